@@ -1,0 +1,51 @@
+# One static library per subsystem folder, built from every .cpp below it except
+# tests (*_test.cpp), fuzz entry points and program mains (main.cpp); one GoogleTest
+# executable per subsystem from its *_test.cpp files. Globbing keeps new files from
+# needing edits here.
+#
+#   vorlan_subsystem(NAME <name> [DEPS <libs...>] [QT_TEST_MAIN])
+#
+# QT_TEST_MAIN links the shared test main that creates a QApplication (offscreen).
+function(vorlan_subsystem)
+  cmake_parse_arguments(ARG "QT_TEST_MAIN" "NAME" "DEPS" ${ARGN})
+  set(lib vorlan_${ARG_NAME})
+  file(GLOB_RECURSE all_src CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(lib_src "")
+  set(test_src "")
+  foreach(f IN LISTS all_src)
+    get_filename_component(n ${f} NAME)
+    if(n MATCHES "_test\\.cpp$" OR n STREQUAL "test_support.cpp")
+      list(APPEND test_src ${f})
+    elseif(NOT n STREQUAL "main.cpp")
+      list(APPEND lib_src ${f})
+    endif()
+  endforeach()
+  if(lib_src)
+    add_library(${lib} STATIC ${lib_src})
+    target_include_directories(${lib} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${lib} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(${lib} INTERFACE)
+    target_include_directories(${lib} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${lib} INTERFACE ${ARG_DEPS})
+  endif()
+  if(test_src)
+    set(exe ${ARG_NAME}_test)
+    add_executable(${exe} ${test_src})
+    target_link_libraries(${exe} PRIVATE ${lib} GTest::gmock)
+    if(ARG_QT_TEST_MAIN)
+      target_sources(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/qt_test_main.cpp)
+      target_link_libraries(${exe} PRIVATE Qt6::Widgets)
+    else()
+      target_link_libraries(${exe} PRIVATE GTest::gtest_main)
+    endif()
+    target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+    target_compile_definitions(${exe} PRIVATE
+      VORLAN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      VORLAN_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+    gtest_discover_tests(${exe}
+      DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  endif()
+endfunction()
