@@ -1,0 +1,45 @@
+#pragma once
+// An offset and three axes. A point p maps to offset + p.x v1 + p.y v2 + p.z v3;
+// a direction maps without the offset.
+#include <cstdint>
+
+#include "platform/math/vector.h"
+
+namespace vorlan {
+
+struct Matrix {
+  Vector offset;
+  Vector v1{1.0f, 0.0f, 0.0f};
+  Vector v2{0.0f, 1.0f, 0.0f};
+  Vector v3{0.0f, 0.0f, 1.0f};
+
+  // The identity.
+  Matrix() = default;
+  Matrix(const Vector& offset, const Vector& v1, const Vector& v2, const Vector& v3)
+      : offset(offset), v1(v1), v2(v2), v3(v3) {}
+
+  void SetIdentity();
+};
+
+static_assert(sizeof(Matrix) == 48, "Matrix is twelve packed floats");
+
+// out = a b: applies b first, then a. out may be a or b.
+Matrix& MatrixMul(Matrix& out, const Matrix& a, const Matrix& b);
+// out = m applied to p as a point.
+Vector& MatrixMulVector(Vector& out, const Matrix& m, const Vector& p);
+// The inverse; a determinant of exactly 0 gives the identity. out may be m.
+Matrix& MatrixInvert(Matrix& out, const Matrix& m);
+
+Matrix& MatrixTranslation(Matrix& out, const Vector& offset);
+Matrix& MatrixScaling(Matrix& out, const Vector& s);
+Matrix& MatrixRotX(Matrix& out, float a);
+Matrix& MatrixRotY(Matrix& out, float a);
+Matrix& MatrixRotZ(Matrix& out, float a);
+
+// 1 when the axes are pairwise perpendicular within 0.01.
+int32_t MatrixIsOrthogonal(const Matrix& m);
+// 1 when orthogonal and the three axes have the same length within 0.01; the
+// renderer then traces a sphere object as an exact sphere.
+int32_t MatrixIsUniform(const Matrix& m);
+
+}  // namespace vorlan

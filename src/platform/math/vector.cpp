@@ -1,0 +1,137 @@
+#include "platform/math/vector.h"
+
+#include <cmath>
+
+#include "platform/math/matrix.h"
+
+namespace vorlan {
+
+void Vector::Scale(float s) {
+  x *= s;
+  y *= s;
+  z *= s;
+}
+
+void Vector::Add(const Vector& v) {
+  x += v.x;
+  y += v.y;
+  z += v.z;
+}
+
+void Vector::MulMatrix(const Matrix& m) {
+  Vector p = *this;
+  MulMatrixTo(*this, p, m);
+}
+
+float Vector::Length(const Vector& v) {
+  return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+
+Vector& Vector::Normalized(Vector& out, const Vector& v) {
+  float len = Length(v);
+  // Written as "not above 0" so that a NaN length also gives the zero vector.
+  if (!(len > 0.0f) || std::isinf(len)) {
+    out = Vector();
+    return out;
+  }
+  out = Vector(v.x / len, v.y / len, v.z / len);
+  return out;
+}
+
+Vector& Vector::Negated(Vector& out, const Vector& v) {
+  out = Vector(-v.x, -v.y, -v.z);
+  return out;
+}
+
+Vector& Vector::Divided(Vector& out, const Vector& v, float s) {
+  if (s == 0.0f) {
+    out = Vector();
+    return out;
+  }
+  out = Vector(v.x / s, v.y / s, v.z / s);
+  return out;
+}
+
+Vector& Vector::MulMatrixTo(Vector& out, const Vector& v, const Matrix& m) {
+  Vector d;
+  MulMatrixDirection(d, v, m);
+  out = Vector(m.offset.x + d.x, m.offset.y + d.y, m.offset.z + d.z);
+  return out;
+}
+
+Vector& Vector::MulMatrixDirection(Vector& out, const Vector& v, const Matrix& m) {
+  out = Vector(v.x * m.v1.x + v.y * m.v2.x + v.z * m.v3.x,
+               v.x * m.v1.y + v.y * m.v2.y + v.z * m.v3.y,
+               v.x * m.v1.z + v.y * m.v2.z + v.z * m.v3.z);
+  return out;
+}
+
+Vector& VectorAdd(Vector& out, const Vector& a, const Vector& b) {
+  out = Vector(a.x + b.x, a.y + b.y, a.z + b.z);
+  return out;
+}
+
+Vector& VectorSub(Vector& out, const Vector& a, const Vector& b) {
+  out = Vector(a.x - b.x, a.y - b.y, a.z - b.z);
+  return out;
+}
+
+Vector& VectorMulReal(Vector& out, const Vector& v, float s) {
+  out = Vector(v.x * s, v.y * s, v.z * s);
+  return out;
+}
+
+Vector& RealMulVector(Vector& out, float s, const Vector& v) {
+  return VectorMulReal(out, v, s);
+}
+
+float VectorDot(const Vector& a, const Vector& b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+Vector& VectorCross(Vector& out, const Vector& a, const Vector& b) {
+  // Through a temporary: out may be a or b.
+  Vector c(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+  out = c;
+  return out;
+}
+
+Vector& LinePointOffset(Vector& out, const Vector& linePoint, const Vector& lineDirection,
+                        const Vector& p) {
+  Vector rel;
+  VectorSub(rel, p, linePoint);
+  float dd = VectorDot(lineDirection, lineDirection);
+  // A zero direction has no line: the offset is from the line point itself.
+  float t = dd > 0.0f ? VectorDot(rel, lineDirection) / dd : 0.0f;
+  Vector nearest(linePoint.x + t * lineDirection.x, linePoint.y + t * lineDirection.y,
+                 linePoint.z + t * lineDirection.z);
+  return VectorSub(out, p, nearest);
+}
+
+void MakePerpendicularAxes(float x, float y, float z, Vector& a, Vector& b) {
+  Vector n(x, y, z);
+  Vector raw(z * z - x * y, x * x - y * z, y * y - x * z);
+  Vector::Normalized(a, raw);
+  Vector c;
+  VectorCross(c, n, a);
+  Vector::Normalized(b, c);
+}
+
+void ClampVector(Vector& v) {
+  auto clamp = [](float& f) {
+    if (f < -1e7f) f = -1e7f;
+    if (f > 1e7f) f = 1e7f;
+  };
+  clamp(v.x);
+  clamp(v.y);
+  clamp(v.z);
+}
+
+void ReflectVector(Vector& v, float nx, float ny, float nz) {
+  float d = 2.0f * (v.x * nx + v.y * ny + v.z * nz);
+  v.x -= d * nx;
+  v.y -= d * ny;
+  v.z -= d * nz;
+}
+
+}  // namespace vorlan

@@ -1,0 +1,60 @@
+#pragma once
+// Three single-precision floats: positions, directions, scales, colours (0 to 1
+// per component) and heading-pitch-bank triples (radians). The coordinate system
+// is left-handed with y up.
+
+namespace vorlan {
+
+struct Matrix;
+
+struct Vector {
+  float x = 0.0f;
+  float y = 0.0f;
+  float z = 0.0f;
+
+  Vector() = default;
+  Vector(float x, float y, float z) : x(x), y(y), z(z) {}
+
+  // x = y = z = v.
+  void Fill(float v) { x = y = z = v; }
+  void Scale(float s);
+  void Add(const Vector& v);
+  // Transforms this vector in place as a point.
+  void MulMatrix(const Matrix& m);
+
+  static float Length(const Vector& v);
+  // The unit vector; (0, 0, 0) for a zero (or not finite) length.
+  static Vector& Normalized(Vector& out, const Vector& v);
+  static Vector& Negated(Vector& out, const Vector& v);
+  // v / s; (0, 0, 0) when s is 0.
+  static Vector& Divided(Vector& out, const Vector& v, float s);
+  // m applied to v as a point (with the offset).
+  static Vector& MulMatrixTo(Vector& out, const Vector& v, const Matrix& m);
+  // m applied to v as a direction (without the offset).
+  static Vector& MulMatrixDirection(Vector& out, const Vector& v, const Matrix& m);
+};
+
+static_assert(sizeof(Vector) == 12, "Vector is three packed floats");
+
+Vector& VectorAdd(Vector& out, const Vector& a, const Vector& b);
+Vector& VectorSub(Vector& out, const Vector& a, const Vector& b);
+Vector& VectorMulReal(Vector& out, const Vector& v, float s);
+Vector& RealMulVector(Vector& out, float s, const Vector& v);
+float VectorDot(const Vector& a, const Vector& b);
+Vector& VectorCross(Vector& out, const Vector& a, const Vector& b);
+
+// The vector from the nearest point of the line (point + t * direction) to p.
+Vector& LinePointOffset(Vector& out, const Vector& linePoint, const Vector& lineDirection,
+                        const Vector& p);
+
+// Two axes perpendicular to the direction (x, y, z); a degenerate direction gives
+// zero vectors.
+void MakePerpendicularAxes(float x, float y, float z, Vector& a, Vector& b);
+
+// Limits each component to -1e7 ... 1e7 in place.
+void ClampVector(Vector& v);
+
+// v = v - 2 (v . n) n in place; n is expected to be a unit vector.
+void ReflectVector(Vector& v, float nx, float ny, float nz);
+
+}  // namespace vorlan
