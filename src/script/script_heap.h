@@ -1,0 +1,74 @@
+#pragma once
+// An engine's collected heap: chunks from the script address space filled by
+// bump allocation, and a two-phase mark-and-compact collector with finalizers.
+#include <cstdint>
+
+#include "script/script_blocks.h"
+
+namespace vorlan {
+
+struct ScriptState;
+
+// Smallest chunk, in 32-bit words: large enough that most scripts live in one
+// chunk, small enough that an idle engine costs little.
+constexpr uint32_t kChunkWords = 3000;
+
+struct ScriptChunk {
+  ScriptChunk* next;
+  uint8_t* fill;  // end of the used part (the current chunk's is refreshed on switches and collections)
+  uint8_t* end;
+  uint8_t* Data() { return reinterpret_cast<uint8_t*>(this + 1); }
+};
+static_assert(sizeof(ScriptChunk) % 8 == 0);
+
+class ScriptHeap {
+ public:
+  // Clears the heap and makes the first chunk, the two tables, the first four
+  // name numbers and the exception constants; 1/0.
+  int32_t Init(ScriptState* state);
+  // Gives every chunk back to the address space.
+  void Release();
+
+  // A block of the type with room for bytes (rounded up to words); raises 2
+  // when no room can be made.
+  ScriptHeapBlock* Alloc(int32_t type, uint64_t bytes);
+  ScriptStringBlock* NewString(int64_t length);
+  ScriptBytesBlock* NewBytes(int64_t length);
+  ScriptArrayBlock* NewArray(int64_t count);
+  ScriptObjectBlock* NewObject(const ScriptValue& classValue);
+  ScriptStringBlock* NewStringFromText(const char* text);
+  ScriptDictionary* NewDictionary(const ScriptValue& owner);
+  ScriptClass* NewClass(const char* name, const ScriptValue& parent);
+  ScriptEntry* NewEntry(const ScriptValue& table, const char* name, int32_t kind);
+  // New entry in front of the table; an older entry of the same name stays behind it.
+  ScriptEntry* AddEntry(const ScriptValue& table, const char* name, int32_t kind);
+
+  // Answers the previous switch; 0 = no collection may run.
+  int32_t EnableCollection(int32_t on);
+  // One full collection when the switch is on.
+  void Collect();
+
+  int32_t ChunkCount() const;
+  uint64_t CollectionCount() const { return collections; }
+  // Size in bytes of the block at p (raises 1 for an unknown type byte).
+  uint64_t BlockBytes(const ScriptHeapBlock* block) const;
+
+  ScriptState* state;
+  ScriptChunk* firstChunk;
+  ScriptChunk* current;
+  uint8_t* alloc;
+  uint8_t* chunkEnd;
+  int32_t collection;
+  int32_t finalizing;      // finalizers are running: no nested collection
+  uint64_t collections;
+
+ private:
+  uint8_t* Fit(uint64_t words);
+  uint8_t* TakeFrom(uint64_t words);
+  ScriptChunk* NewChunk(uint64_t words);
+  void MarkPhase(int32_t phase);
+  void FinalizePhase();
+  void CompactPhase();
+};
+
+}  // namespace vorlan

@@ -1,0 +1,39 @@
+#pragma once
+// The byte-code machine of one engine: a value stack growing downward whose
+// top cell is the accumulator, call frames of four link cells, and try markers.
+// Link and marker cells hold offsets (pc as a code-word index, frame pointers
+// as script-space offsets), so the collector may move the code they name.
+#include <cstdint>
+
+#include "script/script_value.h"
+
+namespace vorlan {
+
+struct ScriptState;
+
+// w3 of a type-11 frame link cell or type-13 marker cell that names a code
+// block, so the collector follows and rewrites it like any reference.
+constexpr uint32_t kCodeLinkTag = 0x434F4445u;
+
+class ScriptInterpreter {
+ public:
+  int32_t Init(ScriptState* state, int32_t cells);
+  void Release();
+
+  // 1 when a try marker took the value (pc at its catch code), 0 when no
+  // script runs or no marker is on the stack.
+  int32_t Throw(const ScriptValue& value);
+  // Runs the finalizers of an unreachable object, derived class first.
+  void RunFinalizers(const ScriptValue& object);
+  int32_t IsRunning() const { return sp != nullptr; }
+
+  ScriptValue* sp;        // top cell; null while the engine is idle
+  ScriptValue* stackTop;  // end of the stack area
+  ScriptValue function;   // the running byte-code function (a collector root)
+  int32_t pc;             // index of the next code word in the running function
+  ScriptState* state;
+  ScriptValue* stackLimit;  // start of the stack area
+  ScriptValue* fp;          // lowest link cell of the running call
+};
+
+}  // namespace vorlan

@@ -1,0 +1,42 @@
+#pragma once
+// The process-wide script address space. Heap references in script values are
+// 32-bit byte offsets from its base, so everything a collector may thread a
+// reference chain through (heap chunks, value stacks, variable slots, roots)
+// is allocated here. Up to 4 GiB of address space is reserved once, without
+// memory behind it; engines take zero-filled regions under a mutex and give
+// them back when freed.
+#include <cstddef>
+#include <cstdint>
+
+#include "script/script_value.h"
+
+namespace vorlan {
+
+namespace script_space_detail {
+extern unsigned char* base;  // set before the first region is handed out
+}
+
+inline void* ScriptAddress(uint32_t offset) {
+  return script_space_detail::base + offset;
+}
+inline uint32_t ScriptOffset(const void* address) {
+  return static_cast<uint32_t>(static_cast<const unsigned char*>(address) - script_space_detail::base);
+}
+
+// A zero-filled region of at least bytes (rounded up to pages), never at offset
+// 0, or null when the space is exhausted or cannot be reserved.
+void* ScriptSpaceAlloc(uint64_t bytes);
+// Gives a region of ScriptSpaceAlloc back; null is ignored.
+void ScriptSpaceFree(void* region);
+// Bytes of the space in use (for tests and diagnostics).
+uint64_t ScriptSpaceInUse();
+// Caps the bytes that may be in use at once (0 = the whole space); answers the
+// old cap. Lets tests exhaust the space without using 4 GiB.
+uint64_t SetScriptSpaceCap(uint64_t bytes);
+
+// Native handlers in type-10 values are indices from 1 into one append-only
+// table: the same handler always gets the same index.
+uint32_t ScriptHandlerIndex(ScriptHandler handler);
+ScriptHandler ScriptHandlerAt(uint32_t index);  // null for an unknown index
+
+}  // namespace vorlan

@@ -1,0 +1,44 @@
+#pragma once
+// Everything of one engine behind its handle. The state is allocated in the
+// script address space, since its root cells (root parent, tables, variable
+// slots, the running function) take part in the collector's reference chains.
+#include <cstdint>
+
+#include "script/script_heap.h"
+#include "script/script_interpreter.h"
+#include "script/script_value.h"
+#include "script/source_file.h"
+
+namespace vorlan {
+
+class ScriptEngine;
+class ScriptLexer;
+class ScriptCompiler;
+
+// Slot 0 is never used: the main file is slot 1, nested includes 2 to 4.
+constexpr int kScriptSourceSlots = 5;
+// Free value slots for the bindings.
+constexpr int kScriptVariableSlots = 10;
+
+struct ScriptState {
+  ScriptEngine* handle;
+  ScriptState* self;
+  ScriptHeap heap;
+  ScriptCompiler* compiler;  // made by the compile entry from private memory
+  ScriptInterpreter interpreter;
+  ScriptLexer* lexer;        // made by the compile entry from private memory
+  int32_t currentSource;     // runtime errors take this slot's line and path
+  ScriptSourceFile sources[kScriptSourceSlots];
+  int32_t contextSwitch;     // compiler prints context messages 200-203
+  int32_t lineInfo;          // 1 after compiling source text, 0 after reading a compiled file
+  ScriptValue rootParent;    // nil: parent of root classes, owner of the two tables
+  ScriptValue globalTable;
+  ScriptValue classTable;
+  ScriptValue variables[kScriptVariableSlots];
+
+  // Sets the state up in this order: heap (chunk, tables, names, exception
+  // constants), interpreter (value stack), compiler reset, built-in library.
+  int32_t Init(ScriptEngine* engine, int32_t stackCells);
+};
+
+}  // namespace vorlan
