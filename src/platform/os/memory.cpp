@@ -1,0 +1,391 @@
+#include "platform/os/memory.h"
+
+#include <sys/sysinfo.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/os/debug_trace.h"
+#include "platform/os/memory_pool.h"
+#include "platform/os/prompt.h"
+#include "platform/os/thread.h"
+
+namespace vorlan {
+namespace {
+
+// Texts of the out-of-memory questions (string table entries 12 and 5), literal
+// here until the string table is in place. '|' already turned into a line break.
+constexpr const char* kTextNotEnoughRepeat = "Not enough memory!\nRepeat?";
+constexpr const char* kTextNotEnough = "Not enough memory...";
+
+// The header in front of every tracked block. The check word is last, directly
+// in front of the block; the rest says where the block goes back and whose it is.
+struct BlockHeader {
+  MemoryPool* pool;  // null: a system block
+  int32_t tag;
+  uint32_t check;
+};
+static_assert(sizeof(BlockHeader) == kBlockHeaderBytes, "blocks must stay 16-byte aligned");
+
+// Written over the check word on release, so that a second release is caught.
+constexpr uint32_t kReleasedWord = 0;
+
+// Process-wide state. Never destroyed: static objects may still release blocks
+// while the program ends, and the system takes the chunks back at exit.
+struct MemoryState {
+  std::recursive_mutex lock;
+  MemoryPool general;
+  MemoryPool blocks;
+  std::unordered_set<void*> systemBlocks;  // headers of live tracked system blocks
+  std::unordered_map<int32_t, MemUsage> tagUsage;
+  MemUsage total;
+};
+
+MemoryState& State() {
+  static MemoryState* state = new MemoryState;
+  return *state;
+}
+
+std::atomic<PurgeHook> purgeHook{nullptr};
+
+// Injected failures for tests.
+std::mutex failureMutex;
+std::atomic<bool> failureArmed{false};
+int32_t failureSkip = 0;
+int32_t failuresLeft = 0;
+std::atomic<int32_t> systemRefusals{0};
+
+bool InjectedFailure() {
+  if (!failureArmed.load(std::memory_order_relaxed)) return false;
+  std::lock_guard<std::mutex> guard(failureMutex);
+  if (!failureArmed.load()) return false;
+  if (failureSkip > 0) {
+    --failureSkip;
+    return false;
+  }
+  if (failuresLeft > 0 && --failuresLeft == 0) failureArmed.store(false);
+  return true;
+}
+
+void Account(int32_t tag, int32_t bytes, int32_t sign) {
+  MemoryState& state = State();
+  MemUsage& usage = state.tagUsage[tag];
+  usage.blocks += sign;
+  usage.bytes += int64_t(sign) * bytes;
+  if (usage.blocks == 0) state.tagUsage.erase(tag);
+  state.total.blocks += sign;
+  state.total.bytes += int64_t(sign) * bytes;
+}
+
+// After the system refused memory, outside the memory lock: purge, compact, and
+// either ask the user (GUI thread) or allow one more try (workers). True: try again.
+bool RetryAfterRefusal(int32_t attempt) {
+  PurgeUnusedResources();
+  MemCompact();
+  if (!IsGuiThread()) return attempt == 0;
+  PromptRequest question;
+  question.text = kTextNotEnoughRepeat;
+  question.style = PROMPT_OKCANCEL | PROMPT_ICONSTOP;
+  if (Prompt(question) == ANSWER_OK) return true;
+  PromptRequest notice;
+  notice.text = kTextNotEnough;
+  notice.style = PROMPT_OK;
+  Prompt(notice);
+  return false;
+}
+
+// A tracked block of `pool` (a system block when pool is null) under the lock.
+void* TakeTracked(MemoryPool* pool, int32_t rounded, int32_t tag, bool clear, bool account) {
+  MemoryState& state = State();
+  std::lock_guard<std::recursive_mutex> guard(state.lock);
+  void* memory = pool ? pool->Alloc(rounded) : SystemTryAlloc(size_t(rounded));
+  if (!memory) return nullptr;
+  // System blocks come zeroed already.
+  if (pool && clear) std::memset(memory, 0, size_t(MemoryPool::RoundSize(rounded)));
+  if (!pool) state.systemBlocks.insert(memory);
+  BlockHeader* header = static_cast<BlockHeader*>(memory);
+  header->pool = pool;
+  header->tag = tag;
+  if (account) Account(tag, rounded, 1);
+  return WriteBlockHeader(header, rounded);
+}
+
+// Tracked allocation with the refusal handling; `pool` null means: general rules
+// decide between `small` and the system.
+void* AllocTracked(MemoryPool* pool, int32_t size, int32_t tag, bool clear, bool account) {
+  if (InjectedFailure()) return nullptr;
+  int32_t rounded = size;
+  if (!RoundBlockSize(&rounded, kBlockHeaderBytes)) return nullptr;
+  for (int32_t attempt = 0;; ++attempt) {
+    if (void* block = TakeTracked(pool, rounded, tag, clear, account)) return block;
+    if (!RetryAfterRefusal(attempt)) return nullptr;
+  }
+}
+
+MemoryPool* SmallOrSystem(MemoryPool* pool, int32_t size) {
+  int32_t rounded = size;
+  if (!RoundBlockSize(&rounded, kBlockHeaderBytes)) return pool;
+  return rounded > kMemPoolLimit ? nullptr : pool;
+}
+
+// Releases a tracked block into the pool its header names, when that is one of
+// `allowed`; anything else is reported and abandoned.
+void FreeTracked(void** pointer, MemoryPool* allowedA, MemoryPool* allowedB, bool account) {
+  if (!pointer || !*pointer) return;
+  MemoryState& state = State();
+  std::lock_guard<std::recursive_mutex> guard(state.lock);
+  void* block = *pointer;
+  *pointer = nullptr;
+  BlockHeader* header = static_cast<BlockHeader*>(static_cast<void*>(static_cast<char*>(block) - kBlockHeaderBytes));
+  // The header is read only where it is known to be ours: a live system block
+  // or a chunk of one of the allowed pools.
+  const bool systemBlock = state.systemBlocks.count(header) != 0;
+  MemoryPool* owner = systemBlock            ? nullptr
+                      : allowedA->Owns(header) ? allowedA
+                      : allowedB->Owns(header) ? allowedB
+                                               : nullptr;
+  int32_t size = 0;
+  if ((!systemBlock && !owner) || header->pool != owner || !CheckBlockHeader(block, &size)) {
+    DebugTrace("Speicher ueberschrieben");
+    return;
+  }
+  if (account) Account(header->tag, size, -1);
+  header->check = kReleasedWord;
+  if (systemBlock) {
+    state.systemBlocks.erase(header);
+    SystemFree(header);
+  } else {
+    owner->Free(header, size);
+  }
+}
+
+MemoryPool* GeneralPool() { return &State().general; }
+MemoryPool* BlockPool() { return &State().blocks; }
+
+}  // namespace
+
+uint32_t BlockHeaderWord(int32_t roundedSize) {
+  const uint32_t size = uint32_t(roundedSize) & 0x3FFFFFF8u;
+  return size | 5u | (((size >> 8) & 1u) << 30) | (((size >> 16) & 1u) << 31);
+}
+
+bool BlockHeaderValid(uint32_t word) {
+  return (word & 7u) == 5u && ((word >> 30) & 1u) == ((word >> 8) & 1u) &&
+         ((word >> 31) & 1u) == ((word >> 16) & 1u) && (word & 0x3FFFFFF8u) != 0;
+}
+
+void* CheckBlockHeader(void* block, int32_t* size) {
+  if (!block) return nullptr;
+  char* header = static_cast<char*>(block) - kBlockHeaderBytes;
+  uint32_t word;
+  std::memcpy(&word, static_cast<char*>(block) - sizeof(word), sizeof(word));
+  if (!BlockHeaderValid(word)) return nullptr;
+  if (size) *size = int32_t(word & 0x3FFFFFF8u);
+  return header;
+}
+
+void* WriteBlockHeader(void* header, int32_t roundedSize) {
+  char* block = static_cast<char*>(header) + kBlockHeaderBytes;
+  const uint32_t word = BlockHeaderWord(roundedSize);
+  std::memcpy(block - sizeof(word), &word, sizeof(word));
+  return block;
+}
+
+bool RoundBlockSize(int32_t* size, int32_t headerBytes) {
+  if (!size || *size <= 0) return false;
+  // Checked before adding, so that a size near 2^31 cannot wrap to a tiny block.
+  if (headerBytes < 0 || headerBytes > 64 || *size > kMaxBlockSize - 8 - headerBytes) {
+    DebugTrace("SizeFehler in MemoryModul.....");
+    return false;
+  }
+  *size = (*size + headerBytes + 7) & ~7;
+  return true;
+}
+
+bool MemArraySize(int32_t count, int32_t elementSize, int32_t* size) {
+  if (count < 0 || elementSize < 0) return false;
+  const int64_t product = int64_t(count) * int64_t(elementSize);
+  if (product > kMaxBlockSize - 8 - kBlockHeaderBytes) return false;
+  if (size) *size = int32_t(product);
+  return true;
+}
+
+void* MemAllocRaw(int32_t size, int32_t tag) {
+  MemoryPool* pool = SmallOrSystem(GeneralPool(), size);
+  return AllocTracked(pool, size, tag, true, true);
+}
+
+void* MemAlloc(int32_t size, int32_t tag) { return MemAllocRaw(size, tag); }
+void* MemAllocUntagged(int32_t size) { return MemAllocRaw(size, 0); }
+
+void* MemAllocArray(int32_t count, int32_t elementSize, int32_t tag) {
+  int32_t size = 0;
+  if (!MemArraySize(count, elementSize, &size)) {
+    DebugTrace("SizeFehler in MemoryModul.....");
+    return nullptr;
+  }
+  return MemAllocRaw(size, tag);
+}
+
+void MemFree(void* block) { MemFreePtr(&block); }
+
+void MemFreePtr(void** block) { FreeTracked(block, GeneralPool(), BlockPool(), true); }
+
+void* MemAllocBlock(int32_t size, int32_t tag) {
+  MemoryPool* pool = SmallOrSystem(BlockPool(), size);
+  return AllocTracked(pool, size, tag, true, true);
+}
+
+void MemFreeBlock(void** block) { FreeTracked(block, BlockPool(), GeneralPool(), true); }
+
+MemoryPool* PoolCreate() {
+  void* memory = MemAllocUntagged(int32_t(sizeof(MemoryPool)));
+  return memory ? new (memory) MemoryPool : nullptr;
+}
+
+void PoolDestroy(MemoryPool** pool) {
+  if (!pool || !*pool) return;
+  {
+    std::lock_guard<std::recursive_mutex> guard(State().lock);
+    (*pool)->~MemoryPool();
+  }
+  MemFreePtr(pool);
+}
+
+void* PoolAlloc(MemoryPool* pool, int32_t size, bool clear) {
+  if (!pool || size <= 0 || size > kMaxBlockSize - MemoryPool::kGranule) return nullptr;
+  if (InjectedFailure()) return nullptr;
+  for (int32_t attempt = 0;; ++attempt) {
+    {
+      std::lock_guard<std::recursive_mutex> guard(State().lock);
+      if (void* block = pool->Alloc(size)) {
+        if (clear) std::memset(block, 0, size_t(size));
+        return block;
+      }
+    }
+    if (!RetryAfterRefusal(attempt)) return nullptr;
+  }
+}
+
+void PoolFree(MemoryPool* pool, void** block, int32_t size) {
+  if (!block || !*block) return;
+  if (pool) {
+    std::lock_guard<std::recursive_mutex> guard(State().lock);
+    pool->Free(*block, size);
+  }
+  *block = nullptr;
+}
+
+void* PoolAllocTracked(MemoryPool* pool, int32_t size, bool clear) {
+  if (!pool) return nullptr;
+  void* block = AllocTracked(pool, size, 0, clear, false);
+  return block;
+}
+
+void PoolFreeTracked(MemoryPool* pool, void** block) {
+  if (!pool) {
+    if (block) *block = nullptr;
+    return;
+  }
+  FreeTracked(block, pool, pool, false);
+}
+
+void MemCompact() {
+  std::lock_guard<std::recursive_mutex> guard(State().lock);
+  GeneralPool()->Compact();
+}
+
+void MemCompactBlocks() {
+  std::lock_guard<std::recursive_mutex> guard(State().lock);
+  BlockPool()->Compact();
+}
+
+void MemTrim() {}
+
+int32_t InitMemory() {
+  // The lock and the empty pools exist from process start; nothing to undo here.
+  State();
+  return 1;
+}
+
+void ExitMemory() {}
+
+void* SystemTryAlloc(size_t size) {
+  if (size == 0) return nullptr;
+  for (int32_t left = systemRefusals.load(); left > 0;) {
+    if (systemRefusals.compare_exchange_weak(left, left - 1)) return nullptr;
+  }
+  return std::calloc(1, size);
+}
+
+void* SystemAlloc(int32_t size) {
+  if (size < 1) return nullptr;
+  if (InjectedFailure()) return nullptr;
+  for (int32_t attempt = 0;; ++attempt) {
+    if (void* block = SystemTryAlloc(size_t(size))) return block;
+    if (!RetryAfterRefusal(attempt)) return nullptr;
+  }
+}
+
+void SystemFree(void* block) { std::free(block); }
+
+MemUsage MemGetTagUsage(int32_t tag) {
+  MemoryState& state = State();
+  std::lock_guard<std::recursive_mutex> guard(state.lock);
+  auto found = state.tagUsage.find(tag);
+  return found == state.tagUsage.end() ? MemUsage{} : found->second;
+}
+
+MemUsage MemGetTotalUsage() {
+  MemoryState& state = State();
+  std::lock_guard<std::recursive_mutex> guard(state.lock);
+  return state.total;
+}
+
+int32_t MemReportLeaks() {
+  MemoryState& state = State();
+  std::lock_guard<std::recursive_mutex> guard(state.lock);
+  int32_t tags = 0;
+  for (const auto& [tag, usage] : state.tagUsage) {
+    DebugTrace("Block Typ %li haengt mit %li Bytes!", long(tag), long(usage.bytes));
+    ++tags;
+  }
+  return tags;
+}
+
+void MemReportStatus() {
+  struct sysinfo info {};
+  if (sysinfo(&info) == 0) {
+    const uint64_t unit = info.mem_unit ? info.mem_unit : 1;
+    DebugTrace("M-Status p=%li,v=%li", long(info.freeram * unit / 1024),
+               long((info.freeram + info.freeswap) * unit / 1024));
+  }
+  MemoryState& state = State();
+  std::lock_guard<std::recursive_mutex> guard(state.lock);
+  for (MemoryPool* pool : {GeneralPool(), BlockPool()}) {
+    DebugTrace("SBl\xF6" "cke %li", long(pool->ChunkCount()));
+    DebugTrace("FBl\xF6" "cke %li", long(pool->FreeBlockCount()));
+  }
+}
+
+PurgeHook SetPurgeHook(PurgeHook hook) { return purgeHook.exchange(hook); }
+
+void PurgeUnusedResources() {
+  if (PurgeHook hook = purgeHook.load()) hook();
+}
+
+void SetAllocFailureCountdown(int32_t n, int32_t failures) {
+  std::lock_guard<std::mutex> guard(failureMutex);
+  failureSkip = n > 0 ? n - 1 : 0;
+  failuresLeft = failures == 0 ? 1 : failures;
+  failureArmed.store(n > 0);
+}
+
+void SetSystemAllocRefusals(int32_t n) { systemRefusals.store(n > 0 ? n : 0); }
+
+}  // namespace vorlan

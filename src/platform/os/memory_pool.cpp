@@ -1,0 +1,193 @@
+#include "platform/os/memory_pool.h"
+
+#include <algorithm>
+
+#include "platform/os/memory.h"
+
+namespace vorlan {
+
+void* MemoryPool::Alloc(int32_t size) {
+  static_assert(sizeof(FreeBlock) <= kGranule, "a free block must fit into the smallest pool block");
+  static_assert(sizeof(Chunk) % 16 == 0, "chunk data must stay 16-byte aligned");
+  if (size <= 0 || size > kMaxBlockSize) return nullptr;
+  size = RoundSize(size);
+  if (++allocations_ > kCompactEvery) {
+    Compact();
+    allocations_ = 0;
+  }
+
+  // Best fit among the free blocks; the block is cut from the end of the free one.
+  FreeBlock** bestLink = nullptr;
+  for (FreeBlock** link = &freeList_; *link; link = &(*link)->next) {
+    const int32_t rest = (*link)->size - size;
+    if (rest < 0) continue;
+    if (!bestLink || rest < (*bestLink)->size - size) {
+      bestLink = link;
+      if (rest == 0) break;
+    }
+  }
+  if (bestLink) {
+    FreeBlock* best = *bestLink;
+    if (best->size == size) {
+      *bestLink = best->next;
+      return best;
+    }
+    best->size -= size;
+    return reinterpret_cast<char*>(best) + best->size;
+  }
+
+  // Then best fit among the unused front parts of the chunks.
+  Chunk* bestChunk = nullptr;
+  for (Chunk* chunk = chunks_; chunk; chunk = chunk->next) {
+    const int32_t rest = chunk->unused - size;
+    if (rest < 0) continue;
+    if (!bestChunk || rest < bestChunk->unused - size) {
+      bestChunk = chunk;
+      if (rest == 0) break;
+    }
+  }
+  if (bestChunk) {
+    bestChunk->unused -= size;
+    return bestChunk->data + bestChunk->unused;
+  }
+  return NewChunk(size);
+}
+
+void* MemoryPool::NewChunk(int32_t size) {
+  Compact();
+  const int32_t dataSize = std::max(size, kChunkBytes);
+  void* memory = SystemTryAlloc(sizeof(Chunk) + size_t(dataSize));
+  if (!memory) return nullptr;
+  Chunk* chunk = static_cast<Chunk*>(memory);
+  chunk->data = static_cast<char*>(memory) + sizeof(Chunk);
+  chunk->size = dataSize;
+  chunk->unused = dataSize - size;
+  chunk->next = chunks_;
+  chunks_ = chunk;
+  return chunk->data + chunk->unused;
+}
+
+MemoryPool::Chunk* MemoryPool::ChunkWithUnusedEndAt(const char* address) const {
+  for (Chunk* chunk = chunks_; chunk; chunk = chunk->next) {
+    if (chunk->data + chunk->unused == address) return chunk;
+  }
+  return nullptr;
+}
+
+void MemoryPool::Free(void* block, int32_t size) {
+  if (!block || size <= 0) return;
+  size = RoundSize(size);
+  char* start = static_cast<char*>(block);
+
+  FreeBlock** link = &freeList_;
+  FreeBlock* previous = nullptr;
+  while (*link) {
+    FreeBlock* free = *link;
+    char* freeStart = reinterpret_cast<char*>(free);
+    // Merge touching neighbours met on the way.
+    if (previous && reinterpret_cast<char*>(previous) + previous->size == freeStart) {
+      previous->size += free->size;
+      previous->next = free->next;
+      link = &previous->next;
+      if (reinterpret_cast<char*>(previous) + previous->size == start) {
+        previous->size += size;
+        return;
+      }
+      continue;
+    }
+    if (freeStart + free->size == start) {
+      free->size += size;
+      return;
+    }
+    if (start + size == freeStart) {
+      FreeBlock* merged = reinterpret_cast<FreeBlock*>(start);
+      merged->size = size + free->size;
+      merged->next = free->next;
+      *link = merged;
+      return;
+    }
+    if (freeStart >= start) break;
+    previous = free;
+    link = &free->next;
+  }
+
+  if (Chunk* chunk = ChunkWithUnusedEndAt(start)) {
+    chunk->unused += size;
+    return;
+  }
+  FreeBlock* inserted = reinterpret_cast<FreeBlock*>(start);
+  inserted->size = size;
+  inserted->next = *link;
+  *link = inserted;
+}
+
+void MemoryPool::MergeFreeNeighbours() {
+  for (FreeBlock* free = freeList_; free && free->next;) {
+    if (reinterpret_cast<char*>(free) + free->size == reinterpret_cast<char*>(free->next)) {
+      free->size += free->next->size;
+      free->next = free->next->next;
+    } else {
+      free = free->next;
+    }
+  }
+}
+
+void MemoryPool::Compact() {
+  MergeFreeNeighbours();
+  // Free blocks at the end of a chunk's unused part go back into it; a chunk
+  // that is wholly unused then goes back to the system. Rescan after each move.
+  bool moved = true;
+  while (moved) {
+    moved = false;
+    for (FreeBlock** link = &freeList_; *link; link = &(*link)->next) {
+      FreeBlock* free = *link;
+      Chunk* chunk = ChunkWithUnusedEndAt(reinterpret_cast<char*>(free));
+      if (!chunk) continue;
+      *link = free->next;
+      chunk->unused += free->size;
+      if (chunk->unused == chunk->size) {
+        for (Chunk** chunkLink = &chunks_; *chunkLink; chunkLink = &(*chunkLink)->next) {
+          if (*chunkLink != chunk) continue;
+          *chunkLink = chunk->next;
+          break;
+        }
+        SystemFree(chunk);
+      }
+      moved = true;
+      break;
+    }
+  }
+}
+
+void MemoryPool::FreeAll() {
+  while (chunks_) {
+    Chunk* next = chunks_->next;
+    SystemFree(chunks_);
+    chunks_ = next;
+  }
+  freeList_ = nullptr;
+}
+
+int32_t MemoryPool::ChunkCount() const {
+  int32_t count = 0;
+  for (Chunk* chunk = chunks_; chunk; chunk = chunk->next) ++count;
+  return count;
+}
+
+int32_t MemoryPool::FreeBlockCount() const {
+  int32_t count = 0;
+  for (FreeBlock* free = freeList_; free; free = free->next) ++count;
+  return count;
+}
+
+int32_t MemoryPool::NewestChunkBytes() const { return chunks_ ? chunks_->size : 0; }
+
+bool MemoryPool::Owns(const void* block) const {
+  const char* address = static_cast<const char*>(block);
+  for (Chunk* chunk = chunks_; chunk; chunk = chunk->next) {
+    if (address >= chunk->data && address < chunk->data + chunk->size) return true;
+  }
+  return false;
+}
+
+}  // namespace vorlan

@@ -1,0 +1,67 @@
+#pragma once
+// A pool that carves blocks from large system chunks: best fit over a free list
+// kept in address order (so neighbours merge on release), then over the unused
+// front parts of its chunks. Not locked: the memory manager serialises callers.
+#include <cstdint>
+
+namespace vorlan {
+
+class MemoryPool {
+ public:
+  // Pool blocks are multiples of this: a free block must hold its record
+  // {size, next}, and blocks stay 16-byte aligned.
+  static constexpr int32_t kGranule = 16;
+  static constexpr int32_t kChunkBytes = 524288;
+  // Every 1001st allocation compacts.
+  static constexpr int32_t kCompactEvery = 1000;
+
+  MemoryPool() = default;
+  ~MemoryPool() { FreeAll(); }
+  MemoryPool(const MemoryPool&) = delete;
+  MemoryPool& operator=(const MemoryPool&) = delete;
+
+  // Rounded up to kGranule; null for 0 or when the system refuses a chunk.
+  // The block is not cleared.
+  void* Alloc(int32_t size);
+  // size as given to Alloc; null or 0 is ignored.
+  void Free(void* block, int32_t size);
+  // Merges free neighbours and gives wholly unused chunks back to the system.
+  void Compact();
+  // Gives every chunk back at once.
+  void FreeAll();
+
+  // Developer and test figures.
+  int32_t ChunkCount() const;
+  int32_t FreeBlockCount() const;
+  // Size of the newest chunk's data, 0 without chunks.
+  int32_t NewestChunkBytes() const;
+  // True when the block lies in one of this pool's chunks.
+  bool Owns(const void* block) const;
+
+  static int32_t RoundSize(int32_t size) { return (size + kGranule - 1) & ~(kGranule - 1); }
+
+ private:
+  // The last word stays untouched, so a released tracked block keeps the
+  // cleared check word that catches a second release.
+  struct FreeBlock {
+    FreeBlock* next;
+    int32_t size;
+    int32_t spare;
+  };
+  struct alignas(16) Chunk {
+    char* data;
+    int32_t unused;  // the still unused front part [data, data + unused)
+    int32_t size;
+    Chunk* next;
+  };
+
+  void* NewChunk(int32_t size);
+  void MergeFreeNeighbours();
+  Chunk* ChunkWithUnusedEndAt(const char* address) const;
+
+  FreeBlock* freeList_ = nullptr;
+  Chunk* chunks_ = nullptr;  // newest first
+  int32_t allocations_ = 0;
+};
+
+}  // namespace vorlan

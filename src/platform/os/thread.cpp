@@ -1,0 +1,247 @@
+#include "platform/os/thread.h"
+
+#include <sched.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "platform/os/debug_trace.h"
+
+namespace vorlan {
+
+std::atomic<int32_t> QuitFlag{0};
+
+namespace {
+std::atomic<int32_t> processorCount{1};
+std::atomic<int32_t> guiThreadId{0};
+std::atomic<WaitPumpHook> waitPumpHook{nullptr};
+std::recursive_mutex globalLock;
+
+// Signalled whenever a started thread finishes, so waiters need not spin.
+std::mutex finishMutex;
+std::condition_variable finished;
+
+using Clock = std::chrono::steady_clock;
+
+void NotifyFinished() {
+  std::lock_guard<std::mutex> lock(finishMutex);
+  finished.notify_all();
+}
+
+// Sleeps at most `slice` or until some thread finishes.
+void WaitForAnyFinish(std::chrono::milliseconds slice) {
+  std::unique_lock<std::mutex> lock(finishMutex);
+  finished.wait_for(lock, slice);
+}
+
+// Between polls the GUI thread handles its events, so a worker that needs a
+// window of the waiting GUI thread cannot block it.
+void PumpIfGui() {
+  WaitPumpHook hook = waitPumpHook.load();
+  if (hook && IsGuiThread()) hook();
+}
+}  // namespace
+
+Thread::Thread() = default;
+
+Thread::~Thread() {
+  if (IsRunning()) {
+    DebugTrace("URPS, THREAD abgew\xFCrgt");
+    Thread::End();
+  }
+  JoinHandle();
+}
+
+int32_t Thread::Main() { return 0; }
+
+int32_t Thread::TestBreak() {
+  if (QuitFlag.load()) return 3;
+  if (stop_.load()) return 2;
+  if (running_.load() == 0) return 1;
+  return 0;
+}
+
+int32_t Thread::Start(bool async, int32_t parameter) {
+  if (IsRunning()) End();
+  JoinHandle();
+  running_.store(1);
+  result_.store(0);
+  stop_.store(0);
+  parameter_ = parameter;
+  creator_ = CurrentThreadId();
+
+  if (async) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, kStackBytes);
+    const int error = pthread_create(&handle_, &attr, &Thread::ThreadEntry, this);
+    pthread_attr_destroy(&attr);
+    if (error == 0) {
+      hasHandle_.store(true);
+      return 1;
+    }
+    running_.store(0);
+    result_.store(0);
+    stop_.store(1);
+    return 0;
+  }
+
+  // In the caller's thread: the same code without a thread; the result is not kept.
+  running_.store(CurrentThreadId());
+  Main();
+  running_.store(0);
+  result_.store(0);
+  stop_.store(1);
+  return 0;
+}
+
+void* Thread::ThreadEntry(void* object) {
+  Thread* thread = static_cast<Thread*>(object);
+  thread->running_.store(CurrentThreadId());
+  thread->result_.store(thread->Main());
+  // The object may be gone as soon as running reads 0: touch it no more.
+  thread->running_.store(0);
+  NotifyFinished();
+  return nullptr;
+}
+
+int32_t Thread::End() {
+  stop_.store(1);
+  if (IsRunning()) {
+    const auto begin = Clock::now();
+    Wait();
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begin).count();
+    if (took > 600) DebugTrace("Abw\xFCrgen dauerte:%li ms", long(took));
+  }
+  return result_.load();
+}
+
+int32_t Thread::Wait() {
+  // No priority boost here: an unprivileged process may not raise it.
+  while (running_.load() != 0) {
+    PumpIfGui();
+    WaitForAnyFinish(std::chrono::milliseconds(1));
+  }
+  JoinHandle();
+  return result_.load();
+}
+
+int32_t Thread::IsRunning() { return running_.load() != 0; }
+
+void Thread::JoinHandle() {
+  // Only one waiter joins; the others see the handle gone.
+  if (running_.load() != 0 || !hasHandle_.exchange(false)) return;
+  pthread_join(handle_, nullptr);
+}
+
+ThreadGroup::~ThreadGroup() {
+  if (count_ > 0) EndAll();
+}
+
+int32_t ThreadGroup::Init(Thread* controller) {
+  if (!controller) return 0;
+  controller_ = controller;
+  count_ = 0;
+  return 1;
+}
+
+int32_t ThreadGroup::Add(Thread* thread) {
+  if (!controller_ || !thread || count_ >= kMaxThreads) return 0;
+  threads_[count_++] = thread;
+  return 1;
+}
+
+void ThreadGroup::EndAll() {
+  if (!controller_) return;
+  for (int32_t i = 0; i < count_; ++i) threads_[i]->End();
+  count_ = 0;
+}
+
+void ThreadGroup::WaitAll() {
+  if (!controller_) return;
+  for (int32_t i = 0; i < count_; ++i) {
+    // Wait in slices so that the controller's break test is seen while a worker runs.
+    while (threads_[i]->IsRunning()) {
+      if (controller_->TestBreak()) {
+        EndAll();
+        return;
+      }
+      PumpIfGui();
+      WaitForAnyFinish(std::chrono::milliseconds(10));
+    }
+    threads_[i]->Wait();
+  }
+}
+
+Thread* ThreadGroup::WaitAny() {
+  if (!controller_ || count_ == 0) return nullptr;
+  for (;;) {
+    if (controller_->TestBreak()) {
+      EndAll();
+      return nullptr;
+    }
+    for (int32_t i = 0; i < count_; ++i) {
+      if (!threads_[i]->IsRunning()) return threads_[i];
+    }
+    WaitForAnyFinish(std::chrono::milliseconds(100));
+  }
+}
+
+int32_t ClampProcessorCount(int32_t setBits) {
+  if (setBits < 1) return 1;
+  return setBits > 16 ? 16 : setBits;
+}
+
+void InitThreads() {
+  guiThreadId.store(CurrentThreadId());
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  const int32_t bits = sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 1;
+  processorCount.store(ClampProcessorCount(bits));
+}
+
+void ExitThreads() {}
+
+int32_t GetProcessorCount() { return processorCount.load(); }
+
+int32_t CurrentThreadId() { return int32_t(gettid()); }
+
+bool IsGuiThread() {
+  const int32_t gui = guiThreadId.load();
+  return gui != 0 && gui == CurrentThreadId();
+}
+
+void EnterGlobalLock() { globalLock.lock(); }
+void LeaveGlobalLock() { globalLock.unlock(); }
+
+void FlagLock(int32_t* flag) {
+  std::atomic_ref<int32_t> word(*flag);
+  for (;;) {
+    int32_t expected = 0;
+    if (word.compare_exchange_strong(expected, 1)) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+void FlagUnlock(int32_t* flag) { std::atomic_ref<int32_t>(*flag).store(0); }
+
+void WaitTenths(int32_t n) {
+  if (n < 1) return;
+  const auto end = Clock::now() + std::chrono::milliseconds(100) * n;
+  for (;;) {
+    PumpIfGui();
+    const auto now = Clock::now();
+    if (now >= end) return;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now);
+    std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(10)));
+  }
+}
+
+WaitPumpHook SetWaitPumpHook(WaitPumpHook hook) { return waitPumpHook.exchange(hook); }
+
+}  // namespace vorlan

@@ -1,0 +1,129 @@
+#pragma once
+// Worker threads, thread groups, the processor count, the one global lock and
+// the flag locks.
+#include <pthread.h>
+
+#include <atomic>
+#include <cstdint>
+
+namespace vorlan {
+
+// 0 while the program runs, 1 from the moment it quits; never reset. Set by the
+// main-loop step; tested by loops and Thread::TestBreak.
+extern std::atomic<int32_t> QuitFlag;
+
+// Every worker is a class derived from Thread overriding Main. Start runs Main on
+// a new system thread (512 KB stack) or at once in the caller's thread.
+// A derived class whose Main uses its own members must End() in its own
+// destructor: the base destructor ends the thread only after those are gone.
+class Thread {
+ public:
+  static constexpr int32_t kStackBytes = 524288;
+
+  Thread();
+  virtual ~Thread();
+  Thread(const Thread&) = delete;
+  Thread& operator=(const Thread&) = delete;
+
+  // The work; the base returns 0.
+  virtual int32_t Main();
+  // 3 when the program quits, 2 when a stop was requested, 1 when not running,
+  // else 0. Work loops stop on any non-zero value.
+  virtual int32_t TestBreak();
+  // async: on a new thread, 1 when started. Otherwise Main runs before this
+  // returns, and the object is left not running with its stop request set; 0.
+  virtual int32_t Start(bool async, int32_t parameter);
+  // Requests the stop and waits; returns Main's result.
+  virtual int32_t End();
+  // Waits until the thread no longer runs; on the GUI thread events keep flowing.
+  virtual int32_t Wait();
+  virtual int32_t IsRunning();
+
+  int32_t Parameter() const { return parameter_; }
+  int32_t Result() const { return result_.load(); }
+  int32_t CreatorId() const { return creator_; }
+
+  static void* ThreadEntry(void* thread);
+
+ private:
+  void JoinHandle();
+
+  // 0 not running, 1 starting, else the system id of the thread running Main.
+  std::atomic<int32_t> running_{0};
+  int32_t creator_ = 0;
+  pthread_t handle_{};
+  std::atomic<bool> hasHandle_{false};
+  int32_t parameter_ = 0;
+  std::atomic<int32_t> stop_{0};
+  std::atomic<int32_t> result_{0};
+};
+
+// Up to 16 workers under a controlling thread whose break test stops them all.
+class ThreadGroup {
+ public:
+  static constexpr int32_t kMaxThreads = 16;
+
+  ThreadGroup() = default;
+  ~ThreadGroup();
+  ThreadGroup(const ThreadGroup&) = delete;
+  ThreadGroup& operator=(const ThreadGroup&) = delete;
+
+  // 0 for no controller, else 1; the group is emptied.
+  int32_t Init(Thread* controller);
+  // 0 without controller or when full.
+  int32_t Add(Thread* thread);
+  // Ends every thread in order and empties the group.
+  void EndAll();
+  // Waits for each thread in order; when the controller's break test fires,
+  // ends them all instead.
+  void WaitAll();
+  // The first thread not running, or null (also when the controller breaks).
+  Thread* WaitAny();
+
+  int32_t Count() const { return count_; }
+  Thread* At(int32_t index) const { return index >= 0 && index < count_ ? threads_[index] : nullptr; }
+
+ private:
+  Thread* controller_ = nullptr;
+  Thread* threads_[kMaxThreads] = {};
+  int32_t count_ = 0;
+};
+
+// Processor count, the GUI thread (the caller) and the locks. Third step of start-up.
+void InitThreads();
+void ExitThreads();
+// 1 to 16; 1 before InitThreads.
+int32_t GetProcessorCount();
+// Processors from the number of set bits of the affinity mask: at least 1, at most 16.
+int32_t ClampProcessorCount(int32_t setBits);
+// The system id of the calling thread.
+int32_t CurrentThreadId();
+// True on the thread that called InitThreads.
+bool IsGuiThread();
+
+// The global lock; the same thread may enter it again. Never take the memory
+// lock while holding it.
+void EnterGlobalLock();
+void LeaveGlobalLock();
+class GlobalLockGuard {
+ public:
+  GlobalLockGuard() { EnterGlobalLock(); }
+  ~GlobalLockGuard() { LeaveGlobalLock(); }
+  GlobalLockGuard(const GlobalLockGuard&) = delete;
+  GlobalLockGuard& operator=(const GlobalLockGuard&) = delete;
+};
+
+// A flag lock is any int32_t of its owner: 0 free, 1 taken. Not re-entrant.
+// Touch the flag only through these two.
+void FlagLock(int32_t* flag);
+void FlagUnlock(int32_t* flag);
+
+// Waits n tenths of a second; on the GUI thread events keep flowing. n < 1 returns at once.
+void WaitTenths(int32_t n);
+
+// Installed by the main loop: handles pending events of the GUI thread while it
+// waits for a worker. Without it the wait only sleeps. Returns the old hook.
+using WaitPumpHook = void (*)();
+WaitPumpHook SetWaitPumpHook(WaitPumpHook hook);
+
+}  // namespace vorlan

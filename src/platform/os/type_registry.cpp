@@ -1,0 +1,140 @@
+#include "platform/os/type_registry.h"
+
+#include <atomic>
+
+#include "platform/os/debug_trace.h"
+
+namespace vorlan {
+
+int32_t TypeTable::RowOf(int32_t kind) {
+  return kind > 0 && kind < kRows ? kind : 0;
+}
+
+int32_t TypeTable::Register(int32_t id, int32_t kind, int32_t flags, void* pointer) {
+  const int16_t shortId = int16_t(id & 0xFFFF);
+  const int16_t shortKind = int16_t(kind & 0xFFFF);
+  if (shortId == 0) return 0;
+  TypeEntry* held = nullptr;
+  if (Find(shortId, &held, 0)) {
+    DebugTrace("%li -> Ist schon registriert", long(shortId));
+    return 0;
+  }
+  for (TypeEntry& entry : rows_[RowOf(shortKind)]) {
+    if (entry.id != 0) continue;
+    entry.id = shortId;
+    entry.kind = shortKind;
+    entry.flags = int16_t(flags & 0xFFFF);
+    entry.pointer = pointer;
+    return 1;
+  }
+  DebugTrace("Registry ist voll....");
+  return 0;
+}
+
+int32_t TypeTable::Remove(int32_t id) {
+  if (id == 0) return 0;
+  for (auto& row : rows_) {
+    for (TypeEntry& entry : row) {
+      if (entry.id != id) continue;
+      entry = TypeEntry{};
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int32_t TypeTable::Find(int32_t id, TypeEntry** found, int32_t kind) {
+  if (id == 0) return 0;
+  const int32_t firstRow = kind == 0 ? 0 : RowOf(kind);
+  const int32_t lastRow = kind == 0 ? kRows - 1 : firstRow;
+  for (int32_t row = firstRow; row <= lastRow; ++row) {
+    for (TypeEntry& entry : rows_[row]) {
+      // Row 0 is shared, so a kind filter must also check the entry's own kind.
+      if (entry.id != id || (kind != 0 && entry.kind != kind)) continue;
+      if (found) *found = &entry;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int32_t TypeTable::First(int32_t kind, int32_t* iterator, TypeEntry** found) {
+  if (kind == 0) return 0;
+  TypeEntry* row = rows_[RowOf(kind)];
+  for (int32_t index = 0; index < kRowEntries; ++index) {
+    if (row[index].id == 0 || row[index].kind != kind) continue;
+    if (iterator) *iterator = kind * 65536 + index;
+    if (found) *found = &row[index];
+    return 1;
+  }
+  return 0;
+}
+
+int32_t TypeTable::Next(int32_t* iterator, TypeEntry** found) {
+  if (!iterator) return 0;
+  const int32_t kind = *iterator >> 16;
+  const int32_t index = *iterator & 0xFFFF;
+  if (kind == 0 || index >= kRowEntries) return 0;
+  TypeEntry* row = rows_[RowOf(kind)];
+  for (int32_t next = index + 1; next < kRowEntries; ++next) {
+    if (row[next].id == 0 || row[next].kind != kind) continue;
+    *iterator = kind * 65536 + next;
+    if (found) *found = &row[next];
+    return 1;
+  }
+  return 0;
+}
+
+int32_t TypeTable::FreeId(int16_t* id) {
+  for (int32_t candidate = 1; candidate <= kMaxFreeId; ++candidate) {
+    if (Find(candidate, nullptr, 0)) continue;
+    if (id) *id = int16_t(candidate);
+    return 1;
+  }
+  return 0;
+}
+
+TypeTable& TypeRegistry::Table() {
+  // Never destroyed: windows and hooks may remove their entries during exit.
+  static TypeTable* table = new TypeTable;
+  return *table;
+}
+
+int32_t TypeRegistry::Register(int32_t id, int32_t kind, int32_t flags, void* pointer) {
+  return Table().Register(id, kind, flags, pointer);
+}
+int32_t TypeRegistry::Remove(int32_t id) { return Table().Remove(id); }
+int32_t TypeRegistry::Find(int32_t id, TypeEntry** entry, int32_t kind) {
+  return Table().Find(id, entry, kind);
+}
+int32_t TypeRegistry::First(int32_t kind, int32_t* iterator, TypeEntry** entry) {
+  return Table().First(kind, iterator, entry);
+}
+int32_t TypeRegistry::Next(int32_t* iterator, TypeEntry** entry) {
+  return Table().Next(iterator, entry);
+}
+int32_t TypeRegistry::FreeId(int16_t* id) { return Table().FreeId(id); }
+
+namespace {
+// Render threads create nodes too, so the counter is atomic.
+std::atomic<uint64_t> stampCounter{0};
+}  // namespace
+
+Stamp NewStamp(Stamp* out) {
+  const uint64_t value = stampCounter.fetch_add(1) + 1;
+  Stamp stamp;
+  stamp.low = uint32_t(value);
+  stamp.high = uint32_t(value >> 32);
+  if (out) *out = stamp;
+  return stamp;
+}
+
+int32_t StampEqual(const Stamp& a, const Stamp& b) {
+  return a.Value() != 0 && b.Value() != 0 && a.low == b.low && a.high == b.high;
+}
+
+int32_t StampDiffer(const Stamp& a, const Stamp& b) { return !StampEqual(a, b); }
+
+void SetStampCounter(uint64_t value) { stampCounter.store(value); }
+
+}  // namespace vorlan
