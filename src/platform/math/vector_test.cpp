@@ -1,0 +1,103 @@
+#include "platform/math/vector.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/math/box.h"
+#include "platform/math/matrix.h"
+
+namespace vorlan {
+namespace {
+
+void ExpectNear(const Vector& v, float x, float y, float z, float eps = 1e-6f) {
+  EXPECT_NEAR(v.x, x, eps);
+  EXPECT_NEAR(v.y, y, eps);
+  EXPECT_NEAR(v.z, z, eps);
+}
+
+TEST(Vector, ArithmeticAndAliasedCross) {
+  Vector a(1, 2, 3), b(4, 5, 6), out;
+  ExpectNear(VectorAdd(out, a, b), 5, 7, 9);
+  ExpectNear(VectorSub(out, a, b), -3, -3, -3);
+  ExpectNear(VectorMulReal(out, a, 2), 2, 4, 6);
+  ExpectNear(RealMulVector(out, 2, a), 2, 4, 6);
+  EXPECT_FLOAT_EQ(VectorDot(a, b), 32);
+  ExpectNear(VectorCross(out, a, b), -3, 6, -3);
+  // The cross product may write over an operand.
+  Vector c = a;
+  ExpectNear(VectorCross(c, c, b), -3, 6, -3);
+  EXPECT_FLOAT_EQ(Vector::Length(Vector(2, 3, 6)), 7);
+}
+
+TEST(Vector, DegenerateInputsGiveZero) {
+  Vector out(9, 9, 9);
+  ExpectNear(Vector::Normalized(out, Vector()), 0, 0, 0);
+  ExpectNear(Vector::Normalized(out, Vector(NAN, 1, 0)), 0, 0, 0);
+  ExpectNear(Vector::Divided(out, Vector(1, 2, 3), 0), 0, 0, 0);
+  ExpectNear(Vector::Normalized(out, Vector(0, 3, 4)), 0, 0.6f, 0.8f);
+  ExpectNear(Vector::Divided(out, Vector(1, 2, 3), 2), 0.5f, 1, 1.5f);
+}
+
+TEST(Vector, PointAndDirectionThroughMatrix) {
+  Matrix m(Vector(10, 20, 30), Vector(0, 1, 0), Vector(-1, 0, 0), Vector(0, 0, 2));
+  Vector p(1, 2, 3), out;
+  ExpectNear(Vector::MulMatrixTo(out, p, m), 8, 21, 36);
+  ExpectNear(Vector::MulMatrixDirection(out, p, m), -2, 1, 6);
+  p.MulMatrix(m);
+  ExpectNear(p, 8, 21, 36);
+}
+
+TEST(Vector, LinePointOffsetIsPerpendicular) {
+  Vector out;
+  LinePointOffset(out, Vector(1, 1, 0), Vector(2, 0, 0), Vector(5, 4, 3));
+  ExpectNear(out, 0, 3, 3);
+}
+
+TEST(Vector, PerpendicularAxesFormAFrame) {
+  const Vector directions[] = {{0, 0, 1}, {1, 2, 3}, {-0.3f, 0.1f, 0.9f}, {0, 1, 0}, {5, 0, 0}};
+  for (const Vector& n : directions) {
+    Vector a, b, nn;
+    MakePerpendicularAxes(n.x, n.y, n.z, a, b);
+    Vector::Normalized(nn, n);
+    EXPECT_NEAR(Vector::Length(a), 1, 1e-5);
+    EXPECT_NEAR(Vector::Length(b), 1, 1e-5);
+    EXPECT_NEAR(VectorDot(a, nn), 0, 1e-5);
+    EXPECT_NEAR(VectorDot(b, nn), 0, 1e-5);
+    EXPECT_NEAR(VectorDot(a, b), 0, 1e-5);
+  }
+  Vector a, b;
+  MakePerpendicularAxes(0, 0, 0, a, b);
+  ExpectNear(a, 0, 0, 0);
+  ExpectNear(b, 0, 0, 0);
+}
+
+TEST(Vector, ClampAndReflect) {
+  Vector v(2e7f, -3e7f, 5);
+  ClampVector(v);
+  ExpectNear(v, 1e7f, -1e7f, 5);
+  Vector d(1, -1, 0);
+  ReflectVector(d, 0, 1, 0);
+  ExpectNear(d, 1, 1, 0);
+}
+
+TEST(Box, ExtendsFromEmptyAndConvertsToCentreSize) {
+  Vector min, max;
+  BoxInit(min, max);
+  EXPECT_GT(min.x, 1e18f);
+  EXPECT_LT(max.z, -1e18f);
+  BoxExtend(min, max, 1, -2, 3);
+  ExpectNear(min, 1, -2, 3);
+  ExpectNear(max, 1, -2, 3);
+  BoxExtend(min, max, 5, 2, -1);
+  Vector centre, half;
+  BoxToCenterSize(min, max, centre, half);
+  ExpectNear(centre, 3, 0, 1);
+  ExpectNear(half, 2, 2, 2);
+  BoxFromCenterSize(centre, half, min, max);
+  ExpectNear(min, 1, -2, -1);
+  ExpectNear(max, 5, 2, 3);
+}
+
+}  // namespace
+}  // namespace vorlan
