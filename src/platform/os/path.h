@@ -1,0 +1,29 @@
+#pragma once
+// Path texts. Native paths use '/'; paths taken from files may still hold '\' and a
+// drive letter, so the splitting helpers accept both separators.
+#include <cstdint>
+
+namespace vorlan {
+
+// Longest path the helpers keep; longer input is cut, never overrun.
+constexpr int32_t kMaxPath = 1024;
+
+// Splits at the last '/' or '\', else at the last ':'; the directory keeps the
+// separator. Outputs (kMaxPath bytes each) may overlap the input.
+void SplitPath(const char* path, char* directory, char* name);
+// directory + '/' (unless empty or already ending in a separator) + name; out may be
+// either input. out holds kMaxPath bytes.
+void JoinPath(char* out, const char* directory, const char* name);
+// Removes a suffix of 0 to 3 characters from the name part only.
+void StripSuffix(char* path);
+// StripSuffix, then "." unless the suffix is empty or starts with '.', then the suffix.
+void SetSuffix(char* path, const char* suffix);
+// StripSuffix, then the string-table entry as it stands.
+void SetSuffixFromString(char* path, int32_t stringId);
+
+// Stored paths keep the Windows form: '\' separators.
+void PathToStored(const char* path, char* out);
+// '\' becomes '/', and a leading drive letter ("C:") is dropped.
+void PathFromStored(const char* stored, char* out);
+
+}  // namespace vorlan
