@@ -1,0 +1,69 @@
+#include "cartridge_tester/drive_description.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "cartridge_tester/simulated_drive.h"
+
+namespace krt {
+namespace {
+
+TEST(KrtDriveDescription, BuildsAdaptersDrivesAndCartridges) {
+  std::istringstream in(
+      "# two adapters\n"
+      "adapter aic7xxx 65536\n"
+      "drive zip target=5 ansi=0 page=10\n"
+      "cartridge last=2000 pool1=40 pool2=126 protection=3 password=secret\n"
+      "adapter ppa 32768\n"
+      "drive jaz target=1 refuse-early   # comment\n"
+      "drive zip target=2\n"
+      "cartridge stopped\n");
+  SimulatedTransport sim;
+  std::string error;
+  ASSERT_TRUE(LoadDriveDescription(in, sim, error)) << error;
+  ASSERT_EQ(sim.adapters.size(), 2u);
+  EXPECT_EQ(sim.adapters[1].identifier, "ppa");
+  EXPECT_EQ(sim.adapters[1].maxTransfer, 32768u);
+  SimulatedDrive* zip = sim.Drive(0, 5);
+  ASSERT_NE(zip, nullptr);
+  EXPECT_EQ(zip->config.ansiVersion, 0);
+  EXPECT_EQ(zip->config.recoveryPageLength, 10);
+  ASSERT_TRUE(zip->cartridge);
+  EXPECT_EQ(zip->cartridge->lastSector, 2000u);
+  EXPECT_EQ(zip->cartridge->pool1, 40);
+  EXPECT_EQ(zip->cartridge->protection, 3);
+  EXPECT_EQ(zip->cartridge->password, "secret");
+  ASSERT_NE(sim.Drive(1, 1), nullptr);
+  EXPECT_TRUE(sim.Drive(1, 1)->config.jaz);
+  EXPECT_TRUE(sim.Drive(1, 1)->config.refuseEarlyRecovery);
+  EXPECT_FALSE(sim.Drive(1, 1)->cartridge);
+  ASSERT_TRUE(sim.Drive(1, 2)->cartridge);
+  EXPECT_FALSE(sim.Drive(1, 2)->spinning);
+}
+
+TEST(KrtDriveDescription, RejectsWhatItDoesNotUnderstand) {
+  const char* bad[] = {
+      "drive zip target=1\n",
+      "adapter x\n",
+      "adapter x 12k\n",
+      "adapter x 1\ndrive cd target=1\n",
+      "adapter x 1\ndrive zip\n",
+      "adapter x 1\ndrive zip target=16\n",
+      "adapter x 1\ndrive zip target=1 page=7\n",
+      "adapter x 1\ncartridge\n",
+      "adapter x 1\ndrive zip target=1\ncartridge pool1=-3\n",
+      "adapter x 1\ndrive zip target=1\ncartridge colour=red\n",
+      "floppy\n",
+  };
+  for (const char* text : bad) {
+    std::istringstream in(text);
+    SimulatedTransport sim;
+    std::string error;
+    EXPECT_FALSE(LoadDriveDescription(in, sim, error)) << text;
+    EXPECT_NE(error.find("line "), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace krt
