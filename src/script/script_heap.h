@@ -61,14 +61,23 @@ class ScriptHeap {
   int32_t collection;
   int32_t finalizing;      // finalizers are running: no nested collection
   uint64_t collections;
+  uint32_t* markStack;     // offsets of marked blocks whose contents wait; reserved per collection
+  uint64_t markCapacity;
 
  private:
   uint8_t* Fit(uint64_t words);
   uint8_t* TakeFrom(uint64_t words);
   ScriptChunk* NewChunk(uint64_t words);
-  void MarkPhase(int32_t phase);
+  uint64_t CountBlocks();
+  bool ReserveMarkStack();
+  void MarkRoots(int32_t phase);
   void FinalizePhase();
-  void CompactPhase();
+  void RelocateChunk(ScriptChunk* chunk);
+  void CompactChunk(ScriptChunk* chunk);
+  // Steps through the blocks of [begin, end); raises 1 for an unknown type or a
+  // block that runs past the end.
+  template <class Visit>
+  void WalkBlocks(uint8_t* begin, uint8_t* end, Visit&& visit);
 };
 
 }  // namespace vorlan

@@ -26,6 +26,8 @@ class ScriptInterpreter {
   // Runs the finalizers of an unreachable object, derived class first.
   void RunFinalizers(const ScriptValue& object);
   int32_t IsRunning() const { return sp != nullptr; }
+  // Code word at index of the running function (0 outside its code).
+  int16_t CodeWord(int32_t index) const;
 
   ScriptValue* sp;        // top cell; null while the engine is idle
   ScriptValue* stackTop;  // end of the stack area

@@ -19,6 +19,9 @@ class ScriptCompiler;
 constexpr int kScriptSourceSlots = 5;
 // Free value slots for the bindings.
 constexpr int kScriptVariableSlots = 10;
+// Root cells in which the engine's own code keeps a value across an
+// allocation that may move it; two suffice for any of its operations.
+constexpr int kScriptTempRoots = 2;
 
 struct ScriptState {
   ScriptEngine* handle;
@@ -35,6 +38,7 @@ struct ScriptState {
   ScriptValue globalTable;
   ScriptValue classTable;
   ScriptValue variables[kScriptVariableSlots];
+  ScriptValue temps[kScriptTempRoots];
 
   // Sets the state up in this order: heap (chunk, tables, names, exception
   // constants), interpreter (value stack), compiler reset, built-in library.

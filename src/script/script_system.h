@@ -10,18 +10,16 @@ class ScriptEngine;
 // Creates the name table, registers the script file type and the start hook.
 int32_t InitScriptSystem();
 void FreeScriptSystem();
+// Puts the two functions above into the program's start-up and teardown lists.
+void InstallScriptSystemSteps();
 
 // The program's own start hook: registers "lulal".
 int32_t ScriptStartHook(ScriptEngine* engine);
 using ScriptStartHookFunction = int32_t (*)(ScriptEngine* engine);
 
-int32_t RegisterScriptFileType();
 // 1 for a head starting with the compiled-script signature or a path ending
 // in ".KAV" (any case); 0 otherwise and for an empty path.
 int32_t RecognizeScriptFile(const char* path, const void* head, int32_t headLength);
-// A new resident engine (512 stack cells) with the file compiled and its main
-// run; null on any failure. The caller owns it (delete after Free).
-ScriptEngine* LoadScriptFile(const char* path, int32_t userValue);
 
 // The 16-byte signature that starts a compiled script file.
 extern const char kCompiledScriptSignature[17];

@@ -1,0 +1,224 @@
+// The collector of an engine's heap: mark from the roots, finalize unreachable
+// objects, then mark again threading every reference into a chain at its block,
+// rewrite the chains to the blocks' new places and slide the live blocks down.
+// No forwarding table is needed; the mark stack is reserved before marking so a
+// collection never stops half-way for want of memory.
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "script/script_errors.h"
+#include "script/script_heap.h"
+#include "script/script_interpreter.h"
+#include "script/script_space.h"
+#include "script/script_state.h"
+
+namespace vorlan {
+
+namespace {
+
+bool IsReference(const ScriptValue& v) {
+  if (v.w1 == 0) return false;
+  switch (v.type) {
+    case SV_CLASS:
+    case SV_OBJECT:
+    case SV_ARRAY:
+    case SV_BYTES:
+    case SV_STRING:
+    case SV_BYTECODE:
+    case SV_DICTIONARY:
+    case SV_ENTRY:
+      return true;
+    case SV_POINTER:
+    case SV_TRYMARK:
+      return v.w3 == kCodeLinkTag;  // a frame's or try marker's saved function
+    default:
+      return false;
+  }
+}
+
+// Marks the clear state of a collection even when it unwinds.
+class FinalizingScope {
+ public:
+  explicit FinalizingScope(int32_t& flag) : flag_(flag) { flag_ = 1; }
+  ~FinalizingScope() { flag_ = 0; }
+
+ private:
+  int32_t& flag_;
+};
+
+}  // namespace
+
+template <class Visit>
+void ScriptHeap::WalkBlocks(uint8_t* begin, uint8_t* end, Visit&& visit) {
+  uint8_t* p = begin;
+  while (p < end) {
+    auto* block = reinterpret_cast<ScriptHeapBlock*>(p);
+    uint64_t bytes = BlockBytes(block);
+    if (bytes > uint64_t(end - p)) RaiseScriptError(state->handle, SCRIPT_ERR_BAD_TYPE, int32_t(block->type));
+    visit(block, bytes);
+    p += bytes;
+  }
+}
+
+uint64_t ScriptHeap::CountBlocks() {
+  if (current != nullptr) current->fill = alloc;
+  uint64_t n = 0;
+  for (ScriptChunk* c = firstChunk; c != nullptr; c = c->next)
+    WalkBlocks(c->Data(), c->fill, [&](ScriptHeapBlock*, uint64_t) { ++n; });
+  return n;
+}
+
+bool ScriptHeap::ReserveMarkStack() {
+  // Each block enters the stack at most once, when it gets its mark.
+  uint64_t need = CountBlocks() + 1;
+  if (need <= markCapacity) return true;
+  delete[] markStack;
+  markStack = new (std::nothrow) uint32_t[need];
+  markCapacity = markStack ? need : 0;
+  return markStack != nullptr;
+}
+
+void ScriptHeap::MarkRoots(int32_t phase) {
+  uint64_t top = 0;
+  auto markCell = [&](ScriptValue* cell) {
+    if (!IsReference(*cell)) return;
+    auto* block = static_cast<ScriptHeapBlock*>(ScriptAddress(cell->w1));
+    if (phase == 1) {
+      uint32_t link = block->link;
+      block->link = ScriptOffset(cell);
+      cell->w1 = link;
+    }
+    if (block->flags & kBlockMarked) return;
+    block->flags |= kBlockMarked;
+    markStack[top++] = ScriptOffset(block);
+  };
+  auto drain = [&] {
+    while (top > 0) {
+      auto* block = static_cast<ScriptHeapBlock*>(ScriptAddress(markStack[--top]));
+      switch (block->type) {
+        case SV_CLASS: {
+          auto* cls = reinterpret_cast<ScriptClass*>(block);
+          markCell(&cls->name);
+          markCell(&cls->parent);
+          markCell(&cls->memberTable);
+          markCell(&cls->methodTable);
+          break;
+        }
+        case SV_OBJECT: {
+          auto* object = reinterpret_cast<ScriptObjectBlock*>(block);
+          markCell(&object->classValue);
+          for (uint32_t i = 0; i < object->classValue.w2; ++i) markCell(&object->members[i]);
+          break;
+        }
+        case SV_ARRAY: {
+          auto* array = reinterpret_cast<ScriptArrayBlock*>(block);
+          for (int32_t i = 0; i < array->count; ++i) markCell(&array->items[i]);
+          break;
+        }
+        case SV_DICTIONARY: {
+          auto* table = reinterpret_cast<ScriptDictionary*>(block);
+          markCell(&table->owner);
+          markCell(&table->first);
+          break;
+        }
+        case SV_ENTRY: {
+          auto* entry = reinterpret_cast<ScriptEntry*>(block);
+          markCell(&entry->owner);
+          markCell(&entry->name);
+          markCell(&entry->value);
+          markCell(&entry->next);
+          break;
+        }
+        default:
+          break;
+      }
+    }
+  };
+  ScriptState* s = state;
+  ScriptInterpreter& vm = s->interpreter;
+  if (vm.sp != nullptr) {
+    markCell(&vm.function);
+    drain();
+    for (ScriptValue* c = vm.sp; c < vm.stackTop; ++c) {
+      markCell(c);
+      drain();
+    }
+  }
+  for (ScriptValue& v : s->variables) markCell(&v), drain();
+  for (ScriptValue& v : s->temps) markCell(&v), drain();
+  markCell(&s->rootParent);
+  markCell(&s->globalTable);
+  drain();
+  markCell(&s->classTable);
+  drain();
+}
+
+void ScriptHeap::FinalizePhase() {
+  // Only the blocks that exist now are walked: finalizers may add blocks (and
+  // chunks), which this phase leaves alone.
+  struct Span {
+    uint8_t* begin;
+    uint8_t* end;
+  };
+  std::vector<Span> spans;
+  for (ScriptChunk* c = firstChunk; c != nullptr; c = c->next) spans.push_back({c->Data(), c->fill});
+  FinalizingScope scope(finalizing);
+  for (const Span& span : spans) {
+    WalkBlocks(span.begin, span.end, [&](ScriptHeapBlock* block, uint64_t) {
+      if (block->flags & kBlockMarked) {
+        block->flags &= uint8_t(~kBlockMarked);
+      } else if (block->type == SV_OBJECT) {
+        ScriptValue object{};
+        object.SetBlock(SV_OBJECT, block);
+        state->interpreter.RunFinalizers(object);
+      }
+    });
+  }
+}
+
+void ScriptHeap::RelocateChunk(ScriptChunk* chunk) {
+  uint8_t* to = chunk->Data();
+  WalkBlocks(chunk->Data(), chunk->fill, [&](ScriptHeapBlock* block, uint64_t bytes) {
+    if (!(block->flags & kBlockMarked)) return;
+    uint32_t target = ScriptOffset(to);
+    for (uint32_t link = block->link; link != 0;) {
+      auto* cell = static_cast<ScriptValue*>(ScriptAddress(link));
+      link = cell->w1;
+      cell->w1 = target;
+    }
+    block->link = 0;
+    to += bytes;
+  });
+}
+
+void ScriptHeap::CompactChunk(ScriptChunk* chunk) {
+  uint8_t* to = chunk->Data();
+  WalkBlocks(chunk->Data(), chunk->fill, [&](ScriptHeapBlock* block, uint64_t bytes) {
+    if (!(block->flags & kBlockMarked)) return;
+    if (to != reinterpret_cast<uint8_t*>(block)) std::memmove(to, block, bytes);
+    reinterpret_cast<ScriptHeapBlock*>(to)->flags &= uint8_t(~kBlockMarked);
+    to += bytes;
+  });
+  chunk->fill = to;
+}
+
+void ScriptHeap::Collect() {
+  if (!collection || finalizing || state == nullptr || firstChunk == nullptr) return;
+  ++collections;
+  // Phase 0: finalize what no root reaches; nothing is freed yet.
+  if (!ReserveMarkStack()) return;
+  MarkRoots(0);
+  FinalizePhase();
+  // Phase 1: thread, rewrite, slide.
+  if (!ReserveMarkStack()) return;
+  MarkRoots(1);
+  for (ScriptChunk* c = firstChunk; c != nullptr; c = c->next) RelocateChunk(c);
+  for (ScriptChunk* c = firstChunk; c != nullptr; c = c->next) CompactChunk(c);
+  current = firstChunk;
+  alloc = current->fill;
+  chunkEnd = current->end;
+  if (state->interpreter.sp == nullptr) state->interpreter.function.SetNil();
+}
+
+}  // namespace vorlan

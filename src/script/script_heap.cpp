@@ -1,0 +1,265 @@
+#include "script/script_heap.h"
+
+#include <cstring>
+#include <new>
+
+#include "script/script_errors.h"
+#include "script/script_interpreter.h"
+#include "script/script_names.h"
+#include "script/script_space.h"
+#include "script/script_state.h"
+
+namespace vorlan {
+
+namespace {
+
+// The largest block: its size must fit the 32-bit offsets of the space.
+constexpr uint64_t kMaxBlockBytes = uint64_t(1) << 31;
+
+// Restores the collection switch when a maker ends, by return or by unwind.
+class CollectionOff {
+ public:
+  explicit CollectionOff(ScriptHeap& heap) : heap_(heap), old_(heap.EnableCollection(0)) {}
+  ~CollectionOff() { heap_.EnableCollection(old_); }
+
+ private:
+  ScriptHeap& heap_;
+  int32_t old_;
+};
+
+struct ExceptionConstant {
+  const char* name;
+  int32_t code;
+};
+constexpr ExceptionConstant kExceptionConstants[] = {
+    {"ExOutOfMemory", 2},     {"ExToMuchParameter", 3}, {"ExToLessParameter", 4}, {"ExBadType", 5},
+    {"ExNotAFunction", 7},    {"ExNotAMethod", 8},      {"ExNotAMember", 9},      {"ExMemberNotPublic", 10},
+    {"ExIsProtected", 11},    {"ExIsPrivate", 12},      {"ExOutOfRange", 13},     {"ExDivisionByZero", 15},
+};
+
+uint64_t Words(uint64_t bytes) { return (bytes + 3) / 4; }
+
+}  // namespace
+
+int32_t ScriptHeap::Init(ScriptState* s) {
+  state = s;
+  firstChunk = current = nullptr;
+  alloc = chunkEnd = nullptr;
+  collection = 0;
+  finalizing = 0;
+  collections = 0;
+  markStack = nullptr;
+  markCapacity = 0;
+  ScriptEngine* engine = s->handle;
+  int32_t code = ScriptBoundary([&] {
+    ScriptChunk* chunk = NewChunk(kChunkWords);
+    if (chunk == nullptr) RaiseScriptError(engine, SCRIPT_ERR_MEMORY);
+    current = chunk;
+    alloc = chunk->fill;
+    chunkEnd = chunk->end;
+    s->rootParent.SetNil();
+    s->globalTable.SetBlock(SV_DICTIONARY, NewDictionary(s->rootParent));
+    s->classTable.SetBlock(SV_DICTIONARY, NewDictionary(s->rootParent));
+    InternScriptName("main");
+    InternScriptName("constructor");
+    InternScriptName("finalize");
+    AddEntry(s->globalTable, "ExLastException", SE_CONSTANT);
+    for (const ExceptionConstant& c : kExceptionConstants)
+      AddEntry(s->globalTable, c.name, SE_CONSTANT)->value.SetException(c.code);
+  });
+  return code == 0;
+}
+
+void ScriptHeap::Release() {
+  while (firstChunk != nullptr) {
+    ScriptChunk* next = firstChunk->next;
+    ScriptSpaceFree(firstChunk);
+    firstChunk = next;
+  }
+  current = nullptr;
+  alloc = chunkEnd = nullptr;
+  delete[] markStack;
+  markStack = nullptr;
+  markCapacity = 0;
+}
+
+ScriptChunk* ScriptHeap::NewChunk(uint64_t words) {
+  auto* chunk = static_cast<ScriptChunk*>(ScriptSpaceAlloc(sizeof(ScriptChunk) + words * 4));
+  if (chunk == nullptr) return nullptr;
+  chunk->next = firstChunk;
+  chunk->fill = chunk->Data();
+  chunk->end = chunk->Data() + words * 4;
+  firstChunk = chunk;
+  return chunk;
+}
+
+int32_t ScriptHeap::ChunkCount() const {
+  int32_t n = 0;
+  for (ScriptChunk* c = firstChunk; c != nullptr; c = c->next) ++n;
+  return n;
+}
+
+int32_t ScriptHeap::EnableCollection(int32_t on) {
+  int32_t old = collection;
+  collection = on;
+  return old;
+}
+
+uint8_t* ScriptHeap::TakeFrom(uint64_t words) {
+  if (current == nullptr || uint64_t(chunkEnd - alloc) < words * 4) return nullptr;
+  uint8_t* p = alloc;
+  alloc += words * 4;
+  return p;
+}
+
+uint8_t* ScriptHeap::Fit(uint64_t words) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (uint8_t* p = TakeFrom(words)) return p;
+    for (ScriptChunk* c = firstChunk; c != nullptr; c = c->next) {
+      if (c == current || uint64_t(c->end - c->fill) < words * 4) continue;
+      current->fill = alloc;
+      current = c;
+      alloc = c->fill;
+      chunkEnd = c->end;
+      return TakeFrom(words);
+    }
+    if (attempt == 0) Collect();
+  }
+  ScriptChunk* old = current;
+  if (old != nullptr) old->fill = alloc;
+  ScriptChunk* chunk = NewChunk(words > kChunkWords ? words : kChunkWords);
+  if (chunk == nullptr) return nullptr;
+  current = chunk;
+  alloc = chunk->fill;
+  chunkEnd = chunk->end;
+  return TakeFrom(words);
+}
+
+ScriptHeapBlock* ScriptHeap::Alloc(int32_t type, uint64_t bytes) {
+  ScriptEngine* engine = state->handle;
+  if (bytes > kMaxBlockBytes) RaiseScriptError(engine, SCRIPT_ERR_MEMORY);
+  uint64_t words = Words(bytes);
+  uint8_t* p = Fit(words);
+  if (p == nullptr) RaiseScriptError(engine, SCRIPT_ERR_MEMORY);
+  // Compaction leaves old contents behind the live blocks; makers rely on zeros.
+  std::memset(p, 0, words * 4);
+  auto* block = reinterpret_cast<ScriptHeapBlock*>(p);
+  block->type = static_cast<uint8_t>(type);
+  return block;
+}
+
+ScriptStringBlock* ScriptHeap::NewString(int64_t length) {
+  if (length < 0) RaiseScriptError(state->handle, SCRIPT_ERR_RANGE, static_cast<int32_t>(length));
+  if (length > INT32_MAX) RaiseScriptError(state->handle, SCRIPT_ERR_MEMORY);
+  auto* s = reinterpret_cast<ScriptStringBlock*>(Alloc(SV_STRING, kStringBlockBytes + uint64_t(length)));
+  s->length = static_cast<int32_t>(length);
+  return s;
+}
+
+ScriptBytesBlock* ScriptHeap::NewBytes(int64_t length) {
+  if (length < 0) RaiseScriptError(state->handle, SCRIPT_ERR_RANGE, static_cast<int32_t>(length));
+  if (length > INT32_MAX) RaiseScriptError(state->handle, SCRIPT_ERR_MEMORY);
+  auto* b = reinterpret_cast<ScriptBytesBlock*>(Alloc(SV_BYTES, kBytesBlockBytes + uint64_t(length)));
+  b->length = static_cast<int32_t>(length);
+  return b;
+}
+
+ScriptArrayBlock* ScriptHeap::NewArray(int64_t count) {
+  if (count < 0) RaiseScriptError(state->handle, SCRIPT_ERR_RANGE, static_cast<int32_t>(count));
+  if (count > INT32_MAX) RaiseScriptError(state->handle, SCRIPT_ERR_MEMORY);
+  auto* a = reinterpret_cast<ScriptArrayBlock*>(Alloc(SV_ARRAY, kArrayBlockBytes + 16 * uint64_t(count)));
+  a->count = static_cast<int32_t>(count);
+  return a;
+}
+
+ScriptObjectBlock* ScriptHeap::NewObject(const ScriptValue& classValue) {
+  ScriptClass* cls = classValue.GetClass();
+  if (cls == nullptr) RaiseScriptTypeError(state->handle, classValue.type, SV_CLASS);
+  uint32_t members = static_cast<uint32_t>(cls->memberCount < 0 ? 0 : cls->memberCount);
+  // The class may move while room is made: keep it in a root cell meanwhile.
+  ScriptValue& keep = state->temps[0];
+  keep = classValue;
+  auto* o = reinterpret_cast<ScriptObjectBlock*>(Alloc(SV_OBJECT, kObjectBlockBytes + 16 * uint64_t(members)));
+  o->classValue.type = SV_CLASS;
+  o->classValue.w1 = keep.w1;
+  o->classValue.w2 = members;
+  keep.SetNil();
+  return o;
+}
+
+ScriptStringBlock* ScriptHeap::NewStringFromText(const char* text) {
+  size_t n = text ? std::strlen(text) : 0;
+  ScriptStringBlock* s = NewString(static_cast<int64_t>(n));
+  if (n) std::memcpy(s->text, text, n);
+  return s;
+}
+
+ScriptDictionary* ScriptHeap::NewDictionary(const ScriptValue& owner) {
+  ScriptValue ownerCopy = owner;  // owner may live in a block that moves; no collection runs below
+  CollectionOff off(*this);
+  auto* d = reinterpret_cast<ScriptDictionary*>(Alloc(SV_DICTIONARY, kDictionaryBlockBytes));
+  d->owner = ownerCopy;
+  d->first.SetNil();
+  return d;
+}
+
+ScriptClass* ScriptHeap::NewClass(const char* name, const ScriptValue& parent) {
+  CollectionOff off(*this);
+  ScriptValue parentCopy = parent;
+  auto* cls = reinterpret_cast<ScriptClass*>(Alloc(SV_CLASS, kClassBlockBytes));
+  cls->parent = parentCopy;
+  cls->name.SetString(NewStringFromText(name));
+  ScriptValue self;
+  self = ScriptValue{};
+  self.SetClass(cls);
+  cls->memberTable.SetBlock(SV_DICTIONARY, NewDictionary(self));
+  cls->methodTable.SetBlock(SV_DICTIONARY, NewDictionary(self));
+  return cls;
+}
+
+ScriptEntry* ScriptHeap::NewEntry(const ScriptValue& table, const char* name, int32_t kind) {
+  CollectionOff off(*this);
+  ScriptValue tableCopy = table;
+  auto* e = reinterpret_cast<ScriptEntry*>(Alloc(SV_ENTRY, kEntryBlockBytes));
+  e->kind = kind;
+  e->owner = tableCopy;
+  e->value.SetNil();
+  e->next.SetNil();
+  e->name.SetString(NewStringFromText(name));
+  int32_t number = InternScriptName(name);
+  e->nameNumber = static_cast<uint16_t>(number < 0 ? 0xFFFF : number);
+  return e;
+}
+
+ScriptEntry* ScriptHeap::AddEntry(const ScriptValue& table, const char* name, int32_t kind) {
+  CollectionOff off(*this);
+  ScriptEntry* e = NewEntry(table, name, kind);
+  auto* d = static_cast<ScriptDictionary*>(table.Block());
+  e->next = d->first;
+  d->first.type = SV_ENTRY;
+  d->first.w1 = ScriptOffset(e);
+  return e;
+}
+
+uint64_t ScriptHeap::BlockBytes(const ScriptHeapBlock* block) const {
+  switch (block->type) {
+    case SV_CLASS:
+      return Words(kClassBlockBytes) * 4;
+    case SV_OBJECT:
+      return Words(kObjectBlockBytes + 16 * uint64_t(reinterpret_cast<const ScriptObjectBlock*>(block)->classValue.w2)) * 4;
+    case SV_ARRAY:
+      return Words(kArrayBlockBytes + 16 * uint64_t(uint32_t(reinterpret_cast<const ScriptArrayBlock*>(block)->count))) * 4;
+    case SV_BYTES:
+      return Words(kBytesBlockBytes + uint64_t(uint32_t(reinterpret_cast<const ScriptBytesBlock*>(block)->length))) * 4;
+    case SV_STRING:
+      return Words(kStringBlockBytes + uint64_t(uint32_t(reinterpret_cast<const ScriptStringBlock*>(block)->length))) * 4;
+    case SV_DICTIONARY:
+      return Words(kDictionaryBlockBytes) * 4;
+    case SV_ENTRY:
+      return Words(kEntryBlockBytes) * 4;
+    default:
+      RaiseScriptError(state->handle, SCRIPT_ERR_BAD_TYPE, static_cast<int32_t>(block->type));
+  }
+}
+
+}  // namespace vorlan
