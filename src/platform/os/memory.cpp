@@ -347,6 +347,12 @@ MemUsage MemGetTotalUsage() {
   return state.total;
 }
 
+int32_t MemSystemBlockCount() {
+  MemoryState& state = State();
+  std::lock_guard<std::recursive_mutex> guard(state.lock);
+  return int32_t(state.systemBlocks.size());
+}
+
 int32_t MemReportLeaks() {
   MemoryState& state = State();
   std::lock_guard<std::recursive_mutex> guard(state.lock);

@@ -1,0 +1,532 @@
+#include "platform/os/memory.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <limits>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/os/debug_trace.h"
+#include "platform/os/memory_pool.h"
+#include "platform/os/prompt.h"
+#include "platform/os/thread.h"
+
+namespace vorlan {
+namespace {
+
+struct TraceCapture {
+  std::vector<std::string> texts;
+  TraceCapture() {
+    SetDebugTraceSink([](const char* text, void* user) {
+      static_cast<TraceCapture*>(user)->texts.emplace_back(text);
+    }, this);
+  }
+  ~TraceCapture() { SetDebugTraceSink(nullptr, nullptr); }
+  int Count(const std::string& text) const {
+    int n = 0;
+    for (const std::string& t : texts) n += t == text;
+    return n;
+  }
+};
+
+TEST(RoundBlockSizeTest, RoundsWithHeaderToMultiplesOf8AndRefusesBadSizes) {
+  struct Case {
+    int32_t size, header;
+    bool ok;
+    int32_t rounded;
+  } cases[] = {
+      {4, 4, true, 8},
+      {1, 4, true, 8},
+      {5, 4, true, 16},
+      {1, 0, true, 8},
+      {8, 0, true, 8},
+      {252, 4, true, 256},
+      {65532, 4, true, 65536},
+      {kMaxBlockSize - 12, 4, true, kMaxBlockSize - 8},
+      {kMaxBlockSize - 11, 4, false, 0},
+      {kMaxBlockSize - 8 - kBlockHeaderBytes + 1, kBlockHeaderBytes, false, 0},
+      {std::numeric_limits<int32_t>::max(), 4, false, 0},  // would wrap when added
+      {std::numeric_limits<int32_t>::max() - 3, 4, false, 0},
+      {0, 4, false, 0},
+      {-1, 4, false, 0},
+      {std::numeric_limits<int32_t>::min(), 4, false, 0},
+  };
+  for (const Case& c : cases) {
+    int32_t size = c.size;
+    EXPECT_EQ(RoundBlockSize(&size, c.header), c.ok) << c.size;
+    if (c.ok) {
+      EXPECT_EQ(size, c.rounded) << c.size;
+    }
+  }
+}
+
+TEST(RoundBlockSizeTest, OversizeIsReportedButZeroIsQuiet) {
+  TraceCapture trace;
+  int32_t size = 0;
+  EXPECT_FALSE(RoundBlockSize(&size, 4));
+  EXPECT_TRUE(trace.texts.empty());
+  size = std::numeric_limits<int32_t>::max();
+  EXPECT_FALSE(RoundBlockSize(&size, 4));
+  EXPECT_EQ(trace.Count("SizeFehler in MemoryModul....."), 1);
+}
+
+TEST(BlockHeaderTest, CheckWordHoldsSizeAndCopiesOfBits8And16) {
+  struct Case {
+    int32_t rounded;
+    uint32_t word;
+  } cases[] = {{8, 13}, {256, 0x40000105u}, {65536, 0x80010005u}, {65792, 0xC0010105u}, {32768, 0x8005u}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(BlockHeaderWord(c.rounded), c.word) << c.rounded;
+    EXPECT_TRUE(BlockHeaderValid(c.word));
+    EXPECT_EQ(int32_t(c.word & 0x3FFFFFF8u), c.rounded);
+  }
+  // Wrong low bits, a missing bit-copy, a stray copy, an empty size.
+  for (uint32_t bad : {12u, 0x105u, 0x40000005u, 0x10005u, 5u, 0u}) EXPECT_FALSE(BlockHeaderValid(bad)) << bad;
+
+  alignas(16) unsigned char buffer[kBlockHeaderBytes + 16] = {};
+  void* block = WriteBlockHeader(buffer, 24);
+  EXPECT_EQ(block, buffer + kBlockHeaderBytes);
+  int32_t size = 0;
+  EXPECT_EQ(CheckBlockHeader(block, &size), buffer);
+  EXPECT_EQ(size, 24);
+  buffer[kBlockHeaderBytes - 4] ^= 2;
+  EXPECT_EQ(CheckBlockHeader(block, &size), nullptr);
+}
+
+TEST(MemAllocTest, BlocksComeZeroedAlignedAndCountedUnderTheirTag) {
+  constexpr int32_t kTag = 7100001;
+  std::vector<void*> blocks;
+  for (int32_t size : {1, 4, 15, 16, 100, 4000, kMemPoolLimit - kBlockHeaderBytes, 40000, 1 << 20}) {
+    unsigned char* block = static_cast<unsigned char*>(MemAlloc(size, kTag));
+    ASSERT_NE(block, nullptr) << size;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u) << size;
+    for (int32_t i = 0; i < size; ++i) ASSERT_EQ(block[i], 0) << size << " at " << i;
+    // Dirty it, so that reuse of the memory shows whether zeroing happens again.
+    std::memset(block, 0xCD, size_t(size));
+    blocks.push_back(block);
+  }
+  EXPECT_EQ(MemGetTagUsage(kTag).blocks, 9);
+  for (void*& block : blocks) MemFreePtr(&block);
+  EXPECT_EQ(MemGetTagUsage(kTag).blocks, 0);
+  EXPECT_EQ(MemGetTagUsage(kTag).bytes, 0);
+
+  unsigned char* again = static_cast<unsigned char*>(MemAlloc(100, kTag));
+  ASSERT_NE(again, nullptr);
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(again[i], 0);
+  MemFree(again);
+}
+
+TEST(MemAllocTest, RefusesEmptyAndOversizeRequests) {
+  EXPECT_EQ(MemAlloc(0, 1), nullptr);
+  EXPECT_EQ(MemAlloc(-5, 1), nullptr);
+  EXPECT_EQ(MemAlloc(std::numeric_limits<int32_t>::max(), 1), nullptr);
+  EXPECT_EQ(MemAllocBlock(std::numeric_limits<int32_t>::max() - 2, 1), nullptr);
+  EXPECT_EQ(MemAllocArray(0x10000, 0x10000, 1), nullptr);  // 2^32 would wrap to 0
+  EXPECT_EQ(MemAllocArray(-1, 8, 1), nullptr);
+  int32_t size = 0;
+  EXPECT_FALSE(MemArraySize(1 << 20, 1 << 11, &size));
+  EXPECT_TRUE(MemArraySize(1000, 12, &size));
+  EXPECT_EQ(size, 12000);
+  void* array = MemAllocArray(1000, 12, 1);
+  ASSERT_NE(array, nullptr);
+  MemFree(array);
+}
+
+TEST(MemAllocTest, LargeBlocksComeFromTheSystemSmallOnesFromThePool) {
+  const int32_t before = MemSystemBlockCount();
+  constexpr int32_t kLargestPooled = kMemPoolLimit - kBlockHeaderBytes;
+  void* pooled = MemAlloc(kLargestPooled, 2);
+  EXPECT_EQ(MemSystemBlockCount(), before);
+  void* system = MemAlloc(kLargestPooled + 1, 2);
+  EXPECT_EQ(MemSystemBlockCount(), before + 1);
+  void* pooledBlock = MemAllocBlock(kLargestPooled, 2);
+  void* systemBlock = MemAllocBlock(kLargestPooled + 1, 2);
+  EXPECT_EQ(MemSystemBlockCount(), before + 2);
+  int32_t size = 0;
+  ASSERT_NE(CheckBlockHeader(pooled, &size), nullptr);
+  EXPECT_EQ(size, kMemPoolLimit);
+  ASSERT_NE(CheckBlockHeader(system, &size), nullptr);
+  EXPECT_EQ(size, kMemPoolLimit + 8);
+  MemFree(pooled);
+  MemFree(system);
+  MemFreeBlock(&pooledBlock);
+  MemFreeBlock(&systemBlock);
+  EXPECT_EQ(pooledBlock, nullptr);
+  EXPECT_EQ(MemSystemBlockCount(), before);
+}
+
+TEST(MemFreeTest, DoubleReleaseAndDamagedHeaderAreReportedNotFreed) {
+  constexpr int32_t kTag = 7100002;
+  TraceCapture trace;
+  for (int32_t size : {24, 100000}) {
+    void* block = MemAlloc(size, kTag);
+    void* copy = block;
+    MemFreePtr(&block);
+    EXPECT_EQ(block, nullptr);
+    EXPECT_EQ(trace.Count("Speicher ueberschrieben"), 0);
+    MemFreePtr(&copy);  // second release of the same block
+    EXPECT_EQ(copy, nullptr);
+    EXPECT_EQ(trace.Count("Speicher ueberschrieben"), 1) << size;
+    EXPECT_EQ(MemGetTagUsage(kTag).blocks, 0);
+    trace.texts.clear();
+  }
+
+  // A damaged check word: the block stays allocated and counted, the pointer is cleared.
+  char* block = static_cast<char*>(MemAlloc(40, kTag));
+  void* keep = block;
+  uint32_t word;
+  std::memcpy(&word, block - 4, 4);
+  const uint32_t damaged = word ^ 0x100;
+  std::memcpy(block - 4, &damaged, 4);
+  MemFreePtr(&block);
+  EXPECT_EQ(block, nullptr);
+  EXPECT_EQ(trace.Count("Speicher ueberschrieben"), 1);
+  EXPECT_EQ(MemGetTagUsage(kTag).blocks, 1);
+  // Mended, it can be released after all.
+  std::memcpy(static_cast<char*>(keep) - 4, &word, 4);
+  MemFree(keep);
+  EXPECT_EQ(MemGetTagUsage(kTag).blocks, 0);
+
+  // Null and pointer-to-null are ignored quietly.
+  MemFree(nullptr);
+  MemFreePtr(static_cast<void**>(nullptr));
+  void* none = nullptr;
+  MemFreePtr(&none);
+  MemFreeBlock(&none);
+  EXPECT_EQ(trace.Count("Speicher ueberschrieben"), 1);
+}
+
+TEST(MemFreeTest, TypedPointersAreClearedThroughTheirAddress) {
+  struct Record {
+    int32_t a, b;
+  };
+  Record* record = static_cast<Record*>(MemAlloc(sizeof(Record), 3));
+  ASSERT_NE(record, nullptr);
+  MemFreePtr(&record);
+  EXPECT_EQ(record, nullptr);
+  const Record* constant = static_cast<const Record*>(MemAllocBlock(sizeof(Record), 3));
+  MemFreeBlock(&constant);
+  EXPECT_EQ(constant, nullptr);
+}
+
+TEST(MemLeakTest, ReportNamesEveryTagWithLiveBlocks) {
+  void* a = MemAlloc(10, 7100003);
+  void* b = MemAlloc(20, 7100003);
+  TraceCapture trace;
+  EXPECT_GE(MemReportLeaks(), 1);
+  EXPECT_EQ(trace.Count("Block Typ 7100003 haengt mit " + std::to_string(MemGetTagUsage(7100003).bytes) +
+                        " Bytes!"),
+            1);
+  MemFree(a);
+  MemFree(b);
+  trace.texts.clear();
+  MemReportLeaks();
+  for (const std::string& text : trace.texts) EXPECT_EQ(text.find("7100003"), std::string::npos);
+}
+
+TEST(MemFailureTest, CountdownFailsTheNthRequestOnly) {
+  SetAllocFailureCountdown(2);
+  void* first = MemAlloc(10, 4);
+  void* second = MemAlloc(10, 4);
+  void* third = MemAlloc(10, 4);
+  EXPECT_NE(first, nullptr);
+  EXPECT_EQ(second, nullptr);
+  EXPECT_NE(third, nullptr);
+  MemFree(first);
+  MemFree(third);
+
+  SetAllocFailureCountdown(1, -1);
+  MemoryPool* pool = PoolCreate();
+  EXPECT_EQ(pool, nullptr);
+  EXPECT_EQ(MemAllocBlock(10, 4), nullptr);
+  EXPECT_EQ(SystemAlloc(10), nullptr);
+  SetAllocFailureCountdown(0);
+  void* fine = MemAlloc(10, 4);
+  EXPECT_NE(fine, nullptr);
+  MemFree(fine);
+}
+
+int purgeCalls = 0;
+void CountPurge() { ++purgeCalls; }
+
+struct PromptLog {
+  std::vector<std::string> texts;
+  std::vector<int32_t> answers;  // given in order, then Cancel
+  bool otherThreadCouldAllocate = true;
+};
+
+int32_t AnswerFromLog(const PromptRequest& request, void* user) {
+  PromptLog* log = static_cast<PromptLog*>(user);
+  log->texts.emplace_back(request.text);
+  // The memory lock must be free while the user is asked: another thread allocates.
+  auto other = std::async(std::launch::async, [] {
+    void* block = MemAlloc(64, 5);
+    MemFree(block);
+    return block != nullptr;
+  });
+  if (other.wait_for(std::chrono::seconds(5)) != std::future_status::ready || !other.get()) {
+    log->otherThreadCouldAllocate = false;
+  }
+  if (log->texts.size() <= log->answers.size()) return log->answers[log->texts.size() - 1];
+  return ANSWER_CANCEL;
+}
+
+class MemRefusalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    purgeCalls = 0;
+    oldPurge = SetPurgeHook(CountPurge);
+  }
+  void TearDown() override {
+    SetPurgeHook(oldPurge);
+    SetSystemAllocRefusals(0);
+    SetPromptAnswerer(nullptr, nullptr);
+  }
+  PurgeHook oldPurge = nullptr;
+};
+
+TEST_F(MemRefusalTest, WorkerPurgesRetriesOnceAndNeverAsks) {
+  PromptLog log;
+  SetPromptAnswerer(AnswerFromLog, &log);
+  std::thread([&] {
+    SetSystemAllocRefusals(1);
+    void* block = MemAlloc(100000, 6);
+    EXPECT_NE(block, nullptr);
+    MemFree(block);
+    EXPECT_EQ(purgeCalls, 1);
+
+    SetSystemAllocRefusals(2);
+    EXPECT_EQ(MemAlloc(100000, 6), nullptr);
+    EXPECT_EQ(purgeCalls, 3);
+  }).join();
+  EXPECT_TRUE(log.texts.empty());
+}
+
+TEST_F(MemRefusalTest, GuiThreadAsksWithoutHoldingTheMemoryLock) {
+  InitThreads();  // this thread becomes the GUI thread
+  // Keeps a chunk in the general pool, so the other thread needs no system memory.
+  void* keepChunk = MemAlloc(64, 5);
+  PromptLog log;
+  log.answers = {ANSWER_OK, ANSWER_OK};
+  SetPromptAnswerer(AnswerFromLog, &log);
+  SetSystemAllocRefusals(2);
+  void* block = MemAlloc(100000, 6);
+  EXPECT_NE(block, nullptr);
+  MemFree(block);
+  EXPECT_EQ(purgeCalls, 2);
+  ASSERT_EQ(log.texts.size(), 2u);
+  EXPECT_EQ(log.texts[0], "Not enough memory!\nRepeat?");
+  EXPECT_TRUE(log.otherThreadCouldAllocate);
+
+  // Cancel: the notice follows and the request fails.
+  log = PromptLog{};
+  log.answers = {ANSWER_CANCEL, ANSWER_OK};
+  SetSystemAllocRefusals(1);
+  EXPECT_EQ(SystemAlloc(64), nullptr);
+  ASSERT_EQ(log.texts.size(), 2u);
+  EXPECT_EQ(log.texts[1], "Not enough memory...");
+  EXPECT_TRUE(log.otherThreadCouldAllocate);
+  MemFree(keepChunk);
+}
+
+// The pool's own rules, on a private pool.
+class MemoryPoolTest : public ::testing::Test {
+ protected:
+  MemoryPool pool;
+};
+
+TEST_F(MemoryPoolTest, AdjacentReleasesMergeInEitherOrder) {
+  for (bool lowerFirst : {false, true}) {
+    char* high = static_cast<char*>(pool.Alloc(64));  // cut from the chunk's end
+    char* low = static_cast<char*>(pool.Alloc(64));
+    void* guard = pool.Alloc(64);  // keeps both off the chunk's unused part
+    ASSERT_EQ(low + 64, high);
+    if (lowerFirst) {
+      pool.Free(low, 64);
+      pool.Free(high, 64);
+    } else {
+      pool.Free(high, 64);
+      pool.Free(low, 64);
+    }
+    EXPECT_EQ(pool.FreeBlockCount(), 1) << lowerFirst;
+    // The merged block serves a request of both sizes exactly.
+    EXPECT_EQ(pool.Alloc(128), low);
+    EXPECT_EQ(pool.FreeBlockCount(), 0);
+    pool.Free(low, 128);
+    pool.Free(guard, 64);
+    pool.Compact();
+    EXPECT_EQ(pool.ChunkCount(), 0);
+  }
+}
+
+TEST_F(MemoryPoolTest, BestFitPrefersExactThenSmallestRemainder) {
+  // Free blocks of 64, 32 and 48 bytes, separated by blocks in use.
+  std::vector<void*> inUse;
+  auto hole = [&](int32_t size) {
+    void* block = pool.Alloc(size);
+    inUse.push_back(pool.Alloc(16));
+    return block;
+  };
+  void* h64 = hole(64);
+  void* h32 = hole(32);
+  void* h48 = hole(48);
+  pool.Free(h64, 64);
+  pool.Free(h32, 32);
+  pool.Free(h48, 48);
+  ASSERT_EQ(pool.FreeBlockCount(), 3);
+  EXPECT_EQ(pool.Alloc(48), h48);  // exact
+  EXPECT_EQ(pool.Alloc(20), h32);  // rounds to 32: exact
+  // 16 from the 64 block, cut from its end.
+  EXPECT_EQ(pool.Alloc(16), static_cast<char*>(h64) + 48);
+  EXPECT_EQ(pool.FreeBlockCount(), 1);
+}
+
+TEST_F(MemoryPoolTest, ReleasingAWholeChunkAndCompactingGivesItBack) {
+  std::vector<void*> blocks;
+  std::mt19937 random(7);
+  for (int i = 0; i < 3000; ++i) {
+    const int32_t size = 16 + int32_t(random() % 600);
+    void* block = pool.Alloc(size);
+    ASSERT_NE(block, nullptr);
+    std::memset(block, i & 0xFF, size_t(size));
+    blocks.push_back(block);
+    blocks.push_back(reinterpret_cast<void*>(intptr_t(size)));
+  }
+  EXPECT_GE(pool.ChunkCount(), 2);
+  // Release in a shuffled order.
+  std::vector<size_t> order(blocks.size() / 2);
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::shuffle(order.begin(), order.end(), random);
+  for (size_t i : order) pool.Free(blocks[2 * i], int32_t(reinterpret_cast<intptr_t>(blocks[2 * i + 1])));
+  pool.Compact();
+  EXPECT_EQ(pool.ChunkCount(), 0);
+  EXPECT_EQ(pool.FreeBlockCount(), 0);
+}
+
+TEST_F(MemoryPoolTest, LargeRequestMakesAChunkOfExactlyThatSize) {
+  void* small = pool.Alloc(16);
+  ASSERT_NE(small, nullptr);
+  EXPECT_EQ(pool.NewestChunkBytes(), MemoryPool::kChunkBytes);
+  void* large = pool.Alloc(MemoryPool::kChunkBytes + 100);
+  ASSERT_NE(large, nullptr);
+  EXPECT_EQ(pool.ChunkCount(), 2);
+  EXPECT_EQ(pool.NewestChunkBytes(), MemoryPool::RoundSize(MemoryPool::kChunkBytes + 100));
+  EXPECT_TRUE(pool.Owns(large));
+  EXPECT_FALSE(pool.Owns(&large));
+  pool.FreeAll();
+  EXPECT_EQ(pool.ChunkCount(), 0);
+}
+
+TEST(PrivatePoolTest, ClearZeroesOnlyTheRequestedBytes) {
+  MemoryPool* pool = PoolCreate();
+  ASSERT_NE(pool, nullptr);
+  unsigned char* dirty = static_cast<unsigned char*>(PoolAlloc(pool, 16, false));
+  std::memset(dirty, 0xAB, 16);
+  PoolFree(pool, &dirty, 16);
+  EXPECT_EQ(dirty, nullptr);
+  unsigned char* block = static_cast<unsigned char*>(PoolAlloc(pool, 10, true));
+  ASSERT_NE(block, nullptr);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(block[i], 0) << i;
+  // The same memory came back: the rest of its 16 bytes was left alone.
+  for (int i = 10; i < 16; ++i) EXPECT_EQ(block[i], 0xAB) << i;
+  EXPECT_EQ(PoolAlloc(nullptr, 10, true), nullptr);
+  PoolDestroy(&pool);
+  EXPECT_EQ(pool, nullptr);
+}
+
+TEST(PrivatePoolTest, DestroyReleasesEverythingAtOnce) {
+  const MemUsage before = MemGetTotalUsage();
+  MemoryPool* pool = PoolCreate();
+  for (int i = 0; i < 20000; ++i) ASSERT_NE(PoolAlloc(pool, 8 + i % 200, true), nullptr);
+  void* tracked = PoolAllocTracked(pool, 100000, true);
+  ASSERT_NE(tracked, nullptr);
+  EXPECT_TRUE(pool->Owns(tracked));
+  PoolDestroy(&pool);
+  EXPECT_EQ(pool, nullptr);
+  EXPECT_EQ(MemGetTotalUsage().blocks, before.blocks);
+  EXPECT_EQ(MemGetTotalUsage().bytes, before.bytes);
+}
+
+TEST(PrivatePoolTest, TrackedBlocksGoBackOnlyToTheirOwnPool) {
+  MemoryPool* a = PoolCreate();
+  MemoryPool* b = PoolCreate();
+  TraceCapture trace;
+  unsigned char* block = static_cast<unsigned char*>(PoolAllocTracked(a, 10, true));
+  ASSERT_NE(block, nullptr);
+  int32_t size = 0;
+  ASSERT_NE(CheckBlockHeader(block, &size), nullptr);
+  EXPECT_EQ(size, 32);  // 10 + 16 rounded to 8
+  void* wrong = block;
+  PoolFreeTracked(b, &wrong);
+  EXPECT_EQ(wrong, nullptr);
+  EXPECT_EQ(trace.Count("Speicher ueberschrieben"), 1);
+  PoolFreeTracked(a, &block);
+  EXPECT_EQ(block, nullptr);
+  EXPECT_EQ(trace.Count("Speicher ueberschrieben"), 1);
+  // A private pool's block is no MemAlloc block.
+  void* other = PoolAllocTracked(a, 10, false);
+  void* copy = other;
+  MemFree(other);
+  EXPECT_EQ(trace.Count("Speicher ueberschrieben"), 2);
+  PoolFreeTracked(a, &copy);
+  PoolDestroy(&a);
+  PoolDestroy(&b);
+}
+
+TEST(MemConcurrencyTest, ThreadsAllocatingAtOnceKeepTheirBlocksIntact) {
+  const MemUsage before = MemGetTotalUsage();
+  std::atomic<int> damaged{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([t, &damaged] {
+      std::mt19937 random{uint32_t(t)};
+      std::vector<std::pair<unsigned char*, int32_t>> live;
+      for (int i = 0; i < 20000; ++i) {
+        if (live.size() > 200 || (!live.empty() && random() % 3 == 0)) {
+          const size_t pick = random() % live.size();
+          auto [block, size] = live[pick];
+          for (int32_t k = 0; k < size; ++k) damaged += block[k] != uint8_t(t + size);
+          if (random() % 2) MemFree(block);
+          else MemFreeBlock(&block);
+          live[pick] = live.back();
+          live.pop_back();
+        } else {
+          const int32_t size = 1 + int32_t(random() % (random() % 50 ? 300 : 40000));
+          unsigned char* block = static_cast<unsigned char*>(random() % 2 ? MemAlloc(size, 100 + t)
+                                                                          : MemAllocBlock(size, 100 + t));
+          if (!block) {
+            ++damaged;
+            continue;
+          }
+          std::memset(block, uint8_t(t + size), size_t(size));
+          live.emplace_back(block, size);
+        }
+      }
+      for (auto& [block, size] : live) MemFree(block);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(damaged.load(), 0);
+  EXPECT_EQ(MemGetTotalUsage().blocks, before.blocks);
+}
+
+TEST(MemStatusTest, ReportsPoolFigures) {
+  void* block = MemAlloc(10, 1);
+  TraceCapture trace;
+  MemReportStatus();
+  MemFree(block);
+  int chunkLines = 0;
+  for (const std::string& text : trace.texts) chunkLines += text.rfind("SBl\xF6" "cke ", 0) == 0;
+  EXPECT_EQ(chunkLines, 2);
+  EXPECT_EQ(InitMemory(), 1);
+}
+
+}  // namespace
+}  // namespace vorlan

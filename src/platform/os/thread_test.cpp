@@ -1,0 +1,308 @@
+#include "platform/os/thread.h"
+
+#include <sched.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/os/debug_trace.h"
+
+namespace vorlan {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Runs until its break test fires, then answers its parameter.
+class LoopThread : public Thread {
+ public:
+  ~LoopThread() override { End(); }
+  int32_t Main() override {
+    ranOn.store(CurrentThreadId());
+    while (!TestBreak()) std::this_thread::sleep_for(1ms);
+    lastBreak.store(TestBreak());
+    return Parameter();
+  }
+  std::atomic<int32_t> ranOn{0};
+  std::atomic<int32_t> lastBreak{-1};
+};
+
+// Finishes by itself after `steps` milliseconds.
+class ShortThread : public Thread {
+ public:
+  explicit ShortThread(int32_t steps = 0) : steps_(steps) {}
+  ~ShortThread() override { End(); }
+  int32_t Main() override {
+    for (int32_t i = 0; i < steps_ && !TestBreak(); ++i) std::this_thread::sleep_for(1ms);
+    return 100 + Parameter();
+  }
+
+ private:
+  int32_t steps_;
+};
+
+// A controller whose break test the test sets.
+class Controller : public Thread {
+ public:
+  int32_t TestBreak() override { return stop.load(); }
+  std::atomic<int32_t> stop{0};
+};
+
+TEST(ThreadTest, StartInTheCallersThreadRunsMainBeforeReturning) {
+  class Once : public Thread {
+   public:
+    int32_t Main() override {
+      ranOn = CurrentThreadId();
+      breakInside = TestBreak();
+      runningInside = IsRunning();
+      return 55;
+    }
+    int32_t ranOn = 0, breakInside = -1, runningInside = -1;
+  } once;
+  EXPECT_EQ(once.Start(false, 9), 0);
+  EXPECT_EQ(once.ranOn, CurrentThreadId());
+  EXPECT_EQ(once.breakInside, 0);
+  EXPECT_EQ(once.runningInside, 1);
+  EXPECT_EQ(once.Parameter(), 9);
+  EXPECT_EQ(once.IsRunning(), 0);
+  EXPECT_EQ(once.TestBreak(), 2);
+  EXPECT_EQ(once.Result(), 0);
+  EXPECT_EQ(once.CreatorId(), CurrentThreadId());
+}
+
+TEST(ThreadTest, StartedThreadStopsOnRequestAndEndGivesItsResult) {
+  LoopThread thread;
+  EXPECT_EQ(thread.TestBreak(), 1);  // not running
+  ASSERT_EQ(thread.Start(true, 42), 1);
+  while (thread.ranOn.load() == 0) std::this_thread::sleep_for(1ms);
+  EXPECT_NE(thread.ranOn.load(), CurrentThreadId());
+  EXPECT_EQ(thread.IsRunning(), 1);
+  EXPECT_EQ(thread.End(), 42);
+  EXPECT_EQ(thread.lastBreak.load(), 2);
+  EXPECT_EQ(thread.IsRunning(), 0);
+  EXPECT_EQ(thread.Result(), 42);
+
+  // A second start clears the stop request.
+  thread.ranOn.store(0);
+  ASSERT_EQ(thread.Start(true, 43), 1);
+  while (thread.ranOn.load() == 0) std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(thread.TestBreak(), 0);
+  EXPECT_EQ(thread.End(), 43);
+}
+
+TEST(ThreadTest, WaitReturnsTheResultOfAThreadThatEndsByItself) {
+  ShortThread thread(5);
+  ASSERT_EQ(thread.Start(true, 7), 1);
+  EXPECT_EQ(thread.Wait(), 107);
+  EXPECT_EQ(thread.IsRunning(), 0);
+  // Restarting a running thread ends the old run first.
+  LoopThread loop;
+  ASSERT_EQ(loop.Start(true, 1), 1);
+  ASSERT_EQ(loop.Start(true, 2), 1);
+  EXPECT_EQ(loop.End(), 2);
+}
+
+TEST(ThreadTest, QuitFlagBreaksWhateverTheState) {
+  LoopThread thread;
+  QuitFlag.store(1);
+  EXPECT_EQ(thread.TestBreak(), 3);
+  ASSERT_EQ(thread.Start(true, 0), 1);
+  EXPECT_EQ(thread.Wait(), 0);  // the loop ends by itself
+  EXPECT_EQ(thread.lastBreak.load(), 3);
+  QuitFlag.store(0);
+}
+
+TEST(ThreadTest, DestroyingARunningThreadEndsItAndSaysSo) {
+  // Main touches nothing of a derived object, so the base destructor may end it.
+  class Bare : public Thread {
+   public:
+    int32_t Main() override {
+      Thread* self = this;
+      while (!self->Thread::TestBreak()) std::this_thread::sleep_for(1ms);
+      return 0;
+    }
+  };
+  std::vector<std::string> texts;
+  SetDebugTraceSink([](const char* text, void* user) {
+    static_cast<std::vector<std::string>*>(user)->emplace_back(text);
+  }, &texts);
+  {
+    Bare bare;
+    ASSERT_EQ(bare.Start(true, 0), 1);
+  }
+  SetDebugTraceSink(nullptr, nullptr);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0], "URPS, THREAD abgew\xFCrgt");
+}
+
+TEST(ThreadGroupTest, HoldsSixteenThreadsUnderAController) {
+  ShortThread threads[17];
+  Controller controller;
+  ThreadGroup group;
+  EXPECT_EQ(group.Add(&threads[0]), 0);  // no controller yet
+  EXPECT_EQ(group.Init(nullptr), 0);
+  ASSERT_EQ(group.Init(&controller), 1);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(group.Add(&threads[i]), 1) << i;
+  EXPECT_EQ(group.Add(&threads[16]), 0);
+  EXPECT_EQ(group.Count(), 16);
+  for (int i = 0; i < 16; ++i) ASSERT_EQ(threads[i].Start(true, i), 1);
+  group.WaitAll();
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_EQ(threads[i].IsRunning(), 0);
+    EXPECT_EQ(threads[i].Result(), 100 + i);
+  }
+  EXPECT_EQ(group.Count(), 16);
+}
+
+TEST(ThreadGroupTest, ControllersBreakEndsAllWorkers) {
+  Controller controller;
+  LoopThread workers[4];
+  ThreadGroup group;
+  group.Init(&controller);
+  for (LoopThread& worker : workers) {
+    group.Add(&worker);
+    ASSERT_EQ(worker.Start(true, 0), 1);
+  }
+  std::thread breaker([&controller] {
+    std::this_thread::sleep_for(20ms);
+    controller.stop.store(1);
+  });
+  group.WaitAll();
+  breaker.join();
+  EXPECT_EQ(group.Count(), 0);
+  for (LoopThread& worker : workers) {
+    EXPECT_EQ(worker.IsRunning(), 0);
+    EXPECT_EQ(worker.lastBreak.load(), 2);
+  }
+}
+
+TEST(ThreadGroupTest, WaitAnyGivesTheFirstFinishedOrNoneOnBreak) {
+  Controller controller;
+  LoopThread slow;
+  ShortThread quick(10);
+  ThreadGroup group;
+  EXPECT_EQ(group.WaitAny(), nullptr);  // no controller
+  group.Init(&controller);
+  EXPECT_EQ(group.WaitAny(), nullptr);  // no threads
+  group.Add(&slow);
+  group.Add(&quick);
+  ASSERT_EQ(slow.Start(true, 0), 1);
+  ASSERT_EQ(quick.Start(true, 0), 1);
+  EXPECT_EQ(group.WaitAny(), &quick);
+
+  ASSERT_EQ(quick.Start(true, 0), 1);
+  controller.stop.store(1);
+  EXPECT_EQ(group.WaitAny(), nullptr);
+  EXPECT_EQ(group.Count(), 0);
+  EXPECT_EQ(slow.IsRunning(), 0);
+}
+
+TEST(ProcessorCountTest, SetBitsOfTheMaskClampedTo1To16) {
+  struct Case {
+    int32_t bits, count;
+  } cases[] = {{0, 1}, {1, 1}, {2, 2}, {8, 8}, {16, 16}, {24, 16}, {64, 16}};
+  for (const Case& c : cases) EXPECT_EQ(ClampProcessorCount(c.bits), c.count) << c.bits;
+
+  InitThreads();
+  cpu_set_t set;
+  ASSERT_EQ(sched_getaffinity(0, sizeof(set), &set), 0);
+  EXPECT_EQ(GetProcessorCount(), ClampProcessorCount(CPU_COUNT(&set)));
+  EXPECT_TRUE(IsGuiThread());
+  bool workerIsGui = true;
+  std::thread([&] { workerIsGui = IsGuiThread(); }).join();
+  EXPECT_FALSE(workerIsGui);
+}
+
+TEST(GlobalLockTest, SameThreadMayEnterAgainOthersWait) {
+  EnterGlobalLock();
+  EnterGlobalLock();
+  std::atomic<int> entered{0};
+  std::thread other([&] {
+    GlobalLockGuard guard;
+    entered.store(1);
+  });
+  LeaveGlobalLock();
+  std::this_thread::sleep_for(30ms);
+  EXPECT_EQ(entered.load(), 0);
+  LeaveGlobalLock();
+  other.join();
+  EXPECT_EQ(entered.load(), 1);
+}
+
+TEST(FlagLockTest, SecondLockWaitsForUnlockFromAnotherThread) {
+  int32_t flag = 0;
+  FlagLock(&flag);
+  EXPECT_EQ(flag, 1);
+  std::atomic<int> got{0};
+  std::thread other([&] {
+    FlagLock(&flag);
+    got.store(1);
+    FlagUnlock(&flag);
+  });
+  std::this_thread::sleep_for(40ms);
+  EXPECT_EQ(got.load(), 0);
+  FlagUnlock(&flag);
+  other.join();
+  EXPECT_EQ(got.load(), 1);
+  EXPECT_EQ(flag, 0);
+
+  // Many threads counting under one flag lock lose no increments.
+  int32_t counterFlag = 0;
+  int64_t counter = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 50; ++i) {
+        FlagLock(&counterFlag);
+        ++counter;
+        FlagUnlock(&counterFlag);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(counter, 200);
+}
+
+std::atomic<int> pumped{0};
+void CountPump() { pumped.fetch_add(1); }
+
+TEST(WaitPumpTest, GuiThreadKeepsHandlingEventsWhileItWaits) {
+  InitThreads();
+  pumped.store(0);
+  WaitPumpHook old = SetWaitPumpHook(CountPump);
+  // A worker that can only finish once the waiting GUI thread handled its events.
+  class NeedsGui : public Thread {
+   public:
+    ~NeedsGui() override { End(); }
+    int32_t Main() override {
+      while (pumped.load() < 5) std::this_thread::sleep_for(1ms);
+      return 1;
+    }
+  } worker;
+  ASSERT_EQ(worker.Start(true, 0), 1);
+  EXPECT_EQ(worker.Wait(), 1);
+
+  // WaitTenths pumps as well; a count below 1 returns at once.
+  pumped.store(0);
+  const auto begin = std::chrono::steady_clock::now();
+  WaitTenths(1);
+  EXPECT_GE(std::chrono::steady_clock::now() - begin, 100ms);
+  EXPECT_GT(pumped.load(), 0);
+  pumped.store(0);
+  WaitTenths(0);
+  WaitTenths(-3);
+  EXPECT_EQ(pumped.load(), 0);
+
+  // Other threads never call the hook.
+  std::thread([] { WaitTenths(1); }).join();
+  EXPECT_EQ(pumped.load(), 0);
+  SetWaitPumpHook(old);
+}
+
+}  // namespace
+}  // namespace vorlan
