@@ -1,0 +1,75 @@
+#pragma once
+// Shared by the file-format tests: a private temporary folder and byte helpers.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace vorlan::testing {
+
+using Bytes = std::vector<uint8_t>;
+
+class TempFolder {
+ public:
+  TempFolder() {
+    char pattern[] = "/tmp/vorlan-fileformat-XXXXXX";
+    if (mkdtemp(pattern)) path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  std::string Path(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& Root() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+inline void WriteFileBytes(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline Bytes ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// Appends big-endian longs and words.
+inline void PutLong(Bytes& out, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(value >> shift));
+}
+inline void PutWord(Bytes& out, uint16_t value) {
+  out.push_back(uint8_t(value >> 8));
+  out.push_back(uint8_t(value));
+}
+inline void PutBytes(Bytes& out, std::initializer_list<uint8_t> bytes) {
+  out.insert(out.end(), bytes);
+}
+inline void PutChunk(Bytes& out, uint32_t head, const Bytes& content) {
+  PutLong(out, head);
+  PutLong(out, static_cast<uint32_t>(content.size()));
+  out.insert(out.end(), content.begin(), content.end());
+}
+inline void PutEndChunk(Bytes& out) {
+  PutLong(out, 0);
+  PutLong(out, 0);
+}
+// "RX50", the length of what follows, the form, the reserved long.
+inline Bytes FileWithBody(const char* form, const Bytes& body, int64_t length = -1) {
+  Bytes out = {'R', 'X', '5', '0'};
+  PutLong(out, static_cast<uint32_t>(length < 0 ? int64_t(body.size()) : length));
+  out.insert(out.end(), form, form + 4);
+  PutLong(out, 0);
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
+}  // namespace vorlan::testing
