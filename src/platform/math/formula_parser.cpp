@@ -406,7 +406,6 @@ int32_t FormulaParser::EvaluateLevel(int32_t depth) {
         ending = kEnded;
         break;
       case T_NEGATE:
-      case T_NOT:
         break;  // never scanned as such
       case T_ERROR:
         // An unknown word right after a complete operand ends the expression.

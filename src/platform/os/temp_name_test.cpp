@@ -1,0 +1,78 @@
+#include "platform/os/temp_name.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace vorlan {
+namespace {
+
+class TempNameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vorlan-runtime-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+  std::string folder_;
+};
+
+int32_t NumberIn(const std::string& path) {
+  int32_t number = -1;
+  std::sscanf(path.substr(path.rfind('/') + 1).c_str(), "temp%d.tmp", &number);
+  return number;
+}
+
+TEST_F(TempNameTest, CountsUpCreatesPrivateFilesAndSkipsTakenNames) {
+  char first[1024];
+  int32_t n = MakeTempName(first);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(std::string(first), folder_ + "/vorlan/temp" + std::to_string(n - 1) + ".tmp");
+  struct stat info;
+  ASSERT_EQ(stat(first, &info), 0);  // created, so nobody can slip in a link
+  EXPECT_EQ(info.st_mode & 077, 0u);
+  ASSERT_EQ(stat((folder_ + "/vorlan").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+  char second[1024];
+  EXPECT_EQ(MakeTempName(second), n + 1);
+  EXPECT_EQ(NumberIn(second), n);
+
+  // Someone else took the next two names: they are skipped.
+  for (int32_t k = n + 1; k <= n + 2; ++k) {
+    int fd = open((folder_ + "/vorlan/temp" + std::to_string(k) + ".tmp").c_str(),
+                  O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    close(fd);
+  }
+  char third[1024];
+  EXPECT_EQ(MakeTempName(third), n + 4);
+  EXPECT_EQ(NumberIn(third), n + 3);
+}
+
+TEST_F(TempNameTest, RefusesAFolderOthersCanEnter) {
+  std::string shared = folder_ + "/vorlan";
+  ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
+  char out[1024] = "x";
+  EXPECT_EQ(MakeTempName(out), 0);
+  EXPECT_STREQ(out, "");
+}
+
+TEST_F(TempNameTest, RefusesALinkInPlaceOfTheFolder) {
+  ASSERT_EQ(symlink("/tmp", (folder_ + "/vorlan").c_str()), 0);
+  char out[1024];
+  EXPECT_EQ(MakeTempName(out), 0);
+}
+
+}  // namespace
+}  // namespace vorlan
