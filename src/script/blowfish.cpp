@@ -3,6 +3,7 @@
 #include <new>
 #include <utility>
 
+#include "script/big_endian.h"
 #include "script/blowfish_tables.h"
 
 namespace vorlan {
@@ -16,20 +17,9 @@ constexpr int kOwnKeyOrder[18] = {0, 17, 2, 15, 4, 13, 6, 11, 8, 9, 10, 7, 12, 5
 constexpr int kStandardOrder[18] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
 constexpr int kReverseOrder[18] = {17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
 
-uint32_t LoadBE(const uint8_t* b) {
-  return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
-}
-
-void StoreBE(uint8_t* b, uint32_t v) {
-  b[0] = uint8_t(v >> 24);
-  b[1] = uint8_t(v >> 16);
-  b[2] = uint8_t(v >> 8);
-  b[3] = uint8_t(v);
-}
-
 void StoreHalves(uint8_t block[8], uint32_t left, uint32_t right) {
-  StoreBE(block, left);
-  StoreBE(block + 4, right);
+  StoreBigEndian32(block, left);
+  StoreBigEndian32(block + 4, right);
 }
 
 }  // namespace
@@ -98,13 +88,13 @@ void Blowfish::ResetChaining() {
   chain_.Reset();
   uint8_t bytes[4];
   for (uint32_t word : p_) {
-    StoreBE(bytes, word);
+    StoreBigEndian32(bytes, word);
     chain_.Update(bytes, 4);
   }
 }
 
 void Blowfish::EncipherBlock(uint8_t block[8]) {
-  uint32_t left = LoadBE(block), right = LoadBE(block + 4);
+  uint32_t left = LoadBigEndian32(block), right = LoadBigEndian32(block + 4);
   if (chainingMode_ != 0) {
     const uint32_t mask = chain_.Value();
     chain_.Update(block, 8);
@@ -116,7 +106,7 @@ void Blowfish::EncipherBlock(uint8_t block[8]) {
 }
 
 void Blowfish::DecipherBlock(uint8_t block[8]) {
-  uint32_t left = LoadBE(block), right = LoadBE(block + 4);
+  uint32_t left = LoadBigEndian32(block), right = LoadBigEndian32(block + 4);
   Rounds(kReverseOrder, left, right);
   if (chainingMode_ != 0) {
     const uint32_t mask = chain_.Value();
