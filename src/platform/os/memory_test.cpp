@@ -14,27 +14,13 @@
 #include <vector>
 
 #include "platform/os/debug_trace.h"
+#include "trace_capture.h"
 #include "platform/os/memory_pool.h"
 #include "platform/os/prompt.h"
 #include "platform/os/thread.h"
 
 namespace vorlan {
 namespace {
-
-struct TraceCapture {
-  std::vector<std::string> texts;
-  TraceCapture() {
-    SetDebugTraceSink([](const char* text, void* user) {
-      static_cast<TraceCapture*>(user)->texts.emplace_back(text);
-    }, this);
-  }
-  ~TraceCapture() { SetDebugTraceSink(nullptr, nullptr); }
-  int Count(const std::string& text) const {
-    int n = 0;
-    for (const std::string& t : texts) n += t == text;
-    return n;
-  }
-};
 
 TEST(RoundBlockSizeTest, RoundsWithHeaderToMultiplesOf8AndRefusesBadSizes) {
   struct Case {

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/os/debug_trace.h"
+#include "trace_capture.h"
 
 namespace vorlan {
 namespace {
@@ -127,17 +127,12 @@ TEST(ThreadTest, DestroyingARunningThreadEndsItAndSaysSo) {
       return 0;
     }
   };
-  std::vector<std::string> texts;
-  SetDebugTraceSink([](const char* text, void* user) {
-    static_cast<std::vector<std::string>*>(user)->emplace_back(text);
-  }, &texts);
+  TraceCapture trace;
   {
     Bare bare;
     ASSERT_EQ(bare.Start(true, 0), 1);
   }
-  SetDebugTraceSink(nullptr, nullptr);
-  ASSERT_EQ(texts.size(), 1u);
-  EXPECT_EQ(texts[0], "URPS, THREAD abgew\xFCrgt");
+  EXPECT_EQ(trace.texts, (std::vector<std::string>{"URPS, THREAD abgew\xFCrgt"}));
 }
 
 TEST(ThreadGroupTest, HoldsSixteenThreadsUnderAController) {

@@ -9,25 +9,10 @@
 #include <vector>
 
 #include "platform/os/debug_trace.h"
+#include "trace_capture.h"
 
 namespace vorlan {
 namespace {
-
-struct TraceCapture {
-  std::vector<std::string> texts;
-  TraceCapture() {
-    SetDebugTraceSink([](const char* text, void* user) {
-      static_cast<TraceCapture*>(user)->texts.emplace_back(text);
-    }, this);
-  }
-  ~TraceCapture() { SetDebugTraceSink(nullptr, nullptr); }
-  bool Saw(const std::string& text) const {
-    for (const std::string& t : texts) {
-      if (t == text) return true;
-    }
-    return false;
-  }
-};
 
 class TypeTableTest : public ::testing::Test {
  protected:
