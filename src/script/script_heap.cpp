@@ -127,7 +127,15 @@ uint8_t* ScriptHeap::Fit(uint64_t words) {
   }
   ScriptChunk* old = current;
   if (old != nullptr) old->fill = alloc;
-  ScriptChunk* chunk = NewChunk(words > kChunkWords ? words : kChunkWords);
+  // A heap that stays full after collecting grows by a quarter at least, so a
+  // script that builds a large live structure pays a logarithmic number of
+  // collections instead of one per smallest chunk.
+  uint64_t heapWords = 0;
+  for (ScriptChunk* c = firstChunk; c != nullptr; c = c->next) heapWords += uint64_t(c->end - c->Data()) / 4;
+  uint64_t size = words > kChunkWords ? words : kChunkWords;
+  if (heapWords / 4 > size) size = heapWords / 4;
+  ScriptChunk* chunk = NewChunk(size);
+  if (chunk == nullptr && size > words) chunk = NewChunk(words > kChunkWords ? words : kChunkWords);
   if (chunk == nullptr) return nullptr;
   current = chunk;
   alloc = chunk->fill;

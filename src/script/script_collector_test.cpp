@@ -1,0 +1,422 @@
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "script/script_errors.h"
+#include "script/script_heap.h"
+#include "script/script_interface.h"
+#include "script/script_interpreter.h"
+#include "script/script_names.h"
+#include "script/script_space.h"
+#include "script/script_test_fixture.h"
+
+namespace vorlan {
+namespace {
+
+class ScriptCollectorTest : public test::ScriptEngineTest {
+ protected:
+  ScriptHeap& Heap() { return State().heap; }
+  template <class Body>
+  int32_t Run(Body&& body) {
+    return ScriptBoundary(body);
+  }
+  uint64_t UsedBytes() {
+    Heap().current->fill = Heap().alloc;
+    uint64_t used = 0;
+    for (ScriptChunk* c = Heap().firstChunk; c; c = c->next) used += uint64_t(c->fill - c->Data());
+    return used;
+  }
+  void MakeGarbage(int count) {
+    ASSERT_EQ(Run([&] {
+                for (int i = 0; i < count; ++i) Heap().NewString(20);
+              }),
+              0);
+  }
+};
+
+// Finalizer record shared by the native finalizers below.
+std::vector<std::string>* g_calls = nullptr;
+ScriptValue* g_keep = nullptr;
+
+void FinalizeA(ScriptEngine*, ScriptValue** sp, int32_t argc) {
+  EXPECT_EQ(argc, 1);
+  g_calls->push_back(std::string("A:") + (*sp)[0].GetObjectClass()->GetClassName());
+}
+void FinalizeB(ScriptEngine*, ScriptValue** sp, int32_t) {
+  g_calls->push_back("B");
+  if (g_keep) *g_keep = (*sp)[0];  // stores its object somewhere reachable
+}
+void FinalizeRaising(ScriptEngine* engine, ScriptValue**, int32_t) {
+  g_calls->push_back("raise");
+  RaiseScriptError(engine, SCRIPT_ERR_RANGE, 1);
+}
+
+TEST_F(ScriptCollectorTest, FinalizersRunDerivedFirstOnceAndTheBlockGoes) {
+  std::vector<std::string> calls;
+  g_calls = &calls;
+  ScriptClass* a = RegisterScriptClass(&engine, "FinA", nullptr);
+  RegisterScriptMethod(&engine, "finalize", a, SE_METHOD_PUBLIC, FinalizeA);
+  ScriptClass* b = RegisterScriptClass(&engine, "FinB", "FinA");
+  RegisterScriptMethod(&engine, "finalize", b, SE_METHOD_PUBLIC, FinalizeB);
+  RegisterScriptClass(&engine, "FinC", "FinB");  // no finalizer of its own
+  ScriptValue* slot = GetScriptVariable(&engine, 0);
+  slot->SetObject(NewScriptObject(&engine, "FinC"));
+  Heap().EnableCollection(1);
+  ASSERT_EQ(Run([&] { Heap().Collect(); }), 0);
+  EXPECT_TRUE(calls.empty());  // still reachable
+  uint64_t before = UsedBytes();
+  slot->SetNil();
+  ASSERT_EQ(Run([&] { Heap().Collect(); }), 0);
+  EXPECT_EQ(calls, (std::vector<std::string>{"B", "A:FinC"}));
+  EXPECT_EQ(UsedBytes(), before - 6 * 4);  // the object (no members, 6 words) is reclaimed in the same collection
+  ASSERT_EQ(Run([&] { Heap().Collect(); }), 0);
+  EXPECT_EQ(calls.size(), 2u);
+
+  // A finalizer that keeps its object alive.
+  calls.clear();
+  g_keep = GetScriptVariable(&engine, 5);
+  slot->SetObject(NewScriptObject(&engine, "FinB"));
+  slot->SetNil();
+  ASSERT_EQ(Run([&] { Heap().Collect(); }), 0);
+  EXPECT_EQ(calls, (std::vector<std::string>{"B", "A:FinB"}));
+  ASSERT_EQ(g_keep->type, SV_OBJECT);
+  EXPECT_STREQ(g_keep->GetObjectClass()->GetClassName(), "FinB");
+  // Freeing the engine finalizes what is left, kept objects included.
+  g_keep = nullptr;
+  calls.clear();
+  engine.Free();
+  EXPECT_EQ(calls, (std::vector<std::string>{"B", "A:FinB"}));
+  g_calls = nullptr;
+}
+
+TEST_F(ScriptCollectorTest, ARaisingFinalizerEndsOnlyItself) {
+  std::vector<std::string> calls;
+  g_calls = &calls;
+  ScriptClass* a = RegisterScriptClass(&engine, "Quiet", nullptr);
+  RegisterScriptMethod(&engine, "finalize", a, SE_METHOD_PUBLIC, FinalizeA);
+  ScriptClass* b = RegisterScriptClass(&engine, "Noisy", "Quiet");
+  RegisterScriptMethod(&engine, "finalize", b, SE_METHOD_PUBLIC, FinalizeRaising);
+  for (int i = 0; i < 3; ++i) ASSERT_NE(NewScriptObject(&engine, "Noisy"), nullptr);
+  Heap().EnableCollection(1);
+  ASSERT_EQ(Run([&] { Heap().Collect(); }), 0);
+  EXPECT_EQ(calls.size(), 6u);
+  EXPECT_EQ(calls[1], "A:Noisy");  // the parent's finalizer still ran
+  EXPECT_EQ(Heap().finalizing, 0);
+  engine.Free();
+  g_calls = nullptr;
+}
+
+std::vector<int>* g_sizes = nullptr;
+void FinalizeAllocating(ScriptEngine* engine, ScriptValue** sp, int32_t) {
+  // Allocating here must not start a second collection inside the first.
+  ScriptHeap& heap = engine->state->heap;
+  uint64_t before = heap.CollectionCount();
+  for (int i = 0; i < 2000; ++i) heap.NewString(64);
+  g_sizes->push_back(int(heap.CollectionCount() - before));
+  (void)sp;
+}
+
+TEST_F(ScriptCollectorTest, FinalizersThatAllocateDoNotCollect) {
+  std::vector<int> nested;
+  g_sizes = &nested;
+  ScriptClass* cls = RegisterScriptClass(&engine, "Hungry", nullptr);
+  RegisterScriptMethod(&engine, "finalize", cls, SE_METHOD_PUBLIC, FinalizeAllocating);
+  ASSERT_NE(NewScriptObject(&engine, "Hungry"), nullptr);
+  Heap().EnableCollection(1);
+  ASSERT_EQ(Run([&] { Heap().Collect(); }), 0);
+  EXPECT_EQ(nested, std::vector<int>{0});
+  // The blocks the finalizer made are garbage and go at the next collection.
+  ASSERT_EQ(Run([&] { Heap().Collect(); }), 0);
+  EXPECT_LT(UsedBytes(), 12000u);
+  engine.Free();
+  g_sizes = nullptr;
+}
+
+// A byte-code function: element 0 holds the code words, elements 1.. literals.
+ScriptArrayBlock* MakeFunction(ScriptEngine* engine, ScriptValue* slot, const std::vector<int16_t>& code) {
+  slot->type = SV_BYTECODE;
+  slot->w1 = ScriptOffset(NewScriptArray(engine, 2));
+  ScriptStringBlock* text = NewScriptString(engine, int32_t(code.size() * 2));
+  auto* fn = static_cast<ScriptArrayBlock*>(slot->Block());  // read again after the allocation
+  fn->items[0].SetString(text);
+  std::memcpy(text->text, code.data(), code.size() * 2);
+  return fn;
+}
+
+TEST_F(ScriptCollectorTest, ThrowFindsTheMostRecentTryMarker) {
+  ScriptValue* fnSlot = GetScriptVariable(&engine, 0);
+  // TSTA 0 0, PNIL, TRY +4 ... catch code at 5 + 4 = 9.
+  MakeFunction(&engine, fnSlot, {52, 0, 0, 36, 79, 4, 36, 36, 36, 34, 34});
+  ScriptInterpreter& vm = State().interpreter;
+  ScriptValue five{};
+  five.SetLong(5);
+  EXPECT_EQ(vm.Throw(five), 0);  // idle engine
+  ScriptValue* top = vm.stackTop;
+  ScriptValue* base = top - 8;
+  for (ScriptValue* c = base; c < top; ++c) c->SetLong(int32_t(c - base) + 100);
+  ScriptValue* fp = top - 2;
+  vm.fp = fp;
+  vm.function = *fnSlot;
+  // Marker: frame pointer, pc of the operand, function; then a nil cell.
+  ScriptValue* marker = top - 5;
+  marker[2] = ScriptValue{SV_TRYMARK, ScriptOffset(fp), 0, 0};
+  marker[1] = ScriptValue{SV_TRYMARK, 5, 0, 0};
+  marker[0] = ScriptValue{SV_TRYMARK, fnSlot->w1, 0, kCodeLinkTag};
+  marker[-1].SetNil();
+  vm.sp = marker - 1;
+  vm.pc = 7;
+  vm.fp = nullptr;
+  ASSERT_EQ(vm.Throw(five), 1);
+  EXPECT_EQ(vm.sp, marker + 2);
+  EXPECT_EQ(vm.sp->GetLong(), 5);
+  EXPECT_EQ(vm.pc, 9);
+  EXPECT_EQ(vm.fp, fp);
+  EXPECT_EQ(vm.function.w1, fnSlot->w1);
+  EXPECT_EQ(marker[3].GetLong(), 106);  // the cells below the marker are untouched
+  EXPECT_EQ(FindScriptGlobalById(&engine, SCRIPT_NAME_LAST_EXCEPTION)->GetLong(), 5);
+  // No further marker above the caught one.
+  ScriptValue seven{};
+  seven.SetLong(7);
+  EXPECT_EQ(vm.Throw(seven), 0);
+  EXPECT_EQ(FindScriptGlobalById(&engine, SCRIPT_NAME_LAST_EXCEPTION)->GetLong(), 7);
+  vm.sp = nullptr;
+}
+
+TEST_F(ScriptCollectorTest, ClassesCodeAndFrameCellsFollowTheirBlocks) {
+  Heap().EnableCollection(1);
+  MakeGarbage(300);  // dead blocks in front of everything made below
+  ScriptClass* cls = RegisterScriptClass(&engine, "Mover", nullptr);
+  RegisterScriptMember(&engine, "payload", cls, SE_MEMBER_PUBLIC);
+  uint32_t classAt = ScriptOffset(cls);
+  ScriptValue* fnSlot = GetScriptVariable(&engine, 0);
+  MakeFunction(&engine, fnSlot, {52, 0, 0, 34});
+  uint32_t functionAt = fnSlot->w1;
+  ScriptValue* objSlot = GetScriptVariable(&engine, 1);
+  objSlot->SetObject(NewScriptObject(&engine, "Mover"));
+  objSlot->GetMember(0)->SetLong(4711);
+  // A running frame of this function and a try marker naming it.
+  ScriptInterpreter& vm = State().interpreter;
+  ScriptValue* top = vm.stackTop;
+  ScriptValue* cells = top - 7;
+  cells[6] = ScriptValue{SV_LONG, 0, 0, 0};                            // callee
+  cells[5] = ScriptValue{SV_LONG, 0, 0, 0};                            // {4, n}
+  cells[4] = ScriptValue{SV_POINTER, 0, 0, 0};                         // saved frame pointer
+  cells[3] = ScriptValue{SV_POINTER, 3, 0, 0};                         // saved pc
+  cells[2] = ScriptValue{SV_POINTER, functionAt, 0, kCodeLinkTag};     // saved function
+  cells[1] = ScriptValue{SV_TRYMARK, 2, 0, 0};
+  cells[0] = ScriptValue{SV_TRYMARK, functionAt, 0, kCodeLinkTag};
+  vm.sp = cells;
+  vm.function = *fnSlot;
+  vm.pc = 2;
+  ScriptValue nativePointer{};
+  nativePointer.SetPointer(reinterpret_cast<void*>(uintptr_t(functionAt)));  // looks like the offset, is no reference
+  cells[5] = nativePointer;
+  ASSERT_EQ(Run([&] { Heap().Collect(); }), 0);
+  uint32_t newClass = FindScriptClass(&engine, "Mover")->w1;
+  EXPECT_NE(newClass, classAt);
+  EXPECT_NE(fnSlot->w1, functionAt);
+  EXPECT_EQ(objSlot->GetObjectClass()->w1, newClass);
+  EXPECT_STREQ(objSlot->GetObjectClass()->GetClassName(), "Mover");
+  EXPECT_EQ(objSlot->GetMember(0)->GetLong(), 4711);
+  EXPECT_EQ(cells[2].w1, fnSlot->w1);
+  EXPECT_EQ(cells[0].w1, fnSlot->w1);
+  EXPECT_EQ(vm.function.w1, fnSlot->w1);
+  EXPECT_EQ(cells[3].w1, 3u);
+  EXPECT_EQ(cells[5].GetPointer(), reinterpret_cast<void*>(uintptr_t(functionAt)));
+  EXPECT_EQ(vm.CodeWord(0), 52);
+  vm.sp = nullptr;
+}
+
+struct ListJob {
+  ScriptEngine* engine;
+  int32_t code;
+};
+
+void* CollectOnSmallStack(void* arg) {
+  auto* job = static_cast<ListJob*>(arg);
+  job->code = ScriptBoundary([&] { job->engine->state->heap.Collect(); });
+  return nullptr;
+}
+
+TEST_F(ScriptCollectorTest, MillionLinkedObjectsOnASmallStack) {
+  ScriptClass* node = RegisterScriptClass(&engine, "Node", nullptr);
+  RegisterScriptMember(&engine, "next", node, SE_MEMBER_PUBLIC);
+  RegisterScriptMember(&engine, "value", node, SE_MEMBER_PUBLIC);
+  ScriptValue* head = GetScriptVariable(&engine, 0);
+  ScriptValue nodeClass = *FindScriptClass(&engine, "Node");
+  constexpr int kNodes = 1000000;
+  ASSERT_EQ(Run([&] {
+              for (int i = 0; i < kNodes; ++i) {
+                ScriptObjectBlock* o = Heap().NewObject(nodeClass);
+                o->members[0] = *head;
+                o->members[1].SetLong(i);
+                head->SetObject(o);
+                if (i % 3 == 0) Heap().NewString(8);  // garbage between the nodes
+              }
+            }),
+            0);
+  Heap().EnableCollection(1);
+  ListJob job{&engine, -1};
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 512 * 1024);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(&thread, &attr, CollectOnSmallStack, &job), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+  ASSERT_EQ(job.code, 0);
+  int count = 0;
+  int expected = kNodes - 1;
+  bool ordered = true;
+  for (ScriptValue v = *head; v.type == SV_OBJECT; v = *v.GetMember(0), ++count, --expected)
+    ordered = ordered && v.GetMember(1)->GetLong() == expected;
+  EXPECT_EQ(count, kNodes);
+  EXPECT_TRUE(ordered);
+  EXPECT_LT(UsedBytes(), uint64_t(kNodes) * 14 * 4 + 12000);  // the garbage strings went
+  head->SetNil();
+  ASSERT_EQ(Run([&] { Heap().Collect(); }), 0);
+  EXPECT_LT(UsedBytes(), 12000u);
+}
+
+// Shadow model of what a randomly built root array must hold.
+struct Shadow {
+  int32_t type = SV_NIL;
+  std::string data;             // string text or bytes
+  int32_t number = 0;           // long
+  std::vector<Shadow> items;    // array elements or object members
+};
+
+void ExpectSame(const ScriptValue& v, const Shadow& s, const std::string& where) {
+  ASSERT_EQ(v.type, s.type) << where;
+  switch (s.type) {
+    case SV_LONG:
+      EXPECT_EQ(v.GetLong(), s.number) << where;
+      break;
+    case SV_STRING:
+      EXPECT_EQ(std::string(v.GetString(), size_t(v.GetLength())), s.data) << where;
+      break;
+    case SV_BYTES:
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(v.GetBytes()), size_t(v.GetLength())), s.data) << where;
+      break;
+    case SV_ARRAY:
+      ASSERT_EQ(v.GetLength(), int32_t(s.items.size())) << where;
+      for (size_t i = 0; i < s.items.size(); ++i) ExpectSame(*v.GetItem(int32_t(i)), s.items[i], where + "/" + std::to_string(i));
+      break;
+    case SV_OBJECT:
+      EXPECT_STREQ(v.GetObjectClass()->GetClassName(), "Pair") << where;
+      for (size_t i = 0; i < s.items.size(); ++i) ExpectSame(*v.GetMember(int32_t(i)), s.items[i], where + "." + std::to_string(i));
+      break;
+    default:
+      break;
+  }
+}
+
+TEST_F(ScriptCollectorTest, RandomisedAgainstAShadowModel) {
+  ScriptClass* pair = RegisterScriptClass(&engine, "Pair", nullptr);
+  RegisterScriptMember(&engine, "left", pair, SE_MEMBER_PUBLIC);
+  RegisterScriptMember(&engine, "right", pair, SE_MEMBER_PUBLIC);
+  ScriptValue pairClass = *FindScriptClass(&engine, "Pair");
+  constexpr int kRoots = 48;
+  ScriptValue* rootSlot = GetScriptVariable(&engine, 0);
+  rootSlot->SetArray(NewScriptArray(&engine, kRoots));
+  std::vector<Shadow> shadow(kRoots);
+  std::mt19937 random(20261212);
+  auto root = [&](int i) { return rootSlot->GetItem(i); };  // read again after every allocation
+  auto text = [&](size_t n) {
+    std::string s(n, ' ');
+    for (char& c : s) c = char(random() % 256);
+    return s;
+  };
+  Heap().EnableCollection(1);
+  int collections = 0;
+  for (int step = 0; step < 20000; ++step) {
+    int i = int(random() % kRoots);
+    int op = int(random() % 10);
+    ASSERT_EQ(Run([&] {
+                switch (op) {
+                  case 0:
+                  case 1: {  // string
+                    std::string t = text(random() % 40);
+                    ScriptStringBlock* b = Heap().NewString(int64_t(t.size()));
+                    std::memcpy(b->text, t.data(), t.size());
+                    root(i)->SetString(b);
+                    shadow[size_t(i)] = Shadow{SV_STRING, t, 0, {}};
+                    break;
+                  }
+                  case 2: {  // bytes
+                    std::string t = text(random() % 30);
+                    ScriptBytesBlock* b = Heap().NewBytes(int64_t(t.size()));
+                    std::memcpy(b->data, t.data(), t.size());
+                    root(i)->SetBytes(b);
+                    shadow[size_t(i)] = Shadow{SV_BYTES, t, 0, {}};
+                    break;
+                  }
+                  case 3: {  // array of longs and one fresh string
+                    int n = int(random() % 6) + 1;
+                    root(i)->SetArray(Heap().NewArray(n));
+                    Shadow s{SV_ARRAY, "", 0, std::vector<Shadow>(size_t(n))};
+                    for (int k = 0; k < n - 1; ++k) {
+                      int32_t x = int32_t(random());
+                      root(i)->GetItem(k)->SetLong(x);
+                      s.items[size_t(k)] = Shadow{SV_LONG, "", x, {}};
+                    }
+                    std::string t = text(5);
+                    ScriptStringBlock* b = Heap().NewString(5);
+                    std::memcpy(b->text, t.data(), 5);
+                    root(i)->GetItem(n - 1)->SetString(b);
+                    s.items[size_t(n - 1)] = Shadow{SV_STRING, t, 0, {}};
+                    shadow[size_t(i)] = s;
+                    break;
+                  }
+                  case 4: {  // object holding two other roots (shared references)
+                    int l = int(random() % kRoots);
+                    int r = int(random() % kRoots);
+                    ScriptObjectBlock* o = Heap().NewObject(pairClass);
+                    o->members[0] = *root(l);
+                    o->members[1] = *root(r);
+                    root(i)->SetObject(o);
+                    shadow[size_t(i)] = Shadow{SV_OBJECT, "", 0, {shadow[size_t(l)], shadow[size_t(r)]}};
+                    break;
+                  }
+                  case 5:  // share another root's block
+                  {
+                    int j = int(random() % kRoots);
+                    *root(i) = *root(j);
+                    shadow[size_t(i)] = shadow[size_t(j)];
+                    break;
+                  }
+                  case 6:
+                    root(i)->SetNil();
+                    shadow[size_t(i)] = Shadow{};
+                    break;
+                  case 7:
+                    for (int k = 0; k < 20; ++k) Heap().NewArray(random() % 8);
+                    break;
+                  case 8:
+                    if (random() % 20 == 0) Heap().NewArray(900 + random() % 400);  // a chunk of its own
+                    break;
+                  default:
+                    if (random() % 8 == 0) {
+                      Heap().Collect();
+                      ++collections;
+                      for (int k = 0; k < kRoots; ++k) ExpectSame(*root(k), shadow[size_t(k)], "root " + std::to_string(k));
+                    }
+                    break;
+                }
+              }),
+              0)
+        << "step " << step;
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GT(collections, 50);
+  EXPECT_GT(Heap().CollectionCount(), uint64_t(collections));
+  // Shared roots stay one block, not copies.
+  for (int k = 0; k < kRoots; ++k) ExpectSame(*root(k), shadow[size_t(k)], "final " + std::to_string(k));
+}
+
+}  // namespace
+}  // namespace vorlan
