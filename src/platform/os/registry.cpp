@@ -22,6 +22,8 @@ namespace {
 // data.
 constexpr char kMagic[4] = {'V', 'R', 'E', 'G'};
 constexpr char kStoreName[] = "settings.reg";
+// The classes-root keys (file association), one default text per key.
+constexpr char kClassesStoreName[] = "classes.reg";
 // Far above anything the program stores; guards against reading a huge foreign file.
 constexpr size_t kMaxStoreSize = 16u << 20;
 
@@ -143,15 +145,15 @@ Value* FindValue(std::vector<Value>& values, const char* name) {
     if (StrCompareNoCase(v.name.c_str(), name) == 0) return &v;  // names ignore case
   return nullptr;
 }
-}  // namespace
 
-int32_t WriteRegistry(const char* valueName, const void* data, int32_t size) {
+int32_t WriteStoreValue(const char* storeName, const char* valueName, const void* data,
+                        int32_t size) {
   if (!valueName || size < 0 || (size > 0 && !data)) return 0;
   if (std::strlen(valueName) > 0xFFFF) return 0;
   std::lock_guard<std::mutex> lock(storeMutex);
   std::string folder = ConfigFolder();
   if (folder.empty() || !MakeFolder(folder)) return 0;
-  std::string path = folder + "/" + kStoreName;
+  std::string path = folder + "/" + storeName;
   std::vector<uint8_t> bytes;
   std::vector<Value> values;
   if (ReadFile(path, bytes)) values = Parse(bytes);
@@ -165,13 +167,13 @@ int32_t WriteRegistry(const char* valueName, const void* data, int32_t size) {
   return WriteAtomically(folder, path, Serialise(values)) ? 1 : 0;
 }
 
-int32_t ReadRegistry(const char* valueName, void* buffer, int32_t size) {
+int32_t ReadStoreValue(const char* storeName, const char* valueName, void* buffer, int32_t size) {
   if (!valueName) return 0;
   std::lock_guard<std::mutex> lock(storeMutex);
   std::string folder = ConfigFolder();
   if (folder.empty()) return 0;
   std::vector<uint8_t> bytes;
-  if (!ReadFile(folder + "/" + kStoreName, bytes)) return 0;
+  if (!ReadFile(folder + "/" + storeName, bytes)) return 0;
   std::vector<Value> values = Parse(bytes);
   const Value* v = FindValue(values, valueName);
   if (v && buffer && size > 0) {
@@ -179,6 +181,29 @@ int32_t ReadRegistry(const char* valueName, void* buffer, int32_t size) {
     std::memcpy(buffer, v->data.data(), n);
   }
   return 1;
+}
+
+}  // namespace
+
+int32_t WriteRegistry(const char* valueName, const void* data, int32_t size) {
+  return WriteStoreValue(kStoreName, valueName, data, size);
+}
+
+int32_t ReadRegistry(const char* valueName, void* buffer, int32_t size) {
+  return ReadStoreValue(kStoreName, valueName, buffer, size);
+}
+
+int32_t WriteClassesRoot(const char* key, const char* text) {
+  if (!key || !text) return 0;
+  return WriteStoreValue(kClassesStoreName, key, text, int32_t(std::strlen(text) + 1));
+}
+
+int32_t ReadClassesRoot(const char* key, char* buffer, int32_t size) {
+  if (!buffer || size <= 0) return 0;
+  buffer[0] = 0;
+  const int32_t found = ReadStoreValue(kClassesStoreName, key, buffer, size);
+  buffer[size - 1] = 0;
+  return found;
 }
 
 }  // namespace vorlan
