@@ -1,0 +1,20 @@
+#pragma once
+// The application main: run once by the platform's start-up between bringing
+// the services up and taking them down.
+#include <cstdint>
+
+namespace vorlan {
+
+// Quit (menu Quit, Alt+F4).
+inline constexpr int32_t kCommandQuit = 40018;
+
+// Opens the start file (for an empty path the template document and catalog of
+// the program folder), runs the main window's loop until the program quits and
+// closes the window.
+void AppMain(const char* startFile);
+
+// A command of the main window; 1 when handled. Quit sets the QuitFlag, which
+// ends every loop.
+int32_t AppCommand(int32_t id);
+
+}  // namespace vorlan

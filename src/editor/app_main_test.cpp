@@ -1,0 +1,179 @@
+#include "editor/app_main.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTimer>
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "platform/os/hand_over.h"
+#include "platform/os/main_loop.h"
+#include "platform/os/open_file_hook.h"
+#include "platform/os/startup.h"
+#include "platform/os/thread.h"
+
+namespace vorlan {
+namespace {
+
+std::vector<std::string> opened;
+
+int32_t RecordOpen(const char* path, int32_t origin) {
+  opened.push_back(std::to_string(origin) + ":" + path);
+  return 1;
+}
+
+int VisibleWindows() {
+  int n = 0;
+  for (QWidget* w : QApplication::topLevelWidgets()) n += w->isVisible() ? 1 : 0;
+  return n;
+}
+
+class AppMainRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    opened.clear();
+    oldHook = SetOpenFileHook(RecordOpen);
+    QuitFlag = 0;
+  }
+  void TearDown() override {
+    SetOpenFileHook(oldHook);
+    QuitFlag = 0;
+    QCoreApplication::processEvents();
+    QuitFlag = 0;
+  }
+  OpenFileHook oldHook = nullptr;
+};
+
+TEST_F(AppMainRun, OpensTheStartFileAndEndsOnQuit) {
+  int windowsWhileRunning = -1;
+  QTimer::singleShot(0, [&] {
+    windowsWhileRunning = VisibleWindows();
+    EXPECT_EQ(AppCommand(kCommandQuit), 1);
+  });
+  AppMain("/tmp/My Scenes/a.vlx");
+  EXPECT_EQ(windowsWhileRunning, 1);
+  EXPECT_EQ(VisibleWindows(), 0);
+  EXPECT_EQ(QuitFlag.load(), 1);
+  EXPECT_EQ(opened, (std::vector<std::string>{"1:/tmp/My Scenes/a.vlx"}));
+  EXPECT_EQ(AppCommand(40001), 0);
+}
+
+TEST_F(AppMainRun, WithoutStartFileOpensTheTemplatesAndClosingTheWindowQuits) {
+  InitProgramDirFrom("/opt/vorlan/vorlan");
+  QTimer::singleShot(0, [] {
+    for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+  });
+  AppMain("");
+  EXPECT_EQ(QuitFlag.load(), 1);
+  EXPECT_EQ(opened,
+            (std::vector<std::string>{"0:/opt/vorlan/Template.vlx", "0:/opt/vorlan/Template.cat"}));
+}
+
+// The vorlan program beside this test.
+std::string ProgramBeside(const char* name) {
+  char self[4096] = {};
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string path(self, n > 0 ? size_t(n) : 0);
+  return path.substr(0, path.rfind('/') + 1) + name;
+}
+
+class VorlanProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vorlan-run-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder = pattern;
+    program = QString::fromStdString(ProgramBeside("vorlan"));
+    ASSERT_EQ(access(program.toLocal8Bit().constData(), X_OK), 0) << "build the vorlan target";
+    opened.clear();
+    oldHook = SetOpenFileHook(RecordOpen);
+  }
+  void TearDown() override {
+    SetOpenFileHook(oldHook);
+    StopHandOverReceiver();
+    std::system(("rm -rf '" + folder + "'").c_str());
+  }
+
+  QProcessEnvironment Environment(const char* platform) const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(folder));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(folder));
+    env.insert("QT_QPA_PLATFORM", platform);
+    return env;
+  }
+
+  // A second start; a platform that does not exist makes any attempt to create
+  // the application object (and so a window) fail.
+  int SecondStart(const std::string& argument) {
+    QProcess second;
+    second.setProcessEnvironment(Environment("no-such-platform"));
+    second.setWorkingDirectory(QString::fromStdString(folder));
+    second.start(program, {QString::fromStdString(argument)});
+    if (!second.waitForFinished(10000)) return -1;
+    return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -2;
+  }
+
+  void DispatchUntil(size_t n, int ms = 3000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (opened.size() < n && timer.elapsed() < ms) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      DispatchHandOvers();
+    }
+  }
+
+  std::string ServerPath() const { return folder + "/QM50_DLG-" + std::to_string(getuid()); }
+
+  std::string folder;
+  QString program;
+  OpenFileHook oldHook = nullptr;
+};
+
+TEST_F(VorlanProcess, SecondStartHandsOverItsPathAndEndsWithoutAWindow) {
+  ASSERT_EQ(StartHandOverReceiver(ServerPath()), 1);
+  const std::string scene = folder + "/My Scenes/a.vlx";
+  EXPECT_EQ(SecondStart(scene), 0);
+  DispatchUntil(1);
+  EXPECT_EQ(opened, (std::vector<std::string>{"2:" + scene}));
+
+  // Three quick starts, one relative to the second start's own folder.
+  opened.clear();
+  EXPECT_EQ(SecondStart(folder + "/1.vlx"), 0);
+  EXPECT_EQ(SecondStart("My Scenes/2.vlx"), 0);
+  EXPECT_EQ(SecondStart(folder + "/3.vlx"), 0);
+  DispatchUntil(3);
+  DispatchUntil(4, 200);  // and nothing more
+  EXPECT_EQ(opened, (std::vector<std::string>{"2:" + folder + "/1.vlx",
+                                              "2:" + folder + "/My Scenes/2.vlx",
+                                              "2:" + folder + "/3.vlx"}));
+}
+
+TEST_F(VorlanProcess, FirstStartRunsUntilItIsToldToQuit) {
+  QProcess first;
+  first.setProcessEnvironment(Environment("offscreen"));
+  first.start(program, {});
+  ASSERT_TRUE(first.waitForStarted(5000));
+  // Listening means start-up is through and the application main runs its loop.
+  const std::string server = ServerPath();
+  QElapsedTimer timer;
+  timer.start();
+  while (access(server.c_str(), F_OK) != 0 && timer.elapsed() < 10000) usleep(10000);
+  ASSERT_EQ(access(server.c_str(), F_OK), 0);
+  EXPECT_EQ(SecondStart(folder + "/b.vlx"), 0);
+
+  first.terminate();  // the end of the session arrives as the quit message
+  ASSERT_TRUE(first.waitForFinished(10000));
+  EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(first.exitCode(), 0);
+  // Start-up wrote the file association.
+  EXPECT_EQ(access((folder + "/vorlan/classes.reg").c_str(), F_OK), 0);
+}
+
+}  // namespace
+}  // namespace vorlan

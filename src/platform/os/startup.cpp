@@ -1,0 +1,212 @@
+#include "platform/os/startup.h"
+
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QSocketNotifier>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "platform/os/hand_over.h"
+#include "platform/os/main_loop.h"
+#include "platform/os/memory.h"
+#include "platform/os/registry.h"
+#include "platform/os/script_pool.h"
+#include "platform/os/thread.h"
+
+namespace vorlan {
+
+char StartFile[kStartTextBytes];
+char ProgramPath[kStartTextBytes];
+char ProgramDir[kStartTextBytes];
+
+namespace {
+
+AppMessages appMessages;
+AppMainFunction appMain = nullptr;
+StepTrace stepTrace = nullptr;
+
+void CopyCut(char* out, const char* text, int32_t max) {
+  const size_t n = strnlen(text, size_t(max));
+  std::memmove(out, text, n);
+  out[n] = 0;
+}
+
+void RunAppMain() {
+  if (appMain) appMain(StartFile);
+}
+
+void StartTimer() { StartTickTimer(); }
+void KillTimer() { StopTickTimer(); }
+void SetQuitFlag() { QuitFlag = 1; }
+void InitMemoryStep() { InitMemory(); }
+void RegisterFileAssociationStep() { RegisterFileAssociation(); }
+
+struct Step {
+  const char* name;
+  StepFunction function;
+};
+
+// Steps of the later subsystems start empty.
+Step startSteps[] = {
+    {"LoadOpenGL", nullptr},
+    {"InitColorTable", nullptr},
+    {"InitThreads", InitThreads},
+    {"InitMemory", InitMemoryStep},
+    {"InitDisplay", nullptr},
+    {"InitPictureFormats", nullptr},
+    {"InitBubbleHelp", nullptr},
+    {"InitScriptSystem", InitScriptPool},
+    {"StartTimer", StartTimer},
+    {"RegisterFileAssociation", RegisterFileAssociationStep},
+    {"AppMain", RunAppMain},
+};
+
+Step teardownSteps[] = {
+    {"SetQuitFlag", SetQuitFlag},
+    {"KillTimer", KillTimer},
+    {"FreeScriptSystem", FreeScriptPool},
+    {"CloseBubbleHelp", nullptr},
+    {"CloseDebugOutputWindow", nullptr},
+    {"ExitDisplay", nullptr},
+    {"ExitMemory", ExitMemory},
+    {"ExitThreads", ExitThreads},
+    {"ExitColorTable", nullptr},
+    {"FreeOpenGL", nullptr},
+};
+
+template <size_t N>
+Step* FindStep(Step (&steps)[N], const char* name) {
+  for (Step& step : steps) {
+    if (std::strcmp(step.name, name) == 0) return &step;
+  }
+  return nullptr;
+}
+
+template <size_t N>
+void RunSteps(const Step (&steps)[N]) {
+  for (const Step& step : steps) {
+    if (stepTrace) stepTrace(step.name);
+    if (step.function) step.function();
+  }
+}
+
+// A path handed to another process must not depend on our working folder.
+std::string AbsolutePath(const char* path) {
+  if (!path[0] || path[0] == '/') return path;
+  char cwd[4096];
+  if (!getcwd(cwd, sizeof cwd)) return path;
+  return std::string(cwd) + "/" + path;
+}
+
+// The end of the session (SIGTERM, SIGINT, SIGHUP) arrives as the quit message.
+int signalPipe[2] = {-1, -1};
+
+void OnTerminateSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] ssize_t n = write(signalPipe[1], &byte, 1);
+}
+
+std::unique_ptr<QSocketNotifier> QuitOnTerminateSignal() {
+  if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return nullptr;
+  auto notifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
+  QObject::connect(notifier.get(), &QSocketNotifier::activated, [] {
+    char bytes[16];
+    while (read(signalPipe[0], bytes, sizeof bytes) > 0) {
+    }
+    PostQuitMessage();
+  });
+  struct sigaction action = {};
+  action.sa_handler = OnTerminateSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
+  return notifier;
+}
+
+}  // namespace
+
+void InitCommandLine(int argc, char** argv) {
+  CopyCut(StartFile, argc > 1 && argv[1] ? argv[1] : "", kStartPathMax);
+}
+
+void InitProgramDirFrom(const char* programPath) {
+  CopyCut(ProgramPath, programPath, kStartTextBytes - 1);
+  char dir[kStartTextBytes];
+  CopyCut(dir, ProgramPath, kStartTextBytes - 1);
+  if (char* slash = std::strrchr(dir, '/')) slash[1] = 0;
+  CopyCut(ProgramDir, dir, kStartPathMax);
+}
+
+void InitProgramDir() {
+  char path[kStartTextBytes] = {};
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n > 0) path[n] = 0;
+  InitProgramDirFrom(path);
+}
+
+const char* GetProgramDir() { return ProgramDir; }
+
+void RegisterAppMessages() {
+  if (appMessages.handOver) return;
+  appMessages.handOver = QEvent::registerEventType();
+  appMessages.thread = QEvent::registerEventType();
+  appMessages.update = QEvent::registerEventType();
+}
+
+const AppMessages& GetAppMessages() { return appMessages; }
+
+int32_t RegisterFileAssociation() {
+  static const char kDocumentClass[] = "Vorlan QM Document";
+  if (!WriteClassesRoot(".VLX", kDocumentClass)) return 0;
+  char key[kStartTextBytes];
+  std::snprintf(key, sizeof key, "%s\\shell\\open\\command", kDocumentClass);
+  char command[kStartTextBytes + 8];
+  std::snprintf(command, sizeof command, "%s \"%%1\"", ProgramPath);
+  return WriteClassesRoot(key, command) ? 1 : 0;
+}
+
+int32_t SetStartupStep(const char* name, StepFunction function, StepFunction* old) {
+  Step* step = FindStep(startSteps, name);
+  if (!step) step = FindStep(teardownSteps, name);
+  if (!step) return 0;
+  if (old) *old = step->function;
+  step->function = function;
+  return 1;
+}
+
+void SetStepTrace(StepTrace trace) { stepTrace = trace; }
+
+void RunStartup() { RunSteps(startSteps); }
+
+void RunTeardown() { RunSteps(teardownSteps); }
+
+int WinMain(int argc, char** argv, AppMainFunction main) {
+  InitCommandLine(argc, argv);
+  InitProgramDir();
+  RegisterAppMessages();
+
+  const std::string server = HandOverServerPath();
+  if (HandOverToRunningInstance(server, AbsolutePath(StartFile).c_str())) return 0;
+
+  // The application object stands where the window class was registered.
+  std::unique_ptr<QApplication> app;
+  if (!QCoreApplication::instance()) app = std::make_unique<QApplication>(argc, argv);
+  InstallMainLoop();
+  StartHandOverReceiver(server);
+  const std::unique_ptr<QSocketNotifier> terminate = QuitOnTerminateSignal();
+
+  appMain = main;
+  RunStartup();
+  RunTeardown();
+  StopHandOverReceiver();
+  return 0;
+}
+
+}  // namespace vorlan
