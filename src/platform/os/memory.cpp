@@ -115,22 +115,18 @@ void* TakeTracked(MemoryPool* pool, int32_t rounded, int32_t tag, bool clear, bo
   return WriteBlockHeader(header, rounded);
 }
 
-// Tracked allocation with the refusal handling; `pool` null means: general rules
-// decide between `small` and the system.
-void* AllocTracked(MemoryPool* pool, int32_t size, int32_t tag, bool clear, bool account) {
+// Tracked allocation with the refusal handling. With `largeFromSystem`, blocks
+// whose rounded size passes the pool limit come from the system instead.
+void* AllocTracked(MemoryPool* pool, int32_t size, int32_t tag, bool clear, bool account,
+                   bool largeFromSystem) {
   if (InjectedFailure()) return nullptr;
   int32_t rounded = size;
   if (!RoundBlockSize(&rounded, kBlockHeaderBytes)) return nullptr;
+  if (largeFromSystem && rounded > kMemPoolLimit) pool = nullptr;
   for (int32_t attempt = 0;; ++attempt) {
     if (void* block = TakeTracked(pool, rounded, tag, clear, account)) return block;
     if (!RetryAfterRefusal(attempt)) return nullptr;
   }
-}
-
-MemoryPool* SmallOrSystem(MemoryPool* pool, int32_t size) {
-  int32_t rounded = size;
-  if (!RoundBlockSize(&rounded, kBlockHeaderBytes)) return pool;
-  return rounded > kMemPoolLimit ? nullptr : pool;
 }
 
 // Releases a tracked block into the pool its header names, when that is one of
@@ -216,8 +212,7 @@ bool MemArraySize(int32_t count, int32_t elementSize, int32_t* size) {
 }
 
 void* MemAllocRaw(int32_t size, int32_t tag) {
-  MemoryPool* pool = SmallOrSystem(GeneralPool(), size);
-  return AllocTracked(pool, size, tag, true, true);
+  return AllocTracked(GeneralPool(), size, tag, true, true, true);
 }
 
 void* MemAlloc(int32_t size, int32_t tag) { return MemAllocRaw(size, tag); }
@@ -237,8 +232,7 @@ void MemFree(void* block) { MemFreePtr(&block); }
 void MemFreePtr(void** block) { FreeTracked(block, GeneralPool(), BlockPool(), true); }
 
 void* MemAllocBlock(int32_t size, int32_t tag) {
-  MemoryPool* pool = SmallOrSystem(BlockPool(), size);
-  return AllocTracked(pool, size, tag, true, true);
+  return AllocTracked(BlockPool(), size, tag, true, true, true);
 }
 
 void MemFreeBlock(void** block) { FreeTracked(block, BlockPool(), GeneralPool(), true); }
@@ -283,8 +277,7 @@ void PoolFree(MemoryPool* pool, void** block, int32_t size) {
 
 void* PoolAllocTracked(MemoryPool* pool, int32_t size, bool clear) {
   if (!pool) return nullptr;
-  void* block = AllocTracked(pool, size, 0, clear, false);
-  return block;
+  return AllocTracked(pool, size, 0, clear, false, false);
 }
 
 void PoolFreeTracked(MemoryPool* pool, void** block) {

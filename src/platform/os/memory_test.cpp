@@ -110,9 +110,12 @@ TEST(MemAllocTest, BlocksComeZeroedAlignedAndCountedUnderTheirTag) {
 }
 
 TEST(MemAllocTest, RefusesEmptyAndOversizeRequests) {
+  TraceCapture trace;
   EXPECT_EQ(MemAlloc(0, 1), nullptr);
   EXPECT_EQ(MemAlloc(-5, 1), nullptr);
+  EXPECT_TRUE(trace.texts.empty());
   EXPECT_EQ(MemAlloc(std::numeric_limits<int32_t>::max(), 1), nullptr);
+  EXPECT_EQ(trace.texts, (std::vector<std::string>{"SizeFehler in MemoryModul....."}));
   EXPECT_EQ(MemAllocBlock(std::numeric_limits<int32_t>::max() - 2, 1), nullptr);
   EXPECT_EQ(MemAllocArray(0x10000, 0x10000, 1), nullptr);  // 2^32 would wrap to 0
   EXPECT_EQ(MemAllocArray(-1, 8, 1), nullptr);
