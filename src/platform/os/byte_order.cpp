@@ -4,21 +4,25 @@
 
 namespace vorlan {
 namespace {
-uint32_t Swap32(uint32_t v) { return __builtin_bswap32(v); }
-uint16_t Swap16(uint16_t v) { return __builtin_bswap16(v); }
-}  // namespace
+uint32_t Swap(uint32_t v) { return __builtin_bswap32(v); }
+uint16_t Swap(uint16_t v) { return __builtin_bswap16(v); }
 
-void SwapLongs(void* array, int32_t count) { CopySwapLongs(array, array, count); }
-
-void SwapWords(void* array, int32_t count) {
-  auto* bytes = static_cast<uint8_t*>(array);
+// Copies count values of T, reversing the bytes of each; the two may be the same.
+template <typename T>
+void CopySwap(const void* source, void* destination, int32_t count) {
+  auto* from = static_cast<const uint8_t*>(source);
+  auto* to = static_cast<uint8_t*>(destination);
   for (int32_t i = 0; i < count; ++i) {
-    uint16_t v;
-    std::memcpy(&v, bytes + 2 * i, 2);
-    v = Swap16(v);
-    std::memcpy(bytes + 2 * i, &v, 2);
+    T v;
+    std::memcpy(&v, from + sizeof(T) * i, sizeof(T));
+    v = Swap(v);
+    std::memcpy(to + sizeof(T) * i, &v, sizeof(T));
   }
 }
+}  // namespace
+
+void SwapLongs(void* array, int32_t count) { CopySwap<uint32_t>(array, array, count); }
+void SwapWords(void* array, int32_t count) { CopySwap<uint16_t>(array, array, count); }
 
 void SwapLongsToStored(void* array, int32_t count) { SwapLongs(array, count); }
 void SwapWordsToStored(void* array, int32_t count) { SwapWords(array, count); }
@@ -28,21 +32,14 @@ void SwapWordsLE(void*, int32_t) {}
 float ReadFloatBE(const void* pointer) {
   uint32_t bits;
   std::memcpy(&bits, pointer, 4);
-  bits = Swap32(bits);
+  bits = Swap(bits);
   float f;
   std::memcpy(&f, &bits, 4);
   return f;
 }
 
 void CopySwapLongs(const void* source, void* destination, int32_t count) {
-  auto* from = static_cast<const uint8_t*>(source);
-  auto* to = static_cast<uint8_t*>(destination);
-  for (int32_t i = 0; i < count; ++i) {
-    uint32_t v;
-    std::memcpy(&v, from + 4 * i, 4);
-    v = Swap32(v);
-    std::memcpy(to + 4 * i, &v, 4);
-  }
+  CopySwap<uint32_t>(source, destination, count);
 }
 
 double ReadDoubleBE(const void* pointer) {
