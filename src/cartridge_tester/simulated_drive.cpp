@@ -381,6 +381,9 @@ SimulatedDrive& SimulatedTransport::AddDrive(int adapter, int target, SimDriveCo
   while (static_cast<int>(adapters.size()) <= adapter) AddAdapter();
   auto& slot = adapters[static_cast<size_t>(adapter)].drives[target];
   slot = std::make_unique<SimulatedDrive>(std::move(config));
+  int drives = 0;
+  for (const SimAdapter& a : adapters) drives += static_cast<int>(a.drives.size());
+  slot->diskName = "sd" + std::string(1, static_cast<char>('a' + std::min(drives, 25)));
   return *slot;
 }
 

@@ -74,6 +74,15 @@ struct SimDriveConfig {
   std::optional<std::vector<uint8_t>> modeSenseReply;  // raw reply override
 };
 
+// A volume of the drive's disk as the system would show it.
+struct SimVolume {
+  std::string name;            // such as "sdb4"
+  uint32_t reportedStart = 0;  // partition start the system reports
+  uint32_t dataStart = 0;      // where its data really begin on the cartridge
+  bool mounted = false;
+  bool busy = false;  // files open: unmount and exclusive open fail
+};
+
 struct SimCommand {
   int adapter = 0;
   int target = 0;
@@ -100,6 +109,9 @@ class SimulatedDrive {
   uint8_t recoveryByte = 0xC8;
   uint8_t readRetries = 22;
   uint8_t writeRetries = 22;
+  std::string diskName = "sdb";
+  std::vector<SimVolume> volumes;  // partitions; the whole disk is implied
+  bool diskLocked = false;
 
  private:
   int Inquiry(const ExecuteRequest& r, ExecuteReply& reply);

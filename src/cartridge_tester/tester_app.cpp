@@ -3,28 +3,44 @@
 #include <fstream>
 
 #include "cartridge_tester/drive_description.h"
+#include "cartridge_tester/linux_volumes.h"
 #include "cartridge_tester/sg_transport.h"
 #include "cartridge_tester/simulated_drive.h"
+#include "cartridge_tester/simulated_volumes.h"
 
 namespace krt {
 
-std::unique_ptr<ScsiTransport> MakeTransport(const char* simulatedPath, std::string& error) {
-  if (!simulatedPath || !*simulatedPath) return std::make_unique<SgTransport>("/sys", "/dev/");
+Backends MakeBackends(const char* simulatedPath, std::string& error) {
+  Backends b;
+  if (!simulatedPath || !*simulatedPath) {
+    auto sg = std::make_unique<SgTransport>("/sys", "/dev/");
+    SgTransport* raw = sg.get();
+    b.volumes = std::make_unique<LinuxVolumes>(
+        "/sys", "/proc/self/mountinfo", "/dev/",
+        [raw](int adapter, int target) { return raw->SgName(adapter, target); }, SystemUnmount);
+    b.transport = std::move(sg);
+    return b;
+  }
   std::ifstream in(simulatedPath);
   if (!in) {
     error = std::string("cannot open ") + simulatedPath;
-    return nullptr;
+    return b;
   }
   auto sim = std::make_unique<SimulatedTransport>();
   if (!LoadDriveDescription(in, *sim, error)) {
     error = std::string(simulatedPath) + ": " + error;
-    return nullptr;
+    return b;
   }
-  return sim;
+  b.volumes = std::make_unique<SimulatedVolumes>(*sim);
+  b.transport = std::move(sim);
+  return b;
 }
 
-TesterApp::TesterApp(std::unique_ptr<ScsiTransport> transport)
-    : transport_(std::move(transport)), scsi_(state_, *transport_) {}
+TesterApp::TesterApp(Backends backends)
+    : transport_(std::move(backends.transport)),
+      volumes_(std::move(backends.volumes)),
+      scsi_(state_, *transport_),
+      access_(state_, scsi_, *volumes_) {}
 
 void TesterApp::StartScsi() {
   if (scsi_.LoadAspi() > 0) scsi_.ScanZipDrives();
@@ -32,6 +48,14 @@ void TesterApp::StartScsi() {
 
 void TesterApp::CheckDriver() {
   scsi_.CheckAspiDriverDates();
+}
+
+void TesterApp::AttachView(TesterView& view) {
+  monitor_ = std::make_unique<DriveMonitor>(state_, scsi_, access_, view);
+}
+
+void TesterApp::Tick() {
+  if (monitor_ && DrivesFound()) monitor_->PollDrives();
 }
 
 void TesterApp::Shutdown() {

@@ -2,38 +2,60 @@
 #include <memory>
 #include <string>
 
+#include "cartridge_tester/drive_monitor.h"
 #include "cartridge_tester/scsi_layer.h"
 #include "cartridge_tester/scsi_transport.h"
 #include "cartridge_tester/tester_state.h"
+#include "cartridge_tester/volume_access.h"
+#include "cartridge_tester/volume_layer.h"
 
 namespace krt {
+
+class TesterView;
 
 // Environment variable naming a simulated drive description file.
 inline constexpr char kSimulatedDrivesVariable[] = "KRT_SIMULATED_DRIVES";
 
-// The simulated drives when path is set, the SG_IO pass-through otherwise;
-// null with a message when the description cannot be read.
-std::unique_ptr<ScsiTransport> MakeTransport(const char* simulatedPath, std::string& error);
+struct Backends {
+  std::unique_ptr<ScsiTransport> transport;
+  std::unique_ptr<VolumeLayer> volumes;
+};
 
-// Start-up and shut-down of the tester's drive side.
+// The simulated drives and their volumes when path is set, the SG_IO
+// pass-through and the system's volumes otherwise; empty with a message when
+// the description cannot be read.
+Backends MakeBackends(const char* simulatedPath, std::string& error);
+
+// The tester's drive side: start-up, the timer's poll and shut-down.
 class TesterApp {
  public:
-  explicit TesterApp(std::unique_ptr<ScsiTransport> transport);
+  explicit TesterApp(Backends backends);
 
   // Loads the SCSI layer and, when it reports adapters, scans for drives.
   void StartScsi();
   // Checks the pass-through's usability (after the pages are set up).
   void CheckDriver();
+  // The drive poll reports to this view from now on.
+  void AttachView(TesterView& view);
+  // The 50 ms timer: polls when drives were found.
+  void Tick();
   // At exit: allow medium removal on every drive when the layer was loaded.
   void Shutdown();
 
+  bool DrivesFound() const { return state_.layerLoaded && state_.driveTable.count > 0; }
   TesterState& State() { return state_; }
   ScsiLayer& Scsi() { return scsi_; }
+  VolumeAccess& Volumes() { return access_; }
+  DriveMonitor* Monitor() { return monitor_.get(); }
+  ScsiTransport& Transport() { return *transport_; }
 
  private:
   TesterState state_;
   std::unique_ptr<ScsiTransport> transport_;
+  std::unique_ptr<VolumeLayer> volumes_;
   ScsiLayer scsi_;
+  VolumeAccess access_;
+  std::unique_ptr<DriveMonitor> monitor_;
 };
 
 }  // namespace krt

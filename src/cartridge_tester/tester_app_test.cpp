@@ -17,10 +17,10 @@ TEST(KrtTesterApp, StartsFromADescriptionAndAllowsRemovalAtExit) {
   const std::string path = (dir / "drives.txt").string();
   std::ofstream(path) << "adapter sim 65536\ndrive zip target=3\ndrive jaz target=4\n";
   std::string error;
-  auto transport = MakeTransport(path.c_str(), error);
-  ASSERT_TRUE(transport) << error;
-  auto* sim = static_cast<SimulatedTransport*>(transport.get());
-  TesterApp app(std::move(transport));
+  Backends backends = MakeBackends(path.c_str(), error);
+  ASSERT_TRUE(backends.transport) << error;
+  auto* sim = static_cast<SimulatedTransport*>(backends.transport.get());
+  TesterApp app(std::move(backends));
   app.StartScsi();
   app.CheckDriver();
   EXPECT_EQ(app.State().driveTable.count, 2);
@@ -32,7 +32,7 @@ TEST(KrtTesterApp, StartsFromADescriptionAndAllowsRemovalAtExit) {
   EXPECT_EQ(allows[1].target, 4);
   EXPECT_EQ(allows[1].cdb, (std::vector<uint8_t>{0x1E, 0, 0, 0, 0, 0}));
 
-  EXPECT_FALSE(MakeTransport((dir / "missing.txt").c_str(), error));
+  EXPECT_FALSE(MakeBackends((dir / "missing.txt").c_str(), error).transport);
   std::filesystem::remove_all(dir);
 }
 

@@ -30,6 +30,36 @@ struct DriveAddress {
   bool Is(int a, int t) const { return adapter == a && target == t; }
 };
 
+// Counters and phase of the surface test; zeroed together.
+struct TestRecord {
+  int32_t testState = 0;  // 0 ended, 1 ready, 2 starting, 3 read, 4 pattern, 5 verify, 6 write-back
+  uint32_t progress = 0;  // position / last sector as a 32-bit fraction
+  uint32_t position = 0;
+  uint32_t chunkEnd = 0;
+  uint32_t elapsed = 0;
+  uint32_t softErrors = 0;
+  int32_t firmErrors = 0;
+  uint32_t hardErrors = 0;
+  uint32_t estimateTime = 0;
+  uint32_t estimateTotal = 0;
+  int32_t stopRequest = 0;
+  uint32_t lastError = 0;
+  uint32_t retrySector = 0;
+  int32_t showCodes = 0;
+};
+
+// What the drive status page told about the current drive's cartridge.
+struct CartridgeData {
+  bool jaz = false;
+  uint32_t lastSector = 0;
+  int32_t pool1 = 0;
+  int32_t pool2 = 0;
+  int32_t pool1AtReset = 0;
+  int32_t pool2AtReset = 0;
+};
+
+inline constexpr int kPasswordBufferLength = 32;
+
 // Program-wide state of the tester, passed by reference. Flags keep the
 // program's convention: -1 true, 0 false.
 struct TesterState {
@@ -39,6 +69,15 @@ struct TesterState {
   int32_t aspiUnusableFlag = 0;
   int32_t oldParallelPortFlag = 0;
   bool layerLoaded = false;
+
+  int32_t driveState = 0;
+  CartridgeData cartridge;
+  TestRecord test;
+  char password[kPasswordBufferLength] = {};
+  int blinkCount = 0;
+  bool covered = false;  // results text over both tabs
+  const char* resultsSection = "notrunning";
+  std::array<char, 32> testedVolume{};  // volume name of the drive under test, "?" without
 };
 
 }  // namespace krt

@@ -1,0 +1,28 @@
+#pragma once
+#include <functional>
+#include <string>
+
+namespace krt {
+
+enum class PromptKind {
+  Password,        // input: the typed password; answer 1 OK, 0 Cancel
+  WriteProtected,  // notice before unlocking a write-protected cartridge
+  PasswordFailed,  // the unlock request did not complete
+  UnmountFailed,   // text names the volume
+  VolumeInUse,     // text names the device
+};
+
+using PromptHandler =
+    std::function<int(PromptKind kind, const std::string& text, std::string& input)>;
+
+// Every question and notice of the tester goes through here. Without a
+// handler notices go to stderr and the password dialog counts as cancelled.
+int TesterPrompt(PromptKind kind, const std::string& text, std::string& input);
+inline int TesterPrompt(PromptKind kind, const std::string& text) {
+  std::string unused;
+  return TesterPrompt(kind, text, unused);
+}
+// Returns the previous handler.
+PromptHandler SetTesterPromptHandler(PromptHandler handler);
+
+}  // namespace krt
