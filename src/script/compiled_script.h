@@ -15,12 +15,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "script/script_system.h"  // kCompiledScriptSignature
+
 namespace vorlan {
 
 class ScriptLexer;
 struct ScriptTokenStream;
 
-constexpr char kCompiledScriptSignature[] = "QZ7-TRUMBLE-5821";
 constexpr int32_t kCompiledScriptSignatureLength = 16;
 constexpr int32_t kCompiledScriptHeaderSize = 32;
 
