@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/os/file_search.h"
@@ -97,13 +98,12 @@ void ScriptLexer::Init(ScriptState* engineState, int32_t lexerMode) {
   }
 
   ScriptEngine* engine = state->handle;
-  auto alloc = [engine](int32_t count, int32_t size) {
+  auto alloc = [engine](int32_t count, int32_t size) -> void* {
     // One spare element: a count of 0 still gets a block.
-    return engine->AllocMemory((count + 1) * size);
+    const int64_t bytes = (int64_t(count) + 1) * size;
+    if (count < 0 || bytes > INT32_MAX) return nullptr;
+    return engine->AllocMemory(int32_t(bytes));
   };
-  if (stream.tokenCount < 0 || stream.numberCount < 0 || stream.stringCount < 0 ||
-      stream.poolBytes < 0)
-    Fail(kErrorMemory);
   stream.tokens = static_cast<uint16_t*>(alloc(stream.tokenCount, 2));
   stream.numbers = static_cast<uint32_t*>(alloc(stream.numberCount, 4));
   stream.offsets = static_cast<uint32_t*>(alloc(stream.stringCount, 4));
@@ -434,6 +434,9 @@ void ScriptLexer::Record(int32_t token) {
   const bool isNumber = token == TOKEN_INTEGER || token == TOKEN_FLOAT;
   const bool isText = token == TOKEN_STRING || token == TOKEN_IDENT;
   if (mode == LEXER_COUNT) {
+    // A stream this large could not be stored; refuse it before the counts wrap.
+    if (stream.tokenCount == INT32_MAX || stream.poolBytes > INT32_MAX - kScriptTokenText)
+      Fail(kErrorMemory);
     ++stream.tokenCount;
     if (isNumber) ++stream.numberCount;
     if (isText) {
