@@ -118,19 +118,23 @@ TEST(ThreadTest, QuitFlagBreaksWhateverTheState) {
 }
 
 TEST(ThreadTest, DestroyingARunningThreadEndsItAndSaysSo) {
-  // Main touches nothing of a derived object, so the base destructor may end it.
+  // Main touches nothing of a derived object once it runs, so the base
+  // destructor may end it.
   class Bare : public Thread {
    public:
     int32_t Main() override {
+      started.store(true);
       Thread* self = this;
       while (!self->Thread::TestBreak()) std::this_thread::sleep_for(1ms);
       return 0;
     }
+    std::atomic<bool> started{false};
   };
   TraceCapture trace;
   {
     Bare bare;
     ASSERT_EQ(bare.Start(true, 0), 1);
+    while (!bare.started.load()) std::this_thread::sleep_for(1ms);
   }
   EXPECT_EQ(trace.texts, (std::vector<std::string>{"URPS, THREAD abgew\xFCrgt"}));
 }
