@@ -4,14 +4,16 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QThread>
+#include <atomic>
 
 #include "platform/os/resource_data.h"
 
 namespace vorlan {
 namespace {
-// Like the system's cursor count: shown while the count is 0 or more.
-int32_t showCount = 0;
-int32_t shapeKind = MOUSE_ARROW;
+// Like the system's cursor count: shown while the count is 0 or more. Workers may
+// set the state; only the GUI thread shows it.
+std::atomic<int32_t> showCount{0};
+std::atomic<int32_t> shapeKind{MOUSE_ARROW};
 bool overridePushed = false;
 
 QCursor OwnCursor(int32_t resourceId) {
