@@ -5,11 +5,19 @@
 #include <cstdlib>
 
 #include "cartridge_tester/main_window.h"
+#include "cartridge_tester/resource_blocks.h"
 #include "cartridge_tester/tester_app.h"
+#include "cartridge_tester/tester_resources.h"
 
 int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
   std::string error;
+  krt::TesterResources resources;
+  if (!krt::UnpackResources(kTitleMaskBlock, kTitleMaskBlockSize, kHelpTextBlock,
+                            kHelpTextBlockSize, resources, error)) {
+    std::fprintf(stderr, "krt: %s\n", error.c_str());
+    return 1;
+  }
   krt::Backends backends = krt::MakeBackends(std::getenv(krt::kSimulatedDrivesVariable), error);
   if (!backends.transport) {
     std::fprintf(stderr, "krt: %s\n", error.c_str());
