@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/os/hand_over.h"
+#include "platform/os/hand_over_fixture.h"
 #include "platform/os/main_loop.h"
 #include "platform/os/open_file_hook.h"
 #include "platform/os/startup.h"
@@ -21,33 +21,25 @@
 namespace vorlan {
 namespace {
 
-std::vector<std::string> opened;
-
-int32_t RecordOpen(const char* path, int32_t origin) {
-  opened.push_back(std::to_string(origin) + ":" + path);
-  return 1;
-}
-
 int VisibleWindows() {
   int n = 0;
   for (QWidget* w : QApplication::topLevelWidgets()) n += w->isVisible() ? 1 : 0;
   return n;
 }
 
-class AppMainRun : public ::testing::Test {
+// The application main against a recording open hook.
+class AppMainRun : public HandOverFixture {
  protected:
   void SetUp() override {
-    opened.clear();
-    oldHook = SetOpenFileHook(RecordOpen);
+    HandOverFixture::SetUp();
     QuitFlag = 0;
   }
   void TearDown() override {
-    SetOpenFileHook(oldHook);
+    HandOverFixture::TearDown();
     QuitFlag = 0;
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();  // the quit event posted once more
     QuitFlag = 0;
   }
-  OpenFileHook oldHook = nullptr;
 };
 
 TEST_F(AppMainRun, OpensTheStartFileAndEndsOnQuit) {
@@ -60,7 +52,7 @@ TEST_F(AppMainRun, OpensTheStartFileAndEndsOnQuit) {
   EXPECT_EQ(windowsWhileRunning, 1);
   EXPECT_EQ(VisibleWindows(), 0);
   EXPECT_EQ(QuitFlag.load(), 1);
-  EXPECT_EQ(opened, (std::vector<std::string>{"1:/tmp/My Scenes/a.vlx"}));
+  EXPECT_EQ(Opened(), (std::vector<std::string>{"1:/tmp/My Scenes/a.vlx"}));
   EXPECT_EQ(AppCommand(40001), 0);
 }
 
@@ -71,7 +63,7 @@ TEST_F(AppMainRun, WithoutStartFileOpensTheTemplatesAndClosingTheWindowQuits) {
   });
   AppMain("");
   EXPECT_EQ(QuitFlag.load(), 1);
-  EXPECT_EQ(opened,
+  EXPECT_EQ(Opened(),
             (std::vector<std::string>{"0:/opt/vorlan/Template.vlx", "0:/opt/vorlan/Template.cat"}));
 }
 
@@ -83,21 +75,12 @@ std::string ProgramBeside(const char* name) {
   return path.substr(0, path.rfind('/') + 1) + name;
 }
 
-class VorlanProcess : public ::testing::Test {
+class VorlanProcess : public HandOverFixture {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vorlan-run-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
+    HandOverFixture::SetUp();
     program = QString::fromStdString(ProgramBeside("vorlan"));
     ASSERT_EQ(access(program.toLocal8Bit().constData(), X_OK), 0) << "build the vorlan target";
-    opened.clear();
-    oldHook = SetOpenFileHook(RecordOpen);
-  }
-  void TearDown() override {
-    SetOpenFileHook(oldHook);
-    StopHandOverReceiver();
-    std::system(("rm -rf '" + folder + "'").c_str());
   }
 
   QProcessEnvironment Environment(const char* platform) const {
@@ -119,20 +102,9 @@ class VorlanProcess : public ::testing::Test {
     return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -2;
   }
 
-  void DispatchUntil(size_t n, int ms = 3000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (opened.size() < n && timer.elapsed() < ms) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      DispatchHandOvers();
-    }
-  }
-
   std::string ServerPath() const { return folder + "/QM50_DLG-" + std::to_string(getuid()); }
 
-  std::string folder;
   QString program;
-  OpenFileHook oldHook = nullptr;
 };
 
 TEST_F(VorlanProcess, SecondStartHandsOverItsPathAndEndsWithoutAWindow) {
@@ -140,16 +112,16 @@ TEST_F(VorlanProcess, SecondStartHandsOverItsPathAndEndsWithoutAWindow) {
   const std::string scene = folder + "/My Scenes/a.vlx";
   EXPECT_EQ(SecondStart(scene), 0);
   DispatchUntil(1);
-  EXPECT_EQ(opened, (std::vector<std::string>{"2:" + scene}));
+  EXPECT_EQ(Opened(), (std::vector<std::string>{"2:" + scene}));
 
   // Three quick starts, one relative to the second start's own folder.
-  opened.clear();
+  Opened().clear();
   EXPECT_EQ(SecondStart(folder + "/1.vlx"), 0);
   EXPECT_EQ(SecondStart("My Scenes/2.vlx"), 0);
   EXPECT_EQ(SecondStart(folder + "/3.vlx"), 0);
   DispatchUntil(3);
   DispatchUntil(4, 200);  // and nothing more
-  EXPECT_EQ(opened, (std::vector<std::string>{"2:" + folder + "/1.vlx",
+  EXPECT_EQ(Opened(), (std::vector<std::string>{"2:" + folder + "/1.vlx",
                                               "2:" + folder + "/My Scenes/2.vlx",
                                               "2:" + folder + "/3.vlx"}));
 }

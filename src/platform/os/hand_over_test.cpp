@@ -3,15 +3,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLocalSocket>
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "platform/os/open_file_hook.h"
+#include "platform/os/hand_over_fixture.h"
 #include "platform/os/registry.h"
 
 namespace vorlan {
@@ -61,36 +59,14 @@ TEST(HandOverParser, ReadsMessagesInAnyPiecesAndRefusesGarbage) {
   EXPECT_EQ(EncodeHandOver(longPath.c_str()).size(), 14u + 255u);
 }
 
-class HandOver : public ::testing::Test {
+class HandOver : public HandOverFixture {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/handover-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
+    HandOverFixture::SetUp();
     server = folder + "/QM50_DLG-test";
     setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
     ASSERT_EQ(HandOverToRunningInstance(server, "nobody listens"), 0);
     ASSERT_EQ(StartHandOverReceiver(server), 1);
-    opened.clear();
-    oldHook = SetOpenFileHook([](const char* path, int32_t origin) {
-      opened.push_back(std::to_string(origin) + ":" + path);
-      return 1;
-    });
-  }
-  void TearDown() override {
-    SetOpenFileHook(oldHook);
-    StopHandOverReceiver();
-    std::system(("rm -rf '" + folder + "'").c_str());
-  }
-
-  // Pumps until n paths were opened or the time passed.
-  void DispatchUntil(size_t n, int ms = 2000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (opened.size() < n && timer.elapsed() < ms) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      DispatchHandOvers();
-    }
   }
 
   // A peer that sends the bytes; closes unless told to stay.
@@ -104,17 +80,13 @@ class HandOver : public ::testing::Test {
     return socket;
   }
 
-  std::string folder;
   std::string server;
-  static std::vector<std::string> opened;
-  OpenFileHook oldHook = nullptr;
 };
-std::vector<std::string> HandOver::opened;
 
 TEST_F(HandOver, SecondStartHandsItsPathToTheRunningOne) {
   ASSERT_EQ(HandOverToRunningInstance(server, "/tmp/My Scenes/a.vlx"), 1);
   DispatchUntil(1);
-  EXPECT_EQ(opened, (std::vector<std::string>{"2:/tmp/My Scenes/a.vlx"}));
+  EXPECT_EQ(Opened(), (std::vector<std::string>{"2:/tmp/My Scenes/a.vlx"}));
   char exchange[512];
   std::memset(exchange, 'x', sizeof exchange);
   ASSERT_EQ(ReadRegistry("exchange", exchange, 512), 1);
@@ -128,7 +100,7 @@ TEST_F(HandOver, QuickStartsAreEachOpenedOnceInOrder) {
   ASSERT_EQ(HandOverToRunningInstance(server, "/a/3.vlx"), 1);
   DispatchUntil(3);
   DispatchUntil(4, 200);  // nothing more arrives
-  EXPECT_EQ(opened, (std::vector<std::string>{"2:/a/1.vlx", "2:/a/2.vlx", "2:/a/3.vlx"}));
+  EXPECT_EQ(Opened(), (std::vector<std::string>{"2:/a/1.vlx", "2:/a/2.vlx", "2:/a/3.vlx"}));
 }
 
 TEST_F(HandOver, BadPeersNeitherStopNorBlockTheReceiver) {
@@ -142,12 +114,12 @@ TEST_F(HandOver, BadPeersNeitherStopNorBlockTheReceiver) {
   DispatchUntil(2);
   DispatchUntil(3, 200);  // nothing more arrives
   // The long message may finish after the short one.
-  std::sort(opened.begin(), opened.end());
-  EXPECT_EQ(opened, (std::vector<std::string>{"2:/b/good.vlx", "2:" + longPath.substr(0, 255)}));
+  std::sort(Opened().begin(), Opened().end());
+  EXPECT_EQ(Opened(), (std::vector<std::string>{"2:/b/good.vlx", "2:" + longPath.substr(0, 255)}));
   // Still listening.
   ASSERT_EQ(HandOverToRunningInstance(server, "/b/after.vlx"), 1);
   DispatchUntil(3);
-  EXPECT_EQ(opened.back(), "2:/b/after.vlx");
+  EXPECT_EQ(Opened().back(), "2:/b/after.vlx");
 }
 
 }  // namespace
