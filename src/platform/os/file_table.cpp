@@ -80,13 +80,15 @@ int32_t ReserveOrReport() {
 int OpenTemporary(const char* target, char* tempPath, int32_t tempSize) {
   const char* slash = std::strrchr(target, '/');
   int32_t dirLength = slash ? static_cast<int32_t>(slash - target + 1) : 0;
-  const char* name = target + dirLength;
   struct stat targetInfo;
-  bool keepMode = stat(target, &targetInfo) == 0 && S_ISREG(targetInfo.st_mode);
+  bool exists = stat(target, &targetInfo) == 0;
+  if (exists && S_ISDIR(targetInfo.st_mode)) return -1;
+  bool keepMode = exists && S_ISREG(targetInfo.st_mode);
   for (int attempt = 0; attempt < 100; ++attempt) {
     uint32_t n = tempCounter.fetch_add(1);
-    int written = std::snprintf(tempPath, tempSize, "%.*s.%s.%ld.%u.tmp", dirLength, target,
-                                name, static_cast<long>(getpid()), n);
+    // A short name of its own, so a target name near the length limit still works.
+    int written = std::snprintf(tempPath, tempSize, "%.*s.vorlan-%ld-%u.tmp", dirLength, target,
+                                static_cast<long>(getpid()), n);
     if (written < 0 || written >= tempSize) return -1;
     int fd = open(tempPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {

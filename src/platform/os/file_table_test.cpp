@@ -262,6 +262,7 @@ TEST_F(FileTableTest, BadHandlesDoNothing) {
   // A directory does not open as a file in any mode.
   EXPECT_EQ(FileOpen(dir_.c_str(), FILE_READ, 0), 0);
   EXPECT_EQ(FileOpen(dir_.c_str(), FILE_UPDATE, 0), 0);
+  EXPECT_EQ(FileOpen(dir_.c_str(), FILE_WRITE, 0), 0);
   EXPECT_EQ(FileOpen(PathOf("no/such/folder.txt").c_str(), FILE_WRITE, 0), 0);
 }
 
