@@ -307,5 +307,42 @@ TEST(ChunkReaderTest, NestedListsMatchTheHandBuiltFixture) {
   EXPECT_EQ(ReadFileBytes(folder.Path("w2.vlx")), ReadFileBytes(fixture));
 }
 
+// A chunk larger than the stream's buffer: its size is filled in after the
+// head has already gone to the file.
+class BigChunk : public ChunkReader {
+ public:
+  int32_t GetChunkId() override { return 100; }
+  int32_t GetLevel() override { return -3; }
+  void WriteContent() override {
+    stream->WriteLong(77);
+    Bytes filler(70000, 0x5A);
+    stream->WriteBytes(filler.data(), int32_t(filler.size()));
+  }
+};
+
+TEST(ChunkReaderTest, SizesArePatchedAlsoAfterTheBufferWentOut) {
+  TempFolder folder;
+  std::string path = folder.Path("big.vlx");
+  FileReader out;
+  FileHandle file = 0;
+  ASSERT_EQ(OpenChunkFileForWriting(path.c_str(), kFormDocument, &out, &file), 0);
+  BigChunk big;
+  big.Bind(&out, nullptr);
+  big.WriteChunk();
+  big.WriteChunk();
+  WriteEndChunk(&out);
+  ASSERT_EQ(out.FinishSave(1), 0);
+
+  Bytes bytes = ReadFileBytes(path);
+  ASSERT_EQ(bytes.size(), 16u + 2 * (8 + 70004) + 8);
+  Bytes head = Bytes(bytes.begin() + 4, bytes.begin() + 8);
+  EXPECT_EQ(head, LongBytes({uint32_t(bytes.size() - 16)}));
+  EXPECT_EQ(Bytes(bytes.begin() + 16, bytes.begin() + 24), LongBytes({0xFD000064, 70004}));
+  EXPECT_EQ(Bytes(bytes.begin() + 16 + 70012, bytes.begin() + 24 + 70012), LongBytes({0xFD000064, 70004}));
+  ListRun run(Bytes(bytes.begin() + 16, bytes.end()));
+  EXPECT_EQ(run.error, 0);
+  EXPECT_EQ(run.record.levels, (std::vector<int32_t>{-3, -3}));
+}
+
 }  // namespace
 }  // namespace vorlan

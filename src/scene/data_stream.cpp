@@ -149,7 +149,7 @@ void DataStream::WriteSkip(int32_t count) {
 }
 void DataStream::WriteBlock(char kind, const void* bytes, int32_t count) {
   if (error_) return;
-  AfterWrite(PutBlock(kind, bytes, count), 5 + count);
+  AfterWrite(PutBlock(kind, bytes, count), AddClamped(5, count));
 }
 void DataStream::WriteBytes(const void* buffer, int32_t count) {
   if (error_) return;
