@@ -13,15 +13,15 @@
 #include "platform/os/debug_trace.h"
 #include "platform/os/memory_pool.h"
 #include "platform/os/prompt.h"
+#include "platform/os/res_string.h"
 #include "platform/os/thread.h"
 
 namespace vorlan {
 namespace {
 
-// Texts of the out-of-memory questions (string table entries 12 and 5), literal
-// here until the string table is in place. '|' already turned into a line break.
-constexpr const char* kTextNotEnoughRepeat = "Not enough memory!\nRepeat?";
-constexpr const char* kTextNotEnough = "Not enough memory...";
+// String table entries of the out-of-memory questions.
+constexpr int32_t kStrNotEnoughRepeat = 12;
+constexpr int32_t kStrNotEnough = 5;
 
 // The header in front of every tracked block. The check word is last, directly
 // in front of the block; the rest says where the block goes back and whose it is.
@@ -88,12 +88,15 @@ bool RetryAfterRefusal(int32_t attempt) {
   PurgeUnusedResources();
   MemCompact();
   if (!IsGuiThread()) return attempt == 0;
+  char text[kResStringSize];
+  LoadResString(kStrNotEnoughRepeat, text);
   PromptRequest question;
-  question.text = kTextNotEnoughRepeat;
+  question.text = text;
   question.style = PROMPT_OKCANCEL | PROMPT_ICONSTOP;
   if (Prompt(question) == ANSWER_OK) return true;
+  LoadResString(kStrNotEnough, text);
   PromptRequest notice;
-  notice.text = kTextNotEnough;
+  notice.text = text;
   notice.style = PROMPT_OK;
   Prompt(notice);
   return false;

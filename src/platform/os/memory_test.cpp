@@ -311,7 +311,7 @@ TEST_F(MemRefusalTest, GuiThreadAsksWithoutHoldingTheMemoryLock) {
   MemFree(block);
   EXPECT_EQ(purgeCalls, 2);
   ASSERT_EQ(log.texts.size(), 2u);
-  EXPECT_EQ(log.texts[0], "Not enough memory!\nRepeat?");
+  EXPECT_EQ(log.texts[0], "Not enough memory!\rRepeat?");
   EXPECT_TRUE(log.otherThreadCouldAllocate);
 
   // Cancel: the notice follows and the request fails.
