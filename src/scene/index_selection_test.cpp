@@ -185,37 +185,44 @@ TEST(IndexSelection, CopiesAndReleasesItsMemory) {
   EXPECT_EQ(MemGetTotalUsage().blocks, before.blocks);
 }
 
-TEST(IndexSelection, OutOfMemoryLeavesTheSelectionUnchanged) {
-  IndexSelection s;
-  // Enough separate runs that the next one needs a larger array.
-  int32_t i = 0;
-  while (s.GetRunCount() < 64) ASSERT_EQ(s.Select(i += 3), 1);
-  const Runs before = RunsOf(s);
+// Runs the edit with every allocation failing.
+template <class Edit>
+int32_t WithoutMemory(Edit edit) {
   SetAllocFailureCountdown(1, -1);
-  const int32_t selected = s.Select(1000);
-  const Runs afterSelect = RunsOf(s);
+  const int32_t result = edit();
   SetAllocFailureCountdown(0);
-  EXPECT_EQ(selected, 0);
-  EXPECT_EQ(afterSelect, before);
+  return result;
+}
 
-  IndexSelection range;
-  Apply(range, {"o0:99"});
-  for (int32_t k = 200; range.GetRunCount() < 64; k += 3) ASSERT_EQ(range.Select(k), 1);
-  const Runs rangeBefore = RunsOf(range);
-  SetAllocFailureCountdown(1, -1);
-  const int32_t split = range.Deselect(50);
-  const Runs afterSplit = RunsOf(range);
-  SetAllocFailureCountdown(0);
-  EXPECT_EQ(split, 0);
-  EXPECT_EQ(afterSplit, rangeBefore);
+// Repeats an edit that adds a run (edit(k) for k = 0, 1, ...) with every allocation
+// failing, until the run array has no room left: that edit answers 0 and leaves the
+// runs as they were.
+template <class Edit>
+void ExpectFailedEditLeavesRuns(IndexSelection& s, Edit edit) {
+  bool failed = false;
+  for (int32_t k = 0; k < 100000 && !failed; ++k) {
+    const Runs before = RunsOf(s);
+    if (!WithoutMemory([&] { return edit(k); })) {
+      failed = true;
+      EXPECT_EQ(RunsOf(s), before) << "edit " << k;
+    }
+  }
+  EXPECT_TRUE(failed);
+}
+
+TEST(IndexSelection, OutOfMemoryLeavesTheSelectionUnchanged) {
+  IndexSelection singles, range;
+  Apply(singles, {"+1000", "+2000", "+2001"});
+  ExpectFailedEditLeavesRuns(singles, [&](int32_t k) { return singles.Select(3 * k); });
+  // Deselecting inside a range splits it in two.
+  Apply(range, {"o0:299999"});
+  ExpectFailedEditLeavesRuns(range, [&](int32_t k) { return range.Deselect(2 * k + 1); });
 
   // A failed copy of the whole record clears all four destinations.
   ElementSelections source, destination;
   Apply(source.points, {"+1", "+5"});
   Apply(destination.triangles, {"+3"});
-  SetAllocFailureCountdown(1, -1);
-  const int32_t copied = source.CopyTo(destination);
-  SetAllocFailureCountdown(0);
+  const int32_t copied = WithoutMemory([&] { return source.CopyTo(destination); });
   EXPECT_EQ(copied, 0);
   EXPECT_EQ(destination.points.GetCount() + destination.edges.GetCount() +
                 destination.triangles.GetCount() + destination.quadrangles.GetCount(),

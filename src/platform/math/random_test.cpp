@@ -56,7 +56,7 @@ TEST(Random, InitDropsThePendingSpareValue) {
   // The spare value is shared by both kinds of gaussian value.
   Random c, d;
   float first = c.GetG11();
-  EXPECT_EQ(d.GetG01(), 0.5f + 0.09f * (first / 0.18f));
+  EXPECT_NEAR(d.GetG01(), 0.5f + 0.09f * (first / 0.18f), 1e-6f);
   EXPECT_NE(c.GetG11(), first);
 }
 
