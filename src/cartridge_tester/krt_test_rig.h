@@ -27,6 +27,14 @@ class RecordingView : public TesterView {
   void PumpMessages() override {
     if (onPump) onPump();
   }
+  void RefreshPanel() override {
+    ++refreshes;
+    PumpMessages();
+  }
+  void EnableClose(bool e) override { closeEnabled = e; }
+  bool SoundEnabled() const override { return sound; }
+  void Beep() override { ++beeps; }
+  bool ShiftHeld() const override { return shift; }
 
   ButtonCaption caption = ButtonCaption::Idle;
   bool enabled = false;
@@ -36,6 +44,11 @@ class RecordingView : public TesterView {
   int wholeRepaints = 0;
   int captionRepaints = 0;
   std::function<void()> onPump;
+  int refreshes = 0;
+  bool closeEnabled = true;
+  bool sound = false;
+  int beeps = 0;
+  bool shift = false;
 };
 
 struct PromptRecord {

@@ -1,7 +1,9 @@
 #include "cartridge_tester/main_window.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -41,11 +43,15 @@ MainWindow::MainWindow(TesterState& state)
   status_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   button_ = new QPushButton(window_.get());
   button_->setObjectName("0xFE02");
+  progress_ = new QLabel(window_.get());
+  sound_ = new QCheckBox("Sound", window_.get());
   results_ = new QLabel(window_.get());
   results_->setWordWrap(true);
   auto* layout = new QVBoxLayout(window_.get());
   layout->addWidget(status_);
   layout->addWidget(button_);
+  layout->addWidget(progress_);
+  layout->addWidget(sound_);
   layout->addWidget(results_);
   layout->addStretch();
   QObject::connect(button_, &QPushButton::clicked, [this] {
@@ -115,6 +121,37 @@ void MainWindow::PumpMessages() {
   QCoreApplication::processEvents();
 }
 
+void MainWindow::RefreshPanel() {
+  const TestRecord& t = state_.test;
+  static const char* const kPhases[] = {
+      "", "", "starting", "reading", "writing the pattern", "verifying", "writing the data back"};
+  const int phase = t.testState >= 0 && t.testState <= 6 ? t.testState : 0;
+  progress_->setText(QString("%1  %2%  sector %3  soft %4  firm %5  hard %6")
+                         .arg(kPhases[phase])
+                         .arg(static_cast<int>((static_cast<uint64_t>(t.progress) * 100) >> 32))
+                         .arg(t.retrySector ? t.retrySector : t.position)
+                         .arg(t.softErrors)
+                         .arg(t.firmErrors)
+                         .arg(t.hardErrors));
+  PumpMessages();
+}
+
+void MainWindow::EnableClose(bool enabled) {
+  window_->setProperty("closeEnabled", enabled);
+}
+
+bool MainWindow::SoundEnabled() const {
+  return sound_->isChecked();
+}
+
+void MainWindow::Beep() {
+  QApplication::beep();
+}
+
+bool MainWindow::ShiftHeld() const {
+  return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+}
+
 void InstallInteractivePrompt(QWidget* parent) {
   SetTesterPromptHandler([parent](PromptKind kind, const std::string& text, std::string& input) {
     if (kind == PromptKind::Password) {
@@ -125,8 +162,11 @@ void InstallInteractivePrompt(QWidget* parent) {
     if (kind == PromptKind::WriteProtected)
       QMessageBox::information(parent, "Write-Protected Cartridge", message);
     else
-      QMessageBox::warning(
-          parent, kind == PromptKind::VolumeInUse ? "Volume in Use" : "Cartridge Tester", message);
+      QMessageBox::warning(parent,
+                           kind == PromptKind::VolumeInUse
+                               ? QString::fromStdString(input + " in use")
+                               : QString("Cartridge Tester"),
+                           message);
     return 1;
   });
 }

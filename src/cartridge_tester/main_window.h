@@ -4,6 +4,7 @@
 
 #include "cartridge_tester/tester_view.h"
 
+class QCheckBox;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -36,6 +37,11 @@ class MainWindow : public TesterView {
   void SetCovered(bool covered) override;
   void RepaintPanel(bool whole) override;
   void PumpMessages() override;
+  void RefreshPanel() override;
+  void EnableClose(bool enabled) override;
+  bool SoundEnabled() const override;
+  void Beep() override;
+  bool ShiftHeld() const override;
 
  private:
   class Window;
@@ -44,6 +50,8 @@ class MainWindow : public TesterView {
   QPushButton* button_ = nullptr;
   QLabel* status_ = nullptr;
   QLabel* results_ = nullptr;
+  QLabel* progress_ = nullptr;
+  QCheckBox* sound_ = nullptr;
   std::function<void()> action_;
 };
 

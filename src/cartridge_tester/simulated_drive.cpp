@@ -360,6 +360,7 @@ int SimulatedTransport::Execute(const ExecuteRequest& request, ExecuteReply& rep
   if (!drive)
     entry.status = kStatusNoDevice;
   else if (moves && ((adapter->maxTransfer && request.length > adapter->maxTransfer) ||
+                     (adapter->acceptLimit && request.length > adapter->acceptLimit) ||
                      (medium && adapter->refuseMediumTransfers)))
     entry.status = kStatusBufferTooBig;
   else

@@ -128,6 +128,7 @@ struct SimAdapter {
   std::string identifier = "sim";
   uint32_t maxTransfer = 65536;        // 0: unknown; longer transfers are refused
   bool refuseMediumTransfers = false;  // refuse every READ, WRITE, VERIFY size
+  uint32_t acceptLimit = 0;            // refuses longer transfers without reporting it (0: none)
   std::map<int, std::unique_ptr<SimulatedDrive>> drives;
 };
 

@@ -52,6 +52,8 @@ void TesterApp::CheckDriver() {
 
 void TesterApp::AttachView(TesterView& view) {
   monitor_ = std::make_unique<DriveMonitor>(state_, scsi_, access_, view);
+  engine_ = std::make_unique<TestEngine>(state_, scsi_, access_, *monitor_, view);
+  monitor_->SetTestRunner([this] { engine_->Start(); });
 }
 
 void TesterApp::Tick() {

@@ -5,6 +5,7 @@
 #include "cartridge_tester/drive_monitor.h"
 #include "cartridge_tester/scsi_layer.h"
 #include "cartridge_tester/scsi_transport.h"
+#include "cartridge_tester/test_engine.h"
 #include "cartridge_tester/tester_state.h"
 #include "cartridge_tester/volume_access.h"
 #include "cartridge_tester/volume_layer.h"
@@ -35,7 +36,7 @@ class TesterApp {
   void StartScsi();
   // Checks the pass-through's usability (after the pages are set up).
   void CheckDriver();
-  // The drive poll reports to this view from now on.
+  // The drive poll and the test report to this view from now on.
   void AttachView(TesterView& view);
   // The 50 ms timer: polls when drives were found.
   void Tick();
@@ -47,6 +48,7 @@ class TesterApp {
   ScsiLayer& Scsi() { return scsi_; }
   VolumeAccess& Volumes() { return access_; }
   DriveMonitor* Monitor() { return monitor_.get(); }
+  TestEngine* Engine() { return engine_.get(); }
   ScsiTransport& Transport() { return *transport_; }
 
  private:
@@ -56,6 +58,7 @@ class TesterApp {
   ScsiLayer scsi_;
   VolumeAccess access_;
   std::unique_ptr<DriveMonitor> monitor_;
+  std::unique_ptr<TestEngine> engine_;
 };
 
 }  // namespace krt

@@ -9,7 +9,8 @@ enum class PromptKind {
   WriteProtected,  // notice before unlocking a write-protected cartridge
   PasswordFailed,  // the unlock request did not complete
   UnmountFailed,   // text names the volume
-  VolumeInUse,     // text names the device
+  VolumeInUse,     // text names the device; input holds it for the caption
+  NotRestored,     // text names the sectors that could not be written back
 };
 
 using PromptHandler =

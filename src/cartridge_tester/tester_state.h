@@ -78,6 +78,7 @@ struct TesterState {
   bool covered = false;  // results text over both tabs
   const char* resultsSection = "notrunning";
   std::array<char, 32> testedVolume{};  // volume name of the drive under test, "?" without
+  uint32_t patternState = 100;          // shared with the title animation, never reset
 };
 
 }  // namespace krt

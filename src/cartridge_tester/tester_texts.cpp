@@ -49,4 +49,9 @@ std::string VolumeInUseText(const std::string& device) {
          " is in use (mounted or open). Unmount it and try again; no test was run.";
 }
 
+std::string NotRestoredText(const std::string& sectors) {
+  return "The cartridge's own data could not be written back to sector(s) " + sectors +
+         ". The test was ended; copy your files from the cartridge now.";
+}
+
 }  // namespace krt

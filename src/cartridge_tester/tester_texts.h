@@ -14,5 +14,7 @@ std::string WriteProtectedText();
 std::string PasswordFailedText();
 std::string UnmountFailedText(const std::string& volume);
 std::string VolumeInUseText(const std::string& device);
+// Names the sectors, "1234" or "1234 to 1240", joined by commas.
+std::string NotRestoredText(const std::string& sectors);
 
 }  // namespace krt

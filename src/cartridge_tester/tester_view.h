@@ -21,6 +21,13 @@ class TesterView {
   virtual void RepaintPanel(bool whole) = 0;
   // Handles pending window events without waiting.
   virtual void PumpMessages() = 0;
+  // Lamps, bars and fields of the panel during a test; pumps messages.
+  virtual void RefreshPanel() = 0;
+  // Close command and Exit button (off while a test runs).
+  virtual void EnableClose(bool enabled) = 0;
+  virtual bool SoundEnabled() const = 0;
+  virtual void Beep() = 0;
+  virtual bool ShiftHeld() const = 0;
 };
 
 }  // namespace krt

@@ -46,6 +46,13 @@ std::string VolumeAccess::VolumeName(int index) const {
   return lastVolumes_[static_cast<size_t>(index)].name;
 }
 
+std::string VolumeAccess::DiskName() {
+  const DriveAddress d = state_.currentDrive;
+  const std::vector<Volume> v =
+      d.IsNone() ? std::vector<Volume>() : volumes_.Volumes(d.adapter, d.target);
+  return v.empty() ? "?" : "/dev/" + v.back().disk;
+}
+
 bool VolumeAccess::LockVolume(int, bool lock) {
   if (!lock) {
     volumes_.UnlockDisk();

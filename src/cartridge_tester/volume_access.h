@@ -20,6 +20,8 @@ class VolumeAccess {
   int FindDriveLetter();
   // Name of a volume of the last search ("sdb4"), "?" for -1.
   std::string VolumeName(int index) const;
+  // Device of the current drive's whole disk ("/dev/sdb"), "?" without.
+  std::string DiskName();
   // Locks (holds the current drive's whole disk exclusively) or unlocks.
   // The index is informative: the whole disk is always held.
   bool LockVolume(int index, bool lock);
