@@ -130,6 +130,11 @@ std::unique_ptr<QSocketNotifier> QuitOnTerminateSignal() {
   return notifier;
 }
 
+// Without the main loop nobody reads the pipe: the signals end the process again.
+void RestoreTerminateSignals() {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) signal(sig, SIG_DFL);
+}
+
 }  // namespace
 
 void InitCommandLine(int argc, char** argv) {
@@ -205,6 +210,7 @@ int WinMain(int argc, char** argv, AppMainFunction main) {
   appMain = main;
   RunStartup();
   RunTeardown();
+  RestoreTerminateSignals();
   StopHandOverReceiver();
   return 0;
 }
