@@ -144,44 +144,47 @@ void Time::Reduce() {
   if (numerator_ == 0.0f) numerator_ = 0.0f;  // no negative zero
 }
 
-Time& Time::Add(Time& out, const Time& a, const Time& b) {
+namespace {
+
+// a + sign * b.
+Time& SumOf(Time& out, const Time& a, const Time& b, int sign) {
   if (FitsExact(a) && FitsExact(b)) {
     return SetExact(out,
-                    Whole(a.numerator_) * Whole(b.denominator_) +
-                        Whole(b.numerator_) * Whole(a.denominator_),
-                    Whole(a.denominator_) * Whole(b.denominator_));
+                    Whole(a.GetNumerator()) * Whole(b.GetDenominator()) +
+                        sign * Whole(b.GetNumerator()) * Whole(a.GetDenominator()),
+                    Whole(a.GetDenominator()) * Whole(b.GetDenominator()));
   }
-  double an = a.numerator_, ad = a.denominator_, bn = b.numerator_, bd = b.denominator_;
-  return out.Set(an * bd + bn * ad, ad * bd);
+  double an = a.GetNumerator(), ad = a.GetDenominator();
+  double bn = b.GetNumerator(), bd = b.GetDenominator();
+  return out.Set(an * bd + sign * bn * ad, ad * bd);
+}
+
+// (n1 n2) / (d1 d2) from whole-number fields.
+Time& QuotientOf(Time& out, float n1, float n2, float d1, float d2) {
+  const float limit = float(kTwoPow62);
+  if (std::fabs(n1) < limit && std::fabs(n2) < limit && std::fabs(d1) < limit &&
+      std::fabs(d2) < limit) {
+    return SetExact(out, Whole(n1) * Whole(n2), Whole(d1) * Whole(d2));
+  }
+  return out.Set(double(n1) * n2, double(d1) * d2);
+}
+
+}  // namespace
+
+Time& Time::Add(Time& out, const Time& a, const Time& b) {
+  return SumOf(out, a, b, 1);
 }
 
 Time& Time::Sub(Time& out, const Time& a, const Time& b) {
-  if (FitsExact(a) && FitsExact(b)) {
-    return SetExact(out,
-                    Whole(a.numerator_) * Whole(b.denominator_) -
-                        Whole(b.numerator_) * Whole(a.denominator_),
-                    Whole(a.denominator_) * Whole(b.denominator_));
-  }
-  double an = a.numerator_, ad = a.denominator_, bn = b.numerator_, bd = b.denominator_;
-  return out.Set(an * bd - bn * ad, ad * bd);
+  return SumOf(out, a, b, -1);
 }
 
 Time& Time::Mul(Time& out, const Time& a, const Time& b) {
-  if (FitsExact(a) && FitsExact(b)) {
-    return SetExact(out, Whole(a.numerator_) * Whole(b.numerator_),
-                    Whole(a.denominator_) * Whole(b.denominator_));
-  }
-  double an = a.numerator_, ad = a.denominator_, bn = b.numerator_, bd = b.denominator_;
-  return out.Set(an * bn, ad * bd);
+  return QuotientOf(out, a.numerator_, b.numerator_, a.denominator_, b.denominator_);
 }
 
 Time& Time::Div(Time& out, const Time& a, const Time& b) {
-  if (FitsExact(a) && FitsExact(b)) {
-    return SetExact(out, Whole(a.numerator_) * Whole(b.denominator_),
-                    Whole(a.denominator_) * Whole(b.numerator_));
-  }
-  double an = a.numerator_, ad = a.denominator_, bn = b.numerator_, bd = b.denominator_;
-  return out.Set(an * bd, ad * bn);
+  return QuotientOf(out, a.numerator_, b.denominator_, a.denominator_, b.numerator_);
 }
 
 namespace {

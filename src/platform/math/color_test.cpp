@@ -8,21 +8,16 @@
 #include <vector>
 
 #include "python_script.h"
+#include "vector_expect.h"
 
 namespace vorlan {
 namespace {
 
-void ExpectNear(const Vector& v, float x, float y, float z, float eps = 1e-6f) {
-  EXPECT_NEAR(v.x, x, eps);
-  EXPECT_NEAR(v.y, y, eps);
-  EXPECT_NEAR(v.z, z, eps);
-}
-
 TEST(Color, ClampLimitsEachComponentAndZeroesNaN) {
   Vector out;
-  ExpectNear(ClampColor(out, 1.5f, -0.2f, 0.3f), 1, 0, 0.3f);
-  ExpectNear(ClampColor(out, 1.5f, -0.2f, NAN), 1, 0, 0);
-  ExpectNear(ClampColor(out, INFINITY, -INFINITY, 1), 1, 0, 1);
+  test::ExpectVectorNear(ClampColor(out, 1.5f, -0.2f, 0.3f), 1, 0, 0.3f);
+  test::ExpectVectorNear(ClampColor(out, 1.5f, -0.2f, NAN), 1, 0, 0);
+  test::ExpectVectorNear(ClampColor(out, INFINITY, -INFINITY, 1), 1, 0, 1);
 }
 
 TEST(Color, RgbAndHsvConversions) {
@@ -40,19 +35,19 @@ TEST(Color, RgbAndHsvConversions) {
   for (const Case& c : cases) {
     Vector v = c.rgb;
     RgbToHsv(v);
-    ExpectNear(v, c.hsv.x, c.hsv.y, c.hsv.z);
+    test::ExpectVectorNear(v, c.hsv.x, c.hsv.y, c.hsv.z);
     v = c.hsv;
     HsvToRgb(v);
-    ExpectNear(v, c.rgb.x, c.rgb.y, c.rgb.z);
+    test::ExpectVectorNear(v, c.rgb.x, c.rgb.y, c.rgb.z);
   }
   // A hue of exactly 1 is red, like 0.
   Vector v(1, 1, 1);
   HsvToRgb(v);
-  ExpectNear(v, 1, 0, 0);
+  test::ExpectVectorNear(v, 1, 0, 0);
   // Nearly grey counts as grey: the value is the smallest component.
   v = Vector(0.5f, 0.5f, 0.5002f);
   RgbToHsv(v);
-  ExpectNear(v, 0, 0, 0.5f);
+  test::ExpectVectorNear(v, 0, 0, 0.5f);
 }
 
 TEST(Color, HueOutsideTheRangeStaysFinite) {
@@ -63,7 +58,7 @@ TEST(Color, HueOutsideTheRangeStaysFinite) {
   }
   Vector v(-0.25f, 1, 1);
   HsvToRgb(v);
-  ExpectNear(v, 0.5f, 0, 1);  // wrapped to 0.75
+  test::ExpectVectorNear(v, 0.5f, 0, 1);  // wrapped to 0.75
 }
 
 TEST(Color, RoundTripAndAgreementWithColorsys) {
@@ -79,7 +74,7 @@ TEST(Color, RoundTripAndAgreementWithColorsys) {
     RgbToHsv(back);
     if (back.y < 0.001f) continue;
     HsvToRgb(back);
-    ExpectNear(back, v.x, v.y, v.z, 2e-6f);
+    test::ExpectVectorNear(back, v.x, v.y, v.z, 2e-6f);
   }
   const char* script = R"(import sys, colorsys
 for line in sys.stdin:
@@ -96,7 +91,7 @@ for line in sys.stdin:
     if (s < 0.001f) continue;
     Vector ours = v;
     RgbToHsv(ours);
-    ExpectNear(ours, h, s, val, 2e-6f);
+    test::ExpectVectorNear(ours, h, s, val, 2e-6f);
     ++compared;
   }
   EXPECT_GT(compared, 400);

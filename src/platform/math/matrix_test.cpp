@@ -9,15 +9,10 @@
 #include <vector>
 
 #include "python_script.h"
+#include "vector_expect.h"
 
 namespace vorlan {
 namespace {
-
-void ExpectMatrixNear(const Matrix& a, const Matrix& b, float eps) {
-  const float* pa = &a.offset.x;
-  const float* pb = &b.offset.x;
-  for (int i = 0; i < 12; ++i) EXPECT_NEAR(pa[i], pb[i], eps) << "component " << i;
-}
 
 Matrix Sample() {
   return Matrix(Vector(1, -2, 3), Vector(0.5f, 1, 0), Vector(-1, 2, 0.25f), Vector(0.1f, 0, 3));
@@ -25,7 +20,7 @@ Matrix Sample() {
 
 TEST(Matrix, DefaultIsIdentityAndLayoutIsOffsetThenAxes) {
   Matrix m;
-  ExpectMatrixNear(m, Matrix(Vector(), Vector(1, 0, 0), Vector(0, 1, 0), Vector(0, 0, 1)), 0);
+  test::ExpectMatrixNear(m, Matrix(Vector(), Vector(1, 0, 0), Vector(0, 1, 0), Vector(0, 0, 1)), 0);
   EXPECT_EQ(reinterpret_cast<const char*>(&m.v3) - reinterpret_cast<const char*>(&m), 36);
 }
 
@@ -48,40 +43,40 @@ TEST(Matrix, ProductIntoAnOperandEqualsSeparateOutput) {
   MatrixMul(separate, m, n);
   Matrix first = m;
   MatrixMul(first, first, n);
-  ExpectMatrixNear(first, separate, 0);
+  test::ExpectMatrixNear(first, separate, 0);
   Matrix second = n;
   MatrixMul(second, m, second);
-  ExpectMatrixNear(second, separate, 0);
+  test::ExpectMatrixNear(second, separate, 0);
 }
 
 TEST(Matrix, InverseUndoesTheMatrixInPlace) {
   Matrix m = Sample(), inv = m, product;
   MatrixInvert(inv, inv);
   MatrixMul(product, inv, m);
-  ExpectMatrixNear(product, Matrix(), 1e-5f);
+  test::ExpectMatrixNear(product, Matrix(), 1e-5f);
 }
 
 TEST(Matrix, SingularMatrixInvertsToIdentity) {
   Matrix zeroAxis(Vector(1, 2, 3), Vector(1, 0, 0), Vector(), Vector(0, 0, 1));
   Matrix out;
   MatrixInvert(out, zeroAxis);
-  ExpectMatrixNear(out, Matrix(), 0);
+  test::ExpectMatrixNear(out, Matrix(), 0);
   Matrix parallel(Vector(), Vector(1, 2, 3), Vector(2, 4, 6), Vector(0, 0, 1));
   MatrixInvert(out, parallel);
-  ExpectMatrixNear(out, Matrix(), 0);
+  test::ExpectMatrixNear(out, Matrix(), 0);
 }
 
 TEST(Matrix, ScalingAndRotationsTurnLeftHanded) {
   Matrix m;
   MatrixScaling(m, Vector(2, 3, 4));
-  ExpectMatrixNear(m, Matrix(Vector(), Vector(2, 0, 0), Vector(0, 3, 0), Vector(0, 0, 4)), 0);
+  test::ExpectMatrixNear(m, Matrix(Vector(), Vector(2, 0, 0), Vector(0, 3, 0), Vector(0, 0, 4)), 0);
   const float a = 0.3f, c = std::cos(a), s = std::sin(a);
   MatrixRotX(m, a);
-  ExpectMatrixNear(m, Matrix(Vector(), Vector(1, 0, 0), Vector(0, c, -s), Vector(0, s, c)), 1e-7f);
+  test::ExpectMatrixNear(m, Matrix(Vector(), Vector(1, 0, 0), Vector(0, c, -s), Vector(0, s, c)), 1e-7f);
   MatrixRotY(m, a);
-  ExpectMatrixNear(m, Matrix(Vector(), Vector(c, 0, s), Vector(0, 1, 0), Vector(-s, 0, c)), 1e-7f);
+  test::ExpectMatrixNear(m, Matrix(Vector(), Vector(c, 0, s), Vector(0, 1, 0), Vector(-s, 0, c)), 1e-7f);
   MatrixRotZ(m, a);
-  ExpectMatrixNear(m, Matrix(Vector(), Vector(c, -s, 0), Vector(s, c, 0), Vector(0, 0, 1)), 1e-7f);
+  test::ExpectMatrixNear(m, Matrix(Vector(), Vector(c, -s, 0), Vector(s, c, 0), Vector(0, 0, 1)), 1e-7f);
 }
 
 TEST(Matrix, OrthogonalAndUniformRejectShear) {
@@ -147,10 +142,10 @@ for line in sys.stdin:
     float* e = &expected.offset.x;
     for (int i = 0; i < 12; ++i) ASSERT_TRUE(lines >> e[i]);
     MatrixInvert(ours, m);
-    ExpectMatrixNear(ours, expected, 1e-4f);
+    test::ExpectMatrixNear(ours, expected, 1e-4f);
     Matrix product;
     MatrixMul(product, ours, m);
-    ExpectMatrixNear(product, Matrix(), 1e-4f);
+    test::ExpectMatrixNear(product, Matrix(), 1e-4f);
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "vector_expect.h"
+
 namespace vorlan {
 namespace {
 
@@ -33,9 +35,7 @@ TEST(Quaternion, AxisAngleGivesARotationAboutTheAxis) {
   // The negated half angle turns against MatrixRotY.
   Matrix expected;
   MatrixRotY(expected, -1.2f);
-  const float* a = &m.offset.x;
-  const float* b = &expected.offset.x;
-  for (int i = 0; i < 12; ++i) EXPECT_NEAR(a[i], b[i], 1e-6f) << i;
+  test::ExpectMatrixNear(m, expected, 1e-6f);
   // Any unit quaternion gives an orthonormal matrix that keeps its axis.
   q.FromAxisAngle(1, -2, 0.5f, 2.3f);
   q.ToMatrix(m);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "python_script.h"
+#include "vector_expect.h"
 
 namespace vorlan {
 namespace {
@@ -15,31 +16,19 @@ namespace {
 constexpr float kPi = 3.14159265f;
 constexpr float kTwoPi = 6.28318531f;
 
-void ExpectNear(const Vector& v, float x, float y, float z, float eps) {
-  EXPECT_NEAR(v.x, x, eps);
-  EXPECT_NEAR(v.y, y, eps);
-  EXPECT_NEAR(v.z, z, eps);
-}
-
-void ExpectAxesNear(const Matrix& a, const Matrix& b, float eps) {
-  const float* pa = &a.offset.x;
-  const float* pb = &b.offset.x;
-  for (int i = 0; i < 12; ++i) EXPECT_NEAR(pa[i], pb[i], eps) << "component " << i;
-}
-
 TEST(Rotation, HpbIsHeadingTimesPitchTimesBank) {
   const float h = 0.7f, p = -0.4f, b = 1.9f;
   Matrix rh, rp, rb, hp, expected, got;
   MatrixMul(hp, MatrixRotY(rh, h), MatrixRotX(rp, p));
   MatrixMul(expected, hp, MatrixRotZ(rb, b));
-  ExpectAxesNear(HpbToMatrix(got, h, p, b), expected, 1e-6f);
+  test::ExpectMatrixNear(HpbToMatrix(got, h, p, b), expected, 1e-6f);
 }
 
 TEST(Rotation, HeadingTurnsForwardTowardsMinusX) {
   Matrix m;
   HpbToMatrix(m, kPi / 2, 0, 0);
-  ExpectNear(m.v3, -1, 0, 0, 1e-6f);
-  ExpectNear(m.v1, 0, 0, 1, 1e-6f);
+  test::ExpectVectorNear(m.v3, -1, 0, 0, 1e-6f);
+  test::ExpectVectorNear(m.v1, 0, 0, 1, 1e-6f);
   // Positive pitch raises the forward axis.
   HpbToMatrix(m, 0, 0.5f, 0);
   EXPECT_GT(m.v3.y, 0.4f);
@@ -61,7 +50,7 @@ TEST(Rotation, VectorToHpbOfDirections) {
   for (const Case& c : cases) {
     Vector out;
     VectorToHpb(out, c.dir.x, c.dir.y, c.dir.z);
-    ExpectNear(out, c.hpb.x, c.hpb.y, c.hpb.z, 1e-6f);
+    test::ExpectVectorNear(out, c.hpb.x, c.hpb.y, c.hpb.z, 1e-6f);
   }
 }
 
@@ -69,10 +58,10 @@ TEST(Rotation, AxesToHpbWrapsIntoWholeTurns) {
   Matrix m;
   Vector hpb;
   MatrixToHpb(hpb, m);
-  ExpectNear(hpb, 0, 0, 0, 1e-6f);
+  test::ExpectVectorNear(hpb, 0, 0, 0, 1e-6f);
   HpbToMatrix(m, -0.5f, 0.2f, -0.3f);
   MatrixToHpb(hpb, m);
-  ExpectNear(hpb, kTwoPi - 0.5f, 0.2f, kTwoPi - 0.3f, 1e-5f);
+  test::ExpectVectorNear(hpb, kTwoPi - 0.5f, 0.2f, kTwoPi - 0.3f, 1e-5f);
 }
 
 // Angles back from a matrix rebuild the same matrix, also when the forward axis
@@ -93,7 +82,7 @@ TEST(Rotation, MatrixToHpbRebuildsTheMatrix) {
     EXPECT_GE(hpb.z, 0);
     EXPECT_LE(hpb.z, kTwoPi);
     HpbToMatrix(back, hpb.x, hpb.y, hpb.z);
-    ExpectAxesNear(back, m, 2e-3f);
+    test::ExpectMatrixNear(back, m, 2e-3f);
   }
 }
 
@@ -117,7 +106,7 @@ TEST(Rotation, DamagedAxesGiveFiniteAngles) {
   VectorToHpb(hpb, nan, nan, nan);
   EXPECT_TRUE(std::isfinite(hpb.x) && std::isfinite(hpb.y) && std::isfinite(hpb.z));
   VectorToHpb(hpb, 0, 0, 0);
-  ExpectNear(hpb, 0, -kPi / 2, 0, 1e-6f);
+  test::ExpectVectorNear(hpb, 0, -kPi / 2, 0, 1e-6f);
 }
 
 TEST(Rotation, WrapAngleNearStaysWithinHalfATurn) {
@@ -136,10 +125,10 @@ TEST(Rotation, WrapAngleNearStaysWithinHalfATurn) {
 TEST(Rotation, HpbNearestPicksTheEquivalentTripleThatMovesLess) {
   Vector out;
   HpbNearest(out, Vector(0, 0, 0), Vector(kPi, kPi, kPi));
-  ExpectNear(out, 0, 0, 0, 1e-5f);
+  test::ExpectVectorNear(out, 0, 0, 0, 1e-5f);
   // Whole turns are removed.
   HpbNearest(out, Vector(0.1f, 0.2f, 0.3f), Vector(0.2f + kTwoPi, 0.1f - kTwoPi, 0.4f));
-  ExpectNear(out, 0.2f, 0.1f, 0.4f, 1e-5f);
+  test::ExpectVectorNear(out, 0.2f, 0.1f, 0.4f, 1e-5f);
   // Close to a large reference the result stays near it.
   HpbNearest(out, Vector(20, 0, 0), Vector(1, 0, 0));
   EXPECT_NEAR(out.x, 1 + 3 * kTwoPi, 1e-4f);
@@ -148,19 +137,19 @@ TEST(Rotation, HpbNearestPicksTheEquivalentTripleThatMovesLess) {
   HpbNearest(out, Vector(3, 3, 3), Vector(0.2f, 0.3f, 0.4f));
   HpbToMatrix(a, out.x, out.y, out.z);
   HpbToMatrix(b, 0.2f, 0.3f, 0.4f);
-  ExpectAxesNear(a, b, 1e-5f);
+  test::ExpectMatrixNear(a, b, 1e-5f);
 }
 
 TEST(Rotation, AxisAngleTurnsLikeRotY) {
   Matrix m, y;
   AxisAngleToMatrix(m, 0, 2, 0, 0.8f);
-  ExpectAxesNear(m, MatrixRotY(y, 0.8f), 1e-6f);
+  test::ExpectMatrixNear(m, MatrixRotY(y, 0.8f), 1e-6f);
   MatrixRotX(y, 0.8f);
-  ExpectAxesNear(AxisAngleToMatrix(m, 3, 0, 0, 0.8f), y, 1e-6f);
+  test::ExpectMatrixNear(AxisAngleToMatrix(m, 3, 0, 0, 0.8f), y, 1e-6f);
   MatrixRotZ(y, 0.8f);
-  ExpectAxesNear(AxisAngleToMatrix(m, 0, 0, 1, 0.8f), y, 1e-6f);
-  ExpectAxesNear(AxisAngleToMatrix(m, 0, 0, 0, 0.8f), Matrix(), 0);
-  ExpectAxesNear(AxisAngleToMatrix(m, NAN, 0, 1, 0.8f), Matrix(), 0);
+  test::ExpectMatrixNear(AxisAngleToMatrix(m, 0, 0, 1, 0.8f), y, 1e-6f);
+  test::ExpectMatrixNear(AxisAngleToMatrix(m, 0, 0, 0, 0.8f), Matrix(), 0);
+  test::ExpectMatrixNear(AxisAngleToMatrix(m, NAN, 0, 1, 0.8f), Matrix(), 0);
 }
 
 // MatrixToAxisAngle answers the right-handed axis, so a matrix rebuilt with
@@ -175,16 +164,16 @@ TEST(Rotation, AxisAngleRoundTrip) {
     float angle;
     MatrixToAxisAngle(m, axis, angle);
     AxisAngleToMatrix(back, axis.x, axis.y, axis.z, -angle);
-    ExpectAxesNear(back, m, 1e-4f);
+    test::ExpectMatrixNear(back, m, 1e-4f);
   }
   Vector axis(9, 9, 9);
   float angle = 9;
   MatrixToAxisAngle(Matrix(), axis, angle);
-  ExpectNear(axis, 0, 1, 0, 0);
+  test::ExpectVectorNear(axis, 0, 1, 0, 0);
   EXPECT_EQ(angle, 0);
   Matrix damaged(Vector(), Vector(NAN, 0, 0), Vector(0, NAN, 0), Vector(0, 0, 0));
   MatrixToAxisAngle(damaged, axis, angle);
-  ExpectNear(axis, 0, 1, 0, 0);
+  test::ExpectVectorNear(axis, 0, 1, 0, 0);
   EXPECT_EQ(angle, 0);
 }
 
@@ -220,7 +209,7 @@ for line in sys.stdin:
     float* e = &expected.v1.x;
     for (int i = 0; i < 9; ++i) ASSERT_TRUE(lines >> e[i]);
     HpbToMatrix(ours, t.x, t.y, t.z);
-    ExpectAxesNear(ours, expected, 1e-5f);
+    test::ExpectMatrixNear(ours, expected, 1e-5f);
   }
 }
 

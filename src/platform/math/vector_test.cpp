@@ -6,52 +6,47 @@
 
 #include "platform/math/box.h"
 #include "platform/math/matrix.h"
+#include "vector_expect.h"
 
 namespace vorlan {
 namespace {
 
-void ExpectNear(const Vector& v, float x, float y, float z, float eps = 1e-6f) {
-  EXPECT_NEAR(v.x, x, eps);
-  EXPECT_NEAR(v.y, y, eps);
-  EXPECT_NEAR(v.z, z, eps);
-}
-
 TEST(Vector, ArithmeticAndAliasedCross) {
   Vector a(1, 2, 3), b(4, 5, 6), out;
-  ExpectNear(VectorAdd(out, a, b), 5, 7, 9);
-  ExpectNear(VectorSub(out, a, b), -3, -3, -3);
-  ExpectNear(VectorMulReal(out, a, 2), 2, 4, 6);
-  ExpectNear(RealMulVector(out, 2, a), 2, 4, 6);
+  test::ExpectVectorNear(VectorAdd(out, a, b), 5, 7, 9);
+  test::ExpectVectorNear(VectorSub(out, a, b), -3, -3, -3);
+  test::ExpectVectorNear(VectorMulReal(out, a, 2), 2, 4, 6);
+  test::ExpectVectorNear(RealMulVector(out, 2, a), 2, 4, 6);
   EXPECT_FLOAT_EQ(VectorDot(a, b), 32);
-  ExpectNear(VectorCross(out, a, b), -3, 6, -3);
+  test::ExpectVectorNear(VectorCross(out, a, b), -3, 6, -3);
   // The cross product may write over an operand.
   Vector c = a;
-  ExpectNear(VectorCross(c, c, b), -3, 6, -3);
+  test::ExpectVectorNear(VectorCross(c, c, b), -3, 6, -3);
   EXPECT_FLOAT_EQ(Vector::Length(Vector(2, 3, 6)), 7);
 }
 
 TEST(Vector, DegenerateInputsGiveZero) {
   Vector out(9, 9, 9);
-  ExpectNear(Vector::Normalized(out, Vector()), 0, 0, 0);
-  ExpectNear(Vector::Normalized(out, Vector(NAN, 1, 0)), 0, 0, 0);
-  ExpectNear(Vector::Divided(out, Vector(1, 2, 3), 0), 0, 0, 0);
-  ExpectNear(Vector::Normalized(out, Vector(0, 3, 4)), 0, 0.6f, 0.8f);
-  ExpectNear(Vector::Divided(out, Vector(1, 2, 3), 2), 0.5f, 1, 1.5f);
+  test::ExpectVectorNear(Vector::Normalized(out, Vector()), 0, 0, 0);
+  test::ExpectVectorNear(Vector::Normalized(out, Vector(NAN, 1, 0)), 0, 0, 0);
+  test::ExpectVectorNear(Vector::Divided(out, Vector(1, 2, 3), 0), 0, 0, 0);
+  test::ExpectVectorNear(Vector::Normalized(out, Vector(0, 3, 4)), 0, 0.6f, 0.8f);
+  test::ExpectVectorNear(Vector::Divided(out, Vector(1, 2, 3), 2), 0.5f, 1, 1.5f);
 }
 
 TEST(Vector, PointAndDirectionThroughMatrix) {
   Matrix m(Vector(10, 20, 30), Vector(0, 1, 0), Vector(-1, 0, 0), Vector(0, 0, 2));
   Vector p(1, 2, 3), out;
-  ExpectNear(Vector::MulMatrixTo(out, p, m), 8, 21, 36);
-  ExpectNear(Vector::MulMatrixDirection(out, p, m), -2, 1, 6);
+  test::ExpectVectorNear(Vector::MulMatrixTo(out, p, m), 8, 21, 36);
+  test::ExpectVectorNear(Vector::MulMatrixDirection(out, p, m), -2, 1, 6);
   p.MulMatrix(m);
-  ExpectNear(p, 8, 21, 36);
+  test::ExpectVectorNear(p, 8, 21, 36);
 }
 
 TEST(Vector, LinePointOffsetIsPerpendicular) {
   Vector out;
   LinePointOffset(out, Vector(1, 1, 0), Vector(2, 0, 0), Vector(5, 4, 3));
-  ExpectNear(out, 0, 3, 3);
+  test::ExpectVectorNear(out, 0, 3, 3);
 }
 
 TEST(Vector, PerpendicularAxesFormAFrame) {
@@ -68,17 +63,17 @@ TEST(Vector, PerpendicularAxesFormAFrame) {
   }
   Vector a, b;
   MakePerpendicularAxes(0, 0, 0, a, b);
-  ExpectNear(a, 0, 0, 0);
-  ExpectNear(b, 0, 0, 0);
+  test::ExpectVectorNear(a, 0, 0, 0);
+  test::ExpectVectorNear(b, 0, 0, 0);
 }
 
 TEST(Vector, ClampAndReflect) {
   Vector v(2e7f, -3e7f, 5);
   ClampVector(v);
-  ExpectNear(v, 1e7f, -1e7f, 5);
+  test::ExpectVectorNear(v, 1e7f, -1e7f, 5);
   Vector d(1, -1, 0);
   ReflectVector(d, 0, 1, 0);
-  ExpectNear(d, 1, 1, 0);
+  test::ExpectVectorNear(d, 1, 1, 0);
 }
 
 TEST(Box, ExtendsFromEmptyAndConvertsToCentreSize) {
@@ -87,16 +82,16 @@ TEST(Box, ExtendsFromEmptyAndConvertsToCentreSize) {
   EXPECT_GT(min.x, 1e18f);
   EXPECT_LT(max.z, -1e18f);
   BoxExtend(min, max, 1, -2, 3);
-  ExpectNear(min, 1, -2, 3);
-  ExpectNear(max, 1, -2, 3);
+  test::ExpectVectorNear(min, 1, -2, 3);
+  test::ExpectVectorNear(max, 1, -2, 3);
   BoxExtend(min, max, 5, 2, -1);
   Vector centre, half;
   BoxToCenterSize(min, max, centre, half);
-  ExpectNear(centre, 3, 0, 1);
-  ExpectNear(half, 2, 2, 2);
+  test::ExpectVectorNear(centre, 3, 0, 1);
+  test::ExpectVectorNear(half, 2, 2, 2);
   BoxFromCenterSize(centre, half, min, max);
-  ExpectNear(min, 1, -2, -1);
-  ExpectNear(max, 5, 2, 3);
+  test::ExpectVectorNear(min, 1, -2, -1);
+  test::ExpectVectorNear(max, 5, 2, 3);
 }
 
 }  // namespace
