@@ -20,6 +20,8 @@ class HandOverFixture : public ::testing::Test {
     char pattern[] = "/tmp/handover-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     folder = pattern;
+    if (const char* config = getenv("XDG_CONFIG_HOME")) oldConfig = config;
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
     Opened().clear();
     oldHook = SetOpenFileHook([](const char* path, int32_t origin) {
       Opened().push_back(std::to_string(origin) + ":" + path);
@@ -29,6 +31,11 @@ class HandOverFixture : public ::testing::Test {
   void TearDown() override {
     SetOpenFileHook(oldHook);
     StopHandOverReceiver();
+    if (oldConfig.empty()) {
+      unsetenv("XDG_CONFIG_HOME");
+    } else {
+      setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
+    }
     std::system(("rm -rf '" + folder + "'").c_str());
   }
 
@@ -47,7 +54,8 @@ class HandOverFixture : public ::testing::Test {
     }
   }
 
-  std::string folder;
+  std::string folder;  // also the registry store's folder meanwhile
+  std::string oldConfig;
   OpenFileHook oldHook = nullptr;
 };
 

@@ -64,7 +64,6 @@ class HandOver : public HandOverFixture {
   void SetUp() override {
     HandOverFixture::SetUp();
     server = folder + "/QM50_DLG-test";
-    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
     ASSERT_EQ(HandOverToRunningInstance(server, "nobody listens"), 0);
     ASSERT_EQ(StartHandOverReceiver(server), 1);
   }

@@ -97,7 +97,9 @@ bool OnGuiThread() {
 }
 
 // Thread::Wait on the GUI thread: keep windows painted and posted work flowing.
-void PumpWhileWaiting() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+void PumpWhileWaiting() {
+  if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
 LoopAgent* Agent() {
   if (!agent && OnGuiThread()) {

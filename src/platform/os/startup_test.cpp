@@ -88,6 +88,8 @@ TEST(Startup, StepsRunInTheirOrder) {
 TEST(Startup, FileAssociationOpensDocumentsWithThisProgram) {
   char pattern[] = "/tmp/association-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
+  const char* config = getenv("XDG_CONFIG_HOME");
+  const std::string oldConfig = config ? config : "";
   setenv("XDG_CONFIG_HOME", pattern, 1);
   InitProgramDirFrom("/opt/vorlan/bin/vorlan");
   ASSERT_EQ(RegisterFileAssociation(), 1);
@@ -99,6 +101,11 @@ TEST(Startup, FileAssociationOpensDocumentsWithThisProgram) {
   EXPECT_STREQ(text, "/opt/vorlan/bin/vorlan \"%1\"");
   // The settings key is a different section.
   EXPECT_EQ(ReadRegistry(".VLX", text, sizeof text), 0);
+  if (oldConfig.empty()) {
+    unsetenv("XDG_CONFIG_HOME");
+  } else {
+    setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
+  }
   std::system((std::string("rm -rf '") + pattern + "'").c_str());
 }
 
