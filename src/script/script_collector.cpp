@@ -147,6 +147,8 @@ void ScriptHeap::MarkRoots(int32_t phase) {
   }
   for (ScriptValue& v : s->variables) markCell(&v), drain();
   for (ScriptValue& v : s->temps) markCell(&v), drain();
+  markCell(&s->thrown);
+  drain();
   markCell(&s->rootParent);
   markCell(&s->globalTable);
   drain();

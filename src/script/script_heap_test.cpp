@@ -221,7 +221,9 @@ TEST_F(ScriptHeapTest, AccessRulesFromNativeCode) {
     ScriptEntry* found = nullptr;
     EXPECT_EQ(Run([&] { found = FindScriptMember(&engine, *object, c.name, true, c.caller); }), c.code)
         << ScriptNameOf(c.name);
-    if (c.code == 0) EXPECT_NE(found, nullptr);
+    if (c.code == 0) {
+      EXPECT_NE(found, nullptr);
+    }
   }
   ScriptValue number{};
   number.SetLong(3);

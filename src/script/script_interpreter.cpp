@@ -1,14 +1,28 @@
 #include "script/script_interpreter.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "script/script_blocks.h"
+#include "script/script_engine.h"
 #include "script/script_errors.h"
+#include "script/script_interface.h"
 #include "script/script_names.h"
+#include "script/script_opcodes.h"
 #include "script/script_space.h"
 #include "script/script_state.h"
 
 namespace vorlan {
+
+namespace {
+
+ScriptValue LinkCell(int32_t type, uint32_t word, uint32_t tag = 0) { return ScriptValue{type, word, 0, tag}; }
+
+uint32_t OffsetOf(const ScriptValue* cell) { return cell ? ScriptOffset(cell) : 0; }
+
+ScriptValue* CellAt(uint32_t offset) { return offset ? static_cast<ScriptValue*>(ScriptAddress(offset)) : nullptr; }
+
+}  // namespace
 
 int32_t ScriptInterpreter::Init(ScriptState* s, int32_t cells) {
   state = s;
@@ -22,48 +36,125 @@ int32_t ScriptInterpreter::Init(ScriptState* s, int32_t cells) {
   if (stack == nullptr) return 0;
   stackLimit = stack;
   stackTop = stack + cells;
+  runLimit = stackTop;
   return 1;
 }
 
 void ScriptInterpreter::Release() {
   ScriptSpaceFree(stackLimit);
-  stackLimit = stackTop = sp = fp = nullptr;
+  stackLimit = stackTop = sp = fp = runLimit = nullptr;
   function.SetNil();
+}
+
+void ScriptInterpreter::Need(int32_t cells) {
+  if (cells < 0 || sp - stackLimit < cells) RaiseScriptError(state->handle, SCRIPT_ERR_STACK);
+}
+
+int16_t ScriptInterpreter::CodeWord(int32_t index) const {
+  if (function.type != SV_BYTECODE || function.w1 == 0) return 0;
+  const ScriptValue& code = static_cast<ScriptArrayBlock*>(function.Block())->items[0];
+  if (code.type != SV_STRING || index < 0 || index * 2 + 1 >= code.GetLength()) return 0;
+  int16_t word;
+  std::memcpy(&word, static_cast<ScriptStringBlock*>(code.Block())->text + index * 2, sizeof word);
+  return word;
+}
+
+int32_t ScriptInterpreter::DeclaredParameters() {
+  if (CodeWord(0) != OP_TSTA) RaiseScriptError(state->handle, SCRIPT_ERR_PCODE, int32_t(CodeWord(0)));
+  return CodeWord(1);
+}
+
+void ScriptInterpreter::EnterFrame(const ScriptValue& fn, int32_t n, bool nested) {
+  ScriptValue callee = fn;  // fn may be a cell that the pushes below overwrite
+  Need(4);
+  *--sp = LinkCell(SV_LONG, static_cast<uint32_t>(n));
+  *--sp = LinkCell(SV_POINTER, nested ? 0 : OffsetOf(fp));
+  *--sp = LinkCell(SV_POINTER, static_cast<uint32_t>(pc));
+  *--sp = LinkCell(SV_POINTER, function.type == SV_BYTECODE ? function.w1 : 0, kCodeLinkTag);
+  fp = sp;
+  function = LinkCell(SV_BYTECODE, callee.w1);
+  pc = 0;
+  int32_t declared = DeclaredParameters();
+  if (n != declared) RaiseScriptArgCountError(state->handle, n, declared);
 }
 
 int32_t ScriptInterpreter::Throw(const ScriptValue& value) {
   if (sp == nullptr) return 0;
-  ScriptValue thrown = value;
+  ScriptValue thrownValue = value;
   if (ScriptEntry* last = ScriptDictionary::FindById(state->globalTable, SCRIPT_NAME_LAST_EXCEPTION))
-    last->value = thrown;
+    last->value = thrownValue;
   // The lowest cell of the most recent marker holds its function; above it
   // lie the pc of the marker's operand and the frame pointer.
+  ScriptValue* limit = runLimit ? runLimit : stackTop;
   ScriptValue* marker = sp;
-  while (marker < stackTop && marker->type != SV_TRYMARK) ++marker;
-  if (marker + 2 >= stackTop) return 0;
-  ScriptValue* fnCell = marker;
-  ScriptValue* pcCell = marker + 1;
-  ScriptValue* fpCell = marker + 2;
-  function.type = SV_BYTECODE;
-  function.w1 = fnCell->w1;
-  function.w2 = function.w3 = 0;
-  fp = fpCell->w1 ? static_cast<ScriptValue*>(ScriptAddress(fpCell->w1)) : nullptr;
-  int32_t operandAt = static_cast<int32_t>(pcCell->w1);
+  while (marker < limit && marker->type != SV_TRYMARK) ++marker;
+  if (marker + 2 >= limit) return 0;
+  function = LinkCell(SV_BYTECODE, marker[0].w1);
+  int32_t operandAt = static_cast<int32_t>(marker[1].w1);
+  fp = CellAt(marker[2].w1);
   pc = operandAt + CodeWord(operandAt);
-  sp = fpCell;
-  *sp = thrown;
+  sp = marker + 2;
+  *sp = thrownValue;
   return 1;
 }
 
-int16_t ScriptInterpreter::CodeWord(int32_t index) const {
-  ScriptValue* code = function.GetType() == SV_BYTECODE
-                          ? &static_cast<ScriptArrayBlock*>(function.Block())->items[0]
-                          : nullptr;
-  if (code == nullptr || code->type != SV_STRING || index < 0 || index * 2 + 1 >= code->GetLength()) return 0;
-  const char* bytes = static_cast<ScriptStringBlock*>(code->Block())->text;
-  int16_t word;
-  std::memcpy(&word, bytes + index * 2, sizeof word);
-  return word;
+void ScriptInterpreter::RunNested(ScriptValue* savedSp, ScriptValue* savedFp) {
+  ScriptValue savedFunction = function;
+  int32_t savedPc = pc;
+  ScriptValue* savedLimit = runLimit;
+  // This loop's part of the stack ends below the callee cell of its frame.
+  runLimit = fp + 4 + static_cast<int32_t>(fp[3].w1);
+  for (;;) {
+    int32_t code = 0;
+    try {
+      ScriptBoundaryDepth depth;
+      Run();
+      break;
+    } catch (const ScriptUnwind& unwind) {
+      code = unwind.code;
+    }
+    ScriptValue thrownValue{};
+    if (code == kThrownValueCode)
+      thrownValue = state->thrown;
+    else
+      thrownValue.SetException(code);
+    if (code != SCRIPT_ERR_BAD_TYPE && code != SCRIPT_ERR_UNHANDLED && Throw(thrownValue)) continue;
+    sp = savedSp;
+    fp = savedFp;
+    function = savedFunction;
+    pc = savedPc;
+    runLimit = savedLimit;
+    ScriptJump(code);
+  }
+  runLimit = savedLimit;
+  fp = savedFp;
+}
+
+void ScriptInterpreter::NewObject(int32_t n) {
+  ScriptEngine* engine = state->handle;
+  if (n < 1) RaiseScriptError(engine, SCRIPT_ERR_TOO_FEW_ARGS);
+  ScriptValue* classCell = &sp[n - 1];
+  if (classCell->type != SV_CLASS) RaiseScriptTypeError(engine, classCell->type, SV_CLASS);
+  // The class cell is on the stack, so it follows the class if making the object moves it.
+  ScriptObjectBlock* object = state->heap.NewObject(*classCell);
+  ScriptClass* cls = classCell->GetClass();
+  classCell->SetObject(object);
+  ScriptEntry* ctor = ScriptDictionary::FindById(cls->methodTable, SCRIPT_NAME_CONSTRUCTOR);
+  if (ctor == nullptr) RaiseScriptError(engine, SCRIPT_ERR_NO_MEMBER);
+  if (ctor->kind != SE_METHOD_PUBLIC) RaiseScriptError(engine, SCRIPT_ERR_NOT_PUBLIC);
+  ScriptValue value = ctor->value;
+  if (value.type == SV_BYTECODE) {
+    ScriptValue* callerSp = sp;
+    ScriptValue* callerFp = fp;
+    EnterFrame(value, n, true);
+    RunNested(callerSp, callerFp);
+    return;  // the constructor's result sits in the callee cell, the new top
+  }
+  if (ScriptHandler handler = value.GetHandler()) {
+    handler(engine, &sp, n);
+    return;
+  }
+  RaiseScriptError(engine, SCRIPT_ERR_NOT_METHOD, GetScriptTypeName(value.type));
 }
 
 void ScriptInterpreter::RunFinalizers(const ScriptValue& object) {
@@ -75,13 +166,107 @@ void ScriptInterpreter::RunFinalizers(const ScriptValue& object) {
        cls = cls->parent.type == SV_CLASS ? cls->parent.GetClass() : nullptr) {
     ScriptEntry* entry = ScriptDictionary::FindById(cls->methodTable, SCRIPT_NAME_FINALIZE);
     if (entry == nullptr) continue;
+    // An error ends this finalizer only; the collection goes on.
     if (ScriptHandler handler = entry->value.GetHandler()) {
       ScriptValue cell = object;
       ScriptValue* s = &cell;
-      // An error ends this finalizer only; the collection goes on.
       ScriptBoundary([&] { handler(engine, &s, 1); });
+    } else if (entry->value.type == SV_BYTECODE && sp != nullptr) {
+      ScriptValue fn = entry->value;
+      ScriptValue* savedSp = sp;
+      ScriptValue* savedFp = fp;
+      ScriptBoundary([&] {
+        Need(2);
+        *--sp = fn;
+        *--sp = object;
+        EnterFrame(fn, 1, true);
+        RunNested(savedSp, savedFp);
+      });
+      sp = savedSp;
+      fp = savedFp;
     }
   }
+}
+
+int32_t ScriptInterpreter::CallFunction(int32_t nameNumber, int32_t count, ScriptValue* values) {
+  ScriptEngine* engine = state->handle;
+  // A running engine (a handler, or a track re-entered from its own menu
+  // function) would have its stack restarted under the running script.
+  if (sp != nullptr) return 0;
+  state->currentSource = 0;
+  state->sources[0].line = 0;
+  engine->errorCode = engine->errorLine = engine->errorPosition = 0;
+  engine->errorMessage[0] = 0;
+  engine->errorFile[0] = 0;
+  ScriptEntry* entry = ScriptDictionary::FindById(state->globalTable, nameNumber);
+  if (entry == nullptr || entry->kind != SE_FUNCTION || entry->value.type != SV_BYTECODE) return 0;
+  if (count < 0 || (count > 0 && values == nullptr) || int64_t(count) + 4 > stackTop - stackLimit) return 0;
+  int32_t n = count > 0 ? count - 1 : 0;
+  sp = stackTop;
+  *--sp = entry->value;
+  for (int32_t i = 1; i < count; ++i) *--sp = values[i];
+  *--sp = LinkCell(SV_LONG, static_cast<uint32_t>(n));
+  for (int i = 0; i < 3; ++i) *--sp = LinkCell(SV_LONG, 0);
+  fp = sp;
+  function = LinkCell(SV_BYTECODE, entry->value.w1);
+  pc = 0;
+  runLimit = stackTop;
+  int32_t result = 0;
+  if (CodeWord(0) == OP_TSTA && CodeWord(1) == n) {
+    state->heap.EnableCollection(1);
+    for (;;) {
+      int32_t code = 0;
+      try {
+        ScriptBoundaryDepth depth;
+        Run();
+        result = 1;
+        break;
+      } catch (const ScriptUnwind& unwind) {
+        code = unwind.code;
+      }
+      if (code == SCRIPT_ERR_BAD_TYPE || code == SCRIPT_ERR_UNHANDLED) break;
+      ScriptValue thrownValue{};
+      if (code == kThrownValueCode)
+        thrownValue = state->thrown;
+      else
+        thrownValue.SetException(code);
+      if (Throw(thrownValue)) continue;
+      // An uncaught exception value ends the run with its code; any other
+      // value with error 16 and its text.
+      if (code == kThrownValueCode) ScriptBoundary([&] { ThrowUnhandled(engine, thrownValue); });
+      break;
+    }
+    if (result) {
+      values[0] = stackTop[-1];
+      for (int32_t i = 1; i < count; ++i) values[i] = stackTop[-1 - i];
+    }
+  }
+  sp = fp = nullptr;
+  function.SetNil();
+  pc = 0;
+  state->thrown.SetNil();
+  if (!result) {
+    char line[kScriptErrorMessage + 32];
+    std::snprintf(line, sizeof line, "Runtime error: %d \n", engine->errorCode);
+    PrintScriptText(line);
+    if (engine->errorFile[0]) {
+      std::snprintf(line, sizeof line, "File: %.200s\n", engine->errorFile);
+      PrintScriptText(line);
+    }
+    std::snprintf(line, sizeof line, "%s \n", engine->errorMessage);
+    PrintScriptText(line);
+  }
+  return result;
+}
+
+int32_t CallScriptFunction(ScriptEngine* engine, int32_t nameNumber, int32_t count, ScriptValue* values) {
+  if (engine == nullptr || engine->state == nullptr) return 0;
+  return engine->state->interpreter.CallFunction(nameNumber, count, values);
+}
+
+void ThrowScriptValue(ScriptEngine* engine, const ScriptValue& value) {
+  engine->state->thrown = value;
+  ScriptJump(kThrownValueCode);
 }
 
 }  // namespace vorlan

@@ -15,10 +15,29 @@ struct ScriptState;
 // block, so the collector follows and rewrites it like any reference.
 constexpr uint32_t kCodeLinkTag = 0x434F4445u;
 
+// Unwind code of a value thrown by the script or by ThrowScriptValue that no
+// marker of the running loop took; the value waits in ScriptState::thrown.
+constexpr int32_t kThrownValueCode = -1;
+
 class ScriptInterpreter {
  public:
   int32_t Init(ScriptState* state, int32_t cells);
   void Release();
+
+  // Executes from pc until a RET from a frame whose saved frame pointer is 0.
+  void Run();
+  // The back end of CallScriptFunction.
+  int32_t CallFunction(int32_t nameNumber, int32_t count, ScriptValue* values);
+  // The engine of `new` (the native handler protocol on sp).
+  void NewObject(int32_t argc);
+  // Pushes the link cells of a call of fn with n arguments and enters it;
+  // nested calls save frame pointer 0, so their RET ends the loop.
+  void EnterFrame(const ScriptValue& fn, int32_t n, bool nested);
+  // Runs a frame just entered by EnterFrame(nested) in its own loop: errors
+  // and throws are caught there only by markers inside that loop's part of
+  // the stack; otherwise the state before the call is restored and the
+  // unwind goes on.
+  void RunNested(ScriptValue* savedSp, ScriptValue* savedFp);
 
   // 1 when a try marker took the value (pc at its catch code), 0 when no
   // script runs or no marker is on the stack.
@@ -36,6 +55,11 @@ class ScriptInterpreter {
   ScriptState* state;
   ScriptValue* stackLimit;  // start of the stack area
   ScriptValue* fp;          // lowest link cell of the running call
+  ScriptValue* runLimit;    // markers of the innermost run loop lie below this cell
+
+ private:
+  void Need(int32_t cells);  // raises 14 unless cells more fit below sp
+  int32_t DeclaredParameters();
 };
 
 }  // namespace vorlan

@@ -39,6 +39,7 @@ struct ScriptState {
   ScriptValue classTable;
   ScriptValue variables[kScriptVariableSlots];
   ScriptValue temps[kScriptTempRoots];
+  ScriptValue thrown;  // a thrown value on its way out of nested run loops
 
   // Sets the state up in this order: heap (chunk, tables, names, exception
   // constants), interpreter (value stack), compiler reset, built-in library.
