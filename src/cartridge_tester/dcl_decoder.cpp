@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "cartridge_tester/byte_order.h"
 #include "cartridge_tester/dcl_tables.h"
 
 namespace krt {
@@ -99,10 +100,6 @@ void BlockWrite(char* buffer, unsigned* size, void* user) {
   c->written += *size;
 }
 
-uint32_t Little32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
 }  // namespace
 
 int DecompressDcl(DclReadCallback read, DclWriteCallback write, DclWorkArea& w, void* user) {
@@ -159,8 +156,8 @@ int DecompressDcl(DclReadCallback read, DclWriteCallback write, DclWorkArea& w, 
 int UnpackBlock(const uint8_t* block, size_t blockSize, std::vector<uint8_t>& out) {
   out.clear();
   if (blockSize < 8) return kDclBadBlock;
-  const uint32_t unpacked = Little32(block);
-  const uint32_t packed = Little32(block + 4);
+  const uint32_t unpacked = ReadLittle32(block);
+  const uint32_t packed = ReadLittle32(block + 4);
   if (packed > blockSize - 8 || unpacked > kMaxUnpacked) return kDclBadBlock;
   out.assign(unpacked, 0);
   BlockCursor cursor{block + 8, block + 8 + packed, out.data(), out.size()};

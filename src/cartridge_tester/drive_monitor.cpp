@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "cartridge_tester/byte_order.h"
 #include "cartridge_tester/scsi_layer.h"
 #include "cartridge_tester/test_record.h"
 #include "cartridge_tester/tester_prompt.h"
@@ -22,12 +23,6 @@ constexpr uint8_t kStatusPageLength = 72;
 constexpr int kBlinkCount = 16;
 constexpr int32_t kFewSparesJaz = 500;
 constexpr int32_t kFewSparesZip = 50;
-
-uint32_t Big(const uint8_t* p, int bytes) {
-  uint32_t v = 0;
-  for (int i = 0; i < bytes; ++i) v = (v << 8) | p[i];
-  return v;
-}
 
 // Bytes a status reply must hold to be read whole.
 uint32_t NeededLength(bool jaz, uint8_t layout) {
@@ -224,7 +219,9 @@ ScsiResult DriveMonitor::CartridgeStatus() {
 
     uint8_t reply[kStatusPageLength];
     const bool answered = ReadStatusPage(d.adapter, d.target, reply, r);
-    if (!answered || scsi_.LastMoved() < NeededLength(jaz, reply[0])) {
+    // The layout with byte 0 = 2 counts 32 sectors more than there are.
+    const bool garbled = !jaz && reply[0] == 2 && ReadBig(reply + 5, 4) < 32;
+    if (!answered || scsi_.LastMoved() < NeededLength(jaz, reply[0]) || garbled) {
       if (answered) r = kScsiNoSense;
       if (++failedReads >= kMaxStatusReads) return r;
       continue;
@@ -235,18 +232,18 @@ ScsiResult DriveMonitor::CartridgeStatus() {
     int32_t pool1, pool2 = 0;
     uint8_t protection;
     if (jaz) {
-      last = Big(reply + 5, 4);
-      pool1 = static_cast<int32_t>(Big(reply + 68, 2));
+      last = ReadBig(reply + 5, 4);
+      pool1 = static_cast<int32_t>(ReadBig(reply + 68, 2));
       protection = reply[21];
     } else if (reply[0] == 2) {
-      last = Big(reply + 5, 4) - 32;
-      pool1 = static_cast<int32_t>(Big(reply + 13, 2));
-      pool2 = static_cast<int32_t>(Big(reply + 17, 2));
+      last = ReadBig(reply + 5, 4) - 32;
+      pool1 = static_cast<int32_t>(ReadBig(reply + 13, 2));
+      pool2 = static_cast<int32_t>(ReadBig(reply + 17, 2));
       protection = reply[21];
     } else {
-      last = Big(reply + 3, 4);
-      pool1 = static_cast<int32_t>(Big(reply + 11, 2));
-      pool2 = static_cast<int32_t>(Big(reply + 15, 2));
+      last = ReadBig(reply + 3, 4);
+      pool1 = static_cast<int32_t>(ReadBig(reply + 11, 2));
+      pool2 = static_cast<int32_t>(ReadBig(reply + 15, 2));
       protection = reply[19];
     }
     bool noSpares = !jaz && pool2 == 0;

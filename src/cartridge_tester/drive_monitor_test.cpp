@@ -387,3 +387,23 @@ TEST(KrtDriveMonitor, StartStopDuringATestOnlyRequestsAStop) {
 
 }  // namespace
 }  // namespace krt
+
+namespace krt {
+namespace {
+
+TEST(KrtDriveMonitor, LastSectorBelowItsOffsetIsAGarbledReply) {
+  Rig rig;
+  SimCartridge c;
+  c.lastSector = 0xFFFFFFF0u;  // the reply then says 16
+  rig.sim.AddDrive(0, 1).Insert(c);
+  rig.Start();
+  rig.monitor.PollDrives();
+  EXPECT_EQ(rig.state.cartridge.lastSector, 0u);
+  EXPECT_EQ(rig.view.caption, ButtonCaption::Eject);
+  rig.sim.log.clear();
+  EXPECT_EQ(rig.monitor.CartridgeStatus(), kScsiNoSense);
+  EXPECT_EQ(rig.sim.Commands(kOpVendorStatus).size(), 3u);
+}
+
+}  // namespace
+}  // namespace krt

@@ -21,10 +21,11 @@ namespace krt {
 class MainWindow::Window : public QWidget {
  public:
   explicit Window(TesterState& state) : state_(state) {}
+  bool closeEnabled = true;
 
  protected:
   void closeEvent(QCloseEvent* event) override {
-    if (state_.test.testState >= 2)
+    if (!closeEnabled || state_.test.testState >= 2)
       event->ignore();
     else
       event->accept();
@@ -137,7 +138,7 @@ void MainWindow::RefreshPanel() {
 }
 
 void MainWindow::EnableClose(bool enabled) {
-  window_->setProperty("closeEnabled", enabled);
+  window_->closeEnabled = enabled;
 }
 
 bool MainWindow::SoundEnabled() const {

@@ -80,3 +80,22 @@ TEST(KrtPasswordDialog, HiddenEditOfThirtyOneCharacters) {
 
 }  // namespace
 }  // namespace krt
+
+namespace krt {
+namespace {
+
+TEST(KrtMainWindow, CloseIsRefusedWhileATestRuns) {
+  TesterState state;
+  MainWindow window(state);
+  window.Show();
+  state.test.testState = 3;
+  EXPECT_FALSE(window.Widget()->close());
+  state.test.testState = 0;
+  window.EnableClose(false);
+  EXPECT_FALSE(window.Widget()->close());
+  window.EnableClose(true);
+  EXPECT_TRUE(window.Widget()->close());
+}
+
+}  // namespace
+}  // namespace krt

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cartridge_tester/byte_order.h"
 #include "cartridge_tester/drive_identity.h"
 
 namespace krt {
@@ -24,19 +25,6 @@ int Check(ExecuteReply& reply, ScsiResult r) {
   reply.sense[12] = static_cast<uint8_t>(r >> 16);
   reply.sense[13] = static_cast<uint8_t>(r >> 8);
   return kStatusError;
-}
-
-void PutBig(uint8_t* p, uint32_t value, int bytes) {
-  for (int i = bytes - 1; i >= 0; --i) {
-    p[i] = static_cast<uint8_t>(value);
-    value >>= 8;
-  }
-}
-
-uint32_t GetBig(const uint8_t* p, int bytes) {
-  uint32_t v = 0;
-  for (int i = 0; i < bytes; ++i) v = (v << 8) | p[i];
-  return v;
 }
 
 // Copies a reply into the request's buffer, no more than it holds.
@@ -163,8 +151,8 @@ int SimulatedDrive::ModeSense(const ExecuteRequest& r, ExecuteReply& reply) {
   data[0] = static_cast<uint8_t>(total - 1);
   data[2] = cartridge && cartridge->Protected() ? 0x80 : 0;
   data[3] = 8;
-  PutBig(data + 4 + 1, cartridge ? cartridge->lastSector + 1 : 0, 3);
-  PutBig(data + 4 + 5, kSectorSize, 3);
+  WriteBig(data + 4 + 1, cartridge ? cartridge->lastSector + 1 : 0, 3);
+  WriteBig(data + 4 + 5, kSectorSize, 3);
   uint8_t* page = data + 12;
   page[0] = 0x81;  // saveable page 1
   page[1] = pageLength;
@@ -206,22 +194,22 @@ int SimulatedDrive::VendorStatus(const ExecuteRequest& r, ExecuteReply& reply) {
   if (config.jaz) {
     data[0] = 2;
     data[3] = status;
-    PutBig(data + 5, last, 4);
-    PutBig(data + 68, pool1, 2);
+    WriteBig(data + 5, last, 4);
+    WriteBig(data + 68, pool1, 2);
     data[21] = protection;
   } else if (config.statusLayout == 2) {
     data[0] = 2;
     data[3] = status;
-    PutBig(data + 5, last + 32, 4);
-    PutBig(data + 13, pool1, 2);
-    PutBig(data + 17, pool2, 2);
+    WriteBig(data + 5, last + 32, 4);
+    WriteBig(data + 13, pool1, 2);
+    WriteBig(data + 17, pool2, 2);
     data[21] = protection;
   } else {
     data[0] = config.statusLayout;
     data[1] = status;
-    PutBig(data + 3, last, 4);
-    PutBig(data + 11, pool1, 2);
-    PutBig(data + 15, pool2, 2);
+    WriteBig(data + 3, last, 4);
+    WriteBig(data + 11, pool1, 2);
+    WriteBig(data + 15, pool2, 2);
     data[19] = protection;
   }
   const int length = std::clamp(config.statusReplyLength, 0, 72);
@@ -265,8 +253,8 @@ int SimulatedDrive::MediumTransfer(const ExecuteRequest& r, ExecuteReply& reply)
   if (!spinning) return Check(reply, kNotSpinning);
   if (r.cdbLength < 10) return Check(reply, kInvalidFieldInCdb);
   const uint8_t op = r.cdb[0];
-  const uint32_t lba = GetBig(r.cdb + 2, 4);
-  const uint32_t count = GetBig(r.cdb + 7, 2);
+  const uint32_t lba = ReadBig(r.cdb + 2, 4);
+  const uint32_t count = ReadBig(r.cdb + 7, 2);
   if (static_cast<uint64_t>(lba) + count > static_cast<uint64_t>(cartridge->lastSector) + 1)
     return Check(reply, kLbaOutOfRange);
   const bool hasData = op != 0x2F;

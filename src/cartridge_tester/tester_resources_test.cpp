@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "cartridge_tester/byte_order.h"
 #include "cartridge_tester/resource_blocks.h"
 
 namespace fs = std::filesystem;
@@ -22,10 +23,6 @@ Bytes ReadFile(const fs::path& path) {
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-uint32_t Little32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
 TEST(KrtResources, BothBlocksUnpackToTheirSources) {
   TesterResources res;
   std::string error;
@@ -36,8 +33,8 @@ TEST(KrtResources, BothBlocksUnpackToTheirSources) {
   ASSERT_EQ(res.titleMask.size(), 5082u);
   EXPECT_EQ(res.titleMask[0], 'B');
   EXPECT_EQ(res.titleMask[1], 'M');
-  EXPECT_EQ(Little32(&res.titleMask[18]), 151u);
-  EXPECT_EQ(Little32(&res.titleMask[22]), 251u);
+  EXPECT_EQ(ReadLittle32(&res.titleMask[18]), 151u);
+  EXPECT_EQ(ReadLittle32(&res.titleMask[22]), 251u);
   EXPECT_EQ(res.titleMask[28], 1);
   EXPECT_EQ(res.titleMask, ReadFile(fs::path(KRT_RESOURCES_DIR) / "question_mark.bmp"));
   EXPECT_EQ(res.helpText, ReadFile(fs::path(KRT_RESOURCES_DIR) / "help.html"));
