@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
@@ -181,7 +182,9 @@ TEST(MainLoopTimer, TheTimerDrivesTheTick) {
   ASSERT_EQ(StartTickTimer(), 1);
   QuitFlag = 0;
   // The first tick comes after 250 ms and checks at once (the last check was long ago).
-  for (int i = 0; i < 20 && checks == 0; ++i) MainLoopStep();
+  QElapsedTimer waited;
+  waited.start();
+  while (checks == 0 && waited.elapsed() < 3000) MainLoopStep();
   StopTickTimer();
   SetBubbleHelpCheckHook(old);
   EXPECT_GE(checks, 1);
