@@ -129,6 +129,7 @@ ScsiResult TestEngine::RetryOneSector(uint8_t opcode, uint32_t lba, uint8_t* buf
     } else if (t < 2) {
       continue;
     } else {
+      good = SenseKey(r) == 1;  // corrected by the drive: the data arrived
       code = r;
     }
     ClassifyError(code);
