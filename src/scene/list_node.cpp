@@ -1,0 +1,78 @@
+#include "scene/list_node.h"
+
+#include "platform/os/debug_trace.h"
+#include "platform/os/memory.h"
+
+namespace vorlan {
+
+ListNode::ListNode() : stamp_(NewStamp()) {}
+
+ListNode::~ListNode() {
+  UnlinkNode();
+}
+
+void* ListNode::operator new(size_t size, int32_t tag) noexcept {
+  return MemAlloc(int32_t(size), tag);
+}
+
+void ListNode::operator delete(void* block) noexcept {
+  MemFree(block);
+}
+
+void ListNode::operator delete(void* block, int32_t) noexcept {
+  MemFree(block);
+}
+
+int32_t ListNode::IsHead() {
+  return 0;
+}
+
+void ListNode::Delete(int32_t flags) {
+  if (flags & 1) {
+    delete this;
+  } else {
+    this->~ListNode();
+  }
+}
+
+void ListNode::InsertAfter(ListNode* predecessor) {
+  if (!predecessor) return;
+  ListNode* last = LastOfChain(this);
+  ListNode* successor = predecessor->next_;
+  prev_ = predecessor;
+  last->next_ = successor;
+  predecessor->next_ = this;
+  if (successor) successor->prev_ = last;
+}
+
+void ListNode::InsertBefore(ListNode* successor) {
+  if (!successor || !successor->prev_) {
+    DebugTrace("ListNode::InsertBefore: Nachfolger ohne Vorgaenger");
+    return;
+  }
+  ListNode* last = LastOfChain(this);
+  ListNode* predecessor = successor->prev_;
+  prev_ = predecessor;
+  last->next_ = successor;
+  successor->prev_ = last;
+  predecessor->next_ = this;
+}
+
+void ListNode::Remove(ListNode* node) {
+  if (node && node->prev_) node->UnlinkNode();
+}
+
+ListNode* ListNode::FindHead() const {
+  ListNode* node = prev_;
+  while (node && !node->IsHead()) node = node->prev_;
+  return node;
+}
+
+void ListNode::UnlinkNode() {
+  if (prev_) prev_->next_ = next_;
+  if (next_) next_->prev_ = prev_;
+  prev_ = nullptr;
+  next_ = nullptr;
+}
+
+}  // namespace vorlan

@@ -1,0 +1,91 @@
+#pragma once
+// Intrusive list node: documents, tags, tracks, sequences, keys and materials carry
+// their own links. A list has a head, an instance of the element class whose IsHead
+// answers 1 and which keeps the owner; the first element's prev is the head, so an
+// element finds its owner by walking back. Inserting takes a whole chain: the node
+// given and everything behind it through next links. Nodes belong to the GUI thread.
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/os/type_registry.h"
+
+namespace vorlan {
+
+// Node flag bits used by the scene model.
+enum : int32_t {
+  NODE_ACTIVE_TAG = 0x2,
+  NODE_ACTIVE_OBJECT = 0x4,
+  NODE_ACTIVE_MATERIAL = 0x8,
+  NODE_PICKED_PATH_KEY = 0x10,
+  NODE_ACTIVE_CAMERA = 0x20,
+  NODE_ACTIVE_DOCUMENT = 0x40,
+  NODE_SELECTED = 0x80,
+  NODE_MATERIAL_USED = 0x200,
+  NODE_EXPANDED_MANAGER = 0x800,
+  NODE_EXPANDED_TIMELINE = 0x1000,
+  NODE_TIMELINE_MARK = 0x8000,
+  NODE_SEPARATE_PASS = 0x10000,
+};
+
+// The last node reached from first through next links.
+template <class Node>
+Node* LastOfChain(Node* first) {
+  Node* last = first;
+  while (last->GetNext()) last = last->GetNext();
+  return last;
+}
+
+class ListNode {
+ public:
+  ListNode();
+  // Unlinks the node: its neighbours are joined.
+  virtual ~ListNode();
+  ListNode(const ListNode&) = delete;
+  ListNode& operator=(const ListNode&) = delete;
+
+  // Nodes live in tagged memory: new (tag) Key(). A failed allocation gives null
+  // and runs no constructor.
+  static void* operator new(size_t size, int32_t tag) noexcept;
+  static void operator delete(void* block) noexcept;
+  static void operator delete(void* block, int32_t tag) noexcept;
+
+  virtual int32_t IsHead();
+
+  // Runs the destructor; bit 0 also releases the memory.
+  void Delete(int32_t flags);
+
+  // This node and its chain go after the predecessor.
+  void InsertAfter(ListNode* predecessor);
+  // This node and its chain go before the successor, which must have a previous node.
+  void InsertBefore(ListNode* successor);
+  // 1 when the node is in no headed list (prev is null).
+  int32_t IsUnlinked() const { return prev_ == nullptr ? 1 : 0; }
+  // A node with a previous link is taken out and both its links cleared; a node
+  // without one is left alone.
+  static void Remove(ListNode* node);
+
+  ListNode* GetNext() const { return next_; }
+  ListNode* GetPrev() const { return prev_; }
+  int32_t GetFlags() const { return flags_; }
+  void SetFlags(int32_t flags) { flags_ = flags; }
+  const TypeEntry* GetTypeEntry() const { return typeEntry_; }
+  void SetTypeEntry(const TypeEntry* entry) { typeEntry_ = entry; }
+  const Stamp& GetStamp() const { return stamp_; }
+  void SetStamp(const Stamp& stamp) { stamp_ = stamp; }
+
+  // The list head before this node, or null when the chain has none.
+  ListNode* FindHead() const;
+
+ protected:
+  // Joins the neighbours and clears both links.
+  void UnlinkNode();
+
+ private:
+  int32_t flags_ = 0;
+  ListNode* next_ = nullptr;
+  ListNode* prev_ = nullptr;
+  const TypeEntry* typeEntry_ = nullptr;
+  Stamp stamp_;
+};
+
+}  // namespace vorlan

@@ -1,0 +1,173 @@
+#include "scene/object_matrices.h"
+
+#include <algorithm>
+#include <cfloat>
+
+#include "platform/math/rotation.h"
+#include "scene/scene_object.h"
+
+namespace vorlan {
+
+namespace {
+
+// Half sizes below this count as 1, so a flat box still maps the unit cube.
+constexpr float kFlatBox = 0.001f;
+
+Matrix& ScaleAxes(Matrix& m, const Vector& s) {
+  m.v1.Scale(s.x);
+  m.v2.Scale(s.y);
+  m.v3.Scale(s.z);
+  return m;
+}
+
+}  // namespace
+
+Matrix& SceneObject::GetLocalMatrix(Matrix& out) const {
+  MatrixMul(out, rotationMatrix_, axisResidual_);
+  ScaleAxes(out, scale_);
+  out.offset = position_;
+  return out;
+}
+
+Matrix& SceneObject::GetLocalMatrixUnscaled(Matrix& out) const {
+  out = rotationMatrix_;
+  out.offset = position_;
+  return out;
+}
+
+Matrix& SceneObject::GetGlobalMatrix(Matrix& out) const {
+  GetLocalMatrix(out);
+  Matrix local;
+  for (const SceneObject* parent = GetUp(); parent; parent = parent->GetUp()) {
+    MatrixMul(out, parent->GetLocalMatrix(local), out);
+  }
+  return out;
+}
+
+void SceneObject::SetMl(const Matrix& m) {
+  if (IsProtected()) return;
+  position_ = m.offset;
+  scale_ = Vector(Vector::Length(m.v1), Vector::Length(m.v2), Vector::Length(m.v3));
+  if (scale_.x == 0.0f && scale_.y == 0.0f && scale_.z == 0.0f) {
+    rotation_ = Vector();
+    rotationMatrix_.SetIdentity();
+    axisResidual_.SetIdentity();
+    return;
+  }
+  Matrix normalised;
+  Vector::Normalized(normalised.v1, m.v1);
+  Vector::Normalized(normalised.v2, m.v2);
+  Vector::Normalized(normalised.v3, m.v3);
+  Vector angles;
+  MatrixToHpb(angles, normalised);
+  const Vector current = rotation_;
+  HpbNearest(rotation_, current, angles);
+  HpbToMatrix(rotationMatrix_, rotation_.x, rotation_.y, rotation_.z);
+  // A vanished axis keeps the rotation's, so a later non-zero scale restores it.
+  if (scale_.x == 0.0f) normalised.v1 = rotationMatrix_.v1;
+  if (scale_.y == 0.0f) normalised.v2 = rotationMatrix_.v2;
+  if (scale_.z == 0.0f) normalised.v3 = rotationMatrix_.v3;
+  Matrix inverse;
+  MatrixInvert(inverse, rotationMatrix_);
+  MatrixMul(axisResidual_, inverse, normalised);
+  axisResidual_.offset = Vector();
+}
+
+void SceneObject::SetMg(const Matrix& m) {
+  const SceneObject* parent = GetUp();
+  if (!parent) {
+    SetMl(m);
+    return;
+  }
+  Matrix local;
+  parent->GetGlobalMatrix(local);
+  MatrixInvert(local, local);
+  SetMl(MatrixMul(local, local, m));
+}
+
+int32_t SceneObject::GetBoxMatrix(int32_t withChildren, Matrix& m) {
+  Matrix global;
+  GetGlobalMatrix(global);
+  m = global;
+  Matrix inverse;
+  MatrixInvert(inverse, global);
+  Vector low(FLT_MAX, FLT_MAX, FLT_MAX);
+  Vector high(-FLT_MAX, -FLT_MAX, -FLT_MAX);
+  bool any = false;
+  // Grows the box by the points of one object, taken into this object's frame.
+  auto grow = [&](const SceneObject* object) {
+    const Vector* points = object->GetPoints();
+    const int32_t count = object->GetPointCount();
+    if (!points) return;
+    Matrix toFrame;
+    object->GetGlobalMatrix(toFrame);
+    MatrixMul(toFrame, inverse, toFrame);
+    for (int32_t i = 0; i < count; ++i) {
+      Vector p;
+      Vector::MulMatrixTo(p, points[i], toFrame);
+      low = Vector(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+      high = Vector(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+      any = true;
+    }
+  };
+  grow(this);
+  if (withChildren && GetDown()) {
+    // Depth-first over the subtree without recursion.
+    const SceneObject* node = GetDown();
+    while (node && node != this) {
+      grow(node);
+      if (node->GetDown()) {
+        node = node->GetDown();
+        continue;
+      }
+      while (node != this && !node->GetNext()) node = node->GetUp();
+      if (node != this) node = node->GetNext();
+    }
+  }
+  if (!any) return 0;
+  Vector centre, half;
+  VectorAdd(centre, low, high);
+  centre.Scale(0.5f);
+  VectorSub(half, high, centre);
+  if (half.x < kFlatBox) half.x = 1.0f;
+  if (half.y < kFlatBox) half.y = 1.0f;
+  if (half.z < kFlatBox) half.z = 1.0f;
+  Vector::MulMatrixTo(m.offset, centre, global);
+  ScaleAxes(m, half);
+  return 1;
+}
+
+void ApplyMatrixToPoints(SceneObject* object, const Matrix& m, int32_t recurse) {
+  if (!object) return;
+  object->ApplyTransform(object, m, 0, 0, 5);
+  if (!recurse) return;
+  for (SceneObject* child = object->GetDown(); child; child = child->GetNext()) {
+    ApplyMatrixToPoints(child, m, 1);
+  }
+}
+
+void TransformObjectTree(SceneObject* object, const Matrix& m, int32_t withSiblings) {
+  Matrix inverse;
+  MatrixInvert(inverse, m);
+  for (; object; object = withSiblings ? object->GetNext() : nullptr) {
+    Matrix local;
+    object->GetLocalMatrixUnscaled(local);
+    Vector position, v1, v2, v3, angles;
+    Vector::MulMatrixTo(position, local.offset, inverse);
+    Vector::MulMatrixDirection(v1, local.v1, inverse);
+    Vector::MulMatrixDirection(v2, local.v2, inverse);
+    Vector::MulMatrixDirection(v3, local.v3, inverse);
+    AxesToHpb(angles, v1.x, v1.y, v1.z, v2.x, v2.y, v2.z, v3.x, v3.y, v3.z);
+    object->SetPosition(position.x, position.y, position.z);
+    object->SetScale(1.0f, 1.0f, 1.0f);
+    object->SetRotation(angles.x, angles.y, angles.z);
+
+    Matrix global, toLocal;
+    object->GetGlobalMatrix(global);
+    MatrixInvert(toLocal, global);
+    ApplyMatrixToPoints(object, toLocal, 0);
+    TransformObjectTree(object->GetDown(), global, 1);
+  }
+}
+
+}  // namespace vorlan
