@@ -385,12 +385,6 @@ TEST(KrtDriveMonitor, StartStopDuringATestOnlyRequestsAStop) {
   EXPECT_EQ(runs, 1);
 }
 
-}  // namespace
-}  // namespace krt
-
-namespace krt {
-namespace {
-
 TEST(KrtDriveMonitor, LastSectorBelowItsOffsetIsAGarbledReply) {
   Rig rig;
   SimCartridge c;

@@ -78,12 +78,6 @@ TEST(KrtPasswordDialog, HiddenEditOfThirtyOneCharacters) {
   EXPECT_EQ(password, "typed");
 }
 
-}  // namespace
-}  // namespace krt
-
-namespace krt {
-namespace {
-
 TEST(KrtMainWindow, CloseIsRefusedWhileATestRuns) {
   TesterState state;
   MainWindow window(state);

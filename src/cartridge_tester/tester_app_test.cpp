@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QLabel>
+#include <QPushButton>
 #include <filesystem>
 #include <fstream>
 
+#include "cartridge_tester/main_window.h"
 #include "cartridge_tester/simulated_drive.h"
+#include "cartridge_tester/simulated_volumes.h"
 
 namespace krt {
 namespace {
@@ -34,6 +38,30 @@ TEST(KrtTesterApp, StartsFromADescriptionAndAllowsRemovalAtExit) {
 
   EXPECT_FALSE(MakeBackends((dir / "missing.txt").c_str(), error).transport);
   std::filesystem::remove_all(dir);
+}
+
+TEST(KrtTesterApp, ButtonRunsATestThroughTheWiredProgram) {
+  auto sim = std::make_unique<SimulatedTransport>();
+  SimulatedTransport* raw = sim.get();
+  sim->AddAdapter("sim", 0);
+  SimCartridge c;
+  c.lastSector = 300;
+  const uint64_t before = c.Hash();
+  sim->AddDrive(0, 2).Insert(c);
+  Backends b;
+  b.volumes = std::make_unique<SimulatedVolumes>(*raw);
+  b.transport = std::move(sim);
+  TesterApp app(std::move(b));
+  app.StartScsi();
+  MainWindow window(app.State());
+  app.AttachView(window);
+  window.SetStartStopAction([&app] { app.Monitor()->StartStop(); });
+  app.Tick();
+  ASSERT_EQ(app.State().driveState, 2);
+  window.Button()->click();
+  EXPECT_TRUE(window.ResultsName()->text().contains("perfectresult"));
+  EXPECT_EQ(raw->Drive(0, 2)->cartridge->Hash(), before);
+  EXPECT_GT(raw->Commands(0x2A).size(), 0u);
 }
 
 }  // namespace
