@@ -1,0 +1,165 @@
+// String and byte functions of the built-in library. Each string function has
+// a byte twin; none changes a length, and every position is clamped to the
+// block so nothing reads or writes outside it.
+#include <cstring>
+
+#include "script/script_interface.h"
+#include "script/script_native.h"
+
+namespace vorlan {
+
+namespace {
+
+struct Blob {
+  uint8_t* data;
+  int32_t length;
+};
+
+Blob BlobOf(const ScriptValue& v) {
+  uint8_t* data = v.type == SV_STRING ? reinterpret_cast<uint8_t*>(v.GetString()) : v.GetBytes();
+  return {data, v.GetLength()};
+}
+
+int64_t Clamp(int64_t v, int64_t low, int64_t high) { return v < low ? low : v > high ? high : v; }
+
+// Positions: numbers for strings, longs only for the byte twins that demand it.
+int32_t Position(NativeCall& c, int32_t i, int32_t kind, bool longOnly) {
+  if (kind == SV_BYTES && longOnly) c.Type(i, SV_LONG);
+  return c.Number(i);
+}
+
+ScriptValue NewBlob(NativeCall& c, int32_t kind, int64_t length) {
+  ScriptValue r{};
+  if (kind == SV_STRING)
+    r.SetString(c.Heap().NewString(length));
+  else
+    r.SetBytes(c.Heap().NewBytes(length));
+  return r;
+}
+
+template <int32_t Kind>
+void Insert(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
+  NativeCall c(e, sp, argc);
+  c.Count(3);
+  c.Type(0, Kind);
+  c.Type(1, Kind);
+  int64_t at = Clamp(Position(c, 2, Kind, true), 0, INT32_MAX);
+  Blob to = BlobOf(c.Arg(0));
+  Blob from = BlobOf(c.Arg(1));
+  if (at < to.length) {
+    int64_t n = from.length < to.length - at ? from.length : to.length - at;
+    std::memmove(to.data + at, from.data, size_t(n));
+  }
+  c.Return(c.Arg(0));
+}
+
+template <int32_t Kind>
+void Set(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
+  NativeCall c(e, sp, argc);
+  c.Count(4);
+  c.Type(0, Kind);
+  int32_t ch = c.Number(1);
+  int64_t start = c.Number(2);
+  int64_t end = start + c.Number(3);
+  Blob b = BlobOf(c.Arg(0));
+  start = Clamp(start, 0, b.length);
+  end = Clamp(end, 0, b.length);
+  if (end > start) std::memset(b.data + start, ch & 0xFF, size_t(end - start));
+  c.Return(c.Arg(0));
+}
+
+template <int32_t Kind>
+void Mid(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
+  NativeCall c(e, sp, argc);
+  c.Count(3);
+  c.Type(0, Kind);
+  int64_t start = c.Number(1);
+  int64_t end = start + c.Number(2);
+  int32_t length = c.Arg(0).GetLength();
+  if (start < 0) start = 0;
+  if (end < 0) end = 0;
+  if (end >= length) end = length - 1;
+  if (start >= length || end < start) return c.ReturnNil();
+  c.Result() = NewBlob(c, Kind, end - start + 1);
+  std::memcpy(BlobOf(c.Result()).data, BlobOf(c.Arg(0)).data + start, size_t(end - start + 1));
+  c.Done();
+}
+
+template <int32_t Kind>
+void Add(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
+  NativeCall c(e, sp, argc);
+  int64_t total = 0;
+  for (int32_t i = 0; i < argc; ++i) {
+    c.Type(i, Kind);
+    total += c.Arg(i).GetLength();
+  }
+  c.Result() = NewBlob(c, Kind, total);
+  uint8_t* to = BlobOf(c.Result()).data;
+  for (int32_t i = 0; i < argc; ++i) {
+    Blob part = BlobOf(c.Arg(i));  // read after the allocation
+    std::memcpy(to, part.data, size_t(part.length));
+    to += part.length;
+  }
+  c.Done();
+}
+
+template <int32_t Kind>
+void Find(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
+  NativeCall c(e, sp, argc);
+  c.CountBetween(2, 3);
+  c.Type(0, Kind);
+  c.Type(1, Kind);
+  int64_t start = argc == 3 ? Clamp(Position(c, 2, Kind, true), 0, INT32_MAX) : 0;
+  Blob text = BlobOf(c.Arg(0));
+  Blob pattern = BlobOf(c.Arg(1));
+  if (text.length == 0 || pattern.length == 0 || pattern.length > text.length) return c.ReturnLong(-1);
+  for (int64_t p = start; p + pattern.length <= text.length; ++p)
+    if (std::memcmp(text.data + p, pattern.data, size_t(pattern.length)) == 0) return c.ReturnLong(int32_t(p));
+  c.ReturnLong(-1);
+}
+
+void FindChar(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
+  NativeCall c(e, sp, argc);
+  c.CountBetween(2, 3);
+  c.Type(0, SV_STRING);
+  int32_t ch = c.Number(1);
+  int64_t start = argc == 3 ? Clamp(c.Number(2), 0, INT32_MAX) : 0;
+  Blob text = BlobOf(c.Arg(0));
+  for (int64_t p = start; p < text.length; ++p)
+    if (static_cast<int8_t>(text.data[p]) == ch) return c.ReturnLong(int32_t(p));
+  c.ReturnLong(-1);
+}
+
+void Compare(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
+  NativeCall c(e, sp, argc);
+  c.Count(2);
+  c.Type(0, SV_STRING);
+  c.Type(1, SV_STRING);
+  Blob a = BlobOf(c.Arg(0));
+  Blob b = BlobOf(c.Arg(1));
+  int32_t n = a.length < b.length ? a.length : b.length;
+  for (int32_t i = 0; i < n; ++i)
+    if (a.data[i] != b.data[i]) return c.ReturnLong(int32_t(a.data[i]) - int32_t(b.data[i]));
+  if (a.length > b.length) return c.ReturnLong(a.data[n]);
+  if (b.length > a.length) return c.ReturnLong(-int32_t(b.data[n]));
+  c.ReturnLong(0);
+}
+
+}  // namespace
+
+int32_t RegisterScriptTextFunctions(ScriptEngine* engine) {
+  struct Function {
+    const char* name;
+    ScriptHandler handler;
+  } const functions[] = {
+      {"strins", Insert<SV_STRING>}, {"strmid", Mid<SV_STRING>},  {"stradd", Add<SV_STRING>},
+      {"strset", Set<SV_STRING>},    {"strstr", Find<SV_STRING>}, {"strchr", FindChar},
+      {"strcmp", Compare},           {"memins", Insert<SV_BYTES>}, {"memset", Set<SV_BYTES>},
+      {"memmid", Mid<SV_BYTES>},     {"memadd", Add<SV_BYTES>},   {"memmem", Find<SV_BYTES>},
+  };
+  for (const Function& f : functions)
+    if (!RegisterScriptFunction(engine, f.name, f.handler)) return 0;
+  return 1;
+}
+
+}  // namespace vorlan

@@ -1,0 +1,72 @@
+#pragma once
+// Helpers for native handlers of the built-in library: arguments in call
+// order, results in the callee cell, and the checks every function makes.
+#include <cstdint>
+
+#include "script/script_engine.h"
+#include "script/script_errors.h"
+#include "script/script_heap.h"
+#include "script/script_state.h"
+#include "script/script_value.h"
+
+namespace vorlan {
+
+class NativeCall {
+ public:
+  NativeCall(ScriptEngine* engine, ScriptValue** sp, int32_t argc) : engine(engine), sp_(sp), argc(argc) {}
+
+  // Argument i in call order (0 = first).
+  ScriptValue& Arg(int32_t i) const { return (*sp_)[argc - 1 - i]; }
+  // The callee cell, where the result goes; new blocks are kept here before
+  // the next allocation.
+  ScriptValue& Result() const { return (*sp_)[argc]; }
+  void Count(int32_t expected) const { CheckArgCount(engine, argc, expected); }
+  void CountBetween(int32_t low, int32_t high) const {
+    if (argc < low) RaiseScriptArgCountError(engine, argc, low);
+    if (argc > high) RaiseScriptArgCountError(engine, argc, high);
+  }
+  void Type(int32_t i, int32_t type) const { CheckArgType(engine, Arg(i), type); }
+  // A number argument taken as a whole number (floats truncated).
+  int32_t Number(int32_t i) const {
+    Type(i, SV_NUMBER);
+    return Arg(i).GetLong();
+  }
+  ScriptHeap& Heap() const { return engine->state->heap; }
+
+  // Ends the call: the result cell becomes the top.
+  void Done() const { *sp_ += argc; }
+  void ReturnNil() const {
+    Result() = ScriptValue{};
+    Done();
+  }
+  void ReturnLong(int32_t v) const {
+    Result() = ScriptValue{};
+    Result().SetLong(v);
+    Done();
+  }
+  void ReturnFloat(float v) const {
+    Result() = ScriptValue{};
+    Result().SetFloat(v);
+    Done();
+  }
+  void Return(const ScriptValue& v) const {
+    ScriptValue copy = v;
+    Result() = copy;
+    Done();
+  }
+
+  ScriptEngine* engine;
+
+ private:
+  ScriptValue** sp_;
+
+ public:
+  int32_t argc;
+};
+
+// Registration of the library's parts, in the library's order.
+int32_t RegisterScriptTextFunctions(ScriptEngine* engine);    // strins .. memmem
+int32_t RegisterScriptNumberFunctions(ScriptEngine* engine);  // abs .. liee2mem
+int32_t RegisterScriptFileClass(ScriptEngine* engine);
+
+}  // namespace vorlan
