@@ -1,38 +1,11 @@
 #include "scene/list_node.h"
 
 #include "platform/os/debug_trace.h"
-#include "platform/os/memory.h"
 
 namespace vorlan {
 
-ListNode::ListNode() : stamp_(NewStamp()) {}
-
 ListNode::~ListNode() {
   UnlinkNode();
-}
-
-void* ListNode::operator new(size_t size, int32_t tag) noexcept {
-  return MemAlloc(int32_t(size), tag);
-}
-
-void ListNode::operator delete(void* block) noexcept {
-  MemFree(block);
-}
-
-void ListNode::operator delete(void* block, int32_t) noexcept {
-  MemFree(block);
-}
-
-int32_t ListNode::IsHead() {
-  return 0;
-}
-
-void ListNode::Delete(int32_t flags) {
-  if (flags & 1) {
-    delete this;
-  } else {
-    this->~ListNode();
-  }
 }
 
 void ListNode::InsertAfter(ListNode* predecessor) {

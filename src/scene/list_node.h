@@ -4,10 +4,9 @@
 // answers 1 and which keeps the owner; the first element's prev is the head, so an
 // element finds its owner by walking back. Inserting takes a whole chain: the node
 // given and everything behind it through next links. Nodes belong to the GUI thread.
-#include <cstddef>
 #include <cstdint>
 
-#include "platform/os/type_registry.h"
+#include "scene/node_header.h"
 
 namespace vorlan {
 
@@ -35,24 +34,11 @@ Node* LastOfChain(Node* first) {
   return last;
 }
 
-class ListNode {
+class ListNode : public NodeHeader {
  public:
-  ListNode();
+  ListNode() = default;
   // Unlinks the node: its neighbours are joined.
-  virtual ~ListNode();
-  ListNode(const ListNode&) = delete;
-  ListNode& operator=(const ListNode&) = delete;
-
-  // Nodes live in tagged memory: new (tag) Key(). A failed allocation gives null
-  // and runs no constructor.
-  static void* operator new(size_t size, int32_t tag) noexcept;
-  static void operator delete(void* block) noexcept;
-  static void operator delete(void* block, int32_t tag) noexcept;
-
-  virtual int32_t IsHead();
-
-  // Runs the destructor; bit 0 also releases the memory.
-  void Delete(int32_t flags);
+  ~ListNode() override;
 
   // This node and its chain go after the predecessor.
   void InsertAfter(ListNode* predecessor);
@@ -66,12 +52,6 @@ class ListNode {
 
   ListNode* GetNext() const { return next_; }
   ListNode* GetPrev() const { return prev_; }
-  int32_t GetFlags() const { return flags_; }
-  void SetFlags(int32_t flags) { flags_ = flags; }
-  const TypeEntry* GetTypeEntry() const { return typeEntry_; }
-  void SetTypeEntry(const TypeEntry* entry) { typeEntry_ = entry; }
-  const Stamp& GetStamp() const { return stamp_; }
-  void SetStamp(const Stamp& stamp) { stamp_ = stamp; }
 
   // The list head before this node, or null when the chain has none.
   ListNode* FindHead() const;
@@ -81,11 +61,8 @@ class ListNode {
   void UnlinkNode();
 
  private:
-  int32_t flags_ = 0;
   ListNode* next_ = nullptr;
   ListNode* prev_ = nullptr;
-  const TypeEntry* typeEntry_ = nullptr;
-  Stamp stamp_;
 };
 
 }  // namespace vorlan

@@ -38,14 +38,6 @@ SceneObject::~SceneObject() {
   Unlink();
 }
 
-void SceneObject::Delete(int32_t flags) {
-  if (flags & 1) {
-    delete this;
-  } else {
-    this->~SceneObject();
-  }
-}
-
 int32_t SceneObject::IsHead() {
   return 0;
 }

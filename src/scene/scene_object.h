@@ -55,9 +55,6 @@ class SceneObject : public TreeNode {
   // Frees the cache, destroys the children, the tags and the tracks, then unlinks.
   ~SceneObject() override;
 
-  // Runs the destructor; bit 0 also releases the memory.
-  void Delete(int32_t flags);
-
   // Virtual operations, in the order the object types override them.
   int32_t IsHead() override;
   virtual Vector& GetBoxCenter(Vector& out);

@@ -1,32 +1,13 @@
 #include "scene/tree_node.h"
 
 #include "platform/os/debug_trace.h"
-#include "platform/os/memory.h"
 #include "scene/list_node.h"
 
 namespace vorlan {
 
-TreeNode::TreeNode() : stamp_(NewStamp()) {}
-
 TreeNode::~TreeNode() {
   Unlink();
   DestroyChildren();
-}
-
-void* TreeNode::operator new(size_t size, int32_t tag) noexcept {
-  return MemAlloc(int32_t(size), tag);
-}
-
-void TreeNode::operator delete(void* block) noexcept {
-  MemFree(block);
-}
-
-void TreeNode::operator delete(void* block, int32_t) noexcept {
-  MemFree(block);
-}
-
-int32_t TreeNode::IsHead() {
-  return 0;
 }
 
 void TreeNode::InsertAfter(TreeNode* sibling) {
