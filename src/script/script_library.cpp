@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/os/c_locale.h"
+#include "platform/os/editor_switches.h"
 #include "script/script_interface.h"
 #include "script/script_interpreter.h"
 #include "script/script_native.h"
@@ -225,6 +226,17 @@ void ArrayConstructor(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   c.Done();
 }
 
+// Sets editor switch n and answers its previous value.
+void SetVorlanInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
+  NativeCall c(e, sp, argc);
+  c.Count(2);
+  int32_t n = c.Number(0);
+  int32_t value = c.Number(1);
+  int32_t previous = GetEditorSwitch(n);
+  SetEditorSwitch(n, value);
+  c.ReturnLong(previous);
+}
+
 int32_t RegisterConstructedClass(ScriptEngine* engine, const char* name, ScriptHandler ctor) {
   ScriptClass* cls = RegisterScriptClass(engine, name, nullptr);
   return cls && RegisterScriptMethod(engine, "constructor", cls, SE_METHOD_PUBLIC, ctor);
@@ -246,7 +258,8 @@ int32_t RegisterScriptLibrary(ScriptEngine* engine) {
   return RegisterScriptTextFunctions(engine) && RegisterScriptNumberFunctions(engine) &&
          RegisterConstructedClass(engine, "bytes", BytesConstructor) &&
          RegisterConstructedClass(engine, "string", StringConstructor) &&
-         RegisterConstructedClass(engine, "array", ArrayConstructor) && RegisterScriptFileClass(engine);
+         RegisterConstructedClass(engine, "array", ArrayConstructor) && RegisterScriptFileClass(engine) &&
+         RegisterScriptFunction(engine, "SysSetVorlanInfo", SetVorlanInfo);
 }
 
 }  // namespace vorlan

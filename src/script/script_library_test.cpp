@@ -196,6 +196,14 @@ TEST_F(ScriptLibraryTest, ConstructorsAndReflection) {
   EXPECT_EQ(console.Text(), "1a2.500000%s\n");
 }
 
+TEST_F(ScriptLibraryTest, EditorSwitchesFromScripts) {
+  EXPECT_EQ(Lib("SysSetVorlanInfo", {2, 0}).GetLong(), 1);
+  EXPECT_EQ(Lib("SysSetVorlanInfo", {2, 1}).GetLong(), 0);
+  EXPECT_EQ(Lib("SysSetVorlanInfo", {1, 0}).GetLong(), 5150);
+  EXPECT_EQ(Lib("SysSetVorlanInfo", {1, 0}).GetLong(), 5150);  // the version cannot be set
+  EXPECT_EQ(Lib("SysSetVorlanInfo", {99, 4}).GetLong(), 0);
+}
+
 TEST_F(ScriptLibraryTest, NumbersAndCharacters) {
   EXPECT_EQ(Lib("evaluate", {"2*(3+4)"}).FloatAt(1), 14.0f);
   EXPECT_EQ(Lib("evaluate", {"xx12+1", 2, 4}).FloatAt(1), 13.0f);
