@@ -1,0 +1,344 @@
+#!/usr/bin/env python3
+"""Compiles dialog templates, menus and accelerator tables into one C++ source.
+
+Usage: gen_gui_resources.py OUTPUT.cpp FILE.txt ...
+A file may hold any number of "dialog", "menu" and "accelerators" blocks.
+
+Dialog template (sizes in dialog units: x in quarters, y in eighths of the
+dialog font's average character):
+    dialog <id> "<title>" [font=<points>] [size=<w>,<h>] [menu=<id>]
+    row
+    <kind> <id or -> ["<text>"] [w=<n>] [h=<n>] [at=<x>,<y>] [group] [default] [vertical]
+    end
+Controls flow left to right in their row; the k-th control of every row shares
+column k, whose width is the widest of them. "at" places a control outside the
+flow. Hidden texts take no place. An id "-" is a static text without id.
+
+Menu:
+    menu <id>
+    popup "<text>" ... end       (nested popups allowed)
+    item <id> "<text>"           ("\\t" separates the shortcut text)
+    separator
+
+Accelerator table:
+    accelerators <id>
+    [Alt+][Ctrl+][Shift+]<key> <command id>
+"""
+import os
+import shlex
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from gen_resources import c_literal  # noqa: E402
+
+# Kind numbers shared with platform/gui/dialog_template.h.
+CONTROL_KINDS = {
+    "edit": 1, "button": 2, "check": 3, "radio": 4, "combo": 5, "static": 6,
+    "slider": 7, "group": 8, "list": 9, "owner": 10, "hidden": 11,
+}
+CONTROL_FLAGS = {"group": 1, "default": 2, "vertical": 4}
+HIDDEN_ID_OFFSET = 4000  # the list of combo box n is the hidden text n + 4000
+
+MOD_ALT, MOD_CTRL, MOD_SHIFT = 1, 2, 4
+
+
+class Fail(Exception):
+    pass
+
+
+def encode(text, where):
+    text = text.replace("\\t", "\t")
+    try:
+        data = text.encode("cp1252")
+    except UnicodeEncodeError:
+        raise Fail(f"{where}: character outside Windows-1252")
+    if len(data) > 255:
+        raise Fail(f"{where}: text longer than 255 characters")
+    return data
+
+
+def number(text, where, what="number"):
+    try:
+        return int(text, 0)
+    except ValueError:
+        raise Fail(f"{where}: {what} expected, got {text!r}")
+
+
+def pair(text, where):
+    parts = text.split(",")
+    if len(parts) != 2:
+        raise Fail(f"{where}: two numbers expected, got {text!r}")
+    return number(parts[0], where), number(parts[1], where)
+
+
+def virtual_key(name, where):
+    upper = name.upper()
+    if len(upper) == 1 and (upper.isdigit() or "A" <= upper <= "Z"):
+        return ord(upper)
+    if upper.startswith("F") and upper[1:].isdigit() and 1 <= int(upper[1:]) <= 24:
+        return 111 + int(upper[1:])
+    named = {"ESC": 27, "ESCAPE": 27, "RETURN": 13, "TAB": 9, "SPACE": 32,
+             "DELETE": 46, "INSERT": 45, "HOME": 36, "END": 35, "PAGEUP": 33,
+             "PAGEDOWN": 34, "LEFT": 37, "UP": 38, "RIGHT": 39, "DOWN": 40,
+             "BACKSPACE": 8}
+    if upper in named:
+        return named[upper]
+    raise Fail(f"{where}: unknown key {name!r}")
+
+
+def tokens(line, where):
+    lexer = shlex.shlex(line, posix=True)
+    lexer.whitespace_split = True
+    lexer.commenters = "#"
+    try:
+        return list(lexer)
+    except ValueError as e:
+        raise Fail(f"{where}: {e}")
+
+
+class Compiler:
+    def __init__(self):
+        self.dialogs = {}
+        self.menus = {}
+        self.accels = {}
+        self.block = None  # ("dialog" | "menu" | "accelerators", record)
+
+    def close_block(self, where):
+        if self.block and self.block[0] == "menu" and self.block[1]["depth"] != 0:
+            raise Fail(f"{where}: popup of menu {self.block[1]['id']} not closed with 'end'")
+        self.block = None
+
+    def line(self, words, where):
+        head = words[0]
+        if head == "dialog":
+            self.close_block(where)
+            self.start_dialog(words, where)
+        elif head == "menu":
+            self.close_block(where)
+            ident = number(words[1] if len(words) > 1 else "", where, "menu id")
+            if ident in self.menus:
+                raise Fail(f"{where}: menu {ident} given twice")
+            record = {"id": ident, "items": [], "depth": 0, "ids": set()}
+            self.menus[ident] = record
+            self.block = ("menu", record)
+        elif head == "accelerators":
+            self.close_block(where)
+            ident = number(words[1] if len(words) > 1 else "", where, "table id")
+            if ident in self.accels:
+                raise Fail(f"{where}: accelerator table {ident} given twice")
+            record = {"id": ident, "entries": []}
+            self.accels[ident] = record
+            self.block = ("accelerators", record)
+        elif self.block is None:
+            raise Fail(f"{where}: {head!r} outside a dialog, menu or accelerator table")
+        elif self.block[0] == "dialog":
+            self.dialog_line(words, where)
+        elif self.block[0] == "menu":
+            self.menu_line(words, where)
+        else:
+            self.accel_line(words, where)
+
+    def start_dialog(self, words, where):
+        if len(words) < 3:
+            raise Fail(f"{where}: dialog needs an id and a title")
+        ident = number(words[1], where, "dialog id")
+        if not 0 < ident <= 0xFFFF:
+            raise Fail(f"{where}: dialog id {ident} outside 1..65535")
+        if ident in self.dialogs:
+            raise Fail(f"{where}: dialog {ident} given twice")
+        record = {"id": ident, "title": encode(words[2], where), "font": 8,
+                  "size": (0, 0), "menu": 0, "controls": [], "row": -1,
+                  "ended": False}
+        for option in words[3:]:
+            key, _, value = option.partition("=")
+            if key == "font":
+                record["font"] = number(value, where)
+            elif key == "size":
+                record["size"] = pair(value, where)
+            elif key == "menu":
+                record["menu"] = number(value, where)
+            else:
+                raise Fail(f"{where}: unknown dialog option {option!r}")
+        self.dialogs[ident] = record
+        self.block = ("dialog", record)
+
+    def dialog_line(self, words, where):
+        record = self.block[1]
+        head = words[0]
+        if record["ended"]:
+            raise Fail(f"{where}: {head!r} after the end of dialog {record['id']}")
+        if head == "row":
+            record["row"] += 1
+            return
+        if head == "end":
+            record["ended"] = True
+            return
+        if head not in CONTROL_KINDS:
+            raise Fail(f"{where}: unknown control kind {head!r}")
+        kind = CONTROL_KINDS[head]
+        if len(words) < 2:
+            raise Fail(f"{where}: {head} needs an id")
+        if words[1] == "-":
+            if head != "static":
+                raise Fail(f"{where}: only a static text may go without id")
+            ident = -1
+        else:
+            ident = number(words[1], where, "control id")
+            if not 0 < ident <= 0xFFFF:
+                raise Fail(f"{where}: control id {ident} outside 1..65535")
+            if any(c["id"] == ident for c in record["controls"]):
+                raise Fail(f"{where}: control id {ident} given twice in dialog {record['id']}")
+        control = {"id": ident, "kind": kind, "flags": 0, "text": b"",
+                   "row": max(record["row"], 0), "at": (-1, -1), "w": 0, "h": 0}
+        rest = words[2:]
+        if rest and "=" not in rest[0] and rest[0] not in CONTROL_FLAGS:
+            control["text"] = encode(rest[0], where)
+            rest = rest[1:]
+        for option in rest:
+            key, _, value = option.partition("=")
+            if option in CONTROL_FLAGS:
+                control["flags"] |= CONTROL_FLAGS[option]
+            elif key == "w":
+                control["w"] = number(value, where)
+            elif key == "h":
+                control["h"] = number(value, where)
+            elif key == "at":
+                control["at"] = pair(value, where)
+            else:
+                raise Fail(f"{where}: unknown control option {option!r}")
+        if head != "hidden" and record["row"] < 0 and control["at"] == (-1, -1):
+            raise Fail(f"{where}: control before the first 'row'")
+        record["controls"].append(control)
+
+    def menu_line(self, words, where):
+        record = self.block[1]
+        head = words[0]
+        if head == "popup":
+            if len(words) != 2:
+                raise Fail(f"{where}: popup needs its text")
+            record["items"].append((record["depth"], 1, 0, encode(words[1], where)))
+            record["depth"] += 1
+        elif head == "end":
+            if record["depth"] == 0:
+                raise Fail(f"{where}: 'end' without popup")
+            record["depth"] -= 1
+        elif head == "separator":
+            record["items"].append((record["depth"], 2, 0, b""))
+        elif head == "item":
+            if len(words) != 3:
+                raise Fail(f"{where}: item needs an id and its text")
+            ident = number(words[1], where, "item id")
+            if ident in record["ids"]:
+                raise Fail(f"{where}: item id {ident} given twice in menu {record['id']}")
+            record["ids"].add(ident)
+            record["items"].append((record["depth"], 0, ident, encode(words[2], where)))
+        else:
+            raise Fail(f"{where}: unknown menu line {head!r}")
+        if head != "end" and record["depth"] == 0 and head != "popup":
+            raise Fail(f"{where}: menu entries belong into a popup")
+
+    def accel_line(self, words, where):
+        record = self.block[1]
+        if len(words) != 2:
+            raise Fail(f"{where}: key and command id expected")
+        *mods, key = words[0].split("+")
+        flags = 0
+        for m in mods:
+            bit = {"ALT": MOD_ALT, "CTRL": MOD_CTRL, "SHIFT": MOD_SHIFT}.get(m.upper())
+            if bit is None:
+                raise Fail(f"{where}: unknown modifier {m!r}")
+            flags |= bit
+        vk = virtual_key(key, where)
+        if any(e[0] == flags and e[1] == vk for e in record["entries"]):
+            raise Fail(f"{where}: key {words[0]} given twice")
+        record["entries"].append((flags, vk, number(words[1], where, "command id")))
+
+    def check(self):
+        for d in self.dialogs.values():
+            if not d["ended"]:
+                raise Fail(f"dialog {d['id']}: no 'end'")
+
+
+def emit(compiler):
+    out = [
+        "// Generated from resources/ by gen_gui_resources.py; do not edit.",
+        '#include "platform/gui/gui_resource_data.h"',
+        "",
+        "namespace vorlan {",
+        "",
+    ]
+    dialogs = [compiler.dialogs[k] for k in sorted(compiler.dialogs)]
+    for d in dialogs:
+        out.append(f"static const DialogControlData kControls{d['id']}[] = {{")
+        for c in d["controls"]:
+            out.append(
+                f"    {{{c['id']}, {c['kind']}, {c['flags']}, {c_literal(c['text'])}, "
+                f"{c['row']}, {c['at'][0]}, {c['at'][1]}, {c['w']}, {c['h']}}},")
+        if not d["controls"]:
+            out.append("    {0, 0, 0, \"\", 0, -1, -1, 0, 0},")
+        out.append("};")
+    out.append("const DialogTemplateData kDialogTemplates[] = {")
+    for d in dialogs:
+        out.append(
+            f"    {{{d['id']}, {c_literal(d['title'])}, {d['font']}, {d['size'][0]}, "
+            f"{d['size'][1]}, {d['menu']}, kControls{d['id']}, {len(d['controls'])}}},")
+    if not dialogs:
+        out.append("    {0, \"\", 8, 0, 0, 0, nullptr, 0},")
+    out += ["};", f"const int32_t kDialogTemplateCount = {len(dialogs)};", ""]
+
+    menus = [compiler.menus[k] for k in sorted(compiler.menus)]
+    for m in menus:
+        out.append(f"static const MenuItemData kMenuItems{m['id']}[] = {{")
+        for depth, kind, ident, text in m["items"]:
+            out.append(f"    {{{depth}, {kind}, {ident}, {c_literal(text)}}},")
+        if not m["items"]:
+            out.append("    {0, 0, 0, \"\"},")
+        out.append("};")
+    out.append("const MenuData kMenus[] = {")
+    for m in menus:
+        out.append(f"    {{{m['id']}, kMenuItems{m['id']}, {len(m['items'])}}},")
+    if not menus:
+        out.append("    {0, nullptr, 0},")
+    out += ["};", f"const int32_t kMenuCount = {len(menus)};", ""]
+
+    out.append("const AcceleratorData kAccelerators[] = {")
+    count = 0
+    for ident in sorted(compiler.accels):
+        for flags, vk, command in compiler.accels[ident]["entries"]:
+            out.append(f"    {{{ident}, {flags}, {vk}, {command}}},")
+            count += 1
+    if not count:
+        out.append("    {0, 0, 0, 0},")
+    out += ["};", f"const int32_t kAcceleratorCount = {count};", "",
+            "}  // namespace vorlan", ""]
+    return "\n".join(out)
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    out_path = sys.argv[1]
+    compiler = Compiler()
+    try:
+        for path in sys.argv[2:]:
+            with open(path, encoding="utf-8") as f:
+                for number_, raw in enumerate(f, 1):
+                    where = f"{path}:{number_}"
+                    words = tokens(raw, where)
+                    if words:
+                        compiler.line(words, where)
+            compiler.close_block(path)
+        compiler.check()
+    except Fail as e:
+        sys.exit(str(e))
+    text = emit(compiler)
+    if os.path.exists(out_path):
+        with open(out_path, encoding="utf-8") as f:
+            if f.read() == text:
+                return
+    with open(out_path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,191 @@
+#pragma once
+// Base of every window and dialog. An open window is one Qt widget built from
+// a dialog template and bound to its object; the object turns the widget's
+// events into window messages (Translate) and those into its hooks, which
+// subclasses override. Every open window but a property page is registered in
+// the TypeRegistry (kind 1), so that queued messages and broadcast events find
+// it by number.
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "platform/os/window_event_target.h"
+
+class QImage;
+class QWidget;
+
+namespace vorlan {
+
+class DialogWidget;
+
+class DialogWindow : public WindowEventTarget {
+ public:
+  // Template 265 is the palette window, which opens without activation.
+  static constexpr int32_t kPaletteTemplate = 265;
+
+  DialogWindow();
+  // The base GetTemplate answers this id.
+  explicit DialogWindow(int32_t templateId);
+  virtual ~DialogWindow();
+  DialogWindow(const DialogWindow&) = delete;
+  DialogWindow& operator=(const DialogWindow&) = delete;
+
+  // Message translation: 1 when handled. Messages for a busy window are
+  // queued in the MessageRing (dropped by a dialog).
+  int32_t Translate(int32_t message, int32_t first, int32_t second) override;
+
+  // --- Life cycle ---
+  virtual QWidget* OpenWithParent(DialogWindow* parent);
+  // Opens modeless; an open window comes to the front. Null while quitting or
+  // when the template does not exist ("Unable to open window!").
+  virtual QWidget* Open();
+  // Runs the window as a modal dialog until it closes: 1 when it ran, 0 while
+  // quitting, for a missing template, or when modal runs already nest 10 deep.
+  virtual int32_t OpenModal(DialogWindow* parent);
+  // Asks the window to close (CanClose may refuse unless the program quits).
+  virtual void Close();
+  // Main-loop steps until the window is closed or the program quits; the QuitFlag.
+  virtual int32_t RunUntilClosed();
+  virtual void Show(bool show);
+  virtual void SetTitle(const char* title);
+  virtual void ToFront();
+
+  // --- Services the window layer itself needs ---
+  // Client area: top left in screen coordinates and size without the status line.
+  virtual void GetClientRect(int32_t* x, int32_t* y, int32_t* width, int32_t* height);
+  virtual int32_t Width();
+  virtual int32_t Height();
+  virtual void Invalidate();
+  virtual void InvalidateRect(int32_t x, int32_t y, int32_t width, int32_t height);
+  virtual void RedrawLine(int32_t y);
+  virtual void SendCommand(int32_t id);
+  virtual void SendKey(int32_t key);
+  // Non-null while open.
+  virtual QWidget* GetHwnd();
+  // Period in hundredths of a second; 0 stops the timer.
+  virtual void SetTimer(int32_t period);
+  // The last known pointer position in client coordinates.
+  virtual bool GetMousePos(int32_t* x, int32_t* y);
+  // Popup index of menu 111, or -1-index of menu 323; 0 when there is none.
+  virtual int32_t PopupMenu(int32_t x, int32_t y, int32_t index);
+  // Status line: 0 everything, 1 progress, 2 progress with frame, 3 text.
+  virtual void DrawStatus(int32_t code);
+
+  // --- Hooks (base behaviour in the comments) ---
+  // The stored template id; 0 is reported to the developer sink.
+  virtual int32_t GetTemplate();
+  virtual int32_t HasStatus();  // 0; 1 gives a status line 16 pixels high
+  virtual int32_t InitValues();  // 1; 0 closes the window at once
+  virtual int32_t CanClose();    // 1; 0 keeps the window open
+  virtual int32_t Command(int32_t id);  // 1 unless id is 2; 0 closes the window
+  virtual int32_t BeginEvent();  // 1
+  virtual int32_t EndEvent();    // 1
+  virtual int32_t Timer(int32_t period);  // 1
+  virtual int32_t MenuLoop();    // 1
+  // 1 scroll up, 2 down, 3 left, 4 right, 0 none (during a drag over the window).
+  virtual int32_t AutoScrollZone(int32_t x, int32_t y);
+  virtual void MouseDown(int32_t x, int32_t y, int32_t button);  // 1 left, 2 right
+  virtual void DoubleClick(int32_t x, int32_t y);
+  virtual int32_t KeyDown(int32_t key);  // virtual key; 0
+  virtual void HScroll(int32_t code, int32_t position);
+  virtual void VScroll(int32_t code, int32_t position);
+  virtual void DrawItem(int32_t id);  // paint owner-drawn control id
+  virtual int32_t EditChanged(int32_t id);  // 1
+  virtual int32_t SliderTrack(int32_t id, int32_t position);  // 1
+  virtual void Redraw();  // paint the client area
+  int32_t EventHook(int32_t level, int32_t value1, int32_t value2) override;  // 0
+  virtual int32_t Resized();  // 1
+  virtual int32_t Moved();    // 1
+  // Nonzero when it changed the largest client size.
+  virtual int32_t MinMax(int32_t* maxWidth, int32_t* maxHeight);
+  virtual int32_t MinSize(int32_t* width, int32_t* height);  // 64 x 64, 1
+  // Nonzero when text (512 bytes) holds a bubble-help text for the point.
+  virtual int32_t BubbleText(int32_t x, int32_t y, char* text);
+  // Nonzero when a right click opens popup *index.
+  virtual int32_t RightClickQuery(int32_t x, int32_t y, int32_t unused, int32_t* index);
+  // Nonzero when a drag may start there; sets its type and data.
+  virtual int32_t DragStart(int32_t x, int32_t y, int32_t* type, void** data);
+  // 0 refuses, 1 accepts, above 1 accepts and names the cursor to show.
+  virtual int32_t DropQuery(int32_t x, int32_t y, int32_t type, void* data);
+  virtual int32_t Drop(int32_t x, int32_t y, int32_t type, void* data);  // 0
+  // Told to the source when a drag ends: the target, or null.
+  virtual void DragDone(DialogWindow* target);
+  virtual int32_t PaletteChanged();  // 0
+
+  // --- Window layer ---
+  bool IsOpen() const { return handle_ != nullptr; }
+  int32_t IsDialog() const { return dialogFlag_; }
+  int32_t GetWindowId() const { return windowId_; }
+  // A control of the open window by id, or null.
+  QWidget* GetControl(int32_t id);
+  // What the window shows: drawing goes here and painting copies it to the
+  // screen. Null while closed.
+  QImage* GetBackingImage();
+
+  // The object of a window handle (or of a widget inside it), or null.
+  static DialogWindow* GetWindowObject(QWidget* handle);
+  // The object whose window lies under a screen point, or null.
+  static DialogWindow* GetWindowObjectAt(int32_t screenX, int32_t screenY);
+
+ protected:
+  int32_t dialogFlag_ = 0;
+  int32_t pageFlag_ = 0;
+  int16_t windowId_ = 0;
+  int32_t templateId_ = 0;
+  QWidget* parentHandle_ = nullptr;
+  int32_t timerId_ = 0;
+  int32_t timerPeriod_ = 0;
+  int32_t busy_ = 0;
+  int32_t nesting_ = 0;
+  int32_t originX_ = 0, originY_ = 0;
+  int32_t clipX_ = 0, clipY_ = 0, clipWidth_ = 0, clipHeight_ = 0;
+  float vScale_ = 0, hScale_ = 0;
+  char statusText_[512] = {};
+  int32_t progress_ = -1;
+  int32_t spinnerTime_ = 0;
+  int32_t result_ = 0;
+
+ private:
+  friend class DialogWidget;
+  friend void PostWindowUpdate(DialogWindow* window, int32_t code, int32_t value);
+  friend void HandleWindowUpdate(DialogWindow* window, int32_t code);
+
+  QWidget* CreateFromTemplate();
+  void Start(DialogWidget* widget);
+  // The close message: CanClose (unless quitting), then the window goes.
+  void CloseRequested();
+  // Unregisters and unbinds; ends the widget unless it is already going.
+  void Finish(bool endWidget);
+  void HandleCommand(int32_t first, int32_t second);
+  void HandleScroll(int32_t message, int32_t first, int32_t second);
+  void HandleKey(int32_t message, int32_t key);
+  void HandleButton(int32_t message, int32_t second);
+
+  DialogWidget* handle_ = nullptr;
+  // Coalesces updates posted from any thread until the GUI thread takes them.
+  std::atomic<int32_t> pendingUpdates_{0};
+  std::mutex lineMutex_;
+  int32_t lineMin_ = 0, lineMax_ = -1;
+};
+
+// Redraw requests from any thread: posted to the GUI thread, never waited for;
+// repeats before it runs them count once. Nothing for a null window.
+void SendRedraw(DialogWindow* window);
+// Repaints pixel row value.
+void SendRedrawPart(DialogWindow* window, int32_t value);
+
+// Opens pdf/Manual.pdf below the program folder, or says that it is missing.
+void OpenManual();
+// Opens a document with the desktop; tests replace it. Returns the old one.
+using ShellOpenHook = void (*)(const char* path);
+ShellOpenHook SetShellOpenHook(ShellOpenHook hook);
+
+// Hides a shown bubble help; filled in by the bubble help.
+using HideBubbleHook = void (*)();
+HideBubbleHook SetHideBubbleHook(HideBubbleHook hook);
+
+// The last activated window and, when it is a dialog, the navigation window.
+QWidget* GetActiveWindowHandle();
+QWidget* GetNavigationWindowHandle();
+
+}  // namespace vorlan
