@@ -99,8 +99,9 @@ int32_t ScriptInterpreter::Throw(const ScriptValue& value) {
 }
 
 void ScriptInterpreter::RunNested(ScriptValue* savedSp, ScriptValue* savedFp) {
-  ScriptValue savedFunction = function;
-  int32_t savedPc = pc;
+  // The caller's function and pc wait in the link cells of the frame just entered.
+  ScriptValue savedFunction = fp[0].w1 ? LinkCell(SV_BYTECODE, fp[0].w1) : ScriptValue{};
+  int32_t savedPc = static_cast<int32_t>(fp[1].w1);
   ScriptValue* savedLimit = runLimit;
   // This loop's part of the stack ends below the callee cell of its frame.
   runLimit = fp + 4 + static_cast<int32_t>(fp[3].w1);

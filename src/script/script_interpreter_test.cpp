@@ -12,6 +12,7 @@
 #include "script/script_assembler_test_support.h"
 #include "script/script_errors.h"
 #include "script/script_heap.h"
+#include "script/script_space.h"
 #include "script/script_test_fixture.h"
 
 namespace vorlan {
@@ -678,6 +679,77 @@ TEST_F(ScriptInterpreterTest, CallScriptFunctionContract) {
   Call(div, {}, &ok);
   EXPECT_EQ(ok, 0);
   EXPECT_EQ(console.Text(), "Runtime error: 15 \nFile: t.kav\nDivision by 0 \nin Zeile 3... \n");
+}
+
+TEST_F(ScriptInterpreterTest, CompiledFinalizersRunWhileAScriptRuns) {
+  // finalize(this): counter = counter + 1; an error after that ends only the finalizer.
+  ScriptValue zero = Long(0);
+  RegisterScriptGlobal(&engine, "counter", &zero, SE_VARIABLE);
+  Assembler fin;
+  int32_t counter = fin.GlobalLiteral(&engine, "counter"), one = fin.LongLiteral(1), nought = fin.LongLiteral(0);
+  fin.Op(OP_TSTA, {1, 0});
+  fin.Op(OP_PNIL);
+  fin.Op(OP_REF, {counter});
+  fin.Op(OP_INC);
+  fin.Op(OP_SET, {counter});
+  fin.Op(OP_LREF, {one});
+  fin.Op(OP_PNIL);
+  fin.Op(OP_LREF, {nought});
+  fin.Op(OP_DIV);
+  fin.Op(OP_RET);
+  ScriptClass* cls = RegisterScriptClass(&engine, "Mortal", nullptr);
+  State().heap.AddEntry(cls->methodTable, "finalize", SE_METHOD_PUBLIC)->value = *fin.Install(&engine, "mortalFinalize");
+  for (int i = 0; i < 3; ++i) ASSERT_NE(NewScriptObject(&engine, "Mortal"), nullptr);
+  Assembler as;
+  int32_t gc = as.GlobalLiteral(&engine, "gcNow"), c2 = as.GlobalLiteral(&engine, "counter");
+  as.Op(OP_TSTA, {0, 0});
+  as.Op(OP_PNIL);
+  as.Op(OP_REF, {gc});
+  as.Op(OP_CALL, {0});
+  as.Op(OP_REF, {c2});
+  as.Op(OP_RET);
+  // Declared before the program refers to it.
+  RegisterScriptFunction(&engine, "gcNow", [](ScriptEngine* e, ScriptValue** sp, int32_t argc) {
+    e->state->heap.Collect();
+    (*sp)[argc] = ScriptValue{};
+    *sp += argc;
+  });
+  as.literals[0].value.SetBlock(SV_ENTRY, ScriptDictionary::FindByName(State().globalTable, "gcNow"));
+  EXPECT_EQ(Call(as).GetLong(), 3);
+}
+
+TEST_F(ScriptInterpreterTest, OutOfMemoryIsCatchable) {
+  ScriptValue bytesClass{};
+  ScriptClass* cls = RegisterScriptClass(&engine, "Big", nullptr);
+  RegisterScriptMethod(&engine, "constructor", cls, SE_METHOD_PUBLIC, [](ScriptEngine* e, ScriptValue** sp, int32_t argc) {
+    (*sp)[argc].SetArray(e->state->heap.NewArray(1 << 20));
+    *sp += argc;
+  });
+  RegisterScriptFunction(&engine, "new", NewHandler);
+  Assembler as;
+  int32_t gnew = as.GlobalLiteral(&engine, "new"), big = as.Literal(*FindScriptClass(&engine, "Big"));
+  int32_t oom = as.GlobalLiteral(&engine, "ExOutOfMemory");
+  as.Op(OP_TSTA, {0, 0});
+  as.Op(OP_PNIL);
+  int32_t toCatch = as.Jump(OP_TRY);
+  as.Op(OP_PNIL);
+  as.Op(OP_REF, {gnew});
+  as.Op(OP_PNIL);
+  as.Op(OP_LREF, {big});
+  as.Op(OP_CALL, {1});
+  as.Op(OP_RET);
+  as.Land(toCatch);
+  as.Op(OP_PNIL);
+  as.Op(OP_REF, {oom});
+  as.Op(OP_EQ);
+  as.Op(OP_RET);
+  (void)bytesClass;
+  uint64_t old = SetScriptSpaceCap(ScriptSpaceInUse() + (64 << 10));
+  EXPECT_EQ(Call(as).GetLong(), 1);
+  SetScriptSpaceCap(old);
+  // The engine goes on working.
+  ScriptValue two = Long(2);
+  EXPECT_EQ(Eval(OP_ADD, Long(1), &two).GetLong(), 3);
 }
 
 void ReenterHandler(ScriptEngine* engine, ScriptValue** sp, int32_t argc) {
