@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Compiles the string table and the cursor pictures into one C++ source file.
+"""Compiles the string table and the cursor pictures into one C++ source file,
+or the built-in pictures into another.
 
 Usage: gen_resources.py OUTPUT.cpp STRINGS.txt [CURSOR.txt ...]
-A cursor file is named after its resource id (376.txt).
+       gen_resources.py --pictures OUTPUT.cpp [PICTURE.bmp|PICTURE.jpg ...]
+A cursor or picture file is named after its resource id (376.txt, 237.bmp).
 """
 import os
 import sys
@@ -88,7 +90,51 @@ def read_cursor(path):
     return ident, width, len(rows), hot, bits, mask
 
 
+def write_if_changed(out_path, text):
+    # Leave an unchanged file alone so nothing rebuilds needlessly.
+    if os.path.exists(out_path):
+        with open(out_path, encoding="utf-8") as f:
+            if f.read() == text:
+                return
+    with open(out_path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def write_pictures(out_path, paths):
+    pictures = {}
+    for path in paths:
+        ident = int(os.path.splitext(os.path.basename(path))[0])
+        if ident in pictures:
+            fail(path, f"picture id {ident} given twice")
+        with open(path, "rb") as f:
+            pictures[ident] = f.read()
+    lines = [
+        "// Generated from resources/pictures/ by gen_resources.py; do not edit.",
+        '#include "platform/bitmaps/builtin_picture.h"',
+        "",
+        "namespace vorlan {",
+        "",
+    ]
+    for ident in sorted(pictures):
+        data = pictures[ident]
+        lines.append(f"static const uint8_t kPicture{ident}[{len(data)}] = {{")
+        for start in range(0, len(data), 24):
+            lines.append("    " + ",".join(str(b) for b in data[start:start + 24]) + ",")
+        lines.append("};")
+    lines.append("const BuiltinPicture kBuiltinPictures[] = {")
+    for ident in sorted(pictures):
+        lines.append(f"    {{{ident}, kPicture{ident}, {len(pictures[ident])}}},")
+    if not pictures:
+        lines.append("    {0, nullptr, 0},")
+    lines += ["};", f"const int32_t kBuiltinPictureCount = {len(pictures)};", "",
+              "}  // namespace vorlan", ""]
+    write_if_changed(out_path, "\n".join(lines))
+
+
 def main():
+    if len(sys.argv) >= 3 and sys.argv[1] == "--pictures":
+        write_pictures(sys.argv[2], sys.argv[3:])
+        return
     if len(sys.argv) < 3:
         sys.exit(__doc__)
     out_path, strings_path = sys.argv[1], sys.argv[2]

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/bitmaps/display_palette.h"
 #include "platform/os/hand_over.h"
 #include "platform/os/main_loop.h"
 #include "platform/os/memory.h"
@@ -59,7 +60,7 @@ Step startSteps[] = {
     {"InitColorTable", nullptr},
     {"InitThreads", InitThreads},
     {"InitMemory", InitMemoryStep},
-    {"InitDisplay", nullptr},
+    {"InitDisplay", InitDisplay},
     {"InitPictureFormats", nullptr},
     {"InitBubbleHelp", nullptr},
     {"InitScriptSystem", InitScriptPool},
@@ -74,7 +75,7 @@ Step teardownSteps[] = {
     {"FreeScriptSystem", FreeScriptPool},
     {"CloseBubbleHelp", nullptr},
     {"CloseDebugOutputWindow", nullptr},
-    {"ExitDisplay", nullptr},
+    {"ExitDisplay", ExitDisplay},
     {"ExitMemory", ExitMemory},
     {"ExitThreads", ExitThreads},
     {"ExitColorTable", nullptr},
