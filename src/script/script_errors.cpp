@@ -92,13 +92,6 @@ void NamePartOf(const ScriptSourceFile* source, char* out, int32_t size) {
   StrCopyBounded(out, name, size);
 }
 
-void Format(char* out, int32_t size, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  CLocaleVsnprintf(out, size, format, args);
-  va_end(args);
-}
-
 }  // namespace
 
 const char* ScriptErrorTemplate(int32_t code, int32_t fallback) {
@@ -130,10 +123,10 @@ void RaiseScriptError(ScriptEngine* engine, int32_t code, ...) {
     engine->errorLine = source ? source->line : 0;
     if (engine->state != nullptr && engine->state->lineInfo) {
       NamePartOf(source, engine->errorFile, kScriptErrorFile);
-      Format(engine->errorMessage, kScriptErrorMessage, "%s \nin Zeile %d...", text, engine->errorLine);
+      ScriptPrintf(engine->errorMessage, kScriptErrorMessage, "%s \nin Zeile %d...", text, engine->errorLine);
     } else {
       engine->errorFile[0] = 0;
-      Format(engine->errorMessage, kScriptErrorMessage, "%s ...", text);
+      ScriptPrintf(engine->errorMessage, kScriptErrorMessage, "%s ...", text);
     }
   }
   ScriptJump(code);
@@ -158,7 +151,7 @@ void PrintScriptContext(ScriptEngine*, int32_t code, ...) {
   CLocaleVsnprintf(text, sizeof text, ScriptErrorTemplate(code, SCRIPT_ERR_INTERNAL), args);
   va_end(args);
   char line[kScriptErrorMessage + 8];
-  Format(line, sizeof line, "[ %s ]\n", text);
+  ScriptPrintf(line, sizeof line, "[ %s ]\n", text);
   PrintScriptText(line);
 }
 

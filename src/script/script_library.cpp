@@ -77,13 +77,6 @@ bool BuildFormat(const char* text, int32_t length, const char* conversions, char
   return true;
 }
 
-void Format(char* out, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  CLocaleVsnprintf(out, kToStringBuffer, format, args);
-  va_end(args);
-}
-
 void ToString(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   NativeCall c(e, sp, argc);
   c.CountBetween(1, 2);
@@ -99,15 +92,15 @@ void ToString(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   char text[kScriptTextBuffer];
   switch (v.type) {
     case SV_LONG:
-      Format(text, userFormat && BuildFormat(userFormat, userLength, "diuxXoc", format) ? format : "%d",
+      ScriptPrintf(text, kToStringBuffer, userFormat && BuildFormat(userFormat, userLength, "diuxXoc", format) ? format : "%d",
              static_cast<int32_t>(v.w1));
       break;
     case SV_FLOAT:
-      Format(text, userFormat && BuildFormat(userFormat, userLength, "fFeEgG", format) ? format : "%f",
+      ScriptPrintf(text, kToStringBuffer, userFormat && BuildFormat(userFormat, userLength, "fFeEgG", format) ? format : "%f",
              static_cast<double>(v.FloatAt(1)));
       break;
     case SV_STRING:
-      Format(text, userFormat && BuildFormat(userFormat, userLength, "s", format) ? format : "%s", v.GetString());
+      ScriptPrintf(text, kToStringBuffer, userFormat && BuildFormat(userFormat, userLength, "s", format) ? format : "%s", v.GetString());
       break;
     default:
       FormatScriptValue(v, text);
@@ -172,21 +165,16 @@ void InstanceOf(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 }
 
 // new(bytes, n), new(string, n): the made object is dropped for the block.
-void BytesConstructor(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
+template <int32_t Kind>
+void BlobConstructor(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   NativeCall c(e, sp, argc);
   c.Count(2);
   int32_t n = c.Number(1);
   ScriptValue r{};
-  r.SetBytes(c.Heap().NewBytes(n));
-  c.Return(r);
-}
-
-void StringConstructor(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  NativeCall c(e, sp, argc);
-  c.Count(2);
-  int32_t n = c.Number(1);
-  ScriptValue r{};
-  r.SetString(c.Heap().NewString(n));
+  if (Kind == SV_BYTES)
+    r.SetBytes(c.Heap().NewBytes(n));
+  else
+    r.SetString(c.Heap().NewString(n));
   c.Return(r);
 }
 
@@ -245,19 +233,14 @@ int32_t RegisterConstructedClass(ScriptEngine* engine, const char* name, ScriptH
 }  // namespace
 
 int32_t RegisterScriptLibrary(ScriptEngine* engine) {
-  struct Function {
-    const char* name;
-    ScriptHandler handler;
-  } const functions[] = {
+  const ScriptFunctionRow functions[] = {
       {"time", Time},       {"print", Print},       {"println", PrintLine}, {"tostring", ToString},
       {"gc", Collect},      {"new", New},           {"sizeof", SizeOf},     {"typeof", TypeOf},
       {"getclass", GetClass}, {"getparent", GetParent}, {"instanceof", InstanceOf},
   };
-  for (const Function& f : functions)
-    if (!RegisterScriptFunction(engine, f.name, f.handler)) return 0;
-  return RegisterScriptTextFunctions(engine) && RegisterScriptNumberFunctions(engine) &&
-         RegisterConstructedClass(engine, "bytes", BytesConstructor) &&
-         RegisterConstructedClass(engine, "string", StringConstructor) &&
+  return RegisterScriptFunctions(engine, functions) && RegisterScriptTextFunctions(engine) && RegisterScriptNumberFunctions(engine) &&
+         RegisterConstructedClass(engine, "bytes", BlobConstructor<SV_BYTES>) &&
+         RegisterConstructedClass(engine, "string", BlobConstructor<SV_STRING>) &&
          RegisterConstructedClass(engine, "array", ArrayConstructor) && RegisterScriptFileClass(engine) &&
          RegisterScriptFunction(engine, "SysSetVorlanInfo", SetVorlanInfo);
 }

@@ -141,10 +141,7 @@ void Write(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 }  // namespace
 
 int32_t RegisterScriptNumberFunctions(ScriptEngine* engine) {
-  struct Function {
-    const char* name;
-    ScriptHandler handler;
-  } const functions[] = {
+  const ScriptFunctionRow functions[] = {
       {"abs", Abs},
       {"evaluate", Evaluate},
       {"isdigit", CharClass<IsDigit>},
@@ -163,9 +160,7 @@ int32_t RegisterScriptNumberFunctions(ScriptEngine* engine) {
       {"iee2mem", Write<IEEE>},
       {"liee2mem", Write<LIEEE>},
   };
-  for (const Function& f : functions)
-    if (!RegisterScriptFunction(engine, f.name, f.handler)) return 0;
-  return 1;
+  return RegisterScriptFunctions(engine, functions);
 }
 
 }  // namespace vorlan

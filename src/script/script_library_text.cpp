@@ -148,18 +148,13 @@ void Compare(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 }  // namespace
 
 int32_t RegisterScriptTextFunctions(ScriptEngine* engine) {
-  struct Function {
-    const char* name;
-    ScriptHandler handler;
-  } const functions[] = {
+  const ScriptFunctionRow functions[] = {
       {"strins", Insert<SV_STRING>}, {"strmid", Mid<SV_STRING>},  {"stradd", Add<SV_STRING>},
       {"strset", Set<SV_STRING>},    {"strstr", Find<SV_STRING>}, {"strchr", FindChar},
       {"strcmp", Compare},           {"memins", Insert<SV_BYTES>}, {"memset", Set<SV_BYTES>},
       {"memmid", Mid<SV_BYTES>},     {"memadd", Add<SV_BYTES>},   {"memmem", Find<SV_BYTES>},
   };
-  for (const Function& f : functions)
-    if (!RegisterScriptFunction(engine, f.name, f.handler)) return 0;
-  return 1;
+  return RegisterScriptFunctions(engine, functions);
 }
 
 }  // namespace vorlan

@@ -1,11 +1,13 @@
 #pragma once
 // Helpers for native handlers of the built-in library: arguments in call
 // order, results in the callee cell, and the checks every function makes.
+#include <cstddef>
 #include <cstdint>
 
 #include "script/script_engine.h"
 #include "script/script_errors.h"
 #include "script/script_heap.h"
+#include "script/script_interface.h"
 #include "script/script_state.h"
 #include "script/script_value.h"
 
@@ -63,6 +65,18 @@ class NativeCall {
  public:
   int32_t argc;
 };
+
+struct ScriptFunctionRow {
+  const char* name;
+  ScriptHandler handler;
+};
+// Registers the global functions of a table in its order; 1, or 0 at the first failure.
+template <size_t N>
+int32_t RegisterScriptFunctions(ScriptEngine* engine, const ScriptFunctionRow (&rows)[N]) {
+  for (const ScriptFunctionRow& row : rows)
+    if (!RegisterScriptFunction(engine, row.name, row.handler)) return 0;
+  return 1;
+}
 
 // Registration of the library's parts, in the library's order.
 int32_t RegisterScriptTextFunctions(ScriptEngine* engine);    // strins .. memmem

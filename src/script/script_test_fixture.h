@@ -24,6 +24,22 @@ class CaptureConsole : public Console {
   std::string text_;
 };
 
+inline ScriptValue Long(int32_t v) {
+  ScriptValue x{};
+  x.SetLong(v);
+  return x;
+}
+inline ScriptValue Float(float v) {
+  ScriptValue x{};
+  x.SetFloat(v);
+  return x;
+}
+inline ScriptValue Vec(float a, float b, float c) {
+  ScriptValue x{};
+  x.SetVector(a, b, c);
+  return x;
+}
+
 class ScriptEngineTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(engine.Init(64), 1); }

@@ -52,13 +52,6 @@ int32_t TruncateToLong(double f) {
   return static_cast<int32_t>(f);
 }
 
-void Format(char* out, int32_t size, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  CLocaleVsnprintf(out, size, format, args);
-  va_end(args);
-}
-
 ScriptClass* ClassOf(const ScriptValue& v) {
   return static_cast<ScriptClass*>(v.Block());
 }
@@ -83,6 +76,13 @@ void Ok(int32_t* error) {
 }
 
 }  // namespace
+
+void ScriptPrintf(char* out, int32_t size, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  CLocaleVsnprintf(out, size, format, args);
+  va_end(args);
+}
 
 int32_t ScriptValue::IsType(int32_t t) const {
   if (t == SV_NUMBER) return type == SV_LONG || type == SV_FLOAT;
@@ -285,45 +285,45 @@ void FormatScriptValue(const ScriptValue& v, char* out) {
   const int32_t size = kScriptTextBuffer;
   switch (v.type) {
     case SV_NIL:
-      Format(out, size, "nil");
+      ScriptPrintf(out, size, "nil");
       break;
     case SV_CLASS: {
       const char* name = v.GetClassName();
-      Format(out, size, "[Class-%.55s]", name ? name : "");
+      ScriptPrintf(out, size, "[Class-%.55s]", name ? name : "");
       break;
     }
     case SV_OBJECT:
-      Format(out, size, "[Object-%x]", v.w1);
+      ScriptPrintf(out, size, "[Object-%x]", v.w1);
       break;
     case SV_ARRAY:
-      Format(out, size, "[Array-%x]", v.w1);
+      ScriptPrintf(out, size, "[Array-%x]", v.w1);
       break;
     case SV_LONG:
-      Format(out, size, "%d", static_cast<int32_t>(v.w1));
+      ScriptPrintf(out, size, "%d", static_cast<int32_t>(v.w1));
       break;
     case SV_FLOAT:
-      Format(out, size, "%f", static_cast<double>(v.FloatAt(1)));
+      ScriptPrintf(out, size, "%f", static_cast<double>(v.FloatAt(1)));
       break;
     case SV_VECTOR:
-      Format(out, size, "[%f,%f,%f]", static_cast<double>(v.FloatAt(1)), static_cast<double>(v.FloatAt(2)),
+      ScriptPrintf(out, size, "[%f,%f,%f]", static_cast<double>(v.FloatAt(1)), static_cast<double>(v.FloatAt(2)),
              static_cast<double>(v.FloatAt(3)));
       break;
     case SV_BYTES:
-      Format(out, size, "[Bytes-%x]", v.w1);
+      ScriptPrintf(out, size, "[Bytes-%x]", v.w1);
       break;
     case SV_STRING: {
       const char* text = v.GetString();
-      Format(out, size, "%.254s", text ? text : "");
+      ScriptPrintf(out, size, "%.254s", text ? text : "");
       break;
     }
     case SV_BYTECODE:
-      Format(out, size, "[Pcode-%x]", v.w1);
+      ScriptPrintf(out, size, "[Pcode-%x]", v.w1);
       break;
     case SV_CODE:
-      Format(out, size, "[Code-%x]", v.w1);
+      ScriptPrintf(out, size, "[Code-%x]", v.w1);
       break;
     case SV_EXCEPTION:
-      Format(out, size, "Exception: %d", static_cast<int32_t>(v.w1));
+      ScriptPrintf(out, size, "Exception: %d", static_cast<int32_t>(v.w1));
       break;
     case SV_ENTRY: {
       auto* entry = static_cast<ScriptEntry*>(v.Block());
@@ -331,13 +331,13 @@ void FormatScriptValue(const ScriptValue& v, char* out) {
       auto* table = entry ? static_cast<ScriptDictionary*>(entry->owner.Block()) : nullptr;
       const char* className = table ? table->owner.GetClassName() : nullptr;
       if (className)
-        Format(out, size, "%.55s::%.55s", className, name ? name : "");
+        ScriptPrintf(out, size, "%.55s::%.55s", className, name ? name : "");
       else
-        Format(out, size, "%.254s", name ? name : "");
+        ScriptPrintf(out, size, "%.254s", name ? name : "");
       break;
     }
     default:
-      Format(out, size, "???");
+      ScriptPrintf(out, size, "???");
       break;
   }
 }
@@ -364,7 +364,7 @@ const char* GetScriptTypeName(int32_t type) {
   for (const ScriptTypeName* row = ScriptTypeNameTable; row->name[0]; ++row)
     if (row->code == type) return row->name;
   thread_local char unknown[24];
-  Format(unknown, sizeof unknown, "(%d)", type);
+  ScriptPrintf(unknown, sizeof unknown, "(%d)", type);
   return unknown;
 }
 

@@ -103,6 +103,10 @@ static_assert(sizeof(ScriptValue) == 16);
 static_assert(offsetof(ScriptValue, w1) == 4 && offsetof(ScriptValue, w2) == 8 &&
               offsetof(ScriptValue, w3) == 12);
 
+// printf into out (size bytes, always terminated) under the C locale, so
+// numbers never take the process locale's decimal comma.
+void ScriptPrintf(char* out, int32_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
 // Text form: callers give a buffer of kScriptTextBuffer bytes.
 constexpr int kScriptTextBuffer = 1024;
 void FormatScriptValue(const ScriptValue& value, char* buffer);

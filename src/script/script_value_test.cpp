@@ -17,21 +17,9 @@ namespace {
 
 using test::ScriptEngineTest;
 
-ScriptValue Long(int32_t v) {
-  ScriptValue x{};
-  x.SetLong(v);
-  return x;
-}
-ScriptValue Float(float v) {
-  ScriptValue x{};
-  x.SetFloat(v);
-  return x;
-}
-ScriptValue Vec(float a, float b, float c) {
-  ScriptValue x{};
-  x.SetVector(a, b, c);
-  return x;
-}
+using test::Float;
+using test::Long;
+using test::Vec;
 
 std::string Text(const ScriptValue& v) {
   char buffer[kScriptTextBuffer];
