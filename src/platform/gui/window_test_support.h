@@ -5,12 +5,14 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QThread>
+#include <QTimer>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/gui/dialog_widget.h"
 #include "platform/gui/dialog_window.h"
+#include "platform/os/main_loop.h"
 #include "platform/os/prompt.h"
 #include "platform/os/thread.h"
 
@@ -145,8 +147,13 @@ struct PromptRecorder {
   ~PromptRecorder() { SetPromptAnswerer(old, oldUser); }
 };
 
-// Lets deferred deletions and posted work run.
+// Lets deferred deletions and posted work run, through one main-loop step
+// (which also ends the swallowing of input that a drag's drain began).
 inline void Settle() {
+  if (!QuitFlag) {
+    QTimer::singleShot(0, [] {});
+    MainLoopStep();
+  }
   for (int i = 0; i < 3; ++i) {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

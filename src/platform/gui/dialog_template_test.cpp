@@ -1,0 +1,152 @@
+#include "platform/gui/dialog_template.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace vorlan {
+namespace {
+
+const DialogControlData* ControlOf(const DialogTemplateData& d, int32_t id) {
+  for (int32_t i = 0; i < d.controlCount; ++i) {
+    if (d.controls[i].id == id) return &d.controls[i];
+  }
+  return nullptr;
+}
+
+const ControlPlace* PlaceOf(const DialogTemplateData& d, const DialogLayout& layout, int32_t id) {
+  for (const ControlPlace& p : layout.places) {
+    if (d.controls[p.index].id == id) return &p;
+  }
+  return nullptr;
+}
+
+TEST(DialogTemplate, TemplatesAreFoundByIdWithTheirControls) {
+  const DialogTemplateData* d = FindDialogTemplate(9901);
+  ASSERT_NE(d, nullptr);
+  EXPECT_STREQ(d->title, "Every control");
+  const DialogControlData* list = ControlOf(*d, 5002);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->kind, CONTROL_HIDDEN);
+  EXPECT_STREQ(list->text, "A|B|C");
+  ASSERT_NE(ControlOf(*d, 1), nullptr);
+  EXPECT_EQ(ControlOf(*d, 1)->flags & CONTROL_DEFAULT, CONTROL_DEFAULT);
+
+  ASSERT_NE(FindDialogTemplate(182), nullptr);  // the main window
+  EXPECT_EQ(FindDialogTemplate(182)->controlCount, 0);
+  for (int32_t missing : {0, -1, 4711, 65535, 99999}) EXPECT_EQ(FindDialogTemplate(missing), nullptr);
+}
+
+TEST(DialogTemplate, RowsAndColumnsLineUp) {
+  const DialogTemplateData& d = *FindDialogTemplate(9901);
+  const DialogLayout layout = LayoutDialogUnits(d);
+  // Every control but the hidden text has a place.
+  EXPECT_EQ(int32_t(layout.places.size()), d.controlCount - 1);
+  EXPECT_EQ(PlaceOf(d, layout, 5002), nullptr);
+
+  // Column 1 starts at the same x in every row: after the widest first control.
+  const ControlPlace* edit = PlaceOf(d, layout, 1001);
+  const ControlPlace* combo = PlaceOf(d, layout, 1003);
+  const ControlPlace* cancel = PlaceOf(d, layout, 2);
+  ASSERT_TRUE(edit && combo && cancel);
+  EXPECT_EQ(edit->x, combo->x);
+  EXPECT_EQ(edit->x, cancel->x);
+  int32_t widestFirst = 0;
+  for (int32_t id : {-1, 1002, 1004, 1007, 1009, 1}) {
+    for (const ControlPlace& p : layout.places) {
+      if (d.controls[p.index].id == id && p.x == 7) widestFirst = std::max(widestFirst, p.width);
+    }
+  }
+  EXPECT_EQ(edit->x, 7 + widestFirst + 4);
+
+  // Explicit sizes hold; rows follow each other without overlap.
+  EXPECT_EQ(edit->width, 80);
+  const ControlPlace* list = PlaceOf(d, layout, 1008);
+  EXPECT_EQ(list->width, 60);
+  EXPECT_EQ(list->height, 30);
+  const ControlPlace* owner = PlaceOf(d, layout, 1009);
+  EXPECT_GE(owner->y, list->y + list->height);
+  EXPECT_GE(layout.width, cancel->x + cancel->width);
+  EXPECT_GE(layout.height, PlaceOf(d, layout, 103)->y + PlaceOf(d, layout, 103)->height);
+
+  // A drawn window keeps its given size.
+  const DialogLayout drawn = LayoutDialogUnits(*FindDialogTemplate(9902));
+  EXPECT_TRUE(drawn.places.empty());
+  EXPECT_EQ(drawn.width, 160);
+  EXPECT_EQ(drawn.height, 100);
+}
+
+TEST(DialogTemplate, DialogUnitsScaleWithTheFont) {
+  DialogLayout units;
+  units.places.push_back({0, 4, 8, 40, 16});
+  units.width = 100;
+  units.height = 50;
+  const DialogLayout pixels = LayoutToPixels(units, {7, 15});
+  const ControlPlace& p = pixels.places[0];
+  EXPECT_EQ(p.x, 7);   // 4 quarters of a 7-pixel character
+  EXPECT_EQ(p.y, 15);  // 8 eighths of a 15-pixel line
+  EXPECT_EQ(p.width, 70);
+  EXPECT_EQ(p.height, 30);
+  EXPECT_EQ(pixels.width, 175);
+  EXPECT_EQ(pixels.height, 94);  // 93.75 rounded
+}
+
+// The build's template compiler, run on a small file: it must refuse faults.
+class TemplateCompiler : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    input = std::string(dir) + "/in.txt";
+    output = std::string(dir) + "/out.cpp";
+  }
+  void TearDown() override {
+    unlink(input.c_str());
+    unlink(output.c_str());
+    rmdir(dir);
+  }
+  // True when the compiler accepts the text.
+  bool Compiles(const std::string& text) {
+    std::ofstream(input) << text;
+    unlink(output.c_str());
+    const std::string command = "python3 " VORLAN_SOURCE_DIR "/resources/gen_gui_resources.py " +
+                                output + " " + input + " 2>/dev/null";
+    return std::system(command.c_str()) == 0 && access(output.c_str(), F_OK) == 0;
+  }
+
+  char dir[32] = "/tmp/vorlan-tmpl-XXXXXX";
+  std::string input, output;
+};
+
+TEST_F(TemplateCompiler, AcceptsGoodFilesAndRefusesFaults) {
+  EXPECT_TRUE(Compiles("dialog 5 \"T\"\nrow\n button 1 \"OK\"\n combo 10\n hidden 4010 \"a|b\"\nend\n"
+                       "menu 7\npopup \"F\"\n item 1 \"x\"\nend\n"
+                       "accelerators 240\nCtrl+S 40005\n"));
+  struct Case {
+    const char* what;
+    const char* text;
+  };
+  const Case faults[] = {
+      {"unknown control kind", "dialog 5 \"T\"\nrow\n knob 10\nend\n"},
+      {"control id twice", "dialog 5 \"T\"\nrow\n edit 10\n button 10 \"B\"\nend\n"},
+      {"dialog id twice", "dialog 5 \"T\"\nend\ndialog 5 \"U\"\nend\n"},
+      {"no end", "dialog 5 \"T\"\nrow\n edit 10\n"},
+      {"id outside 16 bits", "dialog 70000 \"T\"\nend\n"},
+      {"button without id", "dialog 5 \"T\"\nrow\n button - \"B\"\nend\n"},
+      {"unknown option", "dialog 5 \"T\"\nrow\n edit 10 colour=red\nend\n"},
+      {"menu item twice", "menu 7\npopup \"F\"\n item 1 \"x\"\n item 1 \"y\"\nend\n"},
+      {"popup not closed", "menu 7\npopup \"F\"\n item 1 \"x\"\n"},
+      {"item outside popup", "menu 7\nitem 1 \"x\"\n"},
+      {"unknown key", "accelerators 240\nCtrl+Banana 1\n"},
+      {"key twice", "accelerators 240\nCtrl+S 1\nCtrl+S 2\n"},
+      {"text outside 1252", "dialog 5 \"\u0416\"\nend\n"},
+  };
+  for (const Case& c : faults) EXPECT_FALSE(Compiles(c.text)) << c.what;
+}
+
+}  // namespace
+}  // namespace vorlan
