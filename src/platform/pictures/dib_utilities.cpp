@@ -1,0 +1,141 @@
+#include "platform/pictures/dib_utilities.h"
+
+#include <cstring>
+
+#include "platform/bitmaps/dib.h"
+#include "platform/os/memory.h"
+
+namespace vorlan {
+
+namespace {
+
+constexpr int32_t kMaxPaletteColors = 256;
+
+int64_t RowSize64(int64_t width, int64_t bitCount) {
+  if (width < 0 || bitCount < 1 || bitCount > 32) return -1;
+  const int64_t row = (bitCount * width + 31) / 32 * 4;
+  return row > kMaxDibBytes ? -1 : row;
+}
+
+// -1 for anything that cannot be a block of ours.
+int64_t TotalSize64(int64_t width, int64_t height, int64_t bitCount, int64_t paletteCount) {
+  const int64_t row = RowSize64(width, bitCount);
+  if (row < 0 || height < 0 || paletteCount < 0 || height > kMaxDibBytes ||
+      paletteCount > kMaxDibBytes) {
+    return -1;
+  }
+  const int64_t total = kDibHeaderBytes + 4 * paletteCount + row * height;
+  return total > kMaxDibBytes ? -1 : total;
+}
+
+// Both conversions read three bytes per pixel from 24-bit rows.
+bool Is24Bit(const uint8_t* dib) {
+  return dib && DibBitCount(dib) == 24 && DibTotalSize(dib) > 0;
+}
+
+}  // namespace
+
+void* PictureAlloc(int32_t size) { return MemAllocRaw(size, kTagPictureServices); }
+
+void PictureFree(void** block) { MemFreePtr(block); }
+
+void DibInitHeaderEx(uint8_t* header, int32_t width, int32_t height, int32_t bitCount,
+                     int32_t colors) {
+  DibSetLong(header, kDibSizeField, kDibHeaderBytes);
+  DibSetLong(header, kDibWidthField, width);
+  DibSetLong(header, kDibHeightField, height);
+  DibSetWord(header, kDibPlanesField, 1);
+  DibSetWord(header, kDibBitCountField, bitCount);
+  DibSetLong(header, kDibCompressionField, 0);
+  DibSetLong(header, kDibImageSizeField, int32_t(RowSize64(width, bitCount) * height));
+  DibSetLong(header, kDibXResolutionField, kDibPixelsPerMetre);
+  DibSetLong(header, kDibYResolutionField, kDibPixelsPerMetre);
+  DibSetLong(header, kDibColorsUsedField, bitCount <= 8 ? colors : 0);
+  DibSetLong(header, kDibColorsImportantField, 0);
+}
+
+uint8_t* DibCreate(int32_t width, int32_t height, int32_t bitCount, int32_t colors) {
+  if (bitCount < 1 || bitCount > 32 || colors < 0 || colors > kMaxPaletteColors) return nullptr;
+  uint8_t probe[kDibHeaderBytes] = {};
+  if (TotalSize64(width, height, bitCount, 0) < 0) return nullptr;
+  DibInitHeaderEx(probe, width, height, bitCount, colors);
+  const int32_t total = DibTotalSize(probe);
+  if (total <= 0) return nullptr;
+  auto* dib = static_cast<uint8_t*>(PictureAlloc(total));
+  if (dib) std::memcpy(dib, probe, kDibHeaderBytes);
+  return dib;
+}
+
+int32_t DibPaletteCount(const uint8_t* header) { return DibColorCount(header); }
+
+uint8_t* DibPixelData(uint8_t* header) {
+  return header + kDibHeaderBytes + 4 * int64_t(DibPaletteCount(header));
+}
+
+int32_t DibRowSize(const uint8_t* header) {
+  const int64_t row = RowSize64(DibWidth(header), DibBitCount(header));
+  return row < 0 ? 0 : int32_t(row);
+}
+
+int32_t DibTotalSize(const uint8_t* header) {
+  const int64_t total =
+      TotalSize64(DibWidth(header), DibHeight(header), DibBitCount(header), DibPaletteCount(header));
+  return total < 0 ? 0 : int32_t(total);
+}
+
+uint8_t* DibCopy(const uint8_t* dib) {
+  if (!dib) return nullptr;
+  const int32_t total = DibTotalSize(dib);
+  if (total <= 0) return nullptr;
+  auto* copy = static_cast<uint8_t*>(PictureAlloc(total));
+  if (copy) std::memcpy(copy, dib, size_t(total));
+  return copy;
+}
+
+uint8_t* DibToGrey(const uint8_t* dib) {
+  if (!Is24Bit(dib)) return nullptr;
+  const int32_t width = DibWidth(dib);
+  const int32_t height = DibHeight(dib);
+  uint8_t* grey = DibCreate(width, height, 8, kMaxPaletteColors);
+  if (!grey) return nullptr;
+  for (int32_t i = 0; i < kMaxPaletteColors; ++i) {
+    uint8_t* entry = grey + kDibHeaderBytes + 4 * i;
+    entry[0] = entry[1] = entry[2] = uint8_t(i);
+  }
+  const int32_t sourceRow = DibRowSize(dib);
+  const int32_t greyRow = DibRowSize(grey);
+  const uint8_t* source = DibBits(dib);
+  uint8_t* target = DibPixelData(grey);
+  for (int32_t y = 0; y < height; ++y) {
+    const uint8_t* in = source + int64_t(y) * sourceRow;
+    uint8_t* out = target + int64_t(y) * greyRow;
+    for (int32_t x = 0; x < width; ++x, in += 3) {
+      out[x] = uint8_t((77 * in[2] + 151 * in[1] + 28 * in[0]) >> 8);
+    }
+  }
+  return grey;
+}
+
+uint8_t* DibTo15Bit(const uint8_t* dib) {
+  if (!Is24Bit(dib)) return nullptr;
+  const int32_t width = DibWidth(dib);
+  const int32_t height = DibHeight(dib);
+  uint8_t* packed = DibCreate(width, height, 16, 0);
+  if (!packed) return nullptr;
+  const int32_t sourceRow = DibRowSize(dib);
+  const int32_t packedRow = DibRowSize(packed);
+  const uint8_t* source = DibBits(dib);
+  uint8_t* target = DibPixelData(packed);
+  for (int32_t y = 0; y < height; ++y) {
+    const uint8_t* in = source + int64_t(y) * sourceRow;
+    uint8_t* out = target + int64_t(y) * packedRow;
+    for (int32_t x = 0; x < width; ++x, in += 3, out += 2) {
+      const int32_t word = (in[2] >> 3) << 10 | (in[1] >> 3) << 5 | in[0] >> 3;
+      out[0] = uint8_t(word);  // words are little-endian in a DIB
+      out[1] = uint8_t(word >> 8);
+    }
+  }
+  return packed;
+}
+
+}  // namespace vorlan
