@@ -136,6 +136,35 @@ TEST_F(ScriptCollectorTest, FinalizersThatAllocateDoNotCollect) {
   g_sizes = nullptr;
 }
 
+ScriptValue* g_spawnClass = nullptr;
+void FinalizeSpawning(ScriptEngine* engine, ScriptValue**, int32_t) {
+  engine->state->heap.NewObject(*g_spawnClass);  // garbage at once
+}
+
+TEST_F(ScriptCollectorTest, ObjectsMadeByFinalizersDuringNewObject) {
+  ScriptClass* mortal = RegisterScriptClass(&engine, "Spawner", nullptr);
+  RegisterScriptMethod(&engine, "finalize", mortal, SE_METHOD_PUBLIC, FinalizeSpawning);
+  ScriptClass* target = RegisterScriptClass(&engine, "Target", nullptr);
+  RegisterScriptMember(&engine, "m", target, SE_MEMBER_PUBLIC);
+  RegisterScriptClass(&engine, "Spawned", nullptr);
+  g_spawnClass = FindScriptClass(&engine, "Spawned");
+  ScriptValue targetClass = *FindScriptClass(&engine, "Target");
+  ScriptValue spawnerClass = *FindScriptClass(&engine, "Spawner");
+  Heap().EnableCollection(1);
+  ScriptValue* slot = GetScriptVariable(&engine, 0);
+  ASSERT_EQ(Run([&] {
+              for (int i = 0; i < 5000; ++i) {
+                Heap().NewObject(spawnerClass);  // dies at once
+                slot->SetObject(Heap().NewObject(targetClass));
+                ASSERT_STREQ(slot->GetObjectClass()->GetClassName(), "Target");
+              }
+            }),
+            0);
+  EXPECT_GT(Heap().CollectionCount(), 2u);
+  engine.Free();
+  g_spawnClass = nullptr;
+}
+
 // A byte-code function: element 0 holds the code words, elements 1.. literals.
 ScriptArrayBlock* MakeFunction(ScriptEngine* engine, ScriptValue* slot, const std::vector<int16_t>& code) {
   slot->type = SV_BYTECODE;

@@ -185,13 +185,18 @@ ScriptObjectBlock* ScriptHeap::NewObject(const ScriptValue& classValue) {
   if (cls == nullptr) RaiseScriptTypeError(state->handle, classValue.type, SV_CLASS);
   uint32_t members = static_cast<uint32_t>(cls->memberCount < 0 ? 0 : cls->memberCount);
   // The class may move while room is made: keep it in a root cell meanwhile.
-  ScriptValue& keep = state->temps[0];
-  keep = classValue;
+  // A finalizer run by that collection may make objects too, so the cell's
+  // earlier content comes back afterwards (nothing moves while finalizers run).
+  struct Keep {
+    ScriptValue& cell;
+    ScriptValue earlier;
+    ~Keep() { cell = earlier; }
+  } keep{state->temps[0], state->temps[0]};
+  keep.cell = classValue;
   auto* o = reinterpret_cast<ScriptObjectBlock*>(Alloc(SV_OBJECT, kObjectBlockBytes + 16 * uint64_t(members)));
   o->classValue.type = SV_CLASS;
-  o->classValue.w1 = keep.w1;
+  o->classValue.w1 = keep.cell.w1;
   o->classValue.w2 = members;
-  keep.SetNil();
   return o;
 }
 
