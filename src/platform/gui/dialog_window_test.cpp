@@ -7,6 +7,9 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QSlider>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMenuBar>
 #include <QPainter>
@@ -240,6 +243,66 @@ TEST_F(DialogWindowTest, TheHelpButtonOpensTheManualOrSaysItIsMissing) {
   unlink(manual.c_str());
   rmdir(pdf.c_str());
   rmdir(dir);
+}
+
+TEST_F(DialogWindowTest, ControlsReportToTheirHooks) {
+  RecordingWindow dialog(kEveryControlTemplate);
+  dialog.onCommand = [](int32_t) { return 1; };
+  ASSERT_NE(dialog.Open(), nullptr);
+
+  static_cast<QLineEdit*>(dialog.GetControl(1001))->setText("abc");
+  EXPECT_EQ(dialog.Count("EditChanged 1001"), 1);
+  EXPECT_EQ(dialog.nestedTranslate, 0);
+  EXPECT_EQ(dialog.Count("Command 40001"), 0);
+
+  auto* slider = static_cast<QSlider*>(dialog.GetControl(1007));
+  slider->setSliderDown(true);
+  slider->setSliderPosition(5);
+  slider->setSliderDown(false);  // released
+  EXPECT_EQ(dialog.Count("SliderTrack 1007,5"), 1);
+  EXPECT_EQ(dialog.Count("Command 1007"), 1);
+  slider->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  Settle();
+  EXPECT_EQ(dialog.Count("Command 1007"), 2);
+
+  static_cast<QAbstractButton*>(dialog.GetControl(1004))->click();
+  static_cast<QAbstractButton*>(dialog.GetControl(1006))->click();
+  EXPECT_EQ(dialog.Count("Command 1004"), 1);
+  EXPECT_EQ(dialog.Count("Command 1006"), 1);
+  auto* combo = static_cast<QComboBox*>(dialog.GetControl(1002));
+  emit combo->activated(1);
+  EXPECT_EQ(dialog.Count("Command 1002"), 1);
+}
+
+TEST_F(DialogWindowTest, ADialogsEscapeAndEnterAreItsCancelAndDefaultButton) {
+  for (int key : {Qt::Key_Escape, Qt::Key_Return}) {
+    RecordingWindow dialog(kEveryControlTemplate);
+    dialog.onCommand = [](int32_t) { return 0; };
+    ASSERT_NE(dialog.Open(), nullptr);
+    dialog.GetHwnd()->activateWindow();
+    Settle();
+    ASSERT_EQ(GetNavigationWindowHandle(), dialog.GetHwnd());
+    SendKey(dialog.GetControl(1001), key);
+    EXPECT_EQ(dialog.Count(key == Qt::Key_Escape ? "Command 2" : "Command 1"), 1);
+    EXPECT_FALSE(dialog.IsOpen());
+    EXPECT_EQ(GetNavigationWindowHandle(), nullptr);
+  }
+}
+
+TEST_F(DialogWindowTest, TheTimerCallsItsHookWithThePeriod) {
+  RecordingWindow window(kDrawnTemplate);
+  ASSERT_NE(window.Open(), nullptr);
+  window.SetTimer(1);
+  QElapsedTimer waited;
+  waited.start();
+  while (window.Count("Timer") == 0 && waited.elapsed() < 2000) StepOnce();
+  EXPECT_GE(window.Count("Timer 1"), 1);
+  window.SetTimer(0);
+  Settle();
+  const int ticks = window.Count("Timer");
+  QThread::msleep(30);
+  Settle();
+  EXPECT_EQ(window.Count("Timer"), ticks);
 }
 
 TEST_F(DialogWindowTest, CanCloseKeepsTheWindowUnlessTheProgramQuits) {

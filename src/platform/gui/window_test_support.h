@@ -12,6 +12,7 @@
 
 #include "platform/gui/dialog_widget.h"
 #include "platform/gui/dialog_window.h"
+#include "platform/gui/window_messages.h"
 #include "platform/os/main_loop.h"
 #include "platform/os/prompt.h"
 #include "platform/os/thread.h"
@@ -59,6 +60,21 @@ class RecordingWindow : public DialogWindow {
     Add("BeginEvent");
     return 1;
   }
+  int32_t EditChanged(int32_t id) override {
+    Add("EditChanged " + std::to_string(id));
+    // Messages that arrive while it runs are ignored.
+    nestedTranslate = Translate(MSG_COMMAND, 40001, 0);
+    return 1;
+  }
+  int32_t SliderTrack(int32_t id, int32_t position) override {
+    Add("SliderTrack " + std::to_string(id) + "," + std::to_string(position));
+    return 1;
+  }
+  int32_t Timer(int32_t period) override {
+    Add("Timer " + std::to_string(period));
+    return 1;
+  }
+  int32_t nestedTranslate = -1;
   int32_t KeyDown(int32_t key) override {
     Add("KeyDown " + std::to_string(key));
     return 1;
