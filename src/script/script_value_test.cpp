@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -89,14 +90,18 @@ TEST(ScriptValue, TypeNames) {
 
 // Makes a German locale (decimal comma) in a private folder when the system
 // has none installed; false when that cannot be done either.
+// The folder is removed once the locale is loaded.
 bool SetGermanNumbers() {
   if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) return true;
   char folder[] = "/tmp/script_locale_XXXXXX";
   if (!mkdtemp(folder)) return false;
   std::string command = std::string("localedef -i de_DE -f UTF-8 ") + folder + "/de_DE.UTF-8 >/dev/null 2>&1";
-  if (std::system(command.c_str()) != 0) return false;
-  setenv("LOCPATH", folder, 1);
-  return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+  bool made = std::system(command.c_str()) == 0;
+  if (made) setenv("LOCPATH", folder, 1);
+  bool set = made && std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+  unsetenv("LOCPATH");
+  std::filesystem::remove_all(folder);
+  return set;
 }
 
 TEST(ScriptValue, FormatsScalarsInTheCLocale) {
