@@ -237,7 +237,7 @@ int32_t ScriptInterpreter::CallFunction(int32_t nameNumber, int32_t count, Scrip
       if (code == kThrownValueCode) ScriptBoundary([&] { ThrowUnhandled(engine, thrownValue); });
       break;
     }
-    if (result) {
+    if (result && count > 0) {
       values[0] = stackTop[-1];
       for (int32_t i = 1; i < count; ++i) values[i] = stackTop[-1 - i];
     }

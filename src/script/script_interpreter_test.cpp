@@ -647,6 +647,13 @@ TEST_F(ScriptInterpreterTest, CallScriptFunctionContract) {
   EXPECT_EQ(CallScriptFunction(&engine, InternScriptName("notAFunction"), 1, values), 0);
   EXPECT_EQ(CallScriptFunction(&engine, InternScriptName("f0"), 2, values), 0);
   EXPECT_EQ(CallScriptFunction(&engine, 60000, 1, values), 0);
+  EXPECT_EQ(CallScriptFunction(&engine, InternScriptName("f0"), 0, nullptr), 0);  // f0 takes two
+  Assembler noArgs;
+  noArgs.Op(OP_TSTA, {0, 0});
+  noArgs.Op(OP_PNIL);
+  noArgs.Op(OP_RET);
+  noArgs.Install(&engine, "noArgs");
+  EXPECT_EQ(CallScriptFunction(&engine, InternScriptName("noArgs"), 0, nullptr), 1);
   EXPECT_EQ(engine.errorCode, 0);
 
   // An uncaught division prints code, file and message with its line.
