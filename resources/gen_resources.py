@@ -165,14 +165,7 @@ def main():
         lines.append("    {0, 0, 0, 0, 0, nullptr, nullptr},")
     lines += ["};", f"const int32_t kCursorPictureCount = {len(cursors)};", "",
               "}  // namespace vorlan", ""]
-    text = "\n".join(lines)
-    # Leave an unchanged file alone so nothing rebuilds needlessly.
-    if os.path.exists(out_path):
-        with open(out_path, encoding="utf-8") as f:
-            if f.read() == text:
-                return
-    with open(out_path, "w", encoding="utf-8") as f:
-        f.write(text)
+    write_if_changed(out_path, "\n".join(lines))
 
 
 if __name__ == "__main__":
