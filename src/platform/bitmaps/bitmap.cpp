@@ -308,7 +308,7 @@ int32_t Bitmap::FreeZBuffer() {
 }
 
 void Bitmap::BeginFrame() {}
-void Bitmap::LoadTextures(int32_t, int32_t) {}
+void Bitmap::LoadTextures(Bitmap**, int32_t) {}
 void Bitmap::EndFrame() {}
 void Bitmap::BeginPrimitive(int32_t) {}
 void Bitmap::EndPrimitive() {}

@@ -78,8 +78,8 @@ class Bitmap {
 
   // Frame and primitive brackets of the OpenGL surface; nothing here.
   virtual void BeginFrame();
-  // Kept for the texture array of the OpenGL surface; nothing in these classes.
-  virtual void LoadTextures(int32_t textures, int32_t count);
+  // The materials' editor textures for the OpenGL surface; nothing in these classes.
+  virtual void LoadTextures(Bitmap** textures, int32_t count);
   virtual void EndFrame();
   virtual void BeginPrimitive(int32_t kind);
   virtual void EndPrimitive();

@@ -59,6 +59,10 @@ void CloseDrawDib() {
 
 bool DrawDibIsOpen() { return drawDibOpen; }
 
+DrawDibGuard::DrawDibGuard() { drawDibLock.lock(); }
+
+DrawDibGuard::~DrawDibGuard() { drawDibLock.unlock(); }
+
 QImage DibToImage(const uint8_t* pixels, const uint8_t* header, const uint8_t* palette) {
   const int32_t width = DibWidth(header);
   const int32_t height = DibHeight(header);

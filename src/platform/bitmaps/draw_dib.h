@@ -22,6 +22,16 @@ bool DrawDibIsOpen();
 void DrawDibBlit(QPaintDevice* target, int32_t x, int32_t y, int32_t width, int32_t height,
                  int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight,
                  const uint8_t* pixels, const uint8_t* header, const uint8_t* palette);
+// The DrawDib lock: whoever copies a backing image to the screen holds it, so
+// that a blit from another thread never lands half-way through the copy.
+class DrawDibGuard {
+ public:
+  DrawDibGuard();
+  ~DrawDibGuard();
+  DrawDibGuard(const DrawDibGuard&) = delete;
+  DrawDibGuard& operator=(const DrawDibGuard&) = delete;
+};
+
 // The display is true colour: no palette entries change.
 int32_t DrawDibRealizePalette(QPaintDevice* target);
 
