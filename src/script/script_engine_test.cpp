@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <chrono>
 #include <thread>
 #include <vector>
 
 #include "platform/os/type_registry.h"
 #include "script/script_interface.h"
+#include "script/script_names.h"
 #include "script/script_space.h"
 #include "script/script_state.h"
 #include "script/script_system.h"
@@ -135,6 +137,37 @@ TEST(ScriptEngineLock, ReentrantOnItsOwnerAndWakesAWaiterAtOnce) {
   EXPECT_EQ(engine.lock.Depth(), 0);
   engine.Unlock();  // an unlock without a hold changes nothing
   EXPECT_EQ(engine.lock.Depth(), 0);
+}
+
+TEST(ScriptEngineLife, EnginesOnSeveralThreadsAtOnce) {
+  // Shader engines are made and run on render threads: the address space,
+  // the handler table and the name table are shared by all of them.
+  std::vector<std::thread> threads;
+  std::atomic<int> good{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&good, t] {
+      for (int round = 0; round < 5; ++round) {
+        ScriptEngine engine;
+        if (!engine.Init(64)) return;
+        std::string name = "thread" + std::to_string(t) + "_" + std::to_string(round);
+        ScriptClass* cls = RegisterScriptClass(&engine, name.c_str(), nullptr);
+        RegisterScriptMember(&engine, "m", cls, SE_MEMBER_PUBLIC);
+        engine.state->heap.EnableCollection(1);
+        ScriptValue* slot = GetScriptVariable(&engine, 0);
+        bool ok = true;
+        for (int i = 0; i < 3000; ++i) {
+          slot->SetObject(NewScriptObject(&engine, name.c_str()));
+          slot->GetMember(0)->SetLong(i);
+          ok = ok && slot->GetMember(0)->GetLong() == i && NewScriptString(&engine, 100) != nullptr;
+        }
+        ok = ok && FindScriptClassById(&engine, InternScriptName(name.c_str())) != nullptr;
+        engine.Free();
+        if (ok) ++good;
+      }
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  EXPECT_EQ(good.load(), 20);
 }
 
 TEST(ScriptSystem, RecognizesScriptFiles) {
