@@ -1,25 +1,40 @@
 #include "editor/app_main.h"
 
-#include <QCloseEvent>
-#include <QWidget>
-#include <memory>
+#include <QCoreApplication>
+#include <QEvent>
 
+#include "platform/gui/dialog_window.h"
 #include "platform/os/event_list.h"
 #include "platform/os/main_loop.h"
 #include "platform/os/open_file_hook.h"
 #include "platform/os/path.h"
 #include "platform/os/startup.h"
 #include "platform/os/thread.h"
+#include "scene/data_tag_types.h"
 
 namespace vorlan {
 namespace {
 
-// Stands for the editor's main window until that exists: closing it quits.
-class AppWindow : public QWidget {
- protected:
-  void closeEvent(QCloseEvent* event) override {
+// The command of F1 in the accelerator table.
+constexpr int32_t kCommandManual = 40335;
+
+// Stands for the editor's main window until that exists: its commands go to
+// AppCommand, F1 opens the manual, and closing it quits.
+class AppWindow : public DialogWindow {
+ public:
+  AppWindow() : DialogWindow(kMainWindowTemplate) {}
+
+  int32_t Command(int32_t id) override {
+    if (id == kCommandManual) {
+      OpenManual();
+      return 1;
+    }
+    AppCommand(id);
+    return 1;
+  }
+  int32_t CanClose() override {
     AppCommand(kCommandQuit);
-    event->accept();
+    return 1;
   }
 };
 
@@ -38,9 +53,12 @@ int32_t AppCommand(int32_t id) {
 }
 
 void AppMain(const char* startFile) {
+  // Element types are bound to their ids before any document is read. A second
+  // run in the same process finds them bound already.
+  RegisterDataTagTypes();
   InitEventList();
-  auto window = std::make_unique<AppWindow>();
-  window->show();
+  AppWindow window;
+  window.Open();
 
   if (startFile && startFile[0]) {
     OpenFileByType(startFile, OPEN_FROM_COMMAND_LINE);
@@ -54,7 +72,9 @@ void AppMain(const char* startFile) {
 
   QuitFlag = 1;
   InitEventList();
-  window->close();
+  window.Close();
+  // No further step runs: the closed window's widget goes now.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace vorlan

@@ -7,6 +7,8 @@ namespace vorlan {
 
 // Quit (menu Quit, Alt+F4).
 inline constexpr int32_t kCommandQuit = 40018;
+// Dialog template of the main window.
+inline constexpr int32_t kMainWindowTemplate = 182;
 
 // Opens the start file (for an empty path the template document and catalog of
 // the program folder), runs the main window's loop until the program quits and

@@ -6,12 +6,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QTimer>
 #include <QWidget>
 #include <string>
 #include <vector>
 
+#include "platform/gui/dialog_window.h"
 #include "platform/os/hand_over_fixture.h"
 #include "platform/os/main_loop.h"
 #include "platform/os/open_file_hook.h"
@@ -65,6 +67,32 @@ TEST_F(AppMainRun, WithoutStartFileOpensTheTemplatesAndClosingTheWindowQuits) {
   EXPECT_EQ(QuitFlag.load(), 1);
   EXPECT_EQ(Opened(),
             (std::vector<std::string>{"0:/opt/vorlan/Template.vlx", "0:/opt/vorlan/Template.cat"}));
+}
+
+TEST_F(AppMainRun, TheMainWindowIsADialogWindowAndAltF4Quits) {
+  bool wasDialogWindow = false;
+  bool quitByKey = false;
+  QTimer guard;  // a broken table must not hang the test
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] { PostQuitMessage(); });
+  guard.start(3000);
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (!w->isVisible()) continue;
+      DialogWindow* window = DialogWindow::GetWindowObject(w);
+      wasDialogWindow = window && window->GetTemplate() == kMainWindowTemplate &&
+                        window->GetWindowId() > 0;
+      // Through the accelerator table: Alt+F4 is Quit.
+      QKeyEvent key(QEvent::KeyPress, Qt::Key_F4, Qt::AltModifier);
+      QCoreApplication::sendEvent(w, &key);
+      quitByKey = QuitFlag.load() == 1;
+    }
+  });
+  AppMain("/tmp/a.vlx");
+  EXPECT_TRUE(wasDialogWindow);
+  EXPECT_TRUE(quitByKey);
+  EXPECT_EQ(QuitFlag.load(), 1);
+  EXPECT_EQ(VisibleWindows(), 0);
 }
 
 // The vorlan program beside this test.

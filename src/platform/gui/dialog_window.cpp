@@ -5,6 +5,8 @@
 #include <QCursor>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
 #include <QTimerEvent>
 #include <algorithm>
 #include <cstring>
@@ -92,7 +94,7 @@ QWidget* DialogWindow::Open() {
   return CreateFromTemplate();
 }
 
-QWidget* DialogWindow::CreateFromTemplate() {
+QWidget* DialogWindow::CreateFromTemplate(bool* created) {
   InstallWindowLayer();
   originX_ = originY_ = 0;
   clipX_ = clipY_ = clipWidth_ = clipHeight_ = 0;
@@ -103,6 +105,7 @@ QWidget* DialogWindow::CreateFromTemplate() {
     return nullptr;
   }
   auto* widget = new DialogWidget(this, parentHandle_, *dialog);
+  if (created) *created = true;
   Start(widget);
   if (!handle_) return nullptr;
   if (dialog->id == kPaletteTemplate) widget->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -122,7 +125,20 @@ void DialogWindow::Start(DialogWidget* widget) {
   }
   widget->SetStarted();
   // Refused at the start: the window goes without asking CanClose.
-  if (!InitValues() && handle_ == widget) Finish(true);
+  if (!InitValues() && handle_ == widget) {
+    Finish(true);
+    return;
+  }
+  OfferLargestSize(widget);
+}
+
+void DialogWindow::OfferLargestSize(DialogWidget* widget) {
+  QScreen* screen = widget->screen();
+  if (!screen) return;
+  const QSize around(0, widget->MenuBar() ? widget->MenuBar()->sizeHint().height() : 0);
+  int32_t width = screen->availableGeometry().width() - around.width();
+  int32_t height = screen->availableGeometry().height() - around.height();
+  if (MinMax(&width, &height)) widget->setMaximumSize(width + around.width(), height + around.height());
 }
 
 int32_t DialogWindow::OpenModal(DialogWindow* parent) {
@@ -141,15 +157,14 @@ int32_t DialogWindow::OpenModal(DialogWindow* parent) {
   dialogFlag_ = 1;
   stack.Push(nullptr);
   const int32_t depth = stack.Depth();
-  if (!CreateFromTemplate()) {
-    stack.Pop();
-    return 0;
-  }
+  bool created = false;
+  CreateFromTemplate(&created);
+  // A window that InitValues refused still ran; a missing template did not.
   while (handle_ && !QuitFlag) MainLoopStep();
   if (handle_) Finish(true);  // the program quits: the dialog goes with it
   // Runs nested in hooks ended before this one returns, so the entry is ours.
   if (stack.Depth() == depth) stack.Pop();
-  return 1;
+  return created ? 1 : 0;
 }
 
 void DialogWindow::Close() {

@@ -39,8 +39,9 @@ class DialogWindow : public WindowEventTarget {
   // Opens modeless; an open window comes to the front. Null while quitting or
   // when the template does not exist ("Unable to open window!").
   virtual QWidget* Open();
-  // Runs the window as a modal dialog until it closes: 1 when it ran, 0 while
-  // quitting, for a missing template, or when modal runs already nest 10 deep.
+  // Runs the window as a modal dialog until it closes: 1 when it ran (also
+  // when InitValues refused at once), 0 while quitting, for a missing
+  // template, or when modal runs already nest 10 deep.
   virtual int32_t OpenModal(DialogWindow* parent);
   // Asks the window to close (CanClose may refuse unless the program quits).
   virtual void Close();
@@ -150,8 +151,11 @@ class DialogWindow : public WindowEventTarget {
   friend void PostWindowUpdate(DialogWindow* window, int32_t code, int32_t value);
   friend void HandleWindowUpdate(DialogWindow* window, int32_t code);
 
-  QWidget* CreateFromTemplate();
+  // created: set when the template existed and the widget was made.
+  QWidget* CreateFromTemplate(bool* created = nullptr);
   void Start(DialogWidget* widget);
+  // The largest client size goes to MinMax, which may lower it.
+  void OfferLargestSize(DialogWidget* widget);
   // The close message: CanClose (unless quitting), then the window goes.
   void CloseRequested();
   // Unregisters and unbinds; ends the widget unless it is already going.

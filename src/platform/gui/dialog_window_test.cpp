@@ -109,8 +109,10 @@ TEST_F(DialogWindowTest, ATemplateWithControlsMakesADialogAndFillsItsComboBoxes)
   EXPECT_GE(dialog.Count("DrawItem 1009"), 1);
 
   RecordingWindow drawn(kDrawnTemplate);
+  drawn.largestWidth = 300;
   ASSERT_NE(drawn.Open(), nullptr);
   EXPECT_EQ(drawn.IsDialog(), 0);
+  EXPECT_EQ(drawn.GetHwnd()->maximumWidth(), 300);
 }
 
 TEST_F(DialogWindowTest, AWindowWithoutControlsPaintsThroughItsHooksAndNeverErases) {
@@ -333,6 +335,9 @@ TEST_F(DialogWindowTest, InitValuesRefusingClosesTheWindowAtOnce) {
   EXPECT_EQ(window.Open(), nullptr);
   EXPECT_FALSE(window.IsOpen());
   EXPECT_EQ(window.GetWindowId(), 0);
+  EXPECT_EQ(window.OpenModal(nullptr), 1);  // the dialog ran, if briefly
+  EXPECT_FALSE(window.IsOpen());
+  EXPECT_EQ(window.Count("CanClose"), 0);
 }
 
 TEST_F(DialogWindowTest, ABusyWindowQueuesAClickAndABusyDialogDropsIt) {
@@ -396,10 +401,17 @@ TEST_F(DialogWindowTest, AModalRunEatsClicksOnOtherWindowsAndAnswersOne) {
   RecordingWindow dialog(kEveryControlTemplate);
   int depthInside = -1;
   bool modalWasDialog = false;
+  QWidget* activeAfter = nullptr;
+  QWidget* dialogWidget = nullptr;
   QTimer::singleShot(0, [&] {
     depthInside = GetModalStack().Depth();
     modalWasDialog = GetModalStack().Top()->modal == dialog.GetHwnd();
+    dialogWidget = dialog.GetHwnd();
     SendMouse(ClientOf(other), QEvent::MouseButtonPress, QPoint(10, 10));
+    // Activating the other window hands activation back to the dialog.
+    other.GetHwnd()->activateWindow();
+    Settle();
+    activeAfter = QApplication::activeWindow();
     SendMouse(ClientOf(dialog), QEvent::MouseButtonPress,
               QPoint(ClientOf(dialog)->width() - 3, ClientOf(dialog)->height() - 3));
     dialog.SendCommand(2);
@@ -407,6 +419,7 @@ TEST_F(DialogWindowTest, AModalRunEatsClicksOnOtherWindowsAndAnswersOne) {
   EXPECT_EQ(dialog.OpenModal(&other), 1);
   EXPECT_EQ(depthInside, 1);
   EXPECT_TRUE(modalWasDialog);
+  EXPECT_EQ(activeAfter, dialogWidget);
   EXPECT_EQ(other.mouseDowns, 0);
   EXPECT_EQ(dialog.mouseDowns, 1);
   EXPECT_FALSE(dialog.IsOpen());

@@ -75,6 +75,12 @@ class RecordingWindow : public DialogWindow {
     return 1;
   }
   int32_t nestedTranslate = -1;
+  int32_t largestWidth = 0;  // MinMax lowers the largest client width to this
+  int32_t MinMax(int32_t* maxWidth, int32_t*) override {
+    if (!largestWidth) return 0;
+    *maxWidth = largestWidth;
+    return 1;
+  }
   int32_t KeyDown(int32_t key) override {
     Add("KeyDown " + std::to_string(key));
     return 1;
