@@ -10,6 +10,7 @@ class DialogWindow;
 class MovieWriter;
 class PixelSpan;
 class RenderImage;
+struct Vector;
 
 // Memory tags of picture blocks.
 inline constexpr int32_t kTagDepthBuffer = 12001;
@@ -70,11 +71,55 @@ class Bitmap {
   virtual void CopyToClipboard(DialogWindow* window);
   virtual int32_t CopyTo(Bitmap* destination);
 
+  // Drawing (bitmap_drawing.cpp). Pixels and lines outside the picture are
+  // refused whole, rectangles when a corner lies outside.
+  // This picture scaled into the whole destination, aspect kept, centred on
+  // black; brightness 256 keeps the colours.
+  virtual void ScaleInto(Bitmap* destination, int32_t brightness, bool filter);
+  // The whole source stretched over columns x1..x2-1 and rows y1..y2-1; the
+  // part outside this bitmap is not drawn. 0 when nothing could be drawn.
+  virtual int32_t DrawScaled(Bitmap* source, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  virtual void SetPen(int32_t r, int32_t g, int32_t b);
+  // Corners inclusive; a background picture is stretched over (bx1, by1, bx2, by2).
+  virtual void FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t r, int32_t g,
+                        int32_t b, Bitmap* background, int32_t bx1, int32_t by1, int32_t bx2,
+                        int32_t by2);
+  virtual void Clear(int32_t r, int32_t g, int32_t b);
+  // In the pen colour.
+  virtual void PlotPixel(int32_t x, int32_t y);
+  virtual void SetPixel(int32_t x, int32_t y, int32_t r, int32_t g, int32_t b);
+  // Black outside the picture.
+  virtual void GetRgb(int32_t x, int32_t y, int16_t* r, int16_t* g, int16_t* b);
+  // Components 0..1.
+  virtual void GetColor(Vector* out, int32_t x, int32_t y);
+  virtual void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  // Alpha channels 1..4: 8-bit render images of the picture's size.
+  virtual int32_t AddChannel(int32_t value);
+  virtual void FreeChannel(int32_t n);
+  virtual void GetChannelPixel(int32_t n, int32_t x, int32_t y, uint8_t* out);
+  // 32-bit pictures also get the value in the pixel's fourth byte.
+  virtual void SetChannelPixel(int32_t n, int32_t x, int32_t y, int32_t value);
+  // As a TIFF picture: 1, 0, or -1 for a missing channel.
+  virtual int32_t SaveChannel(int32_t n, const char* path);
+  // The first channel whose value is not 0; 0 for none.
+  virtual int32_t FirstChannel();
+
   virtual int32_t HasZBuffer();
   virtual int32_t* GetZBuffer();
   // A new cleared depth buffer of the picture's size; 0 without memory.
   virtual int32_t AddZBuffer();
   virtual int32_t FreeZBuffer();
+  // Corners inclusive; all four 0 mean the whole buffer.
+  virtual void ClearZBuffer(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  // Depth-tested drawing in the pen colour; smaller depths are nearer.
+  virtual void SetZPixel(int32_t x, int32_t y, int32_t z);
+  virtual void LineZ(int32_t x1, int32_t y1, int32_t z1, int32_t x2, int32_t y2, int32_t z2);
+  // Triangle fans (P0, Pi, Pi+1) of count points; colours 0..1, texture
+  // coordinates (u, v) in the first two components.
+  virtual void PolygonFlat(const Vector* points, const Vector& color, int32_t count);
+  virtual void PolygonGouraud(const Vector* points, const Vector* colors, int32_t count);
+  virtual void PolygonTextured(const Vector* points, const Vector* colors, const Vector* texels,
+                               int32_t count);
 
   // Frame and primitive brackets of the OpenGL surface; nothing here.
   virtual void BeginFrame();
@@ -83,6 +128,8 @@ class Bitmap {
   virtual void EndFrame();
   virtual void BeginPrimitive(int32_t kind);
   virtual void EndPrimitive();
+  // The texture of the textured triangles.
+  virtual void SetTexture(Bitmap* texture);
 
   // Destroys the old writer and makes the one of the depth: 1, 0 without memory.
   int32_t SelectPixelSpan();
@@ -107,6 +154,9 @@ class Bitmap {
   // keeps the depth-buffer presence, selects the writer. 1, or 0 (freed).
   int32_t AdoptDib(uint8_t* block);
   void FreeChannels();
+  bool Inside(int32_t x, int32_t y) const;
+  // Channel n when it holds a picture, else null.
+  Channel* ChannelOf(int32_t n);
   void FreeWriter();
 };
 

@@ -16,6 +16,8 @@ class RenderImage : public Bitmap {
   // is negative or beyond 2^30 bytes.
   virtual int32_t Init(int32_t width, int32_t height, int32_t bits, int32_t reserved);
   void Free() override;
+  // Bitmap's Clear(r, g, b) stays reachable beside the byte clear.
+  using Bitmap::Clear;
   virtual void Clear();
   virtual void SetUserValue(int32_t value);
   // Outside the image the cursor goes to the first pixel.

@@ -20,6 +20,7 @@
 #include "platform/os/registry.h"
 #include "platform/os/script_pool.h"
 #include "platform/os/thread.h"
+#include "platform/pictures/picture_registry.h"
 
 namespace vorlan {
 
@@ -47,6 +48,7 @@ void StartTimer() { StartTickTimer(); }
 void KillTimer() { StopTickTimer(); }
 void SetQuitFlag() { QuitFlag = 1; }
 void InitMemoryStep() { InitMemory(); }
+void InitPictureFormatsStep() { InitPictureFormats(); }
 void RegisterFileAssociationStep() { RegisterFileAssociation(); }
 
 struct Step {
@@ -61,7 +63,7 @@ Step startSteps[] = {
     {"InitThreads", InitThreads},
     {"InitMemory", InitMemoryStep},
     {"InitDisplay", InitDisplay},
-    {"InitPictureFormats", nullptr},
+    {"InitPictureFormats", InitPictureFormatsStep},
     {"InitBubbleHelp", nullptr},
     {"InitScriptSystem", InitScriptPool},
     {"StartTimer", StartTimer},

@@ -1,8 +1,13 @@
 #pragma once
 // Small DIBs for the picture tests: 24-bit pixels addressed in stored rows
 // (bottom picture row first), released at the end of the scope.
+#include <stdlib.h>
+
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "platform/bitmaps/dib.h"
 #include "platform/os/memory.h"
@@ -48,5 +53,23 @@ inline DibPtr FlatDib(int32_t width, int32_t height, Rgb c) {
     for (int32_t x = 0; x < width; ++x) SetDibRgb(dib.get(), x, y, c);
   return dib;
 }
+
+// A private folder for one test, removed with everything in it.
+struct PictureTempFolder {
+  std::string path;
+  PictureTempFolder() {
+    char pattern[] = "/tmp/vorlan-pictures-XXXXXX";
+    path = mkdtemp(pattern) ? pattern : "";
+  }
+  ~PictureTempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  std::string File(const std::string& name, const std::string& bytes) const {
+    const std::string file = path + "/" + name;
+    std::ofstream(file, std::ios::binary) << bytes;
+    return file;
+  }
+};
 
 }  // namespace vorlan
