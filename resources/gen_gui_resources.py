@@ -9,6 +9,8 @@ dialog font's average character):
     dialog <id> "<title>" [font=<points>] [size=<w>,<h>] [menu=<id>]
     row
     <kind> <id or -> ["<text>"] [w=<n>] [h=<n>] [at=<x>,<y>] [group] [default] [vertical]
+The text follows the id for buttons, check boxes, radio buttons, static and
+hidden texts and group boxes, and only for them.
     end
 Controls flow left to right in their row; the k-th control of every row shares
 column k, whose width is the widest of them. "at" places a control outside the
@@ -29,7 +31,7 @@ import shlex
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from gen_resources import c_literal  # noqa: E402
+from gen_resources import c_literal, write_if_changed  # noqa: E402
 
 # Kind numbers shared with platform/gui/dialog_template.h.
 CONTROL_KINDS = {
@@ -37,6 +39,8 @@ CONTROL_KINDS = {
     "slider": 7, "group": 8, "list": 9, "owner": 10, "hidden": 11,
 }
 CONTROL_FLAGS = {"group": 1, "default": 2, "vertical": 4}
+# Kinds whose third word is their text.
+TEXT_KINDS = {"button", "check", "radio", "static", "group", "hidden"}
 HIDDEN_ID_OFFSET = 4000  # the list of combo box n is the hidden text n + 4000
 
 MOD_ALT, MOD_CTRL, MOD_SHIFT = 1, 2, 4
@@ -84,6 +88,20 @@ def virtual_key(name, where):
     if upper in named:
         return named[upper]
     raise Fail(f"{where}: unknown key {name!r}")
+
+
+def apply_options(record, words, parsers, flags, where, what):
+    """key=value options go through parsers {key: (field, parse)} into record;
+    bare flags {name: bit} are or-ed into record["flags"]."""
+    for option in words:
+        key, _, value = option.partition("=")
+        if option in flags:
+            record["flags"] |= flags[option]
+        elif key in parsers and value:
+            field, parse = parsers[key]
+            record[field] = parse(value, where)
+        else:
+            raise Fail(f"{where}: unknown {what} option {option!r}")
 
 
 def tokens(line, where):
@@ -149,16 +167,8 @@ class Compiler:
         record = {"id": ident, "title": encode(words[2], where), "font": 8,
                   "size": (0, 0), "menu": 0, "controls": [], "row": -1,
                   "ended": False}
-        for option in words[3:]:
-            key, _, value = option.partition("=")
-            if key == "font":
-                record["font"] = number(value, where)
-            elif key == "size":
-                record["size"] = pair(value, where)
-            elif key == "menu":
-                record["menu"] = number(value, where)
-            else:
-                raise Fail(f"{where}: unknown dialog option {option!r}")
+        apply_options(record, words[3:], {"font": ("font", number), "size": ("size", pair),
+                                          "menu": ("menu", number)}, {}, where, "dialog")
         self.dialogs[ident] = record
         self.block = ("dialog", record)
 
@@ -191,21 +201,13 @@ class Compiler:
         control = {"id": ident, "kind": kind, "flags": 0, "text": b"",
                    "row": max(record["row"], 0), "at": (-1, -1), "w": 0, "h": 0}
         rest = words[2:]
-        if rest and "=" not in rest[0] and rest[0] not in CONTROL_FLAGS:
+        if head in TEXT_KINDS:
+            if not rest:
+                raise Fail(f"{where}: {head} needs its text")
             control["text"] = encode(rest[0], where)
             rest = rest[1:]
-        for option in rest:
-            key, _, value = option.partition("=")
-            if option in CONTROL_FLAGS:
-                control["flags"] |= CONTROL_FLAGS[option]
-            elif key == "w":
-                control["w"] = number(value, where)
-            elif key == "h":
-                control["h"] = number(value, where)
-            elif key == "at":
-                control["at"] = pair(value, where)
-            else:
-                raise Fail(f"{where}: unknown control option {option!r}")
+        apply_options(control, rest, {"w": ("w", number), "h": ("h", number), "at": ("at", pair)},
+                      CONTROL_FLAGS, where, "control")
         if head != "hidden" and record["row"] < 0 and control["at"] == (-1, -1):
             raise Fail(f"{where}: control before the first 'row'")
         record["controls"].append(control)
@@ -331,13 +333,7 @@ def main():
         compiler.check()
     except Fail as e:
         sys.exit(str(e))
-    text = emit(compiler)
-    if os.path.exists(out_path):
-        with open(out_path, encoding="utf-8") as f:
-            if f.read() == text:
-                return
-    with open(out_path, "w", encoding="utf-8") as f:
-        f.write(text)
+    write_if_changed(out_path, emit(compiler))
 
 
 if __name__ == "__main__":

@@ -123,7 +123,8 @@ class TemplateCompiler : public ::testing::Test {
 };
 
 TEST_F(TemplateCompiler, AcceptsGoodFilesAndRefusesFaults) {
-  EXPECT_TRUE(Compiles("dialog 5 \"T\"\nrow\n button 1 \"OK\"\n combo 10\n hidden 4010 \"a|b\"\nend\n"
+  EXPECT_TRUE(Compiles("dialog 5 \"T\"\nrow\n button 1 \"OK\"\n combo 10\n hidden 4010 \"a|b\"\n"
+                       " static - \"x = y\"\n static - \"default\"\nend\n"
                        "menu 7\npopup \"F\"\n item 1 \"x\"\nend\n"
                        "accelerators 240\nCtrl+S 40005\n"));
   struct Case {
@@ -137,6 +138,7 @@ TEST_F(TemplateCompiler, AcceptsGoodFilesAndRefusesFaults) {
       {"no end", "dialog 5 \"T\"\nrow\n edit 10\n"},
       {"id outside 16 bits", "dialog 70000 \"T\"\nend\n"},
       {"button without id", "dialog 5 \"T\"\nrow\n button - \"B\"\nend\n"},
+      {"button without text", "dialog 5 \"T\"\nrow\n button 1\nend\n"},
       {"unknown option", "dialog 5 \"T\"\nrow\n edit 10 colour=red\nend\n"},
       {"menu item twice", "menu 7\npopup \"F\"\n item 1 \"x\"\n item 1 \"y\"\nend\n"},
       {"popup not closed", "menu 7\npopup \"F\"\n item 1 \"x\"\n"},

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -327,6 +328,27 @@ TEST_F(DialogWindowTest, CanCloseKeepsTheWindowUnlessTheProgramQuits) {
   // Nothing opens while the program quits.
   EXPECT_EQ(window.Open(), nullptr);
   EXPECT_EQ(window.OpenModal(nullptr), 0);
+}
+
+class PageWindow : public RecordingWindow {
+ public:
+  PageWindow() : RecordingWindow(kDropTargetTemplate) { pageFlag_ = 1; }
+};
+
+TEST_F(DialogWindowTest, APropertyPageIsNeitherRegisteredNorEndedByItsClose) {
+  RecordingWindow sheet(kDrawnTemplate);
+  ASSERT_NE(sheet.Open(), nullptr);
+  PageWindow page;
+  QPointer<QWidget> widget = page.OpenWithParent(&sheet);
+  ASSERT_FALSE(widget.isNull());
+  EXPECT_EQ(page.GetWindowId(), 0);
+  page.Close();
+  EXPECT_FALSE(page.IsOpen());
+  Settle();
+  EXPECT_FALSE(widget.isNull());  // its sheet ends it
+  sheet.Close();
+  Settle();
+  EXPECT_TRUE(widget.isNull());
 }
 
 TEST_F(DialogWindowTest, InitValuesRefusingClosesTheWindowAtOnce) {
