@@ -316,24 +316,29 @@ def emit(compiler):
     return "\n".join(out)
 
 
+def compile_files(paths):
+    """The generated source for the files; raises Fail on the first fault."""
+    compiler = Compiler()
+    for path in paths:
+        with open(path, encoding="utf-8") as f:
+            for number_, raw in enumerate(f, 1):
+                where = f"{path}:{number_}"
+                words = tokens(raw, where)
+                if words:
+                    compiler.line(words, where)
+        compiler.close_block(path)
+    compiler.check()
+    return emit(compiler)
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
-    out_path = sys.argv[1]
-    compiler = Compiler()
     try:
-        for path in sys.argv[2:]:
-            with open(path, encoding="utf-8") as f:
-                for number_, raw in enumerate(f, 1):
-                    where = f"{path}:{number_}"
-                    words = tokens(raw, where)
-                    if words:
-                        compiler.line(words, where)
-            compiler.close_block(path)
-        compiler.check()
+        text = compile_files(sys.argv[2:])
     except Fail as e:
         sys.exit(str(e))
-    write_if_changed(out_path, emit(compiler))
+    write_if_changed(sys.argv[1], text)
 
 
 if __name__ == "__main__":

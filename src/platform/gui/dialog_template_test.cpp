@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace vorlan {
 namespace {
@@ -96,42 +97,57 @@ TEST(DialogTemplate, DialogUnitsScaleWithTheFont) {
   EXPECT_EQ(pixels.height, 94);  // 93.75 rounded
 }
 
-// The build's template compiler, run on a small file: it must refuse faults.
+// The build's template compiler must refuse faults. All cases go through one
+// run of it, which prints 1 for each file it accepts and 0 for each it refuses.
 class TemplateCompiler : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    input = std::string(dir) + "/in.txt";
-    output = std::string(dir) + "/out.cpp";
-  }
+  void SetUp() override { ASSERT_NE(mkdtemp(dir), nullptr); }
   void TearDown() override {
-    unlink(input.c_str());
-    unlink(output.c_str());
+    for (const std::string& f : files) unlink(f.c_str());
+    unlink(Result().c_str());
     rmdir(dir);
   }
-  // True when the compiler accepts the text.
-  bool Compiles(const std::string& text) {
-    std::ofstream(input) << text;
-    unlink(output.c_str());
-    const std::string command = "python3 " VORLAN_SOURCE_DIR "/resources/gen_gui_resources.py " +
-                                output + " " + input + " 2>/dev/null";
-    return std::system(command.c_str()) == 0 && access(output.c_str(), F_OK) == 0;
+  std::string Result() const { return std::string(dir) + "/result"; }
+
+  // One character per text: '1' accepted, '0' refused.
+  std::string Compile(const std::vector<std::string>& texts) {
+    std::string list;
+    for (size_t i = 0; i < texts.size(); ++i) {
+      files.push_back(std::string(dir) + "/case" + std::to_string(i) + ".txt");
+      std::ofstream(files.back()) << texts[i];
+      list += "'" + files.back() + "',";
+    }
+    const std::string script =
+        "import sys; sys.path.insert(0, '" VORLAN_SOURCE_DIR "/resources'); "
+        "import gen_gui_resources as g\n"
+        "out = ''\n"
+        "for p in [" + list + "]:\n"
+        "    try:\n"
+        "        g.compile_files([p]); out += '1'\n"
+        "    except g.Fail:\n"
+        "        out += '0'\n"
+        "open('" + Result() + "', 'w').write(out)\n";
+    const std::string command = "python3 -c \"" + script + "\"";
+    if (std::system(command.c_str()) != 0) return "python failed";
+    std::ifstream in(Result());
+    std::string result;
+    std::getline(in, result);
+    return result;
   }
 
   char dir[32] = "/tmp/vorlan-tmpl-XXXXXX";
-  std::string input, output;
+  std::vector<std::string> files;
 };
 
 TEST_F(TemplateCompiler, AcceptsGoodFilesAndRefusesFaults) {
-  EXPECT_TRUE(Compiles("dialog 5 \"T\"\nrow\n button 1 \"OK\"\n combo 10\n hidden 4010 \"a|b\"\n"
-                       " static - \"x = y\"\n static - \"default\"\nend\n"
-                       "menu 7\npopup \"F\"\n item 1 \"x\"\nend\n"
-                       "accelerators 240\nCtrl+S 40005\n"));
   struct Case {
     const char* what;
     const char* text;
   };
-  const Case faults[] = {
+  const Case cases[] = {
+      {"good", "dialog 5 \"T\"\nrow\n button 1 \"OK\"\n combo 10\n hidden 4010 \"a|b\"\n"
+               " static - \"x = y\"\n static - \"default\"\nend\n"
+               "menu 7\npopup \"F\"\n item 1 \"x\"\nend\naccelerators 240\nCtrl+S 40005\n"},
       {"unknown control kind", "dialog 5 \"T\"\nrow\n knob 10\nend\n"},
       {"control id twice", "dialog 5 \"T\"\nrow\n edit 10\n button 10 \"B\"\nend\n"},
       {"dialog id twice", "dialog 5 \"T\"\nend\ndialog 5 \"U\"\nend\n"},
@@ -147,7 +163,13 @@ TEST_F(TemplateCompiler, AcceptsGoodFilesAndRefusesFaults) {
       {"key twice", "accelerators 240\nCtrl+S 1\nCtrl+S 2\n"},
       {"text outside 1252", "dialog 5 \"\u0416\"\nend\n"},
   };
-  for (const Case& c : faults) EXPECT_FALSE(Compiles(c.text)) << c.what;
+  std::vector<std::string> texts;
+  for (const Case& c : cases) texts.push_back(c.text);
+  const std::string result = Compile(texts);
+  ASSERT_EQ(result.size(), std::size(cases)) << result;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(result[i], i == 0 ? '1' : '0') << cases[i].what;
+  }
 }
 
 }  // namespace
