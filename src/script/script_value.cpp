@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "platform/math/vector.h"
 #include "platform/os/c_locale.h"
 #include "script/script_blocks.h"
 #include "script/script_interface.h"
@@ -116,6 +117,15 @@ void ScriptValue::SetVector(float x, float y, float z) {
   w1 = FloatToWord(x);
   w2 = FloatToWord(y);
   w3 = FloatToWord(z);
+}
+
+void ScriptValue::SetVector(const Vector& v) { SetVector(v.x, v.y, v.z); }
+
+Vector* ScriptValue::GetVector(Vector* out, int32_t* error) const {
+  float c[3];
+  GetVector(c, error);
+  *out = Vector(c[0], c[1], c[2]);
+  return out;
 }
 
 void ScriptValue::SetPointer(void* pointer) {

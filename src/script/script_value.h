@@ -12,6 +12,7 @@ namespace vorlan {
 
 class ScriptEngine;
 struct ScriptValue;
+struct Vector;
 struct ScriptHeapBlock;
 struct ScriptStringBlock;
 struct ScriptBytesBlock;
@@ -64,6 +65,7 @@ struct ScriptValue {
   void SetFloat(float f);
   void SetVector(const float v[3]);
   void SetVector(float x, float y, float z);
+  void SetVector(const Vector& v);
   void SetString(const ScriptStringBlock* block) { SetBlock(SV_STRING, block); }
   void SetBytes(const ScriptBytesBlock* block) { SetBlock(SV_BYTES, block); }
   void SetArray(const ScriptArrayBlock* block) { SetBlock(SV_ARRAY, block); }
@@ -78,6 +80,7 @@ struct ScriptValue {
   int32_t GetLong(int32_t* error = nullptr) const;
   double GetFloat(int32_t* error = nullptr) const;
   float* GetVector(float out[3], int32_t* error = nullptr) const;
+  Vector* GetVector(Vector* out, int32_t* error = nullptr) const;
   void* GetPointer(int32_t* error = nullptr) const;
   ScriptObjectBlock* GetObject(int32_t* error = nullptr) const;
   ScriptValue* GetObjectClass(int32_t* error = nullptr) const;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/math/vector.h"
 #include "script/script_blocks.h"
 #include "script/script_interface.h"
 #include "script/script_test_fixture.h"
@@ -68,6 +69,20 @@ TEST(ScriptValue, ConversionsAndErrors) {
   EXPECT_TRUE(Long(4).IsType(SV_NUMBER));
   EXPECT_TRUE(Float(4).IsType(SV_NUMBER));
   EXPECT_FALSE(Vec(1, 1, 1).IsType(SV_NUMBER));
+}
+
+TEST(ScriptValue, PlatformVectors) {
+  ScriptValue v{};
+  v.SetVector(Vector(1, -2, 3.5f));
+  Vector out;
+  int32_t error = 5;
+  v.GetVector(&out, &error);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(out.y, -2.0f);
+  EXPECT_EQ(out.z, 3.5f);
+  Long(1).GetVector(&out, &error);
+  EXPECT_EQ(error, -1);
+  EXPECT_EQ(out.x, 0.0f);
 }
 
 TEST(ScriptValue, SettersKeepWordsTwoAndThree) {
