@@ -33,6 +33,23 @@ bool Is24Bit(const uint8_t* dib) {
   return dib && DibBitCount(dib) == 24 && DibTotalSize(dib) > 0;
 }
 
+// Every pixel of a 24-bit DIB into the target of the same size, row by row.
+template <class Convert>
+void ConvertPixels(const uint8_t* source, uint8_t* target, Convert convert) {
+  const int32_t width = DibWidth(source);
+  const int32_t height = DibHeight(source);
+  const int32_t sourceRow = DibRowSize(source);
+  const int32_t targetRow = DibRowSize(target);
+  const int32_t targetBytes = DibBitCount(target) / 8;
+  const uint8_t* in = DibBits(source);
+  uint8_t* out = DibPixelData(target);
+  for (int32_t y = 0; y < height; ++y) {
+    const uint8_t* from = in + int64_t(y) * sourceRow;
+    uint8_t* to = out + int64_t(y) * targetRow;
+    for (int32_t x = 0; x < width; ++x) convert(from + 3 * x, to + targetBytes * x);
+  }
+}
+
 }  // namespace
 
 void* PictureAlloc(int32_t size) { return MemAllocRaw(size, kTagPictureServices); }
@@ -41,17 +58,10 @@ void PictureFree(void** block) { MemFreePtr(block); }
 
 void DibInitHeaderEx(uint8_t* header, int32_t width, int32_t height, int32_t bitCount,
                      int32_t colors) {
-  DibSetLong(header, kDibSizeField, kDibHeaderBytes);
-  DibSetLong(header, kDibWidthField, width);
-  DibSetLong(header, kDibHeightField, height);
-  DibSetWord(header, kDibPlanesField, 1);
-  DibSetWord(header, kDibBitCountField, bitCount);
-  DibSetLong(header, kDibCompressionField, 0);
-  DibSetLong(header, kDibImageSizeField, int32_t(RowSize64(width, bitCount) * height));
+  DibInitHeader(width, height, bitCount, header);
   DibSetLong(header, kDibXResolutionField, kDibPixelsPerMetre);
   DibSetLong(header, kDibYResolutionField, kDibPixelsPerMetre);
   DibSetLong(header, kDibColorsUsedField, bitCount <= 8 ? colors : 0);
-  DibSetLong(header, kDibColorsImportantField, 0);
 }
 
 uint8_t* DibCreate(int32_t width, int32_t height, int32_t bitCount, int32_t colors) {
@@ -94,47 +104,27 @@ uint8_t* DibCopy(const uint8_t* dib) {
 
 uint8_t* DibToGrey(const uint8_t* dib) {
   if (!Is24Bit(dib)) return nullptr;
-  const int32_t width = DibWidth(dib);
-  const int32_t height = DibHeight(dib);
-  uint8_t* grey = DibCreate(width, height, 8, kMaxPaletteColors);
+  uint8_t* grey = DibCreate(DibWidth(dib), DibHeight(dib), 8, kMaxPaletteColors);
   if (!grey) return nullptr;
   for (int32_t i = 0; i < kMaxPaletteColors; ++i) {
     uint8_t* entry = grey + kDibHeaderBytes + 4 * i;
     entry[0] = entry[1] = entry[2] = uint8_t(i);
   }
-  const int32_t sourceRow = DibRowSize(dib);
-  const int32_t greyRow = DibRowSize(grey);
-  const uint8_t* source = DibBits(dib);
-  uint8_t* target = DibPixelData(grey);
-  for (int32_t y = 0; y < height; ++y) {
-    const uint8_t* in = source + int64_t(y) * sourceRow;
-    uint8_t* out = target + int64_t(y) * greyRow;
-    for (int32_t x = 0; x < width; ++x, in += 3) {
-      out[x] = uint8_t((77 * in[2] + 151 * in[1] + 28 * in[0]) >> 8);
-    }
-  }
+  ConvertPixels(dib, grey, [](const uint8_t* in, uint8_t* out) {
+    out[0] = uint8_t((77 * in[2] + 151 * in[1] + 28 * in[0]) >> 8);
+  });
   return grey;
 }
 
 uint8_t* DibTo15Bit(const uint8_t* dib) {
   if (!Is24Bit(dib)) return nullptr;
-  const int32_t width = DibWidth(dib);
-  const int32_t height = DibHeight(dib);
-  uint8_t* packed = DibCreate(width, height, 16, 0);
+  uint8_t* packed = DibCreate(DibWidth(dib), DibHeight(dib), 16, 0);
   if (!packed) return nullptr;
-  const int32_t sourceRow = DibRowSize(dib);
-  const int32_t packedRow = DibRowSize(packed);
-  const uint8_t* source = DibBits(dib);
-  uint8_t* target = DibPixelData(packed);
-  for (int32_t y = 0; y < height; ++y) {
-    const uint8_t* in = source + int64_t(y) * sourceRow;
-    uint8_t* out = target + int64_t(y) * packedRow;
-    for (int32_t x = 0; x < width; ++x, in += 3, out += 2) {
-      const int32_t word = (in[2] >> 3) << 10 | (in[1] >> 3) << 5 | in[0] >> 3;
-      out[0] = uint8_t(word);  // words are little-endian in a DIB
-      out[1] = uint8_t(word >> 8);
-    }
-  }
+  ConvertPixels(dib, packed, [](const uint8_t* in, uint8_t* out) {
+    const int32_t word = (in[2] >> 3) << 10 | (in[1] >> 3) << 5 | in[0] >> 3;
+    out[0] = uint8_t(word);  // words are little-endian in a DIB
+    out[1] = uint8_t(word >> 8);
+  });
   return packed;
 }
 
