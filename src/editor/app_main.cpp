@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include "animation/animation_types.h"
 #include "platform/gui/dialog_window.h"
 #include "platform/os/event_list.h"
 #include "platform/os/main_loop.h"
@@ -56,6 +57,7 @@ void AppMain(const char* startFile) {
   // Element types are bound to their ids before any document is read. A second
   // run in the same process finds them bound already.
   RegisterDataTagTypes();
+  RegisterAnimationTypes();
   InitEventList();
   AppWindow window;
   window.Open();

@@ -7,6 +7,7 @@
 #include "platform/math/rotation.h"
 #include "platform/os/debug_trace.h"
 #include "scene/index_selection.h"
+#include "scene/key.h"
 #include "scene/time.h"
 #include "scene/view_draw.h"
 
@@ -330,6 +331,15 @@ void SceneObject::InsertTrack(Track* track, int32_t first) {
 
 void SceneObject::KillAllTracks() {
   trackList_.Clear();
+}
+
+float SceneObject::GetVisibility(const Time& time) {
+  for (Track* track = GetFirstTrack(); track; track = track->GetNext()) {
+    if (track->GetType() != TRACK_VISIBILITY) continue;
+    float value[kMaxKeyValues];
+    return track->Evaluate(time, value) ? value[0] : 1.0f;
+  }
+  return 1.0f;
 }
 
 void SceneObject::SetName(const char* name) {

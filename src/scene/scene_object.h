@@ -159,6 +159,9 @@ class SceneObject : public TreeNode {
   // As the first track with the flag, else after the last.
   void InsertTrack(Track* track, int32_t first);
   void KillAllTracks();
+  // The first visibility track's value at the time; 1 without one or when it
+  // gives no value.
+  float GetVisibility(const Time& time);
 
   // Placement; position, scale, rotation and matrix setters change nothing while
   // the object carries a protection tag.
