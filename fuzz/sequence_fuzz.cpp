@@ -1,0 +1,111 @@
+// Arbitrary bytes as a sequence's stored form inside an own-format file; the
+// sequence read then goes into a track and is evaluated, its time curve mapped.
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "animation/animation_types.h"
+#include "platform/math/vector.h"
+#include "platform/os/file_table.h"
+#include "platform/os/type_registry.h"
+#include "scene/document.h"
+#include "scene/element_factories.h"
+#include "scene/file_header.h"
+#include "scene/file_reader.h"
+#include "scene/psr_key_data.h"
+#include "scene/scene_object.h"
+#include "scene/sequence.h"
+#include "scene/track.h"
+
+namespace {
+
+using namespace vorlan;
+
+class PlainObject : public SceneObject {
+ public:
+  int32_t GetType() override { return 5100; }
+};
+
+std::string FuzzPath() {
+  static std::string path;
+  if (path.empty()) {
+    char pattern[] = "/tmp/vorlan-sequencefuzz-XXXXXX";
+    if (!mkdtemp(pattern)) abort();
+    path = std::string(pattern) + "/input.vlx";
+  }
+  return path;
+}
+
+void PutLong(FILE* out, uint32_t value) {
+  const uint8_t bytes[4] = {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
+  std::fwrite(bytes, 1, 4, out);
+}
+
+void Exercise(Sequence* sequence, Track* track, float where) {
+  for (float f : {0.0f, 0.25f, where, 1.0f}) {
+    sequence->MapTimeCurve(f);
+    sequence->GetTimeCurveSlope(f);
+  }
+  if (!track->InsertSequence(sequence)) {
+    sequence->Delete(1);
+    return;
+  }
+  for (int i = 0; i < 2; ++i) {
+    Key* key = AllocKey(track);
+    if (!key) break;
+    PSRKeyData::Of(key)->value = Vector(float(i), where, 1.0f);
+    Time t = sequence->GetStart();
+    if (i) t = sequence->GetEnd();
+    key->SetTime(t);
+    if (!sequence->InsertKey(key)) key->Delete(1);
+  }
+  Time t;
+  t.SetSeconds(where);
+  Vector out;
+  track->Evaluate(t, &out.x);
+  Time::Add(t, t, sequence->GetEnd());
+  track->Evaluate(t, &out.x);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const int registered = (RegisterAnimationTypes(), 1);
+  (void)registered;
+  if (size < 1) return 0;
+  const int32_t level = int32_t(data[0] % 3) - 1;
+  const std::string path = FuzzPath();
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) return 0;
+  std::fwrite("RX50", 1, 4, out);
+  PutLong(out, uint32_t(size - 1));
+  std::fwrite("DOK5", 1, 4, out);
+  PutLong(out, 0);
+  std::fwrite(data + 1, 1, size - 1, out);
+  std::fclose(out);
+
+  Document document;
+  document.SetFps(int32_t(data[0]));
+  SceneObject* object = new (4714) PlainObject();
+  document.GetObjectList()->InsertFirst(object);
+  Track* track = AllocTrack(TRACK_POSITION);
+  if (!track) return 0;
+  object->InsertTrack(track, 0);
+  Sequence* sequence = AllocSequence(track);
+  if (!sequence) return 0;
+
+  FileReader stream;
+  FileHandle file = 0;
+  if (OpenChunkFileForReading(path.c_str(), kFormDocument, &stream, &file) == 0) {
+    sequence->ReadData(&stream, level);
+    FileClose(file);
+  }
+  float where = 0.5f;
+  if (size >= 5) std::memcpy(&where, data + size - 4, 4);
+  if (!(where > -1e6f && where < 1e6f)) where = 0.5f;
+  Exercise(sequence, track, where);
+  return 0;
+}
