@@ -221,6 +221,7 @@ TEST(ScriptSystem, StartHookRegistersLulal) {
   ScriptEngine without;
   ASSERT_EQ(without.Init(16), 1);
   EXPECT_EQ(FindScriptGlobal(&without, "lulal"), nullptr);
+  EXPECT_EQ(InternScriptName("finalize"), 2);  // a new table starts with the fixed numbers again
 }
 
 }  // namespace

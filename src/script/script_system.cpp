@@ -4,6 +4,7 @@
 
 #include "platform/os/startup.h"
 #include "platform/os/type_registry.h"
+#include "script/compile_script.h"
 #include "script/script_engine.h"
 #include "script/script_interface.h"
 #include "script/script_names.h"
@@ -31,6 +32,7 @@ int32_t ScriptStartHook(ScriptEngine* engine) { return RegisterScriptFunction(en
 int32_t InitScriptSystem() {
   // Interning the first name sets the table up with the four fixed numbers.
   if (InternScriptName("main") != 0) return 0;
+  if (!RegisterScriptFileType()) return 0;
   if (g_startHookId != 0) return 1;
   int16_t id = 0;
   if (!TypeRegistry::FreeId(&id)) return 0;
@@ -40,6 +42,7 @@ int32_t InitScriptSystem() {
 }
 
 void FreeScriptSystem() {
+  UnregisterScriptFileType();
   if (g_startHookId != 0) TypeRegistry::Remove(g_startHookId);
   g_startHookId = 0;
 }
