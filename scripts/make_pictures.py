@@ -170,9 +170,9 @@ def sphere(picture, cx, cy, radius, color, shine=0.6):
             lambert = max(0.0, dx * light[0] + dy * light[1] + dz * light[2])
             # Reflection of the light about the normal, seen from the front.
             r_z = 2 * lambert * dz - light[2]
-            spec = max(0.0, r_z) ** 24 * shine
+            highlight = max(0.0, r_z) ** 24 * shine
             shade = 0.18 + 0.82 * lambert
-            picture.rows[y][x] = tuple(clamp(c * shade + 255 * spec) for c in color)
+            picture.rows[y][x] = tuple(clamp(c * shade + 255 * highlight) for c in color)
 
 
 def gradient(picture, top, bottom):
