@@ -10,6 +10,7 @@
 
 #include "platform/os/c_locale.h"
 #include "platform/os/editor_switches.h"
+#include "script/compile_script.h"
 #include "script/script_interface.h"
 #include "script/script_interpreter.h"
 #include "script/script_native.h"
@@ -242,6 +243,7 @@ int32_t RegisterScriptLibrary(ScriptEngine* engine) {
          RegisterConstructedClass(engine, "bytes", BlobConstructor<SV_BYTES>) &&
          RegisterConstructedClass(engine, "string", BlobConstructor<SV_STRING>) &&
          RegisterConstructedClass(engine, "array", ArrayConstructor) && RegisterScriptFileClass(engine) &&
+         RegisterScriptFunction(engine, "SysCompileFile", SysCompileFile) &&
          RegisterScriptFunction(engine, "SysSetVorlanInfo", SetVorlanInfo);
 }
 

@@ -1,0 +1,205 @@
+#include "script/script_code_generator.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "script/script_blocks.h"
+#include "script/script_engine.h"
+#include "script/script_errors.h"
+#include "script/script_interface.h"
+#include "script/script_opcodes.h"
+#include "script/script_state.h"
+
+namespace vorlan {
+
+namespace {
+
+enum : int32_t {
+  kErrorMemory = 2,
+  kErrorCodeFull = 120,
+};
+
+bool IsBranch(int32_t opcode) {
+  return opcode == OP_BR || opcode == OP_BRT || opcode == OP_BRF || opcode == OP_TRY;
+}
+
+}  // namespace
+
+void ScriptCodeGenerator::Reset(ScriptState* s) {
+  state = s;
+  code = nullptr;
+  length = 0;
+  literals = lastLiteral = nullptr;
+  literalCount = 0;
+}
+
+void ScriptCodeGenerator::Begin() {
+  ScriptEngine* engine = state->handle;
+  if (code == nullptr)
+    code = static_cast<int16_t*>(engine->AllocMemory(int32_t(kScriptCodeWords * sizeof(int16_t))));
+  if (code == nullptr) RaiseCompileError(engine, kErrorMemory);
+  length = 0;
+}
+
+void ScriptCodeGenerator::End() {
+  FreeLiterals();
+  if (code != nullptr) state->handle->FreeMemory(code);
+  code = nullptr;
+  length = 0;
+}
+
+void ScriptCodeGenerator::StartFunction() {
+  FreeLiterals();
+  length = 0;
+}
+
+void ScriptCodeGenerator::FreeLiterals() {
+  ScriptEngine* engine = state ? state->handle : nullptr;
+  while (literals != nullptr) {
+    ScriptLiteralNode* next = literals->next;
+    if (engine) engine->FreeMemory(literals);
+    literals = next;
+  }
+  lastLiteral = nullptr;
+  literalCount = 0;
+}
+
+void ScriptCodeGenerator::Need(int32_t words) {
+  if (length + words > kScriptCodeWords) RaiseCompileError(state->handle, kErrorCodeFull);
+}
+
+void ScriptCodeGenerator::Emit(int32_t opcode) {
+  Need(1);
+  ScriptSourceFile& source = state->sources[state->currentSource];
+  if (opcode != OP_TSTA && state->lineInfo && source.lineChanged) {
+    source.lineChanged = 0;
+    Need(4);
+    code[length++] = OP_BREAK;
+    code[length++] = static_cast<int16_t>(state->currentSource);
+    code[length++] = static_cast<int16_t>(source.line);
+  }
+  code[length++] = static_cast<int16_t>(opcode);
+}
+
+int32_t ScriptCodeGenerator::EmitWord(int32_t word) {
+  Need(1);
+  code[length] = static_cast<int16_t>(word);
+  return length++;
+}
+
+void ScriptCodeGenerator::SetWord(int32_t position, int32_t word) {
+  if (position > 0 && position < length) code[position] = static_cast<int16_t>(word);
+}
+
+int32_t ScriptCodeGenerator::EmitJump(int32_t opcode, int32_t chain) {
+  Emit(opcode);
+  return EmitWord(chain);
+}
+
+void ScriptCodeGenerator::EmitJumpTo(int32_t opcode, int32_t target) {
+  Emit(opcode);
+  const int32_t at = EmitWord(0);
+  code[at] = static_cast<int16_t>(target - at);
+}
+
+void ScriptCodeGenerator::PatchChain(int32_t head, int32_t target) {
+  // Each placeholder holds the position of the previous one; 0 ends the chain.
+  // Offsets are stored at once, relative to the operand word.
+  while (head > 0 && head < length) {
+    const int32_t next = code[head];
+    code[head] = static_cast<int16_t>(target - head);
+    head = next;
+  }
+}
+
+void ScriptCodeGenerator::MarkLineChanged() { state->sources[state->currentSource].lineChanged = 1; }
+
+int32_t ScriptCodeGenerator::AddLiteral(const ScriptValue& value) {
+  const bool shared = value.type == SV_LONG || value.type == SV_FLOAT || value.type == SV_ENTRY;
+  int32_t number = 1;
+  if (shared) {
+    for (ScriptLiteralNode* node = literals; node != nullptr; node = node->next, ++number) {
+      const ScriptValue& v = node->value;
+      if (v.type != value.type) continue;
+      if (v.type == SV_FLOAT ? v.FloatAt(1) == value.FloatAt(1) : v.w1 == value.w1) return number;
+    }
+  }
+  // Literal numbers are operand words too.
+  if (literalCount + 1 >= kScriptCodeWords) RaiseCompileError(state->handle, kErrorCodeFull);
+  auto* node = static_cast<ScriptLiteralNode*>(state->handle->AllocMemory(sizeof(ScriptLiteralNode)));
+  if (node == nullptr) RaiseCompileError(state->handle, kErrorMemory);
+  node->next = nullptr;
+  node->value = value;
+  if (lastLiteral) lastLiteral->next = node;
+  else literals = node;
+  lastLiteral = node;
+  return ++literalCount;
+}
+
+int32_t ScriptCodeGenerator::AddStringLiteral(const char* text) {
+  // Collection is off while a declaration compiles: the block stays put.
+  ScriptValue value{};
+  value.SetString(state->heap.NewStringFromText(text));
+  return AddLiteral(value);
+}
+
+ScriptArrayBlock* ScriptCodeGenerator::BuildFunction() {
+  ScriptArrayBlock* function = state->heap.NewArray(int64_t(literalCount) + 1);
+  ScriptStringBlock* text = state->heap.NewString(int64_t(length) * 2);
+  std::memcpy(text->text, code, size_t(length) * 2);
+  function->items[0].SetString(text);
+  int32_t i = 1;
+  for (ScriptLiteralNode* node = literals; node != nullptr; node = node->next) function->items[i++] = node->value;
+  return function;
+}
+
+void ScriptCodeGenerator::ListFunction(const ScriptValue& function) {
+  if (function.type != SV_BYTECODE && function.type != SV_ARRAY) return;
+  auto* block = static_cast<ScriptArrayBlock*>(function.Block());
+  if (block == nullptr || block->count < 1 || block->items[0].type != SV_STRING) return;
+  const auto* text = static_cast<ScriptStringBlock*>(block->items[0].Block());
+  const int32_t words = text->length / 2;
+  auto word = [&](int32_t at) -> int32_t {
+    int16_t w = 0;
+    if (at < words) std::memcpy(&w, text->text + at * 2, sizeof w);
+    return w;
+  };
+
+  char line[kScriptTextBuffer + 64];
+  char value[kScriptTextBuffer];
+  for (int32_t pc = 0; pc < words;) {
+    const int32_t at = pc;
+    const int32_t opcode = word(pc++);
+    int n = std::snprintf(line, sizeof line, "%04x %04x ", unsigned(at), unsigned(opcode & 0xFFFF));
+    const ScriptOpcodeRow* row = FindScriptOpcode(opcode);
+    const int32_t operands = ScriptOpcodeOperands(opcode);
+    if (row == nullptr) {
+      std::snprintf(line + n, sizeof line - n, "      <UNKNOWN>\n");
+      pc += operands > 0 ? operands : 0;
+    } else if (row->format == OPFMT_NONE) {
+      std::snprintf(line + n, sizeof line - n, "                  %-6s\n", row->name);
+    } else if (row->format == OPFMT_ONE) {
+      const int32_t a = word(pc);
+      // A branch shows where it lands.
+      const int32_t shown = IsBranch(opcode) ? pc + a : a;
+      std::snprintf(line + n, sizeof line - n, "%04x           %-6s %04x\n", unsigned(a & 0xFFFF), row->name,
+                    unsigned(shown & 0xFFFF));
+      pc += 1;
+    } else if (row->format == OPFMT_TWO) {
+      const int32_t a = word(pc);
+      const int32_t b = word(pc + 1);
+      std::snprintf(line + n, sizeof line - n, "%04x %04x %-6s %04x %04x\n", unsigned(a & 0xFFFF),
+                    unsigned(b & 0xFFFF), row->name, unsigned(a & 0xFFFF), unsigned(b & 0xFFFF));
+      pc += 2;
+    } else {
+      const int32_t k = word(pc++);
+      value[0] = 0;
+      if (k >= 1 && k < block->count) FormatScriptValue(block->items[k], value);
+      std::snprintf(line + n, sizeof line - n, "%04x           %-6s %04x ; %s\n", unsigned(k & 0xFFFF), row->name,
+                    unsigned(k & 0xFFFF), value);
+    }
+    PrintScriptText(line);
+  }
+}
+
+}  // namespace vorlan

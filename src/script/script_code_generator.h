@@ -1,0 +1,75 @@
+#pragma once
+// The code half of the compiler: the code buffer of the function being
+// compiled, its literal list, jumps and their chains, line information, the
+// finished byte-code function and its listing. It knows opcodes, not grammar.
+#include <cstdint>
+
+#include "script/script_value.h"
+
+namespace vorlan {
+
+struct ScriptState;
+struct ScriptArrayBlock;
+
+// Code words of one function. Positions and branch offsets are 16-bit operand
+// words, so a function cannot grow past what a signed word reaches.
+constexpr int32_t kScriptCodeWords = 32767;
+
+// One literal of the function being compiled (private memory of the engine).
+struct ScriptLiteralNode {
+  ScriptLiteralNode* next;
+  ScriptValue value;
+};
+
+class ScriptCodeGenerator {
+ public:
+  // Binds to the state and clears everything (no memory is freed).
+  void Reset(ScriptState* state);
+  // Takes the code buffer for one compile; raises 2 when it cannot be had.
+  void Begin();
+  // Frees the code buffer and the literal list.
+  void End();
+  // Starts a new function: no code, no literals.
+  void StartFunction();
+
+  // Stores an opcode, first a BREAK with slot and line when line information
+  // is on and the current source line changed; raises 120 when full.
+  void Emit(int32_t opcode);
+  // Stores an operand word; answers its position.
+  int32_t EmitWord(int32_t word);
+  int32_t Here() const { return length; }
+  void SetWord(int32_t position, int32_t word);
+  // A jump whose target comes later, linked into chain (0: a new chain);
+  // answers the new chain head.
+  int32_t EmitJump(int32_t opcode, int32_t chain);
+  // A jump to a known position.
+  void EmitJumpTo(int32_t opcode, int32_t target);
+  // Lands every jump of the chain at target.
+  void PatchChain(int32_t head, int32_t target);
+  // Marks the current source line as changed (after a call), so the next
+  // instruction gets its own BREAK.
+  void MarkLineChanged();
+
+  // Literal numbers from 1. Longs, floats and references are shared with an
+  // equal literal already in the list; strings always get a new one.
+  int32_t AddLiteral(const ScriptValue& value);
+  int32_t AddStringLiteral(const char* text);
+
+  // The byte-code function: element 0 the code as a string, then the literals.
+  ScriptArrayBlock* BuildFunction();
+  // Prints one line per instruction through the console.
+  static void ListFunction(const ScriptValue& function);
+
+ private:
+  void Need(int32_t words);
+  void FreeLiterals();
+
+  ScriptState* state;
+  int16_t* code;
+  int32_t length;
+  ScriptLiteralNode* literals;
+  ScriptLiteralNode* lastLiteral;
+  int32_t literalCount;
+};
+
+}  // namespace vorlan

@@ -1,0 +1,341 @@
+// Statements of a function body and the byte code of each construct. The
+// three compile-time stacks say where break, continue and case may stand.
+#include "script/lexer.h"
+#include "script/script_compiler.h"
+#include "script/script_engine.h"
+#include "script/script_errors.h"
+#include "script/script_opcodes.h"
+#include "script/script_state.h"
+
+namespace vorlan {
+
+namespace {
+
+enum : int32_t {
+  kErrorInternal = 999,
+  kErrorNesting = 105,
+  kErrorBreak = 106,
+  kErrorContinue = 107,
+  kErrorCase = 108,
+  kErrorSwitch = 109,
+  kErrorVariables = 110,
+  kErrorCodeFull = 120,
+};
+
+constexpr int32_t kRefused = -1;
+
+}  // namespace
+
+void ScriptCompiler::Push(ScriptCompileStack& stack, int32_t value) {
+  if (stack.top >= kScriptNesting) Fail(kErrorNesting);
+  stack.items[stack.top++] = value;
+}
+
+int32_t ScriptCompiler::Pop(ScriptCompileStack& stack) {
+  if (stack.top <= 0) Fail(kErrorInternal);
+  return stack.items[--stack.top];
+}
+
+// The innermost entry; outside every construct nothing is allowed.
+int32_t& ScriptCompiler::Top(ScriptCompileStack& stack) {
+  static thread_local int32_t refused;
+  refused = kRefused;
+  return stack.top > 0 ? stack.items[stack.top - 1] : refused;
+}
+
+void ScriptCompiler::CompileStatement(bool inSwitch) {
+  const int32_t token = Next();
+  switch (token) {
+    case ';':
+      return;
+    case '{':
+      CompileBlock(false);
+      return;
+    case TOKEN_VAR:
+      if (inSwitch) Fail(kErrorVariables);
+      CompileLocals();
+      return;
+    case TOKEN_IF:
+      CompileIf();
+      return;
+    case TOKEN_WHILE:
+      CompileWhile();
+      return;
+    case TOKEN_DO:
+      CompileDo();
+      return;
+    case TOKEN_FOR:
+      CompileFor();
+      return;
+    case TOKEN_SWITCH:
+      CompileSwitch();
+      return;
+    case TOKEN_CASE:
+      CompileCase();
+      return;
+    case TOKEN_DEFAULT:
+      CompileDefault();
+      return;
+    case TOKEN_TRY:
+      CompileTry();
+      return;
+    case TOKEN_RETURN:
+      CompileReturn();
+      return;
+    case TOKEN_BREAK: {
+      // A following ';' is read as an empty statement.
+      int32_t& chain = Top(breakStack);
+      if (chain == kRefused) Fail(kErrorBreak);
+      chain = code.EmitJump(OP_BR, chain);
+      return;
+    }
+    case TOKEN_CONTINUE: {
+      const int32_t target = Top(continueStack);
+      if (target == kRefused) Fail(kErrorContinue);
+      code.EmitJumpTo(OP_BR, target);
+      return;
+    }
+    default: {
+      lexer->PushBack(token);
+      ScriptLValue value = CompileComma();
+      Load(value);
+      Expect(';');
+    }
+  }
+}
+
+// The '{' is read. Locals declared inside end with the block.
+void ScriptCompiler::CompileBlock(bool switchBody) {
+  ScriptNameNode* outer = locals;
+  if (!switchBody) Push(caseStack, kRefused);
+  int32_t token = Next();
+  if (token == '}') {
+    Emit(OP_NIL);
+  } else {
+    while (token != '}') {
+      if (token == TOKEN_EOF) FailExpected("}", token);
+      lexer->PushBack(token);
+      CompileStatement(switchBody);
+      token = Next();
+    }
+  }
+  if (!switchBody) Pop(caseStack);
+  FreeNames(locals, outer);
+}
+
+void ScriptCompiler::CompileLocals() {
+  for (;;) {
+    int32_t token = Next();
+    if (token != TOKEN_IDENT) FailExpected(GetScriptTokenName(TOKEN_IDENT), token);
+    // Visible locals, counted from the outermost, give the slot.
+    int32_t index = 0;
+    for (ScriptNameNode* n = locals; n != nullptr; n = n->next) ++index;
+    AddName(locals, lexer->text);
+    // The frame size is an operand word.
+    if (++localCount >= kScriptCodeWords) Fail(kErrorCodeFull);
+    token = Next();
+    if (token == '=') {
+      ScriptLValue value = CompileAssignment();
+      Load(value);
+      Emit(OP_SSET);
+      EmitWord(~index);
+      token = Next();
+    }
+    if (token == ',') continue;
+    if (token == ';') return;
+    FailExpected(";", token);
+  }
+}
+
+void ScriptCompiler::CompileCondition() {
+  Expect('(');
+  ScriptLValue value = CompileComma();
+  Load(value);
+  Expect(')');
+}
+
+void ScriptCompiler::CompileIf() {
+  Push(caseStack, kRefused);
+  CompileCondition();
+  const int32_t toElse = code.EmitJump(OP_BRF, 0);
+  CompileStatement(false);
+  const int32_t token = Next();
+  if (token == TOKEN_ELSE) {
+    const int32_t toEnd = code.EmitJump(OP_BR, 0);
+    PatchChain(toElse, code.Here());
+    CompileStatement(false);
+    PatchChain(toEnd, code.Here());
+  } else {
+    lexer->PushBack(token);
+    PatchChain(toElse, code.Here());
+  }
+  Pop(caseStack);
+}
+
+void ScriptCompiler::CompileWhile() {
+  Push(caseStack, kRefused);
+  const int32_t top = code.Here();
+  CompileCondition();
+  Push(breakStack, code.EmitJump(OP_BRF, 0));
+  Push(continueStack, top);
+  CompileStatement(false);
+  code.EmitJumpTo(OP_BR, top);
+  Pop(continueStack);
+  PatchChain(Pop(breakStack), code.Here());
+  Pop(caseStack);
+}
+
+// continue restarts the body without testing the condition.
+void ScriptCompiler::CompileDo() {
+  Push(caseStack, kRefused);
+  const int32_t top = code.Here();
+  Push(breakStack, 0);
+  Push(continueStack, top);
+  CompileStatement(false);
+  const int32_t token = Next();
+  if (token != TOKEN_WHILE) FailExpected(GetScriptTokenName(TOKEN_WHILE), token);
+  CompileCondition();
+  code.EmitJumpTo(OP_BRT, top);
+  Expect(';');
+  Pop(continueStack);
+  PatchChain(Pop(breakStack), code.Here());
+  Pop(caseStack);
+}
+
+void ScriptCompiler::CompileFor() {
+  Expect('(');
+  if (Peek() != ';') {
+    ScriptLValue init = CompileComma();
+    Load(init);
+  }
+  Expect(';');
+  const int32_t test = code.Here();
+  if (Peek() != ';') {
+    ScriptLValue condition = CompileComma();
+    Load(condition);
+  } else {
+    // An empty condition is always true, whatever the code before it left.
+    ScriptValue one{};
+    one.SetLong(1);
+    Emit(OP_LREF);
+    EmitWord(code.AddLiteral(one));
+  }
+  Expect(';');
+  const int32_t toBody = code.EmitJump(OP_BRT, 0);
+  const int32_t toEnd = code.EmitJump(OP_BR, 0);
+  const int32_t step = code.Here();
+  if (Peek() != ')') {
+    ScriptLValue next = CompileComma();
+    Load(next);
+  }
+  Expect(')');
+  code.EmitJumpTo(OP_BR, test);
+  PatchChain(toBody, code.Here());
+  Push(caseStack, kRefused);
+  Push(breakStack, toEnd);
+  Push(continueStack, step);
+  CompileStatement(false);
+  code.EmitJumpTo(OP_BR, step);
+  Pop(continueStack);
+  PatchChain(Pop(breakStack), code.Here());
+  Pop(caseStack);
+}
+
+// The switch value stays below the accumulator for the whole body; every
+// case test compares a copy of it, and the end pops it.
+void ScriptCompiler::CompileSwitch() {
+  CompileCondition();
+  Emit(OP_DUP);
+  const int32_t firstTest = code.EmitJump(OP_BR, 0);
+  Expect('{');
+  const int32_t token = Next();
+  if (token != TOKEN_CASE) Fail(kErrorSwitch);
+  lexer->PushBack(token);
+  Push(caseStack, firstTest);
+  Push(breakStack, 0);
+  Push(continueStack, kRefused);
+  CompileBlock(true);
+  Pop(continueStack);
+  const int32_t exits = Pop(breakStack);
+  const int32_t pending = Pop(caseStack);
+  const int32_t end = code.Here();
+  if (pending != kRefused) PatchChain(pending, end);
+  PatchChain(exits, end);
+  Emit(OP_POP);
+}
+
+void ScriptCompiler::CompileCase() {
+  int32_t& pending = Top(caseStack);
+  if (pending == kRefused) Fail(kErrorCase);
+  const int32_t overTest = code.EmitJump(OP_BR, 0);  // fall-through from the case above
+  PatchChain(pending, code.Here());
+  Emit(OP_POP);
+  Emit(OP_DUP);
+  Emit(OP_PNIL);
+  ScriptLValue value = CompileComma();
+  Load(value);
+  Emit(OP_EQ);
+  pending = code.EmitJump(OP_BRF, 0);
+  PatchChain(overTest, code.Here());
+  Expect(':');
+}
+
+void ScriptCompiler::CompileDefault() {
+  int32_t& pending = Top(caseStack);
+  if (pending == kRefused) Fail(kErrorCase);
+  PatchChain(pending, code.Here());
+  pending = kRefused;  // no case after the default
+  Expect(':');
+}
+
+// Nothing may leave a try block but its end, a throw or a return: the
+// marker cells must come off the stack.
+void ScriptCompiler::CompileTry() {
+  Push(breakStack, kRefused);
+  Push(continueStack, kRefused);
+  Push(caseStack, kRefused);
+  const int32_t handler = code.EmitJump(OP_TRY, 0);
+  CompileStatement(false);
+  Emit(OP_POP);
+  Emit(OP_POP);
+  Emit(OP_POP);
+  int32_t toEnd = code.EmitJump(OP_BR, 0);
+  PatchChain(handler, code.Here());
+
+  int32_t token = Next();
+  if (token != TOKEN_CATCH) FailExpected(GetScriptTokenName(TOKEN_CATCH), token);
+  while (token == TOKEN_CATCH) {
+    Emit(OP_DUP);
+    Emit(OP_PNIL);
+    CompileCondition();
+    Emit(OP_EQ);
+    const int32_t toNext = code.EmitJump(OP_BRF, 0);
+    CompileStatement(false);
+    Emit(OP_POP);
+    toEnd = code.EmitJump(OP_BR, toEnd);
+    PatchChain(toNext, code.Here());
+    Emit(OP_POP);
+    token = Next();
+  }
+  lexer->PushBack(token);
+  Emit(OP_THROW);  // no catch matched: on to the next handler
+  PatchChain(toEnd, code.Here());
+  Pop(caseStack);
+  Pop(continueStack);
+  Pop(breakStack);
+}
+
+void ScriptCompiler::CompileReturn() {
+  if (Peek() == ';') {
+    Next();
+    Emit(OP_NIL);
+    Emit(OP_RET);
+    return;
+  }
+  ScriptLValue value = CompileComma();
+  Load(value);
+  Expect(';');
+  Emit(OP_RET);
+}
+
+}  // namespace vorlan
