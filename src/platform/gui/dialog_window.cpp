@@ -108,7 +108,11 @@ QWidget* DialogWindow::CreateFromTemplate(bool* created) {
   if (created) *created = true;
   Start(widget);
   if (!handle_) return nullptr;
-  if (dialog->id == kPaletteTemplate) widget->setAttribute(Qt::WA_ShowWithoutActivating);
+  if (dialog->id == kPaletteTemplate) {
+    // A palette neither takes activation when it opens nor when it is clicked.
+    widget->setAttribute(Qt::WA_ShowWithoutActivating);
+    widget->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+  }
   widget->show();
   return handle_;
 }

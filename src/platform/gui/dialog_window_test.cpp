@@ -167,6 +167,16 @@ TEST_F(DialogWindowTest, KeysReachKeyDownAsVirtualKeys) {
       EXPECT_TRUE(window.log.empty()) << "key " << c.key;
     }
   }
+  // Every message but the timer hides a shown bubble help.
+  static int hides = 0;
+  const HideBubbleHook oldHide = SetHideBubbleHook([] { ++hides; });
+  hides = 0;
+  window.Translate(MSG_TIMER, 0, 0);
+  EXPECT_EQ(hides, 0);
+  SendKey(window.GetHwnd(), Qt::Key_Shift, Qt::ShiftModifier);
+  EXPECT_EQ(hides, 1);
+  SetHideBubbleHook(oldHide);
+
   // With Alt held the key comes as a system key: keypad digits stay keypad keys.
   window.log.clear();
   window.Translate(MSG_SYSKEYDOWN, 103, kKeyAltBit);
