@@ -1,12 +1,15 @@
 #pragma once
 // Small object, tag and track types for the node and object tests, standing in for
-// the concrete types of the higher subsystems. Each is reachable through its own
-// TypeEntry, as the real ones are through the registry.
+// the concrete types of the higher subsystems (the built-in data tags are the real
+// ones). Each is reachable through its own TypeEntry, as the real ones are through
+// the registry.
 #include <cstdint>
 #include <cstring>
 
 #include "platform/os/memory.h"
-#include "scene/index_selection.h"
+#include "scene/marker_tags.h"
+#include "scene/point_selection_tag.h"
+#include "scene/point_tag.h"
 #include "scene/scene_object.h"
 #include "scene/tag.h"
 #include "scene/track.h"
@@ -84,22 +87,6 @@ class TestTag : public Tag {
   int32_t GetElementSize() override { return elementSize; }
 };
 
-// The point selection tag keeps its selections as its record.
-class SelectionTag : public Tag {
- public:
-  ElementSelections selections;
-
-  TagInfo* GetInfo(TagInfo* out) override {
-    *out = TagInfo{};
-    return out;
-  }
-  int32_t GetType() override { return TAG_POINT_SELECTION; }
-  void* GetData() override { return &selections; }
-  void CopyData(Tag* destination, RemapTable*) override {
-    selections.CopyTo(static_cast<SelectionTag*>(destination)->selections);
-  }
-};
-
 template <int32_t Type, int32_t ElementSize, int32_t Shown, int32_t Multiple>
 Tag* AllocTestTag() {
   TestTag* tag = new (kTestMemoryTag) TestTag();
@@ -110,8 +97,9 @@ Tag* AllocTestTag() {
   }
   return tag;
 }
-inline Tag* AllocSelectionTag() {
-  return new (kTestMemoryTag) SelectionTag();
+template <class RealTag>
+Tag* AllocRealTag() {
+  return new (kTestMemoryTag) RealTag();
 }
 
 class TestTrack : public Track {
@@ -141,16 +129,15 @@ struct TestTypes {
   TypeEntry other = MakeEntry(5101, TYPE_OBJECT, reinterpret_cast<void*>(&AllocOther));
   TypeEntry bone = MakeEntry(OBJECT_BONE, TYPE_OBJECT, reinterpret_cast<void*>(&AllocBone));
   TypeEntry deformer = MakeEntry(5109, TYPE_OBJECT, reinterpret_cast<void*>(&AllocDeformer));
-  // Points: shown in no manager, one per object.
-  TypeEntry points = MakeEntry(TAG_POINT, TYPE_TAG, reinterpret_cast<void*>(&AllocTestTag<TAG_POINT, 12, 0, 0>));
+  TypeEntry points = MakeEntry(TAG_POINT, TYPE_TAG, reinterpret_cast<void*>(&AllocRealTag<PointTag>));
   TypeEntry smoothing =
       MakeEntry(TAG_SMOOTHING, TYPE_TAG, reinterpret_cast<void*>(&AllocTestTag<TAG_SMOOTHING, 0, 1, 0>));
   TypeEntry texture = MakeEntry(TAG_TEXTURE, TYPE_TAG, reinterpret_cast<void*>(&AllocTestTag<TAG_TEXTURE, 0, 1, 1>));
-  TypeEntry protection =
-      MakeEntry(TAG_PROTECTION, TYPE_TAG, reinterpret_cast<void*>(&AllocTestTag<TAG_PROTECTION, 0, 1, 0>));
+  TypeEntry protection = MakeEntry(TAG_PROTECTION, TYPE_TAG, reinterpret_cast<void*>(&AllocRealTag<ProtectionTag>));
   TypeEntry activation =
       MakeEntry(TAG_ACTIVATION, TYPE_TAG, reinterpret_cast<void*>(&AllocTestTag<TAG_ACTIVATION, 0, 1, 0>));
-  TypeEntry selection = MakeEntry(TAG_POINT_SELECTION, TYPE_TAG, reinterpret_cast<void*>(&AllocSelectionTag));
+  TypeEntry selection =
+      MakeEntry(TAG_POINT_SELECTION, TYPE_TAG, reinterpret_cast<void*>(&AllocRealTag<PointSelectionTag>));
   TypeEntry track = MakeEntry(TRACK_VISIBILITY, TYPE_TRACK, reinterpret_cast<void*>(&AllocTestTrack));
 
   TestObject* NewObject(TypeEntry& entry) {

@@ -6,8 +6,11 @@
 
 #include "platform/math/rotation.h"
 #include "platform/os/debug_trace.h"
+#include "platform/os/memory.h"
+#include "scene/element_factories.h"
 #include "scene/index_selection.h"
 #include "scene/key.h"
+#include "scene/translation_table.h"
 #include "scene/time.h"
 #include "scene/view_draw.h"
 
@@ -317,8 +320,43 @@ Tag* SceneObject::InsertTag(Tag* tag, Tag* after) {
   return tag;
 }
 
+Tag* SceneObject::MakeTag(int32_t type, int32_t count, Tag* after) {
+  return InsertTag(AllocTag(type, count), after);
+}
+
 void SceneObject::KillTag(int32_t type, int32_t index) {
   if (Tag* tag = GetTag(type, index)) tag->Delete(1);
+}
+
+int32_t SceneObject::SetSmoothing(int32_t flag, float angle) {
+  KillTag(TAG_SMOOTHING, 0);
+  if (!flag) return 1;
+  Tag* tag = MakeTag(TAG_SMOOTHING, 0, nullptr);
+  auto* limit = tag ? static_cast<float*>(tag->GetData()) : nullptr;
+  if (!limit) {
+    if (tag) tag->Delete(1);
+    return 0;
+  }
+  *limit = angle;
+  return 1;
+}
+
+int32_t SceneObject::ApplyIndexList(int32_t oldCount, const IndexList* list, int32_t insert) {
+  int32_t newCount = 0;
+  int32_t* table = BuildTranslationTable(oldCount, list, insert, &newCount);
+  if (newCount < 0 || (!table && oldCount != 0)) return 0;
+  const int32_t result = TranslateTags(newCount, oldCount, table);
+  MemFreePtr(&table);
+  return result;
+}
+
+// Each tag knows whether its elements follow the points: the point and polygon
+// tags are renumbered by the editing itself and answer 1 untouched.
+int32_t SceneObject::TranslateTags(int32_t newCount, int32_t oldCount, const int32_t* table) {
+  for (Tag* tag = GetFirstTag(); tag; tag = tag->GetNext()) {
+    if (!tag->FollowResize(newCount, oldCount, table)) return 0;
+  }
+  return 1;
 }
 
 void SceneObject::InsertTrack(Track* track, int32_t first) {
@@ -387,9 +425,9 @@ void SceneObject::FreeCache() {
   cache_ = nullptr;
 }
 
-SceneObject* SceneObject::AllocateSameType() const {
+SceneObject* SceneObject::AllocateSameType() {
   const TypeEntry* entry = GetTypeEntry();
-  if (!entry || !entry->pointer) return nullptr;
+  if (!entry || !entry->pointer) return AllocObject(GetType());
   SceneObject* object = reinterpret_cast<ObjectAllocator>(entry->pointer)();
   if (object) object->SetTypeEntry(entry);
   return object;

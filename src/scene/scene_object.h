@@ -24,6 +24,7 @@ class DeformerList;
 class DialogWindow;
 class DisplayInfo;
 class Document;
+class IndexList;
 class Material;
 class PointerArray;
 class RemapTable;
@@ -150,8 +151,20 @@ class SceneObject : public TreeNode {
   // After 'after' when given, else first. A type allowed once per object replaces
   // the existing tag of the type. Null for a null tag.
   Tag* InsertTag(Tag* tag, Tag* after);
+  // A new tag of the type with count elements, inserted as InsertTag does; null
+  // when it cannot be made.
+  Tag* MakeTag(int32_t type, int32_t count, Tag* after);
   // Deletes the index-th tag of the type.
   void KillTag(int32_t type, int32_t index);
+  // Replaces the smoothing tag: none without the flag, else a new first one with
+  // the angle limit. 0 when the new tag cannot be made.
+  int32_t SetSmoothing(int32_t flag, float angle);
+  // Every tag follows the deletion (insert 0) or insertion (insert 1) of the
+  // listed elements; 0 when the table cannot be made or a tag fails.
+  int32_t ApplyIndexList(int32_t oldCount, const IndexList* list, int32_t insert);
+  // Every tag follows a new element count (FollowResize), in list order; 0 at the
+  // first that fails.
+  int32_t TranslateTags(int32_t newCount, int32_t oldCount, const int32_t* table);
 
   // Tracks.
   Track* GetFirstTrack() const { return trackList_.GetFirst(); }
@@ -218,8 +231,9 @@ class SceneObject : public TreeNode {
   float visibility = 1.0f;
 
  protected:
-  // A new object of this object's type through its registry entry, or null.
-  SceneObject* AllocateSameType() const;
+  // A new object of this object's type through its registry entry, else by its
+  // type id; null when none can be made.
+  SceneObject* AllocateSameType();
   // Name, placement, box, render matrix and visibility; the flags word unless
   // COPY_NO_FLAGS, the stamp with COPY_KEEP_STAMP.
   void CopyBaseTo(SceneObject* destination, int32_t flags) const;

@@ -8,6 +8,12 @@
 
 #include "node_test_support.h"
 #include "platform/os/memory.h"
+#include "platform/os/type_registry.h"
+#include "scene/data_tag_types.h"
+#include "scene/element_factories.h"
+#include "scene/index_list.h"
+#include "scene/smoothing_tag.h"
+#include "scene/uv_tag.h"
 #include "scene/object_list_head.h"
 #include "scene/remap_table.h"
 #include "scene/time.h"
@@ -556,6 +562,130 @@ TEST_F(SceneObjectTest, TagElementsAreZeroedAndSurviveAFailedResize) {
   EXPECT_EQ(tag->GetCount(), 4);
   EXPECT_FLOAT_EQ(static_cast<Vector*>(tag->GetData())[0].x, 3);
   tag->Delete(1);
+}
+
+// Tag operations that create tags by type id, with the registered data tags.
+class SceneObjectTagsTest : public SceneObjectTest {
+ protected:
+  static void SetUpTestSuite() {
+    TypeEntry* entry = nullptr;
+    if (!TypeRegistry::Find(TAG_POINT, &entry, TYPE_TAG)) {
+      ASSERT_EQ(RegisterDataTagTypes(), 1);
+    }
+  }
+
+  // An object with five points (x = index), a UV tag (u = index), a smoothing tag
+  // and a selection tag.
+  TestObject* MakeMesh() {
+    TestObject* object = types_.NewObject(types_.polygon);
+    Tag* points = object->MakeTag(TAG_POINT, 5, nullptr);
+    Tag* uv = object->MakeTag(TAG_UV, 5, points);
+    Tag* smoothing = object->MakeTag(TAG_SMOOTHING, 0, uv);
+    object->MakeTag(TAG_POINT_SELECTION, 0, smoothing);
+    for (int i = 0; i < 5; ++i) {
+      object->GetPoints()[i].x = float(i);
+      static_cast<UVCoord*>(uv->GetData())[i].u = float(i);
+    }
+    return object;
+  }
+  static std::vector<float> Us(SceneObject* object) {
+    std::vector<float> us;
+    Tag* uv = object->GetTag(TAG_UV);
+    for (int i = 0; i < uv->GetCount(); ++i) us.push_back(static_cast<UVCoord*>(uv->GetData())[i].u);
+    return us;
+  }
+};
+
+TEST_F(SceneObjectTagsTest, MakeTagCreatesByIdAndSmoothingIsReplaced) {
+  TestObject* object = types_.NewObject(types_.polygon);
+  EXPECT_EQ(object->MakeTag(5202, 0, nullptr), nullptr);
+  Tag* points = object->MakeTag(TAG_POINT, 4, nullptr);
+  ASSERT_NE(points, nullptr);
+  EXPECT_EQ(object->GetPointCount(), 4);
+
+  EXPECT_EQ(object->SetSmoothing(1, 0.5f), 1);
+  EXPECT_EQ(object->GetFirstTag()->GetType(), TAG_SMOOTHING);
+  EXPECT_EQ(object->SetSmoothing(1, 1.25f), 1);
+  EXPECT_EQ(object->GetTag(TAG_SMOOTHING, 1), nullptr);
+  EXPECT_FLOAT_EQ(*static_cast<float*>(object->GetTagData(TAG_SMOOTHING, 0)), 1.25f);
+  EXPECT_EQ(object->SetSmoothing(0, 1.0f), 1);
+  EXPECT_EQ(object->GetTag(TAG_SMOOTHING), nullptr);
+
+  SetAllocFailureCountdown(1);
+  EXPECT_EQ(object->SetSmoothing(1, 1.0f), 0);
+  SetAllocFailureCountdown(0);
+  EXPECT_EQ(object->GetTag(TAG_SMOOTHING), nullptr);
+  object->Delete(1);
+}
+
+TEST_F(SceneObjectTagsTest, PointFollowingTagsFollowAnIndexList) {
+  TestObject* object = MakeMesh();
+  // Deleting points 1 and 3: the editing shrinks the point tag, the others follow.
+  IndexList deleted;
+  deleted.Add(1);
+  deleted.Add(3);
+  ASSERT_EQ(object->GetTag(TAG_POINT)->ApplyIndexList(&deleted, 0), 1);
+  EXPECT_EQ(object->ApplyIndexList(5, &deleted, 0), 1);
+  EXPECT_EQ(object->GetPointCount(), 3);
+  EXPECT_EQ(Us(object), (std::vector<float>{0, 2, 4}));
+  EXPECT_EQ(object->GetPoints()[2].x, 4.0f);
+
+  // Inserting at the end, as adding a point does.
+  IndexList appended;
+  appended.Add(3);
+  ASSERT_EQ(object->GetTag(TAG_POINT)->ApplyIndexList(&appended, 1), 1);
+  EXPECT_EQ(object->ApplyIndexList(3, &appended, 1), 1);
+  EXPECT_EQ(Us(object), (std::vector<float>{0, 2, 4, 0}));
+
+  // Without a table the leading elements stay.
+  EXPECT_EQ(object->TranslateTags(2, 4, nullptr), 1);
+  EXPECT_EQ(Us(object), (std::vector<float>{0, 2}));
+  EXPECT_EQ(object->GetPointCount(), 4);  // resized by the editing, not by following
+  object->Delete(1);
+}
+
+TEST_F(SceneObjectTagsTest, AFailingTagStopsTheTranslation) {
+  TestObject* object = MakeMesh();
+  const int32_t bad[] = {0, 1, 2, 3, 4};  // 3 and 4 lie beyond three elements
+  EXPECT_EQ(object->TranslateTags(3, 5, bad), 0);
+  EXPECT_EQ(Us(object), (std::vector<float>{0, 1, 2, 3, 4}));
+  IndexList tooMany;
+  for (int i = 0; i < 6; ++i) tooMany.Add(i);
+  EXPECT_EQ(object->ApplyIndexList(5, &tooMany, 0), 0);
+  IndexList some;
+  some.Add(0);
+  SetAllocFailureCountdown(1);
+  EXPECT_EQ(object->ApplyIndexList(5, &some, 0), 0);
+  SetAllocFailureCountdown(0);
+  EXPECT_EQ(Us(object).size(), 5u);
+  object->Delete(1);
+}
+
+TEST_F(SceneObjectTagsTest, CopiesCloneTheRealTags) {
+  TestObject* object = MakeMesh();
+  static_cast<UVTag*>(object->GetTag(TAG_UV))->yCyclic = 1;
+  *static_cast<float*>(object->GetTagData(TAG_SMOOTHING, 0)) = 0.5f;
+
+  SceneObject* all = object->Clone(0, nullptr, 0);
+  ASSERT_NE(all, nullptr);
+  EXPECT_EQ(TagTypes(all), TagTypes(object));
+  EXPECT_EQ(Us(all), Us(object));
+  EXPECT_EQ(static_cast<UVTag*>(all->GetTag(TAG_UV))->yCyclic, 1);
+  EXPECT_EQ(*static_cast<float*>(all->GetTagData(TAG_SMOOTHING, 0)), 0.5f);
+
+  // Shown tags only: points and selections stay behind.
+  SceneObject* shown = object->Clone(0, nullptr, COPY_SHOWN_TAGS_ONLY);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(TagTypes(shown), (std::vector<int32_t>{TAG_UV, TAG_SMOOTHING}));
+
+  TestObject* state = types_.NewObject(types_.polygon);
+  EXPECT_EQ(object->CopyCurrentStateTo(state), 1);
+  EXPECT_EQ(TagTypes(state), TagTypes(object));
+  EXPECT_EQ(state->GetPoints()[4].x, 4.0f);
+  all->Delete(1);
+  shown->Delete(1);
+  state->Delete(1);
+  object->Delete(1);
 }
 
 }  // namespace

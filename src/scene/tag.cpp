@@ -5,12 +5,15 @@
 
 #include "platform/os/debug_trace.h"
 #include "platform/os/memory.h"
+#include "scene/element_factories.h"
+#include "scene/translation_table.h"
 
 namespace vorlan {
 
 namespace {
 
 constexpr int32_t kElementsTag = 293876;
+constexpr int32_t kResizedElementsTag = 96734;
 
 void NotHere() {
   DebugTrace("Hier darf ich nicht hinkommen");
@@ -94,18 +97,72 @@ int32_t Tag::CopyTo(Tag* destination, RemapTable* table) {
 }
 
 Tag* Tag::Clone(RemapTable* table, int32_t keepStamp) {
+  Tag* clone = nullptr;
   const TypeEntry* entry = GetTypeEntry();
-  if (!entry || !entry->pointer) return nullptr;
-  Tag* clone = reinterpret_cast<TagAllocator>(entry->pointer)();
-  if (!clone) return nullptr;
-  clone->SetTypeEntry(entry);
-  if (!clone->AllocateElements(count_)) {
-    clone->Delete(1);
-    return nullptr;
+  if (entry && entry->pointer) {
+    clone = reinterpret_cast<TagAllocator>(entry->pointer)();
+    if (!clone) return nullptr;
+    clone->SetTypeEntry(entry);
+    if (!clone->AllocateElements(count_)) {
+      clone->Delete(1);
+      return nullptr;
+    }
+  } else {
+    clone = AllocTag(GetType(), count_);
+    if (!clone) return nullptr;
   }
   if (keepStamp) clone->SetStamp(GetStamp());
   CopyTo(clone, table);
   return clone;
+}
+
+int32_t Tag::Resize(int32_t newCount, int32_t oldCount, const int32_t* table) {
+  const int32_t size = GetElementSize();
+  if (size == 0 || newCount < 0) return 0;
+  if (newCount == count_) return 1;
+  if (oldCount != count_) table = nullptr;
+  // Every entry is checked before anything changes: a wrong table must not
+  // write past the new array.
+  if (table) {
+    for (int32_t i = 0; i < count_; ++i) {
+      if (table[i] < -1 || table[i] >= newCount) return 0;
+    }
+  }
+  char* resized = nullptr;
+  if (newCount > 0) {
+    resized = static_cast<char*>(MemAllocArray(newCount, size, kResizedElementsTag));
+    if (!resized) return 0;
+    const char* old = static_cast<const char*>(data_);
+    if (old && table) {
+      for (int32_t i = 0; i < count_; ++i) {
+        if (table[i] >= 0) std::memcpy(resized + size_t(table[i]) * size, old + size_t(i) * size, size_t(size));
+      }
+    } else if (old) {
+      std::memcpy(resized, old, size_t(std::min(newCount, count_)) * size_t(size));
+    }
+  }
+  MemFreePtr(&data_);
+  data_ = resized;
+  count_ = newCount;
+  return 1;
+}
+
+int32_t Tag::ApplyIndexList(const IndexList* list, int32_t insert) {
+  if (GetElementSize() == 0) return 0;
+  int32_t newCount = 0;
+  int32_t* table = BuildTranslationTable(count_, list, insert, &newCount);
+  int32_t result = 0;
+  if (newCount < 0 || (!table && count_ > 0)) {
+    result = 0;
+  } else if (newCount > 0) {
+    result = Resize(newCount, count_, table);
+  } else {
+    MemFreePtr(&data_);
+    count_ = 0;
+    result = 1;
+  }
+  MemFreePtr(&table);
+  return result;
 }
 
 }  // namespace vorlan

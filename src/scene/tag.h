@@ -6,11 +6,13 @@
 #include <cstdint>
 
 #include "scene/list_node.h"
+#include "scene/tag_info.h"
 
 namespace vorlan {
 
 class DataStream;
 class DialogWindow;
+class IndexList;
 class RemapTable;
 class SceneObject;
 class Tag;
@@ -21,23 +23,21 @@ using TagAllocator = Tag* (*)();
 // Tag ids the scene model itself looks for.
 enum : int32_t {
   TAG_POINT = 5600,
+  TAG_ANCHOR = 5608,
   TAG_SMOOTHING = 5612,
   TAG_DISPLAY = 5613,
   TAG_TEXTURE = 5616,
+  TAG_TANGENT = 5617,
+  TAG_UV = 5618,
   TAG_PROTECTION = 5629,
+  TAG_UVW = 5638,
+  TAG_5640 = 5640,
+  TAG_SURFACE_INDEX = 5642,
   TAG_POINT_SELECTION = 5644,
   TAG_ACTIVATION = 5651,
   TAG_TRIANGLE = 5653,
   TAG_QUADRANGLE = 5654,
   TAG_EDGE = 5655,
-};
-
-// How a tag type is treated; all 0 until GetInfo fills it.
-struct TagInfo {
-  int32_t isUserTag = 0;        // a tag class users work with (0: internal)
-  int32_t shownInManagers = 0;  // copies restricted to shown tags keep it
-  int32_t multipleAllowed = 0;  // several tags of the type may sit on one object
-  int32_t value = 0;            // a fourth value of the tag type
 };
 
 class Tag : public ListNode {
@@ -70,9 +70,18 @@ class Tag : public ListNode {
   int32_t AllocateElements(int32_t count);
   // CopyData, then the flags word; 1.
   int32_t CopyTo(Tag* destination, RemapTable* table);
-  // A copy made through the allocator of the tag's registry entry; with keepStamp
-  // the copy takes this tag's stamp. Null when it cannot be made.
+  // A copy made through the allocator of the tag's registry entry, else through
+  // AllocTag by the tag's type; with keepStamp the copy takes this tag's stamp.
+  // Null when it cannot be made.
   Tag* Clone(RemapTable* table, int32_t keepStamp);
+  // New element count. With a table (used only when oldCount is the current
+  // count) element i moves to table[i] unless that is -1; without one the leading
+  // elements stay. New elements are zero. 0 for a tag without elements, when memory
+  // runs out and for a table entry outside the new array; the tag is then unchanged.
+  int32_t Resize(int32_t newCount, int32_t oldCount, const int32_t* table);
+  // Deletes the listed elements (insert 0) or makes room at the listed new
+  // indices (insert 1).
+  int32_t ApplyIndexList(const IndexList* list, int32_t insert);
 
   int32_t GetCount() const { return count_; }
   Tag* GetNext() const { return static_cast<Tag*>(ListNode::GetNext()); }

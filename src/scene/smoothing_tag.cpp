@@ -1,0 +1,34 @@
+#include "scene/smoothing_tag.h"
+
+#include "scene/data_stream.h"
+
+namespace vorlan {
+
+TagInfo* SmoothingTag::GetInfo(TagInfo* info) {
+  *info = TagInfo{1, 1, 0, 0};
+  return info;
+}
+
+int32_t SmoothingTag::GetType() {
+  return TAG_SMOOTHING;
+}
+
+void* SmoothingTag::GetData() {
+  return &angle;
+}
+
+void SmoothingTag::CopyData(Tag* destination, RemapTable*) {
+  if (!destination || destination->GetType() != TAG_SMOOTHING) return;
+  static_cast<SmoothingTag*>(destination)->angle = angle;
+}
+
+void SmoothingTag::Write(DataStream* stream, RemapTable*) {
+  stream->WriteReal(angle);
+}
+
+int32_t SmoothingTag::Read(DataStream* stream, int32_t level, RemapTable*) {
+  if (level >= 0) stream->ReadReal(&angle);
+  return 1;
+}
+
+}  // namespace vorlan

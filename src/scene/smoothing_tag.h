@@ -1,0 +1,21 @@
+#pragma once
+// Smooth shading of an object's surface, up to an angle between neighbouring
+// faces (radians; 0 = no limit). At most one per object.
+#include "scene/tag.h"
+
+namespace vorlan {
+
+class SmoothingTag : public Tag {
+ public:
+  TagInfo* GetInfo(TagInfo* info) override;
+  int32_t GetType() override;
+  // The angle limit.
+  void* GetData() override;
+  void CopyData(Tag* destination, RemapTable* table) override;
+  void Write(DataStream* stream, RemapTable* table) override;
+  int32_t Read(DataStream* stream, int32_t level, RemapTable* table) override;
+
+  float angle = 0.0f;
+};
+
+}  // namespace vorlan
