@@ -131,19 +131,19 @@ void Bitmap::Clear(int32_t r, int32_t g, int32_t b) {
 }
 
 void Bitmap::PlotPixel(int32_t x, int32_t y) {
-  if (!pixels || !writer || !Inside(x, y)) {
+  if (!pixels || !Inside(x, y)) {
     DebugTrace("SetPixel: X/Y FALSCH %i,%i", x, y);
     return;
   }
-  writer->Pixel(x, y);
+  if (writer) writer->Pixel(x, y);
 }
 
 void Bitmap::SetPixel(int32_t x, int32_t y, int32_t r, int32_t g, int32_t b) {
-  if (!pixels || !writer || !Inside(x, y)) {
+  if (!pixels || !Inside(x, y)) {
     DebugTrace("SetPixel: X/Y FALSCH %i,%i", x, y);
     return;
   }
-  writer->PixelRgb(x, y, r, g, b);
+  if (writer) writer->PixelRgb(x, y, r, g, b);
 }
 
 void Bitmap::GetRgb(int32_t x, int32_t y, int16_t* r, int16_t* g, int16_t* b) {
