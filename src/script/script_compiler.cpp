@@ -44,11 +44,17 @@ constexpr uint16_t kClassWithoutBody = 0xFFFF;
 
 enum GlobalKind : int32_t { kGlobalVariable, kGlobalConstant, kGlobalEnumerator };
 
-ScriptClass* ParentOf(const ScriptClass* cls) {
+}  // namespace
+
+ScriptClass* ScriptParentClass(const ScriptClass* cls) {
   return cls && cls->parent.type == SV_CLASS ? cls->parent.GetClass() : nullptr;
 }
 
-}  // namespace
+ScriptEntry* FindScriptConstructor(ScriptClass* cls) {
+  for (ScriptClass* c = cls; c != nullptr; c = ScriptParentClass(c))
+    if (ScriptEntry* entry = ScriptDictionary::FindByName(c->methodTable, "constructor")) return entry;
+  return nullptr;
+}
 
 ScriptCompiler* GetScriptCompiler(ScriptEngine* engine) {
   if (engine == nullptr || engine->state == nullptr) return nullptr;
@@ -300,7 +306,7 @@ void ScriptCompiler::CompileClass(bool isStruct) {
   entry->paramCount = 0;
 
   if (state->contextSwitch) {
-    if (ScriptClass* parent = ParentOf(cls))
+    if (ScriptClass* parent = ScriptParentClass(cls))
       PrintScriptContext(state->handle, kContextClassWithParent, name, parent->name.GetString());
     else
       PrintScriptContext(state->handle, kContextClass, name);
@@ -310,7 +316,7 @@ void ScriptCompiler::CompileClass(bool isStruct) {
 
 void ScriptCompiler::CompileClassBody(ScriptClass* cls, bool isStruct) {
   const char* className = cls->name.GetString();
-  ScriptClass* parent = ParentOf(cls);
+  ScriptClass* parent = ScriptParentClass(cls);
   int32_t index = parent ? parent->memberCount : 0;
   int32_t memberKind = isStruct ? SE_MEMBER_PUBLIC : SE_MEMBER_PRIVATE;
   int32_t methodKind = isStruct ? SE_METHOD_PUBLIC : SE_METHOD_PRIVATE;
@@ -364,7 +370,7 @@ void ScriptCompiler::CompileClassBody(ScriptClass* cls, bool isStruct) {
 
 // A method that overrides one of the parent's must take as many parameters.
 void ScriptCompiler::CheckOverride(ScriptClass* cls, const char* name, int32_t count) {
-  for (ScriptClass* c = ParentOf(cls); c != nullptr; c = ParentOf(c)) {
+  for (ScriptClass* c = ScriptParentClass(cls); c != nullptr; c = ScriptParentClass(c)) {
     ScriptEntry* inherited = ScriptDictionary::FindByName(c->methodTable, name);
     if (inherited == nullptr) continue;
     // Native methods declare no count.
@@ -466,7 +472,7 @@ void ScriptCompiler::CompileMethodDefinition(const char* className) {
   constructorState = isConstructor ? 1 : 0;
   ScriptArrayBlock* function =
       CompileBody(name, classValue, count, isConstructor ? SCRIPT_BODY_CONSTRUCTOR : SCRIPT_BODY_FUNCTION);
-  if (isConstructor && ParentOf(cls) != nullptr && constructorState != 2) Fail(kErrorNeedSuper);
+  if (isConstructor && ScriptParentClass(cls) != nullptr && constructorState != 2) Fail(kErrorNeedSuper);
   constructorState = 0;
   method->value.SetBlock(SV_BYTECODE, function);
 }
@@ -493,12 +499,9 @@ ScriptArrayBlock* ScriptCompiler::CompileBody(const char*, const ScriptValue& ow
     Emit(OP_NIL);
   } else if (kind == SCRIPT_BODY_CONSTRUCTOR) {
     EmitThis();  // a constructor answers its object
-  } else if (ScriptClass* parent = ParentOf(OwnerClass())) {
+  } else if (ScriptClass* parent = ScriptParentClass(OwnerClass())) {
     // The made-up constructor runs the parent's with no arguments.
-    ScriptEntry* inherited = nullptr;
-    for (ScriptClass* c = parent; c != nullptr && inherited == nullptr; c = ParentOf(c))
-      inherited = ScriptDictionary::FindByName(c->methodTable, "constructor");
-    if (inherited != nullptr) {
+    if (ScriptEntry* inherited = FindScriptConstructor(parent)) {
       if (inherited->value.type != SV_CODE && inherited->paramCount != 1) Fail(kErrorNeedSuper);
       ScriptValue reference{};
       reference.SetBlock(SV_ENTRY, inherited);

@@ -155,6 +155,11 @@ class ScriptCompiler {
   bool InMethod() const;
 };
 
+// The parent of a class, null at the root.
+ScriptClass* ScriptParentClass(const ScriptClass* cls);
+// The constructor a class inherits or has, searched from the class upward.
+ScriptEntry* FindScriptConstructor(ScriptClass* cls);
+
 // The compiler and lexer of an engine, made in its private memory on first
 // use; null when the engine has no state or no memory.
 ScriptCompiler* GetScriptCompiler(ScriptEngine* engine);

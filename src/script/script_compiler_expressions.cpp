@@ -92,16 +92,12 @@ const Builtin* FindBuiltin(int32_t token) {
 
 ScriptLValue Value() { return ScriptLValue{SCRIPT_LV_VALUE, 0, 0, 0}; }
 
-ScriptClass* ParentOf(const ScriptClass* cls) {
-  return cls && cls->parent.type == SV_CLASS ? cls->parent.GetClass() : nullptr;
-}
-
 bool IsMemberKind(int32_t kind) { return kind >= SE_MEMBER_PUBLIC && kind <= SE_MEMBER_PRIVATE; }
 bool IsPrivate(int32_t kind) { return kind == SE_MEMBER_PRIVATE || kind == SE_METHOD_PRIVATE; }
 
 // A member or method by name in the class and up its parents.
 ScriptEntry* FindClassItem(ScriptClass* cls, const char* name, ScriptClass** definer) {
-  for (ScriptClass* c = cls; c != nullptr; c = ParentOf(c)) {
+  for (ScriptClass* c = cls; c != nullptr; c = ScriptParentClass(c)) {
     ScriptEntry* entry = ScriptDictionary::FindByName(c->memberTable, name);
     if (entry == nullptr) entry = ScriptDictionary::FindByName(c->methodTable, name);
     if (entry != nullptr) {
@@ -581,15 +577,13 @@ void ScriptCompiler::EmitDirectCall(ScriptEntry*) {
 
 ScriptLValue ScriptCompiler::CompileSuper() {
   if (!InMethod()) Fail(kErrorSyntax);
-  ScriptClass* parent = ParentOf(OwnerClass());
+  ScriptClass* parent = ScriptParentClass(OwnerClass());
   if (parent == nullptr) Fail(kErrorNoParent);
   const int32_t token = Next();
   if (token == TOKEN_SCOPE) return CompileScoped(parent, true);
   if (token != '(') Fail(kErrorSyntax);
   if (constructorState != 1) Fail(kErrorSuper);
-  ScriptEntry* constructor = nullptr;
-  for (ScriptClass* c = parent; c != nullptr && constructor == nullptr; c = ParentOf(c))
-    constructor = ScriptDictionary::FindByName(c->methodTable, "constructor");
+  ScriptEntry* constructor = FindScriptConstructor(parent);
   if (constructor == nullptr) Fail(kErrorNeedSuper);
   ScriptValue reference{};
   reference.SetBlock(SV_ENTRY, constructor);
