@@ -27,9 +27,13 @@ constexpr int32_t kTypes[] = {TAG_POINT,  TAG_TANGENT,   TAG_UV,          TAG_UV
 std::string FuzzFolder() {
   static std::string folder;
   if (folder.empty()) {
-    char pattern[] = "/tmp/vorlan-tagfuzz-XXXXXX";
-    if (!mkdtemp(pattern)) abort();
-    folder = pattern;
+    // Memory-backed when there is one: every run writes and syncs a file.
+    char shm[] = "/dev/shm/vorlan-tagfuzz-XXXXXX";
+    char tmp[] = "/tmp/vorlan-tagfuzz-XXXXXX";
+    const char* made = mkdtemp(shm);
+    if (!made) made = mkdtemp(tmp);
+    if (!made) abort();
+    folder = made;
   }
   return folder;
 }
