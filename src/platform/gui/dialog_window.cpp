@@ -7,7 +7,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
-#include <QTimerEvent>
 #include <algorithm>
 #include <cstring>
 #include <string>

@@ -65,7 +65,7 @@ class DialogWindow : public WindowEventTarget {
   virtual QWidget* GetHwnd();
   // Period in hundredths of a second; 0 stops the timer.
   virtual void SetTimer(int32_t period);
-  // The last known pointer position in client coordinates.
+  // The pointer position in client coordinates; false while closed.
   virtual bool GetMousePos(int32_t* x, int32_t* y);
   // Popup index of menu 111, or -1-index of menu 323; 0 when there is none.
   virtual int32_t PopupMenu(int32_t x, int32_t y, int32_t index);
