@@ -102,9 +102,6 @@ int32_t CompileScript(ScriptEngine* engine, const char* path, int32_t write) {
   ScriptLexer* lexer = GetScriptLexer(engine);
   if (compiler == nullptr || lexer == nullptr) return 0;
 
-  char output[kScriptSourcePath];
-  if (write && !CompiledScriptPath(path, output, sizeof output)) return 0;
-
   CloseAllSources(s, lexer);
   lexer->Init(s, LEXER_SCAN);
   if (!lexer->PushFile(path)) return 0;
@@ -127,11 +124,13 @@ int32_t CompileScript(ScriptEngine* engine, const char* path, int32_t write) {
     s->lineInfo = 1;
     result = compiler->CompileUnit(LEXER_SCAN);
   } else {
-    result = CompileAndWrite(engine, compiler, lexer, output);
+    // A source whose name ends in b would be overwritten by its compiled file.
+    char output[kScriptSourcePath];
+    result = CompiledScriptPath(path, output, sizeof output) ? CompileAndWrite(engine, compiler, lexer, output) : -1;
   }
   CloseAllSources(s, lexer);
 
-  // A compiled file that could not be written is no compile error.
+  // A compiled file that could not or must not be written is no compile error.
   if (result < 0) return 0;
   if (result == 0) PrintCompileError(engine);
   return result;

@@ -349,6 +349,12 @@ TEST_F(ScriptCompilerTest, CompiledFileNeverReplacesItsSource) {
   std::ifstream in(source, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "main() { }\n");
 
+  // A compiled file is read whatever the switch says.
+  ASSERT_EQ(CompileScript(&engine, Write("c.kav", "main() { println(1); }").c_str(), 1), 1);
+  ScriptEngine reader;
+  ASSERT_EQ(reader.Init(64), 1);
+  EXPECT_EQ(CompileScript(&reader, (dir + "/c.kab").c_str(), 1), 1) << console.Text();
+
   char out[64];
   EXPECT_EQ(CompiledScriptPath("x.kav", out, sizeof out), 1);
   EXPECT_STREQ(out, "x.kab");
