@@ -1,0 +1,242 @@
+#include "platform/pictures/bmp_module.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/bitmaps/little_endian.h"
+#include "platform/pictures/outside_tool_support.h"
+#include "platform/pictures/picture_test_support.h"
+
+namespace vorlan {
+namespace {
+
+// An indexed or 24-bit DIB with a pattern that uses every colour.
+DibPtr PatternDib(int32_t width, int32_t height, int32_t bits) {
+  const int32_t colors = bits <= 8 ? 1 << bits : 0;
+  DibPtr dib(DibCreate(width, height, bits, colors));
+  uint8_t* palette = dib.get() + kDibHeaderBytes;
+  for (int32_t i = 0; i < colors; ++i) {
+    palette[4 * i] = uint8_t(i * 37), palette[4 * i + 1] = uint8_t(255 - i), palette[4 * i + 2] = uint8_t(i * 11);
+  }
+  for (int32_t y = 0; y < height; ++y) {
+    uint8_t* row = DibPixelData(dib.get()) + y * DibRowSize(dib.get());
+    for (int32_t x = 0; x < width; ++x) {
+      if (bits == 24) {
+        row[3 * x] = uint8_t(x * 9), row[3 * x + 1] = uint8_t(y * 13), row[3 * x + 2] = uint8_t(x ^ y);
+      } else {
+        const int32_t value = (x * 3 + y * 5) % colors;
+        const int32_t bit = x * bits;
+        row[bit / 8] |= uint8_t(value << (8 - bits - bit % 8));
+      }
+    }
+  }
+  return dib;
+}
+
+std::string Bytes(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
+
+// A file header, a 40-byte info header and what follows.
+std::vector<uint8_t> BmpFile(int32_t width, int32_t height, int32_t bits, int32_t compression,
+                             int32_t colorsUsed, const std::vector<uint8_t>& palette,
+                             const std::vector<uint8_t>& pixels, int32_t imageSize = 0) {
+  std::vector<uint8_t> f(54);
+  f[0] = 'B', f[1] = 'M';
+  PutLE32(&f[2], uint32_t(54 + palette.size() + pixels.size()));
+  PutLE32(&f[10], uint32_t(54 + palette.size()));
+  PutLE32(&f[14], 40);
+  PutLE32(&f[18], uint32_t(width));
+  PutLE32(&f[22], uint32_t(height));
+  PutLE16(&f[26], 1);
+  PutLE16(&f[28], uint32_t(bits));
+  PutLE32(&f[30], uint32_t(compression));
+  PutLE32(&f[34], uint32_t(imageSize));
+  PutLE32(&f[46], uint32_t(colorsUsed));
+  f.insert(f.end(), palette.begin(), palette.end());
+  f.insert(f.end(), pixels.begin(), pixels.end());
+  return f;
+}
+
+std::vector<uint8_t> GreyPalette(int32_t entries) {
+  std::vector<uint8_t> p;
+  for (int32_t i = 0; i < entries; ++i) p.insert(p.end(), {uint8_t(i * 16), uint8_t(i * 16), uint8_t(i * 16), 0});
+  return p;
+}
+
+class BmpModuleTest : public ::testing::Test {
+ protected:
+  PictureTempFolder folder;
+  std::string Path(const std::string& name) const { return folder.path + "/" + name; }
+  // Our decoding of file next to bmptopnm's of twin (the same picture).
+  void ExpectAgreesWithBmptopnm(const std::string& file, std::string twin = "") {
+    if (twin.empty()) twin = file;
+    DibPtr ours(LoadBmpFile(file.c_str()));
+    ASSERT_TRUE(ours) << file;
+    ASSERT_EQ(RunTool("bmptopnm '" + twin + "' 2>/dev/null | ppmtoppm > '" + file + ".ppm' 2>/dev/null"), 0)
+        << file;
+    const Ppm theirs = ReadPpm(file + ".ppm");
+    const Ppm mine = DibToPpm(ours.get());
+    ASSERT_EQ(mine.width, theirs.width) << file;
+    ASSERT_EQ(mine.height, theirs.height) << file;
+    EXPECT_TRUE(mine.rgb == theirs.rgb) << file;
+  }
+};
+
+TEST_F(BmpModuleTest, WrittenFilesHaveTheirHeaderAndBmptopnmReadsThem) {
+  for (int32_t bits : {1, 4, 8, 24}) {
+    DibPtr dib = PatternDib(13, 7, bits);
+    const std::string file = Path("w" + std::to_string(bits) + ".bmp");
+    ASSERT_EQ(SaveBmpDib(file.c_str(), dib.get(), 0), 1);
+    const std::string bytes = ReadFileBytes(file);
+    const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
+    const int32_t colors = bits <= 8 ? 1 << bits : 0;
+    EXPECT_EQ(GetLE32(b + 2), uint32_t(DibTotalSize(dib.get()) + 14)) << bits;
+    EXPECT_EQ(GetLE32(b + 10), uint32_t(54 + 4 * colors)) << bits;
+    EXPECT_EQ(bytes.size(), size_t(DibTotalSize(dib.get()) + 14));
+    EXPECT_EQ(std::memcmp(b + 14, dib.get(), bytes.size() - 14), 0);
+    if (HaveTool("bmptopnm")) ExpectAgreesWithBmptopnm(file);
+  }
+  // The 16-colour case the registry writes: pixel offset 54 + 64.
+  DibPtr sixteen = PatternDib(5, 3, 4);
+  ASSERT_EQ(WriteBmp(Path("s.bmp").c_str(), sixteen.get()), 1);
+  EXPECT_EQ(GetLE32(reinterpret_cast<const uint8_t*>(ReadFileBytes(Path("s.bmp")).data()) + 10), 118u);
+}
+
+TEST_F(BmpModuleTest, FilesOfOtherWritersDecodeAsBmptopnmDoes) {
+  if (!HaveTool("ppmtobmp") || !HaveTool("bmptopnm") || !HaveTool("convert")) GTEST_SKIP();
+  WritePpm(Path("p.ppm"), TestPattern(37, 19));
+  // Indexed pictures of few colours, made by ImageMagick, then netpbm's writer.
+  ASSERT_EQ(RunTool("cd '" + folder.path + "' && convert p.ppm -colors 2 -type palette bmp3:two.ppm.bmp &&"
+                    " bmptopnm two.ppm.bmp > two.ppm 2>/dev/null && ppmtobmp -bpp 1 two.ppm > b1.bmp 2>/dev/null &&"
+                    " convert p.ppm -colors 16 p16.png && convert p16.png ppm:p16.ppm &&"
+                    " ppmtobmp -bpp 4 p16.ppm > b4.bmp 2>/dev/null &&"
+                    " convert p.ppm -colors 200 p200.png && convert p200.png ppm:p200.ppm &&"
+                    " ppmtobmp -bpp 8 p200.ppm > b8.bmp 2>/dev/null && ppmtobmp -bpp 24 p.ppm > b24.bmp 2>/dev/null &&"
+                    " convert p200.png -type palette -compress RLE bmp3:rle8.bmp"),
+            0);
+  for (const char* name : {"b1.bmp", "b4.bmp", "b8.bmp", "b24.bmp"}) ExpectAgreesWithBmptopnm(Path(name));
+  // bmptopnm refuses ImageMagick's run-length files; their uncompressed twin
+  // holds the same picture.
+  ASSERT_EQ(RunTool("cd '" + folder.path + "' && convert p200.png -type palette -compress None bmp3:u8.bmp"), 0);
+  ExpectAgreesWithBmptopnm(Path("rle8.bmp"), Path("u8.bmp"));
+  EXPECT_EQ(GetLE32(reinterpret_cast<const uint8_t*>(ReadFileBytes(Path("rle8.bmp")).data()) + 30), 1u);
+}
+
+TEST_F(BmpModuleTest, RunLengthEscapes) {
+  // RLE4, 6 x 3: a run, a delta escape over the rest of the bottom row and into
+  // the middle row, a literal of three pixels (padded), end of picture.
+  const std::vector<uint8_t> rle4 = {3, 0x12, 0, 2, 1, 1, 0, 3, 0x45, 0x60, 0, 0, 6, 0x77, 0, 1};
+  const std::string file4 = folder.File("r4.bmp", Bytes(BmpFile(6, 3, 4, 2, 16, GreyPalette(16), rle4)));
+  DibPtr dib(LoadBmpFile(file4.c_str()));
+  ASSERT_TRUE(dib);
+  EXPECT_EQ(DibBitCount(dib.get()), 4);
+  EXPECT_EQ(DibCompression(dib.get()), 0);
+  const uint8_t* p = DibPixelData(dib.get());
+  const int32_t row = DibRowSize(dib.get());
+  // Bottom row: 1 2 1 0 0 0; middle: 0 0 0 0 4 5 | 6 cut at the row end; top: 7 x 6.
+  EXPECT_EQ(std::vector<uint8_t>(p, p + 3), (std::vector<uint8_t>{0x12, 0x10, 0x00}));
+  EXPECT_EQ(std::vector<uint8_t>(p + row, p + row + 3), (std::vector<uint8_t>{0x00, 0x00, 0x45}));
+  EXPECT_EQ(std::vector<uint8_t>(p + 2 * row, p + 2 * row + 3), (std::vector<uint8_t>{0x77, 0x77, 0x77}));
+
+  // RLE8: a run that would pass the end of the picture stops there, and data
+  // that ends early leaves index 0.
+  const std::vector<uint8_t> rle8 = {4, 9, 0, 0, 255, 3};
+  const std::string file8 = folder.File("r8.bmp", Bytes(BmpFile(4, 2, 8, 1, 0, GreyPalette(256), rle8)));
+  DibPtr eight(LoadBmpFile(file8.c_str()));
+  ASSERT_TRUE(eight);
+  const uint8_t* q = DibPixelData(eight.get());
+  EXPECT_EQ(std::vector<uint8_t>(q, q + 8), (std::vector<uint8_t>{9, 9, 9, 9, 3, 3, 3, 3}));
+  const std::vector<uint8_t> shortData = {2, 7};
+  const std::string fileShort = folder.File("rs.bmp", Bytes(BmpFile(4, 2, 8, 1, 0, GreyPalette(256), shortData)));
+  DibPtr shortDib(LoadBmpFile(fileShort.c_str()));
+  ASSERT_TRUE(shortDib);
+  q = DibPixelData(shortDib.get());
+  EXPECT_EQ(std::vector<uint8_t>(q, q + 8), (std::vector<uint8_t>{7, 7, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(BmpModuleTest, HeadersOfEveryKind) {
+  const std::vector<uint8_t> bgr = {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0};
+  // A 24-bit file whose image-size field is 0 loads with the size computed.
+  const std::string plain = folder.File("p.bmp", Bytes(BmpFile(2, 2, 24, 0, 0, {}, bgr, 0)));
+  DibPtr dib(LoadBmpFile(plain.c_str()));
+  ASSERT_TRUE(dib);
+  EXPECT_EQ(GetDibRgb(dib.get(), 1, 1), (Rgb{12, 11, 10}));
+
+  // Stored top-down: flipped into the bottom-up DIB.
+  std::vector<uint8_t> topDown = BmpFile(2, -2, 24, 0, 0, {}, bgr);
+  DibPtr flipped(LoadBmpFile(folder.File("t.bmp", Bytes(topDown)).c_str()));
+  ASSERT_TRUE(flipped);
+  EXPECT_EQ(DibHeight(flipped.get()), 2);
+  EXPECT_EQ(GetDibRgb(flipped.get(), 1, 0), (Rgb{12, 11, 10}));
+  EXPECT_EQ(GetDibRgb(flipped.get(), 0, 1), (Rgb{3, 2, 1}));
+
+  // Pixel offset 0: the pixels follow the palette.
+  std::vector<uint8_t> noOffset = BmpFile(2, 1, 8, 0, 2, GreyPalette(2), {1, 0, 0, 0});
+  PutLE32(&noOffset[10], 0);
+  DibPtr after(LoadBmpFile(folder.File("o.bmp", Bytes(noOffset)).c_str()));
+  ASSERT_TRUE(after);
+  EXPECT_EQ(IndexAt(after.get(), 0, 0), 1);
+  EXPECT_EQ(DibPaletteCount(after.get()), 2);
+
+  // Colours used beyond what 4 bits address are capped at 16.
+  std::vector<uint8_t> many = BmpFile(2, 1, 4, 0, 100000, GreyPalette(16), {0x12, 0, 0, 0});
+  DibPtr capped(LoadBmpFile(folder.File("m.bmp", Bytes(many)).c_str()));
+  ASSERT_TRUE(capped);
+  EXPECT_EQ(DibPaletteCount(capped.get()), 16);
+
+  // A pixel offset past the end: the picture stays black, nothing read.
+  std::vector<uint8_t> far = BmpFile(2, 2, 24, 0, 0, {}, bgr);
+  PutLE32(&far[10], 100000);
+  DibPtr black(LoadBmpFile(folder.File("f.bmp", Bytes(far)).c_str()));
+  ASSERT_TRUE(black);
+  EXPECT_EQ(GetDibRgb(black.get(), 1, 1), (Rgb{0, 0, 0}));
+
+  const std::vector<uint8_t> plainBytes = BmpFile(2, 2, 24, 0, 0, {}, bgr);
+  // Refused: other bit counts, a run length in the wrong depth, huge sizes,
+  // the OS/2 header, short files.
+  struct Bad {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  } bad[] = {
+      {"bit count 3", BmpFile(2, 2, 3, 0, 0, {}, bgr)},
+      {"RLE8 at 4 bits", BmpFile(2, 2, 4, 1, 0, GreyPalette(16), bgr)},
+      {"width 0", BmpFile(0, 2, 24, 0, 0, {}, bgr)},
+      {"too large", BmpFile(70000, 70000, 24, 0, 0, {}, bgr)},
+      {"short header", std::vector<uint8_t>(plainBytes.begin(), plainBytes.begin() + 30)},
+  };
+  for (const Bad& b : bad) {
+    EXPECT_EQ(LoadBmpFile(folder.File("bad.bmp", Bytes(b.bytes)).c_str()), nullptr) << b.what;
+  }
+  std::vector<uint8_t> os2 = BmpFile(2, 2, 24, 0, 0, {}, bgr);
+  PutLE32(&os2[14], 12);
+  uint8_t head[kPictureHeadBytes] = {};
+  std::memcpy(head, os2.data(), os2.size());
+  EXPECT_EQ(IdentifyBmp(head), 0);
+  EXPECT_EQ(LoadBmpFile(folder.File("os2.bmp", Bytes(os2)).c_str()), nullptr);
+  PutLE32(head + 14, 40);
+  EXPECT_EQ(IdentifyBmp(head), 1);
+}
+
+TEST_F(BmpModuleTest, FailedSaveKeepsThePreviousFile) {
+  const std::string file = folder.File("keep.bmp", "previous contents");
+  DibPtr big = PatternDib(200, 100, 24);
+  // A file-size limit makes the write fail part way.
+  struct rlimit old;
+  getrlimit(RLIMIT_FSIZE, &old);
+  struct rlimit small = old;
+  small.rlim_cur = 4096;
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  const int32_t result = SaveBmpDib(file.c_str(), big.get(), 0);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(ReadFileBytes(file), "previous contents");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path), {}), 1);
+}
+
+}  // namespace
+}  // namespace vorlan
