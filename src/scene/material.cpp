@@ -1,9 +1,120 @@
 #include "scene/material.h"
 
+#include "platform/os/debug_trace.h"
+#include "platform/os/res_string.h"
+#include "platform/os/text.h"
+#include "scene/document.h"
+#include "scene/element_factories.h"
+#include "scene/remap_table.h"
+#include "scene/time.h"
+
 namespace vorlan {
 
+namespace {
+
+constexpr int32_t kNewMaterialName = 6026;
+
+void MissingOverride(const char* operation) {
+  DebugTrace("Falscher Material-Typ: %s", operation);
+}
+
+}  // namespace
+
 int32_t Material::InitNew() {
+  char name[kResStringSize];
+  LoadResString(kNewMaterialName, name);
+  SetName(name);
   return 1;
+}
+
+int32_t Material::GetType() {
+  MissingOverride("GetType");
+  return 0;
+}
+
+Document* Material::GetDocument() {
+  ListNode* head = FindHead();
+  return head ? static_cast<Material*>(head)->GetDocument() : nullptr;
+}
+
+void Material::CopyData(Material* destination, RemapTable*) {
+  if (destination) destination->SetName(name_);
+}
+
+int32_t Material::IsEqual(Material*) {
+  return 0;
+}
+
+void Material::GetTextureAnimationEnd(Time* out) {
+  if (out) out->Set(0, 1);
+}
+
+void Material::Write(DataStream*, RemapTable*) {
+  MissingOverride("Write");
+}
+
+int32_t Material::Read(DataStream*, int32_t, RemapTable*) {
+  MissingOverride("Read");
+  return 1;
+}
+
+int32_t Material::GetLevel() {
+  return 0;
+}
+
+Material* Material::Clone(RemapTable* table, int32_t keepStamp) {
+  Material* clone = nullptr;
+  const TypeEntry* entry = GetTypeEntry();
+  if (entry && entry->pointer) {
+    clone = reinterpret_cast<MaterialAllocator>(entry->pointer)();
+    if (clone) {
+      clone->SetTypeEntry(entry);
+      if (!clone->InitNew()) {
+        clone->Delete(1);
+        clone = nullptr;
+      }
+    }
+  } else {
+    clone = AllocMaterial(GetType());
+  }
+  if (!clone) return nullptr;
+  if (keepStamp) clone->SetStamp(GetStamp());
+  CopyData(clone, table);
+  return clone;
+}
+
+void Material::Remove(Material* material) {
+  if (!material || material->IsUnlinked()) return;
+  Document* document = material->GetDocument();
+  ListNode::Remove(material);
+  if (!document) return;
+  RemapTable table;
+  if (table.SetSingle(material, nullptr)) document->RemapLinks(&table);
+}
+
+void Material::SetName(const char* name) {
+  StrCopyBounded(name_, name ? name : "", kMaterialNameLength);
+}
+
+MaterialListHead::~MaterialListHead() {
+  FreeAll();
+}
+
+int32_t MaterialListHead::IsHead() {
+  return 1;
+}
+
+Document* MaterialListHead::GetDocument() {
+  return document_;
+}
+
+void MaterialListHead::FreeAll() {
+  while (Material* material = GetFirst()) material->Delete(1);
+}
+
+void MaterialListHead::InsertMaterial(Material* material, Material* after) {
+  if (!material) return;
+  material->InsertAfter(after ? after : this);
 }
 
 }  // namespace vorlan

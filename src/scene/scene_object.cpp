@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstring>
+#include <numbers>
 
 #include "platform/math/rotation.h"
 #include "platform/os/debug_trace.h"
 #include "platform/os/memory.h"
+#include "scene/document.h"
 #include "scene/element_factories.h"
 #include "scene/index_selection.h"
 #include "scene/key.h"
+#include "scene/texture_tag_data.h"
 #include "scene/translation_table.h"
 #include "scene/time.h"
 #include "scene/view_draw.h"
@@ -551,6 +554,72 @@ void SceneObject::GetBoxCorners(Vector* out, const Matrix& m, int32_t enlarge) {
     const float z = i < 4 ? -s.z : s.z;
     const Vector corner(c.x + xs[i % 4], c.y + ys[i % 4], c.z + z);
     Vector::MulMatrixTo(out[i], corner, m);
+  }
+}
+
+DisplayInfo* SceneObject::GetDisplayInfo() const {
+  return static_cast<DisplayInfo*>(GetTagData(TAG_DISPLAY, 0));
+}
+
+Material* SceneObject::GetTextureMaterial(int32_t index) const {
+  TextureTagData* data = static_cast<TextureTagData*>(GetTextureTagData(index));
+  return data ? data->material : nullptr;
+}
+
+int32_t SceneObject::SetTextureMaterial(Material* material) {
+  TextureTagData* data = static_cast<TextureTagData*>(GetTextureTagData(0));
+  if (!data) data = AddTextureTag();
+  if (!data) return 0;
+  data->material = material;
+  return 1;
+}
+
+TextureTagData* SceneObject::AddTextureTag() {
+  Tag* tag = MakeTag(TAG_TEXTURE, 0, nullptr);
+  if (!tag) return nullptr;
+  TextureTagData* data = static_cast<TextureTagData*>(tag->GetData());
+  if (!data) return nullptr;
+  switch (GetType()) {
+    case OBJECT_FLOOR:
+      data->projection = PROJECTION_FLAT;
+      data->SetPosition(0.0f, 0.0f, 0.0f);
+      data->SetRotation(0.0f, -float(std::numbers::pi / 2.0), 0.0f);
+      break;
+    case OBJECT_SKY:
+      data->SetScale(500.0f, 500.0f, 500.0f);
+      break;
+    case OBJECT_FOREGROUND:
+    case OBJECT_BACKGROUND:
+      data->projection = PROJECTION_FRONTAL;
+      data->tile = 0;
+      break;
+    default:
+      Update();
+      data->SetPosition(0.0f, 0.0f, 0.0f);
+      data->SetRotation(0.0f, 0.0f, 0.0f);
+      break;
+  }
+  return data;
+}
+
+SceneObject* SceneObject::GetDrawObject() {
+  if (!cache_) return this;
+  if (!(GetFlags() & NODE_ACTIVE_OBJECT)) return cache_;
+  Document* document = GetDocument();
+  if (!document || !document->GetDisplayInfo()->animation_effects) return this;
+  switch (document->GetToolMode()) {
+    // The tools that edit the object itself.
+    case 1:
+    case 2:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 12:
+      return this;
+    default:
+      return cache_;
   }
 }
 

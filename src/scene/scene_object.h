@@ -29,6 +29,7 @@ class Material;
 class PointerArray;
 class RemapTable;
 class SceneObject;
+class TextureTagData;
 class Time;
 class ViewDraw;
 struct Particle;
@@ -37,6 +38,11 @@ using ObjectAllocator = SceneObject* (*)();
 
 // Object type ids the scene model itself tests.
 enum : int32_t {
+  OBJECT_CAMERA = 5103,
+  OBJECT_FLOOR = 5104,
+  OBJECT_SKY = 5105,
+  OBJECT_FOREGROUND = 5123,
+  OBJECT_BACKGROUND = 5124,
   OBJECT_BONE = 5125,
 };
 
@@ -139,6 +145,15 @@ class SceneObject : public TreeNode {
   Tag* GetTag(int32_t type, int32_t index = 0) const;
   void* GetTagData(int32_t type, int32_t index) const;
   void* GetTextureTagData(int32_t index) const;
+  // The record of the first display tag, or null.
+  DisplayInfo* GetDisplayInfo() const;
+  // The material of the index-th texture tag, or null.
+  Material* GetTextureMaterial(int32_t index) const;
+  // Links the material through the first texture tag, made when there is none; 0
+  // when it cannot be made.
+  int32_t SetTextureMaterial(Material* material);
+  // A new first texture tag fitted to the object's type; its data, or null.
+  TextureTagData* AddTextureTag();
   Vector* GetPoints() const;
   // Element arrays of the first edge, triangle and quadrangle tags.
   void* GetEdges() const;
@@ -210,6 +225,9 @@ class SceneObject : public TreeNode {
   // Frees the current cache and keeps the given one.
   void SetCache(SceneObject* cache);
   void FreeCache();
+  // What the views draw: the cache, except for the active object while a tool
+  // edits it itself or the document shows no animation effects.
+  SceneObject* GetDrawObject();
 
   // Copies (flags: COPY_*). 1 / the new object on success, 0 / null on failure.
   int32_t CopyTo(SceneObject* destination, RemapTable* table, int32_t flags);

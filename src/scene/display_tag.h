@@ -1,0 +1,21 @@
+#pragma once
+// How one object is shown: a DisplayInfo of its own. At most one per object.
+#include "scene/display_info.h"
+#include "scene/tag.h"
+
+namespace vorlan {
+
+class DisplayTag : public Tag {
+ public:
+  TagInfo* GetInfo(TagInfo* info) override;
+  int32_t GetType() override;
+  void* GetData() override;
+  void CopyData(Tag* destination, RemapTable* table) override;
+  // The record, then hide_editor (read only from level 1 on).
+  void Write(DataStream* stream, RemapTable* table) override;
+  int32_t Read(DataStream* stream, int32_t level, RemapTable* table) override;
+
+  DisplayInfo info;
+};
+
+}  // namespace vorlan

@@ -1,0 +1,54 @@
+#pragma once
+// The editor's view state inside every document: the pane splits and layout, and
+// the zoom and pan of the parallel panes. The editor binds it to its drawing port;
+// until the editor exists, binding only remembers the document.
+#include <cstdint>
+
+#include "platform/math/vector.h"
+
+namespace vorlan {
+
+class DialogWindow;
+class Document;
+
+class EditorViewState {
+ public:
+  static constexpr float kMinZoom = 0.0001f;
+  static constexpr float kMaxZoom = 10000.0f;
+
+  EditorViewState() = default;
+  virtual ~EditorViewState() = default;
+  EditorViewState(const EditorViewState&) = delete;
+  EditorViewState& operator=(const EditorViewState&) = delete;
+
+  // The window, drawing port, display settings and progress object belong to the
+  // editor's views, which extend this state; here the document is kept.
+  virtual void Bind(Document* document, DialogWindow* window, void* port, void* displaySettings, void* progress,
+                    int32_t displayMode, int32_t flag);
+  Document* GetDocument() const { return document_; }
+
+  float GetZoom() const { return zoom_; }
+  // Clamped to kMinZoom..kMaxZoom; a value that is no number keeps the zoom.
+  void SetZoom(float zoom);
+  Vector& GetViewOffset(Vector& out) const {
+    out = offset_;
+    return out;
+  }
+  void SetViewOffset(float x, float y, float z);
+
+  int32_t split1 = 0;
+  int32_t split2 = 0;
+  // 0-3 one pane, 4 four panes.
+  int32_t paneLayout = 0;
+
+ protected:
+  // The views redraw after zoom or pan changed.
+  virtual void UpdateViews() {}
+
+ private:
+  Document* document_ = nullptr;
+  float zoom_ = 1.0f;
+  Vector offset_;
+};
+
+}  // namespace vorlan

@@ -1,0 +1,23 @@
+#pragma once
+// Puts a material on its object and says how it is projected (TextureTagData).
+// An object may carry several.
+#include "scene/tag.h"
+#include "scene/texture_tag_data.h"
+
+namespace vorlan {
+
+class TextureTag : public Tag {
+ public:
+  TagInfo* GetInfo(TagInfo* info) override;
+  int32_t GetType() override;
+  void* GetData() override;
+  void RemapLinks(RemapTable* table) override;
+  void MarkUsedMaterials() override;
+  void CopyData(Tag* destination, RemapTable* table) override;
+  void Write(DataStream* stream, RemapTable* table) override;
+  int32_t Read(DataStream* stream, int32_t level, RemapTable* table) override;
+
+  TextureTagData data;
+};
+
+}  // namespace vorlan
