@@ -1,9 +1,6 @@
 #include "platform/pictures/bmp_module.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 
@@ -223,16 +220,11 @@ TEST_F(BmpModuleTest, HeadersOfEveryKind) {
 TEST_F(BmpModuleTest, FailedSaveKeepsThePreviousFile) {
   const std::string file = folder.File("keep.bmp", "previous contents");
   DibPtr big = PatternDib(200, 100, 24);
-  // A file-size limit makes the write fail part way.
-  struct rlimit old;
-  getrlimit(RLIMIT_FSIZE, &old);
-  struct rlimit small = old;
-  small.rlim_cur = 4096;
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  setrlimit(RLIMIT_FSIZE, &small);
-  const int32_t result = SaveBmpDib(file.c_str(), big.get(), 0);
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, oldHandler);
+  int32_t result = 0;
+  {
+    FileSizeLimit limit(4096);
+    result = SaveBmpDib(file.c_str(), big.get(), 0);
+  }
   EXPECT_EQ(result, -1);
   EXPECT_EQ(ReadFileBytes(file), "previous contents");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path), {}), 1);

@@ -2,6 +2,9 @@
 // Tests that check our picture files against the Debian tools (netpbm,
 // libjpeg's cjpeg and djpeg, ImageMagick, ffmpeg): running a command and
 // reading the binary PPM they produce.
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -111,6 +114,45 @@ inline Ppm DibToPpm(uint8_t* dib) {
     }
   }
   return ppm;
+}
+
+}  // namespace vorlan
+
+namespace vorlan {
+
+// While it lives, files cannot grow beyond limit bytes: a save fails part way
+// with a write error, as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limit) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    struct rlimit small = old_;
+    small.rlim_cur = limit;
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  struct rlimit old_;
+  void (*oldHandler_)(int);
+};
+
+// A 24-bit DIB of a PPM.
+inline uint8_t* PpmToDib(const Ppm& ppm) {
+  uint8_t* dib = DibCreate(ppm.width, ppm.height, 24, 0);
+  if (!dib) return nullptr;
+  for (int32_t y = 0; y < ppm.height; ++y) {
+    uint8_t* row = DibPixelData(dib) + int64_t(ppm.height - 1 - y) * DibRowSize(dib);
+    for (int32_t x = 0; x < ppm.width; ++x) {
+      const uint8_t* p = ppm.At(x, y);
+      row[3 * x] = p[2], row[3 * x + 1] = p[1], row[3 * x + 2] = p[0];
+    }
+  }
+  return dib;
 }
 
 }  // namespace vorlan
