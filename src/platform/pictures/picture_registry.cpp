@@ -2,8 +2,10 @@
 
 #include <cstring>
 
+#include "platform/bitmaps/avi_writer.h"
 #include "platform/bitmaps/bitmap.h"
 #include "platform/bitmaps/dib.h"
+#include "platform/bitmaps/movie_reader.h"
 #include "platform/bitmaps/picture_hooks.h"
 #include "platform/os/file_system.h"
 #include "platform/os/memory.h"
@@ -76,6 +78,8 @@ void InstallBitmapHooks() {
   hooks.convertDibDepth = ConvertDibDepth;
   hooks.rleDecode = DecodeRle;
   hooks.jpegDecode = DecodeJpegDib;
+  hooks.loadMovieFrame = LoadMovieFrame;
+  hooks.newMovieWriter = NewAviWriter;
   SetPictureHooks(hooks);
 }
 
