@@ -4,6 +4,8 @@
 #include <QEvent>
 
 #include "animation/animation_types.h"
+#include "materials/standard_material.h"
+#include "objects/camera_object.h"
 #include "platform/gui/dialog_window.h"
 #include "platform/os/event_list.h"
 #include "platform/os/main_loop.h"
@@ -12,6 +14,8 @@
 #include "platform/os/startup.h"
 #include "platform/os/thread.h"
 #include "scene/data_tag_types.h"
+#include "scene/document_tag_types.h"
+#include "scene/time_unit_names.h"
 
 namespace vorlan {
 namespace {
@@ -58,6 +62,10 @@ void AppMain(const char* startFile) {
   // run in the same process finds them bound already.
   RegisterDataTagTypes();
   RegisterAnimationTypes();
+  RegisterDocumentTagTypes();
+  RegisterCameraType();
+  RegisterStandardMaterialType();
+  LoadTimeUnitNames();
   InitEventList();
   AppWindow window;
   window.Open();

@@ -1,0 +1,124 @@
+#include "objects/camera_object.h"
+
+#include <algorithm>
+
+#include "platform/os/res_string.h"
+#include "platform/os/text.h"
+#include "platform/os/type_registry.h"
+#include "scene/data_stream.h"
+#include "scene/document.h"
+
+namespace vorlan {
+
+namespace {
+
+constexpr int32_t kCameraTypeName = 4350;
+constexpr int32_t kCameraMemoryTag = 925103;
+
+SceneObject* AllocateCamera() {
+  return new (kCameraMemoryTag) CameraObject();
+}
+
+float GetFocalOf(SceneObject* camera) {
+  return static_cast<CameraObject*>(camera)->info.GetFocal();
+}
+
+void SetFocalOf(SceneObject* camera, float focal) {
+  static_cast<CameraObject*>(camera)->info.SetFocal(focal);
+}
+
+}  // namespace
+
+void CameraInfo::SetFocal(float value) {
+  const float lowest = pro == PROJECTION_CENTRAL ? 1.0f : 0.0001f;
+  // A value that is no number takes the lowest focal length.
+  focal = value == value ? std::clamp(value, lowest, 10000.0f) : lowest;
+}
+
+void CameraInfo::SetFocus(CameraFocus focus) {
+  f_focus = focus.f_focus;
+  r_focus = focus.r_focus;
+  s_focus = focus.s_focus;
+  dof = focus.dof;
+}
+
+void CameraInfo::GetValues(float* out) const {
+  out[0] = focal;
+  out[1] = f_focus;
+  out[2] = s_focus;
+  out[3] = r_focus;
+}
+
+void CameraInfo::SetValues(const float* values) {
+  f_focus = std::clamp(values[1], 0.0f, kMaxFocus);
+  s_focus = std::max(f_focus, std::min(values[2], kMaxFocus));
+  r_focus = std::max(s_focus, std::min(values[3], kMaxFocus));
+  SetFocal(values[0]);
+}
+
+int32_t CameraInfo::Read(DataStream* stream, int32_t level) {
+  if (level < 0) return 1;
+  float unusedReal = 0.0f;
+  Vector unusedVector;
+  stream->ReadReal(&focal);
+  stream->ReadReal(&unusedReal);
+  stream->ReadVector(&unusedVector);
+  stream->ReadLong(&pro);
+  stream->ReadReal(&f_focus);
+  stream->ReadReal(&r_focus);
+  stream->ReadReal(&s_focus);
+  stream->ReadLong(&dof);
+  return 1;
+}
+
+int32_t CameraInfo::Write(DataStream* stream) const {
+  stream->WriteReal(focal);
+  stream->WriteReal(1.0f);
+  stream->WriteVector(0.0f, 0.0f, 0.0f);
+  stream->WriteLong(pro);
+  stream->WriteReal(f_focus);
+  stream->WriteReal(r_focus);
+  stream->WriteReal(s_focus);
+  stream->WriteLong(dof);
+  return 1;
+}
+
+void CameraObject::GetInfo(ObjectInfo* out) {
+  *out = ObjectInfo{};
+}
+
+int32_t CameraObject::GetType() {
+  return OBJECT_CAMERA;
+}
+
+void CameraObject::GetTypeName(char* buffer) {
+  LoadResString(kCameraTypeName, buffer);
+}
+
+void CameraObject::CopyData(SceneObject* destination, RemapTable*) {
+  if (destination && destination->GetType() == OBJECT_CAMERA) static_cast<CameraObject*>(destination)->info = info;
+}
+
+void* CameraObject::GetData() {
+  return &info;
+}
+
+void CameraObject::WriteData(DataStream* stream, RemapTable*) {
+  info.Write(stream);
+}
+
+int32_t CameraObject::ReadData(DataStream* stream, int32_t level, RemapTable*) {
+  return info.Read(stream, level);
+}
+
+int32_t RegisterCameraType() {
+  SetCameraFocalHooks(&GetFocalOf, &SetFocalOf);
+  TypeEntry* entry = nullptr;
+  if (TypeRegistry::Find(OBJECT_CAMERA, &entry, TYPE_OBJECT) && entry &&
+      entry->pointer == reinterpret_cast<void*>(&AllocateCamera)) {
+    return 1;
+  }
+  return TypeRegistry::Register(OBJECT_CAMERA, TYPE_OBJECT, 0, reinterpret_cast<void*>(&AllocateCamera));
+}
+
+}  // namespace vorlan

@@ -1,0 +1,77 @@
+#pragma once
+// The camera (type 5103): a scene object through which a view or a render looks,
+// with its CameraInfo record (focal length, projection and depth of field). The
+// same record is the value of a camera key.
+#include <cstdint>
+
+#include "scene/scene_object.h"
+
+namespace vorlan {
+
+// Depth-of-field settings, passed whole.
+struct CameraFocus {
+  float f_focus = 0.0f;
+  float r_focus = 2000.0f;
+  float s_focus = 1000.0f;
+  int32_t dof = 0;  // 0 none, 1 front & rear, 2 front, 3 rear
+};
+
+enum : int32_t {
+  PROJECTION_CENTRAL = 0,
+  PROJECTION_PARALLEL = 1,
+};
+
+class CameraInfo {
+ public:
+  static constexpr int32_t kValueCount = 4;
+  // Focus distances stay within this.
+  static constexpr float kMaxFocus = 10000000.0f;
+
+  CameraInfo() = default;
+
+  float GetFocal() const { return focal; }
+  // 1..10000 for the central projection, 0.0001..10000 for every other, by the
+  // projection stored now.
+  void SetFocal(float value);
+  int32_t GetProjection() const { return pro; }
+  void SetProjection(int32_t projection) { pro = projection; }
+  CameraFocus GetFocus() const { return CameraFocus{f_focus, r_focus, s_focus, dof}; }
+  void SetFocus(CameraFocus focus);
+
+  static int32_t GetValueCount() { return kValueCount; }
+  // focal, f_focus, s_focus, r_focus.
+  void GetValues(float* out) const;
+  // Keeps 0 <= f_focus <= s_focus <= r_focus <= kMaxFocus.
+  void SetValues(const float* values);
+
+  static int32_t GetVersion() { return 0; }
+  // Nothing for a negative level; 1.
+  int32_t Read(DataStream* stream, int32_t level);
+  int32_t Write(DataStream* stream) const;
+
+  float focal = 50.0f;
+  float f_focus = 0.0f;
+  float r_focus = 2000.0f;
+  float s_focus = 1000.0f;
+  int32_t dof = 0;
+  int32_t pro = PROJECTION_CENTRAL;
+};
+
+class CameraObject : public SceneObject {
+ public:
+  void GetInfo(ObjectInfo* info) override;
+  int32_t GetType() override;
+  void GetTypeName(char* buffer) override;
+  void CopyData(SceneObject* destination, RemapTable* table) override;
+  void* GetData() override;
+  void WriteData(DataStream* stream, RemapTable* table) override;
+  int32_t ReadData(DataStream* stream, int32_t level, RemapTable* table) override;
+
+  CameraInfo info;
+};
+
+// Binds the camera to its id and lets the scene read and set focal lengths; 1,
+// or 0 when the id is taken by something else.
+int32_t RegisterCameraType();
+
+}  // namespace vorlan
