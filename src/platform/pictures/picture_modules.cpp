@@ -1,5 +1,9 @@
 #include "platform/pictures/picture_modules.h"
 
+#include "platform/pictures/bmp_module.h"
+#include "platform/pictures/jpeg_module.h"
+#include "platform/pictures/tga_module.h"
+
 namespace vorlan {
 
 // Each module fills its entries here when it lands.
@@ -7,12 +11,25 @@ const PictureModule kPictureModules[kPictureModuleCount] = {
     {PICTURE_SLOT_IFF, nullptr},
     {PICTURE_SLOT_TIFF, nullptr},
     {PICTURE_SLOT_TIFF, nullptr},
-    {PICTURE_SLOT_BMP, nullptr},
-    {PICTURE_SLOT_JPEG, nullptr},
-    {PICTURE_SLOT_TARGA, nullptr},
-    {PICTURE_SLOT_TARGA, nullptr},
+    {PICTURE_SLOT_BMP, InitBmpModule},
+    {PICTURE_SLOT_JPEG, InitJpegModule},
+    {PICTURE_SLOT_TARGA, InitTgaBitmapModule},
+    {PICTURE_SLOT_TARGA, InitTgaModule},
 };
 
-const PictureModuleEntries kPictureModuleEntries = {nullptr, nullptr, nullptr};
+namespace {
+
+int32_t DecompressJpegData(const uint8_t* data, int32_t size, uint8_t** dib) {
+  return JpegDecompress(nullptr, dib, data, size);
+}
+
+int32_t CompressJpegData(const uint8_t* dib, int32_t quality, uint8_t* block, int32_t* size) {
+  return JpegCompress(nullptr, dib, quality, block, size);
+}
+
+}  // namespace
+
+const PictureModuleEntries kPictureModuleEntries = {DecompressJpegData, CompressJpegData,
+                                                    RleDecode};
 
 }  // namespace vorlan

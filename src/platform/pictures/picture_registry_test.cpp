@@ -188,6 +188,7 @@ TEST_F(PictureRegistryTest, SavePictureDibPicksDepthOptionAndFormat) {
   calls.saveResult = -1;
   EXPECT_EQ(SavePictureDib(&bitmap, path.c_str(), 24, 0, FORMAT_BMP), 0);
   // Bitmap::Save at 24 bits and TIFF or Targa needs a bitmap-level writer.
+  GetPictureRegistry().formats[PICTURE_SLOT_TARGA].SaveBitmap = nullptr;
   EXPECT_EQ(bitmap.Save(path.c_str(), 24, 0, FORMAT_TARGA), 0);
   calls.saveResult = 0;
   EXPECT_EQ(bitmap.Save(path.c_str(), 8, 0, FORMAT_TARGA), 1);
