@@ -21,8 +21,9 @@ bool SourceInside(const Bitmap& bitmap, int32_t sourceX, int32_t sourceY, int32_
          sourceHeight >= 1 && sourceHeight <= bitmap.height;
 }
 
-// What a window shows: drawing there is what painting copies to the screen.
-QImage* TargetOf(DialogWindow* window) { return window ? window->GetBackingImage() : nullptr; }
+// Where the window draws now: its offscreen picture while one is active, else
+// what painting copies to the screen.
+QImage* TargetOf(DialogWindow* window) { return window ? window->GetDrawingImage() : nullptr; }
 
 }  // namespace
 

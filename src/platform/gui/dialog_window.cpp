@@ -188,6 +188,7 @@ void DialogWindow::Finish(bool endWidget) {
   timerId_ = 0;
   progress_ = -1;
   statusText_[0] = 0;
+  EndOffscreen();
   if (windowId_) TypeRegistry::Remove(windowId_);
   windowId_ = 0;
   widget->Unbind();
@@ -416,8 +417,6 @@ int32_t DialogWindow::PopupMenu(int32_t x, int32_t y, int32_t index) {
   if (chosen && handle_) handle_->Send(MSG_COMMAND, PackWords(chosen->data().toInt(), 0), 0);
   return 1;
 }
-
-void DialogWindow::DrawStatus(int32_t) {}
 
 QWidget* DialogWindow::GetControl(int32_t id) { return handle_ ? handle_->ControlById(id) : nullptr; }
 

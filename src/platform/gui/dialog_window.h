@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "platform/os/progress_target.h"
 #include "platform/os/window_event_target.h"
 
 class QImage;
@@ -16,9 +17,11 @@ class QWidget;
 
 namespace vorlan {
 
+class Bitmap;
 class DialogWidget;
+struct Vector;
 
-class DialogWindow : public WindowEventTarget {
+class DialogWindow : public WindowEventTarget, public ProgressTarget {
  public:
   // Template 265 is the palette window, which opens without activation.
   static constexpr int32_t kPaletteTemplate = 265;
@@ -71,6 +74,103 @@ class DialogWindow : public WindowEventTarget {
   virtual int32_t PopupMenu(int32_t x, int32_t y, int32_t index);
   // Status line: 0 everything, 1 progress, 2 progress with frame, 3 text.
   virtual void DrawStatus(int32_t code);
+
+  // --- Geometry and scroll bars (screen coordinates) ---
+  virtual void Move(int32_t x, int32_t y, int32_t width, int32_t height);
+  virtual void GetRect(int32_t* x, int32_t* y, int32_t* width, int32_t* height);
+  // Ranges beyond 16384 steps are scaled down; positions follow the scale.
+  virtual void SetVScrollRange(int32_t min, int32_t max);
+  virtual void SetHScrollRange(int32_t min, int32_t max);
+  virtual void SetVScrollPos(int32_t position);
+  virtual void SetHScrollPos(int32_t position);
+  virtual void SetVScrollPage(int32_t page);
+  virtual void SetHScrollPage(int32_t page);
+
+  // --- Keyboard and mouse ---
+  // Paints what is pending first; Escape counts only while this window is active.
+  virtual bool IsKeyDown(int32_t key);
+  virtual void BeginMouseDrag(int32_t key);
+  // dx, dy: the pointer's way left and up since the last step; 0 when it ended.
+  virtual bool MouseDragStep(int32_t* dx, int32_t* dy);
+  // 27 when Escape ended the drag, else 0.
+  virtual int32_t EndMouseDrag();
+  // Rubber band; 1 when a rectangle was drawn. button: 1 left, 2 right, 0 Escape.
+  virtual bool DragRectangle(int32_t* x, int32_t* y, int32_t* width, int32_t* height,
+                             int32_t* button, int32_t modifierKey, int32_t cursor,
+                             int32_t modifierCursor);
+  virtual void Capture();
+  virtual void Release();
+
+  // --- Asking the user ---
+  virtual int32_t MessageBoxId(int32_t stringId, int32_t flags);
+  virtual int32_t MessageBoxText(const char* text, int32_t flags);
+  // path: 256 bytes in and out.
+  virtual bool FileRequester(char* path, int32_t filterId, int32_t* filterIndex);
+  virtual bool ChooseColor(Vector* color);
+  // The movie writer's compressor chooser; 0 until it exists.
+  virtual int32_t ChooseCompressor(void* options);
+
+  // --- Drawing (client coordinates, relative to the origin) ---
+  virtual void BeginOffscreen();
+  virtual void EndOffscreen();
+  virtual void BlitOffscreen();
+  virtual void SetOrigin(int32_t x, int32_t y);
+  virtual void GetOrigin(int32_t* x, int32_t* y);
+  // All four 0 removes the clip; width or height 0 means up to the client edge.
+  virtual void SetClip(int32_t x, int32_t y, int32_t width, int32_t height);
+  virtual void GetClip(int32_t* x, int32_t* y, int32_t* width, int32_t* height);
+  virtual void SetPenIndex(int32_t index);
+  virtual void SetPenRgb(int32_t red, int32_t green, int32_t blue);
+  virtual void SetTextColorIndex(int32_t index);
+  virtual void SetTextColorRgb(int32_t red, int32_t green, int32_t blue);
+  virtual void SetBackColorIndex(int32_t index);
+  virtual void SetBackColorRgb(int32_t red, int32_t green, int32_t blue);
+  virtual void DrawText(int32_t x, int32_t y, const char* text);
+  // Shortened with a closing "." until it fits between left and right.
+  virtual void DrawTextFitted(int32_t x, int32_t y, const char* text, int32_t left, int32_t top,
+                              int32_t right, int32_t bottom, bool opaque);
+  virtual void DrawTextOpaque(const char* text, int32_t x, int32_t y, int32_t right);
+  virtual void TextExtent(const char* text, int32_t* width, int32_t* height);
+  // The end point itself is left out.
+  virtual void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  virtual void Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom);
+  virtual void DrawBitmap(Bitmap* bitmap, int32_t x, int32_t y, int32_t sourceX, int32_t sourceY,
+                          int32_t width, int32_t height);
+  // Where drawing lands now: the offscreen picture while one is active, else
+  // the backing image. Null while closed.
+  QImage* GetDrawingImage();
+
+  // --- Status line (any thread; updates are posted, never waited for) ---
+  void ClearStatus() override;
+  void StepBusy() override;
+  // Below 0 is -1 (no bar), above 100 is 100.
+  void SetProgress(int32_t percent, int32_t redraw) override;
+  // At most 511 characters; null empties it.
+  virtual void SetStatusText(const char* text, int32_t redraw);
+  int32_t GetProgress();
+  void GetStatusText(char* text, int32_t size);
+
+  // --- Controls, menus, sliders (missing ids do nothing) ---
+  virtual void SetCheck(int32_t id, int32_t state);
+  virtual int32_t GetCheck(int32_t id);
+  // No EditChanged follows.
+  virtual void SetText(int32_t id, const char* text);
+  // At most size - 1 and never more than 255 characters; the length.
+  virtual int32_t GetText(int32_t id, char* buffer, int32_t size);
+  virtual void SetSelection(int32_t id, int32_t index);
+  virtual int32_t GetSelection(int32_t id);
+  virtual void EnableItem(int32_t id, bool enable);
+  virtual bool IsItemEnabled(int32_t id);
+  virtual void FocusItem(int32_t id);
+  virtual void RedrawItem(int32_t id);
+  virtual bool GetItemRect(int32_t id, int32_t* x, int32_t* y, int32_t* width, int32_t* height);
+  // Appends a text item to a popup (or its sub-popup); a null text deletes item id.
+  virtual bool SetMenuItem(const char* text, int32_t popup, int32_t subPopup, int32_t id);
+  virtual void EnableMenuItem(int32_t id, bool enable);
+  virtual void CheckMenuItem(int32_t id, bool check);
+  virtual void SetSliderRange(int32_t id, int32_t min, int32_t max);
+  virtual void SetSliderPos(int32_t id, int32_t position);
+  virtual int32_t GetSliderPos(int32_t id);
 
   // --- Hooks (base behaviour in the comments) ---
   // The stored template id; 0 is reported to the developer sink.
@@ -146,6 +246,15 @@ class DialogWindow : public WindowEventTarget {
   int32_t spinnerTime_ = 0;
   int32_t result_ = 0;
 
+  // Drawing state of the services (colours 0xRRGGBB).
+  uint32_t penRgb_ = 0, brushRgb_ = 0xC0C0C0, textRgb_ = 0, backRgb_ = 0xC0C0C0;
+  QImage* offscreen_ = nullptr;
+  // Scroll bars: range, position and page, vertical then horizontal.
+  int32_t scrollMin_[2] = {}, scrollMax_[2] = {}, scrollPos_[2] = {}, scrollPage_[2] = {};
+  // Relative mouse dragging.
+  int32_t dragKey_ = 0, dragEscape_ = 0, dragRelative_ = 0;
+  int32_t dragStartX_ = 0, dragStartY_ = 0, dragRefX_ = 0, dragRefY_ = 0;
+
  private:
   friend class DialogWidget;
   friend void PostWindowUpdate(DialogWindow* window, int32_t code, int32_t value);
@@ -177,6 +286,8 @@ class DialogWindow : public WindowEventTarget {
 void SendRedraw(DialogWindow* window);
 // Repaints pixel row value.
 void SendRedrawPart(DialogWindow* window, int32_t value);
+// Any thread: update code (0-3 status line, 4 row value, 5 everything), coalesced.
+void PostWindowUpdate(DialogWindow* window, int32_t code, int32_t value);
 
 // Opens pdf/Manual.pdf below the program folder, or says that it is missing.
 void OpenManual();

@@ -12,6 +12,7 @@
 #include "platform/gui/accelerator_table.h"
 #include "platform/gui/dialog_widget.h"
 #include "platform/gui/dialog_window.h"
+#include "platform/gui/key_state.h"
 #include "platform/gui/modal_stack.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/gui/window_messages.h"
@@ -96,6 +97,7 @@ void InstallWindowLayer() {
   created->setParent(app);
   app->installEventFilter(created);
   SetKeyTranslateHook(TranslateKeyPress);
+  InstallKeyState();
   QObject::connect(created, &QObject::destroyed, [] { agent = nullptr; });
   agent = created;
 }

@@ -14,6 +14,8 @@
 #include <string>
 
 #include "platform/bitmaps/display_palette.h"
+#include "platform/gui/color_table.h"
+#include "platform/gui/message_box.h"
 #include "platform/os/hand_over.h"
 #include "platform/os/main_loop.h"
 #include "platform/os/memory.h"
@@ -59,7 +61,7 @@ struct Step {
 // Steps of the later subsystems start empty.
 Step startSteps[] = {
     {"LoadOpenGL", nullptr},
-    {"InitColorTable", nullptr},
+    {"InitColorTable", InitColorTable},
     {"InitThreads", InitThreads},
     {"InitMemory", InitMemoryStep},
     {"InitDisplay", InitDisplay},
@@ -80,7 +82,7 @@ Step teardownSteps[] = {
     {"ExitDisplay", ExitDisplay},
     {"ExitMemory", ExitMemory},
     {"ExitThreads", ExitThreads},
-    {"ExitColorTable", nullptr},
+    {"ExitColorTable", ExitColorTable},
     {"FreeOpenGL", nullptr},
 };
 
@@ -207,6 +209,7 @@ int WinMain(int argc, char** argv, AppMainFunction main) {
   std::unique_ptr<QApplication> app;
   if (!QCoreApplication::instance()) app = std::make_unique<QApplication>(argc, argv);
   InstallMainLoop();
+  InstallInteractivePrompt();
   StartHandOverReceiver(server);
   const std::unique_ptr<QSocketNotifier> terminate = QuitOnTerminateSignal();
 

@@ -4,6 +4,7 @@
 namespace vorlan {
 
 class DataStream;
+class DialogWindow;
 
 // Where a manager window (or the main window) was; valid 0 until stored.
 struct WindowPlacement {
@@ -12,6 +13,11 @@ struct WindowPlacement {
   // Stored as a bool and four longs; defined with the file format (scene library).
   void Read(DataStream* stream);
   void Write(DataStream* stream) const;
+
+  // Moves an open window there; without size it keeps its own (window layer).
+  static void Apply(DialogWindow* window, const WindowPlacement& placement, bool withSize);
+  // Where an open window is now: 1; a closed one makes the placement not valid: 0.
+  static int32_t Store(DialogWindow* window, WindowPlacement* placement, bool withSize);
 
   int32_t valid = 0;
   int32_t x = 80;

@@ -1,0 +1,56 @@
+#include "platform/gui/color_chooser.h"
+
+#include <QColorDialog>
+#include <algorithm>
+
+#include "platform/gui/color_table.h"
+#include "platform/gui/dialog_window.h"
+#include "platform/gui/modal_stack.h"
+#include "platform/math/vector.h"
+
+namespace vorlan {
+namespace {
+
+ColorDialogAnswerer colorAnswerer = nullptr;
+void* colorAnswererUser = nullptr;
+
+int ByteOf(float component) { return std::clamp(int(component * 255.0f), 0, 255); }
+
+}  // namespace
+
+ColorDialogAnswerer SetColorDialogAnswerer(ColorDialogAnswerer answerer, void* user) {
+  ColorDialogAnswerer old = colorAnswerer;
+  colorAnswerer = answerer;
+  colorAnswererUser = user;
+  return old;
+}
+
+bool DialogWindow::ChooseColor(Vector* color) {
+  if (!color) return false;
+  uint32_t* custom = CustomColors();
+  for (int i = 0; i < kCustomColorCount; ++i) {
+    QColorDialog::setCustomColor(i, QColor::fromRgb(custom[i]));
+  }
+  QColorDialog dialog(QColor(ByteOf(color->x), ByteOf(color->y), ByteOf(color->z)),
+                      handle_ ? GetHwnd() : GetActiveWindowHandle());
+  dialog.setOption(QColorDialog::DontUseNativeDialog);
+  ModalStack& stack = GetModalStack();
+  const bool pushed = stack.Push(GetHwnd());
+  const int32_t accepted = colorAnswerer ? colorAnswerer(&dialog, colorAnswererUser)
+                                         : int32_t(dialog.exec() == QDialog::Accepted);
+  if (pushed) stack.Pop();
+  // The custom colours stay for the whole run, chosen or not.
+  for (int i = 0; i < kCustomColorCount; ++i) {
+    custom[i] = QColorDialog::customColor(i).rgb() & 0xFFFFFF;
+  }
+  if (!accepted) return false;
+  const QColor chosen = dialog.currentColor();
+  color->x = float(chosen.red()) / 255.0f;
+  color->y = float(chosen.green()) / 255.0f;
+  color->z = float(chosen.blue()) / 255.0f;
+  return true;
+}
+
+int32_t DialogWindow::ChooseCompressor(void*) { return 0; }
+
+}  // namespace vorlan

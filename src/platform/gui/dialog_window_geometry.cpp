@@ -1,0 +1,60 @@
+// Window geometry and the scroll ranges of a window.
+#include <algorithm>
+
+#include "platform/gui/dialog_widget.h"
+#include "platform/gui/dialog_window.h"
+#include "platform/gui/scroll_range.h"
+
+namespace vorlan {
+namespace {
+enum : int32_t { kVertical = 0, kHorizontal = 1 };
+}  // namespace
+
+void DialogWindow::Move(int32_t x, int32_t y, int32_t width, int32_t height) {
+  if (!handle_) return;
+  // Sizes are those of the whole window, frame included, as GetRect gives them.
+  const QSize frame = handle_->frameGeometry().size() - handle_->size();
+  handle_->move(x, y);
+  handle_->resize(std::max(width - frame.width(), 1), std::max(height - frame.height(), 1));
+  handle_->update();
+}
+
+void DialogWindow::GetRect(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
+  QRect r(0, 0, 1, 1);
+  if (handle_) {
+    if (handle_->isMinimized()) handle_->showNormal();
+    r = handle_->frameGeometry();
+  }
+  if (x) *x = r.x();
+  if (y) *y = r.y();
+  if (width) *width = std::max(r.width(), 1);
+  if (height) *height = std::max(r.height(), 1);
+}
+
+void DialogWindow::SetVScrollRange(int32_t min, int32_t max) {
+  const ScrollRange range = MapScrollRange(min, max, Height());
+  vScale_ = range.scale;
+  scrollMin_[kVertical] = range.min;
+  scrollMax_[kVertical] = range.max;
+}
+
+void DialogWindow::SetHScrollRange(int32_t min, int32_t max) {
+  const ScrollRange range = MapScrollRange(min, max, Width());
+  hScale_ = range.scale;
+  scrollMin_[kHorizontal] = range.min;
+  scrollMax_[kHorizontal] = range.max;
+}
+
+void DialogWindow::SetVScrollPos(int32_t position) {
+  scrollPos_[kVertical] = ScrollBarPosition(position, vScale_);
+}
+
+void DialogWindow::SetHScrollPos(int32_t position) {
+  scrollPos_[kHorizontal] = ScrollBarPosition(position, hScale_);
+}
+
+void DialogWindow::SetVScrollPage(int32_t page) { scrollPage_[kVertical] = page; }
+
+void DialogWindow::SetHScrollPage(int32_t page) { scrollPage_[kHorizontal] = page; }
+
+}  // namespace vorlan

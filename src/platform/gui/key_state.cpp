@@ -1,0 +1,72 @@
+#include "platform/gui/key_state.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <bitset>
+
+#include "platform/gui/virtual_keys.h"
+
+namespace vorlan {
+namespace {
+
+constexpr int32_t kKeys = 256;
+std::bitset<kKeys> down;
+
+void Set(int32_t key, bool isDown) {
+  if (key > 0 && key < kKeys) down[size_t(key)] = isDown;
+}
+
+int32_t ButtonKey(Qt::MouseButton button) {
+  if (button == Qt::LeftButton) return 1;
+  if (button == Qt::RightButton) return 2;
+  return 0;
+}
+
+class KeyStateFilter : public QObject {
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease: {
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (key->isAutoRepeat()) break;
+        const bool keypad = (key->modifiers() & Qt::KeypadModifier) != 0;
+        Set(VirtualKeyFromQt(key->key(), keypad), e->type() == QEvent::KeyPress);
+        break;
+      }
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+        Set(ButtonKey(static_cast<QMouseEvent*>(e)->button()), true);
+        break;
+      case QEvent::MouseButtonRelease:
+        Set(ButtonKey(static_cast<QMouseEvent*>(e)->button()), false);
+        break;
+      case QEvent::ApplicationDeactivate:
+        ClearKeyState();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+};
+
+KeyStateFilter* filter = nullptr;
+
+}  // namespace
+
+void InstallKeyState() {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (filter || !app) return;
+  filter = new KeyStateFilter;
+  filter->setParent(app);
+  app->installEventFilter(filter);
+  QObject::connect(filter, &QObject::destroyed, [] { filter = nullptr; });
+}
+
+bool KeyStateDown(int32_t key) { return key > 0 && key < kKeys && down[size_t(key)]; }
+
+void ClearKeyState() { down.reset(); }
+
+}  // namespace vorlan

@@ -1,0 +1,136 @@
+#include "platform/gui/system_file_requester.h"
+
+#include <QFileDialog>
+#include <cctype>
+#include <cstring>
+
+#include "platform/gui/dialog_window.h"
+#include "platform/gui/modal_stack.h"
+#include "platform/os/path.h"
+#include "platform/os/qt_text.h"
+#include "platform/os/res_string.h"
+
+namespace vorlan {
+namespace {
+
+constexpr size_t kFilterTextMax = 250;
+constexpr int32_t kPathOut = 256;
+
+FileDialogAnswerer dialogAnswerer = nullptr;
+void* dialogAnswererUser = nullptr;
+
+std::vector<std::string> SplitAt(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t at = text.find(separator, start);
+    parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+    if (at == std::string::npos) return parts;
+    start = at + 1;
+  }
+}
+
+std::string ResText(int32_t id) {
+  char text[kResStringSize];
+  LoadResString(id, text);
+  return text;
+}
+
+}  // namespace
+
+std::string CaseFreePattern(const std::string& pattern) {
+  std::string out;
+  for (char c : pattern) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (std::isalpha(u) && std::toupper(u) != std::tolower(u)) {
+      out += '[';
+      out += char(std::tolower(u));
+      out += char(std::toupper(u));
+      out += ']';
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> FileNameFilters(const char* list) {
+  std::vector<std::string> filters;
+  const std::vector<std::string> parts = SplitAt(list ? list : "", ',');
+  for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+    std::string patterns;
+    for (const std::string& p : SplitAt(parts[i + 1], ';')) {
+      if (p.empty()) continue;
+      if (!patterns.empty()) patterns += ' ';
+      patterns += CaseFreePattern(p);
+    }
+    filters.push_back(parts[i] + " (" + patterns + ")");
+  }
+  return filters;
+}
+
+FileDialogAnswerer SetFileDialogAnswerer(FileDialogAnswerer answerer, void* user) {
+  FileDialogAnswerer old = dialogAnswerer;
+  dialogAnswerer = answerer;
+  dialogAnswererUser = user;
+  return old;
+}
+
+int32_t SystemFileRequester(char* path, int32_t filterId, int32_t* filterIndex,
+                            DialogWindow* owner) {
+  if (!path) return 0;
+  const bool save = filterId > kSaveFilterBase;
+  if (save) filterId -= kSaveFilterBase;
+  const char* raw = FindResString(filterId);
+  std::string list = raw ? std::string(raw).substr(0, kFilterTextMax) : "*.*,*.*";
+  QStringList filters;
+  for (const std::string& f : FileNameFilters(list.c_str())) filters << QStringFromText(f.c_str());
+
+  QWidget* parent = owner && owner->GetHwnd() ? owner->GetHwnd() : GetActiveWindowHandle();
+  QFileDialog dialog(parent);
+  // Our own dialog, the same on every desktop, and one the tests can drive.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setNameFilters(filters);
+  if (path[0]) {
+    char directory[kMaxPath], name[kMaxPath];
+    SplitPath(path, directory, name);
+    if (directory[0]) dialog.setDirectory(QStringFromText(directory));
+    if (name[0]) dialog.selectFile(QStringFromText(name));
+  }
+  if (filterIndex && *filterIndex >= 1 && *filterIndex <= filters.size()) {
+    dialog.selectNameFilter(filters[*filterIndex - 1]);
+  }
+  if (save) {
+    dialog.setWindowTitle(QStringFromText(ResText(6330).c_str()));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+  } else if (filterId == kDirectoryFilter) {
+    // A directory is chosen by a name inside it, which need not exist.
+    dialog.setWindowTitle(QStringFromText(ResText(6328).c_str()));
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.selectFile(QStringFromText(ResText(6326).c_str()));
+  } else {
+    dialog.setWindowTitle(QStringFromText(ResText(6329).c_str()));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+  }
+
+  ModalStack& stack = GetModalStack();
+  const bool pushed = stack.Push(owner ? owner->GetHwnd() : nullptr);
+  const int32_t accepted = dialogAnswerer ? dialogAnswerer(&dialog, dialogAnswererUser)
+                                          : int32_t(dialog.exec() == QDialog::Accepted);
+  if (pushed) stack.Pop();
+  const QStringList chosen = dialog.selectedFiles();
+  if (!accepted || chosen.isEmpty()) return 0;
+  if (filterIndex) {
+    const qsizetype at = filters.indexOf(dialog.selectedNameFilter());
+    *filterIndex = at >= 0 ? int32_t(at) + 1 : 1;
+  }
+  TextFromQString(chosen.front(), path, kPathOut);
+  return 1;
+}
+
+bool DialogWindow::FileRequester(char* path, int32_t filterId, int32_t* filterIndex) {
+  return SystemFileRequester(path, filterId, filterIndex, this) != 0;
+}
+
+}  // namespace vorlan

@@ -1,0 +1,36 @@
+#pragma once
+// The system's open and save file dialog (QFileDialog). Filter lists of the
+// string table ("description,pattern,...") become name filters whose
+// patterns match regardless of case, since files made elsewhere may be
+// named in capitals.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QFileDialog;
+
+namespace vorlan {
+
+class DialogWindow;
+
+// Filter ids from this one on ask for a save requester with id - 3000.
+inline constexpr int32_t kSaveFilterBase = 3000;
+// The filter id of the directory chooser.
+inline constexpr int32_t kDirectoryFilter = 2004;
+
+// "Preferences (*.prf),*.prf" -> {"Preferences (*.prf) (*.[pP][rR][fF])"}.
+std::vector<std::string> FileNameFilters(const char* list);
+// *.prf -> *.[pP][rR][fF]; characters without case stay as they are.
+std::string CaseFreePattern(const std::string& pattern);
+
+// path: 256 bytes in and out (cut to 255 characters). filterIndex (from 1) in
+// and out, or null. 1 when the user chose, 0 (path unchanged) on cancel.
+int32_t SystemFileRequester(char* path, int32_t filterId, int32_t* filterIndex,
+                            DialogWindow* owner);
+
+// Stands in for running the dialog (tests): gets it set up and answers 1 for
+// OK (with the choice selected in it) or 0. Returns the old one.
+using FileDialogAnswerer = int32_t (*)(QFileDialog* dialog, void* user);
+FileDialogAnswerer SetFileDialogAnswerer(FileDialogAnswerer answerer, void* user);
+
+}  // namespace vorlan

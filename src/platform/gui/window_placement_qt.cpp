@@ -1,0 +1,31 @@
+// Placing a window where a WindowPlacement says, and remembering where it is.
+#include "platform/gui/dialog_window.h"
+#include "platform/os/window_placement.h"
+
+namespace vorlan {
+
+void WindowPlacement::Apply(DialogWindow* window, const WindowPlacement& placement,
+                            bool withSize) {
+  if (!window || !window->IsOpen()) return;
+  int32_t width = placement.width, height = placement.height;
+  if (!withSize) window->GetRect(nullptr, nullptr, &width, &height);
+  window->Move(placement.x, placement.y, width, height);
+}
+
+int32_t WindowPlacement::Store(DialogWindow* window, WindowPlacement* placement, bool withSize) {
+  if (!placement) return 0;
+  if (!window || !window->IsOpen()) {
+    placement->valid = 0;
+    return 0;
+  }
+  int32_t width, height;
+  window->GetRect(&placement->x, &placement->y, &width, &height);
+  if (withSize) {
+    placement->width = width;
+    placement->height = height;
+  }
+  placement->valid = 1;
+  return 1;
+}
+
+}  // namespace vorlan
