@@ -96,7 +96,8 @@ void CameraObject::GetTypeName(char* buffer) {
 }
 
 void CameraObject::CopyData(SceneObject* destination, RemapTable*) {
-  if (destination && destination->GetType() == OBJECT_CAMERA) static_cast<CameraObject*>(destination)->info = info;
+  if (destination && destination->GetType() == OBJECT_CAMERA)
+    static_cast<CameraObject*>(destination)->info = info;
 }
 
 void* CameraObject::GetData() {
@@ -118,7 +119,8 @@ int32_t RegisterCameraType() {
       entry->pointer == reinterpret_cast<void*>(&AllocateCamera)) {
     return 1;
   }
-  return TypeRegistry::Register(OBJECT_CAMERA, TYPE_OBJECT, 0, reinterpret_cast<void*>(&AllocateCamera));
+  return TypeRegistry::Register(OBJECT_CAMERA, TYPE_OBJECT, 0,
+                                reinterpret_cast<void*>(&AllocateCamera));
 }
 
 }  // namespace vorlan

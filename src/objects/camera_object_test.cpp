@@ -18,9 +18,10 @@ TEST(CameraObjectTest, FocalClampsByProjection) {
     int32_t projection;
     float focal, expected;
   };
-  for (const Case& c : {Case{PROJECTION_CENTRAL, 0.5f, 1.0f}, Case{PROJECTION_CENTRAL, 20000.0f, 10000.0f},
-                        Case{PROJECTION_PARALLEL, 0.5f, 0.5f}, Case{PROJECTION_PARALLEL, 0.00001f, 0.0001f},
-                        Case{5, 35.0f, 35.0f}}) {
+  for (const Case& c :
+       {Case{PROJECTION_CENTRAL, 0.5f, 1.0f}, Case{PROJECTION_CENTRAL, 20000.0f, 10000.0f},
+        Case{PROJECTION_PARALLEL, 0.5f, 0.5f}, Case{PROJECTION_PARALLEL, 0.00001f, 0.0001f},
+        Case{5, 35.0f, 35.0f}}) {
     CameraInfo info;
     info.SetProjection(c.projection);
     info.SetFocal(c.focal);
@@ -47,11 +48,13 @@ TEST(CameraObjectTest, RecordStoredFormAndRegistration) {
   ASSERT_EQ(written.size(), 40u);
   EXPECT_EQ(written[4], 0x3F);  // the unused real is written 1.0
   CameraInfo read;
-  EXPECT_EQ(ReadFromBytes(written, [&](DataStream* s) { EXPECT_EQ(read.Read(s, 0), 1); }), FILE_RESULT_OK);
+  EXPECT_EQ(ReadFromBytes(written, [&](DataStream* s) { EXPECT_EQ(read.Read(s, 0), 1); }),
+            FILE_RESULT_OK);
   EXPECT_FLOAT_EQ(read.focal, 35.0f);
   EXPECT_EQ(read.pro, 3);
   EXPECT_EQ(read.dof, 2);
-  EXPECT_NE(ReadFromBytes(Bytes(written.begin(), written.begin() + 10), [&](DataStream* s) { read.Read(s, 0); }),
+  EXPECT_NE(ReadFromBytes(Bytes(written.begin(), written.begin() + 10),
+                          [&](DataStream* s) { read.Read(s, 0); }),
             FILE_RESULT_OK);
 
   ASSERT_EQ(RegisterCameraType(), 1);

@@ -36,7 +36,8 @@ void StripNameNumber(char* name) {
     const int32_t dot = length - digits - 1;
     if (dot < 0 || name[dot] != '.') continue;
     bool allDigits = true;
-    for (int32_t i = dot + 1; i < length; ++i) allDigits = allDigits && name[i] >= '0' && name[i] <= '9';
+    for (int32_t i = dot + 1; i < length; ++i)
+      allDigits = allDigits && name[i] >= '0' && name[i] <= '9';
     if (allDigits) {
       name[dot] = 0;
       return;
@@ -123,8 +124,8 @@ int32_t Document::CreateDefaultCamera() {
 }
 
 SceneObject* Document::GetActiveCamera() {
-  SceneObject* found =
-      WalkObjects(GetFirstObject(), [](SceneObject* o) { return (o->GetFlags() & NODE_ACTIVE_CAMERA) != 0; });
+  SceneObject* found = WalkObjects(
+      GetFirstObject(), [](SceneObject* o) { return (o->GetFlags() & NODE_ACTIVE_CAMERA) != 0; });
   return found ? found : defaultCamera_;
 }
 
@@ -138,7 +139,8 @@ void Document::SetActiveCamera(SceneObject* object) {
 
 SceneObject* Document::FindObject(const char* name) {
   if (!name || !name[0]) return nullptr;
-  return WalkObjects(GetFirstObject(), [name](SceneObject* o) { return StrCompare(o->GetName(), name) == 0; });
+  return WalkObjects(GetFirstObject(),
+                     [name](SceneObject* o) { return StrCompare(o->GetName(), name) == 0; });
 }
 
 SceneObject* Document::FindObjectBestMatch(const char* name) {
@@ -157,7 +159,8 @@ SceneObject* Document::FindObjectBestMatch(const char* name) {
 }
 
 SceneObject* Document::FindObjectByType(int32_t type) {
-  return FindObjectLevelFirst(GetFirstObject(), [type](SceneObject* o) { return o->GetType() == type; });
+  return FindObjectLevelFirst(GetFirstObject(),
+                              [type](SceneObject* o) { return o->GetType() == type; });
 }
 
 Material* Document::FindMaterial(const char* name) {
@@ -183,7 +186,8 @@ Material* Document::FindMaterialBestMatch(const char* name) {
 }
 
 SceneObject* Document::GetActiveObject() {
-  return WalkObjects(GetFirstObject(), [](SceneObject* o) { return (o->GetFlags() & NODE_ACTIVE_OBJECT) != 0; });
+  return WalkObjects(GetFirstObject(),
+                     [](SceneObject* o) { return (o->GetFlags() & NODE_ACTIVE_OBJECT) != 0; });
 }
 
 Tag* Document::GetActiveTag() {
@@ -218,12 +222,14 @@ void Document::ClearActive(int32_t objects, int32_t tags, int32_t materials, Sce
   if (objects || tags) {
     WalkObjects(GetFirstObject(), [&](SceneObject* o) {
       if (objects && o != except) o->ClearFlag(NODE_ACTIVE_OBJECT);
-      for (Tag* tag = o->GetFirstTag(); tag; tag = tag->GetNext()) tag->SetFlags(tag->GetFlags() & ~NODE_ACTIVE_TAG);
+      for (Tag* tag = o->GetFirstTag(); tag; tag = tag->GetNext())
+        tag->SetFlags(tag->GetFlags() & ~NODE_ACTIVE_TAG);
       return false;
     });
   }
   if (materials) {
-    for (Material* m = GetFirstMaterial(); m; m = m->GetNext()) m->SetFlags(m->GetFlags() & ~NODE_ACTIVE_MATERIAL);
+    for (Material* m = GetFirstMaterial(); m; m = m->GetNext())
+      m->SetFlags(m->GetFlags() & ~NODE_ACTIVE_MATERIAL);
   }
 }
 
@@ -259,7 +265,8 @@ void Document::SetActiveMaterial(Material* material) {
   material->SetFlags(material->GetFlags() | NODE_ACTIVE_MATERIAL);
 }
 
-void Document::InsertObject(SceneObject* object, SceneObject* parent, SceneObject* after, int32_t uniqueName) {
+void Document::InsertObject(SceneObject* object, SceneObject* parent, SceneObject* after,
+                            int32_t uniqueName) {
   if (!object) return;
   if (after) {
     object->InsertAfter(after);
@@ -332,7 +339,8 @@ Time& Document::GetMaxTime(Time& out, int32_t exact) {
     o->GetMaxTime(&end);
     Later(out, end);
     for (Track* track = o->GetFirstTrack(); track; track = track->GetNext()) {
-      for (Sequence* s = track->GetFirstSequence(); s; s = s->GetNext()) Later(out, s->GetTotalEnd(end));
+      for (Sequence* s = track->GetFirstSequence(); s; s = s->GetNext())
+        Later(out, s->GetTotalEnd(end));
     }
     return false;
   });

@@ -90,7 +90,8 @@ class Document : public ListNode {
   void SetActiveMaterial(Material* material);
 
   // Inserting and names.
-  void InsertObject(SceneObject* object, SceneObject* parent, SceneObject* after, int32_t uniqueName);
+  void InsertObject(SceneObject* object, SceneObject* parent, SceneObject* after,
+                    int32_t uniqueName);
   void InsertMaterial(Material* material, Material* after, int32_t uniqueName);
   void MakeUniqueObjectName(SceneObject* object);
   void MakeUniqueMaterialName(Material* material);
@@ -105,7 +106,8 @@ class Document : public ListNode {
   // The latest end of anything animated; 5 s for an empty scene unless exact.
   Time& GetMaxTime(Time& out, int32_t exact);
   // Sets the current time and runs the scene passes for it.
-  void SetTime(const Time& time, int32_t quantize, int32_t allPasses, int32_t restricted, int32_t activeEmitters);
+  void SetTime(const Time& time, int32_t quantize, int32_t allPasses, int32_t restricted,
+               int32_t activeEmitters);
 
   // The scene passes (document_passes.cpp).
   void Animate(int32_t passCount, int32_t restricted, int32_t activeEmitters);

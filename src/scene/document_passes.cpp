@@ -63,7 +63,8 @@ bool HasCameraCuts(SceneObject* first) {
 void Document::Animate(int32_t passCount, int32_t restricted, int32_t activeEmitters) {
   const Time t = time_;
   for (int32_t pass = 0; pass < passCount; ++pass) {
-    for (SceneObject* o = GetFirstObject(); o; o = o->GetNext()) AnimateTracks(o, t, pass, restricted);
+    for (SceneObject* o = GetFirstObject(); o; o = o->GetNext())
+      AnimateTracks(o, t, pass, restricted);
   }
 
   PointerArray forces;
@@ -86,13 +87,15 @@ void Document::Animate(int32_t passCount, int32_t restricted, int32_t activeEmit
   }
 }
 
-void Document::AnimateTracks(SceneObject* object, const Time& time, int32_t pass, int32_t restricted) {
+void Document::AnimateTracks(SceneObject* object, const Time& time, int32_t pass,
+                             int32_t restricted) {
   if (!object) return;
   // Generators, deformers and effect tracks rebuild the cache in their passes.
   if (pass == 0) object->FreeCache();
   Track* last = object->GetFirstTrack();
   while (last && last->GetNext()) last = last->GetNext();
-  for (Track* track = last; track && !track->IsHead(); track = static_cast<Track*>(track->GetPrev())) {
+  for (Track* track = last; track && !track->IsHead();
+       track = static_cast<Track*>(track->GetPrev())) {
     if (track->GetPass() != pass || !MayRun(track, time)) continue;
     if (restricted && !track->RunsInRestrictedPass()) continue;
     track->Animate(this, object, time);

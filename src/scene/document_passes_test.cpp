@@ -52,7 +52,8 @@ class PassesTest : public ::testing::Test {
     return object;
   }
 
-  RecordingTrack* AddTrack(SceneObject* object, const char* name, int32_t pass, int32_t movesPosition = 0) {
+  RecordingTrack* AddTrack(SceneObject* object, const char* name, int32_t pass,
+                           int32_t movesPosition = 0) {
     auto* track = new (testing::kDocumentTestMemoryTag) RecordingTrack();
     track->name = name;
     track->pass = pass;
@@ -80,7 +81,8 @@ class PassesTest : public ::testing::Test {
     sequence->SetStart(Frames(0));
     sequence->SetEnd(Frames(100));
     ASSERT_EQ(track->InsertSequence(sequence), 1);
-    for (auto [frame, value] : {std::pair{0.0, before}, {49.0, before}, {50.0, after}, {100.0, after}}) {
+    for (auto [frame, value] :
+         {std::pair{0.0, before}, {49.0, before}, {50.0, after}, {100.0, after}}) {
       Key* key = AllocKey(track);
       key->SetTime(Frames(frame));
       static_cast<testing::StandInRealKey*>(key)->value = value;
@@ -111,7 +113,8 @@ TEST_F(PassesTest, PassesRunOverTheWholeTreeInOrder) {
   runLog.clear();
   document.GetDisplayInfo()->animation_effects = 1;
   document.SetTime(Frames(10), 0, 0, 1, 0);
-  EXPECT_EQ(runLog, (std::vector<std::string>{"a0", "child0", "a1"})) << "restricted leaves effect tracks out";
+  EXPECT_EQ(runLog, (std::vector<std::string>{"a0", "child0", "a1"}))
+      << "restricted leaves effect tracks out";
 
   runLog.clear();
   document.AnimateObject(b, Frames(10));

@@ -22,8 +22,11 @@ int32_t RegisterDocumentTagTypes() {
   TypeEntry* entry = nullptr;
   // A second start-up in the same process finds them bound already.
   if (TypeRegistry::Find(TAG_TEXTURE, &entry, TYPE_TAG) && entry && entry->pointer) return 1;
-  if (!TypeRegistry::Register(TAG_DISPLAY, TYPE_TAG, 0, reinterpret_cast<void*>(&AllocateDisplayTag))) return 0;
-  return TypeRegistry::Register(TAG_TEXTURE, TYPE_TAG, 0, reinterpret_cast<void*>(&AllocateTextureTag));
+  if (!TypeRegistry::Register(TAG_DISPLAY, TYPE_TAG, 0,
+                              reinterpret_cast<void*>(&AllocateDisplayTag)))
+    return 0;
+  return TypeRegistry::Register(TAG_TEXTURE, TYPE_TAG, 0,
+                                reinterpret_cast<void*>(&AllocateTextureTag));
 }
 
 }  // namespace vorlan

@@ -106,7 +106,8 @@ TEST_F(DocumentTest, SettingsReaderBoundsWhatAFileAnnounces) {
     for (int i = 0; i < 8; ++i) changed.push_back(0);
     Document read;
     read.CreateDefaultCamera();
-    EXPECT_EQ(ReadFromBytes(changed, [&](DataStream* s) { read.ReadSettings(s, 0); }), FILE_RESULT_OK);
+    EXPECT_EQ(ReadFromBytes(changed, [&](DataStream* s) { read.ReadSettings(s, 0); }),
+              FILE_RESULT_OK);
     EXPECT_EQ(read.GetFps(), c.expectedFps);
     EXPECT_EQ(read.GetEditAction(), 0);
     EXPECT_EQ(read.GetAxisLocks(4)->world, 1);
@@ -115,8 +116,9 @@ TEST_F(DocumentTest, SettingsReaderBoundsWhatAFileAnnounces) {
   Bytes truncated(record.begin(), record.begin() + 50);
   Document broken;
   broken.CreateDefaultCamera();
-  EXPECT_NE(ReadFromBytes(truncated, [&](DataStream* s) { EXPECT_EQ(broken.ReadSettings(s, 0), 1); }),
-            FILE_RESULT_OK);
+  EXPECT_NE(
+      ReadFromBytes(truncated, [&](DataStream* s) { EXPECT_EQ(broken.ReadSettings(s, 0), 1); }),
+      FILE_RESULT_OK);
   EXPECT_EQ(broken.GetFps(), 30);
 }
 

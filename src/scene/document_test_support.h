@@ -59,7 +59,8 @@ class TestMaterial : public Material {
     static_cast<TestMaterial*>(destination)->content = content;
   }
   int32_t IsEqual(Material* other) override {
-    return other && other->GetType() == MATERIAL_STANDARD && static_cast<TestMaterial*>(other)->content == content;
+    return other && other->GetType() == MATERIAL_STANDARD &&
+           static_cast<TestMaterial*>(other)->content == content;
   }
 };
 
@@ -75,14 +76,17 @@ inline Material* AllocTestMaterial() {
 
 inline void RegisterDocumentStandIns() {
   static const bool done = [] {
-    TypeRegistry::Register(OBJECT_CAMERA, TYPE_OBJECT, 0, reinterpret_cast<void*>(&AllocTestCamera));
+    TypeRegistry::Register(OBJECT_CAMERA, TYPE_OBJECT, 0,
+                           reinterpret_cast<void*>(&AllocTestCamera));
     TypeRegistry::Register(5100, TYPE_OBJECT, 0, reinterpret_cast<void*>(&AllocTestThing));
-    TypeRegistry::Register(MATERIAL_STANDARD, TYPE_MATERIAL, 0, reinterpret_cast<void*>(&AllocTestMaterial));
+    TypeRegistry::Register(MATERIAL_STANDARD, TYPE_MATERIAL, 0,
+                           reinterpret_cast<void*>(&AllocTestMaterial));
     RegisterDocumentTagTypes();
     TypeEntry* entry = nullptr;
     if (!TypeRegistry::Find(TAG_PROTECTION, &entry, TYPE_TAG)) RegisterDataTagTypes();
-    SetCameraFocalHooks([](SceneObject* c) { return static_cast<TestCamera*>(c)->focal; },
-                        [](SceneObject* c, float f) { static_cast<TestCamera*>(c)->focal = f < 1.0f ? 1.0f : f; });
+    SetCameraFocalHooks(
+        [](SceneObject* c) { return static_cast<TestCamera*>(c)->focal; },
+        [](SceneObject* c, float f) { static_cast<TestCamera*>(c)->focal = f < 1.0f ? 1.0f : f; });
     return true;
   }();
   (void)done;

@@ -2,7 +2,8 @@
 
 namespace vorlan {
 
-void EditorViewState::Bind(Document* document, DialogWindow*, void*, void*, void*, int32_t, int32_t) {
+void EditorViewState::Bind(Document* document, DialogWindow*, void*, void*, void*, int32_t,
+                           int32_t) {
   document_ = document;
 }
 

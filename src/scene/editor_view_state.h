@@ -23,8 +23,8 @@ class EditorViewState {
 
   // The window, drawing port, display settings and progress object belong to the
   // editor's views, which extend this state; here the document is kept.
-  virtual void Bind(Document* document, DialogWindow* window, void* port, void* displaySettings, void* progress,
-                    int32_t displayMode, int32_t flag);
+  virtual void Bind(Document* document, DialogWindow* window, void* port, void* displaySettings,
+                    void* progress, int32_t displayMode, int32_t flag);
   Document* GetDocument() const { return document_; }
 
   float GetZoom() const { return zoom_; }

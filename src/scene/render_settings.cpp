@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <cstring>
-#include <numbers>
 #include <initializer_list>
+#include <numbers>
 
 #include "platform/os/path.h"
 #include "platform/os/platform_text.h"
@@ -55,8 +55,8 @@ RenderSettings::RenderSettings() {
 void RenderSettings::ReadLevel0(DataStream* stream) {
   int32_t ignored = 0;
   stream->ReadLong(&renderMode);
-  for (int32_t* field : {&width, &height, &resolutionPreset, &frameRange, &shadowDepth, &shadow, &reflection,
-                         &transparency, &oversampling, &rayDepth}) {
+  for (int32_t* field : {&width, &height, &resolutionPreset, &frameRange, &shadowDepth, &shadow,
+                         &reflection, &transparency, &oversampling, &rayDepth}) {
     stream->ReadLong(field);
   }
   stream->ReadLong(&ignored);
@@ -65,7 +65,8 @@ void RenderSettings::ReadLevel0(DataStream* stream) {
   stream->ReadLong(&frameRate);
   ReadPath(stream, picturePath);
   ReadPath(stream, externalPath);
-  for (int32_t* field : {&format, &colours, &filter, &filmFormat, &nameFormat, &alphaChannel, &depthChannel}) {
+  for (int32_t* field :
+       {&format, &colours, &filter, &filmFormat, &nameFormat, &alphaChannel, &depthChannel}) {
     stream->ReadLong(field);
   }
   stream->ReadBool(&ignored);
@@ -78,7 +79,8 @@ void RenderSettings::ReadLevel0(DataStream* stream) {
   }
   stream->ReadBool(&ignored);
   stream->ReadBool(&ignored);
-  for (float* real : {&filmAspectX, &filmAspectY, &pixelAspectX, &pixelAspectY, &filterStrength, &threshold}) {
+  for (float* real :
+       {&filmAspectX, &filmAspectY, &pixelAspectX, &pixelAspectY, &filterStrength, &threshold}) {
     stream->ReadReal(real);
   }
   stream->ReadTime(&from);
@@ -107,7 +109,8 @@ int32_t RenderSettings::Read(DataStream* stream, int32_t level) {
   ReadLevel0(stream);
   if (level >= 1) ReadLevel1(stream);
   if (level >= 2) {
-    for (float* real : {&horizontalFrom, &horizontalTo, &verticalFrom, &verticalTo}) stream->ReadReal(real);
+    for (float* real : {&horizontalFrom, &horizontalTo, &verticalFrom, &verticalTo})
+      stream->ReadReal(real);
     stream->ReadBool(&volumetricLighting);
   }
   if (level >= 3) {
@@ -120,8 +123,8 @@ int32_t RenderSettings::Read(DataStream* stream, int32_t level) {
 
 void RenderSettings::WriteLevel0(DataStream* stream) const {
   stream->WriteLong(renderMode);
-  for (int32_t field : {width, height, resolutionPreset, frameRange, shadowDepth, shadow, reflection,
-                        transparency, oversampling, rayDepth}) {
+  for (int32_t field : {width, height, resolutionPreset, frameRange, shadowDepth, shadow,
+                        reflection, transparency, oversampling, rayDepth}) {
     stream->WriteLong(field);
   }
   stream->WriteLong(kStoredUnusedLong);
@@ -130,19 +133,22 @@ void RenderSettings::WriteLevel0(DataStream* stream) const {
   stream->WriteLong(frameRate);
   WritePath(stream, picturePath);
   WritePath(stream, externalPath);
-  for (int32_t field : {format, colours, filter, filmFormat, nameFormat, alphaChannel, depthChannel}) {
+  for (int32_t field :
+       {format, colours, filter, filmFormat, nameFormat, alphaChannel, depthChannel}) {
     stream->WriteLong(field);
   }
   stream->WriteBool(0);
   stream->WriteBool(objectMotionBlur);
   stream->WriteLong(kStoredUnusedMotionLong);
   stream->WriteReal(motionBlurStrength);
-  for (int32_t flag : {textures, lensEffects, autoLight, depthOfField, blackEdges, noLight, activeObjectOnly}) {
+  for (int32_t flag :
+       {textures, lensEffects, autoLight, depthOfField, blackEdges, noLight, activeObjectOnly}) {
     stream->WriteBool(flag);
   }
   stream->WriteBool(0);
   stream->WriteBool(0);
-  for (float real : {filmAspectX, filmAspectY, pixelAspectX, pixelAspectY, filterStrength, threshold}) {
+  for (float real :
+       {filmAspectX, filmAspectY, pixelAspectX, pixelAspectY, filterStrength, threshold}) {
     stream->WriteReal(real);
   }
   WriteTime(stream, from);
@@ -159,7 +165,8 @@ void RenderSettings::Write(DataStream* stream) const {
   stream->WriteLong(compressor.platform);
   stream->WriteLong(compressor.size);
   stream->WriteBytes(compressor.options, kCompressorOptionsSize);
-  for (float real : {horizontalFrom, horizontalTo, verticalFrom, verticalTo}) stream->WriteReal(real);
+  for (float real : {horizontalFrom, horizontalTo, verticalFrom, verticalTo})
+    stream->WriteReal(real);
   stream->WriteBool(volumetricLighting);
   stream->WriteBool(protocolFile);
   stream->WriteLong(sceneMotionBlur);

@@ -85,10 +85,12 @@ TEST(RenderSettingsTest, DefaultsAndFrameHeight) {
     float ax, ay;
     int32_t expected;
   };
-  for (const Case& c : {Case{3, 640, 100, 4.0f, 3.0f, 480}, Case{0, 640, 123, 4.0f, 3.0f, 123},
-                        Case{1, 641, 0, 4.0f, 3.0f, 480}, Case{3, 640, 1, 0.0005f, 3.0f, 0},
-                        Case{3, 640, 1, -4.0f, 3.0f, -480}, Case{3, 2000000000, 1, 1e-3f, 1e6f, 0}}) {
-    EXPECT_EQ(ComputeFrameHeight(c.film, c.width, c.height, c.ax, c.ay), c.expected) << c.film << " " << c.ax;
+  for (const Case& c :
+       {Case{3, 640, 100, 4.0f, 3.0f, 480}, Case{0, 640, 123, 4.0f, 3.0f, 123},
+        Case{1, 641, 0, 4.0f, 3.0f, 480}, Case{3, 640, 1, 0.0005f, 3.0f, 0},
+        Case{3, 640, 1, -4.0f, 3.0f, -480}, Case{3, 2000000000, 1, 1e-3f, 1e6f, 0}}) {
+    EXPECT_EQ(ComputeFrameHeight(c.film, c.width, c.height, c.ax, c.ay), c.expected)
+        << c.film << " " << c.ax;
   }
 }
 
@@ -96,7 +98,8 @@ TEST(RenderSettingsTest, EachLevelReadsItsGroupsAndWritesBackTheSameBytes) {
   for (int32_t level = 0; level <= 4; ++level) {
     const Bytes record = HandBuiltRecord(level, GetPlatformKind());
     RenderSettings s;
-    EXPECT_EQ(ReadFromBytes(record, [&](DataStream* st) { EXPECT_EQ(s.Read(st, level), 1); }), FILE_RESULT_OK);
+    EXPECT_EQ(ReadFromBytes(record, [&](DataStream* st) { EXPECT_EQ(s.Read(st, level), 1); }),
+              FILE_RESULT_OK);
     EXPECT_EQ(s.width, 640);
     EXPECT_EQ(s.rayDepth, 9);
     EXPECT_EQ(s.frameRate, 25);
@@ -139,7 +142,8 @@ TEST(RenderSettingsTest, ForeignCompressorIsResetAndBrokenInputStaysSticky) {
   Bytes truncated = HandBuiltRecord(4, GetPlatformKind());
   truncated.resize(truncated.size() / 2);
   RenderSettings broken;
-  EXPECT_NE(ReadFromBytes(truncated, [&](DataStream* st) { EXPECT_EQ(broken.Read(st, 4), 1); }), FILE_RESULT_OK);
+  EXPECT_NE(ReadFromBytes(truncated, [&](DataStream* st) { EXPECT_EQ(broken.Read(st, 4), 1); }),
+            FILE_RESULT_OK);
 
   RenderSettings untouched;
   ReadFromBytes(HandBuiltRecord(4, 1), [&](DataStream* st) { untouched.Read(st, -1); });

@@ -61,7 +61,8 @@ void TextureTagData::SetMatrix(Matrix m) {
     baseMatrix.SetIdentity();
     return;
   }
-  const Matrix unit(Vector(), UnitOrZero(m.v1, size.x), UnitOrZero(m.v2, size.y), UnitOrZero(m.v3, size.z));
+  const Matrix unit(Vector(), UnitOrZero(m.v1, size.x), UnitOrZero(m.v2, size.y),
+                    UnitOrZero(m.v3, size.z));
   Vector found;
   MatrixToHpb(found, unit);
   Vector nearest;
@@ -73,8 +74,9 @@ void TextureTagData::SetMatrix(Matrix m) {
 }
 
 void TextureTagData::GetValues(float* out) const {
-  const float values[kValueCount] = {position.x, position.y, position.z, size.x, size.y, size.z, angles.x,
-                                     angles.y,   angles.z,   off_x,      off_y,  len_x,  len_y};
+  const float values[kValueCount] = {position.x, position.y, position.z, size.x,   size.y,
+                                     size.z,     angles.x,   angles.y,   angles.z, off_x,
+                                     off_y,      len_x,      len_y};
   std::copy(values, values + kValueCount, out);
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/math/rotation.h"
-
 #include "scene/data_stream.h"
 #include "scene/remap_table.h"
 #include "scene/track_test_support.h"
@@ -100,8 +99,9 @@ TEST(TextureTagDataTest, StoredFormMapsMaterialsThroughTheTable) {
   RemapTable toMaterial;
   toMaterial.Add(reinterpret_cast<void*>(intptr_t(2)), &first);
   TextureTagData read;
-  EXPECT_EQ(ReadFromBytes(written, [&](DataStream* s) { EXPECT_EQ(read.Read(s, 1, &toMaterial), 1); }),
-            FILE_RESULT_OK);
+  EXPECT_EQ(
+      ReadFromBytes(written, [&](DataStream* s) { EXPECT_EQ(read.Read(s, 1, &toMaterial), 1); }),
+      FILE_RESULT_OK);
   EXPECT_EQ(read.material, reinterpret_cast<Material*>(&first));
   EXPECT_EQ(read.projection, PROJECTION_CUBIC);
   Matrix a;
@@ -118,7 +118,8 @@ TEST(TextureTagDataTest, StoredFormMapsMaterialsThroughTheTable) {
 
   Bytes truncated(written.begin(), written.begin() + 20);
   TextureTagData broken;
-  EXPECT_NE(ReadFromBytes(truncated, [&](DataStream* s) { broken.Read(s, 1, nullptr); }), FILE_RESULT_OK);
+  EXPECT_NE(ReadFromBytes(truncated, [&](DataStream* s) { broken.Read(s, 1, nullptr); }),
+            FILE_RESULT_OK);
 }
 
 TEST(TextureTagDataTest, CopyRepointsBothLinks) {
@@ -136,7 +137,8 @@ TEST(TextureTagDataTest, CopyRepointsBothLinks) {
   EXPECT_EQ(copy.secondLink, &newMaterial);
   EXPECT_EQ(copy.unusedLongs[0], 0);
 
-  float values[TextureTagData::kValueCount] = {1, 2, 3, 4, 5, 6, 0.1f, 0.2f, 0.3f, 0.0f, 0.8f, 2.0f, 0.5f};
+  float values[TextureTagData::kValueCount] = {1,    2,    3,    4,    5,    6,   0.1f,
+                                               0.2f, 0.3f, 0.0f, 0.8f, 2.0f, 0.5f};
   copy.SetValues(values);
   float back[TextureTagData::kValueCount];
   copy.GetValues(back);

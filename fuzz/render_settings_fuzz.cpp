@@ -1,0 +1,131 @@
+// Arbitrary bytes as one of the records a document stores beside its objects: the
+// first byte picks the record (render settings, document settings, display
+// record, texture data, display tag), the second the level; the rest is the stream
+// the record reads. What was read is written again.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "objects/camera_object.h"
+#include "platform/os/file_table.h"
+#include "scene/display_info.h"
+#include "scene/display_tag.h"
+#include "scene/document.h"
+#include "scene/file_reader.h"
+#include "scene/remap_table.h"
+#include "scene/render_settings.h"
+#include "scene/texture_tag_data.h"
+
+namespace {
+
+using namespace vorlan;
+
+std::string FuzzFolder() {
+  static std::string folder;
+  if (folder.empty()) {
+    char shm[] = "/dev/shm/vorlan-docfuzz-XXXXXX";
+    char tmp[] = "/tmp/vorlan-docfuzz-XXXXXX";
+    const char* made = mkdtemp(shm);
+    if (!made) made = mkdtemp(tmp);
+    if (!made) abort();
+    folder = made;
+  }
+  return folder;
+}
+
+// Runs fn over a stream of the file, reading (writing 0) or writing (1).
+template <class Fn>
+void WithStream(const std::string& path, int32_t writing, int32_t end, Fn fn) {
+  FileHandle file = FileOpen(path.c_str(), writing ? FILE_WRITE : FILE_READ, 0);
+  if (!file) return;
+  FileReader stream;
+  if (!stream.Open(file, end, FileReader::kMinBuffer, writing)) {
+    if (writing) {
+      FileDiscard(file);
+    } else {
+      FileClose(file);
+    }
+    return;
+  }
+  fn(&stream);
+  if (writing) {
+    stream.FinishSave(0);
+  } else {
+    FileClose(file);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const int32_t registered = RegisterCameraType();
+  (void)registered;
+  if (size < 2) return 0;
+  const int32_t record = data[0] % 5;
+  const int32_t level = int32_t(int8_t(data[1]));
+
+  const std::string input = FuzzFolder() + "/input.bin";
+  FILE* out = std::fopen(input.c_str(), "wb");
+  if (!out) return 0;
+  std::fwrite(data + 2, 1, size - 2, out);
+  std::fclose(out);
+
+  RenderSettings settings;
+  Document document;
+  document.CreateDefaultCamera();
+  DisplayInfo display;
+  TextureTagData texture;
+  DisplayTag tag;
+  RemapTable table;
+  int material = 0;
+  table.Add(reinterpret_cast<void*>(intptr_t(1)), &material);
+
+  auto read = [&](DataStream* s) {
+    switch (record) {
+      case 0:
+        settings.Read(s, level);
+        break;
+      case 1:
+        document.ReadSettings(s, level);
+        break;
+      case 2:
+        display.Read(s);
+        break;
+      case 3:
+        texture.Read(s, level, &table);
+        break;
+      default:
+        tag.Read(s, level, nullptr);
+        break;
+    }
+  };
+  auto write = [&](DataStream* s) {
+    switch (record) {
+      case 0:
+        settings.Write(s);
+        break;
+      case 1:
+        document.WriteSettings(s);
+        break;
+      case 2:
+        display.Write(s);
+        break;
+      case 3:
+        texture.Write(s, nullptr);
+        break;
+      default:
+        tag.Write(s, nullptr);
+        break;
+    }
+  };
+  WithStream(input, 0, int32_t(size - 2), read);
+  // What was read must be usable: the frame height and a document time setting.
+  ComputeFrameHeight(settings.filmFormat, settings.width, settings.height, settings.filmAspectX,
+                     settings.filmAspectY);
+  document.SetTime(document.GetTime(), 1, 1, 0, 0);
+  WithStream(FuzzFolder() + "/output.bin", 1, 0, write);
+  return 0;
+}

@@ -1,0 +1,61 @@
+#include "scene/material.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "scene/document.h"
+#include "scene/document_test_support.h"
+#include "scene/element_factories.h"
+#include "scene/time_unit_names.h"
+
+namespace vorlan {
+namespace {
+
+using testing::TestMaterial;
+
+TEST(MaterialTest, ListHeadRemoveAndClone) {
+  testing::RegisterDocumentStandIns();
+  Document document;
+  auto* wood = static_cast<TestMaterial*>(AllocMaterial(MATERIAL_STANDARD));
+  ASSERT_NE(wood, nullptr);
+  EXPECT_STREQ(wood->GetName(), "New");
+  wood->SetName("A name that is far longer than thirty-one characters");
+  EXPECT_EQ(std::strlen(wood->GetName()), 31u);
+  wood->content = 7;
+  document.InsertMaterial(wood, nullptr, 0);
+  EXPECT_EQ(wood->GetDocument(), &document);
+
+  SceneObject* object = AllocObject(5100);
+  document.InsertObject(object, nullptr, nullptr, 0);
+  object->SetTextureMaterial(wood);
+  wood->SetUsedMark();
+  EXPECT_EQ(wood->IsUsed(), 1);
+
+  Material* clone = wood->Clone(nullptr, 0);
+  ASSERT_NE(clone, nullptr);
+  EXPECT_EQ(clone->IsEqual(wood), 1);
+  EXPECT_EQ(StampEqual(clone->GetStamp(), wood->GetStamp()), 0);
+  EXPECT_EQ(clone->GetTypeEntry(), wood->GetTypeEntry());
+  EXPECT_EQ(clone->GetDocument(), nullptr);
+  clone->Delete(1);
+
+  // Removing drops the document's links to it; the material lives on.
+  Material::Remove(wood);
+  EXPECT_EQ(document.GetFirstMaterial(), nullptr);
+  EXPECT_EQ(object->GetTextureMaterial(0), nullptr);
+  EXPECT_EQ(wood->GetDocument(), nullptr);
+  document.InsertMaterial(wood, nullptr, 0);
+  EXPECT_EQ(document.GetFirstMaterial(), wood);
+}
+
+TEST(MaterialTest, TimeUnitNamesComeFromTheStringTable) {
+  EXPECT_EQ(LoadTimeUnitNames(), 1);
+  EXPECT_STREQ(GetFrameUnitLetter(), "F");
+  EXPECT_STREQ(GetSecondUnitLetter(), "S");
+  EXPECT_STREQ(GetFramesUnitName(), "Frames");
+  EXPECT_STREQ(GetSecondsUnitName(), "Seconds");
+}
+
+}  // namespace
+}  // namespace vorlan
