@@ -4,7 +4,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/bitmaps/bitmap.h"
+#include "platform/bitmaps/builtin_picture.h"
 #include "platform/bitmaps/little_endian.h"
+#include "platform/pictures/picture_registry.h"
 #include "platform/pictures/outside_tool_support.h"
 #include "platform/pictures/picture_test_support.h"
 
@@ -228,6 +231,16 @@ TEST_F(BmpModuleTest, FailedSaveKeepsThePreviousFile) {
   EXPECT_EQ(result, -1);
   EXPECT_EQ(ReadFileBytes(file), "previous contents");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path), {}), 1);
+}
+
+// The built-in pictures are RLE4 BMPs and JPEGs; every one decodes.
+TEST(BuiltinPicturesTest, EveryBuiltinPictureLoads) {
+  InitPictureFormats();
+  for (int32_t i = 0; i < kBuiltinPictureCount; ++i) {
+    Bitmap bitmap;
+    EXPECT_EQ(bitmap.LoadResource(kBuiltinPictures[i].id), 1) << kBuiltinPictures[i].id;
+    EXPECT_GT(bitmap.width, 0) << kBuiltinPictures[i].id;
+  }
 }
 
 }  // namespace
