@@ -97,7 +97,8 @@ TEST_F(PictureFileTypesTest, SavesWriteFromTwentyFourBitsAndAnswerFileResults) {
   EXPECT_EQ(savedBits, 24);
   saveAnswer = -1;
   EXPECT_EQ(SaveThroughPictureHook(Hook(3), &bitmap, path.c_str()), -8);
-  // IFF has no module: nothing written.
+  // A format without a writer: nothing written.
+  GetPictureRegistry().formats[PICTURE_SLOT_IFF].SaveDib = nullptr;
   EXPECT_EQ(SaveThroughPictureHook(Hook(1), &bitmap, path.c_str()), -8);
   // The movie hook: unknown steps, and a frame without an open movie.
   MovieSaveRequest request;

@@ -1,16 +1,18 @@
 #include "platform/pictures/picture_modules.h"
 
 #include "platform/pictures/bmp_module.h"
+#include "platform/pictures/iff_module.h"
 #include "platform/pictures/jpeg_module.h"
 #include "platform/pictures/tga_module.h"
+#include "platform/pictures/tiff_module.h"
 
 namespace vorlan {
 
 // Each module fills its entries here when it lands.
 const PictureModule kPictureModules[kPictureModuleCount] = {
-    {PICTURE_SLOT_IFF, nullptr},
-    {PICTURE_SLOT_TIFF, nullptr},
-    {PICTURE_SLOT_TIFF, nullptr},
+    {PICTURE_SLOT_IFF, InitIffModule},
+    {PICTURE_SLOT_TIFF, InitTiffBitmapModule},
+    {PICTURE_SLOT_TIFF, InitTiffModule},
     {PICTURE_SLOT_BMP, InitBmpModule},
     {PICTURE_SLOT_JPEG, InitJpegModule},
     {PICTURE_SLOT_TARGA, InitTgaBitmapModule},

@@ -112,7 +112,8 @@ TEST_F(PictureRegistryTest, ShortFileIsIdentifiedFromItsBytesAndZeros) {
 TEST_F(PictureRegistryTest, LowerIndexWinsAndTheRecordIsFilled) {
   Fill<PICTURE_SLOT_BMP>(AcceptAll);
   Fill<PICTURE_SLOT_TARGA>(AcceptAll);
-  // A descriptor no module filled is skipped even with an Identify.
+  // A descriptor of another kind is skipped even with an Identify.
+  GetPictureRegistry().formats[PICTURE_SLOT_IFF].kind = 0;
   GetPictureRegistry().formats[PICTURE_SLOT_IFF].Identify = AcceptAll;
   PictureFileRecord record;
   std::strcpy(record.path, folder.File("both.pic", std::string(300, 'x')).c_str());
@@ -221,6 +222,7 @@ TEST_F(PictureRegistryTest, SaveBitmapFileNeedsABitmapLevelWriter) {
   static int32_t savedWith = -1;
   Bitmap bitmap;
   ASSERT_EQ(bitmap.Init(2, 2, 24), 1);
+  GetPictureRegistry().formats[PICTURE_SLOT_TIFF].SaveBitmap = nullptr;
   EXPECT_EQ(SaveBitmapFile(&bitmap, "x.tif", FORMAT_TIFF), 0);
   GetPictureRegistry().formats[PICTURE_SLOT_TARGA].SaveBitmap = [](const char*, BitmapAdapter*,
                                                                    int32_t option) {
