@@ -27,6 +27,8 @@ uint32_t RgbOf(int32_t red, int32_t green, int32_t blue) {
 }
 
 constexpr int64_t kLongLine = 1 << 16;
+// Coordinates beyond this lie outside every window.
+constexpr int32_t kFarAway = 1 << 24;
 
 QFont DefaultFont() { return QApplication::font(); }
 
@@ -35,11 +37,13 @@ void Prepare(DialogWindow* window, QPainter& painter) {
   int32_t x, y, w, h;
   window->GetClip(&x, &y, &w, &h);
   if (x || y || w || h) {
+    const int64_t left = std::clamp(x, -kFarAway, kFarAway);
+    const int64_t top = std::clamp(y, -kFarAway, kFarAway);
     const int64_t right = w ? std::min<int64_t>(int64_t(x) + w, window->Width()) : window->Width();
     const int64_t bottom =
         h ? std::min<int64_t>(int64_t(y) + h, window->Height()) : window->Height();
-    painter.setClipRect(QRect(x, y, int(std::max<int64_t>(right - x, 0)),
-                              int(std::max<int64_t>(bottom - y, 0))));
+    painter.setClipRect(QRect(int(left), int(top), int(std::max<int64_t>(right - left, 0)),
+                              int(std::max<int64_t>(bottom - top, 0))));
   }
   int32_t ox, oy;
   window->GetOrigin(&ox, &oy);
@@ -161,7 +165,9 @@ void DialogWindow::DrawTextOpaque(const char* text, int32_t x, int32_t y, int32_
   {
     QPainter painter(target);
     Prepare(this, painter);
-    painter.fillRect(QRect(x, y, std::max(right - x, 0), h), ColorOf(backRgb_));
+    const int32_t boxRight = std::clamp(right, -kFarAway, kFarAway);
+    const int32_t boxLeft = std::clamp(x, -kFarAway, kFarAway);
+    painter.fillRect(QRect(boxLeft, y, std::max(boxRight - boxLeft, 0), h), ColorOf(backRgb_));
     painter.setPen(ColorOf(textRgb_));
     painter.drawText(QRect(x, y, w + 1, h), Qt::AlignLeft | Qt::AlignTop, QStringFromText(text));
   }
@@ -183,8 +189,10 @@ void DialogWindow::DrawTextFitted(int32_t x, int32_t y, const char* text, int32_
   {
     QPainter painter(target);
     Prepare(this, painter);
-    painter.setClipRect(QRect(left, top, std::max(right - left, 0), std::max(bottom - top, 0)),
-                        Qt::IntersectClip);
+    const QRect box(QPoint(std::clamp(left, -kFarAway, kFarAway), std::clamp(top, -kFarAway, kFarAway)),
+                    QPoint(std::clamp(right, -kFarAway, kFarAway) - 1,
+                           std::clamp(bottom, -kFarAway, kFarAway) - 1));
+    painter.setClipRect(box.isValid() ? box : QRect(), Qt::IntersectClip);
     if (opaque) painter.fillRect(QRect(x, y, w, h), ColorOf(backRgb_));
     painter.setPen(ColorOf(textRgb_));
     painter.drawText(QRect(x, y, w + 1, h), Qt::AlignLeft | Qt::AlignTop,
@@ -232,6 +240,12 @@ void DialogWindow::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 void DialogWindow::Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   QImage* target = GetDrawingImage();
   if (!target || right <= left || bottom <= top) return;
+  // Far beyond any window the edges change nothing, and sizes stay in range.
+  left = std::clamp(left, -kFarAway, kFarAway);
+  top = std::clamp(top, -kFarAway, kFarAway);
+  right = std::clamp(right, -kFarAway, kFarAway);
+  bottom = std::clamp(bottom, -kFarAway, kFarAway);
+  if (right <= left || bottom <= top) return;
   const QRect r(QPoint(left, top), QPoint(right - 1, bottom - 1));
   {
     QPainter painter(target);
