@@ -1,5 +1,6 @@
 #include "platform/bitmaps/movie_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -64,11 +65,14 @@ class AviParser {
       const uint32_t id = GetLE32(head);
       const int64_t size = GetLE32(head + 4);
       const int64_t data = at + 8;
-      if (data + size > end) break;
-      if (id == Code("LIST") && size >= 4 && depth < kMaxDepth && ReadAt(data, head + 8, 4)) {
+      const bool isList = id == Code("LIST") && size >= 4;
+      // A list cut short keeps what it holds (a movie whose writing stopped).
+      if (data + size > end && !isList) break;
+      if (isList && depth < kMaxDepth && ReadAt(data, head + 8, 4)) {
         const uint32_t type = GetLE32(head + 8);
         if (type == Code("strl")) ++streams_;
-        if (type != Code("movi") || (wantFrames_ && stream_->found)) Walk(data + 4, data + size, type, depth + 1);
+        const int64_t listEnd = std::min(data + size, end);
+        if (type != Code("movi") || (wantFrames_ && stream_->found)) Walk(data + 4, listEnd, type, depth + 1);
       } else if (list == Code("strl")) {
         Stream(id, data, size);
       } else if ((list == Code("movi") || list == Code("rec ")) && stream_->found) {

@@ -114,5 +114,22 @@ TEST_F(MovieReaderTest, MoviesOfFfmpeg) {
   }
 }
 
+TEST_F(MovieReaderTest, Samples) {
+  const std::string samples = VORLAN_FIXTURES_DIR "/pictures/avi/";
+  for (const char* name : {"raw_bgr24.avi", "mjpeg.avi"}) {
+    int32_t frames = 0, rate = 0;
+    ASSERT_EQ(GetMovieInfo((samples + name).c_str(), &frames, &rate), 1) << name;
+    EXPECT_EQ(frames, 3);
+    EXPECT_EQ(rate, 5);
+    Bitmap bitmap;
+    ASSERT_EQ(LoadMovieFrame((samples + name).c_str(), 5, &bitmap), 1) << name;
+    EXPECT_EQ(bitmap.width, 16);
+  }
+  // Cut inside the second frame: the first one is still there.
+  Bitmap bitmap;
+  EXPECT_EQ(LoadMovieFrame((samples + "truncated.avi").c_str(), 0, &bitmap), 1);
+  EXPECT_EQ(LoadMovieFrame((samples + "truncated.avi").c_str(), 2, &bitmap), 0);
+}
+
 }  // namespace
 }  // namespace vorlan

@@ -243,5 +243,20 @@ TEST(BuiltinPicturesTest, EveryBuiltinPictureLoads) {
   }
 }
 
+TEST_F(BmpModuleTest, SamplesDecodeAsBmptopnmDoes) {
+  const std::string samples = VORLAN_FIXTURES_DIR "/pictures/bmp/";
+  if (HaveTool("bmptopnm")) {
+    for (const char* name : {"mono1.bmp", "pal4.bmp", "rgb24.bmp"}) {
+      const std::string copy = folder.File(name, ReadFileBytes(samples + name));
+      ExpectAgreesWithBmptopnm(copy);
+    }
+  }
+  for (const char* name : {"pal8rle.bmp", "pal4rle_delta.bmp"}) {
+    DibPtr dib(LoadBmpFile((samples + name).c_str()));
+    ASSERT_TRUE(dib) << name;
+    EXPECT_EQ(DibCompression(dib.get()), 0) << name;
+  }
+}
+
 }  // namespace
 }  // namespace vorlan

@@ -140,5 +140,16 @@ TEST_F(JpegModuleTest, SavesOnlyTwentyFourBitsAndKeepThePreviousFileOnFailure) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path), {}), 2);
 }
 
+TEST_F(JpegModuleTest, SamplesDecodeAsDjpegDoes) {
+  const std::string samples = VORLAN_FIXTURES_DIR "/pictures/jpeg/";
+  for (const char* name : {"baseline.jpg", "progressive.jpg", "grey.jpg"}) {
+    const std::string copy = folder.File(name, ReadFileBytes(samples + name));
+    DibPtr ours = Decode(copy);
+    ASSERT_TRUE(ours) << name;
+    EXPECT_TRUE(DibToPpm(ours.get()).rgb == Djpeg(copy).rgb) << name;
+  }
+  for (const char* name : {"truncated.jpg", "cmyk_adobe.jpg"}) EXPECT_TRUE(Decode(samples + name)) << name;
+}
+
 }  // namespace
 }  // namespace vorlan

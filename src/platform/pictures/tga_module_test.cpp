@@ -214,5 +214,17 @@ TEST_F(TgaModuleTest, HeadsAndBadFiles) {
   EXPECT_EQ(result, -2);
 }
 
+TEST_F(TgaModuleTest, SamplesDecodeAsTgatoppmDoes) {
+  if (!HaveTool("tgatoppm")) GTEST_SKIP();
+  const std::string samples = VORLAN_FIXTURES_DIR "/pictures/tga/";
+  for (const char* name : {"rgb24rle.tga", "cmap8rle.tga", "mono8.tga", "rgba32.tga"}) {
+    const std::string copy = folder.File(name, ReadFileBytes(samples + name));
+    int32_t result = 0;
+    DibPtr dib = LoadDib(copy, &result);
+    ASSERT_EQ(result, 1) << name;
+    EXPECT_TRUE(DibToPpm(dib.get()).rgb == Tgatoppm(copy).rgb) << name;
+  }
+}
+
 }  // namespace
 }  // namespace vorlan
