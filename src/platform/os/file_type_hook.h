@@ -24,9 +24,9 @@ struct FileTypeHook {
   // zero-filled beyond the file's end.
   using RecognizeFn = int32_t (*)(const char* path, const uint8_t* head, int32_t headLength,
                                   int32_t user);
-  // Scene, preferences and catalog files: 0 or a negative file result. Kinds
-  // whose entries take other arguments (pictures, movies, scripts) store them
-  // cast to these types; their callers cast them back to the kind's own type.
+  // Scene, preferences and catalog files: 0 or a negative file result. Picture
+  // and movie entries take other arguments: they store them cast to these
+  // types, and their callers cast them back. Script files use LoadScript below.
   using LoadFn = int32_t (*)(FileContext* context);
   using SaveFn = int32_t (*)(FileContext* context);
 
