@@ -79,8 +79,9 @@ FileDialogAnswerer SetFileDialogAnswerer(FileDialogAnswerer answerer, void* user
 int32_t SystemFileRequester(char* path, int32_t filterId, int32_t* filterIndex,
                             DialogWindow* owner) {
   if (!path) return 0;
+  // Save ids 3001... name the open lists 2001...: 3008 is the save requester of 2008.
   const bool save = filterId > kSaveFilterBase;
-  if (save) filterId -= kSaveFilterBase;
+  if (save) filterId -= kSaveFilterBase - kOpenFilterBase;
   const char* raw = FindResString(filterId);
   std::string list = raw ? std::string(raw).substr(0, kFilterTextMax) : "*.*,*.*";
   QStringList filters;

@@ -13,8 +13,9 @@ namespace vorlan {
 
 class DialogWindow;
 
-// Filter ids from this one on ask for a save requester with id - 3000.
+// Filter ids above 3000 ask for a save requester with the list of id - 1000.
 inline constexpr int32_t kSaveFilterBase = 3000;
+inline constexpr int32_t kOpenFilterBase = 2000;
 // The filter id of the directory chooser.
 inline constexpr int32_t kDirectoryFilter = 2004;
 

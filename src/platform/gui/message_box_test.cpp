@@ -1,0 +1,83 @@
+#include "platform/gui/message_box.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include "platform/gui/modal_stack.h"
+#include "platform/gui/window_test_support.h"
+
+namespace vorlan {
+namespace {
+
+TEST(MessageBoxTest, BarsBecomeLineBreaksInACopyUnderTheProgramsCaption) {
+  PromptRecorder prompts;
+  char text[] = "A|B";
+  EXPECT_EQ(MessageBoxText(text, PROMPT_OKCANCEL | PROMPT_ICONQUESTION), ANSWER_OK);
+  EXPECT_STREQ(text, "A|B");
+  MessageBoxText("Literal|text", PROMPT_OK);  // a literal is never written to
+  ASSERT_EQ(prompts.shown.size(), 2u);
+  EXPECT_EQ(prompts.shown[0].title, "Vorlan QM - Message");
+  EXPECT_EQ(prompts.shown[0].text, "A\rB");
+  EXPECT_EQ(prompts.shown[0].style, PROMPT_OKCANCEL | PROMPT_ICONQUESTION);
+  MessageBoxId(3, PROMPT_ICONSTOP);
+  EXPECT_EQ(prompts.shown[2].text, "Unable to open window!");
+  EXPECT_EQ(GetModalStack().Depth(), 0);
+}
+
+// Clicks the given button of the first message box shown, from the GUI thread.
+struct BoxClicker {
+  explicit BoxClicker(QMessageBox::StandardButton which) {
+    QObject::connect(&timer, &QTimer::timeout, [this, which] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box || !box->isVisible()) continue;
+        title = box->windowTitle().toStdString();
+        text = box->text().toStdString();
+        box->button(which)->click();
+        timer.stop();
+      }
+    });
+    timer.start(5);
+  }
+  QTimer timer;
+  std::string title, text;
+};
+
+class InteractivePromptTest : public ::testing::Test {
+ protected:
+  void SetUp() override { old = SetPromptAnswerer(nullptr, nullptr, &oldUser); }
+  void TearDown() override { SetPromptAnswerer(old, oldUser); }
+  PromptAnswerer old;
+  void* oldUser = nullptr;
+};
+
+TEST_F(InteractivePromptTest, TheBoxShowsOnTheGuiThreadAndAnswersWithTheButtonId) {
+  InstallInteractivePrompt();
+  BoxClicker clicker(QMessageBox::No);
+  EXPECT_EQ(MessageBoxText("First|second", PROMPT_YESNO), ANSWER_NO);
+  EXPECT_EQ(clicker.title, "Vorlan QM - Message");
+  EXPECT_EQ(clicker.text, "First\nsecond");
+}
+
+TEST_F(InteractivePromptTest, AWorkerWaitsWhileTheGuiThreadAsks) {
+  InstallInteractivePrompt();
+  BoxClicker clicker(QMessageBox::Yes);
+  std::atomic<int32_t> answer{0};
+  std::thread worker([&answer] { answer = MessageBoxText("Go on?", PROMPT_YESNO); });
+  for (int i = 0; i < 2000 && !answer; ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  worker.join();
+  EXPECT_EQ(answer.load(), ANSWER_YES);
+  EXPECT_EQ(clicker.text, "Go on?");
+}
+
+}  // namespace
+}  // namespace vorlan
