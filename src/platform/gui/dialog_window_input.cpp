@@ -17,9 +17,6 @@
 namespace vorlan {
 namespace {
 
-// The editor switch that makes mouse drags relative.
-constexpr int32_t kRelativeDragSwitch = 4;
-
 // One turn of a wait loop: the pointer and the keys change through events.
 void WaitTurn() {
   ResetMessageRing();
@@ -52,7 +49,7 @@ void DialogWindow::Release() {
 
 void DialogWindow::BeginMouseDrag(int32_t key) {
   if (!handle_) return;
-  dragRelative_ = GetEditorSwitch(kRelativeDragSwitch) ? 1 : 0;
+  dragRelative_ = GetEditorSwitch(SWITCH_TABLET) ? 1 : 0;
   if (key < 1) {
     const QWidget* client = handle_->Client();
     QCursor::setPos(client->mapToGlobal(QPoint(client->width() / 2, client->height() / 2)));
