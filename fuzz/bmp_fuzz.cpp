@@ -8,6 +8,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vorlan;
+  // Keeps each run short: the reader clears a DIB of the header's size.
+  if (size >= 26) {
+    const int64_t width = int32_t(data[18] | data[19] << 8 | data[20] << 16 | uint32_t(data[21]) << 24);
+    const int64_t height = int32_t(data[22] | data[23] << 8 | data[24] << 16 | uint32_t(data[25]) << 24);
+    if (width * (height < 0 ? -height : height) > (int64_t(1) << 22)) return 0;
+  }
   const std::string& path = FuzzInputPath("input.bmp");
   if (!WriteFuzzInput(path, data, size)) return 0;
   MemFree(LoadBmpFile(path.c_str()));

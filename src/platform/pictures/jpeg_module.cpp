@@ -18,6 +18,11 @@ namespace {
 // Window the sources hand out and buffer the file destination fills.
 constexpr int32_t kWindowBytes = 4096;
 constexpr int32_t kJumpError = 99;
+// Without backing store, what a picture may take beyond its DIB: more gives
+// the library's no-backing-store error.
+constexpr long kMaxLibraryMemory = 512L << 20;
+// Progressive files of many tiny scans take unbounded time; real ones have a few dozen.
+constexpr int kMaxScans = 1000;
 
 const PictureServices* services = nullptr;
 
@@ -37,6 +42,14 @@ void OutputMessage(j_common_ptr info) {
 void ErrorExit(j_common_ptr info) {
   (*info->err->output_message)(info);
   std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, kJumpError);
+}
+
+void CheckScans(j_common_ptr info) {
+  auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+  if (info->is_decompressor && decompress->input_scan_number > kMaxScans) {
+    DebugTrace("JPEG: more than %d scans\n", kMaxScans);
+    ERREXIT(info, JERR_NOT_COMPILED);
+  }
 }
 
 void InitErrors(ErrorManager* errors) {
@@ -209,6 +222,7 @@ void ToBgr(const JSAMPLE* in, uint8_t* out, int32_t width, int32_t components, b
 struct DecodeJob {
   jpeg_decompress_struct info;
   ErrorManager errors;
+  jpeg_progress_mgr progress;
   Source* source;
   uint8_t* dib;
 };
@@ -223,6 +237,9 @@ int32_t RunDecode(DecodeJob* job) {
     return -1;
   }
   jpeg_create_decompress(&job->info);
+  job->info.mem->max_memory_to_use = kMaxLibraryMemory;
+  job->progress.progress_monitor = CheckScans;
+  job->info.progress = &job->progress;
   AttachSource(&job->info, job->source);
   jpeg_read_header(&job->info, TRUE);
   const J_COLOR_SPACE space = job->info.jpeg_color_space;
@@ -273,6 +290,7 @@ int32_t RunEncode(EncodeJob* job) {
     return -1;
   }
   jpeg_create_compress(&job->info);
+  job->info.mem->max_memory_to_use = kMaxLibraryMemory;
   AttachDestination(&job->info, job->destination);
   const int32_t width = DibWidth(job->dib);
   const int32_t height = DibHeight(job->dib);
