@@ -4,6 +4,7 @@
 #include <stdio.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "platform/pictures/outside_tool_support.h"
@@ -23,6 +24,13 @@ inline std::string ToolOutput(const std::string& command, int* status = nullptr)
   const int result = pclose(pipe);
   if (status) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
   return out;
+}
+
+// Files in a folder, to see that a failed save left nothing behind.
+inline int32_t FileCount(const std::string& folder) {
+  int32_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++files;
+  return files;
 }
 
 inline Rgb RgbAt(const Ppm& ppm, int32_t x, int32_t y) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 #include <string>
 
@@ -146,9 +145,7 @@ TEST_F(IlbmWriterTest, AFailedSaveKeepsThePreviousFileAndLeavesNoOther) {
   EXPECT_EQ(SaveIffDib(path.c_str(), four.get(), 1), -1);
   EXPECT_EQ(SaveIffDib(path.c_str(), wide.get(), 1), -1);
   EXPECT_EQ(ReadFileBytes(path), "previous contents");
-  int32_t files = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path)) ++files;
-  EXPECT_EQ(files, 1);
+  EXPECT_EQ(FileCount(folder.path), 1);
 }
 
 }  // namespace

@@ -139,7 +139,6 @@ class TiffWriter {
   void Plan() {
     rowBytes_ = int64_t(src_.width) * src_.samples;
     rowsPerStrip_ = kStripBytes / rowBytes_ < 1 ? 1 : kStripBytes / rowBytes_;
-    if (rowsPerStrip_ > src_.height) rowsPerStrip_ = src_.height;
     strips_ = (src_.height + rowsPerStrip_ - 1) / rowsPerStrip_;
     const int64_t data = 8 + src_.height * rowBytes_;
     ifdAt_ = data + (data & 1);

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "platform/bitmaps/bitmap.h"
@@ -62,6 +61,9 @@ TEST_F(TiffWriterTest, EightBitDibsBecomePalettePictures) {
   const std::string dump = Dump(path);
   EXPECT_TRUE(Has(dump, "Photometric (262) SHORT (3) 1<3>")) << dump;
   EXPECT_TRUE(Has(dump, "Colormap (320) SHORT (3) 768<65280 0 256")) << dump;
+  // One strip: rows per strip stay 10 KB / row bytes, the count covers the picture.
+  EXPECT_TRUE(Has(dump, "RowsPerStrip (278) SHORT (3) 1<1137>")) << dump;
+  EXPECT_TRUE(Has(dump, "StripByteCounts (279) LONG (4) 1<36>")) << dump;
   const Ppm theirs = ParsePpm(ToolOutput("tifftopnm " + path));
   EXPECT_EQ(theirs.rgb, DibToPpm(dib.get()).rgb);
   // And back through our reader: 256 entries, the same pixels.
@@ -150,9 +152,7 @@ TEST_F(TiffWriterTest, AFailedSaveKeepsThePreviousFileAndLeavesNoOther) {
   }
   EXPECT_EQ(SaveTiffDib(Path("missing/folder.tif").c_str(), big.get(), 0), -1);
   EXPECT_EQ(ReadFileBytes(path), "previous contents");
-  int32_t files = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path)) ++files;
-  EXPECT_EQ(files, 1);
+  EXPECT_EQ(FileCount(folder.path), 1);
 }
 
 }  // namespace
