@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/bitmaps/bitmap.h"
 #include "platform/os/debug_trace.h"
+#include "platform/pictures/jpeg_memory.h"
 #include "platform/pictures/outside_tool_support.h"
 #include "platform/pictures/picture_test_support.h"
 
@@ -149,6 +151,29 @@ TEST_F(JpegModuleTest, SamplesDecodeAsDjpegDoes) {
     EXPECT_TRUE(DibToPpm(ours.get()).rgb == Djpeg(copy).rgb) << name;
   }
   for (const char* name : {"truncated.jpg", "cmyk_adobe.jpg"}) EXPECT_TRUE(Decode(samples + name)) << name;
+}
+
+// The own file format keeps JPEG pictures in memory blocks.
+TEST_F(JpegModuleTest, PicturesInMemory) {
+  Bitmap bitmap;
+  ASSERT_EQ(bitmap.Init(64, 32, 24), 1);
+  bitmap.Clear(200, 40, 90);
+  int32_t size = 0;
+  uint8_t* block = SaveJpegToMemory(&bitmap, &size);
+  ASSERT_NE(block, nullptr);
+  EXPECT_GT(size, 0);
+  Bitmap* back = LoadJpegBitmap(block, size);
+  MemFree(block);
+  ASSERT_NE(back, nullptr);
+  int16_t r, g, b;
+  back->GetRgb(10, 10, &r, &g, &b);
+  EXPECT_NEAR(r, 200, 3);
+  EXPECT_NEAR(b, 90, 3);
+  delete back;
+  // A tiny picture's JPEG is larger than its DIB: no block.
+  Bitmap tiny;
+  ASSERT_EQ(tiny.Init(2, 2, 24), 1);
+  EXPECT_EQ(SaveJpegToMemory(&tiny, &size), nullptr);
 }
 
 }  // namespace
