@@ -236,17 +236,12 @@ void Document::ClearActive(int32_t objects, int32_t tags, int32_t materials, Sce
 void Document::SetActiveObject(SceneObject* object) {
   ClearActive(1, 1, 0, object);
   if (!object) return;
-  // Path keys picked on the previous active object's path mean nothing here.
-  if (Track* track = [object] {
-        for (Track* t = object->GetFirstTrack(); t; t = t->GetNext()) {
-          if (t->GetType() == TRACK_POSITION) return t;
-        }
-        return static_cast<Track*>(nullptr);
-      }()) {
-    for (Sequence* s = track->GetFirstSequence(); s; s = s->GetNext()) {
-      for (Key* key = s->GetFirstKey(); key; key = key->GetNext()) {
-        key->SetFlags(key->GetFlags() & ~NODE_PICKED_PATH_KEY);
-      }
+  // No key of the object's path starts out picked.
+  Track* track = object->GetFirstTrack();
+  while (track && track->GetType() != TRACK_POSITION) track = track->GetNext();
+  for (Sequence* s = track ? track->GetFirstSequence() : nullptr; s; s = s->GetNext()) {
+    for (Key* key = s->GetFirstKey(); key; key = key->GetNext()) {
+      key->SetFlags(key->GetFlags() & ~NODE_PICKED_PATH_KEY);
     }
   }
   object->SetFlag(NODE_ACTIVE_OBJECT);
