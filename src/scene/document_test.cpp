@@ -87,6 +87,49 @@ TEST_F(DocumentTest, NewDocumentAndItsSettingsRecord) {
   EXPECT_EQ(WrittenBytes([&](DataStream* s) { other.WriteSettings(s); }), written);
 }
 
+void PutFloat(Bytes& out, float value) {
+  testing::PutReal(out, value);
+}
+
+TEST_F(DocumentTest, HandBuiltSettingsRecordReadsAndWritesBack) {
+  Bytes b;
+  for (float v : {1.0f, 2.0f, 3.0f, 1.0f, 1.0f, 1.0f, 0.5f, 0.0f, 0.0f, 35.0f}) PutFloat(b, v);
+  for (uint32_t v : {120u, 240u, 4u}) PutLong(b, v);
+  PutFloat(b, 2.5f);
+  for (float v : {7.0f, 8.0f, 9.0f}) PutFloat(b, v);
+  PutLong(b, 0);  // display record: Gouraud, then eleven bools
+  for (int i = 0; i < 11; ++i) b.push_back(i == 5 ? 0xFF : 0);
+  b.push_back(0xFF);
+  PutLong(b, 24);
+  PutFloat(b, 2.0f);  // 2 s, in lowest terms as times are kept
+  PutFloat(b, 1.0f);
+  for (uint32_t v : {3u, 2u, 0u, 5u}) PutLong(b, v);
+  for (int i = 0; i < 20; ++i) b.push_back(i == 19 ? 0xFF : (i % 4 == 3 ? 0 : 0xFF));
+
+  document.CreateDefaultCamera();
+  EXPECT_EQ(ReadFromBytes(b, [&](DataStream* s) { EXPECT_EQ(document.ReadSettings(s, 0), 1); }),
+            FILE_RESULT_OK);
+  EXPECT_FLOAT_EQ(document.GetDefaultCamera()->GetPosition().z, 3.0f);
+  EXPECT_FLOAT_EQ(document.GetDefaultCamera()->GetRotation().x, 0.5f);
+  EXPECT_FLOAT_EQ(GetCameraFocalLength(document.GetDefaultCamera()), 35.0f);
+  EXPECT_EQ(document.GetViewState()->paneLayout, 4);
+  EXPECT_FLOAT_EQ(document.GetViewState()->GetZoom(), 2.5f);
+  EXPECT_EQ(document.GetDisplayInfo()->display, DISPLAY_GOURAUD);
+  EXPECT_EQ(document.GetDisplayInfo()->animation_effects, 0);
+  EXPECT_EQ(document.GetDisplayInfo()->show_path, 1);
+  EXPECT_EQ(document.GetFps(), 24);
+  EXPECT_FLOAT_EQ(document.GetTime().Get(), 2.0f);
+  EXPECT_EQ(document.GetToolMode(), 3);
+  EXPECT_EQ(document.GetEditAction(), 2);
+  EXPECT_EQ(document.GetAxisLocks(4)->world, 1);
+  EXPECT_EQ(document.GetAxisLocks(3)->world, 0);
+  EXPECT_EQ(WrittenBytes([&](DataStream* s) { document.WriteSettings(s); }), b);
+
+  Document untouched;
+  ReadFromBytes(b, [&](DataStream* s) { EXPECT_EQ(untouched.ReadSettings(s, -1), 1); });
+  EXPECT_EQ(untouched.GetFps(), 30);
+}
+
 TEST_F(DocumentTest, SettingsReaderBoundsWhatAFileAnnounces) {
   document.CreateDefaultCamera();
   document.GetAxisLocks(4)->world = 1;
