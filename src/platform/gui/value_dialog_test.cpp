@@ -1,0 +1,312 @@
+#include "platform/gui/value_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTimer>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "platform/gui/window_test_support.h"
+#include "platform/math/vector.h"
+#include "platform/os/memory.h"
+
+namespace vorlan {
+namespace {
+
+constexpr int32_t kValuesTemplate = 9920;
+
+// A time as the scene keeps it, enough for the time fields.
+struct FakeTime {
+  double n = 0, d = 1;
+  FakeTime& Set(double numerator, double denominator) {
+    n = std::floor(numerator);
+    d = std::floor(denominator);
+    return *this;
+  }
+  float Get() const { return float(n / d); }
+};
+
+struct Record {
+  float length = 1.0f;
+  float percent = 0.5f;
+  int32_t count = 3;
+  Vector colour{0.2f, 0.4f, 0.6f};
+  char name[32] = "Cube";
+};
+
+class FieldsDialog : public ValueDialog {
+ public:
+  FieldsDialog() : ValueDialog(kValuesTemplate) {}
+  ~FieldsDialog() override { Close(); }
+  Record* record = nullptr;
+
+  int32_t InitValues() override {
+    SetMeter(1001, record->length);
+    SetPercent(1002, record->percent);
+    SetLongText(1003, record->count);
+    SetColor(1004, 1005, 1006, record->colour);
+    return 1;
+  }
+  int32_t OnCommand(int32_t id) override {
+    if (id != 1 && id != 71) return 1;
+    CheckMeter(1001, &record->length, 0, 0, 0);
+    CheckPercent(1002, &record->percent, 5, 0, 100);
+    CheckLong(1003, &record->count, 5, 1, 10);
+    CheckColor(1004, 1005, 1006, &record->colour);
+    return 1;
+  }
+  std::string Text(int32_t id) {
+    char text[kFieldTextSize];
+    GetText(id, text, sizeof text);
+    return text;
+  }
+  QWidget* Focused() { return GetHwnd() ? GetHwnd()->focusWidget() : nullptr; }
+};
+
+class ValueDialogTest : public ::testing::Test {
+ protected:
+  void TearDown() override { Settle(); }
+};
+
+TEST_F(ValueDialogTest, SettersShowUnitsAndGettersReadThemBack) {
+  FieldsDialog d;
+  Record r;
+  d.record = &r;
+  UnitSettings units;
+  units.lengthUnit = 3;
+  ASSERT_EQ(d.SetData(&r, sizeof r, nullptr, &units, false), 1);
+  ASSERT_NE(d.Open(), nullptr);
+  EXPECT_EQ(d.Text(1001), "1 cm");
+  EXPECT_EQ(d.Text(1002), "50 %");
+  d.SetPercent(1001, 0.25);
+  EXPECT_EQ(d.Text(1001), "25 %");
+  d.SetDegree(1002, M_PI / 2);
+  EXPECT_EQ(d.Text(1002), "90 \xB0");
+  float v = 0;
+  EXPECT_EQ(d.GetPercent(1001, &v), 1);
+  EXPECT_FLOAT_EQ(v, 0.25f);
+  EXPECT_EQ(d.GetDegree(1002, &v), 1);
+  EXPECT_NEAR(v, M_PI / 2, 1e-6);
+  d.SetString(1003, "1,5");
+  EXPECT_EQ(d.GetReal(1003, &v), 1);
+  EXPECT_FLOAT_EQ(v, 1.5f);
+  d.SetString(1003, "10 mm");
+  EXPECT_EQ(d.GetReal(1003, &v), 1);
+  EXPECT_FLOAT_EQ(v, 1.0f);
+  d.SetPath(1004, "/a/b/c.vlx");
+  EXPECT_EQ(d.Text(1004), "\\a\\b\\c.vlx");
+  char path[kFieldTextSize];
+  d.GetPath(1004, path);
+  EXPECT_STREQ(path, "/a/b/c.vlx");
+  d.GetFileName(1004, path);
+  EXPECT_STREQ(path, "c.vlx");
+  d.SetFileName(1005, "/x/y/z.bmp");
+  EXPECT_EQ(d.Text(1005), "z.bmp");
+  Vector read;
+  d.SetRealVector(1001, 1002, 1003, Vector(1, 2, 3));
+  EXPECT_EQ(d.GetRealVector(1001, 1002, 1003, &read), 1);
+  EXPECT_EQ(read.z, 3.0f);
+  d.SetString(1002, "x");
+  EXPECT_EQ(d.GetRealVector(1001, 1002, 1003, &read), 0);
+  d.SetSelection(1008, 2);
+  int32_t index = -1;
+  d.GetSelection(1008, &index);
+  EXPECT_EQ(index, 2);
+}
+
+TEST_F(ValueDialogTest, TimeFieldsUseTheDialogsRateAndMode) {
+  FieldsDialog d;
+  Record r;
+  d.record = &r;
+  UnitSettings units;
+  units.timeMode = 2;
+  const int32_t fps = 25;
+  d.SetData(&r, sizeof r, &fps, &units, false);
+  ASSERT_NE(d.Open(), nullptr);
+  FakeTime t;
+  t.Set(131, 2);  // 65.5 s
+  d.SetTime(1001, t);
+  EXPECT_EQ(d.Text(1001), "1:05:12.5");
+  d.SetString(1001, "1:12");
+  ASSERT_EQ(d.GetTime(1001, &t), 1);
+  EXPECT_EQ(t.n, 37);
+  EXPECT_EQ(t.d, 25);
+  ASSERT_EQ(ParseTime(&d, "50F", &t), 1);
+  EXPECT_FLOAT_EQ(t.Get(), 2.0f);
+  EXPECT_EQ(ParseTime(&d, "1:25", &t), 0);
+
+  PromptRecorder prompts;
+  FakeTime lo, hi, out;
+  hi.Set(2, 1);
+  d.SetString(1001, "3S");
+  EXPECT_EQ(d.CheckTime(1001, &out, 5, lo, hi), 0);
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_EQ(prompts.shown[0].text,
+            "Wrong value\rSelect a value greater than or equal to 00:00:00\rand less than or "
+            "equal to 00:02:00");
+  EXPECT_EQ(d.GetResult(), kCheckFailed);
+
+  FieldsDialog zero;
+  zero.record = &r;
+  const int32_t noRate = 0;
+  zero.SetData(&r, sizeof r, &noRate, nullptr, false);
+  ASSERT_NE(zero.Open(), nullptr);
+  zero.SetString(1001, "50F");
+  EXPECT_EQ(zero.GetTime(1001, &t), 0);
+  EXPECT_EQ(t.n, 0);
+}
+
+TEST_F(ValueDialogTest, OnlyTheFirstFailingCheckOfAPressIsReported) {
+  PromptRecorder prompts;
+  FieldsDialog d;
+  Record r;
+  d.record = &r;
+  UnitSettings units;
+  units.colorMode = 1;
+  d.SetData(&r, sizeof r, nullptr, &units, true);
+  ASSERT_NE(d.Open(), nullptr);
+  d.SetString(1004, "128");
+  Vector c;
+  EXPECT_EQ(d.GetColor(1004, 1005, 1006, &c), 1);
+  EXPECT_FLOAT_EQ(c.x, 128.0f / 255.0f);
+
+  d.SetString(1005, "300");
+  d.SetString(1003, "11");  // also out of range, but checked earlier
+  d.SendCommand(1);
+  ASSERT_TRUE(d.IsOpen());
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_EQ(prompts.shown[0].text,
+            "Wrong value\rSelect a value greater than or equal to 1\rand less than or equal to 10");
+  EXPECT_EQ(d.Focused(), d.GetControl(1003));
+
+  d.SetString(1003, "4");
+  d.SendCommand(1);
+  ASSERT_TRUE(d.IsOpen());
+  ASSERT_EQ(prompts.shown.size(), 2u);
+  EXPECT_EQ(prompts.shown[1].text,
+            "Wrong value\rSelect a value greater than or equal to 0\rand less than or equal to 255");
+  EXPECT_EQ(prompts.shown[1].style, PROMPT_OK | PROMPT_ICONEXCLAMATION);
+  EXPECT_EQ(d.Focused(), d.GetControl(1005));
+  EXPECT_EQ(d.GetResult(), kCheckFailed);
+  EXPECT_EQ(r.count, 4);  // the checks that passed wrote their fields
+}
+
+TEST_F(ValueDialogTest, CancelRestoresTheRecordFromTheBackup) {
+  PromptRecorder prompts;
+  FieldsDialog d;
+  Record r;
+  Record original = r;
+  d.record = &r;
+  d.SetData(&r, sizeof r, nullptr, nullptr, true);
+  ASSERT_NE(d.Open(), nullptr);
+  d.SetString(1001, "7");
+  d.SetString(1002, "20");
+  d.SetString(1003, "99");  // fails after the first two were written
+  d.SendCommand(1);
+  ASSERT_TRUE(d.IsOpen());
+  EXPECT_FLOAT_EQ(r.length, 7.0f);
+  d.SendCommand(2);
+  EXPECT_FALSE(d.IsOpen());
+  EXPECT_EQ(d.IsOk(), 0);
+  EXPECT_EQ(std::memcmp(&r, &original, sizeof r), 0);
+}
+
+TEST_F(ValueDialogTest, OkClosesForBothOkIds) {
+  for (int32_t okId : {1, 71}) {
+    PromptRecorder prompts;
+    FieldsDialog d;
+    Record r;
+    d.record = &r;
+    d.SetData(&r, sizeof r, nullptr, nullptr, true);
+    ASSERT_NE(d.Open(), nullptr);
+    d.SetString(1001, "2,5");
+    d.SetString(1002, "25 %");
+    d.SendCommand(okId);
+    EXPECT_FALSE(d.IsOpen()) << okId;
+    EXPECT_EQ(d.IsOk(), 1);
+    EXPECT_FLOAT_EQ(r.length, 2.5f);
+    EXPECT_FLOAT_EQ(r.percent, 0.25f);
+    EXPECT_TRUE(prompts.shown.empty());
+  }
+  // Any other command keeps the dialog open.
+  FieldsDialog d;
+  Record r;
+  d.record = &r;
+  d.SetData(&r, sizeof r, nullptr, nullptr, false);
+  ASSERT_NE(d.Open(), nullptr);
+  d.SendCommand(1007);
+  EXPECT_TRUE(d.IsOpen());
+}
+
+TEST_F(ValueDialogTest, ModalRunEndsWithOk) {
+  FieldsDialog d;
+  Record r;
+  d.record = &r;
+  d.SetData(&r, sizeof r, nullptr, nullptr, true);
+  QTimer::singleShot(0, [&] {
+    d.SetString(1003, "5");
+    d.SendCommand(1);
+  });
+  EXPECT_EQ(d.OpenModal(nullptr), 1);
+  EXPECT_EQ(d.IsOk(), 1);
+  EXPECT_EQ(r.count, 5);
+}
+
+TEST_F(ValueDialogTest, StringChecksKeepTheWholeName) {
+  PromptRecorder prompts;
+  FieldsDialog d;
+  Record r;
+  d.record = &r;
+  d.SetData(&r, sizeof r, nullptr, nullptr, false);
+  ASSERT_NE(d.Open(), nullptr);
+  const std::string name31(31, 'n');
+  d.SetString(1001, (name31 + "tail").c_str());
+  char out[32];
+  ASSERT_EQ(d.CheckString(1001, out, sizeof out), 1);
+  EXPECT_EQ(std::string(out), name31);
+  d.SetString(1001, "");
+  EXPECT_EQ(d.CheckString(1001, out, sizeof out), 0);
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_EQ(prompts.shown[0].text, "Invalid entry\rPlease enter text into the box.");
+  EXPECT_EQ(d.CheckFileName(1001, out), 0);  // the press already failed
+  EXPECT_EQ(prompts.shown.size(), 1u);
+}
+
+TEST_F(ValueDialogTest, HostileFieldTextsFailCleanly) {
+  PromptRecorder prompts;
+  FieldsDialog d;
+  Record r;
+  d.record = &r;
+  d.SetData(&r, sizeof r, nullptr, nullptr, false);
+  ASSERT_NE(d.Open(), nullptr);
+  std::string bytes;
+  for (int c = 0x80; c <= 0xFF; ++c) bytes += char(c);
+  const std::string texts[] = {std::string(10000, '9'), "1e999", bytes, std::string(10000, 'x')};
+  for (const std::string& text : texts) {
+    d.SetString(1001, text.c_str());
+    float v = -1;
+    int32_t n = -1;
+    Vector c;
+    char name[kFieldTextSize];
+    d.GetReal(1001, &v);
+    d.GetPercent(1001, &v);
+    d.ParseLong(1001, &n);
+    d.GetColorComponent(1001, &v);
+    d.GetFileName(1001, name);
+    EXPECT_LT(std::strlen(name), size_t(kFieldTextSize));
+    EXPECT_EQ(d.CheckReal(1001, &v, 9, 0, 0), 0);  // beyond a float, or no number
+    d.Command(1007);  // a new press
+  }
+}
+
+TEST_F(ValueDialogTest, SetDataWithoutMemoryForTheBackupRefuses) {
+  FieldsDialog d;
+  std::string big(64, 'x');
+  EXPECT_EQ(d.SetData(big.data(), -5, nullptr, nullptr, true), 1);  // no size, no copy
+  EXPECT_EQ(d.SetData(big.data(), kMaxBlockSize, nullptr, nullptr, true), 0);
+}
+
+}  // namespace
+}  // namespace vorlan
