@@ -2,10 +2,12 @@
 
 #include <cstring>
 
+#include "platform/gui/file_requester.h"
 #include "platform/os/startup.h"
 #include "platform/os/type_registry.h"
 #include "script/compile_script.h"
 #include "script/script_engine.h"
+#include "script/script_file_class.h"
 #include "script/script_interface.h"
 #include "script/script_names.h"
 #include "script/script_value.h"
@@ -50,6 +52,7 @@ void FreeScriptSystem() {
 void InstallScriptSystemSteps() {
   SetStartupStep("InitScriptSystem", [] { InitScriptSystem(); });
   SetStartupStep("FreeScriptSystem", [] { FreeScriptSystem(); });
+  SetScriptFileRequester(SelectScriptFile);
 }
 
 int32_t RecognizeScriptFile(const char* path, const void* head, int32_t headLength) {

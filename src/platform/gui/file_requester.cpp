@@ -1,0 +1,150 @@
+#include "platform/gui/file_requester.h"
+
+#include <unistd.h>
+
+#include <QDir>
+
+#include "platform/gui/dialog_window.h"
+#include "platform/gui/system_file_requester.h"
+#include "platform/gui/value_dialog.h"
+#include "platform/os/file_system.h"
+#include "platform/os/main_loop.h"
+#include "platform/os/path.h"
+#include "platform/os/qt_text.h"
+#include "platform/os/startup.h"
+#include "platform/os/text.h"
+
+namespace vorlan {
+namespace {
+
+enum : int32_t {
+  FILTER_PICTURES = 2001,
+  FILTER_SCENES = 2002,
+  FILTER_DIRECTORIES = 2004,
+  FILTER_ANY = 2005,
+  FILTER_PREFS = 2008,
+  FILTER_CATALOGS = 2009,
+  FILTER_CURVES = 2010,
+};
+
+bool started = false;
+FileSelectDirs dirs;
+
+void DirectoryOf(const char* path, char* out) {
+  char directory[kMaxPath], name[kMaxPath];
+  SplitPath(path, directory, name);
+  StrCopyBounded(out, directory, kSelectPathSize);
+}
+
+// A program folder that cannot be written (an installed program) is no place to save.
+void WritablePlace(char* directory) {
+  if (directory[0] && access(directory, W_OK) == 0) return;
+  TextFromQString(QDir::homePath() + QLatin1Char('/'), directory, kSelectPathSize);
+}
+
+}  // namespace
+
+void FileSelectDirs::SetAll(const char* path) {
+  char directory[kSelectPathSize];
+  DirectoryOf(path ? path : "", directory);
+  for (char* d : {prefs, all, scenes, pictures, generic, catalogs, curves}) {
+    StrCopyBounded(d, directory, kSelectPathSize);
+  }
+}
+
+void InitFileSelectDirs() {
+  started = true;
+  dirs.SetAll(GetProgramDir());
+}
+
+FileSelectDirs& GetFileSelectDirs() {
+  if (!started) InitFileSelectDirs();
+  return dirs;
+}
+
+int32_t SelectFile(DialogWindow* window, char* path, int32_t filterId, int32_t load,
+                   const char* suffix, char* directory) {
+  if (!path || !directory) return 0;
+  char folder[kMaxPath], name[kMaxPath];
+  SplitPath(path, folder, name);
+  if (!folder[0]) {
+    StrCopyBounded(folder, directory, sizeof folder);
+    if (!load) WritablePlace(folder);
+  }
+  const bool withSuffix = !load && suffix && suffix[0];
+  if (withSuffix && name[0]) SetSuffix(name, suffix);
+
+  char chosen[kSelectPathSize];
+  char start[kMaxPath];
+  JoinPath(start, folder, name);
+  StrCopyBounded(chosen, start, sizeof chosen);
+  const int32_t requested = load ? filterId : filterId + kSaveFilterBase;
+  int32_t filterIndex = 0;
+  const bool picked = window ? window->FileRequester(chosen, requested, &filterIndex)
+                             : SystemFileRequester(chosen, requested, &filterIndex, nullptr) != 0;
+  if (!picked) return 0;
+
+  if (withSuffix) {
+    char named[kMaxPath];
+    StrCopyBounded(named, chosen, sizeof named);
+    SetSuffix(named, suffix);
+    if (StrCompareNoCase(named, chosen) != 0) {
+      // The user did not see this name in the requester: ask before replacing it.
+      if (FileExists(named) && !AskYesNo(window, 6270)) return 0;
+      StrCopyBounded(chosen, named, sizeof chosen);
+    }
+  }
+  StrCopyBounded(path, chosen, kSelectPathSize);
+  DirectoryOf(chosen, directory);
+  // The area under the closed requester is repainted at once.
+  PumpPaintMessages();
+  return 1;
+}
+
+int32_t SelectPrefsFile(DialogWindow* window, char* path, int32_t load, const char* suffix) {
+  return SelectFile(window, path, FILTER_PREFS, load, suffix, GetFileSelectDirs().prefs);
+}
+
+int32_t SelectAnyFile(DialogWindow* window, char* path, int32_t load, const char* suffix) {
+  return SelectFile(window, path, FILTER_ANY, load, suffix, GetFileSelectDirs().all);
+}
+
+int32_t SelectSceneFile(DialogWindow* window, char* path, int32_t load, const char* suffix) {
+  return SelectFile(window, path, FILTER_SCENES, load, suffix, GetFileSelectDirs().scenes);
+}
+
+int32_t SelectPictureFile(DialogWindow* window, char* path, int32_t load, const char* suffix) {
+  return SelectFile(window, path, FILTER_PICTURES, load, suffix, GetFileSelectDirs().pictures);
+}
+
+int32_t SelectCatalogFile(DialogWindow* window, char* path, int32_t load, const char* suffix) {
+  return SelectFile(window, path, FILTER_CATALOGS, load, suffix, GetFileSelectDirs().catalogs);
+}
+
+int32_t SelectCurveFile(DialogWindow* window, char* path, int32_t load, const char* suffix) {
+  return SelectFile(window, path, FILTER_CURVES, load, suffix, GetFileSelectDirs().curves);
+}
+
+int32_t SelectFileOrDirectory(DialogWindow* window, char* path, int32_t mode,
+                              const char* suffix) {
+  char* generic = GetFileSelectDirs().generic;
+  if (mode >= FILTER_DIRECTORIES) {
+    return SelectFile(window, path, FILTER_DIRECTORIES, mode - FILTER_DIRECTORIES, suffix, generic);
+  }
+  return SelectFile(window, path, FILTER_ANY, mode, suffix, generic);
+}
+
+int32_t SelectScriptFile(char* path, int32_t filterId) {
+  if (!path) return 0;
+  const int32_t load = filterId < kSaveFilterBase;
+  char chosen[kSelectPathSize];
+  StrCopyBounded(chosen, path, sizeof chosen);
+  if (!SelectFile(nullptr, chosen, load ? filterId : filterId - kSaveFilterBase, load, nullptr,
+                  GetFileSelectDirs().all)) {
+    return 0;
+  }
+  StrCopyBounded(path, chosen, kMaxPath);
+  return 1;
+}
+
+}  // namespace vorlan

@@ -1,0 +1,53 @@
+#pragma once
+// Every file the user picks goes through SelectFile: one remembered folder per
+// kind of file for the whole run, the kind's filter list, a default suffix when
+// saving, and a question before a file that only the suffix names would be
+// overwritten.
+#include <cstdint>
+
+namespace vorlan {
+
+class DialogWindow;
+
+// Paths of the requesters: 256 bytes in and out.
+inline constexpr int32_t kSelectPathSize = 256;
+
+struct FileSelectDirs {
+  char prefs[kSelectPathSize];
+  char all[kSelectPathSize];
+  char scenes[kSelectPathSize];
+  char pictures[kSelectPathSize];
+  char generic[kSelectPathSize];  // files or directories
+  char catalogs[kSelectPathSize];
+  char curves[kSelectPathSize];
+
+  // All seven become the directory part of path.
+  void SetAll(const char* path);
+};
+
+// The run's folders; the first use starts them at the program folder.
+FileSelectDirs& GetFileSelectDirs();
+void InitFileSelectDirs();
+
+// Opens the open (load) or save requester of filter list filterId on the
+// path's folder, else on the remembered one. 1 with path and the remembered
+// folder set to the choice; 0 when cancelled or when the user would not
+// overwrite the file that the suffix names.
+int32_t SelectFile(DialogWindow* window, char* path, int32_t filterId, int32_t load,
+                   const char* suffix, char* directory);
+
+int32_t SelectPrefsFile(DialogWindow* window, char* path, int32_t load, const char* suffix);
+int32_t SelectAnyFile(DialogWindow* window, char* path, int32_t load, const char* suffix);
+int32_t SelectSceneFile(DialogWindow* window, char* path, int32_t load, const char* suffix);
+int32_t SelectPictureFile(DialogWindow* window, char* path, int32_t load, const char* suffix);
+int32_t SelectCatalogFile(DialogWindow* window, char* path, int32_t load, const char* suffix);
+int32_t SelectCurveFile(DialogWindow* window, char* path, int32_t load, const char* suffix);
+// Mode 2004 and above picks a directory (load = mode - 2004), below a file of
+// any kind (load = mode).
+int32_t SelectFileOrDirectory(DialogWindow* window, char* path, int32_t mode, const char* suffix);
+
+// The script library's requester: path of kMaxPath bytes, filter ids above
+// 3000 ask for saving; the all-kinds folder is remembered.
+int32_t SelectScriptFile(char* path, int32_t filterId);
+
+}  // namespace vorlan

@@ -1,0 +1,173 @@
+#include "platform/gui/file_requester.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/gui/system_file_requester.h"
+#include "platform/os/path.h"
+#include "platform/os/prompt.h"
+
+namespace vorlan {
+namespace {
+
+// Answers the requester with a chosen path and every question with a set answer.
+struct Requesters {
+  QString title;
+  QString directory;
+  QStringList proposed;
+  QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+  QString choose;
+  int32_t accept = 1;
+  std::vector<std::string> questions;
+  int32_t answer = ANSWER_YES;
+};
+
+class FileRequesterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/selectfileXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder = pattern;
+    ASSERT_TRUE(QDir().mkpath(Q(folder + "/sub")));
+    oldDialog = SetFileDialogAnswerer(
+        [](QFileDialog* dialog, void* user) {
+          auto* r = static_cast<Requesters*>(user);
+          r->title = dialog->windowTitle();
+          r->directory = dialog->directory().absolutePath();
+          r->proposed = dialog->selectedFiles();
+          r->mode = dialog->acceptMode();
+          if (!r->choose.isEmpty()) dialog->selectFile(r->choose);
+          return r->accept;
+        },
+        &seen);
+    oldPrompt = SetPromptAnswerer(
+        [](const PromptRequest& request, void* user) {
+          auto* r = static_cast<Requesters*>(user);
+          r->questions.push_back(request.text);
+          return r->answer;
+        },
+        &seen, &oldPromptUser);
+    GetFileSelectDirs().SetAll((folder + "/").c_str());
+  }
+  void TearDown() override {
+    SetFileDialogAnswerer(oldDialog, nullptr);
+    SetPromptAnswerer(oldPrompt, oldPromptUser);
+    QDir(Q(folder)).removeRecursively();
+    InitFileSelectDirs();
+  }
+  static QString Q(const std::string& s) { return QString::fromStdString(s); }
+  void Touch(const std::string& path) {
+    QFile f(Q(path));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+
+  std::string folder;
+  Requesters seen;
+  FileDialogAnswerer oldDialog;
+  PromptAnswerer oldPrompt;
+  void* oldPromptUser = nullptr;
+};
+
+TEST_F(FileRequesterTest, SavingAppliesTheSuffixAndAsksOnlyForNamesTheUserDidNotSee) {
+  char path[kSelectPathSize] = "scene";
+  seen.choose = Q(folder + "/other");
+  ASSERT_EQ(SelectSceneFile(nullptr, path, 0, "vlx"), 1);
+  EXPECT_EQ(seen.mode, QFileDialog::AcceptSave);
+  EXPECT_EQ(seen.directory, Q(folder));
+  ASSERT_FALSE(seen.proposed.isEmpty());
+  EXPECT_TRUE(seen.proposed.front().endsWith("/scene.vlx"));
+  EXPECT_EQ(std::string(path), folder + "/other.vlx");
+  EXPECT_TRUE(seen.questions.empty());
+
+  // other.vlx exists now: typing "other" asks, and No keeps everything.
+  Touch(folder + "/other.vlx");
+  std::strcpy(path, "scene");
+  seen.answer = ANSWER_NO;
+  EXPECT_EQ(SelectSceneFile(nullptr, path, 0, "vlx"), 0);
+  ASSERT_EQ(seen.questions.size(), 1u);
+  EXPECT_EQ(seen.questions[0],
+            "The specified name already exists.\rDo you want to overwrite the existing file?");
+  EXPECT_STREQ(path, "scene");
+  seen.answer = ANSWER_YES;
+  EXPECT_EQ(SelectSceneFile(nullptr, path, 0, "vlx"), 1);
+  EXPECT_EQ(std::string(path), folder + "/other.vlx");
+  EXPECT_EQ(seen.questions.size(), 2u);
+
+  // A chosen name that already ends in the suffix is the requester's business.
+  seen.choose = Q(folder + "/OTHER.VLX");
+  EXPECT_EQ(SelectSceneFile(nullptr, path, 0, "vlx"), 1);
+  EXPECT_EQ(seen.questions.size(), 2u);
+
+  // Cancel changes nothing.
+  seen.accept = 0;
+  std::strcpy(path, "keep");
+  EXPECT_EQ(SelectSceneFile(nullptr, path, 1, nullptr), 0);
+  EXPECT_STREQ(path, "keep");
+}
+
+TEST_F(FileRequesterTest, EachKindRemembersItsOwnFolder) {
+  char path[kSelectPathSize] = "";
+  seen.choose = Q(folder + "/sub/a.vlx");
+  Touch(folder + "/sub/a.vlx");
+  ASSERT_EQ(SelectSceneFile(nullptr, path, 1, nullptr), 1);
+  EXPECT_EQ(std::string(GetFileSelectDirs().scenes), folder + "/sub/");
+
+  seen.choose.clear();
+  path[0] = 0;
+  seen.accept = 0;
+  SelectSceneFile(nullptr, path, 1, nullptr);
+  EXPECT_EQ(seen.directory, Q(folder + "/sub"));
+  SelectPictureFile(nullptr, path, 1, nullptr);
+  EXPECT_EQ(seen.directory, Q(folder));
+  // A path with a folder starts there, whatever the kind remembers.
+  std::snprintf(path, sizeof path, "%s/sub/x.bmp", folder.c_str());
+  SelectPictureFile(nullptr, path, 1, nullptr);
+  EXPECT_EQ(seen.directory, Q(folder + "/sub"));
+
+  GetFileSelectDirs().SetAll("/elsewhere/file.prf");
+  EXPECT_STREQ(GetFileSelectDirs().curves, "/elsewhere/");
+  EXPECT_STREQ(GetFileSelectDirs().prefs, "/elsewhere/");
+}
+
+TEST_F(FileRequesterTest, FileOrDirectoryModes) {
+  struct Case {
+    int32_t mode;
+    const char* title;
+  } cases[] = {{2005, "Enter directory"}, {2004, "Save file"}, {1, "Open file"}, {0, "Save file"}};
+  for (const Case& c : cases) {
+    char path[kSelectPathSize] = "";
+    seen.accept = 0;
+    SelectFileOrDirectory(nullptr, path, c.mode, nullptr);
+    EXPECT_EQ(seen.title, c.title) << c.mode;
+  }
+}
+
+TEST_F(FileRequesterTest, ScriptRequesterRemembersTheAllKindsFolder) {
+  char path[kMaxPath] = "";
+  seen.choose = Q(folder + "/sub/out.txt");
+  ASSERT_EQ(SelectScriptFile(path, 2005 + 3000), 1);
+  EXPECT_EQ(seen.mode, QFileDialog::AcceptSave);
+  EXPECT_EQ(std::string(path), folder + "/sub/out.txt");
+  EXPECT_EQ(std::string(GetFileSelectDirs().all), folder + "/sub/");
+  EXPECT_EQ(std::string(GetFileSelectDirs().scenes), folder + "/");
+}
+
+TEST_F(FileRequesterTest, SaveRequestersLeaveAnUnwritableStartFolder) {
+  GetFileSelectDirs().SetAll("/proc/1/");
+  char path[kSelectPathSize] = "x";
+  seen.accept = 0;
+  SelectSceneFile(nullptr, path, 0, "vlx");
+  EXPECT_EQ(seen.directory, QDir::homePath());
+  SelectSceneFile(nullptr, path, 1, nullptr);
+  EXPECT_EQ(seen.directory, "/proc/1");
+}
+
+}  // namespace
+}  // namespace vorlan
