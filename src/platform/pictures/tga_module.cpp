@@ -149,7 +149,8 @@ int32_t Open(const FileBytes& bytes, TgaHeader* h, const uint8_t** map, const ui
   if (!Accepted(*h) || h->width == 0 || h->height == 0) return -1;
   const int64_t mapBytes = h->mapType == 1 ? int64_t(h->mapLength) * ((h->mapEntrySize + 7) / 8) : 0;
   const int64_t mapStart = kHeaderBytes + int64_t(h->idLength);
-  *map = mapStart + mapBytes <= bytes.size ? bytes.data + mapStart : nullptr;
+  // Without a colour map the header's map fields mean nothing.
+  *map = h->mapType == 1 && mapStart + mapBytes <= bytes.size ? bytes.data + mapStart : nullptr;
   const int64_t pixelStart = mapStart + mapBytes;
   *pixels = bytes.data + (pixelStart < bytes.size ? pixelStart : bytes.size);
   return 1;

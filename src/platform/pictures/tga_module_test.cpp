@@ -202,6 +202,7 @@ TEST_F(TgaModuleTest, HeadsAndBadFiles) {
       {"width 0", TgaHeaderBytes(0, 2, 0, 0, 0, 4, 24, 0), -1},
       {"wrong type", TgaHeaderBytes(0, 4, 0, 0, 4, 4, 24, 0), -1},
       {"map cut", TgaHeaderBytes(1, 1, 256, 24, 4, 4, 8, 0) + "\x01\x02", 1},
+      {"map fields without a map", TgaHeaderBytes(0, 1, 256, 32, 2, 2, 8, 0) + "\x01\x02", 1},
       {"pixels cut", TgaHeaderBytes(0, 10, 0, 0, 4, 4, 32, 0) + "\xFF\x01", 1},
   };
   for (const Bad& b : bad) {
