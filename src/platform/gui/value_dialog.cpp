@@ -16,9 +16,6 @@
 namespace vorlan {
 namespace {
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
-constexpr double kDegreesPerRadian = 57.29577951308232;
-
 enum : int32_t { kPlainLimits = 0, kDegreeLimits = 1, kPercentLimits = 2 };
 
 int32_t AskWithIcon(DialogWindow* window, int32_t stringId, int32_t flags, va_list args) {
@@ -144,28 +141,31 @@ void ValueDialog::SetColor(int32_t r, int32_t g, int32_t b, const Vector& color)
   SetColorComponent(b, c.z);
 }
 
+namespace {
+
+template <class Set>
+void SetVector(int32_t x, int32_t y, int32_t z, const Vector& v, Set set) {
+  set(x, v.x);
+  set(y, v.y);
+  set(z, v.z);
+}
+
+}  // namespace
+
 void ValueDialog::SetRealVector(int32_t x, int32_t y, int32_t z, const Vector& v) {
-  SetReal(x, v.x);
-  SetReal(y, v.y);
-  SetReal(z, v.z);
+  SetVector(x, y, z, v, [this](int32_t i, double c) { SetReal(i, c); });
 }
 
 void ValueDialog::SetMeterVector(int32_t x, int32_t y, int32_t z, const Vector& v) {
-  SetMeter(x, v.x);
-  SetMeter(y, v.y);
-  SetMeter(z, v.z);
+  SetVector(x, y, z, v, [this](int32_t i, double c) { SetMeter(i, c); });
 }
 
 void ValueDialog::SetPercentVector(int32_t x, int32_t y, int32_t z, const Vector& v) {
-  SetPercent(x, v.x);
-  SetPercent(y, v.y);
-  SetPercent(z, v.z);
+  SetVector(x, y, z, v, [this](int32_t i, double c) { SetPercent(i, c); });
 }
 
 void ValueDialog::SetDegreeVector(int32_t x, int32_t y, int32_t z, const Vector& v) {
-  SetDegree(x, v.x);
-  SetDegree(y, v.y);
-  SetDegree(z, v.z);
+  SetVector(x, y, z, v, [this](int32_t i, double c) { SetDegree(i, c); });
 }
 
 void ValueDialog::SetPath(int32_t item, const char* path) {
@@ -290,50 +290,42 @@ int32_t ValueDialog::CheckValue(int32_t item, int32_t read, double value, int32_
   return 0;
 }
 
-int32_t ValueDialog::CheckMeter(int32_t item, float* out, int32_t compare, double a, double b) {
+int32_t ValueDialog::CheckFloat(int32_t item, float* out, FloatReader read, double shownScale,
+                               int32_t compare, double a, double b, int32_t kind) {
   if (result_ == kCheckFailed) return 0;
   float v;
-  const int32_t read = ParseReal(item, &v, false);
-  if (!CheckValue(item, read, v, compare, a, b, kPlainLimits)) return 0;
+  const int32_t understood = (this->*read)(item, &v);
+  if (!CheckValue(item, understood, v * shownScale, compare, a, b, kind)) return 0;
   *out = v;
   return 1;
 }
 
+// A length reads as any real field: the formula parser knows the dialog's unit.
+int32_t ValueDialog::CheckMeter(int32_t item, float* out, int32_t compare, double a, double b) {
+  return CheckReal(item, out, compare, a, b);
+}
+
 int32_t ValueDialog::CheckReal(int32_t item, float* out, int32_t compare, double a, double b) {
-  if (result_ == kCheckFailed) return 0;
-  float v;
-  const int32_t read = GetReal(item, &v);
-  if (!CheckValue(item, read, v, compare, a, b, kPlainLimits)) return 0;
-  *out = v;
-  return 1;
+  return CheckFloat(item, out, &ValueDialog::GetReal, 1.0, compare, a, b, kPlainLimits);
 }
 
 int32_t ValueDialog::CheckLong(int32_t item, int32_t* out, int32_t compare, double a, double b) {
   if (result_ == kCheckFailed) return 0;
   int32_t v;
-  const int32_t read = ParseLong(item, &v);
-  if (!CheckValue(item, read, v, compare, a, b, kPlainLimits)) return 0;
+  const int32_t understood = ParseLong(item, &v);
+  if (!CheckValue(item, understood, v, compare, a, b, kPlainLimits)) return 0;
   *out = v;
   return 1;
 }
 
 int32_t ValueDialog::CheckPercent(int32_t item, float* out, int32_t compare, double a,
                                   double b) {
-  if (result_ == kCheckFailed) return 0;
-  float v;
-  const int32_t read = GetPercent(item, &v);
-  if (!CheckValue(item, read, v * 100.0, compare, a, b, kPercentLimits)) return 0;
-  *out = v;
-  return 1;
+  return CheckFloat(item, out, &ValueDialog::GetPercent, 100.0, compare, a, b, kPercentLimits);
 }
 
 int32_t ValueDialog::CheckDegree(int32_t item, float* out, int32_t compare, double a, double b) {
-  if (result_ == kCheckFailed) return 0;
-  float v;
-  const int32_t read = GetDegree(item, &v);
-  if (!CheckValue(item, read, v * kDegreesPerRadian, compare, a, b, kDegreeLimits)) return 0;
-  *out = v;
-  return 1;
+  return CheckFloat(item, out, &ValueDialog::GetDegree, kDegreesPerRadian, compare, a, b,
+                    kDegreeLimits);
 }
 
 int32_t ValueDialog::CheckColor(int32_t r, int32_t g, int32_t b, Vector* out) {

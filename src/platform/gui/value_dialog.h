@@ -152,6 +152,10 @@ class ValueDialog : public DialogWindow {
   // Shared body of the single checks: kind as in the range message.
   int32_t CheckValue(int32_t item, int32_t read, double value, int32_t compare, double a,
                      double b, int32_t kind);
+  // A real field read by read, compared as value x shownScale.
+  using FloatReader = int32_t (ValueDialog::*)(int32_t, float*);
+  int32_t CheckFloat(int32_t item, float* out, FloatReader read, double shownScale,
+                     int32_t compare, double a, double b, int32_t kind);
   void FreeBackup();
 
   void* backup_ = nullptr;

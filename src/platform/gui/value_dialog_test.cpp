@@ -65,6 +65,13 @@ class FieldsDialog : public ValueDialog {
   QWidget* Focused() { return GetHwnd() ? GetHwnd()->focusWidget() : nullptr; }
 };
 
+// Opens d modeless on r.
+bool OpenOn(FieldsDialog& d, Record& r, const UnitSettings* units = nullptr, bool backup = false,
+            const int32_t* fps = nullptr) {
+  d.record = &r;
+  return d.SetData(&r, sizeof r, fps, units, backup) && d.Open() != nullptr;
+}
+
 class ValueDialogTest : public ::testing::Test {
  protected:
   void TearDown() override { Settle(); }
@@ -73,11 +80,9 @@ class ValueDialogTest : public ::testing::Test {
 TEST_F(ValueDialogTest, SettersShowUnitsAndGettersReadThemBack) {
   FieldsDialog d;
   Record r;
-  d.record = &r;
   UnitSettings units;
   units.lengthUnit = 3;
-  ASSERT_EQ(d.SetData(&r, sizeof r, nullptr, &units, false), 1);
-  ASSERT_NE(d.Open(), nullptr);
+  ASSERT_TRUE(OpenOn(d, r, &units));
   EXPECT_EQ(d.Text(1001), "1 cm");
   EXPECT_EQ(d.Text(1002), "50 %");
   d.SetPercent(1001, 0.25);
@@ -119,12 +124,10 @@ TEST_F(ValueDialogTest, SettersShowUnitsAndGettersReadThemBack) {
 TEST_F(ValueDialogTest, TimeFieldsUseTheDialogsRateAndMode) {
   FieldsDialog d;
   Record r;
-  d.record = &r;
   UnitSettings units;
   units.timeMode = 2;
   const int32_t fps = 25;
-  d.SetData(&r, sizeof r, &fps, &units, false);
-  ASSERT_NE(d.Open(), nullptr);
+  ASSERT_TRUE(OpenOn(d, r, &units, false, &fps));
   FakeTime t;
   t.Set(131, 2);  // 65.5 s
   d.SetTime(1001, t);
@@ -149,10 +152,8 @@ TEST_F(ValueDialogTest, TimeFieldsUseTheDialogsRateAndMode) {
   EXPECT_EQ(d.GetResult(), kCheckFailed);
 
   FieldsDialog zero;
-  zero.record = &r;
   const int32_t noRate = 0;
-  zero.SetData(&r, sizeof r, &noRate, nullptr, false);
-  ASSERT_NE(zero.Open(), nullptr);
+  ASSERT_TRUE(OpenOn(zero, r, nullptr, false, &noRate));
   zero.SetString(1001, "50F");
   EXPECT_EQ(zero.GetTime(1001, &t), 0);
   EXPECT_EQ(t.n, 0);
@@ -162,11 +163,9 @@ TEST_F(ValueDialogTest, OnlyTheFirstFailingCheckOfAPressIsReported) {
   PromptRecorder prompts;
   FieldsDialog d;
   Record r;
-  d.record = &r;
   UnitSettings units;
   units.colorMode = 1;
-  d.SetData(&r, sizeof r, nullptr, &units, true);
-  ASSERT_NE(d.Open(), nullptr);
+  ASSERT_TRUE(OpenOn(d, r, &units, true));
   d.SetString(1004, "128");
   Vector c;
   EXPECT_EQ(d.GetColor(1004, 1005, 1006, &c), 1);
@@ -198,9 +197,7 @@ TEST_F(ValueDialogTest, CancelRestoresTheRecordFromTheBackup) {
   FieldsDialog d;
   Record r;
   Record original = r;
-  d.record = &r;
-  d.SetData(&r, sizeof r, nullptr, nullptr, true);
-  ASSERT_NE(d.Open(), nullptr);
+  ASSERT_TRUE(OpenOn(d, r, nullptr, true));
   d.SetString(1001, "7");
   d.SetString(1002, "20");
   d.SetString(1003, "99");  // fails after the first two were written
@@ -218,9 +215,7 @@ TEST_F(ValueDialogTest, OkClosesForBothOkIds) {
     PromptRecorder prompts;
     FieldsDialog d;
     Record r;
-    d.record = &r;
-    d.SetData(&r, sizeof r, nullptr, nullptr, true);
-    ASSERT_NE(d.Open(), nullptr);
+    ASSERT_TRUE(OpenOn(d, r, nullptr, true));
     d.SetString(1001, "2,5");
     d.SetString(1002, "25 %");
     d.SendCommand(okId);
@@ -233,9 +228,7 @@ TEST_F(ValueDialogTest, OkClosesForBothOkIds) {
   // Any other command keeps the dialog open.
   FieldsDialog d;
   Record r;
-  d.record = &r;
-  d.SetData(&r, sizeof r, nullptr, nullptr, false);
-  ASSERT_NE(d.Open(), nullptr);
+  ASSERT_TRUE(OpenOn(d, r));
   d.SendCommand(1007);
   EXPECT_TRUE(d.IsOpen());
 }
@@ -258,9 +251,7 @@ TEST_F(ValueDialogTest, StringChecksKeepTheWholeName) {
   PromptRecorder prompts;
   FieldsDialog d;
   Record r;
-  d.record = &r;
-  d.SetData(&r, sizeof r, nullptr, nullptr, false);
-  ASSERT_NE(d.Open(), nullptr);
+  ASSERT_TRUE(OpenOn(d, r));
   const std::string name31(31, 'n');
   d.SetString(1001, (name31 + "tail").c_str());
   char out[32];
@@ -278,9 +269,7 @@ TEST_F(ValueDialogTest, HostileFieldTextsFailCleanly) {
   PromptRecorder prompts;
   FieldsDialog d;
   Record r;
-  d.record = &r;
-  d.SetData(&r, sizeof r, nullptr, nullptr, false);
-  ASSERT_NE(d.Open(), nullptr);
+  ASSERT_TRUE(OpenOn(d, r));
   std::string bytes;
   for (int c = 0x80; c <= 0xFF; ++c) bytes += char(c);
   const std::string texts[] = {std::string(10000, '9'), "1e999", bytes, std::string(10000, 'x')};

@@ -12,7 +12,6 @@
 namespace vorlan {
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kLongFieldLimit = 1000000.0;
 constexpr double kLongestShownTime = 10000.0;
 constexpr int32_t kFrameLetterId = 6043;

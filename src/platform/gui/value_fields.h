@@ -37,6 +37,9 @@ bool IsPercentMode(int32_t colorMode);  // 0 or 3
 bool Is8BitMode(int32_t colorMode);     // 1 or 4
 bool Is16BitMode(int32_t colorMode);    // 2 or 5
 
+inline constexpr double kDegreesPerRadian = 57.29577951308232;
+inline constexpr double kRadiansPerDegree = 0.017453292519943295;
+
 // Every field text fits this (a control keeps at most 255 characters).
 inline constexpr int32_t kFieldTextSize = 256;
 
