@@ -12,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vorlan;
   // Keeps each run short: the readers walk every pixel of the header's size.
-  if (size >= 16 && uint32_t(data[12] | data[13] << 8) * uint32_t(data[14] | data[15] << 8) > (1u << 20)) return 0;
+  if (size >= 16 && uint32_t(data[12] | data[13] << 8) * uint32_t(data[14] | data[15] << 8) > (1u << 16)) return 0;
   const std::string& path = FuzzInputPath("input.tga");
   if (!WriteFuzzInput(path, data, size)) return 0;
   PictureFileRecord record;
