@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QThread>
 #include <QTimer>
 #include <atomic>
 #include <cstring>
@@ -71,8 +72,10 @@ TEST_F(InteractivePromptTest, AWorkerWaitsWhileTheGuiThreadAsks) {
   BoxClicker clicker(QMessageBox::Yes);
   std::atomic<int32_t> answer{0};
   std::thread worker([&answer] { answer = MessageBoxText("Go on?", PROMPT_YESNO); });
-  for (int i = 0; i < 2000 && !answer; ++i) {
+  // The worker cannot go on before this thread has shown the box.
+  while (!answer) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(1);
   }
   worker.join();
   EXPECT_EQ(answer.load(), ANSWER_YES);
