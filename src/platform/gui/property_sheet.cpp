@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -51,6 +52,22 @@ class SheetDialog : public QDialog {
   QTabWidget* tabs;
 
  protected:
+  // A page window keeps the keys it gets; Escape and Enter belong to the sheet.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Escape) {
+        sheet_->PressCancel();
+        return true;
+      }
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        sheet_->PressOk();
+        return true;
+      }
+    }
+    return QDialog::eventFilter(watched, event);
+  }
+
   void closeEvent(QCloseEvent* event) override {
     event->ignore();
     sheet_->PressCancel();
@@ -148,6 +165,7 @@ void PropertySheet::OpenPage(int32_t index) {
   QWidget* place = sheet_->tabs->widget(index);
   widget->setParent(place, Qt::Widget);
   place->layout()->addWidget(widget);
+  widget->installEventFilter(sheet_);
   widget->show();
 }
 

@@ -140,6 +140,15 @@ TEST_F(PropertySheetTest, CancelReachesEveryShownPageAndRestoresItsBackup) {
   EXPECT_EQ(log.back(), "C CanClose");
 }
 
+TEST_F(PropertySheetTest, EscapeInAPageCancelsAndEnterPressesOk) {
+  CountPage a("A", &log);
+  PropertySheet sheet;
+  sheet.AddPage(6138, &a);
+  EXPECT_EQ(RunWith(sheet, {[&] { SendKey(a.GetControl(1001), Qt::Key_Escape); }}), 0);
+  EXPECT_EQ(log[log.size() - 2], "A Command 2");
+  EXPECT_EQ(RunWith(sheet, {[&] { SendKey(a.GetControl(1001), Qt::Key_Return); }}), 1);
+}
+
 TEST_F(PropertySheetTest, TheTableHoldsTwentyPages) {
   std::vector<std::unique_ptr<CountPage>> pages;
   PropertySheet sheet;
