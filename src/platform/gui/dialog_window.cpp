@@ -18,6 +18,7 @@
 #include "platform/gui/virtual_keys.h"
 #include "platform/gui/window_layer.h"
 #include "platform/gui/window_messages.h"
+#include "platform/gui/window_scroll_bars.h"
 #include "platform/os/debug_trace.h"
 #include "platform/os/file_system.h"
 #include "platform/os/main_loop.h"
@@ -350,8 +351,11 @@ void DialogWindow::GetClientRect(int32_t* x, int32_t* y, int32_t* width, int32_t
     const QPoint topLeft = client->mapToGlobal(QPoint(0, 0));
     rx = topLeft.x();
     ry = topLeft.y();
-    rw = std::max(client->width(), 1);
-    rh = std::max(client->height() - (HasStatus() ? kStatusHeight : 0), 1);
+    // Shown scroll bars take their room from the client area.
+    int32_t barWidth, barHeight;
+    ScrollBarRoom(this, &barWidth, &barHeight);
+    rw = std::max(client->width() - barWidth, 1);
+    rh = std::max(client->height() - (HasStatus() ? kStatusHeight : 0) - barHeight, 1);
   }
   if (x) *x = rx;
   if (y) *y = ry;

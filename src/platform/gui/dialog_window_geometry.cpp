@@ -4,6 +4,9 @@
 #include "platform/gui/dialog_widget.h"
 #include "platform/gui/dialog_window.h"
 #include "platform/gui/scroll_range.h"
+#include "platform/gui/window_scroll_bars.h"
+
+#include <QScrollBar>
 
 namespace vorlan {
 namespace {
@@ -36,6 +39,7 @@ void DialogWindow::SetVScrollRange(int32_t min, int32_t max) {
   vScale_ = range.scale;
   scrollMin_[kVertical] = range.min;
   scrollMax_[kVertical] = range.max;
+  if (QScrollBar* bar = GetWindowScrollBar(this, true)) bar->setRange(range.min, range.max);
 }
 
 void DialogWindow::SetHScrollRange(int32_t min, int32_t max) {
@@ -43,18 +47,27 @@ void DialogWindow::SetHScrollRange(int32_t min, int32_t max) {
   hScale_ = range.scale;
   scrollMin_[kHorizontal] = range.min;
   scrollMax_[kHorizontal] = range.max;
+  if (QScrollBar* bar = GetWindowScrollBar(this, false)) bar->setRange(range.min, range.max);
 }
 
 void DialogWindow::SetVScrollPos(int32_t position) {
   scrollPos_[kVertical] = ScrollBarPosition(position, vScale_);
+  if (QScrollBar* bar = GetWindowScrollBar(this, true)) bar->setValue(scrollPos_[kVertical]);
 }
 
 void DialogWindow::SetHScrollPos(int32_t position) {
   scrollPos_[kHorizontal] = ScrollBarPosition(position, hScale_);
+  if (QScrollBar* bar = GetWindowScrollBar(this, false)) bar->setValue(scrollPos_[kHorizontal]);
 }
 
-void DialogWindow::SetVScrollPage(int32_t page) { scrollPage_[kVertical] = page; }
+void DialogWindow::SetVScrollPage(int32_t page) {
+  scrollPage_[kVertical] = page;
+  if (QScrollBar* bar = GetWindowScrollBar(this, true)) bar->setPageStep(std::max(page, 0));
+}
 
-void DialogWindow::SetHScrollPage(int32_t page) { scrollPage_[kHorizontal] = page; }
+void DialogWindow::SetHScrollPage(int32_t page) {
+  scrollPage_[kHorizontal] = page;
+  if (QScrollBar* bar = GetWindowScrollBar(this, false)) bar->setPageStep(std::max(page, 0));
+}
 
 }  // namespace vorlan

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -297,6 +298,37 @@ TEST_F(ControlsTest, ChecksSelectionsSlidersAndEnabling) {
   EXPECT_GE(x, 0);
   EXPECT_GT(w, 0);
   EXPECT_EQ(window.Count("Command"), 0);
+}
+
+class ScrollingWindow : public DialogWindow {
+ public:
+  ScrollingWindow() : DialogWindow(kDrawnTemplate) {}
+  ~ScrollingWindow() override { Close(); }
+  void VScroll(int32_t code, int32_t position) override {
+    log.push_back({code, position});
+  }
+  std::vector<std::pair<int32_t, int32_t>> log;
+};
+
+TEST(WindowScrollBarTest, BarsTakeRoomAndReportScaledPositions) {
+  PromptRecorder prompts;
+  ScrollingWindow window;
+  ASSERT_NE(window.Open(), nullptr);
+  const int32_t width = window.Width();
+  window.SetVScrollRange(0, 32768);  // two document units a step
+  window.SetVScrollPage(100);
+  window.SetVScrollPos(1000);
+  QScrollBar* bar = ClientOf(window)->findChild<QScrollBar*>();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_LT(window.Width(), width);
+  EXPECT_EQ(bar->value(), 500);
+  EXPECT_EQ(bar->maximum(), window.Height() + 16383);
+  bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  ASSERT_EQ(window.log.size(), 1u);
+  EXPECT_EQ(window.log[0].first, 1);  // line down
+  EXPECT_EQ(window.log[0].second, 1002);
+  window.Close();
+  Settle();
 }
 
 TEST(WindowMenuTest, ItemsAreAddedDeletedGreyedAndChecked) {
