@@ -30,6 +30,9 @@ constexpr int64_t kLongLine = 1 << 16;
 // Coordinates beyond this lie outside every window.
 constexpr int32_t kFarAway = 1 << 24;
 
+// Far-away coordinates drawn nothing anyway; kept in range, sizes cannot overflow.
+int32_t Near(int64_t v) { return int32_t(std::clamp<int64_t>(v, -kFarAway, kFarAway)); }
+
 QFont DefaultFont() { return QApplication::font(); }
 
 // Clip (device coordinates, limited to the client size) and then the origin.
@@ -143,6 +146,8 @@ void DialogWindow::TextExtent(const char* text, int32_t* width, int32_t* height)
 void DialogWindow::DrawText(int32_t x, int32_t y, const char* text) {
   QImage* target = GetDrawingImage();
   if (!target || !text) return;
+  x = Near(x);
+  y = Near(y);
   int32_t w, h;
   TextExtent(text, &w, &h);
   {
@@ -160,14 +165,15 @@ void DialogWindow::DrawText(int32_t x, int32_t y, const char* text) {
 void DialogWindow::DrawTextOpaque(const char* text, int32_t x, int32_t y, int32_t right) {
   QImage* target = GetDrawingImage();
   if (!target || !text) return;
+  x = Near(x);
+  y = Near(y);
+  right = Near(right);
   int32_t w, h;
   TextExtent(text, &w, &h);
   {
     QPainter painter(target);
     Prepare(this, painter);
-    const int32_t boxRight = std::clamp(right, -kFarAway, kFarAway);
-    const int32_t boxLeft = std::clamp(x, -kFarAway, kFarAway);
-    painter.fillRect(QRect(boxLeft, y, std::max(boxRight - boxLeft, 0), h), ColorOf(backRgb_));
+    painter.fillRect(QRect(x, y, std::max(right - x, 0), h), ColorOf(backRgb_));
     painter.setPen(ColorOf(textRgb_));
     painter.drawText(QRect(x, y, w + 1, h), Qt::AlignLeft | Qt::AlignTop, QStringFromText(text));
   }
@@ -178,8 +184,11 @@ void DialogWindow::DrawTextFitted(int32_t x, int32_t y, const char* text, int32_
                                   int32_t top, int32_t right, int32_t bottom, bool opaque) {
   QImage* target = GetDrawingImage();
   if (!target || !text) return;
+  x = Near(x);
+  y = Near(y);
   char fitted[kFitTextMax + 1];
-  FitText(text, right - left, [this](const char* t) {
+  const int32_t room = int32_t(std::clamp<int64_t>(int64_t(right) - left, 0, INT32_MAX));
+  FitText(text, room, [this](const char* t) {
     int32_t w;
     TextExtent(t, &w, nullptr);
     return w;
@@ -263,7 +272,7 @@ void DialogWindow::Rectangle(int32_t left, int32_t top, int32_t right, int32_t b
 void DialogWindow::DrawBitmap(Bitmap* bitmap, int32_t x, int32_t y, int32_t sourceX,
                               int32_t sourceY, int32_t width, int32_t height) {
   if (!bitmap || !handle_) return;
-  bitmap->BlitPart(this, x + originX_, y + originY_, sourceX, sourceY,
+  bitmap->BlitPart(this, Near(int64_t(x) + originX_), Near(int64_t(y) + originY_), sourceX, sourceY,
                    width ? width : bitmap->width, height ? height : bitmap->height);
   Shown(this, GetDrawingImage());
 }
