@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/bitmaps/compressor_chooser.h"
+#include "platform/bitmaps/compressor_dialog.h"
 #include "platform/bitmaps/display_palette.h"
 #include "platform/gui/color_table.h"
 #include "platform/gui/message_box.h"
@@ -210,6 +212,7 @@ int WinMain(int argc, char** argv, AppMainFunction main) {
   if (!QCoreApplication::instance()) app = std::make_unique<QApplication>(argc, argv);
   InstallMainLoop();
   InstallInteractivePrompt();
+  SetCompressorChooser(ChooseCompressorWithWindow);
   StartHandOverReceiver(server);
   const std::unique_ptr<QSocketNotifier> terminate = QuitOnTerminateSignal();
 
