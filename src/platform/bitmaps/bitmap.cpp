@@ -223,7 +223,6 @@ int32_t Bitmap::MovieOpen(const char* path, int32_t movieDepth, int32_t rate, in
                           int32_t codec, void* compressorSettings) {
   if (movie) return 0;
   const PictureHooks& hooks = GetPictureHooks();
-  GlobalLockGuard lock;
   MovieWriter* opened = hooks.newMovieWriter ? hooks.newMovieWriter() : nullptr;
   if (!opened || !hooks.convertDibDepth || !pixels) {
     delete opened;
@@ -232,10 +231,16 @@ int32_t Bitmap::MovieOpen(const char* path, int32_t movieDepth, int32_t rate, in
   // Standard palette with error diffusion unless the caller chose a reduction.
   if (option == 0 && movieDepth == 8) option = 6;
   int32_t allocated = 0;
-  uint8_t* converted = hooks.convertDibDepth(this, movieDepth, option, &allocated);
+  uint8_t* converted;
+  {
+    GlobalLockGuard lock;
+    converted = hooks.convertDibDepth(this, movieDepth, option, &allocated);
+  }
   opened->frameCount = 0;
   opened->depth = movieDepth;
   opened->option = option;
+  // Open may wait for the GUI thread to ask for a compressor: it must not hold the
+  // global lock then, or a GUI thread waiting for the lock would never answer.
   const int32_t result =
       converted ? opened->Open(path, converted, rate, codec, compressorSettings) : 0;
   if (allocated) MemFree(converted);
