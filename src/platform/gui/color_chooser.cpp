@@ -3,6 +3,7 @@
 #include <QColorDialog>
 #include <algorithm>
 
+#include "platform/bitmaps/compressor_chooser.h"
 #include "platform/gui/color_table.h"
 #include "platform/gui/dialog_window.h"
 #include "platform/gui/modal_stack.h"
@@ -51,6 +52,8 @@ bool DialogWindow::ChooseColor(Vector* color) {
   return true;
 }
 
-int32_t DialogWindow::ChooseCompressor(void*) { return 0; }
+int32_t DialogWindow::ChooseCompressor(void* options) {
+  return options ? ChooseCompressorDialog(this, static_cast<CompressorSettings*>(options)) : 0;
+}
 
 }  // namespace vorlan

@@ -107,7 +107,7 @@ class DialogWindow : public WindowEventTarget, public ProgressTarget {
   // path: 256 bytes in and out.
   virtual bool FileRequester(char* path, int32_t filterId, int32_t* filterIndex);
   virtual bool ChooseColor(Vector* color);
-  // The movie writer's compressor chooser; 0 until it exists.
+  // The movie writer's compressor chooser on a CompressorSettings record: 1 chosen, 0 cancelled.
   virtual int32_t ChooseCompressor(void* options);
 
   // --- Drawing (client coordinates, relative to the origin) ---

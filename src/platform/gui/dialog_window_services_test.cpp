@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/bitmaps/compressor_chooser.h"
 #include "platform/gui/dialog_window.h"
 #include "platform/gui/status_line.h"
 #include "platform/gui/window_test_support.h"
@@ -91,6 +92,22 @@ TEST_F(WindowServicesTest, StatusBarAtHalfIsDrawnPixelExact) {
   // The frame: dark grey line on top, white below it.
   EXPECT_EQ(shown.pixel(50, y), qRgb(100, 100, 100));
   EXPECT_EQ(shown.pixel(50, y + 1), qRgb(255, 255, 255));
+}
+
+TEST_F(WindowServicesTest, ChooseCompressorAsksTheMovieWritersChooserForThisWindow) {
+  static DialogWindow* owner;
+  owner = nullptr;
+  CompressorChooser old = SetCompressorChooser([](DialogWindow* w, CompressorSettings* choice) {
+    owner = w;
+    choice->compressor = kCodeMotionJpeg;
+    return int32_t(1);
+  });
+  CompressorSettings settings;
+  EXPECT_EQ(window.ChooseCompressor(&settings), 1);
+  EXPECT_EQ(owner, &window);
+  EXPECT_EQ(settings.compressor, kCodeMotionJpeg);
+  EXPECT_EQ(window.ChooseCompressor(nullptr), 0);
+  SetCompressorChooser(old);
 }
 
 TEST_F(WindowServicesTest, SpinnerStepsAtMostEvery40Ms) {
