@@ -38,11 +38,13 @@ void ShowTableFull() {
   Prompt(request);
 }
 
-// Only the GUI thread asks the user, and never inside the table's lock: a worker
-// hands the message to the GUI thread and goes on with its failed open.
+// Only the GUI thread asks the user, and never under a lock: a worker, or a GUI
+// caller that still holds the global lock, hands the message to the GUI thread's
+// next step and goes on with its failed open.
 void ReportFileTableFull() {
   QCoreApplication* app = QCoreApplication::instance();
-  if (!app || IsGuiThread() || app->thread() == QThread::currentThread()) {
+  const bool onGuiThread = !app || IsGuiThread() || app->thread() == QThread::currentThread();
+  if (onGuiThread && (!app || !GlobalLockHeldHere())) {
     ShowTableFull();
     return;
   }

@@ -1,4 +1,5 @@
 #include "platform/os/file_table.h"
+#include "platform/os/thread.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -119,6 +120,16 @@ TEST_F(FileTableTest, TwentiethOpenFailsWithMessageAndSlotsStartAtOne) {
   worker.join();
   EXPECT_EQ(workerResult, 0);
   EXPECT_EQ(log.calls, 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(log.calls, 1);
+
+  // Nor does the GUI thread ask while its caller holds the global lock.
+  log.calls = 0;
+  {
+    GlobalLockGuard lock;
+    EXPECT_EQ(FileOpen(PathOf("a.txt").c_str(), FILE_READ, 0), 0);
+    EXPECT_EQ(log.calls, 0);
+  }
   QCoreApplication::processEvents();
   EXPECT_EQ(log.calls, 1);
 

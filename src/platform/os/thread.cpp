@@ -216,8 +216,20 @@ bool IsGuiThread() {
   return gui != 0 && gui == CurrentThreadId();
 }
 
-void EnterGlobalLock() { globalLock.lock(); }
-void LeaveGlobalLock() { globalLock.unlock(); }
+namespace {
+// How often the calling thread holds the global lock (it is re-entrant).
+thread_local int32_t globalLockDepth = 0;
+}  // namespace
+
+void EnterGlobalLock() {
+  globalLock.lock();
+  ++globalLockDepth;
+}
+void LeaveGlobalLock() {
+  --globalLockDepth;
+  globalLock.unlock();
+}
+bool GlobalLockHeldHere() { return globalLockDepth > 0; }
 
 void FlagLock(int32_t* flag) {
   std::atomic_ref<int32_t> word(*flag);

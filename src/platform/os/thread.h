@@ -105,6 +105,8 @@ bool IsGuiThread();
 // lock while holding it.
 void EnterGlobalLock();
 void LeaveGlobalLock();
+// True while the calling thread holds the global lock: nothing may ask the user then.
+bool GlobalLockHeldHere();
 class GlobalLockGuard {
  public:
   GlobalLockGuard() { EnterGlobalLock(); }

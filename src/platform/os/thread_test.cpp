@@ -218,19 +218,25 @@ TEST(ProcessorCountTest, SetBitsOfTheMaskClampedTo1To16) {
 }
 
 TEST(GlobalLockTest, SameThreadMayEnterAgainOthersWait) {
+  EXPECT_FALSE(GlobalLockHeldHere());
   EnterGlobalLock();
   EnterGlobalLock();
   std::atomic<int> entered{0};
+  std::atomic<bool> heldInOther{true};
   std::thread other([&] {
+    heldInOther = GlobalLockHeldHere();
     GlobalLockGuard guard;
     entered.store(1);
   });
   LeaveGlobalLock();
+  EXPECT_TRUE(GlobalLockHeldHere());
   std::this_thread::sleep_for(30ms);
   EXPECT_EQ(entered.load(), 0);
   LeaveGlobalLock();
+  EXPECT_FALSE(GlobalLockHeldHere());
   other.join();
   EXPECT_EQ(entered.load(), 1);
+  EXPECT_FALSE(heldInOther.load());
 }
 
 TEST(FlagLockTest, SecondLockWaitsForUnlockFromAnotherThread) {
