@@ -223,15 +223,15 @@ TEST_F(PictureRegistryTest, SaveBitmapFileNeedsABitmapLevelWriter) {
   Bitmap bitmap;
   ASSERT_EQ(bitmap.Init(2, 2, 24), 1);
   GetPictureRegistry().formats[PICTURE_SLOT_TIFF].SaveBitmap = nullptr;
-  EXPECT_EQ(SaveBitmapFile(&bitmap, "x.tif", FORMAT_TIFF), 0);
+  EXPECT_EQ(SaveBitmapFile(&bitmap, (folder.path + "/x.tif").c_str(), FORMAT_TIFF), 0);
   GetPictureRegistry().formats[PICTURE_SLOT_TARGA].SaveBitmap = [](const char*, BitmapAdapter*,
                                                                    int32_t option) {
     savedWith = option;
     return 1;
   };
-  EXPECT_EQ(SaveBitmapFile(&bitmap, "x.tga", FORMAT_TARGA), 1);
+  EXPECT_EQ(SaveBitmapFile(&bitmap, (folder.path + "/x.tga").c_str(), FORMAT_TARGA), 1);
   EXPECT_EQ(savedWith, 0);
-  EXPECT_EQ(SaveBitmapFile(&bitmap, "x.bmp", FORMAT_BMP), 0);
+  EXPECT_EQ(SaveBitmapFile(&bitmap, (folder.path + "/x.bmp").c_str(), FORMAT_BMP), 0);
 }
 
 TEST_F(PictureRegistryTest, SetPictureSuffix) {
