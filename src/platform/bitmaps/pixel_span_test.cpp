@@ -15,7 +15,9 @@ namespace vorlan {
 namespace {
 
 struct Rgb {
-  int r, g, b;
+  Rgb() = default;
+  Rgb(int red, int green, int blue) : r(red), g(green), b(blue) {}
+  int r = 0, g = 0, b = 0;
   bool operator==(const Rgb&) const = default;
 };
 
