@@ -1,4 +1,5 @@
 #include "scene/document.h"
+#include "scene/object_matrices.h"
 
 #include <gtest/gtest.h>
 
@@ -311,6 +312,32 @@ TEST_F(DocumentTest, DrawObjectFollowsToolAndAnimationEffects) {
   }
   SceneObject* plain = Add("Plain");
   EXPECT_EQ(plain->GetDrawObject(), plain);
+}
+
+TEST_F(DocumentTest, TransformObjectTreeBringsTheFirstTextureIntoTheObjectsFrame) {
+  auto* object = static_cast<testing::TestThing*>(AllocObject(5100));
+  ASSERT_NE(object, nullptr);
+  object->SetPosition(10.0f, 0.0f, 0.0f);
+  object->SetRotation(0.5f, 0.0f, 0.0f);
+  ASSERT_NE(object->AddTextureTag(), nullptr);
+  ASSERT_NE(object->AddTextureTag(), nullptr);
+  auto* first = static_cast<TextureTagData*>(object->GetTextureTagData(0));
+  auto* second = static_cast<TextureTagData*>(object->GetTextureTagData(1));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  // Both textures sit in the world where the object's frame is.
+  first->SetPosition(10.0f, 0.0f, 0.0f);
+  first->SetRotation(0.5f, 0.0f, 0.0f);
+  second->SetPosition(10.0f, 0.0f, 0.0f);
+
+  TransformObjectTree(object, Matrix(), 0);
+
+  EXPECT_NEAR(first->position.x, 0.0f, 1e-5f);
+  EXPECT_NEAR(first->position.z, 0.0f, 1e-5f);
+  EXPECT_NEAR(first->angles.x, 0.0f, 1e-5f);
+  EXPECT_NEAR(first->angles.y, 0.0f, 1e-5f);
+  EXPECT_FLOAT_EQ(second->position.x, 10.0f) << "only the first texture follows";
+  object->Delete(1);
 }
 
 TEST_F(DocumentTest, TextureTagsFitTheObjectType) {

@@ -1,5 +1,7 @@
 #include "scene/object_matrices.h"
 
+#include "scene/texture_tag_data.h"
+
 #include <algorithm>
 #include <cfloat>
 
@@ -166,6 +168,18 @@ void TransformObjectTree(SceneObject* object, const Matrix& m, int32_t withSibli
     object->GetGlobalMatrix(global);
     MatrixInvert(toLocal, global);
     ApplyMatrixToPoints(object, toLocal, 0);
+    // The first texture was placed in world coordinates too.
+    if (auto* texture = static_cast<TextureTagData*>(object->GetTextureTagData(0))) {
+      Vector texturePosition, t1, t2, t3, textureAngles;
+      Vector::MulMatrixTo(texturePosition, texture->position, toLocal);
+      const Matrix& r = texture->rotationMatrix;
+      Vector::MulMatrixDirection(t1, r.v1, toLocal);
+      Vector::MulMatrixDirection(t2, r.v2, toLocal);
+      Vector::MulMatrixDirection(t3, r.v3, toLocal);
+      AxesToHpb(textureAngles, t1.x, t1.y, t1.z, t2.x, t2.y, t2.z, t3.x, t3.y, t3.z);
+      texture->position = texturePosition;
+      texture->SetRotation(textureAngles.x, textureAngles.y, textureAngles.z);
+    }
     TransformObjectTree(object->GetDown(), global, 1);
   }
 }
