@@ -22,7 +22,6 @@
 #include "platform/os/main_loop.h"
 #include "platform/os/memory.h"
 #include "platform/os/registry.h"
-#include "platform/os/script_pool.h"
 #include "platform/os/thread.h"
 #include "platform/pictures/picture_registry.h"
 
@@ -69,7 +68,7 @@ Step startSteps[] = {
     {"InitDisplay", InitDisplay},
     {"InitPictureFormats", InitPictureFormatsStep},
     {"InitBubbleHelp", nullptr},
-    {"InitScriptSystem", InitScriptPool},
+    {"InitScriptSystem", nullptr},
     {"StartTimer", StartTimer},
     {"RegisterFileAssociation", RegisterFileAssociationStep},
     {"AppMain", RunAppMain},
@@ -78,7 +77,7 @@ Step startSteps[] = {
 Step teardownSteps[] = {
     {"SetQuitFlag", SetQuitFlag},
     {"KillTimer", KillTimer},
-    {"FreeScriptSystem", FreeScriptPool},
+    {"FreeScriptSystem", nullptr},
     {"CloseBubbleHelp", nullptr},
     {"CloseDebugOutputWindow", nullptr},
     {"ExitDisplay", ExitDisplay},
