@@ -58,9 +58,15 @@ TEST_F(InputTest, KeysAndButtonsAreDownBetweenPressAndRelease) {
 }
 
 TEST_F(InputTest, DragRectangleReportsThePressAndTheSignedSize) {
-  QTimer::singleShot(10, [this] { Mouse(QEvent::MouseButtonPress, QPoint(10, 10)); });
-  QTimer::singleShot(20, [this] { Mouse(QEvent::MouseMove, QPoint(40, 30)); });
-  QTimer::singleShot(30, [this] { Mouse(QEvent::MouseButtonRelease, QPoint(40, 30)); });
+  // The rectangle is followed by polling the pointer, as the user's hand would be:
+  // each step comes well after the one before, even on a busy machine.
+  QTimer::singleShot(10, [this] {
+    Mouse(QEvent::MouseButtonPress, QPoint(10, 10));
+    QTimer::singleShot(50, [this] {
+      Mouse(QEvent::MouseMove, QPoint(40, 30));
+      QTimer::singleShot(50, [this] { Mouse(QEvent::MouseButtonRelease, QPoint(40, 30)); });
+    });
+  });
   int32_t x = -1, y = -1, w = -1, h = -1, button = -1;
   EXPECT_TRUE(window.DragRectangle(&x, &y, &w, &h, &button, 0, 0, 0));
   EXPECT_EQ(x, 10);
