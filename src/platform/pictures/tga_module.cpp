@@ -152,6 +152,11 @@ int32_t Open(const FileBytes& bytes, TgaHeader* h, const uint8_t** map, const ui
   // Without a colour map the header's map fields mean nothing.
   *map = h->mapType == 1 && mapStart + mapBytes <= bytes.size ? bytes.data + mapStart : nullptr;
   const int64_t pixelStart = mapStart + mapBytes;
+  // A cut file loads with its missing rows filled, but a header whose picture the
+  // data left could not come near filling (a run-length packet gives at most 128
+  // pixels) is refused: a few bytes must not make us allocate a gigabyte.
+  const int64_t dataBytes = pixelStart < bytes.size ? int64_t(bytes.size) - pixelStart : 0;
+  if (int64_t(h->width) * h->height > (dataBytes + 1) * 128) return -1;
   *pixels = bytes.data + (pixelStart < bytes.size ? pixelStart : bytes.size);
   return 1;
 }

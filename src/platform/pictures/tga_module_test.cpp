@@ -204,6 +204,7 @@ TEST_F(TgaModuleTest, HeadsAndBadFiles) {
       {"map cut", TgaHeaderBytes(1, 1, 256, 24, 4, 4, 8, 0) + "\x01\x02", 1},
       {"map fields without a map", TgaHeaderBytes(0, 1, 256, 32, 2, 2, 8, 0) + "\x01\x02", 1},
       {"pixels cut", TgaHeaderBytes(0, 10, 0, 0, 4, 4, 32, 0) + "\xFF\x01", 1},
+      {"a huge picture from a few bytes", TgaHeaderBytes(0, 3, 0, 0, 20000, 20000, 8, 0) + "\x01", -1},
   };
   for (const Bad& b : bad) {
     int32_t result = 0;
