@@ -164,6 +164,7 @@ void Convert(uint8_t* source, uint8_t* result, const int32_t* cellIndex, const u
   const int32_t resultRow = DibRowSize(result);
   uint8_t* in = DibPixelData(source);
   uint8_t* out = DibPixelData(result);
+  if (width <= 0) return;
   for (int32_t y = 0; y < height; ++y) {
     uint8_t* row = in + int64_t(y) * sourceRow;
     uint8_t* next = row + sourceRow;
@@ -219,7 +220,9 @@ uint8_t* ReduceColors(const uint8_t* dib, int32_t colors, int32_t options) {
   DebugTrace("Farben auf 15Bit..");
   const int32_t sourceRow = DibRowSize(source);
   const uint8_t* in = DibPixelData(source);
-  for (int32_t y = 0; y < height; ++y) {
+  // Rows of no pixels are not walked, however many a header claims.
+  const int32_t rows = width > 0 ? height : 0;
+  for (int32_t y = 0; y < rows; ++y) {
     const uint8_t* pixel = in + int64_t(y) * sourceRow;
     for (int32_t x = 0; x < width; ++x, pixel += 3) ++histogram[HistogramCell(pixel[2], pixel[1], pixel[0])];
   }

@@ -43,6 +43,7 @@ void ConvertPixels(const uint8_t* source, uint8_t* target, Convert convert) {
   const int32_t targetBytes = DibBitCount(target) / 8;
   const uint8_t* in = DibBits(source);
   uint8_t* out = DibPixelData(target);
+  if (width <= 0) return;  // rows of no pixels: nothing to walk, however many
   for (int32_t y = 0; y < height; ++y) {
     const uint8_t* from = in + int64_t(y) * sourceRow;
     uint8_t* to = out + int64_t(y) * targetRow;
