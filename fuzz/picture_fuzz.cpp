@@ -1,13 +1,11 @@
 // Arbitrary bytes as a picture file, loaded by content through every registered
 // format module (DIB level and bitmap level), and as a DIB handed to the DIB
 // utilities and the colour reduction.
-#include <stdlib.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "fuzz_file_support.h"
 #include "platform/bitmaps/bitmap.h"
 #include "platform/bitmaps/dib.h"
 #include "platform/os/memory.h"
@@ -21,17 +19,6 @@ using namespace vorlan;
 
 // Keeps each run short: the reduction walks every pixel.
 constexpr int32_t kMaxFuzzDibBytes = 1 << 16;
-
-const std::string& FuzzPath() {
-  static std::string path;
-  if (path.empty()) {
-    char pattern[] = "/tmp/picture-fuzz-XXXXXX";
-    if (!mkdtemp(pattern)) abort();
-    path = std::string(pattern) + "/input.pic";
-    InitPictureFormats();
-  }
-  return path;
-}
 
 void ReduceAsDib(const uint8_t* data, size_t size) {
   if (size < size_t(kDibHeaderBytes) + 1) return;
@@ -51,11 +38,8 @@ void ReduceAsDib(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string& path = FuzzPath();
-  FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return 0;
-  std::fwrite(data, 1, size, out);
-  std::fclose(out);
+  const std::string& path = FuzzInputPath("input.pic");
+  if (!WriteFuzzInput(path, data, size)) return 0;
 
   PictureFileRecord record;
   std::strcpy(record.path, path.c_str());
