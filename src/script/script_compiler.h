@@ -145,6 +145,7 @@ class ScriptCompiler {
   void CompileCondition();
   void Load(ScriptLValue& value);
   void Store(ScriptLValue& value);
+  void EmitAccess(ScriptLValue& value, bool store);
   void PrepareAssign(const ScriptLValue& value);
   void PrepareModify(const ScriptLValue& value);
   void RequireLValue(const ScriptLValue& value);

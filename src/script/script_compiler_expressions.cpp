@@ -129,63 +129,54 @@ void ScriptCompiler::RequireLValue(const ScriptLValue& value) {
   if (value.kind == SCRIPT_LV_VALUE) Fail(kErrorLValue);
 }
 
-void ScriptCompiler::Load(ScriptLValue& value) {
-  const int32_t c = value.operand2;
-  const bool inside = InMethod();
-  switch (value.kind) {
-    case SCRIPT_LV_VALUE:
-      return;
-    case SCRIPT_LV_SLOT:
-      Emit(c ? OP_VSREF : OP_SREF);
-      break;
-    case SCRIPT_LV_MEMBER:
-      Emit(c ? OP_VMREF : OP_MREF);
-      break;
-    case SCRIPT_LV_NAMED:
-      Emit(c ? (inside ? OP_VDREF_IN : OP_VDREF) : (inside ? OP_DREF_IN : OP_DREF));
-      break;
-    case SCRIPT_LV_GLOBAL:
-      Emit(c ? OP_VREF : OP_REF);
-      break;
-    case SCRIPT_LV_ELEMENT:
-      Emit(c ? OP_VAREF : OP_AREF);
-      if (c) EmitWord(c);
-      value = Value();
-      return;
+namespace {
+
+// Opcodes of one access (load or store) for each lvalue kind, whole value and
+// vector component; a record by name has its own pair inside a method.
+struct AccessOpcodes {
+  int32_t slot[2], member[2], named[2], namedInside[2], global[2], element[2];
+};
+
+constexpr AccessOpcodes kLoadOpcodes = {
+    {OP_SREF, OP_VSREF}, {OP_MREF, OP_VMREF},   {OP_DREF, OP_VDREF},
+    {OP_DREF_IN, OP_VDREF_IN}, {OP_REF, OP_VREF}, {OP_AREF, OP_VAREF},
+};
+
+constexpr AccessOpcodes kStoreOpcodes = {
+    {OP_SSET, OP_VSSET}, {OP_MSET, OP_VMSET},   {OP_DSET, OP_VDSET},
+    {OP_DSET_IN, OP_VDSET_IN}, {OP_SET, OP_VSET}, {OP_ASET, OP_VASET},
+};
+
+const int32_t* AccessPair(const AccessOpcodes& ops, int32_t kind, bool inside) {
+  switch (kind) {
+    case SCRIPT_LV_SLOT: return ops.slot;
+    case SCRIPT_LV_MEMBER: return ops.member;
+    case SCRIPT_LV_NAMED: return inside ? ops.namedInside : ops.named;
+    case SCRIPT_LV_GLOBAL: return ops.global;
+    default: return ops.element;
   }
-  EmitWord(value.operand1);
+}
+
+}  // namespace
+
+// An element's container and index are already in cells; every other kind
+// names its place in an operand. A vector component adds its index.
+void ScriptCompiler::EmitAccess(ScriptLValue& value, bool store) {
+  const int32_t c = value.operand2;
+  Emit(AccessPair(store ? kStoreOpcodes : kLoadOpcodes, value.kind, InMethod())[c ? 1 : 0]);
+  if (value.kind != SCRIPT_LV_ELEMENT) EmitWord(value.operand1);
   if (c) EmitWord(c);
   value = Value();
 }
 
+void ScriptCompiler::Load(ScriptLValue& value) {
+  if (value.kind != SCRIPT_LV_VALUE) EmitAccess(value, false);
+}
+
 void ScriptCompiler::Store(ScriptLValue& value) {
-  const int32_t c = value.operand2;
-  const bool inside = InMethod();
-  switch (value.kind) {
-    case SCRIPT_LV_VALUE:
-      Fail(kErrorLValue);
-    case SCRIPT_LV_SLOT:
-      Emit(c ? OP_VSSET : OP_SSET);
-      break;
-    case SCRIPT_LV_MEMBER:
-      Emit(c ? OP_VMSET : OP_MSET);
-      break;
-    case SCRIPT_LV_NAMED:
-      Emit(c ? (inside ? OP_VDSET_IN : OP_VDSET) : (inside ? OP_DSET_IN : OP_DSET));
-      break;
-    case SCRIPT_LV_GLOBAL:
-      if (value.readOnly) Fail(kErrorProtected);
-      Emit(c ? OP_VSET : OP_SET);
-      break;
-    case SCRIPT_LV_ELEMENT:
-      Emit(c ? OP_VASET : OP_ASET);
-      if (c) EmitWord(c);
-      value = Value();
-      return;
-  }
-  EmitWord(value.operand1);
-  if (c) EmitWord(c);
-  value = Value();
+  if (value.kind == SCRIPT_LV_VALUE) Fail(kErrorLValue);
+  if (value.kind == SCRIPT_LV_GLOBAL && value.readOnly) Fail(kErrorProtected);
+  EmitAccess(value, true);
 }
 
 void ScriptCompiler::PrepareAssign(const ScriptLValue& value) {
