@@ -44,7 +44,6 @@ class DriveMonitor {
   void ShowResults(const char* section);
   // Status page of a drive; false when the request failed or was short.
   bool ReadStatusPage(int adapter, int target, uint8_t* reply, ScsiResult& r);
-  ScsiResult Unlock(bool& locked);
 
   TesterState& state_;
   ScsiLayer& scsi_;

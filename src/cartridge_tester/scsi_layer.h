@@ -66,9 +66,6 @@ class ScsiLayer {
   // op 00 LBA(4, big-endian) 00 count(2, big-endian) 00
   static void MakeCdb10(uint8_t* cdb, uint8_t opcode, uint32_t lba, uint16_t count);
 
-  TesterState& State() { return state_; }
-  ScsiTransport& Transport() { return transport_; }
-
  private:
   // Reads mode page 1 of the current drive; returns the page's offset in
   // buffer and the number of valid bytes, or a result through r.

@@ -45,11 +45,8 @@ class TesterApp {
 
   bool DrivesFound() const { return state_.layerLoaded && state_.driveTable.count > 0; }
   TesterState& State() { return state_; }
-  ScsiLayer& Scsi() { return scsi_; }
   VolumeAccess& Volumes() { return access_; }
   DriveMonitor* Monitor() { return monitor_.get(); }
-  TestEngine* Engine() { return engine_.get(); }
-  ScsiTransport& Transport() { return *transport_; }
 
  private:
   TesterState state_;

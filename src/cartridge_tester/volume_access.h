@@ -30,8 +30,6 @@ class VolumeAccess {
   bool EjectCartridge(int adapter, int target);
   void EjectAllCartridges();
 
-  VolumeLayer& Layer() { return volumes_; }
-
  private:
   TesterState& state_;
   ScsiLayer& scsi_;
