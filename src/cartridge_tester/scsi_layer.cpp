@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cartridge_tester/byte_order.h"
 #include "cartridge_tester/drive_identity.h"
 
 namespace krt {
@@ -253,16 +254,10 @@ void ScsiLayer::CheckAspiDriverDates() {
 }
 
 void ScsiLayer::MakeCdb10(uint8_t* cdb, uint8_t opcode, uint32_t lba, uint16_t count) {
+  std::memset(cdb, 0, 10);
   cdb[0] = opcode;
-  cdb[1] = 0;
-  cdb[2] = static_cast<uint8_t>(lba >> 24);
-  cdb[3] = static_cast<uint8_t>(lba >> 16);
-  cdb[4] = static_cast<uint8_t>(lba >> 8);
-  cdb[5] = static_cast<uint8_t>(lba);
-  cdb[6] = 0;
-  cdb[7] = static_cast<uint8_t>(count >> 8);
-  cdb[8] = static_cast<uint8_t>(count);
-  cdb[9] = 0;
+  WriteBig(cdb + 2, lba, 4);
+  WriteBig(cdb + 7, count, 2);
 }
 
 }  // namespace krt
