@@ -13,6 +13,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "cartridge_tester/sysfs_text.h"
+
 namespace fs = std::filesystem;
 
 namespace krt {
@@ -20,16 +22,9 @@ namespace {
 
 constexpr uint32_t kSector = 512;
 
-bool ReadLine(const fs::path& path, std::string& line) {
-  std::ifstream in(path);
-  if (!in || !std::getline(in, line)) return false;
-  while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
-  return true;
-}
-
 bool ReadNumber(const fs::path& path, uint64_t& value) {
   std::string line;
-  if (!ReadLine(path, line) || line.empty()) return false;
+  if (!ReadFirstLine(path, line) || line.empty()) return false;
   const auto [end, ec] = std::from_chars(line.data(), line.data() + line.size(), value);
   return ec == std::errc() && end == line.data() + line.size();
 }
@@ -168,7 +163,7 @@ std::vector<LinuxVolumes::Mount> LinuxVolumes::MountsOf(const Volume& volume,
   fs::path node = fs::path(sysfsRoot_) / "block" / volume.disk;
   if (volume.name != volume.disk) node /= volume.name;
   std::string number;
-  ReadLine(node / "dev", number);
+  ReadFirstLine(node / "dev", number);
   std::vector<Mount> out;
   for (const Mount& m : mounts)
     if ((!number.empty() && m.device == number) || m.source == devPrefix_ + volume.name)

@@ -10,9 +10,9 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "cartridge_tester/scsi_result.h"
+#include "cartridge_tester/sysfs_text.h"
 
 namespace fs = std::filesystem;
 
@@ -31,14 +31,6 @@ bool ParseNumber(std::string_view text, int& value) {
   if (text.empty() || text.size() > 9) return false;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   return ec == std::errc() && end == text.data() + text.size() && value >= 0;
-}
-
-bool ReadFirstLine(const fs::path& path, std::string& line) {
-  std::ifstream in(path);
-  if (!in || !std::getline(in, line)) return false;
-  while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
-    line.pop_back();
-  return true;
 }
 
 // "H:C:T:L" into its four numbers.
