@@ -146,6 +146,7 @@ class ScriptCompiler {
   void Load(ScriptLValue& value);
   void Store(ScriptLValue& value);
   void EmitAccess(ScriptLValue& value, bool store);
+  void Step(ScriptLValue& target, int32_t token);
   void PrepareAssign(const ScriptLValue& value);
   void PrepareModify(const ScriptLValue& value);
   void RequireLValue(const ScriptLValue& value);

@@ -179,6 +179,16 @@ void ScriptCompiler::Store(ScriptLValue& value) {
   EmitAccess(value, true);
 }
 
+// ++ or -- on an lvalue record; the stepped value stays in the top cell.
+void ScriptCompiler::Step(ScriptLValue& target, int32_t token) {
+  RequireLValue(target);
+  PrepareModify(target);
+  ScriptLValue current = target;
+  Load(current);
+  Emit(token == TOKEN_INC ? OP_INC : OP_DEC);
+  Store(target);
+}
+
 void ScriptCompiler::PrepareAssign(const ScriptLValue& value) {
   if (value.kind == SCRIPT_LV_NAMED || value.kind == SCRIPT_LV_ELEMENT) Emit(OP_PNIL);
 }
@@ -305,12 +315,7 @@ ScriptLValue ScriptCompiler::CompileUnary() {
     case TOKEN_INC:
     case TOKEN_DEC: {
       ScriptLValue target = CompilePostfix(CompilePrimary());
-      RequireLValue(target);
-      PrepareModify(target);
-      ScriptLValue current = target;
-      Load(current);
-      Emit(token == TOKEN_INC ? OP_INC : OP_DEC);
-      Store(target);
+      Step(target, token);
       return Value();
     }
     default:
@@ -413,12 +418,7 @@ ScriptLValue ScriptCompiler::CompilePostfix(ScriptLValue value) {
       }
     } else if (token == TOKEN_INC || token == TOKEN_DEC) {
       // The old value is the result: step, store, step back.
-      RequireLValue(value);
-      PrepareModify(value);
-      ScriptLValue current = value;
-      Load(current);
-      Emit(token == TOKEN_INC ? OP_INC : OP_DEC);
-      Store(value);
+      Step(value, token);
       Emit(token == TOKEN_INC ? OP_DEC : OP_INC);
       value = Value();
     } else if (token == '.') {
