@@ -104,9 +104,9 @@ TEST_F(ScriptLexerTest, BadLiteralsFail) {
       {"'", 121, ""},
   };
   for (const Case& c : cases) {
-    console.printed.clear();
+    console.Clear();
     EXPECT_EQ(ScanSource(c.source, nullptr), c.error) << c.source;
-    EXPECT_EQ(console.printed, c.printed) << c.source;
+    EXPECT_EQ(console.Text(), c.printed) << c.source;
     EXPECT_STREQ(engine.errorFile, "main.kav") << c.source;
   }
 }

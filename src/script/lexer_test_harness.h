@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/os/console.h"
 #include "script/lexer.h"
 #include "script/script_engine.h"
 #include "script/script_errors.h"
 #include "script/script_state.h"
+#include "script/script_test_fixture.h"
 
 namespace vorlan::lexer_test {
 
@@ -25,12 +25,6 @@ struct Token {
   int32_t line;
 };
 
-class CapturingConsole : public Console {
- public:
-  void Append(const char* text) override { printed += text; }
-  std::string printed;
-};
-
 class LexerFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -39,13 +33,11 @@ class LexerFixture : public ::testing::Test {
     char pattern[] = "/tmp/vorlan-lexer-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir = pattern;
-    previousConsole = SetConsole(&console);
   }
 
   void TearDown() override {
     CloseAll();
     lexer.FreeStream();
-    SetConsole(previousConsole);
     engine.Free();
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
@@ -124,8 +116,7 @@ class LexerFixture : public ::testing::Test {
   ScriptState* state = nullptr;
   ScriptLexer lexer{};
   std::string dir;
-  CapturingConsole console;
-  Console* previousConsole = nullptr;
+  test::CaptureConsole console;
 };
 
 }  // namespace vorlan::lexer_test
