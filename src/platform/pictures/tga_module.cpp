@@ -218,21 +218,27 @@ void PutHeader(uint8_t* p, int32_t mapType, int32_t imageType, int32_t mapLength
 
 }  // namespace
 
-int32_t InitTgaBitmapModule(PictureFormat* descriptor, const PictureServices* given) {
+namespace {
+
+// What the bitmap-level and the DIB-level module share.
+void InitTgaDescriptor(PictureFormat* descriptor, const PictureServices* given) {
   services = given;
   descriptor->kind = kPictureFormatKind;
   std::strcpy(descriptor->extension, "tga");
   descriptor->Identify = IdentifyTga;
+}
+
+}  // namespace
+
+int32_t InitTgaBitmapModule(PictureFormat* descriptor, const PictureServices* given) {
+  InitTgaDescriptor(descriptor, given);
   descriptor->SaveBitmap = SaveTgaBitmap;
   descriptor->LoadBitmap = LoadTgaBitmap;
   return 1;
 }
 
 int32_t InitTgaModule(PictureFormat* descriptor, const PictureServices* given) {
-  services = given;
-  descriptor->kind = kPictureFormatKind;
-  std::strcpy(descriptor->extension, "tga");
-  descriptor->Identify = IdentifyTga;
+  InitTgaDescriptor(descriptor, given);
   descriptor->LoadDib = LoadTgaDib;
   descriptor->SaveDib = SaveTgaDib;
   return 1;
