@@ -164,7 +164,11 @@ int32_t WriteStoreValue(const char* storeName, const char* valueName, const void
   }
   const auto* from = static_cast<const uint8_t*>(data);
   v->data.assign(from, from + size);
-  return WriteAtomically(folder, path, Serialise(values)) ? 1 : 0;
+  // Start-up writes the same association every run: a store that already holds
+  // exactly these bytes is not rewritten (and synced) again.
+  std::vector<uint8_t> updated = Serialise(values);
+  if (updated == bytes) return 1;
+  return WriteAtomically(folder, path, updated) ? 1 : 0;
 }
 
 int32_t ReadStoreValue(const char* storeName, const char* valueName, void* buffer, int32_t size) {

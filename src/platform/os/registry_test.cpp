@@ -110,6 +110,26 @@ TEST_F(RegistryTest, ValuesAreKeptApartAndRewrittenWhole) {
   EXPECT_EQ(files, 1);
 }
 
+TEST_F(RegistryTest, UnchangedValueLeavesTheStoreFileAlone) {
+  // Every start writes the file association again; an equal store is not replaced.
+  const std::string store = folder_ + "/vorlan/classes.reg";
+  ASSERT_EQ(WriteClassesRoot(".VLX", "Vorlan QM Document"), 1);
+  struct stat before {};
+  ASSERT_EQ(stat(store.c_str(), &before), 0);
+  ASSERT_EQ(WriteClassesRoot(".VLX", "Vorlan QM Document"), 1);
+  struct stat same {};
+  ASSERT_EQ(stat(store.c_str(), &same), 0);
+  EXPECT_EQ(same.st_ino, before.st_ino);
+
+  ASSERT_EQ(WriteClassesRoot(".VLX", "Other"), 1);
+  struct stat changed {};
+  ASSERT_EQ(stat(store.c_str(), &changed), 0);
+  EXPECT_NE(changed.st_ino, before.st_ino);
+  char text[32] = {};
+  EXPECT_EQ(ReadClassesRoot(".VLX", text, sizeof text), 1);
+  EXPECT_STREQ(text, "Other");
+}
+
 TEST_F(RegistryTest, DamagedStoreReadsAsEmptyAndIsRepairedByAWrite) {
   std::filesystem::create_directories(folder_ + "/vorlan");
   using namespace std::string_literals;
