@@ -5,14 +5,18 @@
 #include "platform/os/debug_trace.h"
 
 namespace vorlan {
+namespace {
+// Ids and kinds are stored in 16 bits; every lookup narrows its key the same way.
+int16_t Low16(int32_t value) { return int16_t(value & 0xFFFF); }
+}  // namespace
 
 int32_t TypeTable::RowOf(int32_t kind) {
   return kind > 0 && kind < kRows ? kind : 0;
 }
 
 int32_t TypeTable::Register(int32_t id, int32_t kind, int32_t flags, void* pointer) {
-  const int16_t shortId = int16_t(id & 0xFFFF);
-  const int16_t shortKind = int16_t(kind & 0xFFFF);
+  const int16_t shortId = Low16(id);
+  const int16_t shortKind = Low16(kind);
   if (shortId == 0) return 0;
   TypeEntry* held = nullptr;
   if (Find(shortId, &held, 0)) {
@@ -32,10 +36,11 @@ int32_t TypeTable::Register(int32_t id, int32_t kind, int32_t flags, void* point
 }
 
 int32_t TypeTable::Remove(int32_t id) {
-  if (id == 0) return 0;
+  const int16_t shortId = Low16(id);
+  if (shortId == 0) return 0;
   for (auto& row : rows_) {
     for (TypeEntry& entry : row) {
-      if (entry.id != id) continue;
+      if (entry.id != shortId) continue;
       entry = TypeEntry{};
       return 1;
     }
@@ -44,13 +49,16 @@ int32_t TypeTable::Remove(int32_t id) {
 }
 
 int32_t TypeTable::Find(int32_t id, TypeEntry** found, int32_t kind) {
-  if (id == 0) return 0;
+  const int16_t shortId = Low16(id);
+  const int16_t shortKind = Low16(kind);
+  if (shortId == 0) return 0;
+  kind = shortKind;
   const int32_t firstRow = kind == 0 ? 0 : RowOf(kind);
   const int32_t lastRow = kind == 0 ? kRows - 1 : firstRow;
   for (int32_t row = firstRow; row <= lastRow; ++row) {
     for (TypeEntry& entry : rows_[row]) {
       // Row 0 is shared, so a kind filter must also check the entry's own kind.
-      if (entry.id != id || (kind != 0 && entry.kind != kind)) continue;
+      if (entry.id != shortId || (kind != 0 && entry.kind != kind)) continue;
       if (found) *found = &entry;
       return 1;
     }

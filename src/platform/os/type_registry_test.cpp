@@ -52,6 +52,14 @@ TEST_F(TypeTableTest, KeepsOnlyLow16BitsOfIdKindAndFlags) {
   EXPECT_EQ(entry->flags, 0x2345);
   // An id whose low 16 bits are 0 is no id.
   EXPECT_EQ(table->Register(0x10000, TYPE_TAG, 0, nullptr), 0);
+
+  // Ids past 32767 are found and removed by the same number they were registered with.
+  ASSERT_EQ(table->Register(40000, TYPE_TAG, 0, &marker[1]), 1);
+  ASSERT_EQ(table->Find(40000, &entry, TYPE_TAG), 1);
+  EXPECT_EQ(entry->pointer, &marker[1]);
+  EXPECT_EQ(table->Find(40000, &entry, 0x70000 + TYPE_TAG), 1);
+  EXPECT_EQ(table->Remove(40000), 1);
+  EXPECT_EQ(table->Find(40000, nullptr, 0), 0);
 }
 
 TEST_F(TypeTableTest, KindsFrom15UpShareRowZeroButKeepTheirKind) {
