@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/bitmaps/dib.h"
+#include "platform/bitmaps/little_endian.h"
 #include "platform/os/debug_trace.h"
 #include "platform/pictures/byte_run1.h"
 #include "platform/pictures/tiff_module.h"
@@ -112,11 +113,11 @@ class TiffReader {
   }
   uint32_t U16(int64_t at) const {
     const uint8_t* p = data_ + at;
-    return little_ ? uint32_t(p[0] | p[1] << 8) : uint32_t(p[0] << 8 | p[1]);
+    return little_ ? GetLE16(p) : uint32_t(p[0] << 8 | p[1]);
   }
   uint32_t U32(int64_t at) const {
     const uint8_t* p = data_ + at;
-    return little_ ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24
+    return little_ ? GetLE32(p)
                    : uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
   }
   // Value i of an entry whose values were found inside the file.
