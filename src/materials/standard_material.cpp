@@ -10,7 +10,6 @@ namespace vorlan {
 namespace {
 
 constexpr int32_t kMaterialMemoryTag = 925703;
-constexpr int32_t kPreviewMemoryTag = 925704;
 constexpr int32_t kPreviewDepth = 24;
 
 Material* AllocateStandardMaterial() {
