@@ -2,8 +2,8 @@
 
 #include <atomic>
 #include <cstdarg>
-#include <cstdio>
 
+#include "platform/os/c_locale.h"
 #include "platform/os/thread.h"
 
 namespace vorlan {
@@ -22,7 +22,7 @@ void ConsolePrint(const char* format, ...) {
   char text[kConsolePrintLength + 1];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  CLocaleVsnprintf(text, int32_t(sizeof text), format, args);
   va_end(args);
   GlobalLockGuard guard;
   // Looked at again under the lock: the console may have gone meanwhile.

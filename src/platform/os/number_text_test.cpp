@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/math/formula_parser.h"
+#include "platform/os/console.h"
 #include "platform/os/text.h"
 
 namespace vorlan {
@@ -136,6 +137,15 @@ TEST(NumberTextLocale, CommaLocaleChangesNothing) {
   char out[32];
   FormatString(out, "%.1f", 2.5);
   EXPECT_STREQ(out, "2.5");
+
+  struct Capture : Console {
+    std::string text;
+    void Append(const char* t) override { text += t; }
+  } console;
+  Console* old = SetConsole(&console);
+  ConsolePrint("%.1f", 2.5);
+  SetConsole(old);
+  EXPECT_EQ(console.text, "2.5");
 }
 
 }  // namespace
