@@ -2,12 +2,10 @@
 // are compiled as a source (plain, or compiled and written), or, behind the
 // signature, read and compiled as a compiled script file. Each run ends in a
 // compile error or a valid unit. The first byte chooses the path.
-#include <stdlib.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
+#include "fuzz_file_support.h"
 #include "platform/os/console.h"
 #include "script/compiled_script.h"
 #include "script/script_engine.h"
@@ -20,28 +18,20 @@ class SilentConsole : public vorlan::Console {
   void Append(const char*) override {}
 };
 
-struct Setup {
-  Setup() {
-    vorlan::SetConsole(&console);
-    char pattern[] = "/tmp/vorlan-compiler-fuzz-XXXXXX";
-    if (mkdtemp(pattern)) folder = pattern;
-  }
-  SilentConsole console;
-  std::string folder = "/tmp";
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Setup setup;
+  static SilentConsole console;
+  static const bool silenced = (vorlan::SetConsole(&console), true);
+  (void)silenced;
   if (size == 0) return 0;
   const int mode = data[0] % 3;
-  const std::string path = setup.folder + (mode == 1 ? "/input.kab" : "/input.kav");
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return 0;
-  if (mode == 1) std::fwrite(vorlan::kCompiledScriptSignature, 1, vorlan::kCompiledScriptSignatureLength, file);
-  std::fwrite(data + 1, 1, size - 1, file);
-  std::fclose(file);
+  // Compiled files are known by their signature, not by their name.
+  const std::string& path = vorlan::FuzzInputPath("input.kav");
+  std::string image;
+  if (mode == 1) image.assign(vorlan::kCompiledScriptSignature, vorlan::kCompiledScriptSignatureLength);
+  image.append(reinterpret_cast<const char*>(data + 1), size - 1);
+  if (!vorlan::WriteFuzzInput(path, reinterpret_cast<const uint8_t*>(image.data()), image.size())) return 0;
 
   vorlan::ScriptEngine engine;
   if (!engine.Init(64)) return 0;
