@@ -41,7 +41,6 @@ CONTROL_KINDS = {
 CONTROL_FLAGS = {"group": 1, "default": 2, "vertical": 4}
 # Kinds whose third word is their text.
 TEXT_KINDS = {"button", "check", "radio", "static", "group", "hidden"}
-HIDDEN_ID_OFFSET = 4000  # the list of combo box n is the hidden text n + 4000
 
 MOD_ALT, MOD_CTRL, MOD_SHIFT = 1, 2, 4
 
@@ -259,6 +258,9 @@ class Compiler:
         for d in self.dialogs.values():
             if not d["ended"]:
                 raise Fail(f"dialog {d['id']}: no 'end'")
+            # A missing menu would only show as a window without its menu bar.
+            if d["menu"] and d["menu"] not in self.menus:
+                raise Fail(f"dialog {d['id']}: menu {d['menu']} not defined")
 
 
 def emit(compiler):

@@ -145,7 +145,7 @@ TEST_F(TemplateCompiler, AcceptsGoodFilesAndRefusesFaults) {
     const char* text;
   };
   const Case cases[] = {
-      {"good", "dialog 5 \"T\"\nrow\n button 1 \"OK\"\n combo 10\n hidden 4010 \"a|b\"\n"
+      {"good", "dialog 5 \"T\" menu=7\nrow\n button 1 \"OK\"\n combo 10\n hidden 4010 \"a|b\"\n"
                " static - \"x = y\"\n static - \"default\"\nend\n"
                "menu 7\npopup \"F\"\n item 1 \"x\"\nend\naccelerators 240\nCtrl+S 40005\n"},
       {"unknown control kind", "dialog 5 \"T\"\nrow\n knob 10\nend\n"},
@@ -162,6 +162,7 @@ TEST_F(TemplateCompiler, AcceptsGoodFilesAndRefusesFaults) {
       {"unknown key", "accelerators 240\nCtrl+Banana 1\n"},
       {"key twice", "accelerators 240\nCtrl+S 1\nCtrl+S 2\n"},
       {"text outside 1252", "dialog 5 \"\u0416\"\nend\n"},
+      {"menu not defined", "dialog 5 \"T\" menu=9\nend\nmenu 8\npopup \"F\"\n item 1 \"x\"\nend\n"},
   };
   std::vector<std::string> texts;
   for (const Case& c : cases) texts.push_back(c.text);
