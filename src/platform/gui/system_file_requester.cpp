@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/gui/dialog_window.h"
+#include "platform/gui/file_requester.h"
 #include "platform/gui/modal_stack.h"
 #include "platform/os/path.h"
 #include "platform/os/qt_text.h"
@@ -14,7 +15,6 @@ namespace vorlan {
 namespace {
 
 constexpr size_t kFilterTextMax = 250;
-constexpr int32_t kPathOut = 256;
 
 FileDialogAnswerer dialogAnswerer = nullptr;
 void* dialogAnswererUser = nullptr;
@@ -126,7 +126,7 @@ int32_t SystemFileRequester(char* path, int32_t filterId, int32_t* filterIndex,
     const qsizetype at = filters.indexOf(dialog.selectedNameFilter());
     *filterIndex = at >= 0 ? int32_t(at) + 1 : 1;
   }
-  TextFromQString(chosen.front(), path, kPathOut);
+  TextFromQString(chosen.front(), path, kSelectPathSize);
   return 1;
 }
 
