@@ -1,13 +1,12 @@
 // Arbitrary bytes as a sequence's stored form inside an own-format file; the
 // sequence read then goes into a track and is evaluated, its time curve mapped.
-#include <stdlib.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "animation/animation_types.h"
+#include "fuzz_file_support.h"
 #include "platform/math/vector.h"
 #include "platform/os/file_table.h"
 #include "platform/os/type_registry.h"
@@ -29,19 +28,10 @@ class PlainObject : public SceneObject {
   int32_t GetType() override { return 5100; }
 };
 
-std::string FuzzPath() {
-  static std::string path;
-  if (path.empty()) {
-    char pattern[] = "/tmp/vorlan-sequencefuzz-XXXXXX";
-    if (!mkdtemp(pattern)) abort();
-    path = std::string(pattern) + "/input.vlx";
-  }
-  return path;
-}
+void PutId(std::vector<uint8_t>& out, const char* id) { out.insert(out.end(), id, id + 4); }
 
-void PutLong(FILE* out, uint32_t value) {
-  const uint8_t bytes[4] = {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
-  std::fwrite(bytes, 1, 4, out);
+void PutLong(std::vector<uint8_t>& out, uint32_t value) {
+  out.insert(out.end(), {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)});
 }
 
 void Exercise(Sequence* sequence, Track* track, float where) {
@@ -77,15 +67,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)registered;
   if (size < 1) return 0;
   const int32_t level = int32_t(data[0] % 3) - 1;
-  const std::string path = FuzzPath();
-  FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return 0;
-  std::fwrite("RX50", 1, 4, out);
-  PutLong(out, uint32_t(size - 1));
-  std::fwrite("DOK5", 1, 4, out);
-  PutLong(out, 0);
-  std::fwrite(data + 1, 1, size - 1, out);
-  std::fclose(out);
+  const std::string& path = FuzzInputPath("input.vlx");
+  std::vector<uint8_t> fileBytes;
+  PutId(fileBytes, "RX50");
+  PutLong(fileBytes, uint32_t(size - 1));
+  PutId(fileBytes, "DOK5");
+  PutLong(fileBytes, 0);
+  fileBytes.insert(fileBytes.end(), data + 1, data + size);
+  if (!WriteFuzzInput(path, fileBytes.data(), fileBytes.size())) return 0;
 
   Document document;
   document.SetFps(int32_t(data[0]));

@@ -1,13 +1,10 @@
 // Arbitrary bytes as the stored form of a built-in data tag: the first byte picks
 // the tag type, the second its element count and the third the record level; the
 // rest is the stream the tag reads. What was read is written again.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
+#include "fuzz_file_support.h"
 #include "platform/os/file_table.h"
 #include "platform/os/type_registry.h"
 #include "scene/data_stream.h"
@@ -24,18 +21,10 @@ constexpr int32_t kTypes[] = {TAG_POINT,  TAG_TANGENT,   TAG_UV,          TAG_UV
                               TAG_ANCHOR, TAG_PROTECTION, TAG_ACTIVATION,  TAG_POINT_SELECTION,
                               TAG_SURFACE_INDEX, TAG_5640, TAG_SMOOTHING};
 
-std::string FuzzFolder() {
-  static std::string folder;
-  if (folder.empty()) {
-    // Memory-backed when there is one: every run writes and syncs a file.
-    char shm[] = "/dev/shm/vorlan-tagfuzz-XXXXXX";
-    char tmp[] = "/tmp/vorlan-tagfuzz-XXXXXX";
-    const char* made = mkdtemp(shm);
-    if (!made) made = mkdtemp(tmp);
-    if (!made) abort();
-    folder = made;
-  }
-  return folder;
+// What was read is written beside the input, in the same private folder.
+const std::string& OutputPath(const std::string& input) {
+  static const std::string path = input.substr(0, input.rfind('/') + 1) + "output.bin";
+  return path;
 }
 
 }  // namespace
@@ -48,11 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t count = data[1];
   const int32_t level = int32_t(int8_t(data[2]));
 
-  const std::string input = FuzzFolder() + "/input.bin";
-  FILE* out = std::fopen(input.c_str(), "wb");
-  if (!out) return 0;
-  std::fwrite(data + 3, 1, size - 3, out);
-  std::fclose(out);
+  const std::string& input = FuzzInputPath("input.bin");
+  if (!WriteFuzzInput(input, data + 3, size - 3)) return 0;
 
   Tag* tag = AllocTag(type, count);
   if (!tag) return 0;
@@ -63,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FileClose(file);
   }
 
-  const std::string output = FuzzFolder() + "/output.bin";
+  const std::string& output = OutputPath(input);
   FileHandle written = FileOpen(output.c_str(), FILE_WRITE, 0);
   if (written) {
     FileReader stream;
