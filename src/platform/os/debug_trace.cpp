@@ -1,8 +1,9 @@
 #include "platform/os/debug_trace.h"
 
+#include "platform/os/c_locale.h"
+
 #include <atomic>
 #include <cstdarg>
-#include <cstdio>
 #include <mutex>
 
 namespace vorlan {
@@ -25,7 +26,7 @@ void DebugTrace(const char* format, ...) {
   char text[1024];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  CLocaleVsnprintf(text, int32_t(sizeof text), format, args);
   va_end(args);
   std::lock_guard<std::mutex> lock(sinkMutex);
   if (sink) sink(text, sinkUser);
