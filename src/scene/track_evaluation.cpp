@@ -127,11 +127,8 @@ Time& Track::ToLocalTime(Time& out, const Time& time, int32_t fps, Track* track)
     return Time::Sub(result, time, shift);
   };
   fold(passes);
-  // The estimate is off by rounding only: a few steps mend it. Far from zero a
-  // short pass may not move the rounded time at all, so stepping must stay bounded.
-  constexpr int kCorrections = 4;
-  for (int i = 0; i < kCorrections && Time::Greater(result, folding->GetEnd()); ++i) fold(++passes);
-  for (int i = 0; i < kCorrections && passes > 1.0; ++i) {
+  while (Time::Greater(result, folding->GetEnd())) fold(++passes);
+  while (passes > 1.0) {
     Time fewer = result;
     Time::Add(fewer, fewer, pass);
     if (Time::Greater(fewer, folding->GetEnd())) break;
