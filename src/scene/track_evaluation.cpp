@@ -1,5 +1,6 @@
 // The evaluation chain of a track: from a document time to the value of its keys.
 #include <cmath>
+#include <initializer_list>
 
 #include "platform/math/vector.h"
 #include "scene/document.h"
@@ -115,26 +116,35 @@ Time& Track::ToLocalTime(Time& out, const Time& time, int32_t fps, Track* track)
   PassLength(pass, folding, fps);
   pass.Quantize(fps);
   if (pass.Get() <= 0.0f) return out;
-  // Subtract the whole number of passes at once: the fewest that bring the time
-  // to the end or before it.
-  const double over = double(out.Get()) - double(folding->GetEnd().Get());
-  double passes = std::ceil(over / double(pass.Get()));
-  if (!(passes >= 1.0)) passes = 1.0;
-  Time result, count, shift;
-  auto fold = [&](double n) {
-    count.Set(n, 1);
-    Time::Mul(shift, pass, count);
-    return Time::Sub(result, time, shift);
-  };
-  fold(passes);
-  while (Time::Greater(result, folding->GetEnd())) fold(++passes);
-  while (passes > 1.0) {
-    Time fewer = result;
-    Time::Add(fewer, fewer, pass);
-    if (Time::Greater(fewer, folding->GetEnd())) break;
-    --passes;
-    result = fewer;
+  // Subtract the whole number of passes at once, the fewest that bring the time to
+  // the end or before it, counted exactly in integers: time = a/b, end = e/f,
+  // pass = c/d. A float estimate of the count can be off by millions of passes.
+  const double a = time.GetNumerator(), b = time.GetDenominator();
+  const double e = folding->GetEnd().GetNumerator(), f = folding->GetEnd().GetDenominator();
+  const double c = pass.GetNumerator(), d = pass.GetDenominator();
+  constexpr double kExactLimit = 0x1p40;  // keeps every product below 2^127
+  for (double v : {a, b, e, f, c, d}) {
+    if (!(std::fabs(v) < kExactLimit)) return out;
   }
+  __extension__ typedef __int128 Wide;
+  const Wide over = (Wide(a) * Wide(f) - Wide(e) * Wide(b)) * Wide(d);  // (time - end) b f d
+  const Wide perPass = Wide(b) * Wide(f) * Wide(c);                      // pass b f d
+  Wide passes = (over + perPass - 1) / perPass;
+  if (passes < 1) passes = 1;
+  Wide numerator = Wide(a) * Wide(d) - passes * Wide(c) * Wide(b);
+  Wide denominator = Wide(b) * Wide(d);
+  Wide x = numerator < 0 ? -numerator : numerator, y = denominator;
+  while (y != 0) {
+    const Wide r = x % y;
+    x = y;
+    y = r;
+  }
+  if (x > 1) {
+    numerator /= x;
+    denominator /= x;
+  }
+  Time result;
+  result.Set(double(numerator), double(denominator));
   out = result;
   return out;
 }

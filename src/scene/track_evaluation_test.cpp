@@ -52,6 +52,10 @@ TEST_F(TrackEvaluationTest, HugeTimesAndLoopCountsFoldInOneStep) {
     Track::ToLocalTime(local, Frames(n * 10 + 3), 25, visibility);
     EXPECT_TRUE(Time::Equal(local, Frames(3))) << n;
   }
+  // Far beyond what a float counts exactly: 2^33 frames is 2 past a whole pass.
+  Time far;
+  Track::ToLocalTime(far, Frames(8589934592.0), 25, visibility);
+  EXPECT_TRUE(Time::Equal(far, Frames(2)));
   // A pass of no length (a frame rate that is not positive) folds nothing.
   Time local;
   Track::ToLocalTime(local, Frames(50), 0, visibility);
