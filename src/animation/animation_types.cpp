@@ -16,18 +16,19 @@ constexpr int32_t kTrackMemoryTag = 925000;
 constexpr int32_t kSequenceMemoryTag = 925100;
 constexpr int32_t kKeyMemoryTag = 925200;
 
-template <class Element, int32_t Tag>
-Element* Allocate() {
+// The factories call allocators as functions answering the base type.
+template <class Base, class Element, int32_t Tag>
+Base* Allocate() {
   return new (Tag) Element();
 }
 
 template <class T, class S, class K, int32_t TrackType>
 int RegisterFamily() {
   constexpr int32_t n = TrackType - 5200;
-  int ok = TypeRegistry::Register(TrackType, TYPE_TRACK, 0, reinterpret_cast<void*>(&Allocate<T, kTrackMemoryTag + n>));
+  int ok = TypeRegistry::Register(TrackType, TYPE_TRACK, 0, reinterpret_cast<void*>(&Allocate<Track, T, kTrackMemoryTag + n>));
   ok &= TypeRegistry::Register(TrackType + 100, TYPE_SEQUENCE, 0,
-                               reinterpret_cast<void*>(&Allocate<S, kSequenceMemoryTag + n>));
-  ok &= TypeRegistry::Register(TrackType + 200, TYPE_KEY, 0, reinterpret_cast<void*>(&Allocate<K, kKeyMemoryTag + n>));
+                               reinterpret_cast<void*>(&Allocate<Sequence, S, kSequenceMemoryTag + n>));
+  ok &= TypeRegistry::Register(TrackType + 200, TYPE_KEY, 0, reinterpret_cast<void*>(&Allocate<Key, K, kKeyMemoryTag + n>));
   return ok;
 }
 
