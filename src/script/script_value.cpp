@@ -266,8 +266,10 @@ int32_t ScriptValue::GetLength() const {
 char* ScriptValue::GetString() const {
   if (type != SV_STRING || w1 == 0) return nullptr;
   auto* string = static_cast<ScriptStringBlock*>(Block());
-  string->text[string->length] = 0;
-  return string->text;
+  // The text runs on past the block's declared array: address it as memory.
+  char* text = string->text;
+  *(text + string->length) = 0;
+  return text;
 }
 
 uint8_t* ScriptValue::GetBytes() const {

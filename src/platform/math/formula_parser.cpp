@@ -386,7 +386,8 @@ int32_t FormulaParser::EvaluateLevel(int32_t depth) {
           Fail(FORMULA_SYNTAX);
           return kError;
         }
-        int32_t function = static_cast<int32_t>(value_);
+        // Only a function token carries its number in the value; "(" leaves whatever was there.
+        const int32_t function = token == T_FUNCTION ? static_cast<int32_t>(value_) : 0;
         int32_t inner = EvaluateLevel(depth + 1);
         if (inner == kError) return kError;
         float v = token == T_FUNCTION ? ApplyFunction(function, value_) : value_;
