@@ -11,6 +11,11 @@
 namespace vorlan {
 
 namespace {
+__extension__ typedef __int128 Wide;
+}  // namespace
+
+
+namespace {
 
 int32_t Clamp255(int32_t c) { return c < 0 ? 0 : c > 255 ? 255 : c; }
 
@@ -137,9 +142,10 @@ void PixelSpan::BresenhamLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (first > last) return;
   // Minor offset of step i: (2 i minor + major) / (2 major), rounded half up.
   const int64_t twoMajor = 2 * std::max<int64_t>(major, 1);
-  int64_t numerator = 2 * first * minor + major;
-  int64_t offset = numerator / twoMajor;
-  int64_t rest = numerator % twoMajor;
+  // Far-off end points make the first product exceed 64 bits.
+  const Wide numerator = Wide(2) * first * minor + major;
+  int64_t offset = int64_t(numerator / twoMajor);
+  int64_t rest = int64_t(numerator % twoMajor);
   for (int64_t i = first; i <= last; ++i) {
     const int64_t a = a1 + sa * i, b = b1 + sb * offset;
     if (b >= 0 && b <= bLimit) {
@@ -196,11 +202,14 @@ void PixelSpan::WalkTriangle(const SpanPoint points[3], const SpanColor colors[3
   if (shading == Shading::kTextured) {
     const int64_t ax = v[1].v[0] - v[0].v[0], ay = int64_t(v[1].y) - v[0].y;
     const int64_t bx = v[2].v[0] - v[0].v[0], by = int64_t(v[2].y) - v[0].y;
-    const int64_t area2 = ax * by - bx * ay;
+    // Corner values and coordinates span up to 40 bits, so the products need more than 64.
+    const Wide area2 = Wide(ax) * by - Wide(bx) * ay;
     if (area2 == 0) return;
     for (int k = 1; k < kValues; ++k) {
       const int64_t da = v[1].v[k] - v[0].v[k], db = v[2].v[k] - v[0].v[k];
-      gradient[k] = (da * by - db * ay) * 256 / area2;
+      const Wide g = (Wide(da) * by - Wide(db) * ay) * 256 / area2;
+      constexpr Wide kLimit = Wide(1) << 62;
+      gradient[k] = int64_t(g > kLimit ? kLimit : g < -kLimit ? -kLimit : g);
     }
   }
 
