@@ -6,6 +6,8 @@
 #include "animation/animation_types.h"
 #include "materials/standard_material.h"
 #include "objects/camera_object.h"
+#include "objects/enviroment_object.h"
+#include "objects/light_object.h"
 #include "platform/gui/dialog_window.h"
 #include "platform/os/event_list.h"
 #include "platform/os/main_loop.h"
@@ -64,6 +66,8 @@ void AppMain(const char* startFile) {
   RegisterAnimationTypes();
   RegisterDocumentTagTypes();
   RegisterCameraType();
+  RegisterLightType();
+  RegisterEnviromentType();
   RegisterStandardMaterialType();
   LoadTimeUnitNames();
   InitEventList();
