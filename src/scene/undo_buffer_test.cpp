@@ -408,8 +408,10 @@ TEST_F(UndoBufferTest, TagKeyAndSequenceStepsFindTheirContainers) {
   undo->Undo();
   EXPECT_EQ(document.GetFirstObject(), nullptr);
   EXPECT_EQ(FindTagByStamp(&document, tagStamp), nullptr);
+  // Redoing the deletion finds no tag, so nothing can be undone again.
   undo->Redo();
-  EXPECT_EQ(undo->CanUndo(), 1);
+  EXPECT_EQ(undo->CanUndo(), 0);
+  EXPECT_EQ(undo->CanRedo(), 0);
 }
 
 }  // namespace
