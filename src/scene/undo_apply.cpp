@@ -102,10 +102,12 @@ void CopyBaseData(const SceneObject* stored, SceneObject* live, int32_t withSibl
 }
 
 void ApplyObjectData(Document* document, UndoEntry& entry) {
-  SceneObject* live = FindObjectByStamp(document, entry.element);
+  SceneObject* live = static_cast<SceneObject*>(FindUndoElement(document, entry));
   if (!live) return;
   // The stored tree of kind 3 has no children, so those keep their data.
   CopyBaseData(CopyOf<SceneObject>(entry), live, 0);
+  // The editor's camera has no place in the tree.
+  if (live == document->GetDefaultCamera()) return;
   live->Unlink();
   InsertAtRecordedPlace(document, live, entry);
 }

@@ -359,6 +359,19 @@ TEST_F(UndoBufferTest, ViewStepRestoresZoomOffsetAndCamera) {
   undo->Redo();
   EXPECT_EQ(document.GetViewState()->GetZoom(), 3.0f);
   EXPECT_EQ(GetCameraFocalLength(camera), 80.0f);
+
+  // Moves of the editor's camera, outside the tree, are undone in place.
+  ASSERT_EQ(undo->AddUndo(UNDO_OBJECT_DATA, camera), 1);
+  camera->SetPosition(9.0f, 9.0f, 9.0f);
+  undo->Undo();
+  EXPECT_EQ(camera->GetPosition().x, 0.0f);
+  EXPECT_EQ(document.GetDefaultCamera(), camera);
+  EXPECT_EQ(document.GetFirstObject(), nullptr);
+  ASSERT_EQ(undo->AddUndo(UNDO_OBJECT_FULL_R, camera), 1);
+  SetCameraFocalLength(camera, 20.0f);
+  undo->Undo();
+  EXPECT_EQ(GetCameraFocalLength(camera), 80.0f);
+  EXPECT_EQ(document.GetFirstObject(), nullptr);
 }
 
 TEST_F(UndoBufferTest, ActivatingATagIsUndoneToTheFormerActiveObject) {
