@@ -215,11 +215,12 @@ TEST_F(UndoBufferTest, ObjectKindsPutTheRecordedStateBack) {
   SceneObject* other = Add("Other");
 
   // Kind 2: the copy takes the live object's place and its current children.
+  const Stamp parentStamp = parent->GetStamp();
   ASSERT_EQ(undo->AddUndo(UNDO_OBJECT_FULL, parent), 1);
   parent->SetName("Renamed");
   SceneObject* late = Add("Late", parent);
   undo->Undo();
-  SceneObject* back = FindObjectByStamp(&document, parent->GetStamp());
+  SceneObject* back = FindObjectByStamp(&document, parentStamp);
   ASSERT_NE(back, nullptr);
   EXPECT_STREQ(back->GetName(), "Parent");
   EXPECT_EQ(Names(back->GetDown()), (std::vector<std::string>{"Late", "A", "B"}));
@@ -255,6 +256,7 @@ TEST_F(UndoBufferTest, MaterialUndoRepointsTextureLinksByStamp) {
   ASSERT_EQ(x->SetTextureMaterial(wood), 1);
   ASSERT_EQ(y->SetTextureMaterial(wood), 1);
   const Stamp woodStamp = wood->GetStamp();
+  const Material* const replaced = wood;
 
   // The tag's copy outlives the material it links to.
   ASSERT_EQ(undo->AddUndo(UNDO_TAG_DATA, x->GetTag(TAG_TEXTURE)), 1);
@@ -263,7 +265,7 @@ TEST_F(UndoBufferTest, MaterialUndoRepointsTextureLinksByStamp) {
   undo->Undo();
   auto* restored = static_cast<TestMaterial*>(FindMaterialByStamp(&document, woodStamp));
   ASSERT_NE(restored, nullptr);
-  EXPECT_NE(static_cast<Material*>(restored), static_cast<Material*>(wood));
+  EXPECT_NE(static_cast<const Material*>(restored), replaced);
   EXPECT_EQ(restored->content, 1);
   EXPECT_EQ(document.GetFirstMaterial(), restored);
   EXPECT_EQ(restored->GetNext(), nullptr);
