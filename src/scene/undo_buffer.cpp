@@ -78,13 +78,22 @@ void UndoBuffer::Step(UndoEntry* list, int32_t& top, int32_t toRedo) {
   if (top < 0) return;
   UndoEntry& entry = list[top];
   const uint64_t serial = toRedo ? entry.serialBefore : entry.serialAfter;
+  // A change made since without an entry stays: the document then moves on to a
+  // new state instead of back to a recorded one.
+  const uint64_t expected = toRedo ? entry.serialAfter : entry.serialBefore;
+  const bool inStep = document_ && document_->GetChangeSerial() == expected;
   if (entry.kind) {
     RecordCounterpart(entry, toRedo);
     ApplyUndoEntry(document_, entry);
   }
   FreeUndoEntry(entry);
   --top;
-  if (document_) document_->SetChangeSerial(serial);
+  if (!document_) return;
+  if (inStep) {
+    document_->SetChangeSerial(serial);
+  } else {
+    document_->SetChanged();
+  }
 }
 
 int32_t UndoBuffer::Undo() {

@@ -336,6 +336,17 @@ TEST_F(UndoBufferTest, ChangedMarkKeepsTheSavePoint) {
   EXPECT_EQ(fresh.IsChanged(), 0);
   fresh.GetUndoBuffer()->Redo();
   EXPECT_EQ(fresh.IsChanged(), 1);
+
+  // A change marked without an entry is not undone, so undoing cannot reach the
+  // saved state any more.
+  fresh.GetUndoBuffer()->Undo();
+  ASSERT_EQ(fresh.IsChanged(), 0);
+  ASSERT_EQ(fresh.GetUndoBuffer()->AddUndo(UNDO_OBJECT_DATA, cone), 1);
+  fresh.SetChanged();
+  fresh.GetUndoBuffer()->Undo();
+  EXPECT_EQ(fresh.IsChanged(), 1);
+  fresh.GetUndoBuffer()->Redo();
+  EXPECT_EQ(fresh.IsChanged(), 1);
 }
 
 TEST_F(UndoBufferTest, ViewStepRestoresZoomOffsetAndCamera) {
