@@ -57,6 +57,7 @@ function(vorlan_subsystem)
     endif()
     gtest_discover_tests(${exe}
       DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST ${offscreen_filter}
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen\\;QT_QPA_OFFSCREEN_NO_GLX=1" TIMEOUT 300)
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                 ENVIRONMENT_MODIFICATION "QT_QPA_OFFSCREEN_NO_GLX=set:1" TIMEOUT 300)
   endif()
 endfunction()

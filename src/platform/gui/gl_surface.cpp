@@ -147,6 +147,9 @@ void GlSurface::BeginFrame() {
     gl->glDisable(GL_DEPTH_TEST);
     gl->glShadeModel(GL_FLAT);
   }
+  // The child window may still have had no size when the context first met it.
+  const qreal ratio = s.glWindow->devicePixelRatio();
+  gl->glViewport(0, 0, int(width * ratio), int(height * ratio));
   gl->glMatrixMode(GL_PROJECTION);
   gl->glLoadIdentity();
   gl->glOrtho(0, width - 1, height - 1, 0, kNearPlane, kFarPlane);
