@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "cartridge_tester/krt_window_rig.h"
 #include "cartridge_tester/main_window.h"
 #include "cartridge_tester/simulated_drive.h"
 #include "cartridge_tester/simulated_volumes.h"
@@ -53,13 +54,14 @@ TEST(KrtTesterApp, ButtonRunsATestThroughTheWiredProgram) {
   b.transport = std::move(sim);
   TesterApp app(std::move(b));
   app.StartScsi();
-  MainWindow window(app.State());
+  WindowRig rig(app.State());
+  MainWindow& window = *rig.window;
   app.AttachView(window);
   window.SetStartStopAction([&app] { app.Monitor()->StartStop(); });
   app.Tick();
   ASSERT_EQ(app.State().driveState, 2);
   window.Button()->click();
-  EXPECT_TRUE(window.ResultsName()->text().contains("perfectresult"));
+  EXPECT_STREQ(window.ResultsPane().name, "perfectresult");
   EXPECT_EQ(raw->Drive(0, 2)->cartridge->Hash(), before);
   EXPECT_GT(raw->Commands(0x2A).size(), 0u);
 }
