@@ -72,7 +72,7 @@ TEST(KrtPanelValues, FieldsOfAFreshAndARunningTest) {
   s.test.showCodes = -1;
   EXPECT_EQ(ComposeFields(s).error, "0x123456");
   s.test.lastError = 0x110003;
-  EXPECT_EQ(ComposeFields(s).error, "Unrecovered Read Error");
+  EXPECT_EQ(ComposeFields(s).error, "Unreadable");
 }
 
 TEST(KrtPanelValues, EstimateIsZeroUntilProgressPassesElapsed) {

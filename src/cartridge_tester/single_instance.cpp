@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -13,8 +15,12 @@ constexpr char kShowRequest[] = "show";
 
 }  // namespace
 
-SingleInstance::SingleInstance(const std::string& title)
-    : name_(title + "-" + std::to_string(getuid())) {}
+// The user's runtime folder keeps other users from taking the name first.
+SingleInstance::SingleInstance(const std::string& title) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  name_ = runtime && *runtime ? std::string(runtime) + "/" + title
+                              : title + "-" + std::to_string(getuid());
+}
 
 SingleInstance::~SingleInstance() = default;
 

@@ -7,10 +7,10 @@ namespace krt {
 const char kWindowTitle[] = "Cartridge Tester";
 const char kHeadline[] = "Cartridge Tester";
 const char kClosingHeadline[] = "Thank you for testing.";
-const char kTitleLine[] = "Tests Zip and Jaz cartridges.";
-const char kTitleLinkCaption[] = " More about your drive";
-const char kNoticeLines[2][64] = {"The test keeps the data on your cartridge.",
-                                  "Close other programs that use the drive."};
+const char kTitleLine[] = "Zip and Jaz cartridge test.";
+const char kTitleLinkCaption[] = " Drive maker";
+const char kNoticeLines[2][64] = {"Your files stay as they were.",
+                                  "Close programs using the drive."};
 const char kTabTexts[2][16] = {"Test", "Results"};
 const char kParallelCaptions[2][2][32] = {{"Full Driver Set", "Basic Files"},
                                           {"Full Driver Set (NT)", "Basic Files (NT)"}};
@@ -19,8 +19,8 @@ const char kLinkFailedText[] = "The address could not be opened.";
 
 const PanelLabel kActiveLabels[] = {
     {12, 40, "Progress"},  {12, 78, "Spare Sectors Used"},
-    {12, 155, "Position"}, {12, 172, "Last Error"},
-    {12, 189, "Elapsed"},  {12, 206, "Remaining"},
+    {12, 155, "Sector"}, {12, 172, "Error"},
+    {12, 189, "Time"},  {12, 206, "Left"},
     {290, 155, "Soft"},    {290, 172, "Firm"},
     {290, 189, "Hard"},    {290, 206, "Total"},
     {0, 0, nullptr},
@@ -51,22 +51,22 @@ std::string ErrorCodeText(uint32_t code, bool showCodes) {
   };
   static const Known kKnown[] = {
       {0x000000, "None"},
-      {0x000004, "Failed Without Sense"},
-      {0x170101, "Read Needed Retries"},
-      {0x0C8001, "Write Needed Retries"},
-      {0x180101, "Needed Early Recovery"},
-      {0x110003, "Unrecovered Read Error"},
-      {0x0C0003, "Write Error"},
-      {0x150004, "Positioning Error"},
-      {0x1D000E, "Verify Miscompare"},
-      {0x320003, "No Spare Sector Left"},
-      {0x328F03, "No Spare Sector Left"},
+      {0x000004, "No Sense Data"},
+      {0x170101, "Read Retried"},
+      {0x0C8001, "Write Retried"},
+      {0x180101, "Early Recovery"},
+      {0x110003, "Unreadable"},
+      {0x0C0003, "Write Failed"},
+      {0x150004, "Seek Failed"},
+      {0x1D000E, "Verify Mismatch"},
+      {0x320003, "No Spare Left"},
+      {0x328F03, "No Spare Left"},
       {0x3A0002, "No Cartridge"},
       {0x280006, "Cartridge Changed"},
-      {0x270007, "Write Protected"},
-      {0x040202, "Drive Not Spinning"},
-      {0xFFFF00, "Drive Did Not Answer"},
-      {0xFFFFE6, "Transfer Too Large"},
+      {0x270007, "Write-Protected"},
+      {0x040202, "Not Spinning"},
+      {0xFFFF00, "No Answer"},
+      {0xFFFFE6, "Transfer Too Big"},
       {0xFFFFFFFF, "Unknown Error"},
   };
   const Known* k = kKnown;

@@ -17,10 +17,10 @@ constexpr uint32_t F(int selector, uint32_t id) {
 // Created in this order; positions in the main window's client area, or the
 // panel's for controls on it.
 const ControlDescriptor kControls[kControlCount] = {
-    {C::Button, "< &Back", 206, 300, 60, 24, false, F(2, kIdBack)},
-    {C::Button, "&Next >", 268, 300, 60, 24, false, F(2, kIdNext)},
+    {C::Button, "< &Back", 222, 300, 56, 24, false, F(2, kIdBack)},
+    {C::Button, "&Next >", 280, 300, 56, 24, false, F(2, kIdNext)},
     {C::Button, "E&xit", 402, 300, 52, 24, false, F(2, kIdExit)},
-    {C::Button, "&Copy", 340, 300, 56, 24, false, F(2, kIdCopy)},
+    {C::Button, "&Copy", 346, 300, 52, 24, false, F(2, kIdCopy)},
 
     {C::Static, "How the Test Works", 15, 12, 430, 30, false, F(4, 0x100)},
     {C::Frame, "", 14, 50, 440, 232, false, F(1, 0x102)},
@@ -44,12 +44,12 @@ const ControlDescriptor kControls[kControlCount] = {
      "insert a cartridge; cartridges in the other drives are ejected while it runs.",
      24, 60, 420, 80, false, F(2, 0x401)},
 
-    {C::Static, "Cartridge Test", 15, 12, 300, 30, false, F(4, 0xFE03)},
+    {C::Static, "Cartridge Test", 15, 6, 300, 34, false, F(4, 0xFE03)},
     {C::Button, "", 340, 10, 107, 21, false, F(3, kIdStartStop)},
-    {C::TabControl, "", 14, 40, 440, 246, false, F(2, kIdTabs)},
-    {C::Panel, "", 20, 64, 428, 218, false, F(2, kIdPanel)},
+    {C::TabControl, "", 14, 42, 440, 22, false, F(2, kIdTabs)},
+    {C::Panel, "", 20, 66, 428, 221, false, F(2, kIdPanel)},
     {C::CheckBox, "", 231, 161, 16, 16, true, F(0, kIdSound)},
-    {C::RichEdit, "", 20, 64, 428, 218, false, F(2, kIdResults)},
+    {C::RichEdit, "", 20, 66, 428, 221, false, F(2, kIdResults)},
 
     {C::Static, "If Your Drive Fails", 15, 12, 430, 30, false, F(4, 0x700)},
     {C::Frame, "", 14, 50, 440, 196, false, F(1, 0x704)},
@@ -57,7 +57,7 @@ const ControlDescriptor kControls[kControlCount] = {
     {C::Button, "First Audio File", 80, 254, 140, 24, false, F(2, kIdAudio1)},
     {C::Button, "Second Audio File", 246, 254, 140, 24, false, F(2, kIdAudio2)},
 
-    {C::Static, "", 12, 80, 380, 24, false, F(2, 0x800)},
+    {C::Static, "You can close the tester now.", 12, 80, 380, 24, false, F(2, 0x800)},
     {C::Static,
      "Keep the results page in mind when you decide what to do with a cartridge that "
      "showed errors.",
