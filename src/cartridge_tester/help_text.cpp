@@ -23,6 +23,7 @@ void MarkSectionNames(char* text, size_t length) {
 bool ComposeHelpPage(const HelpText& text, const char* name, std::string& out) {
   const char* t = text.data;
   const size_t n = text.size;
+  if (!t || n == 0) return false;
   const char* first = static_cast<const char*>(std::memchr(t, '[', n));
   if (!first) return false;
   const size_t header = static_cast<size_t>(first - t);

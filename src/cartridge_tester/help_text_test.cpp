@@ -53,6 +53,8 @@ TEST(KrtHelpText, DamagedTextsComposeNothingAndStayInside) {
     // Only a whole marker names a section.
     EXPECT_EQ(found, std::strcmp(t, "[one]") == 0) << t;
   }
+  std::string page;
+  EXPECT_FALSE(ComposeHelpPage(HelpText{}, "one", page));
 }
 
 TEST(KrtHelpText, ShippedTextHoldsEverySectionThePagesShow) {

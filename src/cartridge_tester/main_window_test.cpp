@@ -158,6 +158,37 @@ TEST(KrtMainWindow, HelpPagesFollowTheFlags) {
   }
 }
 
+TEST(KrtMainWindow, WizardWorksWithoutLayerOrDrives) {
+  struct Case {
+    bool present;
+    const char* page3;
+  } cases[] = {{false, "noaspi"}, {true, "trouble"}};
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.sim.present = c.present;
+    rig.sim.AddAdapter();
+    rig.Start();
+    WindowRig windowRig(rig.state);
+    MainWindow& w = *windowRig.window;
+    w.SetPollAction([&] {
+      if (rig.state.driveTable.count) rig.monitor.PollDrives();
+    });
+    std::vector<int> pages{0};
+    for (int i = 0; i < 5; ++i) {
+      w.Command(kIdNext);
+      w.AnimationTimer();
+      pages.push_back(w.Page());
+    }
+    EXPECT_EQ(pages, (std::vector<int>{0, 1, 3, 5, 7, 8})) << c.page3;
+    EXPECT_STREQ(w.PaneOfPage(3).name, c.page3);
+    EXPECT_FALSE(w.Button()->isEnabled());
+    w.Command(kIdStartStop);
+    w.Command(kIdCopy);
+    EXPECT_EQ(rig.state.test.testState, 0);
+    EXPECT_TRUE(rig.sim.log.empty());
+  }
+}
+
 TEST(KrtMainWindow, AcceleratorsGoFirstEvenInsideAHelpPane) {
   TesterState state;
   state.driveTable.count = 1;
