@@ -74,6 +74,7 @@ class MainWindow : public TesterView {
   // The help pane of a page, null on pages without one.
   QTextBrowser* RichEditOfPage(int page) const;
   HelpPane& ResultsPane() { return panes_[kResults]; }
+  // The pane of a help page (1, 2, 3, 7); the results pane otherwise.
   HelpPane& PaneOfPage(int page);
 
   void SetButtonCaption(ButtonCaption caption) override;
