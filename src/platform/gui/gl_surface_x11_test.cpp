@@ -185,6 +185,22 @@ TEST_F(GlSurfaceX11Test, FramesComeFromAnotherThreadToo) {
   surface->EndFrame();
 }
 
+TEST_F(GlSurfaceX11Test, AWindowOpenedInOpenGLModeAttachesItsSurface) {
+  area.Close();
+  Settle();
+  ASSERT_EQ(area.SetOpenGL(1, 0), 1);
+  EXPECT_FALSE(area.Surface()->IsAttached());  // nothing to attach to yet
+  ASSERT_NE(area.Open(), nullptr);
+  GlSurface* surface = area.Surface();
+  ASSERT_TRUE(surface->IsAttached());
+  EXPECT_EQ(surface->width, area.Width());
+  EXPECT_EQ(surface->height, area.Height());
+  surface->Clear(0, 255, 0);
+  surface->BeginFrame();
+  EXPECT_EQ(Pixel(surface, 1, 1), (Rgb{0, 255, 0}));
+  surface->EndFrame();
+}
+
 TEST_F(GlSurfaceX11Test, DetachedSurfacesAndPictureOperationsDoNothing) {
   GlSurface loose;
   loose.BeginFrame();
