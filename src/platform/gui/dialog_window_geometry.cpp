@@ -15,7 +15,8 @@ enum : int32_t { kVertical = 0, kHorizontal = 1 };
 // An empty range hides the bar (made only once a range is not empty), as the
 // window's own bars did.
 void SetBarRange(DialogWindow* window, bool vertical, bool shown, const ScrollRange& range) {
-  QScrollBar* bar = shown ? GetWindowScrollBar(window, vertical) : FindWindowScrollBar(window, vertical);
+  QScrollBar* bar =
+      shown ? GetWindowScrollBar(window, vertical) : FindWindowScrollBar(window, vertical);
   if (!bar) return;
   bar->setRange(range.min, range.max);
   ShowWindowScrollBar(window, vertical, shown);

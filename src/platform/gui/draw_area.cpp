@@ -117,7 +117,8 @@ int32_t DrawArea::Resized() {
   HandlerWindow::Resized();
   if (openGl_) {
     if (!static_cast<GlSurface*>(front_)->Attach(this)) return 1;
-  } else if (!SizePictures(std::max(Width(), kMinPictureSize), std::max(Height(), kMinPictureSize))) {
+  } else if (!SizePictures(std::max(Width(), kMinPictureSize),
+                           std::max(Height(), kMinPictureSize))) {
     Close();
     return 0;
   }

@@ -228,7 +228,9 @@ void GlSurface::PolygonFlat(const Vector* points, const Vector& color, int32_t c
   if (!gl || !points) return;
   gl->glColor3f(color.x, color.y, color.z);
   for (int32_t i = 1; i + 1 < count; ++i) {
-    for (const Vector* p : {&points[0], &points[i], &points[i + 1]}) gl->glVertex3f(p->x, p->y, p->z);
+    for (const Vector* p : {&points[0], &points[i], &points[i + 1]}) {
+      gl->glVertex3f(p->x, p->y, p->z);
+    }
   }
 }
 

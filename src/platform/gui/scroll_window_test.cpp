@@ -154,7 +154,8 @@ TEST_F(ScrollWindowTest, PagesAreWholeLineStepsOrTheWindowSize) {
     int32_t step, extent, page;
   };
   // Steps of 0 or wider than the window page by the window's size.
-  const Case cases[] = {{16, 100, 96}, {30, 100, 90}, {150, 100, 100}, {0, 100, 100}, {-8, 100, 100}};
+  const Case cases[] = {
+      {16, 100, 96}, {30, 100, 90}, {150, 100, 100}, {0, 100, 100}, {-8, 100, 100}};
   for (const Case& c : cases) {
     window.stepX = window.stepY = c.step;
     window.contentWidth = window.contentHeight = 5000;
