@@ -120,7 +120,9 @@ TEST_F(KinematicsTest, DampingAnchorsAndNearTargetsStopTheirJoints) {
     document.FreeContents();
     Build(Vector(0.0f, 100.0f, 0.0f));
     if (c.dampLower) Joint(lower)->damping = 1.0f;
-    if (c.anchorUpper) ASSERT_NE(upper->MakeTag(TAG_ANCHOR, 0, nullptr), nullptr);
+    if (c.anchorUpper) {
+      ASSERT_NE(upper->MakeTag(TAG_ANCHOR, 0, nullptr), nullptr);
+    }
     SolveInverseKinematics(end, c.dx, 0.0f, 0.0f);
     // Links keep their orientation in the world unless their joint turned them.
     EXPECT_EQ(TurnedInWorld(lower), c.lowerTurns) << c.what;

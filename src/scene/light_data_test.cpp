@@ -70,7 +70,9 @@ TEST(LightDataTest, LevelsDecideWhatIsReadAndOldDustIsInverted) {
     EXPECT_EQ(d.volumetric, c.volumetric) << c.level;
     EXPECT_EQ(d.beams[4].breaks, 7);
     EXPECT_EQ(d.glows[4].r, 3.0f);
-    if (c.level == 3) EXPECT_EQ(Written(d), bytes);
+    if (c.level == 3) {
+      EXPECT_EQ(Written(d), bytes);
+    }
   }
 
   LightData untouched;
