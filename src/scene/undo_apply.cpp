@@ -219,7 +219,7 @@ void ApplyUndoEntry(Document* document, UndoEntry& entry) {
     case UNDO_MATERIAL_NEW:
       ApplyInsertion(document, entry);
       break;
-    case UNDO_VIEW:
+    case kUndoView:
       static_cast<const ViewUndoData*>(entry.copy)->Restore(document);
       break;
     case UNDO_OBJECT_ACTIVE:

@@ -51,7 +51,7 @@ int32_t UndoBuffer::AddEntry(int32_t kind, NodeHeader* element, int32_t toRedo, 
 
 void UndoBuffer::RecordCounterpart(const UndoEntry& entry, int32_t toRedo) {
   NodeHeader* live = FindUndoElement(document_, entry);
-  NodeHeader* copy = entry.kind == UNDO_VIEW ? nullptr : static_cast<NodeHeader*>(entry.copy);
+  NodeHeader* copy = entry.kind == kUndoView ? nullptr : static_cast<NodeHeader*>(entry.copy);
   int32_t kind = entry.kind;
   NodeHeader* element = live;
   if (kind <= UNDO_OBJECT_DATA_R) {
@@ -62,7 +62,7 @@ void UndoBuffer::RecordCounterpart(const UndoEntry& entry, int32_t toRedo) {
     // The copy is about to return with the same stamp.
     kind -= UNDO_OBJECT_KILL - UNDO_OBJECT_NEW;
     element = copy;
-  } else if (kind == UNDO_VIEW) {
+  } else if (kind == kUndoView) {
     element = document_;
   } else if (kind == UNDO_OBJECT_ACTIVE) {
     element = document_ ? document_->GetActiveObject() : nullptr;

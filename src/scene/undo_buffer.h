@@ -15,7 +15,7 @@ namespace vorlan {
 class Document;
 class NodeHeader;
 
-// The kinds of entries, as scripts know them (kind 16, a view step, has no name).
+// The kinds of entries, as scripts know them.
 enum : int32_t {
   UNDO_OBJECT_FULL_R = 1,   // object with its children
   UNDO_OBJECT_FULL = 2,     // object without its children
@@ -32,7 +32,6 @@ enum : int32_t {
   UNDO_SEQUENCE_NEW = 13,
   UNDO_TRACK_NEW = 14,
   UNDO_MATERIAL_NEW = 15,
-  UNDO_VIEW = 16,
   UNDO_OBJECT_KILL = 17,
   UNDO_TAG_KILL = 18,
   UNDO_KEY_KILL = 19,
@@ -41,6 +40,9 @@ enum : int32_t {
   UNDO_MATERIAL_KILL = 22,
   UNDO_OBJECT_ACTIVE = 23,
 };
+
+// A view step (zoom, pan and camera); scripts have no name for it.
+inline constexpr int32_t kUndoView = 16;
 
 struct UndoEntry {
   int32_t kind = 0;  // 0: empty

@@ -353,8 +353,8 @@ TEST_F(UndoBufferTest, ViewStepRestoresZoomOffsetAndCamera) {
   ASSERT_EQ(document.CreateDefaultCamera(), 1);
   SceneObject* camera = document.GetActiveCamera();
   const Vector position = camera->GetPosition();
-  ASSERT_EQ(undo->AddUndo(UNDO_VIEW, &document), 1);
-  EXPECT_EQ(undo->GetLastEntry()->kind, UNDO_VIEW);
+  ASSERT_EQ(undo->AddUndo(kUndoView, &document), 1);
+  EXPECT_EQ(undo->GetLastEntry()->kind, kUndoView);
   document.GetViewState()->SetZoom(3.0f);
   document.GetViewState()->SetViewOffset(1.0f, 2.0f, 3.0f);
   camera->SetPosition(0.0f, 0.0f, 0.0f);

@@ -134,7 +134,7 @@ void* CaptureCopy(Document* document, int32_t kind, NodeHeader* element, UndoEnt
     case UNDO_TRACK_DATA:
     case UNDO_TRACK_KILL:
       return CaptureTrack(static_cast<Track*>(element), entry);
-    case UNDO_VIEW:
+    case kUndoView:
       return CaptureView(document);
   }
   return nullptr;
@@ -146,7 +146,7 @@ int32_t CaptureUndoEntry(Document* document, int32_t kind, NodeHeader* element, 
   entry = UndoEntry{};
   if (!element || kind < UNDO_OBJECT_FULL_R || kind > UNDO_OBJECT_ACTIVE) return 0;
   entry.kind = kind;
-  if (kind != UNDO_VIEW) entry.element = element->GetStamp();
+  if (kind != kUndoView) entry.element = element->GetStamp();
   if ((kind >= UNDO_OBJECT_NEW && kind <= UNDO_MATERIAL_NEW) || kind == UNDO_OBJECT_ACTIVE) {
     if (kind == UNDO_OBJECT_NEW) entry.active = ActiveStamp(document);
     return 1;
@@ -163,7 +163,7 @@ int32_t CaptureUndoEntry(Document* document, int32_t kind, NodeHeader* element, 
 void FreeUndoEntry(UndoEntry& entry) {
   if (entry.copy) {
     switch (entry.kind) {
-      case UNDO_VIEW:
+      case kUndoView:
         MemFree(entry.copy);
         break;
       default:

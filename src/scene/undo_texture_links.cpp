@@ -50,7 +50,7 @@ void VisitObjectTree(SceneObject* root, Visit& visit) {
 // Every texture record in the entry's copy.
 template <class Visit>
 void VisitTextureData(UndoEntry& entry, Visit visit) {
-  if (!entry.copy || entry.kind == UNDO_VIEW) return;
+  if (!entry.copy || entry.kind == kUndoView) return;
   NodeHeader* copy = static_cast<NodeHeader*>(entry.copy);
   switch (entry.kind) {
     case UNDO_OBJECT_FULL_R:
