@@ -8,8 +8,6 @@
 #include "scene/sequence.h"
 #include "scene/stamp_lookup.h"
 #include "scene/tag.h"
-#include "scene/texture_key_base.h"
-#include "scene/texture_tag_data.h"
 #include "scene/track.h"
 #include "scene/undo_buffer.h"
 #include "scene/undo_texture_links.h"

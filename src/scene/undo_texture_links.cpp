@@ -1,5 +1,6 @@
 #include "scene/undo_texture_links.h"
 
+#include "scene/document.h"
 #include "scene/key.h"
 #include "scene/object_walk.h"
 #include "scene/sequence.h"

@@ -3,10 +3,10 @@
 // keep the stamp of their material beside the pointer, since the material may be
 // deleted and restored while the entry waits, and look it up again when the copy
 // returns to the scene.
-#include "scene/document.h"
 
 namespace vorlan {
 
+class Document;
 struct UndoEntry;
 
 void RecordMaterialStamps(UndoEntry& entry);
