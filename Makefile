@@ -24,6 +24,7 @@ test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 bench: build
+	scripts/install-deps bench
 	for b in $(BUILD)/bin/*_bench; do "$$b"; done
 
 asan:
