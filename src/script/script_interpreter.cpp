@@ -29,6 +29,7 @@ int32_t ScriptInterpreter::Init(ScriptState* s, int32_t cells) {
   sp = nullptr;
   fp = nullptr;
   pc = 0;
+  collectPeriod = 0;
   function.SetNil();
   if (cells <= 0) return 0;
   // The stack lives in the script space: the collector threads chains through its cells.
