@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -160,13 +161,15 @@ double Median(std::vector<double> v) {
   return v.empty() ? -1 : v[v.size() / 2];
 }
 
-int Main() {
+// A program name part as the argument runs only those programs (for profiling).
+int Main(const char* only) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("vorlan_bench_" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   std::printf("Script engine beside Lua 5.4 (processor seconds, median of %d paired runs)\n", kRuns);
   std::printf("%-20s %10s %10s %8s  %s\n", "program", "engine", "lua5.4", "ratio", "result");
   int failures = 0;
   for (const Program& p : kPrograms) {
+    if (only && !std::strstr(p.name, only)) continue;
     const std::filesystem::path source = folder / "program.kav";
     std::ofstream(source) << p.script;
     std::vector<double> engine;
@@ -195,4 +198,4 @@ int Main() {
 }  // namespace
 }  // namespace vorlan
 
-int main() { return vorlan::Main(); }
+int main(int argc, char** argv) { return vorlan::Main(argc > 1 ? argv[1] : nullptr); }
