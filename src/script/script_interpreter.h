@@ -61,8 +61,11 @@ class ScriptInterpreter {
   int32_t collectPeriod;
 
  private:
-  void Need(int32_t cells);  // raises 14 unless cells more fit below sp
-  int32_t DeclaredParameters();
+  // Raises 14 unless cells more fit below sp.
+  void Need(int32_t cells) {
+    if (cells < 0 || sp - stackLimit < cells) StackFull();
+  }
+  [[noreturn]] void StackFull();
 };
 
 }  // namespace vorlan

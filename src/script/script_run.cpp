@@ -58,16 +58,9 @@ void ScriptInterpreter::Run() {
   // Blocks may move whenever native code runs: take the code and literals again,
   // and continue at pc (a pc outside the code fails at the next fetch).
   auto reload = [&] {
-    literals = function.type == SV_BYTECODE && function.w1 ? static_cast<ScriptArrayBlock*>(function.Block()) : nullptr;
-    const ScriptValue* text = literals && literals->count > 0 ? &literals->items[0] : nullptr;
-    if (text && text->type == SV_STRING && text->w1) {
-      auto* block = static_cast<ScriptStringBlock*>(text->Block());
-      code = reinterpret_cast<const int16_t*>(block->text);
-      codeWords = block->length / 2;
-    } else {
-      code = nullptr;
-      codeWords = 0;
-    }
+    literals = function.type == SV_BYTECODE && function.w1 ? static_cast<ScriptArrayBlock*>(ScriptAddress(function.w1))
+                                                           : nullptr;
+    code = ScriptFunctionCode(function, &codeWords);
     end = code + codeWords;
     ip = pc >= 0 && pc < codeWords ? code + pc : end;
   };
@@ -178,6 +171,15 @@ void ScriptInterpreter::Run() {
     op = *ip++;                                                                                        \
     goto* table[static_cast<uint32_t>(op) <= static_cast<uint32_t>(kLastOpcode) ? op : 0];             \
   } while (0)
+// A pair that nearly always comes together skips the table jump; not while the
+// test hook steps every instruction.
+#define FUSE(next)                                                      \
+  do {                                                                  \
+    if (ip < end && *ip == (next) && table == kHandlers) {              \
+      op = *ip++;                                                       \
+      goto L_##next;                                                    \
+    }                                                                   \
+  } while (0)
 #define H(opcode) &&L_##opcode
   static void* const kHandlers[kLastOpcode + 1] = {
       &&badOp,     H(OP_BREAK), H(OP_SREF),     H(OP_SSET),     H(OP_REF),      H(OP_SET),      H(OP_LREF),
@@ -212,6 +214,7 @@ stepped:
 #else
 #define TARGET(opcode) case opcode
 #define DISPATCH() continue
+#define FUSE(next)
   reload();
   for (;;) {
     if (ip >= end) goto badPc;
@@ -360,6 +363,8 @@ stepped:
     else                                                    \
       ScriptCompare(engine, opcode, sp[1], sp[0]);          \
     pop(1);                                                 \
+    FUSE(OP_BRF);                                           \
+    FUSE(OP_BRT);                                           \
     DISPATCH();                                             \
   }
     COMPARE(OP_EQ, ==)
@@ -414,6 +419,8 @@ stepped:
     TARGET(OP_PNIL) : {
       Need(1);
       *--sp = ScriptValue{};
+      FUSE(OP_SREF);
+      FUSE(OP_LREF);
       DISPATCH();
     }
     TARGET(OP_INC) : {
@@ -521,6 +528,7 @@ badOp:
   RaiseScriptError(engine, SCRIPT_ERR_PCODE, op);
 #undef TARGET
 #undef DISPATCH
+#undef FUSE
 }
 
 }  // namespace vorlan
