@@ -6,6 +6,9 @@
 // Longs take fast paths before the general value routines; every check of
 // the general paths stays, at the same moment.
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "script/script_arithmetic.h"
 #include "script/script_class.h"
@@ -41,6 +44,19 @@ inline ScriptValue* FastItem(const ScriptValue& container, const ScriptValue& at
   return &array->items[at.w1];
 }
 
+// A long result written as one 16-byte store that keeps words 2 and 3 as
+// SetLong does: the next instruction copies the whole cell, and a copy of a
+// cell whose last store was narrower waits for it instead of forwarding.
+inline void StoreLong(ScriptValue& cell, uint32_t value) {
+#if defined(__SSE2__)
+  const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&cell));
+  const __m128i low = _mm_cvtsi64_si128(static_cast<long long>(uint64_t(value) << 32 | uint32_t(SV_LONG)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&cell), _mm_unpacklo_epi64(low, _mm_unpackhi_epi64(old, old)));
+#else
+  cell.SetLong(static_cast<int32_t>(value));
+#endif
+}
+
 inline bool LongPair(const ScriptValue* sp) { return sp[0].type == SV_LONG && sp[1].type == SV_LONG; }
 inline int32_t L(const ScriptValue& v) { return static_cast<int32_t>(v.w1); }
 
@@ -54,6 +70,11 @@ void ScriptInterpreter::Run() {
   int32_t codeWords = 0;
   int32_t op = 0;
   int32_t countdown = collectPeriod;
+  // The top cell lives in a register. The member is written at every dispatch,
+  // so errors, handlers, calls and the collector find it as the old loop left
+  // it (no instruction moves sp before its last check), and read back after
+  // anything that may change it.
+  ScriptValue* sp = this->sp;
   ScriptArrayBlock* literals = nullptr;
   // Blocks may move whenever native code runs: take the code and literals again,
   // and continue at pc (a pc outside the code fails at the next fetch).
@@ -84,7 +105,7 @@ void ScriptInterpreter::Run() {
   auto global = [&](int32_t op, int32_t k) -> ScriptValue& {
     ScriptValue& lit = literal(op, k);
     if (lit.type != SV_ENTRY || lit.w1 == 0) RaiseScriptError(engine, SCRIPT_ERR_PCODE, op);
-    return static_cast<ScriptEntry*>(lit.Block())->value;
+    return static_cast<ScriptEntry*>(ScriptAddress(lit.w1))->value;
   };
   auto self = [&]() -> ScriptValue& {
     int32_t n = static_cast<int32_t>(fp[3].w1);
@@ -93,9 +114,11 @@ void ScriptInterpreter::Run() {
   };
   auto member = [&](const ScriptValue& object, int32_t k) -> ScriptValue& {
     if (object.type != SV_OBJECT) RaiseScriptTypeError(engine, object.type, SV_OBJECT);
-    ScriptValue* m = object.GetMember(k);  // beyond the object's own count: not a member
-    if (m == nullptr) RaiseScriptError(engine, SCRIPT_ERR_NO_MEMBER);
-    return *m;
+    // Beyond the object's own count: not a member.
+    auto* block = object.w1 ? static_cast<ScriptObjectBlock*>(ScriptAddress(object.w1)) : nullptr;
+    if (block == nullptr || k < 0 || static_cast<uint32_t>(k) >= block->classValue.w2)
+      RaiseScriptError(engine, SCRIPT_ERR_NO_MEMBER);
+    return block->members[k];
   };
   auto callerClass = [&]() -> const ScriptClass* {
     ScriptValue* cls = self().GetObjectClass();
@@ -128,15 +151,17 @@ void ScriptInterpreter::Run() {
   };
   auto call = [&](int32_t n, ScriptValue& callee, bool method) {
     savePc();
+    this->sp = sp;
     if (callee.type == SV_BYTECODE) {
       EnterFrame(callee, n, false);
     } else if (ScriptHandler handler = callee.GetHandler()) {
-      handler(engine, &sp, n);
+      handler(engine, &this->sp, n);
     } else if (method) {
       RaiseScriptError(engine, SCRIPT_ERR_NOT_METHOD, GetScriptTypeName(callee.type));
     } else {
       RaiseScriptError(engine, SCRIPT_ERR_NOT_FUNCTION, GetScriptTypeName(callee.type));
     }
+    sp = this->sp;
     reload();
   };
   auto methodCall = [&](int32_t n, int32_t id, bool inside) {
@@ -147,6 +172,9 @@ void ScriptInterpreter::Run() {
     ScriptEntry* e = FindScriptMember(engine, object, id, true, inside ? callerClass() : nullptr);
     ScriptValue target = e->value;
     call(n, target, true);
+  };
+  auto need = [&](int32_t cells) {
+    if (cells < 0 || sp - stackLimit < cells) RaiseScriptError(engine, SCRIPT_ERR_STACK);
   };
   // The frame's link cells are never popped.
   auto pop = [&](int32_t cells) {
@@ -159,6 +187,7 @@ void ScriptInterpreter::Run() {
     countdown = collectPeriod;
     pc = static_cast<int32_t>(ip - 1 - code);
     state->heap.Collect();
+    sp = this->sp;
     reload();
     ++ip;
   };
@@ -167,6 +196,7 @@ void ScriptInterpreter::Run() {
 #define TARGET(opcode) L_##opcode
 #define DISPATCH()                                                                                     \
   do {                                                                                                 \
+    this->sp = sp;                                                                                     \
     if (ip >= end) goto badPc;                                                                         \
     op = *ip++;                                                                                        \
     goto* table[static_cast<uint32_t>(op) <= static_cast<uint32_t>(kLastOpcode) ? op : 0];             \
@@ -176,6 +206,7 @@ void ScriptInterpreter::Run() {
 #define FUSE(next)                                                      \
   do {                                                                  \
     if (ip < end && *ip == (next) && table == kHandlers) {              \
+      this->sp = sp;                                                    \
       op = *ip++;                                                       \
       goto L_##next;                                                    \
     }                                                                   \
@@ -217,6 +248,7 @@ stepped:
 #define FUSE(next)
   reload();
   for (;;) {
+    this->sp = sp;
     if (ip >= end) goto badPc;
     op = *ip++;
     if (collectPeriod > 0) step();
@@ -359,7 +391,7 @@ stepped:
 #define COMPARE(opcode, relation)                           \
   TARGET(opcode) : {                                        \
     if (LongPair(sp))                                       \
-      sp[1].SetLong(L(sp[1]) relation L(sp[0]));            \
+      StoreLong(sp[1], L(sp[1]) relation L(sp[0]));            \
     else                                                    \
       ScriptCompare(engine, opcode, sp[1], sp[0]);          \
     pop(1);                                                 \
@@ -408,6 +440,7 @@ stepped:
       sp = frame + n + 4;
       *sp = result;
       fp = savedFp ? static_cast<ScriptValue*>(ScriptAddress(savedFp)) : nullptr;
+      this->sp = sp;
       if (fp == nullptr) return;
       reload();
       DISPATCH();
@@ -417,7 +450,7 @@ stepped:
       DISPATCH();
     }
     TARGET(OP_PNIL) : {
-      Need(1);
+      need(1);
       *--sp = ScriptValue{};
       FUSE(OP_SREF);
       FUSE(OP_LREF);
@@ -425,14 +458,14 @@ stepped:
     }
     TARGET(OP_INC) : {
       if (sp->type == SV_LONG)
-        sp->w1 += 1;
+        StoreLong(*sp, sp->w1 + 1);
       else
         ScriptUnary(engine, op, *sp);
       DISPATCH();
     }
     TARGET(OP_DEC) : {
       if (sp->type == SV_LONG)
-        sp->w1 -= 1;
+        StoreLong(*sp, sp->w1 - 1);
       else
         ScriptUnary(engine, op, *sp);
       DISPATCH();
@@ -447,7 +480,7 @@ stepped:
 #define LONG_ARITHMETIC(opcode, expression)                 \
   TARGET(opcode) : {                                        \
     if (LongPair(sp))                                       \
-      sp[1].w1 = expression;                                \
+      StoreLong(sp[1], expression);                         \
     else                                                    \
       ScriptBinary(engine, opcode, sp[1], sp[0]);           \
     pop(1);                                                 \
@@ -468,18 +501,18 @@ stepped:
     TARGET(OP_TSTA) : {
       operand();
       int32_t locals = operand();
-      Need(locals);
+      need(locals);
       for (int32_t i = 0; i < locals; ++i) *--sp = ScriptValue{};
       DISPATCH();
     }
     TARGET(OP_DUP) : {
-      Need(1);
+      need(1);
       --sp;
       sp[0] = sp[1];
       DISPATCH();
     }
     TARGET(OP_DUP2) : {
-      Need(2);
+      need(2);
       sp -= 2;
       sp[1] = sp[3];
       sp[0] = sp[2];
@@ -498,7 +531,7 @@ stepped:
       DISPATCH();
     }
     TARGET(OP_TRY) : {
-      Need(3);
+      need(3);
       const int16_t* at = ip;
       operand();
       *sp = ScriptValue{SV_TRYMARK, fp ? ScriptOffset(fp) : 0, 0, 0};
@@ -513,6 +546,7 @@ stepped:
         state->thrown = value;
         ScriptJump(kThrownValueCode);
       }
+      sp = this->sp;
       reload();
       DISPATCH();
     }
