@@ -75,12 +75,18 @@ void ScriptInterpreter::Run() {
   // it (no instruction moves sp before its last check), and read back after
   // anything that may change it.
   ScriptValue* sp = this->sp;
+  // The frame pointer changes only by RET here and by the calls that read it
+  // back; the stack's end never changes while a loop runs.
+  ScriptValue* fp = this->fp;
+  ScriptValue* const stackTop = this->stackTop;
   ScriptArrayBlock* literals = nullptr;
+  int32_t literalCount = 0;
   // Blocks may move whenever native code runs: take the code and literals again,
   // and continue at pc (a pc outside the code fails at the next fetch).
   auto reload = [&] {
     literals = function.type == SV_BYTECODE && function.w1 ? static_cast<ScriptArrayBlock*>(ScriptAddress(function.w1))
                                                            : nullptr;
+    literalCount = literals ? literals->count : 0;
     code = ScriptFunctionCode(function, &codeWords);
     end = code + codeWords;
     ip = pc >= 0 && pc < codeWords ? code + pc : end;
@@ -99,7 +105,7 @@ void ScriptInterpreter::Run() {
     return fp[k];
   };
   auto literal = [&](int32_t op, int32_t k) -> ScriptValue& {
-    if (literals == nullptr || k < 1 || k >= literals->count) RaiseScriptError(engine, SCRIPT_ERR_PCODE, op);
+    if (k < 1 || k >= literalCount) RaiseScriptError(engine, SCRIPT_ERR_PCODE, op);
     return literals->items[k];
   };
   auto global = [&](int32_t op, int32_t k) -> ScriptValue& {
@@ -162,6 +168,7 @@ void ScriptInterpreter::Run() {
       RaiseScriptError(engine, SCRIPT_ERR_NOT_FUNCTION, GetScriptTypeName(callee.type));
     }
     sp = this->sp;
+    fp = this->fp;
     reload();
   };
   auto methodCall = [&](int32_t n, int32_t id, bool inside) {
@@ -188,6 +195,7 @@ void ScriptInterpreter::Run() {
     pc = static_cast<int32_t>(ip - 1 - code);
     state->heap.Collect();
     sp = this->sp;
+    fp = this->fp;
     reload();
     ++ip;
   };
@@ -441,6 +449,7 @@ stepped:
       *sp = result;
       fp = savedFp ? static_cast<ScriptValue*>(ScriptAddress(savedFp)) : nullptr;
       this->sp = sp;
+      this->fp = fp;
       if (fp == nullptr) return;
       reload();
       DISPATCH();
@@ -547,6 +556,7 @@ stepped:
         ScriptJump(kThrownValueCode);
       }
       sp = this->sp;
+      fp = this->fp;
       reload();
       DISPATCH();
     }
