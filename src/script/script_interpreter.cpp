@@ -1,7 +1,6 @@
 #include "script/script_interpreter.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "script/script_blocks.h"
 #include "script/script_engine.h"
