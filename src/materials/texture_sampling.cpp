@@ -235,6 +235,16 @@ int32_t TiledSpans(double x0, double x1, int32_t size, int32_t wrapFlags, Span* 
   return 1;
 }
 
+// One axis of an untiled rectangle in texels, cut to the picture. A rectangle
+// wholly outside takes the edge texel, as the other filters clamp to the edge.
+void ClampedSpan(double x0, double x1, int32_t size, double* from, double* to) {
+  *from = std::clamp(x0, 0.0, 1.0) * size;
+  *to = std::clamp(x1, 0.0, 1.0) * size;
+  if (*to > *from) return;
+  *from = *from >= size ? size - 1.0 : 0.0;
+  *to = *from + 1.0;
+}
+
 }  // namespace
 
 int32_t WrapTexelIndex(int32_t index, int32_t size, int32_t wrapFlags) {
@@ -345,8 +355,9 @@ Vector SampleSummedArea(const BitmapResource& resource, double x0, double y0, do
   double sum[3] = {};
   double area;
   if (!(wrapFlags & WRAP_TILE)) {
-    const double X0 = std::clamp(x0, 0.0, 1.0) * w, X1 = std::clamp(x1, 0.0, 1.0) * w;
-    const double Y0 = std::clamp(y0, 0.0, 1.0) * h, Y1 = std::clamp(y1, 0.0, 1.0) * h;
+    double X0, X1, Y0, Y1;
+    ClampedSpan(x0, x1, w, &X0, &X1);
+    ClampedSpan(y0, y1, h, &Y0, &Y1);
     area = (X1 - X0) * (Y1 - Y0);
     cumulative.AddRectangle(X0, Y0, X1, Y1, sum);
   } else {
