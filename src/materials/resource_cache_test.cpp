@@ -223,6 +223,28 @@ TEST_F(ResourceCacheTest, AllocationFailuresLeaveNothingBehind) {
   EXPECT_EQ(MemGetTotalUsage().blocks, before.blocks);
 }
 
+// Pictures of other depths become 24-bit texels once, with the bitmap's colours.
+TEST_F(ResourceCacheTest, OtherDepthsAreConvertedAtLoad) {
+  const std::string fixtures = VORLAN_SOURCE_DIR "/tests/fixtures/pictures/";
+  for (const char* name : {"bmp/pal4.bmp", "bmp/mono1.bmp", "tga/mono8.tga", "tga/rgba32.tga"}) {
+    const std::string path = fixtures + name;
+    Bitmap original;
+    ASSERT_EQ(original.Load(path.c_str(), -1, nullptr), 1) << name;
+    int32_t error;
+    BitmapResource* entry = LoadBitmapResource(path.c_str(), 0, -1, &error);
+    ASSERT_NE(entry, nullptr) << name;
+    ASSERT_EQ(entry->width, original.width);
+    for (int32_t y = 0; y < original.height; ++y) {
+      for (int32_t x = 0; x < original.width; ++x) {
+        int16_t r, g, b;
+        original.GetRgb(x, y, &r, &g, &b);
+        const uint8_t* texel = entry->Picture().At(x, y);
+        ASSERT_TRUE(texel[2] == r && texel[1] == g && texel[0] == b) << name << " " << x << "," << y;
+      }
+    }
+  }
+}
+
 // A thread that loses the race to insert gets the winner's entry, with the
 // structure its filter needs.
 TEST_F(ResourceCacheTest, LosingTheInsertionRaceGivesTheCachedEntry) {
