@@ -9,6 +9,7 @@
 #include "platform/os/memory.h"
 #include "platform/os/path.h"
 #include "platform/os/text.h"
+#include "platform/os/thread.h"
 #include "scene/file_type.h"
 
 namespace vorlan {
@@ -108,6 +109,15 @@ void FillTable(const TexelPlane& picture, Sum* sums, double* totals) {
 int32_t LoadError(const char* path, int32_t loaded) {
   if (loaded != -2 && !FindFileType(path, FILE_MASK_PICTURE | FILE_MASK_MOVIE)) return -102;
   return -100;
+}
+
+// Gives back the caller's lock; an entry nobody else holds leaves the cache, so a
+// load that failed for lack of memory caches nothing.
+void ReleaseFailedEntry(CachedResource* entry) {
+  GlobalLockGuard lock;
+  CachedResource* held = entry;
+  UnlockResource(&held);
+  if (entry->lockCount == 0) entry->Delete(1);
 }
 
 }  // namespace
@@ -264,7 +274,7 @@ BitmapResource* LoadBitmapResource(const char* path, int32_t filterMode, int32_t
   BitmapResource* resource = new (kTagCachedResource) BitmapResource();
   if (!resource) return nullptr;
   const int32_t loaded = resource->bitmap.Load(framePath.c_str(), frame, nullptr);
-  if (loaded < 1 || !resource->TakePicture() || !resource->PrepareFilter(filterMode)) {
+  if (loaded < 1 || !resource->TakePicture()) {
     if (loaded < 1) *error = LoadError(framePath.c_str(), loaded);
     resource->Delete(1);
     return nullptr;
@@ -273,21 +283,26 @@ BitmapResource* LoadBitmapResource(const char* path, int32_t filterMode, int32_t
   resource->frame = frame;
   resource->id = 0;
   StrCopy(resource->fileName, key);
-  if (AddResource(resource)) {
-    *error = 0;
-    return resource;
+  CachedResource* entry = resource;
+  if (!AddResource(resource)) {
+    // Another thread cached this name and frame meanwhile: use its entry.
+    resource->Delete(1);
+    entry = FindAndLockResource(key, filterMode, frame);
+    if (!entry) return nullptr;
+    if (entry->GetType() != RESOURCE_BITMAP) {
+      UnlockResource(&entry);
+      *error = -105;
+      return nullptr;
+    }
   }
-  // Another thread cached this name and frame meanwhile: use its entry.
-  resource->Delete(1);
-  CachedResource* cached = FindAndLockResource(key, filterMode, frame);
-  if (!cached) return nullptr;
-  if (cached->GetType() != RESOURCE_BITMAP) {
-    UnlockResource(&cached);
-    *error = -105;
+  // Built once per entry after insertion, so threads that load the same picture
+  // at once build one pyramid or table between them.
+  if (!entry->PrepareFilter(filterMode)) {
+    ReleaseFailedEntry(entry);
     return nullptr;
   }
   *error = 0;
-  return static_cast<BitmapResource*>(cached);
+  return static_cast<BitmapResource*>(entry);
 }
 
 }  // namespace vorlan
