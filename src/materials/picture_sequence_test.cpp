@@ -82,6 +82,26 @@ TEST_F(PictureSequenceTest, RangeOfAPictureSeries) {
   EXPECT_NEAR(SampleTexture(*missing, 0.5f, 0.5f, 0, 0, 0, 0, 0, 1).x, 100 / 255.0f, 1e-6f);
 }
 
+// Movie rates are held to 1 .. 1000; a single frame gives the range 0 .. 0.
+TEST_F(PictureSequenceTest, MovieRatesAreHeldInRange) {
+  const int32_t rates[][2] = {{1, 1}, {25, 25}, {5000, 1000}};
+  for (const auto& rate : rates) {
+    const std::string movie = P("r" + std::to_string(rate[0]) + ".avi");
+    Bitmap frame;
+    ASSERT_EQ(frame.Init(16, 16, 24), 1);
+    ASSERT_EQ(frame.MovieOpen(movie.c_str(), 24, rate[0], 0, 0, nullptr), 1);
+    ASSERT_EQ(frame.MovieWriteFrame(), 1);
+    ASSERT_EQ(frame.MovieClose(), 1);
+    int32_t first = -1, last = -1, got = -1;
+    ASSERT_EQ(GetPictureSequenceRange(&first, &last, &got, P("scene.vlx").c_str(),
+                                      movie.c_str()),
+              1);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(last, 0);
+    EXPECT_EQ(got, rate[1]) << rate[0];
+  }
+}
+
 TEST_F(PictureSequenceTest, RangeOfAMovie) {
   if (!HaveTool("ffmpeg") || !HaveTool("ffprobe")) GTEST_SKIP() << "ffmpeg missing";
   const std::string movie = P("m.avi");
