@@ -21,7 +21,8 @@ struct Texture {
       resource->bitmap.Clear(255, 255, 255);
     } else {
       for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x) resource->bitmap.SetPixel(x, y, x & 255, y & 255, (x ^ y) & 255);
+        for (int32_t x = 0; x < width; ++x)
+          resource->bitmap.SetPixel(x, y, x & 255, y & 255, (x ^ y) & 255);
       }
     }
     resource->TakePicture();
@@ -41,7 +42,8 @@ void BM_SampleFilter(benchmark::State& state) {
       // A spread of points and footprints from below one texel to a few dozen.
       const float u = float(i) * 0.61803f, v = float(i) * 0.41421f;
       const float footprint = float(i % 64) / 2048.0f;
-      sum += SampleTexture(*texture.resource, u, v, footprint, footprint, WRAP_TILE, filter, 0, 1).x;
+      sum +=
+          SampleTexture(*texture.resource, u, v, footprint, footprint, WRAP_TILE, filter, 0, 1).x;
     }
     benchmark::DoNotOptimize(sum);
   }

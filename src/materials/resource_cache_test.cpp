@@ -41,9 +41,12 @@ TEST(ResourceKeyTest, KeyIsTheFileNamePart) {
     int32_t ok;
     const char* key;
   } cases[] = {
-      {"C:\\Tex\\Wood.TIF", 1, "Wood.TIF"}, {"maps/stone/a.jpg", 1, "a.jpg"},
-      {"D:x.tga", 1, "x.tga"},             {"plain.bmp", 1, "plain.bmp"},
-      {"", 0, ""},                         {"folder/", 0, ""},
+      {"C:\\Tex\\Wood.TIF", 1, "Wood.TIF"},
+      {"maps/stone/a.jpg", 1, "a.jpg"},
+      {"D:x.tga", 1, "x.tga"},
+      {"plain.bmp", 1, "plain.bmp"},
+      {"", 0, ""},
+      {"folder/", 0, ""},
       {longName.c_str(), 0, ""},
   };
   for (const Case& c : cases) {
@@ -146,8 +149,8 @@ TEST_F(ResourceCacheTest, PurgesSpareWhatIsHeld) {
 
   // The memory manager's purge hook drops what nobody holds.
   InstallResourceCache();
-  BitmapResource* held = LoadBitmapResource(SavePicture("held.bmp", 2, 2, 0, 0, 0).c_str(), 0, -1,
-                                            &error);
+  BitmapResource* held =
+      LoadBitmapResource(SavePicture("held.bmp", 2, 2, 0, 0, 0).c_str(), 0, -1, &error);
   ASSERT_NE(held, nullptr);
   PurgeUnusedResources();
   EXPECT_EQ(CountCachedResources(), 1);
@@ -166,7 +169,8 @@ TEST_F(ResourceCacheTest, PurgesSpareWhatIsHeld) {
 TEST_F(ResourceCacheTest, BadPicturesCacheNothing) {
   const std::string longName = P(std::string(1000, 'n') + ".bmp");
   std::string zero(54, '\0');
-  zero[0] = 'B', zero[1] = 'M', zero[2] = 54, zero[10] = 54, zero[14] = 40, zero[26] = 1, zero[28] = 24;
+  zero[0] = 'B', zero[1] = 'M', zero[2] = 54, zero[10] = 54, zero[14] = 40, zero[26] = 1,
+  zero[28] = 24;
   const std::string fixtures = VORLAN_SOURCE_DIR "/tests/fixtures/pictures/";
   struct Case {
     std::string path;
@@ -239,7 +243,8 @@ TEST_F(ResourceCacheTest, OtherDepthsAreConvertedAtLoad) {
         int16_t r, g, b;
         original.GetRgb(x, y, &r, &g, &b);
         const uint8_t* texel = entry->Picture().At(x, y);
-        ASSERT_TRUE(texel[2] == r && texel[1] == g && texel[0] == b) << name << " " << x << "," << y;
+        ASSERT_TRUE(texel[2] == r && texel[1] == g && texel[0] == b)
+            << name << " " << x << "," << y;
       }
     }
   }
@@ -273,8 +278,8 @@ TEST_F(ResourceCacheTest, EightThreadsBindOnePictureOnce) {
     threads.emplace_back([&, i] {
       --waiting;
       while (waiting.load() > 0) std::this_thread::yield();
-      errors[i] = BindChannelTexture(document.c_str(), "shared.bmp", TEXTURE_MIP, -1, nullptr,
-                                     &entries[i]);
+      errors[i] =
+          BindChannelTexture(document.c_str(), "shared.bmp", TEXTURE_MIP, -1, nullptr, &entries[i]);
       if (entries[i]) {
         Vector uvw(0.3f, 0.6f, 0), footprint(0.2f, 0.2f, 0), out;
         entries[i]->Sample(&out, nullptr, TEXTURE_MIP, 0, 1, &uvw, &footprint, nullptr, 0, 0);

@@ -133,7 +133,8 @@ TEST_F(TextureSearchTest, ScriptsRunOnlyFromTrustedFoldersOrWithConsent) {
       {linked, 0},
       {P("prog/PLUGIN/missing.kob"), 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(IsTrustedScriptLocation(c.path.c_str()), c.trusted) << c.path;
+  for (const Case& c : cases)
+    EXPECT_EQ(IsTrustedScriptLocation(c.path.c_str()), c.trusted) << c.path;
 
   AskLog log;
   SetPromptAnswerer(Answer, &log);

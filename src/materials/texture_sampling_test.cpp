@@ -15,7 +15,9 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr int32_t kMirror = WRAP_TILE | WRAP_MIRROR;
 
-Rgb Distinct(int32_t x, int32_t y) { return Rgb{10 + 40 * x, 5 + 50 * y, 200 - 10 * x - 7 * y}; }
+Rgb Distinct(int32_t x, int32_t y) {
+  return Rgb{10 + 40 * x, 5 + 50 * y, 200 - 10 * x - 7 * y};
+}
 
 void ExpectColor(const Vector& got, Rgb want, float tolerance, const char* what) {
   EXPECT_NEAR(got.x, want.r / 255.0f, tolerance) << what;
@@ -27,10 +29,16 @@ TEST(TextureSamplingTest, WrapFoldsAnyIndexInsideThePicture) {
   struct Case {
     int32_t index, size, flags, want;
   } cases[] = {
-      {-1, 8, 0, 0}, {-1, 8, WRAP_TILE, 7}, {-1, 8, kMirror, 1},
-      {8, 8, 0, 7},  {8, 8, WRAP_TILE, 0},  {8, 8, kMirror, 7},
-      {-9, 8, WRAP_TILE, 7}, {23, 8, WRAP_TILE, 7},
-      {3, 8, WRAP_MIRROR, 3}, {-5, 8, WRAP_MIRROR, 0},  // mirror alone clamps
+      {-1, 8, 0, 0},
+      {-1, 8, WRAP_TILE, 7},
+      {-1, 8, kMirror, 1},
+      {8, 8, 0, 7},
+      {8, 8, WRAP_TILE, 0},
+      {8, 8, kMirror, 7},
+      {-9, 8, WRAP_TILE, 7},
+      {23, 8, WRAP_TILE, 7},
+      {3, 8, WRAP_MIRROR, 3},
+      {-5, 8, WRAP_MIRROR, 0},    // mirror alone clamps
       {17, 8, WRAP_TILE | 4, 1},  // bit 2 changes nothing
   };
   for (const Case& c : cases) {
@@ -116,7 +124,8 @@ TEST(TextureSamplingTest, PlainFiltersFollowTheirKernels) {
                   1e-5f, "alias on grey");
     }
   }
-  EXPECT_EQ(TexelSum(*texture, -1, 0, WRAP_TILE), Distinct(3, 0).r + Distinct(3, 0).g + Distinct(3, 0).b);
+  EXPECT_EQ(TexelSum(*texture, -1, 0, WRAP_TILE),
+            Distinct(3, 0).r + Distinct(3, 0).g + Distinct(3, 0).b);
   EXPECT_EQ(TexelSum(*texture, 9, 9, 0), Distinct(3, 3).r + Distinct(3, 3).g + Distinct(3, 3).b);
 }
 
@@ -147,9 +156,12 @@ TEST(TextureSamplingTest, PyramidLevelsAndMeans) {
   EXPECT_EQ(TexelOf(row->Pyramid()->levels[1], 0, 0).r, 15);
   EXPECT_EQ(TexelOf(row->Pyramid()->levels[1], 1, 0).r, 41);
   // 3 x 3: one texel averaging all nine pixels.
-  TexturePtr nine = MakeTexture(3, 3, [](int32_t x, int32_t y) { return Rgb{x * 30 + y * 90, 0, 0}; });
+  TexturePtr nine = MakeTexture(3, 3, [](int32_t x, int32_t y) {
+    return Rgb{x * 30 + y * 90, 0, 0};
+  });
   ASSERT_EQ(BuildMipPyramid(nine.get()), 1);
-  EXPECT_EQ(TexelOf(nine->Pyramid()->levels[1], 0, 0).r, (3 * (0 + 30 + 60) + 3 * (0 + 90 + 180)) / 9);
+  EXPECT_EQ(TexelOf(nine->Pyramid()->levels[1], 0, 0).r,
+            (3 * (0 + 30 + 60) + 3 * (0 + 90 + 180)) / 9);
 }
 
 TEST(TextureSamplingTest, MipFollowsTheFootprint) {
@@ -171,8 +183,8 @@ TEST(TextureSamplingTest, MipFollowsTheFootprint) {
   TexturePtr red = MakeUniformTexture(1, 1, Rgb{255, 0, 0});
   ASSERT_EQ(BuildMipPyramid(red.get()), 1);
   for (float footprint : {0.5f, 1.0f, 10.0f}) {
-    ExpectColor(SampleTexture(*red, 0.5f, 0.5f, footprint, 0, 0, TEXTURE_MIP, 0, 1),
-                Rgb{255, 0, 0}, 1e-6f, "red swatch");
+    ExpectColor(SampleTexture(*red, 0.5f, 0.5f, footprint, 0, 0, TEXTURE_MIP, 0, 1), Rgb{255, 0, 0},
+                1e-6f, "red swatch");
   }
   // No footprint falls back to "Square".
   const Vector none = SampleTexture(*texture, u, v, 0, 0, 0, TEXTURE_MIP, 0, 1);
@@ -212,8 +224,8 @@ TEST(TextureSamplingTest, SummedAreaTableSumsRectangles) {
   struct Case {
     int32_t x0, x1, y0, y1, wrap;
   } cases[] = {
-      {1, 3, 0, 2, 0},         {-2, 2, 1, 3, WRAP_TILE}, {-2, 2, -1, 2, kMirror},
-      {3, 7, 2, 5, WRAP_TILE}, {3, 7, 2, 5, kMirror},    {6, 9, 4, 6, kMirror},
+      {1, 3, 0, 2, 0},           {-2, 2, 1, 3, WRAP_TILE}, {-2, 2, -1, 2, kMirror},
+      {3, 7, 2, 5, WRAP_TILE},   {3, 7, 2, 5, kMirror},    {6, 9, 4, 6, kMirror},
       {-7, -4, -3, -1, kMirror},
   };
   for (const Case& c : cases) {
@@ -227,8 +239,8 @@ TEST(TextureSamplingTest, SummedAreaTableSumsRectangles) {
     const double want = sum / ((c.x1 - c.x0) * (c.y1 - c.y0) * 255.0);
     const Vector got = SampleSummedArea(*texture, double(c.x0) / W, double(c.y0) / H,
                                         double(c.x1) / W, double(c.y1) / H, c.wrap);
-    EXPECT_NEAR(got.x, want, 1e-5) << c.x0 << ".." << c.x1 << " x " << c.y0 << ".." << c.y1
-                                   << " wrap " << c.wrap;
+    EXPECT_NEAR(got.x, want, 1e-5)
+        << c.x0 << ".." << c.x1 << " x " << c.y0 << ".." << c.y1 << " wrap " << c.wrap;
   }
   // A point is widened to one texel: centred on a texel corner it averages four.
   const Vector corner = SampleSummedArea(*texture, 2.0 / W, 1.0 / H, 2.0 / W, 1.0 / H, 0);
