@@ -32,7 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       CachedResource* sat = FindAndLockResource("wave0001.tex", TEXTURE_SAT, -1);
       const Vector c = SampleTexture(*entry, numbers[0], numbers[1], numbers[2], numbers[3], wrap,
                                      filter, 0, 1);
-      if (!(c.x >= 0 && c.x <= 1 && c.y >= 0 && c.y <= 1 && c.z >= 0 && c.z <= 1)) __builtin_trap();
+      // 255 texels times the single-precision 1/255 come out a hair above 1.
+      constexpr float kTop = 1.00001f;
+      if (!(c.x >= 0 && c.x <= kTop && c.y >= 0 && c.y <= kTop && c.z >= 0 && c.z <= kTop)) {
+        __builtin_trap();
+      }
       TexelSum(*entry, int32_t(data[0]) - 128, int32_t(data[1]) - 128, wrap);
       UnlockResource(&mip);
       UnlockResource(&sat);
