@@ -4,6 +4,7 @@
 #include <QEvent>
 
 #include "animation/animation_types.h"
+#include "materials/resource_cache.h"
 #include "materials/standard_material.h"
 #include "objects/camera_object.h"
 #include "platform/gui/dialog_window.h"
@@ -65,6 +66,8 @@ void AppMain(const char* startFile) {
   RegisterDocumentTagTypes();
   RegisterCameraType();
   RegisterStandardMaterialType();
+  // Memory running short first drops the textures nobody holds.
+  InstallResourceCache();
   LoadTimeUnitNames();
   InitEventList();
   AppWindow window;
@@ -85,6 +88,7 @@ void AppMain(const char* startFile) {
   window.Close();
   // No further step runs: the closed window's widget goes now.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  FreeResourceCache();
 }
 
 }  // namespace vorlan
