@@ -4,6 +4,7 @@
 #include <QEvent>
 
 #include "animation/animation_types.h"
+#include "materials/resource_cache.h"
 #include "materials/standard_material.h"
 #include "objects/camera_object.h"
 #include "objects/enviroment_object.h"
@@ -69,6 +70,8 @@ void AppMain(const char* startFile) {
   RegisterLightType();
   RegisterEnviromentType();
   RegisterStandardMaterialType();
+  // Memory running short first drops the textures nobody holds.
+  InstallResourceCache();
   LoadTimeUnitNames();
   InitEventList();
   AppWindow window;
@@ -89,6 +92,7 @@ void AppMain(const char* startFile) {
   window.Close();
   // No further step runs: the closed window's widget goes now.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  FreeResourceCache();
 }
 
 }  // namespace vorlan
