@@ -15,20 +15,9 @@
 #include "scene/sequence.h"
 #include "scene/tag.h"
 #include "scene/track.h"
+#include "scene/track_test_support.h"
 
 namespace vorlan::testing {
-
-inline Time Frames(double frames) {
-  Time t;
-  t.Set(frames, 25);
-  return t;
-}
-
-inline Time SecondsTime(double seconds) {
-  Time t;
-  t.SetSeconds(seconds);
-  return t;
-}
 
 class PlainObject : public SceneObject {
  public:

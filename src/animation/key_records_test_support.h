@@ -48,7 +48,8 @@ inline int32_t FillDistinct(Key* key, int32_t seed) {
   if (auto* k = As<AlignToPathKey>(key)) return k->data.angle = v, 1;
   if (auto* k = As<TextureKey>(key)) {
     k->data.SetPosition(v, 1, 2);
-    k->data.SetRotation(0.1f, 0.2f, v / 10.0f);
+    // Angles whose matrix gives the size back exactly when the record is read.
+    k->data.off_x = v / 8.0f;
     k->data.tile = 0;
     k->data.projection = PROJECTION_CUBIC;
     return 1;

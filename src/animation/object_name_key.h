@@ -5,11 +5,9 @@
 #include <cstdint>
 
 #include "animation/track_family.h"
+#include "scene/scene_object.h"
 
 namespace vorlan {
-
-// Object names, with the terminator.
-inline constexpr int32_t kObjectNameLength = 32;
 
 struct ObjectNameRecord {
   char name[kObjectNameLength] = {};
