@@ -8,32 +8,12 @@
 #include <string>
 
 #include "fuzz_file_support.h"
-#include "platform/os/file_table.h"
+#include "fuzz_stream_support.h"
 #include "scene/display_settings.h"
-#include "scene/file_reader.h"
 
 namespace {
 
 using namespace vorlan;
-
-template <class Fn>
-bool WithStream(const std::string& path, int32_t writing, int32_t end, Fn fn) {
-  FileHandle file = FileOpen(path.c_str(), writing ? FILE_WRITE : FILE_READ, 0);
-  if (!file) return false;
-  FileReader stream;
-  if (!stream.Open(file, end, FileReader::kMinBuffer, writing)) {
-    if (writing) {
-      FileDiscard(file);
-    } else {
-      FileClose(file);
-    }
-    return false;
-  }
-  fn(&stream);
-  if (writing) return stream.FinishSave(0) == FILE_RESULT_OK;
-  FileClose(file);
-  return true;
-}
 
 bool Usable(float v) {
   return std::isfinite(v) && v > 0.0f;
@@ -58,14 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!WriteFuzzInput(input, data, size)) return 0;
 
   DisplaySettings settings;
-  WithStream(input, 0, int32_t(size), [&](DataStream* s) { settings.Read(s); });
+  WithFileStream(input, 0, int32_t(size), [&](DataStream* s) { settings.Read(s); });
   CheckUsable(settings);
 
   const std::string output = input + ".out";
-  if (!WithStream(output, 1, 0, [&](DataStream* s) { settings.Write(s); })) return 0;
+  if (!WithFileStream(output, 1, 0, [&](DataStream* s) { settings.Write(s); })) return 0;
   DisplaySettings again;
   FileResult error = FILE_RESULT_OK;
-  WithStream(output, 0, DisplaySettings::kStoredSize, [&](DataStream* s) {
+  WithFileStream(output, 0, DisplaySettings::kStoredSize, [&](DataStream* s) {
     again.Read(s);
     error = s->GetError();
   });
