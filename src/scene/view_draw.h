@@ -26,11 +26,8 @@ class ViewDraw {
   // base stands for a view whose camera is the world with one pixel per unit.
   // 0 when the box (centre, half size, mapped by the matrix) lies behind the
   // camera or wholly outside the view; the flags tell what clipping it needs.
-  virtual int32_t IsBoxVisible(Vector centre, Vector halfSize, Matrix m, int32_t* crossesBorder,
+  virtual int32_t IsBoxVisible(Vector /*centre*/, Vector /*halfSize*/, Matrix /*m*/, int32_t* crossesBorder,
                                int32_t* crossesCamera) {
-    (void)centre;
-    (void)halfSize;
-    (void)m;
     *crossesBorder = 1;
     *crossesCamera = 1;
     return 1;
