@@ -4,6 +4,7 @@
 #include <QEvent>
 
 #include "animation/animation_types.h"
+#include "geometry/spline/spline_object.h"
 #include "materials/standard_material.h"
 #include "objects/camera_object.h"
 #include "platform/gui/dialog_window.h"
@@ -63,6 +64,7 @@ void AppMain(const char* startFile) {
   RegisterDataTagTypes();
   RegisterAnimationTypes();
   RegisterDocumentTagTypes();
+  RegisterSplineTypes();
   RegisterCameraType();
   RegisterStandardMaterialType();
   LoadTimeUnitNames();
