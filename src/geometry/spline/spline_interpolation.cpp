@@ -89,7 +89,8 @@ int32_t BuildCoefficients(SceneObject* spline, int32_t type, int32_t closed) {
   auto* values = static_cast<double*>(MemAlloc(int32_t(scratchCount * int64_t(sizeof(double))), kScratchMemoryTag));
   if (!values) return 0;
   double* scratch = values + n + 1;
-  const int64_t blockReals = elements / 3;
+  // Three elements of three reals hold one record of each block.
+  const int64_t blockReals = elements;
   for (int32_t k = 0; k < 3; ++k) {
     GatherCoordinate(p, n, k, values);
     float* block = records + k * blockReals;
