@@ -1,6 +1,7 @@
 #pragma once
 // Spline objects for the tests: registered types, points from a list, a record
 // of the given type and closing, caches built as the owner would build them.
+#include <cmath>
 #include <memory>
 #include <vector>
 
