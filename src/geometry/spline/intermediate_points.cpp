@@ -19,10 +19,6 @@ constexpr int32_t kFractionsMemoryTag = 923112;
 // 50 tangent samples per segment.
 constexpr float kAdaptiveStepShare = 0.02f;
 
-bool IsZero(const Vector& v) {
-  return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
-}
-
 // The adaptive walk, shared by the count and the list so both agree exactly.
 // onEvent(t) is called at every step point where a new point begins. Zero
 // tangents (coinciding points) never cause an event; a zero reference is
@@ -36,8 +32,8 @@ int32_t WalkAdaptive(const SplineCurve& curve, float angle, OnEvent onEvent) {
   int32_t events = 0;
   for (float t = h; t < 1.0f;) {
     const Vector g = CurveTangent(curve, t + 0.01f * h);
-    if (!IsZero(g)) {
-      if (IsZero(reference)) {
+    if (!IsZeroVector(g)) {
+      if (IsZeroVector(reference)) {
         reference = g;
       } else if (VectorDot(g, reference) < limit) {
         reference = g;

@@ -19,15 +19,6 @@ constexpr float kSmoothingStep = 0.0001f;
 constexpr float kPi = 3.1415927f;
 constexpr float kLeastRailWidth = 0.001f;
 
-bool IsZero(const Vector& v) {
-  return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
-}
-
-float LimitParameter(float t) {
-  if (!(t > 0.0f)) return 0.0f;
-  return t < 1.0f ? t : 1.0f;
-}
-
 Vector Smooth(const SplineCurve& curve, float t) {
   float a = t - kSmoothingStep, b = t + kSmoothingStep;
   if (curve.closed) {
@@ -39,7 +30,7 @@ Vector Smooth(const SplineCurve& curve, float t) {
   }
   Vector s;
   VectorAdd(s, CurveTangent(curve, b), CurveTangent(curve, a));
-  if (IsZero(s)) s = CurveTangent(curve, t);
+  if (IsZeroVector(s)) s = CurveTangent(curve, t);
   Vector out;
   return Vector::Normalized(out, s);
 }
@@ -57,7 +48,7 @@ Vector Cross(const Vector& a, const Vector& b) {
 Matrix Carry(const SplineCurve& curve, float t, const Matrix& previous) {
   const Vector d = Smooth(curve, t);
   Vector h = Cross(previous.v2, d);
-  if (IsZero(h)) h = IsZero(previous.v1) ? Vector(1.0f, 0.0f, 0.0f) : previous.v1;
+  if (IsZeroVector(h)) h = IsZeroVector(previous.v1) ? Vector(1.0f, 0.0f, 0.0f) : previous.v1;
   Matrix m;
   m.v2 = Unit(Cross(d, h));
   m.v1 = Unit(Cross(m.v2, d));
@@ -79,13 +70,13 @@ float Twist(const Matrix& first, const Matrix& last) {
 Vector SmoothSplineTangent(SceneObject* spline, float t) {
   SplineCurve curve;
   PrepareSplineCurve(spline, &curve);
-  return Smooth(curve, LimitParameter(t));
+  return Smooth(curve, LimitUnit(t));
 }
 
 Matrix CarryPathFrame(SceneObject* spline, float t, const Matrix& previous) {
   SplineCurve curve;
   PrepareSplineCurve(spline, &curve);
-  return Carry(curve, LimitParameter(t), previous);
+  return Carry(curve, LimitUnit(t), previous);
 }
 
 PathFrames* BuildPathFrames(SceneObject* path) {
@@ -113,7 +104,7 @@ PathFrames* BuildPathFrames(SceneObject* path) {
   start.v3 = Smooth(curve, 0.0f);
   start.v1 = Cross(start.v2, start.v3);
   // The normal along the start direction (or no normal at all) gives no frame.
-  if (IsZero(start.v1)) start = Matrix();
+  if (IsZeroVector(start.v1)) start = Matrix();
   for (int32_t i = 0; i < count; ++i) {
     table->frames[i] = Carry(curve, float(i) / float(count - 1), i == 0 ? start : table->frames[i - 1]);
   }
@@ -123,7 +114,7 @@ PathFrames* BuildPathFrames(SceneObject* path) {
 
 Matrix GetPathFrame(const PathFrames* table, float t) {
   if (!table || !table->frames || table->frameCount <= 0) return Matrix();
-  t = LimitParameter(t);
+  t = LimitUnit(t);
   int32_t k = int32_t(float(table->frameCount - 1) * t);
   if (k > table->frameCount - 1) k = table->frameCount - 1;
   SplineCurve curve;

@@ -12,14 +12,9 @@
 namespace vorlan {
 namespace {
 
+using testing::ExpectNear;
 using testing::MakeSpline;
 using testing::RegularPolygon;
-
-void ExpectNear(const Vector& a, const Vector& b, float tolerance, const std::string& what) {
-  EXPECT_NEAR(a.x, b.x, tolerance) << what;
-  EXPECT_NEAR(a.y, b.y, tolerance) << what;
-  EXPECT_NEAR(a.z, b.z, tolerance) << what;
-}
 
 TEST(PathFramesTest, StraightPathAlongZ) {
   auto path = MakeSpline({{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 0, 5}}, SPL_CUBIC);

@@ -27,6 +27,17 @@ int32_t PrepareSplineCurve(SceneObject* spline, SplineCurve* curve);
 Vector CurvePos(const SplineCurve& curve, float t);
 Vector CurveTangent(const SplineCurve& curve, float t);
 
+inline bool IsZeroVector(const Vector& v) {
+  return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
+}
+
+// Parameters and shares from callers (scripts among them) limited to 0 .. 1;
+// NaN counts as 0.
+inline float LimitUnit(float f) {
+  if (!(f > 0.0f)) return 0.0f;
+  return f < 1.0f ? f : 1.0f;
+}
+
 // Coefficient elements the effective type needs for n points, in 64 bits.
 int64_t CoefficientElementCount(int32_t type, int32_t count, int32_t closed);
 // Points with the closed flag give n segments, else n - 1 (0 without points).

@@ -19,7 +19,7 @@ constexpr float kBSplineTangentStep = 0.001f;
 
 // Scripts pass t: below 0 and NaN become 0, so no negative index is formed.
 float LimitParameter(float t, float endOfOpen, int32_t closed) {
-  if (!(t > 0.0f)) return 0.0f;
+  t = LimitUnit(t);
   if (t >= 1.0f) return closed ? 0.0f : endOfOpen;
   return t;
 }
@@ -163,10 +163,6 @@ Vector HermiteDerivative(const SplineCurve& c, const Segment& s) {
                 g0 * (a.z - b.z) + g1 * r.z + g2 * l.z);
 }
 
-bool IsZero(const Vector& v) {
-  return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
-}
-
 }  // namespace
 
 int32_t SegmentCount(int32_t count, int32_t closed) {
@@ -251,7 +247,7 @@ Vector CurveTangent(const SplineCurve& c, float t) {
     case SPL_HERMITE: {
       if (!c.tangents) return Vector();
       Vector::Normalized(out, HermiteDerivative(c, s));
-      return IsZero(out) ? Chord(c, s) : out;
+      return IsZeroVector(out) ? Chord(c, s) : out;
     }
     default:
       break;

@@ -12,16 +12,11 @@
 namespace vorlan {
 namespace {
 
+using testing::ExpectNear;
 using testing::MakeSpline;
 using testing::RegularPolygon;
 
 constexpr int32_t kAllTypes[] = {SPL_LINEAR, SPL_CUBIC, SPL_AKIMA, SPL_BSPLINE, SPL_HERMITE};
-
-void ExpectNear(const Vector& a, const Vector& b, float tolerance, const char* what) {
-  EXPECT_NEAR(a.x, b.x, tolerance) << what;
-  EXPECT_NEAR(a.y, b.y, tolerance) << what;
-  EXPECT_NEAR(a.z, b.z, tolerance) << what;
-}
 
 const std::vector<Vector> kWave = {{0, 0, 0}, {1, 2, 0}, {3, 1, 1}, {4, -1, 2}, {6, 0, 1}};
 

@@ -47,11 +47,6 @@ bool FindTable(SceneObject* spline, LengthTable* table) {
   return table->entries != nullptr;
 }
 
-float Limit01(float f) {
-  if (!(f > 0.0f)) return 0.0f;
-  return f < 1.0f ? f : 1.0f;
-}
-
 }  // namespace
 
 int32_t InitSplineLength(SceneObject* spline) {
@@ -114,7 +109,7 @@ float GetSplineSegmentLength(SceneObject* spline, int32_t from, int32_t to) {
 
 float SplineNaturalToUniform(SceneObject* spline, float f) {
   if (!spline || spline->GetPointCount() <= 1) return 0.0f;
-  f = Limit01(f);
+  f = LimitUnit(f);
   if (f >= 1.0f) return 1.0f;
   LengthTable table;
   if (!FindTable(spline, &table)) return f;

@@ -3,7 +3,10 @@
 // of the given type and closing, caches built as the owner would build them.
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "geometry/spline/spline_eval.h"
 #include "geometry/spline/spline_object.h"
@@ -33,6 +36,12 @@ inline SplinePtr MakeSpline(const std::vector<Vector>& points, int32_t type, int
   spline->data.type = SPL_LINEAR;  // so that a Hermite record gets default tangents
   SetSplineData(spline.get(), data);
   return spline;
+}
+
+inline void ExpectNear(const Vector& a, const Vector& b, float tolerance, const std::string& what) {
+  EXPECT_NEAR(a.x, b.x, tolerance) << what;
+  EXPECT_NEAR(a.y, b.y, tolerance) << what;
+  EXPECT_NEAR(a.z, b.z, tolerance) << what;
 }
 
 // n points on a circle of radius 1 in the x-y plane, starting on +x.
