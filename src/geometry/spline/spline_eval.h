@@ -17,8 +17,8 @@ class SceneObject;
 // The object's record when it is a spline object, else null.
 SplineData* GetSplineData(SceneObject* object);
 // Copies the record in and rebuilds the caches (the result of
-// InitSplineInterpolation). From Hermite to Hermite with a tangent tag present
-// nothing is rebuilt, so edited tangents stay; 1.
+// InitSplineInterpolation). From Hermite to Hermite with a tangent tag that
+// fits the points nothing is rebuilt, so edited tangents stay; 1.
 int32_t SetSplineData(SceneObject* spline, SplineData data);
 // The record's type, but linear for 2 points or fewer unless Hermite; 0 without
 // a record.

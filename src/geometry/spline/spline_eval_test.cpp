@@ -149,6 +149,8 @@ TEST(SplineEvalTest, BadParametersAndCachesStayInBounds) {
   hermite->MakeTag(TAG_TANGENT, 2, nullptr);
   ExpectNear(GetSplinePos(hermite.get(), 0.3f), Vector(), 0.0f, "wrong tangent count");
   ExpectNear(GetSplineTangent(hermite.get(), 0.3f), Vector(), 0.0f, "wrong tangent count");
+  SetSplineData(hermite.get(), hermite->data);  // Hermite to Hermite rebuilds what does not fit
+  EXPECT_EQ(hermite->GetTag(TAG_TANGENT)->GetCount(), 5);
   hermite->KillTag(TAG_TANGENT, 0);
   ExpectNear(GetSplinePos(hermite.get(), 0.3f), Vector(), 0.0f, "no tangents");
 

@@ -180,8 +180,11 @@ int32_t InitSplineInterpolation(SceneObject* spline) {
 int32_t SetSplineData(SceneObject* spline, SplineData data) {
   SplineData* record = GetSplineData(spline);
   if (!record) return 0;
-  const int32_t keepTangents =
-      record->type == SPL_HERMITE && data.type == SPL_HERMITE && spline->GetTag(TAG_TANGENT) != nullptr;
+  // Tangents that do not fit the points (as a file can leave them) are not the
+  // user's: they are rebuilt like missing ones.
+  const Tag* tangents = spline->GetTag(TAG_TANGENT);
+  const int32_t keepTangents = record->type == SPL_HERMITE && data.type == SPL_HERMITE && tangents &&
+                               tangents->GetCount() == spline->GetPointCount();
   *record = data;
   if (keepTangents) return 1;
   return InitSplineInterpolation(spline);
