@@ -53,7 +53,15 @@ TEST(SplineObjectTest, RecordStoredForm) {
 
 TEST(SplineObjectTest, TypesAndFactory) {
   testing::RegisterSplineTestTypes();
+  // A null allocator left under an id by the built-in type table is replaced.
+  ASSERT_EQ(TypeRegistry::Remove(TAG_SPLINE_LENGTH), 1);
+  ASSERT_EQ(TypeRegistry::Register(TAG_SPLINE_LENGTH, TYPE_TAG, 0, nullptr), 1);
   EXPECT_EQ(RegisterSplineTypes(), 1);
+  EXPECT_EQ(RegisterSplineTypes(), 1);
+  Tag* length = AllocTag(TAG_SPLINE_LENGTH, 3);
+  ASSERT_NE(length, nullptr);
+  EXPECT_EQ(length->GetCount(), 3);
+  length->Delete(1);
 
   Tag* active = AllocTag(TAG_SPLINE_ACTIVE_ELEMENT, 0);
   ASSERT_NE(active, nullptr);
