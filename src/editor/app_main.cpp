@@ -5,6 +5,7 @@
 
 #include "animation/animation_types.h"
 #include "geometry/spline/spline_object.h"
+#include "materials/resource_cache.h"
 #include "materials/standard_material.h"
 #include "objects/camera_object.h"
 #include "platform/gui/dialog_window.h"
@@ -67,6 +68,8 @@ void AppMain(const char* startFile) {
   RegisterSplineTypes();
   RegisterCameraType();
   RegisterStandardMaterialType();
+  // Memory running short first drops the textures nobody holds.
+  InstallResourceCache();
   LoadTimeUnitNames();
   InitEventList();
   AppWindow window;
@@ -87,6 +90,7 @@ void AppMain(const char* startFile) {
   window.Close();
   // No further step runs: the closed window's widget goes now.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  FreeResourceCache();
 }
 
 }  // namespace vorlan
