@@ -8,6 +8,7 @@
 #include <cstring>
 #include <future>
 #include <limits>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -504,6 +505,106 @@ TEST(MemConcurrencyTest, ThreadsAllocatingAtOnceKeepTheirBlocksIntact) {
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(damaged.load(), 0);
   EXPECT_EQ(MemGetTotalUsage().blocks, before.blocks);
+}
+
+std::atomic<int> concurrentPurges{0};
+void CountConcurrentPurge() { ++concurrentPurges; }
+
+// Blocks handed between threads: each worker releases what others took, while
+// another thread reads the figures and a memory shortage purges in between.
+TEST(MemConcurrencyTest, ReleasesAcrossThreadsKeepTheFiguresWhileTheyAreReadAndPurged) {
+  constexpr int kWorkers = 8;
+  constexpr int32_t kFirstTag = 7100100;
+  const MemUsage before = MemGetTotalUsage();
+  concurrentPurges = 0;
+  const PurgeHook oldPurge = SetPurgeHook(CountConcurrentPurge);
+  std::mutex handOverLock;
+  std::vector<std::pair<unsigned char*, int32_t>> handOver;
+  std::atomic<int> damaged{0}, negative{0}, running{kWorkers};
+
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kWorkers; ++t) {
+    threads.emplace_back([&, t] {
+      std::mt19937 random{uint32_t(t) + 11};
+      for (int i = 0; i < 6000; ++i) {
+        const int32_t size = 1 + int32_t(random() % (random() % 64 ? 400 : 40000));
+        auto* block = static_cast<unsigned char*>(i % 2 ? MemAlloc(size, kFirstTag + t)
+                                                        : MemAllocBlock(size, kFirstTag + t));
+        if (!block) {
+          ++damaged;
+          continue;
+        }
+        std::memset(block, uint8_t(size), size_t(size));
+        std::pair<unsigned char*, int32_t> other{nullptr, 0};
+        {
+          std::lock_guard<std::mutex> guard(handOverLock);
+          handOver.emplace_back(block, size);
+          if (handOver.size() > 64) {
+            const size_t pick = random() % handOver.size();
+            other = handOver[pick];
+            handOver[pick] = handOver.back();
+            handOver.pop_back();
+          }
+        }
+        if (!other.first) continue;
+        for (int32_t k = 0; k < other.second; ++k) damaged += other.first[k] != uint8_t(other.second);
+        MemFree(other.first);
+      }
+      --running;
+    });
+  }
+  threads.emplace_back([&] {
+    bool purged = false;
+    while (running > 0) {
+      for (int32_t t = 0; t < kWorkers; ++t) {
+        const MemUsage usage = MemGetTagUsage(kFirstTag + t);
+        negative += usage.blocks < 0 || usage.bytes < 0;
+      }
+      negative += MemGetTotalUsage().blocks < 0;
+      if (!purged && running < kWorkers) {
+        // One refused request: whichever thread meets it purges, and its retry succeeds.
+        SetSystemAllocRefusals(1);
+        void* large = MemAlloc(100000, kFirstTag);
+        damaged += large == nullptr;
+        MemFree(large);
+        purged = true;
+      }
+      MemCompact();
+    }
+  });
+  for (std::thread& thread : threads) thread.join();
+  for (auto& [block, size] : handOver) MemFree(block);
+  SetSystemAllocRefusals(0);
+  SetPurgeHook(oldPurge);
+
+  EXPECT_EQ(damaged.load(), 0);
+  EXPECT_EQ(negative.load(), 0);
+  EXPECT_EQ(concurrentPurges.load(), 1);
+  for (int32_t t = 0; t < kWorkers; ++t) EXPECT_EQ(MemGetTagUsage(kFirstTag + t).blocks, 0) << t;
+  EXPECT_EQ(MemGetTotalUsage().blocks, before.blocks);
+  EXPECT_EQ(MemGetTotalUsage().bytes, before.bytes);
+}
+
+// Cached blocks go back to their pool on compaction, so a chunk whose blocks
+// were all released can be given back while the releasing thread still lives.
+TEST(MemConcurrencyTest, CompactionTakesBackWhatThreadsKeep) {
+  MemCompactBlocks();
+  TraceCapture trace;
+  MemReportStatus();
+  const std::vector<std::string> emptyFigures = trace.texts;
+  std::vector<std::string> figures;
+  std::thread([&] {
+    std::vector<void*> blocks;
+    for (int i = 0; i < 4000; ++i) blocks.push_back(MemAllocBlock(100 + i % 300, 8));
+    for (void*& block : blocks) MemFreeBlock(&block);
+    trace.texts.clear();
+    MemCompactBlocks();
+    MemReportStatus();
+    figures = trace.texts;
+  }).join();
+  ASSERT_EQ(figures.size(), emptyFigures.size());
+  // The block pool's chunk and free-block counts, the last two lines, are as before.
+  for (size_t i = figures.size() - 2; i < figures.size(); ++i) EXPECT_EQ(figures[i], emptyFigures[i]);
 }
 
 TEST(MemStatusTest, ReportsPoolFigures) {
