@@ -263,11 +263,7 @@ int32_t LoadTgaBitmap(const char* path, BitmapAdapter* adapter) {
   for (int32_t r = 0; r < h.height; ++r) {
     stream.ReadRow(row.data, h.width);
     if (h.descriptor & kRightToLeft) ReverseRow(row.data, h.width, b);
-    const int32_t y = PictureRow(h, r);
-    for (int32_t x = 0; x < h.width; ++x) {
-      const uint8_t* p = row.data + int64_t(x) * b;
-      adapter->SetPixel(x, y, p[2], p[1], p[0], b >= 4 ? p[3] : 0);
-    }
+    adapter->SetRow(PictureRow(h, r), row.data, b, true);
   }
   return 1;
 }
@@ -286,13 +282,7 @@ int32_t SaveTgaBitmap(const char* path, BitmapAdapter* adapter, int32_t) {
   PutHeader(header, 0, 2, 0, width, height, 8 * b);
   bool ok = WriteAll(s, file, header, kHeaderBytes);
   for (int32_t y = height - 1; ok && y >= 0; --y) {
-    for (int32_t x = 0; x < width; ++x) {
-      int32_t r = 0, g = 0, bl = 0, a = 0;
-      adapter->GetPixel(x, y, &r, &g, &bl, &a);
-      uint8_t* p = row.data + int64_t(x) * b;
-      p[0] = uint8_t(bl), p[1] = uint8_t(g), p[2] = uint8_t(r);
-      if (b == 4) p[3] = uint8_t(a);
-    }
+    adapter->GetRow(y, row.data, b, true);
     ok = WriteAll(s, file, row.data, width * b);
   }
   uint8_t footer[8 + sizeof kFooterText] = {};
