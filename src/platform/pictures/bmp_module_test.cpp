@@ -187,16 +187,25 @@ TEST_F(BmpModuleTest, HeadersOfEveryKind) {
   ASSERT_TRUE(capped);
   EXPECT_EQ(DibPaletteCount(capped.get()), 16);
 
-  // A pixel offset past the end: the picture stays black, nothing read.
-  std::vector<uint8_t> far = BmpFile(2, 2, 24, 0, 0, {}, bgr);
-  PutLE32(&far[10], 100000);
-  DibPtr black(LoadBmpFile(folder.File("f.bmp", Bytes(far)).c_str()));
-  ASSERT_TRUE(black);
-  EXPECT_EQ(GetDibRgb(black.get(), 1, 1), (Rgb{0, 0, 0}));
+  // Cut after its first row: that row loads, the rest stays black.
+  const std::vector<uint8_t> whole = BmpFile(2, 2, 24, 0, 0, {}, bgr);
+  const std::vector<uint8_t> cut(whole.begin(), whole.begin() + 54 + 8);
+  DibPtr half(LoadBmpFile(folder.File("c.bmp", Bytes(cut)).c_str()));
+  ASSERT_TRUE(half);
+  EXPECT_EQ(GetDibRgb(half.get(), 1, 0), (Rgb{6, 5, 4}));
+  EXPECT_EQ(GetDibRgb(half.get(), 1, 1), (Rgb{0, 0, 0}));
 
   const std::vector<uint8_t> plainBytes = BmpFile(2, 2, 24, 0, 0, {}, bgr);
+  // Headers whose file cannot come near filling the picture.
+  std::vector<uint8_t> far = BmpFile(2, 2, 24, 0, 0, {}, bgr);
+  PutLE32(&far[10], 100000);
+  std::vector<uint8_t> farther = far;
+  PutLE32(&farther[10], 0x80000010u);  // negative as a signed offset
+  std::vector<uint8_t> planes = BmpFile(3158064, 48, 24, 0, 0, {}, bgr);
+  PutLE16(&planes[26], 12336);
+  PutLE32(&planes[10], 0x7FFFFF30u);
   // Refused: other bit counts, a run length in the wrong depth, huge sizes,
-  // the OS/2 header, short files.
+  // the OS/2 header, short files, too little data for the picture.
   struct Bad {
     const char* what;
     std::vector<uint8_t> bytes;
@@ -206,6 +215,13 @@ TEST_F(BmpModuleTest, HeadersOfEveryKind) {
       {"width 0", BmpFile(0, 2, 24, 0, 0, {}, bgr)},
       {"too large", BmpFile(70000, 70000, 24, 0, 0, {}, bgr)},
       {"short header", std::vector<uint8_t>(plainBytes.begin(), plainBytes.begin() + 30)},
+      {"16000 x 16000 in 54 bytes", BmpFile(16000, 16000, 24, 0, 0, {}, {})},
+      {"less than a row", BmpFile(16000, 16000, 24, 0, 0, {}, std::vector<uint8_t>(47999))},
+      {"pixel offset past the end", far},
+      {"pixel offset beyond 2^31", farther},
+      {"12336 planes, offset near 2^31", planes},
+      {"RLE8 with more than 128 pixels a byte", BmpFile(300, 1, 8, 1, 0, GreyPalette(256), {0, 1})},
+      {"RLE4 without data", BmpFile(2, 2, 4, 2, 16, GreyPalette(16), {})},
   };
   for (const Bad& b : bad) {
     EXPECT_EQ(LoadBmpFile(folder.File("bad.bmp", Bytes(b.bytes)).c_str()), nullptr) << b.what;
