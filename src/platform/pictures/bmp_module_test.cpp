@@ -250,6 +250,52 @@ TEST_F(BmpModuleTest, FailedSaveKeepsThePreviousFile) {
 }
 
 // The built-in pictures are RLE4 BMPs and JPEGs; every one decodes.
+// A loaded picture read back through GetRgb against the colours bmptopnm
+// gives for the same file.
+void ExpectGetRgbAsBmptopnm(const std::string& file) {
+  Bitmap bitmap;
+  ASSERT_EQ(bitmap.Load(file.c_str(), 0, nullptr), 1) << file;
+  ASSERT_EQ(RunTool("bmptopnm '" + file + "' 2>/dev/null | ppmtoppm > '" + file + ".ppm' 2>/dev/null"), 0);
+  const Ppm theirs = ReadPpm(file + ".ppm");
+  ASSERT_EQ(theirs.width, bitmap.width);
+  ASSERT_EQ(theirs.height, bitmap.height);
+  for (int32_t y = 0; y < theirs.height; ++y) {
+    for (int32_t x = 0; x < theirs.width; ++x) {
+      int16_t r, g, b;
+      bitmap.GetRgb(x, y, &r, &g, &b);
+      const uint8_t* p = theirs.At(x, y);
+      ASSERT_EQ((Rgb{r, g, b}), (Rgb{p[0], p[1], p[2]})) << file << " at " << x << "," << y;
+    }
+  }
+}
+
+// 1-bit pictures answer through their palette (white-on-black ones too), and
+// 32-bit ones read their pixels.
+TEST_F(BmpModuleTest, GetRgbReadsOneBitPalettesAndThirtyTwoBitPixels) {
+  if (!HaveTool("bmptopnm") || !HaveTool("ppmtobmp")) GTEST_SKIP() << "netpbm missing";
+  InitPictureFormats();
+  // Two colours that are no greys, as ppmtobmp orders them.
+  Ppm twoColours;
+  twoColours.width = 13, twoColours.height = 5;
+  for (int32_t i = 0; i < 13 * 5; ++i) {
+    const bool set = (i * 7) % 3 == 0;
+    twoColours.rgb.insert(twoColours.rgb.end(), {uint8_t(set ? 200 : 10), uint8_t(set ? 30 : 220), uint8_t(set ? 60 : 90)});
+  }
+  WritePpm(Path("two.ppm"), twoColours);
+  ASSERT_EQ(RunTool("ppmtobmp -bpp=1 '" + Path("two.ppm") + "' > '" + Path("two.bmp") + "' 2>/dev/null"), 0);
+  ExpectGetRgbAsBmptopnm(Path("two.bmp"));
+
+  // White on black: index 0 is white. 9 x 2, rows padded to 4 bytes.
+  const std::vector<uint8_t> whiteBlack = {255, 255, 255, 0, 0, 0, 0, 0};
+  const std::vector<uint8_t> bits = {0xA5, 0x80, 0, 0, 0x0F, 0x00, 0, 0};
+  ExpectGetRgbAsBmptopnm(folder.File("wb.bmp", Bytes(BmpFile(9, 2, 1, 0, 2, whiteBlack, bits))));
+
+  // 32 bits: blue, green, red and a fourth byte.
+  std::vector<uint8_t> deep;
+  for (int32_t i = 0; i < 5 * 3; ++i) deep.insert(deep.end(), {uint8_t(i * 17), uint8_t(250 - i), uint8_t(i * 5 + 3), 0});
+  ExpectGetRgbAsBmptopnm(folder.File("deep.bmp", Bytes(BmpFile(5, 3, 32, 0, 0, {}, deep))));
+}
+
 TEST(BuiltinPicturesTest, EveryBuiltinPictureLoads) {
   InitPictureFormats();
   for (int32_t i = 0; i < kBuiltinPictureCount; ++i) {
