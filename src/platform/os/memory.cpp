@@ -157,10 +157,12 @@ void* AllocTracked(MemoryPool* pool, int32_t size, int32_t tag, bool clear, bool
 bool FreeCached(void* block, const MemoryPool* allowedA, const MemoryPool* allowedB) {
   ThreadCache* cache = ThreadCache::Current();
   if (!cache) return false;
+  // The header is read only where it is known to be a global pool's.
+  MemoryState& state = State();
   BlockHeader* header = HeaderOf(block);
-  MemoryPool* pool = header->pool;
-  const int32_t index = CachedPoolIndex(pool);
-  if (index < 0 || (pool != allowedA && pool != allowedB)) return false;
+  const int32_t index = state.chunks.PoolAt(header, kBlockHeaderBytes);
+  MemoryPool* pool = index == 0 ? &state.general : index == 1 ? &state.blocks : nullptr;
+  if (!pool || (pool != allowedA && pool != allowedB) || header->pool != pool) return false;
   int32_t size = 0;
   if (!CheckBlockHeader(block, &size)) return false;
   const int32_t poolBytes = MemoryPool::RoundSize(size);

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "platform/os/memory.h"
+#include "platform/os/memory_chunk_map.h"
 #include "platform/os/memory_pool.h"
 
 namespace vorlan {
@@ -54,9 +55,14 @@ class TagCounts {
 // Process-wide state. Never destroyed: static objects may still release blocks
 // while the program ends, and the system takes the chunks back at exit.
 struct MemoryState {
+  MemoryState() {
+    general.EnterChunksIn(&chunks, 0);
+    blocks.EnterChunksIn(&chunks, 1);
+  }
   std::recursive_mutex lock;
   MemoryPool general;
   MemoryPool blocks;
+  ChunkMap chunks{MemoryPool::StandardChunkBytes()};
   std::unordered_set<void*> systemBlocks;  // headers of live tracked system blocks
   // Counts of ended threads, and of threads whose cache is already gone.
   TagCounts retired;

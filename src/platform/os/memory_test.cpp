@@ -8,6 +8,7 @@
 #include <cstring>
 #include <future>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "platform/os/debug_trace.h"
 #include "trace_capture.h"
+#include "platform/os/memory_chunk_map.h"
 #include "platform/os/memory_pool.h"
 #include "platform/os/prompt.h"
 #include "platform/os/thread.h"
@@ -605,6 +607,41 @@ TEST(MemConcurrencyTest, CompactionTakesBackWhatThreadsKeep) {
   ASSERT_EQ(figures.size(), emptyFigures.size());
   // The block pool's chunk and free-block counts, the last two lines, are as before.
   for (size_t i = figures.size() - 2; i < figures.size(); ++i) EXPECT_EQ(figures[i], emptyFigures[i]);
+}
+
+// Chunks sharing a granule form one run of slots; removing some, in any
+// order, must leave the others findable and free the run's end again.
+TEST(ChunkMapTest, RemovalKeepsTheRestOfARunFindable) {
+  constexpr size_t kSpan = 4096;
+  auto map = std::make_unique<ChunkMap>(kSpan);
+  const auto at = [](uintptr_t address) { return reinterpret_cast<const void*>(address); };
+  constexpr uintptr_t kBase = uintptr_t(0x12345) << ChunkMap::kGranuleShift;
+  const uintptr_t chunks[] = {kBase, kBase + 0x2000, kBase + 0x4000, kBase + 0x6000};
+  for (size_t i = 0; i < 4; ++i) map->Insert(at(chunks[i]), kSpan, int32_t(i % 2));
+  map->Insert(at(kBase + 0x8000), kSpan + 16, 0);  // another size: not entered
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(map->PoolAt(at(chunks[i] + 100), 16), int32_t(i % 2)) << i;
+    EXPECT_EQ(map->PoolAt(at(chunks[i] + kSpan - 16), 16), int32_t(i % 2)) << i;
+    EXPECT_EQ(map->PoolAt(at(chunks[i] + kSpan - 8), 16), -1) << i;  // crosses the end
+    EXPECT_EQ(map->PoolAt(at(chunks[i] + kSpan + 100), 16), -1) << i;
+  }
+  EXPECT_EQ(map->PoolAt(at(kBase + 0x8000 + 100), 16), -1);
+  map->Remove(at(chunks[1]), kSpan, 1);
+  map->Remove(at(chunks[3]), kSpan, 1);
+  EXPECT_EQ(map->PoolAt(at(chunks[0] + 100), 16), 0);
+  EXPECT_EQ(map->PoolAt(at(chunks[1] + 100), 16), -1);
+  EXPECT_EQ(map->PoolAt(at(chunks[2] + 100), 16), 0);
+  EXPECT_EQ(map->PoolAt(at(chunks[3] + 100), 16), -1);
+  map->Remove(at(chunks[2]), kSpan, 0);
+  map->Insert(at(chunks[3]), kSpan, 0);
+  EXPECT_EQ(map->PoolAt(at(chunks[0] + 100), 16), 0);
+  EXPECT_EQ(map->PoolAt(at(chunks[2] + 100), 16), -1);
+  EXPECT_EQ(map->PoolAt(at(chunks[3] + 100), 16), 0);
+  // A chunk across a granule border is found from both sides.
+  const uintptr_t across = (kBase + (uintptr_t(1) << ChunkMap::kGranuleShift)) - 2048;
+  map->Insert(at(across), kSpan, 1);
+  EXPECT_EQ(map->PoolAt(at(across + 16), 16), 1);
+  EXPECT_EQ(map->PoolAt(at(across + 3000), 16), 1);
 }
 
 TEST(MemStatusTest, ReportsPoolFigures) {
