@@ -103,13 +103,13 @@ void* FinishHeader(void* memory, MemoryPool* pool, int32_t rounded, int32_t tag)
 
 // A small block of a global pool from the calling thread's cache; null when
 // the block is not one the caches keep, or when the pool cannot get memory.
-void* TakeCached(MemoryPool* pool, int32_t rounded, int32_t tag, bool* cached) {
+void* TakeCached(MemoryPool* pool, int32_t rounded, int32_t tag, bool retry, bool* cached) {
   const int32_t index = CachedPoolIndex(pool);
   const int32_t poolBytes = MemoryPool::RoundSize(rounded);
   ThreadCache* cache = index >= 0 && poolBytes <= ThreadCache::kLargestCached ? ThreadCache::Current() : nullptr;
   *cached = cache != nullptr;
   if (!cache) return nullptr;
-  void* memory = cache->Take(index, poolBytes, tag, rounded);
+  void* memory = cache->Take(index, poolBytes, tag, rounded, retry);
   if (!memory) return nullptr;
   std::memset(memory, 0, size_t(poolBytes));
   return FinishHeader(memory, pool, rounded, tag);
@@ -142,7 +142,7 @@ void* AllocTracked(MemoryPool* pool, int32_t size, int32_t tag, bool clear, bool
   for (int32_t attempt = 0;; ++attempt) {
     bool cached = false;
     if (account && clear) {
-      if (void* block = TakeCached(pool, rounded, tag, &cached)) return block;
+      if (void* block = TakeCached(pool, rounded, tag, attempt > 0, &cached)) return block;
     }
     if (!cached) {
       if (void* block = TakeTracked(pool, rounded, tag, clear, account)) return block;

@@ -116,7 +116,7 @@ void ThreadCache::Release(MemoryState& state, int32_t pool, void* chain, int32_t
   }
 }
 
-void* ThreadCache::Take(int32_t pool, int32_t poolBytes, int32_t tag, int32_t bytes) {
+void* ThreadCache::Take(int32_t pool, int32_t poolBytes, int32_t tag, int32_t bytes, bool single) {
   Bucket& bucket = BucketOf(pool, poolBytes);
   {
     std::lock_guard<SpinLock> guard(lock_);
@@ -125,19 +125,13 @@ void* ThreadCache::Take(int32_t pool, int32_t poolBytes, int32_t tag, int32_t by
       return block;
     }
   }
-  // Empty: one piece of a whole batch from the pool, cut up here. When the pool
-  // cannot give that much, a single block may still be had.
+  // Empty: one piece of a whole batch from the pool, cut up here.
   MemoryState& state = State();
-  int32_t batch = BatchOf(poolBytes);
+  const int32_t batch = single ? 1 : BatchOf(poolBytes);
   char* piece;
   {
     std::lock_guard<std::recursive_mutex> guard(state.lock);
-    MemoryPool* from = PoolOf(state, pool);
-    piece = static_cast<char*>(from->Alloc(batch * poolBytes));
-    if (!piece) {
-      batch = 1;
-      piece = static_cast<char*>(from->Alloc(poolBytes));
-    }
+    piece = static_cast<char*>(PoolOf(state, pool)->Alloc(batch * poolBytes));
   }
   if (!piece) return nullptr;
   std::lock_guard<SpinLock> guard(lock_);

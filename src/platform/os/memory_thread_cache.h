@@ -24,9 +24,10 @@ class ThreadCache {
   static ThreadCache* Current();
 
   // A block of poolBytes from pool `pool` (0 general, 1 block pool), counted
-  // under tag with `bytes`; refilled from the pool when empty. Not cleared.
-  // Null when the pool cannot get memory.
-  void* Take(int32_t pool, int32_t poolBytes, int32_t tag, int32_t bytes);
+  // under tag with `bytes`; refilled from the pool when empty, a batch at a
+  // time unless `single` (the retry after a refusal asks for no more than it
+  // needs). Not cleared. Null when the pool cannot get memory.
+  void* Take(int32_t pool, int32_t poolBytes, int32_t tag, int32_t bytes, bool single);
   // Takes back a released block (its check word already cleared), uncounting it.
   void Put(int32_t pool, void* header, int32_t poolBytes, int32_t tag, int32_t bytes);
   // Counts a block that went past the cache (system blocks, larger ones).
