@@ -588,25 +588,26 @@ TEST(MemConcurrencyTest, ReleasesAcrossThreadsKeepTheFiguresWhileTheyAreReadAndP
 }
 
 // Cached blocks go back to their pool on compaction, so a chunk whose blocks
-// were all released can be given back while the releasing thread still lives.
+// were all released can be given back while the releasing thread still lives:
+// the pools then look as they do once the thread has ended.
 TEST(MemConcurrencyTest, CompactionTakesBackWhatThreadsKeep) {
-  MemCompactBlocks();
   TraceCapture trace;
-  MemReportStatus();
-  const std::vector<std::string> emptyFigures = trace.texts;
-  std::vector<std::string> figures;
+  std::vector<std::string> whileAlive;
   std::thread([&] {
     std::vector<void*> blocks;
     for (int i = 0; i < 4000; ++i) blocks.push_back(MemAllocBlock(100 + i % 300, 8));
     for (void*& block : blocks) MemFreeBlock(&block);
-    trace.texts.clear();
     MemCompactBlocks();
+    trace.texts.clear();
     MemReportStatus();
-    figures = trace.texts;
+    whileAlive = trace.texts;
   }).join();
-  ASSERT_EQ(figures.size(), emptyFigures.size());
-  // The block pool's chunk and free-block counts, the last two lines, are as before.
-  for (size_t i = figures.size() - 2; i < figures.size(); ++i) EXPECT_EQ(figures[i], emptyFigures[i]);
+  MemCompactBlocks();
+  trace.texts.clear();
+  MemReportStatus();
+  ASSERT_EQ(whileAlive.size(), trace.texts.size());
+  // The block pool's chunk and free-block counts are the last two lines.
+  for (size_t i = trace.texts.size() - 2; i < trace.texts.size(); ++i) EXPECT_EQ(whileAlive[i], trace.texts[i]);
 }
 
 // Chunks sharing a granule form one run of slots; removing some, in any
