@@ -19,6 +19,34 @@
 namespace vorlan {
 namespace {
 
+// The check word helpers, here where the allocation paths can inline them
+// (the public ones may be interposed in position-independent code).
+inline uint32_t HeaderWord(int32_t roundedSize) {
+  const uint32_t size = uint32_t(roundedSize) & 0x3FFFFFF8u;
+  return size | 5u | (((size >> 8) & 1u) << 30) | (((size >> 16) & 1u) << 31);
+}
+
+inline bool HeaderWordValid(uint32_t word) {
+  return (word & 7u) == 5u && ((word >> 30) & 1u) == ((word >> 8) & 1u) &&
+         ((word >> 31) & 1u) == ((word >> 16) & 1u) && (word & 0x3FFFFFF8u) != 0;
+}
+
+inline void* CheckHeader(void* block, int32_t* size) {
+  if (!block) return nullptr;
+  uint32_t word;
+  std::memcpy(&word, static_cast<char*>(block) - sizeof(word), sizeof(word));
+  if (!HeaderWordValid(word)) return nullptr;
+  if (size) *size = int32_t(word & 0x3FFFFFF8u);
+  return static_cast<char*>(block) - kBlockHeaderBytes;
+}
+
+inline void* WriteHeader(void* header, int32_t roundedSize) {
+  char* block = static_cast<char*>(header) + kBlockHeaderBytes;
+  const uint32_t word = HeaderWord(roundedSize);
+  std::memcpy(block - sizeof(word), &word, sizeof(word));
+  return block;
+}
+
 // String table entries of the out-of-memory questions.
 constexpr int32_t kStrNotEnoughRepeat = 12;
 constexpr int32_t kStrNotEnough = 5;
@@ -98,7 +126,7 @@ void* FinishHeader(void* memory, MemoryPool* pool, int32_t rounded, int32_t tag)
   BlockHeader* header = static_cast<BlockHeader*>(memory);
   header->pool = pool;
   header->tag = tag;
-  return WriteBlockHeader(header, rounded);
+  return WriteHeader(header, rounded);
 }
 
 // A small block of a global pool from the calling thread's cache; null when
@@ -164,7 +192,7 @@ bool FreeCached(void* block, const MemoryPool* allowedA, const MemoryPool* allow
   MemoryPool* pool = index == 0 ? &state.general : index == 1 ? &state.blocks : nullptr;
   if (!pool || (pool != allowedA && pool != allowedB) || header->pool != pool) return false;
   int32_t size = 0;
-  if (!CheckBlockHeader(block, &size)) return false;
+  if (!CheckHeader(block, &size)) return false;
   const int32_t poolBytes = MemoryPool::RoundSize(size);
   if (poolBytes > ThreadCache::kLargestCached) return false;
   header->check = kReleasedWord;
@@ -204,15 +232,6 @@ void FreeTracked(void** pointer, MemoryPool* allowedA, MemoryPool* allowedB, boo
   }
 }
 
-}  // namespace
-
-MemoryState& State() {
-  static MemoryState* state = new MemoryState;
-  return *state;
-}
-
-namespace {
-
 MemoryPool* GeneralPool() { return &State().general; }
 
 // Under the memory lock: the counts of ended and of live threads together.
@@ -226,32 +245,10 @@ MemoryPool* BlockPool() { return &State().blocks; }
 
 }  // namespace
 
-uint32_t BlockHeaderWord(int32_t roundedSize) {
-  const uint32_t size = uint32_t(roundedSize) & 0x3FFFFFF8u;
-  return size | 5u | (((size >> 8) & 1u) << 30) | (((size >> 16) & 1u) << 31);
-}
-
-bool BlockHeaderValid(uint32_t word) {
-  return (word & 7u) == 5u && ((word >> 30) & 1u) == ((word >> 8) & 1u) &&
-         ((word >> 31) & 1u) == ((word >> 16) & 1u) && (word & 0x3FFFFFF8u) != 0;
-}
-
-void* CheckBlockHeader(void* block, int32_t* size) {
-  if (!block) return nullptr;
-  char* header = static_cast<char*>(block) - kBlockHeaderBytes;
-  uint32_t word;
-  std::memcpy(&word, static_cast<char*>(block) - sizeof(word), sizeof(word));
-  if (!BlockHeaderValid(word)) return nullptr;
-  if (size) *size = int32_t(word & 0x3FFFFFF8u);
-  return header;
-}
-
-void* WriteBlockHeader(void* header, int32_t roundedSize) {
-  char* block = static_cast<char*>(header) + kBlockHeaderBytes;
-  const uint32_t word = BlockHeaderWord(roundedSize);
-  std::memcpy(block - sizeof(word), &word, sizeof(word));
-  return block;
-}
+uint32_t BlockHeaderWord(int32_t roundedSize) { return HeaderWord(roundedSize); }
+bool BlockHeaderValid(uint32_t word) { return HeaderWordValid(word); }
+void* CheckBlockHeader(void* block, int32_t* size) { return CheckHeader(block, size); }
+void* WriteBlockHeader(void* header, int32_t roundedSize) { return WriteHeader(header, roundedSize); }
 
 bool RoundBlockSize(int32_t* size, int32_t headerBytes) {
   if (!size || *size <= 0) return false;

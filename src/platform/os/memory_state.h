@@ -32,7 +32,16 @@ inline constexpr uint32_t kReleasedWord = 0;
 // negative; only the sum over all threads means anything.
 class TagCounts {
  public:
-  void Add(int32_t tag, int32_t bytes, int32_t sign);
+  void Add(int32_t tag, int32_t bytes, int32_t sign) {
+    if (!last_ || lastTag_ != tag) {
+      last_ = &tags_[tag];
+      lastTag_ = tag;
+    }
+    last_->blocks += sign;
+    last_->bytes += int64_t(sign) * bytes;
+    total_.blocks += sign;
+    total_.bytes += int64_t(sign) * bytes;
+  }
   void AddInto(TagCounts* sum) const;
   MemUsage Of(int32_t tag) const;
   const MemUsage& Total() const { return total_; }
@@ -69,6 +78,10 @@ struct MemoryState {
   ThreadCache* caches = nullptr;  // every live thread's cache
 };
 
-MemoryState& State();
+// Made on first use, so that static objects may allocate before main.
+inline MemoryState& State() {
+  static MemoryState* state = new MemoryState;
+  return *state;
+}
 
 }  // namespace vorlan

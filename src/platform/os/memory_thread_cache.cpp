@@ -8,35 +8,24 @@ namespace vorlan {
 
 namespace {
 
-thread_local ThreadCache* current = nullptr;
-thread_local bool ended = false;
+void*& NextOf(void* block) { return *static_cast<void**>(block); }
+
+}  // namespace
+
+thread_local ThreadCache* ThreadCache::current = nullptr;
+thread_local bool ThreadCache::ended = false;
 
 // Makes the thread's cache on first use and hands its blocks and counts back
 // when the thread ends. Releases after that go the locked way.
-struct CacheOwner {
+struct ThreadCache::Owner {
   ThreadCache* cache;
-  CacheOwner() : cache(new (std::nothrow) ThreadCache) { current = cache; }
-  ~CacheOwner() {
+  Owner() : cache(new (std::nothrow) ThreadCache) { current = cache; }
+  ~Owner() {
     current = nullptr;
     ended = true;
     delete cache;
   }
 };
-
-void*& NextOf(void* block) { return *static_cast<void**>(block); }
-
-}  // namespace
-
-void TagCounts::Add(int32_t tag, int32_t bytes, int32_t sign) {
-  if (!last_ || lastTag_ != tag) {
-    last_ = &tags_[tag];
-    lastTag_ = tag;
-  }
-  last_->blocks += sign;
-  last_->bytes += int64_t(sign) * bytes;
-  total_.blocks += sign;
-  total_.bytes += int64_t(sign) * bytes;
-}
 
 void TagCounts::AddInto(TagCounts* sum) const {
   for (const auto& [tag, usage] : tags_) {
@@ -53,17 +42,16 @@ MemUsage TagCounts::Of(int32_t tag) const {
   return found == tags_.end() ? MemUsage{} : found->second;
 }
 
-void ThreadCache::SpinLock::lock() {
-  while (held_.exchange(true, std::memory_order_acquire)) {
-    // Only a thread emptying or adding up the caches competes; it is quick.
+void ThreadCache::SpinLock::Wait() {
+  // Only a thread emptying or adding up the caches competes; it is quick.
+  do {
     while (held_.load(std::memory_order_relaxed)) std::this_thread::yield();
-  }
+  } while (held_.exchange(true, std::memory_order_acquire));
 }
 
-ThreadCache* ThreadCache::Current() {
-  if (current) return current;
+ThreadCache* ThreadCache::Make() {
   if (ended) return nullptr;
-  thread_local CacheOwner owner;
+  thread_local Owner owner;
   return current;
 }
 

@@ -21,7 +21,7 @@ class ThreadCache {
 
   // The calling thread's cache, made on first use; null once the thread's
   // cache is gone (its ending), when callers take the locked way.
-  static ThreadCache* Current();
+  static ThreadCache* Current() { return current ? current : Make(); }
 
   // A block of poolBytes from pool `pool` (0 general, 1 block pool), counted
   // under tag with `bytes`; refilled from the pool when empty, a batch at a
@@ -49,12 +49,22 @@ class ThreadCache {
   // Taken for single steps only; the memory lock is never taken while it is held.
   class SpinLock {
    public:
-    void lock();
+    void lock() {
+      if (held_.exchange(true, std::memory_order_acquire)) Wait();
+    }
     void unlock() { held_.store(false, std::memory_order_release); }
 
    private:
+    void Wait();
     std::atomic<bool> held_{false};
   };
+
+  struct Owner;
+  static ThreadCache* Make();
+  // The libraries are linked into programs only, so the thread's variables
+  // are reached directly instead of through the dynamic loader.
+  static thread_local ThreadCache* current __attribute__((tls_model("initial-exec")));
+  static thread_local bool ended __attribute__((tls_model("initial-exec")));
 
   struct Bucket {
     void* head = nullptr;  // linked through the first word of each block
