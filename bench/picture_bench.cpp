@@ -118,7 +118,8 @@ constexpr Entry kEntries[] = {{"Load", BM_Load}, {"ToolLoad", BM_ToolLoad}, {"Sa
 void Register() {
   for (int64_t i = 0; i < int64_t(std::size(kFormats)); ++i) {
     for (const Entry& entry : kEntries) {
-      benchmark::RegisterBenchmark(entry.name, entry.run)->Arg(i)->Unit(benchmark::kMillisecond)->UseRealTime();
+      const std::string name = std::string(entry.name) + "/" + kFormats[i].name;
+      benchmark::RegisterBenchmark(name.c_str(), entry.run)->Arg(i)->Unit(benchmark::kMillisecond)->UseRealTime();
     }
   }
 }
