@@ -4,6 +4,7 @@
 #include <QEvent>
 
 #include "animation/animation_types.h"
+#include "geometry/spline/spline_object.h"
 #include "materials/resource_cache.h"
 #include "materials/standard_material.h"
 #include "objects/camera_object.h"
@@ -66,6 +67,7 @@ void AppMain(const char* startFile) {
   RegisterDataTagTypes();
   RegisterAnimationTypes();
   RegisterDocumentTagTypes();
+  RegisterSplineTypes();
   RegisterCameraType();
   RegisterLightType();
   RegisterEnviromentType();
