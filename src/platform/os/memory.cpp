@@ -83,20 +83,13 @@ void Account(int32_t tag, int32_t bytes, int32_t sign) {
   state.retired.Add(tag, bytes, sign);
 }
 
-// Every thread's cached blocks of both pools go back, and the pools compact.
-void EmptyCachesAndCompact() {
-  MemoryState& state = State();
-  std::lock_guard<std::recursive_mutex> guard(state.lock);
-  for (int32_t pool = 0; pool < ThreadCache::kPools; ++pool) ThreadCache::EmptyAll(state, pool);
-  state.general.Compact();
-  state.blocks.Compact();
-}
-
 // After the system refused memory, outside the memory lock: purge, compact, and
 // either ask the user (GUI thread) or allow one more try (workers). True: try again.
 bool RetryAfterRefusal(int32_t attempt) {
   PurgeUnusedResources();
-  EmptyCachesAndCompact();
+  // Both compactions first give back what every thread's cache keeps.
+  MemCompact();
+  MemCompactBlocks();
   if (!IsGuiThread()) return attempt == 0;
   char text[kResStringSize];
   LoadResString(kStrNotEnoughRepeat, text);
