@@ -8,6 +8,7 @@
 #include "platform/os/display.h"
 #include "platform/os/main_loop.h"
 #include "platform/os/text.h"
+#include "platform/os/thread.h"
 
 namespace vorlan {
 namespace {

@@ -7,7 +7,7 @@
 namespace vorlan {
 namespace {
 
-void Empty(ConsoleLine* line) {
+void ClearLine(ConsoleLine* line) {
   line->length = 0;
   std::memset(line->text, 0, sizeof line->text);
   line->width = line->height = 0;
@@ -56,7 +56,7 @@ void ConsoleLines::NewLine() {
     line->next = oldest;
     line = oldest;
   }
-  Empty(line);
+  ClearLine(line);
 }
 
 bool ConsoleLines::Append(const char* text) {
