@@ -171,15 +171,17 @@ void PaletteWindow::SetCaption(bool on, bool keepTop) {
   const QRect frame = widget->frameGeometry();
   const QRect inner = widget->geometry();
   if (!on) {
-    titleMarginTop_ = inner.top() - frame.top();
-    titleMarginBottom_ = frame.bottom() - inner.bottom();
+    titleMargins_ = QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
+                             frame.right() - inner.right(), frame.bottom() - inner.bottom());
   }
   caption_ = on;
-  const int32_t frameHeight = inner.height() + (on ? titleMarginTop_ + titleMarginBottom_ : 0);
+  const QMargins margins = on ? titleMargins_ : QMargins();
+  const int32_t frameHeight = inner.height() + margins.top() + margins.bottom();
   const int32_t top = keepTop ? frame.top() : frame.bottom() + 1 - frameHeight;
   ++movingSelf_;
   widget->setWindowFlag(Qt::FramelessWindowHint, !on);
-  widget->move(frame.left(), top);
+  // The client rectangle is placed, since the frame of the new look is not known yet.
+  widget->setGeometry(frame.left() + margins.left(), top + margins.top(), inner.width(), inner.height());
   widget->show();
   --movingSelf_;
 }

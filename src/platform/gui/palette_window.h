@@ -2,6 +2,7 @@
 // A palette: a small tool window of icons in rows that sends their commands to
 // its owner window, takes icons dropped from the manager, is rearranged by
 // dragging with Ctrl and Shift held, and docks against its owner's edges.
+#include <QMargins>
 #include <cstdint>
 
 #include "platform/gui/palette_docking.h"
@@ -110,7 +111,7 @@ class PaletteWindow : public ScrollWindow {
 
   bool caption_ = true;
   // Frame room around the client area while the title bar shows.
-  int32_t titleMarginTop_ = 0, titleMarginBottom_ = 0;
+  QMargins titleMargins_;
 };
 
 }  // namespace vorlan
