@@ -51,6 +51,10 @@ class IconPalettes : public WindowHandler {
   // Every open palette of that owner follows it.
   virtual void OwnerMoved(DialogWindow* owner);
 
+  // The names the main window uses.
+  int32_t LoadIconStrip(int32_t resourceId) { return Init(resourceId); }
+  PaletteWindow* TakePaletteWindow() { return GetFreePalette(); }
+
   // The owner's menu check marks the command's icon; answers 1.
   int32_t MenuChecked(int32_t id, int32_t state) override;
   void WindowChanged(DialogWindow* window) override;

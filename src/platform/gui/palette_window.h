@@ -72,6 +72,8 @@ class PaletteWindow : public ScrollWindow {
   virtual int32_t AddCommand(int32_t command);
   // 1 with the command of the icon at a position.
   virtual int32_t GetPlacedCommand(int32_t position, int32_t* command);
+  // The name the main window uses.
+  int32_t GetCommand(int32_t position, int32_t* command) { return GetPlacedCommand(position, command); }
 
   int32_t PlacedCount() const { return count_; }
   int32_t PlacedIcon(int32_t position) const {
