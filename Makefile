@@ -31,6 +31,7 @@ test: build
 	  xvfb-run -a ctest --output-on-failure -j $(JOBS) -L x11
 
 bench: build
+	scripts/install-deps bench
 	for b in $(BUILD)/bin/*_bench; do "$$b"; done
 
 asan:
