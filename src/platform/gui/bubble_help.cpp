@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/gui/window_layer.h"
 #include "platform/os/display.h"
 #include "platform/os/main_loop.h"
 #include "platform/os/text.h"
@@ -80,7 +81,8 @@ void ShowBubble(int32_t x, int32_t y, const char* text, DialogWindow* window) {
   QTimer watch;
   watch.start(kWatchMs);
   char now[BubbleHelpWindow::kTextSize];
-  while (!QuitFlag && g_bubble.shown && bubble.IsOpen() && window->IsOpen()) {
+  // The window may go during a step; only a live one is asked again.
+  while (!QuitFlag && g_bubble.shown && bubble.IsOpen() && IsLiveWindow(window) && window->IsOpen()) {
     if (!TextAtPointer(window, now) || std::strcmp(now, bubble.Text()) != 0) break;
     MainLoopStep();
   }
@@ -202,7 +204,7 @@ void BubbleHelpCheck() {
     }
   }
   // The window may have gone while the bubble showed.
-  g_bubble.lastWindow = DialogWindow::GetWindowObjectAt(x, y) == window ? window : nullptr;
+  g_bubble.lastWindow = IsLiveWindow(window) ? window : nullptr;
   g_bubble.lastX = x;
   g_bubble.lastY = y;
   g_bubble.busy = false;

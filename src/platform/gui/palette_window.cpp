@@ -251,11 +251,11 @@ void PaletteWindow::MouseDown(int32_t x, int32_t y, int32_t button) {
   if (position < 0 || palettes_->TestIconFlags(placed_[position].icon, ICON_DISABLED)) return;
   if (g_pressing) return;
   g_pressing = true;
-  PressIcon(position);
+  PressIcon(position, x, y);
   g_pressing = false;
 }
 
-void PaletteWindow::PressIcon(int32_t position) {
+void PaletteWindow::PressIcon(int32_t position, int32_t pressX, int32_t pressY) {
   const int32_t icon = placed_[position].icon;
   const int32_t command = palettes_->GetIconCommand(icon);
   const int32_t former = palettes_->TestIconFlags(icon, ICON_PRESSED);
@@ -268,10 +268,8 @@ void PaletteWindow::PressIcon(int32_t position) {
     RedrawIcon(icon);
   };
   if (command < 0) {
-    int32_t x, y;
-    PlaceOf(position, &x, &y);
     look(true);
-    PopupMenu(x, y, command);
+    PopupMenu(pressX, pressY, command);
     if (palettes_) look(former != 0);
     return;
   }

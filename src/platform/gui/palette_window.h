@@ -107,9 +107,9 @@ class PaletteWindow : public ScrollWindow {
   // Moves the window by a distance without docking again.
   void MoveBy(int32_t dx, int32_t dy);
   void Relayout();
-  // The press of an icon: shows it pressed while the button is held over it
-  // and sends its command when released there.
-  void PressIcon(int32_t position);
+  // The press of an icon at a client point: shows it pressed while the button
+  // is held over it and sends its command when released there.
+  void PressIcon(int32_t position, int32_t pressX, int32_t pressY);
 
   bool caption_ = true;
   // Frame room around the client area while the title bar shows.
