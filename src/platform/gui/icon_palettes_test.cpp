@@ -353,6 +353,18 @@ TEST_F(IconPalettesTest, FreePalettesAreHandedOutOnceAndOwnersMayRefuse) {
   EXPECT_EQ(first->OpenWithParent(&owner), nullptr);
   EXPECT_FALSE(first->IsOpen());
   EXPECT_EQ(palettes.GetFreePalette(), first);  // closing freed it
+
+  // Calls on a closed palette refuse or do nothing.
+  first->SetPalettes(nullptr);
+  EXPECT_EQ(first->InsertIcon(-1, kNewFile), 0);
+  EXPECT_EQ(first->AddCommand(40001), 0);
+  EXPECT_EQ(first->IconAt(1, 1), -1);
+  first->RedrawIcon(kNewFile);
+  first->MouseDown(1, 1, 1);
+  first->Command(PaletteWindow::kCommandDeleteIcon);
+  first->FollowOwner();
+  char text[512];
+  EXPECT_EQ(first->BubbleText(1, 1, text), 0);
 }
 
 TEST_F(IconPalettesTest, PalettesDockAgainstTheOwnerAndFollowIt) {
