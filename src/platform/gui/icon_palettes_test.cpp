@@ -111,19 +111,19 @@ class IconPalettesTest : public ::testing::Test {
 
   // Presses the left button at a client point of the palette and plays the
   // steps from inside the press.
-  void Press(QPoint local, std::vector<std::function<void()>> steps) {
-    auto remaining = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
-    auto next = std::make_shared<std::function<void()>>();
-    *next = [remaining, next] {
-      if (remaining->empty()) return;
-      auto step = remaining->front();
-      remaining->erase(remaining->begin());
-      step();
-      QTimer::singleShot(kStepMs, *next);
-    };
+  void Press(QPoint local, std::vector<std::function<void()>> then) {
+    steps = std::move(then);
+    next = 0;
     QCursor::setPos(Global(palette, local));
-    QTimer::singleShot(kStepMs, *next);
+    QTimer::singleShot(kStepMs, [this] { PlayStep(); });
     SendMouse(ClientOf(palette), QEvent::MouseButtonPress, local);
+    // A press that ran no loop leaves its steps to play here.
+    while (next < steps.size()) QCoreApplication::processEvents();
+  }
+  void PlayStep() {
+    if (next >= steps.size()) return;
+    steps[next++]();
+    QTimer::singleShot(kStepMs, [this] { PlayStep(); });
   }
   std::function<void()> PointTo(QPoint local) {
     return [this, local] { QCursor::setPos(Global(palette, local)); };
@@ -135,6 +135,8 @@ class IconPalettesTest : public ::testing::Test {
     };
   }
 
+  std::vector<std::function<void()>> steps;
+  size_t next = 0;
   IconPalettes palettes;
   Owner owner;
   TestPalette palette;
