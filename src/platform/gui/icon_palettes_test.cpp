@@ -211,6 +211,30 @@ TEST_F(IconPalettesTest, TheManagerListsEveryIconButThePlaceholdersAndDragsThem)
   manager.Close();
 }
 
+TEST_F(IconPalettesTest, AnIconDraggedFromTheManagerLandsInThePalette) {
+  OpenPalette({kOpenFile});
+  palette.GetHwnd()->move(600, 300);
+  palettes.OpenManager(&owner);
+  PaletteManagerWindow& manager = *palettes.Manager();
+  Settle();
+  QWidget* from = ClientOf(manager);
+  auto send = [from](QEvent::Type type, QPoint global) {
+    SendMouse(from, type, from->mapFromGlobal(global));
+  };
+  // Row 0 holds icon 0, whose drag data is a null pointer.
+  const QPoint over = Global(palette, {kIcon + 5, 5});
+  steps = {[&] { send(QEvent::MouseMove, from->mapToGlobal(QPoint(15, 15))); },
+           [&] { send(QEvent::MouseMove, over); }, [&] { send(QEvent::MouseButtonRelease, over); }};
+  next = 0;
+  QTimer::singleShot(kStepMs, [this] { PlayStep(); });
+  SendMouse(from, QEvent::MouseButtonPress, {5, 5});
+  while (next < steps.size()) QCoreApplication::processEvents();
+  Settle();
+  EXPECT_EQ(palette.PlacedCount(), 2);
+  EXPECT_EQ(palette.PlacedIcon(1), kNewFile);
+  manager.Close();
+}
+
 TEST_F(IconPalettesTest, APaletteLaysItsIconsOutInRowsOfWholeIcons) {
   OpenPalette({kNewFile, kOpenFile, 2, 3, 4, 5}, 4, 2);
   EXPECT_EQ(palette.Width(), 4 * kIcon);
