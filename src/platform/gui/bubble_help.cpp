@@ -82,7 +82,8 @@ void ShowBubble(int32_t x, int32_t y, const char* text, DialogWindow* window) {
   watch.start(kWatchMs);
   char now[BubbleHelpWindow::kTextSize];
   // The window may go during a step; only a live one is asked again.
-  while (!QuitFlag && g_bubble.shown && bubble.IsOpen() && IsLiveWindow(window) && window->IsOpen()) {
+  while (!QuitFlag && g_bubble.shown && bubble.IsOpen() && IsLiveWindow(window) &&
+         window->IsOpen()) {
     if (!TextAtPointer(window, now) || std::strcmp(now, bubble.Text()) != 0) break;
     MainLoopStep();
   }
@@ -91,7 +92,9 @@ void ShowBubble(int32_t x, int32_t y, const char* text, DialogWindow* window) {
 
 }  // namespace
 
-int32_t BubbleHelpWindow::GetTemplate() { return kBubbleTemplate; }
+int32_t BubbleHelpWindow::GetTemplate() {
+  return kBubbleTemplate;
+}
 
 int32_t BubbleHelpWindow::Translate(int32_t, int32_t, int32_t) {
   // The box takes no input, and its own moves must not hide it.

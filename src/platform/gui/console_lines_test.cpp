@@ -28,7 +28,9 @@ TEST(ConsoleLines, LineFeedsEndLinesAndOtherControlsAreDropped) {
   const Case cases[] = {
       {"a\nb\n", {"a", "b", ""}},
       {"a\tb\rc", {"abc"}},
-      {"\x01\x1F" "x\n\ny", {"x", "", "y"}},
+      {"\x01\x1F"
+       "x\n\ny",
+       {"x", "", "y"}},
       {"", {""}},
   };
   for (const Case& c : cases) {

@@ -12,7 +12,9 @@ constexpr char kMeasureText[] = "The Quick Brown Fox jumps Over the Lazy Dog";
 
 }  // namespace
 
-ConsoleWindow::ConsoleWindow() : ScrollWindow(kTemplate) { SetConsole(this); }
+ConsoleWindow::ConsoleWindow() : ScrollWindow(kTemplate) {
+  SetConsole(this);
+}
 
 ConsoleWindow::~ConsoleWindow() {
   {
@@ -27,9 +29,13 @@ ConsoleWindow::~ConsoleWindow() {
   lines_.Free();
 }
 
-int32_t ConsoleWindow::GetTemplate() { return kTemplate; }
+int32_t ConsoleWindow::GetTemplate() {
+  return kTemplate;
+}
 
-int32_t ConsoleWindow::CanClose() { return 1; }
+int32_t ConsoleWindow::CanClose() {
+  return 1;
+}
 
 int32_t ConsoleWindow::Translate(int32_t message, int32_t first, int32_t second) {
   const int32_t handled = ScrollWindow::Translate(message, first, second);

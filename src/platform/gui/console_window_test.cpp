@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QListWidget>
 #include <atomic>
 #include <cstdio>
 #include <regex>
@@ -11,8 +12,6 @@
 
 #include "platform/gui/debug_output_window.h"
 #include "window_test_support.h"
-
-#include <QListWidget>
 
 namespace vorlan {
 namespace {
@@ -24,7 +23,8 @@ class TestConsole : public ConsoleWindow {
     GlobalLockGuard guard;
     std::vector<std::string> out;
     int32_t n = 0;
-    for (ConsoleLine* line = lines_.First(); line && n <= lines_.Current(); line = line->next, ++n) {
+    for (ConsoleLine* line = lines_.First(); line && n <= lines_.Current();
+         line = line->next, ++n) {
       out.emplace_back(line->text);
     }
     return out;

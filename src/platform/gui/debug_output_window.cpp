@@ -8,7 +8,9 @@
 
 namespace vorlan {
 
-int32_t DebugOutputWindow::GetTemplate() { return kTemplate; }
+int32_t DebugOutputWindow::GetTemplate() {
+  return kTemplate;
+}
 
 int32_t DebugOutputWindow::Resized() {
   if (QWidget* list = GetControl(kList)) list->setGeometry(0, 0, Width(), Height());
@@ -32,6 +34,8 @@ DebugOutputWindow& GetDebugOutputWindow() {
   return window;
 }
 
-void CloseDebugOutputWindow() { GetDebugOutputWindow().Close(); }
+void CloseDebugOutputWindow() {
+  GetDebugOutputWindow().Close();
+}
 
 }  // namespace vorlan

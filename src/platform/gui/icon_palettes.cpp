@@ -32,9 +32,13 @@ IconPalettes::~IconPalettes() {
   manager_.Close();
 }
 
-int32_t IconPalettes::GetIconCount() { return iconCount_; }
+int32_t IconPalettes::GetIconCount() {
+  return iconCount_;
+}
 
-int32_t IconPalettes::Init(int32_t resourceId) { return strip_.LoadResource(resourceId) == 1 ? 1 : 0; }
+int32_t IconPalettes::Init(int32_t resourceId) {
+  return strip_.LoadResource(resourceId) == 1 ? 1 : 0;
+}
 
 int32_t IconPalettes::GetIconSize(int32_t icon, int32_t* width, int32_t* height) {
   if (width) *width = kIconSize;
@@ -46,7 +50,9 @@ const char* IconPalettes::GetIconText(int32_t icon) {
   return Valid(icon) && kIconTable[icon].command != 0 ? kIconTable[icon].text : nullptr;
 }
 
-int32_t IconPalettes::GetIconCommand(int32_t icon) { return Valid(icon) ? kIconTable[icon].command : -1; }
+int32_t IconPalettes::GetIconCommand(int32_t icon) {
+  return Valid(icon) ? kIconTable[icon].command : -1;
+}
 
 int32_t IconPalettes::GetIconOwner(int32_t icon, int32_t ownerTemplate) {
   if (!Valid(icon) || kIconTable[icon].command == 0) return -1;
@@ -62,7 +68,9 @@ int32_t IconPalettes::FindIcon(int32_t command, int32_t ownerTemplate) {
   return -1;
 }
 
-int32_t IconPalettes::TestIconFlags(int32_t icon, int32_t mask) { return Valid(icon) ? flags_[icon] & mask : 0; }
+int32_t IconPalettes::TestIconFlags(int32_t icon, int32_t mask) {
+  return Valid(icon) ? flags_[icon] & mask : 0;
+}
 
 int32_t IconPalettes::SetIconFlags(int32_t icon, int32_t mask) {
   if (!Valid(icon)) return 0;
@@ -76,7 +84,8 @@ int32_t IconPalettes::ClearIconFlags(int32_t icon, int32_t mask) {
   return flags_[icon];
 }
 
-void IconPalettes::DrawIcon(int32_t icon, DialogWindow* window, int32_t x, int32_t y, bool withState) {
+void IconPalettes::DrawIcon(int32_t icon, DialogWindow* window, int32_t x, int32_t y,
+                            bool withState) {
   if (!Valid(icon) || !window) return;
   int32_t picture = kIconTable[icon].picture;
   int32_t sx, sy;
@@ -84,14 +93,15 @@ void IconPalettes::DrawIcon(int32_t icon, DialogWindow* window, int32_t x, int32
   if (withState && (flags & ICON_DISABLED)) {
     StripPlace(picture, &sx, &sy);
     window->DrawBitmap(&strip_, x, y, sx, sy, kIconSize, kIconSize);
-    for (int32_t row = 0; row < kIconSize; row += 2) window->Line(x, y + row, x + kIconSize, y + row);
+    for (int32_t row = 0; row < kIconSize; row += 2)
+      window->Line(x, y + row, x + kIconSize, y + row);
     return;
   }
   if (withState && (flags & ICON_PRESSED)) {
     StripPlace(picture, &sx, &sy);
     window->DrawBitmap(&strip_, x, y, kFrameX, kFrameY, kIconSize, kIconSize);
-    window->DrawBitmap(&strip_, x + kPressedInset, y + kPressedInset, sx + 1, sy + 1,
-                       kIconSize - 3, kIconSize - 3);
+    window->DrawBitmap(&strip_, x + kPressedInset, y + kPressedInset, sx + 1, sy + 1, kIconSize - 3,
+                       kIconSize - 3);
     return;
   }
   if (withState && (flags & ICON_TWO_STATE)) ++picture;
@@ -127,9 +137,13 @@ void IconPalettes::ChangeCommandFlag(int32_t command, int32_t flag, bool set) {
   }
 }
 
-void IconPalettes::SetCommandPressed(int32_t command, bool on) { ChangeCommandFlag(command, ICON_PRESSED, on); }
+void IconPalettes::SetCommandPressed(int32_t command, bool on) {
+  ChangeCommandFlag(command, ICON_PRESSED, on);
+}
 
-void IconPalettes::SetCommandEnabled(int32_t command, bool on) { ChangeCommandFlag(command, ICON_DISABLED, !on); }
+void IconPalettes::SetCommandEnabled(int32_t command, bool on) {
+  ChangeCommandFlag(command, ICON_DISABLED, !on);
+}
 
 void IconPalettes::OwnerMoved(DialogWindow* owner) {
   for (PaletteWindow& palette : palettes_) {
@@ -142,6 +156,8 @@ int32_t IconPalettes::MenuChecked(int32_t id, int32_t state) {
   return 1;
 }
 
-void IconPalettes::WindowChanged(DialogWindow* window) { OwnerMoved(window); }
+void IconPalettes::WindowChanged(DialogWindow* window) {
+  OwnerMoved(window);
+}
 
 }  // namespace vorlan

@@ -61,7 +61,9 @@ class IconPalettes : public WindowHandler {
 
   Bitmap* Strip() { return &strip_; }
   PaletteManagerWindow* Manager() { return &manager_; }
-  PaletteWindow* Palette(int32_t n) { return n >= 0 && n < kPaletteCount ? &palettes_[n] : nullptr; }
+  PaletteWindow* Palette(int32_t n) {
+    return n >= 0 && n < kPaletteCount ? &palettes_[n] : nullptr;
+  }
 
  private:
   bool Valid(int32_t icon) const { return icon >= 0 && icon < iconCount_; }

@@ -262,7 +262,7 @@ TEST_F(IconPalettesTest, DropsAreRefusedForFullPalettesIconsHeldAndForeignData) 
   auto icon = [](intptr_t i) { return reinterpret_cast<void*>(i); };
   EXPECT_EQ(palette.DropQuery(0, 0, kIconDragType, icon(kNewFile)), 0);  // held already
   EXPECT_EQ(palette.Drop(0, 0, kIconDragType, icon(kNewFile)), 0);
-  EXPECT_EQ(palette.DropQuery(0, 0, 7, icon(kOpenFile)), 0);  // foreign type
+  EXPECT_EQ(palette.DropQuery(0, 0, 7, icon(kOpenFile)), 0);                   // foreign type
   EXPECT_EQ(palette.DropQuery(0, 0, kIconDragType, icon(kXAxisLock + 1)), 0);  // placeholder
   EXPECT_EQ(palette.DropQuery(0, 0, kIconDragType, icon(111)), 0);
   EXPECT_EQ(palette.DropQuery(0, 0, kIconDragType, icon(-1)), 0);
@@ -324,8 +324,9 @@ TEST_F(IconPalettesTest, IconsShowTheirStates) {
     for (int i = 0; i < kIcon; ++i) {
       const QRgb pixel = shown.pixel(kIcon + i, j);
       plain = plain && pixel == StripPixel(i, j);
-      hatched = hatched && pixel == qRgb(int(ColorTableRgb(3) >> 16), int(ColorTableRgb(3) >> 8 & 255),
-                                         int(ColorTableRgb(3) & 255));
+      hatched =
+          hatched && pixel == qRgb(int(ColorTableRgb(3) >> 16), int(ColorTableRgb(3) >> 8 & 255),
+                                   int(ColorTableRgb(3) & 255));
     }
     hatchedRows += hatched && j % 2 == 0;
     plainRows += plain && j % 2 == 1;
@@ -372,7 +373,8 @@ TEST_F(IconPalettesTest, TheContextMenuUndocksDeletesAndPassesCommands) {
 }
 
 TEST_F(IconPalettesTest, FreePalettesAreHandedOutOnceAndOwnersMayRefuse) {
-  for (int i = 0; i < IconPalettes::kPaletteCount; ++i) EXPECT_EQ(palettes.GetFreePalette(), palettes.Palette(i));
+  for (int i = 0; i < IconPalettes::kPaletteCount; ++i)
+    EXPECT_EQ(palettes.GetFreePalette(), palettes.Palette(i));
   EXPECT_EQ(palettes.GetFreePalette(), nullptr);
   PaletteWindow* first = palettes.Palette(0);
   owner.opened = 0;

@@ -3,13 +3,17 @@
 namespace vorlan {
 namespace {
 
-bool Within(int64_t value, int64_t low, int64_t high) { return value >= low && value <= high; }
+bool Within(int64_t value, int64_t low, int64_t high) {
+  return value >= low && value <= high;
+}
 
 // Near: an edge of the palette in each of the owner's extents, widened.
 bool Near(const ScreenRect& p, const ScreenRect& o) {
   const int64_t d = kDockDistance;
-  const bool across = Within(p.left, o.left - d, o.right + d) || Within(p.right, o.left - d, o.right + d);
-  const bool down = Within(p.top, o.top - d, o.bottom + d) || Within(p.bottom, o.top - d, o.bottom + d);
+  const bool across =
+      Within(p.left, o.left - d, o.right + d) || Within(p.right, o.left - d, o.right + d);
+  const bool down =
+      Within(p.top, o.top - d, o.bottom + d) || Within(p.bottom, o.top - d, o.bottom + d);
   return across && down;
 }
 
@@ -60,7 +64,8 @@ void FollowOwnerDistance(int32_t horizontal, int32_t vertical, const OwnerFrame&
   if (!horizontal && !vertical) return;
   const ScreenRect& b = before.frame;
   const ScreenRect& a = after.frame;
-  const bool sameSize = a.right - a.left == b.right - b.left && a.bottom - a.top == b.bottom - b.top;
+  const bool sameSize =
+      a.right - a.left == b.right - b.left && a.bottom - a.top == b.bottom - b.top;
   if (sameSize) {
     *dx = a.left - b.left;
     *dy = a.top - b.top;
@@ -77,6 +82,8 @@ bool CaptionShown(int32_t horizontal, int32_t vertical) {
   return !(vertical >= 3 && vertical <= 5 && horizontal != 1 && horizontal != 3);
 }
 
-bool CaptionKeepsTop(int32_t vertical) { return vertical != 4; }
+bool CaptionKeepsTop(int32_t vertical) {
+  return vertical != 4;
+}
 
 }  // namespace vorlan

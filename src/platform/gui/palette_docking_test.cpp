@@ -8,7 +8,9 @@ namespace {
 // The owner: frame 100..600 x 100..500, client top at 130.
 const OwnerFrame kOwner{{100, 100, 600, 500}, 130};
 
-ScreenRect Palette(int32_t left, int32_t top) { return {left, top, left + 58, top + 87}; }
+ScreenRect Palette(int32_t left, int32_t top) {
+  return {left, top, left + 58, top + 87};
+}
 
 TEST(PaletteDocking, SidesAndSnapsOfPalettesNearTheOwner) {
   struct Case {
@@ -60,7 +62,12 @@ TEST(PaletteDocking, DockedPalettesFollowTheEdgeTheyDockOn) {
   const Case cases[] = {
       {"moved: everything docked moves along", 2, 0, {{150, 80, 650, 480}, 110}, 50, -20},
       {"moved: not docked stays", 0, 0, {{150, 80, 650, 480}, 110}, 0, 0},
-      {"wider to the right: side 3 follows the right edge", 3, 0, {{100, 100, 700, 500}, 130}, 100, 0},
+      {"wider to the right: side 3 follows the right edge",
+       3,
+       0,
+       {{100, 100, 700, 500}, 130},
+       100,
+       0},
       {"wider to the right: side 2 stays", 2, 2, {{100, 100, 700, 500}, 130}, 0, 0},
       {"taller: side 4 follows the bottom", 4, 4, {{100, 100, 600, 560}, 130}, 0, 60},
       {"menu grew: side 5 follows the client top", 0, 5, {{100, 100, 600, 520}, 150}, 0, 20},

@@ -22,7 +22,9 @@ QWidget* PaletteManagerWindow::OpenWithParent(DialogWindow* owner) {
   return GetHwnd();
 }
 
-int32_t PaletteManagerWindow::GetTemplate() { return kTemplate; }
+int32_t PaletteManagerWindow::GetTemplate() {
+  return kTemplate;
+}
 
 int32_t PaletteManagerWindow::InitValues() {
   count_ = widestText_ = highestText_ = 0;
@@ -55,8 +57,8 @@ void PaletteManagerWindow::Redraw() {
   for (int32_t row = 0; row < count_; ++row) {
     const int32_t top = row * size;
     palettes_->DrawIcon(listed_[row], this, 0, top, false);
-    DrawTextFitted(textX, top + (size - highestText_) / 2, palettes_->GetIconText(listed_[row]), textX,
-                   top, textX + widestText_, top + size, true);
+    DrawTextFitted(textX, top + (size - highestText_) / 2, palettes_->GetIconText(listed_[row]),
+                   textX, top, textX + widestText_, top + size, true);
   }
   BlitOffscreen();
   EndOffscreen();

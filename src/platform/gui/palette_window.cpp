@@ -46,9 +46,13 @@ QWidget* PaletteWindow::OpenWithParent(DialogWindow* owner) {
   return GetHwnd();
 }
 
-int32_t PaletteWindow::GetTemplate() { return kTemplate; }
+int32_t PaletteWindow::GetTemplate() {
+  return kTemplate;
+}
 
-int32_t PaletteWindow::HasStatus() { return 0; }
+int32_t PaletteWindow::HasStatus() {
+  return 0;
+}
 
 int32_t PaletteWindow::MinSize(int32_t* width, int32_t* height) {
   *width = *height = kSmallest;
@@ -63,7 +67,9 @@ int32_t PaletteWindow::CanClose() {
   return 1;
 }
 
-int32_t PaletteWindow::IconsPerRow() { return std::max(Width() / kIcon, 1); }
+int32_t PaletteWindow::IconsPerRow() {
+  return std::max(Width() / kIcon, 1);
+}
 
 void PaletteWindow::PlaceOf(int32_t position, int32_t* x, int32_t* y) {
   const int32_t perRow = IconsPerRow();
@@ -181,7 +187,8 @@ void PaletteWindow::SetCaption(bool on, bool keepTop) {
   ++movingSelf_;
   widget->setWindowFlag(Qt::FramelessWindowHint, !on);
   // The client rectangle is placed, since the frame of the new look is not known yet.
-  widget->setGeometry(frame.left() + margins.left(), top + margins.top(), inner.width(), inner.height());
+  widget->setGeometry(frame.left() + margins.left(), top + margins.top(), inner.width(),
+                      inner.height());
   widget->show();
   --movingSelf_;
 }
@@ -208,7 +215,8 @@ int32_t PaletteWindow::InsertIcon(int32_t position, int32_t icon) {
   if (!palettes_ || palettes_->GetIconOwner(icon, ownerTemplate_) < 0) return 0;
   if (count_ >= kMaxPaletteIcons || FindPlacedIcon(icon) >= 0) return 0;
   if (position < 0 || position > count_) position = count_;
-  std::memmove(&placed_[position + 1], &placed_[position], size_t(count_ - position) * sizeof placed_[0]);
+  std::memmove(&placed_[position + 1], &placed_[position],
+               size_t(count_ - position) * sizeof placed_[0]);
   placed_[position] = {icon, 0, 0};
   ++count_;
   Relayout();
@@ -218,7 +226,8 @@ int32_t PaletteWindow::InsertIcon(int32_t position, int32_t icon) {
 int32_t PaletteWindow::RemoveIcon(int32_t icon) {
   const int32_t position = FindPlacedIcon(icon);
   if (position < 0) return 0;
-  std::memmove(&placed_[position], &placed_[position + 1], size_t(count_ - position - 1) * sizeof placed_[0]);
+  std::memmove(&placed_[position], &placed_[position + 1],
+               size_t(count_ - position - 1) * sizeof placed_[0]);
   --count_;
   Relayout();
   return 1;
@@ -298,7 +307,9 @@ void PaletteWindow::PressIcon(int32_t position, int32_t pressX, int32_t pressY) 
   }
 }
 
-void PaletteWindow::DoubleClick(int32_t x, int32_t y) { MouseDown(x, y, 1); }
+void PaletteWindow::DoubleClick(int32_t x, int32_t y) {
+  MouseDown(x, y, 1);
+}
 
 int32_t PaletteWindow::KeyDown(int32_t key) {
   if (owner_ && owner_->IsOpen()) owner_->Translate(MSG_KEYDOWN, key, 0);
@@ -320,7 +331,8 @@ int32_t PaletteWindow::DropQuery(int32_t, int32_t, int32_t type, void* data) {
   if (type != kIconDragType || !palettes_ || count_ >= kMaxPaletteIcons) return 0;
   const intptr_t icon = reinterpret_cast<intptr_t>(data);
   if (icon < 0 || icon >= palettes_->GetIconCount()) return 0;
-  return palettes_->GetIconOwner(int32_t(icon), ownerTemplate_) >= 0 && FindPlacedIcon(int32_t(icon)) < 0;
+  return palettes_->GetIconOwner(int32_t(icon), ownerTemplate_) >= 0 &&
+         FindPlacedIcon(int32_t(icon)) < 0;
 }
 
 int32_t PaletteWindow::Drop(int32_t x, int32_t y, int32_t type, void* data) {
@@ -358,7 +370,8 @@ int32_t PaletteWindow::Command(int32_t id) {
 
 int32_t PaletteWindow::BubbleText(int32_t x, int32_t y, char* text) {
   const int32_t position = IconAt(x, y);
-  const char* iconText = position >= 0 && palettes_ ? palettes_->GetIconText(placed_[position].icon) : nullptr;
+  const char* iconText =
+      position >= 0 && palettes_ ? palettes_->GetIconText(placed_[position].icon) : nullptr;
   if (!iconText) return 0;
   StrCopyBounded(text, iconText, 512);
   return 1;

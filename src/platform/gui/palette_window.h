@@ -32,7 +32,7 @@ class PaletteWindow : public ScrollWindow {
   // MenuLoop agree.
   QWidget* OpenWithParent(DialogWindow* owner) override;
   int32_t GetTemplate() override;
-  int32_t HasStatus() override;  // 0
+  int32_t HasStatus() override;                               // 0
   int32_t MinSize(int32_t* width, int32_t* height) override;  // 16 x 16
   // Empties the palette and asks the owner.
   int32_t CanClose() override;
@@ -73,7 +73,9 @@ class PaletteWindow : public ScrollWindow {
   // 1 with the command of the icon at a position.
   virtual int32_t GetPlacedCommand(int32_t position, int32_t* command);
   // The name the main window uses.
-  int32_t GetCommand(int32_t position, int32_t* command) { return GetPlacedCommand(position, command); }
+  int32_t GetCommand(int32_t position, int32_t* command) {
+    return GetPlacedCommand(position, command);
+  }
 
   int32_t PlacedCount() const { return count_; }
   int32_t PlacedIcon(int32_t position) const {
