@@ -7,6 +7,8 @@
 #include "animation/animation_test_support.h"
 #include "animation/key_chunk_test_support.h"
 #include "animation/key_records_test_support.h"
+#include "scene/material.h"
+#include "scene/remap_table.h"
 #include "scene/track_test_support.h"
 
 namespace vorlan {
@@ -187,6 +189,28 @@ TEST_F(TrackFamilyTest, SteppedKeysTakeOverAtTheirTime) {
   for (const Case& c : cases) EXPECT_EQ(FindKeyInForce(sequence, Frames(c.frame)), keys[c.key]) << c.frame;
   float out[8];
   EXPECT_EQ(spline->EvaluateSequence(sequence, Frames(30), out), 1);
+}
+
+// The texture key's material link: the undo buffer finds its record, a copy and
+// the remap table re-point it, and it marks its material used.
+TEST_F(TrackFamilyTest, TextureKeysFollowTheirMaterial) {
+  Material before, after;
+  Track* texture = AddTrack(TRACK_TEXTURE);
+  Key* key = AllocKey(texture);
+  TextureTagData* data = GetTextureKeyData(key);
+  ASSERT_NE(data, nullptr);
+  data->material = &before;
+  RemapTable table;
+  ASSERT_EQ(table.Add(&before, &after), 1);
+  Key* copy = AllocKey(texture);
+  key->CopyData(copy, &table);
+  EXPECT_EQ(GetTextureKeyData(copy)->material, &after);
+  key->RemapLinks(&table);
+  EXPECT_EQ(data->material, &after);
+  key->MarkUsedMaterials();
+  EXPECT_EQ(after.IsUsed(), 1);
+  EXPECT_EQ(before.IsUsed(), 0);
+  for (Key* k : {key, copy}) k->Delete(1);
 }
 
 TEST_F(TrackFamilyTest, PluginTracksAnswerTheirPluginIdAndStoreUnder5227) {
