@@ -4,6 +4,8 @@
 #include <QEvent>
 
 #include "animation/animation_types.h"
+#include "filters/scene_formats.h"
+#include "materials/material_preview_thread.h"
 #include "materials/standard_material.h"
 #include "objects/camera_object.h"
 #include "platform/gui/dialog_window.h"
@@ -14,7 +16,9 @@
 #include "platform/os/startup.h"
 #include "platform/os/thread.h"
 #include "scene/data_tag_types.h"
+#include "scene/document_file.h"
 #include "scene/document_tag_types.h"
+#include "scene/file_loading.h"
 #include "scene/time_unit_names.h"
 
 namespace vorlan {
@@ -65,6 +69,12 @@ void AppMain(const char* startFile) {
   RegisterDocumentTagTypes();
   RegisterCameraType();
   RegisterStandardMaterialType();
+  // The own document format first, then the foreign formats, as the built-in
+  // type table will order them.
+  RegisterDocumentFileType();
+  RegisterFilterFileTypes();
+  RegisterSceneFormats();
+  SetMaterialPreviewRenderer(&RenderMaterialPreview);
   LoadTimeUnitNames();
   InitEventList();
   AppWindow window;

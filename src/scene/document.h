@@ -126,6 +126,10 @@ class Document : public ListNode {
   void SetChanged() { changed_ = 1; }
   void ClearChanged() { changed_ = 0; }
   int32_t IsBeingDestroyed() const { return beingDestroyed_; }
+  // 0 while the document's name is not the file it was read from or saved to (a
+  // foreign file given the own suffix): saving under it must ask first.
+  int32_t IsSavedUnderName() const { return savedUnderName_; }
+  void SetSavedUnderName(int32_t saved) { savedUnderName_ = saved; }
 
   // A private copy for a worker; 0 (and an empty destination) when memory runs out.
   int32_t CopyTo(Document* destination);
@@ -157,6 +161,7 @@ class Document : public ListNode {
   int32_t previousToolMode_ = TOOL_MODEL;
   int32_t changed_ = 0;
   int32_t beingDestroyed_ = 0;
+  int32_t savedUnderName_ = 1;
   char directory_[kDocumentPathLength] = {};
   char name_[kDocumentPathLength] = {};
   RenderSettings renderSettings_;

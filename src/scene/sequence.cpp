@@ -291,17 +291,21 @@ void Sequence::ScaleTime(float factor, float fps) {
 
 int32_t Sequence::ReadData(DataStream* stream, int32_t level) {
   if (level < 0) return 1;
-  timeKeys_.Clear();
-  int32_t count = 0;
   stream->ReadTime(&start_);
   stream->ReadTime(&end_);
   stream->ReadLong(&loops_);
   stream->ReadBool(&soft_);
+  return ReadTimeCurve(stream, stream->GetBytesLeft());
+}
+
+int32_t Sequence::ReadTimeCurve(DataStream* stream, int32_t bytesLeft) {
+  timeKeys_.Clear();
+  int32_t count = 0;
   stream->ReadLong(&count);
   if (stream->GetError()) return 1;
   // A count the remaining bytes cannot hold is a broken record: refuse it before
   // anything is allocated.
-  if (count < 0 || count > stream->GetBytesLeft() / kStoredTimeKeySize) {
+  if (count < 0 || count > (bytesLeft - 4) / kStoredTimeKeySize) {
     stream->SetError(FILE_RESULT_STRUCTURE);
     return 1;
   }
@@ -320,17 +324,21 @@ int32_t Sequence::ReadData(DataStream* stream, int32_t level) {
   return 1;
 }
 
+void Sequence::WriteTimeCurve(DataStream* stream) {
+  stream->WriteLong(GetTimeKeyCount());
+  for (Key* key = GetFirstTimeKey(); key; key = key->GetNext()) {
+    const Vector& v = PSRKeyData::Of(key)->value;
+    stream->WriteVector(v.x, v.y, v.z);
+  }
+}
+
 int32_t Sequence::WriteData(DataStream* stream, int32_t level) {
   if (level < 0) return 1;
   stream->WriteTime(start_.GetNumerator(), start_.GetDenominator());
   stream->WriteTime(end_.GetNumerator(), end_.GetDenominator());
   stream->WriteLong(loops_);
   stream->WriteBool(soft_);
-  stream->WriteLong(GetTimeKeyCount());
-  for (Key* key = GetFirstTimeKey(); key; key = key->GetNext()) {
-    const Vector& v = PSRKeyData::Of(key)->value;
-    stream->WriteVector(v.x, v.y, v.z);
-  }
+  WriteTimeCurve(stream);
   return 1;
 }
 

@@ -119,6 +119,11 @@ class Sequence : public ListNode {
   // time key. The keys themselves are stored as chunks of their own.
   int32_t ReadData(DataStream* stream, int32_t level);
   int32_t WriteData(DataStream* stream, int32_t level);
+  // The time-curve keys alone: a count, then one value per key. bytesLeft (the
+  // count included) bounds the count before any key is made; a larger count is a
+  // structure error. Reading stops at the first stream error.
+  int32_t ReadTimeCurve(DataStream* stream, int32_t bytesLeft);
+  void WriteTimeCurve(DataStream* stream);
 
   Sequence* GetNext() const { return static_cast<Sequence*>(ListNode::GetNext()); }
 
