@@ -279,6 +279,10 @@ TEST_F(DocumentFileTest, GlowAndDisplacementChunksFillTheirChannels) {
   EXPECT_EQ(glowing->used[0], 1);
   EXPECT_EQ(glowing->used[1], 0);
   EXPECT_EQ(document.GetFirstMaterial(), shifted) << "materials keep the file's order";
+
+  // The same chunk encoded apart from the program.
+  const Bytes fixture = testing::ReadFileBytes(std::string(VORLAN_FIXTURES_DIR) + "/fileformat/displacement_channel.vlx");
+  EXPECT_EQ(fixture, testing::DocumentFile({MaterialChunk("Shifted", {{5911, displacement}})}));
 }
 
 }  // namespace

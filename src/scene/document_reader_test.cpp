@@ -336,6 +336,34 @@ TEST_F(DocumentReaderTest, ActiveMarkAndHeaderErrors) {
   EXPECT_EQ(LoadBytes(testing::FileWithBody("DOK5", {}), &other), FILE_RESULT_READ);
 }
 
+Bytes Fixture(const char* name) {
+  return testing::ReadFileBytes(std::string(VORLAN_FIXTURES_DIR) + "/fileformat/" + name);
+}
+
+// Files encoded independently of the program agree with the tests' own bytes and load.
+TEST_F(DocumentReaderTest, HandBuiltFixtures) {
+  EXPECT_EQ(Fixture("depths.vlx"), Objects({0, 1, 2, 1, 0}));
+  Bytes words;
+  for (uint16_t v : {0, 1, 65535, 2, 3, 4}) PutWord(words, v);
+  const Bytes triangles = Fixture("old_triangles.vlx");
+  EXPECT_EQ(triangles, DocumentFile({ObjectChunk(kThing, 0, "Mesh", TagChunk(5601, 2, words))}));
+  ASSERT_EQ(LoadBytes(triangles, &document), FILE_RESULT_OK);
+  Tag* tag = document.GetFirstObject()->GetTag(TAG_TRIANGLE);
+  ASSERT_NE(tag, nullptr);
+  EXPECT_EQ(static_cast<const int32_t*>(tag->GetData())[2], 65535);
+
+  Document overflow;
+  PromptLog prompts;
+  ASSERT_EQ(LoadBytes(Fixture("point_count_overflow.vlx"), &overflow), FILE_RESULT_OK);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Mesh"}));
+  SceneObject* a = overflow.GetFirstObject();
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->GetTag(TAG_POINT), nullptr);
+  ASSERT_NE(a->GetNext(), nullptr);
+  EXPECT_EQ(static_cast<const float*>(a->GetNext()->GetTag(TAG_POINT)->GetData())[2], 9.0f);
+  EXPECT_EQ(prompts.texts.size(), 1u);
+}
+
 TEST(RecognizeDocumentTest, NeedsMagicAndForm) {
   uint8_t head[16] = {'R', 'X', '5', '0', 0, 0, 0, 8, 'D', 'O', 'K', '5'};
   EXPECT_EQ(RecognizeDocument("a", head, 16, 0), 1);
