@@ -139,6 +139,7 @@ class KeyChunk : public ChunkReader {
   Key* key = nullptr;
   Track* track = nullptr;
   Sequence* sequence = nullptr;
+  Key* last = nullptr;  // the key read before into the same sequence
   void WriteContent() override;
   int32_t ReadContent(int32_t level) override;
   int32_t GetLevel() override;

@@ -169,10 +169,14 @@ Time& Sequence::GetLastKeyTime(Time& out) {
   return out;
 }
 
-int32_t Sequence::InsertKey(Key* key) {
+int32_t Sequence::InsertKey(Key* key, Key* last) {
   if (!key || key->GetTrackType() != GetTrackType()) {
     DebugTrace("Falscher Key-Typ");
     return 0;
+  }
+  if (last && !last->GetNext() && Time::Greater(key->GetTime(), last->GetTime())) {
+    key->InsertAfter(last);
+    return 1;
   }
   Key* reached = GetFirstKey();
   if (!reached) {

@@ -40,9 +40,11 @@ int32_t KeyChunk::ReadContent(int32_t level) {
   stream->ReadTime(&time);
   key->SetTime(time);
   const int32_t ok = key->Read(stream, level, TableOf(data));
-  if (!ok || stream->GetError() || !sequence->InsertKey(key)) {
+  if (!ok || stream->GetError() || !sequence->InsertKey(key, last)) {
     if (!stream->GetError()) MarkNotConverted(stream);
     key->Delete(1);
+  } else {
+    last = key;
   }
   key = nullptr;
   return 1;
@@ -130,6 +132,7 @@ void SequenceChunk::WriteContent() {
 int32_t SequenceChunk::ReadContent(int32_t level) {
   if (level < 0) return 1;
   data_.sequence = nullptr;
+  key_.last = nullptr;
   ReadChunkList(stream, this);
   Sequence* made = data_.sequence;
   data_.sequence = nullptr;
