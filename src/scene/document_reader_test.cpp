@@ -36,6 +36,8 @@ constexpr int32_t kThing = 5100;
 constexpr int32_t kEnvironment = 5107;
 // An object type whose record marks the file as older than the environment object.
 constexpr int32_t kOldThing = 5121;
+// An object type that finds elements to drop after loading.
+constexpr int32_t kDroppingThing = 5122;
 
 // An object that answers its registered type.
 template <int32_t Type>
@@ -47,6 +49,7 @@ class TypedThing : public testing::TestThing {
     return 1;
   }
   void WriteData(DataStream*, RemapTable*) override {}
+  int32_t CheckLoadedElements() override { return Type == kDroppingThing ? 1 : 0; }
 };
 
 // Polygon tags for the conversion: 16-bit forms and the 32-bit ones they become.
@@ -97,6 +100,7 @@ class DocumentReaderTest : public ::testing::Test {
     testing::RegisterStandInTypes();
     RegisterIfFree(kEnvironment, TYPE_OBJECT, reinterpret_cast<void*>(&MakeObject<TypedThing<kEnvironment>>));
     RegisterIfFree(kOldThing, TYPE_OBJECT, reinterpret_cast<void*>(&MakeObject<TypedThing<kOldThing>>));
+    RegisterIfFree(kDroppingThing, TYPE_OBJECT, reinterpret_cast<void*>(&MakeObject<TypedThing<kDroppingThing>>));
     RegisterIfFree(5601, TYPE_TAG, reinterpret_cast<void*>(&MakeTag<IndexTag<5601, uint16_t, 3>>));
     RegisterIfFree(5602, TYPE_TAG, reinterpret_cast<void*>(&MakeTag<IndexTag<5602, uint16_t, 4>>));
     RegisterIfFree(5603, TYPE_TAG, reinterpret_cast<void*>(&MakeTag<IndexTag<5603, uint16_t, 2>>));
@@ -158,6 +162,26 @@ TEST_F(DocumentReaderTest, BrokenHierarchiesStopWithTheObjectsBefore) {
     WalkObjects(fresh.GetFirstObject(), [&count](SceneObject*) { return ++count, false; });
     EXPECT_EQ(count, c.kept) << c.depths.size();
   }
+}
+
+TEST_F(DocumentReaderTest, AnObjectWithoutBaseDataKeepsTheLastDepth) {
+  Bytes bare;
+  Bytes record;
+  PutChunk(record, kThing, {});
+  PutEndChunk(record);
+  PutChunk(bare, 5020, record);
+  PromptLog prompts;
+  const Bytes file = DocumentFile({ObjectChunk(kThing, 0, "A"), ObjectChunk(kThing, 1, "B"), bare});
+  ASSERT_EQ(LoadBytes(file, &document), FILE_RESULT_OK);
+  SceneObject* b = document.GetFirstObject()->GetDown();
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(b->GetNext(), nullptr) << "a sibling of B";
+  EXPECT_TRUE(prompts.texts.empty());
+  // An object that drops elements it cannot use raises the warning.
+  Document dropping;
+  ASSERT_EQ(LoadBytes(DocumentFile({ObjectChunk(kDroppingThing, 0, "D")}), &dropping), FILE_RESULT_OK);
+  EXPECT_NE(dropping.GetFirstObject(), nullptr);
+  EXPECT_EQ(prompts.texts.size(), 1u);
 }
 
 TEST_F(DocumentReaderTest, TreesDeeperThanTheLimitAreRefused) {
