@@ -169,14 +169,19 @@ Time& Sequence::GetLastKeyTime(Time& out) {
   return out;
 }
 
-int32_t Sequence::InsertKey(Key* key, Key* last) {
+int32_t Sequence::InsertKeyAfter(Key* key, Key* last) {
+  if (!key || !last || last->GetNext() || key->GetTrackType() != GetTrackType() ||
+      !Time::Greater(key->GetTime(), last->GetTime())) {
+    return InsertKey(key);
+  }
+  key->InsertAfter(last);
+  return 1;
+}
+
+int32_t Sequence::InsertKey(Key* key) {
   if (!key || key->GetTrackType() != GetTrackType()) {
     DebugTrace("Falscher Key-Typ");
     return 0;
-  }
-  if (last && !last->GetNext() && Time::Greater(key->GetTime(), last->GetTime())) {
-    key->InsertAfter(last);
-    return 1;
   }
   Key* reached = GetFirstKey();
   if (!reached) {

@@ -72,9 +72,11 @@ class Sequence : public ListNode {
   Time& GetLastKeyTime(Time& out);
 
   // Sorted by time; a key at the time of an existing one replaces it. 0 for a key
-  // of another track type. last: a key of this sequence inserted before, when
-  // keys come in time order (a file's), so a key behind it goes there without a walk.
-  int32_t InsertKey(Key* key, Key* last = nullptr);
+  // of another track type.
+  int32_t InsertKey(Key* key);
+  // InsertKey for keys that come in time order (a file's): last is a key of this
+  // sequence inserted before; a key after it goes behind it without a walk.
+  int32_t InsertKeyAfter(Key* key, Key* last);
   // Sorted by x; a time key at the x of an existing one replaces it. 0 unless a
   // position-type key with x in 0..1.
   int32_t InsertTimeKey(Key* key);

@@ -40,7 +40,7 @@ int32_t KeyChunk::ReadContent(int32_t level) {
   stream->ReadTime(&time);
   key->SetTime(time);
   const int32_t ok = key->Read(stream, level, TableOf(data));
-  if (!ok || stream->GetError() || !sequence->InsertKey(key, last)) {
+  if (!ok || stream->GetError() || !sequence->InsertKeyAfter(key, last)) {
     if (!stream->GetError()) MarkNotConverted(stream);
     key->Delete(1);
   } else {
