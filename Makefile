@@ -20,10 +20,18 @@ build: configure
 run: build
 	unset QT_QPA_PLATFORM; $(BUILD)/bin/vorlan $(wildcard $(BUILD)/bin/Template.vlx)
 
+# The offscreen pass never makes a GLX context, whatever DISPLAY holds; the
+# checks that need real OpenGL (label x11) run after it under Xvfb and Mesa.
+# Mesa's driver and D-Bus keep memory until the process ends, so leaks are
+# looked for in the offscreen pass only.
 test: build
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen QT_QPA_OFFSCREEN_NO_GLX=1 \
+	  ctest --output-on-failure -j $(JOBS) -LE x11
+	cd $(BUILD) && QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0 \
+	  xvfb-run -a ctest --output-on-failure -j $(JOBS) -L x11
 
 bench: build
+	scripts/install-deps bench
 	for b in $(BUILD)/bin/*_bench; do "$$b"; done
 
 asan:

@@ -3,11 +3,15 @@
 # executable per subsystem from its *_test.cpp files. Globbing keeps new files from
 # needing edits here.
 #
-#   vorlan_subsystem(NAME <name> [DEPS <libs...>] [QT_TEST_MAIN])
+#   vorlan_subsystem(NAME <name> [DEPS <libs...>] [QT_TEST_MAIN] [X11_TESTS])
 #
 # QT_TEST_MAIN links the shared test main that creates a QApplication (offscreen).
+# The offscreen tests run without GLX even where DISPLAY is set, so OpenGL is
+# unavailable there. X11_TESTS: test suites named *X11* need a real display with
+# OpenGL; they carry the label x11, which `make test` runs under xvfb-run with the
+# xcb platform (elsewhere they skip themselves).
 function(vorlan_subsystem)
-  cmake_parse_arguments(ARG "QT_TEST_MAIN" "NAME" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "QT_TEST_MAIN;X11_TESTS" "NAME" "DEPS" ${ARGN})
   set(lib vorlan_${ARG_NAME})
   file(GLOB_RECURSE all_src CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -44,8 +48,16 @@ function(vorlan_subsystem)
     target_compile_definitions(${exe} PRIVATE
       VORLAN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       VORLAN_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+    set(offscreen_filter "")
+    if(ARG_X11_TESTS)
+      set(offscreen_filter TEST_FILTER "-*X11*")
+      gtest_discover_tests(${exe}
+        DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST TEST_FILTER "*X11*"
+        PROPERTIES LABELS x11 TIMEOUT 300)
+    endif()
     gtest_discover_tests(${exe}
-      DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+      DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST ${offscreen_filter}
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                 ENVIRONMENT_MODIFICATION "QT_QPA_OFFSCREEN_NO_GLX=set:1" TIMEOUT 300)
   endif()
 endfunction()

@@ -8,6 +8,8 @@
 namespace krt {
 namespace {
 
+constexpr uint32_t kMaxReinsertSeconds = 86400;  // a day is long enough to wait
+
 bool ToNumber(const std::string& text, uint32_t& value) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   return ec == std::errc() && end == text.data() + text.size();
@@ -78,6 +80,7 @@ bool LoadDriveDescription(std::istream& in, SimulatedTransport& transport, std::
       if (!drive) return fail("cartridge before any drive");
       SimCartridge c;
       bool spinning = true;
+      int64_t reinsert = -1;
       while (words >> word) {
         SplitWord(word, key, value);
         if (key == "password")
@@ -94,10 +97,14 @@ bool LoadDriveDescription(std::istream& in, SimulatedTransport& transport, std::
           c.pool2 = static_cast<int>(number);
         else if (key == "protection" && number <= 255)
           c.protection = static_cast<uint8_t>(number);
+        else if (key == "reinsert" && number <= kMaxReinsertSeconds)
+          reinsert = number;
         else
           return fail("unknown or out of range: " + word);
       }
       drive->Insert(std::move(c), spinning);
+      drive->reinsertSeconds = reinsert;
+      drive->reinsertStopped = !spinning;
     } else {
       return fail("unknown item " + kind);
     }

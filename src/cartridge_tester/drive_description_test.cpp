@@ -63,6 +63,14 @@ TEST(KrtDriveDescription, RejectsWhatItDoesNotUnderstand) {
     EXPECT_FALSE(LoadDriveDescription(in, sim, error)) << text;
     EXPECT_NE(error.find("line "), std::string::npos);
   }
+  for (const char* word : {"reinsert=x", "reinsert=-1", "reinsert=86401"}) {
+    std::istringstream in(std::string("adapter x 1\ndrive zip target=1\ncartridge ") + word);
+    SimulatedTransport sim;
+    std::string error;
+    EXPECT_FALSE(LoadDriveDescription(in, sim, error));
+    EXPECT_EQ(error.substr(0, 8), "line 3: ") << word;
+    EXPECT_NE(error.find(word), std::string::npos) << error;
+  }
 }
 
 }  // namespace

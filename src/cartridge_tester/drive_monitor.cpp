@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cartridge_tester/byte_order.h"
+#include "cartridge_tester/panel_values.h"
 #include "cartridge_tester/scsi_layer.h"
 #include "cartridge_tester/test_record.h"
 #include "cartridge_tester/tester_prompt.h"
@@ -28,11 +29,6 @@ constexpr int32_t kFewSparesZip = 50;
 uint32_t NeededLength(bool jaz, uint8_t layout) {
   if (jaz) return 70;
   return layout == 2 ? 22 : 20;
-}
-
-bool PanelActive(int driveState) {
-  return driveState == kStateReady || driveState == kStateNotSpinning ||
-         driveState >= kStateFewSpares;
 }
 
 // Scrubs a secret so that it does not outlive its use.

@@ -1,16 +1,36 @@
 // krt: tests Zip and Jaz cartridges without destroying their data.
 #include <QApplication>
 #include <QTimer>
+#include <QWidget>
 #include <cstdio>
 #include <cstdlib>
 
+#include "cartridge_tester/help_text.h"
 #include "cartridge_tester/main_window.h"
 #include "cartridge_tester/resource_blocks.h"
+#include "cartridge_tester/single_instance.h"
 #include "cartridge_tester/tester_app.h"
 #include "cartridge_tester/tester_resources.h"
+#include "cartridge_tester/tester_texts.h"
+#include "cartridge_tester/title_animation.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+constexpr int kTimerMs = 50;
+
+int TesterMain(int argc, char** argv) {
   QApplication qapp(argc, argv);
+  // One copy runs at a time; a later one brings it forward.
+  krt::SingleInstance instance(krt::kWindowTitle);
+  QWidget* shown = nullptr;
+  if (!instance.Claim([&shown] {
+        if (!shown) return;
+        shown->showNormal();
+        shown->raise();
+        shown->activateWindow();
+      }))
+    return 0;
+
   std::string error;
   krt::TesterResources resources;
   if (!krt::UnpackResources(kTitleMaskBlock, kTitleMaskBlockSize, kHelpTextBlock,
@@ -18,27 +38,36 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "krt: %s\n", error.c_str());
     return 1;
   }
+  std::vector<char> helpText(resources.helpText.begin(), resources.helpText.end());
+  krt::MarkSectionNames(helpText.data(), helpText.size());
+  const krt::HelpText help{helpText.data(), helpText.size()};
+
   krt::Backends backends = krt::MakeBackends(std::getenv(krt::kSimulatedDrivesVariable), error);
   if (!backends.transport) {
     std::fprintf(stderr, "krt: %s\n", error.c_str());
     return 1;
   }
   krt::TesterApp app(std::move(backends));
-  app.StartScsi();
+  krt::TitleAnimation animation(app.State().patternState);
+  if (!animation.LoadMask(resources.titleMask.data(), resources.titleMask.size())) {
+    std::fprintf(stderr, "krt: the title mask is not a 151 x 251 one-bit picture\n");
+    return 1;
+  }
 
-  krt::MainWindow window(app.State());
+  krt::MainWindow window(app.State(), help, animation);
+  shown = window.Widget();
+  app.StartScsi();
   app.AttachView(window);
   window.SetStartStopAction([&app] { app.Monitor()->StartStop(); });
+  window.SetPollAction([&app] { app.Tick(); });
   krt::InstallInteractivePrompt(window.Widget());
+  window.SetUpPages();
+  animation.InitSprites();
   app.CheckDriver();
-  window.RepaintPanel(true);
 
   QTimer timer;
-  QObject::connect(&timer, &QTimer::timeout, [&] {
-    app.Tick();
-    window.Tick();
-  });
-  timer.start(50);
+  QObject::connect(&timer, &QTimer::timeout, [&window] { window.AnimationTimer(); });
+  timer.start(kTimerMs);
   window.Show();
   window.PumpMessages();
   // Every test starts with a freshly inserted cartridge.
@@ -48,4 +77,10 @@ int main(int argc, char** argv) {
   timer.stop();
   app.Shutdown();
   return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return TesterMain(argc, argv);
 }

@@ -3,54 +3,497 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QDialog>
-#include <QLabel>
+#include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTextBrowser>
 #include <QTimer>
 
-#include "cartridge_tester/drive_monitor.h"
 #include "cartridge_tester/krt_test_rig.h"
+#include "cartridge_tester/krt_window_rig.h"
 #include "cartridge_tester/password_dialog.h"
+#include "cartridge_tester/test_panel.h"
+#include "cartridge_tester/tester_texts.h"
 
 namespace krt {
 namespace {
 
-TEST(KrtMainWindow, ButtonFollowsTheDriveState) {
+constexpr LinkAddresses kTestAddresses{"https://maker.test/",
+                                       {"https://maker.test/full95", "https://maker.test/fullnt"},
+                                       {"https://maker.test/basic95", "https://maker.test/basicnt"},
+                                       "https://maker.test/update",
+                                       {"https://maker.test/a1", "https://maker.test/a2"}};
+
+// Records the addresses the window opens instead of opening them.
+struct FakeOpener {
+  explicit FakeOpener(bool succeed = true) {
+    previous = SetUrlOpener([this, succeed](const char* a) {
+      opened.push_back(a);
+      return succeed;
+    });
+  }
+  ~FakeOpener() { SetUrlOpener(std::move(previous)); }
+  std::vector<std::string> opened;
+  UrlOpener previous;
+};
+
+void GoTo(MainWindow& w, int page) {
+  w.Pages().page = page;
+  w.ShowPage();
+}
+
+void Key(QWidget* target, int key, Qt::KeyboardModifiers mods = Qt::NoModifier,
+         const QString& text = QString()) {
+  QKeyEvent press(QEvent::KeyPress, key, mods, text);
+  QApplication::sendEvent(target, &press);
+}
+
+bool IsShown(MainWindow& w, const QWidget* c) {
+  return c->isVisibleTo(w.Widget());
+}
+
+// Drives and the window wired like the program, with a Zip drive at 0:1.
+struct WiredRig : Rig {
+  explicit WiredRig(SimCartridge c = {}) {
+    sim.AddDrive(0, 1).Insert(c);
+    Start();
+    windowRig = std::make_unique<WindowRig>(state);
+    monitorOfWindow = std::make_unique<DriveMonitor>(state, scsi, access, W());
+    W().SetStartStopAction([this] { monitorOfWindow->StartStop(); });
+    W().SetPollAction([this] { monitorOfWindow->PollDrives(); });
+    W().Show();
+  }
+  MainWindow& W() { return *windowRig->window; }
+  std::unique_ptr<WindowRig> windowRig;
+  std::unique_ptr<DriveMonitor> monitorOfWindow;
+};
+
+TEST(KrtMainWindow, EveryControlShowsExactlyOnThePagesItsCodeNames) {
   TesterState state;
-  SimulatedTransport sim;
-  ScsiLayer scsi(state, sim);
-  SimulatedVolumes volumes(sim);
-  VolumeAccess access(state, scsi, volumes);
-  MainWindow window(state);
-  DriveMonitor monitor(state, scsi, access, window);
-  window.SetStartStopAction([&] { monitor.StartStop(); });
-  SimulatedDrive& d = sim.AddDrive(0, 1);
+  WindowRig rig(state, kTestAddresses);
+  MainWindow& w = *rig.window;
+  for (bool covered : {false, true}) {
+    w.SetCovered(covered);
+    for (int page = 0; page <= kLastPage; ++page) {
+      GoTo(w, page);
+      for (const ControlDescriptor& d : kControls) {
+        uint32_t id = d.id;
+        if (covered && ControlKey(id) == kIdPanel) id = kIdPanelHidden;
+        if (covered && ControlKey(id) == kIdResults) id = kIdResultsCovering;
+        const int code = PageCode(id);
+        // The sound check box sits on the panel and hides with it.
+        const bool expected =
+            (code == kEveryPage || (code == kTabPages && (page == 5 || page == 6)) ||
+             code == page) &&
+            !(d.onPanel && covered);
+        const QWidget* c = w.Control(id);
+        ASSERT_TRUE(c) << std::hex << id;
+        EXPECT_EQ(IsShown(w, c), expected)
+            << "control " << std::hex << d.id << " page " << page << " covered " << covered;
+      }
+    }
+  }
+  // Back and Next follow their page masks.
+  for (int page = 0; page <= kLastPage; ++page) {
+    GoTo(w, page);
+    EXPECT_EQ(w.Control(kIdBack)->isEnabled(), page > 0);
+    EXPECT_EQ(w.Control(kIdNext)->isEnabled(), page < kLastPage);
+  }
+}
+
+TEST(KrtMainWindow, ControlsKeepTheirIdentifierAndFont) {
+  TesterState state;
+  WindowRig rig(state);
+  for (const ControlDescriptor& d : kControls) {
+    QWidget* c = rig.window->Control(d.id);
+    ASSERT_TRUE(c) << std::hex << d.id;
+    EXPECT_EQ(c->objectName(), QString("0x%1").arg(d.id, 0, 16).toUpper().replace("0X", "0x"));
+    const int pixels[] = {10, 10, 13, 13, 28, 13};
+    EXPECT_EQ(c->font().pixelSize(), pixels[FontSelector(d.id)]) << std::hex << d.id;
+    EXPECT_EQ(c->font().bold(), FontSelector(d.id) == 1 || FontSelector(d.id) >= 3);
+  }
+  // Empty addresses as shipped: no link button ever shows.
+  for (int page = 0; page <= kLastPage; ++page) {
+    GoTo(*rig.window, page);
+    for (uint32_t id : {kIdParallelFull, kIdLayerUpdate, kIdAudio2, kIdMakerSite})
+      EXPECT_FALSE(IsShown(*rig.window, rig.window->Control(id)));
+  }
+  EXPECT_EQ(rig.window->Widget()->size(), QSize(467, 337));
+  EXPECT_EQ(rig.window->Tabs()->count(), 2);
+}
+
+TEST(KrtMainWindow, HelpPagesFollowTheFlags) {
+  struct Case {
+    bool present;
+    int supportStatus;
+    const char* page3;
+  } cases[] = {
+      {false, kStatusDone, "noaspi"},
+      {true, kStatusInitFailed, "trouble"},
+      {true, kStatusDone, "aspiver"},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.sim.present = c.present;
+    rig.sim.supportStatus = c.supportStatus;
+    rig.sim.AddDrive(0, 1);
+    rig.Start();
+    WindowRig w(rig.state);
+    EXPECT_STREQ(w.window->PaneOfPage(3).name, c.page3);
+    EXPECT_TRUE(w.window->RichEditOfPage(3)->toPlainText().size() > 20);
+    EXPECT_STREQ(w.window->PaneOfPage(2).name, "ppaver");
+    EXPECT_STREQ(w.window->PaneOfPage(1).name, "instruct");
+    EXPECT_STREQ(w.window->PaneOfPage(7).name, "makerquote");
+    EXPECT_STREQ(w.window->ResultsPane().name, "notrunning");
+    // NT captions on the page-2 buttons.
+    EXPECT_EQ(static_cast<QPushButton*>(w.window->Control(kIdParallelFull))->text(),
+              kParallelCaptions[1][0]);
+  }
+}
+
+TEST(KrtMainWindow, WizardWorksWithoutLayerOrDrives) {
+  struct Case {
+    bool present;
+    const char* page3;
+  } cases[] = {{false, "noaspi"}, {true, "trouble"}};
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.sim.present = c.present;
+    rig.sim.AddAdapter();
+    rig.Start();
+    WindowRig windowRig(rig.state);
+    MainWindow& w = *windowRig.window;
+    w.SetPollAction([&] {
+      if (rig.state.driveTable.count) rig.monitor.PollDrives();
+    });
+    std::vector<int> pages{0};
+    for (int i = 0; i < 5; ++i) {
+      w.Command(kIdNext);
+      w.AnimationTimer();
+      pages.push_back(w.Page());
+    }
+    EXPECT_EQ(pages, (std::vector<int>{0, 1, 3, 5, 7, 8})) << c.page3;
+    EXPECT_STREQ(w.PaneOfPage(3).name, c.page3);
+    EXPECT_FALSE(w.Button()->isEnabled());
+    w.Command(kIdStartStop);
+    w.Command(kIdCopy);
+    EXPECT_EQ(rig.state.test.testState, 0);
+    EXPECT_TRUE(rig.sim.log.empty());
+  }
+}
+
+TEST(KrtMainWindow, AcceleratorsGoFirstEvenInsideAHelpPane) {
+  TesterState state;
+  state.driveTable.count = 1;
+  WindowRig rig(state);
+  MainWindow& w = *rig.window;
+  w.Show();
+  struct Case {
+    int key;
+    Qt::KeyboardModifiers mods;
+    const char* text;
+    int page;
+  } cases[] = {
+      {Qt::Key_B, Qt::NoModifier, "b", 0},         {Qt::Key_B, Qt::ShiftModifier, "B", 0},
+      {Qt::Key_B, Qt::AltModifier, "", 0},          {Qt::Key_Less, Qt::ShiftModifier, "<", 0},
+      {Qt::Key_Comma, Qt::NoModifier, ",", 0},      {Qt::Key_Left, Qt::NoModifier, "", 0},
+      {Qt::Key_N, Qt::NoModifier, "n", 5},          {Qt::Key_N, Qt::AltModifier | Qt::ShiftModifier, "", 5},
+      {Qt::Key_Greater, Qt::ShiftModifier, ">", 5}, {Qt::Key_Period, Qt::NoModifier, ".", 5},
+      {Qt::Key_Right, Qt::NoModifier, "", 5},       {Qt::Key_B, Qt::ControlModifier, "", 1},
+  };
+  for (const Case& c : cases) {
+    GoTo(w, 1);
+    Key(w.RichEditOfPage(1)->viewport(), c.key, c.mods, c.text);
+    EXPECT_EQ(w.Page(), c.page) << c.key << " " << c.text;
+  }
+  GoTo(w, 1);
+  Key(w.RichEditOfPage(1), Qt::Key_C, Qt::NoModifier, "c");
+  EXPECT_TRUE(QGuiApplication::clipboard()->text().contains("How the test works"));
+  Key(w.Widget(), Qt::Key_X, Qt::NoModifier, "x");
+  EXPECT_FALSE(w.Widget()->isVisible());
+}
+
+TEST(KrtMainWindow, CopyTakesTheHelpTextOrAPictureOfThePage) {
+  TesterState state;
+  WindowRig rig(state);
+  MainWindow& w = *rig.window;
+  w.Show();
+  GoTo(w, 1);
+  w.Command(kIdCopy);
+  const QString text = QGuiApplication::clipboard()->text();
+  EXPECT_TRUE(text.contains("How the test works"));
+  EXPECT_FALSE(text.contains("perfectresult"));
+  GoTo(w, 0);
+  w.Command(kIdCopy);
+  const QImage picture = QGuiApplication::clipboard()->image();
+  EXPECT_EQ(picture.size(), QSize(462, 289));
+  const uint8_t* corner = TitleAnimation::kPalette[rig.animation.Index(0, 0)];
+  EXPECT_EQ(picture.pixelColor(16, 18), QColor(corner[0], corner[1], corner[2]));
+}
+
+TEST(KrtMainWindow, ExitAndCloseAreRefusedWhileATestRuns) {
+  TesterState state;
+  WindowRig rig(state);
+  MainWindow& w = *rig.window;
+  w.Show();
+  state.test.testState = 2;
+  w.Command(kIdExit);
+  EXPECT_TRUE(w.Widget()->isVisible());
+  EXPECT_FALSE(w.Widget()->close());
+  state.test.testState = 1;
+  w.EnableClose(false);
+  EXPECT_FALSE(w.Control(kIdExit)->isEnabled());
+  EXPECT_FALSE(w.Widget()->close());
+  w.EnableClose(true);
+  EXPECT_TRUE(w.Control(kIdExit)->isEnabled());
+  w.Command(kIdExit);
+  EXPECT_FALSE(w.Widget()->isVisible());
+}
+
+TEST(KrtMainWindow, StartStopFollowsTheDriveState) {
+  WiredRig rig;
+  int runs = 0;
+  rig.monitorOfWindow->SetTestRunner([&] { ++runs; });
+  struct Case {
+    int driveState;
+    uint8_t opcode;  // command it sends, 0 for none
+    uint8_t byte4;
+  } cases[] = {
+      {5, kOpStartStop, 1}, {2, 0, 0}, {10, 0, 0}, {7, kOpStartStop, 2},
+      {8, kOpStartStop, 2}, {11, kOpStartStop, 2}, {9, 0, 0}, {3, 0, 0},
+  };
+  for (const Case& c : cases) {
+    rig.state.currentDrive = {0, 1};
+    rig.state.driveState = c.driveState;
+    rig.state.test.stopRequest = 0;
+    rig.sim.log.clear();
+    runs = 0;
+    rig.W().Command(kIdStartStop);
+    const auto sent = rig.sim.Commands(kOpStartStop);
+    if (c.opcode) {
+      ASSERT_FALSE(sent.empty()) << c.driveState;
+      EXPECT_EQ(sent.back().cdb[4], c.byte4) << c.driveState;
+    } else {
+      EXPECT_TRUE(sent.empty()) << c.driveState;
+    }
+    EXPECT_EQ(runs, c.driveState == 2 ? 1 : 0);
+    EXPECT_EQ(rig.state.test.stopRequest, c.driveState == 10 ? -1 : 0);
+    rig.sim.Drive(0, 1)->Insert(SimCartridge{});
+  }
+  // Proceed: ready to begin, the results back to "notrunning".
+  rig.state.driveState = 9;
+  rig.W().SetCovered(true);
+  rig.state.covered = true;
+  rig.W().Command(kIdStartStop);
+  EXPECT_EQ(rig.state.driveState, 2);
+  EXPECT_STREQ(rig.W().ResultsPane().name, "notrunning");
+  EXPECT_EQ(rig.W().Button()->text(), ButtonCaptionText(ButtonCaption::Begin));
+  GoTo(rig.W(), 5);
+  EXPECT_TRUE(IsShown(rig.W(), rig.W().Panel()));
+}
+
+TEST(KrtMainWindow, WheelScrollsTheHelpPaneByLines) {
+  TesterState state;
+  WindowRig rig(state);
+  MainWindow& w = *rig.window;
+  w.Show();
+  GoTo(w, 1);
+  w.RichEditOfPage(1)->resize(436, 60);
+  QScrollBar* bar = w.RichEditOfPage(1)->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  auto wheel = [&](QWidget* target, int delta) {
+    QWheelEvent e(QPointF(20, 20), QPointF(20, 20), QPoint(), QPoint(0, delta), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &e);
+  };
+  bar->setValue(0);
+  wheel(w.RichEditOfPage(1)->viewport(), -120);
+  wheel(w.RichEditOfPage(1)->viewport(), -60);
+  wheel(w.RichEditOfPage(1)->viewport(), -60);
+  EXPECT_EQ(bar->value(), 2 * bar->singleStep());
+  wheel(w.Widget(), 120);
+  EXPECT_EQ(bar->value(), bar->singleStep());
+  // Page 0 has no pane: the wheel changes nothing.
+  GoTo(w, 0);
+  wheel(w.Widget(), -240);
+  GoTo(w, 1);
+  EXPECT_EQ(bar->value(), bar->singleStep());
+  w.Command(kIdLineUp + 4);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  w.Command(kIdHome);
+  EXPECT_EQ(bar->value(), 0);
+}
+
+TEST(KrtMainWindow, LinksOpenTheirAddressesAsUrls) {
+  TesterState state;
+  WindowRig rig(state, kTestAddresses);
+  MainWindow& w = *rig.window;
+  w.Show();
+  FakeOpener opener;
+  for (uint32_t id : {kIdParallelFull, kIdParallelBasic, kIdLayerUpdate, kIdAudio1, kIdAudio2,
+                      kIdMakerSite}) {
+    GoTo(w, PageCode(id));
+    static_cast<QPushButton*>(w.Control(id))->click();
+  }
+  const std::vector<std::string> expected = {
+      "https://maker.test/fullnt", "https://maker.test/basicnt", "https://maker.test/update",
+      "https://maker.test/a1",     "https://maker.test/a2",      "https://maker.test/"};
+  EXPECT_EQ(opener.opened, expected);
+
+  // The title link: the hand over it, a click opens the maker's address.
+  GoTo(w, 0);
+  w.Widget()->grab();
+  opener.opened.clear();
+  bool found = false;
+  for (int x = 156; x < 460 && !found; x += 4) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(x, 254), QPointF(x, 254), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w.Widget(), &move);
+    found = w.Widget()->cursor().shape() == Qt::PointingHandCursor;
+  }
+  ASSERT_TRUE(found);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(300, 254), QPointF(300, 254),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w.Widget(), &press);
+  EXPECT_EQ(opener.opened, std::vector<std::string>{"https://maker.test/"});
+}
+
+TEST(KrtMainWindow, FailedLinkSaysSo) {
+  ScriptedPrompt prompt;
+  FakeOpener opener(false);
+  EXPECT_EQ(OpenAddress("https://maker.test/"), 0);
+  ASSERT_EQ(prompt.Count(PromptKind::LinkFailed), 1);
+  EXPECT_EQ(prompt.asked[0].text, kLinkFailedText);
+}
+
+TEST(KrtMainWindow, TabsSwitchBetweenPanelAndResults) {
+  TesterState state;
+  WindowRig rig(state);
+  MainWindow& w = *rig.window;
+  GoTo(w, 5);
+  w.Tabs()->setCurrentIndex(1);
+  EXPECT_EQ(w.Page(), 6);
+  EXPECT_EQ(w.Pages().tabPage, 6);
+  EXPECT_TRUE(IsShown(w, w.RichEditOfPage(6)));
+  EXPECT_FALSE(IsShown(w, w.Panel()));
+  w.Tabs()->setCurrentIndex(0);
+  EXPECT_EQ(w.Page(), 5);
+  EXPECT_TRUE(IsShown(w, w.Panel()));
+}
+
+TEST(KrtMainWindow, ButtonFollowsTheDriveStateAndBlinks) {
   SimCartridge c;
   c.pool2 = 20;
-  d.Insert(c);
-  scsi.LoadAspi();
-  scsi.ScanZipDrives();
-  window.Show();
+  WiredRig rig(c);
+  MainWindow& w = rig.W();
+  GoTo(w, 5);
+  w.AnimationTimer();
+  EXPECT_EQ(rig.state.driveState, kStateFewSpares);
+  EXPECT_EQ(w.Button()->text(), ButtonCaptionText(ButtonCaption::Proceed));
+  EXPECT_TRUE(w.Button()->isEnabled());
+  EXPECT_STREQ(w.ResultsPane().name, "fewspares");
+  EXPECT_TRUE(IsShown(w, w.RichEditOfPage(5)));  // the results cover both tabs
+  // The frame blinks for 16 ticks: black on even counts, light grey on odd.
+  EXPECT_EQ(rig.state.blinkCount, 15);
+  QImage shot = w.Widget()->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(339, 9), QColor(Qt::black));
+  EXPECT_EQ(shot.pixelColor(338, 31), QColor(Qt::black));
+  w.AnimationTimer();
+  shot = w.Widget()->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(339, 9), QColor(0xC0, 0xC0, 0xC0));
+  for (int i = 0; i < 20; ++i) w.AnimationTimer();
+  EXPECT_EQ(rig.state.blinkCount, 0);
 
-  monitor.PollDrives();
-  EXPECT_EQ(state.driveState, kStateFewSpares);
-  EXPECT_EQ(window.Button()->text(), "Press to Proceed");
-  EXPECT_TRUE(window.Button()->isEnabled());
-  EXPECT_TRUE(window.ResultsName()->text().contains("fewspares"));
-  EXPECT_EQ(window.StatusCaption()->text(), "Few Spares");
-  for (int i = 0; i < 16; ++i) window.Tick();
-  EXPECT_EQ(state.blinkCount, 0);
+  w.Button()->click();
+  EXPECT_EQ(rig.state.driveState, kStateReady);
+  EXPECT_EQ(w.Button()->text(), ButtonCaptionText(ButtonCaption::Begin));
+  EXPECT_STREQ(w.ResultsPane().name, "notrunning");
+  rig.sim.Drive(0, 1)->Remove();
+  w.AnimationTimer();
+  EXPECT_FALSE(w.Button()->isEnabled());
+}
 
-  window.Button()->click();
-  EXPECT_EQ(state.driveState, kStateReady);
-  EXPECT_EQ(window.Button()->text(), "Press to Begin");
-  EXPECT_TRUE(window.ResultsName()->text().contains("notrunning"));
+TEST(KrtMainWindow, PanelBarsLampsAndLabelsFromGrabs) {
+  TesterState state;
+  state.driveTable.count = 1;
+  WindowRig rig(state);
+  MainWindow& w = *rig.window;
+  GoTo(w, 5);
+  w.Show();
+  TestPanel* panel = w.Panel();
+  auto redColumns = [&](const QImage& shot, int y0) {
+    int n = 0;
+    for (int x = 13; x < 13 + 395; ++x) {
+      bool red = false;
+      for (int y = y0; y < y0 + 14; ++y) red |= shot.pixelColor(x, y) == QColor(0xFF, 0, 0);
+      n += red;
+    }
+    return n;
+  };
+  state.driveState = kStateReady;
+  state.cartridge.pool1 = 63;
+  state.cartridge.pool2 = 130;  // more than a Zip pool holds
+  QImage shot = panel->grab().toImage();
+  EXPECT_EQ(redColumns(shot, 95), 198);
+  EXPECT_EQ(shot.pixelColor(13 + 197, 95).red(), 0xFF);
+  EXPECT_EQ(redColumns(shot, 111), 0);
 
-  d.Remove();
-  monitor.PollDrives();
-  EXPECT_FALSE(window.Button()->isEnabled());
-  EXPECT_EQ(window.StatusCaption()->text(), "No Cartridge");
+  // Phase lamps turn clockwise: read, write, verify, write-back.
+  const QPoint lamps[4] = {{320, 5}, {336, 5}, {336, 21}, {320, 21}};
+  for (int testState = 2; testState <= 7; ++testState) {
+    state.test.testState = testState;
+    shot = panel->grab().toImage();
+    for (int i = 0; i < 4; ++i) {
+      const QColor c = shot.pixelColor(lamps[i] + QPoint(5, 5));
+      const bool lit = testState - 3 == i;
+      const bool green = testState == 3 || testState == 5;
+      EXPECT_EQ(c.green() > 0xC0 && c.red() < 0x40, lit && green) << testState << " " << i;
+      EXPECT_EQ(c.red() > 0xC0 && c.green() < 0x40, lit && !green) << testState << " " << i;
+    }
+  }
+
+  // Labels: grey while waiting, black once a cartridge is ready.
+  auto darkest = [&](const QImage& s) {
+    int d = 255;
+    for (int y = 155; y < 168; ++y)
+      for (int x = 12; x < 60; ++x) d = std::min(d, qGray(s.pixel(x, y)));
+    return d;
+  };
+  state.driveState = 1;
+  EXPECT_GE(darkest(panel->grab().toImage()), 0x70);
+  state.driveState = kStateReady;
+  EXPECT_LT(darkest(panel->grab().toImage()), 0x30);
+
+  // A Jaz drive reporting more spares than its pool: no use shown.
+  state.cartridge.jaz = true;
+  state.cartridge.pool1 = 3000;
+  shot = panel->grab().toImage();
+  int red = 0;
+  for (int y = 95; y < 125; ++y) red += redColumns(shot, y) > 0;
+  EXPECT_EQ(red, 0);
+}
+
+TEST(KrtMainWindow, TitleFrameIsDrawnWithTheRamp) {
+  TesterState state;
+  WindowRig rig(state);
+  MainWindow& w = *rig.window;
+  w.Show();
+  GoTo(w, 0);
+  for (int i = 0; i < 10; ++i) w.AnimationTimer();
+  const QImage shot = w.Widget()->grab().toImage();
+  for (int y = 0; y < TitleAnimation::kFrameHeight; y += 11) {
+    for (int x = 0; x < TitleAnimation::kFrameWidth; x += 7) {
+      const uint8_t* c = TitleAnimation::kPalette[rig.animation.Index(x, y)];
+      EXPECT_EQ(shot.pixelColor(16 + x, 18 + y), QColor(c[0], c[1], c[2])) << x << "," << y;
+    }
+  }
 }
 
 TEST(KrtPasswordDialog, HiddenEditOfThirtyOneCharacters) {
@@ -76,19 +519,6 @@ TEST(KrtPasswordDialog, HiddenEditOfThirtyOneCharacters) {
   });
   EXPECT_EQ(dialog.Run(password), 0);
   EXPECT_EQ(password, "typed");
-}
-
-TEST(KrtMainWindow, CloseIsRefusedWhileATestRuns) {
-  TesterState state;
-  MainWindow window(state);
-  window.Show();
-  state.test.testState = 3;
-  EXPECT_FALSE(window.Widget()->close());
-  state.test.testState = 0;
-  window.EnableClose(false);
-  EXPECT_FALSE(window.Widget()->close());
-  window.EnableClose(true);
-  EXPECT_TRUE(window.Widget()->close());
 }
 
 }  // namespace

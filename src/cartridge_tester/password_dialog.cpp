@@ -10,12 +10,17 @@
 
 namespace krt {
 
+namespace {
+
+// Code points of 0x80..0x9F in Windows-1252 (0 where the code is unused).
+constexpr char16_t kHigh[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+}  // namespace
+
 std::string ToWindows1252(const QString& text) {
-  // Code points of 0x80..0x9F in Windows-1252 (0 where the code is unused).
-  static const char16_t kHigh[32] = {
-      0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
   std::string out;
   for (const QChar c : text) {
     const char16_t u = c.unicode();
@@ -27,6 +32,17 @@ std::string ToWindows1252(const QString& text) {
         if (kHigh[i] && kHigh[i] == u) b = static_cast<char>(0x80 + i);
     }
     out += b;
+  }
+  return out;
+}
+
+QString FromWindows1252(const char* text, size_t length) {
+  QString out;
+  out.reserve(static_cast<qsizetype>(length));
+  for (size_t i = 0; i < length; ++i) {
+    const uint8_t b = static_cast<uint8_t>(text[i]);
+    const char16_t high = b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : 0;
+    out += QChar(high ? high : (b >= 0x80 && b < 0xA0 ? u'?' : char16_t{b}));
   }
   return out;
 }

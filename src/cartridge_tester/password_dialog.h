@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,7 @@ namespace krt {
 
 // Windows-1252 bytes of a text; characters it cannot hold become '?'.
 std::string ToWindows1252(const QString& text);
+QString FromWindows1252(const char* text, size_t length);
 
 // The cartridge password dialog: static text, a hidden-character edit
 // (identifier 3) of at most 31 characters, OK (1) and Cancel (2).

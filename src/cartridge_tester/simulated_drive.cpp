@@ -1,6 +1,7 @@
 #include "cartridge_tester/simulated_drive.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "cartridge_tester/byte_order.h"
@@ -66,6 +67,20 @@ uint64_t SimCartridge::Hash() const {
   return h;
 }
 
+SimulatedDrive::SimulatedDrive(SimDriveConfig config)
+    : config(std::move(config)), now([] {
+        return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::steady_clock::now().time_since_epoch())
+                                         .count());
+      }) {}
+
+void SimulatedDrive::ReinsertWhenDue() {
+  if (!ejected_ || cartridge) return;
+  if (now() - ejectedAt_ < static_cast<uint64_t>(reinsertSeconds) * 1000) return;
+  Insert(std::move(*ejected_), !reinsertStopped);
+  ejected_.reset();
+}
+
 void SimulatedDrive::Insert(SimCartridge c, bool spin) {
   cartridge = std::move(c);
   spinning = spin;
@@ -87,6 +102,7 @@ uint8_t SimulatedDrive::StatusValue() const {
 
 int SimulatedDrive::Execute(const ExecuteRequest& r, ExecuteReply& reply) {
   reply.moved = 0;
+  ReinsertWhenDue();
   const uint8_t op = r.cdbLength > 0 ? r.cdb[0] : 0xFF;
   if (unitAttention && (op != 0x12 || config.attentionOnInquiry)) {
     unitAttention = false;
@@ -240,7 +256,11 @@ int SimulatedDrive::StartStop(const ExecuteRequest& r, ExecuteReply& reply) {
   const bool loadEject = (r.cdb[4] & 2) != 0;
   if (loadEject && !start) {
     if (prevented) return Check(reply, kRemovalPrevented);
-    Remove();
+    std::optional<SimCartridge> out = Remove();
+    if (reinsertSeconds >= 0 && out) {
+      ejected_ = std::move(out);
+      ejectedAt_ = now();
+    }
     return kStatusDone;
   }
   if (!cartridge) return Check(reply, kNoMedium);

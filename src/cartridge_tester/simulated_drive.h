@@ -95,7 +95,10 @@ struct SimCommand {
 
 class SimulatedDrive {
  public:
-  explicit SimulatedDrive(SimDriveConfig config) : config(std::move(config)) {}
+  // Milliseconds of a steady clock.
+  using Clock = std::function<uint64_t()>;
+
+  explicit SimulatedDrive(SimDriveConfig config);
 
   void Insert(SimCartridge c, bool spinning = true);
   std::optional<SimCartridge> Remove();
@@ -112,8 +115,17 @@ class SimulatedDrive {
   std::string diskName = "sdb";
   std::vector<SimVolume> volumes;  // partitions; the whole disk is implied
   bool diskLocked = false;
+  // After an eject the same cartridge is back for commands arriving this many
+  // seconds later (-1: it stays out), spinning unless reinsertStopped.
+  int64_t reinsertSeconds = -1;
+  bool reinsertStopped = false;
+  Clock now;
 
  private:
+  void ReinsertWhenDue();
+  std::optional<SimCartridge> ejected_;
+  uint64_t ejectedAt_ = 0;
+
   int Inquiry(const ExecuteRequest& r, ExecuteReply& reply);
   int ModeSense(const ExecuteRequest& r, ExecuteReply& reply);
   int ModeSelect(const ExecuteRequest& r, ExecuteReply& reply);

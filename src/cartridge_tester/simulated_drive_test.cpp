@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <vector>
 
+#include "cartridge_tester/drive_description.h"
 #include "cartridge_tester/scsi_layer.h"
 #include "cartridge_tester/tester_state.h"
 
@@ -124,6 +126,50 @@ TEST(KrtSimulatedDrive, EjectHonoursPreventAndAttentionFollowsInsert) {
   EXPECT_TRUE(rig.state.driveTable.records[0].flags & DRIVE_MEDIA_CHANGED);
   EXPECT_EQ(rig.scsi.VendorStatus(0, 0, 2, status, 72), 0u);
   EXPECT_EQ(status[3], 2);
+}
+
+TEST(KrtSimulatedDrive, ReinsertBringsTheSameCartridgeBackAfterItsDelay) {
+  for (const char* line : {"cartridge last=1000 reinsert=2", "cartridge last=1000 reinsert=2 stopped",
+                           "cartridge last=1000"}) {
+    std::istringstream in(std::string("adapter sim0 65536\ndrive zip target=0\n") + line + "\n");
+    TesterState state;
+    SimulatedTransport sim;
+    std::string error;
+    ASSERT_TRUE(LoadDriveDescription(in, sim, error)) << error;
+    SimulatedDrive* drive = sim.Drive(0, 0);
+    uint64_t now = 5000;
+    drive->now = [&now] { return now; };
+    drive->unitAttention = false;
+    std::vector<uint8_t> pattern(kSectorSize, 0xA5), back(kSectorSize);
+    drive->cartridge->WriteSector(7, pattern.data());
+    ScsiLayer scsi(state, sim);
+    auto read = [&] {
+      uint8_t cdb[10];
+      ScsiLayer::MakeCdb10(cdb, kOpRead10, 7, 1);
+      scsi.ScsiCommand(0, 0, cdb, back.data(), kSectorSize);
+      return sim.log.back().result;
+    };
+    const uint8_t eject[6] = {kOpStartStop, 1, 0, 0, 2, 0};
+    EXPECT_EQ(scsi.ScsiCommand(0, 0, eject, nullptr, 0), 0u);
+    const bool reinserts = std::string(line).find("reinsert") != std::string::npos;
+    now += 1999;
+    EXPECT_EQ(read(), kNoMedium) << line;
+    now += 1;
+    if (!reinserts) {
+      now += 100000;
+      EXPECT_EQ(read(), kNoMedium) << line;
+      continue;
+    }
+    EXPECT_EQ(read(), kMediumChanged) << line;
+    const bool stopped = std::string(line).find("stopped") != std::string::npos;
+    EXPECT_EQ(read(), stopped ? 0x040202u : 0u) << line;
+    if (!stopped) {
+      EXPECT_EQ(back, pattern) << line;
+    }
+    // Every eject starts the delay again.
+    EXPECT_EQ(scsi.ScsiCommand(0, 0, eject, nullptr, 0), 0u);
+    EXPECT_EQ(read(), kNoMedium) << line;
+  }
 }
 
 TEST(KrtSimulatedDrive, HookSeesEveryCommand) {

@@ -5,12 +5,16 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTextBrowser>
 #include <filesystem>
 #include <fstream>
 
+#include "cartridge_tester/krt_window_rig.h"
 #include "cartridge_tester/main_window.h"
 #include "cartridge_tester/simulated_drive.h"
 #include "cartridge_tester/simulated_volumes.h"
+#include "cartridge_tester/tester_texts.h"
 
 namespace krt {
 namespace {
@@ -53,15 +57,68 @@ TEST(KrtTesterApp, ButtonRunsATestThroughTheWiredProgram) {
   b.transport = std::move(sim);
   TesterApp app(std::move(b));
   app.StartScsi();
-  MainWindow window(app.State());
+  WindowRig rig(app.State());
+  MainWindow& window = *rig.window;
   app.AttachView(window);
   window.SetStartStopAction([&app] { app.Monitor()->StartStop(); });
   app.Tick();
   ASSERT_EQ(app.State().driveState, 2);
   window.Button()->click();
-  EXPECT_TRUE(window.ResultsName()->text().contains("perfectresult"));
+  EXPECT_STREQ(window.ResultsPane().name, "perfectresult");
   EXPECT_EQ(raw->Drive(0, 2)->cartridge->Hash(), before);
   EXPECT_GT(raw->Commands(0x2A).size(), 0u);
+}
+
+// As a new user runs it: the start-up eject empties the drive, the cartridge
+// comes back, and a whole test runs from the window.
+TEST(KrtTesterApp, FullTestFromTheWizardWindowAfterTheStartUpEject) {
+  char pattern[] = "/tmp/krt-app-XXXXXX";
+  const std::filesystem::path dir = mkdtemp(pattern);
+  const std::string path = (dir / "drives.txt").string();
+  std::ofstream(path) << "adapter sim0 65536\ndrive zip target=5\n"
+                         "cartridge last=4095 reinsert=2\n";
+  std::string error;
+  Backends backends = MakeBackends(path.c_str(), error);
+  ASSERT_TRUE(backends.transport) << error;
+  std::filesystem::remove_all(dir);
+  auto* sim = static_cast<SimulatedTransport*>(backends.transport.get());
+  SimulatedDrive* drive = sim->Drive(0, 5);
+  uint64_t now = 0;
+  drive->now = [&now] { return now; };
+  const uint64_t before = drive->cartridge->Hash();
+
+  TesterApp app(std::move(backends));
+  WindowRig rig(app.State());
+  MainWindow& w = *rig.window;
+  app.StartScsi();
+  app.AttachView(w);
+  w.SetStartStopAction([&app] { app.Monitor()->StartStop(); });
+  w.SetPollAction([&app] { app.Tick(); });
+  w.SetUpPages();
+  app.CheckDriver();
+  w.Show();
+  app.Volumes().EjectAllCartridges();
+  ASSERT_FALSE(drive->cartridge);
+
+  w.Command(kIdNext);
+  w.Command(kIdNext);
+  ASSERT_EQ(w.Page(), 5);
+  w.AnimationTimer();
+  EXPECT_EQ(app.State().driveState, 4);
+  EXPECT_FALSE(w.Button()->isEnabled());
+  now += 2000;
+  for (int tick = 0; tick < 2 && !w.Button()->isEnabled(); ++tick) w.AnimationTimer();
+  ASSERT_TRUE(w.Button()->isEnabled());
+  EXPECT_EQ(app.State().driveState, 2);
+  EXPECT_EQ(w.Button()->text(), ButtonCaptionText(ButtonCaption::Begin));
+
+  w.Button()->click();
+  EXPECT_STREQ(w.ResultsPane().name, "perfectresult");
+  EXPECT_EQ(app.State().test.testState, 0);
+  EXPECT_EQ(drive->cartridge->Hash(), before);
+  EXPECT_TRUE(w.Control(kIdExit)->isEnabled());
+  w.Tabs()->setCurrentIndex(1);
+  EXPECT_TRUE(w.RichEditOfPage(6)->toPlainText().contains("No errors were found"));
 }
 
 }  // namespace

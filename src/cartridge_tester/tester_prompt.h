@@ -11,6 +11,7 @@ enum class PromptKind {
   UnmountFailed,   // text names the volume
   VolumeInUse,     // text names the device; input holds it for the caption
   NotRestored,     // text names the sectors that could not be written back
+  LinkFailed,      // an address could not be opened
 };
 
 using PromptHandler =

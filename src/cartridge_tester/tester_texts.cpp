@@ -1,6 +1,82 @@
 #include "cartridge_tester/tester_texts.h"
 
+#include <cstdio>
+
 namespace krt {
+
+const char kWindowTitle[] = "Cartridge Tester";
+const char kHeadline[] = "Cartridge Tester";
+const char kClosingHeadline[] = "Thank you for testing.";
+const char kTitleLine[] = "Zip and Jaz cartridge test.";
+const char kTitleLinkCaption[] = " Drive maker";
+const char kNoticeLines[2][64] = {"Your files stay as they were.",
+                                  "Close programs using the drive."};
+const char kTabTexts[2][16] = {"Test", "Results"};
+const char kParallelCaptions[2][2][32] = {{"Full Driver Set", "Basic Files"},
+                                          {"Full Driver Set (NT)", "Basic Files (NT)"}};
+const char kPanelTitle[] = "Drive Status";
+const char kLinkFailedText[] = "The address could not be opened.";
+
+const PanelLabel kActiveLabels[] = {
+    {12, 40, "Progress"},  {12, 78, "Spare Sectors Used"},
+    {12, 155, "Sector"}, {12, 172, "Error"},
+    {12, 189, "Time"},  {12, 206, "Left"},
+    {290, 155, "Soft"},    {290, 172, "Firm"},
+    {290, 189, "Hard"},    {290, 206, "Total"},
+    {0, 0, nullptr},
+};
+const PanelLabel kGreyLabels[] = {
+    {268, 12, "Phase"},
+    {222, 138, "Sound"},
+    {0, 0, nullptr},
+};
+const char kPoolCaptions[2][24] = {"First spare pool", "Second spare pool"};
+
+const char* PositionSeparator() {
+  return " / ";
+}
+
+const char* IdleText() {
+  return "Not running";
+}
+
+const char* EstimatingText() {
+  return "Estimating...";
+}
+
+std::string ErrorCodeText(uint32_t code, bool showCodes) {
+  struct Known {
+    uint32_t code;
+    char text[41];
+  };
+  static const Known kKnown[] = {
+      {0x000000, "None"},
+      {0x000004, "No Sense Data"},
+      {0x170101, "Read Retried"},
+      {0x0C8001, "Write Retried"},
+      {0x180101, "Early Recovery"},
+      {0x110003, "Unreadable"},
+      {0x0C0003, "Write Failed"},
+      {0x150004, "Seek Failed"},
+      {0x1D000E, "Verify Mismatch"},
+      {0x320003, "No Spare Left"},
+      {0x328F03, "No Spare Left"},
+      {0x3A0002, "No Cartridge"},
+      {0x280006, "Cartridge Changed"},
+      {0x270007, "Write-Protected"},
+      {0x040202, "Not Spinning"},
+      {0xFFFF00, "No Answer"},
+      {0xFFFFE6, "Transfer Too Big"},
+      {0xFFFFFFFF, "Unknown Error"},
+  };
+  const Known* k = kKnown;
+  for (; k->code != 0xFFFFFFFF; ++k)
+    if (k->code == code) return k->text;
+  if (!showCodes) return k->text;
+  char number[16];
+  std::snprintf(number, sizeof number, "0x%06X", code);
+  return number;
+}
 
 const char* ButtonCaptionText(ButtonCaption caption) {
   switch (caption) {

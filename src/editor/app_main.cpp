@@ -6,8 +6,11 @@
 #include "animation/animation_types.h"
 #include "filters/scene_formats.h"
 #include "materials/material_preview_thread.h"
+#include "materials/resource_cache.h"
 #include "materials/standard_material.h"
 #include "objects/camera_object.h"
+#include "objects/enviroment_object.h"
+#include "objects/light_object.h"
 #include "platform/gui/dialog_window.h"
 #include "platform/os/event_list.h"
 #include "platform/os/main_loop.h"
@@ -68,6 +71,8 @@ void AppMain(const char* startFile) {
   RegisterAnimationTypes();
   RegisterDocumentTagTypes();
   RegisterCameraType();
+  RegisterLightType();
+  RegisterEnviromentType();
   RegisterStandardMaterialType();
   // The own document format first, then the foreign formats, as the built-in
   // type table will order them.
@@ -75,6 +80,8 @@ void AppMain(const char* startFile) {
   RegisterFilterFileTypes();
   RegisterSceneFormats();
   SetMaterialPreviewRenderer(&RenderMaterialPreview);
+  // Memory running short first drops the textures nobody holds.
+  InstallResourceCache();
   LoadTimeUnitNames();
   InitEventList();
   AppWindow window;
@@ -95,6 +102,7 @@ void AppMain(const char* startFile) {
   window.Close();
   // No further step runs: the closed window's widget goes now.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  FreeResourceCache();
 }
 
 }  // namespace vorlan

@@ -9,6 +9,7 @@
 #include "scene/document_chunks.h"
 #include "scene/document_file.h"
 #include "scene/element_factories.h"
+#include "scene/enviroment_info.h"
 #include "scene/file_context.h"
 #include "scene/file_header.h"
 #include "scene/file_reader.h"
@@ -21,8 +22,9 @@ namespace {
 
 constexpr char kNotConvertedText[] = "Attention, Vorlan Qm file!|Not all data has been converted.";
 constexpr int32_t kExclamation = 48;
-constexpr int32_t kEnvironmentType = 5107;
 constexpr int32_t kEnvironmentName = 6263;
+// Older files lit every scene with this much diffuse light.
+constexpr float kOldDiffuseStrength = 0.1f;
 
 int32_t LongAt(const uint8_t* bytes) {
   return static_cast<int32_t>((uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) |
@@ -183,12 +185,13 @@ void ShowNotConverted(DialogWindow* window) {
 
 // Older files kept the environment outside the object tree.
 void AddEnvironment(Document* document) {
-  if (document->FindObjectByType(kEnvironmentType)) return;
-  SceneObject* environment = AllocObject(kEnvironmentType);
+  if (document->FindObjectByType(OBJECT_ENVIROMENT)) return;
+  SceneObject* environment = AllocObject(OBJECT_ENVIROMENT);
   if (!environment) return;
   char name[kResStringSize];
   LoadResString(kEnvironmentName, name);
   environment->SetName(name);
+  if (auto* info = static_cast<EnviromentInfo*>(environment->GetData())) info->diffuse_strength = kOldDiffuseStrength;
   document->InsertObject(environment, nullptr, nullptr, 1);
 }
 

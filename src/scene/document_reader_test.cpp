@@ -11,6 +11,7 @@
 #include "scene/document_file_test_support.h"
 #include "scene/document_test_support.h"
 #include "scene/element_factories.h"
+#include "scene/enviroment_info.h"
 #include "scene/object_walk.h"
 #include "scene/psr_key_data.h"
 #include "scene/sequence.h"
@@ -33,7 +34,7 @@ using testing::PutWord;
 using testing::TagChunk;
 
 constexpr int32_t kThing = 5100;
-constexpr int32_t kEnvironment = 5107;
+constexpr int32_t kEnvironment = OBJECT_ENVIROMENT;
 // An object type whose record marks the file as older than the environment object.
 constexpr int32_t kOldThing = 5121;
 // An object type that finds elements to drop after loading.
@@ -79,6 +80,13 @@ class IndexTag : public Tag {
   }
 };
 
+// The environment as the loader sees it: a type whose record is an EnviromentInfo.
+class TestEnvironment : public TypedThing<OBJECT_ENVIROMENT> {
+ public:
+  void* GetData() override { return &info; }
+  EnviromentInfo info;
+};
+
 template <class Made>
 SceneObject* MakeObject() {
   return new (testing::kDocumentTestMemoryTag) Made();
@@ -98,7 +106,7 @@ class DocumentReaderTest : public ::testing::Test {
   void SetUp() override {
     testing::RegisterDocumentStandIns();
     testing::RegisterStandInTypes();
-    RegisterIfFree(kEnvironment, TYPE_OBJECT, reinterpret_cast<void*>(&MakeObject<TypedThing<kEnvironment>>));
+    RegisterIfFree(kEnvironment, TYPE_OBJECT, reinterpret_cast<void*>(&MakeObject<TestEnvironment>));
     RegisterIfFree(kOldThing, TYPE_OBJECT, reinterpret_cast<void*>(&MakeObject<TypedThing<kOldThing>>));
     RegisterIfFree(kDroppingThing, TYPE_OBJECT, reinterpret_cast<void*>(&MakeObject<TypedThing<kDroppingThing>>));
     RegisterIfFree(5601, TYPE_TAG, reinterpret_cast<void*>(&MakeTag<IndexTag<5601, uint16_t, 3>>));
@@ -334,6 +342,7 @@ TEST_F(DocumentReaderTest, OldFilesGetAnEnvironmentFirst) {
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->GetType(), kEnvironment);
   EXPECT_STREQ(first->GetName(), "Environment");
+  EXPECT_EQ(static_cast<EnviromentInfo*>(first->GetData())->diffuse_strength, 0.1f);
   EXPECT_EQ(Names(), (std::vector<std::string>{"Environment", "A", "Old"}));
 
   Document current;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "script/script_space.h"
 #include "script/script_value.h"
 
 namespace vorlan {
@@ -111,5 +112,18 @@ static_assert(sizeof(ScriptClass) == kClassBlockBytes);
 static_assert(sizeof(ScriptDictionary) == kDictionaryBlockBytes);
 static_assert(sizeof(ScriptEntry) == kEntryBlockBytes);
 static_assert(offsetof(ScriptEntry, nameNumber) == 60 && offsetof(ScriptEntry, next) == 64);
+
+// The code words of a byte-code function (element 0 of its block, a string),
+// or null with *words 0 for anything else. The block may move at the next
+// collection, so callers take it again after anything that can allocate.
+inline const int16_t* ScriptFunctionCode(const ScriptValue& function, int32_t* words) {
+  *words = 0;
+  if (function.type != SV_BYTECODE || function.w1 == 0) return nullptr;
+  auto* block = static_cast<ScriptArrayBlock*>(ScriptAddress(function.w1));
+  if (block->count < 1 || block->items[0].type != SV_STRING || block->items[0].w1 == 0) return nullptr;
+  auto* text = static_cast<ScriptStringBlock*>(ScriptAddress(block->items[0].w1));
+  *words = text->length / 2;
+  return reinterpret_cast<const int16_t*>(text->text);
+}
 
 }  // namespace vorlan

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "script/script_errors.h"
+#include "script/script_space.h"
 
 namespace vorlan {
 
@@ -18,11 +19,11 @@ int32_t ScriptClass::DerivesFrom(const ScriptClass* cls, const ScriptClass* othe
 namespace {
 ScriptEntry* FirstEntry(const ScriptValue& table) {
   if (table.type != SV_DICTIONARY || table.w1 == 0) return nullptr;
-  auto* d = static_cast<ScriptDictionary*>(table.Block());
-  return d->first.type == SV_ENTRY ? static_cast<ScriptEntry*>(d->first.Block()) : nullptr;
+  auto* d = static_cast<ScriptDictionary*>(ScriptAddress(table.w1));
+  return d->first.type == SV_ENTRY && d->first.w1 ? static_cast<ScriptEntry*>(ScriptAddress(d->first.w1)) : nullptr;
 }
 ScriptEntry* NextEntry(const ScriptEntry* e) {
-  return e->next.type == SV_ENTRY ? static_cast<ScriptEntry*>(e->next.Block()) : nullptr;
+  return e->next.type == SV_ENTRY && e->next.w1 ? static_cast<ScriptEntry*>(ScriptAddress(e->next.w1)) : nullptr;
 }
 }  // namespace
 

@@ -61,6 +61,10 @@ void ScriptHeap::WalkBlocks(uint8_t* begin, uint8_t* end, Visit&& visit) {
   }
 }
 
+// Mark stack entries reserved from the heap's size alone (4 MB); larger heaps
+// count their blocks instead.
+constexpr uint64_t kMarkStackBound = uint64_t(1) << 20;
+
 uint64_t ScriptHeap::CountBlocks() {
   if (current != nullptr) current->fill = alloc;
   uint64_t n = 0;
@@ -70,8 +74,15 @@ uint64_t ScriptHeap::CountBlocks() {
 }
 
 bool ScriptHeap::ReserveMarkStack() {
-  // Each block enters the stack at most once, when it gets its mark.
-  uint64_t need = CountBlocks() + 1;
+  // Each block enters the stack at most once, when it gets its mark. No block
+  // is smaller than its header, so for a heap of moderate size its bytes bound
+  // the count without a walk over every block.
+  if (current != nullptr) current->fill = alloc;  // the walks below stop at each chunk's fill
+  uint64_t heapBytes = 0;
+  for (ScriptChunk* c = firstChunk; c != nullptr; c = c->next) heapBytes += uint64_t(c->end - c->Data());
+  const uint64_t bound = heapBytes / sizeof(ScriptHeapBlock) + 1;
+  if (bound <= markCapacity) return true;
+  const uint64_t need = bound <= kMarkStackBound ? bound : CountBlocks() + 1;
   if (need <= markCapacity) return true;
   delete[] markStack;
   markStack = new (std::nothrow) uint32_t[need];

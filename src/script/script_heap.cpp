@@ -37,6 +37,10 @@ constexpr ExceptionConstant kExceptionConstants[] = {
     {"ExIsProtected", 11},    {"ExIsPrivate", 12},      {"ExOutOfRange", 13},     {"ExDivisionByZero", 15},
 };
 
+// Blocks of the size just asked for that must fit after a collection before
+// the heap stops growing; small requests never reach it.
+constexpr uint64_t kRoomAfterCollection = 16;
+
 uint64_t Words(uint64_t bytes) { return (bytes + 3) / 4; }
 
 }  // namespace
@@ -123,7 +127,11 @@ uint8_t* ScriptHeap::Fit(uint64_t words) {
       chunkEnd = c->end;
       return TakeFrom(words);
     }
-    if (attempt == 0) Collect();
+    if (attempt == 0) {
+      const uint64_t before = collections;
+      Collect();
+      if (collections != before) GrowWhenCrowded(words);
+    }
   }
   ScriptChunk* old = current;
   if (old != nullptr) old->fill = alloc;
@@ -141,6 +149,27 @@ uint8_t* ScriptHeap::Fit(uint64_t words) {
   alloc = chunk->fill;
   chunkEnd = chunk->end;
   return TakeFrom(words);
+}
+
+void ScriptHeap::GrowWhenCrowded(uint64_t words) {
+  // A collection that leaves room for only a few more blocks of this size would
+  // be followed by another one soon, each marking every live block again: a
+  // script that keeps a large string alive while it builds the next one would
+  // spend its time collecting. Doubling keeps that work per allocated byte low.
+  if (current == nullptr) return;
+  current->fill = alloc;
+  uint64_t heapWords = 0;
+  uint64_t freeWords = 0;
+  for (ScriptChunk* c = firstChunk; c != nullptr; c = c->next) {
+    heapWords += uint64_t(c->end - c->Data()) / 4;
+    freeWords += uint64_t(c->end - c->fill) / 4;
+  }
+  if (freeWords >= kRoomAfterCollection * words) return;
+  if (ScriptChunk* chunk = NewChunk(heapWords > words ? heapWords : words)) {
+    current = chunk;
+    alloc = chunk->fill;
+    chunkEnd = chunk->end;
+  }
 }
 
 ScriptHeapBlock* ScriptHeap::Alloc(int32_t type, uint64_t bytes) {

@@ -68,6 +68,7 @@ class ScriptHeap {
   uint8_t* Fit(uint64_t words);
   uint8_t* TakeFrom(uint64_t words);
   ScriptChunk* NewChunk(uint64_t words);
+  void GrowWhenCrowded(uint64_t words);
   uint64_t CountBlocks();
   bool ReserveMarkStack();
   void MarkRoots(int32_t phase);

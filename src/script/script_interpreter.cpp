@@ -1,7 +1,6 @@
 #include "script/script_interpreter.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "script/script_blocks.h"
 #include "script/script_engine.h"
@@ -29,6 +28,7 @@ int32_t ScriptInterpreter::Init(ScriptState* s, int32_t cells) {
   sp = nullptr;
   fp = nullptr;
   pc = 0;
+  collectPeriod = 0;
   function.SetNil();
   if (cells <= 0) return 0;
   // The stack lives in the script space: the collector threads chains through its cells.
@@ -46,35 +46,31 @@ void ScriptInterpreter::Release() {
   function.SetNil();
 }
 
-void ScriptInterpreter::Need(int32_t cells) {
-  if (cells < 0 || sp - stackLimit < cells) RaiseScriptError(state->handle, SCRIPT_ERR_STACK);
-}
+void ScriptInterpreter::StackFull() { RaiseScriptError(state->handle, SCRIPT_ERR_STACK); }
 
 int16_t ScriptInterpreter::CodeWord(int32_t index) const {
-  if (function.type != SV_BYTECODE || function.w1 == 0) return 0;
-  const ScriptValue& code = static_cast<ScriptArrayBlock*>(function.Block())->items[0];
-  if (code.type != SV_STRING || index < 0 || index * 2 + 1 >= code.GetLength()) return 0;
-  int16_t word;
-  std::memcpy(&word, static_cast<ScriptStringBlock*>(code.Block())->text + index * 2, sizeof word);
-  return word;
-}
-
-int32_t ScriptInterpreter::DeclaredParameters() {
-  if (CodeWord(0) != OP_TSTA) RaiseScriptError(state->handle, SCRIPT_ERR_PCODE, int32_t(CodeWord(0)));
-  return CodeWord(1);
+  int32_t words = 0;
+  const int16_t* code = ScriptFunctionCode(function, &words);
+  return index >= 0 && index < words ? code[index] : int16_t(0);
 }
 
 void ScriptInterpreter::EnterFrame(const ScriptValue& fn, int32_t n, bool nested) {
   ScriptValue callee = fn;  // fn may be a cell that the pushes below overwrite
   Need(4);
-  *--sp = LinkCell(SV_LONG, static_cast<uint32_t>(n));
-  *--sp = LinkCell(SV_POINTER, nested ? 0 : OffsetOf(fp));
-  *--sp = LinkCell(SV_POINTER, static_cast<uint32_t>(pc));
-  *--sp = LinkCell(SV_POINTER, function.type == SV_BYTECODE ? function.w1 : 0, kCodeLinkTag);
+  sp -= 4;
+  sp[3] = LinkCell(SV_LONG, static_cast<uint32_t>(n));
+  sp[2] = LinkCell(SV_POINTER, nested ? 0 : OffsetOf(fp));
+  sp[1] = LinkCell(SV_POINTER, static_cast<uint32_t>(pc));
+  sp[0] = LinkCell(SV_POINTER, function.type == SV_BYTECODE ? function.w1 : 0, kCodeLinkTag);
   fp = sp;
   function = LinkCell(SV_BYTECODE, callee.w1);
   pc = 0;
-  int32_t declared = DeclaredParameters();
+  // The function must open with TSTA and the caller's argument count.
+  int32_t words = 0;
+  const int16_t* code = ScriptFunctionCode(function, &words);
+  const int32_t first = words > 0 ? code[0] : 0;
+  if (first != OP_TSTA) RaiseScriptError(state->handle, SCRIPT_ERR_PCODE, first);
+  const int32_t declared = words > 1 ? code[1] : 0;
   if (n != declared) RaiseScriptArgCountError(state->handle, n, declared);
 }
 

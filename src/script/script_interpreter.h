@@ -51,15 +51,21 @@ class ScriptInterpreter {
   ScriptValue* sp;        // top cell; null while the engine is idle
   ScriptValue* stackTop;  // end of the stack area
   ScriptValue function;   // the running byte-code function (a collector root)
-  int32_t pc;             // index of the next code word in the running function
+  int32_t pc;             // index of the next code word; Run keeps it in a register and writes it back for calls
   ScriptState* state;
   ScriptValue* stackLimit;  // start of the stack area
   ScriptValue* fp;          // lowest link cell of the running call
   ScriptValue* runLimit;    // markers of the innermost run loop lie below this cell
+  // Test hook: when above 0, a full collection runs before every collectPeriod-th
+  // instruction, so tests see code and frames move at any point of a run.
+  int32_t collectPeriod;
 
  private:
-  void Need(int32_t cells);  // raises 14 unless cells more fit below sp
-  int32_t DeclaredParameters();
+  // Raises 14 unless cells more fit below sp.
+  void Need(int32_t cells) {
+    if (cells < 0 || sp - stackLimit < cells) StackFull();
+  }
+  [[noreturn]] void StackFull();
 };
 
 }  // namespace vorlan

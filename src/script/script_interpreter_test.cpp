@@ -474,6 +474,45 @@ TEST_F(ScriptInterpreterTest, BadCodeAndStackFaults) {
   EXPECT_EQ(engine.errorCode, SCRIPT_ERR_STACK);
 }
 
+// Jumps and operands that leave the code fail at the fetch that would read
+// outside it, also where a pair of instructions is taken in one step.
+TEST_F(ScriptInterpreterTest, CodeLeftByJumpsAndCutOperands) {
+  RegisterScriptFunction(&engine, "raiseRange", RaiseRange);
+  // Literal 1 is the long 1, literal 2 the raising function; the tail starts at word 6.
+  const int16_t kRaise[] = {OP_PNIL, OP_REF, 2, OP_CALL, 0, OP_RET};
+  struct Case {
+    std::vector<int16_t> tail;
+    bool raiseAfter;
+    int32_t error;
+  } cases[] = {
+      {{OP_BR, -12}, false, SCRIPT_ERR_PCODE},    // before the first word
+      {{OP_BR, 1}, false, SCRIPT_ERR_PCODE},      // exactly the end
+      {{OP_BRT, 400}, false, SCRIPT_ERR_PCODE},   // far past the end
+      {{OP_BRF, -400}, true, SCRIPT_ERR_RANGE},   // not taken
+      {{OP_PNIL, OP_SREF}, false, SCRIPT_ERR_PCODE},  // push pair without its operand
+      {{OP_PNIL, OP_LREF}, false, SCRIPT_ERR_PCODE},
+      {{OP_PNIL, OP_LREF, 1, OP_LT, OP_BRT}, false, SCRIPT_ERR_PCODE},  // compare pair without its offset
+      // 1 < 1 is false, so BRF jumps over the CALL of a long; 1 <= 1 is true and falls into it.
+      {{OP_PNIL, OP_LREF, 1, OP_LT, OP_BRF, 3, OP_CALL, 0}, true, SCRIPT_ERR_RANGE},
+      {{OP_PNIL, OP_LREF, 1, OP_LE, OP_BRF, 3, OP_CALL, 0}, true, SCRIPT_ERR_NOT_FUNCTION},
+  };
+  for (const Case& c : cases) {
+    Assembler as;
+    ASSERT_EQ(as.LongLiteral(1), 1);
+    ASSERT_EQ(as.GlobalLiteral(&engine, "raiseRange"), 2);
+    as.Op(OP_TSTA, {0, 0});
+    as.Op(OP_PNIL);
+    as.Op(OP_LREF, {1});
+    as.code.insert(as.code.end(), c.tail.begin(), c.tail.end());
+    if (c.raiseAfter) as.code.insert(as.code.end(), std::begin(kRaise), std::end(kRaise));
+    int32_t ok = 1;
+    Call(as, {}, &ok);
+    EXPECT_EQ(ok, 0);
+    EXPECT_EQ(engine.errorCode, c.error) << "case with " << c.tail.size() << " words, first " << c.tail[0];
+    EXPECT_EQ(State().interpreter.sp, nullptr);
+  }
+}
+
 TEST_F(ScriptInterpreterTest, IndexingStringsAndCounts) {
   ScriptValue* text = GetScriptVariable(&engine, 0);
   text->SetString(NewScriptString(&engine, 3));

@@ -1,16 +1,28 @@
-// The dispatch loop of the byte-code machine: one switch over the opcode word,
-// operands read inline, cells changed in place, nothing allocated per
-// instruction. Calls, member lookups by name and native handlers cost more.
+// The dispatch loop of the byte-code machine. The code words are read through
+// a raw pointer into the running function's code block, taken again after
+// everything that may run a collection (calls, native handlers, returns,
+// throws), since the collector moves code. Each handler ends in its own jump
+// to the next (computed goto where the compiler has it, a switch elsewhere).
+// Longs take fast paths before the general value routines; every check of
+// the general paths stays, at the same moment.
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "script/script_arithmetic.h"
 #include "script/script_class.h"
 #include "script/script_engine.h"
 #include "script/script_errors.h"
+#include "script/script_heap.h"
 #include "script/script_interpreter.h"
 #include "script/script_opcodes.h"
 #include "script/script_space.h"
 #include "script/script_state.h"
+
+#if defined(__GNUC__) && !defined(VORLAN_SCRIPT_SWITCH_DISPATCH)
+#define VORLAN_SCRIPT_THREADED 1
+#endif
 
 namespace vorlan {
 
@@ -24,44 +36,82 @@ void SetComponent(ScriptValue& v, int32_t c, float f) {
   (c == 1 ? v.w1 : c == 2 ? v.w2 : v.w3) = bits;
 }
 
+// The cell of an array item, or null when the general path must decide.
+inline ScriptValue* FastItem(const ScriptValue& container, const ScriptValue& at) {
+  if (container.type != SV_ARRAY || at.type != SV_LONG || container.w1 == 0) return nullptr;
+  auto* array = static_cast<ScriptArrayBlock*>(ScriptAddress(container.w1));
+  if (at.w1 >= static_cast<uint32_t>(array->count)) return nullptr;
+  return &array->items[at.w1];
+}
+
+// A long result written as one 16-byte store that keeps words 2 and 3 as
+// SetLong does: the next instruction copies the whole cell, and a copy of a
+// cell whose last store was narrower waits for it instead of forwarding.
+inline void StoreLong(ScriptValue& cell, uint32_t value) {
+#if defined(__SSE2__)
+  const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&cell));
+  const __m128i low = _mm_cvtsi64_si128(static_cast<long long>(uint64_t(value) << 32 | uint32_t(SV_LONG)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&cell), _mm_unpacklo_epi64(low, _mm_unpackhi_epi64(old, old)));
+#else
+  cell.SetLong(static_cast<int32_t>(value));
+#endif
+}
+
+inline bool LongPair(const ScriptValue* sp) { return sp[0].type == SV_LONG && sp[1].type == SV_LONG; }
+inline int32_t L(const ScriptValue& v) { return static_cast<int32_t>(v.w1); }
+
 }  // namespace
 
 void ScriptInterpreter::Run() {
   ScriptEngine* engine = state->handle;
   const int16_t* code = nullptr;
+  const int16_t* end = nullptr;
+  const int16_t* ip = nullptr;  // the next code word; pc is written back before anything may look at it
   int32_t codeWords = 0;
+  int32_t op = 0;
+  int32_t countdown = collectPeriod;
+  // The top cell lives in a register. The member is written at every dispatch,
+  // so errors, handlers, calls and the collector find it as the old loop left
+  // it (no instruction moves sp before its last check), and read back after
+  // anything that may change it.
+  ScriptValue* sp = this->sp;
+  // The frame pointer changes only by RET here and by the calls that read it
+  // back; the stack's end never changes while a loop runs.
+  ScriptValue* fp = this->fp;
+  ScriptValue* const stackTop = this->stackTop;
   ScriptArrayBlock* literals = nullptr;
-  // Blocks may move whenever native code runs: take the code and literals again.
-  auto refresh = [&] {
-    literals = function.type == SV_BYTECODE && function.w1 ? static_cast<ScriptArrayBlock*>(function.Block()) : nullptr;
-    const ScriptValue* text = literals && literals->count > 0 ? &literals->items[0] : nullptr;
-    if (text && text->type == SV_STRING && text->w1) {
-      auto* block = static_cast<ScriptStringBlock*>(text->Block());
-      code = reinterpret_cast<const int16_t*>(block->text);
-      codeWords = block->length / 2;
-    } else {
-      code = nullptr;
-      codeWords = 0;
-    }
+  int32_t literalCount = 0;
+  // Blocks may move whenever native code runs: take the code and literals again,
+  // and continue at pc (a pc outside the code fails at the next fetch).
+  auto reload = [&] {
+    literals = function.type == SV_BYTECODE && function.w1 ? static_cast<ScriptArrayBlock*>(ScriptAddress(function.w1))
+                                                           : nullptr;
+    literalCount = literals ? literals->count : 0;
+    code = ScriptFunctionCode(function, &codeWords);
+    end = code + codeWords;
+    ip = pc >= 0 && pc < codeWords ? code + pc : end;
   };
+  auto savePc = [&] { pc = static_cast<int32_t>(ip - code); };
   auto operand = [&]() -> int32_t {
-    if (pc < 0 || pc >= codeWords) RaiseScriptError(engine, SCRIPT_ERR_PCODE, 0);
-    int16_t word;
-    std::memcpy(&word, code + pc++, sizeof word);
-    return word;
+    if (ip >= end) RaiseScriptError(engine, SCRIPT_ERR_PCODE, 0);
+    return *ip++;
+  };
+  auto jumpTo = [&](const int16_t* at, int32_t offset) {
+    int64_t target = (at - code) + int64_t(offset);
+    ip = target >= 0 && target < codeWords ? code + target : end;
   };
   auto slot = [&](int32_t k) -> ScriptValue& {
     if (k < sp - fp || k >= stackTop - fp) RaiseScriptError(engine, SCRIPT_ERR_STACK);
     return fp[k];
   };
   auto literal = [&](int32_t op, int32_t k) -> ScriptValue& {
-    if (literals == nullptr || k < 1 || k >= literals->count) RaiseScriptError(engine, SCRIPT_ERR_PCODE, op);
+    if (k < 1 || k >= literalCount) RaiseScriptError(engine, SCRIPT_ERR_PCODE, op);
     return literals->items[k];
   };
   auto global = [&](int32_t op, int32_t k) -> ScriptValue& {
     ScriptValue& lit = literal(op, k);
     if (lit.type != SV_ENTRY || lit.w1 == 0) RaiseScriptError(engine, SCRIPT_ERR_PCODE, op);
-    return static_cast<ScriptEntry*>(lit.Block())->value;
+    return static_cast<ScriptEntry*>(ScriptAddress(lit.w1))->value;
   };
   auto self = [&]() -> ScriptValue& {
     int32_t n = static_cast<int32_t>(fp[3].w1);
@@ -70,9 +120,11 @@ void ScriptInterpreter::Run() {
   };
   auto member = [&](const ScriptValue& object, int32_t k) -> ScriptValue& {
     if (object.type != SV_OBJECT) RaiseScriptTypeError(engine, object.type, SV_OBJECT);
-    ScriptValue* m = object.GetMember(k);  // beyond the object's own count: not a member
-    if (m == nullptr) RaiseScriptError(engine, SCRIPT_ERR_NO_MEMBER);
-    return *m;
+    // Beyond the object's own count: not a member.
+    auto* block = object.w1 ? static_cast<ScriptObjectBlock*>(ScriptAddress(object.w1)) : nullptr;
+    if (block == nullptr || k < 0 || static_cast<uint32_t>(k) >= block->classValue.w2)
+      RaiseScriptError(engine, SCRIPT_ERR_NO_MEMBER);
+    return block->members[k];
   };
   auto callerClass = [&]() -> const ScriptClass* {
     ScriptValue* cls = self().GetObjectClass();
@@ -104,16 +156,20 @@ void ScriptInterpreter::Run() {
     return vector(*container.GetItem(i));
   };
   auto call = [&](int32_t n, ScriptValue& callee, bool method) {
+    savePc();
+    this->sp = sp;
     if (callee.type == SV_BYTECODE) {
       EnterFrame(callee, n, false);
     } else if (ScriptHandler handler = callee.GetHandler()) {
-      handler(engine, &sp, n);
+      handler(engine, &this->sp, n);
     } else if (method) {
       RaiseScriptError(engine, SCRIPT_ERR_NOT_METHOD, GetScriptTypeName(callee.type));
     } else {
       RaiseScriptError(engine, SCRIPT_ERR_NOT_FUNCTION, GetScriptTypeName(callee.type));
     }
-    refresh();
+    sp = this->sp;
+    fp = this->fp;
+    reload();
   };
   auto methodCall = [&](int32_t n, int32_t id, bool inside) {
     if (n < 1 || sp + n >= stackTop) RaiseScriptError(engine, SCRIPT_ERR_STACK);
@@ -124,63 +180,142 @@ void ScriptInterpreter::Run() {
     ScriptValue target = e->value;
     call(n, target, true);
   };
+  auto need = [&](int32_t cells) {
+    if (cells < 0 || sp - stackLimit < cells) RaiseScriptError(engine, SCRIPT_ERR_STACK);
+  };
   // The frame's link cells are never popped.
   auto pop = [&](int32_t cells) {
     if (sp + cells > fp) RaiseScriptError(engine, SCRIPT_ERR_STACK);
     sp += cells;
   };
+  // The forced collection of the test hook, before the instruction just fetched.
+  auto step = [&] {
+    if (--countdown > 0) return;
+    countdown = collectPeriod;
+    pc = static_cast<int32_t>(ip - 1 - code);
+    state->heap.Collect();
+    sp = this->sp;
+    fp = this->fp;
+    reload();
+    ++ip;
+  };
 
-  refresh();
+#ifdef VORLAN_SCRIPT_THREADED
+#define TARGET(opcode) L_##opcode
+#define DISPATCH()                                                                                     \
+  do {                                                                                                 \
+    this->sp = sp;                                                                                     \
+    if (ip >= end) goto badPc;                                                                         \
+    op = *ip++;                                                                                        \
+    goto* table[static_cast<uint32_t>(op) <= static_cast<uint32_t>(kLastOpcode) ? op : 0];             \
+  } while (0)
+// A pair that nearly always comes together skips the table jump; not while the
+// test hook steps every instruction.
+#define FUSE(next)                                                      \
+  do {                                                                  \
+    if (ip < end && *ip == (next) && table == kHandlers) {              \
+      this->sp = sp;                                                    \
+      op = *ip++;                                                       \
+      goto L_##next;                                                    \
+    }                                                                   \
+  } while (0)
+#define H(opcode) &&L_##opcode
+  static void* const kHandlers[kLastOpcode + 1] = {
+      &&badOp,     H(OP_BREAK), H(OP_SREF),     H(OP_SSET),     H(OP_REF),      H(OP_SET),      H(OP_LREF),
+      H(OP_MREF),  H(OP_MSET),  H(OP_DREF),     H(OP_DSET),     H(OP_AREF),     H(OP_ASET),     H(OP_VSREF),
+      H(OP_VSSET), H(OP_VSET),  H(OP_VREF),     H(OP_VMREF),    H(OP_VMSET),    H(OP_VDREF),    H(OP_VDSET),
+      H(OP_VAREF), H(OP_VASET), H(OP_EQ),       H(OP_NE),       H(OP_LT),       H(OP_LE),       H(OP_GT),
+      H(OP_GE),    H(OP_BR),    H(OP_BRT),      H(OP_BRF),      H(OP_CALL),     H(OP_CALLM),    H(OP_RET),
+      H(OP_NIL),   H(OP_PNIL),  H(OP_NOT),      H(OP_NEG),      H(OP_ADD),      H(OP_SUB),      H(OP_MUL),
+      H(OP_DIV),   H(OP_MOD),   H(OP_INC),      H(OP_DEC),      H(OP_BAND),     H(OP_BOR),      H(OP_BXOR),
+      H(OP_BNOT),  H(OP_SHL),   H(OP_SHR),      H(OP_TSTA),     H(OP_DUP),      H(OP_DUP2),     H(OP_POP),
+      H(OP_SIN),   H(OP_COS),   H(OP_TAN),      H(OP_ASIN),     H(OP_ACOS),     H(OP_ATAN),     H(OP_EXP),
+      H(OP_LOG),   H(OP_LOG10), H(OP_SQRT),     H(OP_FLOOR),    H(OP_CEIL),     H(OP_COSH),     H(OP_SINH),
+      H(OP_TANH),  H(OP_POW),   H(OP_VLEN),     H(OP_VCROSS),   H(OP_VNORM),    H(OP_INT),      H(OP_FLOAT),
+      H(OP_VEKTOR), H(OP_VEKTCN), H(OP_TRY),    H(OP_THROW),    H(OP_CALLM_IN), H(OP_DREF_IN),  H(OP_DSET_IN),
+      H(OP_VDREF_IN), H(OP_VDSET_IN),
+  };
+#undef H
+  // With the test hook on, every opcode passes through the collection step first.
+  static void* const kStepped[2] = {&&badOp, &&stepped};
+  void* const* table = kHandlers;
+  void* steppedTable[kLastOpcode + 1];
+  if (collectPeriod > 0) {
+    for (int32_t i = 0; i <= kLastOpcode; ++i) steppedTable[i] = kStepped[i != 0];
+    table = steppedTable;
+  }
+  reload();
+  DISPATCH();
+stepped:
+  step();
+  goto* kHandlers[op];
+  {
+#else
+#define TARGET(opcode) case opcode
+#define DISPATCH() continue
+#define FUSE(next)
+  reload();
   for (;;) {
-    if (pc < 0 || pc >= codeWords) RaiseScriptError(engine, SCRIPT_ERR_PCODE, 0);
-    int32_t op = code[pc++];
+    this->sp = sp;
+    if (ip >= end) goto badPc;
+    op = *ip++;
+    if (collectPeriod > 0) step();
     switch (op) {
-      case OP_BREAK: {
-        int32_t f = operand();
-        int32_t line = operand();
-        if (f < 0 || f >= kScriptSourceSlots) RaiseScriptError(engine, SCRIPT_ERR_PCODE, op);
-        state->currentSource = f;
-        state->sources[f].line = line;
-        break;
-      }
-      case OP_SREF:
-        *sp = slot(operand());
-        break;
-      case OP_SSET:
-        slot(operand()) = *sp;
-        break;
-      case OP_REF:
-        *sp = global(op, operand());
-        break;
-      case OP_SET:
-        global(op, operand()) = *sp;
-        break;
-      case OP_LREF:
-        *sp = literal(op, operand());
-        break;
-      case OP_MREF:
-        *sp = member(self(), operand());
-        break;
-      case OP_MSET:
-        member(self(), operand()) = *sp;
-        break;
-      case OP_DREF:
-      case OP_DREF_IN: {
-        ScriptValue object = *sp;
-        *sp = named(object, operand(), op == OP_DREF_IN);
-        break;
-      }
-      case OP_DSET:
-      case OP_DSET_IN: {
-        int32_t id = operand();
-        ScriptValue object = sp[1];
-        sp[1] = sp[0];
-        named(object, id, op == OP_DSET_IN) = sp[0];
-        pop(1);
-        break;
-      }
-      case OP_AREF: {
-        ScriptValue& container = sp[1];
+#endif
+    TARGET(OP_BREAK) : {
+      int32_t f = operand();
+      int32_t line = operand();
+      if (f < 0 || f >= kScriptSourceSlots) RaiseScriptError(engine, SCRIPT_ERR_PCODE, op);
+      state->currentSource = f;
+      state->sources[f].line = line;
+      DISPATCH();
+    }
+    TARGET(OP_SREF) : {
+      *sp = slot(operand());
+      DISPATCH();
+    }
+    TARGET(OP_SSET) : {
+      slot(operand()) = *sp;
+      DISPATCH();
+    }
+    TARGET(OP_REF) : {
+      *sp = global(op, operand());
+      DISPATCH();
+    }
+    TARGET(OP_SET) : {
+      global(op, operand()) = *sp;
+      DISPATCH();
+    }
+    TARGET(OP_LREF) : {
+      *sp = literal(op, operand());
+      DISPATCH();
+    }
+    TARGET(OP_MREF) : {
+      *sp = member(self(), operand());
+      DISPATCH();
+    }
+    TARGET(OP_MSET) : {
+      member(self(), operand()) = *sp;
+      DISPATCH();
+    }
+    TARGET(OP_DREF) : TARGET(OP_DREF_IN) : {
+      ScriptValue object = *sp;
+      *sp = named(object, operand(), op == OP_DREF_IN);
+      DISPATCH();
+    }
+    TARGET(OP_DSET) : TARGET(OP_DSET_IN) : {
+      int32_t id = operand();
+      ScriptValue object = sp[1];
+      sp[1] = sp[0];
+      named(object, id, op == OP_DSET_IN) = sp[0];
+      pop(1);
+      DISPATCH();
+    }
+    TARGET(OP_AREF) : {
+      ScriptValue& container = sp[1];
+      if (ScriptValue* item = FastItem(container, sp[0])) {
+        container = *item;
+      } else {
         int32_t i = index(container, sp[0]);
         if (container.type == SV_ARRAY)
           container = *container.GetItem(i);
@@ -188,227 +323,256 @@ void ScriptInterpreter::Run() {
           container.SetLong(container.GetBytes()[i]);
         else
           container.SetLong(static_cast<int8_t>(container.GetString()[i]));
-        pop(1);
-        break;
       }
-      case OP_ASET: {
-        ScriptValue& container = sp[2];
-        int32_t i = index(container, sp[1]);
-        ScriptValue value = sp[0];
-        if (container.type == SV_ARRAY) {
-          *container.GetItem(i) = value;
-          container = value;
-        } else {
-          if (value.type != SV_LONG) RaiseScriptTypeError(engine, value.type, SV_LONG);
-          uint8_t byte = static_cast<uint8_t>(value.w1);
-          if (container.type == SV_BYTES) {
-            container.GetBytes()[i] = byte;
-            container.SetLong(byte);
-          } else {
-            container.GetString()[i] = static_cast<char>(byte);
-            container.SetLong(static_cast<int8_t>(byte));
-          }
-        }
-        pop(2);
-        break;
-      }
-      case OP_VSREF:
-      case OP_VREF:
-      case OP_VMREF:
-      case OP_VDREF:
-      case OP_VDREF_IN: {
-        int32_t k = operand();
-        int32_t c = component(operand(), k);
-        ScriptValue object = *sp;
-        ScriptValue& v = op == OP_VSREF ? slot(k)
-                         : op == OP_VREF ? global(op, k)
-                         : op == OP_VMREF ? member(self(), k)
-                                          : named(object, k, op == OP_VDREF_IN);
-        sp->SetFloat(Component(vector(v), c));
-        break;
-      }
-      case OP_VSSET:
-      case OP_VSET:
-      case OP_VMSET: {
-        int32_t k = operand();
-        int32_t c = component(operand(), k);
-        ScriptValue& v = op == OP_VSSET ? slot(k) : op == OP_VSET ? global(op, k) : member(self(), k);
-        SetComponent(vector(v), c, ScriptToFloat(engine, *sp));
-        break;
-      }
-      case OP_VDSET:
-      case OP_VDSET_IN: {
-        int32_t id = operand();
-        int32_t c = component(operand(), id);
-        float f = ScriptToFloat(engine, sp[0]);
-        SetComponent(vector(named(sp[1], id, op == OP_VDSET_IN)), c, f);
-        pop(1);
-        sp->SetFloat(f);
-        break;
-      }
-      case OP_VAREF: {
-        int32_t c = component(operand(), 0);
-        float f = Component(vectorItem(sp[1], sp[0]), c);
-        pop(1);
-        sp->SetFloat(f);
-        break;
-      }
-      case OP_VASET: {
-        int32_t c = component(operand(), 0);
-        float f = ScriptToFloat(engine, sp[0]);
-        SetComponent(vectorItem(sp[2], sp[1]), c, f);
-        pop(2);
-        sp->SetFloat(f);
-        break;
-      }
-      case OP_EQ:
-      case OP_NE:
-      case OP_LT:
-      case OP_LE:
-      case OP_GT:
-      case OP_GE:
-        ScriptCompare(engine, op, sp[1], sp[0]);
-        pop(1);
-        break;
-      case OP_BR:
-      case OP_BRT:
-      case OP_BRF: {
-        int32_t at = pc;
-        int32_t offset = operand();
-        bool jump = op == OP_BR || (op == OP_BRT ? !sp->IsZero() : sp->IsZero());
-        if (jump) pc = at + offset;
-        break;
-      }
-      case OP_CALL: {
-        int32_t n = operand();
-        if (n < 0 || sp + n >= stackTop) RaiseScriptError(engine, SCRIPT_ERR_STACK);
-        call(n, sp[n], false);
-        break;
-      }
-      case OP_CALLM:
-      case OP_CALLM_IN: {
-        int32_t n = operand();
-        int32_t id = operand();
-        methodCall(n, id, op == OP_CALLM_IN);
-        break;
-      }
-      case OP_RET: {
-        ScriptValue result = *sp;
-        ScriptValue* frame = fp;
-        int32_t n = static_cast<int32_t>(frame[3].w1);
-        uint32_t savedFp = frame[2].w1;
-        function = frame[0].type == SV_POINTER ? ScriptValue{SV_BYTECODE, frame[0].w1, 0, 0} : ScriptValue{};
-        pc = static_cast<int32_t>(frame[1].w1);
-        sp = frame + n + 4;
-        *sp = result;
-        fp = savedFp ? static_cast<ScriptValue*>(ScriptAddress(savedFp)) : nullptr;
-        if (fp == nullptr) return;
-        refresh();
-        break;
-      }
-      case OP_NIL:
-        *sp = ScriptValue{};
-        break;
-      case OP_PNIL:
-        Need(1);
-        *--sp = ScriptValue{};
-        break;
-      case OP_NOT:
-      case OP_NEG:
-      case OP_INC:
-      case OP_DEC:
-      case OP_BNOT:
-      case OP_VLEN:
-      case OP_VNORM:
-      case OP_INT:
-      case OP_FLOAT:
-      case OP_VEKTOR:
-        ScriptUnary(engine, op, *sp);
-        break;
-      case OP_ADD:
-      case OP_SUB:
-      case OP_MUL:
-      case OP_DIV:
-      case OP_MOD:
-      case OP_BAND:
-      case OP_BOR:
-      case OP_BXOR:
-      case OP_SHL:
-      case OP_SHR:
-      case OP_POW:
-      case OP_VCROSS:
-        ScriptBinary(engine, op, sp[1], sp[0]);
-        pop(1);
-        break;
-      case OP_TSTA: {
-        operand();
-        int32_t locals = operand();
-        Need(locals);
-        for (int32_t i = 0; i < locals; ++i) *--sp = ScriptValue{};
-        break;
-      }
-      case OP_DUP:
-        Need(1);
-        --sp;
-        sp[0] = sp[1];
-        break;
-      case OP_DUP2:
-        Need(2);
-        sp -= 2;
-        sp[1] = sp[3];
-        sp[0] = sp[2];
-        break;
-      case OP_POP:
-        pop(1);
-        break;
-      case OP_SIN:
-      case OP_COS:
-      case OP_TAN:
-      case OP_ASIN:
-      case OP_ACOS:
-      case OP_ATAN:
-      case OP_EXP:
-      case OP_LOG:
-      case OP_LOG10:
-      case OP_SQRT:
-      case OP_FLOOR:
-      case OP_CEIL:
-      case OP_COSH:
-      case OP_SINH:
-      case OP_TANH:
-        ScriptUnary(engine, op, *sp);
-        break;
-      case OP_VEKTCN: {
-        float x = ScriptToFloat(engine, sp[2]);
-        float y = ScriptToFloat(engine, sp[1]);
-        float z = ScriptToFloat(engine, sp[0]);
-        pop(2);
-        sp->SetVector(x, y, z);
-        break;
-      }
-      case OP_TRY: {
-        Need(3);
-        int32_t at = pc;
-        operand();
-        *sp = ScriptValue{SV_TRYMARK, fp ? ScriptOffset(fp) : 0, 0, 0};
-        *--sp = ScriptValue{SV_TRYMARK, static_cast<uint32_t>(at), 0, 0};
-        *--sp = ScriptValue{SV_TRYMARK, function.w1, 0, kCodeLinkTag};
-        *--sp = ScriptValue{};
-        break;
-      }
-      case OP_THROW: {
-        ScriptValue value = *sp;
-        if (!Throw(value)) {
-          state->thrown = value;
-          ScriptJump(kThrownValueCode);
-        }
-        refresh();
-        break;
-      }
-      default:
-        RaiseScriptError(engine, SCRIPT_ERR_PCODE, op);
+      pop(1);
+      DISPATCH();
     }
+    TARGET(OP_ASET) : {
+      ScriptValue& container = sp[2];
+      ScriptValue value = sp[0];
+      if (ScriptValue* item = FastItem(container, sp[1])) {
+        *item = value;
+        container = value;
+        pop(2);
+        DISPATCH();
+      }
+      int32_t i = index(container, sp[1]);
+      if (container.type == SV_ARRAY) {
+        *container.GetItem(i) = value;
+        container = value;
+      } else {
+        if (value.type != SV_LONG) RaiseScriptTypeError(engine, value.type, SV_LONG);
+        uint8_t byte = static_cast<uint8_t>(value.w1);
+        if (container.type == SV_BYTES) {
+          container.GetBytes()[i] = byte;
+          container.SetLong(byte);
+        } else {
+          container.GetString()[i] = static_cast<char>(byte);
+          container.SetLong(static_cast<int8_t>(byte));
+        }
+      }
+      pop(2);
+      DISPATCH();
+    }
+    TARGET(OP_VSREF) : TARGET(OP_VREF) : TARGET(OP_VMREF) : TARGET(OP_VDREF) : TARGET(OP_VDREF_IN) : {
+      int32_t k = operand();
+      int32_t c = component(operand(), k);
+      ScriptValue object = *sp;
+      ScriptValue& v = op == OP_VSREF  ? slot(k)
+                       : op == OP_VREF ? global(op, k)
+                       : op == OP_VMREF ? member(self(), k)
+                                        : named(object, k, op == OP_VDREF_IN);
+      sp->SetFloat(Component(vector(v), c));
+      DISPATCH();
+    }
+    TARGET(OP_VSSET) : TARGET(OP_VSET) : TARGET(OP_VMSET) : {
+      int32_t k = operand();
+      int32_t c = component(operand(), k);
+      ScriptValue& v = op == OP_VSSET ? slot(k) : op == OP_VSET ? global(op, k) : member(self(), k);
+      SetComponent(vector(v), c, ScriptToFloat(engine, *sp));
+      DISPATCH();
+    }
+    TARGET(OP_VDSET) : TARGET(OP_VDSET_IN) : {
+      int32_t id = operand();
+      int32_t c = component(operand(), id);
+      float f = ScriptToFloat(engine, sp[0]);
+      SetComponent(vector(named(sp[1], id, op == OP_VDSET_IN)), c, f);
+      pop(1);
+      sp->SetFloat(f);
+      DISPATCH();
+    }
+    TARGET(OP_VAREF) : {
+      int32_t c = component(operand(), 0);
+      float f = Component(vectorItem(sp[1], sp[0]), c);
+      pop(1);
+      sp->SetFloat(f);
+      DISPATCH();
+    }
+    TARGET(OP_VASET) : {
+      int32_t c = component(operand(), 0);
+      float f = ScriptToFloat(engine, sp[0]);
+      SetComponent(vectorItem(sp[2], sp[1]), c, f);
+      pop(2);
+      sp->SetFloat(f);
+      DISPATCH();
+    }
+#define COMPARE(opcode, relation)                           \
+  TARGET(opcode) : {                                        \
+    if (LongPair(sp))                                       \
+      StoreLong(sp[1], L(sp[1]) relation L(sp[0]));            \
+    else                                                    \
+      ScriptCompare(engine, opcode, sp[1], sp[0]);          \
+    pop(1);                                                 \
+    FUSE(OP_BRF);                                           \
+    FUSE(OP_BRT);                                           \
+    DISPATCH();                                             \
   }
+    COMPARE(OP_EQ, ==)
+    COMPARE(OP_NE, !=)
+    COMPARE(OP_LT, <)
+    COMPARE(OP_LE, <=)
+    COMPARE(OP_GT, >)
+    COMPARE(OP_GE, >=)
+#undef COMPARE
+    TARGET(OP_BR) : {
+      const int16_t* at = ip;
+      jumpTo(at, operand());
+      DISPATCH();
+    }
+    TARGET(OP_BRT) : TARGET(OP_BRF) : {
+      const int16_t* at = ip;
+      int32_t offset = operand();
+      bool zero = sp->type == SV_LONG ? sp->w1 == 0 : sp->IsZero() != 0;
+      if (zero == (op == OP_BRF)) jumpTo(at, offset);
+      DISPATCH();
+    }
+    TARGET(OP_CALL) : {
+      int32_t n = operand();
+      if (n < 0 || sp + n >= stackTop) RaiseScriptError(engine, SCRIPT_ERR_STACK);
+      call(n, sp[n], false);
+      DISPATCH();
+    }
+    TARGET(OP_CALLM) : TARGET(OP_CALLM_IN) : {
+      int32_t n = operand();
+      int32_t id = operand();
+      methodCall(n, id, op == OP_CALLM_IN);
+      DISPATCH();
+    }
+    TARGET(OP_RET) : {
+      ScriptValue result = *sp;
+      ScriptValue* frame = fp;
+      int32_t n = static_cast<int32_t>(frame[3].w1);
+      uint32_t savedFp = frame[2].w1;
+      function = frame[0].type == SV_POINTER ? ScriptValue{SV_BYTECODE, frame[0].w1, 0, 0} : ScriptValue{};
+      pc = static_cast<int32_t>(frame[1].w1);
+      sp = frame + n + 4;
+      *sp = result;
+      fp = savedFp ? static_cast<ScriptValue*>(ScriptAddress(savedFp)) : nullptr;
+      this->sp = sp;
+      this->fp = fp;
+      if (fp == nullptr) return;
+      reload();
+      DISPATCH();
+    }
+    TARGET(OP_NIL) : {
+      *sp = ScriptValue{};
+      DISPATCH();
+    }
+    TARGET(OP_PNIL) : {
+      need(1);
+      *--sp = ScriptValue{};
+      FUSE(OP_SREF);
+      FUSE(OP_LREF);
+      DISPATCH();
+    }
+    TARGET(OP_INC) : {
+      if (sp->type == SV_LONG)
+        StoreLong(*sp, sp->w1 + 1);
+      else
+        ScriptUnary(engine, op, *sp);
+      DISPATCH();
+    }
+    TARGET(OP_DEC) : {
+      if (sp->type == SV_LONG)
+        StoreLong(*sp, sp->w1 - 1);
+      else
+        ScriptUnary(engine, op, *sp);
+      DISPATCH();
+    }
+    TARGET(OP_NOT) : TARGET(OP_NEG) : TARGET(OP_BNOT) : TARGET(OP_VLEN) : TARGET(OP_VNORM) : TARGET(OP_INT)
+        : TARGET(OP_FLOAT) : TARGET(OP_VEKTOR) : TARGET(OP_SIN) : TARGET(OP_COS) : TARGET(OP_TAN) : TARGET(OP_ASIN)
+        : TARGET(OP_ACOS) : TARGET(OP_ATAN) : TARGET(OP_EXP) : TARGET(OP_LOG) : TARGET(OP_LOG10) : TARGET(OP_SQRT)
+        : TARGET(OP_FLOOR) : TARGET(OP_CEIL) : TARGET(OP_COSH) : TARGET(OP_SINH) : TARGET(OP_TANH) : {
+      ScriptUnary(engine, op, *sp);
+      DISPATCH();
+    }
+#define LONG_ARITHMETIC(opcode, expression)                 \
+  TARGET(opcode) : {                                        \
+    if (LongPair(sp))                                       \
+      StoreLong(sp[1], expression);                         \
+    else                                                    \
+      ScriptBinary(engine, opcode, sp[1], sp[0]);           \
+    pop(1);                                                 \
+    DISPATCH();                                             \
+  }
+    LONG_ARITHMETIC(OP_ADD, sp[1].w1 + sp[0].w1)
+    LONG_ARITHMETIC(OP_SUB, sp[1].w1 - sp[0].w1)
+    LONG_ARITHMETIC(OP_MUL, sp[1].w1 * sp[0].w1)
+    LONG_ARITHMETIC(OP_BAND, sp[1].w1 & sp[0].w1)
+    LONG_ARITHMETIC(OP_BOR, sp[1].w1 | sp[0].w1)
+    LONG_ARITHMETIC(OP_BXOR, sp[1].w1 ^ sp[0].w1)
+#undef LONG_ARITHMETIC
+    TARGET(OP_DIV) : TARGET(OP_MOD) : TARGET(OP_SHL) : TARGET(OP_SHR) : TARGET(OP_POW) : TARGET(OP_VCROSS) : {
+      ScriptBinary(engine, op, sp[1], sp[0]);
+      pop(1);
+      DISPATCH();
+    }
+    TARGET(OP_TSTA) : {
+      operand();
+      int32_t locals = operand();
+      need(locals);
+      for (int32_t i = 0; i < locals; ++i) *--sp = ScriptValue{};
+      DISPATCH();
+    }
+    TARGET(OP_DUP) : {
+      need(1);
+      --sp;
+      sp[0] = sp[1];
+      DISPATCH();
+    }
+    TARGET(OP_DUP2) : {
+      need(2);
+      sp -= 2;
+      sp[1] = sp[3];
+      sp[0] = sp[2];
+      DISPATCH();
+    }
+    TARGET(OP_POP) : {
+      pop(1);
+      DISPATCH();
+    }
+    TARGET(OP_VEKTCN) : {
+      float x = ScriptToFloat(engine, sp[2]);
+      float y = ScriptToFloat(engine, sp[1]);
+      float z = ScriptToFloat(engine, sp[0]);
+      pop(2);
+      sp->SetVector(x, y, z);
+      DISPATCH();
+    }
+    TARGET(OP_TRY) : {
+      need(3);
+      const int16_t* at = ip;
+      operand();
+      *sp = ScriptValue{SV_TRYMARK, fp ? ScriptOffset(fp) : 0, 0, 0};
+      *--sp = ScriptValue{SV_TRYMARK, static_cast<uint32_t>(at - code), 0, 0};
+      *--sp = ScriptValue{SV_TRYMARK, function.w1, 0, kCodeLinkTag};
+      *--sp = ScriptValue{};
+      DISPATCH();
+    }
+    TARGET(OP_THROW) : {
+      ScriptValue value = *sp;
+      if (!Throw(value)) {
+        state->thrown = value;
+        ScriptJump(kThrownValueCode);
+      }
+      sp = this->sp;
+      fp = this->fp;
+      reload();
+      DISPATCH();
+    }
+#ifndef VORLAN_SCRIPT_THREADED
+    default:
+      goto badOp;
+    }
+#endif
+  }
+badPc:
+  RaiseScriptError(engine, SCRIPT_ERR_PCODE, 0);
+badOp:
+  RaiseScriptError(engine, SCRIPT_ERR_PCODE, op);
+#undef TARGET
+#undef DISPATCH
+#undef FUSE
 }
 
 }  // namespace vorlan

@@ -167,7 +167,8 @@ class DialogWindow : public WindowEventTarget, public ProgressTarget {
   // Appends a text item to a popup (or its sub-popup); a null text deletes item id.
   virtual bool SetMenuItem(const char* text, int32_t popup, int32_t subPopup, int32_t id);
   virtual void EnableMenuItem(int32_t id, bool enable);
-  virtual void CheckMenuItem(int32_t id, bool check);
+  // 1 when the item exists.
+  virtual int32_t CheckMenuItem(int32_t id, bool check);
   virtual void SetSliderRange(int32_t id, int32_t min, int32_t max);
   virtual void SetSliderPos(int32_t id, int32_t position);
   virtual int32_t GetSliderPos(int32_t id);

@@ -190,11 +190,12 @@ void DialogWindow::EnableMenuItem(int32_t id, bool enable) {
   }
 }
 
-void DialogWindow::CheckMenuItem(int32_t id, bool check) {
-  if (QAction* action = handle_ ? FindMenuAction(handle_->MenuBar(), id) : nullptr) {
-    action->setCheckable(true);
-    action->setChecked(check);
-  }
+int32_t DialogWindow::CheckMenuItem(int32_t id, bool check) {
+  QAction* action = handle_ ? FindMenuAction(handle_->MenuBar(), id) : nullptr;
+  if (!action) return 0;
+  action->setCheckable(true);
+  action->setChecked(check);
+  return 1;
 }
 
 void DialogWindow::SetSliderRange(int32_t id, int32_t min, int32_t max) {

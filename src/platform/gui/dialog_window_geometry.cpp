@@ -11,6 +11,16 @@
 namespace vorlan {
 namespace {
 enum : int32_t { kVertical = 0, kHorizontal = 1 };
+
+// An empty range hides the bar (made only once a range is not empty), as the
+// window's own bars did.
+void SetBarRange(DialogWindow* window, bool vertical, bool shown, const ScrollRange& range) {
+  QScrollBar* bar =
+      shown ? GetWindowScrollBar(window, vertical) : FindWindowScrollBar(window, vertical);
+  if (!bar) return;
+  bar->setRange(range.min, range.max);
+  ShowWindowScrollBar(window, vertical, shown);
+}
 }  // namespace
 
 void DialogWindow::Move(int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -39,7 +49,7 @@ void DialogWindow::SetVScrollRange(int32_t min, int32_t max) {
   vScale_ = range.scale;
   scrollMin_[kVertical] = range.min;
   scrollMax_[kVertical] = range.max;
-  if (QScrollBar* bar = GetWindowScrollBar(this, true)) bar->setRange(range.min, range.max);
+  SetBarRange(this, true, max > min, range);
 }
 
 void DialogWindow::SetHScrollRange(int32_t min, int32_t max) {
@@ -47,27 +57,27 @@ void DialogWindow::SetHScrollRange(int32_t min, int32_t max) {
   hScale_ = range.scale;
   scrollMin_[kHorizontal] = range.min;
   scrollMax_[kHorizontal] = range.max;
-  if (QScrollBar* bar = GetWindowScrollBar(this, false)) bar->setRange(range.min, range.max);
+  SetBarRange(this, false, max > min, range);
 }
 
 void DialogWindow::SetVScrollPos(int32_t position) {
   scrollPos_[kVertical] = ScrollBarPosition(position, vScale_);
-  if (QScrollBar* bar = GetWindowScrollBar(this, true)) bar->setValue(scrollPos_[kVertical]);
+  if (QScrollBar* bar = FindWindowScrollBar(this, true)) bar->setValue(scrollPos_[kVertical]);
 }
 
 void DialogWindow::SetHScrollPos(int32_t position) {
   scrollPos_[kHorizontal] = ScrollBarPosition(position, hScale_);
-  if (QScrollBar* bar = GetWindowScrollBar(this, false)) bar->setValue(scrollPos_[kHorizontal]);
+  if (QScrollBar* bar = FindWindowScrollBar(this, false)) bar->setValue(scrollPos_[kHorizontal]);
 }
 
 void DialogWindow::SetVScrollPage(int32_t page) {
   scrollPage_[kVertical] = page;
-  if (QScrollBar* bar = GetWindowScrollBar(this, true)) bar->setPageStep(std::max(page, 0));
+  if (QScrollBar* bar = FindWindowScrollBar(this, true)) bar->setPageStep(std::max(page, 0));
 }
 
 void DialogWindow::SetHScrollPage(int32_t page) {
   scrollPage_[kHorizontal] = page;
-  if (QScrollBar* bar = GetWindowScrollBar(this, false)) bar->setPageStep(std::max(page, 0));
+  if (QScrollBar* bar = FindWindowScrollBar(this, false)) bar->setPageStep(std::max(page, 0));
 }
 
 }  // namespace vorlan

@@ -11,14 +11,6 @@
 namespace vorlan {
 namespace {
 
-enum : int32_t {
-  SCROLL_PAGEUP = 2,
-  SCROLL_PAGEDOWN = 3,
-  SCROLL_THUMBPOSITION = 4,
-  SCROLL_TOP = 6,
-  SCROLL_BOTTOM = 7,
-};
-
 const char* const kBarName[2] = {"vorlanHScroll", "vorlanVScroll"};
 const char* const kPlacerName = "vorlanBarPlacer";
 
@@ -39,14 +31,25 @@ QScrollBar* FindBar(ClientArea* client, bool vertical) {
   return client->findChild<QScrollBar*>(kBarName[vertical], Qt::FindDirectChildrenOnly);
 }
 
+// A hidden bar takes no room.
+QScrollBar* ShownBar(ClientArea* client, bool vertical) {
+  QScrollBar* bar = FindBar(client, vertical);
+  return bar && !bar->isHidden() ? bar : nullptr;
+}
+
+ClientArea* ClientOfWindow(DialogWindow* window) {
+  DialogWidget* dialog = window ? DialogWidget::Of(window->GetHwnd()) : nullptr;
+  return dialog ? dialog->Client() : nullptr;
+}
+
 // Keeps the bars at the edges when the client area changes its size.
 class BarPlacer : public QObject {
  public:
   BarPlacer(ClientArea* client, DialogWidget* dialog) : QObject(client), dialog_(dialog) {}
   void Place() {
     ClientArea* client = dialog_->Client();
-    QScrollBar* v = FindBar(client, true);
-    QScrollBar* h = FindBar(client, false);
+    QScrollBar* v = ShownBar(client, true);
+    QScrollBar* h = ShownBar(client, false);
     const int32_t vw = v ? v->sizeHint().width() : 0;
     const int32_t hh = h ? h->sizeHint().height() : 0;
     const int32_t bottom = client->height();
@@ -97,12 +100,28 @@ QScrollBar* GetWindowScrollBar(DialogWindow* window, bool vertical) {
   return bar;
 }
 
+QScrollBar* FindWindowScrollBar(DialogWindow* window, bool vertical) {
+  ClientArea* client = ClientOfWindow(window);
+  return client ? FindBar(client, vertical) : nullptr;
+}
+
+void ShowWindowScrollBar(DialogWindow* window, bool vertical, bool show) {
+  ClientArea* client = ClientOfWindow(window);
+  QScrollBar* bar = client ? FindBar(client, vertical) : nullptr;
+  if (!bar || bar->isHidden() != show) return;
+  bar->setVisible(show);
+  if (auto* placer = static_cast<BarPlacer*>(
+          client->findChild<QObject*>(kPlacerName, Qt::FindDirectChildrenOnly))) {
+    placer->Place();
+  }
+}
+
 void ScrollBarRoom(DialogWindow* window, int32_t* width, int32_t* height) {
   *width = *height = 0;
-  DialogWidget* dialog = window ? DialogWidget::Of(window->GetHwnd()) : nullptr;
-  if (!dialog) return;
-  if (QScrollBar* v = FindBar(dialog->Client(), true)) *width = v->sizeHint().width();
-  if (QScrollBar* h = FindBar(dialog->Client(), false)) *height = h->sizeHint().height();
+  ClientArea* client = ClientOfWindow(window);
+  if (!client) return;
+  if (QScrollBar* v = ShownBar(client, true)) *width = v->sizeHint().width();
+  if (QScrollBar* h = ShownBar(client, false)) *height = h->sizeHint().height();
 }
 
 }  // namespace vorlan

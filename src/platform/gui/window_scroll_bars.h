@@ -10,8 +10,12 @@ namespace vorlan {
 
 class DialogWindow;
 
-// The bar of an open window, made on first use; null while closed.
+// The bar of an open window, made (shown) on first use; null while closed.
 QScrollBar* GetWindowScrollBar(DialogWindow* window, bool vertical);
+// The bar when it was made, else null.
+QScrollBar* FindWindowScrollBar(DialogWindow* window, bool vertical);
+// A bar with an empty range is hidden, and the other one takes its room.
+void ShowWindowScrollBar(DialogWindow* window, bool vertical, bool show);
 // Room the shown bars take: width of the vertical one, height of the horizontal one.
 void ScrollBarRoom(DialogWindow* window, int32_t* width, int32_t* height);
 

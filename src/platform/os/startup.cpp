@@ -17,6 +17,7 @@
 #include "platform/bitmaps/compressor_dialog.h"
 #include "platform/bitmaps/display_palette.h"
 #include "platform/gui/color_table.h"
+#include "platform/gui/gl_binding.h"
 #include "platform/gui/message_box.h"
 #include "platform/os/hand_over.h"
 #include "platform/os/main_loop.h"
@@ -61,7 +62,7 @@ struct Step {
 
 // Steps of the later subsystems start empty.
 Step startSteps[] = {
-    {"LoadOpenGL", nullptr},
+    {"LoadOpenGL", LoadOpenGL},
     {"InitColorTable", InitColorTable},
     {"InitThreads", InitThreads},
     {"InitMemory", InitMemoryStep},
@@ -84,7 +85,7 @@ Step teardownSteps[] = {
     {"ExitMemory", ExitMemory},
     {"ExitThreads", ExitThreads},
     {"ExitColorTable", ExitColorTable},
-    {"FreeOpenGL", nullptr},
+    {"FreeOpenGL", FreeOpenGL},
 };
 
 template <size_t N>
