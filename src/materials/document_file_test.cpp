@@ -224,7 +224,7 @@ Bytes ChannelRecord(const Bytes& extra) {
   PutFloat(record, 1);
   PutWord(record, 0);
   PutFloat(record, 1);
-  PutLong(record, FILTER_MIP);
+  PutLong(record, TEXTURE_MIP);
   PutVector(record, 0.5f, 0.5f, 0.5f);
   PutLong(record, uint32_t(-1));
   PutLong(record, 0);

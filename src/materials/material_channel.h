@@ -5,6 +5,7 @@
 // extra record). Each channel is stored as a chunk whose id is its type.
 #include <cstdint>
 
+#include "materials/texture_sampling.h"
 #include "platform/math/vector.h"
 #include "scene/channel_record.h"
 #include "scene/time.h"
@@ -16,18 +17,6 @@ class Material;
 inline constexpr int32_t kTextureNameLength = 256;
 // Reals of a channel closer than this compare equal.
 inline constexpr float kChannelTolerance = 0.0005f;
-
-// How texture pictures are filtered.
-enum TextureFilter : int32_t {
-  FILTER_NONE = 0,
-  FILTER_CIRCLE = 1,
-  FILTER_SQUARE = 2,
-  FILTER_ALIAS1 = 3,
-  FILTER_ALIAS2 = 4,
-  FILTER_ALIAS3 = 5,
-  FILTER_MIP = 6,
-  FILTER_SAT = 7,
-};
 
 // Parameter values of a channel shader; key names the shader they belong to.
 struct ShaderData {
@@ -105,7 +94,7 @@ class MaterialChannel : public ChannelRecord {
   float tex_s = 1.0f;
   float blurOffset = 0.0f;
   float blurScale = 1.0f;
-  int32_t inter = FILTER_MIP;
+  int32_t inter = TEXTURE_MIP;
   Vector meanColor{0.5f, 0.5f, 0.5f};
   TextureAnimation animation;
   Material* owner = nullptr;
@@ -173,7 +162,7 @@ class BumpChannel : public MaterialChannel {
 
 class GenlockChannel : public MaterialChannel {
  public:
-  GenlockChannel() { inter = FILTER_SQUARE; }
+  GenlockChannel() { inter = TEXTURE_SQUARE; }
   int32_t GetType() const override { return 5907; }
   Vector delta{0.1f, 0.1f, 0.1f};  // dr, dg, db
 
@@ -213,7 +202,7 @@ class GlowChannel : public MaterialChannel {
 
 class DisplacementChannel : public MaterialChannel {
  public:
-  DisplacementChannel() { inter = FILTER_SQUARE; }
+  DisplacementChannel() { inter = TEXTURE_SQUARE; }
   int32_t GetType() const override { return 5911; }
   float strength = 1.0f;
   float height = 5.0f;  // the greatest height
