@@ -200,6 +200,16 @@ int32_t Sequence::InsertKey(Key* key) {
   return 1;
 }
 
+int32_t Sequence::InsertTimeKeyAfter(Key* key, Key* last) {
+  PSRKeyData* data = key ? PSRKeyData::Of(key) : nullptr;
+  if (!data || !last || last->GetNext() || key->GetTrackType() != TRACK_POSITION || !(data->value.x <= 1.0f) ||
+      !(data->value.x > PSRKeyData::Of(last)->value.x)) {
+    return InsertTimeKey(key);
+  }
+  key->InsertAfter(last);
+  return 1;
+}
+
 int32_t Sequence::InsertTimeKey(Key* key) {
   PSRKeyData* data = key ? PSRKeyData::Of(key) : nullptr;
   if (!data || key->GetTrackType() != TRACK_POSITION || !(data->value.x >= 0.0f && data->value.x <= 1.0f)) {
@@ -318,15 +328,18 @@ int32_t Sequence::ReadTimeCurve(DataStream* stream, int32_t bytesLeft) {
     stream->SetError(FILE_RESULT_STRUCTURE);
     return 1;
   }
+  Key* last = nullptr;
   for (int32_t i = 0; i < count; ++i) {
     Key* key = AllocTimeKey();
     if (!key) return 0;
     PSRKeyData* data = PSRKeyData::Of(key);
     if (data) stream->ReadVector(&data->value);
-    if (!data || stream->GetError() || !InsertTimeKey(key)) {
+    if (!data || stream->GetError() || !InsertTimeKeyAfter(key, last)) {
       key->Delete(1);
       if (!data) return 0;
       if (stream->GetError()) break;
+    } else {
+      last = key;
     }
   }
   UpdateTimeKeyTangents();

@@ -77,6 +77,8 @@ class Sequence : public ListNode {
   // InsertKey for keys that come in time order (a file's): last is a key of this
   // sequence inserted before; a key after it goes behind it without a walk.
   int32_t InsertKeyAfter(Key* key, Key* last);
+  // The same for time keys in order of x.
+  int32_t InsertTimeKeyAfter(Key* key, Key* last);
   // Sorted by x; a time key at the x of an existing one replaces it. 0 unless a
   // position-type key with x in 0..1.
   int32_t InsertTimeKey(Key* key);
