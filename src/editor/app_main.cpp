@@ -5,6 +5,7 @@
 
 #include "animation/animation_types.h"
 #include "filters/scene_formats.h"
+#include "geometry/spline/spline_object.h"
 #include "materials/material_preview_thread.h"
 #include "materials/resource_cache.h"
 #include "materials/standard_material.h"
@@ -70,6 +71,7 @@ void AppMain(const char* startFile) {
   RegisterDataTagTypes();
   RegisterAnimationTypes();
   RegisterDocumentTagTypes();
+  RegisterSplineTypes();
   RegisterCameraType();
   RegisterLightType();
   RegisterEnviromentType();
