@@ -201,6 +201,35 @@ TEST_F(DocumentFileTest, AWholeSceneReadsBackUnchanged) {
   EXPECT_EQ(back.GetRenderSettings()->width, 640);
 }
 
+TEST_F(DocumentFileTest, PreviewsStayTheSameOverSavesAndFollowChanges) {
+  Document document;
+  auto* material = static_cast<StandardMaterial*>(AllocMaterial(MATERIAL_STANDARD));
+  document.InsertMaterial(material, nullptr, 0);
+  Bitmap* preview = material->GetPreview();
+  for (int32_t y = 0; y < 64; ++y) {
+    for (int32_t x = 0; x < 64; ++x) preview->SetPixel(x, y, x * 4, y * 4, (x * y) % 256);
+  }
+  ASSERT_EQ(Write(&document, "p1.vlx"), FILE_RESULT_OK);
+  Document second;
+  ASSERT_EQ(Read(&second, "p1.vlx"), FILE_RESULT_OK);
+  ASSERT_EQ(Write(&second, "p2.vlx"), FILE_RESULT_OK);
+  EXPECT_TRUE(testing::ReadFileBytes(folder.Path("p1.vlx")) == testing::ReadFileBytes(folder.Path("p2.vlx")))
+      << "a lossy picture is not encoded again";
+  Bitmap* read = static_cast<StandardMaterial*>(second.GetFirstMaterial())->GetPreview();
+  int16_t r, g, b;
+  read->GetRgb(40, 20, &r, &g, &b);
+  EXPECT_NEAR(r, 160, 12);
+  EXPECT_NEAR(g, 80, 12);
+  // A changed preview is stored as it is now.
+  read->Clear(255, 0, 0);
+  ASSERT_EQ(Write(&second, "p3.vlx"), FILE_RESULT_OK);
+  Document third;
+  ASSERT_EQ(Read(&third, "p3.vlx"), FILE_RESULT_OK);
+  static_cast<StandardMaterial*>(third.GetFirstMaterial())->GetPreview()->GetRgb(40, 20, &r, &g, &b);
+  EXPECT_GT(r, 240);
+  EXPECT_LT(g, 16);
+}
+
 TEST_F(DocumentFileTest, WithoutMaterialsLinksReadAsNone) {
   Document document;
   document.CreateDefaultCamera();

@@ -1,5 +1,6 @@
 #include "materials/standard_material.h"
 
+#include <cstring>
 #include <new>
 
 #include "platform/bitmaps/bitmap.h"
@@ -21,11 +22,60 @@ Material* AllocateStandardMaterial() {
   return new (kMaterialMemoryTag) StandardMaterial();
 }
 
+uint64_t PixelHash(Bitmap* picture) {
+  uint64_t hash = 14695981039346656037ull;
+  for (int32_t y = 0; y < picture->height; ++y) {
+    for (int32_t x = 0; x < picture->width; ++x) {
+      int16_t rgb[3] = {};
+      picture->GetRgb(x, y, &rgb[0], &rgb[1], &rgb[2]);
+      for (int16_t c : rgb) hash = (hash ^ uint64_t(uint16_t(c))) * 1099511628211ull;
+    }
+  }
+  return hash;
+}
+
+// A picture read from a block keeps the block: JPEG is lossy, so encoding the
+// decoded picture again would change a file at every save. While its pixels
+// are the ones decoded, the block is written as it was read.
+class StoredPicture : public Bitmap {
+ public:
+  ~StoredPicture() override { MemFree(block_); }
+  bool Keep(const void* bytes, int32_t count) {
+    block_ = static_cast<uint8_t*>(MemAlloc(count, kTagJpegMemory));
+    if (!block_) return false;
+    std::memcpy(block_, bytes, size_t(count));
+    size_ = count;
+    hash_ = PixelHash(this);
+    return true;
+  }
+  bool Unchanged() { return block_ && PixelHash(this) == hash_; }
+  const uint8_t* GetBlock() const { return block_; }
+  int32_t GetBlockSize() const { return size_; }
+
+ private:
+  uint8_t* block_ = nullptr;
+  int32_t size_ = 0;
+  uint64_t hash_ = 0;
+};
+
 Bitmap* DecodePictureBlock(const void* bytes, int32_t count) {
-  return LoadJpegBitmap(static_cast<const uint8_t*>(bytes), count);
+  Bitmap* decoded = LoadJpegBitmap(static_cast<const uint8_t*>(bytes), count);
+  if (!decoded) return nullptr;
+  auto* stored = new (std::nothrow) StoredPicture();
+  if (!stored || decoded->CopyTo(stored) != 1 || !stored->Keep(bytes, count)) {
+    delete stored;
+    return decoded;
+  }
+  delete decoded;
+  return stored;
 }
 
 void WritePreview(DataStream* stream, Bitmap* preview) {
+  auto* stored = dynamic_cast<StoredPicture*>(preview);
+  if (stored && stored->Unchanged()) {
+    stream->WriteBlock(kPictureBlock, stored->GetBlock(), stored->GetBlockSize());
+    return;
+  }
   int32_t size = 0;
   uint8_t* block = preview ? SaveJpegToMemory(preview, &size) : nullptr;
   if (block) stream->WriteBlock(kPictureBlock, block, size);
