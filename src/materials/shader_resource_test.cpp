@@ -15,9 +15,12 @@
 #include "materials/shaders/script_shader_hooks.h"
 #include "materials/shaders/shader_factory.h"
 #include "materials/texture_binding.h"
+#include "objects/light_object.h"
 #include "platform/os/file_type_hook.h"
 #include "platform/os/memory.h"
 #include "platform/os/type_registry.h"
+#include "scene/element_factories.h"
+#include "scene/scene_object.h"
 #include "script/compile_script.h"
 #include "script/script_native.h"
 #include "script/script_space.h"
@@ -377,22 +380,16 @@ TEST_F(ScriptShaderTest, ScriptRegistersAFreeIdAndSamples) {
 
 TEST_F(ScriptShaderTest, TakenIdsAndMissingHooksFailWithoutLeftovers) {
   // 5102 is the light type's id: the registration is refused and the light keeps it.
-  int16_t taken = 5102;
+  ASSERT_EQ(RegisterLightType(), 1);
   TypeEntry* entry = nullptr;
-  const bool registeredHere = !TypeRegistry::Find(taken, &entry, 0);
-  if (registeredHere) {
-    ASSERT_EQ(TypeRegistry::Register(taken, TYPE_OBJECT, 0, &taken), 1);
-  }
-  ASSERT_EQ(TypeRegistry::Find(taken, &entry, 0), 1);
-  void* before = entry->pointer;
   const uint64_t space = ScriptSpaceInUse();
   int32_t error = 0;
-  const std::string light = Write("light.kav", "main() { RegisterChannelShader(5102); }\n");
-  EXPECT_EQ(LoadChannelShaderResource(light.c_str(), &error, &hook), nullptr);
+  const std::string lightScript = Write("light.kav", "main() { RegisterChannelShader(5102); }\n");
+  EXPECT_EQ(LoadChannelShaderResource(lightScript.c_str(), &error, &hook), nullptr);
   EXPECT_EQ(error, -100);
-  ASSERT_EQ(TypeRegistry::Find(taken, &entry, 0), 1);
-  EXPECT_EQ(entry->pointer, before);
-  if (registeredHere) TypeRegistry::Remove(taken);
+  SceneObject* light = AllocObject(5102);
+  ASSERT_NE(light, nullptr);
+  light->Delete(1);
 
   SetScriptShaderHooks(nullptr);
   const std::string free = Write("free.kav", "main() { RegisterChannelShader(7002); }\n");
