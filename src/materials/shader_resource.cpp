@@ -22,6 +22,7 @@ namespace {
 constexpr int32_t kNoMemory = -100;
 constexpr int32_t kNotAShader = -102;
 constexpr int32_t kWrongKind = -105;
+constexpr int32_t kMaxShaderValues = 1 << 24;
 
 int32_t ParseDigit(uint8_t c) {
   return c >= '0' && c <= '9' ? c - '0' : -1;
@@ -29,16 +30,21 @@ int32_t ParseDigit(uint8_t c) {
 
 // Gives the parameter block the shader's size and defaults unless it already is
 // this shader's: the key alone is not enough, since a block read from a file may
-// carry the key with any count.
+// carry the key with any count. The size is asked with an empty block of this
+// shader, as the shader sees it once the old values are gone.
 template <typename Table>
 int32_t FitShaderData(ShaderData* data, int32_t id, Table& table, ShaderCallRecord* call) {
-  const int32_t size = table.DataSize ? table.DataSize(data, call) : 0;
+  ShaderData empty;
+  empty.key = id;
+  const int32_t size = table.DataSize ? table.DataSize(&empty, call) : 0;
   if (data->values && data->key == id && data->count == size) return 1;
   MemFree(data->values);
   data->values = nullptr;
   data->key = id;
   data->count = 0;
   if (size <= 0) return 1;
+  // A script may answer any number; the block's bytes must fit a long.
+  if (size > kMaxShaderValues) return 0;
   data->values = static_cast<float*>(MemAlloc(size * 4, kTagShaderValues));
   if (!data->values) return 0;
   data->count = size;
@@ -65,11 +71,12 @@ void FreeEngine(ScriptEngine** engine) {
 // A script's main may open dialogs and run long; it runs on the GUI thread, where
 // the console and file access are not stalled behind a render worker. A worker
 // hands the work over and waits; the GUI thread keeps its events flowing while it
-// waits for workers.
+// waits for workers. A caller holding the global lock runs the work itself, since
+// the GUI thread would wait for that lock.
 template <typename Work>
 int32_t RunOnGuiThread(Work work) {
   QCoreApplication* app = QCoreApplication::instance();
-  if (!app || QThread::currentThread() == app->thread()) return work();
+  if (!app || QThread::currentThread() == app->thread() || GlobalLockHeldHere()) return work();
   int32_t result = kNoMemory;
   QMetaObject::invokeMethod(app, [&] { result = work(); }, Qt::BlockingQueuedConnection);
   return result;
