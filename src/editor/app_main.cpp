@@ -4,6 +4,7 @@
 #include <QEvent>
 
 #include "animation/animation_types.h"
+#include "geometry/fonts/text_tool_state.h"
 #include "materials/resource_cache.h"
 #include "materials/standard_material.h"
 #include "objects/camera_object.h"
@@ -70,6 +71,8 @@ void AppMain(const char* startFile) {
   InstallResourceCache();
   LoadTimeUnitNames();
   InitEventList();
+  // The Text command's fonts and text live as long as the application.
+  CreateTextToolState();
   AppWindow window;
   window.Open();
 
@@ -89,6 +92,7 @@ void AppMain(const char* startFile) {
   // No further step runs: the closed window's widget goes now.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   FreeResourceCache();
+  DestroyTextToolState();
 }
 
 }  // namespace vorlan
