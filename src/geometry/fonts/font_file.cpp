@@ -2,7 +2,9 @@
 
 namespace vorlan {
 
-FileHandle FontFileOpen(const char* path) { return path ? FileOpen(path, FILE_READ, 1) : 0; }
+FileHandle FontFileOpen(const char* path) {
+  return path ? FileOpen(path, FILE_READ, 1) : 0;
+}
 
 void FontFileClose(FileHandle handle) {
   if (handle) FileClose(handle);

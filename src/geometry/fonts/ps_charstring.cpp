@@ -94,7 +94,8 @@ class CharStringRun {
       value = v <= 250 ? (v - 247) * 256 + w + 108 : -(v - 251) * 256 - w - 108;
     } else {
       if (end_ - at_ < 4) return false;
-      value = int32_t(uint32_t(at_[0]) << 24 | uint32_t(at_[1]) << 16 | uint32_t(at_[2]) << 8 | at_[3]);
+      value =
+          int32_t(uint32_t(at_[0]) << 24 | uint32_t(at_[1]) << 16 | uint32_t(at_[2]) << 8 | at_[3]);
       at_ += 4;
     }
     return Push(value);

@@ -30,7 +30,9 @@ constexpr int32_t kLengthSeparator = 4;
 constexpr int32_t kTokenSize = 64;
 constexpr uint8_t kPfbMark = 0x80;
 
-bool IsBlank(uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == 0; }
+bool IsBlank(uint8_t c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == 0;
+}
 bool IsAlnum(uint8_t c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -263,8 +265,7 @@ int32_t PsOutline::ParseEncoding() {
   for (;;) {
     if (!scan.Next(token)) return 0;
     if (std::strcmp(token, "dup") == 0) break;
-    const int32_t length = int32_t(std::strlen(token));
-    if (length >= 3 && std::strcmp(token + length - 3, "def") == 0) {
+    if (std::strcmp(token, "def") == 0) {
       parseCursor = scan.at;
       return 1;
     }
@@ -294,23 +295,34 @@ int32_t PsOutline::DecryptPrivate() {
     while (at < parseEnd && !IsAlnum(*at)) ++at;
     return at < parseEnd ? *at : -1;
   };
+  bool ended = false;
   for (;;) {
     const int high = nextAlnum();
-    if (high < 0) return 0;  // the text ended inside the part
-    if (HexValue(uint8_t(high)) < 0) break;
+    if (high < 0 || HexValue(uint8_t(high)) < 0) {
+      ended = high >= 0;
+      break;
+    }
     ++at;
     const int low = nextAlnum();
-    if (low < 0) return 0;
-    if (HexValue(uint8_t(low)) < 0) break;
+    if (low < 0 || HexValue(uint8_t(low)) < 0) {
+      ended = low >= 0;
+      break;
+    }
     ++at;
     if (n >= privateSize) return 0;
-    privateData[n++] = eexec.Decrypt(uint8_t(HexValue(uint8_t(high)) << 4 | HexValue(uint8_t(low))));
+    privateData[n++] =
+        eexec.Decrypt(uint8_t(HexValue(uint8_t(high)) << 4 | HexValue(uint8_t(low))));
   }
   privateCursor = privateData;
   privateEnd = privateData + n;
   // Multiple-master and hires fonts are not of this kind.
   Scanner scan{privateCursor, privateEnd};
-  return !scan.Find("hires");
+  if (scan.Find("hires")) return 0;
+  // A part that runs to the end of the text is whole only when it reaches
+  // its closefile: binary files made from fonts with a binary eexec part
+  // carry their trailer inside the binary segment.
+  scan.at = privateCursor;
+  return ended || scan.Find("closefile");
 }
 
 uint8_t* PsOutline::ReadCharStringData(int32_t* length) {
@@ -343,7 +355,8 @@ int32_t PsOutline::ReadSubroutines() {
   if (!scan.Number(&count) || count < 0 || count > privateEnd - scan.at) return 0;
   subroutineCount = count;
   if (count == 0) return 1;
-  subroutines = static_cast<PsSubroutine*>(PoolAlloc(pool, count * int32_t(sizeof(PsSubroutine)), true));
+  subroutines =
+      static_cast<PsSubroutine*>(PoolAlloc(pool, count * int32_t(sizeof(PsSubroutine)), true));
   if (!subroutines) return 0;
   scan.SkipLine();
   for (int32_t i = 0; i < count; ++i) {
@@ -384,7 +397,8 @@ int32_t PsOutline::ReadCharStrings() {
     ++count;
   }
   privateCursor = scan.at;
-  PsGlyph** glyphs = static_cast<PsGlyph**>(MemAllocArray(std::max(count, 1), sizeof(PsGlyph*), kGlyphListTag));
+  PsGlyph** glyphs =
+      static_cast<PsGlyph**>(MemAllocArray(std::max(count, 1), sizeof(PsGlyph*), kGlyphListTag));
   if (!glyphs) return 0;
   for (int32_t i = count - 1; i >= 0; --i, chain = chain->larger) glyphs[i] = chain;
   BuildGlyphTree(glyphs, count);

@@ -27,7 +27,9 @@ PsOutline::PsOutline() {
   Reset();
 }
 
-PsOutline::~PsOutline() { Free(); }
+PsOutline::~PsOutline() {
+  Free();
+}
 
 void PsOutline::Reset() {
   fullName[0] = 0;
@@ -117,9 +119,13 @@ int32_t PsOutline::Choose(DialogWindow* window) {
   return picked;
 }
 
-int32_t PsOutline::GetHeight() { return std::abs(boundingBox[3] - boundingBox[1]); }
+int32_t PsOutline::GetHeight() {
+  return std::abs(boundingBox[3] - boundingBox[1]);
+}
 
-int32_t PsOutline::GetBaseLine() { return 0; }
+int32_t PsOutline::GetBaseLine() {
+  return 0;
+}
 
 int32_t PsOutline::GetCharWide(int32_t character) {
   const uint8_t code = uint8_t(character & 0xFF);

@@ -16,10 +16,14 @@ constexpr const char* kStandardFace = "VLX Standard Font";
 constexpr int32_t kWidthCopies = 10;
 
 // The header's start point keeps the integer part.
-float IntegerPart(int32_t fixed) { return float(fixed >> 16); }
+float IntegerPart(int32_t fixed) {
+  return float(fixed >> 16);
+}
 
 // A fraction up to one half (0x8000 included) rounds down, above it up.
-float RoundFixed(int32_t fixed) { return float((int64_t(fixed) + 0x7FFF) >> 16); }
+float RoundFixed(int32_t fixed) {
+  return float((int64_t(fixed) + 0x7FFF) >> 16);
+}
 
 }  // namespace
 
@@ -34,15 +38,23 @@ SystemFont::SystemFont() {
   }
 }
 
-SystemFont::~SystemFont() { DeleteFontHandle(font); }
+SystemFont::~SystemFont() {
+  DeleteFontHandle(font);
+}
 
-int32_t SystemFont::InitOutline() { return 1; }
+int32_t SystemFont::InitOutline() {
+  return 1;
+}
 
 void SystemFont::Free() {}
 
-int32_t SystemFont::Choose(DialogWindow* window) { return ChooseSystemFont(this, window); }
+int32_t SystemFont::Choose(DialogWindow* window) {
+  return ChooseSystemFont(this, window);
+}
 
-int32_t SystemFont::GetHeight() { return size * 3 / 2; }
+int32_t SystemFont::GetHeight() {
+  return size * 3 / 2;
+}
 
 int32_t SystemFont::GetBaseLine() {
   FontMetrics metrics;
@@ -60,7 +72,9 @@ int32_t SystemFont::GetCharWide(int32_t character) {
   return extent / 2;
 }
 
-const char* SystemFont::GetName() { return name; }
+const char* SystemFont::GetName() {
+  return name;
+}
 
 int32_t SystemFont::GetOutline(int32_t character) {
   if (!font) return 0;

@@ -9,7 +9,9 @@ TextToolState* state = nullptr;
 
 }  // namespace
 
-TextToolState* GetTextToolState() { return state; }
+TextToolState* GetTextToolState() {
+  return state;
+}
 
 int32_t CreateTextToolState() {
   if (!state) state = new (std::nothrow) TextToolState;

@@ -108,8 +108,7 @@ FT_Face FindFace(const LogFont& description) {
     FcPattern* font = fonts->fonts[i];
     FcChar8* file = nullptr;
     int index = 0;
-    if (!IsTrueTypeFormat(font) ||
-        FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) {
+    if (!IsTrueTypeFormat(font) || FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) {
       continue;
     }
     FcPatternGetInteger(font, FC_INDEX, 0, &index);
@@ -120,7 +119,9 @@ FT_Face FindFace(const LogFont& description) {
   return face;
 }
 
-int32_t UnitsPerEm(FT_Face face) { return face->units_per_EM > 0 ? face->units_per_EM : 2048; }
+int32_t UnitsPerEm(FT_Face face) {
+  return face->units_per_EM > 0 ? face->units_per_EM : 2048;
+}
 
 int32_t WindowsAscentUnits(FT_Face face) {
   const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
@@ -185,7 +186,8 @@ class NativeWriter {
  private:
   // 16.16 holds integer parts up to 32767; larger values are held at the edge.
   int32_t Fixed(FT_Pos v) const {
-    return int32_t(std::clamp<int64_t>(int64_t(v) * numerator_ / denominator_, INT32_MIN, INT32_MAX));
+    return int32_t(
+        std::clamp<int64_t>(int64_t(v) * numerator_ / denominator_, INT32_MIN, INT32_MAX));
   }
   PointFx Fixed(const FT_Vector& v) const { return {Fixed(v.x), Fixed(v.y)}; }
   static PointFx Mid(PointFx a, PointFx b) {
@@ -287,7 +289,8 @@ bool GetFontMetrics(const FontHandle* font, FontMetrics* metrics) {
   if (!font || !metrics) return false;
   metrics->unitsPerEm = font->face->units_per_EM;
   metrics->emHeight = font->emHeight;
-  metrics->ascent = ToPixels(WindowsAscentUnits(font->face), font->emHeight, UnitsPerEm(font->face));
+  metrics->ascent =
+      ToPixels(WindowsAscentUnits(font->face), font->emHeight, UnitsPerEm(font->face));
   return true;
 }
 
@@ -339,7 +342,8 @@ bool IsOutlineFamily(const char* family) {
   FcObjectSet* objects = FcObjectSetBuild(FC_FONTFORMAT, FC_OUTLINE, nullptr);
   FcFontSet* fonts = objects ? FcFontList(nullptr, pattern, objects) : nullptr;
   bool found = false;
-  for (int i = 0; fonts && i < fonts->nfont && !found; ++i) found = IsTrueTypeFormat(fonts->fonts[i]);
+  for (int i = 0; fonts && i < fonts->nfont && !found; ++i)
+    found = IsTrueTypeFormat(fonts->fonts[i]);
   if (fonts) FcFontSetDestroy(fonts);
   if (objects) FcObjectSetDestroy(objects);
   FcPatternDestroy(pattern);
