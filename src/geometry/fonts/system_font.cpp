@@ -77,6 +77,7 @@ const char* SystemFont::GetName() {
 }
 
 int32_t SystemFont::GetOutline(int32_t character) {
+  contourCount = 0;
   if (!font) return 0;
   const uint8_t code = uint8_t(character & 0xFF);
   const int32_t needed = GetGlyphOutlineNative(font, code, kNativeOutlineScale, nullptr, 0);
