@@ -73,11 +73,16 @@ struct Type1TestFont {
 
   std::string Pfb() const { return PfbFromPrivate(PrivateText()); }
 
-  // The clear text, the private text encrypted, and the usual trailer.
-  std::string PfbFromPrivate(const std::string& privateText) const {
+  static std::string EexecBinary(const std::string& privateText) {
     Type1Decryptor eexec(kEexecKey);
     std::string binary;
     for (char c : std::string(4, '\0') + privateText) binary += char(eexec.Encrypt(uint8_t(c)));
+    return binary;
+  }
+
+  // The clear text, the private text encrypted, and the usual trailer.
+  std::string PfbFromPrivate(const std::string& privateText) const {
+    const std::string binary = EexecBinary(privateText);
     std::string trailer;
     for (int i = 0; i < 8; ++i) trailer += std::string(64, '0') + "\n";
     trailer += "cleartomark\n";
