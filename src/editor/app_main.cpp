@@ -5,9 +5,12 @@
 
 #include "animation/animation_types.h"
 #include "geometry/fonts/text_tool_state.h"
+#include "geometry/spline/spline_object.h"
 #include "materials/resource_cache.h"
 #include "materials/standard_material.h"
 #include "objects/camera_object.h"
+#include "objects/enviroment_object.h"
+#include "objects/light_object.h"
 #include "platform/gui/dialog_window.h"
 #include "platform/os/event_list.h"
 #include "platform/os/main_loop.h"
@@ -65,7 +68,10 @@ void AppMain(const char* startFile) {
   RegisterDataTagTypes();
   RegisterAnimationTypes();
   RegisterDocumentTagTypes();
+  RegisterSplineTypes();
   RegisterCameraType();
+  RegisterLightType();
+  RegisterEnviromentType();
   RegisterStandardMaterialType();
   // Memory running short first drops the textures nobody holds.
   InstallResourceCache();
