@@ -1,6 +1,8 @@
 // Type 1 fonts: even first byte, the rest is a font file for the loader;
 // odd, the rest becomes the charstrings of a built font (subroutines and the
 // glyphs A to D) for the interpreter, seac and flex included.
+#include <sanitizer/lsan_interface.h>
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -18,13 +20,21 @@ std::string Part(const uint8_t* data, size_t size, size_t i, size_t count) {
   return std::string(reinterpret_cast<const char*>(data) + begin, end - begin);
 }
 
+// One font object for every run: making one asks fontconfig for the default face.
+vorlan::PsOutline* font = nullptr;
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // fontconfig's first use keeps blocks it never frees.
+  __lsan::ScopedDisabler fontconfigSetUp;
+  font = new vorlan::PsOutline;
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vorlan;
   if (size < 2 || size > (1 << 20)) return 0;
-  // One font object for every run: making one asks fontconfig for the default face.
-  static PsOutline* font = new PsOutline;
   const std::string& path = FuzzInputPath("input.pfb");
   std::string bytes;
   if (data[0] % 2 == 0) {

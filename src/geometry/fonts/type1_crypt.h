@@ -24,7 +24,8 @@ class Type1Decryptor {
  private:
   static constexpr uint16_t kC1 = 52845;
   static constexpr uint16_t kC2 = 22719;
-  void Advance(uint8_t cipher) { r_ = uint16_t((cipher + r_) * kC1 + kC2); }
+  // In unsigned arithmetic: the products pass the range of int.
+  void Advance(uint8_t cipher) { r_ = uint16_t((uint32_t(cipher) + r_) * kC1 + kC2); }
   uint16_t r_;
 };
 
