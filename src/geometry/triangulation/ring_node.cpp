@@ -1,0 +1,201 @@
+#include "geometry/triangulation/ring_node.h"
+
+#include <cmath>
+
+#include "geometry/triangulation/ring_geometry.h"
+#include "platform/os/memory.h"
+
+namespace vorlan {
+namespace {
+
+constexpr float kPi = 3.1415927f;
+// Corners whose half-angle cosine is this small would race off to infinity.
+constexpr float kMinHalfAngleCos = 0.001f;
+
+Vector Difference(const Vector& a, const Vector& b) {
+  return Vector(a.x - b.x, a.y - b.y, a.z - b.z);
+}
+
+Vector UnitNormal(const Vector& normal, const Vector& edge) {
+  Vector cross, unit;
+  VectorCross(cross, normal, edge);
+  return Vector::Normalized(unit, cross);
+}
+
+RingNode* NewNode() {
+  return static_cast<RingNode*>(MemAlloc(int32_t(sizeof(RingNode)), kRingNodeTag));
+}
+
+}  // namespace
+
+int32_t BuildRing(RingNode** head, const Vector* points, int32_t count, float distance) {
+  *head = nullptr;
+  RingNode* last = nullptr;
+  for (int32_t i = 0; i < count; ++i) {
+    RingNode* node = NewNode();
+    if (!node) {
+      FreeRing(head);
+      return 0;
+    }
+    node->index = i;
+    node->origin = Vector(points[i].x, points[i].y, 0.0f);
+    node->position = node->origin;
+    node->remaining = distance;
+    if (last) {
+      last->allocated = node;
+      last->next = node;
+      node->prev = last;
+    } else {
+      *head = node;
+    }
+    last = node;
+  }
+  if (last) {
+    last->next = *head;
+    (*head)->prev = last;
+  }
+  return 1;
+}
+
+RingNode* CopyRingNode(RingNode* node) {
+  RingNode* copy = NewNode();
+  if (!copy) return nullptr;
+  copy->next = copy->prev = copy;
+  copy->index = -1;
+  copy->origin = node->origin;
+  copy->position = node->position;
+  copy->bisector = node->bisector;
+  copy->remaining = node->remaining;
+  copy->halfAngleCos = node->halfAngleCos;
+  copy->allocated = node->allocated;
+  node->allocated = copy;
+  return copy;
+}
+
+void FreeRing(RingNode** first) {
+  RingNode* node = *first;
+  while (node) {
+    RingNode* next = node->allocated;
+    MemFreePtr(&node);
+    node = next;
+  }
+  *first = nullptr;
+}
+
+int32_t CountRingNodes(const RingNode* ring, int32_t limit) {
+  if (!ring) return 0;
+  int32_t count = 1;
+  for (const RingNode* n = ring->next; n != ring && count < limit; n = n->next) ++count;
+  return count;
+}
+
+void ComputeNodeBisector(RingNode* node, const Vector& normal) {
+  const Vector nin = UnitNormal(normal, Difference(node->position, node->prev->position));
+  const Vector nout = UnitNormal(normal, Difference(node->next->position, node->position));
+  const float angle = ClampedAcos(VectorDot(nin, nout));
+  node->bisector = Vector();
+  node->blunt = 0;
+  node->halfAngleCos = std::cos(angle / 2.0f);
+  if (!(node->halfAngleCos > kMinHalfAngleCos) || !(node->remaining > 0.0f)) return;
+  Vector sum(nout.x + nin.x, nout.y + nin.y, nout.z + nin.z), outgoing;
+  Vector::Normalized(node->bisector, sum);
+  Vector::Normalized(outgoing, Difference(node->next->position, node->position));
+  // For unit vectors |u - b|^2 = 2 - 2 cos of their angle.
+  const float wx = outgoing.x - node->bisector.x, wy = outgoing.y - node->bisector.y;
+  const float spread = ClampedAcos((2.0f - (wx * wx + wy * wy)) / 2.0f);
+  if (2.0f * spread > kPi) node->blunt = 1;
+}
+
+void ComputeRingBisectors(RingNode* ring, const Vector& normal) {
+  if (!ring) return;
+  RingNode* node = ring;
+  do {
+    ComputeNodeBisector(node, normal);
+    node = node->next;
+  } while (node != ring);
+}
+
+Vector RingNodeDisplacement(const RingNode* node, float distance) {
+  if (node->halfAngleCos == 0.0f) return Vector();
+  const float scale = distance / node->halfAngleCos;
+  return Vector(node->bisector.x * scale, node->bisector.y * scale, node->bisector.z * scale);
+}
+
+int32_t AdvanceRing(RingNode* ring, float distance) {
+  if (!ring) return 0;
+  int32_t changed = 0;
+  RingNode* node = ring;
+  do {
+    if (node->remaining > 0.0f) {
+      const float before = node->remaining;
+      node->remaining -= distance;
+      // The last step stops where the corner's distance runs out.
+      const float moved = node->remaining < 0.0f ? distance + node->remaining : distance;
+      const Vector old = node->position;
+      const Vector step = RingNodeDisplacement(node, moved);
+      node->position.x += step.x;
+      node->position.y += step.y;
+      node->position.z += step.z;
+      if (before != node->remaining || old.x != node->position.x || old.y != node->position.y) changed = 1;
+    }
+    node = node->next;
+  } while (node != ring);
+  return changed;
+}
+
+void FindRingEvent(RingNode* ring, RingEvent* event) {
+  // No hit can come sooner than now: nothing to look for.
+  if (!(event->distance > 0.0f) || CountRingNodes(ring, 4) <= 3) return;
+  RingNode* p = ring;
+  do {
+    // A corner that stays gives parallel lines below; skipping it changes nothing.
+    if (p->bisector.x == 0.0f && p->bisector.y == 0.0f) {
+      p = p->next;
+      continue;
+    }
+    for (RingNode* q = p->next; q->next != p; q = q->next) {
+      RingNode* qn = q->next;
+      const Vector edge = Difference(qn->position, q->position);
+      float ta, tb;
+      if (!IntersectLines2D(p->position, p->bisector, q->position, edge, &ta, &tb) || !(ta >= 0.0f)) continue;
+      const float edgeLength = std::sqrt(edge.x * edge.x + edge.y * edge.y + edge.z * edge.z);
+      const float phi = ClampedAcos(VectorDot(p->bisector, edge) / edgeLength);
+      // The corner closes in at its own speed plus the edge's, seen along the bisector.
+      const float d = ta / (1.0f / std::sin(phi) + 1.0f / p->halfAngleCos);
+      if (!(d < event->distance)) continue;
+      auto moved = [d](const RingNode* n) {
+        const Vector step = RingNodeDisplacement(n, d);
+        return Vector(n->position.x + step.x, n->position.y + step.y, n->position.z + step.z);
+      };
+      if (PointInQuad(q->position, moved(q), moved(qn), qn->position, moved(p))) {
+        *event = RingEvent{kRingEventEdge, p, q, d, tb};
+      }
+    }
+    p = p->next;
+  } while (p != ring);
+}
+
+void FindNeighbourEvent(RingNode* ring, RingEvent* event) {
+  if (!ring) return;
+  const float span = event->distance;
+  RingNode* r = ring;
+  do {
+    RingNode* s = r->next;
+    float candidate = r->remaining;
+    int32_t meets = 0;
+    float ta, tb;
+    if (IntersectLines2D(r->position, RingNodeDisplacement(r, span), s->position, RingNodeDisplacement(s, span),
+                         &ta, &tb) &&
+        ta >= 0.0f && ta <= 1.0f && tb >= 0.0f && tb <= 1.0f && ta * span < r->remaining) {
+      candidate = ta * span;
+      meets = 1;
+    }
+    if (candidate < event->distance) {
+      *event = meets ? RingEvent{kRingEventCorners, r, s, candidate, 0.0f}
+                     : RingEvent{kRingEventNone, nullptr, nullptr, candidate, 0.0f};
+    }
+    r = s;
+  } while (r != ring);
+}
+
+}  // namespace vorlan
