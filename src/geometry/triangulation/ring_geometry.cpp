@@ -8,6 +8,8 @@ namespace {
 // Slack of the triangle test: a point on the shared diagonal must not fall
 // between the two triangles through rounding.
 constexpr float kQuadSlack = 1.0001f;
+// Lines closer to parallel than this have no useful intersection.
+constexpr float kParallel = 0.001f;
 
 // Barycentric test in the frame (origin, axes u and v). A triangle without area
 // holds no point.
@@ -51,7 +53,7 @@ int32_t IntersectLines2D(const Vector& a, const Vector& da, const Vector& b, con
                          float* ta, float* tb) {
   // Products in double: displacements over huge distances overflow a float.
   const double l = double(db.y) * da.x - double(db.x) * da.y;
-  if (!(std::fabs(l) > 0.001)) return 0;
+  if (!(std::fabs(l) > double(kParallel))) return 0;
   const double ex = double(a.x) - b.x, ey = double(a.y) - b.y;
   *ta = float((double(db.x) * ey - double(db.y) * ex) / l);
   *tb = float((double(da.x) * ey - double(da.y) * ex) / l);
