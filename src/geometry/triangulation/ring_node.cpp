@@ -1,6 +1,7 @@
 #include "geometry/triangulation/ring_node.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "geometry/triangulation/ring_geometry.h"
 #include "platform/os/memory.h"
@@ -20,6 +21,36 @@ Vector UnitNormal(const Vector& normal, const Vector& edge) {
   Vector cross, unit;
   VectorCross(cross, normal, edge);
   return Vector::Normalized(unit, cross);
+}
+
+// Box in x-y around the points, grown a little so that rounding in the exact
+// tests can never accept what the box rejected. A NaN point adds nothing: the
+// exact tests reject it anyway.
+void BoxAround(std::initializer_list<Vector> points, float box[4]) {
+  box[0] = box[1] = INFINITY;
+  box[2] = box[3] = -INFINITY;
+  for (const Vector& p : points) {
+    box[0] = p.x < box[0] ? p.x : box[0];
+    box[1] = p.y < box[1] ? p.y : box[1];
+    box[2] = p.x > box[2] ? p.x : box[2];
+    box[3] = p.y > box[3] ? p.y : box[3];
+  }
+  const float size = std::fmax(box[2] - box[0], box[3] - box[1]);
+  const float scale = std::fmax(std::fmax(std::fabs(box[0]), std::fabs(box[2])), std::fmax(std::fabs(box[1]), std::fabs(box[3])));
+  const float margin = 0.01f * size + 1e-4f * (1.0f + scale);
+  box[0] -= margin;
+  box[1] -= margin;
+  box[2] += margin;
+  box[3] += margin;
+}
+
+bool BoxesApart(const float a[4], const float b[4]) {
+  return a[2] < b[0] || b[2] < a[0] || a[3] < b[1] || b[3] < a[1];
+}
+
+Vector Moved(const RingNode* node, float distance) {
+  const Vector step = RingNodeDisplacement(node, distance);
+  return Vector(node->position.x + step.x, node->position.y + step.y, node->position.z + step.z);
 }
 
 RingNode* NewNode() {
@@ -146,6 +177,18 @@ int32_t AdvanceRing(RingNode* ring, float distance) {
 void FindRingEvent(RingNode* ring, RingEvent* event) {
   // No hit can come sooner than now: nothing to look for.
   if (!(event->distance > 0.0f) || CountRingNodes(ring, 4) <= 3) return;
+  // A corner can only reach an edge whose swept area its own path crosses; the
+  // boxes of both skip the exact test for pairs far apart.
+  RingNode* node = ring;
+  do {
+    BoxAround({node->position, Moved(node, event->distance)}, node->pathBox);
+    node = node->next;
+  } while (node != ring);
+  do {
+    BoxAround({node->position, node->next->position, Moved(node, event->distance), Moved(node->next, event->distance)},
+              node->edgeBox);
+    node = node->next;
+  } while (node != ring);
   RingNode* p = ring;
   do {
     // A corner that stays gives parallel lines below; skipping it changes nothing.
@@ -154,6 +197,7 @@ void FindRingEvent(RingNode* ring, RingEvent* event) {
       continue;
     }
     for (RingNode* q = p->next; q->next != p; q = q->next) {
+      if (BoxesApart(p->pathBox, q->edgeBox)) continue;
       RingNode* qn = q->next;
       const Vector edge = Difference(qn->position, q->position);
       float ta, tb;
@@ -163,11 +207,7 @@ void FindRingEvent(RingNode* ring, RingEvent* event) {
       // The corner closes in at its own speed plus the edge's, seen along the bisector.
       const float d = ta / (1.0f / std::sin(phi) + 1.0f / p->halfAngleCos);
       if (!(d < event->distance)) continue;
-      auto moved = [d](const RingNode* n) {
-        const Vector step = RingNodeDisplacement(n, d);
-        return Vector(n->position.x + step.x, n->position.y + step.y, n->position.z + step.z);
-      };
-      if (PointInQuad(q->position, moved(q), moved(qn), qn->position, moved(p))) {
+      if (PointInQuad(q->position, Moved(q, d), Moved(qn, d), qn->position, Moved(p, d))) {
         *event = RingEvent{kRingEventEdge, p, q, d, tb};
       }
     }

@@ -22,6 +22,10 @@ struct RingNode {
   // The corner moves bisector / halfAngleCos per unit of distance.
   float halfAngleCos;
   int32_t blunt;  // the outgoing edge lies more than 90 degrees from the bisector
+  // Scratch of the event search: boxes (min x, min y, max x, max y) around the
+  // node's path and around the area its outgoing edge sweeps.
+  float pathBox[4];
+  float edgeBox[4];
 };
 
 enum RingEventKind : int32_t {
