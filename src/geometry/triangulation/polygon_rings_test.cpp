@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "geometry/triangulation/polygon_rings.h"
@@ -209,6 +210,18 @@ TEST(PolygonRingsTest, BadInputEndsWithSaneSets) {
       {"spike", {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {5, 10, 0}, {5, 1, 0}, {5, 10, 0}, {0, 10, 0}}, 2.0f},
   };
   for (const Case& c : cases) ExpectSaneResult(c.points, c.distance, c.what);
+}
+
+TEST(PolygonRingsTest, RandomTangledOutlinesEndWithSaneSets) {
+  // Points on a coarse grid: duplicates, collinear runs, spikes and crossings.
+  std::mt19937 random(1039);
+  std::uniform_int_distribution<int> grid(0, 6), size(3, 24);
+  const float distances[] = {0.3f, 1.0f, 2.5f, 100.0f};
+  for (int32_t k = 0; k < 400; ++k) {
+    std::vector<Vector> points(size_t(size(random)));
+    for (Vector& p : points) p = Vector(float(grid(random)), float(grid(random)), 0.0f);
+    ExpectSaneResult(points, distances[k % 4], "random");
+  }
 }
 
 TEST(PolygonRingsTest, HundredThousandPointsNeedNoDeepStack) {

@@ -78,7 +78,7 @@ RingShrinker::~RingShrinker() {
 
 int32_t RingShrinker::Run(RingNode** head) {
   const int32_t slot = NewSlot(*head);
-  if (slot < 0 || !Push(Task{kProcess, slot, -1, 1, 0, 0, nullptr, nullptr, nullptr, nullptr})) return 0;
+  if (slot < 0 || !Push(Task{kProcess, slot, -1, 1, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr})) return 0;
   while (taskCount_ > 0 && !failed_) {
     const Task task = tasks_[--taskCount_];
     switch (task.kind) {
@@ -203,8 +203,8 @@ void RingShrinker::MergeRingNodes(const Task& task, RingNode* k, RingNode* m, in
       ComputeRingBisectors(head, normal_);
     }
   }
-  if (!Push(Task{kRestoreMerge, task.slot, -1, task.depth, 0, wasHead, k, m, nullptr, nullptr})) return;
-  Push(Task{kProcess, task.slot, -1, task.depth + 1, 0, 0, nullptr, nullptr, nullptr, nullptr});
+  if (!Push(Task{kRestoreMerge, task.slot, -1, task.depth, 0, wasHead, k, m, nullptr, nullptr, nullptr, nullptr})) return;
+  Push(Task{kProcess, task.slot, -1, task.depth + 1, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
 }
 
 void RingShrinker::RestoreMerge(const Task& task) {
@@ -245,9 +245,9 @@ void RingShrinker::SplitRing(const Task& task, RingNode* a, RingNode* b, int32_t
   TraceRing(prefix.text, 2, a2);
   ComputeRingBisectors(b2, normal_);
   ComputeRingBisectors(a2, normal_);
-  if (!Push(Task{kRestoreSplit, first, second, task.depth, 0, 0, a, b, a1, b1})) return;
-  if (!Push(Task{kProcess, second, -1, task.depth + 1, stall, 0, nullptr, nullptr, nullptr, nullptr})) return;
-  Push(Task{kProcess, first, -1, task.depth + 1, stall, 0, nullptr, nullptr, nullptr, nullptr});
+  if (!Push(Task{kRestoreSplit, first, second, task.depth, 0, 0, a, b, a1, b1, b2, a2})) return;
+  if (!Push(Task{kProcess, second, -1, task.depth + 1, stall, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr})) return;
+  Push(Task{kProcess, first, -1, task.depth + 1, stall, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
 }
 
 void RingShrinker::RestoreSplit(const Task& task) {
@@ -259,7 +259,7 @@ void RingShrinker::RestoreSplit(const Task& task) {
   // where a and b go back in, so the two loops always join into one.
   RingNode* firstHead = a1->next;
   RingNode* secondHead = b1->next;
-  if (slots_[task.slot] != firstHead || slots_[task.slot2] != secondHead) DebugTrace("absolute komisch");
+  if (slots_[task.slot] != task.b2 || slots_[task.slot2] != task.a2) DebugTrace("absolute komisch");
   a1->next = a;
   a->prev = a1;
   a->next = secondHead;

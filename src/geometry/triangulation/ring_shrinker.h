@@ -37,6 +37,8 @@ class RingShrinker {
     RingNode* b;  // merge: the merged node; cut: the second node
     RingNode* a1;
     RingNode* b1;
+    RingNode* b2;  // head of the first part when it was cut off
+    RingNode* a2;  // head of the second part
   };
 
   void ProcessRing(const Task& task);
