@@ -4,7 +4,6 @@
 // python3-shapely, timed inside Python around the call only; the counter
 // "vs_geos" is our time over the peer's.
 #include <benchmark/benchmark.h>
-
 #include <time.h>
 
 #include <cmath>
@@ -82,8 +81,9 @@ void BM_InsetRing(benchmark::State& state) {
     MemFreePtr(&origins);
   }
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
-  const double ours = (double(end.tv_sec - start.tv_sec) + 1e-9 * double(end.tv_nsec - start.tv_nsec)) /
-                      double(state.iterations());
+  const double ours =
+      (double(end.tv_sec - start.tv_sec) + 1e-9 * double(end.tv_nsec - start.tv_nsec)) /
+      double(state.iterations());
   state.SetLabel(shape.name);
   state.counters["ring_points"] = count;
   static double peer[2] = {-1.0, -1.0};

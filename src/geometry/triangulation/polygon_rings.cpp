@@ -29,7 +29,8 @@ Vector OriginOf(const RingNode* node, int32_t ringCount) {
   const RingNode* after = node->next;
   for (int32_t i = 0; i < ringCount && after->index < 0; ++i) after = after->next;
   if (before->index < 0 || after->index < 0) return node->origin;
-  const Vector direction(after->origin.x - before->origin.x, after->origin.y - before->origin.y, 0.0f);
+  const Vector direction(after->origin.x - before->origin.x, after->origin.y - before->origin.y,
+                         0.0f);
   return NearestPointOnSegment(before->origin, direction, node->position);
 }
 
@@ -66,8 +67,10 @@ int32_t InsetRing(const Vector* points, int32_t count, Vector** outShrunk, int32
 
   CheckRingOrder(head);
   const int32_t ringCount = CountRingNodes(head, INT32_MAX);
-  Vector* shrunk = static_cast<Vector*>(MemAllocArray(ringCount, int32_t(sizeof(Vector)), kRingPointsTag));
-  Vector* origins = static_cast<Vector*>(MemAllocArray(ringCount, int32_t(sizeof(Vector)), kRingPointsTag));
+  Vector* shrunk =
+      static_cast<Vector*>(MemAllocArray(ringCount, int32_t(sizeof(Vector)), kRingPointsTag));
+  Vector* origins =
+      static_cast<Vector*>(MemAllocArray(ringCount, int32_t(sizeof(Vector)), kRingPointsTag));
   if (!shrunk || !origins) {
     MemFreePtr(&shrunk);
     MemFreePtr(&origins);

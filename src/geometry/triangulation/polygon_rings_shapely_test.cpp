@@ -45,12 +45,13 @@ std::vector<Vector> RandomConvexOutline(std::mt19937& random) {
   }
   std::sort(angles.begin(), angles.end());
   const float rx = 10.0f + 30.0f * unit(random), ry = 10.0f + 30.0f * unit(random);
-  const float turn = 3.0f * unit(random), cx = 20.0f * unit(random) - 10.0f, cy = 20.0f * unit(random) - 10.0f;
+  const float turn = 3.0f * unit(random), cx = 20.0f * unit(random) - 10.0f,
+              cy = 20.0f * unit(random) - 10.0f;
   std::vector<Vector> points;
   for (float a : angles) {
     const float x = rx * std::cos(a), y = ry * std::sin(a);
-    points.emplace_back(cx + x * std::cos(turn) - y * std::sin(turn), cy + x * std::sin(turn) + y * std::cos(turn),
-                        0.0f);
+    points.emplace_back(cx + x * std::cos(turn) - y * std::sin(turn),
+                        cy + x * std::sin(turn) + y * std::cos(turn), 0.0f);
   }
   if (unit(random) < 0.5f) std::reverse(points.begin(), points.end());
   return points;
@@ -72,7 +73,8 @@ float SafeDistance(const std::vector<Vector>& p) {
   double limit = 1e30;
   for (size_t i = 0; i < n; ++i) {
     const size_t j = (i + 1) % n;
-    limit = std::min(limit, std::hypot(p[j].x - p[i].x, p[j].y - p[i].y) / (cotHalf[i] + cotHalf[j]));
+    limit =
+        std::min(limit, std::hypot(p[j].x - p[i].x, p[j].y - p[i].y) / (cotHalf[i] + cotHalf[j]));
   }
   return float(0.8 * limit);
 }

@@ -1,5 +1,7 @@
 // The wavefront on small outlines whose answers are known exactly, and on input
 // that must neither crash nor hang.
+#include "geometry/triangulation/polygon_rings.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <random>
 #include <vector>
 
-#include "geometry/triangulation/polygon_rings.h"
 #include "geometry/triangulation/ring_node.h"
 #include "geometry/triangulation/ring_shrinker.h"
 #include "geometry/triangulation/ring_test_support.h"
@@ -18,10 +19,10 @@
 namespace vorlan {
 namespace {
 
+using test::ExpectVectorNear;
 using testing::DistanceToOutline;
 using testing::ShrinkOutline;
 using testing::Square;
-using test::ExpectVectorNear;
 
 SceneObject* const kSpline = reinterpret_cast<SceneObject*>(0x5101);
 
@@ -36,7 +37,8 @@ TEST(PolygonRingsTest, SquareShrinksToTheInnerSquareWithItsCornersAsOrigins) {
   for (int i = 0; i < 4; ++i) {
     ExpectVectorNear(r.shrunk[i], expected[i][0], expected[i][1], 0.0f, 1e-5f);
     ExpectVectorNear(r.origins[i], corners[i].x, corners[i].y, 0.0f, 0.0f);
-    EXPECT_NEAR(std::hypot(r.shrunk[i].x - corners[i].x, r.shrunk[i].y - corners[i].y), std::sqrt(2.0f), 1e-5f);
+    EXPECT_NEAR(std::hypot(r.shrunk[i].x - corners[i].x, r.shrunk[i].y - corners[i].y),
+                std::sqrt(2.0f), 1e-5f);
   }
 }
 
@@ -54,7 +56,8 @@ TEST(PolygonRingsTest, SquareShrunkPastItsCentreKeepsFourNodesAtTheCentre) {
 TEST(PolygonRingsTest, EitherOrientationShrinksInwardInItsOwnOrder) {
   // An L shape: one reflex corner that must move outward of the convex corners.
   std::vector<Vector> l = {{0, 0, 0}, {6, 0, 0}, {6, 2, 0}, {2, 2, 0}, {2, 6, 0}, {0, 6, 0}};
-  const float inset[6][2] = {{0.5f, 0.5f}, {5.5f, 0.5f}, {5.5f, 1.5f}, {1.5f, 1.5f}, {1.5f, 5.5f}, {0.5f, 5.5f}};
+  const float inset[6][2] = {{0.5f, 0.5f}, {5.5f, 0.5f}, {5.5f, 1.5f},
+                             {1.5f, 1.5f}, {1.5f, 5.5f}, {0.5f, 5.5f}};
   for (bool reversed : {false, true}) {
     std::vector<Vector> points = l;
     if (reversed) points.assign(l.rbegin(), l.rend());
@@ -141,7 +144,8 @@ TEST(PolygonRingsTest, CutRingNodesComeBackLinkedBothWays) {
 }
 
 TEST(PolygonRingsTest, TooFewPointsAnswerZeroWithBothSetsEmpty) {
-  for (const std::vector<Vector>& points : {std::vector<Vector>{}, std::vector<Vector>{{3, 4, 5}}}) {
+  for (const std::vector<Vector>& points :
+       {std::vector<Vector>{}, std::vector<Vector>{{3, 4, 5}}}) {
     const testing::RingResult r = ShrinkOutline(points, 1.0f, kSpline);
     EXPECT_EQ(r.answer, 0);
     ASSERT_TRUE(r.madeBothSets);
@@ -203,11 +207,15 @@ TEST(PolygonRingsTest, BadInputEndsWithSaneSets) {
       {"collinear", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}}, 1.0f},
       {"collinear back and forth", {{0, 0, 0}, {5, 0, 0}, {2, 0, 0}, {8, 0, 0}, {1, 0, 0}}, 1.0f},
       {"all equal", {{2, 2, 0}, {2, 2, 0}, {2, 2, 0}, {2, 2, 0}, {2, 2, 0}}, 1.0f},
-      {"duplicates in a square", {{0, 0, 0}, {0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {10, 10, 0}, {0, 10, 0}}, 3.0f},
+      {"duplicates in a square",
+       {{0, 0, 0}, {0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {10, 10, 0}, {0, 10, 0}},
+       3.0f},
       {"NaN corner", {{0, 0, 0}, {10, 0, 0}, {nan, 10, 0}, {0, 10, 0}}, 1.0f},
       {"infinite corner", {{0, 0, 0}, {inf, 0, 0}, {10, 10, 0}, {0, -inf, 0}}, 1.0f},
       {"self-crossing bow tie", {{0, 0, 0}, {10, 10, 0}, {10, 0, 0}, {0, 10, 0}}, 2.0f},
-      {"spike", {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {5, 10, 0}, {5, 1, 0}, {5, 10, 0}, {0, 10, 0}}, 2.0f},
+      {"spike",
+       {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {5, 10, 0}, {5, 1, 0}, {5, 10, 0}, {0, 10, 0}},
+       2.0f},
   };
   for (const Case& c : cases) ExpectSaneResult(c.points, c.distance, c.what);
 }

@@ -38,7 +38,8 @@ Vector RingOrientation(const Vector* points, int32_t count) {
 }
 
 Vector NearestPointOnSegment(const Vector& start, const Vector& direction, const Vector& point) {
-  const float lengthSq = direction.x * direction.x + direction.y * direction.y + direction.z * direction.z;
+  const float lengthSq =
+      direction.x * direction.x + direction.y * direction.y + direction.z * direction.z;
   if (!(std::sqrt(lengthSq) >= 0.001f)) return start;
   const float t = (direction.x * (point.x - start.x) + direction.y * (point.y - start.y) +
                    direction.z * (point.z - start.z)) /

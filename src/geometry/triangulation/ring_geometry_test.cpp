@@ -1,10 +1,11 @@
 // The plane helpers at the thresholds that decide events.
+#include "geometry/triangulation/ring_geometry.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "geometry/triangulation/ring_geometry.h"
 #include "geometry/triangulation/ring_node.h"
 #include "vector_expect.h"
 
@@ -51,7 +52,8 @@ TEST(RingGeometryTest, NearestPointOnSegmentClampsToTheSegment) {
   ExpectVectorNear(NearestPointOnSegment(start, direction, Vector(-3, 0, 0)), 1, 1, 0);
   ExpectVectorNear(NearestPointOnSegment(start, direction, Vector(9, 2, 0)), 5, 1, 0);
   // Shorter than 0.001: the start, wherever the point is.
-  ExpectVectorNear(NearestPointOnSegment(start, Vector(0.0009f, 0, 0), Vector(1.0009f, 0, 0)), 1, 1, 0);
+  ExpectVectorNear(NearestPointOnSegment(start, Vector(0.0009f, 0, 0), Vector(1.0009f, 0, 0)), 1, 1,
+                   0);
   const float nan = std::numeric_limits<float>::quiet_NaN();
   ExpectVectorNear(NearestPointOnSegment(start, direction, Vector(nan, 0, 0)), 1, 1, 0);
 }
@@ -63,18 +65,21 @@ TEST(RingGeometryTest, PointInQuadCoversBothTrianglesWithSlackOnTheDiagonal) {
     int32_t inside;
   };
   const Case cases[] = {
-      {0.25f, 0.25f, 1}, {0.75f, 0.75f, 1}, {0.0f, 0.0f, 1}, {1.0f, 1.0f, 1},
-      {0.50005f, 0.50005f, 1},  // coordinates summing to 1.0001 in the first triangle
-      {0.6f, 0.6f, 1},          // in the second
-      {1.01f, 0.5f, 0}, {-0.01f, 0.5f, 0}, {0.5f, 1.2f, 0},
+      {0.25f, 0.25f, 1}, {0.75f, 0.75f, 1},       {0.0f, 0.0f, 1},
+      {1.0f, 1.0f, 1},   {0.50005f, 0.50005f, 1},  // coordinates summing to 1.0001 in the first
+                                                   // triangle
+      {0.6f, 0.6f, 1},                             // in the second
+      {1.01f, 0.5f, 0},  {-0.01f, 0.5f, 0},       {0.5f, 1.2f, 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(PointInQuad(q0, q1, q2, q3, Vector(c.x, c.y, 0)), c.inside) << c.x << ", " << c.y;
+  for (const Case& c : cases)
+    EXPECT_EQ(PointInQuad(q0, q1, q2, q3, Vector(c.x, c.y, 0)), c.inside) << c.x << ", " << c.y;
   // The first triangle's sum limit on its own: just inside and just outside 1.0001.
   const Vector far(2, 0, 0), top(0, 2, 0);
   EXPECT_EQ(PointInQuad(q0, far, far, top, Vector(1.0001f, 0.99995f, 0)), 1);
   EXPECT_EQ(PointInQuad(q0, far, far, top, Vector(1.0004f, 1.0f, 0)), 0);
   // Corners that met: a triangle without area holds nothing, however near the origin.
-  EXPECT_EQ(PointInQuad(Vector(5, 5, 0), Vector(5, 5, 0), Vector(5, 5, 0), Vector(5, 5, 0), Vector(0.1f, 0.1f, 0)),
+  EXPECT_EQ(PointInQuad(Vector(5, 5, 0), Vector(5, 5, 0), Vector(5, 5, 0), Vector(5, 5, 0),
+                        Vector(0.1f, 0.1f, 0)),
             0);
 }
 

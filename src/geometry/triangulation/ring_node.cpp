@@ -36,7 +36,8 @@ void BoxAround(std::initializer_list<Vector> points, float box[4]) {
     box[3] = p.y > box[3] ? p.y : box[3];
   }
   const float size = std::fmax(box[2] - box[0], box[3] - box[1]);
-  const float scale = std::fmax(std::fmax(std::fabs(box[0]), std::fabs(box[2])), std::fmax(std::fabs(box[1]), std::fabs(box[3])));
+  const float scale = std::fmax(std::fmax(std::fabs(box[0]), std::fabs(box[2])),
+                                std::fmax(std::fabs(box[1]), std::fabs(box[3])));
   const float margin = 0.01f * size + 1e-4f * (1.0f + scale);
   box[0] -= margin;
   box[1] -= margin;
@@ -167,7 +168,8 @@ int32_t AdvanceRing(RingNode* ring, float distance) {
       node->position.x += step.x;
       node->position.y += step.y;
       node->position.z += step.z;
-      if (before != node->remaining || old.x != node->position.x || old.y != node->position.y) changed = 1;
+      if (before != node->remaining || old.x != node->position.x || old.y != node->position.y)
+        changed = 1;
     }
     node = node->next;
   } while (node != ring);
@@ -185,7 +187,8 @@ void FindRingEvent(RingNode* ring, RingEvent* event) {
     node = node->next;
   } while (node != ring);
   do {
-    BoxAround({node->position, node->next->position, Moved(node, event->distance), Moved(node->next, event->distance)},
+    BoxAround({node->position, node->next->position, Moved(node, event->distance),
+               Moved(node->next, event->distance)},
               node->edgeBox);
     node = node->next;
   } while (node != ring);
@@ -201,7 +204,8 @@ void FindRingEvent(RingNode* ring, RingEvent* event) {
       RingNode* qn = q->next;
       const Vector edge = Difference(qn->position, q->position);
       float ta, tb;
-      if (!IntersectLines2D(p->position, p->bisector, q->position, edge, &ta, &tb) || !(ta >= 0.0f)) continue;
+      if (!IntersectLines2D(p->position, p->bisector, q->position, edge, &ta, &tb) || !(ta >= 0.0f))
+        continue;
       const float edgeLength = std::sqrt(edge.x * edge.x + edge.y * edge.y + edge.z * edge.z);
       const float phi = ClampedAcos(VectorDot(p->bisector, edge) / edgeLength);
       // The corner closes in at its own speed plus the edge's, seen along the bisector.
@@ -224,8 +228,8 @@ void FindNeighbourEvent(RingNode* ring, RingEvent* event) {
     float candidate = r->remaining;
     int32_t meets = 0;
     float ta, tb;
-    if (IntersectLines2D(r->position, RingNodeDisplacement(r, span), s->position, RingNodeDisplacement(s, span),
-                         &ta, &tb) &&
+    if (IntersectLines2D(r->position, RingNodeDisplacement(r, span), s->position,
+                         RingNodeDisplacement(s, span), &ta, &tb) &&
         ta >= 0.0f && ta <= 1.0f && tb >= 0.0f && tb <= 1.0f && ta * span < r->remaining) {
       candidate = ta * span;
       meets = 1;

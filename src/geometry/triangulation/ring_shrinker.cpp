@@ -78,13 +78,19 @@ RingShrinker::~RingShrinker() {
 
 int32_t RingShrinker::Run(RingNode** head) {
   const int32_t slot = NewSlot(*head);
-  if (slot < 0 || !Push(Task{kProcess, slot, -1, 1, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr})) return 0;
+  if (slot < 0 || !Push(Task{.kind = kProcess, .slot = slot})) return 0;
   while (taskCount_ > 0 && !failed_) {
     const Task task = tasks_[--taskCount_];
     switch (task.kind) {
-      case kProcess: ProcessRing(task); break;
-      case kRestoreMerge: RestoreMerge(task); break;
-      case kRestoreSplit: RestoreSplit(task); break;
+      case kProcess:
+        ProcessRing(task);
+        break;
+      case kRestoreMerge:
+        RestoreMerge(task);
+        break;
+      case kRestoreSplit:
+        RestoreSplit(task);
+        break;
     }
   }
   *head = slots_[slot];
@@ -115,7 +121,8 @@ void RingShrinker::ProcessRing(const Task& task) {
   const DepthPrefix depthPrefix(task.depth);
   const char* prefix = depthPrefix.text;
   if (events_ > eventBound_) {
-    if (!boundReported_) DebugTrace("%sZu viele Ereignisse: %lld", prefix, static_cast<long long>(events_));
+    if (!boundReported_)
+      DebugTrace("%sZu viele Ereignisse: %lld", prefix, static_cast<long long>(events_));
     boundReported_ = true;
     return;
   }
@@ -124,8 +131,8 @@ void RingShrinker::ProcessRing(const Task& task) {
     RingNode* node = head;
     do {
       if (SamePosition(node, node->next)) {
-        DebugTrace(node->blunt ? "%sSTUMPF GleicherPunkt: %d <-> %d" : "%sGleicherPunkt: %d <-> %d", prefix,
-                   node->index, node->next->index);
+        DebugTrace(node->blunt ? "%sSTUMPF GleicherPunkt: %d <-> %d" : "%sGleicherPunkt: %d <-> %d",
+                   prefix, node->index, node->next->index);
         MergeRingNodes(task, node, node->next, 1);
         return;
       }
@@ -141,8 +148,9 @@ void RingShrinker::ProcessRing(const Task& task) {
   RingEvent event{kRingEventNone, nullptr, nullptr, distance_, 0.0f};
   if (count > 3) FindRingEvent(head, &event);
   FindNeighbourEvent(head, &event);
-  DebugTrace("%s%s: %d %f <-> %d", prefix, kEventNames[event.kind], event.node ? event.node->index : -1,
-             double(event.distance), event.second ? event.second->index : -1);
+  DebugTrace("%s%s: %d %f <-> %d", prefix, kEventNames[event.kind],
+             event.node ? event.node->index : -1, double(event.distance),
+             event.second ? event.second->index : -1);
   const int32_t moved = AdvanceRing(head, event.distance);
   if (event.node && count > 3) HandleEvent(task, event, moved);
 }
@@ -203,8 +211,9 @@ void RingShrinker::MergeRingNodes(const Task& task, RingNode* k, RingNode* m, in
       ComputeRingBisectors(head, normal_);
     }
   }
-  if (!Push(Task{kRestoreMerge, task.slot, -1, task.depth, 0, wasHead, k, m, nullptr, nullptr, nullptr, nullptr})) return;
-  Push(Task{kProcess, task.slot, -1, task.depth + 1, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
+  if (!Push(Task{.kind = kRestoreMerge, .slot = task.slot, .wasHead = wasHead, .a = k, .b = m}))
+    return;
+  Push(Task{.kind = kProcess, .slot = task.slot, .depth = task.depth + 1});
 }
 
 void RingShrinker::RestoreMerge(const Task& task) {
@@ -245,9 +254,19 @@ void RingShrinker::SplitRing(const Task& task, RingNode* a, RingNode* b, int32_t
   TraceRing(prefix.text, 2, a2);
   ComputeRingBisectors(b2, normal_);
   ComputeRingBisectors(a2, normal_);
-  if (!Push(Task{kRestoreSplit, first, second, task.depth, 0, 0, a, b, a1, b1, b2, a2})) return;
-  if (!Push(Task{kProcess, second, -1, task.depth + 1, stall, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr})) return;
-  Push(Task{kProcess, first, -1, task.depth + 1, stall, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
+  if (!Push(Task{.kind = kRestoreSplit,
+                 .slot = first,
+                 .slot2 = second,
+                 .a = a,
+                 .b = b,
+                 .a1 = a1,
+                 .b1 = b1,
+                 .b2 = b2,
+                 .a2 = a2}))
+    return;
+  if (!Push(Task{.kind = kProcess, .slot = second, .depth = task.depth + 1, .stall = stall}))
+    return;
+  Push(Task{.kind = kProcess, .slot = first, .depth = task.depth + 1, .stall = stall});
 }
 
 void RingShrinker::RestoreSplit(const Task& task) {

@@ -26,19 +26,19 @@ class RingShrinker {
  private:
   enum TaskKind : int32_t { kProcess, kRestoreMerge, kRestoreSplit };
   struct Task {
-    TaskKind kind;
-    int32_t slot;   // head of the ring the task works on
-    int32_t slot2;  // second part of a cut ring
-    int32_t depth;
+    TaskKind kind = kProcess;
+    int32_t slot = -1;   // head of the ring the task works on
+    int32_t slot2 = -1;  // second part of a cut ring
+    int32_t depth = 1;
     // Cuts in a row that moved nothing; a ring that keeps doing that is stuck.
-    int32_t stall;
-    int32_t wasHead;
-    RingNode* a;  // merge: the surviving node; cut: the first node
-    RingNode* b;  // merge: the merged node; cut: the second node
-    RingNode* a1;
-    RingNode* b1;
-    RingNode* b2;  // head of the first part when it was cut off
-    RingNode* a2;  // head of the second part
+    int32_t stall = 0;
+    int32_t wasHead = 0;
+    RingNode* a = nullptr;  // merge: the surviving node; cut: the first node
+    RingNode* b = nullptr;  // merge: the merged node; cut: the second node
+    RingNode* a1 = nullptr;
+    RingNode* b1 = nullptr;
+    RingNode* b2 = nullptr;  // head of the first part when it was cut off
+    RingNode* a2 = nullptr;  // head of the second part
   };
 
   void ProcessRing(const Task& task);

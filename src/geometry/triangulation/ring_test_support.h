@@ -48,8 +48,10 @@ inline RingResult ShrinkOutline(const std::vector<Vector>& points, float distanc
     EXPECT_EQ(origins->entries[0].fractions, nullptr);
     result.shrunkSpline = shrunk->entries[0].spline;
     result.originSpline = origins->entries[0].spline;
-    result.shrunk.assign(shrunk->entries[0].points, shrunk->entries[0].points + shrunk->entries[0].count);
-    result.origins.assign(origins->entries[0].points, origins->entries[0].points + origins->entries[0].count);
+    result.shrunk.assign(shrunk->entries[0].points,
+                         shrunk->entries[0].points + shrunk->entries[0].count);
+    result.origins.assign(origins->entries[0].points,
+                          origins->entries[0].points + origins->entries[0].count);
   }
   FreeContourSet(&shrunk);
   FreeContourSet(&origins);
