@@ -143,6 +143,28 @@ TEST(PolygonRingsTest, CutRingNodesComeBackLinkedBothWays) {
   EXPECT_EQ(MemGetTagUsage(kRingNodeTag).blocks, 0);
 }
 
+TEST(PolygonRingsTest, EventBoundEndsTheShrinkWithEveryNodeLinkedBack) {
+  // 100 equal points take 99 merges; a bound sized for no points allows 64.
+  const std::vector<Vector> same(100, Vector(1, 1, 0));
+  RingNode* head = nullptr;
+  ASSERT_EQ(BuildRing(&head, same.data(), 100, 1.0f), 1);
+  RingNode* first = head;
+  const Vector normal(0, 0, -1);
+  ComputeRingBisectors(head, normal);
+  TraceCapture trace;
+  ASSERT_EQ(ProcessRing(&head, normal, 1.0f, 0), 1);
+  EXPECT_TRUE(trace.Saw("066 Zu viele Ereignisse: 65"));
+  int32_t index = 0;
+  const RingNode* node = head;
+  do {
+    EXPECT_EQ(node->index, index++);
+    EXPECT_EQ(node->next->prev, node);
+    node = node->next;
+  } while (node != head && index < 1000);
+  EXPECT_EQ(index, 100);
+  FreeRing(&first);
+}
+
 TEST(PolygonRingsTest, TooFewPointsAnswerZeroWithBothSetsEmpty) {
   for (const std::vector<Vector>& points :
        {std::vector<Vector>{}, std::vector<Vector>{{3, 4, 5}}}) {
