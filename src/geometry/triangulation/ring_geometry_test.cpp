@@ -73,9 +73,10 @@ TEST(RingGeometryTest, PointInQuadCoversBothTrianglesWithSlackOnTheDiagonal) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(PointInQuad(q0, q1, q2, q3, Vector(c.x, c.y, 0)), c.inside) << c.x << ", " << c.y;
-  // The first triangle's sum limit on its own: just inside and just outside 1.0001.
+  // The first triangle alone (the second has no area): coordinates summing to
+  // 1.0001 are inside, to 1.0002 outside.
   const Vector far(2, 0, 0), top(0, 2, 0);
-  EXPECT_EQ(PointInQuad(q0, far, far, top, Vector(1.0001f, 0.99995f, 0)), 1);
+  EXPECT_EQ(PointInQuad(q0, far, far, top, Vector(1.0001f, 1.0001f, 0)), 1);
   EXPECT_EQ(PointInQuad(q0, far, far, top, Vector(1.0004f, 1.0f, 0)), 0);
   // Corners that met: a triangle without area holds nothing, however near the origin.
   EXPECT_EQ(PointInQuad(Vector(5, 5, 0), Vector(5, 5, 0), Vector(5, 5, 0), Vector(5, 5, 0),
