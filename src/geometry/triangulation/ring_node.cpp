@@ -148,7 +148,8 @@ void ComputeRingBisectors(RingNode* ring, const Vector& normal) {
 }
 
 Vector RingNodeDisplacement(const RingNode* node, float distance) {
-  if (node->halfAngleCos == 0.0f) return Vector();
+  // The cosine is never negative; a corner without one does not move.
+  if (!(node->halfAngleCos > 0.0f)) return Vector();
   const float scale = distance / node->halfAngleCos;
   return Vector(node->bisector.x * scale, node->bisector.y * scale, node->bisector.z * scale);
 }
