@@ -1,6 +1,7 @@
 #include "geometry/triangulation/ring_node.h"
 
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 
 #include "geometry/triangulation/ring_geometry.h"
@@ -23,30 +24,34 @@ Vector UnitNormal(const Vector& normal, const Vector& edge) {
   return Vector::Normalized(unit, cross);
 }
 
-// Box in x-y around the points, grown a little so that rounding in the exact
-// tests can never accept what the box rejected. A NaN point adds nothing: the
-// exact tests reject it anyway.
-void BoxAround(std::initializer_list<Vector> points, float box[4]) {
-  box[0] = box[1] = INFINITY;
-  box[2] = box[3] = -INFINITY;
+// Box in x-y (min x, min y, max x, max y) around the points, grown a little so
+// that rounding in the exact tests can never accept what the box rejected. A NaN
+// point adds nothing: the exact tests reject it anyway.
+struct Box {
+  float v[4];
+};
+
+Box BoxAround(std::initializer_list<Vector> points) {
+  Box box{{INFINITY, INFINITY, -INFINITY, -INFINITY}};
   for (const Vector& p : points) {
-    box[0] = p.x < box[0] ? p.x : box[0];
-    box[1] = p.y < box[1] ? p.y : box[1];
-    box[2] = p.x > box[2] ? p.x : box[2];
-    box[3] = p.y > box[3] ? p.y : box[3];
+    box.v[0] = p.x < box.v[0] ? p.x : box.v[0];
+    box.v[1] = p.y < box.v[1] ? p.y : box.v[1];
+    box.v[2] = p.x > box.v[2] ? p.x : box.v[2];
+    box.v[3] = p.y > box.v[3] ? p.y : box.v[3];
   }
-  const float size = std::fmax(box[2] - box[0], box[3] - box[1]);
-  const float scale = std::fmax(std::fmax(std::fabs(box[0]), std::fabs(box[2])),
-                                std::fmax(std::fabs(box[1]), std::fabs(box[3])));
+  const float size = std::fmax(box.v[2] - box.v[0], box.v[3] - box.v[1]);
+  const float scale = std::fmax(std::fmax(std::fabs(box.v[0]), std::fabs(box.v[2])),
+                                std::fmax(std::fabs(box.v[1]), std::fabs(box.v[3])));
   const float margin = 0.01f * size + 1e-4f * (1.0f + scale);
-  box[0] -= margin;
-  box[1] -= margin;
-  box[2] += margin;
-  box[3] += margin;
+  box.v[0] -= margin;
+  box.v[1] -= margin;
+  box.v[2] += margin;
+  box.v[3] += margin;
+  return box;
 }
 
-bool BoxesApart(const float a[4], const float b[4]) {
-  return a[2] < b[0] || b[2] < a[0] || a[3] < b[1] || b[3] < a[1];
+bool BoxesApart(const Box& a, const Box& b) {
+  return a.v[2] < b.v[0] || b.v[2] < a.v[0] || a.v[3] < b.v[1] || b.v[3] < a.v[1];
 }
 
 Vector Moved(const RingNode* node, float distance) {
@@ -177,47 +182,79 @@ int32_t AdvanceRing(RingNode* ring, float distance) {
   return changed;
 }
 
-void FindRingEvent(RingNode* ring, RingEvent* event) {
+namespace {
+
+// The nodes in ring order with the boxes around each corner's path and each
+// edge's swept area, in arrays: the pair scan then walks memory in order.
+struct RingScratch {
+  RingNode** nodes = nullptr;
+  Box* paths = nullptr;
+  Box* edges = nullptr;
+  ~RingScratch() {
+    MemFreePtr(&nodes);
+    MemFreePtr(&paths);
+    MemFreePtr(&edges);
+  }
+  bool Make(int32_t n) {
+    nodes = static_cast<RingNode**>(MemAllocArray(n, int32_t(sizeof(RingNode*)), kRingNodeTag));
+    paths = static_cast<Box*>(MemAllocArray(n, int32_t(sizeof(Box)), kRingNodeTag));
+    edges = static_cast<Box*>(MemAllocArray(n, int32_t(sizeof(Box)), kRingNodeTag));
+    return nodes && paths && edges;
+  }
+};
+
+// The exact test of corner p against the edge q .. q.next.
+void TestCornerAgainstEdge(RingNode* p, RingNode* q, RingEvent* event) {
+  RingNode* qn = q->next;
+  const Vector edge = Difference(qn->position, q->position);
+  float ta, tb;
+  if (!IntersectLines2D(p->position, p->bisector, q->position, edge, &ta, &tb) || !(ta >= 0.0f)) {
+    return;
+  }
+  const float edgeLength = std::sqrt(edge.x * edge.x + edge.y * edge.y + edge.z * edge.z);
+  const float phi = ClampedAcos(VectorDot(p->bisector, edge) / edgeLength);
+  // The corner closes in at its own speed plus the edge's, seen along the bisector.
+  const float d = ta / (1.0f / std::sin(phi) + 1.0f / p->halfAngleCos);
+  if (!(d < event->distance)) return;
+  if (PointInQuad(q->position, Moved(q, d), Moved(qn, d), qn->position, Moved(p, d))) {
+    *event = RingEvent{kRingEventEdge, p, q, d, tb};
+  }
+}
+
+}  // namespace
+
+int32_t FindRingEvent(RingNode* ring, RingEvent* event) {
   // No hit can come sooner than now: nothing to look for.
-  if (!(event->distance > 0.0f) || CountRingNodes(ring, 4) <= 3) return;
+  if (!(event->distance > 0.0f) || CountRingNodes(ring, 4) <= 3) return 1;
+  const int32_t n = CountRingNodes(ring, INT32_MAX);
+  RingScratch scratch;
+  if (!scratch.Make(n)) return 0;
   // A corner can only reach an edge whose swept area its own path crosses; the
-  // boxes of both skip the exact test for pairs far apart.
+  // boxes skip the exact test for pairs far apart.
+  const float longest = event->distance;
   RingNode* node = ring;
-  do {
-    BoxAround({node->position, Moved(node, event->distance)}, node->pathBox);
-    node = node->next;
-  } while (node != ring);
-  do {
-    BoxAround({node->position, node->next->position, Moved(node, event->distance),
-               Moved(node->next, event->distance)},
-              node->edgeBox);
-    node = node->next;
-  } while (node != ring);
-  RingNode* p = ring;
-  do {
-    // A corner that stays gives parallel lines below; skipping it changes nothing.
-    if (p->bisector.x == 0.0f && p->bisector.y == 0.0f) {
-      p = p->next;
-      continue;
+  for (int32_t i = 0; i < n; ++i, node = node->next) {
+    scratch.nodes[i] = node;
+    scratch.paths[i] = BoxAround({node->position, Moved(node, longest)});
+    scratch.edges[i] = BoxAround(
+        {node->position, node->next->position, Moved(node, longest), Moved(node->next, longest)});
+  }
+  // Every corner against every edge that does not touch it, in ring order from
+  // the corner's successor on (the first of equally near events wins).
+  for (int32_t i = 0; i < n; ++i) {
+    RingNode* p = scratch.nodes[i];
+    // A corner that stays gives parallel lines; skipping it changes nothing.
+    if (p->bisector.x == 0.0f && p->bisector.y == 0.0f) continue;
+    const Box& path = scratch.paths[i];
+    const int32_t firstEnd = i + n - 1 < n ? i + n - 1 : n;
+    for (int32_t j = i + 1; j < firstEnd; ++j) {
+      if (!BoxesApart(path, scratch.edges[j])) TestCornerAgainstEdge(p, scratch.nodes[j], event);
     }
-    for (RingNode* q = p->next; q->next != p; q = q->next) {
-      if (BoxesApart(p->pathBox, q->edgeBox)) continue;
-      RingNode* qn = q->next;
-      const Vector edge = Difference(qn->position, q->position);
-      float ta, tb;
-      if (!IntersectLines2D(p->position, p->bisector, q->position, edge, &ta, &tb) || !(ta >= 0.0f))
-        continue;
-      const float edgeLength = std::sqrt(edge.x * edge.x + edge.y * edge.y + edge.z * edge.z);
-      const float phi = ClampedAcos(VectorDot(p->bisector, edge) / edgeLength);
-      // The corner closes in at its own speed plus the edge's, seen along the bisector.
-      const float d = ta / (1.0f / std::sin(phi) + 1.0f / p->halfAngleCos);
-      if (!(d < event->distance)) continue;
-      if (PointInQuad(q->position, Moved(q, d), Moved(qn, d), qn->position, Moved(p, d))) {
-        *event = RingEvent{kRingEventEdge, p, q, d, tb};
-      }
+    for (int32_t j = 0; j < i - 1; ++j) {
+      if (!BoxesApart(path, scratch.edges[j])) TestCornerAgainstEdge(p, scratch.nodes[j], event);
     }
-    p = p->next;
-  } while (p != ring);
+  }
+  return 1;
 }
 
 void FindNeighbourEvent(RingNode* ring, RingEvent* event) {

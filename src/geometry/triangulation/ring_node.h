@@ -22,10 +22,6 @@ struct RingNode {
   // The corner moves bisector / halfAngleCos per unit of distance.
   float halfAngleCos;
   int32_t blunt;  // the outgoing edge lies more than 90 degrees from the bisector
-  // Scratch of the event search: boxes (min x, min y, max x, max y) around the
-  // node's path and around the area its outgoing edge sweeps.
-  float pathBox[4];
-  float edgeBox[4];
 };
 
 enum RingEventKind : int32_t {
@@ -60,8 +56,9 @@ int32_t AdvanceRing(RingNode* ring, float distance);
 // Where the node is after travelling the distance.
 Vector RingNodeDisplacement(const RingNode* node, float distance);
 
-// Nearest corner-edge event, for rings of more than 3 nodes.
-void FindRingEvent(RingNode* ring, RingEvent* event);
+// Nearest corner-edge event, for rings of more than 3 nodes. 0 when memory for
+// the search runs out (the event is then unchanged).
+int32_t FindRingEvent(RingNode* ring, RingEvent* event);
 // Nearest corner-corner event, or the distance the corners may still travel.
 void FindNeighbourEvent(RingNode* ring, RingEvent* event);
 

@@ -146,7 +146,10 @@ void RingShrinker::ProcessRing(const Task& task) {
     return;
   }
   RingEvent event{kRingEventNone, nullptr, nullptr, distance_, 0.0f};
-  if (count > 3) FindRingEvent(head, &event);
+  if (count > 3 && !FindRingEvent(head, &event)) {
+    failed_ = true;
+    return;
+  }
   FindNeighbourEvent(head, &event);
   DebugTrace("%s%s: %d %f <-> %d", prefix, kEventNames[event.kind],
              event.node ? event.node->index : -1, double(event.distance),
