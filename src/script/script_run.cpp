@@ -272,10 +272,12 @@ stepped:
     }
     TARGET(OP_SREF) : {
       *sp = slot(operand());
+      FUSE(OP_PNIL);
       DISPATCH();
     }
     TARGET(OP_SSET) : {
       slot(operand()) = *sp;
+      FUSE(OP_SREF);
       DISPATCH();
     }
     TARGET(OP_REF) : {
@@ -460,6 +462,46 @@ stepped:
     }
     TARGET(OP_PNIL) : {
       need(1);
+#ifdef VORLAN_SCRIPT_THREADED
+      // PNIL, SREF or LREF k, then a long operation: the pushed cell would be
+      // popped at once, so the operation takes its operand where it lies. Any
+      // other case, and every error, takes the instructions one by one.
+      if (end - ip >= 3 && table == kHandlers && sp->type == SV_LONG) {
+        const int32_t k = ip[1];
+        const ScriptValue* right = nullptr;
+        if (ip[0] == OP_SREF) {
+          if (k >= sp - fp && k < stackTop - fp) right = fp + k;
+        } else if (ip[0] == OP_LREF && k >= 1 && k < literalCount) {
+          right = &literals->items[k];
+        }
+        if (right != nullptr && right->type == SV_LONG) {
+          const uint32_t a = sp->w1;
+          const uint32_t b = right->w1;
+          switch (ip[2]) {
+#define FUSED(opcode, expression, tail) \
+  case opcode:                          \
+    StoreLong(*sp, expression);         \
+    ip += 3;                            \
+    goto tail;
+            FUSED(OP_ADD, a + b, fusedArithmetic)
+            FUSED(OP_SUB, a - b, fusedArithmetic)
+            FUSED(OP_MUL, a * b, fusedArithmetic)
+            FUSED(OP_BAND, a & b, fusedArithmetic)
+            FUSED(OP_BOR, a | b, fusedArithmetic)
+            FUSED(OP_BXOR, a ^ b, fusedArithmetic)
+            FUSED(OP_EQ, a == b, fusedCompare)
+            FUSED(OP_NE, a != b, fusedCompare)
+            FUSED(OP_LT, int32_t(a) < int32_t(b), fusedCompare)
+            FUSED(OP_LE, int32_t(a) <= int32_t(b), fusedCompare)
+            FUSED(OP_GT, int32_t(a) > int32_t(b), fusedCompare)
+            FUSED(OP_GE, int32_t(a) >= int32_t(b), fusedCompare)
+#undef FUSED
+            default:
+              break;
+          }
+        }
+      }
+#endif
       *--sp = ScriptValue{};
       FUSE(OP_SREF);
       FUSE(OP_LREF);
@@ -470,6 +512,7 @@ stepped:
         StoreLong(*sp, sp->w1 + 1);
       else
         ScriptUnary(engine, op, *sp);
+      FUSE(OP_SSET);
       DISPATCH();
     }
     TARGET(OP_DEC) : {
@@ -477,6 +520,7 @@ stepped:
         StoreLong(*sp, sp->w1 - 1);
       else
         ScriptUnary(engine, op, *sp);
+      FUSE(OP_SSET);
       DISPATCH();
     }
     TARGET(OP_NOT) : TARGET(OP_NEG) : TARGET(OP_BNOT) : TARGET(OP_VLEN) : TARGET(OP_VNORM) : TARGET(OP_INT)
@@ -566,6 +610,18 @@ stepped:
     }
 #endif
   }
+#ifdef VORLAN_SCRIPT_THREADED
+// The ends of the fused operations above: what usually comes next.
+fusedArithmetic:
+  FUSE(OP_SSET);
+  FUSE(OP_AREF);
+  FUSE(OP_ASET);
+  DISPATCH();
+fusedCompare:
+  FUSE(OP_BRF);
+  FUSE(OP_BRT);
+  DISPATCH();
+#endif
 badPc:
   RaiseScriptError(engine, SCRIPT_ERR_PCODE, 0);
 badOp:
