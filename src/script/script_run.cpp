@@ -130,9 +130,37 @@ void ScriptInterpreter::Run() {
     ScriptValue* cls = self().GetObjectClass();
     return cls ? cls->GetClass() : nullptr;
   };
+  // Public members and methods found by name, keyed by class; kept while no
+  // collection moved a block and no native handler ran, since either may
+  // change the tables. Others are looked up every time (access depends on the caller).
+  struct CachedEntry {
+    uint32_t cls;
+    int32_t key;
+    ScriptEntry* entry;
+  };
+  CachedEntry cache[8] = {};
+  uint64_t cacheCollections = state->heap.CollectionCount();
+  auto forget = [&] {
+    for (CachedEntry& c : cache) c = CachedEntry{};
+    cacheCollections = state->heap.CollectionCount();
+  };
+  auto find = [&](const ScriptValue& object, int32_t id, bool methods, bool inside) -> ScriptEntry* {
+    const ScriptClass* caller = inside ? callerClass() : nullptr;
+    uint32_t cls = 0;
+    if (object.type == SV_OBJECT && object.w1 != 0) {
+      const ScriptValue& classValue = static_cast<ScriptObjectBlock*>(ScriptAddress(object.w1))->classValue;
+      if (classValue.type == SV_CLASS) cls = classValue.w1;
+    }
+    if (state->heap.CollectionCount() != cacheCollections) forget();
+    const int32_t key = id * 2 + methods;
+    CachedEntry& c = cache[key & 7];
+    if (cls != 0 && c.cls == cls && c.key == key) return c.entry;
+    ScriptEntry* e = FindScriptMember(engine, object, id, methods, caller);
+    if (cls != 0 && (e->kind == SE_METHOD_PUBLIC || e->kind == SE_MEMBER_PUBLIC)) c = CachedEntry{cls, key, e};
+    return e;
+  };
   auto named = [&](const ScriptValue& object, int32_t id, bool inside) -> ScriptValue& {
-    ScriptEntry* e = FindScriptMember(engine, object, id, false, inside ? callerClass() : nullptr);
-    return member(object, e->value.GetLong());
+    return member(object, find(object, id, false, inside)->value.GetLong());
   };
   auto vector = [&](ScriptValue& v) -> ScriptValue& {
     if (v.type != SV_VECTOR) RaiseScriptTypeError(engine, v.type, SV_VECTOR);
@@ -162,6 +190,7 @@ void ScriptInterpreter::Run() {
       EnterFrame(callee, n, false);
     } else if (ScriptHandler handler = callee.GetHandler()) {
       handler(engine, &this->sp, n);
+      forget();
     } else if (method) {
       RaiseScriptError(engine, SCRIPT_ERR_NOT_METHOD, GetScriptTypeName(callee.type));
     } else {
@@ -176,8 +205,7 @@ void ScriptInterpreter::Run() {
     ScriptValue& object = sp[n];
     if (object.type != SV_OBJECT) RaiseScriptTypeError(engine, object.type, SV_OBJECT);
     sp[n - 1] = object;  // the cell the compiler left for `this`
-    ScriptEntry* e = FindScriptMember(engine, object, id, true, inside ? callerClass() : nullptr);
-    ScriptValue target = e->value;
+    ScriptValue target = find(object, id, true, inside)->value;
     call(n, target, true);
   };
   auto need = [&](int32_t cells) {
