@@ -100,9 +100,12 @@ void ScriptInterpreter::Run() {
     int64_t target = (at - code) + int64_t(offset);
     ip = target >= 0 && target < codeWords ? code + target : end;
   };
+  // Compared as addresses: a 16-bit k from a frame inside the reserved space
+  // stays inside it.
   auto slot = [&](int32_t k) -> ScriptValue& {
-    if (k < sp - fp || k >= stackTop - fp) RaiseScriptError(engine, SCRIPT_ERR_STACK);
-    return fp[k];
+    ScriptValue* cell = fp + k;
+    if (cell < sp || cell >= stackTop) RaiseScriptError(engine, SCRIPT_ERR_STACK);
+    return *cell;
   };
   auto literal = [&](int32_t op, int32_t k) -> ScriptValue& {
     if (k < 1 || k >= literalCount) RaiseScriptError(engine, SCRIPT_ERR_PCODE, op);
@@ -301,6 +304,9 @@ stepped:
     TARGET(OP_SREF) : {
       *sp = slot(operand());
       FUSE(OP_PNIL);
+#ifdef VORLAN_SCRIPT_THREADED
+      if (ip < end && (*ip == OP_INC || *ip == OP_DEC) && table == kHandlers) goto stepSlot;
+#endif
       DISPATCH();
     }
     TARGET(OP_SSET) : {
@@ -498,7 +504,7 @@ stepped:
         const int32_t k = ip[1];
         const ScriptValue* right = nullptr;
         if (ip[0] == OP_SREF) {
-          if (k >= sp - fp && k < stackTop - fp) right = fp + k;
+          if (fp + k >= sp && fp + k < stackTop) right = fp + k;
         } else if (ip[0] == OP_LREF && k >= 1 && k < literalCount) {
           right = &literals->items[k];
         }
@@ -649,6 +655,48 @@ fusedCompare:
   FUSE(OP_BRF);
   FUSE(OP_BRT);
   DISPATCH();
+// SREF k, then INC or DEC, SSET k: the slot steps in place (SREF checked it
+// with the same sp). A loop's test often follows: SREF k, PNIL, SREF or LREF
+// j, a comparison and its branch.
+stepSlot : {
+  const int32_t k = ip[-1];
+  if (end - ip < 3 || ip[1] != OP_SSET || ip[2] != k || sp->type != SV_LONG) {
+    op = *ip++;
+    goto* kHandlers[op];
+  }
+  StoreLong(*sp, ip[0] == OP_INC ? sp->w1 + 1 : sp->w1 - 1);
+  fp[k] = *sp;
+  ip += 3;
+  if (end - ip < 8 || ip[0] != OP_SREF || ip[1] != k || ip[2] != OP_PNIL || (ip[6] != OP_BRT && ip[6] != OP_BRF) ||
+      sp - stackLimit < 1)
+    DISPATCH();
+  const int32_t j = ip[4];
+  const ScriptValue* right = nullptr;
+  if (ip[3] == OP_SREF) {
+    if (fp + j >= sp && fp + j < stackTop) right = fp + j;
+  } else if (ip[3] == OP_LREF && j >= 1 && j < literalCount) {
+    right = &literals->items[j];
+  }
+  if (right == nullptr || right->type != SV_LONG) DISPATCH();
+  const int32_t a = L(*sp);
+  const int32_t b = L(*right);
+  bool result;
+  switch (ip[5]) {
+    case OP_EQ: result = a == b; break;
+    case OP_NE: result = a != b; break;
+    case OP_LT: result = a < b; break;
+    case OP_LE: result = a <= b; break;
+    case OP_GT: result = a > b; break;
+    case OP_GE: result = a >= b; break;
+    default: DISPATCH();
+  }
+  StoreLong(*sp, result);
+  const int16_t* at = ip + 7;
+  const bool taken = result == (ip[6] == OP_BRT);
+  ip += 8;
+  if (taken) jumpTo(at, *at);
+  DISPATCH();
+}
 #endif
 badPc:
   RaiseScriptError(engine, SCRIPT_ERR_PCODE, 0);
