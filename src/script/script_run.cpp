@@ -11,6 +11,7 @@
 #endif
 
 #include "script/script_arithmetic.h"
+#include "script/script_blocks.h"
 #include "script/script_class.h"
 #include "script/script_engine.h"
 #include "script/script_errors.h"
@@ -61,6 +62,27 @@ inline bool LongPair(const ScriptValue* sp) { return sp[0].type == SV_LONG && sp
 inline int32_t L(const ScriptValue& v) { return static_cast<int32_t>(v.w1); }
 
 }  // namespace
+
+// Here beside the loop, which calls it on every call of a script function.
+void ScriptInterpreter::EnterFrame(const ScriptValue& fn, int32_t n, bool nested) {
+  ScriptValue callee = fn;  // fn may be a cell that the pushes below overwrite
+  Need(4);
+  sp -= 4;
+  sp[3] = ScriptValue{SV_LONG, static_cast<uint32_t>(n), 0, 0};
+  sp[2] = ScriptValue{SV_POINTER, nested || fp == nullptr ? 0 : ScriptOffset(fp), 0, 0};
+  sp[1] = ScriptValue{SV_POINTER, static_cast<uint32_t>(pc), 0, 0};
+  sp[0] = ScriptValue{SV_POINTER, function.type == SV_BYTECODE ? function.w1 : 0, 0, kCodeLinkTag};
+  fp = sp;
+  function = ScriptValue{SV_BYTECODE, callee.w1, 0, 0};
+  pc = 0;
+  // The function must open with TSTA and the caller's argument count.
+  int32_t words = 0;
+  const int16_t* code = ScriptFunctionCode(function, &words);
+  const int32_t first = words > 0 ? code[0] : 0;
+  if (first != OP_TSTA) RaiseScriptError(state->handle, SCRIPT_ERR_PCODE, first);
+  const int32_t declared = words > 1 ? code[1] : 0;
+  if (n != declared) RaiseScriptArgCountError(state->handle, n, declared);
+}
 
 void ScriptInterpreter::Run() {
   ScriptEngine* engine = state->handle;
@@ -361,6 +383,7 @@ stepped:
           container.SetLong(static_cast<int8_t>(container.GetString()[i]));
       }
       pop(1);
+      FUSE(OP_PNIL);
       DISPATCH();
     }
     TARGET(OP_ASET) : {
@@ -650,6 +673,7 @@ fusedArithmetic:
   FUSE(OP_SSET);
   FUSE(OP_AREF);
   FUSE(OP_ASET);
+  FUSE(OP_PNIL);
   DISPATCH();
 fusedCompare:
   FUSE(OP_BRF);
