@@ -32,6 +32,7 @@ void ScriptCodeGenerator::Reset(ScriptState* s) {
   length = 0;
   reserved = 0;
   undoStep = 0;
+  landingCount = 0;
   literals = lastLiteral = nullptr;
   literalCount = 0;
 }
@@ -56,6 +57,7 @@ void ScriptCodeGenerator::StartFunction() {
   length = 0;
   reserved = 0;
   undoStep = 0;
+  landingCount = 0;
 }
 
 void ScriptCodeGenerator::FreeLiterals() {
@@ -76,6 +78,10 @@ void ScriptCodeGenerator::Need(int32_t words) {
 void ScriptCodeGenerator::Emit(int32_t opcode) {
   Need(1);
   if (opcode != OP_TSTA) FlushLine();
+  if (opcode == OP_RET && landingCount > 0 && landingAt == length) {
+    for (int32_t i = 0; i < landingCount; ++i) code[landing[i] - 1] = code[landing[i]] = OP_RET;
+  }
+  landingCount = 0;
   code[length++] = static_cast<int16_t>(opcode);
 }
 
@@ -120,10 +126,15 @@ void ScriptCodeGenerator::EmitJumpTo(int32_t opcode, int32_t target) {
 void ScriptCodeGenerator::PatchChain(int32_t head, int32_t target) {
   // Each placeholder holds the position of the previous one; 0 ends the chain.
   // Offsets are stored at once, relative to the operand word.
-  if (target == length) undoStep = 0;
+  if (target == length) {
+    undoStep = 0;
+    if (landingAt != length) landingCount = 0;
+    landingAt = length;
+  }
   while (head > 0 && head < length) {
     const int32_t next = code[head];
     code[head] = static_cast<int16_t>(target - head);
+    if (target == length && code[head - 1] == OP_BR && landingCount < kLandingJumps) landing[landingCount++] = head;
     head = next;
   }
 }
@@ -135,6 +146,7 @@ void ScriptCodeGenerator::Cut(int32_t from, std::vector<int16_t>& words) {
   reserved += length - from;
   length = from;
   undoStep = 0;
+  landingCount = 0;
 }
 
 void ScriptCodeGenerator::Append(const std::vector<int16_t>& words) {
@@ -148,6 +160,7 @@ void ScriptCodeGenerator::Append(const std::vector<int16_t>& words) {
 void ScriptCodeGenerator::DropUndoStep() {
   if (undoStep > 0 && undoStep == length - 1) --length;
   undoStep = 0;
+  landingCount = 0;
 }
 
 int32_t ScriptCodeGenerator::AddLiteral(const ScriptValue& value) {

@@ -66,6 +66,10 @@ class ScriptCodeGenerator {
   void MarkUndoStep() { undoStep = length - 1; }
   void DropUndoStep();
 
+  // Unconditional jumps landing where a RET is emitted become RETs (their
+  // offset word a second RET that never runs).
+  static constexpr int32_t kLandingJumps = 8;
+
   // Literal numbers from 1. Longs, floats and references are shared with an
   // equal literal already in the list; strings always get a new one.
   int32_t AddLiteral(const ScriptValue& value);
@@ -85,6 +89,9 @@ class ScriptCodeGenerator {
   int32_t length;
   int32_t reserved;  // words of code cut out for a while
   int32_t undoStep;  // position of the last undo step, 0 for none
+  int32_t landingAt;  // where the jumps below land
+  int32_t landingCount;
+  int32_t landing[kLandingJumps];  // operand positions of BRs patched to landingAt
   ScriptLiteralNode* literals;
   ScriptLiteralNode* lastLiteral;
   int32_t literalCount;
