@@ -350,6 +350,7 @@ stepped:
     }
     TARGET(OP_MREF) : {
       *sp = member(self(), operand());
+      FUSE(OP_PNIL);
       DISPATCH();
     }
     TARGET(OP_MSET) : {
@@ -673,6 +674,7 @@ fusedArithmetic:
   FUSE(OP_SSET);
   FUSE(OP_AREF);
   FUSE(OP_ASET);
+  FUSE(OP_MSET);
   FUSE(OP_PNIL);
   DISPATCH();
 fusedCompare:
