@@ -28,7 +28,7 @@ namespace vorlan {
 namespace {
 
 // Paired runs per program; the median hides a stray slow run on a shared machine.
-constexpr int kRuns = 5;
+constexpr int kRuns = 9;
 
 struct Program {
   const char* name;
