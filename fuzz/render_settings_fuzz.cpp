@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "fuzz_stream_support.h"
 #include "objects/camera_object.h"
 #include "platform/os/file_table.h"
 #include "scene/display_info.h"
@@ -34,28 +35,6 @@ std::string FuzzFolder() {
     folder = made;
   }
   return folder;
-}
-
-// Runs fn over a stream of the file, reading (writing 0) or writing (1).
-template <class Fn>
-void WithStream(const std::string& path, int32_t writing, int32_t end, Fn fn) {
-  FileHandle file = FileOpen(path.c_str(), writing ? FILE_WRITE : FILE_READ, 0);
-  if (!file) return;
-  FileReader stream;
-  if (!stream.Open(file, end, FileReader::kMinBuffer, writing)) {
-    if (writing) {
-      FileDiscard(file);
-    } else {
-      FileClose(file);
-    }
-    return;
-  }
-  fn(&stream);
-  if (writing) {
-    stream.FinishSave(0);
-  } else {
-    FileClose(file);
-  }
 }
 
 }  // namespace
@@ -121,11 +100,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     }
   };
-  WithStream(input, 0, int32_t(size - 2), read);
+  WithFileStream(input, 0, int32_t(size - 2), read);
   // What was read must be usable: the frame height and a document time setting.
   ComputeFrameHeight(settings.filmFormat, settings.width, settings.height, settings.filmAspectX,
                      settings.filmAspectY);
   document.SetTime(document.GetTime(), 1, 1, 0, 0);
-  WithStream(FuzzFolder() + "/output.bin", 1, 0, write);
+  WithFileStream(FuzzFolder() + "/output.bin", 1, 0, write);
   return 0;
 }

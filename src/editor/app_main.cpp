@@ -4,8 +4,12 @@
 #include <QEvent>
 
 #include "animation/animation_types.h"
+#include "geometry/spline/spline_object.h"
+#include "materials/resource_cache.h"
 #include "materials/standard_material.h"
 #include "objects/camera_object.h"
+#include "objects/enviroment_object.h"
+#include "objects/light_object.h"
 #include "platform/gui/dialog_window.h"
 #include "platform/os/event_list.h"
 #include "platform/os/main_loop.h"
@@ -63,8 +67,13 @@ void AppMain(const char* startFile) {
   RegisterDataTagTypes();
   RegisterAnimationTypes();
   RegisterDocumentTagTypes();
+  RegisterSplineTypes();
   RegisterCameraType();
+  RegisterLightType();
+  RegisterEnviromentType();
   RegisterStandardMaterialType();
+  // Memory running short first drops the textures nobody holds.
+  InstallResourceCache();
   LoadTimeUnitNames();
   InitEventList();
   AppWindow window;
@@ -85,6 +94,7 @@ void AppMain(const char* startFile) {
   window.Close();
   // No further step runs: the closed window's widget goes now.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  FreeResourceCache();
 }
 
 }  // namespace vorlan

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "objects/register_object_type.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
-#include "platform/os/type_registry.h"
 #include "scene/data_stream.h"
 #include "scene/document.h"
 
@@ -114,13 +114,7 @@ int32_t CameraObject::ReadData(DataStream* stream, int32_t level, RemapTable*) {
 
 int32_t RegisterCameraType() {
   SetCameraFocalHooks(&GetFocalOf, &SetFocalOf);
-  TypeEntry* entry = nullptr;
-  if (TypeRegistry::Find(OBJECT_CAMERA, &entry, TYPE_OBJECT) && entry &&
-      entry->pointer == reinterpret_cast<void*>(&AllocateCamera)) {
-    return 1;
-  }
-  return TypeRegistry::Register(OBJECT_CAMERA, TYPE_OBJECT, 0,
-                                reinterpret_cast<void*>(&AllocateCamera));
+  return RegisterObjectType(OBJECT_CAMERA, &AllocateCamera);
 }
 
 }  // namespace vorlan

@@ -16,9 +16,22 @@ struct CameraFocus {
   int32_t dof = 0;  // 0 none, 1 front & rear, 2 front, 3 rear
 };
 
+// The projection types of a camera; only Central is a central projection.
 enum : int32_t {
   PROJECTION_CENTRAL = 0,
   PROJECTION_PARALLEL = 1,
+  PROJECTION_LEFT = 2,
+  PROJECTION_RIGHT = 3,
+  PROJECTION_FRONT = 4,
+  PROJECTION_BACK = 5,
+  PROJECTION_TOP = 6,
+  PROJECTION_BOTTOM = 7,
+  PROJECTION_MILITARY = 8,
+  PROJECTION_FROG = 9,
+  PROJECTION_BIRD = 10,
+  PROJECTION_GENTLEMAN = 11,
+  PROJECTION_ISOMETRIC = 12,
+  PROJECTION_DIMETRIC = 13,
 };
 
 class CameraInfo {

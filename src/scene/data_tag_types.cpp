@@ -2,6 +2,7 @@
 
 #include "platform/os/type_registry.h"
 #include "scene/internal_tags.h"
+#include "scene/kinematic_tag.h"
 #include "scene/marker_tags.h"
 #include "scene/point_selection_tag.h"
 #include "scene/point_tag.h"
@@ -32,6 +33,7 @@ constexpr TagType kTagTypes[] = {
     {TAG_SURFACE_INDEX, &AllocateTag<SurfaceIndexTag, 924010>},
     {TAG_POINT_SELECTION, &AllocateTag<PointSelectionTag, 924012>},
     {TAG_SMOOTHING, &AllocateTag<SmoothingTag, 924013>},
+    {TAG_KINEMATIC, &AllocateTag<KinematicTag, 924014>},
     {TAG_TANGENT, &AllocateTag<TangentTag, 924018>},
     {TAG_UV, &AllocateTag<UVTag, 924019>},
     {TAG_PROTECTION, &AllocateTag<ProtectionTag, 924022>},

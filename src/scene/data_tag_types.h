@@ -1,7 +1,8 @@
 #pragma once
 // Registers the built-in data tags (points, tangents, UV and UVW coordinates,
-// anchor, protection, activation, point selection, surface index, tag 5640) and
-// the smoothing tag under their ids, each with an allocator of a new, empty tag.
+// anchor, protection, activation, point selection, surface index, tag 5640), the
+// smoothing and the inverse-kinematics tag under their ids, each with an allocator
+// of a new, empty tag.
 #include <cstdint>
 
 namespace vorlan {

@@ -91,6 +91,7 @@ int32_t SetCameraFocalLength(SceneObject* object, float focal) {
 }
 
 Document::Document() {
+  undo_.SetDocument(this);
   objects_.SetOwner(this);
   materials_.SetDocument(this);
   display_.display = DISPLAY_AS_OBJECT;
@@ -249,6 +250,7 @@ void Document::SetActiveObject(SceneObject* object) {
 
 void Document::SetActiveTag(SceneObject* object, Tag* tag) {
   if (!tag || tag == GetActiveTag()) return;
+  undo_.AddUndo(UNDO_OBJECT_ACTIVE, GetActiveObject());
   SetActiveObject(object);
   ClearActive(0, 1, 0, nullptr);
   tag->SetFlags(tag->GetFlags() | NODE_ACTIVE_TAG);

@@ -13,6 +13,7 @@
 #include "scene/object_list_head.h"
 #include "scene/render_settings.h"
 #include "scene/time.h"
+#include "scene/undo_buffer.h"
 
 namespace vorlan {
 
@@ -122,9 +123,15 @@ class Document : public ListNode {
   void SetEditAction(int32_t action) { editAction_ = action; }
   AxisLocks* GetAxisLocks(int32_t action) { return &axisLocks_[action]; }
 
-  int32_t IsChanged() const { return changed_; }
-  void SetChanged() { changed_ = 1; }
-  void ClearChanged() { changed_ = 0; }
+  // Every change gives the document a new state serial; undo and redo move it back
+  // and forth along their entries. Saving keeps the current one as the save point,
+  // so the document counts as changed exactly when it left that state.
+  int32_t IsChanged() const { return serial_ != savePoint_ ? 1 : 0; }
+  void SetChanged() { serial_ = ++lastSerial_; }
+  void ClearChanged() { savePoint_ = serial_; }
+  uint64_t GetChangeSerial() const { return serial_; }
+  void SetChangeSerial(uint64_t serial) { serial_ = serial; }
+  UndoBuffer* GetUndoBuffer() { return &undo_; }
   int32_t IsBeingDestroyed() const { return beingDestroyed_; }
 
   // A private copy for a worker; 0 (and an empty destination) when memory runs out.
@@ -155,7 +162,9 @@ class Document : public ListNode {
   SceneObject* defaultCamera_ = nullptr;
   int32_t toolMode_ = TOOL_CAMERA;
   int32_t previousToolMode_ = TOOL_MODEL;
-  int32_t changed_ = 0;
+  uint64_t serial_ = 0;
+  uint64_t savePoint_ = 0;
+  uint64_t lastSerial_ = 0;
   int32_t beingDestroyed_ = 0;
   char directory_[kDocumentPathLength] = {};
   char name_[kDocumentPathLength] = {};
@@ -164,6 +173,8 @@ class Document : public ListNode {
   DisplayInfo display_;
   int32_t editAction_ = 0;
   AxisLocks axisLocks_[kEditActionCount];
+  // Last, so its copies go before the scene they came from.
+  UndoBuffer undo_;
 };
 
 }  // namespace vorlan

@@ -38,9 +38,11 @@ using ObjectAllocator = SceneObject* (*)();
 
 // Object type ids the scene model itself tests.
 enum : int32_t {
+  OBJECT_LIGHT = 5102,
   OBJECT_CAMERA = 5103,
   OBJECT_FLOOR = 5104,
   OBJECT_SKY = 5105,
+  OBJECT_ENVIROMENT = 5107,
   OBJECT_FOREGROUND = 5123,
   OBJECT_BACKGROUND = 5124,
   OBJECT_BONE = 5125,
@@ -236,6 +238,9 @@ class SceneObject : public TreeNode {
   // no tracks, children or cache.
   int32_t CopyCurrentStateTo(SceneObject* destination);
   SceneObject* CloneCurrentState();
+  // Name, placement, box, render matrix and visibility; the flags word unless
+  // COPY_NO_FLAGS, the stamp with COPY_KEEP_STAMP.
+  void CopyBaseTo(SceneObject* destination, int32_t flags) const;
 
   // Box. Corners of the box mapped by m, the far face (-z) first.
   void GetBoxCorners(Vector* out, const Matrix& m, int32_t enlarge);
@@ -252,9 +257,6 @@ class SceneObject : public TreeNode {
   // A new object of this object's type through its registry entry, else by its
   // type id; null when none can be made.
   SceneObject* AllocateSameType();
-  // Name, placement, box, render matrix and visibility; the flags word unless
-  // COPY_NO_FLAGS, the stamp with COPY_KEEP_STAMP.
-  void CopyBaseTo(SceneObject* destination, int32_t flags) const;
   // Clones of the tags (restricted to shown tags with COPY_SHOWN_TAGS_ONLY) go in
   // order right behind the destination's tag list head.
   int32_t CloneTagsTo(SceneObject* destination, RemapTable* table, int32_t flags) const;

@@ -50,6 +50,10 @@ int32_t Tag::GetElementSize() {
   return 0;
 }
 
+int32_t Tag::GetStoredElementBytes() const {
+  return 0;
+}
+
 int32_t Tag::FollowResize(int32_t, int32_t, const int32_t*) {
   return 1;
 }

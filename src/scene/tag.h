@@ -26,6 +26,7 @@ enum : int32_t {
   TAG_ANCHOR = 5608,
   TAG_SMOOTHING = 5612,
   TAG_DISPLAY = 5613,
+  TAG_KINEMATIC = 5614,
   TAG_TEXTURE = 5616,
   TAG_TANGENT = 5617,
   TAG_UV = 5618,
@@ -54,6 +55,8 @@ class Tag : public ListNode {
   virtual void* GetData();
   // Bytes per element; 0 for a tag without an element array.
   virtual int32_t GetElementSize();
+  // Bytes the stored form holds per element; 0 for a tag that stores no elements.
+  virtual int32_t GetStoredElementBytes() const;
   // Adapts the tag to a new element count of its object.
   virtual int32_t FollowResize(int32_t newCount, int32_t oldCount, const int32_t* table);
   virtual void GetIconName(char* buffer);

@@ -7,6 +7,7 @@
 
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
+#include "platform/os/type_registry.h"
 
 namespace vorlan {
 
@@ -50,7 +51,7 @@ class TextureTagData {
   // show, by moving the length (adjustLength 1) or the offset.
   void ClampRanges(int32_t adjustLength);
 
-  // The whole record but the two unused longs; with a table both links are re-pointed.
+  // The whole record but the material stamp; with a table both links are re-pointed.
   void CopyTo(TextureTagData* destination, RemapTable* table) const;
   static int32_t GetVersion() { return 1; }
   // The material is stored as its index in the file's material list; the table maps
@@ -74,7 +75,8 @@ class TextureTagData {
   Material* material = nullptr;
   void* secondLink = nullptr;
   int32_t reserved = 0;
-  int32_t unusedLongs[2] = {};
+  // Set only while an undo entry holds the record; not copied.
+  Stamp materialStamp;
 };
 
 }  // namespace vorlan

@@ -128,14 +128,14 @@ TEST(TextureTagDataTest, CopyRepointsBothLinks) {
   TextureTagData d;
   d.material = reinterpret_cast<Material*>(&oldMaterial);
   d.secondLink = &oldMaterial;
-  d.unusedLongs[0] = 9;
+  d.materialStamp = Stamp{9, 0};
   RemapTable table;
   table.Add(&oldMaterial, &newMaterial);
   TextureTagData copy;
   d.CopyTo(&copy, &table);
   EXPECT_EQ(copy.material, reinterpret_cast<Material*>(&newMaterial));
   EXPECT_EQ(copy.secondLink, &newMaterial);
-  EXPECT_EQ(copy.unusedLongs[0], 0);
+  EXPECT_EQ(copy.materialStamp.Value(), 0u);
 
   float values[TextureTagData::kValueCount] = {1,    2,    3,    4,    5,    6,   0.1f,
                                                0.2f, 0.3f, 0.0f, 0.8f, 2.0f, 0.5f};

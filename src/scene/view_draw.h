@@ -21,6 +21,34 @@ class ViewDraw {
   virtual void SetColor(float r, float g, float b) = 0;
   // The wireframe colour of the object in the pane.
   virtual Vector& GetObjectColor(Vector& out, SceneObject* object, Material* material) = 0;
+
+  // The pane's projection. A pane forwards these to its view projection; this
+  // base stands for a view whose camera is the world with one pixel per unit.
+  // 0 when the box (centre, half size, mapped by the matrix) lies behind the
+  // camera or wholly outside the view; the flags tell what clipping it needs.
+  virtual int32_t IsBoxVisible(Vector /*centre*/, Vector /*halfSize*/, Matrix /*m*/, int32_t* crossesBorder,
+                               int32_t* crossesCamera) {
+    *crossesBorder = 1;
+    *crossesCamera = 1;
+    return 1;
+  }
+  // Object points into camera space; in and out may be the same array.
+  virtual void PointsToCamera(Matrix m, const Vector* in, Vector* out, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+      const Vector p = in[i];
+      MatrixMulVector(out[i], m, p);
+    }
+  }
+  // The world point under the window position at the camera depth of the reference.
+  virtual Vector* ScreenToWorldAt(Vector* out, float x, float y, Vector reference) {
+    *out = Vector(x, y, reference.z);
+    return out;
+  }
+  // Window position of a world point, with its camera depth as z.
+  virtual Vector* WorldToScreen(Vector* out, float x, float y, float z) {
+    *out = Vector(x, y, z);
+    return out;
+  }
 };
 
 }  // namespace vorlan

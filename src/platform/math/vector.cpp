@@ -27,6 +27,10 @@ float Vector::Length(const Vector& v) {
   return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
 
+int32_t Vector::AnyDiffers(const Vector& v, const float& value) {
+  return v.x != value || v.y != value || v.z != value ? 1 : 0;
+}
+
 Vector& Vector::Normalized(Vector& out, const Vector& v) {
   float len = Length(v);
   // Written as "not above 0" so that a NaN length also gives the zero vector.

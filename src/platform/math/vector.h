@@ -2,6 +2,7 @@
 // Three single-precision floats: positions, directions, scales, colours (0 to 1
 // per component) and heading-pitch-bank triples (radians). The coordinate system
 // is left-handed with y up.
+#include <cstdint>
 
 namespace vorlan {
 
@@ -23,6 +24,8 @@ struct Vector {
   void MulMatrix(const Matrix& m);
 
   static float Length(const Vector& v);
+  // 1 when any component differs from the value.
+  static int32_t AnyDiffers(const Vector& v, const float& value);
   // The unit vector; (0, 0, 0) for a zero (or not finite) length.
   static Vector& Normalized(Vector& out, const Vector& v);
   static Vector& Negated(Vector& out, const Vector& v);

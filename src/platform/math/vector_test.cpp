@@ -23,6 +23,9 @@ TEST(Vector, ArithmeticAndAliasedCross) {
   Vector c = a;
   test::ExpectVectorNear(VectorCross(c, c, b), -3, 6, -3);
   EXPECT_FLOAT_EQ(Vector::Length(Vector(2, 3, 6)), 7);
+  EXPECT_EQ(Vector::AnyDiffers(Vector(2, 2, 2), 2.0f), 0);
+  EXPECT_EQ(Vector::AnyDiffers(Vector(2, 2, 2.5f), 2.0f), 1);
+  EXPECT_EQ(Vector::AnyDiffers(Vector(NAN, 0, 0), 0.0f), 1);
 }
 
 TEST(Vector, DegenerateInputsGiveZero) {

@@ -23,11 +23,18 @@ bool IsRegularFile(const char* path) {
   return stat(path, &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
+// Only regular files are found: opening a FIFO or a device to read it would block
+// or never end.
+bool IsPlainFile(const char* path) {
+  struct stat info;
+  return stat(path, &info) == 0 && S_ISREG(info.st_mode);
+}
+
 }  // namespace
 
 int32_t FindExistingFile(const char* path, char* out, int32_t outSize) {
   if (!path || !path[0] || HasWildcard(path) || outSize < 1) return 0;
-  if (IsRegularFile(path)) {
+  if (IsPlainFile(path)) {
     if (StrLen(path) >= outSize) return 0;
     StrCopy(out, path);
     return 1;
@@ -44,7 +51,7 @@ int32_t FindExistingFile(const char* path, char* out, int32_t outSize) {
     if (StrCompareNoCase(entry->d_name, name) != 0) continue;
     char candidate[kMaxPath];
     JoinPath(candidate, directory, entry->d_name);
-    if (IsRegularFile(candidate) && StrLen(candidate) < outSize) {
+    if (IsPlainFile(candidate) && StrLen(candidate) < outSize) {
       StrCopy(out, candidate);
       found = 1;
       break;

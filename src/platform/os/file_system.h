@@ -4,7 +4,7 @@
 
 namespace vorlan {
 
-// 1 for an existing file that is not a directory; a name differing only in case
+// 1 for an existing regular file (not a folder, FIFO or device); a name differing only in case
 // counts (files made on Windows assume that). 0 for paths with '*' or '?'.
 int32_t FileExists(const char* path);
 // 1 for an existing directory; 0 for paths with '*' or '?'.

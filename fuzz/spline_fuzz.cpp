@@ -1,0 +1,82 @@
+// Arbitrary bytes as a stored spline: its record, points and cache tags of any
+// counts, as a file can hand them over before or without the rebuild that
+// follows loading. Byte 0 is the point count, byte 1 the coefficient count,
+// byte 2 the tangent count, byte 3 the flags (1: Update after reading, 2: build
+// the length table); the rest is the stream. Everything the other subsystems
+// call is then evaluated at parameters read from the stream.
+#include <cstdint>
+#include <string>
+
+#include "fuzz_file_support.h"
+#include "geometry/spline/intermediate_points.h"
+#include "geometry/spline/path_frames.h"
+#include "geometry/spline/spline_eval.h"
+#include "geometry/spline/spline_length.h"
+#include "geometry/spline/spline_object.h"
+#include "geometry/spline/spline_tags.h"
+#include "platform/os/file_table.h"
+#include "scene/data_stream.h"
+#include "scene/data_tag_types.h"
+#include "scene/file_reader.h"
+#include "scene/tag.h"
+
+namespace {
+
+using namespace vorlan;
+
+// Enough for every mode, small enough that one input stays fast.
+constexpr int32_t kMostListPoints = 20000;
+
+void Evaluate(SceneObject* spline, float t) {
+  Vector sink = GetSplinePos(spline, t);
+  sink.Add(GetSplineTangent(spline, t));
+  (void)SplineNaturalToUniform(spline, t);
+  (void)GetSplineSegmentLength(spline, -1, spline->GetPointCount() + 1);
+  (void)sink;
+  const Matrix identity;
+  (void)GetRailFrame(spline, spline, t, 0.0f, t, identity, identity);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const int32_t registered = RegisterDataTagTypes() + RegisterSplineTypes();
+  (void)registered;
+  if (size < 4) return 0;
+  const int32_t points = data[0];
+  const int32_t coefficients = data[1];
+  const int32_t tangents = data[2];
+  const int32_t flags = data[3];
+
+  const std::string& input = FuzzInputPath("input.bin");
+  if (!WriteFuzzInput(input, data + 4, size - 4)) return 0;
+  SplineObject* spline = CreateSplineObject("fuzz", points);
+  if (!spline) return 0;
+  float ts[4] = {0.0f, 0.5f, 1.0f, -1.0f};
+  FileHandle file = FileOpen(input.c_str(), FILE_READ, 0);
+  if (file) {
+    FileReader stream;
+    if (stream.Open(file, int32_t(size - 4), FileReader::kMinBuffer, 0)) {
+      spline->ReadData(&stream, 0, nullptr);
+      spline->GetTag(TAG_POINT)->Read(&stream, 0, nullptr);
+      if (Tag* tag = spline->MakeTag(TAG_SPLINE_COEFFICIENT, coefficients, nullptr)) tag->Read(&stream, 0, nullptr);
+      if (Tag* tag = spline->MakeTag(TAG_TANGENT, tangents, nullptr)) tag->Read(&stream, 0, nullptr);
+      for (float& t : ts) stream.ReadReal(&t);
+    }
+    FileClose(file);
+  }
+  if (flags & 1) spline->Update();
+  if (flags & 2) InitSplineLength(spline);
+
+  for (float t : ts) Evaluate(spline, t);
+  if (CountIntermediatePoints(spline) <= kMostListPoints) {
+    IntermediatePointList list;
+    GetIntermediatePoints(spline, &list, -1, 1, 1);
+    FreeIntermediatePoints(&list);
+  }
+  PathFrames* frames = BuildPathFrames(spline);
+  for (float t : ts) (void)GetPathFrame(frames, t);
+  FreePathFrames(&frames);
+  spline->Delete(1);
+  return 0;
+}

@@ -1,0 +1,147 @@
+#include "materials/resource_cache.h"
+
+#include "platform/math/vector.h"
+#include "platform/os/debug_trace.h"
+#include "platform/os/file_system.h"
+#include "platform/os/memory.h"
+#include "platform/os/text.h"
+#include "platform/os/thread.h"
+
+namespace vorlan {
+namespace {
+
+class ResourceCacheHead : public CachedResource {
+ public:
+  int32_t IsHead() override { return 1; }
+};
+
+ResourceCacheHead& Head() {
+  static ResourceCacheHead head;
+  return head;
+}
+
+CachedResource* NextOf(CachedResource* entry) {
+  return static_cast<CachedResource*>(entry->GetNext());
+}
+
+void Destroy(CachedResource* entry) { entry->Delete(1); }
+
+// Under the global lock: the newest entry of the key and frame, or null.
+CachedResource* FindLocked(const char* key, int32_t frame) {
+  for (CachedResource* entry = NextOf(&Head()); entry; entry = NextOf(entry)) {
+    if (CompareFileNames(entry->fileName, key) != 0) continue;
+    if (entry->GetType() != RESOURCE_BITMAP || entry->frame == frame) return entry;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int32_t CachedResource::GetType() { return RESOURCE_HEAD; }
+int32_t CachedResource::InitData(ShaderData*) { return 1; }
+
+Vector* CachedResource::MeanColor(Vector* out, ShaderData*) {
+  out->Fill(0.0f);
+  return out;
+}
+
+Vector* CachedResource::Sample(Vector* out, ShaderData*, int32_t, float, float, Vector*, Vector*,
+                               Vector*, float, int32_t) {
+  out->Fill(0.0f);
+  return out;
+}
+
+int32_t CachedResource::PrepareFilter(int32_t) { return 1; }
+
+int32_t ResourceKey(const char* name, char* key) {
+  key[0] = 0;
+  if (!name) return 0;
+  int32_t start = 0;
+  for (int32_t i = 0; name[i]; ++i) {
+    if (name[i] == '\\' || name[i] == '/' || name[i] == ':') start = i + 1;
+  }
+  const char* part = name + start;
+  if (!part[0] || StrLen(part) >= kResourceNameBytes) return 0;
+  StrCopy(key, part);
+  return 1;
+}
+
+CachedResource* FindAndLockResource(const char* name, int32_t filterMode, int32_t frame) {
+  char key[kResourceNameBytes];
+  if (!ResourceKey(name, key)) return nullptr;
+  CachedResource* entry;
+  {
+    GlobalLockGuard lock;
+    entry = FindLocked(key, frame);
+    if (!entry) return nullptr;
+    ++entry->lockCount;
+  }
+  // Built outside the global lock; the entry builds each structure once and
+  // publishes it only when complete, so concurrent lookups wait for it there.
+  if (!entry->PrepareFilter(filterMode)) {
+    UnlockResource(&entry);
+    return nullptr;
+  }
+  return entry;
+}
+
+int32_t AddResource(CachedResource* entry) {
+  GlobalLockGuard lock;
+  if (FindLocked(entry->fileName, entry->frame)) return 0;
+  entry->InsertAfter(&Head());
+  return 1;
+}
+
+CachedResource* UnlockResource(CachedResource** holder) {
+  if (!holder || !*holder) return nullptr;
+  CachedResource* entry = *holder;
+  {
+    GlobalLockGuard lock;
+    if (--entry->lockCount < 0) {
+      DebugTrace("Resource %s released more often than locked", entry->fileName);
+    }
+  }
+  *holder = nullptr;
+  return entry;
+}
+
+void PurgeResourceCache() {
+  GlobalLockGuard lock;
+  CachedResource* entry = NextOf(&Head());
+  while (entry) {
+    CachedResource* next = NextOf(entry);
+    if (entry->lockCount == 0) Destroy(entry);
+    entry = next;
+  }
+}
+
+void PurgeResourcesByName(const char* name) {
+  char key[kResourceNameBytes];
+  if (!ResourceKey(name, key)) return;
+  GlobalLockGuard lock;
+  while (CachedResource* entry = FindLocked(key, -1)) {
+    if (entry->lockCount != 0) return;
+    Destroy(entry);
+  }
+}
+
+void FreeResourceCache() {
+  GlobalLockGuard lock;
+  while (CachedResource* entry = NextOf(&Head())) {
+    if (entry->lockCount > 0) {
+      DebugTrace("Resource %s still held at the end", entry->fileName);
+    }
+    Destroy(entry);
+  }
+}
+
+void InstallResourceCache() { SetPurgeHook(PurgeResourceCache); }
+
+int32_t CountCachedResources() {
+  GlobalLockGuard lock;
+  int32_t count = 0;
+  for (CachedResource* entry = NextOf(&Head()); entry; entry = NextOf(entry)) ++count;
+  return count;
+}
+
+}  // namespace vorlan

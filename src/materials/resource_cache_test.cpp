@@ -1,0 +1,307 @@
+#include "materials/resource_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "materials/bitmap_resource.h"
+#include "materials/texture_binding.h"
+#include "materials/texture_file_test_support.h"
+#include "materials/texture_sampling.h"
+#include "platform/os/memory.h"
+#include "platform/os/text.h"
+#include "trace_capture.h"
+
+namespace vorlan {
+namespace {
+
+// Stands for a shader entry until those exist: kind 2, found for any frame.
+class FakeShaderEntry : public CachedResource {
+ public:
+  int32_t GetType() override { return RESOURCE_CHANNEL_SHADER; }
+};
+
+CachedResource* AddShader(const char* name) {
+  auto* entry = new (kTagCachedResource) FakeShaderEntry();
+  StrCopyBounded(entry->fileName, name, kResourceNameBytes);
+  entry->lockCount = 1;
+  EXPECT_EQ(AddResource(entry), 1);
+  return entry;
+}
+
+using ResourceCacheTest = TextureFileTest;
+
+TEST(ResourceKeyTest, KeyIsTheFileNamePart) {
+  const std::string longName(300, 'a');
+  struct Case {
+    const char* name;
+    int32_t ok;
+    const char* key;
+  } cases[] = {
+      {"C:\\Tex\\Wood.TIF", 1, "Wood.TIF"},
+      {"maps/stone/a.jpg", 1, "a.jpg"},
+      {"D:x.tga", 1, "x.tga"},
+      {"plain.bmp", 1, "plain.bmp"},
+      {"", 0, ""},
+      {"folder/", 0, ""},
+      {longName.c_str(), 0, ""},
+  };
+  for (const Case& c : cases) {
+    char key[kResourceNameBytes];
+    EXPECT_EQ(ResourceKey(c.name, key), c.ok) << c.name;
+    EXPECT_STREQ(key, c.key);
+  }
+  EXPECT_EQ(FindAndLockResource("", 0, -1), nullptr);
+}
+
+TEST_F(ResourceCacheTest, EntriesAreSharedByNameAndFrame) {
+  const std::string first = SavePicture("one/a.bmp", 4, 4, 255, 0, 0);
+  SavePicture("two/A.BMP", 4, 4, 0, 0, 255);
+  int32_t error = 1;
+  BitmapResource* red = LoadBitmapResource(first.c_str(), 0, -1, &error);
+  ASSERT_NE(red, nullptr);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(red->lockCount, 1);
+  // The same file name in another folder finds the cached entry.
+  CachedResource* again = FindAndLockResource(P("two/A.BMP").c_str(), 0, -1);
+  EXPECT_EQ(again, red);
+  EXPECT_EQ(red->lockCount, 2);
+  EXPECT_EQ(UnlockResource(&again), red);
+  EXPECT_EQ(again, nullptr);
+  EXPECT_EQ(UnlockResource(&again), nullptr);
+
+  // Frames are entries of their own; a single picture is none of them.
+  BitmapResource* frame3 = LoadBitmapResource(first.c_str(), 0, 3, &error);
+  BitmapResource* frame4 = LoadBitmapResource(first.c_str(), 0, 4, &error);
+  ASSERT_TRUE(frame3 && frame4);
+  EXPECT_NE(frame3, frame4);
+  CachedResource* found = FindAndLockResource("a.bmp", 0, 3);
+  EXPECT_EQ(found, frame3);
+  UnlockResource(&found);
+  EXPECT_EQ(FindAndLockResource("a.bmp", 0, 5), nullptr);
+  EXPECT_EQ(CountCachedResources(), 3);
+
+  // A shader entry answers every frame.
+  CachedResource* shader = AddShader("noise.kob");
+  CachedResource* any = FindAndLockResource("NOISE.KOB", 0, 17);
+  EXPECT_EQ(any, shader);
+  UnlockResource(&any);
+  // A bitmap of a name cached as a shader is the wrong kind.
+  const std::string clash = SavePicture("noise.kob", 2, 2, 1, 2, 3);
+  EXPECT_EQ(LoadBitmapResource(clash.c_str(), 0, -1, &error), nullptr);
+  EXPECT_EQ(error, -105);
+  EXPECT_EQ(shader->lockCount, 1);
+}
+
+TEST_F(ResourceCacheTest, FilterStructuresAreBuiltOnceOnDemand) {
+  const std::string path = SavePicture("wood.bmp", 64, 32, 90, 60, 30);
+  int32_t error = 1;
+  BitmapResource* entry = LoadBitmapResource(path.c_str(), TEXTURE_NONE, -1, &error);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->Table(), nullptr);
+  EXPECT_EQ(entry->Pyramid(), nullptr);
+  const MemUsage before = MemGetTagUsage(kTagTextureLevels);
+  CachedResource* sat = FindAndLockResource("wood.bmp", TEXTURE_SAT, -1);
+  ASSERT_EQ(sat, entry);
+  const SummedAreaTable* table = entry->Table();
+  ASSERT_NE(table, nullptr);
+  const MemUsage built = MemGetTagUsage(kTagTextureLevels);
+  EXPECT_GT(built.bytes, before.bytes);
+  CachedResource* second = FindAndLockResource("wood.bmp", TEXTURE_SAT, -1);
+  EXPECT_EQ(entry->Table(), table);
+  EXPECT_EQ(MemGetTagUsage(kTagTextureLevels).bytes, built.bytes) << "built nothing more";
+
+  // A cached entry whose structure cannot be built is not handed out.
+  SetAllocFailureCountdown(1, -1);
+  EXPECT_EQ(FindAndLockResource("wood.bmp", TEXTURE_MIP, -1), nullptr);
+  SetAllocFailureCountdown(0);
+  EXPECT_EQ(entry->lockCount, 3);
+  UnlockResource(&sat);
+  UnlockResource(&second);
+  CachedResource* holder = entry;
+  UnlockResource(&holder);
+  EXPECT_EQ(entry->lockCount, 0);
+}
+
+TEST_F(ResourceCacheTest, PurgesSpareWhatIsHeld) {
+  const std::string path = SavePicture("brick.bmp", 4, 4, 1, 1, 1);
+  int32_t error;
+  BitmapResource* frame = LoadBitmapResource(path.c_str(), 0, 2, &error);
+  ASSERT_NE(frame, nullptr);
+  CachedResource* holder = frame;
+  UnlockResource(&holder);
+  CachedResource* shader = AddShader("brick.bmp");
+
+  PurgeResourcesByName("C:\\anywhere\\BRICK.BMP");
+  EXPECT_EQ(CountCachedResources(), 2) << "the newest is held: nothing goes";
+  UnlockResource(&shader);
+  PurgeResourcesByName("brick.bmp");
+  EXPECT_EQ(CountCachedResources(), 1) << "the shader goes, the sequence frame stays";
+  BitmapResource* single = LoadBitmapResource(path.c_str(), 0, -1, &error);
+  holder = single;
+  UnlockResource(&holder);
+  PurgeResourcesByName("brick.bmp");
+  EXPECT_EQ(CountCachedResources(), 1) << "the single picture goes";
+  EXPECT_EQ(frame->lockCount, 0);
+
+  // The memory manager's purge hook drops what nobody holds.
+  InstallResourceCache();
+  BitmapResource* held =
+      LoadBitmapResource(SavePicture("held.bmp", 2, 2, 0, 0, 0).c_str(), 0, -1, &error);
+  ASSERT_NE(held, nullptr);
+  PurgeUnusedResources();
+  EXPECT_EQ(CountCachedResources(), 1);
+  EXPECT_EQ(FindAndLockResource("brick.bmp", 0, 2), nullptr);
+  SetPurgeHook(nullptr);
+
+  // The end of the program destroys held entries too, with a developer note.
+  TraceCapture trace;
+  FreeResourceCache();
+  EXPECT_EQ(CountCachedResources(), 0);
+  EXPECT_TRUE(trace.Saw("Resource held.bmp still held at the end"));
+  CachedResource* gone = nullptr;
+  EXPECT_EQ(UnlockResource(&gone), nullptr);
+}
+
+TEST_F(ResourceCacheTest, BadPicturesCacheNothing) {
+  const std::string longName = P(std::string(1000, 'n') + ".bmp");
+  std::string zero(54, '\0');
+  zero[0] = 'B', zero[1] = 'M', zero[2] = 54, zero[10] = 54, zero[14] = 40, zero[26] = 1,
+  zero[28] = 24;
+  const std::string fixtures = VORLAN_SOURCE_DIR "/tests/fixtures/pictures/";
+  struct Case {
+    std::string path;
+    int32_t error;
+  } cases[] = {
+      {WriteBytes("garbage.bmp", std::string(300, '\x5a')), -102},
+      {WriteBytes("zero.bmp", zero), -100},
+      {fixtures + "tiff/truncated.tif", -100},
+      {fixtures + "iff/truncated.iff", -100},
+      {P("missing.bmp"), -100},
+      {longName, -100},
+  };
+  const MemUsage before = MemGetTotalUsage();
+  for (const Case& c : cases) {
+    for (int32_t mode : {TEXTURE_NONE, TEXTURE_MIP, TEXTURE_SAT}) {
+      int32_t error = 0;
+      BitmapResource* entry = LoadBitmapResource(c.path.c_str(), mode, -1, &error);
+      if (entry) {
+        // A cut picture may still load what it holds.
+        CachedResource* holder = entry;
+        UnlockResource(&holder);
+        FreeResourceCache();
+        continue;
+      }
+      EXPECT_TRUE(error == -100 || error == -102) << c.path;
+      if (c.error == -102) {
+        EXPECT_EQ(error, -102) << c.path;
+      }
+      EXPECT_EQ(CountCachedResources(), 0);
+    }
+  }
+  EXPECT_EQ(MemGetTotalUsage().blocks, before.blocks);
+}
+
+TEST_F(ResourceCacheTest, AllocationFailuresLeaveNothingBehind) {
+  const std::string path = SavePicture("stone.bmp", 40, 30, 10, 20, 30);
+  const MemUsage before = MemGetTotalUsage();
+  for (int32_t mode : {TEXTURE_MIP, TEXTURE_SAT}) {
+    for (int32_t n = 1; n < 40; ++n) {
+      SetAllocFailureCountdown(n);
+      int32_t error = 0;
+      BitmapResource* entry = LoadBitmapResource(path.c_str(), mode, -1, &error);
+      SetAllocFailureCountdown(0);
+      if (!entry) {
+        EXPECT_EQ(error, -100);
+        EXPECT_EQ(CountCachedResources(), 0);
+        continue;
+      }
+      EXPECT_EQ(error, 0);
+      EXPECT_TRUE(mode == TEXTURE_MIP ? entry->Pyramid() != nullptr : entry->Table() != nullptr);
+      FreeResourceCache();
+    }
+  }
+  EXPECT_EQ(MemGetTotalUsage().blocks, before.blocks);
+}
+
+// Pictures of other depths become 24-bit texels once, with the bitmap's colours.
+TEST_F(ResourceCacheTest, OtherDepthsAreConvertedAtLoad) {
+  const std::string fixtures = VORLAN_SOURCE_DIR "/tests/fixtures/pictures/";
+  for (const char* name : {"bmp/pal4.bmp", "bmp/mono1.bmp", "tga/mono8.tga", "tga/rgba32.tga"}) {
+    const std::string path = fixtures + name;
+    Bitmap original;
+    ASSERT_EQ(original.Load(path.c_str(), -1, nullptr), 1) << name;
+    int32_t error;
+    BitmapResource* entry = LoadBitmapResource(path.c_str(), 0, -1, &error);
+    ASSERT_NE(entry, nullptr) << name;
+    ASSERT_EQ(entry->width, original.width);
+    for (int32_t y = 0; y < original.height; ++y) {
+      for (int32_t x = 0; x < original.width; ++x) {
+        int16_t r, g, b;
+        original.GetRgb(x, y, &r, &g, &b);
+        const uint8_t* texel = entry->Picture().At(x, y);
+        ASSERT_TRUE(texel[2] == r && texel[1] == g && texel[0] == b)
+            << name << " " << x << "," << y;
+      }
+    }
+  }
+}
+
+// A thread that loses the race to insert gets the winner's entry, with the
+// structure its filter needs.
+TEST_F(ResourceCacheTest, LosingTheInsertionRaceGivesTheCachedEntry) {
+  const std::string path = SavePicture("race.bmp", 8, 8, 5, 5, 5);
+  int32_t error;
+  BitmapResource* first = LoadBitmapResource(path.c_str(), 0, -1, &error);
+  ASSERT_NE(first, nullptr);
+  // The second load reads its picture, finds the name cached when it inserts,
+  // and gives the cached entry with the table its filter needs.
+  BitmapResource* second = LoadBitmapResource(path.c_str(), TEXTURE_SAT, -1, &error);
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(error, 0);
+  EXPECT_NE(first->Table(), nullptr);
+  EXPECT_EQ(first->lockCount, 2);
+}
+
+TEST_F(ResourceCacheTest, EightThreadsBindOnePictureOnce) {
+  const std::string path = SavePicture("tex/shared.bmp", 128, 64, 200, 100, 50);
+  const std::string document = P("scene.vlx");
+  constexpr int32_t kThreads = 8;
+  CachedResource* entries[kThreads] = {};
+  int32_t errors[kThreads];
+  std::atomic<int32_t> waiting{kThreads};
+  std::vector<std::thread> threads;
+  for (int32_t i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&, i] {
+      --waiting;
+      while (waiting.load() > 0) std::this_thread::yield();
+      errors[i] =
+          BindChannelTexture(document.c_str(), "shared.bmp", TEXTURE_MIP, -1, nullptr, &entries[i]);
+      if (entries[i]) {
+        Vector uvw(0.3f, 0.6f, 0), footprint(0.2f, 0.2f, 0), out;
+        entries[i]->Sample(&out, nullptr, TEXTURE_MIP, 0, 1, &uvw, &footprint, nullptr, 0, 0);
+        EXPECT_NEAR(out.x, 200 / 255.0f, 1e-5f);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(CountCachedResources(), 1);
+  auto* entry = static_cast<BitmapResource*>(entries[0]);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->lockCount, kThreads);
+  for (int32_t i = 0; i < kThreads; ++i) {
+    EXPECT_EQ(errors[i], 0);
+    EXPECT_EQ(entries[i], entry);
+  }
+  EXPECT_EQ(entry->Pyramid()->levelCount, 6);
+  // One pyramid: six levels, nothing more under the levels' tag.
+  EXPECT_EQ(MemGetTagUsage(kTagTextureLevels).blocks, 6);
+  for (CachedResource*& held : entries) UnlockResource(&held);
+  EXPECT_EQ(entry->lockCount, 0);
+}
+
+}  // namespace
+}  // namespace vorlan

@@ -1,0 +1,27 @@
+#pragma once
+// How a material channel gets its picture texture from the cache: a cached
+// entry, else the file found along the search order and loaded.
+#include <cstdint>
+
+namespace vorlan {
+
+class CachedResource;
+class TextureSearchPass;
+
+// Binding results a channel reports.
+enum : int32_t {
+  TEXTURE_BOUND = 0,
+  TEXTURE_NO_MEMORY = -100,
+  TEXTURE_NOT_FOUND = -101,
+  TEXTURE_UNKNOWN_FORMAT = -102,
+  TEXTURE_WRONG_KIND = -105,
+};
+
+// Locks the entry of the texture name and frame (-1 for a single picture) for the
+// filter mode into *entry and answers 0, or one of the codes above with *entry
+// null. Script files answer -102 until shader entries exist, and at once when
+// they may not run. Give the entry back with UnlockResource.
+int32_t BindChannelTexture(const char* documentPath, const char* name, int32_t filterMode,
+                           int32_t frame, TextureSearchPass* pass, CachedResource** entry);
+
+}  // namespace vorlan

@@ -1,0 +1,53 @@
+#pragma once
+// How a texture name from a document becomes an existing file: the name itself
+// when it carries a folder, then the document's folder and its "tex" tree, the
+// program folder and its "tex" tree, then each search path with its tree. Only
+// regular files count (a FIFO would block the reader); linked folders are not
+// entered; names match ignoring case.
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace vorlan {
+
+// One binding pass (all materials of one render or preview): folder listings are
+// read once, and names found missing are not searched again.
+class TextureSearchPass {
+ public:
+  // The file of that name in the folder, exact spelling first.
+  bool FindInFolder(const std::string& folder, const std::string& name, std::string* out);
+  // A folder of that name (not a linked one) in the folder.
+  bool FindSubfolder(const std::string& folder, const std::string& name, std::string* out);
+  // The same in the folder and every folder below it, depth first.
+  bool FindInTree(const std::string& folder, const std::string& name, std::string* out);
+
+  bool KnownMissing(const std::string& key) const { return missing_.count(key) != 0; }
+  void RememberMissing(const std::string& key) { missing_.insert(key); }
+
+ private:
+  struct Entry {
+    std::string name;
+    bool isFolder;
+  };
+  const std::vector<Entry>& Listing(const std::string& folder);
+  bool FindEntry(const std::string& folder, const std::string& name, bool isFolder,
+                 std::string* out);
+  bool SearchTree(const std::string& folder, const std::string& name, std::string* out,
+                  std::set<std::pair<uint64_t, uint64_t>>& visited);
+
+  std::map<std::string, std::vector<Entry>> listings_;
+  std::set<std::string> missing_;
+};
+
+// 1 when the texture was found: its full path (at most outSize - 1 characters)
+// in out; 0 when not (out unchanged). The name may be a stored Windows path. A
+// pass, when given, caches listings across calls.
+int32_t FindTextureFile(const char* documentPath, const char* name, char* out, int32_t outSize,
+                        TextureSearchPass* pass = nullptr);
+// The per-folder step: folder/name, else the file in folder/tex or below it.
+int32_t FindTextureInFolder(const char* folder, const char* name, char* out, int32_t outSize,
+                            TextureSearchPass* pass = nullptr);
+
+}  // namespace vorlan

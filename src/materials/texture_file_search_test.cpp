@@ -1,0 +1,155 @@
+#include "materials/texture_file_search.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "materials/script_shader_check.h"
+#include "materials/texture_file_test_support.h"
+#include "platform/os/file_system.h"
+#include "platform/os/path.h"
+#include "platform/os/prompt.h"
+#include "platform/os/startup.h"
+#include "platform/os/text.h"
+#include "scene/texture_search_paths.h"
+
+namespace vorlan {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A document folder, a program folder and a library folder for the search paths;
+// the program folder and the search paths are restored afterwards.
+class TextureSearchTest : public TextureFileTest {
+ protected:
+  void SetUp() override {
+    TextureFileTest::SetUp();
+    StrCopy(savedProgramDir_, ProgramDir);
+    InitProgramDirFrom(P("prog/vorlan").c_str());
+    fs::create_directories(P("doc"));
+    fs::create_directories(P("prog"));
+    document_ = P("doc/scene.vlx");
+  }
+  void TearDown() override {
+    StrCopy(ProgramDir, savedProgramDir_);
+    for (int32_t i = 0; i < kTextureSearchPathCount; ++i) SetTextureSearchPath(i, "");
+    ForgetScriptShaderAnswers();
+    SetPromptAnswerer(nullptr, nullptr);
+    TextureFileTest::TearDown();
+  }
+  std::string Touch(const std::string& name) { return WriteBytes(name, "x"); }
+  std::string Find(const char* name, TextureSearchPass* pass = nullptr) {
+    char out[kMaxPath] = "unchanged";
+    FindTextureFile(document_.c_str(), name, out, kMaxPath, pass);
+    return out;
+  }
+
+  std::string document_;
+  char savedProgramDir_[kStartTextBytes];
+};
+
+TEST_F(TextureSearchTest, SearchOrderAndSpelling) {
+  Touch("doc/tex/sub/a.jpg");
+  Touch("prog/a.jpg");
+  Touch("doc/wood.tif");
+  Touch("prog/tex/deeper/p.bmp");
+  Touch("lib/deep/s.bmp");
+  Touch("abs/x.bmp");
+  SetTextureSearchPath(3, (root_ + "/lib/").c_str());
+  struct Case {
+    std::string name;
+    std::string want;
+  } cases[] = {
+      {"a.jpg", P("doc/tex/sub/a.jpg")},  // the document's tex tree before the program
+      {"WOOD.TIF", P("doc/wood.tif")},
+      {"C:\\Elsewhere\\Wood.tif", P("doc/wood.tif")},  // a missing folder: by file name
+      {P("abs/x.bmp"), P("abs/x.bmp")},
+      {"p.bmp", P("prog/tex/deeper/p.bmp")},
+      {"S.bmp", P("lib/deep/s.bmp")},  // no second separator after "lib/"
+      {"missing.bmp", "unchanged"},
+      {"", "unchanged"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Find(c.name.c_str()), c.want) << c.name;
+}
+
+TEST_F(TextureSearchTest, OnlyRegularFilesAndRealFoldersCount) {
+  ASSERT_EQ(mkfifo(P("doc/pipe.tif").c_str(), 0600), 0);
+  fs::create_directories(P("doc/tex"));
+  ASSERT_EQ(mkfifo(P("doc/tex/pipe.tif").c_str(), 0600), 0);
+  EXPECT_EQ(FileExists(P("doc/pipe.tif").c_str()), 0);
+  EXPECT_EQ(FileExists(P("doc/PIPE.tif").c_str()), 0);
+  EXPECT_EQ(Find("pipe.tif"), "unchanged");
+  Touch("prog/pipe.tif");
+  EXPECT_EQ(Find("pipe.tif"), P("prog/pipe.tif")) << "the search goes past the FIFOs";
+  // A linked folder is not entered.
+  Touch("lib/linked.bmp");
+  fs::create_directory_symlink(P("lib"), P("doc/tex/link"));
+  EXPECT_EQ(Find("linked.bmp"), "unchanged");
+}
+
+TEST_F(TextureSearchTest, APassRemembersListingsAndMisses) {
+  TextureSearchPass pass;
+  EXPECT_EQ(Find("late.bmp", &pass), "unchanged");
+  Touch("doc/late.bmp");
+  EXPECT_EQ(Find("late.bmp", &pass), "unchanged") << "missing for the rest of the pass";
+  EXPECT_EQ(Find("late.bmp"), P("doc/late.bmp"));
+  Touch("doc/early.bmp");
+  TextureSearchPass second;
+  EXPECT_EQ(Find("early.bmp", &second), P("doc/early.bmp"));
+  Touch("doc/later.bmp");
+  EXPECT_EQ(Find("later.bmp", &second), "unchanged") << "the folder was listed before";
+}
+
+struct AskLog {
+  std::vector<std::string> texts;
+  int32_t answer = ANSWER_NO;
+};
+
+int32_t Answer(const PromptRequest& request, void* user) {
+  auto* log = static_cast<AskLog*>(user);
+  log->texts.emplace_back(request.text);
+  return log->answer;
+}
+
+TEST_F(TextureSearchTest, ScriptsRunOnlyFromTrustedFoldersOrWithConsent) {
+  const std::string plugin = Touch("prog/PLUGIN/shader.kob");
+  const std::string library = Touch("lib/sub/shader2.kob");
+  const std::string beside = Touch("doc/evil.kob");
+  const std::string linked = P("prog/PLUGIN/linked.kob");
+  fs::create_symlink(beside, linked);
+  SetTextureSearchPath(0, (root_ + "/lib").c_str());
+  struct Case {
+    std::string path;
+    int32_t trusted;
+  } cases[] = {
+      {plugin, 1},
+      {library, 1},
+      {beside, 0},
+      {P("prog/../doc/evil.kob"), 0},
+      {P("lib/../doc/evil.kob"), 0},
+      {linked, 0},
+      {P("prog/PLUGIN/missing.kob"), 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(IsTrustedScriptLocation(c.path.c_str()), c.trusted) << c.path;
+
+  AskLog log;
+  SetPromptAnswerer(Answer, &log);
+  EXPECT_EQ(MayRunScriptShader(plugin.c_str()), 1);
+  EXPECT_TRUE(log.texts.empty());
+  EXPECT_EQ(MayRunScriptShader(linked.c_str()), 0);
+  EXPECT_EQ(MayRunScriptShader(P("doc/../doc/evil.kob").c_str()), 0);
+  ASSERT_EQ(log.texts.size(), 1u) << "asked once per file";
+  EXPECT_NE(log.texts[0].find(fs::canonical(beside).string()), std::string::npos);
+  log.answer = ANSWER_YES;
+  const std::string other = Touch("doc/mine.kob");
+  EXPECT_EQ(MayRunScriptShader(other.c_str()), 1);
+  EXPECT_EQ(MayRunScriptShader(other.c_str()), 1);
+  EXPECT_EQ(log.texts.size(), 2u);
+}
+
+}  // namespace
+}  // namespace vorlan

@@ -1,0 +1,52 @@
+#include "objects/enviroment_object.h"
+
+#include "objects/register_object_type.h"
+#include "platform/os/res_string.h"
+
+namespace vorlan {
+
+namespace {
+
+constexpr int32_t kEnviromentTypeName = 6263;
+constexpr int32_t kEnviromentMemoryTag = 925107;
+
+SceneObject* AllocateEnviroment() {
+  return new (kEnviromentMemoryTag) EnviromentObject();
+}
+
+}  // namespace
+
+void EnviromentObject::GetInfo(ObjectInfo* out) {
+  *out = ObjectInfo{};
+}
+
+int32_t EnviromentObject::GetType() {
+  return OBJECT_ENVIROMENT;
+}
+
+void EnviromentObject::GetTypeName(char* buffer) {
+  LoadResString(kEnviromentTypeName, buffer);
+}
+
+void EnviromentObject::CopyData(SceneObject* destination, RemapTable* table) {
+  if (destination && destination->GetType() == OBJECT_ENVIROMENT)
+    info.CopyTo(&static_cast<EnviromentObject*>(destination)->info, table);
+}
+
+void* EnviromentObject::GetData() {
+  return &info;
+}
+
+void EnviromentObject::WriteData(DataStream* stream, RemapTable*) {
+  info.Write(stream);
+}
+
+int32_t EnviromentObject::ReadData(DataStream* stream, int32_t level, RemapTable*) {
+  return info.Read(stream, level);
+}
+
+int32_t RegisterEnviromentType() {
+  return RegisterObjectType(OBJECT_ENVIROMENT, &AllocateEnviroment);
+}
+
+}  // namespace vorlan

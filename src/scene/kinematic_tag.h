@@ -1,0 +1,21 @@
+#pragma once
+// An inverse-kinematics joint's limits and damping (KinematicTagData). At most one
+// per object.
+#include "scene/kinematic_tag_data.h"
+#include "scene/tag.h"
+
+namespace vorlan {
+
+class KinematicTag : public Tag {
+ public:
+  TagInfo* GetInfo(TagInfo* info) override;
+  int32_t GetType() override;
+  void* GetData() override;
+  void CopyData(Tag* destination, RemapTable* table) override;
+  void Write(DataStream* stream, RemapTable* table) override;
+  int32_t Read(DataStream* stream, int32_t level, RemapTable* table) override;
+
+  KinematicTagData data;
+};
+
+}  // namespace vorlan

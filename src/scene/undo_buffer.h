@@ -1,0 +1,104 @@
+#pragma once
+// Every document's history of changes. Before a tool, command or script changes an
+// element it records an entry (AddUndo) holding a copy of the element or only its
+// identity; undo applies the newest entry and records the counterpart of the
+// current state for redo, and the other way round. Elements are found again by
+// their stamps, never by pointer, so entries survive the deletion and re-creation
+// of elements; texture tags and keys find their materials by stamp as well.
+// Copies are whole: memory grows with the depth times the size of what changed.
+#include <cstdint>
+
+#include "platform/os/type_registry.h"
+
+namespace vorlan {
+
+class Document;
+class NodeHeader;
+
+// The kinds of entries, as scripts know them.
+enum : int32_t {
+  UNDO_OBJECT_FULL_R = 1,   // object with its children
+  UNDO_OBJECT_FULL = 2,     // object without its children
+  UNDO_OBJECT_DATA = 3,     // object's base data
+  UNDO_OBJECT_DATA_R = 4,   // base data of the object and all descendants
+  UNDO_MATERIAL_DATA = 5,
+  UNDO_TAG_DATA = 6,
+  UNDO_KEY_DATA = 7,
+  UNDO_SEQUENCE_DATA = 8,
+  UNDO_TRACK_DATA = 9,
+  UNDO_OBJECT_NEW = 10,
+  UNDO_TAG_NEW = 11,
+  UNDO_KEY_NEW = 12,
+  UNDO_SEQUENCE_NEW = 13,
+  UNDO_TRACK_NEW = 14,
+  UNDO_MATERIAL_NEW = 15,
+  UNDO_OBJECT_KILL = 17,
+  UNDO_TAG_KILL = 18,
+  UNDO_KEY_KILL = 19,
+  UNDO_SEQUENCE_KILL = 20,
+  UNDO_TRACK_KILL = 21,
+  UNDO_MATERIAL_KILL = 22,
+  UNDO_OBJECT_ACTIVE = 23,
+};
+
+// A view step (zoom, pan and camera); scripts have no name for it.
+inline constexpr int32_t kUndoView = 16;
+
+struct UndoEntry {
+  int32_t kind = 0;  // 0: empty
+  // Object tree, tag, key, sequence, track, material or ViewUndoData; owned by the
+  // entry until it is put back into the scene.
+  void* copy = nullptr;
+  Stamp element;
+  Stamp previous;  // predecessor in its list; 0 when it was first
+  Stamp parent;    // parent object, owner object, sequence of a key, track of a sequence
+  Stamp active;    // the active object when recorded (objects)
+  // The document's change serials before and after the change.
+  uint64_t serialBefore = 0;
+  uint64_t serialAfter = 0;
+};
+
+class UndoBuffer {
+ public:
+  static constexpr int32_t kMaxDepth = 100;
+  static constexpr int32_t kDefaultDepth = 10;
+
+  UndoBuffer() = default;
+  ~UndoBuffer();
+  UndoBuffer(const UndoBuffer&) = delete;
+  UndoBuffer& operator=(const UndoBuffer&) = delete;
+
+  void SetDocument(Document* document) { document_ = document; }
+
+  // Records the element's state before a change and empties the redo list; 1, or 0
+  // for a null element or when the copy cannot be made. For a view step the
+  // element may be the document.
+  int32_t AddUndo(int32_t kind, NodeHeader* element);
+  int32_t AddEntry(int32_t kind, NodeHeader* element, int32_t toRedo, int32_t emptyRedo);
+  // Apply the newest entry; an element no longer in the document is skipped. 1.
+  int32_t Undo();
+  int32_t Redo();
+  UndoEntry* GetLastEntry();
+  // Drops the newest entry unapplied (a cancelled operation); the new undo top.
+  int32_t DiscardLast();
+  int32_t CanUndo() const { return undoTop_ >= 0 ? 1 : 0; }
+  int32_t CanRedo() const { return redoTop_ >= 0 ? 1 : 0; }
+  int32_t GetDepth() const { return depth_; }
+  // 1..100: both lists emptied, 1; otherwise 0 and nothing changes.
+  int32_t SetDepth(int32_t depth);
+
+ private:
+  // Runs one entry of the list through its counterpart and application.
+  void Step(UndoEntry* list, int32_t& top, int32_t toRedo);
+  void RecordCounterpart(const UndoEntry& entry, int32_t toRedo);
+  void Clear();
+
+  int32_t depth_ = kDefaultDepth;
+  Document* document_ = nullptr;
+  UndoEntry undo_[kMaxDepth];
+  UndoEntry redo_[kMaxDepth];
+  int32_t undoTop_ = -1;
+  int32_t redoTop_ = -1;
+};
+
+}  // namespace vorlan
