@@ -63,8 +63,7 @@ inline int32_t L(const ScriptValue& v) { return static_cast<int32_t>(v.w1); }
 
 }  // namespace
 
-// Here beside the loop, which calls it on every call of a script function.
-void ScriptInterpreter::EnterFrame(const ScriptValue& fn, int32_t n, bool nested) {
+inline void ScriptInterpreter::PushFrame(const ScriptValue& fn, int32_t n, bool nested) {
   ScriptValue callee = fn;  // fn may be a cell that the pushes below overwrite
   Need(4);
   sp -= 4;
@@ -83,6 +82,8 @@ void ScriptInterpreter::EnterFrame(const ScriptValue& fn, int32_t n, bool nested
   const int32_t declared = words > 1 ? code[1] : 0;
   if (n != declared) RaiseScriptArgCountError(state->handle, n, declared);
 }
+
+void ScriptInterpreter::EnterFrame(const ScriptValue& fn, int32_t n, bool nested) { PushFrame(fn, n, nested); }
 
 void ScriptInterpreter::Run() {
   ScriptEngine* engine = state->handle;
@@ -212,7 +213,7 @@ void ScriptInterpreter::Run() {
     savePc();
     this->sp = sp;
     if (callee.type == SV_BYTECODE) {
-      EnterFrame(callee, n, false);
+      PushFrame(callee, n, false);
     } else if (ScriptHandler handler = callee.GetHandler()) {
       handler(engine, &this->sp, n);
       forget();
