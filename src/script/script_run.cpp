@@ -326,6 +326,9 @@ stepped:
     }
     TARGET(OP_SREF) : {
       *sp = slot(operand());
+#ifdef VORLAN_SCRIPT_THREADED
+    loadedSlot:
+#endif
       FUSE(OP_PNIL);
 #ifdef VORLAN_SCRIPT_THREADED
       if (ip < end && (*ip == OP_INC || *ip == OP_DEC) && table == kHandlers) goto stepSlot;
@@ -559,6 +562,13 @@ stepped:
               break;
           }
         }
+      }
+      // PNIL, SREF k of a cell other than the pushed one: the push is the load.
+      if (end - ip >= 2 && ip[0] == OP_SREF && table == kHandlers && fp + ip[1] >= sp && fp + ip[1] < stackTop) {
+        sp[-1] = fp[ip[1]];
+        --sp;
+        ip += 2;
+        goto loadedSlot;
       }
 #endif
       *--sp = ScriptValue{};
