@@ -4,7 +4,9 @@
 // throws), since the collector moves code. Each handler ends in its own jump
 // to the next (computed goto where the compiler has it, a switch elsewhere).
 // Longs take fast paths before the general value routines; every check of
-// the general paths stays, at the same moment.
+// the general paths stays, at the same moment. Frequent sequences on longs
+// run as one step (threaded build only, and never while the test hook steps
+// each instruction); any other case falls back to the single instructions.
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
