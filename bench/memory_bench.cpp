@@ -1,12 +1,12 @@
-// MemAlloc/MemFree of small blocks against the C library's malloc/free, from one
-// thread and from one thread per processor. Each iteration takes a batch of
+// MemAlloc/MemFree of small blocks against the C library's calloc/free, from 1,
+// 2, 4 and 8 threads; each line of ours is followed by the C library's at the
+// same thread count. Each iteration takes a batch of
 // blocks of mixed small sizes and gives them back in a scrambled order, the way
 // scene nodes and tags come and go.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "platform/os/memory.h"
 
@@ -17,11 +17,6 @@ constexpr int kBatch = 256;
 // Sizes between 8 and 256 bytes, fixed so every run sees the same mix.
 int32_t SizeAt(int i) { return 8 + (i * 37) % 249; }
 int ReleaseOrder(int i) { return (i * 101) % kBatch; }  // 101 is prime to 256
-
-int Processors() {
-  const unsigned n = std::thread::hardware_concurrency();
-  return n ? int(n) : 1;
-}
 
 void BM_MemAllocFree(benchmark::State& state) {
   void* blocks[kBatch];
@@ -63,7 +58,11 @@ void BM_PoolAllocFree(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_MemAllocFree)->Threads(1)->UseRealTime();
-BENCHMARK(BM_MemAllocFree)->Threads(Processors())->UseRealTime();
 BENCHMARK(BM_MallocFree)->Threads(1)->UseRealTime();
-BENCHMARK(BM_MallocFree)->Threads(Processors())->UseRealTime();
+BENCHMARK(BM_MemAllocFree)->Threads(2)->UseRealTime();
+BENCHMARK(BM_MallocFree)->Threads(2)->UseRealTime();
+BENCHMARK(BM_MemAllocFree)->Threads(4)->UseRealTime();
+BENCHMARK(BM_MallocFree)->Threads(4)->UseRealTime();
+BENCHMARK(BM_MemAllocFree)->Threads(8)->UseRealTime();
+BENCHMARK(BM_MallocFree)->Threads(8)->UseRealTime();
 BENCHMARK(BM_PoolAllocFree)->Threads(1)->UseRealTime();

@@ -4,7 +4,9 @@
 #include <QEvent>
 
 #include "animation/animation_types.h"
+#include "filters/scene_formats.h"
 #include "geometry/spline/spline_object.h"
+#include "materials/material_preview_thread.h"
 #include "materials/resource_cache.h"
 #include "materials/standard_material.h"
 #include "objects/camera_object.h"
@@ -18,7 +20,9 @@
 #include "platform/os/startup.h"
 #include "platform/os/thread.h"
 #include "scene/data_tag_types.h"
+#include "scene/document_file.h"
 #include "scene/document_tag_types.h"
+#include "scene/file_loading.h"
 #include "scene/time_unit_names.h"
 
 namespace vorlan {
@@ -72,6 +76,12 @@ void AppMain(const char* startFile) {
   RegisterLightType();
   RegisterEnviromentType();
   RegisterStandardMaterialType();
+  // The own document format first, then the foreign formats, as the built-in
+  // type table will order them.
+  RegisterDocumentFileType();
+  RegisterFilterFileTypes();
+  RegisterSceneFormats();
+  SetMaterialPreviewRenderer(&RenderMaterialPreview);
   // Memory running short first drops the textures nobody holds.
   InstallResourceCache();
   LoadTimeUnitNames();

@@ -29,6 +29,13 @@ void PaletteOrGrey(const uint8_t* palette, int32_t entries, int32_t index, int16
   }
 }
 
+// Blue, green, red in memory.
+void ReadBgr(const uint8_t* p, int16_t* red, int16_t* green, int16_t* blue) {
+  *red = p[2];
+  *green = p[1];
+  *blue = p[0];
+}
+
 uint8_t InverseEntry(int32_t r, int32_t g, int32_t b) {
   return InverseColorTable()[r / 32 * 64 + g / 32 * 8 + b / 32];
 }
@@ -42,14 +49,21 @@ PixelSpan* NewPixelSpan(int32_t depth) {
     case 8: return new (std::nothrow) PixelSpan8;
     case 16: return new (std::nothrow) PixelSpan16;
     case 24: return new (std::nothrow) PixelSpan24;
+    case 32: return new (std::nothrow) PixelSpan32;
     default: return new (std::nothrow) PixelSpan;
   }
 }
 
 void PixelSpan1::GetPixel(int32_t x, int32_t y, int16_t* red, int16_t* green, int16_t* blue) {
   if (!Inside(x, y)) return PixelSpan::GetPixel(x, y, red, green, blue);
-  const bool set = Row(y)[x / 8] & (0x80 >> (x % 8));
-  *red = *green = *blue = set ? 255 : 0;
+  const int32_t index = (Row(y)[x / 8] >> (7 - x % 8)) & 1;
+  if (palette) return PaletteOrGrey(palette, paletteEntries, index, red, green, blue);
+  *red = *green = *blue = int16_t(index * 255);
+}
+
+void PixelSpan32::GetPixel(int32_t x, int32_t y, int16_t* red, int16_t* green, int16_t* blue) {
+  if (!Inside(x, y)) return PixelSpan::GetPixel(x, y, red, green, blue);
+  ReadBgr(Row(y) + 4 * int64_t(x), red, green, blue);
 }
 
 void PixelSpan4::GetPixel(int32_t x, int32_t y, int16_t* red, int16_t* green, int16_t* blue) {
@@ -193,10 +207,7 @@ void PixelSpan24::Pixel(int32_t x, int32_t y) {
 
 void PixelSpan24::GetPixel(int32_t x, int32_t y, int16_t* red, int16_t* green, int16_t* blue) {
   if (!Inside(x, y)) return PixelSpan::GetPixel(x, y, red, green, blue);
-  const uint8_t* p = Row(y) + 3 * int64_t(x);
-  *red = p[2];
-  *green = p[1];
-  *blue = p[0];
+  ReadBgr(Row(y) + 3 * int64_t(x), red, green, blue);
 }
 
 void PixelSpan24::StoreShaded(uint8_t* row, int32_t x, int32_t, int64_t r, int64_t g,

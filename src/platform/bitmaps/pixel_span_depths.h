@@ -1,13 +1,13 @@
 #pragma once
-// The pixel writers of the single depths. 1 and 4 bits only read; 8 bits
+// The pixel writers of the single depths. 1, 4 and 32 bits only read; 8 bits
 // store display-palette entries through the inverse table, 16 bits 5-5-5
 // words, 24 bits blue, green, red. Only 24 bits draws textured spans.
 #include "platform/bitmaps/pixel_span.h"
 
 namespace vorlan {
 
-// The writer for a depth: its own variant for 1, 4, 8, 16 and 24 bits, the base
-// for every other depth. Null without memory.
+// The writer for a depth: its own variant for 1, 4, 8, 16, 24 and 32 bits, the
+// base for every other depth. Null without memory.
 PixelSpan* NewPixelSpan(int32_t depth);
 
 class PixelSpan1 : public PixelSpan {
@@ -16,6 +16,12 @@ class PixelSpan1 : public PixelSpan {
 };
 
 class PixelSpan4 : public PixelSpan {
+ public:
+  void GetPixel(int32_t x, int32_t y, int16_t* red, int16_t* green, int16_t* blue) override;
+};
+
+// Blue, green, red and a fourth byte; stored rows bottom-up like every DIB.
+class PixelSpan32 : public PixelSpan {
  public:
   void GetPixel(int32_t x, int32_t y, int16_t* red, int16_t* green, int16_t* blue) override;
 };

@@ -138,10 +138,14 @@ TEST(PixelSpanTest, GetPixelReadsEachDepth) {
   auto oneOwner = Make(16, 2, 1, false);
     Bitmap& one = *oneOwner;
   one.pixels[1 * one.rowBytes] = 0x80 | 0x01;  // top row: x = 0 and x = 7
+  ASSERT_NE(one.palette, nullptr);
+  // Through the palette: entry 1 white, entry 0 dark red.
+  std::memset(one.palette + 4, 255, 3);
+  one.palette[2] = 90;
   EXPECT_EQ(At(one, 0, 0), Rgb(255, 255, 255));
-  EXPECT_EQ(At(one, 1, 0), Rgb(0, 0, 0));
+  EXPECT_EQ(At(one, 1, 0), Rgb(90, 0, 0));
   EXPECT_EQ(At(one, 7, 0), Rgb(255, 255, 255));
-  EXPECT_EQ(At(one, 0, 1), Rgb(0, 0, 0));
+  EXPECT_EQ(At(one, 0, 1), Rgb(90, 0, 0));
 
   auto fourOwner = Make(4, 1, 4, false);
     Bitmap& four = *fourOwner;

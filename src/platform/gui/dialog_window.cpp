@@ -109,9 +109,14 @@ QWidget* DialogWindow::CreateFromTemplate(bool* created) {
   Start(widget);
   if (!handle_) return nullptr;
   if (dialog->id == kPaletteTemplate) {
-    // A palette neither takes activation when it opens nor when it is clicked.
+    // A palette is a tool window that neither takes activation when it opens
+    // nor when it is clicked.
+    widget->setWindowFlag(Qt::Tool);
     widget->setAttribute(Qt::WA_ShowWithoutActivating);
     widget->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+  } else if (dialog->id == kBubbleTemplate) {
+    widget->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    widget->setAttribute(Qt::WA_ShowWithoutActivating);
   }
   widget->show();
   return handle_;

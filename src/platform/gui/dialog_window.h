@@ -25,6 +25,8 @@ class DialogWindow : public WindowEventTarget, public ProgressTarget {
  public:
   // Template 265 is the palette window, which opens without activation.
   static constexpr int32_t kPaletteTemplate = 265;
+  // Template 271 is the bubble help: frameless, never activated.
+  static constexpr int32_t kBubbleTemplate = 271;
 
   DialogWindow();
   // The base GetTemplate answers this id.

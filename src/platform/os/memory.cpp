@@ -7,11 +7,11 @@
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "platform/os/debug_trace.h"
 #include "platform/os/memory_pool.h"
+#include "platform/os/memory_state.h"
+#include "platform/os/memory_thread_cache.h"
 #include "platform/os/prompt.h"
 #include "platform/os/res_string.h"
 #include "platform/os/thread.h"
@@ -19,37 +19,37 @@
 namespace vorlan {
 namespace {
 
+// The check word helpers, here where the allocation paths can inline them
+// (the public ones may be interposed in position-independent code).
+inline uint32_t HeaderWord(int32_t roundedSize) {
+  const uint32_t size = uint32_t(roundedSize) & 0x3FFFFFF8u;
+  return size | 5u | (((size >> 8) & 1u) << 30) | (((size >> 16) & 1u) << 31);
+}
+
+inline bool HeaderWordValid(uint32_t word) {
+  return (word & 7u) == 5u && ((word >> 30) & 1u) == ((word >> 8) & 1u) &&
+         ((word >> 31) & 1u) == ((word >> 16) & 1u) && (word & 0x3FFFFFF8u) != 0;
+}
+
+inline void* CheckHeader(void* block, int32_t* size) {
+  if (!block) return nullptr;
+  uint32_t word;
+  std::memcpy(&word, static_cast<char*>(block) - sizeof(word), sizeof(word));
+  if (!HeaderWordValid(word)) return nullptr;
+  if (size) *size = int32_t(word & 0x3FFFFFF8u);
+  return static_cast<char*>(block) - kBlockHeaderBytes;
+}
+
+inline void* WriteHeader(void* header, int32_t roundedSize) {
+  char* block = static_cast<char*>(header) + kBlockHeaderBytes;
+  const uint32_t word = HeaderWord(roundedSize);
+  std::memcpy(block - sizeof(word), &word, sizeof(word));
+  return block;
+}
+
 // String table entries of the out-of-memory questions.
 constexpr int32_t kStrNotEnoughRepeat = 12;
 constexpr int32_t kStrNotEnough = 5;
-
-// The header in front of every tracked block. The check word is last, directly
-// in front of the block; the rest says where the block goes back and whose it is.
-struct BlockHeader {
-  MemoryPool* pool;  // null: a system block
-  int32_t tag;
-  uint32_t check;
-};
-static_assert(sizeof(BlockHeader) == kBlockHeaderBytes, "blocks must stay 16-byte aligned");
-
-// Written over the check word on release, so that a second release is caught.
-constexpr uint32_t kReleasedWord = 0;
-
-// Process-wide state. Never destroyed: static objects may still release blocks
-// while the program ends, and the system takes the chunks back at exit.
-struct MemoryState {
-  std::recursive_mutex lock;
-  MemoryPool general;
-  MemoryPool blocks;
-  std::unordered_set<void*> systemBlocks;  // headers of live tracked system blocks
-  std::unordered_map<int32_t, MemUsage> tagUsage;
-  MemUsage total;
-};
-
-MemoryState& State() {
-  static MemoryState* state = new MemoryState;
-  return *state;
-}
 
 std::atomic<PurgeHook> purgeHook{nullptr};
 
@@ -72,21 +72,24 @@ bool InjectedFailure() {
   return true;
 }
 
+// Counts in the calling thread's cache; the locked way once it is gone.
 void Account(int32_t tag, int32_t bytes, int32_t sign) {
+  if (ThreadCache* cache = ThreadCache::Current()) {
+    cache->Count(tag, bytes, sign);
+    return;
+  }
   MemoryState& state = State();
-  MemUsage& usage = state.tagUsage[tag];
-  usage.blocks += sign;
-  usage.bytes += int64_t(sign) * bytes;
-  if (usage.blocks == 0) state.tagUsage.erase(tag);
-  state.total.blocks += sign;
-  state.total.bytes += int64_t(sign) * bytes;
+  std::lock_guard<std::recursive_mutex> guard(state.lock);
+  state.retired.Add(tag, bytes, sign);
 }
 
 // After the system refused memory, outside the memory lock: purge, compact, and
 // either ask the user (GUI thread) or allow one more try (workers). True: try again.
 bool RetryAfterRefusal(int32_t attempt) {
   PurgeUnusedResources();
+  // Both compactions first give back what every thread's cache keeps.
   MemCompact();
+  MemCompactBlocks();
   if (!IsGuiThread()) return attempt == 0;
   char text[kResStringSize];
   LoadResString(kStrNotEnoughRepeat, text);
@@ -102,20 +105,51 @@ bool RetryAfterRefusal(int32_t attempt) {
   return false;
 }
 
-// A tracked block of `pool` (a system block when pool is null) under the lock.
-void* TakeTracked(MemoryPool* pool, int32_t rounded, int32_t tag, bool clear, bool account) {
+// 0 for the general pool, 1 for the block pool, -1 for any other.
+int32_t CachedPoolIndex(const MemoryPool* pool) {
   MemoryState& state = State();
-  std::lock_guard<std::recursive_mutex> guard(state.lock);
-  void* memory = pool ? pool->Alloc(rounded) : SystemTryAlloc(size_t(rounded));
-  if (!memory) return nullptr;
-  // System blocks come zeroed already.
-  if (pool && clear) std::memset(memory, 0, size_t(MemoryPool::RoundSize(rounded)));
-  if (!pool) state.systemBlocks.insert(memory);
+  return pool == &state.general ? 0 : pool == &state.blocks ? 1 : -1;
+}
+
+BlockHeader* HeaderOf(void* block) {
+  return static_cast<BlockHeader*>(static_cast<void*>(static_cast<char*>(block) - kBlockHeaderBytes));
+}
+
+void* FinishHeader(void* memory, MemoryPool* pool, int32_t rounded, int32_t tag) {
   BlockHeader* header = static_cast<BlockHeader*>(memory);
   header->pool = pool;
   header->tag = tag;
+  return WriteHeader(header, rounded);
+}
+
+// A small block of a global pool from the calling thread's cache; null when
+// the block is not one the caches keep, or when the pool cannot get memory.
+void* TakeCached(MemoryPool* pool, int32_t rounded, int32_t tag, bool retry, bool* cached) {
+  const int32_t index = CachedPoolIndex(pool);
+  const int32_t poolBytes = MemoryPool::RoundSize(rounded);
+  ThreadCache* cache = index >= 0 && poolBytes <= ThreadCache::kLargestCached ? ThreadCache::Current() : nullptr;
+  *cached = cache != nullptr;
+  if (!cache) return nullptr;
+  void* memory = cache->Take(index, poolBytes, tag, rounded, retry);
+  if (!memory) return nullptr;
+  std::memset(memory, 0, size_t(poolBytes));
+  return FinishHeader(memory, pool, rounded, tag);
+}
+
+// A tracked block of `pool` (a system block when pool is null) under the lock.
+void* TakeTracked(MemoryPool* pool, int32_t rounded, int32_t tag, bool clear, bool account) {
+  MemoryState& state = State();
+  void* memory;
+  {
+    std::lock_guard<std::recursive_mutex> guard(state.lock);
+    memory = pool ? pool->Alloc(rounded) : SystemTryAlloc(size_t(rounded));
+    if (!memory) return nullptr;
+    if (!pool) state.systemBlocks.insert(memory);
+  }
+  // System blocks come zeroed already.
+  if (pool && clear) std::memset(memory, 0, size_t(MemoryPool::RoundSize(rounded)));
   if (account) Account(tag, rounded, 1);
-  return WriteBlockHeader(header, rounded);
+  return FinishHeader(memory, pool, rounded, tag);
 }
 
 // Tracked allocation with the refusal handling. With `largeFromSystem`, blocks
@@ -127,20 +161,48 @@ void* AllocTracked(MemoryPool* pool, int32_t size, int32_t tag, bool clear, bool
   if (!RoundBlockSize(&rounded, kBlockHeaderBytes)) return nullptr;
   if (largeFromSystem && rounded > kMemPoolLimit) pool = nullptr;
   for (int32_t attempt = 0;; ++attempt) {
-    if (void* block = TakeTracked(pool, rounded, tag, clear, account)) return block;
+    bool cached = false;
+    if (account && clear) {
+      if (void* block = TakeCached(pool, rounded, tag, attempt > 0, &cached)) return block;
+    }
+    if (!cached) {
+      if (void* block = TakeTracked(pool, rounded, tag, clear, account)) return block;
+    }
     if (!RetryAfterRefusal(attempt)) return nullptr;
   }
+}
+
+// Release of a small block of a global pool into the calling thread's cache.
+// False when the block is none the caches keep (or its check word is bad), so
+// that the locked way decides and reports.
+bool FreeCached(void* block, const MemoryPool* allowedA, const MemoryPool* allowedB) {
+  ThreadCache* cache = ThreadCache::Current();
+  if (!cache) return false;
+  // The header is read only where it is known to be a global pool's.
+  MemoryState& state = State();
+  BlockHeader* header = HeaderOf(block);
+  const int32_t index = state.chunks.PoolAt(header, kBlockHeaderBytes);
+  MemoryPool* pool = index == 0 ? &state.general : index == 1 ? &state.blocks : nullptr;
+  if (!pool || (pool != allowedA && pool != allowedB) || header->pool != pool) return false;
+  int32_t size = 0;
+  if (!CheckHeader(block, &size)) return false;
+  const int32_t poolBytes = MemoryPool::RoundSize(size);
+  if (poolBytes > ThreadCache::kLargestCached) return false;
+  header->check = kReleasedWord;
+  cache->Put(index, header, poolBytes, header->tag, size);
+  return true;
 }
 
 // Releases a tracked block into the pool its header names, when that is one of
 // `allowed`; anything else is reported and abandoned.
 void FreeTracked(void** pointer, MemoryPool* allowedA, MemoryPool* allowedB, bool account) {
   if (!pointer || !*pointer) return;
-  MemoryState& state = State();
-  std::lock_guard<std::recursive_mutex> guard(state.lock);
   void* block = *pointer;
   *pointer = nullptr;
-  BlockHeader* header = static_cast<BlockHeader*>(static_cast<void*>(static_cast<char*>(block) - kBlockHeaderBytes));
+  if (account && FreeCached(block, allowedA, allowedB)) return;
+  MemoryState& state = State();
+  std::lock_guard<std::recursive_mutex> guard(state.lock);
+  BlockHeader* header = HeaderOf(block);
   // The header is read only where it is known to be ours: a live system block
   // or a chunk of one of the allowed pools.
   const bool systemBlock = state.systemBlocks.count(header) != 0;
@@ -164,36 +226,22 @@ void FreeTracked(void** pointer, MemoryPool* allowedA, MemoryPool* allowedB, boo
 }
 
 MemoryPool* GeneralPool() { return &State().general; }
+
+// Under the memory lock: the counts of ended and of live threads together.
+TagCounts AllCounts(MemoryState& state) {
+  TagCounts sum;
+  state.retired.AddInto(&sum);
+  ThreadCache::SumAll(state, &sum);
+  return sum;
+}
 MemoryPool* BlockPool() { return &State().blocks; }
 
 }  // namespace
 
-uint32_t BlockHeaderWord(int32_t roundedSize) {
-  const uint32_t size = uint32_t(roundedSize) & 0x3FFFFFF8u;
-  return size | 5u | (((size >> 8) & 1u) << 30) | (((size >> 16) & 1u) << 31);
-}
-
-bool BlockHeaderValid(uint32_t word) {
-  return (word & 7u) == 5u && ((word >> 30) & 1u) == ((word >> 8) & 1u) &&
-         ((word >> 31) & 1u) == ((word >> 16) & 1u) && (word & 0x3FFFFFF8u) != 0;
-}
-
-void* CheckBlockHeader(void* block, int32_t* size) {
-  if (!block) return nullptr;
-  char* header = static_cast<char*>(block) - kBlockHeaderBytes;
-  uint32_t word;
-  std::memcpy(&word, static_cast<char*>(block) - sizeof(word), sizeof(word));
-  if (!BlockHeaderValid(word)) return nullptr;
-  if (size) *size = int32_t(word & 0x3FFFFFF8u);
-  return header;
-}
-
-void* WriteBlockHeader(void* header, int32_t roundedSize) {
-  char* block = static_cast<char*>(header) + kBlockHeaderBytes;
-  const uint32_t word = BlockHeaderWord(roundedSize);
-  std::memcpy(block - sizeof(word), &word, sizeof(word));
-  return block;
-}
+uint32_t BlockHeaderWord(int32_t roundedSize) { return HeaderWord(roundedSize); }
+bool BlockHeaderValid(uint32_t word) { return HeaderWordValid(word); }
+void* CheckBlockHeader(void* block, int32_t* size) { return CheckHeader(block, size); }
+void* WriteBlockHeader(void* header, int32_t roundedSize) { return WriteHeader(header, roundedSize); }
 
 bool RoundBlockSize(int32_t* size, int32_t headerBytes) {
   if (!size || *size <= 0) return false;
@@ -291,14 +339,19 @@ void PoolFreeTracked(MemoryPool* pool, void** block) {
   FreeTracked(block, pool, pool, false);
 }
 
+// Blocks waiting in the threads' caches go back first, so that they can merge.
 void MemCompact() {
-  std::lock_guard<std::recursive_mutex> guard(State().lock);
-  GeneralPool()->Compact();
+  MemoryState& state = State();
+  std::lock_guard<std::recursive_mutex> guard(state.lock);
+  ThreadCache::EmptyAll(state, 0);
+  state.general.Compact();
 }
 
 void MemCompactBlocks() {
-  std::lock_guard<std::recursive_mutex> guard(State().lock);
-  BlockPool()->Compact();
+  MemoryState& state = State();
+  std::lock_guard<std::recursive_mutex> guard(state.lock);
+  ThreadCache::EmptyAll(state, 1);
+  state.blocks.Compact();
 }
 
 void MemTrim() {}
@@ -333,14 +386,13 @@ void SystemFree(void* block) { std::free(block); }
 MemUsage MemGetTagUsage(int32_t tag) {
   MemoryState& state = State();
   std::lock_guard<std::recursive_mutex> guard(state.lock);
-  auto found = state.tagUsage.find(tag);
-  return found == state.tagUsage.end() ? MemUsage{} : found->second;
+  return ThreadCache::SumTag(state, tag);
 }
 
 MemUsage MemGetTotalUsage() {
   MemoryState& state = State();
   std::lock_guard<std::recursive_mutex> guard(state.lock);
-  return state.total;
+  return AllCounts(state).Total();
 }
 
 int32_t MemSystemBlockCount() {
@@ -353,10 +405,10 @@ int32_t MemReportLeaks() {
   MemoryState& state = State();
   std::lock_guard<std::recursive_mutex> guard(state.lock);
   int32_t tags = 0;
-  for (const auto& [tag, usage] : state.tagUsage) {
+  AllCounts(state).ForEachLive([&tags](int32_t tag, const MemUsage& usage) {
     DebugTrace("Block Typ %li haengt mit %li Bytes!", long(tag), long(usage.bytes));
     ++tags;
-  }
+  });
   return tags;
 }
 

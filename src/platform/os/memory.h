@@ -4,6 +4,8 @@
 // Small blocks come from pools that carve large system chunks; blocks above
 // kMemPoolLimit come straight from the system. One memory lock serialises the
 // pools; it may be held when the global lock is taken, never the other way round.
+// Each thread keeps released small blocks and its tag counts in a cache of its
+// own, so that the common allocation and release do not take the memory lock.
 #include <cstddef>
 #include <cstdint>
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/os/memory.h"
+#include "platform/os/memory_chunk_map.h"
 
 namespace vorlan {
 
@@ -64,7 +65,13 @@ void* MemoryPool::NewChunk(int32_t size) {
   chunk->unused = dataSize - size;
   chunk->next = chunks_;
   chunks_ = chunk;
+  if (map_) map_->Insert(chunk, sizeof(Chunk) + size_t(dataSize), mapIndex_);
   return chunk->data + chunk->unused;
+}
+
+void MemoryPool::ReleaseChunk(Chunk* chunk) {
+  if (map_) map_->Remove(chunk, sizeof(Chunk) + size_t(chunk->size), mapIndex_);
+  SystemFree(chunk);
 }
 
 MemoryPool::Chunk* MemoryPool::ChunkWithUnusedEndAt(const char* address) const {
@@ -151,7 +158,7 @@ void MemoryPool::Compact() {
           *chunkLink = chunk->next;
           break;
         }
-        SystemFree(chunk);
+        ReleaseChunk(chunk);
       }
       moved = true;
       break;
@@ -162,7 +169,7 @@ void MemoryPool::Compact() {
 void MemoryPool::FreeAll() {
   while (chunks_) {
     Chunk* next = chunks_->next;
-    SystemFree(chunks_);
+    ReleaseChunk(chunks_);
     chunks_ = next;
   }
   freeList_ = nullptr;

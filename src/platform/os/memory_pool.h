@@ -2,9 +2,12 @@
 // A pool that carves blocks from large system chunks: best fit over a free list
 // kept in address order (so neighbours merge on release), then over the unused
 // front parts of its chunks. Not locked: the memory manager serialises callers.
+#include <cstddef>
 #include <cstdint>
 
 namespace vorlan {
+
+class ChunkMap;
 
 class MemoryPool {
  public:
@@ -39,6 +42,15 @@ class MemoryPool {
   bool Owns(const void* block) const;
 
   static int32_t RoundSize(int32_t size) { return (size + kGranule - 1) & ~(kGranule - 1); }
+  // System bytes of a chunk made for requests up to kChunkBytes.
+  static size_t StandardChunkBytes() { return sizeof(Chunk) + size_t(kChunkBytes); }
+
+  // From now on every chunk this pool makes or gives back is entered in or
+  // removed from the map under `index`.
+  void EnterChunksIn(ChunkMap* map, int32_t index) {
+    map_ = map;
+    mapIndex_ = index;
+  }
 
  private:
   // The last word stays untouched, so a released tracked block keeps the
@@ -56,12 +68,15 @@ class MemoryPool {
   };
 
   void* NewChunk(int32_t size);
+  void ReleaseChunk(Chunk* chunk);
   void MergeFreeNeighbours();
   Chunk* ChunkWithUnusedEndAt(const char* address) const;
 
   FreeBlock* freeList_ = nullptr;
   Chunk* chunks_ = nullptr;  // newest first
   int32_t allocations_ = 0;
+  ChunkMap* map_ = nullptr;
+  int32_t mapIndex_ = 0;
 };
 
 }  // namespace vorlan

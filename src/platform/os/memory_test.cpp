@@ -8,6 +8,8 @@
 #include <cstring>
 #include <future>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -15,6 +17,7 @@
 
 #include "platform/os/debug_trace.h"
 #include "trace_capture.h"
+#include "platform/os/memory_chunk_map.h"
 #include "platform/os/memory_pool.h"
 #include "platform/os/prompt.h"
 #include "platform/os/thread.h"
@@ -504,6 +507,142 @@ TEST(MemConcurrencyTest, ThreadsAllocatingAtOnceKeepTheirBlocksIntact) {
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(damaged.load(), 0);
   EXPECT_EQ(MemGetTotalUsage().blocks, before.blocks);
+}
+
+std::atomic<int> concurrentPurges{0};
+void CountConcurrentPurge() { ++concurrentPurges; }
+
+// Blocks handed between threads: each worker releases what others took, while
+// another thread reads the figures and a memory shortage purges in between.
+TEST(MemConcurrencyTest, ReleasesAcrossThreadsKeepTheFiguresWhileTheyAreReadAndPurged) {
+  constexpr int kWorkers = 8;
+  constexpr int32_t kFirstTag = 7100100;
+  const MemUsage before = MemGetTotalUsage();
+  concurrentPurges = 0;
+  const PurgeHook oldPurge = SetPurgeHook(CountConcurrentPurge);
+  std::mutex handOverLock;
+  std::vector<std::pair<unsigned char*, int32_t>> handOver;
+  std::atomic<int> damaged{0}, negative{0}, running{kWorkers};
+
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kWorkers; ++t) {
+    threads.emplace_back([&, t] {
+      std::mt19937 random{uint32_t(t) + 11};
+      for (int i = 0; i < 6000; ++i) {
+        const int32_t size = 1 + int32_t(random() % (random() % 64 ? 400 : 40000));
+        auto* block = static_cast<unsigned char*>(i % 2 ? MemAlloc(size, kFirstTag + t)
+                                                        : MemAllocBlock(size, kFirstTag + t));
+        if (!block) {
+          ++damaged;
+          continue;
+        }
+        std::memset(block, uint8_t(size), size_t(size));
+        std::pair<unsigned char*, int32_t> other{nullptr, 0};
+        {
+          std::lock_guard<std::mutex> guard(handOverLock);
+          handOver.emplace_back(block, size);
+          if (handOver.size() > 64) {
+            const size_t pick = random() % handOver.size();
+            other = handOver[pick];
+            handOver[pick] = handOver.back();
+            handOver.pop_back();
+          }
+        }
+        if (!other.first) continue;
+        for (int32_t k = 0; k < other.second; ++k) damaged += other.first[k] != uint8_t(other.second);
+        MemFree(other.first);
+      }
+      --running;
+    });
+  }
+  threads.emplace_back([&] {
+    bool purged = false;
+    while (running > 0) {
+      for (int32_t t = 0; t < kWorkers; ++t) {
+        const MemUsage usage = MemGetTagUsage(kFirstTag + t);
+        negative += usage.blocks < 0 || usage.bytes < 0;
+      }
+      negative += MemGetTotalUsage().blocks < 0;
+      if (!purged && running < kWorkers) {
+        // One refused request: whichever thread meets it purges, and its retry succeeds.
+        SetSystemAllocRefusals(1);
+        void* large = MemAlloc(100000, kFirstTag);
+        damaged += large == nullptr;
+        MemFree(large);
+        purged = true;
+      }
+      MemCompact();
+    }
+  });
+  for (std::thread& thread : threads) thread.join();
+  for (auto& [block, size] : handOver) MemFree(block);
+  SetSystemAllocRefusals(0);
+  SetPurgeHook(oldPurge);
+
+  EXPECT_EQ(damaged.load(), 0);
+  EXPECT_EQ(negative.load(), 0);
+  EXPECT_EQ(concurrentPurges.load(), 1);
+  for (int32_t t = 0; t < kWorkers; ++t) EXPECT_EQ(MemGetTagUsage(kFirstTag + t).blocks, 0) << t;
+  EXPECT_EQ(MemGetTotalUsage().blocks, before.blocks);
+  EXPECT_EQ(MemGetTotalUsage().bytes, before.bytes);
+}
+
+// Cached blocks go back to their pool on compaction, so a chunk whose blocks
+// were all released can be given back while the releasing thread still lives:
+// the pools then look as they do once the thread has ended.
+TEST(MemConcurrencyTest, CompactionTakesBackWhatThreadsKeep) {
+  TraceCapture trace;
+  std::vector<std::string> whileAlive;
+  std::thread([&] {
+    std::vector<void*> blocks;
+    for (int i = 0; i < 4000; ++i) blocks.push_back(MemAllocBlock(100 + i % 300, 8));
+    for (void*& block : blocks) MemFreeBlock(&block);
+    MemCompactBlocks();
+    trace.texts.clear();
+    MemReportStatus();
+    whileAlive = trace.texts;
+  }).join();
+  MemCompactBlocks();
+  trace.texts.clear();
+  MemReportStatus();
+  ASSERT_EQ(whileAlive.size(), trace.texts.size());
+  // The block pool's chunk and free-block counts are the last two lines.
+  for (size_t i = trace.texts.size() - 2; i < trace.texts.size(); ++i) EXPECT_EQ(whileAlive[i], trace.texts[i]);
+}
+
+// Chunks sharing a granule form one run of slots; removing some, in any
+// order, must leave the others findable and free the run's end again.
+TEST(ChunkMapTest, RemovalKeepsTheRestOfARunFindable) {
+  constexpr size_t kSpan = 4096;
+  auto map = std::make_unique<ChunkMap>(kSpan);
+  const auto at = [](uintptr_t address) { return reinterpret_cast<const void*>(address); };
+  constexpr uintptr_t kBase = uintptr_t(0x12345) << ChunkMap::kGranuleShift;
+  const uintptr_t chunks[] = {kBase, kBase + 0x2000, kBase + 0x4000, kBase + 0x6000};
+  for (size_t i = 0; i < 4; ++i) map->Insert(at(chunks[i]), kSpan, int32_t(i % 2));
+  map->Insert(at(kBase + 0x8000), kSpan + 16, 0);  // another size: not entered
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(map->PoolAt(at(chunks[i] + 100), 16), int32_t(i % 2)) << i;
+    EXPECT_EQ(map->PoolAt(at(chunks[i] + kSpan - 16), 16), int32_t(i % 2)) << i;
+    EXPECT_EQ(map->PoolAt(at(chunks[i] + kSpan - 8), 16), -1) << i;  // crosses the end
+    EXPECT_EQ(map->PoolAt(at(chunks[i] + kSpan + 100), 16), -1) << i;
+  }
+  EXPECT_EQ(map->PoolAt(at(kBase + 0x8000 + 100), 16), -1);
+  map->Remove(at(chunks[1]), kSpan, 1);
+  map->Remove(at(chunks[3]), kSpan, 1);
+  EXPECT_EQ(map->PoolAt(at(chunks[0] + 100), 16), 0);
+  EXPECT_EQ(map->PoolAt(at(chunks[1] + 100), 16), -1);
+  EXPECT_EQ(map->PoolAt(at(chunks[2] + 100), 16), 0);
+  EXPECT_EQ(map->PoolAt(at(chunks[3] + 100), 16), -1);
+  map->Remove(at(chunks[2]), kSpan, 0);
+  map->Insert(at(chunks[3]), kSpan, 0);
+  EXPECT_EQ(map->PoolAt(at(chunks[0] + 100), 16), 0);
+  EXPECT_EQ(map->PoolAt(at(chunks[2] + 100), 16), -1);
+  EXPECT_EQ(map->PoolAt(at(chunks[3] + 100), 16), 0);
+  // A chunk across a granule border is found from both sides.
+  const uintptr_t across = (kBase + (uintptr_t(1) << ChunkMap::kGranuleShift)) - 2048;
+  map->Insert(at(across), kSpan, 1);
+  EXPECT_EQ(map->PoolAt(at(across + 16), 16), 1);
+  EXPECT_EQ(map->PoolAt(at(across + 3000), 16), 1);
 }
 
 TEST(MemStatusTest, ReportsPoolFigures) {

@@ -16,7 +16,9 @@
 #include "platform/bitmaps/compressor_chooser.h"
 #include "platform/bitmaps/compressor_dialog.h"
 #include "platform/bitmaps/display_palette.h"
+#include "platform/gui/bubble_help.h"
 #include "platform/gui/color_table.h"
+#include "platform/gui/debug_output_window.h"
 #include "platform/gui/gl_binding.h"
 #include "platform/gui/message_box.h"
 #include "platform/os/hand_over.h"
@@ -68,7 +70,7 @@ Step startSteps[] = {
     {"InitMemory", InitMemoryStep},
     {"InitDisplay", InitDisplay},
     {"InitPictureFormats", InitPictureFormatsStep},
-    {"InitBubbleHelp", nullptr},
+    {"InitBubbleHelp", InitBubbleHelp},
     {"InitScriptSystem", nullptr},
     {"StartTimer", StartTimer},
     {"RegisterFileAssociation", RegisterFileAssociationStep},
@@ -79,8 +81,8 @@ Step teardownSteps[] = {
     {"SetQuitFlag", SetQuitFlag},
     {"KillTimer", KillTimer},
     {"FreeScriptSystem", nullptr},
-    {"CloseBubbleHelp", nullptr},
-    {"CloseDebugOutputWindow", nullptr},
+    {"CloseBubbleHelp", CloseBubbleHelp},
+    {"CloseDebugOutputWindow", CloseDebugOutputWindow},
     {"ExitDisplay", ExitDisplay},
     {"ExitMemory", ExitMemory},
     {"ExitThreads", ExitThreads},

@@ -28,6 +28,13 @@ class BitmapAdapter {
   virtual void SetPixel(int32_t x, int32_t y, int32_t r, int32_t g, int32_t b, int32_t alpha);
   virtual int32_t Reserved1(int32_t);
   virtual int32_t Reserved2(int32_t);
+  // Whole rows for the format modules, with the values GetPixel and SetPixel
+  // give and take: `bytes` per pixel (3: colour, 4: colour and alpha; reading
+  // also 1: red only), colour in blue-green-red order when bgr is set, else
+  // red first.
+  // A row outside the picture reads as 0 and is not written.
+  void GetRow(int32_t y, uint8_t* out, int32_t bytes, bool bgr);
+  void SetRow(int32_t y, const uint8_t* in, int32_t bytes, bool bgr);
   // Uses the bitmap without owning it.
   virtual void Attach(Bitmap* bitmap);
   virtual Bitmap* GetBitmap();
@@ -37,6 +44,13 @@ class BitmapAdapter {
   Bitmap* bitmap = nullptr;
   int32_t owned = 0;
   int32_t channel = 0;  // 0: none
+
+ private:
+  // The stored row of picture line y for 24-bit pictures, whose writer keeps
+  // rows bottom-up; null for other depths, which go pixel by pixel.
+  uint8_t* TrueColorRow(int32_t y) const;
+  // The alpha channel's row (one byte a pixel); null without a channel.
+  uint8_t* AlphaRow(int32_t y) const;
 };
 
 }  // namespace vorlan

@@ -17,6 +17,8 @@ constexpr int32_t kCompressionRle8 = 1;
 constexpr int32_t kCompressionRle4 = 2;
 // Compressed data beyond this many times the picture is not believable.
 constexpr int64_t kMaxRleFactor = 4;
+// A run of two bytes gives at most 255 pixels.
+constexpr int64_t kMostPixelsPerRleByte = 128;
 
 const PictureServices* services = nullptr;
 
@@ -126,10 +128,17 @@ uint8_t* ReadBmp(FileHandle file) {
 
   const int32_t paletteEntries = FilePaletteEntries(info);
   const int64_t fileSize = s->fileSize(file);
-  const int32_t pixelOffset = int32_t(GetLE32(fileHeader + 10));
+  const int64_t pixelOffset = GetLE32(fileHeader + 10);
   const int64_t dataStart =
       pixelOffset > 0 ? pixelOffset : kFileHeaderBytes + kDibHeaderBytes + 4 * int64_t(paletteEntries);
   const int64_t pixelsLeft = fileSize - dataStart;
+  // A cut file loads with its missing rows black, but one whose data could not
+  // come near filling the picture is refused before its memory is taken: less
+  // than one row, or for run-length data more than a run gives per byte.
+  if (rle ? pixelsLeft <= 0 || int64_t(width) * height > pixelsLeft * kMostPixelsPerRleByte
+          : pixelsLeft < (int64_t(width) * bits + 7) / 8) {
+    return nullptr;
+  }
 
   if (rle) return DecodeCompressed(s, file, info, paletteEntries, dataStart, pixelsLeft);
 

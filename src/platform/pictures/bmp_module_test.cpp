@@ -187,16 +187,25 @@ TEST_F(BmpModuleTest, HeadersOfEveryKind) {
   ASSERT_TRUE(capped);
   EXPECT_EQ(DibPaletteCount(capped.get()), 16);
 
-  // A pixel offset past the end: the picture stays black, nothing read.
-  std::vector<uint8_t> far = BmpFile(2, 2, 24, 0, 0, {}, bgr);
-  PutLE32(&far[10], 100000);
-  DibPtr black(LoadBmpFile(folder.File("f.bmp", Bytes(far)).c_str()));
-  ASSERT_TRUE(black);
-  EXPECT_EQ(GetDibRgb(black.get(), 1, 1), (Rgb{0, 0, 0}));
+  // Cut after its first row: that row loads, the rest stays black.
+  const std::vector<uint8_t> whole = BmpFile(2, 2, 24, 0, 0, {}, bgr);
+  const std::vector<uint8_t> cut(whole.begin(), whole.begin() + 54 + 8);
+  DibPtr half(LoadBmpFile(folder.File("c.bmp", Bytes(cut)).c_str()));
+  ASSERT_TRUE(half);
+  EXPECT_EQ(GetDibRgb(half.get(), 1, 0), (Rgb{6, 5, 4}));
+  EXPECT_EQ(GetDibRgb(half.get(), 1, 1), (Rgb{0, 0, 0}));
 
   const std::vector<uint8_t> plainBytes = BmpFile(2, 2, 24, 0, 0, {}, bgr);
+  // Headers whose file cannot come near filling the picture.
+  std::vector<uint8_t> far = BmpFile(2, 2, 24, 0, 0, {}, bgr);
+  PutLE32(&far[10], 100000);
+  std::vector<uint8_t> farther = far;
+  PutLE32(&farther[10], 0x80000010u);  // negative as a signed offset
+  std::vector<uint8_t> planes = BmpFile(3158064, 48, 24, 0, 0, {}, bgr);
+  PutLE16(&planes[26], 12336);
+  PutLE32(&planes[10], 0x7FFFFF30u);
   // Refused: other bit counts, a run length in the wrong depth, huge sizes,
-  // the OS/2 header, short files.
+  // the OS/2 header, short files, too little data for the picture.
   struct Bad {
     const char* what;
     std::vector<uint8_t> bytes;
@@ -206,6 +215,13 @@ TEST_F(BmpModuleTest, HeadersOfEveryKind) {
       {"width 0", BmpFile(0, 2, 24, 0, 0, {}, bgr)},
       {"too large", BmpFile(70000, 70000, 24, 0, 0, {}, bgr)},
       {"short header", std::vector<uint8_t>(plainBytes.begin(), plainBytes.begin() + 30)},
+      {"16000 x 16000 in 54 bytes", BmpFile(16000, 16000, 24, 0, 0, {}, {})},
+      {"less than a row", BmpFile(16000, 16000, 24, 0, 0, {}, std::vector<uint8_t>(47999))},
+      {"pixel offset past the end", far},
+      {"pixel offset beyond 2^31", farther},
+      {"12336 planes, offset near 2^31", planes},
+      {"RLE8 with more than 128 pixels a byte", BmpFile(300, 1, 8, 1, 0, GreyPalette(256), {0, 1})},
+      {"RLE4 without data", BmpFile(2, 2, 4, 2, 16, GreyPalette(16), {})},
   };
   for (const Bad& b : bad) {
     EXPECT_EQ(LoadBmpFile(folder.File("bad.bmp", Bytes(b.bytes)).c_str()), nullptr) << b.what;
@@ -234,6 +250,52 @@ TEST_F(BmpModuleTest, FailedSaveKeepsThePreviousFile) {
 }
 
 // The built-in pictures are RLE4 BMPs and JPEGs; every one decodes.
+// A loaded picture read back through GetRgb against the colours bmptopnm
+// gives for the same file.
+void ExpectGetRgbAsBmptopnm(const std::string& file) {
+  Bitmap bitmap;
+  ASSERT_EQ(bitmap.Load(file.c_str(), 0, nullptr), 1) << file;
+  ASSERT_EQ(RunTool("bmptopnm '" + file + "' 2>/dev/null | ppmtoppm > '" + file + ".ppm' 2>/dev/null"), 0);
+  const Ppm theirs = ReadPpm(file + ".ppm");
+  ASSERT_EQ(theirs.width, bitmap.width);
+  ASSERT_EQ(theirs.height, bitmap.height);
+  for (int32_t y = 0; y < theirs.height; ++y) {
+    for (int32_t x = 0; x < theirs.width; ++x) {
+      int16_t r, g, b;
+      bitmap.GetRgb(x, y, &r, &g, &b);
+      const uint8_t* p = theirs.At(x, y);
+      ASSERT_EQ((Rgb{r, g, b}), (Rgb{p[0], p[1], p[2]})) << file << " at " << x << "," << y;
+    }
+  }
+}
+
+// 1-bit pictures answer through their palette (white-on-black ones too), and
+// 32-bit ones read their pixels.
+TEST_F(BmpModuleTest, GetRgbReadsOneBitPalettesAndThirtyTwoBitPixels) {
+  if (!HaveTool("bmptopnm") || !HaveTool("ppmtobmp")) GTEST_SKIP() << "netpbm missing";
+  InitPictureFormats();
+  // Two colours that are no greys, as ppmtobmp orders them.
+  Ppm twoColours;
+  twoColours.width = 13, twoColours.height = 5;
+  for (int32_t i = 0; i < 13 * 5; ++i) {
+    const bool set = (i * 7) % 3 == 0;
+    twoColours.rgb.insert(twoColours.rgb.end(), {uint8_t(set ? 200 : 10), uint8_t(set ? 30 : 220), uint8_t(set ? 60 : 90)});
+  }
+  WritePpm(Path("two.ppm"), twoColours);
+  ASSERT_EQ(RunTool("ppmtobmp -bpp=1 '" + Path("two.ppm") + "' > '" + Path("two.bmp") + "' 2>/dev/null"), 0);
+  ExpectGetRgbAsBmptopnm(Path("two.bmp"));
+
+  // White on black: index 0 is white. 9 x 2, rows padded to 4 bytes.
+  const std::vector<uint8_t> whiteBlack = {255, 255, 255, 0, 0, 0, 0, 0};
+  const std::vector<uint8_t> bits = {0xA5, 0x80, 0, 0, 0x0F, 0x00, 0, 0};
+  ExpectGetRgbAsBmptopnm(folder.File("wb.bmp", Bytes(BmpFile(9, 2, 1, 0, 2, whiteBlack, bits))));
+
+  // 32 bits: blue, green, red and a fourth byte.
+  std::vector<uint8_t> deep;
+  for (int32_t i = 0; i < 5 * 3; ++i) deep.insert(deep.end(), {uint8_t(i * 17), uint8_t(250 - i), uint8_t(i * 5 + 3), 0});
+  ExpectGetRgbAsBmptopnm(folder.File("deep.bmp", Bytes(BmpFile(5, 3, 32, 0, 0, {}, deep))));
+}
+
 TEST(BuiltinPicturesTest, EveryBuiltinPictureLoads) {
   InitPictureFormats();
   for (int32_t i = 0; i < kBuiltinPictureCount; ++i) {

@@ -110,6 +110,13 @@ boolean FillFromMemory(j_decompress_ptr info) {
   return TRUE;
 }
 
+// Data not yet taken by the library: what its window holds and what follows.
+int64_t BytesLeft(const Source* source, j_decompress_ptr info) {
+  const int64_t window = int64_t(info->src->bytes_in_buffer);
+  if (!source->file) return source->size - source->offset + window;
+  return int64_t(source->s->fileSize(source->file)) - source->s->tell(source->file) + window;
+}
+
 void SkipInput(j_decompress_ptr info, long count) {
   if (count <= 0) return;
   jpeg_source_mgr* source = info->src;
@@ -249,6 +256,13 @@ int32_t RunDecode(DecodeJob* job) {
                      ((space == JCS_RGB || space == JCS_YCbCr) && job->info.num_components == 3) ||
                      (fourInks && job->info.num_components == 4);
   if (!known) ERREXIT(&job->info, JERR_CONVERSION_NOTIMPL);
+  // A file cut after its headers must not make us take the memory of a picture
+  // it cannot hold: no scan codes an 8 x 8 block of the first component in
+  // less than one bit. A file cut later loads with the missing rows filled.
+  const jpeg_component_info& first = job->info.comp_info[0];
+  if (BytesLeft(job->source, &job->info) * 8 < int64_t(first.width_in_blocks) * first.height_in_blocks) {
+    ERREXIT(&job->info, JERR_INPUT_EOF);
+  }
   jpeg_calc_output_dimensions(&job->info);
   const int32_t width = int32_t(job->info.output_width);
   const int32_t height = int32_t(job->info.output_height);

@@ -104,13 +104,20 @@ TEST_F(JpegModuleTest, ExifAndAdobeFilesAreKnown) {
   EXPECT_LE(worst, 3);
 }
 
+// The offset just past the first start-of-scan header of a JPEG.
+size_t ScanDataStart(const std::string& jpeg) {
+  const size_t sos = jpeg.find("\xFF\xDA");
+  if (sos == std::string::npos) return 0;
+  return sos + 2 + ((uint8_t(jpeg[sos + 2]) << 8) | uint8_t(jpeg[sos + 3]));
+}
+
 TEST_F(JpegModuleTest, ShortAndBadData) {
   ASSERT_EQ(RunTool("cjpeg -quality 90 '" + Path("p.ppm") + "' > '" + Path("j.jpg") + "'"), 0);
   const std::string whole = ReadFileBytes(Path("j.jpg"));
   std::string traced;
   SetDebugTraceSink([](const char* text, void* user) { *static_cast<std::string*>(user) += text; }, &traced);
   // Cut in the middle of the scan: a warning and the rest filled.
-  const std::string half = whole.substr(0, whole.size() / 2);
+  const std::string half = whole.substr(0, (ScanDataStart(whole) + whole.size()) / 2);
   DibPtr fromFile = Decode(folder.File("half.jpg", half));
   EXPECT_TRUE(fromFile);
   EXPECT_NE(traced.find("Premature end"), std::string::npos) << traced;
@@ -124,6 +131,42 @@ TEST_F(JpegModuleTest, ShortAndBadData) {
   }
   EXPECT_EQ(JpegDecompress(Path("missing.jpg").c_str(), &dib, nullptr, 0), -1);
   EXPECT_EQ(dib, nullptr);
+  SetDebugTraceSink(nullptr, nullptr);
+}
+
+// Headers that claim a picture the data after them could never fill are
+// refused before the picture's memory is taken; a file cut later still loads.
+TEST_F(JpegModuleTest, HeadersWithoutDataForTheirPictureAreRefused) {
+  WritePpm(Path("big.ppm"), TestPattern(256, 256));
+  ASSERT_EQ(RunTool("cjpeg -quality 75 '" + Path("big.ppm") + "' > '" + Path("big.jpg") + "'"), 0);
+  const std::string whole = ReadFileBytes(Path("big.jpg"));
+  const size_t scan = ScanDataStart(whole);
+  ASSERT_GT(scan, 0u);
+  // 49432 x 2576 in the frame header, cut a few bytes into the scan.
+  std::string huge = whole.substr(0, scan + 16);
+  const size_t frame = huge.find("\xFF\xC0");
+  ASSERT_NE(frame, std::string::npos);
+  huge[frame + 5] = char(2576 >> 8), huge[frame + 6] = char(2576 & 255);
+  huge[frame + 7] = char(49432 >> 8), huge[frame + 8] = char(49432 & 255);
+  // The 256 x 256 picture has 1024 blocks of luma: 128 bytes are the least.
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool loads;
+  } cases[] = {
+      {"huge frame, cut after the headers", huge, false},
+      {"cut 100 bytes into the scan", whole.substr(0, scan + 100), false},
+      {"cut 200 bytes into the scan", whole.substr(0, scan + 200), true},
+  };
+  SetDebugTraceSink([](const char*, void*) {}, nullptr);
+  for (const Case& c : cases) {
+    EXPECT_EQ(bool(Decode(folder.File("cut.jpg", c.bytes))), c.loads) << c.what;
+    uint8_t* dib = nullptr;
+    EXPECT_EQ(JpegDecompress(nullptr, &dib, reinterpret_cast<const uint8_t*>(c.bytes.data()), int32_t(c.bytes.size())),
+              c.loads ? 1 : -1)
+        << c.what;
+    MemFree(dib);
+  }
   SetDebugTraceSink(nullptr, nullptr);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/pictures/tga_module.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/bitmaps/dib.h"
@@ -80,47 +81,53 @@ int32_t ReadWhole(const char* path, FileBytes* bytes) {
 }
 
 // The pixel stream of a file, row by row. A run-length packet may cross a row
-// end; its rest carries into the next row.
+// end; its rest carries into the next row. Once the data ends, every further
+// pixel is 0.
 class PixelStream {
  public:
   PixelStream(const uint8_t* at, const uint8_t* end, int32_t bytesPerPixel, bool compressed)
       : at_(at), end_(end), b_(bytesPerPixel), compressed_(compressed) {}
 
-  // width pixels of b bytes into out; what the file does not hold stays 0.
+  // width pixels of b bytes into out, copied a packet at a time.
   void ReadRow(uint8_t* out, int32_t width) {
-    std::memset(out, 0, size_t(width) * b_);
-    for (int32_t x = 0; x < width; ++x) {
-      const uint8_t* pixel = Next();
-      if (!pixel) return;
-      std::memcpy(out + size_t(x) * b_, pixel, size_t(b_));
+    int32_t x = 0;
+    while (x < width && !ended_) {
+      if (compressed_ && left_ == 0 && !NextPacket()) break;
+      const int32_t wanted = compressed_ ? std::min(left_, width - x) : width - x;
+      int32_t got = wanted;
+      if (compressed_ && run_) {
+        for (int32_t i = 0; i < wanted; ++i) std::memcpy(out + size_t(x + i) * b_, runPixel_, size_t(b_));
+      } else {
+        got = int32_t(std::min<int64_t>(wanted, (end_ - at_) / b_));
+        std::memcpy(out + size_t(x) * b_, at_, size_t(got) * b_);
+        at_ += int64_t(got) * b_;
+        ended_ = got < wanted;
+      }
+      left_ -= compressed_ ? got : 0;
+      x += got;
     }
+    std::memset(out + size_t(x) * b_, 0, size_t(width - x) * b_);
   }
 
  private:
-  const uint8_t* Take() {
-    if (end_ - at_ < b_) return nullptr;
-    const uint8_t* pixel = at_;
+  // Reads a packet head (and a run's pixel); false when the data ends.
+  bool NextPacket() {
+    if (at_ >= end_) return !(ended_ = true);
+    const uint8_t head = *at_++;
+    left_ = (head & 0x7F) + 1;
+    run_ = (head & kRunPacket) != 0;
+    if (!run_) return true;
+    if (end_ - at_ < b_) return !(ended_ = true);
+    runPixel_ = at_;
     at_ += b_;
-    return pixel;
-  }
-
-  const uint8_t* Next() {
-    if (!compressed_) return Take();
-    if (left_ == 0) {
-      if (at_ >= end_) return nullptr;
-      const uint8_t head = *at_++;
-      left_ = (head & 0x7F) + 1;
-      run_ = (head & kRunPacket) != 0;
-      if (run_ && !(runPixel_ = Take())) return nullptr;
-    }
-    --left_;
-    return run_ ? runPixel_ : Take();
+    return true;
   }
 
   const uint8_t* at_;
   const uint8_t* end_;
   int32_t b_;
   bool compressed_;
+  bool ended_ = false;
   int32_t left_ = 0;
   bool run_ = false;
   const uint8_t* runPixel_ = nullptr;
@@ -263,11 +270,7 @@ int32_t LoadTgaBitmap(const char* path, BitmapAdapter* adapter) {
   for (int32_t r = 0; r < h.height; ++r) {
     stream.ReadRow(row.data, h.width);
     if (h.descriptor & kRightToLeft) ReverseRow(row.data, h.width, b);
-    const int32_t y = PictureRow(h, r);
-    for (int32_t x = 0; x < h.width; ++x) {
-      const uint8_t* p = row.data + int64_t(x) * b;
-      adapter->SetPixel(x, y, p[2], p[1], p[0], b >= 4 ? p[3] : 0);
-    }
+    adapter->SetRow(PictureRow(h, r), row.data, b, true);
   }
   return 1;
 }
@@ -286,13 +289,7 @@ int32_t SaveTgaBitmap(const char* path, BitmapAdapter* adapter, int32_t) {
   PutHeader(header, 0, 2, 0, width, height, 8 * b);
   bool ok = WriteAll(s, file, header, kHeaderBytes);
   for (int32_t y = height - 1; ok && y >= 0; --y) {
-    for (int32_t x = 0; x < width; ++x) {
-      int32_t r = 0, g = 0, bl = 0, a = 0;
-      adapter->GetPixel(x, y, &r, &g, &bl, &a);
-      uint8_t* p = row.data + int64_t(x) * b;
-      p[0] = uint8_t(bl), p[1] = uint8_t(g), p[2] = uint8_t(r);
-      if (b == 4) p[3] = uint8_t(a);
-    }
+    adapter->GetRow(y, row.data, b, true);
     ok = WriteAll(s, file, row.data, width * b);
   }
   uint8_t footer[8 + sizeof kFooterText] = {};

@@ -81,18 +81,7 @@ class AdapterSource : public TiffSource {
       for (int32_t i = 0; i < kColorMapEntries; ++i) colorMap[part * kColorMapEntries + i] = uint16_t(i << 8);
     }
   }
-  void Row(int32_t y, uint8_t* out) override {
-    for (int32_t x = 0; x < width; ++x) {
-      int32_t r = 0, g = 0, b = 0, a = 0;
-      adapter_->GetPixel(x, y, &r, &g, &b, &a);
-      uint8_t* p = out + int64_t(samples) * x;
-      p[0] = uint8_t(r);
-      if (samples == 1) continue;
-      p[1] = uint8_t(g);
-      p[2] = uint8_t(b);
-      if (samples == 4) p[3] = uint8_t(a);
-    }
-  }
+  void Row(int32_t y, uint8_t* out) override { adapter_->GetRow(y, out, samples, false); }
 
  private:
   BitmapAdapter* adapter_;

@@ -1,0 +1,89 @@
+#include "platform/gui/palette_docking.h"
+
+namespace vorlan {
+namespace {
+
+bool Within(int64_t value, int64_t low, int64_t high) {
+  return value >= low && value <= high;
+}
+
+// Near: an edge of the palette in each of the owner's extents, widened.
+bool Near(const ScreenRect& p, const ScreenRect& o) {
+  const int64_t d = kDockDistance;
+  const bool across =
+      Within(p.left, o.left - d, o.right + d) || Within(p.right, o.left - d, o.right + d);
+  const bool down =
+      Within(p.top, o.top - d, o.bottom + d) || Within(p.bottom, o.top - d, o.bottom + d);
+  return across && down;
+}
+
+}  // namespace
+
+DockPlace DockPalette(const ScreenRect& p, const OwnerFrame& owner) {
+  DockPlace place;
+  const ScreenRect& o = owner.frame;
+  if (!Near(p, o)) return place;
+  const int32_t d = kDockDistance;
+  if (Within(p.right, int64_t(o.left) - d, o.left)) {
+    place.horizontal = 1;
+    place.dx = o.left - p.right;
+  } else if (Within(p.left, o.left, int64_t(o.left) + d)) {
+    place.horizontal = 2;
+    place.dx = o.left - p.left;
+  } else if (Within(p.left, o.right, int64_t(o.right) + d)) {
+    place.horizontal = 3;
+    place.dx = o.right - p.left;
+  } else if (Within(p.right, int64_t(o.right) - d, o.right)) {
+    place.horizontal = 4;
+    place.dx = o.right - p.right;
+  }
+  const bool outsideSide = place.horizontal == 1 || place.horizontal == 3;
+  if (Within(p.bottom, int64_t(o.top) - d, o.top)) {
+    place.vertical = 1;
+    place.dy = o.top - p.bottom;
+  } else if (Within(p.top, o.top, int64_t(o.top) + d)) {
+    place.vertical = 2;
+    place.dy = o.top - p.top;
+  } else if (Within(p.top, o.bottom, int64_t(o.bottom) + d)) {
+    place.vertical = 3;
+    place.dy = o.bottom - p.top;
+  } else if (Within(p.bottom, int64_t(o.bottom) - d, o.bottom)) {
+    place.vertical = 4;
+    place.dy = o.bottom - p.bottom;
+  } else if (!outsideSide &&
+             Within(p.top, int64_t(owner.clientTop) - d, int64_t(owner.clientTop) + d)) {
+    place.vertical = 5;
+    place.dy = owner.clientTop - p.top;
+  }
+  return place;
+}
+
+void FollowOwnerDistance(int32_t horizontal, int32_t vertical, const OwnerFrame& before,
+                         const OwnerFrame& after, int32_t* dx, int32_t* dy) {
+  *dx = *dy = 0;
+  if (!horizontal && !vertical) return;
+  const ScreenRect& b = before.frame;
+  const ScreenRect& a = after.frame;
+  const bool sameSize =
+      a.right - a.left == b.right - b.left && a.bottom - a.top == b.bottom - b.top;
+  if (sameSize) {
+    *dx = a.left - b.left;
+    *dy = a.top - b.top;
+    return;
+  }
+  if (horizontal == 1 || horizontal == 2) *dx = a.left - b.left;
+  if (horizontal == 3 || horizontal == 4) *dx = a.right - b.right;
+  if (vertical == 1 || vertical == 2) *dy = a.top - b.top;
+  if (vertical == 3 || vertical == 4) *dy = a.bottom - b.bottom;
+  if (vertical == 5) *dy = after.clientTop - before.clientTop;
+}
+
+bool CaptionShown(int32_t horizontal, int32_t vertical) {
+  return !(vertical >= 3 && vertical <= 5 && horizontal != 1 && horizontal != 3);
+}
+
+bool CaptionKeepsTop(int32_t vertical) {
+  return vertical != 4;
+}
+
+}  // namespace vorlan
