@@ -167,7 +167,9 @@ double Median(std::vector<double> v) {
 int Main(const char* only) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("vorlan_bench_" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
-  std::printf("Script engine beside Lua 5.4 (processor seconds, median of %d paired runs; ratio: median of the pairs)\n", kRuns);
+  std::printf("Script engine beside Lua 5.4 (processor seconds, median of %d paired runs; "
+              "ratio: median of the pairs)\n",
+              kRuns);
   std::printf("%-20s %10s %10s %8s  %s\n", "program", "engine", "lua5.4", "ratio", "result");
   int failures = 0;
   for (const Program& p : kPrograms) {

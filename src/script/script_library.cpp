@@ -99,8 +99,9 @@ void ToString(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
         *std::to_chars(text, text + kToStringBuffer - 1, static_cast<int32_t>(v.w1)).ptr = 0;
         break;
       }
-      ScriptPrintf(text, kToStringBuffer, BuildFormat(userFormat, userLength, "diuxXoc", format) ? format : "%d",
-             static_cast<int32_t>(v.w1));
+      ScriptPrintf(text, kToStringBuffer,
+                   BuildFormat(userFormat, userLength, "diuxXoc", format) ? format : "%d",
+                   static_cast<int32_t>(v.w1));
       break;
     case SV_FLOAT:
       ScriptPrintf(text, kToStringBuffer, userFormat && BuildFormat(userFormat, userLength, "fFeEgG", format) ? format : "%f",

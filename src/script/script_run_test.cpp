@@ -112,7 +112,9 @@ TEST(ScriptRunTest, ErrorsInLoopTestsAndStepsNameTheirLines) {
       {"main() {\n var i = 0;\n while (i < 3 + (i == 2 ? \"x\" : 0)) {\n  i++;\n  print(i);\n }\n}\n", 3, "12"},
       {"main() {\n var i;\n for (i = 0;\n  i < 5;\n  i = i + (i == 2 ? \"x\" : 1))\n  print(i);\n}\n", 5, "012"},
       {"main() {\n var i;\n for (i = 0;\n  i < (i == 2 ? \"x\" : 5);\n  i++)\n  print(i);\n}\n", 4, "01"},
-      {"main() {\n var i;\n for (i = 0; i < 5; i++) {\n  if (i == 3) continue;\n  print(i);\n }\n i = i + \"x\";\n}\n", 7, "0124"},
+      {"main() {\n var i;\n for (i = 0; i < 5; i++) {\n  if (i == 3) continue;\n  print(i);\n }\n"
+       " i = i + \"x\";\n}\n",
+       7, "0124"},
       {"main() {\n var i = 0;\n do {\n  print(i);\n } while (i++ < (i == 2 ? \"x\" : 5));\n}\n", 5, "01"},
   };
   const std::string path =
