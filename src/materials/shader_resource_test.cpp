@@ -298,15 +298,19 @@ TEST_F(ShaderResourceTest, ChannelBindingHandsOtherFilesToTheShaders) {
 }
 
 // Script shaders, with a small stand-in for the script bindings: the script's
-// RegisterChannelShader(id) is accepted only in an engine of kind 2.
+// RegisterChannelShader(id) is kept as a channel shader in an engine of kind 2
+// and as a volume shader in one of kind 3.
 std::atomic<int32_t> g_scriptId{0};
+std::atomic<int32_t> g_scriptKind{0};
+int32_t g_hasExtra = -1;
 std::atomic<bool> g_mainOnGuiThread{false};
 
 void ScriptRegisterChannelShader(ScriptEngine* engine, ScriptValue** sp, int32_t argc) {
   NativeCall call(engine, sp, argc);
   call.Count(1);
   const int32_t id = call.Number(0);
-  if (engine->GetUserValue() == 2) g_scriptId = id;
+  g_scriptId = id;
+  g_scriptKind = engine->GetUserValue();
   g_mainOnGuiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
   call.ReturnNil();
 }
@@ -316,7 +320,7 @@ int32_t AddRegisterFunction(ScriptEngine* engine) {
 }
 
 void GetRegistration(int32_t* id, int32_t* value, int32_t* functions) {
-  *id = g_scriptId.exchange(0);
+  *id = g_scriptKind.exchange(0) == 2 ? g_scriptId.load() : 0;
   *value = 5;
   for (int i = 0; i < 3; ++i) functions[i] = i + 1;
 }
@@ -329,8 +333,25 @@ int32_t RegisterCallbacks(ChannelShaderTable* table, int32_t id) {
   return TypeRegistry::Register(id, TYPE_CHANNELSHADER, 0, table);
 }
 
+void GetVolumeRegistration(int32_t* id, int32_t* value, int32_t* flags, int32_t* functions,
+                           int32_t* optional) {
+  *id = g_scriptKind.exchange(0) == 3 ? g_scriptId.load() : 0;
+  *value = 6;
+  *flags = 0x41;
+  for (int i = 0; i < 4; ++i) functions[i] = 10 + i;
+  for (int i = 0; i < 4; ++i) optional[i] = i == 3 ? 20 : 0;
+}
+
+int32_t RegisterVolumeCallbacks(VolumeShaderTable* table, int32_t id, int32_t, int32_t hasExtra) {
+  *table = VolumeShaderTable();
+  g_hasExtra = hasExtra;
+  return TypeRegistry::Register(id, TYPE_VOLUMESHADER, 0, table);
+}
+
 const ScriptShaderHooks kTestHooks = [] {
   ScriptShaderHooks hooks;
+  hooks.GetVolumeShaderRegistration = GetVolumeRegistration;
+  hooks.RegisterVolumeShaderCallbacks = RegisterVolumeCallbacks;
   hooks.GetChannelShaderRegistration = GetRegistration;
   hooks.RegisterChannelShaderCallbacks = RegisterCallbacks;
   return hooks;
@@ -376,6 +397,26 @@ TEST_F(ScriptShaderTest, ScriptRegistersAFreeIdAndSamples) {
   PurgeResourceCache();
   TypeEntry* entry = nullptr;
   EXPECT_EQ(TypeRegistry::Find(7001, &entry, 0), 0);
+}
+
+TEST_F(ScriptShaderTest, VolumeScriptKeepsItsFlagsAndFunctions) {
+  const std::string path = Write("fog.kav", "main() { RegisterChannelShader(7005); }\n");
+  int32_t error = -1;
+  VolumeShaderResource* volume = LoadVolumeShaderResource(path.c_str(), &error, &hook);
+  ASSERT_NE(volume, nullptr);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(volume->GetType(), RESOURCE_VOLUME_SHADER);
+  EXPECT_EQ(volume->id, 7005);
+  EXPECT_EQ(volume->flags, 0x41);
+  EXPECT_EQ(volume->scriptFunctions[7], 20);
+  EXPECT_EQ(g_hasExtra, 1);
+  TypeEntry* entry = nullptr;
+  ASSERT_EQ(TypeRegistry::Find(7005, &entry, TYPE_VOLUMESHADER), 1);
+  EXPECT_EQ(entry->pointer, &volume->table);
+  // Without the script hook the file is read as a reference file.
+  const std::string other = Write("fog2.kav", "main() { RegisterChannelShader(7006); }\n");
+  EXPECT_EQ(LoadVolumeShaderResource(other.c_str(), &error, nullptr), nullptr);
+  EXPECT_EQ(error, -102);
 }
 
 TEST_F(ScriptShaderTest, TakenIdsAndMissingHooksFailWithoutLeftovers) {
