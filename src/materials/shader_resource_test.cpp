@@ -12,12 +12,14 @@
 #include <thread>
 
 #include "materials/resource_cache.h"
+#include "materials/script_shader_check.h"
 #include "materials/shaders/script_shader_hooks.h"
 #include "materials/shaders/shader_factory.h"
 #include "materials/texture_binding.h"
 #include "objects/light_object.h"
 #include "platform/os/file_type_hook.h"
 #include "platform/os/memory.h"
+#include "platform/os/prompt.h"
 #include "platform/os/type_registry.h"
 #include "scene/element_factories.h"
 #include "scene/scene_object.h"
@@ -367,6 +369,8 @@ class ScriptShaderTest : public ShaderResourceTest {
     ASSERT_EQ(TypeRegistry::Register(startId, TYPE_SCRIPTSTART, 0,
                                      reinterpret_cast<void*>(AddRegisterFunction)),
               1);
+    g_scriptKind = 0;
+    g_scriptId = 0;
     hook.kind = FILE_KIND_SCRIPT;
     hook.LoadScript = LoadTestScript;
     SetScriptShaderHooks(&kTestHooks);
@@ -439,6 +443,34 @@ TEST_F(ScriptShaderTest, TakenIdsAndMissingHooksFailWithoutLeftovers) {
   EXPECT_EQ(ScriptSpaceInUse(), space);
   EXPECT_EQ(TypeRegistry::Find(7002, &entry, 0), 0);
   EXPECT_EQ(CountCachedResources(), 0);
+}
+
+int32_t g_answer = ANSWER_NO;
+int32_t g_asked = 0;
+int32_t AnswerPrompt(const PromptRequest&, void*) {
+  ++g_asked;
+  return g_answer;
+}
+
+// A script named as a texture outside the trusted folders runs only with consent.
+TEST_F(ScriptShaderTest, ChannelBindingRunsScriptsOnlyWhenAllowed) {
+  ASSERT_EQ(RegisterScriptFileType(), 1);
+  SetPromptAnswerer(AnswerPrompt, nullptr);
+  const std::string path = Write("mine.kav", "main() { RegisterChannelShader(7007); }\n");
+  const std::string doc = (dir / "scene.vlx").string();
+  CachedResource* entry = nullptr;
+  g_answer = ANSWER_NO;
+  EXPECT_EQ(BindChannelTexture(doc.c_str(), path.c_str(), 0, -1, nullptr, &entry), -102);
+  EXPECT_EQ(g_scriptKind, 0) << "the script must not have run";
+  ForgetScriptShaderAnswers();
+  g_answer = ANSWER_YES;
+  ASSERT_EQ(BindChannelTexture(doc.c_str(), path.c_str(), 0, -1, nullptr, &entry), 0);
+  EXPECT_EQ(entry->id, 7007);
+  EXPECT_EQ(g_asked, 2);
+  UnlockResource(&entry);
+  ForgetScriptShaderAnswers();
+  SetPromptAnswerer(nullptr, nullptr);
+  UnregisterScriptFileType();
 }
 
 TEST_F(ScriptShaderTest, MainRunsOnTheGuiThreadWhenAWorkerBinds) {
