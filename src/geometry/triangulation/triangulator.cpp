@@ -53,6 +53,8 @@ void Triangulator::FreeTables() {
   MemFreePtr(&piece_);
   MemFreePtr(&stack_);
   MemFreePtr(&records_);
+  MemFreePtr(&diagonalStart_);
+  MemFreePtr(&diagonalEnd_);
 }
 
 void Triangulator::GetTriangles(int32_t** triangles, int32_t* count) {
@@ -276,6 +278,36 @@ void Triangulator::PlaceDiagonals() {
   }
 }
 
+// The diagonals at each point, in table order, so that the walk need not scan
+// the whole table at every step.
+int32_t Triangulator::IndexDiagonals() {
+  diagonalStart_ = AllocArray<int32_t>(int64_t(n_) + 1);
+  if (!diagonalStart_) return 0;
+  int32_t total = 0;
+  for (int32_t r = 0; r < recordCount_; ++r) {
+    if (records_[r].partner < 0) continue;
+    ++diagonalStart_[records_[r].point + 1];
+    ++diagonalStart_[records_[r].partner + 1];
+    total += 2;
+  }
+  for (int32_t i = 0; i < n_; ++i) diagonalStart_[i + 1] += diagonalStart_[i];
+  if (total == 0) return 1;
+  diagonalEnd_ = AllocArray<int32_t>(total);
+  int32_t* fill = AllocArray<int32_t>(n_);
+  if (!diagonalEnd_ || !fill) {
+    MemFreePtr(&fill);
+    return 0;
+  }
+  for (int32_t r = 0; r < recordCount_; ++r) {
+    const int32_t a = records_[r].point, b = records_[r].partner;
+    if (b < 0) continue;
+    diagonalEnd_[diagonalStart_[a] + fill[a]++] = b;
+    diagonalEnd_[diagonalStart_[b] + fill[b]++] = a;
+  }
+  MemFreePtr(&fill);
+  return 1;
+}
+
 int32_t Triangulator::ChooseTurn(int32_t e, int32_t f, int32_t c, int32_t d) const {
   const int32_t keep = IsLeftTurn(e, f, c);
   const int32_t take = IsLeftTurn(e, f, d);
@@ -295,17 +327,14 @@ void Triangulator::TracePieces() {
     startUsed_[e] = 1;
     ++starts;
     int32_t f = Next(e);
-    std::memset(inPiece_, 0, size_t(n_));
     int32_t m = 0;
     piece_[m++] = e;
     piece_[m++] = f;
     inPiece_[e] = inPiece_[f] = 1;
     for (;;) {
       int32_t c = Next(f);
-      for (int32_t r = 0; r < recordCount_; ++r) {
-        const int32_t a = records_[r].point, b = records_[r].partner;
-        if (b < 0 || (a != f && b != f) || a == e || b == e) continue;
-        c = ChooseTurn(e, f, c, a == f ? b : a);
+      for (int32_t k = diagonalStart_[f]; k < diagonalStart_[f + 1]; ++k) {
+        if (diagonalEnd_[k] != e) c = ChooseTurn(e, f, c, diagonalEnd_[k]);
       }
       if (c == Next(f) && !startUsed_[f]) {
         startUsed_[f] = 1;
@@ -321,6 +350,7 @@ void Triangulator::TracePieces() {
       e = f;
       f = c;
     }
+    for (int32_t k = 0; k < m; ++k) inPiece_[piece_[k]] = 0;
     if (m < 3) continue;
     if (m - 2 > budget) {
       DebugTrace("TRIANG-ERROR 6 (Falsche Konturführung)");
@@ -452,7 +482,7 @@ int32_t Triangulator::Init(const Vector* points, int32_t count, const int32_t* c
   inPiece_ = AllocArray<uint8_t>(n_);
   piece_ = AllocArray<int32_t>(n_);
   stack_ = AllocArray<int32_t>(n_);
-  if (!triangles_ || !startUsed_ || !inPiece_ || !piece_ || !stack_) {
+  if (!triangles_ || !startUsed_ || !inPiece_ || !piece_ || !stack_ || !IndexDiagonals()) {
     FreeTables();
     MemFreePtr(&triangles_);
     return 0;

@@ -60,6 +60,7 @@ class Triangulator {
   int32_t FindBoundingEdges();
   int32_t AddRecord(const SplitMergeRecord& record);
   void PlaceDiagonals();
+  int32_t IndexDiagonals();
   int32_t ChooseTurn(int32_t e, int32_t f, int32_t c, int32_t d) const;
   void TracePieces();
   void TriangulateMonotonePiece(const int32_t* piece, int32_t m);
@@ -79,6 +80,8 @@ class Triangulator {
   int32_t* piece_ = nullptr;
   int32_t* stack_ = nullptr;
   SplitMergeRecord* records_ = nullptr;
+  int32_t* diagonalStart_ = nullptr;  // per point, into diagonalEnd_ (n + 1 entries)
+  int32_t* diagonalEnd_ = nullptr;
   int32_t recordCapacity_ = 0;
   int32_t recordCount_ = 0;
   int32_t n_ = 0;
