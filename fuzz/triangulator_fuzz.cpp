@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t count = 0;
   if (TriangulateWithHoles(points.data(), n, counts.data(), int32_t(counts.size()), &triangles, &count)) {
     int64_t capacity = int64_t(n) + 2 * int64_t(counts.size()) - 4;
-    if (count > capacity) __builtin_trap();
+    if (count > 0 && count > capacity) __builtin_trap();
     for (int32_t k = 0; k < 3 * count; ++k) {
       if (triangles[k] < 0 || triangles[k] >= n) __builtin_trap();
     }
