@@ -15,11 +15,7 @@
 namespace vorlan {
 namespace {
 
-std::vector<Vector> Rect(float x0, float y0, float x1, float y1, bool reversed = false) {
-  std::vector<Vector> r = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
-  if (reversed) r = {r[0], r[3], r[2], r[1]};
-  return r;
-}
+using test::Rect;
 
 SceneObject* NewSpline(const std::vector<Vector>& points, int32_t type = SPL_LINEAR) {
   return testing::MakeSpline(points, type, 1).release();

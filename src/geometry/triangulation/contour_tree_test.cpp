@@ -5,16 +5,13 @@
 #include <vector>
 
 #include "geometry/contour_set.h"
+#include "geometry/triangulation/triangulation_test_support.h"
 #include "platform/os/memory.h"
 
 namespace vorlan {
 namespace {
 
-std::vector<Vector> Rect(float x0, float y0, float x1, float y1, bool reversed = false) {
-  std::vector<Vector> r = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
-  if (reversed) r = {r[0], r[3], r[2], r[1]};
-  return r;
-}
+using test::Rect;
 
 // A set whose entries point at the caller's vectors (nothing to free).
 struct TestSet {

@@ -47,4 +47,11 @@ inline std::vector<Vector> RegularPolygon(int n, float r, float cx = 0, float cy
   return out;
 }
 
+// The rectangle (x0, y0) - (x1, y1) counter-clockwise, or clockwise when reversed.
+inline std::vector<Vector> Rect(float x0, float y0, float x1, float y1, bool reversed = false) {
+  std::vector<Vector> r = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
+  if (reversed) r = {r[0], r[3], r[2], r[1]};
+  return r;
+}
+
 }  // namespace vorlan::test
