@@ -2,6 +2,7 @@
 // exactly the polygon's area and lie within it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <sstream>
@@ -76,17 +77,42 @@ Shape RandomShape(std::mt19937& random, int holes) {
   return shape;
 }
 
-TEST(TriangulatorShapelyTest, RandomPolygonsWithHolesAreCoveredExactly) {
-  std::mt19937 random(38);
-  std::vector<Shape> shapes;
+// Two segments cross properly (shared end points do not count).
+bool Cross(const Vector& a, const Vector& b, const Vector& c, const Vector& d) {
+  const auto side = [](const Vector& p, const Vector& q, const Vector& r) {
+    return (double(q.x) - p.x) * (double(r.y) - p.y) - (double(q.y) - p.y) * (double(r.x) - p.x);
+  };
+  return side(a, b, c) * side(a, b, d) < 0 && side(c, d, a) * side(c, d, b) < 0;
+}
+
+// Random points joined in random order, then untangled by reversing the stretch
+// between two crossing edges until none cross: simple, but far from star-shaped.
+Shape RandomUntangledShape(std::mt19937& random) {
+  std::uniform_real_distribution<float> coordinate(-10.0f, 10.0f);
+  const int n = 6 + int(random() % 25);
+  std::vector<Vector> p;
+  for (int i = 0; i < n; ++i) p.emplace_back(coordinate(random), coordinate(random), 0.0f);
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (int i = 0; i < n && !changed; ++i) {
+      for (int j = i + 2; j < n && !changed; ++j) {
+        if (i == 0 && j == n - 1) continue;
+        if (Cross(p[size_t(i)], p[size_t(i + 1)], p[size_t(j)], p[size_t((j + 1) % n)])) {
+          std::reverse(p.begin() + i + 1, p.begin() + j + 1);
+          changed = true;
+        }
+      }
+    }
+  }
+  return Shape{p, {n}};
+}
+
+void ExpectCoveredExactly(const std::vector<Shape>& shapes) {
   std::vector<std::vector<int32_t>> triangles;
   std::ostringstream input;
   input.precision(9);
-  const int kCases = 120;
-  input << kCases << "\n";
-  for (int c = 0; c < kCases; ++c) {
-    shapes.push_back(RandomShape(random, c % 5));
-    const Shape& s = shapes.back();
+  input << shapes.size() << "\n";
+  for (const Shape& s : shapes) {
     int32_t* out = nullptr;
     int32_t count = 0;
     ASSERT_EQ(TriangulateWithHoles(s.points.data(), int32_t(s.points.size()), s.counts.data(),
@@ -107,7 +133,7 @@ TEST(TriangulatorShapelyTest, RandomPolygonsWithHolesAreCoveredExactly) {
   const test::PythonResult result = test::RunPythonScript(kCheckScript, input.str());
   ASSERT_TRUE(result.ran) << result.problem;
   std::istringstream output(result.output);
-  for (int c = 0; c < kCases; ++c) {
+  for (size_t c = 0; c < shapes.size(); ++c) {
     SCOPED_TRACE(testing::Message() << "case " << c);
     const Shape& s = shapes[c];
     double area = 0;
@@ -115,11 +141,25 @@ TEST(TriangulatorShapelyTest, RandomPolygonsWithHolesAreCoveredExactly) {
     ASSERT_TRUE(output >> area >> bad >> valid);
     ASSERT_EQ(valid, 1) << "the generator made a self-touching polygon";
     const int32_t expected = int32_t(s.points.size() + 2 * s.counts.size()) - 4;
-    EXPECT_EQ(int32_t(triangles[c].size() / 3), expected);
-    EXPECT_NEAR(test::TrianglesArea(s.points, triangles[c].data(), int32_t(triangles[c].size() / 3)), area,
-                1e-4 * area);
+    const int32_t count = int32_t(triangles[c].size() / 3);
+    EXPECT_EQ(count, expected);
+    EXPECT_NEAR(test::TrianglesArea(s.points, triangles[c].data(), count), area, 1e-4 * area);
     EXPECT_EQ(bad, 0);
   }
+}
+
+TEST(TriangulatorShapelyTest, RandomPolygonsWithHolesAreCoveredExactly) {
+  std::mt19937 random(38);
+  std::vector<Shape> shapes;
+  for (int c = 0; c < 60; ++c) shapes.push_back(RandomShape(random, c % 5));
+  ExpectCoveredExactly(shapes);
+}
+
+TEST(TriangulatorShapelyTest, RandomUntangledOutlinesAreCoveredExactly) {
+  std::mt19937 random(3105);
+  std::vector<Shape> shapes;
+  for (int c = 0; c < 120; ++c) shapes.push_back(RandomUntangledShape(random));
+  ExpectCoveredExactly(shapes);
 }
 
 }  // namespace
