@@ -140,7 +140,7 @@ int32_t ContourInside(const ContourNode* a, const ContourNode* b, const Matrix& 
   return PointInContour(b->points, b->pointCount, a->points[0], plane);
 }
 
-ContourNode* BuildContourTree(SceneObject** splines, ContourSet* set, int32_t count, Matrix* planeOut) {
+ContourNode* BuildContourTree(SceneObject** splines, ContourSet* set, int32_t count) {
   ContourNode* root = new (kNodeMemoryTag) ContourNode();
   if (!root) return nullptr;
   const int32_t entries = EntryCount(splines, set, count);
@@ -178,7 +178,6 @@ ContourNode* BuildContourTree(SceneObject** splines, ContourSet* set, int32_t co
     }
     InsertContour(root, node, plane);
   }
-  if (planeOut) *planeOut = plane;
   return root;
 }
 

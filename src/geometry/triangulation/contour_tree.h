@@ -34,7 +34,7 @@ class ContourNode : public TreeNode {
 // control point, linear ones by their control points), or else the first block
 // of the set. The plane frame comes from the first contour. Null when memory runs
 // out (nothing stays allocated); deleting the root frees the whole tree.
-ContourNode* BuildContourTree(SceneObject** splines, ContourSet* set, int32_t count, Matrix* planeOut = nullptr);
+ContourNode* BuildContourTree(SceneObject** splines, ContourSet* set, int32_t count);
 // 1 when A lies inside B: B is the root, or A's box lies within B's and A's first
 // point lies in B.
 int32_t ContourInside(const ContourNode* a, const ContourNode* b, const Matrix& plane);

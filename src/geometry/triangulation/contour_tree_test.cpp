@@ -80,8 +80,7 @@ TEST(ContourTreeTest, TreeNestsOutlinesHolesAndIslandsNewestFirst) {
   // 0 outline, 1 hole, 2 island, 3 a separate outline, 4 a second hole of 0.
   TestSet input({Rect(0, 0, 10, 10), Rect(1, 1, 6, 6, true), Rect(2, 2, 3, 3), Rect(20, 0, 30, 10),
                  Rect(7, 7, 9, 9, true)});
-  Matrix plane;
-  ContourNode* root = BuildContourTree(nullptr, input.set, 5, &plane);
+  ContourNode* root = BuildContourTree(nullptr, input.set, 5);
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(root->index, -1);
   EXPECT_EQ(Indices(root->Down()), (std::vector<int32_t>{3, 0}));
