@@ -5,6 +5,7 @@
 
 #include "animation/animation_types.h"
 #include "filters/scene_formats.h"
+#include "geometry/fonts/text_tool_state.h"
 #include "geometry/spline/spline_object.h"
 #include "materials/material_preview_thread.h"
 #include "materials/resource_cache.h"
@@ -86,6 +87,8 @@ void AppMain(const char* startFile) {
   InstallResourceCache();
   LoadTimeUnitNames();
   InitEventList();
+  // The Text command's fonts and text live as long as the application.
+  CreateTextToolState();
   AppWindow window;
   window.Open();
 
@@ -105,6 +108,7 @@ void AppMain(const char* startFile) {
   // No further step runs: the closed window's widget goes now.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   FreeResourceCache();
+  DestroyTextToolState();
 }
 
 }  // namespace vorlan
