@@ -4,7 +4,10 @@
 #include <QEvent>
 
 #include "animation/animation_types.h"
+#include "filters/scene_formats.h"
+#include "geometry/fonts/text_tool_state.h"
 #include "geometry/spline/spline_object.h"
+#include "materials/material_preview_thread.h"
 #include "materials/resource_cache.h"
 #include "materials/standard_material.h"
 #include "objects/camera_object.h"
@@ -19,7 +22,9 @@
 #include "platform/os/startup.h"
 #include "platform/os/thread.h"
 #include "scene/data_tag_types.h"
+#include "scene/document_file.h"
 #include "scene/document_tag_types.h"
+#include "scene/file_loading.h"
 #include "scene/time_unit_names.h"
 
 namespace vorlan {
@@ -74,10 +79,18 @@ void AppMain(const char* startFile) {
   RegisterLightType();
   RegisterEnviromentType();
   RegisterStandardMaterialType();
+  // The own document format first, then the foreign formats, as the built-in
+  // type table will order them.
+  RegisterDocumentFileType();
+  RegisterFilterFileTypes();
+  RegisterSceneFormats();
+  SetMaterialPreviewRenderer(&RenderMaterialPreview);
   // Memory running short first drops the textures nobody holds.
   InstallResourceCache();
   LoadTimeUnitNames();
   InitEventList();
+  // The Text command's fonts and text live as long as the application.
+  CreateTextToolState();
   AppWindow window;
   window.Open();
 
@@ -97,6 +110,7 @@ void AppMain(const char* startFile) {
   // No further step runs: the closed window's widget goes now.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   FreeResourceCache();
+  DestroyTextToolState();
 }
 
 }  // namespace vorlan

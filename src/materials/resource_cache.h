@@ -10,7 +10,7 @@
 
 namespace vorlan {
 
-class ShaderData;
+struct ShaderData;
 struct Vector;
 
 // Entry kinds are bits, so callers can accept a set of them.

@@ -1,13 +1,30 @@
 #pragma once
-// The material a user makes with "New Material" (type 5703): channels switched on
-// or off, and a 64 x 64 preview picture.
+// The material a user makes with "New Material" (type 5703): twelve channels,
+// each switched on or off, and a 64 x 64 preview picture. Stored as a chunk
+// holding the material record and one chunk per channel.
 #include <cstdint>
 
+#include "materials/material_channel.h"
 #include "scene/material.h"
 
 namespace vorlan {
 
 class Bitmap;
+
+enum : int32_t {
+  CHANNEL_COLOR = 0,
+  CHANNEL_LUMINANCE = 1,
+  CHANNEL_TRANSPARENCY = 2,
+  CHANNEL_REFLECTION = 3,
+  CHANNEL_ENVIRONMENT = 4,
+  CHANNEL_FOG = 5,
+  CHANNEL_BUMP = 6,
+  CHANNEL_GENLOCK = 7,
+  CHANNEL_HIGHLIGHT = 8,
+  CHANNEL_HIGHLIGHT_COLOR = 9,
+  CHANNEL_GLOW = 10,
+  CHANNEL_DISPLACEMENT = 11,
+};
 
 class StandardMaterial : public Material {
  public:
@@ -20,15 +37,43 @@ class StandardMaterial : public Material {
   // The name "New" and the 24-bit preview; 0 when the preview cannot be made.
   int32_t InitNew() override;
   int32_t GetType() override;
-  // Name, used flags and the preview picture.
+  // Name, channels, used flags and the preview picture.
   void CopyData(Material* destination, RemapTable* table) override;
-  // The same type and the same used flags; names do not count.
+  // The same type, used flags and channels (used or not); names do not count.
   int32_t IsEqual(Material* other) override;
+  // Name, used flags, the preview as a picture block; level 1 adds the blur
+  // values of every channel.
+  void Write(DataStream* stream, RemapTable* table) override;
+  int32_t Read(DataStream* stream, int32_t level, RemapTable* table) override;
+  int32_t GetLevel() override;
+  int32_t GetChannelCount() override;
+  ChannelRecord* GetChannel(int32_t index) override;
+
+  // Every channel's values in index order (113 in all).
+  int32_t GetValueCount();
+  void GetValues(float* out);
+  void SetValues(const float* values);
 
   Bitmap* GetPreview() const { return preview_; }
 
+  ColorChannel color;
+  LuminanceChannel luminance;
+  TransparencyChannel transparency;
+  ReflectionChannel reflection;
+  EnvironmentChannel environment;
+  FogChannel fog;
+  BumpChannel bumpChannel;
+  GenlockChannel genlock;
+  HighlightChannel highlight;
+  HighlightColorChannel highlightColor;
+  GlowChannel glow;
+  DisplacementChannel displacement;
   // Whether each channel takes part; a new material uses only the colour.
   int32_t used[kChannelCount] = {};
+  // The channels by index.
+  MaterialChannel* channels[kChannelCount];
+  // The glow radius of the frame being rendered; not stored.
+  float glowRadiusNow = 0.0f;
 
  private:
   Bitmap* preview_ = nullptr;

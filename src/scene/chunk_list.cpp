@@ -23,7 +23,7 @@ void ReadChunkList(DataStream* stream, ChunkDispatcher* dispatcher) {
     ChunkReader* handler = id != 0 ? dispatcher->Dispatch(id, ClassifyChunkId(id), level) : nullptr;
     if (handler) handler->ReadChunk(size, level);
     else stream->Skip(size);
-    if (id == 0 || stream->GetError()) return;
+    if (id == 0 || stream->GetError() || dispatcher->IsDone()) return;
   }
 }
 

@@ -14,6 +14,8 @@ class ChunkDispatcher {
   // The handler whose ReadChunk reads this chunk, or null to skip it.
   // category: ClassifyChunkId(id).
   virtual ChunkReader* Dispatch(int32_t id, int32_t category, int32_t level) = 0;
+  // Not 0 ends the list after the current chunk, without an error.
+  virtual int32_t IsDone() { return 0; }
 
  protected:
   ~ChunkDispatcher() = default;

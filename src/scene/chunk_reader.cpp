@@ -18,6 +18,7 @@ int32_t ChunkReader::GetChunkId() { return 0; }
 
 void ChunkReader::ReadChunk(int32_t size, int32_t level) {
   if (!CheckChunkSize(stream, size)) return;
+  contentSize = size;
   int32_t start = stream->GetPosition();
   int32_t ok = ReadContent(level);
   if (!ok || stream->GetError()) return;

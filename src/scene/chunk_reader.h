@@ -31,6 +31,8 @@ class ChunkReader {
  protected:
   DataStream* stream = nullptr;
   void* data = nullptr;  // shared by every handler of one tree
+  // The size of the chunk being read, for readers that bound counts by it.
+  int32_t contentSize = 0;
 };
 
 }  // namespace vorlan

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/os/type_registry.h"
+#include "scene/data_stream.h"
 #include "scene/data_tag_types.h"
 #include "scene/document.h"
 #include "scene/document_tag_types.h"
@@ -61,6 +62,19 @@ class TestMaterial : public Material {
   int32_t IsEqual(Material* other) override {
     return other && other->GetType() == MATERIAL_STANDARD &&
            static_cast<TestMaterial*>(other)->content == content;
+  }
+  // Name and content.
+  void Write(DataStream* stream, RemapTable*) override {
+    stream->WriteString(GetName(), kMaterialNameLength);
+    stream->WriteLong(content);
+  }
+  int32_t Read(DataStream* stream, int32_t level, RemapTable*) override {
+    if (level < 0) return 1;
+    char name[kMaterialNameLength + 1] = {};
+    stream->ReadString(name, kMaterialNameLength);
+    SetName(name);
+    stream->ReadLong(&content);
+    return 1;
   }
 };
 

@@ -46,6 +46,12 @@ int32_t FileReader::Open(FileHandle file, int32_t end, int32_t bufferSize, int32
   file_ = file;
   fileStart_ = FileTell(file);
   end_ = end > 0 ? end : 0;
+  // A header may claim more than the file holds; counts are bounded by what is there.
+  fileBytes_ = 0;
+  if (file && !writing) {
+    int32_t size = FileSize(file);
+    fileBytes_ = size > fileStart_ ? size - fileStart_ : 0;
+  }
   bufferSize_ = bufferSize;
   writing_ = writing ? 1 : 0;
   bufferPosition_ = 0;
@@ -56,7 +62,11 @@ int32_t FileReader::Open(FileHandle file, int32_t end, int32_t bufferSize, int32
 
 int32_t FileReader::IsReading() { return writing_ ? 0 : 1; }
 
-int32_t FileReader::GetBytesLeft() { return writing_ ? 0 : end_ - delivered_; }
+int32_t FileReader::GetBytesLeft() {
+  if (writing_) return 0;
+  int32_t limit = end_ < fileBytes_ ? end_ : fileBytes_;
+  return limit > delivered_ ? limit - delivered_ : 0;
+}
 
 int32_t FileReader::Fill(void* destination, int32_t count) {
   if (writing_) {

@@ -74,6 +74,7 @@ class FileReader : public DataStream {
   FileHandle file_ = 0;
   int32_t fileStart_ = 0;   // file position of the stream's first byte
   int32_t end_ = 0;
+  int32_t fileBytes_ = 0;   // bytes of the file after the stream's start
   int32_t bufferPosition_ = 0;
   int32_t bufferFill_ = 0;  // valid bytes in the buffer when reading
   int32_t bufferSize_ = 0;

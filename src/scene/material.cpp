@@ -62,6 +62,14 @@ int32_t Material::GetLevel() {
   return 0;
 }
 
+int32_t Material::GetChannelCount() {
+  return 0;
+}
+
+ChannelRecord* Material::GetChannel(int32_t) {
+  return nullptr;
+}
+
 Material* Material::Clone(RemapTable* table, int32_t keepStamp) {
   Material* clone = nullptr;
   const TypeEntry* entry = GetTypeEntry();

@@ -10,6 +10,7 @@
 
 namespace vorlan {
 
+class ChannelRecord;
 class DataStream;
 class Document;
 class Material;
@@ -47,6 +48,10 @@ class Material : public ListNode {
   virtual void Write(DataStream* stream, RemapTable* table);
   virtual int32_t Read(DataStream* stream, int32_t level, RemapTable* table);
   virtual int32_t GetLevel();
+  // The channels stored as chunks of their own after the record, by index; the
+  // base has none.
+  virtual int32_t GetChannelCount();
+  virtual ChannelRecord* GetChannel(int32_t index);
 
   // A new material of the same type with all data copied; with keepStamp it takes
   // this material's stamp. Null when it cannot be made.

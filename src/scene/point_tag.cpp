@@ -17,4 +17,8 @@ int32_t PointTag::GetElementSize() {
   return int32_t(sizeof(Vector));
 }
 
+int32_t PointTag::GetStoredElementBytes() const {
+  return int32_t(sizeof(Vector));
+}
+
 }  // namespace vorlan

@@ -10,6 +10,7 @@ class PointTag : public RealArrayTag {
   TagInfo* GetInfo(TagInfo* info) override;
   int32_t GetType() override;
   int32_t GetElementSize() override;
+  int32_t GetStoredElementBytes() const override;
 };
 
 }  // namespace vorlan

@@ -213,6 +213,10 @@ int32_t SceneObject::ApplyTransform(SceneObject* source, const Matrix& m, int32_
   return Update();
 }
 
+int32_t SceneObject::CheckLoadedElements() {
+  return 0;
+}
+
 Vector* SceneObject::GetSelectionBox(Vector* centre, Vector* halfSize) {
   *centre = Vector();
   *halfSize = Vector();

@@ -120,6 +120,9 @@ class SceneObject : public TreeNode {
                                  int32_t mode);
   // Box of the selected points in the object's frame; null (both zero) when none.
   virtual Vector* GetSelectionBox(Vector* centre, Vector* halfSize);
+  // After loading: drops elements that name points the object does not have, so
+  // nothing later reads out of bounds; 1 when something was dropped.
+  virtual int32_t CheckLoadedElements();
 
   int32_t CallMouseDown(ViewDraw* pane, int32_t x, int32_t y, int32_t qualifier, int32_t* mode) {
     return MouseDown(pane, x, y, qualifier, mode);

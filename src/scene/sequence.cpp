@@ -169,6 +169,15 @@ Time& Sequence::GetLastKeyTime(Time& out) {
   return out;
 }
 
+int32_t Sequence::InsertKeyAfter(Key* key, Key* last) {
+  if (!key || !last || last->GetNext() || key->GetTrackType() != GetTrackType() ||
+      !Time::Greater(key->GetTime(), last->GetTime())) {
+    return InsertKey(key);
+  }
+  key->InsertAfter(last);
+  return 1;
+}
+
 int32_t Sequence::InsertKey(Key* key) {
   if (!key || key->GetTrackType() != GetTrackType()) {
     DebugTrace("Falscher Key-Typ");
@@ -188,6 +197,16 @@ int32_t Sequence::InsertKey(Key* key) {
   }
   while (reached->GetNext() && Time::Less(reached->GetTime(), time)) reached = reached->GetNext();
   PlaceAt(reached, key, Time::Less(time, reached->GetTime()), Time::Greater(time, reached->GetTime()));
+  return 1;
+}
+
+int32_t Sequence::InsertTimeKeyAfter(Key* key, Key* last) {
+  PSRKeyData* data = key ? PSRKeyData::Of(key) : nullptr;
+  if (!data || !last || last->GetNext() || key->GetTrackType() != TRACK_POSITION || !(data->value.x <= 1.0f) ||
+      !(data->value.x > PSRKeyData::Of(last)->value.x)) {
+    return InsertTimeKey(key);
+  }
+  key->InsertAfter(last);
   return 1;
 }
 
@@ -291,33 +310,48 @@ void Sequence::ScaleTime(float factor, float fps) {
 
 int32_t Sequence::ReadData(DataStream* stream, int32_t level) {
   if (level < 0) return 1;
-  timeKeys_.Clear();
-  int32_t count = 0;
   stream->ReadTime(&start_);
   stream->ReadTime(&end_);
   stream->ReadLong(&loops_);
   stream->ReadBool(&soft_);
+  return ReadTimeCurve(stream, stream->GetBytesLeft());
+}
+
+int32_t Sequence::ReadTimeCurve(DataStream* stream, int32_t bytesLeft) {
+  timeKeys_.Clear();
+  int32_t count = 0;
   stream->ReadLong(&count);
   if (stream->GetError()) return 1;
   // A count the remaining bytes cannot hold is a broken record: refuse it before
   // anything is allocated.
-  if (count < 0 || count > stream->GetBytesLeft() / kStoredTimeKeySize) {
+  if (count < 0 || count > (bytesLeft - 4) / kStoredTimeKeySize) {
     stream->SetError(FILE_RESULT_STRUCTURE);
     return 1;
   }
+  Key* last = nullptr;
   for (int32_t i = 0; i < count; ++i) {
     Key* key = AllocTimeKey();
     if (!key) return 0;
     PSRKeyData* data = PSRKeyData::Of(key);
     if (data) stream->ReadVector(&data->value);
-    if (!data || stream->GetError() || !InsertTimeKey(key)) {
+    if (!data || stream->GetError() || !InsertTimeKeyAfter(key, last)) {
       key->Delete(1);
       if (!data) return 0;
       if (stream->GetError()) break;
+    } else {
+      last = key;
     }
   }
   UpdateTimeKeyTangents();
   return 1;
+}
+
+void Sequence::WriteTimeCurve(DataStream* stream) {
+  stream->WriteLong(GetTimeKeyCount());
+  for (Key* key = GetFirstTimeKey(); key; key = key->GetNext()) {
+    const Vector& v = PSRKeyData::Of(key)->value;
+    stream->WriteVector(v.x, v.y, v.z);
+  }
 }
 
 int32_t Sequence::WriteData(DataStream* stream, int32_t level) {
@@ -326,11 +360,7 @@ int32_t Sequence::WriteData(DataStream* stream, int32_t level) {
   stream->WriteTime(end_.GetNumerator(), end_.GetDenominator());
   stream->WriteLong(loops_);
   stream->WriteBool(soft_);
-  stream->WriteLong(GetTimeKeyCount());
-  for (Key* key = GetFirstTimeKey(); key; key = key->GetNext()) {
-    const Vector& v = PSRKeyData::Of(key)->value;
-    stream->WriteVector(v.x, v.y, v.z);
-  }
+  WriteTimeCurve(stream);
   return 1;
 }
 

@@ -74,6 +74,11 @@ class Sequence : public ListNode {
   // Sorted by time; a key at the time of an existing one replaces it. 0 for a key
   // of another track type.
   int32_t InsertKey(Key* key);
+  // InsertKey for keys that come in time order (a file's): last is a key of this
+  // sequence inserted before; a key after it goes behind it without a walk.
+  int32_t InsertKeyAfter(Key* key, Key* last);
+  // The same for time keys in order of x.
+  int32_t InsertTimeKeyAfter(Key* key, Key* last);
   // Sorted by x; a time key at the x of an existing one replaces it. 0 unless a
   // position-type key with x in 0..1.
   int32_t InsertTimeKey(Key* key);
@@ -119,6 +124,11 @@ class Sequence : public ListNode {
   // time key. The keys themselves are stored as chunks of their own.
   int32_t ReadData(DataStream* stream, int32_t level);
   int32_t WriteData(DataStream* stream, int32_t level);
+  // The time-curve keys alone: a count, then one value per key. bytesLeft (the
+  // count included) bounds the count before any key is made; a larger count is a
+  // structure error. Reading stops at the first stream error.
+  int32_t ReadTimeCurve(DataStream* stream, int32_t bytesLeft);
+  void WriteTimeCurve(DataStream* stream);
 
   Sequence* GetNext() const { return static_cast<Sequence*>(ListNode::GetNext()); }
 

@@ -56,6 +56,7 @@ class Tag : public ListNode {
   // Bytes per element; 0 for a tag without an element array.
   virtual int32_t GetElementSize();
   // Bytes the stored form holds per element; 0 for a tag that stores no elements.
+  // A loader bounds a stored element count by it.
   virtual int32_t GetStoredElementBytes() const;
   // Adapts the tag to a new element count of its object.
   virtual int32_t FollowResize(int32_t newCount, int32_t oldCount, const int32_t* table);

@@ -15,4 +15,8 @@ int32_t TangentTag::GetElementSize() {
   return int32_t(sizeof(Tangent));
 }
 
+int32_t TangentTag::GetStoredElementBytes() const {
+  return int32_t(sizeof(Tangent));
+}
+
 }  // namespace vorlan

@@ -19,6 +19,7 @@ class TangentTag : public PointFollowingTag {
   TagInfo* GetInfo(TagInfo* info) override;
   int32_t GetType() override;
   int32_t GetElementSize() override;
+  int32_t GetStoredElementBytes() const override;
 };
 
 }  // namespace vorlan

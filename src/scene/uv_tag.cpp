@@ -24,6 +24,10 @@ int32_t UVTag::GetElementSize() {
   return int32_t(sizeof(UVCoord));
 }
 
+int32_t UVTag::GetStoredElementBytes() const {
+  return int32_t(sizeof(UVCoord));
+}
+
 void UVTag::GetIconName(char* buffer) {
   LoadResString(kUVName, buffer);
 }
@@ -59,6 +63,10 @@ int32_t UVWTag::GetType() {
 }
 
 int32_t UVWTag::GetElementSize() {
+  return int32_t(sizeof(Vector));
+}
+
+int32_t UVWTag::GetStoredElementBytes() const {
   return int32_t(sizeof(Vector));
 }
 

@@ -19,6 +19,7 @@ class UVTag : public PointFollowingTag {
   TagInfo* GetInfo(TagInfo* info) override;
   int32_t GetType() override;
   int32_t GetElementSize() override;
+  int32_t GetStoredElementBytes() const override;
   void GetIconName(char* buffer) override;
   // The two flags, then the elements.
   void CopyData(Tag* destination, RemapTable* table) override;
@@ -35,6 +36,7 @@ class UVWTag : public PointFollowingTag {
   TagInfo* GetInfo(TagInfo* info) override;
   int32_t GetType() override;
   int32_t GetElementSize() override;
+  int32_t GetStoredElementBytes() const override;
   void GetIconName(char* buffer) override;
 };
 

@@ -1,0 +1,65 @@
+// Arbitrary bytes as the chunks of a document file, read with the load flags
+// the first byte picks; whatever was read is then written out again.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "animation/animation_types.h"
+#include "fuzz_file_support.h"
+#include "materials/standard_material.h"
+#include "objects/camera_object.h"
+#include "platform/os/text.h"
+#include "scene/data_tag_types.h"
+#include "scene/document.h"
+#include "scene/document_file.h"
+#include "scene/document_tag_types.h"
+#include "scene/file_context.h"
+
+namespace {
+
+using namespace vorlan;
+
+void PutLong(std::vector<uint8_t>& out, uint32_t value) {
+  out.insert(out.end(), {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)});
+}
+
+int Register() {
+  RegisterDataTagTypes();
+  RegisterAnimationTypes();
+  RegisterDocumentTagTypes();
+  RegisterCameraType();
+  RegisterStandardMaterialType();
+  RegisterDocumentFileType();
+  return 1;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const int registered = Register();
+  (void)registered;
+  if (size < 1) return 0;
+  const std::string& path = FuzzInputPath("input.vlx");
+  std::vector<uint8_t> fileBytes = {'R', 'X', '5', '0'};
+  PutLong(fileBytes, uint32_t(size - 1));
+  fileBytes.insert(fileBytes.end(), {'D', 'O', 'K', '5', 0, 0, 0, 0});
+  fileBytes.insert(fileBytes.end(), data + 1, data + size);
+  if (!WriteFuzzInput(path, fileBytes.data(), fileBytes.size())) return 0;
+
+  Document document;
+  document.CreateDefaultCamera();
+  FileContext context;
+  context.loadObjects = data[0] & 1 ? 0 : 1;
+  context.loadMaterials = data[0] & 2 ? 0 : 1;
+  context.loadEnvironment = data[0] & 4 ? 0 : 1;
+  context.mode = 0;
+  context.document = &document;
+  StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
+  DocumentReader(&context);
+
+  const std::string written = path + ".out";
+  StrCopyBounded(context.path, written.c_str(), kFileContextPathLength);
+  context.loadObjects = context.loadMaterials = context.loadEnvironment = 1;
+  DocumentWriter(&context);
+  return 0;
+}

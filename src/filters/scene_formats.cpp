@@ -1,0 +1,82 @@
+#include "filters/scene_formats.h"
+
+#include "platform/os/type_registry.h"
+#include "scene/file_type_hook.h"
+#include "scene/tag.h"
+
+namespace vorlan {
+
+namespace {
+
+FileTypeHook SceneHook(FileTypeHook::SaveFn save = nullptr) {
+  FileTypeHook hook;
+  hook.kind = FILE_KIND_SCENE;
+  hook.Save = save;
+  return hook;
+}
+
+struct FilterHook {
+  int32_t id;
+  FileTypeHook hook;
+};
+
+// In registration order: the hooks of the built-in table, then those of the
+// scene formats.
+FilterHook filterHooks[] = {
+    {HOOK_LEGACY_DOCUMENT, SceneHook()}, {HOOK_LIGHTWAVE_SCENE, SceneHook()},
+    {HOOK_LIGHTWAVE_OBJECT, SceneHook()}, {HOOK_DXF, SceneHook(&SaveDxf)},
+    {HOOK_IMAGINE, SceneHook()},          {HOOK_QUICKDRAW_3D, SceneHook(&SaveQuickDraw3D)},
+    {HOOK_ILLUSTRATOR, SceneHook()},      {HOOK_DEM, SceneHook()},
+    {HOOK_3D_STUDIO, SceneHook()},        {HOOK_VRML1, SceneHook()},
+    {HOOK_VRML2, SceneHook()},            {HOOK_WAVEFRONT, SceneHook()},
+    {HOOK_DIRECTX, SceneHook()},
+};
+constexpr int32_t kTableHookCount = 8;
+constexpr int32_t kHookCount = int32_t(sizeof filterHooks / sizeof filterHooks[0]);
+
+// The export name tag's class comes with the filter toolkit.
+Tag* AllocateExportNameTag() {
+  return nullptr;
+}
+
+// Registering again in one process finds the same record bound already.
+int32_t RegisterOnce(int32_t id, int32_t kind, void* pointer) {
+  TypeEntry* entry = nullptr;
+  if (TypeRegistry::Find(id, &entry, kind) && entry && entry->pointer == pointer) return 1;
+  return TypeRegistry::Register(id, kind, 0, pointer);
+}
+
+int32_t RegisterHooks(int32_t from, int32_t to) {
+  for (int32_t i = from; i < to; ++i) {
+    if (!RegisterOnce(filterHooks[i].id, TYPE_FILEHOOK, &filterHooks[i].hook)) return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+FileResult SaveDxf(FileContext*) {
+  return FILE_RESULT_WRITE;
+}
+
+FileResult SaveQuickDraw3D(FileContext*) {
+  return FILE_RESULT_WRITE;
+}
+
+FileTypeHook* GetSceneFilterHook(int32_t id) {
+  for (FilterHook& entry : filterHooks) {
+    if (entry.id == id) return &entry.hook;
+  }
+  return nullptr;
+}
+
+int32_t RegisterFilterFileTypes() {
+  return RegisterHooks(0, kTableHookCount);
+}
+
+int32_t RegisterSceneFormats() {
+  if (!RegisterHooks(kTableHookCount, kHookCount)) return 0;
+  return RegisterOnce(kExportNameTag, TYPE_TAG, reinterpret_cast<void*>(&AllocateExportNameTag));
+}
+
+}  // namespace vorlan

@@ -1,0 +1,77 @@
+#include "filters/scene_formats.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/os/file_system.h"
+#include "platform/os/type_registry.h"
+#include "scene/document.h"
+#include "scene/document_file_test_support.h"
+#include "scene/element_factories.h"
+#include "scene/file_context.h"
+#include "scene/file_loading.h"
+#include "scene/file_type.h"
+#include "scene/file_type_hook.h"
+
+namespace vorlan {
+namespace {
+
+class SceneFormatsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(RegisterFilterFileTypes(), 1);
+    ASSERT_EQ(RegisterSceneFormats(), 1);
+  }
+  testing::TempFolder folder;
+};
+
+TEST_F(SceneFormatsTest, HooksAreRegisteredInTableOrder) {
+  EXPECT_EQ(RegisterSceneFormats(), 1) << "a second registration finds its own records";
+  std::vector<int32_t> ids;
+  int32_t iterator = 0;
+  TypeEntry* entry = nullptr;
+  for (int32_t more = TypeRegistry::First(TYPE_FILEHOOK, &iterator, &entry); more;
+       more = TypeRegistry::Next(&iterator, &entry)) {
+    if (entry->id >= 1002 && entry->id <= 1014) ids.push_back(entry->id);
+  }
+  EXPECT_EQ(ids, (std::vector<int32_t>{1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1011, 1010, 1012, 1013, 1014}));
+  for (int32_t id : ids) {
+    FileTypeHook* hook = GetSceneFilterHook(id);
+    ASSERT_NE(hook, nullptr);
+    EXPECT_EQ(hook->kind, FILE_KIND_SCENE);
+    EXPECT_EQ(hook->Recognize, nullptr);
+    EXPECT_EQ(hook->Load, nullptr);
+    EXPECT_EQ(hook->Save != nullptr, id == HOOK_DXF || id == HOOK_QUICKDRAW_3D) << id;
+  }
+  // Their files stay unknown, and the export name tag has no class yet.
+  const std::string dxf = folder.Path("part.dxf");
+  testing::WriteFileBytes(dxf, {'0', '\n', 'S', 'E', 'C', 'T', 'I', 'O', 'N', '\n'});
+  EXPECT_EQ(FindFileType(dxf.c_str(), 0xFF), nullptr);
+  EXPECT_EQ(AllocTag(kExportNameTag, 0), nullptr);
+}
+
+TEST_F(SceneFormatsTest, ExportsWithoutAWriterFailAndLeaveNoFile) {
+  Document document;
+  for (auto save : {&SaveDxf, &SaveQuickDraw3D}) {
+    FileContext context;
+    const std::string path = folder.Path("export.out");
+    StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
+    context.document = &document;
+    EXPECT_EQ(save(&context), FILE_RESULT_WRITE);
+    EXPECT_FALSE(FileExists(path.c_str()));
+  }
+  const std::string path = folder.Path("export.dxf");
+  testing::PromptLog prompts;
+  EXPECT_EQ(SaveThroughHook(path.c_str(), GetSceneFilterHook(HOOK_DXF), nullptr, &document, 1), 0);
+  ASSERT_EQ(prompts.texts.size(), 1u);
+  EXPECT_EQ(prompts.texts[0], "Unable to write file...");
+  EXPECT_FALSE(FileExists(path.c_str()));
+  EXPECT_EQ(SaveThroughHook(path.c_str(), GetSceneFilterHook(HOOK_DEM), nullptr, &document, 1), 0)
+      << "a format without a writer";
+  EXPECT_EQ(prompts.texts.size(), 1u);
+}
+
+}  // namespace
+}  // namespace vorlan

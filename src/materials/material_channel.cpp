@@ -1,0 +1,319 @@
+#include "materials/material_channel.h"
+
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+
+#include "platform/os/debug_trace.h"
+#include "platform/os/memory.h"
+#include "scene/data_stream.h"
+
+namespace vorlan {
+
+namespace {
+
+constexpr int32_t kCommonValueCount = 8;
+constexpr float kHuge = 10000000.0f;
+
+bool Near(float a, float b) {
+  return std::fabs(a - b) < kChannelTolerance;
+}
+
+void ReadFlag(DataStream* stream, const ExtraLayout& layout) {
+  if (layout.flagIsLong) stream->ReadLong(layout.flag);
+  else stream->ReadBool(layout.flag);
+}
+
+void WriteFlag(DataStream* stream, const ExtraLayout& layout) {
+  if (layout.flagIsLong) stream->WriteLong(*layout.flag);
+  else stream->WriteBool(*layout.flag);
+}
+
+void WriteVector(DataStream* stream, const Vector& v) {
+  stream->WriteVector(v.x, v.y, v.z);
+}
+
+void WriteTime(DataStream* stream, const Time& t) {
+  stream->WriteTime(t.GetNumerator(), t.GetDenominator());
+}
+
+}  // namespace
+
+TextureAnimation::TextureAnimation() {
+  end.SetSeconds(5);
+}
+
+float ClampChannelValue(float value, float low, float high) {
+  if (!(value > low)) return low;
+  return value >= high ? high : value;
+}
+
+MaterialChannel::~MaterialChannel() {
+  MemFreePtr(&data.values);
+}
+
+int32_t MaterialChannel::GetType() const {
+  DebugTrace("Falscher Kanal-Typ");
+  return 0;
+}
+
+int32_t MaterialChannel::IsChannel() {
+  return 1;
+}
+
+ExtraLayout MaterialChannel::GetExtraLayout() {
+  return ExtraLayout{};
+}
+
+int32_t MaterialChannel::ReadExtra(DataStream* stream, int32_t) {
+  const ExtraLayout layout = GetExtraLayout();
+  if (layout.flag && layout.flagFirst) ReadFlag(stream, layout);
+  for (int32_t i = 0; i < layout.realCount; ++i) stream->ReadReal(layout.reals[i].value);
+  if (layout.flag && !layout.flagFirst) ReadFlag(stream, layout);
+  return 1;
+}
+
+void MaterialChannel::WriteExtra(DataStream* stream) const {
+  const ExtraLayout layout = const_cast<MaterialChannel*>(this)->GetExtraLayout();
+  if (layout.flag && layout.flagFirst) WriteFlag(stream, layout);
+  for (int32_t i = 0; i < layout.realCount; ++i) stream->WriteReal(*layout.reals[i].value);
+  if (layout.flag && !layout.flagFirst) WriteFlag(stream, layout);
+}
+
+void MaterialChannel::GetExtraValues(float* out) {
+  const ExtraLayout layout = GetExtraLayout();
+  for (int32_t i = 0; i < layout.realCount; ++i) out[i] = *layout.reals[i].value;
+}
+
+void MaterialChannel::SetExtraValues(const float* values) {
+  const ExtraLayout layout = GetExtraLayout();
+  for (int32_t i = 0; i < layout.realCount; ++i) {
+    *layout.reals[i].value = ClampChannelValue(values[i], layout.reals[i].low, layout.reals[i].high);
+  }
+}
+
+int32_t MaterialChannel::GetExtraCount() {
+  return GetExtraLayout().realCount;
+}
+
+int32_t MaterialChannel::CopyExtra(MaterialChannel* destination) {
+  const ExtraLayout from = GetExtraLayout();
+  const ExtraLayout to = destination->GetExtraLayout();
+  if (from.realCount != to.realCount || (from.flag == nullptr) != (to.flag == nullptr)) return 0;
+  for (int32_t i = 0; i < from.realCount; ++i) *to.reals[i].value = *from.reals[i].value;
+  if (from.flag) *to.flag = *from.flag;
+  return 1;
+}
+
+int32_t MaterialChannel::EqualExtra(MaterialChannel* other) {
+  const ExtraLayout mine = GetExtraLayout();
+  const ExtraLayout theirs = other->GetExtraLayout();
+  if (mine.realCount != theirs.realCount || (mine.flag == nullptr) != (theirs.flag == nullptr)) return 0;
+  for (int32_t i = 0; i < mine.realCount; ++i) {
+    if (!Near(*mine.reals[i].value, *theirs.reals[i].value)) return 0;
+  }
+  return !mine.flag || *mine.flag == *theirs.flag ? 1 : 0;
+}
+
+int32_t MaterialChannel::GetLevel() const {
+  return 1;
+}
+
+int32_t MaterialChannel::Read(DataStream* stream, int32_t level) {
+  if (level < 0) return 1;
+  stream->ReadVector(&col);
+  stream->ReadReal(&col_s);
+  stream->ReadString(tex, kTextureNameLength - 1);
+  stream->ReadReal(&tex_s);
+  stream->ReadLong(&inter);
+  stream->ReadVector(&meanColor);
+  if (!tex[0]) meanColor = Vector(1.0f, 1.0f, 1.0f);
+  int32_t key = -1;
+  int32_t count = 0;
+  stream->ReadLong(&key);
+  stream->ReadLong(&count);
+  TextureAnimation& a = animation;
+  for (int32_t* field : {&a.from, &a.to, &a.loops, &a.mode, &a.timing}) stream->ReadLong(field);
+  if (level > 0) {
+    stream->ReadLong(&a.fps);
+    stream->ReadTime(&a.start);
+    stream->ReadTime(&a.end);
+  }
+  ClearShaderData();
+  if (stream->GetError()) return 1;
+  // The values must be in the file before memory is taken for them.
+  if (count < 0 || count > stream->GetBytesLeft() / 4) {
+    stream->SetError(FILE_RESULT_STRUCTURE);
+    return 1;
+  }
+  if (count > 0) {
+    data.values = static_cast<float*>(MemAlloc(count * 4, kTagShaderValues));
+    if (!data.values) return 0;
+    data.count = count;
+    for (int32_t i = 0; i < count; ++i) stream->ReadReal(&data.values[i]);
+  }
+  data.key = key;
+  return ReadExtra(stream, level);
+}
+
+void MaterialChannel::Write(DataStream* stream) const {
+  WriteVector(stream, col);
+  stream->WriteReal(col_s);
+  stream->WriteString(tex, kTextureNameLength - 1);
+  stream->WriteReal(tex_s);
+  stream->WriteLong(inter);
+  // Without a texture the mean colour reads as white; writing it so keeps the
+  // file the same after every load.
+  WriteVector(stream, tex[0] ? meanColor : Vector(1.0f, 1.0f, 1.0f));
+  stream->WriteLong(data.key);
+  stream->WriteLong(data.values ? data.count : 0);
+  const TextureAnimation& a = animation;
+  for (int32_t field : {a.from, a.to, a.loops, a.mode, a.timing}) stream->WriteLong(field);
+  stream->WriteLong(a.fps);
+  WriteTime(stream, a.start);
+  WriteTime(stream, a.end);
+  if (data.values) {
+    for (int32_t i = 0; i < data.count; ++i) stream->WriteReal(data.values[i]);
+  }
+  WriteExtra(stream);
+}
+
+int32_t MaterialChannel::GetValueCount() {
+  return kCommonValueCount + GetExtraCount();
+}
+
+void MaterialChannel::GetValues(float* out) {
+  const float common[kCommonValueCount] = {col.x, col.y, col.z, col_s, tex_s, meanColor.x, meanColor.y, meanColor.z};
+  std::memcpy(out, common, sizeof common);
+  GetExtraValues(out + kCommonValueCount);
+}
+
+void MaterialChannel::SetValues(const float* values) {
+  float v[kCommonValueCount];
+  for (int32_t i = 0; i < kCommonValueCount; ++i) v[i] = ClampChannelValue(values[i], 0.0f, 1.0f);
+  col = Vector(v[0], v[1], v[2]);
+  col_s = v[3];
+  tex_s = v[4];
+  meanColor = Vector(v[5], v[6], v[7]);
+  SetExtraValues(values + kCommonValueCount);
+}
+
+int32_t MaterialChannel::CopyTo(MaterialChannel* destination) {
+  if (!destination || destination == this) return 1;
+  destination->col = col;
+  destination->col_s = col_s;
+  std::memcpy(destination->tex, tex, sizeof tex);
+  destination->tex_s = tex_s;
+  destination->inter = inter;
+  destination->meanColor = meanColor;
+  destination->animation = animation;
+  destination->blurScale = blurScale;
+  destination->blurOffset = blurOffset;
+  destination->ClearShaderData();
+  if (data.values && data.count > 0) {
+    destination->data.values = static_cast<float*>(MemAlloc(data.count * 4, kTagShaderValues));
+    if (!destination->data.values) return 0;
+    std::memcpy(destination->data.values, data.values, size_t(data.count) * 4);
+    destination->data.count = data.count;
+  }
+  destination->data.key = data.key;
+  return CopyExtra(destination);
+}
+
+int32_t MaterialChannel::Equals(MaterialChannel* other) {
+  if (!other) return 0;
+  const bool mineKeyed = data.key >= 1;
+  if (mineKeyed != (other->data.key >= 1)) return 0;
+  if (mineKeyed) {
+    if (data.count != other->data.count) return 0;
+    for (int32_t i = 0; i < data.count; ++i) {
+      if (data.values[i] != other->data.values[i]) return 0;
+    }
+  }
+  if (!EqualExtra(other)) return 0;
+  const Vector& oc = other->col;
+  if (!Near(col_s * col.x, other->col_s * oc.x) || !Near(col_s * col.y, other->col_s * oc.y) ||
+      !Near(col_s * col.z, other->col_s * oc.z)) {
+    return 0;
+  }
+  if (std::strcmp(tex, other->tex) != 0 || !Near(tex_s, other->tex_s)) return 0;
+  return inter == other->inter ? 1 : 0;
+}
+
+void MaterialChannel::ClearShaderData() {
+  MemFreePtr(&data.values);
+  data.count = 0;
+  data.key = -1;
+}
+
+ExtraLayout TransparencyChannel::GetExtraLayout() {
+  ExtraLayout layout;
+  layout.reals[0] = {&n, 0.25f, 4.0f};
+  layout.realCount = 1;
+  layout.flag = &fresnel;
+  layout.flagFirst = 1;
+  return layout;
+}
+
+ExtraLayout EnvironmentChannel::GetExtraLayout() {
+  ExtraLayout layout;
+  layout.reals[0] = {&x_tiles, 0.0f, kHuge};
+  layout.reals[1] = {&y_tiles, 0.0f, kHuge};
+  layout.realCount = 2;
+  return layout;
+}
+
+ExtraLayout FogChannel::GetExtraLayout() {
+  ExtraLayout layout;
+  layout.reals[0] = {&distance, 0.001f, kHuge};
+  layout.realCount = 1;
+  return layout;
+}
+
+ExtraLayout BumpChannel::GetExtraLayout() {
+  ExtraLayout layout;
+  layout.reals[0] = {&bump, -100.0f, 100.0f};
+  layout.realCount = 1;
+  return layout;
+}
+
+ExtraLayout GenlockChannel::GetExtraLayout() {
+  ExtraLayout layout;
+  layout.reals[0] = {&delta.x, 0.0f, 1.0f};
+  layout.reals[1] = {&delta.y, 0.0f, 1.0f};
+  layout.reals[2] = {&delta.z, 0.0f, 1.0f};
+  layout.realCount = 3;
+  return layout;
+}
+
+ExtraLayout HighlightChannel::GetExtraLayout() {
+  ExtraLayout layout;
+  layout.reals[0] = {&width, 0.0f, 1.0f};
+  layout.reals[1] = {&height, 0.0f, 1.0f};
+  layout.realCount = 2;
+  layout.flag = &shader;
+  layout.flagIsLong = 1;
+  return layout;
+}
+
+ExtraLayout GlowChannel::GetExtraLayout() {
+  ExtraLayout layout;
+  layout.reals[0] = {&inner, 0.0f, kHuge};
+  layout.reals[1] = {&outer, 0.0f, 10.0f};
+  layout.reals[2] = {&radius, 0.001f, kHuge};
+  layout.reals[3] = {&random, 0.0f, 1.0f};
+  layout.reals[4] = {&frequency, 0.0f, kHuge};
+  layout.realCount = 5;
+  layout.flag = &usematcol;
+  return layout;
+}
+
+ExtraLayout DisplacementChannel::GetExtraLayout() {
+  ExtraLayout layout;
+  layout.reals[0] = {&strength, 0.0f, 1.0f};
+  layout.reals[1] = {&height, 0.0f, kHuge};
+  layout.realCount = 2;
+  return layout;
+}
+
+}  // namespace vorlan
