@@ -1,6 +1,4 @@
 // A document holding a track of every built-in type through the document file.
-// Built once the document reader and writer are there.
-#if __has_include("scene/document_file.h")
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -116,5 +114,3 @@ TEST_F(TrackDocumentFileTest, EveryTrackTypeIsWrittenReadAndWrittenAgainByteForB
 
 }  // namespace
 }  // namespace vorlan
-
-#endif
