@@ -6,6 +6,8 @@
 
 #include "animation/animation_types.h"
 #include "fuzz_file_support.h"
+#include "geometry/polygon/polygon_object.h"
+#include "geometry/spline/spline_object.h"
 #include "materials/standard_material.h"
 #include "objects/camera_object.h"
 #include "platform/os/text.h"
@@ -27,6 +29,8 @@ int Register() {
   RegisterDataTagTypes();
   RegisterAnimationTypes();
   RegisterDocumentTagTypes();
+  RegisterSplineTypes();
+  RegisterPolygonTypes();
   RegisterCameraType();
   RegisterStandardMaterialType();
   RegisterDocumentFileType();
