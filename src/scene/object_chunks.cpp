@@ -170,7 +170,10 @@ int32_t TagChunk::ReadContent(int32_t level) {
   int32_t flags = 0;
   stream->ReadLong(&flags);
   made->SetFlags(flags);
-  if (!made->Read(stream, level, TableOf(data))) MarkNotConverted(stream);
+  // A tag without a stored form (selections, the active element) writes an empty
+  // chunk and cannot read one back: that loses nothing, so it is no warning.
+  const bool storesSomething = contentSize > 8;
+  if (!made->Read(stream, level, TableOf(data)) && storesSomething) MarkNotConverted(stream);
   if (const int32_t newType = NewTypeOf(chunkType)) {
     tag = WidenOldTag(object, made, newType);
     if (!tag) {

@@ -91,9 +91,13 @@ TEST_F(PolygonFileTest, CountsTheChunkCannotHoldAreSkipped) {
   }
 }
 
+// Saved while active: the selection and active-element tags, which store nothing,
+// come back empty without the not-converted warning.
 TEST_F(PolygonFileTest, SavedMeshLoadsTheSame) {
   ObjectPtr made = MakeMesh({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {0, 0, 1}}, {{0, 1, 2}}, {{0, 1, 2, 3}});
   ASSERT_EQ(BuildEdges(made.get()), 1);
+  made->SetFlag(4);
+  ASSERT_NE(made->GetTag(TAG_ACTIVE_ELEMENT), nullptr);
   Document saved;
   saved.InsertObject(made.release(), nullptr, nullptr, 0);
   TempFolder folder;
