@@ -4,6 +4,7 @@
 #include <QEvent>
 
 #include "animation/animation_types.h"
+#include "editor/draw/triangulator_pane.h"
 #include "filters/scene_formats.h"
 #include "geometry/fonts/text_tool_state.h"
 #include "geometry/polygon/command_defaults.h"
@@ -95,6 +96,8 @@ void AppMain(const char* startFile) {
   // The create commands' defaults take their names from the string table.
   FillCommandDefaults();
   InstallNameDialog();
+  // The triangulator's debug drawing reaches the pane on show.
+  InstallTriangulatorPane();
   InitEventList();
   // The Text command's fonts and text live as long as the application.
   CreateTextToolState();
