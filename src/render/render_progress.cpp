@@ -65,12 +65,16 @@ void RenderProgress::SetFrame(const Time& t) {
   }
   const long number = static_cast<long>(t.GetFrame(rate_)) - firstFrame_ + 1;
   const long count = static_cast<long>(lastFrame_) - firstFrame_ + 1;
-  int n = std::snprintf(frameText_, sizeof(frameText_), "  %ld/%ld", number, count);
-  if (units_ && !inSeconds_ && n > 0 && n < static_cast<int>(sizeof(frameText_))) {
-    char time[kFieldTextSize];
-    FormatTime(rate_, *units_, t.Get(), time);
-    std::snprintf(frameText_ + n, sizeof(frameText_) - n, " (%s)", time);
+  char time[kFieldTextSize] = {};
+  if (units_ && !inSeconds_) FormatTime(rate_, *units_, t.Get(), time);
+  char full[sizeof(frameText_) + kFieldTextSize + 8];
+  if (time[0]) {
+    std::snprintf(full, sizeof(full), "  %ld/%ld (%s)", number, count, time);
+  } else {
+    std::snprintf(full, sizeof(full), "  %ld/%ld", number, count);
   }
+  std::strncpy(frameText_, full, sizeof(frameText_) - 1);
+  frameText_[sizeof(frameText_) - 1] = 0;
 }
 
 void RenderProgress::SetStatus(int32_t stringId, const char* text) {
