@@ -15,6 +15,8 @@ namespace vorlan::testing {
 // Records the status-line and window calls, from any thread.
 class RecordingWindow : public DialogWindow {
  public:
+  explicit RecordingWindow(int32_t templateId = 0) : DialogWindow(templateId) {}
+
   void SetProgress(int32_t percent, int32_t redraw) override {
     Record("progress " + std::to_string(percent));
     DialogWindow::SetProgress(percent, redraw);
@@ -66,6 +68,13 @@ class RecordingWindow : public DialogWindow {
     std::lock_guard<std::mutex> lock(mutex);
     calls.push_back(call);
   }
+};
+
+// A break thread whose stop state the test sets.
+class StopSwitch : public Thread {
+ public:
+  int32_t TestBreak() override { return stop.load(); }
+  std::atomic<int32_t> stop{0};
 };
 
 // Puts a table in for the scope of a test and restores the old one.
