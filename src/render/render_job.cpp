@@ -122,6 +122,9 @@ int32_t RenderJob::Prepare(RenderRequest request) {
   outputWindow = request.outputWindow;
   breakThread = request.breakThread ? request.breakThread : this;
   animation = 0;
+  logRecord.result = RENDER_FINISHED;
+  logRecord.frameCount = 0;
+  logRecord.sceneMotionBlur = 0;
   settings.picturePath[sizeof(settings.picturePath) - 1] = 0;
   settings.frameRate = std::clamp(settings.frameRate, Document::kMinFps, Document::kMaxFps);
   if (!source || settings.width <= 0 || settings.height <= 0) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "platform/gui/value_fields.h"
 #include "render/render_test_support.h"
 
@@ -120,6 +123,22 @@ TEST_F(RenderProgressTest, EndKeepsOnlyTheTimeOrClearsTheLine) {
   progress.End(0);
   EXPECT_TRUE(window.Saw("clear"));
   EXPECT_EQ(window.lastText, "");
+}
+
+TEST_F(RenderProgressTest, WorkersReportConcurrently) {
+  RenderProgress::SetTickSource(nullptr);
+  progress.Begin(&window, Time(), Time(), 1, nullptr);
+  progress.SetStatus(0, "Rendering");
+  std::vector<std::thread> workers;
+  for (int w = 0; w < 4; ++w) {
+    workers.emplace_back([this, w] {
+      for (int i = 0; i <= 400; ++i) progress.SetPercent((i + w) / 404.0);
+    });
+  }
+  for (auto& t : workers) t.join();
+  progress.SetPercent(1.0);
+  EXPECT_EQ(window.GetProgress(), 100);
+  progress.End(1);
 }
 
 }  // namespace
