@@ -6,8 +6,11 @@
 
 #include "animation/animation_types.h"
 #include "fuzz_file_support.h"
+#include "geometry/polygon/polygon_object.h"
+#include "geometry/spline/spline_object.h"
 #include "materials/standard_material.h"
 #include "objects/camera_object.h"
+#include "objects/tracks/camera_light_tracks.h"
 #include "platform/os/text.h"
 #include "scene/data_tag_types.h"
 #include "scene/document.h"
@@ -26,7 +29,10 @@ void PutLong(std::vector<uint8_t>& out, uint32_t value) {
 int Register() {
   RegisterDataTagTypes();
   RegisterAnimationTypes();
+  RegisterCameraLightTracks();
   RegisterDocumentTagTypes();
+  RegisterSplineTypes();
+  RegisterPolygonTypes();
   RegisterCameraType();
   RegisterStandardMaterialType();
   RegisterDocumentFileType();

@@ -6,13 +6,17 @@
 #include "animation/animation_types.h"
 #include "filters/scene_formats.h"
 #include "geometry/fonts/text_tool_state.h"
+#include "geometry/polygon/command_defaults.h"
+#include "geometry/polygon/polygon_object.h"
 #include "geometry/spline/spline_object.h"
 #include "materials/material_preview_thread.h"
 #include "materials/resource_cache.h"
+#include "managers/name_dialog.h"
 #include "materials/standard_material.h"
 #include "objects/camera_object.h"
 #include "objects/enviroment_object.h"
 #include "objects/light_object.h"
+#include "objects/tracks/camera_light_tracks.h"
 #include "platform/gui/dialog_window.h"
 #include "platform/os/event_list.h"
 #include "platform/os/main_loop.h"
@@ -72,8 +76,10 @@ void AppMain(const char* startFile) {
   // run in the same process finds them bound already.
   RegisterDataTagTypes();
   RegisterAnimationTypes();
+  RegisterCameraLightTracks();
   RegisterDocumentTagTypes();
   RegisterSplineTypes();
+  RegisterPolygonTypes();
   RegisterCameraType();
   RegisterLightType();
   RegisterEnviromentType();
@@ -87,6 +93,9 @@ void AppMain(const char* startFile) {
   // Memory running short first drops the textures nobody holds.
   InstallResourceCache();
   LoadTimeUnitNames();
+  // The create commands' defaults take their names from the string table.
+  FillCommandDefaults();
+  InstallNameDialog();
   InitEventList();
   // The Text command's fonts and text live as long as the application.
   CreateTextToolState();
