@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/os/event_list.h"
 #include "platform/os/memory.h"
@@ -350,6 +351,66 @@ TEST_F(RenderJobTest, EndDuringARenderStopsItWhileWindowCallsArrive) {
   while (!inPicture) WaitTenths(0);
   EXPECT_EQ(job.End(), 0);
   EXPECT_EQ(job.logRecord.result, RENDER_STOPPED);
+}
+
+struct OutputRecord {
+  int32_t confirm = 1;
+  int32_t failAt = -1;
+  int32_t drawn = 0;
+  int32_t closed = 0;
+  std::vector<int32_t> saved;
+} out;
+
+RenderStages WithEditorOutput() {
+  RenderStages s = RecordingStages();
+  s.confirmOverwrite = [](RenderJob*, int32_t) { return out.confirm; };
+  s.openMovieOutput = [](RenderJob*) { return 1; };
+  s.saveFrame = [](RenderJob*, int32_t frame, int32_t, int32_t) {
+    out.saved.push_back(frame);
+    return frame == out.failAt ? 0 : 1;
+  };
+  s.closeMovieOutput = [](RenderJob*) {
+    ++out.closed;
+    return 0;
+  };
+  s.drawEditorFrame = [](Document*, DialogWindow*, Bitmap*, RenderProgress*) { ++out.drawn; };
+  return s;
+}
+
+TEST_F(RenderJobTest, AsEditorDrawsAndSavesEveryFrame) {
+  StagesScope output(WithEditorOutput());
+  AddEmitter();
+  RenderRequest r = Request();
+  r.settings.renderMode = 0;
+  r.settings.frameRate = 4;
+  r.settings.frameRange = 0;
+  r.settings.from.Set(1, 4);
+  r.settings.to.Set(5, 4);
+  struct Case {
+    int32_t confirm, failAt, result;
+    std::vector<int32_t> saved;
+  };
+  const Case cases[] = {
+      {1, -1, RENDER_FINISHED, {1, 2, 3, 4, 5}},
+      {1, 3, RENDER_SAVE_FAILED, {1, 2, 3}},
+      {0, -1, RENDER_STOPPED, {}},
+  };
+  for (const Case& c : cases) {
+    out = OutputRecord();
+    out.confirm = c.confirm;
+    out.failAt = c.failAt;
+    window.Reset();
+    ASSERT_EQ(job.Prepare(r), 1);
+    job.Start(false, 0);
+    EXPECT_EQ(job.logRecord.result, c.result);
+    EXPECT_EQ(out.saved, c.saved);
+    EXPECT_EQ(out.drawn, static_cast<int32_t>(c.saved.size()));
+    EXPECT_EQ(out.closed, 1);
+    EXPECT_EQ(job.document.GetFirstObject(), nullptr);
+    EXPECT_EQ(job.progress.IsRunning(), 0);
+    EXPECT_EQ(job.logRecord.frameCount, c.confirm ? 5 : 0);
+    EXPECT_EQ(window.Saw("invalidate"), !c.saved.empty());
+  }
 }
 
 }  // namespace
