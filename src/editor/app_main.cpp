@@ -25,6 +25,7 @@
 #include "platform/os/path.h"
 #include "platform/os/startup.h"
 #include "platform/os/thread.h"
+#include "render/render_job.h"
 #include "scene/data_tag_types.h"
 #include "scene/document_file.h"
 #include "scene/document_tag_types.h"
@@ -101,6 +102,8 @@ void AppMain(const char* startFile) {
   InitEventList();
   // The Text command's fonts and text live as long as the application.
   CreateTextToolState();
+  // The editor and picture render jobs live for the whole run; renders start them.
+  CreateApplicationRenderJobs();
   AppWindow window;
   window.Open();
 
@@ -115,6 +118,7 @@ void AppMain(const char* startFile) {
   }
 
   QuitFlag = 1;
+  DestroyApplicationRenderJobs();
   InitEventList();
   window.Close();
   // No further step runs: the closed window's widget goes now.
