@@ -41,9 +41,23 @@ int32_t PenComponent(float c) {
   return int32_t(c * 255.99f);
 }
 
+// Window coordinates past this (or NaN) cannot be truncated to pixels.
+constexpr float kPixelLimit = 1e9f;
+
+bool OnPixelGrid(const Vector& a, const Vector& b) {
+  return std::fabs(a.x) < kPixelLimit && std::fabs(a.y) < kPixelLimit && std::fabs(b.x) < kPixelLimit &&
+         std::fabs(b.y) < kPixelLimit;
+}
+
+// Depths beyond the 32-bit range stay at its ends instead of overflowing.
+int32_t ToDepth(double d) {
+  if (!(d > -2e9)) return d != d ? 0 : -2000000000;
+  return d < 2e9 ? int32_t(d) : 2000000000;
+}
+
 // Depth of markers and camera lines: slightly nearer than faces at the same point.
 int32_t BiasedDepth(float z) {
-  return int32_t(-512.0 - double(int32_t(double(z) * -256.512)));
+  return ToDepth(-512.0 - double(ToDepth(double(z) * -256.512)));
 }
 
 }  // namespace
@@ -121,10 +135,10 @@ Vector& ViewDrawPane::GetObjectColor(Vector& out, SceneObject* object, Material*
 
 void ViewDrawPane::DrawScreenLine(float x1, float y1, float z1, float x2, float y2, float z2) {
   Vector a(x1, y1, z1), b(x2, y2, z2);
-  if (!ClipLineToView(&a, &b)) return;
+  if (!ClipLineToView(&a, &b) || !OnPixelGrid(a, b)) return;
   if (depthMode) {
-    port->LineZ(int32_t(a.x), int32_t(a.y), int32_t(a.z * 256.0f), int32_t(b.x), int32_t(b.y),
-                int32_t(b.z * 256.0f));
+    port->LineZ(int32_t(a.x), int32_t(a.y), ToDepth(double(a.z) * 256.0), int32_t(b.x), int32_t(b.y),
+                ToDepth(double(b.z) * 256.0));
   } else {
     port->Line(int32_t(a.x), int32_t(a.y), int32_t(b.x), int32_t(b.y));
   }
@@ -154,7 +168,7 @@ void ViewDrawPane::Marker(int32_t x1, int32_t x2, int32_t y1, int32_t y2, int32_
 }
 
 void ViewDrawPane::DrawScreenMarker(float x, float y, float z) {
-  if (!(std::fabs(x) < 1e9f && std::fabs(y) < 1e9f)) return;
+  if (!(std::fabs(x) < kPixelLimit && std::fabs(y) < kPixelLimit)) return;
   const int32_t x0 = int32_t(x), y0 = int32_t(y);
   int32_t x1 = x0 - 2, x2 = x0 + 2, y1 = y0 - 2, y2 = y0 + 1;
   if (x2 < left || x1 > right || y0 + 2 < top || y1 > bottom) return;
@@ -187,7 +201,7 @@ void ViewDrawPane::DrawCameraLine(Vector a, Vector b, int32_t clipToView, int32_
   Vector sa, sb;
   CameraToScreen(&sa, a.x, a.y, a.z, 1);
   CameraToScreen(&sb, b.x, b.y, b.z, 1);
-  if (clipToView && !ClipLineToView(&sa, &sb)) return;
+  if ((clipToView && !ClipLineToView(&sa, &sb)) || !OnPixelGrid(sa, sb)) return;
   if (depthMode) {
     port->LineZ(int32_t(sa.x), int32_t(sa.y), BiasedDepth(sa.z), int32_t(sb.x), int32_t(sb.y), BiasedDepth(sb.z));
   } else {

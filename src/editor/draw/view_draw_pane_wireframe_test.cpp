@@ -131,6 +131,14 @@ TEST(ViewDrawPaneWireframeTest, EmptyAndDamagedMeshesStayInBounds) {
     damaged.port.log.clear();
     EXPECT_EQ(damaged.Draw(hideBack), 1);
     for (const auto& line : damaged.port.Only("line")) EXPECT_EQ(line.find("999"), std::string::npos);
+    // Unclipped, in depth mode: huge and NaN ends give no line and no overflow.
+    damaged.port.log.clear();
+    damaged.pane.depthMode = 1;
+    EXPECT_EQ(damaged.pane.DrawPolygonObject(damaged.mesh, damaged.mesh->GetPoints(), nullptr, nullptr, hideBack,
+                                             0, 0, 0),
+              1);
+    damaged.pane.depthMode = 0;
+    EXPECT_LE(damaged.port.Only("linez").size(), 1u);
   }
 }
 
