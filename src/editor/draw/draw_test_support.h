@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editor/draw/view_draw_pane.h"
+#include "geometry/polygon/polygon_test_support.h"
 #include "objects/camera_object.h"
 #include "platform/bitmaps/bitmap.h"
 
@@ -61,6 +62,15 @@ inline void SetCentralView(ViewDrawPane& pane) {
   camera.SetProjection(PROJECTION_CENTRAL);
   camera.SetFocal(50.0f);
   pane.SetCamera(&camera, Matrix(), 0, 0, 400, 300, 320.0f, 240.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1);
+}
+
+// An unrotated cube of the half size around the origin, with its edges.
+inline ObjectPtr MakeCube(float h) {
+  ObjectPtr cube = MakeMesh(
+      {{-h, -h, -h}, {h, -h, -h}, {h, h, -h}, {-h, h, -h}, {-h, -h, h}, {h, -h, h}, {h, h, h}, {-h, h, h}}, {},
+      {{0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 3, 7}, {1, 5, 6, 2}, {3, 2, 6, 7}, {4, 5, 1, 0}});
+  if (cube && !BuildEdges(cube.get())) cube.reset();
+  return cube;
 }
 
 }  // namespace vorlan::testing

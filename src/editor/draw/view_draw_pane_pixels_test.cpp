@@ -49,15 +49,11 @@ std::string PenOf(const Vector& c) {
 }
 
 TEST(ViewDrawPanePixelsTest, FrontWireframeOfACubeMatchesTheReference) {
-  const float h = kHalf;
-  testing::ObjectPtr cube = testing::MakeMesh(
-      {{-h, -h, -h}, {h, -h, -h}, {h, h, -h}, {-h, h, -h}, {-h, -h, h}, {h, -h, h}, {h, h, h}, {-h, h, h}}, {},
-      {{0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 3, 7}, {1, 5, 6, 2}, {3, 2, 6, 7}, {4, 5, 1, 0}});
+  testing::ObjectPtr cube = testing::MakeCube(kHalf);
   ASSERT_NE(cube, nullptr);
   Document document;
   SceneObject* mesh = cube.release();
   document.InsertObject(mesh, nullptr, nullptr, 0);
-  ASSERT_EQ(BuildEdges(mesh), 1);
   ASSERT_EQ(mesh->GetEdgeCount(), 12);
 
   Bitmap picture;
