@@ -6,5 +6,7 @@ namespace vorlan {
 
 // 1 when every type was registered (0 when an id was already taken).
 int RegisterAnimationTypes();
+// Hands the same allocators to the built-in type table.
+int BindAnimationTypes();
 
 }  // namespace vorlan

@@ -3,15 +3,9 @@
 #include <QCoreApplication>
 #include <QEvent>
 
-#include "animation/animation_types.h"
-#include "filters/scene_formats.h"
-#include "geometry/spline/spline_object.h"
+#include "editor/program_types.h"
 #include "materials/material_preview_thread.h"
 #include "materials/resource_cache.h"
-#include "materials/standard_material.h"
-#include "objects/camera_object.h"
-#include "objects/enviroment_object.h"
-#include "objects/light_object.h"
 #include "platform/gui/dialog_window.h"
 #include "platform/os/event_list.h"
 #include "platform/os/main_loop.h"
@@ -19,9 +13,7 @@
 #include "platform/os/path.h"
 #include "platform/os/startup.h"
 #include "platform/os/thread.h"
-#include "scene/data_tag_types.h"
-#include "scene/document_file.h"
-#include "scene/document_tag_types.h"
+#include "scene/application.h"
 #include "scene/file_loading.h"
 #include "scene/time_unit_names.h"
 
@@ -66,21 +58,11 @@ int32_t AppCommand(int32_t id) {
 }
 
 void AppMain(const char* startFile) {
-  // Element types are bound to their ids before any document is read. A second
-  // run in the same process finds them bound already.
-  RegisterDataTagTypes();
-  RegisterAnimationTypes();
-  RegisterDocumentTagTypes();
-  RegisterSplineTypes();
-  RegisterCameraType();
-  RegisterLightType();
-  RegisterEnviromentType();
-  RegisterStandardMaterialType();
-  // The own document format first, then the foreign formats, as the built-in
-  // type table will order them.
-  RegisterDocumentFileType();
-  RegisterFilterFileTypes();
-  RegisterSceneFormats();
+  // Each library hands its allocators and hooks to the built-in type table,
+  // which binds every element type and file format to its id. A second run in
+  // the same process finds them bound already.
+  RegisterProgramTypes();
+  CreateApplication();
   SetMaterialPreviewRenderer(&RenderMaterialPreview);
   // Memory running short first drops the textures nobody holds.
   InstallResourceCache();
@@ -88,6 +70,8 @@ void AppMain(const char* startFile) {
   InitEventList();
   AppWindow window;
   window.Open();
+  // A missing or unreadable preferences file keeps the defaults.
+  ReadStartupPreferences();
 
   if (startFile && startFile[0]) {
     OpenFileByType(startFile, OPEN_FROM_COMMAND_LINE);
@@ -105,6 +89,7 @@ void AppMain(const char* startFile) {
   // No further step runs: the closed window's widget goes now.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   FreeResourceCache();
+  FreeApplication();
 }
 
 }  // namespace vorlan

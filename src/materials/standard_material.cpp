@@ -7,6 +7,7 @@
 #include "platform/os/memory.h"
 #include "platform/os/type_registry.h"
 #include "platform/pictures/jpeg_memory.h"
+#include "scene/builtin_types.h"
 #include "scene/data_stream.h"
 #include "scene/file_reader.h"
 
@@ -14,13 +15,16 @@ namespace vorlan {
 
 namespace {
 
-constexpr int32_t kMaterialMemoryTag = 925703;
+constexpr int32_t kMaterialMemoryTag = BuiltinMemoryTag<TYPE_MATERIAL, MATERIAL_STANDARD>();
 constexpr int32_t kPreviewDepth = 24;
 constexpr char kPictureBlock = 1;
 
 Material* AllocateStandardMaterial() {
   return new (kMaterialMemoryTag) StandardMaterial();
 }
+
+const BuiltinBinding kStandardMaterialBinding = {
+    TYPE_MATERIAL, MATERIAL_STANDARD, reinterpret_cast<void*>(&AllocateStandardMaterial)};
 
 uint64_t PixelHash(Bitmap* picture) {
   uint64_t hash = 14695981039346656037ull;
@@ -78,16 +82,18 @@ void WritePreview(DataStream* stream, Bitmap* preview) {
   }
   int32_t size = 0;
   uint8_t* block = preview ? SaveJpegToMemory(preview, &size) : nullptr;
-  if (block) stream->WriteBlock(kPictureBlock, block, size);
-  else stream->WriteBlock(0, nullptr, 0);
+  if (block)
+    stream->WriteBlock(kPictureBlock, block, size);
+  else
+    stream->WriteBlock(0, nullptr, 0);
   MemFree(block);
 }
 
 }  // namespace
 
 StandardMaterial::StandardMaterial()
-    : channels{&color, &luminance, &transparency, &reflection, &environment, &fog,
-               &bumpChannel, &genlock, &highlight, &highlightColor, &glow, &displacement} {
+    : channels{&color,   &luminance, &transparency,   &reflection, &environment, &fog, &bumpChannel,
+               &genlock, &highlight, &highlightColor, &glow,       &displacement} {
   for (MaterialChannel* channel : channels) channel->owner = this;
   used[CHANNEL_COLOR] = 1;
 }
@@ -193,13 +199,12 @@ void StandardMaterial::SetValues(const float* values) {
 int32_t RegisterStandardMaterialType() {
   // Previews are stored as JPEG picture blocks.
   SetBlockPictureDecoder(&DecodePictureBlock);
-  TypeEntry* entry = nullptr;
-  if (TypeRegistry::Find(MATERIAL_STANDARD, &entry, TYPE_MATERIAL) && entry &&
-      entry->pointer == reinterpret_cast<void*>(&AllocateStandardMaterial)) {
-    return 1;
-  }
-  return TypeRegistry::Register(MATERIAL_STANDARD, TYPE_MATERIAL, 0,
-                                reinterpret_cast<void*>(&AllocateStandardMaterial));
+  return RegisterBoundTypes(&kStandardMaterialBinding, 1);
+}
+
+int32_t BindMaterialTypes() {
+  SetBlockPictureDecoder(&DecodePictureBlock);
+  return BindBuiltinTypes(&kStandardMaterialBinding, 1);
 }
 
 }  // namespace vorlan

@@ -81,5 +81,7 @@ class StandardMaterial : public Material {
 
 // Binds the standard material to its id; 1, or 0 when the id is taken.
 int32_t RegisterStandardMaterialType();
+// Hands the material allocators to the built-in type table.
+int32_t BindMaterialTypes();
 
 }  // namespace vorlan
