@@ -10,6 +10,9 @@
 #include "scene/file_header.h"
 #include "scene/file_reader.h"
 #include "scene/file_type_hook.h"
+#include "scene/key.h"
+#include "scene/key_list_head.h"
+#include "scene/sequence.h"
 
 namespace vorlan {
 
@@ -70,12 +73,30 @@ class CurveLoader : public ChunkDispatcher {
     chunk_.sequence = sequence;
   }
   ChunkReader* Dispatch(int32_t id, int32_t, int32_t) override {
-    return id == CHUNK_ID_TIME_CURVE ? &chunk_ : nullptr;
+    if (id != CHUNK_ID_TIME_CURVE) return nullptr;
+    found = 1;
+    return &chunk_;
   }
+  int32_t found = 0;
 
  private:
   TimeCurveChunk chunk_;
 };
+
+// Holds the curve read until the whole file was read.
+class ScratchSequence : public Sequence {};
+constexpr int32_t kScratchMemoryTag = 8000;
+
+void MoveTimeCurve(Sequence* from, Sequence* to) {
+  KeyListHead* keys = to->GetTimeKeyList();
+  keys->Clear();
+  ListNode* last = keys;
+  while (Key* key = from->GetFirstTimeKey()) {
+    ListNode::Remove(key);
+    key->InsertAfter(last);
+    last = key;
+  }
+}
 
 FileTypeHook preferencesHook = [] {
   FileTypeHook hook;
@@ -179,8 +200,15 @@ FileResult CurveFileReader(const char* path, DialogWindow* progress, Sequence* s
   FileResult result = OpenChunkFileForReading(path, kFormCurve, &stream, &file);
   if (result != FILE_RESULT_OK) return result;
   stream.SetProgress(progress, stream.GetBytesLeft());
-  CurveLoader loader(&stream, sequence);
+  ScratchSequence* scratch = new (kScratchMemoryTag) ScratchSequence();
+  if (!scratch) {
+    FileClose(file);
+    return FILE_RESULT_MEMORY;
+  }
+  CurveLoader loader(&stream, scratch);
   ReadChunkList(&stream, &loader);
+  if (!stream.GetError() && loader.found) MoveTimeCurve(scratch, sequence);
+  scratch->Delete(1);
   FileClose(file);
   return stream.GetError();
 }
