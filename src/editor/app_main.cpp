@@ -4,6 +4,7 @@
 #include <QEvent>
 
 #include "editor/program_types.h"
+#include "managers/catalog_list.h"
 #include "materials/material_preview_thread.h"
 #include "materials/resource_cache.h"
 #include "platform/gui/dialog_window.h"
@@ -63,6 +64,9 @@ void AppMain(const char* startFile) {
   // the same process finds them bound already.
   RegisterProgramTypes();
   CreateApplication();
+  // The browser's catalog; catalog files load into it.
+  CatalogList catalog;
+  CatalogBrowser* previousCatalog = SetCatalogBrowser(&catalog);
   SetMaterialPreviewRenderer(&RenderMaterialPreview);
   // Memory running short first drops the textures nobody holds.
   InstallResourceCache();
@@ -89,6 +93,7 @@ void AppMain(const char* startFile) {
   // No further step runs: the closed window's widget goes now.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   FreeResourceCache();
+  SetCatalogBrowser(previousCatalog);
   FreeApplication();
 }
 

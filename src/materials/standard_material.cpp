@@ -74,7 +74,9 @@ Bitmap* DecodePictureBlock(const void* bytes, int32_t count) {
   return stored;
 }
 
-void WritePreview(DataStream* stream, Bitmap* preview) {
+}  // namespace
+
+void WritePictureBlock(DataStream* stream, Bitmap* preview) {
   auto* stored = dynamic_cast<StoredPicture*>(preview);
   if (stored && stored->Unchanged()) {
     stream->WriteBlock(kPictureBlock, stored->GetBlock(), stored->GetBlockSize());
@@ -88,8 +90,6 @@ void WritePreview(DataStream* stream, Bitmap* preview) {
     stream->WriteBlock(0, nullptr, 0);
   MemFree(block);
 }
-
-}  // namespace
 
 StandardMaterial::StandardMaterial()
     : channels{&color,   &luminance, &transparency,   &reflection, &environment, &fog, &bumpChannel,
@@ -136,7 +136,7 @@ int32_t StandardMaterial::IsEqual(Material* other) {
 void StandardMaterial::Write(DataStream* stream, RemapTable*) {
   stream->WriteString(GetName(), kMaterialNameLength);
   for (int32_t flag : used) stream->WriteBool(flag);
-  WritePreview(stream, preview_);
+  WritePictureBlock(stream, preview_);
   for (MaterialChannel* channel : channels) {
     stream->WriteReal(channel->blurOffset);
     stream->WriteReal(channel->blurScale);

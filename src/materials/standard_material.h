@@ -81,6 +81,9 @@ class StandardMaterial : public Material {
 
 // Binds the standard material to its id; 1, or 0 when the id is taken.
 int32_t RegisterStandardMaterialType();
+// A picture as a JPEG block (kept as read while its pixels are unchanged), or an
+// empty block for none.
+void WritePictureBlock(DataStream* stream, Bitmap* picture);
 // Hands the material allocators to the built-in type table.
 int32_t BindMaterialTypes();
 
