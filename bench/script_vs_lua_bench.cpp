@@ -3,7 +3,9 @@
 // work and answering the same result. Both sides time only the run (processor
 // time), not start-up or compiling: the engine around CallScriptFunction, Lua
 // around its work function with os.clock. Runs alternate between the engines;
-// the table shows the median of each and the ratio engine / Lua.
+// the table shows the median of each and the median of the paired ratios
+// engine / Lua (each pair runs close in time, so a load that comes and goes
+// on a shared machine moves both sides of it alike).
 #include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -28,7 +30,7 @@ namespace vorlan {
 namespace {
 
 // Paired runs per program; the median hides a stray slow run on a shared machine.
-constexpr int kRuns = 5;
+constexpr int kRuns = 9;
 
 struct Program {
   const char* name;
@@ -165,7 +167,9 @@ double Median(std::vector<double> v) {
 int Main(const char* only) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("vorlan_bench_" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
-  std::printf("Script engine beside Lua 5.4 (processor seconds, median of %d paired runs)\n", kRuns);
+  std::printf("Script engine beside Lua 5.4 (processor seconds, median of %d paired runs; "
+              "ratio: median of the pairs)\n",
+              kRuns);
   std::printf("%-20s %10s %10s %8s  %s\n", "program", "engine", "lua5.4", "ratio", "result");
   int failures = 0;
   for (const Program& p : kPrograms) {
@@ -174,6 +178,7 @@ int Main(const char* only) {
     std::ofstream(source) << p.script;
     std::vector<double> engine;
     std::vector<double> lua;
+    std::vector<double> ratios;
     std::string engineResult;
     std::string luaResult;
     for (int run = 0; run < kRuns; ++run) {
@@ -181,13 +186,14 @@ int Main(const char* only) {
       Timing l = RunLua(p);
       if (e.seconds >= 0) engine.push_back(e.seconds), engineResult = e.result;
       if (l.seconds >= 0) lua.push_back(l.seconds), luaResult = l.result;
+      if (e.seconds >= 0 && l.seconds > 0) ratios.push_back(e.seconds / l.seconds);
     }
     const double e = Median(engine);
     const double l = Median(lua);
     const bool same = !engine.empty() && engineResult == luaResult;
     if (!same) ++failures;
     char ratio[32] = "-";
-    if (e >= 0 && l > 0) std::snprintf(ratio, sizeof ratio, "%.2f", e / l);
+    if (!ratios.empty()) std::snprintf(ratio, sizeof ratio, "%.2f", Median(ratios));
     std::printf("%-20s %10.4f %10.4f %8s  %s%s%s\n", p.name, e, l, ratio, engineResult.c_str(),
                 same ? "" : " <> lua ", same ? "" : (lua.empty() ? "(lua5.4 did not run)" : luaResult.c_str()));
   }

@@ -4,6 +4,7 @@
 #include <QEvent>
 
 #include "editor/program_types.h"
+#include "geometry/fonts/text_tool_state.h"
 #include "managers/catalog_list.h"
 #include "materials/material_preview_thread.h"
 #include "materials/resource_cache.h"
@@ -72,6 +73,8 @@ void AppMain(const char* startFile) {
   InstallResourceCache();
   LoadTimeUnitNames();
   InitEventList();
+  // The Text command's fonts and text live as long as the application.
+  CreateTextToolState();
   AppWindow window;
   window.Open();
   // A missing or unreadable preferences file keeps the defaults.
@@ -93,6 +96,7 @@ void AppMain(const char* startFile) {
   // No further step runs: the closed window's widget goes now.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   FreeResourceCache();
+  DestroyTextToolState();
   SetCatalogBrowser(previousCatalog);
   FreeApplication();
 }

@@ -1,5 +1,6 @@
 #include "script/script_code_generator.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -29,6 +30,9 @@ void ScriptCodeGenerator::Reset(ScriptState* s) {
   state = s;
   code = nullptr;
   length = 0;
+  reserved = 0;
+  undoStep = 0;
+  landingCount = 0;
   literals = lastLiteral = nullptr;
   literalCount = 0;
 }
@@ -51,6 +55,9 @@ void ScriptCodeGenerator::End() {
 void ScriptCodeGenerator::StartFunction() {
   FreeLiterals();
   length = 0;
+  reserved = 0;
+  undoStep = 0;
+  landingCount = 0;
 }
 
 void ScriptCodeGenerator::FreeLiterals() {
@@ -65,20 +72,28 @@ void ScriptCodeGenerator::FreeLiterals() {
 }
 
 void ScriptCodeGenerator::Need(int32_t words) {
-  if (length + words > kScriptCodeWords) RaiseCompileError(state->handle, kErrorCodeFull);
+  if (length + reserved + words > kScriptCodeWords) RaiseCompileError(state->handle, kErrorCodeFull);
 }
 
 void ScriptCodeGenerator::Emit(int32_t opcode) {
   Need(1);
+  if (opcode != OP_TSTA) FlushLine();
+  if (opcode == OP_RET && landingCount > 0 && landingAt == length) {
+    for (int32_t i = 0; i < landingCount; ++i) code[landing[i] - 1] = code[landing[i]] = OP_RET;
+  }
+  landingCount = 0;
+  code[length++] = static_cast<int16_t>(opcode);
+}
+
+void ScriptCodeGenerator::FlushLine() {
   ScriptSourceFile& source = state->sources[state->currentSource];
-  if (opcode != OP_TSTA && state->lineInfo && source.lineChanged) {
+  if (state->lineInfo && source.lineChanged) {
     source.lineChanged = 0;
     Need(4);
     code[length++] = OP_BREAK;
     code[length++] = static_cast<int16_t>(state->currentSource);
     code[length++] = static_cast<int16_t>(source.line);
   }
-  code[length++] = static_cast<int16_t>(opcode);
 }
 
 int32_t ScriptCodeGenerator::EmitWord(int32_t word) {
@@ -96,6 +111,12 @@ int32_t ScriptCodeGenerator::EmitJump(int32_t opcode, int32_t chain) {
   return EmitWord(chain);
 }
 
+int32_t ScriptCodeGenerator::EmitJumpWithoutLine(int32_t opcode, int32_t chain) {
+  Need(2);
+  code[length++] = static_cast<int16_t>(opcode);
+  return EmitWord(chain);
+}
+
 void ScriptCodeGenerator::EmitJumpTo(int32_t opcode, int32_t target) {
   Emit(opcode);
   const int32_t at = EmitWord(0);
@@ -105,14 +126,42 @@ void ScriptCodeGenerator::EmitJumpTo(int32_t opcode, int32_t target) {
 void ScriptCodeGenerator::PatchChain(int32_t head, int32_t target) {
   // Each placeholder holds the position of the previous one; 0 ends the chain.
   // Offsets are stored at once, relative to the operand word.
+  if (target == length) {
+    undoStep = 0;
+    if (landingAt != length) landingCount = 0;
+    landingAt = length;
+  }
   while (head > 0 && head < length) {
     const int32_t next = code[head];
     code[head] = static_cast<int16_t>(target - head);
+    if (target == length && code[head - 1] == OP_BR && landingCount < kLandingJumps) landing[landingCount++] = head;
     head = next;
   }
 }
 
 void ScriptCodeGenerator::MarkLineChanged() { state->sources[state->currentSource].lineChanged = 1; }
+
+void ScriptCodeGenerator::Cut(int32_t from, std::vector<int16_t>& words) {
+  words.assign(code + from, code + length);
+  reserved += length - from;
+  length = from;
+  undoStep = 0;
+  landingCount = 0;
+}
+
+void ScriptCodeGenerator::Append(const std::vector<int16_t>& words) {
+  const int32_t count = static_cast<int32_t>(words.size());
+  reserved -= count;
+  Need(count);
+  std::copy(words.begin(), words.end(), code + length);
+  length += count;
+}
+
+void ScriptCodeGenerator::DropUndoStep() {
+  if (undoStep > 0 && undoStep == length - 1) --length;
+  undoStep = 0;
+  landingCount = 0;
+}
 
 int32_t ScriptCodeGenerator::AddLiteral(const ScriptValue& value) {
   const bool shared = value.type == SV_LONG || value.type == SV_FLOAT || value.type == SV_ENTRY;

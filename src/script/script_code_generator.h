@@ -3,6 +3,7 @@
 // compiled, its literal list, jumps and their chains, line information, the
 // finished byte-code function and its listing. It knows opcodes, not grammar.
 #include <cstdint>
+#include <vector>
 
 #include "script/script_value.h"
 
@@ -35,6 +36,8 @@ class ScriptCodeGenerator {
   // Stores an opcode, first a BREAK with slot and line when line information
   // is on and the current source line changed; raises 120 when full.
   void Emit(int32_t opcode);
+  // Stores the BREAK the next Emit would put first, now.
+  void FlushLine();
   // Stores an operand word; answers its position.
   int32_t EmitWord(int32_t word);
   int32_t Here() const { return length; }
@@ -42,6 +45,8 @@ class ScriptCodeGenerator {
   // A jump whose target comes later, linked into chain (0: a new chain);
   // answers the new chain head.
   int32_t EmitJump(int32_t opcode, int32_t chain);
+  // The same without the pending BREAK, which stays for the code after it.
+  int32_t EmitJumpWithoutLine(int32_t opcode, int32_t chain);
   // A jump to a known position.
   void EmitJumpTo(int32_t opcode, int32_t target);
   // Lands every jump of the chain at target.
@@ -49,6 +54,21 @@ class ScriptCodeGenerator {
   // Marks the current source line as changed (after a call), so the next
   // instruction gets its own BREAK.
   void MarkLineChanged();
+
+  // Moves the words from position from to the end out of the buffer, so code
+  // compiled later can stand before them; their room stays taken until
+  // Append puts them back. They may hold no jump that leaves them.
+  void Cut(int32_t from, std::vector<int16_t>& words);
+  void Append(const std::vector<int16_t>& words);
+
+  // A postfix ++ or -- ends by stepping back to the old value; where that
+  // value goes unused, the last step is dropped (while nothing jumps past it).
+  void MarkUndoStep() { undoStep = length - 1; }
+  void DropUndoStep();
+
+  // Unconditional jumps landing where a RET is emitted become RETs (their
+  // offset word a second RET that never runs).
+  static constexpr int32_t kLandingJumps = 8;
 
   // Literal numbers from 1. Longs, floats and references are shared with an
   // equal literal already in the list; strings always get a new one.
@@ -67,6 +87,11 @@ class ScriptCodeGenerator {
   ScriptState* state;
   int16_t* code;
   int32_t length;
+  int32_t reserved;  // words of code cut out for a while
+  int32_t undoStep;  // position of the last undo step, 0 for none
+  int32_t landingAt;  // where the jumps below land
+  int32_t landingCount;
+  int32_t landing[kLandingJumps];  // operand positions of BRs patched to landingAt
   ScriptLiteralNode* literals;
   ScriptLiteralNode* lastLiteral;
   int32_t literalCount;

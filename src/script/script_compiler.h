@@ -4,6 +4,7 @@
 // into the engine's tables; every function and method body becomes a
 // byte-code function through the code generator.
 #include <cstdint>
+#include <vector>
 
 #include "script/script_code_generator.h"
 #include "script/script_names.h"
@@ -117,6 +118,7 @@ class ScriptCompiler {
   void CompileWhile();
   void CompileDo();
   void CompileFor();
+  void CompileLoopBody(int32_t toTest, const std::vector<int16_t>& step, const std::vector<int16_t>& test);
   void CompileSwitch();
   void CompileCase();
   void CompileDefault();

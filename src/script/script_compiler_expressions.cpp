@@ -211,6 +211,7 @@ ScriptLValue ScriptCompiler::CompileComma() {
   int32_t token;
   while ((token = Next()) == ',') {
     Load(value);
+    code.DropUndoStep();
     value = CompileAssignment();
   }
   lexer->PushBack(token);
@@ -420,6 +421,7 @@ ScriptLValue ScriptCompiler::CompilePostfix(ScriptLValue value) {
       // The old value is the result: step, store, step back.
       Step(value, token);
       Emit(token == TOKEN_INC ? OP_DEC : OP_INC);
+      code.MarkUndoStep();
       value = Value();
     } else if (token == '.') {
       const int32_t name = Next();

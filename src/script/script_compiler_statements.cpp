@@ -1,5 +1,7 @@
 // Statements of a function body and the byte code of each construct. The
 // three compile-time stacks say where break, continue and case may stand.
+#include <vector>
+
 #include "script/lexer.h"
 #include "script/script_compiler.h"
 #include "script/script_engine.h"
@@ -23,6 +25,10 @@ enum : int32_t {
 };
 
 constexpr int32_t kRefused = -1;
+
+// A continue target that comes after the body is a jump chain, kept in the
+// continue stack as -2 - head (the mapping is its own inverse).
+int32_t ForwardContinue(int32_t value) { return -2 - value; }
 
 }  // namespace
 
@@ -90,15 +96,19 @@ void ScriptCompiler::CompileStatement(bool inSwitch) {
       return;
     }
     case TOKEN_CONTINUE: {
-      const int32_t target = Top(continueStack);
+      int32_t& target = Top(continueStack);
       if (target == kRefused) Fail(kErrorContinue);
-      code.EmitJumpTo(OP_BR, target);
+      if (target >= 0)
+        code.EmitJumpTo(OP_BR, target);
+      else
+        target = ForwardContinue(code.EmitJump(OP_BR, ForwardContinue(target)));
       return;
     }
     default: {
       lexer->PushBack(token);
       ScriptLValue value = CompileComma();
       Load(value);
+      code.DropUndoStep();
       Expect(';');
     }
   }
@@ -172,17 +182,36 @@ void ScriptCompiler::CompileIf() {
   Pop(caseStack);
 }
 
+// The test stands after the body, so a turn takes one jump. Each piece
+// keeps the BREAKs it had (the pending one at its end included), so lines
+// change in the same order as the source runs.
 void ScriptCompiler::CompileWhile() {
   Push(caseStack, kRefused);
-  const int32_t top = code.Here();
+  const int32_t toTest = code.EmitJumpWithoutLine(OP_BR, 0);
+  const int32_t testAt = code.Here();
   CompileCondition();
-  Push(breakStack, code.EmitJump(OP_BRF, 0));
-  Push(continueStack, top);
-  CompileStatement(false);
-  code.EmitJumpTo(OP_BR, top);
-  Pop(continueStack);
-  PatchChain(Pop(breakStack), code.Here());
+  code.FlushLine();
+  std::vector<int16_t> test;
+  code.Cut(testAt, test);
+  CompileLoopBody(toTest, std::vector<int16_t>(), test);
   Pop(caseStack);
+}
+
+// The body at the current position, then the step and the test; continue
+// lands on the step, the test's BRT on the body.
+void ScriptCompiler::CompileLoopBody(int32_t toTest, const std::vector<int16_t>& step,
+                                     const std::vector<int16_t>& test) {
+  const int32_t body = code.Here();
+  Push(breakStack, 0);
+  Push(continueStack, ForwardContinue(0));
+  CompileStatement(false);
+  code.FlushLine();
+  PatchChain(ForwardContinue(Pop(continueStack)), code.Here());
+  code.Append(step);
+  PatchChain(toTest, code.Here());
+  code.Append(test);
+  code.EmitJumpTo(OP_BRT, body);
+  PatchChain(Pop(breakStack), code.Here());
 }
 
 // continue restarts the body without testing the condition.
@@ -207,9 +236,11 @@ void ScriptCompiler::CompileFor() {
   if (Peek() != ';') {
     ScriptLValue init = CompileComma();
     Load(init);
+    code.DropUndoStep();
   }
   Expect(';');
-  const int32_t test = code.Here();
+  const int32_t toTest = code.EmitJumpWithoutLine(OP_BR, 0);
+  const int32_t testAt = code.Here();
   if (Peek() != ';') {
     ScriptLValue condition = CompileComma();
     Load(condition);
@@ -221,23 +252,20 @@ void ScriptCompiler::CompileFor() {
     EmitWord(code.AddLiteral(one));
   }
   Expect(';');
-  const int32_t toBody = code.EmitJump(OP_BRT, 0);
-  const int32_t toEnd = code.EmitJump(OP_BR, 0);
-  const int32_t step = code.Here();
+  code.FlushLine();
+  std::vector<int16_t> test;
+  code.Cut(testAt, test);
   if (Peek() != ')') {
     ScriptLValue next = CompileComma();
     Load(next);
+    code.DropUndoStep();
   }
   Expect(')');
-  code.EmitJumpTo(OP_BR, test);
-  PatchChain(toBody, code.Here());
+  code.FlushLine();
+  std::vector<int16_t> step;
+  code.Cut(testAt, step);
   Push(caseStack, kRefused);
-  Push(breakStack, toEnd);
-  Push(continueStack, step);
-  CompileStatement(false);
-  code.EmitJumpTo(OP_BR, step);
-  Pop(continueStack);
-  PatchChain(Pop(breakStack), code.Here());
+  CompileLoopBody(toTest, step, test);
   Pop(caseStack);
 }
 

@@ -1,5 +1,6 @@
 #include "script/script_heap.h"
 
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -172,31 +173,38 @@ void ScriptHeap::GrowWhenCrowded(uint64_t words) {
   }
 }
 
-ScriptHeapBlock* ScriptHeap::Alloc(int32_t type, uint64_t bytes) {
+ScriptHeapBlock* ScriptHeap::Alloc(int32_t type, uint64_t bytes, uint64_t fillFrom, uint64_t filled) {
   ScriptEngine* engine = state->handle;
   if (bytes > kMaxBlockBytes) RaiseScriptError(engine, SCRIPT_ERR_MEMORY);
   uint64_t words = Words(bytes);
   uint8_t* p = Fit(words);
   if (p == nullptr) RaiseScriptError(engine, SCRIPT_ERR_MEMORY);
   // Compaction leaves old contents behind the live blocks; makers rely on zeros.
-  std::memset(p, 0, words * 4);
+  if (filled == 0) {
+    std::memset(p, 0, words * 4);
+  } else {
+    std::memset(p, 0, fillFrom);
+    std::memset(p + fillFrom + filled, 0, words * 4 - fillFrom - filled);
+  }
   auto* block = reinterpret_cast<ScriptHeapBlock*>(p);
   block->type = static_cast<uint8_t>(type);
   return block;
 }
 
-ScriptStringBlock* ScriptHeap::NewString(int64_t length) {
+ScriptStringBlock* ScriptHeap::NewString(int64_t length, bool filled) {
   if (length < 0) RaiseScriptError(state->handle, SCRIPT_ERR_RANGE, static_cast<int32_t>(length));
   if (length > INT32_MAX) RaiseScriptError(state->handle, SCRIPT_ERR_MEMORY);
-  auto* s = reinterpret_cast<ScriptStringBlock*>(Alloc(SV_STRING, kStringBlockBytes + uint64_t(length)));
+  auto* s = reinterpret_cast<ScriptStringBlock*>(Alloc(SV_STRING, kStringBlockBytes + uint64_t(length),
+                                                       offsetof(ScriptStringBlock, text), filled ? length : 0));
   s->length = static_cast<int32_t>(length);
   return s;
 }
 
-ScriptBytesBlock* ScriptHeap::NewBytes(int64_t length) {
+ScriptBytesBlock* ScriptHeap::NewBytes(int64_t length, bool filled) {
   if (length < 0) RaiseScriptError(state->handle, SCRIPT_ERR_RANGE, static_cast<int32_t>(length));
   if (length > INT32_MAX) RaiseScriptError(state->handle, SCRIPT_ERR_MEMORY);
-  auto* b = reinterpret_cast<ScriptBytesBlock*>(Alloc(SV_BYTES, kBytesBlockBytes + uint64_t(length)));
+  auto* b = reinterpret_cast<ScriptBytesBlock*>(Alloc(SV_BYTES, kBytesBlockBytes + uint64_t(length),
+                                                      offsetof(ScriptBytesBlock, data), filled ? length : 0));
   b->length = static_cast<int32_t>(length);
   return b;
 }

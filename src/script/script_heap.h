@@ -30,10 +30,13 @@ class ScriptHeap {
   void Release();
 
   // A block of the type with room for bytes (rounded up to words); raises 2
-  // when no room can be made.
-  ScriptHeapBlock* Alloc(int32_t type, uint64_t bytes);
-  ScriptStringBlock* NewString(int64_t length);
-  ScriptBytesBlock* NewBytes(int64_t length);
+  // when no room can be made. It is all zeros but the filled bytes from
+  // offset fillFrom, which the maker writes at once.
+  ScriptHeapBlock* Alloc(int32_t type, uint64_t bytes, uint64_t fillFrom = 0, uint64_t filled = 0);
+  // Texts of length bytes; with filled set, the maker writes every byte of
+  // the text before anything else may look at it.
+  ScriptStringBlock* NewString(int64_t length, bool filled = false);
+  ScriptBytesBlock* NewBytes(int64_t length, bool filled = false);
   ScriptArrayBlock* NewArray(int64_t count);
   ScriptObjectBlock* NewObject(const ScriptValue& classValue);
   ScriptStringBlock* NewStringFromText(const char* text);

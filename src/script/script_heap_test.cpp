@@ -68,6 +68,30 @@ TEST_F(ScriptHeapTest, ShortStringsKeepUsingTheFirstChunk) {
   EXPECT_NE(FindScriptGlobal(&engine, "ExDivisionByZero"), nullptr);  // the tables survived every move
 }
 
+// A text its maker fills whole is not zeroed first; everything after the
+// text still is, though a collection left old contents there.
+TEST_F(ScriptHeapTest, FilledTextsEndInZerosOverOldContents) {
+  Heap().EnableCollection(1);
+  for (int64_t n : {0, 1, 3, 4, 5, 8}) {
+    ASSERT_EQ(Run([&] {
+                Heap().Collect();  // the blocks of the round before go
+                ScriptStringBlock* old = Heap().NewString(100);
+                std::memset(old->text, 'z', 100);
+                Heap().Collect();  // nothing holds it: the next block starts where it started
+                ScriptStringBlock* s = Heap().NewString(n, true);
+                EXPECT_EQ(static_cast<void*>(s), static_cast<void*>(old)) << n;
+                std::memset(s->text, 'a', size_t(n));
+                EXPECT_EQ(s->length, n);
+                const auto* end = reinterpret_cast<const char*>(s) + Words(s) * 4;
+                for (const char* p = s->text + n; p < end; ++p) EXPECT_EQ(*p, 0) << n;
+                ScriptBytesBlock* b = Heap().NewBytes(n, true);
+                const auto* bytesEnd = reinterpret_cast<const uint8_t*>(b) + Words(b) * 4;
+                for (const uint8_t* p = b->data + n; p < bytesEnd; ++p) EXPECT_EQ(*p, 0) << n;
+              }),
+              0);
+  }
+}
+
 TEST_F(ScriptHeapTest, LargeBlockGetsAChunkOfItsOwnSize) {
   ScriptValue* slot = GetScriptVariable(&engine, 0);
   slot->SetArray(NewScriptArray(&engine, 1000));

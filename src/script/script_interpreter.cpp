@@ -17,8 +17,6 @@ namespace {
 
 ScriptValue LinkCell(int32_t type, uint32_t word, uint32_t tag = 0) { return ScriptValue{type, word, 0, tag}; }
 
-uint32_t OffsetOf(const ScriptValue* cell) { return cell ? ScriptOffset(cell) : 0; }
-
 ScriptValue* CellAt(uint32_t offset) { return offset ? static_cast<ScriptValue*>(ScriptAddress(offset)) : nullptr; }
 
 }  // namespace
@@ -52,26 +50,6 @@ int16_t ScriptInterpreter::CodeWord(int32_t index) const {
   int32_t words = 0;
   const int16_t* code = ScriptFunctionCode(function, &words);
   return index >= 0 && index < words ? code[index] : int16_t(0);
-}
-
-void ScriptInterpreter::EnterFrame(const ScriptValue& fn, int32_t n, bool nested) {
-  ScriptValue callee = fn;  // fn may be a cell that the pushes below overwrite
-  Need(4);
-  sp -= 4;
-  sp[3] = LinkCell(SV_LONG, static_cast<uint32_t>(n));
-  sp[2] = LinkCell(SV_POINTER, nested ? 0 : OffsetOf(fp));
-  sp[1] = LinkCell(SV_POINTER, static_cast<uint32_t>(pc));
-  sp[0] = LinkCell(SV_POINTER, function.type == SV_BYTECODE ? function.w1 : 0, kCodeLinkTag);
-  fp = sp;
-  function = LinkCell(SV_BYTECODE, callee.w1);
-  pc = 0;
-  // The function must open with TSTA and the caller's argument count.
-  int32_t words = 0;
-  const int16_t* code = ScriptFunctionCode(function, &words);
-  const int32_t first = words > 0 ? code[0] : 0;
-  if (first != OP_TSTA) RaiseScriptError(state->handle, SCRIPT_ERR_PCODE, first);
-  const int32_t declared = words > 1 ? code[1] : 0;
-  if (n != declared) RaiseScriptArgCountError(state->handle, n, declared);
 }
 
 int32_t ScriptInterpreter::Throw(const ScriptValue& value) {

@@ -61,6 +61,8 @@ class ScriptInterpreter {
   int32_t collectPeriod;
 
  private:
+  // EnterFrame's work, inline beside the loop that calls it on every call.
+  void PushFrame(const ScriptValue& fn, int32_t n, bool nested);
   // Raises 14 unless cells more fit below sp.
   void Need(int32_t cells) {
     if (cells < 0 || sp - stackLimit < cells) StackFull();

@@ -4,6 +4,7 @@
 // the next allocation and argument blocks are read again after one.
 #include "script/script_library.h"
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -93,8 +94,14 @@ void ToString(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   char text[kScriptTextBuffer];
   switch (v.type) {
     case SV_LONG:
-      ScriptPrintf(text, kToStringBuffer, userFormat && BuildFormat(userFormat, userLength, "diuxXoc", format) ? format : "%d",
-             static_cast<int32_t>(v.w1));
+      if (userFormat == nullptr) {
+        // The plain case, as "%d" writes it, without the formatter's cost.
+        *std::to_chars(text, text + kToStringBuffer - 1, static_cast<int32_t>(v.w1)).ptr = 0;
+        break;
+      }
+      ScriptPrintf(text, kToStringBuffer,
+                   BuildFormat(userFormat, userLength, "diuxXoc", format) ? format : "%d",
+                   static_cast<int32_t>(v.w1));
       break;
     case SV_FLOAT:
       ScriptPrintf(text, kToStringBuffer, userFormat && BuildFormat(userFormat, userLength, "fFeEgG", format) ? format : "%f",

@@ -445,5 +445,14 @@ TEST_F(ScriptFileClassTest, FileSelectTakesTheChosenPathAndFinalizerCloses) {
   EXPECT_TRUE(written.good());  // the write-mode file is in place only after its close
 }
 
+// A long without a format takes a path of its own; it must write what "%d" writes.
+TEST_F(ScriptLibraryTest, ToStringOfPlainLongs) {
+  for (int32_t n : {0, 7, -7, 1000000, -2147483647 - 1, 2147483647}) {
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "%d", n);
+    EXPECT_EQ(Text(Lib("tostring", {n})), expected) << n;
+  }
+}
+
 }  // namespace
 }  // namespace vorlan

@@ -28,12 +28,13 @@ int32_t Position(NativeCall& c, int32_t i, int32_t kind, bool longOnly) {
   return c.Number(i);
 }
 
-ScriptValue NewBlob(NativeCall& c, int32_t kind, int64_t length) {
+// filled: the caller copies every byte of the new text at once.
+ScriptValue NewBlob(NativeCall& c, int32_t kind, int64_t length, bool filled = false) {
   ScriptValue r{};
   if (kind == SV_STRING)
-    r.SetString(c.Heap().NewString(length));
+    r.SetString(c.Heap().NewString(length, filled));
   else
-    r.SetBytes(c.Heap().NewBytes(length));
+    r.SetBytes(c.Heap().NewBytes(length, filled));
   return r;
 }
 
@@ -93,7 +94,7 @@ void Add(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
     c.Type(i, Kind);
     total += c.Arg(i).GetLength();
   }
-  c.Result() = NewBlob(c, Kind, total);
+  c.Result() = NewBlob(c, Kind, total, true);
   uint8_t* to = BlobOf(c.Result()).data;
   for (int32_t i = 0; i < argc; ++i) {
     Blob part = BlobOf(c.Arg(i));  // read after the allocation

@@ -4,13 +4,16 @@
 // throws), since the collector moves code. Each handler ends in its own jump
 // to the next (computed goto where the compiler has it, a switch elsewhere).
 // Longs take fast paths before the general value routines; every check of
-// the general paths stays, at the same moment.
+// the general paths stays, at the same moment. Frequent sequences on longs
+// run as one step (threaded build only, and never while the test hook steps
+// each instruction); any other case falls back to the single instructions.
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include "script/script_arithmetic.h"
+#include "script/script_blocks.h"
 #include "script/script_class.h"
 #include "script/script_engine.h"
 #include "script/script_errors.h"
@@ -62,6 +65,28 @@ inline int32_t L(const ScriptValue& v) { return static_cast<int32_t>(v.w1); }
 
 }  // namespace
 
+inline void ScriptInterpreter::PushFrame(const ScriptValue& fn, int32_t n, bool nested) {
+  ScriptValue callee = fn;  // fn may be a cell that the pushes below overwrite
+  Need(4);
+  sp -= 4;
+  sp[3] = ScriptValue{SV_LONG, static_cast<uint32_t>(n), 0, 0};
+  sp[2] = ScriptValue{SV_POINTER, nested || fp == nullptr ? 0 : ScriptOffset(fp), 0, 0};
+  sp[1] = ScriptValue{SV_POINTER, static_cast<uint32_t>(pc), 0, 0};
+  sp[0] = ScriptValue{SV_POINTER, function.type == SV_BYTECODE ? function.w1 : 0, 0, kCodeLinkTag};
+  fp = sp;
+  function = ScriptValue{SV_BYTECODE, callee.w1, 0, 0};
+  pc = 0;
+  // The function must open with TSTA and the caller's argument count.
+  int32_t words = 0;
+  const int16_t* code = ScriptFunctionCode(function, &words);
+  const int32_t first = words > 0 ? code[0] : 0;
+  if (first != OP_TSTA) RaiseScriptError(state->handle, SCRIPT_ERR_PCODE, first);
+  const int32_t declared = words > 1 ? code[1] : 0;
+  if (n != declared) RaiseScriptArgCountError(state->handle, n, declared);
+}
+
+void ScriptInterpreter::EnterFrame(const ScriptValue& fn, int32_t n, bool nested) { PushFrame(fn, n, nested); }
+
 void ScriptInterpreter::Run() {
   ScriptEngine* engine = state->handle;
   const int16_t* code = nullptr;
@@ -100,9 +125,12 @@ void ScriptInterpreter::Run() {
     int64_t target = (at - code) + int64_t(offset);
     ip = target >= 0 && target < codeWords ? code + target : end;
   };
+  // Compared as addresses: a 16-bit k from a frame inside the reserved space
+  // stays inside it.
   auto slot = [&](int32_t k) -> ScriptValue& {
-    if (k < sp - fp || k >= stackTop - fp) RaiseScriptError(engine, SCRIPT_ERR_STACK);
-    return fp[k];
+    ScriptValue* cell = fp + k;
+    if (cell < sp || cell >= stackTop) RaiseScriptError(engine, SCRIPT_ERR_STACK);
+    return *cell;
   };
   auto literal = [&](int32_t op, int32_t k) -> ScriptValue& {
     if (k < 1 || k >= literalCount) RaiseScriptError(engine, SCRIPT_ERR_PCODE, op);
@@ -130,9 +158,37 @@ void ScriptInterpreter::Run() {
     ScriptValue* cls = self().GetObjectClass();
     return cls ? cls->GetClass() : nullptr;
   };
+  // Public members and methods found by name, keyed by class; kept while no
+  // collection moved a block and no native handler ran, since either may
+  // change the tables. Others are looked up every time (access depends on the caller).
+  struct CachedEntry {
+    uint32_t cls;
+    int32_t key;
+    ScriptEntry* entry;
+  };
+  CachedEntry cache[8] = {};
+  uint64_t cacheCollections = state->heap.CollectionCount();
+  auto forget = [&] {
+    for (CachedEntry& c : cache) c = CachedEntry{};
+    cacheCollections = state->heap.CollectionCount();
+  };
+  auto find = [&](const ScriptValue& object, int32_t id, bool methods, bool inside) -> ScriptEntry* {
+    const ScriptClass* caller = inside ? callerClass() : nullptr;
+    uint32_t cls = 0;
+    if (object.type == SV_OBJECT && object.w1 != 0) {
+      const ScriptValue& classValue = static_cast<ScriptObjectBlock*>(ScriptAddress(object.w1))->classValue;
+      if (classValue.type == SV_CLASS) cls = classValue.w1;
+    }
+    if (state->heap.CollectionCount() != cacheCollections) forget();
+    const int32_t key = id * 2 + methods;
+    CachedEntry& c = cache[key & 7];
+    if (cls != 0 && c.cls == cls && c.key == key) return c.entry;
+    ScriptEntry* e = FindScriptMember(engine, object, id, methods, caller);
+    if (cls != 0 && (e->kind == SE_METHOD_PUBLIC || e->kind == SE_MEMBER_PUBLIC)) c = CachedEntry{cls, key, e};
+    return e;
+  };
   auto named = [&](const ScriptValue& object, int32_t id, bool inside) -> ScriptValue& {
-    ScriptEntry* e = FindScriptMember(engine, object, id, false, inside ? callerClass() : nullptr);
-    return member(object, e->value.GetLong());
+    return member(object, find(object, id, false, inside)->value.GetLong());
   };
   auto vector = [&](ScriptValue& v) -> ScriptValue& {
     if (v.type != SV_VECTOR) RaiseScriptTypeError(engine, v.type, SV_VECTOR);
@@ -159,9 +215,10 @@ void ScriptInterpreter::Run() {
     savePc();
     this->sp = sp;
     if (callee.type == SV_BYTECODE) {
-      EnterFrame(callee, n, false);
+      PushFrame(callee, n, false);
     } else if (ScriptHandler handler = callee.GetHandler()) {
       handler(engine, &this->sp, n);
+      forget();
     } else if (method) {
       RaiseScriptError(engine, SCRIPT_ERR_NOT_METHOD, GetScriptTypeName(callee.type));
     } else {
@@ -176,8 +233,7 @@ void ScriptInterpreter::Run() {
     ScriptValue& object = sp[n];
     if (object.type != SV_OBJECT) RaiseScriptTypeError(engine, object.type, SV_OBJECT);
     sp[n - 1] = object;  // the cell the compiler left for `this`
-    ScriptEntry* e = FindScriptMember(engine, object, id, true, inside ? callerClass() : nullptr);
-    ScriptValue target = e->value;
+    ScriptValue target = find(object, id, true, inside)->value;
     call(n, target, true);
   };
   auto need = [&](int32_t cells) {
@@ -272,10 +328,18 @@ stepped:
     }
     TARGET(OP_SREF) : {
       *sp = slot(operand());
+#ifdef VORLAN_SCRIPT_THREADED
+    loadedSlot:
+#endif
+      FUSE(OP_PNIL);
+#ifdef VORLAN_SCRIPT_THREADED
+      if (ip < end && (*ip == OP_INC || *ip == OP_DEC) && table == kHandlers) goto stepSlot;
+#endif
       DISPATCH();
     }
     TARGET(OP_SSET) : {
       slot(operand()) = *sp;
+      FUSE(OP_SREF);
       DISPATCH();
     }
     TARGET(OP_REF) : {
@@ -292,6 +356,7 @@ stepped:
     }
     TARGET(OP_MREF) : {
       *sp = member(self(), operand());
+      FUSE(OP_PNIL);
       DISPATCH();
     }
     TARGET(OP_MSET) : {
@@ -325,6 +390,7 @@ stepped:
           container.SetLong(static_cast<int8_t>(container.GetString()[i]));
       }
       pop(1);
+      FUSE(OP_PNIL);
       DISPATCH();
     }
     TARGET(OP_ASET) : {
@@ -460,6 +526,53 @@ stepped:
     }
     TARGET(OP_PNIL) : {
       need(1);
+#ifdef VORLAN_SCRIPT_THREADED
+      // PNIL, SREF or LREF k, then a long operation: the pushed cell would be
+      // popped at once, so the operation takes its operand where it lies. Any
+      // other case, and every error, takes the instructions one by one.
+      if (end - ip >= 3 && table == kHandlers && sp->type == SV_LONG) {
+        const int32_t k = ip[1];
+        const ScriptValue* right = nullptr;
+        if (ip[0] == OP_SREF) {
+          if (fp + k >= sp && fp + k < stackTop) right = fp + k;
+        } else if (ip[0] == OP_LREF && k >= 1 && k < literalCount) {
+          right = &literals->items[k];
+        }
+        if (right != nullptr && right->type == SV_LONG) {
+          const uint32_t a = sp->w1;
+          const uint32_t b = right->w1;
+          switch (ip[2]) {
+#define FUSED(opcode, expression, tail) \
+  case opcode:                          \
+    StoreLong(*sp, expression);         \
+    ip += 3;                            \
+    goto tail;
+            FUSED(OP_ADD, a + b, fusedArithmetic)
+            FUSED(OP_SUB, a - b, fusedArithmetic)
+            FUSED(OP_MUL, a * b, fusedArithmetic)
+            FUSED(OP_BAND, a & b, fusedArithmetic)
+            FUSED(OP_BOR, a | b, fusedArithmetic)
+            FUSED(OP_BXOR, a ^ b, fusedArithmetic)
+            FUSED(OP_EQ, a == b, fusedCompare)
+            FUSED(OP_NE, a != b, fusedCompare)
+            FUSED(OP_LT, int32_t(a) < int32_t(b), fusedCompare)
+            FUSED(OP_LE, int32_t(a) <= int32_t(b), fusedCompare)
+            FUSED(OP_GT, int32_t(a) > int32_t(b), fusedCompare)
+            FUSED(OP_GE, int32_t(a) >= int32_t(b), fusedCompare)
+#undef FUSED
+            default:
+              break;
+          }
+        }
+      }
+      // PNIL, SREF k of a cell other than the pushed one: the push is the load.
+      if (end - ip >= 2 && ip[0] == OP_SREF && table == kHandlers && fp + ip[1] >= sp && fp + ip[1] < stackTop) {
+        sp[-1] = fp[ip[1]];
+        --sp;
+        ip += 2;
+        goto loadedSlot;
+      }
+#endif
       *--sp = ScriptValue{};
       FUSE(OP_SREF);
       FUSE(OP_LREF);
@@ -470,6 +583,7 @@ stepped:
         StoreLong(*sp, sp->w1 + 1);
       else
         ScriptUnary(engine, op, *sp);
+      FUSE(OP_SSET);
       DISPATCH();
     }
     TARGET(OP_DEC) : {
@@ -477,6 +591,7 @@ stepped:
         StoreLong(*sp, sp->w1 - 1);
       else
         ScriptUnary(engine, op, *sp);
+      FUSE(OP_SSET);
       DISPATCH();
     }
     TARGET(OP_NOT) : TARGET(OP_NEG) : TARGET(OP_BNOT) : TARGET(OP_VLEN) : TARGET(OP_VNORM) : TARGET(OP_INT)
@@ -566,6 +681,62 @@ stepped:
     }
 #endif
   }
+#ifdef VORLAN_SCRIPT_THREADED
+// The ends of the fused operations above: what usually comes next.
+fusedArithmetic:
+  FUSE(OP_SSET);
+  FUSE(OP_AREF);
+  FUSE(OP_ASET);
+  FUSE(OP_MSET);
+  FUSE(OP_PNIL);
+  DISPATCH();
+fusedCompare:
+  FUSE(OP_BRF);
+  FUSE(OP_BRT);
+  DISPATCH();
+// SREF k, then INC or DEC, SSET k: the slot steps in place (SREF checked it
+// with the same sp). A loop's test often follows: SREF k, PNIL, SREF or LREF
+// j, a comparison and its branch.
+stepSlot : {
+  const int32_t k = ip[-1];
+  if (end - ip < 3 || ip[1] != OP_SSET || ip[2] != k || sp->type != SV_LONG) {
+    op = *ip++;
+    goto* kHandlers[op];
+  }
+  StoreLong(*sp, ip[0] == OP_INC ? sp->w1 + 1 : sp->w1 - 1);
+  fp[k] = *sp;
+  ip += 3;
+  if (end - ip < 8 || ip[0] != OP_SREF || ip[1] != k || ip[2] != OP_PNIL || (ip[6] != OP_BRT && ip[6] != OP_BRF) ||
+      sp - stackLimit < 1)
+    DISPATCH();
+  const int32_t j = ip[4];
+  const ScriptValue* right = nullptr;
+  if (ip[3] == OP_SREF) {
+    if (fp + j >= sp && fp + j < stackTop) right = fp + j;
+  } else if (ip[3] == OP_LREF && j >= 1 && j < literalCount) {
+    right = &literals->items[j];
+  }
+  if (right == nullptr || right->type != SV_LONG) DISPATCH();
+  const int32_t a = L(*sp);
+  const int32_t b = L(*right);
+  bool result;
+  switch (ip[5]) {
+    case OP_EQ: result = a == b; break;
+    case OP_NE: result = a != b; break;
+    case OP_LT: result = a < b; break;
+    case OP_LE: result = a <= b; break;
+    case OP_GT: result = a > b; break;
+    case OP_GE: result = a >= b; break;
+    default: DISPATCH();
+  }
+  StoreLong(*sp, result);
+  const int16_t* at = ip + 7;
+  const bool taken = result == (ip[6] == OP_BRT);
+  ip += 8;
+  if (taken) jumpTo(at, *at);
+  DISPATCH();
+}
+#endif
 badPc:
   RaiseScriptError(engine, SCRIPT_ERR_PCODE, 0);
 badOp:

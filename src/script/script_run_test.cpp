@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -95,6 +96,40 @@ TEST(ScriptRunTest, ForcedCollectionsAtAnyInstructionChangeNothing) {
     EXPECT_EQ(forced.result, plain.result) << period;
     EXPECT_GT(forced.collections, plain.collections) << period;
     EXPECT_TRUE(forced.codeMoved) << period;
+  }
+  std::filesystem::remove(path);
+}
+
+// A loop's test and step run after its body; an error there still names the
+// line the source gives them, also where the body's last line held a call.
+TEST(ScriptRunTest, ErrorsInLoopTestsAndStepsNameTheirLines) {
+  struct Case {
+    const char* script;
+    int32_t line;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"main() {\n var i = 0;\n while (i < 3 + (i == 2 ? \"x\" : 0)) {\n  i++;\n  print(i);\n }\n}\n", 3, "12"},
+      {"main() {\n var i;\n for (i = 0;\n  i < 5;\n  i = i + (i == 2 ? \"x\" : 1))\n  print(i);\n}\n", 5, "012"},
+      {"main() {\n var i;\n for (i = 0;\n  i < (i == 2 ? \"x\" : 5);\n  i++)\n  print(i);\n}\n", 4, "01"},
+      {"main() {\n var i;\n for (i = 0; i < 5; i++) {\n  if (i == 3) continue;\n  print(i);\n }\n"
+       " i = i + \"x\";\n}\n",
+       7, "0124"},
+      {"main() {\n var i = 0;\n do {\n  print(i);\n } while (i++ < (i == 2 ? \"x\" : 5));\n}\n", 5, "01"},
+  };
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("script_run_lines_" + std::to_string(getpid()) + ".kav")).string();
+  for (const Case& c : cases) {
+    std::ofstream(path) << c.script;
+    test::CaptureConsole console;
+    ScriptEngine engine;
+    ASSERT_TRUE(engine.Init(4096));
+    ASSERT_TRUE(CompileScript(&engine, path.c_str(), 0)) << c.script;
+    ScriptValue values[1] = {};
+    EXPECT_EQ(CallScriptFunction(&engine, 0, 1, values), 0) << c.script;
+    EXPECT_EQ(engine.errorLine, c.line) << c.script;
+    EXPECT_EQ(console.Text().substr(0, std::strlen(c.printed)), c.printed) << c.script;
+    engine.Free();
   }
   std::filesystem::remove(path);
 }
