@@ -12,7 +12,6 @@ namespace vorlan {
 
 namespace {
 
-constexpr int32_t kShaderValuesTag = 925902;
 constexpr int32_t kCommonValueCount = 8;
 constexpr float kHuge = 10000000.0f;
 
@@ -148,7 +147,7 @@ int32_t MaterialChannel::Read(DataStream* stream, int32_t level) {
     return 1;
   }
   if (count > 0) {
-    data.values = static_cast<float*>(MemAlloc(count * 4, kShaderValuesTag));
+    data.values = static_cast<float*>(MemAlloc(count * 4, kTagShaderValues));
     if (!data.values) return 0;
     data.count = count;
     for (int32_t i = 0; i < count; ++i) stream->ReadReal(&data.values[i]);
@@ -212,7 +211,7 @@ int32_t MaterialChannel::CopyTo(MaterialChannel* destination) {
   destination->blurOffset = blurOffset;
   destination->ClearShaderData();
   if (data.values && data.count > 0) {
-    destination->data.values = static_cast<float*>(MemAlloc(data.count * 4, kShaderValuesTag));
+    destination->data.values = static_cast<float*>(MemAlloc(data.count * 4, kTagShaderValues));
     if (!destination->data.values) return 0;
     std::memcpy(destination->data.values, data.values, size_t(data.count) * 4);
     destination->data.count = data.count;

@@ -5,6 +5,7 @@
 // extra record). Each channel is stored as a chunk whose id is its type.
 #include <cstdint>
 
+#include "materials/shaders/shader_interface.h"
 #include "materials/texture_sampling.h"
 #include "platform/math/vector.h"
 #include "scene/channel_record.h"
@@ -17,13 +18,6 @@ class Material;
 inline constexpr int32_t kTextureNameLength = 256;
 // Reals of a channel closer than this compare equal.
 inline constexpr float kChannelTolerance = 0.0005f;
-
-// Parameter values of a channel shader; key names the shader they belong to.
-struct ShaderData {
-  float* values = nullptr;  // owned by the channel
-  int32_t count = 0;
-  int32_t key = -1;  // -1: none
-};
 
 // Frames of a picture sequence or movie texture.
 struct TextureAnimation {

@@ -2,6 +2,8 @@
 
 #include "materials/bitmap_resource.h"
 #include "materials/resource_cache.h"
+#include "materials/script_shader_check.h"
+#include "materials/shader_resource.h"
 #include "materials/texture_file_search.h"
 #include "platform/os/file_type_hook.h"
 #include "platform/os/path.h"
@@ -22,9 +24,14 @@ int32_t LoadChannelTexture(const char* path, int32_t filterMode, int32_t frame,
     *entry = LoadBitmapResource(path, filterMode, frame, &error);
     return error;
   }
-  // Scripts become channel shader entries once those exist (after
-  // MayRunScriptShader); until then they are not a texture.
-  return TEXTURE_UNKNOWN_FORMAT;
+  // Anything else may be a channel shader: a reference file, or a script that
+  // may run here.
+  if (hook && hook->kind == FILE_KIND_SCRIPT && !MayRunScriptShader(path)) {
+    return TEXTURE_UNKNOWN_FORMAT;
+  }
+  int32_t error = TEXTURE_NO_MEMORY;
+  *entry = LoadChannelShaderResource(path, &error, hook);
+  return error;
 }
 
 }  // namespace

@@ -19,8 +19,9 @@ enum : int32_t {
 
 // Locks the entry of the texture name and frame (-1 for a single picture) for the
 // filter mode into *entry and answers 0, or one of the codes above with *entry
-// null. Script files answer -102 until shader entries exist, and at once when
-// they may not run. Give the entry back with UnlockResource.
+// null. Files that are neither pictures nor movies bind as channel shaders
+// (reference files and scripts); a script that may not run answers -102. Give the
+// entry back with UnlockResource.
 int32_t BindChannelTexture(const char* documentPath, const char* name, int32_t filterMode,
                            int32_t frame, TextureSearchPass* pass, CachedResource** entry);
 

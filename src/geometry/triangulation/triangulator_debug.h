@@ -1,0 +1,30 @@
+#pragma once
+// The triangulator's debug drawing into the editor. The editor installs a pane
+// hook at start-up (no upward link): it binds the active document's view state to
+// the main window and answers the pane shown, or null.
+#include <cstdint>
+
+#include "platform/math/vector.h"
+
+namespace vorlan {
+
+class TriangulatorDebugView {
+ public:
+  virtual ~TriangulatorDebugView() = default;
+  virtual void SetColor(float r, float g, float b) = 0;
+  virtual void DrawLine(const Vector& a, const Vector& b) = 0;
+  virtual void DrawPoint(const Vector& p) = 0;
+  // After the last drawing of a call: the main window is invalidated.
+  virtual void Finish() = 0;
+};
+
+using TriangulatorPaneHook = TriangulatorDebugView* (*)();
+
+void SetTriangulatorPaneHook(TriangulatorPaneHook hook);
+// The debug flag word whose value-4 bit switches the drawing on; null reads as 0.
+void SetTriangulatorDebugFlags(const int32_t* flags);
+// The pane to draw into: null unless the bit is set, the caller is the GUI thread
+// (importers and scripts triangulate on workers) and the hook answers a pane.
+TriangulatorDebugView* GetTriangulatorDebugView();
+
+}  // namespace vorlan
