@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/os/editor_switches.h"
+#include "platform/os/path.h"
+#include "platform/os/startup.h"
 #include "scene/application.h"
 #include "scene/document_file_test_support.h"
 #include "scene/key.h"
@@ -194,6 +197,27 @@ TEST_F(PreferencesFileTest, CutOrForeignFilesEndWithAnErrorAndChangeNothing) {
   }
   EXPECT_EQ(ReadBytes(testing::FileWithBody("DOK5", endOnly)), FILE_RESULT_FORMAT);
   EXPECT_EQ(Read(folder.Path("missing.prf")), FILE_RESULT_OPEN);
+}
+
+TEST_F(PreferencesFileTest, AProgramFolderThatCannotBeWrittenSendsThemToTheUserFolder) {
+  const std::string oldProgramDir = GetProgramDir();
+  const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+  const std::string keptConfig = oldConfig ? oldConfig : "";
+  setenv("XDG_CONFIG_HOME", folder.Path("config").c_str(), 1);
+  InitProgramDirFrom(folder.Path("no such folder/vorlan").c_str());
+  GetApplication()->preferences.center = 1;
+  EXPECT_EQ(WritePreferences(), FILE_RESULT_OK);
+  char user[kMaxPath];
+  UserPreferencesPath(user);
+  EXPECT_EQ(std::string(user), folder.Path("config/vorlan/VorlanQM.prf"));
+  ASSERT_NE(CreateApplication(), nullptr);
+  EXPECT_EQ(ReadStartupPreferences(), FILE_RESULT_OK);
+  EXPECT_EQ(GetApplication()->preferences.center, 1);
+  InitProgramDirFrom((oldProgramDir + "vorlan").c_str());
+  if (oldConfig)
+    setenv("XDG_CONFIG_HOME", keptConfig.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(OwnFileRecognizersTest, NeedMagicAndTheirForm) {
