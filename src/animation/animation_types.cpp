@@ -2,31 +2,52 @@
 
 #include <cstdint>
 
+#include "animation/boole_track.h"
+#include "animation/effect_tracks.h"
+#include "animation/formula_track.h"
+#include "animation/parameter_tracks.h"
+#include "animation/path_tracks.h"
+#include "animation/plugin_track.h"
 #include "animation/psr_tracks.h"
+#include "animation/register_track_family.h"
 #include "animation/visibility_track.h"
-#include "scene/builtin_types.h"
 
 namespace vorlan {
 
 namespace {
 
-// The track under T, its sequence under T + 100, its key under T + 200.
-template <class T, class S, class K, int32_t TrackType>
-void AddFamily(BuiltinBinding*& out) {
-  *out++ = BindingOf<Track, T, TYPE_TRACK, TrackType>();
-  *out++ = BindingOf<Sequence, S, TYPE_SEQUENCE, TrackType + 100>();
-  *out++ = BindingOf<Key, K, TYPE_KEY, TrackType + 200>();
-}
+constexpr int32_t kFamilies = 24;
 
-constexpr int32_t kFamilies = 4;
-
-// In the order of the built-in type table.
+// In the order of the built-in type table; camera and light keys hold object
+// records and are bound by the objects library.
 int32_t Families(BuiltinBinding* bindings) {
   BuiltinBinding* out = bindings;
-  AddFamily<VisibilityTrack, VisibilitySequence, VisibilityKey, TRACK_VISIBILITY>(out);
-  AddFamily<PositionTrack, PositionSequence, PositionKey, TRACK_POSITION>(out);
-  AddFamily<ScaleTrack, ScaleSequence, ScaleKey, TRACK_SCALE>(out);
-  AddFamily<DirectionTrack, DirectionSequence, DirectionKey, TRACK_DIRECTION>(out);
+  AddTrackFamily<VisibilityTrack, VisibilitySequence, VisibilityKey, TRACK_VISIBILITY>(out);
+  AddTrackFamily<PositionTrack, PositionSequence, PositionKey, TRACK_POSITION>(out);
+  AddTrackFamily<ScaleTrack, ScaleSequence, ScaleKey, TRACK_SCALE>(out);
+  AddTrackFamily<DirectionTrack, DirectionSequence, DirectionKey, TRACK_DIRECTION>(out);
+  AddTrackFamily<SplineTrack, SplineSequence, SplineKey, TRACK_SPLINE>(out);
+  AddTrackFamily<TangentialSplineTrack, TangentialSplineSequence, SplineTangentialKey,
+                 TRACK_TANGENTIAL_SPLINE>(out);
+  AddTrackFamily<KinematicTrack, KinematicSequence, KinematicKey, TRACK_KINEMATIC>(out);
+  AddTrackFamily<AlignToPathTrack, AlignToPathSequence, AlignToPathKey, TRACK_ALIGN_TO_PATH>(out);
+  AddTrackFamily<AlignToObjectTrack, AlignToObjectSequence, AlignToObjectKey,
+                 TRACK_ALIGN_TO_OBJECT>(out);
+  AddTrackFamily<TextureTrack, TextureSequence, TextureKey, TRACK_TEXTURE>(out);
+  AddTrackFamily<EnviromentTrack, EnviromentSequence, EnviromentKey, TRACK_ENVIROMENT>(out);
+  AddTrackFamily<PulsateTrack, PulsateSequence, PulsateKey, TRACK_PULSATE>(out);
+  AddTrackFamily<VibrateTrack, VibrateSequence, VibrateKey, TRACK_VIBRATE>(out);
+  AddTrackFamily<MorphTrack, MorphSequence, MorphKey, TRACK_MORPH>(out);
+  AddTrackFamily<ExplosionTrack, ExplosionSequence, ExplosionKey, TRACK_EXPLOSION>(out);
+  AddTrackFamily<WindTrack, WindSequence, WindKey, TRACK_WIND>(out);
+  AddTrackFamily<MeltTrack, MeltSequence, MeltKey, TRACK_MELT>(out);
+  AddTrackFamily<TaperTrack, TaperSequence, TaperKey, TRACK_TAPER>(out);
+  AddTrackFamily<TwistTrack, TwistSequence, TwistKey, TRACK_TWIST>(out);
+  AddTrackFamily<BendTrack, BendSequence, BendKey, TRACK_BEND>(out);
+  AddTrackFamily<ShatterTrack, ShatterSequence, ShatterKey, TRACK_SHATTER>(out);
+  AddTrackFamily<FormulaTrack, FormulaSequence, FormulaKey, TRACK_FORMULA>(out);
+  AddTrackFamily<PluginTrack, PluginSequence, PluginKey, TRACK_PLUGIN>(out);
+  AddTrackFamily<BooleTrack, BooleSequence, BooleKey, TRACK_BOOLE>(out);
   return int32_t(out - bindings);
 }
 

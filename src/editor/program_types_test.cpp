@@ -129,7 +129,7 @@ TEST_F(ProgramTypesTest, NewKeysStartAtTimeZeroWithFreshStampsAndNoLinks) {
     EXPECT_EQ(key->GetFlags(), 0);
     key->Delete(1);
   }
-  EXPECT_GE(built, 4);
+  EXPECT_EQ(built, 26);
 }
 
 TEST_F(ProgramTypesTest, ASavedSplineLoadsBackWithoutWarningAndEvaluatesTheSame) {

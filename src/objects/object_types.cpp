@@ -3,6 +3,7 @@
 #include "objects/camera_object.h"
 #include "objects/enviroment_object.h"
 #include "objects/light_object.h"
+#include "objects/tracks/camera_light_tracks.h"
 #include "scene/builtin_types.h"
 
 namespace vorlan {
@@ -14,7 +15,7 @@ int32_t BindObjectTypes() {
       BindingOf<SceneObject, CameraObject, TYPE_OBJECT, OBJECT_CAMERA>(),
       BindingOf<SceneObject, EnviromentObject, TYPE_OBJECT, OBJECT_ENVIROMENT>(),
   };
-  return BindBuiltinTypes(objects, 3);
+  return BindBuiltinTypes(objects, 3) && BindCameraLightTracks();
 }
 
 }  // namespace vorlan
