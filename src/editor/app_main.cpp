@@ -5,7 +5,9 @@
 
 #include "editor/program_types.h"
 #include "geometry/fonts/text_tool_state.h"
+#include "geometry/polygon/command_defaults.h"
 #include "managers/catalog_list.h"
+#include "managers/name_dialog.h"
 #include "materials/material_preview_thread.h"
 #include "materials/resource_cache.h"
 #include "platform/gui/dialog_window.h"
@@ -15,6 +17,7 @@
 #include "platform/os/path.h"
 #include "platform/os/startup.h"
 #include "platform/os/thread.h"
+#include "render/render_job.h"
 #include "scene/application.h"
 #include "scene/file_loading.h"
 #include "scene/time_unit_names.h"
@@ -72,9 +75,14 @@ void AppMain(const char* startFile) {
   // Memory running short first drops the textures nobody holds.
   InstallResourceCache();
   LoadTimeUnitNames();
+  // The create commands' defaults take their names from the string table.
+  FillCommandDefaults();
+  InstallNameDialog();
   InitEventList();
   // The Text command's fonts and text live as long as the application.
   CreateTextToolState();
+  // The editor and picture render jobs live for the whole run; renders start them.
+  CreateApplicationRenderJobs();
   AppWindow window;
   window.Open();
   // A missing or unreadable preferences file keeps the defaults.
@@ -91,6 +99,7 @@ void AppMain(const char* startFile) {
   }
 
   QuitFlag = 1;
+  DestroyApplicationRenderJobs();
   InitEventList();
   window.Close();
   // No further step runs: the closed window's widget goes now.

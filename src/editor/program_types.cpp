@@ -2,6 +2,7 @@
 
 #include "animation/animation_types.h"
 #include "filters/scene_formats.h"
+#include "geometry/polygon/polygon_object.h"
 #include "geometry/spline/spline_object.h"
 #include "materials/standard_material.h"
 #include "objects/object_types.h"
@@ -15,6 +16,7 @@ int32_t RegisterProgramTypes() {
   BindScriptApi();
   int32_t ok = BindSceneTypes();
   ok &= BindGeometryTypes();
+  ok &= BindPolygonTypes();
   ok &= BindAnimationTypes();
   ok &= BindObjectTypes();
   ok &= BindMaterialTypes();
