@@ -190,8 +190,8 @@ TEST_F(DocumentFileTest, AWholeSceneReadsBackUnchanged) {
   EXPECT_EQ(readB->GetTextureMaterial(0), back.FindMaterial("Glass"));
   EXPECT_EQ(readB->GetTag(TAG_SURFACE_INDEX)->GetCount(), 0);
   auto* readGlass = static_cast<StandardMaterial*>(back.FindMaterial("Glass"));
-  EXPECT_EQ(readGlass->IsEqual(glass), 1);
-  EXPECT_EQ(readGlass->IsEqual(wood), 0);
+  EXPECT_EQ(readGlass->Compare(glass), 1);
+  EXPECT_EQ(readGlass->Compare(wood), 0);
   EXPECT_EQ(readGlass->bumpChannel.blurScale, 2.0f);
   Sequence* curved = readB->GetFirstTrack()->GetFirstSequence();
   EXPECT_EQ(curved->GetTimeKeyCount(), 3);

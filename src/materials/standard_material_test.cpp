@@ -24,12 +24,12 @@ TEST(StandardMaterialTest, NewMaterialsCloneAndCompare) {
   ASSERT_NE(clone, nullptr);
   EXPECT_STREQ(clone->GetName(), "Glass");
   EXPECT_EQ(StampEqual(clone->GetStamp(), material->GetStamp()), 1);
-  EXPECT_EQ(material->IsEqual(clone), 1);
+  EXPECT_EQ(material->Compare(clone), 1);
   clone->SetName("Other name");
-  EXPECT_EQ(material->IsEqual(clone), 1) << "names do not count";
+  EXPECT_EQ(material->Compare(clone), 1) << "names do not count";
   static_cast<StandardMaterial*>(clone)->used[2] = 0;
-  EXPECT_EQ(material->IsEqual(clone), 0);
-  EXPECT_EQ(material->IsEqual(nullptr), 0);
+  EXPECT_EQ(material->Compare(clone), 0);
+  EXPECT_EQ(material->Compare(nullptr), 0);
   clone->Delete(1);
   material->Delete(1);
 }
