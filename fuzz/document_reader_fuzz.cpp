@@ -8,6 +8,7 @@
 #include "fuzz_file_support.h"
 #include "materials/standard_material.h"
 #include "objects/camera_object.h"
+#include "objects/tracks/camera_light_tracks.h"
 #include "platform/os/text.h"
 #include "scene/data_tag_types.h"
 #include "scene/document.h"
@@ -26,6 +27,7 @@ void PutLong(std::vector<uint8_t>& out, uint32_t value) {
 int Register() {
   RegisterDataTagTypes();
   RegisterAnimationTypes();
+  RegisterCameraLightTracks();
   RegisterDocumentTagTypes();
   RegisterCameraType();
   RegisterStandardMaterialType();

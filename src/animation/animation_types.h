@@ -1,6 +1,8 @@
 #pragma once
-// Binds the track, sequence and key types built so far to their ids in the type
-// registry, so that the element factories can create them. Called once at start-up.
+// Binds the built-in track, sequence and key types of the animation (all but the
+// camera and light tracks, which the objects library binds) to their ids in the
+// type registry, so that the element factories can create them. Called once at
+// start-up until the built-in type table takes the allocators over.
 
 namespace vorlan {
 

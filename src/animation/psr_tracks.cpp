@@ -1,5 +1,6 @@
 #include "animation/psr_tracks.h"
 
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -21,6 +22,8 @@ enum : int32_t {
 
 // Samples of the path per segment between keys.
 constexpr int32_t kPathSamples = 20;
+
+std::atomic<ValuesTangentsDialog> valuesTangentsDialog{nullptr};
 
 struct PathEntry {
   float length;  // travelled so far
@@ -112,8 +115,24 @@ int32_t PSRChannelKey::GetType() {
   return GetTrackType() + 200;
 }
 
-int32_t PSRChannelKey::Edit(DialogWindow*) {
-  return 0;
+int32_t PSRChannelKey::Edit(DialogWindow* window) {
+  Document* document = GetDocument();
+  const ValuesTangentsDialog dialog = valuesTangentsDialog.load();
+  if (!document || !dialog) return 0;
+  Vector value = data.value;
+  Vector left = data.left;
+  Vector right = data.right;
+  const int32_t result = dialog(document, window, &value, &left, &right, GetTrackType() - TRACK_POSITION);
+  if (result == 1) {
+    data.value = value;
+    data.left = left;
+    data.right = right;
+  }
+  return result;
+}
+
+ValuesTangentsDialog SetValuesTangentsDialog(ValuesTangentsDialog dialog) {
+  return valuesTangentsDialog.exchange(dialog);
 }
 
 int32_t PSRChannelKey::SetFromObject() {
@@ -147,35 +166,43 @@ const Vector& DirectionKey::Channel(SceneObject* object) {
   return object->GetRotation();
 }
 
-Time MapTimeToPathLength(Track* track, Sequence* sequence, const Time& t) {
-  if (sequence->GetTimeKeyCount() < 2 || !track->GetDocument() || sequence->GetKeyCount() < 2) return t;
+namespace {
 
-  // The range and its segments: the keys' span, or for a soft sequence one pass
-  // with the stretches before the first and after the last key.
+// The range a..b of a sequence's path and the bounds of its segments.
+struct PathRange {
+  Time a;
+  Time b;
+  std::vector<Time> bounds;
+};
+
+// The keys' span, or for a soft sequence one pass with the stretches before the
+// first and after the last key. False when the range is empty.
+bool GetPathRange(Sequence* sequence, PathRange* range) {
   Key* first = sequence->GetFirstKey();
   Key* last = sequence->GetLastKey();
-  Time a = first->GetTime();
-  Time b = last->GetTime();
-  std::vector<Time> bounds;
+  range->a = first->GetTime();
+  range->b = last->GetTime();
   if (sequence->GetSoft()) {
-    a = sequence->GetStart();
-    b = sequence->GetEnd();
-    if (Time::NotEqual(first->GetTime(), a)) bounds.push_back(a);
+    range->a = sequence->GetStart();
+    range->b = sequence->GetEnd();
+    if (Time::NotEqual(first->GetTime(), range->a)) range->bounds.push_back(range->a);
   }
-  for (Key* key = first; key; key = key->GetNext()) bounds.push_back(key->GetTime());
-  if (sequence->GetSoft() && Time::NotEqual(last->GetTime(), b)) bounds.push_back(b);
-  if (Time::Equal(a, b)) return t;
+  for (Key* key = first; key; key = key->GetNext()) range->bounds.push_back(key->GetTime());
+  if (sequence->GetSoft() && Time::NotEqual(last->GetTime(), range->b)) range->bounds.push_back(range->b);
+  return Time::NotEqual(range->a, range->b);
+}
 
-  // Cumulative path length at evenly spaced times of every segment.
-  const size_t segments = bounds.size() - 1;
+// Cumulative path length at evenly spaced times of every segment.
+std::vector<PathEntry> SamplePath(Sequence* sequence, const PathRange& range) {
+  const size_t segments = range.bounds.size() - 1;
   std::vector<PathEntry> table;
   table.reserve(segments * kPathSamples + 1);
   Vector previous, point, step;
-  Track::EvaluateVector(previous, sequence, a, 0);
+  Track::EvaluateVector(previous, sequence, range.a, 0);
   float sum = 0.0f;
   for (size_t i = 0; i < segments; ++i) {
     Time width, stepTime;
-    Time::Sub(width, bounds[i + 1], bounds[i]);
+    Time::Sub(width, range.bounds[i + 1], range.bounds[i]);
     Time fraction;
     fraction.Set(1, kPathSamples);
     Time::Mul(stepTime, width, fraction);
@@ -184,18 +211,35 @@ Time MapTimeToPathLength(Track* track, Sequence* sequence, const Time& t) {
       Time sample, count;
       count.Set(j, 1);
       Time::Mul(sample, stepTime, count);
-      Time::Add(sample, bounds[i], sample);
+      Time::Add(sample, range.bounds[i], sample);
       Track::EvaluateVector(point, sequence, sample, 0);
       sum += Vector::Length(VectorSub(step, point, previous));
       table.push_back({sum, sample.Get()});
       previous = point;
     }
   }
+  return table;
+}
 
-  // The time at which the curve's fraction of the whole path is reached.
+}  // namespace
+
+float GetPathLength(Sequence* sequence) {
+  PathRange range;
+  if (sequence->GetKeyCount() < 2 || !sequence->GetDocument() || !GetPathRange(sequence, &range)) return 0.0f;
+  return SamplePath(sequence, range).back().length;
+}
+
+Time MapTimeToPathLength(Track* track, Sequence* sequence, const Time& t) {
+  if (sequence->GetTimeKeyCount() < 2 || !track->GetDocument() || sequence->GetKeyCount() < 2) return t;
+  PathRange range;
+  if (!GetPathRange(sequence, &range)) return t;
+  const std::vector<PathEntry> table = SamplePath(sequence, range);
+
+  // The time at which the curve's fraction of the whole path is reached; past the
+  // range the table's last time.
   Time offset, span;
-  Time::Sub(offset, t, a);
-  Time::Sub(span, b, a);
+  Time::Sub(offset, t, range.a);
+  Time::Sub(span, range.b, range.a);
   const float target = offset.Get() / span.Get() * table.back().length;
   size_t found = 1;
   while (found < table.size() && table[found].length < target) ++found;
@@ -203,6 +247,7 @@ Time MapTimeToPathLength(Track* track, Sequence* sequence, const Time& t) {
   const PathEntry& lower = table[found - 1];
   const PathEntry& upper = table[found];
   const float rise = upper.length - lower.length;
+  // A path of no length leaves every time equally good.
   float u = rise > 0.0f ? (target - lower.length) / rise : 0.0f;
   u = u < 0.0f ? 0.0f : (u > 1.0f ? 1.0f : u);
   Time result;

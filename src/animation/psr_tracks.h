@@ -5,6 +5,7 @@
 // time curve acts on the travelled path rather than on the time.
 #include <cstdint>
 
+#include "animation/track_family.h"
 #include "scene/psr_key_data.h"
 #include "scene/sequence.h"
 #include "scene/track.h"
@@ -60,14 +61,6 @@ class DirectionTrack : public PSRTrack {
   void Apply(SceneObject* object, const Vector& value) override;
 };
 
-// A sequence class answers its track type and its own id (track id + 100).
-template <int32_t TrackType>
-class TypedSequence : public Sequence {
- public:
-  int32_t GetTrackType() override { return TrackType; }
-  int32_t GetType() override { return TrackType + 100; }
-};
-
 class PositionSequence : public TypedSequence<TRACK_POSITION> {};
 class ScaleSequence : public TypedSequence<TRACK_SCALE> {};
 class DirectionSequence : public TypedSequence<TRACK_DIRECTION> {};
@@ -76,7 +69,8 @@ class DirectionSequence : public TypedSequence<TRACK_DIRECTION> {};
 class PSRChannelKey : public PSRKey {
  public:
   int32_t GetType() override;
-  // No dialog yet: nothing is confirmed.
+  // The values and tangents dialog on copies of the three vectors, which go back
+  // on OK only; 0 without a document or without the dialog.
   int32_t Edit(DialogWindow* window) override;
   // The owning object's channel becomes the value; the tangents stay. 0 without
   // an object.
@@ -85,6 +79,13 @@ class PSRChannelKey : public PSRKey {
  protected:
   virtual const Vector& Channel(SceneObject* object) = 0;
 };
+
+// The values and tangents dialog (mode 0 position, 1 scale, 2 direction); 1 when
+// confirmed. The managers install it at start-up, since animation sits below them.
+using ValuesTangentsDialog = int32_t (*)(Document* document, DialogWindow* parent, Vector* value, Vector* left,
+                                         Vector* right, int32_t mode);
+// Installs the dialog (null removes it); answers the one installed before.
+ValuesTangentsDialog SetValuesTangentsDialog(ValuesTangentsDialog dialog);
 
 class PositionKey : public PSRChannelKey {
  public:
@@ -115,5 +116,8 @@ class DirectionKey : public PSRChannelKey {
 // The local time of a position, scale or direction sequence re-timed so that its
 // time curve gives the fraction of the path travelled; t itself without a curve.
 Time MapTimeToPathLength(Track* track, Sequence* sequence, const Time& t);
+// The length of the sequence's path as the re-timing samples it; 0 without two
+// keys in a document.
+float GetPathLength(Sequence* sequence);
 
 }  // namespace vorlan

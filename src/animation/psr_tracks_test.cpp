@@ -4,68 +4,30 @@
 
 #include <cmath>
 
-#include "animation/animation_types.h"
+#include "animation/animation_test_support.h"
 #include "animation/visibility_track.h"
 #include "platform/math/vector.h"
 #include "platform/os/type_registry.h"
 #include "scene/document.h"
 #include "scene/element_factories.h"
+#include "python_script.h"
 #include "scene/scene_object.h"
+#include "scene/tag.h"
 
 namespace vorlan {
 namespace {
 
-Time Frames(double frames) {
-  Time t;
-  t.Set(frames, 25);
-  return t;
-}
+using testing::Frames;
 
-class PlainObject : public SceneObject {
- public:
-  int32_t GetType() override { return 5100; }
-};
-
-// A 25 fps document holding one object; the animation types are registered once.
-class AnimationTypesTest : public ::testing::Test {
+// Position, scale and direction keys by their vector.
+class PSRTrackTest : public testing::AnimationTypesTest {
  protected:
-  static void SetUpTestSuite() {
-    TypeEntry* entry = nullptr;
-    if (!TypeRegistry::Find(TRACK_POSITION, &entry, TYPE_TRACK)) {
-      ASSERT_EQ(RegisterAnimationTypes(), 1);
-    }
-  }
-  void SetUp() override {
-    document.SetFps(25);
-    object = new (4713) PlainObject();
-    document.GetObjectList()->InsertFirst(object);
-  }
-
-  Track* AddTrack(int32_t type) {
-    Track* track = AllocTrack(type);
-    object->InsertTrack(track, 0);
-    return track;
-  }
-  Sequence* AddSequence(Track* track, double from, double to) {
-    Sequence* sequence = AllocSequence(track);
-    sequence->SetStart(Frames(from));
-    sequence->SetEnd(Frames(to));
-    EXPECT_EQ(track->InsertSequence(sequence), 1);
-    return sequence;
-  }
   Key* AddKey(Track* track, Sequence* sequence, double frame, const Vector& value) {
-    Key* key = AllocKey(track);
-    PSRKeyData::Of(key)->value = value;
-    key->SetTime(Frames(frame));
-    EXPECT_EQ(sequence->InsertKey(key), 1);
-    return key;
+    return AddKeyOf<Key>(track, sequence, frame, [&](Key* key) { PSRKeyData::Of(key)->value = value; });
   }
-
-  Document document;
-  SceneObject* object = nullptr;
 };
 
-TEST_F(AnimationTypesTest, EachTrackTypeNamesItsSequenceAndKeyTypes) {
+TEST_F(PSRTrackTest, EachTrackTypeNamesItsSequenceAndKeyTypes) {
   struct Case {
     int32_t type;
     int32_t moves[3];
@@ -107,7 +69,7 @@ TEST_F(AnimationTypesTest, EachTrackTypeNamesItsSequenceAndKeyTypes) {
   }
 }
 
-TEST_F(AnimationTypesTest, NewKeysStartNeutral) {
+TEST_F(PSRTrackTest, NewKeysStartNeutral) {
   Track* scale = AllocTrack(TRACK_SCALE);
   Track* position = AllocTrack(TRACK_POSITION);
   Key* scaleKey = AllocKey(scale);
@@ -119,7 +81,7 @@ TEST_F(AnimationTypesTest, NewKeysStartNeutral) {
   for (Track* track : {scale, position}) track->Delete(1);
 }
 
-TEST_F(AnimationTypesTest, AnimateWritesEachTracksChannel) {
+TEST_F(PSRTrackTest, AnimateWritesEachTracksChannel) {
   Track* position = AddTrack(TRACK_POSITION);
   Track* scale = AddTrack(TRACK_SCALE);
   Track* direction = AddTrack(TRACK_DIRECTION);
@@ -138,7 +100,7 @@ TEST_F(AnimationTypesTest, AnimateWritesEachTracksChannel) {
   EXPECT_FLOAT_EQ(object->GetPosition().y, 1.0f);
 }
 
-TEST_F(AnimationTypesTest, KeysRecordTheirObjectsChannel) {
+TEST_F(PSRTrackTest, KeysRecordTheirObjectsChannel) {
   object->SetScale(2, 1, 1);
   object->SetPosition(3, 4, 5);
   Track* scale = AddTrack(TRACK_SCALE);
@@ -161,7 +123,7 @@ TEST_F(AnimationTypesTest, KeysRecordTheirObjectsChannel) {
   visibilityKey->Delete(1);
 }
 
-TEST_F(AnimationTypesTest, VisibilityIsReadNotApplied) {
+TEST_F(PSRTrackTest, VisibilityIsReadNotApplied) {
   Track* visibility = AddTrack(TRACK_VISIBILITY);
   EXPECT_FLOAT_EQ(object->GetVisibility(Frames(3)), 1.0f);
   Sequence* sequence = AddSequence(visibility, 0, 10);
@@ -178,7 +140,7 @@ TEST_F(AnimationTypesTest, VisibilityIsReadNotApplied) {
 
 // With a straight time curve a position sequence runs at constant speed along its
 // path even where the Hermite segment itself speeds up and slows down.
-TEST_F(AnimationTypesTest, StraightTimeCurveGivesConstantSpeedAlongThePath) {
+TEST_F(PSRTrackTest, StraightTimeCurveGivesConstantSpeedAlongThePath) {
   Track* position = AddTrack(TRACK_POSITION);
   Sequence* sequence = AddSequence(position, 0, 100);
   AddKey(position, sequence, 0, Vector(0, 0, 0));
@@ -201,6 +163,124 @@ TEST_F(AnimationTypesTest, StraightTimeCurveGivesConstantSpeedAlongThePath) {
     ASSERT_NE(position->Evaluate(Frames(frame), &at.x), nullptr);
     EXPECT_NEAR(at.x, frame, 1.0) << frame;
   }
+}
+
+// The dialog as a script: it records what it was given and answers a fixed result
+// after changing the vectors.
+struct ScriptedDialog {
+  static inline int32_t answer = 0;
+  static inline int32_t calls = 0;
+  static inline int32_t mode = -1;
+  static int32_t Run(Document* document, DialogWindow*, Vector* value, Vector* left, Vector* right, int32_t m) {
+    ++calls;
+    mode = document ? m : -1;
+    *value = Vector(7, 8, 9);
+    *left = Vector(-1, -1, -1);
+    *right = Vector(2, 2, 2);
+    return answer;
+  }
+};
+
+TEST_F(PSRTrackTest, EditRunsTheValuesDialogByModeAndKeepsTheKeyUnlessConfirmed) {
+  Key* free = AllocKey(AddTrack(TRACK_POSITION));
+  EXPECT_EQ(free->Edit(nullptr), 0);  // no dialog installed
+  const ValuesTangentsDialog before = SetValuesTangentsDialog(&ScriptedDialog::Run);
+  EXPECT_EQ(free->Edit(nullptr), 0);  // in no document
+  EXPECT_EQ(ScriptedDialog::calls, 0);
+  free->Delete(1);
+
+  const int32_t types[] = {TRACK_POSITION, TRACK_SCALE, TRACK_DIRECTION};
+  for (int32_t mode = 0; mode < 3; ++mode) {
+    Track* track = AddTrack(types[mode]);
+    Key* key = AddKey(track, AddSequence(track, 0, 10), 0, Vector(1, 2, 3));
+    ScriptedDialog::answer = 0;
+    EXPECT_EQ(key->Edit(nullptr), 0);
+    EXPECT_EQ(ScriptedDialog::mode, mode);
+    EXPECT_FLOAT_EQ(PSRKeyData::Of(key)->value.z, 3.0f);
+    EXPECT_FLOAT_EQ(PSRKeyData::Of(key)->right.x, 0.0f);
+    ScriptedDialog::answer = 1;
+    EXPECT_EQ(key->Edit(nullptr), 1);
+    EXPECT_FLOAT_EQ(PSRKeyData::Of(key)->value.z, 9.0f);
+    EXPECT_FLOAT_EQ(PSRKeyData::Of(key)->left.y, -1.0f);
+    EXPECT_FLOAT_EQ(PSRKeyData::Of(key)->right.x, 2.0f);
+  }
+  SetValuesTangentsDialog(before);
+}
+
+TEST_F(PSRTrackTest, ProtectedObjectKeepsItsChannelsThroughTheDocumentTime) {
+  object->SetPosition(5, 5, 5);
+  ASSERT_NE(object->MakeTag(TAG_PROTECTION, 0, nullptr), nullptr);
+  Track* position = AddTrack(TRACK_POSITION);
+  Sequence* sequence = AddSequence(position, 0, 20);
+  AddKey(position, sequence, 0, Vector(0, 0, 0));
+  AddKey(position, sequence, 20, Vector(20, 0, 0));
+  document.SetTime(Frames(10), 1, 1, 0, 0);
+  EXPECT_FLOAT_EQ(object->GetPosition().x, 5.0f);
+  object->KillTag(TAG_PROTECTION, 0);
+  document.SetTime(Frames(10), 1, 1, 0, 0);
+  EXPECT_FLOAT_EQ(object->GetPosition().x, 10.0f);
+}
+
+// Re-timing edges: past the range the result stays in the table; a path of no
+// length still gives a time inside the range.
+TEST_F(PSRTrackTest, PathLengthRetimingStaysInsideItsRange) {
+  Track* position = AddTrack(TRACK_POSITION);
+  Sequence* moving = AddSequence(position, 0, 50);
+  AddKey(position, moving, 0, Vector(0, 0, 0));
+  AddKey(position, moving, 50, Vector(30, 0, 0));
+  for (float x : {0.0f, 1.0f}) {
+    Key* timeKey = AllocKey(position);
+    PSRKeyData::Of(timeKey)->value = Vector(x, x, 0);
+    ASSERT_EQ(moving->InsertTimeKey(timeKey), 1);
+  }
+  const Time past = MapTimeToPathLength(position, moving, Frames(80));
+  EXPECT_NEAR(past.Get(), 2.0f, 1e-3f);  // the last key's time
+  Vector value;
+  Track::EvaluateVector(value, moving, past, 0);
+  EXPECT_NEAR(value.x, 30.0f, 1e-3f);
+
+  Track* still = AddTrack(TRACK_SCALE);
+  Sequence* flat = AddSequence(still, 0, 50);
+  AddKey(still, flat, 0, Vector(1, 1, 1));
+  AddKey(still, flat, 25, Vector(1, 1, 1));
+  AddKey(still, flat, 50, Vector(1, 1, 1));
+  moving->CopyTimeKeysTo(flat);
+  EXPECT_FLOAT_EQ(GetPathLength(flat), 0.0f);
+  for (double frame : {0.0, 12.0, 50.0}) {
+    const Time t = MapTimeToPathLength(still, flat, Frames(frame));
+    EXPECT_TRUE(std::isfinite(t.Get())) << frame;
+    EXPECT_GE(t.Get(), 0.0f);
+    EXPECT_LE(t.Get(), 2.0f);
+  }
+}
+
+// The sampled length of a Hermite segment against scipy's integral of |H'(s)|.
+TEST_F(PSRTrackTest, SampledPathLengthMatchesTheIntegralOfTheCurvesSpeed) {
+  Track* position = AddTrack(TRACK_POSITION);
+  Sequence* sequence = AddSequence(position, 0, 50);
+  Key* a = AddKey(position, sequence, 0, Vector(0, 0, 0));
+  Key* b = AddKey(position, sequence, 50, Vector(100, 20, -10));
+  PSRKeyData::Of(a)->right = Vector(0, 30, 5);
+  PSRKeyData::Of(b)->left = Vector(-10, 20, 0);
+  const float sampled = GetPathLength(sequence);
+  // The evaluation scales the stored tangents by 4; the incoming one is stored negated.
+  const char* script = R"(
+try:
+    import numpy as np
+    from scipy.integrate import quad
+except ImportError:
+    raise SystemExit(3)
+A = np.array([0, 0, 0.]); B = np.array([100, 20, -10.])
+RA = np.array([0, 30, 5.]); LB = np.array([-10, 20, 0.])
+def speed(s):
+    d = (6*s*s - 6*s) * A + (6*s - 6*s*s) * B + 4*(3*s*s - 4*s + 1) * RA - 4*(3*s*s - 2*s) * LB
+    return np.linalg.norm(d)
+print(quad(speed, 0, 1, limit=200)[0])
+)";
+  const test::PythonResult result = test::RunPythonScript(script, "");
+  ASSERT_TRUE(result.ran) << result.problem;
+  const double exact = std::stod(result.output);
+  EXPECT_NEAR(sampled, exact, exact * 0.01);
 }
 
 }  // namespace

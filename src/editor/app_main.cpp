@@ -13,6 +13,7 @@
 #include "objects/camera_object.h"
 #include "objects/enviroment_object.h"
 #include "objects/light_object.h"
+#include "objects/tracks/camera_light_tracks.h"
 #include "platform/gui/dialog_window.h"
 #include "platform/os/event_list.h"
 #include "platform/os/main_loop.h"
@@ -71,6 +72,7 @@ void AppMain(const char* startFile) {
   // run in the same process finds them bound already.
   RegisterDataTagTypes();
   RegisterAnimationTypes();
+  RegisterCameraLightTracks();
   RegisterDocumentTagTypes();
   RegisterSplineTypes();
   RegisterCameraType();

@@ -1,0 +1,33 @@
+#pragma once
+// Keys whose value names another object (a spline to follow, a target, a morph
+// source). The name is looked up when the track acts; until a type says how, the
+// key contributes zeros.
+#include <cstdint>
+
+#include "animation/track_family.h"
+#include "scene/scene_object.h"
+
+namespace vorlan {
+
+struct ObjectNameRecord {
+  char name[kObjectNameLength] = {};
+
+  static int32_t GetVersion() { return 0; }
+  void Write(DataStream* stream) const { stream->WriteString(name, kObjectNameLength - 1); }
+  int32_t Read(DataStream* stream, int32_t level) {
+    if (level >= 0) stream->ReadString(name, kObjectNameLength - 1);
+    return 1;
+  }
+};
+
+template <int32_t TrackType, int32_t ValueCount>
+class ObjectNameKey : public RecordKey<TrackType, ObjectNameRecord, KEY_VALUES_NONE> {
+ public:
+  int32_t GetValueCount() override { return ValueCount; }
+  int32_t GetValue(float* out, const Time&, Key*, float) override {
+    for (int32_t i = 0; i < ValueCount; ++i) out[i] = 0.0f;
+    return 1;
+  }
+};
+
+}  // namespace vorlan

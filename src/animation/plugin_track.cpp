@@ -1,0 +1,126 @@
+#include "animation/plugin_track.h"
+
+#include "platform/os/text.h"
+
+namespace vorlan {
+
+void PluginKeyData::Write(DataStream* stream) const {
+  for (const auto& text : strings) stream->WriteString(text, kPluginTextLength - 1);
+  for (float value : static_values) stream->WriteReal(value);
+  for (float value : inter_values) stream->WriteReal(value);
+}
+
+int32_t PluginKeyData::Read(DataStream* stream, int32_t level) {
+  if (level < 0) return 1;
+  for (auto& text : strings) stream->ReadString(text, kPluginTextLength - 1);
+  for (float& value : static_values) stream->ReadReal(&value);
+  for (float& value : inter_values) stream->ReadReal(&value);
+  return 1;
+}
+
+PluginTrack::PluginTrack() = default;
+
+void PluginTrack::CopyData(Track* destination, RemapTable*) {
+  if (!destination || destination->GetBaseType() != TRACK_PLUGIN) return;
+  auto* to = static_cast<PluginTrack*>(destination);
+  to->SetPlugin(stamp_.low, stamp_.high, pluginId_, name_);
+}
+
+void PluginTrack::WriteData(DataStream* stream) {
+  stream->WriteLong(pluginId_);
+  stream->WriteString(name_, kPluginTextLength - 1);
+}
+
+int32_t PluginTrack::ReadData(DataStream* stream, int32_t level) {
+  if (level < 0) return 1;
+  stream->ReadLong(&pluginId_);
+  stream->ReadString(name_, kPluginTextLength - 1);
+  return 1;
+}
+
+void PluginTrack::GetName(char* buffer) {
+  if (stamp_.Value() != 0) {
+    StrCopy(buffer, name_);
+    return;
+  }
+  StrCopy(buffer, "? ");
+  StrCopyBounded(buffer + 2, name_, kPluginTextLength - 2);
+}
+
+int32_t PluginTrack::GetType() {
+  return pluginId_;
+}
+
+int32_t PluginTrack::EvaluateSequence(Sequence* sequence, const Time& time, float* out) {
+  if (!EvaluateKeys(sequence, time, out)) return 0;
+  out[MAX_A_PLUGDATA] = sequence->TimeToFraction(time);
+  EvaluateLocalTime(sequence, time, out + MAX_A_PLUGDATA + 1);
+  return 1;
+}
+
+void PluginTrack::SetPlugin(uint32_t stampLow, uint32_t stampHigh, int32_t id, const char* name) {
+  stamp_.low = stampLow;
+  stamp_.high = stampHigh;
+  pluginId_ = id;
+  StrCopyBounded(name_, name ? name : "", kPluginTextLength);
+}
+
+void PluginSequence::CopyData(Sequence* destination, RemapTable*) {
+  if (destination) destination->SetPluginId(pluginId_);
+}
+
+int32_t PluginSequence::GetTrackType() {
+  return pluginId_;
+}
+
+void PluginSequence::SetPluginId(int32_t id) {
+  pluginId_ = id;
+}
+
+int32_t PluginKey::GetTrackType() {
+  return pluginId_;
+}
+
+void PluginKey::CopyData(Key* destination, RemapTable*) {
+  if (!destination || destination->GetType() != GetType()) return;
+  auto* to = static_cast<PluginKey*>(destination);
+  data.CopyTo(&to->data);
+  to->pluginId_ = pluginId_;
+}
+
+int32_t PluginKey::GetDataLevel() {
+  return 0;
+}
+
+void PluginKey::Write(DataStream* stream, RemapTable*) {
+  data.Write(stream);
+}
+
+int32_t PluginKey::Read(DataStream* stream, int32_t level, RemapTable*) {
+  return data.Read(stream, level);
+}
+
+int32_t PluginKey::GetValueCount() {
+  return MAX_A_PLUGDATA;
+}
+
+int32_t PluginKey::GetValue(float* out, const Time& time, Key*, float parameter) {
+  for (int32_t i = 0; i < MAX_A_PLUGDATA; ++i) out[i] = data.inter_values[i];
+  out[MAX_A_PLUGDATA] = parameter;
+  EvaluateLocalTime(nullptr, time, out + MAX_A_PLUGDATA + 1);
+  return 1;
+}
+
+int32_t PluginKey::Edit(DialogWindow*) {
+  return 0;
+}
+
+int32_t PluginKey::SetFromObject() {
+  return 0;
+}
+
+void PluginKey::SetPluginId(int32_t id) {
+  pluginId_ = id;
+}
+
+}  // namespace vorlan

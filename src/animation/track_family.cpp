@@ -1,0 +1,44 @@
+#include "animation/track_family.h"
+
+#include "platform/os/res_string.h"
+
+namespace vorlan {
+
+void LoadTrackName(int32_t nameId, char* buffer) {
+  LoadResString(nameId, buffer);
+}
+
+Key* FindKeyInForce(Sequence* sequence, const Time& time) {
+  Key* key = sequence->GetFirstKey();
+  // A key takes over exactly at its time.
+  while (key && Time::LessEqual(key->GetTime(), time) && key->GetNext() &&
+         Time::LessEqual(key->GetNext()->GetTime(), time)) {
+    key = key->GetNext();
+  }
+  return key;
+}
+
+int32_t EvaluateStepped(Sequence* sequence, const Time& time, float* out) {
+  Key* key = FindKeyInForce(sequence, time);
+  if (!key) return 0;
+  // The parameter runs over the whole sequence, not between keys.
+  return key->GetValue(out, time, key->GetNext(), sequence->TimeToFraction(time));
+}
+
+int32_t EvaluateFraction(Sequence* sequence, const Time& time, float* out) {
+  out[0] = sequence->TimeToFraction(time);
+  return 1;
+}
+
+int32_t EvaluateLocalTime(Sequence*, const Time& time, float* out) {
+  out[0] = time.GetNumerator();
+  out[1] = time.GetDenominator();
+  return 1;
+}
+
+int32_t EvaluateLinearAndTime(Sequence* sequence, const Time& time, float* out, int32_t count) {
+  out[count] = time.Get();
+  return Track::EvaluateKeys(sequence, time, out);
+}
+
+}  // namespace vorlan
