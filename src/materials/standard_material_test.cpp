@@ -9,6 +9,7 @@
 #include "platform/bitmaps/bitmap.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
+#include "scene/document.h"
 #include "scene/document_file_test_support.h"
 #include "scene/element_factories.h"
 #include "scene/file_stream_test_support.h"
@@ -195,6 +196,7 @@ TEST(StandardMaterialTest, TextureAnimationEndOfAreaChannels) {
   EXPECT_EQ(end.Get(), 7.0f);
 
   // The document's length counts it.
+  ASSERT_EQ(RegisterStandardMaterialType(), 1);
   Document document;
   auto* material = static_cast<StandardMaterial*>(AllocMaterial(MATERIAL_STANDARD));
   ASSERT_NE(material, nullptr);
