@@ -82,6 +82,10 @@ int32_t MaterialChannel::ReadExtra(DataStream* stream, int32_t) {
   if (layout.flag && layout.flagFirst) ReadFlag(stream, layout);
   for (int32_t i = 0; i < layout.realCount; ++i) stream->ReadReal(layout.reals[i].value);
   if (layout.flag && !layout.flagFirst) ReadFlag(stream, layout);
+  // A NaN from a file would slip past every range check later.
+  for (int32_t i = 0; i < layout.realCount; ++i) {
+    if (std::isnan(*layout.reals[i].value)) *layout.reals[i].value = layout.reals[i].low;
+  }
   return 1;
 }
 
@@ -140,6 +144,9 @@ int32_t MaterialChannel::Read(DataStream* stream, int32_t level) {
   stream->ReadLong(&inter);
   stream->ReadVector(&meanColor);
   if (!tex[0]) meanColor = Vector(1.0f, 1.0f, 1.0f);
+  for (float* value : {&col.x, &col.y, &col.z, &col_s, &tex_s, &meanColor.x, &meanColor.y, &meanColor.z}) {
+    if (std::isnan(*value)) *value = 0.0f;
+  }
   int32_t key = -1;
   int32_t count = 0;
   stream->ReadLong(&key);

@@ -264,6 +264,17 @@ TEST_F(ChannelRecordTest, MeanColourFramesAndCountsFromFiles) {
     EXPECT_EQ(bump.data.count, 0);
     EXPECT_EQ(bump.data.key, -1);
   }
+  // NaN from a file: colours become 0, extra values their lowest.
+  Bytes nan = LevelZeroRecord("", 0.3f, -1, 0);
+  nan[0] = 0x7F, nan[1] = 0xC0, nan[2] = 0, nan[3] = 0;
+  nan.push_back(1);
+  testing::PutLong(nan, 0x7FC00000);
+  TransparencyChannel glass;
+  ASSERT_EQ(ReadRecord(folder.Path("r"), nan, [&](DataStream* s) { glass.Read(s, 0); }), FILE_RESULT_OK);
+  EXPECT_EQ(glass.col.x, 0.0f);
+  EXPECT_EQ(glass.n, 0.25f);
+  EXPECT_EQ(glass.fresnel != 0, true);
+
   // A record cut anywhere ends in the stream's error.
   const Bytes whole = LevelZeroRecord("x.bmp", 0.3f, 5801, 2, {7, 8});
   for (size_t cut = 0; cut < whole.size(); cut += 3) {

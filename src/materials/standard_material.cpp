@@ -1,6 +1,5 @@
 #include "materials/standard_material.h"
 
-#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -387,7 +386,7 @@ Bitmap* StandardMaterial::BuildEditorTexture(int32_t width, int32_t height, cons
         }
         sum = Vector(sum.x + c.tex_s * texel.x, sum.y + c.tex_s * texel.y, sum.z + c.tex_s * texel.z);
       }
-      auto byte = [](float v) { return int32_t(std::clamp(v, 0.0f, 1.0f) * 255.99f); };
+      auto byte = [](float v) { return int32_t(ClampChannelValue(v, 0.0f, 1.0f) * 255.99f); };
       editorTexture->SetPixel(x, y, byte(sum.x), byte(sum.y), byte(sum.z));
     }
   }
