@@ -6,6 +6,8 @@
 
 #include "animation/animation_types.h"
 #include "fuzz_file_support.h"
+#include "geometry/polygon/polygon_object.h"
+#include "geometry/spline/spline_object.h"
 #include "materials/standard_material.h"
 #include "objects/camera_object.h"
 #include "objects/tracks/camera_light_tracks.h"
@@ -29,6 +31,8 @@ int Register() {
   RegisterAnimationTypes();
   RegisterCameraLightTracks();
   RegisterDocumentTagTypes();
+  RegisterSplineTypes();
+  RegisterPolygonTypes();
   RegisterCameraType();
   RegisterStandardMaterialType();
   RegisterDocumentFileType();

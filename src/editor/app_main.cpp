@@ -6,9 +6,12 @@
 #include "animation/animation_types.h"
 #include "filters/scene_formats.h"
 #include "geometry/fonts/text_tool_state.h"
+#include "geometry/polygon/command_defaults.h"
+#include "geometry/polygon/polygon_object.h"
 #include "geometry/spline/spline_object.h"
 #include "materials/material_preview_thread.h"
 #include "materials/resource_cache.h"
+#include "managers/name_dialog.h"
 #include "materials/standard_material.h"
 #include "objects/camera_object.h"
 #include "objects/enviroment_object.h"
@@ -21,6 +24,7 @@
 #include "platform/os/path.h"
 #include "platform/os/startup.h"
 #include "platform/os/thread.h"
+#include "render/render_job.h"
 #include "scene/data_tag_types.h"
 #include "scene/document_file.h"
 #include "scene/document_tag_types.h"
@@ -75,6 +79,7 @@ void AppMain(const char* startFile) {
   RegisterCameraLightTracks();
   RegisterDocumentTagTypes();
   RegisterSplineTypes();
+  RegisterPolygonTypes();
   RegisterCameraType();
   RegisterLightType();
   RegisterEnviromentType();
@@ -88,9 +93,14 @@ void AppMain(const char* startFile) {
   // Memory running short first drops the textures nobody holds.
   InstallResourceCache();
   LoadTimeUnitNames();
+  // The create commands' defaults take their names from the string table.
+  FillCommandDefaults();
+  InstallNameDialog();
   InitEventList();
   // The Text command's fonts and text live as long as the application.
   CreateTextToolState();
+  // The editor and picture render jobs live for the whole run; renders start them.
+  CreateApplicationRenderJobs();
   AppWindow window;
   window.Open();
 
@@ -105,6 +115,7 @@ void AppMain(const char* startFile) {
   }
 
   QuitFlag = 1;
+  DestroyApplicationRenderJobs();
   InitEventList();
   window.Close();
   // No further step runs: the closed window's widget goes now.

@@ -62,17 +62,6 @@ void WriteVector(DataStream* stream, const Vector& v) {
   stream->WriteVector(v.x, v.y, v.z);
 }
 
-bool SameBits(const Matrix& a, const Matrix& b) {
-  const Vector* left[] = {&a.offset, &a.v1, &a.v2, &a.v3};
-  const Vector* right[] = {&b.offset, &b.v1, &b.v2, &b.v3};
-  for (int32_t i = 0; i < 4; ++i) {
-    const float x[] = {left[i]->x, left[i]->y, left[i]->z};
-    const float y[] = {right[i]->x, right[i]->y, right[i]->z};
-    if (std::memcmp(x, y, sizeof x) != 0) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 void ObjectDataChunk::WriteContent() {
@@ -136,7 +125,7 @@ int32_t ObjectBaseChunk::ReadContent(int32_t level) {
   // rotation a little at every load.
   Matrix current;
   object->GetLocalMatrix(current);
-  if (!SameBits(current, m)) object->SetMl(m);
+  if (!MatrixSameBits(current, m)) object->SetMl(m);
   object->SetName(name);
   return 1;
 }
@@ -181,7 +170,10 @@ int32_t TagChunk::ReadContent(int32_t level) {
   int32_t flags = 0;
   stream->ReadLong(&flags);
   made->SetFlags(flags);
-  if (!made->Read(stream, level, TableOf(data))) MarkNotConverted(stream);
+  // A tag without a stored form (selections, the active element) writes an empty
+  // chunk and cannot read one back: that loses nothing, so it is no warning.
+  const bool storesSomething = contentSize > 8;
+  if (!made->Read(stream, level, TableOf(data)) && storesSomething) MarkNotConverted(stream);
   if (const int32_t newType = NewTypeOf(chunkType)) {
     tag = WidenOldTag(object, made, newType);
     if (!tag) {

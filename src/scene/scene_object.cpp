@@ -272,16 +272,16 @@ Vector* SceneObject::GetPoints() const {
   return static_cast<Vector*>(GetTagData(TAG_POINT, 0));
 }
 
-void* SceneObject::GetEdges() const {
-  return GetTagData(TAG_EDGE, 0);
+Edge* SceneObject::GetEdges() const {
+  return static_cast<Edge*>(GetTagData(TAG_EDGE, 0));
 }
 
-void* SceneObject::GetTriangles() const {
-  return GetTagData(TAG_TRIANGLE, 0);
+Triangle* SceneObject::GetTriangles() const {
+  return static_cast<Triangle*>(GetTagData(TAG_TRIANGLE, 0));
 }
 
-void* SceneObject::GetQuadrangles() const {
-  return GetTagData(TAG_QUADRANGLE, 0);
+Quadrangle* SceneObject::GetQuadrangles() const {
+  return static_cast<Quadrangle*>(GetTagData(TAG_QUADRANGLE, 0));
 }
 
 namespace {

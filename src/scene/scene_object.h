@@ -13,6 +13,7 @@
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
 #include "scene/object_info.h"
+#include "scene/polygon_elements.h"
 #include "scene/tag_list_head.h"
 #include "scene/track_list_head.h"
 #include "scene/tree_node.h"
@@ -161,9 +162,9 @@ class SceneObject : public TreeNode {
   TextureTagData* AddTextureTag();
   Vector* GetPoints() const;
   // Element arrays of the first edge, triangle and quadrangle tags.
-  void* GetEdges() const;
-  void* GetTriangles() const;
-  void* GetQuadrangles() const;
+  Edge* GetEdges() const;
+  Triangle* GetTriangles() const;
+  Quadrangle* GetQuadrangles() const;
   int32_t GetPointCount() const;
   int32_t GetEdgeCount() const;
   int32_t GetTriangleCount() const;

@@ -157,7 +157,11 @@ int32_t TextureTagData::Read(DataStream* stream, int32_t level, RemapTable* tabl
   if (level > 0) {
     Matrix m;
     ReadMatrixPart(stream, m);
-    if (!stream->GetError()) SetMatrix(m);
+    // Only a matrix the placement values cannot give (shear, mirroring) is taken
+    // apart again; doing so always would round the size at every load.
+    Matrix current;
+    GetMatrix(current);
+    if (!stream->GetError() && !MatrixSameBits(current, m)) SetMatrix(m);
   }
   return 1;
 }

@@ -122,6 +122,32 @@ TEST(TextureTagDataTest, StoredFormMapsMaterialsThroughTheTable) {
             FILE_RESULT_OK);
 }
 
+// Saving again what was read gives the same bytes, whatever the angles; a matrix
+// the placement values cannot give (shear) is still taken from the file.
+TEST(TextureTagDataTest, RereadTagsWriteTheSameBytes) {
+  TextureTagData d;
+  d.SetPosition(10, -20, 30);
+  d.size = Vector(100, 37.5f, 3);
+  d.SetRotation(0.7f, -1.1f, 2.9f);
+  const Bytes written = WrittenBytes([&](DataStream* s) { d.Write(s, nullptr); });
+  TextureTagData read;
+  ReadFromBytes(written, [&](DataStream* s) { read.Read(s, 1, nullptr); });
+  EXPECT_EQ(WrittenBytes([&](DataStream* s) { read.Write(s, nullptr); }), written);
+
+  Matrix sheared;
+  d.GetMatrix(sheared);
+  sheared.v2 = Vector(sheared.v2.x + 0.5f * sheared.v1.x, sheared.v2.y + 0.5f * sheared.v1.y,
+                      sheared.v2.z + 0.5f * sheared.v1.z);
+  TextureTagData shearedTag;
+  shearedTag.SetMatrix(sheared);
+  const Bytes shearedBytes = WrittenBytes([&](DataStream* s) { shearedTag.Write(s, nullptr); });
+  TextureTagData shearedRead;
+  ReadFromBytes(shearedBytes, [&](DataStream* s) { shearedRead.Read(s, 1, nullptr); });
+  Matrix a;
+  Matrix b;
+  ExpectMatrix(shearedRead.GetMatrix(a), shearedTag.GetMatrix(b));
+}
+
 TEST(TextureTagDataTest, CopyRepointsBothLinks) {
   int oldMaterial = 0;
   int newMaterial = 0;

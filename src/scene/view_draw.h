@@ -7,6 +7,7 @@
 
 namespace vorlan {
 
+class DisplayInfo;
 class Material;
 class SceneObject;
 
@@ -21,6 +22,35 @@ class ViewDraw {
   virtual void SetColor(float r, float g, float b) = 0;
   // The wireframe colour of the object in the pane.
   virtual Vector& GetObjectColor(Vector& out, SceneObject* object, Material* material) = 0;
+
+  // Object drawing. The points are the object's points already in camera space;
+  // the clip flags are those IsBoxVisible gave. A 0 aborts the redraw. The bodies
+  // here stand for a pane that draws nothing.
+  // The faces filled: gouraud in display mode 0, else flat; hideBack from the
+  // document's Backface Culling.
+  virtual int32_t DrawShadedPolygonObject(SceneObject* /*object*/, const Vector* /*points*/,
+                                          Material* /*material*/, int32_t /*gouraud*/, int32_t /*hideBack*/,
+                                          int32_t /*clipToView*/, int32_t /*clipNear*/) {
+    return 1;
+  }
+  // The wireframe; with elementMode (tool modes 5 ... 9) the element selections too.
+  virtual int32_t DrawPolygonObject(SceneObject* /*object*/, const Vector* /*points*/, Material* /*material*/,
+                                    const DisplayInfo* /*display*/, int32_t /*hideBack*/,
+                                    int32_t /*clipToView*/, int32_t /*clipNear*/, int32_t /*elementMode*/) {
+    return 1;
+  }
+  // The object's points by its point selection; 0 without a point selection tag.
+  virtual int32_t DrawObjectPoints(SceneObject* /*object*/, const Vector* /*points*/, Material* /*material*/) {
+    return 1;
+  }
+  // A point marker and a line at world points.
+  virtual void DrawPoint(Vector /*p*/) {}
+  virtual void DrawLine(Vector /*a*/, Vector /*b*/) {}
+  // The colour in which the pane draws face normals.
+  virtual Vector& GetNormalColor(Vector& out) {
+    out = Vector(0.0f, 1.0f, 1.0f);
+    return out;
+  }
 
   // The pane's projection. A pane forwards these to its view projection; this
   // base stands for a view whose camera is the world with one pixel per unit.

@@ -1,6 +1,7 @@
 #include "platform/math/matrix.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace vorlan {
 
@@ -98,6 +99,17 @@ int32_t MatrixIsUniform(const Matrix& m) {
   if (!MatrixIsOrthogonal(m)) return 0;
   float l1 = Vector::Length(m.v1), l2 = Vector::Length(m.v2), l3 = Vector::Length(m.v3);
   return std::fabs(l1 - l2) < 0.01f && std::fabs(l2 - l3) < 0.01f ? 1 : 0;
+}
+
+bool MatrixSameBits(const Matrix& a, const Matrix& b) {
+  const Vector* left[] = {&a.offset, &a.v1, &a.v2, &a.v3};
+  const Vector* right[] = {&b.offset, &b.v1, &b.v2, &b.v3};
+  for (int32_t i = 0; i < 4; ++i) {
+    const float x[] = {left[i]->x, left[i]->y, left[i]->z};
+    const float y[] = {right[i]->x, right[i]->y, right[i]->z};
+    if (std::memcmp(x, y, sizeof x) != 0) return false;
+  }
+  return true;
 }
 
 }  // namespace vorlan

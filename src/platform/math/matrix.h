@@ -41,5 +41,9 @@ int32_t MatrixIsOrthogonal(const Matrix& m);
 // 1 when orthogonal and the three axes have the same length within 0.01; the
 // renderer then traces a sphere object as an exact sphere.
 int32_t MatrixIsUniform(const Matrix& m);
+// True when every float of the two matrices has the same bits. Readers use it to
+// keep a stored matrix that its placement values already give, rather than
+// decomposing it again and rounding the placement at every load.
+bool MatrixSameBits(const Matrix& a, const Matrix& b);
 
 }  // namespace vorlan

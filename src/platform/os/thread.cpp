@@ -77,7 +77,7 @@ int32_t Thread::Start(bool async, int32_t parameter) {
   if (async) {
     pthread_attr_t attr;
     pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, kStackBytes);
+    pthread_attr_setstacksize(&attr, static_cast<size_t>(stackBytes_));
     const int error = pthread_create(&handle_, &attr, &Thread::ThreadEntry, this);
     pthread_attr_destroy(&attr);
     if (error == 0) {

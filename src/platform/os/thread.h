@@ -13,7 +13,8 @@ namespace vorlan {
 extern std::atomic<int32_t> QuitFlag;
 
 // Every worker is a class derived from Thread overriding Main. Start runs Main on
-// a new system thread (512 KB stack) or at once in the caller's thread.
+// a new system thread (512 KB stack unless set otherwise) or at once in the
+// caller's thread.
 // A derived class whose Main uses its own members must End() in its own
 // destructor: the base destructor ends the thread only after those are gone.
 class Thread {
@@ -39,6 +40,10 @@ class Thread {
   virtual int32_t Wait();
   virtual int32_t IsRunning();
 
+  // Stack of the next system thread; values below kStackBytes give kStackBytes.
+  void SetStackBytes(int32_t bytes) { stackBytes_ = bytes > kStackBytes ? bytes : kStackBytes; }
+  int32_t GetStackBytes() const { return stackBytes_; }
+
   int32_t Parameter() const { return parameter_; }
   int32_t Result() const { return result_.load(); }
   int32_t CreatorId() const { return creator_; }
@@ -54,6 +59,7 @@ class Thread {
   pthread_t handle_{};
   std::atomic<bool> hasHandle_{false};
   int32_t parameter_ = 0;
+  int32_t stackBytes_ = kStackBytes;
   std::atomic<int32_t> stop_{0};
   std::atomic<int32_t> result_{0};
 };

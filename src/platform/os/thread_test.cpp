@@ -53,6 +53,38 @@ class Controller : public Thread {
   std::atomic<int32_t> stop{0};
 };
 
+// Reports the size of the stack it runs on.
+class StackThread : public Thread {
+ public:
+  int32_t Main() override {
+    pthread_attr_t attr;
+    size_t size = 0;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+      pthread_attr_getstacksize(&attr, &size);
+      pthread_attr_destroy(&attr);
+    }
+    stack = size;
+    return 1;
+  }
+  std::atomic<size_t> stack{0};
+};
+
+TEST(ThreadTest, StackSizeIsSetPerThreadAndNeverBelowTheDefault) {
+  StackThread big;
+  big.SetStackBytes(4 * 1024 * 1024);
+  ASSERT_EQ(big.Start(true, 0), 1);
+  big.Wait();
+  EXPECT_GE(big.stack.load(), size_t{4 * 1024 * 1024});
+
+  StackThread small;
+  small.SetStackBytes(1000);
+  EXPECT_EQ(small.GetStackBytes(), Thread::kStackBytes);
+  ASSERT_EQ(small.Start(true, 0), 1);
+  small.Wait();
+  EXPECT_GE(small.stack.load(), size_t{Thread::kStackBytes});
+  EXPECT_LT(small.stack.load(), size_t{4 * 1024 * 1024});
+}
+
 TEST(ThreadTest, StartInTheCallersThreadRunsMainBeforeReturning) {
   class Once : public Thread {
    public:

@@ -1,0 +1,59 @@
+#pragma once
+// The editable mesh (type 5100). It has no record of its own: its points, edges,
+// triangles and quadrangles live in the first tag of each type, so everything
+// that copies, saves or undoes tags carries the mesh along. While it is the
+// active object it carries a point selection tag and an active element tag.
+#include <cstdint>
+
+#include "scene/scene_object.h"
+
+namespace vorlan {
+
+enum : int32_t { OBJECT_POLYGON = 5100 };
+
+class PolygonObject : public SceneObject {
+ public:
+  void GetInfo(ObjectInfo* info) override;
+  int32_t GetType() override;
+  void GetTypeName(char* buffer) override;
+  void WriteData(DataStream* stream, RemapTable* table) override;
+  int32_t ReadData(DataStream* stream, int32_t level, RemapTable* table) override;
+  // Deformed copies, the view's box test, shaded or wireframe faces, points in
+  // element modes, normals of the active object; 0 aborts the redraw.
+  int32_t Draw(ViewDraw* view, SceneObject* object, const DisplayInfo* display, const Matrix& m,
+               Material* material, DeformerList* deformers) override;
+  // Renames through the Name dialog; 0 when cancelled or in no document.
+  int32_t Edit(DialogWindow* window) override;
+  // A click inside a projected triangle or quadrangle half, either winding.
+  int32_t HitTest(int32_t x, int32_t y, const Matrix& m, ViewDraw* view) override;
+  // The box of the points; 0 (zero box) without points.
+  int32_t Update() override;
+  // A copy of source with its points deformed by the list; null without a
+  // deformer or bone in it (or when the copy cannot be made).
+  SceneObject* MakePolygonObject(SceneObject* source, int32_t flags, DeformerList* deformers) override;
+  // Fresh empty selection and active element tags as the first tags.
+  void OnActivate() override;
+  void OnDeactivate() override;
+  // Drops edges, triangles and quadrangles that name missing points.
+  int32_t CheckLoadedElements() override;
+};
+
+// True when every index of the element lies in 0 ... pointCount - 1.
+inline bool IndexInRange(int32_t index, int32_t pointCount) {
+  return index >= 0 && index < pointCount;
+}
+inline bool ElementInRange(const Edge& e, int32_t n) {
+  return IndexInRange(e.a, n) && IndexInRange(e.b, n);
+}
+inline bool ElementInRange(const Triangle& t, int32_t n) {
+  return IndexInRange(t.a, n) && IndexInRange(t.b, n) && IndexInRange(t.c, n);
+}
+inline bool ElementInRange(const Quadrangle& q, int32_t n) {
+  return IndexInRange(q.a, n) && IndexInRange(q.b, n) && IndexInRange(q.c, n) && IndexInRange(q.d, n);
+}
+
+// Binds the polygon object and its tags to their ids (replacing null allocators
+// registered for them); 1, or 0 when an id is taken by another kind.
+int32_t RegisterPolygonTypes();
+
+}  // namespace vorlan

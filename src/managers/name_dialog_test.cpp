@@ -1,0 +1,55 @@
+#include "managers/name_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "geometry/polygon/name_dialog_hook.h"
+#include "platform/gui/window_test_support.h"
+
+namespace vorlan {
+namespace {
+
+void WhenShown(std::function<void(ValueDialog*)> steps) {
+  QTimer::singleShot(0, [steps] {
+    ValueDialog* dialog = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* found = dynamic_cast<ValueDialog*>(DialogWindow::GetWindowObject(widget));
+      if (found && found->IsOpen()) dialog = found;
+    }
+    ASSERT_NE(dialog, nullptr);
+    steps(dialog);
+    if (dialog->IsOpen()) dialog->SendCommand(2);
+  });
+}
+
+TEST(NameDialogTest, NeedsTextAndCopiesBackOnlyOnOk) {
+  PromptRecorder prompts;
+  char name[kNameLength] = "Cube";
+  WhenShown([&prompts](ValueDialog* d) {
+    char text[kFieldTextSize];
+    d->GetText(1006, text, sizeof text);
+    EXPECT_STREQ(text, "Cube");
+    d->SetString(1006, "");
+    d->SendCommand(1);
+    EXPECT_TRUE(d->IsOpen());
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].text, "Invalid entry\rPlease enter text into the box.");
+    d->SetString(1006, "Box");
+  });
+  EXPECT_EQ(RunNameDialog(nullptr, nullptr, name), 0);
+  EXPECT_STREQ(name, "Cube");
+
+  InstallNameDialog();
+  WhenShown([](ValueDialog* d) {
+    d->SetString(1006, "Box");
+    d->SendCommand(1);
+  });
+  EXPECT_EQ(CallNameDialog(nullptr, nullptr, name), 1);
+  EXPECT_STREQ(name, "Box");
+  SetNameDialogHook(nullptr);
+  Settle();
+}
+
+}  // namespace
+}  // namespace vorlan

@@ -1,0 +1,83 @@
+#include "render/render_frame.h"
+
+#include "platform/os/memory.h"
+#include "platform/os/thread.h"
+#include "render/render_log_record.h"
+#include "render/render_stages.h"
+#include "scene/document.h"
+#include "scene/render_settings.h"
+
+namespace vorlan {
+
+void RenderFrame::ClearSceneData() {
+  pool = nullptr;
+  time = Time();
+  framesPerSecond = 0;
+  ambient = fogColour = viewScale = shear = Vector();
+  fogDistance = 0.0f;
+  fogOn = 0;
+  sky = foreground = background = nullptr;
+  camera.SetIdentity();
+  focalLength = frontFocus = sharpFocus = rearFocus = 0.0f;
+  projectionKind = axisView = filmBarLeftRight = filmBarTopBottom = dofMode = 0;
+  panoramaStart = panoramaEnd = panoramaHalfAngle = 0.0f;
+  lights = nullptr;
+  lensLights = nullptr;
+  objects = nullptr;
+  lightCount = lensLightCount = objectCount = 0;
+  firstMaterial = nullptr;
+  alphaChannel = depthChannel = 0;
+  missingTextures = nullptr;
+  timeSeconds = 0.0f;
+  illuminatingFirst = illuminatingCount = visibleFirst = visibleCount = 0;
+}
+
+int32_t RenderFrame::Render(Document* doc, const ViewProjection* view, RenderSettings renderSettings,
+                            DialogWindow* outputWindow, Bitmap* port, int32_t alpha, int32_t depth,
+                            MissingTextureList* missing, RenderProgress* progress,
+                            Thread* stopThread, int32_t frameKind, int32_t askUser,
+                            int32_t paneLeft, int32_t paneTop, int32_t x1, int32_t y1, int32_t x2,
+                            int32_t y2, float subPixelX, float subPixelY) {
+  const RenderStages& stages = GetRenderStages();
+  if (!stages.prepareSceneForFrame) return MissingRenderStage("PrepareSceneForFrame");
+  if (!stages.prepareSceneForFrame(doc, doc->GetFirstObject(), 1.0f)) return RENDER_NO_MEMORY;
+  breakThread = stopThread;
+  FillRenderParams(&params, renderSettings, frameKind, askUser, paneLeft, paneTop, x1, y1, x2, y2,
+                   subPixelX, subPixelY);
+
+  ClearSceneData();
+  alphaChannel = alpha;
+  depthChannel = depth;
+  missingTextures = missing;
+  time = doc->GetTime();
+  framesPerSecond = renderSettings.frameRate;
+
+  pool = PoolCreate();
+  if (!pool) return RENDER_NO_MEMORY;
+
+  int32_t result = RENDER_FINISHED;
+  document = doc;
+  settings = &renderSettings;
+  if (!stages.convertLights || !stages.convertScene) {
+    result = MissingRenderStage("ConvertLights/ConvertScene");
+  } else if (!stages.convertLights(this) ||
+             !stages.convertScene(this, &renderSettings, view, frameKind)) {
+    result = RENDER_NO_MEMORY;
+  }
+  firstMaterial = doc->GetFirstMaterial();
+  // A stop counts even when the conversion failed.
+  if (breakThread && breakThread->TestBreak()) result = RENDER_STOPPED;
+  if (result == RENDER_FINISHED) {
+    if (stages.renderPicture) {
+      result = stages.renderPicture(doc->GetDirectory(), &params, outputWindow, port, progress,
+                                    this, breakThread);
+    } else {
+      result = MissingRenderStage("RenderPicture");
+    }
+  }
+  PoolDestroy(&pool);
+  settings = nullptr;
+  return result;
+}
+
+}  // namespace vorlan
