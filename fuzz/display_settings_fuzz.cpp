@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz_file_support.h"
-#include "fuzz_stream_support.h"
+#include "scene/file_stream_test_support.h"
 #include "scene/display_settings.h"
 
 namespace {

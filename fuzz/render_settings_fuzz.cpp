@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "fuzz_stream_support.h"
+#include "scene/file_stream_test_support.h"
 #include "objects/camera_object.h"
 #include "platform/os/file_table.h"
 #include "scene/display_info.h"

@@ -14,35 +14,53 @@
 
 namespace vorlan {
 
+namespace {
+
+constexpr int32_t kFamilies = 24;
+
+// In the order of the built-in type table; camera and light keys hold object
+// records and are bound by the objects library.
+int32_t Families(BuiltinBinding* bindings) {
+  BuiltinBinding* out = bindings;
+  AddTrackFamily<VisibilityTrack, VisibilitySequence, VisibilityKey, TRACK_VISIBILITY>(out);
+  AddTrackFamily<PositionTrack, PositionSequence, PositionKey, TRACK_POSITION>(out);
+  AddTrackFamily<ScaleTrack, ScaleSequence, ScaleKey, TRACK_SCALE>(out);
+  AddTrackFamily<DirectionTrack, DirectionSequence, DirectionKey, TRACK_DIRECTION>(out);
+  AddTrackFamily<SplineTrack, SplineSequence, SplineKey, TRACK_SPLINE>(out);
+  AddTrackFamily<TangentialSplineTrack, TangentialSplineSequence, SplineTangentialKey,
+                 TRACK_TANGENTIAL_SPLINE>(out);
+  AddTrackFamily<KinematicTrack, KinematicSequence, KinematicKey, TRACK_KINEMATIC>(out);
+  AddTrackFamily<AlignToPathTrack, AlignToPathSequence, AlignToPathKey, TRACK_ALIGN_TO_PATH>(out);
+  AddTrackFamily<AlignToObjectTrack, AlignToObjectSequence, AlignToObjectKey,
+                 TRACK_ALIGN_TO_OBJECT>(out);
+  AddTrackFamily<TextureTrack, TextureSequence, TextureKey, TRACK_TEXTURE>(out);
+  AddTrackFamily<EnviromentTrack, EnviromentSequence, EnviromentKey, TRACK_ENVIROMENT>(out);
+  AddTrackFamily<PulsateTrack, PulsateSequence, PulsateKey, TRACK_PULSATE>(out);
+  AddTrackFamily<VibrateTrack, VibrateSequence, VibrateKey, TRACK_VIBRATE>(out);
+  AddTrackFamily<MorphTrack, MorphSequence, MorphKey, TRACK_MORPH>(out);
+  AddTrackFamily<ExplosionTrack, ExplosionSequence, ExplosionKey, TRACK_EXPLOSION>(out);
+  AddTrackFamily<WindTrack, WindSequence, WindKey, TRACK_WIND>(out);
+  AddTrackFamily<MeltTrack, MeltSequence, MeltKey, TRACK_MELT>(out);
+  AddTrackFamily<TaperTrack, TaperSequence, TaperKey, TRACK_TAPER>(out);
+  AddTrackFamily<TwistTrack, TwistSequence, TwistKey, TRACK_TWIST>(out);
+  AddTrackFamily<BendTrack, BendSequence, BendKey, TRACK_BEND>(out);
+  AddTrackFamily<ShatterTrack, ShatterSequence, ShatterKey, TRACK_SHATTER>(out);
+  AddTrackFamily<FormulaTrack, FormulaSequence, FormulaKey, TRACK_FORMULA>(out);
+  AddTrackFamily<PluginTrack, PluginSequence, PluginKey, TRACK_PLUGIN>(out);
+  AddTrackFamily<BooleTrack, BooleSequence, BooleKey, TRACK_BOOLE>(out);
+  return int32_t(out - bindings);
+}
+
+}  // namespace
+
 int RegisterAnimationTypes() {
-  // In the order of the type catalogue; camera and light keys hold object records
-  // and are registered by the objects library.
-  int ok = RegisterTrackFamily<VisibilityTrack, VisibilitySequence, VisibilityKey, TRACK_VISIBILITY>();
-  ok &= RegisterTrackFamily<PositionTrack, PositionSequence, PositionKey, TRACK_POSITION>();
-  ok &= RegisterTrackFamily<ScaleTrack, ScaleSequence, ScaleKey, TRACK_SCALE>();
-  ok &= RegisterTrackFamily<DirectionTrack, DirectionSequence, DirectionKey, TRACK_DIRECTION>();
-  ok &= RegisterTrackFamily<SplineTrack, SplineSequence, SplineKey, TRACK_SPLINE>();
-  ok &= RegisterTrackFamily<TangentialSplineTrack, TangentialSplineSequence, SplineTangentialKey,
-                            TRACK_TANGENTIAL_SPLINE>();
-  ok &= RegisterTrackFamily<KinematicTrack, KinematicSequence, KinematicKey, TRACK_KINEMATIC>();
-  ok &= RegisterTrackFamily<AlignToPathTrack, AlignToPathSequence, AlignToPathKey, TRACK_ALIGN_TO_PATH>();
-  ok &= RegisterTrackFamily<AlignToObjectTrack, AlignToObjectSequence, AlignToObjectKey, TRACK_ALIGN_TO_OBJECT>();
-  ok &= RegisterTrackFamily<TextureTrack, TextureSequence, TextureKey, TRACK_TEXTURE>();
-  ok &= RegisterTrackFamily<EnviromentTrack, EnviromentSequence, EnviromentKey, TRACK_ENVIROMENT>();
-  ok &= RegisterTrackFamily<PulsateTrack, PulsateSequence, PulsateKey, TRACK_PULSATE>();
-  ok &= RegisterTrackFamily<VibrateTrack, VibrateSequence, VibrateKey, TRACK_VIBRATE>();
-  ok &= RegisterTrackFamily<MorphTrack, MorphSequence, MorphKey, TRACK_MORPH>();
-  ok &= RegisterTrackFamily<ExplosionTrack, ExplosionSequence, ExplosionKey, TRACK_EXPLOSION>();
-  ok &= RegisterTrackFamily<WindTrack, WindSequence, WindKey, TRACK_WIND>();
-  ok &= RegisterTrackFamily<MeltTrack, MeltSequence, MeltKey, TRACK_MELT>();
-  ok &= RegisterTrackFamily<TaperTrack, TaperSequence, TaperKey, TRACK_TAPER>();
-  ok &= RegisterTrackFamily<TwistTrack, TwistSequence, TwistKey, TRACK_TWIST>();
-  ok &= RegisterTrackFamily<BendTrack, BendSequence, BendKey, TRACK_BEND>();
-  ok &= RegisterTrackFamily<ShatterTrack, ShatterSequence, ShatterKey, TRACK_SHATTER>();
-  ok &= RegisterTrackFamily<FormulaTrack, FormulaSequence, FormulaKey, TRACK_FORMULA>();
-  ok &= RegisterTrackFamily<PluginTrack, PluginSequence, PluginKey, TRACK_PLUGIN>();
-  ok &= RegisterTrackFamily<BooleTrack, BooleSequence, BooleKey, TRACK_BOOLE>();
-  return ok;
+  BuiltinBinding bindings[3 * kFamilies];
+  return RegisterBoundTypes(bindings, Families(bindings));
+}
+
+int BindAnimationTypes() {
+  BuiltinBinding bindings[3 * kFamilies];
+  return BindBuiltinTypes(bindings, Families(bindings));
 }
 
 }  // namespace vorlan

@@ -1,12 +1,12 @@
 #pragma once
-// Binds the built-in track, sequence and key types of the animation (all but the
-// camera and light tracks, which the objects library binds) to their ids in the
-// type registry, so that the element factories can create them. Called once at
-// start-up until the built-in type table takes the allocators over.
+// The built-in track, sequence and key types of the animation (all but the camera
+// and light tracks, which the objects library binds), for the built-in type table.
 
 namespace vorlan {
 
-// 1 when every type was registered (0 when an id was already taken).
+// Registers them alone (tests, tools); 1, or 0 when an id is held by another kind.
 int RegisterAnimationTypes();
+// Hands the same allocators to the built-in type table.
+int BindAnimationTypes();
 
 }  // namespace vorlan

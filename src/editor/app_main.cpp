@@ -3,21 +3,14 @@
 #include <QCoreApplication>
 #include <QEvent>
 
-#include "animation/animation_types.h"
 #include "editor/draw/triangulator_pane.h"
-#include "filters/scene_formats.h"
+#include "editor/program_types.h"
 #include "geometry/fonts/text_tool_state.h"
 #include "geometry/polygon/command_defaults.h"
-#include "geometry/polygon/polygon_object.h"
-#include "geometry/spline/spline_object.h"
+#include "managers/catalog_list.h"
+#include "managers/name_dialog.h"
 #include "materials/material_preview_thread.h"
 #include "materials/resource_cache.h"
-#include "managers/name_dialog.h"
-#include "materials/standard_material.h"
-#include "objects/camera_object.h"
-#include "objects/enviroment_object.h"
-#include "objects/light_object.h"
-#include "objects/tracks/camera_light_tracks.h"
 #include "platform/gui/dialog_window.h"
 #include "platform/os/event_list.h"
 #include "platform/os/main_loop.h"
@@ -26,9 +19,7 @@
 #include "platform/os/startup.h"
 #include "platform/os/thread.h"
 #include "render/render_job.h"
-#include "scene/data_tag_types.h"
-#include "scene/document_file.h"
-#include "scene/document_tag_types.h"
+#include "scene/application.h"
 #include "scene/file_loading.h"
 #include "scene/time_unit_names.h"
 
@@ -73,23 +64,14 @@ int32_t AppCommand(int32_t id) {
 }
 
 void AppMain(const char* startFile) {
-  // Element types are bound to their ids before any document is read. A second
-  // run in the same process finds them bound already.
-  RegisterDataTagTypes();
-  RegisterAnimationTypes();
-  RegisterCameraLightTracks();
-  RegisterDocumentTagTypes();
-  RegisterSplineTypes();
-  RegisterPolygonTypes();
-  RegisterCameraType();
-  RegisterLightType();
-  RegisterEnviromentType();
-  RegisterStandardMaterialType();
-  // The own document format first, then the foreign formats, as the built-in
-  // type table will order them.
-  RegisterDocumentFileType();
-  RegisterFilterFileTypes();
-  RegisterSceneFormats();
+  // Each library hands its allocators and hooks to the built-in type table,
+  // which binds every element type and file format to its id. A second run in
+  // the same process finds them bound already.
+  RegisterProgramTypes();
+  CreateApplication();
+  // The browser's catalog; catalog files load into it.
+  CatalogList catalog;
+  CatalogBrowser* previousCatalog = SetCatalogBrowser(&catalog);
   SetMaterialPreviewRenderer(&RenderMaterialPreview);
   // Memory running short first drops the textures nobody holds.
   InstallResourceCache();
@@ -106,6 +88,8 @@ void AppMain(const char* startFile) {
   CreateApplicationRenderJobs();
   AppWindow window;
   window.Open();
+  // A missing or unreadable preferences file keeps the defaults.
+  ReadStartupPreferences();
 
   if (startFile && startFile[0]) {
     OpenFileByType(startFile, OPEN_FROM_COMMAND_LINE);
@@ -125,6 +109,8 @@ void AppMain(const char* startFile) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   FreeResourceCache();
   DestroyTextToolState();
+  SetCatalogBrowser(previousCatalog);
+  FreeApplication();
 }
 
 }  // namespace vorlan

@@ -1,6 +1,7 @@
 #include "filters/scene_formats.h"
 
 #include "platform/os/type_registry.h"
+#include "scene/builtin_types.h"
 #include "scene/file_type_hook.h"
 #include "scene/tag.h"
 
@@ -23,12 +24,18 @@ struct FilterHook {
 // In registration order: the hooks of the built-in table, then those of the
 // scene formats.
 FilterHook filterHooks[] = {
-    {HOOK_LEGACY_DOCUMENT, SceneHook()}, {HOOK_LIGHTWAVE_SCENE, SceneHook()},
-    {HOOK_LIGHTWAVE_OBJECT, SceneHook()}, {HOOK_DXF, SceneHook(&SaveDxf)},
-    {HOOK_IMAGINE, SceneHook()},          {HOOK_QUICKDRAW_3D, SceneHook(&SaveQuickDraw3D)},
-    {HOOK_ILLUSTRATOR, SceneHook()},      {HOOK_DEM, SceneHook()},
-    {HOOK_3D_STUDIO, SceneHook()},        {HOOK_VRML1, SceneHook()},
-    {HOOK_VRML2, SceneHook()},            {HOOK_WAVEFRONT, SceneHook()},
+    {HOOK_LEGACY_DOCUMENT, SceneHook()},
+    {HOOK_LIGHTWAVE_SCENE, SceneHook()},
+    {HOOK_LIGHTWAVE_OBJECT, SceneHook()},
+    {HOOK_DXF, SceneHook(&SaveDxf)},
+    {HOOK_IMAGINE, SceneHook()},
+    {HOOK_QUICKDRAW_3D, SceneHook(&SaveQuickDraw3D)},
+    {HOOK_ILLUSTRATOR, SceneHook()},
+    {HOOK_DEM, SceneHook()},
+    {HOOK_3D_STUDIO, SceneHook()},
+    {HOOK_VRML1, SceneHook()},
+    {HOOK_VRML2, SceneHook()},
+    {HOOK_WAVEFRONT, SceneHook()},
     {HOOK_DIRECTX, SceneHook()},
 };
 constexpr int32_t kTableHookCount = 8;
@@ -72,6 +79,14 @@ FileTypeHook* GetSceneFilterHook(int32_t id) {
 
 int32_t RegisterFilterFileTypes() {
   return RegisterHooks(0, kTableHookCount);
+}
+
+int32_t BindFilterTypes() {
+  BuiltinBinding hooks[kTableHookCount];
+  for (int32_t i = 0; i < kTableHookCount; ++i)
+    hooks[i] = {TYPE_FILEHOOK, filterHooks[i].id, &filterHooks[i].hook};
+  BindSceneFormatRegistrar(&RegisterSceneFormats);
+  return BindBuiltinTypes(hooks, kTableHookCount);
 }
 
 int32_t RegisterSceneFormats() {

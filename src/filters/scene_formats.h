@@ -38,6 +38,8 @@ FileResult SaveQuickDraw3D(FileContext* context);
 FileTypeHook* GetSceneFilterHook(int32_t id);
 // Registers the hooks 1002-1009 in that order; 1, or 0 at the first refused one.
 int32_t RegisterFilterFileTypes();
+// Hands the hooks 1002-1009 and RegisterSceneFormats to the built-in type table.
+int32_t BindFilterTypes();
 // Registers the hooks 1011, 1010, 1012, 1013, 1014, then the tag type 5650;
 // 1, or 0 at the first refused registration.
 int32_t RegisterSceneFormats();

@@ -8,6 +8,8 @@
 #include "materials/standard_material.h"
 #include "objects/camera_object.h"
 #include "platform/bitmaps/bitmap.h"
+#include "platform/os/memory.h"
+#include "platform/os/text.h"
 #include "platform/os/type_registry.h"
 #include "scene/data_tag_types.h"
 #include "scene/document.h"
@@ -22,6 +24,7 @@
 #include "scene/tag.h"
 #include "scene/texture_tag_data.h"
 #include "scene/track.h"
+#include "python_script.h"
 
 namespace vorlan {
 namespace {
@@ -190,8 +193,8 @@ TEST_F(DocumentFileTest, AWholeSceneReadsBackUnchanged) {
   EXPECT_EQ(readB->GetTextureMaterial(0), back.FindMaterial("Glass"));
   EXPECT_EQ(readB->GetTag(TAG_SURFACE_INDEX)->GetCount(), 0);
   auto* readGlass = static_cast<StandardMaterial*>(back.FindMaterial("Glass"));
-  EXPECT_EQ(readGlass->IsEqual(glass), 1);
-  EXPECT_EQ(readGlass->IsEqual(wood), 0);
+  EXPECT_EQ(readGlass->Compare(glass), 1);
+  EXPECT_EQ(readGlass->Compare(wood), 0);
   EXPECT_EQ(readGlass->bumpChannel.blurScale, 2.0f);
   Sequence* curved = readB->GetFirstTrack()->GetFirstSequence();
   EXPECT_EQ(curved->GetTimeKeyCount(), 3);
@@ -312,6 +315,94 @@ TEST_F(DocumentFileTest, GlowAndDisplacementChunksFillTheirChannels) {
   // The same chunk encoded apart from the program.
   const Bytes fixture = testing::ReadFileBytes(std::string(VORLAN_FIXTURES_DIR) + "/fileformat/displacement_channel.vlx");
   EXPECT_EQ(fixture, testing::DocumentFile({MaterialChunk("Shifted", {{5911, displacement}})}));
+}
+
+// Walks the saved file with Python's struct alone: the 5703 chunk, its level-1
+// record chunk 5704 and the twelve channel chunks, and prints the fields it decodes.
+constexpr char kMaterialChunkScript[] = R"PY(
+import struct, sys
+data = open(sys.stdin.read().strip(), 'rb').read()
+assert data[:4] == b'RX50' and data[8:12] == b'DOK5'
+def chunks(buf, pos, end):
+    while pos + 8 <= end:
+        head, size = struct.unpack_from('>Ii', buf, pos)
+        pos += 8
+        if head == 0:
+            return
+        yield head & 0xFFFFFF, head >> 24, pos, size
+        pos += size
+def string(buf, pos):
+    n, = struct.unpack_from('>H', buf, pos)
+    return buf[pos + 2:pos + 2 + n].decode('cp1252'), pos + 2 + n
+for cid, level, pos, size in chunks(data, 16, len(data)):
+    if cid != 5703:
+        continue
+    inner = list(chunks(data, pos, pos + size))
+    print('ids', ' '.join('%d/%d' % (c, l) for c, l, _, _ in inner))
+    _, _, rec, _ = inner[0]
+    name, p = string(data, rec)
+    used = ''.join('1' if b else '0' for b in data[p:p + 12])
+    p += 12
+    kind = data[p]; count, = struct.unpack_from('>i', data, p + 1)
+    p += 5 + count
+    blur = struct.unpack_from('>24f', data, p)
+    print('record', name, used, kind, '%g %g' % (blur[2 * 6], blur[2 * 6 + 1]))
+    for cid2, _, c, _ in inner[1:]:
+        col = struct.unpack_from('>4f', data, c)
+        tex, q = string(data, c + 16)
+        tex_s, inter = struct.unpack_from('>fi', data, q)
+        mean = struct.unpack_from('>3f', data, q + 8)
+        key, cnt, frm, to, loops, mode, timing, fps = struct.unpack_from('>8i', data, q + 20)
+        q += 52 + 16 + 4 * cnt
+        line = '%d %g %g %g %g [%s] %g %d %g %d %d %d %d %d' % ((cid2,) + col + (tex, tex_s, inter, mean[0], key, cnt, frm, to, mode))
+        if cid2 == 5902:
+            fresnel = data[q]; n, = struct.unpack_from('>f', data, q + 1)
+            line += ' fresnel %d n %g' % (1 if fresnel else 0, n)
+        if cid2 == 5912:
+            line += ' glow %g %g %g %g %g' % struct.unpack_from('>5f', data, q)
+        print(line)
+)PY";
+
+TEST_F(DocumentFileTest, PythonDecodesTheSavedMaterialChunk) {
+  Document document;
+  auto* m = static_cast<StandardMaterial*>(AllocMaterial(MATERIAL_STANDARD));
+  m->SetName("Brass");
+  m->used[CHANNEL_TRANSPARENCY] = 1;
+  m->color.col = Vector(0.75f, 0.5f, 0.25f);
+  StrCopyBounded(m->color.tex, "brass.jpg", kTextureNameLength);
+  m->color.meanColor = Vector(0.125f, 0.125f, 0.125f);
+  m->color.animation.from = 2;
+  m->color.animation.to = 8;
+  m->color.animation.mode = 2;
+  m->transparency.fresnel = 1;
+  m->transparency.n = 1.5f;
+  m->transparency.data.key = 5801;
+  m->transparency.data.count = 2;
+  m->transparency.data.values = static_cast<float*>(MemAlloc(8, kTagShaderValues));
+  m->transparency.data.values[0] = m->transparency.data.values[1] = 4.0f;
+  m->glow.radius = 12.5f;
+  m->bumpChannel.blurOffset = 0.5f;
+  m->bumpChannel.blurScale = 2.0f;
+  document.InsertMaterial(m, nullptr, 0);
+  ASSERT_EQ(Write(&document, "brass.vlx"), FILE_RESULT_OK);
+
+  const test::PythonResult result = test::RunPythonScript(kMaterialChunkScript, folder.Path("brass.vlx"));
+  ASSERT_TRUE(result.ran) << result.problem;
+  const std::string& out = result.output;
+  EXPECT_NE(out.find("ids 5704/1 5900/1 5901/1 5902/1 5903/1 5904/1 5905/1 5906/1 5907/1 5908/1 5909/1 "
+                     "5912/1 5911/1\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("record Brass 101000000000 1 0.5 2\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("5900 0.75 0.5 0.25 1 [brass.jpg] 1 6 0.125 -1 0 2 8 2\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("5902 1 1 1 1 [] 1 6 1 5801 2 0 0 1 fresnel 1 n 1.5\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("5912 1 1 1 1 [] 1 6 1 -1 0 0 0 1 glow 1 5 12.5 0 1\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("5911 1 1 1 1 [] 1 2 1"), std::string::npos) << out;
+
+  Document back;
+  ASSERT_EQ(Read(&back, "brass.vlx"), FILE_RESULT_OK);
+  ASSERT_NE(back.FindMaterial("Brass"), nullptr);
+  EXPECT_EQ(back.FindMaterial("Brass")->Compare(m), 1);
 }
 
 }  // namespace

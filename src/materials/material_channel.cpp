@@ -1,12 +1,18 @@
 #include "materials/material_channel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
 
+#include "materials/resource_cache.h"
+#include "materials/shader_resource.h"
+#include "materials/texture_binding.h"
 #include "platform/os/debug_trace.h"
 #include "platform/os/memory.h"
 #include "scene/data_stream.h"
+#include "scene/file_result.h"
+#include "scene/frame_time.h"
 
 namespace vorlan {
 
@@ -29,6 +35,11 @@ void WriteFlag(DataStream* stream, const ExtraLayout& layout) {
   else stream->WriteBool(*layout.flag);
 }
 
+int64_t FlooredModulo(int64_t value, int64_t divisor) {
+  const int64_t r = value % divisor;
+  return r < 0 ? r + divisor : r;
+}
+
 void WriteVector(DataStream* stream, const Vector& v) {
   stream->WriteVector(v.x, v.y, v.z);
 }
@@ -49,6 +60,7 @@ float ClampChannelValue(float value, float low, float high) {
 }
 
 MaterialChannel::~MaterialChannel() {
+  FreeTexture();
   MemFreePtr(&data.values);
 }
 
@@ -70,6 +82,10 @@ int32_t MaterialChannel::ReadExtra(DataStream* stream, int32_t) {
   if (layout.flag && layout.flagFirst) ReadFlag(stream, layout);
   for (int32_t i = 0; i < layout.realCount; ++i) stream->ReadReal(layout.reals[i].value);
   if (layout.flag && !layout.flagFirst) ReadFlag(stream, layout);
+  // A NaN from a file would slip past every range check later.
+  for (int32_t i = 0; i < layout.realCount; ++i) {
+    if (std::isnan(*layout.reals[i].value)) *layout.reals[i].value = layout.reals[i].low;
+  }
   return 1;
 }
 
@@ -128,6 +144,9 @@ int32_t MaterialChannel::Read(DataStream* stream, int32_t level) {
   stream->ReadLong(&inter);
   stream->ReadVector(&meanColor);
   if (!tex[0]) meanColor = Vector(1.0f, 1.0f, 1.0f);
+  for (float* value : {&col.x, &col.y, &col.z, &col_s, &tex_s, &meanColor.x, &meanColor.y, &meanColor.z}) {
+    if (std::isnan(*value)) *value = 0.0f;
+  }
   int32_t key = -1;
   int32_t count = 0;
   stream->ReadLong(&key);
@@ -139,11 +158,14 @@ int32_t MaterialChannel::Read(DataStream* stream, int32_t level) {
     stream->ReadTime(&a.start);
     stream->ReadTime(&a.end);
   }
+  // Frame numbers count from 0.
+  a.from = std::max(a.from, 0);
+  a.to = std::max(a.to, 0);
   ClearShaderData();
   if (stream->GetError()) return 1;
   // The values must be in the file before memory is taken for them.
   if (count < 0 || count > stream->GetBytesLeft() / 4) {
-    stream->SetError(FILE_RESULT_STRUCTURE);
+    stream->SetError(FILE_RESULT_READ);
     return 1;
   }
   if (count > 0) {
@@ -244,6 +266,106 @@ void MaterialChannel::ClearShaderData() {
   MemFreePtr(&data.values);
   data.count = 0;
   data.key = -1;
+}
+
+int32_t MaterialChannel::InitTexture(const char* documentPath, FrameTime* time) {
+  if (!tex[0] || !(tex_s > 0.0f)) return TEXTURE_BOUND;
+  if (resource) {
+    DebugTrace("Textur ist schon gebunden");
+    return TEXTURE_BOUND;
+  }
+  const int32_t frame = TextureAnimationFrame(time, &animation);
+  CachedResource* entry = nullptr;
+  const int32_t error = BindChannelTexture(documentPath, tex, inter, frame, nullptr, &entry);
+  if (error != TEXTURE_BOUND) return error;
+  // A block read from a file may claim the shader's id with any count, so the
+  // resource checks every block that is not another shader's.
+  if (data.key != -1 && data.key != entry->id) {
+    UnlockResource(&entry);
+    return TEXTURE_OTHER_SHADER;
+  }
+  if (!entry->InitData(&data)) {
+    UnlockResource(&entry);
+    return TEXTURE_NO_MEMORY;
+  }
+  data.key = entry->id;
+  entry->MeanColor(&meanColor, &data);
+  resource = entry;
+  return TEXTURE_BOUND;
+}
+
+void MaterialChannel::FreeTexture() {
+  if (resource) UnlockResource(&resource);
+}
+
+int32_t MaterialChannel::EditShader(int32_t fps, UnitSettings* units, void* window) {
+  if (!resource || resource->GetType() != RESOURCE_CHANNEL_SHADER) return 0;
+  auto* shader = static_cast<ChannelShaderResource*>(resource);
+  shader->call.fps = fps;
+  shader->call.units = units;
+  shader->call.window = window;
+  if (!shader->table.Edit) return 0;
+  const ShaderData before = data;
+  float* saved = nullptr;
+  if (data.values && data.count > 0) {
+    saved = static_cast<float*>(MemAlloc(data.count * 4, kTagShaderValues));
+    if (!saved) return 0;
+    std::memcpy(saved, data.values, size_t(data.count) * 4);
+  }
+  const int32_t result = shader->table.Edit(&data, &shader->call);
+  if (result) {
+    MemFree(saved);
+    return result;
+  }
+  if (data.values != before.values) MemFree(data.values);
+  else MemFree(before.values);
+  data.values = saved;
+  data.count = saved ? before.count : 0;
+  data.key = before.key;
+  return result;
+}
+
+Vector* MaterialChannel::Sample(Vector* out, Vector* uvw, Vector* footprint, Vector* further,
+                                float time, int32_t wrapFlags) {
+  if (!resource) return nullptr;
+  return resource->Sample(out, &data, inter, blurOffset, blurScale, uvw, footprint, further, time,
+                          wrapFlags);
+}
+
+int32_t TextureAnimationFrame(const FrameTime* time, const TextureAnimation* animation) {
+  if (!time || !animation || animation->from == animation->to) return -1;
+  const TextureAnimation& a = *animation;
+  // Every long comes from a file, so spans are taken in 64 bits and reals are
+  // clamped before they become integers.
+  const int64_t lo = std::min(a.from, a.to);
+  const int64_t hi = std::max(a.from, a.to);
+  const int64_t span = hi - lo;
+  int64_t f = 0;
+  if (a.mode == 0) {
+    f = time->time.GetFrame(time->fps);
+  } else if (a.mode == 2) {
+    if (Time::Greater(a.end, a.start)) {
+      if (Time::LessEqual(time->time, a.start)) return a.from;
+      if (Time::GreaterEqual(time->time, a.end)) return a.timing == 2 && a.loops % 2 != 0 ? a.from : a.to;
+      const double part = (double(time->time.Get()) - double(a.start.Get())) /
+                          (double(a.end.Get()) - double(a.start.Get()));
+      const double frames = part * ((double(a.loops) + 1.0) * double(span) + 1.0);
+      constexpr double kLimit = 4.0e18;
+      f = frames == frames ? int64_t(std::clamp(frames, -kLimit, kLimit)) : 0;
+    }
+  } else {
+    f = time->time.GetFrame(a.fps);
+  }
+  int64_t h = 0;
+  if (a.timing == 1) {
+    h = lo + FlooredModulo(f, span + 1);
+  } else if (a.timing == 2) {
+    h = lo + FlooredModulo(f, 2 * span);
+    if (h > hi) h = 2 * hi - h;
+  } else {
+    h = std::clamp(lo + f, lo, hi);
+  }
+  return int32_t(a.from > a.to ? int64_t(a.from) + int64_t(a.to) - h : h);
 }
 
 ExtraLayout TransparencyChannel::GetExtraLayout() {

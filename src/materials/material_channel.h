@@ -13,7 +13,10 @@
 
 namespace vorlan {
 
+class CachedResource;
 class Material;
+struct FrameTime;
+struct UnitSettings;
 
 inline constexpr int32_t kTextureNameLength = 256;
 // Reals of a channel closer than this compare equal.
@@ -31,6 +34,10 @@ struct TextureAnimation {
   Time start;
   Time end;
 };
+
+// The frame of the animation's picture sequence or movie at the time, within
+// from..to; -1 without animation (from equal to to) or without a time.
+int32_t TextureAnimationFrame(const FrameTime* time, const TextureAnimation* animation);
 
 // Where a channel class keeps its extra values: the reals in value order with
 // their clamps, and one flag stored before or after them.
@@ -81,6 +88,21 @@ class MaterialChannel : public ChannelRecord {
   // Frees the shader parameters: count 0, key -1.
   void ClearShaderData();
 
+  // Binds the texture picture or channel shader for the time (null: no
+  // animation) through the cache: 0, also with nothing to bind, or a binding code
+  // (-100 no memory, -101 not found, -103 parameters of another shader, -105
+  // neither a picture nor a channel shader, or the loader's own). Unbound after a
+  // failure; a bound channel stays as it is.
+  int32_t InitTexture(const char* documentPath, FrameTime* time);
+  void FreeTexture();
+  // Edits the parameters of a bound channel shader; 1 when accepted. A refused
+  // edit leaves the parameters as they were.
+  int32_t EditShader(int32_t fps, UnitSettings* units, void* window);
+  // The bound texture's colour at uvw with the channel's filter; null when
+  // nothing is bound.
+  Vector* Sample(Vector* out, Vector* uvw, Vector* footprint, Vector* further, float time,
+                 int32_t wrapFlags);
+
   ShaderData data;
   Vector col{1.0f, 1.0f, 1.0f};
   float col_s = 1.0f;
@@ -92,6 +114,8 @@ class MaterialChannel : public ChannelRecord {
   Vector meanColor{0.5f, 0.5f, 0.5f};
   TextureAnimation animation;
   Material* owner = nullptr;
+  // Between InitTexture and FreeTexture; holds one lock on the cache entry.
+  CachedResource* resource = nullptr;
 
  protected:
   // The base has no extra values.

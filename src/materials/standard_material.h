@@ -37,10 +37,12 @@ class StandardMaterial : public Material {
   // The name "New" and the 24-bit preview; 0 when the preview cannot be made.
   int32_t InitNew() override;
   int32_t GetType() override;
-  // Name, channels, used flags and the preview picture.
-  void CopyData(Material* destination, RemapTable* table) override;
+  // Name, channels, used flags and, without keepPreview, the preview picture; 0
+  // when a channel's parameters cannot be copied.
+  int32_t CopyTo(Material* destination, int32_t keepPreview) override;
   // The same type, used flags and channels (used or not); names do not count.
-  int32_t IsEqual(Material* other) override;
+  int32_t Compare(Material* other) override;
+  int32_t IsRealMaterial() override;
   // Name, used flags, the preview as a picture block; level 1 adds the blur
   // values of every channel.
   void Write(DataStream* stream, RemapTable* table) override;
@@ -50,9 +52,29 @@ class StandardMaterial : public Material {
   ChannelRecord* GetChannel(int32_t index) override;
 
   // Every channel's values in index order (113 in all).
-  int32_t GetValueCount();
-  void GetValues(float* out);
-  void SetValues(const float* values);
+  int32_t GetValueCount() override;
+  void GetValues(float* out) override;
+  void SetValues(const float* values) override;
+
+  // Texture names of the used channels, each name once.
+  int32_t CollectTextureNames(MissingTextureList* list) override;
+  // Binds every used channel and sets the glow radius of the time. Channels that
+  // bound stay bound after another failed; the result is the last failure.
+  int32_t InitTextures(const char* documentPath, FrameTime* time, MissingTextureList* errors) override;
+  void FreeTextures() override;
+  int32_t HasChannel(int32_t index) override;
+  Vector* GetChannelColor(Vector* out, int32_t index) override;
+  int32_t GetRenderFlags() override;
+  void GetMeanColors(float* out) override;
+  void GetGlow(GlowParams* out) override;
+  void GetFog(Vector* color, float* distance) override;
+  // The latest end of the used channels' picture sequences timed by area.
+  void GetTextureAnimationEnd(Time* out) override;
+  // Runs the material editor that the managers install; 0 without it.
+  int32_t Edit(Document* document, void* window) override;
+  // Color and Luminance without animation, in 24 bits; nothing when either
+  // channel cannot be bound.
+  Bitmap* BuildEditorTexture(int32_t width, int32_t height, const char* documentPath) override;
 
   Bitmap* GetPreview() const { return preview_; }
 
@@ -81,5 +103,15 @@ class StandardMaterial : public Material {
 
 // Binds the standard material to its id; 1, or 0 when the id is taken.
 int32_t RegisterStandardMaterialType();
+// A picture as a JPEG block (kept as read while its pixels are unchanged), or an
+// empty block for none.
+void WritePictureBlock(DataStream* stream, Bitmap* picture);
+// Hands the material allocators to the built-in type table.
+int32_t BindMaterialTypes();
+
+// The material editor: (document, parent window, material) -> 1 when confirmed.
+using MaterialSheetRunner = int32_t (*)(Document* document, void* window, Material* material);
+// Installed by the managers with their material editor; null removes it.
+void SetMaterialSheetRunner(MaterialSheetRunner runner);
 
 }  // namespace vorlan

@@ -5,6 +5,7 @@
 #include "objects/register_object_type.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
+#include "scene/builtin_types.h"
 #include "scene/data_stream.h"
 #include "scene/document.h"
 
@@ -13,11 +14,6 @@ namespace vorlan {
 namespace {
 
 constexpr int32_t kCameraTypeName = 4350;
-constexpr int32_t kCameraMemoryTag = 925103;
-
-SceneObject* AllocateCamera() {
-  return new (kCameraMemoryTag) CameraObject();
-}
 
 float GetFocalOf(SceneObject* camera) {
   return static_cast<CameraObject*>(camera)->info.GetFocal();
@@ -112,9 +108,14 @@ int32_t CameraObject::ReadData(DataStream* stream, int32_t level, RemapTable*) {
   return info.Read(stream, level);
 }
 
-int32_t RegisterCameraType() {
+void InstallCameraFocalHooks() {
   SetCameraFocalHooks(&GetFocalOf, &SetFocalOf);
-  return RegisterObjectType(OBJECT_CAMERA, &AllocateCamera);
+}
+
+int32_t RegisterCameraType() {
+  InstallCameraFocalHooks();
+  return RegisterObjectType(
+      OBJECT_CAMERA, &AllocateBuiltin<SceneObject, CameraObject, TYPE_OBJECT, OBJECT_CAMERA>);
 }
 
 }  // namespace vorlan

@@ -86,5 +86,7 @@ class CameraObject : public SceneObject {
 // Binds the camera to its id and lets the scene read and set focal lengths; 1,
 // or 0 when the id is taken by something else.
 int32_t RegisterCameraType();
+// Lets the scene read and set focal lengths through the camera.
+void InstallCameraFocalHooks();
 
 }  // namespace vorlan

@@ -2,18 +2,13 @@
 
 #include "objects/register_object_type.h"
 #include "platform/os/res_string.h"
+#include "scene/builtin_types.h"
 
 namespace vorlan {
 
 namespace {
 
 constexpr int32_t kEnviromentTypeName = 6263;
-constexpr int32_t kEnviromentMemoryTag = 925107;
-
-SceneObject* AllocateEnviroment() {
-  return new (kEnviromentMemoryTag) EnviromentObject();
-}
-
 }  // namespace
 
 void EnviromentObject::GetInfo(ObjectInfo* out) {
@@ -46,7 +41,9 @@ int32_t EnviromentObject::ReadData(DataStream* stream, int32_t level, RemapTable
 }
 
 int32_t RegisterEnviromentType() {
-  return RegisterObjectType(OBJECT_ENVIROMENT, &AllocateEnviroment);
+  return RegisterObjectType(
+      OBJECT_ENVIROMENT,
+      &AllocateBuiltin<SceneObject, EnviromentObject, TYPE_OBJECT, OBJECT_ENVIROMENT>);
 }
 
 }  // namespace vorlan

@@ -2,18 +2,13 @@
 
 #include "objects/register_object_type.h"
 #include "platform/os/res_string.h"
+#include "scene/builtin_types.h"
 
 namespace vorlan {
 
 namespace {
 
 constexpr int32_t kLightTypeName = 4349;
-constexpr int32_t kLightMemoryTag = 925102;
-
-SceneObject* AllocateLight() {
-  return new (kLightMemoryTag) LightObject();
-}
-
 }  // namespace
 
 void LightObject::GetInfo(ObjectInfo* out) {
@@ -30,7 +25,8 @@ void LightObject::GetTypeName(char* buffer) {
 }
 
 void LightObject::CopyData(SceneObject* destination, RemapTable*) {
-  if (destination && destination->GetType() == OBJECT_LIGHT) static_cast<LightObject*>(destination)->data = data;
+  if (destination && destination->GetType() == OBJECT_LIGHT)
+    static_cast<LightObject*>(destination)->data = data;
 }
 
 void* LightObject::GetData() {
@@ -46,7 +42,8 @@ int32_t LightObject::ReadData(DataStream* stream, int32_t level, RemapTable*) {
 }
 
 int32_t RegisterLightType() {
-  return RegisterObjectType(OBJECT_LIGHT, &AllocateLight);
+  return RegisterObjectType(OBJECT_LIGHT,
+                            &AllocateBuiltin<SceneObject, LightObject, TYPE_OBJECT, OBJECT_LIGHT>);
 }
 
 }  // namespace vorlan

@@ -1,14 +1,12 @@
 #include "objects/register_object_type.h"
 
-#include "platform/os/type_registry.h"
+#include "scene/builtin_types.h"
 
 namespace vorlan {
 
 int32_t RegisterObjectType(int32_t id, ObjectAllocator allocator) {
-  void* pointer = reinterpret_cast<void*>(allocator);
-  TypeEntry* entry = nullptr;
-  if (TypeRegistry::Find(id, &entry, TYPE_OBJECT) && entry && entry->pointer == pointer) return 1;
-  return TypeRegistry::Register(id, TYPE_OBJECT, 0, pointer);
+  const BuiltinBinding binding = {TYPE_OBJECT, id, reinterpret_cast<void*>(allocator)};
+  return RegisterBoundTypes(&binding, 1);
 }
 
 }  // namespace vorlan

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "render/gui_call.h"
-#include "render/missing_texture_list.h"
+#include "scene/missing_texture_list.h"
 
 namespace vorlan {
 namespace {

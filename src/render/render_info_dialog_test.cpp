@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "platform/os/thread.h"
-#include "render/missing_texture_list.h"
+#include "scene/missing_texture_list.h"
 
 namespace vorlan {
 namespace {

@@ -4,7 +4,7 @@
 // count, the scene motion blur and the textures that failed to load.
 #include <cstdint>
 
-#include "render/missing_texture_list.h"
+#include "scene/missing_texture_list.h"
 
 namespace vorlan {
 

@@ -5,6 +5,19 @@
 
 namespace vorlan {
 
+class DataStream;
+
+// One catalog entry as the catalog file stores it.
+class CatalogItem {
+ public:
+  // Nothing for a negative level; 1.
+  virtual int32_t Read(DataStream* stream, int32_t level) = 0;
+  virtual void Write(DataStream* stream) = 0;
+
+ protected:
+  ~CatalogItem() = default;
+};
+
 class CatalogBrowser {
  public:
   // Empties the current catalog before a file is read into it.
@@ -14,6 +27,14 @@ class CatalogBrowser {
   virtual void SortEntries() = 0;
   // The browser window's event hook; level -1002 refreshes its view.
   virtual void SendEvent(int32_t level, int32_t value1, int32_t value2) = 0;
+  // A new, empty entry, not in the catalog; null without memory.
+  virtual CatalogItem* NewEntry() = 0;
+  // Puts an entry from NewEntry first in the catalog.
+  virtual void AddEntry(CatalogItem* entry) = 0;
+  // Frees an entry from NewEntry that was not added.
+  virtual void DeleteEntry(CatalogItem* entry) = 0;
+  // The entry at index in list order; null past the end.
+  virtual CatalogItem* GetEntry(int32_t index) = 0;
 
  protected:
   ~CatalogBrowser() = default;

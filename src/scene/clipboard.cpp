@@ -105,7 +105,7 @@ SceneObject* Clipboard::PasteObject(Document* document) {
   for (Material* m = holder->materials.GetFirst(); m; m = m->GetNext()) {
     Material* target = nullptr;
     for (Material* own = document->GetFirstMaterial(); own && !target; own = own->GetNext()) {
-      if (m->IsEqual(own) && StrCompare(m->GetName(), own->GetName()) == 0) target = own;
+      if (m->Compare(own) && StrCompare(m->GetName(), own->GetName()) == 0) target = own;
     }
     if (!target) {
       target = m->Clone(nullptr, 0);

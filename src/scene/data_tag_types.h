@@ -10,5 +10,7 @@ namespace vorlan {
 // 1 when every registration succeeded; 0 at the first refused one (an id already
 // held), the types registered before staying registered.
 int32_t RegisterDataTagTypes();
+// Hands the allocators to the built-in type table.
+int32_t BindDataTagTypes();
 
 }  // namespace vorlan

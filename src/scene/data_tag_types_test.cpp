@@ -97,8 +97,8 @@ TEST_F(DataTagsTest, EveryTypeAnswersItsIdInfoElementSizeAndName) {
     tag->Delete(1);
   }
   EXPECT_STREQ(FindResString(6411), "UVW Ccoordinates icon");
-  // A second registration refuses the ids already held.
-  EXPECT_EQ(RegisterDataTagTypes(), 0);
+  // A second registration finds its own entries.
+  EXPECT_EQ(RegisterDataTagTypes(), 1);
 }
 
 TEST_F(DataTagsTest, PointFollowingTagsResizeByTheTable) {

@@ -23,5 +23,7 @@ FileResult DocumentReader(FileContext* context);
 FileResult DocumentWriter(FileContext* context);
 // Binds the document hook to its id; 1, or 0 when the id is taken by another.
 int32_t RegisterDocumentFileType();
+// The hook record of the document format.
+void* GetDocumentFileHook();
 
 }  // namespace vorlan

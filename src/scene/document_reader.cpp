@@ -26,11 +26,6 @@ constexpr int32_t kEnvironmentName = 6263;
 // Older files lit every scene with this much diffuse light.
 constexpr float kOldDiffuseStrength = 0.1f;
 
-int32_t LongAt(const uint8_t* bytes) {
-  return static_cast<int32_t>((uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) |
-                              (uint32_t(bytes[2]) << 8) | uint32_t(bytes[3]));
-}
-
 class DocumentLoader;
 
 // The top-level handlers hand what they made to the loader.
@@ -198,8 +193,7 @@ void AddEnvironment(Document* document) {
 }  // namespace
 
 int32_t RecognizeDocument(const char*, const uint8_t* head, int32_t headLength, int32_t) {
-  if (!head || headLength < 12) return 0;
-  return LongAt(head) == kFileMagic && LongAt(head + 8) == kFormDocument ? 1 : 0;
+  return HeadNamesForm(head, headLength, kFormDocument);
 }
 
 FileResult DocumentReader(FileContext* context) {

@@ -1,6 +1,6 @@
 #include "scene/document_tag_types.h"
 
-#include "platform/os/type_registry.h"
+#include "scene/builtin_types.h"
 #include "scene/display_tag.h"
 #include "scene/texture_tag.h"
 
@@ -8,25 +8,19 @@ namespace vorlan {
 
 namespace {
 
-Tag* AllocateDisplayTag() {
-  return new (924014) DisplayTag();
-}
-
-Tag* AllocateTextureTag() {
-  return new (924016) TextureTag();
-}
+const BuiltinBinding kDocumentTagTypes[] = {
+    BindingOf<Tag, DisplayTag, TYPE_TAG, TAG_DISPLAY>(),
+    BindingOf<Tag, TextureTag, TYPE_TAG, TAG_TEXTURE>(),
+};
 
 }  // namespace
 
 int32_t RegisterDocumentTagTypes() {
-  TypeEntry* entry = nullptr;
-  // A second start-up in the same process finds them bound already.
-  if (TypeRegistry::Find(TAG_TEXTURE, &entry, TYPE_TAG) && entry && entry->pointer) return 1;
-  if (!TypeRegistry::Register(TAG_DISPLAY, TYPE_TAG, 0,
-                              reinterpret_cast<void*>(&AllocateDisplayTag)))
-    return 0;
-  return TypeRegistry::Register(TAG_TEXTURE, TYPE_TAG, 0,
-                                reinterpret_cast<void*>(&AllocateTextureTag));
+  return RegisterBoundTypes(kDocumentTagTypes, 2);
+}
+
+int32_t BindDocumentTagTypes() {
+  return BindBuiltinTypes(kDocumentTagTypes, 2);
 }
 
 }  // namespace vorlan

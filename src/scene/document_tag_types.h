@@ -7,5 +7,7 @@ namespace vorlan {
 
 // 1 when both registrations succeeded; 0 at the first refused one.
 int32_t RegisterDocumentTagTypes();
+// Hands the allocators to the built-in type table.
+int32_t BindDocumentTagTypes();
 
 }  // namespace vorlan

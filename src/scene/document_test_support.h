@@ -55,11 +55,12 @@ class TestMaterial : public Material {
  public:
   int32_t content = 0;
   int32_t GetType() override { return MATERIAL_STANDARD; }
-  void CopyData(Material* destination, RemapTable* table) override {
-    Material::CopyData(destination, table);
+  int32_t CopyTo(Material* destination, int32_t keepPreview) override {
+    Material::CopyTo(destination, keepPreview);
     static_cast<TestMaterial*>(destination)->content = content;
+    return 1;
   }
-  int32_t IsEqual(Material* other) override {
+  int32_t Compare(Material* other) override {
     return other && other->GetType() == MATERIAL_STANDARD &&
            static_cast<TestMaterial*>(other)->content == content;
   }

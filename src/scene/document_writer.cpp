@@ -1,7 +1,7 @@
 #include <cstdint>
 
 #include "platform/gui/dialog_window.h"
-#include "platform/os/type_registry.h"
+#include "scene/builtin_types.h"
 #include "scene/document.h"
 #include "scene/document_chunks.h"
 #include "scene/document_file.h"
@@ -113,11 +113,12 @@ FileResult DocumentWriter(FileContext* context) {
 }
 
 int32_t RegisterDocumentFileType() {
-  TypeEntry* entry = nullptr;
-  if (TypeRegistry::Find(kDocumentFileHook, &entry, TYPE_FILEHOOK) && entry && entry->pointer == &documentHook) {
-    return 1;
-  }
-  return TypeRegistry::Register(kDocumentFileHook, TYPE_FILEHOOK, 0, &documentHook);
+  const BuiltinBinding hook = {TYPE_FILEHOOK, kDocumentFileHook, &documentHook};
+  return RegisterBoundTypes(&hook, 1);
+}
+
+void* GetDocumentFileHook() {
+  return &documentHook;
 }
 
 }  // namespace vorlan

@@ -19,4 +19,18 @@ int32_t WriteFileHeader(FileHandle file, int32_t length, int32_t type) {
              : 0;
 }
 
+namespace {
+
+int32_t LongAt(const uint8_t* bytes) {
+  return static_cast<int32_t>((uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) |
+                              (uint32_t(bytes[2]) << 8) | uint32_t(bytes[3]));
+}
+
+}  // namespace
+
+int32_t HeadNamesForm(const uint8_t* head, int32_t headLength, int32_t form) {
+  if (!head || headLength < 12) return 0;
+  return LongAt(head) == kFileMagic && LongAt(head + 8) == form ? 1 : 0;
+}
+
 }  // namespace vorlan

@@ -38,5 +38,7 @@ static_assert(sizeof(ChunkHeader) == 8 && offsetof(ChunkHeader, size) == 4);
 // 1 when all four longs were read and the magic is right; the reserved long is dropped.
 int32_t ReadFileHeader(FileHandle file, int32_t* length, int32_t* type);
 int32_t WriteFileHeader(FileHandle file, int32_t length, int32_t type);
+// 1 when a file's first bytes start with the magic and name the form.
+int32_t HeadNamesForm(const uint8_t* head, int32_t headLength, int32_t form);
 
 }  // namespace vorlan

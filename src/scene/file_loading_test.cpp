@@ -81,6 +81,10 @@ class RecordingBrowser : public CatalogBrowser {
   }
   void SortEntries() override { calls.push_back("sort"); }
   void SendEvent(int32_t level, int32_t, int32_t) override { calls.push_back("event " + std::to_string(level)); }
+  CatalogItem* NewEntry() override { return nullptr; }
+  void AddEntry(CatalogItem*) override {}
+  void DeleteEntry(CatalogItem*) override {}
+  CatalogItem* GetEntry(int32_t) override { return nullptr; }
   std::vector<std::string> calls;
 };
 

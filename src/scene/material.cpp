@@ -1,5 +1,7 @@
 #include "scene/material.h"
 
+#include "platform/bitmaps/bitmap.h"
+#include "platform/math/vector.h"
 #include "platform/os/debug_trace.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
@@ -37,12 +39,71 @@ Document* Material::GetDocument() {
   return head ? static_cast<Material*>(head)->GetDocument() : nullptr;
 }
 
-void Material::CopyData(Material* destination, RemapTable*) {
-  if (destination) destination->SetName(name_);
+Material::~Material() {
+  FreeEditorTexture();
 }
 
-int32_t Material::IsEqual(Material*) {
+int32_t Material::CopyTo(Material* destination, int32_t) {
+  if (destination) destination->SetName(name_);
+  return 1;
+}
+
+int32_t Material::Compare(Material*) {
   return 0;
+}
+
+int32_t Material::IsRealMaterial() {
+  return 0;
+}
+
+int32_t Material::GetValueCount() {
+  return 0;
+}
+
+void Material::GetValues(float*) {}
+
+void Material::SetValues(const float*) {}
+
+int32_t Material::CollectTextureNames(MissingTextureList*) {
+  return 0;
+}
+
+int32_t Material::InitTextures(const char*, FrameTime*, MissingTextureList*) {
+  return 0;
+}
+
+void Material::FreeTextures() {}
+
+int32_t Material::GetRenderFlags() {
+  return 0;
+}
+
+void Material::GetMeanColors(float*) {}
+
+void Material::GetGlow(GlowParams*) {}
+
+int32_t Material::HasChannel(int32_t) {
+  return 0;
+}
+
+Vector* Material::GetChannelColor(Vector* out, int32_t) {
+  if (out) out->Fill(0.0f);
+  return out;
+}
+
+void Material::GetFog(Vector*, float*) {}
+
+int32_t Material::Edit(Document*, void*) {
+  return 0;
+}
+
+Bitmap* Material::BuildEditorTexture(int32_t, int32_t, const char*) {
+  return nullptr;
+}
+
+void Material::FreeEditorTexture() {
+  delete editorTexture;
+  editorTexture = nullptr;
 }
 
 void Material::GetTextureAnimationEnd(Time* out) {
@@ -70,7 +131,7 @@ ChannelRecord* Material::GetChannel(int32_t) {
   return nullptr;
 }
 
-Material* Material::Clone(RemapTable* table, int32_t keepStamp) {
+Material* Material::Clone(RemapTable*, int32_t keepStamp) {
   Material* clone = nullptr;
   const TypeEntry* entry = GetTypeEntry();
   if (entry && entry->pointer) {
@@ -87,7 +148,10 @@ Material* Material::Clone(RemapTable* table, int32_t keepStamp) {
   }
   if (!clone) return nullptr;
   if (keepStamp) clone->SetStamp(GetStamp());
-  CopyData(clone, table);
+  if (!CopyTo(clone, 0)) {
+    clone->Delete(1);
+    return nullptr;
+  }
   return clone;
 }
 

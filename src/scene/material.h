@@ -10,12 +10,17 @@
 
 namespace vorlan {
 
+class Bitmap;
 class ChannelRecord;
 class DataStream;
 class Document;
 class Material;
+class MissingTextureList;
 class RemapTable;
 class Time;
+struct FrameTime;
+struct GlowParams;
+struct Vector;
 
 using MaterialAllocator = Material* (*)();
 
@@ -26,10 +31,31 @@ enum : int32_t {
 
 inline constexpr int32_t kMaterialNameLength = 32;
 
+// What a material needs of the renderer (GetRenderFlags); a volume shader
+// reports the same bits.
+enum : int32_t {
+  VOL_COLOR = 0x1,
+  VOL_REFLECTANCE = 0x2,
+  VOL_TRANSPARENCY = 0x4,
+  VOL_GENLOCK = 0x8,
+  VOL_BUMP = 0x2000,
+  VOL_DISPLACEMENT = 0x4000,
+  VOL_SHADOW = 0x10000,
+  VOL_ENVIRONMENT_FILTERED = 0x100000,
+  VOL_DUDV = 0x200000,
+  VOL_TEXTURED = 0x1000000,
+  VOL_FILTERED = 0x2000000,
+  VOL_SURFACE = 0x4000000,
+  VOL_GLOW = 0x10000000,
+  VOL_VOLUMETRIC = 0x20000000,
+  VOL_FOG = 0x40000000,
+};
+
 class Material : public ListNode {
  public:
   Material() = default;
-  ~Material() override = default;
+  // Frees the editor texture.
+  ~Material() override;
 
   // Prepares a newly allocated material for use (the name "New"); 0 when it cannot
   // be (the caller then deletes it).
@@ -38,10 +64,41 @@ class Material : public ListNode {
   // The document of the list the material hangs in, or null.
   virtual Document* GetDocument();
   // Copies the name and the class's own data; only between materials of one type.
-  virtual void CopyData(Material* destination, RemapTable* table);
+  // Without keepPreview the preview picture is copied too. 0 when memory runs out.
+  virtual int32_t CopyTo(Material* destination, int32_t keepPreview);
   // 1 when the other material is of the same type with equal content; the base
   // knows no content and answers 0.
-  virtual int32_t IsEqual(Material* other);
+  virtual int32_t Compare(Material* other);
+  // 1 for the document's own material types.
+  virtual int32_t IsRealMaterial();
+  // The material's values for scripts and animation; set values are clamped.
+  virtual int32_t GetValueCount();
+  virtual void GetValues(float* out);
+  virtual void SetValues(const float* values);
+  // Adds the texture names the material uses that the list does not hold; 0
+  // without memory.
+  virtual int32_t CollectTextureNames(MissingTextureList* list);
+  // Binds textures and shaders for one render or preview at the time; failing
+  // names go into errors when given. 0 or a negative binding code.
+  virtual int32_t InitTextures(const char* documentPath, FrameTime* time, MissingTextureList* errors);
+  // Releases what InitTextures bound.
+  virtual void FreeTextures();
+  // VOL_* bits.
+  virtual int32_t GetRenderFlags();
+  // Mean colour, mean transparency and mean reflection (nine reals).
+  virtual void GetMeanColors(float* out);
+  virtual void GetGlow(GlowParams* out);
+  // Channel index 0..11: 1 when the channel contributes.
+  virtual int32_t HasChannel(int32_t index);
+  // The constant colour of a channel; black here.
+  virtual Vector* GetChannelColor(Vector* out, int32_t index);
+  virtual void GetFog(Vector* color, float* distance);
+  // Opens the material's editor; 1 when the user confirmed.
+  virtual int32_t Edit(Document* document, void* window);
+  // The picture the editor's shaded display draws the material with, built once
+  // until FreeEditorTexture; null when it cannot be built.
+  virtual Bitmap* BuildEditorTexture(int32_t width, int32_t height, const char* documentPath);
+  void FreeEditorTexture();
   // The latest end of the material's animated textures; 0 for the base.
   virtual void GetTextureAnimationEnd(Time* out);
   // The material's own record in the stored form; the level goes into the chunk head.
@@ -53,8 +110,8 @@ class Material : public ListNode {
   virtual int32_t GetChannelCount();
   virtual ChannelRecord* GetChannel(int32_t index);
 
-  // A new material of the same type with all data copied; with keepStamp it takes
-  // this material's stamp. Null when it cannot be made.
+  // A new material of the same type with all data copied (the preview too); with
+  // keepStamp it takes this material's stamp. Null when it cannot be made.
   Material* Clone(RemapTable* table, int32_t keepStamp);
   // Takes the material out of its document's list; that document's links to it
   // are dropped. The material stays alive for reinsertion.
@@ -68,6 +125,9 @@ class Material : public ListNode {
   int32_t IsUsed() const { return (GetFlags() & NODE_MATERIAL_USED) ? 1 : 0; }
 
   Material* GetNext() const { return static_cast<Material*>(ListNode::GetNext()); }
+
+ protected:
+  Bitmap* editorTexture = nullptr;
 
  private:
   char name_[kMaterialNameLength] = {};

@@ -34,7 +34,7 @@ TEST(MaterialTest, ListHeadRemoveAndClone) {
 
   Material* clone = wood->Clone(nullptr, 0);
   ASSERT_NE(clone, nullptr);
-  EXPECT_EQ(clone->IsEqual(wood), 1);
+  EXPECT_EQ(clone->Compare(wood), 1);
   EXPECT_EQ(StampEqual(clone->GetStamp(), wood->GetStamp()), 0);
   EXPECT_EQ(clone->GetTypeEntry(), wood->GetTypeEntry());
   EXPECT_EQ(clone->GetDocument(), nullptr);

@@ -52,8 +52,10 @@ inline bool ElementInRange(const Quadrangle& q, int32_t n) {
   return IndexInRange(q.a, n) && IndexInRange(q.b, n) && IndexInRange(q.c, n) && IndexInRange(q.d, n);
 }
 
-// Binds the polygon object and its tags to their ids (replacing null allocators
-// registered for them); 1, or 0 when an id is taken by another kind.
+// Registers the polygon object and its tags alone (tests, tools); 1, or 0 when
+// an id is held by another kind.
 int32_t RegisterPolygonTypes();
+// Hands them to the built-in type table.
+int32_t BindPolygonTypes();
 
 }  // namespace vorlan

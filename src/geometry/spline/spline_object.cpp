@@ -4,7 +4,7 @@
 #include "geometry/spline/spline_tags.h"
 #include "platform/math/box.h"
 #include "platform/os/res_string.h"
-#include "platform/os/type_registry.h"
+#include "scene/builtin_types.h"
 #include "scene/element_factories.h"
 #include "scene/tangent_tag.h"
 
@@ -15,36 +15,13 @@ namespace {
 constexpr int32_t kSplineTypeName = 4348;
 constexpr int32_t kMaxSplinePoints = 1000000000;
 
-template <class T, int32_t MemoryTag>
-T* Allocate() {
-  return new (MemoryTag) T();
-}
-
-SceneObject* AllocateSplineObject() {
-  return Allocate<SplineObject, 923002>();
-}
-
-Tag* AllocateCoefficientTag() {
-  return Allocate<SplineCoefficientTag, 924005>();
-}
-
-Tag* AllocateLengthTag() {
-  return Allocate<SplineLengthTag, 924007>();
-}
-
-Tag* AllocateActiveElementTag() {
-  return Allocate<SplineActiveElementTag, 924017>();
-}
-
-// The built-in type table may hold the id already with a null allocator.
-int32_t Bind(int32_t id, int32_t kind, void* allocator) {
-  TypeEntry* entry = nullptr;
-  if (TypeRegistry::Find(id, &entry, kind) && entry) {
-    entry->pointer = allocator;
-    return 1;
-  }
-  return TypeRegistry::Register(id, kind, 0, allocator);
-}
+const BuiltinBinding kSplineTypes[] = {
+    BindingOf<SceneObject, SplineObject, TYPE_OBJECT, OBJECT_SPLINE>(),
+    BindingOf<Tag, SplineCoefficientTag, TYPE_TAG, TAG_SPLINE_COEFFICIENT>(),
+    BindingOf<Tag, SplineLengthTag, TYPE_TAG, TAG_SPLINE_LENGTH>(),
+    BindingOf<Tag, SplineActiveElementTag, TYPE_TAG, TAG_SPLINE_ACTIVE_ELEMENT>(),
+};
+constexpr int32_t kSplineTypeCount = 4;
 
 }  // namespace
 
@@ -104,7 +81,8 @@ SplineObject* CreateSplineObject(const char* name, int32_t pointCount) {
   }
   auto* spline = static_cast<SplineObject*>(object);
   spline->SetName(name);
-  if (!spline->MakeTag(TAG_POINT, pointCount, nullptr) || !spline->MakeTag(TAG_TANGENT, pointCount, nullptr)) {
+  if (!spline->MakeTag(TAG_POINT, pointCount, nullptr) ||
+      !spline->MakeTag(TAG_TANGENT, pointCount, nullptr)) {
     spline->Delete(1);
     return nullptr;
   }
@@ -113,11 +91,11 @@ SplineObject* CreateSplineObject(const char* name, int32_t pointCount) {
 }
 
 int32_t RegisterSplineTypes() {
-  int32_t ok = Bind(OBJECT_SPLINE, TYPE_OBJECT, reinterpret_cast<void*>(&AllocateSplineObject));
-  ok &= Bind(TAG_SPLINE_COEFFICIENT, TYPE_TAG, reinterpret_cast<void*>(&AllocateCoefficientTag));
-  ok &= Bind(TAG_SPLINE_LENGTH, TYPE_TAG, reinterpret_cast<void*>(&AllocateLengthTag));
-  ok &= Bind(TAG_SPLINE_ACTIVE_ELEMENT, TYPE_TAG, reinterpret_cast<void*>(&AllocateActiveElementTag));
-  return ok;
+  return RegisterBoundTypes(kSplineTypes, kSplineTypeCount);
+}
+
+int32_t BindGeometryTypes() {
+  return BindBuiltinTypes(kSplineTypes, kSplineTypeCount);
 }
 
 }  // namespace vorlan

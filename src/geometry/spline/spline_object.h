@@ -32,5 +32,7 @@ SplineObject* CreateSplineObject(const char* name, int32_t pointCount);
 // Binds the spline object and the spline tags to their ids (replacing null
 // allocators registered for them); 1, or 0 when an id is taken by another kind.
 int32_t RegisterSplineTypes();
+// Hands the same allocators to the built-in type table.
+int32_t BindGeometryTypes();
 
 }  // namespace vorlan

@@ -57,6 +57,10 @@ int32_t SplineLengthTag::GetStoredElementBytes() const {
   return 0;
 }
 
+int32_t SplineLengthTag::Read(DataStream*, int32_t, RemapTable*) {
+  return 1;
+}
+
 TagInfo* SplineActiveElementTag::GetInfo(TagInfo* info) {
   *info = TagInfo{0, 0, 0, 0};
   return info;

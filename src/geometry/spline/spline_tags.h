@@ -35,6 +35,8 @@ class SplineLengthTag : public Tag {
   int32_t GetType() override;
   int32_t GetElementSize() override;
   int32_t GetStoredElementBytes() const override;
+  // Nothing is stored: the table is rebuilt after loading.
+  int32_t Read(DataStream* stream, int32_t level, RemapTable* table) override;
 };
 
 // The grabbed tangent handle of a spline in point mode.

@@ -4,10 +4,25 @@
 
 namespace vorlan {
 
+namespace {
+
+int32_t Families(BuiltinBinding* bindings) {
+  BuiltinBinding* out = bindings;
+  AddTrackFamily<CameraTrack, CameraSequence, CameraKey, TRACK_CAMERA>(out);
+  AddTrackFamily<LightTrack, LightSequence, LightKey, TRACK_LIGHT>(out);
+  return int32_t(out - bindings);
+}
+
+}  // namespace
+
 int32_t RegisterCameraLightTracks() {
-  int32_t ok = RegisterTrackFamily<CameraTrack, CameraSequence, CameraKey, TRACK_CAMERA>();
-  ok &= RegisterTrackFamily<LightTrack, LightSequence, LightKey, TRACK_LIGHT>();
-  return ok;
+  BuiltinBinding bindings[6];
+  return RegisterBoundTypes(bindings, Families(bindings));
+}
+
+int32_t BindCameraLightTracks() {
+  BuiltinBinding bindings[6];
+  return BindBuiltinTypes(bindings, Families(bindings));
 }
 
 }  // namespace vorlan

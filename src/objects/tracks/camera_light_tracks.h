@@ -26,9 +26,10 @@ class LightKey : public RecordKey<TRACK_LIGHT, LightData, KEY_VALUES_NONE> {
   }
 };
 
-// Binds the camera and light tracks with their sequences and keys to their ids;
-// 1, or 0 when an id is taken. Called at start-up until the built-in type table
-// takes the allocators over.
+// Registers the camera and light tracks with their sequences and keys alone
+// (tests, tools); 1, or 0 when an id is held by another kind.
 int32_t RegisterCameraLightTracks();
+// Hands them to the built-in type table.
+int32_t BindCameraLightTracks();
 
 }  // namespace vorlan

@@ -1,6 +1,6 @@
 #pragma once
-// Record fuzz targets read their input and write what they read through a file
-// stream, as the loaders and savers do.
+// Record tests and fuzz targets read and write records through a file stream,
+// as the loaders and savers do.
 #include <cstdint>
 #include <string>
 

@@ -1,10 +1,7 @@
 #pragma once
-// Textures that failed to load during a render, with the material that named
-// them. The render job owns one list; the texture binding fills it and the
-// texture error dialog and the render log read it.
+// Texture names with the material that named them: the textures a render could
+// not bind, or the names a material uses. The newest entry comes first.
 #include <cstdint>
-
-#include "platform/os/type_registry.h"
 
 namespace vorlan {
 
@@ -16,21 +13,22 @@ struct MissingTextureEntry {
 
 class MissingTextureList {
  public:
-  MissingTextureList();
+  MissingTextureList() = default;
   ~MissingTextureList();
   MissingTextureList(const MissingTextureList&) = delete;
   MissingTextureList& operator=(const MissingTextureList&) = delete;
 
   // Adds an entry at the front unless one with both names is held; 0 without memory.
   int32_t Add(const char* textureName, const char* materialName);
+  // Adds an entry at the front unless one with that texture name is held.
+  int32_t AddTexture(const char* textureName, const char* materialName);
   // Unlinks and frees every entry.
   void Clear();
   int32_t Count() const;
   MissingTextureEntry* GetFirst() const { return first_; }
-  const Stamp& GetStamp() const { return stamp_; }
 
  private:
-  Stamp stamp_;
+  int32_t AddUnless(const char* textureName, const char* materialName, bool materialCounts);
   MissingTextureEntry* first_ = nullptr;
 };
 

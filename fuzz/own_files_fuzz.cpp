@@ -1,0 +1,74 @@
+// Arbitrary bytes as the chunks of a preferences, catalog or function-curve file
+// (the first byte picks), read and then written out again.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "editor/program_types.h"
+#include "fuzz_file_support.h"
+#include "managers/catalog_list.h"
+#include "platform/os/text.h"
+#include "scene/application.h"
+#include "scene/element_factories.h"
+#include "scene/file_context.h"
+#include "scene/own_files.h"
+#include "scene/sequence.h"
+#include "scene/track.h"
+
+namespace {
+
+using namespace vorlan;
+
+void PutLong(std::vector<uint8_t>& out, uint32_t value) {
+  out.insert(out.end(), {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)});
+}
+
+int SetUp() {
+  RegisterProgramTypes();
+  CreateApplication();
+  static CatalogList catalog;
+  SetCatalogBrowser(&catalog);
+  return 1;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const int ready = SetUp();
+  (void)ready;
+  if (size < 1) return 0;
+  static const char* const kForms[] = {"PRF5", "CAT5", "FCV5"};
+  const int32_t form = data[0] % 3;
+  const std::string& path = FuzzInputPath("input.own");
+  std::vector<uint8_t> bytes = {'R', 'X', '5', '0'};
+  PutLong(bytes, uint32_t(size - 1));
+  bytes.insert(bytes.end(), kForms[form], kForms[form] + 4);
+  PutLong(bytes, 0);
+  bytes.insert(bytes.end(), data + 1, data + size);
+  if (!WriteFuzzInput(path, bytes.data(), bytes.size())) return 0;
+
+  const std::string written = path + ".out";
+  FileContext context;
+  context.mode = 0;
+  StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
+  if (form == 0) {
+    PreferencesReader(&context);
+    StrCopyBounded(context.path, written.c_str(), kFileContextPathLength);
+    PreferencesWriter(&context);
+  } else if (form == 1) {
+    GetCatalogBrowser()->ClearCatalog();
+    CatalogReader(&context);
+    StrCopyBounded(context.path, written.c_str(), kFileContextPathLength);
+    CatalogWriter(&context);
+  } else {
+    Track* track = AllocTrack(TRACK_POSITION);
+    Sequence* sequence = track ? AllocSequence(track) : nullptr;
+    if (sequence) {
+      CurveFileReader(path.c_str(), nullptr, sequence);
+      CurveFileWriter(written.c_str(), nullptr, sequence);
+      sequence->Delete(1);
+    }
+    if (track) track->Delete(1);
+  }
+  return 0;
+}

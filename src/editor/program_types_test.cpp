@@ -1,0 +1,164 @@
+#include "editor/program_types.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "geometry/spline/spline_length.h"
+#include "geometry/spline/spline_tags.h"
+#include "geometry/spline/spline_test_support.h"
+#include "platform/os/type_registry.h"
+#include "scene/builtin_types.h"
+#include "scene/document.h"
+#include "scene/document_file_test_support.h"
+#include "scene/element_factories.h"
+#include "scene/file_reader.h"
+#include "scene/key.h"
+#include "scene/scene_object.h"
+#include "scene/tag.h"
+
+namespace vorlan {
+namespace {
+
+using testing::Bytes;
+using testing::PromptLog;
+
+std::vector<int32_t> RegisteredIds(int32_t kind) {
+  std::vector<int32_t> ids;
+  int32_t iterator = 0;
+  TypeEntry* entry = nullptr;
+  for (int32_t more = TypeRegistry::First(kind, &iterator, &entry); more;
+       more = TypeRegistry::Next(&iterator, &entry)) {
+    if (entry && entry->kind == kind && FindBuiltinType(kind, entry->id) >= 0)
+      ids.push_back(entry->id);
+  }
+  return ids;
+}
+
+FileResult Save(Document* document, const std::string& path) {
+  FileContext context;
+  context.loadObjects = context.loadMaterials = context.loadEnvironment = 1;
+  StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
+  context.document = document;
+  return DocumentWriter(&context);
+}
+
+class ProgramTypesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(RegisterProgramTypes(), 1); }
+};
+
+TEST_F(ProgramTypesTest, EveryRowIsRegisteredInTableOrderAndASecondRunKeepsThem) {
+  ASSERT_EQ(RegisterProgramTypes(), 1);
+  for (const BuiltinType& type : kBuiltinTypes) {
+    TypeEntry* entry = nullptr;
+    ASSERT_TRUE(TypeRegistry::Find(type.id, &entry, type.kind)) << type.id;
+    EXPECT_NE(entry->pointer, nullptr) << type.id;
+  }
+  // The own formats first, then the foreign ones in the filters' order.
+  EXPECT_EQ(RegisteredIds(TYPE_FILEHOOK), (std::vector<int32_t>{1000, 1001, 1002, 1003, 1004, 1005,
+                                                                1006, 1007, 1008, 1009, 1015}));
+  std::vector<int32_t> hooks;
+  int32_t iterator = 0;
+  TypeEntry* entry = nullptr;
+  for (int32_t more = TypeRegistry::First(TYPE_FILEHOOK, &iterator, &entry); more;
+       more = TypeRegistry::Next(&iterator, &entry)) {
+    if (entry->id >= 1000) hooks.push_back(entry->id);
+  }
+  EXPECT_EQ(hooks, (std::vector<int32_t>{1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009,
+                                         1015, 1011, 1010, 1012, 1013, 1014}));
+  for (int32_t kind : {TYPE_OBJECT, TYPE_TAG, TYPE_MATERIAL, TYPE_TRACK, TYPE_SEQUENCE, TYPE_KEY}) {
+    std::vector<int32_t> table;
+    for (const BuiltinType& type : kBuiltinTypes) {
+      if (type.kind == kind) table.push_back(type.id);
+    }
+    EXPECT_EQ(RegisteredIds(kind), table) << "kind " << kind;
+  }
+  EXPECT_FALSE(TypeRegistry::Find(5226, &entry, 0));
+}
+
+TEST_F(ProgramTypesTest, TypesNotBuiltAnswerNullAndTheLoaderDropsThem) {
+  TypeEntry* entry = nullptr;
+  ASSERT_TRUE(TypeRegistry::Find(5127, &entry, TYPE_OBJECT));
+  EXPECT_EQ(AllocObject(5127), nullptr);
+
+  // A saved camera, with an object of the missing type put in front of it.
+  Document saved;
+  SceneObject* camera = AllocObject(OBJECT_CAMERA);
+  ASSERT_NE(camera, nullptr);
+  camera->SetName("Camera");
+  saved.InsertObject(camera, nullptr, nullptr, 0);
+  testing::TempFolder folder;
+  const std::string path = folder.Path("camera.vlx");
+  ASSERT_EQ(Save(&saved, path), FILE_RESULT_OK);
+  Bytes file = testing::ReadFileBytes(path);
+  const Bytes missing = testing::ObjectChunk(5127, 0, "Second FFD");
+  file.insert(file.begin() + 16, missing.begin(), missing.end());
+  const uint32_t length =
+      ((uint32_t(file[4]) << 24) | (uint32_t(file[5]) << 16) | (uint32_t(file[6]) << 8) | file[7]) +
+      uint32_t(missing.size());
+  for (int32_t i = 0; i < 4; ++i) file[4 + i] = uint8_t(length >> (24 - 8 * i));
+
+  Document document;
+  PromptLog prompts;
+  ASSERT_EQ(testing::LoadBytes(file, &document), FILE_RESULT_OK);
+  ASSERT_NE(document.GetFirstObject(), nullptr);
+  EXPECT_STREQ(document.GetFirstObject()->GetName(), "Camera");
+  EXPECT_EQ(document.GetFirstObject()->GetNext(), nullptr);
+  ASSERT_EQ(prompts.texts.size(), 1u);
+  EXPECT_NE(prompts.texts[0].find("Not all data has been converted."), std::string::npos);
+}
+
+TEST_F(ProgramTypesTest, NewKeysStartAtTimeZeroWithFreshStampsAndNoLinks) {
+  std::set<uint64_t> stamps;
+  int32_t built = 0;
+  for (const BuiltinType& type : kBuiltinTypes) {
+    if (type.kind != TYPE_KEY) continue;
+    TypeEntry* entry = nullptr;
+    ASSERT_TRUE(TypeRegistry::Find(type.id, &entry, TYPE_KEY));
+    Key* key = reinterpret_cast<KeyAllocator>(entry->pointer)();
+    if (!key) continue;
+    ++built;
+    EXPECT_EQ(key->GetTime().GetNumerator(), 0.0f) << type.id;
+    EXPECT_EQ(key->GetTime().GetDenominator(), 1.0f) << type.id;
+    EXPECT_NE(key->GetStamp().Value(), 0u);
+    EXPECT_TRUE(stamps.insert(key->GetStamp().Value()).second) << type.id;
+    EXPECT_EQ(key->GetNext(), nullptr);
+    EXPECT_EQ(key->GetPrev(), nullptr);
+    EXPECT_EQ(key->GetFlags(), 0);
+    key->Delete(1);
+  }
+  EXPECT_EQ(built, 26);
+}
+
+TEST_F(ProgramTypesTest, ASavedSplineLoadsBackWithoutWarningAndEvaluatesTheSame) {
+  testing::SplinePtr spline = testing::MakeSpline(testing::RegularPolygon(6), SPL_AKIMA, 1);
+  ASSERT_NE(spline, nullptr);
+  ASSERT_EQ(InitSplineLength(spline.get()), 1);
+  ASSERT_NE(spline->GetTag(TAG_SPLINE_COEFFICIENT), nullptr);
+  ASSERT_NE(spline->GetTag(TAG_SPLINE_LENGTH), nullptr);
+  std::vector<Vector> before;
+  for (float t : {0.0f, 0.1f, 0.37f, 0.5f, 0.93f, 1.0f})
+    before.push_back(GetSplinePos(spline.get(), t));
+
+  Document saved;
+  saved.InsertObject(spline.release(), nullptr, nullptr, 0);
+  testing::TempFolder folder;
+  ASSERT_EQ(Save(&saved, folder.Path("spline.vlx")), FILE_RESULT_OK);
+
+  Document loaded;
+  PromptLog prompts;
+  ASSERT_EQ(testing::LoadBytes(testing::ReadFileBytes(folder.Path("spline.vlx")), &loaded),
+            FILE_RESULT_OK);
+  EXPECT_TRUE(prompts.texts.empty());
+  SceneObject* read = loaded.FindObjectByType(OBJECT_SPLINE);
+  ASSERT_NE(read, nullptr);
+  size_t i = 0;
+  for (float t : {0.0f, 0.1f, 0.37f, 0.5f, 0.93f, 1.0f}) {
+    testing::ExpectNear(GetSplinePos(read, t), before[i++], 1e-5f, "t " + std::to_string(t));
+  }
+}
+
+}  // namespace
+}  // namespace vorlan

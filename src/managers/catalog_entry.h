@@ -1,0 +1,58 @@
+#pragma once
+// One file of a browser catalog: its path (absolute, or relative to the
+// catalog's folder), name, description, file facts and thumbnail.
+#include <cstdint>
+
+#include "scene/catalog_browser.h"
+#include "scene/list_node.h"
+
+namespace vorlan {
+
+class Bitmap;
+
+inline constexpr int32_t kCatalogEntryMemoryTag = 23097;
+inline constexpr int32_t kCatalogPathLength = 256;
+inline constexpr int32_t kCatalogNameLength = 32;
+
+enum : int32_t {
+  CATALOG_KIND_UNKNOWN = -1,
+  CATALOG_KIND_PICTURE = 0,
+  CATALOG_KIND_MOVIE = 1,
+  CATALOG_KIND_SCENE = 2,
+  CATALOG_KIND_MATERIAL = 3,
+};
+
+// Node flag of a selected entry.
+inline constexpr int32_t kCatalogEntrySelected = 2;
+
+class CatalogEntry : public ListNode, public CatalogItem {
+ public:
+  CatalogEntry() = default;
+  ~CatalogEntry() override;
+
+  // Copies at most 255 characters and takes the file name (at most 31) as the
+  // name. Relative is kept only when the catalog has a folder: the path then
+  // loses as many characters from its front as the folder has.
+  void SetPath(const char* path, int32_t relativeWanted, const char* catalogFolder);
+  // The stored path; with full and the relative flag, joined to the folder.
+  void GetPath(char* out, int32_t full, const char* catalogFolder) const;
+
+  // The stored path form, name, description, five longs, the relative flag and
+  // the thumbnail as a picture block, rescaled to the current thumbnail size.
+  int32_t Read(DataStream* stream, int32_t level) override;
+  void Write(DataStream* stream) override;
+  int32_t GetChunkLevel() const { return 0; }
+
+  char path[kCatalogPathLength] = {};
+  char description[kCatalogPathLength] = {};
+  int32_t relative = 0;
+  char name[kCatalogNameLength] = {};
+  int32_t fileSize = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t depth = 0;
+  int32_t kind = CATALOG_KIND_UNKNOWN;
+  Bitmap* thumbnail = nullptr;
+};
+
+}  // namespace vorlan

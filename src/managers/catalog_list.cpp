@@ -1,0 +1,118 @@
+#include "managers/catalog_list.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/os/res_string.h"
+#include "platform/os/text.h"
+#include "platform/os/thread.h"
+#include "scene/application.h"
+
+namespace vorlan {
+
+namespace {
+
+constexpr int32_t kUntitled = 6028;
+
+// The browser's thread reads the list under the global lock.
+struct ScopedGlobalLock {
+  ScopedGlobalLock() { EnterGlobalLock(); }
+  ~ScopedGlobalLock() { LeaveGlobalLock(); }
+};
+
+int64_t SortValue(const CatalogEntry* entry, int32_t key) {
+  switch (key) {
+    case CATALOG_SORT_FILE_SIZE:
+      return entry->fileSize;
+    case CATALOG_SORT_WIDTH:
+      return entry->width;
+    case CATALOG_SORT_HEIGHT:
+      return entry->height;
+    case CATALOG_SORT_DEPTH:
+      return entry->depth;
+    case CATALOG_SORT_MEMORY:
+      return int64_t(entry->width) * entry->height * entry->depth;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+CatalogList::CatalogList() {
+  Clear();
+}
+
+CatalogList::~CatalogList() {
+  Clear();
+}
+
+void CatalogList::Clear() {
+  folder[0] = 0;
+  LoadResString(kUntitled, name);
+  while (auto* entry = static_cast<CatalogEntry*>(head_.GetNext())) entry->Delete(1);
+}
+
+void CatalogList::Add(CatalogEntry* entry) {
+  ScopedGlobalLock lock;
+  entry->InsertAfter(&head_);
+}
+
+void CatalogList::Sort(int32_t sortKey) {
+  std::vector<CatalogEntry*> entries;
+  for (CatalogEntry* e = GetFirst(); e; e = static_cast<CatalogEntry*>(e->GetNext()))
+    entries.push_back(e);
+  std::stable_sort(entries.begin(), entries.end(),
+                   [sortKey](const CatalogEntry* a, const CatalogEntry* b) {
+                     if (sortKey == CATALOG_SORT_NAME)
+                       return StrCompareNoCase(a->name, b->name) < 0;
+                     return SortValue(a, sortKey) < SortValue(b, sortKey);
+                   });
+  ScopedGlobalLock lock;
+  ListNode* last = &head_;
+  for (CatalogEntry* e : entries) {
+    ListNode::Remove(e);
+    e->InsertAfter(last);
+    last = e;
+  }
+}
+
+CatalogEntry* CatalogList::GetFirst() const {
+  return static_cast<CatalogEntry*>(head_.GetNext());
+}
+
+int32_t CatalogList::GetCount() const {
+  int32_t count = 0;
+  for (ListNode* e = head_.GetNext(); e; e = e->GetNext()) ++count;
+  return count;
+}
+
+void CatalogList::SetCatalogLocation(const char* newFolder, const char* newName) {
+  StrCopyBounded(folder, newFolder, kCatalogPathLength);
+  StrCopyBounded(name, newName, kCatalogPathLength);
+}
+
+void CatalogList::SortEntries() {
+  Sort(GetApplication() ? GetApplication()->preferences.browser.sortmode : CATALOG_SORT_NAME);
+}
+
+CatalogItem* CatalogList::NewEntry() {
+  return new (kCatalogEntryMemoryTag) CatalogEntry();
+}
+
+void CatalogList::AddEntry(CatalogItem* entry) {
+  Add(static_cast<CatalogEntry*>(entry));
+}
+
+void CatalogList::DeleteEntry(CatalogItem* entry) {
+  static_cast<CatalogEntry*>(entry)->Delete(1);
+}
+
+CatalogItem* CatalogList::GetEntry(int32_t index) {
+  CatalogEntry* e = GetFirst();
+  while (e && index-- > 0) e = static_cast<CatalogEntry*>(e->GetNext());
+  return e;
+}
+
+}  // namespace vorlan

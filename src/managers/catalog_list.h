@@ -1,0 +1,57 @@
+#pragma once
+// The browser's catalog: its entries in display order, the folder and name of
+// its file. It is what catalog files load into and are written from.
+#include <cstdint>
+
+#include "managers/catalog_entry.h"
+#include "scene/catalog_browser.h"
+#include "scene/list_node.h"
+
+namespace vorlan {
+
+enum : int32_t {
+  CATALOG_SORT_NAME = 0,
+  CATALOG_SORT_FILE_SIZE = 1,
+  CATALOG_SORT_WIDTH = 2,
+  CATALOG_SORT_HEIGHT = 3,
+  CATALOG_SORT_DEPTH = 4,
+  CATALOG_SORT_MEMORY = 5,
+};
+
+class CatalogList : public CatalogBrowser {
+ public:
+  CatalogList();
+  ~CatalogList();
+  CatalogList(const CatalogList&) = delete;
+  CatalogList& operator=(const CatalogList&) = delete;
+
+  // No folder, the name "Untitled", no entries.
+  void Clear();
+  // The entry goes first.
+  void Add(CatalogEntry* entry);
+  // By the browse preferences' sort key; equal entries keep their order.
+  void Sort(int32_t sortKey);
+  CatalogEntry* GetFirst() const;
+  int32_t GetCount() const;
+
+  void ClearCatalog() override { Clear(); }
+  void SetCatalogLocation(const char* folder, const char* name) override;
+  void SortEntries() override;
+  void SendEvent(int32_t, int32_t, int32_t) override {}
+  CatalogItem* NewEntry() override;
+  void AddEntry(CatalogItem* entry) override;
+  void DeleteEntry(CatalogItem* entry) override;
+  CatalogItem* GetEntry(int32_t index) override;
+
+  char folder[kCatalogPathLength] = {};
+  char name[kCatalogPathLength] = {};
+
+ private:
+  class Head : public ListNode {
+   public:
+    int32_t IsHead() override { return 1; }
+  };
+  Head head_;
+};
+
+}  // namespace vorlan

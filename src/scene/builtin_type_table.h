@@ -1,0 +1,152 @@
+#pragma once
+// The built-in element types and file formats: id, registry kind and the memory
+// tag of their allocations, in registration order. The registry returns entries in
+// this order, so the file formats are asked in it too.
+#include <cstdint>
+
+#include "platform/os/type_registry.h"
+
+namespace vorlan {
+
+struct BuiltinType {
+  int32_t id;
+  int32_t kind;
+  int32_t memoryTag;  // 0 for hooks
+};
+
+// Tracks, sequences and keys share these numbers, in this order.
+#define VORLAN_TRACK_FAMILIES(X) \
+  X(5201, 1)                     \
+  X(5202, 2)                     \
+  X(5203, 3)                     \
+  X(5204, 4)                     \
+  X(5205, 5)                     \
+  X(5206, 6)                     \
+  X(5207, 7)                     \
+  X(5208, 8)                     \
+  X(5209, 9)                     \
+  X(5210, 10)                    \
+  X(5211, 11)                    \
+  X(5212, 12)                    \
+  X(5213, 13)                    \
+  X(5217, 14)                    \
+  X(5218, 15)                    \
+  X(5214, 16)                    \
+  X(5215, 17)                    \
+  X(5216, 18)                    \
+  X(5219, 19)                    \
+  X(5220, 20)                    \
+  X(5221, 21)                    \
+  X(5222, 22)                    \
+  X(5223, 23)                    \
+  X(5225, 25)                    \
+  X(5227, 26)                    \
+  X(5224, 24)
+
+#define VORLAN_TRACK_ROW(id, n) {id, TYPE_TRACK, 925000 + n},
+#define VORLAN_SEQUENCE_ROW(id, n) {id + 100, TYPE_SEQUENCE, 925100 + n},
+#define VORLAN_KEY_ROW(id, n) {id + 200, TYPE_KEY, 925200 + n},
+
+inline constexpr BuiltinType kBuiltinTypes[] = {
+    // File-type hooks before the scene formats that RegisterSceneFormats adds.
+    {1000, TYPE_FILEHOOK, 0},
+    {1001, TYPE_FILEHOOK, 0},
+    {1002, TYPE_FILEHOOK, 0},
+    {1003, TYPE_FILEHOOK, 0},
+    {1004, TYPE_FILEHOOK, 0},
+    {1005, TYPE_FILEHOOK, 0},
+    {1006, TYPE_FILEHOOK, 0},
+    {1007, TYPE_FILEHOOK, 0},
+    {1008, TYPE_FILEHOOK, 0},
+    {1009, TYPE_FILEHOOK, 0},
+    {1015, TYPE_FILEHOOK, 0},
+    // Objects. The foreground and the second FFD share one memory tag.
+    {5100, TYPE_OBJECT, 923001},
+    {5101, TYPE_OBJECT, 923002},
+    {5102, TYPE_OBJECT, 923003},
+    {5103, TYPE_OBJECT, 923004},
+    {5104, TYPE_OBJECT, 923005},
+    {5105, TYPE_OBJECT, 923006},
+    {5106, TYPE_OBJECT, 923007},
+    {5107, TYPE_OBJECT, 923008},
+    {5123, TYPE_OBJECT, 923024},
+    {5124, TYPE_OBJECT, 923025},
+    {5108, TYPE_OBJECT, 923009},
+    {5109, TYPE_OBJECT, 923010},
+    {5117, TYPE_OBJECT, 923019},
+    {5118, TYPE_OBJECT, 923020},
+    {5119, TYPE_OBJECT, 923021},
+    {5125, TYPE_OBJECT, 923022},
+    {5122, TYPE_OBJECT, 923023},
+    {5127, TYPE_OBJECT, 923024},
+    {5110, TYPE_OBJECT, 923011},
+    {5111, TYPE_OBJECT, 923012},
+    {5112, TYPE_OBJECT, 923013},
+    {5113, TYPE_OBJECT, 923014},
+    {5114, TYPE_OBJECT, 923015},
+    {5115, TYPE_OBJECT, 923016},
+    {5116, TYPE_OBJECT, 923017},
+    {5121, TYPE_OBJECT, 923018},
+    {5126, TYPE_OBJECT, 923026},
+    // Tags; 5601-5603 only let old documents be read.
+    {5600, TYPE_TAG, 924001},
+    {5653, TYPE_TAG, 924002},
+    {5654, TYPE_TAG, 924003},
+    {5655, TYPE_TAG, 924004},
+    {5607, TYPE_TAG, 924005},
+    {5608, TYPE_TAG, 924006},
+    {5639, TYPE_TAG, 924007},
+    {5640, TYPE_TAG, 924008},
+    {5642, TYPE_TAG, 924010},
+    {5644, TYPE_TAG, 924012},
+    {5612, TYPE_TAG, 924013},
+    {5613, TYPE_TAG, 924014},
+    {5614, TYPE_TAG, 924015},
+    {5616, TYPE_TAG, 924016},
+    {5645, TYPE_TAG, 924017},
+    {5617, TYPE_TAG, 924018},
+    {5618, TYPE_TAG, 924019},
+    {5646, TYPE_TAG, 924020},
+    {5630, TYPE_TAG, 924021},
+    {5629, TYPE_TAG, 924022},
+    {5636, TYPE_TAG, 924024},
+    {5637, TYPE_TAG, 924025},
+    {5638, TYPE_TAG, 924026},
+    {5647, TYPE_TAG, 924027},
+    {5651, TYPE_TAG, 924028},
+    {5601, TYPE_TAG, 924029},
+    {5602, TYPE_TAG, 924030},
+    {5603, TYPE_TAG, 924031},
+    // Materials.
+    {5703, TYPE_MATERIAL, 924200},
+    {5705, TYPE_MATERIAL, 924201},
+    // Every track before every sequence, keys last.
+    VORLAN_TRACK_FAMILIES(VORLAN_TRACK_ROW) VORLAN_TRACK_FAMILIES(VORLAN_SEQUENCE_ROW)
+        VORLAN_TRACK_FAMILIES(VORLAN_KEY_ROW)};
+
+#undef VORLAN_TRACK_ROW
+#undef VORLAN_SEQUENCE_ROW
+#undef VORLAN_KEY_ROW
+#undef VORLAN_TRACK_FAMILIES
+
+inline constexpr int32_t kBuiltinTypeCount =
+    int32_t(sizeof kBuiltinTypes / sizeof kBuiltinTypes[0]);
+static_assert(kBuiltinTypeCount == 11 + 27 + 28 + 2 + 3 * 26);
+
+// The row of the id under the kind, or -1.
+constexpr int32_t FindBuiltinType(int32_t kind, int32_t id) {
+  for (int32_t i = 0; i < kBuiltinTypeCount; ++i) {
+    if (kBuiltinTypes[i].id == id && kBuiltinTypes[i].kind == kind) return i;
+  }
+  return -1;
+}
+
+// The memory tag of a built-in type; a compile error for one not in the table.
+template <int32_t Kind, int32_t Id>
+constexpr int32_t BuiltinMemoryTag() {
+  constexpr int32_t row = FindBuiltinType(Kind, Id);
+  static_assert(row >= 0, "not a built-in type");
+  return kBuiltinTypes[row].memoryTag;
+}
+
+}  // namespace vorlan

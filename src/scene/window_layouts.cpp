@@ -1,0 +1,119 @@
+#include "scene/window_layouts.h"
+
+#include <initializer_list>
+
+#include "scene/data_stream.h"
+#include "scene/file_result.h"
+
+namespace vorlan {
+
+EditorLayout::EditorLayout() {
+  for (auto& palette : commands) {
+    for (int32_t& command : palette) command = -1;
+  }
+}
+
+void WindowLayouts::Read(DataStream* s) {
+  editor.placement.Read(s);
+  int32_t paletteCount = 0;
+  int32_t iconCount = 0;
+  s->ReadLong(&paletteCount);
+  s->ReadLong(&iconCount);
+  if (s->GetError()) return;
+  if (paletteCount != kPaletteCount || iconCount != kPaletteIcons) {
+    s->SetError(FILE_RESULT_CHUNK_SIZE);
+    return;
+  }
+  for (WindowPlacement& palette : editor.palettes) palette.Read(s);
+  for (auto& palette : editor.commands) {
+    for (int32_t& command : palette) s->ReadLong(&command);
+  }
+
+  materialManager.Read(s);
+
+  TimeManagerLayout& t = timeManager;
+  for (int32_t* v : {&t.recordPosition, &t.recordScale, &t.recordDirection, &t.recordChildren})
+    s->ReadBool(v);
+  s->ReadLong(&t.playMode);
+  s->ReadLong(&t.fps);
+  t.placement.Read(s);
+
+  s->ReadLong(&coordinates.coordinateMode);
+  s->ReadLong(&coordinates.sizeMode);
+  coordinates.placement.Read(s);
+
+  s->ReadBool(&structure.localCoordinates);
+  s->ReadBool(&structure.onlyActive);
+  structure.placement.Read(s);
+
+  s->ReadBool(&objectManager.propertyIcons);
+  s->ReadLong(&objectManager.treeColumnX);
+  objectManager.placement.Read(s);
+
+  timeLine.placement.Read(s);
+  s->ReadLong(&timeLine.nameColumnWidth);
+  s->ReadReal(&timeLine.zoom);
+
+  spaceControl.placement.Read(s);
+  s->ReadBool(&spaceControl.tangents);
+  for (float& scale : spaceControl.scales) s->ReadReal(&scale);
+  for (Vector& offset : spaceControl.offsets) s->ReadVector(&offset);
+
+  output.placement.Read(s);
+  for (int32_t& channel : output.channels) s->ReadBool(&channel);
+  s->ReadLong(&output.zoom);
+
+  console.Read(s);
+  browser.Read(s);
+  timeControl.Read(s);
+}
+
+void WindowLayouts::Write(DataStream* s) const {
+  editor.placement.Write(s);
+  s->WriteLong(kPaletteCount);
+  s->WriteLong(kPaletteIcons);
+  for (const WindowPlacement& palette : editor.palettes) palette.Write(s);
+  for (const auto& palette : editor.commands) {
+    for (int32_t command : palette) s->WriteLong(command);
+  }
+
+  materialManager.Write(s);
+
+  const TimeManagerLayout& t = timeManager;
+  for (int32_t v : {t.recordPosition, t.recordScale, t.recordDirection, t.recordChildren})
+    s->WriteBool(v);
+  s->WriteLong(t.playMode);
+  s->WriteLong(t.fps);
+  t.placement.Write(s);
+
+  s->WriteLong(coordinates.coordinateMode);
+  s->WriteLong(coordinates.sizeMode);
+  coordinates.placement.Write(s);
+
+  s->WriteBool(structure.localCoordinates);
+  s->WriteBool(structure.onlyActive);
+  structure.placement.Write(s);
+
+  s->WriteBool(objectManager.propertyIcons);
+  s->WriteLong(objectManager.treeColumnX);
+  objectManager.placement.Write(s);
+
+  timeLine.placement.Write(s);
+  s->WriteLong(timeLine.nameColumnWidth);
+  s->WriteReal(timeLine.zoom);
+
+  spaceControl.placement.Write(s);
+  s->WriteBool(spaceControl.tangents);
+  for (float scale : spaceControl.scales) s->WriteReal(scale);
+  for (const Vector& offset : spaceControl.offsets) s->WriteVector(offset.x, offset.y, offset.z);
+
+  output.placement.Write(s);
+  for (int32_t channel : output.channels) s->WriteBool(channel);
+  s->WriteLong(output.zoom);
+
+  console.Write(s);
+  browser.Write(s);
+  timeControl.Write(s);
+}
+
+}  // namespace vorlan

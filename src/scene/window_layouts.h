@@ -1,0 +1,91 @@
+#pragma once
+// The placements and settings of the main window and the manager windows as the
+// preferences file keeps them. The application holds them until each window
+// exists and applies its own.
+#include <cstdint>
+
+#include "platform/math/vector.h"
+#include "platform/os/window_placement.h"
+
+namespace vorlan {
+
+class DataStream;
+
+inline constexpr int32_t kPaletteCount = 8;
+inline constexpr int32_t kPaletteIcons = 512;
+
+struct EditorLayout {
+  WindowPlacement placement;
+  WindowPlacement palettes[kPaletteCount];
+  int32_t commands[kPaletteCount][kPaletteIcons];  // -1: no icon there
+  EditorLayout();
+};
+
+struct TimeManagerLayout {
+  int32_t recordPosition = 1;
+  int32_t recordScale = 1;
+  int32_t recordDirection = 1;
+  int32_t recordChildren = 0;
+  int32_t playMode = 0;
+  int32_t fps = 25;
+  WindowPlacement placement;
+};
+
+struct CoordinatesLayout {
+  int32_t coordinateMode = 0;
+  int32_t sizeMode = 0;
+  WindowPlacement placement;
+};
+
+struct StructureLayout {
+  int32_t localCoordinates = 0;
+  int32_t onlyActive = 0;
+  WindowPlacement placement;
+};
+
+struct ObjectManagerLayout {
+  int32_t propertyIcons = 1;
+  int32_t treeColumnX = 0;
+  WindowPlacement placement;
+};
+
+struct TimeLineLayout {
+  WindowPlacement placement;
+  int32_t nameColumnWidth = 150;
+  float zoom = 1.0f;
+};
+
+struct SpaceControlLayout {
+  WindowPlacement placement;
+  int32_t tangents = 0;
+  float scales[6] = {1, 1, 1, 1, 1, 1};  // horizontal then vertical: position, scale, direction
+  Vector offsets[3];
+};
+
+struct OutputLayout {
+  WindowPlacement placement;
+  int32_t channels[5] = {1, 1, 1, 0, 0};  // red, green, blue, alpha, greyscale
+  int32_t zoom = 1;
+};
+
+// Fields 2-13 of the preferences chunk, in stored order.
+struct WindowLayouts {
+  EditorLayout editor;
+  WindowPlacement materialManager;
+  TimeManagerLayout timeManager;
+  CoordinatesLayout coordinates;
+  StructureLayout structure;
+  ObjectManagerLayout objectManager;
+  TimeLineLayout timeLine;
+  SpaceControlLayout spaceControl;
+  OutputLayout output;
+  WindowPlacement console;
+  WindowPlacement browser;
+  WindowPlacement timeControl;
+
+  // Palette counts other than 8 and 512 set the error -9 and stop reading.
+  void Read(DataStream* stream);
+  void Write(DataStream* stream) const;
+};
+
+}  // namespace vorlan
