@@ -8,6 +8,7 @@
 #include "platform/bitmaps/bitmap.h"
 #include "platform/os/thread.h"
 #include "scene/light_data.h"
+#include "scene/material.h"
 #include "scene/object_info.h"
 #include "scene/scene_object.h"
 
@@ -27,14 +28,21 @@ uint32_t SteadyTicks() {
 
 ViewDrawPane::TickSource gTickSource = SteadyTicks;
 
-// Without a material the mean colour is white; the materials' own channels are
-// read once that service is wired through the type registry.
-Vector MeanColor(Material* /*material*/) {
-  return Vector(1.0f, 1.0f, 1.0f);
-}
-
 float Clamp01(float v) {
   return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+}
+
+// White without a material; else what colour, luminance, environment and fog
+// add up to, clamped.
+Vector MeanColor(Material* material) {
+  if (!material) return Vector(1.0f, 1.0f, 1.0f);
+  Vector sum(0.0f, 0.0f, 0.0f);
+  for (int32_t channel : {0, 1, 4, 5}) {
+    Vector c(0.0f, 0.0f, 0.0f);
+    material->GetChannelColor(&c, channel);
+    sum = Vector(sum.x + c.x, sum.y + c.y, sum.z + c.z);
+  }
+  return Vector(Clamp01(sum.x), Clamp01(sum.y), Clamp01(sum.z));
 }
 
 int32_t PenComponent(float c) {

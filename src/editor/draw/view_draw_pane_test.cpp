@@ -5,6 +5,7 @@
 #include "editor/draw/draw_test_support.h"
 #include "scene/document_test_support.h"
 #include "scene/light_data.h"
+#include "scene/material.h"
 
 namespace vorlan {
 namespace {
@@ -36,6 +37,15 @@ class TestLight : public TestThing {
   LightData data;
 };
 
+// Red colour and a grey luminance; the other channels would add nothing.
+class TwoChannelMaterial : public Material {
+ public:
+  Vector* GetChannelColor(Vector* out, int32_t index) override {
+    *out = index == 0 ? Vector(1.0f, 0.0f, 0.0f) : index == 1 ? Vector(0.5f, 0.5f, 0.5f) : Vector(0.0f, 0.0f, 0.0f);
+    return out;
+  }
+};
+
 TEST(ViewDrawPaneTest, SetColorTruncatesToPenValues) {
   PaneFixture f;
   f.pane.SetColor(1.0f, 1.0f, 1.0f);
@@ -56,6 +66,11 @@ TEST(ViewDrawPaneTest, ObjectColourByTypeAndAgainstTheBackground) {
   light.data.strength = 2.0f;
   light.data.color = Vector(0.8f, 0.8f, 0.8f);
   ExpectColour(f.pane.GetObjectColor(&light, nullptr), Vector(1.0f, 1.0f, 1.0f));
+
+  TestThing mesh;
+  TwoChannelMaterial material;
+  ExpectColour(f.pane.GetObjectColor(&mesh, &material), Vector(1.0f, 0.5f, 0.5f));
+  ExpectColour(f.pane.GetObjectColor(&mesh, nullptr), Vector(1.0f, 1.0f, 1.0f));
 
   TestThing force;
   force.type = 5150;
