@@ -8,6 +8,7 @@
 #include "editor/draw/draw_test_support.h"
 #include "editor/draw/view_draw_pane.h"
 #include "platform/gui/draw_area.h"
+#include "platform/os/editor_switches.h"
 #include "platform/os/thread.h"
 #include "scene/data_tag_types.h"
 #include "scene/display_info.h"
@@ -202,7 +203,30 @@ TEST(ViewDrawPanePassesTest, BreakFailureAndThrottledRefresh) {
     scene.pane.DrawStaticObjects(nullptr);
     EXPECT_EQ(area.redraws, step.redraws) << step.now;
   }
+  // OpenGL drawing shows every frame itself: no refreshes.
+  SetEditorSwitch(SWITCH_OPENGL, 1);
+  gNow += 5000;
+  scene.pane.DrawStaticObjects(nullptr);
+  SetEditorSwitch(SWITCH_OPENGL, 0);
+  EXPECT_EQ(area.redraws, 3);
   ViewDrawPane::SetTickSource(nullptr);
+}
+
+TEST(ViewDrawPanePassesTest, AnActiveDeformerMarksItsParentAndBoneSiblings) {
+  TreeScene scene;
+  Probe* other = scene.Add("other");
+  Probe* parent = scene.Add("parent");
+  Probe* bone = scene.Add("bone", parent, OBJECT_BONE);
+  Probe* below = scene.Add("below", bone);
+  Probe* ffd = scene.Add("ffd", parent, 5109);
+  scene.document.SetActiveObject(ffd);
+  scene.pane.MarkEditedObjects();
+  for (SceneObject* o : {static_cast<SceneObject*>(parent), static_cast<SceneObject*>(bone),
+                         static_cast<SceneObject*>(below), static_cast<SceneObject*>(ffd)}) {
+    EXPECT_TRUE(o->GetFlags() & NODE_SEPARATE_PASS) << o->GetName();
+  }
+  EXPECT_FALSE(other->GetFlags() & NODE_SEPARATE_PASS);
+  scene.pane.ClearEditedMarks();
 }
 
 }  // namespace
