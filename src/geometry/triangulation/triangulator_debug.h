@@ -21,9 +21,7 @@ class TriangulatorDebugView {
 using TriangulatorPaneHook = TriangulatorDebugView* (*)();
 
 void SetTriangulatorPaneHook(TriangulatorPaneHook hook);
-// The debug flag word whose value-4 bit switches the drawing on; null reads as 0.
-void SetTriangulatorDebugFlags(const int32_t* flags);
-// The pane to draw into: null unless the bit is set, the caller is the GUI thread
+// The pane to draw into: null unless the value-4 bit of `DebugFlags` is set, the caller is the GUI thread
 // (importers and scripts triangulate on workers) and the hook answers a pane.
 TriangulatorDebugView* GetTriangulatorDebugView();
 

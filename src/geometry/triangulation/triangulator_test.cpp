@@ -12,6 +12,7 @@
 #include "geometry/outline_normal.h"
 #include "geometry/triangulation/triangulation_test_support.h"
 #include "geometry/triangulation/triangulator_debug.h"
+#include "scene/debug_flags.h"
 #include "platform/os/memory.h"
 #include "platform/os/thread.h"
 #include "trace_capture.h"
@@ -270,11 +271,10 @@ class TriangulatorDebugTest : public testing::Test {
     InitThreads();
     recordingView = &view;
     SetTriangulatorPaneHook([]() -> TriangulatorDebugView* { return recordingView; });
-    SetTriangulatorDebugFlags(&flags);
   }
   void TearDown() override {
     SetTriangulatorPaneHook(nullptr);
-    SetTriangulatorDebugFlags(nullptr);
+    DebugFlags.store(0);
     recordingView = nullptr;
   }
   // The letter L has one reflex turning point in the plane's frame at most; the
@@ -282,15 +282,14 @@ class TriangulatorDebugTest : public testing::Test {
   std::vector<Vector> comb = {{0, 0, 0}, {5, 0, 0}, {5, 3, 0}, {4, 3, 0}, {4, 1, 0}, {3, 1, 0},
                               {3, 3, 0}, {2, 3, 0}, {2, 1, 0}, {1, 1, 0}, {1, 3, 0}, {0, 3, 0}};
   RecordingView view;
-  int32_t flags = 0;
 };
 
 TEST_F(TriangulatorDebugTest, DrawsOnlyWithTheBitSetOnTheGuiThread) {
-  flags = 0x3;
+  DebugFlags.store(0x3);
   Triangulate(comb, {12});
   EXPECT_TRUE(view.calls.empty());
 
-  flags = 0x4;
+  DebugFlags.store(0x4);
   std::thread worker([this] { Triangulate(comb, {12}); });
   worker.join();
   EXPECT_TRUE(view.calls.empty());
@@ -305,7 +304,7 @@ TEST_F(TriangulatorDebugTest, DrawsOnlyWithTheBitSetOnTheGuiThread) {
 }
 
 TEST_F(TriangulatorDebugTest, NothingIsDrawnWithoutAPane) {
-  flags = 0x4;
+  DebugFlags.store(0x4);
   SetTriangulatorPaneHook([]() -> TriangulatorDebugView* { return nullptr; });
   const Result r = Triangulate(comb, {12});
   EXPECT_EQ(r.count, 10);
