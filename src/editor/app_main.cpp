@@ -4,6 +4,7 @@
 #include <QEvent>
 
 #include "editor/draw/triangulator_pane.h"
+#include "editor/view/view_pane_set.h"
 #include "editor/program_types.h"
 #include "geometry/fonts/text_tool_state.h"
 #include "geometry/polygon/command_defaults.h"
@@ -81,6 +82,8 @@ void AppMain(const char* startFile) {
   InstallNameDialog();
   // The triangulator's debug drawing reaches the pane on show.
   InstallTriangulatorPane();
+  // Each document's view state gets its four panes from the editor.
+  ViewPaneSet::InstallHooks();
   InitEventList();
   // The Text command's fonts and text live as long as the application.
   CreateTextToolState();

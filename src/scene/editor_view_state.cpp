@@ -2,9 +2,24 @@
 
 namespace vorlan {
 
-void EditorViewState::Bind(Document* document, DialogWindow*, void*, void*, void*, int32_t,
-                           int32_t) {
+namespace {
+EditorViewState::Hooks g_hooks{};
+}
+
+void EditorViewState::SetHooks(const Hooks& hooks) { g_hooks = hooks; }
+
+EditorViewState::~EditorViewState() {
+  if (g_hooks.destroy) g_hooks.destroy(this);
+}
+
+void EditorViewState::Bind(Document* document, DialogWindow* window, void* port, void* displaySettings,
+                           void* progress, int32_t displayMode, int32_t flag) {
   document_ = document;
+  if (g_hooks.bind) g_hooks.bind(this, window, port, displaySettings, progress, displayMode, flag);
+}
+
+void EditorViewState::UpdateViews() {
+  if (g_hooks.update) g_hooks.update(this);
 }
 
 void EditorViewState::SetZoom(float zoom) {

@@ -16,8 +16,17 @@ class EditorViewState {
   static constexpr float kMinZoom = 0.0001f;
   static constexpr float kMaxZoom = 10000.0f;
 
+  // The editor attaches its panes through these; null until it installs them.
+  struct Hooks {
+    void (*bind)(EditorViewState* state, DialogWindow* window, void* port, void* displaySettings,
+                 void* progress, int32_t displayMode, int32_t flag);
+    void (*update)(EditorViewState* state);
+    void (*destroy)(EditorViewState* state);
+  };
+  static void SetHooks(const Hooks& hooks);
+
   EditorViewState() = default;
-  virtual ~EditorViewState() = default;
+  virtual ~EditorViewState();
   EditorViewState(const EditorViewState&) = delete;
   EditorViewState& operator=(const EditorViewState&) = delete;
 
@@ -38,12 +47,18 @@ class EditorViewState {
 
   int32_t split1 = 0;
   int32_t split2 = 0;
-  // 0-3 one pane, 4 four panes.
-  int32_t paneLayout = 0;
+  // 0-3 one pane, 4 four panes; a new document shows the camera pane.
+  int32_t paneLayout = 3;
+  // In the four-pane layout the passes draw these pane kinds only when set.
+  int32_t drawParallelPanes = 1;
+  int32_t drawCameraPane = 1;
+  void SetPaneKinds(int32_t parallel, int32_t central) {
+    drawParallelPanes = parallel;
+    drawCameraPane = central;
+  }
 
- protected:
-  // The views redraw after zoom or pan changed.
-  virtual void UpdateViews() {}
+  // The views recompute their projections after zoom, pan or layout changed.
+  virtual void UpdateViews();
 
  private:
   Document* document_ = nullptr;
