@@ -5,6 +5,7 @@
 
 #include "editor/draw/triangulator_pane.h"
 #include "editor/view/view_pane_set.h"
+#include "editor/window/editor_window.h"
 #include "editor/program_types.h"
 #include "geometry/fonts/text_tool_state.h"
 #include "geometry/polygon/command_defaults.h"
@@ -21,6 +22,7 @@
 #include "platform/os/thread.h"
 #include "render/render_job.h"
 #include "scene/application.h"
+#include "scene/document.h"
 #include "scene/file_loading.h"
 #include "scene/time_unit_names.h"
 
@@ -30,11 +32,10 @@ namespace {
 // The command of F1 in the accelerator table.
 constexpr int32_t kCommandManual = 40335;
 
-// Stands for the editor's main window until that exists: its commands go to
-// AppCommand, F1 opens the manual, and closing it quits.
-class AppWindow : public DialogWindow {
+// Stands for the editor's main window until that exists: it draws the views,
+// its commands go to AppCommand, F1 opens the manual, and closing it quits.
+class AppWindow : public EditorWindow {
  public:
-  AppWindow() : DialogWindow(kMainWindowTemplate) {}
 
   int32_t Command(int32_t id) override {
     if (id == kCommandManual) {
@@ -45,6 +46,7 @@ class AppWindow : public DialogWindow {
     return 1;
   }
   int32_t CanClose() override {
+    StopDrawing();
     AppCommand(kCommandQuit);
     return 1;
   }
@@ -91,6 +93,11 @@ void AppMain(const char* startFile) {
   CreateApplicationRenderJobs();
   AppWindow window;
   window.Open();
+  // Until the application keeps a document list, the window shows a new scene.
+  Document shown;
+  shown.CreateDefaultCamera();
+  window.SetActiveDocument(&shown);
+  window.RedrawViews(1, 0, 0);
   // A missing or unreadable preferences file keeps the defaults.
   ReadStartupPreferences();
 
@@ -107,6 +114,7 @@ void AppMain(const char* startFile) {
   QuitFlag = 1;
   DestroyApplicationRenderJobs();
   InitEventList();
+  window.StopDrawing();
   window.Close();
   // No further step runs: the closed window's widget goes now.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

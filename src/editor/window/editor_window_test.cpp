@@ -1,0 +1,166 @@
+#include "editor/window/editor_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "editor/draw/view_draw_pane.h"
+#include "editor/program_types.h"
+#include "editor/view/view_pane_set.h"
+#include "platform/bitmaps/bitmap.h"
+#include "platform/bitmaps/display_palette.h"
+#include "platform/gui/dialog_widget.h"
+#include "platform/os/editor_switches.h"
+#include "platform/os/thread.h"
+#include "scene/document.h"
+#include "scene/editor_view_state.h"
+
+namespace vorlan {
+namespace {
+
+uint32_t gNow = 0;
+// Each look at the clock lets this much time pass: a slow port.
+uint32_t gStep = 0;
+uint32_t FakeTicks() {
+  gNow += gStep;
+  return gNow;
+}
+
+void ProcessEvents(int rounds = 5) {
+  for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents();
+}
+
+class EditorWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    RegisterProgramTypes();
+    ViewPaneSet::InstallHooks();
+    InitDisplay();
+    // This thread is the GUI thread; pictures shown from others are posted.
+    InitThreads();
+  }
+  void SetUp() override {
+    gNow = 0;
+    gStep = 0;
+    ViewDrawPane::SetTickSource(&FakeTicks);
+    SetEditorSwitch(SWITCH_TWO_BUFFERS, 1);
+    document.CreateDefaultCamera();
+    ASSERT_NE(window.Open(), nullptr);
+    SetSize(640, 480);
+    window.SetActiveDocument(&document);
+  }
+  void TearDown() override {
+    window.StopDrawing();
+    window.Close();
+    ProcessEvents();
+    ViewDrawPane::SetTickSource(nullptr);
+  }
+  void SetSize(int32_t w, int32_t h) {
+    QWidget* widget = window.GetHwnd();
+    widget->setMinimumSize(1, 1);
+    widget->resize(std::max(widget->width() + w - window.Width(), 1),
+                   std::max(widget->height() + h - window.Height(), 1));
+    ProcessEvents();
+  }
+
+  Document document;
+  EditorWindow window;
+};
+
+TEST_F(EditorWindowTest, OverrunsLowerTheLevelAndTheTimerCompletesThePicture) {
+  ViewDrawThread& job = window.drawThread;
+  gStep = 400;
+  window.RedrawViews(0, 1, 0);
+  EXPECT_EQ(job.overrun, 1);
+  EXPECT_EQ(job.incomplete, 1);
+  EXPECT_EQ(job.level, 0);
+  window.RedrawViews(0, 1, 0);
+  EXPECT_EQ(job.level, 2);
+  Bitmap* back = nullptr;
+  window.GetBack(&back);
+  EXPECT_FALSE(back->HasZBuffer());
+  window.RedrawViews(0, 1, 0);
+  EXPECT_EQ(job.level, 3);
+  EXPECT_EQ(job.IsOverrun(), 1);
+
+  // Not yet idle long enough: the timer waits.
+  gStep = 0;
+  gNow = job.endTick + EditorWindow::kIdleRedrawMs - 1;
+  EXPECT_EQ(window.OnTimer(), 0);
+  gNow = job.endTick + EditorWindow::kIdleRedrawMs;
+  EXPECT_EQ(window.OnTimer(), 1);
+  job.Wait();
+  EXPECT_EQ(job.level, 0);
+  EXPECT_EQ(job.overrun, -1);
+  EXPECT_EQ(job.incomplete, 0);
+  EXPECT_EQ(window.OnTimer(), 0);
+}
+
+TEST_F(EditorWindowTest, OneDrawAtATime) {
+  ViewDrawThread& job = window.drawThread;
+  window.RedrawViews(0, 0, 0);
+  // A body entered while another runs leaves at once.
+  EnterGlobalLock();
+  job.busy = 1;
+  LeaveGlobalLock();
+  EXPECT_EQ(job.Main(), 0);
+  EnterGlobalLock();
+  job.busy = 0;
+  LeaveGlobalLock();
+  EXPECT_EQ(job.Main(), 1);
+
+  window.RedrawViews(1, 0, 0);
+  window.StopDrawing();
+  EXPECT_FALSE(job.IsRunning());
+}
+
+TEST_F(EditorWindowTest, StartsStopsAndResizesRunClean) {
+  document.GetViewState()->paneLayout = 4;
+  for (int i = 0; i < 1000; ++i) {
+    if (i % 2) window.RedrawEdited(1, 1, i % 4 == 1);
+    else window.RedrawViews(1, i % 3 == 0, i % 5 == 0);
+    if (i % 100 == 0) SetSize(100 + i / 4, 80 + i / 5);
+    if (i % 7 == 0) window.StopDrawing();
+  }
+  window.StopDrawing();
+  EXPECT_FALSE(window.drawThread.IsRunning());
+  EXPECT_EQ(window.drawThread.busy, 0);
+}
+
+// The grab of a four-pane window, read back by ImageMagick, shows the
+// separator cross.
+TEST_F(EditorWindowTest, GrabShowsTheSeparatorCross) {
+  if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ImageMagick";
+  document.GetViewState()->paneLayout = 4;
+  window.RedrawViews(0, 0, 0);
+  window.Invalidate();
+  ProcessEvents();
+  std::string path = ::testing::TempDir() + "editor_window_grab.png";
+  ASSERT_TRUE(DialogWidget::Of(window.GetHwnd())->Client()->grab().save(QString::fromStdString(path)));
+  std::string command = "convert " + path + " txt:- 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char line[256];
+  std::string text;
+  while (fgets(line, sizeof line, pipe)) text += line;
+  pclose(pipe);
+  const int32_t top = 0;
+  auto pixel = [&](int32_t x, int32_t y) {
+    std::string key = "\n" + std::to_string(x) + "," + std::to_string(y + top) + ": ";
+    size_t at = text.find(key);
+    if (at == std::string::npos) return std::string("missing");
+    size_t hash = text.find('#', at);
+    return text.substr(hash, 7);
+  };
+  EXPECT_EQ(pixel(319, 100), "#FFFFFF");
+  EXPECT_EQ(pixel(320, 100), "#000000");
+  EXPECT_EQ(pixel(100, 239), "#FFFFFF");
+  EXPECT_EQ(pixel(100, 240), "#000000");
+}
+
+}  // namespace
+}  // namespace vorlan

@@ -1,0 +1,129 @@
+#include "editor/window/view_draw_thread.h"
+
+#include "editor/draw/view_draw_pane.h"
+#include "editor/view/view_pane_set.h"
+#include "editor/window/editor_window.h"
+#include "platform/bitmaps/bitmap.h"
+#include "platform/os/editor_switches.h"
+#include "scene/application.h"
+#include "scene/display_settings.h"
+#include "scene/document.h"
+#include "scene/editor_view_state.h"
+
+namespace vorlan {
+
+const DisplaySettings* GetViewDisplaySettings() {
+  static const DisplaySettings defaults;
+  Application* application = GetApplication();
+  return application ? &application->preferences.display : &defaults;
+}
+
+void ViewDrawThread::Prepare(EditorWindow* w, Document* d, int32_t edited, int32_t limit, int32_t intoFront,
+                             int32_t noRestoreFlag) {
+  window = w;
+  document = d;
+  editedOnly = edited;
+  timeLimit = limit;
+  staticIntoFront = intoFront;
+  noRestore = noRestoreFlag;
+  Bind(1, 0, noRestore);
+}
+
+void ViewDrawThread::Bind(int32_t front, int32_t restore, int32_t noRestoreFlag) {
+  if (!window || !document) return;
+  Bitmap* picture = nullptr;
+  if (front) window->GetFront(&picture, restore);
+  else window->GetBack(&picture);
+  document->GetViewState()->Bind(document, window, picture, const_cast<DisplaySettings*>(GetViewDisplaySettings()),
+                                 this, level, noRestoreFlag);
+}
+
+void ViewDrawThread::BindFront(int32_t restore) { Bind(1, restore, noRestore); }
+
+void ViewDrawThread::BindBack() { Bind(0, 0, 0); }
+
+int32_t ViewDrawThread::TestBreak() {
+  uint32_t now = ViewDrawPane::CurrentTick();
+  if (timeLimit && static_cast<int32_t>(now - startTick) > GetViewDisplaySettings()->redrawLimit) {
+    overrun = 1;
+    return 1;
+  }
+  // An unlimited draw keeps its -1 for the next one.
+  if (timeLimit) overrun = 0;
+  return Thread::TestBreak();
+}
+
+void ViewDrawThread::DrawTwoBuffers() {
+  ViewPaneSet* panes = ViewPaneSet::Of(document->GetViewState());
+  panes->GetPane(0).MarkEditedObjects();
+  auto editedAfterStatic = [&]() {
+    if (!TestBreak() && panes->DrawEditedPass() && !TestBreak()) incomplete = 0;
+  };
+  if (editedOnly) {
+    BindFront(!noRestore);
+    panes->DrawEditedPass();
+  } else if (staticIntoFront) {
+    BindFront(0);
+    if (panes->DrawStaticPass()) editedAfterStatic();
+  } else {
+    BindBack();
+    int32_t complete = panes->DrawStaticPass();
+    // The front starts as a copy of the back either way.
+    BindFront(1);
+    if (complete) editedAfterStatic();
+  }
+  window->Invalidate();
+  panes->GetPane(0).ClearEditedMarks();
+}
+
+int32_t ViewDrawThread::Main() {
+  EnterGlobalLock();
+  if (busy || !window || !document) {
+    LeaveGlobalLock();
+    return 0;
+  }
+  busy = 1;
+  LeaveGlobalLock();
+
+  startTick = ViewDrawPane::CurrentTick();
+  if (!timeLimit) {
+    overrun = -1;
+    level = 0;
+  } else if (overrun == 1) {
+    level = level < 2 ? 2 : 3;
+  }
+  Bitmap* front = nullptr;
+  Bitmap* back = nullptr;
+  window->GetFront(&front, 0);
+  window->GetBack(&back);
+  if (level > 1) {
+    if (back) back->FreeZBuffer();
+    if (front && front != back) front->FreeZBuffer();
+  }
+  if (front) front->BeginFrame();
+  ViewPaneSet* panes = ViewPaneSet::Of(document->GetViewState());
+  panes->GetPane(0).UpdateBones();
+
+  if (!GetEditorSwitch(SWITCH_TWO_BUFFERS)) {
+    BindFront(0);
+    document->GetViewState()->SetPaneKinds(1, 1);
+    if (GetEditorSwitch(SWITCH_OPENGL) && front) {
+      const Vector& c = GetViewDisplaySettings()->colors[0];
+      front->Clear(int32_t(c.x * 255.99f), int32_t(c.y * 255.99f), int32_t(c.z * 255.99f));
+    }
+    panes->DrawStaticPass();
+    if (!TestBreak()) incomplete = 0;
+  } else {
+    DrawTwoBuffers();
+  }
+  if (front) front->EndFrame();
+  incomplete = incomplete == 1 || TestBreak() != 0 ? 1 : 0;
+  endTick = ViewDrawPane::CurrentTick();
+
+  EnterGlobalLock();
+  busy = 0;
+  LeaveGlobalLock();
+  return 1;
+}
+
+}  // namespace vorlan
