@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "editor/draw/draw_test_support.h"
 #include "editor/draw/view_draw_pane.h"
 #include "editor/program_types.h"
 #include "editor/view/view_pane_set.h"
@@ -160,6 +161,54 @@ TEST_F(EditorWindowTest, GrabShowsTheSeparatorCross) {
   EXPECT_EQ(pixel(320, 100), "#000000");
   EXPECT_EQ(pixel(100, 239), "#FFFFFF");
   EXPECT_EQ(pixel(100, 240), "#000000");
+}
+
+// A window whose pictures log what is drawn into them; it is never opened.
+class RecordingWindow : public EditorWindow {
+ public:
+  RecordingWindow() {
+    for (testing::RecordingPort* p : {&front, &back}) p->width = 640, p->height = 480;
+  }
+  void GetFront(Bitmap** out, int32_t restore) override {
+    if (restore) ++restores;
+    *out = &front;
+  }
+  void GetBack(Bitmap** out) override { *out = &back; }
+  void Invalidate() override { ++shown; }
+  testing::RecordingPort front, back;
+  int restores = 0, shown = 0;
+};
+
+TEST(EditorWindowPassesTest, EditedRedrawsKeepTheStaticPictureOnlyWithTwoBuffers) {
+  RegisterProgramTypes();
+  ViewPaneSet::InstallHooks();
+  Document document;
+  document.CreateDefaultCamera();
+  RecordingWindow window;
+  window.SetActiveDocument(&document);
+  struct Case {
+    int32_t twoBuffers, edited, backFills, frontFills, restores;
+  } cases[] = {
+      // A full draw fills the back, and the front starts as its copy.
+      {1, 0, 1, 0, 1},
+      // An edit draws over a copy of the back: no static pass anywhere.
+      {1, 1, 0, 0, 1},
+      // Without a back picture an edit draws everything into the front.
+      {0, 1, 0, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SetEditorSwitch(SWITCH_TWO_BUFFERS, c.twoBuffers);
+    window.front.log.clear();
+    window.back.log.clear();
+    window.restores = 0;
+    if (c.edited) window.RedrawEdited(0, 0, 0);
+    else window.RedrawViews(0, 0, 0);
+    EXPECT_EQ(int32_t(window.back.Only("fill").size()), c.backFills) << c.twoBuffers << c.edited;
+    EXPECT_EQ(int32_t(window.front.Only("fill").size()), c.frontFills) << c.twoBuffers << c.edited;
+    EXPECT_EQ(window.restores, c.restores) << c.twoBuffers << c.edited;
+  }
+  SetEditorSwitch(SWITCH_TWO_BUFFERS, 1);
+  window.StopDrawing();
 }
 
 }  // namespace
