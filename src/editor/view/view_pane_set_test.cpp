@@ -14,6 +14,8 @@ namespace vorlan {
 namespace {
 
 using testing::RecordingPort;
+using testing::ObjectPtr;
+using testing::MakeMesh;
 
 struct Views {
   Document document;
@@ -136,6 +138,39 @@ TEST_F(ViewPaneSetTest, FitAndResetLeaveACameraOnlySceneAlone) {
   views.set->ResetView();
   EXPECT_EQ(views.state->GetZoom(), 1.0f);
   EXPECT_FLOAT_EQ(camera->GetPosition().x, 600.0001f);
+}
+
+TEST_F(ViewPaneSetTest, FourPaneFitGoesThroughTheTopPaneForAFlatScene) {
+  Views views;
+  views.state->paneLayout = 4;
+  views.state->UpdateViews();
+  // A square at y = 0 from (0, 0) to (200, 200) in x and z: the Side pane sees
+  // no height at all.
+  ObjectPtr square = MakeMesh({{0, 0, 0}, {200, 0, 0}, {200, 0, 200}, {0, 0, 200}}, {}, {{0, 1, 2, 3}});
+  ASSERT_TRUE(square);
+  views.document.InsertObject(square.release(), nullptr, nullptr, 0);
+  views.set->FitView(1, 1);
+  Vector offset;
+  views.state->GetViewOffset(offset);
+  EXPECT_NEAR(offset.x, 100.0f, 0.01f);
+  EXPECT_NEAR(offset.y, 0.0f, 0.01f);
+  EXPECT_NEAR(offset.z, 100.0f, 0.01f);
+  EXPECT_TRUE(std::isfinite(views.state->GetZoom()));
+  EXPECT_NE(views.state->GetZoom(), 1.0f);
+  // The Top pane shows the whole square, with a small margin.
+  ViewDrawPane& top = views.set->GetPane(2);
+  for (Vector corner : {Vector(0, 0, 0), Vector(200, 0, 200)}) {
+    Vector s;
+    top.ViewProjection::WorldToScreen(&s, corner.x, corner.y, corner.z);
+    EXPECT_GE(s.x, top.left);
+    EXPECT_LE(s.x, top.right);
+    EXPECT_GE(s.y, top.top);
+    EXPECT_LE(s.y, top.bottom);
+  }
+  Vector a, b;
+  top.ViewProjection::WorldToScreen(&a, 0, 0, 0);
+  top.ViewProjection::WorldToScreen(&b, 200, 0, 0);
+  EXPECT_GT(std::fabs(b.x - a.x), 0.8f * (top.bottom - top.top));
 }
 
 TEST_F(ViewPaneSetTest, FilmBarsOnlyInTheCameraPane) {
