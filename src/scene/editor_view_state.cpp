@@ -18,6 +18,10 @@ void EditorViewState::Bind(Document* document, DialogWindow* window, void* port,
   if (g_hooks.bind) g_hooks.bind(this, window, port, displaySettings, progress, displayMode, flag);
 }
 
+void EditorViewState::FitView(int32_t what, int32_t allPanes) {
+  if (g_hooks.fit) g_hooks.fit(this, what, allPanes);
+}
+
 void EditorViewState::UpdateViews() {
   if (g_hooks.update) g_hooks.update(this);
 }

@@ -22,6 +22,7 @@ class EditorViewState {
                  void* progress, int32_t displayMode, int32_t flag);
     void (*update)(EditorViewState* state);
     void (*destroy)(EditorViewState* state);
+    void (*fit)(EditorViewState* state, int32_t what, int32_t allPanes);
   };
   static void SetHooks(const Hooks& hooks);
 
@@ -56,6 +57,10 @@ class EditorViewState {
     drawParallelPanes = parallel;
     drawCameraPane = central;
   }
+
+  // Fits the views to the active object (0), the scene without cameras and
+  // lights (1) or the whole scene (2); the loaders fit (1, 1) after loading.
+  void FitView(int32_t what, int32_t allPanes);
 
   // The views recompute their projections after zoom, pan or layout changed.
   virtual void UpdateViews();

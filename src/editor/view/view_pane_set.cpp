@@ -90,6 +90,7 @@ void ViewPaneSet::InstallHooks() {
                     static_cast<const DisplaySettings*>(settings), static_cast<Thread*>(progress), mode, flag);
   };
   hooks.update = [](EditorViewState* state) { Of(state)->UpdateViews(); };
+  hooks.fit = [](EditorViewState* state, int32_t what, int32_t allPanes) { Of(state)->FitView(what, allPanes); };
   hooks.destroy = [](EditorViewState* state) {
     std::lock_guard<std::mutex> lock(g_setsLock);
     g_sets.erase(state);
