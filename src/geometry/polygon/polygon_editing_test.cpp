@@ -1,0 +1,201 @@
+#include "geometry/polygon/polygon_editing.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "geometry/polygon/polygon_tags.h"
+#include "geometry/polygon/polygon_test_support.h"
+#include "scene/application.h"
+#include "scene/index_selection.h"
+#include "scene/tag.h"
+
+namespace vorlan {
+namespace {
+
+using testing::MakeMesh;
+using testing::ObjectPtr;
+using testing::RecordingPane;
+
+struct Editing {
+  ObjectPtr mesh;
+  ElementSelections* s = nullptr;
+  ActiveElementData* active = nullptr;
+
+  explicit Editing(ObjectPtr m) : mesh(std::move(m)) {
+    mesh->SetFlag(NODE_ACTIVE_OBJECT);
+    s = static_cast<ElementSelections*>(mesh->GetTagData(TAG_POINT_SELECTION, 0));
+    active = static_cast<ActiveElementData*>(mesh->GetTagData(TAG_ACTIVE_ELEMENT, 0));
+  }
+  // The window position of point i under the recording pane's projection.
+  std::pair<int32_t, int32_t> At(int32_t i) const {
+    const Vector& p = mesh->GetPoints()[i];
+    return {int32_t(100 + 10 * p.x), int32_t(100 - 10 * p.y)};
+  }
+  int32_t Click(RecordingPane& pane, int32_t i, int32_t mode, int32_t qualifier = 0) {
+    auto [x, y] = At(i);
+    return mesh->MouseDown(&pane, x, y, qualifier, &mode);
+  }
+  void Add(RecordingPane& pane, int32_t i, int32_t mode) {
+    auto [x, y] = At(i);
+    mesh->AddElementAt(&pane, x, y, &mode, 0);
+  }
+};
+
+// A square of two triangles sharing the edge (0, 2), and a quadrangle beside it.
+ObjectPtr TwoTrianglesAndAQuad() {
+  ObjectPtr mesh = MakeMesh({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {4, 0, 0}, {4, 2, 0}},
+                            {{0, 1, 2}, {0, 2, 3}}, {{1, 4, 5, 2}});
+  BuildEdges(mesh.get());
+  Tag* uv = mesh->MakeTag(TAG_UV, 6, nullptr);
+  for (int i = 0; i < 6; ++i) static_cast<float*>(uv->GetData())[2 * i] = float(i);
+  return mesh;
+}
+
+bool AllClear(const ElementSelections* s) {
+  return s->points.GetCount() + s->edges.GetCount() + s->triangles.GetCount() + s->quadrangles.GetCount() == 0;
+}
+
+TEST(PolygonEditing, DeletingASharedEdgeRemovesBothTrianglesAndKeepsThePoints) {
+  Editing e(TwoTrianglesAndAQuad());
+  const int32_t edge = FindEdge(e.mesh.get(), 2, 0);
+  ASSERT_GE(edge, 0);
+  e.s->points.Select(1);
+  e.active->index[0] = 3;
+  EXPECT_EQ(e.mesh->DeleteElement(edge, 6), 1);
+  EXPECT_EQ(e.mesh->GetTriangleCount(), 0);
+  EXPECT_EQ(e.mesh->GetQuadrangleCount(), 1);
+  EXPECT_EQ(e.mesh->GetPointCount(), 6);
+  EXPECT_EQ(FindEdge(e.mesh.get(), 0, 2), -1);
+  EXPECT_TRUE(AllClear(e.s));
+  EXPECT_EQ(e.active->index[0], -1);
+}
+
+TEST(PolygonEditing, DeletingAPointRenumbersElementsAndTheUvTag) {
+  Editing e(TwoTrianglesAndAQuad());
+  e.s->points.Select(1);
+  e.mesh->DeleteSelected(5);
+  ASSERT_EQ(e.mesh->GetPointCount(), 5);
+  ASSERT_EQ(e.mesh->GetTriangleCount(), 1);  // only (0, 2, 3) stays, now (0, 1, 2)
+  EXPECT_EQ(e.mesh->GetTriangles()[0].b, 1);
+  EXPECT_EQ(e.mesh->GetQuadrangleCount(), 0);
+  for (int32_t i = 0; i < e.mesh->GetEdgeCount(); ++i) {
+    EXPECT_LT(e.mesh->GetEdges()[i].b, 5);
+  }
+  const float* uv = static_cast<const float*>(e.mesh->GetTagData(TAG_UV, 0));
+  EXPECT_EQ(std::vector<float>({uv[0], uv[2], uv[4], uv[6], uv[8]}), (std::vector<float>{0, 2, 3, 4, 5}));
+  EXPECT_TRUE(AllClear(e.s));
+
+  e.mesh->SelectAll(5);
+  e.mesh->DeleteSelected(5);
+  EXPECT_EQ(e.mesh->GetPointCount(), 0);
+  EXPECT_EQ(e.mesh->GetEdgeCount() + e.mesh->GetTriangleCount(), 0);
+  EXPECT_EQ(e.mesh->GetTag(TAG_UV)->GetCount(), 0);
+}
+
+TEST(PolygonEditing, DeleteElementRefusesIndicesOutOfRange) {
+  Editing e(TwoTrianglesAndAQuad());
+  for (auto [index, mode] : {std::pair{-1, 5}, std::pair{6, 5}, std::pair{-1, 7}, std::pair{2, 7}, std::pair{1, 8}}) {
+    EXPECT_EQ(e.mesh->DeleteElement(index, mode), 0) << index << " " << mode;
+  }
+  EXPECT_EQ(e.mesh->GetPointCount(), 6);
+  EXPECT_EQ(e.mesh->GetTriangleCount(), 2);
+  EXPECT_EQ(e.mesh->DeleteElement(0, 9), 1);  // other modes do nothing
+}
+
+TEST(PolygonEditing, AddingInEdgeAndTriangleModes) {
+  Editing e(MakeMesh({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, {}));
+  RecordingPane pane;
+  // The same point twice adds nothing.
+  e.Add(pane, 1, 6);
+  e.Add(pane, 1, 6);
+  EXPECT_EQ(e.mesh->GetEdgeCount(), 0);
+  EXPECT_EQ(e.active->index[0], -1);
+  e.Add(pane, 2, 6);
+  e.Add(pane, 0, 6);
+  e.Add(pane, 0, 6);
+  e.Add(pane, 3, 6);
+  ASSERT_EQ(e.mesh->GetEdgeCount(), 2);
+  EXPECT_EQ(e.mesh->GetEdges()[0].a, 2);  // click order
+  EXPECT_TRUE(e.s->edges.IsSelected(1));
+  // Over the edges (0, 2) and (0, 3) only (2, 3) is missing.
+  for (int32_t p : {3, 2, 0}) e.Add(pane, p, 7);
+  ASSERT_EQ(e.mesh->GetEdgeCount(), 3);
+  EXPECT_EQ(e.mesh->GetEdges()[2].a, 2);
+  EXPECT_EQ(e.mesh->GetEdges()[2].b, 3);
+  ASSERT_EQ(e.mesh->GetTriangleCount(), 1);
+  EXPECT_EQ(e.mesh->GetTriangles()[0].a, 3);
+  EXPECT_TRUE(e.s->triangles.IsSelected(0));
+  EXPECT_EQ(e.s->points.GetCount(), 3);
+  EXPECT_EQ(e.active->index[0], -1);
+}
+
+TEST(PolygonEditing, MouseDownPicksTheNearestPointWithinFivePixels) {
+  // Points 0 and 1 project to the same place; 1 is nearer the camera.
+  Editing e(MakeMesh({{1, 1, 50}, {1, 1, 5}, {3, 1, 0}}, {{0, 1, 2}}));
+  RecordingPane pane;
+  int32_t mode = 5;
+  EXPECT_EQ(e.mesh->MouseDown(&pane, 110 + 6, 90, 0, &mode), 0);
+  EXPECT_EQ(e.mesh->MouseDown(&pane, 110 + 5, 90 - 5, 0, &mode), 1);
+  EXPECT_EQ(e.s->points.GetCount(), 1);
+  EXPECT_TRUE(e.s->points.IsSelected(1));
+  e.Click(pane, 2, 5, 1);
+  EXPECT_EQ(e.s->points.GetCount(), 2);
+  e.Click(pane, 2, 5);
+  EXPECT_EQ(e.s->points.GetCount(), 1);
+  EXPECT_TRUE(e.s->points.IsSelected(2));
+}
+
+TEST(PolygonEditing, ThreeClicksSelectAQuadrangle) {
+  Editing e(TwoTrianglesAndAQuad());
+  RecordingPane pane;
+  for (int32_t p : {5, 1, 4}) EXPECT_EQ(e.Click(pane, p, 8), 1);
+  EXPECT_TRUE(e.s->quadrangles.IsSelected(0));
+  EXPECT_EQ(e.s->points.GetCount(), 4);
+  EXPECT_EQ(e.active->index[0], -1);
+}
+
+TEST(PolygonEditing, RectangleInTriangleModeFollowsTolerance) {
+  CreateApplication();
+  for (int32_t tolerance : {0, 1}) {
+    GetApplication()->preferences.tolerance = tolerance;
+    Editing e(MakeMesh({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {4, 0, 0}, {4, 2, 0}},
+                       {{0, 1, 2}, {0, 2, 3}, {1, 4, 5}}));
+    BuildEdges(e.mesh.get());
+    e.s->edges.Select(0);
+    EXPECT_EQ(e.mesh->SelectRect(nullptr, 0, 0, 1, 1, 0, 7), 0);
+    RecordingPane pane;
+    EXPECT_EQ(e.mesh->SelectRect(&pane, 0, 0, 10, 10, 0, 7), 0);
+    // Window x 115..145, y 75..105 holds points 1, 2, 4 and 5.
+    EXPECT_EQ(e.mesh->SelectRect(&pane, 115, 75, 145, 105, 0, 7), 1);
+    EXPECT_TRUE(e.s->triangles.IsSelected(2));
+    EXPECT_EQ(e.s->triangles.GetCount(), tolerance ? 3 : 1);
+    EXPECT_EQ(e.s->points.GetCount(), tolerance ? 6 : 3);
+    EXPECT_EQ(e.s->edges.GetCount(), 0);
+  }
+  FreeApplication();
+}
+
+TEST(RemapPolygonPoints, RandomTablesLeaveNoIndexOutOfRange) {
+  std::mt19937 random(35);
+  for (int round = 0; round < 20; ++round) {
+    ObjectPtr mesh = TwoTrianglesAndAQuad();
+    int32_t table[6];
+    int32_t next = 0;
+    for (int32_t& t : table) t = (random() % 3 == 0) ? -1 : next++;
+    ASSERT_EQ(RemapPolygonPoints(mesh.get(), table), 1);
+    ASSERT_EQ(mesh->GetPointCount(), next);
+    for (int32_t i = 0; i < mesh->GetEdgeCount(); ++i) EXPECT_TRUE(ElementInRange(mesh->GetEdges()[i], next));
+    for (int32_t i = 0; i < mesh->GetTriangleCount(); ++i) EXPECT_TRUE(ElementInRange(mesh->GetTriangles()[i], next));
+    for (int32_t i = 0; i < mesh->GetQuadrangleCount(); ++i) {
+      EXPECT_TRUE(ElementInRange(mesh->GetQuadrangles()[i], next));
+    }
+  }
+  ObjectPtr mesh = TwoTrianglesAndAQuad();
+  const int32_t bad[6] = {0, 1, 2, 3, 4, 9};
+  EXPECT_EQ(RemapPolygonPoints(mesh.get(), bad), 0);
+  EXPECT_EQ(mesh->GetPointCount(), 6);
+}
+
+}  // namespace
+}  // namespace vorlan
