@@ -1,9 +1,12 @@
 #include "geometry/polygon/polygon_editing.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "geometry/polygon/polygon_object.h"
+#include "geometry/polygon/element_dialogs.h"
+#include "geometry/polygon/point_dialog_hook.h"
 #include "geometry/polygon/polygon_creation.h"
 #include "geometry/polygon/polygon_operations.h"
 #include "geometry/polygon/polygon_tags.h"
@@ -11,6 +14,8 @@
 #include "platform/math/vector.h"
 #include "platform/os/memory.h"
 #include "scene/application.h"
+#include "scene/document.h"
+#include "scene/undo_buffer.h"
 #include "scene/index_selection.h"
 #include "scene/tag.h"
 #include "scene/view_draw.h"
@@ -488,6 +493,103 @@ void PolygonObject::AddElementAt(ViewDraw* pane, int32_t x, int32_t y, int32_t* 
     }
   }
   ResetActiveElement(active);
+}
+
+namespace {
+
+// Undo kind of a changed object.
+constexpr int32_t kUndoObject = 2;
+
+// The element's values through its dialog; 1 on OK.
+int32_t RunElementDialog(SceneObject* object, Document* document, DialogWindow* window, int32_t mode,
+                         void* element) {
+  const int32_t points = object->GetPointCount();
+  switch (mode) {
+    case 5: return CallPointDialog(document, window, static_cast<Vector*>(element));
+    case 6: return RunEdgeDialog(document, window, static_cast<Edge*>(element), points);
+    case 7: return RunTriangleDialog(document, window, static_cast<Triangle*>(element), points);
+    case 8: return RunQuadrangleDialog(document, window, static_cast<Quadrangle*>(element), points);
+    default: return 0;
+  }
+}
+
+void* ElementAddress(SceneObject* object, int32_t mode, int32_t index) {
+  switch (mode) {
+    case 5: return object->GetPoints() + index;
+    case 6: return object->GetEdges() + index;
+    case 7: return object->GetTriangles() + index;
+    case 8: return object->GetQuadrangles() + index;
+    default: return nullptr;
+  }
+}
+
+size_t ElementBytes(int32_t mode) {
+  switch (mode) {
+    case 5: return sizeof(Vector);
+    case 6: return sizeof(Edge);
+    case 7: return sizeof(Triangle);
+    default: return sizeof(Quadrangle);
+  }
+}
+
+}  // namespace
+
+int32_t PolygonObject::EditElement(DialogWindow* window, int32_t index, int32_t mode) {
+  Document* document = GetDocument();
+  if (!document || mode < 5 || mode > 8 || index < 0 || index >= ElementCount(this, mode)) return 0;
+  // Room for the largest element, edited as a copy until OK.
+  int32_t copy[4] = {};
+  void* element = ElementAddress(this, mode, index);
+  if (!element) return 0;
+  std::memcpy(copy, element, ElementBytes(mode));
+  if (!RunElementDialog(this, document, window, mode, copy)) return 0;
+  if (!document->GetUndoBuffer()->AddUndo(kUndoObject, this)) return 0;
+  std::memcpy(ElementAddress(this, mode, index), copy, ElementBytes(mode));
+  Update();
+  return 1;
+}
+
+int32_t PolygonObject::DoubleClick(DialogWindow* window, ViewDraw* pane, int32_t x, int32_t y, int32_t mode) {
+  ElementSelections* s = SelectionsOf(this);
+  if (mode == 5 && s && GetDocument() && GetPoints()) {
+    const int32_t p = PickObjectPoint(pane, this, x, y);
+    if (p >= 0 && s->points.IsSelected(p) && EditElement(window, p, 5)) return 1;
+  }
+  return SceneObject::DoubleClick(window, pane, x, y, mode);
+}
+
+int32_t PolygonObject::NewElement(DialogWindow* window, int32_t mode) {
+  if (mode < 5 || mode > 8) return 1;
+  ElementSelections* s = SelectionsOf(this);
+  Document* document = GetDocument();
+  if (!s || !document) return 0;
+  if (mode == 5) {
+    Vector point;
+    if (!CallPointDialog(document, window, &point)) return 0;
+    const int32_t count = GetPointCount();
+    if (!ResizePolygonObject(this, count + 1, -1, -1, -1)) return 0;
+    GetPoints()[count] = point;
+    s->Clear();
+    s->points.Select(count);
+    Update();
+    return 1;
+  }
+  ActiveElementData values;
+  for (int32_t& v : values.index) v = 0;
+  if (!RunElementDialog(this, document, window, mode, values.index)) return 0;
+  s->Clear();
+  if (mode == 6) {
+    const int32_t count = GetEdgeCount();
+    if (!ResizePolygonObject(this, -1, count + 1, -1, -1)) return 0;
+    GetEdges()[count] = Edge{values.index[0], values.index[1]};
+    s->edges.Select(count);
+    s->points.Select(values.index[0]);
+    s->points.Select(values.index[1]);
+    return 1;
+  }
+  const int32_t faces = mode == 7 ? GetTriangleCount() : GetQuadrangleCount();
+  AppendActiveFace(this, &values, mode == 7 ? 3 : 4, s);
+  return (mode == 7 ? GetTriangleCount() : GetQuadrangleCount()) > faces ? 1 : 0;
 }
 
 }  // namespace vorlan

@@ -4,9 +4,12 @@
 
 #include <random>
 
+#include "geometry/polygon/point_dialog_hook.h"
 #include "geometry/polygon/polygon_tags.h"
 #include "geometry/polygon/polygon_test_support.h"
 #include "scene/application.h"
+#include "scene/document.h"
+#include "scene/undo_buffer.h"
 #include "scene/index_selection.h"
 #include "scene/tag.h"
 
@@ -195,6 +198,52 @@ TEST(RemapPolygonPoints, RandomTablesLeaveNoIndexOutOfRange) {
   const int32_t bad[6] = {0, 1, 2, 3, 4, 9};
   EXPECT_EQ(RemapPolygonPoints(mesh.get(), bad), 0);
   EXPECT_EQ(mesh->GetPointCount(), 6);
+}
+
+int32_t pointAnswer = 1;
+int32_t FakePointDialog(Document*, DialogWindow*, Vector* point) {
+  if (pointAnswer) *point = Vector(7, 8, 9);
+  return pointAnswer;
+}
+
+TEST(PolygonEditing, EditingAPointRecordsUndoFirst) {
+  const PointDialogHook old = SetPointDialogHook(&FakePointDialog);
+  Document document;
+  SceneObject* mesh = TwoTrianglesAndAQuad().release();
+  document.InsertObject(mesh, nullptr, nullptr, 0);
+  mesh->SetFlag(NODE_ACTIVE_OBJECT);
+  EXPECT_EQ(mesh->EditElement(nullptr, -1, 5), 0);
+  EXPECT_EQ(mesh->EditElement(nullptr, 6, 5), 0);
+  pointAnswer = 0;
+  EXPECT_EQ(mesh->EditElement(nullptr, 1, 5), 0);
+  EXPECT_EQ(document.GetUndoBuffer()->CanUndo(), 0);
+  pointAnswer = 1;
+  EXPECT_EQ(mesh->EditElement(nullptr, 1, 5), 1);
+  EXPECT_EQ(mesh->GetPoints()[1].z, 9.0f);
+  ASSERT_EQ(document.GetUndoBuffer()->CanUndo(), 1);
+  document.GetUndoBuffer()->Undo();
+  SceneObject* restored = document.GetFirstObject();
+  ASSERT_NE(restored, nullptr);
+  EXPECT_EQ(restored->GetPoints()[1].x, 2.0f);
+  EXPECT_EQ(restored->GetPoints()[1].z, 0.0f);
+
+  // A double click on a selected point edits it; a new point is selected alone.
+  auto* s = static_cast<ElementSelections*>(restored->GetTagData(TAG_POINT_SELECTION, 0));
+  if (!s) {
+    restored->SetFlag(NODE_ACTIVE_OBJECT);
+    s = static_cast<ElementSelections*>(restored->GetTagData(TAG_POINT_SELECTION, 0));
+  }
+  ASSERT_NE(s, nullptr);
+  s->points.Select(2);
+  RecordingPane pane;
+  EXPECT_EQ(restored->DoubleClick(nullptr, &pane, 120, 80, 5), 1);
+  EXPECT_EQ(restored->GetPoints()[2].x, 7.0f);
+  EXPECT_EQ(restored->NewElement(nullptr, 5), 1);
+  ASSERT_EQ(restored->GetPointCount(), 7);
+  EXPECT_EQ(restored->GetTag(TAG_UV)->GetCount(), 7);
+  EXPECT_EQ(s->points.GetCount(), 1);
+  EXPECT_TRUE(s->points.IsSelected(6));
+  SetPointDialogHook(old);
 }
 
 }  // namespace

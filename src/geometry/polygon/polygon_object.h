@@ -46,6 +46,11 @@ class PolygonObject : public SceneObject {
   int32_t DeleteElement(int32_t index, int32_t mode) override;
   // Picks points in the view; a point click adds nothing new.
   void AddElementAt(ViewDraw* pane, int32_t x, int32_t y, int32_t* mode, int32_t qualifier) override;
+  // Through the Point, Edge, Triangle or Quadrangle dialog; an edit records an
+  // object undo step first.
+  int32_t DoubleClick(DialogWindow* window, ViewDraw* pane, int32_t x, int32_t y, int32_t mode) override;
+  int32_t NewElement(DialogWindow* window, int32_t mode) override;
+  int32_t EditElement(DialogWindow* window, int32_t index, int32_t mode) override;
 };
 
 // True when every index of the element lies in 0 ... pointCount - 1.
