@@ -11,6 +11,7 @@
 #include "geometry/polygon/polygon_operations.h"
 #include "geometry/polygon/polygon_tags.h"
 #include "platform/math/matrix.h"
+#include "platform/math/snap_to_step.h"
 #include "platform/math/vector.h"
 #include "platform/os/memory.h"
 #include "scene/application.h"
@@ -320,6 +321,32 @@ void AppendActiveFace(SceneObject* object, const ActiveElementData* active, int3
   SelectElementPoints(object, 0);
 }
 
+// A new selected point under the window position at the depth of the object's
+// origin, snapped to the move step when move snapping is on.
+void AppendPointAt(SceneObject* object, ViewDraw* pane, int32_t x, int32_t y, ElementSelections* s) {
+  if (!pane) return;
+  Matrix global;
+  object->GetGlobalMatrix(global);
+  Vector world;
+  pane->ScreenToWorldAt(&world, float(x), float(y), global.offset);
+  const Application* application = GetApplication();
+  const GridSettings grid = application ? application->preferences.display.grid : GridSettings();
+  if (grid.moveSnap) {
+    SnapToStep(world.x, grid.moveStep);
+    SnapToStep(world.y, grid.moveStep);
+    SnapToStep(world.z, grid.moveStep);
+  }
+  Matrix inverse;
+  MatrixInvert(inverse, global);
+  Vector local;
+  MatrixMulVector(local, inverse, world);
+  const int32_t count = object->GetPointCount();
+  if (!ResizePolygonObject(object, count + 1, -1, -1, -1)) return;
+  object->GetPoints()[count] = local;
+  s->points.Select(count);
+  object->Update();
+}
+
 }  // namespace
 
 void PolygonObject::DeleteSelected(int32_t mode) {
@@ -470,7 +497,12 @@ void PolygonObject::AddElementAt(ViewDraw* pane, int32_t x, int32_t y, int32_t* 
   if (mode < 5 || mode > 8 || !s || !active) return;
   const int32_t p = PickObjectPoint(pane, this, x, y);
   if (mode == 5) {
-    if (p >= 0) s->points.SelectOnly(p, p);
+    if (p >= 0) {
+      s->points.SelectOnly(p, p);
+    } else {
+      s->Clear();
+      AppendPointAt(this, pane, x, y, s);
+    }
     return;
   }
   if (ActiveElementEmpty(active, SlotsOfMode(mode))) s->Clear();

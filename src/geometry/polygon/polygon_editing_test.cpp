@@ -133,6 +133,26 @@ TEST(PolygonEditing, AddingInEdgeAndTriangleModes) {
   EXPECT_EQ(e.active->index[0], -1);
 }
 
+TEST(PolygonEditing, AClickBesideEveryPointAddsASnappedPoint) {
+  CreateApplication();
+  GetApplication()->preferences.display.grid.moveSnap = 1;
+  GetApplication()->preferences.display.grid.moveStep = 10.0f;
+  Editing e(TwoTrianglesAndAQuad());
+  e.mesh->SetPosition(100, 0, 0);
+  RecordingPane pane;  // ScreenToWorldAt answers (x, y, reference z)
+  int32_t mode = 5;
+  e.s->triangles.Select(0);
+  e.mesh->AddElementAt(&pane, 136, 44, &mode, 0);
+  ASSERT_EQ(e.mesh->GetPointCount(), 7);
+  EXPECT_EQ(e.mesh->GetPoints()[6].x, 40.0f);  // 140 in the world
+  EXPECT_EQ(e.mesh->GetPoints()[6].y, 40.0f);
+  EXPECT_EQ(e.mesh->GetTag(TAG_UV)->GetCount(), 7);
+  EXPECT_EQ(e.s->triangles.GetCount(), 0);
+  EXPECT_EQ(e.s->points.GetCount(), 1);
+  EXPECT_TRUE(e.s->points.IsSelected(6));
+  FreeApplication();
+}
+
 TEST(PolygonEditing, MouseDownPicksTheNearestPointWithinFivePixels) {
   // Points 0 and 1 project to the same place; 1 is nearer the camera.
   Editing e(MakeMesh({{1, 1, 50}, {1, 1, 5}, {3, 1, 0}}, {{0, 1, 2}}));

@@ -44,7 +44,7 @@ class PolygonObject : public SceneObject {
   int32_t SelectRect(ViewDraw* pane, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t qualifier,
                      int32_t mode) override;
   int32_t DeleteElement(int32_t index, int32_t mode) override;
-  // Picks points in the view; a point click adds nothing new.
+  // Picks points in the view; a point click beside every point adds one there.
   void AddElementAt(ViewDraw* pane, int32_t x, int32_t y, int32_t* mode, int32_t qualifier) override;
   // Through the Point, Edge, Triangle or Quadrangle dialog; an edit records an
   // object undo step first.
