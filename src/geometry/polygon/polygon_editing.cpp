@@ -92,8 +92,8 @@ int32_t RemapPolygonPoints(SceneObject* object, const int32_t* table) {
     if (table[i] < -1 || table[i] >= oldCount) return 0;
     n += table[i] >= 0 ? 1 : 0;
   }
-  if (points && !points->Resize(n, oldCount, table)) return 0;
-  if (!object->TranslateTags(n, oldCount, table)) return 0;
+  // Elements go first and are renumbered right after the points, so that a
+  // failure at any step leaves no element naming a missing point.
   Tag* edges = object->GetTag(TAG_EDGE);
   Tag* triangles = object->GetTag(TAG_TRIANGLE);
   Tag* quadrangles = object->GetTag(TAG_QUADRANGLE);
@@ -103,10 +103,11 @@ int32_t RemapPolygonPoints(SceneObject* object, const int32_t* table) {
       !KeepElements<Quadrangle>(quadrangles, kQuadrangleTableMemoryTag, survives)) {
     return 0;
   }
+  if (points && !points->Resize(n, oldCount, table)) return 0;
   Renumber<Edge>(edges, table);
   Renumber<Triangle>(triangles, table);
   Renumber<Quadrangle>(quadrangles, table);
-  return 1;
+  return object->TranslateTags(n, oldCount, table);
 }
 
 int32_t PickObjectPoint(ViewDraw* view, SceneObject* object, int32_t x, int32_t y) {

@@ -7,6 +7,7 @@
 #include "geometry/polygon/point_dialog_hook.h"
 #include "geometry/polygon/polygon_tags.h"
 #include "geometry/polygon/polygon_test_support.h"
+#include "platform/os/memory.h"
 #include "scene/application.h"
 #include "scene/document.h"
 #include "scene/undo_buffer.h"
@@ -218,6 +219,35 @@ TEST(RemapPolygonPoints, RandomTablesLeaveNoIndexOutOfRange) {
   const int32_t bad[6] = {0, 1, 2, 3, 4, 9};
   EXPECT_EQ(RemapPolygonPoints(mesh.get(), bad), 0);
   EXPECT_EQ(mesh->GetPointCount(), 6);
+}
+
+bool Consistent(SceneObject* mesh) {
+  const int32_t n = mesh->GetPointCount();
+  for (int32_t i = 0; i < mesh->GetEdgeCount(); ++i) {
+    if (!ElementInRange(mesh->GetEdges()[i], n)) return false;
+  }
+  for (int32_t i = 0; i < mesh->GetTriangleCount(); ++i) {
+    if (!ElementInRange(mesh->GetTriangles()[i], n)) return false;
+  }
+  for (int32_t i = 0; i < mesh->GetQuadrangleCount(); ++i) {
+    if (!ElementInRange(mesh->GetQuadrangles()[i], n)) return false;
+  }
+  return true;
+}
+
+TEST(PolygonEditing, AllocationFailuresLeaveAConsistentMesh) {
+  for (int32_t mode = 5; mode <= 8; ++mode) {
+    for (int32_t n = 1; n < 12; ++n) {
+      Editing e(TwoTrianglesAndAQuad());
+      e.mesh->SelectAll(mode);
+      e.s->points.SelectOnly(1, 2);
+      e.s->edges.SelectOnly(0, 1);
+      SetAllocFailureCountdown(n);
+      e.mesh->DeleteSelected(mode);
+      SetAllocFailureCountdown(0);
+      EXPECT_TRUE(Consistent(e.mesh.get())) << mode << " " << n;
+    }
+  }
 }
 
 int32_t pointAnswer = 1;
