@@ -71,6 +71,13 @@ void CollectBox(SceneObject* object, int32_t includeSpecial, SceneObject* exclud
   }
 }
 
+// Rotation matrix with the position as offset, without scale or second matrix.
+Matrix Placement(const SceneObject* object) {
+  Matrix m = object->GetRotationMatrix();
+  m.offset = object->GetPosition();
+  return m;
+}
+
 int32_t IsEmptyBox(const Vector& min, const Vector& max) { return min.x > max.x; }
 
 }  // namespace
@@ -125,15 +132,20 @@ void ViewPaneSet::UpdateViews() {
   SceneObject* camera = document->GetActiveCamera();
   if (!camera) return;
 
-  // Camera matrix: the parent's global frame, the camera's own unscaled placement.
-  SceneObject* drawn = camera->GetDrawObject();
-  Matrix local = drawn->GetRotationMatrix();
-  local.offset = drawn->GetPosition();
+  // Camera matrix: the ancestors' scales only move the parent's origin; they
+  // neither distort the camera's axes nor stretch its offset.
+  Matrix local = Placement(camera->GetDrawObject());
   Matrix cameraMatrix = local;
   if (SceneObject* parent = camera->GetUp()) {
-    Matrix parentMatrix;
-    parent->GetGlobalMatrix(parentMatrix);
-    MatrixMul(cameraMatrix, parentMatrix, local);
+    Matrix chain = Placement(parent);
+    for (SceneObject* a = parent->GetUp(); a; a = a->GetUp()) {
+      Matrix product;
+      MatrixMul(product, Placement(a), chain);
+      chain = product;
+    }
+    Matrix parentGlobal;
+    chain.offset = parent->GetGlobalMatrix(parentGlobal).offset;
+    MatrixMul(cameraMatrix, chain, local);
   }
   CameraInfo defaultInfo;
   const CameraInfo* info = &defaultInfo;
@@ -212,6 +224,11 @@ void ViewPaneSet::MagnifyRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, in
   Document* document = state_->GetDocument();
   SceneObject* camera = document ? document->GetActiveCamera() : nullptr;
   if (!camera) return;
+  // A protected camera keeps its placement and focal length.
+  if (camera->IsProtected()) {
+    UpdateViews();
+    return;
+  }
   float m = click ? kClickStep : Clamp(std::fmin(spanX / dx, spanY / dy), 0.1f, 10.0f);
   if (zoomOut) m = 1.0f / m;
   m = Clamp(m, EditorViewState::kMinZoom, EditorViewState::kMaxZoom);
@@ -232,7 +249,10 @@ void ViewPaneSet::FitView(int32_t what, int32_t allPanes) {
   if (!document) return;
   int32_t layout = allPanes ? kFourPanes : state_->paneLayout;
   SceneObject* camera = document->GetActiveCamera();
-  if (camera && (layout == kCameraPane || layout == kFourPanes)) FitCameraPane(what, camera);
+  if (camera && (layout == kCameraPane || layout == kFourPanes)) {
+    if (camera->IsProtected()) UpdateViews();
+    else FitCameraPane(what, camera);
+  }
   if (layout != kCameraPane) FitParallelPanes(what, layout);
 }
 
@@ -360,7 +380,8 @@ void ViewPaneSet::FitParallelPanes(int32_t what, int32_t layout) {
 
 void ViewPaneSet::ResetView() {
   Document* document = state_->GetDocument();
-  if (SceneObject* camera = document ? document->GetActiveCamera() : nullptr) {
+  SceneObject* camera = document ? document->GetActiveCamera() : nullptr;
+  if (camera && !camera->IsProtected()) {
     SetCameraFocalLength(camera, 50.0f);
     camera->SetPosition(600.0001f, 400.0f, -600.0f);
     camera->SetRotation(0.7853982f, -0.4363323f, 0.0f);

@@ -127,6 +127,19 @@ TEST_F(ViewPaneSetTest, MagnifyClickInAParallelPane) {
   EXPECT_EQ(after.z, offset.z);
 }
 
+TEST_F(ViewPaneSetTest, MagnifyRectangleInTheCameraPaneScalesTheFocalLength) {
+  // A quarter of the pane each way, dragged either way round.
+  const int32_t drags[2][4] = {{100, 100, 260, 220}, {260, 220, 100, 100}};
+  for (const auto& d : drags) {
+    Views views;
+    SceneObject* camera = views.document.GetActiveCamera();
+    float before = GetCameraFocalLength(camera);
+    views.set->MagnifyRect(d[0], d[1], d[2], d[3], 0, 3);
+    // The inclusive pane spans 639 x 479 over a drag of 160 x 120: about 4.
+    EXPECT_NEAR(GetCameraFocalLength(camera), before * std::fmin(639.0f / 160.0f, 479.0f / 120.0f), 0.01f);
+  }
+}
+
 TEST_F(ViewPaneSetTest, FitAndResetLeaveACameraOnlySceneAlone) {
   Views views;
   SceneObject* camera = views.document.GetActiveCamera();
