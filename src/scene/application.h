@@ -4,6 +4,8 @@
 // One instance is created at start; the preferences file reads into it.
 #include <cstdint>
 
+#include "platform/bitmaps/bitmap.h"
+#include "platform/os/open_file_hook.h"
 #include "scene/data_stream.h"
 #include "scene/file_result.h"
 #include "scene/preferences_record.h"
@@ -11,6 +13,7 @@
 
 namespace vorlan {
 
+class Clipboard;
 class DialogWindow;
 class Document;
 class DocumentList;
@@ -25,6 +28,32 @@ inline constexpr int32_t kWindowMenuPopup = 6;
 struct PluginRecord {
   ScriptEngine* engine = nullptr;
   PluginRecord* next = nullptr;
+};
+
+// A window that places itself from the stored layouts and stores its placement
+// back; windows implement it when they land, the others keep their records.
+class LayoutWindow {
+ public:
+  virtual ~LayoutWindow() = default;
+  virtual void ApplyLayout() = 0;
+  virtual void StoreLayout() = 0;
+};
+
+// The windows in the order they take their layouts.
+enum : int32_t {
+  LAYOUT_MAIN_WINDOW,
+  LAYOUT_TIME_MANAGER,
+  LAYOUT_COORDINATES_MANAGER,
+  LAYOUT_STRUCTURE_MANAGER,
+  LAYOUT_MATERIAL_MANAGER,
+  LAYOUT_OBJECT_MANAGER,
+  LAYOUT_TIME_LINE,
+  LAYOUT_SPACE_CONTROL,
+  LAYOUT_BROWSER,
+  LAYOUT_TIME_CONTROL,
+  LAYOUT_OUTPUT_WINDOW,
+  LAYOUT_CONSOLE,
+  kLayoutWindowCount
 };
 
 // Where a path to open comes from beside the platform's origins: the templates
@@ -46,6 +75,10 @@ class Application {
   // hook. Scripts run only when the user opened them.
   static int32_t OpenFileByType(const char* path, int32_t origin);
 
+  // 1 when built-in picture 238 loaded.
+  int32_t LoadLogoPicture();
+
+  Bitmap logo;
   // While 0, commands and key editors skip their option dialogs.
   int32_t optionDialogs = 1;
   PluginRecord* plugins = nullptr;
@@ -53,6 +86,8 @@ class Application {
   DocumentList* documents = nullptr;
   // Takes the title and the Window menu; null until the main window opens.
   DialogWindow* mainWindow = nullptr;
+  Clipboard* clipboard = nullptr;
+  LayoutWindow* layoutWindows[kLayoutWindowCount] = {};
   // Stops the views' drawing thread; the editor window installs it.
   void (*stopDrawing)() = nullptr;
 
@@ -98,14 +133,17 @@ void UpdateWindowTitle();
 // out holds 256 bytes.
 void BuildWindowTitle(char* out, Document* document);
 void RebuildWindowMenu();
+// Each window applies its stored layout / stores its placement, in layout order.
+void DistributePreferences();
+void StoreAllLayouts();
 // 1 to go on (openUntitled set when the user chose a new name), 0 cancelled.
 int32_t CheckDocumentAlreadyOpen(Document* document, DialogWindow* window, const char* path,
                                  int32_t* openUntitled);
 // Loads a script plug-in and keeps its engine; 1 / 0.
 int32_t LoadPlugin(const char* path, int32_t show);
 // Makes the document list (when missing) and installs OpenFileByType as the
-// platform's open-file hook.
-void InstallDocumentOperations();
+// platform's open-file hook; answers the hook it replaced.
+OpenFileHook InstallDocumentOperations();
 
 int32_t ReadWindowLayouts(Application* application, DataStream* stream, int32_t level);
 void WriteWindowLayouts(Application* application, DataStream* stream);

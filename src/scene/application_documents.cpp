@@ -30,6 +30,7 @@
 namespace vorlan {
 namespace {
 
+constexpr int32_t kLogoPicture = 238;
 constexpr int32_t kNewDocumentTag = 239862;
 constexpr int32_t kOpenedDocumentTag = 2398762;
 constexpr int32_t kUnknownFormatString = 100;
@@ -97,9 +98,9 @@ int32_t OpenScene(const char* path, FileTypeHook* hook, DialogWindow* window) {
 }
 
 int32_t OpenPreferences(const char* path, FileTypeHook* hook, DialogWindow* window) {
-  // The preferences chunk reads into the application; DistributePreferences
-  // follows once windows apply their layouts.
-  return LoadThroughHook(path, hook, window, ActiveDocument(), 1);
+  if (!LoadThroughHook(path, hook, window, ActiveDocument(), 1)) return 0;
+  DistributePreferences();
+  return 1;
 }
 
 int32_t OpenCatalog(const char* path, FileTypeHook* hook, DialogWindow* window) {
@@ -122,6 +123,26 @@ Application::~Application() {
   }
 }
 
+int32_t Application::LoadLogoPicture() {
+  return logo.LoadResource(kLogoPicture) > 0 ? 1 : 0;
+}
+
+void DistributePreferences() {
+  Application* application = GetApplication();
+  if (!application) return;
+  for (LayoutWindow* window : application->layoutWindows) {
+    if (window) window->ApplyLayout();
+  }
+}
+
+void StoreAllLayouts() {
+  Application* application = GetApplication();
+  if (!application) return;
+  for (LayoutWindow* window : application->layoutWindows) {
+    if (window) window->StoreLayout();
+  }
+}
+
 Document* Application::GetFirstDocument() const {
   return documents ? documents->GetFirst() : nullptr;
 }
@@ -138,11 +159,11 @@ Document* Application::GetDocument(int32_t n) const {
   return n < 0 ? d : nullptr;
 }
 
-void InstallDocumentOperations() {
+OpenFileHook InstallDocumentOperations() {
   Application* application = GetApplication();
-  if (!application) return;
+  if (!application) return nullptr;
   if (!application->documents) application->documents = new (kNewDocumentTag) DocumentList();
-  SetOpenFileHook(&Application::OpenFileByType);
+  return SetOpenFileHook(&Application::OpenFileByType);
 }
 
 Document* ActiveDocument() {
