@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include "editor/draw/triangulator_pane.h"
 #include "editor/program_types.h"
 #include "geometry/fonts/text_tool_state.h"
 #include "geometry/polygon/command_defaults.h"
@@ -102,6 +103,8 @@ void AppMain(const char* startFile) {
   // The create commands' defaults take their names from the string table.
   FillCommandDefaults();
   InstallNameDialog();
+  // The triangulator's debug drawing reaches the pane on show.
+  InstallTriangulatorPane();
   InitEventList();
   // The Text command's fonts and text live as long as the application.
   CreateTextToolState();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "platform/math/box.h"
 #include "platform/math/rotation.h"
 #include "platform/os/debug_trace.h"
 #include "platform/os/memory.h"
@@ -419,6 +420,21 @@ void SceneObject::SetBoxCenter(float x, float y, float z) {
 
 void SceneObject::SetBoxSize(float x, float y, float z) {
   boxSize_ = Vector(x, y, z);
+}
+
+int32_t SceneObject::FitBoxToPoints() {
+  const Vector* points = GetPoints();
+  const int32_t n = points ? GetPointCount() : 0;
+  if (n <= 0) {
+    boxCenter_ = Vector();
+    boxSize_ = Vector();
+    return 0;
+  }
+  Vector min, max;
+  BoxInit(min, max);
+  for (int32_t i = 0; i < n; ++i) BoxExtend(min, max, points[i].x, points[i].y, points[i].z);
+  BoxToCenterSize(min, max, boxCenter_, boxSize_);
+  return 1;
 }
 
 void SceneObject::SetCache(SceneObject* cache) {

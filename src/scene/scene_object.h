@@ -212,6 +212,9 @@ class SceneObject : public TreeNode {
   void SetRotation(float h, float p, float b);
   void SetBoxCenter(float x, float y, float z);
   void SetBoxSize(float x, float y, float z);
+  // The box around the point tag's points; without points an empty box at the
+  // origin and the answer 0.
+  int32_t FitBoxToPoints();
   int32_t IsProtected() const;
 
   // Matrices: the local one is rotation matrix x axis residual with the axes scaled

@@ -10,6 +10,7 @@ namespace vorlan {
 class DisplayInfo;
 class Material;
 class SceneObject;
+class ViewProjection;
 
 class ViewDraw {
  public:
@@ -46,6 +47,21 @@ class ViewDraw {
   // A point marker and a line at world points.
   virtual void DrawPoint(Vector /*p*/) {}
   virtual void DrawLine(Vector /*a*/, Vector /*b*/) {}
+  // Nine lines through the point: the handle marker of lights and spheres.
+  virtual void DrawStar(Vector /*p*/, float /*size*/) {}
+  // The circle O + cos a X + sin a Y of the matrix, in 36 lines.
+  virtual void DrawCircle(const Matrix* /*m*/) {}
+  // 1 when the world point projects within 5 pixels of the window position.
+  virtual int32_t HitPoint(Vector /*p*/, int32_t /*x*/, int32_t /*y*/) { return 0; }
+  // The pane's projection for object types in src/objects and above; null here.
+  virtual ViewProjection* GetProjection() { return nullptr; }
+
+  void SetColor(const Vector& c) { SetColor(c.x, c.y, c.z); }
+  Vector GetObjectColor(SceneObject* object, Material* material) {
+    Vector c;
+    GetObjectColor(c, object, material);
+    return c;
+  }
   // The colour in which the pane draws face normals.
   virtual Vector& GetNormalColor(Vector& out) {
     out = Vector(0.0f, 1.0f, 1.0f);

@@ -67,20 +67,7 @@ int32_t PolygonObject::Edit(DialogWindow* window) {
 }
 
 int32_t PolygonObject::Update() {
-  const Vector* points = GetPoints();
-  const int32_t n = points ? GetPointCount() : 0;
-  if (n <= 0) {
-    SetBoxCenter(0.0f, 0.0f, 0.0f);
-    SetBoxSize(0.0f, 0.0f, 0.0f);
-    return 0;
-  }
-  Vector min, max, centre, half;
-  BoxInit(min, max);
-  for (int32_t i = 0; i < n; ++i) BoxExtend(min, max, points[i].x, points[i].y, points[i].z);
-  BoxToCenterSize(min, max, centre, half);
-  SetBoxCenter(centre.x, centre.y, centre.z);
-  SetBoxSize(half.x, half.y, half.z);
-  return 1;
+  return FitBoxToPoints();
 }
 
 SceneObject* PolygonObject::MakePolygonObject(SceneObject* source, int32_t, DeformerList* deformers) {

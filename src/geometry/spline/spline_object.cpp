@@ -54,19 +54,7 @@ int32_t SplineObject::ReadData(DataStream* stream, int32_t level, RemapTable*) {
 }
 
 int32_t SplineObject::Update() {
-  const Vector* points = GetPoints();
-  const int32_t n = points ? GetPointCount() : 0;
-  if (n <= 0) {
-    SetBoxCenter(0.0f, 0.0f, 0.0f);
-    SetBoxSize(0.0f, 0.0f, 0.0f);
-    return 0;
-  }
-  Vector min, max, centre, half;
-  BoxInit(min, max);
-  for (int32_t i = 0; i < n; ++i) BoxExtend(min, max, points[i].x, points[i].y, points[i].z);
-  BoxToCenterSize(min, max, centre, half);
-  SetBoxCenter(centre.x, centre.y, centre.z);
-  SetBoxSize(half.x, half.y, half.z);
+  if (!FitBoxToPoints()) return 0;
   if (data.type != SPL_HERMITE) InitSplineInterpolation(this);
   return 1;
 }

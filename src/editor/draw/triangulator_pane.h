@@ -1,0 +1,12 @@
+#pragma once
+// The triangulator's debug drawing goes to the pane the main window shows.
+namespace vorlan {
+
+class ViewDrawPane;
+
+// Installs the triangulator's pane hook; it answers the shown pane, or null.
+void InstallTriangulatorPane();
+// The pane shown, or null; set by whoever binds panes to the main window.
+void SetShownPane(ViewDrawPane* pane);
+
+}  // namespace vorlan
