@@ -10,7 +10,6 @@ namespace {
 constexpr int32_t kMotionblurName = 6406;
 constexpr int32_t kShadowName = 6407;
 constexpr int32_t kURLName = 6469;
-constexpr double kDegreesPerRadian = 57.29577951308232;
 
 // One of these per object; no elements, no extra display.
 TagInfo* SingleRecordInfo(TagInfo* info) {
@@ -32,20 +31,6 @@ URLTagData::URLTagData() : url{"http://"}, info{} {}
 void URLTagData::Set(const char* newUrl, const char* newInfo) {
   StrCopyBounded(url, newUrl ? newUrl : "", kURLTextBytes);
   StrCopyBounded(info, newInfo ? newInfo : "", kURLTextBytes);
-}
-
-int32_t CheckMotionblurPercent(double percent) {
-  return percent >= 0.0 && percent <= 1000.0 ? 1 : 0;
-}
-
-int32_t CheckSmoothingAngle(int32_t limited, double degrees, float* radians) {
-  if (!limited) {
-    *radians = 0.0f;
-    return 1;
-  }
-  if (!(degrees > 0.0 && degrees < 180.0)) return 0;
-  *radians = float(degrees / kDegreesPerRadian);
-  return 1;
 }
 
 TagInfo* MotionblurTag::GetInfo(TagInfo* info) { return SingleRecordInfo(info); }

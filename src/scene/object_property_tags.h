@@ -36,18 +36,12 @@ struct URLTagData {
 };
 static_assert(sizeof(URLTagData) == 512);
 
-// The dialogs' OK checks: 1 when the entered value may be stored.
-// Strength in percent, 0..1000 inclusive; NaN is refused.
-int32_t CheckMotionblurPercent(double percent);
-// With the box on the angle must lie strictly between 0 and 180 degrees; the
-// stored angle (radians) is 0 with the box off.
-int32_t CheckSmoothingAngle(int32_t limited, double degrees, float* radians);
-
 class MotionblurTag : public Tag {
  public:
   TagInfo* GetInfo(TagInfo* info) override;
   void GetIconName(char* buffer) override;
   int32_t GetType() override;
+  int32_t Edit(DialogWindow* window) override;
   void* GetData() override;
   void CopyData(Tag* destination, RemapTable* table) override;
   void Write(DataStream* stream, RemapTable* table) override;
@@ -61,6 +55,7 @@ class ShadowTag : public Tag {
   TagInfo* GetInfo(TagInfo* info) override;
   void GetIconName(char* buffer) override;
   int32_t GetType() override;
+  int32_t Edit(DialogWindow* window) override;
   void* GetData() override;
   void CopyData(Tag* destination, RemapTable* table) override;
   void Write(DataStream* stream, RemapTable* table) override;
@@ -74,6 +69,7 @@ class URLTag : public Tag {
   TagInfo* GetInfo(TagInfo* info) override;
   void GetIconName(char* buffer) override;
   int32_t GetType() override;
+  int32_t Edit(DialogWindow* window) override;
   void* GetData() override;
   void CopyData(Tag* destination, RemapTable* table) override;
   void Write(DataStream* stream, RemapTable* table) override;
