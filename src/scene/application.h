@@ -139,6 +139,8 @@ void StoreAllLayouts();
 // 1 to go on (openUntitled set when the user chose a new name), 0 cancelled.
 int32_t CheckDocumentAlreadyOpen(Document* document, DialogWindow* window, const char* path,
                                  int32_t* openUntitled);
+// 1 when shown in the output window (titled with the path when given).
+int32_t ShowPictureInOutput(Bitmap* picture, const char* path);
 // Loads a script plug-in and keeps its engine; 1 / 0.
 int32_t LoadPlugin(const char* path, int32_t show);
 // Makes the document list (when missing) and installs OpenFileByType as the

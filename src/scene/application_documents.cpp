@@ -127,6 +127,11 @@ int32_t Application::LoadLogoPicture() {
   return logo.LoadResource(kLogoPicture) > 0 ? 1 : 0;
 }
 
+int32_t ShowPictureInOutput(Bitmap*, const char*) {
+  // There is no output window to show it in yet.
+  return 0;
+}
+
 void DistributePreferences() {
   Application* application = GetApplication();
   if (!application) return;
@@ -311,9 +316,10 @@ int32_t Application::OpenFileByType(const char* path, int32_t origin) {
     return 0;
   }
   switch (hook->kind) {
-    case FILE_KIND_PICTURE:
-      // No output window shows pictures yet.
-      return 0;
+    case FILE_KIND_PICTURE: {
+      Bitmap picture;
+      return LoadThroughHook(path, hook, window, &picture, 1) && ShowPictureInOutput(&picture, path);
+    }
     case FILE_KIND_MOVIE:
       OpenWithShell(path);
       return 1;
