@@ -1,6 +1,7 @@
 #include "scene/tag_dialogs.h"
 
 #include "scene/application.h"
+#include "scene/display_tag.h"
 #include "scene/document.h"
 #include "scene/scene_object.h"
 #include "scene/smoothing_tag.h"
@@ -15,6 +16,11 @@ constexpr int32_t kCompareInclusive = 5;
 constexpr int32_t kSmoothingTemplate = 293;
 constexpr int32_t kAngleLimitBox = 1239;
 constexpr int32_t kAngleField = 1240;
+
+constexpr int32_t kDisplayTemplate = 379;
+constexpr int32_t kDisplayModeCombo = 1091;
+constexpr int32_t kHideRenderBox = 1247;
+constexpr int32_t kHideEditorBox = 1248;
 
 constexpr int32_t kMotionblurTemplate = 343;
 constexpr int32_t kStrengthField = 11;
@@ -81,6 +87,23 @@ int32_t SmoothingTagDialog::EditChanged(int32_t id) {
   return 1;
 }
 
+DisplayTagDialog::DisplayTagDialog(DisplayInfo* info) : ValueDialog(kDisplayTemplate), info_(info) {}
+
+int32_t DisplayTagDialog::InitValues() {
+  SetSelection(kDisplayModeCombo, info_->display);
+  SetCheck(kHideRenderBox, info_->hide_render);
+  SetCheck(kHideEditorBox, info_->hide_editor);
+  return 1;
+}
+
+int32_t DisplayTagDialog::OnCommand(int32_t id) {
+  if (id != kOk) return 1;
+  GetSelection(kDisplayModeCombo, &info_->display);
+  GetCheck(kHideRenderBox, &info_->hide_render);
+  GetCheck(kHideEditorBox, &info_->hide_editor);
+  return 1;
+}
+
 MotionblurTagDialog::MotionblurTagDialog(MotionblurTagData* data)
     : ValueDialog(kMotionblurTemplate), data_(data) {}
 
@@ -126,6 +149,10 @@ int32_t URLTagDialog::OnCommand(int32_t id) {
 
 int32_t SmoothingTag::Edit(DialogWindow* window) {
   return EditTagRecord<SmoothingTagDialog>(this, &angle, window);
+}
+
+int32_t DisplayTag::Edit(DialogWindow* window) {
+  return EditTagRecord<DisplayTagDialog>(this, &info, window);
 }
 
 int32_t MotionblurTag::Edit(DialogWindow* window) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/gui/value_dialog.h"
+#include "scene/display_info.h"
 #include "scene/object_property_tags.h"
 
 namespace vorlan {
@@ -22,6 +23,16 @@ class SmoothingTagDialog : public ValueDialog {
 
  private:
   float* angle_;
+};
+
+class DisplayTagDialog : public ValueDialog {
+ public:
+  explicit DisplayTagDialog(DisplayInfo* info);
+  int32_t InitValues() override;
+  int32_t OnCommand(int32_t id) override;
+
+ private:
+  DisplayInfo* info_;
 };
 
 class MotionblurTagDialog : public ValueDialog {

@@ -79,7 +79,7 @@ TEST_F(TagDialogsTest, SmoothingOpensUnlimitedAndTakesOnlyAnglesBetween0And180) 
   EXPECT_EQ(tag.angle, 0.0f);
 }
 
-TEST_F(TagDialogsTest, MotionBlurTakesUpTo1000PercentAndUrlsKeep255Characters) {
+TEST_F(TagDialogsTest, MotionBlurTakesUpTo1000PercentUrlsKeep255CharactersAndChecksAreRead) {
   MotionblurTagData blur;
   WhenShown([this](ValueDialog* d) { EnterUntilAccepted(d, prompts, 11, {"1000.1", "-1", "nan"}, "1000"); });
   MotionblurTagDialog blurDialog(&blur);
@@ -95,6 +95,19 @@ TEST_F(TagDialogsTest, MotionBlurTakesUpTo1000PercentAndUrlsKeep255Characters) {
   URLTagDialog urlDialog(&url);
   EXPECT_EQ(RunTagDialog(&urlDialog, &url, sizeof url, &document, nullptr), 1);
   EXPECT_EQ(std::strlen(url.url), 255u);
+
+  DisplayInfo info;
+  WhenShown([](ValueDialog* d) {
+    EXPECT_EQ(d->GetSelection(1091), int32_t(DISPLAY_WIREFRAME));
+    d->SetSelection(1091, DISPLAY_SKELETON);
+    d->SetCheck(1248, 1);
+    d->SendCommand(1);
+  });
+  DisplayTagDialog displayDialog(&info);
+  EXPECT_EQ(RunTagDialog(&displayDialog, &info, sizeof info, &document, nullptr), 1);
+  EXPECT_EQ(info.display, int32_t(DISPLAY_SKELETON));
+  EXPECT_EQ(info.hide_editor, 1);
+  EXPECT_EQ(info.hide_render, 0);
 
   ShadowTagData shadow;
   WhenShown([](ValueDialog* d) {
@@ -114,6 +127,7 @@ TEST_F(TagDialogsTest, CancelLeavesEveryRecordByteForByte) {
   ShadowTagData shadow;
   URLTagData url;
   url.Set("http://a/", "info");
+  DisplayInfo info;
   struct Case {
     ValueDialog* dialog;
     void* record;
@@ -124,7 +138,9 @@ TEST_F(TagDialogsTest, CancelLeavesEveryRecordByteForByte) {
   MotionblurTagDialog blurDialog(&blur);
   ShadowTagDialog shadowDialog(&shadow);
   URLTagDialog urlDialog(&url);
+  DisplayTagDialog displayDialog(&info);
   const Case cases[] = {
+      {&displayDialog, &info, int32_t(sizeof info), [](ValueDialog* d) { d->SetCheck(1247, 1); }},
       {&smoothingDialog, &angle, 4, [](ValueDialog* d) { d->SetString(1240, "12"); }},
       {&blurDialog, &blur, 4, [](ValueDialog* d) { d->SetString(11, "2000"); d->SendCommand(1); }},
       {&shadowDialog, &shadow, 8, [](ValueDialog* d) { d->SetCheck(1281, 0); }},
