@@ -3,6 +3,7 @@
 #include "scene/application.h"
 #include "scene/display_tag.h"
 #include "scene/document.h"
+#include "scene/kinematic_tag.h"
 #include "scene/scene_object.h"
 #include "scene/smoothing_tag.h"
 
@@ -21,6 +22,12 @@ constexpr int32_t kDisplayTemplate = 379;
 constexpr int32_t kDisplayModeCombo = 1091;
 constexpr int32_t kHideRenderBox = 1247;
 constexpr int32_t kHideEditorBox = 1248;
+
+constexpr int32_t kKinematicTemplate = 291;
+// Heading, pitch, bank: the box, then the minimum and maximum fields.
+constexpr int32_t kAxisItems[3][3] = {{1013, 1237, 1238}, {1015, 1240, 1241}, {1011, 1243, 1244}};
+constexpr int32_t kDampingField = 1239;
+constexpr double kAngleRange = 10000000.0;
 
 constexpr int32_t kMotionblurTemplate = 343;
 constexpr int32_t kStrengthField = 11;
@@ -104,6 +111,46 @@ int32_t DisplayTagDialog::OnCommand(int32_t id) {
   return 1;
 }
 
+KinematicTagDialog::KinematicTagDialog(KinematicTagData* data)
+    : ValueDialog(kKinematicTemplate), data_(data) {}
+
+int32_t KinematicTagDialog::InitValues() {
+  SetCheck(kAxisItems[0][0], data_->limit_h);
+  SetCheck(kAxisItems[1][0], data_->limit_p);
+  SetCheck(kAxisItems[2][0], data_->limit_b);
+  SetDegreeVector(kAxisItems[0][1], kAxisItems[1][1], kAxisItems[2][1], data_->minimum);
+  SetDegreeVector(kAxisItems[0][2], kAxisItems[1][2], kAxisItems[2][2], data_->maximum);
+  SetPercent(kDampingField, data_->damping);
+  EnableRanges();
+  return 1;
+}
+
+void KinematicTagDialog::EnableRanges() {
+  for (const auto& axis : kAxisItems) {
+    int32_t on = 0;
+    GetCheck(axis[0], &on);
+    EnableItem(axis[1], on != 0);
+    EnableItem(axis[2], on != 0);
+  }
+}
+
+int32_t KinematicTagDialog::OnCommand(int32_t id) {
+  if (id == kOk) {
+    GetCheck(kAxisItems[0][0], &data_->limit_h);
+    GetCheck(kAxisItems[1][0], &data_->limit_p);
+    GetCheck(kAxisItems[2][0], &data_->limit_b);
+    CheckDegreeVector(kAxisItems[0][1], kAxisItems[1][1], kAxisItems[2][1], &data_->minimum,
+                      kCompareInclusive, -kAngleRange, kAngleRange);
+    // Each maximum lies between its own minimum and the top of the range.
+    CheckDegree(kAxisItems[0][2], &data_->maximum.x, kCompareInclusive, data_->minimum.x * kDegreesPerRadian, kAngleRange);
+    CheckDegree(kAxisItems[1][2], &data_->maximum.y, kCompareInclusive, data_->minimum.y * kDegreesPerRadian, kAngleRange);
+    CheckDegree(kAxisItems[2][2], &data_->maximum.z, kCompareInclusive, data_->minimum.z * kDegreesPerRadian, kAngleRange);
+    CheckPercent(kDampingField, &data_->damping, kCompareInclusive, 0.0, 100.0);
+  }
+  EnableRanges();
+  return 1;
+}
+
 MotionblurTagDialog::MotionblurTagDialog(MotionblurTagData* data)
     : ValueDialog(kMotionblurTemplate), data_(data) {}
 
@@ -153,6 +200,10 @@ int32_t SmoothingTag::Edit(DialogWindow* window) {
 
 int32_t DisplayTag::Edit(DialogWindow* window) {
   return EditTagRecord<DisplayTagDialog>(this, &info, window);
+}
+
+int32_t KinematicTag::Edit(DialogWindow* window) {
+  return EditTagRecord<KinematicTagDialog>(this, &data, window);
 }
 
 int32_t MotionblurTag::Edit(DialogWindow* window) {

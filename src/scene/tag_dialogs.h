@@ -5,6 +5,7 @@
 
 #include "platform/gui/value_dialog.h"
 #include "scene/display_info.h"
+#include "scene/kinematic_tag_data.h"
 #include "scene/object_property_tags.h"
 
 namespace vorlan {
@@ -33,6 +34,18 @@ class DisplayTagDialog : public ValueDialog {
 
  private:
   DisplayInfo* info_;
+};
+
+class KinematicTagDialog : public ValueDialog {
+ public:
+  explicit KinematicTagDialog(KinematicTagData* data);
+  int32_t InitValues() override;
+  int32_t OnCommand(int32_t id) override;
+
+ private:
+  // A range's fields follow their axis box.
+  void EnableRanges();
+  KinematicTagData* data_;
 };
 
 class MotionblurTagDialog : public ValueDialog {

@@ -96,6 +96,20 @@ TEST_F(TagDialogsTest, MotionBlurTakesUpTo1000PercentUrlsKeep255CharactersAndChe
   EXPECT_EQ(RunTagDialog(&urlDialog, &url, sizeof url, &document, nullptr), 1);
   EXPECT_EQ(std::strlen(url.url), 255u);
 
+  KinematicTagData joint;
+  WhenShown([this](ValueDialog* d) {
+    EXPECT_FALSE(d->IsItemEnabled(1237)) << "a range follows its axis box";
+    d->SetCheck(1013, 1);
+    d->SendCommand(1013);
+    EXPECT_TRUE(d->IsItemEnabled(1238));
+    d->SetString(1237, "10");
+    EnterUntilAccepted(d, prompts, 1238, {"9.9", "1e999"}, "10");
+  });
+  KinematicTagDialog jointDialog(&joint);
+  EXPECT_EQ(RunTagDialog(&jointDialog, &joint, sizeof joint, &document, nullptr), 1);
+  EXPECT_EQ(joint.limit_h, 1);
+  EXPECT_FLOAT_EQ(joint.maximum.x, joint.minimum.x);
+
   DisplayInfo info;
   WhenShown([](ValueDialog* d) {
     EXPECT_EQ(d->GetSelection(1091), int32_t(DISPLAY_WIREFRAME));
@@ -139,7 +153,10 @@ TEST_F(TagDialogsTest, CancelLeavesEveryRecordByteForByte) {
   ShadowTagDialog shadowDialog(&shadow);
   URLTagDialog urlDialog(&url);
   DisplayTagDialog displayDialog(&info);
+  KinematicTagData joint;
+  KinematicTagDialog jointDialog(&joint);
   const Case cases[] = {
+      {&jointDialog, &joint, 40, [](ValueDialog* d) { d->SetString(1239, "500"); d->SendCommand(1); }},
       {&displayDialog, &info, int32_t(sizeof info), [](ValueDialog* d) { d->SetCheck(1247, 1); }},
       {&smoothingDialog, &angle, 4, [](ValueDialog* d) { d->SetString(1240, "12"); }},
       {&blurDialog, &blur, 4, [](ValueDialog* d) { d->SetString(11, "2000"); d->SendCommand(1); }},
