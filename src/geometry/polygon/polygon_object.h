@@ -36,6 +36,21 @@ class PolygonObject : public SceneObject {
   void OnDeactivate() override;
   // Drops edges, triangles and quadrangles that name missing points.
   int32_t CheckLoadedElements() override;
+  // Element editing by mode (polygon_editing.cpp).
+  void DeleteSelected(int32_t mode) override;
+  void SelectAll(int32_t mode) override;
+  void DeselectAll(int32_t mode) override;
+  int32_t MouseDown(ViewDraw* pane, int32_t x, int32_t y, int32_t qualifier, int32_t* mode) override;
+  int32_t SelectRect(ViewDraw* pane, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t qualifier,
+                     int32_t mode) override;
+  int32_t DeleteElement(int32_t index, int32_t mode) override;
+  // Picks points in the view; a point click beside every point adds one there.
+  void AddElementAt(ViewDraw* pane, int32_t x, int32_t y, int32_t* mode, int32_t qualifier) override;
+  // Through the Point, Edge, Triangle or Quadrangle dialog; an edit records an
+  // object undo step first.
+  int32_t DoubleClick(DialogWindow* window, ViewDraw* pane, int32_t x, int32_t y, int32_t mode) override;
+  int32_t NewElement(DialogWindow* window, int32_t mode) override;
+  int32_t EditElement(DialogWindow* window, int32_t index, int32_t mode) override;
 };
 
 // True when every index of the element lies in 0 ... pointCount - 1.
