@@ -6,6 +6,7 @@
 #include "scene/kinematic_tag.h"
 #include "scene/scene_object.h"
 #include "scene/smoothing_tag.h"
+#include "scene/uv_tag.h"
 
 namespace vorlan {
 namespace {
@@ -28,6 +29,10 @@ constexpr int32_t kKinematicTemplate = 291;
 constexpr int32_t kAxisItems[3][3] = {{1013, 1237, 1238}, {1015, 1240, 1241}, {1011, 1243, 1244}};
 constexpr int32_t kDampingField = 1239;
 constexpr double kAngleRange = 10000000.0;
+
+constexpr int32_t kUVTemplate = 349;
+constexpr int32_t kXCyclicBox = 1284;
+constexpr int32_t kYCyclicBox = 1285;
 
 constexpr int32_t kMotionblurTemplate = 343;
 constexpr int32_t kStrengthField = 11;
@@ -151,6 +156,21 @@ int32_t KinematicTagDialog::OnCommand(int32_t id) {
   return 1;
 }
 
+UVPropertiesDialog::UVPropertiesDialog(UVFlags* flags) : ValueDialog(kUVTemplate), flags_(flags) {}
+
+int32_t UVPropertiesDialog::InitValues() {
+  SetCheck(kXCyclicBox, flags_->xCyclic);
+  SetCheck(kYCyclicBox, flags_->yCyclic);
+  return 1;
+}
+
+int32_t UVPropertiesDialog::OnCommand(int32_t id) {
+  if (id != kOk) return 1;
+  GetCheck(kXCyclicBox, &flags_->xCyclic);
+  GetCheck(kYCyclicBox, &flags_->yCyclic);
+  return 1;
+}
+
 MotionblurTagDialog::MotionblurTagDialog(MotionblurTagData* data)
     : ValueDialog(kMotionblurTemplate), data_(data) {}
 
@@ -204,6 +224,14 @@ int32_t DisplayTag::Edit(DialogWindow* window) {
 
 int32_t KinematicTag::Edit(DialogWindow* window) {
   return EditTagRecord<KinematicTagDialog>(this, &data, window);
+}
+
+int32_t UVTag::Edit(DialogWindow* window) {
+  UVFlags flags{xCyclic, yCyclic};
+  if (!EditTagRecord<UVPropertiesDialog>(this, &flags, window)) return 0;
+  xCyclic = flags.xCyclic;
+  yCyclic = flags.yCyclic;
+  return 1;
 }
 
 int32_t MotionblurTag::Edit(DialogWindow* window) {

@@ -48,6 +48,22 @@ class KinematicTagDialog : public ValueDialog {
   KinematicTagData* data_;
 };
 
+// The UV tag's two flags, edited as one 8-byte record.
+struct UVFlags {
+  int32_t xCyclic = 0;
+  int32_t yCyclic = 0;
+};
+
+class UVPropertiesDialog : public ValueDialog {
+ public:
+  explicit UVPropertiesDialog(UVFlags* flags);
+  int32_t InitValues() override;
+  int32_t OnCommand(int32_t id) override;
+
+ private:
+  UVFlags* flags_;
+};
+
 class MotionblurTagDialog : public ValueDialog {
  public:
   explicit MotionblurTagDialog(MotionblurTagData* data);

@@ -7,7 +7,12 @@
 #include <string>
 
 #include "platform/gui/window_test_support.h"
+#include "scene/data_tag_types.h"
 #include "scene/document.h"
+#include "scene/document_test_support.h"
+#include "scene/element_factories.h"
+#include "scene/scene_object.h"
+#include "scene/uv_tag.h"
 #include "scene/smoothing_tag.h"
 
 namespace vorlan {
@@ -123,6 +128,17 @@ TEST_F(TagDialogsTest, MotionBlurTakesUpTo1000PercentUrlsKeep255CharactersAndChe
   EXPECT_EQ(info.hide_editor, 1);
   EXPECT_EQ(info.hide_render, 0);
 
+  UVFlags flags{0, 1};
+  WhenShown([](ValueDialog* d) {
+    EXPECT_EQ(d->GetCheck(1284), 0);
+    EXPECT_EQ(d->GetCheck(1285), 1);
+    d->SetCheck(1284, 1);
+    d->SendCommand(1);
+  });
+  UVPropertiesDialog uvDialog(&flags);
+  EXPECT_EQ(RunTagDialog(&uvDialog, &flags, sizeof flags, &document, nullptr), 1);
+  EXPECT_EQ(flags.xCyclic, 1);
+
   ShadowTagData shadow;
   WhenShown([](ValueDialog* d) {
     EXPECT_EQ(d->GetCheck(1281), 1);
@@ -153,9 +169,12 @@ TEST_F(TagDialogsTest, CancelLeavesEveryRecordByteForByte) {
   ShadowTagDialog shadowDialog(&shadow);
   URLTagDialog urlDialog(&url);
   DisplayTagDialog displayDialog(&info);
+  UVFlags flags{1, 0};
+  UVPropertiesDialog uvDialog(&flags);
   KinematicTagData joint;
   KinematicTagDialog jointDialog(&joint);
   const Case cases[] = {
+      {&uvDialog, &flags, 8, [](ValueDialog* d) { d->SetCheck(1285, 1); }},
       {&jointDialog, &joint, 40, [](ValueDialog* d) { d->SetString(1239, "500"); d->SendCommand(1); }},
       {&displayDialog, &info, int32_t(sizeof info), [](ValueDialog* d) { d->SetCheck(1247, 1); }},
       {&smoothingDialog, &angle, 4, [](ValueDialog* d) { d->SetString(1240, "12"); }},
@@ -175,6 +194,25 @@ TEST_F(TagDialogsTest, CancelLeavesEveryRecordByteForByte) {
   // Without a document there is no dialog.
   SmoothingTag tag;
   EXPECT_EQ(tag.Edit(nullptr), 0);
+}
+
+TEST_F(TagDialogsTest, EditingATagOfADocumentsObjectStoresOnOk) {
+  testing::RegisterDocumentStandIns();
+  ASSERT_EQ(RegisterDataTagTypes(), 1);
+  SceneObject* object = AllocObject(5100);
+  ASSERT_NE(object, nullptr);
+  document.InsertObject(object, nullptr, nullptr, 0);
+  auto* uv = static_cast<UVTag*>(object->MakeTag(TAG_UV, 2, nullptr));
+  ASSERT_NE(uv, nullptr);
+  WhenShown([](ValueDialog* d) {
+    d->SetCheck(1285, 1);
+    d->SendCommand(1);
+  });
+  EXPECT_EQ(uv->Edit(nullptr), 1);
+  EXPECT_EQ(uv->yCyclic, 1);
+  WhenShown([](ValueDialog* d) { d->SetCheck(1284, 1); });
+  EXPECT_EQ(uv->Edit(nullptr), 0);
+  EXPECT_EQ(uv->xCyclic, 0) << "cancelled";
 }
 
 }  // namespace
