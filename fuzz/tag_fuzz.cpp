@@ -11,6 +11,7 @@
 #include "scene/data_tag_types.h"
 #include "scene/element_factories.h"
 #include "scene/file_reader.h"
+#include "scene/object_property_tags.h"
 #include "scene/tag.h"
 
 namespace {
@@ -19,7 +20,8 @@ using namespace vorlan;
 
 constexpr int32_t kTypes[] = {TAG_POINT,  TAG_TANGENT,   TAG_UV,          TAG_UVW,
                               TAG_ANCHOR, TAG_PROTECTION, TAG_ACTIVATION,  TAG_POINT_SELECTION,
-                              TAG_SURFACE_INDEX, TAG_5640, TAG_SMOOTHING};
+                              TAG_SURFACE_INDEX, TAG_5640, TAG_SMOOTHING, TAG_MOTIONBLUR,
+                              TAG_SHADOW, TAG_URL};
 
 // What was read is written beside the input, in the same private folder.
 const std::string& OutputPath(const std::string& input) {

@@ -21,7 +21,10 @@
 #include "platform/os/startup.h"
 #include "platform/os/thread.h"
 #include "render/render_job.h"
+#include "platform/os/res_string.h"
+#include "platform/os/text.h"
 #include "scene/application.h"
+#include "scene/clipboard.h"
 #include "scene/document.h"
 #include "scene/file_loading.h"
 #include "scene/time_unit_names.h"
@@ -31,6 +34,7 @@ namespace {
 
 // The command of F1 in the accelerator table.
 constexpr int32_t kCommandManual = 40335;
+constexpr int32_t kUntitledString = 6028;
 
 // Stands for the editor's main window until that exists: it draws the views,
 // its commands go to AppCommand, F1 opens the manual, and closing it quits.
@@ -52,10 +56,25 @@ class AppWindow : public EditorWindow {
   }
 };
 
-void OpenInProgramDir(const char* name) {
+EditorWindow* shownWindow = nullptr;
+
+int32_t OpenInProgramDir(const char* name) {
   char path[kMaxPath];
   JoinPath(path, GetProgramDir(), name);
-  OpenFileByType(path, OPEN_BY_USER);
+  return OpenFileByType(path, OPEN_FROM_PROGRAM_FOLDER);
+}
+
+// The template stands in for the start document; untitled, a later Save asks
+// for a path.
+void OpenTemplates() {
+  if (OpenInProgramDir("Template.vlx")) {
+    if (Document* active = ActiveDocument()) {
+      StrCopyBounded(active->GetName(), GetResString(kUntitledString), kDocumentPathLength);
+      active->GetDirectory()[0] = 0;
+    }
+    RebuildWindowMenu();
+  }
+  OpenInProgramDir("Template.cat");
 }
 
 }  // namespace
@@ -71,7 +90,13 @@ void AppMain(const char* startFile) {
   // which binds every element type and file format to its id. A second run in
   // the same process finds them bound already.
   RegisterProgramTypes();
-  CreateApplication();
+  Application* application = CreateApplication();
+  if (!application) return;
+  application->LoadLogoPicture();
+  Clipboard clipboard;
+  application->clipboard = &clipboard;
+  // The application's opening replaces whatever hook there was, until the end.
+  OpenFileHook previousOpenHook = InstallDocumentOperations();
   // The browser's catalog; catalog files load into it.
   CatalogList catalog;
   CatalogBrowser* previousCatalog = SetCatalogBrowser(&catalog);
@@ -93,19 +118,20 @@ void AppMain(const char* startFile) {
   CreateApplicationRenderJobs();
   AppWindow window;
   window.Open();
-  // Until the application keeps a document list, the window shows a new scene.
-  Document shown;
-  shown.CreateDefaultCamera();
-  window.SetActiveDocument(&shown);
-  window.RedrawViews(1, 0, 0);
+  application->mainWindow = &window;
+  // Documents are closed and replaced only after the views stopped drawing them.
+  shownWindow = &window;
+  application->stopDrawing = [] { shownWindow->StopDrawing(); };
+  CreateNewDocument();
   // A missing or unreadable preferences file keeps the defaults.
   ReadStartupPreferences();
+  DistributePreferences();
+  UpdateWindowTitle();
 
   if (startFile && startFile[0]) {
     OpenFileByType(startFile, OPEN_FROM_COMMAND_LINE);
   } else {
-    OpenInProgramDir("Template.vlx");
-    OpenInProgramDir("Template.cat");
+    OpenTemplates();
   }
 
   while (!MainLoopStep()) {
@@ -115,12 +141,16 @@ void AppMain(const char* startFile) {
   DestroyApplicationRenderJobs();
   InitEventList();
   window.StopDrawing();
+  application->stopDrawing = nullptr;
+  shownWindow = nullptr;
+  application->mainWindow = nullptr;
   window.Close();
   // No further step runs: the closed window's widget goes now.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   FreeResourceCache();
   DestroyTextToolState();
   SetCatalogBrowser(previousCatalog);
+  SetOpenFileHook(previousOpenHook);
   FreeApplication();
 }
 

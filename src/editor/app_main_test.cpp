@@ -12,13 +12,23 @@
 #include <QWidget>
 #include <string>
 #include <vector>
+#include <cstdio>
 
 #include "platform/gui/dialog_window.h"
 #include "platform/os/hand_over_fixture.h"
 #include "platform/os/main_loop.h"
 #include "platform/os/open_file_hook.h"
 #include "platform/os/startup.h"
+#include "platform/os/prompt.h"
 #include "platform/os/thread.h"
+#include "platform/os/type_registry.h"
+#include "editor/program_types.h"
+#include "scene/application.h"
+#include "scene/document.h"
+#include "scene/document_file.h"
+#include "scene/file_loading.h"
+#include "scene/file_type_hook.h"
+#include "script/script_system.h"
 
 namespace vorlan {
 namespace {
@@ -44,29 +54,109 @@ class AppMainRun : public HandOverFixture {
   }
 };
 
+// The main window's title and its Window menu items, read while AppMain runs.
+struct MainWindowState {
+  std::string title;
+  std::vector<std::string> windowMenu;
+  int32_t documents = -1;
+  std::string activeDirectory = "?";
+};
+
+MainWindowState ReadMainWindow() {
+  MainWindowState state;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible()) state.title = w->windowTitle().toStdString();
+  }
+  Application* application = GetApplication();
+  state.documents = application->GetDocumentCount();
+  for (Document* d = application->GetFirstDocument(); d; d = d->GetNext()) {
+    state.windowMenu.push_back(d->GetName());
+  }
+  if (Document* active = ActiveDocument()) state.activeDirectory = active->GetDirectory();
+  return state;
+}
+
+// A scene saved by the document writer, with one camera.
+void SaveScene(const std::string& path) {
+  RegisterProgramTypes();
+  TypeEntry* entry = nullptr;
+  ASSERT_TRUE(TypeRegistry::Find(kDocumentFileHook, &entry, TYPE_FILEHOOK) && entry);
+  Document scene;
+  ASSERT_EQ(scene.CreateDefaultCamera(), 1);
+  ASSERT_EQ(SaveThroughHook(path.c_str(), static_cast<FileTypeHook*>(entry->pointer), nullptr, &scene, 1), 1);
+}
+
+// Records every prompt's text and answers OK.
+struct PromptTexts {
+  PromptTexts() {
+    old = SetPromptAnswerer(
+        [](const PromptRequest& request, void* user) {
+          static_cast<PromptTexts*>(user)->texts.push_back(request.text);
+          return int32_t(ANSWER_OK);
+        },
+        this, &oldUser);
+  }
+  ~PromptTexts() { SetPromptAnswerer(old, oldUser); }
+  std::vector<std::string> texts;
+  PromptAnswerer old = nullptr;
+  void* oldUser = nullptr;
+};
+
 TEST_F(AppMainRun, OpensTheStartFileAndEndsOnQuit) {
+  const std::string scene = folder + "/Scene.vlx";
+  SaveScene(scene);
   int windowsWhileRunning = -1;
+  MainWindowState state;
   QTimer::singleShot(0, [&] {
     windowsWhileRunning = VisibleWindows();
+    state = ReadMainWindow();
     EXPECT_EQ(AppCommand(kCommandQuit), 1);
   });
-  AppMain("/tmp/My Scenes/a.vlx");
+  AppMain(scene.c_str());
   EXPECT_EQ(windowsWhileRunning, 1);
   EXPECT_EQ(VisibleWindows(), 0);
   EXPECT_EQ(QuitFlag.load(), 1);
-  EXPECT_EQ(Opened(), (std::vector<std::string>{"1:/tmp/My Scenes/a.vlx"}));
+  // The untouched start document gave way to the scene.
+  EXPECT_EQ(state.documents, 1);
+  EXPECT_EQ(state.title, "Vorlan QM - [Scene.vlx]");
+  EXPECT_EQ(state.windowMenu, (std::vector<std::string>{"Scene.vlx"}));
   EXPECT_EQ(AppCommand(40001), 0);
+  EXPECT_TRUE(Opened().empty()) << "the application's own opening stood in for the hook";
+}
+
+TEST_F(AppMainRun, ScriptsGivenOnTheCommandLineAreRefusedByName) {
+  const std::string script = folder + "/tool.kav";
+  FILE* file = std::fopen(script.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fputs("main() { println(\"run\"); }\n", file);
+  std::fclose(file);
+  ASSERT_EQ(InitScriptSystem(), 1);  // start-up's step, before the application main
+  PromptTexts prompts;
+  MainWindowState state;
+  QTimer::singleShot(0, [&] {
+    state = ReadMainWindow();
+    AppCommand(kCommandQuit);
+  });
+  AppMain(script.c_str());
+  ASSERT_EQ(prompts.texts.size(), 1u);
+  EXPECT_NE(prompts.texts[0].find(script), std::string::npos) << prompts.texts[0];
+  EXPECT_EQ(state.documents, 1);
+  EXPECT_EQ(state.title.rfind("Vorlan QM - [Untitled ", 0), 0u);
 }
 
 TEST_F(AppMainRun, WithoutStartFileOpensTheTemplatesAndClosingTheWindowQuits) {
-  InitProgramDirFrom("/opt/vorlan/vorlan");
-  QTimer::singleShot(0, [] {
+  SaveScene(folder + "/Template.vlx");
+  InitProgramDirFrom((folder + "/vorlan").c_str());
+  MainWindowState state;
+  QTimer::singleShot(0, [&] {
+    state = ReadMainWindow();
     for (QWidget* w : QApplication::topLevelWidgets()) w->close();
   });
   AppMain("");
   EXPECT_EQ(QuitFlag.load(), 1);
-  EXPECT_EQ(Opened(),
-            (std::vector<std::string>{"0:/opt/vorlan/Template.vlx", "0:/opt/vorlan/Template.cat"}));
+  EXPECT_EQ(state.documents, 1);
+  EXPECT_EQ(state.title, "Vorlan QM - [Untitled]");
+  EXPECT_EQ(state.activeDirectory, "") << "a later Save asks for a path";
 }
 
 TEST_F(AppMainRun, TheMainWindowIsADialogWindowAndAltF4Quits) {

@@ -1,6 +1,7 @@
 #include "scene/application.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "platform/os/editor_switches.h"
@@ -111,7 +112,10 @@ int32_t ReadWindowLayouts(Application* application, DataStream* stream, int32_t 
   for (char* path : read->application.batchPaths) stream->ReadString(path, kMaxStoredString);
   stream->ReadBool(&read->application.openGL);
   if (!stream->GetError()) {
-    *application = read->application;
+    application->preferences = read->application.preferences;
+    application->layouts = read->application.layouts;
+    std::memcpy(application->batchPaths, read->application.batchPaths, sizeof(application->batchPaths));
+    application->openGL = read->application.openGL;
     read->paths.Apply();
     SetEditorSwitch(SWITCH_OPENGL, application->openGL);
   }

@@ -4,6 +4,8 @@
 // One instance is created at start; the preferences file reads into it.
 #include <cstdint>
 
+#include "platform/bitmaps/bitmap.h"
+#include "platform/os/open_file_hook.h"
 #include "scene/data_stream.h"
 #include "scene/file_result.h"
 #include "scene/preferences_record.h"
@@ -11,10 +13,84 @@
 
 namespace vorlan {
 
+class Clipboard;
+class DialogWindow;
+class Document;
+class DocumentList;
+class ScriptEngine;
+
 inline constexpr int32_t kBatchPathCount = 5;
+// Window menu items of the open documents; hooks' items stop at 40 each.
+inline constexpr int32_t kWindowMenuFirstId = 20000;
+inline constexpr int32_t kWindowMenuPopup = 6;
+
+// A loaded script plug-in; the engine stays resident for the whole run.
+struct PluginRecord {
+  ScriptEngine* engine = nullptr;
+  PluginRecord* next = nullptr;
+};
+
+// A window that places itself from the stored layouts and stores its placement
+// back; windows implement it when they land, the others keep their records.
+class LayoutWindow {
+ public:
+  virtual ~LayoutWindow() = default;
+  virtual void ApplyLayout() = 0;
+  virtual void StoreLayout() = 0;
+};
+
+// The windows in the order they take their layouts.
+enum : int32_t {
+  LAYOUT_MAIN_WINDOW,
+  LAYOUT_TIME_MANAGER,
+  LAYOUT_COORDINATES_MANAGER,
+  LAYOUT_STRUCTURE_MANAGER,
+  LAYOUT_MATERIAL_MANAGER,
+  LAYOUT_OBJECT_MANAGER,
+  LAYOUT_TIME_LINE,
+  LAYOUT_SPACE_CONTROL,
+  LAYOUT_BROWSER,
+  LAYOUT_TIME_CONTROL,
+  LAYOUT_OUTPUT_WINDOW,
+  LAYOUT_CONSOLE,
+  kLayoutWindowCount
+};
+
+// Where a path to open comes from beside the platform's origins: the templates
+// and "New.vlx" are data only, like the command line.
+inline constexpr int32_t OPEN_FROM_PROGRAM_FOLDER = 3;
 
 class Application {
  public:
+  Application();
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  Document* GetFirstDocument() const;
+  int32_t GetDocumentCount() const;
+  // Counted from 0; null past the end.
+  Document* GetDocument(int32_t n) const;
+  // Opens any file by the kind its contents show; installed as the open-file
+  // hook. Scripts run only when the user opened them.
+  static int32_t OpenFileByType(const char* path, int32_t origin);
+
+  // 1 when built-in picture 238 loaded.
+  int32_t LoadLogoPicture();
+
+  Bitmap logo;
+  // While 0, commands and key editors skip their option dialogs.
+  int32_t optionDialogs = 1;
+  PluginRecord* plugins = nullptr;
+  // The open documents; made with the application.
+  DocumentList* documents = nullptr;
+  // Takes the title and the Window menu; null until the main window opens.
+  DialogWindow* mainWindow = nullptr;
+  Clipboard* clipboard = nullptr;
+  LayoutWindow* layoutWindows[kLayoutWindowCount] = {};
+  // Stops the views' drawing thread; the editor window installs it.
+  void (*stopDrawing)() = nullptr;
+
   PreferencesRecord preferences;
   WindowLayouts layouts;
   char batchPaths[kBatchPathCount][kMaxStoredString + 1] = {};
@@ -40,6 +116,36 @@ FileResult ReadStartupPreferences();
 FileResult WritePreferences();
 // out holds kMaxPath bytes.
 void UserPreferencesPath(char* out);
+
+// The open documents. The active one carries NODE_ACTIVE_DOCUMENT.
+Document* ActiveDocument();
+// Names an unnamed document "Untitled N", appends and activates it. An active
+// document left without objects, materials and changes gives way to it.
+void AddDocument(Document* document);
+// Null only clears the marks.
+void ActivateDocument(Document* document);
+// Destroys it; the last one is replaced by a new document. 0 when none could be made.
+int32_t CloseDocument(Document* document);
+// "New.vlx" of the program folder as "Untitled N", else an empty document with
+// its default camera. 0 only when "New.vlx" opened without an active document.
+int32_t CreateNewDocument();
+void UpdateWindowTitle();
+// out holds 256 bytes.
+void BuildWindowTitle(char* out, Document* document);
+void RebuildWindowMenu();
+// Each window applies its stored layout / stores its placement, in layout order.
+void DistributePreferences();
+void StoreAllLayouts();
+// 1 to go on (openUntitled set when the user chose a new name), 0 cancelled.
+int32_t CheckDocumentAlreadyOpen(Document* document, DialogWindow* window, const char* path,
+                                 int32_t* openUntitled);
+// 1 when shown in the output window (titled with the path when given).
+int32_t ShowPictureInOutput(Bitmap* picture, const char* path);
+// Loads a script plug-in and keeps its engine; 1 / 0.
+int32_t LoadPlugin(const char* path, int32_t show);
+// Makes the document list (when missing) and installs OpenFileByType as the
+// platform's open-file hook; answers the hook it replaced.
+OpenFileHook InstallDocumentOperations();
 
 int32_t ReadWindowLayouts(Application* application, DataStream* stream, int32_t level);
 void WriteWindowLayouts(Application* application, DataStream* stream);

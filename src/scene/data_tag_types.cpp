@@ -4,6 +4,7 @@
 #include "scene/internal_tags.h"
 #include "scene/kinematic_tag.h"
 #include "scene/marker_tags.h"
+#include "scene/object_property_tags.h"
 #include "scene/point_selection_tag.h"
 #include "scene/point_tag.h"
 #include "scene/smoothing_tag.h"
@@ -32,6 +33,9 @@ const BuiltinBinding kTagTypes[] = {
     TagBinding<ProtectionTag, TAG_PROTECTION>(),
     TagBinding<UVWTag, TAG_UVW>(),
     TagBinding<ActivationTag, TAG_ACTIVATION>(),
+    TagBinding<MotionblurTag, TAG_MOTIONBLUR>(),
+    TagBinding<ShadowTag, TAG_SHADOW>(),
+    TagBinding<URLTag, TAG_URL>(),
 };
 constexpr int32_t kTagTypeCount = int32_t(sizeof kTagTypes / sizeof kTagTypes[0]);
 

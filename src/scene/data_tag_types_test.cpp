@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "platform/os/type_registry.h"
 #include "scene/element_factories.h"
 #include "scene/internal_tags.h"
+#include "scene/object_property_tags.h"
 #include "scene/point_selection_tag.h"
 #include "scene/scene_object.h"
 #include "scene/smoothing_tag.h"
@@ -76,7 +79,8 @@ TEST_F(DataTagsTest, EveryTypeAnswersItsIdInfoElementSizeAndName) {
       {5600, {1, 0, 0, 0}, 12, 0},  {5617, {1, 0, 0, 0}, 24, 0}, {5618, {1, 1, 0, 0}, 8, 6350},
       {5638, {1, 1, 0, 0}, 12, 6411}, {5608, {1, 1, 0, 0}, 0, 6343}, {5629, {1, 1, 0, 0}, 0, 6365},
       {5651, {1, 1, 0, 0}, 0, 6473}, {5644, {0, 0, 0, 0}, 0, 0},    {5642, {0, 0, 0, 0}, 4, 0},
-      {5640, {0, 0, 0, 0}, 0, 0},    {5612, {1, 1, 0, 0}, 0, 0},
+      {5640, {0, 0, 0, 0}, 0, 0},    {5612, {1, 1, 0, 0}, 0, 0},    {5636, {1, 1, 0, 0}, 0, 6406},
+      {5637, {1, 1, 0, 0}, 0, 6407}, {5647, {1, 1, 0, 0}, 0, 6469},
   };
   for (const auto& t : types) {
     SCOPED_TRACE(t.id);
@@ -166,7 +170,8 @@ TEST_F(DataTagsTest, WrittenFormsReadBackToTheSameBytes) {
   const struct {
     int32_t type;
     int32_t count;
-  } cases[] = {{TAG_POINT, 3}, {TAG_TANGENT, 2}, {TAG_UV, 4}, {TAG_UVW, 2}, {TAG_SMOOTHING, 0}};
+  } cases[] = {{TAG_POINT, 3},     {TAG_TANGENT, 2},    {TAG_UV, 4},     {TAG_UVW, 2},
+               {TAG_SMOOTHING, 0}, {TAG_MOTIONBLUR, 0}, {TAG_SHADOW, 0}, {TAG_URL, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
     Tag* source = AllocTag(c.type, c.count);
@@ -174,6 +179,9 @@ TEST_F(DataTagsTest, WrittenFormsReadBackToTheSameBytes) {
     for (int i = 0; reals && i < c.count * source->GetElementSize() / 4; ++i) reals[i] = 0.1f * float(i) - 1.0f;
     if (c.type == TAG_UV) static_cast<UVTag*>(source)->yCyclic = 1;
     if (c.type == TAG_SMOOTHING) static_cast<SmoothingTag*>(source)->angle = 0.75f;
+    if (c.type == TAG_MOTIONBLUR) static_cast<MotionblurTag*>(source)->data.strength = 2.5f;
+    if (c.type == TAG_SHADOW) static_cast<ShadowTag*>(source)->data.receive = 0;
+    if (c.type == TAG_URL) static_cast<URLTag*>(source)->data.Set("http://example.org/", "Info");
     const Bytes bytes = WriteTagBytes(source);
 
     Tag* copy = AllocTag(c.type, c.count);
@@ -185,6 +193,22 @@ TEST_F(DataTagsTest, WrittenFormsReadBackToTheSameBytes) {
     source->Delete(1);
     copy->Delete(1);
   }
+}
+
+TEST_F(DataTagsTest, PropertyTagsStoreTheirDefaultsAndKeepURLsShort) {
+  Tag* shadow = AllocTag(TAG_SHADOW, 0);
+  EXPECT_EQ(WriteTagBytes(shadow), (Bytes{0xFF, 0xFF}));
+  shadow->Delete(1);
+  Tag* url = AllocTag(TAG_URL, 0);
+  EXPECT_EQ(WriteTagBytes(url), (Bytes{0, 7, 'h', 't', 't', 'p', ':', '/', '/', 0, 0}));
+  static_cast<URLTag*>(url)->data.Set(std::string(300, 'u').c_str(), std::string(10000, 'i').c_str());
+  EXPECT_EQ(std::string(static_cast<URLTag*>(url)->data.url), std::string(255, 'u'));
+  EXPECT_EQ(std::string(static_cast<URLTag*>(url)->data.info).size(), 255u);
+  url->Delete(1);
+  Tag* blur = AllocTag(TAG_MOTIONBLUR, 0);
+  EXPECT_EQ(static_cast<MotionblurTag*>(blur)->data.strength, 1.0f);
+  blur->Delete(1);
+
 }
 
 TEST_F(DataTagsTest, TagsWithoutAStoredFormWriteNothing) {

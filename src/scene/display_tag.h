@@ -9,6 +9,8 @@ class DisplayTag : public Tag {
  public:
   TagInfo* GetInfo(TagInfo* info) override;
   int32_t GetType() override;
+  // The Display dialog (tag_dialogs.cpp).
+  int32_t Edit(DialogWindow* window) override;
   void* GetData() override;
   void CopyData(Tag* destination, RemapTable* table) override;
   // The record, then hide_editor (read only from level 1 on).

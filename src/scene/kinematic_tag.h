@@ -10,6 +10,8 @@ class KinematicTag : public Tag {
  public:
   TagInfo* GetInfo(TagInfo* info) override;
   int32_t GetType() override;
+  // The Inverse Kinematics dialog (tag_dialogs.cpp).
+  int32_t Edit(DialogWindow* window) override;
   void* GetData() override;
   void CopyData(Tag* destination, RemapTable* table) override;
   void Write(DataStream* stream, RemapTable* table) override;

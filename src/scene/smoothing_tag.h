@@ -9,6 +9,8 @@ class SmoothingTag : public Tag {
  public:
   TagInfo* GetInfo(TagInfo* info) override;
   int32_t GetType() override;
+  // The Smoothing dialog (tag_dialogs.cpp).
+  int32_t Edit(DialogWindow* window) override;
   // The angle limit.
   void* GetData() override;
   void CopyData(Tag* destination, RemapTable* table) override;

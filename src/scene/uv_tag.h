@@ -21,6 +21,8 @@ class UVTag : public PointFollowingTag {
   int32_t GetElementSize() override;
   int32_t GetStoredElementBytes() const override;
   void GetIconName(char* buffer) override;
+  // The UV Properties dialog on the two flags (tag_dialogs.cpp).
+  int32_t Edit(DialogWindow* window) override;
   // The two flags, then the elements.
   void CopyData(Tag* destination, RemapTable* table) override;
   // The two flags, then the elements.

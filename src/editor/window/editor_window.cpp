@@ -6,6 +6,7 @@
 #include "editor/view/view_pane_set.h"
 #include "platform/gui/dialog_window.h"
 #include "platform/os/thread.h"
+#include "scene/application.h"
 #include "scene/document.h"
 #include "scene/editor_view_state.h"
 
@@ -63,9 +64,13 @@ void EditorWindow::SetActiveDocument(Document* document) {
   activeDocument_ = document;
 }
 
+Document* EditorWindow::GetActiveDocument() const {
+  return activeDocument_ ? activeDocument_ : ActiveDocument();
+}
+
 void EditorWindow::StartDraw(int32_t asynchronous, int32_t timeLimit, int32_t editedOnly, int32_t staticIntoFront,
                              int32_t noRestore) {
-  Document* document = activeDocument_;
+  Document* document = GetActiveDocument();
   if (!document) return;
   drawThread.End();
   StopEditorRenderThread(0);
@@ -87,7 +92,15 @@ void EditorWindow::RedrawEdited(int32_t asynchronous, int32_t timeLimit, int32_t
 }
 
 int32_t EditorWindow::OnTimer() {
-  if (!drawThread.incomplete || drawThread.IsRunning() || !activeDocument_) return 0;
+  Document* document = GetActiveDocument();
+  if (!document || drawThread.IsRunning()) return 0;
+  // Until the application's events redraw the views, a new active document is
+  // picked up here.
+  if (document != drawThread.document) {
+    RedrawViews(1, 0, 0);
+    return 1;
+  }
+  if (!drawThread.incomplete) return 0;
   if (ViewDrawPane::CurrentTick() - drawThread.endTick < kIdleRedrawMs) return 0;
   drawThread.incomplete = 0;
   RedrawViews(1, 0, 0);
@@ -100,7 +113,7 @@ int32_t EditorWindow::Timer(int32_t) {
 }
 
 void EditorWindow::RedrawOpenGL() {
-  if (!activeDocument_) return;
+  if (!GetActiveDocument()) return;
   // An OpenGL frame is drawn where its context lives; software redraws on the job.
   RedrawViews(IsOpenGL() ? 0 : 1, 0, 0);
 }

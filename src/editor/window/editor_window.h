@@ -36,10 +36,11 @@ class EditorWindow : public DrawArea {
 
   void RedrawViews(int32_t asynchronous, int32_t timeLimit, int32_t staticIntoFront);
   void RedrawEdited(int32_t asynchronous, int32_t timeLimit, int32_t noRestore);
+  // Completes a cut-short picture once idle, and shows a newly active document.
   int32_t OnTimer();
 
-  // The document shown; the application's document list sets it.
-  Document* GetActiveDocument() const { return activeDocument_; }
+  // The document shown: the one set here, else the application's active one.
+  Document* GetActiveDocument() const;
   void SetActiveDocument(Document* document);
 
   ViewDrawThread drawThread;

@@ -1,0 +1,102 @@
+#pragma once
+// The modal parameter dialogs of the single-record tags. Each edits a copy of
+// the tag's record with a backup; Cancel leaves the record as it was.
+#include <cstdint>
+
+#include "platform/gui/value_dialog.h"
+#include "scene/display_info.h"
+#include "scene/kinematic_tag_data.h"
+#include "scene/object_property_tags.h"
+
+namespace vorlan {
+
+class Document;
+
+// 89.5 degrees: what the field offers while the box is off.
+inline constexpr float kDefaultSmoothingAngle = 1.5620697f;
+
+class SmoothingTagDialog : public ValueDialog {
+ public:
+  explicit SmoothingTagDialog(float* angle);
+  int32_t InitValues() override;
+  int32_t OnCommand(int32_t id) override;
+  int32_t EditChanged(int32_t id) override;
+
+ private:
+  float* angle_;
+};
+
+class DisplayTagDialog : public ValueDialog {
+ public:
+  explicit DisplayTagDialog(DisplayInfo* info);
+  int32_t InitValues() override;
+  int32_t OnCommand(int32_t id) override;
+
+ private:
+  DisplayInfo* info_;
+};
+
+class KinematicTagDialog : public ValueDialog {
+ public:
+  explicit KinematicTagDialog(KinematicTagData* data);
+  int32_t InitValues() override;
+  int32_t OnCommand(int32_t id) override;
+
+ private:
+  // A range's fields follow their axis box.
+  void EnableRanges();
+  KinematicTagData* data_;
+};
+
+// The UV tag's two flags, edited as one 8-byte record.
+struct UVFlags {
+  int32_t xCyclic = 0;
+  int32_t yCyclic = 0;
+};
+
+class UVPropertiesDialog : public ValueDialog {
+ public:
+  explicit UVPropertiesDialog(UVFlags* flags);
+  int32_t InitValues() override;
+  int32_t OnCommand(int32_t id) override;
+
+ private:
+  UVFlags* flags_;
+};
+
+class MotionblurTagDialog : public ValueDialog {
+ public:
+  explicit MotionblurTagDialog(MotionblurTagData* data);
+  int32_t InitValues() override;
+  int32_t OnCommand(int32_t id) override;
+
+ private:
+  MotionblurTagData* data_;
+};
+
+class ShadowTagDialog : public ValueDialog {
+ public:
+  explicit ShadowTagDialog(ShadowTagData* data);
+  int32_t InitValues() override;
+  int32_t OnCommand(int32_t id) override;
+
+ private:
+  ShadowTagData* data_;
+};
+
+class URLTagDialog : public ValueDialog {
+ public:
+  explicit URLTagDialog(URLTagData* data);
+  int32_t InitValues() override;
+  int32_t OnCommand(int32_t id) override;
+
+ private:
+  URLTagData* data_;
+};
+
+// Runs the dialog modally on the record with the document's frame rate and the
+// preferences' units; 1 for OK. 0 without a document.
+int32_t RunTagDialog(ValueDialog* dialog, void* record, int32_t size, Document* document,
+                     DialogWindow* parent);
+
+}  // namespace vorlan
