@@ -10,23 +10,10 @@
 namespace vorlan {
 namespace {
 
-void WhenShown(std::function<void(ValueDialog*)> steps) {
-  QTimer::singleShot(0, [steps] {
-    ValueDialog* dialog = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-      auto* found = dynamic_cast<ValueDialog*>(DialogWindow::GetWindowObject(widget));
-      if (found && found->IsOpen()) dialog = found;
-    }
-    ASSERT_NE(dialog, nullptr);
-    steps(dialog);
-    if (dialog->IsOpen()) dialog->SendCommand(2);
-  });
-}
-
 TEST(NameDialogTest, NeedsTextAndCopiesBackOnlyOnOk) {
   PromptRecorder prompts;
   char name[kNameLength] = "Cube";
-  WhenShown([&prompts](ValueDialog* d) {
+  WhenValueDialogShown([&prompts](ValueDialog* d) {
     char text[kFieldTextSize];
     d->GetText(1006, text, sizeof text);
     EXPECT_STREQ(text, "Cube");
@@ -41,7 +28,7 @@ TEST(NameDialogTest, NeedsTextAndCopiesBackOnlyOnOk) {
   EXPECT_STREQ(name, "Cube");
 
   InstallNameDialog();
-  WhenShown([](ValueDialog* d) {
+  WhenValueDialogShown([](ValueDialog* d) {
     d->SetString(1006, "Box");
     d->SendCommand(1);
   });

@@ -18,20 +18,6 @@
 namespace vorlan {
 namespace {
 
-// Runs steps on the dialog once it shows; a dialog still open after them is cancelled.
-void WhenShown(std::function<void(ValueDialog*)> steps) {
-  QTimer::singleShot(0, [steps] {
-    ValueDialog* dialog = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-      auto* found = dynamic_cast<ValueDialog*>(DialogWindow::GetWindowObject(widget));
-      if (found && found->IsOpen()) dialog = found;
-    }
-    ASSERT_NE(dialog, nullptr);
-    steps(dialog);
-    if (dialog->IsOpen()) dialog->SendCommand(2);
-  });
-}
-
 std::string Text(ValueDialog* dialog, int32_t item) {
   char text[kFieldTextSize] = {};
   dialog->GetText(item, text, sizeof text);
@@ -62,19 +48,20 @@ class TagDialogsTest : public ::testing::Test {
 TEST_F(TagDialogsTest, SmoothingOpensUnlimitedAndTakesOnlyAnglesBetween0And180) {
   SmoothingTag tag;
   EXPECT_EQ(tag.angle, 0.0f);
-  WhenShown([this](ValueDialog* d) {
+  WhenValueDialogShown([this](ValueDialog* d) {
     EXPECT_EQ(d->GetCheck(1239), 0);
     EXPECT_EQ(Text(d, 1240).rfind("89.5", 0), 0u) << Text(d, 1240);
     EXPECT_FALSE(d->IsItemEnabled(1240));
     d->SetCheck(1239, 1);
-    EnterUntilAccepted(d, prompts, 1240, {"180", "0", "nan", "1e999", std::string(10000, '7')}, "179.9");
+    EnterUntilAccepted(d, prompts, 1240, {"180", "0", "nan", "1e999", std::string(10000, '7')},
+                       "179.9");
   });
   SmoothingTagDialog dialog(&tag.angle);
   EXPECT_EQ(RunTagDialog(&dialog, &tag.angle, sizeof tag.angle, &document, nullptr), 1);
   EXPECT_NEAR(tag.angle, 179.9 / 57.29577951308232, 1e-5);
 
   // With the box off the limit goes.
-  WhenShown([](ValueDialog* d) {
+  WhenValueDialogShown([](ValueDialog* d) {
     EXPECT_TRUE(d->IsItemEnabled(1240));
     d->SetCheck(1239, 0);
     d->SendCommand(1);
@@ -86,13 +73,15 @@ TEST_F(TagDialogsTest, SmoothingOpensUnlimitedAndTakesOnlyAnglesBetween0And180) 
 
 TEST_F(TagDialogsTest, MotionBlurTakesUpTo1000PercentUrlsKeep255CharactersAndChecksAreRead) {
   MotionblurTagData blur;
-  WhenShown([this](ValueDialog* d) { EnterUntilAccepted(d, prompts, 11, {"1000.1", "-1", "nan"}, "1000"); });
+  WhenValueDialogShown([this](ValueDialog* d) {
+    EnterUntilAccepted(d, prompts, 11, {"1000.1", "-1", "nan"}, "1000");
+  });
   MotionblurTagDialog blurDialog(&blur);
   EXPECT_EQ(RunTagDialog(&blurDialog, &blur, sizeof blur, &document, nullptr), 1);
   EXPECT_FLOAT_EQ(blur.strength, 10.0f);
 
   URLTagData url;
-  WhenShown([](ValueDialog* d) {
+  WhenValueDialogShown([](ValueDialog* d) {
     EXPECT_EQ(Text(d, 1334), "http://");
     d->SetString(1334, std::string(300, 'u').c_str());
     d->SendCommand(1);
@@ -102,7 +91,7 @@ TEST_F(TagDialogsTest, MotionBlurTakesUpTo1000PercentUrlsKeep255CharactersAndChe
   EXPECT_EQ(std::strlen(url.url), 255u);
 
   KinematicTagData joint;
-  WhenShown([this](ValueDialog* d) {
+  WhenValueDialogShown([this](ValueDialog* d) {
     EXPECT_FALSE(d->IsItemEnabled(1237)) << "a range follows its axis box";
     d->SetCheck(1013, 1);
     d->SendCommand(1013);
@@ -116,7 +105,7 @@ TEST_F(TagDialogsTest, MotionBlurTakesUpTo1000PercentUrlsKeep255CharactersAndChe
   EXPECT_FLOAT_EQ(joint.maximum.x, joint.minimum.x);
 
   DisplayInfo info;
-  WhenShown([](ValueDialog* d) {
+  WhenValueDialogShown([](ValueDialog* d) {
     EXPECT_EQ(d->GetSelection(1091), int32_t(DISPLAY_WIREFRAME));
     d->SetSelection(1091, DISPLAY_SKELETON);
     d->SetCheck(1248, 1);
@@ -129,7 +118,7 @@ TEST_F(TagDialogsTest, MotionBlurTakesUpTo1000PercentUrlsKeep255CharactersAndChe
   EXPECT_EQ(info.hide_render, 0);
 
   UVFlags flags{0, 1};
-  WhenShown([](ValueDialog* d) {
+  WhenValueDialogShown([](ValueDialog* d) {
     EXPECT_EQ(d->GetCheck(1284), 0);
     EXPECT_EQ(d->GetCheck(1285), 1);
     d->SetCheck(1284, 1);
@@ -140,7 +129,7 @@ TEST_F(TagDialogsTest, MotionBlurTakesUpTo1000PercentUrlsKeep255CharactersAndChe
   EXPECT_EQ(flags.xCyclic, 1);
 
   ShadowTagData shadow;
-  WhenShown([](ValueDialog* d) {
+  WhenValueDialogShown([](ValueDialog* d) {
     EXPECT_EQ(d->GetCheck(1281), 1);
     d->SetCheck(1282, 0);
     d->SendCommand(1);
@@ -184,7 +173,7 @@ TEST_F(TagDialogsTest, CancelLeavesEveryRecordByteForByte) {
   };
   for (const Case& c : cases) {
     const std::string before(static_cast<const char*>(c.record), size_t(c.size));
-    WhenShown([&c](ValueDialog* d) {
+    WhenValueDialogShown([&c](ValueDialog* d) {
       c.edit(d);
       if (d->IsOpen()) d->SendCommand(2);
     });
@@ -204,13 +193,13 @@ TEST_F(TagDialogsTest, EditingATagOfADocumentsObjectStoresOnOk) {
   document.InsertObject(object, nullptr, nullptr, 0);
   auto* uv = static_cast<UVTag*>(object->MakeTag(TAG_UV, 2, nullptr));
   ASSERT_NE(uv, nullptr);
-  WhenShown([](ValueDialog* d) {
+  WhenValueDialogShown([](ValueDialog* d) {
     d->SetCheck(1285, 1);
     d->SendCommand(1);
   });
   EXPECT_EQ(uv->Edit(nullptr), 1);
   EXPECT_EQ(uv->yCyclic, 1);
-  WhenShown([](ValueDialog* d) { d->SetCheck(1284, 1); });
+  WhenValueDialogShown([](ValueDialog* d) { d->SetCheck(1284, 1); });
   EXPECT_EQ(uv->Edit(nullptr), 0);
   EXPECT_EQ(uv->xCyclic, 0) << "cancelled";
 }

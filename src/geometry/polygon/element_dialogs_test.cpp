@@ -10,21 +10,6 @@
 namespace vorlan {
 namespace {
 
-// The modal dialog that opens next, driven by the steps once it shows.
-void WhenModal(std::function<void(ValueDialog*)> steps) {
-  QTimer::singleShot(0, [steps] {
-    ValueDialog* dialog = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-      auto* found = dynamic_cast<ValueDialog*>(DialogWindow::GetWindowObject(widget));
-      if (found && found->IsOpen()) dialog = found;
-    }
-    ASSERT_NE(dialog, nullptr);
-    steps(dialog);
-    // Whatever the steps left, the run ends.
-    if (dialog->IsOpen()) dialog->SendCommand(2);
-  });
-}
-
 class ElementDialogsTest : public ::testing::Test {
  protected:
   void TearDown() override { Settle(); }
@@ -33,7 +18,7 @@ class ElementDialogsTest : public ::testing::Test {
 
 TEST_F(ElementDialogsTest, QuadrangleNeedsFourDifferentIndicesInRange) {
   Quadrangle q{0, 1, 2, 3};
-  WhenModal([this](ValueDialog* d) {
+  WhenValueDialogShown([this](ValueDialog* d) {
     char text[kFieldTextSize];
     d->GetText(1168, text, sizeof text);
     EXPECT_STREQ(text, "3");
@@ -61,7 +46,7 @@ TEST_F(ElementDialogsTest, QuadrangleNeedsFourDifferentIndicesInRange) {
 
 TEST_F(ElementDialogsTest, CancelKeepsTheElementAndEdgesNeedTwoPoints) {
   Triangle t{0, 1, 2};
-  WhenModal([](ValueDialog* d) {
+  WhenValueDialogShown([](ValueDialog* d) {
     d->SetString(1167, "1");
     d->SendCommand(2);
   });
@@ -69,7 +54,7 @@ TEST_F(ElementDialogsTest, CancelKeepsTheElementAndEdgesNeedTwoPoints) {
   EXPECT_EQ(t.c, 2);
 
   Edge e{0, 1};
-  WhenModal([this](ValueDialog* d) {
+  WhenValueDialogShown([this](ValueDialog* d) {
     d->SetString(1166, "0");
     d->SendCommand(1);
     EXPECT_EQ(prompts.shown.size(), 1u);
@@ -85,7 +70,7 @@ TEST_F(ElementDialogsTest, CancelKeepsTheElementAndEdgesNeedTwoPoints) {
 
 TEST_F(ElementDialogsTest, GridStepsArePositiveAndBounded) {
   Vector steps(10, 20, 30);
-  WhenModal([this](ValueDialog* d) {
+  WhenValueDialogShown([this](ValueDialog* d) {
     d->SetString(106, "0");
     d->SendCommand(1);
     EXPECT_EQ(prompts.shown.size(), 1u);

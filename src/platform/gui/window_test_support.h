@@ -6,12 +6,14 @@
 #include <QMouseEvent>
 #include <QThread>
 #include <QTimer>
+#include <gtest/gtest.h>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/gui/dialog_widget.h"
 #include "platform/gui/dialog_window.h"
+#include "platform/gui/value_dialog.h"
 #include "platform/gui/window_messages.h"
 #include "platform/os/main_loop.h"
 #include "platform/os/prompt.h"
@@ -180,6 +182,21 @@ inline void Settle() {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+}
+
+// Runs steps on the value dialog that opens next, once it shows; a dialog still
+// open after them is cancelled, so the modal run always ends.
+inline void WhenValueDialogShown(std::function<void(ValueDialog*)> steps) {
+  QTimer::singleShot(0, [steps] {
+    ValueDialog* dialog = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* found = dynamic_cast<ValueDialog*>(DialogWindow::GetWindowObject(widget));
+      if (found && found->IsOpen()) dialog = found;
+    }
+    ASSERT_NE(dialog, nullptr);
+    steps(dialog);
+    if (dialog->IsOpen()) dialog->SendCommand(2);
+  });
 }
 
 }  // namespace vorlan
