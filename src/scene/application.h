@@ -56,10 +56,6 @@ enum : int32_t {
   kLayoutWindowCount
 };
 
-// Where a path to open comes from beside the platform's origins: the templates
-// and "New.vlx" are data only, like the command line.
-inline constexpr int32_t OPEN_FROM_PROGRAM_FOLDER = 3;
-
 class Application {
  public:
   Application();

@@ -6,12 +6,13 @@
 
 namespace vorlan {
 
-// Where a path to open comes from. Paths from the command line and from a
-// hand-over are data only: a script found there is never run.
+// Where a path to open comes from. Paths from the command line, a hand-over, the
+// templates and "New.vlx" are data only: a script found there is never run.
 enum : int32_t {
   OPEN_BY_USER = 0,
   OPEN_FROM_COMMAND_LINE = 1,
   OPEN_FROM_HAND_OVER = 2,
+  OPEN_FROM_PROGRAM_FOLDER = 3,
 };
 
 // 1 when opened, else 0.
