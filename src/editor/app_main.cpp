@@ -11,6 +11,7 @@
 #include "geometry/polygon/command_defaults.h"
 #include "managers/catalog_list.h"
 #include "managers/name_dialog.h"
+#include "managers/point_dialog.h"
 #include "materials/material_preview_thread.h"
 #include "materials/resource_cache.h"
 #include "platform/gui/dialog_window.h"
@@ -107,6 +108,7 @@ void AppMain(const char* startFile) {
   // The create commands' defaults take their names from the string table.
   FillCommandDefaults();
   InstallNameDialog();
+  InstallPointDialog();
   // The triangulator's debug drawing reaches the pane on show.
   InstallTriangulatorPane();
   // Each document's view state gets its four panes from the editor.

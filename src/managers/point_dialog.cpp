@@ -1,0 +1,60 @@
+#include "managers/point_dialog.h"
+
+#include "geometry/polygon/point_dialog_hook.h"
+#include "scene/application.h"
+#include "scene/document.h"
+
+namespace vorlan {
+
+namespace {
+
+constexpr int32_t kPointTemplate = 254;
+constexpr int32_t kPointFields[3] = {1029, 106, 1134};
+constexpr int32_t kCompareWithin = 5;  // [a, b]
+constexpr double kPointLimit = 10000000.0;
+
+}  // namespace
+
+PointDialog::PointDialog() : ValueDialog(kPointTemplate) {}
+
+PointDialog::~PointDialog() {
+  Close();
+}
+
+int32_t PointDialog::Bind(Vector* point, const Document* document) {
+  point_ = point;
+  const int32_t fps = document ? document->GetFps() : 0;
+  Application* application = GetApplication();
+  return SetData(point, sizeof(Vector), document ? &fps : nullptr,
+                 application ? &application->preferences.units : nullptr, true);
+}
+
+int32_t PointDialog::InitValues() {
+  SetMeterVector(kPointFields[0], kPointFields[1], kPointFields[2], *point_);
+  return 1;
+}
+
+int32_t PointDialog::OnCommand(int32_t id) {
+  if (id == 1) {
+    CheckMeterVector(kPointFields[0], kPointFields[1], kPointFields[2], point_, kCompareWithin,
+                     -kPointLimit, kPointLimit);
+  }
+  return 1;
+}
+
+int32_t RunPointDialog(Document* document, DialogWindow* parent, Vector* point) {
+  if (!point) return 0;
+  Vector copy = *point;
+  PointDialog dialog;
+  if (!dialog.Bind(&copy, document)) return 0;
+  dialog.OpenModal(parent);
+  if (!dialog.IsOk()) return 0;
+  *point = copy;
+  return 1;
+}
+
+void InstallPointDialog() {
+  SetPointDialogHook(&RunPointDialog);
+}
+
+}  // namespace vorlan
