@@ -8,9 +8,11 @@
 
 #include "platform/gui/window_test_support.h"
 #include "scene/data_tag_types.h"
+#include "scene/document_tag_types.h"
 #include "scene/document.h"
 #include "scene/document_test_support.h"
 #include "scene/element_factories.h"
+#include "scene/object_property_tags.h"
 #include "scene/scene_object.h"
 #include "scene/uv_tag.h"
 #include "scene/smoothing_tag.h"
@@ -202,6 +204,30 @@ TEST_F(TagDialogsTest, EditingATagOfADocumentsObjectStoresOnOk) {
   WhenValueDialogShown([](ValueDialog* d) { d->SetCheck(1284, 1); });
   EXPECT_EQ(uv->Edit(nullptr), 0);
   EXPECT_EQ(uv->xCyclic, 0) << "cancelled";
+}
+
+// One shadow tag per object: a second replaces the first, with its own record.
+// Texture tags stack.
+TEST_F(TagDialogsTest, ASecondShadowTagReplacesTheFirstWhileTextureTagsStack) {
+  testing::RegisterDocumentStandIns();
+  ASSERT_EQ(RegisterDataTagTypes(), 1);
+  ASSERT_EQ(RegisterDocumentTagTypes(), 1);
+  SceneObject* object = AllocObject(5100);
+  ASSERT_NE(object, nullptr);
+  document.InsertObject(object, nullptr, nullptr, 0);
+  auto* first = static_cast<ShadowTag*>(object->MakeTag(TAG_SHADOW, 0, nullptr));
+  ASSERT_NE(first, nullptr);
+  first->data.cast = 0;
+  auto* second = static_cast<ShadowTag*>(object->MakeTag(TAG_SHADOW, 0, first));
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(object->GetTag(TAG_SHADOW, 0), second);
+  EXPECT_EQ(object->GetTag(TAG_SHADOW, 1), nullptr);
+  EXPECT_NE(second->data.cast, 0) << "a fresh record";
+
+  Tag* texture = object->MakeTag(TAG_TEXTURE, 0, nullptr);
+  ASSERT_NE(texture, nullptr);
+  ASSERT_NE(object->MakeTag(TAG_TEXTURE, 0, texture), nullptr);
+  EXPECT_NE(object->GetTag(TAG_TEXTURE, 1), nullptr);
 }
 
 }  // namespace
