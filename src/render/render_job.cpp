@@ -207,7 +207,10 @@ int32_t RenderJob::Prepare(RenderRequest request) {
     if (!directory[0]) {
       const char* base = source->GetDirectory()[0] ? source->GetDirectory() : GetProgramDir();
       char joined[kMaxPath];
-      if (std::strlen(base) + std::strlen(name) + 2 > sizeof(joined)) return FailPrepare();
+      if (std::strlen(base) + std::strlen(name) + 2 > sizeof(joined)) {
+        document.FreeContents();
+        return FailPrepare();
+      }
       JoinPath(joined, base, name);
       if (std::strlen(joined) >= sizeof(settings.picturePath)) {
         DebugTrace("Render output path too long");

@@ -84,6 +84,12 @@ FileResult ReadStartupPreferences() {
 FileResult WritePreferences() {
   FileContext context;
   char path[kMaxPath];
+  // Start-up reads the user's copy first when there is one, so it is kept current.
+  UserPreferencesPath(path);
+  if (FileExists(path)) {
+    StrCopyBounded(context.path, path, kFileContextPathLength);
+    return PreferencesWriter(&context);
+  }
   JoinPath(path, GetProgramDir(), kPreferencesFileName);
   StrCopyBounded(context.path, path, kFileContextPathLength);
   FileResult result = PreferencesWriter(&context);

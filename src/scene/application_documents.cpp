@@ -228,9 +228,11 @@ int32_t CloseDocument(Document* document) {
 int32_t CreateNewDocument() {
   char path[kMaxPath];
   JoinPath(path, GetProgramDir(), "New.vlx");
-  if (FileExists(path) && Application::OpenFileByType(path, OPEN_FROM_PROGRAM_FOLDER)) {
+  Document* before = ActiveDocument();
+  // Only a document that New.vlx really added is renamed, never the user's own.
+  if (FileExists(path) && Application::OpenFileByType(path, OPEN_FROM_PROGRAM_FOLDER) &&
+      ActiveDocument() && ActiveDocument() != before) {
     Document* active = ActiveDocument();
-    if (!active) return 0;
     NameUntitled(active);
     active->GetDirectory()[0] = 0;
     RebuildWindowMenu();

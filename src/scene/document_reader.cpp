@@ -110,7 +110,11 @@ class DocumentLoader : public ChunkDispatcher {
     document_->InsertMaterial(material, previousMaterial_, 0);
     previousMaterial_ = material;
     // Links in the file name materials by their place, counted from 1.
-    if (!table_->Add(reinterpret_cast<const void*>(intptr_t(nextNumber_)), material)) tableFull_ = 1;
+    if (!table_->Add(reinterpret_cast<const void*>(intptr_t(nextNumber_)), material)) {
+      // Without its number no later link can find the material: the load fails.
+      tableFull_ = 1;
+      stream_->SetError(FILE_RESULT_MEMORY);
+    }
     ++nextNumber_;
   }
 

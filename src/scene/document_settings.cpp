@@ -62,6 +62,8 @@ int32_t Document::ReadSettings(DataStream* stream, int32_t level) {
   stream->ReadLong(&viewState_.split1);
   stream->ReadLong(&viewState_.split2);
   stream->ReadLong(&viewState_.paneLayout);
+  // The layout indexes the panes: a value from a file outside them shows the camera.
+  if (viewState_.paneLayout < 0 || viewState_.paneLayout > 4) viewState_.paneLayout = 3;
   float zoom = viewState_.GetZoom();
   Vector offset;
   viewState_.GetViewOffset(offset);

@@ -115,6 +115,16 @@ TEST_F(DocumentTest, HandBuiltSettingsRecordReadsAndWritesBack) {
   EXPECT_FLOAT_EQ(GetCameraFocalLength(document.GetDefaultCamera()), 35.0f);
   EXPECT_EQ(document.GetViewState()->paneLayout, 4);
   EXPECT_FLOAT_EQ(document.GetViewState()->GetZoom(), 2.5f);
+
+  // A layout outside the five pane layouts would index past the panes.
+  for (uint32_t bad : {5u, 0xFFFFFFFFu}) {
+    Bytes changed = b;
+    for (int i = 0; i < 4; ++i) changed[48 + i] = uint8_t(bad >> (24 - 8 * i));
+    Document other;
+    other.CreateDefaultCamera();
+    ReadFromBytes(changed, [&](DataStream* s) { other.ReadSettings(s, 0); });
+    EXPECT_EQ(other.GetViewState()->paneLayout, 3) << bad;
+  }
   EXPECT_EQ(document.GetDisplayInfo()->display, DISPLAY_GOURAUD);
   EXPECT_EQ(document.GetDisplayInfo()->animation_effects, 0);
   EXPECT_EQ(document.GetDisplayInfo()->show_path, 1);

@@ -198,7 +198,7 @@ int32_t SceneObject::ApplyTransform(SceneObject* source, const Matrix& m, int32_
   if (!source) return 0;
   const ElementSelections* selections = nullptr;
   if (selectedOnly) {
-    selections = static_cast<const ElementSelections*>(GetTagData(TAG_POINT_SELECTION, 0));
+    selections = GetElementSelections();
     if (!selections) return 0;
   }
   Vector* points = GetPoints();
@@ -214,6 +214,10 @@ int32_t SceneObject::ApplyTransform(SceneObject* source, const Matrix& m, int32_
   return Update();
 }
 
+ElementSelections* SceneObject::GetElementSelections() const {
+  return static_cast<ElementSelections*>(GetTagData(TAG_POINT_SELECTION, 0));
+}
+
 int32_t SceneObject::CheckLoadedElements() {
   return 0;
 }
@@ -221,7 +225,7 @@ int32_t SceneObject::CheckLoadedElements() {
 Vector* SceneObject::GetSelectionBox(Vector* centre, Vector* halfSize) {
   *centre = Vector();
   *halfSize = Vector();
-  const auto* selections = static_cast<const ElementSelections*>(GetTagData(TAG_POINT_SELECTION, 0));
+  const auto* selections = GetElementSelections();
   const Vector* points = GetPoints();
   if (!selections || !points) return nullptr;
   Vector low(FLT_MAX, FLT_MAX, FLT_MAX);

@@ -33,6 +33,7 @@ class SceneObject;
 class TextureTagData;
 class Time;
 class ViewDraw;
+struct ElementSelections;
 struct Particle;
 
 using ObjectAllocator = SceneObject* (*)();
@@ -161,6 +162,8 @@ class SceneObject : public TreeNode {
   // A new first texture tag fitted to the object's type; its data, or null.
   TextureTagData* AddTextureTag();
   Vector* GetPoints() const;
+  // The selections of the point selection tag, null without one.
+  ElementSelections* GetElementSelections() const;
   // Element arrays of the first edge, triangle and quadrangle tags.
   Edge* GetEdges() const;
   Triangle* GetTriangles() const;

@@ -198,10 +198,6 @@ int32_t IsValidActiveElement(const ActiveElementData* data, int32_t pointCount, 
 // The overrides of the polygon object.
 namespace {
 
-ElementSelections* SelectionsOf(SceneObject* object) {
-  return static_cast<ElementSelections*>(object->GetTagData(TAG_POINT_SELECTION, 0));
-}
-
 ActiveElementData* ActiveOf(SceneObject* object) {
   return static_cast<ActiveElementData*>(object->GetTagData(TAG_ACTIVE_ELEMENT, 0));
 }
@@ -351,7 +347,7 @@ void AppendPointAt(SceneObject* object, ViewDraw* pane, int32_t x, int32_t y, El
 }  // namespace
 
 void PolygonObject::DeleteSelected(int32_t mode) {
-  ElementSelections* s = SelectionsOf(this);
+  ElementSelections* s = GetElementSelections();
   ActiveElementData* active = ActiveOf(this);
   if (!s || !active) return;
   int32_t done = 1;
@@ -371,7 +367,7 @@ void PolygonObject::DeleteSelected(int32_t mode) {
 }
 
 void PolygonObject::SelectAll(int32_t mode) {
-  ElementSelections* s = SelectionsOf(this);
+  ElementSelections* s = GetElementSelections();
   if (!s) return;
   ResetActiveElement(ActiveOf(this));
   const int32_t count = ElementCount(this, mode >= 6 && mode <= 8 ? mode : 5);
@@ -384,7 +380,7 @@ void PolygonObject::SelectAll(int32_t mode) {
 }
 
 void PolygonObject::DeselectAll(int32_t) {
-  ElementSelections* s = SelectionsOf(this);
+  ElementSelections* s = GetElementSelections();
   if (!s) return;
   ResetActiveElement(ActiveOf(this));
   s->Clear();
@@ -392,7 +388,7 @@ void PolygonObject::DeselectAll(int32_t) {
 
 int32_t PolygonObject::MouseDown(ViewDraw* pane, int32_t x, int32_t y, int32_t qualifier, int32_t* modePointer) {
   const int32_t mode = modePointer ? *modePointer : 0;
-  ElementSelections* s = SelectionsOf(this);
+  ElementSelections* s = GetElementSelections();
   ActiveElementData* active = ActiveOf(this);
   if (mode < 5 || mode > 8 || !s || !active) return 0;
   const int32_t p = PickObjectPoint(pane, this, x, y);
@@ -425,7 +421,7 @@ int32_t PolygonObject::MouseDown(ViewDraw* pane, int32_t x, int32_t y, int32_t q
 
 int32_t PolygonObject::SelectRect(ViewDraw* pane, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t qualifier,
                                   int32_t mode) {
-  ElementSelections* s = SelectionsOf(this);
+  ElementSelections* s = GetElementSelections();
   const Vector* points = GetPoints();
   if (!s || !points || !pane) return 0;
   if (!qualifier) s->Clear();
@@ -483,7 +479,7 @@ int32_t PolygonObject::SelectRect(ViewDraw* pane, int32_t x1, int32_t y1, int32_
 
 int32_t PolygonObject::DeleteElement(int32_t index, int32_t mode) {
   if (mode < 5 || mode > 8) return 1;
-  ElementSelections* s = SelectionsOf(this);
+  ElementSelections* s = GetElementSelections();
   // A negative index would select a run before the element array.
   if (!s || index < 0 || index >= ElementCount(this, mode)) return 0;
   SelectionOfMode(s, mode)->SelectOnly(index, index);
@@ -493,7 +489,7 @@ int32_t PolygonObject::DeleteElement(int32_t index, int32_t mode) {
 
 void PolygonObject::AddElementAt(ViewDraw* pane, int32_t x, int32_t y, int32_t* modePointer, int32_t) {
   const int32_t mode = modePointer ? *modePointer : 0;
-  ElementSelections* s = SelectionsOf(this);
+  ElementSelections* s = GetElementSelections();
   ActiveElementData* active = ActiveOf(this);
   if (mode < 5 || mode > 8 || !s || !active) return;
   const int32_t p = PickObjectPoint(pane, this, x, y);
@@ -583,7 +579,7 @@ int32_t PolygonObject::EditElement(DialogWindow* window, int32_t index, int32_t 
 }
 
 int32_t PolygonObject::DoubleClick(DialogWindow* window, ViewDraw* pane, int32_t x, int32_t y, int32_t mode) {
-  ElementSelections* s = SelectionsOf(this);
+  ElementSelections* s = GetElementSelections();
   if (mode == 5 && s && GetDocument() && GetPoints()) {
     const int32_t p = PickObjectPoint(pane, this, x, y);
     if (p >= 0 && s->points.IsSelected(p) && EditElement(window, p, 5)) return 1;
@@ -593,7 +589,7 @@ int32_t PolygonObject::DoubleClick(DialogWindow* window, ViewDraw* pane, int32_t
 
 int32_t PolygonObject::NewElement(DialogWindow* window, int32_t mode) {
   if (mode < 5 || mode > 8) return 1;
-  ElementSelections* s = SelectionsOf(this);
+  ElementSelections* s = GetElementSelections();
   Document* document = GetDocument();
   if (!s || !document) return 0;
   if (mode == 5) {

@@ -20,7 +20,7 @@ namespace vorlan {
 namespace {
 
 ElementSelections* SelectionsOf(SceneObject* object) {
-  return object ? static_cast<ElementSelections*>(object->GetTagData(TAG_POINT_SELECTION, 0)) : nullptr;
+  return object ? object->GetElementSelections() : nullptr;
 }
 
 bool AllSelected(const IndexSelection& points, const int32_t* indices, int32_t count) {

@@ -156,7 +156,10 @@ int32_t GetIntermediatePoints(SceneObject* spline, IntermediatePointList* list, 
       }
       break;
     case INT_UNIFORM:
-      if (!FillUniform(spline, list, divisions)) return 0;
+      if (!FillUniform(spline, list, divisions)) {
+        FreeIntermediatePoints(list);
+        return 0;
+      }
       break;
     case INT_ADAPTIVE: {
       int32_t next = 0;

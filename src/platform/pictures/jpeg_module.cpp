@@ -258,9 +258,11 @@ int32_t RunDecode(DecodeJob* job) {
   if (!known) ERREXIT(&job->info, JERR_CONVERSION_NOTIMPL);
   // A file cut after its headers must not make us take the memory of a picture
   // it cannot hold: no scan codes an 8 x 8 block of the first component in
-  // less than one bit. A file cut later loads with the missing rows filled.
+  // less than one bit with Huffman codes (arithmetic coding can, so it is not
+  // judged). A file cut later loads with the missing rows filled.
   const jpeg_component_info& first = job->info.comp_info[0];
-  if (BytesLeft(job->source, &job->info) * 8 < int64_t(first.width_in_blocks) * first.height_in_blocks) {
+  if (!job->info.arith_code &&
+      BytesLeft(job->source, &job->info) * 8 < int64_t(first.width_in_blocks) * first.height_in_blocks) {
     ERREXIT(&job->info, JERR_INPUT_EOF);
   }
   jpeg_calc_output_dimensions(&job->info);
