@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include "editor/command_table.h"
 #include "editor/draw/triangulator_pane.h"
 #include "editor/view/view_pane_set.h"
 #include "editor/window/editor_window.h"
@@ -81,9 +82,14 @@ void OpenTemplates() {
 }  // namespace
 
 int32_t AppCommand(int32_t id) {
-  if (id != kCommandQuit) return 0;
-  QuitFlag = 1;
-  return 1;
+  if (id == kCommandQuit) {
+    QuitFlag = 1;
+    return 1;
+  }
+  const CommandEntry* entry = FindCommand(id);
+  Document* document = ActiveDocument();
+  if (!entry || !entry->handler || !document) return 0;
+  return entry->handler(document, shownWindow);
 }
 
 void AppMain(const char* startFile) {
