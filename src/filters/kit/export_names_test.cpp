@@ -80,7 +80,11 @@ TEST_F(ExportNamesTest, EqualNamesAreCutAndNumberedWithinTheLimit) {
 
 TEST_F(ExportNamesTest, FiveDigitNumbersStillFitTheLimit) {
   constexpr int32_t kObjects = 10002;
-  for (int32_t i = 0; i < kObjects; ++i) AddThing(&document, "LongObjectName");
+  for (int32_t i = 0; i < kObjects; ++i) {
+    auto* object = new (testing::kKitTestMemoryTag) testing::KitThing();
+    object->SetName("LongObjectName");
+    document.InsertObject(object, nullptr, nullptr, 0);
+  }
   int32_t count = 0;
   ASSERT_EQ(MakeUniqueNames(&document, kExportNameLimit3ds, &count), 1);
   EXPECT_EQ(count, kObjects);
