@@ -89,7 +89,7 @@ TEST(GrowArrayTest, SetAtGrowsToTheIndexAndTenMoreAndRefusesNegativeIndexes) {
 
 TEST(GrowArrayTest, SizesBeyondMemoryFailWithTheArrayUnchanged) {
   GrowArray array;
-  array.Init(16, 5, nullptr);
+  array.Init(int32_t(sizeof(Record)), 5, nullptr);
   Record r{1, 2};
   array.Append(&r);
   for (int32_t index : {INT32_MAX, INT32_MAX - 10, INT32_MAX - 9, 1 << 30}) {

@@ -30,6 +30,8 @@ inline void RegisterKitTypes() {
   ASSERT_EQ(RegisterDocumentTagTypes(), 1);
   ASSERT_EQ(RegisterPolygonTypes(), 1);
   ASSERT_EQ(RegisterStandardMaterialType(), 1);
+  // In start-up order, so the hooks keep their order for the other tests.
+  ASSERT_EQ(RegisterFilterFileTypes(), 1);
   ASSERT_EQ(RegisterSceneFormats(), 1);
 }
 
