@@ -448,6 +448,36 @@ TEST(ConnectObjectsTest, ChildrenJoinInTheActiveObjectsFrame) {
   EXPECT_EQ(ConnectObjects(nullptr), 0);
 }
 
+TEST(ConnectObjectsTest, AFailedAllocationLeavesTheDocumentAsItWas) {
+  Document document;
+  SceneObject* parent = Cube().release();
+  document.InsertObject(parent, nullptr, nullptr, 0);
+  Cube().release()->InsertUnder(parent);
+  AddIndexUV(parent);
+  document.SetActiveObject(parent);
+  int32_t failures = 0;
+  for (int32_t n = 1; n < 40; ++n) {
+    const int64_t blocks = MemGetTotalUsage().blocks;
+    SetAllocFailureCountdown(n);
+    const int32_t result = ConnectObjects(&document);
+    SetAllocFailureCountdown(0);
+    if (result) break;
+    ++failures;
+    EXPECT_EQ(parent->GetNext(), nullptr) << n;
+    EXPECT_EQ(document.GetActiveObject(), parent) << n;
+    EXPECT_EQ(document.GetUndoBuffer()->CanUndo(), 0) << n;
+    EXPECT_EQ(MemGetTotalUsage().blocks, blocks) << n;
+  }
+  EXPECT_GE(failures, 3);
+  ASSERT_NE(parent->GetNext(), nullptr);
+  EXPECT_EQ(parent->GetNext()->GetPointCount(), 16);
+  Tag* uv = parent->GetNext()->GetTag(TAG_UV);
+  ASSERT_NE(uv, nullptr) << "shown tags are copied";
+  EXPECT_EQ(uv->GetCount(), 16) << "the copied UV tag follows the new points";
+  EXPECT_EQ(static_cast<UVCoord*>(uv->GetData())[7].u, 7.0f);
+  EXPECT_EQ(static_cast<UVCoord*>(uv->GetData())[8].u, 0.0f);
+}
+
 // ---------------------------------------------------------------- failures and odd input
 
 using MeshFunction = std::function<int32_t(SceneObject*)>;

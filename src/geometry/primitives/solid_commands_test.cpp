@@ -18,6 +18,7 @@
 #include "geometry/polygon/polygon_test_support.h"
 #include "geometry/primitives/solid_defaults.h"
 #include "platform/gui/window_test_support.h"
+#include "platform/os/memory.h"
 #include "platform/os/text.h"
 #include "platform/pictures/outside_tool_support.h"
 #include "scene/application.h"
@@ -242,6 +243,22 @@ TEST_F(SolidCommandTest, WithoutOptionDialogsTheStoredRecordBuildsTheFirstActive
   EXPECT_STREQ(document.GetFirstObject()->GetName(), "Icosahedron");
   EXPECT_EQ(prompts.shown.size(), 0u);
   EXPECT_EQ(CmdTetrahedron(nullptr, nullptr), 0);
+}
+
+TEST_F(SolidCommandTest, AFailedBuildLeavesTheDocumentUnchanged) {
+  GetApplication()->optionDialogs = 0;
+  int32_t failures = 0;
+  for (int32_t n = 1; n < 20; ++n) {
+    SetAllocFailureCountdown(n);
+    const int32_t result = CmdDodecahedron(&document, nullptr);
+    SetAllocFailureCountdown(0);
+    if (result) break;
+    ++failures;
+    EXPECT_EQ(document.GetFirstObject(), nullptr) << n;
+    EXPECT_EQ(document.GetUndoBuffer()->CanUndo(), 0) << n;
+  }
+  EXPECT_GE(failures, 2);
+  EXPECT_NE(document.GetFirstObject(), nullptr);
 }
 
 TEST_F(SolidCommandTest, TypingARadiusSetsTheEdgeLengthAtEachKeystroke) {
