@@ -4,6 +4,7 @@
 #include <QEvent>
 
 #include "editor/command_table.h"
+#include "editor/commands/solid_commands.h"
 #include "editor/draw/triangulator_pane.h"
 #include "editor/view/view_pane_set.h"
 #include "editor/window/editor_window.h"
@@ -113,6 +114,7 @@ void AppMain(const char* startFile) {
   LoadTimeUnitNames();
   // The create commands' defaults take their names from the string table.
   FillCommandDefaults();
+  RegisterSolidCommands();
   InstallNameDialog();
   InstallPointDialog();
   // The triangulator's debug drawing reaches the pane on show.
