@@ -4,6 +4,7 @@
 #include <QEvent>
 
 #include "editor/command_table.h"
+#include "editor/commands/object_commands.h"
 #include "editor/draw/triangulator_pane.h"
 #include "editor/view/view_pane_set.h"
 #include "editor/window/editor_window.h"
@@ -13,6 +14,7 @@
 #include "managers/catalog_list.h"
 #include "managers/name_dialog.h"
 #include "managers/point_dialog.h"
+#include "objects/object_defaults.h"
 #include "materials/material_preview_thread.h"
 #include "materials/resource_cache.h"
 #include "platform/gui/dialog_window.h"
@@ -112,7 +114,8 @@ void AppMain(const char* startFile) {
   InstallResourceCache();
   LoadTimeUnitNames();
   // The create commands' defaults take their names from the string table.
-  FillCommandDefaults();
+  FillAllCommandDefaults();
+  RegisterObjectCommands();
   InstallNameDialog();
   InstallPointDialog();
   // The triangulator's debug drawing reaches the pane on show.
