@@ -11,7 +11,10 @@
 #include "objects/enviroment_object.h"
 #include "objects/object_test_support.h"
 #include "objects/sphere_object.h"
+#include "platform/bitmaps/display_palette.h"
+#include "platform/gui/window_test_support.h"
 #include "platform/os/text.h"
+#include "scene/application.h"
 #include "scene/document.h"
 #include "scene/document_file.h"
 #include "scene/document_file_test_support.h"
@@ -153,6 +156,34 @@ TEST(SceneObjectsTest, TypeNamesAndFloorGrid) {
     EXPECT_EQ(object->Draw(&quiet, nullptr, nullptr, m, nullptr, nullptr), 1);
     EXPECT_TRUE(quiet.calls.empty()) << type;
   }
+}
+
+TEST(SceneObjectsTest, IconsAreTheirTypesCellsOfTheIconSheet) {
+  testing::RegisterObjectTestTypes();
+  InitDisplay();
+  Application* application = CreateApplication();
+  ASSERT_NE(application, nullptr);
+  ASSERT_EQ(application->LoadLogoPicture(), 1);
+  RecordingWindow window{kEveryControlTemplate};
+  ASSERT_NE(window.Open(), nullptr);
+  // A pixel inside each icon with the colour that tells it apart.
+  const struct {
+    int32_t type;
+    int32_t x, y;
+    QRgb colour;
+  } kIcons[] = {{OBJECT_SPHERE, 11, 15, qRgb(255, 0, 0)},    {OBJECT_SKY, 4, 4, qRgb(0, 0, 255)},
+                {OBJECT_FLOOR, 3, 3, qRgb(0, 128, 0)},       {OBJECT_ENVIROMENT, 11, 11, qRgb(255, 255, 0)},
+                {OBJECT_CAMERA, 5, 12, qRgb(0, 0, 0)},       {OBJECT_BACKGROUND, 4, 4, qRgb(0, 0, 128)},
+                {OBJECT_FOREGROUND, 4, 4, qRgb(128, 128, 128)}};
+  for (const auto& icon : kIcons) {
+    window.GetBackingImage()->fill(Qt::white);
+    testing::ObjectPtr object(AllocObject(icon.type));
+    object->DrawIcon(&window, 30, 20);
+    EXPECT_EQ(window.GetBackingImage()->pixel(30 + icon.x, 20 + icon.y), icon.colour) << icon.type;
+    EXPECT_EQ(window.GetBackingImage()->pixel(30 + 23, 20 + 11), qRgb(255, 255, 255)) << icon.type;
+  }
+  window.Close();
+  FreeApplication();
 }
 
 }  // namespace
