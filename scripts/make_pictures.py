@@ -215,65 +215,40 @@ def icon_strip():
     return strip
 
 
-def disc(picture, cx, cy, r, value):
-    for y in range(cy - r, cy + r + 1):
-        for x in range(cx - r, cx + r + 1):
-            if (x - cx) ** 2 + (y - cy) ** 2 <= r * r:
-                picture.set(x, y, value)
-
-
-def object_icon(picture, x, y, kind):
-    """One 23 x 23 object type icon with its top left corner at (x, y)."""
-    picture.rect(x, y, x + 22, y + 22, SILVER)
-    picture.bevel(x, y, x + 22, y + 22, WHITE, GREY)
-    if kind == "light":
-        disc(picture, x + 11, y + 9, 6, YELLOW)
-        picture.rect(x + 9, y + 15, x + 13, y + 19, GREY)
-    elif kind == "camera":
-        picture.rect(x + 3, y + 8, x + 15, y + 17, BLACK)
-        picture.rect(x + 16, y + 10, x + 20, y + 15, GREY)
-        disc(picture, x + 6, y + 5, 2, BLACK)
-        disc(picture, x + 12, y + 5, 2, BLACK)
-    elif kind == "floor":
-        for i in range(3, 20, 4):
-            picture.rect(x + 2, y + i, x + 20, y + i, DARK_GREEN)
-            picture.rect(x + i, y + 2, x + i, y + 20, DARK_GREEN)
-    elif kind == "sky":
-        picture.rect(x + 2, y + 2, x + 20, y + 20, BLUE)
-        disc(picture, x + 9, y + 12, 4, WHITE)
-        disc(picture, x + 14, y + 11, 5, WHITE)
-    elif kind == "sphere":
-        disc(picture, x + 11, y + 11, 8, RED)
-        disc(picture, x + 8, y + 8, 2, WHITE)
-    elif kind == "environment":
-        picture.rect(x + 2, y + 2, x + 20, y + 20, TEAL)
-        disc(picture, x + 11, y + 11, 5, YELLOW)
-    elif kind == "foreground":
-        picture.rect(x + 3, y + 3, x + 19, y + 19, GREY)
-        picture.rect(x + 7, y + 7, x + 15, y + 15, SILVER)
-    elif kind == "background":
-        picture.rect(x + 3, y + 3, x + 19, y + 19, NAVY)
-        picture.rect(x + 8, y + 10, x + 14, y + 16, CYAN)
-
-
-# The object type icons' cells in the logo picture, which is the icon sheet too.
-OBJECT_ICON_CELLS = [
-    ("light", 46, 0), ("camera", 184, 0), ("floor", 299, 0), ("sky", 322, 0),
-    ("sphere", 345, 0), ("environment", 368, 0), ("foreground", 138, 23), ("background", 161, 23),
-]
+# The type icons: 23 x 23 cells on the two top rows of the application's icon
+# sheet (picture 238), keyed by their fixed (left, top). Tags are teal, objects
+# navy, generators and deformers purple, particle modifiers dark red.
+ICON_CELLS = {
+    (0, 0): ("UV", TEAL), (23, 0): ("ANC", TEAL), (46, 0): ("LGT", NAVY),
+    (69, 0): ("SPL", NAVY), (115, 0): ("POL", NAVY), (184, 0): ("CAM", NAVY),
+    (207, 0): ("TXF", TEAL), (230, 0): ("SMO", TEAL), (253, 0): ("DSP", TEAL),
+    (276, 0): ("IK", TEAL), (299, 0): ("FLR", NAVY), (322, 0): ("SKY", NAVY),
+    (345, 0): ("SPH", NAVY), (368, 0): ("ENV", NAVY), (391, 0): ("TXC", TEAL),
+    (414, 0): ("TXS", TEAL), (437, 0): ("LFT", PURPLE), (460, 0): ("FFD", PURPLE),
+    (483, 0): ("EMI", DARK_RED), (506, 0): ("DEF", DARK_RED), (529, 0): ("GRV", DARK_RED),
+    (552, 0): ("ROT", DARK_RED), (575, 0): ("WND", DARK_RED), (598, 0): ("FRC", DARK_RED),
+    (621, 0): ("TRB", DARK_RED), (644, 0): ("PRT", TEAL), (667, 0): ("EXT", PURPLE),
+    (690, 0): ("LAT", PURPLE), (713, 0): ("SWP", PURPLE), (736, 0): ("BON", PURPLE),
+    (23, 23): ("ATT", DARK_RED), (46, 23): ("MB", TEAL), (69, 23): ("SHD", TEAL),
+    (92, 23): ("UVW", TEAL), (115, 23): ("BEZ", PURPLE), (138, 23): ("FG", NAVY),
+    (161, 23): ("BG", NAVY), (184, 23): ("TXB", TEAL), (207, 23): ("TXP", TEAL),
+    (230, 23): ("TXR", TEAL), (253, 23): ("TXU", TEAL), (276, 23): ("URL", TEAL),
+    (299, 23): ("ACT", TEAL), (322, 23): ("DST", DARK_RED),
+}
 
 
 def logo():
     picture = Picture(800, 100, NAVY)
+    for (left, top), (label, color) in ICON_CELLS.items():
+        picture.rect(left, top, left + 22, top + 22, color)
+        picture.bevel(left, top, left + 22, top + 22, WHITE, BLACK)
+        picture.text(left + 12 - text_width(label) // 2, top + 8, label, WHITE)
     for x in range(800):
         band = BLUE if (x * 7 // 800) % 2 == 0 else NAVY
-        picture.rect(x, 0, x, 6, band)
         picture.rect(x, 93, x, 99, band)
-    picture.text(420 + 3, 10 + 3, "VORLAN", BLACK, scale=6)
-    picture.text(420, 10, "VORLAN", WHITE, scale=6)
-    picture.text(412, 62, "3D MODELLING ANIMATION RENDERING", CYAN, scale=2)
-    for kind, x, y in OBJECT_ICON_CELLS:
-        object_icon(picture, x, y, kind)
+    picture.text(40 + 4, 50 + 4, "VORLAN", BLACK, scale=5)
+    picture.text(40, 50, "VORLAN", WHITE, scale=5)
+    picture.text(420, 70, "3D MODELLING ANIMATION RENDERING", CYAN, scale=2)
     return picture
 
 

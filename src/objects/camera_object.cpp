@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "objects/object_type_kit.h"
+#include "scene/application.h"
 #include "objects/register_object_type.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
@@ -118,7 +119,7 @@ int32_t CameraObject::ReadData(DataStream* stream, int32_t level, RemapTable*) {
 }
 
 void CameraObject::DrawIcon(DialogWindow* window, int32_t x, int32_t y) {
-  DrawTypeIcon(window, x, y, 184, 0);
+  DrawIconCell(window, x, y, 184, 0);
 }
 
 void InstallCameraFocalHooks() {

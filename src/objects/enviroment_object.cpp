@@ -4,6 +4,7 @@
 
 #include "objects/environment_sheet_hook.h"
 #include "objects/object_type_kit.h"
+#include "scene/application.h"
 #include "objects/register_object_type.h"
 #include "platform/os/res_string.h"
 #include "scene/builtin_types.h"
@@ -46,7 +47,7 @@ int32_t EnviromentObject::ReadData(DataStream* stream, int32_t level, RemapTable
 }
 
 void EnviromentObject::DrawIcon(DialogWindow* window, int32_t x, int32_t y) {
-  DrawTypeIcon(window, x, y, 368, 0);
+  DrawIconCell(window, x, y, 368, 0);
 }
 
 int32_t EnviromentObject::Edit(DialogWindow* window) {

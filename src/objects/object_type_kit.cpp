@@ -13,15 +13,6 @@
 
 namespace vorlan {
 
-namespace {
-constexpr int32_t kIconSize = 23;
-}  // namespace
-
-void DrawTypeIcon(DialogWindow* window, int32_t x, int32_t y, int32_t cellX, int32_t cellY) {
-  Application* application = GetApplication();
-  if (application && window) application->logo.BlitPart(window, x, y, cellX, cellY, kIconSize, kIconSize);
-}
-
 int32_t OptionDialogsOn() {
   Application* application = GetApplication();
   return !application || application->optionDialogs ? 1 : 0;

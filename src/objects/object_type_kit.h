@@ -1,7 +1,7 @@
 #pragma once
-// What every object type of this library shares: its icon from the
-// application's icon sheet, the create commands' last steps, the open-dialog
-// switch and the value-dialog runner of its parameter record.
+// What every object type of this library shares: the create commands' last
+// steps, the open-dialog switch and the value-dialog runner of its parameter
+// record.
 #include <cstdint>
 
 namespace vorlan {
@@ -11,9 +11,6 @@ class Document;
 class SceneObject;
 class ValueDialog;
 struct Matrix;
-
-// The 23 x 23 cell at (cellX, cellY) of the application's icon sheet.
-void DrawTypeIcon(DialogWindow* window, int32_t x, int32_t y, int32_t cellX, int32_t cellY);
 
 // 1 while create commands show their parameter dialogs (Shift not held).
 int32_t OptionDialogsOn();

@@ -1,6 +1,7 @@
 #include "objects/scene_objects.h"
 
 #include "objects/object_type_kit.h"
+#include "scene/application.h"
 #include "platform/os/res_string.h"
 #include "scene/view_draw.h"
 
@@ -48,7 +49,7 @@ void PlainSceneObject::GetTypeName(char* buffer) {
 
 void PlainSceneObject::DrawIcon(DialogWindow* window, int32_t x, int32_t y) {
   const PlainTypeRow& row = RowOf(TypeId());
-  DrawTypeIcon(window, x, y, row.cellX, row.cellY);
+  DrawIconCell(window, x, y, row.cellX, row.cellY);
 }
 
 int32_t PlainSceneObject::Edit(DialogWindow* window) {

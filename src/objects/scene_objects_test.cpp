@@ -11,6 +11,9 @@
 #include "objects/enviroment_object.h"
 #include "objects/object_test_support.h"
 #include "objects/sphere_object.h"
+#include <QImage>
+
+#include "platform/bitmaps/builtin_picture.h"
 #include "platform/bitmaps/display_palette.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/text.h"
@@ -164,23 +167,26 @@ TEST(SceneObjectsTest, IconsAreTheirTypesCellsOfTheIconSheet) {
   Application* application = CreateApplication();
   ASSERT_NE(application, nullptr);
   ASSERT_EQ(application->LoadLogoPicture(), 1);
+  // The sheet as Qt's own BMP reader sees it.
+  const BuiltinPicture* sheetFile = FindBuiltinPicture(238);
+  ASSERT_NE(sheetFile, nullptr);
+  QImage sheet;
+  ASSERT_TRUE(sheet.loadFromData(sheetFile->data, sheetFile->size, "BMP"));
   RecordingWindow window{kEveryControlTemplate};
   ASSERT_NE(window.Open(), nullptr);
-  // A pixel inside each icon with the colour that tells it apart.
   const struct {
     int32_t type;
-    int32_t x, y;
-    QRgb colour;
-  } kIcons[] = {{OBJECT_SPHERE, 11, 15, qRgb(255, 0, 0)},    {OBJECT_SKY, 4, 4, qRgb(0, 0, 255)},
-                {OBJECT_FLOOR, 3, 3, qRgb(0, 128, 0)},       {OBJECT_ENVIROMENT, 11, 11, qRgb(255, 255, 0)},
-                {OBJECT_CAMERA, 5, 12, qRgb(0, 0, 0)},       {OBJECT_BACKGROUND, 4, 4, qRgb(0, 0, 128)},
-                {OBJECT_FOREGROUND, 4, 4, qRgb(128, 128, 128)}};
+    int32_t cellX, cellY;
+  } kIcons[] = {{OBJECT_CAMERA, 184, 0},     {OBJECT_FLOOR, 299, 0},      {OBJECT_SKY, 322, 0},
+                {OBJECT_SPHERE, 345, 0},     {OBJECT_ENVIROMENT, 368, 0}, {OBJECT_FOREGROUND, 138, 23},
+                {OBJECT_BACKGROUND, 161, 23}};
   for (const auto& icon : kIcons) {
     window.GetBackingImage()->fill(Qt::white);
     testing::ObjectPtr object(AllocObject(icon.type));
     object->DrawIcon(&window, 30, 20);
-    EXPECT_EQ(window.GetBackingImage()->pixel(30 + icon.x, 20 + icon.y), icon.colour) << icon.type;
-    EXPECT_EQ(window.GetBackingImage()->pixel(30 + 23, 20 + 11), qRgb(255, 255, 255)) << icon.type;
+    const QImage drawn = window.GetBackingImage()->copy(30, 20, 23, 23).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(drawn, sheet.copy(icon.cellX, icon.cellY, 23, 23).convertToFormat(QImage::Format_RGB32))
+        << icon.type;
   }
   window.Close();
   FreeApplication();

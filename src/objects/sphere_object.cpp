@@ -7,6 +7,7 @@
 #include "geometry/mesh/sphere_mesh.h"
 #include "geometry/polygon/polygon_object.h"
 #include "objects/object_type_kit.h"
+#include "scene/application.h"
 #include "platform/os/res_string.h"
 #include "scene/data_stream.h"
 #include "scene/deformer_list.h"
@@ -111,7 +112,7 @@ int32_t SphereObject::ReadData(DataStream* stream, int32_t level, RemapTable*) {
 }
 
 void SphereObject::DrawIcon(DialogWindow* window, int32_t x, int32_t y) {
-  DrawTypeIcon(window, x, y, 345, 0);
+  DrawIconCell(window, x, y, 345, 0);
 }
 
 int32_t SphereObject::Draw(ViewDraw* view, SceneObject* object, const DisplayInfo* display, const Matrix& m,
