@@ -12,6 +12,7 @@
 #include "geometry/fonts/text_tool_state.h"
 #include "geometry/polygon/command_defaults.h"
 #include "managers/catalog_list.h"
+#include "managers/environment_sheet.h"
 #include "managers/name_dialog.h"
 #include "managers/point_dialog.h"
 #include "objects/object_defaults.h"
@@ -118,6 +119,7 @@ void AppMain(const char* startFile) {
   RegisterObjectCommands();
   InstallNameDialog();
   InstallPointDialog();
+  InstallEnvironmentSheet();
   // The triangulator's debug drawing reaches the pane on show.
   InstallTriangulatorPane();
   // Each document's view state gets its four panes from the editor.
