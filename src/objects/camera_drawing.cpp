@@ -252,6 +252,7 @@ int32_t CameraObject::ApplyTransform(SceneObject* source, const Matrix& m, int32
   if (mode != kHandleDragMode) {
     if (source->GetType() != OBJECT_CAMERA) return 1;
     CameraFocus focus = static_cast<CameraObject*>(source)->info.GetFocus();
+    focus.dof = info.dof;
     const float scale = MeanAxisLength(m);
     focus.f_focus *= scale;
     focus.r_focus *= scale;
