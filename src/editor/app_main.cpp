@@ -4,6 +4,7 @@
 #include <QEvent>
 
 #include "editor/command_table.h"
+#include "editor/commands/primitive_commands.h"
 #include "editor/draw/triangulator_pane.h"
 #include "editor/view/view_pane_set.h"
 #include "editor/window/editor_window.h"
@@ -13,6 +14,7 @@
 #include "managers/catalog_list.h"
 #include "managers/name_dialog.h"
 #include "managers/point_dialog.h"
+#include "managers/relief_map_dialog.h"
 #include "materials/material_preview_thread.h"
 #include "materials/resource_cache.h"
 #include "platform/gui/dialog_window.h"
@@ -113,8 +115,10 @@ void AppMain(const char* startFile) {
   LoadTimeUnitNames();
   // The create commands' defaults take their names from the string table.
   FillCommandDefaults();
+  RegisterPrimitiveCommands();
   InstallNameDialog();
   InstallPointDialog();
+  InstallReliefMapDialog();
   // The triangulator's debug drawing reaches the pane on show.
   InstallTriangulatorPane();
   // Each document's view state gets its four panes from the editor.
