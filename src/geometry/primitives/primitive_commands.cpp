@@ -17,7 +17,12 @@ int32_t FinishCreate(Document* document, SceneObject* object, int32_t update, in
   if (!object) return 0;
   if (update) object->Update();
   if (insert) document->InsertObject(object, nullptr, nullptr, 1);
-  document->GetUndoBuffer()->AddUndo(UNDO_OBJECT_NEW, object);
+  // An insertion that undo could not take back is not made.
+  if (!document->GetUndoBuffer()->AddUndo(UNDO_OBJECT_NEW, object)) {
+    object->Unlink();
+    object->Delete(1);
+    return 0;
+  }
   document->SetActiveObject(object);
   return 1;
 }

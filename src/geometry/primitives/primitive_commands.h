@@ -31,7 +31,9 @@ int32_t CmdFigure(Document* document, DialogWindow* parent);
 
 // The common end of every create command: Update when asked (the command wrote
 // the points itself), insertion unless already inserted, the undo step of an
-// inserted object and activation. 0 for a null object, which changes nothing.
+// inserted object and activation. 0 for a null object, which changes nothing,
+// and when the undo step cannot be recorded (the object is then taken out and
+// destroyed).
 int32_t FinishCreate(Document* document, SceneObject* object, int32_t update, int32_t insert = 1);
 
 }  // namespace vorlan
