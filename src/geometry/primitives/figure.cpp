@@ -10,6 +10,7 @@
 #include "geometry/primitives/primitive_dialogs.h"
 #include "geometry/primitives/primitive_meshes.h"
 #include "platform/os/res_string.h"
+#include "platform/os/text.h"
 #include "scene/document.h"
 #include "scene/element_factories.h"
 #include "scene/kinematic_tag.h"
@@ -164,7 +165,8 @@ struct Figure {
 static_assert(sizeof(Figure) == Figure::kCount * sizeof(SceneObject*));
 
 void MakeSide(Side* side, float q, float s) {
-  const char* joint = GetResString(NAME_JOINT);
+  char joint[kObjectNameLength];
+  StrCopyBounded(joint, GetResString(NAME_JOINT), kObjectNameLength);
   side->upperArm = TwoRingPart(GetResString(NAME_UPPER_ARM), q, {30, 335}, {20, 150}, 125 * s);
   side->lowerArm = TwoRingPart(GetResString(NAME_LOWER_ARM), q, {20, 150}, {10, -40}, 125 * s);
   side->thigh = TwoRingPart(GetResString(NAME_THIGH), q, {40, -55}, {25, -300}, 50 * s);
