@@ -67,17 +67,20 @@ class FakePicture : public ReliefTexture {
     return 1;
   }
   Vector Sample(float u, float v) override {
+    cursorWhileSampling = GetMouseCursorKind();
     const int32_t x = std::min(int32_t(u * w_), w_ - 1), y = std::min(int32_t(v * h_), h_ - 1);
     const float g = grey_[y * w_ + x];
     return Vector(g, g, g);
   }
   static int32_t released;
+  static int32_t cursorWhileSampling;
 
  private:
   int32_t w_, h_;
   std::vector<float> grey_;
 };
 int32_t FakePicture::released = 0;
+int32_t FakePicture::cursorWhileSampling = 0;
 
 FakePicture* nextPicture = nullptr;
 int32_t bindAnswer = 0;
@@ -118,6 +121,8 @@ TEST_F(ReliefMapTest, SmallPictureUsesBlocksOfOnePixel) {
   nextPicture = new FakePicture(2, 2, {0, 1, 1, 0.5f});
   ASSERT_EQ(CmdReliefMap(&document, nullptr), 1);
   EXPECT_EQ(FakePicture::released, 1);
+  EXPECT_EQ(FakePicture::cursorWhileSampling, MOUSE_BUSY);
+  EXPECT_EQ(GetMouseCursorKind(), MOUSE_ARROW);
   SceneObject* relief = document.GetFirstObject();
   EXPECT_STREQ(relief->GetName(), "Relief Map");
   EXPECT_EQ(Counts(relief), (std::vector<int32_t>{4, 4, 0, 1}));
