@@ -45,17 +45,9 @@ struct Ring {
   float y;
 };
 
-PolygonObject* Smoothed(PolygonObject* part) {
-  if (part && !part->SetSmoothing(1, 0.0f)) {
-    part->Delete(1);
-    return nullptr;
-  }
-  return part;
-}
-
 // Torso parts: three elliptic rings, half as deep as wide.
 PolygonObject* ThreeRingPart(const char* name, float q, const Ring (&rings)[3]) {
-  PolygonObject* part = Smoothed(CreatePolygonObject(name, 36, 60, 0, 24));
+  PolygonObject* part = WithSmoothing(CreatePolygonObject(name, 36, 60, 0, 24));
   if (!part) return nullptr;
   Vector* p = part->GetPoints();
   for (int32_t i = 0; i < kSegments; ++i) {
@@ -82,7 +74,7 @@ PolygonObject* ThreeRingPart(const char* name, float q, const Ring (&rings)[3]) 
 
 // Neck and limbs: a tube between two circles, its axis o off the centre.
 PolygonObject* TwoRingPart(const char* name, float q, Ring a1, Ring a2, float o) {
-  PolygonObject* part = Smoothed(CreatePolygonObject(name, 24, 36, 0, 12));
+  PolygonObject* part = WithSmoothing(CreatePolygonObject(name, 24, 36, 0, 12));
   if (!part) return nullptr;
   Vector* p = part->GetPoints();
   for (int32_t i = 0; i < kSegments; ++i) {

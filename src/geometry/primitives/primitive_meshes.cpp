@@ -22,20 +22,19 @@ UVCoord* AddUV(SceneObject* object) {
   return tag ? static_cast<UVCoord*>(tag->GetData()) : nullptr;
 }
 
-// Smoothing without an angle limit; the object is destroyed when it cannot be had.
-PolygonObject* Smoothed(PolygonObject* object) {
+void WriteSquareEdges(Edge* e) {
+  for (int32_t i = 0; i < 4; ++i) AppendEdge(e, i, (i + 1) % 4);
+}
+
+}  // namespace
+
+PolygonObject* WithSmoothing(PolygonObject* object) {
   if (object && !object->SetSmoothing(1, 0.0f)) {
     object->Delete(1);
     return nullptr;
   }
   return object;
 }
-
-void WriteSquareEdges(Edge* e) {
-  for (int32_t i = 0; i < 4; ++i) AppendEdge(e, i, (i + 1) % 4);
-}
-
-}  // namespace
 
 void WriteBoxEdges(Edge* e) {
   static const int32_t pairs[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
@@ -149,10 +148,7 @@ PolygonObject* MakeTorusMesh(const char* name, float R, float r, int32_t n, int3
       uv[k] = {float(double(i - 1) / n), float(double(j) / m)};
     }
   }
-  if (!torus->SetSmoothing(1, 0.0f)) {
-    torus->Delete(1);
-    return nullptr;
-  }
+  if (!WithSmoothing(torus)) return nullptr;
   Quadrangle* q = torus->GetQuadrangles();
   for (int32_t k = 0; k < n; ++k) {
     const int32_t next = ((k + 1) % n) * m;
@@ -192,7 +188,7 @@ PolygonObject* MakePlaneMesh(const char* name, float W, float D, int32_t A, int3
       uv[i * row + j] = {float(i) / A, 1.0f - float(j) / B};
     }
   }
-  if (!Smoothed(plane)) return nullptr;
+  if (!WithSmoothing(plane)) return nullptr;
   Edge* e = plane->GetEdges();
   for (int32_t j = 0; j < B; ++j) {
     for (int32_t i = 0; i <= A; ++i) AppendEdge(e, i * row + j, i * row + j + 1);

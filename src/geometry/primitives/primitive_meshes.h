@@ -25,6 +25,10 @@ PolygonObject* MakePlaneMesh(const char* name, float W, float D, int32_t A, int3
 PolygonObject* MakeTriangleMesh(const char* name, float w, float t);
 PolygonObject* MakeRectangleMesh(const char* name, float w, float t);
 
+// Smoothing without an angle limit added; the object is destroyed (null) when
+// the tag cannot be made. Null stays null.
+PolygonObject* WithSmoothing(PolygonObject* object);
+
 // The twelve edges of a box whose points run as the box mesh's.
 void WriteBoxEdges(Edge* cursor);
 
