@@ -49,6 +49,10 @@ TEST_F(CreateCommandTest, FractalIsAGridOfHeightsWithinItsRange) {
   const std::vector<float> y = Heights(a.get());
   EXPECT_EQ(*std::max_element(y.begin(), y.end()), 50.0f);
   EXPECT_EQ(*std::min_element(y.begin(), y.end()), -50.0f);
+  // A landscape wholly below ground is flat at -H/2.
+  ObjectPtr flat(MakeFractalMesh("Flat", 1, 600, 100, 0.07f));
+  ASSERT_NE(flat, nullptr);
+  EXPECT_EQ(Heights(flat.get()), std::vector<float>(9, -50.0f));
   // Built edges agree with the grid's own.
   std::vector<std::pair<int32_t, int32_t>> own = testing::EdgeList(a.get());
   std::sort(own.begin(), own.end());
