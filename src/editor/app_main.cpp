@@ -5,6 +5,7 @@
 
 #include "editor/command_table.h"
 #include "editor/commands/object_commands.h"
+#include "editor/commands/primitive_commands.h"
 #include "editor/commands/solid_commands.h"
 #include "editor/draw/triangulator_pane.h"
 #include "editor/view/view_pane_set.h"
@@ -16,6 +17,7 @@
 #include "managers/environment_sheet.h"
 #include "managers/name_dialog.h"
 #include "managers/point_dialog.h"
+#include "managers/relief_map_dialog.h"
 #include "objects/object_defaults.h"
 #include "materials/material_preview_thread.h"
 #include "materials/resource_cache.h"
@@ -118,10 +120,12 @@ void AppMain(const char* startFile) {
   // The create commands' defaults take their names from the string table.
   FillAllCommandDefaults();
   RegisterObjectCommands();
+  RegisterPrimitiveCommands();
   RegisterSolidCommands();
   InstallNameDialog();
   InstallPointDialog();
   InstallEnvironmentSheet();
+  InstallReliefMapDialog();
   // The triangulator's debug drawing reaches the pane on show.
   InstallTriangulatorPane();
   // Each document's view state gets its four panes from the editor.

@@ -140,8 +140,7 @@ int32_t EnvironmentSheet::Run(DialogWindow* parent) {
 }
 
 int32_t RunEnvironmentSheetDialog(Document* document, DialogWindow* parent, char* name, EnviromentInfo* info) {
-  const Application* application = GetApplication();
-  if (application && !application->optionDialogs) return 1;
+  if (!OptionDialogsOn()) return 1;
   EnvironmentSheet sheet(name, *info, document);
   if (!sheet.Run(parent)) return 0;
   sheet.data.info.CopyTo(info, nullptr);

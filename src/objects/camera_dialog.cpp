@@ -5,6 +5,7 @@
 #include "objects/create_commands.h"
 #include "objects/object_defaults.h"
 #include "objects/object_type_kit.h"
+#include "scene/application.h"
 #include "scene/document.h"
 
 namespace vorlan {

@@ -1,6 +1,7 @@
 #include "objects/environment_sheet_hook.h"
 
 #include "objects/object_type_kit.h"
+#include "scene/application.h"
 
 namespace vorlan {
 

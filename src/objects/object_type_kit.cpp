@@ -13,11 +13,6 @@
 
 namespace vorlan {
 
-int32_t OptionDialogsOn() {
-  Application* application = GetApplication();
-  return !application || application->optionDialogs ? 1 : 0;
-}
-
 SceneObject* InsertNewObject(Document* document, int32_t type, const char* name, const void* record,
                              int32_t size, const Matrix* global) {
   if (!document) return nullptr;

@@ -12,9 +12,6 @@ class SceneObject;
 class ValueDialog;
 struct Matrix;
 
-// 1 while create commands show their parameter dialogs (Shift not held).
-int32_t OptionDialogsOn();
-
 // A new object of the type with the record (size bytes) copied into its own
 // record and the name given, inserted first on the top level under a unique
 // name, recorded for undo (object inserted) and made active. Null, with nothing

@@ -6,6 +6,7 @@
 #include "objects/object_type_kit.h"
 #include "objects/sphere_object.h"
 #include "platform/gui/value_dialog.h"
+#include "scene/application.h"
 #include "scene/document.h"
 
 namespace vorlan {

@@ -103,8 +103,7 @@ int32_t SolidDialog::OnCommand(int32_t id) {
 }
 
 int32_t RunSolidDialog(SolidKind kind, Document* document, DialogWindow* parent) {
-  const Application* application = GetApplication();
-  if (application && !application->optionDialogs) return 1;
+  if (!OptionDialogsOn()) return 1;
   SolidDefaults* record = GetSolidDefaults(kind);
   SolidDialog dialog(kind, record);
   return RunTagDialog(&dialog, record, int32_t(sizeof *record), document, parent);
