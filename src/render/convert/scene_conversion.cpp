@@ -195,6 +195,8 @@ void RenderFrame::ConvertCamera(RenderSettings* renderSettings, const ViewProjec
   CameraInfo info;
   camera.SetIdentity();
   referenceMatrix.SetIdentity();
+  viewScale = shear = Vector();
+  filmBarLeftRight = filmBarTopBottom = 0;
   if (cameraObject) {
     MatrixMul(camera, CameraParentFrame(cameraObject), RotationWithPosition(cameraObject->GetCacheOrSelf()));
     if (cameraObject->GetType() == OBJECT_CAMERA && cameraObject->GetData()) {
