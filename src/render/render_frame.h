@@ -124,6 +124,11 @@ class RenderFrame {
   // order, so that the second pass fills exactly the records counted.
   std::vector<uint8_t> counted_;
   size_t visit_ = 0;
+  // Where the second pass's records without texture tags of their own or an
+  // owner take their layers: the nearest ancestor with one, else the top-level
+  // ancestor; carried down since a child finds its parent only through its siblings.
+  SceneObject* textureSource_ = nullptr;
+  Matrix textureSourceGlobal_;
 };
 
 }  // namespace vorlan

@@ -156,16 +156,6 @@ void ConvertMesh(SceneObject* object, RenderObject* record, const Matrix& global
   }
 }
 
-// The object whose texture tags give a record its layers when it has none of
-// its own: the nearest ancestor with one, else the top-level ancestor.
-SceneObject* TextureSource(SceneObject* object) {
-  SceneObject* o = object;
-  for (; o->GetUp(); o = o->GetUp()) {
-    if (o->GetTag(TAG_TEXTURE)) return o;
-  }
-  return o;
-}
-
 float MotionBlurValue(SceneObject* object, float inherited) {
   auto* tag = static_cast<MotionblurTagData*>(object->GetTagData(TAG_MOTIONBLUR, 0));
   return tag ? tag->strength : inherited;
@@ -261,6 +251,7 @@ int32_t RenderFrame::ConvertScene(RenderSettings* renderSettings, const ViewProj
     if (!objects) return 0;
   }
   visit_ = 0;
+  textureSource_ = nullptr;
   if (!AddObjects(first, activeObject, 0, DisplayInfo(), nullptr, 1, 1, 0.0f, identity)) return 0;
   // The records filled, which a stop request may leave below the count.
   objectCount = objectIndex;
@@ -347,6 +338,13 @@ int32_t RenderFrame::AddObjects(SceneObject* first, SceneObject* active, int32_t
     // Only what the first pass counted, and never beyond the table.
     const bool converted = visit_ < counted_.size() && counted_[visit_] && objectIndex < objectCount;
     ++visit_;
+    const bool textured = object->GetTag(TAG_TEXTURE) != nullptr;
+    SceneObject* const inheritedSource = textureSource_;
+    const Matrix inheritedSourceGlobal = textureSourceGlobal_;
+    if (textured || !inheritedSource) {
+      textureSource_ = object;
+      textureSourceGlobal_ = global;
+    }
     RenderObject* owner = nullptr;
     if (converted) {
       RenderObject* record = &objects[objectIndex];
@@ -360,20 +358,18 @@ int32_t RenderFrame::AddObjects(SceneObject* first, SceneObject* active, int32_t
         record->layerCount = layerOwner->layerCount;
         record->layerOwner = layerOwner;
       } else {
-        SceneObject* source = TextureSource(object);
-        Matrix sourceGlobal;
-        source->GetGlobalMatrix(sourceGlobal);
-        if (!MakeTextureLayers(source, sourceGlobal, &record->layers, &record->layerCount)) return 0;
+        if (!MakeTextureLayers(textureSource_, textureSourceGlobal_, &record->layers, &record->layerCount)) return 0;
         record->layerOwner = record->layerCount > 0 ? record : nullptr;
       }
       owner = record->layerOwner;
       ++objectIndex;
     }
     const int32_t inside = insideActive || object == active ? 1 : 0;
-    if (!AddObjects(object->GetDown(), active, inside, own, owner, objectCasts, objectReceives, objectBlur,
-                    global)) {
-      return 0;
-    }
+    const int32_t added =
+        AddObjects(object->GetDown(), active, inside, own, owner, objectCasts, objectReceives, objectBlur, global);
+    textureSource_ = inheritedSource;
+    textureSourceGlobal_ = inheritedSourceGlobal;
+    if (!added) return 0;
   }
   return 1;
 }
