@@ -65,7 +65,10 @@ struct MainWindowState {
 MainWindowState ReadMainWindow() {
   MainWindowState state;
   for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (w->isVisible()) state.title = w->windowTitle().toStdString();
+    DialogWindow* window = DialogWindow::GetWindowObject(w);
+    if (w->isVisible() && window && window->GetTemplate() == kMainWindowTemplate) {
+      state.title = w->windowTitle().toStdString();
+    }
   }
   Application* application = GetApplication();
   state.documents = application->GetDocumentCount();
@@ -113,7 +116,8 @@ TEST_F(AppMainRun, OpensTheStartFileAndEndsOnQuit) {
     EXPECT_EQ(AppCommand(kCommandQuit), 1);
   });
   AppMain(scene.c_str());
-  EXPECT_EQ(windowsWhileRunning, 1);
+  // The main window and its Action, Tools and View palettes.
+  EXPECT_EQ(windowsWhileRunning, 4);
   EXPECT_EQ(VisibleWindows(), 0);
   EXPECT_EQ(QuitFlag.load(), 1);
   // The untouched start document gave way to the scene.
@@ -170,8 +174,9 @@ TEST_F(AppMainRun, TheMainWindowIsADialogWindowAndAltF4Quits) {
     for (QWidget* w : QApplication::topLevelWidgets()) {
       if (!w->isVisible()) continue;
       DialogWindow* window = DialogWindow::GetWindowObject(w);
-      wasDialogWindow = window && window->GetTemplate() == kMainWindowTemplate &&
-                        window->GetWindowId() > 0;
+      // The palettes beside it are windows of their own.
+      if (!window || window->GetTemplate() != kMainWindowTemplate) continue;
+      wasDialogWindow = window->GetWindowId() > 0;
       // Through the accelerator table: Alt+F4 is Quit.
       QKeyEvent key(QEvent::KeyPress, Qt::Key_F4, Qt::AltModifier);
       QCoreApplication::sendEvent(w, &key);

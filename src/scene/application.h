@@ -139,6 +139,9 @@ int32_t CheckDocumentAlreadyOpen(Document* document, DialogWindow* window, const
 int32_t ShowPictureInOutput(Bitmap* picture, const char* path);
 // Loads a script plug-in and keeps its engine; 1 / 0.
 int32_t LoadPlugin(const char* path, int32_t show);
+// Opens a file only as a scene, through the scene-file hooks; anything else shows
+// "Unknown file format!". 0 when nothing was opened.
+int32_t OpenSceneFile(const char* path);
 // Makes the document list (when missing) and installs OpenFileByType as the
 // platform's open-file hook; answers the hook it replaced.
 OpenFileHook InstallDocumentOperations();

@@ -309,6 +309,17 @@ int32_t LoadPlugin(const char* path, int32_t show) {
   return 1;
 }
 
+int32_t OpenSceneFile(const char* path) {
+  DialogWindow* window = MainWindow();
+  if (!path || !path[0] || !window || !FileExists(path)) return 0;
+  FileTypeHook* hook = FindFileType(path, FILE_MASK_SCENE);
+  if (!hook || hook->kind != FILE_KIND_SCENE) {
+    ShowMessage(window, kUnknownFormatString);
+    return 0;
+  }
+  return OpenScene(path, hook, window);
+}
+
 int32_t Application::OpenFileByType(const char* path, int32_t origin) {
   DialogWindow* window = MainWindow();
   if (!path || !path[0] || !window || !FileExists(path)) return 0;
