@@ -43,6 +43,8 @@ namespace {
 constexpr int32_t kUntitledString = 6028;
 constexpr int32_t kPathTooLongString = 6284;
 constexpr int32_t kIconStripPicture = 237;
+// The path buffer of the file opened at start.
+constexpr int32_t kStartPathBuffer = 256;
 
 EditorWindow* mainWindow = nullptr;
 
@@ -68,12 +70,12 @@ void OpenTemplates() {
 // A path that does not fit the program's path buffer would open a wrong file
 // if cut: it is refused, naming its start.
 void OpenStartFile(const char* startFile) {
-  if (std::strlen(startFile) >= size_t(kMaxPath)) {
+  if (std::strlen(startFile) >= size_t(kStartPathBuffer)) {
     ShowMessage(mainWindow, kPathTooLongString, startFile);
     return;
   }
-  char path[kMaxPath];
-  StrCopyBounded(path, startFile, kMaxPath);
+  char path[kStartPathBuffer];
+  StrCopyBounded(path, startFile, kStartPathBuffer);
   OpenFileByType(path, OPEN_FROM_COMMAND_LINE);
 }
 

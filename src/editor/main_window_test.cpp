@@ -1,0 +1,362 @@
+// The application main with its main window: what start-up shows, the events,
+// Quit and the drops.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "editor/app_main.h"
+#include "editor/program_types.h"
+#include "editor/window/editor_window.h"
+#include "managers/catalog_entry.h"
+#include "platform/gui/icon_palettes.h"
+#include "platform/gui/icon_table.h"
+#include "platform/gui/palette_window.h"
+#include "platform/os/event_list.h"
+#include "platform/os/hand_over_fixture.h"
+#include "platform/os/main_loop.h"
+#include "platform/os/prompt.h"
+#include "platform/os/startup.h"
+#include "platform/os/type_registry.h"
+#include "scene/application.h"
+#include "scene/document.h"
+#include "scene/document_file.h"
+#include "scene/element_factories.h"
+#include "scene/file_loading.h"
+#include "scene/file_type_hook.h"
+#include "scene/scene_object.h"
+
+namespace vorlan {
+namespace {
+
+// Answers every prompt from a script (the last answer repeats) and keeps the texts.
+struct ScriptedPrompts {
+  explicit ScriptedPrompts(std::vector<int32_t> replies) : answers(std::move(replies)) {
+    old = SetPromptAnswerer(
+        [](const PromptRequest& request, void* user) {
+          auto* self = static_cast<ScriptedPrompts*>(user);
+          self->texts.push_back(request.text);
+          const size_t n = self->texts.size() - 1;
+          return self->answers.empty() ? int32_t(ANSWER_OK) : self->answers[std::min(n, self->answers.size() - 1)];
+        },
+        this, &oldUser);
+  }
+  ~ScriptedPrompts() { SetPromptAnswerer(old, oldUser); }
+  std::vector<int32_t> answers;
+  std::vector<std::string> texts;
+  PromptAnswerer old = nullptr;
+  void* oldUser = nullptr;
+};
+
+EditorWindow* MainWindow() {
+  Application* application = GetApplication();
+  return application ? static_cast<EditorWindow*>(application->mainWindow) : nullptr;
+}
+
+QAction* MenuAction(int32_t id) {
+  EditorWindow* window = MainWindow();
+  if (!window || !window->GetHwnd()) return nullptr;
+  for (QAction* action : window->GetHwnd()->findChildren<QAction*>()) {
+    if (action->data().toInt() == id && !action->menu()) return action;
+  }
+  return nullptr;
+}
+
+bool Checked(int32_t id) {
+  QAction* action = MenuAction(id);
+  return action && action->isChecked();
+}
+
+bool Enabled(int32_t id) {
+  QAction* action = MenuAction(id);
+  return action && action->isEnabled();
+}
+
+bool IconPressed(int32_t command) {
+  Application* application = GetApplication();
+  (void)application;
+  EditorWindow* window = MainWindow();
+  PaletteWindow* palette = window ? window->GetPalette(0) : nullptr;
+  IconPalettes* palettes = palette ? palette->GetPalettes() : nullptr;
+  if (!palettes) return false;
+  return palettes->TestIconFlags(palettes->FindIcon(command, 0), ICON_PRESSED) != 0;
+}
+
+void SaveScene(const std::string& path) {
+  RegisterProgramTypes();
+  TypeEntry* entry = nullptr;
+  ASSERT_TRUE(TypeRegistry::Find(kDocumentFileHook, &entry, TYPE_FILEHOOK) && entry);
+  Document scene;
+  ASSERT_EQ(scene.CreateDefaultCamera(), 1);
+  ASSERT_EQ(SaveThroughHook(path.c_str(), static_cast<FileTypeHook*>(entry->pointer), nullptr, &scene, 1), 1);
+}
+
+class MainWindowRun : public HandOverFixture {
+ protected:
+  void SetUp() override {
+    HandOverFixture::SetUp();
+    QuitFlag = 0;
+    // An empty program folder: no preferences, no templates.
+    InitProgramDirFrom((folder + "/vorlan").c_str());
+  }
+  void TearDown() override {
+    HandOverFixture::TearDown();
+    QuitFlag = 0;
+    QCoreApplication::processEvents();
+    QuitFlag = 0;
+  }
+
+  // Runs the program; during runs inside its loop, and the program is told to
+  // quit afterwards unless during quit it already.
+  void Run(const char* startFile, const std::function<void()>& during) {
+    QTimer guard;  // nothing may keep the loop running
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { PostQuitMessage(); });
+    guard.start(10000);
+    QTimer::singleShot(0, [&] {
+      during();
+      if (!QuitFlag.load()) PostQuitMessage();
+    });
+    AppMain(startFile);
+  }
+};
+
+TEST_F(MainWindowRun, StartsWithTheFactoryPalettesChecksAndCamera) {
+  struct PaletteSeen {
+    bool open = false;
+    WindowPlacement placement;
+    int32_t icons = -1;
+  };
+  PaletteSeen seen[kPaletteCount];
+  std::string title;
+  bool checks[4] = {};
+  bool enabled[4] = {};
+  bool pressed = false;
+  Vector camera;
+  Run("", [&] {
+    EditorWindow* window = MainWindow();
+    ASSERT_NE(window, nullptr);
+    title = window->GetHwnd()->windowTitle().toStdString();
+    for (int32_t n = 0; n < kPaletteCount; ++n) {
+      PaletteWindow* palette = window->GetPalette(n);
+      ASSERT_NE(palette, nullptr);
+      seen[n].open = palette->IsOpen();
+      if (!seen[n].open) continue;
+      WindowPlacement::Store(palette, &seen[n].placement, true);
+      seen[n].icons = palette->PlacedCount();
+    }
+    checks[0] = Checked(kWindowMenuFirstId);
+    checks[1] = Checked(40151);
+    checks[2] = Checked(40007);
+    checks[3] = Checked(40303);
+    enabled[0] = Enabled(kCommandQuit);
+    enabled[1] = Enabled(40020);  // Cut: no active object
+    enabled[2] = Enabled(40514);  // Revert: no command behind it yet
+    enabled[3] = Enabled(40170);  // Time Line: no window yet
+    pressed = IconPressed(40303);
+    Matrix m;
+    ActiveDocument()->GetDefaultCamera()->GetGlobalMatrix(m);
+    camera = m.offset;
+  });
+  EXPECT_EQ(title, "Vorlan QM - [Untitled 1]");
+  const int32_t expected[3][3] = {{0, 0, 12}, {0, 198, 12}, {1, 395, 10}};
+  for (int32_t n = 0; n < 3; ++n) {
+    ASSERT_TRUE(seen[n].open) << n;
+    // Narrowed to whole icons, a palette beside the main window docks against
+    // its left edge (x 67).
+    EXPECT_LE(std::abs(seen[n].placement.x - expected[n][0]), 5) << n;
+    EXPECT_EQ(seen[n].placement.y, expected[n][1]) << n;
+    EXPECT_EQ(seen[n].icons, expected[n][2]) << n;
+  }
+  for (int32_t n = 3; n < kPaletteCount; ++n) EXPECT_FALSE(seen[n].open) << n;
+  EXPECT_TRUE(checks[0]) << "the active document in the Window menu";
+  EXPECT_TRUE(checks[1]) << "3D - Perspective View";
+  EXPECT_FALSE(checks[2]);
+  EXPECT_TRUE(checks[3]) << "the editor camera";
+  EXPECT_TRUE(pressed) << "checks show on the palette icons";
+  EXPECT_TRUE(enabled[0]);
+  EXPECT_FALSE(enabled[1]);
+  EXPECT_FALSE(enabled[2]);
+  EXPECT_FALSE(enabled[3]);
+  EXPECT_NEAR(camera.x, 600.0001f, 0.001);
+  EXPECT_NEAR(camera.y, 400.0f, 0.001);
+  EXPECT_NEAR(camera.z, -600.0f, 0.001);
+}
+
+TEST_F(MainWindowRun, EventsRedrawAllOrTheEditedAndRefreshTheMenus) {
+  int32_t editedOnlyForCamera = -1, editedOnlyForLight = -1;
+  bool pointsChecked = false, pointsPressed = false, objectChecked = true;
+  Run("", [&] {
+    EditorWindow* window = MainWindow();
+    Document* document = ActiveDocument();
+    // The active object is the view's camera: the whole view moved.
+    SceneObject* camera = AllocObject(OBJECT_CAMERA);
+    ASSERT_NE(camera, nullptr);
+    document->InsertObject(camera, nullptr, nullptr, 1);
+    document->SetActiveCamera(camera);
+    document->SetActiveObject(camera);
+    window->OnEvent(ACTIVE_OBJECT_CHANGED, 0, 0);
+    window->StopDrawing();
+    editedOnlyForCamera = window->drawThread.editedOnly;
+
+    SceneObject* light = AllocObject(OBJECT_LIGHT);
+    ASSERT_NE(light, nullptr);
+    document->InsertObject(light, nullptr, nullptr, 1);
+    document->SetActiveObject(light);
+    window->OnEvent(ACTIVE_OBJECT_CHANGED, 0, 0);
+    window->StopDrawing();
+    editedOnlyForLight = window->drawThread.editedOnly;
+
+    document->SetToolMode(5);
+    PostEvent(DOCUMENT_CHANGED, 0, 0);
+    DeliverEvents();
+    pointsChecked = Checked(40102);
+    objectChecked = Checked(40013);
+    pointsPressed = IconPressed(40102);
+  });
+  EXPECT_EQ(editedOnlyForCamera, 0);
+  EXPECT_EQ(editedOnlyForLight, 1);
+  EXPECT_TRUE(pointsChecked);
+  EXPECT_TRUE(pointsPressed);
+  EXPECT_FALSE(objectChecked);
+}
+
+TEST_F(MainWindowRun, QuitAsksAboutAChangedDocumentAndKeepsOneWhoseSaveFailed) {
+  struct Case {
+    const char* name;
+    int32_t answer;
+    const char* directory;  // relative to the test folder
+    bool quits;
+    bool written;
+  };
+  const Case cases[] = {
+      {"Cancel", ANSWER_CANCEL, "", false, false},
+      {"No", ANSWER_NO, "", true, false},
+      {"Yes", ANSWER_YES, "", true, true},
+      // The folder is missing: the writer's message, and the document stays.
+      {"Yes, unwritable", ANSWER_YES, "/missing", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QuitFlag = 0;
+    const std::string directory = folder + c.directory;
+    const std::string path = directory + "/changed.vlx";
+    std::remove(path.c_str());
+    ScriptedPrompts prompts({c.answer, ANSWER_OK});
+    int32_t commandResult = -1, documents = -1, changed = -1;
+    bool quitFlag = false, visible = false;
+    Run("", [&] {
+      Document* document = ActiveDocument();
+      std::snprintf(document->GetDirectory(), kDocumentPathLength, "%s", directory.c_str());
+      std::snprintf(document->GetName(), kDocumentPathLength, "changed.vlx");
+      document->SetChanged();
+      commandResult = MainWindow()->Command(kCommandQuit);
+      quitFlag = QuitFlag.load() != 0;
+      visible = MainWindow()->GetHwnd()->isVisible();
+      documents = GetApplication()->GetDocumentCount();
+      Document* first = GetApplication()->GetFirstDocument();
+      changed = first && std::string(first->GetName()) == "changed.vlx" ? first->IsChanged() : -1;
+    });
+    ASSERT_GE(prompts.texts.size(), 1u);
+    EXPECT_NE(prompts.texts[0].find("changed.vlx"), std::string::npos) << prompts.texts[0];
+    EXPECT_EQ(quitFlag, c.quits);
+    EXPECT_EQ(commandResult, c.quits ? 0 : 1);
+    EXPECT_EQ(visible, !c.quits);
+    EXPECT_EQ(documents, 1);
+    EXPECT_EQ(changed, c.quits ? -1 : 1);
+    EXPECT_EQ(access(path.c_str(), F_OK) == 0, c.written);
+    if (std::string(c.directory) == "/missing") EXPECT_GE(prompts.texts.size(), 2u) << "the writer's message";
+  }
+}
+
+TEST_F(MainWindowRun, ClosingTheWindowRunsQuitAndCancelKeepsItOpen) {
+  ScriptedPrompts prompts({ANSWER_CANCEL});
+  bool openAfterCancel = false;
+  Run("", [&] {
+    ActiveDocument()->SetChanged();
+    MainWindow()->GetHwnd()->close();
+    QCoreApplication::processEvents();
+    openAfterCancel = MainWindow() && MainWindow()->IsOpen() && !QuitFlag.load();
+    prompts.answers = {ANSWER_NO};
+    MainWindow()->GetHwnd()->close();
+    QCoreApplication::processEvents();
+  });
+  EXPECT_TRUE(openAfterCancel);
+  EXPECT_EQ(prompts.texts.size(), 2u);
+  EXPECT_EQ(QuitFlag.load(), 1);
+}
+
+TEST_F(MainWindowRun, ADroppedSceneOpensAndADroppedScriptRunsNothing) {
+  const std::string scene = folder + "/dropped.vlx";
+  SaveScene(scene);
+  const std::string script = folder + "/tool.kav";
+  FILE* file = std::fopen(script.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fputs("main() { println(\"run\"); }\n", file);
+  std::fclose(file);
+  ScriptedPrompts prompts({ANSWER_OK});
+  int32_t accepts = -1, dropScene = -1, dropScript = -1, dropNull = -1;
+  int32_t documentsAfterScene = -1, documentsAfterScript = -1, pending = -1;
+  std::string activeName;
+  Run("", [&] {
+    EditorWindow* window = MainWindow();
+    CatalogEntry sceneEntry, scriptEntry;
+    sceneEntry.SetPath(scene.c_str(), 0, nullptr);
+    scriptEntry.SetPath(script.c_str(), 0, nullptr);
+    // Anywhere in the window, over empty space too.
+    accepts = window->DropQuery(5, 5, DRAG_SCENE_FILE, &sceneEntry);
+    InitEventList();
+    dropScene = window->Drop(5, 5, DRAG_SCENE_FILE, &sceneEntry);
+    pending = GetEventList().Count();
+    documentsAfterScene = GetApplication()->GetDocumentCount();
+    activeName = ActiveDocument()->GetName();
+    dropScript = window->Drop(5, 5, DRAG_SCENE_FILE, &scriptEntry);
+    documentsAfterScript = GetApplication()->GetDocumentCount();
+    dropNull = window->Drop(5, 5, DRAG_SCENE_FILE, nullptr);
+  });
+  EXPECT_GT(accepts, 1);
+  EXPECT_EQ(dropScene, 1);
+  EXPECT_GE(pending, 1) << "event 605 posted";
+  EXPECT_EQ(documentsAfterScene, 1) << "the untouched start document gave way";
+  EXPECT_EQ(activeName, "dropped.vlx");
+  EXPECT_EQ(dropScript, 0);
+  EXPECT_EQ(documentsAfterScript, 1);
+  ASSERT_EQ(prompts.texts.size(), 1u);
+  EXPECT_EQ(prompts.texts[0], "Unknown file format!");
+  EXPECT_EQ(dropNull, 0);
+}
+
+TEST_F(MainWindowRun, AStartPathTooLongForTheBufferIsRefusedByItsStart) {
+  const std::string path = folder + "/" + std::string(300 - folder.size() - 1, 'a');
+  ASSERT_EQ(path.size(), 300u);
+  ScriptedPrompts prompts({ANSWER_OK});
+  std::string title;
+  Run(path.c_str(), [&] { title = MainWindow()->GetHwnd()->windowTitle().toStdString(); });
+  ASSERT_EQ(prompts.texts.size(), 1u);
+  EXPECT_NE(prompts.texts[0].find(path.substr(0, 40)), std::string::npos) << prompts.texts[0];
+  EXPECT_EQ(title.rfind("Vorlan QM - [Untitled ", 0), 0u) << "nothing else opened";
+}
+
+TEST_F(MainWindowRun, BadPaletteIdsFromThePreferencesAreSkipped) {
+  int32_t icons = -1;
+  Run("", [&] {
+    EditorWindow* window = MainWindow();
+    EditorLayout& layout = GetApplication()->layouts.editor;
+    layout = window->Layout();
+    const int32_t ids[] = {0, 40012, 99999, -999, 40013, -1};
+    for (int32_t i = 0; i < 6; ++i) layout.commands[1][i] = ids[i];
+    window->ApplyLayout();
+    icons = window->GetPalette(1)->PlacedCount();
+  });
+  EXPECT_EQ(icons, 2);
+}
+
+}  // namespace
+}  // namespace vorlan
