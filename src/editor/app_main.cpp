@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <cstring>
 #include <new>
 
 #include "editor/command_table.h"
@@ -41,10 +40,7 @@ namespace vorlan {
 namespace {
 
 constexpr int32_t kUntitledString = 6028;
-constexpr int32_t kPathTooLongString = 6284;
 constexpr int32_t kIconStripPicture = 237;
-// The path buffer of the file opened at start.
-constexpr int32_t kStartPathBuffer = 256;
 
 EditorWindow* mainWindow = nullptr;
 
@@ -65,18 +61,6 @@ void OpenTemplates() {
     RebuildWindowMenu();
   }
   OpenInProgramDir("Template.cat");
-}
-
-// A path that does not fit the program's path buffer would open a wrong file
-// if cut: it is refused, naming its start.
-void OpenStartFile(const char* startFile) {
-  if (std::strlen(startFile) >= size_t(kStartPathBuffer)) {
-    ShowMessage(mainWindow, kPathTooLongString, startFile);
-    return;
-  }
-  char path[kStartPathBuffer];
-  StrCopyBounded(path, startFile, kStartPathBuffer);
-  OpenFileByType(path, OPEN_FROM_COMMAND_LINE);
 }
 
 // The palettes, the main window and the documents go in the order that keeps
@@ -192,7 +176,7 @@ void AppMain(const char* startFile) {
     window->Show(true);
 
     if (startFile && startFile[0]) {
-      OpenStartFile(startFile);
+      OpenFileByType(startFile, OPEN_FROM_COMMAND_LINE);
     } else {
       OpenTemplates();
     }

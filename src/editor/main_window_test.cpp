@@ -338,10 +338,18 @@ TEST_F(MainWindowRun, AStartPathTooLongForTheBufferIsRefusedByItsStart) {
   ASSERT_EQ(path.size(), 300u);
   ScriptedPrompts prompts({ANSWER_OK});
   std::string title;
-  Run(path.c_str(), [&] { title = MainWindow()->GetHwnd()->windowTitle().toStdString(); });
-  ASSERT_EQ(prompts.texts.size(), 1u);
-  EXPECT_NE(prompts.texts[0].find(path.substr(0, 40)), std::string::npos) << prompts.texts[0];
+  int32_t handedOver = -1;
+  Run(path.c_str(), [&] {
+    title = MainWindow()->GetHwnd()->windowTitle().toStdString();
+    // A second start hands its path over as it got it.
+    handedOver = OpenFileByType(path.c_str(), OPEN_FROM_HAND_OVER);
+  });
+  ASSERT_EQ(prompts.texts.size(), 2u);
+  for (const std::string& text : prompts.texts) {
+    EXPECT_NE(text.find(path.substr(0, 40)), std::string::npos) << text;
+  }
   EXPECT_EQ(title.rfind("Vorlan QM - [Untitled ", 0), 0u) << "nothing else opened";
+  EXPECT_EQ(handedOver, 0);
 }
 
 TEST_F(MainWindowRun, BadPaletteIdsFromThePreferencesAreSkipped) {

@@ -68,7 +68,8 @@ class Application {
   // Counted from 0; null past the end.
   Document* GetDocument(int32_t n) const;
   // Opens any file by the kind its contents show; installed as the open-file
-  // hook. Scripts run only when the user opened them.
+  // hook. Scripts run only when the user opened them; a path of 256 bytes or
+  // more is refused with a message.
   static int32_t OpenFileByType(const char* path, int32_t origin);
 
   // 1 when built-in picture 238 loaded.
