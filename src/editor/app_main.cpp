@@ -8,6 +8,7 @@
 #include "editor/draw/triangulator_pane.h"
 #include "editor/view/view_pane_set.h"
 #include "editor/window/editor_window.h"
+#include "editor/window/manager_windows.h"
 #include "editor/program_types.h"
 #include "geometry/fonts/text_tool_state.h"
 #include "geometry/polygon/command_defaults.h"
@@ -66,14 +67,16 @@ void OpenTemplates() {
 // The palettes, the main window and the documents go in the order that keeps
 // every pointer between them valid: documents before any window, the main
 // window after what refers to the active document.
-void TearDown(Application* application, EditorWindow* window, IconPalettes* palettes) {
+void TearDown(Application* application, EditorWindow* window, IconPalettes* palettes, ManagerWindows* managers) {
   QuitFlag = 1;
   if (window) {
     window->SetTimer(0);
     InitEventList();
     window->StopDrawing();
     window->ClosePalettes();
+    if (managers) managers->CloseBeforeMainWindow();
     window->Close();
+    if (managers) managers->CloseAfterMainWindow();
     // No further step runs: the closed window's widget goes now.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     InitEventList();
@@ -84,6 +87,7 @@ void TearDown(Application* application, EditorWindow* window, IconPalettes* pale
   application->layoutWindows[LAYOUT_MAIN_WINDOW] = nullptr;
   application->mainWindow = nullptr;
   mainWindow = nullptr;
+  delete managers;
   delete window;
   delete palettes;
   DestroyApplicationRenderJobs();
@@ -146,10 +150,12 @@ void AppMain(const char* startFile) {
 
   auto* palettes = new (std::nothrow) IconPalettes();
   auto* window = palettes ? new (std::nothrow) EditorWindow() : nullptr;
-  bool started = window != nullptr;
+  auto* managers = window ? new (std::nothrow) ManagerWindows(window) : nullptr;
+  bool started = managers != nullptr;
   if (started) {
     palettes->LoadIconStrip(kIconStripPicture);
     window->SetIconPalettes(palettes);
+    window->SetManagerWindows(managers);
     for (int32_t n = 0; n < kPaletteCount && started; ++n) {
       PaletteWindow* palette = palettes->TakePaletteWindow();
       window->SetPalette(n, palette);
@@ -188,7 +194,7 @@ void AppMain(const char* startFile) {
     }
   }
 
-  TearDown(application, window, palettes);
+  TearDown(application, window, palettes, managers);
   SetCatalogBrowser(previousCatalog);
   SetOpenFileHook(previousOpenHook);
   FreeApplication();

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <cmath>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -159,13 +160,14 @@ TEST_F(MainWindowRun, StartsWithTheFactoryPalettesChecksAndCamera) {
     enabled[0] = Enabled(kCommandQuit);
     enabled[1] = Enabled(40020);  // Cut: no active object
     enabled[2] = Enabled(40514);  // Revert: no command behind it yet
-    enabled[3] = Enabled(40170);  // Time Line: no window yet
+    enabled[3] = Enabled(40170);  // Time Line
     pressed = IconPressed(40303);
     Matrix m;
     ActiveDocument()->GetDefaultCamera()->GetGlobalMatrix(m);
     camera = m.offset;
   });
-  EXPECT_EQ(title, "Vorlan QM - [Untitled 1]");
+  // "Untitled 1" in a process of its own; the numbers never go back.
+  EXPECT_TRUE(std::regex_match(title, std::regex(R"(Vorlan QM - \[Untitled \d+\])"))) << title;
   const int32_t expected[3][3] = {{0, 0, 12}, {0, 198, 12}, {1, 395, 10}};
   for (int32_t n = 0; n < 3; ++n) {
     ASSERT_TRUE(seen[n].open) << n;
@@ -184,7 +186,7 @@ TEST_F(MainWindowRun, StartsWithTheFactoryPalettesChecksAndCamera) {
   EXPECT_TRUE(enabled[0]);
   EXPECT_FALSE(enabled[1]);
   EXPECT_FALSE(enabled[2]);
-  EXPECT_FALSE(enabled[3]);
+  EXPECT_TRUE(enabled[3]);
   EXPECT_NEAR(camera.x, 600.0001f, 0.001);
   EXPECT_NEAR(camera.y, 400.0f, 0.001);
   EXPECT_NEAR(camera.z, -600.0f, 0.001);
@@ -272,7 +274,9 @@ TEST_F(MainWindowRun, QuitAsksAboutAChangedDocumentAndKeepsOneWhoseSaveFailed) {
     EXPECT_EQ(documents, 1);
     EXPECT_EQ(changed, c.quits ? -1 : 1);
     EXPECT_EQ(access(path.c_str(), F_OK) == 0, c.written);
-    if (std::string(c.directory) == "/missing") EXPECT_GE(prompts.texts.size(), 2u) << "the writer's message";
+    if (std::string(c.directory) == "/missing") {
+      EXPECT_GE(prompts.texts.size(), 2u) << "the writer's message";
+    }
   }
 }
 
@@ -364,6 +368,27 @@ TEST_F(MainWindowRun, BadPaletteIdsFromThePreferencesAreSkipped) {
     icons = window->GetPalette(1)->PlacedCount();
   });
   EXPECT_EQ(icons, 2);
+}
+
+TEST_F(MainWindowRun, TheWindowMenuShowsAManagerWhoseCommandsReachTheMainWindow) {
+  bool shown = false, closedFirst = true;
+  std::string caption;
+  Run("", [&] {
+    Application* application = GetApplication();
+    auto* timeLine = dynamic_cast<DialogWindow*>(application->layoutWindows[LAYOUT_TIME_LINE]);
+    ASSERT_NE(timeLine, nullptr);
+    closedFirst = timeLine->IsOpen();
+    EXPECT_EQ(MainWindow()->Command(40170), 1);
+    shown = timeLine->IsOpen();
+    if (shown) caption = timeLine->GetHwnd()->windowTitle().toStdString();
+    // A command the window does not handle itself: Quit through the main window.
+    ScriptedPrompts prompts({ANSWER_OK});
+    timeLine->Command(kCommandQuit);
+  });
+  EXPECT_FALSE(closedFirst);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(caption, "Time Line");
+  EXPECT_EQ(QuitFlag.load(), 1);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ namespace vorlan {
 class DataStream;
 class Document;
 class IconPalettes;
+class ManagerWindows;
 class PaletteWindow;
 
 // Drag kinds between windows.
@@ -81,6 +82,8 @@ class EditorWindow : public DrawArea, public LayoutWindow {
   void UpdateDisplayMenu();
   void UpdateCameraMenu();
 
+  // The windows the Window menu shows.
+  void SetManagerWindows(ManagerWindows* managers) { managers_ = managers; }
   // The palettes' windows, taken from the icon palettes before Open.
   void SetIconPalettes(IconPalettes* palettes) { iconPalettes_ = palettes; }
   void SetPalette(int32_t n, PaletteWindow* palette);
@@ -122,6 +125,7 @@ class EditorWindow : public DrawArea, public LayoutWindow {
 
   Document* activeDocument_ = nullptr;
   IconPalettes* iconPalettes_ = nullptr;
+  ManagerWindows* managers_ = nullptr;
   PaletteWindow* palettes_[kPaletteCount] = {};
   EditorLayout layout_;
   int32_t splitX_ = 0, splitY_ = 0;

@@ -5,6 +5,7 @@
 #include "editor/command_table.h"
 #include "editor/view/view_pane_set.h"
 #include "editor/window/editor_window.h"
+#include "editor/window/manager_windows.h"
 #include "managers/catalog_entry.h"
 #include "platform/gui/dialog_window.h"
 #include "platform/gui/file_requester.h"
@@ -93,6 +94,7 @@ int32_t EditorWindow::Command(int32_t id) {
     result = Quit();
   } else if (id == kCommandHelp || id == kCommandManual) {
     OpenManual();
+  } else if (managers_ && managers_->Show(id)) {
   } else if (id >= kWindowMenuFirstId && id <= kWindowMenuLastId) {
     StopEditorRenderThread(1);
     Application* application = GetApplication();

@@ -4,6 +4,7 @@
 #include "editor/app_main.h"
 #include "editor/command_table.h"
 #include "editor/window/editor_window.h"
+#include "editor/window/manager_windows.h"
 #include "platform/gui/icon_palettes.h"
 #include "platform/gui/menu_resource.h"
 #include "platform/os/editor_switches.h"
@@ -37,7 +38,10 @@ AxisLocks* CurrentLocks(Document* document) {
 
 }  // namespace
 
-void EditorWindow::EnableCommand(int32_t id, bool enable) { EnableMenuItem(id, enable && IsCommandBuilt(id)); }
+void EditorWindow::EnableCommand(int32_t id, bool enable) {
+  const bool built = IsCommandBuilt(id) || (managers_ && managers_->IsShownBy(id));
+  EnableMenuItem(id, enable && built);
+}
 
 void EditorWindow::CheckCommands(const int32_t* ids, int32_t count, int32_t checked) {
   for (int32_t i = 0; i < count; ++i) CheckMenuItem(ids[i], i == checked);
