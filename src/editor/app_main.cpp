@@ -44,6 +44,7 @@ constexpr int32_t kUntitledString = 6028;
 constexpr int32_t kIconStripPicture = 237;
 
 EditorWindow* mainWindow = nullptr;
+int32_t looping = 0;
 
 int32_t OpenInProgramDir(const char* name) {
   char path[kMaxPath];
@@ -96,6 +97,8 @@ void TearDown(Application* application, EditorWindow* window, IconPalettes* pale
 }
 
 }  // namespace
+
+int32_t AppMainIsLooping() { return looping; }
 
 int32_t AppCommand(int32_t id) {
   if (mainWindow) {
@@ -190,8 +193,10 @@ void AppMain(const char* startFile) {
     SetMouseCursor(MOUSE_ARROW);
     window->UpdateMenus();
 
+    looping = 1;
     while (!MainLoopStep()) {
     }
+    looping = 0;
   }
 
   TearDown(application, window, palettes, managers);

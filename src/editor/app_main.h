@@ -15,6 +15,9 @@ inline constexpr int32_t kMainWindowTemplate = 182;
 // closes the window.
 void AppMain(const char* startFile);
 
+// 1 while the application main runs its loop (start-up is through).
+int32_t AppMainIsLooping();
+
 // A command of the main window; 1 when handled. A finished Quit sets the
 // QuitFlag and closes the window.
 int32_t AppCommand(int32_t id);

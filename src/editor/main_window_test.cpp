@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
+#include <unistd.h>
 #include <cmath>
 #include <functional>
 #include <regex>
@@ -16,10 +17,13 @@
 #include "editor/app_main.h"
 #include "editor/program_types.h"
 #include "editor/window/editor_window.h"
+#include "platform/gui/dialog_widget.h"
 #include "managers/catalog_entry.h"
 #include "platform/gui/icon_palettes.h"
 #include "platform/gui/icon_table.h"
 #include "platform/gui/palette_window.h"
+#include "platform/bitmaps/display_palette.h"
+#include "platform/os/thread.h"
 #include "platform/os/event_list.h"
 #include "platform/os/hand_over_fixture.h"
 #include "platform/os/main_loop.h"
@@ -101,6 +105,11 @@ void SaveScene(const std::string& path) {
 
 class MainWindowRun : public HandOverFixture {
  protected:
+  static void SetUpTestSuite() {
+    // What the platform's start-up does before the application main.
+    InitDisplay();
+    InitThreads();
+  }
   void SetUp() override {
     HandOverFixture::SetUp();
     QuitFlag = 0;
@@ -121,10 +130,19 @@ class MainWindowRun : public HandOverFixture {
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] { PostQuitMessage(); });
     guard.start(10000);
-    QTimer::singleShot(0, [&] {
+    // Start-up steps process events too: the checks wait for the loop.
+    QTimer loop;
+    QObject::connect(&loop, &QTimer::timeout, [&] {
+      if (!AppMainIsLooping()) return;
+      loop.stop();
       during();
-      if (!QuitFlag.load()) PostQuitMessage();
+      if (QuitFlag.load()) return;
+      // Quit without questions; a quit message would be posted again and
+      // reach the next test's start.
+      for (Document* d = GetApplication()->GetFirstDocument(); d; d = d->GetNext()) d->ClearChanged();
+      AppCommand(kCommandQuit);
     });
+    loop.start(0);
     AppMain(startFile);
   }
 };
@@ -217,8 +235,8 @@ TEST_F(MainWindowRun, EventsRedrawAllOrTheEditedAndRefreshTheMenus) {
     editedOnlyForLight = window->drawThread.editedOnly;
 
     document->SetToolMode(5);
-    PostEvent(DOCUMENT_CHANGED, 0, 0);
-    DeliverEvents();
+    // As the event list delivers it.
+    window->EventHook(DOCUMENT_CHANGED, 0, 0);
     pointsChecked = Checked(40102);
     objectChecked = Checked(40013);
     pointsPressed = IconPressed(40102);
@@ -389,6 +407,67 @@ TEST_F(MainWindowRun, TheWindowMenuShowsAManagerWhoseCommandsReachTheMainWindow)
   EXPECT_TRUE(shown);
   EXPECT_EQ(caption, "Time Line");
   EXPECT_EQ(QuitFlag.load(), 1);
+}
+
+// The program built beside this test.
+std::string BesideTest(const char* name) {
+  char self[4096] = {};
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string path(self, n > 0 ? size_t(n) : 0);
+  return path.substr(0, path.rfind('/') + 1) + name;
+}
+
+// The colours ImageMagick reads at the points of a picture, as "r,g,b".
+std::vector<std::string> ColoursAt(const std::string& png, const std::vector<std::pair<int, int>>& points) {
+  std::vector<std::string> out;
+  for (const auto& [x, y] : points) {
+    const std::string command = "convert '" + png + "' -format '%[fx:int(255*p{" + std::to_string(x) + "," +
+                                std::to_string(y) + "}.r)],%[fx:int(255*p{" + std::to_string(x) + "," +
+                                std::to_string(y) + "}.g)],%[fx:int(255*p{" + std::to_string(x) + "," +
+                                std::to_string(y) + "}.b)]' info:";
+    FILE* pipe = popen(command.c_str(), "r");
+    char text[64] = {};
+    if (pipe) {
+      if (!std::fgets(text, sizeof text, pipe)) text[0] = 0;
+      pclose(pipe);
+    }
+    out.push_back(text);
+  }
+  return out;
+}
+
+TEST_F(MainWindowRun, TheShippedTemplateShowsItsCubeInTheFilmFrame) {
+  if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ImageMagick";
+  const std::string shipped = BesideTest("Template.vlx");
+  ASSERT_EQ(access(shipped.c_str(), R_OK), 0) << "build the vorlan target";
+  ASSERT_EQ(std::system(("cp '" + shipped + "' '" + folder + "/Template.vlx'").c_str()), 0);
+  const std::string png = folder + "/grab.png";
+  ScriptedPrompts prompts({ANSWER_OK});
+  std::string title;
+  int32_t points = -1, width = 0, height = 0;
+  bool active = true;
+  Run("", [&] {
+    EditorWindow* window = MainWindow();
+    title = window->GetHwnd()->windowTitle().toStdString();
+    Document* document = ActiveDocument();
+    SceneObject* cube = document->GetFirstObject();
+    points = cube ? cube->GetPointCount() : -1;
+    active = document->GetActiveObject() != nullptr;
+    window->RedrawViews(0, 0, 0);
+    window->Invalidate();
+    QCoreApplication::processEvents();
+    width = window->Width();
+    height = window->Height();
+    DialogWidget::Of(window->GetHwnd())->Client()->grab().save(QString::fromStdString(png));
+  });
+  EXPECT_TRUE(prompts.texts.empty()) << prompts.texts[0];
+  EXPECT_EQ(title, "Vorlan QM - [Untitled]");
+  EXPECT_EQ(points, 8);
+  EXPECT_FALSE(active);
+  ASSERT_GT(width, 100);
+  const auto colours = ColoursAt(png, {{2, height / 2}, {width / 2, 20}, {width / 2, height / 2}});
+  EXPECT_EQ(colours[0], "153,153,179") << "a film bar";
+  EXPECT_EQ(colours[1], "153,153,153") << "inside the film frame";
 }
 
 }  // namespace
