@@ -19,6 +19,7 @@
 #include "editor/window/editor_window.h"
 #include "platform/gui/dialog_widget.h"
 #include "managers/catalog_entry.h"
+#include "platform/bitmaps/bitmap.h"
 #include "platform/gui/icon_palettes.h"
 #include "platform/gui/icon_table.h"
 #include "platform/gui/palette_window.h"
@@ -31,6 +32,7 @@
 #include "platform/os/startup.h"
 #include "platform/os/type_registry.h"
 #include "scene/application.h"
+#include "scene/display_info.h"
 #include "scene/document.h"
 #include "scene/document_file.h"
 #include "scene/element_factories.h"
@@ -213,6 +215,7 @@ TEST_F(MainWindowRun, StartsWithTheFactoryPalettesChecksAndCamera) {
 TEST_F(MainWindowRun, EventsRedrawAllOrTheEditedAndRefreshTheMenus) {
   int32_t editedOnlyForCamera = -1, editedOnlyForLight = -1;
   bool pointsChecked = false, pointsPressed = false, objectChecked = true;
+  std::vector<bool> depth;
   Run("", [&] {
     EditorWindow* window = MainWindow();
     Document* document = ActiveDocument();
@@ -237,6 +240,15 @@ TEST_F(MainWindowRun, EventsRedrawAllOrTheEditedAndRefreshTheMenus) {
     document->SetToolMode(5);
     // As the event list delivers it.
     window->EventHook(DOCUMENT_CHANGED, 0, 0);
+    // Shaded drawing gets depth buffers, wireframe gives them up.
+    for (int32_t mode : {DISPLAY_GOURAUD, DISPLAY_WIREFRAME}) {
+      document->GetDisplayInfo()->display = mode;
+      window->EventHook(REDRAW_ALL, 0, 0);
+      window->StopDrawing();
+      Bitmap* front = nullptr;
+      window->GetFront(&front, 0);
+      depth.push_back(front && front->HasZBuffer());
+    }
     pointsChecked = Checked(40102);
     objectChecked = Checked(40013);
     pointsPressed = IconPressed(40102);
@@ -246,6 +258,7 @@ TEST_F(MainWindowRun, EventsRedrawAllOrTheEditedAndRefreshTheMenus) {
   EXPECT_TRUE(pointsChecked);
   EXPECT_TRUE(pointsPressed);
   EXPECT_FALSE(objectChecked);
+  EXPECT_EQ(depth, (std::vector<bool>{true, false}));
 }
 
 TEST_F(MainWindowRun, QuitAsksAboutAChangedDocumentAndKeepsOneWhoseSaveFailed) {

@@ -15,6 +15,7 @@
 #include "scene/display_info.h"
 #include "scene/document.h"
 #include "scene/editor_view_state.h"
+#include "scene/object_walk.h"
 #include "scene/scene_object.h"
 
 namespace vorlan {
@@ -148,6 +149,23 @@ void EditorWindow::RedrawOpenGL() {
   RedrawViews(IsOpenGL() ? 0 : 1, 0, 0);
 }
 
+void EditorWindow::UpdateZBuffers() {
+  Document* document = GetActiveDocument();
+  if (!document || !IsOpen()) return;
+  auto shades = [](const DisplayInfo* display) { return display && display->display < DISPLAY_WIREFRAME; };
+  const bool depth = shades(document->GetDisplayInfo()) ||
+                     WalkObjects(document->GetFirstObject(), [&](SceneObject* o) { return shades(o->GetDisplayInfo()); });
+  Bitmap* back = nullptr;
+  Bitmap* front = nullptr;
+  GetBack(&back);
+  GetFront(&front, 0);
+  for (Bitmap* picture : {back, front}) {
+    if (!picture) continue;
+    if (depth && !picture->HasZBuffer()) picture->AddZBuffer();
+    if (!depth) picture->FreeZBuffer();
+  }
+}
+
 int32_t EditorWindow::EventHook(int32_t level, int32_t p1, int32_t p2) {
   return OnEvent(level, p1, p2);
 }
@@ -171,6 +189,7 @@ int32_t EditorWindow::OnEvent(int32_t event, int32_t p1, int32_t) {
   StopEditorRenderThread(0);
   StopDrawing();
   if (event == DOCUMENT_CHANGED || event == ALL_CHANGED) UpdateMenus();
+  UpdateZBuffers();
   // Level 2 asks for the scene to be animated again at its time.
   if (p1 == 2) document->SetTime(document->GetTime(), 1, 0, 1, 0);
   if (event == ACTIVE_OBJECT_CHANGED) {

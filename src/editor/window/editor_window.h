@@ -68,6 +68,9 @@ class EditorWindow : public DrawArea, public LayoutWindow {
   void RedrawEdited(int32_t asynchronous, int32_t timeLimit, int32_t noRestore);
   // Completes a cut-short picture once idle, and shows a newly active document.
   int32_t OnTimer();
+  // Shaded drawing needs depth: both pictures get depth buffers while the
+  // document or any object of it shades, else both lose them.
+  void UpdateZBuffers();
   // Application events: 1 when the window redrew for it.
   int32_t OnEvent(int32_t event, int32_t p1, int32_t p2);
 
