@@ -216,6 +216,8 @@ TEST_F(MainWindowRun, EventsRedrawAllOrTheEditedAndRefreshTheMenus) {
   int32_t editedOnlyForCamera = -1, editedOnlyForLight = -1;
   bool pointsChecked = false, pointsPressed = false, objectChecked = true;
   std::vector<bool> depth;
+  bool flatChecked = false;
+  int32_t layout = -1;
   Run("", [&] {
     EditorWindow* window = MainWindow();
     Document* document = ActiveDocument();
@@ -249,6 +251,11 @@ TEST_F(MainWindowRun, EventsRedrawAllOrTheEditedAndRefreshTheMenus) {
       window->GetFront(&front, 0);
       depth.push_back(front && front->HasZBuffer());
     }
+    window->SetDisplayMode(DISPLAY_FLAT);
+    flatChecked = Checked(40196);
+    window->SetViewLayout(4);
+    window->SetViewLayout(99);
+    layout = document->GetViewState()->paneLayout;
     pointsChecked = Checked(40102);
     objectChecked = Checked(40013);
     pointsPressed = IconPressed(40102);
@@ -259,6 +266,8 @@ TEST_F(MainWindowRun, EventsRedrawAllOrTheEditedAndRefreshTheMenus) {
   EXPECT_TRUE(pointsPressed);
   EXPECT_FALSE(objectChecked);
   EXPECT_EQ(depth, (std::vector<bool>{true, false}));
+  EXPECT_TRUE(flatChecked);
+  EXPECT_EQ(layout, 4);
 }
 
 TEST_F(MainWindowRun, QuitAsksAboutAChangedDocumentAndKeepsOneWhoseSaveFailed) {

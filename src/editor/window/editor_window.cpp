@@ -149,6 +149,30 @@ void EditorWindow::RedrawOpenGL() {
   RedrawViews(IsOpenGL() ? 0 : 1, 0, 0);
 }
 
+void EditorWindow::SetDocumentTime(const Time& time, int32_t quantize) {
+  StopDrawing();
+  if (Document* document = GetActiveDocument()) document->SetTime(time, quantize, 0, 1, 0);
+}
+
+void EditorWindow::SetViewLayout(int32_t layout) {
+  StopDrawing();
+  Document* document = GetActiveDocument();
+  if (!document || layout < 0 || layout > ViewPaneSet::kFourPanes) return;
+  if (document->GetViewState()->paneLayout == layout) return;
+  document->GetViewState()->paneLayout = layout;
+  PostEvent(REDRAW_ALL, 0, 0);
+}
+
+void EditorWindow::SetDisplayMode(int32_t mode) {
+  Document* document = GetActiveDocument();
+  if (!document) return;
+  StopDrawing();
+  document->GetDisplayInfo()->display = mode;
+  UpdateDisplayMenu();
+  UpdateZBuffers();
+  PostEvent(REDRAW_ALL, 0, 0);
+}
+
 void EditorWindow::UpdateZBuffers() {
   Document* document = GetActiveDocument();
   if (!document || !IsOpen()) return;

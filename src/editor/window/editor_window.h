@@ -17,6 +17,7 @@ class Document;
 class IconPalettes;
 class ManagerWindows;
 class PaletteWindow;
+class Time;
 
 // Drag kinds between windows.
 enum : int32_t {
@@ -68,6 +69,12 @@ class EditorWindow : public DrawArea, public LayoutWindow {
   void RedrawEdited(int32_t asynchronous, int32_t timeLimit, int32_t noRestore);
   // Completes a cut-short picture once idle, and shows a newly active document.
   int32_t OnTimer();
+  // Sets the active document's time, animating the scene.
+  void SetDocumentTime(const Time& time, int32_t quantize);
+  // 0-3 one pane, 4 four panes; a change redraws everything.
+  void SetViewLayout(int32_t layout);
+  // The document's display mode, its checks and depth buffers; redraws.
+  void SetDisplayMode(int32_t mode);
   // Shaded drawing needs depth: both pictures get depth buffers while the
   // document or any object of it shades, else both lose them.
   void UpdateZBuffers();
