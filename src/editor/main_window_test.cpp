@@ -9,7 +9,9 @@
 #include <QWidget>
 #include <unistd.h>
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -429,6 +431,45 @@ TEST_F(MainWindowRun, TheWindowMenuShowsAManagerWhoseCommandsReachTheMainWindow)
   EXPECT_TRUE(shown);
   EXPECT_EQ(caption, "Time Line");
   EXPECT_EQ(QuitFlag.load(), 1);
+}
+
+// Preferences files as the program folder holds them: one with ids that name no
+// icon, the same cut short, and garbage. The program starts on each, with the
+// stored layout where it was read whole and the defaults otherwise.
+TEST_F(MainWindowRun, DamagedPreferencesStartWithDefaultsOrSkippedIds) {
+  const std::string prefs = folder + "/VorlanQM.prf";
+  Run("", [&] {
+    EditorLayout& layout = MainWindow()->Layout();
+    const int32_t ids[] = {0, 40012, 99999, -999, -1};
+    for (int32_t i = 0; i < 5; ++i) layout.commands[1][i] = ids[i];
+    GetApplication()->layouts.editor = layout;
+    EXPECT_EQ(WritePreferences(), FILE_RESULT_OK);
+  });
+  std::string written;
+  {
+    std::ifstream in(prefs, std::ios::binary);
+    written.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_GT(written.size(), 17000u);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int32_t toolsIcons;
+  };
+  const Case cases[] = {
+      {"bad ids", written, 1},
+      {"cut in the palettes", written.substr(0, written.size() - 9000), 12},
+      {"garbage", std::string(5000, '\x5A'), 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(prefs, std::ios::binary | std::ios::trunc) << c.bytes;
+    QuitFlag = 0;
+    ScriptedPrompts prompts({ANSWER_OK});
+    int32_t icons = -1;
+    Run("", [&] { icons = MainWindow()->GetPalette(1)->PlacedCount(); });
+    EXPECT_EQ(icons, c.toolsIcons);
+  }
 }
 
 // The program built beside this test.
