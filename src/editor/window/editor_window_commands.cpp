@@ -47,7 +47,7 @@ int32_t AskSaveChanges(DialogWindow* window, Document* document) {
 }  // namespace
 
 bool IsCommandBuilt(int32_t id) {
-  if (id == kCommandQuit || id == kCommandHelp || id == kCommandManual) return true;
+  if (id == kCommandQuit || id == kCommandHelp || id == kCommandManual || id == kCommandOpenGL) return true;
   if (id >= kWindowMenuFirstId && id <= kWindowMenuLastId) return true;
   const CommandEntry* entry = FindCommand(id);
   return entry && entry->handler;
@@ -94,6 +94,9 @@ int32_t EditorWindow::Command(int32_t id) {
     result = Quit();
   } else if (id == kCommandHelp || id == kCommandManual) {
     OpenManual();
+  } else if (id == kCommandOpenGL) {
+    SetOpenGL(IsOpenGL() ? 0 : 1, 1);
+    RedrawViews(1, 0, 0);
   } else if (managers_ && managers_->Show(id)) {
   } else if (id >= kWindowMenuFirstId && id <= kWindowMenuLastId) {
     StopEditorRenderThread(1);
