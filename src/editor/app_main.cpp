@@ -5,6 +5,7 @@
 
 #include "editor/command_table.h"
 #include "editor/commands/solid_commands.h"
+#include "editor/commands/wavefront_commands.h"
 #include "editor/draw/triangulator_pane.h"
 #include "editor/view/view_pane_set.h"
 #include "editor/window/editor_window.h"
@@ -115,6 +116,7 @@ void AppMain(const char* startFile) {
   // The create commands' defaults take their names from the string table.
   FillCommandDefaults();
   RegisterSolidCommands();
+  RegisterWavefrontCommands();
   InstallNameDialog();
   InstallPointDialog();
   // The triangulator's debug drawing reaches the pane on show.
