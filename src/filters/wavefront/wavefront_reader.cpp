@@ -104,8 +104,8 @@ class ObjReader {
   void SkipLine();
   void ParseLine(const char* keyword);
 
-  bool ReadVertex();
-  bool ReadTextureVertex();
+  void ReadVertex();
+  void ReadTextureVertex();
   void ReadGroup();
   void ReadObjectName();
   void ReadMaterial();
@@ -284,23 +284,22 @@ void ObjReader::ParseLine(const char* keyword) {
   }
 }
 
-bool ObjReader::ReadVertex() {
+void ObjReader::ReadVertex() {
   float xyz[3] = {};
   for (float& value : xyz) {
     const char* token = NextToken();
     if (!token) {
       SetError();
-      return false;
+      return;
     }
     TextToReal(token, &value);
     value *= settings_.factor;
   }
   const ObjVertex vertex{0, 0, xyz[0], xyz[1], -xyz[2]};
   if (!vertices_.Append(&vertex)) SetError();
-  return state_ == READING || state_ == END_OF_FILE;
 }
 
-bool ObjReader::ReadTextureVertex() {
+void ObjReader::ReadTextureVertex() {
   ObjTextureVertex vertex{0, 0, 0};
   float* values[3] = {&vertex.u, &vertex.v, &vertex.w};
   for (int32_t i = 0; i < 3; ++i) {
@@ -311,9 +310,8 @@ bool ObjReader::ReadTextureVertex() {
     }
     TextToReal(token, values[i]);
   }
-  if (state_ == SYNTAX_ERROR) return false;
+  if (state_ == SYNTAX_ERROR) return;
   if (!textureVertices_.Append(&vertex)) SetError();
-  return state_ != SYNTAX_ERROR;
 }
 
 void ObjReader::ReadGroup() {

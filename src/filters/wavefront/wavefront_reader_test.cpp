@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "filters/wavefront/wavefront_test_support.h"
+#include "platform/os/memory.h"
 #include "scene/material.h"
 #include "scene/tag.h"
 #include "scene/texture_tag_data.h"
@@ -234,6 +235,21 @@ TEST_F(WavefrontTest, BadInputStopsWithAReadErrorAndKeepsFinishedObjects) {
     EXPECT_EQ(count, c.objects) << c.text.substr(c.text.size() > 40 ? c.text.size() - 40 : 0);
   }
   EXPECT_EQ(LoadFile(Path("missing.obj"), &document), -2);
+}
+
+TEST_F(WavefrontTest, RunningOutOfMemoryStopsCleanly) {
+  const std::string text = std::string(kCube) + "vt 0 0\nusemtl m\nf 1/1 2/1 3/1 4/1 5/1\ng x\nf 1 2 3\n";
+  WriteText(Path("mem.obj"), text);
+  int32_t failures = 0;
+  for (int32_t n = 1; n < 400; ++n) {
+    Document fresh;
+    SetAllocFailureCountdown(n);
+    const FileResult result = LoadFile(Path("mem.obj"), &fresh);
+    SetAllocFailureCountdown(0);
+    EXPECT_TRUE(result == 0 || result == -7) << n << ": " << result;
+    if (result != 0) ++failures;
+  }
+  EXPECT_GT(failures, 0);
 }
 
 TEST_F(WavefrontTest, RecognisesObjTextByNameAndHead) {
