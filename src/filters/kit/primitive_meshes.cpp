@@ -35,26 +35,6 @@ SceneObject* NewGroupObject(const char* name) {
   return CreatePolygonObject(name, 0, 0, 0, 0);
 }
 
-SceneObject* MakeBoxMesh(const char* name, float x, float y, float z) {
-  SceneObject* box = CreatePolygonObject(name, 8, 12, 0, 6);
-  if (!box) return nullptr;
-  const float hx = x / 2, hy = y / 2, hz = z / 2;
-  const Vector corners[8] = {{-hx, -hy, -hz}, {hx, -hy, -hz}, {hx, -hy, hz}, {-hx, -hy, hz},
-                             {-hx, hy, -hz},  {hx, hy, -hz},  {hx, hy, hz},  {-hx, hy, hz}};
-  Vector* points = box->GetPoints();
-  for (int32_t i = 0; i < 8; ++i) points[i] = corners[i];
-  static const int32_t kEdges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
-                                        {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
-  Edge* edge = box->GetEdges();
-  for (const auto& e : kEdges) AppendEdge(edge, e[0], e[1]);
-  static const int32_t kFaces[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 5, 4},
-                                       {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
-  Quadrangle* face = box->GetQuadrangles();
-  for (const auto& f : kFaces) AppendQuadrangle(face, f[0], f[1], f[2], f[3]);
-  box->Update();
-  return box;
-}
-
 SceneObject* MakeRoundMesh(int32_t kind, const char* name, int32_t n, float r, float y, int32_t flag,
                            SceneObject* parent) {
   if (n < 0) n = 0;

@@ -1,8 +1,9 @@
 #pragma once
-// The shapes the scene readers build from their primitive nodes (boxes, cones,
-// cylinders, disks, spheres) and their empty group objects. Every object is
-// centred on its own origin with y as the height axis and updated; the caller
-// places it. Each builder answers null when its first object cannot be made; a
+// The shapes the scene readers build from their primitive nodes (cones,
+// cylinders, disks, spheres) and their empty group objects; their boxes are
+// the create command's MakeBoxMesh (geometry/primitives/primitive_meshes.h).
+// Every object is centred on its own origin with y as the height axis and
+// updated; the caller places it. Each builder answers null when its first object cannot be made; a
 // missing cap or base is simply left out.
 #include <cstdint>
 
@@ -18,8 +19,6 @@ enum RoundMeshKind : int32_t {
 
 // A polygon object without points or polygons, named "Axis" without a name.
 SceneObject* NewGroupObject(const char* name);
-// 8 points, 12 edges and 6 quadrangles around the origin.
-SceneObject* MakeBoxMesh(const char* name, float x, float y, float z);
 // A ring of n segments: a disk (centre last, at y 0), a cylinder mantle of
 // height y, or a cone mantle from the ring at -y to the apex at y. The flag
 // turns the disk's triangles the other way. With a parent the object becomes its

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "filters/kit/kit_test_support.h"
@@ -29,29 +28,6 @@ void ExpectNear(const Vector& v, float x, float y, float z) {
   EXPECT_NEAR(v.x, x, 1e-5);
   EXPECT_NEAR(v.y, y, 1e-5);
   EXPECT_NEAR(v.z, z, 1e-5);
-}
-
-TEST_F(PrimitiveMeshesTest, ABoxSpansItsHalfSizes) {
-  Owned box(MakeBoxMesh("", 2, 4, 6));
-  ASSERT_NE(box, nullptr);
-  ASSERT_EQ(box->GetPointCount(), 8);
-  EXPECT_EQ(box->GetEdgeCount(), 12);
-  ASSERT_EQ(box->GetQuadrangleCount(), 6);
-  std::set<std::string> corners;
-  for (int32_t i = 0; i < 8; ++i) {
-    const Vector& p = box->GetPoints()[i];
-    EXPECT_EQ(std::fabs(p.x), 1.0f);
-    EXPECT_EQ(std::fabs(p.y), 2.0f);
-    EXPECT_EQ(std::fabs(p.z), 3.0f);
-    corners.insert(std::to_string(p.x) + std::to_string(p.y) + std::to_string(p.z));
-  }
-  EXPECT_EQ(corners.size(), 8u);
-  // Bottom and top run the same way round.
-  const Quadrangle& bottom = box->GetQuadrangles()[0];
-  const Quadrangle& top = box->GetQuadrangles()[1];
-  EXPECT_EQ(top.a, bottom.a + 4);
-  EXPECT_EQ(top.c, bottom.c + 4);
-  for (int32_t i = 0; i < 12; ++i) EXPECT_LT(box->GetEdges()[i].a, box->GetEdges()[i].b);
 }
 
 TEST_F(PrimitiveMeshesTest, RoundMeshesOfEachKind) {

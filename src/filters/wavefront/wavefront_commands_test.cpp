@@ -5,7 +5,8 @@
 #include <QFileDialog>
 #include <string>
 
-#include "filters/kit/primitive_meshes.h"
+#include "geometry/polygon/polygon_object.h"
+#include "geometry/primitives/primitive_meshes.h"
 #include "filters/wavefront/wavefront_test_support.h"
 #include "platform/gui/file_requester.h"
 #include "platform/gui/system_file_requester.h"
