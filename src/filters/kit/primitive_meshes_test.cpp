@@ -7,6 +7,8 @@
 #include <string>
 
 #include "filters/kit/kit_test_support.h"
+#include "objects/object_types.h"
+#include "objects/sphere_object.h"
 #include "scene/tag.h"
 
 namespace vorlan {
@@ -105,7 +107,15 @@ TEST_F(PrimitiveMeshesTest, CapsAndBasesHangBelowTheirMantle) {
   EXPECT_STREQ(axis->GetName(), "Axis");
 }
 
-TEST_F(PrimitiveMeshesTest, APolygonSphereCarriesItsName) {
+TEST_F(PrimitiveMeshesTest, SpheresCarryTheirNameAndRadius) {
+  ASSERT_EQ(RegisterObjectTypes(), 1);
+  Owned perfect(MakeSphereObject("Perfect", 3, 1, 8));
+  ASSERT_NE(perfect, nullptr);
+  EXPECT_EQ(perfect->GetType(), OBJECT_SPHERE);
+  EXPECT_STREQ(perfect->GetName(), "Perfect");
+  EXPECT_EQ(static_cast<SphereData*>(perfect->GetData())->radius, 3.0f);
+
+
   Owned sphere(MakeSphereObject("Ball", 2, 0, 8));
   ASSERT_NE(sphere, nullptr);
   EXPECT_STREQ(sphere->GetName(), "Ball");
