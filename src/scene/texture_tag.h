@@ -10,6 +10,8 @@ class TextureTag : public Tag {
  public:
   TagInfo* GetInfo(TagInfo* info) override;
   int32_t GetType() override;
+  void GetIconName(char* buffer) override;
+  void DrawIcon(DialogWindow* window, int32_t x, int32_t y) override;
   void* GetData() override;
   void RemapLinks(RemapTable* table) override;
   void MarkUsedMaterials() override;
