@@ -171,16 +171,21 @@ void GetType(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   c.ReturnLong(obj->GetType());
 }
 
-// The element after which a new track or tag goes: argument 2 when it is an
-// instance of the class (*given set; null when it names nothing alive or
-// linked), else none. Other script objects raise the type error.
+// The arguments of NewTrack, NewPluginTrack and NewTag: the object, a number
+// and the element after which the new one goes (argument 3 when it is an
+// instance of the class, else none; other script objects raise the type
+// error). False when the object is gone or argument 3 names nothing alive.
 template <class T>
-T* InsertAfter(const ApiCall& c, const char* className, bool* given) {
-  *given = c.Arg(2).type == SV_OBJECT;
-  if (!*given) return nullptr;
-  c.Instance(2, className);
-  T* after = c.Element<T>(2);
-  return after && !after->IsUnlinked() ? after : nullptr;
+bool NewElementArgs(const ApiCall& c, const char* className, SceneObject** obj, int32_t* number, T** after) {
+  *obj = This(c, 3);
+  *number = c.Number(1);
+  *after = nullptr;
+  if (c.Arg(2).type == SV_OBJECT) {
+    c.Instance(2, className);
+    *after = c.Element<T>(2);
+    if (*after == nullptr || (*after)->IsUnlinked()) return false;
+  }
+  return *obj != nullptr;
 }
 
 // Wraps the new track and links it behind after, or last on the object.
@@ -200,11 +205,10 @@ void AddTrack(const ApiCall& c, SceneObject* obj, Track* track, Track* after) {
 
 void NewTrack(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  SceneObject* obj = This(c, 3);
-  const int32_t type = c.Number(1);
-  bool given = false;
-  Track* after = InsertAfter<Track>(c, "BaseTrack", &given);
-  if (obj == nullptr || (given && after == nullptr)) return c.ReturnNil();
+  SceneObject* obj;
+  int32_t type;
+  Track* after;
+  if (!NewElementArgs(c, "BaseTrack", &obj, &type, &after)) return c.ReturnNil();
   Track* track = AllocTrack(type);
   if (track == nullptr) return c.ReturnNil();
   AddTrack(c, obj, track, after);
@@ -212,11 +216,10 @@ void NewTrack(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 
 void NewPluginTrack(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  SceneObject* obj = This(c, 3);
-  const int32_t id = c.Number(1);
-  bool given = false;
-  Track* after = InsertAfter<Track>(c, "BaseTrack", &given);
-  if (obj == nullptr || (given && after == nullptr)) return c.ReturnNil();
+  SceneObject* obj;
+  int32_t id;
+  Track* after;
+  if (!NewElementArgs(c, "BaseTrack", &obj, &id, &after)) return c.ReturnNil();
   Track* track = AllocTrack(TRACK_PLUGIN);
   auto* plugin = dynamic_cast<PluginTrack*>(track);
   if (plugin == nullptr) {
@@ -262,11 +265,10 @@ void KillTrack(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 
 void NewTag(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  SceneObject* obj = This(c, 3);
-  const int32_t type = c.Number(1);
-  bool given = false;
-  Tag* after = InsertAfter<Tag>(c, "BaseTag", &given);
-  if (obj == nullptr || (given && after == nullptr)) return c.ReturnNil();
+  SceneObject* obj;
+  int32_t type;
+  Tag* after;
+  if (!NewElementArgs(c, "BaseTag", &obj, &type, &after)) return c.ReturnNil();
   Tag* tag = AllocTag(type, 0);
   if (tag == nullptr) return c.ReturnNil();
   ScriptObjectBlock* instance = MakeScriptTag(e, tag);

@@ -40,10 +40,13 @@ Matrix* This(const ApiCall& c, int32_t count) {
   return GetScriptMatrix(c.Arg(0));
 }
 
-// Argument 1 must be a Matrix; its record, or null.
-Matrix* Other(const ApiCall& c) {
+// m of the instance and n of argument 1, which must be a Matrix; false when
+// either has no record.
+bool TwoMatrices(const ApiCall& c, Matrix** m, Matrix** n) {
+  *m = This(c, 2);
   c.Instance(1, kMatrixClass);
-  return GetScriptMatrix(c.Arg(1));
+  *n = GetScriptMatrix(c.Arg(1));
+  return *m != nullptr && *n != nullptr;
 }
 
 void Constructor(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
@@ -158,9 +161,8 @@ void Mul(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 template <bool Left>
 void MulM(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  Matrix* m = This(c, 2);
-  Matrix* n = Other(c);
-  if (m == nullptr || n == nullptr) return c.ReturnLong(0);
+  Matrix *m, *n;
+  if (!TwoMatrices(c, &m, &n)) return c.ReturnLong(0);
   *m = Left ? Product(*n, *m) : Product(*m, *n);
   c.ReturnLong(1);
 }
@@ -175,9 +177,8 @@ void Invert(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 
 void IsEqual(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  Matrix* m = This(c, 2);
-  Matrix* n = Other(c);
-  if (m == nullptr || n == nullptr) return c.ReturnLong(0);
+  Matrix *m, *n;
+  if (!TwoMatrices(c, &m, &n)) return c.ReturnLong(0);
   for (int i = 0; i < 4; ++i) {
     const Vector& a = Row(*m, i);
     const Vector& b = Row(*n, i);
@@ -188,9 +189,8 @@ void IsEqual(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 
 void CopyTo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  Matrix* m = This(c, 2);
-  Matrix* n = Other(c);
-  if (m == nullptr || n == nullptr) return c.ReturnLong(0);
+  Matrix *m, *n;
+  if (!TwoMatrices(c, &m, &n)) return c.ReturnLong(0);
   *n = *m;
   c.ReturnLong(1);
 }
