@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "animation/plugin_track.h"
+#include "platform/os/thread.h"
 #include "scene/document_list.h"
 #include "scene/script_hook.h"
 #include "scene/tag.h"
@@ -194,7 +195,13 @@ test(o) { println(o->NewPluginTrack(7, nil) != nil); }
   EXPECT_STREQ(name, "Wobble");
 }
 
+int stopCalls = 0;
+
 TEST_F(BaseObjectTest, TagsKeepOnePerSingleTypeAndDieAnywhere) {
+  // Changes of the tree stop the views' drawing first, on the GUI thread.
+  InitThreads();
+  stopCalls = 0;
+  GetApplication()->stopDrawing = [] { ++stopCalls; };
   SceneObject* o = Add(5127);
   SceneObject* other = Add(5127);
   Tag* foreign = other->MakeTag(TAG_PROTECTION, 0, nullptr);
@@ -211,6 +218,7 @@ test(o, foreign) {
 )", {Obj(o), TagArg(foreign)});
   EXPECT_EQ(TagTypes(o), (std::vector<int32_t>{TAG_TEXTURE, TAG_DISPLAY}));
   EXPECT_EQ(other->GetFirstTag(), nullptr);
+  EXPECT_EQ(stopCalls, 6);  // four new tags, two kills
 }
 
 TEST_F(BaseObjectTest, PolygonObjectGoesRightAfterTheSource) {
