@@ -15,6 +15,8 @@ class TextureTag : public Tag {
   void* GetData() override;
   void RemapLinks(RemapTable* table) override;
   void MarkUsedMaterials() override;
+  // The Texture dialog (tag_dialogs.cpp).
+  int32_t Edit(DialogWindow* window) override;
   void CopyData(Tag* destination, RemapTable* table) override;
   void Write(DataStream* stream, RemapTable* table) override;
   int32_t Read(DataStream* stream, int32_t level, RemapTable* table) override;
