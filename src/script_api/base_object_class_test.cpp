@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "animation/plugin_track.h"
+#include "objects/sphere_object.h"
 #include "platform/os/thread.h"
 #include "scene/document_list.h"
 #include "scene/script_hook.h"
@@ -223,14 +224,19 @@ test(o, foreign) {
 
 TEST_F(BaseObjectTest, PolygonObjectGoesRightAfterTheSource) {
   SceneObject* parent = Add(5127);
-  StandInObject* sphere = Add(5106, parent);
-  sphere->makesPolygons = true;
+  SceneObject* sphere = AllocObject(OBJECT_SPHERE);
+  ASSERT_NE(sphere, nullptr);
+  document->InsertObject(sphere, parent, nullptr, 0);
   SceneObject* sibling = Add(5127, parent);
   SceneObject* camera = AllocObject(OBJECT_CAMERA);
   ASSERT_NE(camera, nullptr);
   document->InsertObject(camera, nullptr, parent, 0);
-  StandInObject* loose = new (test::kApiTestMemoryTag) StandInObject(5106);
-  loose->makesPolygons = true;
+  SceneObject* loose = AllocObject(OBJECT_SPHERE);
+  // 0 asks for the sphere's 32 segments.
+  SceneObject* segments32 = sphere->MakePolygonObject(sphere, 32, nullptr);
+  ASSERT_NE(segments32, nullptr);
+  const int32_t points = segments32->GetPointCount();
+  segments32->Delete(1);
   Expect(R"(
 test(sphere, camera, loose) {
   println(sphere->GetPolygonObject(-1), camera->GetPolygonObject(0), loose->GetPolygonObject(0)); // expect: nilnilnil
@@ -239,12 +245,13 @@ test(sphere, camera, loose) {
   try { sphere->GetPolygonObject("x"); } catch (ExBadType) { println("number"); } // expect: number
 }
 )", {Obj(sphere), Obj(camera), Obj(loose)});
-  EXPECT_EQ(sphere->numberSeen, 0);
-  EXPECT_EQ(sphere->sourceSeen, sphere);
-  ASSERT_NE(sphere->GetNext(), nullptr);
-  EXPECT_EQ(sphere->GetNext()->GetType(), 5100);
-  EXPECT_EQ(sphere->GetNext()->GetNext(), sibling);
+  SceneObject* mesh = sphere->GetNext();
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_EQ(mesh->GetType(), 5100);
+  EXPECT_EQ(mesh->GetPointCount(), points);
+  EXPECT_EQ(mesh->GetNext(), sibling);
   EXPECT_EQ(camera->GetNext(), nullptr);
+  EXPECT_EQ(loose->GetNext(), nullptr);
   loose->Delete(1);
 }
 

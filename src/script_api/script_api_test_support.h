@@ -13,7 +13,7 @@
 
 #include "animation/animation_types.h"
 #include "geometry/polygon/polygon_object.h"
-#include "objects/camera_object.h"
+#include "objects/object_types.h"
 #include "scene/application.h"
 #include "scene/data_tag_types.h"
 #include "scene/document.h"
@@ -31,22 +31,19 @@
 namespace vorlan::test {
 
 // An object type of the tests' own: any type id, and a polygon object made on
-// request (the stand-in for a type with geometry).
+// request.
 class StandInObject : public SceneObject {
  public:
   explicit StandInObject(int32_t type) : type_(type) {}
   int32_t GetType() override { return type_; }
   void GetInfo(ObjectInfo* info) override { *info = ObjectInfo{}; }
   void CopyData(SceneObject*, RemapTable*) override {}
-  SceneObject* MakePolygonObject(SceneObject* source, int32_t number, DeformerList*) override {
-    numberSeen = number;
-    sourceSeen = source;
+  // A small mesh whatever the number asks for.
+  SceneObject* MakePolygonObject(SceneObject*, int32_t, DeformerList*) override {
     return makesPolygons ? AllocObject(5100) : nullptr;
   }
 
   bool makesPolygons = false;
-  int32_t numberSeen = -1;
-  SceneObject* sourceSeen = nullptr;
 
  private:
   int32_t type_;
@@ -70,7 +67,7 @@ inline constexpr int32_t kApiTestMemoryTag = 4755;
 inline void RegisterApiTestTypes() {
   static const bool done = [] {
     return InstallScriptApi() && RegisterAnimationTypes() && RegisterDataTagTypes() &&
-           RegisterDocumentTagTypes() && RegisterPolygonTypes() && RegisterCameraType();
+           RegisterDocumentTagTypes() && RegisterPolygonTypes() && RegisterObjectTypes();
   }();
   ASSERT_TRUE(done);
 }
