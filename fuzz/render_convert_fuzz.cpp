@@ -4,7 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "editor/program_types.h"
+#include "animation/animation_types.h"
+#include "geometry/polygon/polygon_object.h"
+#include "geometry/spline/spline_object.h"
+#include "materials/standard_material.h"
+#include "objects/object_types.h"
+#include "objects/tracks/camera_light_tracks.h"
 #include "fuzz_file_support.h"
 #include "objects/particle_data.h"
 #include "platform/os/memory.h"
@@ -12,7 +17,9 @@
 #include "platform/os/type_registry.h"
 #include "render/convert/scene_preparation.h"
 #include "render/render_frame.h"
+#include "scene/data_tag_types.h"
 #include "scene/document.h"
+#include "scene/document_tag_types.h"
 #include "scene/document_file.h"
 #include "scene/file_context.h"
 #include "scene/object_info.h"
@@ -41,12 +48,18 @@ void PutLong(std::vector<uint8_t>& out, uint32_t value) {
   out.insert(out.end(), {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)});
 }
 
+// The types that load, each bound once; a type no one bound loads as nothing.
 int Register() {
-  RegisterProgramTypes();
-  TypeEntry* entry = nullptr;
-  if (!TypeRegistry::Find(OBJECT_EMITTER, &entry, TYPE_OBJECT)) {
-    TypeRegistry::Register(OBJECT_EMITTER, TYPE_OBJECT, 0, reinterpret_cast<void*>(&AllocFuzzEmitter));
-  }
+  RegisterDataTagTypes();
+  RegisterAnimationTypes();
+  RegisterCameraLightTracks();
+  RegisterDocumentTagTypes();
+  RegisterSplineTypes();
+  RegisterPolygonTypes();
+  RegisterObjectTypes();
+  RegisterStandardMaterialType();
+  RegisterDocumentFileType();
+  TypeRegistry::Register(OBJECT_EMITTER, TYPE_OBJECT, 0, reinterpret_cast<void*>(&AllocFuzzEmitter));
   return 1;
 }
 
