@@ -4,6 +4,7 @@
 #include <QEvent>
 
 #include "editor/command_table.h"
+#include "editor/commands/settings_commands.h"
 #include "editor/draw/triangulator_pane.h"
 #include "editor/view/view_pane_set.h"
 #include "editor/window/editor_window.h"
@@ -11,6 +12,7 @@
 #include "geometry/fonts/text_tool_state.h"
 #include "geometry/polygon/command_defaults.h"
 #include "managers/catalog_list.h"
+#include "managers/dialogs/values_tangents_dialog.h"
 #include "managers/name_dialog.h"
 #include "managers/point_dialog.h"
 #include "materials/material_preview_thread.h"
@@ -113,8 +115,10 @@ void AppMain(const char* startFile) {
   LoadTimeUnitNames();
   // The create commands' defaults take their names from the string table.
   FillCommandDefaults();
+  RegisterSettingsCommands();
   InstallNameDialog();
   InstallPointDialog();
+  InstallValuesTangentsDialog();
   // The triangulator's debug drawing reaches the pane on show.
   InstallTriangulatorPane();
   // Each document's view state gets its four panes from the editor.
