@@ -10,7 +10,7 @@
 #include "managers/dialogs/magnet_settings_dialog.h"
 #include "managers/dialogs/name_fields.h"
 #include "managers/dialogs/values_tangents_dialog.h"
-#include "managers/name_dialog.h"
+#include "managers/dialogs/name_dialog.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/pictures/picture_registry.h"
 #include "scene/application.h"
