@@ -12,6 +12,7 @@
 #include "geometry/fonts/text_tool_state.h"
 #include "geometry/polygon/command_defaults.h"
 #include "managers/browser/catalog_list.h"
+#include "managers/console_manager.h"
 #include "managers/dialogs/values_tangents_dialog.h"
 #include "managers/dialogs/name_dialog.h"
 #include "managers/dialogs/point_dialog.h"
@@ -109,6 +110,9 @@ void AppMain(const char* startFile) {
   // The browser's catalog; catalog files load into it.
   CatalogList catalog;
   CatalogBrowser* previousCatalog = SetCatalogBrowser(&catalog);
+  // The Console keeps its place in the window layouts.
+  ConsoleManager console(&application->layouts.console);
+  application->layoutWindows[LAYOUT_CONSOLE] = &console;
   SetMaterialPreviewRenderer(&RenderMaterialPreview);
   // Memory running short first drops the textures nobody holds.
   InstallResourceCache();
@@ -157,6 +161,8 @@ void AppMain(const char* startFile) {
   shownWindow = nullptr;
   application->mainWindow = nullptr;
   window.Close();
+  console.Close();
+  application->layoutWindows[LAYOUT_CONSOLE] = nullptr;
   // No further step runs: the closed window's widget goes now.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   FreeResourceCache();

@@ -1,12 +1,14 @@
 #include "editor/commands/settings_commands.h"
 
 #include "editor/command_table.h"
+#include "managers/console_manager.h"
 #include "managers/dialogs/about_dialog.h"
 #include "managers/dialogs/editor_options_dialog.h"
 #include "managers/dialogs/frames_per_second_dialog.h"
 #include "managers/dialogs/magnet_settings_dialog.h"
 #include "managers/dialogs/render_settings_sheet.h"
 #include "platform/gui/dialog_window.h"
+#include "scene/application.h"
 #include "scene/document.h"
 
 namespace vorlan {
@@ -18,6 +20,7 @@ constexpr int32_t kCommandRenderSettings = 40179;
 constexpr int32_t kCommandFramesPerSecond = 40406;
 constexpr int32_t kCommandMagnetSettings = 40490;
 constexpr int32_t kCommandEditorOptions = 40540;
+constexpr int32_t kCommandConsole = 40566;
 constexpr int32_t kEventRedraw = 601;
 constexpr int32_t kEventDocumentChanged = 604;
 // The size "As Editor" takes while no window is given.
@@ -51,6 +54,12 @@ int32_t EditorOptions(Document* document, DialogWindow* parent) {
   return RunEditorOptionsDialog(document, parent, document->GetDisplayInfo());
 }
 
+int32_t ShowConsoleCommand(Document*, DialogWindow*) {
+  Application* application = GetApplication();
+  if (!application) return 0;
+  return ShowConsole(dynamic_cast<ConsoleManager*>(application->layoutWindows[LAYOUT_CONSOLE]));
+}
+
 }  // namespace
 
 void RegisterSettingsCommands() {
@@ -59,6 +68,7 @@ void RegisterSettingsCommands() {
   AddCommand({kCommandFramesPerSecond, 0, 0, 0, &FramesPerSecond, kEventDocumentChanged});
   AddCommand({kCommandMagnetSettings, 0, 0, 0, &MagnetSettingsCommand, 0});
   AddCommand({kCommandEditorOptions, 0, 0, 0, &EditorOptions, kEventRedraw});
+  AddCommand({kCommandConsole, 0, 0, 0, &ShowConsoleCommand, 0});
 }
 
 }  // namespace vorlan
