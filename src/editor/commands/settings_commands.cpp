@@ -6,6 +6,7 @@
 #include "managers/dialogs/editor_options_dialog.h"
 #include "managers/dialogs/frames_per_second_dialog.h"
 #include "managers/dialogs/magnet_settings_dialog.h"
+#include "managers/dialogs/palettes_dialog.h"
 #include "managers/dialogs/render_settings_sheet.h"
 #include "platform/gui/dialog_window.h"
 #include "scene/application.h"
@@ -17,6 +18,7 @@ namespace {
 
 constexpr int32_t kCommandAbout = 40017;
 constexpr int32_t kCommandRenderSettings = 40179;
+constexpr int32_t kCommandPalettes = 40357;
 constexpr int32_t kCommandFramesPerSecond = 40406;
 constexpr int32_t kCommandMagnetSettings = 40490;
 constexpr int32_t kCommandEditorOptions = 40540;
@@ -37,6 +39,11 @@ int32_t RenderSettingsCommand(Document* document, DialogWindow* parent) {
   if (!RunRenderSettingsSheet(document, parent, width, height)) return 0;
   document->SetChanged();
   return 1;
+}
+
+// The main window offers its palettes once it keeps them.
+int32_t Palettes(Document* document, DialogWindow* parent) {
+  return RunPalettesDialog(document, parent, dynamic_cast<PaletteHost*>(parent));
 }
 
 int32_t FramesPerSecond(Document* document, DialogWindow* parent) {
@@ -65,6 +72,7 @@ int32_t ShowConsoleCommand(Document*, DialogWindow*) {
 void RegisterSettingsCommands() {
   AddCommand({kCommandAbout, 0, 0, 0, &About, 0});
   AddCommand({kCommandRenderSettings, 0, 0, 0, &RenderSettingsCommand, kEventDocumentChanged});
+  AddCommand({kCommandPalettes, 0, 0, 0, &Palettes, 0});
   AddCommand({kCommandFramesPerSecond, 0, 0, 0, &FramesPerSecond, kEventDocumentChanged});
   AddCommand({kCommandMagnetSettings, 0, 0, 0, &MagnetSettingsCommand, 0});
   AddCommand({kCommandEditorOptions, 0, 0, 0, &EditorOptions, kEventRedraw});

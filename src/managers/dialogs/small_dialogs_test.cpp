@@ -9,6 +9,7 @@
 #include "managers/dialogs/key_dialog.h"
 #include "managers/dialogs/magnet_settings_dialog.h"
 #include "managers/dialogs/name_fields.h"
+#include "managers/dialogs/palettes_dialog.h"
 #include "managers/dialogs/values_tangents_dialog.h"
 #include "managers/dialogs/name_dialog.h"
 #include "platform/gui/window_test_support.h"
@@ -228,6 +229,43 @@ TEST_F(SmallDialogsTest, AboutBoxVersionAndCredits) {
     EXPECT_LT(std::strlen(GetCreditLine(i)), 32u);
     EXPECT_GT(std::strlen(GetCreditLine(i)), 0u);
   }
+}
+
+class RecordingHost : public PaletteHost {
+ public:
+  PaletteEntry entries[kPaletteEntryCount];
+  int32_t shown = 0;
+  void GetPaletteEntries(PaletteEntry* out) override {
+    for (int32_t i = 0; i < kPaletteEntryCount; ++i) out[i] = entries[i];
+  }
+  void ShowPalettes(const PaletteEntry* in) override {
+    ++shown;
+    for (int32_t i = 0; i < kPaletteEntryCount; ++i) entries[i] = in[i];
+  }
+};
+
+TEST_F(SmallDialogsTest, PalettesShowOnlyAfterOk) {
+  RecordingHost host;
+  for (PaletteEntry& e : host.entries) e.placement.valid = 1;
+  std::strcpy(host.entries[2].title, "Tools");
+  WhenValueDialogShown([](ValueDialog* d) {
+    EXPECT_EQ(Text(d, 1130), "Tools");
+    d->SetCheck(1209, 0);
+    d->SendCommand(1209);
+  });
+  EXPECT_EQ(RunPalettesDialog(&document, nullptr, &host), 0);
+  EXPECT_EQ(host.shown, 0);
+  WhenValueDialogShown([](ValueDialog* d) {
+    d->SetCheck(1209, 0);
+    d->SetString(1200, std::string(40, 't').c_str());
+    d->SendCommand(1);
+  });
+  EXPECT_EQ(RunPalettesDialog(&document, nullptr, &host), 1);
+  EXPECT_EQ(host.shown, 1);
+  EXPECT_EQ(host.entries[1].placement.valid, 0);
+  EXPECT_EQ(host.entries[0].placement.valid, 1);
+  EXPECT_EQ(std::string(host.entries[7].title), std::string(31, 't'));
+  EXPECT_EQ(RunPalettesDialog(&document, nullptr, nullptr), 0);
 }
 
 // A dialog with one name field and one to focus.
