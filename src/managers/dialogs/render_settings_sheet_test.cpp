@@ -239,10 +239,12 @@ TEST_F(RenderSheetTest, CancelAfterEditsOnThreePagesKeepsEveryByte) {
 TEST_F(RenderSheetTest, OptionsAndVrRanges) {
   struct Case {
     int32_t page, item;
-    const char* text;
+    std::string text;
     bool refused;
   };
   const Case cases[] = {{4, 108, "0", true},    {4, 108, "101", true}, {4, 108, "100", false},
+                        {4, 108, std::string(10000, '9'), true},       {4, 20, "nan", true},
+                        {3, 110, "101", true},  {3, 113, "400", false}, {1, 1087, "0", true},
                         {4, 16, "0", false},    {4, 20, "100", true},  {4, 20, "1e999", true},
                         {5, 1234, "0", true},   {5, 1234, "1", false}, {5, 1235, "91", true},
                         {5, 1239, "0", true}};
@@ -254,11 +256,11 @@ TEST_F(RenderSheetTest, OptionsAndVrRanges) {
     int32_t result = RunWith(sheet, {[&] { sheet.sheet.SelectPage(c.page); },
                                      [&] {
                                        static_cast<ValueDialog*>(pages[c.page])
-                                           ->SetString(c.item, c.text);
+                                           ->SetString(c.item, c.text.c_str());
                                        sheet.sheet.PressOk();
                                      }});
-    EXPECT_EQ(prompts.shown.size() - before, c.refused ? 1u : 0u) << c.item << " " << c.text;
-    EXPECT_EQ(result, c.refused ? 0 : 1) << c.item << " " << c.text;
+    EXPECT_EQ(prompts.shown.size() - before, c.refused ? 1u : 0u) << c.item << " " << c.text.substr(0, 8);
+    EXPECT_EQ(result, c.refused ? 0 : 1) << c.item << " " << c.text.substr(0, 8);
     if (c.refused && c.item == 1234) {
       EXPECT_NE(prompts.shown.back().text.find("Select a value different to"),
                 std::string::npos);
