@@ -23,12 +23,6 @@ constexpr int32_t kAbove = 7, kWithin = 5;  // (a, b] and [a, b]
 constexpr double kLargestAspect = 100000.0;
 constexpr double kLatestSeconds = 10000.0;
 
-// A combo without a chosen entry leaves the field as it is.
-void ReadCombo(ValueDialog* page, int32_t item, int32_t* field) {
-  const int32_t index = page->DialogWindow::GetSelection(item);
-  if (index >= 0) *field = index;
-}
-
 }  // namespace
 
 RenderOutputPage::RenderOutputPage(int32_t editorWidth, int32_t editorHeight)
@@ -110,10 +104,10 @@ void RenderOutputPage::Refresh() {
 }
 
 void RenderOutputPage::ReadCombos() {
-  ReadCombo(this, kResolution, &settings_->resolutionPreset);
-  ReadCombo(this, kFilm, &settings_->filmFormat);
-  ReadCombo(this, kFields, &settings_->fieldRendering);
-  ReadCombo(this, kFrameRange, &settings_->frameRange);
+  ReadCombo(kResolution, &settings_->resolutionPreset);
+  ReadCombo(kFilm, &settings_->filmFormat);
+  ReadCombo(kFields, &settings_->fieldRendering);
+  ReadCombo(kFrameRange, &settings_->frameRange);
 }
 
 int32_t RenderOutputPage::EditChanged(int32_t id) {

@@ -16,12 +16,6 @@ namespace {
 constexpr int32_t kWithin = 5, kAbove = 7, kBelow = 6, kDiffers = 8;  // [a,b] (a,b] [a,b) !=a
 constexpr int32_t kRaytracer = 3;
 
-// A combo without a chosen entry (a value outside its list) keeps the field.
-void ReadCombo(ValueDialog* page, int32_t item, int32_t* field) {
-  const int32_t index = page->DialogWindow::GetSelection(item);
-  if (index >= 0) *field = index;
-}
-
 struct ComboField {
   int32_t item;
   int32_t RenderSettings::*field;
@@ -31,13 +25,14 @@ struct CheckField {
   int32_t RenderSettings::*field;
 };
 
+// The pages' combos and check boxes as tables of their fields.
 template <size_t N>
 void SetCombos(ValueDialog* page, const RenderSettings& s, const ComboField (&combos)[N]) {
   for (const ComboField& c : combos) page->SetSelection(c.item, s.*c.field);
 }
 template <size_t N>
-void ReadCombos(ValueDialog* page, RenderSettings& s, const ComboField (&combos)[N]) {
-  for (const ComboField& c : combos) ReadCombo(page, c.item, &(s.*c.field));
+void ReadCombos(RenderSettingsPage* page, RenderSettings& s, const ComboField (&combos)[N]) {
+  for (const ComboField& c : combos) page->ReadCombo(c.item, &(s.*c.field));
 }
 template <size_t N>
 void SetChecks(ValueDialog* page, const RenderSettings& s, const CheckField (&checks)[N]) {
@@ -283,7 +278,7 @@ void RenderVrPage::Enable() {
 
 int32_t RenderVrPage::OnCommand(int32_t id) {
   RenderSettings& s = *settings_;
-  ReadCombo(this, kVrOutput, &s.panorama);
+  ReadCombo(kVrOutput, &s.panorama);
   Enable();
   if (id == 1 || id == 71) {
     CheckLong(kHorizontalSteps, &s.horizontalSteps, kWithin, 1, 10000);

@@ -24,6 +24,11 @@ int32_t RenderSettingsPage::Bind(Document* document, RenderSettings* settings) {
   return BindDialogData(this, settings, int32_t(sizeof(RenderSettings)), document);
 }
 
+void RenderSettingsPage::ReadCombo(int32_t item, int32_t* field) {
+  const int32_t index = DialogWindow::GetSelection(item);
+  if (index >= 0) *field = index;
+}
+
 RenderSettingsSheet::RenderSettingsSheet(Document* document, int32_t editorWidth,
                                          int32_t editorHeight)
     : output(editorWidth, editorHeight), document_(document) {}

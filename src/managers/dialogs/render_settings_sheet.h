@@ -19,6 +19,9 @@ class RenderSettingsPage : public PictureDialog {
   // 0 when the backup cannot be made.
   int32_t Bind(Document* document, RenderSettings* settings);
 
+  // A combo without a chosen entry (a value outside its list) keeps the field.
+  void ReadCombo(int32_t item, int32_t* field);
+
  protected:
   Document* document_ = nullptr;
   RenderSettings* settings_ = nullptr;
