@@ -215,15 +215,40 @@ def icon_strip():
     return strip
 
 
+# The type icons: 23 x 23 cells on the two top rows of the application's icon
+# sheet (picture 238), keyed by their fixed (left, top). Tags are teal, objects
+# navy, generators and deformers purple, particle modifiers dark red.
+ICON_CELLS = {
+    (0, 0): ("UV", TEAL), (23, 0): ("ANC", TEAL), (46, 0): ("LGT", NAVY),
+    (69, 0): ("SPL", NAVY), (115, 0): ("POL", NAVY), (184, 0): ("CAM", NAVY),
+    (207, 0): ("TXF", TEAL), (230, 0): ("SMO", TEAL), (253, 0): ("DSP", TEAL),
+    (276, 0): ("IK", TEAL), (299, 0): ("FLR", NAVY), (322, 0): ("SKY", NAVY),
+    (345, 0): ("SPH", NAVY), (368, 0): ("ENV", NAVY), (391, 0): ("TXC", TEAL),
+    (414, 0): ("TXS", TEAL), (437, 0): ("LFT", PURPLE), (460, 0): ("FFD", PURPLE),
+    (483, 0): ("EMI", DARK_RED), (506, 0): ("DEF", DARK_RED), (529, 0): ("GRV", DARK_RED),
+    (552, 0): ("ROT", DARK_RED), (575, 0): ("WND", DARK_RED), (598, 0): ("FRC", DARK_RED),
+    (621, 0): ("TRB", DARK_RED), (644, 0): ("PRT", TEAL), (667, 0): ("EXT", PURPLE),
+    (690, 0): ("LAT", PURPLE), (713, 0): ("SWP", PURPLE), (736, 0): ("BON", PURPLE),
+    (23, 23): ("ATT", DARK_RED), (46, 23): ("MB", TEAL), (69, 23): ("SHD", TEAL),
+    (92, 23): ("UVW", TEAL), (115, 23): ("BEZ", PURPLE), (138, 23): ("FG", NAVY),
+    (161, 23): ("BG", NAVY), (184, 23): ("TXB", TEAL), (207, 23): ("TXP", TEAL),
+    (230, 23): ("TXR", TEAL), (253, 23): ("TXU", TEAL), (276, 23): ("URL", TEAL),
+    (299, 23): ("ACT", TEAL), (322, 23): ("DST", DARK_RED),
+}
+
+
 def logo():
     picture = Picture(800, 100, NAVY)
+    for (left, top), (label, color) in ICON_CELLS.items():
+        picture.rect(left, top, left + 22, top + 22, color)
+        picture.bevel(left, top, left + 22, top + 22, WHITE, BLACK)
+        picture.text(left + 12 - text_width(label) // 2, top + 8, label, WHITE)
     for x in range(800):
         band = BLUE if (x * 7 // 800) % 2 == 0 else NAVY
-        picture.rect(x, 0, x, 6, band)
         picture.rect(x, 93, x, 99, band)
-    picture.text(40 + 5, 20 + 5, "VORLAN", BLACK, scale=9)
-    picture.text(40, 20, "VORLAN", WHITE, scale=9)
-    picture.text(420, 62, "3D MODELLING ANIMATION RENDERING", CYAN, scale=2)
+    picture.text(40 + 4, 50 + 4, "VORLAN", BLACK, scale=5)
+    picture.text(40, 50, "VORLAN", WHITE, scale=5)
+    picture.text(420, 70, "3D MODELLING ANIMATION RENDERING", CYAN, scale=2)
     return picture
 
 

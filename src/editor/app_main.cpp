@@ -4,7 +4,10 @@
 #include <QEvent>
 
 #include "editor/command_table.h"
+#include "editor/commands/object_commands.h"
+#include "editor/commands/primitive_commands.h"
 #include "editor/commands/settings_commands.h"
+#include "editor/commands/solid_commands.h"
 #include "editor/draw/triangulator_pane.h"
 #include "editor/view/view_pane_set.h"
 #include "editor/window/editor_window.h"
@@ -13,9 +16,12 @@
 #include "geometry/polygon/command_defaults.h"
 #include "managers/browser/catalog_list.h"
 #include "managers/console_manager.h"
-#include "managers/dialogs/values_tangents_dialog.h"
 #include "managers/dialogs/name_dialog.h"
 #include "managers/dialogs/point_dialog.h"
+#include "managers/dialogs/values_tangents_dialog.h"
+#include "managers/environment_sheet.h"
+#include "managers/relief_map_dialog.h"
+#include "objects/object_defaults.h"
 #include "materials/material_preview_thread.h"
 #include "materials/resource_cache.h"
 #include "platform/gui/dialog_window.h"
@@ -118,11 +124,16 @@ void AppMain(const char* startFile) {
   InstallResourceCache();
   LoadTimeUnitNames();
   // The create commands' defaults take their names from the string table.
-  FillCommandDefaults();
+  FillAllCommandDefaults();
+  RegisterObjectCommands();
+  RegisterPrimitiveCommands();
+  RegisterSolidCommands();
   RegisterSettingsCommands();
   InstallNameDialog();
   InstallPointDialog();
   InstallValuesTangentsDialog();
+  InstallEnvironmentSheet();
+  InstallReliefMapDialog();
   // The triangulator's debug drawing reaches the pane on show.
   InstallTriangulatorPane();
   // Each document's view state gets its four panes from the editor.

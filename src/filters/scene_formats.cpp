@@ -1,5 +1,6 @@
 #include "filters/scene_formats.h"
 
+#include "filters/kit/export_names.h"
 #include "platform/os/type_registry.h"
 #include "scene/builtin_types.h"
 #include "scene/file_type_hook.h"
@@ -40,11 +41,6 @@ FilterHook filterHooks[] = {
 };
 constexpr int32_t kTableHookCount = 8;
 constexpr int32_t kHookCount = int32_t(sizeof filterHooks / sizeof filterHooks[0]);
-
-// The export name tag's class comes with the filter toolkit.
-Tag* AllocateExportNameTag() {
-  return nullptr;
-}
 
 // Registering again in one process finds the same record bound already.
 int32_t RegisterOnce(int32_t id, int32_t kind, void* pointer) {
@@ -91,7 +87,7 @@ int32_t BindFilterTypes() {
 
 int32_t RegisterSceneFormats() {
   if (!RegisterHooks(kTableHookCount, kHookCount)) return 0;
-  return RegisterOnce(kExportNameTag, TYPE_TAG, reinterpret_cast<void*>(&AllocateExportNameTag));
+  return RegisterOnce(kExportNameTag, TYPE_TAG, reinterpret_cast<void*>(&AllocExportNameTag));
 }
 
 }  // namespace vorlan

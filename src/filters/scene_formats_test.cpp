@@ -14,6 +14,7 @@
 #include "scene/file_loading.h"
 #include "scene/file_type.h"
 #include "scene/file_type_hook.h"
+#include "scene/tag.h"
 
 namespace vorlan {
 namespace {
@@ -45,11 +46,14 @@ TEST_F(SceneFormatsTest, HooksAreRegisteredInTableOrder) {
     EXPECT_EQ(hook->Load, nullptr);
     EXPECT_EQ(hook->Save != nullptr, id == HOOK_DXF || id == HOOK_QUICKDRAW_3D) << id;
   }
-  // Their files stay unknown, and the export name tag has no class yet.
+  // Their files stay unknown.
   const std::string dxf = folder.Path("part.dxf");
   testing::WriteFileBytes(dxf, {'0', '\n', 'S', 'E', 'C', 'T', 'I', 'O', 'N', '\n'});
   EXPECT_EQ(FindFileType(dxf.c_str(), 0xFF), nullptr);
-  EXPECT_EQ(AllocTag(kExportNameTag, 0), nullptr);
+  Tag* tag = AllocTag(kExportNameTag, 0);
+  ASSERT_NE(tag, nullptr) << "the export name tag is registered with its class";
+  EXPECT_EQ(tag->GetType(), kExportNameTag);
+  tag->Delete(1);
 }
 
 TEST_F(SceneFormatsTest, ExportsWithoutAWriterFailAndLeaveNoFile) {

@@ -24,7 +24,23 @@ CachedResource* NextOf(CachedResource* entry) {
   return static_cast<CachedResource*>(entry->GetNext());
 }
 
-void Destroy(CachedResource* entry) { entry->Delete(1); }
+// Entries are taken out under the global lock and destroyed after it: freeing a
+// picture can take long and must not stall every other thread's lookups. Declare
+// before the lock guard so that the destruction runs once the lock is released.
+class Doomed {
+ public:
+  ~Doomed() {
+    while (CachedResource* entry = NextOf(&head_)) entry->Delete(1);
+  }
+  // Under the global lock.
+  void Take(CachedResource* entry) {
+    ListNode::Remove(entry);
+    entry->InsertAfter(&head_);
+  }
+
+ private:
+  ResourceCacheHead head_;
+};
 
 // Under the global lock: the newest entry of the key and frame, or null.
 CachedResource* FindLocked(const char* key, int32_t frame) {
@@ -106,11 +122,12 @@ CachedResource* UnlockResource(CachedResource** holder) {
 }
 
 void PurgeResourceCache() {
+  Doomed doomed;
   GlobalLockGuard lock;
   CachedResource* entry = NextOf(&Head());
   while (entry) {
     CachedResource* next = NextOf(entry);
-    if (entry->lockCount == 0) Destroy(entry);
+    if (entry->lockCount == 0) doomed.Take(entry);
     entry = next;
   }
 }
@@ -118,20 +135,22 @@ void PurgeResourceCache() {
 void PurgeResourcesByName(const char* name) {
   char key[kResourceNameBytes];
   if (!ResourceKey(name, key)) return;
+  Doomed doomed;
   GlobalLockGuard lock;
   while (CachedResource* entry = FindLocked(key, -1)) {
     if (entry->lockCount != 0) return;
-    Destroy(entry);
+    doomed.Take(entry);
   }
 }
 
 void FreeResourceCache() {
+  Doomed doomed;
   GlobalLockGuard lock;
   while (CachedResource* entry = NextOf(&Head())) {
     if (entry->lockCount > 0) {
       DebugTrace("Resource %s still held at the end", entry->fileName);
     }
-    Destroy(entry);
+    doomed.Take(entry);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "materials/texture_sampling.h"
 #include "platform/os/memory.h"
 #include "platform/os/text.h"
+#include "platform/os/thread.h"
 #include "trace_capture.h"
 
 namespace vorlan {
@@ -22,6 +23,17 @@ namespace {
 class FakeShaderEntry : public CachedResource {
  public:
   int32_t GetType() override { return RESOURCE_CHANNEL_SHADER; }
+};
+
+// Notes whether its destruction ran under the global lock, where freeing memory
+// (which takes the memory lock) is not allowed.
+class WatchedEntry : public FakeShaderEntry {
+ public:
+  explicit WatchedEntry(int32_t* destroyedUnderLock) : destroyedUnderLock_(destroyedUnderLock) {}
+  ~WatchedEntry() override { *destroyedUnderLock_ = GlobalLockHeldHere() ? 1 : 0; }
+
+ private:
+  int32_t* destroyedUnderLock_;
 };
 
 CachedResource* AddShader(const char* name) {
@@ -164,6 +176,24 @@ TEST_F(ResourceCacheTest, PurgesSpareWhatIsHeld) {
   EXPECT_TRUE(trace.Saw("Resource held.bmp still held at the end"));
   CachedResource* gone = nullptr;
   EXPECT_EQ(UnlockResource(&gone), nullptr);
+}
+
+TEST_F(ResourceCacheTest, EntriesAreDestroyedOutsideTheGlobalLock) {
+  using Drop = void (*)();
+  const Drop drops[] = {
+      [] { PurgeResourceCache(); },
+      [] { PurgeResourcesByName("watched.tex"); },
+      [] { FreeResourceCache(); },
+  };
+  for (Drop drop : drops) {
+    int32_t underLock = -1;
+    auto* entry = new (kTagCachedResource) WatchedEntry(&underLock);
+    StrCopyBounded(entry->fileName, "watched.tex", kResourceNameBytes);
+    ASSERT_EQ(AddResource(entry), 1);
+    drop();
+    EXPECT_EQ(underLock, 0);
+    EXPECT_EQ(CountCachedResources(), 0);
+  }
 }
 
 TEST_F(ResourceCacheTest, BadPicturesCacheNothing) {

@@ -1,12 +1,10 @@
 #include "materials/shader_resource.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-#include <QThread>
 
 #include "materials/shaders/script_shader_hooks.h"
 #include "materials/shaders/shader_factory.h"
 #include "platform/os/file_type_hook.h"
+#include "platform/os/gui_call.h"
 #include "platform/os/memory.h"
 #include "platform/os/path.h"
 #include "platform/os/text.h"
@@ -75,10 +73,9 @@ void FreeEngine(ScriptEngine** engine) {
 // the GUI thread would wait for that lock.
 template <typename Work>
 int32_t RunOnGuiThread(Work work) {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app || QThread::currentThread() == app->thread() || GlobalLockHeldHere()) return work();
+  if (GlobalLockHeldHere()) return work();
   int32_t result = kNoMemory;
-  QMetaObject::invokeMethod(app, [&] { result = work(); }, Qt::BlockingQueuedConnection);
+  WaitOnGuiThread([&] { result = work(); });
   return result;
 }
 

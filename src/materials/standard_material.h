@@ -76,7 +76,7 @@ class StandardMaterial : public Material {
   // channel cannot be bound.
   Bitmap* BuildEditorTexture(int32_t width, int32_t height, const char* documentPath) override;
 
-  Bitmap* GetPreview() const { return preview_; }
+  Bitmap* GetPreview() const override { return preview_; }
 
   ColorChannel color;
   LuminanceChannel luminance;

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "render/gui_call.h"
+#include "platform/os/gui_call.h"
 #include "scene/missing_texture_list.h"
 
 namespace vorlan {
@@ -46,7 +46,7 @@ int32_t RenderInfoDialog::Command(int32_t id) {
 
 int32_t RunRenderInfoDialog(DialogWindow* window, MissingTextureEntry* first) {
   int32_t answer = 0;
-  OnGuiThread([&] {
+  WaitOnGuiThread([&] {
     RenderInfoDialog dialog(first);
     dialog.OpenModal(window);
     answer = dialog.GetResult() == 1 ? 1 : 0;

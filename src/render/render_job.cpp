@@ -15,7 +15,7 @@
 #include "platform/os/prompt.h"
 #include "platform/os/res_string.h"
 #include "platform/os/startup.h"
-#include "render/gui_call.h"
+#include "platform/os/gui_call.h"
 #include "render/render_frame.h"
 #include "render/render_stages.h"
 #include "scene/display_info.h"
@@ -251,7 +251,7 @@ void RenderJob::TitleOutputWindow() {
   }
   if (!outputWindow) return;
   DialogWindow* window = outputWindow;
-  OnGuiThread([&] {
+  WaitOnGuiThread([&] {
     window->SetTitle(title);
     window->ToFront();
     window->Show(true);
@@ -347,7 +347,7 @@ int32_t RenderJob::RenderAsEditor() {
         stages.drawEditorFrame(&document, outputWindow, port, &progress);
         if (outputWindow) {
           DialogWindow* window = outputWindow;
-          OnGuiThread([window] { window->Invalidate(); });
+          WaitOnGuiThread([window] { window->Invalidate(); });
         }
         if (!TestBreak() && !stages.saveFrame(this, firstFrame + i, 0, 0)) {
           result = RENDER_SAVE_FAILED;

@@ -101,6 +101,15 @@ Application* CreateApplication();
 // Frees the current application (if any) and clears the pointer.
 void FreeApplication();
 Application* GetApplication();
+// 1 while commands run their option dialogs: the application's switch, or 1
+// without an application.
+int32_t OptionDialogsOn();
+
+// Type icons are 23 x 23 cells of the application's icon sheet (its logo
+// picture); copies the cell at (cellX, cellY) to (x, y) of the window. Nothing
+// without an application or a loaded sheet.
+inline constexpr int32_t kIconCellSize = 23;
+void DrawIconCell(DialogWindow* window, int32_t x, int32_t y, int32_t cellX, int32_t cellY);
 
 // The chunk of the preferences file: the record, the texture search paths, the
 // layouts, the batch paths and the OpenGL switch. Nothing for a negative level.

@@ -1,5 +1,7 @@
 #include "scene/display_tag.h"
 
+#include "platform/os/res_string.h"
+#include "scene/application.h"
 #include "scene/data_stream.h"
 
 namespace vorlan {
@@ -12,6 +14,10 @@ TagInfo* DisplayTag::GetInfo(TagInfo* out) {
 int32_t DisplayTag::GetType() {
   return TAG_DISPLAY;
 }
+
+void DisplayTag::GetIconName(char* buffer) { LoadResString(6240, buffer); }
+
+void DisplayTag::DrawIcon(DialogWindow* window, int32_t x, int32_t y) { DrawIconCell(window, x, y, 253, 0); }
 
 void* DisplayTag::GetData() {
   return &info;

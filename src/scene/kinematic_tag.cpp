@@ -1,5 +1,8 @@
 #include "scene/kinematic_tag.h"
 
+#include "platform/os/res_string.h"
+#include "scene/application.h"
+
 namespace vorlan {
 
 TagInfo* KinematicTag::GetInfo(TagInfo* info) {
@@ -10,6 +13,10 @@ TagInfo* KinematicTag::GetInfo(TagInfo* info) {
 int32_t KinematicTag::GetType() {
   return TAG_KINEMATIC;
 }
+
+void KinematicTag::GetIconName(char* buffer) { LoadResString(6342, buffer); }
+
+void KinematicTag::DrawIcon(DialogWindow* window, int32_t x, int32_t y) { DrawIconCell(window, x, y, 276, 0); }
 
 void* KinematicTag::GetData() {
   return &data;

@@ -10,6 +10,8 @@ class KinematicTag : public Tag {
  public:
   TagInfo* GetInfo(TagInfo* info) override;
   int32_t GetType() override;
+  void GetIconName(char* buffer) override;
+  void DrawIcon(DialogWindow* window, int32_t x, int32_t y) override;
   // The Inverse Kinematics dialog (tag_dialogs.cpp).
   int32_t Edit(DialogWindow* window) override;
   void* GetData() override;

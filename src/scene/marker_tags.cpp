@@ -1,5 +1,6 @@
 #include "scene/marker_tags.h"
 
+#include "scene/application.h"
 #include "platform/os/res_string.h"
 
 namespace vorlan {
@@ -29,6 +30,8 @@ void AnchorTag::GetIconName(char* buffer) {
   LoadResString(kAnchorName, buffer);
 }
 
+void AnchorTag::DrawIcon(DialogWindow* window, int32_t x, int32_t y) { DrawIconCell(window, x, y, 23, 0); }
+
 int32_t ProtectionTag::GetType() {
   return TAG_PROTECTION;
 }
@@ -37,6 +40,8 @@ void ProtectionTag::GetIconName(char* buffer) {
   LoadResString(kProtectionName, buffer);
 }
 
+void ProtectionTag::DrawIcon(DialogWindow* window, int32_t x, int32_t y) { DrawIconCell(window, x, y, 644, 0); }
+
 int32_t ActivationTag::GetType() {
   return TAG_ACTIVATION;
 }
@@ -44,5 +49,7 @@ int32_t ActivationTag::GetType() {
 void ActivationTag::GetIconName(char* buffer) {
   LoadResString(kActivationName, buffer);
 }
+
+void ActivationTag::DrawIcon(DialogWindow* window, int32_t x, int32_t y) { DrawIconCell(window, x, y, 299, 23); }
 
 }  // namespace vorlan

@@ -16,18 +16,21 @@ class AnchorTag : public MarkerTag {
  public:
   int32_t GetType() override;
   void GetIconName(char* buffer) override;
+  void DrawIcon(DialogWindow* window, int32_t x, int32_t y) override;
 };
 
 class ProtectionTag : public MarkerTag {
  public:
   int32_t GetType() override;
   void GetIconName(char* buffer) override;
+  void DrawIcon(DialogWindow* window, int32_t x, int32_t y) override;
 };
 
 class ActivationTag : public MarkerTag {
  public:
   int32_t GetType() override;
   void GetIconName(char* buffer) override;
+  void DrawIcon(DialogWindow* window, int32_t x, int32_t y) override;
 };
 
 }  // namespace vorlan

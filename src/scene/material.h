@@ -98,6 +98,8 @@ class Material : public ListNode {
   // The picture the editor's shaded display draws the material with, built once
   // until FreeEditorTexture; null when it cannot be built.
   virtual Bitmap* BuildEditorTexture(int32_t width, int32_t height, const char* documentPath);
+  // The material's small preview picture, or null when it has none.
+  virtual Bitmap* GetPreview() const { return nullptr; }
   void FreeEditorTexture();
   // The latest end of the material's animated textures; 0 for the base.
   virtual void GetTextureAnimationEnd(Time* out);

@@ -1,5 +1,6 @@
 #include "scene/object_property_tags.h"
 
+#include "scene/application.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
 #include "scene/data_stream.h"
@@ -35,6 +36,8 @@ void URLTagData::Set(const char* newUrl, const char* newInfo) {
 
 TagInfo* MotionblurTag::GetInfo(TagInfo* info) { return SingleRecordInfo(info); }
 void MotionblurTag::GetIconName(char* buffer) { LoadResString(kMotionblurName, buffer); }
+
+void MotionblurTag::DrawIcon(DialogWindow* window, int32_t x, int32_t y) { DrawIconCell(window, x, y, 46, 23); }
 int32_t MotionblurTag::GetType() { return TAG_MOTIONBLUR; }
 void* MotionblurTag::GetData() { return &data; }
 void MotionblurTag::CopyData(Tag* destination, RemapTable*) { CopyRecord(this, destination); }
@@ -46,6 +49,8 @@ int32_t MotionblurTag::Read(DataStream* stream, int32_t level, RemapTable*) {
 
 TagInfo* ShadowTag::GetInfo(TagInfo* info) { return SingleRecordInfo(info); }
 void ShadowTag::GetIconName(char* buffer) { LoadResString(kShadowName, buffer); }
+
+void ShadowTag::DrawIcon(DialogWindow* window, int32_t x, int32_t y) { DrawIconCell(window, x, y, 69, 23); }
 int32_t ShadowTag::GetType() { return TAG_SHADOW; }
 void* ShadowTag::GetData() { return &data; }
 void ShadowTag::CopyData(Tag* destination, RemapTable*) { CopyRecord(this, destination); }
@@ -62,6 +67,8 @@ int32_t ShadowTag::Read(DataStream* stream, int32_t level, RemapTable*) {
 
 TagInfo* URLTag::GetInfo(TagInfo* info) { return SingleRecordInfo(info); }
 void URLTag::GetIconName(char* buffer) { LoadResString(kURLName, buffer); }
+
+void URLTag::DrawIcon(DialogWindow* window, int32_t x, int32_t y) { DrawIconCell(window, x, y, 276, 23); }
 int32_t URLTag::GetType() { return TAG_URL; }
 void* URLTag::GetData() { return &data; }
 void URLTag::CopyData(Tag* destination, RemapTable*) { CopyRecord(this, destination); }

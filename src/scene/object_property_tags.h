@@ -40,6 +40,7 @@ class MotionblurTag : public Tag {
  public:
   TagInfo* GetInfo(TagInfo* info) override;
   void GetIconName(char* buffer) override;
+  void DrawIcon(DialogWindow* window, int32_t x, int32_t y) override;
   int32_t GetType() override;
   int32_t Edit(DialogWindow* window) override;
   void* GetData() override;
@@ -54,6 +55,7 @@ class ShadowTag : public Tag {
  public:
   TagInfo* GetInfo(TagInfo* info) override;
   void GetIconName(char* buffer) override;
+  void DrawIcon(DialogWindow* window, int32_t x, int32_t y) override;
   int32_t GetType() override;
   int32_t Edit(DialogWindow* window) override;
   void* GetData() override;
@@ -68,6 +70,7 @@ class URLTag : public Tag {
  public:
   TagInfo* GetInfo(TagInfo* info) override;
   void GetIconName(char* buffer) override;
+  void DrawIcon(DialogWindow* window, int32_t x, int32_t y) override;
   int32_t GetType() override;
   int32_t Edit(DialogWindow* window) override;
   void* GetData() override;

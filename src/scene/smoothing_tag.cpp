@@ -1,5 +1,7 @@
 #include "scene/smoothing_tag.h"
 
+#include "platform/os/res_string.h"
+#include "scene/application.h"
 #include "scene/data_stream.h"
 
 namespace vorlan {
@@ -12,6 +14,10 @@ TagInfo* SmoothingTag::GetInfo(TagInfo* info) {
 int32_t SmoothingTag::GetType() {
   return TAG_SMOOTHING;
 }
+
+void SmoothingTag::GetIconName(char* buffer) { LoadResString(6239, buffer); }
+
+void SmoothingTag::DrawIcon(DialogWindow* window, int32_t x, int32_t y) { DrawIconCell(window, x, y, 230, 0); }
 
 void* SmoothingTag::GetData() {
   return &angle;

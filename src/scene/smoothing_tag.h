@@ -9,6 +9,8 @@ class SmoothingTag : public Tag {
  public:
   TagInfo* GetInfo(TagInfo* info) override;
   int32_t GetType() override;
+  void GetIconName(char* buffer) override;
+  void DrawIcon(DialogWindow* window, int32_t x, int32_t y) override;
   // The Smoothing dialog (tag_dialogs.cpp).
   int32_t Edit(DialogWindow* window) override;
   // The angle limit.

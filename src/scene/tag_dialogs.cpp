@@ -1,11 +1,17 @@
 #include "scene/tag_dialogs.h"
 
+#include <cmath>
+
+#include "platform/bitmaps/bitmap.h"
+#include "platform/os/text.h"
 #include "scene/application.h"
 #include "scene/display_tag.h"
 #include "scene/document.h"
 #include "scene/kinematic_tag.h"
+#include "scene/material.h"
 #include "scene/scene_object.h"
 #include "scene/smoothing_tag.h"
+#include "scene/texture_tag.h"
 #include "scene/uv_tag.h"
 
 namespace vorlan {
@@ -40,6 +46,23 @@ constexpr int32_t kStrengthField = 11;
 constexpr int32_t kShadowTemplate = 344;
 constexpr int32_t kCastBox = 1281;
 constexpr int32_t kReceiveBox = 1282;
+
+constexpr int32_t kTextureTemplate = 235;
+constexpr int32_t kTexturePosition[3] = {1029, 106, 1134};
+constexpr int32_t kTextureSize[3] = {1030, 107, 1135};
+constexpr int32_t kTextureRotation[3] = {1032, 108, 1136};
+constexpr int32_t kOffsetX = 1034, kOffsetY = 110;
+constexpr int32_t kLengthX = 1033, kLengthY = 109;
+constexpr int32_t kTilesX = 1047, kTilesY = 1048;
+constexpr int32_t kTileBox = 1077, kSeamlessBox = 1078, kMixBox = 1331;
+constexpr int32_t kProjectionCombo = 1066;
+constexpr int32_t kMaterialSearch = 1146, kMaterialFound = 1006;
+constexpr int32_t kMaterialPreview = 1056;
+constexpr double kTextureRange = 10000000.0;
+// Lengths and tile counts couple only beyond this magnitude.
+constexpr float kCouplingLimit = 0.001f;
+// Grey 192 of the colour table: the preview without a material.
+constexpr int32_t kNoPreviewColor = 3;
 
 constexpr int32_t kURLTemplate = 376;
 constexpr int32_t kURLField = 1334;
@@ -211,6 +234,122 @@ int32_t URLTagDialog::OnCommand(int32_t id) {
   if (id != kOk) return 1;
   GetString(kURLField, data_->url, kURLTextBytes);
   GetString(kInfoField, data_->info, kURLTextBytes);
+  return 1;
+}
+
+TextureTagDialog::TextureTagDialog(TextureTagData* data, Document* document)
+    : ValueDialog(kTextureTemplate), data_(data), document_(document), material_(data->material) {}
+
+int32_t TextureTagDialog::InitValues() {
+  SetMeterVector(kTexturePosition[0], kTexturePosition[1], kTexturePosition[2], data_->position);
+  SetMeterVector(kTextureSize[0], kTextureSize[1], kTextureSize[2], data_->size);
+  SetDegreeVector(kTextureRotation[0], kTextureRotation[1], kTextureRotation[2], data_->angles);
+  SetPercent(kOffsetX, data_->off_x);
+  SetPercent(kOffsetY, data_->off_y);
+  SetPercent(kLengthX, data_->len_x);
+  SetPercent(kLengthY, data_->len_y);
+  CoupleLength(kLengthX, kTilesX);
+  CoupleLength(kLengthY, kTilesY);
+  SetCheck(kTileBox, data_->tile);
+  SetCheck(kSeamlessBox, data_->seamless);
+  SetCheck(kMixBox, data_->mix);
+  SetSelection(kProjectionCombo, data_->projection);
+  const char* name = material_ ? material_->GetName() : "";
+  SetString(kMaterialSearch, name);
+  SetString(kMaterialFound, name);
+  return 1;
+}
+
+void TextureTagDialog::CoupleLength(int32_t lengthItem, int32_t tilesItem) {
+  float length = 0.0f;
+  if (GetPercent(lengthItem, &length) && std::fabs(length) > kCouplingLimit) SetReal(tilesItem, 1.0 / length);
+}
+
+void TextureTagDialog::CoupleTiles(int32_t tilesItem, int32_t lengthItem) {
+  float tiles = 0.0f;
+  if (!GetReal(tilesItem, &tiles) || std::fabs(tiles) <= kCouplingLimit) return;
+  SetPercent(lengthItem, 1.0 / tiles);
+}
+
+void TextureTagDialog::FindMaterial() {
+  char text[kMaterialNameLength] = {};
+  GetString(kMaterialSearch, text, kMaterialNameLength);
+  if (material_ && StrCompare(text, material_->GetName()) == 0) return;
+  material_ = document_ && text[0] ? document_->FindMaterialBestMatch(text) : nullptr;
+  SetString(kMaterialFound, material_ ? material_->GetName() : "");
+  RedrawItem(kMaterialPreview);
+}
+
+int32_t TextureTagDialog::EditChanged(int32_t id) {
+  switch (id) {
+    case kLengthX: CoupleLength(kLengthX, kTilesX); break;
+    case kLengthY: CoupleLength(kLengthY, kTilesY); break;
+    case kTilesX: CoupleTiles(kTilesX, kLengthX); break;
+    case kTilesY: CoupleTiles(kTilesY, kLengthY); break;
+    case kMaterialSearch: FindMaterial(); break;
+    default: break;
+  }
+  return 1;
+}
+
+void TextureTagDialog::DrawItem(int32_t id) {
+  if (id != kMaterialPreview) return;
+  int32_t x = 0, y = 0, width = 0, height = 0;
+  if (!GetItemRect(id, &x, &y, &width, &height)) return;
+  Bitmap* preview = material_ ? material_->GetPreview() : nullptr;
+  if (!preview || preview->width <= 0 || preview->height <= 0) {
+    SetPenIndex(kNoPreviewColor);
+    Rectangle(x, y, x + width, y + height);
+    return;
+  }
+  DrawBitmap(preview, x + (width - preview->width) / 2, y + (height - preview->height) / 2, 0, 0, 0, 0);
+}
+
+int32_t TextureTagDialog::OnCommand(int32_t id) {
+  if (id != kOk) return 1;
+  Vector position, size, angles;
+  float offX = 0, offY = 0, lenX = 0, lenY = 0, tilesX = 0, tilesY = 0;
+  CheckMeterVector(kTexturePosition[0], kTexturePosition[1], kTexturePosition[2], &position, kCompareInclusive,
+                   -kTextureRange, kTextureRange);
+  CheckMeterVector(kTextureSize[0], kTextureSize[1], kTextureSize[2], &size, kCompareInclusive, -kTextureRange,
+                   kTextureRange);
+  CheckDegreeVector(kTextureRotation[0], kTextureRotation[1], kTextureRotation[2], &angles, kCompareInclusive,
+                    -kTextureRange, kTextureRange);
+  CheckPercent(kOffsetX, &offX, kCompareInclusive, -kTextureRange, kTextureRange);
+  CheckPercent(kOffsetY, &offY, kCompareInclusive, -kTextureRange, kTextureRange);
+  CheckPercent(kLengthX, &lenX, kCompareInclusive, -kTextureRange, kTextureRange);
+  CheckPercent(kLengthY, &lenY, kCompareInclusive, -kTextureRange, kTextureRange);
+  CheckReal(kTilesX, &tilesX, kCompareInclusive, -kTextureRange, kTextureRange);
+  CheckReal(kTilesY, &tilesY, kCompareInclusive, -kTextureRange, kTextureRange);
+  if (GetResult() == kCheckFailed) return 1;
+  data_->position = position;
+  data_->size = size;
+  data_->SetRotation(angles.x, angles.y, angles.z);
+  data_->off_x = offX;
+  data_->off_y = offY;
+  data_->len_x = lenX;
+  data_->len_y = lenY;
+  GetCheck(kTileBox, &data_->tile);
+  GetCheck(kSeamlessBox, &data_->seamless);
+  GetCheck(kMixBox, &data_->mix);
+  GetSelection(kProjectionCombo, &data_->projection);
+  FindMaterial();
+  data_->material = material_;
+  data_->ClampRanges(1);
+  data_->ClampRanges(0);
+  return 1;
+}
+
+int32_t TextureTag::Edit(DialogWindow* window) {
+  SceneObject* object = GetObject();
+  Document* document = object ? object->GetDocument() : nullptr;
+  if (!document) return 0;
+  // Edited as a copy: Cancel leaves the tag untouched, OK takes the copy over.
+  TextureTagData copy;
+  data.CopyTo(&copy, nullptr);
+  TextureTagDialog dialog(&copy, document);
+  if (!RunTagDialog(&dialog, &copy, int32_t(sizeof copy), document, window)) return 0;
+  copy.CopyTo(&data, nullptr);
   return 1;
 }
 

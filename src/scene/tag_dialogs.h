@@ -7,10 +7,12 @@
 #include "scene/display_info.h"
 #include "scene/kinematic_tag_data.h"
 #include "scene/object_property_tags.h"
+#include "scene/texture_tag_data.h"
 
 namespace vorlan {
 
 class Document;
+class Material;
 
 // 89.5 degrees: what the field offers while the box is off.
 inline constexpr float kDefaultSmoothingAngle = 1.5620697f;
@@ -92,6 +94,29 @@ class URLTagDialog : public ValueDialog {
 
  private:
   URLTagData* data_;
+};
+
+// Edits a texture tag's record: frame, picture offset and length with the
+// coupled tile counts, flags, projection and the material found by name.
+class TextureTagDialog : public ValueDialog {
+ public:
+  TextureTagDialog(TextureTagData* data, Document* document);
+  int32_t InitValues() override;
+  int32_t OnCommand(int32_t id) override;
+  int32_t EditChanged(int32_t id) override;
+  void DrawItem(int32_t id) override;
+
+  Material* GetMaterial() const { return material_; }
+
+ private:
+  // Tiles follow a typed length and lengths a typed tile count.
+  void CoupleLength(int32_t lengthItem, int32_t tilesItem);
+  void CoupleTiles(int32_t tilesItem, int32_t lengthItem);
+  void FindMaterial();
+
+  TextureTagData* data_;
+  Document* document_;
+  Material* material_;
 };
 
 // Runs the dialog modally on the record with the document's frame rate and the

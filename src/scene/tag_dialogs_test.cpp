@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+
 #include <cstring>
 #include <functional>
 #include <string>
@@ -11,9 +13,13 @@
 #include "scene/document_tag_types.h"
 #include "scene/document.h"
 #include "scene/document_test_support.h"
+#include "platform/bitmaps/bitmap.h"
+#include "platform/bitmaps/display_palette.h"
+#include "platform/bitmaps/pixel_span.h"
 #include "scene/element_factories.h"
 #include "scene/object_property_tags.h"
 #include "scene/scene_object.h"
+#include "scene/texture_tag.h"
 #include "scene/uv_tag.h"
 #include "scene/smoothing_tag.h"
 
@@ -228,6 +234,83 @@ TEST_F(TagDialogsTest, ASecondShadowTagReplacesTheFirstWhileTextureTagsStack) {
   ASSERT_NE(texture, nullptr);
   ASSERT_NE(object->MakeTag(TAG_TEXTURE, 0, texture), nullptr);
   EXPECT_NE(object->GetTag(TAG_TEXTURE, 1), nullptr);
+}
+
+// Typing, as the user does: the dialog hears of the change.
+void Type(ValueDialog* d, int32_t item, const char* text) {
+  static_cast<QLineEdit*>(d->GetControl(item))->setText(QString::fromLatin1(text));
+}
+
+// A material with a red 10 x 6 preview.
+class PreviewMaterial : public testing::TestMaterial {
+ public:
+  PreviewMaterial() {
+    preview.Init(10, 6, 24);
+    for (int32_t y = 0; y < 6; ++y)
+      for (int32_t x = 0; x < 10; ++x) preview.writer->PixelRgb(x, y, 255, 0, 0);
+  }
+  Bitmap* GetPreview() const override { return const_cast<Bitmap*>(&preview); }
+  Bitmap preview;
+};
+
+TEST_F(TagDialogsTest, TextureDialogCouplesLengthsAndTilesFindsMaterialsAndStoresOnOk) {
+  InitDisplay();
+  testing::RegisterDocumentStandIns();
+  ASSERT_EQ(RegisterDocumentTagTypes(), 1);
+  SceneObject* object = AllocObject(5100);
+  ASSERT_NE(object, nullptr);
+  document.InsertObject(object, nullptr, nullptr, 0);
+  auto* brick = new (testing::kDocumentTestMemoryTag) PreviewMaterial();
+  brick->SetName("Brick");
+  auto* marble = new (testing::kDocumentTestMemoryTag) testing::TestMaterial();
+  marble->SetName("Marble");
+  document.InsertMaterial(brick, nullptr, 0);
+  document.InsertMaterial(marble, brick, 0);
+  auto* tag = static_cast<TextureTag*>(object->MakeTag(TAG_TEXTURE, 0, nullptr));
+  ASSERT_NE(tag, nullptr);
+  tag->data.material = marble;
+
+  WhenValueDialogShown([this](ValueDialog* d) {
+    EXPECT_EQ(Text(d, 1006), "Marble");
+    Type(d, 1033, "50");
+    EXPECT_EQ(Text(d, 1047).rfind("2", 0), 0u) << Text(d, 1047);
+    Type(d, 1048, "4");
+    EXPECT_EQ(Text(d, 109).rfind("25", 0), 0u) << Text(d, 109);
+    // The best match of the typed text; the preview shows it centred.
+    Type(d, 1146, "bri");
+    EXPECT_EQ(Text(d, 1006), "Brick");
+    d->DrawItem(1056);
+    int32_t x, y, w, h;
+    ASSERT_TRUE(d->GetItemRect(1056, &x, &y, &w, &h));
+    const QImage* image = d->GetBackingImage();
+    EXPECT_EQ(image->pixel(x + w / 2, y + h / 2), qRgb(255, 0, 0));
+    EXPECT_EQ(image->pixel(x + 1, y + 1), qRgb(192, 192, 192)) << "outside the preview, the no-preview grey stays";
+    Type(d, 1146, "");
+    EXPECT_EQ(Text(d, 1006), "");
+    d->DrawItem(1056);
+    EXPECT_EQ(image->pixel(x + w / 2, y + h / 2), qRgb(192, 192, 192));
+    Type(d, 1146, "Bri");
+    d->SetSelection(1066, PROJECTION_CUBIC);
+    d->SetCheck(1078, 1);
+    EnterUntilAccepted(d, prompts, 1029, {"1e8", "nan"}, "12");
+  });
+  EXPECT_EQ(tag->Edit(nullptr), 1);
+  EXPECT_EQ(tag->data.material, brick);
+  EXPECT_FLOAT_EQ(tag->data.len_x, 0.5f);
+  EXPECT_FLOAT_EQ(tag->data.len_y, 0.25f);
+  EXPECT_EQ(tag->data.projection, PROJECTION_CUBIC);
+  EXPECT_EQ(tag->data.seamless, 1);
+  EXPECT_FLOAT_EQ(tag->data.position.x, 12.0f);
+
+  // Cancel leaves the record as it was.
+  WhenValueDialogShown([](ValueDialog* d) {
+    Type(d, 1146, "Marble");
+    Type(d, 1033, "10");
+    d->SendCommand(2);
+  });
+  EXPECT_EQ(tag->Edit(nullptr), 0);
+  EXPECT_EQ(tag->data.material, brick);
+  EXPECT_FLOAT_EQ(tag->data.len_x, 0.5f);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "scene/uv_tag.h"
 
+#include "scene/application.h"
 #include "platform/math/vector.h"
 #include "platform/os/res_string.h"
 #include "scene/data_stream.h"
@@ -31,6 +32,8 @@ int32_t UVTag::GetStoredElementBytes() const {
 void UVTag::GetIconName(char* buffer) {
   LoadResString(kUVName, buffer);
 }
+
+void UVTag::DrawIcon(DialogWindow* window, int32_t x, int32_t y) { DrawIconCell(window, x, y, 0, 0); }
 
 void UVTag::CopyData(Tag* destination, RemapTable* table) {
   if (!destination || destination->GetType() != TAG_UV) return;
@@ -73,5 +76,7 @@ int32_t UVWTag::GetStoredElementBytes() const {
 void UVWTag::GetIconName(char* buffer) {
   LoadResString(kUVWName, buffer);
 }
+
+void UVWTag::DrawIcon(DialogWindow* window, int32_t x, int32_t y) { DrawIconCell(window, x, y, 92, 23); }
 
 }  // namespace vorlan

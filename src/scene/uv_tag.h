@@ -21,6 +21,7 @@ class UVTag : public PointFollowingTag {
   int32_t GetElementSize() override;
   int32_t GetStoredElementBytes() const override;
   void GetIconName(char* buffer) override;
+  void DrawIcon(DialogWindow* window, int32_t x, int32_t y) override;
   // The UV Properties dialog on the two flags (tag_dialogs.cpp).
   int32_t Edit(DialogWindow* window) override;
   // The two flags, then the elements.
@@ -40,6 +41,7 @@ class UVWTag : public PointFollowingTag {
   int32_t GetElementSize() override;
   int32_t GetStoredElementBytes() const override;
   void GetIconName(char* buffer) override;
+  void DrawIcon(DialogWindow* window, int32_t x, int32_t y) override;
 };
 
 }  // namespace vorlan

@@ -7,6 +7,7 @@
 #include "geometry/polygon/point_dialog_hook.h"
 #include "geometry/polygon/polygon_tags.h"
 #include "geometry/polygon/polygon_test_support.h"
+#include "platform/gui/window_test_support.h"
 #include "platform/os/memory.h"
 #include "scene/application.h"
 #include "scene/document.h"
@@ -294,6 +295,87 @@ TEST(PolygonEditing, EditingAPointRecordsUndoFirst) {
   EXPECT_EQ(s->points.GetCount(), 1);
   EXPECT_TRUE(s->points.IsSelected(6));
   SetPointDialogHook(old);
+}
+
+// Enters the indices into the element dialog and confirms, or cancels.
+void AnswerElementDialog(std::vector<const char*> indices, int32_t button = 1) {
+  WhenValueDialogShown([indices, button](ValueDialog* d) {
+    for (size_t k = 0; k < indices.size(); ++k) d->SetString(1165 + int32_t(k), indices[k]);
+    d->SendCommand(button);
+  });
+}
+
+TEST(PolygonEditing, NewEdgesAndFacesComeFromTheirDialogsWithTheirMissingSides) {
+  Document document;
+  SceneObject* mesh = TwoTrianglesAndAQuad().release();
+  document.InsertObject(mesh, nullptr, nullptr, 0);
+  mesh->SetFlag(NODE_ACTIVE_OBJECT);
+  auto* s = mesh->GetElementSelections();
+  ASSERT_NE(s, nullptr);
+  const int32_t edges = mesh->GetEdgeCount();
+
+  AnswerElementDialog({"1", "3"});
+  EXPECT_EQ(mesh->NewElement(nullptr, 6), 1);
+  ASSERT_EQ(mesh->GetEdgeCount(), edges + 1);
+  EXPECT_EQ(mesh->GetEdges()[edges].a, 1);
+  EXPECT_EQ(mesh->GetEdges()[edges].b, 3);
+  EXPECT_TRUE(s->edges.IsSelected(edges));
+  EXPECT_EQ(s->points.GetCount(), 2);
+
+  // A triangle over two existing sides adds only the third, (smaller, larger).
+  AnswerElementDialog({"3", "2", "5"});
+  EXPECT_EQ(mesh->NewElement(nullptr, 7), 1);
+  ASSERT_EQ(mesh->GetTriangleCount(), 3);
+  EXPECT_EQ(mesh->GetTriangles()[2].a, 3);
+  EXPECT_EQ(mesh->GetTriangles()[2].c, 5);
+  EXPECT_EQ(mesh->GetEdgeCount(), edges + 2);
+  const int32_t added = FindEdge(mesh, 3, 5);
+  ASSERT_EQ(added, edges + 1);
+  EXPECT_EQ(mesh->GetEdges()[added].a, 3);
+  EXPECT_TRUE(s->triangles.IsSelected(2));
+  EXPECT_EQ(s->points.GetCount(), 3);
+
+  AnswerElementDialog({"0", "1", "4", "3"});
+  EXPECT_EQ(mesh->NewElement(nullptr, 8), 1);
+  ASSERT_EQ(mesh->GetQuadrangleCount(), 2);
+  EXPECT_EQ(mesh->GetQuadrangles()[1].c, 4);
+  EXPECT_TRUE(s->quadrangles.IsSelected(1));
+
+  // Cancel adds nothing; a mode outside the element modes has nothing to add.
+  AnswerElementDialog({"0", "4", "5"}, 2);
+  EXPECT_EQ(mesh->NewElement(nullptr, 7), 0);
+  EXPECT_EQ(mesh->GetTriangleCount(), 3);
+  EXPECT_EQ(mesh->NewElement(nullptr, 3), 1);
+  Settle();
+}
+
+TEST(PolygonEditing, EditingAnElementRecordsUndoAndCancelKeepsIt) {
+  Document document;
+  SceneObject* mesh = TwoTrianglesAndAQuad().release();
+  document.InsertObject(mesh, nullptr, nullptr, 0);
+  mesh->SetFlag(NODE_ACTIVE_OBJECT);
+  UndoBuffer* undo = document.GetUndoBuffer();
+
+  AnswerElementDialog({"1", "4", "5", "3"});
+  EXPECT_EQ(mesh->EditElement(nullptr, 0, 8), 1);
+  EXPECT_EQ(mesh->GetQuadrangles()[0].d, 3);
+  ASSERT_EQ(undo->CanUndo(), 1);
+  undo->Undo();
+  SceneObject* restored = document.GetFirstObject();
+  ASSERT_NE(restored, nullptr);
+  EXPECT_EQ(restored->GetQuadrangles()[0].d, 2);
+
+  AnswerElementDialog({"0", "5"}, 2);
+  EXPECT_EQ(restored->EditElement(nullptr, 0, 6), 0);
+  EXPECT_EQ(undo->CanUndo(), 0);
+  // Indices past the element count of the mode answer 0 without a dialog.
+  EXPECT_EQ(restored->EditElement(nullptr, 2, 7), 0);
+  EXPECT_EQ(restored->EditElement(nullptr, 1, 8), 0);
+  AnswerElementDialog({"2", "1", "0"});
+  EXPECT_EQ(restored->EditElement(nullptr, 1, 7), 1);
+  EXPECT_EQ(restored->GetTriangles()[1].a, 2);
+  EXPECT_EQ(undo->CanUndo(), 1);
+  Settle();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/os/debug_trace.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
+#include "scene/application.h"
 #include "scene/deformer_list.h"
 #include "scene/document.h"
 #include "scene/tag.h"
@@ -45,6 +46,8 @@ void PolygonObject::GetInfo(ObjectInfo* info) {
 int32_t PolygonObject::GetType() {
   return OBJECT_POLYGON;
 }
+
+void PolygonObject::DrawIcon(DialogWindow* window, int32_t x, int32_t y) { DrawIconCell(window, x, y, 115, 0); }
 
 void PolygonObject::GetTypeName(char* buffer) {
   LoadResString(kPolygonTypeName, buffer);

@@ -16,6 +16,7 @@ class PolygonObject : public SceneObject {
   void GetInfo(ObjectInfo* info) override;
   int32_t GetType() override;
   void GetTypeName(char* buffer) override;
+  void DrawIcon(DialogWindow* window, int32_t x, int32_t y) override;
   void WriteData(DataStream* stream, RemapTable* table) override;
   int32_t ReadData(DataStream* stream, int32_t level, RemapTable* table) override;
   // Deformed copies, the view's box test, shaded or wireframe faces, points in

@@ -4,6 +4,7 @@
 #include "geometry/spline/spline_tags.h"
 #include "platform/math/box.h"
 #include "platform/os/res_string.h"
+#include "scene/application.h"
 #include "scene/builtin_types.h"
 #include "scene/element_factories.h"
 #include "scene/tangent_tag.h"
@@ -32,6 +33,8 @@ void SplineObject::GetInfo(ObjectInfo* info) {
 int32_t SplineObject::GetType() {
   return OBJECT_SPLINE;
 }
+
+void SplineObject::DrawIcon(DialogWindow* window, int32_t x, int32_t y) { DrawIconCell(window, x, y, 69, 0); }
 
 void SplineObject::GetTypeName(char* buffer) {
   LoadResString(kSplineTypeName, buffer);

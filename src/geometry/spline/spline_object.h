@@ -14,6 +14,7 @@ class SplineObject : public SceneObject {
   void GetInfo(ObjectInfo* info) override;
   int32_t GetType() override;
   void GetTypeName(char* buffer) override;
+  void DrawIcon(DialogWindow* window, int32_t x, int32_t y) override;
   void CopyData(SceneObject* destination, RemapTable* table) override;
   void* GetData() override;
   void WriteData(DataStream* stream, RemapTable* table) override;

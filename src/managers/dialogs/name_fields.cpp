@@ -57,11 +57,4 @@ int32_t GetSplineNameField(ValueDialog* dialog, int32_t item, int32_t focusItem,
   return GetNameField(dialog, item, focusItem, out, true);
 }
 
-void ShowShaderFileError(int32_t error, DialogWindow* window) {
-  static constexpr int32_t kMessages[] = {6496, 100, 6474, 6476, 6497};
-  const int32_t index = -101 - error;
-  if (index < 0 || index >= 5) return;
-  ShowMessage(window, kMessages[index]);
-}
-
 }  // namespace vorlan

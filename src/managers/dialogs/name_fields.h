@@ -1,11 +1,10 @@
 #pragma once
 // Field operations that any value dialog uses to show and read the names of
-// the active document's objects and materials, and the shader file messages.
+// the active document's objects and materials.
 #include <cstdint>
 
 namespace vorlan {
 
-class DialogWindow;
 class ValueDialog;
 
 inline constexpr int32_t kNameFieldLength = 32;
@@ -21,9 +20,5 @@ void SetMaterialNameField(ValueDialog* dialog, int32_t item, char* name);
 // and the focus on focusItem, 0. Nothing after an earlier failed check.
 int32_t GetObjectNameField(ValueDialog* dialog, int32_t item, int32_t focusItem, char* out);
 int32_t GetSplineNameField(ValueDialog* dialog, int32_t item, int32_t focusItem, char* out);
-
-// The message of a shader or texture file error (-101..-105); other codes
-// show nothing.
-void ShowShaderFileError(int32_t error, DialogWindow* window);
 
 }  // namespace vorlan

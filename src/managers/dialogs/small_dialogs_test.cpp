@@ -363,15 +363,5 @@ TEST_F(NameFieldsTest, SettersShowTheFoundNameOrNothing) {
   }
 }
 
-TEST(ShaderFileErrorTest, MessagesByCode) {
-  PromptRecorder prompts;
-  for (int32_t code : {-100, -101, -102, -103, -104, -105, -106, 0}) ShowShaderFileError(code, nullptr);
-  ASSERT_EQ(prompts.shown.size(), 5u);
-  EXPECT_EQ(prompts.shown[0].text, "Unable to find file");
-  EXPECT_EQ(prompts.shown[1].text, "Unknown file format!");
-  EXPECT_EQ(prompts.shown[4].text,
-            "A different shader with this specified name already exists.");
-}
-
 }  // namespace
 }  // namespace vorlan

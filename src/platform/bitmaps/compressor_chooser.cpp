@@ -1,10 +1,8 @@
 #include "platform/bitmaps/compressor_chooser.h"
 
-#include <QCoreApplication>
-#include <QThread>
-
 #include <atomic>
 
+#include "platform/os/gui_call.h"
 #include "platform/os/prompt.h"
 
 namespace vorlan {
@@ -27,12 +25,9 @@ int32_t ChooseByPrompt(DialogWindow*, CompressorSettings*) {
 int32_t RunChooser(DialogWindow* owner, CompressorSettings* choice) {
   CompressorChooser chooser = installedChooser.load();
   if (!chooser) chooser = ChooseByPrompt;
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app || QThread::currentThread() == app->thread()) return chooser(owner, choice);
   // A worker (a movie render) waits while the GUI thread asks.
   int32_t result = 0;
-  QMetaObject::invokeMethod(
-      app, [&] { result = chooser(owner, choice); }, Qt::BlockingQueuedConnection);
+  WaitOnGuiThread([&] { result = chooser(owner, choice); });
   return result;
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/gui/dialog_window.h"
 #include "platform/gui/modal_stack.h"
+#include "platform/os/gui_call.h"
 #include "platform/os/prompt.h"
 #include "platform/os/qt_text.h"
 #include "platform/os/res_string.h"
@@ -70,8 +71,7 @@ int32_t InteractiveAnswer(const PromptRequest& request, void*) {
   if (OnGuiThread()) return ShowBox(request);
   // Windows belong to the GUI thread: it shows the box while this thread waits.
   int32_t answer = CautiousAnswer(request.style);
-  QMetaObject::invokeMethod(app, [&] { answer = ShowBox(request); },
-                            Qt::BlockingQueuedConnection);
+  WaitOnGuiThread([&] { answer = ShowBox(request); });
   return answer;
 }
 

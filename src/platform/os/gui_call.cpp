@@ -1,4 +1,4 @@
-#include "render/gui_call.h"
+#include "platform/os/gui_call.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

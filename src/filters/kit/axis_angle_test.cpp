@@ -1,0 +1,140 @@
+#include "filters/kit/axis_angle.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <vector>
+
+#include "python_script.h"
+
+namespace vorlan {
+namespace {
+
+constexpr float kPiFloat = 3.1415927f;
+
+Matrix Columns(const Vector& x, const Vector& y, const Vector& z) {
+  return Matrix(Vector(7.0f, 8.0f, 9.0f), x, y, z);
+}
+
+TEST(AxisAngleTest, IdentityAndSmallAnglesGiveNoTurn) {
+  Vector axis(5, 5, 5);
+  float angle = 9.0f;
+  AxesToAxisAngle(Matrix(), &axis, &angle);
+  EXPECT_EQ(angle, 0.0f);
+  EXPECT_EQ(axis.x, 0.0f);
+  EXPECT_EQ(axis.y, 1.0f);
+  EXPECT_EQ(axis.z, 0.0f);
+
+  for (const Vector& any : {Vector(1, 0, 0), Vector(0, 0, 0), Vector(3, -4, 12)}) {
+    const Matrix m = AxisAngleToAxes(any, 0.0005f);
+    EXPECT_EQ(m.v1.x, 1.0f);
+    EXPECT_EQ(m.v2.y, 1.0f);
+    EXPECT_EQ(m.v3.z, 1.0f);
+    EXPECT_EQ(m.v1.y, 0.0f);
+    EXPECT_EQ(m.offset.x, 0.0f);
+  }
+}
+
+TEST(AxisAngleTest, ExactHalfTurnsKeepTheirAxis) {
+  const float r = std::sqrt(0.5f);
+  struct Case {
+    Matrix m;
+    Vector axis;
+  } cases[] = {
+      {Columns({-1, 0, 0}, {0, 1, 0}, {0, 0, -1}), {0, 1, 0}},
+      {Columns({1, 0, 0}, {0, -1, 0}, {0, 0, -1}), {1, 0, 0}},
+      {Columns({-1, 0, 0}, {0, -1, 0}, {0, 0, 1}), {0, 0, 1}},
+      {Columns({0, 1, 0}, {1, 0, 0}, {0, 0, -1}), {r, r, 0}},
+      {Columns({0, -1, 0}, {-1, 0, 0}, {0, 0, -1}), {r, -r, 0}},
+      // Scaled axes are normalised first.
+      {Columns({-2, 0, 0}, {0, 3, 0}, {0, 0, -0.5f}), {0, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    Vector axis;
+    float angle = 0;
+    AxesToAxisAngle(c.m, &axis, &angle);
+    EXPECT_EQ(angle, kPiFloat);
+    // At half a turn the axis's sign is free.
+    const float sign = VectorDot(axis, c.axis) < 0 ? -1.0f : 1.0f;
+    EXPECT_NEAR(axis.x, sign * c.axis.x, 1e-6);
+    EXPECT_NEAR(axis.y, sign * c.axis.y, 1e-6);
+    EXPECT_NEAR(axis.z, sign * c.axis.z, 1e-6);
+  }
+}
+
+TEST(AxisAngleTest, DegenerateAxesGiveFiniteAnswers) {
+  const float nan = std::nanf("");
+  for (const Matrix& m : {Columns({0, 0, 0}, {0, 0, 0}, {0, 0, 0}), Columns({nan, 0, 0}, {0, 1, 0}, {0, 0, 1}),
+                          Columns({1, 0, 0}, {0, 1, 0}, {0, 0, -1})}) {
+    Vector axis;
+    float angle = 0;
+    AxesToAxisAngle(m, &axis, &angle);
+    EXPECT_TRUE(std::isfinite(angle));
+    EXPECT_TRUE(std::isfinite(axis.x) && std::isfinite(axis.y) && std::isfinite(axis.z));
+  }
+}
+
+// scipy's rotations: for each, the matrix (columns X, Y, Z), its rotation vector,
+// and the matrix of the opposite rotation vector.
+const char* kScipyScript = R"(
+import sys
+try:
+    import numpy as np
+    from scipy.spatial.transform import Rotation
+except ImportError:
+    sys.exit(3)
+count = int(sys.stdin.read())
+mats = list(Rotation.random(count, random_state=41).as_matrix())
+for axis in ([1, 0, 0], [0, 1, 0], [0, 0, 1], [2 ** -0.5, 2 ** -0.5, 0]):
+    mats.append(np.round(Rotation.from_rotvec(np.pi * np.array(axis)).as_matrix()))
+for m in mats:
+    r = Rotation.from_matrix(m).as_rotvec()
+    back = Rotation.from_rotvec(-r).as_matrix()
+    print(' '.join('%.9g' % v for v in list(m.T.flatten()) + list(r) + list(back.T.flatten())))
+)";
+
+TEST(AxisAngleScipyTest, AgreesWithScipysRotationVectors) {
+  constexpr int32_t kRandom = 200;
+  const test::PythonResult result = test::RunPythonScript(kScipyScript, std::to_string(kRandom));
+  ASSERT_TRUE(result.ran) << result.problem;
+  std::istringstream lines(result.output);
+  int32_t seen = 0;
+  float v[21];
+  while (lines >> v[0]) {
+    for (int32_t i = 1; i < 21; ++i) lines >> v[i];
+    const Matrix m(Vector(), {v[0], v[1], v[2]}, {v[3], v[4], v[5]}, {v[6], v[7], v[8]});
+    const Vector rotvec(v[9], v[10], v[11]);
+    const float turn = Vector::Length(rotvec);
+    Vector axis;
+    float angle = 0;
+    AxesToAxisAngle(m, &axis, &angle);
+    EXPECT_NEAR(angle, turn, 1e-4) << seen;
+    const bool halfTurn = seen >= kRandom;
+    const float sign = halfTurn && VectorDot(axis, rotvec) < 0 ? -1.0f : 1.0f;
+    EXPECT_NEAR(sign * axis.x * angle, rotvec.x, 1e-4) << seen;
+    EXPECT_NEAR(sign * axis.y * angle, rotvec.y, 1e-4) << seen;
+    EXPECT_NEAR(sign * axis.z * angle, rotvec.z, 1e-4) << seen;
+
+    if (!halfTurn && turn > 0.01f) {
+      // The other direction turns the opposite way: scipy's matrix of -rotvec.
+      Vector unit;
+      Vector::Normalized(unit, rotvec);
+      const Matrix back = AxisAngleToAxes(unit, turn);
+      const float* b = &back.v1.x;
+      for (int32_t i = 0; i < 9; ++i) EXPECT_NEAR(b[i], v[12 + i], 1e-5) << seen << " entry " << i;
+      Vector again;
+      float againAngle = 0;
+      AxesToAxisAngle(back, &again, &againAngle);
+      EXPECT_NEAR(againAngle, turn, 1e-4);
+      EXPECT_NEAR(again.x, -unit.x, 1e-3);
+      EXPECT_NEAR(again.y, -unit.y, 1e-3);
+      EXPECT_NEAR(again.z, -unit.z, 1e-3);
+    }
+    ++seen;
+  }
+  EXPECT_EQ(seen, kRandom + 4);
+}
+
+}  // namespace
+}  // namespace vorlan

@@ -1,0 +1,217 @@
+#include "filters/kit/export_names.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "filters/kit/bounded_strings.h"
+#include "filters/scene_formats.h"
+#include "platform/os/memory.h"
+#include "platform/os/sorter.h"
+#include "platform/os/text.h"
+#include "scene/document.h"
+#include "scene/object_walk.h"
+#include "scene/scene_object.h"
+
+namespace vorlan {
+
+namespace {
+
+constexpr int32_t kTagExportName = 567834;
+constexpr int32_t kTagObjectArray = 456;
+constexpr int32_t kPolygonObject = 5100;
+// Names copied from objects keep at most 36 characters, copies at most 38.
+constexpr int32_t kObjectNameCopy = 37;
+constexpr int32_t kTagNameCopy = 39;
+// Numbered names must fit the 40-byte field with their terminator.
+constexpr int32_t kMaxLimit = kExportNameBytes - 1;
+constexpr float kPointTolerance = 0.01f;
+
+ExportNameTag* FindTag(SceneObject* object) {
+  return object ? static_cast<ExportNameTag*>(object->GetTag(kExportNameTag)) : nullptr;
+}
+
+class ExportNameSorter : public Sorter {
+ public:
+  int32_t Compare(const void* a, const void* b) override {
+    return StrCompare(GetExportName(*static_cast<SceneObject* const*>(a)),
+                      GetExportName(*static_cast<SceneObject* const*>(b)));
+  }
+};
+
+int32_t DigitCount(int32_t number) {
+  int32_t digits = 1;
+  for (int64_t n = number < 0 ? -int64_t(number) : number; n >= 10; n /= 10) ++digits;
+  return number < 0 ? digits + 1 : digits;
+}
+
+// Each pass walks runs of equal names in sorted order; the run's first element
+// keeps its name, rename() gets each other element and its place in the run.
+template <class Rename>
+void RenameRuns(SceneObject** objects, int32_t count, Rename&& rename) {
+  int32_t start = 0;
+  int32_t place = 1;
+  for (int32_t i = 1; i < count; ++i) {
+    if (StrCompare(FindTag(objects[i])->name, FindTag(objects[start])->name) == 0) {
+      rename(FindTag(objects[i])->name, place++);
+    } else {
+      start = i;
+      place = 1;
+    }
+  }
+}
+
+bool SameMesh(SceneObject* a, SceneObject* b) {
+  const int32_t points = a->GetPointCount();
+  const int32_t triangles = a->GetTriangleCount();
+  const int32_t quadrangles = a->GetQuadrangleCount();
+  if (points != b->GetPointCount() || triangles != b->GetTriangleCount() ||
+      quadrangles != b->GetQuadrangleCount())
+    return false;
+  if (quadrangles && std::memcmp(a->GetQuadrangles(), b->GetQuadrangles(), size_t(quadrangles) * sizeof(Quadrangle)))
+    return false;
+  if (triangles && std::memcmp(a->GetTriangles(), b->GetTriangles(), size_t(triangles) * sizeof(Triangle)))
+    return false;
+  const Vector* p = a->GetPoints();
+  const Vector* q = b->GetPoints();
+  for (int32_t i = 0; i < points; ++i) {
+    if (!(std::fabs(p[i].x - q[i].x) < kPointTolerance && std::fabs(p[i].y - q[i].y) < kPointTolerance &&
+          std::fabs(p[i].z - q[i].z) < kPointTolerance))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TagInfo* ExportNameTag::GetInfo(TagInfo* info) {
+  if (info) *info = TagInfo{};
+  return info;
+}
+
+int32_t ExportNameTag::GetType() {
+  return kExportNameTag;
+}
+
+void ExportNameTag::CopyData(Tag* destination, RemapTable*) {
+  if (!destination || destination->GetType() != kExportNameTag) return;
+  auto* other = static_cast<ExportNameTag*>(destination);
+  other->owner = owner;
+  CopyStringBounded(other->name, name, kTagNameCopy);
+}
+
+void ExportNameTag::SetFromObject(SceneObject* object, int32_t limit) {
+  owner = object;
+  CopyStringBounded(name, object->GetName(), kObjectNameCopy);
+  StripNumberSuffix(name);
+  if (limit >= 0 && StrLen(name) > limit) name[limit] = 0;
+}
+
+Tag* AllocExportNameTag() {
+  return new (kTagExportName) ExportNameTag();
+}
+
+const char* GetExportName(SceneObject* object) {
+  ExportNameTag* tag = FindTag(object);
+  return tag ? tag->name : nullptr;
+}
+
+int32_t GetExportMark(SceneObject* object) {
+  ExportNameTag* tag = FindTag(object);
+  return tag ? tag->mark : 0;
+}
+
+int32_t GetExportMark2(SceneObject* object) {
+  ExportNameTag* tag = FindTag(object);
+  return tag ? tag->mark2 : 0;
+}
+
+void SetExportMark(SceneObject* object, int32_t value) {
+  if (ExportNameTag* tag = FindTag(object)) tag->mark = value;
+}
+
+void SetExportMark2(SceneObject* object, int32_t value) {
+  if (ExportNameTag* tag = FindTag(object)) tag->mark2 = value;
+}
+
+void StripNumberSuffix(char* text) {
+  int32_t end = StrLen(text);
+  while (end > 0 && text[end - 1] >= '0' && text[end - 1] <= '9') --end;
+  if (end > 0 && text[end - 1] == '.') text[end - 1] = 0;
+}
+
+void MakeNumberedName(char* name, int32_t limit, int32_t number) {
+  StripNumberSuffix(name);
+  int32_t keep = limit - 1 - (DigitCount(number) > 4 ? DigitCount(number) : 4);
+  if (keep < 0) keep = 0;
+  if (StrLen(name) > keep) name[keep] = 0;
+  StrCat(name, ".");
+  StrAppendNumber4(name, number);
+}
+
+int32_t MakeUniqueNames(Document* document, int32_t limit, int32_t* count) {
+  int32_t objects = 0;
+  if (count) *count = 0;
+  if (!document) return 0;
+  if (limit < 1) limit = 1;
+  if (limit > kMaxLimit) limit = kMaxLimit;
+  bool attached = true;
+  WalkObjects(document->GetFirstObject(), [&](SceneObject* object) {
+    auto* tag = static_cast<ExportNameTag*>(object->MakeTag(kExportNameTag, 0, nullptr));
+    if (!tag) return !(attached = false);
+    tag->SetFromObject(object, limit);
+    ++objects;
+    if (count) *count = objects;
+    return false;
+  });
+  if (!attached) return 0;
+
+  const int64_t bytes = (int64_t(objects) + 1) * int64_t(sizeof(SceneObject*));
+  if (bytes >= kMaxBlockSize) return 0;
+  auto** sorted = static_cast<SceneObject**>(MemAllocBlock(int32_t(bytes), kTagObjectArray));
+  if (!sorted) return 0;
+  int32_t filled = 0;
+  WalkObjects(document->GetFirstObject(), [&](SceneObject* object) {
+    sorted[filled++] = object;
+    return false;
+  });
+  ExportNameSorter sorter;
+  sorter.Sort(sorted, objects, int32_t(sizeof(SceneObject*)));
+  // Copies of a name are first cut short for their numbers ...
+  RenameRuns(sorted, objects, [&](char* name, int32_t) {
+    if (StrLen(name) > limit - 5) name[limit - 5 > 0 ? limit - 5 : 0] = 0;
+  });
+  sorter.Sort(sorted, objects, int32_t(sizeof(SceneObject*)));
+  // ... and then numbered within each group that is still equal.
+  RenameRuns(sorted, objects, [&](char* name, int32_t place) { MakeNumberedName(name, limit, place); });
+  MemFreeBlock(&sorted);
+  return 1;
+}
+
+void RemoveExportNames(Document* document) {
+  if (!document) return;
+  WalkObjects(document->GetFirstObject(), [](SceneObject* object) {
+    object->KillTag(kExportNameTag, 0);
+    return false;
+  });
+}
+
+SceneObject* FindIdenticalMesh(SceneObject* list, SceneObject* object, int32_t* stop) {
+  int32_t own = 0;
+  if (!stop) stop = &own;
+  if (!object) return nullptr;
+  for (SceneObject* candidate = list; candidate && *stop == 0; candidate = candidate->GetNext()) {
+    if (candidate == object) {
+      *stop = 1;
+      return nullptr;
+    }
+    if (candidate->GetType() == kPolygonObject && GetExportMark(candidate) != 0 && SameMesh(candidate, object)) {
+      ++*stop;
+      return candidate;
+    }
+    if (SceneObject* found = FindIdenticalMesh(candidate->GetDown(), object, stop)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace vorlan

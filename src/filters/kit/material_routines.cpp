@@ -1,0 +1,158 @@
+#include "filters/kit/material_routines.h"
+
+#include <cstring>
+#include <new>
+
+#include "filters/kit/bounded_strings.h"
+#include "filters/kit/uv_generation.h"
+#include "materials/standard_material.h"
+#include "materials/texture_file_search.h"
+#include "platform/bitmaps/bitmap.h"
+#include "platform/os/memory.h"
+#include "platform/os/path.h"
+#include "scene/document.h"
+#include "scene/scene_object.h"
+#include "scene/sequence.h"
+#include "scene/tag.h"
+#include "scene/texture_tag_data.h"
+#include "scene/track.h"
+#include "scene/uv_tag.h"
+
+namespace vorlan {
+
+namespace {
+
+constexpr int32_t kTagTextureBitmap = 123452;
+// Texture names are taken with at most 253 characters.
+constexpr int32_t kTextureNameCopy = 254;
+constexpr float kMinTextureSize = 0.001f;
+
+TextureTagData* TextureData(SceneObject* object) {
+  return static_cast<TextureTagData*>(object->GetTextureTagData(0));
+}
+
+}  // namespace
+
+Bitmap* LoadTextureBitmap(const char* name, const char* documentPath) {
+  if (!name) return nullptr;
+  char copy[kTextureNameCopy];
+  CopyStringBounded(copy, name, kTextureNameCopy);
+  char path[kMaxPath];
+  if (!FindTextureFile(documentPath, copy, path, kMaxPath)) return nullptr;
+  void* block = MemAlloc(int32_t(sizeof(Bitmap)), kTagTextureBitmap);
+  if (!block) return nullptr;
+  auto* bitmap = new (block) Bitmap();
+  if (bitmap->Load(path, 0, nullptr) > 0) return bitmap;
+  FreeTextureBitmap(&bitmap);
+  return nullptr;
+}
+
+void FreeTextureBitmap(Bitmap** bitmap) {
+  if (!bitmap || !*bitmap) return;
+  (*bitmap)->~Bitmap();
+  MemFreePtr(bitmap);
+}
+
+Material* GetInheritedMaterial(SceneObject* object) {
+  for (; object; object = object->GetUp()) {
+    if (Material* material = object->GetTextureMaterial(0)) return material;
+  }
+  return nullptr;
+}
+
+TextureTagData* GetInheritedTextureTag(SceneObject* object) {
+  for (; object; object = object->GetUp()) {
+    if (TextureTagData* data = TextureData(object)) return data;
+  }
+  return nullptr;
+}
+
+void GetExportUVs(SceneObject* object, Tag** tag, UVCoord** data, int32_t* temporary, SceneObject* start) {
+  *tag = nullptr;
+  *data = nullptr;
+  *temporary = 0;
+  SceneObject* holder = start;
+  while (holder && !TextureData(holder) && holder->GetUp()) holder = holder->GetUp();
+  if (!object || !holder || !TextureData(holder)) return;
+  const TextureTagData* texture = TextureData(holder);
+  if (texture->projection == PROJECTION_UV) {
+    // Writers read one pair per point of the object they write.
+    Tag* own = holder->GetTag(TAG_UV);
+    if (own && own->GetCount() == object->GetPointCount()) *tag = own;
+  }
+  if (!*tag) {
+    Matrix global;
+    holder->GetGlobalMatrix(global);
+    *tag = MakeUVTag(object, texture, global);
+    *temporary = 1;
+  }
+  if (*tag) *data = static_cast<UVCoord*>((*tag)->GetData());
+}
+
+void FitTextureToObject(SceneObject* object, TextureTagData* data) {
+  if (!object) return;
+  if (!data) data = GetInheritedTextureTag(object);
+  if (!data) return;
+  Vector center, size;
+  object->GetBoxCenter(center);
+  object->GetBoxSize(size);
+  data->SetPosition(center.x, center.y, center.z);
+  data->SetScale(size.x < kMinTextureSize ? kMinTextureSize : size.x,
+                 size.y < kMinTextureSize ? kMinTextureSize : size.y,
+                 size.z < kMinTextureSize ? kMinTextureSize : size.z);
+}
+
+int32_t AddImportedTrack(SceneObject* object, Track* track) {
+  if (!object || !track) return 0;
+  const int32_t type = track->GetType();
+  Sequence* sequence = track->GetFirstSequence();
+  if (sequence && (type == TRACK_POSITION || type == TRACK_SCALE || type == TRACK_DIRECTION))
+    sequence->SetTangents();
+  object->InsertTrack(track, 0);
+  return 1;
+}
+
+void StripTexturePath(char* path) {
+  if (!path) return;
+  int32_t cut = -1;
+  for (int32_t i = 0; path[i]; ++i) {
+    if (path[i] == '/' || path[i] == '\\') cut = i;
+  }
+  if (cut < 0) {
+    for (int32_t i = 0; path[i]; ++i) {
+      if (path[i] == ':') cut = i;
+    }
+  }
+  if (cut >= 0) std::memmove(path, path + cut + 1, std::strlen(path + cut + 1) + 1);
+}
+
+int32_t AddImportedMaterial(Document* document, Material** material, int32_t reuse) {
+  if (!document || !material || !*material) return 0;
+  Material* added = *material;
+  if (added->GetType() == MATERIAL_STANDARD) {
+    auto* standard = static_cast<StandardMaterial*>(added);
+    for (int32_t i = 0; i < StandardMaterial::kChannelCount; ++i) {
+      // The highlight channel has no texture of its own.
+      if (i == CHANNEL_HIGHLIGHT) continue;
+      char* texture = standard->channels[i]->tex;
+      if (texture[0]) {
+        StripTexturePath(texture);
+      } else if (i == CHANNEL_ENVIRONMENT) {
+        standard->used[i] = 0;
+      }
+    }
+  }
+  if (reuse) {
+    for (Material* existing = document->GetFirstMaterial(); existing; existing = existing->GetNext()) {
+      if (existing != added && existing->Compare(added)) {
+        added->Delete(1);
+        *material = existing;
+        return 0;
+      }
+    }
+  }
+  document->InsertMaterial(added, nullptr, 1);
+  return 1;
+}
+
+}  // namespace vorlan
