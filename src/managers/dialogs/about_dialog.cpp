@@ -82,10 +82,7 @@ int32_t AboutDialog::Timer(int32_t) {
 }
 
 void AboutDialog::DrawItem(int32_t item) {
-  int32_t x = 0, y = 0, width = 0, height = 0;
-  if (item != kPictureItem || !GetItemRect(item, &x, &y, &width, &height)) return;
-  picture_.BlitPart(this, x + (width - picture_.width) / 2, y + (height - picture_.height) / 2,
-                    0, 0, picture_.width, picture_.height);
+  if (item == kPictureItem) DrawPictureCentred(this, item, &picture_);
 }
 
 void RunAboutDialog(Document* document, DialogWindow* parent) {

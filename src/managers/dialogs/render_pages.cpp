@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "managers/dialogs/dialog_data.h"
 #include "managers/dialogs/render_settings_rules.h"
 #include "managers/dialogs/render_settings_sheet.h"
 #include "platform/bitmaps/compressor_settings.h"
@@ -106,6 +107,10 @@ int32_t RenderGeneralPage::OnCommand(int32_t) {
   ReadCombos(this, *settings_, kGeneralCombos);
   Refresh();
   return 1;
+}
+
+void RenderGeneralPage::DrawItem(int32_t item) {
+  if (item == kGeneralPicture) DrawPictureCentred(this, item, &picture_);
 }
 
 void RenderGeneralPage::Refresh() {

@@ -33,6 +33,7 @@ class RenderGeneralPage : public RenderSettingsPage {
   RenderGeneralPage();
   int32_t InitValues() override;
   int32_t OnCommand(int32_t id) override;
+  void DrawItem(int32_t item) override;
   int32_t ShownPicture() const { return shownPicture_; }
 
  private:
