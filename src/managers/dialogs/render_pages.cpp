@@ -65,6 +65,7 @@ constexpr ComboField kSaveCombos[] = {{101, &RenderSettings::format},
 // --- Effects ---
 constexpr int32_t kFilter = 1030, kSceneBlur = 1408, kFilterStrength = 110,
                   kSceneBlurStrength = 113, kObjectBlurStrength = 112, kObjectBlur = 1302;
+constexpr int32_t kLastFilter = 3, kLastSceneBlur = 4;
 constexpr ComboField kEffectsCombos[] = {{kFilter, &RenderSettings::filter},
                                          {kSceneBlur, &RenderSettings::sceneMotionBlur}};
 constexpr CheckField kEffectsChecks[] = {{1130, &RenderSettings::lensEffects},
@@ -204,10 +205,13 @@ int32_t RenderEffectsPage::InitValues() {
 
 void RenderEffectsPage::Enable() {
   const RenderSettings& s = *settings_;
-  EnableItem(kFilterStrength, s.filter != 0);
-  EnableItem(kObjectBlur, s.sceneMotionBlur == 0);
-  EnableItem(kObjectBlurStrength, s.sceneMotionBlur == 0);
-  EnableItem(kSceneBlurStrength, s.sceneMotionBlur != 0);
+  // Values outside the lists count as None.
+  const bool filtered = s.filter > 0 && s.filter <= kLastFilter;
+  const bool sceneBlur = s.sceneMotionBlur > 0 && s.sceneMotionBlur <= kLastSceneBlur;
+  EnableItem(kFilterStrength, filtered);
+  EnableItem(kObjectBlur, !sceneBlur);
+  EnableItem(kObjectBlurStrength, !sceneBlur);
+  EnableItem(kSceneBlurStrength, sceneBlur);
 }
 
 void RenderEffectsPage::ReadControls() {

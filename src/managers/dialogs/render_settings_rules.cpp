@@ -76,7 +76,8 @@ FrameCount CountFrames(double fromSeconds, double toSeconds, int32_t rate) {
 int32_t GeneralPagePicture(int32_t renderMode, int32_t shadow, int32_t reflection,
                            int32_t transparency) {
   if (renderMode >= 0 && renderMode < kRaytracer) return kEditorModePictures[renderMode];
-  const int32_t offset = shadow > 0 ? kShadowOffset : 0;
+  // Values outside the lists count as None.
+  const int32_t offset = shadow > 0 && shadow <= 2 ? kShadowOffset : 0;
   if (transparency <= 0 || transparency > 2) return kNoTransparencyPicture - offset;
   if (reflection < 0 || reflection > 2) reflection = 0;
   return kRaytracedPictures[reflection][transparency - 1] - offset;

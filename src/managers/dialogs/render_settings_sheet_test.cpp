@@ -69,7 +69,8 @@ TEST(RenderSettingsRulesTest, GeneralPictureFollowsModeShadowReflectionAndTransp
                         {3, 0, 2, 0, 172}, {3, 0, 0, 1, 176}, {3, 0, 0, 2, 175},
                         {3, 0, 1, 1, 174}, {3, 0, 1, 2, 173}, {3, 0, 2, 1, 171},
                         {3, 0, 2, 2, 170}, {3, 1, 2, 0, 165}, {3, 2, 0, 1, 169},
-                        {3, 1, 1, 2, 166}, {3, 1, 2, 2, 163}, {3, 1, 9, 1, 169}};
+                        {3, 1, 1, 2, 166}, {3, 1, 2, 2, 163}, {3, 1, 9, 1, 169},
+                        {3, 7, 2, 2, 170}, {3, 0, 0, 5, 172}};
   for (const Case& c : cases) {
     EXPECT_EQ(GeneralPagePicture(c.mode, c.shadow, c.reflection, c.transparency), c.picture)
         << c.mode << c.shadow << c.reflection << c.transparency;
@@ -208,6 +209,29 @@ TEST_F(RenderSheetTest, GeneralEnablesByModeAndLoadsOnlyANewPicture) {
           }});
   EXPECT_EQ(pictures, (std::vector<int32_t>{163, 170, 321}));
   EXPECT_EQ(enabled, (std::vector<bool>{true, false, false, false, false}));
+}
+
+TEST_F(RenderSheetTest, EffectsEnableByChoiceAndOutsideValuesCountAsNone) {
+  struct Case {
+    int32_t filter, sceneBlur;
+    std::vector<bool> enabled;  // filter strength, object blur, its strength, scene strength
+  };
+  const Case cases[] = {{0, 0, {false, true, true, false}},
+                        {2, 3, {true, false, false, true}},
+                        {9, -1, {false, true, true, false}}};
+  for (const Case& c : cases) {
+    settings.filter = c.filter;
+    settings.sceneMotionBlur = c.sceneBlur;
+    RenderSettingsSheet sheet(&document, 320, 240);
+    std::vector<bool> enabled;
+    RunWith(sheet, {[&] { sheet.sheet.SelectPage(3); },
+                    [&] {
+                      for (int32_t item : {110, 1302, 112, 113})
+                        enabled.push_back(sheet.effects.IsItemEnabled(item));
+                    }});
+    EXPECT_EQ(enabled, c.enabled) << c.filter << " " << c.sceneBlur;
+    EXPECT_EQ(settings.filter, c.filter);  // cancelled
+  }
 }
 
 TEST_F(RenderSheetTest, CancelAfterEditsOnThreePagesKeepsEveryByte) {
