@@ -21,10 +21,7 @@ SceneObject* InsertNewObject(Document* document, int32_t type, const char* name,
   if (record && size > 0 && object->GetData()) std::memcpy(object->GetData(), record, size_t(size));
   if (global) object->SetMg(*global);
   object->SetName(name);
-  document->InsertObject(object, nullptr, nullptr, 1);
-  document->GetUndoBuffer()->AddUndo(UNDO_OBJECT_NEW, object);
-  document->SetActiveObject(object);
-  return object;
+  return InsertCreatedObject(document, object, 0) ? object : nullptr;
 }
 
 int32_t RunObjectDialog(ValueDialog* dialog, void* record, int32_t size, Document* document,

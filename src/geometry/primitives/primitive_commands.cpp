@@ -17,15 +17,7 @@ namespace vorlan {
 int32_t FinishCreate(Document* document, SceneObject* object, int32_t update, int32_t insert) {
   if (!object) return 0;
   if (update) object->Update();
-  if (insert) document->InsertObject(object, nullptr, nullptr, 1);
-  // An insertion that undo could not take back is not made.
-  if (!document->GetUndoBuffer()->AddUndo(UNDO_OBJECT_NEW, object)) {
-    object->Unlink();
-    object->Delete(1);
-    return 0;
-  }
-  document->SetActiveObject(object);
-  return 1;
+  return InsertCreatedObject(document, object, insert ? 0 : 1);
 }
 
 int32_t CmdEmptyObject(Document* document, DialogWindow* parent) {

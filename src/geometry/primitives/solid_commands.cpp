@@ -132,12 +132,7 @@ int32_t RunIcosahedronDialog(Document* document, DialogWindow* parent) {
 int32_t CmdSolid(SolidKind kind, Document* document, DialogWindow* parent) {
   if (!document || !RunSolidDialog(kind, document, parent)) return 0;
   const SolidDefaults* record = GetSolidDefaults(kind);
-  PolygonObject* object = BuildSolid(kind, record->name, record->edgeLength);
-  if (!object) return 0;
-  document->InsertObject(object, nullptr, nullptr, 1);
-  document->GetUndoBuffer()->AddUndo(UNDO_OBJECT_NEW, object);
-  document->SetActiveObject(object);
-  return 1;
+  return InsertCreatedObject(document, BuildSolid(kind, record->name, record->edgeLength), 0);
 }
 
 int32_t CmdTetrahedron(Document* document, DialogWindow* parent) {
