@@ -8,7 +8,6 @@
 #include "fuzz_file_support.h"
 #include "managers/browser/catalog_list.h"
 #include "platform/os/text.h"
-#include "platform/pictures/picture_registry.h"
 #include "scene/application.h"
 #include "scene/element_factories.h"
 #include "scene/file_context.h"
@@ -26,8 +25,6 @@ void PutLong(std::vector<uint8_t>& out, uint32_t value) {
 
 int SetUp() {
   RegisterProgramTypes();
-  // Catalog thumbnails are JPEG picture blocks.
-  InitPictureFormats();
   CreateApplication();
   static CatalogList catalog;
   SetCatalogBrowser(&catalog);
