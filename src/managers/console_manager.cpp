@@ -23,6 +23,10 @@ ConsoleManager::~ConsoleManager() {
 }
 
 QWidget* ConsoleManager::Open() {
+  if (IsOpen()) {
+    ToFront();
+    return GetHwnd();
+  }
   QWidget* opened = ConsoleWindow::Open();
   if (opened) {
     placement_->valid = 1;
@@ -61,15 +65,6 @@ void ConsoleManager::ReadLayout(DataStream* stream) {
 
 void ConsoleManager::WriteLayout(DataStream* stream) const {
   placement_->Write(stream);
-}
-
-int32_t ShowConsole(ConsoleManager* console) {
-  if (!console) return 0;
-  if (console->IsOpen()) {
-    console->ToFront();
-    return 1;
-  }
-  return console->Open() ? 1 : 0;
 }
 
 }  // namespace vorlan

@@ -18,7 +18,8 @@ class ConsoleManager : public ConsoleWindow, public LayoutWindow {
   explicit ConsoleManager(WindowPlacement* record = nullptr);
   ~ConsoleManager() override;
 
-  // Opening marks the placement open and applies it.
+  // Opening marks the placement open and applies it; an open console only
+  // comes to the front.
   QWidget* Open() override;
   // Closing keeps where the window was.
   int32_t CanClose() override;
@@ -37,8 +38,5 @@ class ConsoleManager : public ConsoleWindow, public LayoutWindow {
   WindowPlacement own_;
   WindowPlacement* placement_;
 };
-
-// The Console comes to the front, or opens; it is never closed this way.
-int32_t ShowConsole(ConsoleManager* console);
 
 }  // namespace vorlan

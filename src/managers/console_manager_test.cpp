@@ -50,7 +50,7 @@ TEST(ConsoleManagerTest, PlacementFollowsTheWindowAndDecidesTheNextApply) {
   console.ApplyLayout();
   EXPECT_FALSE(console.IsOpen());
   // An open console whose placement says closed is closed.
-  ShowConsole(&console);
+  console.Open();
   EXPECT_TRUE(console.IsOpen());
   record.valid = 0;
   console.ApplyLayout();
@@ -58,12 +58,13 @@ TEST(ConsoleManagerTest, PlacementFollowsTheWindowAndDecidesTheNextApply) {
   Settle();
 }
 
-TEST(ConsoleManagerTest, ShowingNeverClosesAndTheCloseQueryStores) {
+TEST(ConsoleManagerTest, OpeningAnOpenConsoleKeepsItWhereItIsAndTheCloseQueryStores) {
   ConsoleManager console;
-  EXPECT_EQ(ShowConsole(&console), 1);
-  EXPECT_EQ(ShowConsole(&console), 1);
-  EXPECT_TRUE(console.IsOpen());
+  ASSERT_NE(console.Open(), nullptr);
   console.Move(100, 100, 300, 200);
+  ASSERT_NE(console.Open(), nullptr);
+  EXPECT_TRUE(console.IsOpen());
+  EXPECT_EQ(Where(console), (Rect{100, 100, 300, 200}));
   EXPECT_EQ(console.CanClose(), 1);
   EXPECT_EQ(Stored(console.Placement()), (Rect{100, 100, 300, 200}));
   console.Close();

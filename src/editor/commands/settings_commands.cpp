@@ -1,7 +1,6 @@
 #include "editor/commands/settings_commands.h"
 
 #include "editor/command_table.h"
-#include "managers/console_manager.h"
 #include "managers/dialogs/about_dialog.h"
 #include "managers/dialogs/editor_options_dialog.h"
 #include "managers/dialogs/frames_per_second_dialog.h"
@@ -9,7 +8,6 @@
 #include "managers/dialogs/palettes_dialog.h"
 #include "managers/dialogs/render_settings_sheet.h"
 #include "platform/gui/dialog_window.h"
-#include "scene/application.h"
 #include "scene/document.h"
 
 namespace vorlan {
@@ -22,7 +20,6 @@ constexpr int32_t kCommandPalettes = 40357;
 constexpr int32_t kCommandFramesPerSecond = 40406;
 constexpr int32_t kCommandMagnetSettings = 40490;
 constexpr int32_t kCommandEditorOptions = 40540;
-constexpr int32_t kCommandConsole = 40566;
 constexpr int32_t kEventRedraw = 601;
 constexpr int32_t kEventDocumentChanged = 604;
 // The size "As Editor" takes while no window is given.
@@ -61,12 +58,6 @@ int32_t EditorOptions(Document* document, DialogWindow* parent) {
   return RunEditorOptionsDialog(document, parent, document->GetDisplayInfo());
 }
 
-int32_t ShowConsoleCommand(Document*, DialogWindow*) {
-  Application* application = GetApplication();
-  if (!application) return 0;
-  return ShowConsole(dynamic_cast<ConsoleManager*>(application->layoutWindows[LAYOUT_CONSOLE]));
-}
-
 }  // namespace
 
 void RegisterSettingsCommands() {
@@ -76,7 +67,6 @@ void RegisterSettingsCommands() {
   AddCommand({kCommandFramesPerSecond, 0, 0, 0, &FramesPerSecond, kEventDocumentChanged});
   AddCommand({kCommandMagnetSettings, 0, 0, 0, &MagnetSettingsCommand, 0});
   AddCommand({kCommandEditorOptions, 0, 0, 0, &EditorOptions, kEventRedraw});
-  AddCommand({kCommandConsole, 0, 0, 0, &ShowConsoleCommand, 0});
 }
 
 }  // namespace vorlan

@@ -1,6 +1,6 @@
 #pragma once
-// The main window's entries for the settings dialogs (render settings, palettes,
-// frame rate, editor options, magnet settings, the about box) and the Console.
+// The main window's entries for the settings dialogs: render settings,
+// palettes, frame rate, editor options, magnet settings and the about box.
 
 namespace vorlan {
 

@@ -16,7 +16,7 @@ TEST(SettingsCommandsTest, MenuIdsReachTheDialogs) {
     int32_t id, event;
   };
   for (const Case& c : {Case{40017, 0}, Case{40179, 604}, Case{40357, 0}, Case{40406, 604},
-                        Case{40490, 0}, Case{40540, 601}, Case{40566, 0}}) {
+                        Case{40490, 0}, Case{40540, 601}}) {
     const CommandEntry* entry = FindCommand(c.id);
     ASSERT_NE(entry, nullptr) << c.id;
     EXPECT_NE(entry->handler, nullptr);
