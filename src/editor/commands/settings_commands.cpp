@@ -1,6 +1,7 @@
 #include "editor/commands/settings_commands.h"
 
 #include "editor/command_table.h"
+#include "editor/window/editor_window.h"
 #include "managers/dialogs/about_dialog.h"
 #include "managers/dialogs/editor_options_dialog.h"
 #include "managers/dialogs/frames_per_second_dialog.h"
@@ -8,6 +9,7 @@
 #include "managers/dialogs/palettes_dialog.h"
 #include "managers/dialogs/render_settings_sheet.h"
 #include "platform/gui/dialog_window.h"
+#include "platform/os/text.h"
 #include "scene/document.h"
 
 namespace vorlan {
@@ -38,9 +40,34 @@ int32_t RenderSettingsCommand(Document* document, DialogWindow* parent) {
   return 1;
 }
 
-// The main window offers its palettes once it keeps them.
+// The main window's palettes as the dialog sees them. Their titles are the
+// window's fixed ones: it keeps no others.
+class EditorPalettes : public PaletteHost {
+ public:
+  explicit EditorPalettes(EditorWindow* window) : window_(window) {}
+  void GetPaletteEntries(PaletteEntry* entries) override {
+    window_->StoreLayout();
+    for (int32_t n = 0; n < kPaletteEntryCount; ++n) {
+      entries[n].placement = window_->Layout().palettes[n];
+      StrCopyBounded(entries[n].title, EditorWindow::PaletteTitle(n), kPaletteTitleLength);
+    }
+  }
+  void ShowPalettes(const PaletteEntry* entries) override {
+    for (int32_t n = 0; n < kPaletteEntryCount; ++n) {
+      window_->Layout().palettes[n] = entries[n].placement;
+    }
+    window_->ShowPalettes();
+  }
+
+ private:
+  EditorWindow* window_;
+};
+
 int32_t Palettes(Document* document, DialogWindow* parent) {
-  return RunPalettesDialog(document, parent, dynamic_cast<PaletteHost*>(parent));
+  auto* window = dynamic_cast<EditorWindow*>(parent);
+  if (!window) return 0;
+  EditorPalettes palettes(window);
+  return RunPalettesDialog(document, parent, &palettes);
 }
 
 int32_t FramesPerSecond(Document* document, DialogWindow* parent) {
