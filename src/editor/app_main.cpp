@@ -18,6 +18,7 @@
 #include "geometry/polygon/command_defaults.h"
 #include "managers/catalog_list.h"
 #include "managers/environment_sheet.h"
+#include "managers/light_sheet.h"
 #include "managers/name_dialog.h"
 #include "managers/point_dialog.h"
 #include "managers/relief_map_dialog.h"
@@ -154,6 +155,7 @@ void AppMain(const char* startFile) {
   InstallNameDialog();
   InstallPointDialog();
   InstallEnvironmentSheet();
+  InstallLightSheet();
   InstallReliefMapDialog();
   // The triangulator's debug drawing reaches the pane on show.
   InstallTriangulatorPane();
