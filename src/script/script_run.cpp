@@ -88,11 +88,11 @@ inline void ScriptInterpreter::PushFrame(const ScriptValue& fn, int32_t n, bool 
 void ScriptInterpreter::EnterFrame(const ScriptValue& fn, int32_t n, bool nested) { PushFrame(fn, n, nested); }
 
 void ScriptInterpreter::Run() {
-  ScriptEngine* engine = state->handle;
+  // Read where an error is raised only: a value less to keep in a register.
+  ScriptEngine* const& engine = state->handle;
   const int16_t* code = nullptr;
   const int16_t* end = nullptr;
   const int16_t* ip = nullptr;  // the next code word; pc is written back before anything may look at it
-  int32_t codeWords = 0;
   int32_t op = 0;
   int32_t countdown = collectPeriod;
   // The top cell lives in a register. The member is written at every dispatch,
@@ -112,6 +112,7 @@ void ScriptInterpreter::Run() {
     literals = function.type == SV_BYTECODE && function.w1 ? static_cast<ScriptArrayBlock*>(ScriptAddress(function.w1))
                                                            : nullptr;
     literalCount = literals ? literals->count : 0;
+    int32_t codeWords = 0;
     code = ScriptFunctionCode(function, &codeWords);
     end = code + codeWords;
     ip = pc >= 0 && pc < codeWords ? code + pc : end;
@@ -122,8 +123,8 @@ void ScriptInterpreter::Run() {
     return *ip++;
   };
   auto jumpTo = [&](const int16_t* at, int32_t offset) {
-    int64_t target = (at - code) + int64_t(offset);
-    ip = target >= 0 && target < codeWords ? code + target : end;
+    const int64_t target = (at - code) + int64_t(offset);
+    ip = uint64_t(target) < uint64_t(end - code) ? code + target : end;
   };
   // Compared as addresses: a 16-bit k from a frame inside the reserved space
   // stays inside it.
@@ -172,8 +173,9 @@ void ScriptInterpreter::Run() {
     for (CachedEntry& c : cache) c = CachedEntry{};
     cacheCollections = state->heap.CollectionCount();
   };
-  auto find = [&](const ScriptValue& object, int32_t id, bool methods, bool inside) -> ScriptEntry* {
-    const ScriptClass* caller = inside ? callerClass() : nullptr;
+  // The caller's class comes in, not the frame: this runs out of line, and
+  // locals it reached would have to live in memory for the whole loop.
+  auto find = [&](const ScriptValue& object, int32_t id, bool methods, const ScriptClass* caller) -> ScriptEntry* {
     uint32_t cls = 0;
     if (object.type == SV_OBJECT && object.w1 != 0) {
       const ScriptValue& classValue = static_cast<ScriptObjectBlock*>(ScriptAddress(object.w1))->classValue;
@@ -188,7 +190,7 @@ void ScriptInterpreter::Run() {
     return e;
   };
   auto named = [&](const ScriptValue& object, int32_t id, bool inside) -> ScriptValue& {
-    return member(object, find(object, id, false, inside)->value.GetLong());
+    return member(object, find(object, id, false, inside ? callerClass() : nullptr)->value.GetLong());
   };
   auto vector = [&](ScriptValue& v) -> ScriptValue& {
     if (v.type != SV_VECTOR) RaiseScriptTypeError(engine, v.type, SV_VECTOR);
@@ -233,7 +235,7 @@ void ScriptInterpreter::Run() {
     ScriptValue& object = sp[n];
     if (object.type != SV_OBJECT) RaiseScriptTypeError(engine, object.type, SV_OBJECT);
     sp[n - 1] = object;  // the cell the compiler left for `this`
-    ScriptValue target = find(object, id, true, inside)->value;
+    ScriptValue target = find(object, id, true, inside ? callerClass() : nullptr)->value;
     call(n, target, true);
   };
   auto need = [&](int32_t cells) {
