@@ -4,6 +4,9 @@
 #include <QEvent>
 
 #include "editor/command_table.h"
+#include "editor/commands/object_commands.h"
+#include "editor/commands/primitive_commands.h"
+#include "editor/commands/solid_commands.h"
 #include "editor/draw/triangulator_pane.h"
 #include "editor/view/view_pane_set.h"
 #include "editor/window/editor_window.h"
@@ -11,8 +14,11 @@
 #include "geometry/fonts/text_tool_state.h"
 #include "geometry/polygon/command_defaults.h"
 #include "managers/catalog_list.h"
+#include "managers/environment_sheet.h"
 #include "managers/name_dialog.h"
 #include "managers/point_dialog.h"
+#include "managers/relief_map_dialog.h"
+#include "objects/object_defaults.h"
 #include "materials/material_preview_thread.h"
 #include "materials/resource_cache.h"
 #include "platform/gui/dialog_window.h"
@@ -112,9 +118,14 @@ void AppMain(const char* startFile) {
   InstallResourceCache();
   LoadTimeUnitNames();
   // The create commands' defaults take their names from the string table.
-  FillCommandDefaults();
+  FillAllCommandDefaults();
+  RegisterObjectCommands();
+  RegisterPrimitiveCommands();
+  RegisterSolidCommands();
   InstallNameDialog();
   InstallPointDialog();
+  InstallEnvironmentSheet();
+  InstallReliefMapDialog();
   // The triangulator's debug drawing reaches the pane on show.
   InstallTriangulatorPane();
   // Each document's view state gets its four panes from the editor.

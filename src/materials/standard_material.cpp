@@ -5,6 +5,7 @@
 
 #include "materials/glow_params.h"
 #include "materials/noise/fractal_noise.h"
+#include "materials/relief_texture.h"
 #include "materials/resource_cache.h"
 #include "materials/texture_binding.h"
 #include "platform/bitmaps/bitmap.h"
@@ -412,6 +413,7 @@ int32_t RegisterStandardMaterialType() {
 
 int32_t BindMaterialTypes() {
   SetBlockPictureDecoder(&DecodePictureBlock);
+  InstallReliefTexture();
   return BindBuiltinTypes(&kStandardMaterialBinding, 1);
 }
 

@@ -68,6 +68,19 @@ class StandardMaterial : public Material {
   void GetMeanColors(float* out) override;
   void GetGlow(GlowParams* out) override;
   void GetFog(Vector* color, float* distance) override;
+  // Shading of a hit (standard_material_shading.cpp); the textures are bound.
+  void Displace(ShadingRecord* record) override;
+  void Bump(ShadingRecord* record) override;
+  // Colour, luminance, environment, lighting with the highlight, reflection,
+  // transparency with refraction and Fresnel. color is left unclamped.
+  void Shade(ShadingRecord* record) override;
+  void GetTransparency(ShadingRecord* record) override;
+  void GetGenlock(ShadingRecord* record) override;
+  // Without the mean-colour stand-in of missing textures.
+  void EvaluateChannels(Vector* texturePoint, Vector* footprint, Vector* sampleVector, float time,
+                        int32_t wrapFlags, int32_t wantTransparency, int32_t wantColors,
+                        Vector* color, Vector* luminance, Vector* transparency,
+                        Vector* reflection) override;
   // The latest end of the used channels' picture sequences timed by area.
   void GetTextureAnimationEnd(Time* out) override;
   // Runs the material editor that the managers install; 0 without it.

@@ -49,16 +49,6 @@ float BlurredFootprint(float d, float blurOffset, float blurScale) {
   return f > 0.0f ? f : 0.0f;
 }
 
-// u into 0..1 by the wrap rule (step shared by the plain filters and MIP).
-float IntoPicture(float u, int32_t wrapFlags) {
-  if (wrapFlags & WRAP_TILE) {
-    const float whole = std::floor(u);
-    u -= whole;
-    if ((wrapFlags & WRAP_MIRROR) && std::fmod(whole, 2.0f) != 0.0f) u = 1.0f - u;
-  }
-  return std::clamp(u, 0.0f, 1.0f);
-}
-
 Vector SampleNearest(const TexelPlane& plane, float x, float y, int32_t wrapFlags) {
   const uint8_t* texel = plane.At(WrapTexelIndex(int32_t(x), plane.width, wrapFlags),
                                   WrapTexelIndex(int32_t(y), plane.height, wrapFlags));
@@ -258,6 +248,15 @@ int32_t WrapTexelIndex(int32_t index, int32_t size, int32_t wrapFlags) {
   int32_t m = index % period;
   if (m < 0) m += period;
   return m >= size ? period - m : m;
+}
+
+float IntoPicture(float u, int32_t wrapFlags) {
+  if (wrapFlags & WRAP_TILE) {
+    const float whole = std::floor(u);
+    u -= whole;
+    if ((wrapFlags & WRAP_MIRROR) && std::fmod(whole, 2.0f) != 0.0f) u = 1.0f - u;
+  }
+  return std::clamp(u, 0.0f, 1.0f);
 }
 
 float ConeWeight(float dx, float dy) {

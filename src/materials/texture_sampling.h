@@ -28,6 +28,9 @@ enum : int32_t { WRAP_TILE = 1, WRAP_MIRROR = 2 };
 // Index into 0..size-1: clamped, or folded with period size (tile) or 2 size - 1
 // (mirror), for any index.
 int32_t WrapTexelIndex(int32_t index, int32_t size, int32_t wrapFlags);
+// A coordinate into 0..1: its fraction with tile (odd periods flipped with
+// mirror), then clamped.
+float IntoPicture(float u, int32_t wrapFlags);
 // 1 - distance inside the unit circle, else 0.
 float ConeWeight(float dx, float dy);
 

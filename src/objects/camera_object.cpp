@@ -1,7 +1,10 @@
 #include "objects/camera_object.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "objects/object_type_kit.h"
+#include "scene/application.h"
 #include "objects/register_object_type.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
@@ -64,6 +67,13 @@ int32_t CameraInfo::Read(DataStream* stream, int32_t level) {
   stream->ReadReal(&r_focus);
   stream->ReadReal(&s_focus);
   stream->ReadLong(&dof);
+  // A focal of 0 or below would divide the frame and the handles by zero; the
+  // projection it is clamped by comes after it in the record.
+  SetFocal(focal == focal ? focal : 50.0f);
+  const CameraFocus defaults;
+  if (!std::isfinite(f_focus)) f_focus = defaults.f_focus;
+  if (!std::isfinite(r_focus)) r_focus = defaults.r_focus;
+  if (!std::isfinite(s_focus)) s_focus = defaults.s_focus;
   return 1;
 }
 
@@ -106,6 +116,10 @@ void CameraObject::WriteData(DataStream* stream, RemapTable*) {
 
 int32_t CameraObject::ReadData(DataStream* stream, int32_t level, RemapTable*) {
   return info.Read(stream, level);
+}
+
+void CameraObject::DrawIcon(DialogWindow* window, int32_t x, int32_t y) {
+  DrawIconCell(window, x, y, 184, 0);
 }
 
 void InstallCameraFocalHooks() {

@@ -70,6 +70,21 @@ class CameraInfo {
   int32_t pro = PROJECTION_CENTRAL;
 };
 
+// Handles of a camera, in its own coordinates (it looks along +z).
+enum : int32_t {
+  CAMERA_HANDLE_SHARPNESS = 0,
+  CAMERA_HANDLE_TOP = 1,
+  CAMERA_HANDLE_BOTTOM = 2,
+  CAMERA_HANDLE_RIGHT = 3,
+  CAMERA_HANDLE_LEFT = 4,
+  // 5 to 8: the frame handles at z = 0 of the parallel projection.
+  CAMERA_HANDLE_FRONT = 9,
+  CAMERA_HANDLE_REAR = 10,
+};
+
+// The tool mode of a drag of an object's own handle.
+inline constexpr int32_t kHandleDragMode = 1000;
+
 class CameraObject : public SceneObject {
  public:
   void GetInfo(ObjectInfo* info) override;
@@ -79,8 +94,42 @@ class CameraObject : public SceneObject {
   void* GetData() override;
   void WriteData(DataStream* stream, RemapTable* table) override;
   int32_t ReadData(DataStream* stream, int32_t level, RemapTable* table) override;
+  void DrawIcon(DialogWindow* window, int32_t x, int32_t y) override;
+  // The same as Draw.
+  int32_t DrawBox(ViewDraw* view, SceneObject* object, const Matrix& m, Material* material) override;
+  // Body and origin; the active camera adds its frame, handles and focus planes.
+  int32_t Draw(ViewDraw* view, SceneObject* object, const DisplayInfo* display, const Matrix& m,
+               Material* material, DeformerList* deformers) override;
+  // The Camera dialog on the name and record; 0 when cancelled or in no document.
+  int32_t Edit(DialogWindow* window) override;
+  // A hit handle starts a drag (mode 1000); always 0.
+  int32_t MouseDown(ViewDraw* pane, int32_t x, int32_t y, int32_t qualifier, int32_t* mode) override;
+  // Mode 1000 moves the dragged handle; other tools scale the focus distances.
+  int32_t ApplyTransform(SceneObject* source, const Matrix& m, int32_t qualifier, int32_t selectedOnly,
+                         int32_t mode) override;
+
+  Vector* GetHandlePosition(Vector* out, int32_t handle);
+  // Picture height over width of the document's render settings; 1 without one.
+  float GetAspect();
+  // The whole focus range follows a new sharpness distance (at least 0.001).
+  void MoveFocus(float s);
+  // Front focus within 0.001 .. s_focus - 0.001; rear at least s_focus + 0.001.
+  void SetFrontFocus(float z);
+  void SetRearFocus(float z);
+  int32_t GetDraggedHandle() const { return dragHandle_; }
 
   CameraInfo info;
+
+ private:
+  void DrawBody(ViewDraw* view, const Matrix& m);
+  void DrawFrame(ViewDraw* view, const Matrix& m, const Vector& colour);
+  void DrawDepthOfField(ViewDraw* view, const Matrix& m, const Vector& colour);
+  void DragFrameHandle(const Vector& p);
+
+  // Drag state of the GUI thread; never saved or copied.
+  Vector dragStart_;
+  int32_t dragHandle_ = -1;
+  int32_t dragQualifier_ = 0;
 };
 
 // Binds the camera to its id and lets the scene read and set focal lengths; 1,

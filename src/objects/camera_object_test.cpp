@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "scene/document.h"
 #include "scene/element_factories.h"
 #include "scene/track_test_support.h"
@@ -70,6 +72,40 @@ TEST(CameraObjectTest, RecordStoredFormAndRegistration) {
   ASSERT_NE(clone, nullptr);
   EXPECT_FLOAT_EQ(GetCameraFocalLength(clone), 1.0f);
   clone->Delete(1);
+}
+
+// A record whose focal, projection and sharpness are given, the rest default.
+Bytes CameraRecord(float focal, int32_t projection, float sharpness = 1000.0f) {
+  CameraInfo info;
+  info.focal = focal;
+  info.pro = projection;
+  info.s_focus = sharpness;
+  return WrittenBytes([&](DataStream* s) { info.Write(s); });
+}
+
+TEST(CameraObjectTest, StoredFocalsThatWouldDivideByZeroOrAreNoNumberReadClamped) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    float stored;
+    int32_t projection;
+    float expected;
+  };
+  for (const Case& c : {Case{0.0f, PROJECTION_CENTRAL, 1.0f}, Case{-5.0f, PROJECTION_PARALLEL, 0.0001f},
+                        Case{nan, PROJECTION_CENTRAL, 50.0f}, Case{nan, PROJECTION_PARALLEL, 50.0f},
+                        Case{1e30f, PROJECTION_TOP, 10000.0f}, Case{35.0f, PROJECTION_CENTRAL, 35.0f}}) {
+    CameraInfo read;
+    EXPECT_EQ(ReadFromBytes(CameraRecord(c.stored, c.projection), [&](DataStream* s) { read.Read(s, 0); }),
+              FILE_RESULT_OK);
+    EXPECT_EQ(read.focal, c.expected) << c.stored << " " << c.projection;
+  }
+  // Distances that are no number keep their defaults.
+  CameraInfo read;
+  ReadFromBytes(CameraRecord(50.0f, PROJECTION_CENTRAL, nan), [&](DataStream* s) { read.Read(s, 0); });
+  EXPECT_EQ(read.s_focus, 1000.0f);
+  // A negative level reads nothing.
+  CameraInfo untouched;
+  ReadFromBytes(CameraRecord(35.0f, 1), [&](DataStream* s) { untouched.Read(s, -1); });
+  EXPECT_EQ(untouched.focal, 50.0f);
 }
 
 }  // namespace

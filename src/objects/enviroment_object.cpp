@@ -1,8 +1,14 @@
 #include "objects/enviroment_object.h"
 
+#include <cstring>
+
+#include "objects/environment_sheet_hook.h"
+#include "objects/object_type_kit.h"
+#include "scene/application.h"
 #include "objects/register_object_type.h"
 #include "platform/os/res_string.h"
 #include "scene/builtin_types.h"
+#include "scene/document.h"
 
 namespace vorlan {
 
@@ -38,6 +44,20 @@ void EnviromentObject::WriteData(DataStream* stream, RemapTable*) {
 
 int32_t EnviromentObject::ReadData(DataStream* stream, int32_t level, RemapTable*) {
   return info.Read(stream, level);
+}
+
+void EnviromentObject::DrawIcon(DialogWindow* window, int32_t x, int32_t y) {
+  DrawIconCell(window, x, y, 368, 0);
+}
+
+int32_t EnviromentObject::Edit(DialogWindow* window) {
+  Document* document = GetDocument();
+  if (!document) return 0;
+  char name[kObjectNameLength];
+  std::memcpy(name, GetName(), sizeof name);
+  if (!RunEnvironmentSheet(document, window, name, &info)) return 0;
+  SetName(name);
+  return 1;
 }
 
 int32_t RegisterEnviromentType() {

@@ -18,6 +18,9 @@ class EnviromentObject : public SceneObject {
   void* GetData() override;
   void WriteData(DataStream* stream, RemapTable* table) override;
   int32_t ReadData(DataStream* stream, int32_t level, RemapTable* table) override;
+  void DrawIcon(DialogWindow* window, int32_t x, int32_t y) override;
+  // The Environment sheet on the name and record; 0 when cancelled or in no document.
+  int32_t Edit(DialogWindow* window) override;
 
   EnviromentInfo info;
 };

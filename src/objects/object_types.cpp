@@ -1,21 +1,43 @@
 #include "objects/object_types.h"
 
+#include <iterator>
+
 #include "objects/camera_object.h"
 #include "objects/enviroment_object.h"
 #include "objects/light_object.h"
+#include "objects/scene_objects.h"
+#include "objects/sphere_object.h"
 #include "objects/tracks/camera_light_tracks.h"
 #include "scene/builtin_types.h"
 
 namespace vorlan {
 
+namespace {
+
+const BuiltinBinding kObjectBindings[] = {
+    BindingOf<SceneObject, LightObject, TYPE_OBJECT, OBJECT_LIGHT>(),
+    BindingOf<SceneObject, CameraObject, TYPE_OBJECT, OBJECT_CAMERA>(),
+    BindingOf<SceneObject, FloorObject, TYPE_OBJECT, OBJECT_FLOOR>(),
+    BindingOf<SceneObject, SkyObject, TYPE_OBJECT, OBJECT_SKY>(),
+    BindingOf<SceneObject, SphereObject, TYPE_OBJECT, OBJECT_SPHERE>(),
+    BindingOf<SceneObject, EnviromentObject, TYPE_OBJECT, OBJECT_ENVIROMENT>(),
+    BindingOf<SceneObject, ForegroundObject, TYPE_OBJECT, OBJECT_FOREGROUND>(),
+    BindingOf<SceneObject, BackgroundObject, TYPE_OBJECT, OBJECT_BACKGROUND>(),
+};
+constexpr int32_t kObjectBindingCount = int32_t(std::size(kObjectBindings));
+
+}  // namespace
+
 int32_t BindObjectTypes() {
   InstallCameraFocalHooks();
-  const BuiltinBinding objects[] = {
-      BindingOf<SceneObject, LightObject, TYPE_OBJECT, OBJECT_LIGHT>(),
-      BindingOf<SceneObject, CameraObject, TYPE_OBJECT, OBJECT_CAMERA>(),
-      BindingOf<SceneObject, EnviromentObject, TYPE_OBJECT, OBJECT_ENVIROMENT>(),
-  };
-  return BindBuiltinTypes(objects, 3) && BindCameraLightTracks();
+  InitSphereCircleTable();
+  return BindBuiltinTypes(kObjectBindings, kObjectBindingCount) && BindCameraLightTracks();
+}
+
+int32_t RegisterObjectTypes() {
+  InstallCameraFocalHooks();
+  InitSphereCircleTable();
+  return RegisterBoundTypes(kObjectBindings, kObjectBindingCount);
 }
 
 }  // namespace vorlan

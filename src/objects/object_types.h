@@ -7,5 +7,8 @@ namespace vorlan {
 
 // 1 when every binding was taken.
 int32_t BindObjectTypes();
+// Registers this library's object types alone (tests and tools); 1 when all
+// were taken.
+int32_t RegisterObjectTypes();
 
 }  // namespace vorlan

@@ -101,6 +101,9 @@ Application* CreateApplication();
 // Frees the current application (if any) and clears the pointer.
 void FreeApplication();
 Application* GetApplication();
+// 1 while commands run their option dialogs: the application's switch, or 1
+// without an application.
+int32_t OptionDialogsOn();
 
 // Type icons are 23 x 23 cells of the application's icon sheet (its logo
 // picture); copies the cell at (cellX, cellY) to (x, y) of the window. Nothing

@@ -127,6 +127,11 @@ int32_t Application::LoadLogoPicture() {
   return logo.LoadResource(kLogoPicture) > 0 ? 1 : 0;
 }
 
+int32_t OptionDialogsOn() {
+  Application* application = GetApplication();
+  return !application || application->optionDialogs ? 1 : 0;
+}
+
 void DrawIconCell(DialogWindow* window, int32_t x, int32_t y, int32_t cellX, int32_t cellY) {
   Application* application = GetApplication();
   if (!window || !application) return;

@@ -429,4 +429,16 @@ int32_t Document::CopyTo(Document* destination) {
   return 1;
 }
 
+int32_t InsertCreatedObject(Document* document, SceneObject* object, int32_t alreadyInserted) {
+  if (!document || !object) return 0;
+  if (!alreadyInserted) document->InsertObject(object, nullptr, nullptr, 1);
+  if (!document->GetUndoBuffer()->AddUndo(UNDO_OBJECT_NEW, object)) {
+    object->Unlink();
+    object->Delete(1);
+    return 0;
+  }
+  document->SetActiveObject(object);
+  return 1;
+}
+
 }  // namespace vorlan

@@ -182,4 +182,10 @@ class Document : public ListNode {
   UndoBuffer undo_;
 };
 
+// The end of every create command: the new object goes first on the top level
+// under a unique name (unless its builder inserted it already), one undo step
+// records it and it becomes active. An insertion that undo could not take back
+// is not made: the object is taken out and destroyed, 0. A null object: 0.
+int32_t InsertCreatedObject(Document* document, SceneObject* object, int32_t alreadyInserted);
+
 }  // namespace vorlan

@@ -93,6 +93,19 @@ Vector* Material::GetChannelColor(Vector* out, int32_t) {
 
 void Material::GetFog(Vector*, float*) {}
 
+void Material::Displace(ShadingRecord*) {}
+
+void Material::Bump(ShadingRecord*) {}
+
+void Material::Shade(ShadingRecord*) {}
+
+void Material::GetTransparency(ShadingRecord*) {}
+
+void Material::GetGenlock(ShadingRecord*) {}
+
+void Material::EvaluateChannels(Vector*, Vector*, Vector*, float, int32_t, int32_t, int32_t, Vector*,
+                                Vector*, Vector*, Vector*) {}
+
 int32_t Material::Edit(Document*, void*) {
   return 0;
 }

@@ -20,6 +20,7 @@ class RemapTable;
 class Time;
 struct FrameTime;
 struct GlowParams;
+struct ShadingRecord;
 struct Vector;
 
 using MaterialAllocator = Material* (*)();
@@ -93,6 +94,25 @@ class Material : public ListNode {
   // The constant colour of a channel; black here.
   virtual Vector* GetChannelColor(Vector* out, int32_t index);
   virtual void GetFog(Vector* color, float* distance);
+  // The renderer's calls for a hit (materials/shading/shading_record.h); they run
+  // on every render worker at once and write only into the record and its rays.
+  // The base does nothing.
+  // Moves the record's point (VOL_DISPLACEMENT).
+  virtual void Displace(ShadingRecord* record);
+  // Tilts the record's bump_n (VOL_BUMP).
+  virtual void Bump(ShadingRecord* record);
+  // Writes color, transparency and reflection; may bend the transmitted ray.
+  virtual void Shade(ShadingRecord* record);
+  // The light let through to shadow rays into transparency.
+  virtual void GetTransparency(ShadingRecord* record);
+  // The key colour difference and tolerance into gen_col and gen_range.
+  virtual void GetGenlock(ShadingRecord* record);
+  // Adds the unlit channel colours at the texture point to the four sums the
+  // caller started; sums of channels not used or not wanted stay as they are.
+  virtual void EvaluateChannels(Vector* texturePoint, Vector* footprint, Vector* sampleVector,
+                                float time, int32_t wrapFlags, int32_t wantTransparency,
+                                int32_t wantColors, Vector* color, Vector* luminance,
+                                Vector* transparency, Vector* reflection);
   // Opens the material's editor; 1 when the user confirmed.
   virtual int32_t Edit(Document* document, void* window);
   // The picture the editor's shaded display draws the material with, built once

@@ -36,4 +36,10 @@ void SetShownPane(ViewDrawPane* pane) {
   gDebugView.pane = pane;
 }
 
+ViewDrawPane* GetShownPane() { return gDebugView.pane; }
+
+void ForgetShownPane(const ViewDrawPane* pane) {
+  if (gDebugView.pane == pane) gDebugView.pane = nullptr;
+}
+
 }  // namespace vorlan

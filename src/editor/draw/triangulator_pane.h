@@ -8,5 +8,8 @@ class ViewDrawPane;
 void InstallTriangulatorPane();
 // The pane shown, or null; set by whoever binds panes to the main window.
 void SetShownPane(ViewDrawPane* pane);
+ViewDrawPane* GetShownPane();
+// Clears the shown pane when it is this one (the pane goes away).
+void ForgetShownPane(const ViewDrawPane* pane);
 
 }  // namespace vorlan

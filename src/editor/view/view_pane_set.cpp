@@ -5,6 +5,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "editor/draw/triangulator_pane.h"
 #include "objects/camera_object.h"
 #include "platform/bitmaps/bitmap.h"
 #include "platform/gui/draw_area.h"
@@ -81,6 +82,10 @@ Matrix Placement(const SceneObject* object) {
 int32_t IsEmptyBox(const Vector& min, const Vector& max) { return min.x > max.x; }
 
 }  // namespace
+
+ViewPaneSet::~ViewPaneSet() {
+  for (ViewDrawPane& pane : panes_) ForgetShownPane(&pane);
+}
 
 ViewPaneSet* ViewPaneSet::Of(EditorViewState* state) {
   std::lock_guard<std::mutex> lock(g_setsLock);

@@ -24,6 +24,8 @@ class ViewPaneSet {
   static constexpr int32_t kDefaultHeight = 300;
 
   explicit ViewPaneSet(EditorViewState* state) : state_(state) {}
+  // The triangulator's debug drawing stops going to a pane of this set.
+  ~ViewPaneSet();
 
   void Bind(DrawArea* window, Bitmap* port, const DisplaySettings* settings, Thread* progress,
             int32_t displayMode, int32_t clearBeforeEditedPass);

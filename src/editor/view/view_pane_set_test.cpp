@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/draw/draw_test_support.h"
+#include "editor/draw/triangulator_pane.h"
 #include "editor/program_types.h"
 #include "scene/document.h"
 #include "scene/editor_view_state.h"
@@ -47,6 +48,21 @@ class ViewPaneSetTest : public ::testing::Test {
     ViewPaneSet::InstallHooks();
   }
 };
+
+TEST_F(ViewPaneSetTest, AClosedDocumentsPaneIsNoLongerTheTriangulatorsView) {
+  {
+    Views views;
+    SetShownPane(&views.set->GetPane(ViewPaneSet::kCameraPane));
+  }
+  // The document and its panes are gone: nothing points at them.
+  EXPECT_EQ(GetShownPane(), nullptr);
+  // Another set going away leaves the shown pane alone.
+  Views shown;
+  SetShownPane(&shown.set->GetPane(0));
+  { Views other; }
+  EXPECT_EQ(GetShownPane(), &shown.set->GetPane(0));
+  SetShownPane(nullptr);
+}
 
 TEST_F(ViewPaneSetTest, NewDocumentShowsTheCameraPane) {
   Views views;

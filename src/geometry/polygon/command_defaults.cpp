@@ -1,5 +1,6 @@
 #include "geometry/polygon/command_defaults.h"
 
+#include "geometry/primitives/solid_defaults.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
 
@@ -148,6 +149,7 @@ void FillCommandDefaults() {
   FillEmptyDefaults(&emptyDefaults);
   FillReliefMapDefaults(&reliefMapDefaults);
   FillSphereDefaults(&sphereDefaults);
+  FillSolidDefaults();
 }
 
 }  // namespace vorlan

@@ -117,7 +117,7 @@ void FillEmptyDefaults(CommandDefaults* record);
 void FillReliefMapDefaults(ReliefMapDefaults* record);
 void FillSphereDefaults(RadiusSegmentsDefaults* record);
 
-// Every record above, in this order.
+// Every record above, in this order, then the solids' (solid_defaults.h).
 void FillCommandDefaults();
 
 }  // namespace vorlan

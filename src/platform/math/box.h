@@ -1,5 +1,7 @@
 #pragma once
 // Axis-aligned bounding boxes as a pair of min and max vectors.
+#include <cstdint>
+
 #include "platform/math/vector.h"
 
 namespace vorlan {
@@ -10,5 +12,11 @@ void BoxExtend(Vector& min, Vector& max, float x, float y, float z);
 // halfSize = (max - min) / 2, centre = min + halfSize.
 void BoxToCenterSize(const Vector& min, const Vector& max, Vector& centre, Vector& halfSize);
 void BoxFromCenterSize(const Vector& centre, const Vector& halfSize, Vector& min, Vector& max);
+
+// Clips the segment p1..p2 to the box in place, face by face (z, x, y; min before
+// max): an end strictly beyond a face moves onto it when the segment crosses the
+// face within its bounds. 1 when both ends then lie in the box (bounds
+// inclusive), 0 when the segment misses it (the ends may have moved partly).
+int32_t ClipSegmentToBox(const Vector& min, const Vector& max, Vector* p1, Vector* p2);
 
 }  // namespace vorlan

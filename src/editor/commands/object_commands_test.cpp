@@ -1,0 +1,66 @@
+#include "editor/commands/object_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QWidget>
+
+#include "editor/command_table.h"
+#include "objects/object_defaults.h"
+#include "objects/object_types.h"
+#include "platform/gui/key_state.h"
+#include "platform/gui/window_test_support.h"
+#include "scene/application.h"
+#include "scene/document.h"
+#include "scene/scene_object.h"
+
+namespace vorlan {
+namespace {
+
+void SendShift(QWidget* to, QEvent::Type type) {
+  QKeyEvent event(type, Qt::Key_Shift, type == QEvent::KeyPress ? Qt::ShiftModifier : Qt::NoModifier);
+  QCoreApplication::sendEvent(to, &event);
+}
+
+TEST(ObjectCommands, MenuIdsCreateTheirObjectsAndShiftSkipsTheDialog) {
+  ASSERT_EQ(RegisterObjectTypes(), 1);
+  ClearCommands();
+  RegisterObjectCommands();
+  for (int32_t id : {40066, 40067, 40519, 40518, 40068, 40186, 40041}) {
+    const CommandEntry* entry = FindCommand(id);
+    ASSERT_NE(entry, nullptr) << id;
+    EXPECT_EQ(entry->event, 604) << id;
+    EXPECT_EQ(entry->handler(nullptr, nullptr), 0) << "no document, " << id;
+  }
+  Application* application = CreateApplication();
+  ASSERT_NE(application, nullptr);
+  FillAllCommandDefaults();
+  Document document;
+
+  // Without Shift the Sky dialog opens, even after a command that had it held.
+  application->optionDialogs = 0;
+  WhenValueDialogShown([](ValueDialog* d) {
+    d->SetString(1006, "Blue");
+    d->SendCommand(1);
+  });
+  ASSERT_EQ(FindCommand(40067)->handler(&document, nullptr), 1);
+  EXPECT_STREQ(document.GetActiveObject()->GetName(), "Blue");
+  EXPECT_EQ(application->optionDialogs, 1);
+
+  // With Shift held the floor comes at once.
+  InstallKeyState();
+  QWidget target;
+  SendShift(&target, QEvent::KeyPress);
+  ASSERT_TRUE(KeyStateDown(16));
+  EXPECT_EQ(FindCommand(40066)->handler(&document, nullptr), 1);
+  SendShift(&target, QEvent::KeyRelease);
+  EXPECT_EQ(document.GetActiveObject()->GetType(), OBJECT_FLOOR);
+  EXPECT_STREQ(document.GetActiveObject()->GetName(), "Floor");
+  EXPECT_EQ(application->optionDialogs, 0);
+
+  ClearCommands();
+  FreeApplication();
+}
+
+}  // namespace
+}  // namespace vorlan

@@ -1,0 +1,48 @@
+#pragma once
+// The Relief Map command: a height field from a picture, its points lifted by the
+// brightness of blocks of pixels. Pictures, their binding and the dialog live in
+// the libraries above; they install their services here at start-up.
+#include <cstdint>
+
+#include "platform/math/vector.h"
+
+namespace vorlan {
+
+class DialogWindow;
+class Document;
+class PolygonObject;
+struct ReliefMapDefaults;
+
+// A bound texture. Deleting it releases the binding.
+class ReliefTexture {
+ public:
+  virtual ~ReliefTexture() = default;
+  // 1 for a picture, with its size in pixels; 0 for another kind (a shader).
+  virtual int32_t GetPictureSize(int32_t* width, int32_t* height) = 0;
+  // The colour (r, g, b in 0..1) at u, v in 0..1.
+  virtual Vector Sample(float u, float v) = 0;
+};
+
+struct ReliefMapServices {
+  // Binds the texture of path, searched from the document's file path first: 0
+  // with *out set, or a negative texture error code.
+  int32_t (*bindTexture)(const char* documentPath, const char* path, ReliefTexture** out) = nullptr;
+  // The modal Relief Map dialog on the record; 1 for OK.
+  int32_t (*runDialog)(Document* document, DialogWindow* parent, ReliefMapDefaults* record) = nullptr;
+  // The message of a texture error code.
+  void (*showFileError)(int32_t code, DialogWindow* parent) = nullptr;
+};
+
+// Each installs the services it gives; a null entry keeps the installed one.
+void InstallReliefMapServices(const ReliefMapServices& services);
+// The services installed so far (tests put their own in and restore these).
+ReliefMapServices GetReliefMapServices();
+void SetReliefMapServices(const ReliefMapServices& services);
+
+// The mesh of the record's values over a bound texture: blocks of factor x factor
+// pixels (smaller for small pictures, larger while the mesh would exceed the
+// element bound), width W across, heights in -H/2..H/2. Null when the picture is
+// smaller than 2 x 2 or memory runs out.
+PolygonObject* MakeReliefMesh(const char* name, ReliefTexture* texture, float W, float H, int32_t factor);
+
+}  // namespace vorlan

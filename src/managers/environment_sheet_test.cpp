@@ -1,0 +1,103 @@
+#include "managers/environment_sheet.h"
+
+#include <gtest/gtest.h>
+
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gui/window_test_support.h"
+#include "scene/application.h"
+#include "scene/document.h"
+
+namespace vorlan {
+namespace {
+
+class EnvironmentSheetTest : public ::testing::Test {
+ protected:
+  void TearDown() override { Settle(); }
+  // Runs the sheet while steps act on it, one per main-loop turn.
+  int32_t RunWith(EnvironmentSheet& sheet, std::vector<std::function<void()>> steps) {
+    auto remaining = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
+    std::function<void()> next = [remaining, &next] {
+      if (remaining->empty()) return;
+      auto step = remaining->front();
+      remaining->erase(remaining->begin());
+      step();
+      QTimer::singleShot(0, next);
+    };
+    QTimer::singleShot(0, next);
+    return sheet.Run(nullptr);
+  }
+
+  Document document;
+  PromptRecorder prompts;
+};
+
+TEST_F(EnvironmentSheetTest, SunTimesOutsideTheDayAreRefusedAndOkHandsTheCopyBack) {
+  EnviromentInfo info;
+  EnvironmentSheet sheet("Env", info, &document);
+  size_t refusals = 0;
+  const int32_t result = RunWith(sheet, {[&] { sheet.sheet.SelectPage(2); },
+                                         [&] {
+                                           sheet.sun.SetString(1067, "24");
+                                           sheet.sheet.PressOk();
+                                           sheet.sun.SetString(1067, "0");
+                                           sheet.sun.SetString(1068, "60");
+                                           sheet.sheet.PressOk();
+                                           refusals = prompts.shown.size();
+                                           sheet.sun.SetString(1068, "0");
+                                           sheet.sun.SetString(1029, "-45");
+                                           sheet.sun.SetCheck(1077, 1);
+                                           sheet.sheet.PressOk();
+                                         }});
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(refusals, 2u);
+  EXPECT_EQ(sheet.data.info.sun.hour, 0);
+  EXPECT_EQ(sheet.data.info.sun.minutes, 0);
+  EXPECT_EQ(sheet.data.info.sun_active, 1);
+  EXPECT_NEAR(sheet.data.info.sun.latitude, -0.7853982f, 1e-6f);
+}
+
+TEST_F(EnvironmentSheetTest, ANameIsRequiredAndCancelRestoresEveryShownPage) {
+  EnviromentInfo info;
+  info.distance = 500.0f;
+  EnvironmentSheet sheet("Env", info, &document);
+  bool keptOpen = false;
+  const int32_t result = RunWith(sheet, {[&] {
+                                           sheet.colour.SetString(1006, "");
+                                           sheet.sheet.SelectPage(1);
+                                           keptOpen = sheet.sheet.CurrentPage() == 0;
+                                           sheet.colour.SetString(1006, "Mist");
+                                           sheet.colour.SetString(1016, "250");
+                                           sheet.sheet.SelectPage(1);
+                                         },
+                                         [&] {
+                                           sheet.fog.SetString(1013, "-1");
+                                           sheet.sheet.PressOk();
+                                           sheet.sheet.PressCancel();
+                                         }});
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(keptOpen);
+  ASSERT_EQ(prompts.shown.size(), 2u);
+  EXPECT_NE(prompts.shown[0].text.find("Please enter text"), std::string::npos);
+  EXPECT_STREQ(sheet.data.name, "Env");
+  EXPECT_EQ(sheet.data.info.diffuse_strength, 0.0f);
+  EXPECT_EQ(sheet.data.info.distance, 500.0f);
+}
+
+TEST_F(EnvironmentSheetTest, NothingIsShownWhileShiftIsHeld) {
+  Application* application = CreateApplication();
+  ASSERT_NE(application, nullptr);
+  application->optionDialogs = 0;
+  char name[32] = "Env";
+  EnviromentInfo info;
+  EXPECT_EQ(RunEnvironmentSheetDialog(&document, nullptr, name, &info), 1);
+  EXPECT_STREQ(name, "Env");
+  FreeApplication();
+}
+
+}  // namespace
+}  // namespace vorlan

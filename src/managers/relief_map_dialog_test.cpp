@@ -1,0 +1,66 @@
+#include "managers/relief_map_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "geometry/polygon/command_defaults.h"
+#include "platform/gui/window_test_support.h"
+#include "scene/application.h"
+
+namespace vorlan {
+namespace {
+
+TEST(ReliefMapDialogTest, ChecksEveryFieldAndCancelRestoresTheRecord) {
+  PromptRecorder prompts;
+  CreateApplication();
+  FillCommandDefaults();
+  ReliefMapDefaults record = reliefMapDefaults;
+  WhenValueDialogShown([&prompts](ValueDialog* d) {
+    // An empty picture, a zero width and a factor above 10,000 are refused in turn.
+    d->SendCommand(1);
+    d->SetString(1032, "hills.bmp");
+    d->SetString(1029, "0");
+    d->SendCommand(1);
+    d->SetString(1029, "800");
+    d->SetString(1063, "10001");
+    d->SendCommand(1);
+    EXPECT_TRUE(d->IsOpen());
+    EXPECT_EQ(prompts.shown.size(), 3u);
+    d->SetString(1063, "10000");
+    d->SendCommand(1);
+  });
+  ASSERT_EQ(RunReliefMapDialog(nullptr, nullptr, &record), 1);
+  EXPECT_STREQ(record.picturePath, "hills.bmp");
+  EXPECT_EQ(record.width, 800.0f);
+  EXPECT_EQ(record.factor, 10000);
+
+  const ReliefMapDefaults before = record;
+  WhenValueDialogShown([](ValueDialog* d) {
+    d->SetString(1006, "");
+    d->SendCommand(1);
+    d->SetString(1030, "7");
+    d->SendCommand(2);
+  });
+  EXPECT_EQ(RunReliefMapDialog(nullptr, nullptr, &record), 0);
+  EXPECT_EQ(std::memcmp(&before, &record, sizeof(record)), 0);
+
+  GetApplication()->optionDialogs = 0;
+  EXPECT_EQ(RunReliefMapDialog(nullptr, nullptr, &record), 1);
+  FreeApplication();
+  Settle();
+}
+
+TEST(ReliefMapDialogTest, ShaderFileErrorsHaveTheirMessages) {
+  PromptRecorder prompts;
+  for (int32_t code : {-100, -101, -102, -103, -104, -105, -106, 0}) ShowShaderFileError(code, nullptr);
+  ASSERT_EQ(prompts.shown.size(), 5u);
+  EXPECT_EQ(prompts.shown[0].text, "Unable to find file");
+  EXPECT_EQ(prompts.shown[1].text, "Unknown file format!");
+  EXPECT_EQ(prompts.shown[2].text, "File does not have 2D shader");
+  EXPECT_EQ(prompts.shown[3].text, "File does not have 3D shader");
+  EXPECT_EQ(prompts.shown[4].text, "A different shader with this specified name already exists.");
+}
+
+}  // namespace
+}  // namespace vorlan

@@ -1,0 +1,31 @@
+#pragma once
+// What every object type of this library shares: the create commands' last
+// steps, the open-dialog switch and the value-dialog runner of its parameter
+// record.
+#include <cstdint>
+
+namespace vorlan {
+
+class DialogWindow;
+class Document;
+class SceneObject;
+class ValueDialog;
+struct Matrix;
+
+// A new object of the type with the record (size bytes) copied into its own
+// record and the name given, inserted first on the top level under a unique
+// name, recorded for undo (object inserted) and made active. Null, with nothing
+// recorded, when it cannot be made. With a global matrix it is placed there.
+SceneObject* InsertNewObject(Document* document, int32_t type, const char* name, const void* record,
+                             int32_t size, const Matrix* global = nullptr);
+
+// The parameter dialog on the record in place with a backup that Cancel puts
+// back: 1 on OK and at once while the option dialogs are off, else 0.
+int32_t RunObjectDialog(ValueDialog* dialog, void* record, int32_t size, Document* document,
+                        DialogWindow* parent);
+
+// Edit's common path: the name through the Name dialog; 0 when cancelled or in no
+// document.
+int32_t RenameThroughDialog(SceneObject* object, DialogWindow* parent);
+
+}  // namespace vorlan
