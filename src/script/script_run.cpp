@@ -50,11 +50,13 @@ inline ScriptValue* FastItem(const ScriptValue& container, const ScriptValue& at
 // A long result written as one 16-byte store that keeps words 2 and 3 as
 // SetLong does: the next instruction copies the whole cell, and a copy of a
 // cell whose last store was narrower waits for it instead of forwarding.
+// Words 2 and 3 come into the high half with one load (a plain move, so
+// any bits pass unchanged).
 inline void StoreLong(ScriptValue& cell, uint32_t value) {
 #if defined(__SSE2__)
-  const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&cell));
   const __m128i low = _mm_cvtsi64_si128(static_cast<long long>(uint64_t(value) << 32 | uint32_t(SV_LONG)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(&cell), _mm_unpacklo_epi64(low, _mm_unpackhi_epi64(old, old)));
+  const __m128d cell16 = _mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(&cell.w2));
+  _mm_storeu_pd(reinterpret_cast<double*>(&cell), cell16);
 #else
   cell.SetLong(static_cast<int32_t>(value));
 #endif
