@@ -110,14 +110,24 @@ void ScriptInterpreter::Run() {
   int32_t literalCount = 0;
   // Blocks may move whenever native code runs: take the code and literals again,
   // and continue at pc (a pc outside the code fails at the next fetch).
+  // (ScriptFunctionCode's checks, on the block already in hand.)
   auto reload = [&] {
-    literals = function.type == SV_BYTECODE && function.w1 ? static_cast<ScriptArrayBlock*>(ScriptAddress(function.w1))
-                                                           : nullptr;
-    literalCount = literals ? literals->count : 0;
+    literals = nullptr;
+    literalCount = 0;
+    code = nullptr;
     int32_t codeWords = 0;
-    code = ScriptFunctionCode(function, &codeWords);
+    if (function.type == SV_BYTECODE && function.w1) {
+      literals = static_cast<ScriptArrayBlock*>(ScriptAddress(function.w1));
+      literalCount = literals->count;
+      const ScriptValue& text = literals->items[0];
+      if (literalCount >= 1 && text.type == SV_STRING && text.w1) {
+        auto* block = static_cast<ScriptStringBlock*>(ScriptAddress(text.w1));
+        code = reinterpret_cast<const int16_t*>(block->text);
+        codeWords = block->length / 2;
+      }
+    }
     end = code + codeWords;
-    ip = pc >= 0 && pc < codeWords ? code + pc : end;
+    ip = uint32_t(pc) < uint32_t(codeWords) ? code + pc : end;
   };
   auto savePc = [&] { pc = static_cast<int32_t>(ip - code); };
   auto operand = [&]() -> int32_t {
