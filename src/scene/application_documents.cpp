@@ -34,6 +34,7 @@ constexpr int32_t kLogoPicture = 238;
 constexpr int32_t kNewDocumentTag = 239862;
 constexpr int32_t kOpenedDocumentTag = 2398762;
 constexpr int32_t kUnknownFormatString = 100;
+constexpr int32_t kPathTooLongString = 6284;
 constexpr int32_t kUntitledString = 6028;
 constexpr int32_t kAlreadyOpenString = 6287;
 constexpr int32_t kScriptRefusedString = 6288;
@@ -320,9 +321,27 @@ int32_t LoadPlugin(const char* path, int32_t show) {
   return 1;
 }
 
-int32_t Application::OpenFileByType(const char* path, int32_t origin) {
+int32_t OpenSceneFile(const char* path) {
   DialogWindow* window = MainWindow();
   if (!path || !path[0] || !window || !FileExists(path)) return 0;
+  FileTypeHook* hook = FindFileType(path, FILE_MASK_SCENE);
+  if (!hook || hook->kind != FILE_KIND_SCENE) {
+    ShowMessage(window, kUnknownFormatString);
+    return 0;
+  }
+  return OpenScene(path, hook, window);
+}
+
+int32_t Application::OpenFileByType(const char* path, int32_t origin) {
+  DialogWindow* window = MainWindow();
+  if (!path || !path[0] || !window) return 0;
+  // A path longer than the program's path buffers would open a wrong file once
+  // cut: it is refused, naming its start.
+  if (std::strlen(path) >= size_t(kDocumentPathLength)) {
+    ShowMessage(window, kPathTooLongString, path);
+    return 0;
+  }
+  if (!FileExists(path)) return 0;
   FileTypeHook* hook = FindFileType(path, 0xff);
   if (!hook) {
     ShowMessage(window, kUnknownFormatString);

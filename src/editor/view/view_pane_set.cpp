@@ -6,6 +6,10 @@
 #include <unordered_map>
 
 #include "editor/draw/triangulator_pane.h"
+#include "materials/bitmap_resource.h"
+#include "materials/material_channel.h"
+#include "materials/standard_material.h"
+#include "materials/texture_binding.h"
 #include "objects/camera_object.h"
 #include "platform/bitmaps/bitmap.h"
 #include "platform/gui/draw_area.h"
@@ -17,8 +21,11 @@
 #include "scene/display_info.h"
 #include "scene/document.h"
 #include "scene/editor_view_state.h"
+#include "scene/frame_time.h"
 #include "scene/render_settings.h"
 #include "scene/scene_object.h"
+#include "scene/tag.h"
+#include "scene/texture_tag.h"
 
 namespace vorlan {
 namespace {
@@ -418,11 +425,57 @@ int32_t ViewPaneSet::IsPaneDrawn(int32_t index) const {
   return panes_[index].GetViewType() == PROJECTION_CENTRAL ? state_->drawCameraPane : state_->drawParallelPanes;
 }
 
+namespace {
+
+// The back picture of the views: the Color channel texture of the standard
+// material on the first Background object's first texture tag, bound for the
+// document's time while the static pass draws. A channel another user had
+// bound already is shown but not released here.
+class BackgroundPicture {
+ public:
+  explicit BackgroundPicture(Document* document) {
+    const DisplayInfo* display = document->GetDisplayInfo();
+    SceneObject* background = display && display->back_picture ? document->FindObjectByType(OBJECT_BACKGROUND) : nullptr;
+    auto* tag = background ? static_cast<TextureTag*>(background->GetTag(TAG_TEXTURE)) : nullptr;
+    Material* material = tag ? tag->data.material : nullptr;
+    if (!material || material->GetType() != MATERIAL_STANDARD) return;
+    auto* standard = static_cast<StandardMaterial*>(material);
+    MaterialChannel* channel = standard->used[CHANNEL_COLOR] ? standard->channels[CHANNEL_COLOR] : nullptr;
+    if (!channel) return;
+    if (!channel->resource) {
+      FrameTime time{document->GetTime(), document->GetFps()};
+      if (channel->InitTexture(document->GetDirectory(), &time) != TEXTURE_BOUND || !channel->resource) return;
+      bound_ = channel;
+    }
+    if (channel->resource->GetType() == RESOURCE_BITMAP) {
+      picture_ = &static_cast<BitmapResource*>(channel->resource)->bitmap;
+    } else if (bound_) {
+      bound_->FreeTexture();
+      bound_ = nullptr;
+    }
+  }
+  ~BackgroundPicture() {
+    if (bound_) bound_->FreeTexture();
+  }
+  BackgroundPicture(const BackgroundPicture&) = delete;
+  BackgroundPicture& operator=(const BackgroundPicture&) = delete;
+
+  Bitmap* Get() const { return picture_; }
+
+ private:
+  MaterialChannel* bound_ = nullptr;
+  Bitmap* picture_ = nullptr;
+};
+
+}  // namespace
+
 int32_t ViewPaneSet::DrawStaticPass() {
-  if (!state_->GetDocument()) return 0;
+  Document* document = state_->GetDocument();
+  if (!document) return 0;
+  BackgroundPicture background(document);
   if (state_->paneLayout == kFourPanes) DrawPaneSeparators();
   for (int32_t i = 0; i < 4; ++i)
-    if (IsPaneDrawn(i) && !panes_[i].DrawStaticObjects(nullptr)) return 0;
+    if (IsPaneDrawn(i) && !panes_[i].DrawStaticObjects(background.Get())) return 0;
   return 1;
 }
 

@@ -1,12 +1,17 @@
 #include "editor/view/view_pane_set.h"
 
 #include <cmath>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
 #include "editor/draw/draw_test_support.h"
 #include "editor/draw/triangulator_pane.h"
 #include "editor/program_types.h"
+#include "materials/standard_material.h"
+#include "materials/texture_file_test_support.h"
+#include "scene/element_factories.h"
+#include "scene/texture_tag.h"
 #include "scene/document.h"
 #include "scene/editor_view_state.h"
 #include "scene/render_settings.h"
@@ -239,6 +244,52 @@ TEST_F(ViewPaneSetTest, BadSizesSplitsAndZoomsStayFinite) {
         }
         views.set->DrawStaticPass();
       }
+}
+
+class BackPictureTest : public TextureFileTest {
+ protected:
+  static void SetUpTestSuite() {
+    RegisterProgramTypes();
+    ViewPaneSet::InstallHooks();
+  }
+};
+
+TEST_F(BackPictureTest, TheBackgroundsColourTextureFillsThePanesWhileBackPictureIsOn) {
+  Views views;
+  Document& document = views.document;
+  SavePicture("back.bmp", 4, 4, 10, 20, 30);
+  std::strcpy(document.GetDirectory(), P("").c_str());
+  SceneObject* background = AllocObject(OBJECT_BACKGROUND);
+  ASSERT_NE(background, nullptr);
+  document.InsertObject(background, nullptr, nullptr, 1);
+  auto* material = static_cast<StandardMaterial*>(AllocMaterial(MATERIAL_STANDARD));
+  ASSERT_NE(material, nullptr);
+  ASSERT_EQ(material->InitNew(), 1);
+  document.InsertMaterial(material, nullptr, 1);
+  material->used[CHANNEL_COLOR] = 1;
+  std::strcpy(material->channels[CHANNEL_COLOR]->tex, "back.bmp");
+  auto* tag = static_cast<TextureTag*>(background->MakeTag(TAG_TEXTURE, 0, nullptr));
+  ASSERT_NE(tag, nullptr);
+  tag->data.material = material;
+
+  auto pictureFills = [&] {
+    views.port.log.clear();
+    EXPECT_EQ(views.set->DrawStaticPass(), 1);
+    int32_t n = 0;
+    for (const std::string& line : views.port.Only("fill")) n += line.find(" picture") != std::string::npos;
+    return n;
+  };
+  EXPECT_EQ(pictureFills(), 0) << "off in the display record";
+  document.GetDisplayInfo()->back_picture = 1;
+  EXPECT_GT(pictureFills(), 0);
+  // The binding ends with the pass.
+  EXPECT_EQ(material->channels[CHANNEL_COLOR]->resource, nullptr);
+  // Without a readable picture the panes fill plainly.
+  std::strcpy(material->channels[CHANNEL_COLOR]->tex, "missing.bmp");
+  EXPECT_EQ(pictureFills(), 0);
+  material->used[CHANNEL_COLOR] = 0;
+  std::strcpy(material->channels[CHANNEL_COLOR]->tex, "back.bmp");
+  EXPECT_EQ(pictureFills(), 0);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/gui/dialog_widget.h"
 #include "platform/os/editor_switches.h"
 #include "platform/os/thread.h"
+#include "render/render_job.h"
 #include "scene/document.h"
 #include "scene/editor_view_state.h"
 
@@ -209,6 +210,15 @@ TEST(EditorWindowPassesTest, EditedRedrawsKeepTheStaticPictureOnlyWithTwoBuffers
   }
   SetEditorSwitch(SWITCH_TWO_BUFFERS, 1);
   window.StopDrawing();
+}
+
+TEST(StopEditorRenderThreadTest, EndsTheEditorRenderJobOnlyWhenAskedOrRunning) {
+  EXPECT_EQ(StopEditorRenderThread(1), 0) << "no job yet";
+  ASSERT_EQ(CreateApplicationRenderJobs(), 1);
+  EXPECT_EQ(StopEditorRenderThread(0), 0) << "not running";
+  EXPECT_EQ(StopEditorRenderThread(1), 1);
+  EXPECT_EQ(GetEditorRenderJob()->IsRunning(), 0);
+  DestroyApplicationRenderJobs();
 }
 
 }  // namespace
