@@ -59,22 +59,39 @@ int32_t IsSpecial(SceneObject* object) {
 
 // Walks the chosen objects, adding each one's box corners (through map, which
 // may project them) to min/max.
+// What one object adds to a box: the box of its points when it has them, else
+// that of its polygon form, else its own box and origin; the active object
+// adds its origin too.
+template <typename Map>
+void AddObjectToBox(SceneObject* object, Vector& min, Vector& max, Map map) {
+  Matrix m;
+  object->GetGlobalMatrix(m);
+  auto extend = [&](const Vector& v) {
+    const Vector p = map(v);
+    BoxExtend(min, max, p.x, p.y, p.z);
+  };
+  auto corners = [&](SceneObject* of) {
+    Vector c[8];
+    of->GetBoxCorners(c, m, 0);
+    for (const Vector& v : c) extend(v);
+  };
+  if (object->GetTag(TAG_POINT)) {
+    corners(object);
+  } else if (SceneObject* polygons = object->GetCacheOrSelf()->MakePolygonObject(object, 0, nullptr)) {
+    corners(polygons);
+    polygons->Delete(1);
+  } else {
+    corners(object);
+    extend(m.offset);
+  }
+  if (object->GetFlags() & NODE_ACTIVE_OBJECT) extend(m.offset);
+}
+
 template <typename Map>
 void CollectBox(SceneObject* object, int32_t includeSpecial, SceneObject* excluded, Vector& min, Vector& max,
                 Map map) {
   for (; object; object = object->GetNext()) {
-    if (object != excluded && (includeSpecial || !IsSpecial(object))) {
-      Matrix m;
-      object->GetGlobalMatrix(m);
-      Vector corners[8];
-      object->GetBoxCorners(corners, m, 0);
-      for (const Vector& c : corners) {
-        Vector p = map(c);
-        BoxExtend(min, max, p.x, p.y, p.z);
-      }
-      Vector o = map(m.offset);
-      BoxExtend(min, max, o.x, o.y, o.z);
-    }
+    if (object != excluded && (includeSpecial || !IsSpecial(object))) AddObjectToBox(object, min, max, map);
     CollectBox(object->GetDown(), includeSpecial, excluded, min, max, map);
   }
 }
@@ -286,16 +303,7 @@ void CollectSelection(Document* document, int32_t what, SceneObject* excluded, V
   if (!first) return;
   int32_t special = what != 1;
   if (only) {
-    if (only != excluded && (special || !IsSpecial(only))) {
-      Matrix m;
-      only->GetGlobalMatrix(m);
-      Vector corners[8];
-      only->GetBoxCorners(corners, m, 0);
-      for (const Vector& c : corners) {
-        Vector p = map(c);
-        BoxExtend(min, max, p.x, p.y, p.z);
-      }
-    }
+    if (only != excluded && (special || !IsSpecial(only))) AddObjectToBox(only, min, max, map);
     CollectBox(only->GetDown(), special, excluded, min, max, map);
     return;
   }

@@ -207,6 +207,27 @@ TEST_F(ViewPaneSetTest, FourPaneFitGoesThroughTheTopPaneForAFlatScene) {
   EXPECT_GT(std::fabs(b.x - a.x), 0.8f * (top.bottom - top.top));
 }
 
+TEST_F(ViewPaneSetTest, AMeshFitsByItsPointsItsActiveOriginCountsToo) {
+  Views views;
+  views.state->paneLayout = 4;
+  views.state->UpdateViews();
+  // Points from 1000 to 1200 in x and z, the origin far away at 0.
+  ObjectPtr square =
+      MakeMesh({{1000, 0, 1000}, {1200, 0, 1000}, {1200, 0, 1200}, {1000, 0, 1200}}, {}, {{0, 1, 2, 3}});
+  ASSERT_TRUE(square);
+  SceneObject* mesh = square.release();
+  views.document.InsertObject(mesh, nullptr, nullptr, 0);
+  views.set->FitView(1, 1);
+  Vector offset;
+  views.state->GetViewOffset(offset);
+  EXPECT_NEAR(offset.x, 1100.0f, 0.01f);
+  EXPECT_NEAR(offset.z, 1100.0f, 0.01f);
+  views.document.SetActiveObject(mesh);
+  views.set->FitView(1, 1);
+  views.state->GetViewOffset(offset);
+  EXPECT_NEAR(offset.x, 600.0f, 0.01f);
+}
+
 TEST_F(ViewPaneSetTest, FilmBarsOnlyInTheCameraPane) {
   Views views(400, 400);
   RenderSettings* render = views.document.GetRenderSettings();
