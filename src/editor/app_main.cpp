@@ -22,6 +22,7 @@
 #include "managers/dialogs/point_dialog.h"
 #include "managers/dialogs/values_tangents_dialog.h"
 #include "managers/environment_sheet.h"
+#include "managers/light_sheet.h"
 #include "managers/relief_map_dialog.h"
 #include "objects/object_defaults.h"
 #include "materials/material_preview_thread.h"
@@ -158,6 +159,7 @@ void AppMain(const char* startFile) {
   InstallPointDialog();
   InstallValuesTangentsDialog();
   InstallEnvironmentSheet();
+  InstallLightSheet();
   InstallReliefMapDialog();
   // The triangulator's debug drawing reaches the pane on show.
   InstallTriangulatorPane();
