@@ -9,6 +9,7 @@
 #include "editor/commands/primitive_commands.h"
 #include "editor/commands/solid_commands.h"
 #include "editor/commands/wavefront_commands.h"
+#include "editor/window/editor_commands.h"
 #include "editor/draw/triangulator_pane.h"
 #include "editor/view/view_pane_set.h"
 #include "editor/window/editor_window.h"
@@ -151,6 +152,7 @@ void AppMain(const char* startFile) {
   RegisterPrimitiveCommands();
   RegisterSolidCommands();
   RegisterWavefrontCommands();
+  RegisterEditorCommands();
   InstallNameDialog();
   InstallPointDialog();
   InstallEnvironmentSheet();

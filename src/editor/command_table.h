@@ -24,12 +24,16 @@ struct CommandEntry {
   CommandHandler handler = nullptr;
   // The event posted after a handler answered 1; 0 for none.
   int32_t event = 0;
+  // 1: a create command; its new active object is moved into view afterwards.
+  int32_t placeNewObject = 0;
 };
 
 // Adds or replaces the entry of entry.id.
 void AddCommand(const CommandEntry& entry);
 // The entry of id, or nullptr.
 const CommandEntry* FindCommand(int32_t id);
+// The entry of id, made (empty, level 0) when missing; null without memory.
+CommandEntry* FindOrAddCommand(int32_t id);
 // Removes every entry (tests, and a second start in one process).
 void ClearCommands();
 
