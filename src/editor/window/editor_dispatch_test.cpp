@@ -474,3 +474,47 @@ TEST(CtrlKeyMaps, MapsAnswerOwnCommandsForwardCommonOnesAndCompareTheLowByte) {
 
 }  // namespace
 }  // namespace vorlan
+
+namespace vorlan {
+namespace {
+
+TEST_F(DispatchRun, BadPathsPluginIdsAndCommandsDuringADrawLoseNothing) {
+  const std::string text = folder + "/notes.vlx";
+  std::ofstream(text) << "no scene at all\n";
+  const std::string paths[] = {
+      std::string(300, 'a'),
+      folder + "/missing/folder/scene.vlx",
+      text,
+  };
+  ScriptedRequesters requesters;
+  ScriptedPrompts prompts({ANSWER_OK});
+  RunRecording([&](EditorWindow* window, Document* document) {
+    SceneObject* box = InsertBox(document);
+    document->SetChanged();
+    for (const std::string& path : paths) {
+      SCOPED_TRACE(path.substr(0, 60));
+      requesters.choose = path;
+      for (int32_t id : {40002, 40003}) {
+        EXPECT_EQ(window->Command(id), 1);
+        EXPECT_EQ(ActiveDocument(), document);
+        EXPECT_EQ(GetApplication()->GetDocumentCount(), 1);
+        EXPECT_EQ(document->GetFirstObject(), box);
+        EXPECT_EQ(box->GetNext(), nullptr) << "nothing merged";
+      }
+    }
+    // Plug-in entries without a hook behind them do nothing.
+    for (int32_t id : {30000, 30099, 45000, 55099}) {
+      EXPECT_EQ(EventsOf([&] { EXPECT_EQ(window->Command(id), 1); }), Events{}) << id;
+    }
+    // A command given while the views draw stops the draw first.
+    document->SetToolMode(1);
+    window->RedrawViews(1, 0, 0);
+    EXPECT_EQ(window->Command(40023), 1);
+    EXPECT_EQ(document->GetFirstObject(), nullptr);
+    EXPECT_FALSE(window->drawThread.IsRunning());
+    document->ClearChanged();
+  });
+}
+
+}  // namespace
+}  // namespace vorlan
