@@ -7,8 +7,10 @@
 #include "editor/command_table.h"
 #include "editor/view/view_pane_set.h"
 #include "editor/window/editor_window.h"
+#include "geometry/mesh/mesh_utilities.h"
 #include "geometry/polygon/polygon_creation.h"
 #include "geometry/polygon/polygon_object.h"
+#include "managers/dialogs/key_dialog.h"
 #include "objects/view_projection.h"
 #include "platform/gui/dialog_window.h"
 #include "platform/gui/file_requester.h"
@@ -47,6 +49,8 @@ constexpr int32_t kObjectGroupString = 6293;
 constexpr int32_t kCannotWriteFormatString = 9;
 // Distance of a new object in front of the perspective camera.
 constexpr float kPlaceDistance = 900.0f;
+// The latest time Go To Time accepts, in seconds.
+constexpr double kLatestTime = 10000000.0;
 
 EditorWindow* AsEditor(DialogWindow* window) { return dynamic_cast<EditorWindow*>(window); }
 
@@ -322,6 +326,28 @@ int32_t CmdRedraw(Document*, DialogWindow*) {
 
 // --- Tools ---
 
+int32_t CmdGoToTime(Document* document, DialogWindow* window) {
+  Time time = document->GetTime();
+  Time lower, upper;
+  lower.SetSeconds(0.0);
+  upper.SetSeconds(kLatestTime);
+  if (!RunKeyDialog(document, window, &time, lower, upper)) return 0;
+  time.Quantize(double(document->GetFps()));
+  document->SetTime(time, 1, 0, 1, 0);
+  document->SetChanged();
+  PostEvent(DOCUMENT_CHANGED, 2, 0);
+  return 1;
+}
+
+int32_t CmdAlignNormals(Document* document, DialogWindow*) {
+  SetMouseCursor(MOUSE_BUSY);
+  const int32_t done = AlignPolygonNormals(document->GetActiveObject(), 1);
+  SetMouseCursor(MOUSE_ARROW);
+  return done;
+}
+
+int32_t CmdConnect(Document* document, DialogWindow*) { return ConnectObjects(document); }
+
 template <int32_t Action>
 int32_t CmdEditAction(Document* document, DialogWindow* window) {
   document->SetEditAction(Action);
@@ -446,6 +472,11 @@ void RegisterEditorCommands() {
   Add(40302, 1, &CmdCameraChoice<1>);
   Add(40303, 1, &CmdCameraChoice<0>);
   Add(40154, 1, &CmdRedraw);
+  // Animation and structure commands.
+  Add(40408, 1, &CmdGoToTime);
+  Add(40119, 3, &CmdAlignNormals, DOCUMENT_CHANGED, 1, UNDO_OBJECT_FULL_R);
+  // Connect records the new object itself: undo takes it out again.
+  Add(40115, 3, &CmdConnect, DOCUMENT_CHANGED, kNeedsGroup);
   // Tools: actions, axes, systems and tool modes.
   Add(40161, 3, &CmdEditAction<0>);
   Add(40025, 3, &CmdEditAction<1>);

@@ -123,7 +123,7 @@ TEST_F(DispatchRun, CommandsWithoutAnActiveObjectRefuseWithOneMessage) {
   std::vector<int32_t> messages;
   RunRecording([&](EditorWindow* window, Document* document) {
     document->SetToolMode(5);
-    for (int32_t id : {40020, 40021, 40023, 40029, 40030}) {
+    for (int32_t id : {40020, 40021, 40023, 40029, 40030, 40119, 40115}) {
       prompts.texts.clear();
       EXPECT_EQ(window->Command(id), 1);
       messages.push_back(int32_t(prompts.texts.size()));
@@ -131,9 +131,14 @@ TEST_F(DispatchRun, CommandsWithoutAnActiveObjectRefuseWithOneMessage) {
         EXPECT_EQ(prompts.texts[0], "Please select an object") << id;
       }
     }
+    // Connect needs a group: an object without children gets the other message only.
+    InsertBox(document);
+    prompts.texts.clear();
+    window->Command(40115);
+    EXPECT_EQ(prompts.texts, std::vector<std::string>{"Please select an object group"});
     EXPECT_FALSE(document->GetUndoBuffer()->CanUndo());
   });
-  EXPECT_EQ(messages, std::vector<int32_t>(5, 1));
+  EXPECT_EQ(messages, std::vector<int32_t>(7, 1));
 }
 
 TEST_F(DispatchRun, EditCommandsRecordTheirUndoKindAndPostTheirEvent) {
@@ -193,6 +198,14 @@ TEST_F(DispatchRun, SelectAllGroupsSeveralObjectsWithoutMovingThem) {
     EXPECT_NEAR(global.offset.x, -300.0f, 1e-3);
     EXPECT_NEAR(global.offset.y, 50.0f, 1e-3);
     EXPECT_TRUE(document->IsChanged());
+
+    // The group connects into one new object of both boxes' points.
+    EXPECT_EQ(EventsOf([&] { window->Command(40115); }), Events{604});
+    EXPECT_EQ(LastUndoKind(document), UNDO_OBJECT_NEW);
+    ASSERT_NE(group->GetNext(), nullptr);
+    EXPECT_EQ(group->GetNext()->GetPointCount(), 16);
+    window->Command(40019);
+    EXPECT_EQ(group->GetNext(), nullptr) << "one Undo takes it out";
   });
 }
 

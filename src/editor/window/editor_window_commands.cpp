@@ -34,6 +34,7 @@ constexpr int32_t kCommandHelp = 40334;
 constexpr int32_t kCommandManual = 40335;
 constexpr int32_t kWindowMenuLastId = kWindowMenuFirstId + 99;
 constexpr int32_t kSelectObjectString = 4078;
+constexpr int32_t kSelectGroupString = 6019;
 constexpr int32_t kSaveBeforeQuitString = 6282;
 constexpr int32_t kSplitCursor = 113;
 constexpr int32_t kDropCursor = 105;
@@ -145,6 +146,10 @@ int32_t EditorWindow::RunTableCommand(Document* document, int32_t id) {
   const CommandEntry* entry = FindCommand(id);
   if (!entry || !entry->handler) return 0;
   if (entry->needsObject && !RequireActiveObject(this)) return 0;
+  if (entry->needsObject == kNeedsGroup && !document->GetActiveObject()->GetDown()) {
+    ShowMessage(this, kSelectGroupString);
+    return 0;
+  }
   UndoBuffer* undo = document->GetUndoBuffer();
   // A refused undo step ends the command before it changed anything.
   if (entry->undoKind && !undo->AddUndo(entry->undoKind, document->GetActiveObject())) return 0;
