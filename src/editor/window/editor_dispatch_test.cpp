@@ -531,3 +531,48 @@ TEST_F(DispatchRun, BadPathsPluginIdsAndCommandsDuringADrawLoseNothing) {
 
 }  // namespace
 }  // namespace vorlan
+
+namespace vorlan {
+namespace {
+
+TEST_F(DispatchRun, ViewAndToolCommandsSetTheirDocumentField) {
+  struct Case {
+    int32_t id;
+    int32_t (*field)(Document*);
+    int32_t value;
+    Events events;
+  };
+  auto layout = [](Document* d) { return d->GetViewState()->paneLayout; };
+  auto display = [](Document* d) { return d->GetDisplayInfo()->display; };
+  auto action = [](Document* d) { return d->GetEditAction(); };
+  auto tool = [](Document* d) { return d->GetToolMode(); };
+  auto xLock = [](Document* d) { return d->GetAxisLocks(d->GetEditAction())->x; };
+  auto world = [](Document* d) { return d->GetAxisLocks(d->GetEditAction())->world; };
+  const Case cases[] = {
+      {40007, layout, 0, {601}}, {40134, layout, 1, {601}}, {40083, layout, 2, {601}},
+      {40153, layout, 4, {601}}, {40151, layout, 3, {601}}, {40196, display, 1, {601}},
+      {40423, display, 3, {601}}, {40489, display, 4, {601}}, {40194, display, 0, {601}},
+      {40025, action, 1, {}},    {40159, action, 4, {}},    {40488, action, 3, {}},
+      {40161, action, 0, {}},    {40162, xLock, 0, {}},     {40162, xLock, 1, {}},
+      {40165, world, 1, {}},     {40166, world, 0, {}},     {40102, tool, 5, {602}},
+      {40556, tool, 12, {602}},  {40027, tool, 11, {602}},  {40012, tool, 0, {602}},
+  };
+  RunRecording([&](EditorWindow* window, Document* document) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.id);
+      EXPECT_EQ(EventsOf([&] { EXPECT_EQ(window->Command(c.id), 1); }), c.events);
+      EXPECT_EQ(c.field(document), c.value);
+    }
+    // The camera, texture and animation tools re-animate first (p1 2).
+    InitEventList();
+    window->Command(40266);
+    ASSERT_EQ(GetEventList().Count(), 1);
+    EXPECT_EQ(GetEventList().Pending(0).p1, 2);
+    InitEventList();
+    window->Command(40013);
+    EXPECT_EQ(GetEventList().Pending(0).p1, 0);
+  });
+}
+
+}  // namespace
+}  // namespace vorlan
