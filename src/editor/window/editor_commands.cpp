@@ -12,6 +12,7 @@
 #include "geometry/polygon/polygon_object.h"
 #include "managers/dialogs/key_dialog.h"
 #include "objects/view_projection.h"
+#include "vrml/vrml_options_dialogs.h"
 #include "platform/gui/dialog_window.h"
 #include "platform/gui/file_requester.h"
 #include "platform/gui/value_dialog.h"
@@ -97,13 +98,9 @@ int32_t CmdRevert(Document* document, DialogWindow* window) {
     ShowMessage(window, kNoOldVersionString);
     return 0;
   }
-  PromptRequest request;
-  request.text = GetResString(kRevertQuestionString);
-  if (window) {
-    if (window->MessageBoxText(request.text, PROMPT_YESNOCANCEL | PROMPT_ICONQUESTION) != ANSWER_YES) return 0;
-  } else {
-    request.style = PROMPT_YESNOCANCEL | PROMPT_ICONQUESTION;
-    if (Prompt(request) != ANSWER_YES) return 0;
+  if (!window ||
+      window->MessageBoxText(GetResString(kRevertQuestionString), PROMPT_YESNOCANCEL | PROMPT_ICONQUESTION) != ANSWER_YES) {
+    return 0;
   }
   ListNode* before = document->GetPrev();
   ListNode::Remove(document);
@@ -118,7 +115,9 @@ int32_t CmdRevert(Document* document, DialogWindow* window) {
 }
 
 int32_t CmdClose(Document* document, DialogWindow* window) {
-  if (document->IsChanged() && window) {
+  // Without a window to ask in, a changed document is never closed unasked.
+  if (document->IsChanged() && !window) return 0;
+  if (document->IsChanged()) {
     char text[1024];
     std::snprintf(text, sizeof text, GetResString(kSaveBeforeCloseString), document->GetName());
     const int32_t answer = window->MessageBoxText(text, PROMPT_YESNOCANCEL | PROMPT_ICONQUESTION);
@@ -444,6 +443,9 @@ void RegisterEditorCommands() {
     // A format without a writer keeps its entry greyed.
     if (writable) Add(kExports[n].id, 1, exports[n]);
   }
+  // Options of the filters that have them.
+  Add(40571, 3, [](Document*, DialogWindow* window) { return Vrml1OptionsDialog::Run(window); });
+  Add(40572, 3, [](Document*, DialogWindow* window) { return Vrml2OptionsDialog::Run(window); });
   // Edit commands.
   Add(40019, 3, &CmdUndo, DOCUMENT_CHANGED);
   Add(40555, 3, &CmdRedo, DOCUMENT_CHANGED);
