@@ -23,6 +23,7 @@
 #include "scene/index_selection.h"
 #include "scene/scene_object.h"
 #include "scene/tag.h"
+#include "scene/texture_tag_data.h"
 #include "scene/undo_buffer.h"
 
 namespace vorlan {
@@ -454,6 +455,23 @@ TEST_F(DispatchRun, ArrowsAndZoomMoveTheViewOrTheCameraInOneUndoStep) {
     window->OnKeyWith(VK_UP, 0, 0);
     EXPECT_FLOAT_EQ(box->GetPosition().y, step);
     EXPECT_EQ(LastUndoKind(document), UNDO_OBJECT_DATA);
+
+    // The texture tools move the active texture tag, the Delete key removes it.
+    Tag* tag = box->MakeTag(TAG_TEXTURE, 0, nullptr);
+    ASSERT_NE(tag, nullptr);
+    document->SetActiveTag(box, tag);
+    auto* texture = static_cast<TextureTagData*>(tag->GetData());
+    document->SetToolMode(3);
+    window->OnKeyWith(VK_RIGHT, 0, 0);
+    EXPECT_FLOAT_EQ(texture->off_x, 0.01f * step);
+    EXPECT_EQ(LastUndoKind(document), UNDO_TAG_DATA);
+    document->SetToolMode(4);
+    window->OnKeyWith(VK_LEFT, 0, 1);
+    EXPECT_FLOAT_EQ(texture->position.z, -step);
+    EXPECT_FLOAT_EQ(box->GetPosition().y, step) << "the object stays";
+    EXPECT_EQ(EventsOf([&] { window->OnKeyWith(VK_DELETE, 0, 0); }), Events{602});
+    EXPECT_EQ(box->GetTag(TAG_TEXTURE), nullptr);
+    EXPECT_EQ(LastUndoKind(document), UNDO_TAG_KILL);
   });
 }
 

@@ -12,6 +12,8 @@
 #include "scene/document_list.h"
 #include "scene/editor_view_state.h"
 #include "scene/scene_object.h"
+#include "scene/tag.h"
+#include "scene/texture_tag_data.h"
 #include "scene/undo_buffer.h"
 
 namespace vorlan {
@@ -55,11 +57,42 @@ Vector ArrowDelta(int32_t key, int32_t shift, float h) {
   return Vector(0.0f, s, 0.0f);
 }
 
+// The Texture tool shifts and stretches the mapping on the surface; the Texture
+// Axis tool moves, sizes and turns the projection itself.
+void MoveTexture(Document* document, int32_t mode, int32_t action, const Vector& d) {
+  Tag* tag = document->GetActiveTextureTag();
+  TextureTagData* texture = document->GetActiveTextureTagData();
+  if (!tag || !texture || !document->GetUndoBuffer()->AddUndo(UNDO_TAG_DATA, tag)) return;
+  if (mode == 3) {
+    if (action == ACTION_MOVE) {
+      texture->off_x += 0.01f * d.x;
+      texture->off_y += 0.01f * d.y;
+    } else if (action == ACTION_SCALE) {
+      texture->len_x *= 1.0f + d.x;
+      texture->len_y *= 1.0f + d.y;
+    }
+  } else if (action == ACTION_MOVE) {
+    const Vector& p = texture->position;
+    texture->SetPosition(p.x + d.x, p.y + d.y, p.z + d.z);
+  } else if (action == ACTION_SCALE) {
+    const Vector& s = texture->size;
+    texture->SetScale(s.x * (1.0f + d.x), s.y * (1.0f + d.y), s.z * (1.0f + d.z));
+  } else if (action == ACTION_ROTATE) {
+    const Vector& a = texture->angles;
+    texture->SetRotation(a.x + d.x, a.y + d.y, a.z + d.z);
+  }
+  document->SetChanged();
+  PostEvent(ACTIVE_OBJECT_CHANGED, 0, 0);
+}
+
 // Moves, scales or turns the active object (or its selected elements).
 void MoveSelection(Document* document, SceneObject* object, int32_t action, const Vector& d) {
   const int32_t mode = document->GetToolMode();
   UndoBuffer* undo = document->GetUndoBuffer();
-  if (mode == 3 || mode == 4) return;  // texture tags are moved by their own tools
+  if (mode == 3 || mode == 4) {
+    MoveTexture(document, mode, action, d);
+    return;
+  }
   if (IsElementMode(mode)) {
     if (!undo->AddUndo(UNDO_OBJECT_FULL, object)) return;
     Matrix m;
