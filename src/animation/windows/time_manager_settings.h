@@ -4,7 +4,7 @@
 // layouts.
 #include <cstdint>
 
-#include "platform/os/window_placement.h"
+#include "scene/window_layouts.h"
 
 namespace vorlan {
 
@@ -18,23 +18,13 @@ inline constexpr int32_t kMaxPlaybackFps = 500;
 // Values below 2 give 1, above 499 give 500.
 int32_t ClampPlaybackFps(int32_t fps);
 
-struct TimeManagerSettings {
-  // The placement is valid (at 67, 492) only on a desktop wider than 640 pixels.
+struct TimeManagerSettings : TimeManagerLayout {
+  // Cyclic at 30 fps; the placement is valid (at 67, 492) only on a desktop
+  // wider than 640 pixels.
   explicit TimeManagerSettings(int32_t screenWide = 0);
 
-  // Four bools, play mode and fps as longs, then the placement.
-  void WriteSettings(DataStream* stream) const;
-  // Changes nothing when the stream fails; a play mode outside 0..2 becomes
-  // Cyclic, since no other value can end or loop playback.
-  void ReadSettings(DataStream* stream);
-
-  int32_t recordPosition = 1;
-  int32_t recordScale = 1;
-  int32_t recordDirection = 1;
-  int32_t recordChildren = 0;
-  int32_t playMode = PLAY_CYCLIC;
-  int32_t playbackFps = 30;
-  WindowPlacement placement;
+  void WriteSettings(DataStream* stream) const { Write(stream); }
+  void ReadSettings(DataStream* stream) { Read(stream); }
 };
 
 }  // namespace vorlan

@@ -54,7 +54,7 @@ TEST_F(TimeManagerSettingsTest, RecordRoundTripsByteForByte) {
   settings.recordScale = 0;
   settings.recordChildren = 1;
   settings.playMode = PLAY_PING_PONG;
-  settings.playbackFps = 250;
+  settings.fps = 250;
   settings.placement.x = -40;
   const Bytes first = Write(settings);
   ASSERT_EQ(int32_t(first.size()), kRecordSize);
@@ -70,11 +70,11 @@ TEST_F(TimeManagerSettingsTest, PlayModeOutsideTheModesReadsAsCyclicWhileFpsStay
   for (const Case& c : cases) {
     TimeManagerSettings stored;
     stored.playMode = c.storedMode;
-    stored.playbackFps = c.storedFps;
+    stored.fps = c.storedFps;
     TimeManagerSettings read;
     ASSERT_EQ(Read(Write(stored), &read), FILE_RESULT_OK);
     EXPECT_EQ(read.playMode, c.mode) << c.storedMode;
-    EXPECT_EQ(read.playbackFps, c.fps) << c.storedFps;
+    EXPECT_EQ(read.fps, c.fps) << c.storedFps;
   }
 }
 
