@@ -43,20 +43,28 @@ struct BinomialTable {
   }
 };
 
-// B(i, count - 1, t) for every i; out holds count values.
-void BernsteinValues(double* out, int32_t count, double t) {
+// B(i, count - 1, t) for every i; out holds count values. logFactorial[k] is
+// log k!, needed only for counts above the table's.
+void BernsteinValues(double* out, int32_t count, double t, const double* logFactorial) {
   static const BinomialTable table;
   const int32_t n = count - 1;
   const double s = 1.0 - t;
+  if (n < kMaxBasis) {
+    // Powers by running products instead of pow for every term.
+    double sPowers[kMaxBasis];
+    sPowers[0] = 1.0;
+    for (int32_t i = 1; i <= n; ++i) sPowers[i] = sPowers[i - 1] * s;
+    double tPower = 1.0;
+    for (int32_t i = 0; i <= n; ++i, tPower *= t) out[i] = table.c[n][i] * tPower * sPowers[n - i];
+    return;
+  }
   for (int32_t i = 0; i <= n; ++i) {
-    if (n < kMaxBasis) {
-      out[i] = table.c[n][i] * std::pow(t, i) * std::pow(s, n - i);
-    } else if ((t == 0.0 && i > 0) || (s == 0.0 && i < n)) {
+    if ((t == 0.0 && i > 0) || (s == 0.0 && i < n)) {
       out[i] = 0.0;
     } else {
       // Lattices beyond the dialog's range (made by scripts): logarithms keep the
       // huge coefficients and tiny powers finite.
-      const double logC = std::lgamma(n + 1.0) - std::lgamma(i + 1.0) - std::lgamma(double(n - i) + 1.0);
+      const double logC = logFactorial[n] - logFactorial[i] - logFactorial[n - i];
       const double logT = i > 0 ? i * std::log(t) : 0.0;
       const double logS = n - i > 0 ? (n - i) * std::log(s) : 0.0;
       out[i] = std::exp(logC + logT + logS);
@@ -87,10 +95,12 @@ void FillFfdDefaults() {
 
 int64_t FfdLatticeCount(const FFDInfo& info) {
   if (info.x < 2 || info.y < 2 || info.z < 2) return 0;
-  const int64_t count = int64_t(info.x) * info.y * info.z;
-  // Each count is at least 2, so a product within the limit bounds every factor.
-  if (info.x > kMaxFfdLatticePoints || info.y > kMaxFfdLatticePoints || count > kMaxFfdLatticePoints) return 0;
-  return count;
+  // Each count is at least 2, so a partial product above the limit ends it before
+  // the next factor could overflow.
+  const int64_t plane = int64_t(info.x) * info.y;
+  if (plane > kMaxFfdLatticePoints) return 0;
+  const int64_t count = plane * info.z;
+  return count > kMaxFfdLatticePoints ? 0 : count;
 }
 
 void FFDObject::GetInfo(ObjectInfo* out) {
@@ -185,19 +195,25 @@ void FFDObject::DeformPoints(Vector* points, int32_t count, SceneObject* object,
   MatrixInvert(back, toLattice);
 
   const int32_t nx = info.x, ny = info.y, nz = info.z;
-  double* basis = static_cast<double*>(MemAllocArray(nx + ny + nz, int32_t(sizeof(double)), kScratchTag));
+  const int32_t longest = std::max(nx, std::max(ny, nz));
+  // The basis values of the three axes, then log k! for k below the longest count.
+  double* basis =
+      static_cast<double*>(MemAllocArray(nx + ny + nz + longest, int32_t(sizeof(double)), kScratchTag));
   if (!basis) return;
   double* bx = basis;
   double* by = bx + nx;
   double* bz = by + ny;
+  double* logFactorial = bz + nz;
+  logFactorial[0] = 0.0;
+  for (int32_t k = 1; k < longest; ++k) logFactorial[k] = logFactorial[k - 1] + std::log(double(k));
   for (int32_t p = 0; p < count; ++p) {
     Vector q;
     MatrixMulVector(q, toLattice, points[p]);
     double uvw[3];
     if (!LatticeCoordinates(q, info.size, uvw)) continue;
-    BernsteinValues(bx, nx, uvw[0]);
-    BernsteinValues(by, ny, uvw[1]);
-    BernsteinValues(bz, nz, uvw[2]);
+    BernsteinValues(bx, nx, uvw[0], logFactorial);
+    BernsteinValues(by, ny, uvw[1], logFactorial);
+    BernsteinValues(bz, nz, uvw[2], logFactorial);
     double sx = 0.0, sy = 0.0, sz = 0.0;
     const Vector* c = control;
     for (int32_t k = 0; k < nz; ++k) {
