@@ -2,35 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
-#include "geometry/polygon/point_dialog_hook.h"
-#include "geometry/polygon/polygon_editing.h"
 #include "objects/object_type_kit.h"
 #include "platform/os/memory.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
 #include "scene/application.h"
 #include "scene/data_stream.h"
-#include "scene/display_info.h"
-#include "scene/document.h"
-#include "scene/index_selection.h"
 #include "scene/tag.h"
-#include "scene/undo_buffer.h"
-#include "scene/view_draw.h"
 
 namespace vorlan {
 
 namespace {
 
 constexpr int32_t kFfdTypeName = 6353;
-constexpr int32_t kPointMode = 5;
 constexpr int32_t kScratchTag = 5109;
 constexpr int32_t kMaxBasis = 20;
-
-bool IsElementToolMode(int32_t mode) {
-  return mode >= 5 && mode <= 9;
-}
 
 // Binomial rows by Pascal's triangle, exact in doubles far beyond the dialog's 20.
 struct BinomialTable {

@@ -221,7 +221,9 @@ TEST_F(FfdTest, BadCountsAndSizesAreRefusedOrDeformNothing) {
     // The lattice cannot be rebuilt from counts below 2 or above the limit.
     const bool buildable = c.x >= 2 && c.y >= 2 && c.z >= 2 && int64_t(c.x) * c.y * c.z <= 1000000;
     EXPECT_EQ(ffd->BuildGrid(), buildable ? 1 : 0) << c.what;
-    if (!buildable) EXPECT_EQ(ffd->GetPointCount(), 27) << c.what;
+    if (!buildable) {
+      EXPECT_EQ(ffd->GetPointCount(), 27) << c.what;
+    }
     ffd->info = good;
     ASSERT_EQ(ffd->BuildGrid(), 1);
     ffd->GetPoints()[0].x += 10.0f;
