@@ -417,20 +417,17 @@ TEST_F(FfdTest, DeformationAgreesWithAPythonBezierVolume) {
     for (const Vector& p : points) std::fprintf(out, "%.9g %.9g %.9g\n", p.x, p.y, p.z);
     std::fclose(out);
     const std::string script =
-        "import math,sys\n"
+        "import math,sys,operator\n"
         "v=open(sys.argv[1]).read().split()\n"
         "X,Y,Z=int(v[0]),int(v[1]),int(v[2]);S=[float(t) for t in v[3:6]];f=[float(t) for t in v[6:]]\n"
-        "n=X*Y*Z;P=[f[3*i:3*i+3] for i in range(n)];Q=[f[3*i:3*i+3] for i in range(n,len(f)//3)]\n"
+        "n=X*Y*Z;Q=[f[3*i:3*i+3] for i in range(n,len(f)//3)]\n"
+        "R=[[[f[3*(i+X*(j+Y*k))+a] for i in range(X)] for k in range(Z) for j in range(Y)] for a in range(3)]\n"
         "B=lambda i,m,t:math.comb(m,i)*t**i*(1-t)**(m-i)\n"
         "for q in Q:\n"
         " u=[q[a]/S[a]+0.5 for a in range(3)]\n"
         " bx=[B(i,X-1,u[0]) for i in range(X)];by=[B(j,Y-1,u[1]) for j in range(Y)];bz=[B(k,Z-1,u[2]) for k in range(Z)]\n"
-        " r=[0.0,0.0,0.0]\n"
-        " for k in range(Z):\n"
-        "  for j in range(Y):\n"
-        "   for i in range(X):\n"
-        "    w=bx[i]*by[j]*bz[k];p=P[i+X*(j+Y*k)]\n"
-        "    for a in range(3): r[a]+=w*p[a]\n"
+        " w=[by[j]*bz[k] for k in range(Z) for j in range(Y)]\n"
+        " r=[sum(wr*sum(map(operator.mul,bx,row)) for wr,row in zip(w,R[a])) for a in range(3)]\n"
         " print('%.6f %.6f %.6f'%tuple(r))\n";
     const std::string scriptPath = folder.Path("bezier.py");
     FILE* py = std::fopen(scriptPath.c_str(), "w");
