@@ -7,6 +7,7 @@
 #include "editor/commands/object_commands.h"
 #include "editor/commands/primitive_commands.h"
 #include "editor/commands/solid_commands.h"
+#include "editor/commands/texture_commands.h"
 #include "editor/draw/triangulator_pane.h"
 #include "editor/view/view_pane_set.h"
 #include "editor/window/editor_window.h"
@@ -122,6 +123,7 @@ void AppMain(const char* startFile) {
   RegisterObjectCommands();
   RegisterPrimitiveCommands();
   RegisterSolidCommands();
+  RegisterTextureCommands();
   InstallNameDialog();
   InstallPointDialog();
   InstallEnvironmentSheet();
