@@ -8,6 +8,8 @@
 #include "platform/math/vector.h"
 #include "scene/document_test_support.h"
 #include "scene/element_factories.h"
+#include "scene/tag.h"
+#include "scene/texture_tag_data.h"
 #include "scene/time_unit_names.h"
 
 namespace vorlan {
@@ -64,11 +66,15 @@ TEST(MaterialTest, DeletingAMaterialUnlinksItsTagsUnlessTheDocumentGoes) {
     object->SetTextureMaterial(wood);
   }
   objects[2]->SetTextureMaterial(stone);
+  // A texture track blending from stone towards wood.
+  auto* blended = static_cast<TextureTagData*>(objects[2]->GetTextureTagData(0));
+  blended->next_material = wood;
 
   wood->Delete(1);
   EXPECT_EQ(objects[0]->GetTextureMaterial(0), nullptr);
   EXPECT_EQ(objects[1]->GetTextureMaterial(0), nullptr);
   EXPECT_EQ(objects[2]->GetTextureMaterial(0), stone) << "other links stay";
+  EXPECT_EQ(blended->next_material, nullptr);
   EXPECT_EQ(document.GetFirstMaterial(), stone);
 
   // While the document is torn down the tags are not walked.
