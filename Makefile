@@ -2,6 +2,9 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# The program itself needs X11 for placements and pointer warping: xcb unless
+# the user chose a platform (taken before the tests' default below).
+RUN_PLATFORM := $(if $(filter environment command line,$(origin QT_QPA_PLATFORM)),$(QT_QPA_PLATFORM),xcb)
 export QT_QPA_PLATFORM ?= offscreen
 
 .PHONY: all deps configure build run test bench asan fuzz clean
@@ -18,7 +21,7 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	unset QT_QPA_PLATFORM; $(BUILD)/bin/vorlan $(wildcard $(BUILD)/bin/Template.vlx)
+	QT_QPA_PLATFORM=$(RUN_PLATFORM) $(BUILD)/bin/vorlan
 
 # The offscreen pass never makes a GLX context, whatever DISPLAY holds; the
 # checks that need real OpenGL (label x11) run after it under Xvfb and Mesa.

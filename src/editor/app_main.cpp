@@ -2,15 +2,18 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <new>
 
 #include "editor/command_table.h"
 #include "editor/commands/object_commands.h"
 #include "editor/commands/primitive_commands.h"
 #include "editor/commands/solid_commands.h"
 #include "editor/commands/texture_commands.h"
+#include "editor/commands/wavefront_commands.h"
 #include "editor/draw/triangulator_pane.h"
 #include "editor/view/view_pane_set.h"
 #include "editor/window/editor_window.h"
+#include "editor/window/manager_windows.h"
 #include "editor/program_types.h"
 #include "geometry/fonts/text_tool_state.h"
 #include "geometry/polygon/command_defaults.h"
@@ -23,6 +26,10 @@
 #include "materials/material_preview_thread.h"
 #include "materials/resource_cache.h"
 #include "platform/gui/dialog_window.h"
+#include "platform/gui/icon_palettes.h"
+#include "platform/gui/value_dialog.h"
+#include "platform/os/mouse_cursor.h"
+#include "scene/document_list.h"
 #include "platform/os/event_list.h"
 #include "platform/os/main_loop.h"
 #include "platform/os/open_file_hook.h"
@@ -41,31 +48,11 @@
 namespace vorlan {
 namespace {
 
-// The command of F1 in the accelerator table.
-constexpr int32_t kCommandManual = 40335;
 constexpr int32_t kUntitledString = 6028;
+constexpr int32_t kIconStripPicture = 237;
 
-// Stands for the editor's main window until that exists: it draws the views,
-// its commands go to AppCommand, F1 opens the manual, and closing it quits.
-class AppWindow : public EditorWindow {
- public:
-
-  int32_t Command(int32_t id) override {
-    if (id == kCommandManual) {
-      OpenManual();
-      return 1;
-    }
-    AppCommand(id);
-    return 1;
-  }
-  int32_t CanClose() override {
-    StopDrawing();
-    AppCommand(kCommandQuit);
-    return 1;
-  }
-};
-
-EditorWindow* shownWindow = nullptr;
+EditorWindow* mainWindow = nullptr;
+int32_t looping = 0;
 
 int32_t OpenInProgramDir(const char* name) {
   char path[kMaxPath];
@@ -86,9 +73,49 @@ void OpenTemplates() {
   OpenInProgramDir("Template.cat");
 }
 
+// The palettes, the main window and the documents go in the order that keeps
+// every pointer between them valid: documents before any window, the main
+// window after what refers to the active document.
+void TearDown(Application* application, EditorWindow* window, IconPalettes* palettes, ManagerWindows* managers) {
+  QuitFlag = 1;
+  if (window) {
+    window->SetTimer(0);
+    InitEventList();
+    window->StopDrawing();
+    window->ClosePalettes();
+    if (managers) managers->CloseBeforeMainWindow();
+    window->Close();
+    if (managers) managers->CloseAfterMainWindow();
+    // No further step runs: the closed window's widget goes now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    InitEventList();
+    window->StopDrawing();
+  }
+  application->stopDrawing = nullptr;
+  if (application->documents) application->documents->FreeAll();
+  application->layoutWindows[LAYOUT_MAIN_WINDOW] = nullptr;
+  application->mainWindow = nullptr;
+  mainWindow = nullptr;
+  delete managers;
+  delete window;
+  delete palettes;
+  DestroyApplicationRenderJobs();
+  FreeResourceCache();
+  DestroyTextToolState();
+}
+
 }  // namespace
 
+int32_t AppMainIsLooping() { return looping; }
+
 int32_t AppCommand(int32_t id) {
+  if (mainWindow) {
+    // Quit answers 0 once every document is closed: the window goes.
+    if (mainWindow->Command(id)) return 1;
+    if (!mainWindow->closing) return 0;
+    mainWindow->Close();
+    return 1;
+  }
   if (id == kCommandQuit) {
     QuitFlag = 1;
     return 1;
@@ -96,7 +123,7 @@ int32_t AppCommand(int32_t id) {
   const CommandEntry* entry = FindCommand(id);
   Document* document = ActiveDocument();
   if (!entry || !entry->handler || !document) return 0;
-  return entry->handler(document, shownWindow);
+  return entry->handler(document, nullptr);
 }
 
 void AppMain(const char* startFile) {
@@ -104,9 +131,11 @@ void AppMain(const char* startFile) {
   // which binds every element type and file format to its id. A second run in
   // the same process finds them bound already.
   RegisterProgramTypes();
+  LoadTimeUnitNames();
   Application* application = CreateApplication();
   if (!application) return;
   application->LoadLogoPicture();
+  InitEventList();
   Clipboard clipboard;
   application->clipboard = &clipboard;
   // The application's opening replaces whatever hook there was, until the end.
@@ -117,13 +146,13 @@ void AppMain(const char* startFile) {
   SetMaterialPreviewRenderer(&RenderMaterialPreview);
   // Memory running short first drops the textures nobody holds.
   InstallResourceCache();
-  LoadTimeUnitNames();
   // The create commands' defaults take their names from the string table.
   FillAllCommandDefaults();
   RegisterObjectCommands();
   RegisterPrimitiveCommands();
   RegisterSolidCommands();
   RegisterTextureCommands();
+  RegisterWavefrontCommands();
   InstallNameDialog();
   InstallPointDialog();
   InstallEnvironmentSheet();
@@ -132,44 +161,60 @@ void AppMain(const char* startFile) {
   InstallTriangulatorPane();
   // Each document's view state gets its four panes from the editor.
   ViewPaneSet::InstallHooks();
-  InitEventList();
   // The Text command's fonts and text live as long as the application.
   CreateTextToolState();
   // The editor and picture render jobs live for the whole run; renders start them.
   CreateApplicationRenderJobs();
-  AppWindow window;
-  window.Open();
-  application->mainWindow = &window;
-  // Documents are closed and replaced only after the views stopped drawing them.
-  shownWindow = &window;
-  application->stopDrawing = [] { shownWindow->StopDrawing(); };
-  CreateNewDocument();
-  // A missing or unreadable preferences file keeps the defaults.
-  ReadStartupPreferences();
-  DistributePreferences();
-  UpdateWindowTitle();
 
-  if (startFile && startFile[0]) {
-    OpenFileByType(startFile, OPEN_FROM_COMMAND_LINE);
-  } else {
-    OpenTemplates();
+  auto* palettes = new (std::nothrow) IconPalettes();
+  auto* window = palettes ? new (std::nothrow) EditorWindow() : nullptr;
+  auto* managers = window ? new (std::nothrow) ManagerWindows(window) : nullptr;
+  bool started = managers != nullptr;
+  if (started) {
+    palettes->LoadIconStrip(kIconStripPicture);
+    window->SetIconPalettes(palettes);
+    window->SetManagerWindows(managers);
+    for (int32_t n = 0; n < kPaletteCount && started; ++n) {
+      PaletteWindow* palette = palettes->TakePaletteWindow();
+      window->SetPalette(n, palette);
+      started = palette != nullptr;
+    }
+  }
+  if (started) {
+    // The main window's defaults stand until the preferences name others.
+    application->layouts.editor = window->Layout();
+    application->layoutWindows[LAYOUT_MAIN_WINDOW] = window;
+    started = window->Open() != nullptr;
+  }
+  if (started) {
+    application->mainWindow = window;
+    mainWindow = window;
+    // Documents are closed and replaced only after the views stopped drawing them.
+    application->stopDrawing = [] { mainWindow->StopDrawing(); };
+    CreateNewDocument();
+    // A missing or unreadable preferences file keeps the defaults.
+    ReadStartupPreferences();
+    DistributePreferences();
+    UpdateWindowTitle();
+    window->RedrawViews(1, 1, 0);
+    window->Show(true);
+
+    if (startFile && startFile[0]) {
+      OpenFileByType(startFile, OPEN_FROM_COMMAND_LINE);
+    } else {
+      OpenTemplates();
+    }
+    window->ToFront();
+    SetMouseCursor(MOUSE_ARROW);
+    window->UpdateMenus();
+
+    looping = 1;
+    while (!MainLoopStep()) {
+    }
+    looping = 0;
   }
 
-  while (!MainLoopStep()) {
-  }
-
-  QuitFlag = 1;
-  DestroyApplicationRenderJobs();
-  InitEventList();
-  window.StopDrawing();
-  application->stopDrawing = nullptr;
-  shownWindow = nullptr;
-  application->mainWindow = nullptr;
-  window.Close();
-  // No further step runs: the closed window's widget goes now.
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  FreeResourceCache();
-  DestroyTextToolState();
+  TearDown(application, window, palettes, managers);
   SetCatalogBrowser(previousCatalog);
   SetOpenFileHook(previousOpenHook);
   FreeApplication();

@@ -5,7 +5,7 @@
 
 namespace vorlan {
 
-// Quit (menu Quit, Alt+F4).
+// Quit (menu Quit, Alt+F4): closes every document, asking about changed ones.
 inline constexpr int32_t kCommandQuit = 40018;
 // Dialog template of the main window.
 inline constexpr int32_t kMainWindowTemplate = 182;
@@ -15,8 +15,11 @@ inline constexpr int32_t kMainWindowTemplate = 182;
 // closes the window.
 void AppMain(const char* startFile);
 
-// A command of the main window; 1 when handled. Quit sets the QuitFlag, which
-// ends every loop.
+// 1 while the application main runs its loop (start-up is through).
+int32_t AppMainIsLooping();
+
+// A command of the main window; 1 when handled. A finished Quit sets the
+// QuitFlag and closes the window.
 int32_t AppCommand(int32_t id);
 
 }  // namespace vorlan

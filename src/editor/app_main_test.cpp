@@ -1,6 +1,7 @@
 #include "editor/app_main.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -65,7 +66,10 @@ struct MainWindowState {
 MainWindowState ReadMainWindow() {
   MainWindowState state;
   for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (w->isVisible()) state.title = w->windowTitle().toStdString();
+    DialogWindow* window = DialogWindow::GetWindowObject(w);
+    if (w->isVisible() && window && window->GetTemplate() == kMainWindowTemplate) {
+      state.title = w->windowTitle().toStdString();
+    }
   }
   Application* application = GetApplication();
   state.documents = application->GetDocumentCount();
@@ -113,7 +117,8 @@ TEST_F(AppMainRun, OpensTheStartFileAndEndsOnQuit) {
     EXPECT_EQ(AppCommand(kCommandQuit), 1);
   });
   AppMain(scene.c_str());
-  EXPECT_EQ(windowsWhileRunning, 1);
+  // The main window and its Action, Tools and View palettes.
+  EXPECT_EQ(windowsWhileRunning, 4);
   EXPECT_EQ(VisibleWindows(), 0);
   EXPECT_EQ(QuitFlag.load(), 1);
   // The untouched start document gave way to the scene.
@@ -170,8 +175,9 @@ TEST_F(AppMainRun, TheMainWindowIsADialogWindowAndAltF4Quits) {
     for (QWidget* w : QApplication::topLevelWidgets()) {
       if (!w->isVisible()) continue;
       DialogWindow* window = DialogWindow::GetWindowObject(w);
-      wasDialogWindow = window && window->GetTemplate() == kMainWindowTemplate &&
-                        window->GetWindowId() > 0;
+      // The palettes beside it are windows of their own.
+      if (!window || window->GetTemplate() != kMainWindowTemplate) continue;
+      wasDialogWindow = window->GetWindowId() > 0;
       // Through the accelerator table: Alt+F4 is Quit.
       QKeyEvent key(QEvent::KeyPress, Qt::Key_F4, Qt::AltModifier);
       QCoreApplication::sendEvent(w, &key);
@@ -263,6 +269,47 @@ TEST_F(VorlanProcess, FirstStartRunsUntilItIsToldToQuit) {
   EXPECT_EQ(first.exitCode(), 0);
   // Start-up wrote the file association.
   EXPECT_EQ(access((folder + "/vorlan/classes.reg").c_str(), F_OK), 0);
+}
+
+std::string ReadText(const std::string& path) {
+  std::string text;
+  if (FILE* file = std::fopen(path.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    std::fclose(file);
+  }
+  return text;
+}
+
+// Under strace, the files a start opens: a start path opens that file and no
+// template. (An overlong path stops at its message, which a process run cannot
+// answer; the application main's own test covers it.)
+TEST_F(VorlanProcess, AStartPathOpensOnlyItselfAndNoTemplate) {
+  if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace or no tracing allowed";
+  const std::string scene = folder + "/start.vlx";
+  SaveScene(scene);
+  const std::string trace = folder + "/trace.txt";
+  QProcess traced;
+  traced.setProcessEnvironment(Environment("offscreen"));
+  traced.start("strace", {"-f", "-qq", "-e", "trace=openat", "-o", QString::fromStdString(trace), program,
+                          QString::fromStdString(scene)});
+  ASSERT_TRUE(traced.waitForStarted(5000));
+  // The start file is opened right after the preferences are read.
+  QElapsedTimer timer;
+  timer.start();
+  while (ReadText(trace).find(scene) == std::string::npos && timer.elapsed() < 10000) usleep(20000);
+  usleep(300000);
+  // The end of the session reaches the program itself, not the tracer.
+  const std::string pid = std::to_string(traced.processId());
+  const pid_t traced_program = pid_t(std::atoi(ReadText("/proc/" + pid + "/task/" + pid + "/children").c_str()));
+  ASSERT_GT(traced_program, 0);
+  kill(traced_program, SIGTERM);
+  ASSERT_TRUE(traced.waitForFinished(10000));
+  const std::string opened = ReadText(trace);
+  EXPECT_NE(opened.find(scene), std::string::npos);
+  EXPECT_EQ(opened.find("Template.vlx"), std::string::npos);
+  EXPECT_EQ(opened.find("Template.cat"), std::string::npos);
 }
 
 }  // namespace

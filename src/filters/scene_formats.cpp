@@ -1,6 +1,8 @@
 #include "filters/scene_formats.h"
 
 #include "filters/kit/export_names.h"
+#include "filters/wavefront/wavefront_reader.h"
+#include "filters/wavefront/wavefront_writer.h"
 #include "platform/os/type_registry.h"
 #include "scene/builtin_types.h"
 #include "scene/file_type_hook.h"
@@ -10,10 +12,13 @@ namespace vorlan {
 
 namespace {
 
-FileTypeHook SceneHook(FileTypeHook::SaveFn save = nullptr) {
+FileTypeHook SceneHook(FileTypeHook::SaveFn save = nullptr, FileTypeHook::RecognizeFn recognize = nullptr,
+                       FileTypeHook::LoadFn load = nullptr) {
   FileTypeHook hook;
   hook.kind = FILE_KIND_SCENE;
   hook.Save = save;
+  hook.Recognize = recognize;
+  hook.Load = load;
   return hook;
 }
 
@@ -36,7 +41,7 @@ FilterHook filterHooks[] = {
     {HOOK_3D_STUDIO, SceneHook()},
     {HOOK_VRML1, SceneHook()},
     {HOOK_VRML2, SceneHook()},
-    {HOOK_WAVEFRONT, SceneHook()},
+    {HOOK_WAVEFRONT, SceneHook(&SaveWavefront, &RecognizeWavefront, &LoadWavefront)},
     {HOOK_DIRECTX, SceneHook()},
 };
 constexpr int32_t kTableHookCount = 8;

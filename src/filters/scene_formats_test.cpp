@@ -42,9 +42,11 @@ TEST_F(SceneFormatsTest, HooksAreRegisteredInTableOrder) {
     FileTypeHook* hook = GetSceneFilterHook(id);
     ASSERT_NE(hook, nullptr);
     EXPECT_EQ(hook->kind, FILE_KIND_SCENE);
-    EXPECT_EQ(hook->Recognize, nullptr);
-    EXPECT_EQ(hook->Load, nullptr);
-    EXPECT_EQ(hook->Save != nullptr, id == HOOK_DXF || id == HOOK_QUICKDRAW_3D) << id;
+    // Only the Wavefront format reads yet; it writes beside the two stand-ins.
+    const bool wavefront = id == HOOK_WAVEFRONT;
+    EXPECT_EQ(hook->Recognize != nullptr, wavefront) << id;
+    EXPECT_EQ(hook->Load != nullptr, wavefront) << id;
+    EXPECT_EQ(hook->Save != nullptr, wavefront || id == HOOK_DXF || id == HOOK_QUICKDRAW_3D) << id;
   }
   // Their files stay unknown.
   const std::string dxf = folder.Path("part.dxf");

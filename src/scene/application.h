@@ -18,6 +18,7 @@ class DialogWindow;
 class Document;
 class DocumentList;
 class ScriptEngine;
+class ScriptHookList;
 
 inline constexpr int32_t kBatchPathCount = 5;
 // Window menu items of the open documents; hooks' items stop at 40 each.
@@ -68,7 +69,8 @@ class Application {
   // Counted from 0; null past the end.
   Document* GetDocument(int32_t n) const;
   // Opens any file by the kind its contents show; installed as the open-file
-  // hook. Scripts run only when the user opened them.
+  // hook. Scripts run only when the user opened them; a path of 256 bytes or
+  // more is refused with a message.
   static int32_t OpenFileByType(const char* path, int32_t origin);
 
   // 1 when built-in picture 238 loaded.
@@ -78,6 +80,8 @@ class Application {
   // While 0, commands and key editors skip their option dialogs.
   int32_t optionDialogs = 1;
   PluginRecord* plugins = nullptr;
+  // Hooks of every plug-in, newest first (GetScriptHookList makes it).
+  ScriptHookList* hooks = nullptr;
   // The open documents; made with the application.
   DocumentList* documents = nullptr;
   // Takes the title and the Window menu; null until the main window opens.
@@ -148,6 +152,9 @@ int32_t CheckDocumentAlreadyOpen(Document* document, DialogWindow* window, const
 int32_t ShowPictureInOutput(Bitmap* picture, const char* path);
 // Loads a script plug-in and keeps its engine; 1 / 0.
 int32_t LoadPlugin(const char* path, int32_t show);
+// Opens a file only as a scene, through the scene-file hooks; anything else shows
+// "Unknown file format!". 0 when nothing was opened.
+int32_t OpenSceneFile(const char* path);
 // Makes the document list (when missing) and installs OpenFileByType as the
 // platform's open-file hook; answers the hook it replaced.
 OpenFileHook InstallDocumentOperations();

@@ -19,6 +19,7 @@
 #include "platform/os/text.h"
 #include "platform/os/thread.h"
 #include "scene/application.h"
+#include "scene/script_hook.h"
 #include "scene/document.h"
 #include "scene/document_list.h"
 #include "scene/file_loading.h"
@@ -34,6 +35,7 @@ constexpr int32_t kLogoPicture = 238;
 constexpr int32_t kNewDocumentTag = 239862;
 constexpr int32_t kOpenedDocumentTag = 2398762;
 constexpr int32_t kUnknownFormatString = 100;
+constexpr int32_t kPathTooLongString = 6284;
 constexpr int32_t kUntitledString = 6028;
 constexpr int32_t kAlreadyOpenString = 6287;
 constexpr int32_t kScriptRefusedString = 6288;
@@ -113,6 +115,8 @@ Application::Application() = default;
 
 Application::~Application() {
   if (documents) documents->Delete(1);
+  // Hooks name the plug-ins' engines, so they go first.
+  if (hooks) hooks->Delete(1);
   while (PluginRecord* plugin = plugins) {
     plugins = plugin->next;
     if (plugin->engine) {
@@ -320,9 +324,27 @@ int32_t LoadPlugin(const char* path, int32_t show) {
   return 1;
 }
 
-int32_t Application::OpenFileByType(const char* path, int32_t origin) {
+int32_t OpenSceneFile(const char* path) {
   DialogWindow* window = MainWindow();
   if (!path || !path[0] || !window || !FileExists(path)) return 0;
+  FileTypeHook* hook = FindFileType(path, FILE_MASK_SCENE);
+  if (!hook || hook->kind != FILE_KIND_SCENE) {
+    ShowMessage(window, kUnknownFormatString);
+    return 0;
+  }
+  return OpenScene(path, hook, window);
+}
+
+int32_t Application::OpenFileByType(const char* path, int32_t origin) {
+  DialogWindow* window = MainWindow();
+  if (!path || !path[0] || !window) return 0;
+  // A path longer than the program's path buffers would open a wrong file once
+  // cut: it is refused, naming its start.
+  if (std::strlen(path) >= size_t(kDocumentPathLength)) {
+    ShowMessage(window, kPathTooLongString, path);
+    return 0;
+  }
+  if (!FileExists(path)) return 0;
   FileTypeHook* hook = FindFileType(path, 0xff);
   if (!hook) {
     ShowMessage(window, kUnknownFormatString);

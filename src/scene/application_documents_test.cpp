@@ -272,14 +272,18 @@ TEST_F(ApplicationDocumentsTest, ScriptsRunOnlyFromTheUsersOpenCommand) {
 
 TEST_F(ApplicationDocumentsTest, BadPathsAreRefusedQuietlyOrWithTheFormatMessage) {
   testing::PromptLog prompts;
-  const std::string longPath(1000, 'x');
-  EXPECT_EQ(OpenFileByType(longPath.c_str(), OPEN_BY_USER), 0);
   EXPECT_EQ(OpenFileByType(folder.Path("missing.vlx").c_str(), OPEN_BY_USER), 0);
   EXPECT_TRUE(prompts.texts.empty());
   const std::string garbage = WriteFile("garbage.bin", "no format at all");
   EXPECT_EQ(OpenFileByType(garbage.c_str(), OPEN_FROM_COMMAND_LINE), 0);
   ASSERT_EQ(prompts.texts.size(), 1u);
   EXPECT_EQ(prompts.texts[0], "Unknown file format!");
+  // Too long for a path buffer, even where a file of that name exists: refused
+  // by its start, never opened cut.
+  const std::string longPath = folder.Path(std::string(255, 'x'));
+  EXPECT_EQ(OpenFileByType(longPath.c_str(), OPEN_BY_USER), 0);
+  ASSERT_EQ(prompts.texts.size(), 2u);
+  EXPECT_NE(prompts.texts[1].find(longPath.substr(0, 30)), std::string::npos) << prompts.texts[1];
 }
 
 }  // namespace

@@ -13,8 +13,8 @@ EditorLayout::EditorLayout() {
   }
 }
 
-void WindowLayouts::Read(DataStream* s) {
-  editor.placement.Read(s);
+void EditorLayout::Read(DataStream* s) {
+  placement.Read(s);
   int32_t paletteCount = 0;
   int32_t iconCount = 0;
   s->ReadLong(&paletteCount);
@@ -24,10 +24,25 @@ void WindowLayouts::Read(DataStream* s) {
     s->SetError(FILE_RESULT_CHUNK_SIZE);
     return;
   }
-  for (WindowPlacement& palette : editor.palettes) palette.Read(s);
-  for (auto& palette : editor.commands) {
+  for (WindowPlacement& palette : palettes) palette.Read(s);
+  for (auto& palette : commands) {
     for (int32_t& command : palette) s->ReadLong(&command);
   }
+}
+
+void EditorLayout::Write(DataStream* s) const {
+  placement.Write(s);
+  s->WriteLong(kPaletteCount);
+  s->WriteLong(kPaletteIcons);
+  for (const WindowPlacement& palette : palettes) palette.Write(s);
+  for (const auto& palette : commands) {
+    for (int32_t command : palette) s->WriteLong(command);
+  }
+}
+
+void WindowLayouts::Read(DataStream* s) {
+  editor.Read(s);
+  if (s->GetError()) return;
 
   materialManager.Read(s);
 
@@ -69,13 +84,7 @@ void WindowLayouts::Read(DataStream* s) {
 }
 
 void WindowLayouts::Write(DataStream* s) const {
-  editor.placement.Write(s);
-  s->WriteLong(kPaletteCount);
-  s->WriteLong(kPaletteIcons);
-  for (const WindowPlacement& palette : editor.palettes) palette.Write(s);
-  for (const auto& palette : editor.commands) {
-    for (int32_t command : palette) s->WriteLong(command);
-  }
+  editor.Write(s);
 
   materialManager.Write(s);
 

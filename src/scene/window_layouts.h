@@ -19,6 +19,11 @@ struct EditorLayout {
   WindowPlacement palettes[kPaletteCount];
   int32_t commands[kPaletteCount][kPaletteIcons];  // -1: no icon there
   EditorLayout();
+
+  // Palette counts other than 8 and 512 set the error -9 and stop reading; the
+  // placement read so far stays.
+  void Read(DataStream* stream);
+  void Write(DataStream* stream) const;
 };
 
 struct TimeManagerLayout {

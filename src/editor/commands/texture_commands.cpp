@@ -23,7 +23,8 @@ constexpr int32_t kSelectObjectMessage = 4078;
 constexpr int32_t kIncludeSubObjectsString = 6174;
 constexpr int32_t kFourPaneLayout = 4;
 
-SceneObject* RequireActiveObject(Document* document, DialogWindow* window) {
+// The given document's active object; without one "Please select an object".
+SceneObject* ActiveObjectOrMessage(Document* document, DialogWindow* window) {
   SceneObject* object = document ? document->GetActiveObject() : nullptr;
   if (!object) MessageBoxId(kSelectObjectMessage, PROMPT_OK | PROMPT_ICONEXCLAMATION, window);
   return object;
@@ -94,7 +95,7 @@ constexpr TextureCommandEntry kTextureCommands[] = {
 }  // namespace
 
 int32_t RunTextureCommand(Document* document, DialogWindow* window, TextureOperation operation) {
-  if (!RequireActiveObject(document, window)) return 0;
+  if (!ActiveObjectOrMessage(document, window)) return 0;
   Tag* tag = document->GetActiveTextureTag();
   UndoBuffer* undo = document->GetUndoBuffer();
   if (!tag || !undo->AddUndo(UNDO_TAG_DATA, tag)) return 0;
@@ -104,7 +105,7 @@ int32_t RunTextureCommand(Document* document, DialogWindow* window, TextureOpera
 }
 
 int32_t GenerateUvCoordinates(Document* document, DialogWindow* window) {
-  SceneObject* object = RequireActiveObject(document, window);
+  SceneObject* object = ActiveObjectOrMessage(document, window);
   Tag* tag = object ? document->GetActiveTextureTag() : nullptr;
   TextureTagData* data = tag ? document->GetActiveTextureTagData() : nullptr;
   if (!data) return 0;
@@ -136,7 +137,7 @@ int32_t GenerateUvCoordinates(Document* document, DialogWindow* window) {
 }
 
 int32_t GenerateUvwCoordinates(Document* document, DialogWindow* window) {
-  SceneObject* object = RequireActiveObject(document, window);
+  SceneObject* object = ActiveObjectOrMessage(document, window);
   if (!object) return 0;
   const bool withChildren = IncludeSubObjects(object, window);
   UndoBuffer* undo = document->GetUndoBuffer();

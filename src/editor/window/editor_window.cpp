@@ -4,17 +4,31 @@
 #include "editor/draw/triangulator_pane.h"
 #include "editor/draw/view_draw_pane.h"
 #include "editor/view/view_pane_set.h"
+#include "platform/bitmaps/bitmap.h"
+#include "platform/gui/bubble_help.h"
 #include "platform/gui/dialog_window.h"
+#include "platform/gui/icon_palettes.h"
+#include "platform/os/event_list.h"
 #include "platform/os/thread.h"
+#include "platform/gui/virtual_keys.h"
+#include "render/render_job.h"
 #include "scene/application.h"
+#include "scene/display_info.h"
 #include "scene/document.h"
 #include "scene/editor_view_state.h"
+#include "scene/object_walk.h"
+#include "scene/scene_object.h"
 
 namespace vorlan {
 
-int32_t StopEditorRenderThread(int32_t) { return 0; }
+int32_t StopEditorRenderThread(int32_t force) {
+  RenderJob* job = GetEditorRenderJob();
+  if (!job || (!force && !job->IsRunning())) return 0;
+  job->End();
+  return 1;
+}
 
-EditorWindow::EditorWindow() : DrawArea(kMainWindowTemplate) {}
+EditorWindow::EditorWindow() : DrawArea(kMainWindowTemplate) { DefaultLayout(&layout_); }
 
 EditorWindow::~EditorWindow() {
   drawThread.End();
@@ -23,12 +37,33 @@ EditorWindow::~EditorWindow() {
 
 QWidget* EditorWindow::Open() {
   QWidget* widget = DrawArea::Open();
-  if (widget) SetTimer(kTimerPeriod);
+  if (!widget) return nullptr;
+  // Every menu check the window sets marks the icon of the same command.
+  if (iconPalettes_) SetHandler(iconPalettes_);
+  layout_.placement.valid = 1;
+  WindowPlacement::Apply(this, layout_.placement, true);
+  SetTimer(kTimerPeriod);
   return widget;
 }
 
 int32_t EditorWindow::CanClose() {
   StopDrawing();
+  if (closing) return 1;
+  StoreLayout();
+  return Command(kCommandQuit) == 0 ? 1 : 0;
+}
+
+int32_t EditorWindow::BeginEvent() {
+  Application* application = GetApplication();
+  if (!application) return 1;
+  EnableBubbleHelp(application->preferences.help != 0);
+  // A create command chosen with Shift held skips its options dialog.
+  if (ActiveDocument()) application->optionDialogs = IsKeyDown(VK_SHIFT) ? 0 : 1;
+  return 1;
+}
+
+int32_t EditorWindow::MenuLoop() {
+  UpdateMenus();
   return 1;
 }
 
@@ -51,7 +86,9 @@ void EditorWindow::Redraw() {
 int32_t EditorWindow::Resized() {
   // The pictures are replaced: nothing may be drawing into them.
   StopDrawing();
-  return DrawArea::Resized();
+  const int32_t result = DrawArea::Resized();
+  if (result) HandlerWindow::Resized();
+  return result;
 }
 
 void EditorWindow::StopDrawing() {
@@ -116,6 +153,81 @@ void EditorWindow::RedrawOpenGL() {
   if (!GetActiveDocument()) return;
   // An OpenGL frame is drawn where its context lives; software redraws on the job.
   RedrawViews(IsOpenGL() ? 0 : 1, 0, 0);
+}
+
+void EditorWindow::SetDocumentTime(const Time& time, int32_t quantize) {
+  StopDrawing();
+  if (Document* document = GetActiveDocument()) document->SetTime(time, quantize, 0, 1, 0);
+}
+
+void EditorWindow::SetViewLayout(int32_t layout) {
+  StopDrawing();
+  Document* document = GetActiveDocument();
+  if (!document || layout < 0 || layout > ViewPaneSet::kFourPanes) return;
+  if (document->GetViewState()->paneLayout == layout) return;
+  document->GetViewState()->paneLayout = layout;
+  PostEvent(REDRAW_ALL, 0, 0);
+}
+
+void EditorWindow::SetDisplayMode(int32_t mode) {
+  Document* document = GetActiveDocument();
+  if (!document) return;
+  StopDrawing();
+  document->GetDisplayInfo()->display = mode;
+  UpdateDisplayMenu();
+  UpdateZBuffers();
+  PostEvent(REDRAW_ALL, 0, 0);
+}
+
+void EditorWindow::UpdateZBuffers() {
+  Document* document = GetActiveDocument();
+  if (!document || !IsOpen()) return;
+  auto shades = [](const DisplayInfo* display) { return display && display->display < DISPLAY_WIREFRAME; };
+  const bool depth = shades(document->GetDisplayInfo()) ||
+                     WalkObjects(document->GetFirstObject(), [&](SceneObject* o) { return shades(o->GetDisplayInfo()); });
+  Bitmap* back = nullptr;
+  Bitmap* front = nullptr;
+  GetBack(&back);
+  GetFront(&front, 0);
+  for (Bitmap* picture : {back, front}) {
+    if (!picture) continue;
+    if (depth && !picture->HasZBuffer()) picture->AddZBuffer();
+    if (!depth) picture->FreeZBuffer();
+  }
+}
+
+int32_t EditorWindow::EventHook(int32_t level, int32_t p1, int32_t p2) {
+  return OnEvent(level, p1, p2);
+}
+
+int32_t EditorWindow::OnEvent(int32_t event, int32_t p1, int32_t) {
+  Document* document = GetActiveDocument();
+  if (!IsOpen() || !document) return 0;
+  // The view itself moved: every pane changes, not only the edited objects.
+  SceneObject* active = document->GetActiveObject();
+  if (event == ACTIVE_OBJECT_CHANGED && active && active == document->GetActiveCamera()) event = DOCUMENT_CHANGED;
+  switch (event) {
+    case REDRAW_ALL:
+    case NEW_ACTIVE_OBJECT:
+    case ACTIVE_OBJECT_CHANGED:
+    case DOCUMENT_CHANGED:
+    case ALL_CHANGED:
+      break;
+    default:
+      return 0;
+  }
+  StopEditorRenderThread(0);
+  StopDrawing();
+  if (event == DOCUMENT_CHANGED || event == ALL_CHANGED) UpdateMenus();
+  UpdateZBuffers();
+  // Level 2 asks for the scene to be animated again at its time.
+  if (p1 == 2) document->SetTime(document->GetTime(), 1, 0, 1, 0);
+  if (event == ACTIVE_OBJECT_CHANGED) {
+    RedrawEdited(1, 0, 0);
+  } else {
+    RedrawViews(1, 0, 0);
+  }
+  return 1;
 }
 
 }  // namespace vorlan

@@ -1,28 +1,59 @@
 #pragma once
-// The drawing area of the editor views: it owns the view-draw job and turns
-// every redraw request into a stop, a new layout and a new draw.
+// The main window: the drawing area of the editor views, owner of the view-draw
+// job and of eight icon palettes. It receives the main menu's commands, keeps
+// the menu's checks and enabled states, redraws on application events, takes
+// drops, and keeps its own and its palettes' layout for the preferences.
 #include <cstdint>
 
 #include "editor/window/view_draw_thread.h"
 #include "platform/gui/draw_area.h"
+#include "scene/application.h"
+#include "scene/window_layouts.h"
 
 namespace vorlan {
 
+class DataStream;
 class Document;
+class IconPalettes;
+class ManagerWindows;
+class PaletteWindow;
+class Time;
 
-class EditorWindow : public DrawArea {
+// Drag kinds between windows.
+enum : int32_t {
+  DRAG_OBJECT = 100,
+  DRAG_SPLIT_BAR = 105,
+  DRAG_MATERIAL = 200,
+  DRAG_PICTURE_FILE = 400,
+  DRAG_SCENE_FILE = 401,
+  DRAG_MATERIAL_FILE = 402,
+};
+
+class EditorWindow : public DrawArea, public LayoutWindow {
  public:
   // After a cut-short draw the timer completes the picture once the views
   // have been idle this long.
   static constexpr uint32_t kIdleRedrawMs = 1500;
   // Timer period in hundredths of a second.
   static constexpr int32_t kTimerPeriod = 50;
+  // Bytes of WriteLayout: the placement, the two counts, eight palette
+  // placements and their ids.
+  static constexpr int32_t kLayoutBytes = 17 + 8 + kPaletteCount * 17 + kPaletteCount * kPaletteIcons * 4;
 
   EditorWindow();
   ~EditorWindow() override;
 
   QWidget* Open() override;
   int32_t CanClose() override;
+  int32_t Command(int32_t id) override;
+  int32_t BeginEvent() override;
+  int32_t MenuLoop() override;
+  int32_t EventHook(int32_t level, int32_t p1, int32_t p2) override;
+  int32_t DragStart(int32_t x, int32_t y, int32_t* type, void** data) override;
+  int32_t DropQuery(int32_t x, int32_t y, int32_t type, void* data) override;
+  int32_t Drop(int32_t x, int32_t y, int32_t type, void* data) override;
+  int32_t PaletteOpened(DialogWindow* palette) override;
+  int32_t PaletteClosing(DialogWindow* palette) override;
   // Off the GUI thread these post one coalesced repaint and return at once:
   // the GUI thread may be waiting for the job to end.
   void Invalidate() override;
@@ -38,22 +69,91 @@ class EditorWindow : public DrawArea {
   void RedrawEdited(int32_t asynchronous, int32_t timeLimit, int32_t noRestore);
   // Completes a cut-short picture once idle, and shows a newly active document.
   int32_t OnTimer();
+  // Sets the active document's time, animating the scene.
+  void SetDocumentTime(const Time& time, int32_t quantize);
+  // 0-3 one pane, 4 four panes; a change redraws everything.
+  void SetViewLayout(int32_t layout);
+  // The document's display mode, its checks and depth buffers; redraws.
+  void SetDisplayMode(int32_t mode);
+  // Shaded drawing needs depth: both pictures get depth buffers while the
+  // document or any object of it shades, else both lose them.
+  void UpdateZBuffers();
+  // Application events: 1 when the window redrew for it.
+  int32_t OnEvent(int32_t event, int32_t p1, int32_t p2);
+
+  // Menu checks and enabled states; an id without a command stays greyed.
+  void UpdateMenus();
+  void UpdateEditMenu();
+  void UpdateViewMenu();
+  void UpdateAxisMenu();
+  void UpdateSystemMenu();
+  void UpdateToolMenu();
+  void UpdateActionMenu();
+  void UpdateDisplayMenu();
+  void UpdateCameraMenu();
+
+  // The windows the Window menu shows.
+  void SetManagerWindows(ManagerWindows* managers) { managers_ = managers; }
+  // The palettes' windows, taken from the icon palettes before Open.
+  void SetIconPalettes(IconPalettes* palettes) { iconPalettes_ = palettes; }
+  void SetPalette(int32_t n, PaletteWindow* palette);
+  PaletteWindow* GetPalette(int32_t n) const;
+  void ShowPalettes();
+  void ClosePalettes();
+
+  // The layout in the preferences' form; each window applies its own.
+  void ApplyLayout() override;
+  void StoreLayout() override;
+  void WriteLayout(DataStream* stream) const;
+  // Counts other than 8 and 512 set the stream's error -9; the placement read
+  // so far stays.
+  void ReadLayout(DataStream* stream);
+  EditorLayout& Layout() { return layout_; }
+  // The factory layout: main window and the Action, Tools and View palettes.
+  static void DefaultLayout(EditorLayout* layout);
+  static const char* PaletteTitle(int32_t n);
 
   // The document shown: the one set here, else the application's active one.
   Document* GetActiveDocument() const;
   void SetActiveDocument(Document* document);
 
+  // 1 once Quit has closed every document; the close query then agrees.
+  int32_t closing = 0;
   ViewDrawThread drawThread;
 
  private:
   void StartDraw(int32_t asynchronous, int32_t timeLimit, int32_t editedOnly, int32_t staticIntoFront,
                  int32_t noRestore);
+  // Enables id only when a command stands behind it.
+  void EnableCommand(int32_t id, bool enable);
+  void CheckCommands(const int32_t* ids, int32_t count, int32_t checked);
+  int32_t PaletteSlot(DialogWindow* palette) const;
+  void OpenPalette(int32_t slot);
+  // The Quit command: 0 once every document is closed, 1 when it stopped.
+  int32_t Quit();
+  int32_t RunTableCommand(Document* document, int32_t id);
 
   Document* activeDocument_ = nullptr;
+  IconPalettes* iconPalettes_ = nullptr;
+  ManagerWindows* managers_ = nullptr;
+  PaletteWindow* palettes_[kPaletteCount] = {};
+  EditorLayout layout_;
+  int32_t splitX_ = 0, splitY_ = 0;
 };
 
 // Ends the editor render thread; 0 when it was not running and force is 0.
-// Until the application makes that thread there is none: 0.
 int32_t StopEditorRenderThread(int32_t force);
+
+// 1 when the active document has an active object; else "Please select an
+// object" and 0.
+int32_t RequireActiveObject(DialogWindow* window);
+
+// The one save routine of Save, Save As, Close and Quit: an untitled document
+// (or askPath set) asks for a path first. 1 when written; a failed save has
+// shown the writer's message and leaves the document and its changed mark.
+int32_t SaveDocumentAsking(Document* document, DialogWindow* window, int32_t askPath);
+
+// Whether a command stands behind id (the window's own or the command table's).
+bool IsCommandBuilt(int32_t id);
 
 }  // namespace vorlan

@@ -129,7 +129,7 @@ HandOverParser::State HandOverParser::Feed(const char* data, int64_t size) {
     for (int32_t i = kNameBytes; i < kHeadBytes; ++i) length_ = (length_ << 8) | uint8_t(head_[i]);
     if (length_ > kHandOverMessageMax) return state_ = GARBAGE;
   }
-  // Only the first 255 characters up to a zero byte are kept; the rest is skipped.
+  // Only the first 511 characters up to a zero byte are kept; the rest is skipped.
   const int64_t take = std::min<int64_t>(size - at, int64_t(length_ - bodyBytes_));
   for (int64_t i = 0; i < take && !pathEnded_ && pathBytes_ < kHandOverPathMax; ++i) {
     if (data[at + i] == 0) {
@@ -162,7 +162,7 @@ int32_t HandOverToRunningInstance(const std::string& serverPath, const char* sta
   // The running instance reads the path from the socket; "exchange" keeps the
   // last one for anything that looks there.
   char exchange[kExchangeBytes] = {};
-  std::strncpy(exchange, startFile, kHandOverPathMax);
+  std::strncpy(exchange, startFile, kExchangeBytes - 1);
   WriteRegistry("exchange", exchange, kExchangeBytes);
 
   const std::string message = EncodeHandOver(startFile);

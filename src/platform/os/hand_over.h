@@ -8,7 +8,9 @@
 namespace vorlan {
 
 // Longest path a hand-over carries, as the start file is cut.
-inline constexpr int32_t kHandOverPathMax = 255;
+// Longer than any path the program opens, so that an overlong one arrives
+// overlong and is refused rather than opened cut.
+inline constexpr int32_t kHandOverPathMax = 511;
 // Longer messages are refused without reading them.
 inline constexpr uint32_t kHandOverMessageMax = 1u << 20;
 
@@ -24,7 +26,7 @@ class HandOverParser {
   // Consumes bytes; after COMPLETE or GARBAGE further bytes are ignored.
   State Feed(const char* data, int64_t size);
   State GetState() const { return state_; }
-  // The path, cut to 255 characters and at a zero byte; may be empty.
+  // The path, cut to 511 characters and at a zero byte; may be empty.
   const char* Path() const { return path_; }
 
  private:

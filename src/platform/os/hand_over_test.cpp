@@ -41,7 +41,7 @@ TEST(HandOverParser, ReadsMessagesInAnyPiecesAndRefusesGarbage) {
       {EncodeHandOver("/tmp/My Scenes/a.vlx"), HandOverParser::COMPLETE, "/tmp/My Scenes/a.vlx"},
       {EncodeHandOver(""), HandOverParser::COMPLETE, ""},
       {Message("VudozuvVLX", uint32_t(longPath.size()), longPath), HandOverParser::COMPLETE,
-       longPath.substr(0, 255)},
+       longPath.substr(0, 511)},
       {Message("VudozuvVLX", 6, std::string("ab\0cd!", 6)), HandOverParser::COMPLETE, "ab"},
       {Message("VudozuvVLX", 10, "short"), HandOverParser::NEED_MORE, "short"},
       {Message("VudozuvVLX", 0xFFFFFFFF, "x"), HandOverParser::GARBAGE, ""},
@@ -56,7 +56,7 @@ TEST(HandOverParser, ReadsMessagesInAnyPiecesAndRefusesGarbage) {
     }
   }
   // The sender cuts as the start file is cut.
-  EXPECT_EQ(EncodeHandOver(longPath.c_str()).size(), 14u + 255u);
+  EXPECT_EQ(EncodeHandOver(longPath.c_str()).size(), 14u + 511u);
 }
 
 class HandOver : public HandOverFixture {
@@ -114,7 +114,7 @@ TEST_F(HandOver, BadPeersNeitherStopNorBlockTheReceiver) {
   DispatchUntil(3, 200);  // nothing more arrives
   // The long message may finish after the short one.
   std::sort(Opened().begin(), Opened().end());
-  EXPECT_EQ(Opened(), (std::vector<std::string>{"2:/b/good.vlx", "2:" + longPath.substr(0, 255)}));
+  EXPECT_EQ(Opened(), (std::vector<std::string>{"2:/b/good.vlx", "2:" + longPath.substr(0, 511)}));
   // Still listening.
   ASSERT_EQ(HandOverToRunningInstance(server, "/b/after.vlx"), 1);
   DispatchUntil(3);

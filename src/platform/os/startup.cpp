@@ -147,7 +147,7 @@ void RestoreTerminateSignals() {
 }  // namespace
 
 void InitCommandLine(int argc, char** argv) {
-  CopyCut(StartFile, argc > 1 && argv[1] ? argv[1] : "", kStartPathMax);
+  CopyCut(StartFile, argc > 1 && argv[1] ? argv[1] : "", kStartTextBytes - 1);
 }
 
 void InitProgramDirFrom(const char* programPath) {

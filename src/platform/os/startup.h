@@ -8,10 +8,11 @@
 namespace vorlan {
 
 inline constexpr int32_t kStartTextBytes = 512;
-// StartFile and ProgramDir keep at most this many characters.
+// ProgramDir keeps at most this many characters.
 inline constexpr int32_t kStartPathMax = 255;
 
-// The first command-line argument, cut to 255 characters; empty without one.
+// The first command-line argument, cut to 511 characters (a path that long is
+// refused whole by the program rather than opened cut); empty without one.
 extern char StartFile[kStartTextBytes];
 // The running executable's path.
 extern char ProgramPath[kStartTextBytes];

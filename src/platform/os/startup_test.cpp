@@ -13,6 +13,7 @@ namespace {
 
 TEST(Startup, StartFileIsTheFirstArgumentCut) {
   const std::string longArg(300, 'a');
+  const std::string longerArg(600, 'b');
   struct Case {
     std::vector<const char*> argv;
     std::string startFile;
@@ -20,7 +21,8 @@ TEST(Startup, StartFileIsTheFirstArgumentCut) {
   const Case cases[] = {
       {{"vorlan"}, ""},
       {{"vorlan", "/tmp/My Scenes/a.vlx", "second"}, "/tmp/My Scenes/a.vlx"},
-      {{"vorlan", longArg.c_str()}, longArg.substr(0, 255)},
+      {{"vorlan", longArg.c_str()}, longArg},
+      {{"vorlan", longerArg.c_str()}, longerArg.substr(0, 511)},
   };
   for (const Case& c : cases) {
     std::vector<char*> argv;

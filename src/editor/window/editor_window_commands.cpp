@@ -1,0 +1,205 @@
+// The main window's command frame, Quit, the save routine and the drops.
+#include <cstdio>
+
+#include "editor/app_main.h"
+#include "editor/command_table.h"
+#include "editor/view/view_pane_set.h"
+#include "editor/window/editor_window.h"
+#include "editor/window/manager_windows.h"
+#include "managers/catalog_entry.h"
+#include "platform/gui/dialog_window.h"
+#include "platform/gui/file_requester.h"
+#include "platform/gui/key_state.h"
+#include "platform/gui/value_dialog.h"
+#include "platform/os/event_list.h"
+#include "platform/os/main_loop.h"
+#include "platform/os/memory.h"
+#include "platform/os/mouse_cursor.h"
+#include "platform/os/path.h"
+#include "platform/os/prompt.h"
+#include "platform/os/res_string.h"
+#include "platform/os/text.h"
+#include "platform/os/thread.h"
+#include "scene/application.h"
+#include "scene/document.h"
+#include "scene/editor_view_state.h"
+#include "scene/file_loading.h"
+#include "scene/undo_buffer.h"
+
+namespace vorlan {
+namespace {
+
+constexpr int32_t kCommandHelp = 40334;
+constexpr int32_t kCommandManual = 40335;
+constexpr int32_t kWindowMenuLastId = kWindowMenuFirstId + 99;
+constexpr int32_t kSelectObjectString = 4078;
+constexpr int32_t kSaveBeforeQuitString = 6282;
+constexpr int32_t kSplitCursor = 113;
+constexpr int32_t kDropCursor = 105;
+
+// Asks the close question about a changed document: ANSWER_YES, _NO or _CANCEL.
+int32_t AskSaveChanges(DialogWindow* window, Document* document) {
+  char text[1024];
+  std::snprintf(text, sizeof text, GetResString(kSaveBeforeQuitString), document->GetName());
+  return window->MessageBoxText(text, PROMPT_YESNOCANCEL | PROMPT_ICONQUESTION);
+}
+
+}  // namespace
+
+bool IsCommandBuilt(int32_t id) {
+  if (id == kCommandQuit || id == kCommandHelp || id == kCommandManual || id == kCommandOpenGL) return true;
+  if (id >= kWindowMenuFirstId && id <= kWindowMenuLastId) return true;
+  const CommandEntry* entry = FindCommand(id);
+  return entry && entry->handler;
+}
+
+int32_t RequireActiveObject(DialogWindow* window) {
+  Document* document = ActiveDocument();
+  if (document && document->GetActiveObject()) return 1;
+  ShowMessage(window, kSelectObjectString);
+  return 0;
+}
+
+int32_t SaveDocumentAsking(Document* document, DialogWindow* window, int32_t askPath) {
+  if (!document) return 0;
+  if (askPath || !document->GetDirectory()[0]) {
+    char path[kSelectPathSize];
+    JoinPath(path, document->GetDirectory(), document->GetName());
+    if (!SelectSceneFile(window, path, 0, ".vlx")) return 0;
+    char directory[kDocumentPathLength];
+    char name[kDocumentPathLength];
+    SplitPath(path, directory, name);
+    // The document keeps its old name when the new one cannot be written.
+    char oldDirectory[kDocumentPathLength];
+    char oldName[kDocumentPathLength];
+    StrCopyBounded(oldDirectory, document->GetDirectory(), kDocumentPathLength);
+    StrCopyBounded(oldName, document->GetName(), kDocumentPathLength);
+    StrCopyBounded(document->GetDirectory(), directory, kDocumentPathLength);
+    StrCopyBounded(document->GetName(), name, kDocumentPathLength);
+    document->SetSavedUnderName(0);
+    if (SaveDocument(document, window)) return 1;
+    StrCopyBounded(document->GetDirectory(), oldDirectory, kDocumentPathLength);
+    StrCopyBounded(document->GetName(), oldName, kDocumentPathLength);
+    return 0;
+  }
+  return SaveDocument(document, window);
+}
+
+int32_t EditorWindow::Command(int32_t id) {
+  Document* document = ActiveDocument();
+  if (!document) return 0;
+  StopDrawing();
+  int32_t result = 1;
+  if (id == kCommandQuit) {
+    result = Quit();
+  } else if (id == kCommandHelp || id == kCommandManual) {
+    OpenManual();
+  } else if (id == kCommandOpenGL) {
+    SetOpenGL(IsOpenGL() ? 0 : 1, 1);
+    RedrawViews(1, 0, 0);
+  } else if (managers_ && managers_->Show(id)) {
+  } else if (id >= kWindowMenuFirstId && id <= kWindowMenuLastId) {
+    StopEditorRenderThread(1);
+    Application* application = GetApplication();
+    if (Document* chosen = application ? application->GetDocument(id - kWindowMenuFirstId) : nullptr) {
+      ActivateDocument(chosen);
+    }
+  } else {
+    RunTableCommand(document, id);
+  }
+  SetMouseCursor(MOUSE_ARROW);
+  return result;
+}
+
+int32_t EditorWindow::RunTableCommand(Document* document, int32_t id) {
+  const CommandEntry* entry = FindCommand(id);
+  if (!entry || !entry->handler) return 0;
+  if (entry->needsObject && !RequireActiveObject(this)) return 0;
+  UndoBuffer* undo = document->GetUndoBuffer();
+  // A refused undo step ends the command before it changed anything.
+  if (entry->undoKind && !undo->AddUndo(entry->undoKind, document->GetActiveObject())) return 0;
+  const int32_t done = entry->handler(document, this);
+  if (done && entry->event) PostEvent(entry->event, 0, 0);
+  if (!done && entry->undoKind) undo->DiscardLast();
+  return done;
+}
+
+int32_t EditorWindow::Quit() {
+  StopEditorRenderThread(1);
+  Application* application = GetApplication();
+  if (!application) return 1;
+  // Closing the last document leaves a new empty one, which the teardown takes.
+  for (int32_t n = application->GetDocumentCount(); n > 0; --n) {
+    Document* document = application->GetFirstDocument();
+    if (document->IsChanged()) {
+      const int32_t answer = AskSaveChanges(this, document);
+      if (answer != ANSWER_YES && answer != ANSWER_NO) return 1;
+      // A failed save has told why; the document stays, still changed.
+      if (answer == ANSWER_YES && !SaveDocumentAsking(document, this, 0)) return 1;
+    }
+    SetMouseCursor(MOUSE_BUSY);
+    const int32_t closed = CloseDocument(document);
+    SetMouseCursor(MOUSE_ARROW);
+    if (!closed) return 1;
+    RedrawViews(0, 1, 0);
+  }
+  QuitFlag = 1;
+  StopDrawing();
+  SetTimer(0);
+  drawThread.incomplete = 0;
+  StopEditorRenderThread(1);
+  Show(false);
+  closing = 1;
+  PurgeUnusedResources();
+  return 0;
+}
+
+int32_t EditorWindow::DragStart(int32_t x, int32_t y, int32_t* type, void** data) {
+  Document* document = GetActiveDocument();
+  if (!document || !KeyStateDown(1)) return 0;
+  EditorViewState* state = document->GetViewState();
+  if (state->paneLayout != ViewPaneSet::kFourPanes) return 0;
+  state->UpdateViews();
+  // Only the gap between the panes is the split bar.
+  if (ViewPaneSet::Of(state)->GetPaneAt(x, y) >= 0) return 0;
+  *type = DRAG_SPLIT_BAR;
+  *data = nullptr;
+  splitX_ = x;
+  splitY_ = y;
+  return 1;
+}
+
+int32_t EditorWindow::DropQuery(int32_t x, int32_t y, int32_t type, void*) {
+  switch (type) {
+    case DRAG_SPLIT_BAR: {
+      Document* document = GetActiveDocument();
+      if (!document || document->GetViewState()->paneLayout != ViewPaneSet::kFourPanes) return 0;
+      EditorViewState* state = document->GetViewState();
+      state->split1 += x - splitX_;
+      state->split2 += y - splitY_;
+      splitX_ = x;
+      splitY_ = y;
+      state->UpdateViews();
+      RedrawViews(0, 1, 1);
+      PostEvent(REDRAW_ALL, 0, 0);
+      return kSplitCursor;
+    }
+    case DRAG_SCENE_FILE:
+      return kDropCursor;
+    default:
+      // Materials and pictures land on objects, which the window cannot pick yet.
+      return 0;
+  }
+}
+
+int32_t EditorWindow::Drop(int32_t, int32_t, int32_t type, void* data) {
+  if (type != DRAG_SCENE_FILE || !data) return 0;
+  char path[kMaxPath];
+  static_cast<CatalogEntry*>(data)->GetPath(path, 1, nullptr);
+  // A dropped file opens as a scene or not at all: nothing in it is run.
+  if (!OpenSceneFile(path)) return 0;
+  PostEvent(ALL_CHANGED, 0, 0);
+  return 1;
+}
+
+}  // namespace vorlan

@@ -1,0 +1,168 @@
+// The main window's placement, its eight palettes and their stored form.
+#include <algorithm>
+
+#include "editor/window/editor_window.h"
+#include "platform/gui/icon_palettes.h"
+#include "platform/gui/palette_window.h"
+#include "platform/os/display.h"
+#include "platform/os/res_string.h"
+#include "scene/data_stream.h"
+
+namespace vorlan {
+namespace {
+
+struct DefaultPalette {
+  int32_t titleString;  // 0: "----"
+  int32_t valid;        // -1: only on a wide screen
+  int32_t x, y, width, height;
+  int32_t ids[12];      // 0 ends the list
+};
+
+constexpr DefaultPalette kDefaultPalettes[kPaletteCount] = {
+    {6216, 1, 0, 0, 66, 198,
+     {40488, 40159, 40161, 40025, 40026, 40162, 40163, 40164, 40165, 40166, 40303, 40302}},
+    {6227, 1, 0, 198, 66, 198,
+     {40012, 40013, 40556, 40014, 40238, 40239, 40102, 40103, 40242, 40243, 40027, 40101}},
+    {6226, -1, 1, 395, 66, 169, {40151, 40083, 40134, 40007, 40153, 40181, 40183, 40011, -2, -3}},
+    {6217, 0, 0, 0, 93, 341, {40094, 40261, 40262, 40092, 40093, 40095, 40096, 40097, 40459}},
+    {6225, 0, 0, 0, 93, 341, {40001, 40002, 40005, 40199, 40179, 40019, 40020, 40021, 40022}},
+    {6219, 0, 0, 0, 93, 341, {-4, -5, -8, -6, -7, -9, -10, -11, 40479, 40467}},
+    {0, 0, 0, 0, 93, 341, {}},
+    {0, 0, 0, 0, 93, 341, {}},
+};
+
+}  // namespace
+
+void EditorWindow::DefaultLayout(EditorLayout* layout) {
+  *layout = EditorLayout();
+  layout->placement = WindowPlacement();
+  layout->placement.valid = 1;
+  layout->placement.x = 67;
+  layout->placement.y = 0;
+  layout->placement.width = 480;
+  layout->placement.height = 345;
+  for (int32_t n = 0; n < kPaletteCount; ++n) {
+    const DefaultPalette& d = kDefaultPalettes[n];
+    WindowPlacement& p = layout->palettes[n];
+    p.valid = d.valid < 0 ? (IsScreenWide() ? 1 : 0) : d.valid;
+    p.x = d.x;
+    p.y = d.y;
+    p.width = d.width;
+    p.height = d.height;
+    for (int32_t i = 0; i < 12 && d.ids[i]; ++i) layout->commands[n][i] = d.ids[i];
+  }
+}
+
+const char* EditorWindow::PaletteTitle(int32_t n) {
+  if (n < 0 || n >= kPaletteCount || !kDefaultPalettes[n].titleString) return "----";
+  return GetResString(kDefaultPalettes[n].titleString);
+}
+
+void EditorWindow::SetPalette(int32_t n, PaletteWindow* palette) {
+  if (n >= 0 && n < kPaletteCount) palettes_[n] = palette;
+}
+
+PaletteWindow* EditorWindow::GetPalette(int32_t n) const {
+  return n >= 0 && n < kPaletteCount ? palettes_[n] : nullptr;
+}
+
+int32_t EditorWindow::PaletteSlot(DialogWindow* palette) const {
+  for (int32_t n = 0; n < kPaletteCount; ++n) {
+    if (palettes_[n] && palettes_[n] == palette) return n;
+  }
+  return -1;
+}
+
+int32_t EditorWindow::PaletteOpened(DialogWindow* window) {
+  const int32_t slot = PaletteSlot(window);
+  if (slot < 0) return 1;
+  PaletteWindow* palette = palettes_[slot];
+  WindowPlacement::Apply(palette, layout_.palettes[slot], true);
+  // Ids from a preferences file that name no icon of this window are skipped
+  // by AddCommand; a full list has no end mark.
+  for (int32_t i = 0; i < kPaletteIcons && layout_.commands[slot][i] != -1; ++i) {
+    palette->AddCommand(layout_.commands[slot][i]);
+  }
+  layout_.palettes[slot].valid = 1;
+  palette->Show(true);
+  return 1;
+}
+
+int32_t EditorWindow::PaletteClosing(DialogWindow* window) {
+  const int32_t slot = PaletteSlot(window);
+  if (slot < 0) return 1;
+  layout_.palettes[slot].valid = 0;
+  window->Show(false);
+  return 1;
+}
+
+void EditorWindow::OpenPalette(int32_t slot) {
+  PaletteWindow* palette = palettes_[slot];
+  // A closed palette gave up its icon palettes; it belongs to this window still.
+  if (iconPalettes_) palette->SetPalettes(iconPalettes_);
+  if (!palette->OpenWithParent(this)) return;
+  WindowPlacement::Apply(palette, layout_.palettes[slot], true);
+  palette->SetTitle(PaletteTitle(slot));
+  palette->Show(true);
+}
+
+void EditorWindow::ShowPalettes() {
+  for (int32_t slot = 0; slot < kPaletteCount; ++slot) {
+    PaletteWindow* palette = palettes_[slot];
+    if (!palette) continue;
+    if (layout_.palettes[slot].valid) {
+      if (!palette->IsOpen()) OpenPalette(slot);
+      if (palette->IsOpen()) palette->SetTitle(PaletteTitle(slot));
+    } else if (palette->IsOpen()) {
+      palette->Close();
+    }
+  }
+}
+
+void EditorWindow::ClosePalettes() {
+  for (PaletteWindow* palette : palettes_) {
+    if (palette && palette->IsOpen()) palette->Close();
+  }
+}
+
+void EditorWindow::ApplyLayout() {
+  if (Application* application = GetApplication()) layout_ = application->layouts.editor;
+  if (IsOpen()) {
+    ToFront();
+  } else if (!Open()) {
+    return;
+  }
+  WindowPlacement::Apply(this, layout_.placement, true);
+  Show(true);
+  Resized();
+  for (int32_t slot = 0; slot < kPaletteCount; ++slot) {
+    PaletteWindow* palette = palettes_[slot];
+    if (!palette) continue;
+    const bool valid = layout_.palettes[slot].valid != 0;
+    if (palette->IsOpen()) palette->Close();
+    // Closing marked it invalid; the stored layout decides.
+    layout_.palettes[slot].valid = valid ? 1 : 0;
+    if (valid) OpenPalette(slot);
+  }
+}
+
+void EditorWindow::StoreLayout() {
+  WindowPlacement::Store(this, &layout_.placement, true);
+  for (int32_t slot = 0; slot < kPaletteCount; ++slot) {
+    PaletteWindow* palette = palettes_[slot];
+    if (!palette || !layout_.palettes[slot].valid || !palette->IsOpen()) continue;
+    WindowPlacement::Store(palette, &layout_.palettes[slot], true);
+    for (int32_t i = 0; i < kPaletteIcons; ++i) {
+      int32_t command = -1;
+      if (!palette->GetCommand(i, &command)) command = -1;
+      layout_.commands[slot][i] = command;
+    }
+  }
+  if (Application* application = GetApplication()) application->layouts.editor = layout_;
+}
+
+void EditorWindow::WriteLayout(DataStream* stream) const { layout_.Write(stream); }
+
+void EditorWindow::ReadLayout(DataStream* stream) { layout_.Read(stream); }
+
+}  // namespace vorlan

@@ -1,0 +1,180 @@
+#include "editor/window/manager_windows.h"
+
+namespace vorlan {
+namespace {
+
+struct SlotCommand {
+  int32_t slot;
+  int32_t command;
+};
+
+constexpr SlotCommand kSlotCommands[] = {
+    {LAYOUT_COORDINATES_MANAGER, 40241}, {LAYOUT_MATERIAL_MANAGER, 40169}, {LAYOUT_OBJECT_MANAGER, 40168},
+    {LAYOUT_STRUCTURE_MANAGER, 40250},   {LAYOUT_TIME_MANAGER, 40201},     {LAYOUT_TIME_LINE, 40170},
+    {LAYOUT_SPACE_CONTROL, 40506},       {LAYOUT_TIME_CONTROL, 40200},     {LAYOUT_BROWSER, 40501},
+    {LAYOUT_CONSOLE, 40566},             {LAYOUT_OUTPUT_WINDOW, 40584},
+};
+
+WindowPlacement* PlacementOf(int32_t slot) {
+  Application* application = GetApplication();
+  return application ? ManagerPlacement(&application->layouts, slot) : nullptr;
+}
+
+// Open at the stored placement; the placement counts as open from now.
+void PlaceOpened(DialogWindow* window, int32_t slot) {
+  WindowPlacement* placement = PlacementOf(slot);
+  if (!placement) return;
+  placement->valid = 1;
+  WindowPlacement::Apply(window, *placement, true);
+}
+
+void StorePlacement(DialogWindow* window, int32_t slot) {
+  if (WindowPlacement* placement = PlacementOf(slot)) WindowPlacement::Store(window, placement, true);
+}
+
+// A stored open window opens; any other closes.
+void ApplyPlacement(DialogWindow* window, int32_t slot) {
+  WindowPlacement* placement = PlacementOf(slot);
+  if (placement && placement->valid) {
+    window->Open();
+  } else if (window->IsOpen()) {
+    window->Close();
+  }
+}
+
+}  // namespace
+
+WindowPlacement* ManagerPlacement(WindowLayouts* layouts, int32_t slot) {
+  switch (slot) {
+    case LAYOUT_TIME_MANAGER: return &layouts->timeManager.placement;
+    case LAYOUT_COORDINATES_MANAGER: return &layouts->coordinates.placement;
+    case LAYOUT_STRUCTURE_MANAGER: return &layouts->structure.placement;
+    case LAYOUT_MATERIAL_MANAGER: return &layouts->materialManager;
+    case LAYOUT_OBJECT_MANAGER: return &layouts->objectManager.placement;
+    case LAYOUT_TIME_LINE: return &layouts->timeLine.placement;
+    case LAYOUT_SPACE_CONTROL: return &layouts->spaceControl.placement;
+    case LAYOUT_BROWSER: return &layouts->browser;
+    case LAYOUT_TIME_CONTROL: return &layouts->timeControl;
+    case LAYOUT_OUTPUT_WINDOW: return &layouts->output.placement;
+    case LAYOUT_CONSOLE: return &layouts->console;
+    default: return nullptr;
+  }
+}
+
+QWidget* ManagerWindow::Open() {
+  QWidget* widget = DialogWindow::Open();
+  if (widget) PlaceOpened(this, slot_);
+  return widget;
+}
+
+int32_t ManagerWindow::CanClose() {
+  StorePlacement(this, slot_);
+  // A window the user closed stays closed at the next start.
+  if (WindowPlacement* placement = PlacementOf(slot_)) placement->valid = 0;
+  return 1;
+}
+
+int32_t ManagerWindow::HasStatus() { return 1; }
+
+int32_t ManagerWindow::Command(int32_t id) {
+  if (!mainWindow_) return 1;
+  mainWindow_->Command(id);
+  return 1;
+}
+
+void ManagerWindow::ApplyLayout() { ApplyPlacement(this, slot_); }
+
+void ManagerWindow::StoreLayout() { StorePlacement(this, slot_); }
+
+QWidget* ConsoleLayoutWindow::Open() {
+  QWidget* widget = ConsoleWindow::Open();
+  if (widget) PlaceOpened(this, LAYOUT_CONSOLE);
+  return widget;
+}
+
+int32_t ConsoleLayoutWindow::CanClose() {
+  StorePlacement(this, LAYOUT_CONSOLE);
+  if (WindowPlacement* placement = PlacementOf(LAYOUT_CONSOLE)) placement->valid = 0;
+  return ConsoleWindow::CanClose();
+}
+
+void ConsoleLayoutWindow::ApplyLayout() { ApplyPlacement(this, LAYOUT_CONSOLE); }
+
+void ConsoleLayoutWindow::StoreLayout() { StorePlacement(this, LAYOUT_CONSOLE); }
+
+ManagerWindows::ManagerWindows(DialogWindow* mainWindow)
+    : objectManager_(184, LAYOUT_OBJECT_MANAGER, mainWindow),
+      timeLine_(191, LAYOUT_TIME_LINE, mainWindow),
+      timeManager_(246, LAYOUT_TIME_MANAGER, mainWindow),
+      spaceControl_(247, LAYOUT_SPACE_CONTROL, mainWindow),
+      coordinates_(385, LAYOUT_COORDINATES_MANAGER, mainWindow),
+      structure_(253, LAYOUT_STRUCTURE_MANAGER, mainWindow),
+      materialManager_(190, LAYOUT_MATERIAL_MANAGER, mainWindow),
+      output_(183, LAYOUT_OUTPUT_WINDOW, mainWindow),
+      browser_(355, LAYOUT_BROWSER, mainWindow),
+      timeControl_(356, LAYOUT_TIME_CONTROL, mainWindow) {
+  Application* application = GetApplication();
+  if (!application) return;
+  for (int32_t slot = LAYOUT_MAIN_WINDOW + 1; slot < kLayoutWindowCount; ++slot) {
+    application->layoutWindows[slot] = dynamic_cast<LayoutWindow*>(Window(slot));
+  }
+}
+
+ManagerWindows::~ManagerWindows() {
+  Application* application = GetApplication();
+  if (!application) return;
+  for (int32_t slot = LAYOUT_MAIN_WINDOW + 1; slot < kLayoutWindowCount; ++slot) {
+    application->layoutWindows[slot] = nullptr;
+  }
+}
+
+DialogWindow* ManagerWindows::Window(int32_t slot) {
+  switch (slot) {
+    case LAYOUT_TIME_MANAGER: return &timeManager_;
+    case LAYOUT_COORDINATES_MANAGER: return &coordinates_;
+    case LAYOUT_STRUCTURE_MANAGER: return &structure_;
+    case LAYOUT_MATERIAL_MANAGER: return &materialManager_;
+    case LAYOUT_OBJECT_MANAGER: return &objectManager_;
+    case LAYOUT_TIME_LINE: return &timeLine_;
+    case LAYOUT_SPACE_CONTROL: return &spaceControl_;
+    case LAYOUT_BROWSER: return &browser_;
+    case LAYOUT_TIME_CONTROL: return &timeControl_;
+    case LAYOUT_OUTPUT_WINDOW: return &output_;
+    case LAYOUT_CONSOLE: return &console_;
+    default: return nullptr;
+  }
+}
+
+void ManagerWindows::CloseBeforeMainWindow() {
+  for (DialogWindow* w : {static_cast<DialogWindow*>(&objectManager_), static_cast<DialogWindow*>(&materialManager_),
+                          static_cast<DialogWindow*>(&timeLine_), static_cast<DialogWindow*>(&spaceControl_),
+                          static_cast<DialogWindow*>(&timeManager_), static_cast<DialogWindow*>(&coordinates_),
+                          static_cast<DialogWindow*>(&structure_)}) {
+    w->Close();
+  }
+}
+
+void ManagerWindows::CloseAfterMainWindow() {
+  for (DialogWindow* w : {static_cast<DialogWindow*>(&output_), static_cast<DialogWindow*>(&console_),
+                          static_cast<DialogWindow*>(&browser_), static_cast<DialogWindow*>(&timeControl_)}) {
+    w->Close();
+  }
+}
+
+bool ManagerWindows::IsShownBy(int32_t command) const {
+  for (const SlotCommand& s : kSlotCommands) {
+    if (s.command == command) return true;
+  }
+  return false;
+}
+
+int32_t ManagerWindows::Show(int32_t command) {
+  for (const SlotCommand& s : kSlotCommands) {
+    if (s.command != command) continue;
+    if (DialogWindow* window = Window(s.slot)) window->Open();
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace vorlan

@@ -1,0 +1,76 @@
+#pragma once
+// The eleven windows beside the main window, as far as the main window needs
+// them: each opens from its template with its caption and an empty client
+// area, keeps its placement in the stored layouts and hands every command to
+// the main window. The managers fill them in later.
+#include <cstdint>
+
+#include "platform/gui/console_window.h"
+#include "platform/gui/dialog_window.h"
+#include "scene/application.h"
+
+namespace vorlan {
+
+// The placement record of a window's layout slot; null for the main window's.
+WindowPlacement* ManagerPlacement(WindowLayouts* layouts, int32_t slot);
+
+class ManagerWindow : public DialogWindow, public LayoutWindow {
+ public:
+  ManagerWindow(int32_t templateId, int32_t slot, DialogWindow* mainWindow)
+      : DialogWindow(templateId), slot_(slot), mainWindow_(mainWindow) {}
+  ~ManagerWindow() override { Close(); }
+
+  // Opens (or comes to the front) at its stored placement.
+  QWidget* Open() override;
+  int32_t CanClose() override;
+  int32_t HasStatus() override;  // 1
+  // Every command goes to the main window.
+  int32_t Command(int32_t id) override;
+  void ApplyLayout() override;
+  void StoreLayout() override;
+
+ private:
+  int32_t slot_;
+  DialogWindow* mainWindow_;
+};
+
+// The console with its stored placement.
+class ConsoleLayoutWindow : public ConsoleWindow, public LayoutWindow {
+ public:
+  QWidget* Open() override;
+  int32_t CanClose() override;
+  void ApplyLayout() override;
+  void StoreLayout() override;
+};
+
+// The eleven windows in the order the application main makes them, entered in
+// the application's layout slots; all closed.
+class ManagerWindows {
+ public:
+  static constexpr int32_t kCount = 11;
+
+  explicit ManagerWindows(DialogWindow* mainWindow);
+  // Leaves the application's slots.
+  ~ManagerWindows();
+  ManagerWindows(const ManagerWindows&) = delete;
+  ManagerWindows& operator=(const ManagerWindows&) = delete;
+
+  // In the teardown's order: Object Manager, Material Manager, Time Line,
+  // Space Control, Time Manager, Coordinates Manager, Structure Manager, then
+  // (after the main window) Output, Console, Browser, Time Control.
+  void CloseBeforeMainWindow();
+  void CloseAfterMainWindow();
+  // The window of a layout slot, or null.
+  DialogWindow* Window(int32_t slot);
+  // Opens or brings to the front the window of a Window menu command; 0 when
+  // the id names none.
+  int32_t Show(int32_t command);
+  bool IsShownBy(int32_t command) const;
+
+ private:
+  ManagerWindow objectManager_, timeLine_, timeManager_, spaceControl_, coordinates_, structure_,
+      materialManager_, output_, browser_, timeControl_;
+  ConsoleLayoutWindow console_;
+};
+
+}  // namespace vorlan

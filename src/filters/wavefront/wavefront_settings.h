@@ -1,0 +1,21 @@
+#pragma once
+// The Wavefront options a load or save works with.
+#include <cstdint>
+
+#include "scene/preferences_record.h"
+
+namespace vorlan {
+
+struct FileContext;
+
+// The range the options dialog accepts for the factor.
+inline constexpr float kWavefrontFactorMax = 32000.0f;
+
+// 0 < factor <= 32000.
+bool IsValidWavefrontFactor(float factor);
+// The context's options, else the application's preferences, else the
+// defaults. A factor outside the range (stored by an older dialog) counts as 1,
+// since 0 would collapse every point and a huge one would overflow.
+WavefrontSettings GetWavefrontSettings(const FileContext* context);
+
+}  // namespace vorlan
