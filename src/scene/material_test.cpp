@@ -59,21 +59,20 @@ TEST(MaterialTest, DeletingAMaterialUnlinksItsTagsUnlessTheDocumentGoes) {
   Material* stone = AllocMaterial(MATERIAL_STANDARD);
   document.InsertMaterial(wood, nullptr, 0);
   document.InsertMaterial(stone, nullptr, 0);
-  SceneObject* objects[3];
+  SceneObject* objects[4];
   for (SceneObject*& object : objects) {
     object = AllocObject(5100);
     document.InsertObject(object, nullptr, nullptr, 0);
     object->SetTextureMaterial(wood);
   }
-  objects[2]->SetTextureMaterial(stone);
-  // A texture track blending from stone towards wood.
-  auto* blended = static_cast<TextureTagData*>(objects[2]->GetTextureTagData(0));
+  // The fourth blends from stone towards wood.
+  objects[3]->SetTextureMaterial(stone);
+  auto* blended = static_cast<TextureTagData*>(objects[3]->GetTextureTagData(0));
   blended->next_material = wood;
 
   wood->Delete(1);
-  EXPECT_EQ(objects[0]->GetTextureMaterial(0), nullptr);
-  EXPECT_EQ(objects[1]->GetTextureMaterial(0), nullptr);
-  EXPECT_EQ(objects[2]->GetTextureMaterial(0), stone) << "other links stay";
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(objects[i]->GetTextureMaterial(0), nullptr) << i;
+  EXPECT_EQ(objects[3]->GetTextureMaterial(0), stone) << "other links stay";
   EXPECT_EQ(blended->next_material, nullptr);
   EXPECT_EQ(document.GetFirstMaterial(), stone);
 

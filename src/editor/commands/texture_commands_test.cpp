@@ -156,6 +156,34 @@ TEST_F(TextureMenuTest, GeneratedUVsReplaceTheProjection) {
   EXPECT_NE(child->GetTag(TAG_UVW), nullptr);
 }
 
+TEST_F(TextureMenuTest, ViewTakesTheCameraOfTheShownPane) {
+  ClearCommands();
+  RegisterTextureCommands();
+  Textured(mesh, PROJECTION_FLAT);
+  EditorViewState* state = document.GetViewState();
+  ViewPaneSet* panes = ViewPaneSet::Of(state);
+  Matrix turned, level;
+  turned.v1 = Vector(0, 0, -1);
+  turned.v3 = Vector(1, 0, 0);
+  panes->GetPane(1).SetCameraMatrix(turned);
+  panes->GetPane(0).SetCameraMatrix(level);
+  struct Case {
+    int32_t layout;
+    Vector facing;
+  } cases[] = {{1, Vector(1, 0, 0)}, {ViewPaneSet::kFourPanes, Vector(0, 0, 1)}};
+  for (const Case& c : cases) {
+    state->paneLayout = c.layout;
+    ActiveData()->SetRotation(0.3f, 0.2f, 0.1f);
+    ASSERT_EQ(FindCommand(40095)->handler(&document, nullptr), 1) << c.layout;
+    Matrix m;
+    ActiveData()->GetMatrix(m);
+    Vector::Normalized(m.v3, m.v3);
+    EXPECT_NEAR(m.v3.x, c.facing.x, 1e-5) << c.layout;
+    EXPECT_NEAR(m.v3.y, c.facing.y, 1e-5) << c.layout;
+    EXPECT_NEAR(m.v3.z, c.facing.z, 1e-5) << c.layout;
+  }
+}
+
 // Stands in for the user's drag.
 class DraggingWindow : public DialogWindow {
  public:
