@@ -166,8 +166,9 @@ class Material : public RenderMaterial {
   // keepPreview, and the stamp with copyStamp. Null when it cannot be made (the
   // partial copy is destroyed).
   Material* Clone(int32_t keepPreview, int32_t copyStamp);
-  // Takes the material out of its document's list; that document's links to it
-  // are dropped. The material stays alive for reinsertion.
+  // Takes the material out of its list; the document's links to it are dropped
+  // unless the document is being destroyed. The material stays alive for
+  // reinsertion.
   static void Remove(Material* material);
 
   const char* GetName() const { return name_; }
