@@ -21,6 +21,13 @@ enum : int32_t {
 class ScriptHook : public ListNode {
  public:
   virtual int32_t GetKind() { return 0; }
+  // The label of the hook's menu item: a menu hook's text, a track's or a
+  // filter's name.
+  virtual const char* GetMenuText() { return ""; }
+  // Filter hooks: 1 when the plug-in gave a save function (an item under
+  // Save As) or an options function (an item under Preferences).
+  virtual int32_t HasSaver() { return 0; }
+  virtual int32_t HasOptions() { return 0; }
   ScriptHook* GetNext() const { return static_cast<ScriptHook*>(ListNode::GetNext()); }
   ScriptEngine* GetEngine() const { return engine; }
 
@@ -31,6 +38,7 @@ class ScriptHook : public ListNode {
 class ScriptTrackHook : public ScriptHook {
  public:
   int32_t GetKind() override { return SCRIPT_HOOK_TRACK; }
+  const char* GetMenuText() override { return name; }
 
   char name[kScriptHookNameLength] = {};
   int32_t trackId = 0;
@@ -52,5 +60,20 @@ class ScriptHookList : public ScriptHook {
 // The application's hook list, made with its first use; null without an
 // application or memory.
 ScriptHookList* GetScriptHookList();
+
+// Menu items of the hooks, at most 40 of each kind; each rebuild first deletes
+// the 100 ids of its range. Menu hooks: 30000 + n under Tools > Plug-ins.
+// Filter hooks: 45000 + n under File > Save As for those with a save function
+// and 55000 + n under File > Preferences for those with an options function,
+// n counting every filter hook so that an item's id names its hook.
+inline constexpr int32_t kMenuHookFirstId = 30000;
+inline constexpr int32_t kTrackHookFirstId = 35000;
+inline constexpr int32_t kFilterSaveFirstId = 45000;
+inline constexpr int32_t kFilterOptionsFirstId = 55000;
+inline constexpr int32_t kHookItemsMax = 40;
+void RebuildMenuHookMenu();
+void RebuildFilterHookMenus();
+// Plug-in tracks: 35000 + n in the Time Line's menu, only while it is open.
+void RebuildPluginTrackMenu();
 
 }  // namespace vorlan
