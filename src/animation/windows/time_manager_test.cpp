@@ -9,6 +9,7 @@
 #include "platform/os/event_list.h"
 #include "scene/application.h"
 #include "scene/document.h"
+#include "scene/scene_object.h"
 
 namespace vorlan {
 namespace {
@@ -187,6 +188,24 @@ TEST_F(TimeManagerTest, StepsAndSliderSetTheTime) {
   EXPECT_FLOAT_EQ(document->GetTime().Get(), 1.5f);
   manager->SliderTrack(TimeManager::ITEM_SLIDER, 90);
   EXPECT_FLOAT_EQ(document->GetTime().Get(), 3.0f);
+}
+
+// An object whose animation ends before the first frame at 30 fps is over.
+class BriefObject : public SceneObject {
+ public:
+  int32_t GetType() override { return 5100; }
+  void GetMaxTime(Time* out) override { out->Set(1, 50); }
+};
+
+TEST_F(TimeManagerTest, SliderInADocumentShorterThanAFrameGivesTimeZero) {
+  document->GetObjectList()->InsertFirst(new (4713) BriefObject());
+  manager->SendCommand(TimeManager::ITEM_FRAME_FORWARD);
+  ASSERT_EQ(manager->OnEvent(DOCUMENT_CHANGED, 0, 0), 1);  // takes the 0.02 s length
+  manager->SliderTrack(TimeManager::ITEM_SLIDER, 0);
+  EXPECT_EQ(document->GetTime().Get(), 0.0f);
+  manager->SendCommand(TimeManager::ITEM_FRAME_FORWARD);
+  manager->SendCommand(TimeManager::ITEM_SLIDER);
+  EXPECT_EQ(document->GetTime().Get(), 0.0f);
 }
 
 TEST_F(TimeManagerTest, EnterKeepsTheWindowOpenAndEscClosesIt) {
