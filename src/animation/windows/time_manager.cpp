@@ -89,6 +89,8 @@ void TimeManager::UpdateTimeDisplay() {
 
 int32_t TimeManager::CanClose() {
   StoreLayout();
+  // A window the user closed stays closed at the next start.
+  settings_->placement.valid = 0;
   return 1;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QWidget>
 #include <cstring>
 #include <string>
 
@@ -206,6 +207,38 @@ TEST_F(TimeManagerTest, SliderInADocumentShorterThanAFrameGivesTimeZero) {
   manager->SendCommand(TimeManager::ITEM_FRAME_FORWARD);
   manager->SendCommand(TimeManager::ITEM_SLIDER);
   EXPECT_EQ(document->GetTime().Get(), 0.0f);
+}
+
+TEST_F(TimeManagerTest, StoredRecordDrivesTheWindow) {
+  TimeManagerLayout record;
+  record.fps = 0;  // read as stored; the next command clamps it
+  record.placement.valid = 1;
+  record.placement.x = 140;
+  record.placement.y = 90;
+  record.placement.width = 10;
+  record.placement.height = 10;
+  delete manager;
+  manager = new TimeManager(&host, &record);
+  manager->ApplyLayout();
+  ASSERT_TRUE(manager->IsOpen());
+  int32_t x = 0, y = 0, width = 0, height = 0;
+  manager->GetRect(&x, &y, &width, &height);
+  EXPECT_EQ(x, 140);
+  EXPECT_EQ(y, 90);
+  EXPECT_GT(width, 10);  // the size is not restored
+  EXPECT_EQ(FpsText(), "0");
+  manager->SendCommand(TimeManager::ITEM_PLAY_FORWARD);
+  EXPECT_EQ(FpsText(), "1");
+  EXPECT_EQ(manager->GetTimerPeriod(), 100);
+
+  manager->GetHwnd()->move(300, 200);
+  manager->SendCommand(2);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(manager->IsOpen());
+  EXPECT_EQ(record.placement.valid, 0);  // stays closed at the next start
+  EXPECT_EQ(record.placement.x, 300);
+  manager->ApplyLayout();
+  EXPECT_FALSE(manager->IsOpen());
 }
 
 TEST_F(TimeManagerTest, EnterKeepsTheWindowOpenAndEscClosesIt) {
