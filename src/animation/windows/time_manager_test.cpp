@@ -84,6 +84,8 @@ class TimeManagerTest : public ::testing::Test {
   }
 
   HostStub host;
+  // Outlives the manager, which keeps it.
+  TimeManagerLayout storedRecord;
   Document* document = nullptr;
   TimeManager* manager = nullptr;
 };
@@ -210,7 +212,7 @@ TEST_F(TimeManagerTest, SliderInADocumentShorterThanAFrameGivesTimeZero) {
 }
 
 TEST_F(TimeManagerTest, StoredRecordDrivesTheWindow) {
-  TimeManagerLayout record;
+  TimeManagerLayout& record = storedRecord;
   record.fps = 0;  // read as stored; the next command clamps it
   record.placement.valid = 1;
   record.placement.x = 140;
@@ -232,9 +234,8 @@ TEST_F(TimeManagerTest, StoredRecordDrivesTheWindow) {
   EXPECT_EQ(manager->GetTimerPeriod(), 100);
 
   manager->GetHwnd()->move(300, 200);
-  manager->SendCommand(2);
-  QCoreApplication::processEvents();
-  EXPECT_FALSE(manager->IsOpen());
+  manager->Close();
+  ASSERT_FALSE(manager->IsOpen());
   EXPECT_EQ(record.placement.valid, 0);  // stays closed at the next start
   EXPECT_EQ(record.placement.x, 300);
   manager->ApplyLayout();
