@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "objects/bones/bone_deform.h"
+#include "objects/bones/bone_object.h"
 #include "objects/camera_object.h"
 #include "objects/enviroment_object.h"
 #include "objects/light_object.h"
@@ -23,6 +25,7 @@ const BuiltinBinding kObjectBindings[] = {
     BindingOf<SceneObject, EnviromentObject, TYPE_OBJECT, OBJECT_ENVIROMENT>(),
     BindingOf<SceneObject, ForegroundObject, TYPE_OBJECT, OBJECT_FOREGROUND>(),
     BindingOf<SceneObject, BackgroundObject, TYPE_OBJECT, OBJECT_BACKGROUND>(),
+    BindingOf<SceneObject, BoneObject, TYPE_OBJECT, OBJECT_BONE>(),
 };
 constexpr int32_t kObjectBindingCount = int32_t(std::size(kObjectBindings));
 
@@ -31,12 +34,14 @@ constexpr int32_t kObjectBindingCount = int32_t(std::size(kObjectBindings));
 int32_t BindObjectTypes() {
   InstallCameraFocalHooks();
   InitSphereCircleTable();
+  InstallBoneDeformHook();
   return BindBuiltinTypes(kObjectBindings, kObjectBindingCount) && BindCameraLightTracks();
 }
 
 int32_t RegisterObjectTypes() {
   InstallCameraFocalHooks();
   InitSphereCircleTable();
+  InstallBoneDeformHook();
   return RegisterBoundTypes(kObjectBindings, kObjectBindingCount);
 }
 

@@ -1,0 +1,20 @@
+#pragma once
+// The Bone Object sheet: two pages over one block of name and record.
+#include <cstdint>
+
+#include "objects/bones/bone_info.h"
+#include "scene/scene_object.h"
+
+namespace vorlan {
+
+class DialogWindow;
+
+struct BoneSheetBlock {
+  char name[kObjectNameLength] = {};
+  BoneInfo info;
+};
+
+// 1 for OK (the block changed in place), 0 for Cancel (the block as it was).
+int32_t RunBoneSheet(DialogWindow* parent, BoneSheetBlock* block);
+
+}  // namespace vorlan
