@@ -18,6 +18,7 @@ namespace {
 
 constexpr float kMinRotation = 0.0010471975511965976f;  // 0.06 degrees
 constexpr float kOnSegment = 0.001f;
+constexpr float kNoAxis = 1e-5f;
 constexpr float kOnSegmentWeight = 1e20f;
 
 BoneObject* AsActiveBone(SceneObject* object) {
@@ -85,6 +86,10 @@ Matrix UpdateBone(BoneObject* bone, SceneObject* parentBone, const Matrix& a, co
   float angle = 0.0f;
   Vector axis;
   MatrixToAxisAngle(bi.changeMatrix, axis, angle);
+  // A half turn leaves no axis to find; in floats its axis terms are rounding
+  // noise rather than exact zeros, so they count as none.
+  const Matrix& d = bi.changeMatrix;
+  if (Vector::Length(Vector(d.v2.z - d.v3.y, d.v3.x - d.v1.z, d.v1.y - d.v2.x)) < kNoAxis) angle = 0.0f;
   bi.angle = -angle;
   bi.axis = Normal(axis);
 
