@@ -9,7 +9,9 @@
 #include "objects/bones/bone_object.h"
 #include "objects/bones/fix_bones.h"
 #include "objects/object_types.h"
+#include "scene/data_tag_types.h"
 #include "scene/deformer_list.h"
+#include "scene/document_tag_types.h"
 #include "scene/document.h"
 #include "scene/element_factories.h"
 
@@ -18,7 +20,11 @@ namespace {
 using namespace vorlan;
 
 void BM_DeformPointsByBones(benchmark::State& state) {
-  static const bool registered = RegisterObjectTypes() == 1;
+  static const bool registered = [] {
+    RegisterDataTagTypes();
+    RegisterDocumentTagTypes();
+    return RegisterObjectTypes() == 1;
+  }();
   if (!registered) {
     state.SkipWithError("types not registered");
     return;
@@ -44,6 +50,10 @@ void BM_DeformPointsByBones(benchmark::State& state) {
   DeformerList list;
   list.Init(nullptr);
   list.CollectBones(owner);
+  if (list.GetBoneCount() != 20) {
+    state.SkipWithError("the bones were not fixed");
+    return;
+  }
   std::vector<Vector> rest(100000);
   for (size_t i = 0; i < rest.size(); ++i) {
     rest[i] = Vector(float(i % 100) - 50.0f, float((i / 100) % 100) - 50.0f, float(i / 10000) * 100.0f);
