@@ -16,6 +16,9 @@ constexpr double kLargest = 10000000.0;
 // Comparisons of the range checks.
 constexpr int32_t kWithin = 5, kAboveUpTo = 7;
 
+BoneSheetObserver observer = nullptr;
+void* observerUser = nullptr;
+
 int32_t IsOkCommand(int32_t id) {
   return id == 1 || id == 71;
 }
@@ -23,6 +26,7 @@ int32_t IsOkCommand(int32_t id) {
 class BonePage : public ValueDialog {
  public:
   explicit BonePage(BoneSheetBlock* block) : ValueDialog(kBonePage), block_(block) {}
+  ~BonePage() override { Close(); }
   int32_t InitValues() override {
     BoneInfo& info = block_->info;
     SetString(kName, block_->name);
@@ -66,6 +70,7 @@ class BonePage : public ValueDialog {
 class FixingPage : public ValueDialog {
  public:
   explicit FixingPage(BoneSheetBlock* block) : ValueDialog(kFixingPage), block_(block) {}
+  ~FixingPage() override { Close(); }
   int32_t InitValues() override {
     SetMeterVector(1029, 106, 1134, block_->info.pos_fix);
     SetRealVector(1030, 107, 1135, block_->info.scal_fix);
@@ -98,7 +103,13 @@ int32_t RunBoneSheet(DialogWindow* parent, BoneSheetBlock* block) {
   PropertySheet sheet;
   sheet.AddPage(kBoneTitle, &bonePage);
   sheet.AddPage(kFixingTitle, &fixingPage);
+  if (observer) observer(&sheet, &bonePage, &fixingPage, observerUser);
   return sheet.Run(kCaption, parent);
+}
+
+void SetBoneSheetObserver(BoneSheetObserver hook, void* user) {
+  observer = hook;
+  observerUser = user;
 }
 
 }  // namespace vorlan

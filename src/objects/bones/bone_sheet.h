@@ -8,6 +8,8 @@
 namespace vorlan {
 
 class DialogWindow;
+class PropertySheet;
+class ValueDialog;
 
 struct BoneSheetBlock {
   char name[kObjectNameLength] = {};
@@ -16,5 +18,9 @@ struct BoneSheetBlock {
 
 // 1 for OK (the block changed in place), 0 for Cancel (the block as it was).
 int32_t RunBoneSheet(DialogWindow* parent, BoneSheetBlock* block);
+
+// Called with the sheet's two pages once the sheet runs; tests drive it so.
+using BoneSheetObserver = void (*)(PropertySheet* sheet, ValueDialog* bonePage, ValueDialog* fixingPage, void* user);
+void SetBoneSheetObserver(BoneSheetObserver observer, void* user);
 
 }  // namespace vorlan
