@@ -14,6 +14,7 @@
 #include "platform/gui/window_test_support.h"
 #include "scene/document.h"
 #include "scene/element_factories.h"
+#include "scene/tag.h"
 
 namespace vorlan {
 namespace {
@@ -35,9 +36,11 @@ class BoneSheetTest : public ::testing::Test {
     SetBoneSheetObserver(nullptr, nullptr);
     Settle();
   }
-  int32_t EditWith(std::vector<Step> steps) {
+  // Runs the command (a sheet) while the steps act on it; a sheet that a failed
+  // check kept open is cancelled at the end, so no test can hang.
+  template <class Command>
+  int32_t RunWith(std::vector<Step> steps, Command command) {
     steps_ = std::move(steps);
-    // A sheet that a failed check kept open must not hang the test.
     steps_.push_back([](PropertySheet* sheet, ValueDialog*) { sheet->PressCancel(); });
     SetBoneSheetObserver(
         [](PropertySheet* sheet, ValueDialog* page, ValueDialog*, void* user) {
@@ -47,11 +50,18 @@ class BoneSheetTest : public ::testing::Test {
           self->Next();
         },
         this);
-    return bone->Edit(nullptr);
+    const int32_t result = command();
+    // The sheet is gone: later timer turns must not reach it.
+    sheet_ = nullptr;
+    steps_.clear();
+    return result;
+  }
+  int32_t EditWith(std::vector<Step> steps) {
+    return RunWith(std::move(steps), [this] { return bone->Edit(nullptr); });
   }
   void Next() {
     QTimer::singleShot(0, [this] {
-      if (steps_.empty()) return;
+      if (!sheet_ || steps_.empty()) return;
       Step step = steps_.front();
       steps_.erase(steps_.begin());
       step(sheet_, page_);
@@ -101,6 +111,28 @@ TEST_F(BoneSheetTest, CancelLeavesTheBoneUnchanged) {
   EXPECT_EQ(result, 0);
   EXPECT_EQ(bone->info.strength, 1.0f);
   EXPECT_EQ(bone->info.limit_range, 0);
+}
+
+TEST_F(BoneSheetTest, TheCreateCommandMakesAnActiveBoneFromTheConfirmedDefaults) {
+  FillBoneDefaults();
+  const int32_t made1 = RunWith({[](PropertySheet* sheet, ValueDialog* page) {
+                                  page->SetString(1006, "120");
+                                  sheet->PressOk();
+                                }},
+                                [this] { return CmdBoneObject(&document, nullptr); });
+  ASSERT_EQ(made1, 1);
+  auto* made = static_cast<BoneObject*>(document.GetActiveObject());
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->GetType(), OBJECT_BONE);
+  EXPECT_STREQ(made->GetName(), "Bone Object");
+  EXPECT_FLOAT_EQ(made->info.bonelen, 120.0f);
+  EXPECT_EQ(made->GetTag(TAG_ACTIVATION), nullptr);
+  EXPECT_EQ(boneDefaults.info.bonelen, 120.0f);
+  // A cancelled sheet makes nothing.
+  SceneObject* first = document.GetFirstObject();
+  EXPECT_EQ(RunWith({}, [this] { return CmdBoneObject(&document, nullptr); }), 0);
+  EXPECT_EQ(document.GetFirstObject(), first);
+  FillBoneDefaults();
 }
 
 }  // namespace
