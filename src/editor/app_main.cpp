@@ -7,6 +7,7 @@
 #include "editor/command_table.h"
 #include "editor/commands/object_commands.h"
 #include "editor/commands/primitive_commands.h"
+#include "editor/commands/settings_commands.h"
 #include "editor/commands/solid_commands.h"
 #include "editor/commands/wavefront_commands.h"
 #include "editor/draw/triangulator_pane.h"
@@ -16,11 +17,12 @@
 #include "editor/program_types.h"
 #include "geometry/fonts/text_tool_state.h"
 #include "geometry/polygon/command_defaults.h"
-#include "managers/catalog_list.h"
+#include "managers/browser/catalog_list.h"
+#include "managers/dialogs/name_dialog.h"
+#include "managers/dialogs/point_dialog.h"
+#include "managers/dialogs/values_tangents_dialog.h"
 #include "managers/environment_sheet.h"
 #include "managers/light_sheet.h"
-#include "managers/name_dialog.h"
-#include "managers/point_dialog.h"
 #include "managers/relief_map_dialog.h"
 #include "objects/object_defaults.h"
 #include "materials/material_preview_thread.h"
@@ -37,6 +39,7 @@
 #include "platform/os/startup.h"
 #include "platform/os/thread.h"
 #include "render/render_job.h"
+#include "render/convert/conversion_stages.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
 #include "scene/application.h"
@@ -152,8 +155,10 @@ void AppMain(const char* startFile) {
   RegisterPrimitiveCommands();
   RegisterSolidCommands();
   RegisterWavefrontCommands();
+  RegisterSettingsCommands();
   InstallNameDialog();
   InstallPointDialog();
+  InstallValuesTangentsDialog();
   InstallEnvironmentSheet();
   InstallLightSheet();
   InstallReliefMapDialog();
@@ -165,6 +170,7 @@ void AppMain(const char* startFile) {
   CreateTextToolState();
   // The editor and picture render jobs live for the whole run; renders start them.
   CreateApplicationRenderJobs();
+  RegisterConversionStages();
 
   auto* palettes = new (std::nothrow) IconPalettes();
   auto* window = palettes ? new (std::nothrow) EditorWindow() : nullptr;
