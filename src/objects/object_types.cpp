@@ -34,14 +34,14 @@ constexpr int32_t kObjectBindingCount = int32_t(std::size(kObjectBindings));
 int32_t BindObjectTypes() {
   InstallCameraFocalHooks();
   InitSphereCircleTable();
-  InstallBoneDeformHook();
+  InstallBoneHooks();
   return BindBuiltinTypes(kObjectBindings, kObjectBindingCount) && BindCameraLightTracks();
 }
 
 int32_t RegisterObjectTypes() {
   InstallCameraFocalHooks();
   InitSphereCircleTable();
-  InstallBoneDeformHook();
+  InstallBoneHooks();
   return RegisterBoundTypes(kObjectBindings, kObjectBindingCount);
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "objects/bone_matrices_hook.h"
 #include "objects/bones/bone_object.h"
 #include "platform/math/rotation.h"
 #include "platform/os/thread.h"
@@ -200,18 +201,18 @@ void DeformHook(DeformerList* list, Vector* points, int32_t count, const Matrix&
 
 }  // namespace
 
-void UpdateBoneMatrices(SceneObject* first, SceneObject* parentBone, Matrix a, Matrix b) {
+void ComputeBoneMatrices(SceneObject* first, SceneObject* parentBone, const Matrix& a, const Matrix& b) {
   for (SceneObject* o = first; o; o = o->GetNext()) {
     BoneObject* bone = AsActiveBone(o);
     const Matrix rest = bone ? UpdateBone(bone, parentBone, a, b) : Mul(b, LocalMatrixOf(o));
     Matrix local;
     o->GetLocalMatrix(local);
-    UpdateBoneMatrices(o->GetDown(), bone ? bone : parentBone, Mul(a, local), rest);
+    ComputeBoneMatrices(o->GetDown(), bone ? bone : parentBone, Mul(a, local), rest);
   }
 }
 
 void UpdateDocumentBones(Document* document) {
-  if (document) UpdateBoneMatrices(document->GetFirstObject(), nullptr, Matrix(), Matrix());
+  if (document) ComputeBoneMatrices(document->GetFirstObject(), nullptr, Matrix(), Matrix());
 }
 
 void DeformPointsByBones(DeformerList* list, Vector* points, int32_t count, Matrix gi, Thread* breaker) {
@@ -265,8 +266,9 @@ void DeformPointsByBones(DeformerList* list, Vector* points, int32_t count, Matr
   }
 }
 
-void InstallBoneDeformHook() {
+void InstallBoneHooks() {
   SetBoneDeformHook(&DeformHook);
+  SetUpdateBoneMatricesHook(&ComputeBoneMatrices);
 }
 
 }  // namespace vorlan

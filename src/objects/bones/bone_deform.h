@@ -15,8 +15,9 @@ class Thread;
 
 // Brings the derived state of every activated bone of the sibling chain and
 // below it up to date. a is the chain parent's current world matrix, b its rest
-// world matrix; parentBone the nearest activated bone above, or null.
-void UpdateBoneMatrices(SceneObject* first, SceneObject* parentBone, Matrix a, Matrix b);
+// world matrix; parentBone the nearest activated bone above, or null. Installed
+// as what UpdateBoneMatrices runs.
+void ComputeBoneMatrices(SceneObject* first, SceneObject* parentBone, const Matrix& a, const Matrix& b);
 // The whole tree of a document, from the identity.
 void UpdateDocumentBones(Document* document);
 
@@ -26,7 +27,8 @@ void UpdateDocumentBones(Document* document);
 // later points unchanged.
 void DeformPointsByBones(DeformerList* list, Vector* points, int32_t count, Matrix gi, Thread* breaker);
 
-// Installs the deformation as the scene's bone step.
-void InstallBoneDeformHook();
+// Installs the deformation as the scene's bone step and the matrix walk as
+// UpdateBoneMatrices.
+void InstallBoneHooks();
 
 }  // namespace vorlan
