@@ -10,6 +10,7 @@
 #include "editor/commands/settings_commands.h"
 #include "editor/commands/solid_commands.h"
 #include "editor/commands/wavefront_commands.h"
+#include "editor/window/editor_commands.h"
 #include "editor/draw/triangulator_pane.h"
 #include "editor/view/view_pane_set.h"
 #include "editor/window/editor_window.h"
@@ -156,6 +157,7 @@ void AppMain(const char* startFile) {
   RegisterSolidCommands();
   RegisterWavefrontCommands();
   RegisterSettingsCommands();
+  RegisterEditorCommands();
   InstallNameDialog();
   InstallPointDialog();
   InstallValuesTangentsDialog();

@@ -5,6 +5,8 @@
 #include "objects/bones/bone_deform.h"
 #include "objects/bones/bone_object.h"
 #include "objects/camera_object.h"
+#include "objects/deformers/ffd_object.h"
+#include "objects/deformers/implicit_surface_object.h"
 #include "objects/enviroment_object.h"
 #include "objects/light_object.h"
 #include "objects/scene_objects.h"
@@ -26,6 +28,8 @@ const BuiltinBinding kObjectBindings[] = {
     BindingOf<SceneObject, ForegroundObject, TYPE_OBJECT, OBJECT_FOREGROUND>(),
     BindingOf<SceneObject, BackgroundObject, TYPE_OBJECT, OBJECT_BACKGROUND>(),
     BindingOf<SceneObject, BoneObject, TYPE_OBJECT, OBJECT_BONE>(),
+    BindingOf<SceneObject, FFDObject, TYPE_OBJECT, OBJECT_FFD>(),
+    BindingOf<SceneObject, SecondFFDObject, TYPE_OBJECT, OBJECT_SECOND_FFD>(),
 };
 constexpr int32_t kObjectBindingCount = int32_t(std::size(kObjectBindings));
 

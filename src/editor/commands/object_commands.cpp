@@ -6,6 +6,7 @@
 #include "objects/bones/bone_object.h"
 #include "objects/bones/fix_bones.h"
 #include "objects/create_commands.h"
+#include "objects/deformers/ffd_object.h"
 #include "objects/light_object.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/virtual_keys.h"
@@ -37,6 +38,7 @@ constexpr ObjectCommand kObjectCommands[] = {
     {40041, &CreateObject<&CmdPerfectSphere>},
     {40042, &CreateObject<&CmdLight>},
     {40479, &CreateObject<&CmdBoneObject>},
+    {40467, &CreateObject<&CmdFfdObject>},
 };
 
 int32_t FixActiveBones(Document* document, DialogWindow* parent) {
