@@ -1,5 +1,6 @@
 #include "objects/object_defaults.h"
 
+#include "objects/bones/bone_object.h"
 #include "objects/deformers/ffd_object.h"
 #include "objects/light_object.h"
 #include "platform/os/res_string.h"
@@ -40,6 +41,7 @@ void FillAllCommandDefaults() {
   FillCommandDefaults();
   FillObjectDefaults();
   FillLightDefaults();
+  FillBoneDefaults();
   FillFfdDefaults();
 }
 

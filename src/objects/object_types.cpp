@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "objects/bones/bone_deform.h"
+#include "objects/bones/bone_object.h"
 #include "objects/camera_object.h"
 #include "objects/deformers/ffd_object.h"
 #include "objects/deformers/implicit_surface_object.h"
@@ -25,6 +27,7 @@ const BuiltinBinding kObjectBindings[] = {
     BindingOf<SceneObject, EnviromentObject, TYPE_OBJECT, OBJECT_ENVIROMENT>(),
     BindingOf<SceneObject, ForegroundObject, TYPE_OBJECT, OBJECT_FOREGROUND>(),
     BindingOf<SceneObject, BackgroundObject, TYPE_OBJECT, OBJECT_BACKGROUND>(),
+    BindingOf<SceneObject, BoneObject, TYPE_OBJECT, OBJECT_BONE>(),
     BindingOf<SceneObject, FFDObject, TYPE_OBJECT, OBJECT_FFD>(),
     BindingOf<SceneObject, SecondFFDObject, TYPE_OBJECT, OBJECT_SECOND_FFD>(),
 };
@@ -35,12 +38,14 @@ constexpr int32_t kObjectBindingCount = int32_t(std::size(kObjectBindings));
 int32_t BindObjectTypes() {
   InstallCameraFocalHooks();
   InitSphereCircleTable();
+  InstallBoneHooks();
   return BindBuiltinTypes(kObjectBindings, kObjectBindingCount) && BindCameraLightTracks();
 }
 
 int32_t RegisterObjectTypes() {
   InstallCameraFocalHooks();
   InitSphereCircleTable();
+  InstallBoneHooks();
   return RegisterBoundTypes(kObjectBindings, kObjectBindingCount);
 }
 
