@@ -8,6 +8,7 @@
 #include "editor/commands/object_commands.h"
 #include "editor/commands/primitive_commands.h"
 #include "editor/commands/settings_commands.h"
+#include "editor/commands/generator_commands.h"
 #include "editor/commands/solid_commands.h"
 #include "editor/commands/wavefront_commands.h"
 #include "editor/draw/triangulator_pane.h"
@@ -155,6 +156,7 @@ void AppMain(const char* startFile) {
   RegisterSolidCommands();
   RegisterWavefrontCommands();
   RegisterSettingsCommands();
+  RegisterGeneratorCommands();
   InstallNameDialog();
   InstallPointDialog();
   InstallValuesTangentsDialog();

@@ -1,5 +1,6 @@
 #include "objects/object_defaults.h"
 
+#include "geometry/generators/generator_settings.h"
 #include "objects/light_object.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
@@ -39,6 +40,7 @@ void FillAllCommandDefaults() {
   FillCommandDefaults();
   FillObjectDefaults();
   FillLightDefaults();
+  FillGeneratorDefaults();
 }
 
 }  // namespace vorlan
