@@ -9,7 +9,7 @@ namespace vorlan {
 
 namespace {
 
-constexpr int32_t kOpen = 4;      // a < v <= b
+constexpr int32_t kAboveUpTo = 7;  // a < v <= b
 constexpr int32_t kClosed = 5;    // a <= v <= b
 constexpr double kMaxValue = 10000000.0;
 constexpr double kPi = 3.141592653589793;
@@ -193,7 +193,7 @@ int32_t PipePage::OnCommand(int32_t id) {
   if (!IsLeave(id)) return 1;
   PipeSettings& r = *record_;
   CheckString(1006, r.name, kCommandNameLength) && CheckLong(1098, &r.subdivisions, kClosed, 3, 10000) &&
-      CheckMeter(1042, &r.endScaling, kClosed, 0, kMaxValue) && CheckReal(1003, &r.radius, kOpen, 0, kMaxValue);
+      CheckMeter(1042, &r.endScaling, kClosed, 0, kMaxValue) && CheckReal(1003, &r.radius, kAboveUpTo, 0, kMaxValue);
   return 1;
 }
 
@@ -242,7 +242,7 @@ int32_t CapsPage::OnCommand(int32_t id) {
   UpdateEnabling();
   if (!IsLeave(id)) return 1;
   CheckLong(1050, &c.stepsStart, kClosed, 0, 100) && CheckLong(1053, &c.stepsEnd, kClosed, 0, 100) &&
-      CheckReal(1101, &c.radiusStart, kOpen, 0, kMaxValue) && CheckReal(1004, &c.radiusEnd, kOpen, 0, kMaxValue);
+      CheckReal(1101, &c.radiusStart, kAboveUpTo, 0, kMaxValue) && CheckReal(1004, &c.radiusEnd, kAboveUpTo, 0, kMaxValue);
   return 1;
 }
 
