@@ -40,6 +40,7 @@
 #include "platform/os/startup.h"
 #include "platform/os/thread.h"
 #include "render/render_job.h"
+#include "render/convert/conversion_stages.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
 #include "scene/application.h"
@@ -171,6 +172,7 @@ void AppMain(const char* startFile) {
   CreateTextToolState();
   // The editor and picture render jobs live for the whole run; renders start them.
   CreateApplicationRenderJobs();
+  RegisterConversionStages();
 
   auto* palettes = new (std::nothrow) IconPalettes();
   auto* window = palettes ? new (std::nothrow) EditorWindow() : nullptr;
