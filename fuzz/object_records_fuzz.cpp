@@ -1,5 +1,5 @@
 // Arbitrary bytes as the type record of a camera, an environment, a perfect
-// sphere or a light: the first byte picks the type, the second the level; the rest is the
+// sphere, a light or an FFD: the first byte picks the type, the second the level; the rest is the
 // stream the record reads. The object is then drawn, its handles placed and
 // its polygon form made, and what was read is written again.
 #include <stdlib.h>
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "objects/camera_object.h"
+#include "objects/deformers/ffd_object.h"
 #include "objects/enviroment_object.h"
 #include "objects/light_object.h"
 #include "objects/object_types.h"
@@ -59,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return RegisterObjectTypes() == 1;
   }();
   if (!registered || size < 2) return 0;
-  constexpr int32_t kTypes[] = {OBJECT_CAMERA, OBJECT_ENVIROMENT, OBJECT_SPHERE, OBJECT_LIGHT};
-  const int32_t type = kTypes[data[0] % 4];
+  constexpr int32_t kTypes[] = {OBJECT_CAMERA, OBJECT_ENVIROMENT, OBJECT_SPHERE, OBJECT_LIGHT, OBJECT_FFD};
+  const int32_t type = kTypes[data[0] % 5];
   const int32_t level = int32_t(int8_t(data[1]));
 
   const std::string input = FuzzFolder() + "/input.bin";
@@ -103,6 +104,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MatrixScaling(scale, Vector(2.0f, 2.0f, 2.0f));
     light->ApplyTransform(light, scale, 0, 0, 0);
     light->SetVisibility(0.5f);
+  }
+  if (type == OBJECT_FFD) {
+    // The read counts and sizes against the default lattice, then a lattice of
+    // their own where they allow one.
+    auto* ffd = static_cast<FFDObject*>(object);
+    const FFDInfo read = ffd->info;
+    ffd->info = FFDInfo();
+    ffd->BuildGrid();
+    ffd->info = read;
+    Vector points[3] = {Vector(0, 0, 0), Vector(-150, -150, -150), Vector(1e30f, 0, 0)};
+    ffd->DeformPoints(points, 3, object, nullptr);
+    object->Draw(&view, nullptr, &display, Matrix(), nullptr, nullptr);
+    if (FfdLatticeCount(read) <= 4096 && ffd->BuildGrid()) {
+      ffd->DeformPoints(points, 3, object, nullptr);
+      object->Draw(&view, nullptr, &display, Matrix(), nullptr, nullptr);
+    }
   }
   // A huge stored radius still makes a mesh of the same size.
   if (type == OBJECT_SPHERE && data[1] & 1) {

@@ -11,6 +11,7 @@
 #include "editor/commands/generator_commands.h"
 #include "editor/commands/solid_commands.h"
 #include "editor/commands/wavefront_commands.h"
+#include "editor/window/editor_commands.h"
 #include "editor/draw/triangulator_pane.h"
 #include "editor/view/view_pane_set.h"
 #include "editor/window/editor_window.h"
@@ -158,6 +159,7 @@ void AppMain(const char* startFile) {
   RegisterWavefrontCommands();
   RegisterSettingsCommands();
   RegisterGeneratorCommands();
+  RegisterEditorCommands();
   InstallNameDialog();
   InstallPointDialog();
   InstallValuesTangentsDialog();

@@ -1,6 +1,7 @@
 #include "objects/object_defaults.h"
 
 #include "geometry/generators/generator_settings.h"
+#include "objects/deformers/ffd_object.h"
 #include "objects/light_object.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
@@ -41,6 +42,7 @@ void FillAllCommandDefaults() {
   FillObjectDefaults();
   FillLightDefaults();
   FillGeneratorDefaults();
+  FillFfdDefaults();
 }
 
 }  // namespace vorlan

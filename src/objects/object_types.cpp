@@ -3,6 +3,8 @@
 #include <iterator>
 
 #include "objects/camera_object.h"
+#include "objects/deformers/ffd_object.h"
+#include "objects/deformers/implicit_surface_object.h"
 #include "objects/enviroment_object.h"
 #include "objects/light_object.h"
 #include "objects/scene_objects.h"
@@ -23,6 +25,8 @@ const BuiltinBinding kObjectBindings[] = {
     BindingOf<SceneObject, EnviromentObject, TYPE_OBJECT, OBJECT_ENVIROMENT>(),
     BindingOf<SceneObject, ForegroundObject, TYPE_OBJECT, OBJECT_FOREGROUND>(),
     BindingOf<SceneObject, BackgroundObject, TYPE_OBJECT, OBJECT_BACKGROUND>(),
+    BindingOf<SceneObject, FFDObject, TYPE_OBJECT, OBJECT_FFD>(),
+    BindingOf<SceneObject, SecondFFDObject, TYPE_OBJECT, OBJECT_SECOND_FFD>(),
 };
 constexpr int32_t kObjectBindingCount = int32_t(std::size(kObjectBindings));
 
