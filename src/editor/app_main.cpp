@@ -8,6 +8,7 @@
 #include "editor/commands/object_commands.h"
 #include "editor/commands/primitive_commands.h"
 #include "editor/commands/settings_commands.h"
+#include "editor/commands/generator_commands.h"
 #include "editor/commands/solid_commands.h"
 #include "editor/commands/texture_commands.h"
 #include "editor/commands/wavefront_commands.h"
@@ -159,6 +160,7 @@ void AppMain(const char* startFile) {
   RegisterTextureCommands();
   RegisterWavefrontCommands();
   RegisterSettingsCommands();
+  RegisterGeneratorCommands();
   RegisterEditorCommands();
   InstallNameDialog();
   InstallPointDialog();

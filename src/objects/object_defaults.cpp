@@ -1,5 +1,6 @@
 #include "objects/object_defaults.h"
 
+#include "geometry/generators/generator_settings.h"
 #include "objects/bones/bone_object.h"
 #include "objects/deformers/ffd_object.h"
 #include "objects/light_object.h"
@@ -42,6 +43,7 @@ void FillAllCommandDefaults() {
   FillObjectDefaults();
   FillLightDefaults();
   FillBoneDefaults();
+  FillGeneratorDefaults();
   FillFfdDefaults();
 }
 
