@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -18,7 +20,9 @@
 #include "materials/texture_binding.h"
 #include "materials/texture_file_test_support.h"
 #include "platform/os/memory.h"
+#include "platform/os/path.h"
 #include "platform/os/prompt.h"
+#include "platform/os/startup.h"
 #include "platform/os/text.h"
 #include "platform/os/type_registry.h"
 #include "scene/document.h"
@@ -371,6 +375,37 @@ TEST_F(ShaderMaterialTest, EditKeepsConfirmedValuesAndRestoresCancelledOnes) {
     EXPECT_EQ(material.resource, nullptr);
   }
   EXPECT_TRUE(g_prompts.empty());
+}
+
+TEST_F(ShaderMaterialTest, ShippedReferenceFilesNameEveryBuiltInShader) {
+  // The test program sits in the build's program folder.
+  char savedProgramDir[kStartTextBytes];
+  StrCopy(savedProgramDir, ProgramDir);
+  InitProgramDir();
+  const std::filesystem::path folder = std::filesystem::path(GetProgramDir()) / "tex" / "shaders";
+  std::vector<std::pair<int32_t, int32_t>> found;  // id, channel
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    int32_t id = 0;
+    const std::string path = entry.path().string();
+    EXPECT_EQ(std::filesystem::file_size(entry.path()), 13u) << path;
+    const bool channel = ReadShaderReference(path.c_str(), &id, 1) == 1;
+    EXPECT_TRUE(channel || ReadShaderReference(path.c_str(), &id, 0) == 1) << path;
+    EXPECT_EQ(FindBuiltinShader(id, channel ? TYPE_CHANNELSHADER : TYPE_VOLUMESHADER) != nullptr, true) << path;
+    found.emplace_back(id, channel ? 1 : 0);
+  }
+  std::vector<std::pair<int32_t, int32_t>> expected;
+  for (const auto& info : kChannelShaders) expected.emplace_back(info.id, 1);
+  for (const auto& info : kVolumeShaders) expected.emplace_back(info.id, 0);
+  std::sort(found.begin(), found.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(found, expected);
+
+  // A document elsewhere names only the file: the program's tex tree has it.
+  StrCopy(material.shaderFile, "Terrain 3D.shd");
+  const int32_t bound = Bind();
+  StrCopy(ProgramDir, savedProgramDir);
+  EXPECT_EQ(bound, 0);
+  EXPECT_EQ(material.data.key, 8808);
 }
 
 // The record as the loader sees it: chunk 5705 in a whole document.
