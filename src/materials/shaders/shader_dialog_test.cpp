@@ -14,12 +14,12 @@
 #include "platform/gui/color_chooser.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/math/vector.h"
+#include "platform/os/memory.h"
 
 namespace vorlan {
 namespace {
 
 constexpr int32_t kTemplate = 9910;
-constexpr int32_t kBrokenTemplate = 9911;
 
 // Scale 0.5..10, amount as a percent, a colour with its swatch.
 const ShaderField kFields[] = {
@@ -29,7 +29,6 @@ const ShaderField kFields[] = {
 };
 const ShaderDialogTable kTable = {kTemplate, kFields, 3, 0};
 const ShaderDialogTable kAnimatedTable = {kTemplate, kFields, 3, 1};
-const ShaderDialogTable kBrokenTable = {kBrokenTemplate, kFields, 3, 0};
 
 // As the user types: the field's change notice reaches the dialog.
 void Type(ShaderDialog& dialog, int32_t item, const std::string& text) {
@@ -276,13 +275,17 @@ TEST_F(ShaderDialogTest, EditRunsTheDialogModallyAndFailsWithoutItsBitmaps) {
     QTimer::singleShot(0, [&] { dialog.SendCommand(2); });
     EXPECT_EQ(RunShaderDialog(&dialog, &data, &call), 0);
   }
-  ShaderDialog broken(kBrokenTable, &thread);
+  // No memory for the bitmaps.
+  ShaderDialog broken(kTable, &thread);
   bool opened = false;
   QTimer::singleShot(50, [&] {
     opened = broken.IsOpen();
     if (opened) broken.SendCommand(1);
   });
-  EXPECT_EQ(RunShaderDialog(&broken, &data, &call), 0);
+  SetAllocFailureCountdown(1, -1);
+  const int32_t result = RunShaderDialog(&broken, &data, &call);
+  SetAllocFailureCountdown(0);
+  EXPECT_EQ(result, 0);
   Settle();
   EXPECT_FALSE(opened);
   EXPECT_FALSE(thread.IsRunning());
