@@ -1,5 +1,5 @@
-// Arbitrary bytes as the type record of a camera, an environment or a perfect
-// sphere: the first byte picks the type, the second the level; the rest is the
+// Arbitrary bytes as the type record of a camera, an environment, a perfect
+// sphere or a light: the first byte picks the type, the second the level; the rest is the
 // stream the record reads. The object is then drawn, its handles placed and
 // its polygon form made, and what was read is written again.
 #include <stdlib.h>
@@ -11,6 +11,7 @@
 
 #include "objects/camera_object.h"
 #include "objects/enviroment_object.h"
+#include "objects/light_object.h"
 #include "objects/object_types.h"
 #include "objects/sphere_object.h"
 #include "geometry/polygon/polygon_object.h"
@@ -58,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return RegisterObjectTypes() == 1;
   }();
   if (!registered || size < 2) return 0;
-  constexpr int32_t kTypes[] = {OBJECT_CAMERA, OBJECT_ENVIROMENT, OBJECT_SPHERE};
-  const int32_t type = kTypes[data[0] % 3];
+  constexpr int32_t kTypes[] = {OBJECT_CAMERA, OBJECT_ENVIROMENT, OBJECT_SPHERE, OBJECT_LIGHT};
+  const int32_t type = kTypes[data[0] % 4];
   const int32_t level = int32_t(int8_t(data[1]));
 
   const std::string input = FuzzFolder() + "/input.bin";
@@ -84,6 +85,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Vector p;
       camera->GetHandlePosition(&p, handle);
     }
+  }
+  if (type == OBJECT_LIGHT) {
+    // Every way of drawing the read light, its handles and a scaling.
+    auto* light = static_cast<LightObject*>(object);
+    for (int32_t shape = 0; shape < 8; ++shape) {
+      light->data.spot = shape & 1;
+      light->data.decrease = (shape >> 1) & 1;
+      light->data.parallel = (shape >> 2) & 1;
+      object->Draw(&view, nullptr, &display, Matrix(), nullptr, nullptr);
+    }
+    for (int32_t handle = 0; handle <= 5; ++handle) {
+      Vector p;
+      light->GetHandlePosition(&p, handle);
+    }
+    Matrix scale;
+    MatrixScaling(scale, Vector(2.0f, 2.0f, 2.0f));
+    light->ApplyTransform(light, scale, 0, 0, 0);
+    light->SetVisibility(0.5f);
   }
   // A huge stored radius still makes a mesh of the same size.
   if (type == OBJECT_SPHERE && data[1] & 1) {

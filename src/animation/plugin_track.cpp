@@ -1,6 +1,7 @@
 #include "animation/plugin_track.h"
 
 #include "platform/os/text.h"
+#include "scene/script_hook.h"
 
 namespace vorlan {
 
@@ -63,6 +64,17 @@ void PluginTrack::SetPlugin(uint32_t stampLow, uint32_t stampHigh, int32_t id, c
   stamp_.high = stampHigh;
   pluginId_ = id;
   StrCopyBounded(name_, name ? name : "", kPluginTextLength);
+}
+
+ScriptTrackHook* PluginTrack::FindRegistration(Track* track) {
+  if (track == nullptr || track->GetBaseType() != TRACK_PLUGIN) return nullptr;
+  ScriptHookList* list = GetScriptHookList();
+  if (list == nullptr) return nullptr;
+  const int32_t id = static_cast<PluginTrack*>(track)->GetPluginId();
+  for (ScriptHook* hook = list->GetFirst(); hook; hook = hook->GetNext())
+    if (hook->GetKind() == SCRIPT_HOOK_TRACK && static_cast<ScriptTrackHook*>(hook)->trackId == id)
+      return static_cast<ScriptTrackHook*>(hook);
+  return nullptr;
 }
 
 void PluginSequence::CopyData(Sequence* destination, RemapTable*) {

@@ -11,6 +11,8 @@
 
 namespace vorlan {
 
+class ScriptTrackHook;
+
 // Values a plug-in key blends, and values it keeps fixed.
 inline constexpr int32_t MAX_A_PLUGDATA = 20;
 inline constexpr int32_t MAX_S_PLUGDATA = 20;
@@ -48,6 +50,9 @@ class PluginTrack : public TypedTrack<TRACK_PLUGIN, 0, 3, MOVES_POSITION | MOVES
   int32_t EvaluateSequence(Sequence* sequence, const Time& time, float* out) override;
 
   void SetPlugin(uint32_t stampLow, uint32_t stampHigh, int32_t id, const char* name);
+  // For a plug-in track, the newest track hook of the application's hook list
+  // with the track's plug-in id; null otherwise.
+  static ScriptTrackHook* FindRegistration(Track* track);
   int32_t GetPluginId() const { return pluginId_; }
   const Stamp& GetPluginStamp() const { return stamp_; }
 

@@ -24,13 +24,8 @@ constexpr float kMinDistance = 0.001f;
 constexpr float kCentralFrame = 25.0f;
 constexpr float kParallelFrame = 512.0f;
 
-Vector Map(const Matrix& m, const Vector& p) {
-  Vector out;
-  return MatrixMulVector(out, m, p);
-}
-
 void Line(ViewDraw* view, const Matrix& m, const Vector& a, const Vector& b) {
-  view->DrawLine(Map(m, a), Map(m, b));
+  view->DrawLine(MapPoint(m, a), MapPoint(m, b));
 }
 
 constexpr float kCornerSigns[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
@@ -51,17 +46,8 @@ void JoinCorners(ViewDraw* view, const Matrix& m, float w1, float h1, float z1, 
   }
 }
 
-Vector PointColour(int32_t index) {
-  Application* application = GetApplication();
-  return application ? application->preferences.display.colors[index] : DisplaySettings::DefaultColor(index);
-}
-
 bool HasFrame(int32_t projection) {
   return projection == PROJECTION_CENTRAL || projection == PROJECTION_PARALLEL;
-}
-
-float MeanAxisLength(const Matrix& m) {
-  return (Vector::Length(m.v1) + Vector::Length(m.v2) + Vector::Length(m.v3)) / 3.0f;
 }
 
 }  // namespace
@@ -130,10 +116,10 @@ void CameraObject::DrawFrame(ViewDraw* view, const Matrix& m, const Vector& colo
     JoinCorners(view, m, w, h, s, w, h, 0.0f);
   }
   if (!HasFrame(info.pro)) return;
-  view->SetColor(PointColour(COLOR_UNSELECTED_POINTS));
+  view->SetColor(DisplayColour(COLOR_UNSELECTED_POINTS));
   for (int32_t handle = CAMERA_HANDLE_TOP; handle <= CAMERA_HANDLE_LEFT; ++handle) {
     Vector p;
-    view->DrawPoint(Map(m, *GetHandlePosition(&p, handle)));
+    view->DrawPoint(MapPoint(m, *GetHandlePosition(&p, handle)));
   }
 }
 
@@ -152,7 +138,7 @@ void CameraObject::DrawDepthOfField(ViewDraw* view, const Matrix& m, const Vecto
   if (front) {
     const float f = info.f_focus;
     if (HasFrame(info.pro)) Rectangle(view, m, w * scale(f), h * scale(f), f);
-    view->DrawPoint(Map(m, *GetHandlePosition(&p, CAMERA_HANDLE_FRONT)));
+    view->DrawPoint(MapPoint(m, *GetHandlePosition(&p, CAMERA_HANDLE_FRONT)));
   }
   if (rear) {
     const float r = info.r_focus;
@@ -160,7 +146,7 @@ void CameraObject::DrawDepthOfField(ViewDraw* view, const Matrix& m, const Vecto
       Rectangle(view, m, w * scale(r), h * scale(r), r);
       JoinCorners(view, m, w * scale(r), h * scale(r), r, w, h, s);
     }
-    view->DrawPoint(Map(m, *GetHandlePosition(&p, CAMERA_HANDLE_REAR)));
+    view->DrawPoint(MapPoint(m, *GetHandlePosition(&p, CAMERA_HANDLE_REAR)));
   }
   const float from = front ? info.f_focus : s, to = rear ? info.r_focus : s;
   Line(view, m, Vector(0.0f, 0.0f, from), Vector(0.0f, 0.0f, to));
@@ -186,9 +172,9 @@ int32_t CameraObject::Draw(ViewDraw* view, SceneObject* object, const DisplayInf
   Line(view, m, Vector(), Vector(0.0f, 0.0f, info.s_focus));
   DrawFrame(view, m, colour);
   DrawDepthOfField(view, m, colour);
-  view->SetColor(PointColour(COLOR_SELECTED_POINTS));
+  view->SetColor(DisplayColour(COLOR_SELECTED_POINTS));
   Vector p;
-  view->DrawPoint(Map(m, *GetHandlePosition(&p, CAMERA_HANDLE_SHARPNESS)));
+  view->DrawPoint(MapPoint(m, *GetHandlePosition(&p, CAMERA_HANDLE_SHARPNESS)));
   return 1;
 }
 
@@ -207,7 +193,7 @@ int32_t CameraObject::MouseDown(ViewDraw* pane, int32_t x, int32_t y, int32_t qu
   for (const int32_t handle : kOrder) {
     Vector local;
     GetHandlePosition(&local, handle);
-    if (!pane->HitPoint(Map(global, local), x, y)) continue;
+    if (!pane->HitPoint(MapPoint(global, local), x, y)) continue;
     dragHandle_ = handle;
     dragStart_ = local;
     dragQualifier_ = qualifier;
@@ -260,7 +246,7 @@ int32_t CameraObject::ApplyTransform(SceneObject* source, const Matrix& m, int32
     info.SetFocus(focus);
     return 1;
   }
-  const Vector p = Map(m, dragStart_);
+  const Vector p = MapPoint(m, dragStart_);
   switch (dragHandle_) {
     case CAMERA_HANDLE_SHARPNESS:
       if (dragQualifier_) {

@@ -1,5 +1,6 @@
 #include "objects/object_defaults.h"
 
+#include "objects/light_object.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
 
@@ -37,6 +38,7 @@ void FillObjectDefaults() {
 void FillAllCommandDefaults() {
   FillCommandDefaults();
   FillObjectDefaults();
+  FillLightDefaults();
 }
 
 }  // namespace vorlan

@@ -5,6 +5,7 @@
 #include "geometry/polygon/name_dialog_hook.h"
 #include "platform/gui/value_dialog.h"
 #include "scene/application.h"
+#include "scene/display_settings.h"
 #include "scene/document.h"
 #include "scene/element_factories.h"
 #include "scene/scene_object.h"
@@ -38,6 +39,20 @@ int32_t RenameThroughDialog(SceneObject* object, DialogWindow* parent) {
   if (!CallNameDialog(document, parent, name)) return 0;
   object->SetName(name);
   return 1;
+}
+
+Vector MapPoint(const Matrix& m, const Vector& p) {
+  Vector out;
+  return MatrixMulVector(out, m, p);
+}
+
+Vector DisplayColour(int32_t index) {
+  Application* application = GetApplication();
+  return application ? application->preferences.display.colors[index] : DisplaySettings::DefaultColor(index);
+}
+
+float MeanAxisLength(const Matrix& m) {
+  return (Vector::Length(m.v1) + Vector::Length(m.v2) + Vector::Length(m.v3)) / 3.0f;
 }
 
 }  // namespace vorlan

@@ -4,13 +4,15 @@
 // record.
 #include <cstdint>
 
+#include "platform/math/matrix.h"
+#include "platform/math/vector.h"
+
 namespace vorlan {
 
 class DialogWindow;
 class Document;
 class SceneObject;
 class ValueDialog;
-struct Matrix;
 
 // A new object of the type with the record (size bytes) copied into its own
 // record and the name given, inserted first on the top level under a unique
@@ -27,5 +29,12 @@ int32_t RunObjectDialog(ValueDialog* dialog, void* record, int32_t size, Documen
 // Edit's common path: the name through the Name dialog; 0 when cancelled or in no
 // document.
 int32_t RenameThroughDialog(SceneObject* object, DialogWindow* parent);
+
+// Drawing helpers of the types' views: a local point through the drawing matrix,
+// a colour of the display settings (their defaults without an application) and
+// the mean length of a matrix's axes, by which tools scale distances.
+Vector MapPoint(const Matrix& m, const Vector& p);
+Vector DisplayColour(int32_t index);
+float MeanAxisLength(const Matrix& m);
 
 }  // namespace vorlan

@@ -18,6 +18,7 @@ class DialogWindow;
 class Document;
 class DocumentList;
 class ScriptEngine;
+class ScriptHookList;
 
 inline constexpr int32_t kBatchPathCount = 5;
 // Window menu items of the open documents; hooks' items stop at 40 each.
@@ -79,6 +80,8 @@ class Application {
   // While 0, commands and key editors skip their option dialogs.
   int32_t optionDialogs = 1;
   PluginRecord* plugins = nullptr;
+  // Hooks of every plug-in, newest first (GetScriptHookList makes it).
+  ScriptHookList* hooks = nullptr;
   // The open documents; made with the application.
   DocumentList* documents = nullptr;
   // Takes the title and the Window menu; null until the main window opens.

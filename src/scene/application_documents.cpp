@@ -19,6 +19,7 @@
 #include "platform/os/text.h"
 #include "platform/os/thread.h"
 #include "scene/application.h"
+#include "scene/script_hook.h"
 #include "scene/document.h"
 #include "scene/document_list.h"
 #include "scene/file_loading.h"
@@ -114,6 +115,8 @@ Application::Application() = default;
 
 Application::~Application() {
   if (documents) documents->Delete(1);
+  // Hooks name the plug-ins' engines, so they go first.
+  if (hooks) hooks->Delete(1);
   while (PluginRecord* plugin = plugins) {
     plugins = plugin->next;
     if (plugin->engine) {

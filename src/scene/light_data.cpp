@@ -1,10 +1,14 @@
 #include "scene/light_data.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <initializer_list>
 #include <iterator>
 
+#include "platform/math/random.h"
 #include "scene/data_stream.h"
+#include "scene/lens_presets.h"
 
 namespace vorlan {
 
@@ -23,16 +27,6 @@ constexpr BeamShape kBaseBeams[LightData::kBeamCount] = {
     {0, 0, 0, 50, 10, 0.3f, 1.0f, 0.5f, 0.01f, 0.0f, 0.05f},
     {0, 0, 1, 4, 0, 0.3f, 1.0f, 0.5f, 0.016f, 0.0f, 0.35f},
     {0, 0, 1, 12, 0, 0.3f, 1.0f, 0.5f, 0.01f, 0.0f, 0.35f},
-};
-
-const LensReflex kDefaultReflexes[] = {
-    {-0.2f, 0.03f, {0.18f, 0.18f, 0.18f}, 1},   {-0.15f, 0.4f, {0.04f, 0.04f, 0.04f}, 3},
-    {0.13f, 0.018f, {0.0f, 0.026f, 0.077f}, 3}, {0.15f, 0.05f, {0.0f, 0.025f, 0.069f}, 2},
-    {0.18f, 0.027f, {0.0f, 0.025f, 0.069f}, 3}, {0.25f, 0.015f, {0.18f, 0.06f, 0.0f}, 3},
-    {0.32f, 0.005f, {0.6f, 0.6f, 0.6f}, 4},     {0.44f, 0.007f, {0.6f, 0.6f, 0.6f}, 4},
-    {0.46f, 0.052f, {0.12f, 0.06f, 0.0f}, 2},   {0.54f, 0.025f, {0.18f, 0.12f, 0.0f}, 2},
-    {0.6f, 0.033f, {0.0f, 0.27f, 0.48f}, 4},    {0.8f, 0.1f, {0.132f, 0.0f, 0.0f}, 0},
-    {0.8f, 0.1f, {0.0f, 0.09f, 0.0f}, 1},       {1.0f, 0.206f, {0.2f, 0.2f, 0.2f}, 11},
 };
 
 // min(max(v, low), high); a value that is no number takes the low end.
@@ -59,33 +53,168 @@ constexpr int32_t kReflexValues = 24;
 constexpr int32_t kBeamValues = 224;
 constexpr int32_t kGlowValues = 264;
 
-}  // namespace
-
-LightData::LightData() {
-  SetDefaultLensElements();
+Vector ToVector(const LensRgb& c) {
+  return Vector(c.r, c.g, c.b);
 }
 
-void LightData::SetDefaultLensElements() {
-  glow_r = 1.0f;
-  for (LensGlow& glow : glows) glow = LensGlow{0.15f, 1.0f, {1.0f, 1.0f, 1.0f}, 0};
-  for (int32_t i = 0; i < kBeamCount; ++i) {
-    const BeamShape& s = kBaseBeams[i];
-    beams[i] = LensBeam{s.randomDistribution, s.randomLength, s.starLike, s.beams, s.breaks, s.size,
-                        s.r,  s.width, s.thickness, s.angle, {s.gray, s.gray, s.gray}, 0};
-  }
-  glows[0].type = 1;
-  glows[1] = LensGlow{0.18f, 1.0f, {0.3f, 0.0f, 0.0f}, 3};
-  beams[0].size = 0.35f;
-  beams[0].type = 1;
-  ring_size = 0.1f;
-  ring_r = 1.0f;
-  ring_color = Vector(0.25f, 0.0f, 0.0f);
-  ring_type = 1;
+constexpr int32_t kRandomReflexSeed = 104640;
+constexpr int32_t kMaxRandomReflexes = 150;
+constexpr int32_t kManualPreset = 1;
+constexpr int32_t kFlashlightPreset = 14;
 
+// Beam shapes of the Beam Editor's types: random distribution, random length,
+// star like, beams, breaks, width, thickness, angle.
+struct GlowElementShape {
+  int32_t randomDistribution, randomLength, starLike, beams, breaks;
+  float width, thickness, angle;
+};
+constexpr GlowElementShape kGlowElementShapes[] = {
+    {0, 1, 0, 50, 0, 0.5f, 0.01f, 0.0f},         {0, 1, 0, 50, 0, 0.5f, 0.01f, 0.0f},
+    {0, 1, 0, 50, 0, 0.5f, 0.01f, 0.0f},         {0, 1, 0, 4, 0, 0.5f, 0.035f, 0.0f},
+    {0, 0, 0, 36, 3, 0.94f, 0.01f, 3.19395f},    {0, 0, 0, 50, 12, 0.7f, 0.01f, 0.0f},
+    {0, 1, 0, 100, 5, 0.02f, 0.06f, 0.2618f},
+};
+
+template <typename T>
+T Within(T v, T low, T high) {
+  return std::min(std::max(v, low), high);
+}
+
+}  // namespace
+
+int32_t GetMaxRandomReflexes() {
+  return kMaxRandomReflexes;
+}
+
+int32_t MakeRandomReflexes(LensReflex* elements, int32_t randomType, int32_t* count, int32_t wanted) {
+  // A generator of its own: render threads make reflexes while others draw from
+  // the shared one.
+  Random random;
+  random.Init(kRandomReflexSeed);
+  const int32_t n = std::min(wanted, kMaxRandomReflexes);
+  *count = n;
+  if (n < 1) return n;
+  constexpr int32_t kLensTypes[] = {3, 7, 4};
+  const bool known = randomType >= 0 && randomType <= 2;
+  for (int32_t i = 0; i < n; ++i) {
+    LensReflex& e = elements[i];
+    const float position = 0.12f * random.Get01() - 1.0f + 0.02f * float(i);
+    const float q = 0.4f + 0.01f * float(std::abs(i - 50));
+    const float r2 = random.Get01();
+    float size = 0.0f;
+    if (randomType == 0) size = 0.006f + 0.03f * r2 * 0.7f * q;
+    if (randomType == 1) size = 0.006f + 0.021f * r2 * q;
+    if (randomType == 2) size = 0.012f + 0.06f * r2 * 0.7f * q;
+    if (known) {
+      e.type = kLensTypes[randomType];
+      e.position = position;
+      e.size = std::fabs(position) < 0.1f ? 0.0f : size;
+    }
+    if (random.Get01() < 0.8f) {
+      const float c = random.Get01();
+      const float r5 = random.Get01();
+      e.color = Vector(0.03f * c, 0.045f * c, (r5 + 0.5f) * 0.12f * c);
+    } else {
+      const float r6 = random.Get01();
+      e.color = Vector(0.08f * r6, 0.12f * r6, 0.03f * r6);
+    }
+  }
+  return n;
+}
+
+LightData::LightData() {
+  SetLensPresets(kFirstTablePreset, kFirstTablePreset);
+  glow_preset = 0;
+  reflex_preset = 0;
+}
+
+void LightData::SetLensPresets(int32_t glowPreset, int32_t reflexPreset) {
+  if (glowPreset != kManualPreset) {
+    glow_r = 1.0f;
+    for (LensGlow& glow : glows) glow = LensGlow{0.15f, 1.0f, {1.0f, 1.0f, 1.0f}, 0};
+    for (int32_t i = 0; i < kBeamCount; ++i) {
+      const BeamShape& s = kBaseBeams[i];
+      beams[i] = LensBeam{s.randomDistribution, s.randomLength, s.starLike, s.beams, s.breaks, s.size,
+                          s.r,  s.width, s.thickness, s.angle, {s.gray, s.gray, s.gray}, 0};
+    }
+    ring_size = 0.1f;
+    ring_r = 1.0f;
+    ring_color = Vector(1.0f, 1.0f, 1.0f);
+    ring_type = 0;
+    if (glowPreset >= kFirstTablePreset && glowPreset < kGlowPresetCount) {
+      const GlowPreset& preset = kGlowPresets[glowPreset - kFirstTablePreset];
+      for (const LensGlowSpec& g : preset.glows) {
+        if (g.number < 1) break;
+        glows[g.number - 1] = LensGlow{g.size, g.r, ToVector(g.color), g.type};
+      }
+      for (const LensBeamSpec& b : preset.beams) {
+        if (b.number < 1) break;
+        LensBeam& beam = beams[b.number - 1];
+        beam.beams = b.beams;
+        beam.breaks = b.breaks;
+        beam.size = b.size;
+        beam.r = b.r;
+        beam.width = b.width;
+        beam.thickness = b.thickness;
+        beam.angle = b.angle;
+        beam.color = ToVector(b.color);
+        beam.type = 1;
+      }
+      if (preset.ringType) {
+        ring_type = preset.ringType;
+        ring_size = preset.ringSize;
+        ring_color = ToVector(preset.ringColor);
+      }
+    }
+  }
+  if (reflexPreset == kManualPreset) return;
   reflex_r = 1.0f;
   for (LensReflex& reflex : reflexes) reflex = LensReflex{0.0f, 0.2f, {1.0f, 1.0f, 1.0f}, 0};
-  reflex_count = int32_t(std::size(kDefaultReflexes));
-  std::copy(std::begin(kDefaultReflexes), std::end(kDefaultReflexes), reflexes);
+  if (reflexPreset >= kFlashlightPreset && reflexPreset < kReflexPresetCount) {
+    MakeRandomReflexes(reflexes, reflexPreset - kFlashlightPreset, &reflex_count, kReflexCount);
+    return;
+  }
+  const bool listed = reflexPreset >= kFirstTablePreset && reflexPreset <= kLastTableReflexPreset;
+  // Without a preset the Default elements stay stored, none in use.
+  const ReflexPreset& preset = kReflexPresets[listed ? reflexPreset - kFirstTablePreset : 0];
+  reflex_count = listed ? preset.count : 0;
+  reflex_r = preset.reflexR;
+  for (int32_t i = 0; i < preset.count; ++i) {
+    const LensReflexSpec& s = preset.reflexes[i];
+    reflexes[i] = LensReflex{s.position, s.size, ToVector(s.color), s.type};
+  }
+}
+
+void LightData::InitGlowElement(int32_t beam, int32_t type) {
+  if (beam < 0 || beam >= kBeamCount) return;
+  const GlowElementShape& s = kGlowElementShapes[Within<int32_t>(type, 0, int32_t(std::size(kGlowElementShapes)) - 1)];
+  LensBeam& b = beams[beam];
+  b.random_distribution = s.randomDistribution;
+  b.random_length = s.randomLength;
+  b.star_like = s.starLike;
+  b.beams = s.beams;
+  b.breaks = s.breaks;
+  b.width = s.width;
+  b.thickness = s.thickness;
+  b.angle = s.angle;
+}
+
+void LightData::ClampIndices() {
+  // The renderer walks these counts and indexes tables with these values.
+  reflex_count = Within<int32_t>(reflex_count, 0, kReflexCount);
+  glow_preset = Within<int32_t>(glow_preset, 0, kGlowPresetCount - 1);
+  reflex_preset = Within<int32_t>(reflex_preset, 0, kReflexPresetCount - 1);
+  mapsize = Within<int32_t>(mapsize, 0, 3);
+  shadowmap = Within<int32_t>(shadowmap, SHD_NONE, SHD_HARD);
+  decay = Within<int32_t>(decay, 0, 4);
+  for (LensBeam& beam : beams) {
+    beam.beams = Within<int32_t>(beam.beams, 3, 200);
+    beam.breaks = Within<int32_t>(beam.breaks, 0, 40);
+  }
+  // Shape 0 is what the renderer draws for unknown shapes anyway.
+  for (LensReflex& reflex : reflexes) {
+    if (reflex.type < 0 || reflex.type > 13) reflex.type = 0;
+  }
 }
 
 int32_t LightData::Read(DataStream* stream, int32_t level) {
@@ -134,6 +263,7 @@ int32_t LightData::Read(DataStream* stream, int32_t level) {
     if (level <= 2) dust = 1.0f - dust;
   }
   if (level >= 2) stream->ReadReal(&display_length);
+  ClampIndices();
   return 1;
 }
 

@@ -56,8 +56,15 @@ class LightData {
   // The defaults, with the Default lens elements stored but no lens preset chosen.
   LightData();
 
+  // Fills the lens elements from a glow and a reflex preset; 1 (Manual) leaves
+  // that side as it is. The preset indices are not stored.
+  void SetLensPresets(int32_t glowPreset, int32_t reflexPreset);
+  // The shape of a beam for a Beam Editor type; size, R, colour and type stay.
+  void InitGlowElement(int32_t beam, int32_t type);
+
   static int32_t GetVersion() { return 3; }
-  // Level 0 and up; fields of later levels keep their values. 1.
+  // Level 0 and up; fields of later levels keep their values. Counts, presets and
+  // modes that index tables are brought into their ranges. 1.
   int32_t Read(DataStream* stream, int32_t level);
   // At the current version.
   void Write(DataStream* stream) const;
@@ -108,7 +115,15 @@ class LightData {
   int32_t ring_type = 1;
 
  private:
-  void SetDefaultLensElements();
+  void ClampIndices();
 };
+
+// The most reflexes MakeRandomReflexes makes.
+int32_t GetMaxRandomReflexes();
+// min(wanted, 150) reflexes strung along the line through the picture centre,
+// the same on every call; random type 0, 1, 2 gives lens types 3, 7, 4 (type 2
+// twice the sizes of type 0), other types keep position, size and lens type.
+// The count goes to *count and is returned.
+int32_t MakeRandomReflexes(LensReflex* elements, int32_t randomType, int32_t* count, int32_t wanted);
 
 }  // namespace vorlan

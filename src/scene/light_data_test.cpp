@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 #include "scene/data_stream.h"
@@ -114,6 +116,76 @@ TEST(LightDataTest, ValuesTravelWithClampsAndSwitchedOffLensStrengths) {
   d.glow_strength = 2.0f;
   d.ToValues(values);
   EXPECT_EQ(values[10], 2.0f);
+}
+
+TEST(LightDataTest, DefaultRecordHasItsFileForm) {
+  const Bytes bytes = Written(LightData());
+  ASSERT_EQ(bytes.size(), 1453u);
+  const uint8_t start[] = {0x3F, 0x80, 0, 0, 0x3F, 0x80, 0, 0, 0x3F, 0x80, 0, 0, 0x42, 0xC8, 0, 0, 0x42, 0xC8, 0, 0,
+                           0x42, 0xC8, 0, 0, 0x45, 0xFA, 0, 0, 0x3F, 0x06, 0x0A, 0xA6, 0x3F, 0x80, 0, 0, 0x42, 0xC8, 0, 0};
+  EXPECT_TRUE(std::equal(std::begin(start), std::end(start), bytes.begin()));
+}
+
+// Byte offsets in the level-3 form.
+constexpr size_t kLongsAt = 24 + 44;
+constexpr size_t kReflexesAt = kLongsAt + 24 + 9 + 24;
+constexpr size_t kBeamsAt = kReflexesAt + 40 * 24;
+
+void PutLong(Bytes& bytes, size_t at, int32_t v) {
+  for (int32_t i = 0; i < 4; ++i) bytes[at + size_t(i)] = uint8_t(uint32_t(v) >> (24 - 8 * i));
+}
+
+TEST(LightDataTest, ReadBringsIndicesAndCountsIntoTheirRanges) {
+  struct Case {
+    const char* what;
+    size_t at;
+    int32_t stored;
+    int32_t LightData::*field;
+    int32_t expected;
+  } cases[] = {
+      {"reflex count", kLongsAt + 12, 1000, &LightData::reflex_count, 40},
+      {"reflex count", kLongsAt + 12, -3, &LightData::reflex_count, 0},
+      {"glow preset", kLongsAt + 16, 99, &LightData::glow_preset, 23},
+      {"reflex preset", kLongsAt + 20, 17, &LightData::reflex_preset, 16},
+      {"map size", kLongsAt + 8, 7, &LightData::mapsize, 3},
+      {"shadow", kLongsAt + 4, -1, &LightData::shadowmap, 0},
+      {"decay", kLongsAt, 5, &LightData::decay, 4},
+      {"ring type", kReflexesAt - 4, 5, &LightData::ring_type, 5},
+  };
+  const Bytes valid = Written(LightData());
+  for (const Case& c : cases) {
+    Bytes bytes = valid;
+    PutLong(bytes, c.at, c.stored);
+    LightData d;
+    EXPECT_EQ(testing::ReadFromBytes(bytes, [&](DataStream* s) { d.Read(s, 3); }), FILE_RESULT_OK);
+    EXPECT_EQ(d.*c.field, c.expected) << c.what << " " << c.stored;
+  }
+
+  Bytes bytes = valid;
+  PutLong(bytes, kReflexesAt + 20, 99);          // lens type of reflex 0
+  PutLong(bytes, kReflexesAt + 24 + 20, 13);     // reflex 1, the last shape
+  PutLong(bytes, kBeamsAt + 3, -5);              // beams of beam 0
+  PutLong(bytes, kBeamsAt + 7, 41);              // breaks of beam 0
+  PutLong(bytes, kBeamsAt + 47 + 3, 500);        // beams of beam 1
+  PutLong(bytes, kBeamsAt + 43, 6);              // type of beam 0 stays
+  LightData d;
+  EXPECT_EQ(testing::ReadFromBytes(bytes, [&](DataStream* s) { d.Read(s, 3); }), FILE_RESULT_OK);
+  EXPECT_EQ(d.reflexes[0].type, 0);
+  EXPECT_EQ(d.reflexes[1].type, 13);
+  EXPECT_EQ(d.beams[0].beams, 3);
+  EXPECT_EQ(d.beams[0].breaks, 40);
+  EXPECT_EQ(d.beams[1].beams, 200);
+  EXPECT_EQ(d.beams[0].type, 6);
+
+  // A valid record reads unchanged.
+  LightData valid2;
+  valid2.SetLensPresets(15, 16);
+  valid2.glow_preset = 15;
+  valid2.reflex_preset = 16;
+  const Bytes written = Written(valid2);
+  LightData again;
+  EXPECT_EQ(testing::ReadFromBytes(written, [&](DataStream* s) { again.Read(s, 3); }), FILE_RESULT_OK);
+  EXPECT_EQ(Written(again), written);
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 #include "scene/node_header.h"
 
 #include "platform/os/memory.h"
+#include "scene/live_elements.h"
 
 namespace vorlan {
 
 NodeHeader::NodeHeader() : stamp_(NewStamp()) {}
+
+NodeHeader::~NodeHeader() {
+  if (liveEntered_) LeaveLiveElement(this);
+}
 
 void* NodeHeader::operator new(size_t size, int32_t tag) noexcept {
   return MemAlloc(int32_t(size), tag);

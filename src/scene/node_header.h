@@ -12,7 +12,8 @@ class NodeHeader {
  public:
   // A fresh stamp; flags 0, no type entry.
   NodeHeader();
-  virtual ~NodeHeader() = default;
+  // Leaves the live-element table when a script instance entered the node.
+  virtual ~NodeHeader();
   NodeHeader(const NodeHeader&) = delete;
   NodeHeader& operator=(const NodeHeader&) = delete;
 
@@ -36,9 +37,13 @@ class NodeHeader {
   void SetStamp(const Stamp& stamp) { stamp_ = stamp; }
 
  private:
+  friend int32_t EnterLiveElement(NodeHeader* node);
+  friend void LeaveLiveElement(NodeHeader* node);
+
   int32_t flags_ = 0;
   const TypeEntry* typeEntry_ = nullptr;
   Stamp stamp_;
+  bool liveEntered_ = false;
 };
 
 }  // namespace vorlan

@@ -50,11 +50,13 @@ inline ScriptValue* FastItem(const ScriptValue& container, const ScriptValue& at
 // A long result written as one 16-byte store that keeps words 2 and 3 as
 // SetLong does: the next instruction copies the whole cell, and a copy of a
 // cell whose last store was narrower waits for it instead of forwarding.
+// Words 2 and 3 come into the high half with one load (a plain move, so
+// any bits pass unchanged).
 inline void StoreLong(ScriptValue& cell, uint32_t value) {
 #if defined(__SSE2__)
-  const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&cell));
   const __m128i low = _mm_cvtsi64_si128(static_cast<long long>(uint64_t(value) << 32 | uint32_t(SV_LONG)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(&cell), _mm_unpacklo_epi64(low, _mm_unpackhi_epi64(old, old)));
+  const __m128d cell16 = _mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(&cell.w2));
+  _mm_storeu_pd(reinterpret_cast<double*>(&cell), cell16);
 #else
   cell.SetLong(static_cast<int32_t>(value));
 #endif
@@ -88,11 +90,11 @@ inline void ScriptInterpreter::PushFrame(const ScriptValue& fn, int32_t n, bool 
 void ScriptInterpreter::EnterFrame(const ScriptValue& fn, int32_t n, bool nested) { PushFrame(fn, n, nested); }
 
 void ScriptInterpreter::Run() {
-  ScriptEngine* engine = state->handle;
+  // Read where an error is raised only: a value less to keep in a register.
+  ScriptEngine* const& engine = state->handle;
   const int16_t* code = nullptr;
   const int16_t* end = nullptr;
   const int16_t* ip = nullptr;  // the next code word; pc is written back before anything may look at it
-  int32_t codeWords = 0;
   int32_t op = 0;
   int32_t countdown = collectPeriod;
   // The top cell lives in a register. The member is written at every dispatch,
@@ -108,13 +110,24 @@ void ScriptInterpreter::Run() {
   int32_t literalCount = 0;
   // Blocks may move whenever native code runs: take the code and literals again,
   // and continue at pc (a pc outside the code fails at the next fetch).
+  // (ScriptFunctionCode's checks, on the block already in hand.)
   auto reload = [&] {
-    literals = function.type == SV_BYTECODE && function.w1 ? static_cast<ScriptArrayBlock*>(ScriptAddress(function.w1))
-                                                           : nullptr;
-    literalCount = literals ? literals->count : 0;
-    code = ScriptFunctionCode(function, &codeWords);
+    literals = nullptr;
+    literalCount = 0;
+    code = nullptr;
+    int32_t codeWords = 0;
+    if (function.type == SV_BYTECODE && function.w1) {
+      literals = static_cast<ScriptArrayBlock*>(ScriptAddress(function.w1));
+      literalCount = literals->count;
+      const ScriptValue& text = literals->items[0];
+      if (literalCount >= 1 && text.type == SV_STRING && text.w1) {
+        auto* block = static_cast<ScriptStringBlock*>(ScriptAddress(text.w1));
+        code = reinterpret_cast<const int16_t*>(block->text);
+        codeWords = block->length / 2;
+      }
+    }
     end = code + codeWords;
-    ip = pc >= 0 && pc < codeWords ? code + pc : end;
+    ip = uint32_t(pc) < uint32_t(codeWords) ? code + pc : end;
   };
   auto savePc = [&] { pc = static_cast<int32_t>(ip - code); };
   auto operand = [&]() -> int32_t {
@@ -122,8 +135,8 @@ void ScriptInterpreter::Run() {
     return *ip++;
   };
   auto jumpTo = [&](const int16_t* at, int32_t offset) {
-    int64_t target = (at - code) + int64_t(offset);
-    ip = target >= 0 && target < codeWords ? code + target : end;
+    const int64_t target = (at - code) + int64_t(offset);
+    ip = uint64_t(target) < uint64_t(end - code) ? code + target : end;
   };
   // Compared as addresses: a 16-bit k from a frame inside the reserved space
   // stays inside it.
@@ -172,8 +185,9 @@ void ScriptInterpreter::Run() {
     for (CachedEntry& c : cache) c = CachedEntry{};
     cacheCollections = state->heap.CollectionCount();
   };
-  auto find = [&](const ScriptValue& object, int32_t id, bool methods, bool inside) -> ScriptEntry* {
-    const ScriptClass* caller = inside ? callerClass() : nullptr;
+  // The caller's class comes in, not the frame: this runs out of line, and
+  // locals it reached would have to live in memory for the whole loop.
+  auto find = [&](const ScriptValue& object, int32_t id, bool methods, const ScriptClass* caller) -> ScriptEntry* {
     uint32_t cls = 0;
     if (object.type == SV_OBJECT && object.w1 != 0) {
       const ScriptValue& classValue = static_cast<ScriptObjectBlock*>(ScriptAddress(object.w1))->classValue;
@@ -188,7 +202,7 @@ void ScriptInterpreter::Run() {
     return e;
   };
   auto named = [&](const ScriptValue& object, int32_t id, bool inside) -> ScriptValue& {
-    return member(object, find(object, id, false, inside)->value.GetLong());
+    return member(object, find(object, id, false, inside ? callerClass() : nullptr)->value.GetLong());
   };
   auto vector = [&](ScriptValue& v) -> ScriptValue& {
     if (v.type != SV_VECTOR) RaiseScriptTypeError(engine, v.type, SV_VECTOR);
@@ -233,7 +247,7 @@ void ScriptInterpreter::Run() {
     ScriptValue& object = sp[n];
     if (object.type != SV_OBJECT) RaiseScriptTypeError(engine, object.type, SV_OBJECT);
     sp[n - 1] = object;  // the cell the compiler left for `this`
-    ScriptValue target = find(object, id, true, inside)->value;
+    ScriptValue target = find(object, id, true, inside ? callerClass() : nullptr)->value;
     call(n, target, true);
   };
   auto need = [&](int32_t cells) {

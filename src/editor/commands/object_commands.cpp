@@ -2,6 +2,7 @@
 
 #include "editor/command_table.h"
 #include "objects/create_commands.h"
+#include "objects/light_object.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/virtual_keys.h"
 #include "scene/application.h"
@@ -29,6 +30,7 @@ constexpr ObjectCommand kObjectCommands[] = {
     {40519, &CreateObject<&CmdBackground>}, {40518, &CreateObject<&CmdForeground>},
     {40068, &CreateObject<&CmdEnvironment>}, {40186, &CreateObject<&CmdCamera>},
     {40041, &CreateObject<&CmdPerfectSphere>},
+    {40042, &CreateObject<&CmdLight>},
 };
 
 }  // namespace

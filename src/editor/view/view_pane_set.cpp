@@ -6,6 +6,10 @@
 #include <unordered_map>
 
 #include "editor/draw/triangulator_pane.h"
+#include "materials/bitmap_resource.h"
+#include "materials/material_channel.h"
+#include "materials/standard_material.h"
+#include "materials/texture_binding.h"
 #include "objects/camera_object.h"
 #include "platform/bitmaps/bitmap.h"
 #include "platform/gui/draw_area.h"
@@ -17,8 +21,11 @@
 #include "scene/display_info.h"
 #include "scene/document.h"
 #include "scene/editor_view_state.h"
+#include "scene/frame_time.h"
 #include "scene/render_settings.h"
 #include "scene/scene_object.h"
+#include "scene/tag.h"
+#include "scene/texture_tag.h"
 
 namespace vorlan {
 namespace {
@@ -52,22 +59,39 @@ int32_t IsSpecial(SceneObject* object) {
 
 // Walks the chosen objects, adding each one's box corners (through map, which
 // may project them) to min/max.
+// What one object adds to a box: the box of its points when it has them, else
+// that of its polygon form, else its own box and origin; the active object
+// adds its origin too.
+template <typename Map>
+void AddObjectToBox(SceneObject* object, Vector& min, Vector& max, Map map) {
+  Matrix m;
+  object->GetGlobalMatrix(m);
+  auto extend = [&](const Vector& v) {
+    const Vector p = map(v);
+    BoxExtend(min, max, p.x, p.y, p.z);
+  };
+  auto corners = [&](SceneObject* of) {
+    Vector c[8];
+    of->GetBoxCorners(c, m, 0);
+    for (const Vector& v : c) extend(v);
+  };
+  if (object->GetTag(TAG_POINT)) {
+    corners(object);
+  } else if (SceneObject* polygons = object->GetCacheOrSelf()->MakePolygonObject(object, 0, nullptr)) {
+    corners(polygons);
+    polygons->Delete(1);
+  } else {
+    corners(object);
+    extend(m.offset);
+  }
+  if (object->GetFlags() & NODE_ACTIVE_OBJECT) extend(m.offset);
+}
+
 template <typename Map>
 void CollectBox(SceneObject* object, int32_t includeSpecial, SceneObject* excluded, Vector& min, Vector& max,
                 Map map) {
   for (; object; object = object->GetNext()) {
-    if (object != excluded && (includeSpecial || !IsSpecial(object))) {
-      Matrix m;
-      object->GetGlobalMatrix(m);
-      Vector corners[8];
-      object->GetBoxCorners(corners, m, 0);
-      for (const Vector& c : corners) {
-        Vector p = map(c);
-        BoxExtend(min, max, p.x, p.y, p.z);
-      }
-      Vector o = map(m.offset);
-      BoxExtend(min, max, o.x, o.y, o.z);
-    }
+    if (object != excluded && (includeSpecial || !IsSpecial(object))) AddObjectToBox(object, min, max, map);
     CollectBox(object->GetDown(), includeSpecial, excluded, min, max, map);
   }
 }
@@ -279,16 +303,7 @@ void CollectSelection(Document* document, int32_t what, SceneObject* excluded, V
   if (!first) return;
   int32_t special = what != 1;
   if (only) {
-    if (only != excluded && (special || !IsSpecial(only))) {
-      Matrix m;
-      only->GetGlobalMatrix(m);
-      Vector corners[8];
-      only->GetBoxCorners(corners, m, 0);
-      for (const Vector& c : corners) {
-        Vector p = map(c);
-        BoxExtend(min, max, p.x, p.y, p.z);
-      }
-    }
+    if (only != excluded && (special || !IsSpecial(only))) AddObjectToBox(only, min, max, map);
     CollectBox(only->GetDown(), special, excluded, min, max, map);
     return;
   }
@@ -418,11 +433,57 @@ int32_t ViewPaneSet::IsPaneDrawn(int32_t index) const {
   return panes_[index].GetViewType() == PROJECTION_CENTRAL ? state_->drawCameraPane : state_->drawParallelPanes;
 }
 
+namespace {
+
+// The back picture of the views: the Color channel texture of the standard
+// material on the first Background object's first texture tag, bound for the
+// document's time while the static pass draws. A channel another user had
+// bound already is shown but not released here.
+class BackgroundPicture {
+ public:
+  explicit BackgroundPicture(Document* document) {
+    const DisplayInfo* display = document->GetDisplayInfo();
+    SceneObject* background = display && display->back_picture ? document->FindObjectByType(OBJECT_BACKGROUND) : nullptr;
+    auto* tag = background ? static_cast<TextureTag*>(background->GetTag(TAG_TEXTURE)) : nullptr;
+    Material* material = tag ? tag->data.material : nullptr;
+    if (!material || material->GetType() != MATERIAL_STANDARD) return;
+    auto* standard = static_cast<StandardMaterial*>(material);
+    MaterialChannel* channel = standard->used[CHANNEL_COLOR] ? standard->channels[CHANNEL_COLOR] : nullptr;
+    if (!channel) return;
+    if (!channel->resource) {
+      FrameTime time{document->GetTime(), document->GetFps()};
+      if (channel->InitTexture(document->GetDirectory(), &time) != TEXTURE_BOUND || !channel->resource) return;
+      bound_ = channel;
+    }
+    if (channel->resource->GetType() == RESOURCE_BITMAP) {
+      picture_ = &static_cast<BitmapResource*>(channel->resource)->bitmap;
+    } else if (bound_) {
+      bound_->FreeTexture();
+      bound_ = nullptr;
+    }
+  }
+  ~BackgroundPicture() {
+    if (bound_) bound_->FreeTexture();
+  }
+  BackgroundPicture(const BackgroundPicture&) = delete;
+  BackgroundPicture& operator=(const BackgroundPicture&) = delete;
+
+  Bitmap* Get() const { return picture_; }
+
+ private:
+  MaterialChannel* bound_ = nullptr;
+  Bitmap* picture_ = nullptr;
+};
+
+}  // namespace
+
 int32_t ViewPaneSet::DrawStaticPass() {
-  if (!state_->GetDocument()) return 0;
+  Document* document = state_->GetDocument();
+  if (!document) return 0;
+  BackgroundPicture background(document);
   if (state_->paneLayout == kFourPanes) DrawPaneSeparators();
   for (int32_t i = 0; i < 4; ++i)
-    if (IsPaneDrawn(i) && !panes_[i].DrawStaticObjects(nullptr)) return 0;
+    if (IsPaneDrawn(i) && !panes_[i].DrawStaticObjects(background.Get())) return 0;
   return 1;
 }
 

@@ -1,12 +1,17 @@
 #include "editor/view/view_pane_set.h"
 
 #include <cmath>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
 #include "editor/draw/draw_test_support.h"
 #include "editor/draw/triangulator_pane.h"
 #include "editor/program_types.h"
+#include "materials/standard_material.h"
+#include "materials/texture_file_test_support.h"
+#include "scene/element_factories.h"
+#include "scene/texture_tag.h"
 #include "scene/document.h"
 #include "scene/editor_view_state.h"
 #include "scene/render_settings.h"
@@ -202,6 +207,27 @@ TEST_F(ViewPaneSetTest, FourPaneFitGoesThroughTheTopPaneForAFlatScene) {
   EXPECT_GT(std::fabs(b.x - a.x), 0.8f * (top.bottom - top.top));
 }
 
+TEST_F(ViewPaneSetTest, AMeshFitsByItsPointsItsActiveOriginCountsToo) {
+  Views views;
+  views.state->paneLayout = 4;
+  views.state->UpdateViews();
+  // Points from 1000 to 1200 in x and z, the origin far away at 0.
+  ObjectPtr square =
+      MakeMesh({{1000, 0, 1000}, {1200, 0, 1000}, {1200, 0, 1200}, {1000, 0, 1200}}, {}, {{0, 1, 2, 3}});
+  ASSERT_TRUE(square);
+  SceneObject* mesh = square.release();
+  views.document.InsertObject(mesh, nullptr, nullptr, 0);
+  views.set->FitView(1, 1);
+  Vector offset;
+  views.state->GetViewOffset(offset);
+  EXPECT_NEAR(offset.x, 1100.0f, 0.01f);
+  EXPECT_NEAR(offset.z, 1100.0f, 0.01f);
+  views.document.SetActiveObject(mesh);
+  views.set->FitView(1, 1);
+  views.state->GetViewOffset(offset);
+  EXPECT_NEAR(offset.x, 600.0f, 0.01f);
+}
+
 TEST_F(ViewPaneSetTest, FilmBarsOnlyInTheCameraPane) {
   Views views(400, 400);
   RenderSettings* render = views.document.GetRenderSettings();
@@ -239,6 +265,52 @@ TEST_F(ViewPaneSetTest, BadSizesSplitsAndZoomsStayFinite) {
         }
         views.set->DrawStaticPass();
       }
+}
+
+class BackPictureTest : public TextureFileTest {
+ protected:
+  static void SetUpTestSuite() {
+    RegisterProgramTypes();
+    ViewPaneSet::InstallHooks();
+  }
+};
+
+TEST_F(BackPictureTest, TheBackgroundsColourTextureFillsThePanesWhileBackPictureIsOn) {
+  Views views;
+  Document& document = views.document;
+  SavePicture("back.bmp", 4, 4, 10, 20, 30);
+  std::strcpy(document.GetDirectory(), P("").c_str());
+  SceneObject* background = AllocObject(OBJECT_BACKGROUND);
+  ASSERT_NE(background, nullptr);
+  document.InsertObject(background, nullptr, nullptr, 1);
+  auto* material = static_cast<StandardMaterial*>(AllocMaterial(MATERIAL_STANDARD));
+  ASSERT_NE(material, nullptr);
+  ASSERT_EQ(material->InitNew(), 1);
+  document.InsertMaterial(material, nullptr, 1);
+  material->used[CHANNEL_COLOR] = 1;
+  std::strcpy(material->channels[CHANNEL_COLOR]->tex, "back.bmp");
+  auto* tag = static_cast<TextureTag*>(background->MakeTag(TAG_TEXTURE, 0, nullptr));
+  ASSERT_NE(tag, nullptr);
+  tag->data.material = material;
+
+  auto pictureFills = [&] {
+    views.port.log.clear();
+    EXPECT_EQ(views.set->DrawStaticPass(), 1);
+    int32_t n = 0;
+    for (const std::string& line : views.port.Only("fill")) n += line.find(" picture") != std::string::npos;
+    return n;
+  };
+  EXPECT_EQ(pictureFills(), 0) << "off in the display record";
+  document.GetDisplayInfo()->back_picture = 1;
+  EXPECT_GT(pictureFills(), 0);
+  // The binding ends with the pass.
+  EXPECT_EQ(material->channels[CHANNEL_COLOR]->resource, nullptr);
+  // Without a readable picture the panes fill plainly.
+  std::strcpy(material->channels[CHANNEL_COLOR]->tex, "missing.bmp");
+  EXPECT_EQ(pictureFills(), 0);
+  material->used[CHANNEL_COLOR] = 0;
+  std::strcpy(material->channels[CHANNEL_COLOR]->tex, "back.bmp");
+  EXPECT_EQ(pictureFills(), 0);
 }
 
 }  // namespace

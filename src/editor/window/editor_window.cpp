@@ -11,6 +11,7 @@
 #include "platform/os/event_list.h"
 #include "platform/os/thread.h"
 #include "platform/gui/virtual_keys.h"
+#include "render/render_job.h"
 #include "scene/application.h"
 #include "scene/display_info.h"
 #include "scene/document.h"
@@ -20,7 +21,12 @@
 
 namespace vorlan {
 
-int32_t StopEditorRenderThread(int32_t) { return 0; }
+int32_t StopEditorRenderThread(int32_t force) {
+  RenderJob* job = GetEditorRenderJob();
+  if (!job || (!force && !job->IsRunning())) return 0;
+  job->End();
+  return 1;
+}
 
 EditorWindow::EditorWindow() : DrawArea(kMainWindowTemplate) { DefaultLayout(&layout_); }
 

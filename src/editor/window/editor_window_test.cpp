@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "editor/draw/draw_test_support.h"
 #include "editor/draw/view_draw_pane.h"
@@ -17,7 +18,9 @@
 #include "platform/gui/dialog_widget.h"
 #include "platform/os/editor_switches.h"
 #include "platform/os/thread.h"
+#include "render/render_job.h"
 #include "scene/document.h"
+#include "scene/material.h"
 #include "scene/editor_view_state.h"
 
 namespace vorlan {
@@ -209,6 +212,59 @@ TEST(EditorWindowPassesTest, EditedRedrawsKeepTheStaticPictureOnlyWithTwoBuffers
   }
   SetEditorSwitch(SWITCH_TWO_BUFFERS, 1);
   window.StopDrawing();
+}
+
+TEST(StopEditorRenderThreadTest, EndsTheEditorRenderJobOnlyWhenAskedOrRunning) {
+  EXPECT_EQ(StopEditorRenderThread(1), 0) << "no job yet";
+  ASSERT_EQ(CreateApplicationRenderJobs(), 1);
+  EXPECT_EQ(StopEditorRenderThread(0), 0) << "not running";
+  EXPECT_EQ(StopEditorRenderThread(1), 1);
+  EXPECT_EQ(GetEditorRenderJob()->IsRunning(), 0);
+  DestroyApplicationRenderJobs();
+}
+
+// A material whose editor texture exists or not, and a surface that counts
+// what it was handed.
+class TexturedMaterial : public Material {
+ public:
+  explicit TexturedMaterial(bool has) : has_(has) {}
+  Bitmap* BuildEditorTexture(int32_t width, int32_t height, const char*) override {
+    asked = width * 1000 + height;
+    return has_ ? &texture : nullptr;
+  }
+  Bitmap texture;
+  int32_t asked = 0;
+
+ private:
+  bool has_;
+};
+
+class TextureSurface : public Bitmap {
+ public:
+  void LoadTextures(Bitmap** textures, int32_t count) override {
+    loaded.assign(textures, textures + count);
+  }
+  std::vector<Bitmap*> loaded;
+};
+
+TEST(CollectEditorTexturesTest, HandsTheSurfaceTheTexturesThatExist) {
+  Document document;
+  auto* with = new (1) TexturedMaterial(true);
+  auto* without = new (1) TexturedMaterial(false);
+  document.InsertMaterial(with, nullptr, 1);
+  document.InsertMaterial(without, with, 1);
+  TextureSurface surface;
+  CollectEditorTextures(&document, &surface);
+  ASSERT_EQ(surface.loaded.size(), 1u);
+  EXPECT_EQ(surface.loaded[0], &with->texture);
+  EXPECT_EQ(with->asked, 256256);
+  EXPECT_EQ(without->asked, 256256);
+  // Nothing to hand without materials or a surface.
+  Document empty;
+  surface.loaded.assign(1, nullptr);
+  CollectEditorTextures(&empty, &surface);
+  EXPECT_EQ(surface.loaded, std::vector<Bitmap*>(1, nullptr)) << "left untouched";
+  CollectEditorTextures(&document, nullptr);
 }
 
 }  // namespace

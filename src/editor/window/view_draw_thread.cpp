@@ -5,12 +5,37 @@
 #include "editor/window/editor_window.h"
 #include "platform/bitmaps/bitmap.h"
 #include "platform/os/editor_switches.h"
+#include "platform/os/memory.h"
 #include "scene/application.h"
 #include "scene/display_settings.h"
 #include "scene/document.h"
 #include "scene/editor_view_state.h"
+#include "scene/material.h"
 
 namespace vorlan {
+
+namespace {
+
+constexpr int32_t kEditorTextureSize = 256;
+constexpr int32_t kTagEditorTextures = 90878374;
+
+}  // namespace
+
+void CollectEditorTextures(Document* document, Bitmap* surface) {
+  if (!document || !surface) return;
+  int32_t count = 0;
+  for (Material* m = document->GetFirstMaterial(); m; m = m->GetNext()) ++count;
+  if (count == 0) return;
+  auto** textures = static_cast<Bitmap**>(MemAllocRaw(int32_t(sizeof(Bitmap*)) * count, kTagEditorTextures));
+  if (!textures) return;
+  int32_t found = 0;
+  for (Material* m = document->GetFirstMaterial(); m; m = m->GetNext()) {
+    if (Bitmap* texture = m->BuildEditorTexture(kEditorTextureSize, kEditorTextureSize, document->GetDirectory()))
+      textures[found++] = texture;
+  }
+  surface->LoadTextures(textures, found);
+  MemFree(textures);
+}
 
 const DisplaySettings* GetViewDisplaySettings() {
   static const DisplaySettings defaults;
@@ -103,6 +128,10 @@ int32_t ViewDrawThread::Main() {
   if (front) front->BeginFrame();
   ViewPaneSet* panes = ViewPaneSet::Of(document->GetViewState());
   panes->GetPane(0).UpdateBones();
+  const int32_t displayMode = document->GetDisplayInfo()->display;
+  if (GetEditorSwitch(SWITCH_GL_TEXTURES) && (displayMode == 0 || displayMode == 1)) {
+    CollectEditorTextures(document, front);
+  }
 
   if (!GetEditorSwitch(SWITCH_TWO_BUFFERS)) {
     BindFront(0);

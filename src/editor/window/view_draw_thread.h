@@ -8,6 +8,8 @@
 
 namespace vorlan {
 
+class Bitmap;
+
 class Document;
 class EditorWindow;
 struct DisplaySettings;
@@ -49,5 +51,10 @@ class ViewDrawThread : public Thread {
 
 // The preferences' display settings, or the defaults before there are any.
 const DisplaySettings* GetViewDisplaySettings();
+
+// Every material of the document builds its 256 x 256 editor texture; those
+// that exist go to the surface (an OpenGL surface loads them, a software
+// bitmap ignores them).
+void CollectEditorTextures(Document* document, Bitmap* surface);
 
 }  // namespace vorlan

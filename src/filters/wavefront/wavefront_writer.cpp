@@ -9,6 +9,7 @@
 #include "filters/kit/material_routines.h"
 #include "filters/kit/progress_percent.h"
 #include "filters/wavefront/wavefront_settings.h"
+#include "geometry/polygon/polygon_object.h"
 #include "platform/gui/dialog_window.h"
 #include "platform/math/matrix.h"
 #include "platform/os/file_table.h"
@@ -242,8 +243,11 @@ void ObjWriter::WriteMesh(SceneObject* mesh, SceneObject* source) {
         PutLong(tb + index);
       }
     };
+    // Faces naming points the object does not have (a script may have replaced
+    // its point tag) would make the file name missing vertices: they are left out.
     const Triangle* t = mesh->GetTriangles();
     for (int32_t i = 0; t && i < triangles; ++i) {
+      if (!ElementInRange(t[i], points)) continue;
       Put("f");
       corner(t[i].a);
       corner(t[i].b);
@@ -252,6 +256,7 @@ void ObjWriter::WriteMesh(SceneObject* mesh, SceneObject* source) {
     }
     const Quadrangle* q = mesh->GetQuadrangles();
     for (int32_t i = 0; q && i < quadrangles; ++i) {
+      if (!ElementInRange(q[i], points)) continue;
       Put("f");
       corner(q[i].a);
       corner(q[i].b);

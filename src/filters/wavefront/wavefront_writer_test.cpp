@@ -68,6 +68,14 @@ TEST_F(WavefrontTest, ACubeIsWrittenExactly) {
   EXPECT_EQ(Save(&document), expected);
 }
 
+// A script can replace a point tag and leave faces naming missing points.
+TEST_F(WavefrontTest, FacesBeyondThePointsAreLeftOut) {
+  SceneObject* box = AddBox(&document, "Cube");
+  box->KillTag(TAG_POINT, 0);
+  ASSERT_NE(box->MakeTag(TAG_POINT, 5, nullptr), nullptr);
+  EXPECT_EQ(LinesStartingWith(Save(&document), "f "), (std::vector<std::string>{"f 1 2 3 4"}));
+}
+
 TEST_F(WavefrontTest, GroupsNameTheObjectPathAndVerticesCountOnAcrossGroups) {
   settings.wavefront.factor = 10;
   SceneObject* first = AddBox(&document, "Cube");

@@ -23,16 +23,18 @@ ElementSelections* SelectionsOf(SceneObject* object) {
   return object ? object->GetElementSelections() : nullptr;
 }
 
-bool AllSelected(const IndexSelection& points, const int32_t* indices, int32_t count) {
+// Indices beyond the points (a script may have replaced the point tag) count
+// as not selected, so nothing reads past the point count.
+bool AllSelected(const IndexSelection& points, int32_t pointCount, const int32_t* indices, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
-    if (!points.IsSelected(indices[i])) return false;
+    if (!IndexInRange(indices[i], pointCount) || !points.IsSelected(indices[i])) return false;
   }
   return true;
 }
 
 template <class Element>
-bool WhollySelected(const IndexSelection& points, const Element& element) {
-  return AllSelected(points, &element.a, int32_t(sizeof(Element) / sizeof(int32_t)));
+bool WhollySelected(const IndexSelection& points, int32_t pointCount, const Element& element) {
+  return AllSelected(points, pointCount, &element.a, int32_t(sizeof(Element) / sizeof(int32_t)));
 }
 
 // Old-to-new point numbers (-1 for points left behind) in tagged memory.
@@ -46,18 +48,19 @@ int32_t* KeptPointTable(const IndexSelection& points, int32_t count, int32_t* ke
 }
 
 template <class Element>
-int32_t CountWhollySelected(const IndexSelection& points, const Element* elements, int32_t count) {
+int32_t CountWhollySelected(const IndexSelection& points, int32_t pointCount, const Element* elements,
+                            int32_t count) {
   int32_t n = 0;
-  for (int32_t i = 0; i < count; ++i) n += WhollySelected(points, elements[i]) ? 1 : 0;
+  for (int32_t i = 0; i < count; ++i) n += WhollySelected(points, pointCount, elements[i]) ? 1 : 0;
   return n;
 }
 
 template <class Element>
-void CopyWhollySelected(const IndexSelection& points, const Element* from, int32_t count, const int32_t* table,
-                        Element* to) {
+void CopyWhollySelected(const IndexSelection& points, int32_t pointCount, const Element* from, int32_t count,
+                        const int32_t* table, Element* to) {
   constexpr int32_t kCorners = int32_t(sizeof(Element) / sizeof(int32_t));
   for (int32_t i = 0; i < count; ++i) {
-    if (!WhollySelected(points, from[i])) continue;
+    if (!WhollySelected(points, pointCount, from[i])) continue;
     const int32_t* source = &from[i].a;
     int32_t* target = &to->a;
     for (int32_t k = 0; k < kCorners; ++k) target[k] = table[source[k]];
@@ -113,10 +116,11 @@ PolygonObject* SplitPolygons(SceneObject* object) {
   int32_t kept = 0;
   int32_t* table = KeptPointTable(points, pointCount, &kept);
   if (!table) return nullptr;
-  const int32_t edges = CountWhollySelected(points, object->GetEdges(), object->GetEdgeCount());
-  const int32_t triangles = CountWhollySelected(points, object->GetTriangles(), object->GetTriangleCount());
+  const int32_t edges = CountWhollySelected(points, pointCount, object->GetEdges(), object->GetEdgeCount());
+  const int32_t triangles =
+      CountWhollySelected(points, pointCount, object->GetTriangles(), object->GetTriangleCount());
   const int32_t quadrangles =
-      CountWhollySelected(points, object->GetQuadrangles(), object->GetQuadrangleCount());
+      CountWhollySelected(points, pointCount, object->GetQuadrangles(), object->GetQuadrangleCount());
   PolygonObject* split = CreatePolygonObject(object->GetName(), kept, edges, triangles, quadrangles);
   if (split) {
     const Vector* from = object->GetPoints();
@@ -124,9 +128,10 @@ PolygonObject* SplitPolygons(SceneObject* object) {
     for (int32_t i = 0; i < pointCount; ++i) {
       if (table[i] >= 0) to[table[i]] = from[i];
     }
-    CopyWhollySelected(points, object->GetEdges(), object->GetEdgeCount(), table, split->GetEdges());
-    CopyWhollySelected(points, object->GetTriangles(), object->GetTriangleCount(), table, split->GetTriangles());
-    CopyWhollySelected(points, object->GetQuadrangles(), object->GetQuadrangleCount(), table,
+    CopyWhollySelected(points, pointCount, object->GetEdges(), object->GetEdgeCount(), table, split->GetEdges());
+    CopyWhollySelected(points, pointCount, object->GetTriangles(), object->GetTriangleCount(), table,
+                       split->GetTriangles());
+    CopyWhollySelected(points, pointCount, object->GetQuadrangles(), object->GetQuadrangleCount(), table,
                        split->GetQuadrangles());
     // The copied point-following tags still hold one element per source point.
     if (!object->CopyTo(split, nullptr, COPY_SHOWN_TAGS_ONLY) || !split->TranslateTags(kept, pointCount, table)) {
@@ -190,13 +195,14 @@ int32_t ReverseNormals(SceneObject* object) {
   const ElementSelections* selections = SelectionsOf(object);
   if (!selections) return 0;
   const IndexSelection& points = selections->points;
+  const int32_t pointCount = object->GetPointCount();
   Triangle* triangles = object->GetTriangles();
   for (int32_t i = 0; triangles && i < object->GetTriangleCount(); ++i) {
-    if (WhollySelected(points, triangles[i])) std::swap(triangles[i].b, triangles[i].c);
+    if (WhollySelected(points, pointCount, triangles[i])) std::swap(triangles[i].b, triangles[i].c);
   }
   Quadrangle* quadrangles = object->GetQuadrangles();
   for (int32_t i = 0; quadrangles && i < object->GetQuadrangleCount(); ++i) {
-    if (WhollySelected(points, quadrangles[i])) std::swap(quadrangles[i].b, quadrangles[i].d);
+    if (WhollySelected(points, pointCount, quadrangles[i])) std::swap(quadrangles[i].b, quadrangles[i].d);
   }
   return 1;
 }

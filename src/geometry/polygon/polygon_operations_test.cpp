@@ -106,6 +106,26 @@ TEST(SplitPolygons, CopiesTheSelectedPartWithItsUvCoordinates) {
   EXPECT_EQ(none->GetPointCount() + none->GetEdgeCount() + none->GetTriangleCount() + none->GetQuadrangleCount(), 0);
 }
 
+// A script can replace the point tag and leave elements naming missing points.
+TEST(SplitPolygons, LeavesOutElementsBeyondThePoints) {
+  ObjectPtr mesh = GridMesh();
+  ElementSelections& s = Selections(mesh.get());
+  for (int32_t i = 0; i < 9; ++i) s.points.Select(i);
+  mesh->KillTag(TAG_POINT, 0);
+  ASSERT_NE(mesh->MakeTag(TAG_POINT, 4, nullptr), nullptr);
+  ObjectPtr split(SplitPolygons(mesh.get()));
+  ASSERT_NE(split, nullptr);
+  ASSERT_EQ(split->GetPointCount(), 4);
+  EXPECT_EQ(split->GetTriangleCount() + split->GetQuadrangleCount(), 0);
+  ASSERT_GT(split->GetEdgeCount(), 0);
+  for (int32_t i = 0; i < split->GetEdgeCount(); ++i) {
+    EXPECT_LT(split->GetEdges()[i].a, 4);
+    EXPECT_LT(split->GetEdges()[i].b, 4);
+  }
+  EXPECT_EQ(ReverseNormals(mesh.get()), 1);
+  EXPECT_EQ(mesh->GetQuadrangles()[0].b, 1);  // names point 4: not wholly selected
+}
+
 TEST(PolygonOperations, AnswerNothingWithoutASelectionTag) {
   ObjectPtr mesh = GridMesh();
   EXPECT_EQ(SplitPolygons(mesh.get()), nullptr);

@@ -1,0 +1,75 @@
+#pragma once
+// Conventions every handler of the bindings follows: counts and kinds are
+// checked first (a wrong one raises the engine's error, which a script's try
+// catches); the native object sits in member 0 of the instance; anything else
+// that fails answers nil for a value and the long 0 for an action.
+#include <cstdint>
+
+#include "platform/math/vector.h"
+#include "script/script_native.h"
+
+namespace vorlan {
+
+class NodeHeader;
+
+// Engine kinds: what an engine was created for, in its user value.
+enum : int32_t {
+  ENGINE_PLUGIN = 1,
+  ENGINE_CHANNEL_SHADER = 2,
+  ENGINE_VOLUME_SHADER = 3,
+};
+
+// 1 when the engine was created for that kind.
+int32_t IsEngineKind(ScriptEngine* engine, int32_t kind);
+
+// Before a method changes an object tree: stops the views' drawing thread when
+// called on the GUI thread, through the hook the main window installs.
+void StopViewDrawing();
+
+// Member 0 of an instance as a native pointer; null when the value is no
+// object, has no member 0 or the member holds no pointer.
+void* GetNativeMember(const ScriptValue& instance);
+// Member 0 holds the pointer in words 1-2 and stampLow in word 3 (a scene
+// element's stamp; 0 for a record the instance owns). Nothing without member 0.
+void SetNativeMember(const ScriptValue& instance, void* pointer, uint32_t stampLow);
+void ClearNativeMember(const ScriptValue& instance);
+// The scene element of member 0, when it still lives with the stamp the
+// wrapper saw; null otherwise.
+NodeHeader* GetLiveMember(const ScriptValue& instance);
+
+class ApiCall : public NativeCall {
+ public:
+  ApiCall(ScriptEngine* engine, ScriptValue** sp, int32_t argc) : NativeCall(engine, sp, argc) {}
+
+  // Argument i must be an instance of the class (derived classes pass).
+  void Instance(int32_t i, const char* className) const;
+  // Argument i must be a number (long or real), read as a real.
+  float Real(int32_t i) const;
+  Vector Vec(int32_t i) const;
+  // Member 0 of argument i.
+  void* Native(int32_t i) const { return GetNativeMember(Arg(i)); }
+  // The live scene element of argument i as T, or null.
+  template <class T>
+  T* Element(int32_t i) const {
+    return dynamic_cast<T*>(GetLiveMember(Arg(i)));
+  }
+
+  void ReturnVector(const Vector& v) const;
+  // The instance, or nil for null.
+  void ReturnInstance(ScriptObjectBlock* block) const;
+};
+
+// Method tables.
+struct ScriptMethodRow {
+  const char* name;
+  ScriptHandler handler;
+};
+// Public methods of the class in the table's order; 1, or 0 at the first failure.
+template <size_t N>
+int32_t RegisterScriptMethods(ScriptEngine* engine, ScriptClass* cls, const ScriptMethodRow (&rows)[N]) {
+  for (const ScriptMethodRow& row : rows)
+    if (!RegisterScriptMethod(engine, row.name, cls, SE_METHOD_PUBLIC, row.handler)) return 0;
+  return 1;
+}
+
+}  // namespace vorlan

@@ -1,0 +1,128 @@
+#include "script_api/instance_wrappers.h"
+
+#include "scene/document.h"
+#include "scene/key.h"
+#include "scene/live_elements.h"
+#include "scene/material.h"
+#include "scene/scene_object.h"
+#include "scene/sequence.h"
+#include "scene/tag.h"
+#include "scene/track.h"
+#include "script/script_interface.h"
+#include "script_api/api_call.h"
+
+namespace vorlan {
+
+namespace {
+
+struct ClassRow {
+  int32_t type;
+  const char* name;
+};
+
+constexpr ClassRow kKeyClasses[] = {
+    {5401, "VisibilityKey"},  {5402, "PSRKey"},           {5403, "PSRKey"},
+    {5404, "PSRKey"},         {5405, "SplineKey"},        {5406, "SplineTangentialKey"},
+    {5407, "KinematicKey"},   {5408, "AlignToPathKey"},   {5409, "AlignToObjectKey"},
+    {5410, "TextureKey"},     {5411, "CameraKey"},        {5412, "EnviromentKey"},
+    {5413, "LightKey"},       {5414, "MorphKey"},         {5415, "ExplosionKey"},
+    {5416, "WindKey"},        {5417, "PulsateKey"},       {5418, "VibrateKey"},
+    {5419, "MeltKey"},        {5420, "TaperKey"},         {5421, "TwistKey"},
+    {5422, "BendKey"},        {5423, "ShatterKey"},       {5424, "BooleKey"},
+    {5425, "FormulaKey"},     {5427, "PluginKey"},
+};
+
+constexpr ClassRow kObjectClasses[] = {
+    {5100, "PolygonObject"},    {5101, "SplineObject"},     {5102, "LightObject"},
+    {5103, "CameraObject"},     {5104, "FloorObject"},      {5105, "SkyObject"},
+    {5106, "SphereObject"},     {5107, "EnviromentObject"}, {5108, "LoftObject"},
+    {5109, "FFDObject"},        {5110, "EmitterObject"},    {5111, "DeflectorObject"},
+    {5112, "GravityObject"},    {5113, "RotationObject"},   {5114, "WindObject"},
+    {5115, "FrictionObject"},   {5116, "TurbulenceObject"}, {5117, "ExtrudeObject"},
+    {5118, "LatheObject"},      {5119, "SweepObject"},      {5121, "AttractorObject"},
+    {5122, "BezierObject"},     {5123, "ForegroundObject"}, {5124, "BackgroundObject"},
+    {5125, "BoneObject"},       {5126, "DestructorObject"},
+};
+
+constexpr ClassRow kTagClasses[] = {
+    {5608, "AnchorTag"},     {5612, "SmoothingTag"}, {5613, "DisplayTag"}, {5614, "KinematicTag"},
+    {5616, "TextureTag"},    {5629, "ProtectionTag"}, {5636, "MotionblurTag"}, {5637, "ShadowTag"},
+    {5647, "URLTag"},        {5651, "ActivationTag"},
+};
+
+// Until a type's class is registered its instances use the family's base class.
+template <size_t N>
+const char* ClassFor(ScriptEngine* engine, const ClassRow (&rows)[N], int32_t type, const char* base) {
+  for (const ClassRow& row : rows)
+    if (row.type == type && FindScriptClass(engine, row.name) != nullptr) return row.name;
+  return base;
+}
+
+ScriptObjectBlock* Wrap(ScriptEngine* engine, NodeHeader* element, const char* className) {
+  if (element == nullptr || className == nullptr) return nullptr;
+  ScriptObjectBlock* block = NewScriptObject(engine, className);
+  if (block == nullptr || !EnterLiveElement(element)) return nullptr;
+  ScriptValue instance{};
+  instance.SetObject(block);
+  if (instance.GetMember(0) == nullptr) return nullptr;
+  SetNativeMember(instance, element, element->GetStamp().low);
+  return block;
+}
+
+int32_t RegisterBareClass(ScriptEngine* engine, const char* name, const char* member) {
+  ScriptClass* cls = RegisterScriptClass(engine, name, nullptr);
+  return cls != nullptr && RegisterScriptMember(engine, member, cls, SE_MEMBER_PRIVATE) ? 1 : 0;
+}
+
+}  // namespace
+
+const char* ScriptKeyClassName(ScriptEngine* engine, int32_t type) {
+  return ClassFor(engine, kKeyClasses, type, "BaseKey");
+}
+
+const char* ScriptObjectClassName(ScriptEngine* engine, int32_t type) {
+  return ClassFor(engine, kObjectClasses, type, "BaseObject");
+}
+
+const char* ScriptTagClassName(ScriptEngine* engine, int32_t type) {
+  return ClassFor(engine, kTagClasses, type, "BaseTag");
+}
+
+ScriptObjectBlock* MakeScriptMaterial(ScriptEngine* engine, Material* material) {
+  return Wrap(engine, material, "Material");
+}
+
+ScriptObjectBlock* MakeScriptDocument(ScriptEngine* engine, Document* document) {
+  return Wrap(engine, document, "Document");
+}
+
+ScriptObjectBlock* MakeScriptTrack(ScriptEngine* engine, Track* track) {
+  return Wrap(engine, track, "BaseTrack");
+}
+
+ScriptObjectBlock* MakeScriptSequence(ScriptEngine* engine, Sequence* sequence) {
+  return Wrap(engine, sequence, "BaseSequence");
+}
+
+ScriptObjectBlock* MakeScriptKey(ScriptEngine* engine, Key* key) {
+  return key ? Wrap(engine, key, ScriptKeyClassName(engine, key->GetType())) : nullptr;
+}
+
+ScriptObjectBlock* MakeScriptObject(ScriptEngine* engine, SceneObject* object) {
+  return object ? Wrap(engine, object, ScriptObjectClassName(engine, object->GetType())) : nullptr;
+}
+
+ScriptObjectBlock* MakeScriptTag(ScriptEngine* engine, Tag* tag) {
+  return tag ? Wrap(engine, tag, ScriptTagClassName(engine, tag->GetType())) : nullptr;
+}
+
+int32_t RegisterTrackBaseClasses(ScriptEngine* engine) {
+  return RegisterBareClass(engine, "BaseTrack", "spur") && RegisterBareClass(engine, "BaseSequence", "seq") &&
+         RegisterBareClass(engine, "BaseKey", "key");
+}
+
+int32_t RegisterTagBaseClass(ScriptEngine* engine) {
+  return RegisterBareClass(engine, "BaseTag", "tag");
+}
+
+}  // namespace vorlan

@@ -1,0 +1,93 @@
+// Every method of Matrix and BaseObject called with random arguments meets
+// only the count and kind errors (caught by the script) and failure results.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "scene/tag.h"
+#include "script/script_interface.h"
+#include "script_api/script_api_test_support.h"
+
+namespace vorlan {
+namespace {
+
+using test::Obj;
+using test::ScriptApiTest;
+
+const char* const kObjectMethods[] = {
+    "GetName", "SetName", "GetNext", "GetPrev", "GetUp", "GetDown", "GetPolygonObject", "GetPosition",
+    "GetScale", "GetDirection", "GetRotation", "GetMl", "GetMln", "GetMg", "GetMgn", "GetUpMg", "GetBox1",
+    "GetBox2", "GetType", "SetPosition", "SetScale", "SetDirection", "SetRotation", "SetMl", "SetMg",
+    "NewTrack", "NewPluginTrack", "GetFirstTrack", "KillTrack", "NewTag", "GetFirstTag", "KillTag",
+};
+
+const char* const kMatrixMethods[] = {
+    "SetV0", "SetV1", "SetV2", "SetV3", "GetV0", "GetV1", "GetV2", "GetV3", "Trans", "Scale", "RotX",
+    "RotY", "RotZ", "RotHPB", "RotAxis", "GetHPB", "MulP", "MulV", "MulM", "MulM_R", "MulM_L", "Invert",
+    "IsEqual", "CopyTo",
+};
+
+const char* const kObjects[] = {"o", "child", "gone"};
+const char* const kMatrices[] = {"m", "n", "dead"};
+
+// Every kind of value a script can hand over, live and dead instances included.
+const char* const kArguments[] = {
+    "nil", "0", "1", "-1", "7", "5202", "5613", "2147483647", "nan", "huge", "-huge", "0.5",
+    "\"text\"", "\"0123456789012345678901234567890123456789\"", "vector(1, 2, 3)", "vector(nan, huge, -huge)",
+    "vector(0, 0, 0)", "m", "dead", "o", "gone", "child", "tag", "track", "new(array, 2)", "lasttag",
+    "lasttrack",
+};
+
+std::string RandomCalls(std::mt19937& random, int32_t count) {
+  std::string body;
+  auto pick = [&](auto& table) { return table[random() % (sizeof table / sizeof table[0])]; };
+  for (int32_t i = 0; i < count; ++i) {
+    const bool object = random() % 2 == 0;
+    std::string call = object ? std::string(pick(kObjects)) + "->" + pick(kObjectMethods)
+                              : std::string(pick(kMatrices)) + "->" + pick(kMatrixMethods);
+    const int32_t argc = int32_t(random() % 4);
+    call += "(";
+    for (int32_t a = 0; a < argc; ++a) call += (a ? ", " : "") + std::string(pick(kArguments));
+    call += ")";
+    // Results that are tracks or tags feed later calls.
+    const char* keep = random() % 4 == 0 ? "lasttag = " : random() % 4 == 0 ? "lasttrack = " : "";
+    body += "  try { " + std::string(keep) + call +
+            "; } catch (ExToMuchParameter) { } catch (ExToLessParameter) { } catch (ExBadType) { }\n";
+  }
+  return body;
+}
+
+using RandomCallsTest = ScriptApiTest;
+
+TEST_F(RandomCallsTest, OnlyCountAndKindErrorsAndFailureResults) {
+  SceneObject* parent = Add(5127);
+  test::StandInObject* o = Add(5106, parent);
+  o->makesPolygons = true;
+  SceneObject* child = Add(5127, o);
+  std::mt19937 random(5511);
+  for (int round = 0; round < 4; ++round) {
+    const std::string source = "var nan, huge, m, n, dead, tag, track, lasttag, lasttrack, gone;\n"
+                               "keep(g) { gone = g; }\n"
+                               "test(o, child, t) {\n"
+                               "  m = new(Matrix); n = new(Matrix); dead = new(Matrix); dead->finalize();\n"
+                               "  tag = t; track = o->NewTrack(5202, nil);\n" +
+                               RandomCalls(random, 400) + "  println(\"survived\");\n}\n";
+    ASSERT_EQ(Compile(source), 1) << console.Text();
+    FindScriptGlobal(&engine, "nan")->SetFloat(std::numeric_limits<float>::quiet_NaN());
+    FindScriptGlobal(&engine, "huge")->SetFloat(3.0e38f);
+    SceneObject* gone = Add(5127);
+    Call("keep", {Obj(gone)});
+    gone->Delete(1);
+    Tag* tag = child->MakeTag(TAG_PROTECTION, 0, nullptr);
+    int32_t ok = 0;
+    const std::string output = Call("test", {Obj(o), Obj(child), test::TagArg(tag)}, &ok);
+    ASSERT_EQ(ok, 1) << output;
+    EXPECT_EQ(output, "survived\n");
+  }
+}
+
+}  // namespace
+}  // namespace vorlan
