@@ -25,7 +25,12 @@
 #include "platform/os/startup.h"
 #include "platform/os/text.h"
 #include "platform/os/type_registry.h"
+#include "objects/camera_object.h"
+#include "scene/clipboard.h"
+#include "scene/data_tag_types.h"
 #include "scene/document.h"
+#include "scene/document_tag_types.h"
+#include "scene/scene_object.h"
 #include "scene/document_file.h"
 #include "scene/document_file_test_support.h"
 #include "scene/element_factories.h"
@@ -338,6 +343,43 @@ TEST_F(ShaderMaterialTest, CloneKeepsNameFileParametersAndMeanColours) {
   EXPECT_EQ(clone->meanColors[7], 0.75f);
   EXPECT_EQ(clone->Compare(&material), 1);
   copy->Delete(1);
+}
+
+TEST_F(ShaderMaterialTest, PastingKeepsAShaderMaterialWithOtherParameters) {
+  RegisterCameraType();
+  TypeEntry* entry = nullptr;
+  if (!TypeRegistry::Find(TAG_POINT, &entry, TYPE_TAG)) RegisterDataTagTypes();
+  RegisterDocumentTagTypes();
+  Document source, target;
+  auto* copied = static_cast<ShaderMaterial*>(AllocMaterial(MATERIAL_SHADER));
+  auto* existing = static_cast<ShaderMaterial*>(AllocMaterial(MATERIAL_SHADER));
+  ASSERT_NE(copied, nullptr);
+  ASSERT_NE(existing, nullptr);
+  for (ShaderMaterial* m : {copied, existing}) {
+    m->SetName("Sand");
+    StrCopy(m->shaderFile, "sand.shd");
+  }
+  SetValues(&copied->data, 8808, {1.0f, 2.0f, 3.0f});
+  SetValues(&existing->data, 8808, {1.0f, 2.0f, 4.0f});
+  source.InsertMaterial(copied, nullptr, 0);
+  target.InsertMaterial(existing, nullptr, 0);
+  SceneObject* object = AllocObject(OBJECT_CAMERA);
+  ASSERT_NE(object, nullptr);
+  source.InsertObject(object, nullptr, nullptr, 0);
+  ASSERT_EQ(object->SetTextureMaterial(copied), 1);
+
+  Clipboard clipboard;
+  clipboard.CopyObject(object);
+  SceneObject* pasted = clipboard.PasteObject(&target);
+  ASSERT_NE(pasted, nullptr);
+  Material* used = pasted->GetTextureMaterial(0);
+  ASSERT_NE(used, nullptr);
+  EXPECT_NE(used, existing) << "other parameters make another material";
+  EXPECT_EQ(used->Compare(copied), 1);
+  int32_t count = 0;
+  for (Material* m = target.GetFirstMaterial(); m; m = m->GetNext()) ++count;
+  EXPECT_EQ(count, 2);
+  clipboard.Free();
 }
 
 TEST_F(ShaderMaterialTest, EditShowsTheMessageWhenTheShaderCannotBeEdited) {
