@@ -45,7 +45,7 @@ struct TestThread : ShaderPreviewThread {
   ~TestThread() override { End(); }
   Vector* PreviewSampler(Vector* out, float u, float v, float) override {
     ++pixels;
-    if (slow) std::this_thread::sleep_for(std::chrono::microseconds(slow));
+    if (const int32_t pause = slow.load()) std::this_thread::sleep_for(std::chrono::microseconds(pause));
     if (uv) {
       *out = Vector(u, v, 0.0f);
     } else {
@@ -54,7 +54,7 @@ struct TestThread : ShaderPreviewThread {
     return out;
   }
   bool uv = false;
-  int32_t slow = 0;
+  std::atomic<int32_t> slow{0};  // the test changes it while a picture runs
   std::atomic<int32_t> pixels{0};
 };
 
