@@ -331,7 +331,7 @@ TEST_F(ShaderMaterialTest, CloneKeepsNameFileParametersAndMeanColours) {
   StrCopy(material.shaderFile, "hills.shd");
   SetValues(&material.data, 8808, {1.0f, 2.0f, 3.0f});
   material.meanColors[7] = 0.75f;
-  Material* copy = material.Clone(nullptr, 0);
+  Material* copy = material.Clone(0, 0);
   ASSERT_NE(copy, nullptr);
   ASSERT_EQ(copy->GetType(), MATERIAL_SHADER);
   auto* clone = static_cast<ShaderMaterial*>(copy);
