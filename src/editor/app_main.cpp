@@ -23,6 +23,7 @@
 #include "managers/point_dialog.h"
 #include "managers/relief_map_dialog.h"
 #include "objects/object_defaults.h"
+#include "objects/particles/emitter_object.h"
 #include "materials/material_preview_thread.h"
 #include "materials/resource_cache.h"
 #include "platform/gui/dialog_window.h"
@@ -37,6 +38,7 @@
 #include "platform/os/startup.h"
 #include "platform/os/thread.h"
 #include "render/render_job.h"
+#include "render/render_stages.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
 #include "scene/application.h"
@@ -148,6 +150,7 @@ void AppMain(const char* startFile) {
   InstallResourceCache();
   // The create commands' defaults take their names from the string table.
   FillAllCommandDefaults();
+  GetRenderStages().resetParticlesForRender = &ResetEmitterForRender;
   RegisterObjectCommands();
   RegisterPrimitiveCommands();
   RegisterSolidCommands();

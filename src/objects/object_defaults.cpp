@@ -1,6 +1,7 @@
 #include "objects/object_defaults.h"
 
 #include "objects/light_object.h"
+#include "objects/particles/emitter_object.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
 
@@ -39,6 +40,7 @@ void FillAllCommandDefaults() {
   FillCommandDefaults();
   FillObjectDefaults();
   FillLightDefaults();
+  FillEmitterDefaults();
 }
 
 }  // namespace vorlan
