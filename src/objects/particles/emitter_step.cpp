@@ -107,7 +107,10 @@ void EmitterObject::InitParticles(ParticleTag* tag) {
 }
 
 void EmitterObject::BirthParticle(Particle* p, const Matrix& g, const Matrix& n, float dt) {
-  Vector position((r3.Get01() - 0.5f) * info.size_x, (r3.Get01() - 0.5f) * info.size_y, 0.0f);
+  // One draw a statement: the order of the draws is fixed.
+  const float x = (r3.Get01() - 0.5f) * info.size_x;
+  const float y = (r3.Get01() - 0.5f) * info.size_y;
+  Vector position(x, y, 0.0f);
   Vector direction;
   if (info.type == 1) {
     const float phi = r3.Get01() * 6.28318530718f;
