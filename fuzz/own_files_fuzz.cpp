@@ -6,7 +6,7 @@
 
 #include "editor/program_types.h"
 #include "fuzz_file_support.h"
-#include "managers/catalog_list.h"
+#include "managers/browser/catalog_list.h"
 #include "platform/os/text.h"
 #include "scene/application.h"
 #include "scene/element_factories.h"

@@ -7,6 +7,7 @@
 #include "editor/command_table.h"
 #include "editor/commands/object_commands.h"
 #include "editor/commands/primitive_commands.h"
+#include "editor/commands/settings_commands.h"
 #include "editor/commands/solid_commands.h"
 #include "editor/commands/wavefront_commands.h"
 #include "editor/draw/triangulator_pane.h"
@@ -16,11 +17,12 @@
 #include "editor/program_types.h"
 #include "geometry/fonts/text_tool_state.h"
 #include "geometry/polygon/command_defaults.h"
-#include "managers/catalog_list.h"
+#include "managers/browser/catalog_list.h"
+#include "managers/dialogs/name_dialog.h"
+#include "managers/dialogs/point_dialog.h"
+#include "managers/dialogs/values_tangents_dialog.h"
 #include "managers/environment_sheet.h"
 #include "managers/light_sheet.h"
-#include "managers/name_dialog.h"
-#include "managers/point_dialog.h"
 #include "managers/relief_map_dialog.h"
 #include "objects/object_defaults.h"
 #include "objects/particles/emitter_object.h"
@@ -155,8 +157,10 @@ void AppMain(const char* startFile) {
   RegisterPrimitiveCommands();
   RegisterSolidCommands();
   RegisterWavefrontCommands();
+  RegisterSettingsCommands();
   InstallNameDialog();
   InstallPointDialog();
+  InstallValuesTangentsDialog();
   InstallEnvironmentSheet();
   InstallLightSheet();
   InstallReliefMapDialog();

@@ -20,7 +20,7 @@
 #include "editor/program_types.h"
 #include "editor/window/editor_window.h"
 #include "platform/gui/dialog_widget.h"
-#include "managers/catalog_entry.h"
+#include "managers/browser/catalog_entry.h"
 #include "platform/bitmaps/bitmap.h"
 #include "platform/gui/icon_palettes.h"
 #include "platform/gui/icon_table.h"

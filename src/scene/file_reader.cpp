@@ -37,6 +37,11 @@ BlockPictureDecoder SetBlockPictureDecoder(BlockPictureDecoder decoder) {
   return blockDecoder.exchange(decoder);
 }
 
+Bitmap* DecodeBlockPicture(const void* bytes, int32_t count) {
+  const BlockPictureDecoder decoder = blockDecoder.load();
+  return decoder && bytes && count > 0 ? decoder(bytes, count) : nullptr;
+}
+
 FileReader::~FileReader() { MemFreePtr(&buffer_); }
 
 int32_t FileReader::Open(FileHandle file, int32_t end, int32_t bufferSize, int32_t writing) {
@@ -333,8 +338,7 @@ int32_t FileReader::GetBlock(Bitmap** out, int32_t* consumed) {
   void* scratch = MemAlloc(n, kBlockScratchTag);
   if (!scratch) return 0;
   int32_t ok = Fill(scratch, n);
-  BlockPictureDecoder decoder = blockDecoder.load();
-  if (ok && kind == 1 && decoder) *out = decoder(scratch, n);
+  if (ok && kind == 1) *out = DecodeBlockPicture(scratch, n);
   MemFree(scratch);
   return ok;
 }

@@ -13,6 +13,8 @@ namespace vorlan {
 // formats. Without one, kind-1 blocks are consumed and give no picture.
 using BlockPictureDecoder = Bitmap* (*)(const void* bytes, int32_t count);
 BlockPictureDecoder SetBlockPictureDecoder(BlockPictureDecoder decoder);
+// The installed decoder's picture, or null.
+Bitmap* DecodeBlockPicture(const void* bytes, int32_t count);
 
 class FileReader : public DataStream {
  public:

@@ -6,7 +6,7 @@
 #include "editor/view/view_pane_set.h"
 #include "editor/window/editor_window.h"
 #include "editor/window/manager_windows.h"
-#include "managers/catalog_entry.h"
+#include "managers/browser/catalog_entry.h"
 #include "platform/gui/dialog_window.h"
 #include "platform/gui/file_requester.h"
 #include "platform/gui/key_state.h"

@@ -86,22 +86,6 @@ void ManagerWindow::ApplyLayout() { ApplyPlacement(this, slot_); }
 
 void ManagerWindow::StoreLayout() { StorePlacement(this, slot_); }
 
-QWidget* ConsoleLayoutWindow::Open() {
-  QWidget* widget = ConsoleWindow::Open();
-  if (widget) PlaceOpened(this, LAYOUT_CONSOLE);
-  return widget;
-}
-
-int32_t ConsoleLayoutWindow::CanClose() {
-  StorePlacement(this, LAYOUT_CONSOLE);
-  if (WindowPlacement* placement = PlacementOf(LAYOUT_CONSOLE)) placement->valid = 0;
-  return ConsoleWindow::CanClose();
-}
-
-void ConsoleLayoutWindow::ApplyLayout() { ApplyPlacement(this, LAYOUT_CONSOLE); }
-
-void ConsoleLayoutWindow::StoreLayout() { StorePlacement(this, LAYOUT_CONSOLE); }
-
 ManagerWindows::ManagerWindows(DialogWindow* mainWindow)
     : objectManager_(184, LAYOUT_OBJECT_MANAGER, mainWindow),
       timeLine_(191, LAYOUT_TIME_LINE, mainWindow),
@@ -112,7 +96,8 @@ ManagerWindows::ManagerWindows(DialogWindow* mainWindow)
       materialManager_(190, LAYOUT_MATERIAL_MANAGER, mainWindow),
       output_(183, LAYOUT_OUTPUT_WINDOW, mainWindow),
       browser_(355, LAYOUT_BROWSER, mainWindow),
-      timeControl_(356, LAYOUT_TIME_CONTROL, mainWindow) {
+      timeControl_(356, LAYOUT_TIME_CONTROL, mainWindow),
+      console_(PlacementOf(LAYOUT_CONSOLE)) {
   Application* application = GetApplication();
   if (!application) return;
   for (int32_t slot = LAYOUT_MAIN_WINDOW + 1; slot < kLayoutWindowCount; ++slot) {

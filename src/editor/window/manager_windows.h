@@ -5,7 +5,7 @@
 // the main window. The managers fill them in later.
 #include <cstdint>
 
-#include "platform/gui/console_window.h"
+#include "managers/console_manager.h"
 #include "platform/gui/dialog_window.h"
 #include "scene/application.h"
 
@@ -32,15 +32,6 @@ class ManagerWindow : public DialogWindow, public LayoutWindow {
  private:
   int32_t slot_;
   DialogWindow* mainWindow_;
-};
-
-// The console with its stored placement.
-class ConsoleLayoutWindow : public ConsoleWindow, public LayoutWindow {
- public:
-  QWidget* Open() override;
-  int32_t CanClose() override;
-  void ApplyLayout() override;
-  void StoreLayout() override;
 };
 
 // The eleven windows in the order the application main makes them, entered in
@@ -70,7 +61,7 @@ class ManagerWindows {
  private:
   ManagerWindow objectManager_, timeLine_, timeManager_, spaceControl_, coordinates_, structure_,
       materialManager_, output_, browser_, timeControl_;
-  ConsoleLayoutWindow console_;
+  ConsoleManager console_;
 };
 
 }  // namespace vorlan

@@ -163,7 +163,10 @@ void PropertySheet::OpenPage(int32_t index) {
   if (!page.window->OpenWithParent(nullptr)) return;
   QWidget* widget = page.window->GetHwnd();
   QWidget* place = sheet_->tabs->widget(index);
+  // The page keeps the size its template gave it: the tab grows to hold it.
+  const QSize size = widget->size();
   widget->setParent(place, Qt::Widget);
+  widget->setMinimumSize(size);
   place->layout()->addWidget(widget);
   widget->installEventFilter(sheet_);
   widget->show();

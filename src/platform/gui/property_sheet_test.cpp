@@ -149,6 +149,23 @@ TEST_F(PropertySheetTest, EscapeInAPageCancelsAndEnterPressesOk) {
   EXPECT_EQ(RunWith(sheet, {[&] { SendKey(a.GetControl(1001), Qt::Key_Return); }}), 1);
 }
 
+TEST_F(PropertySheetTest, APageKeepsTheSizeOfItsTemplate) {
+  ValueDialog wide(9920);  // three fields a row
+  PropertySheet sheet;
+  sheet.AddPage(6138, &wide);
+  int32_t right = 0, bottom = 0, width = 0, height = 0;
+  RunWith(sheet, {[&] {
+                    const QRect last = wide.GetControl(1003)->geometry();
+                    right = last.right();
+                    bottom = wide.GetControl(2)->geometry().bottom();
+                    width = wide.GetHwnd()->width();
+                    height = wide.GetHwnd()->height();
+                    sheet.PressCancel();
+                  }});
+  EXPECT_LT(right, width);
+  EXPECT_LT(bottom, height);
+}
+
 TEST_F(PropertySheetTest, TheTableHoldsTwentyPages) {
   std::vector<std::unique_ptr<CountPage>> pages;
   PropertySheet sheet;

@@ -35,6 +35,8 @@ class ValueDialog : public DialogWindow {
   int32_t Command(int32_t id) override;
   int32_t IsOk() const { return result_ == 1 || result_ == 71; }
   int32_t GetResult() const { return result_; }
+  // A check made outside the typed checks failed: the dialog stays open.
+  void FailCheck() { result_ = kCheckFailed; }
   int32_t GetFps() const { return fps_; }
   const UnitSettings& GetUnits() const { return units_; }
 

@@ -25,14 +25,20 @@ enum : int32_t {
 // Node flag of a selected entry.
 inline constexpr int32_t kCatalogEntrySelected = 2;
 
+// The length of folder with its separator when path lies inside it (case
+// ignored, at a separator), else 0.
+int32_t PathInsideFolder(const char* path, const char* folder);
+// Width and height from the frame header of a JPEG block; 0 without one.
+int32_t JpegFrameSize(const uint8_t* bytes, int32_t length, int32_t* width, int32_t* height);
+
 class CatalogEntry : public ListNode, public CatalogItem {
  public:
   CatalogEntry() = default;
   ~CatalogEntry() override;
 
   // Copies at most 255 characters and takes the file name (at most 31) as the
-  // name. Relative is kept only when the catalog has a folder: the path then
-  // loses as many characters from its front as the folder has.
+  // name. The path is kept relative when that is wanted and it lies inside the
+  // catalog's folder; otherwise it stays absolute.
   void SetPath(const char* path, int32_t relativeWanted, const char* catalogFolder);
   // The stored path; with full and the relative flag, joined to the folder.
   void GetPath(char* out, int32_t full, const char* catalogFolder) const;

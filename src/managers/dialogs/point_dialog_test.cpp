@@ -1,4 +1,4 @@
-#include "managers/point_dialog.h"
+#include "managers/dialogs/point_dialog.h"
 
 #include <gtest/gtest.h>
 

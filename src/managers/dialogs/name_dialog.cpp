@@ -1,8 +1,9 @@
-#include "managers/name_dialog.h"
+#include "managers/dialogs/name_dialog.h"
 
 #include <cstring>
 
 #include "geometry/polygon/name_dialog_hook.h"
+#include "managers/dialogs/dialog_data.h"
 #include "scene/document.h"
 
 namespace vorlan {
@@ -22,8 +23,7 @@ NameDialog::~NameDialog() {
 
 int32_t NameDialog::Bind(char* name, const Document* document) {
   name_ = name;
-  int32_t fps = document ? document->GetFps() : 0;
-  return SetData(name, kNameLength, document ? &fps : nullptr, nullptr, true);
+  return BindDialogData(this, name, kNameLength, document);
 }
 
 int32_t NameDialog::InitValues() {

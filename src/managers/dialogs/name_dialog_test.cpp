@@ -1,4 +1,4 @@
-#include "managers/name_dialog.h"
+#include "managers/dialogs/name_dialog.h"
 
 #include <gtest/gtest.h>
 

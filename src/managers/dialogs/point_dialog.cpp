@@ -1,8 +1,7 @@
-#include "managers/point_dialog.h"
+#include "managers/dialogs/point_dialog.h"
 
 #include "geometry/polygon/point_dialog_hook.h"
-#include "scene/application.h"
-#include "scene/document.h"
+#include "managers/dialogs/dialog_data.h"
 
 namespace vorlan {
 
@@ -23,10 +22,7 @@ PointDialog::~PointDialog() {
 
 int32_t PointDialog::Bind(Vector* point, const Document* document) {
   point_ = point;
-  const int32_t fps = document ? document->GetFps() : 0;
-  Application* application = GetApplication();
-  return SetData(point, sizeof(Vector), document ? &fps : nullptr,
-                 application ? &application->preferences.units : nullptr, true);
+  return BindDialogData(this, point, int32_t(sizeof(Vector)), document);
 }
 
 int32_t PointDialog::InitValues() {

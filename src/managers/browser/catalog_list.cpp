@@ -1,4 +1,4 @@
-#include "managers/catalog_list.h"
+#include "managers/browser/catalog_list.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 // its file. It is what catalog files load into and are written from.
 #include <cstdint>
 
-#include "managers/catalog_entry.h"
+#include "managers/browser/catalog_entry.h"
 #include "scene/catalog_browser.h"
 #include "scene/list_node.h"
 

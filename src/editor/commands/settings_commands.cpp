@@ -1,0 +1,99 @@
+#include "editor/commands/settings_commands.h"
+
+#include "editor/command_table.h"
+#include "editor/window/editor_window.h"
+#include "managers/dialogs/about_dialog.h"
+#include "managers/dialogs/editor_options_dialog.h"
+#include "managers/dialogs/frames_per_second_dialog.h"
+#include "managers/dialogs/magnet_settings_dialog.h"
+#include "managers/dialogs/palettes_dialog.h"
+#include "managers/dialogs/render_settings_sheet.h"
+#include "platform/gui/dialog_window.h"
+#include "platform/os/text.h"
+#include "scene/document.h"
+
+namespace vorlan {
+
+namespace {
+
+constexpr int32_t kCommandAbout = 40017;
+constexpr int32_t kCommandRenderSettings = 40179;
+constexpr int32_t kCommandPalettes = 40357;
+constexpr int32_t kCommandFramesPerSecond = 40406;
+constexpr int32_t kCommandMagnetSettings = 40490;
+constexpr int32_t kCommandEditorOptions = 40540;
+constexpr int32_t kEventRedraw = 601;
+constexpr int32_t kEventDocumentChanged = 604;
+// The size "As Editor" takes while no window is given.
+constexpr int32_t kDefaultEditorWidth = 320, kDefaultEditorHeight = 240;
+
+int32_t About(Document* document, DialogWindow* parent) {
+  RunAboutDialog(document, parent);
+  return 1;
+}
+
+int32_t RenderSettingsCommand(Document* document, DialogWindow* parent) {
+  const int32_t width = parent ? parent->Width() : kDefaultEditorWidth;
+  const int32_t height = parent ? parent->Height() : kDefaultEditorHeight;
+  if (!RunRenderSettingsSheet(document, parent, width, height)) return 0;
+  document->SetChanged();
+  return 1;
+}
+
+// The main window's palettes as the dialog sees them. Their titles are the
+// window's fixed ones: it keeps no others.
+class EditorPalettes : public PaletteHost {
+ public:
+  explicit EditorPalettes(EditorWindow* window) : window_(window) {}
+  void GetPaletteEntries(PaletteEntry* entries) override {
+    window_->StoreLayout();
+    for (int32_t n = 0; n < kPaletteEntryCount; ++n) {
+      entries[n].placement = window_->Layout().palettes[n];
+      StrCopyBounded(entries[n].title, EditorWindow::PaletteTitle(n), kPaletteTitleLength);
+    }
+  }
+  void ShowPalettes(const PaletteEntry* entries) override {
+    for (int32_t n = 0; n < kPaletteEntryCount; ++n) {
+      window_->Layout().palettes[n] = entries[n].placement;
+    }
+    window_->ShowPalettes();
+  }
+
+ private:
+  EditorWindow* window_;
+};
+
+int32_t Palettes(Document* document, DialogWindow* parent) {
+  auto* window = dynamic_cast<EditorWindow*>(parent);
+  if (!window) return 0;
+  EditorPalettes palettes(window);
+  return RunPalettesDialog(document, parent, &palettes);
+}
+
+int32_t FramesPerSecond(Document* document, DialogWindow* parent) {
+  if (!RunFramesPerSecondDialog(document, parent)) return 0;
+  document->SetChanged();
+  return 1;
+}
+
+int32_t MagnetSettingsCommand(Document* document, DialogWindow* parent) {
+  RunMagnetSettingsDialog(document, parent);
+  return 0;
+}
+
+int32_t EditorOptions(Document* document, DialogWindow* parent) {
+  return RunEditorOptionsDialog(document, parent, document->GetDisplayInfo());
+}
+
+}  // namespace
+
+void RegisterSettingsCommands() {
+  AddCommand({kCommandAbout, 0, 0, 0, &About, 0});
+  AddCommand({kCommandRenderSettings, 0, 0, 0, &RenderSettingsCommand, kEventDocumentChanged});
+  AddCommand({kCommandPalettes, 0, 0, 0, &Palettes, 0});
+  AddCommand({kCommandFramesPerSecond, 0, 0, 0, &FramesPerSecond, kEventDocumentChanged});
+  AddCommand({kCommandMagnetSettings, 0, 0, 0, &MagnetSettingsCommand, 0});
+  AddCommand({kCommandEditorOptions, 0, 0, 0, &EditorOptions, kEventRedraw});
+}
+
+}  // namespace vorlan

@@ -1,0 +1,46 @@
+#include "editor/commands/settings_commands.h"
+
+#include <gtest/gtest.h>
+
+#include "editor/command_table.h"
+#include "platform/gui/window_test_support.h"
+#include "scene/document.h"
+
+namespace vorlan {
+namespace {
+
+TEST(SettingsCommandsTest, MenuIdsReachTheDialogs) {
+  ClearCommands();
+  RegisterSettingsCommands();
+  struct Case {
+    int32_t id, event;
+  };
+  for (const Case& c : {Case{40017, 0}, Case{40179, 604}, Case{40357, 0}, Case{40406, 604},
+                        Case{40490, 0}, Case{40540, 601}}) {
+    const CommandEntry* entry = FindCommand(c.id);
+    ASSERT_NE(entry, nullptr) << c.id;
+    EXPECT_NE(entry->handler, nullptr);
+    EXPECT_EQ(entry->event, c.event) << c.id;
+  }
+
+  // The frame rate marks the document changed only with OK.
+  Document document;
+  document.ClearChanged();
+  WhenValueDialogShown([](ValueDialog* d) { d->SetString(1087, "12"); });
+  EXPECT_EQ(FindCommand(40406)->handler(&document, nullptr), 0);
+  EXPECT_EQ(document.IsChanged(), 0);
+  WhenValueDialogShown([](ValueDialog* d) {
+    d->SetString(1087, "12");
+    d->SendCommand(1);
+  });
+  EXPECT_EQ(FindCommand(40406)->handler(&document, nullptr), 1);
+  EXPECT_EQ(document.IsChanged(), 1);
+  EXPECT_EQ(document.GetFps(), 12);
+  // Without a main window that keeps palettes there is nothing to show.
+  EXPECT_EQ(FindCommand(40357)->handler(&document, nullptr), 0);
+  ClearCommands();
+  Settle();
+}
+
+}  // namespace
+}  // namespace vorlan

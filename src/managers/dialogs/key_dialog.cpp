@@ -1,0 +1,48 @@
+#include "managers/dialogs/key_dialog.h"
+
+#include "managers/dialogs/dialog_data.h"
+
+namespace vorlan {
+
+namespace {
+
+constexpr int32_t kTemplate = 232;
+constexpr int32_t kTimeField = 1135;
+constexpr int32_t kWithin = 5;
+
+}  // namespace
+
+KeyDialog::KeyDialog() : ValueDialog(kTemplate) {}
+
+KeyDialog::~KeyDialog() {
+  Close();
+}
+
+int32_t KeyDialog::Bind(KeyDialogRecord* record, const Document* document) {
+  record_ = record;
+  return BindDialogData(this, record, int32_t(sizeof *record), document);
+}
+
+int32_t KeyDialog::InitValues() {
+  SetTime(kTimeField, record_->time);
+  return 1;
+}
+
+int32_t KeyDialog::OnCommand(int32_t id) {
+  if (id == 1) CheckTime(kTimeField, &record_->time, kWithin, record_->lower, record_->upper);
+  return 1;
+}
+
+int32_t RunKeyDialog(Document* document, DialogWindow* parent, Time* time, const Time& lower,
+                     const Time& upper) {
+  if (!time) return 0;
+  KeyDialogRecord record{*time, lower, upper};
+  KeyDialog dialog;
+  if (!dialog.Bind(&record, document)) return 0;
+  dialog.OpenModal(parent);
+  if (!dialog.IsOk()) return 0;
+  *time = record.time;
+  return 1;
+}
+
+}  // namespace vorlan
