@@ -6,7 +6,11 @@
 #include <vector>
 
 #include "objects/object_test_support.h"
+#include "animation/animation_types.h"
+#include "animation/visibility_track.h"
 #include "objects/particles/emitter_object.h"
+#include "scene/sequence.h"
+#include "scene/track.h"
 #include "scene/document.h"
 #include "scene/element_factories.h"
 #include "scene/pointer_array.h"
@@ -130,6 +134,44 @@ TEST_F(EmitterStepTest, ATinyStepRunsNoModifierButStillDrawsEveryRollAndLifetime
   EXPECT_EQ(a.calls, 0);
   EXPECT_TRUE(deflector.calls.empty());
   EXPECT_EQ(emitter->r1.Get01(), expected.Get01());
+}
+
+TEST_F(EmitterStepTest, BirthsWhileTheEmitterIsInvisibleStayInvisible) {
+  ASSERT_EQ(RegisterAnimationTypes(), 1);
+  Track* visibility = AllocTrack(TRACK_VISIBILITY);
+  ASSERT_NE(visibility, nullptr);
+  emitter->InsertTrack(visibility, 1);
+  Sequence* sequence = AllocSequence(visibility);
+  ASSERT_NE(sequence, nullptr);
+  Time t;
+  sequence->SetStart(t.Set(0, 30));
+  sequence->SetEnd(t.Set(60, 30));
+  ASSERT_EQ(visibility->InsertSequence(sequence), 1);
+  // Visible up to frame 15, invisible from frame 16.
+  for (const auto& [frame, value] : {std::pair{0, 1.0f}, std::pair{15, 1.0f}, std::pair{16, 0.0f}, std::pair{60, 0.0f}}) {
+    auto* key = static_cast<VisibilityKey*>(AllocKey(visibility));
+    ASSERT_NE(key, nullptr);
+    key->visibility = value;
+    key->SetTime(t.Set(frame, 30));
+    ASSERT_EQ(sequence->InsertKey(key), 1);
+  }
+  ASSERT_EQ(emitter->GetVisibility(t.Set(20, 30)), 0.0f);
+
+  ASSERT_EQ(emitter->ResetParticles(), 1);
+  for (int32_t frame = 1; frame <= 15; ++frame) StepTo(frame);
+  std::vector<int32_t> visible;
+  for (int32_t i = 0; i < Count(); ++i)
+    if (Particles()[i].flags & PARTICLE_ALIVE) visible.push_back(i);
+  ASSERT_GT(visible.size(), 30u);
+  for (int32_t frame = 16; frame <= 30; ++frame) StepTo(frame);
+  int32_t bornSince = 0;
+  std::vector<int32_t> stillVisible;
+  for (int32_t i = 0; i < Count(); ++i) {
+    if (Particles()[i].flags & PARTICLE_ALIVE) stillVisible.push_back(i);
+    if (Particles()[i].age >= 0.0f) ++bornSince;
+  }
+  EXPECT_EQ(stillVisible, visible);
+  EXPECT_GT(bornSince, int32_t(visible.size()) + 30);
 }
 
 TEST_F(EmitterStepTest, OneParticleUnderAConstantForceAgreesWithAnIndependentModel) {
