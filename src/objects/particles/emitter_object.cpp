@@ -310,6 +310,7 @@ int32_t CmdEmitter(Document* document, DialogWindow* parent) {
   SceneObject* object = InsertNewObject(document, OBJECT_EMITTER, emitterDefaults.name, &emitterDefaults.info,
                                         int32_t(sizeof emitterDefaults.info));
   if (!object) return 0;
+  object->Update();
   return static_cast<EmitterObject*>(object)->ResetParticles();
 }
 

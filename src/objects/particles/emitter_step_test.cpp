@@ -119,6 +119,28 @@ TEST_F(EmitterStepTest, ProposalsAreAveragedBeforeTheDeflectorsRunThreeTimes) {
   }
 }
 
+TEST_F(EmitterStepTest, TangentialParticlesKeepTheirSideAxisAcrossTheirFlight) {
+  emitter->info.tangential = 1;
+  emitter->info.type = 1;
+  emitter->info.a1 = 0.6f;
+  ASSERT_EQ(emitter->ResetParticles(), 1);
+  Proposer wind(Vector(200.0f, -300.0f, 0.0f), true);
+  PointerArray modifiers;
+  modifiers.Append(&wind);
+  for (int32_t frame = 1; frame <= 45; ++frame) StepTo(frame, &modifiers);
+  int32_t alive = 0;
+  for (int32_t i = 0; i < Count(); ++i) {
+    const Particle& p = Particles()[i];
+    if (!(p.flags & PARTICLE_ALIVE)) continue;
+    ++alive;
+    Vector direction;
+    Vector::Normalized(direction, p.velocity);
+    EXPECT_NEAR(Vector::Length(p.axis), 1.0f, 1e-5f);
+    EXPECT_NEAR(VectorDot(p.axis, direction), 0.0f, 1e-5f);
+  }
+  EXPECT_GT(alive, 100);
+}
+
 TEST_F(EmitterStepTest, ATinyStepRunsNoModifierButStillDrawsEveryRollAndLifetimeFactor) {
   emitter->info.lifetime_var = 0.5f;
   ASSERT_EQ(emitter->ResetParticles(), 1);
