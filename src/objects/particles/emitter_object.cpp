@@ -46,9 +46,12 @@ void EmitterInfo::Clamp() {
   editor_count = std::max(editor_count, 0);
   render_count = std::max(render_count, 0);
   const float seconds = lifetime.Get();
-  if (!(std::isfinite(seconds) && seconds >= 0.0f)) lifetime = Time();
-  // Times above a float's exact range make no sense as a lifetime.
-  if (seconds > 1.0e7f) lifetime.SetSeconds(1.0e7);
+  if (!(std::isfinite(seconds) && seconds >= 0.0f)) {
+    lifetime = Time();
+  } else if (seconds > 1.0e7f) {
+    // Beyond this a lifetime means nothing, and the store would be refused anyway.
+    lifetime.SetSeconds(1.0e7);
+  }
   lifetime_var = FiniteOrZero(lifetime_var);
 }
 
