@@ -10,6 +10,7 @@
 #include "editor/commands/settings_commands.h"
 #include "editor/commands/solid_commands.h"
 #include "editor/commands/wavefront_commands.h"
+#include "editor/window/editor_commands.h"
 #include "editor/draw/triangulator_pane.h"
 #include "editor/view/view_pane_set.h"
 #include "editor/window/editor_window.h"
@@ -41,6 +42,7 @@
 #include "platform/os/thread.h"
 #include "render/render_job.h"
 #include "render/render_stages.h"
+#include "render/convert/conversion_stages.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
 #include "scene/application.h"
@@ -158,6 +160,7 @@ void AppMain(const char* startFile) {
   RegisterSolidCommands();
   RegisterWavefrontCommands();
   RegisterSettingsCommands();
+  RegisterEditorCommands();
   InstallNameDialog();
   InstallPointDialog();
   InstallValuesTangentsDialog();
@@ -172,6 +175,7 @@ void AppMain(const char* startFile) {
   CreateTextToolState();
   // The editor and picture render jobs live for the whole run; renders start them.
   CreateApplicationRenderJobs();
+  RegisterConversionStages();
 
   auto* palettes = new (std::nothrow) IconPalettes();
   auto* window = palettes ? new (std::nothrow) EditorWindow() : nullptr;

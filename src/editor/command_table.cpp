@@ -35,6 +35,16 @@ const CommandEntry* FindCommand(int32_t id) {
   return &*it;
 }
 
+CommandEntry* FindOrAddCommand(int32_t id) {
+  auto it = LowerBound(id);
+  if (it == Entries().end() || it->id != id) {
+    CommandEntry entry;
+    entry.id = id;
+    it = Entries().insert(it, entry);
+  }
+  return &*it;
+}
+
 void ClearCommands() { Entries().clear(); }
 
 }  // namespace vorlan

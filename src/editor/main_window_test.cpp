@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "editor/app_main.h"
+#include "editor/main_window_fixture.h"
 #include "editor/program_types.h"
 #include "editor/window/editor_window.h"
 #include "platform/gui/dialog_widget.h"
@@ -44,112 +45,6 @@
 
 namespace vorlan {
 namespace {
-
-// Answers every prompt from a script (the last answer repeats) and keeps the texts.
-struct ScriptedPrompts {
-  explicit ScriptedPrompts(std::vector<int32_t> replies) : answers(std::move(replies)) {
-    old = SetPromptAnswerer(
-        [](const PromptRequest& request, void* user) {
-          auto* self = static_cast<ScriptedPrompts*>(user);
-          self->texts.push_back(request.text);
-          const size_t n = self->texts.size() - 1;
-          return self->answers.empty() ? int32_t(ANSWER_OK) : self->answers[std::min(n, self->answers.size() - 1)];
-        },
-        this, &oldUser);
-  }
-  ~ScriptedPrompts() { SetPromptAnswerer(old, oldUser); }
-  std::vector<int32_t> answers;
-  std::vector<std::string> texts;
-  PromptAnswerer old = nullptr;
-  void* oldUser = nullptr;
-};
-
-EditorWindow* MainWindow() {
-  Application* application = GetApplication();
-  return application ? static_cast<EditorWindow*>(application->mainWindow) : nullptr;
-}
-
-QAction* MenuAction(int32_t id) {
-  EditorWindow* window = MainWindow();
-  if (!window || !window->GetHwnd()) return nullptr;
-  for (QAction* action : window->GetHwnd()->findChildren<QAction*>()) {
-    if (action->data().toInt() == id && !action->menu()) return action;
-  }
-  return nullptr;
-}
-
-bool Checked(int32_t id) {
-  QAction* action = MenuAction(id);
-  return action && action->isChecked();
-}
-
-bool Enabled(int32_t id) {
-  QAction* action = MenuAction(id);
-  return action && action->isEnabled();
-}
-
-bool IconPressed(int32_t command) {
-  Application* application = GetApplication();
-  (void)application;
-  EditorWindow* window = MainWindow();
-  PaletteWindow* palette = window ? window->GetPalette(0) : nullptr;
-  IconPalettes* palettes = palette ? palette->GetPalettes() : nullptr;
-  if (!palettes) return false;
-  return palettes->TestIconFlags(palettes->FindIcon(command, 0), ICON_PRESSED) != 0;
-}
-
-void SaveScene(const std::string& path) {
-  RegisterProgramTypes();
-  TypeEntry* entry = nullptr;
-  ASSERT_TRUE(TypeRegistry::Find(kDocumentFileHook, &entry, TYPE_FILEHOOK) && entry);
-  Document scene;
-  ASSERT_EQ(scene.CreateDefaultCamera(), 1);
-  ASSERT_EQ(SaveThroughHook(path.c_str(), static_cast<FileTypeHook*>(entry->pointer), nullptr, &scene, 1), 1);
-}
-
-class MainWindowRun : public HandOverFixture {
- protected:
-  static void SetUpTestSuite() {
-    // What the platform's start-up does before the application main.
-    InitDisplay();
-    InitThreads();
-  }
-  void SetUp() override {
-    HandOverFixture::SetUp();
-    QuitFlag = 0;
-    // An empty program folder: no preferences, no templates.
-    InitProgramDirFrom((folder + "/vorlan").c_str());
-  }
-  void TearDown() override {
-    HandOverFixture::TearDown();
-    QuitFlag = 0;
-    QCoreApplication::processEvents();
-    QuitFlag = 0;
-  }
-
-  // Runs the program; during runs inside its loop, and the program is told to
-  // quit afterwards unless during quit it already.
-  void Run(const char* startFile, const std::function<void()>& during) {
-    QTimer guard;  // nothing may keep the loop running
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] { PostQuitMessage(); });
-    guard.start(10000);
-    // Start-up steps process events too: the checks wait for the loop.
-    QTimer loop;
-    QObject::connect(&loop, &QTimer::timeout, [&] {
-      if (!AppMainIsLooping()) return;
-      loop.stop();
-      during();
-      if (QuitFlag.load()) return;
-      // Quit without questions; a quit message would be posted again and
-      // reach the next test's start.
-      for (Document* d = GetApplication()->GetFirstDocument(); d; d = d->GetNext()) d->ClearChanged();
-      AppCommand(kCommandQuit);
-    });
-    loop.start(0);
-    AppMain(startFile);
-  }
-};
 
 TEST_F(MainWindowRun, StartsWithTheFactoryPalettesChecksAndCamera) {
   struct PaletteSeen {
@@ -181,7 +76,7 @@ TEST_F(MainWindowRun, StartsWithTheFactoryPalettesChecksAndCamera) {
     checks[3] = Checked(40303);
     enabled[0] = Enabled(kCommandQuit);
     enabled[1] = Enabled(40020);  // Cut: no active object
-    enabled[2] = Enabled(40514);  // Revert: no command behind it yet
+    enabled[2] = Enabled(40487);  // Save Project: no command behind it yet
     enabled[3] = Enabled(40170);  // Time Line
     pressed = IconPressed(40303);
     Matrix m;

@@ -2,7 +2,9 @@
 // One picture of a document at its current time: the render parameters, the
 // render scene data in a private pool, and the steps that fill and render it.
 // Nothing of a frame's render data survives Render.
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
@@ -12,6 +14,8 @@
 namespace vorlan {
 
 class Bitmap;
+class DeformerList;
+class DisplayInfo;
 class DialogWindow;
 class Document;
 class Material;
@@ -25,6 +29,7 @@ class ViewProjection;
 struct LensLight;
 struct RenderLight;
 struct RenderObject;
+struct TextureLayer;
 
 class RenderFrame {
  public:
@@ -94,8 +99,36 @@ class RenderFrame {
 
   RenderParams params;
 
+  // The scene conversion (convert/scene_conversion.cpp): 1 ok, 0 out of memory.
+  // Camera and projection values, the object table, foreground, background and sky.
+  int32_t ConvertScene(RenderSettings* renderSettings, const ViewProjection* view, int32_t panorama);
+  // First pass: caches for generated and deformed objects, and the count.
+  int32_t PrepareObjects(SceneObject* first, SceneObject* active, int32_t insideActive, DisplayInfo display,
+                         Matrix parent, DeformerList* deformers);
+  // Second pass: fills the table in depth-first order, parents first.
+  int32_t AddObjects(SceneObject* first, SceneObject* active, int32_t insideActive, DisplayInfo display,
+                     RenderObject* layerOwner, int32_t casts, int32_t receives, float motionBlur, Matrix parent);
+  // Fills one record from the object (its cache, when it has one) at the global matrix.
+  int32_t ConvertObject(SceneObject* object, RenderObject* record, float visibility, int32_t casts,
+                        int32_t receives, float motionBlur, Matrix global);
+  // The texture layers of the source's texture tags; 0 out of memory.
+  int32_t MakeTextureLayers(SceneObject* source, const Matrix& global, TextureLayer** layers,
+                            int32_t* layerCount);
+
  private:
   void ClearSceneData();
+  void ConvertCamera(RenderSettings* renderSettings, const ViewProjection* view, int32_t panorama);
+  int32_t ConvertSingleRecord(int32_t type, RenderObject** slot);
+
+  // Whether each object visited by the first pass makes a record, in visiting
+  // order, so that the second pass fills exactly the records counted.
+  std::vector<uint8_t> counted_;
+  size_t visit_ = 0;
+  // Where the second pass's records without texture tags of their own or an
+  // owner take their layers: the nearest ancestor with one, else the top-level
+  // ancestor; carried down since a child finds its parent only through its siblings.
+  SceneObject* textureSource_ = nullptr;
+  Matrix textureSourceGlobal_;
 };
 
 }  // namespace vorlan

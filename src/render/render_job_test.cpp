@@ -95,8 +95,13 @@ class RenderJobTest : public ::testing::Test {
   void SetUp() override {
     InitThreads();
     InitEventList();
-    testing::RegisterDocumentStandIns();
     TypeEntry* entry = nullptr;
+    // The conversion tests of this program may have bound the real object types
+    // first; their camera carries its own focal hooks.
+    if (!TypeRegistry::Find(OBJECT_CAMERA, &entry, TYPE_OBJECT)) testing::RegisterDocumentStandIns();
+    if (!TypeRegistry::Find(MATERIAL_STANDARD, &entry, TYPE_MATERIAL)) {
+      TypeRegistry::Register(MATERIAL_STANDARD, TYPE_MATERIAL, 0, reinterpret_cast<void*>(&testing::AllocTestMaterial));
+    }
     if (!TypeRegistry::Find(kEmitterType, &entry, TYPE_OBJECT)) {
       TypeRegistry::Register(kEmitterType, TYPE_OBJECT, 0,
                              reinterpret_cast<void*>(&AllocTestEmitter));

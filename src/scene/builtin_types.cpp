@@ -8,27 +8,46 @@
 
 namespace vorlan {
 
+class Key;
+class Material;
+class SceneObject;
+class Sequence;
+class Tag;
+class Track;
+
 namespace {
 
 void* boundPointers[kBuiltinTypeCount] = {};
 StartupRegistrar scriptApiInstaller = nullptr;
 StartupRegistrar sceneFormatRegistrar = nullptr;
 
-// Stands in for a class not built yet: every element kind's allocator answers
-// null the same way, so one function serves them all.
-template <int32_t Row>
-void* NullAllocator() {
+// Stands in for a class not built yet: answers null, with the return type the
+// registry's users call it with (a call through another function type would
+// be undefined).
+template <int32_t Row, class Element>
+Element* NullAllocator() {
   DebugTrace("type %d not built", kBuiltinTypes[Row].id);
   return nullptr;
 }
 
-template <int32_t... Rows>
-constexpr auto MakeNullAllocators(std::integer_sequence<int32_t, Rows...>) {
-  return std::array<void* (*)(), sizeof...(Rows)>{&NullAllocator<Rows>...};
+template <int32_t Row>
+void* NullAllocatorOf() {
+  constexpr int32_t kind = kBuiltinTypes[Row].kind;
+  if constexpr (kind == TYPE_OBJECT) return reinterpret_cast<void*>(&NullAllocator<Row, SceneObject>);
+  else if constexpr (kind == TYPE_TAG) return reinterpret_cast<void*>(&NullAllocator<Row, Tag>);
+  else if constexpr (kind == TYPE_TRACK) return reinterpret_cast<void*>(&NullAllocator<Row, Track>);
+  else if constexpr (kind == TYPE_SEQUENCE) return reinterpret_cast<void*>(&NullAllocator<Row, Sequence>);
+  else if constexpr (kind == TYPE_KEY) return reinterpret_cast<void*>(&NullAllocator<Row, Key>);
+  else if constexpr (kind == TYPE_MATERIAL) return reinterpret_cast<void*>(&NullAllocator<Row, Material>);
+  else return nullptr;
 }
 
-const auto kNullAllocators =
-    MakeNullAllocators(std::make_integer_sequence<int32_t, kBuiltinTypeCount>());
+template <int32_t... Rows>
+std::array<void*, sizeof...(Rows)> MakeNullAllocators(std::integer_sequence<int32_t, Rows...>) {
+  return {NullAllocatorOf<Rows>()...};
+}
+
+const auto kNullAllocators = MakeNullAllocators(std::make_integer_sequence<int32_t, kBuiltinTypeCount>());
 
 // A foreign format whose filter did not hand over its record recognises nothing.
 FileTypeHook emptyHooks[kBuiltinTypeCount];
@@ -36,7 +55,7 @@ FileTypeHook emptyHooks[kBuiltinTypeCount];
 void* PointerOf(int32_t row) {
   if (boundPointers[row]) return boundPointers[row];
   if (kBuiltinTypes[row].kind != TYPE_FILEHOOK)
-    return reinterpret_cast<void*>(kNullAllocators[row]);
+    return kNullAllocators[row];
   emptyHooks[row].kind = FILE_KIND_SCENE;
   return &emptyHooks[row];
 }

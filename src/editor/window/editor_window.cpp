@@ -220,6 +220,9 @@ int32_t EditorWindow::OnEvent(int32_t event, int32_t p1, int32_t) {
   StopDrawing();
   if (event == DOCUMENT_CHANGED || event == ALL_CHANGED) UpdateMenus();
   UpdateZBuffers();
+  // Stopping the draw lets timers run, and one may have closed the document.
+  document = GetActiveDocument();
+  if (!document) return 0;
   // Level 2 asks for the scene to be animated again at its time.
   if (p1 == 2) document->SetTime(document->GetTime(), 1, 0, 1, 0);
   if (event == ACTIVE_OBJECT_CHANGED) {

@@ -45,7 +45,15 @@ class EditorWindow : public DrawArea, public LayoutWindow {
 
   QWidget* Open() override;
   int32_t CanClose() override;
+  // The first of the three command levels: the file commands and a few of the
+  // window's; the rest goes to HandleEditCommand. 0 without an active document
+  // and once Quit closed every document, else 1.
   int32_t Command(int32_t id) override;
+  int32_t KeyDown(int32_t key) override;
+  // A key of the window with Ctrl and Shift as read from the keyboard.
+  int32_t OnKey(int32_t key);
+  // The same with the modifiers given: 1 after Tab and Escape, else 0.
+  int32_t OnKeyWith(int32_t key, int32_t ctrl, int32_t shift);
   int32_t BeginEvent() override;
   int32_t MenuLoop() override;
   int32_t EventHook(int32_t level, int32_t p1, int32_t p2) override;
@@ -129,6 +137,12 @@ class EditorWindow : public DrawArea, public LayoutWindow {
   void CheckCommands(const int32_t* ids, int32_t count, int32_t checked);
   int32_t PaletteSlot(DialogWindow* palette) const;
   void OpenPalette(int32_t slot);
+  void MoveByArrow(Document* document, int32_t key, int32_t shift);
+  void ZoomByKey(Document* document, float factor);
+  void CycleDocument(int32_t backwards);
+
+  friend int32_t HandleEditCommand(EditorWindow* window, int32_t id);
+  friend int32_t HandleEditorCommand(EditorWindow* window, int32_t id);
   // The Quit command: 0 once every document is closed, 1 when it stopped.
   int32_t Quit();
   int32_t RunTableCommand(Document* document, int32_t id);
@@ -140,6 +154,12 @@ class EditorWindow : public DrawArea, public LayoutWindow {
   EditorLayout layout_;
   int32_t splitX_ = 0, splitY_ = 0;
 };
+
+// The second and third command levels; each answers as Command does.
+int32_t HandleEditCommand(EditorWindow* window, int32_t id);
+int32_t HandleEditorCommand(EditorWindow* window, int32_t id);
+// The level (1 to 3) that handles id; ids without an entry fall to 3.
+int32_t CommandLevel(int32_t id);
 
 // Ends the editor render thread; 0 when it was not running and force is 0.
 int32_t StopEditorRenderThread(int32_t force);

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "editor/app_main.h"
+#include "editor/window/editor_commands.h"
 #include "editor/command_table.h"
 #include "editor/view/view_pane_set.h"
 #include "editor/window/editor_window.h"
@@ -33,6 +34,7 @@ constexpr int32_t kCommandHelp = 40334;
 constexpr int32_t kCommandManual = 40335;
 constexpr int32_t kWindowMenuLastId = kWindowMenuFirstId + 99;
 constexpr int32_t kSelectObjectString = 4078;
+constexpr int32_t kSelectGroupString = 6019;
 constexpr int32_t kSaveBeforeQuitString = 6282;
 constexpr int32_t kSplitCursor = 113;
 constexpr int32_t kDropCursor = 105;
@@ -85,41 +87,75 @@ int32_t SaveDocumentAsking(Document* document, DialogWindow* window, int32_t ask
   return SaveDocument(document, window);
 }
 
+int32_t CommandLevel(int32_t id) {
+  if (id == kCommandHelp || id == kCommandManual || id == kCommandOpenGL) return 1;
+  const CommandEntry* entry = FindCommand(id);
+  return entry && entry->level >= 1 && entry->level <= 3 ? entry->level : 3;
+}
+
 int32_t EditorWindow::Command(int32_t id) {
   Document* document = ActiveDocument();
   if (!document) return 0;
   StopDrawing();
   int32_t result = 1;
-  if (id == kCommandQuit) {
-    result = Quit();
-  } else if (id == kCommandHelp || id == kCommandManual) {
+  if (id == kCommandHelp || id == kCommandManual) {
     OpenManual();
   } else if (id == kCommandOpenGL) {
     SetOpenGL(IsOpenGL() ? 0 : 1, 1);
     RedrawViews(1, 0, 0);
-  } else if (managers_ && managers_->Show(id)) {
-  } else if (id >= kWindowMenuFirstId && id <= kWindowMenuLastId) {
+  } else if (CommandLevel(id) == 1) {
+    RunTableCommand(document, id);
+  } else {
+    result = HandleEditCommand(this, id);
+  }
+  SetMouseCursor(MOUSE_ARROW);
+  return result;
+}
+
+int32_t HandleEditCommand(EditorWindow* window, int32_t id) {
+  Document* document = ActiveDocument();
+  if (!document) return 0;
+  int32_t result = 1;
+  if (CommandLevel(id) == 2) {
+    window->RunTableCommand(document, id);
+  } else {
+    result = HandleEditorCommand(window, id);
+  }
+  SetMouseCursor(MOUSE_ARROW);
+  return result;
+}
+
+int32_t HandleEditorCommand(EditorWindow* window, int32_t id) {
+  Document* document = ActiveDocument();
+  if (!document) return 0;
+  if (id == kCommandQuit) return window->Quit();
+  if (window->managers_ && window->managers_->Show(id)) return 1;
+  if (id >= kWindowMenuFirstId && id <= kWindowMenuLastId) {
     StopEditorRenderThread(1);
     Application* application = GetApplication();
     if (Document* chosen = application ? application->GetDocument(id - kWindowMenuFirstId) : nullptr) {
       ActivateDocument(chosen);
     }
-  } else {
-    RunTableCommand(document, id);
+    return 1;
   }
-  SetMouseCursor(MOUSE_ARROW);
-  return result;
+  window->RunTableCommand(document, id);
+  return 1;
 }
 
 int32_t EditorWindow::RunTableCommand(Document* document, int32_t id) {
   const CommandEntry* entry = FindCommand(id);
   if (!entry || !entry->handler) return 0;
   if (entry->needsObject && !RequireActiveObject(this)) return 0;
+  if (entry->needsObject == kNeedsGroup && !document->GetActiveObject()->GetDown()) {
+    ShowMessage(this, kSelectGroupString);
+    return 0;
+  }
   UndoBuffer* undo = document->GetUndoBuffer();
   // A refused undo step ends the command before it changed anything.
   if (entry->undoKind && !undo->AddUndo(entry->undoKind, document->GetActiveObject())) return 0;
   const int32_t done = entry->handler(document, this);
   if (done && entry->event) PostEvent(entry->event, 0, 0);
+  if (done && entry->placeNewObject) PlaceNewObject(document);
   if (!done && entry->undoKind) undo->DiscardLast();
   return done;
 }

@@ -156,7 +156,14 @@ bool ManagerWindows::IsShownBy(int32_t command) const {
 int32_t ManagerWindows::Show(int32_t command) {
   for (const SlotCommand& s : kSlotCommands) {
     if (s.command != command) continue;
-    if (DialogWindow* window = Window(s.slot)) window->Open();
+    // An open window only comes to the front: the menu never closes one.
+    if (DialogWindow* window = Window(s.slot)) {
+      if (window->IsOpen()) {
+        window->ToFront();
+      } else {
+        window->Open();
+      }
+    }
     return 1;
   }
   return 0;

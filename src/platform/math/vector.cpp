@@ -27,6 +27,10 @@ float Vector::Length(const Vector& v) {
   return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
 
+int32_t VectorNotEqual(const Vector* a, const Vector* b) {
+  return a->x != b->x || a->y != b->y || a->z != b->z ? 1 : 0;
+}
+
 int32_t Vector::AnyDiffers(const Vector& v, const float& value) {
   return v.x != value || v.y != value || v.z != value ? 1 : 0;
 }

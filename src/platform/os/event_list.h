@@ -39,6 +39,8 @@ class EventList {
   // loop) it does nothing; events posted by hooks wait for the next call.
   void Deliver();
   int32_t Count() const { return count_.load(); }
+  // The n-th pending event (tests look at what a command posted).
+  EventEntry Pending(int32_t n) const { return n >= 0 && n < count_.load() ? entries_[n] : EventEntry{}; }
 
   // Which entries of a taken list are delivered: the highest positive level
   // subsumes lower positive levels, except those that carry p1 or p2.

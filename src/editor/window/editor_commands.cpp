@@ -1,0 +1,598 @@
+#include "editor/window/editor_commands.h"
+
+#include <cstdio>
+#include <iterator>
+
+#include "editor/app_main.h"
+#include "editor/command_table.h"
+#include "editor/view/view_pane_set.h"
+#include "editor/window/editor_window.h"
+#include "geometry/mesh/mesh_utilities.h"
+#include "geometry/polygon/polygon_creation.h"
+#include "geometry/polygon/polygon_object.h"
+#include "managers/dialogs/key_dialog.h"
+#include "objects/view_projection.h"
+#include "vrml/vrml_options_dialogs.h"
+#include "platform/gui/dialog_window.h"
+#include "platform/gui/file_requester.h"
+#include "platform/gui/value_dialog.h"
+#include "platform/math/matrix.h"
+#include "platform/math/snap_to_step.h"
+#include "platform/os/event_list.h"
+#include "platform/os/file_system.h"
+#include "platform/os/mouse_cursor.h"
+#include "platform/os/open_file_hook.h"
+#include "platform/os/path.h"
+#include "platform/os/prompt.h"
+#include "platform/os/res_string.h"
+#include "platform/os/text.h"
+#include "platform/os/type_registry.h"
+#include "scene/application.h"
+#include "scene/clipboard.h"
+#include "scene/document.h"
+#include "scene/document_list.h"
+#include "scene/editor_view_state.h"
+#include "scene/file_context.h"
+#include "scene/file_loading.h"
+#include "scene/file_type.h"
+#include "scene/own_files.h"
+#include "scene/scene_object.h"
+#include "scene/tag.h"
+#include "scene/undo_buffer.h"
+
+namespace vorlan {
+namespace {
+
+constexpr int32_t kNoOldVersionString = 6426;
+constexpr int32_t kRevertQuestionString = 6425;
+constexpr int32_t kSaveBeforeCloseString = 6184;
+constexpr int32_t kObjectGroupString = 6293;
+constexpr int32_t kCannotWriteFormatString = 9;
+// Distance of a new object in front of the perspective camera.
+constexpr float kPlaceDistance = 900.0f;
+// The latest time Go To Time accepts, in seconds.
+constexpr double kLatestTime = 10000000.0;
+
+EditorWindow* AsEditor(DialogWindow* window) { return dynamic_cast<EditorWindow*>(window); }
+
+// Undo brings the active object back; without one there is nothing to record.
+// 0 only when the step was refused.
+int32_t RecordActiveChange(Document* document) {
+  SceneObject* active = document->GetActiveObject();
+  return !active || document->GetUndoBuffer()->AddUndo(UNDO_OBJECT_ACTIVE, active);
+}
+
+// --- File commands ---
+
+int32_t CmdNew(Document*, DialogWindow*) { return CreateNewDocument(); }
+
+int32_t CmdOpen(Document*, DialogWindow* window) {
+  char path[kSelectPathSize] = "";
+  if (!SelectFileOrDirectory(window, path, 1, nullptr)) return 0;
+  return OpenFileByType(path, OPEN_BY_USER);
+}
+
+int32_t CmdImport(Document* document, DialogWindow* window) {
+  char path[kSelectPathSize] = "";
+  if (!SelectAnyFile(window, path, 1, nullptr)) return 0;
+  SetMouseCursor(MOUSE_BUSY);
+  const int32_t merged = MergeFile(document, window, path, 1, 1);
+  if (merged) {
+    document->SetChanged();
+    PostEvent(DOCUMENT_CHANGED, 0, 0);
+  }
+  SetMouseCursor(MOUSE_ARROW);
+  return merged;
+}
+
+int32_t CmdSave(Document* document, DialogWindow* window) { return SaveDocumentAsking(document, window, 0); }
+
+int32_t CmdSaveAs(Document* document, DialogWindow* window) { return SaveDocumentAsking(document, window, 1); }
+
+// Only the scene-file hooks open the old version: a script saved under the
+// document's name is never run by Revert.
+int32_t CmdRevert(Document* document, DialogWindow* window) {
+  char path[kMaxPath];
+  JoinPath(path, document->GetDirectory(), document->GetName());
+  if (!document->GetName()[0] || !FileExists(path)) {
+    ShowMessage(window, kNoOldVersionString);
+    return 0;
+  }
+  if (!window ||
+      window->MessageBoxText(GetResString(kRevertQuestionString), PROMPT_YESNOCANCEL | PROMPT_ICONQUESTION) != ANSWER_YES) {
+    return 0;
+  }
+  ListNode* before = document->GetPrev();
+  ListNode::Remove(document);
+  if (OpenSceneFile(path)) {
+    document->Delete(1);
+    RebuildWindowMenu();
+    return 1;
+  }
+  document->InsertAfter(before);
+  ActivateDocument(document);
+  return 0;
+}
+
+int32_t CmdClose(Document* document, DialogWindow* window) {
+  // Without a window to ask in, a changed document is never closed unasked.
+  if (document->IsChanged() && !window) return 0;
+  if (document->IsChanged()) {
+    char text[1024];
+    std::snprintf(text, sizeof text, GetResString(kSaveBeforeCloseString), document->GetName());
+    const int32_t answer = window->MessageBoxText(text, PROMPT_YESNOCANCEL | PROMPT_ICONQUESTION);
+    if (answer != ANSWER_YES && answer != ANSWER_NO) return 0;
+    // A failed save has shown why; the document stays open and changed.
+    if (answer == ANSWER_YES && !SaveDocumentAsking(document, window, 0)) return 0;
+  }
+  StopEditorRenderThread(1);
+  SetMouseCursor(MOUSE_BUSY);
+  const int32_t closed = CloseDocument(document);
+  SetMouseCursor(MOUSE_ARROW);
+  return closed;
+}
+
+// The export command ids and the hooks of their formats.
+struct ExportCommand {
+  int32_t id;
+  int32_t hook;
+};
+constexpr ExportCommand kExports[] = {
+    {40564, 1014}, {40420, 1005}, {40421, 1007}, {40538, 1010}, {40547, 1012}, {40548, 1011},
+};
+// DXF and QuickDraw 3D: their savers write nothing yet, so they stay greyed.
+constexpr int32_t kExportsWithoutWriter[] = {40420, 40421};
+
+FileTypeHook* ExportHook(int32_t id) {
+  for (const ExportCommand& e : kExports) {
+    if (e.id != id) continue;
+    TypeEntry* entry = nullptr;
+    if (!TypeRegistry::Find(e.hook, &entry, TYPE_FILEHOOK) || !entry) return nullptr;
+    return static_cast<FileTypeHook*>(entry->pointer);
+  }
+  return nullptr;
+}
+
+template <int32_t Id>
+int32_t CmdExport(Document* document, DialogWindow* window) {
+  FileTypeHook* hook = ExportHook(Id);
+  if (!hook || !hook->Save) {
+    ShowMessage(window, kCannotWriteFormatString);
+    return 0;
+  }
+  char path[kSelectPathSize] = "";
+  if (!SelectAnyFile(window, path, 0, nullptr)) return 0;
+  return SaveThroughHook(path, hook, window, document, 1);
+}
+
+int32_t WritePreferencesReporting(DialogWindow* window, const char* path) {
+  StoreAllLayouts();
+  FileResult result;
+  if (path) {
+    FileContext context;
+    StrCopyBounded(context.path, path, kFileContextPathLength);
+    result = PreferencesWriter(&context);
+  } else {
+    result = WritePreferences();
+  }
+  if (result == FILE_RESULT_OK) return 1;
+  LoadErrorMessage(window, result, 1);
+  return 0;
+}
+
+int32_t CmdSavePreferences(Document*, DialogWindow* window) { return WritePreferencesReporting(window, nullptr); }
+
+int32_t CmdSavePreferencesAs(Document*, DialogWindow* window) {
+  char path[kSelectPathSize] = "";
+  if (!SelectPrefsFile(window, path, 0, ".prf")) return 0;
+  return WritePreferencesReporting(window, path);
+}
+
+// --- Edit commands ---
+
+int32_t CmdUndo(Document* document, DialogWindow*) { return document->GetUndoBuffer()->Undo(); }
+int32_t CmdRedo(Document* document, DialogWindow*) { return document->GetUndoBuffer()->Redo(); }
+
+Clipboard* GetClipboard() {
+  Application* application = GetApplication();
+  return application ? application->clipboard : nullptr;
+}
+
+int32_t CmdCopy(Document* document, DialogWindow*) {
+  Clipboard* clipboard = GetClipboard();
+  if (!clipboard) return 0;
+  clipboard->CopyObject(document->GetActiveObject());
+  return 1;
+}
+
+int32_t CmdCut(Document* document, DialogWindow*) {
+  Clipboard* clipboard = GetClipboard();
+  SceneObject* object = document->GetActiveObject();
+  if (!clipboard || !object) return 0;
+  clipboard->CopyObject(object);
+  if (!document->GetUndoBuffer()->AddUndo(UNDO_OBJECT_KILL, object)) return 0;
+  document->ClearActive(1, 1, 0, nullptr);
+  object->Delete(1);
+  document->SetChanged();
+  PostEvent(DOCUMENT_CHANGED, 0, 0);
+  return 1;
+}
+
+int32_t CmdPaste(Document* document, DialogWindow*) {
+  Clipboard* clipboard = GetClipboard();
+  if (!clipboard) return 0;
+  switch (clipboard->GetKind()) {
+    case CLIPBOARD_OBJECT: {
+      SceneObject* object = clipboard->PasteObject(document);
+      if (!object) return 0;
+      document->GetUndoBuffer()->AddUndo(UNDO_OBJECT_NEW, object);
+      document->SetActiveObject(object);
+      break;
+    }
+    case CLIPBOARD_MATERIAL: {
+      Material* material = clipboard->PasteMaterial(document);
+      if (!material) return 0;
+      document->GetUndoBuffer()->AddUndo(UNDO_MATERIAL_NEW, material);
+      break;
+    }
+    default:
+      return 0;
+  }
+  PostEvent(DOCUMENT_CHANGED, 0, 0);
+  return 1;
+}
+
+int32_t CmdDelete(Document* document, DialogWindow*) {
+  return DeleteSelection(document, document->GetToolMode());
+}
+
+int32_t CmdSelectAll(Document* document, DialogWindow* window) {
+  const int32_t mode = document->GetToolMode();
+  if (IsElementMode(mode)) {
+    if (!RequireActiveObject(window)) return 0;
+    document->GetActiveObject()->SelectAll(mode);
+    PostEvent(ACTIVE_OBJECT_CHANGED, 0, 0);
+    return 1;
+  }
+  GroupAllObjects(document);
+  PostEvent(DOCUMENT_CHANGED, 0, 0);
+  document->SetChanged();
+  return 1;
+}
+
+int32_t CmdDeselectAll(Document* document, DialogWindow* window) {
+  const int32_t mode = document->GetToolMode();
+  if (IsElementMode(mode)) {
+    if (!RequireActiveObject(window)) return 0;
+    document->GetActiveObject()->DeselectAll(mode);
+    PostEvent(ACTIVE_OBJECT_CHANGED, 0, 0);
+    return 1;
+  }
+  if (!RecordActiveChange(document)) return 0;
+  document->ClearActive(1, 0, 0, nullptr);
+  PostEvent(NEW_ACTIVE_OBJECT, 0, 0);
+  return 1;
+}
+
+// --- View commands ---
+
+template <int32_t Layout>
+int32_t CmdViewLayout(Document*, DialogWindow* window) {
+  EditorWindow* editor = AsEditor(window);
+  if (!editor) return 0;
+  editor->SetViewLayout(Layout);
+  editor->UpdateViewMenu();
+  return 1;
+}
+
+template <int32_t Mode>
+int32_t CmdDisplayMode(Document*, DialogWindow* window) {
+  EditorWindow* editor = AsEditor(window);
+  if (!editor) return 0;
+  editor->SetDisplayMode(Mode);
+  return 1;
+}
+
+// What: 0 active object, 1 scene without cameras and lights, 2 scene, -1 reset.
+template <int32_t What>
+int32_t CmdFitView(Document* document, DialogWindow*) {
+  SetMouseCursor(MOUSE_BUSY);
+  if (!document->GetUndoBuffer()->AddUndo(kUndoView, document)) return 0;
+  EditorViewState* state = document->GetViewState();
+  if (What < 0) {
+    ViewPaneSet::Of(state)->ResetView();
+  } else {
+    state->FitView(What, 0);
+  }
+  state->UpdateViews();
+  PostEvent(DOCUMENT_CHANGED, 0, 0);
+  return 1;
+}
+
+template <int32_t UseObject>
+int32_t CmdCameraChoice(Document* document, DialogWindow* window) {
+  document->SetActiveCamera(UseObject ? document->GetActiveObject() : nullptr);
+  document->GetViewState()->UpdateViews();
+  if (EditorWindow* editor = AsEditor(window)) editor->UpdateCameraMenu();
+  PostEvent(DOCUMENT_CHANGED, 0, 0);
+  return 1;
+}
+
+int32_t CmdRedraw(Document*, DialogWindow*) {
+  PostEvent(REDRAW_ALL, 2, 0);
+  return 1;
+}
+
+// --- Tools ---
+
+int32_t CmdGoToTime(Document* document, DialogWindow* window) {
+  Time time = document->GetTime();
+  Time lower, upper;
+  lower.SetSeconds(0.0);
+  upper.SetSeconds(kLatestTime);
+  if (!RunKeyDialog(document, window, &time, lower, upper)) return 0;
+  time.Quantize(double(document->GetFps()));
+  document->SetTime(time, 1, 0, 1, 0);
+  document->SetChanged();
+  PostEvent(DOCUMENT_CHANGED, 2, 0);
+  return 1;
+}
+
+int32_t CmdAlignNormals(Document* document, DialogWindow*) {
+  SetMouseCursor(MOUSE_BUSY);
+  const int32_t done = AlignPolygonNormals(document->GetActiveObject(), 1);
+  SetMouseCursor(MOUSE_ARROW);
+  return done;
+}
+
+int32_t CmdConnect(Document* document, DialogWindow*) { return ConnectObjects(document); }
+
+template <int32_t Action>
+int32_t CmdEditAction(Document* document, DialogWindow* window) {
+  document->SetEditAction(Action);
+  if (EditorWindow* editor = AsEditor(window)) editor->UpdateActionMenu();
+  return 1;
+}
+
+template <int32_t Axis>
+int32_t CmdToggleAxis(Document* document, DialogWindow* window) {
+  AxisLocks* locks = document->GetAxisLocks(document->GetEditAction());
+  int32_t* flag = Axis == 0 ? &locks->x : Axis == 1 ? &locks->y : &locks->z;
+  *flag = !*flag;
+  if (EditorWindow* editor = AsEditor(window)) editor->UpdateAxisMenu();
+  return 1;
+}
+
+template <int32_t World>
+int32_t CmdCoordinateSystem(Document* document, DialogWindow* window) {
+  document->GetAxisLocks(document->GetEditAction())->world = World;
+  if (EditorWindow* editor = AsEditor(window)) editor->UpdateSystemMenu();
+  return 1;
+}
+
+template <int32_t Mode>
+int32_t CmdToolMode(Document* document, DialogWindow* window) {
+  document->SetToolMode(Mode);
+  if (EditorWindow* editor = AsEditor(window)) editor->UpdateToolMenu();
+  // The camera, texture and animation modes show time-dependent handles.
+  const bool animated = Mode == 0 || Mode == 3 || Mode == 4 || Mode == 10;
+  PostEvent(ACTIVE_OBJECT_CHANGED, animated ? 2 : 0, 0);
+  return 1;
+}
+
+void Add(int32_t id, int32_t level, CommandHandler handler, int32_t event = 0, int32_t needsObject = 0,
+         int32_t undoKind = 0) {
+  AddCommand({id, level, needsObject, undoKind, handler, event, 0});
+}
+
+// Entries other libraries made: the levels, undo kinds and events of the
+// dispatch, keeping their handlers.
+void AdjustRegisteredEntries() {
+  // Create commands: the views refresh, then the new object moves into view.
+  const int32_t creates[] = {40037, 40038, 40047, 40039, 40045, 40046, 40496, 40433, 40434, 40435, 40041,
+                             40500, 40040, 40043, 40474, 40044, 40048, 40049, 40061, 40062, 40063, 40066,
+                             40067, 40042, 40068, 40518, 40519, 40479, 40467, 40280};
+  for (int32_t id : creates) {
+    const CommandEntry* found = FindCommand(id);
+    if (!found || !found->handler) continue;
+    CommandEntry entry = *found;
+    entry.level = 3;
+    entry.event = DOCUMENT_CHANGED;
+    entry.placeNewObject = 1;
+    AddCommand(entry);
+  }
+  // The camera stays where its command put it.
+  if (const CommandEntry* camera = FindCommand(40186)) {
+    CommandEntry entry = *camera;
+    entry.level = 3;
+    entry.event = DOCUMENT_CHANGED;
+    AddCommand(entry);
+  }
+  // Save As Wavefront is a file command; the settings dialogs run at the last level.
+  const struct {
+    int32_t id, level;
+  } levels[] = {{40549, 1}, {40576, 3}, {40017, 3}, {40179, 3}, {40357, 3}, {40406, 3}, {40490, 3}, {40540, 3}};
+  for (const auto& l : levels) {
+    if (const CommandEntry* found = FindCommand(l.id)) {
+      CommandEntry entry = *found;
+      entry.level = l.level;
+      AddCommand(entry);
+    }
+  }
+}
+
+}  // namespace
+
+void RegisterEditorCommands() {
+  // File, document and program commands.
+  Add(40001, 1, &CmdNew);
+  Add(40002, 1, &CmdOpen);
+  Add(40003, 1, &CmdImport);
+  Add(40514, 1, &CmdRevert);
+  Add(40004, 3, &CmdClose);
+  Add(40005, 1, &CmdSave);
+  Add(40418, 1, &CmdSaveAs);
+  Add(40371, 1, &CmdSavePreferences);
+  Add(40370, 1, &CmdSavePreferencesAs);
+  const CommandHandler exports[] = {&CmdExport<40564>, &CmdExport<40420>, &CmdExport<40421>,
+                                    &CmdExport<40538>, &CmdExport<40547>, &CmdExport<40548>};
+  for (int32_t n = 0; n < int32_t(std::size(kExports)); ++n) {
+    FileTypeHook* hook = ExportHook(kExports[n].id);
+    bool writable = hook && hook->Save;
+    for (int32_t id : kExportsWithoutWriter) writable = writable && id != kExports[n].id;
+    // A format without a writer keeps its entry greyed.
+    if (writable) Add(kExports[n].id, 1, exports[n]);
+  }
+  // Options of the filters that have them.
+  Add(40571, 3, [](Document*, DialogWindow* window) { return Vrml1OptionsDialog::Run(window); });
+  Add(40572, 3, [](Document*, DialogWindow* window) { return Vrml2OptionsDialog::Run(window); });
+  // Edit commands.
+  Add(40019, 3, &CmdUndo, DOCUMENT_CHANGED);
+  Add(40555, 3, &CmdRedo, DOCUMENT_CHANGED);
+  Add(40020, 2, &CmdCut, 0, 1);
+  Add(40021, 2, &CmdCopy, 0, 1);
+  Add(40022, 2, &CmdPaste);
+  Add(40023, 3, &CmdDelete, 0, 1);
+  Add(40029, 1, &CmdSelectAll);
+  Add(40030, 2, &CmdDeselectAll);
+  // View commands.
+  Add(40007, 3, &CmdViewLayout<0>);
+  Add(40134, 3, &CmdViewLayout<1>);
+  Add(40083, 3, &CmdViewLayout<2>);
+  Add(40151, 3, &CmdViewLayout<3>);
+  Add(40153, 3, &CmdViewLayout<4>);
+  Add(40160, 3, &CmdFitView<0>);
+  Add(40157, 3, &CmdFitView<1>);
+  Add(40543, 3, &CmdFitView<2>);
+  Add(40158, 3, &CmdFitView<-1>);
+  Add(40194, 3, &CmdDisplayMode<0>);
+  Add(40196, 3, &CmdDisplayMode<1>);
+  Add(40197, 3, &CmdDisplayMode<2>);
+  Add(40423, 3, &CmdDisplayMode<3>);
+  Add(40489, 3, &CmdDisplayMode<4>);
+  Add(40198, 3, &CmdDisplayMode<5>);
+  Add(40302, 1, &CmdCameraChoice<1>);
+  Add(40303, 1, &CmdCameraChoice<0>);
+  Add(40154, 1, &CmdRedraw);
+  // Animation and structure commands.
+  Add(40408, 1, &CmdGoToTime);
+  Add(40119, 3, &CmdAlignNormals, DOCUMENT_CHANGED, 1, UNDO_OBJECT_FULL_R);
+  // Connect records the new object itself: undo takes it out again.
+  Add(40115, 3, &CmdConnect, DOCUMENT_CHANGED, kNeedsGroup);
+  // Tools: actions, axes, systems and tool modes.
+  Add(40161, 3, &CmdEditAction<0>);
+  Add(40025, 3, &CmdEditAction<1>);
+  Add(40026, 3, &CmdEditAction<2>);
+  Add(40159, 3, &CmdEditAction<4>);
+  Add(40488, 3, &CmdEditAction<3>);
+  Add(40162, 3, &CmdToggleAxis<0>);
+  Add(40163, 3, &CmdToggleAxis<1>);
+  Add(40164, 3, &CmdToggleAxis<2>);
+  Add(40165, 3, &CmdCoordinateSystem<1>);
+  Add(40166, 3, &CmdCoordinateSystem<0>);
+  const struct {
+    int32_t id;
+    CommandHandler handler;
+  } modes[] = {{40012, &CmdToolMode<0>},  {40013, &CmdToolMode<1>},  {40014, &CmdToolMode<2>},
+               {40556, &CmdToolMode<12>}, {40238, &CmdToolMode<3>},  {40239, &CmdToolMode<4>},
+               {40102, &CmdToolMode<5>},  {40103, &CmdToolMode<6>},  {40242, &CmdToolMode<7>},
+               {40243, &CmdToolMode<8>},  {40101, &CmdToolMode<9>},  {40266, &CmdToolMode<10>},
+               {40027, &CmdToolMode<11>}};
+  for (const auto& m : modes) Add(m.id, 3, m.handler);
+  AdjustRegisteredEntries();
+}
+
+void PlaceNewObject(Document* document) {
+  Application* application = GetApplication();
+  SceneObject* object = document ? document->GetActiveObject() : nullptr;
+  if (!object || !application || !application->preferences.center) return;
+  EditorViewState* state = document->GetViewState();
+  Vector position;
+  if (state->paneLayout == ViewPaneSet::kCameraPane) {
+    Matrix camera;
+    ViewPaneSet::Of(state)->GetPane(ViewPaneSet::kCameraPane).GetCameraMatrix(&camera);
+    VectorMulReal(position, camera.v3, kPlaceDistance);
+    position.Add(camera.offset);
+  } else {
+    state->GetViewOffset(position);
+  }
+  const GridSettings& grid = application->preferences.display.grid;
+  if (grid.moveSnap) {
+    SnapToStep(position.x, grid.moveStep);
+    SnapToStep(position.y, grid.moveStep);
+    SnapToStep(position.z, grid.moveStep);
+  }
+  object->SetPosition(position.x, position.y, position.z);
+}
+
+int32_t DeleteSelection(Document* document, int32_t toolMode) {
+  SceneObject* object = document ? document->GetActiveObject() : nullptr;
+  if (!object) return 0;
+  UndoBuffer* undo = document->GetUndoBuffer();
+  SetMouseCursor(MOUSE_BUSY);
+  int32_t done = 0;
+  if (toolMode == 3 || toolMode == 4) {
+    if (Tag* tag = document->GetActiveTextureTag(); tag && undo->AddUndo(UNDO_TAG_KILL, tag)) {
+      tag->Delete(1);
+      PostEvent(ACTIVE_OBJECT_CHANGED, 0, 0);
+      done = 1;
+    }
+  } else if (toolMode >= 5 && toolMode <= 8) {
+    if (undo->AddUndo(UNDO_OBJECT_FULL, object)) {
+      object->DeleteSelected(toolMode);
+      PostEvent(ACTIVE_OBJECT_CHANGED, 0, 0);
+      done = 1;
+    }
+  } else if (undo->AddUndo(UNDO_OBJECT_KILL, object)) {
+    document->ClearActive(1, 1, 0, nullptr);
+    object->Delete(1);
+    PostEvent(DOCUMENT_CHANGED, 0, 0);
+    done = 1;
+  }
+  if (done) document->SetChanged();
+  SetMouseCursor(MOUSE_ARROW);
+  return done;
+}
+
+int32_t GroupAllObjects(Document* document) {
+  SceneObject* first = document ? document->GetFirstObject() : nullptr;
+  if (!first) return 0;
+  if (!first->GetNext()) {
+    if (!RecordActiveChange(document)) return 0;
+    document->SetActiveObject(first);
+    return 1;
+  }
+  PolygonObject* group = CreatePolygonObject(GetResString(kObjectGroupString), 0, 0, 0, 0);
+  if (!group) return 0;
+  Vector mean;
+  int32_t count = 0;
+  for (SceneObject* o = first; o; o = o->GetNext()) {
+    Matrix global;
+    o->GetGlobalMatrix(global);
+    mean.Add(global.offset);
+    ++count;
+  }
+  mean.Scale(1.0f / float(count));
+  group->SetPosition(mean.x, mean.y, mean.z);
+  SceneObject* camera = document->GetActiveCamera();
+  // Each object keeps its place in the scene under the group.
+  SceneObject* previous = nullptr;
+  while (SceneObject* o = document->GetFirstObject()) {
+    Matrix global;
+    o->GetGlobalMatrix(global);
+    o->Unlink();
+    if (previous) {
+      o->InsertAfter(previous);
+    } else {
+      o->InsertUnder(group);
+    }
+    o->SetMg(global);
+    previous = o;
+  }
+  document->InsertObject(group, nullptr, nullptr, 1);
+  document->SetActiveObject(group);
+  document->SetActiveCamera(camera);
+  return 1;
+}
+
+}  // namespace vorlan

@@ -1,0 +1,596 @@
+// The command levels, the main window's own commands and its keyboard, run
+// inside the program with scripted answers to every prompt and requester.
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "editor/command_table.h"
+#include "editor/main_window_fixture.h"
+#include "editor/window/ctrl_key_maps.h"
+#include "editor/window/editor_commands.h"
+#include "geometry/polygon/polygon_object.h"
+#include "geometry/primitives/primitive_meshes.h"
+#include "platform/gui/system_file_requester.h"
+#include "platform/gui/virtual_keys.h"
+#include "platform/os/event_list.h"
+#include "scene/editor_view_state.h"
+#include "scene/index_selection.h"
+#include "scene/scene_object.h"
+#include "scene/tag.h"
+#include "scene/texture_tag_data.h"
+#include "scene/undo_buffer.h"
+
+namespace vorlan {
+namespace {
+
+// Answers every file requester: the path to choose, or cancel when empty.
+struct ScriptedRequesters {
+  ScriptedRequesters() {
+    old = SetFileDialogAnswerer(
+        [](QFileDialog* dialog, void* user) {
+          auto* self = static_cast<ScriptedRequesters*>(user);
+          ++self->asked;
+          if (self->choose.empty()) return 0;
+          dialog->selectFile(QString::fromStdString(self->choose));
+          return 1;
+        },
+        this);
+  }
+  ~ScriptedRequesters() { SetFileDialogAnswerer(old, nullptr); }
+  std::string choose;
+  int32_t asked = 0;
+  FileDialogAnswerer old = nullptr;
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class DispatchRun : public MainWindowRun {
+ protected:
+  // Runs during without option dialogs.
+  void RunRecording(const std::function<void(EditorWindow*, Document*)>& during) {
+    Run("", [&] {
+      GetApplication()->optionDialogs = 0;
+      during(MainWindow(), ActiveDocument());
+    });
+  }
+  // Drops what is pending, runs the command: the levels it posted.
+  static std::vector<int32_t> EventsOf(const std::function<void()>& action) {
+    InitEventList();
+    action();
+    std::vector<int32_t> seen;
+    for (int32_t n = 0; n < GetEventList().Count(); ++n) seen.push_back(GetEventList().Pending(n).level);
+    InitEventList();
+    return seen;
+  }
+  // A box of 8 points, inserted and active.
+  static SceneObject* InsertBox(Document* document) {
+    SceneObject* box = MakeBoxMesh("Box", 100, 100, 100);
+    document->InsertObject(box, nullptr, nullptr, 1);
+    document->SetActiveObject(box);
+    return box;
+  }
+  static int32_t LastUndoKind(Document* document) {
+    UndoEntry* entry = document->GetUndoBuffer()->GetLastEntry();
+    return entry ? entry->kind : 0;
+  }
+};
+
+using Events = std::vector<int32_t>;
+
+TEST_F(DispatchRun, EveryLevelAnswersZeroWithoutADocumentAndEachIdHasOneLevel) {
+  struct Case {
+    int32_t id;
+    int32_t level;
+  };
+  const Case cases[] = {
+      {40001, 1}, {40002, 1}, {40003, 1}, {40514, 1}, {40004, 3}, {40005, 1}, {40418, 1}, {40549, 1},
+      {40371, 1}, {40370, 1}, {40018, 3}, {20000, 3}, {40334, 1}, {40335, 1}, {1966, 1},  {40019, 3},
+      {40555, 3}, {40020, 2}, {40021, 2}, {40022, 2}, {40023, 3}, {40029, 1}, {40030, 2}, {40007, 3},
+      {40153, 3}, {40160, 3}, {40158, 3}, {40194, 3}, {40198, 3}, {40302, 1}, {40303, 1}, {40154, 1},
+      {40161, 3}, {40162, 3}, {40165, 3}, {40012, 3}, {40027, 3}, {40048, 3}, {40186, 3}, {40241, 3},
+  };
+  std::vector<std::string> wrong;
+  std::vector<int32_t> answers;
+  Run("", [&] {
+    for (const Case& c : cases) {
+      if (CommandLevel(c.id) != c.level) wrong.push_back(std::to_string(c.id));
+    }
+    Document* document = ActiveDocument();
+    ActivateDocument(nullptr);
+    for (const Case& c : cases) {
+      answers.push_back(MainWindow()->Command(c.id));
+      answers.push_back(HandleEditCommand(MainWindow(), c.id));
+      answers.push_back(HandleEditorCommand(MainWindow(), c.id));
+    }
+    ActivateDocument(document);
+  });
+  EXPECT_TRUE(wrong.empty()) << "ids on the wrong level: " << ::testing::PrintToString(wrong);
+  EXPECT_EQ(answers, std::vector<int32_t>(answers.size(), 0));
+}
+
+TEST_F(DispatchRun, CommandsWithoutAnActiveObjectRefuseWithOneMessage) {
+  ScriptedPrompts prompts({ANSWER_OK});
+  std::vector<int32_t> messages;
+  RunRecording([&](EditorWindow* window, Document* document) {
+    document->SetToolMode(5);
+    for (int32_t id : {40020, 40021, 40023, 40029, 40030, 40119, 40115}) {
+      prompts.texts.clear();
+      EXPECT_EQ(window->Command(id), 1);
+      messages.push_back(int32_t(prompts.texts.size()));
+      if (!prompts.texts.empty()) {
+        EXPECT_EQ(prompts.texts[0], "Please select an object") << id;
+      }
+    }
+    // Connect needs a group: an object without children gets the other message only.
+    InsertBox(document);
+    prompts.texts.clear();
+    window->Command(40115);
+    EXPECT_EQ(prompts.texts, std::vector<std::string>{"Please select an object group"});
+    EXPECT_FALSE(document->GetUndoBuffer()->CanUndo());
+  });
+  EXPECT_EQ(messages, std::vector<int32_t>(7, 1));
+}
+
+TEST_F(DispatchRun, EditCommandsRecordTheirUndoKindAndPostTheirEvent) {
+  ScriptedPrompts prompts({ANSWER_OK});
+  RunRecording([&](EditorWindow* window, Document* document) {
+    SceneObject* box = InsertBox(document);
+
+    // Select All in the Points mode selects every point.
+    document->SetToolMode(5);
+    EXPECT_EQ(EventsOf([&] { window->Command(40029); }), Events{602});
+    auto* points = static_cast<IndexSelection*>(box->GetTag(TAG_POINT_SELECTION)->GetData());
+    EXPECT_EQ(points->GetCount(), box->GetPointCount());
+    EXPECT_EQ(EventsOf([&] { window->Command(40030); }), Events{602});
+    EXPECT_EQ(points->GetCount(), 0);
+
+    // Deselect All in the Object mode leaves no active object.
+    document->SetToolMode(1);
+    EXPECT_EQ(EventsOf([&] { window->Command(40030); }), Events{603});
+    EXPECT_EQ(document->GetActiveObject(), nullptr);
+    EXPECT_EQ(LastUndoKind(document), UNDO_OBJECT_ACTIVE);
+
+    // Select All with one top-level object only makes it active.
+    EXPECT_EQ(EventsOf([&] { window->Command(40029); }), Events{604});
+    EXPECT_EQ(document->GetActiveObject(), box);
+    EXPECT_EQ(LastUndoKind(document), UNDO_OBJECT_ACTIVE);
+
+    // Delete, then Undo and Redo.
+    EXPECT_EQ(EventsOf([&] { window->Command(40023); }), Events{604});
+    EXPECT_EQ(document->GetFirstObject(), nullptr);
+    EXPECT_EQ(LastUndoKind(document), UNDO_OBJECT_KILL);
+    EXPECT_EQ(EventsOf([&] { window->Command(40019); }), Events{604});
+    ASSERT_NE(document->GetFirstObject(), nullptr);
+    EXPECT_EQ(EventsOf([&] { window->Command(40555); }), Events{604});
+    EXPECT_EQ(document->GetFirstObject(), nullptr);
+  });
+  EXPECT_TRUE(prompts.texts.empty());
+}
+
+TEST_F(DispatchRun, SelectAllGroupsSeveralObjectsWithoutMovingThem) {
+  RunRecording([&](EditorWindow* window, Document* document) {
+    SceneObject* a = InsertBox(document);
+    a->SetPosition(100, 0, 0);
+    SceneObject* b = InsertBox(document);
+    b->SetPosition(-300, 50, 0);
+    document->SetToolMode(1);
+    EXPECT_EQ(EventsOf([&] { window->Command(40029); }), Events{604});
+    SceneObject* group = document->GetFirstObject();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetNext(), nullptr);
+    EXPECT_EQ(document->GetActiveObject(), group);
+    EXPECT_STREQ(group->GetName(), "Object group");
+    EXPECT_FLOAT_EQ(group->GetPosition().x, -100.0f);
+    Matrix global;
+    a->GetGlobalMatrix(global);
+    EXPECT_NEAR(global.offset.x, 100.0f, 1e-3);
+    b->GetGlobalMatrix(global);
+    EXPECT_NEAR(global.offset.x, -300.0f, 1e-3);
+    EXPECT_NEAR(global.offset.y, 50.0f, 1e-3);
+    EXPECT_TRUE(document->IsChanged());
+
+    // The group connects into one new object of both boxes' points.
+    EXPECT_EQ(EventsOf([&] { window->Command(40115); }), Events{604});
+    EXPECT_EQ(LastUndoKind(document), UNDO_OBJECT_NEW);
+    ASSERT_NE(group->GetNext(), nullptr);
+    EXPECT_EQ(group->GetNext()->GetPointCount(), 16);
+    window->Command(40019);
+    EXPECT_EQ(group->GetNext(), nullptr) << "one Undo takes it out";
+  });
+}
+
+int32_t FailingCommand(Document*, DialogWindow*) { return 0; }
+int32_t SucceedingCommand(Document*, DialogWindow*) { return 1; }
+
+TEST_F(DispatchRun, TheTableFrameDropsTheUndoStepOfAFailedCommand) {
+  constexpr int32_t kTestId = 49990;
+  RunRecording([&](EditorWindow* window, Document* document) {
+    InsertBox(document);
+    for (int32_t level = 1; level <= 3; ++level) {
+      SCOPED_TRACE(level);
+      AddCommand({kTestId, level, 1, UNDO_OBJECT_FULL_R, &FailingCommand, ACTIVE_OBJECT_CHANGED, 0});
+      const int32_t before = document->GetUndoBuffer()->CanUndo();
+      EXPECT_EQ(EventsOf([&] { EXPECT_EQ(window->Command(kTestId), 1); }), Events{});
+      EXPECT_EQ(document->GetUndoBuffer()->CanUndo(), before);
+      AddCommand({kTestId, level, 1, UNDO_OBJECT_FULL_R, &SucceedingCommand, ACTIVE_OBJECT_CHANGED, 0});
+      EXPECT_EQ(EventsOf([&] { window->Command(kTestId); }), Events{602});
+      EXPECT_EQ(LastUndoKind(document), UNDO_OBJECT_FULL_R);
+    }
+    ClearCommands();
+  });
+}
+
+TEST_F(DispatchRun, ACreateCommandPlacesItsObjectWhereTheViewLooks) {
+  RunRecording([&](EditorWindow* window, Document* document) {
+    GetApplication()->preferences.center = 1;
+    document->GetViewState()->paneLayout = 0;
+    document->GetViewState()->SetViewOffset(120, -40, 7);
+    EXPECT_EQ(EventsOf([&] { window->Command(40048); }), Events{604});
+    SceneObject* cube = document->GetActiveObject();
+    ASSERT_NE(cube, nullptr);
+    EXPECT_FLOAT_EQ(cube->GetPosition().x, 120.0f);
+    EXPECT_FLOAT_EQ(cube->GetPosition().y, -40.0f);
+    EXPECT_FLOAT_EQ(cube->GetPosition().z, 7.0f);
+    GetApplication()->preferences.center = 0;
+  });
+}
+
+TEST_F(DispatchRun, AFailedSaveKeepsFileMarkAndDocumentAndStopsClose) {
+  const std::string locked = folder + "/locked";
+  ASSERT_EQ(mkdir(locked.c_str(), 0755), 0);
+  const std::string path = locked + "/scene.vlx";
+  SaveScene(path);
+  const std::string before = ReadAll(path);
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+  // Root writes anyway; a missing folder fails for everyone.
+  const bool readOnlyHolds = access(path.c_str(), W_OK) != 0;
+  const std::string folders[] = {locked, folder + "/missing"};
+  ScriptedPrompts prompts({ANSWER_OK});
+  RunRecording([&](EditorWindow* window, Document* document) {
+    InsertBox(document);
+    for (const std::string& directory : folders) {
+      if (directory == locked && !readOnlyHolds) continue;
+      SCOPED_TRACE(directory);
+      std::snprintf(document->GetDirectory(), kDocumentPathLength, "%s", directory.c_str());
+      std::snprintf(document->GetName(), kDocumentPathLength, "scene.vlx");
+      document->SetSavedUnderName(1);
+      document->SetChanged();
+      prompts.texts.clear();
+      prompts.answers = {ANSWER_OK};
+      window->Command(40005);
+      EXPECT_EQ(prompts.texts.size(), 1u) << "the writer's message";
+      EXPECT_TRUE(document->IsChanged());
+      // Close: Yes to saving, which fails again: the document stays.
+      prompts.texts.clear();
+      prompts.answers = {ANSWER_YES, ANSWER_OK};
+      window->Command(40004);
+      EXPECT_EQ(prompts.texts.size(), 2u);
+      EXPECT_EQ(ActiveDocument(), document);
+      EXPECT_EQ(GetApplication()->GetDocumentCount(), 1);
+      EXPECT_TRUE(document->IsChanged());
+    }
+    document->ClearChanged();
+  });
+  chmod(locked.c_str(), 0755);
+  EXPECT_EQ(ReadAll(path), before);
+}
+
+TEST_F(DispatchRun, SaveOfAnUntitledDocumentAsksForAPathAndWritesIt) {
+  ScriptedRequesters requesters;
+  ScriptedPrompts prompts({ANSWER_OK});
+  const std::string path = folder + "/named.vlx";
+  const std::string again = folder + "/again.vlx";
+  RunRecording([&](EditorWindow* window, Document* document) {
+    InsertBox(document);
+    document->SetChanged();
+    window->Command(40005);
+    EXPECT_EQ(requesters.asked, 1);
+    EXPECT_TRUE(document->IsChanged()) << "cancelled: nothing written";
+    requesters.choose = path;
+    window->Command(40005);
+    EXPECT_EQ(requesters.asked, 2);
+    EXPECT_STREQ(document->GetName(), "named.vlx");
+    EXPECT_FALSE(document->IsChanged());
+    // Save As writes the same document byte for byte, and it reads back.
+    requesters.choose = again;
+    window->Command(40418);
+    EXPECT_STREQ(document->GetName(), "again.vlx");
+    window->Command(40004);
+    ASSERT_EQ(OpenSceneFile(again.c_str()), 1);
+    SceneObject* box = ActiveDocument()->GetFirstObject();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetPointCount(), 8);
+  });
+  ASSERT_EQ(access(path.c_str(), F_OK), 0);
+  EXPECT_EQ(ReadAll(again), ReadAll(path));
+  EXPECT_TRUE(prompts.texts.empty()) << prompts.texts[0];
+}
+
+TEST_F(DispatchRun, RevertNeedsTheFileAsksAndOpensOnlyScenes) {
+  const std::string scene = folder + "/kept.vlx";
+  SaveScene(scene);
+  struct Case {
+    const char* name;
+    const char* file;     // the document's file name
+    const char* content;  // written over the file first; null keeps the scene
+    int32_t answer;
+    const char* firstMessage;
+    bool reverted;
+  };
+  const Case cases[] = {
+      {"missing file", "gone.vlx", nullptr, ANSWER_YES, "Unable to find old version of the document", false},
+      {"No", "kept.vlx", nullptr, ANSWER_NO, nullptr, false},
+      {"Cancel", "kept.vlx", nullptr, ANSWER_CANCEL, nullptr, false},
+      {"Yes", "kept.vlx", nullptr, ANSWER_YES, nullptr, true},
+      {"a script", "script.vlx", "main() { println(\"run\"); }\n", ANSWER_YES, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    if (c.content) std::ofstream(folder + "/" + c.file) << c.content;
+  }
+  ScriptedPrompts prompts({ANSWER_OK});
+  RunRecording([&](EditorWindow* window, Document*) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      Document* document = ActiveDocument();
+      std::snprintf(document->GetDirectory(), kDocumentPathLength, "%s", folder.c_str());
+      std::snprintf(document->GetName(), kDocumentPathLength, "%s", c.file);
+      if (!document->GetFirstObject()) InsertBox(document);
+      prompts.texts.clear();
+      prompts.answers = {c.answer, ANSWER_OK};
+      window->Command(40514);
+      Document* active = ActiveDocument();
+      SceneObject* first = active->GetFirstObject();
+      EXPECT_EQ(active == document, !c.reverted);
+      EXPECT_EQ(first && std::string(first->GetName()) == "Box", !c.reverted);
+      EXPECT_EQ(GetApplication()->GetDocumentCount(), 1);
+      ASSERT_GE(prompts.texts.size(), 1u);
+      if (c.firstMessage) {
+        EXPECT_EQ(prompts.texts[0], c.firstMessage);
+      }
+      if (std::string(c.name) == "a script") {
+        ASSERT_EQ(prompts.texts.size(), 2u);
+        EXPECT_EQ(prompts.texts[1], "Unknown file format!");
+      }
+      active->ClearChanged();
+    }
+  });
+}
+
+TEST_F(DispatchRun, KeysCycleActionsDocumentsAndToolsAndRunTheirMaps) {
+  RunRecording([&](EditorWindow* window, Document* first) {
+    const int32_t action = first->GetEditAction();
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(window->OnKeyWith(VK_RETURN, 0, 0), 0);
+    EXPECT_EQ(first->GetEditAction(), action);
+    EXPECT_EQ(window->OnKeyWith(VK_ESCAPE, 0, 0), 1);
+
+    // Space twice returns to the tool before the camera.
+    first->SetToolMode(5);
+    window->OnKeyWith(VK_SPACE, 0, 0);
+    EXPECT_EQ(first->GetToolMode(), TOOL_CAMERA);
+    window->OnKeyWith(VK_SPACE, 0, 0);
+    EXPECT_EQ(first->GetToolMode(), 5);
+
+    // Keys of the map: the digit 3 (the keypad's too) is Move, R the Object
+    // Axis tool; Ctrl+Y Redo.
+    first->SetEditAction(2);
+    EXPECT_EQ(window->OnKeyWith('3', 0, 0), 0);
+    EXPECT_EQ(first->GetEditAction(), 0);
+    window->OnKeyWith('R', 0, 0);
+    EXPECT_EQ(first->GetToolMode(), 2);
+    window->OnKeyWith('4', 1, 0);
+    EXPECT_EQ(first->GetViewState()->paneLayout, 3);
+
+    // Tab with Shift goes from the first document to the last.
+    // A changed document does not give way to a new one.
+    first->SetChanged();
+    ASSERT_EQ(CreateNewDocument(), 1);
+    ActiveDocument()->SetChanged();
+    ASSERT_EQ(CreateNewDocument(), 1);
+    Document* last = ActiveDocument();
+    ActivateDocument(first);
+    EXPECT_EQ(EventsOf([&] { EXPECT_EQ(window->OnKeyWith(VK_TAB, 0, 1), 1); }), Events{605});
+    EXPECT_EQ(ActiveDocument(), last);
+    window->OnKeyWith(VK_TAB, 0, 0);
+    EXPECT_EQ(ActiveDocument(), first);
+  });
+}
+
+TEST_F(DispatchRun, ArrowsAndZoomMoveTheViewOrTheCameraInOneUndoStep) {
+  RunRecording([&](EditorWindow* window, Document* document) {
+    SceneObject* box = InsertBox(document);
+    EditorViewState* state = document->GetViewState();
+    Vector offset;
+
+    // The camera tool moves the parallel view even with an active object.
+    document->SetToolMode(TOOL_CAMERA);
+    document->SetEditAction(0);
+    state->paneLayout = 0;
+    state->SetViewOffset(0, 0, 0);
+    EXPECT_EQ(EventsOf([&] { window->OnKeyWith(VK_LEFT, 0, 1); }), Events{604});
+    state->GetViewOffset(offset);
+    EXPECT_FLOAT_EQ(offset.z, -50.0f);
+    window->OnKeyWith(VK_DOWN, 0, 0);
+    state->GetViewOffset(offset);
+    EXPECT_FLOAT_EQ(offset.y, -50.0f);
+    EXPECT_FLOAT_EQ(box->GetPosition().x, 0.0f);
+    EXPECT_EQ(LastUndoKind(document), kUndoView);
+
+    // Four panes: the camera moves, the parallel panes stay.
+    state->paneLayout = 4;
+    SceneObject* camera = document->GetActiveCamera();
+    ASSERT_NE(camera, nullptr);
+    const float x = camera->GetPosition().x;
+    window->OnKeyWith(VK_RIGHT, 0, 0);
+    EXPECT_FLOAT_EQ(camera->GetPosition().x, x + 50.0f);
+    state->GetViewOffset(offset);
+    EXPECT_FLOAT_EQ(offset.x, 0.0f);
+
+    // Plus: the focal length in the camera layouts, else the zoom.
+    const float focal = GetCameraFocalLength(camera);
+    window->OnKeyWith(VK_OEM_PLUS, 0, 0);
+    EXPECT_NEAR(GetCameraFocalLength(camera), focal * 1.25f, 1e-3);
+    state->paneLayout = 1;
+    state->SetZoom(2.0f);
+    window->OnKeyWith(VK_OEM_PLUS, 0, 0);
+    EXPECT_FLOAT_EQ(state->GetZoom(), 2.5f);
+    EXPECT_EQ(LastUndoKind(document), kUndoView);
+    document->GetUndoBuffer()->Undo();
+    EXPECT_FLOAT_EQ(state->GetZoom(), 2.0f);
+
+    // Another tool moves the active object by the grid's step.
+    document->SetToolMode(1);
+    const float step = GetApplication()->preferences.display.grid.moveStep;
+    window->OnKeyWith(VK_UP, 0, 0);
+    EXPECT_FLOAT_EQ(box->GetPosition().y, step);
+    EXPECT_EQ(LastUndoKind(document), UNDO_OBJECT_DATA);
+
+    // The texture tools move the active texture tag, the Delete key removes it.
+    Tag* tag = box->MakeTag(TAG_TEXTURE, 0, nullptr);
+    ASSERT_NE(tag, nullptr);
+    document->SetActiveTag(box, tag);
+    auto* texture = static_cast<TextureTagData*>(tag->GetData());
+    document->SetToolMode(3);
+    window->OnKeyWith(VK_RIGHT, 0, 0);
+    EXPECT_FLOAT_EQ(texture->off_x, 0.01f * step);
+    EXPECT_EQ(LastUndoKind(document), UNDO_TAG_DATA);
+    document->SetToolMode(4);
+    window->OnKeyWith(VK_LEFT, 0, 1);
+    EXPECT_FLOAT_EQ(texture->position.z, -step);
+    EXPECT_FLOAT_EQ(box->GetPosition().y, step) << "the object stays";
+    EXPECT_EQ(EventsOf([&] { window->OnKeyWith(VK_DELETE, 0, 0); }), Events{602});
+    EXPECT_EQ(box->GetTag(TAG_TEXTURE), nullptr);
+    EXPECT_EQ(LastUndoKind(document), UNDO_TAG_KILL);
+  });
+}
+
+TEST(CtrlKeyMaps, MapsAnswerOwnCommandsForwardCommonOnesAndCompareTheLowByte) {
+  struct Case {
+    const char* name;
+    CtrlKeyMap map;
+    int32_t key, ctrl;
+    int32_t result, command;
+  };
+  const Case cases[] = {
+      {"main Ctrl+R", &CtrlKeyMapMainWindow, 'R', 1, 1, 40181},
+      {"main R", &CtrlKeyMapMainWindow, 'R', 0, 1, 40014},
+      {"main 6 alone", &CtrlKeyMapMainWindow, '6', 0, 0, 0},
+      {"main Ctrl+A (an accelerator)", &CtrlKeyMapMainWindow, 'A', 1, 0, 0},
+      {"output Ctrl+B blue", &CtrlKeyMapOutput, 'B', 1, 1, 40595},
+      {"object manager Ctrl+B forwards", &CtrlKeyMapObjectManager, 'B', 1, 0, 40179},
+      {"browser Ctrl+B imports", &CtrlKeyMapBrowser, 'B', 1, 1, 40524},
+      {"browser B alone", &CtrlKeyMapBrowser, 'B', 0, 0, 0},
+      {"structure Ctrl+D", &CtrlKeyMapStructureManager, 'D', 1, 1, 40030},
+      {"time line Ctrl+E forwards", &CtrlKeyMapTimeLine, 'E', 1, 0, 40199},
+      {"high bits ignored", &CtrlKeyMapSpaceControl, 0x100 | 'G', 1, 1, 40537},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int32_t command = -1;
+    EXPECT_EQ(c.map(c.key, c.ctrl, 0, &command), c.result);
+    EXPECT_EQ(command, c.command);
+  }
+}
+
+}  // namespace
+}  // namespace vorlan
+
+namespace vorlan {
+namespace {
+
+TEST_F(DispatchRun, BadPathsPluginIdsAndCommandsDuringADrawLoseNothing) {
+  const std::string text = folder + "/notes.vlx";
+  std::ofstream(text) << "no scene at all\n";
+  const std::string paths[] = {
+      std::string(300, 'a'),
+      folder + "/missing/folder/scene.vlx",
+      text,
+  };
+  ScriptedRequesters requesters;
+  ScriptedPrompts prompts({ANSWER_OK});
+  RunRecording([&](EditorWindow* window, Document* document) {
+    SceneObject* box = InsertBox(document);
+    document->SetChanged();
+    for (const std::string& path : paths) {
+      SCOPED_TRACE(path.substr(0, 60));
+      requesters.choose = path;
+      for (int32_t id : {40002, 40003}) {
+        EXPECT_EQ(window->Command(id), 1);
+        EXPECT_EQ(ActiveDocument(), document);
+        EXPECT_EQ(GetApplication()->GetDocumentCount(), 1);
+        EXPECT_EQ(document->GetFirstObject(), box);
+        EXPECT_EQ(box->GetNext(), nullptr) << "nothing merged";
+      }
+    }
+    // Plug-in entries without a hook behind them do nothing.
+    for (int32_t id : {30000, 30099, 45000, 55099}) {
+      EXPECT_EQ(EventsOf([&] { EXPECT_EQ(window->Command(id), 1); }), Events{}) << id;
+    }
+    // A command given while the views draw stops the draw first.
+    document->SetToolMode(1);
+    window->RedrawViews(1, 0, 0);
+    EXPECT_EQ(window->Command(40023), 1);
+    EXPECT_EQ(document->GetFirstObject(), nullptr);
+    EXPECT_FALSE(window->drawThread.IsRunning());
+    document->ClearChanged();
+  });
+}
+
+}  // namespace
+}  // namespace vorlan
+
+namespace vorlan {
+namespace {
+
+TEST_F(DispatchRun, ViewAndToolCommandsSetTheirDocumentField) {
+  struct Case {
+    int32_t id;
+    int32_t (*field)(Document*);
+    int32_t value;
+    Events events;
+  };
+  auto layout = [](Document* d) { return d->GetViewState()->paneLayout; };
+  auto display = [](Document* d) { return d->GetDisplayInfo()->display; };
+  auto action = [](Document* d) { return d->GetEditAction(); };
+  auto tool = [](Document* d) { return d->GetToolMode(); };
+  auto xLock = [](Document* d) { return d->GetAxisLocks(d->GetEditAction())->x; };
+  auto world = [](Document* d) { return d->GetAxisLocks(d->GetEditAction())->world; };
+  const Case cases[] = {
+      {40007, layout, 0, {601}}, {40134, layout, 1, {601}}, {40083, layout, 2, {601}},
+      {40153, layout, 4, {601}}, {40151, layout, 3, {601}}, {40196, display, 1, {601}},
+      {40423, display, 3, {601}}, {40489, display, 4, {601}}, {40194, display, 0, {601}},
+      {40025, action, 1, {}},    {40159, action, 4, {}},    {40488, action, 3, {}},
+      {40161, action, 0, {}},    {40162, xLock, 0, {}},     {40162, xLock, 1, {}},
+      {40165, world, 1, {}},     {40166, world, 0, {}},     {40102, tool, 5, {602}},
+      {40556, tool, 12, {602}},  {40027, tool, 11, {602}},  {40012, tool, 0, {602}},
+  };
+  RunRecording([&](EditorWindow* window, Document* document) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.id);
+      EXPECT_EQ(EventsOf([&] { EXPECT_EQ(window->Command(c.id), 1); }), c.events);
+      EXPECT_EQ(c.field(document), c.value);
+    }
+    // The camera, texture and animation tools re-animate first (p1 2).
+    InitEventList();
+    window->Command(40266);
+    ASSERT_EQ(GetEventList().Count(), 1);
+    EXPECT_EQ(GetEventList().Pending(0).p1, 2);
+    InitEventList();
+    window->Command(40013);
+    EXPECT_EQ(GetEventList().Pending(0).p1, 0);
+  });
+}
+
+}  // namespace
+}  // namespace vorlan

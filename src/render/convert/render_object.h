@@ -1,0 +1,77 @@
+#pragma once
+// One rendered plane, sky, sphere or polygon mesh in world space: the flat
+// record the scene conversion fills once per frame and every later stage of the
+// renderer reads instead of the scene hierarchy. Records live in the frame pool,
+// cleared, so every field starts at zero.
+#include <cstdint>
+
+#include "platform/math/matrix.h"
+#include "platform/math/vector.h"
+#include "scene/polygon_elements.h"
+
+namespace vorlan {
+
+struct GridNode;
+struct TextureLayer;
+struct UVCoord;
+
+enum : uint8_t {
+  RENDER_PLANE = 0,
+  RENDER_SKY = 1,
+  RENDER_SPHERE = 2,
+  RENDER_MESH = 3,
+};
+
+// The most render workers a picture uses; one tested-face set per worker.
+inline constexpr int32_t kMaxRenderWorkers = 16;
+
+struct RenderObject {
+  // Filled by the conversion.
+  Vector upAxis;    // unit second axis of the global matrix; a floor's normal
+  Vector centre;    // floor, sphere: global position; mesh: box centre; sky: zero
+  Vector halfSize;  // mesh: box half size; sphere: (r, r, r)
+  Vector* points;   // meshes: in world space
+  Triangle* triangles;
+  Quadrangle* quadrangles;
+  UVCoord* uvData;   // only when the UV tag has one element per point
+  Vector* uvwData;   // likewise, moved into world space
+  int32_t pointCount;
+  int32_t triangleCount;
+  int32_t quadrangleCount;
+  float smoothingAngle;
+  // The motion-blur tag's strength in force (1 = 100 %); 0 without one.
+  float motionBlur;
+  float visibility;
+  // Maps a point at the frame time to where it was at the previous frame, seen
+  // relative to the camera.
+  Matrix motionMatrix;
+  uint8_t kind;
+  uint8_t smooth;
+  uint8_t castsShadows;
+  uint8_t receivesShadows;
+  uint8_t uvCyclicX;
+  uint8_t uvCyclicY;
+  TextureLayer* layers;
+  int32_t layerCount;
+  RenderObject* layerOwner;  // whose layers these are: itself, an ancestor's record or null
+
+  // Filled by the render context's object preparation; zero until then.
+  float* trianglePlanes;    // 5 reals per triangle
+  float* quadranglePlanes;  // 6 reals per quadrangle
+  // Sphere: first line, last line, first column, last column; mesh: the
+  // object's line range, then one per face; first word -1 when out of view.
+  int32_t* screen;
+  int16_t* smoothNormals;     // packed, per point or per face corner
+  int16_t* uvwSmoothNormals;  // the same over the UVW points
+  uint32_t* testedFaces[kMaxRenderWorkers];
+  int32_t testedFacesBytes;
+  int32_t firstTriangleIndex;  // planes and spheres: the object's element index
+  int32_t firstQuadrangleIndex;
+  uint8_t inView;
+  uint8_t hasTextures;
+  GridNode* gridNode;  // the smallest enclosing node of the acceleration structure
+  uint8_t shadowTransparent;
+  uint8_t skipped;  // by the current ray query
+};
+
+}  // namespace vorlan

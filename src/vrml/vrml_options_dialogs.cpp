@@ -1,0 +1,141 @@
+#include "vrml/vrml_options_dialogs.h"
+
+#include "scene/application.h"
+#include "scene/preferences_record.h"
+
+namespace vorlan {
+namespace {
+
+constexpr int32_t kVrml1Template = 409;
+constexpr int32_t kVrml2Template = 413;
+constexpr int32_t kSaveAnimationBox = 1363;
+constexpr int32_t kKeysField = 1027;
+constexpr int32_t kVrml1FormatBox = 1376;
+constexpr int32_t kVrml2FormatBox = 1365;
+constexpr int32_t kBackfaceBox = 1364;
+constexpr int32_t kTexturesCombo = 1032;
+constexpr int32_t kFactorField = 1355;
+constexpr int32_t kSpheresField = 1356;
+constexpr int32_t kConesField = 1357;
+constexpr int32_t kMaximumField = 1359;
+constexpr int32_t kOk = 1;
+constexpr int32_t kOkKey = 71;
+constexpr int32_t kWithFile = 2;
+// Comparisons of the checks: [a, b] and (a, b].
+constexpr int32_t kFromTo = 5;
+constexpr int32_t kAboveUpTo = 7;
+// A picture side beyond this would not fit the writer's buffers.
+constexpr double kMaxPictureSide = 32000;
+constexpr double kMinFactor = 0.001, kMaxFactor = 1000;
+constexpr double kMinSegments = 6;
+constexpr double kMaxVrml1Segments = 100000, kMaxVrml2Segments = 10000;
+constexpr double kMinKeys = 1, kMaxKeys = 100;
+
+// The fields both formats share, in the order the record holds them.
+struct SharedFields {
+  int32_t* format;
+  int32_t* backfaceCulling;
+  int32_t* textures;
+  float* factor;
+  int32_t* spheres;
+  int32_t* conesCylinders;
+  int32_t* maximum;
+};
+
+SharedFields Vrml1Fields(PreferencesRecord* p) {
+  Vrml1Settings& s = p->filters.vrml1;
+  return {&s.format, &s.backfaceCulling, &s.textures, &s.factor, &s.spheres, &s.conesCylinders, &s.maximum};
+}
+
+SharedFields Vrml2Fields(PreferencesRecord* p) {
+  Vrml2Settings& s = p->filters.vrml2;
+  return {&s.format, &s.backfaceCulling, &s.textures, &s.factor, &s.spheres, &s.conesCylinders, &s.maximum};
+}
+
+void ShowShared(ValueDialog* d, const SharedFields& f, int32_t formatBox) {
+  d->SetCheck(formatBox, *f.format);
+  d->SetCheck(kBackfaceBox, *f.backfaceCulling);
+  d->SetSelection(kTexturesCombo, *f.textures);
+  d->SetMeter(kFactorField, *f.factor);
+  d->SetLongText(kSpheresField, *f.spheres);
+  d->SetLongText(kConesField, *f.conesCylinders);
+  d->SetLongText(kMaximumField, *f.maximum);
+}
+
+// The maximum only matters while pictures go into the file.
+void EnableMaximum(ValueDialog* d) { d->EnableItem(kMaximumField, d->GetSelection(kTexturesCombo) == kWithFile); }
+
+void CheckShared(ValueDialog* d, const SharedFields& f, int32_t formatBox, double maxSegments) {
+  d->GetCheck(formatBox, f.format);
+  d->GetCheck(kBackfaceBox, f.backfaceCulling);
+  d->GetSelection(kTexturesCombo, f.textures);
+  d->CheckMeter(kFactorField, f.factor, kFromTo, kMinFactor, kMaxFactor);
+  d->CheckLong(kConesField, f.conesCylinders, kFromTo, kMinSegments, maxSegments);
+  d->CheckLong(kSpheresField, f.spheres, kFromTo, kMinSegments, maxSegments);
+  d->CheckLong(kMaximumField, f.maximum, kAboveUpTo, 0, kMaxPictureSide);
+}
+
+// Runs the dialog modally on the application's record with a backup copy.
+template <class Dialog>
+int32_t RunOnPreferences(DialogWindow* parent) {
+  Application* application = GetApplication();
+  if (!application) return 0;
+  PreferencesRecord* preferences = &application->preferences;
+  Dialog dialog(preferences);
+  const int32_t fps = 1;
+  if (!dialog.SetData(preferences, int32_t(sizeof *preferences), &fps, &preferences->units, true)) return 0;
+  dialog.OpenModal(parent);
+  const int32_t ok = dialog.IsOk();
+  dialog.Close();
+  return ok;
+}
+
+}  // namespace
+
+Vrml1OptionsDialog::Vrml1OptionsDialog(PreferencesRecord* preferences)
+    : ValueDialog(kVrml1Template), preferences_(preferences) {}
+
+int32_t Vrml1OptionsDialog::InitValues() {
+  ShowShared(this, Vrml1Fields(preferences_), kVrml1FormatBox);
+  EnableMaximum(this);
+  return 1;
+}
+
+int32_t Vrml1OptionsDialog::OnCommand(int32_t id) {
+  if (id == kOk || id == kOkKey) CheckShared(this, Vrml1Fields(preferences_), kVrml1FormatBox, kMaxVrml1Segments);
+  EnableMaximum(this);
+  return 1;
+}
+
+int32_t Vrml1OptionsDialog::Run(DialogWindow* parent) { return RunOnPreferences<Vrml1OptionsDialog>(parent); }
+
+Vrml2OptionsDialog::Vrml2OptionsDialog(PreferencesRecord* preferences)
+    : ValueDialog(kVrml2Template), preferences_(preferences) {}
+
+int32_t Vrml2OptionsDialog::InitValues() {
+  const Vrml2Settings& s = preferences_->filters.vrml2;
+  SetCheck(kSaveAnimationBox, s.saveAnimation);
+  SetLongText(kKeysField, s.keysPerSecond);
+  ShowShared(this, Vrml2Fields(preferences_), kVrml2FormatBox);
+  EnableMaximum(this);
+  EnableItem(kKeysField, s.saveAnimation != 0);
+  return 1;
+}
+
+int32_t Vrml2OptionsDialog::OnCommand(int32_t id) {
+  Vrml2Settings& s = preferences_->filters.vrml2;
+  if (id == kOk || id == kOkKey) {
+    GetCheck(kSaveAnimationBox, &s.saveAnimation);
+    CheckLong(kKeysField, &s.keysPerSecond, kFromTo, kMinKeys, kMaxKeys);
+    CheckShared(this, Vrml2Fields(preferences_), kVrml2FormatBox, kMaxVrml2Segments);
+  }
+  int32_t animation = 0;
+  GetCheck(kSaveAnimationBox, &animation);
+  EnableItem(kKeysField, animation != 0);
+  EnableMaximum(this);
+  return 1;
+}
+
+int32_t Vrml2OptionsDialog::Run(DialogWindow* parent) { return RunOnPreferences<Vrml2OptionsDialog>(parent); }
+
+}  // namespace vorlan

@@ -1,0 +1,100 @@
+#include "vrml/vrml_options_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/gui/window_test_support.h"
+#include "scene/application.h"
+#include "scene/preferences_record.h"
+
+namespace vorlan {
+namespace {
+
+class VrmlOptionsDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    application = CreateApplication();
+    ASSERT_NE(application, nullptr);
+  }
+  void TearDown() override { FreeApplication(); }
+
+  // Each text is refused with one message and the dialog stays open.
+  void ExpectRefused(ValueDialog* d, int32_t field, std::initializer_list<const char*> texts) {
+    for (const char* text : texts) {
+      const size_t before = prompts.shown.size();
+      d->SetString(field, text);
+      d->SendCommand(1);
+      EXPECT_TRUE(d->IsOpen()) << field << " " << text;
+      EXPECT_EQ(prompts.shown.size(), before + 1) << field << " " << text;
+    }
+  }
+
+  Application* application = nullptr;
+  PromptRecorder prompts;
+};
+
+TEST_F(VrmlOptionsDialogTest, Vrml1RefusesFieldsOutOfRangeAndStoresTheRest) {
+  Vrml1Settings& s = application->preferences.filters.vrml1;
+  WhenValueDialogShown([this](ValueDialog* d) {
+    EXPECT_FALSE(d->IsItemEnabled(1359)) << "Maximum only with pictures in the file";
+    d->SetSelection(1032, 2);
+    d->SendCommand(1032);
+    EXPECT_TRUE(d->IsItemEnabled(1359));
+    ExpectRefused(d, 1355, {"0.0009", "1000.5"});
+    d->SetString(1355, "0.001");
+    ExpectRefused(d, 1357, {"5", "100001"});
+    d->SetString(1357, "6");
+    ExpectRefused(d, 1359, {"0", "32001"});
+    d->SetString(1359, "32000");
+    d->SetCheck(1364, 1);
+    d->SendCommand(1);
+    EXPECT_FALSE(d->IsOpen());
+  });
+  EXPECT_EQ(Vrml1OptionsDialog::Run(nullptr), 1);
+  EXPECT_FLOAT_EQ(s.factor, 0.001f);
+  EXPECT_EQ(s.conesCylinders, 6);
+  EXPECT_EQ(s.maximum, 32000);
+  EXPECT_EQ(s.textures, 2);
+  EXPECT_EQ(s.backfaceCulling, 1);
+}
+
+TEST_F(VrmlOptionsDialogTest, Vrml2ChecksItsKeysAndSegmentLimits) {
+  Vrml2Settings& s = application->preferences.filters.vrml2;
+  WhenValueDialogShown([this](ValueDialog* d) {
+    EXPECT_TRUE(d->IsItemEnabled(1027));
+    ExpectRefused(d, 1027, {"0", "101"});
+    d->SetString(1027, "100");
+    ExpectRefused(d, 1356, {"10001"});
+    d->SetString(1356, "10000");
+    d->SetCheck(1363, 0);
+    d->SendCommand(1363);
+    EXPECT_FALSE(d->IsItemEnabled(1027));
+    d->SendCommand(1);
+    EXPECT_FALSE(d->IsOpen());
+  });
+  EXPECT_EQ(Vrml2OptionsDialog::Run(nullptr), 1);
+  EXPECT_EQ(s.keysPerSecond, 100);
+  EXPECT_EQ(s.spheres, 10000);
+  EXPECT_EQ(s.saveAnimation, 0);
+}
+
+TEST_F(VrmlOptionsDialogTest, CancelLeavesTheWholeRecordByteForByte) {
+  PreferencesRecord before;
+  std::memcpy(&before, &application->preferences, sizeof before);
+  for (int32_t (*run)(DialogWindow*) : {&Vrml1OptionsDialog::Run, &Vrml2OptionsDialog::Run}) {
+    WhenValueDialogShown([](ValueDialog* d) {
+      d->SetCheck(1364, 1);
+      d->SetSelection(1032, 1);
+      d->SetString(1359, "0");
+      d->SendCommand(1);  // refused after the boxes were read
+      d->SendCommand(2);
+    });
+    EXPECT_EQ(run(nullptr), 0);
+    EXPECT_EQ(std::memcmp(&before, &application->preferences, sizeof before), 0);
+  }
+}
+
+}  // namespace
+}  // namespace vorlan
