@@ -24,10 +24,6 @@ namespace {
 
 constexpr int32_t kEmitterName = 6355;
 
-float FiniteOrZero(float v) {
-  return std::isfinite(v) && v > 0.0f ? v : 0.0f;
-}
-
 void RectangleCorners(const EmitterInfo& info, const Matrix& m, Vector corners[4]) {
   const float hx = info.size_x * 0.5f, hy = info.size_y * 0.5f;
   corners[0] = MapPoint(m, Vector(-hx, -hy, 0.0f));
@@ -37,52 +33,6 @@ void RectangleCorners(const EmitterInfo& info, const Matrix& m, Vector corners[4
 }
 
 }  // namespace
-
-double EmitterInfo::GetMaxLifetime() const {
-  return double(lifetime.Get()) * (1.0 + double(lifetime_var));
-}
-
-void EmitterInfo::Clamp() {
-  editor_count = std::max(editor_count, 0);
-  render_count = std::max(render_count, 0);
-  const float seconds = lifetime.Get();
-  if (!(std::isfinite(seconds) && seconds >= 0.0f)) {
-    lifetime = Time();
-  } else if (seconds > 1.0e7f) {
-    // Beyond this a lifetime means nothing, and the store would be refused anyway.
-    lifetime.SetSeconds(1.0e7);
-  }
-  lifetime_var = FiniteOrZero(lifetime_var);
-}
-
-int32_t EmitterInfo::Equals(const EmitterInfo& o) const {
-  return editor_count == o.editor_count && render_count == o.render_count && speed == o.speed &&
-                 speed_var == o.speed_var && Time::Equal(lifetime, o.lifetime) && lifetime_var == o.lifetime_var &&
-                 size == o.size && size_var == o.size_var && rotation == o.rotation &&
-                 rotation_var == o.rotation_var && tangential == o.tangential && type == o.type &&
-                 size_x == o.size_x && size_y == o.size_y && a1 == o.a1 && a2 == o.a2
-             ? 1
-             : 0;
-}
-
-TagInfo* ParticleTag::GetInfo(TagInfo* info) {
-  *info = TagInfo{};
-  return info;
-}
-
-int32_t ParticleTag::GetType() {
-  return TAG_PARTICLE;
-}
-
-int32_t ParticleTag::GetElementSize() {
-  return int32_t(sizeof(Particle));
-}
-
-void ParticleTag::Write(DataStream*, RemapTable*) {}
-
-int32_t ParticleTag::Read(DataStream*, int32_t, RemapTable*) {
-  return 1;
-}
 
 EmitterObject::EmitterObject() {
   r1.Init(100);
@@ -220,7 +170,7 @@ int32_t EmitterObject::Draw(ViewDraw* view, SceneObject* object, const DisplayIn
   const float perFrame = document->GetFps() > 0 ? 1.0f / float(document->GetFps()) : 0.0f;
   const Particle* p = tag->GetParticles();
   for (int32_t i = 0; i < tag->GetCount(); ++i) {
-    if (!(p[i].flags & PARTICLE_ALIVE)) continue;
+    if (!(p[i].flags & kParticleAlive)) continue;
     Vector end;
     VectorMulReal(end, p[i].velocity, perFrame);
     end.Add(p[i].position);

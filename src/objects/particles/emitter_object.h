@@ -5,6 +5,7 @@
 // the document's time is set; the tag is never stored.
 #include <cstdint>
 
+#include "objects/particle_data.h"
 #include "platform/math/random.h"
 #include "scene/scene_object.h"
 #include "scene/tag.h"
@@ -12,69 +13,17 @@
 
 namespace vorlan {
 
-inline constexpr int32_t OBJECT_EMITTER = 5110;
 inline constexpr int32_t OBJECT_DEFLECTOR = 5111;
-inline constexpr int32_t TAG_PARTICLE = 5630;
 // Above this many particles a reset is refused: the store would not fit sanely.
 inline constexpr double kMaxParticleCapacity = 5000000.0;
 // The dialog's own bound of a birth rate.
 inline constexpr int32_t kMaxDialogBirthRate = 500000;
-
-struct EmitterInfo {
-  int32_t editor_count = 100;
-  int32_t render_count = 100;
-  float speed = 150.0f;
-  float speed_var = 0.0f;
-  Time lifetime = Time().Set(20, 1);
-  float lifetime_var = 0.0f;
-  float size = 1.0f;
-  float size_var = 0.0f;
-  float rotation = 0.0f;
-  float rotation_var = 1.0f;
-  int32_t tangential = 0;
-  int32_t type = 0;  // 0 pyramid, 1 cone
-  float size_x = 100.0f;
-  float size_y = 100.0f;
-  float a1 = 0.0f;
-  float a2 = 0.0f;
-
-  // Lifetime in seconds times (1 + lifetime_var).
-  double GetMaxLifetime() const;
-  // Counts below 0 become 0; a lifetime or variation that is negative or not
-  // finite becomes 0. Readers and setters call it so that a store size is sane.
-  void Clamp();
-  // 1 when every member equals the other's (times compared as times).
-  int32_t Equals(const EmitterInfo& other) const;
-};
-static_assert(sizeof(EmitterInfo) == 68, "the dialog record is this and a 32-byte name");
-
-// One element of the particle tag, in world coordinates.
-struct Particle {
-  Vector position;
-  Vector axis;
-  Vector velocity;
-  float age = 0.0f;  // seconds since birth; negative while waiting
-  int32_t flags = 0;  // bit 0: alive and visible
-};
-inline constexpr int32_t PARTICLE_ALIVE = 1;
 
 // What modifiers add for one particle in a step; ModifyParticles receives an
 // array of these through its accumulator argument.
 struct ParticleAccumulator {
   Vector sum;
   int32_t count = 0;
-};
-
-// The particles of an emitter: internal, never stored.
-class ParticleTag : public Tag {
- public:
-  TagInfo* GetInfo(TagInfo* info) override;
-  int32_t GetType() override;
-  int32_t GetElementSize() override;
-  void Write(DataStream* stream, RemapTable* table) override;
-  int32_t Read(DataStream* stream, int32_t level, RemapTable* table) override;
-
-  Particle* GetParticles() const { return static_cast<Particle*>(data_); }
 };
 
 class EmitterObject : public SceneObject {

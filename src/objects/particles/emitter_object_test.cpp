@@ -50,7 +50,7 @@ class EmitterTest : public ::testing::Test {
   int32_t Alive() const {
     int32_t alive = 0;
     ParticleTag* tag = emitter->GetParticleTag();
-    for (int32_t i = 0; tag && i < tag->GetCount(); ++i) alive += tag->GetParticles()[i].flags & PARTICLE_ALIVE;
+    for (int32_t i = 0; tag && i < tag->GetCount(); ++i) alive += tag->GetParticles()[i].flags & kParticleAlive;
     return alive;
   }
 
@@ -206,7 +206,7 @@ TEST_F(EmitterTest, FromRestOneSecondLeavesAHundredParticlesFlyingStraightUp) {
   EXPECT_NEAR(Alive(), 100, 1);
   const Particle* p = emitter->GetParticleTag()->GetParticles();
   for (int32_t i = 0; i < Count(); ++i) {
-    if (!(p[i].flags & PARTICLE_ALIVE)) continue;
+    if (!(p[i].flags & kParticleAlive)) continue;
     EXPECT_EQ(p[i].velocity.x, 0.0f);
     EXPECT_EQ(p[i].velocity.y, 0.0f);
     EXPECT_FLOAT_EQ(p[i].velocity.z, 150.0f);
@@ -233,7 +233,7 @@ TEST_F(EmitterTest, TimeZeroRestartsTheSameWay) {
     std::vector<Particle> out;
     const Particle* p = emitter->GetParticleTag()->GetParticles();
     for (int32_t i = 0; i < Count(); ++i)
-      if (p[i].flags & PARTICLE_ALIVE) out.push_back(p[i]);
+      if (p[i].flags & kParticleAlive) out.push_back(p[i]);
     return Bytes(reinterpret_cast<const uint8_t*>(out.data()),
                  reinterpret_cast<const uint8_t*>(out.data() + out.size()));
   };
@@ -264,7 +264,7 @@ TEST_F(EmitterTest, SpeedZeroDrawsNoSpeedFactorAndFullVariationSpansZeroToTwice)
   float slowest = 1e9f, fastest = 0.0f;
   const Particle* p = emitter->GetParticleTag()->GetParticles();
   for (int32_t i = 0; i < Count(); ++i) {
-    if (!(p[i].flags & PARTICLE_ALIVE)) continue;
+    if (!(p[i].flags & kParticleAlive)) continue;
     const float speed = Vector::Length(p[i].velocity);
     slowest = std::min(slowest, speed);
     fastest = std::max(fastest, speed);
@@ -287,7 +287,7 @@ TEST_F(EmitterTest, ABackwardStepAgesBackAndMovesBackAlongTheVelocities) {
   int32_t moved = 0;
   for (int32_t i = 0; i < Count(); ++i) {
     EXPECT_NEAR(p[i].age, was[i].age - 5.0f / 30.0f, 1e-5f);
-    if (was[i].flags & PARTICLE_ALIVE) {
+    if (was[i].flags & kParticleAlive) {
       ++moved;
       EXPECT_NEAR(p[i].position.z, was[i].position.z - 150.0f * 5.0f / 30.0f, 1e-3f);
     }
@@ -310,7 +310,7 @@ TEST_F(EmitterTest, AMovingEmitterSpreadsItsBirthsAlongItsPath) {
   const Particle* p = emitter->GetParticleTag()->GetParticles();
   int32_t alive = 0;
   for (int32_t i = 0; i < Count(); ++i) {
-    if (!(p[i].flags & PARTICLE_ALIVE)) continue;
+    if (!(p[i].flags & kParticleAlive)) continue;
     ++alive;
     least = std::min(least, p[i].position.x);
     most = std::max(most, p[i].position.x);

@@ -56,7 +56,7 @@ void EmitterObject::EmitParticles(const Time& t, PointerArray* modifiers) {
     if (!references) return;
     for (int32_t i = 0; i < count; ++i) {
       const Particle& p = particles[i];
-      references[i] = (p.flags & PARTICLE_ALIVE) ? Normal(Cross(p.velocity, p.axis)) : g.v2;
+      references[i] = (p.flags & kParticleAlive) ? Normal(Cross(p.velocity, p.axis)) : g.v2;
     }
   }
   if (atStart) InitParticles(tag);
@@ -75,14 +75,14 @@ void EmitterObject::EmitParticles(const Time& t, PointerArray* modifiers) {
     if (dies) {
       BirthParticle(&p, g, n, dt);
       newAge = -0.01f;
-      p.flags &= ~PARTICLE_ALIVE;
+      p.flags &= ~kParticleAlive;
     } else if (born) {
       BirthParticle(&p, g, n, dt);
-      p.flags = roll ? (p.flags | PARTICLE_ALIVE) : (p.flags & ~PARTICLE_ALIVE);
+      p.flags = roll ? (p.flags | kParticleAlive) : (p.flags & ~kParticleAlive);
     } else if (unborn) {
-      p.flags &= ~PARTICLE_ALIVE;
+      p.flags &= ~kParticleAlive;
     }
-    if (p.flags & PARTICLE_ALIVE) {
+    if (p.flags & kParticleAlive) {
       p.position.Add(Times(p.velocity, dt));
       if (references) p.axis = Normal(Cross(references[i], p.velocity));
     }
@@ -102,7 +102,7 @@ void EmitterObject::InitParticles(ParticleTag* tag) {
   const float lifetime = info.lifetime.Get();
   for (int32_t i = 1; i <= count; ++i) {
     particles[i - 1].age = -(lifetime * float(i) / float(count + 1));
-    particles[i - 1].flags &= ~PARTICLE_ALIVE;
+    particles[i - 1].flags &= ~kParticleAlive;
   }
 }
 

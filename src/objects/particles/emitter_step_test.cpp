@@ -131,7 +131,7 @@ TEST_F(EmitterStepTest, TangentialParticlesKeepTheirSideAxisAcrossTheirFlight) {
   int32_t alive = 0;
   for (int32_t i = 0; i < Count(); ++i) {
     const Particle& p = Particles()[i];
-    if (!(p.flags & PARTICLE_ALIVE)) continue;
+    if (!(p.flags & kParticleAlive)) continue;
     ++alive;
     Vector direction;
     Vector::Normalized(direction, p.velocity);
@@ -183,13 +183,13 @@ TEST_F(EmitterStepTest, BirthsWhileTheEmitterIsInvisibleStayInvisible) {
   for (int32_t frame = 1; frame <= 15; ++frame) StepTo(frame);
   std::vector<int32_t> visible;
   for (int32_t i = 0; i < Count(); ++i)
-    if (Particles()[i].flags & PARTICLE_ALIVE) visible.push_back(i);
+    if (Particles()[i].flags & kParticleAlive) visible.push_back(i);
   ASSERT_GT(visible.size(), 30u);
   for (int32_t frame = 16; frame <= 30; ++frame) StepTo(frame);
   int32_t bornSince = 0;
   std::vector<int32_t> stillVisible;
   for (int32_t i = 0; i < Count(); ++i) {
-    if (Particles()[i].flags & PARTICLE_ALIVE) stillVisible.push_back(i);
+    if (Particles()[i].flags & kParticleAlive) stillVisible.push_back(i);
     if (Particles()[i].age >= 0.0f) ++bornSince;
   }
   EXPECT_EQ(stillVisible, visible);
@@ -222,7 +222,7 @@ TEST_F(EmitterStepTest, OneParticleUnderAConstantForceAgreesWithAnIndependentMod
     const Particle& p = Particles()[0];
     const float ours[6] = {p.position.x, p.position.y, p.position.z, p.velocity.x, p.velocity.y, p.velocity.z};
     for (int32_t k = 0; k < 6; ++k) EXPECT_NEAR(ours[k], v[k], 1e-4f) << "frame " << frame << " value " << k;
-    born += p.flags & PARTICLE_ALIVE;
+    born += p.flags & kParticleAlive;
   }
   pclose(pipe);
   EXPECT_EQ(lines, 60);
