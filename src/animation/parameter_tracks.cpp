@@ -40,7 +40,7 @@ int32_t TextureKey::GetValue(float* out, const Time&, Key*, float) {
 }
 
 void TextureKey::RemapLinks(RemapTable* table) {
-  if (table) data.material = static_cast<Material*>(table->Lookup(data.material));
+  data.RemapLinks(table);
 }
 
 void TextureKey::MarkUsedMaterials() {

@@ -9,6 +9,7 @@
 #include "editor/commands/primitive_commands.h"
 #include "editor/commands/settings_commands.h"
 #include "editor/commands/solid_commands.h"
+#include "editor/commands/texture_commands.h"
 #include "editor/commands/wavefront_commands.h"
 #include "editor/window/editor_commands.h"
 #include "editor/draw/triangulator_pane.h"
@@ -158,6 +159,7 @@ void AppMain(const char* startFile) {
   RegisterObjectCommands();
   RegisterPrimitiveCommands();
   RegisterSolidCommands();
+  RegisterTextureCommands();
   RegisterWavefrontCommands();
   RegisterSettingsCommands();
   RegisterEditorCommands();

@@ -80,8 +80,8 @@ TEST_F(ProgramTypesTest, EveryRowIsRegisteredInTableOrderAndASecondRunKeepsThem)
 
 TEST_F(ProgramTypesTest, TypesNotBuiltAnswerNullAndTheLoaderDropsThem) {
   TypeEntry* entry = nullptr;
-  ASSERT_TRUE(TypeRegistry::Find(5127, &entry, TYPE_OBJECT));
-  EXPECT_EQ(AllocObject(5127), nullptr);
+  ASSERT_TRUE(TypeRegistry::Find(5108, &entry, TYPE_OBJECT));
+  EXPECT_EQ(AllocObject(5108), nullptr);
 
   // A saved camera, with an object of the missing type put in front of it.
   Document saved;
@@ -93,7 +93,7 @@ TEST_F(ProgramTypesTest, TypesNotBuiltAnswerNullAndTheLoaderDropsThem) {
   const std::string path = folder.Path("camera.vlx");
   ASSERT_EQ(Save(&saved, path), FILE_RESULT_OK);
   Bytes file = testing::ReadFileBytes(path);
-  const Bytes missing = testing::ObjectChunk(5127, 0, "Second FFD");
+  const Bytes missing = testing::ObjectChunk(5108, 0, "Loft");
   file.insert(file.begin() + 16, missing.begin(), missing.end());
   const uint32_t length =
       ((uint32_t(file[4]) << 24) | (uint32_t(file[5]) << 16) | (uint32_t(file[6]) << 8) | file[7]) +

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "materials/glow_params.h"
+#include "materials/material_mean_color.h"
 #include "materials/noise/fractal_noise.h"
 #include "platform/bitmaps/bitmap.h"
 #include "platform/os/res_string.h"
@@ -14,6 +15,8 @@
 #include "scene/element_factories.h"
 #include "scene/file_stream_test_support.h"
 #include "scene/frame_time.h"
+#include "scene/undo_buffer.h"
+#include "platform/os/memory.h"
 
 namespace vorlan {
 namespace {
@@ -44,7 +47,7 @@ TEST(StandardMaterialTest, NewMaterialsCloneAndCompare) {
   material->SetName("Glass");
   material->used[2] = 1;
   material->GetPreview()->Clear(0, 0, 200);
-  Material* clone = material->Clone(nullptr, 1);
+  Material* clone = material->Clone(0, 1);
   ASSERT_NE(clone, nullptr);
   EXPECT_STREQ(clone->GetName(), "Glass");
   EXPECT_EQ(StampEqual(clone->GetStamp(), material->GetStamp()), 1);
@@ -70,6 +73,78 @@ TEST(StandardMaterialTest, NewMaterialsCloneAndCompare) {
   EXPECT_EQ(material->Compare(clone), 1);
   clone->Delete(1);
   material->Delete(1);
+}
+
+TEST(StandardMaterialTest, ClonesKeepOrLeaveThePreviewAndFailCleanly) {
+  ASSERT_EQ(RegisterStandardMaterialType(), 1);
+  auto* material = static_cast<StandardMaterial*>(AllocMaterial(MATERIAL_STANDARD));
+  ASSERT_NE(material, nullptr);
+  material->GetPreview()->Clear(0, 0, 200);
+  int16_t r, g, b;
+
+  // A render copy keeps its own fresh preview and gets a stamp of its own.
+  Material* copy = material->Clone(1, 0);
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(copy->GetPreview(), nullptr);
+  copy->GetPreview()->GetRgb(5, 5, &r, &g, &b);
+  EXPECT_NE(b, 200);
+  EXPECT_EQ(StampEqual(copy->GetStamp(), material->GetStamp()), 0);
+  copy->Delete(1);
+
+  // Failing anywhere gives null and leaves nothing behind.
+  const MemUsage before = MemGetTotalUsage();
+  int32_t failures = 0;
+  for (int32_t n = 1; n <= 40; ++n) {
+    SetAllocFailureCountdown(n);
+    Material* clone = material->Clone(0, 1);
+    SetAllocFailureCountdown(0);
+    if (clone) {
+      clone->Delete(1);
+    } else {
+      ++failures;
+    }
+  }
+  EXPECT_GT(failures, 1);
+  EXPECT_EQ(MemGetTotalUsage().blocks, before.blocks);
+  material->Delete(1);
+}
+
+TEST(StandardMaterialTest, UndoOfAChangeKeepsThePreview) {
+  ASSERT_EQ(RegisterStandardMaterialType(), 1);
+  Document document;
+  auto* material = static_cast<StandardMaterial*>(AllocMaterial(MATERIAL_STANDARD));
+  ASSERT_NE(material, nullptr);
+  material->GetPreview()->Clear(10, 20, 30);
+  document.InsertMaterial(material, nullptr, 0);
+  ASSERT_EQ(document.GetUndoBuffer()->AddUndo(UNDO_MATERIAL_DATA, material), 1);
+  material->color.col = Vector(0.1f, 0.2f, 0.3f);
+  ASSERT_EQ(document.GetUndoBuffer()->Undo(), 1);
+  Material* restored = document.GetFirstMaterial();
+  ASSERT_NE(restored, nullptr);
+  EXPECT_FLOAT_EQ(static_cast<StandardMaterial*>(restored)->color.col.x, 1.0f);
+  ASSERT_NE(restored->GetPreview(), nullptr);
+  int16_t r, g, b;
+  restored->GetPreview()->GetRgb(5, 5, &r, &g, &b);
+  EXPECT_EQ(r, 10);
+  EXPECT_EQ(g, 20);
+  EXPECT_EQ(b, 30);
+}
+
+TEST(StandardMaterialTest, MeanColorSumsTheVisibleChannels) {
+  StandardMaterial m;
+  m.color.col = Vector(1, 0, 0);
+  m.used[CHANNEL_LUMINANCE] = 1;
+  m.luminance.col = Vector(0.5f, 0.5f, 0.5f);
+  Vector mean;
+  MaterialMeanColor(&mean, nullptr);
+  ExpectColor(mean, 1, 1, 1);
+  MaterialMeanColor(&mean, &m);
+  ExpectColor(mean, 1, 0.5f, 0.5f);
+  // Transparency does not count; the sum is clamped.
+  m.used[CHANNEL_TRANSPARENCY] = 1;
+  m.luminance.col = Vector(0.5f, 2, -3);
+  MaterialMeanColor(&mean, &m);
+  ExpectColor(mean, 1, 1, 0);
 }
 
 TEST(StandardMaterialTest, ChannelColoursAndRenderFlags) {

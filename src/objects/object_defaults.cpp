@@ -1,5 +1,7 @@
 #include "objects/object_defaults.h"
 
+#include "objects/bones/bone_object.h"
+#include "objects/deformers/ffd_object.h"
 #include "objects/light_object.h"
 #include "objects/particles/emitter_object.h"
 #include "platform/os/res_string.h"
@@ -41,6 +43,8 @@ void FillAllCommandDefaults() {
   FillObjectDefaults();
   FillLightDefaults();
   FillEmitterDefaults();
+  FillBoneDefaults();
+  FillFfdDefaults();
 }
 
 }  // namespace vorlan

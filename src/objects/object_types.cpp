@@ -2,7 +2,11 @@
 
 #include <iterator>
 
+#include "objects/bones/bone_deform.h"
+#include "objects/bones/bone_object.h"
 #include "objects/camera_object.h"
+#include "objects/deformers/ffd_object.h"
+#include "objects/deformers/implicit_surface_object.h"
 #include "objects/enviroment_object.h"
 #include "objects/light_object.h"
 #include "objects/particles/emitter_object.h"
@@ -26,6 +30,9 @@ const BuiltinBinding kObjectBindings[] = {
     BindingOf<SceneObject, BackgroundObject, TYPE_OBJECT, OBJECT_BACKGROUND>(),
     BindingOf<SceneObject, EmitterObject, TYPE_OBJECT, OBJECT_EMITTER>(),
     BindingOf<Tag, ParticleTag, TYPE_TAG, TAG_PARTICLE>(),
+    BindingOf<SceneObject, BoneObject, TYPE_OBJECT, OBJECT_BONE>(),
+    BindingOf<SceneObject, FFDObject, TYPE_OBJECT, OBJECT_FFD>(),
+    BindingOf<SceneObject, SecondFFDObject, TYPE_OBJECT, OBJECT_SECOND_FFD>(),
 };
 constexpr int32_t kObjectBindingCount = int32_t(std::size(kObjectBindings));
 
@@ -34,12 +41,14 @@ constexpr int32_t kObjectBindingCount = int32_t(std::size(kObjectBindings));
 int32_t BindObjectTypes() {
   InstallCameraFocalHooks();
   InitSphereCircleTable();
+  InstallBoneHooks();
   return BindBuiltinTypes(kObjectBindings, kObjectBindingCount) && BindCameraLightTracks();
 }
 
 int32_t RegisterObjectTypes() {
   InstallCameraFocalHooks();
   InitSphereCircleTable();
+  InstallBoneHooks();
   return RegisterBoundTypes(kObjectBindings, kObjectBindingCount);
 }
 

@@ -22,10 +22,6 @@ namespace {
 constexpr int32_t kSphereTypeName = 4345;
 constexpr int32_t kDefaultSegments = 32;
 
-bool IsElementToolMode(int32_t mode) {
-  return mode >= 5 && mode <= 9;
-}
-
 Vector Along(const Vector& o, float k, const Vector& axis) {
   return Vector(o.x + k * axis.x, o.y + k * axis.y, o.z + k * axis.z);
 }
@@ -149,18 +145,7 @@ int32_t SphereObject::Draw(ViewDraw* view, SceneObject* object, const DisplayInf
 }
 
 int32_t SphereObject::HitTest(int32_t x, int32_t y, const Matrix& m, ViewDraw* view) {
-  Vector corners[8];
-  GetBoxCorners(corners, m, 0);
-  float left = 0, top = 0, right = 0, bottom = 0;
-  for (int32_t i = 0; i < 8; ++i) {
-    Vector s;
-    view->WorldToScreen(&s, corners[i].x, corners[i].y, corners[i].z);
-    left = i ? std::min(left, s.x) : s.x;
-    right = i ? std::max(right, s.x) : s.x;
-    top = i ? std::min(top, s.y) : s.y;
-    bottom = i ? std::max(bottom, s.y) : s.y;
-  }
-  return x >= left && x <= right && y >= top && y <= bottom ? 1 : 0;
+  return HitsProjectedBox(this, x, y, m, view);
 }
 
 SceneObject* SphereObject::MakePolygonObject(SceneObject* source, int32_t subdivisions, DeformerList* deformers) {

@@ -66,7 +66,7 @@ void Clipboard::CopyObject(SceneObject* object) {
   RemapTable table;
   for (Material* m = document->GetFirstMaterial(); m; m = m->GetNext()) {
     if (!m->IsUsed()) continue;
-    Material* clone = m->Clone(nullptr, 0);
+    Material* clone = m->Clone(0, 0);
     if (!clone || !table.Add(m, clone)) {
       if (clone) clone->Delete(1);
       ClipboardObjectHolder::Destroy(holder);
@@ -108,7 +108,7 @@ SceneObject* Clipboard::PasteObject(Document* document) {
       if (m->Compare(own) && StrCompare(m->GetName(), own->GetName()) == 0) target = own;
     }
     if (!target) {
-      target = m->Clone(nullptr, 0);
+      target = m->Clone(0, 0);
       if (!target) return nullptr;
       document->InsertMaterial(target, nullptr, 0);
     }
@@ -124,7 +124,7 @@ void Clipboard::CopyMaterial(Material* material) {
   if (!material) return;
   MaterialListHead* head = new (kMaterialHeadMemoryTag) MaterialListHead();
   if (!head) return;
-  Material* clone = material->Clone(nullptr, 0);
+  Material* clone = material->Clone(0, 0);
   if (!clone) {
     head->Delete(1);
     return;
@@ -136,7 +136,7 @@ void Clipboard::CopyMaterial(Material* material) {
 Material* Clipboard::PasteMaterial(Document* document) {
   if (!document || GetKind() != CLIPBOARD_MATERIAL) return nullptr;
   Material* held = static_cast<MaterialListHead*>(content_)->GetFirst();
-  Material* clone = held ? held->Clone(nullptr, 0) : nullptr;
+  Material* clone = held ? held->Clone(0, 0) : nullptr;
   if (!clone) return nullptr;
   document->InsertMaterial(clone, nullptr, 1);
   document->SetActiveMaterial(clone);

@@ -401,7 +401,7 @@ int32_t Document::CopyTo(Document* destination) {
   bool failed = false;
   Material* previous = nullptr;
   for (Material* m = GetFirstMaterial(); m && !failed; m = m->GetNext()) {
-    Material* clone = m->Clone(nullptr, 0);
+    Material* clone = m->Clone(1, 0);
     failed = !clone;
     if (clone) {
       destination->materials_.InsertMaterial(clone, previous);

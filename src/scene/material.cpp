@@ -29,7 +29,7 @@ int32_t Material::InitNew() {
   return 1;
 }
 
-int32_t Material::GetType() {
+int32_t RenderMaterial::GetType() {
   MissingOverride("GetType");
   return 0;
 }
@@ -39,7 +39,14 @@ Document* Material::GetDocument() {
   return head ? static_cast<Material*>(head)->GetDocument() : nullptr;
 }
 
+RenderMaterial::~RenderMaterial() = default;
+
+int32_t RenderMaterial::ReservedQuery(int32_t) {
+  return 0;
+}
+
 Material::~Material() {
+  Remove(this);
   FreeEditorTexture();
 }
 
@@ -64,46 +71,46 @@ void Material::GetValues(float*) {}
 
 void Material::SetValues(const float*) {}
 
-int32_t Material::CollectTextureNames(MissingTextureList*) {
+int32_t RenderMaterial::CollectTextureNames(MissingTextureList*) {
   return 0;
 }
 
-int32_t Material::InitTextures(const char*, FrameTime*, MissingTextureList*) {
+int32_t RenderMaterial::InitTextures(const char*, FrameTime*, MissingTextureList*) {
   return 0;
 }
 
-void Material::FreeTextures() {}
+void RenderMaterial::FreeTextures() {}
 
-int32_t Material::GetRenderFlags() {
+int32_t RenderMaterial::GetRenderFlags() {
   return 0;
 }
 
-void Material::GetMeanColors(float*) {}
+void RenderMaterial::GetMeanColors(float*) {}
 
-void Material::GetGlow(GlowParams*) {}
+void RenderMaterial::GetGlow(GlowParams*) {}
 
-int32_t Material::HasChannel(int32_t) {
+int32_t RenderMaterial::HasChannel(int32_t) {
   return 0;
 }
 
-Vector* Material::GetChannelColor(Vector* out, int32_t) {
+Vector* RenderMaterial::GetChannelColor(Vector* out, int32_t) {
   if (out) out->Fill(0.0f);
   return out;
 }
 
-void Material::GetFog(Vector*, float*) {}
+void RenderMaterial::GetFog(Vector*, float*) {}
 
-void Material::Displace(ShadingRecord*) {}
+void RenderMaterial::Displace(ShadingRecord*) {}
 
-void Material::Bump(ShadingRecord*) {}
+void RenderMaterial::Bump(ShadingRecord*) {}
 
-void Material::Shade(ShadingRecord*) {}
+void RenderMaterial::Shade(ShadingRecord*) {}
 
-void Material::GetTransparency(ShadingRecord*) {}
+void RenderMaterial::GetTransparency(ShadingRecord*) {}
 
-void Material::GetGenlock(ShadingRecord*) {}
+void RenderMaterial::GetGenlock(ShadingRecord*) {}
 
-void Material::EvaluateChannels(Vector*, Vector*, Vector*, float, int32_t, int32_t, int32_t, Vector*,
+void RenderMaterial::EvaluateChannels(Vector*, Vector*, Vector*, float, int32_t, int32_t, int32_t, Vector*,
                                 Vector*, Vector*, Vector*) {}
 
 int32_t Material::Edit(Document*, void*) {
@@ -144,7 +151,7 @@ ChannelRecord* Material::GetChannel(int32_t) {
   return nullptr;
 }
 
-Material* Material::Clone(RemapTable*, int32_t keepStamp) {
+Material* Material::Clone(int32_t keepPreview, int32_t copyStamp) {
   Material* clone = nullptr;
   const TypeEntry* entry = GetTypeEntry();
   if (entry && entry->pointer) {
@@ -160,8 +167,8 @@ Material* Material::Clone(RemapTable*, int32_t keepStamp) {
     clone = AllocMaterial(GetType());
   }
   if (!clone) return nullptr;
-  if (keepStamp) clone->SetStamp(GetStamp());
-  if (!CopyTo(clone, 0)) {
+  if (copyStamp) clone->SetStamp(GetStamp());
+  if (!CopyTo(clone, keepPreview)) {
     clone->Delete(1);
     return nullptr;
   }
@@ -172,7 +179,7 @@ void Material::Remove(Material* material) {
   if (!material || material->IsUnlinked()) return;
   Document* document = material->GetDocument();
   ListNode::Remove(material);
-  if (!document) return;
+  if (!document || document->IsBeingDestroyed()) return;
   RemapTable table;
   if (table.SetSingle(material, nullptr)) document->RemapLinks(&table);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "scene/list_node.h"
+#include "scene/missing_texture_list.h"
 
 namespace vorlan {
 
@@ -15,7 +16,6 @@ class ChannelRecord;
 class DataStream;
 class Document;
 class Material;
-class MissingTextureList;
 class RemapTable;
 class Time;
 struct FrameTime;
@@ -52,30 +52,15 @@ enum : int32_t {
   VOL_FOG = 0x40000000,
 };
 
-class Material : public ListNode {
+// What the renderer asks of every material, the document's and its own mixed and
+// preview materials alike. Every answer of the base means "nothing to do".
+class RenderMaterial : public ListNode {
  public:
-  Material() = default;
-  // Frees the editor texture.
-  ~Material() override;
+  RenderMaterial() = default;
+  ~RenderMaterial() override;
 
-  // Prepares a newly allocated material for use (the name "New"); 0 when it cannot
-  // be (the caller then deletes it).
-  virtual int32_t InitNew();
+  // Type id: 5703, 5705, or the renderer's own 777 and 999; 0 for the base.
   virtual int32_t GetType();
-  // The document of the list the material hangs in, or null.
-  virtual Document* GetDocument();
-  // Copies the name and the class's own data; only between materials of one type.
-  // Without keepPreview the preview picture is copied too. 0 when memory runs out.
-  virtual int32_t CopyTo(Material* destination, int32_t keepPreview);
-  // 1 when the other material is of the same type with equal content; the base
-  // knows no content and answers 0.
-  virtual int32_t Compare(Material* other);
-  // 1 for the document's own material types.
-  virtual int32_t IsRealMaterial();
-  // The material's values for scripts and animation; set values are clamped.
-  virtual int32_t GetValueCount();
-  virtual void GetValues(float* out);
-  virtual void SetValues(const float* values);
   // Adds the texture names the material uses that the list does not hold; 0
   // without memory.
   virtual int32_t CollectTextureNames(MissingTextureList* list);
@@ -113,6 +98,50 @@ class Material : public ListNode {
                                 float time, int32_t wrapFlags, int32_t wantTransparency,
                                 int32_t wantColors, Vector* color, Vector* luminance,
                                 Vector* transparency, Vector* reflection);
+  int32_t CollectMissingTextures(MissingTextureList* list) { return CollectTextureNames(list); }
+  int32_t IsChannelUsed(int32_t index) { return HasChannel(index); }
+  void GetSurfaceColors(Vector* texturePoint, Vector* footprint, Vector* sampleVector, float time,
+                        int32_t wrapFlags, int32_t wantTransparency, int32_t wantColors, Vector* color,
+                        Vector* luminance, Vector* transparency, Vector* reflection) {
+    EvaluateChannels(texturePoint, footprint, sampleVector, time, wrapFlags, wantTransparency, wantColors, color,
+                     luminance, transparency, reflection);
+  }
+  // Unused by this system; kept in the interface with its answer 0.
+  virtual int32_t ReservedQuery(int32_t argument);
+
+  // Texture names of the material's own last check; freed with the material.
+  MissingTextureList missingTextures;
+  // Set by the renderer for each material a picture uses; only those bind textures.
+  int32_t usedInRender = 0;
+  // GetRenderFlags as cached by the renderer after the textures are bound.
+  int32_t renderFlags = 0;
+};
+
+class Material : public RenderMaterial {
+ public:
+  Material() = default;
+  // Takes the material out of its document's links and list, then frees the
+  // editor texture.
+  ~Material() override;
+
+  // Prepares a newly allocated material for use (the name "New"); 0 when it cannot
+  // be (the caller then deletes it).
+  virtual int32_t InitNew();
+  // The document of the list the material hangs in, or null.
+  virtual Document* GetDocument();
+  // Copies the name and the class's own data; only between materials of one type.
+  // Without keepPreview the preview picture is copied too. 0 when memory runs out.
+  virtual int32_t CopyTo(Material* destination, int32_t keepPreview);
+  // 1 when the other material is of the same type with equal content; the base
+  // knows no content and answers 0.
+  virtual int32_t Compare(Material* other);
+  int32_t IsEqual(Material* other) { return Compare(other); }
+  // 1 for the document's own material types.
+  virtual int32_t IsRealMaterial();
+  // The material's values for scripts and animation; set values are clamped.
+  virtual int32_t GetValueCount();
+  virtual void GetValues(float* out);
+  virtual void SetValues(const float* values);
   // Opens the material's editor; 1 when the user confirmed.
   virtual int32_t Edit(Document* document, void* window);
   // The picture the editor's shaded display draws the material with, built once
@@ -127,16 +156,19 @@ class Material : public ListNode {
   virtual void Write(DataStream* stream, RemapTable* table);
   virtual int32_t Read(DataStream* stream, int32_t level, RemapTable* table);
   virtual int32_t GetLevel();
+  int32_t GetVersion() { return GetLevel(); }
   // The channels stored as chunks of their own after the record, by index; the
   // base has none.
   virtual int32_t GetChannelCount();
   virtual ChannelRecord* GetChannel(int32_t index);
 
-  // A new material of the same type with all data copied (the preview too); with
-  // keepStamp it takes this material's stamp. Null when it cannot be made.
-  Material* Clone(RemapTable* table, int32_t keepStamp);
-  // Takes the material out of its document's list; that document's links to it
-  // are dropped. The material stays alive for reinsertion.
+  // A new material of the same type with all data copied; the preview too unless
+  // keepPreview, and the stamp with copyStamp. Null when it cannot be made (the
+  // partial copy is destroyed).
+  Material* Clone(int32_t keepPreview, int32_t copyStamp);
+  // Takes the material out of its list; the document's links to it are dropped
+  // unless the document is being destroyed. The material stays alive for
+  // reinsertion.
   static void Remove(Material* material);
 
   const char* GetName() const { return name_; }
@@ -147,6 +179,11 @@ class Material : public ListNode {
   int32_t IsUsed() const { return (GetFlags() & NODE_MATERIAL_USED) ? 1 : 0; }
 
   Material* GetNext() const { return static_cast<Material*>(ListNode::GetNext()); }
+
+  // The material's place in a file being read, and the receive flag of older
+  // files; neither copied nor stored.
+  int32_t fileIndex = 0;
+  int32_t oldReceiveFlag = 0;
 
  protected:
   Bitmap* editorTexture = nullptr;

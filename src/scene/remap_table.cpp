@@ -19,6 +19,9 @@ RemapTable::~RemapTable() {
 }
 
 int32_t RemapTable::Add(const void* oldPointer, void* newPointer) {
+  // A single pair answers every lookup by itself; pairs added beside it would be
+  // silently shadowed.
+  if (single_) return 0;
   if (count_ == capacity_) {
     if (capacity_ > INT32_MAX / 2 - kGrowPairs) return 0;
     const int32_t capacity = capacity_ + std::max(kGrowPairs, capacity_);

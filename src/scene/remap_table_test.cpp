@@ -36,6 +36,8 @@ TEST(RemapTableTest, SingleModeOnlyWithoutArrays) {
   EXPECT_EQ(table.SetSingle(P(4), P(40)), 1);
   EXPECT_EQ(table.Lookup(P(4)), P(40));
   EXPECT_EQ(table.Lookup(P(5)), P(5));
+  EXPECT_EQ(table.Add(P(5), P(50)), 0) << "a pair beside the single one would never be found";
+  EXPECT_EQ(table.Lookup(P(5)), P(5));
   table.Free();
   EXPECT_EQ(table.Lookup(P(4)), P(4));
   table.Add(P(1), P(10));

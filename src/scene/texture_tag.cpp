@@ -39,7 +39,7 @@ void* TextureTag::GetData() {
 }
 
 void TextureTag::RemapLinks(RemapTable* table) {
-  if (table) data.material = static_cast<Material*>(table->Lookup(data.material));
+  data.RemapLinks(table);
 }
 
 void TextureTag::MarkUsedMaterials() {

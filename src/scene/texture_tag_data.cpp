@@ -131,9 +131,15 @@ void TextureTagData::CopyTo(TextureTagData* destination, RemapTable* table) cons
   destination->seamless = seamless;
   destination->mix = mix;
   destination->projection = projection;
-  destination->reserved = reserved;
+  destination->material_blend = material_blend;
   destination->material = table ? static_cast<Material*>(table->Lookup(material)) : material;
-  destination->secondLink = table ? table->Lookup(secondLink) : secondLink;
+  destination->next_material = table ? static_cast<Material*>(table->Lookup(next_material)) : next_material;
+}
+
+void TextureTagData::RemapLinks(RemapTable* table) {
+  if (!table) return;
+  material = static_cast<Material*>(table->Lookup(material));
+  next_material = static_cast<Material*>(table->Lookup(next_material));
 }
 
 int32_t TextureTagData::Read(DataStream* stream, int32_t level, RemapTable* table) {

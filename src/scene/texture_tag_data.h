@@ -54,6 +54,8 @@ class TextureTagData {
   // The whole record but the material stamp; with a table both links are re-pointed.
   void CopyTo(TextureTagData* destination, RemapTable* table) const;
   static int32_t GetVersion() { return 1; }
+  // Re-points both material links through the table.
+  void RemapLinks(RemapTable* table);
   // The material is stored as its index in the file's material list; the table maps
   // indexes to materials on reading and materials to indexes on writing.
   int32_t Read(DataStream* stream, int32_t level, RemapTable* table);
@@ -73,8 +75,11 @@ class TextureTagData {
   int32_t mix = 0;
   int32_t projection = PROJECTION_SPHERICAL;
   Material* material = nullptr;
-  void* secondLink = nullptr;
-  int32_t reserved = 0;
+  // The material a texture track blends towards; copied and re-pointed like
+  // material, never stored.
+  Material* next_material = nullptr;
+  // How far the texture track has blended towards next_material; copied.
+  float material_blend = 0.0f;
   // Set only while an undo entry holds the record; not copied.
   Stamp materialStamp;
 };

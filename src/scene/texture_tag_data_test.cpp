@@ -153,14 +153,16 @@ TEST(TextureTagDataTest, CopyRepointsBothLinks) {
   int newMaterial = 0;
   TextureTagData d;
   d.material = reinterpret_cast<Material*>(&oldMaterial);
-  d.secondLink = &oldMaterial;
+  d.next_material = reinterpret_cast<Material*>(&oldMaterial);
+  d.material_blend = 0.25f;
   d.materialStamp = Stamp{9, 0};
   RemapTable table;
   table.Add(&oldMaterial, &newMaterial);
   TextureTagData copy;
   d.CopyTo(&copy, &table);
   EXPECT_EQ(copy.material, reinterpret_cast<Material*>(&newMaterial));
-  EXPECT_EQ(copy.secondLink, &newMaterial);
+  EXPECT_EQ(copy.next_material, reinterpret_cast<Material*>(&newMaterial));
+  EXPECT_EQ(copy.material_blend, 0.25f);
   EXPECT_EQ(copy.materialStamp.Value(), 0u);
 
   float values[TextureTagData::kValueCount] = {1,    2,    3,    4,    5,    6,   0.1f,

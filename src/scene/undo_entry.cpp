@@ -95,7 +95,7 @@ NodeHeader* CaptureKey(Key* key, UndoEntry& entry) {
 
 NodeHeader* CaptureMaterial(Material* material, UndoEntry& entry) {
   entry.previous = StampOf(material->GetPrev());
-  return material->Clone(nullptr, 1);
+  return material->Clone(0, 1);
 }
 
 void* CaptureView(Document* document) {

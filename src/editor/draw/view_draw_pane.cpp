@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "materials/material_mean_color.h"
 #include "objects/view_clipping.h"
 #include "platform/bitmaps/bitmap.h"
 #include "platform/os/thread.h"
@@ -32,17 +33,9 @@ float Clamp01(float v) {
   return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
 }
 
-// White without a material; else what colour, luminance, environment and fog
-// add up to, clamped.
 Vector MeanColor(Material* material) {
-  if (!material) return Vector(1.0f, 1.0f, 1.0f);
-  Vector sum(0.0f, 0.0f, 0.0f);
-  for (int32_t channel : {0, 1, 4, 5}) {
-    Vector c(0.0f, 0.0f, 0.0f);
-    material->GetChannelColor(&c, channel);
-    sum = Vector(sum.x + c.x, sum.y + c.y, sum.z + c.z);
-  }
-  return Vector(Clamp01(sum.x), Clamp01(sum.y), Clamp01(sum.z));
+  Vector out;
+  return *MaterialMeanColor(&out, material);
 }
 
 int32_t PenComponent(float c) {

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "filters/kit/bounded_strings.h"
-#include "filters/kit/uv_generation.h"
+#include "materials/uv_generation.h"
 #include "materials/standard_material.h"
 #include "materials/texture_file_search.h"
 #include "platform/bitmaps/bitmap.h"

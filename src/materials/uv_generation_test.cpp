@@ -1,11 +1,13 @@
-#include "filters/kit/uv_generation.h"
+#include "materials/uv_generation.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
-#include "filters/kit/kit_test_support.h"
+#include "materials/mesh_test_scene.h"
+#include "objects/view_projection.h"
 #include "platform/os/memory.h"
 #include "scene/texture_tag_data.h"
 #include "scene/uv_tag.h"
@@ -21,7 +23,7 @@ struct UV {
 
 class UVGenerationTest : public ::testing::Test {
  protected:
-  void SetUp() override { testing::RegisterKitTypes(); }
+  void SetUp() override { testing::RegisterMeshTypes(); }
 
   // The coordinates MakeUVTag gives the mesh's points; the projection covers
   // -100 .. 100 around the origin unless the test moves it.
@@ -131,7 +133,7 @@ TEST_F(UVGenerationTest, CubicPicksTheFaceByTheDominantNormal) {
   };
   for (const Case& c : cases) {
     UV got;
-    PointUV(Matrix(), point, c.normal, shifted, &got.u, &got.v);
+    PointUV(Matrix(), point, c.normal, shifted, nullptr, Matrix(), &got.u, &got.v);
     EXPECT_NEAR(got.u, c.expected.u, 1e-6) << c.normal.x << " " << c.normal.y << " " << c.normal.z;
     EXPECT_NEAR(got.v, c.expected.v, 1e-6) << c.normal.x << " " << c.normal.y << " " << c.normal.z;
   }
@@ -160,6 +162,150 @@ TEST_F(UVGenerationTest, RefusesFrontalZeroLengthsAndFailedAllocations) {
     if (tag) tag->Delete(1);
   }
   EXPECT_EQ(MemGetTotalUsage().blocks, before.blocks);
+}
+
+// The coordinates of the mesh's UV tag.
+std::vector<UV> TagCoordinates(SceneObject* mesh) {
+  std::vector<UV> out;
+  auto* tag = static_cast<UVTag*>(mesh->GetTag(TAG_UV));
+  if (!tag) return out;
+  auto* uv = static_cast<UVCoord*>(tag->GetData());
+  for (int32_t i = 0; i < tag->GetCount(); ++i) out.push_back({uv[i].u, uv[i].v});
+  return out;
+}
+
+TEST_F(UVGenerationTest, GenerateStoresWhatMakeComputesAndKeepsTheOldTagOnFailure) {
+  data.projection = PROJECTION_FLAT;
+  SceneObject* mesh = AddMesh(&document, "Plane", {{-100, 100, 0}, {100, -100, 0}, {0, 0, 55}});
+  ASSERT_EQ(GenerateUVTag(mesh, &data, Matrix(), nullptr), 1);
+  ExpectCoordinates(TagCoordinates(mesh), {{0, 0}, {1, 1}, {0.5f, 0.5f}}, "generated");
+  ExpectCoordinates(TagCoordinates(mesh), Coordinates(mesh), "as MakeUVTag");
+
+  // A second run replaces the tag; a failing one keeps it with its values.
+  data.off_x = 0.5f;
+  const MemUsage before = MemGetTotalUsage();
+  for (int32_t n = 1; n <= 2; ++n) {
+    SetAllocFailureCountdown(n);
+    EXPECT_EQ(GenerateUVTag(mesh, &data, Matrix(), nullptr), 0) << n;
+    SetAllocFailureCountdown(0);
+    ExpectCoordinates(TagCoordinates(mesh), {{0, 0}, {1, 1}, {0.5f, 0.5f}}, "after a failure");
+  }
+  EXPECT_EQ(MemGetTotalUsage().blocks, before.blocks);
+  ASSERT_EQ(GenerateUVTag(mesh, &data, Matrix(), nullptr), 1);
+  ExpectCoordinates(TagCoordinates(mesh), {{-0.5f, 0}, {0.5f, 1}, {0, 0.5f}}, "replaced");
+  int32_t tags = 0;
+  for (Tag* t = mesh->GetFirstTag(); t; t = t->GetNext()) tags += t->GetType() == TAG_UV;
+  EXPECT_EQ(tags, 1);
+
+  // Refusals change nothing.
+  TextureTagData refused[3];
+  refused[0].projection = PROJECTION_UV;
+  refused[1].len_x = 0;
+  refused[2].len_y = 0;
+  for (const TextureTagData& r : refused) EXPECT_EQ(GenerateUVTag(mesh, &r, Matrix(), nullptr), 0);
+  EXPECT_EQ(GenerateUVTag(nullptr, &data, Matrix(), nullptr), 0);
+  EXPECT_EQ(GenerateUVTag(mesh, nullptr, Matrix(), nullptr), 0);
+  ExpectCoordinates(TagCoordinates(mesh), {{-0.5f, 0}, {0.5f, 1}, {0, 0.5f}}, "after refusals");
+}
+
+// An object without points of its own, as a light or a spline stands here.
+class PointlessThing : public SceneObject {
+ public:
+  int32_t GetType() override { return 5102; }
+};
+
+TEST_F(UVGenerationTest, GenerateLeavesOtherObjectsAlone) {
+  auto* light = new (4751) PointlessThing();
+  testing::Place(&document, light, nullptr);
+  EXPECT_EQ(GenerateUVTag(light, &data, Matrix(), nullptr), 1);
+  EXPECT_EQ(light->GetTag(TAG_UV), nullptr);
+}
+
+TEST_F(UVGenerationTest, FrontalMapsTheViewsFrame) {
+  // A parallel view down -z onto the xy plane: 201 x 101 pixels, one pixel per unit.
+  ViewProjection view;
+  Matrix camera;
+  camera.offset = Vector(0, 0, -500);
+  view.SetCameraMatrix(camera);
+  view.projection = 1;
+  view.SetViewRect(0, 0, 200, 100);
+  view.centre = Vector(100.5f, 50.5f, 0);
+  view.scale = Vector(1, -1, 0);
+  data.projection = PROJECTION_FRONTAL;
+  SceneObject* mesh = AddMesh(&document, "Face", {{-100.5f, 50.5f, 0}, {100.5f, -50.5f, 0}, {0, 0, 0}});
+  ASSERT_EQ(GenerateUVTag(mesh, &data, Matrix(), &view), 1);
+  ExpectCoordinates(TagCoordinates(mesh), {{0, 0}, {1, 1}, {0.5f, 0.5f}}, "frontal");
+  // Offsets are the tag's own, not shifted.
+  data.off_x = 0.5f;
+  data.len_y = 0.5f;
+  ASSERT_EQ(GenerateUVTag(mesh, &data, Matrix(), &view), 1);
+  ExpectCoordinates(TagCoordinates(mesh), {{-0.5f, -1}, {0.5f, 1}, {0, 0}}, "frontal with offset and length");
+}
+
+TEST_F(UVGenerationTest, SphericalCoordinatesTurnBackIntoTheDirection) {
+  TextureTagData shifted;
+  shifted.projection = PROJECTION_SPHERICAL;
+  ShiftOffsets(&shifted);
+  std::mt19937 random(51);
+  std::normal_distribution<float> gauss;
+  const double pi = 3.14159265358979323846;
+  for (int32_t i = 0; i < 1000; ++i) {
+    Vector d(gauss(random), gauss(random), gauss(random));
+    Vector::Normalized(d, d);
+    float u = 0, v = 0;
+    PointUV(Matrix(), d, Vector(), shifted, nullptr, Matrix(), &u, &v);
+    // v runs from the top (0) to the bottom (1), u once round from +x towards +z.
+    const double latitude = (0.5 - v) * pi;
+    const double longitude = 2.0 * pi * u;
+    const Vector back(float(std::cos(latitude) * std::cos(longitude)), float(std::sin(latitude)),
+                      float(std::cos(latitude) * std::sin(longitude)));
+    ASSERT_NEAR(back.x, d.x, 1e-4) << i;
+    ASSERT_NEAR(back.y, d.y, 1e-4) << i;
+    ASSERT_NEAR(back.z, d.z, 1e-4) << i;
+  }
+}
+
+TEST_F(UVGenerationTest, BadPlacementsGiveFiniteCoordinates) {
+  SceneObject* mesh = AddMesh(&document, "Tri", {{0, 0, 0}, {100, 0, 0}, {0, 100, 0}});
+  const float nan = std::nanf("");
+  const float huge = 3e38f;
+  for (int32_t projection = PROJECTION_SPHERICAL; projection <= PROJECTION_SHRINK_WRAP; ++projection) {
+    TextureTagData cases[5];
+    cases[0].SetScale(0, 0, 0);
+    cases[1].SetPosition(nan, 0, 0);
+    cases[2].SetScale(huge, huge, huge);
+    cases[3].off_x = huge;
+    cases[3].len_y = 1e-38f;
+    cases[4].len_x = nan;
+    for (TextureTagData& c : cases) {
+      c.projection = projection;
+      if (projection == PROJECTION_UV) continue;
+      ViewProjection view;
+      ASSERT_EQ(GenerateUVTag(mesh, &c, Matrix(), &view), 1) << projection;
+      for (const UV& uv : TagCoordinates(mesh)) {
+        EXPECT_TRUE(std::isfinite(uv.u) && std::isfinite(uv.v)) << projection;
+      }
+    }
+  }
+}
+
+TEST_F(UVGenerationTest, UVWTagHoldsThePointsOfThePolygonForm) {
+  SceneObject* mesh = AddMesh(&document, "Tri", {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
+  ASSERT_EQ(GenerateUVWTag(mesh), 1);
+  Tag* tag = mesh->GetTag(TAG_UVW);
+  ASSERT_NE(tag, nullptr);
+  ASSERT_EQ(tag->GetCount(), 3);
+  const auto* stored = static_cast<const Vector*>(tag->GetData());
+  EXPECT_EQ(stored[2].z, 9.0f);
+  // A second run follows moved points and keeps one tag.
+  mesh->GetPoints()[2].z = 10;
+  ASSERT_EQ(GenerateUVWTag(mesh), 1);
+  EXPECT_EQ(static_cast<const Vector*>(mesh->GetTag(TAG_UVW)->GetData())[2].z, 10.0f);
+  EXPECT_EQ(mesh->GetTag(TAG_UVW, 1), nullptr);
+  SetAllocFailureCountdown(1);
+  EXPECT_EQ(GenerateUVWTag(mesh), 0);
+  SetAllocFailureCountdown(0);
+  EXPECT_NE(mesh->GetTag(TAG_UVW), nullptr);
 }
 
 TEST_F(UVGenerationTest, PointNormalsAverageTheFacesAndSkipBadIndexes) {

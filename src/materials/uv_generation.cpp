@@ -1,8 +1,10 @@
-#include "filters/kit/uv_generation.h"
+#include "materials/uv_generation.h"
 
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 
+#include "objects/view_projection.h"
 #include "platform/os/memory.h"
 #include "scene/element_factories.h"
 #include "scene/scene_object.h"
@@ -14,6 +16,7 @@ namespace vorlan {
 namespace {
 
 constexpr int32_t kTagPointNormals = 456123;
+constexpr int32_t kPolygonObjectType = 5100;
 constexpr double kPi = 3.14159265358979323846;
 
 Vector& UnitNormal(Vector& out, const Vector& a, const Vector& b, const Vector& c) {
@@ -66,6 +69,26 @@ void CubicUV(const Vector& p, const Vector& n, const TextureTagData& data, doubl
   }
 }
 
+// Where the view shows the point: its place in the view's frame, left to right
+// and bottom to top, 0 .. 1.
+void FrameFraction(const ViewProjection& view, const Matrix& objectMatrix, const Vector& point, double* x,
+                   double* y) {
+  Vector world, screen;
+  MatrixMulVector(world, objectMatrix, point);
+  view.WorldToScreen(&screen, world.x, world.y, world.z);
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  view.GetFrame(&left, &top, &right, &bottom);
+  *x = (screen.x - left) / (double(right) - left + 1.0);
+  *y = 1.0 - (screen.y - top) / (double(bottom) - top + 1.0);
+}
+
+// Bad placements (zero sizes, NaN or huge values) must not leave NaN or
+// infinities in a tag.
+float Finite(double value) {
+  const float f = float(value);
+  return std::isfinite(f) ? f : 0.0f;
+}
+
 }  // namespace
 
 Vector* ComputePointNormals(const Vector* points, int32_t pointCount, const Triangle* triangles,
@@ -114,7 +137,7 @@ void ShiftOffsets(TextureTagData* data) {
 }
 
 void PointUV(const Matrix& toProjection, const Vector& point, const Vector& normal, const TextureTagData& data,
-             float* u, float* v) {
+             const ViewProjection* view, const Matrix& objectMatrix, float* u, float* v) {
   Vector p;
   MatrixMulVector(p, toProjection, point);
   const double q = std::sqrt(double(p.x) * p.x + double(p.z) * p.z);
@@ -143,6 +166,14 @@ void PointUV(const Matrix& toProjection, const Vector& point, const Vector& norm
       CubicUV(p, turned, data, &resultU, &resultV);
       break;
     }
+    case PROJECTION_FRONTAL: {
+      if (!view) break;
+      double x = 0.0, y = 0.0;
+      FrameFraction(*view, objectMatrix, point, &x, &y);
+      resultU = (x - data.off_x) / data.len_x;
+      resultV = VerticalRule(y, data);
+      break;
+    }
     case PROJECTION_SHRINK_WRAP: {
       const double a = q == 0.0 ? 0.0 : TurnFraction(p.x, p.z, q);
       const double r = q == 0.0 ? (p.y > 0.0f ? 0.0 : 1.0) : 0.5 - std::atan(p.y / q) / kPi;
@@ -153,26 +184,28 @@ void PointUV(const Matrix& toProjection, const Vector& point, const Vector& norm
     default:
       break;
   }
-  *u = float(resultU);
-  *v = float(resultV);
+  *u = Finite(resultU);
+  *v = Finite(resultV);
 }
 
-UVTag* MakeUVTag(SceneObject* object, const TextureTagData* data, const Matrix& owner) {
-  if (!object || !data || data->projection == PROJECTION_FRONTAL || data->len_x == 0.0f || data->len_y == 0.0f)
-    return nullptr;
+namespace {
+
+// The coordinates of the object's points into uv (one pair per point); 0
+// without memory.
+int32_t FillCoordinates(SceneObject* object, const TextureTagData& data, const Matrix& owner,
+                        const ViewProjection* view, UVCoord* uv) {
   Matrix global;
   object->GetGlobalMatrix(global);
   const int32_t count = object->GetPointCount();
   const Vector* points = object->GetPoints();
-  auto* tag = static_cast<UVTag*>(AllocTag(TAG_UV, count));
-  if (!tag) return nullptr;
+  if (!points || !uv || count <= 0) return 1;
 
   TextureTagData shifted;
-  data->CopyTo(&shifted, nullptr);
+  data.CopyTo(&shifted, nullptr);
   ShiftOffsets(&shifted);
   Matrix m;
-  data->GetMatrix(m);
-  if (data->projection == PROJECTION_SPATIAL) {
+  data.GetMatrix(m);
+  if (data.projection == PROJECTION_SPATIAL) {
     // A point's depth moves it along the picture.
     Vector depth, side, up;
     Vector::Normalized(depth, m.v3);
@@ -185,21 +218,61 @@ UVTag* MakeUVTag(SceneObject* object, const TextureTagData* data, const Matrix& 
   MatrixInvert(placed, placed);
   MatrixMul(toProjection, placed, global);
 
-  Vector* normals = nullptr;
-  if (data->projection == PROJECTION_CUBIC && count > 0) {
-    normals = ComputePointNormals(points, count, object->GetTriangles(), object->GetTriangleCount(),
-                                  object->GetQuadrangles(), object->GetQuadrangleCount());
-    if (!normals) {
-      tag->Delete(1);
-      return nullptr;
-    }
-  }
-  auto* uv = static_cast<UVCoord*>(tag->GetData());
-  const Vector none;
-  for (int32_t i = 0; points && uv && i < count; ++i)
-    PointUV(toProjection, points[i], normals ? normals[i] : none, shifted, &uv[i].u, &uv[i].v);
+  Vector* normals = ComputePointNormals(points, count, object->GetTriangles(), object->GetTriangleCount(),
+                                        object->GetQuadrangles(), object->GetQuadrangleCount());
+  if (!normals) return 0;
+  for (int32_t i = 0; i < count; ++i)
+    PointUV(toProjection, points[i], normals[i], shifted, view, global, &uv[i].u, &uv[i].v);
   MemFree(normals);
+  return 1;
+}
+
+bool HasLengths(const TextureTagData* data) {
+  return data->len_x != 0.0f && data->len_y != 0.0f;
+}
+
+}  // namespace
+
+UVTag* MakeUVTag(SceneObject* object, const TextureTagData* data, const Matrix& owner) {
+  if (!object || !data || data->projection == PROJECTION_FRONTAL || !HasLengths(data)) return nullptr;
+  auto* tag = static_cast<UVTag*>(AllocTag(TAG_UV, object->GetPointCount()));
+  if (!tag) return nullptr;
+  if (!FillCoordinates(object, *data, owner, nullptr, static_cast<UVCoord*>(tag->GetData()))) {
+    tag->Delete(1);
+    return nullptr;
+  }
   return tag;
+}
+
+int32_t GenerateUVTag(SceneObject* object, const TextureTagData* data, const Matrix& owner,
+                      const ViewProjection* view) {
+  if (!object || !data || data->projection == PROJECTION_UV || !HasLengths(data)) return 0;
+  if (object->GetType() != kPolygonObjectType) return 1;
+  // Filled apart from the object, so a failure keeps the old coordinates.
+  Tag* tag = AllocTag(TAG_UV, object->GetPointCount());
+  if (!tag) return 0;
+  if (!FillCoordinates(object, *data, owner, view, static_cast<UVCoord*>(tag->GetData()))) {
+    tag->Delete(1);
+    return 0;
+  }
+  object->KillTag(TAG_UV, 0);
+  object->InsertTag(tag, nullptr);
+  return 1;
+}
+
+int32_t GenerateUVWTag(SceneObject* object) {
+  if (!object) return 0;
+  SceneObject* form = object->MakePolygonObject(object, 0, nullptr);
+  const SceneObject* source = form ? form : object;
+  const int32_t count = source->GetPointCount();
+  Tag* tag = AllocTag(TAG_UVW, count);
+  if (tag && count > 0 && source->GetPoints())
+    std::memcpy(tag->GetData(), source->GetPoints(), size_t(count) * sizeof(Vector));
+  if (form) form->Delete(1);
+  if (!tag) return 0;
+  object->KillTag(TAG_UVW, 0);
+  object->InsertTag(tag, nullptr);
+  return 1;
 }
 
 }  // namespace vorlan
