@@ -1,5 +1,5 @@
 // Arbitrary bytes as the type record of a camera, an environment, a perfect
-// sphere, a light, an FFD or a bone: the first byte picks the type, the second the level; the rest is the
+// sphere, a light, an FFD, a bone or an emitter: the first byte picks the type, the second the level; the rest is the
 // stream the record reads. The object is then drawn, its handles placed and
 // its polygon form made, and what was read is written again.
 #include <stdlib.h>
@@ -17,6 +17,7 @@
 #include "objects/enviroment_object.h"
 #include "objects/light_object.h"
 #include "objects/object_types.h"
+#include "objects/particles/emitter_object.h"
 #include "objects/sphere_object.h"
 #include "geometry/polygon/polygon_object.h"
 #include "scene/data_tag_types.h"
@@ -101,8 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   if (!registered || size < 2) return 0;
   constexpr int32_t kTypes[] = {OBJECT_CAMERA, OBJECT_ENVIROMENT, OBJECT_SPHERE, OBJECT_LIGHT, OBJECT_FFD,
-                                OBJECT_BONE};
-  const int32_t type = kTypes[data[0] % 6];
+                                OBJECT_BONE, OBJECT_EMITTER};
+  const int32_t type = kTypes[data[0] % 7];
   const int32_t level = int32_t(int8_t(data[1]));
 
   const std::string input = FuzzFolder() + "/input.bin";
@@ -145,6 +146,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MatrixScaling(scale, Vector(2.0f, 2.0f, 2.0f));
     light->ApplyTransform(light, scale, 0, 0, 0);
     light->SetVisibility(0.5f);
+  }
+  // The read emitter is reset for the editor and the render, stepped and drawn.
+  if (type == OBJECT_EMITTER) {
+    auto* emitter = static_cast<EmitterObject*>(object);
+    emitter->ResetParticlesForRender();
+    emitter->ResetParticles();
+    // Large stores are legal but would only slow the search down.
+    ParticleTag* tag = emitter->GetParticleTag();
+    Time t;
+    for (int32_t frame = 0; tag && tag->GetCount() <= 100000 && frame <= 3; ++frame)
+      emitter->EmitParticles(t.Set(frame, 30), nullptr);
+    object->Draw(&view, nullptr, &display, Matrix(), nullptr, nullptr);
   }
   if (type == OBJECT_FFD) {
     // The read counts and sizes against the default lattice, then a lattice of

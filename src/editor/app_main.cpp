@@ -28,6 +28,7 @@
 #include "managers/light_sheet.h"
 #include "managers/relief_map_dialog.h"
 #include "objects/object_defaults.h"
+#include "objects/particles/emitter_object.h"
 #include "materials/material_preview_thread.h"
 #include "materials/resource_cache.h"
 #include "platform/gui/dialog_window.h"
@@ -42,6 +43,7 @@
 #include "platform/os/startup.h"
 #include "platform/os/thread.h"
 #include "render/render_job.h"
+#include "render/render_stages.h"
 #include "render/convert/conversion_stages.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
@@ -154,6 +156,7 @@ void AppMain(const char* startFile) {
   InstallResourceCache();
   // The create commands' defaults take their names from the string table.
   FillAllCommandDefaults();
+  GetRenderStages().resetParticlesForRender = &ResetEmitterForRender;
   RegisterObjectCommands();
   RegisterPrimitiveCommands();
   RegisterSolidCommands();

@@ -9,6 +9,7 @@
 #include "objects/deformers/implicit_surface_object.h"
 #include "objects/enviroment_object.h"
 #include "objects/light_object.h"
+#include "objects/particles/emitter_object.h"
 #include "objects/scene_objects.h"
 #include "objects/sphere_object.h"
 #include "objects/tracks/camera_light_tracks.h"
@@ -27,6 +28,8 @@ const BuiltinBinding kObjectBindings[] = {
     BindingOf<SceneObject, EnviromentObject, TYPE_OBJECT, OBJECT_ENVIROMENT>(),
     BindingOf<SceneObject, ForegroundObject, TYPE_OBJECT, OBJECT_FOREGROUND>(),
     BindingOf<SceneObject, BackgroundObject, TYPE_OBJECT, OBJECT_BACKGROUND>(),
+    BindingOf<SceneObject, EmitterObject, TYPE_OBJECT, OBJECT_EMITTER>(),
+    BindingOf<Tag, ParticleTag, TYPE_TAG, TAG_PARTICLE>(),
     BindingOf<SceneObject, BoneObject, TYPE_OBJECT, OBJECT_BONE>(),
     BindingOf<SceneObject, FFDObject, TYPE_OBJECT, OBJECT_FFD>(),
     BindingOf<SceneObject, SecondFFDObject, TYPE_OBJECT, OBJECT_SECOND_FFD>(),

@@ -8,6 +8,7 @@
 #include "objects/create_commands.h"
 #include "objects/deformers/ffd_object.h"
 #include "objects/light_object.h"
+#include "objects/particles/emitter_object.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/virtual_keys.h"
 #include "scene/application.h"
@@ -37,6 +38,7 @@ constexpr ObjectCommand kObjectCommands[] = {
     {40068, &CreateObject<&CmdEnvironment>}, {40186, &CreateObject<&CmdCamera>},
     {40041, &CreateObject<&CmdPerfectSphere>},
     {40042, &CreateObject<&CmdLight>},
+    {40469, &CreateObject<&CmdEmitter>},
     {40479, &CreateObject<&CmdBoneObject>},
     {40467, &CreateObject<&CmdFfdObject>},
 };
