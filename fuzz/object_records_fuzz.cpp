@@ -1,5 +1,5 @@
 // Arbitrary bytes as the type record of a camera, an environment, a perfect
-// sphere, a light or an FFD: the first byte picks the type, the second the level; the rest is the
+// sphere, a light, an FFD, a bone or an emitter: the first byte picks the type, the second the level; the rest is the
 // stream the record reads. The object is then drawn, its handles placed and
 // its polygon form made, and what was read is written again.
 #include <stdlib.h>
@@ -9,14 +9,19 @@
 #include <cstdio>
 #include <string>
 
+#include "objects/bones/bone_deform.h"
+#include "objects/bones/bone_object.h"
+#include "objects/bones/fix_bones.h"
 #include "objects/camera_object.h"
 #include "objects/deformers/ffd_object.h"
 #include "objects/enviroment_object.h"
 #include "objects/light_object.h"
 #include "objects/object_types.h"
+#include "objects/particles/emitter_object.h"
 #include "objects/sphere_object.h"
 #include "geometry/polygon/polygon_object.h"
 #include "scene/data_tag_types.h"
+#include "scene/deformer_list.h"
 #include "scene/display_info.h"
 #include "scene/document.h"
 #include "scene/element_factories.h"
@@ -51,6 +56,42 @@ class SilentView : public ViewDraw {
   }
 };
 
+// The read bone drawn both ways, its handles dragged, and then fixed and moved
+// so that it deforms a small set of points below a null object.
+void FuzzBone(Document* document, BoneObject* bone, ViewDraw* view, uint8_t choice) {
+  DisplayInfo display;
+  display.display = DISPLAY_FLAT;
+  bone->Draw(view, nullptr, &display, Matrix(), nullptr, nullptr);
+  Vector centre, size;
+  bone->GetBoxCenter(centre);
+  bone->GetBoxSize(size);
+  int32_t mode = 0;
+  bone->MouseDown(view, 0, 0, choice & 1, &mode);
+  bone->AddElementAt(view, 0, 0, &mode, choice & 2);
+  Matrix stretch;
+  MatrixScaling(stretch, Vector(1.5f, 0.5f, 2.0f));
+  SceneObject* source = bone->Clone(0, nullptr, 0);
+  bone->ApplyTransform(source ? source : bone, stretch, 0, 0, 1000);
+  bone->ApplyTransform(source ? source : bone, stretch, 0, 0, 0);
+  if (source) source->Delete(1);
+
+  SceneObject* owner = AllocObject(OBJECT_FLOOR);
+  if (!owner) return;
+  document->InsertObject(owner, nullptr, nullptr, 0);
+  bone->Unlink();
+  bone->InsertUnder(owner);
+  FixBone(bone);
+  bone->SetPosition(3.0f, -2.0f, 1.0f);
+  bone->SetRotation(0.5f, 0.25f, 0.0f);
+  bone->SetScale(1.0f, 2.0f, 0.5f);
+  UpdateDocumentBones(document);
+  DeformerList list;
+  if (!list.Init(nullptr)) return;
+  list.CollectBones(owner);
+  Vector points[4] = {Vector(0, 0, 0), Vector(10, 20, 30), Vector(0, 0, 100), Vector(-1e6f, 5, 5)};
+  DeformPointsByBones(&list, points, 4, Matrix(), nullptr);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -60,8 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return RegisterObjectTypes() == 1;
   }();
   if (!registered || size < 2) return 0;
-  constexpr int32_t kTypes[] = {OBJECT_CAMERA, OBJECT_ENVIROMENT, OBJECT_SPHERE, OBJECT_LIGHT, OBJECT_FFD};
-  const int32_t type = kTypes[data[0] % 5];
+  constexpr int32_t kTypes[] = {OBJECT_CAMERA, OBJECT_ENVIROMENT, OBJECT_SPHERE, OBJECT_LIGHT, OBJECT_FFD,
+                                OBJECT_BONE, OBJECT_EMITTER};
+  const int32_t type = kTypes[data[0] % 7];
   const int32_t level = int32_t(int8_t(data[1]));
 
   const std::string input = FuzzFolder() + "/input.bin";
@@ -105,6 +147,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     light->ApplyTransform(light, scale, 0, 0, 0);
     light->SetVisibility(0.5f);
   }
+  // The read emitter is reset for the editor and the render, stepped and drawn.
+  if (type == OBJECT_EMITTER) {
+    auto* emitter = static_cast<EmitterObject*>(object);
+    emitter->ResetParticlesForRender();
+    emitter->ResetParticles();
+    // Large stores are legal but would only slow the search down.
+    ParticleTag* tag = emitter->GetParticleTag();
+    Time t;
+    for (int32_t frame = 0; tag && tag->GetCount() <= 100000 && frame <= 3; ++frame)
+      emitter->EmitParticles(t.Set(frame, 30), nullptr);
+    object->Draw(&view, nullptr, &display, Matrix(), nullptr, nullptr);
+  }
   if (type == OBJECT_FFD) {
     // The read counts and sizes against the default lattice, then a lattice of
     // their own where they allow one.
@@ -126,6 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     display.display = DISPLAY_GOURAUD;
     object->Draw(&view, nullptr, &display, Matrix(), nullptr, nullptr);
   }
+  if (type == OBJECT_BONE) FuzzBone(&document, static_cast<BoneObject*>(object), &view, data[1]);
   WithFileStream(FuzzFolder() + "/output.bin", 1, 0, [&](DataStream* s) { object->WriteData(s, nullptr); });
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "editor/commands/object_commands.h"
 #include "editor/commands/primitive_commands.h"
 #include "editor/commands/settings_commands.h"
+#include "editor/commands/generator_commands.h"
 #include "editor/commands/solid_commands.h"
 #include "editor/commands/texture_commands.h"
 #include "editor/commands/wavefront_commands.h"
@@ -27,6 +28,7 @@
 #include "managers/light_sheet.h"
 #include "managers/relief_map_dialog.h"
 #include "objects/object_defaults.h"
+#include "objects/particles/emitter_object.h"
 #include "materials/material_preview_thread.h"
 #include "materials/resource_cache.h"
 #include "platform/gui/dialog_window.h"
@@ -41,6 +43,7 @@
 #include "platform/os/startup.h"
 #include "platform/os/thread.h"
 #include "render/render_job.h"
+#include "render/render_stages.h"
 #include "render/convert/conversion_stages.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
@@ -153,12 +156,14 @@ void AppMain(const char* startFile) {
   InstallResourceCache();
   // The create commands' defaults take their names from the string table.
   FillAllCommandDefaults();
+  GetRenderStages().resetParticlesForRender = &ResetEmitterForRender;
   RegisterObjectCommands();
   RegisterPrimitiveCommands();
   RegisterSolidCommands();
   RegisterTextureCommands();
   RegisterWavefrontCommands();
   RegisterSettingsCommands();
+  RegisterGeneratorCommands();
   RegisterEditorCommands();
   InstallNameDialog();
   InstallPointDialog();

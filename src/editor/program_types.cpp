@@ -4,6 +4,7 @@
 #include "filters/scene_formats.h"
 #include "geometry/polygon/polygon_object.h"
 #include "geometry/spline/spline_object.h"
+#include "materials/shader_material.h"
 #include "materials/standard_material.h"
 #include "objects/object_types.h"
 #include "scene/builtin_types.h"
@@ -20,6 +21,7 @@ int32_t RegisterProgramTypes() {
   ok &= BindAnimationTypes();
   ok &= BindObjectTypes();
   ok &= BindMaterialTypes();
+  ok &= BindShaderMaterialType();
   ok &= BindFilterTypes();
   return RegisterBuiltinTypes() && ok;
 }

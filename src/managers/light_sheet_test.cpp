@@ -20,16 +20,7 @@ class LightSheetTest : public ::testing::Test {
   void TearDown() override { Settle(); }
   // Runs the sheet while steps act on it, one per main-loop turn.
   int32_t RunWith(LightSheet& sheet, std::vector<std::function<void()>> steps) {
-    auto remaining = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
-    std::function<void()> next = [remaining, &next] {
-      if (remaining->empty()) return;
-      auto step = remaining->front();
-      remaining->erase(remaining->begin());
-      step();
-      QTimer::singleShot(0, next);
-    };
-    QTimer::singleShot(0, next);
-    return sheet.Run(nullptr);
+    return RunWithSteps(std::move(steps), [&sheet] { return sheet.Run(nullptr); });
   }
 
   Document document;

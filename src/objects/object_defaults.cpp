@@ -1,7 +1,10 @@
 #include "objects/object_defaults.h"
 
+#include "geometry/generators/generator_settings.h"
+#include "objects/bones/bone_object.h"
 #include "objects/deformers/ffd_object.h"
 #include "objects/light_object.h"
+#include "objects/particles/emitter_object.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
 
@@ -40,6 +43,9 @@ void FillAllCommandDefaults() {
   FillCommandDefaults();
   FillObjectDefaults();
   FillLightDefaults();
+  FillEmitterDefaults();
+  FillBoneDefaults();
+  FillGeneratorDefaults();
   FillFfdDefaults();
 }
 

@@ -2,11 +2,14 @@
 
 #include <iterator>
 
+#include "objects/bones/bone_deform.h"
+#include "objects/bones/bone_object.h"
 #include "objects/camera_object.h"
 #include "objects/deformers/ffd_object.h"
 #include "objects/deformers/implicit_surface_object.h"
 #include "objects/enviroment_object.h"
 #include "objects/light_object.h"
+#include "objects/particles/emitter_object.h"
 #include "objects/scene_objects.h"
 #include "objects/sphere_object.h"
 #include "objects/tracks/camera_light_tracks.h"
@@ -25,6 +28,9 @@ const BuiltinBinding kObjectBindings[] = {
     BindingOf<SceneObject, EnviromentObject, TYPE_OBJECT, OBJECT_ENVIROMENT>(),
     BindingOf<SceneObject, ForegroundObject, TYPE_OBJECT, OBJECT_FOREGROUND>(),
     BindingOf<SceneObject, BackgroundObject, TYPE_OBJECT, OBJECT_BACKGROUND>(),
+    BindingOf<SceneObject, EmitterObject, TYPE_OBJECT, OBJECT_EMITTER>(),
+    BindingOf<Tag, ParticleTag, TYPE_TAG, TAG_PARTICLE>(),
+    BindingOf<SceneObject, BoneObject, TYPE_OBJECT, OBJECT_BONE>(),
     BindingOf<SceneObject, FFDObject, TYPE_OBJECT, OBJECT_FFD>(),
     BindingOf<SceneObject, SecondFFDObject, TYPE_OBJECT, OBJECT_SECOND_FFD>(),
 };
@@ -35,12 +41,14 @@ constexpr int32_t kObjectBindingCount = int32_t(std::size(kObjectBindings));
 int32_t BindObjectTypes() {
   InstallCameraFocalHooks();
   InitSphereCircleTable();
+  InstallBoneHooks();
   return BindBuiltinTypes(kObjectBindings, kObjectBindingCount) && BindCameraLightTracks();
 }
 
 int32_t RegisterObjectTypes() {
   InstallCameraFocalHooks();
   InitSphereCircleTable();
+  InstallBoneHooks();
   return RegisterBoundTypes(kObjectBindings, kObjectBindingCount);
 }
 

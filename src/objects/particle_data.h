@@ -29,7 +29,16 @@ struct EmitterInfo {
   float size_y = 100.0f;
   float a1 = 0.0f;
   float a2 = 0.0f;
+
+  // Lifetime in seconds times (1 + lifetime_var).
+  double GetMaxLifetime() const;
+  // Counts below 0 become 0; a lifetime or variation that is negative or not
+  // finite becomes 0. Readers and setters call it so that a store size is sane.
+  void Clamp();
+  // 1 when every member equals the other's (times compared as times).
+  int32_t Equals(const EmitterInfo& other) const;
 };
+static_assert(sizeof(EmitterInfo) == 68, "the dialog record is this and a 32-byte name");
 
 // One particle, in world coordinates.
 struct Particle {
@@ -54,7 +63,7 @@ class ParticleTag : public Tag {
   void Write(DataStream* stream, RemapTable* table) override;
   int32_t Read(DataStream* stream, int32_t level, RemapTable* table) override;
 
-  Particle* GetParticles() { return static_cast<Particle*>(data_); }
+  Particle* GetParticles() const { return static_cast<Particle*>(data_); }
 };
 
 }  // namespace vorlan

@@ -51,6 +51,9 @@ class ViewDraw {
   virtual void DrawStar(Vector /*p*/, float /*size*/) {}
   // The circle O + cos a X + sin a Y of the matrix, in 36 lines.
   virtual void DrawCircle(const Matrix* /*m*/) {}
+  // A filled triangle of world points, in the first corner's colour.
+  virtual void DrawShadedTriangle(Vector /*p1*/, Vector /*p2*/, Vector /*p3*/, Vector /*c1*/, Vector /*c2*/,
+                                  Vector /*c3*/) {}
   // 1 when the world point projects within 5 pixels of the window position.
   virtual int32_t HitPoint(Vector /*p*/, int32_t /*x*/, int32_t /*y*/) { return 0; }
   // The pane's projection for object types in src/objects and above; null here.

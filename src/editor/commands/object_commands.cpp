@@ -1,12 +1,18 @@
 #include "editor/commands/object_commands.h"
 
 #include "editor/command_table.h"
+#include "editor/draw/view_draw_pane.h"
+#include "objects/bones/bone_deform.h"
+#include "objects/bones/bone_object.h"
+#include "objects/bones/fix_bones.h"
 #include "objects/create_commands.h"
 #include "objects/deformers/ffd_object.h"
 #include "objects/light_object.h"
+#include "objects/particles/emitter_object.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/virtual_keys.h"
 #include "scene/application.h"
+#include "scene/document.h"
 #include "platform/os/event_list.h"
 
 namespace vorlan {
@@ -32,8 +38,14 @@ constexpr ObjectCommand kObjectCommands[] = {
     {40068, &CreateObject<&CmdEnvironment>}, {40186, &CreateObject<&CmdCamera>},
     {40041, &CreateObject<&CmdPerfectSphere>},
     {40042, &CreateObject<&CmdLight>},
+    {40469, &CreateObject<&CmdEmitter>},
+    {40479, &CreateObject<&CmdBoneObject>},
     {40467, &CreateObject<&CmdFfdObject>},
 };
+
+int32_t FixActiveBones(Document* document, DialogWindow* parent) {
+  return document ? CmdFixBones(document->GetActiveObject(), parent) : 0;
+}
 
 }  // namespace
 
@@ -45,6 +57,15 @@ void RegisterObjectCommands() {
     entry.event = DOCUMENT_CHANGED;
     AddCommand(entry);
   }
+  CommandEntry fix;
+  fix.id = 40481;
+  fix.needsObject = 1;
+  fix.undoKind = 1;
+  fix.handler = &FixActiveBones;
+  fix.event = DOCUMENT_CHANGED;
+  AddCommand(fix);
+  // The views bring the bones' matrices up to date before every redraw.
+  ViewDrawPane::SetBoneUpdateHook(&UpdateDocumentBones);
 }
 
 }  // namespace vorlan

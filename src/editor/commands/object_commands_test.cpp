@@ -11,7 +11,10 @@
 #include "platform/gui/key_state.h"
 #include "platform/gui/window_test_support.h"
 #include "scene/application.h"
+#include "scene/data_tag_types.h"
 #include "scene/document.h"
+#include "scene/element_factories.h"
+#include "scene/tag.h"
 #include "scene/scene_object.h"
 
 namespace vorlan {
@@ -60,6 +63,30 @@ TEST(ObjectCommands, MenuIdsCreateTheirObjectsAndShiftSkipsTheDialog) {
 
   ClearCommands();
   FreeApplication();
+}
+
+// Fix Bones is refused by the dispatch without an active object and recorded as
+// one undo step of the object with its children.
+TEST(ObjectCommands, FixBonesWorksOnTheActiveObject) {
+  RegisterDataTagTypes();
+  ASSERT_EQ(RegisterObjectTypes(), 1);
+  ClearCommands();
+  RegisterObjectCommands();
+  const CommandEntry* entry = FindCommand(40481);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->needsObject, 1);
+  EXPECT_EQ(entry->undoKind, 1);
+  EXPECT_EQ(entry->event, 604);
+  ASSERT_NE(FindCommand(40479), nullptr);
+  Document document;
+  EXPECT_EQ(entry->handler(&document, nullptr), 0);
+  SceneObject* bone = AllocObject(OBJECT_BONE);
+  ASSERT_NE(bone, nullptr);
+  document.InsertObject(bone, nullptr, nullptr, 0);
+  document.SetActiveObject(bone);
+  EXPECT_EQ(entry->handler(&document, nullptr), 1);
+  EXPECT_NE(bone->GetTag(TAG_ACTIVATION), nullptr);
+  ClearCommands();
 }
 
 }  // namespace

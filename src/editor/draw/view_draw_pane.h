@@ -55,7 +55,7 @@ class ViewDrawPane : public ViewDraw, public ViewProjection {
   void DrawScreenLine(float x1, float y1, float z1, float x2, float y2, float z2);
   void DrawScreenMarker(float x, float y, float z);
   void DrawCameraLine(Vector a, Vector b, int32_t clipToView, int32_t clipNear);
-  void DrawShadedTriangle(Vector p1, Vector p2, Vector p3, Vector c1, Vector c2, Vector c3);
+  void DrawShadedTriangle(Vector p1, Vector p2, Vector p3, Vector c1, Vector c2, Vector c3) override;
 
   // Fills of the view rectangle (the grid comes later) and the axis system of a matrix.
   void DrawBackground(Bitmap* picture);

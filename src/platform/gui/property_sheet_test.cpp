@@ -49,16 +49,7 @@ class PropertySheetTest : public ::testing::Test {
   void TearDown() override { Settle(); }
   // Runs the sheet while steps act on it, one per main-loop turn.
   int32_t RunWith(PropertySheet& sheet, std::vector<std::function<void()>> steps) {
-    auto remaining = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
-    std::function<void()> next = [remaining, &next] {
-      if (remaining->empty()) return;
-      auto step = remaining->front();
-      remaining->erase(remaining->begin());
-      step();
-      QTimer::singleShot(0, next);
-    };
-    QTimer::singleShot(0, next);
-    return sheet.Run(6026, nullptr);
+    return RunWithSteps(std::move(steps), [&sheet] { return sheet.Run(6026, nullptr); });
   }
   std::vector<std::string> log;
 };

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,22 @@ inline void Settle() {
 
 // Runs steps on the value dialog that opens next, once it shows; a dialog still
 // open after them is cancelled, so the modal run always ends.
+// Runs a modal loop (run()) while the steps act on what it shows, one per
+// main-loop turn; answers what run() answers.
+template <class Run>
+auto RunWithSteps(std::vector<std::function<void()>> steps, Run run) {
+  auto remaining = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
+  std::function<void()> next = [remaining, &next] {
+    if (remaining->empty()) return;
+    auto step = remaining->front();
+    remaining->erase(remaining->begin());
+    step();
+    QTimer::singleShot(0, next);
+  };
+  QTimer::singleShot(0, next);
+  return run();
+}
+
 inline void WhenValueDialogShown(std::function<void(ValueDialog*)> steps) {
   QTimer::singleShot(0, [steps] {
     ValueDialog* dialog = nullptr;

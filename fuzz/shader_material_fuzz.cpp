@@ -1,0 +1,34 @@
+// Arbitrary bytes as the content of a shader material chunk; the first byte is
+// the chunk's level. Whatever is read is written again as a chunk.
+#include <cstdint>
+#include <string>
+
+#include "fuzz_file_support.h"
+#include "materials/shader_material.h"
+#include "scene/document_chunks.h"
+#include "scene/file_reader.h"
+#include "scene/file_stream_test_support.h"
+#include "scene/remap_table.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace vorlan;
+  static const int registered = RegisterShaderMaterialType();
+  (void)registered;
+  if (size < 1) return 0;
+  const std::string& input = FuzzInputPath("shader_material.bin");
+  if (!WriteFuzzInput(input, data + 1, size - 1)) return 0;
+
+  ShaderMaterial material;
+  RemapTable table;
+  ShaderMaterialChunk chunk;
+  chunk.material = &material;
+  WithFileStream(input, 0, int32_t(size - 1), [&](DataStream* s) {
+    chunk.Bind(s, &table);
+    chunk.ReadContent(int8_t(data[0]));
+  });
+  WithFileStream(input + ".out", 1, 0, [&](DataStream* s) {
+    chunk.Bind(s, &table);
+    chunk.WriteChunk();
+  });
+  return 0;
+}

@@ -1,0 +1,24 @@
+#include "editor/commands/generator_commands.h"
+
+#include <gtest/gtest.h>
+
+#include "editor/command_table.h"
+#include "geometry/generators/extrude_object.h"
+
+namespace vorlan {
+namespace {
+
+// Extrude needs an object (greyed without one), records its own undo step and
+// has the views refresh.
+TEST(GeneratorCommandsTest, ExtrudeObjectIsEnteredWithItsConditions) {
+  RegisterGeneratorCommands();
+  const CommandEntry* entry = FindCommand(40056);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->handler, &CmdExtrudeObject);
+  EXPECT_EQ(entry->needsObject, 1);
+  EXPECT_EQ(entry->undoKind, 0);
+  EXPECT_EQ(entry->event, 604);
+}
+
+}  // namespace
+}  // namespace vorlan

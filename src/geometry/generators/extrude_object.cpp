@@ -1,0 +1,156 @@
+#include "geometry/generators/extrude_object.h"
+
+#include "geometry/generators/caps_rounding.h"
+#include "geometry/generators/contour_groups.h"
+#include "geometry/generators/generator_sheet.h"
+#include "geometry/generators/sweep_mesh.h"
+#include "geometry/object_centering.h"
+#include "geometry/polygon/polygon_creation.h"
+#include "geometry/polygon/polygon_object.h"
+#include "geometry/spline/spline_eval.h"
+#include "platform/os/mouse_cursor.h"
+#include "scene/document.h"
+#include "scene/object_matrices.h"
+
+namespace vorlan {
+
+namespace {
+
+constexpr float kSmoothingAngle = 1.0471976f;
+
+struct ExtrudeWork {
+  ContourGroup* groups = nullptr;
+  ContourGroup* ends = nullptr;
+  ContourGroup* startCopy = nullptr;
+  ContourGroup* endCopy = nullptr;
+  SceneObject* body = nullptr;
+  SceneObject* container = nullptr;
+
+  void FreeGroup() {
+    FreeContourGroups(&ends);
+    FreeContourGroups(&startCopy);
+    FreeContourGroups(&endCopy);
+  }
+  // Frees everything the command made that is not inserted.
+  int32_t Fail() {
+    FreeGroup();
+    FreeContourGroups(&groups);
+    if (body) body->Delete(1);
+    if (container) container->Delete(1);
+    body = container = nullptr;
+    SetMouseCursor(MOUSE_ARROW);
+    return 0;
+  }
+};
+
+Vector Axis(const Vector& v) {
+  Vector out;
+  return Vector::Normalized(out, v);
+}
+
+// Builds the body of one group (not inserted); null on failure.
+SceneObject* ExtrudeGroup(Document* document, ExtrudeWork* w, ContourGroup* group, const char* name) {
+  const ExtrudeSettings& r = extrudeSettings;
+  SceneObject* spline = group->entries[0].spline;
+  Matrix m;
+  spline->GetGlobalMatrix(m);
+  const Vector e1 = Axis(m.v1), e2 = Axis(m.v2), e3 = Axis(m.v3);
+  const int32_t closed = IsSplineClosed(spline);
+  Vector d, t;
+  RealMulVector(d, r.path.x, e1);
+  RealMulVector(t, r.path.y, e2);
+  VectorAdd(d, d, t);
+  RealMulVector(t, r.path.z, e3);
+  VectorAdd(d, d, t);
+  Vector dn, minusDn;
+  Vector::Normalized(dn, d);
+  Vector::Negated(minusDn, dn);
+
+  // The end contours are the first group moved by d.
+  w->ends = CopyContourGroups(group, 1);
+  if (!w->ends) return nullptr;
+  for (int32_t j = 0; j < w->ends->count; ++j) {
+    ContourEntry& e = w->ends->entries[j];
+    for (int32_t l = 0; l < e.count; ++l) e.points[l].Add(d);
+  }
+  const CapsSettings& caps = r.caps;
+  const bool withCaps = closed && (caps.closeStart || caps.closeEnd || caps.roundStart || caps.roundEnd);
+  if (withCaps) {
+    w->startCopy = CopyContourGroups(group, 1);
+    w->endCopy = CopyContourGroups(w->ends, 1);
+    if (!w->startCopy || !w->endCopy) return nullptr;
+    InsetForRounding(group, w->ends, caps, 0);
+  }
+  PolygonObject* body = BuildSweepMesh(name, group, closed, r.steps + 1, r.steps, 0, nullptr);
+  if (!body) return nullptr;
+  w->body = body;
+  Vector* out = body->GetPoints();
+  int64_t base = 0;
+  for (int32_t j = 0; j < group->count; ++j) {
+    const ContourEntry& s = group->entries[j];
+    const ContourEntry& e = w->ends->entries[j];
+    for (int32_t k = 0; k <= r.steps; ++k) {
+      const float f = float(k) / float(r.steps);
+      for (int32_t l = 0; l < s.count; ++l) {
+        Vector p;
+        VectorSub(p, e.points[l], s.points[l]);
+        p.Scale(f);
+        p.Add(s.points[l]);
+        out[base + int64_t(k) * s.count + l] = p;
+      }
+    }
+    base += int64_t(r.steps + 1) * s.count;
+  }
+  if (withCaps) {
+    int32_t ok = 1;
+    BuildCaps(document, w->startCopy, w->endCopy, group, w->ends, caps, minusDn, dn, m, m, body, &ok);
+    if (!ok) return nullptr;
+  }
+  if (!body->SetSmoothing(1, kSmoothingAngle)) return nullptr;
+  body->SetMl(m);
+  body->Update();
+  CenterObjectAxis(body);
+  w->body = nullptr;
+  return body;
+}
+
+}  // namespace
+
+int32_t CmdExtrudeObject(Document* document, DialogWindow* parent) {
+  if (!document) return 0;
+  SceneObject* active = document->GetActiveObject();
+  if (!active || !RunGeneratorSheet(GENERATOR_EXTRUDE, document, parent)) return 0;
+  SetMouseCursor(MOUSE_BUSY);
+  ExtrudeWork w;
+  w.groups = BuildContourGroups(active, 0, 0, 1);
+  if (!w.groups) return w.Fail();
+  if (w.groups->next) {
+    w.container = CreatePolygonObject(extrudeSettings.name, 0, 0, 0, 0);
+    if (!w.container) return w.Fail();
+  }
+  SceneObject* previous = nullptr;
+  SceneObject* result = nullptr;
+  for (ContourGroup* g = w.groups; g; g = g->next) {
+    const char* name = w.container ? g->entries[0].spline->GetName() : extrudeSettings.name;
+    SceneObject* body = ExtrudeGroup(document, &w, g, name);
+    if (!body) return w.Fail();
+    w.FreeGroup();
+    if (w.container) {
+      document->InsertObject(body, w.container, previous, 1);
+      previous = body;
+    } else {
+      result = body;
+    }
+  }
+  FreeContourGroups(&w.groups);
+  if (w.container) {
+    result = w.container;
+    CenterObjectAxis(result);
+  }
+  TransformObjectTree(result, Matrix(), 0);
+  w.container = nullptr;
+  SetMouseCursor(MOUSE_ARROW);
+  return InsertCreatedObject(document, result, 0);
+}
+
+}  // namespace vorlan

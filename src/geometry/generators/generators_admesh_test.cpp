@@ -1,0 +1,133 @@
+// The extruded body and its caps and roundings written as one ASCII STL and
+// read back by admesh: one closed part of the expected volume.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "geometry/generators/extrude_object.h"
+#include "geometry/generators/generator_settings.h"
+#include "geometry/primitives/primitive_test_support.h"
+#include "geometry/spline/spline_test_support.h"
+
+namespace vorlan {
+namespace {
+
+void WriteFacet(std::ofstream& out, const Vector& a, const Vector& b, const Vector& c) {
+  char line[160];
+  out << "  facet normal 0 0 0\n    outer loop\n";
+  for (const Vector* v : {&a, &b, &c}) {
+    std::snprintf(line, sizeof(line), "      vertex %.3f %.3f %.3f\n", v->x, v->y, v->z);
+    out << line;
+  }
+  out << "    endloop\n  endfacet\n";
+}
+
+void WriteTree(std::ofstream& out, SceneObject* o) {
+  Matrix m;
+  o->GetGlobalMatrix(m);
+  std::vector<Vector> p;
+  for (int32_t i = 0; i < o->GetPointCount(); ++i) {
+    Vector v = o->GetPoints()[i];
+    v.MulMatrix(m);
+    p.push_back(v);
+  }
+  for (int32_t i = 0; i < o->GetTriangleCount(); ++i) {
+    const Triangle& t = o->GetTriangles()[i];
+    WriteFacet(out, p[t.a], p[t.b], p[t.c]);
+  }
+  for (int32_t i = 0; i < o->GetQuadrangleCount(); ++i) {
+    const Quadrangle& q = o->GetQuadrangles()[i];
+    WriteFacet(out, p[q.a], p[q.b], p[q.c]);
+    if (q.c != q.d) WriteFacet(out, p[q.a], p[q.c], p[q.d]);
+  }
+  for (SceneObject* child = o->GetDown(); child; child = child->GetNext()) WriteTree(out, child);
+}
+
+struct AdmeshReport {
+  int32_t parts = -1;
+  double volume = -1.0;
+  int32_t disconnected = -1;  // facets with open edges, as read
+};
+
+AdmeshReport RunAdmesh(const std::string& path) {
+  AdmeshReport report;
+  const std::string command = "admesh '" + path + "' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return report;
+  char line[512];
+  while (std::fgets(line, sizeof(line), pipe)) {
+    const std::string s(line);
+    if (s.rfind("Number of parts", 0) == 0) {
+      const size_t colon = s.find(':');
+      report.parts = std::atoi(s.c_str() + colon + 1);
+      const size_t vol = s.find("Volume");
+      if (vol != std::string::npos) report.volume = std::atof(s.c_str() + s.find(':', vol) + 1);
+    } else if (s.rfind("Total disconnected facets", 0) == 0) {
+      report.disconnected = std::atoi(s.c_str() + s.find(':') + 1);
+    }
+  }
+  pclose(pipe);
+  return report;
+}
+
+class ExtrudeAdmeshTest : public testing::CreateCommandTest {
+ protected:
+  void SetUp() override {
+    CreateCommandTest::SetUp();
+    testing::RegisterSplineTestTypes();
+    FillGeneratorDefaults();
+  }
+  void TearDown() override {
+    CreateCommandTest::TearDown();
+    FillGeneratorDefaults();
+  }
+};
+
+TEST_F(ExtrudeAdmeshTest, ClosedBodiesReadAsOnePart) {
+  if (std::system("command -v admesh >/dev/null 2>&1") != 0) GTEST_SKIP() << "admesh is not installed";
+  const struct {
+    const char* what;
+    int32_t round;
+    double minVolume, maxVolume;
+  } cases[] = {
+      {"caps", 0, 200000.0 * 0.9999, 200000.0 * 1.0001},
+      {"caps and roundings", 1, 256320.0, 259584.0},
+  };
+  for (const auto& c : cases) {
+    FillGeneratorDefaults();
+    CapsSettings& caps = extrudeSettings.caps;
+    caps.closeStart = caps.closeEnd = 1;
+    caps.roundStart = caps.roundEnd = c.round;
+    caps.stepsStart = caps.stepsEnd = 3;
+    SplineObject* s = testing::MakeSpline({{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}}, SPL_LINEAR, 1)
+                          .release();
+    SplineData data = s->data;
+    data.inter = INT_NONE;
+    SetSplineData(s, data);
+    document.InsertObject(s, nullptr, nullptr, 0);
+    document.SetActiveObject(s);
+    ASSERT_EQ(CmdExtrudeObject(&document, nullptr), 1) << c.what;
+    const std::string path = ::testing::TempDir() + "extrude_" + std::to_string(getpid()) + ".stl";
+    {
+      std::ofstream out(path);
+      out << "solid extrude\n";
+      WriteTree(out, document.GetActiveObject());
+      out << "endsolid extrude\n";
+    }
+    const AdmeshReport r = RunAdmesh(path);
+    std::remove(path.c_str());
+    EXPECT_EQ(r.parts, 1) << c.what;
+    EXPECT_EQ(r.disconnected, 0) << c.what;
+    EXPECT_GE(r.volume, c.minVolume) << c.what;
+    EXPECT_LE(r.volume, c.maxVolume) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace vorlan
