@@ -40,18 +40,32 @@ void EditorLayout::Write(DataStream* s) const {
   }
 }
 
+void TimeManagerLayout::Read(DataStream* s) {
+  TimeManagerLayout read;
+  for (int32_t* v : {&read.recordPosition, &read.recordScale, &read.recordDirection, &read.recordChildren})
+    s->ReadBool(v);
+  s->ReadLong(&read.playMode);
+  s->ReadLong(&read.fps);
+  read.placement.Read(s);
+  if (s->GetError() != FILE_RESULT_OK) return;
+  if (read.playMode < 0 || read.playMode > 2) read.playMode = 1;
+  *this = read;
+}
+
+void TimeManagerLayout::Write(DataStream* s) const {
+  for (int32_t v : {recordPosition, recordScale, recordDirection, recordChildren}) s->WriteBool(v);
+  s->WriteLong(playMode);
+  s->WriteLong(fps);
+  placement.Write(s);
+}
+
 void WindowLayouts::Read(DataStream* s) {
   editor.Read(s);
   if (s->GetError()) return;
 
   materialManager.Read(s);
 
-  TimeManagerLayout& t = timeManager;
-  for (int32_t* v : {&t.recordPosition, &t.recordScale, &t.recordDirection, &t.recordChildren})
-    s->ReadBool(v);
-  s->ReadLong(&t.playMode);
-  s->ReadLong(&t.fps);
-  t.placement.Read(s);
+  timeManager.Read(s);
 
   s->ReadLong(&coordinates.coordinateMode);
   s->ReadLong(&coordinates.sizeMode);
@@ -88,12 +102,7 @@ void WindowLayouts::Write(DataStream* s) const {
 
   materialManager.Write(s);
 
-  const TimeManagerLayout& t = timeManager;
-  for (int32_t v : {t.recordPosition, t.recordScale, t.recordDirection, t.recordChildren})
-    s->WriteBool(v);
-  s->WriteLong(t.playMode);
-  s->WriteLong(t.fps);
-  t.placement.Write(s);
+  timeManager.Write(s);
 
   s->WriteLong(coordinates.coordinateMode);
   s->WriteLong(coordinates.sizeMode);

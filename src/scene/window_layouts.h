@@ -34,6 +34,11 @@ struct TimeManagerLayout {
   int32_t playMode = 0;
   int32_t fps = 25;
   WindowPlacement placement;
+
+  // Four bools, play mode and fps, the placement. A failed read changes nothing;
+  // a play mode outside 0..2 reads as 1, since no other value ends or loops playback.
+  void Read(DataStream* stream);
+  void Write(DataStream* stream) const;
 };
 
 struct CoordinatesLayout {

@@ -7,6 +7,7 @@
 #include "editor/command_table.h"
 #include "editor/view/view_pane_set.h"
 #include "editor/window/editor_window.h"
+#include "editor/window/manager_windows.h"
 #include "geometry/mesh/mesh_utilities.h"
 #include "geometry/polygon/polygon_creation.h"
 #include "geometry/polygon/polygon_object.h"
@@ -380,6 +381,15 @@ int32_t CmdToolMode(Document* document, DialogWindow* window) {
   return 1;
 }
 
+// Keys of the channels the Time Manager's check boxes select.
+int32_t CmdRecord(Document*, DialogWindow* window) {
+  auto* editor = dynamic_cast<EditorWindow*>(window);
+  ManagerWindows* managers = editor ? editor->GetManagerWindows() : nullptr;
+  if (!managers || !managers->GetTimeManager()->RecordKeys()) return 0;
+  PostEvent(ACTIVE_OBJECT_CHANGED, 2, 0);
+  return 1;
+}
+
 void Add(int32_t id, int32_t level, CommandHandler handler, int32_t event = 0, int32_t needsObject = 0,
          int32_t undoKind = 0) {
   AddCommand({id, level, needsObject, undoKind, handler, event, 0});
@@ -499,6 +509,7 @@ void RegisterEditorCommands() {
                {40243, &CmdToolMode<8>},  {40101, &CmdToolMode<9>},  {40266, &CmdToolMode<10>},
                {40027, &CmdToolMode<11>}};
   for (const auto& m : modes) Add(m.id, 3, m.handler);
+  Add(40407, 3, &CmdRecord, 0, 1);
   AdjustRegisteredEntries();
 }
 

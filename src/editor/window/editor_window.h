@@ -102,6 +102,7 @@ class EditorWindow : public DrawArea, public LayoutWindow {
 
   // The windows the Window menu shows.
   void SetManagerWindows(ManagerWindows* managers) { managers_ = managers; }
+  ManagerWindows* GetManagerWindows() const { return managers_; }
   // The palettes' windows, taken from the icon palettes before Open.
   void SetIconPalettes(IconPalettes* palettes) { iconPalettes_ = palettes; }
   void SetPalette(int32_t n, PaletteWindow* palette);

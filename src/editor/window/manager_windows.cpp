@@ -1,5 +1,7 @@
 #include "editor/window/manager_windows.h"
 
+#include "editor/window/editor_window.h"
+
 namespace vorlan {
 namespace {
 
@@ -89,7 +91,6 @@ void ManagerWindow::StoreLayout() { StorePlacement(this, slot_); }
 ManagerWindows::ManagerWindows(DialogWindow* mainWindow)
     : objectManager_(184, LAYOUT_OBJECT_MANAGER, mainWindow),
       timeLine_(191, LAYOUT_TIME_LINE, mainWindow),
-      timeManager_(246, LAYOUT_TIME_MANAGER, mainWindow),
       spaceControl_(247, LAYOUT_SPACE_CONTROL, mainWindow),
       coordinates_(385, LAYOUT_COORDINATES_MANAGER, mainWindow),
       structure_(253, LAYOUT_STRUCTURE_MANAGER, mainWindow),
@@ -97,12 +98,39 @@ ManagerWindows::ManagerWindows(DialogWindow* mainWindow)
       output_(183, LAYOUT_OUTPUT_WINDOW, mainWindow),
       browser_(355, LAYOUT_BROWSER, mainWindow),
       timeControl_(356, LAYOUT_TIME_CONTROL, mainWindow),
+      timeManagerLink_(mainWindow),
+      timeManager_(&timeManagerLink_, GetApplication() ? &GetApplication()->layouts.timeManager : nullptr),
       console_(PlacementOf(LAYOUT_CONSOLE)) {
   Application* application = GetApplication();
   if (!application) return;
   for (int32_t slot = LAYOUT_MAIN_WINDOW + 1; slot < kLayoutWindowCount; ++slot) {
     application->layoutWindows[slot] = dynamic_cast<LayoutWindow*>(Window(slot));
   }
+}
+
+static EditorWindow* AsEditor(DialogWindow* window) { return dynamic_cast<EditorWindow*>(window); }
+
+void ManagerWindows::TimeManagerLink::StopDrawing() {
+  if (EditorWindow* editor = AsEditor(mainWindow_)) editor->StopDrawing();
+}
+
+void ManagerWindows::TimeManagerLink::SetDocumentTime(const Time& time, int32_t quantize) {
+  if (EditorWindow* editor = AsEditor(mainWindow_)) editor->SetDocumentTime(time, quantize);
+}
+
+void ManagerWindows::TimeManagerLink::RedrawViews(int32_t asynchronous, int32_t timeLimit, int32_t staticIntoFront) {
+  if (EditorWindow* editor = AsEditor(mainWindow_)) editor->RedrawViews(asynchronous, timeLimit, staticIntoFront);
+}
+
+int32_t ManagerWindows::TimeManagerLink::RequireActiveObject() { return vorlan::RequireActiveObject(mainWindow_); }
+
+// The editor views keep no in-view render yet.
+void ManagerWindows::TimeManagerLink::ClearRenderedView() {}
+
+int32_t ManagerWindows::TimeManagerLink::ForwardCommand(int32_t id) {
+  if (!mainWindow_) return 1;
+  mainWindow_->Command(id);
+  return 1;
 }
 
 ManagerWindows::~ManagerWindows() {

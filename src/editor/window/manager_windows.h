@@ -5,6 +5,7 @@
 // the main window. The managers fill them in later.
 #include <cstdint>
 
+#include "animation/windows/time_manager.h"
 #include "managers/console_manager.h"
 #include "platform/gui/dialog_window.h"
 #include "scene/application.h"
@@ -57,10 +58,28 @@ class ManagerWindows {
   // the id names none.
   int32_t Show(int32_t command);
   bool IsShownBy(int32_t command) const;
+  TimeManager* GetTimeManager() { return &timeManager_; }
 
  private:
-  ManagerWindow objectManager_, timeLine_, timeManager_, spaceControl_, coordinates_, structure_,
-      materialManager_, output_, browser_, timeControl_;
+  // The Time Manager's calls into the main window.
+  class TimeManagerLink : public TimeManagerHost {
+   public:
+    explicit TimeManagerLink(DialogWindow* mainWindow) : mainWindow_(mainWindow) {}
+    void StopDrawing() override;
+    void SetDocumentTime(const Time& time, int32_t quantize) override;
+    void RedrawViews(int32_t asynchronous, int32_t timeLimit, int32_t staticIntoFront) override;
+    int32_t RequireActiveObject() override;
+    void ClearRenderedView() override;
+    int32_t ForwardCommand(int32_t id) override;
+
+   private:
+    DialogWindow* mainWindow_;
+  };
+
+  ManagerWindow objectManager_, timeLine_, spaceControl_, coordinates_, structure_, materialManager_, output_,
+      browser_, timeControl_;
+  TimeManagerLink timeManagerLink_;
+  TimeManager timeManager_;
   ConsoleManager console_;
 };
 
