@@ -40,12 +40,6 @@ constexpr double kMaxLength = 10000000.0;
 
 EmitterSheet* runningSheet = nullptr;
 
-// An upper degree bound as the fields see it: the entered degrees go through
-// float radians, so the bound itself must make the same round trip to be met.
-double DegreeBound(double degrees) {
-  return double(float(degrees * kRadiansPerDegree)) * kDegreesPerRadian;
-}
-
 bool Accepting(int32_t id) {
   return id == 1 || id == 71;
 }
@@ -92,7 +86,7 @@ int32_t ParticlePage::OnCommand(int32_t id) {
       CheckPercent(kLifetimeVarField, &i.lifetime_var, kInclusive, 0.0, 100.0) &&
       CheckReal(kSizeField, &i.size, kAboveUpTo, 0.0, kMaxLength) &&
       CheckPercent(kSizeVarField, &i.size_var, kInclusive, 0.0, 100.0) &&
-      CheckDegree(kRotationField, &i.rotation, kInclusive, 0.0, DegreeBound(kMaxLength)) &&
+      CheckDegree(kRotationField, &i.rotation, kInclusive, 0.0, kMaxLength) &&
       CheckPercent(kRotationVarField, &i.rotation_var, kInclusive, 0.0, 100.0)) {
     const double most = MaxBirthRate(i.lifetime.Get());
     if (CheckLong(kEditorCountField, &i.editor_count, kInclusive, 1.0, most))
@@ -132,8 +126,8 @@ int32_t EmitterPage::OnCommand(int32_t id) {
   const bool cone = i.type == 1;
   if (CheckMeter(kSizeXField, &i.size_x, kInclusive, 0.0, kMaxLength) &&
       CheckMeter(kSizeYField, &i.size_y, kInclusive, 0.0, kMaxLength) &&
-      CheckDegree(kA1Field, &i.a1, cone ? kFromBelow : kInclusive, 0.0, DegreeBound(cone ? 180.0 : 360.0))) {
-    CheckDegree(kA2Field, &i.a2, kInclusive, 0.0, DegreeBound(180.0));
+      CheckDegree(kA1Field, &i.a1, cone ? kFromBelow : kInclusive, 0.0, cone ? 180.0 : 360.0)) {
+    CheckDegree(kA2Field, &i.a2, kInclusive, 0.0, 180.0);
   }
   return 1;
 }

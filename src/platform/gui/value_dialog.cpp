@@ -295,7 +295,11 @@ int32_t ValueDialog::CheckFloat(int32_t item, float* out, FloatReader read, doub
   if (result_ == kCheckFailed) return 0;
   float v;
   const int32_t understood = (this->*read)(item, &v);
-  if (!CheckValue(item, understood, v * shownScale, compare, a, b, kind)) return 0;
+  // The range holds for the value as typed: converted and scaled back, a value
+  // on a limit (-90 degrees) can land just outside it.
+  float shown = v;
+  if (shownScale != 1.0 && !(understood && ParseReal(item, &shown, true))) shown = float(v * shownScale);
+  if (!CheckValue(item, understood, shown, compare, a, b, kind)) return 0;
   *out = v;
   return 1;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QLineEdit>
 #include <QTimer>
 #include <cmath>
@@ -190,6 +192,35 @@ TEST_F(ValueDialogTest, OnlyTheFirstFailingCheckOfAPressIsReported) {
   EXPECT_EQ(d.Focused(), d.GetControl(1005));
   EXPECT_EQ(d.GetResult(), kCheckFailed);
   EXPECT_EQ(r.count, 4);  // the checks that passed wrote their fields
+}
+
+TEST_F(ValueDialogTest, ValuesOnTheLimitsPassAsTyped) {
+  PromptRecorder prompts;
+  // Degrees and percents are stored converted; the range holds for the typed value.
+  struct Case {
+    const char* text;
+    int32_t accepted;
+  } degrees[] = {{"-90", 1}, {"90", 1}, {"-90.01", 0}, {"90.01", 0}, {"33.3", 1}};
+  for (const Case& c : degrees) {
+    FieldsDialog d;
+    Record r;
+    ASSERT_TRUE(OpenOn(d, r));
+    d.SetString(1001, c.text);
+    float radians = 7.0f;
+    const size_t before = prompts.shown.size();
+    EXPECT_EQ(d.CheckDegree(1001, &radians, 5, -90.0, 90.0), c.accepted) << c.text;
+    EXPECT_EQ(prompts.shown.size(), before + (c.accepted ? 0 : 1)) << c.text;
+    if (c.accepted) {
+      EXPECT_NEAR(radians, std::atof(c.text) / 57.29577951308232, 1e-6) << c.text;
+    }
+  }
+  FieldsDialog d;
+  Record r;
+  ASSERT_TRUE(OpenOn(d, r));
+  d.SetString(1002, "33.3");
+  float fraction = 0.0f;
+  EXPECT_EQ(d.CheckPercent(1002, &fraction, 5, 0.0, 33.3), 1);
+  EXPECT_FLOAT_EQ(fraction, 0.333f);
 }
 
 TEST_F(ValueDialogTest, CancelRestoresTheRecordFromTheBackup) {
