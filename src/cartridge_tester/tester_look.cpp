@@ -12,12 +12,12 @@ constexpr char kTextFace[] = "DejaVu Sans";
 constexpr char kHeadlineFace[] = "DejaVu Serif";
 constexpr char kFixedFace[] = "DejaVu Sans Mono";
 
-struct FontSpec {
+struct FontChoice {
   int points;
   bool bold;
   bool headline, fixed, underline;
 };
-constexpr FontSpec kFonts[7] = {
+constexpr FontChoice kFonts[7] = {
     {8, false, false, false, false},  {8, true, false, false, false},
     {10, false, false, false, false}, {10, true, false, false, false},
     {21, true, true, false, false},   {10, false, false, true, false},
@@ -42,7 +42,7 @@ QImage MakeLamp(QColor colour) {
 }  // namespace
 
 QFont TesterFont(int selector) {
-  const FontSpec& s = kFonts[selector >= 0 && selector < 7 ? selector : 2];
+  const FontChoice& s = kFonts[selector >= 0 && selector < 7 ? selector : 2];
   QFont font;
   font.setFamily(s.fixed ? kFixedFace
                  : (s.headline || !ScreenIs96Dpi()) ? kHeadlineFace

@@ -11,28 +11,28 @@ struct LensRgb {
 };
 
 // number 1..5 picks the element; 0 ends the list.
-struct LensGlowSpec {
+struct LensGlowEntry {
   int32_t number, type;
   float size, r;
   LensRgb color;
 };
 
 // An active beam (always Manual); its random and star flags stay those of the base.
-struct LensBeamSpec {
+struct LensBeamEntry {
   int32_t number, beams, breaks;
   float size, r, width, thickness, angle;
   LensRgb color;
 };
 
 struct GlowPreset {
-  LensGlowSpec glows[4];
-  LensBeamSpec beams[4];
+  LensGlowEntry glows[4];
+  LensBeamEntry beams[4];
   int32_t ringType;
   float ringSize;
   LensRgb ringColor;
 };
 
-struct LensReflexSpec {
+struct LensReflexEntry {
   float position, size;
   LensRgb color;
   int32_t type;
@@ -43,7 +43,7 @@ inline constexpr int32_t kMaxPresetReflexes = 19;
 struct ReflexPreset {
   int32_t count;
   float reflexR;
-  LensReflexSpec reflexes[kMaxPresetReflexes];
+  LensReflexEntry reflexes[kMaxPresetReflexes];
 };
 
 inline constexpr int32_t kGlowPresetCount = 24;

@@ -143,11 +143,11 @@ void LightData::SetLensPresets(int32_t glowPreset, int32_t reflexPreset) {
     ring_type = 0;
     if (glowPreset >= kFirstTablePreset && glowPreset < kGlowPresetCount) {
       const GlowPreset& preset = kGlowPresets[glowPreset - kFirstTablePreset];
-      for (const LensGlowSpec& g : preset.glows) {
+      for (const LensGlowEntry& g : preset.glows) {
         if (g.number < 1) break;
         glows[g.number - 1] = LensGlow{g.size, g.r, ToVector(g.color), g.type};
       }
-      for (const LensBeamSpec& b : preset.beams) {
+      for (const LensBeamEntry& b : preset.beams) {
         if (b.number < 1) break;
         LensBeam& beam = beams[b.number - 1];
         beam.beams = b.beams;
@@ -180,7 +180,7 @@ void LightData::SetLensPresets(int32_t glowPreset, int32_t reflexPreset) {
   reflex_count = listed ? preset.count : 0;
   reflex_r = preset.reflexR;
   for (int32_t i = 0; i < preset.count; ++i) {
-    const LensReflexSpec& s = preset.reflexes[i];
+    const LensReflexEntry& s = preset.reflexes[i];
     reflexes[i] = LensReflex{s.position, s.size, ToVector(s.color), s.type};
   }
 }

@@ -28,7 +28,7 @@ PrimitiveField Check(int32_t item, int32_t& value) {
 }
 
 template <class Record, size_t N>
-PrimitiveDialogSpec Spec(int32_t templateId, Record& record, const PrimitiveField (&fields)[N]) {
+PrimitiveDialogLayout Layout(int32_t templateId, Record& record, const PrimitiveField (&fields)[N]) {
   return {templateId, &record, int32_t(sizeof(Record)), fields, int32_t(N)};
 }
 
@@ -36,20 +36,20 @@ PrimitiveDialogSpec Spec(int32_t templateId, Record& record, const PrimitiveFiel
 template <int32_t TemplateId>
 int32_t RunWidthHeightDialog(WidthHeightDefaults& record, Document* document, DialogWindow* parent) {
   static const PrimitiveField fields[] = {Name(record), Length(1029, record.width), Length(1030, record.height)};
-  return RunPrimitiveDialog(Spec(TemplateId, record, fields), document, parent);
+  return RunPrimitiveDialog(Layout(TemplateId, record, fields), document, parent);
 }
 
 }  // namespace
 
-PrimitiveDialog::PrimitiveDialog(const PrimitiveDialogSpec& spec) : ValueDialog(spec.templateId), spec_(spec) {}
+PrimitiveDialog::PrimitiveDialog(const PrimitiveDialogLayout& layout) : ValueDialog(layout.templateId), layout_(layout) {}
 
 PrimitiveDialog::~PrimitiveDialog() {
   Close();
 }
 
 int32_t PrimitiveDialog::InitValues() {
-  for (int32_t i = 0; i < spec_.count; ++i) {
-    const PrimitiveField& f = spec_.fields[i];
+  for (int32_t i = 0; i < layout_.count; ++i) {
+    const PrimitiveField& f = layout_.fields[i];
     switch (f.kind) {
       case FIELD_NAME: SetString(f.item, static_cast<const char*>(f.value)); break;
       case FIELD_LENGTH:
@@ -67,8 +67,8 @@ int32_t PrimitiveDialog::OnCommand(int32_t id) {
   // A failed check leaves the result 9999, which makes every later check do
   // nothing, so the first failure is the one reported.
   float previous = 0.0f;
-  for (int32_t i = 0; i < spec_.count; ++i) {
-    const PrimitiveField& f = spec_.fields[i];
+  for (int32_t i = 0; i < layout_.count; ++i) {
+    const PrimitiveField& f = layout_.fields[i];
     const double low = f.lowIsPrevious ? double(previous) : f.low;
     auto* real = static_cast<float*>(f.value);
     switch (f.kind) {
@@ -89,12 +89,12 @@ int32_t PrimitiveDialog::OnCommand(int32_t id) {
   return 1;
 }
 
-int32_t RunPrimitiveDialog(const PrimitiveDialogSpec& spec, Document* document, DialogWindow* parent) {
+int32_t RunPrimitiveDialog(const PrimitiveDialogLayout& layout, Document* document, DialogWindow* parent) {
   if (!OptionDialogsOn()) return 1;
-  PrimitiveDialog dialog(spec);
+  PrimitiveDialog dialog(layout);
   Application* application = GetApplication();
   const int32_t fps = document ? document->GetFps() : 0;
-  if (!dialog.SetData(spec.record, spec.size, document ? &fps : nullptr,
+  if (!dialog.SetData(layout.record, layout.size, document ? &fps : nullptr,
                       application ? &application->preferences.units : nullptr, true)) {
     return 0;
   }
@@ -111,13 +111,13 @@ int32_t RunFractalDialog(Document* document, DialogWindow* parent) {
       Count(1038, r.subdivisions, kOpen, 0, 11),
       {1062, FIELD_PERCENT, &r.startValue, kClosed, 0.0, 100.0},
   };
-  return RunPrimitiveDialog(Spec(149, r, fields), document, parent);
+  return RunPrimitiveDialog(Layout(149, r, fields), document, parent);
 }
 
 int32_t RunFigureDialog(Document* document, DialogWindow* parent) {
   FigureDefaults& r = figureDefaults;
   static const PrimitiveField fields[] = {Name(r), {1059, FIELD_LENGTH, &r.size, kClosed, 1.0, kMaxLength}};
-  return RunPrimitiveDialog(Spec(148, r, fields), document, parent);
+  return RunPrimitiveDialog(Layout(148, r, fields), document, parent);
 }
 
 int32_t RunTrianglePrimitiveDialog(Document* document, DialogWindow* parent) {
@@ -129,14 +129,14 @@ int32_t RunPlaneDialog(Document* document, DialogWindow* parent) {
   static const PrimitiveField fields[] = {
       Name(r), Length(1029, r.width), Length(1033, r.depth),
       Count(1031, r.widthSegments, kAboveUpTo, 0, 21840), Count(1032, r.depthSegments, kAboveUpTo, 0, 21840)};
-  return RunPrimitiveDialog(Spec(126, r, fields), document, parent);
+  return RunPrimitiveDialog(Layout(126, r, fields), document, parent);
 }
 
 int32_t RunConeDialog(Document* document, DialogWindow* parent) {
   ConeDefaults& r = coneDefaults;
   static const PrimitiveField fields[] = {Name(r), Length(1003, r.radius), Length(1030, r.height),
                                           Count(1034, r.segments, kAboveUpTo, 2, 32760), Check(1035, r.base)};
-  return RunPrimitiveDialog(Spec(127, r, fields), document, parent);
+  return RunPrimitiveDialog(Layout(127, r, fields), document, parent);
 }
 
 int32_t RunPyramidDialog(Document* document, DialogWindow* parent) {
@@ -152,14 +152,14 @@ int32_t RunTorusDialog(Document* document, DialogWindow* parent) {
       Count(1038, r.ringSegments, kAboveUpTo, 2, 10920),
       Count(1040, r.pipeSegments, kAboveUpTo, 2, 10920),
   };
-  return RunPrimitiveDialog(Spec(131, r, fields), document, parent);
+  return RunPrimitiveDialog(Layout(131, r, fields), document, parent);
 }
 
 int32_t RunDiscDialog(Document* document, DialogWindow* parent) {
   RadiusSegmentsDefaults& r = discDefaults;
   static const PrimitiveField fields[] = {Name(r), Length(1003, r.radius),
                                           Count(1034, r.segments, kAboveUpTo, 2, 32760)};
-  return RunPrimitiveDialog(Spec(132, r, fields), document, parent);
+  return RunPrimitiveDialog(Layout(132, r, fields), document, parent);
 }
 
 int32_t RunRectangleDialog(Document* document, DialogWindow* parent) {
@@ -169,27 +169,27 @@ int32_t RunRectangleDialog(Document* document, DialogWindow* parent) {
 int32_t RunCubeDialog(Document* document, DialogWindow* parent) {
   CubeDefaults& r = cubeDefaults;
   static const PrimitiveField fields[] = {Name(r), Length(1047, r.edgeLength), Check(1042, r.separateSurfaces)};
-  return RunPrimitiveDialog(Spec(135, r, fields), document, parent);
+  return RunPrimitiveDialog(Layout(135, r, fields), document, parent);
 }
 
 int32_t RunCuboidDialog(Document* document, DialogWindow* parent) {
   CuboidDefaults& r = cuboidDefaults;
   static const PrimitiveField fields[] = {Name(r), Length(1050, r.x), Length(1051, r.y), Length(1052, r.z)};
-  return RunPrimitiveDialog(Spec(326, r, fields), document, parent);
+  return RunPrimitiveDialog(Layout(326, r, fields), document, parent);
 }
 
 int32_t RunCylinderDialog(Document* document, DialogWindow* parent) {
   CylinderDefaults& r = cylinderDefaults;
   static const PrimitiveField fields[] = {Name(r), Count(1034, r.segments, kAboveUpTo, 2, 21840),
                                           Length(1003, r.radius), Length(1030, r.height), Check(1043, r.caps)};
-  return RunPrimitiveDialog(Spec(136, r, fields), document, parent);
+  return RunPrimitiveDialog(Layout(136, r, fields), document, parent);
 }
 
 int32_t RunSurfaceSphereDialog(Document* document, DialogWindow* parent) {
   RadiusSegmentsDefaults& r = sphereDefaults;
   static const PrimitiveField fields[] = {Name(r), Length(1003, r.radius),
                                           Count(1034, r.segments, kClosed, 4, 1000000)};
-  return RunPrimitiveDialog(Spec(351, r, fields), document, parent);
+  return RunPrimitiveDialog(Layout(351, r, fields), document, parent);
 }
 
 }  // namespace vorlan

@@ -32,7 +32,7 @@ struct PrimitiveField {
   int32_t lowIsPrevious = 0;
 };
 
-struct PrimitiveDialogSpec {
+struct PrimitiveDialogLayout {
   int32_t templateId;
   void* record;
   int32_t size;
@@ -40,22 +40,22 @@ struct PrimitiveDialogSpec {
   int32_t count;
 };
 
-// One dialog class for every create command: the fields of its spec are filled
+// One dialog class for every create command: the fields of its layout are filled
 // in order and checked in order on OK.
 class PrimitiveDialog : public ValueDialog {
  public:
-  explicit PrimitiveDialog(const PrimitiveDialogSpec& spec);
+  explicit PrimitiveDialog(const PrimitiveDialogLayout& layout);
   ~PrimitiveDialog() override;
   int32_t InitValues() override;
   int32_t OnCommand(int32_t id) override;
 
  private:
-  const PrimitiveDialogSpec& spec_;
+  const PrimitiveDialogLayout& layout_;
 };
 
-// Runs the spec's dialog modally on its record: 1 to go on, 0 to stop. With the
+// Runs the layout's dialog modally on its record: 1 to go on, 0 to stop. With the
 // application's option dialogs off the answer is 1 at once.
-int32_t RunPrimitiveDialog(const PrimitiveDialogSpec& spec, Document* document, DialogWindow* parent);
+int32_t RunPrimitiveDialog(const PrimitiveDialogLayout& layout, Document* document, DialogWindow* parent);
 
 int32_t RunFractalDialog(Document* document, DialogWindow* parent);
 int32_t RunFigureDialog(Document* document, DialogWindow* parent);
