@@ -35,10 +35,8 @@ constexpr float kCulled = 1234.0f;
 const Vector kEye(0.0f, 0.0f, -0.05f);
 // The light of a scene without lights: from the upper right of the viewer's side.
 const Vector kDefaultLight(0.5144958f, 0.0f, -0.8574929f);
-// Window coordinates past this (or NaN) cannot be truncated to pixels; depths
-// beyond the other bound would overflow the port's 24.8 fixed point.
-constexpr float kPixelLimit = 1e9f;
-constexpr float kDepthLimit = 8e6f;
+// Positions and depths past this (or NaN) would overflow the fills' 24.8 fixed point.
+constexpr float kFixedPointLimit = 8e6f;
 
 bool HasLight(SceneObject* object) {
   if (object->GetType() != OBJECT_LIGHT) return false;
@@ -70,9 +68,9 @@ bool InRange(const int32_t* c, int32_t k, int32_t n) {
 // Projected corners that the fills can take: finite positions, depths kept in range.
 bool Fillable(Vector* p, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
-    if (!(std::fabs(p[i].x) < kPixelLimit && std::fabs(p[i].y) < kPixelLimit)) return false;
-    if (!(p[i].z > -kDepthLimit)) p[i].z = p[i].z != p[i].z ? 0.0f : -kDepthLimit;
-    if (p[i].z > kDepthLimit) p[i].z = kDepthLimit;
+    if (!(std::fabs(p[i].x) < kFixedPointLimit && std::fabs(p[i].y) < kFixedPointLimit)) return false;
+    if (!(p[i].z > -kFixedPointLimit)) p[i].z = p[i].z != p[i].z ? 0.0f : -kFixedPointLimit;
+    if (p[i].z > kFixedPointLimit) p[i].z = kFixedPointLimit;
   }
   return true;
 }

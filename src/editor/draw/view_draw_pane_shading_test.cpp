@@ -7,6 +7,7 @@
 
 #include "editor/draw/draw_test_support.h"
 #include "editor/draw/view_draw_pane.h"
+#include "editor/draw/view_light.h"
 #include "editor/program_types.h"
 #include "platform/os/editor_switches.h"
 #include "platform/os/thread.h"
@@ -120,6 +121,26 @@ TEST(ViewDrawPaneShadingTest, LightsFalloffAndEnvironment) {
   ASSERT_EQ(scene.Draw(mesh.get(), 0), 1);
   ASSERT_EQ(scene.port.fills.size(), 2u);
   EXPECT_FLOAT_EQ(scene.port.fills[1].colours[0].x, 1.0f);
+}
+
+TEST(ViewDrawPaneShadingTest, TheSunLightLivesOnlyForThePass) {
+  ShadedScene scene;
+  EnviromentInfo* environment = scene.AddEnvironment();
+  environment->sun_active = 1;
+  environment->sun.hour = 12;
+  ASSERT_EQ(scene.pane.BeginShading(), 1);
+  ASSERT_NE(scene.pane.sunLight, nullptr);
+  EXPECT_EQ(scene.pane.lightCount, 1);
+  EXPECT_EQ(scene.pane.lights[0].object, scene.pane.sunLight);
+  EXPECT_EQ(scene.document.FindObjectByType(OBJECT_LIGHT), nullptr) << "never inserted into the document";
+  scene.pane.EndShading();
+  EXPECT_EQ(scene.pane.sunLight, nullptr);
+
+  // Below the horizon there is no sun to count.
+  environment->sun.hour = 0;
+  ASSERT_EQ(scene.pane.BeginShading(), 1);
+  EXPECT_EQ(scene.pane.sunLight, nullptr);
+  EXPECT_EQ(scene.pane.lightCount, 0);
 }
 
 TEST(ViewDrawPaneShadingTest, SpotConesAndParallelCylinders) {
