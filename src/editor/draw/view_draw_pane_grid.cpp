@@ -92,16 +92,26 @@ void DrawLetter(Letter letter, int32_t cx, int32_t cy, int32_t w, int32_t h, Str
   }
 }
 
+// Window strokes of the world axes: plain lines, clipped to the view.
+struct AxisStrokes {
+  ViewDrawPane* pane;
+  int32_t w, h;  // the letters' half width and half height
+  explicit AxisStrokes(ViewDrawPane* p) : pane(p) {
+    const bool wide = p->right - p->left + 1 > 319;
+    w = wide ? 4 : 2;
+    h = wide ? 6 : 3;
+  }
+  void operator()(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const {
+    pane->DrawScreenLine(float(x1), float(y1), 0.0f, float(x2), float(y2), 0.0f);
+  }
+};
+
 }  // namespace
 
 void ViewDrawPane::DrawHorizontalWorldAxis(int32_t L, int32_t R, int32_t y) {
   const bool sideways = projection == PROJECTION_LEFT || projection == PROJECTION_RIGHT;
   SetElementColor(sideways ? COLOR_WORLD_Z_AXIS : COLOR_WORLD_X_AXIS);
-  const bool wide = right - left + 1 > 319;
-  const int32_t w = wide ? 4 : 2, h = wide ? 6 : 3;
-  auto stroke = [this](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    DrawScreenLine(float(x1), float(y1), 0.0f, float(x2), float(y2), 0.0f);
-  };
+  const AxisStrokes stroke(this);
   port->BeginPrimitive(1);
   int32_t cx;
   if (ArrowAtLeft(projection)) {
@@ -121,22 +131,18 @@ void ViewDrawPane::DrawHorizontalWorldAxis(int32_t L, int32_t R, int32_t y) {
     stroke(L, y, R - 3, y);
     cx = R - 16;
   }
-  DrawLetter(sideways ? Letter::Z : Letter::X, cx, y + 15, w, h, stroke);
+  DrawLetter(sideways ? Letter::Z : Letter::X, cx, y + 15, stroke.w, stroke.h, stroke);
   port->EndPrimitive();
 }
 
 void ViewDrawPane::DrawVerticalWorldAxis(int32_t T, int32_t B, int32_t x) {
   const bool fromAbove = projection == PROJECTION_TOP || projection == PROJECTION_BOTTOM;
   SetElementColor(fromAbove ? COLOR_WORLD_Z_AXIS : COLOR_WORLD_Y_AXIS);
-  const bool wide = right - left + 1 > 319;
-  const int32_t w = wide ? 4 : 2, h = wide ? 6 : 3;
-  auto stroke = [this](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    DrawScreenLine(float(x1), float(y1), 0.0f, float(x2), float(y2), 0.0f);
-  };
+  const AxisStrokes stroke(this);
   port->BeginPrimitive(1);
   for (int32_t i = 1; i <= 4; ++i) stroke(x - i, T + 3 + i, x + i, T + 3 + i);
   stroke(x, T + 3, x, B);
-  DrawLetter(fromAbove ? Letter::Z : Letter::Y, x - 15, T + 13, w, h, stroke);
+  DrawLetter(fromAbove ? Letter::Z : Letter::Y, x - 15, T + 13, stroke.w, stroke.h, stroke);
   port->EndPrimitive();
 }
 
