@@ -1,5 +1,7 @@
 #include "objects/nurbs/nurbs_dialog.h"
 
+#include <cctype>
+#include <cstdlib>
 #include <utility>
 
 #include "geometry/polygon/command_defaults.h"
@@ -16,6 +18,18 @@ constexpr int32_t kShadingField = 1252;
 constexpr int32_t kRaytracingField = 1253;
 constexpr int32_t kIsoparmsField = 1254;
 constexpr int32_t kCompareClosed = 5;
+
+// A whole number without formula or unit; false for anything else.
+bool ReadWholeNumber(const char* text, int64_t* out) {
+  while (std::isspace(static_cast<unsigned char>(*text))) ++text;
+  if (!std::isdigit(static_cast<unsigned char>(*text))) return false;
+  char* end = nullptr;
+  const long long value = std::strtoll(text, &end, 10);
+  while (std::isspace(static_cast<unsigned char>(*end))) ++end;
+  if (*end != '\0') return false;
+  *out = value;
+  return true;
+}
 
 }  // namespace
 
@@ -38,10 +52,22 @@ int32_t NurbsDialog::OnCommand(int32_t id) {
   if (!CheckString(kNameField, name_, kCommandNameLength)) return 1;
   for (auto [field, value] : {std::pair{kIsoparmsField, &info_->sub_iso}, std::pair{kShadingField, &info_->sub_shad},
                               std::pair{kRaytracingField, &info_->sub_ray}}) {
-    if (!CheckLong(field, value, kCompareClosed, 2, maxCount_)) return 1;
+    if (!CheckCount(field, value)) return 1;
   }
   CheckOwnValues();
   return 1;
+}
+
+int32_t NurbsDialog::CheckCount(int32_t field, int32_t* out) {
+  // The long fields stop at a million; the extrude's counts go on to a billion.
+  char text[kFieldTextSize];
+  int64_t value = 0;
+  if (GetResult() != kCheckFailed && GetString(field, text, sizeof text) && ReadWholeNumber(text, &value) &&
+      value >= 2 && value <= maxCount_) {
+    *out = int32_t(value);
+    return 1;
+  }
+  return CheckLong(field, out, kCompareClosed, 2, maxCount_);
 }
 
 int32_t RunNurbsDialog(NurbsDialog* dialog, void* block, int32_t size, Document* document, DialogWindow* parent) {

@@ -29,6 +29,9 @@ class NurbsDialog : public ValueDialog {
   virtual void CheckOwnValues() = 0;
 
  private:
+  // Whole numbers up to maxCount, formulas as far as the long fields reach.
+  int32_t CheckCount(int32_t field, int32_t* out);
+
   char* name_;
   NURBSInfo* info_;
   int32_t maxCount_;
