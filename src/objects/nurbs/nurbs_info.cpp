@@ -8,7 +8,8 @@ void WriteNurbsInfo(DataStream* stream, const NURBSInfo& info) {
   stream->WriteLong(info.sub_iso);
   stream->WriteLong(info.sub_shad);
   stream->WriteLong(info.sub_ray);
-  stream->WriteBool(info.show_iso);
+  // One byte 0 or 1 (the stream's own bool is written as 0xFF).
+  stream->WriteChar(info.show_iso ? 1 : 0);
 }
 
 void ReadNurbsInfo(DataStream* stream, NURBSInfo* info) {
