@@ -26,22 +26,8 @@ void InitExtrudeData(ExtrudeData* data) {
   *data = ExtrudeData();
 }
 
-int32_t ExtrudeObject::GetType() {
-  return OBJECT_EXTRUDE_NURBS;
-}
-
 void ExtrudeObject::GetTypeName(char* buffer) {
   LoadResString(kExtrudeTypeName, buffer);
-}
-
-void ExtrudeObject::CopyData(SceneObject* destination, RemapTable*) {
-  if (destination && destination->GetType() == OBJECT_EXTRUDE_NURBS) {
-    static_cast<ExtrudeObject*>(destination)->data = data;
-  }
-}
-
-void* ExtrudeObject::GetData() {
-  return &data;
 }
 
 void ExtrudeObject::WriteData(DataStream* stream, RemapTable*) {
@@ -61,24 +47,19 @@ void ExtrudeObject::DrawIcon(DialogWindow* window, int32_t x, int32_t y) {
 }
 
 SceneObject* ExtrudeObject::MakePolygonObject(SceneObject*, int32_t subdivisions, DeformerList* deformers) {
-  SceneObject* child = GetSplineChild();
-  if (!child) return nullptr;
-  SceneObject* spline = child->GetDrawObject();
-  const int32_t n = EffectiveSubdivision(data.nurbs, subdivisions);
-  SplineCurve curve;
-  PrepareSplineCurve(spline, &curve);
-  const int32_t closed = curve.closed;
+  Profile profile;
+  if (!PrepareProfile(subdivisions, &profile)) return nullptr;
+  const int32_t n = profile.subdivisions;
+  const int32_t closed = profile.curve.closed;
   const int32_t perRow = closed ? n - 1 : n;
   Vector* points = AllocGridPoints(perRow, 2, closed, 0);
   if (!points) return nullptr;
 
-  Matrix local;
-  spline->GetLocalMatrix(local);
   Vector move;
-  Vector::MulMatrixDirection(move, data.extrusion, local);
+  Vector::MulMatrixDirection(move, data.extrusion, profile.local);
   const float last = float(n - 1);
   for (int32_t i = 0; i < perRow; ++i) {
-    points[i] = MapPoint(local, CurvePos(curve, float(i) / last));
+    points[i] = MapPoint(profile.local, CurvePos(profile.curve, float(i) / last));
     points[perRow + i] = Sum(points[i], move);
   }
   SceneObject* mesh = BuildNurbsMesh(points, perRow, 2, closed, 0, NURBS_UV_ARC | NURBS_UV_FIRST_ROW, nullptr,

@@ -18,12 +18,9 @@ struct ExtrudeData {
 
 void InitExtrudeData(ExtrudeData* data);
 
-class ExtrudeObject : public NurbsGenerator {
+class ExtrudeObject : public NurbsGeneratorOf<ExtrudeData, OBJECT_EXTRUDE_NURBS> {
  public:
-  int32_t GetType() override;
   void GetTypeName(char* buffer) override;
-  void CopyData(SceneObject* destination, RemapTable* table) override;
-  void* GetData() override;
   // The subdivisions, then the extrusion (25 bytes).
   void WriteData(DataStream* stream, RemapTable* table) override;
   int32_t ReadData(DataStream* stream, int32_t level, RemapTable* table) override;
@@ -35,10 +32,6 @@ class ExtrudeObject : public NurbsGenerator {
   // Dialog 333 on a copy of name and record, whatever the open-dialog switch;
   // no undo step. 0 when cancelled or in no document.
   int32_t Edit(DialogWindow* window) override;
-  NURBSInfo& GetNurbsInfo() override { return data.nurbs; }
-
-  ExtrudeData data;
-
  protected:
   // The moved outline (20 lines per control point) and sub_iso + 1 lines from
   // the spline to it.

@@ -28,20 +28,8 @@ bool IsFullTurn(float angle) {
   return std::fabs(double(angle) - double(kLatheFullTurn)) < 0.001;
 }
 
-int32_t LatheObject::GetType() {
-  return OBJECT_LATHE_NURBS;
-}
-
 void LatheObject::GetTypeName(char* buffer) {
   LoadResString(kLatheTypeName, buffer);
-}
-
-void LatheObject::CopyData(SceneObject* destination, RemapTable*) {
-  if (destination && destination->GetType() == OBJECT_LATHE_NURBS) static_cast<LatheObject*>(destination)->data = data;
-}
-
-void* LatheObject::GetData() {
-  return &data;
 }
 
 void LatheObject::WriteData(DataStream* stream, RemapTable*) {
@@ -61,23 +49,20 @@ void LatheObject::DrawIcon(DialogWindow* window, int32_t x, int32_t y) {
 }
 
 SceneObject* LatheObject::MakePolygonObject(SceneObject*, int32_t subdivisions, DeformerList* deformers) {
-  SceneObject* child = GetSplineChild();
-  if (!child) return nullptr;
-  SceneObject* spline = child->GetDrawObject();
-  const int32_t n = EffectiveSubdivision(data.nurbs, subdivisions);
+  Profile profile;
+  if (!PrepareProfile(subdivisions, &profile)) return nullptr;
+  const int32_t n = profile.subdivisions;
   const int32_t m = n - 1;
-  SplineCurve curve;
-  PrepareSplineCurve(spline, &curve);
-  const int32_t closedAcross = curve.closed;
+  const int32_t closedAcross = profile.curve.closed;
   const int32_t closedAlong = IsFullTurn(data.angle) ? 1 : 0;
   const int32_t perRow = closedAcross ? m : n;
   const int32_t rows = closedAlong ? m : n;
   Vector* points = AllocGridPoints(perRow, rows, closedAcross, closedAlong);
   if (!points) return nullptr;
 
-  Matrix local;
-  spline->GetLocalMatrix(local);
-  for (int32_t i = 0; i < perRow; ++i) points[i] = MapPoint(local, CurvePos(curve, float(i) / float(m)));
+  for (int32_t i = 0; i < perRow; ++i) {
+    points[i] = MapPoint(profile.local, CurvePos(profile.curve, float(i) / float(m)));
+  }
   for (int32_t j = 1; j < rows; ++j) {
     const double theta = double(j) * double(data.angle) / double(m);
     const double c = std::cos(theta), s = std::sin(theta);

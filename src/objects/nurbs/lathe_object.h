@@ -22,12 +22,9 @@ void InitLatheData(LatheData* data);
 // A full turn when the angle lies within 0.001 of 2 pi.
 bool IsFullTurn(float angle);
 
-class LatheObject : public NurbsGenerator {
+class LatheObject : public NurbsGeneratorOf<LatheData, OBJECT_LATHE_NURBS> {
  public:
-  int32_t GetType() override;
   void GetTypeName(char* buffer) override;
-  void CopyData(SceneObject* destination, RemapTable* table) override;
-  void* GetData() override;
   // The subdivisions, then the angle (17 bytes).
   void WriteData(DataStream* stream, RemapTable* table) override;
   int32_t ReadData(DataStream* stream, int32_t level, RemapTable* table) override;
@@ -40,10 +37,6 @@ class LatheObject : public NurbsGenerator {
   // Dialog 334 on a copy of name and record, whatever the open-dialog switch;
   // no undo step. 0 when cancelled or in no document.
   int32_t Edit(DialogWindow* window) override;
-  NURBSInfo& GetNurbsInfo() override { return data.nurbs; }
-
-  LatheData data;
-
  protected:
   // An arc through the angle from each of sub_iso + 1 points of the spline.
   void DrawIsoparms(ViewDraw* view, SceneObject* spline, const Matrix& m) override;

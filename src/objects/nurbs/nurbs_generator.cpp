@@ -25,6 +25,16 @@ SceneObject* NurbsGenerator::GetSplineChild() const {
   return child && child->GetType() == OBJECT_SPLINE ? child : nullptr;
 }
 
+bool NurbsGenerator::PrepareProfile(int32_t subdivisions, Profile* out) {
+  SceneObject* child = GetSplineChild();
+  if (!child) return false;
+  out->spline = child->GetDrawObject();
+  PrepareSplineCurve(out->spline, &out->curve);
+  out->spline->GetLocalMatrix(out->local);
+  out->subdivisions = EffectiveSubdivision(GetNurbsInfo(), subdivisions);
+  return true;
+}
+
 int32_t NurbsGenerator::Draw(ViewDraw* view, SceneObject* object, const DisplayInfo* display, const Matrix& m,
                              Material* material, DeformerList* deformers) {
   // Nothing to draw is no failure: a 0 would stop the view's later objects.

@@ -6,6 +6,7 @@
 // render threads may call them at once.
 #include <cstdint>
 
+#include "geometry/spline/spline_curve.h"
 #include "objects/nurbs/nurbs_info.h"
 #include "scene/scene_object.h"
 
@@ -26,10 +27,34 @@ class NurbsGenerator : public SceneObject {
   virtual NURBSInfo& GetNurbsInfo() = 0;
 
  protected:
+  // The spline child's draw object as a form samples it: the curve, its local
+  // matrix (axes scaled) and the subdivision n of the request.
+  struct Profile {
+    SceneObject* spline = nullptr;
+    SplineCurve curve;
+    Matrix local;
+    int32_t subdivisions = 2;
+  };
+  // False without a spline as first child.
+  bool PrepareProfile(int32_t subdivisions, Profile* out);
   // The first child when it is a spline object, else null.
   SceneObject* GetSplineChild() const;
   // The isoparm lines of the spline child in world coordinates (m: generator to world).
   virtual void DrawIsoparms(ViewDraw* view, SceneObject* spline, const Matrix& m) = 0;
+};
+
+// The record of a generator type (NURBSInfo first) and what follows from it.
+template <class Data, int32_t Type>
+class NurbsGeneratorOf : public NurbsGenerator {
+ public:
+  int32_t GetType() override { return Type; }
+  void CopyData(SceneObject* destination, RemapTable*) override {
+    if (destination && destination->GetType() == Type) static_cast<NurbsGeneratorOf*>(destination)->data = data;
+  }
+  void* GetData() override { return &data; }
+  NURBSInfo& GetNurbsInfo() override { return data.nurbs; }
+
+  Data data;
 };
 
 // The polygon form drawn from camera-space points made in one scratch block;
