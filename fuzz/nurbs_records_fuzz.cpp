@@ -18,26 +18,16 @@
 #include "scene/document.h"
 #include "scene/element_factories.h"
 #include "scene/file_stream_test_support.h"
-#include "scene/view_draw.h"
+#include "silent_view.h"
 
 namespace {
 
 using namespace vorlan;
 
-class SilentView : public ViewDraw {
- public:
-  void DrawBoundingBox(SceneObject*, Matrix, int32_t, int32_t) override {}
-  void SetColor(float, float, float) override {}
-  Vector& GetObjectColor(Vector& out, SceneObject*, Material*) override {
-    out = Vector(1.0f, 1.0f, 1.0f);
-    return out;
-  }
-};
-
 // Large counts are legal, but a form of millions of points would only slow the
-// search down: they are folded below 4096, negative ones kept.
+// search down: they are folded below 256 (a lathe squares them), negative ones kept.
 void Fold(int32_t* count) {
-  if (*count > 4096) *count %= 4096;
+  if (*count > 256) *count %= 256;
 }
 
 }  // namespace
