@@ -234,6 +234,24 @@ TEST_F(ExtrudeNurbsTest, EveryFailedAllocationGivesNullAndLeavesNothingBehind) {
     ++failures;
   }
   EXPECT_GE(failures, 5) << "the points, the mesh, its tags, the copy and the UV tag each allocate";
+
+  // Drawing the form: a form that cannot be made draws nothing and lets the view
+  // go on; only the camera-space block, made last, breaks the redraw off.
+  extrude->data.nurbs.show_iso = 0;
+  DisplayInfo display;
+  std::vector<int32_t> answers;
+  for (int32_t n = 1; n < 200; ++n) {
+    testing::RecordingView view;
+    SetAllocFailureCountdown(n);
+    const int32_t answer = extrude->Draw(&view, extrude, &display, Matrix(), nullptr, nullptr);
+    SetAllocFailureCountdown(0);
+    answers.push_back(answer);
+    if (!view.calls.empty()) break;
+  }
+  ASSERT_GE(answers.size(), 3u);
+  EXPECT_EQ(answers.back(), 1) << "drawn at last";
+  EXPECT_EQ(answers[answers.size() - 2], 0) << "the scratch block";
+  EXPECT_EQ(answers.front(), 1) << "no form";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "geometry/polygon/polygon_object.h"
 #include "objects/nurbs/nurbs_test_support.h"
+#include "scene/deformer_list.h"
 #include "scene/tag.h"
 
 namespace vorlan {
@@ -164,6 +165,33 @@ TEST_F(NurbsMeshTest, TheFormCarriesTheGeneratorsPlaceButItsOwnUVAndSmoothing) {
   mesh->GetBoxSize(size);
   EXPECT_FLOAT_EQ(centre.x, 1.0f);
   EXPECT_FLOAT_EQ(size.y, 0.5f);
+}
+
+// Moves every point by 7 along z and notes the object it was told of.
+class ShiftDeformer : public SceneObject {
+ public:
+  int32_t GetType() override { return 5199; }
+  void DeformPoints(Vector* points, int32_t count, SceneObject* object, SceneObject*) override {
+    for (int32_t i = 0; i < count; ++i) points[i].z += 7.0f;
+    told = object;
+  }
+  SceneObject* told = nullptr;
+};
+
+TEST_F(NurbsMeshTest, DeformersMoveTheGridInTheGeneratorsFrame) {
+  LatheObject* generator = AddLathe();
+  ShiftDeformer shift;
+  DeformerList deformers;
+  ASSERT_EQ(deformers.Init(nullptr), 1);
+  std::vector<Vector> points = GridPoints(3, 2);
+  ObjectPtr plain(BuildNurbsMesh(points.data(), 3, 2, 0, 0, NURBS_UV_ARC, nullptr, generator, &deformers));
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->GetPoints()[5].z, 0.0f) << "an empty list changes nothing";
+  deformers.AddDeformer(&shift);
+  ObjectPtr moved(BuildNurbsMesh(points.data(), 3, 2, 0, 0, NURBS_UV_ARC, nullptr, generator, &deformers));
+  ASSERT_NE(moved, nullptr);
+  for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(moved->GetPoints()[i].z, 7.0f) << i;
+  EXPECT_EQ(shift.told, generator);
 }
 
 TEST_F(NurbsMeshTest, CountsPastTheBoundAreRefusedBeforeAnythingIsAllocated) {
