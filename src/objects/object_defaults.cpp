@@ -4,6 +4,7 @@
 #include "objects/bones/bone_object.h"
 #include "objects/deformers/ffd_object.h"
 #include "objects/light_object.h"
+#include "objects/nurbs/nurbs_defaults.h"
 #include "objects/particles/emitter_object.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
@@ -47,6 +48,7 @@ void FillAllCommandDefaults() {
   FillBoneDefaults();
   FillGeneratorDefaults();
   FillFfdDefaults();
+  FillNurbsDefaults();
 }
 
 }  // namespace vorlan
