@@ -1,0 +1,29 @@
+// Sweep NURBS' dialog (335), its editing and its create command.
+#include "objects/nurbs/nurbs_dialog.h"
+#include "objects/nurbs/sweep_object.h"
+
+namespace vorlan {
+
+namespace {
+
+constexpr int32_t kSweepTemplate = 335;
+constexpr int32_t kMaxSweepCount = 1000000;
+
+}  // namespace
+
+SweepNurbsDefaults sweepNurbsDefaults;
+
+int32_t RunSweepNurbsDialog(Document* document, DialogWindow* parent, SweepNurbsDefaults* block) {
+  NurbsDialog dialog(kSweepTemplate, block->name, &block->data.nurbs, kMaxSweepCount);
+  return RunNurbsDialog(&dialog, block, int32_t(sizeof *block), document, parent);
+}
+
+int32_t SweepObject::Edit(DialogWindow* window) {
+  return EditNurbsObject<SweepNurbsDefaults>(this, &data, window, &RunSweepNurbsDialog);
+}
+
+int32_t CmdSweepNurbs(Document* document, DialogWindow* parent) {
+  return CreateNurbsObject(document, parent, OBJECT_SWEEP_NURBS, &sweepNurbsDefaults, &RunSweepNurbsDialog);
+}
+
+}  // namespace vorlan

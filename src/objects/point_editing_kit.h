@@ -1,0 +1,31 @@
+#pragma once
+// The points mode of object types that keep editable points of their own in
+// their point tag (the FFD lattice, the Bezier control grid): a point selection
+// tag while the object is active, picking and rubber-band selection. Every
+// operation acts in the points mode (5) only.
+#include <cstdint>
+
+namespace vorlan {
+
+class SceneObject;
+class ViewDraw;
+
+inline constexpr int32_t kPointsToolMode = 5;
+
+// OnActivate: a new, empty point selection in place of any old one.
+void ResetPointSelection(SceneObject* object);
+// OnDeactivate: no point selection.
+void DropPointSelection(SceneObject* object);
+void SelectAllPoints(SceneObject* object, int32_t mode);
+void DeselectAllPoints(SceneObject* object, int32_t mode);
+// MouseDown: the point under the mouse toggled (with the qualifier) or selected
+// alone; 0 when no point is there.
+int32_t PickPointIntoSelection(SceneObject* object, ViewDraw* pane, int32_t x, int32_t y, int32_t qualifier,
+                               const int32_t* mode);
+// SelectRect: the points whose projection through the object's global matrix
+// lies in the rectangle are added, after clearing without the qualifier; 1
+// when one was selected.
+int32_t SelectPointsInRect(SceneObject* object, ViewDraw* pane, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                           int32_t qualifier, int32_t mode);
+
+}  // namespace vorlan
