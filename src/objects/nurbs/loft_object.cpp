@@ -28,6 +28,17 @@ Vector Combine(float a, const Vector& pa, float b, const Vector& pb, float c, co
                 a * pa.z + b * pb.z + c * pc.z + d * pd.z);
 }
 
+// The number of sections when there are at least two and each has a curve of
+// at least 2 points, else 0.
+int32_t CountUsableSections(SceneObject* loft, int32_t* allClosed) {
+  const int32_t count = CountSectionSplines(loft, allClosed);
+  if (count < 2) return 0;
+  for (SceneObject* child = loft->GetDown(); child; child = child->GetNext()) {
+    if (IsSection(child) && child->GetDrawObject()->GetPointCount() < 2) return 0;
+  }
+  return count;
+}
+
 // The section points of one curve parameter in a block of their own; null when
 // it cannot be made.
 Vector* AllocSections(int32_t count) {
@@ -94,13 +105,13 @@ void LoftObject::DrawIcon(DialogWindow* window, int32_t x, int32_t y) {
 }
 
 bool LoftObject::HasShape() {
-  return CountSectionSplines(this, nullptr) >= 2;
+  return CountUsableSections(this, nullptr) > 0;
 }
 
 SceneObject* LoftObject::MakePolygonObject(SceneObject*, int32_t subdivisions, DeformerList* deformers) {
   int32_t closed = 0;
-  const int32_t sections = CountSectionSplines(this, &closed);
-  if (sections < 2) return nullptr;
+  const int32_t sections = CountUsableSections(this, &closed);
+  if (sections == 0) return nullptr;
   const int32_t n = EffectiveSubdivision(data.nurbs, subdivisions);
   const int32_t perRow = closed ? n - 1 : n;
   Vector* points = AllocGridPoints(perRow, n, closed, 0);

@@ -34,8 +34,8 @@ class LoftObject : public BareNurbsGeneratorOf<LoftData, OBJECT_LOFT_NURBS> {
   void DrawIcon(DialogWindow* window, int32_t x, int32_t y) override;
   // n rows from the first section to the last, each the sections' points at one
   // curve parameter (n - 1 of them when every section is flagged closed). Null
-  // with fewer than two spline children, for counts past the bound or when
-  // memory runs out.
+  // with fewer than two spline children or one of fewer than 2 points, for
+  // counts past the bound or when memory runs out.
   SceneObject* MakePolygonObject(SceneObject* source, int32_t subdivisions, DeformerList* deformers) override;
   // Dialog 323 on the command's own defaults record, filled from this object:
   // whatever the outcome, the next command starts from this object's values.

@@ -136,14 +136,16 @@ TEST_F(LoftNurbsTest, FewerThanTwoUsableSectionsGiveNoFormAndDrawNothing) {
     EXPECT_EQ(loft->Draw(&view, loft, &display, Matrix(), nullptr, nullptr), 1);
     EXPECT_TRUE(view.calls.empty());
   }
-  // Sections without points or with one point are degenerate but harmless.
+  // Sections without points or with one point give no form either.
   for (const std::vector<Vector>& points : {std::vector<Vector>{}, std::vector<Vector>{Vector(3, 4, 5)}}) {
     LoftObject* thin = AddLoft();
+    AddSpline(thin, {Vector(0, 0, 0), Vector(10, 0, 0)});
     AddSpline(thin, points);
-    AddSpline(thin, points);
-    ObjectPtr mesh(thin->MakePolygonObject(thin, 3, nullptr));
-    ASSERT_NE(mesh, nullptr);
-    EXPECT_EQ(mesh->GetPointCount(), 9);
+    EXPECT_EQ(thin->MakePolygonObject(thin, 3, nullptr), nullptr);
+    testing::RecordingView view;
+    DisplayInfo display;
+    EXPECT_EQ(thin->Draw(&view, thin, &display, Matrix(), nullptr, nullptr), 1);
+    EXPECT_TRUE(view.calls.empty());
   }
 }
 

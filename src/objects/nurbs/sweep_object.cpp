@@ -60,8 +60,13 @@ Matrix ChildWorld(const Matrix& toWorld, SceneObject* drawn) {
   return MatrixMul(out, toWorld, local);
 }
 
+bool HasCurve(SceneObject* spline) {
+  return !spline || spline->GetDrawObject()->GetPointCount() >= 2;
+}
+
 // The contour and path (first and second child) must be splines; a third
-// child counts as the rail only when it is one too.
+// child counts as the rail only when it is one too. Each of them needs a curve
+// of at least 2 points.
 bool FindSweepChildren(const SceneObject* sweep, SceneObject** contour, SceneObject** path, SceneObject** rail) {
   SceneObject* first = sweep->GetDown();
   SceneObject* second = first ? first->GetNext() : nullptr;
@@ -70,7 +75,7 @@ bool FindSweepChildren(const SceneObject* sweep, SceneObject** contour, SceneObj
   *contour = first;
   *path = second;
   *rail = IsSpline(third) ? third : nullptr;
-  return true;
+  return HasCurve(first) && HasCurve(second) && HasCurve(*rail);
 }
 
 bool PrepareSweep(const SceneObject* sweep, SweepSetup* s) {

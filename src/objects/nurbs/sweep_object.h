@@ -24,8 +24,8 @@ class SweepObject : public BareNurbsGeneratorOf<SweepData, OBJECT_SWEEP_NURBS> {
   void DrawIcon(DialogWindow* window, int32_t x, int32_t y) override;
   // One row per path position (n, or n - 1 on a closed path), each the contour
   // sampled at the subdivision (n, or n - 1 when closed) laid into the path's
-  // frame there or the rail's. Null without contour and path, without path
-  // frames when there is no rail, for counts past the bound or when memory
+  // frame there or the rail's. Null without contour and path, when one of the
+  // three has fewer than 2 points, for counts past the bound or when memory
   // runs out.
   SceneObject* MakePolygonObject(SceneObject* source, int32_t subdivisions, DeformerList* deformers) override;
   // Dialog 335 on a copy of name and record, whatever the open-dialog switch;
