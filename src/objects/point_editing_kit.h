@@ -5,9 +5,11 @@
 // operation acts in the points mode (5) only.
 #include <cstdint>
 
+#include "objects/object_type_kit.h"
+#include "scene/scene_object.h"
+
 namespace vorlan {
 
-class SceneObject;
 class ViewDraw;
 
 inline constexpr int32_t kPointsToolMode = 5;
@@ -27,5 +29,25 @@ int32_t PickPointIntoSelection(SceneObject* object, ViewDraw* pane, int32_t x, i
 // when one was selected.
 int32_t SelectPointsInRect(SceneObject* object, ViewDraw* pane, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                            int32_t qualifier, int32_t mode);
+
+// A type with that points mode, hit inside the projected corners of its box.
+template <class Base>
+class PointEditingObject : public Base {
+ public:
+  int32_t HitTest(int32_t x, int32_t y, const Matrix& m, ViewDraw* view) override {
+    return HitsProjectedBox(this, x, y, m, view);
+  }
+  void OnActivate() override { ResetPointSelection(this); }
+  void OnDeactivate() override { DropPointSelection(this); }
+  void SelectAll(int32_t mode) override { SelectAllPoints(this, mode); }
+  void DeselectAll(int32_t mode) override { DeselectAllPoints(this, mode); }
+  int32_t MouseDown(ViewDraw* pane, int32_t x, int32_t y, int32_t qualifier, int32_t* mode) override {
+    return PickPointIntoSelection(this, pane, x, y, qualifier, mode);
+  }
+  int32_t SelectRect(ViewDraw* pane, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t qualifier,
+                     int32_t mode) override {
+    return SelectPointsInRect(this, pane, x1, y1, x2, y2, qualifier, mode);
+  }
+};
 
 }  // namespace vorlan

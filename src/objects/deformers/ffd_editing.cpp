@@ -1,4 +1,4 @@
-// The FFD in the views: its lattice lines, its hit test and the editing of its
+// The FFD in the views: its lattice lines and the editing of its
 // lattice points in the points mode.
 #include <algorithm>
 #include <cstring>
@@ -79,35 +79,6 @@ int32_t FFDObject::Draw(ViewDraw* view, SceneObject* object, const DisplayInfo*,
   }
   MemFreePtr(&scratch);
   return 1;
-}
-
-int32_t FFDObject::HitTest(int32_t x, int32_t y, const Matrix& m, ViewDraw* view) {
-  return HitsProjectedBox(this, x, y, m, view);
-}
-
-void FFDObject::OnActivate() {
-  ResetPointSelection(this);
-}
-
-void FFDObject::OnDeactivate() {
-  DropPointSelection(this);
-}
-
-void FFDObject::SelectAll(int32_t mode) {
-  SelectAllPoints(this, mode);
-}
-
-void FFDObject::DeselectAll(int32_t mode) {
-  DeselectAllPoints(this, mode);
-}
-
-int32_t FFDObject::MouseDown(ViewDraw* pane, int32_t x, int32_t y, int32_t qualifier, int32_t* mode) {
-  return PickPointIntoSelection(this, pane, x, y, qualifier, mode);
-}
-
-int32_t FFDObject::SelectRect(ViewDraw* pane, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-                              int32_t qualifier, int32_t mode) {
-  return SelectPointsInRect(this, pane, x1, y1, x2, y2, qualifier, mode);
 }
 
 int32_t FFDObject::DoubleClick(DialogWindow* window, ViewDraw* pane, int32_t x, int32_t y, int32_t mode) {

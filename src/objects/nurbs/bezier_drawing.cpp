@@ -1,9 +1,7 @@
-// Bezier NURBS in the views: the isoparm curves or the polygon form, the
-// control grid, the hit test and the editing of the control points in the
-// points mode.
+// Bezier NURBS in the views: the isoparm curves or the polygon form and the
+// control grid.
 #include "objects/nurbs/bezier_object.h"
 #include "objects/object_type_kit.h"
-#include "objects/point_editing_kit.h"
 #include "platform/os/memory.h"
 #include "scene/display_info.h"
 #include "scene/display_settings.h"
@@ -108,35 +106,6 @@ int32_t BezierObject::DrawControlGrid(ViewDraw* view, SceneObject* drawn, const 
   const int32_t ok = view->DrawObjectPoints(drawn, camera, material);
   MemFreePtr(&camera);
   return ok ? 1 : 0;
-}
-
-int32_t BezierObject::HitTest(int32_t x, int32_t y, const Matrix& m, ViewDraw* view) {
-  return HitsProjectedBox(this, x, y, m, view);
-}
-
-void BezierObject::OnActivate() {
-  ResetPointSelection(this);
-}
-
-void BezierObject::OnDeactivate() {
-  DropPointSelection(this);
-}
-
-void BezierObject::SelectAll(int32_t mode) {
-  SelectAllPoints(this, mode);
-}
-
-void BezierObject::DeselectAll(int32_t mode) {
-  DeselectAllPoints(this, mode);
-}
-
-int32_t BezierObject::MouseDown(ViewDraw* pane, int32_t x, int32_t y, int32_t qualifier, int32_t* mode) {
-  return PickPointIntoSelection(this, pane, x, y, qualifier, mode);
-}
-
-int32_t BezierObject::SelectRect(ViewDraw* pane, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-                                 int32_t qualifier, int32_t mode) {
-  return SelectPointsInRect(this, pane, x1, y1, x2, y2, qualifier, mode);
 }
 
 }  // namespace vorlan

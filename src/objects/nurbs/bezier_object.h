@@ -7,6 +7,7 @@
 
 #include "geometry/polygon/command_defaults.h"
 #include "objects/nurbs/nurbs_generator.h"
+#include "objects/point_editing_kit.h"
 
 namespace vorlan {
 
@@ -33,7 +34,7 @@ float QuadraticBasis(int32_t k, float x, bool first, bool last, bool three);
 Vector& EvaluateBezierSurface(Vector& out, float u, float v, int32_t n, int32_t m, int32_t closedN,
                               int32_t closedM, const Vector* points);
 
-class BezierObject : public NurbsGeneratorOf<BezierInfo, OBJECT_BEZIER_NURBS> {
+class BezierObject : public PointEditingObject<NurbsGeneratorOf<BezierInfo, OBJECT_BEZIER_NURBS>> {
  public:
   // Works on no children: (0, 0, 0).
   void GetInfo(ObjectInfo* info) override;
@@ -54,16 +55,8 @@ class BezierObject : public NurbsGeneratorOf<BezierInfo, OBJECT_BEZIER_NURBS> {
                Material* material, DeformerList* deformers) override;
   // Dialog 358 on a copy of name and record; a new n or m rebuilds the grid.
   int32_t Edit(DialogWindow* window) override;
-  int32_t HitTest(int32_t x, int32_t y, const Matrix& m, ViewDraw* view) override;
   // The box of the control points; 0 without.
   int32_t Update() override;
-  void OnActivate() override;
-  void OnDeactivate() override;
-  void SelectAll(int32_t mode) override;
-  void DeselectAll(int32_t mode) override;
-  int32_t MouseDown(ViewDraw* pane, int32_t x, int32_t y, int32_t qualifier, int32_t* mode) override;
-  int32_t SelectRect(ViewDraw* pane, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t qualifier,
-                     int32_t mode) override;
 
   // Replaces the control points by the default grid of the record's shape
   // (torus, cylinder about y or x, or flat square). 0, with the old points

@@ -9,15 +9,13 @@ namespace vorlan {
 namespace {
 
 constexpr int32_t kLoftTemplate = 323;
-constexpr int32_t kMaxLoftCount = 1000000;
 
 }  // namespace
 
 LoftNurbsDefaults loftNurbsDefaults;
 
 int32_t RunLoftNurbsDialog(Document* document, DialogWindow* parent, LoftNurbsDefaults* block) {
-  NurbsDialog dialog(kLoftTemplate, block->name, &block->data.nurbs, kMaxLoftCount);
-  return RunNurbsDialog(&dialog, block, int32_t(sizeof *block), document, parent);
+  return RunSharedNurbsDialog(kLoftTemplate, document, parent, block);
 }
 
 int32_t LoftObject::Edit(DialogWindow* window) {

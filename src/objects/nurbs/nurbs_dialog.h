@@ -45,6 +45,13 @@ class NurbsDialog : public ValueDialog {
 // whatever the open-dialog switch; 1 on OK.
 int32_t RunNurbsDialog(NurbsDialog* dialog, void* block, int32_t size, Document* document, DialogWindow* parent);
 
+// The dialog of a type with the shared fields only (counts up to a million).
+template <class Block>
+int32_t RunSharedNurbsDialog(int32_t templateId, Document* document, DialogWindow* parent, Block* block) {
+  NurbsDialog dialog(templateId, block->name, &block->data.nurbs, 1000000);
+  return RunNurbsDialog(&dialog, block, int32_t(sizeof *block), document, parent);
+}
+
 // A block of a name and a type's record (name, data), as the defaults records are.
 template <class Block>
 using NurbsDialogRunner = int32_t (*)(Document*, DialogWindow*, Block*);

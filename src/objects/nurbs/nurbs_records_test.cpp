@@ -177,7 +177,8 @@ TEST_F(NurbsRecordsTest, ACutRecordIsRefusedAndBadValuesLoadHarmlessly) {
   EXPECT_NE(testing::LoadBytes(testing::DocumentFile({object}), &damaged), FILE_RESULT_OK);
   // So is a Bezier record that ends before its closed flags.
   Bytes cutBezier;
-  testing::PutChunk(cutBezier, OBJECT_BEZIER_NURBS, {0, 0, 0, 3, 0, 0, 0, 3, 0, 0, 0, 5, 0, 0, 0, 0x14, 0, 0, 0, 0x1E, 1});
+  testing::PutChunk(cutBezier, OBJECT_BEZIER_NURBS,
+                    {0, 0, 0, 3, 0, 0, 0, 3, 0, 0, 0, 5, 0, 0, 0, 0x14, 0, 0, 0, 0x1E, 1});
   base = testing::BaseChunk(0, "Cut");
   cutBezier.insert(cutBezier.end(), base.begin(), base.end());
   testing::PutEndChunk(cutBezier);

@@ -7,15 +7,13 @@ namespace vorlan {
 namespace {
 
 constexpr int32_t kSweepTemplate = 335;
-constexpr int32_t kMaxSweepCount = 1000000;
 
 }  // namespace
 
 SweepNurbsDefaults sweepNurbsDefaults;
 
 int32_t RunSweepNurbsDialog(Document* document, DialogWindow* parent, SweepNurbsDefaults* block) {
-  NurbsDialog dialog(kSweepTemplate, block->name, &block->data.nurbs, kMaxSweepCount);
-  return RunNurbsDialog(&dialog, block, int32_t(sizeof *block), document, parent);
+  return RunSharedNurbsDialog(kSweepTemplate, document, parent, block);
 }
 
 int32_t SweepObject::Edit(DialogWindow* window) {
