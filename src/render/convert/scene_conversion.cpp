@@ -67,13 +67,6 @@ void MapProjection(int32_t type, int32_t* kind, int32_t* axisView) {
   }
 }
 
-// The record of the object's own display tag, else the inherited one. Read
-// from the object, not its cache: a cache may lack the tag.
-DisplayInfo DisplayInForce(const SceneObject* object, const DisplayInfo& inherited) {
-  const DisplayInfo* own = object->GetDisplayInfo();
-  return own ? *own : inherited;
-}
-
 bool IsCandidate(SceneObject* object, SceneObject* active, int32_t insideActive, const DisplayInfo& display) {
   return (!active || object == active || insideActive) && !display.hide_render && object->visibility > 0.0f;
 }
