@@ -1,9 +1,7 @@
 // The lighting side of a frame: the environment's ambient and fog values, the
 // render lights and the lens lights. Counting and filling walk the hierarchy
 // with the same selection, so each table is filled exactly.
-#include <limits>
-
-#include "platform/os/memory.h"
+#include "render/convert/pool_records.h"
 #include "render/convert/render_light.h"
 #include "render/convert/render_visibility.h"
 #include "render/render_frame.h"
@@ -99,15 +97,6 @@ void FillLensLight(LensLight* lens, const LightData& d, const Matrix& m) {
   lens->matrix = m;
 }
 
-// count cleared records from the pool; null for none or without memory.
-template <class T>
-T* AllocRecords(MemoryPool* pool, int32_t count) {
-  if (count <= 0) return nullptr;
-  const int64_t bytes = int64_t(count) * int64_t(sizeof(T));
-  if (bytes > std::numeric_limits<int32_t>::max()) return nullptr;
-  return static_cast<T*>(PoolAlloc(pool, int32_t(bytes), true));
-}
-
 // Frees the environment's temporary sun on every way out.
 class SunLight {
  public:
@@ -155,8 +144,8 @@ int32_t RenderFrame::AddLights(SceneObject* first, DisplayInfo display, int32_t 
         LensLight* lens = &lensLights[lensIndex++];
         FillLensLight(lens, *data, m);
         CountLensElements(data, lens);
-        lens->elements = AllocRecords<LensElement>(pool, lens->elementCount);
-        lens->glows = AllocRecords<render::LensGlow>(pool, lens->glowCount);
+        lens->elements = PoolAllocRecords<LensElement>(pool, lens->elementCount);
+        lens->glows = PoolAllocRecords<render::LensGlow>(pool, lens->glowCount);
         if ((lens->elementCount > 0 && !lens->elements) || (lens->glowCount > 0 && !lens->glows)) return 0;
         FillLensElements(data, lens);
       }
@@ -183,8 +172,8 @@ int32_t RenderFrame::ConvertLights() {
   // when it is filled.
   if (sun.Get()) CountLights(sun.Get(), DisplayInfo());
 
-  lights = AllocRecords<RenderLight>(pool, lightCount);
-  lensLights = AllocRecords<LensLight>(pool, lensLightCount);
+  lights = PoolAllocRecords<RenderLight>(pool, lightCount);
+  lensLights = PoolAllocRecords<LensLight>(pool, lensLightCount);
   if ((lightCount > 0 && !lights) || (lensLightCount > 0 && !lensLights)) {
     lightCount = lensLightCount = 0;
     return 0;

@@ -2,9 +2,8 @@
 // first, and a mixed material for a tag that is cross-fading between two.
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
-#include "platform/os/memory.h"
+#include "render/convert/pool_records.h"
 #include "render/convert/texture_layer.h"
 #include "render/materials/mixed_material.h"
 #include "render/render_frame.h"
@@ -69,9 +68,7 @@ int32_t RenderFrame::MakeTextureLayers(SceneObject* source, const Matrix& global
   for (Tag* tag = source->GetFirstTag(); tag; tag = tag->GetNext()) count += TextureData(tag) ? 1 : 0;
   *layerCount = 0;
   if (count == 0) return 1;
-  const int64_t bytes = int64_t(count) * int64_t(sizeof(TextureLayer));
-  if (bytes > std::numeric_limits<int32_t>::max()) return 0;
-  auto* array = static_cast<TextureLayer*>(PoolAlloc(pool, int32_t(bytes), true));
+  TextureLayer* array = PoolAllocRecords<TextureLayer>(pool, count);
   if (!array) return 0;
   *layers = array;
   *layerCount = count;
