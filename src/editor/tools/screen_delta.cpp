@@ -18,10 +18,11 @@ constexpr float kAtDepthFactor = 0.5f;
 // A depth component below this is no depth step.
 constexpr float kDepthThreshold = 0.001f;
 
-Vector Difference(const ViewProjection* pane, const Vector& delta, float depth) {
+// The world point under (x, y) at depth z minus the one under (0, 0) at depth base.
+Vector Difference(const ViewProjection* pane, const Vector& delta, float base) {
   Vector a, b, out;
-  pane->ScreenToWorld(&a, delta.x, delta.y, depth);
-  pane->ScreenToWorld(&b, 0.0f, 0.0f, depth);
+  pane->ScreenToWorld(&a, delta.x, delta.y, delta.z);
+  pane->ScreenToWorld(&b, 0.0f, 0.0f, base);
   return VectorSub(out, a, b);
 }
 
@@ -34,13 +35,13 @@ Vector& ScreenDeltaToWorldAtDepth(Vector& out, const Vector& delta, const GridSe
   Matrix toCamera;
   pane->GetWorldToCameraMatrix(&toCamera);
   const float depth = std::max(toCamera.offset.z, kMinDepthSpacings * grid->gridSpacing);
-  const Vector d = Difference(pane, delta, depth);
+  const Vector d = Difference(pane, Vector(delta.x, delta.y, depth), depth);
   return VectorMulReal(out, d, kAtDepthFactor);
 }
 
 Vector& ScreenDeltaToWorld(Vector& out, const Vector& delta, const GridSettings* grid, const ViewProjection* pane) {
   if (pane->GetViewType() != PROJECTION_CENTRAL) {
-    out = Difference(pane, delta, delta.z);
+    out = Difference(pane, delta, 0.0f);
     return out;
   }
   if (std::abs(delta.z) > kDepthThreshold) {
