@@ -31,6 +31,8 @@ int32_t ModelToolAction::Begin(int32_t, int32_t) {
 }
 
 int32_t ModelToolAction::Start(int32_t, int32_t) {
+  copy = undo_entry ? static_cast<SceneObject*>(undo_entry->copy) : nullptr;
+  if (!copy) return 0;
   if (action != EDIT_SCALE) current = last = accumulated = Vector();
   Matrix local, global;
   object->GetLocalMatrix(local);
@@ -46,8 +48,7 @@ int32_t ModelToolAction::Start(int32_t, int32_t) {
   start_rotation = object->GetRotation();
   start_scale = AxisLengths(local);
   start_local = NormalizeAxes(local);
-  copy = undo_entry ? static_cast<SceneObject*>(undo_entry->copy) : nullptr;
-  return copy ? 1 : 0;
+  return 1;
 }
 
 int32_t ModelToolAction::Apply(const Vector& d, int32_t) {

@@ -177,7 +177,10 @@ int32_t ToolDragLoop(ToolAction* action, Document* document, EditorWindow* windo
     } else if (drag.moved) {
       PostEvent(initialCameraView || drag.overran ? DOCUMENT_CHANGED : ACTIVE_OBJECT_CHANGED,
                 mode == TOOL_MODE_ANIMATION_PATH ? kReanimate : 0, 0);
-    } else {
+    } else if (!AnyButtonDown(window)) {
+      // Only a drag that ends unmoved gives its step back: taken back between
+      // phases, the later phases would change the scene without an undo step
+      // (and work on an object the undo replaced).
       action->Cancel();
     }
     state->SetPaneKinds(1, 1);

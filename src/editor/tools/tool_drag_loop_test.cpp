@@ -125,8 +125,8 @@ TEST_F(ToolDragLoopTest, CancelTakesBackOnlyTheDragsOwnStep) {
   testing::ExpectNear(other->GetPosition(), Vector(5, 5, 5), 0.0f);
   ASSERT_NE(Undo()->GetLastEntry(), nullptr);
 
-  // A drag whose step was taken back already (an unmoved first phase) leaves
-  // the earlier step alone when its second phase is cancelled.
+  // An unmoved first phase keeps the drag's step while a button is held, so
+  // Escape in the second phase takes back that step and nothing earlier.
   window.steps = {{0, 0, 2, 0, 0}, {0, 0, 2, 0, 1}};
   window.next = 0;
   window.buttons = 1;

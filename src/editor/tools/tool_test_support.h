@@ -199,6 +199,7 @@ class ToolTest : public ::testing::Test {
   int32_t Drag(const std::vector<MouseStep>& steps, int32_t buttons = 1, int32_t x = kX, int32_t y = kY) {
     window.steps = steps;
     window.next = 0;
+    window.phases = 0;
     window.buttons = buttons;
     return RunViewTool(&document, &window, x, y, document.GetToolMode());
   }
