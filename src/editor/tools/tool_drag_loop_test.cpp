@@ -7,6 +7,7 @@
 
 #include "editor/tools/object_tool_action.h"
 #include "editor/tools/tool_test_support.h"
+#include "platform/os/memory.h"
 #include "scene/element_factories.h"
 #include "scene/tag.h"
 #include "scene/undo_buffer.h"
@@ -136,6 +137,33 @@ TEST_F(ToolDragLoopTest, CancelTakesBackOnlyTheDragsOwnStep) {
   EXPECT_EQ(Undo()->GetLastEntry()->kind, UNDO_OBJECT_DATA);
   Undo()->Undo();
   testing::ExpectNear(other->GetPosition(), Vector(), 0.0f);
+}
+
+// Without memory for the undo copy there is no drag, and the user's newest step
+// stays the newest.
+TEST_F(ToolDragLoopTest, ADragWhoseUndoStepCannotBeRecordedDoesNotStart) {
+  SceneObject* other = testing::MakeCube(10).release();
+  document.InsertObject(other, nullptr, nullptr, 1);
+  ASSERT_EQ(Undo()->AddUndo(UNDO_OBJECT_DATA, other), 1);
+  other->SetPosition(5, 5, 5);
+  const UndoEntry* newest = Undo()->GetLastEntry();
+  const uint64_t serial = newest->serialAfter;
+  document.SetActiveObject(cube);
+  const std::vector<Vector> points(cube->GetPoints(), cube->GetPoints() + 8);
+  for (int32_t mode : {TOOL_MODE_OBJECT, TOOL_MODE_MODEL}) {
+    SCOPED_TRACE(mode);
+    document.SetToolMode(mode);
+    SetAction(mode == TOOL_MODE_MODEL ? EDIT_SCALE : EDIT_MOVE);
+    SetAllocFailureCountdown(1, -1);
+    const int32_t answer = Drag(Steps(3, -10, 0) + std::vector<MouseStep>{{0, 0, 1, 0, 1}});
+    SetAllocFailureCountdown(0);
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(Undo()->GetLastEntry(), newest);
+    EXPECT_EQ(Undo()->GetLastEntry()->serialAfter, serial);
+    testing::ExpectNear(cube->GetPosition(), Vector(), 0.0f);
+    for (int32_t i = 0; i < 8; ++i) testing::ExpectNear(cube->GetPoints()[i], points[size_t(i)], 0.0f);
+    testing::ExpectNear(other->GetPosition(), Vector(5, 5, 5), 0.0f);
+  }
 }
 
 TEST_F(ToolDragLoopTest, AFullRedrawThatOverrunsTurnsTheRestOfTheDragIntoEditedRedraws) {
