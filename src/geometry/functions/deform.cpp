@@ -2,10 +2,9 @@
 
 #include <cmath>
 
+#include "geometry/functions/group_box.h"
 #include "geometry/functions/modelling_settings.h"
-#include "geometry/functions/object_walk.h"
 #include "platform/math/matrix.h"
-#include "scene/scene_object.h"
 
 namespace vorlan {
 
@@ -134,25 +133,14 @@ void DeformObject(SceneObject* root, const Matrix& unitBox, const Matrix& boxInv
                   const DeformSettings& settings) {
   DeformFrame frame{unitBox, Matrix(), boxInverse, settings};
   MatrixInvert(frame.unitInverse, unitBox);
-  WalkObjects(root, [&](SceneObject* object) {
-    Matrix global, inverse;
-    object->GetGlobalMatrix(global);
-    MatrixInvert(inverse, global);
-    Vector* points = object->GetPoints();
-    const int32_t count = points ? object->GetPointCount() : 0;
-    for (int32_t i = 0; i < count; ++i) {
-      Vector g, local;
-      Vector::MulMatrixTo(g, points[i], global);
-      Vector::MulMatrixDirection(local, Displacement(frame, g), inverse);
-      local.Scale(settings.amplitude);
-      // A function that overflowed leaves its point where it was.
-      if (!IsFinite(local)) continue;
-      Vector& p = points[i];
-      p.Add(local);
-      ClampVector(p);
-    }
-    object->Update();
-    return 1;
+  MoveWorldPoints(root, [&](Vector& p, const Vector& g, const Matrix& inverse) {
+    Vector move;
+    Vector::MulMatrixDirection(move, Displacement(frame, g), inverse);
+    move.Scale(settings.amplitude);
+    // A function that overflowed leaves its point where it was.
+    if (!IsFinite(move)) return;
+    p.Add(move);
+    ClampVector(p);
   });
 }
 

@@ -25,11 +25,17 @@ SceneObject* Confirmed(Document* document, DialogWindow* parent, DialogOpener op
   return active && open(document, parent) ? active : nullptr;
 }
 
-// The group's box and its inverse for Deform and Wrap; 0 without points.
-int32_t GroupFrame(SceneObject* active, Matrix* unitBox, Matrix* boxInverse) {
-  Matrix box;
-  if (!GetGroupBox(active, &box, unitBox)) return 0;
-  MatrixInvert(*boxInverse, box);
+// Deform and Wrap: the dialog, then the group's box with unit axes and the
+// inverse of the box for the work; 0 without points.
+using GroupWork = void (*)(SceneObject* active, const Matrix& unitBox, const Matrix& boxInverse);
+int32_t RunOnGroup(Document* document, DialogWindow* parent, DialogOpener open, GroupWork work) {
+  SceneObject* active = Confirmed(document, parent, open);
+  Matrix box, unitBox, boxInverse;
+  if (!active || !GetGroupBox(active, &box, &unitBox)) return 0;
+  MatrixInvert(boxInverse, box);
+  SetMouseCursor(MOUSE_BUSY);
+  work(active, unitBox, boxInverse);
+  SetMouseCursor(MOUSE_ARROW);
   return 1;
 }
 
@@ -62,23 +68,15 @@ int32_t CmdCrumple(Document* document, DialogWindow* parent) {
 }
 
 int32_t CmdDeform(Document* document, DialogWindow* parent) {
-  SceneObject* active = Confirmed(document, parent, &RunDeformDialog);
-  Matrix unitBox, boxInverse;
-  if (!active || !GroupFrame(active, &unitBox, &boxInverse)) return 0;
-  SetMouseCursor(MOUSE_BUSY);
-  DeformObject(active, unitBox, boxInverse, deformSettings);
-  SetMouseCursor(MOUSE_ARROW);
-  return 1;
+  return RunOnGroup(document, parent, &RunDeformDialog, [](SceneObject* active, const Matrix& unitBox, const Matrix& boxInverse) {
+    DeformObject(active, unitBox, boxInverse, deformSettings);
+  });
 }
 
 int32_t CmdWrap(Document* document, DialogWindow* parent) {
-  SceneObject* active = Confirmed(document, parent, &RunWrapDialog);
-  Matrix unitBox, boxInverse;
-  if (!active || !GroupFrame(active, &unitBox, &boxInverse)) return 0;
-  SetMouseCursor(MOUSE_BUSY);
-  WrapObject(active, boxInverse, unitBox, wrapSettings);
-  SetMouseCursor(MOUSE_ARROW);
-  return 1;
+  return RunOnGroup(document, parent, &RunWrapDialog, [](SceneObject* active, const Matrix& unitBox, const Matrix& boxInverse) {
+    WrapObject(active, boxInverse, unitBox, wrapSettings);
+  });
 }
 
 }  // namespace vorlan

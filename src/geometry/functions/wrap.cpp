@@ -2,10 +2,9 @@
 
 #include <cmath>
 
+#include "geometry/functions/group_box.h"
 #include "geometry/functions/modelling_settings.h"
-#include "geometry/functions/object_walk.h"
 #include "platform/math/matrix.h"
-#include "scene/scene_object.h"
 
 namespace vorlan {
 
@@ -41,19 +40,8 @@ Vector WrapPoint(const Vector& g, const Matrix& boxInverse, const Matrix& unitBo
 void WrapObject(SceneObject* root, const Matrix& boxInverse, const Matrix& unitBox, const WrapSettings& settings) {
   Matrix unitInverse;
   MatrixInvert(unitInverse, unitBox);
-  WalkObjects(root, [&](SceneObject* object) {
-    Matrix global, inverse;
-    object->GetGlobalMatrix(global);
-    MatrixInvert(inverse, global);
-    Vector* points = object->GetPoints();
-    const int32_t count = points ? object->GetPointCount() : 0;
-    for (int32_t i = 0; i < count; ++i) {
-      Vector g;
-      Vector::MulMatrixTo(g, points[i], global);
-      Vector::MulMatrixTo(points[i], WrapPoint(g, boxInverse, unitBox, unitInverse, settings), inverse);
-    }
-    object->Update();
-    return 1;
+  MoveWorldPoints(root, [&](Vector& p, const Vector& g, const Matrix& inverse) {
+    Vector::MulMatrixTo(p, WrapPoint(g, boxInverse, unitBox, unitInverse, settings), inverse);
   });
 }
 
