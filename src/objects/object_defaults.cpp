@@ -1,5 +1,6 @@
 #include "objects/object_defaults.h"
 
+#include "geometry/functions/modelling_settings.h"
 #include "geometry/generators/generator_settings.h"
 #include "objects/bones/bone_object.h"
 #include "objects/deformers/ffd_object.h"
@@ -49,6 +50,7 @@ void FillAllCommandDefaults() {
   FillGeneratorDefaults();
   FillFfdDefaults();
   FillNurbsDefaults();
+  FillModellingDefaults();
 }
 
 }  // namespace vorlan
