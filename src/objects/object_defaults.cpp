@@ -5,6 +5,7 @@
 #include "objects/deformers/ffd_object.h"
 #include "objects/light_object.h"
 #include "objects/particles/emitter_object.h"
+#include "objects/particles/particle_modifiers.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
 
@@ -44,6 +45,7 @@ void FillAllCommandDefaults() {
   FillObjectDefaults();
   FillLightDefaults();
   FillEmitterDefaults();
+  FillModifierDefaults();
   FillBoneDefaults();
   FillGeneratorDefaults();
   FillFfdDefaults();
