@@ -8,6 +8,8 @@
 #include "objects/create_commands.h"
 #include "objects/deformers/ffd_object.h"
 #include "objects/light_object.h"
+#include "objects/nurbs/extrude_object.h"
+#include "objects/nurbs/lathe_object.h"
 #include "objects/particles/emitter_object.h"
 #include "objects/particles/particle_modifiers.h"
 #include "platform/gui/key_state.h"
@@ -50,6 +52,8 @@ constexpr ObjectCommand kObjectCommands[] = {
     {40470, &CreateObject<&CmdWind>},
     {40479, &CreateObject<&CmdBoneObject>},
     {40467, &CreateObject<&CmdFfdObject>},
+    {40461, &CreateObject<&CmdExtrudeNurbs>},
+    {40462, &CreateObject<&CmdLatheNurbs>},
 };
 
 int32_t FixActiveBones(Document* document, DialogWindow* parent) {
