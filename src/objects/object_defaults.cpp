@@ -1,5 +1,6 @@
 #include "objects/object_defaults.h"
 
+#include "geometry/boolean/boolean_command.h"
 #include "geometry/generators/generator_settings.h"
 #include "objects/bones/bone_object.h"
 #include "objects/deformers/ffd_object.h"
@@ -47,6 +48,7 @@ void FillAllCommandDefaults() {
   FillBoneDefaults();
   FillGeneratorDefaults();
   FillFfdDefaults();
+  InitBooleanSettings();
 }
 
 }  // namespace vorlan
