@@ -167,6 +167,8 @@ int32_t CombineObjects(BooleanState* state, Document* document, SceneObject* a, 
   *result = nullptr;
   if (!a || !b) return BOOLEAN_NO_MEMORY;
   if (IsInTree(a, b) || IsInTree(b, a)) return BOOLEAN_NOT_INDEPENDENT;
+  // A mode from a damaged key is no operation.
+  if (mode < BOOLEAN_PLUS || mode > BOOLEAN_WITHOUT) return BOOLEAN_NO_MEMORY;
   state->keepTree = keepTree;
   state->progress = progress;
   state->pool = PoolCreate();

@@ -164,3 +164,142 @@ TEST_F(BooleanEngineTest, OverlappingCubesGiveExactVolumesAndClosedResults) {
 
 }  // namespace
 }  // namespace vorlan
+
+namespace vorlan {
+namespace {
+
+using testing::MakeMesh;
+
+// Keep-tree: both parts mirror their operands' trees, built objects named "-",
+// and nothing is placed.
+TEST_F(BooleanEngineTest, KeepTreeGivesEveryObjectACounterpart) {
+  Insert(MakeCube("A", 0, 0, 0), MakeCube("B", 100, 100, 100));
+  SceneObject* childA = MakeCube("ChildA", 0, -300, 0, 50.0f);
+  childA->InsertUnder(a);
+  SceneObject* empty = CreatePolygonObject("Empty", 0, 0, 0, 0);
+  empty->InsertAfter(childA);
+  SceneObject* childB = MakeCube("ChildB", 0, 0, 0, 20.0f);
+  childB->InsertUnder(b);
+  a->SetPosition(5, 0, 0);
+  for (int32_t mode = 0; mode < 4; ++mode) {
+    SCOPED_TRACE(mode);
+    ObjectPtr result = Run(mode, 1);
+    ASSERT_NE(result, nullptr);
+    Matrix m;
+    result->GetLocalMatrix(m);
+    EXPECT_TRUE(MatrixSameBits(m, Matrix())) << "the group is not placed";
+    ASSERT_EQ(ChildCount(result.get()), mode == BOOLEAN_WITHOUT ? 1 : 2);
+    SceneObject* partA = result->GetDown();
+    EXPECT_STREQ(partA->GetName(), "-");
+    ASSERT_EQ(ChildCount(partA), 2);
+    EXPECT_STREQ(partA->GetDown()->GetName(), "-");
+    EXPECT_STREQ(partA->GetDown()->GetNext()->GetName(), "Empty");
+    // A's copy keeps A's own placement.
+    EXPECT_EQ(partA->GetPosition().x, 5.0f);
+    if (mode == BOOLEAN_WITHOUT) continue;
+    SceneObject* partB = partA->GetNext();
+    ASSERT_EQ(ChildCount(partB), 1);
+    // B's child lies inside A, so some modes keep nothing of it: it has its
+    // counterpart all the same.
+    EXPECT_EQ(partB->GetPosition().x, 100.0f);
+  }
+}
+
+class EscapeWindow : public DialogWindow {
+ public:
+  int32_t pressAfter = 0;
+  int32_t asked = 0;
+  bool IsKeyDown(int32_t key) override { return key == 27 && ++asked > pressAfter; }
+};
+
+TEST_F(BooleanEngineTest, EscapeAtAnyPointEndsTheRunWithoutResultOrChange) {
+  Insert(MakeCube("A", 0, 0, 0), MakeCube("B", 100, 100, 100));
+  const std::string before = testing::TagSnapshot(a) + testing::TagSnapshot(b);
+  // The total number of questions of a whole run, then every point within it.
+  EscapeWindow counter;
+  counter.pressAfter = 1 << 30;
+  SceneObject* result = nullptr;
+  ASSERT_EQ(ComputeBoolean(&document, a, b, BOOLEAN_PLUS, &counter, 0, &result), BOOLEAN_OK);
+  ObjectPtr(result).reset();
+  ASSERT_GT(counter.asked, 10);
+  for (int32_t n = 0; n < counter.asked; n += 1 + n / 4) {
+    EscapeWindow window;
+    window.pressAfter = n;
+    result = reinterpret_cast<SceneObject*>(1);
+    EXPECT_EQ(ComputeBoolean(&document, a, b, BOOLEAN_PLUS, &window, 0, &result), BOOLEAN_ABORTED) << n;
+    EXPECT_EQ(result, nullptr);
+  }
+  EXPECT_EQ(testing::TagSnapshot(a) + testing::TagSnapshot(b), before);
+}
+
+// Nothing of a run stays behind: no tagged block, whatever the outcome.
+TEST_F(BooleanEngineTest, RunsLeaveNoBlockBehindAlsoWhenMemoryRunsOut) {
+  Insert(MakeCube("A", 0, 0, 0), MakeCube("B", 100, 100, 100));
+  Run(BOOLEAN_PLUS);
+  const int64_t before = MemGetTotalUsage().blocks;
+  for (int32_t n = 0; n < 100; ++n) Run(n % 4);
+  EXPECT_EQ(MemGetTotalUsage().blocks, before);
+  for (int32_t tag = kBooleanListTag; tag <= kBooleanTableTag; ++tag) EXPECT_EQ(MemGetTagUsage(tag).blocks, 0) << tag;
+  int32_t failures = 0;
+  for (int32_t n = 1; n < 400; n += 1 + n / 20) {
+    SetAllocFailureCountdown(n, -1);
+    int32_t code = 0;
+    ObjectPtr result = Run(BOOLEAN_MINUS, 0, &code);
+    SetAllocFailureCountdown(0);
+    EXPECT_TRUE(code == BOOLEAN_OK || code == BOOLEAN_NO_MEMORY) << n;
+    failures += code == BOOLEAN_NO_MEMORY;
+    result.reset();
+    EXPECT_EQ(MemGetTotalUsage().blocks, before) << n;
+  }
+  EXPECT_GT(failures, 10);
+}
+
+// Broken operands give a result or a clean code, never a crash.
+TEST_F(BooleanEngineTest, BrokenOperandsGiveAResultOrACleanCode) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<Vector> tetra = {{-50, -50, -50}, {150, -50, -50}, {-50, 150, -50}, {-50, -50, 150}};
+  const std::vector<Triangle> faces = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
+  struct Case {
+    const char* name;
+    std::vector<Vector> points;
+    std::vector<Triangle> triangles;
+    bool edges;
+  };
+  std::vector<Vector> withNan = tetra;
+  withNan[3].y = nan;
+  std::vector<Vector> huge = tetra;
+  huge[3] = Vector(3e38f, -3e38f, 1e38f);
+  const Case cases[] = {
+      {"degenerate", tetra, {{0, 1, 1}, {0, 1, 2}, {0, 0, 0}, {1, 2, 3}, {0, 1, 3}}, true},
+      {"not a number", withNan, faces, true},
+      {"huge", huge, faces, true},
+      {"sides missing from the edges", tetra, faces, false},
+      {"indices out of range", tetra, {{0, 1, 7}, {-3, 1, 2}, {0, 3, 2}, {1, 2, 3}}, true},
+      {"empty", {}, {}, true},
+      {"flat", {{-50, 0, -50}, {150, 0, -50}, {-50, 0, 150}}, {{0, 1, 2}}, true},
+      {"coincident with B", {{100, 100, 0}, {0, 100, 0}, {0, 100, 100}}, {{0, 1, 2}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ObjectPtr mesh = MakeMesh(c.points, c.triangles);
+    if (c.edges) BuildEdges(mesh.get());
+    SceneObject* broken = mesh.release();
+    SceneObject* cube = MakeCube("Cube", 100, 100, 100);
+    Insert(broken, cube);
+    for (int32_t mode = 0; mode < 4; ++mode) {
+      for (bool swapped : {false, true}) {
+        if (swapped) std::swap(a, b);
+        int32_t code = 0;
+        ObjectPtr result = Run(mode, 0, &code);
+        if (swapped) std::swap(a, b);
+        EXPECT_TRUE(code == BOOLEAN_OK || code == BOOLEAN_NO_MEMORY || code == BOOLEAN_TOO_COMPLEX)
+            << mode << " " << code;
+      }
+    }
+    broken->Delete(1);
+    cube->Delete(1);
+  }
+}
+
+}  // namespace
+}  // namespace vorlan
