@@ -192,7 +192,8 @@ TEST_F(BooleanEngineTest, KeepTreeGivesEveryObjectACounterpart) {
     SceneObject* partA = result->GetDown();
     EXPECT_STREQ(partA->GetName(), "-");
     ASSERT_EQ(ChildCount(partA), 2);
-    EXPECT_STREQ(partA->GetDown()->GetName(), "-");
+    // ChildA lies outside B: built (named "-") unless only what is inside B counts.
+    EXPECT_STREQ(partA->GetDown()->GetName(), mode == BOOLEAN_CUT ? "ChildA" : "-");
     EXPECT_STREQ(partA->GetDown()->GetNext()->GetName(), "Empty");
     // A's copy keeps A's own placement.
     EXPECT_EQ(partA->GetPosition().x, 5.0f);
