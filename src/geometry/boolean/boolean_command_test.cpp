@@ -170,7 +170,8 @@ TEST_F(BooleanCommandTest, FailuresInsertNothingAndLeaveTheOperandsVisible) {
 // Nothing of A lies outside B: no result, and the command answers 0 so that the
 // dispatch does not move the active object.
 TEST_F(BooleanCommandTest, AWithoutBOfAnEnclosedObjectAnswersZero) {
-  SceneObject* small = MakeCube("Small", 0, 0, 0, 20.0f);
+  SceneObject* small = MakeCube("Small", 100, 100, 100, 20.0f);
+  cube->SetPosition(100, 100, 100);
   document.InsertObject(small, nullptr, nullptr, 0);
   document.SetActiveObject(other);
   SetNames("Small", "Cube", BOOLEAN_WITHOUT);
