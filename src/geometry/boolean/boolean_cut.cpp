@@ -14,6 +14,8 @@ namespace {
 
 // Vertices on one edge closer than this (squared, scaled units) are one vertex.
 constexpr double kMergeDistance2 = 0.00001;
+// Scaled units: 0.0002 world units.
+constexpr double kEndSnap = 0.0256;
 
 // The inverse of the affine map with origin P0 and axes P1 - P0, P2 - P0 and n: a
 // point maps to (r, s, h), and the triangle is r >= 0, s >= 0, r + s <= 1, h = 0.
@@ -30,6 +32,11 @@ void Cross(const double a[3], const double b[3], double out[3]) {
 
 double Dot(const double a[3], const double b[3]) {
   return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+double Distance(const double a[3], const double b[3]) {
+  const double d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+  return std::sqrt(Dot(d, d));
 }
 
 void BuildFrame(const double p0[3], const double p1[3], const double p2[3], const double n[3], TriangleFrame* f) {
@@ -97,15 +104,22 @@ bool SegmentMayCutPiece(const double a[3], const double b[3], const double c[3],
 }
 
 // Where the line through p and q crosses the side from s to e, as the parameter
-// along the side rounded to four decimals; -1 when they are parallel.
-double LineEdgeParameter(const double p[2], const double q[2], const double s[2], const double e[2]) {
+// along the side; -1 when they are parallel. A crossing closer to an end than
+// kEndSnap counts as that end, so that no sliver is cut off next to a corner.
+// Elsewhere the parameter stays exact: rounding it (to four decimals, say) would
+// move the vertex off the other operand's surface by up to 0.00005 of the side
+// and leave the two parts' seams apart.
+double LineEdgeParameter(const double p[2], const double q[2], const double s[2], const double e[2],
+                         double sideLength) {
   const double d[2] = {q[0] - p[0], q[1] - p[1]};
   const double side[2] = {e[0] - s[0], e[1] - s[1]};
   const double denominator = side[0] * d[1] - side[1] * d[0];
   if (denominator == 0.0) return -1.0;
   const double t = ((p[0] - s[0]) * d[1] - (p[1] - s[1]) * d[0]) / denominator;
   if (!std::isfinite(t)) return -1.0;
-  return std::floor(t * 10000.0 + 0.5) * 0.0001;
+  if (std::fabs(t) * sideLength < kEndSnap) return 0.0;
+  if (std::fabs(1.0 - t) * sideLength < kEndSnap) return 1.0;
+  return t;
 }
 
 bool Crossed(double t) {
@@ -171,9 +185,9 @@ int32_t SplitPiece(BooleanState* state, const BooleanPiece& piece, const double 
   ToFrame(frame, p, rp);
   ToFrame(frame, q, rq);
   for (int32_t k = 0; k < 3; ++k) ToFrame(frame, pos[k], r[k]);
-  const double tAB = LineEdgeParameter(rp, rq, r[0], r[1]);
-  const double tBC = LineEdgeParameter(rp, rq, r[1], r[2]);
-  const double tCA = LineEdgeParameter(rp, rq, r[2], r[0]);
+  const double tAB = LineEdgeParameter(rp, rq, r[0], r[1], Distance(pos[0], pos[1]));
+  const double tBC = LineEdgeParameter(rp, rq, r[1], r[2], Distance(pos[1], pos[2]));
+  const double tCA = LineEdgeParameter(rp, rq, r[2], r[0], Distance(pos[2], pos[0]));
   const bool ab = Crossed(tAB), bc = Crossed(tBC), ca = Crossed(tCA);
   if (ab && bc && ca) return AppendPiece(state, &state->next, piece);
   const int32_t A = id[0], B = id[1], C = id[2];

@@ -194,6 +194,7 @@ int32_t CombineObjects(BooleanState* state, Document* document, SceneObject* a, 
     state->aPass = 0;
     partB = RunPass(state, state->copyB, state->firstB);
   }
+  if (partA && partB && !CloseSeams(state, partA, partB)) return Fail(state);
   if (state->error) return Fail(state);
 
   if (partA) TransformTreeBack(partA, startA);

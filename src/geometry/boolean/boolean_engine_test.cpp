@@ -139,19 +139,11 @@ TEST_F(BooleanEngineTest, OverlappingCubesGiveExactVolumesAndClosedResults) {
     CollectWorldTriangles(partA, false, &triangles);
     CollectWorldTriangles(partB, c.reverseB, &triangles);
     EXPECT_NEAR(SignedVolume(triangles), c.volume, c.volume * 0.001);
-    // The parts are cut separately, so where one part's seam has a vertex the
-    // other's may not: sides stay open only along the seam, which lies on one of
-    // A's faces (a coordinate of 100) and one of B's (a coordinate of 0).
-    for (const auto& [from, to] : OpenSides(triangles)) {
-      for (const Vector& p : {from, to}) {
-        const float c[3] = {p.x, p.y, p.z};
-        bool onA = false, onB = false;
-        for (float v : c) {
-          onA = onA || std::fabs(v - 100.0f) < 0.02f;
-          onB = onB || std::fabs(v) < 0.02f;
-        }
-        EXPECT_TRUE(onA && onB) << p.x << " " << p.y << " " << p.z;
-      }
+    const auto open = OpenSides(triangles);
+    EXPECT_EQ(open.size(), 0u);
+    for (size_t i = 0; i < open.size() && i < 6; ++i) {
+      const Vector &p = open[i].first, &q = open[i].second;
+      ADD_FAILURE() << "open side " << p.x << " " << p.y << " " << p.z << " -> " << q.x << " " << q.y << " " << q.z;
     }
     // In the union, the three faces of each cube that the other does not reach
     // come back as quadrangles.

@@ -52,6 +52,10 @@ int32_t AddBooleanVertex(BooleanState* state, const double position[3], const fl
 BooleanEdge* NewBooleanEdge(BooleanState* state, int32_t a, int32_t b);
 void FreeObjectPools(BooleanState* state);
 
+// Puts each part's seam points into the other part's open sides, so that the
+// result is closed where the parts meet.
+int32_t CloseSeams(BooleanState* state, SceneObject* partA, SceneObject* partB);
+
 // Sets -5 when Escape is held in the progress window; 1 while the run must stop.
 int32_t IsBooleanAborted(BooleanState* state);
 void SetBooleanProgress(BooleanState* state, int32_t percent);
