@@ -26,7 +26,7 @@
 #include "scene/document.h"
 #include "scene/element_factories.h"
 #include "scene/file_stream_test_support.h"
-#include "scene/view_draw.h"
+#include "silent_view.h"
 
 namespace {
 
@@ -44,17 +44,6 @@ std::string FuzzFolder() {
   }
   return folder;
 }
-
-// Draws nothing; answers what a pane would.
-class SilentView : public ViewDraw {
- public:
-  void DrawBoundingBox(SceneObject*, Matrix, int32_t, int32_t) override {}
-  void SetColor(float, float, float) override {}
-  Vector& GetObjectColor(Vector& out, SceneObject*, Material*) override {
-    out = Vector(1.0f, 1.0f, 1.0f);
-    return out;
-  }
-};
 
 // The read bone drawn both ways, its handles dragged, and then fixed and moved
 // so that it deforms a small set of points below a null object.

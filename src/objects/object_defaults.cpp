@@ -1,10 +1,12 @@
 #include "objects/object_defaults.h"
 
 #include "geometry/boolean/boolean_command.h"
+#include "geometry/functions/modelling_settings.h"
 #include "geometry/generators/generator_settings.h"
 #include "objects/bones/bone_object.h"
 #include "objects/deformers/ffd_object.h"
 #include "objects/light_object.h"
+#include "objects/nurbs/nurbs_defaults.h"
 #include "objects/particles/emitter_object.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
@@ -49,6 +51,8 @@ void FillAllCommandDefaults() {
   FillGeneratorDefaults();
   FillFfdDefaults();
   InitBooleanSettings();
+  FillNurbsDefaults();
+  FillModellingDefaults();
 }
 
 }  // namespace vorlan

@@ -9,6 +9,8 @@
 #include "objects/deformers/implicit_surface_object.h"
 #include "objects/enviroment_object.h"
 #include "objects/light_object.h"
+#include "objects/nurbs/extrude_object.h"
+#include "objects/nurbs/lathe_object.h"
 #include "objects/particles/emitter_object.h"
 #include "objects/scene_objects.h"
 #include "objects/sphere_object.h"
@@ -33,6 +35,8 @@ const BuiltinBinding kObjectBindings[] = {
     BindingOf<SceneObject, BoneObject, TYPE_OBJECT, OBJECT_BONE>(),
     BindingOf<SceneObject, FFDObject, TYPE_OBJECT, OBJECT_FFD>(),
     BindingOf<SceneObject, SecondFFDObject, TYPE_OBJECT, OBJECT_SECOND_FFD>(),
+    BindingOf<SceneObject, ExtrudeObject, TYPE_OBJECT, OBJECT_EXTRUDE_NURBS>(),
+    BindingOf<SceneObject, LatheObject, TYPE_OBJECT, OBJECT_LATHE_NURBS>(),
 };
 constexpr int32_t kObjectBindingCount = int32_t(std::size(kObjectBindings));
 

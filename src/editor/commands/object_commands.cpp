@@ -8,6 +8,8 @@
 #include "objects/create_commands.h"
 #include "objects/deformers/ffd_object.h"
 #include "objects/light_object.h"
+#include "objects/nurbs/extrude_object.h"
+#include "objects/nurbs/lathe_object.h"
 #include "objects/particles/emitter_object.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/virtual_keys.h"
@@ -41,6 +43,8 @@ constexpr ObjectCommand kObjectCommands[] = {
     {40469, &CreateObject<&CmdEmitter>},
     {40479, &CreateObject<&CmdBoneObject>},
     {40467, &CreateObject<&CmdFfdObject>},
+    {40461, &CreateObject<&CmdExtrudeNurbs>},
+    {40462, &CreateObject<&CmdLatheNurbs>},
 };
 
 int32_t FixActiveBones(Document* document, DialogWindow* parent) {
