@@ -9,6 +9,8 @@
 
 #include "geometry/boolean/boolean_steps.h"
 #include "geometry/boolean/boolean_test_support.h"
+#include "geometry/mesh/mesh_utilities.h"
+#include "scene/tag.h"
 #include "geometry/polygon/polygon_creation.h"
 #include "platform/gui/dialog_window.h"
 #include "platform/math/matrix.h"
@@ -292,6 +294,47 @@ TEST_F(BooleanEngineTest, BrokenOperandsGiveAResultOrACleanCode) {
     broken->Delete(1);
     cube->Delete(1);
   }
+}
+
+}  // namespace
+}  // namespace vorlan
+
+namespace vorlan {
+namespace {
+
+// Two spheres in general position: every result closed, and the volumes agree
+// with each other (union + intersection = A + B, difference = A - intersection).
+TEST_F(BooleanEngineTest, OffsetSpheresGiveClosedResultsOfConsistentVolumes) {
+  SceneObject* sphereA = MakeSphereMesh(24, 100.0f, Vector());
+  SceneObject* sphereB = MakeSphereMesh(20, 80.0f, Vector());
+  sphereA->SetName("A");
+  sphereB->SetName("B");
+  sphereB->SetPosition(70.0f, 31.0f, -17.0f);
+  sphereB->SetRotation(0.3f, 0.7f, 0.0f);
+  Insert(sphereA, sphereB);
+  std::vector<WorldTriangle> operand;
+  CollectWorldTriangles(a, false, &operand);
+  const double volumeA = SignedVolume(operand);
+  operand.clear();
+  CollectWorldTriangles(b, false, &operand);
+  const double volumeB = SignedVolume(operand);
+  double volumes[3] = {};
+  for (int32_t mode = 0; mode < 3; ++mode) {
+    SCOPED_TRACE(mode);
+    ObjectPtr result = Run(mode);
+    ASSERT_NE(result, nullptr);
+    ASSERT_EQ(ChildCount(result.get()), 2);
+    std::vector<WorldTriangle> triangles;
+    CollectWorldTriangles(result->GetDown(), false, &triangles);
+    CollectWorldTriangles(result->GetDown()->GetNext(), mode == BOOLEAN_MINUS, &triangles);
+    EXPECT_EQ(OpenSides(triangles).size(), 0u);
+    volumes[mode] = SignedVolume(triangles);
+    // Texture coordinates come along, also on the new vertices.
+    EXPECT_NE(result->GetDown()->GetTag(TAG_UV), nullptr);
+  }
+  EXPECT_NEAR(volumes[0] + volumes[2], volumeA + volumeB, volumes[0] * 1e-4);
+  EXPECT_NEAR(volumes[1] + volumes[2], volumeA, volumeA * 1e-4);
+  EXPECT_GT(volumes[2], 0.05 * volumeB);
 }
 
 }  // namespace
