@@ -432,14 +432,14 @@ int32_t CutTriangle(BooleanState* state, BooleanMesh* mesh, int32_t index, Boole
           const int32_t local = global - u.firstTriangle;
           if (u.visits[local] == state->visitGeneration[other]) continue;
           u.visits[local] = state->visitGeneration[other];
+          // All three corners beyond T's box along one axis: U cannot meet T.
+          const float* b = u.bounds + 6 * local;
+          if (b[0] > high[0] || b[3] < low[0] || b[1] > high[1] || b[4] < low[1] || b[2] > high[2] ||
+              b[5] < low[2]) {
+            continue;
+          }
           double up[3][3];
           TrianglePositions(u, local, up);
-          bool apart = false;
-          for (int32_t k = 0; k < 3 && !apart; ++k) {
-            apart = (up[0][k] > high[k] && up[1][k] > high[k] && up[2][k] > high[k]) ||
-                    (up[0][k] < low[k] && up[1][k] < low[k] && up[2][k] < low[k]);
-          }
-          if (apart) continue;
           double points[2][3];
           if (IntersectWithPlane(up, n, p[0], points) != 2) continue;
           if (!SegmentTouchesTriangle(frame, points[0], points[1])) continue;

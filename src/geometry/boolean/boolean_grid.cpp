@@ -68,8 +68,21 @@ int32_t FillMesh(BooleanState* state, BooleanMesh* mesh, SceneObject* object, in
   if (!mesh->points) mesh->pointCount = 0;
   mesh->normals = static_cast<double*>(PoolArray(state->pool, mesh->triangleCount, 3 * int64_t(sizeof(double))));
   mesh->visits = static_cast<uint32_t*>(PoolArray(state->pool, mesh->triangleCount, int64_t(sizeof(uint32_t))));
-  if (!mesh->normals || !mesh->visits) return 0;
-  for (int32_t i = 0; i < mesh->triangleCount; ++i) TriangleNormal(*mesh, mesh->triangles[i], mesh->normals + 3 * i);
+  mesh->bounds = static_cast<float*>(PoolArray(state->pool, mesh->triangleCount, 6 * int64_t(sizeof(float))));
+  if (!mesh->normals || !mesh->visits || !mesh->bounds) return 0;
+  for (int32_t i = 0; i < mesh->triangleCount; ++i) {
+    double* n = mesh->normals + 3 * i;
+    TriangleNormal(*mesh, mesh->triangles[i], n);
+    // Only triangles with a normal are ever looked at again.
+    if (n[0] == 0.0 && n[1] == 0.0 && n[2] == 0.0) continue;
+    const Triangle& t = mesh->triangles[i];
+    float* b = mesh->bounds + 6 * i;
+    for (int32_t k = 0; k < 3; ++k) {
+      const float u = (&mesh->points[t.a].x)[k], v = (&mesh->points[t.b].x)[k], w = (&mesh->points[t.c].x)[k];
+      b[k] = std::min({u, v, w});
+      b[3 + k] = std::max({u, v, w});
+    }
+  }
   // Texture coordinates only from a tag that covers every point.
   if (auto* uv = static_cast<UVTag*>(object->GetTag(TAG_UV))) {
     if (uv->GetCount() >= mesh->pointCount && uv->GetData()) {
@@ -336,14 +349,14 @@ int32_t IsPieceKept(BooleanState* state, const double a[3], const double b[3], c
         const int32_t local = global - mesh.firstTriangle;
         if (mesh.visits[local] == generation) continue;
         mesh.visits[local] = generation;
+        const float* bounds = mesh.bounds + 6 * local;
+        if (x < bounds[0] || x > bounds[3] || y < bounds[1] || y > bounds[4]) continue;
+        const double* normal = mesh.normals + 3 * local;
+        if (z < bounds[2] || normal[2] == 0.0) continue;
         const Triangle& t = mesh.triangles[local];
         const Vector& u0 = mesh.points[t.a];
         const Vector& u1 = mesh.points[t.b];
         const Vector& u2 = mesh.points[t.c];
-        const double* normal = mesh.normals + 3 * local;
-        if (x < std::min({u0.x, u1.x, u2.x}) || x > std::max({u0.x, u1.x, u2.x})) continue;
-        if (y < std::min({u0.y, u1.y, u2.y}) || y > std::max({u0.y, u1.y, u2.y})) continue;
-        if (z < std::min({u0.z, u1.z, u2.z}) || normal[2] == 0.0) continue;
         const double height = u0.z + (normal[0] * (u0.x - x) + normal[1] * (u0.y - y)) / normal[2];
         if (height > z) continue;
         const double d = (double(u2.y) - u0.y) * (double(u1.x) - u0.x) - (double(u2.x) - u0.x) * (double(u1.y) - u0.y);

@@ -88,6 +88,7 @@ struct BooleanMesh {
   Vector* points;
   double* normals;  // three per triangle, unit length or zero for a degenerate one
   uint32_t* visits;  // visit generation per triangle
+  float* bounds;     // per triangle: lowest x, y, z, then highest x, y, z
   Triangle* triangles;
   Edge* edges;
   float* uv;   // two per point, or null
