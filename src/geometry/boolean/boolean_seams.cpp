@@ -132,18 +132,22 @@ bool FindInsertions(SceneObject* object, const Array<PolygonSide>& sides, const 
     const Vector& e = p[sides.items[i].b];
     const double d[3] = {double(e.x) - s.x, double(e.y) - s.y, double(e.z) - s.z};
     const double length2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-    if (!(length2 > 4.0 * kSeamTolerance * kSeamTolerance) || !std::isfinite(length2)) continue;
+    // Far from the origin the points' own precision is coarser than the tolerance.
+    const double magnitude = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z), std::fabs(e.x),
+                                       std::fabs(e.y), std::fabs(e.z)});
+    const double tolerance = kSeamTolerance + magnitude * 1e-6;
+    if (!(length2 > 4.0 * tolerance * tolerance) || !std::isfinite(length2)) continue;
     const double length = std::sqrt(length2);
-    const float low = float(std::min(s.x, e.x) - kSeamTolerance);
-    const float high = float(std::max(s.x, e.x) + kSeamTolerance);
+    const float low = float(std::min(s.x, e.x) - tolerance);
+    const float high = float(std::max(s.x, e.x) + tolerance);
     const Vector* first = std::lower_bound(others.items, others.items + others.count, low,
                                            [](const Vector& v, float x) { return v.x < x; });
     for (const Vector* v = first; v < others.items + others.count && v->x <= high; ++v) {
       const double w[3] = {double(v->x) - s.x, double(v->y) - s.y, double(v->z) - s.z};
       const double u = (w[0] * d[0] + w[1] * d[1] + w[2] * d[2]) / length2;
-      if (u * length <= kSeamTolerance || (1.0 - u) * length <= kSeamTolerance) continue;
+      if (u * length <= tolerance || (1.0 - u) * length <= tolerance) continue;
       const double off[3] = {w[0] - u * d[0], w[1] - u * d[1], w[2] - u * d[2]};
-      if (off[0] * off[0] + off[1] * off[1] + off[2] * off[2] > kSeamTolerance * kSeamTolerance) continue;
+      if (off[0] * off[0] + off[1] * off[1] + off[2] * off[2] > tolerance * tolerance) continue;
       if (!out->Add({i, u, *v})) return false;
     }
   }
