@@ -13,6 +13,7 @@
 #include "scene/tag.h"
 #include "geometry/polygon/polygon_creation.h"
 #include "platform/gui/dialog_window.h"
+#include "platform/gui/window_test_support.h"
 #include "platform/math/matrix.h"
 #include "platform/os/memory.h"
 #include "scene/document.h"
@@ -335,6 +336,34 @@ TEST_F(BooleanEngineTest, OffsetSpheresGiveClosedResultsOfConsistentVolumes) {
   EXPECT_NEAR(volumes[0] + volumes[2], volumeA + volumeB, volumes[0] * 1e-4);
   EXPECT_NEAR(volumes[1] + volumes[2], volumeA, volumeA * 1e-4);
   EXPECT_GT(volumes[2], 0.05 * volumeB);
+}
+
+}  // namespace
+}  // namespace vorlan
+
+namespace vorlan {
+namespace {
+
+// Escape pressed in the window while the run goes: the run sees it, and the key
+// reaches no window on the way.
+TEST_F(BooleanEngineTest, EscapeTypedInTheProgressWindowEndsTheRun) {
+  Insert(MakeCube("A", 0, 0, 0), MakeCube("B", 100, 100, 100));
+  RecordingWindow window(kDrawnTemplate);
+  ASSERT_NE(window.Open(), nullptr);
+  window.GetHwnd()->activateWindow();
+  Settle();
+  QCoreApplication::postEvent(window.GetHwnd(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  SceneObject* result = nullptr;
+  EXPECT_EQ(ComputeBoolean(&document, a, b, BOOLEAN_PLUS, &window, 0, &result), BOOLEAN_ABORTED);
+  EXPECT_EQ(result, nullptr);
+  EXPECT_EQ(window.Count("KeyDown"), 0);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(window.GetHwnd(), &release);
+  // Without the key the same run succeeds.
+  EXPECT_EQ(ComputeBoolean(&document, a, b, BOOLEAN_PLUS, &window, 0, &result), BOOLEAN_OK);
+  ObjectPtr(result).reset();
+  window.Close();
+  Settle();
 }
 
 }  // namespace

@@ -147,6 +147,8 @@ struct BooleanState {
   SceneObject* result;
   BooleanCell grid[2][8];
   int32_t lastPercent;
+  // When input was last let through to the key state (steady milliseconds).
+  int64_t lastPump;
   // Visits count as made while a triangle's mark equals its operand's generation.
   uint32_t visitGeneration[2];
 };
