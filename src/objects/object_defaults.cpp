@@ -8,6 +8,7 @@
 #include "objects/light_object.h"
 #include "objects/nurbs/nurbs_defaults.h"
 #include "objects/particles/emitter_object.h"
+#include "objects/particles/particle_modifiers.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
 
@@ -47,6 +48,7 @@ void FillAllCommandDefaults() {
   FillObjectDefaults();
   FillLightDefaults();
   FillEmitterDefaults();
+  FillModifierDefaults();
   FillBoneDefaults();
   FillGeneratorDefaults();
   FillFfdDefaults();
