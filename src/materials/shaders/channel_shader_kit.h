@@ -44,11 +44,11 @@ inline float Clamp(float value, float low, float high) {
 }
 
 // The noise octaves a footprint leaves: scale / footprint, 100 for a zero
-// footprint, at most most. A footprint that is not finite leaves none.
-inline float FootprintOctaves(float scale, float footprint, float most) {
-  if (footprint == 0.0f) return most < 100.0f ? most : 100.0f;
+// footprint, never more than limit. A footprint that is not finite leaves none.
+inline float FootprintOctaves(float scale, float footprint, float limit) {
+  if (footprint == 0.0f) return limit < 100.0f ? limit : 100.0f;
   const float octaves = scale / footprint;
-  return octaves < most ? octaves : std::isnan(octaves) ? 0.0f : most;
+  return octaves < limit ? octaves : std::isnan(octaves) ? 0.0f : limit;
 }
 
 inline Vector Mix(const Vector& from, const Vector& to, float t) {
