@@ -1,6 +1,10 @@
 #include "materials/shaders/shader_factory.h"
 
+#include "materials/shaders/colour_shader.h"
+#include "materials/shaders/earth_shader.h"
+#include "materials/shaders/fog_shader.h"
 #include "materials/shaders/shader_interface.h"
+#include "materials/shaders/terrain_shader.h"
 #include "platform/os/type_registry.h"
 
 namespace vorlan {
@@ -13,7 +17,10 @@ constexpr int32_t kVolumeSlots = 11;   // 8800..8810
 
 // Ids without a written module stay null and answer -102.
 ChannelShaderRegistration g_channelModules[kChannelSlots] = {};
-VolumeShaderRegistration g_volumeModules[kVolumeSlots] = {};
+VolumeShaderRegistration g_volumeModules[kVolumeSlots] = {
+    RegisterColourShader, nullptr, nullptr, RegisterFogShader, nullptr, RegisterEarthShader,
+    nullptr,              nullptr, RegisterTerrainShader, nullptr, nullptr,
+};
 
 // The slot of a built-in id in a module table, or null.
 template <typename Registration, int32_t Slots>
