@@ -35,9 +35,7 @@ int32_t Init(ShaderCallRecord*) {
 void Free(ShaderCallRecord*) {}
 
 int32_t Edit(ShaderData* data, ShaderCallRecord* call) {
-  ColourPreview preview;
-  ShaderDialog dialog(kDialog, &preview);
-  return RunShaderDialog(&dialog, data, call);
+  return RunModuleDialog<ColourPreview>(kDialog, data, call);
 }
 
 void Defaults(ShaderData* data, ShaderCallRecord*) {
@@ -82,16 +80,10 @@ Vector* ColourWaves(Vector* out, const ShaderData* data, float x, float y, float
 }
 
 int32_t RegisterColourShader(VolumeShaderTable* table) {
-  VolumeShaderTable words;
-  words.Init = Init;
-  words.Free = Free;
-  words.Edit = Edit;
-  words.Defaults = Defaults;
-  words.DataSize = DataSize;
-  words.Flags = Flags;
-  words.MeanColors = MeanColors;
-  words.VolumeSample = VolumeSample;
-  return RegisterVolumeModule(table, words, kColourShaderId);
+  return RegisterVolumeModule(table,
+                              {.Init = Init, .Free = Free, .Edit = Edit, .Defaults = Defaults, .DataSize = DataSize,
+                               .Flags = Flags, .MeanColors = MeanColors, .VolumeSample = VolumeSample},
+                              kColourShaderId);
 }
 
 }  // namespace vorlan

@@ -5,6 +5,7 @@
 #include "materials/noise/fractal_noise.h"
 #include "materials/shaders/shader_dialog.h"
 #include "materials/shaders/volume_module.h"
+#include "platform/math/vector_ops.h"
 #include "materials/shading/render_services.h"
 #include "materials/shading/shading_record.h"
 #include "scene/material.h"
@@ -49,9 +50,7 @@ int32_t Init(ShaderCallRecord*) {
 void Free(ShaderCallRecord*) {}
 
 int32_t Edit(ShaderData* data, ShaderCallRecord* call) {
-  EarthPreview preview;
-  ShaderDialog dialog(kDialog, &preview);
-  return RunShaderDialog(&dialog, data, call);
+  return RunModuleDialog<EarthPreview>(kDialog, data, call);
 }
 
 void Defaults(ShaderData* data, ShaderCallRecord*) {
@@ -142,17 +141,10 @@ Vector* EarthColor(Vector* out, const float* values, float h) {
 }
 
 int32_t RegisterEarthShader(VolumeShaderTable* table) {
-  VolumeShaderTable words;
-  words.Init = Init;
-  words.Free = Free;
-  words.Edit = Edit;
-  words.Defaults = Defaults;
-  words.DataSize = DataSize;
-  words.Flags = Flags;
-  words.MeanColors = MeanColors;
-  words.Bump = Bump;
-  words.VolumeSample = VolumeSample;
-  return RegisterVolumeModule(table, words, kEarthShaderId);
+  return RegisterVolumeModule(table,
+                              {.Init = Init, .Free = Free, .Edit = Edit, .Defaults = Defaults, .DataSize = DataSize,
+                               .Flags = Flags, .MeanColors = MeanColors, .Bump = Bump, .VolumeSample = VolumeSample},
+                              kEarthShaderId);
 }
 
 }  // namespace vorlan

@@ -7,6 +7,7 @@
 #include "materials/noise/lattice_noise.h"
 #include "materials/shaders/shader_dialog.h"
 #include "materials/shaders/volume_module.h"
+#include "platform/math/vector_ops.h"
 #include "materials/shading/render_services.h"
 #include "materials/shading/shading_record.h"
 #include "platform/math/matrix.h"
@@ -60,9 +61,7 @@ int32_t Init(ShaderCallRecord*) {
 void Free(ShaderCallRecord*) {}
 
 int32_t Edit(ShaderData* data, ShaderCallRecord* call) {
-  FogPreview preview;
-  ShaderDialog dialog(kDialog, &preview);
-  return RunShaderDialog(&dialog, data, call);
+  return RunModuleDialog<FogPreview>(kDialog, data, call);
 }
 
 void Defaults(ShaderData* data, ShaderCallRecord*) {
@@ -180,16 +179,10 @@ Vector* FogDensity(Vector* out, const float* values, float x, float y, float z, 
 }
 
 int32_t RegisterFogShader(VolumeShaderTable* table) {
-  VolumeShaderTable words;
-  words.Init = Init;
-  words.Free = Free;
-  words.Edit = Edit;
-  words.Defaults = Defaults;
-  words.DataSize = DataSize;
-  words.Flags = Flags;
-  words.MeanColors = MeanColors;
-  words.VolumeSample = VolumeSample;
-  return RegisterVolumeModule(table, words, kFogShaderId);
+  return RegisterVolumeModule(table,
+                              {.Init = Init, .Free = Free, .Edit = Edit, .Defaults = Defaults, .DataSize = DataSize,
+                               .Flags = Flags, .MeanColors = MeanColors, .VolumeSample = VolumeSample},
+                              kFogShaderId);
 }
 
 }  // namespace vorlan

@@ -145,4 +145,12 @@ class ShaderDialog : public ValueDialog {
 // window; 1 after OK, 0 after Cancel, closing or a dialog that could not open.
 int32_t RunShaderDialog(ShaderDialog* dialog, ShaderData* data, ShaderCallRecord* call);
 
+// The same with a module's preview thread and dialog class made for the call.
+template <class Preview, class Dialog = ShaderDialog>
+int32_t RunModuleDialog(const ShaderDialogTable& table, ShaderData* data, ShaderCallRecord* call) {
+  Preview preview;
+  Dialog dialog(table, &preview);
+  return RunShaderDialog(&dialog, data, call);
+}
+
 }  // namespace vorlan

@@ -9,6 +9,7 @@
 #include "materials/noise/octave_weights.h"
 #include "materials/shaders/shader_dialog.h"
 #include "materials/shaders/volume_module.h"
+#include "platform/math/vector_ops.h"
 #include "materials/shading/render_services.h"
 #include "materials/shading/shading_record.h"
 #include "platform/math/box.h"
@@ -155,9 +156,7 @@ void Free(ShaderCallRecord*) {
 }
 
 int32_t Edit(ShaderData* data, ShaderCallRecord* call) {
-  TerrainPreview preview;
-  TerrainDialog dialog(kDialog, &preview);
-  return RunShaderDialog(&dialog, data, call);
+  return RunModuleDialog<TerrainPreview, TerrainDialog>(kDialog, data, call);
 }
 
 void Defaults(ShaderData* data, ShaderCallRecord*) {
@@ -370,16 +369,10 @@ bool TraceTerrain(float height, const Vector& p, const Vector& q, Vector* hit) {
 }
 
 int32_t RegisterTerrainShader(VolumeShaderTable* table) {
-  VolumeShaderTable words;
-  words.Init = Init;
-  words.Free = Free;
-  words.Edit = Edit;
-  words.Defaults = Defaults;
-  words.DataSize = DataSize;
-  words.Flags = Flags;
-  words.MeanColors = MeanColors;
-  words.VolumeSample = VolumeSample;
-  return RegisterVolumeModule(table, words, kTerrainShaderId);
+  return RegisterVolumeModule(table,
+                              {.Init = Init, .Free = Free, .Edit = Edit, .Defaults = Defaults, .DataSize = DataSize,
+                               .Flags = Flags, .MeanColors = MeanColors, .VolumeSample = VolumeSample},
+                              kTerrainShaderId);
 }
 
 }  // namespace vorlan

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "platform/math/dvector.h"
 #include "platform/math/matrix.h"
 
 namespace vorlan {
@@ -92,21 +91,6 @@ Vector& VectorMulReal(Vector& out, const Vector& v, float s) {
 
 Vector& RealMulVector(Vector& out, float s, const Vector& v) {
   return VectorMulReal(out, v, s);
-}
-
-Vector& VectorMulComponents(Vector& out, const Vector& a, const Vector& b) {
-  out = Vector(a.x * b.x, a.y * b.y, a.z * b.z);
-  return out;
-}
-
-Vector& VectorSubReal(Vector& out, const Vector& v, float s) {
-  out = Vector(v.x - s, v.y - s, v.z - s);
-  return out;
-}
-
-Vector& DVectorToVector(Vector& out, const DVector& v) {
-  out = Vector(float(v.x), float(v.y), float(v.z));
-  return out;
 }
 
 float VectorDot(const Vector& a, const Vector& b) {

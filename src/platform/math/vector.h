@@ -6,7 +6,6 @@
 
 namespace vorlan {
 
-struct DVector;
 struct Matrix;
 
 struct Vector {
@@ -50,12 +49,6 @@ Vector& VectorMulComponents(Vector& out, const Vector& a, const Vector& b);
 // 1 when x, y or z differ (exact comparison).
 int32_t VectorNotEqual(const Vector* a, const Vector* b);
 Vector& VectorCross(Vector& out, const Vector& a, const Vector& b);
-// Component by component, as colours are weighted.
-Vector& VectorMulComponents(Vector& out, const Vector& a, const Vector& b);
-// v minus s in every component.
-Vector& VectorSubReal(Vector& out, const Vector& v, float s);
-// A double-precision vector rounded to single precision.
-Vector& DVectorToVector(Vector& out, const DVector& v);
 
 // The vector from the nearest point of the line (point + t * direction) to p.
 Vector& LinePointOffset(Vector& out, const Vector& linePoint, const Vector& lineDirection,

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "platform/math/box.h"
-#include "platform/math/dvector.h"
+#include "platform/math/vector_ops.h"
 #include "platform/math/matrix.h"
 #include "vector_expect.h"
 
