@@ -23,6 +23,7 @@
 #include "materials/texture_file_test_support.h"
 #include "platform/gui/color_chooser.h"
 #include "platform/gui/window_test_support.h"
+#include "platform/os/startup.h"
 #include "platform/os/text.h"
 #include "scene/document.h"
 #include "scene/material.h"
@@ -167,17 +168,24 @@ class VolumeShaderMaterialTest : public TextureFileTest {
   ShaderMaterial material;
 };
 
-TEST_F(VolumeShaderMaterialTest, BindsShadesAndFreesEachModule) {
+TEST_F(VolumeShaderMaterialTest, ShippedReferencesBindShadeAndFreeEachModule) {
+  // The test program sits in the build's program folder, whose tex tree holds
+  // the reference files the program ships.
+  char savedProgramDir[kStartTextBytes];
+  StrCopy(savedProgramDir, ProgramDir);
+  InitProgramDir();
   const struct {
+    const char* file;
     int32_t id;
     int32_t size;
     int32_t flags;
-  } kCases[] = {{kColourShaderId, 3, 0x10001},
-                {kFogShaderId, 14, 0x20000005},
-                {kEarthShaderId, 13, 0x2012001},
-                {kTerrainShaderId, 17, 0x20000005}};
+  } kCases[] = {{"Colour 3D.shd", kColourShaderId, 3, 0x10001},
+                {"Fog 3D.shd", kFogShaderId, 14, 0x20000005},
+                {"Earth 3D.shd", kEarthShaderId, 13, 0x2012001},
+                {"Terrain 3D.shd", kTerrainShaderId, 17, 0x20000005}};
   for (const auto& c : kCases) {
-    Use(c.id);
+    StrCopyBounded(material.shaderFile, c.file, ShaderMaterial::kFileNameLength);
+    material.ClearData();
     ASSERT_EQ(material.InitTextures(P("scene.vlx").c_str(), nullptr, nullptr), 0) << c.id;
     EXPECT_EQ(material.data.key, c.id);
     EXPECT_EQ(material.data.count, c.size);
@@ -186,6 +194,7 @@ TEST_F(VolumeShaderMaterialTest, BindsShadesAndFreesEachModule) {
     EXPECT_EQ(TerrainHeights() != nullptr, c.id == kTerrainShaderId);
     material.FreeTextures();
   }
+  StrCopy(ProgramDir, savedProgramDir);
   FreeResourceCache();
   EXPECT_EQ(TerrainHeights(), nullptr) << "the resource's end frees the height field";
   // The Colour shader lights its waves with the renderer's light.
