@@ -79,6 +79,16 @@ int32_t MapChannel(int32_t id) {
   }
 }
 
+// The suffix in place of the name's own; the stem gives way so that the whole
+// suffix fits a texture name.
+void AdaptTextureName(char* name, const char* suffix) {
+  StripSuffix(name);
+  const size_t dot = suffix[0] && suffix[0] != '.' ? 1 : 0;
+  const size_t room = size_t(kTextureNameLength - 1) - std::strlen(suffix) - dot;
+  if (std::strlen(name) > room) name[room] = 0;
+  SetSuffix(name, suffix);
+}
+
 }  // namespace
 
 Vector Studio3dsReader::ReadPoint(const uint8_t* p) const {
@@ -613,8 +623,7 @@ void Studio3dsReader::ReadMap(int32_t, int32_t contentLength, Material* material
       case CHUNK_3DS_MAP_FILE: {
         char name[kMaxPath];
         ReadNameChunk(length, name, kTextureNameCopy);
-        // Within the path helpers' room first, so the suffix cannot overrun the name.
-        if (settings_.adaptTextures) SetSuffix(name, settings_.suffix);
+        if (settings_.adaptTextures) AdaptTextureName(name, settings_.suffix);
         CopyStringBounded(target->tex, name, kTextureNameLength);
         break;
       }
