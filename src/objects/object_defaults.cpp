@@ -1,5 +1,6 @@
 #include "objects/object_defaults.h"
 
+#include "geometry/boolean/boolean_command.h"
 #include "geometry/functions/modelling_settings.h"
 #include "geometry/generators/generator_settings.h"
 #include "objects/bones/bone_object.h"
@@ -7,6 +8,7 @@
 #include "objects/light_object.h"
 #include "objects/nurbs/nurbs_defaults.h"
 #include "objects/particles/emitter_object.h"
+#include "objects/particles/particle_modifiers.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
 
@@ -46,9 +48,11 @@ void FillAllCommandDefaults() {
   FillObjectDefaults();
   FillLightDefaults();
   FillEmitterDefaults();
+  FillModifierDefaults();
   FillBoneDefaults();
   FillGeneratorDefaults();
   FillFfdDefaults();
+  InitBooleanSettings();
   FillNurbsDefaults();
   FillModellingDefaults();
 }
