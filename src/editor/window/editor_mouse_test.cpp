@@ -430,3 +430,33 @@ TEST_F(EditorMouseTest, MaterialsAndPicturesDropOnTheObjectUnderThePointer) {
 
 }  // namespace
 }  // namespace vorlan
+
+namespace vorlan {
+namespace {
+
+TEST_F(EditorMouseTest, ClicksFarOffAndOnEmptyDocumentsCrashNothing) {
+  Document empty;
+  ASSERT_EQ(empty.CreateDefaultCamera(), 1);
+  for (Document* shown : {&document, &empty}) {
+    window.SetActiveDocument(shown);
+    for (int32_t layout : {0, ViewPaneSet::kFourPanes}) {
+      shown->GetViewState()->paneLayout = layout;
+      for (int32_t action = EDIT_MOVE; action <= EDIT_MAGNIFY; ++action) {
+        shown->SetEditAction(action);
+        for (int32_t mode : {TOOL_MODE_OBJECT, TOOL_MODE_POINTS, TOOL_MODE_ANIMATION_PATH}) {
+          shown->SetToolMode(mode);
+          for (int32_t at : {-1, 100000}) {
+            window.buttons = 0;
+            window.OnMouseDown(at, at, 1);
+            window.OnMouseDown(at, 10, 2);
+            window.OnDoubleClick(at, at);
+          }
+        }
+      }
+    }
+  }
+  window.SetActiveDocument(&document);
+}
+
+}  // namespace
+}  // namespace vorlan
