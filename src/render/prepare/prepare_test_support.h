@@ -1,0 +1,83 @@
+#pragma once
+// Small meshes built in code for the preparation tests, and a render object
+// that points at their arrays.
+#include <cmath>
+#include <vector>
+
+#include "render/convert/render_object.h"
+#include "render/prepare/face_normals.h"
+
+namespace vorlan::testing {
+
+struct TestMesh {
+  std::vector<Vector> points;
+  std::vector<Triangle> triangles;
+  std::vector<Quadrangle> quadrangles;
+
+  // Plane records with the normals filled (the rest of each record as well).
+  std::vector<float> triangleRecords, quadrangleRecords;
+
+  void MakePlaneRecords() {
+    triangleRecords.assign(triangles.size() * kTrianglePlaneReals, 0.0f);
+    quadrangleRecords.assign(quadrangles.size() * kQuadranglePlaneReals, 0.0f);
+    ComputeFaceNormals(points.data(), triangles.data(), int32_t(triangles.size()), quadrangles.data(),
+                       int32_t(quadrangles.size()), triangleRecords.data(), quadrangleRecords.data(), 0);
+  }
+
+  // A render object of kind 3 over these arrays, box around the points.
+  RenderObject AsObject() {
+    RenderObject o{};
+    o.kind = RENDER_MESH;
+    o.points = points.data();
+    o.pointCount = int32_t(points.size());
+    o.triangles = triangles.data();
+    o.triangleCount = int32_t(triangles.size());
+    o.quadrangles = quadrangles.data();
+    o.quadrangleCount = int32_t(quadrangles.size());
+    o.visibility = 1.0f;
+    return o;
+  }
+};
+
+// The cube of half size 1 at the origin, point i at (+-1, +-1, +-1) with bit 0
+// of i for x, bit 1 for y, bit 2 for z; six quadrangles wound so that
+// (P1 - P0) x (P2 - P0) points outward.
+inline TestMesh Cube() {
+  TestMesh m;
+  for (int32_t i = 0; i < 8; ++i) {
+    m.points.emplace_back((i & 1) ? 1.0f : -1.0f, (i & 2) ? 1.0f : -1.0f, (i & 4) ? 1.0f : -1.0f);
+  }
+  m.quadrangles = {{4, 5, 7, 6}, {0, 2, 3, 1}, {1, 3, 7, 5}, {0, 4, 6, 2}, {2, 6, 7, 3}, {0, 1, 5, 4}};
+  return m;
+}
+
+// A closed latitude-longitude sphere: triangle fans at the poles, quadrangles
+// between, each point's radius scaled by radius(index).
+template <class Radius>
+TestMesh LatitudeSphere(int32_t rings, int32_t segments, Radius radius) {
+  TestMesh m;
+  const double pi = 3.14159265358979323846;
+  m.points.emplace_back(0.0f, float(radius(0)), 0.0f);
+  for (int32_t r = 1; r < rings; ++r) {
+    const double theta = pi * r / rings;
+    for (int32_t s = 0; s < segments; ++s) {
+      const double phi = 2.0 * pi * s / segments;
+      const double k = radius(int32_t(m.points.size()));
+      m.points.emplace_back(float(k * std::sin(theta) * std::cos(phi)), float(k * std::cos(theta)),
+                            float(k * std::sin(theta) * std::sin(phi)));
+    }
+  }
+  const int32_t south = int32_t(m.points.size());
+  m.points.emplace_back(0.0f, float(-radius(south)), 0.0f);
+  auto at = [&](int32_t r, int32_t s) { return 1 + (r - 1) * segments + (s % segments); };
+  for (int32_t s = 0; s < segments; ++s) {
+    m.triangles.push_back({0, at(1, s + 1), at(1, s)});
+    m.triangles.push_back({south, at(rings - 1, s), at(rings - 1, s + 1)});
+    for (int32_t r = 1; r + 1 < rings; ++r) {
+      m.quadrangles.push_back({at(r, s), at(r, s + 1), at(r + 1, s + 1), at(r + 1, s)});
+    }
+  }
+  return m;
+}
+
+}  // namespace vorlan::testing
