@@ -78,4 +78,31 @@ SampleBox TriangleSampleBox(const Vector& p0, const Vector& p1, const Vector& p2
   return BoundSamples(screen, count);
 }
 
+// A sphere's screen record (first line, last line, first column, last column)
+// from its camera-space centre: the box of the projected corners of its
+// bounding cube, corners behind the camera plane raised onto it (with clip),
+// clamped to the region. Left at -1 in word 0 when the cube lies wholly behind
+// the plane or outside the region; true when stored.
+template <class ToScreen>
+bool FillSphereScreenRecord(const Vector& centre, float radius, int32_t clip, const SampleRegion& region,
+                            const ToScreen& toScreen, int32_t* screen) {
+  screen[0] = -1;
+  Vector corners[8];
+  BoxCorners(centre, Vector(radius, 0.0f, 0.0f), Vector(0.0f, radius, 0.0f), Vector(0.0f, 0.0f, radius), corners);
+  float farthest = corners[0].z;
+  for (const Vector& c : corners) farthest = c.z > farthest ? c.z : farthest;
+  if (clip && farthest < 0.0f) return false;
+  for (Vector& c : corners) {
+    if (clip && c.z < 0.0f) c.z = 0.0f;
+    c = toScreen(c);
+  }
+  SampleBox box;
+  if (!ClampedPointBox(corners, 8, region, &box)) return false;
+  screen[0] = box.y1;
+  screen[1] = box.y2;
+  screen[2] = box.x1;
+  screen[3] = box.x2;
+  return true;
+}
+
 }  // namespace vorlan

@@ -119,5 +119,26 @@ TEST(SampleBoxTest, BoxCornersSpanEverySignCombination) {
   }
 }
 
+TEST(SphereScreenTest, BehindThePerspectiveCameraOnlyAnAxisViewKeepsIt) {
+  const SampleRegion region{0, 0, 639, 479};
+  int32_t screen[4] = {7, 7, 7, 7};
+  EXPECT_FALSE(FillSphereScreenRecord(Vector(0, 0, -10), 2.0f, 1, region, Pinhole, screen));
+  EXPECT_EQ(screen[0], -1);
+  ASSERT_TRUE(FillSphereScreenRecord(Vector(0, 0, -10), 2.0f, 0, region, Pinhole, screen));
+  // In front: the cube's near face (z = 8) bounds it, +-2 x 100 / 8.05.
+  ASSERT_TRUE(FillSphereScreenRecord(Vector(0, 0, 10), 2.0f, 1, region, Pinhole, screen));
+  EXPECT_EQ(screen[0], 215);
+  EXPECT_EQ(screen[1], 264);
+  EXPECT_EQ(screen[2], 295);
+  EXPECT_EQ(screen[3], 344);
+  // Straddling the camera plane: the corners behind are flattened onto it, so
+  // the box fills the region.
+  ASSERT_TRUE(FillSphereScreenRecord(Vector(0, 0, 0.5f), 2.0f, 1, region, Pinhole, screen));
+  EXPECT_EQ(screen[0], 0);
+  EXPECT_EQ(screen[3], 639);
+  // Wholly off to the side.
+  EXPECT_FALSE(FillSphereScreenRecord(Vector(100, 0, 10), 2.0f, 1, region, Pinhole, screen));
+}
+
 }  // namespace
 }  // namespace vorlan
