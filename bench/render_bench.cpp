@@ -4,11 +4,16 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cmath>
 #include <optional>
+#include <vector>
 
 #include "objects/particle_data.h"
 #include "platform/os/memory.h"
+#include "render/convert/render_object.h"
 #include "render/convert/scene_preparation.h"
+#include "render/prepare/mesh_faces.h"
+#include "render/prepare/mesh_records.h"
 #include "render/render_frame.h"
 #include "render_scene.h"
 #include "scene/object_info.h"
@@ -92,5 +97,54 @@ void BM_ConvertTenThousandParticles(benchmark::State& state) {
   PrepareAndConvert(state, bench::SphereForm::kPerfect, true);
 }
 BENCHMARK(BM_ConvertTenThousandParticles)->Unit(benchmark::kMillisecond);
+
+// A subdivided plane of about 1,000,000 triangles, gently waved and smoothed at
+// 40 degrees, through the per-picture mesh steps: split, element table, plane
+// records, face line ranges and smooth normals.
+void BM_PrepareMillionTriangleMesh(benchmark::State& state) {
+  constexpr int32_t kSide = 709;  // 708 x 708 squares, two triangles each
+  std::vector<Vector> points;
+  std::vector<Triangle> triangles;
+  for (int32_t y = 0; y < kSide; ++y) {
+    for (int32_t x = 0; x < kSide; ++x) {
+      points.emplace_back(float(x), 3.0f * std::sin(0.05f * float(x + y)), float(y) + 10.0f);
+    }
+  }
+  for (int32_t y = 0; y + 1 < kSide; ++y) {
+    for (int32_t x = 0; x + 1 < kSide; ++x) {
+      const int32_t i = y * kSide + x;
+      triangles.push_back({i, i + 1, i + kSide + 1});
+      triangles.push_back({i, i + kSide + 1, i + kSide});
+    }
+  }
+  const SampleRegion region{0, 0, 1919, 1439};
+  auto range = [](const Vector& p0, const Vector& p1, const Vector& p2) {
+    auto toScreen = [](const Vector& p) { return Vector(960.0f + 800.0f * (p.x - 354.0f) / (p.z + 0.05f),
+                                                        720.0f - 800.0f * p.y / (p.z + 0.05f), p.z); };
+    return TriangleSampleBox(p0, p1, p2, 1, toScreen);
+  };
+  for (auto _ : state) {
+    MemoryPool* pool = PoolCreate();
+    RenderObject mesh{};
+    mesh.kind = RENDER_MESH;
+    mesh.points = points.data();
+    mesh.pointCount = int32_t(points.size());
+    mesh.triangles = triangles.data();
+    mesh.triangleCount = int32_t(triangles.size());
+    mesh.smooth = 1;
+    mesh.smoothingAngle = 40.0f * 3.14159265f / 180.0f;
+    uint8_t fate = 0;
+    std::vector<int32_t> screen(size_t(MeshScreenWords(mesh)));
+    const bool ok = SplitMeshQuadrangles(pool, &mesh, &fate) && MakePlaneRecords(pool, &mesh);
+    if (ok) FillMeshScreenRecord(mesh, mesh.points, 1, region, range, screen.data());
+    benchmark::DoNotOptimize(ElementTableSize(&mesh, 1));
+    const bool smoothed = ok && MakeSmoothNormals(pool, &mesh);
+    benchmark::DoNotOptimize(mesh.smoothNormals);
+    PoolDestroy(&pool);
+    if (!smoothed) state.SkipWithError("out of memory");
+  }
+  state.counters["triangles"] = double(triangles.size());
+}
+BENCHMARK(BM_PrepareMillionTriangleMesh)->Unit(benchmark::kMillisecond);
 
 }  // namespace
