@@ -6,6 +6,7 @@
 
 #include "editor/command_table.h"
 #include "editor/commands/object_commands.h"
+#include "editor/commands/plugin_commands.h"
 #include "editor/commands/primitive_commands.h"
 #include "editor/commands/settings_commands.h"
 #include "editor/commands/generator_commands.h"
@@ -51,6 +52,7 @@
 #include "scene/clipboard.h"
 #include "scene/document.h"
 #include "scene/file_loading.h"
+#include "scene/script_plugin.h"
 #include "scene/time_unit_names.h"
 
 namespace vorlan {
@@ -165,6 +167,7 @@ void AppMain(const char* startFile) {
   RegisterSettingsCommands();
   RegisterGeneratorCommands();
   RegisterEditorCommands();
+  RegisterPluginCommands();
   InstallNameDialog();
   InstallPointDialog();
   InstallValuesTangentsDialog();
@@ -213,7 +216,10 @@ void AppMain(const char* startFile) {
     UpdateWindowTitle();
     window->RedrawViews(1, 1, 0);
     window->Show(true);
-
+    // Only a lack of memory stops the plug-in folder's walk, and the start.
+    started = ReloadPlugins() != 0;
+  }
+  if (started) {
     if (startFile && startFile[0]) {
       OpenFileByType(startFile, OPEN_FROM_COMMAND_LINE);
     } else {

@@ -5,12 +5,15 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QTimer>
 #include <QWidget>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 #include <cstdio>
@@ -30,6 +33,8 @@
 #include "scene/file_loading.h"
 #include "scene/file_type_hook.h"
 #include "script/script_system.h"
+#include "script/script_test_fixture.h"
+#include "scene/script_hook.h"
 
 namespace vorlan {
 namespace {
@@ -162,6 +167,36 @@ TEST_F(AppMainRun, WithoutStartFileOpensTheTemplatesAndClosingTheWindowQuits) {
   EXPECT_EQ(state.documents, 1);
   EXPECT_EQ(state.title, "Vorlan QM - [Untitled]");
   EXPECT_EQ(state.activeDirectory, "") << "a later Save asks for a path";
+}
+
+TEST_F(AppMainRun, PluginsOfTheProgramFolderAddMenuItemsThatRunOnTheActiveDocument) {
+  std::filesystem::create_directories(folder + "/PLUGIN");
+  std::ofstream(folder + "/PLUGIN/hello.kav") << R"(
+main() { RegisterMenuHook("Say hello", "hello"); }
+hello(doc) { println("hello ", getclass(doc)); }
+)";
+  ASSERT_EQ(InitScriptSystem(), 1);
+  InitProgramDirFrom((folder + "/vorlan").c_str());
+  std::string itemText, afterItem, afterReload;
+  QTimer::singleShot(0, [&] {
+    // The program's console window took the console at start: this one stands in.
+    test::CaptureConsole console;
+    for (QAction* action : GetApplication()->mainWindow->GetHwnd()->findChildren<QAction*>()) {
+      if (action->data().toInt() == kMenuHookFirstId) itemText = action->text().toStdString();
+    }
+    console.Clear();
+    AppCommand(kMenuHookFirstId);
+    afterItem = console.Text();
+    console.Clear();
+    AppCommand(40563);  // Reload Plug-ins
+    AppCommand(kMenuHookFirstId);
+    afterReload = console.Text();
+    AppCommand(kCommandQuit);
+  });
+  AppMain("");
+  EXPECT_EQ(itemText, "Say hello");
+  EXPECT_EQ(afterItem, "hello [Class-Document]\n");
+  EXPECT_EQ(afterReload, "Reload Start\nReload End\nhello [Class-Document]\n");
 }
 
 TEST_F(AppMainRun, TheMainWindowIsADialogWindowAndAltF4Quits) {

@@ -34,6 +34,7 @@
 #include "platform/os/prompt.h"
 #include "platform/os/startup.h"
 #include "platform/os/type_registry.h"
+#include "render/render_job.h"
 #include "scene/application.h"
 #include "scene/display_info.h"
 #include "scene/document.h"
@@ -115,6 +116,7 @@ TEST_F(MainWindowRun, EventsRedrawAllOrTheEditedAndRefreshTheMenus) {
   std::vector<bool> depth;
   bool flatChecked = false;
   int32_t layout = -1;
+  int32_t renderEndAnswer = -1, openGLAfterRender = -1;
   Run("", [&] {
     EditorWindow* window = MainWindow();
     Document* document = ActiveDocument();
@@ -156,7 +158,13 @@ TEST_F(MainWindowRun, EventsRedrawAllOrTheEditedAndRefreshTheMenus) {
     pointsChecked = Checked(40102);
     objectChecked = Checked(40013);
     pointsPressed = IconPressed(40102);
+    // An editor render's end gives the window its saved drawing mode back.
+    GetApplication()->preferences.savedOpenGL = 0;
+    renderEndAnswer = window->OnEvent(kEditorRenderDoneEvent, 0, 0);
+    openGLAfterRender = window->IsOpenGL();
   });
+  EXPECT_EQ(renderEndAnswer, 1);
+  EXPECT_EQ(openGLAfterRender, 0);
   EXPECT_EQ(editedOnlyForCamera, 0);
   EXPECT_EQ(editedOnlyForLight, 1);
   EXPECT_TRUE(pointsChecked);

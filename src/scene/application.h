@@ -19,17 +19,12 @@ class Document;
 class DocumentList;
 class ScriptEngine;
 class ScriptHookList;
+class ScriptPluginList;
 
 inline constexpr int32_t kBatchPathCount = 5;
 // Window menu items of the open documents; hooks' items stop at 40 each.
 inline constexpr int32_t kWindowMenuFirstId = 20000;
 inline constexpr int32_t kWindowMenuPopup = 6;
-
-// A loaded script plug-in; the engine stays resident for the whole run.
-struct PluginRecord {
-  ScriptEngine* engine = nullptr;
-  PluginRecord* next = nullptr;
-};
 
 // A window that places itself from the stored layouts and stores its placement
 // back; windows implement it when they land, the others keep their records.
@@ -79,7 +74,8 @@ class Application {
   Bitmap logo;
   // While 0, commands and key editors skip their option dialogs.
   int32_t optionDialogs = 1;
-  PluginRecord* plugins = nullptr;
+  // Loaded plug-ins (GetScriptPluginList makes it).
+  ScriptPluginList* plugins = nullptr;
   // Hooks of every plug-in, newest first (GetScriptHookList makes it).
   ScriptHookList* hooks = nullptr;
   // The open documents; made with the application.
@@ -150,8 +146,6 @@ int32_t CheckDocumentAlreadyOpen(Document* document, DialogWindow* window, const
                                  int32_t* openUntitled);
 // 1 when shown in the output window (titled with the path when given).
 int32_t ShowPictureInOutput(Bitmap* picture, const char* path);
-// Loads a script plug-in and keeps its engine; 1 / 0.
-int32_t LoadPlugin(const char* path, int32_t show);
 // Opens a file only as a scene, through the scene-file hooks; anything else shows
 // "Unknown file format!". 0 when nothing was opened.
 int32_t OpenSceneFile(const char* path);

@@ -20,6 +20,7 @@
 #include "platform/os/thread.h"
 #include "scene/application.h"
 #include "scene/script_hook.h"
+#include "scene/script_plugin.h"
 #include "scene/document.h"
 #include "scene/document_list.h"
 #include "scene/file_loading.h"
@@ -41,8 +42,6 @@ constexpr int32_t kAlreadyOpenString = 6287;
 constexpr int32_t kScriptRefusedString = 6288;
 constexpr int32_t kTitleLength = 256;
 constexpr int32_t kWindowMenuLastId = 20099;
-// Plug-ins run in an engine whose user value is 0.
-constexpr int32_t kPluginEngineKind = 0;
 
 // Both live for the whole run: the counter never goes back.
 int32_t untitledCounter = 1;
@@ -117,14 +116,7 @@ Application::~Application() {
   if (documents) documents->Delete(1);
   // Hooks name the plug-ins' engines, so they go first.
   if (hooks) hooks->Delete(1);
-  while (PluginRecord* plugin = plugins) {
-    plugins = plugin->next;
-    if (plugin->engine) {
-      plugin->engine->Free();
-      delete plugin->engine;
-    }
-    delete plugin;
-  }
+  if (plugins) plugins->Delete(1);
 }
 
 int32_t Application::LoadLogoPicture() {
@@ -307,23 +299,6 @@ int32_t CheckDocumentAlreadyOpen(Document* document, DialogWindow* window, const
   return 1;
 }
 
-int32_t LoadPlugin(const char* path, int32_t show) {
-  Application* application = GetApplication();
-  FileTypeHook* hook = FindFileType(path, FILE_MASK_SCRIPT);
-  if (!application || !hook || hook->kind != FILE_KIND_SCRIPT || !hook->LoadScript) {
-    if (show) ShowMessage(MainWindow(), kUnknownFormatString);
-    return 0;
-  }
-  auto* plugin = new (std::nothrow) PluginRecord();
-  if (!plugin) return 0;
-  // A script whose main failed has reported that itself; the record stays empty.
-  plugin->engine = hook->LoadScript(path, kPluginEngineKind, 0);
-  PluginRecord** end = &application->plugins;
-  while (*end) end = &(*end)->next;
-  *end = plugin;
-  return 1;
-}
-
 int32_t OpenSceneFile(const char* path) {
   DialogWindow* window = MainWindow();
   if (!path || !path[0] || !window || !FileExists(path)) return 0;
@@ -368,7 +343,7 @@ int32_t Application::OpenFileByType(const char* path, int32_t origin) {
         ShowMessage(window, kScriptRefusedString, path);
         return 0;
       }
-      return LoadPlugin(path, 1);
+      return LoadPlugin(path, kPluginEngineKind);
     case FILE_KIND_CATALOG:
       return OpenCatalog(path, hook, window);
     default:

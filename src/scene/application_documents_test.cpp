@@ -13,6 +13,7 @@
 #include "platform/os/text.h"
 #include "platform/os/type_registry.h"
 #include "scene/application.h"
+#include "scene/script_plugin.h"
 #include "scene/document.h"
 #include "scene/document_file.h"
 #include "scene/document_file_test_support.h"
@@ -267,7 +268,8 @@ TEST_F(ApplicationDocumentsTest, ScriptsRunOnlyFromTheUsersOpenCommand) {
 
   EXPECT_EQ(OpenFileByType(script.c_str(), OPEN_BY_USER), 1);
   EXPECT_EQ(scriptLoads, 1);
-  ASSERT_NE(application->plugins, nullptr);
+  // A script whose load failed leaves no plug-in behind.
+  EXPECT_TRUE(application->plugins == nullptr || application->plugins->GetFirst() == nullptr);
 }
 
 TEST_F(ApplicationDocumentsTest, BadPathsAreRefusedQuietlyOrWithTheFormatMessage) {

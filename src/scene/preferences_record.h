@@ -152,8 +152,9 @@ struct PreferencesRecord {
   // Render material previews in full quality after loading a foreign scene.
   int32_t renderMaterials = 0;
   int32_t tablet = 0;
-  // The editor keeps its saved drawing state here; never stored.
-  int32_t spare = 0;
+  // The main window's OpenGL mode before an editor render, restored when the
+  // render ends; never stored.
+  int32_t savedOpenGL = 0;
   UnitSettings units;
   float viewThreshold = 200.0f;
   int32_t viewCount = 3;

@@ -1,6 +1,7 @@
 #include "scene/script_hook.h"
 
 #include "platform/gui/dialog_window.h"
+#include "platform/os/type_registry.h"
 #include "scene/application.h"
 
 namespace vorlan {
@@ -43,6 +44,27 @@ ScriptHookList::~ScriptHookList() {
 
 void ScriptHookList::FreeAll() {
   while (ScriptHook* hook = GetFirst()) hook->Delete(1);
+}
+
+ScriptFilterHook::~ScriptFilterHook() {
+  if (registered) TypeRegistry::Remove(registryId);
+}
+
+ScriptHook* FindHookOfKind(int32_t kind, int32_t n) {
+  ScriptHookList* list = GetScriptHookList();
+  for (ScriptHook* hook = list ? list->GetFirst() : nullptr; hook; hook = hook->GetNext()) {
+    if (hook->GetKind() == kind && n-- == 0) return hook;
+  }
+  return nullptr;
+}
+
+ScriptFilterHook* FindFilterHook(int32_t registryId) {
+  ScriptHookList* list = GetScriptHookList();
+  for (ScriptHook* hook = list ? list->GetFirst() : nullptr; hook; hook = hook->GetNext()) {
+    auto* filter = hook->GetKind() == SCRIPT_HOOK_FILTER ? static_cast<ScriptFilterHook*>(hook) : nullptr;
+    if (filter && filter->registered && filter->registryId == registryId) return filter;
+  }
+  return nullptr;
 }
 
 ScriptHookList* GetScriptHookList() {

@@ -4,6 +4,7 @@
 // type, which tracks of type 5227 find by its id.
 #include <cstdint>
 
+#include "platform/os/file_type_hook.h"
 #include "scene/list_node.h"
 
 namespace vorlan {
@@ -46,6 +47,39 @@ class ScriptTrackHook : public ScriptHook {
   int32_t functions[3] = {};
 };
 
+class ScriptMenuHook : public ScriptHook {
+ public:
+  int32_t GetKind() override { return SCRIPT_HOOK_MENU; }
+  const char* GetMenuText() override { return text; }
+
+  char text[kScriptHookNameLength] = {};
+  int32_t function = -1;  // name number
+};
+
+// A scene-file format written in a script. Its file-type entry is registered
+// under registryId; the entry's user value is that id, by which the calls find
+// the hook again.
+class ScriptFilterHook : public ScriptHook {
+ public:
+  // Takes the file type out of the registry when this hook registered it.
+  ~ScriptFilterHook() override;
+  int32_t GetKind() override { return SCRIPT_HOOK_FILTER; }
+  const char* GetMenuText() override { return name; }
+  int32_t HasSaver() override { return save >= 0 ? 1 : 0; }
+  int32_t HasOptions() override { return options >= 0 ? 1 : 0; }
+
+  FileTypeHook fileType;
+  char name[kScriptHookNameLength] = {};
+  // Name numbers of the functions; -1 for none.
+  int32_t recognize = -1;
+  int32_t load = -1;
+  int32_t save = -1;
+  int32_t options = -1;
+  int32_t registryId = 0;
+  // Set once the registry took fileType under registryId.
+  int32_t registered = 0;
+};
+
 // Head of the application's hook list; deleting it deletes every hook.
 class ScriptHookList : public ScriptHook {
  public:
@@ -60,6 +94,10 @@ class ScriptHookList : public ScriptHook {
 // The application's hook list, made with its first use; null without an
 // application or memory.
 ScriptHookList* GetScriptHookList();
+// Hook n of the kind, counted from the front of the list; null past the end.
+ScriptHook* FindHookOfKind(int32_t kind, int32_t n);
+// The filter hook that registered its file type under the id; null for none.
+ScriptFilterHook* FindFilterHook(int32_t registryId);
 
 // Menu items of the hooks, at most 40 of each kind; each rebuild first deletes
 // the 100 ids of its range. Menu hooks: 30000 + n under Tools > Plug-ins.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "animation/plugin_track.h"
+#include "script_api/api_call.h"
 #include "objects/sphere_object.h"
 #include "platform/os/thread.h"
 #include "scene/document_list.h"
@@ -45,8 +46,10 @@ TEST_F(BaseObjectTest, WrapperPicksTheClassAndNeverOwnsTheObject) {
   EXPECT_EQ(MakeScriptObject(&engine, nullptr), nullptr);
   EXPECT_EQ(MakeScriptTag(&engine, nullptr), nullptr);
   EXPECT_EQ(MakeScriptTrack(&engine, nullptr), nullptr);
-  // No document or material class yet: their wrappers make nothing.
-  EXPECT_EQ(MakeScriptDocument(&engine, document), nullptr);
+  // The document wrapper names the document in member 0.
+  ScriptValue wrapped{};
+  wrapped.SetObject(MakeScriptDocument(&engine, document));
+  EXPECT_EQ(GetNativeMember(wrapped), document);
 
   SceneObject* plain = Add(5127);
   SceneObject* spline = Add(5101);

@@ -125,4 +125,8 @@ int32_t RegisterTagBaseClass(ScriptEngine* engine) {
   return RegisterBareClass(engine, "BaseTag", "tag");
 }
 
+int32_t RegisterDocumentClass(ScriptEngine* engine) {
+  return RegisterBareClass(engine, "Document", "dok");
+}
+
 }  // namespace vorlan

@@ -36,5 +36,7 @@ const char* ScriptTagClassName(ScriptEngine* engine, int32_t type);
 // (step 24), each with only its member 0.
 int32_t RegisterTrackBaseClasses(ScriptEngine* engine);
 int32_t RegisterTagBaseClass(ScriptEngine* engine);
+// The Document class with only its member 0 (step 18).
+int32_t RegisterDocumentClass(ScriptEngine* engine);
 
 }  // namespace vorlan

@@ -6,6 +6,7 @@
 #include "script_api/base_object_class.h"
 #include "script_api/instance_wrappers.h"
 #include "script_api/matrix_class.h"
+#include "script_api/plugin_hooks.h"
 
 namespace vorlan {
 
@@ -22,8 +23,8 @@ using RegistrarStep = int32_t (*)(ScriptEngine*);
 
 // The order is binding: a subclass names its parent, so parents come first.
 constexpr RegistrarStep kSteps[kScriptApiStepCount] = {
-    NothingYet,                // 1 RegisterMenuHook
-    NothingYet,                // 2 RegisterFilterHook
+    RegisterMenuHookFunction,    // 1
+    RegisterFilterHookFunction,  // 2
     NothingYet,                // 3 global functions and constants
     RegisterMatrixClass,       // 4
     RegisterBaseObjectClass,   // 5
@@ -39,7 +40,7 @@ constexpr RegistrarStep kSteps[kScriptApiStepCount] = {
     RegisterTrackBaseClasses,  // 15 tracks and sequences (bare base classes so far)
     NothingYet,                // 16 key classes
     NothingYet,                // 17 Bitmap
-    NothingYet,                // 18 Document
+    RegisterDocumentClass,     // 18 Document (member 0 so far)
     NothingYet,                // 19 KeyData and RegisterTrack
     NothingYet,                // 20 SimpleDialog
     NothingYet,                // 21 channel shaders

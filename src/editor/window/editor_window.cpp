@@ -206,6 +206,11 @@ int32_t EditorWindow::OnEvent(int32_t event, int32_t p1, int32_t) {
   // The view itself moved: every pane changes, not only the edited objects.
   SceneObject* active = document->GetActiveObject();
   if (event == ACTIVE_OBJECT_CHANGED && active && active == document->GetActiveCamera()) event = DOCUMENT_CHANGED;
+  if (event == kEditorRenderDoneEvent) {
+    // The editor render drew without OpenGL; the window gets its mode back.
+    if (Application* application = GetApplication()) SetOpenGL(application->preferences.savedOpenGL, 0);
+    return 1;
+  }
   switch (event) {
     case REDRAW_ALL:
     case NEW_ACTIVE_OBJECT:

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "editor/app_main.h"
+#include "editor/commands/plugin_commands.h"
 #include "editor/window/editor_commands.h"
 #include "editor/command_table.h"
 #include "editor/view/view_pane_set.h"
@@ -138,6 +139,7 @@ int32_t HandleEditorCommand(EditorWindow* window, int32_t id) {
     }
     return 1;
   }
+  if (RunPluginHookCommand(document, window, id)) return 1;
   window->RunTableCommand(document, id);
   return 1;
 }

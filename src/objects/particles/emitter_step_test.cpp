@@ -114,7 +114,9 @@ TEST_F(EmitterStepTest, ProposalsAreAveragedBeforeTheDeflectorsRunThreeTimes) {
     const std::vector<Particle> was(Particles(), Particles() + Count());
     StepTo(32 + (list ? 1 : 0), list);
     for (int32_t i = 0; i < Count(); ++i) {
-      if (was[i].age > 0.0f) EXPECT_EQ(Particles()[i].velocity.z, was[i].velocity.z);
+      if (was[i].age > 0.0f) {
+        EXPECT_EQ(Particles()[i].velocity.z, was[i].velocity.z);
+      }
     }
   }
 }

@@ -1,0 +1,64 @@
+#include "editor/commands/plugin_commands.h"
+
+#include "editor/command_table.h"
+#include "platform/gui/file_requester.h"
+#include "platform/os/event_list.h"
+#include "platform/os/path.h"
+#include "scene/file_loading.h"
+#include "scene/script_hook.h"
+#include "scene/script_plugin.h"
+#include "script_api/plugin_hooks.h"
+
+namespace vorlan {
+
+namespace {
+
+constexpr int32_t kAllChanged = 605;
+constexpr int32_t kPluginsReloaded = 2;
+
+int32_t CmdReloadPlugins(Document*, DialogWindow*) {
+  if (!ReloadPlugins()) return 0;
+  PostEvent(kAllChanged, kPluginsReloaded, 0);
+  return 1;
+}
+
+bool InRange(int32_t id, int32_t first) {
+  return id >= first && id < first + kHookItemsMax;
+}
+
+int32_t SaveThroughFilter(Document* document, DialogWindow* window, ScriptFilterHook* filter) {
+  char path[kSelectPathSize] = {};
+  if (!filter->HasSaver() || !SelectSceneFile(window, path, 0, nullptr)) return 0;
+  return SaveThroughHook(path, &filter->fileType, window, document, 1);
+}
+
+}  // namespace
+
+void RegisterPluginCommands() {
+  CommandEntry reload;
+  reload.id = kCommandReloadPlugins;
+  reload.level = 3;
+  reload.handler = CmdReloadPlugins;
+  AddCommand(reload);
+}
+
+int32_t RunPluginHookCommand(Document* document, DialogWindow* window, int32_t id) {
+  if (InRange(id, kMenuHookFirstId)) {
+    ScriptHook* hook = FindHookOfKind(SCRIPT_HOOK_MENU, id - kMenuHookFirstId);
+    if (hook) CallMenuHook(static_cast<ScriptMenuHook*>(hook), document);
+    return 1;
+  }
+  if (InRange(id, kFilterSaveFirstId)) {
+    ScriptHook* hook = FindHookOfKind(SCRIPT_HOOK_FILTER, id - kFilterSaveFirstId);
+    if (hook) SaveThroughFilter(document, window, static_cast<ScriptFilterHook*>(hook));
+    return 1;
+  }
+  if (InRange(id, kFilterOptionsFirstId)) {
+    ScriptHook* hook = FindHookOfKind(SCRIPT_HOOK_FILTER, id - kFilterOptionsFirstId);
+    if (hook) CallFilterOptions(static_cast<ScriptFilterHook*>(hook));
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace vorlan

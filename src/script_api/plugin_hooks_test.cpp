@@ -1,0 +1,211 @@
+#include "script_api/plugin_hooks.h"
+
+#include "platform/os/type_registry.h"
+#include "scene/file_context.h"
+#include "scene/file_result.h"
+#include "scene/file_type.h"
+#include "scene/script_hook.h"
+#include "scene/script_plugin.h"
+#include "script_api/api_call.h"
+#include "script_api/script_api_test_support.h"
+
+namespace vorlan {
+namespace {
+
+class PluginHooksTest : public test::ScriptApiTest {
+ protected:
+  void SetUp() override {
+    ScriptApiTest::SetUp();
+    static const int32_t registered = RegisterScriptFileType();
+    ASSERT_EQ(registered, 1);
+  }
+
+  std::string Write(const std::string& name, const std::string& source) {
+    const std::string path = dir + "/" + name;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << source;
+    return path;
+  }
+
+  static int32_t CountHooks(int32_t kind) {
+    int32_t n = 0;
+    while (FindHookOfKind(kind, n)) ++n;
+    return n;
+  }
+
+  static int32_t CountPlugins() {
+    int32_t n = 0;
+    ScriptPluginList* list = GetScriptPluginList();
+    for (ScriptPlugin* p = list ? list->GetFirst() : nullptr; p; p = p->GetNext()) ++n;
+    return n;
+  }
+
+  static int16_t FreeRegistryId() {
+    int16_t id = 0;
+    EXPECT_EQ(TypeRegistry::FreeId(&id), 1);
+    return id;
+  }
+};
+
+TEST_F(PluginHooksTest, MenuHooksCountNewestFirstAndRunWithTheDocument) {
+  const std::string a = Write("a.kav", R"(
+main() { RegisterMenuHook("First item", "first"); }
+first(doc) { println("first ", getclass(doc)); }
+)");
+  const std::string b = Write("b.kav", R"(
+main() { RegisterMenuHook("Second item", "second"); }
+second(doc) { println("second ", getclass(doc)); }
+)");
+  ASSERT_EQ(LoadPlugin(a.c_str(), kPluginEngineKind), 1);
+  ASSERT_EQ(LoadPlugin(b.c_str(), kPluginEngineKind), 1);
+  ASSERT_EQ(CountHooks(SCRIPT_HOOK_MENU), 2);
+  auto* newest = static_cast<ScriptMenuHook*>(FindHookOfKind(SCRIPT_HOOK_MENU, 0));
+  EXPECT_STREQ(newest->GetMenuText(), "Second item");
+
+  console.Clear();
+  CallMenuHook(newest, document);
+  CallMenuHook(static_cast<ScriptMenuHook*>(FindHookOfKind(SCRIPT_HOOK_MENU, 1)), document);
+  EXPECT_EQ(console.Text(), "second [Class-Document]\nfirst [Class-Document]\n");
+}
+
+TEST_F(PluginHooksTest, LoadingAFileAgainReplacesItsPluginAndHooks) {
+  const std::string path = Write("tool.kav", R"(
+main() { RegisterMenuHook("Tool", "tool"); }
+tool(doc) { println("v1"); }
+)");
+  ASSERT_EQ(LoadPlugin(path.c_str(), kPluginEngineKind), 1);
+  Write("tool.kav", R"(
+main() { RegisterMenuHook("Tool", "tool"); }
+tool(doc) { println("v2"); }
+)");
+  // The same file named in other letter case is the same plug-in.
+  std::string upper = path;
+  upper.replace(upper.size() - 8, 8, "TOOL.kav");
+  std::filesystem::rename(path, upper);
+  ASSERT_EQ(LoadPlugin(upper.c_str(), kPluginEngineKind), 1);
+  std::filesystem::rename(upper, path);
+  ASSERT_EQ(LoadPlugin(path.c_str(), kPluginEngineKind), 1);
+
+  EXPECT_EQ(CountPlugins(), 1);
+  ASSERT_EQ(CountHooks(SCRIPT_HOOK_MENU), 1);
+  console.Clear();
+  CallMenuHook(static_cast<ScriptMenuHook*>(FindHookOfKind(SCRIPT_HOOK_MENU, 0)), document);
+  EXPECT_EQ(console.Text(), "v2\n");
+}
+
+TEST_F(PluginHooksTest, SkippedFilesAnswerOneAndLeaveNothing) {
+  const std::string failing = Write("fail.kav", R"(
+main() { RegisterMenuHook("Dead", "dead"); throw 5; }
+dead(doc) { println("never"); }
+)");
+  const std::string broken = Write("broken.kav", "main( {");
+  const std::string text = Write("notes.txt", "main() {}");
+  for (const std::string& path : {failing, broken, text, dir + "/missing.kav"}) {
+    EXPECT_EQ(LoadPlugin(path.c_str(), kPluginEngineKind), 1) << path;
+  }
+  // The failed main's hook went with its engine.
+  EXPECT_EQ(CountHooks(SCRIPT_HOOK_MENU), 0);
+  EXPECT_EQ(CountPlugins(), 0);
+}
+
+TEST_F(PluginHooksTest, OnlyPluginEnginesMayRegister) {
+  const std::string path = Write("shader.kav", R"(
+main() { println(RegisterMenuHook("X", "x"), RegisterFilterHook(800, "F", "", "", "", "")); }
+)");
+  console.Clear();
+  ASSERT_EQ(LoadPlugin(path.c_str(), ENGINE_CHANNEL_SHADER), 1);
+  EXPECT_EQ(console.Text(), "hooks are not allowed herehooks are not allowed here00\n");
+  EXPECT_EQ(CountHooks(SCRIPT_HOOK_MENU) + CountHooks(SCRIPT_HOOK_FILTER), 0);
+}
+
+TEST_F(PluginHooksTest, FilterHooksRecognizeLoadAndSaveThroughTheScript) {
+  const int16_t id = FreeRegistryId();
+  const std::string plugin = Write("filter.kav", "main() { RegisterFilterHook(" + std::to_string(id) + R"(,
+    "Test scene", "recognize", "load", "save", "options"); }
+recognize(head, name) {
+  if (head[0] == 84 && strcmp(name, "scene.tst") == 0) return 1;
+  return 0;
+}
+load(file, doc, objects, materials, environment, mode) {
+  // The file instance names the scene: it opens and holds its four bytes.
+  println("load ", file->Open(0), file->Len(), " ", getclass(doc), " ", objects, materials, environment, mode);
+  file->Close();
+  return 1;
+}
+save(file, doc, objects, materials, environment, mode) { println("save"); return 0; }
+options() { return 1; }
+)");
+  ASSERT_EQ(LoadPlugin(plugin.c_str(), kPluginEngineKind), 1);
+  auto* filter = static_cast<ScriptFilterHook*>(FindHookOfKind(SCRIPT_HOOK_FILTER, 0));
+  ASSERT_NE(filter, nullptr) << console.Text();
+  EXPECT_EQ(filter->HasSaver(), 1);
+  EXPECT_EQ(filter->HasOptions(), 1);
+
+  const std::string scene = Write("scene.tst", "TEST");
+  const std::string other = Write("other.tst", "TEST");
+  EXPECT_EQ(FindFileType(scene.c_str(), FILE_MASK_SCENE), &filter->fileType);
+  EXPECT_NE(FindFileType(other.c_str(), FILE_MASK_SCENE), &filter->fileType);
+
+  FileContext context;
+  std::snprintf(context.path, sizeof context.path, "%s", scene.c_str());
+  context.document = document;
+  context.hookUser = filter->fileType.user;
+  context.loadObjects = 1;
+  context.loadEnvironment = 7;
+  context.mode = 0;
+  console.Clear();
+  EXPECT_EQ(filter->fileType.Load(&context), FILE_RESULT_OK);
+  EXPECT_EQ(console.Text(), "load 14 [Class-Document] 1010\n");
+  // A save function that answers 0 fails the save.
+  EXPECT_EQ(filter->fileType.Save(&context), FILE_RESULT_READ);
+  EXPECT_EQ(CallFilterOptions(filter), 1);
+}
+
+TEST_F(PluginHooksTest, FilterIdsAreTakenOnceAndFreedWithTheirHooks) {
+  const int16_t id = FreeRegistryId();
+  const std::string source = "main() { println(RegisterFilterHook(" + std::to_string(id) +
+                             R"(, "Reader", "r", "l", "", "")); }
+r(head, name) { return 1; }
+l(file, doc, a, b, c, d) { return 1; }
+)";
+  const std::string first = Write("first.kav", source);
+  const std::string second = Write("second.kav", source);
+  console.Clear();
+  ASSERT_EQ(LoadPlugin(first.c_str(), kPluginEngineKind), 1);
+  ASSERT_EQ(LoadPlugin(second.c_str(), kPluginEngineKind), 1);
+  EXPECT_EQ(console.Text(), "1\nError: " + std::to_string(id) + " already registered\n0\n");
+  ASSERT_EQ(CountHooks(SCRIPT_HOOK_FILTER), 1);
+  auto* filter = static_cast<ScriptFilterHook*>(FindHookOfKind(SCRIPT_HOOK_FILTER, 0));
+  // No save function: no Save As item, and the format cannot be written.
+  EXPECT_EQ(filter->HasSaver(), 0);
+  EXPECT_EQ(filter->fileType.Save, nullptr);
+  TypeEntry* entry = nullptr;
+  ASSERT_EQ(TypeRegistry::Find(id, &entry, 0), 1);
+  EXPECT_EQ(entry->pointer, &filter->fileType);
+
+  // Freeing the hooks takes the file type out of the registry.
+  GetScriptHookList()->FreeAll();
+  EXPECT_EQ(TypeRegistry::Find(id, &entry, 0), 0);
+}
+
+TEST_F(PluginHooksTest, FolderWalkSkipsDotNamesAndEntersSubfolders) {
+  const std::string folder = dir + "/PLUGIN";
+  Write("PLUGIN/one.kav", R"(main() { RegisterMenuHook("One", "f"); } f(doc) {})");
+  Write("PLUGIN/tools/two.kav", R"(main() { RegisterMenuHook("Two", "f"); } f(doc) {})");
+  Write("PLUGIN/.hidden.kav", R"(main() { RegisterMenuHook("Hidden", "f"); } f(doc) {})");
+  Write("PLUGIN/readme.txt", "no script");
+  EXPECT_EQ(LoadPluginFolder(folder.c_str()), 1);
+  EXPECT_EQ(CountPlugins(), 2);
+  EXPECT_EQ(CountHooks(SCRIPT_HOOK_MENU), 2);
+  EXPECT_EQ(LoadPluginFolder((dir + "/no such folder").c_str()), 1);
+
+  // Without a plug-in folder beside the program a reload leaves nothing loaded.
+  console.Clear();
+  EXPECT_EQ(ReloadPlugins(), 1);
+  EXPECT_EQ(console.Text(), "Reload Start\nReload End\n");
+  EXPECT_EQ(CountPlugins(), 0);
+  EXPECT_EQ(CountHooks(SCRIPT_HOOK_MENU), 0);
+}
+
+}  // namespace
+}  // namespace vorlan
