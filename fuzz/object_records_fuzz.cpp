@@ -1,5 +1,6 @@
 // Arbitrary bytes as the type record of a camera, an environment, a perfect
-// sphere, a light, an FFD, a bone or an emitter: the first byte picks the type, the second the level; the rest is the
+// sphere, a light, an FFD, a bone, an emitter or a particle modifier: the first
+// byte picks the type, the second the level; the rest is the
 // stream the record reads. The object is then drawn, its handles placed and
 // its polygon form made, and what was read is written again.
 #include <stdlib.h>
@@ -18,6 +19,7 @@
 #include "objects/light_object.h"
 #include "objects/object_types.h"
 #include "objects/particles/emitter_object.h"
+#include "objects/particles/particle_modifiers.h"
 #include "objects/sphere_object.h"
 #include "geometry/polygon/polygon_object.h"
 #include "scene/data_tag_types.h"
@@ -26,7 +28,7 @@
 #include "scene/document.h"
 #include "scene/element_factories.h"
 #include "scene/file_stream_test_support.h"
-#include "scene/view_draw.h"
+#include "silent_view.h"
 
 namespace {
 
@@ -44,17 +46,6 @@ std::string FuzzFolder() {
   }
   return folder;
 }
-
-// Draws nothing; answers what a pane would.
-class SilentView : public ViewDraw {
- public:
-  void DrawBoundingBox(SceneObject*, Matrix, int32_t, int32_t) override {}
-  void SetColor(float, float, float) override {}
-  Vector& GetObjectColor(Vector& out, SceneObject*, Material*) override {
-    out = Vector(1.0f, 1.0f, 1.0f);
-    return out;
-  }
-};
 
 // The read bone drawn both ways, its handles dragged, and then fixed and moved
 // so that it deforms a small set of points below a null object.
@@ -101,9 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return RegisterObjectTypes() == 1;
   }();
   if (!registered || size < 2) return 0;
-  constexpr int32_t kTypes[] = {OBJECT_CAMERA, OBJECT_ENVIROMENT, OBJECT_SPHERE, OBJECT_LIGHT, OBJECT_FFD,
-                                OBJECT_BONE, OBJECT_EMITTER};
-  const int32_t type = kTypes[data[0] % 7];
+  constexpr int32_t kTypes[] = {OBJECT_CAMERA,    OBJECT_ENVIROMENT, OBJECT_SPHERE,     OBJECT_LIGHT,
+                                OBJECT_FFD,       OBJECT_BONE,       OBJECT_EMITTER,    OBJECT_ATTRACTOR,
+                                OBJECT_GRAVITY,   OBJECT_DEFLECTOR,  OBJECT_FRICTION,   OBJECT_ROTATION,
+                                OBJECT_TURBULENCE, OBJECT_DESTRUCTOR, OBJECT_WIND};
+  const int32_t type = kTypes[data[0] % 15];
   const int32_t level = int32_t(int8_t(data[1]));
 
   const std::string input = FuzzFolder() + "/input.bin";
@@ -157,6 +150,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Time t;
     for (int32_t frame = 0; tag && tag->GetCount() <= 100000 && frame <= 3; ++frame)
       emitter->EmitParticles(t.Set(frame, 30), nullptr);
+    object->Draw(&view, nullptr, &display, Matrix(), nullptr, nullptr);
+  }
+  // A read modifier acts on a few particles, inside and outside, and is scaled.
+  ObjectInfo info;
+  object->GetInfo(&info);
+  if (info.particleModifier) {
+    Particle particles[3];
+    particles[1].position = Vector(10.0f, -20.0f, 5.0f);
+    particles[1].velocity = Vector(0.0f, 0.0f, -100.0f);
+    particles[2].position = Vector(1e30f, 0.0f, 0.0f);
+    ParticleAccumulator records[3];
+    object->ModifyParticles(particles, type == OBJECT_DEFLECTOR ? nullptr : reinterpret_cast<Vector*>(records), 3,
+                            0.5f);
+    Matrix scale;
+    MatrixScaling(scale, Vector(2.0f, 0.5f, 3.0f));
+    object->ApplyTransform(object, scale, 0, 0, 0);
     object->Draw(&view, nullptr, &display, Matrix(), nullptr, nullptr);
   }
   if (type == OBJECT_FFD) {

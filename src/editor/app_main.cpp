@@ -13,6 +13,7 @@
 #include "editor/commands/solid_commands.h"
 #include "editor/commands/texture_commands.h"
 #include "editor/commands/wavefront_commands.h"
+#include "editor/commands/modelling_commands.h"
 #include "editor/window/editor_commands.h"
 #include "editor/draw/triangulator_pane.h"
 #include "editor/view/view_pane_set.h"
@@ -166,6 +167,7 @@ void AppMain(const char* startFile) {
   RegisterWavefrontCommands();
   RegisterSettingsCommands();
   RegisterGeneratorCommands();
+  RegisterModellingCommands();
   RegisterEditorCommands();
   RegisterPluginCommands();
   InstallNameDialog();

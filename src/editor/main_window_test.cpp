@@ -431,7 +431,8 @@ TEST_F(MainWindowRun, TheShippedTemplateShowsItsCubeInTheFilmFrame) {
   EXPECT_EQ(points, 8);
   EXPECT_FALSE(active);
   ASSERT_GT(width, 100);
-  const auto colours = ColoursAt(png, {{2, height / 2}, {width / 2, 20}, {width / 2, height / 2}});
+  // Beside the floor grid's Y axis, which runs up through the middle.
+  const auto colours = ColoursAt(png, {{2, height / 2}, {width / 2 + 20, 20}, {width / 2, height / 2}});
   EXPECT_EQ(colours[0], "153,153,179") << "a film bar";
   EXPECT_EQ(colours[1], "153,153,153") << "inside the film frame";
 }

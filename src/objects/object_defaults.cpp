@@ -1,10 +1,13 @@
 #include "objects/object_defaults.h"
 
+#include "geometry/functions/modelling_settings.h"
 #include "geometry/generators/generator_settings.h"
 #include "objects/bones/bone_object.h"
 #include "objects/deformers/ffd_object.h"
 #include "objects/light_object.h"
+#include "objects/nurbs/nurbs_defaults.h"
 #include "objects/particles/emitter_object.h"
+#include "objects/particles/particle_modifiers.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
 
@@ -44,9 +47,12 @@ void FillAllCommandDefaults() {
   FillObjectDefaults();
   FillLightDefaults();
   FillEmitterDefaults();
+  FillModifierDefaults();
   FillBoneDefaults();
   FillGeneratorDefaults();
   FillFfdDefaults();
+  FillNurbsDefaults();
+  FillModellingDefaults();
 }
 
 }  // namespace vorlan

@@ -9,7 +9,10 @@
 #include "objects/deformers/implicit_surface_object.h"
 #include "objects/enviroment_object.h"
 #include "objects/light_object.h"
+#include "objects/nurbs/extrude_object.h"
+#include "objects/nurbs/lathe_object.h"
 #include "objects/particles/emitter_object.h"
+#include "objects/particles/particle_modifiers.h"
 #include "objects/scene_objects.h"
 #include "objects/sphere_object.h"
 #include "objects/tracks/camera_light_tracks.h"
@@ -30,9 +33,19 @@ const BuiltinBinding kObjectBindings[] = {
     BindingOf<SceneObject, BackgroundObject, TYPE_OBJECT, OBJECT_BACKGROUND>(),
     BindingOf<SceneObject, EmitterObject, TYPE_OBJECT, OBJECT_EMITTER>(),
     BindingOf<Tag, ParticleTag, TYPE_TAG, TAG_PARTICLE>(),
+    BindingOf<SceneObject, AttractorObject, TYPE_OBJECT, OBJECT_ATTRACTOR>(),
+    BindingOf<SceneObject, GravityObject, TYPE_OBJECT, OBJECT_GRAVITY>(),
+    BindingOf<SceneObject, DeflectorObject, TYPE_OBJECT, OBJECT_DEFLECTOR>(),
+    BindingOf<SceneObject, FrictionObject, TYPE_OBJECT, OBJECT_FRICTION>(),
+    BindingOf<SceneObject, RotationObject, TYPE_OBJECT, OBJECT_ROTATION>(),
+    BindingOf<SceneObject, TurbulenceObject, TYPE_OBJECT, OBJECT_TURBULENCE>(),
+    BindingOf<SceneObject, DestructorObject, TYPE_OBJECT, OBJECT_DESTRUCTOR>(),
+    BindingOf<SceneObject, WindObject, TYPE_OBJECT, OBJECT_WIND>(),
     BindingOf<SceneObject, BoneObject, TYPE_OBJECT, OBJECT_BONE>(),
     BindingOf<SceneObject, FFDObject, TYPE_OBJECT, OBJECT_FFD>(),
     BindingOf<SceneObject, SecondFFDObject, TYPE_OBJECT, OBJECT_SECOND_FFD>(),
+    BindingOf<SceneObject, ExtrudeObject, TYPE_OBJECT, OBJECT_EXTRUDE_NURBS>(),
+    BindingOf<SceneObject, LatheObject, TYPE_OBJECT, OBJECT_LATHE_NURBS>(),
 };
 constexpr int32_t kObjectBindingCount = int32_t(std::size(kObjectBindings));
 

@@ -8,7 +8,10 @@
 #include "objects/create_commands.h"
 #include "objects/deformers/ffd_object.h"
 #include "objects/light_object.h"
+#include "objects/nurbs/extrude_object.h"
+#include "objects/nurbs/lathe_object.h"
 #include "objects/particles/emitter_object.h"
+#include "objects/particles/particle_modifiers.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/virtual_keys.h"
 #include "scene/application.h"
@@ -39,8 +42,18 @@ constexpr ObjectCommand kObjectCommands[] = {
     {40041, &CreateObject<&CmdPerfectSphere>},
     {40042, &CreateObject<&CmdLight>},
     {40469, &CreateObject<&CmdEmitter>},
+    {40491, &CreateObject<&CmdAttractor>},
+    {40471, &CreateObject<&CmdGravity>},
+    {40473, &CreateObject<&CmdDeflector>},
+    {40477, &CreateObject<&CmdFriction>},
+    {40472, &CreateObject<&CmdRotation>},
+    {40478, &CreateObject<&CmdTurbulence>},
+    {40565, &CreateObject<&CmdDestructor>},
+    {40470, &CreateObject<&CmdWind>},
     {40479, &CreateObject<&CmdBoneObject>},
     {40467, &CreateObject<&CmdFfdObject>},
+    {40461, &CreateObject<&CmdExtrudeNurbs>},
+    {40462, &CreateObject<&CmdLatheNurbs>},
 };
 
 int32_t FixActiveBones(Document* document, DialogWindow* parent) {

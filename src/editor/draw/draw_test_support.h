@@ -13,7 +13,13 @@ namespace vorlan::testing {
 
 class RecordingPort : public Bitmap {
  public:
+  // A filled polygon with its corners: 'f' flat (one colour), 'g' Gouraud, 't' textured.
+  struct Fill {
+    char kind;
+    std::vector<Vector> points, colours, texels;
+  };
   std::vector<std::string> log;
+  std::vector<Fill> fills;
   int32_t zBuffer = 0;
 
   void SetPen(int32_t r, int32_t g, int32_t b) override { Add("pen %d %d %d", r, g, b); }
@@ -21,7 +27,18 @@ class RecordingPort : public Bitmap {
   void LineZ(int32_t x1, int32_t y1, int32_t z1, int32_t x2, int32_t y2, int32_t z2) override {
     Add("linez %d %d %d %d %d %d", x1, y1, z1, x2, y2, z2);
   }
-  void PolygonFlat(const Vector*, const Vector&, int32_t count) override { Add("polygon %d", count); }
+  void PolygonFlat(const Vector* points, const Vector& colour, int32_t count) override {
+    Add("polygon %d", count);
+    fills.push_back({'f', {points, points + count}, {colour}, {}});
+  }
+  void PolygonGouraud(const Vector* points, const Vector* colours, int32_t count) override {
+    Add("gouraud %d", count);
+    fills.push_back({'g', {points, points + count}, {colours, colours + count}, {}});
+  }
+  void PolygonTextured(const Vector* points, const Vector* colours, const Vector* texels, int32_t count) override {
+    Add("textured %d", count);
+    fills.push_back({'t', {points, points + count}, {colours, colours + count}, {texels, texels + count}});
+  }
   void FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t r, int32_t g, int32_t b, Bitmap* picture,
                 int32_t, int32_t, int32_t, int32_t) override {
     Add("fill %d %d %d %d %d %d %d%s", x1, y1, x2, y2, r, g, b, picture ? " picture" : "");

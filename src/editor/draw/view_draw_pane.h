@@ -15,6 +15,7 @@ class Bitmap;
 class DeformerList;
 class Document;
 class DrawArea;
+class TextureTagData;
 class Thread;
 struct ViewLight;
 
@@ -57,9 +58,31 @@ class ViewDrawPane : public ViewDraw, public ViewProjection {
   void DrawCameraLine(Vector a, Vector b, int32_t clipToView, int32_t clipNear);
   void DrawShadedTriangle(Vector p1, Vector p2, Vector p3, Vector c1, Vector c2, Vector c3) override;
 
-  // Fills of the view rectangle (the grid comes later) and the axis system of a matrix.
+  // Fills of the view rectangle with the film bars and the grid, and the axis system of a matrix.
   void DrawBackground(Bitmap* picture);
   void DrawObjectAxes(Matrix m);
+
+  // Grids: flat in window coordinates for the axis views, on the world floor for the others.
+  void DrawGrid();
+  void DrawAxisViewGrid(float spacing);
+  void DrawFloorGrid(float spacing);
+  void DrawHorizontalWorldAxis(int32_t leftX, int32_t rightX, int32_t originY);
+  void DrawVerticalWorldAxis(int32_t topY, int32_t bottomY, int32_t originX);
+
+  // Shaded drawing: the pass's lights in camera space, the lighting of one point and the filled faces.
+  int32_t BeginShading();
+  void EndShading();
+  int32_t CountLights(SceneObject* first);
+  void CollectLights(SceneObject* first);
+  Vector& ShadePoint(Vector& out, const Vector* point, const Vector* normal, const Vector* baseColour,
+                     const Vector* ambientTerm, Vector eye);
+  int32_t DrawShadedPolygonObject(SceneObject* object, const Vector* points, Material* material, int32_t gouraud,
+                                  int32_t hideBack, int32_t clipToView, int32_t clipNear) override;
+
+  // The curve of the object's position track with its keys; global is the object's full world matrix.
+  void DrawAnimationPath(SceneObject* object, Matrix global);
+  // The active texture tag's projection shape, tile grid, u and v edges and axes.
+  void DrawTextureProjection(SceneObject* object, Matrix m);
 
   // The passes over the document's tree.
   void MarkEditedObjects();
@@ -95,11 +118,24 @@ class ViewDrawPane : public ViewDraw, public ViewProjection {
   DisplaySettings settings;
 
  private:
+  // Records the light array has room for.
+  int32_t lightCapacity_ = 0;
+
   void SetElementColor(int32_t index) { SetColor(settings.colors[index]); }
+  void AddLight(ViewLight* light, SceneObject* object, const Matrix& global);
+  // The tile's grid, u and v edges with their arrows, on one face of the projection.
+  void DrawTextureGrid(const Matrix& t, const TextureTagData* data, int32_t face);
+  Vector TextureGridPoint(const Matrix& t, const TextureTagData* data, int32_t face, float u, float v);
   void Marker(int32_t x1, int32_t x2, int32_t y1, int32_t y2, int32_t depth);
   void RefreshWindow();
-  // Depth mode and the root display record of a pass.
+  // Depth mode (with the lights) and the root display record of a pass; EndPass undoes the lights.
   DisplayInfo BeginPass();
+  void EndPass();
 };
+
+// The world point of the texture projection's shape at (u, v) through the texture-to-world
+// matrix; face picks the side of a cube.
+Vector* TextureProjectionPoint(Vector* out, const Matrix& t, float u, float v, const TextureTagData* data,
+                               int32_t face);
 
 }  // namespace vorlan

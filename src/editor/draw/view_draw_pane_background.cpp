@@ -54,7 +54,7 @@ void ViewDrawPane::DrawBackground(Bitmap* picture) {
     }
     port->EndPrimitive();
   }
-  // The grid comes with its own drawing.
+  DrawGrid();
 }
 
 void ViewDrawPane::DrawObjectAxes(Matrix m) {

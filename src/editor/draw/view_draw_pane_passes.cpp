@@ -114,8 +114,9 @@ void ViewDrawPane::UpdateBones() {
 }
 
 DisplayInfo ViewDrawPane::BeginPass() {
-  // Shading comes with the shaded drawing; until then every pass draws wireframes.
-  depthMode = 0;
+  depthMode = (port->HasZBuffer() && minDisplayMode <= DISPLAY_FLAT) ? 1 : 0;
+  // Without room for the lights the pass is shaded by the default light.
+  if (depthMode) BeginShading();
   const DisplayInfo* docInfo = document->GetDisplayInfo();
   DisplayInfo root;
   root.display = docInfo->display;
@@ -125,6 +126,10 @@ DisplayInfo ViewDrawPane::BeginPass() {
   return root;
 }
 
+void ViewDrawPane::EndPass() {
+  if (depthMode) EndShading();
+}
+
 int32_t ViewDrawPane::DrawStaticObjects(Bitmap* backgroundPicture) {
   DeformerList list;
   if (!list.Init(nullptr)) return 0;
@@ -132,7 +137,9 @@ int32_t ViewDrawPane::DrawStaticObjects(Bitmap* backgroundPicture) {
   SceneObject* first = document ? document->GetFirstObject() : nullptr;
   if (!first) return 1;
   const DisplayInfo root = BeginPass();
-  return DrawObjectTree(first, root, 0, 0, Matrix(), nullptr, &list);
+  const int32_t result = DrawObjectTree(first, root, 0, 0, Matrix(), nullptr, &list);
+  EndPass();
+  return result;
 }
 
 int32_t ViewDrawPane::DrawEditedObjects() {
@@ -142,12 +149,14 @@ int32_t ViewDrawPane::DrawEditedObjects() {
   if (!list.Init(nullptr)) return 0;
   const DisplayInfo root = BeginPass();
   if (clearBeforeEditedPass) DrawBackground(nullptr);
-  for (int32_t pass = 1; pass <= 2; ++pass) {
+  int32_t result = 1;
+  for (int32_t pass = 1; pass <= 2 && result; ++pass) {
     list.SetDeformerCount(0);
     list.SetBoneCount(0);
-    if (!DrawObjectTree(first, root, pass, 0, Matrix(), nullptr, &list)) return 0;
+    result = DrawObjectTree(first, root, pass, 0, Matrix(), nullptr, &list);
   }
-  return 1;
+  EndPass();
+  return result;
 }
 
 void ViewDrawPane::GetEffectiveDisplayInfo(DisplayInfo* inout, SceneObject* object) {
@@ -233,11 +242,16 @@ int32_t ViewDrawPane::DrawObject(SceneObject* object, SceneObject* drawObject, c
     const DisplayInfo* docInfo = document ? document->GetDisplayInfo() : nullptr;
     const bool showAll = docInfo && docInfo->show_all_axis;
     if (!textureTool && (active || showAll) && !IsSkyOrEnvironment(object)) DrawObjectAxes(global);
-    // The animation path and the texture projection come with their own drawing.
+    if (docInfo && docInfo->show_path && active && !IsSkyOrEnvironment(object)) {
+      // The object's own matrices, not those of a generated copy.
+      Matrix full;
+      DrawAnimationPath(object, object->GetGlobalMatrix(full));
+    }
     if (!active) return 1;
     SetElementColor(COLOR_SELECTED);
     DrawBoundingBox(drawObject, global, 1, 0);
   }
+  if (active && textureTool) DrawTextureProjection(object, global);
   return 1;
 }
 

@@ -70,6 +70,8 @@ struct TreeScene {
     RegisterDocumentTagTypes();
     gDrawn.clear();
     pane.Init(&document, nullptr, &port, nullptr, nullptr, 0, 1, 0);
+    // The grid's lines are not what these tests count.
+    pane.settings.grid.showGrid = 0;
     SetAxisView(pane, PROJECTION_FRONT);
   }
   Probe* Add(const char* label, SceneObject* parent = nullptr, int32_t type = 5100) {

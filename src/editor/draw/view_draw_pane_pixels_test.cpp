@@ -60,6 +60,7 @@ TEST(ViewDrawPanePixelsTest, FrontWireframeOfACubeMatchesTheReference) {
   ASSERT_EQ(picture.Init(kWidth, kHeight, 24), 1);
   ViewDrawPane pane;
   pane.Init(&document, nullptr, &picture, nullptr, nullptr, 0, 1, 0);
+  pane.settings.grid.showGrid = 0;
   testing::SetAxisView(pane, PROJECTION_FRONT, kWidth, kHeight);
   ASSERT_EQ(pane.DrawStaticObjects(nullptr), 1);
 

@@ -10,8 +10,8 @@
 #include "geometry/polygon/polygon_creation.h"
 #include "geometry/polygon/polygon_operations.h"
 #include "geometry/polygon/polygon_tags.h"
+#include "geometry/snap_tool_delta.h"
 #include "platform/math/matrix.h"
-#include "platform/math/snap_to_step.h"
 #include "platform/math/vector.h"
 #include "platform/os/memory.h"
 #include "scene/application.h"
@@ -328,11 +328,8 @@ void AppendPointAt(SceneObject* object, ViewDraw* pane, int32_t x, int32_t y, El
   pane->ScreenToWorldAt(&world, float(x), float(y), global.offset);
   const Application* application = GetApplication();
   const GridSettings grid = application ? application->preferences.display.grid : GridSettings();
-  if (grid.moveSnap) {
-    SnapToStep(world.x, grid.moveStep);
-    SnapToStep(world.y, grid.moveStep);
-    SnapToStep(world.z, grid.moveStep);
-  }
+  // Snapped as a move of the points tool.
+  SnapToolDelta(world, world, 5, SNAP_ACTION_MOVE, grid);
   Matrix inverse;
   MatrixInvert(inverse, global);
   Vector local;

@@ -15,6 +15,7 @@
 
 #include "geometry/mesh/mesh_test_support.h"
 #include "geometry/mesh/mesh_utilities.h"
+#include "geometry/mesh/stl_test_support.h"
 #include "geometry/polygon/polygon_test_support.h"
 #include "geometry/primitives/solid_defaults.h"
 #include "platform/gui/window_test_support.h"
@@ -128,37 +129,6 @@ TEST(SolidShapeTest, EdgesHaveTheEdgeLengthAndTheRadiiFollowTheRatios) {
 
 // ---------------------------------------------------------------- outside check
 
-// ASCII STL of the object's triangles, quadrangles split along a-c.
-void WriteStl(SceneObject* object, const std::string& path) {
-  std::ofstream out(path);
-  out << "solid test\n";
-  const Vector* p = object->GetPoints();
-  auto facet = [&](int32_t a, int32_t b, int32_t c) {
-    Vector u, v, n, unit;
-    VectorCross(n, VectorSub(u, p[b], p[a]), VectorSub(v, p[c], p[a]));
-    Vector::Normalized(unit, n);
-    char line[256];
-    std::snprintf(line, sizeof line, "facet normal %.9g %.9g %.9g\nouter loop\n", unit.x, unit.y, unit.z);
-    out << line;
-    for (int32_t i : {a, b, c}) {
-      std::snprintf(line, sizeof line, "vertex %.9g %.9g %.9g\n", p[i].x, p[i].y, p[i].z);
-      out << line;
-    }
-    out << "endloop\nendfacet\n";
-  };
-  for (const auto& polygon : testing::PolygonsOf(object)) {
-    facet(polygon[0], polygon[1], polygon[2]);
-    if (polygon.size() == 4) facet(polygon[0], polygon[2], polygon[3]);
-  }
-  out << "endsolid test\n";
-}
-
-double StatFrom(const std::string& report, const std::string& label) {
-  std::smatch match;
-  const std::regex pattern(label + R"(\s*:\s*(-?[0-9.]+))");
-  return std::regex_search(report, match, pattern) ? std::stod(match[1]) : -1.0;
-}
-
 TEST(SolidOutsideTest, AdmeshFindsOnePartNothingToFixAndTheVolume) {
   if (!HaveTool("admesh")) GTEST_SKIP() << "admesh missing";
   const std::string dir =
@@ -179,15 +149,15 @@ TEST(SolidOutsideTest, AdmeshFindsOnePartNothingToFixAndTheVolume) {
     ASSERT_NE(m.object, nullptr);
     const std::string stl = dir + "/" + m.name + ".stl";
     const std::string report = dir + "/" + m.name + ".txt";
-    WriteStl(m.object.get(), stl);
+    testing::WriteStl(m.object.get(), stl);
     ASSERT_EQ(RunTool("admesh '" + stl + "' > '" + report + "' 2>&1"), 0);
     const std::string text = ReadFileBytes(report);
-    EXPECT_EQ(StatFrom(text, "Number of parts"), 1.0) << text;
+    EXPECT_EQ(testing::StatFrom(text, "Number of parts"), 1.0) << text;
     for (const char* fix : {"Degenerate facets", "Edges fixed", "Facets removed", "Facets added", "Facets reversed",
                             "Backwards edges", "Normals fixed"}) {
-      EXPECT_EQ(StatFrom(text, fix), 0.0) << fix << "\n" << text;
+      EXPECT_EQ(testing::StatFrom(text, fix), 0.0) << fix << "\n" << text;
     }
-    const double volume = StatFrom(text, "Volume");
+    const double volume = testing::StatFrom(text, "Volume");
     if (m.volume > 0) {
       EXPECT_NEAR(volume, m.volume, m.volume * 1e-4) << text;
     } else {

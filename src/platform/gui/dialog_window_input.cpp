@@ -24,6 +24,11 @@ void WaitTurn() {
   QThread::msleep(1);
 }
 
+// Wayland lets no client place the pointer: drags there follow it as with a tablet.
+bool CanWarpPointer() {
+  return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 }  // namespace
 
 bool DialogWindow::IsKeyDown(int32_t key) {
@@ -49,7 +54,7 @@ void DialogWindow::Release() {
 
 void DialogWindow::BeginMouseDrag(int32_t key) {
   if (!handle_) return;
-  dragRelative_ = GetEditorSwitch(SWITCH_TABLET) ? 1 : 0;
+  dragRelative_ = GetEditorSwitch(SWITCH_TABLET) || !CanWarpPointer() ? 1 : 0;
   if (key < 1) {
     const QWidget* client = handle_->Client();
     QCursor::setPos(client->mapToGlobal(QPoint(client->width() / 2, client->height() / 2)));

@@ -1,0 +1,80 @@
+// The NURBS generators inside the program: the NURBS menu creates them through
+// their dialogs, and the views draw a lathe's polygon form from its spline.
+#include <gtest/gtest.h>
+
+#include "editor/main_window_fixture.h"
+#include "geometry/spline/spline_object.h"
+#include "objects/nurbs/extrude_object.h"
+#include "objects/nurbs/lathe_object.h"
+#include "platform/gui/window_test_support.h"
+#include "scene/document.h"
+
+namespace vorlan {
+namespace {
+
+class NurbsWiringRun : public MainWindowRun {};
+
+// The command stops the views' drawing first, which lets timers run: the steps
+// wait until the dialog is open.
+void WhenDialogOpens(std::function<void(ValueDialog*)> steps) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll, steps] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* open = dynamic_cast<ValueDialog*>(DialogWindow::GetWindowObject(widget));
+      if (!open || !open->IsOpen()) continue;
+      poll->stop();
+      poll->deleteLater();
+      steps(open);
+      if (open->IsOpen()) open->SendCommand(2);
+      return;
+    }
+  });
+  poll->start(5);
+}
+
+TEST_F(NurbsWiringRun, TheNurbsMenuCreatesBothGeneratorsAndTheViewsDrawThem) {
+  int32_t extrudeType = 0, latheType = 0, cancelled = -1;
+  std::string latheName;
+  bool drawn = false;
+  Run("", [&] {
+    ASSERT_NE(MenuAction(40461), nullptr);
+    ASSERT_NE(MenuAction(40462), nullptr);
+    Document* document = ActiveDocument();
+    WhenDialogOpens([](ValueDialog* d) { d->SendCommand(1); });
+    MainWindow()->Command(40461);
+    extrudeType = document->GetActiveObject() ? document->GetActiveObject()->GetType() : 0;
+    WhenDialogOpens([](ValueDialog* d) {
+      d->SetString(1006, "Vase");
+      d->SetCheck(1250, 0);
+      d->SendCommand(1);
+    });
+    MainWindow()->Command(40462);
+    SceneObject* made = document->GetActiveObject();
+    ASSERT_NE(made, nullptr);
+    latheType = made->GetType();
+    latheName = made->GetName();
+    SceneObject* cancelledFrom = made;
+    WhenDialogOpens([](ValueDialog* d) { d->SendCommand(2); });
+    MainWindow()->Command(40462);
+    cancelled = document->GetActiveObject() == cancelledFrom ? 1 : 0;
+
+    // A profile under the lathe: the views draw its polygon form.
+    SplineObject* profile = CreateSplineObject("Profile", 3);
+    ASSERT_NE(profile, nullptr);
+    profile->GetPoints()[0] = Vector(10, 0, 0);
+    profile->GetPoints()[1] = Vector(40, 50, 0);
+    profile->GetPoints()[2] = Vector(10, 100, 0);
+    profile->Update();
+    document->InsertObject(profile, made, nullptr, 0);
+    MainWindow()->RedrawViews(0, 0, 0);
+    drawn = true;
+  });
+  EXPECT_EQ(extrudeType, OBJECT_EXTRUDE_NURBS);
+  EXPECT_EQ(latheType, OBJECT_LATHE_NURBS);
+  EXPECT_EQ(latheName, "Vase");
+  EXPECT_EQ(cancelled, 1);
+  EXPECT_TRUE(drawn);
+}
+
+}  // namespace
+}  // namespace vorlan

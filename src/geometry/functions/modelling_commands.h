@@ -1,0 +1,23 @@
+#pragma once
+// The Tools menu's Subdivide, Crumple, Deform and Wrap. Each runs its dialog,
+// then works on the document's active object and every object below it; the
+// command dispatch records the undo step before and drops it on 0.
+#include <cstdint>
+
+namespace vorlan {
+
+class DialogWindow;
+class Document;
+
+// 0 only when the dialog is cancelled (or there is no active object). A
+// subdivision that fails stops the walk, and the command still answers 1: the
+// undo step restores the whole tree.
+int32_t CmdSubdivide(Document* document, DialogWindow* parent);
+// 0 only when the dialog is cancelled; a failed subdivision leaves the points
+// moved so far.
+int32_t CmdCrumple(Document* document, DialogWindow* parent);
+// 0 when the dialog is cancelled or the group has no points.
+int32_t CmdDeform(Document* document, DialogWindow* parent);
+int32_t CmdWrap(Document* document, DialogWindow* parent);
+
+}  // namespace vorlan

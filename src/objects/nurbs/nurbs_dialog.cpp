@@ -1,0 +1,77 @@
+#include "objects/nurbs/nurbs_dialog.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <utility>
+
+#include "geometry/polygon/command_defaults.h"
+#include "objects/nurbs/nurbs_info.h"
+#include "scene/tag_dialogs.h"
+
+namespace vorlan {
+
+namespace {
+
+constexpr int32_t kNameField = 1006;
+constexpr int32_t kShowIsoparmsBox = 1250;
+constexpr int32_t kShadingField = 1252;
+constexpr int32_t kRaytracingField = 1253;
+constexpr int32_t kIsoparmsField = 1254;
+constexpr int32_t kCompareClosed = 5;
+
+// A whole number without formula or unit; false for anything else.
+bool ReadWholeNumber(const char* text, int64_t* out) {
+  while (std::isspace(static_cast<unsigned char>(*text))) ++text;
+  if (!std::isdigit(static_cast<unsigned char>(*text))) return false;
+  char* end = nullptr;
+  const long long value = std::strtoll(text, &end, 10);
+  while (std::isspace(static_cast<unsigned char>(*end))) ++end;
+  if (*end != '\0') return false;
+  *out = value;
+  return true;
+}
+
+}  // namespace
+
+NurbsDialog::NurbsDialog(int32_t templateId, char* name, NURBSInfo* info, int32_t maxCount)
+    : ValueDialog(templateId), name_(name), info_(info), maxCount_(maxCount) {}
+
+int32_t NurbsDialog::InitValues() {
+  SetString(kNameField, name_);
+  SetLongText(kIsoparmsField, info_->sub_iso);
+  SetLongText(kShadingField, info_->sub_shad);
+  SetLongText(kRaytracingField, info_->sub_ray);
+  SetCheck(kShowIsoparmsBox, info_->show_iso ? 1 : 0);
+  InitOwnValues();
+  return 1;
+}
+
+int32_t NurbsDialog::OnCommand(int32_t id) {
+  if (id != 1) return 1;
+  GetCheck(kShowIsoparmsBox, &info_->show_iso);
+  if (!CheckString(kNameField, name_, kCommandNameLength)) return 1;
+  for (auto [field, value] : {std::pair{kIsoparmsField, &info_->sub_iso}, std::pair{kShadingField, &info_->sub_shad},
+                              std::pair{kRaytracingField, &info_->sub_ray}}) {
+    if (!CheckCount(field, value)) return 1;
+  }
+  CheckOwnValues();
+  return 1;
+}
+
+int32_t NurbsDialog::CheckCount(int32_t field, int32_t* out) {
+  // The long fields stop at a million; the extrude's counts go on to a billion.
+  char text[kFieldTextSize];
+  int64_t value = 0;
+  if (GetResult() != kCheckFailed && GetString(field, text, sizeof text) && ReadWholeNumber(text, &value) &&
+      value >= 2 && value <= maxCount_) {
+    *out = int32_t(value);
+    return 1;
+  }
+  return CheckLong(field, out, kCompareClosed, 2, maxCount_);
+}
+
+int32_t RunNurbsDialog(NurbsDialog* dialog, void* block, int32_t size, Document* document, DialogWindow* parent) {
+  return RunTagDialog(dialog, block, size, document, parent);
+}
+
+}  // namespace vorlan

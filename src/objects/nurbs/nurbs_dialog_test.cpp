@@ -1,0 +1,165 @@
+// The NURBS generators' dialogs, create commands and editing.
+#include "objects/nurbs/nurbs_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <string>
+
+#include "objects/nurbs/nurbs_test_support.h"
+#include "platform/gui/window_test_support.h"
+#include "scene/undo_buffer.h"
+
+namespace vorlan {
+namespace {
+
+class NurbsDialogTest : public testing::NurbsTest {
+ protected:
+  std::string Text(ValueDialog* dialog, int32_t item) {
+    char text[kFieldTextSize] = {};
+    dialog->GetText(item, text, sizeof text);
+    return text;
+  }
+  // Sets the field, presses OK and tells whether the dialog refused it (one more
+  // message, focus on the field).
+  bool Refused(ValueDialog* d, int32_t item, const char* text) {
+    const size_t before = prompts.shown.size();
+    d->SetString(item, text);
+    d->SendCommand(1);
+    const bool refused = d->IsOpen() && prompts.shown.size() == before + 1 &&
+                         d->GetHwnd()->focusWidget() == d->GetControl(item);
+    d->SetString(item, "10");
+    return refused;
+  }
+  PromptRecorder prompts;
+};
+
+TEST_F(NurbsDialogTest, ExtrudeTakesCountsUpToOneBillionAndAMoveOfTenMillion) {
+  WhenValueDialogShown([this](ValueDialog* d) {
+    EXPECT_EQ(Text(d, 1006), "Extrude NURBS");
+    EXPECT_EQ(Text(d, 1254), "5");
+    EXPECT_EQ(Text(d, 1252), "20");
+    EXPECT_EQ(Text(d, 1253), "30");
+    EXPECT_EQ(d->GetCheck(1250), 1);
+    EXPECT_EQ(Text(d, 1134).substr(0, 3), "100");
+    for (int32_t field : {1254, 1252, 1253}) {
+      EXPECT_TRUE(Refused(d, field, "1")) << field;
+      EXPECT_TRUE(Refused(d, field, "1000000001")) << field;
+    }
+    for (int32_t field : {1029, 106, 1134}) EXPECT_TRUE(Refused(d, field, "10000001")) << field;
+    d->SetString(1253, "1000000000");
+    d->SetString(1252, " 999999999 ");
+    d->SetString(106, "-10000000");
+    d->SetCheck(1250, 0);
+    d->SetString(1006, "Band");
+    d->SendCommand(1);
+    EXPECT_FALSE(d->IsOpen());
+  });
+  ASSERT_EQ(CmdExtrudeNurbs(&document, nullptr), 1);
+  auto* made = static_cast<ExtrudeObject*>(document.GetActiveObject());
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made, document.GetFirstObject());
+  EXPECT_EQ(made->GetType(), OBJECT_EXTRUDE_NURBS);
+  EXPECT_STREQ(made->GetName(), "Band");
+  EXPECT_EQ(made->GetDown(), nullptr);
+  EXPECT_EQ(made->data.nurbs.sub_ray, 1000000000);
+  EXPECT_EQ(made->data.nurbs.sub_shad, 999999999);
+  EXPECT_EQ(made->data.nurbs.sub_iso, 10);
+  EXPECT_EQ(made->data.nurbs.show_iso, 0);
+  EXPECT_EQ(made->data.extrusion.y, -10000000.0f);
+  // What was confirmed is the next default.
+  EXPECT_STREQ(extrudeNurbsDefaults.name, "Band");
+  EXPECT_EQ(document.GetUndoBuffer()->CanUndo(), 1);
+}
+
+TEST_F(NurbsDialogTest, LatheRefusesMoreThanAMillionAndChecksInTheFieldOrder) {
+  WhenValueDialogShown([this](ValueDialog* d) {
+    EXPECT_EQ(Text(d, 1006), "Lathe NURBS");
+    EXPECT_EQ(Text(d, 1069).substr(0, 3), "360");
+    EXPECT_TRUE(Refused(d, 1252, "1000001"));
+    EXPECT_TRUE(Refused(d, 1069, "10000001"));
+    // Several bad fields: the name is reported first, then sub_iso before the
+    // angle; the check box is read all the same.
+    d->SetString(1006, "");
+    d->SetString(1254, "0");
+    d->SetString(1069, "nan");
+    d->SetCheck(1250, 0);
+    const size_t before = prompts.shown.size();
+    d->SendCommand(1);
+    ASSERT_EQ(prompts.shown.size(), before + 1);
+    EXPECT_NE(prompts.shown.back().text.find("Please enter text"), std::string::npos);
+    EXPECT_EQ(d->GetHwnd()->focusWidget(), d->GetControl(1006));
+    d->SetString(1006, "Vase");
+    d->SendCommand(1);
+    EXPECT_EQ(d->GetHwnd()->focusWidget(), d->GetControl(1254));
+    d->SetString(1254, "1000000");
+    d->SendCommand(1);
+    EXPECT_EQ(d->GetHwnd()->focusWidget(), d->GetControl(1069));
+    d->SetString(1069, "-90");
+    d->SendCommand(1);
+    EXPECT_FALSE(d->IsOpen());
+  });
+  ASSERT_EQ(CmdLatheNurbs(&document, nullptr), 1);
+  auto* made = static_cast<LatheObject*>(document.GetActiveObject());
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->GetType(), OBJECT_LATHE_NURBS);
+  EXPECT_STREQ(made->GetName(), "Vase");
+  EXPECT_EQ(made->data.nurbs.sub_iso, 1000000);
+  EXPECT_EQ(made->data.nurbs.show_iso, 0);
+  EXPECT_NEAR(made->data.angle, -M_PI / 2, 1e-6);
+}
+
+TEST_F(NurbsDialogTest, TheSwitchDecidesForCommandsButNotForEditing) {
+  // Cancel creates and records nothing and keeps the defaults.
+  for (auto command : {&CmdExtrudeNurbs, &CmdLatheNurbs}) {
+    WhenValueDialogShown([](ValueDialog* d) {
+      d->SetString(1006, "Changed");
+      d->SetString(1254, "9");
+      d->SendCommand(1);
+      d->SendCommand(2);
+    });
+    EXPECT_EQ(command(&document, nullptr), 0);
+  }
+  EXPECT_EQ(document.GetFirstObject(), nullptr);
+  EXPECT_EQ(document.GetUndoBuffer()->CanUndo(), 0);
+  EXPECT_STREQ(extrudeNurbsDefaults.name, "Extrude NURBS");
+  EXPECT_EQ(latheNurbsDefaults.data.nurbs.sub_iso, 5);
+
+  // Switch off: both come at once with the defaults, each one undo step.
+  application->optionDialogs = 0;
+  ASSERT_EQ(CmdExtrudeNurbs(&document, nullptr), 1);
+  ASSERT_EQ(CmdLatheNurbs(&document, nullptr), 1);
+  QApplication::processEvents();
+  auto* lathe = static_cast<LatheObject*>(document.GetActiveObject());
+  EXPECT_STREQ(lathe->GetName(), "Lathe NURBS");
+  EXPECT_EQ(lathe->data.angle, kLatheFullTurn);
+  auto* extrude = static_cast<ExtrudeObject*>(document.FindObject("Extrude NURBS"));
+  ASSERT_NE(extrude, nullptr);
+  EXPECT_EQ(extrude->data.extrusion.z, 100.0f);
+
+  // Edit shows the dialog even so, on a copy; OK hands it back without undo.
+  const UndoEntry* lastStep = document.GetUndoBuffer()->GetLastEntry();
+  WhenValueDialogShown([this](ValueDialog* d) {
+    EXPECT_EQ(Text(d, 1006), "Lathe NURBS");
+    d->SetString(1006, "Bowl");
+    d->SetString(1069, "180");
+    d->SendCommand(1);
+  });
+  EXPECT_EQ(lathe->Edit(nullptr), 1);
+  EXPECT_STREQ(lathe->GetName(), "Bowl");
+  EXPECT_NEAR(lathe->data.angle, M_PI, 1e-6);
+  EXPECT_EQ(document.GetUndoBuffer()->GetLastEntry(), lastStep);
+  EXPECT_STREQ(latheNurbsDefaults.name, "Lathe NURBS");
+  WhenValueDialogShown([](ValueDialog* d) {
+    d->SetString(1029, "77");
+    d->SendCommand(2);
+  });
+  EXPECT_EQ(extrude->Edit(nullptr), 0);
+  EXPECT_EQ(extrude->data.extrusion.x, 0.0f);
+  testing::ObjectPtr loose(AllocObject(OBJECT_EXTRUDE_NURBS));
+  EXPECT_EQ(loose->Edit(nullptr), 0);
+}
+
+}  // namespace
+}  // namespace vorlan
