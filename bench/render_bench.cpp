@@ -1,6 +1,7 @@
-// Per-frame scene preparation and conversion into render records on the job's
-// thread: the fixed scene with perfect spheres, with sphere meshes, and an
-// emitter of 10,000 particles rendered as spheres.
+// Per-frame scene preparation, conversion of lights, texture layers and objects
+// into render records, and the first context's table preparation, all on the
+// job's thread: the fixed scene with perfect spheres, with sphere meshes, and
+// an emitter of 10,000 particles rendered as spheres. Time per frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "objects/particle_data.h"
 #include "platform/os/memory.h"
+#include "render/context/render_context.h"
 #include "render/convert/render_object.h"
 #include "render/convert/scene_preparation.h"
 #include "render/prepare/mesh_faces.h"
@@ -67,10 +69,18 @@ void PrepareAndConvert(benchmark::State& state, bench::SphereForm form, bool par
     RenderFrame frame;
     frame.pool = PoolCreate();
     frame.document = &document;
+    FillRenderParams(&frame.params, *document.GetRenderSettings(), 1, 0, -1, 0, 0, 0, 0, 0, 0.0f, 0.0f);
     state.ResumeTiming();
 
-    const int32_t ok = PrepareSceneForFrame(&document, document.GetFirstObject(), 1.0f) &&
+    const int32_t ok = PrepareSceneForFrame(&document, document.GetFirstObject(), 1.0f) && frame.ConvertLights() &&
                        frame.ConvertScene(document.GetRenderSettings(), nullptr, 1);
+    if (ok) {
+      RenderContext context;
+      context.scene = frame;
+      context.params = frame.params;
+      context.PrepareTables();
+      benchmark::DoNotOptimize(context.scene.illuminatingCount);
+    }
     records = frame.objectCount;
 
     state.PauseTiming();

@@ -1,5 +1,6 @@
 // Arbitrary bytes as the chunks of a document file; whatever loads is prepared
-// for a frame and converted into render records, as a render would.
+// for a frame, its lights and objects converted into render records and the
+// render tables prepared, as a render would.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/os/memory.h"
 #include "platform/os/text.h"
 #include "platform/os/type_registry.h"
+#include "render/context/render_context.h"
 #include "render/convert/scene_preparation.h"
 #include "render/render_frame.h"
 #include "scene/data_tag_types.h"
@@ -95,7 +97,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   frame.pool = PoolCreate();
   if (!frame.pool) return 0;
   frame.document = &document;
-  frame.ConvertScene(&settings, nullptr, data[0] & 2);
+  frame.time = document.GetTime();
+  if (frame.ConvertLights() && frame.ConvertScene(&settings, nullptr, data[0] & 2)) {
+    FillRenderParams(&frame.params, settings, 1, 0, -1, 0, 0, 0, 0, 0, 0.0f, 0.0f);
+    RenderContext context;
+    context.scene = frame;
+    context.params = frame.params;
+    context.PrepareTables();
+  }
   PoolDestroy(&frame.pool);
   return 0;
 }

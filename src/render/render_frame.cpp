@@ -10,26 +10,7 @@
 namespace vorlan {
 
 void RenderFrame::ClearSceneData() {
-  pool = nullptr;
-  time = Time();
-  framesPerSecond = 0;
-  ambient = fogColour = viewScale = shear = Vector();
-  fogDistance = 0.0f;
-  fogOn = 0;
-  sky = foreground = background = nullptr;
-  camera.SetIdentity();
-  focalLength = frontFocus = sharpFocus = rearFocus = 0.0f;
-  projectionKind = axisView = filmBarLeftRight = filmBarTopBottom = dofMode = 0;
-  panoramaStart = panoramaEnd = panoramaHalfAngle = 0.0f;
-  lights = nullptr;
-  lensLights = nullptr;
-  objects = nullptr;
-  lightCount = lensLightCount = objectCount = 0;
-  firstMaterial = nullptr;
-  alphaChannel = depthChannel = 0;
-  missingTextures = nullptr;
-  timeSeconds = 0.0f;
-  illuminatingFirst = illuminatingCount = visibleFirst = visibleCount = 0;
+  static_cast<RenderSceneData&>(*this) = RenderSceneData();
 }
 
 int32_t RenderFrame::Render(Document* doc, const ViewProjection* view, RenderSettings renderSettings,

@@ -9,7 +9,7 @@
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
 #include "render/render_params.h"
-#include "scene/time.h"
+#include "render/render_scene_data.h"
 
 namespace vorlan {
 
@@ -18,20 +18,16 @@ class DeformerList;
 class DisplayInfo;
 class DialogWindow;
 class Document;
-class Material;
-class MemoryPool;
 class MissingTextureList;
 class RenderProgress;
 class RenderSettings;
 class SceneObject;
 class Thread;
 class ViewProjection;
-struct LensLight;
-struct RenderLight;
 struct RenderObject;
 struct TextureLayer;
 
-class RenderFrame {
+class RenderFrame : public RenderSceneData {
  public:
   RenderFrame() = default;
   ~RenderFrame() = default;
@@ -47,57 +43,24 @@ class RenderFrame {
                  int32_t paneLeft, int32_t paneTop, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                  float subPixelX, float subPixelY);
 
-  // The render scene data, copied by every render context.
-  MemoryPool* pool = nullptr;
-  Time time;
-  int32_t framesPerSecond = 0;
-  Vector ambient;
-  Vector fogColour;
-  float fogDistance = 0.0f;
-  uint8_t fogOn = 0;
-  RenderObject* sky = nullptr;
-  RenderObject* foreground = nullptr;
-  RenderObject* background = nullptr;
-  Matrix camera;
-  float focalLength = 0.0f;
-  int32_t projectionKind = 0;
-  int32_t axisView = 0;
-  Vector viewScale;
-  Vector shear;
-  int32_t filmBarLeftRight = 0;
-  int32_t filmBarTopBottom = 0;
-  float frontFocus = 0.0f;
-  float sharpFocus = 0.0f;
-  float rearFocus = 0.0f;
-  int32_t dofMode = 0;
-  float panoramaStart = 0.0f;
-  float panoramaEnd = 0.0f;
-  float panoramaHalfAngle = 0.0f;
-  RenderLight* lights = nullptr;
-  int32_t lightCount = 0;
-  LensLight* lensLights = nullptr;
-  int32_t lensLightCount = 0;
-  RenderObject* objects = nullptr;
-  int32_t objectCount = 0;
-  Material* firstMaterial = nullptr;
-  int32_t alphaChannel = 0;
-  int32_t depthChannel = 0;
-  MissingTextureList* missingTextures = nullptr;
-  float timeSeconds = 0.0f;
-  int32_t illuminatingFirst = 0, illuminatingCount = 0;
-  int32_t visibleFirst = 0, visibleCount = 0;
-
   // Used only while the frame converts the scene.
   Document* document = nullptr;
   RenderSettings* settings = nullptr;
   SceneObject* activeObject = nullptr;
-  Matrix referenceMatrix;
   int32_t lightIndex = 0;
   int32_t lensIndex = 0;
   int32_t objectIndex = 0;
   Thread* breakThread = nullptr;
 
   RenderParams params;
+
+  // The lights and the environment (convert/light_conversion.cpp): 1 ok, 0 out
+  // of memory. Runs before ConvertScene.
+  int32_t ConvertLights();
+  // Adds the lights of the sibling list and their descendants to the counts.
+  void CountLights(SceneObject* first, DisplayInfo display);
+  // Fills the records at lightIndex and lensIndex; 0 out of memory.
+  int32_t AddLights(SceneObject* first, DisplayInfo display, int32_t sceneLight);
 
   // The scene conversion (convert/scene_conversion.cpp): 1 ok, 0 out of memory.
   // Camera and projection values, the object table, foreground, background and sky.
@@ -111,7 +74,9 @@ class RenderFrame {
   // Fills one record from the object (its cache, when it has one) at the global matrix.
   int32_t ConvertObject(SceneObject* object, RenderObject* record, float visibility, int32_t casts,
                         int32_t receives, float motionBlur, Matrix global);
-  // The texture layers of the source's texture tags; 0 out of memory.
+  // The texture layers of the source's texture tags, the last tag first, placed
+  // by the source's global matrix; without texture tags the count is 0 and the
+  // array untouched. 0 out of memory.
   int32_t MakeTextureLayers(SceneObject* source, const Matrix& global, TextureLayer** layers,
                             int32_t* layerCount);
 

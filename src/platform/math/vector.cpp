@@ -97,6 +97,11 @@ float VectorDot(const Vector& a, const Vector& b) {
   return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
+Vector& VectorMulComponents(Vector& out, const Vector& a, const Vector& b) {
+  out = Vector(a.x * b.x, a.y * b.y, a.z * b.z);
+  return out;
+}
+
 Vector& VectorCross(Vector& out, const Vector& a, const Vector& b) {
   // Through a temporary: out may be a or b.
   Vector c(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);

@@ -44,6 +44,8 @@ Vector& VectorSub(Vector& out, const Vector& a, const Vector& b);
 Vector& VectorMulReal(Vector& out, const Vector& v, float s);
 Vector& RealMulVector(Vector& out, float s, const Vector& v);
 float VectorDot(const Vector& a, const Vector& b);
+// Component by component: a colour times a colour.
+Vector& VectorMulComponents(Vector& out, const Vector& a, const Vector& b);
 // 1 when x, y or z differ (exact comparison).
 int32_t VectorNotEqual(const Vector* a, const Vector* b);
 Vector& VectorCross(Vector& out, const Vector& a, const Vector& b);

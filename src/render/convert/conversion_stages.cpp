@@ -8,13 +8,8 @@ namespace vorlan {
 
 namespace {
 
-// No lights, ambient 0 and no fog, so that frames reach the conversion.
-int32_t ConvertNoLights(RenderFrame* frame) {
-  frame->lights = nullptr;
-  frame->lightCount = 0;
-  frame->ambient = Vector();
-  frame->fogOn = 0;
-  return 1;
+int32_t ConvertFrameLights(RenderFrame* frame) {
+  return frame->ConvertLights();
 }
 
 int32_t ConvertFrameScene(RenderFrame* frame, RenderSettings* settings, const ViewProjection* view,
@@ -27,7 +22,7 @@ int32_t ConvertFrameScene(RenderFrame* frame, RenderSettings* settings, const Vi
 void InstallConversionStages(RenderStages* stages) {
   stages->prepareSceneForFrame = &PrepareSceneForFrame;
   stages->convertScene = &ConvertFrameScene;
-  if (!stages->convertLights) stages->convertLights = &ConvertNoLights;
+  stages->convertLights = &ConvertFrameLights;
 }
 
 void RegisterConversionStages() {

@@ -1,6 +1,6 @@
 #pragma once
-// Puts the per-frame scene preparation and the scene conversion into the render
-// stage table, with a stand-in light stage while the render lights are not built.
+// Puts the per-frame scene preparation, the light conversion and the scene
+// conversion into the render stage table.
 
 namespace vorlan {
 

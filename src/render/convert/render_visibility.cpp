@@ -12,4 +12,9 @@ int32_t IsRenderVisible(SceneObject* object) {
   return 1;
 }
 
+DisplayInfo DisplayInForce(const SceneObject* object, const DisplayInfo& inherited) {
+  const DisplayInfo* own = object->GetDisplayInfo();
+  return own ? *own : inherited;
+}
+
 }  // namespace vorlan

@@ -2,7 +2,6 @@
 // over the hierarchy (caches and count, then the table), then foreground,
 // background and sky.
 #include <cmath>
-#include <limits>
 
 #include "objects/bone_matrices_hook.h"
 #include "objects/camera_object.h"
@@ -12,6 +11,7 @@
 #include "platform/math/box.h"
 #include "platform/os/memory.h"
 #include "platform/os/thread.h"
+#include "render/convert/pool_records.h"
 #include "render/convert/render_object.h"
 #include "render/convert/render_visibility.h"
 #include "render/render_frame.h"
@@ -65,13 +65,6 @@ void MapProjection(int32_t type, int32_t* kind, int32_t* axisView) {
   } else {
     *kind = 0, *axisView = 0;
   }
-}
-
-// The record of the object's own display tag, else the inherited one. Read
-// from the object, not its cache: a cache may lack the tag.
-DisplayInfo DisplayInForce(const SceneObject* object, const DisplayInfo& inherited) {
-  const DisplayInfo* own = object->GetDisplayInfo();
-  return own ? *own : inherited;
 }
 
 bool IsCandidate(SceneObject* object, SceneObject* active, int32_t insideActive, const DisplayInfo& display) {
@@ -245,9 +238,7 @@ int32_t RenderFrame::ConvertScene(RenderSettings* renderSettings, const ViewProj
   UpdateBoneMatrices(first, nullptr, identity, identity);
   if (!PrepareObjects(first, activeObject, 0, DisplayInfo(), identity, &deformers)) return 0;
   if (objectCount > 0) {
-    const int64_t bytes = int64_t(objectCount) * int64_t(sizeof(RenderObject));
-    if (bytes > std::numeric_limits<int32_t>::max()) return 0;
-    objects = static_cast<RenderObject*>(PoolAlloc(pool, int32_t(bytes), true));
+    objects = PoolAllocRecords<RenderObject>(pool, objectCount);
     if (!objects) return 0;
   }
   visit_ = 0;

@@ -1,0 +1,66 @@
+#pragma once
+// The leading render data of a frame: what the conversion fills and every render
+// context copies whole as its scene block. Pointers lead into the frame pool.
+#include <cstdint>
+
+#include "platform/math/matrix.h"
+#include "platform/math/vector.h"
+#include "scene/time.h"
+
+namespace vorlan {
+
+class Material;
+class MemoryPool;
+class MissingTextureList;
+struct LensLight;
+struct RenderLight;
+struct RenderObject;
+
+struct RenderSceneData {
+  MemoryPool* pool = nullptr;
+  Time time;
+  int32_t framesPerSecond = 0;
+  Vector ambient;
+  Vector fogColour;
+  float fogDistance = 0.0f;
+  uint8_t fogOn = 0;
+  RenderObject* sky = nullptr;
+  RenderObject* foreground = nullptr;
+  RenderObject* background = nullptr;
+  Matrix camera;
+  // Takes a point at the frame time to the camera of the previous frame.
+  Matrix referenceMatrix;
+  float focalLength = 0.0f;
+  int32_t projectionKind = 0;
+  int32_t axisView = 0;
+  Vector viewScale;
+  Vector shear;
+  int32_t filmBarLeftRight = 0;
+  int32_t filmBarTopBottom = 0;
+  float frontFocus = 0.0f;
+  float sharpFocus = 0.0f;
+  float rearFocus = 0.0f;
+  int32_t dofMode = 0;
+  float panoramaStart = 0.0f;
+  float panoramaEnd = 0.0f;
+  float panoramaHalfAngle = 0.0f;
+  RenderLight* lights = nullptr;
+  int32_t lightCount = 0;
+  LensLight* lensLights = nullptr;
+  int32_t lensLightCount = 0;
+  RenderObject* objects = nullptr;
+  int32_t objectCount = 0;
+  Material* firstMaterial = nullptr;
+  int32_t alphaChannel = 0;
+  int32_t depthChannel = 0;
+  MissingTextureList* missingTextures = nullptr;
+  float timeSeconds = 0.0f;
+  // Lights that illuminate surfaces (non-zero colour); null when none.
+  RenderLight* firstIlluminating = nullptr;
+  int32_t illuminatingCount = 0;
+  // Lights that show visible light, those that also illuminate first; null when none.
+  RenderLight* firstVisible = nullptr;
+  int32_t visibleCount = 0;
+};
+
+}  // namespace vorlan
