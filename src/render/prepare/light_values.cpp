@@ -13,11 +13,11 @@ float LightConeValue(uint8_t parallel, uint8_t spot, float radius, float coneAng
 
 double MeanDecayRadius(uint8_t decayMode, float rx, float ry, float rz, double current) {
   switch (decayMode) {
-    case DECAY_XYZ:
+    case VISIBLE_LIGHT_XYZ_DECREASING:
       return (double(rx) + ry + rz) * 0.33333333;
-    case DECAY_XY:
+    case VISIBLE_LIGHT_XY_DECREASING:
       return (double(rx) + ry) * 0.5;
-    case DECAY_Z:
+    case VISIBLE_LIGHT_Z_DECREASING:
       return rz;
     default:
       return current;

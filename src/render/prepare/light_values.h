@@ -4,16 +4,9 @@
 // of a visible-light volume, and the glow box of a lens light on the screen.
 #include <cstdint>
 
-namespace vorlan {
+#include "render/convert/render_light.h"
 
-enum : uint8_t {
-  DECAY_NONE = 0,
-  DECAY_XYZ = 1,
-  DECAY_XY = 2,
-  DECAY_Z = 3,
-  DECAY_CONSTANT = 4,
-  DECAY_SPHERE = 5,  // XYZ with equal radii
-};
+namespace vorlan {
 
 // radius^2 for a parallel light, -cos(cone / 2) for a spot, else current.
 float LightConeValue(uint8_t parallel, uint8_t spot, float radius, float coneAngle, float current);

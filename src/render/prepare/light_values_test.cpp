@@ -14,10 +14,10 @@ TEST(LightValuesTest, ConeValuesAndMeanRadiiByKind) {
   EXPECT_FLOAT_EQ(LightConeValue(1, 1, 3.0f, 1.0f, 7.0f), 9.0f);
   EXPECT_FLOAT_EQ(LightConeValue(0, 1, 3.0f, 2.0f, 7.0f), -std::cos(1.0f));
   EXPECT_FLOAT_EQ(LightConeValue(0, 0, 3.0f, 2.0f, 7.0f), 7.0f);
-  EXPECT_NEAR(MeanDecayRadius(DECAY_XYZ, 30, 60, 90, 0), 60.0, 1e-5);
-  EXPECT_DOUBLE_EQ(MeanDecayRadius(DECAY_XY, 30, 60, 90, 0), 45.0);
-  EXPECT_DOUBLE_EQ(MeanDecayRadius(DECAY_Z, 30, 60, 90, 0), 90.0);
-  EXPECT_DOUBLE_EQ(MeanDecayRadius(DECAY_CONSTANT, 30, 60, 90, 5), 5.0);
+  EXPECT_NEAR(MeanDecayRadius(VISIBLE_LIGHT_XYZ_DECREASING, 30, 60, 90, 0), 60.0, 1e-5);
+  EXPECT_DOUBLE_EQ(MeanDecayRadius(VISIBLE_LIGHT_XY_DECREASING, 30, 60, 90, 0), 45.0);
+  EXPECT_DOUBLE_EQ(MeanDecayRadius(VISIBLE_LIGHT_Z_DECREASING, 30, 60, 90, 0), 90.0);
+  EXPECT_DOUBLE_EQ(MeanDecayRadius(VISIBLE_LIGHT_CONSTANT, 30, 60, 90, 5), 5.0);
   const double pi = 3.14159265358979323846;
   EXPECT_DOUBLE_EQ(DecayNormalisation(1.0, 100.0), (1.0 / 100.0) / (2.0 * (pi / 4.0 - 0.5)));
 }

@@ -2,10 +2,16 @@
 // Small meshes built in code for the preparation tests, and a render object
 // that points at their arrays.
 #include <cmath>
+#include <deque>
 #include <vector>
 
+#include "render/convert/render_light.h"
 #include "render/convert/render_object.h"
+#include "render/convert/texture_layer.h"
+#include "render/materials/material_test_support.h"
 #include "render/prepare/face_normals.h"
+#include "render/render_params.h"
+#include "render/render_scene_data.h"
 
 namespace vorlan::testing {
 
@@ -79,5 +85,58 @@ TestMesh LatitudeSphere(int32_t rings, int32_t segments, Radius radius) {
   }
   return m;
 }
+
+// The render data of one picture held in plain arrays: objects, lights, layer
+// arrays and a list of scripted materials, linked by Scene().
+struct PrepareScene {
+  std::vector<RenderObject> objects;
+  std::vector<RenderLight> lights;
+  std::vector<std::vector<TextureLayer>> layerArrays;
+  std::deque<ScriptedMaterial> materials;  // nodes keep their addresses
+  RenderParams params;
+
+  // A new material with that flag word, linked behind the last one.
+  ScriptedMaterial* AddMaterial(int32_t flags) {
+    materials.emplace_back(flags);
+    if (materials.size() > 1) materials.back().InsertAfter(&materials[materials.size() - 2]);
+    return &materials.back();
+  }
+  // A new layer array of the given projection kinds over one material.
+  TextureLayer* AddLayers(std::vector<int32_t> kinds, RenderMaterial* material) {
+    std::vector<TextureLayer> layers(kinds.size());
+    for (size_t i = 0; i < kinds.size(); ++i) {
+      layers[i] = TextureLayer{};
+      layers[i].projection = uint8_t(kinds[i]);
+      layers[i].material = material;
+      layers[i].lengthX = layers[i].lengthY = 1.0f;
+    }
+    layerArrays.push_back(std::move(layers));
+    return layerArrays.back().data();
+  }
+  RenderObject& AddObject(uint8_t kind, float visibility = 1.0f) {
+    RenderObject o{};
+    o.kind = kind;
+    o.visibility = visibility;
+    objects.push_back(o);
+    return objects.back();
+  }
+  RenderLight& AddLight(Vector colour, uint8_t shadowType, uint8_t parallel = 0) {
+    RenderLight l{};
+    l.colour = colour;
+    l.shadowType = shadowType;
+    l.parallel = parallel;
+    lights.push_back(l);
+    return lights.back();
+  }
+  RenderSceneData Scene() {
+    RenderSceneData s;
+    s.objects = objects.data();
+    s.objectCount = int32_t(objects.size());
+    s.lights = lights.data();
+    s.lightCount = int32_t(lights.size());
+    s.firstMaterial = materials.empty() ? nullptr : &materials.front();
+    return s;
+  }
+};
 
 }  // namespace vorlan::testing
