@@ -10,6 +10,7 @@
 #include "render/convert/texture_layer.h"
 #include "render/materials/material_test_support.h"
 #include "render/prepare/face_normals.h"
+#include "render/prepare/view_mapping.h"
 #include "render/render_params.h"
 #include "render/render_scene_data.h"
 
@@ -84,6 +85,24 @@ TestMesh LatitudeSphere(int32_t rings, int32_t segments, Radius radius) {
     }
   }
   return m;
+}
+
+// A 640 x 480 view from the origin along +z: a pinhole of focal 100 whose
+// divisor never falls below 0.05, as the perspective projection's; clip sets
+// the clip flag (0: an axis view that projects points behind it as well).
+inline ViewMapping PinholeView(int32_t clip = 1) {
+  ViewMapping v;
+  v.region = {0, 0, 639, 479};
+  v.clip = clip;
+  v.width = 640;
+  v.height = 480;
+  v.worldToCamera = [](const Vector& p) { return p; };
+  v.cameraToScreen = [](const Vector& p) {
+    const float q = p.z > 0.0f ? p.z + 0.05f : 0.05f;
+    return Vector(320.0f + 100.0f * p.x / q, 240.0f - 100.0f * p.y / q, p.z);
+  };
+  v.isBoxVisible = [clip](const Vector& c, const Vector& h) { return int32_t(!clip || c.z + h.z >= 0.0f); };
+  return v;
 }
 
 // The render data of one picture held in plain arrays: objects, lights, layer
