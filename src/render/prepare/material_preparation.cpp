@@ -32,6 +32,14 @@ void ForEachLayerArray(RenderSceneData& scene, const Visit& visit) {
 
 }  // namespace
 
+int32_t LayersHaveFlags(const RenderObject& object, int32_t bits) {
+  for (int32_t i = 0; i < object.layerCount; ++i) {
+    const RenderMaterial* m = object.layers[i].material;
+    if (m && (m->renderFlags & bits)) return 1;
+  }
+  return 0;
+}
+
 void ClearMaterialMarks(Material* first) {
   for (Material* m = first; m; m = m->GetNext()) m->usedInRender = 0;
 }

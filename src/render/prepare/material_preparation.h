@@ -9,6 +9,7 @@ namespace vorlan {
 class DialogWindow;
 class Material;
 class RenderProgress;
+struct RenderObject;
 struct RenderParams;
 struct RenderSceneData;
 struct TextureLayer;
@@ -24,6 +25,9 @@ enum : int32_t {
   RENDER_GLOWS = 0x10000000,
   RENDER_FOG = 0x40000000,
 };
+
+// 1 when a material of the object's layers has any of the flag bits.
+int32_t LayersHaveFlags(const RenderObject& object, int32_t bits);
 
 // Used mark 0 for every material of the list.
 void ClearMaterialMarks(Material* first);

@@ -31,12 +31,7 @@ TEST(QuadrangleSplitTest, FatesOfPlanarBentAndDegenerateQuadrangles) {
   EXPECT_EQ(ClassifyQuadrangle(a, a, a, a), QUAD_DROPPED);
 }
 
-class SplitTest : public ::testing::Test {
- protected:
-  void SetUp() override { pool = PoolCreate(); }
-  void TearDown() override { PoolDestroy(&pool); }
-  MemoryPool* pool = nullptr;
-};
+using SplitTest = testing::PoolTest;
 
 TEST_F(SplitTest, NewTrianglesComeFirstThenEarlierTrianglesThenKeptQuadrangles) {
   testing::TestMesh m;

@@ -19,14 +19,6 @@ namespace vorlan {
 
 namespace {
 
-bool IsDisplaced(const RenderObject& o) {
-  for (int32_t i = 0; i < o.layerCount; ++i) {
-    const RenderMaterial* m = o.layers[i].material;
-    if (m && (m->renderFlags & RENDER_DISPLACEMENT)) return true;
-  }
-  return false;
-}
-
 int32_t DisplaceMesh(RenderObject& o, const ViewMapping& view, const PointDisplacer& displace) {
   Vector* normals =
       AveragePointNormals(o.points, o.pointCount, o.triangles, o.triangleCount, o.quadrangles, o.quadrangleCount);
@@ -63,7 +55,7 @@ int32_t DisplaceMeshesOf(RenderSceneData& scene, const ViewMapping& view, const 
   for (int32_t i = 0; i < scene.objectCount; ++i) {
     if (testBreak()) return 0;
     RenderObject& o = scene.objects[i];
-    if (o.kind != RENDER_MESH || o.pointCount <= 0 || !IsDisplaced(o)) continue;
+    if (o.kind != RENDER_MESH || o.pointCount <= 0 || !LayersHaveFlags(o, RENDER_DISPLACEMENT)) continue;
     if (!DisplaceMesh(o, view, displace)) return 0;
   }
   return 1;

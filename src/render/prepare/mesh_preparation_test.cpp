@@ -18,19 +18,13 @@ using testing::TestMesh;
 
 auto NoBreak = [] { return 0; };
 
-class MeshPreparationTest : public ::testing::Test {
+class MeshPreparationTest : public testing::PoolTest {
  protected:
-  void SetUp() override { pool = PoolCreate(); }
-  void TearDown() override {
-    PoolDestroy(&pool);
-    EXPECT_EQ(MemGetTagUsage(kPrepareBlockTag).blocks, 0);
-  }
   RenderSceneData Scene() {
     RenderSceneData scene = s.Scene();
     scene.pool = pool;
     return scene;
   }
-  MemoryPool* pool = nullptr;
   PrepareScene s;
 };
 

@@ -17,15 +17,7 @@ SampleBox Flat(const Vector& p0, const Vector& p1, const Vector& p2) {
   return TriangleSampleBox(p0, p1, p2, 1, toScreen);
 }
 
-class MeshRecordsTest : public ::testing::Test {
- protected:
-  void SetUp() override { pool = PoolCreate(); }
-  void TearDown() override {
-    PoolDestroy(&pool);
-    EXPECT_EQ(MemGetTagUsage(kPrepareBlockTag).blocks, 0);
-  }
-  MemoryPool* pool = nullptr;
-};
+using MeshRecordsTest = testing::PoolTest;
 
 TEST_F(MeshRecordsTest, FacesOutOfViewBehindOrWithoutNormalGetMinusOne) {
   testing::TestMesh m;

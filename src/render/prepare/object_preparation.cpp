@@ -19,14 +19,6 @@ namespace vorlan {
 
 namespace {
 
-bool HasTextures(const RenderObject& o) {
-  for (int32_t i = 0; i < o.layerCount; ++i) {
-    const RenderMaterial* m = o.layers[i].material;
-    if (m && (m->renderFlags & RENDER_TEXTURED)) return true;
-  }
-  return false;
-}
-
 // A pool block of count longs, every one -1.
 int32_t* ScreenRecord(MemoryPool* pool, int64_t count) {
   if (count > INT32_MAX / int64_t(sizeof(int32_t))) return nullptr;
@@ -86,7 +78,7 @@ int32_t PrepareObjectsOf(RenderSceneData& scene, const ViewMapping& view, int32_
   for (int32_t i = 0; i < scene.objectCount; ++i) {
     if (testBreak()) return 0;
     RenderObject& o = scene.objects[i];
-    o.hasTextures = HasTextures(o);
+    o.hasTextures = LayersHaveFlags(o, RENDER_TEXTURED);
     o.inView = uint8_t(view.isBoxVisible(o.centre, o.halfSize) ? 1 : 0);
     o.firstTriangleIndex = int32_t(counter);
     o.firstQuadrangleIndex = int32_t(counter + o.triangleCount);

@@ -17,13 +17,8 @@ using testing::TestMesh;
 
 auto NoBreak = [] { return 0; };
 
-class ObjectPreparationTest : public ::testing::Test {
+class ObjectPreparationTest : public testing::PoolTest {
  protected:
-  void SetUp() override { pool = PoolCreate(); }
-  void TearDown() override {
-    PoolDestroy(&pool);
-    EXPECT_EQ(MemGetTagUsage(kPrepareBlockTag).blocks, 0);
-  }
   // A mesh record with its box around the points.
   RenderObject& AddMesh(TestMesh& m) {
     RenderObject o = m.AsObject();
@@ -51,7 +46,6 @@ class ObjectPreparationTest : public ::testing::Test {
     return PrepareObjectsOf(scene, view, trace, &first, &last, NoBreak);
   }
 
-  MemoryPool* pool = nullptr;
   PrepareScene s;
   int32_t first = 0, last = 0;
 };

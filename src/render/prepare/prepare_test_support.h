@@ -1,6 +1,8 @@
 #pragma once
 // Small meshes built in code for the preparation tests, and a render object
 // that points at their arrays.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <deque>
 #include <vector>
@@ -9,12 +11,25 @@
 #include "render/convert/render_object.h"
 #include "render/convert/texture_layer.h"
 #include "render/materials/material_test_support.h"
+#include "platform/os/memory.h"
 #include "render/prepare/face_normals.h"
+#include "render/prepare/prepare_blocks.h"
 #include "render/prepare/view_mapping.h"
 #include "render/render_params.h"
 #include "render/render_scene_data.h"
 
 namespace vorlan::testing {
+
+// A frame pool for the test; at the end no temporary block may be left.
+class PoolTest : public ::testing::Test {
+ protected:
+  void SetUp() override { pool = PoolCreate(); }
+  void TearDown() override {
+    PoolDestroy(&pool);
+    EXPECT_EQ(MemGetTagUsage(kPrepareBlockTag).blocks, 0);
+  }
+  MemoryPool* pool = nullptr;
+};
 
 struct TestMesh {
   std::vector<Vector> points;

@@ -16,14 +16,8 @@ namespace {
 
 constexpr float kDegree = 3.14159265f / 180.0f;
 
-class SmoothNormalsTest : public ::testing::Test {
+class SmoothNormalsTest : public testing::PoolTest {
  protected:
-  void SetUp() override { pool = PoolCreate(); }
-  void TearDown() override {
-    PoolDestroy(&pool);
-    EXPECT_EQ(MemGetTagUsage(kPrepareBlockTag).blocks, 0);
-  }
-
   int16_t* Smooth(testing::TestMesh& m, float angle) {
     m.MakePlaneRecords();
     return ComputeSmoothNormals(pool, int32_t(m.points.size()), m.triangles.data(), int32_t(m.triangles.size()),
@@ -31,7 +25,6 @@ class SmoothNormalsTest : public ::testing::Test {
                                 m.quadrangleRecords.data(), 0, angle);
   }
 
-  MemoryPool* pool = nullptr;
 };
 
 int16_t Sign(float v) { return v < 0.0f ? -1 : 1; }
