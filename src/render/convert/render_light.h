@@ -11,6 +11,7 @@
 namespace vorlan {
 
 class LightData;
+class ShadowMap;
 struct TextureLayer;
 
 enum : uint8_t {
@@ -61,8 +62,9 @@ struct RenderLight {
   double decayNormalisation;
   double inverseRadiusXSquared, inverseRadiusYSquared, inverseRadiusZSquared;
   double meanRadius;
+  // A spot light's map in the first slot, a point light's cube faces in all six.
+  ShadowMap* shadowMaps[6];
 };
-
 
 // One flare element: a reflex, a glow disc or the ring.
 struct LensElement {
