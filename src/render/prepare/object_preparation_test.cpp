@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "platform/os/memory.h"
@@ -134,6 +135,31 @@ TEST_F(ObjectPreparationTest, TexturedLayersAndSmoothNormals) {
   EXPECT_EQ(s.objects[0].hasTextures, 1);
   ASSERT_NE(s.objects[0].smoothNormals, nullptr);
   EXPECT_EQ(std::abs(s.objects[0].smoothNormals[0]), 18475);
+}
+
+TEST_F(ObjectPreparationTest, DegenerateMeshesGiveZeroNormalsAndNoLines) {
+  const float nan = std::nanf("");
+  TestMesh point, broken;
+  point.points = {{0, 0, 10}};
+  point.triangles = {{0, 0, 0}};
+  broken.points = {{nan, 0, 10}, {1, 0, 10}, {0, 1, 10}, {1, 1, 10}};
+  broken.triangles = {{0, 1, 2}};
+  broken.quadrangles = {{0, 1, 3, 2}};
+  for (TestMesh* m : {&point, &broken}) {
+    RenderObject& o = AddMesh(*m);
+    o.centre = Vector(0, 0, 10);
+    o.smooth = 1;
+    o.smoothingAngle = m == &point ? 0.0f : 0.5f;
+  }
+  ASSERT_EQ(Prepare(1), 1);
+  for (const RenderObject& o : s.objects) {
+    ASSERT_NE(o.screen, nullptr);
+    EXPECT_EQ(o.screen[0], -1);
+    ASSERT_NE(o.smoothNormals, nullptr);
+    const int32_t values = o.triangleCount == 1 && o.quadrangleCount == 0 ? 3 : 7 * 3;
+    for (int32_t i = 0; i < values; ++i) EXPECT_EQ(o.smoothNormals[i], 0);
+  }
+  EXPECT_EQ(first, 2147483647);
 }
 
 TEST_F(ObjectPreparationTest, AllocationFailuresAnswerZeroAndFreeTheCameraPoints) {
