@@ -69,25 +69,27 @@ class ShaderResourceTest : public ::testing::Test {
   void SetUp() override {
     dir = fs::temp_directory_path() / ("vorlan-shader-" + std::to_string(getpid()));
     fs::create_directories(dir);
-    SetChannelShaderModule(5802, RegisterUVModule);
+    cloudModule = SetChannelShaderModule(5802, RegisterUVModule);
     SetChannelShaderModule(5801, RegisterSizedChannelModule);
-    SetVolumeShaderModule(8808, RegisterSizedVolumeModule);
+    terrain_ = SetVolumeShaderModule(8808, RegisterSizedVolumeModule);
     g_inits = g_frees = 0;
   }
   void TearDown() override {
     FreeResourceCache();
-    SetChannelShaderModule(5802, nullptr);
+    SetChannelShaderModule(5802, cloudModule);
     SetChannelShaderModule(5801, nullptr);
-    SetVolumeShaderModule(8808, nullptr);
+    SetVolumeShaderModule(8808, terrain_);
     SetScriptShaderHooks(nullptr);
     fs::remove_all(dir);
   }
+  VolumeShaderRegistration terrain_ = nullptr;  // the built-in module, put back after
   std::string Write(const std::string& name, const std::string& content) {
     const fs::path path = dir / name;
     std::ofstream(path, std::ios::binary) << content;
     return path.string();
   }
   fs::path dir;
+  ChannelShaderRegistration cloudModule = nullptr;  // the real one, given back
 };
 
 TEST(ShaderFactoryTest, UnassignedIdsAndMissingModulesLeaveTheTableAlone) {
