@@ -5,6 +5,7 @@
 #include <new>
 
 #include "filters/kit/axis_angle.h"
+#include "filters/kit/bounded_strings.h"
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
 #include "scene/document.h"
@@ -440,7 +441,7 @@ int32_t Vrml2Node::ReadBody(Vrml2Parser* parser) {
         parser->Next();
         parser->Next();
       }
-      std::strcpy(name, parser->TokenText());
+      CopyStringBounded(name, parser->TokenText(), sizeof name);
       parser->Next();
       if (!ReadField(parser, name)) parser->Fail(VRML2_STATUS_SYNTAX);
     }

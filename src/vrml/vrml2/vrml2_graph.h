@@ -16,7 +16,7 @@ class Track;
 class Sequence;
 struct Matrix;
 struct Vector;
-struct TextureTagData;
+class TextureTagData;
 
 // The 20 value types of an interface declaration, in the order of their names.
 enum Vrml2Type : int32_t {

@@ -65,11 +65,12 @@ int32_t Vrml2SFImage::Read(Vrml2Parser* parser) {
     parser->Fail(VRML2_STATUS_SYNTAX);
     return 0;
   }
-  // The picture is only made when it can be kept.
-  bool keep = parser->Mode() != 0 && parser->GetProgress();
+  // The picture is only made when it can be kept, and not for more pixels
+  // than the rest of the file can hold (two bytes at least each).
+  int64_t pixels = int64_t(width) * height;
+  bool keep = parser->Mode() != 0 && parser->GetProgress() && pixels <= parser->BytesAhead() / 2 + 1;
   Bitmap picture;
   if (keep && picture.Init(width, height, 24) != 1) keep = false;
-  int64_t pixels = int64_t(width) * height;
   int32_t value = 0;
   for (int64_t p = 0; parser->Status() == VRML2_STATUS_OK && parser->ReadLong(&value); ++p) {
     if (!keep || p >= pixels) continue;

@@ -134,8 +134,8 @@ int32_t Vrml2Parser::ReadChar(char* out) {
     pushback_ = false;
   } else {
     if (bufferLeft_ == 0) {
-      ShowProgressPercent(progress_, float(fileSize_ - bytesLeft_) / float(fileSize_), progressScale_);
-      if (bytesLeft_ <= 0) {
+      if (fileSize_ > 0) ShowProgressPercent(progress_, float(fileSize_ - bytesLeft_) / float(fileSize_), progressScale_);
+      if (bytesLeft_ <= 0 || !file_) {
         status_ = VRML2_STATUS_END;
       } else {
         int32_t want = bytesLeft_ < kBlockSize ? bytesLeft_ : kBlockSize;

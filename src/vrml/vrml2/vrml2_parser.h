@@ -94,6 +94,8 @@ class Vrml2Parser {
   // Reads the next token; 'noNumbers' reads a leading "." as a period.
   int32_t Next(int32_t noNumbers = 0);
   int32_t StringCapacity() const { return stringCapacity_; }
+  // Bytes of the file not read by the tokenizer yet.
+  int64_t BytesAhead() const { return int64_t(bytesLeft_) + bufferLeft_; }
 
   // Node nesting while reading; 0 when too deep (the status is then set).
   int32_t Enter();
