@@ -14,7 +14,7 @@ namespace {
 
 using namespace vorlan;
 
-constexpr int32_t kGrid = 500;
+constexpr int32_t kGrid = 600;
 constexpr int32_t kPairs = 100000;
 
 std::string WriteFile(const char* name, const std::string& text) {
