@@ -9,14 +9,17 @@
 
 #include "filters/kit/kit_test_support.h"
 #include "filters/scene_formats.h"
+#include "objects/camera_object.h"
 #include "platform/gui/dialog_window.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/text.h"
 #include "platform/pictures/outside_tool_support.h"
 #include "platform/pictures/picture_registry.h"
 #include "scene/document.h"
+#include "scene/document_file_test_support.h"
 #include "scene/editor_view_state.h"
 #include "scene/file_context.h"
+#include "scene/file_loading.h"
 #include "scene/file_type_hook.h"
 #include "vrml/vrml2/vrml2_test_support.h"
 
@@ -144,6 +147,17 @@ TEST_F(Vrml2LoadTest, PicturesAreDroppedWithoutAProgressWindowOrWhenRefused) {
   auto parser = Parse("PixelTexture { image 1 1 1 7 } PixelTexture { image 1 1 1 7 }\n", &progress);
   EXPECT_STREQ(static_cast<Vrml2PixelTexture*>(TopNode(parser.get(), 1))->image.name, "");
   EXPECT_FALSE(std::filesystem::exists(folder.Path("tex0001.tif")));
+}
+
+TEST_F(Vrml2LoadTest, MergeReadsWrlFilesThroughTheHook) {
+  InstallVrml2Hook();
+  ASSERT_EQ(RegisterCameraType(), 1);  // the merge's document gets a default camera
+  PromptLog prompts;
+  EXPECT_EQ(MergeFile(&document, nullptr, Write(std::string(kVrml2Header) + "Group { }\n").c_str(), 1, 1), 1);
+  EXPECT_TRUE(prompts.texts.empty());
+  EXPECT_EQ(MergeFile(&document, nullptr, Write(std::string(kVrml2Header) + "Group { x }\n").c_str(), 1, 1), 0);
+  ASSERT_EQ(prompts.texts.size(), 1u);
+  EXPECT_EQ(prompts.texts[0], "Unable to read file...");
 }
 
 // The public samples: counts of our graph, and the outside reader's where it
