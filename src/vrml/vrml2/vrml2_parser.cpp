@@ -127,7 +127,7 @@ int32_t Vrml2Parser::Open(const char* path, Document* document, DialogWindow* pr
   return result;
 }
 
-int32_t Vrml2Parser::ReadChar(char* out) {
+int32_t Vrml2Parser::ReadCharRefill(char* out) {
   if (status_ != VRML2_STATUS_OK) {
     current_ = 0;
   } else if (pushback_) {

@@ -70,7 +70,15 @@ class Vrml2Parser {
   // 0, -1 when the node lists cannot be made, -2 for a missing or empty file.
   int32_t Open(const char* path, Document* document, DialogWindow* progress,
                FilterSettings* settings, int32_t mode);
-  int32_t ReadChar(char* out);
+  int32_t ReadChar(char* out) {
+    // Most characters come straight from the buffer.
+    if (status_ != VRML2_STATUS_OK || pushback_ || bufferLeft_ <= 0) return ReadCharRefill(out);
+    current_ = buffer_[bufferPosition_++];
+    --bufferLeft_;
+    if (current_ == '\n') ++line_;
+    if (out) *out = current_;
+    return 1;
+  }
   int32_t SkipBlanks();
   int32_t ReadFloat(float* out);
   int32_t ReadLong(int32_t* out);
@@ -135,6 +143,8 @@ class Vrml2Parser {
   float previousRotation[3] = {};
 
  private:
+  // ReadChar at a pushback, a set status or an empty buffer.
+  int32_t ReadCharRefill(char* out);
   int32_t ReadNumberOrWord(char first, int32_t number);
   int32_t ReadString();
   int32_t AppendStringChar(char c, int32_t* length);
