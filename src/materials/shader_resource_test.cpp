@@ -70,14 +70,14 @@ class ShaderResourceTest : public ::testing::Test {
     dir = fs::temp_directory_path() / ("vorlan-shader-" + std::to_string(getpid()));
     fs::create_directories(dir);
     SetChannelShaderModule(5802, RegisterUVModule);
-    SetChannelShaderModule(5801, RegisterSizedChannelModule);
+    marbleModule = SetChannelShaderModule(5801, RegisterSizedChannelModule);
     SetVolumeShaderModule(8808, RegisterSizedVolumeModule);
     g_inits = g_frees = 0;
   }
   void TearDown() override {
     FreeResourceCache();
     SetChannelShaderModule(5802, nullptr);
-    SetChannelShaderModule(5801, nullptr);
+    SetChannelShaderModule(5801, marbleModule);
     SetVolumeShaderModule(8808, nullptr);
     SetScriptShaderHooks(nullptr);
     fs::remove_all(dir);
@@ -88,6 +88,7 @@ class ShaderResourceTest : public ::testing::Test {
     return path.string();
   }
   fs::path dir;
+  ChannelShaderRegistration marbleModule = nullptr;  // the real one, given back
 };
 
 TEST(ShaderFactoryTest, UnassignedIdsAndMissingModulesLeaveTheTableAlone) {

@@ -1,6 +1,10 @@
 #include "materials/shaders/shader_factory.h"
 
+#include "materials/shaders/marble_shader.h"
+#include "materials/shaders/metal_shader.h"
 #include "materials/shaders/shader_interface.h"
+#include "materials/shaders/venus_shader.h"
+#include "materials/shaders/wood_shader.h"
 #include "platform/os/type_registry.h"
 
 namespace vorlan {
@@ -12,8 +16,11 @@ constexpr int32_t kChannelSlots = 22;  // 5800..5821
 constexpr int32_t kVolumeSlots = 11;   // 8800..8810
 
 // Ids without a written module stay null and answer -102.
-ChannelShaderRegistration g_channelModules[kChannelSlots] = {};
-VolumeShaderRegistration g_volumeModules[kVolumeSlots] = {};
+ChannelShaderRegistration g_channelModules[kChannelSlots] = {nullptr, RegisterMarble2DShader};
+VolumeShaderRegistration g_volumeModules[kVolumeSlots] = {
+    nullptr, RegisterWoodShader, nullptr, nullptr, RegisterMarble3DShader, nullptr,
+    RegisterVenusShader, nullptr, nullptr, RegisterMetalShader, RegisterRustShader,
+};
 
 // The slot of a built-in id in a module table, or null.
 template <typename Registration, int32_t Slots>
