@@ -175,16 +175,17 @@ void VolumeSample3D(ShaderData* data, ShadingRecord* record, ShaderCallRecord*) 
   VectorAdd(record->color, lit, specular);
 }
 
+// The veins at the scaled point p.
 Vector MarbleColor(const float* values, const Vector& p, float n, float t) {
-  return BlendColor(BlockColor(values, 3), BlockColor(values, 0), MarbleBlend(p, n, t));
+  n = n > 6.0f ? 6.0f : n;
+  const float f = FractalNoise(p.x, p.y, p.z, n, 1);
+  const float g = GradientNoise(p.y, p.x, 0.0f);
+  return BlendColor(BlockColor(values, 3), BlockColor(values, 0), MarbleThreshold(f, g, n, t));
 }
 
 }  // namespace
 
-float MarbleBlend(const Vector& p, float n, float t) {
-  n = n > 6.0f ? 6.0f : n;
-  const float f = FractalNoise(p.x, p.y, p.z, n, 1);
-  const float g = GradientNoise(p.y, p.x, 0.0f);
+float MarbleThreshold(float f, float g, float n, float t) {
   const float m = f * t + 0.5f * (g + 1.0f);
   const float c = n > 4.0f ? 1.0f : n / 4.0f;
   const float w = c * (0.25f + 0.5f * float(std::sin(m * 15.707963267948966))) + 0.5f;

@@ -20,9 +20,10 @@ int32_t RegisterMarble3DShader(VolumeShaderTable* table);
 PatternDialogParts MakeMarble2DDialog();
 PatternDialogParts MakeMarble3DDialog();
 
-// The blend factor E from colour 2 (0) to colour 1 (1) at the scaled point p,
-// for the octave budget n and the turbulence t (stored plus 1).
-float MarbleBlend(const Vector& p, float n, float t);
+// The blend factor E from colour 2 (0) to colour 1 (1) for the fractal sum f
+// and the gradient noise g at a point, the octave budget n (at most 6) and the
+// turbulence t (stored plus 1).
+float MarbleThreshold(float f, float g, float n, float t);
 // The marble colours; black without a block.
 Vector Marble2DPattern(const ShaderData* data, float u, float v, float du, float dv);
 Vector Marble3DPattern(const ShaderData* data, const Vector& point, const Vector& footprint);

@@ -52,13 +52,6 @@ float BumpField(const MetalLayout& layout, const float* values, const Vector& p,
   return layout.id == kMetalShaderId ? MetalRoughness(values, p, octaves) : RustField(values, p, octaves);
 }
 
-// The highlight brightens the metal's own colour instead of adding white.
-void TintByHighlight(Vector* color, const Vector& specular) {
-  color->x *= 0.5f * (1.0f + 0.5f * specular.x);
-  color->y *= 0.5f * (1.0f + 0.5f * specular.y);
-  color->z *= 0.5f * (1.0f + 0.5f * specular.z);
-}
-
 struct MetalPreview : ShaderPreviewThread {
   ~MetalPreview() override { End(); }
   Vector* PreviewSampler(Vector* out, float u, float v, float) override {
@@ -149,9 +142,8 @@ void VolumeSampleMetal(ShaderData* data, ShadingRecord* record, ShaderCallRecord
   Vector diffuse, specular, light;
   GetRenderServices().ComputeIllumination(record, &diffuse, &specular, values[kMetal.highlight]);
   VectorAdd(light, record->ambient, diffuse);
-  VectorMulComponents(record->color, BlockColor(values, 0), light);
-  TintByHighlight(&record->color, specular);
-  record->reflection.Fill(values[kMetal.reflection]);
+  ShadeMetal(BlockColor(values, 0), light, specular, values[kMetal.reflection], &record->color,
+             &record->reflection);
 }
 
 int32_t EditRust(ShaderData* data, ShaderCallRecord* call) {
@@ -181,13 +173,7 @@ void VolumeSampleRust(ShaderData* data, ShadingRecord* record, ShaderCallRecord*
   GetRenderServices().ComputeIllumination(record, &diffuse, &specular, values[kRust.highlight]);
   const float r = RustField(values, record->texturePoint, MetalOctaves(record->footprint));
   VectorAdd(light, record->ambient, diffuse);
-  VectorMulComponents(record->color, RustColor(values, r), light);
-  if (r >= 0.0f) {
-    record->reflection.Fill(0.0f);
-    return;
-  }
-  TintByHighlight(&record->color, specular);
-  record->reflection.Fill(values[kRust.reflection]);
+  ShadeRust(values, r, light, specular, &record->color, &record->reflection);
 }
 
 }  // namespace
@@ -196,15 +182,43 @@ float MetalOctaves(const Vector& footprint) {
   return OctaveBudget(footprint.x + footprint.y + footprint.z, 0.3f, 6.0f);
 }
 
+float RoughnessFromNoise(float noise) {
+  return (noise + 1.22f) * 0.5f;
+}
+
+float RustFromNoise(float noise, float amount) {
+  return noise + 2.5f * amount - 1.03f;
+}
+
 float MetalRoughness(const float* values, const Vector& p, float octaves) {
   const float f = 2.0f * values[kMetal.frequency];
-  return (FractalNoise(f * p.x, f * p.y, f * p.z, octaves, 0) + 1.22f) * 0.5f;
+  return RoughnessFromNoise(FractalNoise(f * p.x, f * p.y, f * p.z, octaves, 0));
 }
 
 float RustField(const float* values, const Vector& p, float octaves) {
   const float f = 2.0f * values[kRust.frequency];
   const float n = FractalNoise(f * (p.x - 0.5f), f * (p.y - 0.5f), f * (p.z - 0.5f), octaves, 0);
-  return n + 2.5f * values[kRustAmount] - 1.03f;
+  return RustFromNoise(n, values[kRustAmount]);
+}
+
+void ShadeMetal(const Vector& color, const Vector& light, const Vector& specular, float reflection,
+                Vector* outColor, Vector* outReflection) {
+  // The highlight brightens the metal's own colour instead of adding white.
+  outColor->x = 0.5f * color.x * light.x * (1.0f + 0.5f * specular.x);
+  outColor->y = 0.5f * color.y * light.y * (1.0f + 0.5f * specular.y);
+  outColor->z = 0.5f * color.z * light.z * (1.0f + 0.5f * specular.z);
+  outReflection->Fill(reflection);
+}
+
+void ShadeRust(const float* values, float r, const Vector& light, const Vector& specular,
+               Vector* outColor, Vector* outReflection) {
+  const Vector k = RustColor(values, r);
+  if (r >= 0.0f) {
+    VectorMulComponents(*outColor, k, light);
+    outReflection->Fill(0.0f);
+  } else {
+    ShadeMetal(k, light, specular, values[kRust.reflection], outColor, outReflection);
+  }
 }
 
 Vector RustColor(const float* values, float r) {

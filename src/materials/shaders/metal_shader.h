@@ -28,5 +28,15 @@ float MetalRoughness(const float* metalValues, const Vector& p, float octaves);
 float RustField(const float* rustValues, const Vector& p, float octaves);
 // The rust colour K(R): the metal turning to rust as R grows from 0 to 0.5.
 Vector RustColor(const float* rustValues, float r);
+// The fields from the fractal noise sum N: M = (N + 1.22) / 2, R = N + 2.5 A - 1.03.
+float RoughnessFromNoise(float noise);
+float RustFromNoise(float noise, float amount);
+// Lit metal: colour x light, brightened by the highlight, with its reflection.
+void ShadeMetal(const Vector& color, const Vector& light, const Vector& specular, float reflection,
+                Vector* outColor, Vector* outReflection);
+// Lit rust field value r: rust takes K(r) x light and no reflection, bare
+// metal the metal's treatment with the block's reflection.
+void ShadeRust(const float* rustValues, float r, const Vector& light, const Vector& specular,
+               Vector* outColor, Vector* outReflection);
 
 }  // namespace vorlan
