@@ -1,55 +1,58 @@
-// The pattern shaders per call: VolumeSample of Wood, Marble, Venus, Metal and
-// Rust at the defaults under the default light, and Sample of the 2D Marble.
+// Sample per call of the built-in channel shaders, through their registered
+// tables, at a zero footprint (the most octaves) and at a typical one, and
+// VolumeSample per call of the pattern volume shaders under the default light.
 // No peer: no other program here computes these patterns.
 #include <benchmark/benchmark.h>
 
-#include <vector>
-
-#include "materials/shaders/shader_factory.h"
-#include "materials/shaders/shader_interface.h"
+#include "materials/shaders/channel_shader_test_support.h"
+#include "materials/shaders/pattern_shader_test_support.h"
 #include "materials/shading/shading_record.h"
-#include "platform/os/type_registry.h"
 
 namespace {
 
-using namespace vorlan;
-
-// A module's table, initialised, with a block of its defaults.
-struct Module {
-  explicit Module(int32_t shaderId) : id(shaderId) {
-    if (id < 8000) {
-      BuiltinChannelShaderFactory(id, &channel);
-      data.count = channel.DataSize(&data, &call);
-    } else {
-      BuiltinVolumeShaderFactory(id, &volume);
-      data.count = volume.DataSize(&data, &call);
-    }
-    values.assign(size_t(data.count), 0.0f);
-    data.values = values.data();
-    data.key = id;
-    if (id < 8000) {
-      channel.Defaults(&data, &call);
-    } else {
-      volume.Defaults(&data, &call);
-    }
+void RunChannelShader(benchmark::State& state, int32_t id) {
+  vorlan::test::LiveChannelShader shader(id);
+  if (!shader.registered) {
+    state.SkipWithError("the module did not register");
+    return;
   }
-  ~Module() { TypeRegistry::Remove(id); }
-  int32_t id;
-  ChannelShaderTable channel;
-  VolumeShaderTable volume;
-  ShaderCallRecord call;
-  ShaderData data;
-  std::vector<float> values;
-};
+  const float footprint = float(state.range(0)) * 0.001f;
+  float t = 0.0f;
+  for (auto _ : state) {
+    const float u = t * 0.37f, v = t * 0.61f;
+    benchmark::DoNotOptimize(shader.Sample(u - float(int(u)), v - float(int(v)), footprint, footprint, t));
+    t += 0.0173f;
+    if (t > 100.0f) t = 0.0f;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// Arguments: the footprint in thousandths: 0, and 10 for a texture about a
+// hundred pixels across on the screen, where two or three octaves remain.
+#define CHANNEL_SHADER_BENCH(name, id)                                         \
+  void BM_##name(benchmark::State& state) { RunChannelShader(state, id); } \
+  BENCHMARK(BM_##name)->Arg(0)->Arg(10)
+
+CHANNEL_SHADER_BENCH(Brick, 5804);
+CHANNEL_SHADER_BENCH(Sunburst, 5820);
+CHANNEL_SHADER_BENCH(Cloud, 5802);
+CHANNEL_SHADER_BENCH(Cyclone, 5821);
+CHANNEL_SHADER_BENCH(Fire, 5803);
+CHANNEL_SHADER_BENCH(Flame, 5817);
+CHANNEL_SHADER_BENCH(Marble2D, 5801);
 
 // Points along a diagonal through the unit cube, with a small footprint.
 void BM_PatternVolumeSample(benchmark::State& state) {
-  Module module(int32_t(state.range(0)));
-  ShadingRecord record;
-  record.footprint = Vector(0.002f, 0.002f, 0.002f);
+  vorlan::test::PatternModule module(int32_t(state.range(0)));
+  if (!module.ok) {
+    state.SkipWithError("the module did not register");
+    return;
+  }
+  vorlan::ShadingRecord record;
+  record.footprint = vorlan::Vector(0.002f, 0.002f, 0.002f);
   float t = 0.0f;
   for (auto _ : state) {
-    record.texturePoint = Vector(t - 0.5f, 0.7f * t - 0.3f, 0.4f - t);
+    record.texturePoint = vorlan::Vector(t - 0.5f, 0.7f * t - 0.3f, 0.4f - t);
     module.volume.VolumeSample(&module.data, &record, &module.call);
     benchmark::DoNotOptimize(record.color);
     t += 0.00173f;
@@ -59,22 +62,5 @@ void BM_PatternVolumeSample(benchmark::State& state) {
 }
 // Wood, Marble, Venus, Metal, Rust.
 BENCHMARK(BM_PatternVolumeSample)->Arg(8801)->Arg(8804)->Arg(8806)->Arg(8809)->Arg(8810);
-
-void BM_Marble2DSample(benchmark::State& state) {
-  Module marble(5801);
-  ChannelSample sample;
-  sample.du = sample.dv = 0.002f;
-  float t = 0.0f;
-  for (auto _ : state) {
-    sample.u = t;
-    sample.v = 0.7f * t;
-    marble.channel.Sample(&marble.data, &sample, &marble.call);
-    benchmark::DoNotOptimize(sample.color);
-    t += 0.00173f;
-    if (t > 1.0f) t = 0.0f;
-  }
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_Marble2DSample);
 
 }  // namespace

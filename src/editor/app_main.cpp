@@ -13,6 +13,7 @@
 #include "editor/commands/solid_commands.h"
 #include "editor/commands/texture_commands.h"
 #include "editor/commands/wavefront_commands.h"
+#include "editor/commands/boolean_commands.h"
 #include "editor/commands/modelling_commands.h"
 #include "editor/window/editor_commands.h"
 #include "editor/draw/triangulator_pane.h"
@@ -167,6 +168,7 @@ void AppMain(const char* startFile) {
   RegisterWavefrontCommands();
   RegisterSettingsCommands();
   RegisterGeneratorCommands();
+  RegisterBooleanCommands();
   RegisterModellingCommands();
   RegisterEditorCommands();
   RegisterPluginCommands();

@@ -222,7 +222,7 @@ TEST_F(ShaderMaterialTest, BindingFailuresLeaveTheMaterialUnbound) {
   other.FreeTextures();
 
   CachedResource* channel = nullptr;
-  SetChannelShaderModule(5802, [](ChannelShaderTable* table) {
+  const ChannelShaderRegistration cloudModule = SetChannelShaderModule(5802, [](ChannelShaderTable* table) {
     *table = ChannelShaderTable();
     return TypeRegistry::Register(5802, TYPE_CHANNELSHADER, 0, table);
   });
@@ -232,7 +232,7 @@ TEST_F(ShaderMaterialTest, BindingFailuresLeaveTheMaterialUnbound) {
   EXPECT_EQ(Bind(), TEXTURE_WRONG_KIND);
   EXPECT_EQ(channel->lockCount, 1) << "the cache entry is given back";
   UnlockResource(&channel);
-  SetChannelShaderModule(5802, nullptr);
+  SetChannelShaderModule(5802, cloudModule);
 }
 
 TEST_F(ShaderMaterialTest, BindingFitsTheBlockAndRefreshesTheMeanColours) {

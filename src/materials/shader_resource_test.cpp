@@ -69,14 +69,14 @@ class ShaderResourceTest : public ::testing::Test {
   void SetUp() override {
     dir = fs::temp_directory_path() / ("vorlan-shader-" + std::to_string(getpid()));
     fs::create_directories(dir);
-    SetChannelShaderModule(5802, RegisterUVModule);
+    cloudModule = SetChannelShaderModule(5802, RegisterUVModule);
     marbleModule = SetChannelShaderModule(5801, RegisterSizedChannelModule);
     SetVolumeShaderModule(8808, RegisterSizedVolumeModule);
     g_inits = g_frees = 0;
   }
   void TearDown() override {
     FreeResourceCache();
-    SetChannelShaderModule(5802, nullptr);
+    SetChannelShaderModule(5802, cloudModule);
     SetChannelShaderModule(5801, marbleModule);
     SetVolumeShaderModule(8808, nullptr);
     SetScriptShaderHooks(nullptr);
@@ -88,7 +88,9 @@ class ShaderResourceTest : public ::testing::Test {
     return path.string();
   }
   fs::path dir;
-  ChannelShaderRegistration marbleModule = nullptr;  // the real one, given back
+  // The real modules, given back.
+  ChannelShaderRegistration cloudModule = nullptr;
+  ChannelShaderRegistration marbleModule = nullptr;
 };
 
 TEST(ShaderFactoryTest, UnassignedIdsAndMissingModulesLeaveTheTableAlone) {

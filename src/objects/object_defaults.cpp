@@ -1,5 +1,6 @@
 #include "objects/object_defaults.h"
 
+#include "geometry/boolean/boolean_command.h"
 #include "geometry/functions/modelling_settings.h"
 #include "geometry/generators/generator_settings.h"
 #include "objects/bones/bone_object.h"
@@ -51,6 +52,7 @@ void FillAllCommandDefaults() {
   FillBoneDefaults();
   FillGeneratorDefaults();
   FillFfdDefaults();
+  InitBooleanSettings();
   FillNurbsDefaults();
   FillModellingDefaults();
 }

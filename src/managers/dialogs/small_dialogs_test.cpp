@@ -8,7 +8,7 @@
 #include "managers/dialogs/frames_per_second_dialog.h"
 #include "managers/dialogs/key_dialog.h"
 #include "managers/dialogs/magnet_settings_dialog.h"
-#include "managers/dialogs/name_fields.h"
+#include "scene/name_fields.h"
 #include "managers/dialogs/palettes_dialog.h"
 #include "managers/dialogs/values_tangents_dialog.h"
 #include "managers/dialogs/name_dialog.h"

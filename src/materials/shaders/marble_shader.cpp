@@ -21,8 +21,8 @@ constexpr int32_t kHighlight = 11;
 const ShaderField kFields2D[] = {
     ColorField(1385, 0, 1298),
     ColorField(1386, 3, 1029),
-    FrequencyField(1393, 6),
-    FrequencyField(1394, 7),
+    RealField(1393, 6),
+    RealField(1394, 7),
 };
 const ShaderDialogTable kDialog2D = {438, kFields2D, int32_t(std::size(kFields2D)), 0};
 
@@ -31,11 +31,11 @@ const ShaderDialogTable kDialog2D = {438, kFields2D, int32_t(std::size(kFields2D
 const ShaderField kFields3D[] = {
     ColorField(1385, 0, 1298),
     ColorField(1386, 3, 1029),
-    FrequencyField(1397, 6),
-    FrequencyField(1395, 7),
-    FrequencyField(1396, 8),
+    RealField(1397, 6),
+    RealField(1395, 7),
+    RealField(1396, 8),
     {1394, kReflection, SHADER_FIELD_PERCENT, -FLT_MAX, FLT_MAX, 0, 5, 0.0, 100.0, 0},
-    {1390, kHighlight, SHADER_FIELD_REAL, -FLT_MAX, FLT_MAX, 0, 5, 0.0, kPatternMaxFrequency, 0},
+    {1390, kHighlight, SHADER_FIELD_REAL, -FLT_MAX, FLT_MAX, 0, 5, 0.0, channel_shader_kit::kMaxReal, 0},
 };
 const ShaderDialogTable kDialog3D = {430, kFields3D, int32_t(std::size(kFields3D)), 0};
 
@@ -202,7 +202,7 @@ Vector Marble2DPattern(const ShaderData* data, float u, float v, float du, float
   const float* values = PatternBlock(data, kMarble2DShaderValues);
   if (!values) return Vector();
   const float uf = values[6], vf = values[7];
-  const float n = OctaveBudget(du * uf + dv * vf, 0.06f, 100.0f);
+  const float n = FootprintOctaves(0.06f, du * uf + dv * vf, 100.0f);
   return MarbleColor(values, Vector(uf * u * 5.0f, vf * v * 5.0f, 0.0f), n, values[kTurbulence2D]);
 }
 
@@ -210,7 +210,7 @@ Vector Marble3DPattern(const ShaderData* data, const Vector& point, const Vector
   const float* values = PatternBlock(data, kMarble3DShaderValues);
   if (!values) return Vector();
   const float xf = values[6], yf = values[7], zf = values[8];
-  const float n = OctaveBudget(footprint.x * xf + footprint.y * yf + footprint.z * zf, 0.3f, 100.0f);
+  const float n = FootprintOctaves(0.3f, footprint.x * xf + footprint.y * yf + footprint.z * zf, 100.0f);
   return MarbleColor(values, Vector(xf * point.x, yf * point.y, zf * point.z), n, values[kTurbulence3D]);
 }
 
@@ -223,9 +223,9 @@ PatternDialogParts MakeMarble3DDialog() {
 }
 
 int32_t RegisterMarble2DShader(ChannelShaderTable* table) {
-  return RegisterPatternModule(
-      table, {.Init = Init, .Free = Free, .Edit = Edit2D, .Defaults = Defaults2D, .DataSize = DataSize2D, .Sample = Sample},
-      kMarble2DShaderId);
+  return channel_shader_kit::RegisterChannelTable(
+      table, kMarble2DShaderId,
+      {.Init = Init, .Free = Free, .Edit = Edit2D, .Defaults = Defaults2D, .DataSize = DataSize2D, .Sample = Sample});
 }
 
 int32_t RegisterMarble3DShader(VolumeShaderTable* table) {

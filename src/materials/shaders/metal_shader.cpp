@@ -22,13 +22,6 @@ constexpr int32_t kRustAmount = 6;
 constexpr float kBumpStep = 0.01f;
 constexpr float kBumpLimit = 0.04f;
 
-constexpr ShaderField PercentField(int32_t item, int32_t index) {
-  return {item, index, SHADER_FIELD_PERCENT, 0.0f, 1.0f, 1, 5, 0.0, 100.0, 0};
-}
-constexpr ShaderField RealField(int32_t item, int32_t index) {
-  return {item, index, SHADER_FIELD_REAL, 0.0f, kPatternMaxFrequency, 1, 5, 0.0, kPatternMaxFrequency, 0};
-}
-
 const ShaderField kMetalFields[] = {
     ColorField(1385, 0, 1298), PercentField(115, 3), RealField(1388, 4), PercentField(1409, 5),
     RealField(1390, 6),
@@ -179,7 +172,7 @@ void VolumeSampleRust(ShaderData* data, ShadingRecord* record, ShaderCallRecord*
 }  // namespace
 
 float MetalOctaves(const Vector& footprint) {
-  return OctaveBudget(footprint.x + footprint.y + footprint.z, 0.3f, 6.0f);
+  return FootprintOctaves(0.3f, footprint.x + footprint.y + footprint.z, 6.0f);
 }
 
 float RoughnessFromNoise(float noise) {

@@ -1,11 +1,12 @@
 #pragma once
-// What the Wood, Marble, Metal, Rust and Venus modules share: their parameter
-// blocks come from documents and are trusted for nothing (too short a block
-// gives no pattern), their colours blend per component, and their patterns fade
-// with the octave budget a footprint leaves.
+// What the Wood, Marble, Metal, Rust and Venus modules share beyond the channel
+// shader kit: their parameter blocks come from documents and are trusted for
+// nothing (too short a block gives no pattern), the diffuse lighting of a
+// pattern, and a module's dialog paired with its preview thread.
 #include <cstdint>
 #include <memory>
 
+#include "materials/shaders/channel_shader_kit.h"
 #include "materials/shaders/shader_dialog.h"
 #include "materials/shaders/shader_interface.h"
 #include "platform/math/vector.h"
@@ -14,7 +15,10 @@ namespace vorlan {
 
 struct ShadingRecord;
 
-inline constexpr float kPatternMaxFrequency = 10000000.0f;
+using channel_shader_kit::ColorField;
+using channel_shader_kit::FootprintOctaves;
+using channel_shader_kit::PercentField;
+using channel_shader_kit::RealField;
 
 // The block's values when it holds at least count of them, else null.
 inline const float* PatternBlock(const ShaderData* data, int32_t count) {
@@ -28,26 +32,16 @@ inline Vector BlockColor(const float* values, int32_t index) {
 }
 
 // from + t * (to - from), component by component.
-Vector BlendColor(const Vector& from, const Vector& to, float t);
-
-// scale / footprintSum, or 100 for a zero footprint; at most cap.
-float OctaveBudget(float footprintSum, float scale, float cap);
+inline Vector BlendColor(const Vector& from, const Vector& to, float t) {
+  return channel_shader_kit::Mix(from, to, t);
+}
 
 // The pattern lit diffusely: color = pattern * (ambient + diffuse light).
 void LightPatternDiffusely(ShadingRecord* record, const Vector& pattern);
 
-// Writes the module's words into the table and registers it under the id:
-// 1 registered, 0 refused.
-int32_t RegisterPatternModule(ChannelShaderTable* table, const ChannelShaderTable& words, int32_t id);
+// Writes the module's words into the table and registers it under the id as a
+// volume shader: 1 registered, 0 refused.
 int32_t RegisterPatternModule(VolumeShaderTable* table, const VolumeShaderTable& words, int32_t id);
-
-// A frequency field: live clamp and OK check 0..10,000,000.
-inline constexpr ShaderField FrequencyField(int32_t item, int32_t index) {
-  return {item, index, SHADER_FIELD_REAL, 0.0f, kPatternMaxFrequency, 1, 5, 0.0, kPatternMaxFrequency, 0};
-}
-inline constexpr ShaderField ColorField(int32_t button, int32_t index, int32_t swatch) {
-  return {button, index, SHADER_FIELD_COLOR, 0.0f, 1.0f, 1, 0, 0.0, 0.0, swatch};
-}
 
 // A module's dialog and the preview thread it samples through; the thread
 // outlives the dialog.

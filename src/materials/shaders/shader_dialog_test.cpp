@@ -278,7 +278,9 @@ TEST_F(ShaderDialogTest, EditRunsTheDialogModallyAndFailsWithoutItsBitmaps) {
   // No memory for the bitmaps.
   ShaderDialog broken(kTable, &thread);
   bool opened = false;
-  QTimer::singleShot(50, [&] {
+  // The check dies with the test when the dialog never opened.
+  QObject scope;
+  QTimer::singleShot(50, &scope, [&] {
     opened = broken.IsOpen();
     if (opened) broken.SendCommand(1);
   });

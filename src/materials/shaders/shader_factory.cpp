@@ -1,5 +1,9 @@
 #include "materials/shaders/shader_factory.h"
 
+#include <array>
+#include <iterator>
+
+#include "materials/shaders/channel_shader_modules.h"
 #include "materials/shaders/marble_shader.h"
 #include "materials/shaders/metal_shader.h"
 #include "materials/shaders/shader_interface.h"
@@ -15,31 +19,63 @@ constexpr int32_t kVolumeBase = 8800;
 constexpr int32_t kChannelSlots = 22;  // 5800..5821
 constexpr int32_t kVolumeSlots = 11;   // 8800..8810
 
-// Ids without a written module stay null and answer -102.
-ChannelShaderRegistration g_channelModules[kChannelSlots] = {nullptr, RegisterMarble2DShader};
-VolumeShaderRegistration g_volumeModules[kVolumeSlots] = {
-    nullptr, RegisterWoodShader, nullptr, nullptr, RegisterMarble3DShader, nullptr,
-    RegisterVenusShader, nullptr, nullptr, RegisterMetalShader, RegisterRustShader,
+template <typename Registration>
+struct ModuleEntry {
+  int32_t id;
+  Registration registration;
 };
 
+// The written modules, one line each.
+constexpr ModuleEntry<ChannelShaderRegistration> kChannelModuleList[] = {
+    {5801, RegisterMarble2DShader},
+    {5802, RegisterCloudShader},
+    {5803, RegisterFireShader},
+    {5804, RegisterBrickShader},
+    {5817, RegisterFlameShader},
+    {5820, RegisterSunburstShader},
+    {5821, RegisterCycloneShader},
+};
+
+constexpr ModuleEntry<VolumeShaderRegistration> kVolumeModuleList[] = {
+    {8801, RegisterWoodShader},
+    {8804, RegisterMarble3DShader},
+    {8806, RegisterVenusShader},
+    {8809, RegisterMetalShader},
+    {8810, RegisterRustShader},
+};
+
+// The slot array of a module list.
+template <int32_t Slots, typename Registration, size_t Count>
+constexpr std::array<Registration, Slots> ModuleSlots(const ModuleEntry<Registration> (&list)[Count],
+                                                      int32_t base) {
+  std::array<Registration, Slots> slots = {};
+  for (const auto& entry : list) slots[size_t(entry.id - base)] = entry.registration;
+  return slots;
+}
+
+// Ids without a written module stay null and answer -102.
+constinit std::array<ChannelShaderRegistration, kChannelSlots> g_channelModules =
+    ModuleSlots<kChannelSlots>(kChannelModuleList, kChannelBase);
+constinit std::array<VolumeShaderRegistration, kVolumeSlots> g_volumeModules =
+    ModuleSlots<kVolumeSlots>(kVolumeModuleList, kVolumeBase);
+
 // The slot of a built-in id in a module table, or null.
-template <typename Registration, int32_t Slots>
-Registration* SlotOf(Registration (&modules)[Slots], int32_t base, int32_t id, int32_t kind) {
+template <typename Modules>
+auto SlotOf(Modules& modules, int32_t base, int32_t id, int32_t kind) -> decltype(&modules[0]) {
   const int32_t slot = id - base;
-  if (slot < 0 || slot >= Slots || !FindBuiltinShader(id, kind)) return nullptr;
+  if (slot < 0 || slot >= int32_t(std::size(modules)) || !FindBuiltinShader(id, kind)) return nullptr;
   return &modules[slot];
 }
 
-template <typename Registration, typename Table, int32_t Slots>
-int32_t RunFactory(Registration (&modules)[Slots], int32_t base, int32_t id, int32_t kind,
-                   Table* table) {
-  Registration* slot = SlotOf(modules, base, id, kind);
+template <typename Modules, typename Table>
+int32_t RunFactory(Modules& modules, int32_t base, int32_t id, int32_t kind, Table* table) {
+  auto* slot = SlotOf(modules, base, id, kind);
   if (!slot || !*slot) return -102;
   return (*slot)(table) ? 0 : -100;
 }
 
-template <typename Registration, int32_t Slots>
-Registration SetModule(Registration (&modules)[Slots], int32_t base, int32_t id, int32_t kind,
+template <typename Modules, typename Registration>
+Registration SetModule(Modules& modules, int32_t base, int32_t id, int32_t kind,
                        Registration module) {
   Registration* slot = SlotOf(modules, base, id, kind);
   if (!slot) return nullptr;

@@ -17,9 +17,9 @@ constexpr int32_t kRotation = 9;
 const ShaderField kFields[] = {
     ColorField(1385, 0, 1298),
     ColorField(1386, 3, 1029),
-    FrequencyField(1393, 6),
-    FrequencyField(1394, 7),
-    FrequencyField(1395, 8),
+    RealField(1393, 6),
+    RealField(1394, 7),
+    RealField(1395, 8),
     {1016, kRotation, SHADER_FIELD_DEGREE, -FLT_MAX, FLT_MAX, 1, 5, -10000000.0, 10000000.0, 0},
 };
 const ShaderDialogTable kDialog = {431, kFields, int32_t(std::size(kFields)), 0};
@@ -74,7 +74,7 @@ void VolumeSample(ShaderData* data, ShadingRecord* record, ShaderCallRecord*) {
 float VenusBlend(const float* values, const Vector& point, const Vector& footprint) {
   const float xf = values[6], yf = values[7], zf = values[8];
   const float x = point.x, z = point.z;
-  const float n = OctaveBudget(footprint.z * zf + footprint.x * xf + footprint.y * yf, 0.3f, 6.0f);
+  const float n = FootprintOctaves(0.3f, footprint.z * zf + footprint.x * xf + footprint.y * yf, 6.0f);
   const float beta = float((x * x + z * z) * values[kRotation] * 6.28318530718);
   const float c = std::cos(beta), s = std::sin(beta);
   const float f = FractalNoise(xf * (x * c - z * s), yf * point.y, zf * (x * s + z * c), n, 0);

@@ -25,9 +25,9 @@ constexpr int32_t kPresetBytes[kPresetCount][6] = {
 const ShaderField kFields[] = {
     ColorField(1385, 0, 1298),
     ColorField(1386, 3, 1029),
-    FrequencyField(1393, 6),
-    FrequencyField(1394, 7),
-    FrequencyField(1395, 8),
+    RealField(1393, 6),
+    RealField(1394, 7),
+    RealField(1395, 8),
     {1398, 9, SHADER_FIELD_REAL, 0.0f, 3.0f, 1, 5, 0.0, 3.0, 0},
 };
 const ShaderDialogTable kDialog = {432, kFields, int32_t(std::size(kFields)), 0};
@@ -142,7 +142,7 @@ float WoodRamp(const float* values, const Vector& point, const Vector& footprint
   const float a = xf * point.x, b = yf * point.y, c = zf * point.z;
   const float r = std::sqrt(a * a + b * b);
   if (r == 0.0f) return 0.0f;
-  const float n = OctaveBudget(footprint.z * zf + footprint.y * yf + footprint.x * xf, 0.3f, 5.0f);
+  const float n = FootprintOctaves(0.3f, footprint.z * zf + footprint.y * yf + footprint.x * xf, 5.0f);
   const float q = a / r;
   const float angle = q >= 1.0f ? 0.0f : q <= -1.0f ? 3.1415927f : std::acos(q);
   const float noise = FractalNoise(2.0f * angle, 0.5f + 0.25f * c, 0.0f, n, 0);

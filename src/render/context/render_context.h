@@ -1,32 +1,161 @@
 #pragma once
 // Everything one render worker needs for one picture. The first worker's
-// context is built from the frame's scene data; the others copy it. Declared
-// here with the scene block, the parameters and the default material; the
-// camera projection, line buffers and the rest of the worker state join it.
+// context is built from the frame's scene data (Build), which also prepares
+// what all workers share; every further worker's context copies it (CopyFrom)
+// and owns only its line buffers, query state and projection clone.
 #include <cstdint>
 
+#include "materials/shading/shading_record.h"
+#include "platform/bitmaps/bitmap.h"
+#include "platform/math/vector.h"
+#include "render/context/coverage_table.h"
+#include "render/context/filter_weights.h"
+#include "render/context/medium_stack.h"
+#include "render/context/ray_query.h"
+#include "render/convert/render_object.h"
 #include "render/materials/default_material.h"
 #include "render/render_params.h"
 #include "render/render_scene_data.h"
 
 namespace vorlan {
 
+class CameraProjection;
+class DialogWindow;
+class MemoryPool;
+class RenderImage;
+class RenderProgress;
+class Thread;
+struct GridNode;
+
 struct RenderContext {
-  RenderContext() = default;
+  static constexpr int32_t kPathBytes = 256;
+  static constexpr int32_t kMaxRayDepth = 50;
+  // Three pixel rows of sample lines at the largest oversampling factor.
+  static constexpr int32_t kMaxSampleRows = 3 * kMaxOversamplingFactor;
+
+  RenderContext();
+  virtual ~RenderContext() = default;
   RenderContext(const RenderContext&) = delete;
   RenderContext& operator=(const RenderContext&) = delete;
+
+  // Copies the parameters, the scene block and the path; keeps the rest.
+  void Init(int32_t index, int32_t count, const char* path, const RenderParams* renderParams,
+            DialogWindow* window, Bitmap* outputBitmap, RenderProgress* renderProgress,
+            const RenderSceneData* sceneBlock, int32_t* shared);
+  // The thread whose stop request ends this context's work.
+  void SetOwner(Thread* thread) { owner = thread; }
+  // 1 once the owner asked to stop; the answer is kept.
+  int32_t TestBreak();
+  int32_t IsComplete() const { return breakLatch == 0 ? 1 : 0; }
+
+  // The first worker's context: 0 ok, 1 no memory (or a failure seen), 2 texture
+  // error, 6 stopped.
+  int32_t Build();
+  // A further worker's context from the built first one: 0 ok, 1 no memory.
+  int32_t CopyFrom(RenderContext* first);
+  // The line buffers from the frame pool: 1, or 0 without memory or when stopped.
+  int32_t AllocateLineBuffers();
+  // The media the camera stands in.
+  void FindCameraMedia();
+  // Give back what the first (Release) or a further (ReleaseCopy) context
+  // allocated outside the frame pool: 1, or 0 when a failure was seen while rendering.
+  int32_t Release();
+  int32_t ReleaseCopy();
+  void ReleaseMaterials();
+  void ReleaseShadowMaps();
 
   // The first step of the build: adjusts the context's own scene block and
   // parameters (never the frame's) for the preparation that follows.
   void PrepareTables();
 
+  // Steps of the build that the material, light, mesh, object, acceleration and
+  // shadow-map preparation provide.
+  virtual int32_t PrepareMaterials();  // 0 ok, 1 no memory, 2 texture error, 6 stopped
+  virtual void PrepareLights();
+  virtual int32_t ReconcileOptions();  // 1 when secondary rays are needed
+  virtual int32_t DisplaceMeshes();    // these: 1 ok, 0 no memory or stopped
+  virtual int32_t SplitQuadrangles();
+  virtual int32_t BuildElementTable();
+  virtual int32_t PrepareObjects(int32_t trace);
+  virtual int32_t BuildAccelerationStructure();
+  virtual int32_t BuildShadowMaps();
+
+  char documentPath[kPathBytes] = {};
+  int32_t breakLatch = 0;
+  int32_t failed = 0;  // set when a grid node cannot be built while rendering
+  CameraProjection* projection = nullptr;
   // Copy of the frame's leading scene data; the arrays stay in the frame pool,
   // shared by every worker.
   RenderSceneData scene;
-  // Copy of the frame's parameters, adjusted for this picture.
-  RenderParams params;
+  uint8_t* sampleCaches = nullptr;  // a x supersampled width entries of 8 bytes
+  float* pixelAverages = nullptr;   // three per pixel of the picture width
+  uint8_t* edgeFlags = nullptr;     // one per pixel of the picture width
+  int32_t samplesPerPixel = 0;
+  // The visibility buffer: ray depth layers of the supersampled width.
+  float* depthLine = nullptr;
+  int32_t* elementLine = nullptr;
+  // Element lines of the sample lines above and below, in the surface modes.
+  int32_t* elementLineAbove = nullptr;
+  int32_t* elementLineBelow = nullptr;
+  uint8_t* gridScratch = nullptr;
+  int32_t gridScratchBytes = 0;
+  int32_t sampleX = 0, sampleY = 0;  // the sample being shaded
+  int32_t width = 0, height = 0;     // supersampled
+  // Sample lines any sphere or face covers.
+  int32_t geometryFirstLine = 0, geometryLastLine = 0;
+  // Samples the visible-light volumes reach.
+  int32_t visibleLightX1 = 0, visibleLightY1 = 0, visibleLightX2 = 0, visibleLightY2 = 0;
+  // The camera's film frame in samples.
+  float filmX = 0.0f, filmY = 0.0f, filmWidth = 0.0f, filmHeight = 0.0f;
+  MediumStack media;
+  RenderObject** elementTable = nullptr;  // element index to its object
+  // Material and object of the primary hit when that material glows.
+  RenderMaterial* glowMaterial = nullptr;
+  RenderObject* glowObject = nullptr;
+  float sampleTransparency = 0.0f;
+  Bitmap picture;
+  Vector autoLightDirection;  // towards the automatic light, world space
+  // Evaluates a light's textures: all zero but the visibility.
+  RenderObject lightObject{};
+  ShadingRecord shading;
   // Given to every texture layer without a material.
   DefaultMaterial defaultMaterial;
+  DialogWindow* pictureWindow = nullptr;
+  Bitmap* output = nullptr;
+  int32_t ownsDepthChannel = 0;
+  RenderImage* glowImage = nullptr;  // shared
+  uint8_t* motionBlurBuffer = nullptr;  // picture width x height x 8 bytes, shared
+  Thread* owner = nullptr;
+  RenderProgress* progress = nullptr;
+  GridNode* gridNodes = nullptr;
+  int32_t gridNodeCount = 0;
+  // Copy of the frame's parameters, adjusted for this picture.
+  RenderParams params;
+  // Band, current and stolen lines of the line hand-out.
+  int32_t lineHandOut[7] = {-1, -1, 0, 0, 0, 0, 0};
+  int32_t workerIndex = 0, workerCount = 0;
+  // One glow and one alpha byte per sample-cache entry.
+  uint8_t* sampleGlow = nullptr;
+  uint8_t* sampleAlpha = nullptr;
+  // Motion-blur line coverage for the radii 0.8, 1.0, ... 2.6.
+  CoverageTable coverage[CoverageTable::kCount];
+  RayQuery query;
+  MemoryPool* contextPool = nullptr;  // the first context's only
+  int32_t rayDepth = 0;
+  int32_t* sharedWord = nullptr;
+  uint8_t* mailbox = nullptr;  // a byte per render object and grid node, in blocks of 16
+  uint8_t* sampleRows[kMaxSampleRows] = {};
+  FilterWeights filter{};
+  int32_t ringSize = 0;  // 3a sample rows
+  int32_t bytesPerSample = 0;
+
+ private:
+  int32_t CreateProjection();
+  int32_t AddDepthChannel();
+  int32_t AllocateMotionBlur();
+  int32_t AllocateGlowImage();
+  int32_t AllocateMailbox();
+  void NumberGlowMaterials();
 };
 
 }  // namespace vorlan

@@ -11,6 +11,7 @@
 namespace vorlan {
 
 class LightData;
+class ShadowMap;
 struct TextureLayer;
 
 enum : uint8_t {
@@ -48,6 +49,8 @@ struct RenderLight {
   uint8_t volumetric;
 
   // Derived by the light preparation and the shadow-map pass; zero until then.
+  // A spot light's map in the first slot, a point light's cube faces in all six.
+  ShadowMap* shadowMaps[6];
 };
 
 // One flare element: a reflex, a glow disc or the ring.

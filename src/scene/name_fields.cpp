@@ -1,4 +1,4 @@
-#include "managers/dialogs/name_fields.h"
+#include "scene/name_fields.h"
 
 #include "platform/gui/value_dialog.h"
 #include "platform/os/text.h"

@@ -1,0 +1,23 @@
+#pragma once
+// A worker's state while it asks the scene for a ray's nearest hit or for a
+// shadow ray's transmittance.
+#include <cstdint>
+
+namespace vorlan {
+
+struct RenderObject;
+
+struct RayQuery {
+  float maxDistance = 0.0f;      // hits at or beyond it are ignored
+  float nearestDistance = 0.0f;  // of the best hit so far
+  // 1: every hit before the maximum filters the ray's colour weights; 0: only
+  // a nearer hit counts.
+  int32_t shadowMode = 0;
+  int32_t foundBeyond = 0;  // a hit outside the cell being visited
+  int32_t skipSeeThrough = 0;
+  RenderObject* originObject = nullptr;  // the object the ray starts on
+  // One byte per render object and per grid node (the context owns them).
+  uint8_t* mailbox = nullptr;
+};
+
+}  // namespace vorlan

@@ -1,0 +1,230 @@
+// The build of the first worker's context: the shared scene preparation in its
+// fixed order, and the camera projection.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "platform/bitmaps/render_image.h"
+#include "platform/os/memory.h"
+#include "render/camera/oblique_projection.h"
+#include "render/camera/panorama_projection.h"
+#include "render/camera/parallel_projection.h"
+#include "render/camera/perspective_projection.h"
+#include "render/context/render_context.h"
+#include "render/render_progress.h"
+#include "scene/material.h"
+
+namespace vorlan {
+namespace {
+
+enum : int32_t { kBuildOk = 0, kBuildNoMemory = 1, kBuildStopped = 6 };
+
+// Glow materials are numbered 1 .. 254; the glow pass keeps indices in a byte.
+constexpr int32_t kGlowIndexLimit = 255;
+constexpr int32_t kGlowChannelBit = 1 << 28;
+// Where the automatic light stands, seen from the camera.
+const Vector kAutoLightDirection(0.5144958f, 0.0f, -0.8574929f);
+
+bool IsFinite(const Vector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// The small offsets keep the camera off the exact grid of axis-aligned scenes.
+void NudgeCamera(Matrix* camera) {
+  camera->offset.x += 0.00001f;
+  camera->offset.y += 0.00012f;
+  camera->offset.z -= 0.00005f;
+  camera->v3.x += 0.00001f;
+  // A damaged file or a script can leave entries that are not numbers; every
+  // map and sample coordinate would follow them.
+  if (!IsFinite(camera->offset) || !IsFinite(camera->v1) || !IsFinite(camera->v2) || !IsFinite(camera->v3)) {
+    camera->SetIdentity();
+  }
+}
+
+}  // namespace
+
+int32_t RenderContext::Build() {
+  PrepareTables();
+  contextPool = PoolCreate();
+  if (!contextPool) return kBuildNoMemory;
+  if (const int32_t result = PrepareMaterials()) return result;
+
+  // Filter weights and the sizes that follow from the oversampling factor.
+  const int32_t a = std::clamp(params.oversampling, 1, kMaxOversamplingFactor);
+  params.oversampling = a;
+  MakeFilterWeights(a, params.narrowFilter, &filter);
+  ringSize = 3 * a;
+  samplesPerPixel = a * a;
+  geometryFirstLine = 2147483647;
+  geometryLastLine = -2147483647;
+  visibleLightX1 = visibleLightY1 = 2147483647;
+  visibleLightX2 = visibleLightY2 = -2147483647;
+  width = params.width * a;
+  height = params.height * a;
+  rayDepth = std::clamp(params.rayDepth, 1, kMaxRayDepth);
+
+  NudgeCamera(&scene.camera);
+  if (!CreateProjection()) return kBuildNoMemory;
+  projection->clipFlag = scene.axisView == 0 ? 1 : 0;
+  if (!projection->HasScreenMapping()) {
+    params.lensEffects = 0;
+    params.objectMotionBlur = 0;
+  }
+
+  filmX = filmY = 0.0f;
+  filmWidth = float(width);
+  filmHeight = float(height);
+  if (params.editorRender) {
+    filmX = float(scene.filmBarLeftRight * a);
+    filmY = float(scene.filmBarTopBottom * a);
+    filmWidth -= 2.0f * filmX;
+    filmHeight -= 2.0f * filmY;
+  }
+
+  // Objects just above the region still reach into it with their filter rows.
+  const int32_t firstRegionLine = projection->firstLine;
+  projection->firstLine = std::max(0, firstRegionLine - 2 * a);
+  if (TestBreak()) return kBuildStopped;
+
+  PrepareLights();
+  media.entries = static_cast<MediumEntry*>(
+      PoolAlloc(scene.pool, MediumStack::kStartCapacity * int32_t(sizeof(MediumEntry)), true));
+  if (!media.entries) return kBuildNoMemory;
+  media.capacity = MediumStack::kStartCapacity;
+  media.depth = 0;
+  const int32_t trace = ReconcileOptions();
+  if (TestBreak()) return kBuildStopped;
+
+  if (scene.dofMode == 0 || !output) params.depthOfField = 0;
+  if (params.depthOfField && scene.depthChannel == 0 && !AddDepthChannel()) return kBuildNoMemory;
+  if (params.objectMotionBlur && !AllocateMotionBlur()) return kBuildNoMemory;
+  if (params.glow && !AllocateGlowImage()) return kBuildNoMemory;
+
+  if (!AllocateLineBuffers()) return kBuildNoMemory;
+  if (TestBreak()) return kBuildStopped;
+  if (!DisplaceMeshes() || !SplitQuadrangles() || !BuildElementTable() || !PrepareObjects(trace) ||
+      (trace && !BuildAccelerationStructure())) {
+    return kBuildNoMemory;
+  }
+  if (!AllocateMailbox()) return kBuildNoMemory;
+  projection->firstLine = firstRegionLine;
+  if (params.shadowMode != 0 && !BuildShadowMaps()) return kBuildNoMemory;
+  NumberGlowMaterials();
+  if (projection->clipFlag) FindCameraMedia();
+  if (failed) return kBuildNoMemory;
+  if (progress) progress->SetStatus(0, nullptr);
+  return kBuildOk;
+}
+
+int32_t RenderContext::CreateProjection() {
+  const int32_t a = params.oversampling;
+  // The pixel aspect of the post effects divides as well.
+  if (!(std::isfinite(params.pixelAspect) && params.pixelAspect > 0.0f)) params.pixelAspect = 1.0f;
+  ProjectionSetup setup;
+  setup.camera = scene.camera;
+  setup.shear = scene.shear;
+  setup.focal = scene.focalLength;
+  setup.width = width;
+  setup.height = height;
+  setup.pixelAspect = params.pixelAspect;
+  setup.viewScale = Vector(scene.viewScale.x * a, scene.viewScale.y * a, scene.viewScale.z * a);
+  setup.offsetX = params.subPixelX;
+  setup.offsetY = params.subPixelY;
+  setup.oversampling = a;
+  setup.x1 = params.x1 * a;
+  setup.y1 = params.y1 * a;
+  setup.x2 = (params.x2 + 1) * a - 1;
+  setup.y2 = (params.y2 + 1) * a - 1;
+  setup.viewScales = params.editorRender;
+  switch (scene.projectionKind) {
+    case 0: {
+      auto* p = new (kPerspectiveProjectionTag) PerspectiveProjection;
+      if (p) p->Setup(setup);
+      projection = p;
+      break;
+    }
+    case 1: {
+      auto* p = new (kProjectionTag) ParallelProjection;
+      if (p) p->Setup(setup);
+      projection = p;
+      break;
+    }
+    case 2: {
+      auto* p = new (kProjectionTag) ObliqueProjection;
+      if (p) p->Setup(setup);
+      projection = p;
+      break;
+    }
+    default: {
+      auto* p = new (kProjectionTag) PanoramaProjection;
+      if (p) {
+        p->Setup(scene.camera.offset.x, scene.camera.offset.y, scene.camera.offset.z, scene.focalLength, width,
+                 height, scene.panoramaStart, scene.panoramaEnd, scene.panoramaHalfAngle);
+      }
+      projection = p;
+      break;
+    }
+  }
+  if (!projection) return 0;
+  projection->CameraToWorldDir(autoLightDirection, kAutoLightDirection.x, kAutoLightDirection.y,
+                               kAutoLightDirection.z);
+  return 1;
+}
+
+int32_t RenderContext::AddDepthChannel() {
+  const int32_t channel = output->AddChannel(0);
+  if (!channel) return 0;
+  scene.depthChannel = channel;
+  ownsDepthChannel = 1;
+  return 1;
+}
+
+int32_t RenderContext::AllocateMotionBlur() {
+  const int64_t bytes = int64_t(params.width) * params.height * 8;
+  if (bytes <= 0 || bytes >= kMaxBlockSize) return 0;
+  motionBlurBuffer = static_cast<uint8_t*>(PoolAlloc(scene.pool, int32_t(bytes), true));
+  if (!motionBlurBuffer) return 0;
+  for (int32_t k = 0; k < CoverageTable::kCount; ++k) {
+    const float radius = 0.8f + 0.2f * float(k);
+    if (!coverage[k].Build(scene.pool, motionBlurBuffer, params.width, params.height, radius, params.fields)) {
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int32_t RenderContext::AllocateGlowImage() {
+  glowImage = new (std::nothrow) RenderImage;
+  return glowImage && glowImage->Init(params.width, params.height, 32, 0) > 0 ? 1 : 0;
+}
+
+int32_t RenderContext::AllocateMailbox() {
+  const int32_t bytes = (gridNodeCount + scene.objectCount + 15) & ~15;
+  mailbox = bytes > 0 ? static_cast<uint8_t*>(PoolAlloc(scene.pool, bytes, true)) : nullptr;
+  query.mailbox = mailbox;
+  return bytes == 0 || mailbox ? 1 : 0;
+}
+
+void RenderContext::NumberGlowMaterials() {
+  int32_t next = 1;
+  for (ListNode* node = scene.firstMaterial; node; node = node->GetNext()) {
+    if (node->IsHead()) continue;
+    auto* material = static_cast<RenderMaterial*>(node);
+    const bool glows = (material->renderFlags & kGlowChannelBit) != 0;
+    material->usedInRender = glows && next < kGlowIndexLimit ? next++ : 0;
+  }
+}
+
+// Until the material, light, mesh, object, acceleration and shadow-map
+// preparation fill them, these steps change nothing and answer success.
+int32_t RenderContext::PrepareMaterials() { return 0; }
+void RenderContext::PrepareLights() {}
+int32_t RenderContext::ReconcileOptions() { return 0; }
+int32_t RenderContext::DisplaceMeshes() { return 1; }
+int32_t RenderContext::SplitQuadrangles() { return 1; }
+int32_t RenderContext::BuildElementTable() { return 1; }
+int32_t RenderContext::PrepareObjects(int32_t) { return 1; }
+int32_t RenderContext::BuildAccelerationStructure() { return 1; }
+int32_t RenderContext::BuildShadowMaps() { return 1; }
+
+}  // namespace vorlan
