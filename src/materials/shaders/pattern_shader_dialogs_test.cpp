@@ -112,10 +112,19 @@ TEST(PatternShaderDialogTest, LiveClampsAndChecksOnOk) {
     ASSERT_TRUE(marble.opened);
     EXPECT_NEAR(Shown(marble.operator->(), 1394), 15.0, 1e-4);
     Type(marble.operator->(), 1394, "120");
+    Type(marble.operator->(), 1390, "-3");
+    EXPECT_FLOAT_EQ(marble.module.values[10], 0.15f) << "no live handling";
+    EXPECT_FLOAT_EQ(marble.module.values[11], 50.0f) << "no live handling";
     const size_t before = prompts.shown.size();
     marble->SendCommand(1);
     EXPECT_TRUE(marble->IsOpen());
     EXPECT_EQ(prompts.shown.size(), before + 1);
+    Type(marble.operator->(), 1394, "40");
+    Type(marble.operator->(), 1390, "12");
+    marble->SendCommand(1);
+    EXPECT_FALSE(marble->IsOpen());
+    EXPECT_FLOAT_EQ(marble.module.values[10], 0.4f);
+    EXPECT_FLOAT_EQ(marble.module.values[11], 12.0f);
   }
   {
     OpenDialog rust(8810, MakeRustDialog);
