@@ -18,46 +18,50 @@
 namespace {
 
 // The modules' tables, registered and initialised once for the whole run.
-struct Modules {
-  static constexpr int32_t kVolumeIds[5] = {8801, 8804, 8806, 8809, 8810};
-  vorlan::VolumeShaderTable volumes[5];
+struct VolumeModules {
+  static constexpr int32_t kIds[9] = {8800, 8801, 8803, 8804, 8805, 8806, 8808, 8809, 8810};
+  vorlan::VolumeShaderTable tables[9];
   vorlan::ChannelShaderTable marble;
   vorlan::ShaderCallRecord call;
-  Modules() {
-    for (int32_t i = 0; i < 5; ++i) {
-      if (vorlan::BuiltinVolumeShaderFactory(kVolumeIds[i], &volumes[i]) == 0) volumes[i].Init(&call);
+  VolumeModules() {
+    for (int32_t i = 0; i < 9; ++i) {
+      if (vorlan::BuiltinVolumeShaderFactory(kIds[i], &tables[i]) == 0 && tables[i].Init) tables[i].Init(&call);
     }
     if (vorlan::BuiltinChannelShaderFactory(5801, &marble) == 0) marble.Init(&call);
   }
 };
 
-// A few points and footprints, the block's own values among them.
+// Rays of a few shapes through the object's cube, sampled with the block.
 void SampleBlock(vorlan::ShaderData* block) {
   using namespace vorlan;
-  static Modules modules;
-  const float first = block->values[0];
-  const Vector kPoints[3][2] = {{{0.1f, 0.2f, 0.3f}, {}},
-                                {{-2.0f, 0.5f, 7.0f}, {0.01f, 0.02f, 0.0f}},
-                                {{first, -first, first}, {first, first, first}}};
-  for (VolumeShaderTable& table : modules.volumes) {
+  static VolumeModules modules;
+  const float kRays[3][6] = {{0, 5, 0, 0, -1, 0}, {-2, -0.5f, -0.3f, 2, -0.6f, 0.7f}, {0.1f, 0.2f, 0.3f, 0.1f, 0.2f, 0.3f}};
+  for (VolumeShaderTable& table : modules.tables) {
     if (!table.DataSize || table.DataSize(block, &modules.call) > block->count) continue;
     float nine[9];
     table.MeanColors(block, nine, &modules.call);
-    for (const auto& p : kPoints) {
+    table.Flags(block, &modules.call);
+    for (const auto& r : kRays) {
+      Ray ray;
+      ray.origin.Set(r[0], r[1], r[2]);
+      ray.direction.Set(0, -1, 0);
       ShadingRecord record;
-      record.texturePoint = p[0];
-      record.footprint = p[1];
+      record.ray = &ray;
+      record.point = Vector(r[3], r[4], r[5]);
+      record.texturePoint = record.point;
       table.VolumeSample(block, &record, &modules.call);
       if (table.Bump) table.Bump(block, &record, &modules.call);
+      // Patterns fade with a footprint.
+      record.footprint = Vector(0.01f, 0.02f, 0.0f);
+      table.VolumeSample(block, &record, &modules.call);
     }
   }
   if (modules.marble.Sample && modules.marble.DataSize(block, &modules.call) <= block->count) {
-    for (const auto& p : kPoints) {
+    for (const auto& r : kRays) {
       ChannelSample sample;
-      sample.u = p[0].x;
-      sample.v = p[0].y;
-      sample.du = p[1].x;
-      sample.dv = p[1].y;
+      sample.u = r[3];
+      sample.v = r[4];
+      sample.du = sample.dv = r[5] < 0.0f ? 0.01f : 0.0f;
       modules.marble.Sample(block, &sample, &modules.call);
     }
   }

@@ -33,8 +33,8 @@ const ShaderField kFields3D[] = {
     RealField(1397, 6),
     RealField(1395, 7),
     RealField(1396, 8),
-    {1394, kReflection, SHADER_FIELD_PERCENT, 0.0f, 1.0f, 0, 5, 0.0, 100.0, 0},
-    {1390, kHighlight, SHADER_FIELD_REAL, 0.0f, channel_shader_kit::kMaxReal, 0, 5, 0.0, channel_shader_kit::kMaxReal, 0},
+    {1394, kReflection, SHADER_FIELD_PERCENT, 0.0f, 1.0f, 0, 5, 0.0, 100.0, 0, 1},
+    {1390, kHighlight, SHADER_FIELD_REAL, 0.0f, channel_shader_kit::kMaxReal, 0, 5, 0.0, channel_shader_kit::kMaxReal, 0, 1},
 };
 const ShaderDialogTable kDialog3D = {430, kFields3D, int32_t(std::size(kFields3D)), 0};
 
@@ -45,7 +45,6 @@ class MarbleDialog : public ShaderDialog {
   using ShaderDialog::ShaderDialog;
 
   int32_t EditChanged(int32_t item) override {
-    if (ReadOnOk(item)) return 1;
     if (item != Item) return ShaderDialog::EditChanged(item);
     float* value = Turbulence();
     float read = 0.0f;
@@ -80,9 +79,6 @@ class MarbleDialog : public ShaderDialog {
   }
 
  private:
-  // The volume shader's reflection and highlight.
-  static bool ReadOnOk(int32_t item) { return Index == kTurbulence3D && (item == 1394 || item == 1390); }
-
   float* Turbulence() {
     ShaderData* data = GetShaderData();
     return data && data->values && data->count > Index ? data->values + Index : nullptr;

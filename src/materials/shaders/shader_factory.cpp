@@ -4,9 +4,13 @@
 #include <iterator>
 
 #include "materials/shaders/channel_shader_modules.h"
+#include "materials/shaders/colour_shader.h"
+#include "materials/shaders/earth_shader.h"
+#include "materials/shaders/fog_shader.h"
 #include "materials/shaders/marble_shader.h"
 #include "materials/shaders/metal_shader.h"
 #include "materials/shaders/shader_interface.h"
+#include "materials/shaders/terrain_shader.h"
 #include "materials/shaders/venus_shader.h"
 #include "materials/shaders/wood_shader.h"
 #include "platform/os/type_registry.h"
@@ -37,11 +41,15 @@ constexpr ModuleEntry<ChannelShaderRegistration> kChannelModuleList[] = {
 };
 
 constexpr ModuleEntry<VolumeShaderRegistration> kVolumeModuleList[] = {
-    {8801, RegisterWoodShader},
-    {8804, RegisterMarble3DShader},
-    {8806, RegisterVenusShader},
-    {8809, RegisterMetalShader},
-    {8810, RegisterRustShader},
+    {kColourShaderId, RegisterColourShader},
+    {kFogShaderId, RegisterFogShader},
+    {kEarthShaderId, RegisterEarthShader},
+    {kTerrainShaderId, RegisterTerrainShader},
+    {kWoodShaderId, RegisterWoodShader},
+    {kMarble3DShaderId, RegisterMarble3DShader},
+    {kVenusShaderId, RegisterVenusShader},
+    {kMetalShaderId, RegisterMetalShader},
+    {kRustShaderId, RegisterRustShader},
 };
 
 // The slot array of a module list.

@@ -28,7 +28,7 @@ const ShaderField kFields[] = {
     RealField(1393, 6),
     RealField(1394, 7),
     RealField(1395, 8),
-    {1398, 9, SHADER_FIELD_REAL, 0.0f, 3.0f, 1, 5, 0.0, 3.0, 0},
+    {1398, 9, SHADER_FIELD_REAL, 0.0f, 3.0f, 1, 5, 0.0, 3.0, 0, 0},
 };
 const ShaderDialogTable kDialog = {432, kFields, int32_t(std::size(kFields)), 0};
 
