@@ -34,7 +34,8 @@ const ShaderField kFields3D[] = {
     RealField(1395, 7),
     RealField(1396, 8),
     {1394, kReflection, SHADER_FIELD_PERCENT, 0.0f, 1.0f, 0, 5, 0.0, 100.0, 0, 1},
-    {1390, kHighlight, SHADER_FIELD_REAL, 0.0f, channel_shader_kit::kMaxReal, 0, 5, 0.0, channel_shader_kit::kMaxReal, 0, 1},
+    {1390, kHighlight, SHADER_FIELD_REAL, 0.0f, channel_shader_kit::kMaxReal, 0, 5, 0.0,
+     channel_shader_kit::kMaxReal, 0, 1},
 };
 const ShaderDialogTable kDialog3D = {430, kFields3D, int32_t(std::size(kFields3D)), 0};
 
@@ -209,8 +210,10 @@ Vector Marble3DPattern(const ShaderData* data, const Vector& point, const Vector
   const float* values = PatternBlock(data, kMarble3DShaderValues);
   if (!values) return Vector();
   const float xf = values[6], yf = values[7], zf = values[8];
-  const float n = FootprintOctaves(0.3f, footprint.x * xf + footprint.y * yf + footprint.z * zf, 100.0f);
-  return MarbleColor(values, Vector(xf * point.x, yf * point.y, zf * point.z), n, values[kTurbulence3D]);
+  const float n =
+      FootprintOctaves(0.3f, footprint.x * xf + footprint.y * yf + footprint.z * zf, 100.0f);
+  return MarbleColor(values, Vector(xf * point.x, yf * point.y, zf * point.z), n,
+                     values[kTurbulence3D]);
 }
 
 PatternDialogParts MakeMarble2DDialog() {
@@ -222,15 +225,24 @@ PatternDialogParts MakeMarble3DDialog() {
 }
 
 int32_t RegisterMarble2DShader(ChannelShaderTable* table) {
-  return channel_shader_kit::RegisterChannelTable(
-      table, kMarble2DShaderId,
-      {.Init = Init, .Free = Free, .Edit = Edit2D, .Defaults = Defaults2D, .DataSize = DataSize2D, .Sample = Sample});
+  return channel_shader_kit::RegisterChannelTable(table, kMarble2DShaderId,
+                                                  {.Init = Init,
+                                                   .Free = Free,
+                                                   .Edit = Edit2D,
+                                                   .Defaults = Defaults2D,
+                                                   .DataSize = DataSize2D,
+                                                   .Sample = Sample});
 }
 
 int32_t RegisterMarble3DShader(VolumeShaderTable* table) {
   return RegisterPatternModule(table,
-                               {.Init = Init, .Free = Free, .Edit = Edit3D, .Defaults = Defaults3D,
-                                .DataSize = DataSize3D, .Flags = Flags3D, .MeanColors = MeanColors3D,
+                               {.Init = Init,
+                                .Free = Free,
+                                .Edit = Edit3D,
+                                .Defaults = Defaults3D,
+                                .DataSize = DataSize3D,
+                                .Flags = Flags3D,
+                                .MeanColors = MeanColors3D,
                                 .VolumeSample = VolumeSample3D},
                                kMarble3DShaderId);
 }

@@ -23,14 +23,15 @@ constexpr float kBumpStep = 0.01f;
 constexpr float kBumpLimit = 0.04f;
 
 const ShaderField kMetalFields[] = {
-    ColorField(1385, 0, 1298), PercentField(115, 3), RealField(1388, 4), PercentField(1409, 5),
-    RealField(1390, 6),
+    ColorField(1385, 0, 1298), PercentField(115, 3), RealField(1388, 4),
+    PercentField(1409, 5),     RealField(1390, 6),
 };
 const ShaderDialogTable kMetalDialog = {450, kMetalFields, int32_t(std::size(kMetalFields)), 0};
 
 const ShaderField kRustFields[] = {
-    ColorField(1385, 0, 1298), ColorField(1386, 3, 1299), PercentField(116, 6), PercentField(115, 7),
-    RealField(1388, 8),        PercentField(1409, 9),     RealField(1390, 10),
+    ColorField(1385, 0, 1298), ColorField(1386, 3, 1299), PercentField(116, 6),
+    PercentField(115, 7),      RealField(1388, 8),        PercentField(1409, 9),
+    RealField(1390, 10),
 };
 const ShaderDialogTable kRustDialog = {451, kRustFields, int32_t(std::size(kRustFields)), 0};
 
@@ -42,7 +43,8 @@ float Clamp(float value, float low, float high) {
 
 // The field the bump follows: M for the metal, R for the rust.
 float BumpField(const MetalLayout& layout, const float* values, const Vector& p, float octaves) {
-  return layout.id == kMetalShaderId ? MetalRoughness(values, p, octaves) : RustField(values, p, octaves);
+  return layout.id == kMetalShaderId ? MetalRoughness(values, p, octaves)
+                                     : RustField(values, p, octaves);
 }
 
 struct MetalPreview : ShaderPreviewThread {
@@ -63,7 +65,8 @@ struct RustPreview : ShaderPreviewThread {
   ~RustPreview() override { End(); }
   Vector* PreviewSampler(Vector* out, float u, float v, float) override {
     const float* values = PatternBlock(data, kRustShaderValues);
-    *out = values ? RustColor(values, RustField(values, PreviewPlanePoint(u, v), MetalOctaves(Vector())))
+    *out = values ? RustColor(values,
+                              RustField(values, PreviewPlanePoint(u, v), MetalOctaves(Vector())))
                   : Vector();
     return out;
   }
@@ -144,7 +147,8 @@ int32_t EditRust(ShaderData* data, ShaderCallRecord* call) {
 }
 
 void DefaultsRust(ShaderData* data, ShaderCallRecord*) {
-  const float defaults[kRustShaderValues] = {0.0f, 0.5f, 1.0f, 0.25f, 0.0f, 0.0f, 0.4f, 0.5f, 1.0f, 0.4f, 50.0f};
+  const float defaults[kRustShaderValues] = {0.0f, 0.5f, 1.0f, 0.25f, 0.0f, 0.0f,
+                                             0.4f, 0.5f, 1.0f, 0.4f,  50.0f};
   WriteDefaults(data, defaults, kRustShaderValues);
 }
 
@@ -231,17 +235,29 @@ PatternDialogParts MakeRustDialog() {
 
 int32_t RegisterMetalShader(VolumeShaderTable* table) {
   return RegisterPatternModule(table,
-                               {.Init = Init, .Free = Free, .Edit = EditMetal, .Defaults = DefaultsMetal,
-                                .DataSize = DataSizeMetal, .Flags = Flags, .MeanColors = MeanColorsMetal,
-                                .Bump = Bump<kMetal>, .VolumeSample = VolumeSampleMetal},
+                               {.Init = Init,
+                                .Free = Free,
+                                .Edit = EditMetal,
+                                .Defaults = DefaultsMetal,
+                                .DataSize = DataSizeMetal,
+                                .Flags = Flags,
+                                .MeanColors = MeanColorsMetal,
+                                .Bump = Bump<kMetal>,
+                                .VolumeSample = VolumeSampleMetal},
                                kMetalShaderId);
 }
 
 int32_t RegisterRustShader(VolumeShaderTable* table) {
   return RegisterPatternModule(table,
-                               {.Init = Init, .Free = Free, .Edit = EditRust, .Defaults = DefaultsRust,
-                                .DataSize = DataSizeRust, .Flags = Flags, .MeanColors = MeanColorsRust,
-                                .Bump = Bump<kRust>, .VolumeSample = VolumeSampleRust},
+                               {.Init = Init,
+                                .Free = Free,
+                                .Edit = EditRust,
+                                .Defaults = DefaultsRust,
+                                .DataSize = DataSizeRust,
+                                .Flags = Flags,
+                                .MeanColors = MeanColorsRust,
+                                .Bump = Bump<kRust>,
+                                .VolumeSample = VolumeSampleRust},
                                kRustShaderId);
 }
 

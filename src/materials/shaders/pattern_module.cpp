@@ -13,7 +13,8 @@ void LightPatternDiffusely(ShadingRecord* record, const Vector& pattern) {
   VectorMulComponents(record->color, pattern, light);
 }
 
-int32_t RegisterPatternModule(VolumeShaderTable* table, const VolumeShaderTable& words, int32_t id) {
+int32_t RegisterPatternModule(VolumeShaderTable* table, const VolumeShaderTable& words,
+                              int32_t id) {
   *table = words;
   return TypeRegistry::Register(id, TYPE_VOLUMESHADER, 0, table);
 }

@@ -59,7 +59,8 @@ PatternDialogParts MakePatternDialog(const ShaderDialogTable& table) {
 }
 
 // The Edit word: the dialog made by make, modal on the block.
-inline int32_t RunPatternDialog(PatternDialogParts (*make)(), ShaderData* data, ShaderCallRecord* call) {
+inline int32_t RunPatternDialog(PatternDialogParts (*make)(), ShaderData* data,
+                                ShaderCallRecord* call) {
   PatternDialogParts parts = make();
   return RunShaderDialog(parts.dialog.get(), data, call);
 }

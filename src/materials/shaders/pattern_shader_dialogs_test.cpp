@@ -1,35 +1,33 @@
 // The dialogs of the Wood, Marble, Metal, Rust and Venus shaders on the
 // offscreen platform, and shader materials and channels naming their shipped
 // reference files.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QLineEdit>
 #include <QTimer>
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 
+#include "materials/resource_cache.h"
 #include "materials/shader_material.h"
 #include "materials/shaders/marble_shader.h"
 #include "materials/shaders/metal_shader.h"
-#include "materials/shaders/venus_shader.h"
 #include "materials/shaders/pattern_shader_test_support.h"
+#include "materials/shaders/venus_shader.h"
 #include "materials/shaders/wood_shader.h"
 #include "materials/shading/shading_test_support.h"
 #include "materials/standard_material.h"
-#include "scene/frame_time.h"
-#include "materials/resource_cache.h"
 #include "platform/gui/color_chooser.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/startup.h"
 #include "platform/os/text.h"
+#include "scene/frame_time.h"
 
 namespace vorlan {
 namespace {
-
-using test::PatternModule;
 
 void Type(ShaderDialog* dialog, int32_t item, const char* text) {
   static_cast<QLineEdit*>(dialog->GetControl(item))->setText(text);
@@ -42,6 +40,7 @@ double Shown(ShaderDialog* dialog, int32_t item) {
 }
 
 // A module's dialog opened modeless on its block.
+template <typename Module = test::BoundModule>
 struct OpenDialog {
   explicit OpenDialog(int32_t id, PatternDialogParts (*make)()) : module(id), parts(make()) {
     opened = parts.dialog->SetShaderData(&module.data, nullptr) && parts.dialog->Open() != nullptr;
@@ -51,7 +50,7 @@ struct OpenDialog {
     Settle();
   }
   ShaderDialog* operator->() { return parts.dialog.get(); }
-  PatternModule module;
+  Module module;
   PatternDialogParts parts;
   bool opened = false;
 };
@@ -73,7 +72,8 @@ TEST(PatternShaderDialogTest, LiveClampsAndChecksOnOk) {
     ASSERT_TRUE(venus.opened);
     EXPECT_NEAR(Shown(venus.operator->(), 1016), 30.0, 1e-3);
     Type(venus.operator->(), 1016, "-10000001");
-    EXPECT_NEAR(venus.module.values[9], -10000001.0 / 57.29577951308232, 2.0) << "read without a clamp";
+    EXPECT_NEAR(venus.module.values[9], -10000001.0 / 57.29577951308232, 2.0)
+        << "read without a clamp";
     venus->SendCommand(1);
     EXPECT_TRUE(venus->IsOpen()) << "refused on OK";
     EXPECT_EQ(prompts.shown.size(), 1u);
@@ -83,8 +83,7 @@ TEST(PatternShaderDialogTest, LiveClampsAndChecksOnOk) {
     EXPECT_EQ(venus->IsOk(), 1);
     EXPECT_NEAR(venus.module.values[9], -10000000.0 / 57.29577951308232, 1.0);
   }
-  for (const auto& marble : {std::pair{5801, 1026}, std::pair{8804, 1399}}) {
-    OpenDialog dialog(marble.first, marble.first == 5801 ? MakeMarble2DDialog : MakeMarble3DDialog);
+  const auto checkMarble = [&](auto& dialog, std::pair<int32_t, int32_t> marble) {
     ASSERT_TRUE(dialog.opened);
     const size_t turbulence = marble.first == 5801 ? 8 : 9;
     EXPECT_NEAR(Shown(dialog.operator->(), marble.second), 0.0, 1e-6) << "the default shows 0 %";
@@ -105,6 +104,14 @@ TEST(PatternShaderDialogTest, LiveClampsAndChecksOnOk) {
     dialog->SendCommand(1);
     EXPECT_FALSE(dialog->IsOpen());
     EXPECT_FLOAT_EQ(dialog.module.values[turbulence], 1.1f);
+  };
+  {
+    OpenDialog<test::LiveChannelShader> marble(5801, MakeMarble2DDialog);
+    checkMarble(marble, {5801, 1026});
+  }
+  {
+    OpenDialog marble(8804, MakeMarble3DDialog);
+    checkMarble(marble, {8804, 1399});
   }
   {
     // Marble's reflection and the metals' percent fields are checked on OK.
@@ -239,8 +246,8 @@ TEST(PatternShaderDialogTest, MaterialsNamingTheReferenceFilesUseTheModules) {
   ASSERT_EQ(material.color.data.count, 9);
   for (float u : {0.1f, 0.45f, 0.8f}) {
     Vector uvw(u, 0.3f, 0.0f), footprint, further, color, luminance, transparency, reflection;
-    material.EvaluateChannels(&uvw, &footprint, &further, 0.0f, 0, 0, 1, &color, &luminance, &transparency,
-                              &reflection);
+    material.EvaluateChannels(&uvw, &footprint, &further, 0.0f, 0, 0, 1, &color, &luminance,
+                              &transparency, &reflection);
     const Vector want = Marble2DPattern(&material.color.data, u, 0.3f, 0.0f, 0.0f);
     EXPECT_NEAR(color.x, want.x, 1e-6f) << u;
   }

@@ -68,29 +68,33 @@ TEST(PatternShaderOracleTest, WoodRampAndMetalAndRustColoursAgreeWithPython) {
   std::vector<std::vector<float>> ours;
   for (int32_t i = 0; i < 100; ++i) {
     // Wood at turbulence 0; every fourth footprint is zero.
-    float wood[kWoodShaderValues] = {1, 1, 1, 0, 0, 0, any(0.1f, 3.0f), any(0.1f, 3.0f), any(0.1f, 3.0f), 0.0f, 1};
+    float wood[kWoodShaderValues] = {
+        1, 1, 1, 0, 0, 0, any(0.1f, 3.0f), any(0.1f, 3.0f), any(0.1f, 3.0f), 0.0f, 1};
     const Vector p(any(-1, 1), any(-1, 1), any(-1, 1));
     const Vector fp = i % 4 ? Vector(any(0, 0.1f), any(0, 0.1f), any(0, 0.1f)) : Vector();
-    input << "0 " << wood[6] << ' ' << wood[7] << ' ' << wood[8] << ' ' << p.x << ' ' << p.y << ' ' << p.z << ' '
-          << fp.x << ' ' << fp.y << ' ' << fp.z << '\n';
+    input << "0 " << wood[6] << ' ' << wood[7] << ' ' << wood[8] << ' ' << p.x << ' ' << p.y << ' '
+          << p.z << ' ' << fp.x << ' ' << fp.y << ' ' << fp.z << '\n';
     ours.push_back({WoodRamp(wood, p, fp)});
 
     // Metal and rust with a fixed noise sum.
     const Vector color(any(0, 1), any(0, 1), any(0, 1)), rustColor(any(0, 1), any(0, 1), any(0, 1));
     const Vector light(any(0, 2), any(0, 2), any(0, 2)), specular(any(0, 1), any(0, 1), any(0, 1));
     const float noise = any(-1.5f, 1.5f), amount = any(0, 1), reflection = any(0, 1);
-    input << "1 " << color.x << ' ' << color.y << ' ' << color.z << ' ' << light.x << ' ' << light.y << ' '
-          << light.z << ' ' << specular.x << ' ' << specular.y << ' ' << specular.z << ' ' << noise << '\n';
+    input << "1 " << color.x << ' ' << color.y << ' ' << color.z << ' ' << light.x << ' ' << light.y
+          << ' ' << light.z << ' ' << specular.x << ' ' << specular.y << ' ' << specular.z << ' '
+          << noise << '\n';
     Vector shaded, reflected;
     ShadeMetal(color, light, specular, reflection, &shaded, &reflected);
     const float m = RoughnessFromNoise(noise);
     ours.push_back({m * color.x, m * color.y, m * color.z, shaded.x, shaded.y, shaded.z});
 
-    const float rust[kRustShaderValues] = {color.x, color.y, color.z, rustColor.x, rustColor.y, rustColor.z,
-                                           amount,  0.5f,    1.0f,    reflection,  50.0f};
-    input << "2 " << color.x << ' ' << color.y << ' ' << color.z << ' ' << rustColor.x << ' ' << rustColor.y
-          << ' ' << rustColor.z << ' ' << amount << ' ' << reflection << ' ' << light.x << ' ' << light.y << ' '
-          << light.z << ' ' << specular.x << ' ' << specular.y << ' ' << specular.z << ' ' << noise << '\n';
+    const float rust[kRustShaderValues] = {color.x,     color.y,     color.z, rustColor.x,
+                                           rustColor.y, rustColor.z, amount,  0.5f,
+                                           1.0f,        reflection,  50.0f};
+    input << "2 " << color.x << ' ' << color.y << ' ' << color.z << ' ' << rustColor.x << ' '
+          << rustColor.y << ' ' << rustColor.z << ' ' << amount << ' ' << reflection << ' '
+          << light.x << ' ' << light.y << ' ' << light.z << ' ' << specular.x << ' ' << specular.y
+          << ' ' << specular.z << ' ' << noise << '\n';
     ShadeRust(rust, RustFromNoise(noise, amount), light, specular, &shaded, &reflected);
     ours.push_back({shaded.x, shaded.y, shaded.z, reflected.x, reflected.y, reflected.z});
   }

@@ -19,9 +19,9 @@
 namespace vorlan {
 namespace {
 
+using test::BoundModule;
 using test::FakeLight;
 using test::Hit;
-using test::PatternModule;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -48,11 +48,11 @@ std::vector<Vector> SpreadPoints(int32_t count, float scale = 1.0f) {
 }
 
 // Samples the module at a texture point with a zero footprint, ambient 0.
-Hit Sample(PatternModule& module, const Vector& point, const Vector& footprint = Vector()) {
+Hit Sample(BoundModule& module, const Vector& point, const Vector& footprint = Vector()) {
   Hit hit;
   hit.record.texturePoint = point;
   hit.record.footprint = footprint;
-  module.volume.VolumeSample(&module.data, &hit.record, &module.call);
+  module.table.VolumeSample(&module.data, &hit.record, &module.call);
   return hit;
 }
 
@@ -69,35 +69,38 @@ TEST(PatternShaderTest, FlagsAndMeanColoursAtTheDefaults) {
       {8810, 0x2012003, {0.0f, 0.5f, 1.0f}, {}},
   };
   for (const auto& c : kCases) {
-    PatternModule module(c.id);
-    ASSERT_TRUE(module.ok) << c.id;
-    EXPECT_EQ(module.volume.Flags(&module.data, &module.call), c.flags) << c.id;
+    BoundModule module(c.id);
+    ASSERT_TRUE(module.registered) << c.id;
+    EXPECT_EQ(module.table.Flags(&module.data, &module.call), c.flags) << c.id;
     float nine[9];
     std::fill(nine, nine + 9, -1.0f);
-    module.volume.MeanColors(&module.data, nine, &module.call);
-    ExpectColor(Vector(nine[0], nine[1], nine[2]), c.color, 1e-6f, "colour " + std::to_string(c.id));
-    ExpectColor(Vector(nine[3], nine[4], nine[5]), Vector(), 0.0f, "transparency " + std::to_string(c.id));
-    ExpectColor(Vector(nine[6], nine[7], nine[8]), c.reflection, 1e-6f, "reflection " + std::to_string(c.id));
+    module.table.MeanColors(&module.data, nine, &module.call);
+    ExpectColor(Vector(nine[0], nine[1], nine[2]), c.color, 1e-6f,
+                "colour " + std::to_string(c.id));
+    ExpectColor(Vector(nine[3], nine[4], nine[5]), Vector(), 0.0f,
+                "transparency " + std::to_string(c.id));
+    ExpectColor(Vector(nine[6], nine[7], nine[8]), c.reflection, 1e-6f,
+                "reflection " + std::to_string(c.id));
   }
   // Wood's mean is the user's colours whatever the preset names.
-  PatternModule wood(8801);
+  BoundModule wood(8801);
   for (float preset : {0.0f, 2.0f, 4.0f, 7.0f, kNaN}) {
     wood.values[10] = preset;
     float nine[9];
-    wood.volume.MeanColors(&wood.data, nine, &wood.call);
+    wood.table.MeanColors(&wood.data, nine, &wood.call);
     ExpectColor(Vector(nine[0], nine[1], nine[2]), Vector(0.5f, 0.5f, 0.5f), 0.0f, "wood preset");
   }
 }
 
 TEST(PatternShaderTest, WoodOnTheZAxisIsTheDarkWalnutAndLeavesTheOtherOutputs) {
   ResetRenderServices();
-  PatternModule wood(8801);
+  BoundModule wood(8801);
   for (float z : {-3.0f, 0.0f, 0.7f, 250.0f}) {
     Hit hit;
     hit.record.texturePoint = Vector(0.0f, 0.0f, z);
     hit.record.reflection = Vector(0.3f, 0.2f, 0.1f);
     hit.record.transparency = Vector(0.4f, 0.5f, 0.6f);
-    wood.volume.VolumeSample(&wood.data, &hit.record, &wood.call);
+    wood.table.VolumeSample(&wood.data, &hit.record, &wood.call);
     ExpectColor(hit.record.color, Bytes(70, 44, 26), 1e-6f, "z " + std::to_string(z));
     ExpectColor(hit.record.reflection, Vector(0.3f, 0.2f, 0.1f), 0.0f, "reflection");
     ExpectColor(hit.record.transparency, Vector(0.4f, 0.5f, 0.6f), 0.0f, "transparency");
@@ -105,7 +108,7 @@ TEST(PatternShaderTest, WoodOnTheZAxisIsTheDarkWalnutAndLeavesTheOtherOutputs) {
 }
 
 TEST(PatternShaderTest, WoodPresetsTruncateAndUnknownValuesGiveBlack) {
-  PatternModule wood(8801);
+  BoundModule wood(8801);
   const Vector user1(0.1f, 0.2f, 0.3f), user2(0.9f, 0.8f, 0.7f);
   std::memcpy(wood.values.data(), &user1, 12);
   std::memcpy(wood.values.data() + 3, &user2, 12);
@@ -138,7 +141,8 @@ TEST(PatternShaderTest, WoodPresetsTruncateAndUnknownValuesGiveBlack) {
     ExpectColor(dark, c.dark, 1e-6f, what);
   }
   wood.values[10] = 7.0f;
-  for (const Vector& p : SpreadPoints(50)) ExpectColor(WoodPattern(&wood.data, p, Vector()), Vector(), 0.0f, "7");
+  for (const Vector& p : SpreadPoints(50))
+    ExpectColor(WoodPattern(&wood.data, p, Vector()), Vector(), 0.0f, "7");
 }
 
 // The fractional part the ramp takes at turbulence 0, where the noise term vanishes.
@@ -149,7 +153,7 @@ float RingFraction(const float* values, const Vector& p) {
 }
 
 TEST(PatternShaderTest, WoodRampFadesWhenTheFootprintLeavesFewOctaves) {
-  PatternModule wood(8801);
+  BoundModule wood(8801);
   wood.values[6] = 2.0f;
   wood.values[9] = 0.0f;
   const struct {
@@ -224,16 +228,17 @@ TEST(PatternShaderTest, MarbleVolumeWeightsTheLitVeinsAndAddsTheHighlightOnTop) 
   FakeLight::diffuse = Vector(0.5f, 0.6f, 0.7f);
   FakeLight::specular = Vector(0.2f, 0.3f, 0.4f);
   FakeLight::exponents.clear();
-  PatternModule marble(8804);
+  BoundModule marble(8804);
   const float colors[6] = {1.0f, 0.5f, 0.25f, 0.0f, 0.2f, 0.4f};
   std::copy(colors, colors + 6, marble.values.begin());
   for (const Vector& p : SpreadPoints(20)) {
     Hit hit;
     hit.record.texturePoint = p;
     hit.record.ambient = Vector(0.1f, 0.1f, 0.1f);
-    marble.volume.VolumeSample(&marble.data, &hit.record, &marble.call);
+    marble.table.VolumeSample(&marble.data, &hit.record, &marble.call);
     const Vector veins = Marble3DPattern(&marble.data, p, Vector());
-    const Vector want(0.85f * veins.x * 0.6f + 0.2f, 0.85f * veins.y * 0.7f + 0.3f, 0.85f * veins.z * 0.8f + 0.4f);
+    const Vector want(0.85f * veins.x * 0.6f + 0.2f, 0.85f * veins.y * 0.7f + 0.3f,
+                      0.85f * veins.z * 0.8f + 0.4f);
     ExpectColor(hit.record.color, want, 1e-6f, "marble");
     ExpectColor(hit.record.reflection, Vector(0.15f, 0.15f, 0.15f), 0.0f, "reflection");
   }
@@ -243,7 +248,7 @@ TEST(PatternShaderTest, MarbleVolumeWeightsTheLitVeinsAndAddsTheHighlightOnTop) 
 
 TEST(PatternShaderTest, MetalUnderTheDefaultLightAndUnderAHighlight) {
   ResetRenderServices();
-  PatternModule metal(8809);
+  BoundModule metal(8809);
   const Hit plain = Sample(metal, Vector(0.3f, -0.2f, 0.1f));
   ExpectColor(plain.record.color, Vector(0.0f, 0.25f, 0.5f), 1e-6f, "default light");
   ExpectColor(plain.record.reflection, Vector(0.4f, 0.4f, 0.4f), 0.0f, "reflection");
@@ -256,8 +261,9 @@ TEST(PatternShaderTest, MetalUnderTheDefaultLightAndUnderAHighlight) {
   FakeLight::exponents.clear();
   Hit lit;
   lit.record.ambient = Vector(0.5f, 0.5f, 0.5f);
-  metal.volume.VolumeSample(&metal.data, &lit.record, &metal.call);
-  ExpectColor(lit.record.color, Vector(0.0f, 0.25f * 1.25f, 0.5f), 1e-6f, "tinted by the highlight");
+  metal.table.VolumeSample(&metal.data, &lit.record, &metal.call);
+  ExpectColor(lit.record.color, Vector(0.0f, 0.25f * 1.25f, 0.5f), 1e-6f,
+              "tinted by the highlight");
   EXPECT_EQ(FakeLight::exponents.front(), 50.0f);
   ResetRenderServices();
 }
@@ -265,7 +271,7 @@ TEST(PatternShaderTest, MetalUnderTheDefaultLightAndUnderAHighlight) {
 TEST(PatternShaderTest, RustFieldFollowsTheAmountAndSplitsTheShading) {
   EXPECT_FLOAT_EQ(RustFromNoise(0.5f, 0.0f), 0.5f - 1.03f);
   EXPECT_FLOAT_EQ(RustFromNoise(0.5f, 1.0f), 0.5f + 1.47f);
-  PatternModule rust(8810);
+  BoundModule rust(8810);
   float* v = rust.values.data();
   for (const Vector& p : SpreadPoints(20)) {
     v[6] = 0.0f;
@@ -308,7 +314,7 @@ TEST(PatternShaderTest, BumpMovesTheShadingNormalByAtMostTheStrength) {
       {8810, 7, 8, 0.5f, true},  {8810, 7, 8, 1.0f, true},
   };
   for (const auto& c : kCases) {
-    PatternModule module(c.id);
+    BoundModule module(c.id);
     module.values[size_t(c.strength)] = c.b;
     // A high frequency saturates the differences at 0.04.
     module.values[size_t(c.frequency)] = 300.0f;
@@ -317,7 +323,7 @@ TEST(PatternShaderTest, BumpMovesTheShadingNormalByAtMostTheStrength) {
       Hit hit;
       hit.record.texturePoint = p;
       const Vector before = hit.record.bump_n;
-      module.volume.Bump(&module.data, &hit.record, &module.call);
+      module.table.Bump(&module.data, &hit.record, &module.call);
       const Vector& after = hit.record.bump_n;
       EXPECT_EQ(VectorNotEqual(&hit.record.normal, &before), 0) << "the smoothed normal stays";
       const float most = std::max({std::fabs(after.x - before.x), std::fabs(after.y - before.y),
@@ -326,7 +332,8 @@ TEST(PatternShaderTest, BumpMovesTheShadingNormalByAtMostTheStrength) {
       if (most > 0.0f) ++moved;
       if (most > c.b * 0.999f) ++saturated;
       if (c.onlyRust && most > 0.0f) {
-        EXPECT_GE(RustField(module.values.data(), p, MetalOctaves(Vector())), 0.0f) << "bare metal bumped";
+        EXPECT_GE(RustField(module.values.data(), p, MetalOctaves(Vector())), 0.0f)
+            << "bare metal bumped";
       }
     }
     if (c.b == 0.0f) {
@@ -344,7 +351,7 @@ Vector TurnedAboutY(const Vector& p, float a) {
 }
 
 TEST(PatternShaderTest, VenusTwistsAboutTheYAxisByTheSquaredDistance) {
-  PatternModule venus(8806);
+  BoundModule venus(8806);
   float* v = venus.values.data();
   const auto blendAt = [&](float rotation, const Vector& p) {
     v[9] = rotation;
@@ -357,7 +364,8 @@ TEST(PatternShaderTest, VenusTwistsAboutTheYAxisByTheSquaredDistance) {
       EXPECT_GE(blendAt(rotation, p), 0.0f);
     }
     for (float y : {-0.8f, 0.0f, 0.6f}) {
-      EXPECT_EQ(blendAt(rotation, Vector(0.0f, y, 0.0f)), blendAt(0.0f, Vector(0.0f, y, 0.0f))) << y;
+      EXPECT_EQ(blendAt(rotation, Vector(0.0f, y, 0.0f)), blendAt(0.0f, Vector(0.0f, y, 0.0f)))
+          << y;
     }
   }
   int32_t differ = 0;
@@ -377,13 +385,13 @@ TEST(PatternShaderTest, WoodAndVenusAreLitDiffuselyWithoutAHighlight) {
     Vector (*pattern)(const ShaderData*, const Vector&, const Vector&);
   } kCases[] = {{8801, WoodPattern}, {8806, VenusPattern}};
   for (const auto& c : kCases) {
-    PatternModule module(c.id);
+    BoundModule module(c.id);
     FakeLight::exponents.clear();
     for (const Vector& p : SpreadPoints(10)) {
       Hit hit;
       hit.record.texturePoint = p;
       hit.record.ambient = Vector(0.25f, 0.5f, 0.0f);
-      module.volume.VolumeSample(&module.data, &hit.record, &module.call);
+      module.table.VolumeSample(&module.data, &hit.record, &module.call);
       const Vector pattern = c.pattern(&module.data, p, Vector());
       ExpectColor(hit.record.color, Vector(0.75f * pattern.x, 0.75f * pattern.y, pattern.z), 1e-6f,
                   std::to_string(c.id));
@@ -400,15 +408,20 @@ TEST(PatternShaderTest, PreviewsShowTheUnlitPatternOnTheirPlane) {
     Vector (*want)(const ShaderData*, float u, float v);
   } kCases[] = {
       {8801, MakeWoodDialog,
-       [](const ShaderData* d, float u, float v) { return WoodPattern(d, Vector(u - 0.5f, v - 0.5f, -0.5f), Vector()); }},
+       [](const ShaderData* d, float u, float v) {
+         return WoodPattern(d, Vector(u - 0.5f, v - 0.5f, -0.5f), Vector());
+       }},
       {8804, MakeMarble3DDialog,
        [](const ShaderData* d, float u, float v) {
          return Marble3DPattern(d, Vector(u - 0.5f, v - 0.5f, -0.5f), Vector());
        }},
       // The channel preview counts v downwards from the top row.
-      {5801, MakeMarble2DDialog, [](const ShaderData* d, float u, float v) { return Marble2DPattern(d, u, 1.0f - v, 0, 0); }},
+      {5801, MakeMarble2DDialog,
+       [](const ShaderData* d, float u, float v) { return Marble2DPattern(d, u, 1.0f - v, 0, 0); }},
       {8806, MakeVenusDialog,
-       [](const ShaderData* d, float u, float v) { return VenusPattern(d, Vector(u - 0.5f, 0.0f, v - 0.5f), Vector()); }},
+       [](const ShaderData* d, float u, float v) {
+         return VenusPattern(d, Vector(u - 0.5f, 0.0f, v - 0.5f), Vector());
+       }},
       {8809, MakeMetalDialog,
        [](const ShaderData* d, float u, float v) {
          Vector out;
@@ -421,15 +434,16 @@ TEST(PatternShaderTest, PreviewsShowTheUnlitPatternOnTheirPlane) {
        }},
   };
   for (const auto& c : kCases) {
-    PatternModule module(c.id);
-    PatternDialogParts parts = c.make();
-    parts.preview->SetParams(nullptr, &module.data, nullptr, 0.0f);
-    for (const Vector& p : SpreadPoints(20, 0.5f)) {
-      const float u = p.x + 0.5f, v = p.y + 0.5f;
-      Vector got;
-      parts.preview->PreviewSampler(&got, u, v, 0.0f);
-      ExpectColor(got, c.want(&module.data, u, v), 0.0f, "preview " + std::to_string(c.id));
-    }
+    test::WithLiveModule(c.id, [&](auto& module) {
+      PatternDialogParts parts = c.make();
+      parts.preview->SetParams(nullptr, &module.data, nullptr, 0.0f);
+      for (const Vector& p : SpreadPoints(20, 0.5f)) {
+        const float u = p.x + 0.5f, v = p.y + 0.5f;
+        Vector got;
+        parts.preview->PreviewSampler(&got, u, v, 0.0f);
+        ExpectColor(got, c.want(&module.data, u, v), 0.0f, "preview " + std::to_string(c.id));
+      }
+    });
   }
 }
 
@@ -440,64 +454,67 @@ TEST(PatternShaderTest, DamagedBlocksNeitherCrashNorHang) {
   Random random;
   random.Init(11);
   for (int32_t id : kIds) {
-    PatternModule module(id);
-    ASSERT_TRUE(module.ok) << id;
-    PatternDialogParts parts = id == 5801 ? MakeMarble2DDialog()
-                               : id == 8801 ? MakeWoodDialog()
-                               : id == 8804 ? MakeMarble3DDialog()
-                               : id == 8806 ? MakeVenusDialog()
-                               : id == 8809 ? MakeMetalDialog()
-                                            : MakeRustDialog();
-    const auto run = [&](ShaderData* data, const Vector& point, const Vector& footprint) {
-      Vector preview;
-      parts.preview->SetParams(nullptr, data, nullptr, 0.0f);
-      parts.preview->PreviewSampler(&preview, 0.3f, 0.7f, 0.0f);
-      if (id == 5801) {
-        ChannelSample sample;
-        sample.u = point.x;
-        sample.v = point.y;
-        sample.du = footprint.x;
-        sample.dv = footprint.y;
-        module.channel.Sample(data, &sample, &module.call);
-        return;
+    test::WithLiveModule(id, [&](auto& module) {
+      using Module = std::remove_reference_t<decltype(module)>;
+      ASSERT_TRUE(module.registered) << id;
+      PatternDialogParts parts = id == 5801   ? MakeMarble2DDialog()
+                                 : id == 8801 ? MakeWoodDialog()
+                                 : id == 8804 ? MakeMarble3DDialog()
+                                 : id == 8806 ? MakeVenusDialog()
+                                 : id == 8809 ? MakeMetalDialog()
+                                              : MakeRustDialog();
+      const auto run = [&](ShaderData* data, const Vector& point, const Vector& footprint) {
+        Vector preview;
+        parts.preview->SetParams(nullptr, data, nullptr, 0.0f);
+        parts.preview->PreviewSampler(&preview, 0.3f, 0.7f, 0.0f);
+        if constexpr (test::kIsChannelModule<Module>) {
+          ChannelSample sample;
+          sample.u = point.x;
+          sample.v = point.y;
+          sample.du = footprint.x;
+          sample.dv = footprint.y;
+          module.table.Sample(data, &sample, &module.call);
+        } else {
+          float nine[9];
+          module.table.MeanColors(data, nine, &module.call);
+          Hit hit;
+          hit.record.texturePoint = point;
+          hit.record.footprint = footprint;
+          module.table.VolumeSample(data, &hit.record, &module.call);
+          if (module.table.Bump) module.table.Bump(data, &hit.record, &module.call);
+        }
+      };
+      const Vector point(0.3f, -0.4f, 0.2f);
+      for (float value : kValues) {
+        std::fill(module.values.begin(), module.values.end(), value);
+        run(&module.data, point, Vector());
+        run(&module.data, Vector(value, value, value), Vector(value, value, value));
+        for (size_t i = 0; i < module.values.size(); ++i) {
+          module.table.Defaults(&module.data, &module.call);
+          module.values[i] = value;
+          run(&module.data, point, Vector(0.01f, 0.0f, 0.0f));
+        }
       }
-      float nine[9];
-      module.volume.MeanColors(data, nine, &module.call);
-      Hit hit;
-      hit.record.texturePoint = point;
-      hit.record.footprint = footprint;
-      module.volume.VolumeSample(data, &hit.record, &module.call);
-      if (module.volume.Bump) module.volume.Bump(data, &hit.record, &module.call);
-    };
-    const Vector point(0.3f, -0.4f, 0.2f);
-    for (float value : kValues) {
-      std::fill(module.values.begin(), module.values.end(), value);
-      run(&module.data, point, Vector());
-      run(&module.data, Vector(value, value, value), Vector(value, value, value));
-      for (size_t i = 0; i < module.values.size(); ++i) {
-        module.Defaults();
-        module.values[i] = value;
-        run(&module.data, point, Vector(0.01f, 0.0f, 0.0f));
+      for (int32_t round = 0; round < 200; ++round) {
+        for (float& v : module.values) {
+          const uint32_t bits =
+              uint32_t(random.Get01() * 65536.0f) << 16 | uint32_t(random.Get01() * 65536.0f);
+          std::memcpy(&v, &bits, 4);
+        }
+        run(&module.data, point, Vector(0.001f, 0.002f, 0.0f));
       }
-    }
-    for (int32_t round = 0; round < 200; ++round) {
-      for (float& v : module.values) {
-        const uint32_t bits = uint32_t(random.Get01() * 65536.0f) << 16 | uint32_t(random.Get01() * 65536.0f);
-        std::memcpy(&v, &bits, 4);
+      // A block too short for the module: nothing is read, the record keeps its colour.
+      ShaderData shortBlock = module.data;
+      shortBlock.count = module.data.count - 1;
+      if constexpr (!test::kIsChannelModule<Module>) {
+        Hit hit;
+        hit.record.color = Vector(0.1f, 0.2f, 0.3f);
+        module.table.VolumeSample(&shortBlock, &hit.record, &module.call);
+        ExpectColor(hit.record.color, Vector(0.1f, 0.2f, 0.3f), 0.0f, "short block");
       }
-      run(&module.data, point, Vector(0.001f, 0.002f, 0.0f));
-    }
-    // A block too short for the module: nothing is read, the record keeps its colour.
-    ShaderData shortBlock = module.data;
-    shortBlock.count = module.count - 1;
-    Hit hit;
-    hit.record.color = Vector(0.1f, 0.2f, 0.3f);
-    if (id != 5801) {
-      module.volume.VolumeSample(&shortBlock, &hit.record, &module.call);
-      ExpectColor(hit.record.color, Vector(0.1f, 0.2f, 0.3f), 0.0f, "short block");
-    }
-    run(&shortBlock, point, Vector());
-    run(nullptr, point, Vector());
+      run(&shortBlock, point, Vector());
+      run(nullptr, point, Vector());
+    });
   }
 }
 

@@ -74,7 +74,8 @@ void VolumeSample(ShaderData* data, ShadingRecord* record, ShaderCallRecord*) {
 float VenusBlend(const float* values, const Vector& point, const Vector& footprint) {
   const float xf = values[6], yf = values[7], zf = values[8];
   const float x = point.x, z = point.z;
-  const float n = FootprintOctaves(0.3f, footprint.z * zf + footprint.x * xf + footprint.y * yf, 6.0f);
+  const float n =
+      FootprintOctaves(0.3f, footprint.z * zf + footprint.x * xf + footprint.y * yf, 6.0f);
   const float beta = float((x * x + z * z) * values[kRotation] * 6.28318530718);
   const float c = std::cos(beta), s = std::sin(beta);
   const float f = FractalNoise(xf * (x * c - z * s), yf * point.y, zf * (x * s + z * c), n, 0);
@@ -84,7 +85,8 @@ float VenusBlend(const float* values, const Vector& point, const Vector& footpri
 Vector VenusPattern(const ShaderData* data, const Vector& point, const Vector& footprint) {
   const float* values = PatternBlock(data, kVenusShaderValues);
   if (!values) return Vector();
-  return BlendColor(BlockColor(values, 0), BlockColor(values, 3), VenusBlend(values, point, footprint));
+  return BlendColor(BlockColor(values, 0), BlockColor(values, 3),
+                    VenusBlend(values, point, footprint));
 }
 
 PatternDialogParts MakeVenusDialog() {
@@ -93,8 +95,13 @@ PatternDialogParts MakeVenusDialog() {
 
 int32_t RegisterVenusShader(VolumeShaderTable* table) {
   return RegisterPatternModule(table,
-                               {.Init = Init, .Free = Free, .Edit = Edit, .Defaults = Defaults,
-                                .DataSize = DataSize, .Flags = Flags, .MeanColors = MeanColors,
+                               {.Init = Init,
+                                .Free = Free,
+                                .Edit = Edit,
+                                .Defaults = Defaults,
+                                .DataSize = DataSize,
+                                .Flags = Flags,
+                                .MeanColors = MeanColors,
                                 .VolumeSample = VolumeSample},
                                kVenusShaderId);
 }

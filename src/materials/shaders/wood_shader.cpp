@@ -16,19 +16,16 @@ constexpr int32_t kPresetCount = 5;
 // Light colour first, dark second, in 1/255 steps; preset 0 takes the user's.
 constexpr int32_t kPresetBytes[kPresetCount][6] = {
     {0, 0, 0, 0, 0, 0},
-    {112, 66, 32, 70, 44, 26},     // Walnut
-    {152, 55, 31, 81, 43, 21},     // Mahogany
-    {128, 62, 25, 62, 32, 14},     // Jacaranda
+    {112, 66, 32, 70, 44, 26},       // Walnut
+    {152, 55, 31, 81, 43, 21},       // Mahogany
+    {128, 62, 25, 62, 32, 14},       // Jacaranda
     {254, 228, 183, 225, 186, 145},  // Pinewood
 };
 
 const ShaderField kFields[] = {
-    ColorField(1385, 0, 1298),
-    ColorField(1386, 3, 1029),
-    RealField(1393, 6),
-    RealField(1394, 7),
-    RealField(1395, 8),
-    {1398, 9, SHADER_FIELD_REAL, 0.0f, 3.0f, 1, 5, 0.0, 3.0, 0, 0},
+    ColorField(1385, 0, 1298), ColorField(1386, 3, 1029),
+    RealField(1393, 6),        RealField(1394, 7),
+    RealField(1395, 8),        {1398, 9, SHADER_FIELD_REAL, 0.0f, 3.0f, 1, 5, 0.0, 3.0, 0, 0},
 };
 const ShaderDialogTable kDialog = {432, kFields, int32_t(std::size(kFields)), 0};
 
@@ -142,7 +139,8 @@ float WoodRamp(const float* values, const Vector& point, const Vector& footprint
   const float a = xf * point.x, b = yf * point.y, c = zf * point.z;
   const float r = std::sqrt(a * a + b * b);
   if (r == 0.0f) return 0.0f;
-  const float n = FootprintOctaves(0.3f, footprint.z * zf + footprint.y * yf + footprint.x * xf, 5.0f);
+  const float n =
+      FootprintOctaves(0.3f, footprint.z * zf + footprint.y * yf + footprint.x * xf, 5.0f);
   const float q = a / r;
   const float angle = q >= 1.0f ? 0.0f : q <= -1.0f ? 3.1415927f : std::acos(q);
   const float noise = FractalNoise(2.0f * angle, 0.5f + 0.25f * c, 0.0f, n, 0);
@@ -181,8 +179,13 @@ PatternDialogParts MakeWoodDialog() {
 
 int32_t RegisterWoodShader(VolumeShaderTable* table) {
   return RegisterPatternModule(table,
-                               {.Init = Init, .Free = Free, .Edit = Edit, .Defaults = Defaults,
-                                .DataSize = DataSize, .Flags = Flags, .MeanColors = MeanColors,
+                               {.Init = Init,
+                                .Free = Free,
+                                .Edit = Edit,
+                                .Defaults = Defaults,
+                                .DataSize = DataSize,
+                                .Flags = Flags,
+                                .MeanColors = MeanColors,
                                 .VolumeSample = VolumeSample},
                                kWoodShaderId);
 }
