@@ -13,10 +13,12 @@
 #include "editor/commands/solid_commands.h"
 #include "editor/commands/texture_commands.h"
 #include "editor/commands/wavefront_commands.h"
+#include "editor/commands/studio3ds_commands.h"
 #include "editor/commands/boolean_commands.h"
 #include "editor/commands/modelling_commands.h"
 #include "editor/window/editor_commands.h"
 #include "editor/draw/triangulator_pane.h"
+#include "editor/view/pick_history.h"
 #include "editor/view/view_pane_set.h"
 #include "editor/window/editor_window.h"
 #include "editor/window/manager_windows.h"
@@ -166,6 +168,7 @@ void AppMain(const char* startFile) {
   RegisterSolidCommands();
   RegisterTextureCommands();
   RegisterWavefrontCommands();
+  RegisterStudio3dsCommands();
   RegisterSettingsCommands();
   RegisterGeneratorCommands();
   RegisterBooleanCommands();
@@ -182,6 +185,7 @@ void AppMain(const char* startFile) {
   InstallTriangulatorPane();
   // Each document's view state gets its four panes from the editor.
   ViewPaneSet::InstallHooks();
+  PickHistory::Clear();
   // The Text command's fonts and text live as long as the application.
   CreateTextToolState();
   // The editor and picture render jobs live for the whole run; renders start them.

@@ -5,6 +5,7 @@
 
 #include "editor/app_main.h"
 #include "editor/command_table.h"
+#include "editor/view/pick_view_pane.h"
 #include "editor/view/view_pane_set.h"
 #include "editor/window/editor_window.h"
 #include "editor/window/manager_windows.h"
@@ -295,18 +296,30 @@ int32_t CmdDisplayMode(Document*, DialogWindow* window) {
 }
 
 // What: 0 active object, 1 scene without cameras and lights, 2 scene, -1 reset.
+// In four panes the fitting asks for the pane and works on it alone.
 template <int32_t What>
-int32_t CmdFitView(Document* document, DialogWindow*) {
+int32_t CmdFitView(Document* document, DialogWindow* window) {
   SetMouseCursor(MOUSE_BUSY);
   if (!document->GetUndoBuffer()->AddUndo(kUndoView, document)) return 0;
   EditorViewState* state = document->GetViewState();
   if (What < 0) {
     ViewPaneSet::Of(state)->ResetView();
+  } else if (state->paneLayout == ViewPaneSet::kFourPanes) {
+    const int32_t pane = window ? PickViewPane(window, document) : -1;
+    if (pane < 0) {
+      document->GetUndoBuffer()->DiscardLast();
+      SetMouseCursor(MOUSE_ARROW);
+      return 1;
+    }
+    state->paneLayout = pane;
+    state->FitView(What, 0);
+    state->paneLayout = ViewPaneSet::kFourPanes;
   } else {
     state->FitView(What, 0);
   }
   state->UpdateViews();
   PostEvent(DOCUMENT_CHANGED, 0, 0);
+  SetMouseCursor(MOUSE_ARROW);
   return 1;
 }
 
@@ -421,7 +434,8 @@ void AdjustRegisteredEntries() {
   // Save As Wavefront is a file command; the settings dialogs run at the last level.
   const struct {
     int32_t id, level;
-  } levels[] = {{40549, 1}, {40576, 3}, {40017, 3}, {40179, 3}, {40357, 3}, {40406, 3}, {40490, 3}, {40540, 3}};
+  } levels[] = {{40549, 1}, {40576, 3}, {40017, 3}, {40179, 3}, {40357, 3}, {40406, 3}, {40490, 3}, {40540, 3},
+                {40567, 3}};
   for (const auto& l : levels) {
     if (const CommandEntry* found = FindCommand(l.id)) {
       CommandEntry entry = *found;
