@@ -33,19 +33,19 @@ def wood(xf, yf, zf, x, y, z, dx, dy, dz):
     k = 1.0 if n > 3.0 else n / 3.0
     return k * (f - 0.5) + 0.5
 
-def metal(c, light, spec, noise):
+def metal(c, light, specular, noise):
     m = (noise + 1.22) * 0.5
     preview = [m * ci for ci in c]
-    lit = [0.5 * c[i] * light[i] * (1.0 + 0.5 * spec[i]) for i in range(3)]
+    lit = [0.5 * c[i] * light[i] * (1.0 + 0.5 * specular[i]) for i in range(3)]
     return preview + lit
 
-def rust(c, k, amount, refl, light, spec, noise):
+def rust(c, k, amount, refl, light, specular, noise):
     r = noise + 2.5 * amount - 1.03
     if r >= 0.0:
         g = min(max(2.0 * r, 0.0), 1.0)
         col = [c[i] + g * (k[i] - c[i]) for i in range(3)]
         return [col[i] * light[i] for i in range(3)] + [0.0, 0.0, 0.0]
-    return [0.5 * c[i] * light[i] * (1.0 + 0.5 * spec[i]) for i in range(3)] + [refl] * 3
+    return [0.5 * c[i] * light[i] * (1.0 + 0.5 * specular[i]) for i in range(3)] + [refl] * 3
 
 for line in sys.stdin:
     v = [float(t) for t in line.split()]
