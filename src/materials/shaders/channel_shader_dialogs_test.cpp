@@ -1,14 +1,8 @@
 // The parameter dialogs of the six channel shaders on the offscreen platform,
 // and a material channel naming their shipped reference files.
-#include <QApplication>
 #include <QColorDialog>
-#include <QLineEdit>
-#include <QTimer>
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
-#include <thread>
 #include <vector>
 
 #include "materials/resource_cache.h"
@@ -19,6 +13,7 @@
 #include "materials/shaders/fire_shader.h"
 #include "materials/shaders/flame_shader.h"
 #include "materials/shaders/shader_dialog.h"
+#include "materials/shaders/shader_dialog_test_support.h"
 #include "materials/shaders/sunburst_shader.h"
 #include "materials/standard_material.h"
 #include "platform/gui/color_chooser.h"
@@ -71,58 +66,6 @@ const DialogCase kDialogs[] = {
     {kFlameShaderId, 441, true, true, FlameColor, 10.0f, {{1026, 0, REAL, 0}, {1391, 1, REAL, 0}}},
 };
 
-int32_t Byte(float c) {
-  return int32_t((c < 0.0f ? 0.0f : c > 1.0f ? 1.0f : c) * 255.99f);
-}
-
-void Type(ShaderDialog* dialog, int32_t item, const char* text) {
-  static_cast<QLineEdit*>(dialog->GetControl(item))->setText(text);
-}
-
-// Runs the steps on the shader dialog once it shows; a dialog still open after
-// them is cancelled.
-void WhenDialogOpens(std::function<void(ShaderDialog*)> steps) {
-  auto* poll = new QTimer;
-  QObject::connect(poll, &QTimer::timeout, [poll, steps] {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-      auto* open = dynamic_cast<ShaderDialog*>(DialogWindow::GetWindowObject(widget));
-      if (!open || !open->IsOpen()) continue;
-      poll->stop();
-      poll->deleteLater();
-      steps(open);
-      if (open->IsOpen()) open->SendCommand(2);
-      return;
-    }
-  });
-  poll->start(5);
-}
-
-bool WaitUntil(const std::function<bool()>& done) {
-  for (int32_t i = 0; i < 3000 && !done(); ++i) {
-    QCoreApplication::processEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return done();
-}
-
-// The picture shows the module's colour with a zero footprint at the time it
-// was started with: the dialog's time or the step before.
-bool PictureMatches(ShaderDialog* dialog, const DialogCase& c, const ShaderData* data, float time) {
-  Bitmap* picture = dialog->GetShownBitmap();
-  const int32_t w = picture->width, h = picture->height;
-  for (int32_t y = 0; y < h; y += 7) {
-    for (int32_t x = 0; x < w; x += 5) {
-      const float v = c.flipped ? float(y) / float(h) : 1.0f - float(y) / float(h);
-      Vector expected;
-      c.colour(&expected, data, float(x) / float(w), v, 0.0f, 0.0f, time);
-      int16_t r, g, b;
-      picture->GetRgb(x, y, &r, &g, &b);
-      if (r != Byte(expected.x) || g != Byte(expected.y) || b != Byte(expected.z)) return false;
-    }
-  }
-  return true;
-}
-
 TEST(ChannelShaderDialogTest, EveryDialogFollowsItsTable) {
   PromptRecorder prompts;
   for (const DialogCase& c : kDialogs) {
@@ -140,7 +83,7 @@ TEST(ChannelShaderDialogTest, EveryDialogFollowsItsTable) {
     }
     static int32_t picked;
     bool checked = false;
-    WhenDialogOpens([&](ShaderDialog* dialog) {
+    test::WhenShaderDialogOpens([&](ShaderDialog* dialog) {
       EXPECT_EQ(dialog->GetTemplate(), c.templateId);
       for (const Field& f : c.fields) {
         const float* value = &shader.values[size_t(f.index)];
@@ -156,9 +99,9 @@ TEST(ChannelShaderDialogTest, EveryDialogFollowsItsTable) {
           ASSERT_TRUE(swatch && swatch->width > 0) << f.swatch;
           int16_t r, g, b;
           swatch->GetRgb(1, 1, &r, &g, &b);
-          EXPECT_EQ(r, Byte(value[0]));
-          EXPECT_EQ(g, Byte(value[1]));
-          EXPECT_EQ(b, Byte(value[2]));
+          EXPECT_EQ(r, test::PreviewByte(value[0]));
+          EXPECT_EQ(g, test::PreviewByte(value[1]));
+          EXPECT_EQ(b, test::PreviewByte(value[2]));
           picked = 0;
           ColorDialogAnswerer old = SetColorDialogAnswerer(
               [](QColorDialog* chooser, void*) {
@@ -176,10 +119,10 @@ TEST(ChannelShaderDialogTest, EveryDialogFollowsItsTable) {
       }
       // A picture of the values as they are now, then one more step of the animation.
       const int32_t shown = dialog->GetShownPictures();
-      ASSERT_TRUE(WaitUntil([&] { return dialog->GetShownPictures() > shown; }));
+      ASSERT_TRUE(test::WaitUntil([&] { return dialog->GetShownPictures() > shown; }));
       const float time = dialog->GetTime();
-      EXPECT_TRUE(PictureMatches(dialog, c, &shader.data, time) ||
-                  PictureMatches(dialog, c, &shader.data, time - 0.1f));
+      EXPECT_TRUE(test::PreviewShows(dialog, c.colour, &shader.data, c.flipped, time) ||
+                  test::PreviewShows(dialog, c.colour, &shader.data, c.flipped, time - 0.1f));
       dialog->StopPreview();
       const float before = dialog->GetTime();
       dialog->Timer(20);
@@ -188,14 +131,14 @@ TEST(ChannelShaderDialogTest, EveryDialogFollowsItsTable) {
       // Past its limit, the first typed field is stored clamped and refused on OK.
       const Field& typed = c.fields[c.fields[0].kind == COLOUR ? 2 : 0];
       const float high = typed.kind == PERCENT ? 1.0f : c.highestFirst;
-      Type(dialog, typed.item, typed.kind == PERCENT ? "150" : c.highestFirst == 10.0f ? "10.5" : "20000000");
+      test::TypeInto(dialog, typed.item, typed.kind == PERCENT ? "150" : c.highestFirst == 10.0f ? "10.5" : "20000000");
       EXPECT_FLOAT_EQ(shader.values[size_t(typed.index)], high);
       const size_t shownBefore = prompts.shown.size();
       dialog->SendCommand(1);
       EXPECT_TRUE(dialog->IsOpen());
       EXPECT_EQ(dialog->GetResult(), kCheckFailed);
       EXPECT_EQ(prompts.shown.size(), shownBefore + 1);
-      Type(dialog, typed.item, "1");
+      test::TypeInto(dialog, typed.item, "1");
       dialog->SendCommand(1);
       EXPECT_FALSE(dialog->IsOpen());
       checked = true;
@@ -240,9 +183,9 @@ TEST(ChannelShaderDialogTest, MaterialChannelsNamingTheReferenceFilesUseTheModul
       test::ExpectVectorNear(color, 0.75f, 0.0f, 0.0f);
     }
     int32_t opened = 0;
-    WhenDialogOpens([&](ShaderDialog* dialog) {
+    test::WhenShaderDialogOpens([&](ShaderDialog* dialog) {
       opened = dialog->GetTemplate();
-      Type(dialog, f.id == kBrickShaderId ? 1401 : f.id == kCloudShaderId || f.id == kCycloneShaderId ? 1400 : 1026, "0");
+      test::TypeInto(dialog, f.id == kBrickShaderId ? 1401 : f.id == kCloudShaderId || f.id == kCycloneShaderId ? 1400 : 1026, "0");
       dialog->SendCommand(2);
     });
     const std::vector<float> before(material.color.data.values, material.color.data.values + f.count);

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include <cstring>
+#include <cstdint>
 
 #include "materials/material_channel.h"
 #include "platform/math/vector.h"
@@ -31,14 +31,17 @@ bool IsLongKind(int32_t kind) {
   return kind == SHADER_FIELD_INTEGER || kind == SHADER_FIELD_CHECK || kind == SHADER_FIELD_COMBO;
 }
 
+// The whole number a stored real holds; a damaged block's NaN or huge value
+// must not reach the integer conversion.
 int32_t ReadLong(const float* slot) {
-  int32_t value;
-  std::memcpy(&value, slot, 4);
-  return value;
+  const float value = *slot;
+  if (!(value > -2147483648.0f)) return value < 0.0f ? INT32_MIN : 0;
+  if (value >= 2147483648.0f) return INT32_MAX;
+  return int32_t(value);
 }
 
 void WriteLong(float* slot, int32_t value) {
-  std::memcpy(slot, &value, 4);
+  *slot = float(value);
 }
 
 }  // namespace

@@ -30,9 +30,10 @@ enum ShaderFieldKind : int32_t {
   SHADER_FIELD_METER = 1,    // a length, CheckMeter
   SHADER_FIELD_PERCENT = 2,  // stored 0..1, shown 0..100, CheckPercent
   SHADER_FIELD_DEGREE = 3,   // stored in radians, CheckDegree
-  SHADER_FIELD_INTEGER = 4,  // a long in its 4 bytes, CheckLong
-  SHADER_FIELD_CHECK = 5,    // a long 0 or 1
-  SHADER_FIELD_COMBO = 6,    // a long, the selection
+  // Whole numbers are stored as reals, as every value of a built-in block.
+  SHADER_FIELD_INTEGER = 4,  // CheckLong
+  SHADER_FIELD_CHECK = 5,    // 0 or 1
+  SHADER_FIELD_COMBO = 6,    // the selection
   SHADER_FIELD_COLOR = 7,    // three reals; item is the colour button
 };
 
