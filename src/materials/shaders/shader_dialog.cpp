@@ -235,7 +235,7 @@ int32_t ShaderDialog::EditChanged(int32_t item) {
   if (filling_) return 1;
   for (int32_t i = 0; i < table_.count; ++i) {
     const ShaderField& field = table_.fields[i];
-    if (field.item == item && IsTyped(field.kind)) ReadField(field);
+    if (field.item == item && IsTyped(field.kind) && !field.onOk) ReadField(field);
   }
   return 1;
 }
@@ -266,6 +266,8 @@ int32_t ShaderDialog::CheckField(const ShaderField& field) {
     case SHADER_FIELD_PERCENT: ok = CheckPercent(field.item, &read, field.compare, field.a, field.b); break;
     case SHADER_FIELD_DEGREE: ok = CheckDegree(field.item, &read, field.compare, field.a, field.b); break;
     case SHADER_FIELD_INTEGER: ok = CheckLong(field.item, &whole, field.compare, field.a, field.b); break;
+    case SHADER_FIELD_CHECK:
+    case SHADER_FIELD_COMBO: return field.onOk ? ReadField(field) | 1 : 1;
     default: return 1;
   }
   if (!ok) return 0;
@@ -283,7 +285,7 @@ int32_t ShaderDialog::OnCommand(int32_t id) {
     if (field.item != id) continue;
     if (field.kind == SHADER_FIELD_COLOR) {
       PickColor(field);
-    } else if (field.kind == SHADER_FIELD_CHECK || field.kind == SHADER_FIELD_COMBO) {
+    } else if ((field.kind == SHADER_FIELD_CHECK || field.kind == SHADER_FIELD_COMBO) && !field.onOk) {
       ReadField(field);
     }
     return 1;

@@ -49,6 +49,7 @@ struct ShaderField {
   int32_t compare;
   double a, b;
   int32_t swatch;  // a colour's swatch item
+  int32_t onOk;    // read only when OK is pressed, not while typing
 };
 
 struct ShaderDialogTable {
@@ -143,5 +144,13 @@ class ShaderDialog : public ValueDialog {
 // The Edit word of a module: the dialog on the block, modal to the caller's
 // window; 1 after OK, 0 after Cancel, closing or a dialog that could not open.
 int32_t RunShaderDialog(ShaderDialog* dialog, ShaderData* data, ShaderCallRecord* call);
+
+// The same with a module's preview thread and dialog class made for the call.
+template <class Preview, class Dialog = ShaderDialog>
+int32_t RunModuleDialog(const ShaderDialogTable& table, ShaderData* data, ShaderCallRecord* call) {
+  Preview preview;
+  Dialog dialog(table, &preview);
+  return RunShaderDialog(&dialog, data, call);
+}
 
 }  // namespace vorlan
