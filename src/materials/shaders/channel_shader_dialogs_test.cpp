@@ -360,11 +360,14 @@ TEST(ChannelShaderDialogTest, MaterialChannelsNamingTheReferenceFilesUseTheModul
       test::ExpectVectorNear(color, f.at.x, f.at.y, f.at.z);
     }
     int32_t opened = 0;
-    test::WhenShaderDialogOpens([&](ShaderDialog* dialog) {
-      opened = dialog->GetTemplate();
-      test::TypeInto(dialog, f.typed, "0");
-      dialog->SendCommand(2);
-    });
+    // Without a template no dialog may open: a modal one would never return.
+    if (f.templateId) {
+      test::WhenShaderDialogOpens([&](ShaderDialog* dialog) {
+        opened = dialog->GetTemplate();
+        test::TypeInto(dialog, f.typed, "0");
+        dialog->SendCommand(2);
+      });
+    }
     const std::vector<float> before(material.color.data.values, material.color.data.values + f.count);
     EXPECT_EQ(material.color.EditShader(25, nullptr, nullptr), 0);
     EXPECT_EQ(opened, f.templateId);

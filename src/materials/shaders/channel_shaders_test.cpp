@@ -34,10 +34,11 @@ using test::ExpectVectorNear;
 using test::LiveChannelShader;
 
 constexpr int32_t kModules[] = {
-    kBrickShaderId,   kSunburstShaderId,     kCloudShaderId,     kCycloneShaderId, kFireShaderId,
-    kFlameShaderId,   kGalaxyShaderId,       kStarShaderId,      kWaterShaderId,   kCheckerboardShaderId,
-    kGradientShaderId, kNoiseShaderId,       kTurbulenceShaderId, kSparkleShaderId, kRingsShaderId,
-    kGrainShaderId,   kBlueBandsShaderId,    kTealBandsShaderId};
+    kBrickShaderId, kSunburstShaderId, kCloudShaderId, kCycloneShaderId, kFireShaderId,
+    kFlameShaderId, kGalaxyShaderId, kStarShaderId, kWaterShaderId, kCheckerboardShaderId,
+    kGradientShaderId, kNoiseShaderId, kTurbulenceShaderId, kSparkleShaderId, kRingsShaderId,
+    kGrainShaderId, kBlueBandsShaderId, kTealBandsShaderId,
+};
 
 Vector Fire(float x) {
   Vector c;

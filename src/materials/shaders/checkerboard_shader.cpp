@@ -14,7 +14,8 @@ namespace {
 using namespace channel_shader_kit;
 
 // The preview point-samples the untiled board.
-Vector* PreviewColor(Vector* out, const ShaderData* data, float u, float v, float du, float dv, float) {
+Vector* PreviewColor(Vector* out, const ShaderData* data, float u, float v, float du, float dv,
+                     float) {
   return CheckerboardColor(out, data, u, v, du, dv, false);
 }
 
@@ -32,7 +33,8 @@ struct Checkerboard {
   static constexpr ChannelColorFunction Color = PreviewColor;
   static constexpr auto Init = ReadyInit;
   static void Lookup(ShaderData* data, ChannelSample* s) {
-    CheckerboardColor(&s->color, data, s->u, s->v, s->du, s->dv, (s->flags & CHANNEL_SAMPLE_TILED) != 0);
+    CheckerboardColor(&s->color, data, s->u, s->v, s->du, s->dv,
+                      (s->flags & CHANNEL_SAMPLE_TILED) != 0);
   }
 };
 
@@ -70,7 +72,8 @@ Vector* CheckerboardColor(Vector* out, const ShaderData* data, float u, float v,
   }
   if (fu >= 0.5f) fu -= 0.5f;
   if (fv >= 0.5f) fv -= 0.5f;
-  const float hu = std::min(du * uFrequency * 1.5f, 0.5f), hv = std::min(dv * vFrequency * 1.5f, 0.5f);
+  const float hu = std::min(du * uFrequency * 1.5f, 0.5f),
+              hv = std::min(dv * vFrequency * 1.5f, 0.5f);
   Span su{fu - hu, fu + hu}, sv{fv - hv, fv + hv};
   float area = 4.0f * hu * hv;
   if (!tiled) {

@@ -1,12 +1,13 @@
 // The checkerboard channel shader: point samples, the exact box filter of tiled
 // textures against Python, and untiled borders.
+#include "materials/shaders/checkerboard_shader.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <sstream>
 
 #include "materials/shaders/channel_shader_test_support.h"
-#include "materials/shaders/checkerboard_shader.h"
 #include "platform/math/random.h"
 #include "python_script.h"
 #include "vector_expect.h"
@@ -33,9 +34,10 @@ TEST(CheckerboardShaderTest, PointSamples) {
     float uFrequency, vFrequency, u, v;
     float white;
   } kCases[] = {
-      {1, 1, 0.25f, 0.25f, 1}, {1, 1, 0.75f, 0.25f, 0}, {1, 1, 0.75f, 0.75f, 1}, {1, 1, 0.25f, 0.75f, 0},
-      {1, 1, 0.5f, 0.0f, 0},   {1, 1, -0.25f, 0.25f, 0}, {1, 1, -0.25f, -0.25f, 1}, {1, 1, 1.25f, 2.25f, 1},
-      {2, 1, 0.3f, 0.25f, 0},  {2, 3, 0.3f, 0.2f, 1},    {0, 0, 0.75f, 0.25f, 1}, {0, 0, -7.6f, 0.6f, 1},
+      {1, 1, 0.25f, 0.25f, 1},   {1, 1, 0.75f, 0.25f, 0}, {1, 1, 0.75f, 0.75f, 1},
+      {1, 1, 0.25f, 0.75f, 0},   {1, 1, 0.5f, 0.0f, 0},   {1, 1, -0.25f, 0.25f, 0},
+      {1, 1, -0.25f, -0.25f, 1}, {1, 1, 1.25f, 2.25f, 1}, {2, 1, 0.3f, 0.25f, 0},
+      {2, 3, 0.3f, 0.2f, 1},     {0, 0, 0.75f, 0.25f, 1}, {0, 0, -7.6f, 0.6f, 1},
   };
   for (const auto& c : kCases) {
     LiveChannelShader shader(kCheckerboardShaderId);
@@ -52,7 +54,8 @@ TEST(CheckerboardShaderTest, PointSamples) {
   LiveChannelShader shader(kCheckerboardShaderId);
   shader.values[6] = shader.values[7] = 0.0f;
   for (int32_t i = -20; i <= 20; ++i) {
-    for (int32_t j = -20; j <= 20; ++j) EXPECT_EQ(Sample(shader, i * 0.137f, j * 0.071f, 0, 0, false).x, 1.0f);
+    for (int32_t j = -20; j <= 20; ++j)
+      EXPECT_EQ(Sample(shader, i * 0.137f, j * 0.071f, 0, 0, false).x, 1.0f);
   }
 }
 
@@ -63,7 +66,8 @@ TEST(CheckerboardShaderTest, TiledFootprintOfAThirdPeriodGivesTheMean) {
     shader.values[6] = shader.values[7] = frequency;
     for (int32_t i = 0; i < 25; ++i) {
       for (int32_t j = 0; j < 25; ++j) {
-        const float du = (1.0f + 0.1f * float(i % 4)) / (3.0f * frequency), dv = 1.0f / (3.0f * frequency);
+        const float du = (1.0f + 0.1f * float(i % 4)) / (3.0f * frequency),
+                    dv = 1.0f / (3.0f * frequency);
         const Vector got = Sample(shader, i * 0.0413f - 0.1f, j * 0.0391f, du, dv, true);
         test::ExpectVectorNear(got, 0.5f, 0.5f, 0.5f, 1e-6f);
       }
@@ -84,7 +88,8 @@ TEST(CheckerboardShaderTest, UntiledBordersLetNothingInFromBeyond) {
     const Vector untiled = Sample(shader, c.u, c.v, 0.02f, 0.02f, false);
     test::ExpectVectorNear(untiled, c.white, c.white, c.white, 0.0f);
     const Vector tiled = Sample(shader, c.u, c.v, 0.02f, 0.02f, true);
-    EXPECT_GT(std::fabs(tiled.x - c.white), 0.05f) << c.u << "," << c.v << ": tiled, the far side blends in";
+    EXPECT_GT(std::fabs(tiled.x - c.white), 0.05f)
+        << c.u << "," << c.v << ": tiled, the far side blends in";
   }
   // Away from the border's square untiled and tiled agree.
   shader.values[6] = shader.values[7] = 4.0f;

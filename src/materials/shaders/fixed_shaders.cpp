@@ -13,7 +13,7 @@
 namespace vorlan {
 
 const RingBand kRingProfile[kRingBands] = {
-    {0.186f, 0.021f, 0.10f}, {0.207f, 0.048f, 0.25f}, {0.255f, 0.071f, 0.65f},
+    {0.186f, 0.021f, 0.10f}, {0.207f, 0.048f, 0.25f},  {0.255f, 0.071f, 0.65f},
     {0.339f, 0.040f, 0.60f}, {0.389f, 0.0014f, 0.15f}, {0.460f, 0.022f, 0.05f},
 };
 
@@ -50,7 +50,8 @@ Vector Rings(const ChannelSample& s) {
 float Band(const ChannelSample& s) {
   const float octaves = FootprintOctaves(0.015f, s.du + s.dv, 6.0f);
   const float q = FractalLatticeNoise(20.0f * s.u, 20.0f * s.v, 20.0f * s.w, octaves, 0);
-  return FractalLatticeNoise(20.0f * (s.v + 0.003f * std::sin(q * 6.28318530718f)), 0.0f, 0.0f, octaves, 1);
+  return FractalLatticeNoise(20.0f * (s.v + 0.003f * std::sin(q * 6.28318530718f)), 0.0f, 0.0f,
+                             octaves, 1);
 }
 
 Vector Grain(const ChannelSample& s) {

@@ -1,5 +1,7 @@
 // The five channel shaders without parameters: their words, the rings' profile
 // against Python, sparkle, rings and the bands at known places.
+#include "materials/shaders/fixed_shaders.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 
 #include "materials/noise/gradient_noise.h"
 #include "materials/shaders/channel_shader_test_support.h"
-#include "materials/shaders/fixed_shaders.h"
 #include "python_script.h"
 #include "vector_expect.h"
 
@@ -52,8 +53,8 @@ for line in sys.stdin:
         total += d * max(F(0), min(x, s + w) - s)
     print('%.12f' % float(total))
 )PY";
-  const float xs[] = {-1.0f, 0.0f, 0.1f, 0.186f, 0.19f, 0.207f, 0.23f, 0.3f, 0.339f, 0.37f,
-                      0.3895f, 0.4f, 0.47f, 0.482f, 0.5f, 0.7071f, 3.0f};
+  const float xs[] = {-1.0f, 0.0f,    0.1f, 0.186f, 0.19f,  0.207f, 0.23f,   0.3f, 0.339f,
+                      0.37f, 0.3895f, 0.4f, 0.47f,  0.482f, 0.5f,   0.7071f, 3.0f};
   std::ostringstream input;
   input.precision(9);
   for (float x : xs) input << double(x) << '\n';
@@ -71,11 +72,12 @@ TEST(FixedShadersTest, RingsAreBlackInsideTheFirstBandAndBeyondTheDisc) {
   LiveChannelShader shader(kRingsShaderId);
   const struct {
     float r, footprint;
-  } kBlack[] = {{0.0f, 0.0f},      {0.1f, 0.0f},  {0.1858f, 0.0f}, {0.15f, 0.03f},
-                {0.5002f, 0.0f},   {0.53f, 0.02f}, {0.7f, 0.1f},    {0.0f, 0.1f}};
+  } kBlack[] = {{0.0f, 0.0f},    {0.1f, 0.0f},   {0.1858f, 0.0f}, {0.15f, 0.03f},
+                {0.5002f, 0.0f}, {0.53f, 0.02f}, {0.7f, 0.1f},    {0.0f, 0.1f}};
   for (const auto& c : kBlack) {
     for (float angle : {0.0f, 1.0f, 2.5f, 4.0f}) {
-      const Vector got = shader.Sample(0.5f + c.r * std::cos(angle), 0.5f + c.r * std::sin(angle), c.footprint, 0.0f);
+      const Vector got = shader.Sample(0.5f + c.r * std::cos(angle), 0.5f + c.r * std::sin(angle),
+                                       c.footprint, 0.0f);
       EXPECT_EQ(got.x + got.y + got.z, 0.0f) << c.r << " " << c.footprint;
     }
   }
@@ -132,7 +134,8 @@ TEST(FixedShadersTest, BandsVaryAlongVAndHardlyAlongU) {
     int32_t id;
     Vector low, high;  // the colours at band values 0 and 1
   } kCases[] = {
-      {kGrainShaderId, Vector(0.6f * 0.73f, 0.6f * 0.598f, 0.6f * 0.266f), Vector(0.73f, 0.598f, 0.266f)},
+      {kGrainShaderId, Vector(0.6f * 0.73f, 0.6f * 0.598f, 0.6f * 0.266f),
+       Vector(0.73f, 0.598f, 0.266f)},
       {kBlueBandsShaderId, Vector(0.0f, 0.14f, 0.28f), Vector(0.0f, 0.2f, 0.4f)},
       {kTealBandsShaderId, Vector(0.0f, 0.2375f, 0.2375f), Vector(0.0f, 0.25f, 0.25f)},
   };

@@ -37,7 +37,8 @@ float ArmAngle(float c) {
 
 }  // namespace
 
-Vector* GalaxyColor(Vector* out, const ShaderData* data, float u, float v, float du, float dv, float) {
+Vector* GalaxyColor(Vector* out, const ShaderData* data, float u, float v, float du, float dv,
+                    float) {
   float p[5];
   *out = Vector();
   if (!ReadRecord(data, p)) return out;

@@ -1,11 +1,12 @@
 // The galaxy channel shader: its centre, its rim, the octaves its footprint
 // leaves the arms, and arms 0.
+#include "materials/shaders/galaxy_shader.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "materials/shaders/channel_shader_test_support.h"
-#include "materials/shaders/galaxy_shader.h"
 #include "vector_expect.h"
 
 namespace vorlan {
@@ -25,8 +26,14 @@ TEST(GalaxyShaderTest, CentreIsTheColourAndTheRimIsBlack) {
   // Radius 5 and more in the scaled plane, 0.625 in the square: the corners too.
   const struct {
     float u, v;
-  } kRim[] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f + 0.625f, 0.5f},
-              {0.5f, 0.5f - 0.625f}, {0.5f + 0.45f, 0.5f + 0.45f}, {-3.0f, 0.5f}};
+  } kRim[] = {{0.0f, 0.0f},
+              {1.0f, 0.0f},
+              {0.0f, 1.0f},
+              {1.0f, 1.0f},
+              {0.5f + 0.625f, 0.5f},
+              {0.5f, 0.5f - 0.625f},
+              {0.5f + 0.45f, 0.5f + 0.45f},
+              {-3.0f, 0.5f}};
   for (const auto& p : kRim) {
     test::ExpectVectorNear(shader.Sample(p.u, p.v), 0.0f, 0.0f, 0.0f, 0.0f);
   }
@@ -49,7 +56,9 @@ TEST(GalaxyShaderTest, FootprintLeavesTheArmsFourOctavesOrFewer) {
   for (int32_t i = 0; i < 24; ++i) {
     for (int32_t j = 0; j < 24; ++j) {
       const float u = 0.2013f + i * 0.025f, v = 0.2007f + j * 0.025f;
-      auto at = [&](float footprint) { return shader.Sample(u, v, footprint * 0.25f, footprint * 0.75f).x; };
+      auto at = [&](float footprint) {
+        return shader.Sample(u, v, footprint * 0.25f, footprint * 0.75f).x;
+      };
       const float zero = at(0.0f), one = at(0.038f), two = at(0.019f);
       EXPECT_NEAR(at(0.0095f), zero, 1e-6f) << u << "," << v;
       EXPECT_NEAR(at(0.005f), zero, 1e-6f) << u << "," << v;

@@ -15,7 +15,7 @@ constexpr int32_t kAngle = 1069;
 
 struct Gradient {
   static constexpr int32_t kId = kGradientShaderId;
-  static constexpr float kDefaults[kGradientValues] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+  static constexpr float kDefaults[kGradientValues] = {1.0f, 0.0f, 0.0f,       0.0f, 0.0f,
                                                        1.0f, 0.0f, 0.7853982f, 0.0f, 0.0f};
   static constexpr ShaderField kFields[] = {
       ColorField(1385, 0, 1298),
@@ -47,7 +47,8 @@ Vector* GradientColor(Vector* out, const ShaderData* data, float u, float v, flo
   const Vector first(p[0], p[1], p[2]), second(p[3], p[4], p[5]);
   const float x = u - 0.5f, y = v - 0.5f;
   const float sine = p[8], cosine = p[9];
-  const float t = p[6] == 0.0f ? 2.0f * (x * cosine - y * sine + 0.25f) : 2.0f * std::sqrt(x * x + y * y);
+  const float t =
+      p[6] == 0.0f ? 2.0f * (x * cosine - y * sine + 0.25f) : 2.0f * std::sqrt(x * x + y * y);
   *out = Mix(first, second, Clamp(t, 0.0f, 1.0f));
   FiniteOrBlack(out);
   return out;

@@ -1,8 +1,9 @@
 // The gradient channel shader, axial and radial, at known points.
+#include "materials/shaders/gradient_shader.h"
+
 #include <gtest/gtest.h>
 
 #include "materials/shaders/channel_shader_test_support.h"
-#include "materials/shaders/gradient_shader.h"
 #include "vector_expect.h"
 
 namespace vorlan {

@@ -30,8 +30,11 @@ struct Turbulence {
   static constexpr int32_t kId = kTurbulenceShaderId;
   static constexpr float kDefaults[9] = {1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 4.0f};
   static constexpr ShaderField kFields[] = {
-      ColorField(1385, 0, 1298), ColorField(1386, 3, 1029),          RealField(1393, 6),
-      RealField(1394, 7),        WholeField(1400, 8, 1.0f, 8.0f, 1.0, 8.0),
+      ColorField(1385, 0, 1298),
+      ColorField(1386, 3, 1029),
+      RealField(1393, 6),
+      RealField(1394, 7),
+      WholeField(1400, 8, 1.0f, 8.0f, 1.0, 8.0),
   };
   static constexpr ShaderDialogTable kDialog = {434, kFields, 5, 0};
   static constexpr bool kFlipV = false;
@@ -41,7 +44,8 @@ struct Turbulence {
 
 }  // namespace
 
-Vector* NoiseColor(Vector* out, const ShaderData* data, float u, float v, float du, float dv, float) {
+Vector* NoiseColor(Vector* out, const ShaderData* data, float u, float v, float du, float dv,
+                   float) {
   float p[8];
   *out = Vector();
   if (!ReadRecord(data, p)) return out;
@@ -56,7 +60,8 @@ Vector* NoiseColor(Vector* out, const ShaderData* data, float u, float v, float 
   return out;
 }
 
-Vector* TurbulenceColor(Vector* out, const ShaderData* data, float u, float v, float du, float dv, float) {
+Vector* TurbulenceColor(Vector* out, const ShaderData* data, float u, float v, float du, float dv,
+                        float) {
   float p[9];
   *out = Vector();
   if (!ReadRecord(data, p)) return out;

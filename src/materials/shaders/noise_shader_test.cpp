@@ -1,10 +1,11 @@
 // The noise and turbulence channel shaders: how their footprints fade them.
+#include "materials/shaders/noise_shader.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "materials/shaders/channel_shader_test_support.h"
-#include "materials/shaders/noise_shader.h"
 
 namespace vorlan {
 namespace {
@@ -48,7 +49,8 @@ TEST(TurbulenceShaderTest, StepsAndFootprintLimitTheOctaves) {
       shader.values[8] = 8.0f;
       EXPECT_NEAR(Amplitude(shader, u, v, 0.047f, 0.0f), single, 1e-6f);
       for (float sum : {0.06f, 0.094f, 0.5f}) {
-        EXPECT_NEAR(Amplitude(shader, u, v, 0.5f * sum, 0.5f * sum), single * 0.047f / sum, 1e-6f) << sum;
+        EXPECT_NEAR(Amplitude(shader, u, v, 0.5f * sum, 0.5f * sum), single * 0.047f / sum, 1e-6f)
+            << sum;
       }
       more += std::fabs(Amplitude(shader, u, v, 0.0f, 0.0f) - single) > 1e-3f ? 1 : 0;
     }

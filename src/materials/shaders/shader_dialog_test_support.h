@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTimer>
-
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -65,7 +64,8 @@ inline bool PreviewShows(ShaderDialog* dialog, channel_shader_kit::ChannelColorF
       colour(&expected, data, float(x) / float(w), v, 0.0f, 0.0f, time);
       int16_t r, g, b;
       picture->GetRgb(x, y, &r, &g, &b);
-      if (r != PreviewByte(expected.x) || g != PreviewByte(expected.y) || b != PreviewByte(expected.z)) {
+      if (r != PreviewByte(expected.x) || g != PreviewByte(expected.y) ||
+          b != PreviewByte(expected.z)) {
         return false;
       }
     }

@@ -16,7 +16,7 @@ constexpr int32_t kPoints = 1049, kInner = 1217, kOuter = 1216, kStars = 1027;
 
 struct Star {
   static constexpr int32_t kId = kStarShaderId;
-  static constexpr float kDefaults[kStarValues] = {1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f,
+  static constexpr float kDefaults[kStarValues] = {1.0f, 1.0f,  1.0f,  0.0f, 0.0f, 0.0f,
                                                    7.0f, 0.03f, 0.08f, 4.0f, 0.0f};
   static constexpr ShaderField kFields[] = {
       ColorField(1385, 0, 1298),
@@ -79,7 +79,8 @@ void DeriveStarSpikeCosine(ShaderData* data) {
   p[10] = StarSpikeCosine(p[6], p[7], p[8]);
 }
 
-Vector* StarColor(Vector* out, const ShaderData* data, float u, float v, float du, float dv, float) {
+Vector* StarColor(Vector* out, const ShaderData* data, float u, float v, float du, float dv,
+                  float) {
   float p[kStarValues];
   *out = Vector();
   if (!ReadRecord(data, p)) return out;

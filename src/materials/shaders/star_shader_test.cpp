@@ -1,5 +1,7 @@
 // The star channel shader: hard and soft edges, empty neighbourhoods, stars
 // across cell borders, the star's outline and its spike cosine.
+#include "materials/shaders/star_shader.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 
 #include "materials/noise/lattice_noise.h"
 #include "materials/shaders/channel_shader_test_support.h"
-#include "materials/shaders/star_shader.h"
 #include "vector_expect.h"
 
 namespace vorlan {
@@ -66,12 +67,14 @@ float NearestCentre(float u, float v, float stars) {
 TEST(StarShaderTest, SpikeCosineIsTheAngleOfTheEdgeAtTheTip) {
   const struct {
     float points, inner, outer;
-  } kCases[] = {{7, 0.03f, 0.08f}, {4, 0.1f, 0.3f}, {12, 0.05f, 0.06f}, {5, 0.0f, 0.1f}, {6, 0.2f, 0.1f}};
+  } kCases[] = {
+      {7, 0.03f, 0.08f}, {4, 0.1f, 0.3f}, {12, 0.05f, 0.06f}, {5, 0.0f, 0.1f}, {6, 0.2f, 0.1f}};
   for (const auto& c : kCases) {
     const double phi = std::numbers::pi / c.points;
     const double along = c.outer - c.inner * std::cos(phi), across = c.inner * std::sin(phi);
     const double expected = std::fabs(along) / std::hypot(along, across);
-    EXPECT_NEAR(StarSpikeCosine(c.points, c.inner, c.outer), expected, 1e-6) << c.points << " " << c.inner;
+    EXPECT_NEAR(StarSpikeCosine(c.points, c.inner, c.outer), expected, 1e-6)
+        << c.points << " " << c.inner;
   }
 }
 

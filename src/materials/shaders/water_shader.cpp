@@ -30,7 +30,8 @@ struct Water {
 
 }  // namespace
 
-Vector* WaterColor(Vector* out, const ShaderData* data, float u, float v, float du, float dv, float time) {
+Vector* WaterColor(Vector* out, const ShaderData* data, float u, float v, float du, float dv,
+                   float time) {
   float p[4];
   *out = Vector();
   if (!ReadRecord(data, p)) return out;

@@ -1,11 +1,12 @@
 // The water channel shader: grey, still without a T-Frequency, drifting without
 // wind and changing its shape with it.
+#include "materials/shaders/water_shader.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "materials/shaders/channel_shader_test_support.h"
-#include "materials/shaders/water_shader.h"
 
 namespace vorlan {
 namespace {
@@ -18,7 +19,8 @@ TEST(WaterShaderTest, GreyAndNeverNegative) {
   for (int32_t i = 0; i < 40; ++i) {
     for (int32_t j = 0; j < 40; ++j) {
       for (float footprint : {0.0f, 0.02f}) {
-        const Vector c = shader.Sample(i / 40.0f - 0.5f, j / 40.0f, footprint, footprint, 0.7f * float(i % 5));
+        const Vector c =
+            shader.Sample(i / 40.0f - 0.5f, j / 40.0f, footprint, footprint, 0.7f * float(i % 5));
         ASSERT_EQ(c.x, c.y);
         ASSERT_EQ(c.x, c.z);
         ASSERT_GE(c.x, 0.0f);
