@@ -1,5 +1,6 @@
 #include "filters/scene_formats.h"
 
+#include "filters/directx/directx_writer.h"
 #include "filters/kit/export_names.h"
 #include "filters/studio3ds/studio3ds_reader.h"
 #include "filters/studio3ds/studio3ds_writer.h"
@@ -44,7 +45,7 @@ FilterHook filterHooks[] = {
     {HOOK_VRML1, SceneHook()},
     {HOOK_VRML2, SceneHook()},
     {HOOK_WAVEFRONT, SceneHook(&SaveWavefront, &RecognizeWavefront, &LoadWavefront)},
-    {HOOK_DIRECTX, SceneHook()},
+    {HOOK_DIRECTX, SceneHook(&SaveDirectX)},
 };
 constexpr int32_t kTableHookCount = 8;
 constexpr int32_t kHookCount = int32_t(sizeof filterHooks / sizeof filterHooks[0]);
