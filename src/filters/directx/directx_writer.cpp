@@ -423,7 +423,8 @@ void XFileWriter::WriteFrameMatrix(SceneObject* object) {
     Put("0.0;");
   }
   PutVector(Scaled(local.offset));
-  Put("1.0;");
+  // The second ';' closes the matrix record; readers refuse the matrix without it.
+  Put("1.0;;");
   CloseBlock();
 }
 
