@@ -202,6 +202,10 @@ void Studio3dsWriter::EndChunk() {
   if (!frame_) return;
   const int32_t length = position_ - frame_->start;
   if (pass_ == 0) {
+    // Chunks close out of index order; appending where possible lets the
+    // array double instead of growing by ten.
+    while (lengths_.GetCount() <= frame_->index && lengths_.Append(nullptr)) {
+    }
     if (!lengths_.SetAt(frame_->index, &length)) Fail(FILE_RESULT_MEMORY);
     if (position_ > largest_) largest_ = position_;
   } else if (progress_) {
@@ -369,14 +373,36 @@ void Studio3dsWriter::WriteMap(Material* material, int32_t channel) {
 }
 
 void Studio3dsWriter::WriteObjects(SceneObject* first) {
+  if (!first) return;
+  // Asking each object for its parent walks its siblings; the walk knows it.
+  const Matrix savedGlobal = parentGlobal_;
+  Material* const savedMaterial = parentMaterial_;
   for (SceneObject* object = first; object && !status_; object = object->GetNext()) {
+    parentGlobal_ = savedGlobal;
+    parentMaterial_ = savedMaterial;
     const int32_t type = object->GetType();
     if (type == kPolygonType) WriteMesh(object, object);
     else if (type == OBJECT_LIGHT) WriteLight(object);
     else if (type == OBJECT_CAMERA) WriteCamera(object);
     else if (IsGenerator(type)) WriteGenerator(object);
+    Matrix global;
+    GlobalOf(object, &global);
+    parentGlobal_ = global;
+    parentMaterial_ = MaterialOf(object);
     WriteObjects(object->GetDown());
   }
+  parentGlobal_ = savedGlobal;
+  parentMaterial_ = savedMaterial;
+}
+
+void Studio3dsWriter::GlobalOf(SceneObject* object, Matrix* out) const {
+  Matrix local;
+  MatrixMul(*out, parentGlobal_, object->GetLocalMatrix(local));
+}
+
+Material* Studio3dsWriter::MaterialOf(SceneObject* object) const {
+  Material* own = object->GetTextureMaterial(0);
+  return own ? own : parentMaterial_;
 }
 
 void Studio3dsWriter::WriteGenerator(SceneObject* object) {
@@ -444,7 +470,7 @@ void Studio3dsWriter::WriteMeshChunk(SceneObject* polygon, SceneObject* source, 
   const Vector* points = polygon->GetPoints();
   const int32_t n = polygon->GetPointCount();
   Matrix global;
-  source->GetGlobalMatrix(global);
+  GlobalOf(source, &global);
   BeginChunk(CHUNK_3DS_NAMED_OBJECT);
   WriteString(name ? name : "");
   BeginChunk(CHUNK_3DS_MESH);
@@ -508,7 +534,7 @@ void Studio3dsWriter::WriteFaces(SceneObject* polygon, SceneObject* source, int3
     }
     WriteWord(7);
   }
-  Material* material = GetInheritedMaterial(source);
+  Material* material = MaterialOf(source);
   if (material && end > first) {
     BeginChunk(CHUNK_3DS_FACE_MATERIAL);
     WriteString(GetMaterialName(material));
@@ -526,7 +552,7 @@ void Studio3dsWriter::WriteFaces(SceneObject* polygon, SceneObject* source, int3
 
 void Studio3dsWriter::WriteCamera(SceneObject* camera) {
   Matrix global;
-  camera->GetGlobalMatrix(global);
+  GlobalOf(camera, &global);
   Matrix local;
   camera->GetLocalMatrix(local);
   Vector hpb;
@@ -548,7 +574,7 @@ void Studio3dsWriter::WriteLight(SceneObject* light) {
   const auto* data = static_cast<const LightData*>(light->GetData());
   if (!data) return;
   Matrix global;
-  light->GetGlobalMatrix(global);
+  GlobalOf(light, &global);
   BeginChunk(CHUNK_3DS_NAMED_OBJECT);
   WriteString(GetExportName(light));
   BeginChunk(CHUNK_3DS_LIGHT);

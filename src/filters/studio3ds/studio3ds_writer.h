@@ -8,6 +8,7 @@
 
 #include "filters/kit/grow_array.h"
 #include "filters/kit/link_stack.h"
+#include "platform/math/matrix.h"
 #include "platform/math/vector.h"
 #include "platform/os/file_table.h"
 #include "scene/file_result.h"
@@ -97,6 +98,9 @@ class Studio3dsWriter {
 
  private:
   void Fail(int32_t status);
+  // The global matrix and the (inherited) material of an object of the walk.
+  void GlobalOf(SceneObject* object, Matrix* out) const;
+  Material* MaterialOf(SceneObject* object) const;
   // One mesh chunk of the points with a number in renumber (all without one).
   void WriteMeshChunk(SceneObject* polygon, SceneObject* source, const char* name, int32_t first, int32_t end,
                       const int32_t* renumber, int32_t count, const void* uvs);
@@ -120,6 +124,9 @@ class Studio3dsWriter {
   GrowArray materialNames_;
   const FilterSettings* settings_;
   float factor_ = 1.0f;
+  // Of the parent of the sibling list being written.
+  Matrix parentGlobal_;
+  Material* parentMaterial_ = nullptr;
 };
 
 }  // namespace vorlan

@@ -1,6 +1,9 @@
 #include "filters/studio3ds/studio3ds_writer.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <cmath>
 #include <cstring>
@@ -460,6 +463,27 @@ TEST_F(Studio3dsWriterTest, AFailedSaveLeavesTheOldFile) {
     EXPECT_EQ(big->GetTag(kExportNameTag), nullptr) << "export names are removed " << n;
   }
   EXPECT_GT(failures, 3);
+}
+
+// The file system refuses to let the file grow past 2000 bytes.
+TEST_F(Studio3dsWriterTest, AShortWriteIsAWriteErrorAndKeepsTheOldFile) {
+  SceneObject* big = CreatePolygonObject("Big", 1000, 0, 998, 0);
+  for (int32_t i = 0; i < 998; ++i) big->GetTriangles()[i] = Triangle{i, i + 1, i + 2};
+  big->Update();
+  Place(&document, big, nullptr);
+  const std::string path = Path("old.3ds");
+  std::ofstream(path, std::ios::binary) << "old content";
+  rlimit previous;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit = previous;
+  limit.rlim_cur = 2000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const FileResult result = SaveTo(path, &document);
+  setrlimit(RLIMIT_FSIZE, &previous);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(result, FILE_RESULT_WRITE);
+  EXPECT_EQ(ReadFileBytes(path), "old content");
 }
 
 }  // namespace
