@@ -1,6 +1,7 @@
 #include "filters/scene_formats.h"
 
 #include "filters/directx/directx_writer.h"
+#include "filters/dxf/dxf_reader.h"
 #include "filters/kit/export_names.h"
 #include "filters/studio3ds/studio3ds_reader.h"
 #include "filters/studio3ds/studio3ds_writer.h"
@@ -36,7 +37,7 @@ FilterHook filterHooks[] = {
     {HOOK_LEGACY_DOCUMENT, SceneHook()},
     {HOOK_LIGHTWAVE_SCENE, SceneHook()},
     {HOOK_LIGHTWAVE_OBJECT, SceneHook()},
-    {HOOK_DXF, SceneHook(&SaveDxf)},
+    {HOOK_DXF, SceneHook(&SaveDxf, &RecognizeDxf, &LoadDxf)},
     {HOOK_IMAGINE, SceneHook()},
     {HOOK_QUICKDRAW_3D, SceneHook(&SaveQuickDraw3D)},
     {HOOK_ILLUSTRATOR, SceneHook()},
