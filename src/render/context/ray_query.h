@@ -8,8 +8,9 @@ namespace vorlan {
 struct RenderObject;
 
 struct RayQuery {
-  float maxDistance = 0.0f;      // hits at or beyond it are ignored
-  float nearestDistance = 0.0f;  // of the best hit so far
+  // Distances are kept in double precision, as the ray arithmetic is.
+  double maxDistance = 0.0;      // hits at or beyond it are ignored
+  double nearestDistance = 0.0;  // of the best hit so far
   // 1: every hit before the maximum filters the ray's colour weights; 0: only
   // a nearer hit counts.
   int32_t shadowMode = 0;

@@ -80,6 +80,12 @@ struct RenderContext {
   virtual int32_t BuildAccelerationStructure();
   virtual int32_t BuildShadowMaps();
 
+  // Every ray query starts with one of these. BeginQuery clears the mailboxes
+  // and marks the face the ray starts on as tested; ResetQuery (planes only)
+  // keeps the mailboxes and the found-beyond flag.
+  void BeginQuery(double maxDistance, int32_t originElement, int32_t skipSeeThrough, int32_t shadowMode);
+  void ResetQuery(int32_t originElement);
+
   char documentPath[kPathBytes] = {};
   int32_t breakLatch = 0;
   int32_t failed = 0;  // set when a grid node cannot be built while rendering

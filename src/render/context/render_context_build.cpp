@@ -224,7 +224,6 @@ int32_t RenderContext::DisplaceMeshes() { return 1; }
 int32_t RenderContext::SplitQuadrangles() { return 1; }
 int32_t RenderContext::BuildElementTable() { return 1; }
 int32_t RenderContext::PrepareObjects(int32_t) { return 1; }
-int32_t RenderContext::BuildAccelerationStructure() { return 1; }
 int32_t RenderContext::BuildShadowMaps() { return 1; }
 
 }  // namespace vorlan
