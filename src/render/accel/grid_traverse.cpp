@@ -1,5 +1,6 @@
 // The walk of a ray segment through a node's cells (a 3D digital differential
 // analyser) and the tests of the items of one cell.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -19,6 +20,15 @@ int32_t CellOf(float p, float lo, float perUnit) {
   // Points that are not numbers, or far outside, land outside the grid.
   if (!(c > -1e9f && c < 1e9f)) return -1;
   return int32_t(c);
+}
+
+// Beyond this distance from its origin the ray lies outside the node's box.
+double LeavingDistance(const GridNode& node, const Ray* ray) {
+  const double cx = 0.5 * (double(node.min.x) + node.max.x) - ray->origin.x;
+  const double cy = 0.5 * (double(node.min.y) + node.max.y) - ray->origin.y;
+  const double cz = 0.5 * (double(node.min.z) + node.max.z) - ray->origin.z;
+  const double hx = node.size.x, hy = node.size.y, hz = node.size.z;
+  return std::sqrt(cx * cx + cy * cy + cz * cz) + std::sqrt(hx * hx + hy * hy + hz * hz);
 }
 
 bool Blocked(const RayQuery& query, const Ray* ray) {
@@ -125,9 +135,11 @@ int32_t GridNode::VisitCell(Ray* ray, HitRecord* hit, const int32_t* list, int32
       uint8_t& box = query.mailbox[context->scene.objectCount + index];
       if (box) continue;
       box = 1;
-      // The rest of the ray up to the best hit so far, inside the child.
+      // The rest of the ray up to the best hit so far, inside the child. The
+      // end stops where the ray has surely left the child's box: an end point
+      // 9e18 away would leave the clipped ends without a single exact digit.
       GridNode& child = context->gridNodes[index];
-      const double reach = query.nearestDistance;
+      const double reach = std::min(query.nearestDistance, LeavingDistance(child, ray));
       Vector a(float(ray->origin.x), float(ray->origin.y), float(ray->origin.z));
       Vector b(float(ray->origin.x + ray->direction.x * reach), float(ray->origin.y + ray->direction.y * reach),
                float(ray->origin.z + ray->direction.z * reach));
