@@ -57,6 +57,9 @@ struct RenderContext {
   int32_t AllocateLineBuffers();
   // The media the camera stands in.
   void FindCameraMedia();
+  // Enters the layer's medium, or leaves it when it is on the stack already
+  // (same material and owner). A stack that cannot grow sets the failure flag.
+  void ToggleMedium(TextureLayer* layer, RenderObject* owner, float visibility);
   // Give back what the first (Release) or a further (ReleaseCopy) context
   // allocated outside the frame pool: 1, or 0 when a failure was seen while rendering.
   int32_t Release();
