@@ -1,33 +1,59 @@
-// Arbitrary bytes as the record of an Extrude or Lathe NURBS: the first byte
-// picks the type, the spline child's closing and the display mode, the second
-// is the level; the rest is the stream the record reads. The generator then
-// makes its polygon form and draws itself both ways, and what was read is
-// written again.
+// Arbitrary bytes as the record of a NURBS generator: the first byte picks the
+// spline children's closing and type, the display and tool modes, the second
+// is the level, the third the generator type (and a sweep's rail); the rest is the stream the
+// record reads. The generator then makes its polygon form and draws itself
+// both ways, and what was read is written again.
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "fuzz_file_support.h"
 #include "geometry/polygon/polygon_object.h"
 #include "geometry/spline/spline_eval.h"
 #include "geometry/spline/spline_object.h"
+#include "objects/nurbs/bezier_object.h"
 #include "objects/nurbs/extrude_object.h"
 #include "objects/nurbs/lathe_object.h"
+#include "objects/nurbs/loft_object.h"
+#include "objects/nurbs/sweep_object.h"
 #include "objects/object_types.h"
 #include "scene/data_tag_types.h"
 #include "scene/display_info.h"
 #include "scene/document.h"
 #include "scene/element_factories.h"
 #include "scene/file_stream_test_support.h"
+#include "scene/tag.h"
 #include "silent_view.h"
 
 namespace {
 
 using namespace vorlan;
 
+constexpr int32_t kTypes[] = {OBJECT_EXTRUDE_NURBS, OBJECT_LATHE_NURBS, OBJECT_LOFT_NURBS, OBJECT_SWEEP_NURBS,
+                              OBJECT_BEZIER_NURBS};
+// Larger Bezier grids get a few control points only, which draw nothing.
+constexpr int64_t kLargestGrid = 4096;
+
 // Large counts are legal, but a form of millions of points would only slow the
 // search down: they are folded below 256 (a lathe squares them), negative ones kept.
 void Fold(int32_t* count) {
   if (*count > 256) *count %= 256;
+}
+
+// A 4-point spline child, shifted so that lofts and sweeps get distinct curves.
+void AddSpline(Document* document, SceneObject* generator, uint8_t flags, float shift) {
+  SplineObject* spline = CreateSplineObject("Profile", 4);
+  if (!spline) return;
+  const Vector points[4] = {Vector(10, 0, 0), Vector(40, 30, 5), Vector(20, 60, -5), Vector(0, 90, 0)};
+  for (int32_t i = 0; i < 4; ++i) {
+    spline->GetPoints()[i] = Vector(points[i].x + shift, points[i].y, points[i].z + 2 * shift);
+  }
+  spline->data.closed = (flags >> 1) & 1;
+  spline->data.type = (flags >> 2) & 3;
+  spline->Update();
+  SceneObject* last = generator->GetDown();
+  while (last && last->GetNext()) last = last->GetNext();
+  document->InsertObject(spline, generator, last, 0);
 }
 
 }  // namespace
@@ -39,29 +65,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RegisterSplineTypes();
     return RegisterObjectTypes() == 1;
   }();
-  if (!registered || size < 2) return 0;
-  const int32_t type = data[0] & 1 ? OBJECT_LATHE_NURBS : OBJECT_EXTRUDE_NURBS;
+  if (!registered || size < 3) return 0;
   const int32_t level = int32_t(int8_t(data[1]));
+  const int32_t type = kTypes[data[2] % std::size(kTypes)];
   const std::string& input = FuzzInputPath("nurbs.bin");
-  if (!WriteFuzzInput(input, data + 2, size - 2)) return 0;
+  if (!WriteFuzzInput(input, data + 3, size - 3)) return 0;
 
   Document document;
   SceneObject* generator = AllocObject(type);
   if (!generator) return 0;
   document.InsertObject(generator, nullptr, nullptr, 0);
   document.SetActiveObject(generator);
-  WithFileStream(input, 0, int32_t(size - 2), [&](DataStream* s) { generator->ReadData(s, level, nullptr); });
+  WithFileStream(input, 0, int32_t(size - 3), [&](DataStream* s) { generator->ReadData(s, level, nullptr); });
   WithFileStream(FuzzInputPath("nurbs.bin") + ".out", 1, 0,
                  [&](DataStream* s) { generator->WriteData(s, nullptr); });
 
-  SplineObject* spline = CreateSplineObject("Profile", 4);
-  if (!spline) return 0;
-  const Vector points[4] = {Vector(10, 0, 0), Vector(40, 30, 5), Vector(20, 60, -5), Vector(0, 90, 0)};
-  for (int32_t i = 0; i < 4; ++i) spline->GetPoints()[i] = points[i];
-  spline->data.closed = (data[0] >> 1) & 1;
-  spline->data.type = (data[0] >> 2) & 3;
-  spline->Update();
-  document.InsertObject(spline, generator, nullptr, 0);
+  if (type == OBJECT_BEZIER_NURBS) {
+    auto* bezier = static_cast<BezierObject*>(generator);
+    const int64_t grid = int64_t(bezier->data.n) * bezier->data.m;
+    if (grid > kLargestGrid || !bezier->BuildGrid()) bezier->MakeTag(TAG_POINT, 9, nullptr);
+  } else {
+    // Sweeps with or without a rail.
+    const int32_t more = (data[2] / std::size(kTypes)) & 1;
+    const int32_t children = type == OBJECT_SWEEP_NURBS ? 2 + more : type == OBJECT_LOFT_NURBS ? 2 : 1;
+    for (int32_t k = 0; k < children; ++k) AddSpline(&document, generator, data[0], 25.0f * k);
+  }
 
   auto* nurbs = static_cast<NurbsGenerator*>(generator);
   NURBSInfo& info = nurbs->GetNurbsInfo();

@@ -1,7 +1,12 @@
 // Arbitrary bytes as the content of a shader material chunk; the first byte is
-// the chunk's level. Whatever is read is written again as a chunk.
+// the chunk's level. Whatever is read is written again as a chunk, and the
+// parameter block read is sampled by every built-in volume shader it fits.
 #include <cstdint>
 #include <string>
+
+#include "materials/shaders/shader_factory.h"
+#include "materials/shaders/shader_interface.h"
+#include "materials/shading/shading_record.h"
 
 #include "fuzz_file_support.h"
 #include "materials/shader_material.h"
@@ -9,6 +14,46 @@
 #include "scene/file_reader.h"
 #include "scene/file_stream_test_support.h"
 #include "scene/remap_table.h"
+
+namespace {
+
+// The modules' tables, registered and initialised once for the whole run.
+struct VolumeModules {
+  static constexpr int32_t kIds[4] = {8800, 8803, 8805, 8808};
+  vorlan::VolumeShaderTable tables[4];
+  vorlan::ShaderCallRecord call;
+  VolumeModules() {
+    for (int32_t i = 0; i < 4; ++i) {
+      if (vorlan::BuiltinVolumeShaderFactory(kIds[i], &tables[i]) == 0 && tables[i].Init) tables[i].Init(&call);
+    }
+  }
+};
+
+// Rays of a few shapes through the object's cube, sampled with the block.
+void SampleBlock(vorlan::ShaderData* block) {
+  using namespace vorlan;
+  static VolumeModules modules;
+  const float kRays[3][6] = {{0, 5, 0, 0, -1, 0}, {-2, -0.5f, -0.3f, 2, -0.6f, 0.7f}, {0.1f, 0.2f, 0.3f, 0.1f, 0.2f, 0.3f}};
+  for (VolumeShaderTable& table : modules.tables) {
+    if (!table.DataSize || table.DataSize(block, &modules.call) > block->count) continue;
+    float nine[9];
+    table.MeanColors(block, nine, &modules.call);
+    table.Flags(block, &modules.call);
+    for (const auto& r : kRays) {
+      Ray ray;
+      ray.origin.Set(r[0], r[1], r[2]);
+      ray.direction.Set(0, -1, 0);
+      ShadingRecord record;
+      record.ray = &ray;
+      record.point = Vector(r[3], r[4], r[5]);
+      record.texturePoint = record.point;
+      table.VolumeSample(block, &record, &modules.call);
+      if (table.Bump) table.Bump(block, &record, &modules.call);
+    }
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vorlan;
@@ -26,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     chunk.Bind(s, &table);
     chunk.ReadContent(int8_t(data[0]));
   });
+  if (material.data.values && material.data.count > 0) SampleBlock(&material.data);
   WithFileStream(input + ".out", 1, 0, [&](DataStream* s) {
     chunk.Bind(s, &table);
     chunk.WriteChunk();

@@ -13,6 +13,7 @@
 #include "editor/commands/solid_commands.h"
 #include "editor/commands/texture_commands.h"
 #include "editor/commands/wavefront_commands.h"
+#include "editor/commands/studio3ds_commands.h"
 #include "editor/commands/boolean_commands.h"
 #include "editor/commands/modelling_commands.h"
 #include "editor/window/editor_commands.h"
@@ -166,6 +167,7 @@ void AppMain(const char* startFile) {
   RegisterSolidCommands();
   RegisterTextureCommands();
   RegisterWavefrontCommands();
+  RegisterStudio3dsCommands();
   RegisterSettingsCommands();
   RegisterGeneratorCommands();
   RegisterBooleanCommands();

@@ -26,7 +26,9 @@
 #include "platform/os/prompt.h"
 #include "platform/os/thread.h"
 #include "platform/os/type_registry.h"
+#include "editor/command_table.h"
 #include "editor/program_types.h"
+#include "filters/studio3ds/studio3ds_test_support.h"
 #include "scene/application.h"
 #include "scene/document.h"
 #include "scene/document_file.h"
@@ -132,6 +134,25 @@ TEST_F(AppMainRun, OpensTheStartFileAndEndsOnQuit) {
   EXPECT_EQ(state.windowMenu, (std::vector<std::string>{"Scene.vlx"}));
   EXPECT_EQ(AppCommand(40001), 0);
   EXPECT_TRUE(Opened().empty()) << "the application's own opening stood in for the hook";
+}
+
+TEST_F(AppMainRun, AThreeDsFileOpensAndItsPreferencesHaveACommand) {
+  const std::string scene = folder + "/Box.3ds";
+  std::ofstream(scene, std::ios::binary) << testing::File(testing::QuadMesh("Box"));
+  std::string firstObject;
+  const CommandEntry* preferences = nullptr;
+  QTimer::singleShot(0, [&] {
+    if (Document* active = ActiveDocument()) {
+      if (SceneObject* object = active->GetFirstObject()) firstObject = object->GetName();
+    }
+    preferences = FindCommand(40567);
+    EXPECT_EQ(AppCommand(kCommandQuit), 1);
+  });
+  AppMain(scene.c_str());
+  EXPECT_EQ(firstObject, "Box");
+  ASSERT_NE(preferences, nullptr);
+  EXPECT_NE(preferences->handler, nullptr) << "File > Preferences > 3D Studio... is no longer greyed";
+  EXPECT_EQ(preferences->level, 3);
 }
 
 TEST_F(AppMainRun, ScriptsGivenOnTheCommandLineAreRefusedByName) {

@@ -34,6 +34,7 @@
 #include "platform/os/prompt.h"
 #include "platform/os/startup.h"
 #include "platform/os/type_registry.h"
+#include "animation/timeline/timeline_window.h"
 #include "render/render_job.h"
 #include "scene/application.h"
 #include "scene/display_info.h"
@@ -316,7 +317,7 @@ TEST_F(MainWindowRun, BadPaletteIdsFromThePreferencesAreSkipped) {
 }
 
 TEST_F(MainWindowRun, TheWindowMenuShowsAManagerWhoseCommandsReachTheMainWindow) {
-  bool shown = false, closedFirst = true;
+  bool shown = false, closedFirst = true, isTimeLine = false, zoomItem = false;
   std::string caption;
   Run("", [&] {
     Application* application = GetApplication();
@@ -326,6 +327,8 @@ TEST_F(MainWindowRun, TheWindowMenuShowsAManagerWhoseCommandsReachTheMainWindow)
     EXPECT_EQ(MainWindow()->Command(40170), 1);
     shown = timeLine->IsOpen();
     if (shown) caption = timeLine->GetHwnd()->windowTitle().toStdString();
+    isTimeLine = dynamic_cast<TimeLineWindow*>(timeLine) != nullptr;
+    for (QAction* action : timeLine->GetHwnd()->findChildren<QAction*>()) zoomItem |= action->data().toInt() == 40224;
     // A command the window does not handle itself: Quit through the main window.
     ScriptedPrompts prompts({ANSWER_OK});
     timeLine->Command(kCommandQuit);
@@ -333,6 +336,8 @@ TEST_F(MainWindowRun, TheWindowMenuShowsAManagerWhoseCommandsReachTheMainWindow)
   EXPECT_FALSE(closedFirst);
   EXPECT_TRUE(shown);
   EXPECT_EQ(caption, "Time Line");
+  EXPECT_TRUE(isTimeLine);
+  EXPECT_TRUE(zoomItem) << "menu 106";
   EXPECT_EQ(QuitFlag.load(), 1);
 }
 

@@ -8,6 +8,7 @@
 #include "geometry/spline/spline_length.h"
 #include "geometry/spline/spline_tags.h"
 #include "geometry/spline/spline_test_support.h"
+#include "objects/nurbs/loft_object.h"
 #include "platform/os/type_registry.h"
 #include "scene/builtin_types.h"
 #include "scene/document.h"
@@ -78,7 +79,25 @@ TEST_F(ProgramTypesTest, EveryRowIsRegisteredInTableOrderAndASecondRunKeepsThem)
   EXPECT_FALSE(TypeRegistry::Find(5226, &entry, 0));
 }
 
+SceneObject* NoObject() {
+  return nullptr;
+}
+
+// Every object type of the table is built by now: the Loft NURBS stands in for
+// one that is not while the guard lives.
+struct UnbuiltLoft {
+  UnbuiltLoft() {
+    const BuiltinBinding none = {TYPE_OBJECT, OBJECT_LOFT_NURBS, reinterpret_cast<void*>(&NoObject)};
+    BindBuiltinTypes(&none, 1);
+  }
+  ~UnbuiltLoft() {
+    const BuiltinBinding loft = BindingOf<SceneObject, LoftObject, TYPE_OBJECT, OBJECT_LOFT_NURBS>();
+    BindBuiltinTypes(&loft, 1);
+  }
+};
+
 TEST_F(ProgramTypesTest, TypesNotBuiltAnswerNullAndTheLoaderDropsThem) {
+  const UnbuiltLoft unbuilt;
   TypeEntry* entry = nullptr;
   ASSERT_TRUE(TypeRegistry::Find(5108, &entry, TYPE_OBJECT));
   EXPECT_EQ(AllocObject(5108), nullptr);

@@ -1,6 +1,7 @@
 #include "filters/scene_formats.h"
 
 #include "filters/kit/export_names.h"
+#include "filters/studio3ds/studio3ds_reader.h"
 #include "filters/wavefront/wavefront_reader.h"
 #include "filters/wavefront/wavefront_writer.h"
 #include "platform/os/type_registry.h"
@@ -38,7 +39,7 @@ FilterHook filterHooks[] = {
     {HOOK_QUICKDRAW_3D, SceneHook(&SaveQuickDraw3D)},
     {HOOK_ILLUSTRATOR, SceneHook()},
     {HOOK_DEM, SceneHook()},
-    {HOOK_3D_STUDIO, SceneHook()},
+    {HOOK_3D_STUDIO, SceneHook(nullptr, &RecognizeStudio3ds, &LoadStudio3ds)},
     {HOOK_VRML1, SceneHook()},
     {HOOK_VRML2, SceneHook()},
     {HOOK_WAVEFRONT, SceneHook(&SaveWavefront, &RecognizeWavefront, &LoadWavefront)},

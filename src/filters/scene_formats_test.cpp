@@ -42,10 +42,11 @@ TEST_F(SceneFormatsTest, HooksAreRegisteredInTableOrder) {
     FileTypeHook* hook = GetSceneFilterHook(id);
     ASSERT_NE(hook, nullptr);
     EXPECT_EQ(hook->kind, FILE_KIND_SCENE);
-    // Only the Wavefront format reads yet; it writes beside the two stand-ins.
+    // The Wavefront and 3D Studio formats read; Wavefront writes beside the two stand-ins.
     const bool wavefront = id == HOOK_WAVEFRONT;
-    EXPECT_EQ(hook->Recognize != nullptr, wavefront) << id;
-    EXPECT_EQ(hook->Load != nullptr, wavefront) << id;
+    const bool reads = wavefront || id == HOOK_3D_STUDIO;
+    EXPECT_EQ(hook->Recognize != nullptr, reads) << id;
+    EXPECT_EQ(hook->Load != nullptr, reads) << id;
     EXPECT_EQ(hook->Save != nullptr, wavefront || id == HOOK_DXF || id == HOOK_QUICKDRAW_3D) << id;
   }
   // Their files stay unknown.

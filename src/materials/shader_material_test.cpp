@@ -122,7 +122,7 @@ class ShaderMaterialTest : public TextureFileTest {
       return RegisterShaderMaterialType();
     }();
     ASSERT_EQ(registered, 1);
-    SetVolumeShaderModule(8808, RegisterFullModule);
+    terrain_ = SetVolumeShaderModule(8808, RegisterFullModule);
     g_calls.clear();
     g_prompts.clear();
     g_edit = nullptr;
@@ -132,7 +132,7 @@ class ShaderMaterialTest : public TextureFileTest {
   void TearDown() override {
     material.FreeTextures();
     SetPromptAnswerer(oldPrompt_, oldUser_);
-    SetVolumeShaderModule(8808, nullptr);
+    SetVolumeShaderModule(8808, terrain_);
     TextureFileTest::TearDown();
   }
   // A reference file of the test module in the private folder, named by the material.
@@ -152,6 +152,7 @@ class ShaderMaterialTest : public TextureFileTest {
   }
 
   ShaderMaterial material;
+  VolumeShaderRegistration terrain_ = nullptr;  // the built-in module, put back after
   PromptAnswerer oldPrompt_ = nullptr;
   void* oldUser_ = nullptr;
 };
@@ -206,7 +207,7 @@ TEST_F(ShaderMaterialTest, BindingFailuresLeaveTheMaterialUnbound) {
   } kCases[] = {
       {"flat.shd", "SHADER2D 5802", -1, TEXTURE_UNKNOWN_FORMAT},
       {"hills.shd", "SHADER3D 8808", 8801, kShaderOtherParameters},
-      {"nomodule.shd", "SHADER3D 8805", -1, TEXTURE_UNKNOWN_FORMAT},
+      {"nomodule.shd", "SHADER3D 8804", -1, TEXTURE_UNKNOWN_FORMAT},
   };
   for (const auto& c : kCases) {
     WriteBytes(c.file, c.content);

@@ -71,17 +71,18 @@ class ShaderResourceTest : public ::testing::Test {
     fs::create_directories(dir);
     cloudModule = SetChannelShaderModule(5802, RegisterUVModule);
     SetChannelShaderModule(5801, RegisterSizedChannelModule);
-    SetVolumeShaderModule(8808, RegisterSizedVolumeModule);
+    terrain_ = SetVolumeShaderModule(8808, RegisterSizedVolumeModule);
     g_inits = g_frees = 0;
   }
   void TearDown() override {
     FreeResourceCache();
     SetChannelShaderModule(5802, cloudModule);
     SetChannelShaderModule(5801, nullptr);
-    SetVolumeShaderModule(8808, nullptr);
+    SetVolumeShaderModule(8808, terrain_);
     SetScriptShaderHooks(nullptr);
     fs::remove_all(dir);
   }
+  VolumeShaderRegistration terrain_ = nullptr;  // the built-in module, put back after
   std::string Write(const std::string& name, const std::string& content) {
     const fs::path path = dir / name;
     std::ofstream(path, std::ios::binary) << content;

@@ -9,8 +9,11 @@
 #include "objects/deformers/implicit_surface_object.h"
 #include "objects/enviroment_object.h"
 #include "objects/light_object.h"
+#include "objects/nurbs/bezier_object.h"
 #include "objects/nurbs/extrude_object.h"
 #include "objects/nurbs/lathe_object.h"
+#include "objects/nurbs/loft_object.h"
+#include "objects/nurbs/sweep_object.h"
 #include "objects/particles/emitter_object.h"
 #include "objects/particles/particle_modifiers.h"
 #include "objects/scene_objects.h"
@@ -46,6 +49,9 @@ const BuiltinBinding kObjectBindings[] = {
     BindingOf<SceneObject, SecondFFDObject, TYPE_OBJECT, OBJECT_SECOND_FFD>(),
     BindingOf<SceneObject, ExtrudeObject, TYPE_OBJECT, OBJECT_EXTRUDE_NURBS>(),
     BindingOf<SceneObject, LatheObject, TYPE_OBJECT, OBJECT_LATHE_NURBS>(),
+    BindingOf<SceneObject, LoftObject, TYPE_OBJECT, OBJECT_LOFT_NURBS>(),
+    BindingOf<SceneObject, SweepObject, TYPE_OBJECT, OBJECT_SWEEP_NURBS>(),
+    BindingOf<SceneObject, BezierObject, TYPE_OBJECT, OBJECT_BEZIER_NURBS>(),
 };
 constexpr int32_t kObjectBindingCount = int32_t(std::size(kObjectBindings));
 

@@ -1,5 +1,6 @@
 #include "scene/window_layouts.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "scene/data_stream.h"
@@ -82,6 +83,7 @@ void WindowLayouts::Read(DataStream* s) {
   timeLine.placement.Read(s);
   s->ReadLong(&timeLine.nameColumnWidth);
   s->ReadReal(&timeLine.zoom);
+  timeLine.Clamp();
 
   spaceControl.placement.Read(s);
   s->ReadBool(&spaceControl.tangents);
@@ -132,6 +134,12 @@ void WindowLayouts::Write(DataStream* s) const {
   console.Write(s);
   browser.Write(s);
   timeControl.Write(s);
+}
+
+void TimeLineLayout::Clamp() {
+  if (!(zoom == zoom)) zoom = 1.0f;
+  zoom = std::clamp(zoom, 0.05f, 20.0f);
+  nameColumnWidth = std::clamp(nameColumnWidth, 50, 32767);
 }
 
 }  // namespace vorlan

@@ -61,8 +61,12 @@ struct ObjectManagerLayout {
 
 struct TimeLineLayout {
   WindowPlacement placement;
-  int32_t nameColumnWidth = 150;
+  int32_t nameColumnWidth = 100;
   float zoom = 1.0f;
+
+  // A zoom that is not a number becomes 1, others 0.05..20; the name column
+  // 50..32767. Stored values can be damaged, and the time axis divides by the zoom.
+  void Clamp();
 };
 
 struct SpaceControlLayout {

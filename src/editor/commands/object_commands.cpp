@@ -8,8 +8,11 @@
 #include "objects/create_commands.h"
 #include "objects/deformers/ffd_object.h"
 #include "objects/light_object.h"
+#include "objects/nurbs/bezier_object.h"
 #include "objects/nurbs/extrude_object.h"
 #include "objects/nurbs/lathe_object.h"
+#include "objects/nurbs/loft_object.h"
+#include "objects/nurbs/sweep_object.h"
 #include "objects/particles/emitter_object.h"
 #include "objects/particles/particle_modifiers.h"
 #include "platform/gui/key_state.h"
@@ -54,6 +57,9 @@ constexpr ObjectCommand kObjectCommands[] = {
     {40467, &CreateObject<&CmdFfdObject>},
     {40461, &CreateObject<&CmdExtrudeNurbs>},
     {40462, &CreateObject<&CmdLatheNurbs>},
+    {40457, &CreateObject<&CmdLoftNurbs>},
+    {40463, &CreateObject<&CmdSweepNurbs>},
+    {40516, &CreateObject<&CmdBezierNurbs>},
 };
 
 int32_t FixActiveBones(Document* document, DialogWindow* parent) {

@@ -29,7 +29,7 @@ TEST(ObjectCommands, MenuIdsCreateTheirObjectsAndShiftSkipsTheDialog) {
   ASSERT_EQ(RegisterObjectTypes(), 1);
   ClearCommands();
   RegisterObjectCommands();
-  for (int32_t id : {40066, 40067, 40519, 40518, 40068, 40186, 40041, 40461, 40462}) {
+  for (int32_t id : {40066, 40067, 40519, 40518, 40068, 40186, 40041, 40461, 40462, 40457, 40463, 40516}) {
     const CommandEntry* entry = FindCommand(id);
     ASSERT_NE(entry, nullptr) << id;
     EXPECT_EQ(entry->event, 604) << id;

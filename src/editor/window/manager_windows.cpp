@@ -1,5 +1,6 @@
 #include "editor/window/manager_windows.h"
 
+#include "editor/window/ctrl_key_maps.h"
 #include "editor/window/editor_window.h"
 
 namespace vorlan {
@@ -90,7 +91,6 @@ void ManagerWindow::StoreLayout() { StorePlacement(this, slot_); }
 
 ManagerWindows::ManagerWindows(DialogWindow* mainWindow)
     : objectManager_(184, LAYOUT_OBJECT_MANAGER, mainWindow),
-      timeLine_(191, LAYOUT_TIME_LINE, mainWindow),
       spaceControl_(247, LAYOUT_SPACE_CONTROL, mainWindow),
       coordinates_(385, LAYOUT_COORDINATES_MANAGER, mainWindow),
       structure_(253, LAYOUT_STRUCTURE_MANAGER, mainWindow),
@@ -100,6 +100,8 @@ ManagerWindows::ManagerWindows(DialogWindow* mainWindow)
       timeControl_(356, LAYOUT_TIME_CONTROL, mainWindow),
       timeManagerLink_(mainWindow),
       timeManager_(&timeManagerLink_, GetApplication() ? &GetApplication()->layouts.timeManager : nullptr),
+      timeLineLink_(mainWindow, &timeManager_),
+      timeLine_(&timeLineLink_, GetApplication() ? &GetApplication()->layouts.timeLine : nullptr),
       console_(PlacementOf(LAYOUT_CONSOLE)) {
   Application* application = GetApplication();
   if (!application) return;
@@ -131,6 +133,19 @@ int32_t ManagerWindows::TimeManagerLink::ForwardCommand(int32_t id) {
   if (!mainWindow_) return 1;
   mainWindow_->Command(id);
   return 1;
+}
+
+void ManagerWindows::TimeLineLink::StopDrawing() {
+  if (EditorWindow* editor = AsEditor(mainWindow_)) editor->StopDrawing();
+}
+
+int32_t ManagerWindows::TimeLineLink::ForwardCommand(int32_t id) {
+  if (mainWindow_) mainWindow_->Command(id);
+  return 1;
+}
+
+int32_t ManagerWindows::TimeLineLink::MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) {
+  return CtrlKeyMapTimeLine(key, ctrl, shift, command);
 }
 
 ManagerWindows::~ManagerWindows() {

@@ -5,6 +5,7 @@
 // the main window. The managers fill them in later.
 #include <cstdint>
 
+#include "animation/timeline/timeline_window.h"
 #include "animation/windows/time_manager.h"
 #include "managers/console_manager.h"
 #include "platform/gui/dialog_window.h"
@@ -76,10 +77,27 @@ class ManagerWindows {
     DialogWindow* mainWindow_;
   };
 
-  ManagerWindow objectManager_, timeLine_, spaceControl_, coordinates_, structure_, materialManager_, output_,
-      browser_, timeControl_;
+  // The Time Line's calls into the main window.
+  class TimeLineLink : public TimeLineHost {
+   public:
+    TimeLineLink(DialogWindow* mainWindow, TimeManager* timeManager)
+        : mainWindow_(mainWindow), timeManager_(timeManager) {}
+    void StopDrawing() override;
+    int32_t ForwardCommand(int32_t id) override;
+    int32_t MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) override;
+    TimeManager* GetTimeManager() override { return timeManager_; }
+
+   private:
+    DialogWindow* mainWindow_;
+    TimeManager* timeManager_;
+  };
+
+  ManagerWindow objectManager_, spaceControl_, coordinates_, structure_, materialManager_, output_, browser_,
+      timeControl_;
   TimeManagerLink timeManagerLink_;
   TimeManager timeManager_;
+  TimeLineLink timeLineLink_;
+  TimeLineWindow timeLine_;
   ConsoleManager console_;
 };
 

@@ -4,8 +4,11 @@
 
 #include "editor/main_window_fixture.h"
 #include "geometry/spline/spline_object.h"
+#include "objects/nurbs/bezier_object.h"
 #include "objects/nurbs/extrude_object.h"
 #include "objects/nurbs/lathe_object.h"
+#include "objects/nurbs/loft_object.h"
+#include "objects/nurbs/sweep_object.h"
 #include "platform/gui/window_test_support.h"
 #include "scene/document.h"
 
@@ -73,6 +76,35 @@ TEST_F(NurbsWiringRun, TheNurbsMenuCreatesBothGeneratorsAndTheViewsDrawThem) {
   EXPECT_EQ(latheType, OBJECT_LATHE_NURBS);
   EXPECT_EQ(latheName, "Vase");
   EXPECT_EQ(cancelled, 1);
+  EXPECT_TRUE(drawn);
+}
+
+TEST_F(NurbsWiringRun, LoftSweepAndBezierComeFromTheMenuAndTheBezierShowsItsGrid) {
+  std::vector<int32_t> types;
+  int32_t points = 0;
+  bool drawn = false;
+  Run("", [&] {
+    Document* document = ActiveDocument();
+    for (int32_t id : {40457, 40463, 40516}) {
+      ASSERT_NE(MenuAction(id), nullptr) << id;
+      WhenDialogOpens([](ValueDialog* d) {
+        d->SetCheck(1250, 0);
+        d->SendCommand(1);
+      });
+      MainWindow()->Command(id);
+      SceneObject* made = document->GetActiveObject();
+      types.push_back(made ? made->GetType() : 0);
+    }
+    // The new Bezier is active: its polygon form and control grid in the points mode.
+    SceneObject* bezier = document->GetActiveObject();
+    ASSERT_NE(bezier, nullptr);
+    points = bezier->GetPointCount();
+    document->SetToolMode(5);
+    MainWindow()->RedrawViews(0, 0, 0);
+    drawn = true;
+  });
+  EXPECT_EQ(types, (std::vector<int32_t>{OBJECT_LOFT_NURBS, OBJECT_SWEEP_NURBS, OBJECT_BEZIER_NURBS}));
+  EXPECT_EQ(points, 9);
   EXPECT_TRUE(drawn);
 }
 

@@ -61,13 +61,13 @@ int32_t RegisterChannelTable(ChannelShaderTable* table, int32_t id, const Channe
 // Dialog rows: a real shown and read as typed (0 .. high), a percent (0 .. 1) and
 // a colour button with its swatch. Each edit restarts the preview.
 constexpr ShaderField RealField(int32_t item, int32_t index, float high = kMaxReal) {
-  return {item, index, SHADER_FIELD_REAL, 0.0f, high, 1, 5, 0.0, double(high), 0};
+  return {item, index, SHADER_FIELD_REAL, 0.0f, high, 1, 5, 0.0, double(high), 0, 0};
 }
 constexpr ShaderField PercentField(int32_t item, int32_t index) {
-  return {item, index, SHADER_FIELD_PERCENT, 0.0f, 1.0f, 1, 5, 0.0, 100.0, 0};
+  return {item, index, SHADER_FIELD_PERCENT, 0.0f, 1.0f, 1, 5, 0.0, 100.0, 0, 0};
 }
 constexpr ShaderField ColorField(int32_t button, int32_t index, int32_t swatch) {
-  return {button, index, SHADER_FIELD_COLOR, 0.0f, 1.0f, 1, 0, 0.0, 0.0, swatch};
+  return {button, index, SHADER_FIELD_COLOR, 0.0f, 1.0f, 1, 0, 0.0, 0.0, swatch, 0};
 }
 
 // A module's colour function as the preview and Sample call it.

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include <cstring>
+#include <cstdint>
 
 #include "materials/material_channel.h"
 #include "platform/math/vector.h"
@@ -31,14 +31,17 @@ bool IsLongKind(int32_t kind) {
   return kind == SHADER_FIELD_INTEGER || kind == SHADER_FIELD_CHECK || kind == SHADER_FIELD_COMBO;
 }
 
+// The whole number a stored real holds; a damaged block's NaN or huge value
+// must not reach the integer conversion.
 int32_t ReadLong(const float* slot) {
-  int32_t value;
-  std::memcpy(&value, slot, 4);
-  return value;
+  const float value = *slot;
+  if (!(value > -2147483648.0f)) return value < 0.0f ? INT32_MIN : 0;
+  if (value >= 2147483648.0f) return INT32_MAX;
+  return int32_t(value);
 }
 
 void WriteLong(float* slot, int32_t value) {
-  std::memcpy(slot, &value, 4);
+  *slot = float(value);
 }
 
 }  // namespace
@@ -232,7 +235,7 @@ int32_t ShaderDialog::EditChanged(int32_t item) {
   if (filling_) return 1;
   for (int32_t i = 0; i < table_.count; ++i) {
     const ShaderField& field = table_.fields[i];
-    if (field.item == item && IsTyped(field.kind)) ReadField(field);
+    if (field.item == item && IsTyped(field.kind) && !field.onOk) ReadField(field);
   }
   return 1;
 }
@@ -263,6 +266,8 @@ int32_t ShaderDialog::CheckField(const ShaderField& field) {
     case SHADER_FIELD_PERCENT: ok = CheckPercent(field.item, &read, field.compare, field.a, field.b); break;
     case SHADER_FIELD_DEGREE: ok = CheckDegree(field.item, &read, field.compare, field.a, field.b); break;
     case SHADER_FIELD_INTEGER: ok = CheckLong(field.item, &whole, field.compare, field.a, field.b); break;
+    case SHADER_FIELD_CHECK:
+    case SHADER_FIELD_COMBO: return field.onOk ? ReadField(field) | 1 : 1;
     default: return 1;
   }
   if (!ok) return 0;
@@ -280,7 +285,7 @@ int32_t ShaderDialog::OnCommand(int32_t id) {
     if (field.item != id) continue;
     if (field.kind == SHADER_FIELD_COLOR) {
       PickColor(field);
-    } else if (field.kind == SHADER_FIELD_CHECK || field.kind == SHADER_FIELD_COMBO) {
+    } else if ((field.kind == SHADER_FIELD_CHECK || field.kind == SHADER_FIELD_COMBO) && !field.onOk) {
       ReadField(field);
     }
     return 1;

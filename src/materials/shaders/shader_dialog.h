@@ -30,9 +30,10 @@ enum ShaderFieldKind : int32_t {
   SHADER_FIELD_METER = 1,    // a length, CheckMeter
   SHADER_FIELD_PERCENT = 2,  // stored 0..1, shown 0..100, CheckPercent
   SHADER_FIELD_DEGREE = 3,   // stored in radians, CheckDegree
-  SHADER_FIELD_INTEGER = 4,  // a long in its 4 bytes, CheckLong
-  SHADER_FIELD_CHECK = 5,    // a long 0 or 1
-  SHADER_FIELD_COMBO = 6,    // a long, the selection
+  // Whole numbers are stored as reals, as every value of a built-in block.
+  SHADER_FIELD_INTEGER = 4,  // CheckLong
+  SHADER_FIELD_CHECK = 5,    // 0 or 1
+  SHADER_FIELD_COMBO = 6,    // the selection
   SHADER_FIELD_COLOR = 7,    // three reals; item is the colour button
 };
 
@@ -48,6 +49,7 @@ struct ShaderField {
   int32_t compare;
   double a, b;
   int32_t swatch;  // a colour's swatch item
+  int32_t onOk;    // read only when OK is pressed, not while typing
 };
 
 struct ShaderDialogTable {
@@ -142,5 +144,13 @@ class ShaderDialog : public ValueDialog {
 // The Edit word of a module: the dialog on the block, modal to the caller's
 // window; 1 after OK, 0 after Cancel, closing or a dialog that could not open.
 int32_t RunShaderDialog(ShaderDialog* dialog, ShaderData* data, ShaderCallRecord* call);
+
+// The same with a module's preview thread and dialog class made for the call.
+template <class Preview, class Dialog = ShaderDialog>
+int32_t RunModuleDialog(const ShaderDialogTable& table, ShaderData* data, ShaderCallRecord* call) {
+  Preview preview;
+  Dialog dialog(table, &preview);
+  return RunShaderDialog(&dialog, data, call);
+}
 
 }  // namespace vorlan

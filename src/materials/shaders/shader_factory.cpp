@@ -4,7 +4,11 @@
 #include <iterator>
 
 #include "materials/shaders/channel_shader_modules.h"
+#include "materials/shaders/colour_shader.h"
+#include "materials/shaders/earth_shader.h"
+#include "materials/shaders/fog_shader.h"
 #include "materials/shaders/shader_interface.h"
+#include "materials/shaders/terrain_shader.h"
 #include "platform/os/type_registry.h"
 
 namespace vorlan {
@@ -31,6 +35,13 @@ constexpr ModuleEntry<ChannelShaderRegistration> kChannelModuleList[] = {
     {5821, RegisterCycloneShader},
 };
 
+constexpr ModuleEntry<VolumeShaderRegistration> kVolumeModuleList[] = {
+    {kColourShaderId, RegisterColourShader},
+    {kFogShaderId, RegisterFogShader},
+    {kEarthShaderId, RegisterEarthShader},
+    {kTerrainShaderId, RegisterTerrainShader},
+};
+
 // The slot array of a module list.
 template <int32_t Slots, typename Registration, size_t Count>
 constexpr std::array<Registration, Slots> ModuleSlots(const ModuleEntry<Registration> (&list)[Count],
@@ -43,7 +54,8 @@ constexpr std::array<Registration, Slots> ModuleSlots(const ModuleEntry<Registra
 // Ids without a written module stay null and answer -102.
 constinit std::array<ChannelShaderRegistration, kChannelSlots> g_channelModules =
     ModuleSlots<kChannelSlots>(kChannelModuleList, kChannelBase);
-VolumeShaderRegistration g_volumeModules[kVolumeSlots] = {};
+constinit std::array<VolumeShaderRegistration, kVolumeSlots> g_volumeModules =
+    ModuleSlots<kVolumeSlots>(kVolumeModuleList, kVolumeBase);
 
 // The slot of a built-in id in a module table, or null.
 template <typename Modules>

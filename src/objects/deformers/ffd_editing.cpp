@@ -1,12 +1,12 @@
-// The FFD in the views: its lattice lines, its hit test and the editing of its
+// The FFD in the views: its lattice lines and the editing of its
 // lattice points in the points mode.
 #include <algorithm>
 #include <cstring>
 
 #include "geometry/polygon/point_dialog_hook.h"
-#include "geometry/polygon/polygon_editing.h"
 #include "objects/deformers/ffd_object.h"
 #include "objects/object_type_kit.h"
+#include "objects/point_editing_kit.h"
 #include "platform/os/memory.h"
 #include "scene/display_info.h"
 #include "scene/document.h"
@@ -19,7 +19,6 @@ namespace vorlan {
 
 namespace {
 
-constexpr int32_t kPointMode = 5;
 constexpr int32_t kScratchTag = 5110;
 constexpr int32_t kPickRadius = 5;
 
@@ -82,70 +81,12 @@ int32_t FFDObject::Draw(ViewDraw* view, SceneObject* object, const DisplayInfo*,
   return 1;
 }
 
-int32_t FFDObject::HitTest(int32_t x, int32_t y, const Matrix& m, ViewDraw* view) {
-  return HitsProjectedBox(this, x, y, m, view);
-}
-
-void FFDObject::OnActivate() {
-  OnDeactivate();
-  MakeTag(TAG_POINT_SELECTION, 0, nullptr);
-}
-
-void FFDObject::OnDeactivate() {
-  while (GetTag(TAG_POINT_SELECTION)) KillTag(TAG_POINT_SELECTION, 0);
-}
-
-void FFDObject::SelectAll(int32_t mode) {
-  ElementSelections* selections = GetElementSelections();
-  if (mode == kPointMode && selections) selections->points.SelectOnly(0, GetPointCount() - 1);
-}
-
-void FFDObject::DeselectAll(int32_t mode) {
-  ElementSelections* selections = GetElementSelections();
-  if (mode == kPointMode && selections) selections->points.DeselectAll();
-}
-
-int32_t FFDObject::MouseDown(ViewDraw* pane, int32_t x, int32_t y, int32_t qualifier, int32_t* mode) {
-  ElementSelections* selections = GetElementSelections();
-  if (!mode || *mode != kPointMode || !selections) return 0;
-  const int32_t index = PickObjectPoint(pane, this, x, y);
-  if (index < 0) return 0;
-  if (qualifier) {
-    selections->points.Toggle(index);
-  } else {
-    selections->points.SelectOnly(index, index);
-  }
-  return 1;
-}
-
-int32_t FFDObject::SelectRect(ViewDraw* pane, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-                              int32_t qualifier, int32_t mode) {
-  ElementSelections* selections = GetElementSelections();
-  const Vector* points = GetPoints();
-  const int32_t count = GetPointCount();
-  if (mode != kPointMode || !selections || !points) return 0;
-  if (!qualifier) selections->points.DeselectAll();
-  Matrix global;
-  GetGlobalMatrix(global);
-  int32_t added = 0;
-  for (int32_t i = 0; i < count; ++i) {
-    const Vector world = MapPoint(global, points[i]);
-    Vector s;
-    pane->WorldToScreen(&s, world.x, world.y, world.z);
-    if (s.x >= x1 && s.x <= x2 && s.y >= y1 && s.y <= y2) {
-      selections->points.Select(i);
-      added = 1;
-    }
-  }
-  return added;
-}
-
 int32_t FFDObject::DoubleClick(DialogWindow* window, ViewDraw* pane, int32_t x, int32_t y, int32_t mode) {
   ElementSelections* selections = GetElementSelections();
   const Vector* points = GetPoints();
   const int32_t count = GetPointCount();
   if (!GetDocument() || !selections || !points || count <= 0) return 0;
-  if (mode != kPointMode) return SceneObject::DoubleClick(window, pane, x, y, mode);
+  if (mode != kPointsToolMode) return SceneObject::DoubleClick(window, pane, x, y, mode);
   Matrix global;
   GetGlobalMatrix(global);
   for (int32_t i = 0; i < count; ++i) {
@@ -162,7 +103,7 @@ int32_t FFDObject::DoubleClick(DialogWindow* window, ViewDraw* pane, int32_t x, 
 
 int32_t FFDObject::EditElement(DialogWindow* window, int32_t index, int32_t mode) {
   Document* document = GetDocument();
-  if (mode != kPointMode || !document || !GetElementSelections()) return 0;
+  if (mode != kPointsToolMode || !document || !GetElementSelections()) return 0;
   if (index < 0 || index >= GetPointCount() || !GetPoints()) return 0;
   Vector point = GetPoints()[index];
   if (!CallPointDialog(document, window, &point)) return 0;

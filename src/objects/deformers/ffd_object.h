@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "geometry/polygon/command_defaults.h"
+#include "objects/point_editing_kit.h"
 #include "scene/scene_object.h"
 
 namespace vorlan {
@@ -30,7 +31,7 @@ void FillFfdDefaults();
 // the product is above kMaxFfdLatticePoints.
 int64_t FfdLatticeCount(const FFDInfo& info);
 
-class FFDObject : public SceneObject {
+class FFDObject : public PointEditingObject<SceneObject> {
  public:
   void GetInfo(ObjectInfo* info) override;
   int32_t GetType() override;
@@ -50,15 +51,7 @@ class FFDObject : public SceneObject {
   // Only with every count at least 2 and exactly x * y * z lattice points.
   void DeformPoints(Vector* points, int32_t count, SceneObject* object, SceneObject* breakObject) override;
   int32_t Edit(DialogWindow* window) override;
-  int32_t HitTest(int32_t x, int32_t y, const Matrix& m, ViewDraw* view) override;
   int32_t Update() override;
-  void OnActivate() override;
-  void OnDeactivate() override;
-  void SelectAll(int32_t mode) override;
-  void DeselectAll(int32_t mode) override;
-  int32_t MouseDown(ViewDraw* pane, int32_t x, int32_t y, int32_t qualifier, int32_t* mode) override;
-  int32_t SelectRect(ViewDraw* pane, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t qualifier,
-                     int32_t mode) override;
   int32_t DoubleClick(DialogWindow* window, ViewDraw* pane, int32_t x, int32_t y, int32_t mode) override;
   int32_t EditElement(DialogWindow* window, int32_t index, int32_t mode) override;
 

@@ -68,7 +68,8 @@ SceneObject* ExtrudeObject::MakePolygonObject(SceneObject*, int32_t subdivisions
   return mesh;
 }
 
-void ExtrudeObject::DrawIsoparms(ViewDraw* view, SceneObject* spline, const Matrix& m) {
+int32_t ExtrudeObject::DrawIsoparms(ViewDraw* view, const Matrix& m) {
+  SceneObject* spline = GetSplineChild();
   Matrix local, world;
   spline->GetLocalMatrix(local);
   MatrixMul(world, m, local);
@@ -85,9 +86,10 @@ void ExtrudeObject::DrawIsoparms(ViewDraw* view, SceneObject* spline, const Matr
   }
   const int32_t steps = data.nurbs.sub_iso;
   for (int64_t k = 0; k <= steps; ++k) {
-    const Vector a = CurvePos(curve, steps > 0 ? float(double(k) / double(steps)) : 0.0f);
+    const Vector a = CurvePos(curve, StepFraction(k, steps));
     view->DrawLine(MapPoint(world, a), MapPoint(world, Sum(a, e)));
   }
+  return 1;
 }
 
 }  // namespace vorlan

@@ -35,7 +35,7 @@ class ExtrudeObject : public NurbsGeneratorOf<ExtrudeData, OBJECT_EXTRUDE_NURBS>
  protected:
   // The moved outline (20 lines per control point) and sub_iso + 1 lines from
   // the spline to it.
-  void DrawIsoparms(ViewDraw* view, SceneObject* spline, const Matrix& m) override;
+  int32_t DrawIsoparms(ViewDraw* view, const Matrix& m) override;
 };
 
 struct ExtrudeNurbsDefaults : CommandDefaults {

@@ -78,16 +78,18 @@ SceneObject* LatheObject::MakePolygonObject(SceneObject*, int32_t subdivisions, 
   return mesh;
 }
 
-void LatheObject::DrawIsoparms(ViewDraw* view, SceneObject* spline, const Matrix& m) {
+int32_t LatheObject::DrawIsoparms(ViewDraw* view, const Matrix& m) {
+  SceneObject* spline = GetSplineChild();
   Matrix local;
   spline->GetLocalMatrix(local);
   SplineCurve curve;
   PrepareSplineCurve(spline, &curve);
   const int32_t steps = data.nurbs.sub_iso;
   for (int64_t k = 0; k <= steps; ++k) {
-    const Vector p = MapPoint(local, CurvePos(curve, steps > 0 ? float(double(k) / double(steps)) : 0.0f));
+    const Vector p = MapPoint(local, CurvePos(curve, StepFraction(k, steps)));
     DrawLatheArc(view, p, data.angle, m);
   }
+  return 1;
 }
 
 void DrawLatheArc(ViewDraw* view, const Vector& point, float angle, const Matrix& m) {

@@ -39,7 +39,7 @@ class LatheObject : public NurbsGeneratorOf<LatheData, OBJECT_LATHE_NURBS> {
   int32_t Edit(DialogWindow* window) override;
  protected:
   // An arc through the angle from each of sub_iso + 1 points of the spline.
-  void DrawIsoparms(ViewDraw* view, SceneObject* spline, const Matrix& m) override;
+  int32_t DrawIsoparms(ViewDraw* view, const Matrix& m) override;
 };
 
 // The arc of a point (generator coordinates) about the y axis in 10-degree

@@ -49,25 +49,26 @@ int32_t NurbsDialog::InitValues() {
 int32_t NurbsDialog::OnCommand(int32_t id) {
   if (id != 1) return 1;
   GetCheck(kShowIsoparmsBox, &info_->show_iso);
-  if (!CheckString(kNameField, name_, kCommandNameLength)) return 1;
+  ReadOwnChecks();
+  if (!CheckString(kNameField, name_, kCommandNameLength) || !CheckLeadingValues()) return 1;
   for (auto [field, value] : {std::pair{kIsoparmsField, &info_->sub_iso}, std::pair{kShadingField, &info_->sub_shad},
                               std::pair{kRaytracingField, &info_->sub_ray}}) {
-    if (!CheckCount(field, value)) return 1;
+    if (!CheckCount(field, value, 2, maxCount_)) return 1;
   }
   CheckOwnValues();
   return 1;
 }
 
-int32_t NurbsDialog::CheckCount(int32_t field, int32_t* out) {
+int32_t NurbsDialog::CheckCount(int32_t field, int32_t* out, int32_t low, int32_t high) {
   // The long fields stop at a million; the extrude's counts go on to a billion.
   char text[kFieldTextSize];
   int64_t value = 0;
   if (GetResult() != kCheckFailed && GetString(field, text, sizeof text) && ReadWholeNumber(text, &value) &&
-      value >= 2 && value <= maxCount_) {
+      value >= low && value <= high) {
     *out = int32_t(value);
     return 1;
   }
-  return CheckLong(field, out, kCompareClosed, 2, maxCount_);
+  return CheckLong(field, out, kCompareClosed, low, high);
 }
 
 int32_t RunNurbsDialog(NurbsDialog* dialog, void* block, int32_t size, Document* document, DialogWindow* parent) {

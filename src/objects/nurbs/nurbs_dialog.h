@@ -20,17 +20,21 @@ class NurbsDialog : public ValueDialog {
   // The counts are accepted from 2 to maxCount.
   NurbsDialog(int32_t templateId, char* name, NURBSInfo* info, int32_t maxCount);
   int32_t InitValues() override;
-  // On OK: the check box, the name, sub_iso, sub_shad, sub_ray, then the type's
-  // fields; the first failure keeps the dialog open with its field focused.
+  // On OK: the check boxes, the name, the type's leading fields, sub_iso,
+  // sub_shad, sub_ray, then the type's other fields; the first failure keeps
+  // the dialog open with its field focused.
   int32_t OnCommand(int32_t id) override;
 
  protected:
-  virtual void InitOwnValues() = 0;
-  virtual void CheckOwnValues() = 0;
+  virtual void InitOwnValues() {}
+  virtual void ReadOwnChecks() {}
+  // 0 when a field failed.
+  virtual int32_t CheckLeadingValues() { return 1; }
+  virtual void CheckOwnValues() {}
+  // Whole numbers from low to high, formulas as far as the long fields reach.
+  int32_t CheckCount(int32_t field, int32_t* out, int32_t low, int32_t high);
 
  private:
-  // Whole numbers up to maxCount, formulas as far as the long fields reach.
-  int32_t CheckCount(int32_t field, int32_t* out);
 
   char* name_;
   NURBSInfo* info_;
@@ -40,6 +44,13 @@ class NurbsDialog : public ValueDialog {
 // The dialog on the block in place with a backup that Cancel restores, shown
 // whatever the open-dialog switch; 1 on OK.
 int32_t RunNurbsDialog(NurbsDialog* dialog, void* block, int32_t size, Document* document, DialogWindow* parent);
+
+// The dialog of a type with the shared fields only (counts up to a million).
+template <class Block>
+int32_t RunSharedNurbsDialog(int32_t templateId, Document* document, DialogWindow* parent, Block* block) {
+  NurbsDialog dialog(templateId, block->name, &block->data.nurbs, 1000000);
+  return RunNurbsDialog(&dialog, block, int32_t(sizeof *block), document, parent);
+}
 
 // A block of a name and a type's record (name, data), as the defaults records are.
 template <class Block>

@@ -7,7 +7,10 @@
 #include <QTimer>
 #include <string>
 
+#include "objects/nurbs/bezier_object.h"
+#include "objects/nurbs/loft_object.h"
 #include "objects/nurbs/nurbs_test_support.h"
+#include "objects/nurbs/sweep_object.h"
 #include "platform/gui/window_test_support.h"
 #include "scene/undo_buffer.h"
 
@@ -112,7 +115,7 @@ TEST_F(NurbsDialogTest, LatheRefusesMoreThanAMillionAndChecksInTheFieldOrder) {
 
 TEST_F(NurbsDialogTest, TheSwitchDecidesForCommandsButNotForEditing) {
   // Cancel creates and records nothing and keeps the defaults.
-  for (auto command : {&CmdExtrudeNurbs, &CmdLatheNurbs}) {
+  for (auto command : {&CmdExtrudeNurbs, &CmdLatheNurbs, &CmdLoftNurbs, &CmdSweepNurbs, &CmdBezierNurbs}) {
     WhenValueDialogShown([](ValueDialog* d) {
       d->SetString(1006, "Changed");
       d->SetString(1254, "9");
@@ -125,9 +128,16 @@ TEST_F(NurbsDialogTest, TheSwitchDecidesForCommandsButNotForEditing) {
   EXPECT_EQ(document.GetUndoBuffer()->CanUndo(), 0);
   EXPECT_STREQ(extrudeNurbsDefaults.name, "Extrude NURBS");
   EXPECT_EQ(latheNurbsDefaults.data.nurbs.sub_iso, 5);
+  EXPECT_EQ(sweepNurbsDefaults.data.nurbs.sub_iso, 12);
+  EXPECT_EQ(bezierNurbsDefaults.data.n, 3);
 
-  // Switch off: both come at once with the defaults, each one undo step.
+  // Switch off: all come at once with the defaults, each one undo step.
   application->optionDialogs = 0;
+  for (auto command : {&CmdLoftNurbs, &CmdSweepNurbs, &CmdBezierNurbs}) ASSERT_EQ(command(&document, nullptr), 1);
+  for (const char* name : {"Loft NURBS", "Sweep NURBS", "Bezier NURBS"}) {
+    EXPECT_NE(document.FindObject(name), nullptr) << name;
+  }
+  EXPECT_EQ(document.FindObject("Bezier NURBS")->GetPointCount(), 9) << "with its grid";
   ASSERT_EQ(CmdExtrudeNurbs(&document, nullptr), 1);
   ASSERT_EQ(CmdLatheNurbs(&document, nullptr), 1);
   QApplication::processEvents();
@@ -159,6 +169,99 @@ TEST_F(NurbsDialogTest, TheSwitchDecidesForCommandsButNotForEditing) {
   EXPECT_EQ(extrude->data.extrusion.x, 0.0f);
   testing::ObjectPtr loose(AllocObject(OBJECT_EXTRUDE_NURBS));
   EXPECT_EQ(loose->Edit(nullptr), 0);
+}
+
+
+TEST_F(NurbsDialogTest, BezierGridsNeedThreeToAMillionPointsAndAreCheckedBeforeTheCounts) {
+  WhenValueDialogShown([this](ValueDialog* d) {
+    EXPECT_EQ(Text(d, 1006), "Bezier NURBS");
+    EXPECT_EQ(Text(d, 1255), "3");
+    EXPECT_EQ(Text(d, 1256), "3");
+    EXPECT_EQ(d->GetCheck(1290), 0);
+    for (int32_t field : {1255, 1256}) {
+      EXPECT_TRUE(Refused(d, field, "2")) << field;
+      EXPECT_TRUE(Refused(d, field, "1000001")) << field;
+    }
+    // The check boxes are read whatever fails; then name, n, m, the counts.
+    d->SetCheck(1290, 1);
+    d->SetCheck(1289, 1);
+    d->SetString(1006, "");
+    d->SetString(1255, "2");
+    d->SetString(1256, "0");
+    d->SetString(1254, "1");
+    for (int32_t field : {1006, 1255, 1256, 1254}) {
+      d->SendCommand(1);
+      ASSERT_TRUE(d->IsOpen());
+      EXPECT_EQ(d->GetHwnd()->focusWidget(), d->GetControl(field)) << field;
+      d->SetString(field, field == 1006 ? "Hull" : "4");
+    }
+    d->SendCommand(1);
+    EXPECT_FALSE(d->IsOpen());
+  });
+  ASSERT_EQ(CmdBezierNurbs(&document, nullptr), 1);
+  auto* made = static_cast<BezierObject*>(document.GetActiveObject());
+  ASSERT_NE(made, nullptr);
+  EXPECT_STREQ(made->GetName(), "Hull");
+  EXPECT_EQ(made->data.n, 4);
+  EXPECT_EQ(made->data.m, 4);
+  EXPECT_EQ(made->data.closed_n, 1);
+  EXPECT_EQ(made->data.closed_m, 1);
+  EXPECT_EQ(made->data.nurbs.sub_iso, 4);
+  ASSERT_EQ(made->GetPointCount(), 16);
+  testing::ExpectNear(made->GetPoints()[4], Vector(0, 0, 400), 1e-3f, "the torus");
+}
+
+TEST_F(NurbsDialogTest, ANewBezierShapeRebuildsTheGridButNewClosedFlagsKeepThePoints) {
+  application->optionDialogs = 0;
+  ASSERT_EQ(CmdBezierNurbs(&document, nullptr), 1);
+  auto* bezier = static_cast<BezierObject*>(document.GetActiveObject());
+  bezier->GetPoints()[4].z = 77.0f;
+  WhenValueDialogShown([](ValueDialog* d) {
+    d->SetCheck(1290, 1);
+    d->SendCommand(1);
+  });
+  ASSERT_EQ(bezier->Edit(nullptr), 1);
+  EXPECT_EQ(bezier->data.closed_n, 1);
+  EXPECT_EQ(bezier->GetPoints()[4].z, 77.0f) << "kept";
+  WhenValueDialogShown([](ValueDialog* d) {
+    d->SetString(1255, "4");
+    d->SendCommand(1);
+  });
+  ASSERT_EQ(bezier->Edit(nullptr), 1);
+  ASSERT_EQ(bezier->GetPointCount(), 12);
+  for (int32_t i = 0; i < 12; ++i) EXPECT_NE(bezier->GetPoints()[i].z, 77.0f) << "rebuilt";
+}
+
+TEST_F(NurbsDialogTest, LoftEditingWorksOnTheCommandsRecordEvenWhenCancelled) {
+  application->optionDialogs = 0;
+  ASSERT_EQ(CmdLoftNurbs(&document, nullptr), 1);
+  auto* loft = static_cast<LoftObject*>(document.GetActiveObject());
+  loft->SetName("Hull");
+  loft->data.nurbs = NURBSInfo{7, 8, 9, 0};
+  WhenValueDialogShown([this](ValueDialog* d) {
+    EXPECT_EQ(Text(d, 1006), "Hull");
+    EXPECT_EQ(Text(d, 1254), "7");
+    d->SetString(1254, "11");
+    d->SendCommand(2);
+  });
+  EXPECT_EQ(loft->Edit(nullptr), 0);
+  EXPECT_EQ(loft->data.nurbs.sub_iso, 7);
+  EXPECT_STREQ(loftNurbsDefaults.name, "Hull");
+  EXPECT_EQ(loftNurbsDefaults.data.nurbs.sub_ray, 9);
+  ASSERT_EQ(CmdLoftNurbs(&document, nullptr), 1);
+  auto* next = static_cast<LoftObject*>(document.GetActiveObject());
+  ASSERT_NE(next, loft);
+  EXPECT_EQ(next->data.nurbs.sub_shad, 8) << "the next command starts from the edited object";
+
+  WhenValueDialogShown([](ValueDialog* d) {
+    d->SetString(1006, "Skin");
+    d->SetString(1253, "44");
+    d->SendCommand(1);
+  });
+  EXPECT_EQ(next->Edit(nullptr), 1);
+  EXPECT_STREQ(next->GetName(), "Skin");
+  EXPECT_EQ(next->data.nurbs.sub_ray, 44);
+  EXPECT_EQ(loftNurbsDefaults.data.nurbs.sub_ray, 44);
 }
 
 }  // namespace

@@ -39,15 +39,11 @@ int32_t NurbsGenerator::Draw(ViewDraw* view, SceneObject* object, const DisplayI
                              Material* material, DeformerList* deformers) {
   // Nothing to draw is no failure: a 0 would stop the view's later objects.
   Document* document = GetDocument();
-  SceneObject* spline = GetSplineChild();
-  if (!document || !spline) return 1;
+  if (!document || !HasShape()) return 1;
   SceneObject* drawn = object ? object : this;
   view->SetColor(view->GetObjectColor(drawn, material));
   const NURBSInfo& info = GetNurbsInfo();
-  if (info.show_iso) {
-    DrawIsoparms(view, spline, m);
-    return 1;
-  }
+  if (info.show_iso) return DrawIsoparms(view, m);
   SceneObject* form = MakePolygonObject(drawn, info.sub_shad, deformers);
   if (!form) return 1;
   const int32_t elements = IsElementToolMode(document->GetToolMode()) ? 1 : 0;

@@ -1,6 +1,6 @@
 #pragma once
-// What the NURBS generators that take their shape from a spline child share:
-// they keep only their record and build a fresh polygon form whenever one is
+// What the NURBS generators share: they keep only their record (and the Bezier
+// surface its control points) and build a fresh polygon form whenever one is
 // asked for, and draw either isoparm lines or that form. MakePolygonObject and
 // Draw only read the generator and its children, so the GUI, view-drawing and
 // render threads may call them at once.
@@ -16,7 +16,7 @@ class NurbsGenerator : public SceneObject {
  public:
   // Works on its children: (1, 0, 0).
   void GetInfo(ObjectInfo* info) override;
-  // Nothing without a spline as first child (1). Else the isoparm lines in every
+  // Nothing without the children the type needs (1). Else the isoparm lines in every
   // display mode, or the polygon form at sub_shad: shaded in the shaded modes
   // (the active generator with its elements over it in element tool modes),
   // else as a wireframe. 0 only when the camera-space points cannot be made or
@@ -39,8 +39,12 @@ class NurbsGenerator : public SceneObject {
   bool PrepareProfile(int32_t subdivisions, Profile* out);
   // The first child when it is a spline object, else null.
   SceneObject* GetSplineChild() const;
-  // The isoparm lines of the spline child in world coordinates (m: generator to world).
-  virtual void DrawIsoparms(ViewDraw* view, SceneObject* spline, const Matrix& m) = 0;
+  // Whether the children give a shape at all; without one Draw draws nothing.
+  // By default a spline as first child.
+  virtual bool HasShape() { return GetSplineChild() != nullptr; }
+  // The isoparm lines in world coordinates (m: generator to world); 0 only when
+  // a scratch array cannot be made.
+  virtual int32_t DrawIsoparms(ViewDraw* view, const Matrix& m) = 0;
 };
 
 // The record of a generator type (NURBSInfo first) and what follows from it.
@@ -55,6 +59,22 @@ class NurbsGeneratorOf : public NurbsGenerator {
   NURBSInfo& GetNurbsInfo() override { return data.nurbs; }
 
   Data data;
+};
+
+// k / steps as a curve parameter; 0 when there are no steps.
+inline float StepFraction(int64_t k, int64_t steps) {
+  return steps > 0 ? float(double(k) / double(steps)) : 0.0f;
+}
+
+// A type whose record is a bare NURBSInfo, stored as such (13 bytes).
+template <class Data, int32_t Type>
+class BareNurbsGeneratorOf : public NurbsGeneratorOf<Data, Type> {
+ public:
+  void WriteData(DataStream* stream, RemapTable*) override { WriteNurbsInfo(stream, this->data.nurbs); }
+  int32_t ReadData(DataStream* stream, int32_t level, RemapTable*) override {
+    if (level >= 0) ReadNurbsInfo(stream, &this->data.nurbs);
+    return 1;
+  }
 };
 
 // The polygon form drawn from camera-space points made in one scratch block;

@@ -5,7 +5,10 @@
 #include <string>
 
 #include "geometry/polygon/polygon_object.h"
+#include "objects/nurbs/bezier_object.h"
+#include "objects/nurbs/loft_object.h"
 #include "objects/nurbs/nurbs_test_support.h"
+#include "objects/nurbs/sweep_object.h"
 #include "platform/os/text.h"
 #include "scene/document_file.h"
 #include "scene/document_file_test_support.h"
@@ -42,10 +45,15 @@ TEST_F(NurbsRecordsTest, RecordsAreTheCountsAFlagByteAndTheTypesOwnValues) {
     int32_t type;
     const char* typeName;
     Bytes bytes;
+    int32_t throughHierarchy = 1;
   } kRecords[] = {
       {OBJECT_EXTRUDE_NURBS, "Extrude NURBS", {0, 0, 0, 5, 0, 0, 0, 0x14, 0, 0, 0, 0x1E, 1, 0, 0, 0, 0, 0, 0, 0, 0,
                                                0x42, 0xC8, 0, 0}},
       {OBJECT_LATHE_NURBS, "Lathe NURBS", {0, 0, 0, 5, 0, 0, 0, 0x14, 0, 0, 0, 0x1E, 1, 0x40, 0xC9, 0x0F, 0xDB}},
+      {OBJECT_LOFT_NURBS, "Loft NURBS", {0, 0, 0, 5, 0, 0, 0, 0x14, 0, 0, 0, 0x1E, 1}},
+      {OBJECT_SWEEP_NURBS, "Sweep NURBS", {0, 0, 0, 0x0C, 0, 0, 0, 0x14, 0, 0, 0, 0x1E, 1}},
+      {OBJECT_BEZIER_NURBS, "Bezier NURBS",
+       {0, 0, 0, 3, 0, 0, 0, 3, 0, 0, 0, 5, 0, 0, 0, 0x14, 0, 0, 0, 0x1E, 1, 0, 0}, 0},
   };
   for (const auto& r : kRecords) {
     ObjectPtr object(AllocObject(r.type));
@@ -58,7 +66,7 @@ TEST_F(NurbsRecordsTest, RecordsAreTheCountsAFlagByteAndTheTypesOwnValues) {
     EXPECT_STREQ(name, r.typeName);
     ObjectInfo info;
     object->GetInfo(&info);
-    EXPECT_EQ(info.worksThroughHierarchy, 1);
+    EXPECT_EQ(info.worksThroughHierarchy, r.throughHierarchy) << r.typeName;
     EXPECT_EQ(info.particleModifier, 0);
     EXPECT_EQ(info.dataVersion, 0);
   }
@@ -111,6 +119,50 @@ TEST_F(NurbsRecordsTest, SavedGeneratorsComeBackWithTheirSplinesAndTheSameForm) 
   }
 }
 
+TEST_F(NurbsRecordsTest, LoftSweepAndBezierComeBackWithTheirChildrenOrControlPoints) {
+  auto* loft = AddGenerator<LoftObject>(OBJECT_LOFT_NURBS);
+  loft->SetName("Skin");
+  loft->data.nurbs = NURBSInfo{3, 4, 6, 0};
+  AddSpline(loft, {Vector(0, 0, 0), Vector(10, 0, 0), Vector(10, 10, 0)}, 1);
+  AddSpline(loft, {Vector(0, 0, 9), Vector(20, 0, 9), Vector(20, 20, 9)}, 1);
+  auto* sweep = AddGenerator<SweepObject>(OBJECT_SWEEP_NURBS);
+  sweep->SetName("Rope");
+  AddSpline(sweep, {Vector(-5, 0, 0), Vector(5, 0, 0)});
+  AddSpline(sweep, {Vector(0, 0, 0), Vector(0, 30, 60), Vector(0, 0, 120)});
+  AddSpline(sweep, {Vector(20, 0, 0), Vector(25, 30, 60), Vector(20, 0, 120)});
+  auto* bezier = AddGenerator<BezierObject>(OBJECT_BEZIER_NURBS);
+  bezier->SetName("Sheet");
+  bezier->data.n = 4;
+  bezier->data.closed_m = 1;
+  ASSERT_EQ(bezier->BuildGrid(), 1);
+  bezier->GetPoints()[5] = Vector(1.25f, -3.5f, 99.0f);
+
+  ASSERT_EQ(RegisterDocumentFileType(), 1);
+  testing::TempFolder folder;
+  const std::string path = folder.Path("more.vlx");
+  ASSERT_EQ(Run(&DocumentWriter, &document, path), FILE_RESULT_OK);
+  Document loaded;
+  ASSERT_EQ(Run(&DocumentReader, &loaded, path), FILE_RESULT_OK);
+  const struct {
+    SceneObject* original;
+    size_t size;
+  } kObjects[] = {{loft, sizeof(LoftData)}, {sweep, sizeof(SweepData)}, {bezier, sizeof(BezierInfo)}};
+  for (const auto& o : kObjects) {
+    SCOPED_TRACE(o.original->GetName());
+    SceneObject* read = loaded.FindObject(o.original->GetName());
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->GetType(), o.original->GetType());
+    EXPECT_EQ(std::memcmp(read->GetData(), o.original->GetData(), o.size), 0);
+    ObjectPtr before(o.original->MakePolygonObject(o.original, 0, nullptr));
+    ObjectPtr after(read->MakePolygonObject(read, 0, nullptr));
+    ASSERT_NE(before, nullptr);
+    ASSERT_NE(after, nullptr);
+    ASSERT_EQ(after->GetPointCount(), before->GetPointCount());
+    EXPECT_EQ(std::memcmp(after->GetPoints(), before->GetPoints(), sizeof(Vector) * before->GetPointCount()), 0);
+  }
+  EXPECT_EQ(loaded.FindObject("Sheet")->GetPoints()[5].z, 99.0f);
+}
+
 TEST_F(NurbsRecordsTest, ACutRecordIsRefusedAndBadValuesLoadHarmlessly) {
   testing::PromptLog prompts;
   // The lathe's record ends inside sub_ray: the chunk is damaged.
@@ -123,6 +175,17 @@ TEST_F(NurbsRecordsTest, ACutRecordIsRefusedAndBadValuesLoadHarmlessly) {
   testing::PutChunk(object, 5020, cut);
   Document damaged;
   EXPECT_NE(testing::LoadBytes(testing::DocumentFile({object}), &damaged), FILE_RESULT_OK);
+  // So is a Bezier record that ends before its closed flags.
+  Bytes cutBezier;
+  testing::PutChunk(cutBezier, OBJECT_BEZIER_NURBS,
+                    {0, 0, 0, 3, 0, 0, 0, 3, 0, 0, 0, 5, 0, 0, 0, 0x14, 0, 0, 0, 0x1E, 1});
+  base = testing::BaseChunk(0, "Cut");
+  cutBezier.insert(cutBezier.end(), base.begin(), base.end());
+  testing::PutEndChunk(cutBezier);
+  Bytes bezierObject;
+  testing::PutChunk(bezierObject, 5020, cutBezier);
+  Document damagedBezier;
+  EXPECT_NE(testing::LoadBytes(testing::DocumentFile({bezierObject}), &damagedBezier), FILE_RESULT_OK);
 
   // Whole records with counts and angles no dialog allows load and stay usable.
   Bytes wild;

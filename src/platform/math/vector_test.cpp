@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/math/box.h"
+#include "platform/math/vector_ops.h"
 #include "platform/math/matrix.h"
 #include "vector_expect.h"
 
@@ -17,6 +18,11 @@ TEST(Vector, ArithmeticAndAliasedCross) {
   test::ExpectVectorNear(VectorSub(out, a, b), -3, -3, -3);
   test::ExpectVectorNear(VectorMulReal(out, a, 2), 2, 4, 6);
   test::ExpectVectorNear(RealMulVector(out, 2, a), 2, 4, 6);
+  test::ExpectVectorNear(VectorMulComponents(out, a, b), 4, 10, 18);
+  test::ExpectVectorNear(VectorSubReal(out, a, 0.5f), 0.5, 1.5, 2.5);
+  DVector d;
+  d.Set(0.1, -2.5, 3.0);
+  test::ExpectVectorNear(DVectorToVector(out, d), 0.1, -2.5, 3);
   EXPECT_FLOAT_EQ(VectorDot(a, b), 32);
   test::ExpectVectorNear(VectorCross(out, a, b), -3, 6, -3);
   // The cross product may write over an operand.

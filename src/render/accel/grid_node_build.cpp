@@ -10,6 +10,7 @@
 #include "render/accel/grid_node.h"
 #include "render/context/render_context.h"
 #include "render/convert/render_object.h"
+#include "render/prepare/face_normals.h"
 
 namespace vorlan {
 
@@ -201,7 +202,7 @@ int32_t EnterItems(GridNode* node, GridNode::Fill* fill, RenderContext* context)
         corners[1] = object.points[t.b];
         corners[2] = object.points[t.c];
         EnlargedBox(corners, 3, &lo, &hi);
-        if (!node->InsertFace(fill, object.firstTriangleIndex + f, object.trianglePlanes + 5 * f, lo, hi, context)) {
+        if (!node->InsertFace(fill, object.firstTriangleIndex + f, object.trianglePlanes + kTrianglePlaneReals * f, lo, hi, context)) {
           return 0;
         }
       }
@@ -212,7 +213,7 @@ int32_t EnterItems(GridNode* node, GridNode::Fill* fill, RenderContext* context)
         corners[2] = object.points[q.c];
         corners[3] = object.points[q.d];
         EnlargedBox(corners, 4, &lo, &hi);
-        if (!node->InsertFace(fill, object.firstQuadrangleIndex + f, object.quadranglePlanes + 6 * f, lo, hi,
+        if (!node->InsertFace(fill, object.firstQuadrangleIndex + f, object.quadranglePlanes + kQuadranglePlaneReals * f, lo, hi,
                               context)) {
           return 0;
         }

@@ -5,6 +5,7 @@
 #include "materials/shading/shading_record.h"
 #include "render/context/render_context.h"
 #include "render/convert/render_object.h"
+#include "render/prepare/face_normals.h"
 #include "render/intersect/hit_record.h"
 #include "render/intersect/transparency_at_hit.h"
 
@@ -47,7 +48,7 @@ double DoubledArea(int32_t axis, const P3& u, const P3& v) {
 // The tests before any arithmetic: see-through objects the query skips, and
 // objects that cast no shadow in a shadow query.
 bool Excluded(const RayQuery& query, const RenderObject* object, bool seeThroughCheck) {
-  if (seeThroughCheck && query.skipSeeThrough && object->skipped) return true;
+  if (seeThroughCheck && query.skipSeeThrough && object->seeThrough) return true;
   return query.shadowMode && !object->castsShadows;
 }
 
@@ -199,7 +200,7 @@ int32_t IntersectTriangle(RenderContext* context, Ray* ray, HitRecord* hit, Rend
   Vector corners[3];
   TriangleCorners(object, face, corners);
   return RecordFaceTest(context, ray, hit, object, object->firstTriangleIndex + face,
-                        object->trianglePlanes + 5 * face, corners, 3);
+                        object->trianglePlanes + kTrianglePlaneReals * face, corners, 3);
 }
 
 int32_t IntersectQuadrangle(RenderContext* context, Ray* ray, HitRecord* hit, RenderObject* object,
@@ -208,7 +209,7 @@ int32_t IntersectQuadrangle(RenderContext* context, Ray* ray, HitRecord* hit, Re
   Vector corners[4];
   QuadrangleCorners(object, face, corners);
   return RecordFaceTest(context, ray, hit, object, object->firstQuadrangleIndex + face,
-                        object->quadranglePlanes + 6 * face, corners, 4);
+                        object->quadranglePlanes + kQuadranglePlaneReals * face, corners, 4);
 }
 
 int32_t IntersectTriangleDirect(RenderContext* context, Ray* ray, HitRecord* hit, RenderObject* object,

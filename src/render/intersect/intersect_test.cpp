@@ -171,7 +171,7 @@ TEST(FindNearestHit, SeeThroughObjectsAreSkippedOnRequestAndABreakAnswersNothing
   RayTestScene scene;
   scene.AddFloor(Vector(0, -5, 0), Vector(0, 1, 0));
   RenderObject& glass = scene.AddSphere(Vector(0, 0, 0), 1);
-  glass.skipped = 1;
+  glass.seeThrough = 1;
   scene.Finish();
   RenderContext& context = scene.Context();
   Ray ray = MakeRay(Vector(0, 10, 0), Vector(0, -1, 0));

@@ -1,7 +1,8 @@
 #pragma once
 // A render scene made by hand for the ray-query tests: floors, spheres and
-// meshes with their element indices, plane records, tested-face bit sets and
-// the worker contexts' mailboxes, as the object preparation leaves them.
+// meshes with their element indices, plane records (by the mesh preparation's
+// own functions), tested-face bit sets and the worker contexts' mailboxes, as
+// the object preparation leaves them.
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "render/context/render_context.h"
 #include "render/convert/render_object.h"
 #include "render/intersect/hit_record.h"
+#include "render/prepare/face_normals.h"
 
 namespace vorlan::testing {
 
@@ -120,44 +122,23 @@ class RayTestScene {
   }
 
   void PrepareMesh(RenderObject& o, int32_t workers) {
-    o.trianglePlanes = static_cast<float*>(PoolAlloc(pool_, 5 * 4 * (o.triangleCount + 1), true));
-    o.quadranglePlanes = static_cast<float*>(PoolAlloc(pool_, 6 * 4 * (o.quadrangleCount + 1), true));
+    o.trianglePlanes = static_cast<float*>(PoolAlloc(pool_, kTrianglePlaneReals * 4 * (o.triangleCount + 1), true));
+    o.quadranglePlanes = static_cast<float*>(PoolAlloc(pool_, kQuadranglePlaneReals * 4 * (o.quadrangleCount + 1), true));
+    ComputeFaceNormals(o.points, o.triangles, o.triangleCount, o.quadrangles, o.quadrangleCount, o.trianglePlanes,
+                       o.quadranglePlanes, 0);
     for (int32_t f = 0; f < o.triangleCount; ++f) {
       const Triangle& t = o.triangles[f];
-      FacePlane(o.points[t.a], o.points[t.b], o.points[t.c], nullptr, o.trianglePlanes + 5 * f);
+      CompleteTrianglePlane(o.points[t.a], o.points[t.b], o.points[t.c], o.trianglePlanes + kTrianglePlaneReals * f);
     }
     for (int32_t f = 0; f < o.quadrangleCount; ++f) {
       const Quadrangle& q = o.quadrangles[f];
-      FacePlane(o.points[q.a], o.points[q.b], o.points[q.c], &o.points[q.d], o.quadranglePlanes + 6 * f);
+      CompleteQuadranglePlane(o.points[q.a], o.points[q.b], o.points[q.c], o.points[q.d],
+                              o.quadranglePlanes + kQuadranglePlaneReals * f);
     }
     o.testedFacesBytes = (o.triangleCount + o.quadrangleCount + 31) / 32 * 4;
     for (int32_t w = 0; w < workers; ++w) {
       o.testedFaces[w] = static_cast<uint32_t*>(PoolAlloc(pool_, o.testedFacesBytes, true));
     }
-  }
-
-  // Unit normal, n . p0 and the doubled areas over the dominant normal axis.
-  static void FacePlane(const Vector& p0, const Vector& p1, const Vector& p2, const Vector* p3, float* record) {
-    auto sub = [](const Vector& a, const Vector& b) { return Vector(a.x - b.x, a.y - b.y, a.z - b.z); };
-    Vector n;
-    VectorCross(n, sub(p1, p0), sub(p2, p0));
-    if (p3 && Vector::Length(n) < 0.001f) {
-      Vector other;
-      VectorCross(other, sub(p2, p0), sub(*p3, p0));
-      if (Vector::Length(other) > Vector::Length(n)) n = other;
-    }
-    Vector::Normalized(n, n);
-    const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
-    const int32_t axis = az > ax && az > ay ? 2 : ax >= az && ax > ay ? 0 : 1;
-    auto area = [axis](const Vector& u, const Vector& v) {
-      return axis == 0 ? u.y * v.z - u.z * v.y : axis == 1 ? u.z * v.x - u.x * v.z : u.y * v.x - u.x * v.y;
-    };
-    record[0] = n.x;
-    record[1] = n.y;
-    record[2] = n.z;
-    record[3] = VectorDot(n, p0);
-    record[4] = area(sub(p1, p0), sub(p2, p0));
-    if (p3) record[5] = area(sub(*p3, p0), sub(p2, p0));
   }
 
   int32_t capacity_;

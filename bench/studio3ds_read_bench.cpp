@@ -1,0 +1,167 @@
+// Loading generated 3D Studio files: one mesh of 1,000,000 faces (16 face
+// chunks over a 256 x 255 grid of points, since counts and indices are 16-bit)
+// and 20,000 small named meshes. Reports the load time, MB/s and the faces
+// that the document holds afterwards.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "filters/scene_formats.h"
+#include "filters/studio3ds/studio3ds_reader.h"
+#include "geometry/polygon/polygon_object.h"
+#include "materials/standard_material.h"
+#include "platform/os/text.h"
+#include "scene/data_tag_types.h"
+#include "scene/document.h"
+#include "scene/document_tag_types.h"
+#include "scene/file_context.h"
+#include "scene/preferences_record.h"
+#include "scene/scene_object.h"
+
+namespace {
+
+using namespace vorlan;
+
+constexpr int32_t kGrid = 256;
+// Rows: 256 x 256 points would not fit the 16-bit point count.
+constexpr int32_t kRows = 255;
+constexpr int32_t kFaceChunks = 16;
+constexpr int32_t kFacesPerChunk = 62500;
+constexpr int32_t kNamedMeshes = 20000;
+
+void Put16(std::string* out, uint32_t v) {
+  out->push_back(char(v & 0xFF));
+  out->push_back(char((v >> 8) & 0xFF));
+}
+void Put32(std::string* out, uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
+void PutFloat(std::string* out, float f) {
+  uint32_t bits;
+  std::memcpy(&bits, &f, 4);
+  Put32(out, bits);
+}
+std::string Chunk(uint32_t id, const std::string& content) {
+  std::string out;
+  Put16(&out, id);
+  Put32(&out, uint32_t(content.size() + 6));
+  return out + content;
+}
+
+std::string GridMesh() {
+  std::string points;
+  Put16(&points, kGrid * kRows);
+  for (int32_t y = 0; y < kRows; ++y) {
+    for (int32_t x = 0; x < kGrid; ++x) {
+      PutFloat(&points, float(x));
+      PutFloat(&points, float(y));
+      PutFloat(&points, float((x * 7 + y * 13) % 5));
+    }
+  }
+  std::string mesh = Chunk(0x4110, points);
+  // Triangles (a, a + 1, a + 256 s): distinct and never flat.
+  int32_t a = 0, s = 1;
+  for (int32_t c = 0; c < kFaceChunks; ++c) {
+    std::string faces;
+    Put16(&faces, kFacesPerChunk);
+    for (int32_t f = 0; f < kFacesPerChunk; ++f) {
+      if (a + 1 + kGrid * s >= kGrid * kRows) {
+        a = 0;
+        ++s;
+      }
+      Put16(&faces, uint32_t(a));
+      Put16(&faces, uint32_t(a + 1));
+      Put16(&faces, uint32_t(a + kGrid * s));
+      Put16(&faces, 7);
+      ++a;
+    }
+    mesh += Chunk(0x4120, faces);
+  }
+  return Chunk(0x4000, std::string("Grid") + '\0' + Chunk(0x4100, mesh));
+}
+
+std::string NamedMeshes() {
+  std::string editor;
+  for (int32_t i = 0; i < kNamedMeshes; ++i) {
+    std::string points;
+    Put16(&points, 4);
+    for (float v : {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f}) PutFloat(&points, v + i);
+    // A tetrahedron: four faces of three indices and their flags.
+    std::string faces;
+    Put16(&faces, 4);
+    const uint32_t corners[4][3] = {{0, 1, 2}, {0, 3, 1}, {1, 3, 2}, {2, 3, 0}};
+    for (const auto& face : corners) {
+      for (uint32_t k : face) Put16(&faces, k);
+      Put16(&faces, 7);
+    }
+    char name[16];
+    std::snprintf(name, sizeof name, "M%05d", int(i));
+    editor += Chunk(0x4000, std::string(name) + '\0' + Chunk(0x4100, Chunk(0x4110, points) + Chunk(0x4120, faces)));
+  }
+  return editor;
+}
+
+std::string WriteFile(const char* name, const std::string& editor) {
+  const std::string path = std::string("/tmp/vorlan-3ds-bench-") + std::to_string(getpid()) + "-" + name;
+  std::ofstream(path, std::ios::binary) << Chunk(0x4D4D, Chunk(0x3D3D, editor));
+  return path;
+}
+
+void Register() {
+  RegisterDataTagTypes();
+  RegisterDocumentTagTypes();
+  RegisterPolygonTypes();
+  RegisterStandardMaterialType();
+  RegisterFilterFileTypes();
+  RegisterSceneFormats();
+}
+
+int64_t CountFaces(SceneObject* object) {
+  int64_t faces = 0;
+  for (; object; object = object->GetNext()) faces += object->GetTriangleCount() + CountFaces(object->GetDown());
+  return faces;
+}
+
+void Load(benchmark::State& state, const std::string& path) {
+  FilterSettings settings;
+  int64_t bytes = 0;
+  int64_t faces = 0;
+  for (auto _ : state) {
+    Document document;
+    FileContext context;
+    context.loadObjects = context.loadMaterials = context.loadEnvironment = 1;
+    context.settings = &settings;
+    context.document = &document;
+    StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
+    if (LoadStudio3ds(&context) != 0) state.SkipWithError("the load failed");
+    state.PauseTiming();
+    faces = CountFaces(document.GetFirstObject());
+    document.FreeContents();
+    state.ResumeTiming();
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    bytes += int64_t(in.tellg());
+  }
+  state.SetBytesProcessed(bytes);
+  state.counters["faces"] = double(faces);
+  std::remove(path.c_str());
+}
+
+void BM_Studio3dsMillionFaceMesh(benchmark::State& state) {
+  Register();
+  Load(state, WriteFile("grid.3ds", GridMesh()));
+}
+BENCHMARK(BM_Studio3dsMillionFaceMesh)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_Studio3dsTwentyThousandMeshes(benchmark::State& state) {
+  Register();
+  Load(state, WriteFile("named.3ds", NamedMeshes()));
+}
+BENCHMARK(BM_Studio3dsTwentyThousandMeshes)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace

@@ -1,0 +1,35 @@
+#pragma once
+// The Time Line's one selection over the active document's objects, tracks,
+// sequences and keys: flag 0x80 on the elements themselves, so it outlives the
+// window. The Space Control and the script API read it here too.
+#include <cstdint>
+
+namespace vorlan {
+
+class Key;
+class SceneObject;
+class Sequence;
+class Track;
+
+// The event that tells the Time Control and the Space Control that the selected
+// sequence changed.
+inline constexpr int32_t kSelectedSequenceEvent = -1001;
+
+// The selected element of the active document, or null. When several carry the
+// flag, the one found last (objects in tree order, each object's own elements
+// before its children) answers.
+SceneObject* FindActiveAnimObject();
+Track* FindActiveAnimTrack();
+Sequence* FindActiveAnimSequence();
+Key* FindActiveAnimKey();
+
+// Clears every selection of the active document, then selects the element;
+// null does nothing. Keys keep the others while Shift is held; a sequence
+// tells the Time Control and the Space Control.
+void SelectAnimObject(SceneObject* object);
+void SelectAnimTrack(Track* track);
+void SelectAnimSequence(Sequence* sequence);
+void SelectAnimKey(Key* key);
+void DeselectAnimElements();
+
+}  // namespace vorlan

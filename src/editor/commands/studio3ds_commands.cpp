@@ -1,0 +1,15 @@
+#include "editor/commands/studio3ds_commands.h"
+
+#include "editor/command_table.h"
+#include "filters/studio3ds/studio3ds_commands.h"
+
+namespace vorlan {
+
+void RegisterStudio3dsCommands() {
+  CommandEntry preferences;
+  preferences.id = kCommandStudio3dsPreferences;
+  preferences.handler = CmdStudio3dsPreferences;
+  AddCommand(preferences);
+}
+
+}  // namespace vorlan

@@ -1,0 +1,332 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "filters/studio3ds/studio3ds_reader.h"
+#include "filters/studio3ds/studio3ds_test_support.h"
+#include "materials/standard_material.h"
+#include "objects/camera_object.h"
+#include "platform/os/file_table.h"
+#include "scene/editor_view_state.h"
+#include "scene/light_data.h"
+#include "scene/material.h"
+#include "scene/tag.h"
+#include "scene/texture_tag_data.h"
+#include "scene/uv_tag.h"
+
+namespace vorlan {
+namespace {
+
+using namespace testing;
+
+int32_t fitCount = 0;
+
+class Studio3dsImportTest : public Studio3dsTest {
+ protected:
+  void SetUp() override {
+    Studio3dsTest::SetUp();
+    fitCount = 0;
+    EditorViewState::Hooks hooks{};
+    hooks.fit = [](EditorViewState*, int32_t, int32_t) { ++fitCount; };
+    EditorViewState::SetHooks(hooks);
+  }
+  void TearDown() override { EditorViewState::SetHooks({}); }
+
+  StandardMaterial* LoadMaterial(const std::string& content) {
+    EXPECT_EQ(Load(File(MaterialChunk("M", content))), 0);
+    return static_cast<StandardMaterial*>(document.GetFirstMaterial());
+  }
+
+  // A load through a reader of the test's own, so its records can be looked at.
+  FileResult LoadWithReader(Studio3dsReader* reader, const std::string& bytes) {
+    const std::string path = Path("direct.3ds");
+    std::ofstream(path, std::ios::binary) << bytes;
+    const FileHandle file = FileOpen(path.c_str(), FILE_READ, 1);
+    EXPECT_NE(file, 0);
+    EXPECT_EQ(reader->Open(file, &document, FileSize(file), nullptr, settings.studio3ds, 1, 1, 1), 1);
+    const FileResult result = reader->ParseFile();
+    FileClose(file);
+    return result;
+  }
+};
+
+TEST_F(Studio3dsImportTest, MaterialChunksSetTheirChannels) {
+  StandardMaterial* m = LoadMaterial(Percent(0xA040, 0));
+  ASSERT_NE(m, nullptr);
+  EXPECT_STREQ(m->GetName(), "M");
+  EXPECT_EQ(m->used[CHANNEL_HIGHLIGHT], 1) << "the height of 0.33 is above 0.01";
+  EXPECT_EQ(m->used[CHANNEL_HIGHLIGHT_COLOR], 1);
+  EXPECT_FLOAT_EQ(m->highlight.height, 0.33f);
+  EXPECT_FLOAT_EQ(m->highlight.width, 0.64448f);
+
+  document.FreeContents();
+  m = LoadMaterial(Percent(0xA041, 1) + Percent(0xA084, 100) + Percent(0xA050, 50) +
+                   Chunk(0xA030, Chunk(0x0010, Floats({0.1f, 0.2f, 0.3f}))));
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->used[CHANNEL_HIGHLIGHT], 0) << "a height of 0.005 is not above 0.01";
+  EXPECT_EQ(m->used[CHANNEL_HIGHLIGHT_COLOR], 0);
+  EXPECT_EQ(m->used[CHANNEL_LUMINANCE], 1);
+  EXPECT_FLOAT_EQ(m->luminance.col.x, 0.3921569f) << "self illumination is divided by 255";
+  EXPECT_FLOAT_EQ(m->luminance.col.z, 0.3921569f);
+  EXPECT_EQ(m->used[CHANNEL_TRANSPARENCY], 1);
+  EXPECT_FLOAT_EQ(m->transparency.col.y, 0.5f);
+  EXPECT_FLOAT_EQ(m->highlightColor.col.z, 0.3f);
+
+  document.FreeContents();
+  m = LoadMaterial(Percent(0xA050, 0) + Percent(0xA084, 0));
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->used[CHANNEL_TRANSPARENCY], 0);
+  EXPECT_EQ(m->used[CHANNEL_LUMINANCE], 0);
+}
+
+TEST_F(Studio3dsImportTest, EachMapChunkFillsItsChannel) {
+  const struct {
+    uint32_t id;
+    int32_t channel;
+  } maps[] = {{0xA200, CHANNEL_COLOR},     {0xA204, CHANNEL_HIGHLIGHT}, {0xA210, CHANNEL_TRANSPARENCY},
+              {0xA220, CHANNEL_ENVIRONMENT}, {0xA230, CHANNEL_BUMP},    {0xA33C, CHANNEL_HIGHLIGHT_COLOR},
+              {0xA33D, CHANNEL_LUMINANCE}};
+  for (const auto& map : maps) {
+    document.FreeContents();
+    StandardMaterial* m = LoadMaterial(Chunk(map.id, Chunk(0x0030, U16(40)) + Chunk(0xA300, Text("WOOD.TIF"))));
+    ASSERT_NE(m, nullptr) << std::hex << map.id;
+    MaterialChannel* channel = m->channels[map.channel];
+    EXPECT_STREQ(channel->tex, "WOOD.TIF") << std::hex << map.id;
+    EXPECT_FLOAT_EQ(channel->tex_s, 0.4f) << std::hex << map.id;
+    // The highlight colour is on exactly while the highlight is.
+    EXPECT_EQ(m->used[map.channel], map.channel == CHANNEL_HIGHLIGHT_COLOR ? 0 : 1) << std::hex << map.id;
+    if (map.channel == CHANNEL_ENVIRONMENT) EXPECT_FLOAT_EQ(channel->col.x, 1.0f);
+    else EXPECT_FLOAT_EQ(channel->col_s, 0.6f) << std::hex << map.id;
+  }
+  // Without an amount the name is set, the channel stays off.
+  document.FreeContents();
+  StandardMaterial* m = LoadMaterial(Chunk(0xA230, Chunk(0xA300, Text("bump.tif"))));
+  ASSERT_NE(m, nullptr);
+  EXPECT_STREQ(m->bumpChannel.tex, "bump.tif");
+  EXPECT_EQ(m->used[CHANNEL_BUMP], 0);
+}
+
+TEST_F(Studio3dsImportTest, AdaptTexturesReplacesTheSuffixAndFoldersAreStripped) {
+  settings.studio3ds.adaptTextures = 1;
+  const std::string longName = std::string(300, 'n') + ".gif";
+  const struct {
+    std::string stored;
+    std::string expected;
+  } cases[] = {{"bricks.gif", "bricks.tif"},
+               {"C:\\maps\\bricks.gif", "bricks.tif"},
+               {"noSuffix", "noSuffix.tif"},
+               // The stem gives way, so the suffix fits the 256-byte name whole.
+               {longName, std::string(251, 'n') + ".tif"}};
+  for (const auto& c : cases) {
+    document.FreeContents();
+    StandardMaterial* m = LoadMaterial(Chunk(0xA200, Chunk(0xA300, Text(c.stored))));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(std::string(m->color.tex), c.expected);
+  }
+  settings.studio3ds.adaptTextures = 0;
+  document.FreeContents();
+  StandardMaterial* m = LoadMaterial(Chunk(0xA200, Chunk(0xA300, Text("bricks.gif"))));
+  ASSERT_NE(m, nullptr);
+  EXPECT_STREQ(m->color.tex, "bricks.gif");
+}
+
+TEST_F(Studio3dsImportTest, EqualMaterialsEndAsOneAndGroupsFindIt) {
+  const std::string red = Chunk(0xA020, Chunk(0x0011, Rgb(0xFF, 0, 0)));
+  Studio3dsReader reader;
+  ASSERT_EQ(LoadWithReader(&reader, File(MaterialChunk("Red", red) + MaterialChunk("Crimson", red) +
+                                         QuadMesh("Box", Group("Crimson", {0, 1})))),
+            0);
+  EXPECT_EQ(MaterialCount(), 1);
+  ASSERT_NE(reader.FindMaterial("Crimson"), nullptr);
+  EXPECT_EQ(reader.FindMaterial("Crimson")->material, document.GetFirstMaterial());
+  EXPECT_EQ(reader.FindMaterial("crimson"), nullptr) << "names compare case-sensitively";
+  SceneObject* box = document.GetFirstObject();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->GetTextureMaterial(0), document.GetFirstMaterial());
+}
+
+TEST_F(Studio3dsImportTest, MeshPointsAndTrianglesChangeAxesAndTurn) {
+  settings.studio3ds.factor = 2.0f;
+  ASSERT_EQ(Load(File(Named("Tri", Chunk(0x4100, Points({1, 2, 3, 4, 5, 6, 7, 8, 10}) + Faces({0, 1, 2}))))), 0);
+  SceneObject* tri = document.GetFirstObject();
+  ASSERT_NE(tri, nullptr);
+  ASSERT_EQ(tri->GetPointCount(), 3);
+  const Vector& p = tri->GetPoints()[0];
+  EXPECT_EQ(p.x, 2.0f);
+  EXPECT_EQ(p.y, 6.0f);
+  EXPECT_EQ(p.z, 4.0f);
+  ASSERT_EQ(tri->GetTriangleCount(), 1);
+  EXPECT_EQ(tri->GetTriangles()[0].a, 2);
+  EXPECT_EQ(tri->GetTriangles()[0].b, 1);
+  EXPECT_EQ(tri->GetTriangles()[0].c, 0);
+  EXPECT_EQ(tri->GetEdgeCount(), 3);
+  EXPECT_EQ(tri->GetTagData(TAG_SMOOTHING, 0), nullptr);
+
+  // A stored factor of 0 would collapse every point: it counts as 1.
+  settings.studio3ds.factor = 0.0f;
+  document.FreeContents();
+  ASSERT_EQ(Load(File(Named("Tri", Chunk(0x4100, Points({1, 2, 3, 4, 5, 6, 7, 8, 10}) + Faces({0, 1, 2}))))), 0);
+  EXPECT_EQ(document.GetFirstObject()->GetPoints()[0].y, 3.0f);
+}
+
+TEST_F(Studio3dsImportTest, ABadFaceIndexDropsItAndEveryLaterFace) {
+  ASSERT_EQ(Load(File(Named("Cut", Chunk(0x4100, Points({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}) +
+                                                  Faces({0, 1, 2, 0, 2, 3, 0, 1, 4, 1, 2, 3}))) +
+                      Named("Empty", Chunk(0x4100, Points({0, 0, 0}))))),
+            0);
+  const auto objects = Objects();
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_STREQ(objects[0]->GetName(), "Empty");
+  EXPECT_EQ(objects[0]->GetPointCount(), 0) << "without faces the mesh keeps no geometry";
+  EXPECT_EQ(objects[0]->GetType(), objects[1]->GetType());
+  EXPECT_STREQ(objects[1]->GetName(), "Cut");
+  EXPECT_EQ(objects[1]->GetTriangleCount(), 2) << "index 4 equals the point count";
+}
+
+TEST_F(Studio3dsImportTest, OneMaterialGroupTagsTheMeshItself) {
+  const std::string material = MaterialChunk("Wood", Chunk(0xA200, Chunk(0xA358, F32(0.5f)) + Chunk(0xA354, F32(4))));
+  // 4140 with fewer pairs than points: the others keep (0, 0).
+  const std::string uv = Chunk(0x4140, U16(2) + Floats({0.25f, 0.75f, 1.0f, 0.0f}));
+  ASSERT_EQ(Load(File(material + QuadMesh("Board", Group("Wood", {0, 1}) + Chunk(0x4150, U32(1) + U32(1)), uv))), 0);
+  SceneObject* board = document.GetFirstObject();
+  ASSERT_NE(board, nullptr);
+  EXPECT_EQ(board->GetDown(), nullptr);
+  auto* tag = static_cast<TextureTagData*>(board->GetTextureTagData(0));
+  ASSERT_NE(tag, nullptr);
+  EXPECT_EQ(tag->material, document.GetFirstMaterial());
+  EXPECT_EQ(tag->projection, PROJECTION_UV);
+  EXPECT_EQ(tag->off_x, TextureTagData().off_x) << "the mesh's own tag keeps the default placement";
+  EXPECT_EQ(tag->len_x, TextureTagData().len_x);
+  auto* uvs = static_cast<UVCoord*>(board->GetTagData(TAG_UV, 0));
+  ASSERT_NE(uvs, nullptr);
+  EXPECT_FLOAT_EQ(uvs[0].u, 0.25f);
+  EXPECT_FLOAT_EQ(uvs[0].v, 0.25f) << "v is turned";
+  EXPECT_FLOAT_EQ(uvs[1].v, 1.0f);
+  EXPECT_FLOAT_EQ(uvs[3].u, 0.0f);
+  auto* smoothing = static_cast<float*>(board->GetTagData(TAG_SMOOTHING, 0));
+  ASSERT_NE(smoothing, nullptr);
+  EXPECT_FLOAT_EQ(*smoothing, 0.5235988f);
+
+  // Without coordinates the projection follows the mapping type.
+  document.FreeContents();
+  ASSERT_EQ(Load(File(material + QuadMesh("Board", Group("Wood", {0, 1}), Chunk(0x4170, U16(0) + std::string(84, '\0'))))),
+            0);
+  tag = static_cast<TextureTagData*>(document.GetFirstObject()->GetTextureTagData(0));
+  ASSERT_NE(tag, nullptr);
+  EXPECT_EQ(tag->projection, PROJECTION_FLAT);
+}
+
+TEST_F(Studio3dsImportTest, TwoGroupsSplitTheMeshIntoChildren) {
+  const std::string materials =
+      MaterialChunk("A", Chunk(0xA020, Chunk(0x0011, Rgb(0xFF, 0, 0))) +
+                             Chunk(0xA200, Chunk(0xA354, F32(4)) + Chunk(0xA356, F32(0.0001f)) +
+                                               Chunk(0xA358, F32(0.25f)) + Chunk(0xA35A, F32(0.5f)))) +
+      MaterialChunk("B", Chunk(0xA020, Chunk(0x0011, Rgb(0, 0xFF, 0))));
+  // Six points, three faces: face 0 in A, face 1 in B, face 2 in neither.
+  const std::string mesh = Named(
+      "Split", Chunk(0x4100, Points({0, 0, 0, 1, 0, 0, 1, 1, 0, 5, 5, 5, 6, 5, 5, 6, 6, 5}) +
+                                 Faces({0, 1, 2, 3, 4, 5, 0, 2, 5}, Group("A", {0}) + Group("B", {1}))));
+  ASSERT_EQ(Load(File(materials + mesh)), 0);
+  SceneObject* parent = document.GetFirstObject();
+  ASSERT_NE(parent, nullptr);
+  EXPECT_STREQ(parent->GetName(), "Split");
+  EXPECT_EQ(parent->GetPointCount(), 0);
+  std::vector<SceneObject*> children;
+  for (SceneObject* c = parent->GetDown(); c; c = c->GetNext()) children.push_back(c);
+  ASSERT_EQ(children.size(), 3u);
+  for (SceneObject* c : children) {
+    EXPECT_STREQ(c->GetName(), "Split");
+    EXPECT_EQ(c->GetTriangleCount(), 1);
+    EXPECT_EQ(c->GetPointCount(), 3);
+  }
+  // The last pass (ungrouped faces) comes first.
+  EXPECT_EQ(children[0]->GetTextureTagData(0), nullptr);
+  EXPECT_EQ(children[0]->GetPoints()[0].x, 6.0f) << "its first point is face 2's c, file point 5";
+  auto* b = static_cast<TextureTagData*>(children[1]->GetTextureTagData(0));
+  auto* a = static_cast<TextureTagData*>(children[2]->GetTextureTagData(0));
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_STREQ(a->material->GetName(), "A");
+  EXPECT_STREQ(b->material->GetName(), "B");
+  EXPECT_FLOAT_EQ(a->off_x, 0.25f);
+  EXPECT_FLOAT_EQ(a->off_y, 0.5f);
+  EXPECT_FLOAT_EQ(a->len_x, 0.25f);
+  EXPECT_FLOAT_EQ(a->len_y, 1.0f) << "a scale not above 0.001 gives 1";
+  EXPECT_FLOAT_EQ(b->len_x, 1.0f);
+  EXPECT_EQ(children[2]->GetPoints()[0].x, 1.0f) << "numbered from face 0's c";
+}
+
+TEST_F(Studio3dsImportTest, LightsTakeTheirChunksAndSpotsGetATarget) {
+  const std::string spot = Named(
+      "Spot", Chunk(0x4600, Floats({0, 0, 0}) + Chunk(0x0011, Rgb(0xFF, 0x80, 0)) +
+                                Chunk(0x4610, Floats({0, 10, 0, 30, 45})) + Chunk(0x465B, F32(2.5f))));
+  const std::string off = Named("Off", Chunk(0x4600, Floats({1, 2, 3}) + Chunk(0x4620, "")));
+  Studio3dsReader reader;
+  ASSERT_EQ(LoadWithReader(&reader, File(spot + off)), 0);
+  SceneObject* light = document.FindObject("Spot");
+  ASSERT_NE(light, nullptr);
+  ASSERT_EQ(light->GetType(), OBJECT_LIGHT);
+  auto* data = static_cast<LightData*>(light->GetData());
+  EXPECT_EQ(data->spot, 1);
+  EXPECT_FLOAT_EQ(data->angle, 0.7853982f);
+  EXPECT_FLOAT_EQ(data->strength, 2.5f);
+  EXPECT_FLOAT_EQ(data->color.y, 128.0f / 255.0f);
+  EXPECT_EQ(data->nolight, 0);
+  Studio3dsNodeRecord* lightRecord = reader.FindNodeByName("Spot");
+  Studio3dsNodeRecord* target = reader.FindNodeByName("Spot.t");
+  ASSERT_NE(lightRecord, nullptr);
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(target->target, 1);
+  EXPECT_EQ(reader.GetNode(target->partner), lightRecord);
+  EXPECT_EQ(reader.GetNode(lightRecord->partner), target);
+  EXPECT_FLOAT_EQ(target->meshMatrix.offset.z, 10.0f) << "file y is scene z";
+  EXPECT_EQ(reader.FindNodeByObject(light), lightRecord);
+
+  SceneObject* dark = document.FindObject("Off");
+  ASSERT_NE(dark, nullptr);
+  EXPECT_EQ(static_cast<LightData*>(dark->GetData())->nolight, 1);
+  EXPECT_EQ(static_cast<LightData*>(dark->GetData())->spot, 0);
+  EXPECT_EQ(dark->GetPosition().y, 3.0f);
+  EXPECT_EQ(reader.FindNodeByName("Off.t"), nullptr);
+}
+
+std::string Camera(const char* name, float lens) {
+  return Named(name, Chunk(0x4700, Floats({0, -10, 0, 0, 0, 0, 0, lens})));
+}
+
+TEST_F(Studio3dsImportTest, TheFirstCameraBecomesActiveAndTheViewStays) {
+  ASSERT_EQ(Load(File(Camera("One", 50) + Camera("Two", 0))), 0);
+  SceneObject* one = document.FindObject("One");
+  ASSERT_NE(one, nullptr);
+  EXPECT_EQ(document.GetActiveCamera(), one);
+  EXPECT_EQ(fitCount, 0);
+  EXPECT_FLOAT_EQ(static_cast<CameraInfo*>(one->GetData())->GetFocal(), 50.0f);
+  EXPECT_FLOAT_EQ(static_cast<CameraInfo*>(document.FindObject("Two")->GetData())->GetFocal(), 1.0f)
+      << "the focal length is clamped";
+  EXPECT_NE(document.FindObject("One.t"), nullptr);
+  Matrix m;
+  one->GetGlobalMatrix(m);
+  EXPECT_NEAR(m.offset.z, -10.0f, 1e-5f);
+  EXPECT_NEAR(m.v3.z, 1.0f, 1e-5f) << "it looks along the file's y, the scene's z";
+
+  // Without a camera the view is fitted.
+  document.FreeContents();
+  ASSERT_EQ(Load(File(QuadMesh("Box"))), 0);
+  EXPECT_EQ(fitCount, 1);
+}
+
+TEST_F(Studio3dsImportTest, MergingKeepsTheActiveCameraAndTheView) {
+  ASSERT_EQ(Load(File(Camera("Old", 50))), 0);
+  SceneObject* old = document.GetActiveCamera();
+  ASSERT_NE(old, nullptr);
+  fitCount = 0;
+  ASSERT_EQ(Load(File(Camera("New", 35) + QuadMesh("Box")), 0), 0);
+  EXPECT_NE(document.FindObject("New"), nullptr);
+  EXPECT_EQ(document.GetActiveCamera(), old);
+  EXPECT_EQ(fitCount, 0);
+}
+
+}  // namespace
+}  // namespace vorlan

@@ -1,0 +1,66 @@
+#include "filters/studio3ds/studio3ds_options_dialog.h"
+
+#include "filters/studio3ds/studio3ds_settings.h"
+#include "scene/application.h"
+#include "scene/preferences_record.h"
+
+namespace vorlan {
+
+namespace {
+
+constexpr int32_t kTemplate = 410;
+constexpr int32_t kFactorField = 1360;
+constexpr int32_t kAdaptTexturesBox = 1370;
+constexpr int32_t kSuffixField = 1371;
+constexpr int32_t kOk = 1;
+constexpr int32_t kOkKey = 71;
+// 0 < factor <= max: a factor of 0 would collapse every point.
+constexpr int32_t kCompareAboveUpTo = 7;
+
+}  // namespace
+
+Studio3dsOptionsDialog::Studio3dsOptionsDialog(PreferencesRecord* preferences)
+    : ValueDialog(kTemplate), preferences_(preferences) {}
+
+int32_t Studio3dsOptionsDialog::InitValues() {
+  Init();
+  return 1;
+}
+
+void Studio3dsOptionsDialog::Init() {
+  const Studio3dsSettings& settings = preferences_->filters.studio3ds;
+  SetReal(kFactorField, settings.factor);
+  SetCheck(kAdaptTexturesBox, settings.adaptTextures);
+  SetString(kSuffixField, settings.suffix);
+  UpdateEnabling();
+}
+
+int32_t Studio3dsOptionsDialog::OnCommand(int32_t id) {
+  if (id == kOk || id == kOkKey) {
+    Studio3dsSettings& settings = preferences_->filters.studio3ds;
+    GetCheck(kAdaptTexturesBox, &settings.adaptTextures);
+    CheckMeter(kFactorField, &settings.factor, kCompareAboveUpTo, 0.0, kStudio3dsFactorMax);
+    CheckString(kSuffixField, settings.suffix, kSuffixLength);
+  }
+  UpdateEnabling();
+  return 1;
+}
+
+void Studio3dsOptionsDialog::UpdateEnabling() {
+  EnableItem(kSuffixField, GetCheck(kAdaptTexturesBox) != 0);
+}
+
+int32_t Studio3dsOptionsDialog::Run(DialogWindow* parent) {
+  Application* application = GetApplication();
+  if (!application) return 0;
+  PreferencesRecord* preferences = &application->preferences;
+  Studio3dsOptionsDialog dialog(preferences);
+  const int32_t fps = 1;
+  if (!dialog.SetData(preferences, int32_t(sizeof *preferences), &fps, &preferences->units, true)) return 0;
+  dialog.OpenModal(parent);
+  const int32_t ok = dialog.IsOk();
+  dialog.Close();
+  return ok;
+}
+
+}  // namespace vorlan

@@ -1,0 +1,388 @@
+#include "filters/studio3ds/studio3ds_reader.h"
+
+#include <cstring>
+#include <new>
+
+#include "filters/kit/progress_percent.h"
+#include "filters/studio3ds/studio3ds_chunks.h"
+#include "filters/studio3ds/studio3ds_settings.h"
+#include "platform/bitmaps/little_endian.h"
+#include "platform/gui/dialog_window.h"
+#include "platform/os/file_table.h"
+#include "platform/os/memory.h"
+#include "scene/document.h"
+#include "scene/editor_view_state.h"
+#include "scene/file_context.h"
+#include "scene/scene_object.h"
+
+namespace vorlan {
+
+namespace {
+
+constexpr int32_t kReaderTag = 97530;
+constexpr int32_t kBufferTag = 97531;
+constexpr int32_t kMaterialCapacity = 50;
+constexpr int32_t kNodeCapacity = 100;
+constexpr int32_t kMeshCapacity = 1000;
+constexpr int32_t kGroupCapacity = 5;
+constexpr int32_t kFitAllObjects = 1;
+
+bool IsFileChunk(uint32_t id) {
+  switch (id) {
+    case CHUNK_3DS_MAIN:
+    case CHUNK_3DS_EDITOR:
+    case CHUNK_3DS_MAIN_ALTERNATIVE:
+    case CHUNK_3DS_EDITOR_ALTERNATIVE:
+    case CHUNK_3DS_IGNORED_FILE:
+    case CHUNK_3DS_EDITOR_ALTERNATIVE_2:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Lookups keep the first entry of a name; an allocation failure only means
+// that the name is not found through the map.
+void RememberName(std::unordered_map<std::string, int32_t>* names, const char* name, int32_t index) {
+  try {
+    names->emplace(name, index);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+int32_t LookUpName(const std::unordered_map<std::string, int32_t>& names, const char* name) {
+  try {
+    const auto found = names.find(name);
+    return found == names.end() ? -1 : found->second;
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+}
+
+}  // namespace
+
+Studio3dsReader::Studio3dsReader() = default;
+
+Studio3dsReader::~Studio3dsReader() {
+  if (fileSize_ > 0) ShowProgressPercent(progress_, float(consumed_), float(fileSize_));
+  MemFreeBlock(&buffer_);
+  materials_.Free();
+  nodeIndex_.Free();
+  nodes_.Free();
+  faces_.Free();
+  points_.Free();
+  groups_.Free();
+}
+
+void Studio3dsReader::FreeGroup(void* element) {
+  auto* group = static_cast<MeshGroup*>(element);
+  if (!group->faces) return;
+  group->faces->Free();
+  MemFree(group->faces);
+  group->faces = nullptr;
+}
+
+int32_t Studio3dsReader::Open(int32_t file, Document* document, int32_t size, ProgressTarget* progress,
+                              const Studio3dsSettings& settings, int32_t loadObjects, int32_t loadMaterials,
+                              int32_t loadEnvironment) {
+  file_ = file;
+  document_ = document;
+  fileSize_ = size;
+  progress_ = progress;
+  settings_ = settings;
+  factor_ = IsValidStudio3dsFactor(settings.factor) ? settings.factor : 1.0f;
+  loadObjects_ = loadObjects;
+  loadMaterials_ = loadMaterials;
+  loadEnvironment_ = loadEnvironment;
+  merging_ = loadEnvironment ? 0 : 1;
+  materials_.Init(sizeof(Studio3dsMaterialRecord), kMaterialCapacity, nullptr);
+  nodeIndex_.Init(sizeof(SceneObject*), kNodeCapacity, nullptr);
+  nodes_.Init(sizeof(Studio3dsNodeRecord), kNodeCapacity, nullptr);
+  faces_.Init(sizeof(Face), kMeshCapacity, nullptr);
+  points_.Init(sizeof(Point), kMeshCapacity, nullptr);
+  groups_.Init(sizeof(MeshGroup), kGroupCapacity, &FreeGroup);
+  return materials_.GetCapacity() && nodeIndex_.GetCapacity() && nodes_.GetCapacity() && faces_.GetCapacity() &&
+         points_.GetCapacity() && groups_.GetCapacity();
+}
+
+void Studio3dsReader::ReportProgress() {
+  if (fileSize_ > 0) ShowProgressPercent(progress_, float(consumed_), float(fileSize_));
+}
+
+uint8_t* Studio3dsReader::ReadBytes(int32_t n) {
+  if (status_) return nullptr;
+  if (n <= 0) return buffer_;
+  // Whatever a chunk declares, nothing beyond the file is asked for or allocated.
+  if (n > fileSize_ - consumed_) {
+    SetReadError();
+    return nullptr;
+  }
+  if (n > capacity_) {
+    MemFreeBlock(&buffer_);
+    capacity_ = 0;
+    buffer_ = static_cast<uint8_t*>(MemAllocBlock(n + 2, kBufferTag));
+    if (!buffer_) {
+      SetReadError();
+      return nullptr;
+    }
+    capacity_ = n;
+  }
+  ReportProgress();
+  consumed_ += n;
+  if (FileRead(file_, buffer_, n) != n) {
+    SetReadError();
+    return nullptr;
+  }
+  return buffer_;
+}
+
+int32_t Studio3dsReader::ReadString(char** out, int32_t maximum) {
+  *out = nullptr;
+  if (status_) return 0;
+  // The text cannot be longer than what the file still holds.
+  const int32_t left = fileSize_ - consumed_;
+  const int32_t room = maximum < left ? maximum : left;
+  if (room < 0) return 0;
+  if (room > capacity_ || !buffer_) {
+    MemFreeBlock(&buffer_);
+    capacity_ = 0;
+    buffer_ = static_cast<uint8_t*>(MemAllocBlock(room + 2, kBufferTag));
+    if (!buffer_) {
+      SetReadError();
+      return 0;
+    }
+    capacity_ = room;
+  }
+  int32_t count = 0;
+  while (count < maximum) {
+    if (count >= room || FileReadByte(file_, buffer_ + count) != 1) {
+      SetReadError();
+      break;
+    }
+    ++consumed_;
+    if (buffer_[count++] == 0) break;
+  }
+  buffer_[count] = 0;
+  *out = reinterpret_cast<char*>(buffer_);
+  return count;
+}
+
+void Studio3dsReader::Skip(int32_t n) {
+  if (status_ || n <= 0) return;
+  // A seek past the end succeeds on the system; here it is a short file.
+  if (n > fileSize_ - consumed_) {
+    SetReadError();
+    return;
+  }
+  ReportProgress();
+  consumed_ += n;
+  if (FileSeek(file_, n, 2) != consumed_) SetReadError();
+}
+
+void Studio3dsReader::ReadChunkHeader(uint8_t** out, int64_t* remaining, int32_t* id, int32_t* contentLength) {
+  *out = nullptr;
+  *id = 0;
+  *contentLength = 0;
+  uint8_t* header = ReadBytes(kStudio3dsHeaderBytes);
+  if (!header) return;
+  const uint32_t length = GetLE32(header + 2);
+  // A length below the header would read the same header again and again.
+  if (length < uint32_t(kStudio3dsHeaderBytes) || int64_t(length) > *remaining) {
+    SetReadError();
+    return;
+  }
+  *remaining -= length;
+  *id = int32_t(GetLE16(header));
+  *contentLength = int32_t(length) - kStudio3dsHeaderBytes;
+  *out = header;
+}
+
+uint8_t* Studio3dsReader::ReadFixed(int32_t contentLength, int32_t need) {
+  if (contentLength < need) {
+    Skip(contentLength);
+    return nullptr;
+  }
+  return ReadBytes(contentLength);
+}
+
+void Studio3dsReader::ReadNameChunk(int32_t contentLength, char* out, int32_t size) {
+  out[0] = 0;
+  char* text = nullptr;
+  const int32_t count = ReadString(&text, contentLength);
+  if (!text) return;
+  std::strncpy(out, text, size_t(size) - 1);
+  out[size - 1] = 0;
+  Skip(contentLength - count);
+}
+
+void Studio3dsReader::ReadColor(int32_t, int32_t contentLength, Vector* out) {
+  int64_t remaining = contentLength;
+  while (remaining > 0) {
+    uint8_t* header = nullptr;
+    int32_t id = 0, length = 0;
+    ReadChunkHeader(&header, &remaining, &id, &length);
+    if (!header) break;
+    if (length == 0) continue;
+    switch (id) {
+      case CHUNK_3DS_COLOR_FLOAT:
+      case CHUNK_3DS_LINEAR_COLOR_FLOAT:
+        if (const uint8_t* p = ReadFixed(length, 12)) *out = Vector(GetLEFloat(p), GetLEFloat(p + 4), GetLEFloat(p + 8));
+        break;
+      case CHUNK_3DS_COLOR_24:
+      case CHUNK_3DS_LINEAR_COLOR_24:
+        if (const uint8_t* p = ReadFixed(length, 3)) *out = Vector(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f);
+        break;
+      case CHUNK_3DS_PERCENT_INT:
+        if (const uint8_t* p = ReadFixed(length, 2)) {
+          const float value = float(GetLE16(p));
+          *out = Vector(value, value, value);
+        }
+        break;
+      case CHUNK_3DS_PERCENT_FLOAT:
+        if (const uint8_t* p = ReadFixed(length, 4)) {
+          const float value = GetLEFloat(p);
+          *out = Vector(value, value, value);
+        }
+        break;
+      default:
+        Skip(length);
+    }
+  }
+}
+
+Studio3dsNodeRecord* Studio3dsReader::AddNodeRecord(SceneObject* object, const Studio3dsNodeRecord* templateRecord) {
+  Studio3dsNodeRecord record;
+  if (templateRecord) record = *templateRecord;
+  record.object = object;
+  record.used = 0;
+  record.target = 0;
+  record.partner = -1;
+  return static_cast<Studio3dsNodeRecord*>(nodes_.Append(&record));
+}
+
+Studio3dsNodeRecord* Studio3dsReader::FindNodeByName(const char* name) {
+  if (!name) return nullptr;
+  for (; nodesNamed_ < nodes_.GetCount(); ++nodesNamed_) {
+    if (const SceneObject* object = GetNode(nodesNamed_)->object)
+      RememberName(&nodeNames_, object->GetName(), nodesNamed_);
+  }
+  const int32_t index = LookUpName(nodeNames_, name);
+  if (index >= 0) {
+    Studio3dsNodeRecord* record = GetNode(index);
+    if (record->object && std::strcmp(record->object->GetName(), name) == 0) return record;
+  }
+  // A record renamed or emptied since it was taken up.
+  for (int32_t i = 0; i < nodes_.GetCount(); ++i) {
+    Studio3dsNodeRecord* record = GetNode(i);
+    if (record->object && std::strcmp(record->object->GetName(), name) == 0) return record;
+  }
+  return nullptr;
+}
+
+Studio3dsNodeRecord* Studio3dsReader::FindNodeByObject(const SceneObject* object) {
+  if (!object) return nullptr;
+  for (int32_t i = 0; i < nodes_.GetCount(); ++i) {
+    if (GetNode(i)->object == object) return GetNode(i);
+  }
+  return nullptr;
+}
+
+void Studio3dsReader::RememberMaterialName(const char* name, int32_t index) {
+  RememberName(&materialNames_, name, index);
+}
+
+Studio3dsMaterialRecord* Studio3dsReader::FindMaterial(const char* name) {
+  if (!name) return nullptr;
+  const int32_t index = LookUpName(materialNames_, name);
+  return index >= 0 ? GetMaterialRecord(index) : nullptr;
+}
+
+FileResult Studio3dsReader::ParseFile() {
+  if (uint8_t* head = ReadBytes(kStudio3dsHeaderBytes)) {
+    const uint32_t id = GetLE16(head);
+    const uint32_t length = GetLE32(head + 2);
+    if (length < uint32_t(kStudio3dsHeaderBytes)) {
+      SetReadError();
+    } else if (IsFileChunk(id)) {
+      // The file chunk may claim more than the file holds: a cut file loads
+      // what it has, and its first chunk beyond the end ends the load.
+      const int64_t content = int64_t(length) - kStudio3dsHeaderBytes;
+      const int64_t left = int64_t(fileSize_) - kStudio3dsHeaderBytes;
+      ParseContainer(int32_t(id), int32_t(content < left ? content : left));
+    }
+  }
+  if (status_ == 0 && document_) {
+    SceneObject* first = document_->GetFirstObject();
+    PostProcess(first);
+    document_->SetActiveObject(first);
+    if (!merging_) document_->GetViewState()->FitView(kFitAllObjects, 0);
+  }
+  return status_;
+}
+
+void Studio3dsReader::PostProcess(SceneObject*) {
+  // Placement from the keyframer section comes here; until then every object
+  // stays where the editor section put it.
+}
+
+void Studio3dsReader::ParseContainer(int32_t containerId, int32_t contentLength) {
+  if (contentLength < 1) return;
+  int64_t remaining = contentLength;
+  while (remaining > 0) {
+    uint8_t* header = nullptr;
+    int32_t id = 0, length = 0;
+    ReadChunkHeader(&header, &remaining, &id, &length);
+    if (!header) break;
+    switch (containerId) {
+      case CHUNK_3DS_MAIN:
+      case CHUNK_3DS_MAIN_ALTERNATIVE:
+        if (id == CHUNK_3DS_VERSION) ReadBytes(length);
+        else if (id == CHUNK_3DS_EDITOR) ParseContainer(id, length);
+        // The keyframer section waits for its reader: meshes, lights and
+        // cameras stay where the editor section put them.
+        else Skip(length);
+        break;
+      case CHUNK_3DS_EDITOR:
+      case CHUNK_3DS_EDITOR_ALTERNATIVE:
+      case CHUNK_3DS_EDITOR_ALTERNATIVE_2:
+        if (id == CHUNK_3DS_MASTER_SCALE || id == CHUNK_3DS_AMBIENT_LIGHT || id == CHUNK_3DS_MESH_VERSION)
+          ReadBytes(length);
+        else if (id == CHUNK_3DS_NAMED_OBJECT) ReadNamedObject(id, length);
+        else if (id == CHUNK_3DS_MATERIAL && loadMaterials_) ReadMaterial(id, length);
+        else Skip(length);
+        break;
+      default:
+        Skip(length);
+    }
+  }
+}
+
+int32_t RecognizeStudio3ds(const char*, const uint8_t* head, int32_t headLength, int32_t) {
+  if (!head || headLength < 2) return 0;
+  return IsFileChunk(GetLE16(head)) ? 1 : 0;
+}
+
+FileResult LoadStudio3ds(FileContext* context) {
+  if (!context || !context->document) return FILE_RESULT_OPEN;
+  void* memory = MemAlloc(sizeof(Studio3dsReader), kReaderTag);
+  if (!memory) return FILE_RESULT_MEMORY;
+  auto* reader = new (memory) Studio3dsReader();
+  context->materialsAdded = 1;
+  FileResult result = FILE_RESULT_OPEN;
+  const FileHandle file = FileOpen(context->path, FILE_READ, 1);
+  if (file) {
+    const Studio3dsSettings settings = GetStudio3dsSettings(context);
+    if (reader->Open(file, context->document, FileSize(file), context->progress, settings, context->loadObjects,
+                     context->loadMaterials, context->loadEnvironment)) {
+      result = reader->ParseFile();
+    } else {
+      result = FILE_RESULT_MEMORY;
+    }
+    FileClose(file);
+  }
+  reader->~Studio3dsReader();
+  MemFree(memory);
+  return result;
+}
+
+}  // namespace vorlan

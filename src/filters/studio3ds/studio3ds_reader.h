@@ -1,0 +1,186 @@
+#pragma once
+// Reading 3D Studio files (.3ds) through their file-type hook. One reader lives
+// for one load: it walks the chunk tree, turns the editor section's meshes,
+// lights, cameras and materials into document content, and keeps a node record
+// per object made, which the keyframer section later completes.
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "filters/kit/grow_array.h"
+#include "platform/math/matrix.h"
+#include "platform/math/vector.h"
+#include "scene/file_result.h"
+#include "scene/preferences_record.h"
+
+namespace vorlan {
+
+class Document;
+class Material;
+class ProgressTarget;
+class SceneObject;
+struct FileContext;
+
+inline constexpr int32_t kStudio3dsNameLength = 32;
+
+struct Studio3dsMaterialRecord {
+  Material* material = nullptr;  // the material now in the document
+  float uOffset = 0.0f;
+  float vOffset = 0.0f;
+  float uScale = 1.0f;
+  float vScale = 1.0f;
+  char name[36] = {};  // as in the file, at most 31 characters
+};
+
+struct Studio3dsNodeRecord {
+  SceneObject* object = nullptr;
+  int32_t used = 0;     // a keyframer node took the object
+  int32_t target = 0;   // the target object of a camera or spot light
+  int32_t partner = -1;  // record of the target, or of its camera or light
+  Matrix meshMatrix;
+  Vector pivot;
+  Vector position;
+  Vector rotationAxis;
+  Vector scale{1.0f, 1.0f, 1.0f};
+  float rotationAngle = 0.0f;
+};
+
+// 1 when the head's first 16-bit little-endian value is one of the six file
+// chunk ids (4D4D, 3D3D, C23D, 3DAA, 3DC2, 3DFF).
+int32_t RecognizeStudio3ds(const char* path, const uint8_t* head, int32_t headLength, int32_t user);
+// 0; -2 when the file cannot be opened; -7 after a short read or a chunk
+// length below 6 or beyond its container, keeping what was inserted before.
+// Sets materialsAdded.
+FileResult LoadStudio3ds(FileContext* context);
+
+class Studio3dsReader {
+ public:
+  Studio3dsReader();
+  // A last progress report; frees every array.
+  ~Studio3dsReader();
+  Studio3dsReader(const Studio3dsReader&) = delete;
+  Studio3dsReader& operator=(const Studio3dsReader&) = delete;
+
+  // Stores what the load works with; 1, or 0 when the arrays cannot be had.
+  int32_t Open(int32_t file, Document* document, int32_t size, ProgressTarget* progress,
+               const Studio3dsSettings& settings, int32_t loadObjects, int32_t loadMaterials,
+               int32_t loadEnvironment);
+  // 0 or the status.
+  FileResult ParseFile();
+  void ParseContainer(int32_t containerId, int32_t contentLength);
+
+  // n bytes in the read buffer, or null (status -7) when the file has fewer left.
+  uint8_t* ReadBytes(int32_t n);
+  // Bytes up to and with a zero byte, at most maximum; *out is the terminated
+  // text. The count read.
+  int32_t ReadString(char** out, int32_t maximum);
+  void Skip(int32_t n);
+  // *out null when no header could be read, or when its length is below 6 or
+  // beyond *remaining (status -7 then).
+  void ReadChunkHeader(uint8_t** out, int64_t* remaining, int32_t* id, int32_t* contentLength);
+  // The last colour or percentage chunk inside; *out unchanged without one.
+  void ReadColor(int32_t id, int32_t contentLength, Vector* out);
+
+  // The appended record, a copy of the template or the defaults; null when
+  // memory is short.
+  Studio3dsNodeRecord* AddNodeRecord(SceneObject* object, const Studio3dsNodeRecord* templateRecord);
+  // The first record whose object has the name; records without object never match.
+  Studio3dsNodeRecord* FindNodeByName(const char* name);
+  Studio3dsNodeRecord* FindNodeByObject(const SceneObject* object);
+  // The first material read under the name (case-sensitive), or null.
+  Studio3dsMaterialRecord* FindMaterial(const char* name);
+
+  void ReadNamedObject(int32_t id, int32_t contentLength);
+  void ReadMesh(int32_t id, int32_t contentLength, const char* name);
+  void ReadFaces(int32_t id, int32_t contentLength, int32_t pointCount);
+  void ReadLight(int32_t id, int32_t contentLength, const char* name);
+  void ReadCamera(int32_t id, int32_t contentLength, const char* name);
+  void ReadMaterial(int32_t id, int32_t contentLength);
+  void ReadMap(int32_t id, int32_t contentLength, Material* material, int32_t channel,
+               Studio3dsMaterialRecord* record);
+  // The final placement of the objects from their node records.
+  void PostProcess(SceneObject* first);
+
+  int32_t GetStatus() const { return status_; }
+  int32_t GetNodeCount() const { return nodes_.GetCount(); }
+  Studio3dsNodeRecord* GetNode(int32_t index) const {
+    return static_cast<Studio3dsNodeRecord*>(nodes_.Get(index));
+  }
+  int32_t GetMaterialCount() const { return materials_.GetCount(); }
+  Studio3dsMaterialRecord* GetMaterialRecord(int32_t index) const {
+    return static_cast<Studio3dsMaterialRecord*>(materials_.Get(index));
+  }
+
+  static void FreeGroup(void* element);
+
+ private:
+  struct Face {
+    int32_t c, b, a, grouped;
+  };
+  struct Point {
+    float x, y, z, u, v;
+  };
+  // A material group of the current mesh: its face indices and the index of
+  // its material record (-1 when the file has none of that name).
+  struct MeshGroup {
+    GrowArray* faces;
+    int32_t material;
+  };
+
+  void SetReadError() { status_ = FILE_RESULT_READ; }
+  void ReportProgress();
+  // A string chunk's text cut to size - 1 characters; the rest of the chunk is
+  // passed over.
+  void ReadNameChunk(int32_t contentLength, char* out, int32_t size);
+  // The chunk's data when it holds at least need bytes (all of it is read);
+  // null when it is shorter (then passed over) or on a read error.
+  uint8_t* ReadFixed(int32_t contentLength, int32_t need);
+  void ClearMesh();
+  void ReadPoints(int32_t contentLength);
+  void ReadMapping(int32_t contentLength);
+  void ReadGroup(int32_t contentLength);
+  void BuildSingleMesh(SceneObject* mesh, int32_t groupCount);
+  void BuildGroupChildren(SceneObject* mesh, int32_t groupCount);
+  // A child of the taken faces (table numbers their points); null when none.
+  SceneObject* MakeGroupChild(const char* name, int32_t* table, int32_t pass, int32_t groupCount);
+  // Texture tag, edges, clean-up and smoothing; a group child's texture tag
+  // takes the map's offsets and scales.
+  void FinishMesh(SceneObject* mesh, int32_t materialIndex, bool withUVs, bool withPlacement);
+  void RememberMaterialName(const char* name, int32_t index);
+  // Makes "<name>.t" at the target point, partnered with record index i.
+  void MakeTarget(const char* name, int32_t owner, const Vector& target);
+  int32_t NodeIndex(const Studio3dsNodeRecord* record) const { return nodes_.IndexOf(record); }
+  // The file vector at p in scene axes, times the factor.
+  Vector ReadPoint(const uint8_t* p) const;
+
+  ProgressTarget* progress_ = nullptr;
+  Document* document_ = nullptr;
+  int32_t file_ = 0;
+  int32_t loadObjects_ = 0;
+  int32_t loadMaterials_ = 0;
+  int32_t loadEnvironment_ = 0;
+  int32_t status_ = 0;
+  uint8_t* buffer_ = nullptr;
+  int32_t capacity_ = 0;
+  int32_t fileSize_ = 0;
+  int32_t consumed_ = 0;
+  float factor_ = 1.0f;
+  GrowArray materials_;
+  GrowArray nodeIndex_;
+  GrowArray nodes_;
+  GrowArray faces_;
+  GrowArray points_;
+  GrowArray groups_;
+  int32_t merging_ = 0;
+  int32_t smoothing_ = 0;
+  int32_t mapped_ = 0;
+  int32_t mappingProjection_ = 0;
+  Studio3dsSettings settings_;
+  // First index per name; node names are taken up lazily, since an object may
+  // get its name after its record.
+  std::unordered_map<std::string, int32_t> materialNames_;
+  std::unordered_map<std::string, int32_t> nodeNames_;
+  int32_t nodesNamed_ = 0;
+};
+
+}  // namespace vorlan
