@@ -5,8 +5,14 @@
 #include <set>
 #include <vector>
 
+#include "geometry/triangulation/triangulator_debug.h"
+#include "platform/os/thread.h"
 #include "render/intersect/ray_queries.h"
 #include "render/intersect/ray_test_scene.h"
+#include "scene/application.h"
+#include "scene/debug_flags.h"
+#include "scene/document.h"
+#include "scene/document_test_support.h"
 
 namespace vorlan {
 namespace {
@@ -226,6 +232,66 @@ TEST(GridNodeTraverse, TiesStepTheLaterAxis) {
     EXPECT_EQ(context.mailbox[0], 1) << c.what;
     EXPECT_EQ(context.mailbox[1], 0) << c.what;
   }
+}
+
+class RecordingPane : public TriangulatorDebugView {
+ public:
+  void SetColor(float r, float, float) override { red = r; }
+  void DrawLine(const Vector& a, const Vector& b) override { lines.push_back({red, a, b}); }
+  void DrawPoint(const Vector&) override {}
+  void Finish() override { ++finished; }
+  struct Line {
+    float red;
+    Vector a, b;
+  };
+  std::vector<Line> lines;
+  float red = -1.0f;
+  int32_t finished = 0;
+};
+
+RecordingPane* recordingPane = nullptr;
+
+TEST(DrawGridNodes, TheBitDrawsEachBoxInRedByDepthIntoTheShownPane) {
+  InitThreads();
+  RecordingPane pane;
+  recordingPane = &pane;
+  SetTriangulatorPaneHook([]() -> TriangulatorDebugView* { return recordingPane; });
+  DebugFlags.store(8);
+  auto build = [] {
+    // A box, a small sphere inside it and a far sphere: three levels.
+    RayTestScene scene;
+    AddBox(scene, Vector(0, 0, 0), Vector(10, 10, 10));
+    scene.AddSphere(Vector(5, 5, 5), 0.5f);
+    scene.AddSphere(Vector(100, 100, 100), 1);
+    scene.Finish();
+    return scene.Context().gridNodeCount;
+  };
+  // Without an active document nothing is drawn.
+  build();
+  EXPECT_TRUE(pane.lines.empty());
+
+  ASSERT_NE(CreateApplication(), nullptr);
+  const OpenFileHook previous = InstallDocumentOperations();
+  AddDocument(new (testing::kDocumentTestMemoryTag) Document());
+  const int32_t nodes = build();
+  DebugFlags.store(0);
+  SetTriangulatorPaneHook(nullptr);
+  SetOpenFileHook(previous);
+  FreeApplication();
+  recordingPane = nullptr;
+
+  ASSERT_EQ(nodes, 4);
+  ASSERT_EQ(pane.lines.size(), size_t(12 * nodes));
+  EXPECT_EQ(pane.finished, 1);
+  std::set<float> reds;
+  bool innerBox = false;
+  for (const RecordingPane::Line& line : pane.lines) {
+    reds.insert(line.red);
+    // The inner sphere's box, scaled by 1.1 about its centre, before growing.
+    innerBox = innerBox || (std::fabs(line.a.x - 4.45f) < 1e-5f && std::fabs(line.a.y - 4.45f) < 1e-5f);
+  }
+  EXPECT_EQ(reds, (std::set<float>{1.0f, 1.2f - 0.2f * 2.0f}));
+  EXPECT_TRUE(innerBox);
 }
 
 }  // namespace
