@@ -229,8 +229,8 @@ TEST(GridNodeTraverse, TiesStepTheLaterAxis) {
     const Vector p0(0.5f, 0.5f, 0.5f);
     const Vector p1(0.5f + 1.2f * c.direction.x, 0.5f + 1.2f * c.direction.y, 0.5f + 1.2f * c.direction.z);
     EXPECT_EQ(node.Traverse(&ray, &hit, p0, p1, &context), 0) << c.what;
-    EXPECT_EQ(context.mailbox[0], 1) << c.what;
-    EXPECT_EQ(context.mailbox[1], 0) << c.what;
+    EXPECT_EQ(context.mailbox[0], context.query.stamp) << c.what;
+    EXPECT_NE(context.mailbox[1], context.query.stamp) << c.what;
   }
 }
 

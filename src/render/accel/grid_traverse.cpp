@@ -40,10 +40,11 @@ bool Blocked(const RayQuery& query, const Ray* ray) {
 int32_t TestElement(RenderContext* context, Ray* ray, HitRecord* hit, int32_t element) {
   RenderObject* object = context->elementTable[element];
   if (!object) return 0;
+  const uint8_t stamp = context->query.stamp;
   uint8_t& box = context->query.mailbox[object - context->scene.objects];
   if (object->kind == RENDER_SPHERE) {
-    if (box) return 0;
-    box = 1;
+    if (box == stamp) return 0;
+    box = stamp;
     return IntersectSphere(context, ray, hit, object);
   }
   if (object->kind != RENDER_MESH) return 0;
@@ -56,8 +57,8 @@ int32_t TestElement(RenderContext* context, Ray* ray, HitRecord* hit, int32_t el
   };
   // A mesh prepared without bit sets is tested at every meeting.
   if (!tested) return test();
-  if (!box) {
-    box = 1;
+  if (box != stamp) {
+    box = stamp;
     std::memset(tested, 0, size_t(object->testedFacesBytes));
   }
   uint32_t& word = tested[local >> 5];
@@ -133,8 +134,8 @@ int32_t GridNode::VisitCell(Ray* ray, HitRecord* hit, const int32_t* list, int32
     if (item > kChildItem) {
       const int32_t index = item - kChildItem;
       uint8_t& box = query.mailbox[context->scene.objectCount + index];
-      if (box) continue;
-      box = 1;
+      if (box == query.stamp) continue;
+      box = query.stamp;
       // The rest of the ray up to the best hit so far, inside the child. The
       // end stops where the ray has surely left the child's box: an end point
       // 9e18 away would leave the clipped ends without a single exact digit.

@@ -17,8 +17,11 @@ struct RayQuery {
   int32_t foundBeyond = 0;  // a hit outside the cell being visited
   int32_t skipSeeThrough = 0;
   RenderObject* originObject = nullptr;  // the object the ray starts on
-  // One byte per render object and per grid node (the context owns them).
+  // One byte per render object and per grid node (the context owns them). A
+  // byte equal to the stamp marks what this query has tested; each query takes
+  // the next stamp, so the bytes are cleared only when the stamp wraps.
   uint8_t* mailbox = nullptr;
+  uint8_t stamp = 0;
 };
 
 }  // namespace vorlan

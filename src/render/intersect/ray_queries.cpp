@@ -84,12 +84,15 @@ void RenderContext::BeginQuery(double maxDistance, int32_t originElement, int32_
   query.shadowMode = shadow;
   query.foundBeyond = 0;
   query.originObject = ElementObject(this, originElement);
-  const int32_t mailboxBytes = (gridNodeCount + scene.objectCount + 15) & ~15;
-  if (query.mailbox) std::memset(query.mailbox, 0, size_t(mailboxBytes));
+  if (++query.stamp == 0) {
+    const int32_t mailboxBytes = (gridNodeCount + scene.objectCount + 15) & ~15;
+    if (query.mailbox) std::memset(query.mailbox, 0, size_t(mailboxBytes));
+    query.stamp = 1;
+  }
   RenderObject* origin = query.originObject;
   if (!origin || origin->kind != RENDER_MESH || !query.mailbox) return;
   // The face the ray leaves is never met again; the mesh's others still are.
-  query.mailbox[origin - scene.objects] = 1;
+  query.mailbox[origin - scene.objects] = query.stamp;
   uint32_t* tested = origin->testedFaces[workerIndex];
   if (!tested) return;
   std::memset(tested, 0, size_t(origin->testedFacesBytes));
