@@ -5,6 +5,7 @@
 #include <new>
 
 #include "editor/command_table.h"
+#include "editor/commands/dxf_commands.h"
 #include "editor/commands/object_commands.h"
 #include "editor/commands/plugin_commands.h"
 #include "editor/commands/primitive_commands.h"
@@ -14,6 +15,7 @@
 #include "editor/commands/texture_commands.h"
 #include "editor/commands/wavefront_commands.h"
 #include "editor/commands/studio3ds_commands.h"
+#include "editor/commands/directx_commands.h"
 #include "editor/commands/boolean_commands.h"
 #include "editor/commands/modelling_commands.h"
 #include "editor/window/editor_commands.h"
@@ -168,7 +170,9 @@ void AppMain(const char* startFile) {
   RegisterSolidCommands();
   RegisterTextureCommands();
   RegisterWavefrontCommands();
+  RegisterDxfCommands();
   RegisterStudio3dsCommands();
+  RegisterDirectXCommands();
   RegisterSettingsCommands();
   RegisterGeneratorCommands();
   RegisterBooleanCommands();
