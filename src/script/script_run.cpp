@@ -78,16 +78,22 @@ inline void ScriptInterpreter::PushFrame(const ScriptValue& fn, int32_t n, bool 
   fp = sp;
   function = ScriptValue{SV_BYTECODE, callee.w1, 0, 0};
   pc = 0;
-  // The function must open with TSTA and the caller's argument count.
-  int32_t words = 0;
-  const int16_t* code = ScriptFunctionCode(function, &words);
+}
+
+// The function just entered must open with TSTA and the caller's argument count.
+inline void ScriptInterpreter::CheckEntry(const int16_t* code, int32_t words, int32_t n) {
   const int32_t first = words > 0 ? code[0] : 0;
   if (first != OP_TSTA) RaiseScriptError(state->handle, SCRIPT_ERR_PCODE, first);
   const int32_t declared = words > 1 ? code[1] : 0;
   if (n != declared) RaiseScriptArgCountError(state->handle, n, declared);
 }
 
-void ScriptInterpreter::EnterFrame(const ScriptValue& fn, int32_t n, bool nested) { PushFrame(fn, n, nested); }
+void ScriptInterpreter::EnterFrame(const ScriptValue& fn, int32_t n, bool nested) {
+  PushFrame(fn, n, nested);
+  int32_t words = 0;
+  const int16_t* code = ScriptFunctionCode(function, &words);
+  CheckEntry(code, words, n);
+}
 
 void ScriptInterpreter::Run() {
   // Read where an error is raised only: a value less to keep in a register.
@@ -225,10 +231,11 @@ void ScriptInterpreter::Run() {
     if (container.type != SV_ARRAY) RaiseScriptTypeError(engine, container.type, SV_ARRAY);
     return vector(*container.GetItem(i));
   };
-  auto call = [&](int32_t n, ScriptValue& callee, bool method) {
+  auto call = [&](int32_t n, ScriptValue& callee, bool method) __attribute__((always_inline)) {
     savePc();
     this->sp = sp;
-    if (callee.type == SV_BYTECODE) {
+    const bool entered = callee.type == SV_BYTECODE;
+    if (entered) {
       PushFrame(callee, n, false);
     } else if (ScriptHandler handler = callee.GetHandler()) {
       handler(engine, &this->sp, n);
@@ -241,6 +248,8 @@ void ScriptInterpreter::Run() {
     sp = this->sp;
     fp = this->fp;
     reload();
+    // The callee's code, just taken, is checked once for its entry.
+    if (entered) CheckEntry(code, static_cast<int32_t>(end - code), n);
   };
   auto methodCall = [&](int32_t n, int32_t id, bool inside) {
     if (n < 1 || sp + n >= stackTop) RaiseScriptError(engine, SCRIPT_ERR_STACK);
