@@ -70,14 +70,14 @@ class ShaderResourceTest : public ::testing::Test {
     dir = fs::temp_directory_path() / ("vorlan-shader-" + std::to_string(getpid()));
     fs::create_directories(dir);
     cloudModule = SetChannelShaderModule(5802, RegisterUVModule);
-    SetChannelShaderModule(5801, RegisterSizedChannelModule);
+    marbleModule = SetChannelShaderModule(5801, RegisterSizedChannelModule);
     terrain_ = SetVolumeShaderModule(8808, RegisterSizedVolumeModule);
     g_inits = g_frees = 0;
   }
   void TearDown() override {
     FreeResourceCache();
     SetChannelShaderModule(5802, cloudModule);
-    SetChannelShaderModule(5801, nullptr);
+    SetChannelShaderModule(5801, marbleModule);
     SetVolumeShaderModule(8808, terrain_);
     SetScriptShaderHooks(nullptr);
     fs::remove_all(dir);
@@ -89,7 +89,9 @@ class ShaderResourceTest : public ::testing::Test {
     return path.string();
   }
   fs::path dir;
-  ChannelShaderRegistration cloudModule = nullptr;  // the real one, given back
+  // The real modules, given back.
+  ChannelShaderRegistration cloudModule = nullptr;
+  ChannelShaderRegistration marbleModule = nullptr;
 };
 
 TEST(ShaderFactoryTest, UnassignedIdsAndMissingModulesLeaveTheTableAlone) {
