@@ -66,7 +66,7 @@ class ScriptInterpreter {
   void CheckEntry(const int16_t* code, int32_t words, int32_t n);
   // Raises 14 unless cells more fit below sp.
   void Need(int32_t cells) {
-    if (cells < 0 || sp - stackLimit < cells) StackFull();
+    if (cells < 0 || sp < stackLimit + cells) StackFull();
   }
   [[noreturn]] void StackFull();
 };

@@ -260,7 +260,7 @@ void ScriptInterpreter::Run() {
     call(n, target, true);
   };
   auto need = [&](int32_t cells) {
-    if (cells < 0 || sp - stackLimit < cells) RaiseScriptError(engine, SCRIPT_ERR_STACK);
+    if (cells < 0 || sp < stackLimit + cells) RaiseScriptError(engine, SCRIPT_ERR_STACK);
   };
   // The frame's link cells are never popped.
   auto pop = [&](int32_t cells) {
@@ -730,7 +730,7 @@ stepSlot : {
   fp[k] = *sp;
   ip += 3;
   if (end - ip < 8 || ip[0] != OP_SREF || ip[1] != k || ip[2] != OP_PNIL || (ip[6] != OP_BRT && ip[6] != OP_BRF) ||
-      sp - stackLimit < 1)
+      sp <= stackLimit)
     DISPATCH();
   const int32_t j = ip[4];
   const ScriptValue* right = nullptr;
