@@ -342,8 +342,17 @@ stepped:
     switch (op) {
 #endif
     TARGET(OP_BREAK) : {
-      int32_t f = operand();
-      int32_t line = operand();
+      // Both operands within the code: one test (a cut one fails in operand()).
+      int32_t f;
+      int32_t line;
+      if (end - ip >= 2) {
+        f = ip[0];
+        line = ip[1];
+        ip += 2;
+      } else {
+        f = operand();
+        line = operand();
+      }
       if (f < 0 || f >= kScriptSourceSlots) RaiseScriptError(engine, SCRIPT_ERR_PCODE, op);
       state->currentSource = f;
       state->sources[f].line = line;
