@@ -140,6 +140,17 @@ void ScriptInterpreter::Run() {
     if (ip >= end) RaiseScriptError(engine, SCRIPT_ERR_PCODE, 0);
     return *ip++;
   };
+  // Two operands within the code: one test (a cut pair fails in operand()).
+  auto operands = [&](int32_t& first, int32_t& second) {
+    if (end - ip >= 2) {
+      first = ip[0];
+      second = ip[1];
+      ip += 2;
+    } else {
+      first = operand();
+      second = operand();
+    }
+  };
   auto jumpTo = [&](const int16_t* at, int32_t offset) {
     const int64_t target = (at - code) + int64_t(offset);
     ip = uint64_t(target) < uint64_t(end - code) ? code + target : end;
@@ -342,17 +353,9 @@ stepped:
     switch (op) {
 #endif
     TARGET(OP_BREAK) : {
-      // Both operands within the code: one test (a cut one fails in operand()).
       int32_t f;
       int32_t line;
-      if (end - ip >= 2) {
-        f = ip[0];
-        line = ip[1];
-        ip += 2;
-      } else {
-        f = operand();
-        line = operand();
-      }
+      operands(f, line);
       if (f < 0 || f >= kScriptSourceSlots) RaiseScriptError(engine, SCRIPT_ERR_PCODE, op);
       state->currentSource = f;
       state->sources[f].line = line;
@@ -531,8 +534,9 @@ stepped:
       DISPATCH();
     }
     TARGET(OP_CALLM) : TARGET(OP_CALLM_IN) : {
-      int32_t n = operand();
-      int32_t id = operand();
+      int32_t n;
+      int32_t id;
+      operands(n, id);
       methodCall(n, id, op == OP_CALLM_IN);
       DISPATCH();
     }
@@ -655,8 +659,9 @@ stepped:
       DISPATCH();
     }
     TARGET(OP_TSTA) : {
-      operand();
-      int32_t locals = operand();
+      int32_t declared;
+      int32_t locals;
+      operands(declared, locals);
       need(locals);
       for (int32_t i = 0; i < locals; ++i) *--sp = ScriptValue{};
       DISPATCH();
