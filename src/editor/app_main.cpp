@@ -5,6 +5,7 @@
 #include <new>
 
 #include "editor/command_table.h"
+#include "editor/commands/dxf_commands.h"
 #include "editor/commands/object_commands.h"
 #include "editor/commands/plugin_commands.h"
 #include "editor/commands/primitive_commands.h"
@@ -168,6 +169,7 @@ void AppMain(const char* startFile) {
   RegisterSolidCommands();
   RegisterTextureCommands();
   RegisterWavefrontCommands();
+  RegisterDxfCommands();
   RegisterStudio3dsCommands();
   RegisterSettingsCommands();
   RegisterGeneratorCommands();

@@ -1,5 +1,6 @@
 #include "filters/scene_formats.h"
 
+#include "filters/dxf/dxf_reader.h"
 #include "filters/kit/export_names.h"
 #include "filters/studio3ds/studio3ds_reader.h"
 #include "filters/wavefront/wavefront_reader.h"
@@ -34,7 +35,7 @@ FilterHook filterHooks[] = {
     {HOOK_LEGACY_DOCUMENT, SceneHook()},
     {HOOK_LIGHTWAVE_SCENE, SceneHook()},
     {HOOK_LIGHTWAVE_OBJECT, SceneHook()},
-    {HOOK_DXF, SceneHook(&SaveDxf)},
+    {HOOK_DXF, SceneHook(&SaveDxf, &RecognizeDxf, &LoadDxf)},
     {HOOK_IMAGINE, SceneHook()},
     {HOOK_QUICKDRAW_3D, SceneHook(&SaveQuickDraw3D)},
     {HOOK_ILLUSTRATOR, SceneHook()},
