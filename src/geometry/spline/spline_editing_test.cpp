@@ -155,6 +155,14 @@ TEST(SplineDraw, CurveMarkersAndLines) {
   ASSERT_EQ(pane.pointsDrawn.size(), 1u);
   ExpectNear(pane.pointsDrawn[0], m.offset, 0.0f, "origin");
   ExpectNear(pane.colour, Vector(1, 1, 1), 0.0f, "white");
+  // A sample array that cannot be had aborts the redraw.
+  {
+    ActiveSpline a({{0, 0, 0}, {1, 2, 0}, {3, 1, 0}}, SPL_CUBIC);
+    SetAllocFailureCountdown(1, -1);
+    const int32_t drawn = a.spline->Draw(&pane, nullptr, nullptr, m, nullptr, nullptr);
+    SetAllocFailureCountdown(0);
+    EXPECT_EQ(drawn, 0);
+  }
   // With points but outside a document the redraw is aborted.
   auto loose = MakeSpline({{0, 0, 0}}, SPL_LINEAR);
   EXPECT_EQ(loose->Draw(&pane, nullptr, nullptr, m, nullptr, nullptr), 0);
@@ -450,6 +458,20 @@ TEST(SplineTangents, ApplyTransformDragsTheGrabbedHandleOrThePoints) {
     ExpectNear(a.spline->GetPoints()[0], Vector(0, 0, 0), 0.0f, "unselected");
     ExpectNear(a.Tangents()[1].left, Vector(-4, 0, 0), 0.0f, "scaled left");
     ExpectNear(a.Tangents()[1].right, Vector(2, 0, 0), 0.0f, "scaled right");
+  }
+
+  // The arrow keys pass the object itself as the source.
+  {
+    ActiveSpline a(points, SPL_HERMITE);
+    a.Tangents()[1].left = Vector(-2, 0, 0);
+    a.Tangents()[1].right = Vector(1, 0, 0);
+    a.s->points.Select(1);
+    a.active->active = 1;
+    a.active->which = 2;
+    a.active->index = 1;
+    EXPECT_EQ(a.spline->ApplyTransform(a.spline, up, 0, 1, kPointMode), 1);
+    ExpectNear(a.Tangents()[1].right, Vector(1, 1, 0), 1e-6f, "in place right");
+    ExpectNear(a.Tangents()[1].left, Vector(-2, -2, 0), 1e-5f, "in place left");
   }
 
   // A grabbed index the points no longer reach moves nothing.

@@ -2,7 +2,7 @@
 
 namespace vorlan {
 
-void MoveSplineTangent(const Vector& left, const Vector& right, Vector* outLeft, Vector* outRight, const Matrix& m,
+void MoveSplineTangent(Vector left, Vector right, Vector* outLeft, Vector* outRight, const Matrix& m,
                        int32_t independent, int32_t which) {
   if (which != 1 && which != 2) return;
   const Vector& dragged = which == 1 ? left : right;
@@ -16,7 +16,7 @@ void MoveSplineTangent(const Vector& left, const Vector& right, Vector* outLeft,
   FollowTangent(dragged, other, outDragged, outOther, m);
 }
 
-void FollowTangent(const Vector& dragged, const Vector& other, Vector* outDragged, Vector* outOther,
+void FollowTangent(Vector dragged, Vector other, Vector* outDragged, Vector* outOther,
                    const Matrix& m) {
   const float oldLength = Vector::Length(dragged);
   Vector oldDir, newDir, moved, axis, cross;

@@ -9,16 +9,17 @@
 
 namespace vorlan {
 
+// The vectors are taken by value, so the outputs may be the inputs.
 // which: 1 the left tangent is dragged, 2 the right one; other values change
 // nothing. With independent the dragged tangent becomes m applied to its start
 // value and the other stays; otherwise FollowTangent moves both.
-void MoveSplineTangent(const Vector& left, const Vector& right, Vector* outLeft, Vector* outRight, const Matrix& m,
+void MoveSplineTangent(Vector left, Vector right, Vector* outLeft, Vector* outRight, const Matrix& m,
                        int32_t independent, int32_t which);
 
 // outDragged := m applied to dragged (as a point). outOther keeps its angle to
 // the dragged tangent and is scaled by the length ratio; parallel or zero
 // directions only scale it (or mirror the new tangent when dragged was zero).
-void FollowTangent(const Vector& dragged, const Vector& other, Vector* outDragged, Vector* outOther,
+void FollowTangent(Vector dragged, Vector other, Vector* outDragged, Vector* outOther,
                    const Matrix& m);
 
 }  // namespace vorlan
