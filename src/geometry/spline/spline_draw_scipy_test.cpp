@@ -30,13 +30,6 @@ for v in f(np.array(case["s"])):
     print("%.9g %.9g %.9g" % tuple(v))
 )";
 
-std::string List(const std::vector<Vector>& v) {
-  std::ostringstream out;
-  out << std::setprecision(9) << "[";
-  for (size_t i = 0; i < v.size(); ++i) out << (i ? "," : "") << "[" << v[i].x << "," << v[i].y << "," << v[i].z << "]";
-  return out.str() + "]";
-}
-
 TEST(SplineDrawScipyTest, DrawnHermiteSamplesMatchScipy) {
   constexpr int32_t n = 6;
   std::mt19937 random(11);
@@ -61,7 +54,7 @@ TEST(SplineDrawScipyTest, DrawnHermiteSamplesMatchScipy) {
     derivatives.emplace_back(4 * tangents[i].right.x, 4 * tangents[i].right.y, 4 * tangents[i].right.z);
   }
   std::ostringstream input;
-  input << std::setprecision(9) << "{\"points\":" << List(points) << ",\"dydx\":" << List(derivatives) << ",\"s\":[";
+  input << std::setprecision(9) << "{\"points\":" << testing::JsonVectorList(points) << ",\"dydx\":" << testing::JsonVectorList(derivatives) << ",\"s\":[";
   const float step = 1.0f / float(20 * n - 1);
   float t = 0.0f;
   for (int32_t k = 0; k < 20 * n; ++k, t += step) input << (k ? "," : "") << std::min(t, 1.0f) * (n - 1);
