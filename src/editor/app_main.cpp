@@ -17,6 +17,7 @@
 #include "editor/commands/studio3ds_commands.h"
 #include "editor/commands/directx_commands.h"
 #include "editor/commands/boolean_commands.h"
+#include "editor/commands/curve_commands.h"
 #include "editor/commands/modelling_commands.h"
 #include "editor/window/editor_commands.h"
 #include "editor/draw/triangulator_pane.h"
@@ -168,6 +169,7 @@ void AppMain(const char* startFile) {
   RegisterObjectCommands();
   RegisterPrimitiveCommands();
   RegisterSolidCommands();
+  RegisterCurveCommands();
   RegisterTextureCommands();
   RegisterWavefrontCommands();
   RegisterDxfCommands();

@@ -1,5 +1,7 @@
 #include "geometry/polygon/command_defaults.h"
 
+#include "geometry/primitives/formula_curve.h"
+#include "geometry/primitives/math_curves.h"
 #include "geometry/primitives/solid_defaults.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
@@ -150,6 +152,8 @@ void FillCommandDefaults() {
   FillReliefMapDefaults(&reliefMapDefaults);
   FillSphereDefaults(&sphereDefaults);
   FillSolidDefaults();
+  FillFormulaDefaults(&formulaDefaults);
+  FillCurveDefaults();
 }
 
 }  // namespace vorlan

@@ -1,0 +1,32 @@
+#include "editor/commands/curve_commands.h"
+
+#include <gtest/gtest.h>
+
+#include "editor/command_table.h"
+#include "geometry/primitives/formula_curve.h"
+#include "geometry/primitives/math_curves.h"
+
+namespace vorlan {
+namespace {
+
+TEST(CurveCommandsTest, EachMenuIdRunsItsCurve) {
+  RegisterCurveCommands();
+  struct Case {
+    int32_t id;
+    CommandHandler handler;
+  };
+  for (const Case& c : {Case{40437, CmdFormula}, Case{40438, CmdCissoid}, Case{40439, CmdStrophoid},
+                        Case{40441, CmdLemniscate}, Case{40442, CmdCycloid}, Case{40449, CmdEpicycloid},
+                        Case{40451, CmdHypocycloid}, Case{40452, CmdLogarithmicSpiral},
+                        Case{40450, CmdHyperbolicSpiral}, Case{40448, CmdArchimedesSpiral}}) {
+    const CommandEntry* entry = FindCommand(c.id);
+    ASSERT_NE(entry, nullptr) << c.id;
+    EXPECT_EQ(entry->handler, c.handler) << c.id;
+    EXPECT_EQ(entry->needsObject, 0);
+    EXPECT_EQ(entry->undoKind, 0) << "the command records its own step";
+    EXPECT_EQ(entry->event, 604);
+  }
+}
+
+}  // namespace
+}  // namespace vorlan
