@@ -12,6 +12,8 @@
 #include "editor/main_window_fixture.h"
 #include "editor/tools/tool_drag_loop.h"
 #include "editor/tools/tool_test_support.h"
+#include "editor/view/view_pane_set.h"
+#include "scene/undo_buffer.h"
 #include "platform/bitmaps/bitmap.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/editor_switches.h"
@@ -103,6 +105,46 @@ TEST_F(ToolMainWindowTest, ADragOnTheMainWindowMovesTheCubeAsTheFormulasPredict)
   ASSERT_EQ(std::sscanf(reference.output.c_str(), "%f %f %f", &expected.x, &expected.y, &expected.z), 3);
   EXPECT_GT(expected.x, 1.0f);
   testing::ExpectNear(moved, expected, 1e-3f);
+}
+
+// Pressed with real mouse events in the camera pane of the program's main
+// window, the Scale action lengthens the lens by a tenth over 200 pixels.
+TEST_F(ToolMainWindowTest, AScaleDragInTheCameraPaneLengthensTheLens) {
+  constexpr int32_t kLensStep = 40;
+  float focal = 0.0f;
+  int32_t undoKind = -1;
+  Run("", [&] {
+    EditorWindow* window = MainWindow();
+    Document* document = ActiveDocument();
+    ASSERT_TRUE(window && document);
+    document->GetViewState()->paneLayout = ViewPaneSet::kCameraPane;
+    SceneObject* camera = document->GetActiveCamera();
+    ASSERT_NE(camera, nullptr);
+    SetCameraFocalLength(camera, 50);
+    document->SetToolMode(TOOL_MODE_CAMERA);
+    document->SetEditAction(EDIT_SCALE);
+    window->RedrawViews(0, 0, 0);
+
+    const int32_t tablet = GetEditorSwitch(SWITCH_TABLET);
+    SetEditorSwitch(SWITCH_TABLET, 1);
+    QWidget* client = ClientOf(*window);
+    const QPoint press(window->Width() / 2 - 100, window->Height() / 2);
+    const QPoint start = client->mapToGlobal(press);
+    QCursor::setPos(start);
+    for (int32_t i = 1; i <= kSteps; ++i) {
+      QTimer::singleShot(20 * i, [start, i] { QCursor::setPos(start + QPoint(kLensStep * i, 0)); });
+    }
+    QTimer::singleShot(20 * (kSteps + 2), [client, press] {
+      SendMouse(client, QEvent::MouseButtonRelease, press + QPoint(kLensStep * kSteps, 0));
+    });
+    SendMouse(client, QEvent::MouseButtonPress, press);
+    SetEditorSwitch(SWITCH_TABLET, tablet);
+    focal = GetCameraFocalLength(camera);
+    UndoEntry* entry = document->GetUndoBuffer()->GetLastEntry();
+    undoKind = entry ? entry->kind : -1;
+  });
+  EXPECT_NEAR(focal, 55.0f, 0.01f);
+  EXPECT_EQ(undoKind, kUndoView);
 }
 
 }  // namespace
