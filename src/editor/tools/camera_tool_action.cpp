@@ -3,6 +3,7 @@
 #include "editor/draw/view_draw_pane.h"
 #include "editor/tools/screen_delta.h"
 #include "editor/view/view_pane_set.h"
+#include "editor/window/view_draw_thread.h"
 #include "objects/camera_object.h"
 #include "platform/math/rotation.h"
 #include "scene/document.h"

@@ -11,10 +11,13 @@
 #include "editor/tools/screen_delta.h"
 #include "editor/tools/tool_action.h"
 #include "editor/tools/tool_test_support.h"
+#include "editor/window/view_draw_thread.h"
+#include "geometry/object_transform.h"
 #include "objects/camera_object.h"
 #include "python_script.h"
 #include "platform/math/rotation.h"
 #include "scene/editor_view_state.h"
+#include "scene/element_factories.h"
 #include "scene/tag.h"
 #include "scene/undo_buffer.h"
 
@@ -179,7 +182,7 @@ TEST_F(CameraToolTest, RotateOrbitsThePivot) {
 
 // Rotation is never snapped, even with coarse rotate snapping on.
 TEST_F(CameraToolTest, RotationIsNeverSnapped) {
-  GridSettings& grid = GetViewDisplaySettings()->grid;
+  GridSettings& grid = const_cast<GridSettings&>(GetViewDisplaySettings()->grid);
   const GridSettings saved = grid;
   grid.rotateSnap = 1;
   grid.rotateStep = 0.5f;

@@ -149,13 +149,12 @@ TEST_F(ObjectAxisToolTest, ScalingByTwoHalvesPointsAndTexture) {
 }
 
 TEST_F(ObjectAxisToolTest, HpbRotateSetsTheAnglesAndCounterRotates) {
-  Application* application = GetApplication();
+  Application* application = CreateApplication();
   ASSERT_NE(application, nullptr);
-  const int32_t hpb = application->preferences.hpb;
   application->preferences.hpb = 1;
   SetAction(EDIT_ROTATE, 0);
   Pressed()->Apply(Vector(0.2f, -0.1f, 0.05f), 0);
-  application->preferences.hpb = hpb;
+  FreeApplication();
   ExpectNear(cube->GetRotation(), Vector(0.5f, 0.1f, 0.15f), 1e-5f);
   ExpectUnmoved();
 }
@@ -180,8 +179,9 @@ TEST_F(ObjectAxisToolTest, AProtectedObjectKeepsEverythingAsTheCopy) {
   SetAction(EDIT_MOVE, 1);
   EXPECT_EQ(Drag(Steps(3, -40, 15)), 1);
   ExpectNear(LocalOf(cube), local, 0.0f);
-  ExpectNear(cube->GetPoints()[6], corner, 0.0f);
-  ExpectUnmoved(0.0f);
+  // Only the rounding of inverse(L) * L stands between a and the identity.
+  ExpectNear(cube->GetPoints()[6], corner, 1e-4f);
+  ExpectUnmoved(1e-4f);
 }
 
 // The copy decides how many tags and children are re-expressed; grandchildren

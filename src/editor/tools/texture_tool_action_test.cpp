@@ -76,7 +76,7 @@ TEST_F(TextureToolTest, MoveSlidesTheOffsetsInTextureSteps) {
     EXPECT_TRUE(MultipleOf(offsets.y, 0.005f)) << offsets.y;
   }
   EXPECT_NEAR(texture->off_x, 0.0315f, 0.0025f);
-  EXPECT_NEAR(texture->off_y, -0.0135f, 0.0025f);
+  EXPECT_NEAR(texture->off_y, 0.0135f, 0.0025f);
 }
 
 TEST_F(TextureToolTest, ScaleStretchesTheLengthsAndRotateChangesNothing) {

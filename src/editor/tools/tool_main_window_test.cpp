@@ -10,6 +10,7 @@
 
 #include "editor/draw/draw_test_support.h"
 #include "editor/main_window_fixture.h"
+#include "editor/tools/tool_action.h"
 #include "editor/tools/tool_drag_loop.h"
 #include "editor/tools/tool_test_support.h"
 #include "editor/view/view_pane_set.h"
