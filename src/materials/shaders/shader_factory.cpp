@@ -38,6 +38,18 @@ constexpr ModuleEntry<ChannelShaderRegistration> kChannelModuleList[] = {
     {5817, RegisterFlameShader},
     {5820, RegisterSunburstShader},
     {5821, RegisterCycloneShader},
+    {5813, RegisterGalaxyShader},
+    {5816, RegisterStarShader},
+    {5818, RegisterWaterShader},
+    {5800, RegisterCheckerboardShader},
+    {5814, RegisterGradientShader},
+    {5807, RegisterNoiseShader},
+    {5806, RegisterTurbulenceShader},
+    {5808, RegisterSparkleShader},
+    {5810, RegisterRingsShader},
+    {5811, RegisterGrainShader},
+    {5812, RegisterBlueBandsShader},
+    {5819, RegisterTealBandsShader},
 };
 
 constexpr ModuleEntry<VolumeShaderRegistration> kVolumeModuleList[] = {
