@@ -1,7 +1,7 @@
 #include "geometry/object_axis.h"
 
+#include "geometry/object_transform.h"
 #include "scene/scene_object.h"
-#include "scene/texture_tag_data.h"
 
 namespace vorlan {
 
@@ -9,15 +9,11 @@ void MoveObjectAxis(SceneObject* object, SceneObject* copy, const Matrix& a, int
   if (!object || !copy) return;
   object->CallApplyTransform(copy, a, 0, 0, mode);
 
-  for (int32_t i = 0;; ++i) {
-    auto* tag = static_cast<TextureTagData*>(object->GetTextureTagData(i));
-    auto* copyTag = static_cast<TextureTagData*>(copy->GetTextureTagData(i));
-    if (!tag || !copyTag) break;
-    Matrix m;
-    copyTag->GetMatrix(m);
-    tag->SetMatrix(MatrixMul(m, a, m));
-  }
+  TransformTextureTags(object, copy, a);
+  TransformChildren(object, copy, a);
+}
 
+void TransformChildren(SceneObject* object, const SceneObject* copy, const Matrix& a) {
   SceneObject* copyChild = copy->GetDown();
   for (SceneObject* child = object->GetDown(); child && copyChild;
        child = child->GetNext(), copyChild = copyChild->GetNext()) {

@@ -18,4 +18,8 @@ class SceneObject;
 // grandchildren follow their parents and are not visited.
 void MoveObjectAxis(SceneObject* object, SceneObject* copy, const Matrix& a, int32_t mode);
 
+// Only the children part: each child's local matrix becomes a times the matching
+// copy child's.
+void TransformChildren(SceneObject* object, const SceneObject* copy, const Matrix& a);
+
 }  // namespace vorlan

@@ -39,16 +39,7 @@ int32_t ObjectAxisToolAction::Apply(const Vector& d, int32_t) {
   if (action == EDIT_ROTATE && hpb) {
     object->SetRotation(start_rotation.x + d.x, start_rotation.y + d.y, start_rotation.z + d.z);
   } else {
-    const Matrix m = EditDeltaMatrix(action, d);
-    Matrix n;
-    if (object_system) {
-      MatrixMul(n, start_local, m);
-      ScaleMatrixAxes(n, start_scale);
-    } else {
-      MatrixMul(n, parent_inverse, m);
-      MatrixMul(n, n, parent_matrix);
-    }
-    object->SetMl(n);
+    object->SetMl(ChangedFrame(action, d, object_system, start_local, start_scale, parent_inverse, parent_matrix));
   }
   // New axes to old: a protected object keeps its matrix and a stays identity.
   Matrix local, a;

@@ -89,16 +89,7 @@ int32_t TextureAxisToolAction::Apply(const Vector& d, int32_t) {
     data->SetRotation(start_rotation.x + d.x, start_rotation.y + d.y, start_rotation.z + d.z);
     return 1;
   }
-  const Matrix m = EditDeltaMatrix(action, d);
-  Matrix n;
-  if (object_system) {
-    MatrixMul(n, start_texture, m);
-    ScaleMatrixAxes(n, start_size);
-  } else {
-    MatrixMul(n, back, m);
-    MatrixMul(n, n, texture_axes);
-  }
-  data->SetMatrix(n);
+  data->SetMatrix(ChangedFrame(action, d, object_system, start_texture, start_size, back, texture_axes));
   return 1;
 }
 

@@ -48,6 +48,26 @@ class ToolMainWindowTest : public MainWindowRun {};
 constexpr int32_t kStep = 10;
 constexpr int32_t kSteps = 5;
 
+// Presses the left button at press in the window's client and moves the pointer
+// kSteps times by step pixels to the right before releasing it. The press itself
+// runs the drag, through the window's mouse handling; with tablet behaviour the
+// drag's start point follows the pointer.
+void DragPointer(EditorWindow* window, QPoint press, int32_t step) {
+  const int32_t tablet = GetEditorSwitch(SWITCH_TABLET);
+  SetEditorSwitch(SWITCH_TABLET, 1);
+  QWidget* client = ClientOf(*window);
+  const QPoint start = client->mapToGlobal(press);
+  QCursor::setPos(start);
+  for (int32_t i = 1; i <= kSteps; ++i) {
+    QTimer::singleShot(20 * i, [start, i, step] { QCursor::setPos(start + QPoint(step * i, 0)); });
+  }
+  QTimer::singleShot(20 * (kSteps + 2), [client, press, step] {
+    SendMouse(client, QEvent::MouseButtonRelease, press + QPoint(step * kSteps, 0));
+  });
+  SendMouse(client, QEvent::MouseButtonPress, press);
+  SetEditorSwitch(SWITCH_TABLET, tablet);
+}
+
 TEST_F(ToolMainWindowTest, ADragOnTheMainWindowMovesTheCubeAsTheFormulasPredict) {
   constexpr float kZoom = 1.7f;
   int32_t answer = -1;
@@ -77,23 +97,8 @@ TEST_F(ToolMainWindowTest, ADragOnTheMainWindowMovesTheCubeAsTheFormulasPredict)
     portHeight = port->height;
     const Vector before = cube->GetPosition();
 
-    // Tablet behaviour: the drag's start point follows the pointer.
-    const int32_t tablet = GetEditorSwitch(SWITCH_TABLET);
-    SetEditorSwitch(SWITCH_TABLET, 1);
-    QWidget* client = ClientOf(*window);
-    const QPoint press(window->Width() / 2 + 17, window->Height() / 2 - 9);
-    const QPoint start = client->mapToGlobal(press);
-    QCursor::setPos(start);
-    for (int32_t i = 1; i <= kSteps; ++i) {
-      QTimer::singleShot(20 * i, [start, i] { QCursor::setPos(start + QPoint(kStep * i, 0)); });
-    }
-    QTimer::singleShot(20 * (kSteps + 2), [client, press] {
-      SendMouse(client, QEvent::MouseButtonRelease, press + QPoint(kStep * kSteps, 0));
-    });
-    // The press itself runs the drag, through the window's mouse handling.
-    SendMouse(client, QEvent::MouseButtonPress, press);
+    DragPointer(window, QPoint(window->Width() / 2 + 17, window->Height() / 2 - 9), kStep);
     answer = document->GetUndoBuffer()->CanUndo() && document->GetActiveObject() == cube ? 1 : 0;
-    SetEditorSwitch(SWITCH_TABLET, tablet);
     VectorSub(moved, cube->GetPosition(), before);
   });
   EXPECT_EQ(answer, 1);
@@ -126,20 +131,7 @@ TEST_F(ToolMainWindowTest, AScaleDragInTheCameraPaneLengthensTheLens) {
     document->SetEditAction(EDIT_SCALE);
     window->RedrawViews(0, 0, 0);
 
-    const int32_t tablet = GetEditorSwitch(SWITCH_TABLET);
-    SetEditorSwitch(SWITCH_TABLET, 1);
-    QWidget* client = ClientOf(*window);
-    const QPoint press(window->Width() / 2 - 100, window->Height() / 2);
-    const QPoint start = client->mapToGlobal(press);
-    QCursor::setPos(start);
-    for (int32_t i = 1; i <= kSteps; ++i) {
-      QTimer::singleShot(20 * i, [start, i] { QCursor::setPos(start + QPoint(kLensStep * i, 0)); });
-    }
-    QTimer::singleShot(20 * (kSteps + 2), [client, press] {
-      SendMouse(client, QEvent::MouseButtonRelease, press + QPoint(kLensStep * kSteps, 0));
-    });
-    SendMouse(client, QEvent::MouseButtonPress, press);
-    SetEditorSwitch(SWITCH_TABLET, tablet);
+    DragPointer(window, QPoint(window->Width() / 2 - 100, window->Height() / 2), kLensStep);
     focal = GetCameraFocalLength(camera);
     UndoEntry* entry = document->GetUndoBuffer()->GetLastEntry();
     undoKind = entry ? entry->kind : -1;
