@@ -10,6 +10,7 @@
 
 #include "filters/dxf/dxf_reader.h"
 #include "filters/kit/kit_test_support.h"
+#include "geometry/spline/spline_object.h"
 #include "platform/os/file_table.h"
 #include "platform/os/text.h"
 #include "python_script.h"
@@ -91,6 +92,7 @@ for layer in back.layers:
 
 TEST(DxfOutside, TheSampleDrawingsReadToTheirEnd) {
   testing::RegisterKitTypes();
+    RegisterSplineTypes();
   const std::filesystem::path samples = "/usr/share/assimp/models/DXF";
   int32_t read = 0;
   for (const char* name : {"wuson.dxf", "PinkEggFromLW.dxf", "lineTest.dxf", "issue_2229.dxf"}) {
