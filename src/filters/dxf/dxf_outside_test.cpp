@@ -2,7 +2,11 @@
 // drawings of Debian's assimp-testmodels.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -11,6 +15,7 @@
 #include "filters/dxf/dxf_reader.h"
 #include "filters/kit/kit_test_support.h"
 #include "geometry/spline/spline_object.h"
+#include "platform/math/matrix.h"
 #include "platform/os/file_table.h"
 #include "platform/os/text.h"
 #include "python_script.h"
@@ -218,6 +223,110 @@ TEST(DxfOutside, TheSampleDrawingsGiveThePolygonsEzdxfCounts) {
     EXPECT_EQ(CountPolygons(document.GetFirstObject(), &points), wantFaces) << name;
     if (wantPoints >= 0) {
       EXPECT_EQ(points, wantPoints) << name;
+    }
+  }
+}
+
+struct Built {
+  int32_t points = 0, triangles = 0, quadrangles = 0, splinePoints = 0;
+  std::vector<Vector> splineWorld;
+};
+
+void Collect(SceneObject* object, Built* built) {
+  for (; object; object = object->GetNext()) {
+    if (object->GetType() == 5100) {
+      built->points += object->GetPointCount();
+      built->triangles += object->GetTriangleCount();
+      built->quadrangles += object->GetQuadrangleCount();
+    } else if (object->GetType() == 5101) {
+      built->splinePoints += object->GetPointCount();
+      Matrix global;
+      object->GetGlobalMatrix(global);
+      for (int32_t i = 0; i < object->GetPointCount(); ++i) {
+        Vector p;
+        built->splineWorld.push_back(Vector::MulMatrixTo(p, object->GetPoints()[i], global));
+      }
+    }
+    Collect(object->GetDown(), built);
+  }
+}
+
+// Each entity variant that ezdxf writes imports with the counts the builders'
+// rules give for its parameters, and curved ones lie on ezdxf's circle.
+TEST(DxfOutside, EzdxfEntitiesImportWithTheirCounts) {
+  testing::RegisterKitTypes();
+  RegisterSplineTypes();
+  testing::TempFolder folder;
+  std::ifstream script(VORLAN_SOURCE_DIR "/tests/fixtures/dxf/make_entities.py");
+  const std::string text((std::istreambuf_iterator<char>(script)), {});
+  ASSERT_FALSE(text.empty());
+  const test::PythonResult result = test::RunPythonScript(text, folder.Path("") + "\n");
+  ASSERT_TRUE(result.ran) << result.problem;
+  std::map<std::string, std::pair<Vector, float>> circles;
+  std::istringstream lines(result.output);
+  std::string name;
+  Vector centre;
+  float radius = 0.0f;
+  while (lines >> name >> centre.x >> centre.y >> centre.z >> radius) circles[name] = {centre, radius};
+
+  struct Row {
+    const char* name;
+    Built want;
+  };
+  // Points, triangles, quadrangles, spline points.
+  const Row rows[] = {
+      {"circle", {72, 70, 0, 72, {}}},
+      {"arc", {0, 0, 0, 19, {}}},
+      {"arc_across_zero", {0, 0, 0, 5, {}}},
+      {"thick_circle", {144 + 2 * 72, 2 * 70, 72, 0, {}}},
+      {"thick_arc", {2 * 19, 0, 18, 0, {}}},
+      {"thick_point", {0, 0, 0, 2, {}}},
+      {"line", {0, 0, 0, 2, {}}},
+      {"thick_line", {4, 0, 1, 0, {}}},
+      {"face", {4, 0, 1, 0, {}}},
+      {"face_triangle", {3, 1, 0, 0, {}}},
+      {"solid", {3, 1, 0, 0, {}}},
+      {"thick_solid", {6, 2, 3, 0, {}}},
+      {"trace", {4, 0, 1, 0, {}}},
+      {"bulge", {0, 0, 0, 37, {}}},
+      {"negative_bulge", {0, 0, 0, 0, {}}},
+      {"closed", {4, 2, 0, 0, {}}},
+      {"wide", {4, 2, 0, 0, {}}},
+      {"closed_wide_thick", {16 + 2 * 10, 2 * 8, 8, 0, {}}},
+      {"polyline3d", {0, 0, 0, 3, {}}},
+      {"mesh_open", {12, 0, 6, 0, {}}},
+      {"mesh_closed", {12, 0, 12, 0, {}}},
+      {"polyface", {8, 0, 6, 0, {}}},
+  };
+  for (const Row& row : rows) {
+    Document document;
+    FilterSettings settings;
+    settings.dxf.connectMode = 0;
+    settings.dxf.elements2D = 1;
+    settings.dxf.alignNormals = 0;
+    settings.dxf.factor = 1.0f;
+    FileContext context;
+    context.loadObjects = 1;
+    StrCopyBounded(context.path, folder.Path(std::string(row.name) + ".dxf").c_str(), kFileContextPathLength);
+    context.document = &document;
+    context.settings = &settings;
+    ASSERT_EQ(LoadDxf(&context), 0) << row.name;
+    Built built;
+    Collect(document.GetFirstObject(), &built);
+    const int32_t wantSpline = std::string(row.name) == "negative_bulge"
+                                   ? 1 + int32_t(std::fabs(4.0f * std::atan(-0.5f)) / (6.2831855f / 72) - 0.05f) + 1
+                                   : row.want.splinePoints;
+    EXPECT_EQ(built.points, row.want.points) << row.name;
+    EXPECT_EQ(built.triangles, row.want.triangles) << row.name;
+    EXPECT_EQ(built.quadrangles, row.want.quadrangles) << row.name;
+    EXPECT_EQ(built.splinePoints, wantSpline) << row.name;
+    auto circle = circles.find(row.name);
+    if (circle == circles.end()) continue;
+    const Vector c = circle->second.first;
+    for (const Vector& p : built.splineWorld) {
+      // World (x, y, z) is the drawing's (x, z, y).
+      EXPECT_NEAR(std::hypot(p.x - c.x, p.z - c.y), circle->second.second, 1e-4f) << row.name;
+      EXPECT_NEAR(p.y, c.z, 1e-4f) << row.name;
     }
   }
 }
