@@ -14,6 +14,7 @@
 #include "editor/commands/texture_commands.h"
 #include "editor/commands/wavefront_commands.h"
 #include "editor/commands/studio3ds_commands.h"
+#include "editor/commands/lightwave_commands.h"
 #include "editor/commands/boolean_commands.h"
 #include "editor/commands/modelling_commands.h"
 #include "editor/window/editor_commands.h"
@@ -168,6 +169,7 @@ void AppMain(const char* startFile) {
   RegisterTextureCommands();
   RegisterWavefrontCommands();
   RegisterStudio3dsCommands();
+  RegisterLightwaveCommands();
   RegisterSettingsCommands();
   RegisterGeneratorCommands();
   RegisterBooleanCommands();

@@ -1,6 +1,8 @@
 #include "filters/scene_formats.h"
 
 #include "filters/kit/export_names.h"
+#include "filters/lightwave/lightwave_object_reader.h"
+#include "filters/lightwave/lightwave_scene_reader.h"
 #include "filters/studio3ds/studio3ds_reader.h"
 #include "filters/wavefront/wavefront_reader.h"
 #include "filters/wavefront/wavefront_writer.h"
@@ -32,8 +34,8 @@ struct FilterHook {
 // scene formats.
 FilterHook filterHooks[] = {
     {HOOK_LEGACY_DOCUMENT, SceneHook()},
-    {HOOK_LIGHTWAVE_SCENE, SceneHook()},
-    {HOOK_LIGHTWAVE_OBJECT, SceneHook()},
+    {HOOK_LIGHTWAVE_SCENE, SceneHook(nullptr, &RecognizeLightwaveScene, &LoadLightwaveScene)},
+    {HOOK_LIGHTWAVE_OBJECT, SceneHook(nullptr, &RecognizeLightwaveObject, &LoadLightwaveObject)},
     {HOOK_DXF, SceneHook(&SaveDxf)},
     {HOOK_IMAGINE, SceneHook()},
     {HOOK_QUICKDRAW_3D, SceneHook(&SaveQuickDraw3D)},
