@@ -22,6 +22,7 @@
 #include "scene/application.h"
 #include "scene/document.h"
 #include "scene/editor_view_state.h"
+#include "scene/file_context.h"
 #include "scene/preferences_record.h"
 #include "scene/scene_object.h"
 #include "scene/texture_tag_data.h"

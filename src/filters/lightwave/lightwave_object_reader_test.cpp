@@ -146,8 +146,8 @@ TEST_F(LightwaveTest, SurfaceNamesFollowOddPads) {
   // "ab" + 0 is odd: a pad byte follows before the next name.
   const std::string file = Lwob(Srfs({"ab", "Second"}) + SquarePoints() +
                                 LwChunk("POLS", Poly({0, 1, 2}, 1) + Poly({0, 2, 3}, 2)) +
-                                Surf("Second", SubChunk("COLR", std::string("\xFF\0\0\0", 4))) +
-                                Surf("ab", SubChunk("COLR", std::string("\0\xFF\0\0", 4))));
+                                Surf("Second", SubChunk("COLR", std::string("\xFF\0\0\0", 4)) + SubChunk("DIFF", B16(256))) +
+                                Surf("ab", SubChunk("COLR", std::string("\0\xFF\0\0", 4)) + SubChunk("DIFF", B16(256))));
   ASSERT_EQ(LoadObject(file), 0);
   SceneObject* first = Find("Part 1");  // surface 2
   SceneObject* second = Find("Part 2");

@@ -2,6 +2,7 @@
 // parents and go into the document, tracks that do not change become plain
 // values, and the camera becomes the active one.
 #include <cmath>
+#include <initializer_list>
 #include <cstdio>
 #include <cstdlib>
 
@@ -175,7 +176,7 @@ void FillLightKeys(SceneObject* light) {
 void FinishItemTracks(LightwaveSceneState* s, SceneObject* object, const Time& latest) {
   const int32_t fps = s->document->GetFps();
   ResolveAlignTracks(object, s->items, s->itemCount, latest);
-  for (int32_t type : {TRACK_POSITION, TRACK_SCALE, TRACK_DIRECTION, TRACK_LIGHT})
+  for (int32_t type : {int32_t(TRACK_POSITION), int32_t(TRACK_SCALE), int32_t(TRACK_DIRECTION), int32_t(TRACK_LIGHT)})
     SimplifyTrack(object, type, s->latestKey, fps, false);
   SceneObject* flare = IsLight(object) ? object->GetDown() : nullptr;
   if (IsLight(flare)) SimplifyTrack(flare, TRACK_LIGHT, s->latestKey, fps, true);

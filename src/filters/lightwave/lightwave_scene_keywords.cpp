@@ -10,6 +10,7 @@
 #include "filters/lightwave/lightwave_object_reader.h"
 #include "filters/lightwave/lightwave_scene_state.h"
 #include "geometry/polygon/polygon_creation.h"
+#include "geometry/polygon/polygon_object.h"
 #include "objects/bones/bone_object.h"
 #include "objects/enviroment_object.h"
 #include "platform/gui/file_requester.h"

@@ -1,6 +1,7 @@
 // The light keywords of scenes: lights, their intensity and cone, shadows and
 // the lens flare, which lives in a light of its own below the light.
 #include <cmath>
+#include <initializer_list>
 #include <cstring>
 
 #include "filters/lightwave/lightwave_scene_state.h"
@@ -47,7 +48,7 @@ void SetFlareDistortion(LightData* flare, float distortion) {
 
 void AddLight(LightwaveSceneState* s) {
   s->envelopeLine = 0;
-  SceneObject* object = AllocObject(s->settings.lights ? OBJECT_LIGHT : OBJECT_POLYGON);
+  SceneObject* object = AllocObject(s->settings.lights ? int32_t(OBJECT_LIGHT) : int32_t(OBJECT_POLYGON));
   if (object) {
     object->SetName(GetResString(kLightString));
     if (object->GetType() == OBJECT_LIGHT) DataOf(object)->shadowmap = SHD_NONE;
