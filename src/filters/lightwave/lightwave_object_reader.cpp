@@ -9,6 +9,7 @@
 #include "filters/kit/bounded_strings.h"
 #include "filters/kit/grow_array.h"
 #include "filters/kit/progress_percent.h"
+#include "filters/lightwave/lightwave_fields.h"
 #include "filters/lightwave/lightwave_surface.h"
 #include "geometry/mesh/mesh_utilities.h"
 #include "geometry/polygon/polygon_creation.h"
@@ -42,22 +43,6 @@ constexpr int32_t kNameBytes = 32;
 constexpr int32_t kFitWithoutCamerasAndLights = 1;
 constexpr int32_t kPartString = 6183;  // "Part %li"
 
-constexpr uint32_t Id(const char (&s)[5]) {
-  return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 | uint32_t(uint8_t(s[2])) << 8 |
-         uint32_t(uint8_t(s[3]));
-}
-
-uint32_t GetBE32(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-
-float GetBEFloat(const uint8_t* p) {
-  const uint32_t bits = GetBE32(p);
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
 struct LwobPolygon {
   int32_t corner[4];  // corner[3] -1 for a triangle
   int32_t surface;
@@ -67,16 +52,6 @@ struct LwobPart {
   SceneObject* object;
   int32_t surface;
 };
-
-// The name after the last ':', '\' or '/', without the part from its last '.'.
-void FileTitle(const char* path, char* out, int32_t size) {
-  const char* name = path;
-  for (const char* p = path; *p; ++p) {
-    if (*p == ':' || *p == '\\' || *p == '/') name = p + 1;
-  }
-  CopyStringBounded(out, name, size);
-  if (char* dot = std::strrchr(out, '.')) *dot = 0;
-}
 
 class LwobReader {
  public:
@@ -145,7 +120,7 @@ FileResult LwobReader::Read(const char* path, int32_t mode, SceneObject** result
   file_ = FileOpen(path, FILE_READ, mode);
   if (!file_) return FILE_RESULT_OPEN;
   fileSize_ = FileSize(file_);
-  FileTitle(path, title_, kNameBytes);
+  LightwaveFileTitle(path, title_, kNameBytes);
   if (fileSize_ < 12 || FileSeek(file_, 12, 0) < 0) {
     result_ = FILE_RESULT_READ;
   } else {
@@ -174,8 +149,8 @@ void LwobReader::ReadChunks() {
       break;
     }
     const int32_t size = int32_t(length);
-    const bool wanted = (id == Id("PNTS") && loadObjects_ && size >= 1) || id == Id("SRFS") ||
-                        (id == Id("POLS") && loadObjects_ && size >= 1) || (id == Id("SURF") && loadMaterials_);
+    const bool wanted = (id == LwChunkId("PNTS") && loadObjects_ && size >= 1) || id == LwChunkId("SRFS") ||
+                        (id == LwChunkId("POLS") && loadObjects_ && size >= 1) || (id == LwChunkId("SURF") && loadMaterials_);
     const int32_t padded = size + (size & 1);
     if (!wanted) {
       position = std::min(position + padded, fileSize_);
@@ -193,9 +168,9 @@ void LwobReader::ReadChunks() {
       SetError(FILE_RESULT_READ);
       break;
     }
-    if (id == Id("PNTS")) ReadPoints(data, size);
-    else if (id == Id("SRFS")) ReadSurfaceNames(data, size, position);
-    else if (id == Id("POLS")) ReadLwobPolygons(data, size);
+    if (id == LwChunkId("PNTS")) ReadPoints(data, size);
+    else if (id == LwChunkId("SRFS")) ReadSurfaceNames(data, size, position);
+    else if (id == LwChunkId("POLS")) ReadLwobPolygons(data, size);
     else ReadSurface(data, size, position);
     MemFree(data);
     position += size;
@@ -245,7 +220,7 @@ void LwobReader::ReadLwobPolygons(const uint8_t* data, int32_t length) {
   int32_t corners[kMaxCorners];
   int32_t offset = 0;
   int32_t sinceProgress = 0;
-  auto word = [&](int32_t at) { return int32_t(uint16_t(data[at] << 8 | data[at + 1])); };
+  auto word = [&](int32_t at) { return int32_t(GetBE16(data + at)); };
   while (offset < length && result_ == FILE_RESULT_OK) {
     // Every record stays inside the chunk: a count cut by its end is a bad file.
     if (length - offset < 2) {

@@ -7,6 +7,7 @@
 #include "animation/object_name_key.h"
 #include "animation/path_tracks.h"
 #include "filters/kit/bounded_strings.h"
+#include "filters/lightwave/lightwave_fields.h"
 #include "filters/lightwave/lightwave_object_reader.h"
 #include "filters/lightwave/lightwave_scene_state.h"
 #include "geometry/polygon/polygon_creation.h"
@@ -32,7 +33,7 @@ namespace vorlan {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPi = kLightwavePi;
 constexpr int32_t kCameraString = 6027;
 constexpr int32_t kEnvironmentString = 6105;
 constexpr int32_t kNullObjectString = 6289;
@@ -281,15 +282,6 @@ const SceneKeyword kSceneKeywords[] = {
     {"ScaleBoneStrength", &ScaleBoneStrength},
 };
 
-// The last part of a name: after the last ':', '\' or '/'.
-const char* LastPart(const char* name) {
-  const char* part = name;
-  for (const char* p = name; *p; ++p) {
-    if (*p == ':' || *p == '\\' || *p == '/') part = p + 1;
-  }
-  return part;
-}
-
 // The last occurrence of word in text, compared without case; null when none.
 const char* FindLastNoCase(const char* text, const char* word) {
   const char* found = nullptr;
@@ -333,7 +325,7 @@ bool BuildObjectsPath(LightwaveSceneState* s, const char* name, char* path) {
 
 bool FindObjectFile(LightwaveSceneState* s, const char* name, char* path) {
   CopyStringBounded(path, s->sceneDirectory, FILE_PATH_SIZE);
-  AppendStringBounded(path, LastPart(name), FILE_PATH_SIZE);
+  AppendStringBounded(path, LastPathPart(name), FILE_PATH_SIZE);
   if (FileExists(path)) return true;
   return BuildObjectsPath(s, name, path) && FileExists(path);
 }
@@ -349,7 +341,7 @@ int32_t AskForMissingObject(LightwaveSceneState* s, const char* name, char* path
         MessageBoxText(text, PROMPT_YESNOCANCEL | PROMPT_ICONQUESTION, s->context->progress);
     if (answer != ANSWER_YES) return answer == ANSWER_NO ? ANSWER_NO : ANSWER_CANCEL;
     char chosen[kSelectPathSize] = {};
-    CopyStringBounded(chosen, LastPart(name), kSelectPathSize);
+    CopyStringBounded(chosen, LastPathPart(name), kSelectPathSize);
     if (!SelectFileOrDirectory(s->context->progress, chosen, kOpenFileMode, nullptr) || !chosen[0])
       return ANSWER_CANCEL;
     if (FileExists(chosen)) {
@@ -359,12 +351,6 @@ int32_t AskForMissingObject(LightwaveSceneState* s, const char* name, char* path
       return ANSWER_YES;
     }
   }
-}
-
-// The file name without directory and extension.
-void FileTitle(const char* path, char* out, int32_t size) {
-  CopyStringBounded(out, LastPart(path), size);
-  if (char* dot = std::strrchr(out, '.')) *dot = 0;
 }
 
 bool IsLightwaveObjectFile(const char* path, int32_t mode) {
@@ -414,7 +400,7 @@ void LoadSceneObject(LightwaveSceneState* s) {
     }
     if (answer == ANSWER_NO) {
       char title[kSceneNameBytes];
-      FileTitle(name, title, kSceneNameBytes);
+      LightwaveFileTitle(name, title, kSceneNameBytes);
       object = MakeNullObject(title);
     }
   }
@@ -435,7 +421,7 @@ void LoadSceneObject(LightwaveSceneState* s) {
       PlaceObjectAxis(object, Vector());
     } else {
       char title[kSceneNameBytes];
-      FileTitle(path, title, kSceneNameBytes);
+      LightwaveFileTitle(path, title, kSceneNameBytes);
       object = MakeNullObject(title);
     }
   }

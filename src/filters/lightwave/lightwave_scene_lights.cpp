@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <cstring>
 
+#include "filters/lightwave/lightwave_fields.h"
 #include "filters/lightwave/lightwave_scene_state.h"
 #include "geometry/polygon/polygon_object.h"
 #include "objects/light_object.h"
@@ -16,7 +17,7 @@ namespace vorlan {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPi = kLightwavePi;
 constexpr int32_t kLightString = 4238;
 constexpr int32_t kAllFlags = -1;
 

@@ -9,6 +9,7 @@
 
 #include "filters/kit/bounded_strings.h"
 #include "filters/kit/progress_percent.h"
+#include "filters/lightwave/lightwave_fields.h"
 #include "filters/lightwave/lightwave_scene_state.h"
 #include "objects/tracks/camera_light_tracks.h"
 #include "platform/gui/dialog_window.h"
@@ -34,7 +35,7 @@ namespace {
 constexpr int32_t kItemTableTag = 620201;
 constexpr int32_t kBufferTag = 620202;
 constexpr int32_t kStateTag = 620203;
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPi = kLightwavePi;
 constexpr int32_t kEnvelopeLoops = 10;
 
 bool IsLineEnd(int32_t c) {
@@ -338,7 +339,8 @@ FileResult LightwaveSceneReader(LightwaveSceneState* s, FileContext* context) {
   while (s->result == FILE_RESULT_OK && !s->cut && ReadSceneLine(s)) {
     SplitSceneLine(s);
     if (s->tokenCount == 0) continue;
-    if (s->envelopeLine) ReadEnvelopeLine(s);
+    // A new light ends an envelope that never saw its "EndBehavior".
+    if (s->envelopeLine && StrCompareNoCase(s->tokens[0], "AddLight") != 0) ReadEnvelopeLine(s);
     else RunSceneKeyword(s);
   }
   FileClose(s->file);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "filters/kit/bounded_strings.h"
+#include "filters/lightwave/lightwave_fields.h"
 #include "geometry/mesh/mesh_utilities.h"
 #include "materials/standard_material.h"
 #include "platform/os/text.h"
@@ -18,27 +19,7 @@ namespace vorlan {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-
-uint32_t GetBE32(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-
-int32_t GetBE16(const uint8_t* p) {
-  return uint16_t(p[0] << 8 | p[1]);
-}
-
-float GetBEFloat(const uint8_t* p) {
-  const uint32_t bits = GetBE32(p);
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
-constexpr uint32_t Id(const char (&s)[5]) {
-  return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 | uint32_t(uint8_t(s[2])) << 8 |
-         uint32_t(uint8_t(s[3]));
-}
+constexpr float kPi = kLightwavePi;
 
 // Levels are words with 256 = 100 %, rounded up to whole percents.
 float LevelPercent(int32_t level) {
@@ -70,26 +51,17 @@ int32_t ProjectionOfType(const char* type) {
 
 // Texture chunks and the slot they select; DTEX and LTEX only before a CTEX.
 int32_t SlotOf(uint32_t id, int32_t colorSeen) {
-  if (id == Id("CTEX")) return LWOB_SLOT_COLOR;
-  if (id == Id("DTEX") || id == Id("LTEX")) return colorSeen ? -1 : LWOB_SLOT_COLOR;
-  if (id == Id("STEX")) return LWOB_SLOT_SPECULAR;
-  if (id == Id("RTEX")) return LWOB_SLOT_REFLECTION;
-  if (id == Id("TTEX")) return LWOB_SLOT_TRANSPARENCY;
-  if (id == Id("BTEX")) return LWOB_SLOT_BUMP;
+  if (id == LwChunkId("CTEX")) return LWOB_SLOT_COLOR;
+  if (id == LwChunkId("DTEX") || id == LwChunkId("LTEX")) return colorSeen ? -1 : LWOB_SLOT_COLOR;
+  if (id == LwChunkId("STEX")) return LWOB_SLOT_SPECULAR;
+  if (id == LwChunkId("RTEX")) return LWOB_SLOT_REFLECTION;
+  if (id == LwChunkId("TTEX")) return LWOB_SLOT_TRANSPARENCY;
+  if (id == LwChunkId("BTEX")) return LWOB_SLOT_BUMP;
   return -2;
 }
 
-// The text after the last ':', '\' or '/'.
-const char* FileNamePart(const char* path) {
-  const char* name = path;
-  for (const char* p = path; *p; ++p) {
-    if (*p == ':' || *p == '\\' || *p == '/') name = p + 1;
-  }
-  return name;
-}
-
 void SetChannelTexture(MaterialChannel* channel, const char* image) {
-  CopyStringBounded(channel->tex, FileNamePart(image), kTextureNameLength);
+  CopyStringBounded(channel->tex, LastPathPart(image), kTextureNameLength);
 }
 
 }  // namespace
@@ -125,7 +97,7 @@ void ReadLwobSurface(const uint8_t* data, int32_t length, int32_t start, float f
   int32_t takeProjection = 1;
   while (length - offset >= 6) {
     const uint32_t id = GetBE32(data + offset);
-    const int32_t size = GetBE16(data + offset + 4);
+    const int32_t size = int32_t(GetBE16(data + offset + 4));
     offset += 6;
     const uint8_t* p = data + offset;
     const int32_t left = length - offset;
@@ -135,40 +107,40 @@ void ReadLwobSurface(const uint8_t* data, int32_t length, int32_t start, float f
       fixed = bytes;
       return left >= bytes;
     };
-    if (id == Id("COLR")) {
+    if (id == LwChunkId("COLR")) {
       if (need(4)) std::memcpy(out->color, p, 3);
-    } else if (id == Id("DIFF")) {
-      if (need(2)) out->diffuse = GetBE16(p);
-    } else if (id == Id("LUMI")) {
-      if (need(2)) out->luminosity = GetBE16(p);
-    } else if (id == Id("SPEC")) {
-      if (need(2)) out->specular = GetBE16(p);
-    } else if (id == Id("GLOS")) {
-      if (need(2)) out->glossiness = GetBE16(p);
-    } else if (id == Id("REFL")) {
-      if (need(2)) out->reflection = GetBE16(p);
-    } else if (id == Id("TRAN")) {
-      if (need(2)) out->transparency = GetBE16(p);
-    } else if (id == Id("RIND")) {
+    } else if (id == LwChunkId("DIFF")) {
+      if (need(2)) out->diffuse = int32_t(GetBE16(p));
+    } else if (id == LwChunkId("LUMI")) {
+      if (need(2)) out->luminosity = int32_t(GetBE16(p));
+    } else if (id == LwChunkId("SPEC")) {
+      if (need(2)) out->specular = int32_t(GetBE16(p));
+    } else if (id == LwChunkId("GLOS")) {
+      if (need(2)) out->glossiness = int32_t(GetBE16(p));
+    } else if (id == LwChunkId("REFL")) {
+      if (need(2)) out->reflection = int32_t(GetBE16(p));
+    } else if (id == LwChunkId("TRAN")) {
+      if (need(2)) out->transparency = int32_t(GetBE16(p));
+    } else if (id == LwChunkId("RIND")) {
       if (need(4)) out->refraction = GetBEFloat(p);
-    } else if (id == Id("SMAN")) {
+    } else if (id == LwChunkId("SMAN")) {
       if (need(4)) out->smoothing = GetBEFloat(p);
-    } else if (id == Id("FLAG")) {
-      if (need(2)) out->flags = GetBE16(p);
-    } else if (id == Id("RFLT")) {
-      if (need(2)) out->reflectionMode = GetBE16(p);
-    } else if (id == Id("TFLG")) {
+    } else if (id == LwChunkId("FLAG")) {
+      if (need(2)) out->flags = int32_t(GetBE16(p));
+    } else if (id == LwChunkId("RFLT")) {
+      if (need(2)) out->reflectionMode = int32_t(GetBE16(p));
+    } else if (id == LwChunkId("TFLG")) {
       if (need(2) && takeProjection) {
-        const int32_t flags = GetBE16(p);
+        const int32_t flags = int32_t(GetBE16(p));
         out->axis = (flags & 0x01) ? 0 : (flags & 0x02) ? 1 : (flags & 0x04) ? 2 : 0;
       }
-    } else if (id == Id("TSIZ") || id == Id("TCTR")) {
+    } else if (id == LwChunkId("TSIZ") || id == LwChunkId("TCTR")) {
       if (need(12) && takeProjection) {
         const Vector v(GetBEFloat(p) * factor, GetBEFloat(p + 4) * factor, GetBEFloat(p + 8) * factor);
-        (id == Id("TSIZ") ? out->size : out->centre) = v;
+        (id == LwChunkId("TSIZ") ? out->size : out->centre) = v;
       }
-    } else if (id == Id("TFP0") || id == Id("TFP1")) {
-      if (need(4) && takeProjection) (id == Id("TFP0") ? out->wrap0 : out->wrap1) = GetBEFloat(p);
+    } else if (id == LwChunkId("TFP0") || id == LwChunkId("TFP1")) {
+      if (need(4) && takeProjection) (id == LwChunkId("TFP0") ? out->wrap0 : out->wrap1) = GetBEFloat(p);
     }
     if (fixed) {
       if (left < fixed) break;
@@ -176,9 +148,9 @@ void ReadLwobSurface(const uint8_t* data, int32_t length, int32_t start, float f
       continue;
     }
     const int32_t end = std::min(length, offset + size);
-    if (id == Id("RIMG")) {
+    if (id == LwChunkId("RIMG")) {
       ReadLwobString(data, end, offset, start, out->reflectionImage, kSurfaceNameBytes);
-    } else if (id == Id("TIMG")) {
+    } else if (id == LwChunkId("TIMG")) {
       char image[kSurfaceNameBytes];
       ReadLwobString(data, end, offset, start, image, kSurfaceNameBytes);
       if (slot >= 0) {
@@ -191,7 +163,7 @@ void ReadLwobSurface(const uint8_t* data, int32_t length, int32_t start, float f
       slot = found;
       // The colour texture's projection wins, otherwise the last texture's.
       takeProjection = !colorSeen;
-      if (id == Id("CTEX")) colorSeen = 1;
+      if (id == LwChunkId("CTEX")) colorSeen = 1;
       if (takeProjection) {
         out->textured = 1;
         out->projection = ProjectionOfType(type);
