@@ -3,6 +3,8 @@
 // job's thread: the fixed scene with perfect spheres, with sphere meshes, and
 // an emitter of 10,000 particles rendered as spheres. Time per frame. Then the
 // render contexts of 1, 2, 4 and all workers, and the primary rays of a picture.
+// Last the build's material, light, option, mesh and object preparation on the
+// sphere-grid scene's mesh form and on a million smoothed triangles.
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
@@ -10,9 +12,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "materials/shading/shading_record.h"
 #include "objects/particle_data.h"
@@ -20,6 +24,7 @@
 #include "platform/os/thread.h"
 #include "render/camera/perspective_projection.h"
 #include "render/context/render_context.h"
+#include "render/convert/render_object.h"
 #include "render/convert/scene_preparation.h"
 #include "render/render_frame.h"
 #include "render_scene.h"
@@ -224,5 +229,128 @@ void BM_PerspectiveScreenToRay(benchmark::State& state) {
   state.counters["samples"] = double(setup.width) * setup.height;
 }
 BENCHMARK(BM_PerspectiveScreenToRay)->Unit(benchmark::kMillisecond);
+
+// A context whose preparation steps (materials, lights, options, meshes and
+// objects) add up their time; the rest of the build is not counted.
+class TimedContext : public RenderContext {
+ public:
+  int32_t PrepareMaterials() override { return Timed([this] { return RenderContext::PrepareMaterials(); }); }
+  void PrepareLights() override {
+    Timed([this] {
+      RenderContext::PrepareLights();
+      return 0;
+    });
+  }
+  int32_t ReconcileOptions() override { return Timed([this] { return RenderContext::ReconcileOptions(); }); }
+  int32_t DisplaceMeshes() override { return Timed([this] { return RenderContext::DisplaceMeshes(); }); }
+  int32_t SplitQuadrangles() override { return Timed([this] { return RenderContext::SplitQuadrangles(); }); }
+  int32_t BuildElementTable() override { return Timed([this] { return RenderContext::BuildElementTable(); }); }
+  int32_t PrepareObjects(int32_t trace) override {
+    return Timed([this, trace] { return RenderContext::PrepareObjects(trace); });
+  }
+
+  double seconds = 0.0;
+
+ private:
+  template <class Step>
+  int32_t Timed(const Step& step) {
+    const auto start = std::chrono::steady_clock::now();
+    const int32_t result = step();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return result;
+  }
+};
+
+// Builds a timed first context over the converted frame; false when it fails.
+bool TimePreparation(RenderFrame* frame, double* seconds) {
+  TimedContext context;
+  context.Init(0, 1, "", &frame->params, nullptr, nullptr, nullptr, frame, nullptr);
+  const int32_t result = context.Build();
+  context.Release();
+  *seconds = context.seconds;
+  return result == 0;
+}
+
+// The preparation steps on the sphere-grid scene's mesh form, per frame.
+void BM_PrepareSphereMeshScene(benchmark::State& state) {
+  std::optional<Document> holder;
+  Document& document = holder.emplace();
+  if (!bench::BuildRenderScene(&document, bench::SphereForm::kMesh)) {
+    state.SkipWithError("the scene could not be built");
+    return;
+  }
+  for (auto _ : state) {
+    RenderFrame frame;
+    frame.pool = PoolCreate();
+    frame.document = &document;
+    FillRenderParams(&frame.params, *document.GetRenderSettings(), 1, 0, -1, 0, 0, 0, 0, 0, 0.0f, 0.0f);
+    double seconds = 0.0;
+    const bool ok = PrepareSceneForFrame(&document, document.GetFirstObject(), 1.0f) && frame.ConvertLights() &&
+                    frame.ConvertScene(document.GetRenderSettings(), nullptr, 1) && TimePreparation(&frame, &seconds);
+    PoolDestroy(&frame.pool);
+    if (!ok) {
+      state.SkipWithError("the preparation failed");
+      break;
+    }
+    state.SetIterationTime(seconds);
+  }
+  state.SetLabel("time per frame");
+}
+BENCHMARK(BM_PrepareSphereMeshScene)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A subdivided plane of about 1,000,000 triangles in front of the camera,
+// gently waved and smoothed at 40 degrees, through the same steps per frame.
+void BM_PrepareMillionTriangleMesh(benchmark::State& state) {
+  constexpr int32_t kSide = 709;  // 708 x 708 squares, two triangles each
+  std::vector<Vector> points;
+  std::vector<Triangle> triangles;
+  for (int32_t y = 0; y < kSide; ++y) {
+    for (int32_t x = 0; x < kSide; ++x) {
+      points.emplace_back(float(x) - 354.0f, 3.0f * std::sin(0.05f * float(x + y)) - 20.0f, float(y) + 10.0f);
+    }
+  }
+  for (int32_t y = 0; y + 1 < kSide; ++y) {
+    for (int32_t x = 0; x + 1 < kSide; ++x) {
+      const int32_t i = y * kSide + x;
+      triangles.push_back({i, i + 1, i + kSide + 1});
+      triangles.push_back({i, i + kSide + 1, i + kSide});
+    }
+  }
+  RenderSettings settings;
+  bench::SetRenderSceneSettings(&settings);
+  for (auto _ : state) {
+    RenderFrame frame;
+    frame.pool = PoolCreate();
+    FillRenderParams(&frame.params, settings, 1, 0, -1, 0, 0, 0, 0, 0, 0.0f, 0.0f);
+    frame.focalLength = 50.0f;
+    auto* mesh = static_cast<RenderObject*>(PoolAlloc(frame.pool, int32_t(sizeof(RenderObject)), true));
+    double seconds = 0.0;
+    bool ok = mesh != nullptr;
+    if (ok) {
+      mesh->kind = RENDER_MESH;
+      mesh->points = points.data();
+      mesh->pointCount = int32_t(points.size());
+      mesh->triangles = triangles.data();
+      mesh->triangleCount = int32_t(triangles.size());
+      mesh->centre = Vector(0.0f, -20.0f, 364.0f);
+      mesh->halfSize = Vector(354.0f, 3.0f, 354.0f);
+      mesh->visibility = 1.0f;
+      mesh->smooth = 1;
+      mesh->smoothingAngle = 40.0f * 3.14159265f / 180.0f;
+      frame.objects = mesh;
+      frame.objectCount = 1;
+      ok = TimePreparation(&frame, &seconds);
+    }
+    PoolDestroy(&frame.pool);
+    if (!ok) {
+      state.SkipWithError("out of memory");
+      break;
+    }
+    state.SetIterationTime(seconds);
+  }
+  state.counters["triangles"] = double(triangles.size());
+  state.SetLabel("time per frame");
+}
+BENCHMARK(BM_PrepareMillionTriangleMesh)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The built-in shaders. Channel shaders: Sample per call through their
 // registered tables, at a zero footprint (the most octaves) and at a typical
 // one. Volume shaders: building the Terrain height field, rays through it, Fog
-// samples per hit at the fewest and most samples, and Colour and Earth per call.
+// samples per hit at the fewest and most samples, Colour and Earth per call, and
+// VolumeSample of the pattern shaders Wood, Marble, Venus, Metal and Rust.
 // No peer: no other program here computes these patterns.
 #include <benchmark/benchmark.h>
 
@@ -49,6 +50,19 @@ CHANNEL_SHADER_BENCH(Cloud, 5802);
 CHANNEL_SHADER_BENCH(Cyclone, 5821);
 CHANNEL_SHADER_BENCH(Fire, 5803);
 CHANNEL_SHADER_BENCH(Flame, 5817);
+CHANNEL_SHADER_BENCH(Marble2D, 5801);
+CHANNEL_SHADER_BENCH(Galaxy, 5813);
+CHANNEL_SHADER_BENCH(Star, 5816);
+CHANNEL_SHADER_BENCH(Water, 5818);
+CHANNEL_SHADER_BENCH(Checkerboard, 5800);
+CHANNEL_SHADER_BENCH(Gradient, 5814);
+CHANNEL_SHADER_BENCH(Noise, 5807);
+CHANNEL_SHADER_BENCH(Turbulence, 5806);
+CHANNEL_SHADER_BENCH(Sparkle, 5808);
+CHANNEL_SHADER_BENCH(Rings, 5810);
+CHANNEL_SHADER_BENCH(Grain, 5811);
+CHANNEL_SHADER_BENCH(BlueBands, 5812);
+CHANNEL_SHADER_BENCH(TealBands, 5819);
 
 
 using namespace vorlan;
@@ -74,6 +88,25 @@ struct Module {
   ShaderData data;
   std::vector<float> values;
 };
+
+// Points along a diagonal through the unit cube, with a small footprint, under
+// the default light.
+void BM_PatternVolumeSample(benchmark::State& state) {
+  Module module(int32_t(state.range(0)));
+  ShadingRecord record;
+  record.footprint = Vector(0.002f, 0.002f, 0.002f);
+  float t = 0.0f;
+  for (auto _ : state) {
+    record.texturePoint = Vector(t - 0.5f, 0.7f * t - 0.3f, 0.4f - t);
+    module.table.VolumeSample(&module.data, &record, &module.call);
+    benchmark::DoNotOptimize(record.color);
+    t += 0.00173f;
+    if (t > 1.0f) t = 0.0f;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+// Wood, Marble, Venus, Metal, Rust.
+BENCHMARK(BM_PatternVolumeSample)->Arg(8801)->Arg(8804)->Arg(8806)->Arg(8809)->Arg(8810);
 
 void BM_TerrainInit(benchmark::State& state) {
   Module terrain(kTerrainShaderId);

@@ -1,6 +1,6 @@
 // Arbitrary bytes as the content of a shader material chunk; the first byte is
 // the chunk's level. Whatever is read is written again as a chunk, and the
-// parameter block read is sampled by every built-in volume shader it fits.
+// parameter block read is sampled by every built-in shader module it fits.
 #include <cstdint>
 #include <string>
 
@@ -19,13 +19,15 @@ namespace {
 
 // The modules' tables, registered and initialised once for the whole run.
 struct VolumeModules {
-  static constexpr int32_t kIds[4] = {8800, 8803, 8805, 8808};
-  vorlan::VolumeShaderTable tables[4];
+  static constexpr int32_t kIds[9] = {8800, 8801, 8803, 8804, 8805, 8806, 8808, 8809, 8810};
+  vorlan::VolumeShaderTable tables[9];
+  vorlan::ChannelShaderTable marble;
   vorlan::ShaderCallRecord call;
   VolumeModules() {
-    for (int32_t i = 0; i < 4; ++i) {
+    for (int32_t i = 0; i < 9; ++i) {
       if (vorlan::BuiltinVolumeShaderFactory(kIds[i], &tables[i]) == 0 && tables[i].Init) tables[i].Init(&call);
     }
+    if (vorlan::BuiltinChannelShaderFactory(5801, &marble) == 0) marble.Init(&call);
   }
 };
 
@@ -49,6 +51,18 @@ void SampleBlock(vorlan::ShaderData* block) {
       record.texturePoint = record.point;
       table.VolumeSample(block, &record, &modules.call);
       if (table.Bump) table.Bump(block, &record, &modules.call);
+      // Patterns fade with a footprint.
+      record.footprint = Vector(0.01f, 0.02f, 0.0f);
+      table.VolumeSample(block, &record, &modules.call);
+    }
+  }
+  if (modules.marble.Sample && modules.marble.DataSize(block, &modules.call) <= block->count) {
+    for (const auto& r : kRays) {
+      ChannelSample sample;
+      sample.u = r[3];
+      sample.v = r[4];
+      sample.du = sample.dv = r[5] < 0.0f ? 0.01f : 0.0f;
+      modules.marble.Sample(block, &sample, &modules.call);
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "editor/command_table.h"
+#include "editor/commands/dxf_commands.h"
 #include "editor/commands/object_commands.h"
 #include "editor/commands/plugin_commands.h"
 #include "editor/commands/primitive_commands.h"
@@ -19,6 +20,7 @@
 #include "editor/commands/modelling_commands.h"
 #include "editor/window/editor_commands.h"
 #include "editor/draw/triangulator_pane.h"
+#include "editor/view/pick_history.h"
 #include "editor/view/view_pane_set.h"
 #include "editor/window/editor_window.h"
 #include "editor/window/manager_windows.h"
@@ -168,6 +170,7 @@ void AppMain(const char* startFile) {
   RegisterSolidCommands();
   RegisterTextureCommands();
   RegisterWavefrontCommands();
+  RegisterDxfCommands();
   RegisterStudio3dsCommands();
   RegisterLightwaveCommands();
   RegisterSettingsCommands();
@@ -186,6 +189,7 @@ void AppMain(const char* startFile) {
   InstallTriangulatorPane();
   // Each document's view state gets its four panes from the editor.
   ViewPaneSet::InstallHooks();
+  PickHistory::Clear();
   // The Text command's fonts and text live as long as the application.
   CreateTextToolState();
   // The editor and picture render jobs live for the whole run; renders start them.

@@ -1,5 +1,6 @@
 #include "filters/scene_formats.h"
 
+#include "filters/dxf/dxf_reader.h"
 #include "filters/kit/export_names.h"
 #include "filters/lightwave/lightwave_object_reader.h"
 #include "filters/lightwave/lightwave_scene_reader.h"
@@ -36,7 +37,7 @@ FilterHook filterHooks[] = {
     {HOOK_LEGACY_DOCUMENT, SceneHook()},
     {HOOK_LIGHTWAVE_SCENE, SceneHook(nullptr, &RecognizeLightwaveScene, &LoadLightwaveScene)},
     {HOOK_LIGHTWAVE_OBJECT, SceneHook(nullptr, &RecognizeLightwaveObject, &LoadLightwaveObject)},
-    {HOOK_DXF, SceneHook(&SaveDxf)},
+    {HOOK_DXF, SceneHook(&SaveDxf, &RecognizeDxf, &LoadDxf)},
     {HOOK_IMAGINE, SceneHook()},
     {HOOK_QUICKDRAW_3D, SceneHook(&SaveQuickDraw3D)},
     {HOOK_ILLUSTRATOR, SceneHook()},

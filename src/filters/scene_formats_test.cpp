@@ -42,17 +42,17 @@ TEST_F(SceneFormatsTest, HooksAreRegisteredInTableOrder) {
     FileTypeHook* hook = GetSceneFilterHook(id);
     ASSERT_NE(hook, nullptr);
     EXPECT_EQ(hook->kind, FILE_KIND_SCENE);
-    // The Wavefront and 3D Studio formats read; Wavefront writes beside the two stand-ins.
+    // The Wavefront, 3D Studio and DXF formats read; Wavefront writes beside the two stand-ins.
     const bool wavefront = id == HOOK_WAVEFRONT;
-    const bool reads = wavefront || id == HOOK_3D_STUDIO;
+    const bool reads = wavefront || id == HOOK_3D_STUDIO || id == HOOK_DXF;
     EXPECT_EQ(hook->Recognize != nullptr, reads) << id;
     EXPECT_EQ(hook->Load != nullptr, reads) << id;
     EXPECT_EQ(hook->Save != nullptr, wavefront || id == HOOK_DXF || id == HOOK_QUICKDRAW_3D) << id;
   }
-  // Their files stay unknown.
+  // A drawing is found by the DXF hook.
   const std::string dxf = folder.Path("part.dxf");
   testing::WriteFileBytes(dxf, {'0', '\n', 'S', 'E', 'C', 'T', 'I', 'O', 'N', '\n'});
-  EXPECT_EQ(FindFileType(dxf.c_str(), 0xFF), nullptr);
+  EXPECT_EQ(FindFileType(dxf.c_str(), 0xFF), GetSceneFilterHook(HOOK_DXF));
   Tag* tag = AllocTag(kExportNameTag, 0);
   ASSERT_NE(tag, nullptr) << "the export name tag is registered with its class";
   EXPECT_EQ(tag->GetType(), kExportNameTag);

@@ -310,20 +310,21 @@ class ChannelBindingTest : public TextureFileTest {
  protected:
   void SetUp() override {
     TextureFileTest::SetUp();
-    SetChannelShaderModule(5801, RegisterTestModule);
+    marbleModule = SetChannelShaderModule(5801, RegisterTestModule);
     document = P("scene.vlx");
     SavePicture("grey.bmp", 8, 8, 153, 153, 153);
     WriteBytes("test.shd", "SHADER2D 5801");
   }
   void TearDown() override {
     FreeResourceCache();
-    SetChannelShaderModule(5801, nullptr);
+    SetChannelShaderModule(5801, marbleModule);
     TextureFileTest::TearDown();
   }
   static void Name(MaterialChannel* channel, const char* texture) {
     StrCopyBounded(channel->tex, texture, kTextureNameLength);
   }
   std::string document;
+  ChannelShaderRegistration marbleModule = nullptr;  // the real one, given back
 };
 
 TEST_F(ChannelBindingTest, BindsPicturesAndShadersAndRefusesForeignParameters) {

@@ -209,6 +209,8 @@ TEST_F(ShaderMaterialTest, BindingFailuresLeaveTheMaterialUnbound) {
       {"hills.shd", "SHADER3D 8808", 8801, kShaderOtherParameters},
       {"nomodule.shd", "SHADER3D 8804", -1, TEXTURE_UNKNOWN_FORMAT},
   };
+  // Every volume id has its module: one is taken out for the case without.
+  const VolumeShaderRegistration marble = SetVolumeShaderModule(8804, nullptr);
   for (const auto& c : kCases) {
     WriteBytes(c.file, c.content);
     StrCopyBounded(material.shaderFile, c.file, ShaderMaterial::kFileNameLength);
@@ -217,6 +219,7 @@ TEST_F(ShaderMaterialTest, BindingFailuresLeaveTheMaterialUnbound) {
     EXPECT_EQ(material.resource, nullptr) << c.file;
     EXPECT_EQ(material.data.key, c.key) << c.file;
   }
+  SetVolumeShaderModule(8804, marble);
   ShaderMaterial other;
   StrCopyBounded(other.shaderFile, "hills.shd", ShaderMaterial::kFileNameLength);
   ASSERT_EQ(other.InitTextures(P("scene.vlx").c_str(), nullptr, nullptr), 0);

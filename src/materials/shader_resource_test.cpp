@@ -70,14 +70,14 @@ class ShaderResourceTest : public ::testing::Test {
     dir = fs::temp_directory_path() / ("vorlan-shader-" + std::to_string(getpid()));
     fs::create_directories(dir);
     cloudModule = SetChannelShaderModule(5802, RegisterUVModule);
-    SetChannelShaderModule(5801, RegisterSizedChannelModule);
+    marbleModule = SetChannelShaderModule(5801, RegisterSizedChannelModule);
     terrain_ = SetVolumeShaderModule(8808, RegisterSizedVolumeModule);
     g_inits = g_frees = 0;
   }
   void TearDown() override {
     FreeResourceCache();
     SetChannelShaderModule(5802, cloudModule);
-    SetChannelShaderModule(5801, nullptr);
+    SetChannelShaderModule(5801, marbleModule);
     SetVolumeShaderModule(8808, terrain_);
     SetScriptShaderHooks(nullptr);
     fs::remove_all(dir);
@@ -89,7 +89,9 @@ class ShaderResourceTest : public ::testing::Test {
     return path.string();
   }
   fs::path dir;
-  ChannelShaderRegistration cloudModule = nullptr;  // the real one, given back
+  // The real modules, given back.
+  ChannelShaderRegistration cloudModule = nullptr;
+  ChannelShaderRegistration marbleModule = nullptr;
 };
 
 TEST(ShaderFactoryTest, UnassignedIdsAndMissingModulesLeaveTheTableAlone) {
@@ -99,10 +101,13 @@ TEST(ShaderFactoryTest, UnassignedIdsAndMissingModulesLeaveTheTableAlone) {
   std::memset(static_cast<void*>(&volume), 0x5a, sizeof volume);
   const ChannelShaderTable channelBefore = channel;
   const VolumeShaderTable volumeBefore = volume;
+  // 5800 as an id whose module is missing.
+  const ChannelShaderRegistration checkerboard = SetChannelShaderModule(5800, nullptr);
   for (int32_t id : {5805, 5809, 5815, 5799, 5822, 5800, 8802, 8807, 8811, 0}) {
     EXPECT_EQ(BuiltinChannelShaderFactory(id, &channel), -102) << id;
     EXPECT_EQ(BuiltinVolumeShaderFactory(id, &volume), -102) << id;
   }
+  SetChannelShaderModule(5800, checkerboard);
   EXPECT_EQ(BuiltinVolumeShaderFactory(5802, &volume), -102);
   EXPECT_EQ(std::memcmp(&channel, &channelBefore, sizeof channel), 0);
   EXPECT_EQ(std::memcmp(&volume, &volumeBefore, sizeof volume), 0);
@@ -184,6 +189,7 @@ TEST_F(ShaderResourceTest, ReferenceFileBindsItsModuleAndSamples) {
 }
 
 TEST_F(ShaderResourceTest, WrongKindsShortFilesAndBadIdsAreNotShaders) {
+  const ChannelShaderRegistration checkerboard = SetChannelShaderModule(5800, nullptr);
   const std::string files[] = {
       Write("volume.shd", "SHADER3D 8808"), Write("empty.shd", ""), Write("short.shd", "SHADER2D 580"),
       Write("letters.shd", "SHADER2D 58a2"), Write("unassigned.shd", "SHADER2D 5805"),
@@ -200,6 +206,7 @@ TEST_F(ShaderResourceTest, WrongKindsShortFilesAndBadIdsAreNotShaders) {
   EXPECT_EQ(LoadChannelShaderResource((dir / "missing.shd").c_str(), &error, nullptr), nullptr);
   EXPECT_EQ(error, -102);
   EXPECT_EQ(CountCachedResources(), 0);
+  SetChannelShaderModule(5800, checkerboard);
 }
 
 TEST_F(ShaderResourceTest, DuplicateIdFailsWhileTheFirstLives) {

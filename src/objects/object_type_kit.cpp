@@ -57,19 +57,4 @@ float MeanAxisLength(const Matrix& m) {
   return (Vector::Length(m.v1) + Vector::Length(m.v2) + Vector::Length(m.v3)) / 3.0f;
 }
 
-int32_t HitsProjectedBox(SceneObject* object, int32_t x, int32_t y, const Matrix& m, ViewDraw* view) {
-  Vector corners[8];
-  object->GetBoxCorners(corners, m, 0);
-  float left = 0, top = 0, right = 0, bottom = 0;
-  for (int32_t i = 0; i < 8; ++i) {
-    Vector s;
-    view->WorldToScreen(&s, corners[i].x, corners[i].y, corners[i].z);
-    left = i ? std::min(left, s.x) : s.x;
-    right = i ? std::max(right, s.x) : s.x;
-    top = i ? std::min(top, s.y) : s.y;
-    bottom = i ? std::max(bottom, s.y) : s.y;
-  }
-  return x >= left && x <= right && y >= top && y <= bottom ? 1 : 0;
-}
-
 }  // namespace vorlan

@@ -4,6 +4,7 @@
 // record.
 #include <cstdint>
 
+#include "geometry/object_box.h"
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
 
@@ -37,11 +38,7 @@ Vector MapPoint(const Matrix& m, const Vector& p);
 Vector DisplayColour(int32_t index);
 float MeanAxisLength(const Matrix& m);
 
-class ViewDraw;
 // The element tool modes 5 (points) to 9.
 inline bool IsElementToolMode(int32_t mode) { return mode >= 5 && mode <= 9; }
-// The window position lies in or on the rectangle around the projected corners of
-// the object's bounding box.
-int32_t HitsProjectedBox(SceneObject* object, int32_t x, int32_t y, const Matrix& m, ViewDraw* view);
 
 }  // namespace vorlan

@@ -3,41 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QTimer>
 #include <atomic>
 #include <cstdio>
 #include <string>
 #include <thread>
 
 #include "platform/os/thread.h"
+#include "render/render_info_answerer.h"
 #include "scene/missing_texture_list.h"
 
 namespace vorlan {
 namespace {
 
-// Lines seen in the open dialog; then presses the button.
-struct Answerer {
-  int32_t button = 1;
-  std::string lines[kRenderInfoLines];
-  bool answered = false;
-
-  void ArmOn(QObject* context) {
-    auto* timer = new QTimer(context);
-    QObject::connect(timer, &QTimer::timeout, [this, timer] {
-      RenderInfoDialog* dialog = RenderInfoDialog::GetOpen();
-      if (!dialog) return;
-      for (int32_t i = 0; i < kRenderInfoLines; ++i) {
-        char text[300] = {};
-        dialog->GetText(kRenderInfoFirstLine + i, text, sizeof(text));
-        lines[i] = text;
-      }
-      answered = true;
-      timer->stop();
-      dialog->SendCommand(button);
-    });
-    timer->start(1);
-  }
-};
+using Answerer = testing::RenderInfoAnswerer;
 
 class RenderInfoDialogTest : public ::testing::Test {
  protected:

@@ -156,7 +156,9 @@ int32_t ToolDragLoop(ToolAction* action, Document* document, EditorWindow* windo
   action->last = action->accumulated = action->current = Vector();
   int32_t cancelled = 0;
   int32_t button = window->IsKeyDown(1) ? 1 : 2;
+  int32_t phases = 0;
   while (AnyButtonDown(window) && !cancelled) {
+    ++phases;
     const int32_t right = window->IsKeyDown(2) ? 1 : 0;
     window->BeginMouseDrag(button);
     if (!action->Start(x, y)) {
@@ -187,6 +189,8 @@ int32_t ToolDragLoop(ToolAction* action, Document* document, EditorWindow* windo
     RefreshCoordinates();
     button = window->IsKeyDown(2) ? 2 : 1;
   }
+  // The buttons were up before a phase began: the step of the press goes back.
+  if (!phases) action->Cancel();
   return drag.moved || action->changed_anyway ? 1 : 0;
 }
 

@@ -1,5 +1,6 @@
-// A drag through the program's own main window, checked against an independent
-// model of the world step of a window delta in the Front pane.
+// A drag through the program's own main window, pressed with real mouse events,
+// checked against an independent model of the world step of a window delta in
+// the Front pane.
 #include <gtest/gtest.h>
 
 #include <QCursor>
@@ -80,14 +81,15 @@ TEST_F(ToolMainWindowTest, ADragOnTheMainWindowMovesTheCubeAsTheFormulasPredict)
     const QPoint press(window->Width() / 2 + 17, window->Height() / 2 - 9);
     const QPoint start = client->mapToGlobal(press);
     QCursor::setPos(start);
-    SendMouse(client, QEvent::MouseButtonPress, press);
     for (int32_t i = 1; i <= kSteps; ++i) {
       QTimer::singleShot(20 * i, [start, i] { QCursor::setPos(start + QPoint(kStep * i, 0)); });
     }
     QTimer::singleShot(20 * (kSteps + 2), [client, press] {
       SendMouse(client, QEvent::MouseButtonRelease, press + QPoint(kStep * kSteps, 0));
     });
-    answer = RunViewTool(document, window, press.x(), press.y(), TOOL_MODE_OBJECT);
+    // The press itself runs the drag, through the window's mouse handling.
+    SendMouse(client, QEvent::MouseButtonPress, press);
+    answer = document->GetUndoBuffer()->CanUndo() && document->GetActiveObject() == cube ? 1 : 0;
     SetEditorSwitch(SWITCH_TABLET, tablet);
     VectorSub(moved, cube->GetPosition(), before);
   });

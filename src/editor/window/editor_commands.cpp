@@ -5,6 +5,7 @@
 
 #include "editor/app_main.h"
 #include "editor/command_table.h"
+#include "editor/view/pick_view_pane.h"
 #include "editor/view/view_pane_set.h"
 #include "editor/window/editor_window.h"
 #include "editor/window/manager_windows.h"
@@ -295,18 +296,30 @@ int32_t CmdDisplayMode(Document*, DialogWindow* window) {
 }
 
 // What: 0 active object, 1 scene without cameras and lights, 2 scene, -1 reset.
+// In four panes the fitting asks for the pane and works on it alone.
 template <int32_t What>
-int32_t CmdFitView(Document* document, DialogWindow*) {
+int32_t CmdFitView(Document* document, DialogWindow* window) {
   SetMouseCursor(MOUSE_BUSY);
   if (!document->GetUndoBuffer()->AddUndo(kUndoView, document)) return 0;
   EditorViewState* state = document->GetViewState();
   if (What < 0) {
     ViewPaneSet::Of(state)->ResetView();
+  } else if (state->paneLayout == ViewPaneSet::kFourPanes) {
+    const int32_t pane = window ? PickViewPane(window, document) : -1;
+    if (pane < 0) {
+      document->GetUndoBuffer()->DiscardLast();
+      SetMouseCursor(MOUSE_ARROW);
+      return 1;
+    }
+    state->paneLayout = pane;
+    state->FitView(What, 0);
+    state->paneLayout = ViewPaneSet::kFourPanes;
   } else {
     state->FitView(What, 0);
   }
   state->UpdateViews();
   PostEvent(DOCUMENT_CHANGED, 0, 0);
+  SetMouseCursor(MOUSE_ARROW);
   return 1;
 }
 

@@ -60,6 +60,8 @@ class EditorWindow : public DrawArea, public LayoutWindow {
   int32_t DragStart(int32_t x, int32_t y, int32_t* type, void** data) override;
   int32_t DropQuery(int32_t x, int32_t y, int32_t type, void* data) override;
   int32_t Drop(int32_t x, int32_t y, int32_t type, void* data) override;
+  void MouseDown(int32_t x, int32_t y, int32_t button) override;
+  void DoubleClick(int32_t x, int32_t y) override;
   int32_t PaletteOpened(DialogWindow* palette) override;
   int32_t PaletteClosing(DialogWindow* palette) override;
   // Off the GUI thread these post one coalesced repaint and return at once:
@@ -86,6 +88,11 @@ class EditorWindow : public DrawArea, public LayoutWindow {
   // Shaded drawing needs depth: both pictures get depth buffers while the
   // document or any object of it shades, else both lose them.
   void UpdateZBuffers();
+  // A press in the panes (button 1 left, 2 right): selects, magnifies, hands
+  // the click to the active object, runs the tool of the mode or picks.
+  void OnMouseDown(int32_t x, int32_t y, int32_t button);
+  // A double click: edits the active object, an element or a path key, or picks.
+  void OnDoubleClick(int32_t x, int32_t y);
   // Application events: 1 when the window redrew for it.
   int32_t OnEvent(int32_t event, int32_t p1, int32_t p2);
 
@@ -141,6 +148,10 @@ class EditorWindow : public DrawArea, public LayoutWindow {
   void MoveByArrow(Document* document, int32_t key, int32_t shift);
   void ZoomByKey(Document* document, float factor);
   void CycleDocument(int32_t backwards);
+  // A material, picture or material file dropped on the object under (x, y).
+  int32_t DropOnObject(int32_t x, int32_t y, int32_t type, void* data);
+  // The rubber band of the magnify action, its undo step and the zoom.
+  void MagnifyByRegion(Document* document, int32_t ctrl);
 
   friend int32_t HandleEditCommand(EditorWindow* window, int32_t id);
   friend int32_t HandleEditorCommand(EditorWindow* window, int32_t id);

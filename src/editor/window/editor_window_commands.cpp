@@ -5,14 +5,17 @@
 #include "editor/commands/plugin_commands.h"
 #include "editor/window/editor_commands.h"
 #include "editor/command_table.h"
+#include "editor/view/object_picking.h"
 #include "editor/view/view_pane_set.h"
 #include "editor/window/editor_window.h"
 #include "editor/window/manager_windows.h"
 #include "managers/browser/catalog_entry.h"
+#include "managers/material_assignment.h"
 #include "platform/gui/dialog_window.h"
 #include "platform/gui/file_requester.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/value_dialog.h"
+#include "platform/gui/virtual_keys.h"
 #include "platform/os/event_list.h"
 #include "platform/os/main_loop.h"
 #include "platform/os/memory.h"
@@ -224,19 +227,45 @@ int32_t EditorWindow::DropQuery(int32_t x, int32_t y, int32_t type, void*) {
     }
     case DRAG_SCENE_FILE:
       return kDropCursor;
+    case DRAG_MATERIAL:
+    case DRAG_PICTURE_FILE:
+    case DRAG_MATERIAL_FILE:
+      // Materials and pictures land on the object under the pointer.
+      return PickObject(GetActiveDocument(), x, y) ? kDropCursor : 0;
     default:
-      // Materials and pictures land on objects, which the window cannot pick yet.
       return 0;
   }
 }
 
-int32_t EditorWindow::Drop(int32_t, int32_t, int32_t type, void* data) {
-  if (type != DRAG_SCENE_FILE || !data) return 0;
+int32_t EditorWindow::Drop(int32_t x, int32_t y, int32_t type, void* data) {
+  if (!data) return 0;
+  if (type == DRAG_MATERIAL || type == DRAG_PICTURE_FILE || type == DRAG_MATERIAL_FILE) {
+    return DropOnObject(x, y, type, data);
+  }
+  if (type != DRAG_SCENE_FILE) return 0;
   char path[kMaxPath];
   static_cast<CatalogEntry*>(data)->GetPath(path, 1, nullptr);
   // A dropped file opens as a scene or not at all: nothing in it is run.
   if (!OpenSceneFile(path)) return 0;
   PostEvent(ALL_CHANGED, 0, 0);
+  return 1;
+}
+
+int32_t EditorWindow::DropOnObject(int32_t x, int32_t y, int32_t type, void* data) {
+  Document* document = GetActiveDocument();
+  SceneObject* object = PickObject(document, x, y);
+  if (!object) return 0;
+  const int32_t shift = IsKeyDown(VK_SHIFT) ? 1 : 0;
+  int32_t done = 0;
+  if (type == DRAG_MATERIAL) {
+    done = AssignMaterial(document, this, object, static_cast<Material*>(data), shift);
+  } else if (type == DRAG_PICTURE_FILE) {
+    done = AssignPictureMaterial(document, this, object, static_cast<CatalogEntry*>(data), shift);
+  } else {
+    done = AssignMaterialFile(document, this, object, static_cast<CatalogEntry*>(data), shift);
+  }
+  if (!done) return 0;
+  PostEvent(type == DRAG_MATERIAL ? DOCUMENT_CHANGED : ACTIVE_OBJECT_CHANGED, 0, 0);
   return 1;
 }
 

@@ -1,6 +1,7 @@
 // Drawing and hit testing of polygon objects in an editor pane.
 #include <algorithm>
 
+#include "geometry/object_box.h"
 #include "geometry/polygon/polygon_object.h"
 #include "platform/math/matrix.h"
 #include "platform/os/memory.h"
@@ -142,18 +143,7 @@ int32_t PolygonObject::Draw(ViewDraw* view, SceneObject* object, const DisplayIn
 }
 
 int32_t PolygonObject::HitTest(int32_t x, int32_t y, const Matrix& m, ViewDraw* view) {
-  Vector corners[8];
-  GetBoxCorners(corners, m, 0);
-  float left = 0, top = 0, right = 0, bottom = 0;
-  for (int32_t i = 0; i < 8; ++i) {
-    Vector s;
-    view->WorldToScreen(&s, corners[i].x, corners[i].y, corners[i].z);
-    left = i ? std::min(left, s.x) : s.x;
-    right = i ? std::max(right, s.x) : s.x;
-    top = i ? std::min(top, s.y) : s.y;
-    bottom = i ? std::max(bottom, s.y) : s.y;
-  }
-  if (!(x >= left && x <= right && y >= top && y <= bottom)) return 0;
+  if (!HitsProjectedBox(this, x, y, m, view)) return 0;
 
   const Vector* p = GetPoints();
   const int32_t n = p ? GetPointCount() : 0;

@@ -58,17 +58,55 @@ inline Vector Mix(const Vector& from, const Vector& to, float t) {
 // The table with the module's words, registered under its id.
 int32_t RegisterChannelTable(ChannelShaderTable* table, int32_t id, const ChannelShaderTable& words);
 
-// Dialog rows: a real shown and read as typed (0 .. high), a percent (0 .. 1) and
+// Dialog rows: a real shown and read as typed (0 .. high), a percent (0 .. high) and
 // a colour button with its swatch. Each edit restarts the preview.
 constexpr ShaderField RealField(int32_t item, int32_t index, float high = kMaxReal) {
   return {item, index, SHADER_FIELD_REAL, 0.0f, high, 1, 5, 0.0, double(high), 0, 0};
 }
-constexpr ShaderField PercentField(int32_t item, int32_t index) {
-  return {item, index, SHADER_FIELD_PERCENT, 0.0f, 1.0f, 1, 5, 0.0, 100.0, 0, 0};
+constexpr ShaderField PercentField(int32_t item, int32_t index, float high = 1.0f) {
+  return {item, index, SHADER_FIELD_PERCENT, 0.0f, high, 1, 5, 0.0, 100.0 * double(high), 0, 0};
 }
 constexpr ShaderField ColorField(int32_t button, int32_t index, int32_t swatch) {
   return {button, index, SHADER_FIELD_COLOR, 0.0f, 1.0f, 1, 0, 0.0, 0.0, swatch, 0};
 }
+// An angle stored in radians (0 .. kMaxReal), tested in degrees on OK.
+constexpr ShaderField DegreeField(int32_t item, int32_t index) {
+  return {item, index, SHADER_FIELD_DEGREE, 0.0f, kMaxReal, 1, 5, 0.0, double(kMaxReal), 0, 0};
+}
+// A whole number stored as a real: clamped to low .. high while typed, tested
+// against okLow .. okHigh on OK.
+constexpr ShaderField WholeField(int32_t item, int32_t index, float low, float high, double okLow,
+                                 double okHigh) {
+  return {item, index, SHADER_FIELD_INTEGER, low, high, 1, 5, okLow, okHigh, 0, 0};
+}
+// The selection of a combo box, stored as a real.
+constexpr ShaderField ComboField(int32_t item, int32_t index) {
+  return {item, index, SHADER_FIELD_COMBO, 0.0f, 0.0f, 1, 0, 0.0, 0.0, 0, 0};
+}
+// A field whose OK test takes other limits than its live clamp.
+constexpr ShaderField WithOkRange(ShaderField field, double low, double high) {
+  field.a = low;
+  field.b = high;
+  return field;
+}
+
+// The dialog of a module whose block holds values derived from its fields:
+// Derive runs after every edit of one of the input items, then the preview
+// restarts with the derived values.
+template <void (*Derive)(ShaderData*), int32_t... Inputs>
+class DerivingShaderDialog : public ShaderDialog {
+ public:
+  using ShaderDialog::ShaderDialog;
+  int32_t EditChanged(int32_t item) override {
+    const int32_t result = ShaderDialog::EditChanged(item);
+    if (((item == Inputs) || ...)) {
+      StopPreview();
+      Derive(GetShaderData());
+      RestartPreview();
+    }
+    return result;
+  }
+};
 
 // A module's colour function as the preview and Sample call it.
 using ChannelColorFunction = Vector* (*)(Vector* out, const ShaderData* data, float u, float v,
@@ -90,9 +128,22 @@ inline int32_t ReadyInit(ShaderCallRecord*) {
   return 1;
 }
 
+// The dialog class of a module: its own Dialog when it names one.
+template <typename Module>
+struct ModuleDialog {
+  using Type = ShaderDialog;
+};
+template <typename Module>
+  requires requires { typename Module::Dialog; }
+struct ModuleDialog<Module> {
+  using Type = typename Module::Dialog;
+};
+
 // The six words of a module, described by a traits class with kId, kDefaults
 // (the record's default values, whose count is DataSize), kDialog, kFlipV, Color
-// and Init. Free has nothing to release: Init only fills module tables.
+// and Init. Free has nothing to release: Init only fills module tables. A module
+// may name its own Dialog class, and a Lookup (data, sample) for lookups that
+// read more of the sample than u, v, the footprint and the time.
 template <typename Module>
 int32_t RegisterModule(ChannelShaderTable* table) {
   using Preview = ModulePreviewThread<Module::Color, Module::kFlipV>;
@@ -101,13 +152,20 @@ int32_t RegisterModule(ChannelShaderTable* table) {
   words.Free = [](ShaderCallRecord*) {};
   words.Edit = [](ShaderData* data, ShaderCallRecord* call) {
     Preview thread;
-    ShaderDialog dialog(Module::kDialog, &thread);
+    typename ModuleDialog<Module>::Type dialog(Module::kDialog, &thread);
     return RunShaderDialog(&dialog, data, call);
   };
-  words.Defaults = [](ShaderData* data, ShaderCallRecord*) { WriteDefaults(data, Module::kDefaults); };
+  words.Defaults = [](ShaderData* data, ShaderCallRecord*) {
+    WriteDefaults(data, Module::kDefaults);
+    if constexpr (requires { Module::Derive(data); }) Module::Derive(data);
+  };
   words.DataSize = [](ShaderData*, ShaderCallRecord*) { return int32_t(std::size(Module::kDefaults)); };
   words.Sample = [](ShaderData* data, ChannelSample* s, ShaderCallRecord*) {
-    Module::Color(&s->color, data, s->u, s->v, s->du, s->dv, s->time);
+    if constexpr (requires { Module::Lookup(data, s); }) {
+      Module::Lookup(data, s);
+    } else {
+      Module::Color(&s->color, data, s->u, s->v, s->du, s->dv, s->time);
+    }
   };
   return RegisterChannelTable(table, Module::kId, words);
 }

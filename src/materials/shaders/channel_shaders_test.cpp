@@ -1,5 +1,6 @@
-// The six channel shaders Brick, Sunburst, Cloud, Cyclone, Fire and Flame,
-// sampled through their registered tables.
+// The built-in channel shaders sampled through their registered tables: what
+// they register, and what damaged blocks do to them; the six shaders Brick,
+// Sunburst, Cloud, Cyclone, Fire and Flame at known points.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,12 +10,19 @@
 
 #include "materials/noise/fire_color.h"
 #include "materials/shaders/brick_shader.h"
+#include "materials/shaders/checkerboard_shader.h"
 #include "materials/shaders/channel_shader_test_support.h"
 #include "materials/shaders/cloud_shader.h"
 #include "materials/shaders/cyclone_shader.h"
+#include "materials/shaders/fixed_shaders.h"
 #include "materials/shaders/fire_shader.h"
 #include "materials/shaders/flame_shader.h"
+#include "materials/shaders/galaxy_shader.h"
+#include "materials/shaders/gradient_shader.h"
+#include "materials/shaders/noise_shader.h"
+#include "materials/shaders/star_shader.h"
 #include "materials/shaders/sunburst_shader.h"
+#include "materials/shaders/water_shader.h"
 #include "platform/math/random.h"
 #include "python_script.h"
 #include "vector_expect.h"
@@ -25,8 +33,12 @@ namespace {
 using test::ExpectVectorNear;
 using test::LiveChannelShader;
 
-constexpr int32_t kModules[] = {kBrickShaderId,   kSunburstShaderId, kCloudShaderId,
-                                kCycloneShaderId, kFireShaderId,     kFlameShaderId};
+constexpr int32_t kModules[] = {
+    kBrickShaderId, kSunburstShaderId, kCloudShaderId, kCycloneShaderId, kFireShaderId,
+    kFlameShaderId, kGalaxyShaderId, kStarShaderId, kWaterShaderId, kCheckerboardShaderId,
+    kGradientShaderId, kNoiseShaderId, kTurbulenceShaderId, kSparkleShaderId, kRingsShaderId,
+    kGrainShaderId, kBlueBandsShaderId, kTealBandsShaderId,
+};
 
 Vector Fire(float x) {
   Vector c;
@@ -53,12 +65,27 @@ TEST(ChannelShaderModuleTest, EveryModuleRegistersUnderItsIdWithItsSizeAndDefaul
       {kCycloneShaderId, {1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.5f}},
       {kFireShaderId, {1.0f, 1.0f, 1.0f, 1.0f}},
       {kFlameShaderId, {1.0f, 1.0f}},
+      {kGalaxyShaderId, {1.0f, 1.0f, 1.0f, 6.2831855f, 8.0f}},
+      // The spike cosine of 7 points with radii 0.03 and 0.08.
+      {kStarShaderId, {1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 7.0f, 0.03f, 0.08f, 4.0f, 0.9711105f}},
+      {kWaterShaderId, {1.0f, 0.5f, 1.0f, 1.0f}},
+      {kCheckerboardShaderId, {1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f}},
+      // The sine and cosine of 45 degrees.
+      {kGradientShaderId, {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.7853982f, 0.70710677f, 0.70710677f}},
+      {kNoiseShaderId, {1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f}},
+      {kTurbulenceShaderId, {1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 4.0f}},
+      {kSparkleShaderId, {}},
+      {kRingsShaderId, {}},
+      {kGrainShaderId, {}},
+      {kBlueBandsShaderId, {}},
+      {kTealBandsShaderId, {}},
   };
   for (const auto& c : kCases) {
     LiveChannelShader shader(c.id);
     ASSERT_TRUE(shader.registered) << c.id;
     EXPECT_TRUE(shader.ready) << c.id;
-    EXPECT_EQ(shader.values, c.defaults) << c.id;
+    ASSERT_EQ(shader.values.size(), c.defaults.size()) << c.id;
+    for (size_t i = 0; i < c.defaults.size(); ++i) EXPECT_NEAR(shader.values[i], c.defaults[i], 1e-6f) << c.id;
     TypeEntry* entry = nullptr;
     ASSERT_EQ(TypeRegistry::Find(c.id, &entry, TYPE_CHANNELSHADER), 1) << c.id;
     EXPECT_EQ(entry->pointer, &shader.table) << c.id;
@@ -357,6 +384,8 @@ TEST(ChannelShaderModuleTest, HostileBlocksAndSamplesGiveFiniteColours) {
                                      round % 4 ? 0.01f : pick, round % 3 ? 0.5f : pick);
       ASSERT_TRUE(std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.z)) << id << " " << round;
     }
+    // Shaders without parameters read no block.
+    if (shader.values.empty()) continue;
     // A block shorter than the record, or none, samples black.
     shader.data.count = shader.data.count - 1;
     const Vector shortBlock = shader.Sample(0.5f, 0.9f);
@@ -364,6 +393,40 @@ TEST(ChannelShaderModuleTest, HostileBlocksAndSamplesGiveFiniteColours) {
     shader.data.values = nullptr;
     const Vector none = shader.Sample(0.5f, 0.9f);
     EXPECT_EQ(none.x + none.y + none.z, 0.0f) << id;
+  }
+}
+
+// Whole-number settings of a damaged block are taken as the nearest value the
+// dialog accepts (NaN as the lowest), so they never divide by 0 or loop long.
+TEST(ChannelShaderModuleTest, DamagedWholeNumbersActAsTheNearestAcceptedValue) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    int32_t id;
+    int32_t index;
+    float damaged, accepted;
+  } kCases[] = {
+      {kGalaxyShaderId, 4, -5.0f, 0.0f},     {kGalaxyShaderId, 4, nan, 0.0f},
+      {kGalaxyShaderId, 4, 1e20f, 1e7f},     {kStarShaderId, 6, 0.0f, 4.0f},
+      {kStarShaderId, 6, nan, 4.0f},         {kStarShaderId, 6, 1e30f, 12.0f},
+      {kStarShaderId, 9, 0.0f, 1.0f},        {kStarShaderId, 9, -inf, 1.0f},
+      {kStarShaderId, 9, nan, 1.0f},         {kStarShaderId, 9, 1e9f, 100.0f},
+      {kTurbulenceShaderId, 8, 0.0f, 1.0f},  {kTurbulenceShaderId, 8, nan, 1.0f},
+      {kTurbulenceShaderId, 8, inf, 8.0f},
+  };
+  for (const auto& c : kCases) {
+    LiveChannelShader shader(c.id);
+    ASSERT_TRUE(shader.registered);
+    for (int32_t i = 0; i < 30; ++i) {
+      for (int32_t j = 0; j < 30; ++j) {
+        const float u = 0.013f + i / 30.0f, v = 0.021f + j / 30.0f;
+        shader.values[size_t(c.index)] = c.damaged;
+        const Vector damaged = shader.Sample(u, v, 0.001f, 0.002f);
+        shader.values[size_t(c.index)] = c.accepted;
+        const Vector accepted = shader.Sample(u, v, 0.001f, 0.002f);
+        ASSERT_TRUE(Same(damaged, accepted, 0.0f)) << c.id << " " << c.damaged << " at " << u << "," << v;
+      }
+    }
   }
 }
 

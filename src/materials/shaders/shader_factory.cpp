@@ -7,8 +7,12 @@
 #include "materials/shaders/colour_shader.h"
 #include "materials/shaders/earth_shader.h"
 #include "materials/shaders/fog_shader.h"
+#include "materials/shaders/marble_shader.h"
+#include "materials/shaders/metal_shader.h"
 #include "materials/shaders/shader_interface.h"
 #include "materials/shaders/terrain_shader.h"
+#include "materials/shaders/venus_shader.h"
+#include "materials/shaders/wood_shader.h"
 #include "platform/os/type_registry.h"
 
 namespace vorlan {
@@ -27,12 +31,25 @@ struct ModuleEntry {
 
 // The written modules, one line each.
 constexpr ModuleEntry<ChannelShaderRegistration> kChannelModuleList[] = {
+    {5801, RegisterMarble2DShader},
     {5802, RegisterCloudShader},
     {5803, RegisterFireShader},
     {5804, RegisterBrickShader},
     {5817, RegisterFlameShader},
     {5820, RegisterSunburstShader},
     {5821, RegisterCycloneShader},
+    {5813, RegisterGalaxyShader},
+    {5816, RegisterStarShader},
+    {5818, RegisterWaterShader},
+    {5800, RegisterCheckerboardShader},
+    {5814, RegisterGradientShader},
+    {5807, RegisterNoiseShader},
+    {5806, RegisterTurbulenceShader},
+    {5808, RegisterSparkleShader},
+    {5810, RegisterRingsShader},
+    {5811, RegisterGrainShader},
+    {5812, RegisterBlueBandsShader},
+    {5819, RegisterTealBandsShader},
 };
 
 constexpr ModuleEntry<VolumeShaderRegistration> kVolumeModuleList[] = {
@@ -40,6 +57,11 @@ constexpr ModuleEntry<VolumeShaderRegistration> kVolumeModuleList[] = {
     {kFogShaderId, RegisterFogShader},
     {kEarthShaderId, RegisterEarthShader},
     {kTerrainShaderId, RegisterTerrainShader},
+    {kWoodShaderId, RegisterWoodShader},
+    {kMarble3DShaderId, RegisterMarble3DShader},
+    {kVenusShaderId, RegisterVenusShader},
+    {kMetalShaderId, RegisterMetalShader},
+    {kRustShaderId, RegisterRustShader},
 };
 
 // The slot array of a module list.

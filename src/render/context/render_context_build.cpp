@@ -215,15 +215,8 @@ void RenderContext::NumberGlowMaterials() {
   }
 }
 
-// Until the material, light, mesh, object, acceleration and shadow-map
-// preparation fill them, these steps change nothing and answer success.
-int32_t RenderContext::PrepareMaterials() { return 0; }
-void RenderContext::PrepareLights() {}
-int32_t RenderContext::ReconcileOptions() { return 0; }
-int32_t RenderContext::DisplaceMeshes() { return 1; }
-int32_t RenderContext::SplitQuadrangles() { return 1; }
-int32_t RenderContext::BuildElementTable() { return 1; }
-int32_t RenderContext::PrepareObjects(int32_t) { return 1; }
+// Until the acceleration and shadow-map preparation fill them, these steps
+// change nothing and answer success.
 int32_t RenderContext::BuildAccelerationStructure() { return 1; }
 int32_t RenderContext::BuildShadowMaps() { return 1; }
 

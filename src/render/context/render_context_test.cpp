@@ -194,7 +194,8 @@ TEST_F(RenderContextTest, ProjectionClassAndClipFlag) {
   for (const Case& c : cases) {
     frame.projectionKind = c.kind;
     frame.axisView = c.axisView;
-    RenderContext context;
+    // The preparation steps are recorded only, so the options reach the build as set.
+    RecordingContext context;
     InitContext(&context);
     ASSERT_EQ(context.Build(), 0);
     CameraProjection* p = context.projection;
@@ -316,7 +317,8 @@ TEST_F(RenderContextTest, GlowIndicesStopAt254) {
     m->renderFlags = k == 0 ? 0 : 1 << 28;
     m->usedInRender = 1;
   }
-  RenderContext context;
+  // Recorded preparation steps keep the flag words set here.
+  RecordingContext context;
   InitContext(&context);
   ASSERT_EQ(context.Build(), 0);
   k = 0;
@@ -356,7 +358,9 @@ TEST_F(RenderContextTest, CopiesShareTheSceneAndOwnTheirBuffers) {
   ConvertFrame();
   frame.params.glow = 1;
   frame.params.objectMotionBlur = 1;
-  RenderContext first, second;
+  // Recorded preparation steps keep glow and motion blur on without a scene that uses them.
+  RecordingContext first;
+  RenderContext second;
   InitContext(&first, 0, 2);
   ASSERT_EQ(first.Build(), 0);
   // What the object preparation and the grid build would leave.
@@ -433,7 +437,8 @@ TEST_F(RenderContextTest, LineBuffersFollowTheSettings) {
     frame.params.surfaceMode = c.surfaceMode;
     frame.params.glow = c.glow;
     frame.alphaChannel = c.alpha;
-    RenderContext context;
+    // The preparation steps are recorded only, so the options reach the build as set.
+    RecordingContext context;
     InitContext(&context);
     ASSERT_EQ(context.Build(), 0);
     EXPECT_NE(context.depthLine, nullptr);

@@ -20,6 +20,8 @@ enum : uint8_t {
   VISIBLE_LIGHT_XY_DECREASING = 2,
   VISIBLE_LIGHT_Z_DECREASING = 3,
   VISIBLE_LIGHT_CONSTANT = 4,
+  // Set by the light preparation: XYZ decreasing with equal radii.
+  VISIBLE_LIGHT_SPHERE = 5,
 };
 
 struct RenderLight {
@@ -45,10 +47,21 @@ struct RenderLight {
   float rate;
   float dust;
   float sampleDistance;
-  uint8_t visibleMode;  // VISIBLE_LIGHT_*
+  // VISIBLE_LIGHT_*; the light preparation sets NONE where a radius the decay
+  // divides by is 0, negative or not finite, and such a light shows nothing.
+  uint8_t visibleMode;
   uint8_t volumetric;
 
   // Derived by the light preparation and the shadow-map pass; zero until then.
+  float coneValue;  // radius^2 of a parallel light, -cos(angle / 2) of a spot
+  Matrix inverseMatrix;
+  // Samples the visible light can reach, inclusive; 2147483647 in all four when none.
+  int32_t sampleX1, sampleY1, sampleX2, sampleY2;
+  double tanHalfAngleSquared;
+  // Makes the decay profile over the volume integrate to 1.
+  double decayNormalisation;
+  double inverseRadiusXSquared, inverseRadiusYSquared, inverseRadiusZSquared;
+  double meanRadius;
   // A spot light's map in the first slot, a point light's cube faces in all six.
   ShadowMap* shadowMaps[6];
 };
@@ -103,6 +116,11 @@ struct LensLight {
 
   // Projected place, visible pixels and screen rectangle: filled by the light
   // preparation for the lens pass; zero until then.
+  Vector screen;    // sample x, y and depth; camera space when behind the camera
+  float glowArea;   // samples of the glow box; 0 behind the camera
+  float coneValue;  // as the RenderLight's
+  // The glow box within the picture, inclusive; left alone when it lies outside.
+  int32_t glowX1, glowY1, glowX2, glowY2;
 };
 
 // Sets the element and glow counts of the light's lens effects.

@@ -71,6 +71,7 @@ struct RenderObject {
   uint8_t hasTextures;
   GridNode* gridNode;  // the smallest enclosing node of the acceleration structure
   uint8_t shadowTransparent;
+  uint8_t seeThrough;
   uint8_t skipped;  // by the current ray query
 };
 

@@ -32,6 +32,9 @@ struct TextureLayer {
   RenderMaterial* material;  // the tag's, a mixed one, or the context's default
 
   // Filled by the texture preparation; zero until then.
+  float inverseLengthX;
+  float inverseLengthY;
+  uint8_t prepared;  // arrays shared by several records are prepared once
 };
 
 }  // namespace vorlan

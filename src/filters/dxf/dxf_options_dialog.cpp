@@ -1,0 +1,70 @@
+#include "filters/dxf/dxf_options_dialog.h"
+
+#include "scene/application.h"
+#include "scene/preferences_record.h"
+
+namespace vorlan {
+
+namespace {
+
+constexpr int32_t kTemplate = 406;
+constexpr int32_t kFactorField = 1091;
+constexpr int32_t kFrozenBox = 1200;
+constexpr int32_t kTwoDBox = 1199;
+constexpr int32_t kAlignBox = 1201;
+constexpr int32_t kTriangulateBox = 1202;
+constexpr int32_t kConnectCombo = 1095;
+constexpr int32_t kExportCombo = 1097;
+constexpr int32_t kCirclesField = 1099;
+constexpr int32_t kOk = 1;
+constexpr int32_t kOkKey = 71;
+constexpr int32_t kCompareWithin = 5;
+
+}  // namespace
+
+DxfOptionsDialog::DxfOptionsDialog(PreferencesRecord* preferences)
+    : ValueDialog(kTemplate), preferences_(preferences) {}
+
+int32_t DxfOptionsDialog::InitValues() {
+  const DxfSettings& dxf = preferences_->filters.dxf;
+  SetCheck(kFrozenBox, dxf.frozenLayers);
+  SetCheck(kTwoDBox, dxf.elements2D);
+  SetCheck(kAlignBox, dxf.alignNormals);
+  SetCheck(kTriangulateBox, dxf.triangulate);
+  SetSelection(kConnectCombo, dxf.connectMode);
+  SetSelection(kExportCombo, dxf.exportForm);
+  SetLongText(kCirclesField, dxf.circles);
+  SetReal(kFactorField, dxf.factor);
+  return 1;
+}
+
+int32_t DxfOptionsDialog::OnCommand(int32_t id) {
+  if (id != kOk && id != kOkKey) return 1;
+  DxfSettings& dxf = preferences_->filters.dxf;
+  GetCheck(kFrozenBox, &dxf.frozenLayers);
+  GetCheck(kTwoDBox, &dxf.elements2D);
+  GetCheck(kAlignBox, &dxf.alignNormals);
+  GetCheck(kTriangulateBox, &dxf.triangulate);
+  GetSelection(kConnectCombo, &dxf.connectMode);
+  GetSelection(kExportCombo, &dxf.exportForm);
+  CheckLong(kCirclesField, &dxf.circles, kCompareWithin, 12, 500);
+  CheckMeter(kFactorField, &dxf.factor, kCompareWithin, 0.001, 1000.0);
+  return 1;
+}
+
+int32_t DxfOptionsDialog::Run(DialogWindow* parent) {
+  Application* application = GetApplication();
+  if (!application) return 0;
+  PreferencesRecord* preferences = &application->preferences;
+  DxfOptionsDialog dialog(preferences);
+  const int32_t fps = 1;
+  if (!dialog.SetData(preferences, int32_t(sizeof *preferences), &fps, &preferences->units, true)) return 0;
+  dialog.OpenModal(parent);
+  const int32_t ok = dialog.IsOk();
+  dialog.Close();
+  return ok;
+}
+
+int32_t CmdDxfPreferences(Document*, DialogWindow* parent) { return DxfOptionsDialog::Run(parent); }
+
+}  // namespace vorlan

@@ -1,0 +1,109 @@
+#include "materials/shaders/venus_shader.h"
+
+#include <cfloat>
+#include <cmath>
+#include <iterator>
+
+#include "materials/noise/fractal_noise.h"
+#include "materials/shading/shading_record.h"
+#include "scene/material.h"
+
+namespace vorlan {
+namespace {
+
+constexpr int32_t kRotation = 9;
+
+// The rotation is read without a live clamp and checked on OK in degrees.
+const ShaderField kFields[] = {
+    ColorField(1385, 0, 1298),
+    ColorField(1386, 3, 1029),
+    RealField(1393, 6),
+    RealField(1394, 7),
+    RealField(1395, 8),
+    {1016, kRotation, SHADER_FIELD_DEGREE, -FLT_MAX, FLT_MAX, 1, 5, -10000000.0, 10000000.0, 0, 0},
+};
+const ShaderDialogTable kDialog = {431, kFields, int32_t(std::size(kFields)), 0};
+
+// The plane y = 0, in which the twist acts.
+struct VenusPreview : ShaderPreviewThread {
+  ~VenusPreview() override { End(); }
+  Vector* PreviewSampler(Vector* out, float u, float v, float) override {
+    *out = VenusPattern(data, Vector(u - 0.5f, 0.0f, v - 0.5f), Vector());
+    return out;
+  }
+};
+
+int32_t Init(ShaderCallRecord*) {
+  return 1;
+}
+
+void Free(ShaderCallRecord*) {}
+
+int32_t Edit(ShaderData* data, ShaderCallRecord* call) {
+  return RunPatternDialog(MakeVenusDialog, data, call);
+}
+
+void Defaults(ShaderData* data, ShaderCallRecord*) {
+  if (!PatternBlock(data, kVenusShaderValues)) return;
+  const float defaults[kVenusShaderValues] = {1, 1, 1, 0, 0, 0, 1, 1, 1, 0.5235988f};
+  for (int32_t i = 0; i < kVenusShaderValues; ++i) data->values[i] = defaults[i];
+}
+
+int32_t DataSize(ShaderData*, ShaderCallRecord*) {
+  return kVenusShaderValues;
+}
+
+int32_t Flags(ShaderData*, ShaderCallRecord*) {
+  return VOL_COLOR | VOL_SHADOW | VOL_FILTERED;
+}
+
+void MeanColors(ShaderData* data, float* nine, ShaderCallRecord*) {
+  for (int32_t i = 0; i < 9; ++i) nine[i] = 0.0f;
+  const float* values = PatternBlock(data, kVenusShaderValues);
+  if (!values) return;
+  for (int32_t i = 0; i < 3; ++i) nine[i] = (values[i] + values[i + 3]) * 0.5f;
+}
+
+void VolumeSample(ShaderData* data, ShadingRecord* record, ShaderCallRecord*) {
+  if (!PatternBlock(data, kVenusShaderValues)) return;
+  LightPatternDiffusely(record, VenusPattern(data, record->texturePoint, record->footprint));
+}
+
+}  // namespace
+
+float VenusBlend(const float* values, const Vector& point, const Vector& footprint) {
+  const float xf = values[6], yf = values[7], zf = values[8];
+  const float x = point.x, z = point.z;
+  const float n =
+      FootprintOctaves(0.3f, footprint.z * zf + footprint.x * xf + footprint.y * yf, 6.0f);
+  const float beta = float((x * x + z * z) * values[kRotation] * 6.28318530718);
+  const float c = std::cos(beta), s = std::sin(beta);
+  const float f = FractalNoise(xf * (x * c - z * s), yf * point.y, zf * (x * s + z * c), n, 0);
+  return std::fabs(0.4f + 0.6f * f);
+}
+
+Vector VenusPattern(const ShaderData* data, const Vector& point, const Vector& footprint) {
+  const float* values = PatternBlock(data, kVenusShaderValues);
+  if (!values) return Vector();
+  return BlendColor(BlockColor(values, 0), BlockColor(values, 3),
+                    VenusBlend(values, point, footprint));
+}
+
+PatternDialogParts MakeVenusDialog() {
+  return MakePatternDialog<VenusPreview>(kDialog);
+}
+
+int32_t RegisterVenusShader(VolumeShaderTable* table) {
+  return RegisterPatternModule(table,
+                               {.Init = Init,
+                                .Free = Free,
+                                .Edit = Edit,
+                                .Defaults = Defaults,
+                                .DataSize = DataSize,
+                                .Flags = Flags,
+                                .MeanColors = MeanColors,
+                                .VolumeSample = VolumeSample},
+                               kVenusShaderId);
+}
+
+}  // namespace vorlan

@@ -1,0 +1,96 @@
+// The render context's preparation steps: each hands the context's scene
+// block, parameters, stop test and projection to its free function.
+#include "render/camera/camera_projection.h"
+#include "render/context/render_context.h"
+#include "render/prepare/light_preparation.h"
+#include "render/prepare/material_preparation.h"
+#include "render/prepare/mesh_preparation.h"
+#include "render/prepare/sample_box.h"
+#include "render/prepare/view_mapping.h"
+
+namespace vorlan {
+
+namespace {
+
+ViewMapping MapView(const RenderContext& c) {
+  CameraProjection* p = c.projection;
+  ViewMapping v;
+  v.region = {p->firstColumn, p->firstLine, p->lastColumn, p->lastLine};
+  v.clip = p->clipFlag;
+  v.panoramic = p->IsPanoramic();
+  v.width = c.width;
+  v.height = c.height;
+  v.verticalToHorizontal = p->sx != 0.0f ? double(p->sy) / p->sx : 0.0;
+  v.worldToCamera = [p](const Vector& q) {
+    Vector out;
+    return p->WorldToCamera(out, q.x, q.y, q.z);
+  };
+  v.cameraToScreen = [p](const Vector& q) {
+    Vector out;
+    return p->CameraToScreen(out, q.x, q.y, q.z);
+  };
+  v.isBoxVisible = [p](const Vector& centre, const Vector& half) {
+    return p->IsBoxVisible(centre.x, centre.y, centre.z, half.x, half.y, half.z);
+  };
+  return v;
+}
+
+}  // namespace
+
+int32_t RenderContext::PrepareMaterials() {
+  return PrepareMaterialsOf(scene, params, documentPath, pictureWindow, progress, [this] { return TestBreak(); });
+}
+
+void RenderContext::PrepareLights() {
+  SampleBox rect{visibleLightX1, visibleLightY1, visibleLightX2, visibleLightY2};
+  PrepareLightsOf(scene, &params, MapView(*this), &rect);
+  visibleLightX1 = rect.x1;
+  visibleLightY1 = rect.y1;
+  visibleLightX2 = rect.x2;
+  visibleLightY2 = rect.y2;
+}
+
+int32_t RenderContext::ReconcileOptions() {
+  const int32_t trace = ReconcileOptionsOf(scene, &params, projection->IsPanoramic());
+  rayDepth = params.rayDepth;
+  return trace;
+}
+
+int32_t RenderContext::DisplaceMeshes() {
+  auto displace = [this](RenderObject* object, const Vector& point, const Vector& normal, const Vector& texturePoint,
+                         const Vector& textureNormal, int32_t index, int32_t x, int32_t y) {
+    sampleX = x;
+    sampleY = y;
+    return DisplacePoint(object, point, normal, texturePoint, textureNormal, index);
+  };
+  return DisplaceMeshesOf(scene, MapView(*this), displace, [this] { return TestBreak(); });
+}
+
+Vector RenderContext::DisplacePoint(RenderObject*, const Vector& point, const Vector&, const Vector&, const Vector&,
+                                    int32_t) {
+  return point;
+}
+
+int32_t RenderContext::SplitQuadrangles() {
+  return SplitQuadranglesOf(scene, [this] { return TestBreak(); });
+}
+
+int32_t RenderContext::BuildElementTable() {
+  return BuildElementTableOf(scene, &elementTable, [this] { return TestBreak(); });
+}
+
+int32_t RenderContext::PrepareObjects(int32_t trace) {
+  return PrepareObjectsOf(scene, MapView(*this), trace, &geometryFirstLine, &geometryLastLine,
+                          [this] { return TestBreak(); });
+}
+
+void RenderContext::TriangleLineRange(const Vector& p0, const Vector& p1, const Vector& p2, int32_t* firstColumn,
+                                      int32_t* firstLine, int32_t* lastColumn, int32_t* lastLine) {
+  const SampleBox box = MapView(*this).TriangleRange(p0, p1, p2);
+  *firstColumn = box.x1;
+  *firstLine = box.y1;
+  *lastColumn = box.x2;
+  *lastLine = box.y2;
+}
+
+}  // namespace vorlan

@@ -1,0 +1,133 @@
+#include "render/prepare/face_normals.h"
+
+#include <cmath>
+
+#include "platform/os/memory.h"
+#include "render/prepare/prepare_blocks.h"
+
+namespace vorlan {
+
+namespace {
+
+// A quadrangle whose first triangle is smaller than this takes its normal from
+// the second, when that one is larger.
+constexpr float kSmallQuadrangleCross = 0.001f;
+
+Vector Cross(const Vector& p0, const Vector& p1, const Vector& p2) {
+  Vector a, b, c;
+  VectorSub(a, p1, p0);
+  VectorSub(b, p2, p0);
+  return VectorCross(c, a, b);
+}
+
+Vector UnitOrZero(Vector v) {
+  NormalizeOrZero(&v, Vector::Length(v));
+  return v;
+}
+
+void StoreNormal(float* record, const Vector& n) {
+  record[0] = n.x;
+  record[1] = n.y;
+  record[2] = n.z;
+}
+
+}  // namespace
+
+void PackNormal(const Vector& normal, int16_t* packed) {
+  if (!std::isfinite(normal.x) || !std::isfinite(normal.y) || !std::isfinite(normal.z)) {
+    packed[0] = packed[1] = packed[2] = 0;
+    return;
+  }
+  packed[0] = static_cast<int16_t>(static_cast<int32_t>(normal.x * 32000.0f));
+  packed[1] = static_cast<int16_t>(static_cast<int32_t>(normal.y * 32000.0f));
+  packed[2] = static_cast<int16_t>(static_cast<int32_t>(normal.z * 32000.0f));
+}
+
+void NormalizeOrZero(Vector* v, float length) {
+  if (length == 0.0f) {
+    v->Fill(0.0f);
+    return;
+  }
+  v->x /= length;
+  v->y /= length;
+  v->z /= length;
+}
+
+Vector* AveragePointNormals(const Vector* points, int32_t pointCount, const Triangle* triangles,
+                            int32_t triangleCount, const Quadrangle* quadrangles, int32_t quadrangleCount) {
+  int32_t bytes = 0;
+  if (!MemArraySize(pointCount, int32_t(sizeof(Vector)), &bytes)) return nullptr;
+  auto* normals = static_cast<Vector*>(MemAllocBlock(bytes, kPrepareBlockTag));
+  if (!normals) return nullptr;
+  for (int32_t i = 0; i < triangleCount; ++i) {
+    const Triangle& t = triangles[i];
+    const Vector n = UnitOrZero(Cross(points[t.a], points[t.b], points[t.c]));
+    normals[t.a].Add(n);
+    normals[t.b].Add(n);
+    normals[t.c].Add(n);
+  }
+  for (int32_t i = 0; i < quadrangleCount; ++i) {
+    const Quadrangle& q = quadrangles[i];
+    Vector sum = Cross(points[q.a], points[q.b], points[q.c]);
+    sum.Add(Cross(points[q.a], points[q.c], points[q.d]));
+    const Vector n = UnitOrZero(sum);
+    normals[q.a].Add(n);
+    normals[q.b].Add(n);
+    normals[q.c].Add(n);
+    normals[q.d].Add(n);
+  }
+  for (int32_t i = 0; i < pointCount; ++i) normals[i] = UnitOrZero(normals[i]);
+  return normals;
+}
+
+void ComputeFaceNormals(const Vector* points, const Triangle* triangles, int32_t triangleCount,
+                        const Quadrangle* quadrangles, int32_t quadrangleCount, float* triangleRecords,
+                        float* quadrangleRecords, int32_t compact) {
+  const int32_t triangleStride = compact ? kCompactRecordReals : kTrianglePlaneReals;
+  const int32_t quadrangleStride = compact ? kCompactRecordReals : kQuadranglePlaneReals;
+  for (int32_t i = 0; i < triangleCount; ++i) {
+    const Triangle& t = triangles[i];
+    StoreNormal(triangleRecords + i * triangleStride, UnitOrZero(Cross(points[t.a], points[t.b], points[t.c])));
+  }
+  for (int32_t i = 0; i < quadrangleCount; ++i) {
+    const Quadrangle& q = quadrangles[i];
+    Vector c = Cross(points[q.a], points[q.b], points[q.c]);
+    float length = Vector::Length(c);
+    if (length < kSmallQuadrangleCross) {
+      const Vector second = Cross(points[q.a], points[q.c], points[q.d]);
+      const float secondLength = Vector::Length(second);
+      if (secondLength > length) {
+        c = second;
+        length = secondLength;
+      }
+    }
+    NormalizeOrZero(&c, length);
+    StoreNormal(quadrangleRecords + i * quadrangleStride, c);
+  }
+}
+
+float DoubledArea(const Vector& n, const Vector& u, const Vector& v) {
+  const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
+  if (az > ax && az > ay) return u.y * v.x - u.x * v.y;
+  if (ax >= az && ax > ay) return u.y * v.z - u.z * v.y;
+  return u.z * v.x - u.x * v.z;
+}
+
+void CompleteTrianglePlane(const Vector& p0, const Vector& p1, const Vector& p2, float* record) {
+  const Vector n = RecordNormal(record);
+  Vector u, v;
+  record[3] = VectorDot(n, p0);
+  record[4] = DoubledArea(n, VectorSub(u, p1, p0), VectorSub(v, p2, p0));
+}
+
+void CompleteQuadranglePlane(const Vector& p0, const Vector& p1, const Vector& p2, const Vector& p3,
+                             float* record) {
+  const Vector n = RecordNormal(record);
+  Vector u, v, w;
+  VectorSub(v, p2, p0);
+  record[3] = VectorDot(n, p0);
+  record[4] = DoubledArea(n, VectorSub(u, p1, p0), v);
+  record[5] = DoubledArea(n, VectorSub(w, p3, p0), v);
+}
+
+}  // namespace vorlan

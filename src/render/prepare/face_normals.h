@@ -1,0 +1,49 @@
+#pragma once
+// Face normals and plane records of render meshes, and the packed form of unit
+// normals. Plane records are reals: a triangle's normal (3), its plane
+// distance d = normal . P0 and its doubled area; a quadrangle's normal, d and
+// the doubled areas of (0, 1, 2) and (0, 3, 2). Compact records are the bare
+// normal. The doubled areas use the face's dominant normal axis with the signs
+// the ray-face tests rely on.
+#include <cstdint>
+
+#include "platform/math/vector.h"
+#include "scene/polygon_elements.h"
+
+namespace vorlan {
+
+inline constexpr int32_t kTrianglePlaneReals = 5;
+inline constexpr int32_t kQuadranglePlaneReals = 6;
+inline constexpr int32_t kCompactRecordReals = 3;
+
+// A unit normal as three int16 components, each times 32000 truncated toward
+// zero; a normal with a component that is not finite packs as (0, 0, 0).
+void PackNormal(const Vector& normal, int16_t* packed);
+
+// Divides by the length, or makes the vector (0, 0, 0) for a length of 0.
+void NormalizeOrZero(Vector* v, float length);
+
+// One unit Vector per point: the normalised sum of the unit normals of its
+// faces (zero for a point without a usable face). A block-pool block the
+// caller frees with MemFreeBlock; null without memory.
+Vector* AveragePointNormals(const Vector* points, int32_t pointCount, const Triangle* triangles,
+                            int32_t triangleCount, const Quadrangle* quadrangles, int32_t quadrangleCount);
+
+// Writes each face's unit normal at the start of its record; zero for a
+// degenerate face. compact: records are bare Vectors.
+void ComputeFaceNormals(const Vector* points, const Triangle* triangles, int32_t triangleCount,
+                        const Quadrangle* quadrangles, int32_t quadrangleCount, float* triangleRecords,
+                        float* quadrangleRecords, int32_t compact);
+
+// The doubled signed area of (U, V) projected along the dominant axis of n.
+float DoubledArea(const Vector& n, const Vector& u, const Vector& v);
+
+// d and the doubled area(s), from the normal already in the record.
+void CompleteTrianglePlane(const Vector& p0, const Vector& p1, const Vector& p2, float* record);
+void CompleteQuadranglePlane(const Vector& p0, const Vector& p1, const Vector& p2, const Vector& p3,
+                             float* record);
+
+// The normal at the start of a plane or compact record.
+inline Vector RecordNormal(const float* record) { return Vector(record[0], record[1], record[2]); }
+
+}  // namespace vorlan

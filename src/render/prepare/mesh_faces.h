@@ -1,0 +1,40 @@
+#pragma once
+// The face lists of render meshes made ready for the ray tests: quadrangles
+// that are degenerate or not planar become triangles, and every face, plane
+// and sphere gets its element index in the element table.
+#include <cstdint>
+
+#include "platform/math/vector.h"
+
+namespace vorlan {
+
+class MemoryPool;
+struct RenderObject;
+
+// What becomes of one quadrangle.
+enum QuadrangleFate : uint8_t {
+  QUAD_DROPPED = 0,
+  QUAD_TRIANGLE_023 = 1,  // (P0, P1, P2) is degenerate
+  QUAD_TRIANGLE_012 = 2,  // (P0, P2, P3) is degenerate
+  QUAD_KEPT = 3,
+  QUAD_TWO_TRIANGLES = 4,
+};
+
+// Decided in double precision from the normals of (P0, P1, P2) and (P0, P2, P3).
+QuadrangleFate ClassifyQuadrangle(const Vector& p0, const Vector& p1, const Vector& p2, const Vector& p3);
+
+// Classifies the mesh's quadrangles into fates (one byte each) and, when any
+// changes, gives the mesh new face arrays from the pool: the triangles made
+// from quadrangles first, then its earlier triangles, then the quadrangles
+// kept. 1 ok, 0 out of memory (the mesh is then unchanged).
+int32_t SplitMeshQuadrangles(MemoryPool* pool, RenderObject* mesh, uint8_t* fates);
+
+// 1 + one entry per face of each mesh with faces + one for every other object,
+// a faceless mesh included.
+int64_t ElementTableSize(const RenderObject* objects, int32_t count);
+// Fills a cleared table of that size in table order, from entry 1: a mesh's
+// triangles, then its quadrangles; one entry for any other object, none for a
+// faceless mesh.
+void FillElementTable(RenderObject** table, RenderObject* objects, int32_t count);
+
+}  // namespace vorlan

@@ -1,0 +1,107 @@
+#include "render/prepare/mesh_faces.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/os/memory.h"
+#include "render/convert/render_object.h"
+#include "render/prepare/prepare_test_support.h"
+
+namespace vorlan {
+namespace {
+
+// The unit square in z = 0 with P3 lifted by h.
+QuadrangleFate Lifted(float h) {
+  return ClassifyQuadrangle({0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, h});
+}
+
+TEST(QuadrangleSplitTest, FatesOfPlanarBentAndDegenerateQuadrangles) {
+  // A lift of h gives the triangles' normals a cosine of 1 / sqrt(1 + 2 h^2),
+  // about 1 - h^2: the test's 5e-7 lies between h = 0.0006 and 0.0008.
+  EXPECT_EQ(Lifted(0.0f), QUAD_KEPT);
+  EXPECT_EQ(Lifted(0.0006f), QUAD_KEPT);
+  EXPECT_EQ(Lifted(0.0008f), QUAD_TWO_TRIANGLES);
+  EXPECT_EQ(Lifted(0.5f), QUAD_TWO_TRIANGLES);
+  const Vector a(0, 0, 0), b(1, 0, 0), c(1, 1, 0), d(0, 1, 0);
+  EXPECT_EQ(ClassifyQuadrangle(a, a, c, d), QUAD_TRIANGLE_023);
+  EXPECT_EQ(ClassifyQuadrangle(a, b, c, a), QUAD_TRIANGLE_012);
+  EXPECT_EQ(ClassifyQuadrangle(a, b, Vector(2, 0, 0), Vector(3, 0, 0)), QUAD_DROPPED);
+  EXPECT_EQ(ClassifyQuadrangle(a, a, a, a), QUAD_DROPPED);
+}
+
+using SplitTest = testing::PoolTest;
+
+TEST_F(SplitTest, NewTrianglesComeFirstThenEarlierTrianglesThenKeptQuadrangles) {
+  testing::TestMesh m;
+  m.points = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 1, 1}, {5, 5, 5}};
+  m.triangles = {{5, 0, 1}};
+  m.quadrangles = {{0, 1, 2, 3},   // planar: kept
+                   {0, 1, 2, 4},   // bent: two triangles
+                   {0, 0, 2, 3},   // P0 = P1: (P0, P2, P3)
+                   {3, 2, 1, 0},   // planar: kept
+                   {0, 1, 1, 0}};  // no area: dropped
+  RenderObject o = m.AsObject();
+  uint8_t fates[5];
+  ASSERT_EQ(SplitMeshQuadrangles(pool, &o, fates), 1);
+  ASSERT_EQ(o.triangleCount, 4);
+  ASSERT_EQ(o.quadrangleCount, 2);
+  const int32_t triangles[4][3] = {{0, 1, 2}, {0, 2, 4}, {0, 2, 3}, {5, 0, 1}};
+  for (int32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(o.triangles[i].a, triangles[i][0]);
+    EXPECT_EQ(o.triangles[i].b, triangles[i][1]);
+    EXPECT_EQ(o.triangles[i].c, triangles[i][2]);
+  }
+  EXPECT_EQ(o.quadrangles[0].d, 3);
+  EXPECT_EQ(o.quadrangles[1].a, 3);
+  EXPECT_NE(o.triangles, m.triangles.data());
+}
+
+TEST_F(SplitTest, UnchangedMeshesKeepTheirArraysAndFailuresLeaveTheMesh) {
+  testing::TestMesh cube = testing::Cube();
+  RenderObject o = cube.AsObject();
+  uint8_t fates[6];
+  ASSERT_EQ(SplitMeshQuadrangles(pool, &o, fates), 1);
+  EXPECT_EQ(o.quadrangles, cube.quadrangles.data());
+
+  cube.points[7].z = 2.0f;  // bends three faces
+  for (int32_t n = 1; n <= 2; ++n) {
+    o = cube.AsObject();
+    SetAllocFailureCountdown(n);
+    EXPECT_EQ(SplitMeshQuadrangles(pool, &o, fates), 0);
+    SetAllocFailureCountdown(0);
+    EXPECT_EQ(o.quadrangles, cube.quadrangles.data());
+    EXPECT_EQ(o.quadrangleCount, 6);
+    EXPECT_EQ(o.triangleCount, 0);
+  }
+
+  // Every face dropped: no faces left.
+  testing::TestMesh flat;
+  flat.points = {{0, 0, 0}, {1, 1, 1}};
+  flat.quadrangles = {{0, 1, 0, 1}, {1, 1, 1, 1}};
+  o = flat.AsObject();
+  ASSERT_EQ(SplitMeshQuadrangles(pool, &o, fates), 1);
+  EXPECT_EQ(o.triangleCount + o.quadrangleCount, 0);
+}
+
+TEST(ElementTableTest, OneEntryPerFaceOrObjectAndFacelessMeshesOnlyCount) {
+  testing::TestMesh m;
+  m.points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+  m.triangles = {{0, 1, 2}, {1, 3, 2}};
+  m.quadrangles = {{0, 1, 3, 2}};
+  RenderObject objects[4] = {};
+  objects[0].kind = RENDER_PLANE;
+  objects[1] = m.AsObject();
+  objects[2].kind = RENDER_MESH;  // faceless
+  objects[3].kind = RENDER_SPHERE;
+  ASSERT_EQ(ElementTableSize(objects, 4), 7);
+  std::vector<RenderObject*> table(7, nullptr);
+  FillElementTable(table.data(), objects, 4);
+  const std::vector<RenderObject*> expected = {nullptr,     &objects[0], &objects[1], &objects[1],
+                                               &objects[1], &objects[3], nullptr};
+  EXPECT_EQ(table, expected);
+}
+
+}  // namespace
+}  // namespace vorlan

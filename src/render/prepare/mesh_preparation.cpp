@@ -1,0 +1,91 @@
+#include "render/prepare/mesh_preparation.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+
+#include "platform/os/memory.h"
+#include "render/convert/render_object.h"
+#include "render/convert/texture_layer.h"
+#include "render/prepare/face_normals.h"
+#include "render/prepare/material_preparation.h"
+#include "render/prepare/mesh_faces.h"
+#include "render/prepare/prepare_blocks.h"
+#include "render/prepare/view_mapping.h"
+#include "render/render_scene_data.h"
+#include "scene/material.h"
+
+namespace vorlan {
+
+namespace {
+
+int32_t DisplaceMesh(RenderObject& o, const ViewMapping& view, const PointDisplacer& displace) {
+  Vector* normals =
+      AveragePointNormals(o.points, o.pointCount, o.triangles, o.triangleCount, o.quadrangles, o.quadrangleCount);
+  Vector* uvwNormals = nullptr;
+  if (normals && o.uvwData) {
+    uvwNormals =
+        AveragePointNormals(o.uvwData, o.pointCount, o.triangles, o.triangleCount, o.quadrangles, o.quadrangleCount);
+  }
+  const bool ok = normals && (!o.uvwData || uvwNormals);
+  if (ok) {
+    Vector low(FLT_MAX, FLT_MAX, FLT_MAX), high(-FLT_MAX, -FLT_MAX, -FLT_MAX);
+    for (int32_t i = 0; i < o.pointCount; ++i) {
+      const Vector sample = view.WorldToScreen(o.points[i]);
+      const Vector& texturePoint = o.uvwData ? o.uvwData[i] : o.points[i];
+      const Vector& textureNormal = o.uvwData ? uvwNormals[i] : normals[i];
+      const Vector p = displace(&o, o.points[i], normals[i], texturePoint, textureNormal, i,
+                                SaturatedTrunc(sample.x), SaturatedTrunc(sample.y));
+      o.points[i] = p;
+      low = Vector(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+      high = Vector(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+    }
+    o.centre = Vector((low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f, (low.z + high.z) * 0.5f);
+    o.halfSize = Vector((high.x - low.x) * 0.5f, (high.y - low.y) * 0.5f, (high.z - low.z) * 0.5f);
+  }
+  MemFreeBlock(&uvwNormals);
+  MemFreeBlock(&normals);
+  return ok ? 1 : 0;
+}
+
+}  // namespace
+
+int32_t DisplaceMeshesOf(RenderSceneData& scene, const ViewMapping& view, const PointDisplacer& displace,
+                         const BreakTest& testBreak) {
+  for (int32_t i = 0; i < scene.objectCount; ++i) {
+    if (testBreak()) return 0;
+    RenderObject& o = scene.objects[i];
+    if (o.kind != RENDER_MESH || o.pointCount <= 0 || !LayersHaveFlags(o, RENDER_DISPLACEMENT)) continue;
+    if (!DisplaceMesh(o, view, displace)) return 0;
+  }
+  return 1;
+}
+
+int32_t SplitQuadranglesOf(RenderSceneData& scene, const BreakTest& testBreak) {
+  int32_t largest = 1;
+  for (int32_t i = 0; i < scene.objectCount; ++i) {
+    if (scene.objects[i].kind == RENDER_MESH) largest = std::max(largest, scene.objects[i].quadrangleCount);
+  }
+  auto* fates = static_cast<uint8_t*>(MemAllocBlock(largest, kPrepareBlockTag));
+  if (!fates) return 0;
+  int32_t ok = 1;
+  for (int32_t i = 0; i < scene.objectCount && ok; ++i) {
+    RenderObject& o = scene.objects[i];
+    if (o.kind != RENDER_MESH || o.quadrangleCount <= 0) continue;
+    ok = !testBreak() && SplitMeshQuadrangles(scene.pool, &o, fates);
+  }
+  MemFreeBlock(&fates);
+  return ok && !testBreak() ? 1 : 0;
+}
+
+int32_t BuildElementTableOf(RenderSceneData& scene, RenderObject*** table, const BreakTest& testBreak) {
+  const int64_t size = ElementTableSize(scene.objects, scene.objectCount);
+  if (size > INT32_MAX / int64_t(sizeof(RenderObject*))) return 0;
+  auto** entries = static_cast<RenderObject**>(PoolAlloc(scene.pool, int32_t(size * sizeof(RenderObject*)), true));
+  if (!entries) return 0;
+  FillElementTable(entries, scene.objects, scene.objectCount);
+  *table = entries;
+  return testBreak() ? 0 : 1;
+}
+
+}  // namespace vorlan

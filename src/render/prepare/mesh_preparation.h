@@ -1,0 +1,40 @@
+#pragma once
+// The meshes of one picture made ready for rendering, in the build's order:
+// displaced by their displacement materials, their degenerate and bent
+// quadrangles split, every face numbered in the element table; then every
+// object prepared for the scan-line pass and the ray queries.
+#include <cstdint>
+#include <functional>
+
+#include "platform/math/vector.h"
+
+namespace vorlan {
+
+struct RenderObject;
+struct RenderSceneData;
+struct ViewMapping;
+
+using BreakTest = std::function<int32_t()>;
+// Moves one mesh point; given the object, the point, its normal, its texture
+// point and texture normal, its index and the sample it projects to.
+using PointDisplacer = std::function<Vector(RenderObject* object, const Vector& point, const Vector& normal,
+                                            const Vector& texturePoint, const Vector& textureNormal, int32_t index,
+                                            int32_t sampleX, int32_t sampleY)>;
+
+// Each mesh with a displacement material on a layer gets its points moved and
+// its box renewed. 1 ok, 0 out of memory or stopped.
+int32_t DisplaceMeshesOf(RenderSceneData& scene, const ViewMapping& view, const PointDisplacer& displace,
+                         const BreakTest& testBreak);
+// 1 ok, 0 out of memory or stopped.
+int32_t SplitQuadranglesOf(RenderSceneData& scene, const BreakTest& testBreak);
+// The element table from the frame pool into table. 1 ok, 0 out of memory or stopped.
+int32_t BuildElementTableOf(RenderSceneData& scene, RenderObject*** table, const BreakTest& testBreak);
+
+// Element indices, in-view bytes, texture bytes, screen records, plane records,
+// tested-face bit sets and smooth normals; meshes out of view are left alone
+// without trace. Grows firstLine..lastLine to the lines any sphere or face
+// covers. 1 ok, 0 out of memory or stopped.
+int32_t PrepareObjectsOf(RenderSceneData& scene, const ViewMapping& view, int32_t trace, int32_t* firstLine,
+                         int32_t* lastLine, const BreakTest& testBreak);
+
+}  // namespace vorlan

@@ -1,0 +1,124 @@
+#include "render/prepare/mesh_preparation.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/os/memory.h"
+#include "render/prepare/material_preparation.h"
+#include "render/prepare/prepare_blocks.h"
+#include "render/prepare/prepare_test_support.h"
+
+namespace vorlan {
+namespace {
+
+using testing::PinholeView;
+using testing::PrepareScene;
+using testing::TestMesh;
+
+auto NoBreak = [] { return 0; };
+
+class MeshPreparationTest : public testing::PoolTest {
+ protected:
+  RenderSceneData Scene() {
+    RenderSceneData scene = s.Scene();
+    scene.pool = pool;
+    return scene;
+  }
+  PrepareScene s;
+};
+
+// Two points lifted by 1 in z in front of the camera: a square of two
+// triangles and a quadrangle.
+TestMesh SquareAt(float z) {
+  TestMesh m;
+  m.points = {{0, 0, z}, {1, 0, z}, {1, 1, z}, {0, 1, z}};
+  m.triangles = {{0, 1, 2}};
+  m.quadrangles = {{0, 1, 2, 3}};
+  return m;
+}
+
+TEST_F(MeshPreparationTest, OnlyMeshesWithADisplacementMaterialMove) {
+  testing::ScriptedMaterial* bumpy = s.AddMaterial(RENDER_DISPLACEMENT);
+  testing::ScriptedMaterial* plain = s.AddMaterial(0);
+  TestMesh displaced = SquareAt(10), kept = SquareAt(10);
+  std::vector<Vector> uvw = {{5, 5, 5}, {6, 5, 5}, {6, 6, 5}, {5, 6, 5}};
+  s.objects.push_back(displaced.AsObject());
+  s.objects.back().uvwData = uvw.data();
+  s.objects.back().layers = s.AddLayers({0}, bumpy);
+  s.objects.back().layerCount = 1;
+  s.objects.push_back(kept.AsObject());
+  s.objects.back().layers = s.AddLayers({0}, plain);
+  s.objects.back().layerCount = 1;
+  s.objects.back().centre = Vector(7, 7, 7);
+  std::vector<std::vector<float>> calls;
+  auto displace = [&](RenderObject*, const Vector& p, const Vector& n, const Vector& tp, const Vector& tn,
+                      int32_t index, int32_t x, int32_t y) {
+    calls.push_back({float(index), n.z, tp.x, tn.z, float(x), float(y)});
+    return Vector(p.x, p.y, p.z + 2.0f * p.x);
+  };
+  RenderSceneData scene = Scene();
+  ASSERT_EQ(DisplaceMeshesOf(scene, PinholeView(), displace, NoBreak), 1);
+  ASSERT_EQ(calls.size(), 4u);
+  // Point 1 at (1, 0, 10): the square faces +z, its UVW square as well; it
+  // projects to 320 + 100 / 10.05.
+  EXPECT_EQ(calls[1], (std::vector<float>{1, 1, 6, 1, 329, 240}));
+  EXPECT_FLOAT_EQ(s.objects[0].centre.z, 11.0f);
+  EXPECT_FLOAT_EQ(s.objects[0].halfSize.z, 1.0f);
+  EXPECT_FLOAT_EQ(s.objects[1].centre.x, 7.0f);
+  EXPECT_FLOAT_EQ(kept.points[1].z, 10.0f);
+
+  // A missing normal block, or a stop, answers 0.
+  for (int32_t n = 1; n <= 2; ++n) {
+    SetAllocFailureCountdown(n);
+    EXPECT_EQ(DisplaceMeshesOf(scene, PinholeView(), displace, NoBreak), 0);
+    SetAllocFailureCountdown(0);
+  }
+  EXPECT_EQ(DisplaceMeshesOf(scene, PinholeView(), displace, [] { return 1; }), 0);
+}
+
+TEST_F(MeshPreparationTest, SplitThenElementTableCountsFacelessMeshesWithoutEntries) {
+  TestMesh bent = SquareAt(5);
+  bent.points[3].z = 6.0f;
+  TestMesh flat;  // every quadrangle without area: dropped
+  flat.points = {{0, 0, 0}, {1, 1, 1}};
+  flat.quadrangles = {{0, 1, 0, 1}};
+  s.AddObject(RENDER_PLANE);
+  s.objects.push_back(bent.AsObject());
+  s.objects.push_back(flat.AsObject());
+  s.AddObject(RENDER_SPHERE);
+  RenderSceneData scene = Scene();
+  ASSERT_EQ(SplitQuadranglesOf(scene, NoBreak), 1);
+  EXPECT_EQ(s.objects[1].triangleCount, 3);
+  EXPECT_EQ(s.objects[1].quadrangleCount, 0);
+  EXPECT_EQ(s.objects[1].triangles[2].c, 2);  // the earlier triangle comes last
+  EXPECT_EQ(s.objects[2].triangleCount + s.objects[2].quadrangleCount, 0);
+
+  RenderObject** table = nullptr;
+  ASSERT_EQ(BuildElementTableOf(scene, &table, NoBreak), 1);
+  // 1 + plane + 3 faces + the faceless mesh + sphere = 7 slots.
+  const std::vector<RenderObject*> expected = {nullptr,          &s.objects[0], &s.objects[1], &s.objects[1],
+                                               &s.objects[1], &s.objects[3], nullptr};
+  EXPECT_EQ(std::vector<RenderObject*>(table, table + 7), expected);
+
+  SetAllocFailureCountdown(1);
+  EXPECT_EQ(BuildElementTableOf(scene, &table, NoBreak), 0);
+  SetAllocFailureCountdown(0);
+  EXPECT_EQ(SplitQuadranglesOf(scene, [] { return 1; }), 0);
+}
+
+TEST_F(MeshPreparationTest, SplitFailuresFreeTheFateBytes) {
+  TestMesh bent = SquareAt(5);
+  bent.points[3].z = 6.0f;
+  s.objects.push_back(bent.AsObject());
+  RenderSceneData scene = Scene();
+  for (int32_t n = 1; n <= 2; ++n) {
+    SetAllocFailureCountdown(n);
+    EXPECT_EQ(SplitQuadranglesOf(scene, NoBreak), 0) << n;
+    SetAllocFailureCountdown(0);
+    EXPECT_EQ(MemGetTagUsage(kPrepareBlockTag).blocks, 0);
+  }
+}
+
+}  // namespace
+}  // namespace vorlan

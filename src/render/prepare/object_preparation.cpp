@@ -1,0 +1,102 @@
+// Every render object prepared for the scan-line pass and the ray queries:
+// element indices, the in-view test, the sample lines spheres and faces cover,
+// face planes, tested-face bit sets and smooth normals.
+#include <algorithm>
+#include <climits>
+
+#include "platform/os/memory.h"
+#include "render/convert/render_object.h"
+#include "render/convert/texture_layer.h"
+#include "render/prepare/material_preparation.h"
+#include "render/prepare/mesh_preparation.h"
+#include "render/prepare/mesh_records.h"
+#include "render/prepare/prepare_blocks.h"
+#include "render/prepare/view_mapping.h"
+#include "render/render_scene_data.h"
+#include "scene/material.h"
+
+namespace vorlan {
+
+namespace {
+
+// A pool block of count longs, every one -1.
+int32_t* ScreenRecord(MemoryPool* pool, int64_t count) {
+  if (count > INT32_MAX / int64_t(sizeof(int32_t))) return nullptr;
+  auto* words = static_cast<int32_t*>(PoolAlloc(pool, int32_t(count * sizeof(int32_t)), false));
+  if (words) std::fill(words, words + count, -1);
+  return words;
+}
+
+void GrowLines(const int32_t* screen, int32_t* firstLine, int32_t* lastLine) {
+  *firstLine = std::min(*firstLine, screen[0]);
+  *lastLine = std::max(*lastLine, screen[1]);
+}
+
+int32_t PrepareSphere(MemoryPool* pool, RenderObject& o, const ViewMapping& view, int32_t* firstLine,
+                      int32_t* lastLine) {
+  o.screen = ScreenRecord(pool, 4);
+  if (!o.screen) return 0;
+  if (FillSphereScreenRecord(view.worldToCamera(o.centre), o.halfSize.x, view.clip, view.region, view.cameraToScreen,
+                             o.screen))
+    GrowLines(o.screen, firstLine, lastLine);
+  return 1;
+}
+
+// The screen record of a mesh in view, over its points in camera space.
+int32_t MeshScreen(MemoryPool* pool, RenderObject& o, const ViewMapping& view, int32_t* firstLine,
+                   int32_t* lastLine) {
+  o.screen = ScreenRecord(pool, MeshScreenWords(o));
+  int32_t bytes = 0;
+  if (!o.screen || !MemArraySize(o.pointCount, int32_t(sizeof(Vector)), &bytes)) return 0;
+  auto* camera = static_cast<Vector*>(MemAllocBlock(bytes, kPrepareBlockTag));
+  if (!camera) return 0;
+  for (int32_t i = 0; i < o.pointCount; ++i) camera[i] = view.worldToCamera(o.points[i]);
+  auto range = [&view](const Vector& p0, const Vector& p1, const Vector& p2) { return view.TriangleRange(p0, p1, p2); };
+  if (FillMeshScreenRecord(o, camera, view.clip, view.region, range, o.screen)) GrowLines(o.screen, firstLine, lastLine);
+  MemFreeBlock(&camera);
+  return 1;
+}
+
+int32_t PrepareMesh(MemoryPool* pool, RenderObject& o, const ViewMapping& view, int32_t trace, int32_t* firstLine,
+                    int32_t* lastLine) {
+  const int64_t faces = int64_t(o.triangleCount) + o.quadrangleCount;
+  if (trace) {
+    o.testedFacesBytes = int32_t((faces + 31) / 32 * 4);
+    o.testedFaces[0] = static_cast<uint32_t*>(PoolAlloc(pool, o.testedFacesBytes, true));
+    if (!o.testedFaces[0]) return 0;
+  }
+  if (!MakePlaneRecords(pool, &o)) return 0;
+  if (o.inView && !MeshScreen(pool, o, view, firstLine, lastLine)) return 0;
+  return MakeSmoothNormals(pool, &o);
+}
+
+}  // namespace
+
+int32_t PrepareObjectsOf(RenderSceneData& scene, const ViewMapping& view, int32_t trace, int32_t* firstLine,
+                         int32_t* lastLine, const BreakTest& testBreak) {
+  int64_t counter = 1;
+  for (int32_t i = 0; i < scene.objectCount; ++i) {
+    if (testBreak()) return 0;
+    RenderObject& o = scene.objects[i];
+    o.hasTextures = LayersHaveFlags(o, RENDER_TEXTURED);
+    o.inView = uint8_t(view.isBoxVisible(o.centre, o.halfSize) ? 1 : 0);
+    o.firstTriangleIndex = int32_t(counter);
+    o.firstQuadrangleIndex = int32_t(counter + o.triangleCount);
+    if (o.kind != RENDER_MESH) {
+      ++counter;
+      if (o.kind == RENDER_SPHERE && o.inView && !PrepareSphere(scene.pool, o, view, firstLine, lastLine)) return 0;
+      continue;
+    }
+    const int64_t faces = int64_t(o.triangleCount) + o.quadrangleCount;
+    counter += faces;
+    if (faces == 0) {
+      o.inView = 0;
+      continue;
+    }
+    if (!trace && !o.inView) continue;
+    if (!PrepareMesh(scene.pool, o, view, trace, firstLine, lastLine)) return 0;
+  }
+  return testBreak() ? 0 : 1;
+}
+
+}  // namespace vorlan

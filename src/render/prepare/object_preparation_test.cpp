@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/os/memory.h"
+#include "render/prepare/material_preparation.h"
+#include "render/prepare/mesh_preparation.h"
+#include "render/prepare/prepare_blocks.h"
+#include "render/prepare/prepare_test_support.h"
+
+namespace vorlan {
+namespace {
+
+using testing::PinholeView;
+using testing::PrepareScene;
+using testing::TestMesh;
+
+auto NoBreak = [] { return 0; };
+
+class ObjectPreparationTest : public testing::PoolTest {
+ protected:
+  // A mesh record with its box around the points.
+  RenderObject& AddMesh(TestMesh& m) {
+    RenderObject o = m.AsObject();
+    Vector low = m.points[0], high = m.points[0];
+    for (const Vector& p : m.points) {
+      low = Vector(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+      high = Vector(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+    }
+    o.centre = Vector((low.x + high.x) / 2, (low.y + high.y) / 2, (low.z + high.z) / 2);
+    o.halfSize = Vector((high.x - low.x) / 2, (high.y - low.y) / 2, (high.z - low.z) / 2);
+    s.objects.push_back(o);
+    return s.objects.back();
+  }
+  RenderObject& AddSphere(Vector centre, float radius) {
+    RenderObject& o = s.AddObject(RENDER_SPHERE);
+    o.centre = centre;
+    o.halfSize = Vector(radius, radius, radius);
+    return o;
+  }
+  int32_t Prepare(int32_t trace, const ViewMapping& view = PinholeView()) {
+    RenderSceneData scene = s.Scene();
+    scene.pool = pool;
+    first = 2147483647;
+    last = -2147483647;
+    return PrepareObjectsOf(scene, view, trace, &first, &last, NoBreak);
+  }
+
+  PrepareScene s;
+  int32_t first = 0, last = 0;
+};
+
+// 40 triangles and 2 quadrangles at z = 10, lines 230..240.
+TestMesh Strip(float z) {
+  TestMesh m;
+  for (int32_t i = 0; i < 42; ++i) {
+    m.points.emplace_back(0.01f * i, 0.0f, z);
+    m.points.emplace_back(0.01f * i, 1.0f, z);
+  }
+  for (int32_t i = 0; i < 40; ++i) m.triangles.push_back({2 * i, 2 * i + 2, 2 * i + 1});
+  m.quadrangles = {{80, 82, 83, 81}, {0, 2, 3, 1}};
+  return m;
+}
+
+TEST_F(ObjectPreparationTest, ElementIndicesRunThroughTrianglesThenQuadrangles) {
+  TestMesh strip = Strip(10), empty;
+  s.AddObject(RENDER_PLANE);
+  AddMesh(strip);
+  s.objects.push_back(empty.AsObject());  // faceless: no index
+  AddSphere({0, 0, 50}, 1);
+  ASSERT_EQ(Prepare(1), 1);
+  EXPECT_EQ(s.objects[0].firstTriangleIndex, 1);
+  EXPECT_EQ(s.objects[1].firstTriangleIndex, 2);
+  EXPECT_EQ(s.objects[1].firstQuadrangleIndex, 42);
+  EXPECT_EQ(s.objects[2].inView, 0);
+  EXPECT_EQ(s.objects[3].firstTriangleIndex, 44);
+  // 42 faces: two 32-bit words.
+  EXPECT_EQ(s.objects[1].testedFacesBytes, 8);
+  ASSERT_NE(s.objects[1].testedFaces[0], nullptr);
+  EXPECT_EQ(s.objects[1].testedFaces[0][1], 0u);
+  ASSERT_NE(s.objects[1].trianglePlanes, nullptr);
+  EXPECT_FLOAT_EQ(s.objects[1].trianglePlanes[3], 10.0f);  // faces +z at z = 10
+  ASSERT_NE(s.objects[1].screen, nullptr);
+  EXPECT_EQ(s.objects[1].screen[0], 231);
+  EXPECT_EQ(s.objects[1].screen[1], 240);
+  // The sphere at z = 50 covers 240 +- 100 / 49.05 lines.
+  EXPECT_EQ(first, 231);
+  EXPECT_EQ(last, 242);
+}
+
+TEST_F(ObjectPreparationTest, ASphereBehindThePerspectiveCameraHasNoScreenRecord) {
+  AddSphere({0, 0, -20}, 2);
+  ASSERT_EQ(Prepare(0), 1);
+  EXPECT_EQ(s.objects[0].inView, 0);
+  EXPECT_EQ(s.objects[0].screen, nullptr);
+  EXPECT_EQ(first, 2147483647);
+  ASSERT_EQ(Prepare(0, PinholeView(0)), 1);
+  EXPECT_EQ(s.objects[0].inView, 1);
+  ASSERT_NE(s.objects[0].screen, nullptr);
+  EXPECT_NE(s.objects[0].screen[0], -1);
+}
+
+TEST_F(ObjectPreparationTest, WithoutTraceMeshesOutOfViewStayUntouched) {
+  TestMesh behind = Strip(-10), ahead = Strip(10);
+  AddMesh(behind);
+  AddMesh(ahead);
+  ASSERT_EQ(Prepare(0), 1);
+  EXPECT_EQ(s.objects[0].trianglePlanes, nullptr);
+  EXPECT_EQ(s.objects[0].testedFaces[0], nullptr);
+  EXPECT_EQ(s.objects[0].screen, nullptr);
+  EXPECT_NE(s.objects[1].trianglePlanes, nullptr);
+  EXPECT_EQ(s.objects[1].testedFaces[0], nullptr);
+  EXPECT_NE(s.objects[1].screen, nullptr);
+
+  // With it, planes and bit sets but no screen record.
+  s.objects[0] = behind.AsObject();
+  s.objects[0].centre = Vector(0, 0, -10);
+  ASSERT_EQ(Prepare(1), 1);
+  EXPECT_NE(s.objects[0].trianglePlanes, nullptr);
+  EXPECT_NE(s.objects[0].testedFaces[0], nullptr);
+  EXPECT_EQ(s.objects[0].screen, nullptr);
+}
+
+TEST_F(ObjectPreparationTest, TexturedLayersAndSmoothNormals) {
+  testing::ScriptedMaterial* textured = s.AddMaterial(RENDER_TEXTURED);
+  TestMesh cube = testing::Cube();
+  for (Vector& p : cube.points) p.z += 10.0f;
+  RenderObject& o = AddMesh(cube);
+  o.smooth = 1;
+  o.smoothingAngle = 100.0f * 3.14159265f / 180.0f;
+  o.layers = s.AddLayers({0}, textured);
+  o.layerCount = 1;
+  ASSERT_EQ(Prepare(0), 1);
+  EXPECT_EQ(s.objects[0].hasTextures, 1);
+  ASSERT_NE(s.objects[0].smoothNormals, nullptr);
+  EXPECT_EQ(std::abs(s.objects[0].smoothNormals[0]), 18475);
+}
+
+TEST_F(ObjectPreparationTest, DegenerateMeshesGiveZeroNormalsAndNoLines) {
+  const float nan = std::nanf("");
+  TestMesh point, broken;
+  point.points = {{0, 0, 10}};
+  point.triangles = {{0, 0, 0}};
+  broken.points = {{nan, 0, 10}, {1, 0, 10}, {0, 1, 10}, {1, 1, 10}};
+  broken.triangles = {{0, 1, 2}};
+  broken.quadrangles = {{0, 1, 3, 2}};
+  for (TestMesh* m : {&point, &broken}) {
+    RenderObject& o = AddMesh(*m);
+    o.centre = Vector(0, 0, 10);
+    o.smooth = 1;
+    o.smoothingAngle = m == &point ? 0.0f : 0.5f;
+  }
+  ASSERT_EQ(Prepare(1), 1);
+  for (const RenderObject& o : s.objects) {
+    ASSERT_NE(o.screen, nullptr);
+    EXPECT_EQ(o.screen[0], -1);
+    ASSERT_NE(o.smoothNormals, nullptr);
+    const int32_t values = o.triangleCount == 1 && o.quadrangleCount == 0 ? 3 : 7 * 3;
+    for (int32_t i = 0; i < values; ++i) EXPECT_EQ(o.smoothNormals[i], 0);
+  }
+  EXPECT_EQ(first, 2147483647);
+}
+
+TEST_F(ObjectPreparationTest, AllocationFailuresAnswerZeroAndFreeTheCameraPoints) {
+  TestMesh cube = testing::Cube();
+  for (Vector& p : cube.points) p.z += 10.0f;
+  for (int32_t n = 1; n <= 9; ++n) {
+    s.objects.clear();
+    RenderObject& o = AddMesh(cube);
+    o.smooth = 1;
+    o.smoothingAngle = 0.5f;
+    AddSphere({0, 0, 50}, 1);
+    SetAllocFailureCountdown(n);
+    const int32_t ok = Prepare(1);
+    SetAllocFailureCountdown(0);
+    EXPECT_EQ(ok, 0) << "failure " << n;
+    EXPECT_EQ(MemGetTagUsage(kPrepareBlockTag).blocks, 0) << "failure " << n;
+  }
+  RenderSceneData scene = s.Scene();
+  scene.pool = pool;
+  EXPECT_EQ(PrepareObjectsOf(scene, PinholeView(), 1, &first, &last, [] { return 1; }), 0);
+}
+
+}  // namespace
+}  // namespace vorlan
