@@ -1,6 +1,7 @@
 // The end of a scene load: lights take their flares' colours, items find their
 // parents and go into the document, tracks that do not change become plain
 // values, and the camera becomes the active one.
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <cstdio>
@@ -23,6 +24,8 @@
 namespace vorlan {
 
 namespace {
+
+constexpr int32_t kMaxLoops = 1000000;
 
 LightData* DataOf(SceneObject* light) {
   return &static_cast<LightObject*>(light)->data;
@@ -94,9 +97,10 @@ void SimplifyTrack(SceneObject* object, int32_t type, double latest, int32_t fps
   if (sequence->GetLoops() > 0) {
     const double end = sequence->GetEnd().Get();
     const double frame = 1.0 / double(fps > 0 ? fps : 30);
-    int32_t loops = 0;
-    if (end > 0.0) loops = int32_t(std::trunc((latest + end + frame) / (end + frame))) - 1;
-    sequence->SetLoops(loops > 0 ? loops : 0);
+    // Far-off frames must not overflow the count.
+    double loops = 0.0;
+    if (end > 0.0) loops = std::trunc((latest + end + frame) / (end + frame)) - 1.0;
+    sequence->SetLoops(loops > 0.0 ? int32_t(std::min(loops, double(kMaxLoops))) : 0);
   }
 }
 

@@ -140,22 +140,23 @@ float Clamp100(float v) {
 void MakeEnvelopeKeys(LightwaveSceneState* s, int32_t frame) {
   SceneObject* object = s->CurrentObject();
   if (!object) return;
-  const double seconds = double(frame) / double(s->document->GetFps() > 0 ? s->document->GetFps() : 30);
+  Time time;
+  time.Set(double(frame), double(s->document->GetFps() > 0 ? s->document->GetFps() : 30));
   switch (s->envelopeKind) {
     case ENVELOPE_MOTION:
-      SetPSRKey(AddSceneKey(s, object, TRACK_POSITION, seconds), s->position);
-      if (s->channels > 3) SetPSRKey(AddSceneKey(s, object, TRACK_DIRECTION, seconds), s->rotation);
-      if (s->channels > 6) SetPSRKey(AddSceneKey(s, object, TRACK_SCALE, seconds), s->scale);
+      SetPSRKey(AddSceneKey(s, object, TRACK_POSITION, time), s->position);
+      if (s->channels > 3) SetPSRKey(AddSceneKey(s, object, TRACK_DIRECTION, time), s->rotation);
+      if (s->channels > 6) SetPSRKey(AddSceneKey(s, object, TRACK_SCALE, time), s->scale);
       break;
     case ENVELOPE_LIGHT_INTENSITY:
       if (object->GetType() != OBJECT_LIGHT) break;
-      if (auto* key = static_cast<LightKey*>(AddSceneKey(s, object, TRACK_LIGHT, seconds)))
+      if (auto* key = static_cast<LightKey*>(AddSceneKey(s, object, TRACK_LIGHT, time)))
         key->data.strength = Clamp100(s->envelopeValue);
       break;
     default: {
       SceneObject* flare = object->GetDown();
       if (!flare || flare->GetType() != OBJECT_LIGHT) break;
-      if (auto* key = static_cast<LightKey*>(AddSceneKey(s, flare, TRACK_LIGHT, seconds)))
+      if (auto* key = static_cast<LightKey*>(AddSceneKey(s, flare, TRACK_LIGHT, time)))
         key->data.glow_strength = Clamp100(s->envelopeValue);
     }
   }
@@ -264,7 +265,7 @@ void LightwaveSceneState::StartEnvelope(int32_t kind) {
   channels = keyCount = 0;
 }
 
-Key* AddSceneKey(LightwaveSceneState* s, SceneObject* object, int32_t trackType, double seconds) {
+Key* AddSceneKey(LightwaveSceneState* s, SceneObject* object, int32_t trackType, const Time& time) {
   Track* track = object->FindTrack(trackType);
   if (!track) {
     track = AllocTrack(trackType);
@@ -274,8 +275,6 @@ Key* AddSceneKey(LightwaveSceneState* s, SceneObject* object, int32_t trackType,
     }
     object->InsertTrack(track, 0);
   }
-  Time time;
-  time.SetSeconds(seconds);
   Sequence* sequence = track->GetFirstSequence();
   if (!sequence) {
     sequence = AllocSequence(track);
@@ -300,7 +299,7 @@ Key* AddSceneKey(LightwaveSceneState* s, SceneObject* object, int32_t trackType,
     key->Delete(1);
     return nullptr;
   }
-  if (seconds > s->latestKey) s->latestKey = seconds;
+  if (time.Get() > s->latestKey) s->latestKey = time.Get();
   return key;
 }
 

@@ -9,7 +9,9 @@
 #include <functional>
 #include <string>
 
+#include "animation/path_tracks.h"
 #include "animation/track_family.h"
+#include "objects/tracks/camera_light_tracks.h"
 #include "filters/lightwave/lightwave_test_support.h"
 #include "objects/bones/bone_object.h"
 #include "objects/camera_object.h"
@@ -199,6 +201,33 @@ TEST_F(LightwaveTest, MotionsBecomeTracksOrValues) {
   EXPECT_EQ(track->GetFirstSequence()->GetKeyCount(), 2);
   // trunc((2 + 1 + 1/30) / (1 + 1/30)) - 1
   EXPECT_EQ(track->GetFirstSequence()->GetLoops(), 1);
+}
+
+TEST_F(LightwaveTest, IntensityEnvelopesAndTargets) {
+  ASSERT_EQ(LoadScene("LWSC\nAddNullObject Aim\nAddLight\nLightColor 0 255 0\nLgtIntensity (ENVELOPE)\n1\n2\n"
+                      "0,5\n0\n1.5\n30\nEndBehavior 1\nTargetObject 1\n" +
+                      Motion("LightMotion", {{"0 0 0 10 0 0", 0}, {"1 0 0 20 0 0", 30}})),
+            0);
+  SceneObject* light = Find("Light");
+  ASSERT_NE(Light(light), nullptr);
+  Track* track = light->FindTrack(TRACK_LIGHT);
+  ASSERT_NE(track, nullptr);
+  ASSERT_NE(track->GetFirstSequence(), nullptr);
+  auto* first = static_cast<LightKey*>(track->GetFirstSequence()->GetFirstKey());
+  ASSERT_NE(first, nullptr);
+  auto* second = static_cast<LightKey*>(first->GetNext());
+  ASSERT_NE(second, nullptr);
+  EXPECT_FLOAT_EQ(first->data.strength, 0.5f);
+  EXPECT_FLOAT_EQ(second->data.strength, 1.5f);
+  EXPECT_FLOAT_EQ(second->data.color.y, 1.0f) << "keys carry the light's record";
+  EXPECT_FLOAT_EQ(second->data.color.x, 0.0f);
+  Track* target = light->FindTrack(TRACK_ALIGN_TO_OBJECT);
+  ASSERT_NE(target, nullptr);
+  auto* key = static_cast<AlignToObjectKey*>(target->GetFirstSequence()->GetFirstKey());
+  ASSERT_NE(key, nullptr);
+  EXPECT_STREQ(key->data.name, "Aim");
+  EXPECT_EQ(light->FindTrack(TRACK_DIRECTION), nullptr) << "the target decides the direction";
+  EXPECT_NE(light->FindTrack(TRACK_POSITION), nullptr) << "its keys differ";
 }
 
 TEST_F(LightwaveTest, ParentsBonesAndPivots) {

@@ -14,6 +14,7 @@ namespace vorlan {
 class Document;
 class Key;
 class SceneObject;
+class Time;
 struct FileContext;
 
 enum SceneEnvelopeKind : int32_t {
@@ -86,7 +87,7 @@ void LoadSceneObject(LightwaveSceneState* state);
 // The light's "Lensflares" child, made first when missing and make is set.
 SceneObject* GetFlareLight(LightwaveSceneState* state, SceneObject* light, int32_t make);
 // The first track of the type of the object, made when missing; null without memory.
-Key* AddSceneKey(LightwaveSceneState* state, SceneObject* object, int32_t trackType, double seconds);
+Key* AddSceneKey(LightwaveSceneState* state, SceneObject* object, int32_t trackType, const Time& time);
 // "EndBehavior 2": ten loops on the first sequences of the current item's tracks.
 void LoopEnvelopeTracks(LightwaveSceneState* state);
 // Lights and flares, hierarchy, pivots, track simplification, camera, time 0.
