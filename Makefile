@@ -33,9 +33,12 @@ test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0 \
 	  xvfb-run -a ctest --output-on-failure -j $(JOBS) -L x11
 
-bench: build
+# The peers come first, so that the configure step finds Embree for embree_check.
+bench:
 	scripts/install-deps bench
+	$(MAKE) build
 	for b in $(BUILD)/bin/*_bench; do "$$b"; done
+	if [ -x $(BUILD)/bin/embree_check ]; then $(BUILD)/bin/embree_check; fi
 
 asan:
 	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DVORLAN_SANITIZE=ON -DVORLAN_BENCH=OFF"

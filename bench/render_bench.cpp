@@ -3,6 +3,9 @@
 // job's thread: the fixed scene with perfect spheres, with sphere meshes, and
 // an emitter of 10,000 particles rendered as spheres. Time per frame. Then the
 // render contexts of 1, 2, 4 and all workers, and the primary rays of a picture.
+// Then the acceleration structure: the node set and every node's grid, and one
+// million secondary rays (nearest hits and shadow rays from random surface
+// points) for 1, 2, 4 and all workers, each with its own context copy.
 // Last the build's material, light, option, mesh and object preparation on the
 // sphere-grid scene's mesh form and on a million smoothed triangles.
 #include <benchmark/benchmark.h>
@@ -11,11 +14,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <random>
+#include <thread>
+#include <vector>
 #include <vector>
 
 #include "materials/shading/shading_record.h"
@@ -23,7 +30,12 @@
 #include "platform/os/memory.h"
 #include "platform/os/thread.h"
 #include "render/camera/perspective_projection.h"
+#include "render/accel/grid_node.h"
 #include "render/context/render_context.h"
+#include "render/convert/render_light.h"
+#include "render/intersect/hit_record.h"
+#include "render/intersect/ray_queries.h"
+#include "render/prepare/face_normals.h"
 #include "render/convert/render_object.h"
 #include "render/convert/scene_preparation.h"
 #include "render/render_frame.h"
@@ -352,5 +364,176 @@ void BM_PrepareMillionTriangleMesh(benchmark::State& state) {
   state.SetLabel("time per frame");
 }
 BENCHMARK(BM_PrepareMillionTriangleMesh)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// One frame of the sphere-grid scene with its contexts built (the first) and
+// copied (the others); the render settings ask for traced rays.
+class TracedFrame {
+ public:
+  ~TracedFrame() {
+    for (int32_t w = workers_ - 1; w >= 0; --w) w ? contexts_[w].ReleaseCopy() : contexts_[w].Release();
+    contexts_.reset();
+    PoolDestroy(&frame_.pool);
+  }
+  bool Make(bench::SphereForm form, int32_t workers) {
+    if (!bench::BuildRenderScene(&document_.emplace(), form)) return false;
+    Document& document = *document_;
+    frame_.pool = PoolCreate();
+    frame_.document = &document;
+    FillRenderParams(&frame_.params, *document.GetRenderSettings(), 1, 0, -1, 0, 0, 0, 0, 0, 0.0f, 0.0f);
+    if (!PrepareSceneForFrame(&document, document.GetFirstObject(), 1.0f) || !frame_.ConvertLights() ||
+        !frame_.ConvertScene(document.GetRenderSettings(), nullptr, 1)) {
+      return false;
+    }
+    workers_ = workers;
+    contexts_.reset(new RenderContext[size_t(workers)]);
+    for (int32_t w = 0; w < workers; ++w) {
+      contexts_[w].Init(w, workers, "", &frame_.params, nullptr, nullptr, nullptr, &frame_, nullptr);
+      if ((w == 0 ? contexts_[0].Build() : contexts_[w].CopyFrom(&contexts_[0])) != 0) return false;
+    }
+    return contexts_[0].gridNodeCount > 0 && contexts_[0].scene.lightCount > 0;
+  }
+  RenderContext& Context(int32_t w) { return contexts_[w]; }
+
+ private:
+  std::optional<Document> document_;
+  RenderFrame frame_;
+  std::unique_ptr<RenderContext[]> contexts_;
+  int32_t workers_ = 0;
+};
+
+void GridBuild(benchmark::State& state, bench::SphereForm form) {
+  int64_t cells = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    TracedFrame traced;
+    if (!traced.Make(form, 1)) {
+      state.SkipWithError("the scene could not be prepared");
+      break;
+    }
+    RenderContext& context = traced.Context(0);
+    state.ResumeTiming();
+    // The build made the node set already; this times it again with every grid.
+    int32_t ok = context.BuildAccelerationStructure();
+    for (int32_t i = 0; ok && i < context.gridNodeCount; ++i) ok = context.gridNodes[i].Build(&context);
+    state.PauseTiming();
+    cells = 0;
+    for (int32_t i = 0; i < context.gridNodeCount; ++i) {
+      cells += int64_t(context.gridNodes[i].nx) * context.gridNodes[i].ny * context.gridNodes[i].nz;
+    }
+    state.counters["nodes"] = double(context.gridNodeCount);
+    if (!ok) state.SkipWithError("a grid could not be built");
+    state.ResumeTiming();
+  }
+  state.counters["cells"] = double(cells);
+}
+
+void BM_GridBuildPerfectSpheres(benchmark::State& state) { GridBuild(state, bench::SphereForm::kPerfect); }
+BENCHMARK(BM_GridBuildPerfectSpheres)->Unit(benchmark::kMicrosecond);
+void BM_GridBuildSphereMeshes(benchmark::State& state) { GridBuild(state, bench::SphereForm::kMesh); }
+BENCHMARK(BM_GridBuildSphereMeshes)->Unit(benchmark::kMicrosecond);
+
+// A point on a sphere or a face, its element and a direction away from it.
+struct SurfaceStart {
+  Vector point, direction;
+  int32_t element;
+};
+
+std::vector<SurfaceStart> SurfaceStarts(RenderContext& context, int32_t count) {
+  std::mt19937 random(126);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f), share(0.0f, 1.0f);
+  std::vector<RenderObject*> solids;
+  for (int32_t k = 0; k < context.scene.objectCount; ++k) {
+    RenderObject& o = context.scene.objects[k];
+    if (o.kind == RENDER_SPHERE || (o.kind == RENDER_MESH && o.triangleCount + o.quadrangleCount > 0)) solids.push_back(&o);
+  }
+  std::vector<SurfaceStart> starts;
+  while (!solids.empty() && int32_t(starts.size()) < count) {
+    RenderObject& o = *solids[size_t(random() % solids.size())];
+    Vector n(unit(random), unit(random), unit(random));
+    if (Vector::Length(n) < 0.01f) continue;
+    Vector::Normalized(n, n);
+    SurfaceStart s;
+    s.element = o.firstTriangleIndex;
+    s.point = Vector(o.centre.x + o.halfSize.x * n.x, o.centre.y + o.halfSize.x * n.y, o.centre.z + o.halfSize.x * n.z);
+    if (o.kind == RENDER_MESH) {
+      // A triangle's point by its barycentric shares; quadrangles by their first triangle.
+      const int32_t face = int32_t(random() % uint32_t(o.triangleCount + o.quadrangleCount));
+      const bool triangle = face < o.triangleCount;
+      const int32_t* corners = triangle ? &o.triangles[face].a : &o.quadrangles[face - o.triangleCount].a;
+      const float* plane = triangle ? o.trianglePlanes + kTrianglePlaneReals * face
+                                    : o.quadranglePlanes + kQuadranglePlaneReals * (face - o.triangleCount);
+      float a = share(random), b = share(random);
+      if (a + b > 1.0f) a = 1.0f - a, b = 1.0f - b;
+      const Vector &p0 = o.points[corners[0]], &p1 = o.points[corners[1]], &p2 = o.points[corners[2]];
+      s.point = Vector(p0.x + a * (p1.x - p0.x) + b * (p2.x - p0.x), p0.y + a * (p1.y - p0.y) + b * (p2.y - p0.y),
+                       p0.z + a * (p1.z - p0.z) + b * (p2.z - p0.z));
+      s.element = (triangle ? o.firstTriangleIndex : o.firstQuadrangleIndex - o.triangleCount) + face;
+      n = Vector(plane[0], plane[1], plane[2]);
+    }
+    // A direction into the half space the normal faces.
+    Vector d(unit(random), unit(random), unit(random));
+    if (VectorDot(d, n) < 0.0f) d = Vector(-d.x, -d.y, -d.z);
+    if (Vector::Length(d) < 0.01f) continue;
+    Vector::Normalized(s.direction, d);
+    starts.push_back(s);
+  }
+  return starts;
+}
+
+// One million rays per worker count: half nearest hits, half shadow rays
+// towards the light, the starts split evenly over the workers.
+void BM_SecondaryRays(benchmark::State& state) {
+  constexpr int32_t kRays = 1000000;
+  const auto form = state.range(1) ? bench::SphereForm::kMesh : bench::SphereForm::kPerfect;
+  InitThreads();  // counts the processors
+  const int32_t workers =
+      std::clamp(state.range(0) ? int32_t(state.range(0)) : GetProcessorCount(), 1, kMaxRenderWorkers);
+  TracedFrame traced;
+  if (!traced.Make(form, workers)) {
+    state.SkipWithError("the scene could not be prepared");
+    return;
+  }
+  const std::vector<SurfaceStart> starts = SurfaceStarts(traced.Context(0), kRays / 2);
+  int64_t hits = 0;
+  for (auto _ : state) {
+    std::vector<std::thread> threads;
+    std::vector<int64_t> found(size_t(workers), 0);
+    const auto begin = std::chrono::steady_clock::now();
+    for (int32_t w = 0; w < workers; ++w) {
+      threads.emplace_back([&, w] {
+        RenderContext& context = traced.Context(w);
+        const RenderLight* light = &context.scene.lights[0];
+        for (size_t i = size_t(w); i < starts.size(); i += size_t(workers)) {
+          const SurfaceStart& s = starts[i];
+          Ray ray;
+          ray.origin.Set(s.point.x, s.point.y, s.point.z);
+          ray.direction.Set(s.direction.x, s.direction.y, s.direction.z);
+          HitRecord hit;
+          found[size_t(w)] += FindNearestHit(&context, &ray, &hit, 0, s.element, 0);
+          const Vector to(light->matrix.offset.x - s.point.x, light->matrix.offset.y - s.point.y,
+                          light->matrix.offset.z - s.point.z);
+          Vector direction;
+          Vector::Normalized(direction, to);
+          Vector colour(1.0f, 1.0f, 1.0f);
+          TraceShadowRay(&context, light, s.point, direction, Vector::Length(to), s.element, &colour);
+          benchmark::DoNotOptimize(colour);
+        }
+      });
+    }
+    for (std::thread& t : threads) t.join();
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+    hits = 0;
+    for (const int64_t f : found) hits += f;
+  }
+  state.counters["workers"] = double(workers);
+  state.counters["rays/s"] = benchmark::Counter(double(2 * starts.size()), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["hit share"] = double(hits) / double(starts.size());
+  state.SetLabel(form == bench::SphereForm::kMesh ? "sphere meshes, time per million rays" : "perfect spheres, time per million rays");
+}
+BENCHMARK(BM_SecondaryRays)
+    ->ArgsProduct({{1, 2, 4, 0}, {0, 1}})
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

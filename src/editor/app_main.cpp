@@ -16,6 +16,7 @@
 #include "editor/commands/wavefront_commands.h"
 #include "editor/commands/studio3ds_commands.h"
 #include "editor/commands/lightwave_commands.h"
+#include "editor/commands/directx_commands.h"
 #include "editor/commands/boolean_commands.h"
 #include "editor/commands/modelling_commands.h"
 #include "editor/window/editor_commands.h"
@@ -173,6 +174,7 @@ void AppMain(const char* startFile) {
   RegisterDxfCommands();
   RegisterStudio3dsCommands();
   RegisterLightwaveCommands();
+  RegisterDirectXCommands();
   RegisterSettingsCommands();
   RegisterGeneratorCommands();
   RegisterBooleanCommands();

@@ -1,10 +1,12 @@
 #include "filters/scene_formats.h"
 
+#include "filters/directx/directx_writer.h"
 #include "filters/dxf/dxf_reader.h"
 #include "filters/kit/export_names.h"
 #include "filters/lightwave/lightwave_object_reader.h"
 #include "filters/lightwave/lightwave_scene_reader.h"
 #include "filters/studio3ds/studio3ds_reader.h"
+#include "filters/studio3ds/studio3ds_writer.h"
 #include "filters/wavefront/wavefront_reader.h"
 #include "filters/wavefront/wavefront_writer.h"
 #include "platform/os/type_registry.h"
@@ -42,11 +44,11 @@ FilterHook filterHooks[] = {
     {HOOK_QUICKDRAW_3D, SceneHook(&SaveQuickDraw3D)},
     {HOOK_ILLUSTRATOR, SceneHook()},
     {HOOK_DEM, SceneHook()},
-    {HOOK_3D_STUDIO, SceneHook(nullptr, &RecognizeStudio3ds, &LoadStudio3ds)},
+    {HOOK_3D_STUDIO, SceneHook(&SaveStudio3ds, &RecognizeStudio3ds, &LoadStudio3ds)},
     {HOOK_VRML1, SceneHook()},
     {HOOK_VRML2, SceneHook()},
     {HOOK_WAVEFRONT, SceneHook(&SaveWavefront, &RecognizeWavefront, &LoadWavefront)},
-    {HOOK_DIRECTX, SceneHook()},
+    {HOOK_DIRECTX, SceneHook(&SaveDirectX)},
 };
 constexpr int32_t kTableHookCount = 8;
 constexpr int32_t kHookCount = int32_t(sizeof filterHooks / sizeof filterHooks[0]);

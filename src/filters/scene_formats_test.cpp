@@ -42,13 +42,16 @@ TEST_F(SceneFormatsTest, HooksAreRegisteredInTableOrder) {
     FileTypeHook* hook = GetSceneFilterHook(id);
     ASSERT_NE(hook, nullptr);
     EXPECT_EQ(hook->kind, FILE_KIND_SCENE);
-    // The Wavefront, 3D Studio, DXF and LightWave formats read; Wavefront writes beside the two stand-ins.
+    // The Wavefront, 3D Studio, DXF and LightWave formats read; Wavefront, 3D Studio and
+    // DirectX write beside the DXF and QuickDraw 3D stand-ins.
     const bool wavefront = id == HOOK_WAVEFRONT;
     const bool reads = wavefront || id == HOOK_3D_STUDIO || id == HOOK_DXF || id == HOOK_LIGHTWAVE_SCENE ||
                        id == HOOK_LIGHTWAVE_OBJECT;
     EXPECT_EQ(hook->Recognize != nullptr, reads) << id;
     EXPECT_EQ(hook->Load != nullptr, reads) << id;
-    EXPECT_EQ(hook->Save != nullptr, wavefront || id == HOOK_DXF || id == HOOK_QUICKDRAW_3D) << id;
+    EXPECT_EQ(hook->Save != nullptr, wavefront || id == HOOK_3D_STUDIO || id == HOOK_DIRECTX || id == HOOK_DXF ||
+                                         id == HOOK_QUICKDRAW_3D)
+        << id;
   }
   // A drawing is found by the DXF hook.
   const std::string dxf = folder.Path("part.dxf");

@@ -435,7 +435,7 @@ void AdjustRegisteredEntries() {
   const struct {
     int32_t id, level;
   } levels[] = {{40549, 1}, {40576, 3}, {40017, 3}, {40179, 3}, {40357, 3}, {40406, 3}, {40490, 3}, {40540, 3},
-                {40567, 3}};
+                {40567, 3}, {40573, 3}};
   for (const auto& l : levels) {
     if (const CommandEntry* found = FindCommand(l.id)) {
       CommandEntry entry = *found;

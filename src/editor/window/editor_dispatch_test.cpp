@@ -318,6 +318,23 @@ TEST_F(DispatchRun, SaveOfAnUntitledDocumentAsksForAPathAndWritesIt) {
   EXPECT_TRUE(prompts.texts.empty()) << prompts.texts[0];
 }
 
+TEST_F(DispatchRun, SaveAsThreeDStudioAndDirectXWriteThroughTheirHooks) {
+  ScriptedRequesters requesters;
+  ScriptedPrompts prompts({ANSWER_OK});
+  RunRecording([&](EditorWindow* window, Document* document) {
+    InsertBox(document);
+    for (int32_t id : {40548, 40564}) EXPECT_NE(FindCommand(id), nullptr) << id << " is no longer greyed";
+    EXPECT_EQ(CommandLevel(40573), 3);
+    requesters.choose = folder + "/scene.out";
+    EXPECT_EQ(window->Command(40548), 1);
+    requesters.choose = folder + "/scene.x";
+    EXPECT_EQ(window->Command(40564), 1);
+  });
+  EXPECT_EQ(ReadAll(folder + "/scene.3ds").substr(0, 2), std::string("\x4D\x4D")) << "the suffix becomes 3ds";
+  EXPECT_EQ(ReadAll(folder + "/scene.x").substr(0, 16), "xof 0302txt 0064");
+  EXPECT_TRUE(prompts.texts.empty()) << prompts.texts[0];
+}
+
 TEST_F(DispatchRun, RevertNeedsTheFileAsksAndOpensOnlyScenes) {
   const std::string scene = folder + "/kept.vlx";
   SaveScene(scene);

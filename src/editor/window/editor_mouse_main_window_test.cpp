@@ -18,6 +18,7 @@
 #include "platform/bitmaps/bitmap.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/editor_switches.h"
+#include "platform/os/mouse_cursor.h"
 #include "python_script.h"
 #include "scene/editor_view_state.h"
 #include "scene/element_factories.h"
@@ -157,11 +158,18 @@ TEST_F(EditorMouseMainWindowTest, FittingInFourPanesAsksForThePane) {
     QWidget* client = ClientOf(*window);
     for (int32_t n = 0; n < 2; ++n) {
       const QPoint at = points[n];
-      QTimer::singleShot(20, [client, at] {
+      // The click comes once the command waits for it (its cursor shows), and
+      // the release a turn of the loop later, so a loaded machine cannot merge them.
+      auto* waiting = new QTimer(client);
+      QObject::connect(waiting, &QTimer::timeout, [waiting, client, at] {
+        if (GetMouseCursorKind() != MOUSE_OWN3) return;
+        waiting->stop();
+        waiting->deleteLater();
         QCursor::setPos(client->mapToGlobal(at));
         SendMouse(client, QEvent::MouseButtonPress, at);
+        QTimer::singleShot(30, [client, at] { SendMouse(client, QEvent::MouseButtonRelease, at); });
       });
-      QTimer::singleShot(40, [client, at] { SendMouse(client, QEvent::MouseButtonRelease, at); });
+      waiting->start(5);
       // "Scene No Camera/Lights", sent as the menu sends it.
       window->SendCommand(40157);
       state->GetViewOffset(offsets[n]);

@@ -1,6 +1,6 @@
 #include "filters/lightwave/lightwave_options_dialog.h"
 
-#include "scene/application.h"
+#include "filters/kit/preferences_dialog.h"
 #include "scene/preferences_record.h"
 
 namespace vorlan {
@@ -41,18 +41,7 @@ int32_t LightwaveOptionsDialog::OnCommand(int32_t id) {
   return 1;
 }
 
-int32_t LightwaveOptionsDialog::Run(DialogWindow* parent) {
-  Application* application = GetApplication();
-  if (!application) return 0;
-  PreferencesRecord* preferences = &application->preferences;
-  LightwaveOptionsDialog dialog(preferences);
-  const int32_t fps = 1;
-  if (!dialog.SetData(preferences, int32_t(sizeof *preferences), &fps, &preferences->units, true)) return 0;
-  dialog.OpenModal(parent);
-  const int32_t ok = dialog.IsOk();
-  dialog.Close();
-  return ok;
-}
+int32_t LightwaveOptionsDialog::Run(DialogWindow* parent) { return RunOnPreferences<LightwaveOptionsDialog>(parent); }
 
 int32_t CmdLightwavePreferences(Document*, DialogWindow* parent) {
   return LightwaveOptionsDialog::Run(parent);

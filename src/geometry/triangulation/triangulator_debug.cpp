@@ -17,6 +17,10 @@ void SetTriangulatorPaneHook(TriangulatorPaneHook hook) { paneHook.store(hook); 
 TriangulatorDebugView* GetTriangulatorDebugView() {
   if (!(DebugFlags.load() & kDebugDrawTriangulation)) return nullptr;
   if (!IsGuiThread()) return nullptr;
+  return GetShownDebugPane();
+}
+
+TriangulatorDebugView* GetShownDebugPane() {
   const TriangulatorPaneHook hook = paneHook.load();
   return hook ? hook() : nullptr;
 }

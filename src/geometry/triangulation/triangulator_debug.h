@@ -24,5 +24,7 @@ void SetTriangulatorPaneHook(TriangulatorPaneHook hook);
 // The pane to draw into: null unless the value-4 bit of `DebugFlags` is set, the caller is the GUI thread
 // (importers and scripts triangulate on workers) and the hook answers a pane.
 TriangulatorDebugView* GetTriangulatorDebugView();
+// The pane shown, for other debug drawings with their own flag bit; GUI thread only.
+TriangulatorDebugView* GetShownDebugPane();
 
 }  // namespace vorlan

@@ -57,6 +57,9 @@ struct RenderContext {
   int32_t AllocateLineBuffers();
   // The media the camera stands in.
   void FindCameraMedia();
+  // Enters the layer's medium, or leaves it when it is on the stack already
+  // (same material and owner). A stack that cannot grow sets the failure flag.
+  void ToggleMedium(TextureLayer* layer, RenderObject* owner, float visibility);
   // Give back what the first (Release) or a further (ReleaseCopy) context
   // allocated outside the frame pool: 1, or 0 when a failure was seen while rendering.
   int32_t Release();
@@ -86,6 +89,12 @@ struct RenderContext {
   // hits exists, the point itself.
   Vector DisplacePoint(RenderObject* object, const Vector& point, const Vector& normal, const Vector& texturePoint,
                        const Vector& textureNormal, int32_t pointIndex);
+
+  // Every ray query starts with one of these. BeginQuery clears the mailboxes
+  // and marks the face the ray starts on as tested; ResetQuery (planes only)
+  // keeps the mailboxes and the found-beyond flag.
+  void BeginQuery(double maxDistance, int32_t originElement, int32_t skipSeeThrough, int32_t shadowMode);
+  void ResetQuery(int32_t originElement);
 
   char documentPath[kPathBytes] = {};
   int32_t breakLatch = 0;

@@ -215,9 +215,8 @@ void RenderContext::NumberGlowMaterials() {
   }
 }
 
-// Until the acceleration and shadow-map preparation fill them, these steps
-// change nothing and answer success.
-int32_t RenderContext::BuildAccelerationStructure() { return 1; }
+// Until the shadow-map preparation fills it, this step changes nothing and
+// answers success.
 int32_t RenderContext::BuildShadowMaps() { return 1; }
 
 }  // namespace vorlan

@@ -136,15 +136,6 @@ int32_t RenderContext::CopyFrom(RenderContext* first) {
   return projection ? 0 : 1;
 }
 
-// Only the build runs the camera media walk, and it needs the nearest-hit query
-// over all objects; the ray it starts from looks back from sample (0, 0).
-void RenderContext::FindCameraMedia() {
-  if (scene.objectCount <= 0 || !scene.objects) return;
-  Ray ray;
-  projection->ScreenToRay(0, 0, &ray, nullptr);
-  ray.direction.Set(-ray.direction.x, -ray.direction.y, -ray.direction.z);
-}
-
 int32_t RenderContext::Release() {
   if (ownsDepthChannel) {
     if (output) output->FreeChannel(scene.depthChannel);

@@ -1,0 +1,240 @@
+#include "filters/directx/directx_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "filters/kit/kit_test_support.h"
+#include "geometry/primitives/primitive_meshes.h"
+#include "materials/standard_material.h"
+#include "platform/os/memory.h"
+#include "platform/os/text.h"
+#include "platform/pictures/outside_tool_support.h"
+#include "scene/document.h"
+#include "scene/document_file_test_support.h"
+#include "scene/file_format_test_support.h"
+#include "scene/element_factories.h"
+#include "scene/file_context.h"
+#include "scene/material.h"
+#include "scene/preferences_record.h"
+#include "scene/texture_tag_data.h"
+
+namespace vorlan {
+namespace {
+
+using testing::Place;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string Trimmed(const std::string& line) {
+  const size_t start = line.find_first_not_of(' ');
+  return start == std::string::npos ? std::string() : line.substr(start);
+}
+
+int Count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// What `assimp info -r` reports of a file.
+struct AssimpCounts {
+  bool ok = false;
+  int faces = -1, meshes = -1;
+  std::string materials;
+};
+AssimpCounts AssimpInfo(const std::string& file, const std::string& scratch) {
+  AssimpCounts counts;
+  if (RunTool("assimp info '" + file + "' -r > '" + scratch + "' 2>/dev/null") != 0) return counts;
+  for (const std::string& line : Lines(ReadFileBytes(scratch))) {
+    if (line.find('(') != std::string::npos && line.rfind("    '", 0) != 0) continue;
+    if (line.rfind("Faces:", 0) == 0) counts.faces = std::stoi(line.substr(6));
+    if (line.rfind("Meshes:", 0) == 0) counts.meshes = std::stoi(line.substr(7));
+    if (line.rfind("    '", 0) == 0) counts.materials += line + "\n";
+  }
+  counts.ok = counts.faces >= 0;
+  return counts;
+}
+
+class DirectXWriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testing::RegisterKitTypes(); }
+
+  FileResult SaveTo(const std::string& path) {
+    FileContext context;
+    StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
+    context.document = &document;
+    context.settings = &settings;
+    return SaveDirectX(&context);
+  }
+  // The text written, or "" when the save failed; assimp must load every file.
+  std::string Save() {
+    saved = folder.Path("out.x");
+    if (SaveTo(saved) != 0) return std::string();
+    info = AssimpInfo(saved, folder.Path("info.txt"));
+    EXPECT_TRUE(info.ok) << "assimp loads the file";
+    return ReadFileBytes(saved);
+  }
+  // The text after the templates.
+  static std::string AfterHeader(const std::string& text) { return text.substr(text.find("\nHeader {")); }
+  // The lines after the Header object.
+  std::vector<std::string> Body(const std::string& text) {
+    const std::vector<std::string> all = Lines(text);
+    size_t i = 0;
+    while (i < all.size() && all[i] != "Header {") ++i;
+    return std::vector<std::string>(all.begin() + std::min(all.size(), i + 5), all.end());
+  }
+
+  SceneObject* AddCube(const char* name, Material* material = nullptr) {
+    SceneObject* cube = MakeBoxMesh(name, 2, 2, 2);
+    cube->Update();
+    Place(&document, cube, nullptr);
+    if (material) {
+      TextureTagData* texture = cube->AddTextureTag();
+      texture->material = material;
+      texture->projection = PROJECTION_FLAT;
+      texture->SetScale(1, 1, 1);
+    }
+    return cube;
+  }
+  StandardMaterial* AddMaterial(const char* name) {
+    auto* material = static_cast<StandardMaterial*>(AllocMaterial(MATERIAL_STANDARD));
+    material->SetName(name);
+    document.InsertMaterial(material, nullptr, 0);
+    return material;
+  }
+
+  testing::TempFolder folder;
+  FilterSettings settings;
+  Document document;
+  std::string saved;
+  AssimpCounts info;
+};
+
+TEST_F(DirectXWriterTest, ACubeWithAMaterialInFrameMode) {
+  AddCube("Cube", AddMaterial("Red"));
+  const std::string text = Save();
+  const std::vector<std::string> lines = Lines(text);
+  ASSERT_GT(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "xof 0302txt 0064");
+  EXPECT_EQ(Count(text, "\ntemplate "), 21);
+  std::vector<std::string> order;
+  for (const std::string& line : Body(text)) {
+    const std::string t = Trimmed(line);
+    for (const char* head : {"Material ", "Frame ", "FrameTransformMatrix", "Mesh ", "MeshNormals", "MeshMaterialList"})
+      if (t.rfind(head, 0) == 0) order.push_back(t);
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"Material VLXMAT_Red {", "Frame Vorlan_Scene {", "Frame Cube {",
+                                             "FrameTransformMatrix {", "Mesh {", "MeshNormals {",
+                                             "MeshMaterialList {"}));
+  EXPECT_NE(text.find("Mesh {\n      8;"), std::string::npos);
+  EXPECT_NE(text.find("\n      6;"), std::string::npos);
+  EXPECT_NE(text.find("MeshNormals {\n        8;"), std::string::npos);
+  EXPECT_NE(text.find("MeshMaterialList {\n        1;\n        1;\n        0;;\n        {VLXMAT_Red}"),
+            std::string::npos);
+  EXPECT_EQ(info.faces, 6) << "quadrangles stay quadrangles";
+  EXPECT_EQ(info.meshes, 1);
+  EXPECT_NE(info.materials.find("'VLXMAT_Red'"), std::string::npos);
+}
+
+TEST_F(DirectXWriterTest, AMeshWithoutMaterialHasNoMaterialList) {
+  AddCube("Cube");
+  const std::string text = AfterHeader(Save());
+  EXPECT_EQ(text.find("MeshMaterialList {"), std::string::npos);
+  EXPECT_EQ(info.faces, 6);
+}
+
+TEST_F(DirectXWriterTest, WithoutFormatNoLineAfterTheHeaderIsIndented) {
+  settings.directX.format = 0;
+  AddCube("Cube", AddMaterial("Red"));
+  const std::string text = Save();
+  for (const std::string& line : Body(text)) EXPECT_NE(line.rfind(" ", 0), 0u) << line;
+  EXPECT_NE(text.find("\n <3D82AB43-62DA-11cf-AB39-0020AF71E433>\n WORD major;\n"), std::string::npos)
+      << "the templates keep their blank";
+}
+
+TEST_F(DirectXWriterTest, TexturesAreExportedAndAdapted) {
+  StandardMaterial* wood = AddMaterial("Wood");
+  std::strcpy(wood->color.tex, "wood.tif");
+  AddCube("Cube", wood);
+  const struct {
+    int32_t exportTextures;
+    bool textured;
+  } cases[] = {{1, true}, {0, false}};
+  for (const auto& c : cases) {
+    settings.directX.exportTextures = c.exportTextures;
+    const std::string text = AfterHeader(Save());
+    EXPECT_EQ(text.find("\"wood.ppm\";") != std::string::npos, c.textured) << c.exportTextures;
+    EXPECT_EQ(text.find("TextureFilename {") != std::string::npos, c.textured) << c.exportTextures;
+    EXPECT_EQ(text.find("MeshTextureCoords {") != std::string::npos, c.textured) << c.exportTextures;
+  }
+}
+
+TEST_F(DirectXWriterTest, AMaterialOfTwoMeshesIsWrittenOnceAndReferencedTwice) {
+  Material* red = AddMaterial("Red");
+  AddCube("A", red);
+  AddCube("B", red)->SetPosition(100, 0, 0);
+  const std::string text = Save();
+  EXPECT_EQ(Count(text, "Material VLXMAT_Red {"), 1);
+  EXPECT_EQ(Count(text, "{VLXMAT_Red}"), 2);
+  EXPECT_NE(text.find("1.0;0.0;0.0;1.0;"), std::string::npos) << "factor 100: the position (100, 0, 0)";
+  EXPECT_EQ(info.meshes, 2);
+  EXPECT_EQ(info.faces, 12);
+}
+
+TEST_F(DirectXWriterTest, SingleMeshModeNumbersOnAcrossObjects) {
+  settings.directX.generateMesh = 1;
+  Material* red = AddMaterial("Red");
+  AddCube("A", red);
+  AddCube("B")->SetPosition(300, 0, 0);
+  const std::string text = Save();
+  EXPECT_NE(text.find("Mesh Vorlan_Mesh {"), std::string::npos);
+  std::vector<int> indices;
+  const std::vector<std::string> lines = Lines(text);
+  size_t i = 0;
+  while (i < lines.size() && Trimmed(lines[i]) != "12;") ++i;
+  for (++i; i < lines.size() && (Trimmed(lines[i]).rfind("4;", 0) == 0 || Trimmed(lines[i]).rfind("// ", 0) == 0); ++i) {
+    if (Trimmed(lines[i]).rfind("// ", 0) == 0) continue;
+    int a, b, c, d;
+    ASSERT_EQ(std::sscanf(Trimmed(lines[i]).c_str(), "4;%d,%d,%d,%d;", &a, &b, &c, &d), 4);
+    indices.insert(indices.end(), {a, b, c, d});
+  }
+  ASSERT_EQ(indices.size(), 48u);
+  for (size_t k = 0; k < 24; ++k) EXPECT_TRUE(indices[k] >= 0 && indices[k] <= 7) << k;
+  for (size_t k = 24; k < 48; ++k) EXPECT_TRUE(indices[k] >= 8 && indices[k] <= 15) << k;
+  EXPECT_NE(text.find("Material VLXMAT_NONE {"), std::string::npos);
+  EXPECT_EQ(info.meshes, 2) << "assimp splits the mesh by material";
+  EXPECT_EQ(info.faces, 12);
+  EXPECT_NE(info.materials.find("'VLXMAT_Red'"), std::string::npos);
+}
+
+// Every allocation the save makes fails once in turn; a failed save must say
+// so and leave the file that was there.
+TEST_F(DirectXWriterTest, AFailedSaveLeavesTheOldFile) {
+  AddCube("Cube", AddMaterial("Red"));
+  const std::string path = folder.Path("old.x");
+  int failures = 0;
+  for (int32_t n = 1; n < 60; ++n) {
+    std::ofstream(path, std::ios::binary) << "old content";
+    SetAllocFailureCountdown(n);
+    const FileResult result = SaveTo(path);
+    SetAllocFailureCountdown(0);
+    if (result == 0) continue;
+    ++failures;
+    EXPECT_TRUE(result == FILE_RESULT_MEMORY || result == FILE_RESULT_OPEN) << n << " " << result;
+    EXPECT_EQ(ReadFileBytes(path), "old content") << n;
+  }
+  EXPECT_GT(failures, 2);
+}
+
+}  // namespace
+}  // namespace vorlan

@@ -1,0 +1,636 @@
+#include "filters/studio3ds/studio3ds_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "filters/kit/bounded_strings.h"
+#include "filters/kit/export_names.h"
+#include "filters/kit/material_routines.h"
+#include "filters/kit/progress_percent.h"
+#include "filters/studio3ds/studio3ds_chunks.h"
+#include "filters/studio3ds/studio3ds_settings.h"
+#include "materials/standard_material.h"
+#include "objects/camera_object.h"
+#include "platform/bitmaps/little_endian.h"
+#include "platform/gui/dialog_window.h"
+#include "platform/math/color.h"
+#include "platform/math/matrix.h"
+#include "platform/math/rotation.h"
+#include "platform/os/memory.h"
+#include "platform/os/path.h"
+#include "platform/os/text.h"
+#include "scene/document.h"
+#include "scene/file_context.h"
+#include "scene/light_data.h"
+#include "scene/material.h"
+#include "scene/polygon_elements.h"
+#include "scene/scene_object.h"
+#include "scene/tag.h"
+#include "scene/uv_tag.h"
+
+namespace vorlan {
+
+namespace {
+
+constexpr int32_t kBufferTag = 54322;
+constexpr int32_t kFrameTag = 564544;
+constexpr int32_t kRenumberTag = 563254;
+constexpr int32_t kBufferBytes = 10002;
+// The buffer goes to the file before it would pass this.
+constexpr int32_t kBufferFlush = 10000;
+constexpr int32_t kLengthsStart = 50;
+constexpr int32_t kMaterialNamesStart = 100;
+constexpr int32_t kMaterialNameCut = 15;
+constexpr int32_t kNumberedNameCut = 10;
+constexpr int32_t kTargetNameLength = 255;
+constexpr float kRadianDegrees = 57.29578f;
+// Cameras and lights without a target look this far along their z axis.
+constexpr float kTargetDistance = 100.0f;
+
+constexpr int32_t kPolygonType = 5100;
+// Types written through a polygon copy of themselves.
+constexpr int32_t kGeneratorTypes[] = {5106, 5108, 5117, 5118, 5119, 5122};
+
+// Channel, colour chunk (0 for none) and map chunk of a standard material.
+struct ChannelChunks {
+  int32_t channel;
+  uint16_t color;
+  uint16_t map;
+};
+constexpr ChannelChunks kMapChunks[] = {
+    {CHANNEL_COLOR, CHUNK_3DS_DIFFUSE, CHUNK_3DS_TEXTURE_MAP},
+    {CHANNEL_LUMINANCE, CHUNK_3DS_SELF_ILLUMINATION, CHUNK_3DS_SELF_ILLUMINATION_MAP},
+    {CHANNEL_TRANSPARENCY, CHUNK_3DS_TRANSPARENCY, CHUNK_3DS_OPACITY_MAP},
+    {CHANNEL_ENVIRONMENT, CHUNK_3DS_AMBIENT, CHUNK_3DS_REFLECTION_MAP},
+    {CHANNEL_BUMP, 0, CHUNK_3DS_BUMP_MAP},
+    {CHANNEL_HIGHLIGHT, 0, CHUNK_3DS_SPECULAR_MAP},
+    {CHANNEL_HIGHLIGHT_COLOR, CHUNK_3DS_SPECULAR, CHUNK_3DS_SHININESS_MAP},
+};
+
+void FreeFrame(intptr_t value) {
+  void* frame = reinterpret_cast<void*>(value);
+  MemFreeBlock(&frame);
+}
+
+bool IsGenerator(int32_t type) {
+  for (int32_t generator : kGeneratorTypes)
+    if (type == generator) return true;
+  return false;
+}
+
+// The file part brought to 8 + 3 characters, in place.
+void ShortenTextureFile(char* name) {
+  char* firstDot = std::strchr(name, '.');
+  if (!firstDot) return;
+  if (firstDot - name > 8) {
+    name[8] = '.';
+    firstDot = name + 8;
+  }
+  if (std::strlen(firstDot) <= 4) return;
+  char suffix[5] = {};
+  CopyStringBounded(suffix, std::strrchr(name, '.'), int32_t(sizeof suffix));
+  std::strcpy(firstDot, suffix);
+}
+
+// Where a camera or light looks: its target's global position, else a point
+// ahead along its global z axis.
+Vector TargetPoint(Document* document, SceneObject* object, const Matrix& global) {
+  Matrix m;
+  if (SceneObject* target = Studio3dsFindTarget(document, object)) return target->GetGlobalMatrix(m).offset;
+  Vector ahead;
+  VectorMulReal(ahead, global.v3, kTargetDistance);
+  VectorAdd(ahead, ahead, global.offset);
+  return ahead;
+}
+
+}  // namespace
+
+SceneObject* Studio3dsFindTarget(Document* document, SceneObject* object) {
+  if (!document || !object) return nullptr;
+  char name[kTargetNameLength + 3];
+  CopyStringBounded(name, object->GetName(), kTargetNameLength + 1);
+  std::strcat(name, ".t");
+  return document->FindObject(name);
+}
+
+Studio3dsWriter::Studio3dsWriter(FileHandle file, Document* document, ProgressTarget* progress,
+                                 const FilterSettings* settings)
+    : progress_(progress), document_(document), file_(file), chunks_(&FreeFrame), settings_(settings) {
+  if (settings && IsValidStudio3dsFactor(settings->studio3ds.factor)) factor_ = settings->studio3ds.factor;
+  buffer_ = static_cast<uint8_t*>(MemAllocBlock(kBufferBytes, kBufferTag));
+  lengths_.Init(sizeof(int32_t), kLengthsStart, nullptr);
+  materialNames_.Init(sizeof(Studio3dsMaterialName), kMaterialNamesStart, nullptr);
+  if (!buffer_ || !lengths_.GetCapacity() || !materialNames_.GetCapacity()) status_ = FILE_RESULT_MEMORY;
+}
+
+Studio3dsWriter::~Studio3dsWriter() {
+  if (progress_ && total_ > 0.0f) ShowProgressPercent(progress_, total_, total_);
+  MemFreeBlock(&buffer_);
+  lengths_.Free();
+  materialNames_.Free();
+  chunks_.FreeAll();
+}
+
+void Studio3dsWriter::Fail(int32_t status) {
+  if (status_ == 0) status_ = status;
+}
+
+FileResult Studio3dsWriter::Write() {
+  if (status_) return status_;
+  pass_ = 0;
+  int32_t count = 0;
+  if (!MakeUniqueNames(document_, kExportNameLimit3ds, &count)) {
+    RemoveExportNames(document_);
+    return FILE_RESULT_MEMORY;
+  }
+  for (Material* m = document_->GetFirstMaterial(); m && !status_; m = m->GetNext()) MakeMaterialName(m);
+  for (pass_ = 0; pass_ < 2 && !status_; ++pass_) {
+    if (pass_ == 1) total_ = float(largest_);
+    chunkCounter_ = 0;
+    fill_ = 0;
+    position_ = 0;
+    nodeId_ = -1;
+    BeginChunk(CHUNK_3DS_MAIN);
+    BeginChunk(CHUNK_3DS_VERSION);
+    WriteLong(3);
+    EndChunk();
+    pieceCounter_ = 0;
+    WriteEditorSection();
+    pieceCounter_ = 0;
+    WriteKeyframerSection();
+    EndChunk();
+    Flush();
+  }
+  RemoveExportNames(document_);
+  return status_;
+}
+
+uint8_t* Studio3dsWriter::Reserve(int32_t n) {
+  if (fill_ + n > kBufferFlush) Flush();
+  uint8_t* place = buffer_ + fill_;
+  fill_ += n;
+  position_ += n;
+  return place;
+}
+
+void Studio3dsWriter::Flush() {
+  if (pass_ == 1 && status_ == 0 && fill_ > 0 && FileWrite(file_, buffer_, fill_) != fill_) Fail(FILE_RESULT_WRITE);
+  fill_ = 0;
+}
+
+void Studio3dsWriter::BeginChunk(uint16_t id, int32_t length) {
+  auto* frame = static_cast<Studio3dsChunkFrame*>(MemAllocBlock(sizeof(Studio3dsChunkFrame), kFrameTag));
+  if (frame) *frame = {0, position_, chunkCounter_};
+  if (!frame || !chunks_.Push(reinterpret_cast<intptr_t>(frame))) {
+    // A header without a frame would be closed as another chunk.
+    MemFreeBlock(&frame);
+    Fail(FILE_RESULT_MEMORY);
+    return;
+  }
+  frame_ = frame;
+  WriteWord(id);
+  if (pass_ == 1) {
+    const auto* recorded = static_cast<const int32_t*>(lengths_.Get(chunkCounter_));
+    length = recorded ? *recorded : 0;
+  }
+  WriteLong(length);
+  ++chunkCounter_;
+}
+
+void Studio3dsWriter::EndChunk() {
+  if (!frame_) return;
+  const int32_t length = position_ - frame_->start;
+  if (pass_ == 0) {
+    // Chunks close out of index order; appending where possible lets the
+    // array double instead of growing by ten.
+    while (lengths_.GetCount() <= frame_->index && lengths_.Append(nullptr)) {
+    }
+    if (!lengths_.SetAt(frame_->index, &length)) Fail(FILE_RESULT_MEMORY);
+    if (position_ > largest_) largest_ = position_;
+  } else if (progress_) {
+    ShowProgressPercent(progress_, float(position_), total_);
+  }
+  chunks_.Pop();
+  frame_ = reinterpret_cast<Studio3dsChunkFrame*>(chunks_.Top());
+}
+
+void Studio3dsWriter::WriteWord(uint32_t value) {
+  PutLE16(Reserve(2), value);
+}
+
+void Studio3dsWriter::WriteLong(int32_t value) {
+  PutLE32(Reserve(4), uint32_t(value));
+}
+
+void Studio3dsWriter::WriteFloat(float value) {
+  PutLEFloat(Reserve(4), value);
+}
+
+void Studio3dsWriter::WriteString(const char* text) {
+  const int32_t n = int32_t(std::strlen(text));
+  if (n == 0) return;
+  std::memcpy(Reserve(n + 1), text, size_t(n) + 1);
+}
+
+void Studio3dsWriter::WriteTriple(float a, float b, float c) {
+  WriteFloat(a);
+  WriteFloat(b);
+  WriteFloat(c);
+}
+
+void Studio3dsWriter::WriteVector(const Vector& v) {
+  WriteTriple(v.x, v.z, v.y);
+}
+
+void Studio3dsWriter::WritePosition(const Vector& v) {
+  WriteVector(Vector(v.x / factor_, v.y / factor_, v.z / factor_));
+}
+
+void Studio3dsWriter::WriteColorChunk(const Vector& rgb) {
+  BeginChunk(CHUNK_3DS_COLOR_FLOAT);
+  WriteTriple(rgb.x, rgb.y, rgb.z);
+  EndChunk();
+}
+
+void Studio3dsWriter::WritePercentChunk(float value, float scale) {
+  BeginChunk(CHUNK_3DS_PERCENT_INT);
+  WriteWord(uint32_t(int16_t(value * scale)));
+  EndChunk();
+}
+
+void Studio3dsWriter::WriteBrightnessChunk(const Vector& color, float scale) {
+  Vector hsv = color;
+  RgbToHsv(hsv);
+  WritePercentChunk(hsv.z, scale);
+}
+
+void Studio3dsWriter::MakeMaterialName(Material* material) {
+  Studio3dsMaterialName entry{};
+  entry.material = material;
+  CopyStringBounded(entry.name, material->GetName(), kMaterialNameCut + 1);
+  int32_t equal = 0;
+  for (int32_t i = 0; i < materialNames_.GetCount(); ++i) {
+    const auto* other = static_cast<const Studio3dsMaterialName*>(materialNames_.Get(i));
+    if (std::strcmp(other->name, entry.name) != 0) continue;
+    StripNumberSuffix(entry.name);
+    entry.name[kNumberedNameCut] = 0;
+    std::strcat(entry.name, ".");
+    StrAppendNumber4(entry.name, ++equal);
+  }
+  if (!materialNames_.Append(&entry)) Fail(FILE_RESULT_MEMORY);
+}
+
+const char* Studio3dsWriter::GetMaterialName(Material* material) const {
+  for (int32_t i = 0; i < materialNames_.GetCount(); ++i) {
+    const auto* entry = static_cast<const Studio3dsMaterialName*>(materialNames_.Get(i));
+    if (entry->material == material) return entry->name;
+  }
+  return material->GetName();
+}
+
+void Studio3dsWriter::WriteEditorSection() {
+  BeginChunk(CHUNK_3DS_EDITOR);
+  BeginChunk(CHUNK_3DS_MESH_VERSION);
+  WriteLong(2);
+  EndChunk();
+  WriteMaterials();
+  BeginChunk(CHUNK_3DS_MASTER_SCALE);
+  WriteFloat(1.0f);
+  EndChunk();
+  WriteObjects(document_->GetFirstObject());
+  EndChunk();
+}
+
+void Studio3dsWriter::WriteMaterials() {
+  for (Material* material = document_->GetFirstMaterial(); material; material = material->GetNext()) {
+    BeginChunk(CHUNK_3DS_MATERIAL);
+    BeginChunk(CHUNK_3DS_MATERIAL_NAME);
+    WriteString(GetMaterialName(material));
+    EndChunk();
+    Vector c;
+    if (material->GetType() != MATERIAL_STANDARD) {
+      for (const ChannelChunks& k : kMapChunks) {
+        if (!k.color || !material->HasChannel(k.channel)) continue;
+        BeginChunk(k.color);
+        material->GetChannelColor(&c, k.channel);
+        if (k.channel == CHANNEL_LUMINANCE) WriteBrightnessChunk(c, 255.0f);
+        else if (k.channel == CHANNEL_TRANSPARENCY) WriteBrightnessChunk(c, 100.0f);
+        else WriteColorChunk(c);
+        EndChunk();
+      }
+      EndChunk();
+      continue;
+    }
+    auto* standard = static_cast<StandardMaterial*>(material);
+    for (const ChannelChunks& k : kMapChunks) {
+      if (!standard->used[k.channel]) continue;
+      standard->GetChannelColor(&c, k.channel);
+      if (k.channel == CHANNEL_HIGHLIGHT) {
+        const double w = standard->highlight.width * 100.0;
+        const double v = (std::pow(53.974, -w) + 0.014 * w * w - 2.198 * w + 83.724) * 0.01;
+        BeginChunk(CHUNK_3DS_SHININESS);
+        WritePercentChunk(float(v), 100.0f);
+        EndChunk();
+        BeginChunk(CHUNK_3DS_SHININESS_STRENGTH);
+        WritePercentChunk(standard->highlight.height, 100.0f);
+        EndChunk();
+      } else if (k.color) {
+        BeginChunk(k.color);
+        if (k.channel == CHANNEL_LUMINANCE) WriteBrightnessChunk(c, 255.0f);
+        else if (k.channel == CHANNEL_TRANSPARENCY) WriteBrightnessChunk(c, 100.0f);
+        else WriteColorChunk(c);
+        EndChunk();
+      }
+      WriteMap(material, k.channel);
+      if (k.channel == CHANNEL_HIGHLIGHT && !standard->used[CHANNEL_HIGHLIGHT_COLOR]) {
+        BeginChunk(CHUNK_3DS_SPECULAR);
+        WriteColorChunk(Vector(1.0f, 1.0f, 1.0f));
+        EndChunk();
+      }
+    }
+    EndChunk();
+  }
+}
+
+void Studio3dsWriter::WriteMap(Material* material, int32_t channel) {
+  const MaterialChannel* c = static_cast<StandardMaterial*>(material)->channels[channel];
+  if (!c->tex[0]) return;
+  uint16_t id = 0;
+  for (const ChannelChunks& k : kMapChunks)
+    if (k.channel == channel) id = k.map;
+  char directory[kMaxPath];
+  char file[kMaxPath];
+  SplitPath(c->tex, directory, file);
+  ShortenTextureFile(file);
+  JoinPath(file, directory, file);
+  BeginChunk(id);
+  WritePercentChunk(c->tex_s, 100.0f);
+  BeginChunk(CHUNK_3DS_MAP_FILE);
+  WriteString(file);
+  EndChunk();
+  EndChunk();
+}
+
+void Studio3dsWriter::WriteObjects(SceneObject* first) {
+  if (!first) return;
+  // Asking each object for its parent walks its siblings; the walk knows it.
+  const Matrix savedGlobal = parentGlobal_;
+  Material* const savedMaterial = parentMaterial_;
+  for (SceneObject* object = first; object && !status_; object = object->GetNext()) {
+    parentGlobal_ = savedGlobal;
+    parentMaterial_ = savedMaterial;
+    const int32_t type = object->GetType();
+    if (type == kPolygonType) WriteMesh(object, object);
+    else if (type == OBJECT_LIGHT) WriteLight(object);
+    else if (type == OBJECT_CAMERA) WriteCamera(object);
+    else if (IsGenerator(type)) WriteGenerator(object);
+    Matrix global;
+    GlobalOf(object, &global);
+    parentGlobal_ = global;
+    parentMaterial_ = MaterialOf(object);
+    WriteObjects(object->GetDown());
+  }
+  parentGlobal_ = savedGlobal;
+  parentMaterial_ = savedMaterial;
+}
+
+void Studio3dsWriter::GlobalOf(SceneObject* object, Matrix* out) const {
+  Matrix local;
+  MatrixMul(*out, parentGlobal_, object->GetLocalMatrix(local));
+}
+
+Material* Studio3dsWriter::MaterialOf(SceneObject* object) const {
+  Material* own = object->GetTextureMaterial(0);
+  return own ? own : parentMaterial_;
+}
+
+void Studio3dsWriter::WriteGenerator(SceneObject* object) {
+  SceneObject* polygon = object->MakePolygonObject(object, 0, nullptr);
+  if (!polygon) return;
+  WriteMesh(polygon, object);
+  polygon->Delete(1);
+}
+
+void Studio3dsWriter::WriteMesh(SceneObject* polygon, SceneObject* source) {
+  const int32_t n = polygon->GetPointCount();
+  if (n <= 0 || !polygon->GetPoints()) return;
+  Tag* uvTag = nullptr;
+  UVCoord* uvs = nullptr;
+  int32_t temporary = 0;
+  GetExportUVs(polygon, &uvTag, &uvs, &temporary, source);
+  // The mark goes on the source: a generator's polygon copy has no export name.
+  SetExportMark(source, 1);
+  const int32_t faces = polygon->GetTriangleCount() + 2 * polygon->GetQuadrangleCount();
+  if (faces <= kStudio3dsMaxMeshCount && n <= kStudio3dsMaxMeshCount) {
+    WriteMeshChunk(polygon, source, GetExportName(source), 0, faces, nullptr, n, uvs);
+  } else if (auto* table = static_cast<int32_t*>(MemAllocBlock(n * int32_t(sizeof(int32_t)), kRenumberTag))) {
+    const Triangle* t = polygon->GetTriangles();
+    const Quadrangle* q = polygon->GetQuadrangles();
+    const int32_t triangles = polygon->GetTriangleCount();
+    int32_t pieces = 0;
+    for (int32_t s = 0; s < faces && !status_; s += kStudio3dsPieceFaces, ++pieces) {
+      std::memset(table, 0, size_t(n) * sizeof(int32_t));
+      const int32_t e = std::min(faces, s + kStudio3dsPieceFaces);
+      auto use = [&](int32_t index) {
+        if (index >= 0 && index < n) table[index] = 1;
+      };
+      for (int32_t f = s; f < e; ++f) {
+        if (f < triangles) {
+          use(t[f].a), use(t[f].b), use(t[f].c);
+        } else {
+          const Quadrangle& quad = q[(f - triangles) / 2];
+          use(quad.a), use(quad.c);
+          use((f - triangles) % 2 ? quad.d : quad.b);
+        }
+      }
+      int32_t count = 0;
+      for (int32_t i = 0; i < n; ++i)
+        if (table[i]) table[i] = ++count;
+      char name[kExportNameBytes + 8];
+      if (pieces == 0) {
+        CopyStringBounded(name, GetExportName(source), kExportNameBytes);
+      } else {
+        std::strcpy(name, "TooBig");
+        StrAppendNumber4(name, pieceCounter_++);
+      }
+      WriteMeshChunk(polygon, source, name, s, e, table, count, uvs);
+    }
+    SetExportMark(source, pieces);
+    MemFreeBlock(&table);
+  } else {
+    Fail(FILE_RESULT_MEMORY);
+  }
+  if (temporary && uvTag) uvTag->Delete(1);
+}
+
+void Studio3dsWriter::WriteMeshChunk(SceneObject* polygon, SceneObject* source, const char* name, int32_t first,
+                                     int32_t end, const int32_t* renumber, int32_t count, const void* uvData) {
+  const auto* uvs = static_cast<const UVCoord*>(uvData);
+  const Vector* points = polygon->GetPoints();
+  const int32_t n = polygon->GetPointCount();
+  Matrix global;
+  GlobalOf(source, &global);
+  BeginChunk(CHUNK_3DS_NAMED_OBJECT);
+  WriteString(name ? name : "");
+  BeginChunk(CHUNK_3DS_MESH);
+  BeginChunk(CHUNK_3DS_POINTS);
+  WriteWord(uint32_t(count));
+  for (int32_t i = 0; i < n; ++i) {
+    if (renumber && !renumber[i]) continue;
+    Vector world;
+    WritePosition(MatrixMulVector(world, global, points[i]));
+  }
+  EndChunk();
+  if (uvs) {
+    BeginChunk(CHUNK_3DS_MAPPING_COORDINATES);
+    WriteWord(uint32_t(count));
+    for (int32_t i = 0; i < n; ++i) {
+      if (renumber && !renumber[i]) continue;
+      WriteFloat(uvs[i].u);
+      WriteFloat(1.0f - uvs[i].v);
+    }
+    EndChunk();
+  }
+  Matrix converted = global;
+  Studio3dsConvertMatrix(&converted);
+  BeginChunk(CHUNK_3DS_MESH_MATRIX);
+  WriteTriple(converted.v1.x, converted.v1.y, converted.v1.z);
+  WriteTriple(converted.v2.x, converted.v2.y, converted.v2.z);
+  WriteTriple(converted.v3.x, converted.v3.y, converted.v3.z);
+  WriteTriple(converted.offset.x / factor_, converted.offset.y / factor_, converted.offset.z / factor_);
+  EndChunk();
+  WriteFaces(polygon, source, first, end, renumber);
+  EndChunk();
+  EndChunk();
+}
+
+void Studio3dsWriter::WriteFaces(SceneObject* polygon, SceneObject* source, int32_t first, int32_t end,
+                                 const int32_t* renumber) {
+  const int32_t triangles = polygon->GetTriangleCount();
+  const int32_t faces = triangles + 2 * polygon->GetQuadrangleCount();
+  if (faces <= 0) return;
+  end = std::min(end, faces);
+  const int32_t n = polygon->GetPointCount();
+  const Triangle* t = polygon->GetTriangles();
+  const Quadrangle* q = polygon->GetQuadrangles();
+  // A corner naming a point the object does not have becomes the first point,
+  // so that the face count stays what the header said.
+  auto corner = [&](int32_t index) {
+    if (index < 0 || index >= n) index = 0;
+    WriteWord(uint32_t(renumber ? renumber[index] - 1 : index));
+  };
+  BeginChunk(CHUNK_3DS_FACES);
+  WriteWord(uint32_t(end - first));
+  for (int32_t f = first; f < end; ++f) {
+    if (f < triangles) {
+      corner(t[f].c), corner(t[f].b), corner(t[f].a);
+    } else if ((f - triangles) % 2 == 0) {
+      const Quadrangle& quad = q[(f - triangles) / 2];
+      corner(quad.c), corner(quad.b), corner(quad.a);
+    } else {
+      const Quadrangle& quad = q[(f - triangles) / 2];
+      corner(quad.d), corner(quad.c), corner(quad.a);
+    }
+    WriteWord(7);
+  }
+  Material* material = MaterialOf(source);
+  if (material && end > first) {
+    BeginChunk(CHUNK_3DS_FACE_MATERIAL);
+    WriteString(GetMaterialName(material));
+    WriteWord(uint32_t(end - first));
+    for (int32_t i = 0; i < end - first; ++i) WriteWord(uint32_t(i));
+    EndChunk();
+  }
+  if (source->GetTag(TAG_SMOOTHING)) {
+    BeginChunk(CHUNK_3DS_SMOOTHING_GROUPS);
+    for (int32_t i = first; i < end; ++i) WriteLong(1);
+    EndChunk();
+  }
+  EndChunk();
+}
+
+void Studio3dsWriter::WriteCamera(SceneObject* camera) {
+  Matrix global;
+  GlobalOf(camera, &global);
+  Matrix local;
+  camera->GetLocalMatrix(local);
+  Vector hpb;
+  MatrixToHpb(hpb, local);
+  BeginChunk(CHUNK_3DS_NAMED_OBJECT);
+  WriteString(GetExportName(camera));
+  BeginChunk(CHUNK_3DS_CAMERA);
+  // Global, as the target is: a local position under a moved parent lands elsewhere.
+  WritePosition(global.offset);
+  WritePosition(TargetPoint(document_, camera, global));
+  WriteFloat(hpb.z);
+  const auto* info = static_cast<const CameraInfo*>(camera->GetData());
+  WriteFloat(info ? info->GetFocal() : 0.0f);
+  EndChunk();
+  EndChunk();
+}
+
+void Studio3dsWriter::WriteLight(SceneObject* light) {
+  const auto* data = static_cast<const LightData*>(light->GetData());
+  if (!data) return;
+  Matrix global;
+  GlobalOf(light, &global);
+  BeginChunk(CHUNK_3DS_NAMED_OBJECT);
+  WriteString(GetExportName(light));
+  BeginChunk(CHUNK_3DS_LIGHT);
+  WritePosition(global.offset);
+  WriteColorChunk(data->color);
+  BeginChunk(CHUNK_3DS_LIGHT_MULTIPLIER);
+  WriteFloat(data->strength);
+  EndChunk();
+  if (data->spot) {
+    const float falloff = float(data->angle * 57.29577951308232);
+    BeginChunk(CHUNK_3DS_SPOT_LIGHT);
+    WritePosition(TargetPoint(document_, light, global));
+    // A hotspot wider than the falloff would light outside the cone.
+    WriteFloat(std::min(kRadianDegrees, falloff));
+    WriteFloat(falloff);
+    EndChunk();
+  }
+  if (data->nolight) {
+    BeginChunk(CHUNK_3DS_LIGHT_OFF);
+    EndChunk();
+  }
+  EndChunk();
+  EndChunk();
+}
+
+void Studio3dsWriter::WriteKeyframerSection() {
+  BeginChunk(CHUNK_3DS_KEYFRAMER);
+  BeginChunk(CHUNK_3DS_KEYFRAMER_HEADER);
+  WriteWord(5);
+  WriteString("ANIM");
+  WriteLong(100);
+  EndChunk();
+  EndChunk();
+}
+
+FileResult SaveStudio3ds(FileContext* context) {
+  if (!context || !context->document) return FILE_RESULT_OPEN;
+  char path[kMaxPath];
+  CopyStringBounded(path, context->path, kTargetNameLength + 1);
+  StripSuffix(path);
+  SetSuffix(path, "3ds");
+  if (std::strlen(path) >= size_t(kFileContextPathLength)) return FILE_RESULT_OPEN;
+  std::strcpy(context->path, path);
+  const FileHandle file = FileOpen(path, FILE_WRITE, 1);
+  if (!file) return FILE_RESULT_OPEN;
+  FileResult result;
+  {
+    Studio3dsWriter writer(file, context->document, context->progress, context->settings);
+    result = writer.Write();
+  }
+  // A failed save leaves the previous file as it was.
+  if (result != FILE_RESULT_OK) {
+    FileDiscard(file);
+    return result;
+  }
+  return FileClose(file) ? FILE_RESULT_OK : FILE_RESULT_WRITE;
+}
+
+}  // namespace vorlan

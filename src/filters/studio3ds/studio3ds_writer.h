@@ -1,0 +1,132 @@
+#pragma once
+// Writing a document as a 3D Studio file: materials, meshes (in pieces of
+// 21000 faces when too big for one chunk), lights and cameras in the editor
+// section, then the keyframer section. Every chunk is measured in a first pass
+// that runs the same code as the writing pass, so that each header carries its
+// final length.
+#include <cstdint>
+
+#include "filters/kit/grow_array.h"
+#include "filters/kit/link_stack.h"
+#include "platform/math/matrix.h"
+#include "platform/math/vector.h"
+#include "platform/os/file_table.h"
+#include "scene/file_result.h"
+
+namespace vorlan {
+
+class Document;
+class Material;
+class ProgressTarget;
+class SceneObject;
+struct FileContext;
+struct FilterSettings;
+
+// Faces of one piece of a mesh too big for one chunk.
+inline constexpr int32_t kStudio3dsPieceFaces = 21000;
+// Most points and faces one mesh chunk holds.
+inline constexpr int32_t kStudio3dsMaxMeshCount = 65534;
+
+// 0; -1 when memory runs out; -2 when the file cannot be created; -8 after a
+// write error. The path's suffix becomes "3ds" (the context's path too). On -1
+// and -8 an existing file keeps its content.
+FileResult SaveStudio3ds(FileContext* context);
+
+// The object named as the given one with ".t" appended, or null.
+SceneObject* Studio3dsFindTarget(Document* document, SceneObject* object);
+
+struct Studio3dsChunkFrame {
+  int32_t length;
+  int32_t start;  // position of the chunk's first header byte
+  int32_t index;
+};
+
+struct Studio3dsMaterialName {
+  char name[32];
+  Material* material;
+};
+
+class Studio3dsWriter {
+ public:
+  Studio3dsWriter(FileHandle file, Document* document, ProgressTarget* progress, const FilterSettings* settings);
+  // A last progress report; frees the buffer, the arrays and any frame left open.
+  ~Studio3dsWriter();
+  Studio3dsWriter(const Studio3dsWriter&) = delete;
+  Studio3dsWriter& operator=(const Studio3dsWriter&) = delete;
+
+  // Both passes; the status (0, -1 or -8).
+  FileResult Write();
+
+  // n bytes of output at the current position: the place to store them. In the
+  // measuring pass the place is scratch that never reaches the file.
+  uint8_t* Reserve(int32_t n);
+  void Flush();
+  void BeginChunk(uint16_t id, int32_t length = 0);
+  void EndChunk();
+  void WriteWord(uint32_t value);
+  void WriteLong(int32_t value);
+  void WriteFloat(float value);
+  // The characters and the terminating zero; an empty text writes nothing.
+  void WriteString(const char* text);
+  void WriteTriple(float a, float b, float c);
+  // x, z, y: the file's axes.
+  void WriteVector(const Vector& v);
+  // Divided by the factor, then as WriteVector.
+  void WritePosition(const Vector& v);
+  void WriteColorChunk(const Vector& rgb);
+  void WritePercentChunk(float value, float scale);
+  // The colour's value (of hue, saturation, value) as a percent chunk.
+  void WriteBrightnessChunk(const Vector& color, float scale);
+
+  void MakeMaterialName(Material* material);
+  const char* GetMaterialName(Material* material) const;
+
+  void WriteEditorSection();
+  void WriteMaterials();
+  void WriteMap(Material* material, int32_t channel);
+  void WriteObjects(SceneObject* first);
+  void WriteMesh(SceneObject* polygon, SceneObject* source);
+  // Faces first .. end - 1 (triangles first, then two per quadrangle).
+  void WriteFaces(SceneObject* polygon, SceneObject* source, int32_t first, int32_t end, const int32_t* renumber);
+  void WriteGenerator(SceneObject* object);
+  void WriteCamera(SceneObject* camera);
+  void WriteLight(SceneObject* light);
+  // The header record only, until the keyframer writer fills it.
+  void WriteKeyframerSection();
+
+  int32_t GetStatus() const { return status_; }
+
+ private:
+  void Fail(int32_t status);
+  // The global matrix and the (inherited) material of an object of the walk.
+  void GlobalOf(SceneObject* object, Matrix* out) const;
+  Material* MaterialOf(SceneObject* object) const;
+  // One mesh chunk of the points with a number in renumber (all without one).
+  void WriteMeshChunk(SceneObject* polygon, SceneObject* source, const char* name, int32_t first, int32_t end,
+                      const int32_t* renumber, int32_t count, const void* uvs);
+
+  ProgressTarget* progress_;
+  Document* document_;
+  FileHandle file_;
+  float total_ = 0.0f;
+  uint8_t* buffer_ = nullptr;
+  int32_t fill_ = 0;
+  int32_t position_ = 0;
+  int32_t status_ = 0;
+  LinkStack chunks_;
+  Studio3dsChunkFrame* frame_ = nullptr;
+  int32_t pass_ = 0;
+  int32_t chunkCounter_ = 0;
+  GrowArray lengths_;
+  int32_t largest_ = 0;
+  int32_t nodeId_ = -1;
+  int32_t pieceCounter_ = 0;
+  GrowArray materialNames_;
+  const FilterSettings* settings_;
+  float factor_ = 1.0f;
+  // Of the parent of the sibling list being written.
+  Matrix parentGlobal_;
+  Material* parentMaterial_ = nullptr;
+};
+
+}  // namespace vorlan

@@ -1,0 +1,490 @@
+#include "filters/studio3ds/studio3ds_writer.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "filters/studio3ds/studio3ds_test_support.h"
+#include "geometry/polygon/polygon_creation.h"
+#include "geometry/primitives/primitive_meshes.h"
+#include "materials/standard_material.h"
+#include "platform/os/memory.h"
+#include "platform/pictures/outside_tool_support.h"
+#include "scene/element_factories.h"
+#include "scene/light_data.h"
+#include "scene/material.h"
+#include "scene/tag.h"
+#include "scene/texture_tag_data.h"
+#include "scene/uv_tag.h"
+
+namespace vorlan {
+namespace {
+
+using testing::AddMesh;
+using testing::Place;
+using testing::Studio3dsTest;
+
+// A chunk of a written file: id, where its data starts, its end, its children.
+struct Chunk3ds {
+  uint16_t id = 0;
+  size_t data = 0;
+  size_t end = 0;
+  std::vector<Chunk3ds> children;
+};
+
+uint32_t LE(const std::string& b, size_t at, int bytes) {
+  uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | uint8_t(b[at + i]);
+  return v;
+}
+float LEFloat(const std::string& b, size_t at) {
+  const uint32_t bits = LE(b, at, 4);
+  float f;
+  std::memcpy(&f, &bits, 4);
+  return f;
+}
+
+// Bytes of data before the nested chunks, for the chunks that nest.
+size_t DataBefore(const std::string& b, uint16_t id, size_t data) {
+  switch (id) {
+    case 0x4000:
+    case 0x4130:
+      return b.find('\0', data) + 1 - data;
+    case 0x4120:
+      return 2 + 8 * LE(b, data, 2);
+    case 0x4600:
+      return 12;
+    default:
+      return 0;
+  }
+}
+bool Nests(uint16_t id) {
+  for (uint16_t n : {0x4D4D, 0x3D3D, 0x4000, 0x4100, 0x4120, 0x4600, 0xAFFF, 0xA010, 0xA020, 0xA030, 0xA040, 0xA041,
+                     0xA050, 0xA084, 0xA200, 0xA204, 0xA210, 0xA220, 0xA230, 0xA33C, 0xA33D, 0xB000})
+    if (n == id) return true;
+  return false;
+}
+
+// Walks the chunks from..to; every length must end exactly at its parent's end.
+std::vector<Chunk3ds> Walk(const std::string& b, size_t from, size_t to) {
+  std::vector<Chunk3ds> out;
+  while (from < to) {
+    EXPECT_LE(from + 6, to) << "a header passes its container";
+    if (from + 6 > to) break;
+    Chunk3ds c;
+    c.id = uint16_t(LE(b, from, 2));
+    c.data = from + 6;
+    c.end = from + LE(b, from + 2, 4);
+    EXPECT_LE(c.end, to) << std::hex << c.id << " passes its container";
+    if (c.end > to || c.end < c.data) break;
+    if (Nests(c.id)) c.children = Walk(b, c.data + DataBefore(b, c.id, c.data), c.end);
+    out.push_back(c);
+    from = c.end;
+  }
+  EXPECT_EQ(from, to) << "the chunks fill their container exactly";
+  return out;
+}
+
+void Collect(const std::vector<Chunk3ds>& list, uint16_t id, std::vector<const Chunk3ds*>* out) {
+  for (const Chunk3ds& c : list) {
+    if (c.id == id) out->push_back(&c);
+    Collect(c.children, id, out);
+  }
+}
+
+std::vector<uint16_t> Ids(const std::vector<Chunk3ds>& list) {
+  std::vector<uint16_t> ids;
+  for (const Chunk3ds& c : list) ids.push_back(c.id);
+  return ids;
+}
+
+// What `assimp info -r` reports of a file.
+struct AssimpCounts {
+  bool ok = false;
+  int faces = -1, meshes = -1, cameras = -1, lights = -1;
+  std::string materials;
+};
+AssimpCounts AssimpInfo(const std::string& file, const std::string& scratch) {
+  AssimpCounts counts;
+  if (RunTool("assimp info '" + file + "' -r > '" + scratch + "' 2>/dev/null") != 0) return counts;
+  std::istringstream lines(ReadFileBytes(scratch));
+  std::string line;
+  bool materials = false;
+  while (std::getline(lines, line)) {
+    auto value = [&](const char* key, int* out) {
+      if (line.rfind(key, 0) == 0 && line.find('(') == std::string::npos) *out = std::stoi(line.substr(std::strlen(key)));
+    };
+    value("Faces:", &counts.faces);
+    value("Meshes:", &counts.meshes);
+    value("Cameras:", &counts.cameras);
+    value("Lights:", &counts.lights);
+    if (line.rfind("Named Materials:", 0) == 0) materials = true;
+    else if (materials && line.empty()) materials = false;
+    else if (materials) counts.materials += line + "\n";
+  }
+  counts.ok = counts.faces >= 0;
+  return counts;
+}
+
+class Studio3dsWriterTest : public Studio3dsTest {
+ protected:
+  FileResult SaveTo(const std::string& path, Document* from) {
+    FileContext context;
+    StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
+    context.document = from;
+    context.settings = &settings;
+    return SaveStudio3ds(&context);
+  }
+  // The file written, or "" when the save failed.
+  std::string Save() {
+    saved = Path("out.3ds");
+    return SaveTo(saved, &document) == 0 ? ReadFileBytes(saved) : std::string();
+  }
+  std::vector<Chunk3ds> Tree(const std::string& bytes) { return Walk(bytes, 0, bytes.size()); }
+
+  StandardMaterial* AddMaterial(const char* name) {
+    auto* material = static_cast<StandardMaterial*>(AllocMaterial(MATERIAL_STANDARD));
+    material->SetName(name);
+    document.InsertMaterial(material, LastMaterial(), 0);
+    return material;
+  }
+  Material* LastMaterial() {
+    Material* last = nullptr;
+    for (Material* m = document.GetFirstMaterial(); m; m = m->GetNext()) last = m;
+    return last;
+  }
+  void Link(SceneObject* object, Material* material) {
+    TextureTagData* texture = object->AddTextureTag();
+    ASSERT_NE(texture, nullptr);
+    texture->material = material;
+    texture->projection = PROJECTION_UV;
+  }
+  SceneObject* AddLight(const char* name, const Vector& at, int32_t spot, SceneObject* parent = nullptr) {
+    SceneObject* light = AllocObject(OBJECT_LIGHT);
+    light->SetName(name);
+    light->SetPosition(at.x, at.y, at.z);
+    static_cast<LightData*>(light->GetData())->spot = spot;
+    return Place(&document, light, parent);
+  }
+
+  // A target: an object without points writes nothing of its own.
+  SceneObject* AddTarget(const char* name, const Vector& at) {
+    SceneObject* target = CreatePolygonObject(name, 0, 0, 0, 0);
+    target->SetPosition(at.x, at.y, at.z);
+    return Place(&document, target, nullptr);
+  }
+
+  std::string saved;
+};
+
+TEST_F(Studio3dsWriterTest, AnEmptyDocumentIsWrittenByteForByte) {
+  using testing::Chunk;
+  using testing::U16;
+  using testing::U32;
+  const std::string expected =
+      Chunk(0x4D4D, Chunk(0x0002, U32(3)) +
+                        Chunk(0x3D3D, Chunk(0x3D3E, U32(2)) + Chunk(0x0100, testing::F32(1.0f))) +
+                        Chunk(0xB000, Chunk(0xB00A, U16(5) + std::string("ANIM", 5) + U32(100))));
+  ASSERT_EQ(expected.size(), 65u);
+  EXPECT_EQ(Save(), expected);
+}
+
+TEST_F(Studio3dsWriterTest, FacesAreReversedQuadranglesSplitAndPointsSwapAxes) {
+  settings.studio3ds.factor = 10.0f;
+  SceneObject* quad = CreatePolygonObject("Quad", 4, 0, 0, 1);
+  const Vector points[] = {{1, 2, 3}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
+  std::memcpy(quad->GetPoints(), points, sizeof points);
+  *quad->GetQuadrangles() = Quadrangle{0, 1, 2, 3};
+  quad->Update();
+  Place(&document, quad, nullptr);
+  const std::string bytes = Save();
+  const auto tree = Tree(bytes);
+  std::vector<const Chunk3ds*> found;
+  Collect(tree, 0x4120, &found);
+  ASSERT_EQ(found.size(), 1u);
+  const size_t d = found[0]->data;
+  ASSERT_EQ(LE(bytes, d, 2), 2u);
+  const uint32_t expected[] = {2, 1, 0, 7, 3, 2, 0, 7};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(LE(bytes, d + 2 + 2 * i, 2), expected[i]) << i;
+  found.clear();
+  Collect(tree, 0x4110, &found);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(LE(bytes, found[0]->data, 2), 4u);
+  EXPECT_FLOAT_EQ(LEFloat(bytes, found[0]->data + 2), 0.1f);
+  EXPECT_FLOAT_EQ(LEFloat(bytes, found[0]->data + 6), 0.3f);
+  EXPECT_FLOAT_EQ(LEFloat(bytes, found[0]->data + 10), 0.2f);
+}
+
+TEST_F(Studio3dsWriterTest, EqualMaterialNamesAreNumbered) {
+  for (int i = 0; i < 3; ++i) AddMaterial("Mat");
+  AddMaterial("AVeryLongMaterialName");
+  const std::string bytes = Save();
+  std::vector<const Chunk3ds*> names;
+  const auto tree = Tree(bytes);
+  Collect(tree, 0xA000, &names);
+  std::vector<std::string> written;
+  for (const Chunk3ds* c : names) written.push_back(bytes.c_str() + c->data);
+  EXPECT_EQ(written, (std::vector<std::string>{"Mat", "Mat.0001", "Mat.0002", "AVeryLongMateri"}));
+}
+
+TEST_F(Studio3dsWriterTest, MaterialChunksFollowTheUsedChannels) {
+  StandardMaterial* plain = AddMaterial("Plain");
+  StandardMaterial* textured = AddMaterial("Textured");
+  std::strcpy(textured->color.tex, "C:\\maps\\longtexturename.jpeg");
+  textured->color.tex_s = 0.5f;
+  StandardMaterial* short_name = AddMaterial("Short");
+  std::strcpy(short_name->color.tex, "tex.tga");
+  const std::string bytes = Save();
+  const auto tree = Tree(bytes);
+  std::vector<const Chunk3ds*> materials;
+  Collect(tree, 0xAFFF, &materials);
+  ASSERT_EQ(materials.size(), 3u);
+  EXPECT_EQ(Ids(materials[0]->children), (std::vector<uint16_t>{0xA000, 0xA020}));
+  EXPECT_EQ(Ids(materials[1]->children), (std::vector<uint16_t>{0xA000, 0xA020, 0xA200}));
+  const Chunk3ds& map = materials[1]->children[2];
+  ASSERT_EQ(Ids(map.children), (std::vector<uint16_t>{0x0030, 0xA300}));
+  EXPECT_EQ(LE(bytes, map.children[0].data, 2), 50u);
+  EXPECT_STREQ(bytes.c_str() + map.children[1].data, "C:\\maps\\longtext.jpe");
+  std::vector<const Chunk3ds*> files;
+  Collect(materials[2]->children, 0xA300, &files);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_STREQ(bytes.c_str() + files[0]->data, "tex.tga");
+  (void)plain;
+}
+
+TEST_F(Studio3dsWriterTest, HighlightWidthBecomesShininess) {
+  const struct {
+    float width;
+    uint32_t shininess;
+  } cases[] = {{0.3f, 30}, {0.0f, 84}};
+  for (const auto& c : cases) {
+    StandardMaterial* m = AddMaterial("Shiny");
+    m->used[CHANNEL_HIGHLIGHT] = 1;
+    m->highlight.width = c.width;
+    m->highlight.height = 0.5f;
+  }
+  const std::string bytes = Save();
+  std::vector<const Chunk3ds*> materials;
+  const auto tree = Tree(bytes);
+  Collect(tree, 0xAFFF, &materials);
+  ASSERT_EQ(materials.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    const auto& children = materials[i]->children;
+    EXPECT_EQ(Ids(children), (std::vector<uint16_t>{0xA000, 0xA020, 0xA040, 0xA041, 0xA030}));
+    EXPECT_EQ(LE(bytes, children[2].children[0].data, 2), cases[i].shininess) << cases[i].width;
+    EXPECT_EQ(LE(bytes, children[3].children[0].data, 2), 50u);
+  }
+}
+
+// 70,000 triangles over 70,002 points: each piece takes only the points its
+// faces use.
+TEST_F(Studio3dsWriterTest, ABigMeshIsWrittenInPiecesAndEmptyMeshesNotAtAll) {
+  const int32_t triangles = 70000;
+  SceneObject* big = CreatePolygonObject("Big", triangles + 2, 0, triangles, 0);
+  Vector* p = big->GetPoints();
+  for (int32_t i = 0; i < triangles + 2; ++i) p[i] = Vector(float(i), float(i % 2), 0.0f);
+  Triangle* t = big->GetTriangles();
+  for (int32_t i = 0; i < triangles; ++i) t[i] = Triangle{i, i + 1, i + 2};
+  big->Update();
+  Place(&document, big, nullptr);
+  Place(&document, CreatePolygonObject("Empty", 0, 0, 0, 0), nullptr);
+  const std::string bytes = Save();
+  std::vector<const Chunk3ds*> objects;
+  const auto tree = Tree(bytes);
+  Collect(tree, 0x4000, &objects);
+  ASSERT_EQ(objects.size(), 4u);
+  const struct {
+    const char* name;
+    uint32_t faces, points;
+  } pieces[] = {{"Big", 21000, 21002}, {"TooBig0000", 21000, 21002}, {"TooBig0001", 21000, 21002},
+                {"TooBig0002", 7000, 7002}};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_STREQ(bytes.c_str() + objects[i]->data, pieces[i].name);
+    std::vector<const Chunk3ds*> points, faces;
+    Collect(objects[i]->children, 0x4110, &points);
+    Collect(objects[i]->children, 0x4120, &faces);
+    ASSERT_EQ(points.size(), 1u);
+    ASSERT_EQ(faces.size(), 1u);
+    EXPECT_EQ(LE(bytes, points[0]->data, 2), pieces[i].points) << i;
+    EXPECT_EQ(LE(bytes, faces[0]->data, 2), pieces[i].faces) << i;
+    // The first face of every piece starts at its own first point.
+    EXPECT_EQ(LE(bytes, faces[0]->data + 6, 2), 0u) << i;
+  }
+  const AssimpCounts info = AssimpInfo(saved, Path("info.txt"));
+  ASSERT_TRUE(info.ok);
+  EXPECT_EQ(info.faces, triangles);
+  EXPECT_EQ(info.meshes, 4);
+}
+
+TEST_F(Studio3dsWriterTest, LightsAndCamerasAreWrittenWhereTheyAreInTheWorld) {
+  SceneObject* parent = Place(&document, CreatePolygonObject("Parent", 0, 0, 0, 0), nullptr);
+  parent->SetPosition(100, 0, 0);
+  SceneObject* spot = AddLight("Spot", Vector(0, 10, 0), 1, parent);
+  static_cast<LightData*>(spot->GetData())->angle = 20.0f * 0.017453292f;
+  AddTarget("Spot.t", Vector(0, 0, 50));
+  SceneObject* camera = AllocObject(OBJECT_CAMERA);
+  camera->SetName("Camera");
+  camera->SetPosition(0, 0, -10);
+  Place(&document, camera, parent);
+  // assimp refuses a file without a mesh.
+  AddMesh(&document, "Tri", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+  const std::string bytes = Save();
+  const auto tree = Tree(bytes);
+  std::vector<const Chunk3ds*> lights, spots, cameras;
+  Collect(tree, 0x4600, &lights);
+  Collect(tree, 0x4610, &spots);
+  Collect(tree, 0x4700, &cameras);
+  ASSERT_EQ(lights.size(), 1u);
+  ASSERT_EQ(spots.size(), 1u);
+  ASSERT_EQ(cameras.size(), 1u);
+  // File axes: x, z, y.
+  EXPECT_FLOAT_EQ(LEFloat(bytes, lights[0]->data), 100.0f);
+  EXPECT_FLOAT_EQ(LEFloat(bytes, lights[0]->data + 8), 10.0f);
+  EXPECT_FLOAT_EQ(LEFloat(bytes, spots[0]->data + 4), 50.0f) << "the target's global z";
+  EXPECT_NEAR(LEFloat(bytes, spots[0]->data + 12), 20.0f, 1e-3) << "hotspot";
+  EXPECT_NEAR(LEFloat(bytes, spots[0]->data + 16), 20.0f, 1e-3) << "falloff";
+  EXPECT_FLOAT_EQ(LEFloat(bytes, cameras[0]->data), 100.0f);
+  EXPECT_FLOAT_EQ(LEFloat(bytes, cameras[0]->data + 4), -10.0f);
+  EXPECT_FLOAT_EQ(LEFloat(bytes, cameras[0]->data + 16), 90.0f) << "100 ahead along the camera's z";
+  const AssimpCounts info = AssimpInfo(saved, Path("info.txt"));
+  ASSERT_TRUE(info.ok);
+  EXPECT_EQ(info.lights, 1);
+  EXPECT_EQ(info.cameras, 1);
+}
+
+TEST_F(Studio3dsWriterTest, WhatIsWrittenReadsBack) {
+  StandardMaterial* red = AddMaterial("Red");
+  red->color.col = Vector(1.0f, 0.0f, 0.0f);
+  red->color.col_s = 0.5f;
+  StandardMaterial* wood = AddMaterial("Wood");
+  std::strcpy(wood->color.tex, "woodentexture.tiff");
+  SceneObject* box = MakeBoxMesh("Box", 2, 2, 2);
+  box->Update();
+  Place(&document, box, nullptr);
+  box->SetPosition(5, 6, 7);
+  Link(box, wood);
+  UVCoord* uvs = static_cast<UVCoord*>(box->MakeTag(TAG_UV, box->GetPointCount(), nullptr)->GetData());
+  for (int32_t i = 0; i < box->GetPointCount(); ++i) uvs[i] = UVCoord{0.125f * float(i), 0.5f};
+  SceneObject* tri = AddMesh(&document, "Tri", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, box);
+  Link(tri, red);
+  SceneObject* light = AddLight("Lamp", Vector(1, 2, 3), 0);
+  SceneObject* spot = AddLight("Spot", Vector(-4, 5, 6), 1);
+  AddTarget("Spot.t", Vector(0, 0, 0));
+  SceneObject* camera = AllocObject(OBJECT_CAMERA);
+  camera->SetName("Camera");
+  camera->SetPosition(0, 1, -20);
+  Place(&document, camera, nullptr);
+
+  ASSERT_NE(Save(), "");
+  const AssimpCounts info = AssimpInfo(saved, Path("info.txt"));
+  ASSERT_TRUE(info.ok);
+  EXPECT_EQ(info.faces, 12 + 1);
+  EXPECT_EQ(info.meshes, 2);
+  EXPECT_EQ(info.lights, 2);
+  EXPECT_EQ(info.cameras, 1);
+  for (const char* name : {"Red", "Wood"}) EXPECT_NE(info.materials.find(name), std::string::npos) << name;
+
+  Document back;
+  ASSERT_EQ(LoadFile(saved, &back), 0);
+  auto find = [&](const char* name) { return back.FindObject(name); };
+  for (const char* name : {"Box", "Tri", "Lamp", "Spot", "Spot.t", "Camera", "Camera.t", "Lamp"})
+    EXPECT_NE(find(name), nullptr) << name;
+  SceneObject* box2 = find("Box");
+  ASSERT_NE(box2, nullptr);
+  EXPECT_EQ(box2->GetTriangleCount() + box2->GetQuadrangleCount() * 2, 12);
+  Matrix original, read;
+  box->GetGlobalMatrix(original);
+  box2->GetGlobalMatrix(read);
+  for (int32_t i = 0; i < box->GetPointCount(); ++i) {
+    Vector a, b;
+    MatrixMulVector(a, original, box->GetPoints()[i]);
+    bool matched = false;
+    for (int32_t j = 0; j < box2->GetPointCount() && !matched; ++j) {
+      MatrixMulVector(b, read, box2->GetPoints()[j]);
+      matched = std::fabs(a.x - b.x) < 1e-4 && std::fabs(a.y - b.y) < 1e-4 && std::fabs(a.z - b.z) < 1e-4;
+    }
+    EXPECT_TRUE(matched) << "world point " << i;
+  }
+  for (SceneObject* o : {light, spot, camera}) {
+    SceneObject* r = find(o->GetName());
+    ASSERT_NE(r, nullptr);
+    Matrix a, b;
+    o->GetGlobalMatrix(a);
+    r->GetGlobalMatrix(b);
+    EXPECT_NEAR(a.offset.x, b.offset.x, 1e-4) << o->GetName();
+    EXPECT_NEAR(a.offset.y, b.offset.y, 1e-4) << o->GetName();
+    EXPECT_NEAR(a.offset.z, b.offset.z, 1e-4) << o->GetName();
+  }
+  Material* red2 = nullptr;
+  Material* wood2 = nullptr;
+  for (Material* m = back.GetFirstMaterial(); m; m = m->GetNext()) {
+    if (!std::strcmp(m->GetName(), "Red")) red2 = m;
+    if (!std::strcmp(m->GetName(), "Wood")) wood2 = m;
+  }
+  ASSERT_NE(red2, nullptr);
+  ASSERT_NE(wood2, nullptr);
+  Vector c;
+  red2->GetChannelColor(&c, CHANNEL_COLOR);
+  EXPECT_NEAR(c.x, 0.5f, 1e-4);
+  EXPECT_NEAR(c.y, 0.0f, 1e-4);
+  EXPECT_STREQ(static_cast<StandardMaterial*>(wood2)->color.tex, "woodente.tif");
+}
+
+// Every allocation the save makes fails once in turn; a failed save must say
+// so and leave the file that was there.
+TEST_F(Studio3dsWriterTest, AFailedSaveLeavesTheOldFile) {
+  SceneObject* big = CreatePolygonObject("Big", 70002, 0, 70000, 0);
+  for (int32_t i = 0; i < 70000; ++i) big->GetTriangles()[i] = Triangle{i, i + 1, i + 2};
+  big->Update();
+  Place(&document, big, nullptr);
+  AddMaterial("Mat");
+  const std::string path = Path("old.3ds");
+  std::ofstream(path, std::ios::binary) << "old content";
+  int failures = 0;
+  for (int32_t n = 1; n < 200; ++n) {
+    SetAllocFailureCountdown(n);
+    const FileResult result = SaveTo(path, &document);
+    SetAllocFailureCountdown(0);
+    if (result == 0) {
+      std::ofstream(path, std::ios::binary) << "old content";
+      continue;
+    }
+    ++failures;
+    EXPECT_TRUE(result == FILE_RESULT_MEMORY || result == FILE_RESULT_OPEN) << n << " " << result;
+    EXPECT_EQ(ReadFileBytes(path), "old content") << n;
+    EXPECT_EQ(big->GetTag(kExportNameTag), nullptr) << "export names are removed " << n;
+  }
+  EXPECT_GT(failures, 3);
+}
+
+// The file system refuses to let the file grow past 2000 bytes.
+TEST_F(Studio3dsWriterTest, AShortWriteIsAWriteErrorAndKeepsTheOldFile) {
+  SceneObject* big = CreatePolygonObject("Big", 1000, 0, 998, 0);
+  for (int32_t i = 0; i < 998; ++i) big->GetTriangles()[i] = Triangle{i, i + 1, i + 2};
+  big->Update();
+  Place(&document, big, nullptr);
+  const std::string path = Path("old.3ds");
+  std::ofstream(path, std::ios::binary) << "old content";
+  rlimit previous;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit = previous;
+  limit.rlim_cur = 2000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const FileResult result = SaveTo(path, &document);
+  setrlimit(RLIMIT_FSIZE, &previous);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(result, FILE_RESULT_WRITE);
+  EXPECT_EQ(ReadFileBytes(path), "old content");
+}
+
+}  // namespace
+}  // namespace vorlan

@@ -1,0 +1,76 @@
+#pragma once
+// The acceleration structure: a flat set of boxes over the render objects, each
+// with a uniform grid of cells that is built when a ray first enters the box.
+// A cell lists the faces, spheres and smaller boxes that overlap it.
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "platform/math/vector.h"
+
+namespace vorlan {
+
+struct HitRecord;
+struct Ray;
+struct RenderContext;
+
+struct GridNode {
+  // Cell items above this name a child node (item - kChildItem); the others are
+  // element indices.
+  static constexpr int32_t kChildItem = 1000000000;
+
+  Vector min;
+  Vector max;
+  Vector size;          // max - min
+  Vector cellSize;      // size / resolution, set when the grid is built
+  Vector cellsPerUnit;  // resolution / size
+  float volume = 0.0f;
+  GridNode* parent = nullptr;  // the smallest containing node; null for the root
+  // nx x ny x nz lists (count, then the items; null for an empty cell). Null
+  // until built; stored only once both passes are complete, so a reader that
+  // sees it sees complete lists.
+  std::atomic<int32_t**> cells{nullptr};
+  int32_t nx = 0, ny = 0, nz = 0;
+  std::mutex buildLock;  // one worker builds, the others wait for its cells
+
+  // Walks the cells along p0..p1, which lies inside the box: 1 when a hit was
+  // found. Builds the grid first; a failed build sets the context's failure flag.
+  int32_t Traverse(Ray* ray, HitRecord* hit, const Vector& p0, const Vector& p1, RenderContext* context);
+  // Clips p1..p2 to the box in place: 1 when something is left.
+  int32_t ClipSegment(Vector* p1, Vector* p2) const;
+  // 1 when the node has its cells, 0 when they could not be made (no memory or
+  // a break request); a later call tries again.
+  int32_t Build(RenderContext* context);
+  // Tests the items of one cell, last first: 1 when the search may stop.
+  int32_t VisitCell(Ray* ray, HitRecord* hit, const int32_t* list, int32_t x, int32_t y, int32_t z,
+                    RenderContext* context);
+  // The cell of a point of the box, clamped to the grid.
+  void CellRange(const Vector& point, int32_t* x, int32_t* y, int32_t* z) const;
+
+  // The two passes of Build enter items through these: pass 0 counts per cell,
+  // pass 1 appends. 0 when the grid scratch cannot be had.
+  struct Fill;
+  int32_t InsertFace(Fill* fill, int32_t element, const float* plane, const Vector& boxMin, const Vector& boxMax,
+                     RenderContext* context);
+  int32_t InsertSphere(Fill* fill, int32_t element, const Vector& centre, float radius, RenderContext* context);
+  void InsertChild(Fill* fill, int32_t item, const Vector& boxMin, const Vector& boxMax);
+};
+
+// Resolutions that give about n cells of roughly cubic shape over a box of size
+// (sx, sy, sz); a zero extent counts as 0.0001.
+void ChooseGridResolution(int32_t n, float sx, float sy, float sz, int32_t* nx, int32_t* ny, int32_t* nz);
+float BoxVolume(const Vector& size);
+
+// The node set. Only min, max, size and volume are read before the parents are
+// linked. Each answers the new count where nodes are removed.
+int32_t MergeGridNodes(GridNode* nodes, int32_t count);
+int32_t DropContainedGridNodes(GridNode* nodes, int32_t count);
+void LinkGridParents(GridNode* nodes, int32_t count);
+void GrowGridNodes(GridNode* nodes, int32_t count);
+// The boxes in red levels by depth, into the editor pane shown.
+void DrawGridNodes(const GridNode* nodes, int32_t count);
+
+// b lies inside a (closed bounds).
+bool BoxContains(const GridNode& a, const GridNode& b);
+
+}  // namespace vorlan

@@ -1,0 +1,290 @@
+// A node's grid, built at the first query that enters the node: two passes over
+// its faces, spheres and child nodes, the first counting per cell, the second
+// filling one packed block of lists.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/math/box.h"
+#include "platform/os/memory.h"
+#include "render/accel/grid_node.h"
+#include "render/context/render_context.h"
+#include "render/convert/render_object.h"
+#include "render/prepare/face_normals.h"
+
+namespace vorlan {
+
+namespace {
+
+// Tag of the per-worker scratch block.
+constexpr int32_t kGridScratchTag = 5236;
+// A child node counts like this many faces towards the resolution.
+constexpr int32_t kChildWeight = 10;
+// Spheres below this radius stay out of the grids; the rasteriser ignores them too.
+constexpr float kMinSphereRadius = 0.00001f;
+
+// The box of corners enlarged on each axis by 0.0005 of its extent on both sides.
+void EnlargedBox(const Vector* corners, int32_t count, Vector* lo, Vector* hi) {
+  BoxInit(*lo, *hi);
+  for (int32_t k = 0; k < count; ++k) BoxExtend(*lo, *hi, corners[k].x, corners[k].y, corners[k].z);
+  const float gx = 0.0005f * (hi->x - lo->x), gy = 0.0005f * (hi->y - lo->y), gz = 0.0005f * (hi->z - lo->z);
+  *lo = Vector(lo->x - gx, lo->y - gy, lo->z - gz);
+  *hi = Vector(hi->x + gx, hi->y + gy, hi->z + gz);
+}
+
+}  // namespace
+
+struct GridNode::Fill {
+  int32_t pass = 0;
+  int32_t* counts = nullptr;  // pass 0
+  int32_t** cells = nullptr;  // pass 1
+
+  void Enter(const GridNode& node, int32_t x, int32_t y, int32_t z, int32_t item) {
+    const int32_t index = z + node.nz * (y + node.ny * x);
+    if (pass == 0) {
+      ++counts[index];
+    } else {
+      int32_t* list = cells[index];
+      list[1 + list[0]++] = item;
+    }
+  }
+};
+
+namespace {
+
+// A value over the cell corners of a range that is a sum of one term per axis
+// minus a constant (a plane's n.p - d, a sphere's |p - c|^2 - r^2), with the
+// terms kept per corner column, row and slab in the worker's scratch.
+struct CornerTerms {
+  double* ax;
+  double* ay;
+  double* az;
+
+  double At(int32_t i, int32_t j, int32_t k) const { return ax[i] + ay[j] + az[k]; }
+};
+
+int32_t TakeScratch(RenderContext* context, int32_t doubles, CornerTerms* terms) {
+  const int32_t bytes = doubles * int32_t(sizeof(double));
+  if (context->gridScratchBytes < bytes) {
+    MemFreePtr(&context->gridScratch);
+    context->gridScratchBytes = 0;
+    context->gridScratch = static_cast<uint8_t*>(MemAlloc(bytes, kGridScratchTag));
+    if (!context->gridScratch) return 0;
+    context->gridScratchBytes = bytes;
+  }
+  terms->ax = reinterpret_cast<double*>(context->gridScratch);
+  return 1;
+}
+
+// Cell corner coordinates of a range along one axis.
+float CornerCoordinate(float lo, float cellSize, int32_t k) { return lo + float(k) * cellSize; }
+
+}  // namespace
+
+// Both face and sphere walk the cell range of a box and classify the corners.
+template <class Classify>
+static int32_t WalkRange(GridNode* node, GridNode::Fill* fill, int32_t item, const Vector& boxMin,
+                         const Vector& boxMax, RenderContext* context, const Classify& classify) {
+  int32_t x0, y0, z0, x1, y1, z1;
+  node->CellRange(boxMin, &x0, &y0, &z0);
+  node->CellRange(boxMax, &x1, &y1, &z1);
+  if (x1 < x0 || y1 < y0 || z1 < z0) return 1;  // a box that is not a number
+  const int32_t cx = x1 - x0 + 2, cy = y1 - y0 + 2, cz = z1 - z0 + 2;
+  CornerTerms terms;
+  if (!TakeScratch(context, cx + cy + cz, &terms)) return 0;
+  terms.ay = terms.ax + cx;
+  terms.az = terms.ay + cy;
+  classify.Terms(node, x0, y0, z0, cx, cy, cz, &terms);
+  for (int32_t z = z0; z <= z1; ++z) {
+    for (int32_t y = y0; y <= y1; ++y) {
+      for (int32_t x = x0; x <= x1; ++x) {
+        double v[8];
+        for (int32_t c = 0; c < 8; ++c) v[c] = terms.At(x - x0 + (c & 1), y - y0 + ((c >> 1) & 1), z - z0 + (c >> 2));
+        if (classify.Enters(node, x, y, z, v)) fill->Enter(*node, x, y, z, item);
+      }
+    }
+  }
+  return 1;
+}
+
+namespace {
+
+struct FaceClassify {
+  const float* plane;
+
+  void Terms(const GridNode* node, int32_t x0, int32_t y0, int32_t z0, int32_t cx, int32_t cy, int32_t cz,
+             CornerTerms* t) const {
+    for (int32_t k = 0; k < cx; ++k) t->ax[k] = double(plane[0]) * CornerCoordinate(node->min.x, node->cellSize.x, x0 + k);
+    for (int32_t k = 0; k < cy; ++k) t->ay[k] = double(plane[1]) * CornerCoordinate(node->min.y, node->cellSize.y, y0 + k);
+    for (int32_t k = 0; k < cz; ++k) {
+      t->az[k] = double(plane[2]) * CornerCoordinate(node->min.z, node->cellSize.z, z0 + k) - double(plane[3]);
+    }
+  }
+  // A cell with all eight corners strictly on one side of the plane is left out;
+  // corners on the plane count for neither side.
+  bool Enters(const GridNode*, int32_t, int32_t, int32_t, const double* v) const {
+    int32_t sum = 0;
+    for (int32_t c = 0; c < 8; ++c) sum += v[c] > 0.0 ? 1 : v[c] < 0.0 ? -1 : 0;
+    return sum != 8 && sum != -8;
+  }
+};
+
+struct SphereClassify {
+  Vector centre;
+  float radius;
+
+  void Terms(const GridNode* node, int32_t x0, int32_t y0, int32_t z0, int32_t cx, int32_t cy, int32_t cz,
+             CornerTerms* t) const {
+    auto square = [](double d) { return d * d; };
+    for (int32_t k = 0; k < cx; ++k) t->ax[k] = square(CornerCoordinate(node->min.x, node->cellSize.x, x0 + k) - double(centre.x));
+    for (int32_t k = 0; k < cy; ++k) t->ay[k] = square(CornerCoordinate(node->min.y, node->cellSize.y, y0 + k) - double(centre.y));
+    for (int32_t k = 0; k < cz; ++k) {
+      t->az[k] = square(CornerCoordinate(node->min.z, node->cellSize.z, z0 + k) - double(centre.z)) -
+                 double(radius) * radius;
+    }
+  }
+  // Cells wholly inside the sphere hold none of its surface; the others near
+  // enough to its centre get it.
+  bool Enters(const GridNode* node, int32_t x, int32_t y, int32_t z, const double* v) const {
+    bool inside = true;
+    for (int32_t c = 0; c < 8 && inside; ++c) inside = v[c] < 0.0;
+    if (inside) return false;
+    const Vector& s = node->cellSize;
+    const double dx = node->min.x + (x + 0.5) * s.x - centre.x;
+    const double dy = node->min.y + (y + 0.5) * s.y - centre.y;
+    const double dz = node->min.z + (z + 0.5) * s.z - centre.z;
+    const double reach = radius + std::sqrt(double(s.x) * s.x + double(s.y) * s.y + double(s.z) * s.z);
+    return dx * dx + dy * dy + dz * dz <= reach * reach;
+  }
+};
+
+}  // namespace
+
+int32_t GridNode::InsertFace(Fill* fill, int32_t element, const float* plane, const Vector& boxMin,
+                             const Vector& boxMax, RenderContext* context) {
+  return WalkRange(this, fill, element, boxMin, boxMax, context, FaceClassify{plane});
+}
+
+int32_t GridNode::InsertSphere(Fill* fill, int32_t element, const Vector& centre, float radius,
+                               RenderContext* context) {
+  if (!(radius >= kMinSphereRadius)) return 1;
+  Vector lo, hi;
+  const Vector corners[2] = {Vector(centre.x - radius, centre.y - radius, centre.z - radius),
+                             Vector(centre.x + radius, centre.y + radius, centre.z + radius)};
+  EnlargedBox(corners, 2, &lo, &hi);
+  return WalkRange(this, fill, element, lo, hi, context, SphereClassify{centre, radius});
+}
+
+void GridNode::InsertChild(Fill* fill, int32_t item, const Vector& boxMin, const Vector& boxMax) {
+  int32_t x0, y0, z0, x1, y1, z1;
+  CellRange(boxMin, &x0, &y0, &z0);
+  CellRange(boxMax, &x1, &y1, &z1);
+  for (int32_t x = x0; x <= x1; ++x) {
+    for (int32_t y = y0; y <= y1; ++y) {
+      for (int32_t z = z0; z <= z1; ++z) fill->Enter(*this, x, y, z, item);
+    }
+  }
+}
+
+namespace {
+
+// Enters every item of the node; 0 on failure or a break request.
+int32_t EnterItems(GridNode* node, GridNode::Fill* fill, RenderContext* context) {
+  RenderSceneData& scene = context->scene;
+  for (int32_t k = 0; k < scene.objectCount; ++k) {
+    RenderObject& object = scene.objects[k];
+    if (object.gridNode != node) continue;
+    if (object.kind == RENDER_MESH) {
+      Vector corners[4], lo, hi;
+      for (int32_t f = 0; f < object.triangleCount; ++f) {
+        const Triangle& t = object.triangles[f];
+        corners[0] = object.points[t.a];
+        corners[1] = object.points[t.b];
+        corners[2] = object.points[t.c];
+        EnlargedBox(corners, 3, &lo, &hi);
+        if (!node->InsertFace(fill, object.firstTriangleIndex + f, object.trianglePlanes + kTrianglePlaneReals * f, lo, hi, context)) {
+          return 0;
+        }
+      }
+      for (int32_t f = 0; f < object.quadrangleCount; ++f) {
+        const Quadrangle& q = object.quadrangles[f];
+        corners[0] = object.points[q.a];
+        corners[1] = object.points[q.b];
+        corners[2] = object.points[q.c];
+        corners[3] = object.points[q.d];
+        EnlargedBox(corners, 4, &lo, &hi);
+        if (!node->InsertFace(fill, object.firstQuadrangleIndex + f, object.quadranglePlanes + kQuadranglePlaneReals * f, lo, hi,
+                              context)) {
+          return 0;
+        }
+      }
+    } else if (object.kind == RENDER_SPHERE) {
+      if (!node->InsertSphere(fill, object.firstTriangleIndex, object.centre, object.halfSize.x, context)) return 0;
+    }
+    if (context->TestBreak()) return 0;
+  }
+  for (int32_t i = 0; i < context->gridNodeCount; ++i) {
+    const GridNode& child = context->gridNodes[i];
+    if (child.parent == node) node->InsertChild(fill, GridNode::kChildItem + i, child.min, child.max);
+  }
+  return 1;
+}
+
+int32_t CountItems(const GridNode* node, const RenderContext* context) {
+  int64_t n = 0;
+  const RenderSceneData& scene = context->scene;
+  for (int32_t k = 0; k < scene.objectCount; ++k) {
+    const RenderObject& object = scene.objects[k];
+    if (object.gridNode == node && object.kind == RENDER_MESH) n += object.triangleCount + object.quadrangleCount;
+  }
+  for (int32_t i = 0; i < context->gridNodeCount; ++i) {
+    if (context->gridNodes[i].parent == node) n += kChildWeight;
+  }
+  return int32_t(std::min<int64_t>(n, 2147483647));
+}
+
+}  // namespace
+
+int32_t GridNode::Build(RenderContext* context) {
+  std::lock_guard<std::mutex> guard(buildLock);
+  if (cells.load(std::memory_order_acquire)) return 1;
+
+  ChooseGridResolution(CountItems(this, context), size.x, size.y, size.z, &nx, &ny, &nz);
+  cellSize = Vector(size.x / float(nx), size.y / float(ny), size.z / float(nz));
+  cellsPerUnit = Vector(float(nx) / size.x, float(ny) / size.y, float(nz) / size.z);
+  const int64_t cellCount = int64_t(nx) * ny * nz;
+  if (cellCount * int64_t(sizeof(int32_t*)) >= kMaxBlockSize) return 0;
+  MemoryPool* pool = context->scene.pool;
+  auto** table = static_cast<int32_t**>(PoolAlloc(pool, int32_t(cellCount * sizeof(int32_t*)), true));
+  if (!table) return 0;
+  auto* counts = static_cast<int32_t*>(MemAllocArray(int32_t(cellCount), int32_t(sizeof(int32_t)), kGridScratchTag));
+  if (!counts) return 0;
+
+  Fill fill;
+  fill.counts = counts;
+  int32_t ok = EnterItems(this, &fill, context);
+  int64_t words = 0;
+  for (int64_t c = 0; ok && c < cellCount; ++c) words += counts[c] ? counts[c] + 1 : 0;
+  int32_t* block = nullptr;
+  if (ok && words > 0) {
+    block = words * 4 < kMaxBlockSize ? static_cast<int32_t*>(PoolAlloc(pool, int32_t(words * 4), false)) : nullptr;
+    ok = block ? 1 : 0;
+  }
+  if (ok) {
+    for (int64_t c = 0, at = 0; c < cellCount; ++c) {
+      if (!counts[c]) continue;
+      table[c] = block + at;
+      table[c][0] = 0;
+      at += counts[c] + 1;
+    }
+    fill.pass = 1;
+    fill.cells = table;
+    ok = EnterItems(this, &fill, context);
+  }
+  MemFree(counts);
+  if (!ok) return 0;
+  cells.store(table, std::memory_order_release);
+  return 1;
+}
+
+}  // namespace vorlan

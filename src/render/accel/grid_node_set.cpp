@@ -1,0 +1,158 @@
+// The node set of the acceleration structure: boxes that are merged, dropped,
+// linked to their smallest container and grown, and the grid resolution rule.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/math/box.h"
+#include "render/accel/grid_node.h"
+
+namespace vorlan {
+namespace {
+
+// A node's contents before the parents are linked.
+void CopyBox(GridNode& to, const GridNode& from) {
+  to.min = from.min;
+  to.max = from.max;
+  to.size = from.size;
+  to.volume = from.volume;
+}
+
+bool BoxesOverlap(const GridNode& a, const GridNode& b) {
+  return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y &&
+         a.min.z <= b.max.z && b.min.z <= a.max.z;
+}
+
+void SetSize(GridNode& node) {
+  node.size = Vector(node.max.x - node.min.x, node.max.y - node.min.y, node.max.z - node.min.z);
+  node.volume = BoxVolume(node.size);
+}
+
+// Merges i and j into i when the union stays compact and small: 1 when merged.
+bool TryMerge(GridNode* nodes, int32_t i, int32_t j, float rootVolume) {
+  GridNode& a = nodes[i];
+  const GridNode& b = nodes[j];
+  if (BoxContains(a, b) || BoxContains(b, a) || !BoxesOverlap(a, b)) return false;
+  const Vector umin(std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y), std::min(a.min.z, b.min.z));
+  const Vector umax(std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y), std::max(a.max.z, b.max.z));
+  const float sum = a.volume + b.volume;
+  const float v = BoxVolume(Vector(umax.x - umin.x, umax.y - umin.y, umax.z - umin.z));
+  if (!(sum > 0.0f && v <= 2.0f * sum && v < 0.1f * rootVolume)) return false;
+  a.min = umin;
+  a.max = umax;
+  SetSize(a);
+  return true;
+}
+
+}  // namespace
+
+float BoxVolume(const Vector& size) { return size.x * size.y * size.z; }
+
+bool BoxContains(const GridNode& a, const GridNode& b) {
+  return a.min.x <= b.min.x && a.min.y <= b.min.y && a.min.z <= b.min.z && b.max.x <= a.max.x &&
+         b.max.y <= a.max.y && b.max.z <= a.max.z;
+}
+
+void ChooseGridResolution(int32_t n, float sx, float sy, float sz, int32_t* nx, int32_t* ny, int32_t* nz) {
+  const double x = sx == 0.0f ? 0.0001 : sx;
+  const double y = sy == 0.0f ? 0.0001 : sy;
+  const double z = sz == 0.0f ? 0.0001 : sz;
+  // Per-axis shares whose product is 1; the exponent is a little below a third.
+  auto resolution = [n](double h) {
+    h = std::clamp(h, 0.001, 1000.0);
+    const double r = std::ceil(std::pow(h * double(std::max(n, 0)), 0.3333));
+    return r >= 1.0 ? int32_t(r) : 1;
+  };
+  *nx = resolution(x * x / (y * z));
+  *ny = resolution(y * y / (x * z));
+  *nz = resolution(z * z / (x * y));
+}
+
+int32_t MergeGridNodes(GridNode* nodes, int32_t count) {
+  const float rootVolume = nodes[0].volume;
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (int32_t i = 1; i < count; ++i) {
+      for (int32_t j = i + 1; j < count;) {
+        if (!TryMerge(nodes, i, j, rootVolume)) {
+          ++j;
+          continue;
+        }
+        // j takes the last node and is looked at again.
+        CopyBox(nodes[j], nodes[count - 1]);
+        --count;
+        merged = true;
+      }
+    }
+  }
+  return count;
+}
+
+int32_t DropContainedGridNodes(GridNode* nodes, int32_t count) {
+  for (bool dropped = true; dropped;) {
+    dropped = false;
+    for (int32_t i = 0; i < count; ++i) {
+      for (int32_t j = i + 1; j < count;) {
+        // The root is only ever the container.
+        int32_t inner = -1, outer = -1;
+        if (BoxContains(nodes[i], nodes[j])) {
+          inner = j;
+          outer = i;
+        } else if (BoxContains(nodes[j], nodes[i])) {
+          inner = i;
+          outer = j;
+        }
+        // Small nodes inside bigger ones keep their own finer grids.
+        if (inner < 0 || !(nodes[outer].volume == 0.0f || nodes[inner].volume > 0.1f * nodes[outer].volume)) {
+          ++j;
+          continue;
+        }
+        CopyBox(nodes[inner], nodes[count - 1]);
+        --count;
+        dropped = true;
+        if (inner == i) j = i + 1;
+      }
+    }
+  }
+  return count;
+}
+
+void LinkGridParents(GridNode* nodes, int32_t count) {
+  for (int32_t i = 1; i < count; ++i) {
+    GridNode* parent = &nodes[0];
+    float best = 9e18f;
+    for (int32_t j = 0; j < count; ++j) {
+      if (j == i || !BoxContains(nodes[j], nodes[i]) || !(nodes[j].volume < best)) continue;
+      best = nodes[j].volume;
+      parent = &nodes[j];
+    }
+    nodes[i].parent = parent;
+  }
+}
+
+void GrowGridNodes(GridNode* nodes, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    GridNode& node = nodes[i];
+    const float gx = std::max(0.0005f * node.size.x, 0.0005f);
+    const float gy = std::max(0.0005f * node.size.y, 0.0005f);
+    const float gz = std::max(0.0005f * node.size.z, 0.0005f);
+    node.min = Vector(node.min.x - gx, node.min.y - gy, node.min.z - gz);
+    node.max = Vector(node.max.x + gx, node.max.y + gy, node.max.z + gz);
+    node.size = Vector(node.max.x - node.min.x, node.max.y - node.min.y, node.max.z - node.min.z);
+  }
+}
+
+int32_t GridNode::ClipSegment(Vector* p1, Vector* p2) const { return ClipSegmentToBox(min, max, p1, p2); }
+
+void GridNode::CellRange(const Vector& point, int32_t* x, int32_t* y, int32_t* z) const {
+  // Clamped below as well, so that a point that is not a number stays in the grid.
+  auto cell = [](float p, float lo, float extent, int32_t n) {
+    const float c = (p - lo) / extent * float(n);
+    if (!(c >= 1.0f)) return 0;
+    return c >= float(n - 1) ? n - 1 : int32_t(c);
+  };
+  *x = cell(point.x, min.x, size.x, nx);
+  *y = cell(point.y, min.y, size.y, ny);
+  *z = cell(point.z, min.z, size.z, nz);
+}
+
+}  // namespace vorlan

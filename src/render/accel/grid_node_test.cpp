@@ -1,0 +1,298 @@
+#include "render/accel/grid_node.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "geometry/triangulation/triangulator_debug.h"
+#include "platform/os/thread.h"
+#include "render/intersect/ray_queries.h"
+#include "render/intersect/ray_test_scene.h"
+#include "scene/application.h"
+#include "scene/debug_flags.h"
+#include "scene/document.h"
+#include "scene/document_test_support.h"
+
+namespace vorlan {
+namespace {
+
+using testing::MakeRay;
+using testing::RayTestScene;
+
+// A closed cube mesh of two triangles per side, from lo to hi.
+RenderObject& AddBox(RayTestScene& scene, const Vector& lo, const Vector& hi) {
+  std::vector<Vector> p;
+  for (int32_t i = 0; i < 8; ++i) p.emplace_back(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z);
+  return scene.AddMesh(p, {{0, 1, 3}, {0, 3, 2}, {4, 7, 5}, {4, 6, 7}, {0, 4, 5}, {0, 5, 1},
+                           {2, 3, 7}, {2, 7, 6}, {0, 2, 6}, {0, 6, 4}, {1, 5, 7}, {1, 7, 3}});
+}
+
+TEST(ChooseGridResolution, AboutOneCellPerItemOfCubicShape) {
+  struct Case {
+    int32_t n;
+    float sx, sy, sz;
+    int32_t nx, ny, nz;
+  } cases[] = {
+      {1000, 1, 1, 1, 10, 10, 10},
+      {0, 1, 1, 1, 1, 1, 1},
+      {0, 5, 0, 0, 1, 1, 1},
+      // A zero extent counts as 0.0001; the shares are clamped to 0.001 .. 1000.
+      {2000, 0.01f, 0.01f, 0, 59, 59, 2},
+      {8, 2, 2, 2, 2, 2, 2},
+  };
+  for (const Case& c : cases) {
+    int32_t nx, ny, nz;
+    ChooseGridResolution(c.n, c.sx, c.sy, c.sz, &nx, &ny, &nz);
+    EXPECT_EQ(nx, c.nx) << c.n;
+    EXPECT_EQ(ny, c.ny) << c.n;
+    EXPECT_EQ(nz, c.nz) << c.n;
+  }
+}
+
+TEST(GridNodeClipSegment, TouchingSurvivesAndBothBeyondOnePlaneIsRefused) {
+  GridNode node;
+  node.min = Vector(0, 0, 0);
+  node.max = Vector(1, 1, 1);
+  Vector a(-1, 1, 0.5f), b(2, 1, 0.5f);  // runs along the top face
+  EXPECT_EQ(node.ClipSegment(&a, &b), 1);
+  EXPECT_EQ(a.x, 0.0f);
+  EXPECT_EQ(b.x, 1.0f);
+  Vector c(2, -1, 0.5f), d(3, 2, 0.5f);  // both beyond x max
+  EXPECT_EQ(node.ClipSegment(&c, &d), 0);
+}
+
+// A scene's node set as the first context builds it.
+struct NodeSet {
+  int32_t count;
+  std::vector<int32_t> nodeOf;  // per object, index of its enclosing node
+};
+
+NodeSet Nodes(RayTestScene& scene) {
+  RenderContext& context = scene.Context();
+  NodeSet set{context.gridNodeCount, {}};
+  for (int32_t k = 0; k < scene.ObjectCount(); ++k) {
+    const GridNode* node = scene.Object(k).gridNode;
+    set.nodeOf.push_back(node ? int32_t(node - context.gridNodes) : -1);
+  }
+  return set;
+}
+
+TEST(AccelerationStructure, OneObjectFillsTheRootAndIsDropped) {
+  RayTestScene scene;
+  AddBox(scene, Vector(0, 0, 0), Vector(1, 1, 1));
+  scene.Finish();
+  const NodeSet set = Nodes(scene);
+  EXPECT_EQ(set.count, 1);
+  EXPECT_EQ(set.nodeOf[0], 0);
+  // The root's grid holds the object's faces.
+  HitRecord hit;
+  Ray ray = MakeRay(Vector(0.5f, 0.5f, -5), Vector(0, 0, 1));
+  ASSERT_EQ(FindNearestHit(&scene.Context(), &ray, &hit, 0, 0, 0), 1);
+  EXPECT_NEAR(hit.point.z, 0.0, 1e-6);
+}
+
+TEST(AccelerationStructure, FarApartObjectsStaySeparateAndOverlappingOnesMerge) {
+  RayTestScene scene;
+  AddBox(scene, Vector(0, 0, 0), Vector(1, 1, 1));
+  AddBox(scene, Vector(0.5f, 0.5f, 0.5f), Vector(1.5f, 1.5f, 1.5f));  // union 3.375 <= 2 x 2
+  AddBox(scene, Vector(100, 100, 100), Vector(101, 101, 101));
+  scene.Finish();
+  const NodeSet set = Nodes(scene);
+  ASSERT_EQ(set.count, 3);
+  EXPECT_EQ(set.nodeOf[0], set.nodeOf[1]);
+  EXPECT_NE(set.nodeOf[0], set.nodeOf[2]);
+  RenderContext& context = scene.Context();
+  const GridNode& merged = context.gridNodes[set.nodeOf[0]];
+  EXPECT_NEAR(merged.min.x, 0.0f, 0.001f);
+  EXPECT_NEAR(merged.max.x, 1.5f, 0.001f);
+  for (int32_t i = 1; i < 3; ++i) EXPECT_EQ(context.gridNodes[i].parent, &context.gridNodes[0]);
+}
+
+TEST(AccelerationStructure, UnionsTooLooseOrTooLargeDoNotMerge) {
+  struct Case {
+    const char* what;
+    Vector lo2, hi2;
+  } cases[] = {
+      // Touching at a corner: the union is 8 times each box.
+      {"loose", Vector(1, 1, 1), Vector(2, 2, 2)},
+  };
+  for (const Case& c : cases) {
+    RayTestScene scene;
+    AddBox(scene, Vector(0, 0, 0), Vector(1, 1, 1));
+    AddBox(scene, c.lo2, c.hi2);
+    AddBox(scene, Vector(100, 100, 100), Vector(101, 101, 101));
+    scene.Finish();
+    EXPECT_EQ(Nodes(scene).count, 4) << c.what;
+  }
+  // Two overlapping boxes that make up most of the scene stay with the root.
+  RayTestScene big;
+  AddBox(big, Vector(0, 0, 0), Vector(1, 1, 1));
+  AddBox(big, Vector(0.5f, 0.5f, 0.5f), Vector(1.5f, 1.5f, 1.5f));
+  big.Finish();
+  EXPECT_EQ(Nodes(big).count, 1);
+}
+
+TEST(AccelerationStructure, SpheresOnlyGiveAOneCellGrid) {
+  RayTestScene scene;
+  scene.AddSphere(Vector(0, 0, 0), 1);
+  scene.AddSphere(Vector(50, 0, 0), 1);
+  scene.AddSphere(Vector(50, 50, 50), 1);
+  scene.Finish();
+  RenderContext& context = scene.Context();
+  ASSERT_EQ(context.gridNodeCount, 4);
+  for (int32_t i = 1; i < 4; ++i) {
+    GridNode& node = context.gridNodes[i];
+    ASSERT_EQ(node.Build(&context), 1);
+    EXPECT_EQ(node.nx * node.ny * node.nz, 1);
+  }
+  // The root counts its three children.
+  ASSERT_EQ(context.gridNodes[0].Build(&context), 1);
+  EXPECT_GT(context.gridNodes[0].nx * context.gridNodes[0].ny * context.gridNodes[0].nz, 1);
+}
+
+TEST(AccelerationStructure, FlatSceneKeepsOnlyTheRoot) {
+  RayTestScene scene;
+  scene.AddMesh({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, 1, 2}});
+  scene.AddMesh({{50, 0, 50}, {51, 0, 50}, {50, 0, 51}}, {{0, 1, 2}});
+  scene.Finish();
+  const NodeSet set = Nodes(scene);
+  EXPECT_EQ(set.count, 1);
+  EXPECT_EQ(set.nodeOf[1], 0);
+  HitRecord hit;
+  Ray ray = MakeRay(Vector(50.2f, 5, 50.2f), Vector(0, -1, 0));
+  ASSERT_EQ(FindNearestHit(&scene.Context(), &ray, &hit, 0, 0, 0), 1);
+  EXPECT_EQ(hit.element, 2);
+}
+
+TEST(AccelerationStructure, WithoutObjectsThereAreNoNodes) {
+  RayTestScene scene;
+  scene.Finish();
+  EXPECT_EQ(scene.Context().gridNodes, nullptr);
+  EXPECT_EQ(scene.Context().gridNodeCount, 0);
+}
+
+TEST(GridNodeBuild, AFacePlaneThroughCellCornersEntersTheCellsOnBothSides) {
+  // Eight faces in the plane x = y give a 2 x 2 x 2 grid whose middle corners
+  // lie on the plane; the cells beside the diagonal touch it only there.
+  RayTestScene scene;
+  std::vector<Triangle> faces(8, Triangle{0, 1, 2});
+  RenderObject& mesh = scene.AddMesh({{0, 0, 0}, {1, 1, 0}, {0, 0, 1}}, faces);
+  scene.Finish(1, false);
+  GridNode node;
+  node.min = Vector(0, 0, 0);
+  node.max = node.size = Vector(1, 1, 1);
+  mesh.gridNode = &node;
+  RenderContext& context = scene.Context();
+  ASSERT_EQ(node.Build(&context), 1);
+  ASSERT_EQ(node.nx * node.ny * node.nz, 8);
+  int32_t** cells = node.cells.load();
+  for (int32_t c = 0; c < 8; ++c) {
+    ASSERT_NE(cells[c], nullptr) << c;
+    EXPECT_EQ(cells[c][0], 8) << c;
+  }
+}
+
+TEST(GridNodeTraverse, TiesStepTheLaterAxis) {
+  // Two far spheres sit in the cells a tie could step into; the walk tests
+  // (marks in the mailbox) only the one in the cell it enters.
+  struct Case {
+    const char* what;
+    Vector direction;
+    int32_t taken[3], passed[3];
+  } cases[] = {
+      {"x and y", Vector(1, 1, 0), {0, 1, 0}, {1, 0, 0}},
+      {"y and z", Vector(0, 1, 1), {0, 0, 1}, {0, 1, 0}},
+      {"all three", Vector(1, 1, 1), {0, 0, 1}, {1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    RayTestScene scene;
+    scene.AddSphere(Vector(500, -500, 500), 1);
+    scene.AddSphere(Vector(-500, 500, 500), 1);
+    scene.Finish(1, false);
+    RenderContext& context = scene.Context();
+    GridNode node;
+    node.min = Vector(0, 0, 0);
+    node.max = node.size = Vector(2, 2, 2);
+    node.nx = node.ny = node.nz = 2;
+    node.cellSize = Vector(1, 1, 1);
+    node.cellsPerUnit = Vector(1, 1, 1);
+    int32_t lists[2][2] = {{1, 1}, {1, 2}};
+    int32_t* cells[8] = {};
+    auto at = [](const int32_t* xyz) { return xyz[2] + 2 * (xyz[1] + 2 * xyz[0]); };
+    cells[at(c.taken)] = lists[0];
+    cells[at(c.passed)] = lists[1];
+    node.cells.store(cells);
+    Ray ray = MakeRay(Vector(0.5f, 0.5f, 0.5f), c.direction);
+    HitRecord hit;
+    context.BeginQuery(9e18, 0, 0, 0);
+    const Vector p0(0.5f, 0.5f, 0.5f);
+    const Vector p1(0.5f + 1.2f * c.direction.x, 0.5f + 1.2f * c.direction.y, 0.5f + 1.2f * c.direction.z);
+    EXPECT_EQ(node.Traverse(&ray, &hit, p0, p1, &context), 0) << c.what;
+    EXPECT_EQ(context.mailbox[0], context.query.stamp) << c.what;
+    EXPECT_NE(context.mailbox[1], context.query.stamp) << c.what;
+  }
+}
+
+class RecordingPane : public TriangulatorDebugView {
+ public:
+  void SetColor(float r, float, float) override { red = r; }
+  void DrawLine(const Vector& a, const Vector& b) override { lines.push_back({red, a, b}); }
+  void DrawPoint(const Vector&) override {}
+  void Finish() override { ++finished; }
+  struct Line {
+    float red;
+    Vector a, b;
+  };
+  std::vector<Line> lines;
+  float red = -1.0f;
+  int32_t finished = 0;
+};
+
+RecordingPane* recordingPane = nullptr;
+
+TEST(DrawGridNodes, TheBitDrawsEachBoxInRedByDepthIntoTheShownPane) {
+  InitThreads();
+  RecordingPane pane;
+  recordingPane = &pane;
+  SetTriangulatorPaneHook([]() -> TriangulatorDebugView* { return recordingPane; });
+  DebugFlags.store(8);
+  auto build = [] {
+    // A box, a small sphere inside it and a far sphere: three levels.
+    RayTestScene scene;
+    AddBox(scene, Vector(0, 0, 0), Vector(10, 10, 10));
+    scene.AddSphere(Vector(5, 5, 5), 0.5f);
+    scene.AddSphere(Vector(100, 100, 100), 1);
+    scene.Finish();
+    return scene.Context().gridNodeCount;
+  };
+  // Without an active document nothing is drawn.
+  build();
+  EXPECT_TRUE(pane.lines.empty());
+
+  ASSERT_NE(CreateApplication(), nullptr);
+  const OpenFileHook previous = InstallDocumentOperations();
+  AddDocument(new (testing::kDocumentTestMemoryTag) Document());
+  const int32_t nodes = build();
+  DebugFlags.store(0);
+  SetTriangulatorPaneHook(nullptr);
+  SetOpenFileHook(previous);
+  FreeApplication();
+  recordingPane = nullptr;
+
+  ASSERT_EQ(nodes, 4);
+  ASSERT_EQ(pane.lines.size(), size_t(12 * nodes));
+  EXPECT_EQ(pane.finished, 1);
+  std::set<float> reds;
+  bool innerBox = false;
+  for (const RecordingPane::Line& line : pane.lines) {
+    reds.insert(line.red);
+    // The inner sphere's box, scaled by 1.1 about its centre, before growing.
+    innerBox = innerBox || (std::fabs(line.a.x - 4.45f) < 1e-5f && std::fabs(line.a.y - 4.45f) < 1e-5f);
+  }
+  EXPECT_EQ(reds, (std::set<float>{1.0f, 1.2f - 0.2f * 2.0f}));
+  EXPECT_TRUE(innerBox);
+}
+
+}  // namespace
+}  // namespace vorlan

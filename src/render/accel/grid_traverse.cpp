@@ -1,0 +1,167 @@
+// The walk of a ray segment through a node's cells (a 3D digital differential
+// analyser) and the tests of the items of one cell.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "materials/shading/shading_record.h"
+#include "render/accel/grid_node.h"
+#include "render/context/render_context.h"
+#include "render/convert/render_object.h"
+#include "render/intersect/hit_record.h"
+#include "render/intersect/intersect_primitives.h"
+
+namespace vorlan {
+namespace {
+
+// The cell of a point along one axis, before any clamping.
+int32_t CellOf(float p, float lo, float perUnit) {
+  const float c = (p - lo) * perUnit;
+  // Points that are not numbers, or far outside, land outside the grid.
+  if (!(c > -1e9f && c < 1e9f)) return -1;
+  return int32_t(c);
+}
+
+// Beyond this distance from its origin the ray lies outside the node's box.
+double LeavingDistance(const GridNode& node, const Ray* ray) {
+  const double cx = 0.5 * (double(node.min.x) + node.max.x) - ray->origin.x;
+  const double cy = 0.5 * (double(node.min.y) + node.max.y) - ray->origin.y;
+  const double cz = 0.5 * (double(node.min.z) + node.max.z) - ray->origin.z;
+  const double hx = node.size.x, hy = node.size.y, hz = node.size.z;
+  return std::sqrt(cx * cx + cy * cy + cz * cz) + std::sqrt(hx * hx + hy * hy + hz * hz);
+}
+
+bool Blocked(const RayQuery& query, const Ray* ray) {
+  return query.shadowMode && ray->colorWeights.x == 0.0f && ray->colorWeights.y == 0.0f &&
+         ray->colorWeights.z == 0.0f;
+}
+
+// Tests one element of a cell, once per query; 1 when it was hit.
+int32_t TestElement(RenderContext* context, Ray* ray, HitRecord* hit, int32_t element) {
+  RenderObject* object = context->elementTable[element];
+  if (!object) return 0;
+  const uint8_t stamp = context->query.stamp;
+  uint8_t& box = context->query.mailbox[object - context->scene.objects];
+  if (object->kind == RENDER_SPHERE) {
+    if (box == stamp) return 0;
+    box = stamp;
+    return IntersectSphere(context, ray, hit, object);
+  }
+  if (object->kind != RENDER_MESH) return 0;
+  uint32_t* tested = object->testedFaces[context->workerIndex];
+  const int32_t local = element - object->firstTriangleIndex;
+  auto test = [&] {
+    return local < object->triangleCount
+               ? IntersectTriangle(context, ray, hit, object, local)
+               : IntersectQuadrangle(context, ray, hit, object, local - object->triangleCount);
+  };
+  // A mesh prepared without bit sets is tested at every meeting.
+  if (!tested) return test();
+  if (box != stamp) {
+    box = stamp;
+    std::memset(tested, 0, size_t(object->testedFacesBytes));
+  }
+  uint32_t& word = tested[local >> 5];
+  const uint32_t bit = 1u << (local & 31);
+  if (word & bit) return 0;
+  const int32_t result = test();
+  word |= bit;
+  return result;
+}
+
+}  // namespace
+
+int32_t GridNode::Traverse(Ray* ray, HitRecord* hit, const Vector& p0, const Vector& p1, RenderContext* context) {
+  int32_t** table = cells.load(std::memory_order_acquire);
+  if (!table) {
+    if (!Build(context)) {
+      context->failed = 1;
+      return 0;
+    }
+    table = cells.load(std::memory_order_acquire);
+  }
+
+  const int32_t n[3] = {nx, ny, nz};
+  const float lo[3] = {min.x, min.y, min.z};
+  const float perUnit[3] = {cellsPerUnit.x, cellsPerUnit.y, cellsPerUnit.z};
+  const float cell[3] = {cellSize.x, cellSize.y, cellSize.z};
+  const float from[3] = {p0.x, p0.y, p0.z};
+  const float to[3] = {p1.x, p1.y, p1.z};
+  const double direction[3] = {ray->direction.x, ray->direction.y, ray->direction.z};
+  int32_t at[3], step[3], left[3];
+  double tMax[3], tDelta[3];
+  int32_t total = 0;
+  for (int32_t k = 0; k < 3; ++k) {
+    at[k] = CellOf(from[k], lo[k], perUnit[k]);
+    const int32_t end = CellOf(to[k], lo[k], perUnit[k]);
+    step[k] = direction[k] >= 0.0 ? 1 : -1;
+    left[k] = std::abs(end - at[k]);
+    total += left[k];
+    if (direction[k] != 0.0) {
+      const double boundary = double(at[k] + (step[k] + 1) / 2) * cell[k] - (double(from[k]) - lo[k]);
+      tMax[k] = std::fabs(boundary / direction[k]);
+      tDelta[k] = std::fabs(cell[k] / direction[k]);
+    } else {
+      tMax[k] = 9e18;
+      tDelta[k] = 0.0;
+    }
+  }
+
+  // The walk takes exactly the steps between the end cells; the count also ends
+  // it when rounding of the clipped ends disagrees with the direction.
+  for (;;) {
+    if (at[0] >= 0 && at[0] < n[0] && at[1] >= 0 && at[1] < n[1] && at[2] >= 0 && at[2] < n[2]) {
+      if (const int32_t* list = table[at[2] + nz * (at[1] + ny * at[0])]) {
+        if (VisitCell(ray, hit, list, at[0], at[1], at[2], context)) return 1;
+        if (context->failed) return 0;
+      }
+    }
+    if ((left[0] < 1 && left[1] < 1 && left[2] < 1) || total-- <= 0) return context->query.foundBeyond;
+    // Ties go to the later axis: y before x, z before both.
+    const int32_t k = tMax[0] < tMax[1] && tMax[0] < tMax[2] ? 0 : tMax[1] < tMax[2] ? 1 : 2;
+    at[k] += step[k];
+    tMax[k] += tDelta[k];
+    --left[k];
+  }
+}
+
+int32_t GridNode::VisitCell(Ray* ray, HitRecord* hit, const int32_t* list, int32_t x, int32_t y, int32_t z,
+                            RenderContext* context) {
+  RayQuery& query = context->query;
+  bool found = false;
+  for (int32_t k = list[0]; k >= 1; --k) {
+    const int32_t item = list[k];
+    if (item > kChildItem) {
+      const int32_t index = item - kChildItem;
+      uint8_t& box = query.mailbox[context->scene.objectCount + index];
+      if (box == query.stamp) continue;
+      box = query.stamp;
+      // The rest of the ray up to the best hit so far, inside the child. The
+      // end stops where the ray has surely left the child's box: an end point
+      // 9e18 away would leave the clipped ends without a single exact digit.
+      GridNode& child = context->gridNodes[index];
+      const double reach = std::min(query.nearestDistance, LeavingDistance(child, ray));
+      Vector a(float(ray->origin.x), float(ray->origin.y), float(ray->origin.z));
+      Vector b(float(ray->origin.x + ray->direction.x * reach), float(ray->origin.y + ray->direction.y * reach),
+               float(ray->origin.z + ray->direction.z * reach));
+      if (!child.ClipSegment(&a, &b)) continue;
+      if (child.Traverse(ray, hit, a, b, context)) found = true;
+      if (context->failed) return 0;
+    } else if (TestElement(context, ray, hit, item)) {
+      found = true;
+    }
+    if (found && Blocked(query, ray)) return 1;
+  }
+  if (query.shadowMode || !found) return 0;
+  // A hit counts as final only inside this cell: a nearer one may still lie in
+  // a cell before the one that holds it.
+  const Vector p(float(hit->point.x), float(hit->point.y), float(hit->point.z));
+  if (CellOf(p.x, min.x, cellsPerUnit.x) == x && CellOf(p.y, min.y, cellsPerUnit.y) == y &&
+      CellOf(p.z, min.z, cellsPerUnit.z) == z) {
+    return 1;
+  }
+  query.foundBeyond = 1;
+  return 0;
+}
+
+}  // namespace vorlan

@@ -1,0 +1,210 @@
+#include "render/intersect/ray_queries.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "render/convert/render_light.h"
+#include "render/intersect/ray_test_scene.h"
+
+namespace vorlan {
+namespace {
+
+using testing::MakeRay;
+using testing::RayTestScene;
+
+// A random scene: floors, spheres, and meshes of triangles and planar
+// quadrangles (parallelograms), all within 100 of the centre.
+void FillRandomScene(RayTestScene& scene, std::mt19937& random) {
+  std::uniform_real_distribution<float> coordinate(-100.0f, 100.0f), unit(-1.0f, 1.0f), size(0.2f, 8.0f);
+  auto randomVector = [&](std::uniform_real_distribution<float>& d) { return Vector(d(random), d(random), d(random)); };
+  scene.AddFloor(Vector(0, -100, 0), Vector(0, 1, 0));
+  Vector tilted = randomVector(unit);
+  Vector::Normalized(tilted, tilted);
+  scene.AddFloor(randomVector(coordinate), tilted);
+  for (int32_t k = 0; k < 12; ++k) scene.AddSphere(randomVector(coordinate), size(random));
+  for (int32_t m = 0; m < 10; ++m) {
+    const Vector centre = randomVector(coordinate);
+    const float extent = size(random) * 3.0f;
+    std::vector<Vector> points;
+    std::vector<Triangle> triangles;
+    std::vector<Quadrangle> quadrangles;
+    for (int32_t f = 0; f < 30; ++f) {
+      const Vector c(centre.x + extent * unit(random), centre.y + extent * unit(random), centre.z + extent * unit(random));
+      // Faces of very different sizes, many spanning several cells.
+      const float scale = f % 5 == 0 ? extent : 1.0f;
+      Vector u = randomVector(unit), v = randomVector(unit);
+      u.Scale(scale);
+      v.Scale(scale);
+      const int32_t base = int32_t(points.size());
+      if (f % 2) {
+        points.insert(points.end(), {Vector(c.x - u.x - v.x, c.y - u.y - v.y, c.z - u.z - v.z),
+                                     Vector(c.x + u.x - v.x, c.y + u.y - v.y, c.z + u.z - v.z),
+                                     Vector(c.x + u.x + v.x, c.y + u.y + v.y, c.z + u.z + v.z),
+                                     Vector(c.x - u.x + v.x, c.y - u.y + v.y, c.z - u.z + v.z)});
+        quadrangles.push_back({base, base + 1, base + 2, base + 3});
+      } else {
+        points.insert(points.end(), {c, Vector(c.x + u.x, c.y + u.y, c.z + u.z), Vector(c.x + v.x, c.y + v.y, c.z + v.z)});
+        triangles.push_back({base, base + 1, base + 2});
+      }
+    }
+    scene.AddMesh(points, triangles, quadrangles);
+  }
+}
+
+// How close the hit point comes to an edge of the face (or the silhouette of
+// a sphere) that was hit: rays there may go either way in the two forms.
+double EdgeDistance(const HitRecord& hit, const Ray& ray) {
+  const RenderObject* o = hit.object;
+  auto distanceToSegment = [&](const Vector& a, const Vector& b) {
+    const double ab[3] = {double(b.x) - a.x, double(b.y) - a.y, double(b.z) - a.z};
+    const double ap[3] = {hit.point.x - a.x, hit.point.y - a.y, hit.point.z - a.z};
+    const double len2 = ab[0] * ab[0] + ab[1] * ab[1] + ab[2] * ab[2];
+    const double s = len2 > 0 ? std::clamp((ap[0] * ab[0] + ap[1] * ab[1] + ap[2] * ab[2]) / len2, 0.0, 1.0) : 0.0;
+    const double d[3] = {ap[0] - s * ab[0], ap[1] - s * ab[1], ap[2] - s * ab[2]};
+    return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  };
+  if (o->kind == RENDER_SPHERE) {
+    // Grazing rays: the cosine between ray and normal.
+    return std::fabs(hit.normal.x * ray.direction.x + hit.normal.y * ray.direction.y + hit.normal.z * ray.direction.z);
+  }
+  if (o->kind != RENDER_MESH) return 1.0;
+  std::vector<Vector> corners;
+  const int32_t local = hit.element - o->firstTriangleIndex;
+  if (local < o->triangleCount) {
+    const Triangle& t = o->triangles[local];
+    corners = {o->points[t.a], o->points[t.b], o->points[t.c]};
+  } else {
+    const Quadrangle& q = o->quadrangles[local - o->triangleCount];
+    corners = {o->points[q.a], o->points[q.b], o->points[q.c], o->points[q.d]};
+  }
+  double best = 1e30;
+  for (size_t k = 0; k < corners.size(); ++k) best = std::min(best, distanceToSegment(corners[k], corners[(k + 1) % corners.size()]));
+  return best;
+}
+
+double Distance(const HitRecord& hit, const Ray& ray) {
+  return std::hypot(hit.point.x - ray.origin.x, hit.point.y - ray.origin.y, hit.point.z - ray.origin.z);
+}
+
+TEST(FindNearestHit, AgreesWithTheQueryOverAllObjects) {
+  std::mt19937 random(65);
+  std::uniform_real_distribution<float> coordinate(-150.0f, 150.0f), unit(-1.0f, 1.0f);
+  int32_t compared = 0, hits = 0;
+  for (int32_t s = 0; s < 10; ++s) {
+    RayTestScene scene(64);
+    FillRandomScene(scene, random);
+    scene.Finish();
+    RenderContext& context = scene.Context();
+    for (int32_t r = 0; r < 10000; ++r) {
+      Vector direction(unit(random), unit(random), unit(random));
+      if (Vector::Length(direction) < 0.01f) continue;
+      Ray ray = MakeRay(Vector(coordinate(random), coordinate(random), coordinate(random)), direction);
+      Ray all = ray;
+      HitRecord gridHit, allHit;
+      const int32_t a = FindNearestHit(&context, &ray, &gridHit, 0, 0, 0);
+      const int32_t b = FindNearestHitAll(&context, &all, &allHit, 1);
+      if ((a && EdgeDistance(gridHit, ray) < 1e-5 * (1.0 + Distance(gridHit, ray))) ||
+          (b && EdgeDistance(allHit, ray) < 1e-5 * (1.0 + Distance(allHit, ray)))) {
+        continue;
+      }
+      ++compared;
+      ASSERT_EQ(a, b) << "scene " << s << " ray " << r;
+      if (!a) continue;
+      ++hits;
+      const double ta = Distance(gridHit, ray), tb = Distance(allHit, ray);
+      // Float plane records against planes from the points: the records carry
+      // the rounding of single-precision coordinates of the hit's size.
+      const double scale = 1.0 + tb + std::hypot(allHit.point.x, allHit.point.y, allHit.point.z);
+      ASSERT_NEAR(ta, tb, 1e-5 * scale) << "scene " << s << " ray " << r << " kinds " << int(gridHit.object->kind)
+                                     << " " << int(allHit.object->kind) << " elements " << gridHit.element << " "
+                                     << allHit.element << " node " << (allHit.object->gridNode - context.gridNodes)
+                                     << " of " << context.gridNodeCount;
+      // Two surfaces met at the same distance may be told apart either way.
+      if (std::fabs(ta - tb) > 1e-7 * tb || gridHit.object == allHit.object) {
+        ASSERT_EQ(gridHit.element, allHit.element) << "scene " << s << " ray " << r;
+      }
+    }
+    EXPECT_EQ(context.failed, 0);
+  }
+  EXPECT_GT(compared, 95000);
+  EXPECT_GT(hits, compared / 4);
+}
+
+TEST(GridNodeBuild, EightWorkersEnteringOneUnbuiltNodeShareOneGrid) {
+  std::mt19937 random(8);
+  RayTestScene scene(64);
+  FillRandomScene(scene, random);
+  constexpr int32_t kWorkers = 8;
+  scene.Finish(kWorkers);
+  GridNode& root = scene.Context().gridNodes[0];
+  ASSERT_EQ(root.cells.load(), nullptr);
+  std::vector<Ray> rays;
+  std::uniform_real_distribution<float> coordinate(-150.0f, 150.0f), unit(-1.0f, 1.0f);
+  for (int32_t r = 0; r < 2000; ++r) {
+    rays.push_back(MakeRay(Vector(coordinate(random), coordinate(random), coordinate(random)),
+                           Vector(unit(random), unit(random), unit(random) + 0.001f)));
+  }
+  std::vector<std::vector<int32_t>> elements(kWorkers);
+  std::atomic<int32_t> ready{0};
+  std::vector<std::thread> threads;
+  for (int32_t w = 0; w < kWorkers; ++w) {
+    threads.emplace_back([&, w] {
+      RenderContext& context = scene.Context(w);
+      ++ready;
+      while (ready.load() < kWorkers) std::this_thread::yield();
+      for (Ray ray : rays) {
+        HitRecord hit;
+        elements[size_t(w)].push_back(FindNearestHit(&context, &ray, &hit, 0, 0, 0) ? hit.element : 0);
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (int32_t w = 1; w < kWorkers; ++w) EXPECT_EQ(elements[size_t(w)], elements[0]) << w;
+  for (int32_t w = 0; w < kWorkers; ++w) EXPECT_EQ(scene.Context(w).failed, 0);
+  EXPECT_NE(root.cells.load(), nullptr);
+}
+
+TEST(GridNodeBuild, AFailedBuildSetsTheFailureFlagAndALaterQueryBuildsAgain) {
+  RayTestScene scene;
+  scene.AddSphere(Vector(0, 0, 0), 1);
+  scene.AddSphere(Vector(20, 0, 0), 1);
+  scene.Finish();
+  RenderContext& context = scene.Context();
+  Ray ray = MakeRay(Vector(-5, 0, 0), Vector(1, 0, 0));
+  HitRecord hit;
+  SetAllocFailureCountdown(1, -1);
+  EXPECT_EQ(FindNearestHit(&context, &ray, &hit, 0, 0, 0), 0);
+  SetAllocFailureCountdown(0);
+  EXPECT_EQ(context.failed, 1);
+  EXPECT_EQ(context.gridNodes[0].cells.load(), nullptr);
+  context.failed = 0;
+  ASSERT_EQ(FindNearestHit(&context, &ray, &hit, 0, 0, 0), 1);
+  EXPECT_NEAR(hit.point.x, -1.0, 1e-6);
+  EXPECT_EQ(context.failed, 0);
+}
+
+TEST(GridNodeBuild, TinySpheresStayOutOfTheGridInsteadOfFailingIt) {
+  RayTestScene scene;
+  scene.AddSphere(Vector(0, 0, 0), 1e-6f);
+  scene.AddSphere(Vector(30, 0, 0), 1);
+  scene.Finish();
+  RenderContext& context = scene.Context();
+  // A hard-shadow light 0.0004 from the tiny sphere's centre: the ray enters
+  // its node and builds the grid.
+  RenderLight light{};
+  light.matrix.offset = Vector(0.0004f, 0, 0);
+  Vector colour(1, 1, 1);
+  TraceShadowRay(&context, &light, Vector(-3, 0, 0), Vector(1, 0, 0), 3.0004f, 0, &colour);
+  EXPECT_EQ(context.failed, 0);
+  EXPECT_EQ(colour.x, 1.0f);
+  EXPECT_NE(scene.Object(0).gridNode->cells.load(), nullptr);
+}
+
+}  // namespace
+}  // namespace vorlan
