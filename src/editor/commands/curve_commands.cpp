@@ -3,6 +3,7 @@
 #include "editor/command_table.h"
 #include "geometry/primitives/formula_curve.h"
 #include "geometry/primitives/math_curves.h"
+#include "geometry/spline/spline_shapes.h"
 
 namespace vorlan {
 
@@ -26,6 +27,12 @@ void RegisterCurveCommands() {
   for (int32_t kind = 0; kind < CURVE_KIND_COUNT; ++kind) {
     entry.id = GetMathCurveInfo(MathCurveKind(kind)).commandId;
     entry.handler = handlers[kind];
+    AddCommand(entry);
+  }
+  const CommandHandler shapes[SHAPE_KIND_COUNT] = {CmdLine, CmdCircle, CmdNSide, CmdSquare, CmdSplineRectangle};
+  for (int32_t kind = 0; kind < SHAPE_KIND_COUNT; ++kind) {
+    entry.id = GetSplineShapeCommandId(SplineShapeKind(kind));
+    entry.handler = shapes[kind];
     AddCommand(entry);
   }
 }

@@ -3,7 +3,7 @@
 
 namespace vorlan {
 
-// Formula and the nine plane curves; each makes its own undo step and a new active object, after which the
+// Formula, the nine plane curves and the spline shapes; each makes its own undo step and a new active object, after which the
 // views refresh.
 void RegisterCurveCommands();
 

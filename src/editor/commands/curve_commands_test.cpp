@@ -5,6 +5,7 @@
 #include "editor/command_table.h"
 #include "geometry/primitives/formula_curve.h"
 #include "geometry/primitives/math_curves.h"
+#include "geometry/spline/spline_shapes.h"
 
 namespace vorlan {
 namespace {
@@ -18,7 +19,9 @@ TEST(CurveCommandsTest, EachMenuIdRunsItsCurve) {
   for (const Case& c : {Case{40437, CmdFormula}, Case{40438, CmdCissoid}, Case{40439, CmdStrophoid},
                         Case{40441, CmdLemniscate}, Case{40442, CmdCycloid}, Case{40449, CmdEpicycloid},
                         Case{40451, CmdHypocycloid}, Case{40452, CmdLogarithmicSpiral},
-                        Case{40450, CmdHyperbolicSpiral}, Case{40448, CmdArchimedesSpiral}}) {
+                        Case{40450, CmdHyperbolicSpiral}, Case{40448, CmdArchimedesSpiral},
+                        Case{40054, CmdLine}, Case{40053, CmdCircle}, Case{40055, CmdNSide},
+                        Case{40377, CmdSquare}, Case{40378, CmdSplineRectangle}}) {
     const CommandEntry* entry = FindCommand(c.id);
     ASSERT_NE(entry, nullptr) << c.id;
     EXPECT_EQ(entry->handler, c.handler) << c.id;

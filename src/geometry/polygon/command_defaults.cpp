@@ -3,6 +3,7 @@
 #include "geometry/primitives/formula_curve.h"
 #include "geometry/primitives/math_curves.h"
 #include "geometry/primitives/solid_defaults.h"
+#include "geometry/spline/spline_shapes.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
 
@@ -154,6 +155,7 @@ void FillCommandDefaults() {
   FillSolidDefaults();
   FillFormulaDefaults(&formulaDefaults);
   FillCurveDefaults();
+  FillShapeDefaults();
 }
 
 }  // namespace vorlan

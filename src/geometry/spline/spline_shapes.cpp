@@ -1,0 +1,200 @@
+#include "geometry/spline/spline_shapes.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "geometry/spline/spline_eval.h"
+#include "geometry/spline/spline_object.h"
+#include "platform/os/res_string.h"
+#include "platform/os/text.h"
+#include "scene/application.h"
+#include "scene/document.h"
+#include "scene/tag_dialogs.h"
+
+namespace vorlan {
+
+namespace {
+
+constexpr int32_t kOk = 1;
+constexpr int32_t kNameField = 1006;
+constexpr int32_t kClosedRange = 5;  // a <= v <= b
+constexpr int32_t kAboveUpTo = 7;    // a < v <= b
+constexpr double kMax = 10000000.0;
+constexpr double kPi = std::numbers::pi;
+constexpr int32_t kKeep = -1;  // the intermediate mode stays at the new object's
+
+struct ShapeField {
+  int32_t item;
+  bool count;  // a whole number, else a length
+  int32_t compare;
+  double low, high;
+  double start;
+};
+
+struct ShapeRow {
+  int32_t commandId;
+  int32_t dialogTemplate;
+  int32_t nameString;
+  int32_t fieldCount;
+  ShapeField fields[kShapeMaxValues];
+  int32_t type, closed, inter;
+};
+
+constexpr ShapeField Length(int32_t item, double start) {
+  return {item, false, kAboveUpTo, 0.0, kMax, start};
+}
+
+const ShapeRow kRows[SHAPE_KIND_COUNT] = {
+    {40054, 139, 6440, 1, {Length(1047, 200)}, SPL_LINEAR, 0, INT_NONE},
+    {40053, 138, 6441, 1, {Length(1003, 100)}, SPL_CUBIC, 1, kKeep},
+    {40055, 140, 6442, 2, {{1048, true, kClosedRange, 3, 10000, 8}, Length(1003, 100)}, SPL_LINEAR, 1, INT_NONE},
+    {40377, 273, 6443, 1, {Length(1165, 100)}, SPL_LINEAR, 1, INT_NONE},
+    {40378, 274, 6444, 2, {Length(1165, 100), Length(1166, 50)}, SPL_LINEAR, 1, INT_NONE},
+};
+
+ShapeDefaults shapeDefaults[SHAPE_KIND_COUNT];
+
+int32_t PointCount(SplineShapeKind kind, const float* v) {
+  switch (kind) {
+    case SHAPE_LINE: return 2;
+    case SHAPE_CIRCLE: return 12;
+    case SHAPE_NSIDE: return int32_t(v[0]);
+    default: return 4;
+  }
+}
+
+void WritePoints(SplineShapeKind kind, const float* v, int32_t n, Vector* p) {
+  switch (kind) {
+    case SHAPE_LINE:
+      p[0] = Vector(v[0] / 2, 0, 0);
+      p[1] = Vector(-v[0] / 2, 0, 0);
+      break;
+    case SHAPE_CIRCLE:
+      for (int32_t k = 0; k < 12; ++k) p[k] = Vector(float(v[0] * std::cos(k * kPi / 6)), float(v[0] * std::sin(k * kPi / 6)), 0);
+      break;
+    case SHAPE_NSIDE: {
+      // Rotated a quarter turn so that the first corner lies on +x.
+      double theta = -kPi / 2;
+      for (int32_t k = 0; k < n; ++k, theta += 2 * kPi / n) {
+        p[k] = Vector(float(-v[1] * std::sin(theta)), float(v[1] * std::cos(theta)), 0);
+      }
+      break;
+    }
+    default: {
+      const float w = v[0] / 2, h = (kind == SHAPE_SQUARE ? v[0] : v[1]) / 2;
+      p[0] = Vector(w, h, 0);
+      p[1] = Vector(-w, h, 0);
+      p[2] = Vector(-w, -h, 0);
+      p[3] = Vector(w, -h, 0);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+int32_t GetSplineShapeCommandId(SplineShapeKind kind) {
+  return kRows[kind].commandId;
+}
+
+ShapeDefaults* GetShapeDefaults(SplineShapeKind kind) {
+  return &shapeDefaults[kind];
+}
+
+void FillShapeDefaults() {
+  for (int32_t kind = 0; kind < SHAPE_KIND_COUNT; ++kind) {
+    const ShapeRow& row = kRows[kind];
+    ShapeDefaults& record = shapeDefaults[kind];
+    record = ShapeDefaults{};
+    StrCopyBounded(record.name, GetResString(row.nameString), kCommandNameLength);
+    for (int32_t i = 0; i < row.fieldCount; ++i) record.values[i] = float(row.fields[i].start);
+  }
+}
+
+SplineObject* BuildSplineShape(SplineShapeKind kind, const ShapeDefaults& record) {
+  const ShapeRow& row = kRows[kind];
+  const int32_t n = PointCount(kind, record.values);
+  SplineObject* spline = CreateSplineObject(record.name, n);
+  if (!spline) return nullptr;
+  WritePoints(kind, record.values, n, spline->GetPoints());
+  SplineData data = spline->data;
+  data.type = row.type;
+  data.closed = row.closed;
+  if (row.inter != kKeep) data.inter = row.inter;
+  SetSplineData(spline, data);
+  spline->Update();
+  return spline;
+}
+
+SplineShapeDialog::SplineShapeDialog(SplineShapeKind kind, ShapeDefaults* record)
+    : ValueDialog(kRows[kind].dialogTemplate), kind_(kind), record_(record) {}
+
+SplineShapeDialog::~SplineShapeDialog() {
+  Close();
+}
+
+int32_t SplineShapeDialog::InitValues() {
+  const ShapeRow& row = kRows[kind_];
+  SetString(kNameField, record_->name);
+  for (int32_t i = 0; i < row.fieldCount; ++i) {
+    if (row.fields[i].count) {
+      SetLongText(row.fields[i].item, int32_t(record_->values[i]));
+    } else {
+      SetMeter(row.fields[i].item, record_->values[i]);
+    }
+  }
+  return 1;
+}
+
+int32_t SplineShapeDialog::OnCommand(int32_t id) {
+  if (id != kOk) return 1;
+  const ShapeRow& row = kRows[kind_];
+  if (!CheckString(kNameField, record_->name, kCommandNameLength)) return 1;
+  for (int32_t i = 0; i < row.fieldCount; ++i) {
+    const ShapeField& f = row.fields[i];
+    if (f.count) {
+      int32_t value = 0;
+      if (!CheckLong(f.item, &value, f.compare, f.low, f.high)) return 1;
+      record_->values[i] = float(value);
+    } else if (!CheckReal(f.item, &record_->values[i], f.compare, f.low, f.high)) {
+      return 1;
+    }
+  }
+  return 1;
+}
+
+int32_t RunSplineShapeDialog(SplineShapeKind kind, Document* document, DialogWindow* parent) {
+  if (!OptionDialogsOn()) return 1;
+  ShapeDefaults* record = GetShapeDefaults(kind);
+  SplineShapeDialog dialog(kind, record);
+  return RunTagDialog(&dialog, record, int32_t(sizeof *record), document, parent);
+}
+
+int32_t CmdSplineShape(SplineShapeKind kind, Document* document, DialogWindow* parent) {
+  if (!document || !RunSplineShapeDialog(kind, document, parent)) return 0;
+  // A failed creation answers 0 for every shape: 1 would let the caller move
+  // the previously active object.
+  return InsertCreatedObject(document, BuildSplineShape(kind, *GetShapeDefaults(kind)), 0);
+}
+
+int32_t CmdLine(Document* document, DialogWindow* parent) {
+  return CmdSplineShape(SHAPE_LINE, document, parent);
+}
+
+int32_t CmdCircle(Document* document, DialogWindow* parent) {
+  return CmdSplineShape(SHAPE_CIRCLE, document, parent);
+}
+
+int32_t CmdNSide(Document* document, DialogWindow* parent) {
+  return CmdSplineShape(SHAPE_NSIDE, document, parent);
+}
+
+int32_t CmdSquare(Document* document, DialogWindow* parent) {
+  return CmdSplineShape(SHAPE_SQUARE, document, parent);
+}
+
+int32_t CmdSplineRectangle(Document* document, DialogWindow* parent) {
+  return CmdSplineShape(SHAPE_RECTANGLE, document, parent);
+}
+
+}  // namespace vorlan
