@@ -6,7 +6,9 @@
 #include "materials/shading/shading_record.h"
 #include "render/context/render_context.h"
 #include "render/convert/render_light.h"
+#include "render/intersect/hit_record.h"
 #include "render/intersect/ray_queries.h"
+#include "render/intersect/transparency_at_hit.h"
 
 namespace vorlan {
 namespace {
@@ -114,6 +116,17 @@ int32_t LightContribution(Vector* colour, float* cosine, Vector* direction, cons
     f *= 1.0f - falloff / light->distance;
   }
   VectorMulReal(*colour, light->colour, f);
+  if (light->layers && light->layerCount > 0 && context) {
+    RenderObject& carrier = context->lightObject;
+    carrier.layers = light->layers;
+    carrier.layerCount = light->layerCount;
+    HitRecord hit;
+    hit.object = &carrier;
+    hit.point.Set(point->x, point->y, point->z);
+    hit.normal.Set(0, 1, 0);
+    Vector through;
+    VectorMulComponents(*colour, *colour, TransparencyAtHit(context, through, &hit));
+  }
   if (!(colour->x > kDarkLight || colour->y > kDarkLight || colour->z > kDarkLight)) return 0;
   // Lights without shadow maps (soft shadows not made) cast no shadow; hard
   // shadows trace a ray towards the light.
