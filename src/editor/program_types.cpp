@@ -10,6 +10,7 @@
 #include "scene/builtin_types.h"
 #include "scene/scene_types.h"
 #include "script_api/script_api.h"
+#include "vrml/vrml2/vrml2_load.h"
 
 namespace vorlan {
 
@@ -23,6 +24,7 @@ int32_t RegisterProgramTypes() {
   ok &= BindMaterialTypes();
   ok &= BindShaderMaterialType();
   ok &= BindFilterTypes();
+  InstallVrml2Hook();
   return RegisterBuiltinTypes() && ok;
 }
 

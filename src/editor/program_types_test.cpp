@@ -15,6 +15,7 @@
 #include "scene/document_file_test_support.h"
 #include "scene/element_factories.h"
 #include "scene/file_reader.h"
+#include "scene/file_type_hook.h"
 #include "scene/key.h"
 #include "scene/scene_object.h"
 #include "scene/tag.h"
@@ -69,6 +70,8 @@ TEST_F(ProgramTypesTest, EveryRowIsRegisteredInTableOrderAndASecondRunKeepsThem)
   }
   EXPECT_EQ(hooks, (std::vector<int32_t>{1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009,
                                          1015, 1011, 1010, 1012, 1013, 1014}));
+  ASSERT_TRUE(TypeRegistry::Find(1012, &entry, TYPE_FILEHOOK));
+  EXPECT_NE(static_cast<FileTypeHook*>(entry->pointer)->Load, nullptr) << "VRML 2 files load";
   for (int32_t kind : {TYPE_OBJECT, TYPE_TAG, TYPE_MATERIAL, TYPE_TRACK, TYPE_SEQUENCE, TYPE_KEY}) {
     std::vector<int32_t> table;
     for (const BuiltinType& type : kBuiltinTypes) {

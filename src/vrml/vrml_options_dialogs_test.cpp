@@ -66,8 +66,14 @@ TEST_F(VrmlOptionsDialogTest, Vrml2ChecksItsKeysAndSegmentLimits) {
     EXPECT_TRUE(d->IsItemEnabled(1027));
     ExpectRefused(d, 1027, {"0", "101"});
     d->SetString(1027, "100");
-    ExpectRefused(d, 1356, {"10001"});
+    ExpectRefused(d, 1356, {"5", "10001"});
     d->SetString(1356, "10000");
+    EXPECT_FALSE(d->IsItemEnabled(1359)) << "Maximum only with pictures in the file";
+    d->SetSelection(1032, 2);
+    d->SendCommand(1032);
+    EXPECT_TRUE(d->IsItemEnabled(1359));
+    ExpectRefused(d, 1359, {"0"});
+    d->SetString(1359, "1");
     d->SetCheck(1363, 0);
     d->SendCommand(1363);
     EXPECT_FALSE(d->IsItemEnabled(1027));
@@ -78,6 +84,7 @@ TEST_F(VrmlOptionsDialogTest, Vrml2ChecksItsKeysAndSegmentLimits) {
   EXPECT_EQ(s.keysPerSecond, 100);
   EXPECT_EQ(s.spheres, 10000);
   EXPECT_EQ(s.saveAnimation, 0);
+  EXPECT_EQ(s.maximum, 1);
 }
 
 TEST_F(VrmlOptionsDialogTest, CancelLeavesTheWholeRecordByteForByte) {

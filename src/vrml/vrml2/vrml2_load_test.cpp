@@ -1,0 +1,213 @@
+#include "vrml/vrml2/vrml2_load.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "filters/kit/kit_test_support.h"
+#include "filters/scene_formats.h"
+#include "objects/camera_object.h"
+#include "platform/gui/dialog_window.h"
+#include "platform/gui/window_test_support.h"
+#include "platform/os/text.h"
+#include "platform/pictures/outside_tool_support.h"
+#include "platform/pictures/picture_registry.h"
+#include "scene/document.h"
+#include "scene/document_file_test_support.h"
+#include "scene/editor_view_state.h"
+#include "scene/file_context.h"
+#include "scene/file_loading.h"
+#include "scene/file_type_hook.h"
+#include "vrml/vrml2/vrml2_test_support.h"
+
+namespace vorlan::testing {
+namespace {
+
+int32_t fitCount = 0;
+
+class Vrml2LoadTest : public Vrml2Test {
+ protected:
+  void SetUp() override {
+    RegisterKitTypes();
+    fitCount = 0;
+    EditorViewState::Hooks hooks{};
+    hooks.fit = [](EditorViewState*, int32_t what, int32_t) {
+      if (what == 1) ++fitCount;
+    };
+    EditorViewState::SetHooks(hooks);
+  }
+  void TearDown() override { EditorViewState::SetHooks({}); }
+
+  FileResult LoadPath(const std::string& path, DialogWindow* progress = nullptr) {
+    FileContext context;
+    context.loadObjects = context.loadMaterials = 1;
+    StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
+    context.document = &document;
+    context.progress = progress;
+    return LoadVrml2(&context);
+  }
+  FileResult Load(const std::string& body) { return LoadPath(Write(kVrml2Header + body)); }
+
+  Document document;
+};
+
+TEST_F(Vrml2LoadTest, RecognizesOnlyTheVersionTwoHeader) {
+  struct Case {
+    const char* head;
+    int32_t expected;
+  } cases[] = {
+      {"\n\n#VRML V2.0 utf8\n", 1},
+      {"\r\n  #VRML Draft #3 V2.0 utf8\n", 1},
+      {"#VRML V1.0 ascii\n", 0},
+      {"\t#VRML V2.0 utf8\n", 0},
+      {"#VRML V2.0", 0},
+      {"#X3D V3.0 utf8\n", 0},
+  };
+  for (const Case& c : cases) {
+    const auto* head = reinterpret_cast<const uint8_t*>(c.head);
+    EXPECT_EQ(RecognizeVrml2("a.wrl", head, int32_t(std::strlen(c.head)), 0), c.expected) << c.head;
+  }
+  InstallVrml2Hook();
+  EXPECT_EQ(GetSceneFilterHook(HOOK_VRML2)->Load, &LoadVrml2) << "wired to its hook";
+}
+
+TEST_F(Vrml2LoadTest, ResultsOfWholeFiles) {
+  struct Case {
+    std::string body;
+    FileResult expected;
+  } cases[] = {
+      {"", FILE_RESULT_OK},
+      {"NULL\n", FILE_RESULT_OK},
+      {"DEF G Group { children USE G }\n", FILE_RESULT_OK},
+      {"[ Group { } Transform { } ]\n", FILE_RESULT_OK},
+      {"Group { }\nTransform { bogus 1 }\n", FILE_RESULT_READ},
+      {"EXTERNPROTO E [ ] \"e.wrl\"\n", FILE_RESULT_READ},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Load(c.body), c.expected) << c.body;
+  }
+  EXPECT_EQ(LoadPath(folder.Path("missing.wrl")), FILE_RESULT_OPEN);
+  EXPECT_EQ(LoadPath(Write("", "empty.wrl")), FILE_RESULT_OPEN);
+}
+
+TEST_F(Vrml2LoadTest, AFailedLoadLeavesTheDocumentButActivatesAndFits) {
+  AddThing(&document, "a");
+  AddThing(&document, "b");
+  SceneObject* first = document.GetFirstObject();
+  SceneObject* second = first->GetNext();
+  document.SetActiveObject(second);
+  fitCount = 0;
+  EXPECT_EQ(Load("Group { }\nTransform { children [ Group { } ] what }\n"), FILE_RESULT_READ);
+  EXPECT_EQ(document.GetFirstObject(), first);
+  EXPECT_EQ(first->GetNext(), second);
+  EXPECT_EQ(second->GetNext(), nullptr);
+  EXPECT_EQ(document.GetActiveObject(), first);
+  EXPECT_EQ(fitCount, 1);
+}
+
+TEST_F(Vrml2LoadTest, InlinePicturesAreSavedBesideTheFileWithoutOverwriting) {
+  InitPictureFormats();
+  DialogWindow progress;
+  PromptRecorder prompts;  // answers Yes (OK counts as no "No"): automatic names follow
+  SetPromptAnswerer([](const PromptRequest& r, void*) {
+    return int32_t(std::strstr(r.text, "own file names") ? ANSWER_NO : ANSWER_YES);
+  }, nullptr);
+  const std::string taken = folder.Path("tex0001.tif");
+  std::ofstream(taken) << "keep";
+  auto parser = Parse("PixelTexture { image 2 1 3 16711680 65280 }\nPixelTexture { image 1 1 1 0x80 }\n",
+                      &progress);
+  ASSERT_EQ(parser->Status(), VRML2_STATUS_END);
+  EXPECT_EQ(vorlan::ReadFileBytes(taken), "keep");
+  auto* texture = static_cast<Vrml2PixelTexture*>(TopNode(parser.get(), 0));
+  EXPECT_STREQ(texture->image.name, "tex0002.tif");
+  EXPECT_STREQ(ResolveString(texture->name, parser.get()), "tex0002.tif");
+  EXPECT_STREQ(static_cast<Vrml2PixelTexture*>(TopNode(parser.get(), 1))->image.name, "tex0003.tif");
+  if (!HaveTool("tifftopnm")) GTEST_SKIP() << "tifftopnm is missing";
+  const std::string ppm = folder.Path("out.ppm");
+  ASSERT_EQ(RunTool("tifftopnm " + folder.Path("tex0002.tif") + " > " + ppm + " 2>/dev/null"), 0);
+  Ppm picture = ReadPpm(ppm);
+  ASSERT_EQ(picture.width, 2);
+  ASSERT_EQ(picture.height, 1);
+  EXPECT_EQ(picture.At(0, 0)[0], 255);
+  EXPECT_EQ(picture.At(0, 0)[1], 0);
+  EXPECT_EQ(picture.At(1, 0)[0], 0);
+  EXPECT_EQ(picture.At(1, 0)[1], 255);
+}
+
+TEST_F(Vrml2LoadTest, PicturesAreDroppedWithoutAProgressWindowOrWhenRefused) {
+  EXPECT_STREQ(static_cast<Vrml2PixelTexture*>(TopNode(Parse("PixelTexture { image 1 1 1 7 }\n").get(), 0))
+                   ->image.name,
+               "");
+  DialogWindow progress;
+  PromptRecorder prompts;
+  SetPromptAnswerer([](const PromptRequest&, void*) { return int32_t(ANSWER_NO); }, nullptr);
+  auto parser = Parse("PixelTexture { image 1 1 1 7 } PixelTexture { image 1 1 1 7 }\n", &progress);
+  EXPECT_STREQ(static_cast<Vrml2PixelTexture*>(TopNode(parser.get(), 1))->image.name, "");
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("tex0001.tif")));
+}
+
+TEST_F(Vrml2LoadTest, MergeReadsWrlFilesThroughTheHook) {
+  InstallVrml2Hook();
+  ASSERT_EQ(RegisterCameraType(), 1);  // the merge's document gets a default camera
+  PromptLog prompts;
+  EXPECT_EQ(MergeFile(&document, nullptr, Write(std::string(kVrml2Header) + "Group { }\n").c_str(), 1, 1), 1);
+  EXPECT_TRUE(prompts.texts.empty());
+  EXPECT_EQ(MergeFile(&document, nullptr, Write(std::string(kVrml2Header) + "Group { x }\n").c_str(), 1, 1), 0);
+  ASSERT_EQ(prompts.texts.size(), 1u);
+  EXPECT_EQ(prompts.texts[0], "Unable to read file...");
+}
+
+// The public samples: counts of our graph, and the outside reader's where it
+// is installed.
+struct Sample {
+  const char* name;
+  int32_t defs, routes;
+};
+
+TEST_F(Vrml2LoadTest, PublicSamplesParseWhole) {
+  for (Sample s : {Sample{"Wuson.wrl", 7, 0}, Sample{"MotionCaptureROM.WRL", 149, 140}}) {
+    const std::string path = std::string(kSampleFolder) + s.name;
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "assimp-testmodels is missing";
+    Vrml2Parser parser;
+    ASSERT_EQ(parser.Open(path.c_str(), nullptr, nullptr, nullptr, 1), 0);
+    parser.ParseTopLevel();
+    EXPECT_EQ(parser.Status(), VRML2_STATUS_END) << s.name;
+    EXPECT_EQ(parser.DefCount(), s.defs) << s.name;
+    EXPECT_EQ(parser.Routes()->nodes.count, s.routes) << s.name;
+    EXPECT_EQ(LoadPath(path), FILE_RESULT_OK) << s.name;
+  }
+}
+
+TEST_F(Vrml2LoadTest, TruncatedSampleEndsCleanly) {
+  const std::string path = std::string(kSampleFolder) + "Wuson.wrl";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "assimp-testmodels is missing";
+  const std::string whole = vorlan::ReadFileBytes(path);
+  // Every byte of the head and the tail, a spread in between.
+  for (size_t cut = 1; cut < whole.size(); cut += cut < 200 || cut + 200 > whole.size() ? 1 : 4001) {
+    const FileResult result = LoadPath(Write(whole.substr(0, cut), "cut.wrl"));
+    ASSERT_TRUE(result == FILE_RESULT_OK || result == FILE_RESULT_READ) << cut;
+  }
+}
+
+TEST_F(Vrml2LoadTest, ExternProtoSamplesFail) {
+  for (const char* name : {"manta.wrl", "manta2.wrl.gz", "dune.wrl.gz"}) {
+    const std::string packed = std::string("/usr/share/doc/whitedune/examples/") + name;
+    if (!std::filesystem::exists(packed)) GTEST_SKIP() << "whitedune is missing";
+    std::string path = packed;
+    if (std::strstr(name, ".gz")) {
+      path = folder.Path("unpacked.wrl");
+      ASSERT_EQ(RunTool("gzip -dc " + packed + " > " + path), 0);
+    }
+    AddThing(&document, name);
+    fitCount = 0;
+    EXPECT_EQ(LoadPath(path), FILE_RESULT_READ) << name;
+    EXPECT_EQ(document.GetActiveObject(), document.GetFirstObject());
+    EXPECT_EQ(fitCount, 1);
+  }
+}
+
+}  // namespace
+}  // namespace vorlan::testing
