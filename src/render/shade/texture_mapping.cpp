@@ -4,9 +4,11 @@
 #include <initializer_list>
 
 #include "materials/shading/shading_record.h"
+#include "platform/math/box.h"
 #include "render/context/render_context.h"
 #include "render/convert/render_object.h"
 #include "render/convert/texture_layer.h"
+#include "render/shade/shade_hit.h"
 #include "render/shade/surface_geometry.h"
 #include "scene/material.h"
 #include "scene/texture_tag_data.h"
@@ -41,15 +43,22 @@ int32_t CubeFace(const Vector& n) {
   return 2;
 }
 
-Vector ToVector(const DVector& d) { return Vector(float(d.x), float(d.y), float(d.z)); }
-
-RenderMaterial* MaterialOf(const TextureLayer* layer) { return layer->material; }
 int32_t FlagsOf(const TextureLayer* layer) { return layer->material ? layer->material->renderFlags : 0; }
 
 // The layer's coordinates for the record's texture point; its coverage.
 int32_t Coordinates(ShadingRecord* r, const TextureLayer* layer, int32_t pointIndex) {
   return ProjectTexture(layer, r->object, r->elementIndex, r->point, r->texturePoint, r->textureNormal, &r->uvw,
                         pointIndex, r->context);
+}
+
+// Coordinates for a layer whose material wants a footprint: the ray
+// differentials move onto the surface once per selection.
+int32_t FilteredCoordinates(ShadingRecord* r, const TextureLayer* layer, int32_t* transferred) {
+  if (layer->projection != PROJECTION_FRONTAL && !*transferred && r->ray) {
+    TransferRayDifferentials(r);
+    *transferred = 1;
+  }
+  return ProjectTextureFiltered(r, layer);
 }
 
 // Genlock: 1 when the key cuts the layer out at the record's point.
@@ -65,6 +74,44 @@ int32_t CutOut(ShadingRecord* r, TextureLayer* layer) {
 Vector CameraXAxis(const RenderContext* context) { return context ? context->scene.camera.v1 : Vector(1, 0, 0); }
 
 }  // namespace
+
+int32_t ProjectTextureFiltered(ShadingRecord* r, const TextureLayer* layer) {
+  const float ix = layer->inverseLengthX, iy = layer->inverseLengthY;
+  const RenderContext* context = r->context;
+  if (layer->projection == PROJECTION_FRONTAL) {
+    if (context && context->filmWidth != 0.0f && context->filmHeight != 0.0f) {
+      const float a = float(context->params.oversampling);
+      r->footprint.x = ix * a * 0.5f / context->filmWidth;
+      r->footprint.y = iy * a * 0.5f / context->filmHeight;
+    }
+    return Coordinates(r, layer, -1);
+  }
+  const int32_t covered = Coordinates(r, layer, -1);
+  if (!r->ray) return covered;
+  const RenderObject* object = r->object;
+  const Vector hit = r->uvw;
+  Vector low = hit, high = hit;
+  const bool aroundAxis = layer->projection == PROJECTION_SPHERICAL || layer->projection == PROJECTION_CYLINDRICAL;
+  const bool uv = layer->projection == PROJECTION_UV;
+  const bool seamU = aroundAxis || (uv && object && object->uvCyclicX);
+  const bool seamV = uv && object && object->uvCyclicY;
+  // A neighbour across the seam counts from the hit's side of it.
+  auto nearSide = [](float value, float reference, float period) {
+    if (value - reference > 0.5f * period) return value - period;
+    if (reference - value > 0.5f * period) return value + period;
+    return value;
+  };
+  for (const Vector& neighbour : r->ray->neighbourPoints) {
+    Vector texturePoint = neighbour, textureNormal = r->textureNormal, uvw = hit;
+    if (object && object->uvwData) MapToUVW(r->elementIndex, neighbour, object, &texturePoint, &textureNormal);
+    ProjectTexture(layer, object, r->elementIndex, neighbour, texturePoint, textureNormal, &uvw, -1, context);
+    if (seamU) uvw.x = nearSide(uvw.x, hit.x, std::fabs(ix));
+    if (seamV) uvw.y = nearSide(uvw.y, hit.y, std::fabs(iy));
+    BoxExtend(low, high, uvw.x, uvw.y, uvw.z);
+  }
+  r->footprint = Vector(0.5f * (high.x - low.x), 0.5f * (high.y - low.y), 0.5f * (high.z - low.z));
+  return covered;
+}
 
 void InterpolateUV(const RenderObject* object, int32_t element, const Vector& point, float* u, float* v) {
   *u = *v = 0.0f;
@@ -236,7 +283,7 @@ int32_t SelectTextureLayer(ShadingRecord* r, int32_t* cut, int32_t* useDefault, 
   r->objectMatrices = nullptr;
   const RenderObject* object = r->object;
   if (!object || !object->layers) return 0;
-  int32_t mixStart = -1, chosen = -1;
+  int32_t mixStart = -1, chosen = -1, transferred = 0;
   for (int32_t k = 0; k < object->layerCount; ++k) {
     TextureLayer* layer = object->layers + k;
     if (layer->mix) {
@@ -247,7 +294,10 @@ int32_t SelectTextureLayer(ShadingRecord* r, int32_t* cut, int32_t* useDefault, 
       }
       continue;
     }
-    if (!Coordinates(r, layer, pointIndex)) {
+    const int32_t f = FlagsOf(layer) & requestMask;
+    const int32_t covers =
+        (f & SHADE_FOOTPRINTS) ? FilteredCoordinates(r, layer, &transferred) : Coordinates(r, layer, pointIndex);
+    if (!covers) {
       mixStart = -1;
       continue;
     }
@@ -262,19 +312,22 @@ int32_t SelectTextureLayer(ShadingRecord* r, int32_t* cut, int32_t* useDefault, 
     mixStart = -1;
     *useDefault = 0;
   }
-  if (chosen < 0) return 0;
+  if (chosen < 0) return transferred;
   TextureLayer* layer = object->layers + chosen;
   *flags = FlagsOf(layer);
   // The layer's matrix and inverse lie together as the record's matrix pair.
   static_assert(sizeof(ObjectMatrices) == 2 * sizeof(Matrix));
   r->objectMatrices = reinterpret_cast<const ObjectMatrices*>(&layer->matrix);
-  if (mixStart < 0 || !(*flags & SHADE_MIXABLE)) return 0;
+  if (mixStart < 0 || !(*flags & SHADE_MIXABLE)) return transferred;
 
   const Vector du = r->bump_du, dv = r->bump_dv, footprint = r->footprint, uvw = r->uvw, bump = r->bump_n;
   for (int32_t k = mixStart; k < chosen; ++k) {
     TextureLayer* mixed = object->layers + k;
     if (!mixed->mix || !mixed->material) continue;
-    if (!Coordinates(r, mixed, pointIndex)) continue;
+    const int32_t covers = (FlagsOf(mixed) & requestMask & SHADE_FOOTPRINTS)
+                               ? FilteredCoordinates(r, mixed, &transferred)
+                               : Coordinates(r, mixed, pointIndex);
+    if (!covers) continue;
     r->layerFlags = int32_t(int8_t(mixed->flags));
     const int32_t mixedFlags = FlagsOf(mixed);
     if ((mixedFlags & SHADE_GENLOCK) && CutOut(r, mixed)) continue;
@@ -296,7 +349,7 @@ int32_t SelectTextureLayer(ShadingRecord* r, int32_t* cut, int32_t* useDefault, 
   auto any = [](const Vector& v) { return v.x != 0.0f || v.y != 0.0f || v.z != 0.0f; };
   if (any(r->mixReflection)) *flags |= SHADE_REFLECTION;
   if (any(r->mixTransparency)) *flags |= SHADE_TRANSPARENCY;
-  return 0;
+  return transferred;
 }
 
 Vector DisplacePoint(RenderContext* context, RenderObject* object, const Vector& point, const Vector& direction,

@@ -33,6 +33,9 @@ enum : int32_t {
 int32_t ProjectTexture(const TextureLayer* layer, const RenderObject* object, int32_t element, const Vector& point,
                        const Vector& texturePoint, const Vector& textureNormal, Vector* uvw, int32_t pointIndex,
                        const RenderContext* context);
+// As ProjectTexture for the record's hit, and the record's footprint from the
+// incoming ray's neighbour points.
+int32_t ProjectTextureFiltered(ShadingRecord* record, const TextureLayer* layer);
 // UV of a point of a mesh with per-point UV coordinates; (0, 0) without.
 void InterpolateUV(const RenderObject* object, int32_t element, const Vector& point, float* u, float* v);
 // Chooses the record's layer; 1 when it moved the ray's neighbour points.

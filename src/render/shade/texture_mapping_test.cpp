@@ -162,6 +162,23 @@ TEST(TextureMapping, MixLayersAddOnlyInFrontOfAMixableMaterial) {
   EXPECT_EQ(with.record.bump_n.z, 1.0f);
 }
 
+TEST(TextureMapping, FootprintsMeasureAcrossTheCylindersSeam) {
+  ScriptedMaterial material(SHADE_FOOTPRINTS);
+  LayeredHit hit({MakeLayer(PROJECTION_CYLINDRICAL, &material)});
+  Ray ray;
+  ray.neighbourPoints[0] = Vector(1, 0, -0.01f);  // just across the seam
+  ray.neighbourPoints[1] = Vector(1, 0.02f, 0.01f);
+  ray.neighbourPoints[2] = Vector(1, 0, 0.01f);
+  hit.record.ray = &ray;
+  hit.record.depth = 2;
+  hit.record.point = hit.record.texturePoint = Vector(1, 0, 0.01f);
+  EXPECT_EQ(ProjectTextureFiltered(&hit.record, &hit.layers[0]), 1);
+  EXPECT_LT(hit.record.uvw.x, 0.01f);
+  EXPECT_GT(hit.record.footprint.x, 0.0f);
+  EXPECT_LT(hit.record.footprint.x, 0.01f);
+  EXPECT_GT(hit.record.footprint.y, 0.0f);
+}
+
 TEST(TextureMapping, DisplacementMovesMeshPointsOnlyThroughDisplacingLayers) {
   testing::RayTestScene scene;
   ScriptedMaterial displacing(SHADE_DISPLACEMENT), flat(0);
