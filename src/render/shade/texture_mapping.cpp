@@ -19,15 +19,12 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-float AngleOf(float c) {
-  if (c >= 1.0f) return 0.0f;
-  if (c <= -1.0f) return kPi;
-  return std::acos(c);
-}
+// acos(tx / r) in 0..1 of a turn, without acos' loss of precision near 0 and pi.
+float TurnOf(const Vector& t) { return std::atan2(std::fabs(t.z), t.x) / (2.0f * kPi); }
 
 // The angle around the texture's y axis, 0..1, with the offset rule.
-float AroundAxis(const TextureLayer* layer, const Vector& t, float r) {
-  float u0 = AngleOf(t.x / r) / (2.0f * kPi);
+float AroundAxis(const TextureLayer* layer, const Vector& t) {
+  float u0 = TurnOf(t);
   if (t.z < 0.0f) u0 = 1.0f - u0;
   float u1 = u0 - layer->offsetX;
   if (layer->lengthX > 0.0f && u1 < 0.0f) u1 += 1.0f;
@@ -156,7 +153,7 @@ int32_t ProjectTexture(const TextureLayer* layer, const RenderObject* object, in
       v = 1.0f - (0.5f * t.y - oy) * iy;
       break;
     case PROJECTION_CYLINDRICAL:
-      u = r > 0.0f ? AroundAxis(layer, t, r) : 0.0f;
+      u = r > 0.0f ? AroundAxis(layer, t) : 0.0f;
       v = 1.0f - (0.5f * t.y - oy) * iy;
       break;
     case PROJECTION_CUBIC: {
@@ -200,7 +197,7 @@ int32_t ProjectTexture(const TextureLayer* layer, const RenderObject* object, in
     case PROJECTION_SHRINK_WRAP: {
       float u0 = 0.0f, o = t.y > 0.0f ? 0.0f : 1.0f;
       if (r > 0.0f) {
-        u0 = AngleOf(t.x / r) / (2.0f * kPi);
+        u0 = TurnOf(t);
         if (t.z < 0.0f) u0 = 1.0f - u0;
         o = 0.5f - std::atan(t.y / r) / kPi;
       }
@@ -211,7 +208,7 @@ int32_t ProjectTexture(const TextureLayer* layer, const RenderObject* object, in
     }
     default:  // spherical
       if (r > 0.0f) {
-        u = AroundAxis(layer, t, r);
+        u = AroundAxis(layer, t);
         v = 1.0f - (std::atan(t.y / r) / kPi - oy) * iy;
       } else {
         v = t.y > 0.0f ? 0.0f : 1.0f;
