@@ -12,6 +12,7 @@
 #include "render/prepare/material_preparation.h"
 #include "render/intersect/ray_test_scene.h"
 #include "scene/texture_tag_data.h"
+#include "scene/uv_tag.h"
 
 namespace vorlan {
 namespace {
@@ -177,6 +178,29 @@ TEST(TextureMapping, FootprintsMeasureAcrossTheCylindersSeam) {
   EXPECT_GT(hit.record.footprint.x, 0.0f);
   EXPECT_LT(hit.record.footprint.x, 0.01f);
   EXPECT_GT(hit.record.footprint.y, 0.0f);
+}
+
+TEST(TextureMapping, CyclicUvInterpolatesThroughTheSeam) {
+  testing::RayTestScene scene;
+  RenderObject& mesh =
+      scene.AddMesh({Vector(0, 0, 0), Vector(2, 0, 0), Vector(2, 2, 0), Vector(0, 2, 0)}, {}, {{0, 1, 2, 3}});
+  scene.Finish(1, false);
+  std::vector<UVCoord> uv = {{0.9f, 0.0f}, {0.1f, 0.0f}, {0.1f, 1.0f}, {0.9f, 1.0f}};
+  mesh.uvData = uv.data();
+  const struct {
+    uint8_t cyclic;
+    float x, y, u, v;
+  } cases[] = {{0, 1.5f, 0.5f, 0.3f, 0.25f}, {1, 1.5f, 0.5f, 0.05f, 0.25f}, {1, 0.5f, 1.5f, 0.95f, 0.75f}};
+  for (const auto& c : cases) {
+    mesh.uvCyclicX = c.cyclic;
+    float u = -1.0f, v = -1.0f;
+    InterpolateUV(&mesh, mesh.firstQuadrangleIndex, Vector(c.x, c.y, 0), &u, &v);
+    EXPECT_NEAR(u, c.u, 1e-5f) << int(c.cyclic) << " " << c.x;
+    EXPECT_NEAR(v, c.v, 1e-5f) << int(c.cyclic) << " " << c.x;
+  }
+  float u = -1.0f, v = -1.0f;
+  InterpolateUV(&mesh, 0, Vector(1, 1, 0), &u, &v);
+  EXPECT_EQ(u + v, 0.0f);
 }
 
 TEST(TextureMapping, DisplacementMovesMeshPointsOnlyThroughDisplacingLayers) {
