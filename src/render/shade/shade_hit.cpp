@@ -158,7 +158,7 @@ void ShadeHit(ShadingRecord* r, Ray* incoming, Ray* reflected, Ray* transmitted,
       if (flags & SHADE_TANGENTS) {
         ComputeTangentFrame(layer, r->normal, &r->bump_du, &r->bump_dv, context->scene.camera.v1);
       }
-      if (flags & SHADE_BUMP) {
+      if ((flags & SHADE_BUMP) && material) {
         material->Bump(r);
         Vector sum;
         VectorAdd(sum, r->bump_n, bumpSum);
@@ -219,7 +219,7 @@ void ShadeHit(ShadingRecord* r, Ray* incoming, Ray* reflected, Ray* transmitted,
     }
     if (flags & SHADE_VOLUMETRIC) {
       r->transparency.Fill(1.0f);
-    } else {
+    } else if (material) {
       material->Shade(r);
       Clamp01(r->color);
     }
