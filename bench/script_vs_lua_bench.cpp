@@ -30,7 +30,7 @@ namespace vorlan {
 namespace {
 
 // Paired runs per program; the median hides a stray slow run on a shared machine.
-constexpr int kRuns = 9;
+int pairedRuns = 9;
 
 struct Program {
   const char* name;
@@ -163,13 +163,14 @@ double Median(std::vector<double> v) {
   return v.empty() ? -1 : v[v.size() / 2];
 }
 
-// A program name part as the argument runs only those programs (for profiling).
+// A program name part as the argument runs only those programs, and a count
+// after it sets the paired runs (for profiling).
 int Main(const char* only) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("vorlan_bench_" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   std::printf("Script engine beside Lua 5.4 (processor seconds, median of %d paired runs; "
               "ratio: median of the pairs)\n",
-              kRuns);
+              pairedRuns);
   std::printf("%-20s %10s %10s %8s  %s\n", "program", "engine", "lua5.4", "ratio", "result");
   int failures = 0;
   for (const Program& p : kPrograms) {
@@ -181,7 +182,7 @@ int Main(const char* only) {
     std::vector<double> ratios;
     std::string engineResult;
     std::string luaResult;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run < pairedRuns; ++run) {
       Timing e = RunEngine(p, source);
       Timing l = RunLua(p);
       if (e.seconds >= 0) engine.push_back(e.seconds), engineResult = e.result;
@@ -204,4 +205,7 @@ int Main(const char* only) {
 }  // namespace
 }  // namespace vorlan
 
-int main(int argc, char** argv) { return vorlan::Main(argc > 1 ? argv[1] : nullptr); }
+int main(int argc, char** argv) {
+  if (argc > 2) vorlan::pairedRuns = std::max(1, std::atoi(argv[2]));
+  return vorlan::Main(argc > 1 ? argv[1] : nullptr);
+}

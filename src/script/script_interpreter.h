@@ -61,11 +61,12 @@ class ScriptInterpreter {
   int32_t collectPeriod;
 
  private:
-  // EnterFrame's work, inline beside the loop that calls it on every call.
+  // The link cells of EnterFrame, inline beside the loop that calls it on every call.
   void PushFrame(const ScriptValue& fn, int32_t n, bool nested);
+  void CheckEntry(const int16_t* code, int32_t words, int32_t n);
   // Raises 14 unless cells more fit below sp.
   void Need(int32_t cells) {
-    if (cells < 0 || sp - stackLimit < cells) StackFull();
+    if (cells < 0 || sp < stackLimit + cells) StackFull();
   }
   [[noreturn]] void StackFull();
 };

@@ -78,16 +78,22 @@ inline void ScriptInterpreter::PushFrame(const ScriptValue& fn, int32_t n, bool 
   fp = sp;
   function = ScriptValue{SV_BYTECODE, callee.w1, 0, 0};
   pc = 0;
-  // The function must open with TSTA and the caller's argument count.
-  int32_t words = 0;
-  const int16_t* code = ScriptFunctionCode(function, &words);
+}
+
+// The function just entered must open with TSTA and the caller's argument count.
+inline void ScriptInterpreter::CheckEntry(const int16_t* code, int32_t words, int32_t n) {
   const int32_t first = words > 0 ? code[0] : 0;
   if (first != OP_TSTA) RaiseScriptError(state->handle, SCRIPT_ERR_PCODE, first);
   const int32_t declared = words > 1 ? code[1] : 0;
   if (n != declared) RaiseScriptArgCountError(state->handle, n, declared);
 }
 
-void ScriptInterpreter::EnterFrame(const ScriptValue& fn, int32_t n, bool nested) { PushFrame(fn, n, nested); }
+void ScriptInterpreter::EnterFrame(const ScriptValue& fn, int32_t n, bool nested) {
+  PushFrame(fn, n, nested);
+  int32_t words = 0;
+  const int16_t* code = ScriptFunctionCode(function, &words);
+  CheckEntry(code, words, n);
+}
 
 void ScriptInterpreter::Run() {
   // Read where an error is raised only: a value less to keep in a register.
@@ -133,6 +139,17 @@ void ScriptInterpreter::Run() {
   auto operand = [&]() -> int32_t {
     if (ip >= end) RaiseScriptError(engine, SCRIPT_ERR_PCODE, 0);
     return *ip++;
+  };
+  // Two operands within the code: one test (a cut pair fails in operand()).
+  auto operands = [&](int32_t& first, int32_t& second) {
+    if (end - ip >= 2) {
+      first = ip[0];
+      second = ip[1];
+      ip += 2;
+    } else {
+      first = operand();
+      second = operand();
+    }
   };
   auto jumpTo = [&](const int16_t* at, int32_t offset) {
     const int64_t target = (at - code) + int64_t(offset);
@@ -225,10 +242,11 @@ void ScriptInterpreter::Run() {
     if (container.type != SV_ARRAY) RaiseScriptTypeError(engine, container.type, SV_ARRAY);
     return vector(*container.GetItem(i));
   };
-  auto call = [&](int32_t n, ScriptValue& callee, bool method) {
+  auto call = [&](int32_t n, ScriptValue& callee, bool method) __attribute__((always_inline)) {
     savePc();
     this->sp = sp;
-    if (callee.type == SV_BYTECODE) {
+    const bool entered = callee.type == SV_BYTECODE;
+    if (entered) {
       PushFrame(callee, n, false);
     } else if (ScriptHandler handler = callee.GetHandler()) {
       handler(engine, &this->sp, n);
@@ -241,6 +259,8 @@ void ScriptInterpreter::Run() {
     sp = this->sp;
     fp = this->fp;
     reload();
+    // The callee's code, just taken, is checked once for its entry.
+    if (entered) CheckEntry(code, static_cast<int32_t>(end - code), n);
   };
   auto methodCall = [&](int32_t n, int32_t id, bool inside) {
     if (n < 1 || sp + n >= stackTop) RaiseScriptError(engine, SCRIPT_ERR_STACK);
@@ -251,7 +271,7 @@ void ScriptInterpreter::Run() {
     call(n, target, true);
   };
   auto need = [&](int32_t cells) {
-    if (cells < 0 || sp - stackLimit < cells) RaiseScriptError(engine, SCRIPT_ERR_STACK);
+    if (cells < 0 || sp < stackLimit + cells) RaiseScriptError(engine, SCRIPT_ERR_STACK);
   };
   // The frame's link cells are never popped.
   auto pop = [&](int32_t cells) {
@@ -333,8 +353,9 @@ stepped:
     switch (op) {
 #endif
     TARGET(OP_BREAK) : {
-      int32_t f = operand();
-      int32_t line = operand();
+      int32_t f;
+      int32_t line;
+      operands(f, line);
       if (f < 0 || f >= kScriptSourceSlots) RaiseScriptError(engine, SCRIPT_ERR_PCODE, op);
       state->currentSource = f;
       state->sources[f].line = line;
@@ -513,8 +534,9 @@ stepped:
       DISPATCH();
     }
     TARGET(OP_CALLM) : TARGET(OP_CALLM_IN) : {
-      int32_t n = operand();
-      int32_t id = operand();
+      int32_t n;
+      int32_t id;
+      operands(n, id);
       methodCall(n, id, op == OP_CALLM_IN);
       DISPATCH();
     }
@@ -637,8 +659,9 @@ stepped:
       DISPATCH();
     }
     TARGET(OP_TSTA) : {
-      operand();
-      int32_t locals = operand();
+      int32_t declared;
+      int32_t locals;
+      operands(declared, locals);
       need(locals);
       for (int32_t i = 0; i < locals; ++i) *--sp = ScriptValue{};
       DISPATCH();
@@ -721,7 +744,7 @@ stepSlot : {
   fp[k] = *sp;
   ip += 3;
   if (end - ip < 8 || ip[0] != OP_SREF || ip[1] != k || ip[2] != OP_PNIL || (ip[6] != OP_BRT && ip[6] != OP_BRF) ||
-      sp - stackLimit < 1)
+      sp <= stackLimit)
     DISPATCH();
   const int32_t j = ip[4];
   const ScriptValue* right = nullptr;
