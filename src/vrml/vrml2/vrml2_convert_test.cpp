@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -283,6 +285,30 @@ TEST_F(Vrml2ConvertTest, TexturesAndSharedMaterials) {
   EXPECT_FLOAT_EQ(m->color.col_s, 0.0f);
   EXPECT_EQ(MaterialOf(First()->GetNext()), m);
   EXPECT_EQ(doc->GetFirstMaterial()->GetNext(), nullptr) << "equal appearances leave one material";
+}
+
+TEST_F(Vrml2ConvertTest, InlinesReadTheFirstFileThatOpens) {
+  Write(std::string(kVrml2Header) +
+            "PROTO Ball [ field SFFloat r 1 ] { Shape { geometry Sphere { radius IS r } } }\n"
+            "Ball { r 2 }\n",
+        "part.wrl");
+  ASSERT_EQ(::mkfifo(folder.Path("pipe.wrl").c_str(), 0600), 0);
+  ASSERT_EQ(Load("Inline { url [ \"pipe.wrl\" \"http://example.com/a.wrl\" \"missing.wrl\" \"file:part.wrl\" ] }\n"
+                 "Inline { url \"in.wrl\" }\n"),
+            FILE_RESULT_OK);
+  // The second Inline names the loading file itself and reads nothing.
+  EXPECT_EQ(First()->GetDown(), nullptr);
+  SceneObject* ball = First()->GetNext()->GetDown();
+  ASSERT_NE(ball, nullptr);
+  EXPECT_STREQ(ball->GetName(), "Sphere");
+  float radius = 0;
+  for (int32_t i = 0; i < ball->GetPointCount(); ++i) radius = std::max(radius, ball->GetPoints()[i].y);
+  EXPECT_NEAR(radius, 200.0f, 0.01f) << "the instance still reaches its PROTO after the file was read";
+  // Inlining itself through another file stops at the file being read.
+  Reset();
+  Write(std::string(kVrml2Header) + "Inline { url \"loop.wrl\" }\n", "loop.wrl");
+  ASSERT_EQ(Load("Inline { url \"loop.wrl\" }\n"), FILE_RESULT_OK);
+  EXPECT_EQ(Walk(First()).size(), 2u);
 }
 
 TEST_F(Vrml2ConvertTest, PublicSamplesBuildTheirTrees) {

@@ -88,6 +88,8 @@ class Vrml2Collision : public Vrml2Group {
 };
 class Vrml2Inline : public Vrml2Group {
   VRML2_NODE(Vrml2Inline, 10)
+  // Reading "url" reads the first file that opens into the children.
+  int32_t ReadField(Vrml2Parser* parser, const char* name) override;
   Vrml2MFString url;
 };
 class Vrml2LOD : public Vrml2TableNode {
