@@ -206,12 +206,28 @@ TEST_F(Vrml2ConvertTest, IndexedFaceSets) {
   }
 }
 
+TEST_F(Vrml2ConvertTest, AHugeFaceIsTriangulated) {
+  constexpr int32_t kCorners = 100000;
+  std::string points, corners;
+  for (int32_t i = 0; i < kCorners; ++i) {
+    const double a = 6.283185307179586 * i / kCorners;
+    points += std::to_string(std::cos(a)) + " " + std::to_string(std::sin(a)) + " 0,";
+    corners += std::to_string(i) + " ";
+  }
+  ASSERT_EQ(Load("Shape { geometry IndexedFaceSet { coord Coordinate { point [ " + points + " ] } coordIndex [ " +
+                 corners + " ] } }\n"),
+            FILE_RESULT_OK);
+  ASSERT_NE(First(), nullptr);
+  EXPECT_GT(First()->GetTriangleCount(), kCorners / 2);
+  EXPECT_EQ(First()->GetQuadrangleCount(), 0);
+}
+
 TEST_F(Vrml2ConvertTest, FaceSetTextureCoordinatesAndSmoothing) {
   const std::string square =
       "coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] } texCoord TextureCoordinate { point [ 0 0, 1 0, 1 1, 0 "
       "1 ] } ";
   ASSERT_EQ(Load("Shape { appearance Appearance { } geometry IndexedFaceSet { " + square +
-                 "coordIndex [ 0 1 2 3 -1 ] texCoordIndex [ 0 1 2 3 9 ] creaseAngle 0.5 } }\n"),
+                 "coordIndex [ 0 1 2 3 -1 ] texCoordIndex [ 0 1 2 9 -1 ] creaseAngle 0.5 } }\n"),
             FILE_RESULT_OK);
   auto* uv = static_cast<UVCoord*>(First()->GetTagData(TAG_UV, 0));
   ASSERT_NE(uv, nullptr);
@@ -219,6 +235,7 @@ TEST_F(Vrml2ConvertTest, FaceSetTextureCoordinatesAndSmoothing) {
   EXPECT_FLOAT_EQ(uv[0].v, 1.0f);
   EXPECT_FLOAT_EQ(uv[2].u, 1.0f);
   EXPECT_FLOAT_EQ(uv[2].v, 0.0f);
+  EXPECT_FLOAT_EQ(uv[3].u + uv[3].v, 0.0f) << "an index beyond the texture points fills nothing";
   auto* smoothing = static_cast<SmoothingTag*>(First()->GetTag(TAG_SMOOTHING));
   ASSERT_NE(smoothing, nullptr);
   EXPECT_FLOAT_EQ(smoothing->angle, 0.5f);
