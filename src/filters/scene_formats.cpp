@@ -67,10 +67,6 @@ int32_t RegisterHooks(int32_t from, int32_t to) {
 
 }  // namespace
 
-FileResult SaveDxf(FileContext*) {
-  return FILE_RESULT_WRITE;
-}
-
 FileResult SaveQuickDraw3D(FileContext*) {
   return FILE_RESULT_WRITE;
 }

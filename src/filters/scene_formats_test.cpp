@@ -62,7 +62,7 @@ TEST_F(SceneFormatsTest, HooksAreRegisteredInTableOrder) {
 
 TEST_F(SceneFormatsTest, ExportsWithoutAWriterFailAndLeaveNoFile) {
   Document document;
-  for (auto save : {&SaveDxf, &SaveQuickDraw3D}) {
+  for (auto save : {&SaveQuickDraw3D}) {
     FileContext context;
     const std::string path = folder.Path("export.out");
     StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
@@ -70,9 +70,9 @@ TEST_F(SceneFormatsTest, ExportsWithoutAWriterFailAndLeaveNoFile) {
     EXPECT_EQ(save(&context), FILE_RESULT_WRITE);
     EXPECT_FALSE(FileExists(path.c_str()));
   }
-  const std::string path = folder.Path("export.dxf");
+  const std::string path = folder.Path("export.3dmf");
   testing::PromptLog prompts;
-  EXPECT_EQ(SaveThroughHook(path.c_str(), GetSceneFilterHook(HOOK_DXF), nullptr, &document, 1), 0);
+  EXPECT_EQ(SaveThroughHook(path.c_str(), GetSceneFilterHook(HOOK_QUICKDRAW_3D), nullptr, &document, 1), 0);
   ASSERT_EQ(prompts.texts.size(), 1u);
   EXPECT_EQ(prompts.texts[0], "Unable to write file...");
   EXPECT_FALSE(FileExists(path.c_str()));

@@ -1,5 +1,6 @@
 #include "vrml/vrml_options_dialogs.h"
 
+#include "filters/kit/preferences_dialog.h"
 #include "scene/application.h"
 #include "scene/preferences_record.h"
 
@@ -73,21 +74,6 @@ void CheckShared(ValueDialog* d, const SharedFields& f, int32_t formatBox, doubl
   d->CheckLong(kConesField, f.conesCylinders, kFromTo, kMinSegments, maxSegments);
   d->CheckLong(kSpheresField, f.spheres, kFromTo, kMinSegments, maxSegments);
   d->CheckLong(kMaximumField, f.maximum, kAboveUpTo, 0, kMaxPictureSide);
-}
-
-// Runs the dialog modally on the application's record with a backup copy.
-template <class Dialog>
-int32_t RunOnPreferences(DialogWindow* parent) {
-  Application* application = GetApplication();
-  if (!application) return 0;
-  PreferencesRecord* preferences = &application->preferences;
-  Dialog dialog(preferences);
-  const int32_t fps = 1;
-  if (!dialog.SetData(preferences, int32_t(sizeof *preferences), &fps, &preferences->units, true)) return 0;
-  dialog.OpenModal(parent);
-  const int32_t ok = dialog.IsOk();
-  dialog.Close();
-  return ok;
 }
 
 }  // namespace

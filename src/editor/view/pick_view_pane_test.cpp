@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 #include "editor/app_main.h"
 #include "editor/program_types.h"
@@ -57,11 +58,21 @@ class PickViewPaneTest : public ::testing::Test {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     ClearKeyState();
   }
-  // Runs the command while the steps happen one after another on timers.
+  // Runs the command while the steps happen one after another on timers. Each
+  // step starts the next one's timer, so a loaded machine cannot run two steps
+  // (a press and its release) in one turn of the command's loop.
   int32_t Ask(const std::vector<std::function<void()>>& steps) {
-    for (size_t i = 0; i < steps.size(); ++i) QTimer::singleShot(int(20 * (i + 1)), steps[i]);
+    auto chain = std::make_shared<std::function<void(size_t)>>();
+    *chain = [steps, chain](size_t i) {
+      if (i >= steps.size()) return;
+      steps[i]();
+      QTimer::singleShot(20, [chain, i] { (*chain)(i + 1); });
+    };
+    QTimer::singleShot(20, [chain] { (*chain)(0); });
     window.answer = -2;
     window.SendCommand(1);
+    // The chain ends with the command: nothing of it waits for a later test.
+    *chain = [](size_t) {};
     return window.answer;
   }
   std::function<void()> MoveTo(QPoint p) {

@@ -8,10 +8,13 @@
 #include "editor/tools/tool_action.h"
 #include "editor/tools/tool_test_support.h"
 #include "editor/view/pick_history.h"
+#include "geometry/polygon/point_dialog_hook.h"
 #include "geometry/polygon/polygon_object.h"
+#include "geometry/spline/spline_object.h"
 #include "managers/material_assignment.h"
 #include "scene/editor_view_state.h"
 #include "scene/element_factories.h"
+#include "scene/index_selection.h"
 #include "scene/key.h"
 #include "scene/psr_key_data.h"
 #include "scene/sequence.h"
@@ -456,6 +459,48 @@ TEST_F(EditorMouseTest, ClicksFarOffAndOnEmptyDocumentsCrashNothing) {
     }
   }
   window.SetActiveDocument(&document);
+}
+
+Vector splineDialogPoint(0, 0, 0);
+int32_t SplinePointDialog(Document*, DialogWindow*, Vector* point) {
+  *point = splineDialogPoint;
+  return 1;
+}
+
+TEST_F(EditorMouseTest, SplinePointsArePickedAddedAndEditedInThePanes) {
+  SplineObject* spline = CreateSplineObject("S", 0);
+  ASSERT_NE(spline, nullptr);
+  for (float x : {-50.0f, 0.0f, 50.0f}) ASSERT_EQ(AddSplinePoint(spline, -1, x, 0, 0), 1);
+  spline->SetPosition(0, 100, 0);
+  spline->Update();
+  document.InsertObject(spline, nullptr, nullptr, 1);
+  document.SetActiveObject(spline);
+  ElementSelections* s = spline->GetElementSelections();
+  ASSERT_NE(s, nullptr);
+  document.SetToolMode(TOOL_MODE_POINTS);
+
+  // A selection click picks the point under it alone.
+  document.SetEditAction(EDIT_SELECTION);
+  Press({0, 100, 0}, 0);
+  EXPECT_EQ(s->points.GetCount(), 1);
+  EXPECT_TRUE(s->points.IsSelected(1));
+  EXPECT_EQ(PendingEvents(), std::vector<int32_t>{ACTIVE_OBJECT_CHANGED});
+
+  // Ctrl on the curve between points 1 and 2 inserts point 2 there.
+  document.SetEditAction(EDIT_MOVE);
+  Press({25, 100, 0}, 1, 1);
+  ASSERT_EQ(spline->GetPointCount(), 4);
+  EXPECT_NEAR(spline->GetPoints()[2].x, 25.0f, 1.0f);
+  EXPECT_TRUE(s->points.IsSelected(2));
+  EXPECT_EQ(LastUndoKind(), UNDO_OBJECT_FULL);
+
+  // A double click on the selected point edits it through the Point dialog.
+  const PointDialogHook old = SetPointDialogHook(&SplinePointDialog);
+  splineDialogPoint = Vector(30, 5, 0);
+  DoubleClick({spline->GetPoints()[2].x, 100, 0});
+  SetPointDialogHook(old);
+  EXPECT_EQ(spline->GetPoints()[2].y, 5.0f);
+  EXPECT_EQ(document.GetActiveObject(), spline);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "filters/directx/directx_options_dialog.h"
 
+#include "filters/kit/preferences_dialog.h"
 #include "scene/application.h"
 #include "scene/preferences_record.h"
 
@@ -66,17 +67,6 @@ void DirectXOptionsDialog::UpdateEnabling() {
   EnableItem(kSuffixField, exportTextures && GetCheck(kAdaptTexturesBox) != 0);
 }
 
-int32_t DirectXOptionsDialog::Run(DialogWindow* parent) {
-  Application* application = GetApplication();
-  if (!application) return 0;
-  PreferencesRecord* preferences = &application->preferences;
-  DirectXOptionsDialog dialog(preferences);
-  const int32_t fps = 1;
-  if (!dialog.SetData(preferences, int32_t(sizeof *preferences), &fps, &preferences->units, true)) return 0;
-  dialog.OpenModal(parent);
-  const int32_t ok = dialog.IsOk();
-  dialog.Close();
-  return ok;
-}
+int32_t DirectXOptionsDialog::Run(DialogWindow* parent) { return RunOnPreferences<DirectXOptionsDialog>(parent); }
 
 }  // namespace vorlan

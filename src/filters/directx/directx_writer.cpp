@@ -6,6 +6,7 @@
 #include "filters/kit/bounded_strings.h"
 #include "filters/kit/export_identifiers.h"
 #include "filters/kit/export_names.h"
+#include "filters/kit/export_text_output.h"
 #include "filters/kit/grow_array.h"
 #include "filters/kit/material_routines.h"
 #include "filters/kit/progress_percent.h"
@@ -29,15 +30,10 @@ namespace vorlan {
 
 namespace {
 
-constexpr int32_t kNumberTextTag = 54321;
-constexpr int32_t kOutputTag = 54322;
 constexpr int32_t kPointNormalTag = 640001;
 constexpr int32_t kFaceNormalTag = 640002;
-constexpr int32_t kNumberTextBytes = 100;
-constexpr int32_t kOutputBytes = 5002;
 // The buffer goes to the file once it holds this much.
 constexpr int32_t kOutputFlush = 5000;
-constexpr int32_t kMaterialTableStart = 100;
 constexpr int32_t kIdentifierLength = 255;
 constexpr int32_t kTextureNameCut = 253;
 constexpr const char* kMaterialPrefix = "VLXMAT_";
@@ -115,26 +111,20 @@ struct MeshSource {
   MeshSource& operator=(const MeshSource&) = delete;
 };
 
-class XFileWriter {
+class XFileWriter : public ExportTextOutput {
  public:
   XFileWriter(FileContext* context, FileHandle file);
-  ~XFileWriter();
-  XFileWriter(const XFileWriter&) = delete;
-  XFileWriter& operator=(const XFileWriter&) = delete;
 
-  bool Allocate();
+  bool Allocate() { return AllocateOutput(); }
   FileResult Write();
 
  private:
-  void Put(const char* text);
   void LineBreak();
   void PutReal(float value);
-  void PutLong(int32_t value);
   void PutVector(const Vector& v);
   void PutIdentifier(const char* prefix, const char* name);
   void OpenBlock(const char* templateName, const char* name = nullptr, const char* prefix = "");
   void CloseBlock();
-  void Flush();
   void Progress();
   // Point or face separator: ',' between, ';' after the last.
   void Separator(bool last) { Put(last ? ";" : ","); }
@@ -158,48 +148,17 @@ class XFileWriter {
 
   FileContext* context_;
   Document* document_;
-  FileHandle file_;
   float total_ = 0.0f;
-  char* number_ = nullptr;
-  char* output_ = nullptr;
-  int32_t fill_ = 0;
-  FileResult error_ = FILE_RESULT_OK;
   int32_t indent_ = 0;
   int32_t objectCount_ = 0;
   int32_t counter_ = 0;
-  GrowArray materials_;
   DirectXSettings settings_;
   std::vector<SceneObject*> meshes_;
 };
 
 XFileWriter::XFileWriter(FileContext* context, FileHandle file)
-    : context_(context), document_(context->document), file_(file) {
+    : ExportTextOutput(file, kOutputFlush), context_(context), document_(context->document) {
   if (context->settings) settings_ = context->settings->directX;
-}
-
-XFileWriter::~XFileWriter() {
-  MemFreeBlock(&number_);
-  MemFreeBlock(&output_);
-  materials_.Free();
-}
-
-bool XFileWriter::Allocate() {
-  number_ = static_cast<char*>(MemAllocBlock(kNumberTextBytes, kNumberTextTag));
-  output_ = static_cast<char*>(MemAllocBlock(kOutputBytes, kOutputTag));
-  materials_.Init(sizeof(ExportMaterialEntry), kMaterialTableStart, nullptr);
-  return number_ && output_ && materials_.GetCapacity();
-}
-
-void XFileWriter::Flush() {
-  if (error_ == FILE_RESULT_OK && fill_ > 0 && FileWrite(file_, output_, fill_) != fill_) error_ = FILE_RESULT_WRITE;
-  fill_ = 0;
-}
-
-void XFileWriter::Put(const char* text) {
-  for (; *text && error_ == FILE_RESULT_OK; ++text) {
-    output_[fill_++] = *text;
-    if (fill_ >= kOutputFlush) Flush();
-  }
 }
 
 void XFileWriter::LineBreak() {
@@ -213,11 +172,6 @@ void XFileWriter::PutReal(float value) {
   FormatReal(value, text, 1, 6, true);
   if (!std::strchr(text, '.')) std::strcat(text, ".0");
   Put(text);
-}
-
-void XFileWriter::PutLong(int32_t value) {
-  LongToText(value, number_, 0);
-  Put(number_);
 }
 
 void XFileWriter::PutVector(const Vector& v) {

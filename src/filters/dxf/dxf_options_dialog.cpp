@@ -1,5 +1,6 @@
 #include "filters/dxf/dxf_options_dialog.h"
 
+#include "filters/kit/preferences_dialog.h"
 #include "scene/application.h"
 #include "scene/preferences_record.h"
 
@@ -52,18 +53,7 @@ int32_t DxfOptionsDialog::OnCommand(int32_t id) {
   return 1;
 }
 
-int32_t DxfOptionsDialog::Run(DialogWindow* parent) {
-  Application* application = GetApplication();
-  if (!application) return 0;
-  PreferencesRecord* preferences = &application->preferences;
-  DxfOptionsDialog dialog(preferences);
-  const int32_t fps = 1;
-  if (!dialog.SetData(preferences, int32_t(sizeof *preferences), &fps, &preferences->units, true)) return 0;
-  dialog.OpenModal(parent);
-  const int32_t ok = dialog.IsOk();
-  dialog.Close();
-  return ok;
-}
+int32_t DxfOptionsDialog::Run(DialogWindow* parent) { return RunOnPreferences<DxfOptionsDialog>(parent); }
 
 int32_t CmdDxfPreferences(Document*, DialogWindow* parent) { return DxfOptionsDialog::Run(parent); }
 

@@ -1,5 +1,6 @@
 #include "filters/studio3ds/studio3ds_options_dialog.h"
 
+#include "filters/kit/preferences_dialog.h"
 #include "filters/studio3ds/studio3ds_settings.h"
 #include "scene/application.h"
 #include "scene/preferences_record.h"
@@ -50,17 +51,6 @@ void Studio3dsOptionsDialog::UpdateEnabling() {
   EnableItem(kSuffixField, GetCheck(kAdaptTexturesBox) != 0);
 }
 
-int32_t Studio3dsOptionsDialog::Run(DialogWindow* parent) {
-  Application* application = GetApplication();
-  if (!application) return 0;
-  PreferencesRecord* preferences = &application->preferences;
-  Studio3dsOptionsDialog dialog(preferences);
-  const int32_t fps = 1;
-  if (!dialog.SetData(preferences, int32_t(sizeof *preferences), &fps, &preferences->units, true)) return 0;
-  dialog.OpenModal(parent);
-  const int32_t ok = dialog.IsOk();
-  dialog.Close();
-  return ok;
-}
+int32_t Studio3dsOptionsDialog::Run(DialogWindow* parent) { return RunOnPreferences<Studio3dsOptionsDialog>(parent); }
 
 }  // namespace vorlan

@@ -1,5 +1,6 @@
 #include "filters/wavefront/wavefront_options_dialog.h"
 
+#include "filters/kit/preferences_dialog.h"
 #include "filters/wavefront/wavefront_settings.h"
 #include "scene/application.h"
 #include "scene/preferences_record.h"
@@ -36,17 +37,6 @@ int32_t WavefrontOptionsDialog::OnCommand(int32_t id) {
   return 1;
 }
 
-int32_t WavefrontOptionsDialog::Run(DialogWindow* parent) {
-  Application* application = GetApplication();
-  if (!application) return 0;
-  PreferencesRecord* preferences = &application->preferences;
-  WavefrontOptionsDialog dialog(preferences);
-  const int32_t fps = 1;
-  if (!dialog.SetData(preferences, int32_t(sizeof *preferences), &fps, &preferences->units, true)) return 0;
-  dialog.OpenModal(parent);
-  const int32_t ok = dialog.IsOk();
-  dialog.Close();
-  return ok;
-}
+int32_t WavefrontOptionsDialog::Run(DialogWindow* parent) { return RunOnPreferences<WavefrontOptionsDialog>(parent); }
 
 }  // namespace vorlan

@@ -5,6 +5,7 @@
 #include "filters/kit/bounded_strings.h"
 #include "filters/kit/export_identifiers.h"
 #include "filters/kit/export_names.h"
+#include "filters/kit/export_text_output.h"
 #include "filters/kit/grow_array.h"
 #include "filters/kit/material_routines.h"
 #include "filters/kit/progress_percent.h"
@@ -27,34 +28,23 @@ namespace vorlan {
 
 namespace {
 
-constexpr int32_t kNumberTextTag = 54321;
-constexpr int32_t kOutputTag = 54322;
-constexpr int32_t kNumberTextBytes = 100;
-constexpr int32_t kOutputBytes = 1002;
 // The buffer goes to the file once it holds this much.
 constexpr int32_t kOutputFlush = 1000;
-constexpr int32_t kMaterialTableStart = 100;
 
 constexpr int32_t kPolygonType = 5100;
 // Types that make a polygon copy of themselves for writing.
 constexpr int32_t kMeshSourceTypes[] = {5106, 5108, 5117, 5118, 5119, 5122};
 
-class ObjWriter {
+class ObjWriter : public ExportTextOutput {
  public:
   ObjWriter(FileContext* context, FileHandle file);
-  ~ObjWriter();
-  ObjWriter(const ObjWriter&) = delete;
-  ObjWriter& operator=(const ObjWriter&) = delete;
 
-  bool Allocate();
+  bool Allocate() { return AllocateOutput(); }
   // 0, -1 when the export names cannot be made, or -8.
   FileResult Write();
 
  private:
-  void Put(const char* text);
   void PutReal(float value);
-  void PutLong(int32_t value);
-  void Flush();
   bool AddMaterialEntries();
   void WriteObjects(SceneObject* first);
   void WriteObject(SceneObject* object);
@@ -64,57 +54,24 @@ class ObjWriter {
 
   FileContext* context_;
   Document* document_;
-  FileHandle file_;
   float progressTotal_ = 0.0f;
-  char* number_ = nullptr;
-  char* output_ = nullptr;
-  int32_t fill_ = 0;
-  FileResult error_ = FILE_RESULT_OK;
   int32_t objectCount_ = 0;
   int32_t progressCounter_ = 0;
   int32_t nextVertex_ = 1;
   int32_t nextTextureVertex_ = 1;
-  GrowArray materials_;
   float factor_;
 };
 
 ObjWriter::ObjWriter(FileContext* context, FileHandle file)
-    : context_(context), document_(context->document), file_(file), factor_(GetWavefrontSettings(context).factor) {}
-
-ObjWriter::~ObjWriter() {
-  MemFreeBlock(&number_);
-  MemFreeBlock(&output_);
-  materials_.Free();
-}
-
-bool ObjWriter::Allocate() {
-  number_ = static_cast<char*>(MemAllocBlock(kNumberTextBytes, kNumberTextTag));
-  output_ = static_cast<char*>(MemAllocBlock(kOutputBytes, kOutputTag));
-  materials_.Init(sizeof(ExportMaterialEntry), kMaterialTableStart, nullptr);
-  return number_ && output_ && materials_.GetCapacity();
-}
-
-void ObjWriter::Flush() {
-  if (error_ == FILE_RESULT_OK && fill_ > 0 && FileWrite(file_, output_, fill_) != fill_) error_ = FILE_RESULT_WRITE;
-  fill_ = 0;
-}
-
-void ObjWriter::Put(const char* text) {
-  for (; *text && error_ == FILE_RESULT_OK; ++text) {
-    output_[fill_++] = *text;
-    if (fill_ >= kOutputFlush) Flush();
-  }
-}
+    : ExportTextOutput(file, kOutputFlush),
+      context_(context),
+      document_(context->document),
+      factor_(GetWavefrontSettings(context).factor) {}
 
 void ObjWriter::PutReal(float value) {
   char text[kMaxRealText];
   FormatReal(value, text, 0, 6, true);
   Put(text);
-}
-
-void ObjWriter::PutLong(int32_t value) {
-  LongToText(value, number_, 0);
-  Put(number_);
 }
 
 bool ObjWriter::AddMaterialEntries() {

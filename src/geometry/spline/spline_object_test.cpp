@@ -191,5 +191,25 @@ TEST(SplineObjectTest, ReloadedSplinesEvaluateAsBefore) {
   EXPECT_EQ(GetSplineLength(reloaded.get()), GetSplineLength(bspline.get()));
 }
 
+TEST(SplineObjectTest, CoefficientTagOfFourElementsStoresFourReals) {
+  testing::RegisterSplineTestTypes();
+  Tag* written = AllocTag(TAG_SPLINE_COEFFICIENT, 4);
+  Tag* read = AllocTag(TAG_SPLINE_COEFFICIENT, 4);
+  ASSERT_TRUE(written && read);
+  float* reals = static_cast<float*>(written->GetData());
+  for (int32_t i = 0; i < 12; ++i) reals[i] = float(i + 1);
+  const Bytes bytes = WrittenBytes([&](DataStream* s) {
+    written->Write(s, nullptr);
+    s->WriteReal(99.0f);
+  });
+  EXPECT_EQ(bytes.size(), 5u * 4u);
+  EXPECT_EQ(ReadFromBytes(bytes, [&](DataStream* s) { EXPECT_EQ(read->Read(s, 0, nullptr), 1); }), FILE_RESULT_OK);
+  const float* back = static_cast<const float*>(read->GetData());
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(back[i], float(i + 1)) << i;
+  for (int32_t i = 4; i < 12; ++i) EXPECT_EQ(back[i], 0.0f) << i;
+  written->Delete(1);
+  read->Delete(1);
+}
+
 }  // namespace
 }  // namespace vorlan

@@ -44,16 +44,6 @@ struct Case {
   int32_t closed;
 };
 
-std::string List(const std::vector<Vector>& points) {
-  std::ostringstream out;
-  out << std::setprecision(9) << "[";
-  for (size_t i = 0; i < points.size(); ++i) {
-    out << (i ? "," : "") << "[" << points[i].x << "," << points[i].y << "," << points[i].z << "]";
-  }
-  out << "]";
-  return out.str();
-}
-
 TEST(SplineScipyTest, InterpolatedTypesMatchScipy) {
   const Case cases[] = {{"natural", SPL_CUBIC, 0},
                         {"periodic", SPL_CUBIC, 1},
@@ -73,7 +63,7 @@ TEST(SplineScipyTest, InterpolatedTypesMatchScipy) {
     const int32_t segments = c.closed ? 7 : 6;
     std::vector<Vector> knots = points;
     if (c.closed) knots.push_back(points[0]);
-    input << "{\"kind\":\"" << c.kind << "\",\"points\":" << List(knots) << ",\"s\":[";
+    input << "{\"kind\":\"" << c.kind << "\",\"points\":" << testing::JsonVectorList(knots) << ",\"s\":[";
     for (size_t i = 0; i < ts.size(); ++i) input << (i ? "," : "") << ts[i] * segments;
     input << "]";
     if (c.type == SPL_HERMITE) {
@@ -83,7 +73,7 @@ TEST(SplineScipyTest, InterpolatedTypesMatchScipy) {
       for (int32_t i = 0; i < 7; ++i) {
         derivatives.emplace_back(4 * tangents[i].right.x, 4 * tangents[i].right.y, 4 * tangents[i].right.z);
       }
-      input << ",\"dydx\":" << List(derivatives);
+      input << ",\"dydx\":" << testing::JsonVectorList(derivatives);
     }
     input << "}\n";
   }

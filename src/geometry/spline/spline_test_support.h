@@ -2,7 +2,9 @@
 // Spline objects for the tests: registered types, points from a list, a record
 // of the given type and closing, caches built as the owner would build them.
 #include <cmath>
+#include <iomanip>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,15 @@ inline std::vector<Vector> RegularPolygon(int32_t n) {
     points.emplace_back(float(std::cos(a)), float(std::sin(a)), 0.0f);
   }
   return points;
+}
+
+// The vectors as a JSON list of [x, y, z] lists, for the Python checks.
+inline std::string JsonVectorList(const std::vector<Vector>& v) {
+  std::ostringstream out;
+  out << std::setprecision(9) << "[";
+  for (size_t i = 0; i < v.size(); ++i) out << (i ? "," : "") << "[" << v[i].x << "," << v[i].y << "," << v[i].z << "]";
+  out << "]";
+  return out.str();
 }
 
 }  // namespace vorlan::testing

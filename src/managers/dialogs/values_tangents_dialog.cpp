@@ -1,6 +1,7 @@
 #include "managers/dialogs/values_tangents_dialog.h"
 
 #include "animation/psr_tracks.h"
+#include "geometry/spline/tangents_dialog_hook.h"
 #include "managers/dialogs/dialog_data.h"
 
 namespace vorlan {
@@ -82,6 +83,7 @@ int32_t RunValuesTangentsDialog(Document* document, DialogWindow* parent, Vector
 
 void InstallValuesTangentsDialog() {
   SetValuesTangentsDialog(&RunValuesTangentsDialog);
+  SetTangentsDialogHook(&RunValuesTangentsDialog);
 }
 
 }  // namespace vorlan
