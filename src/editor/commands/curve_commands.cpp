@@ -29,7 +29,9 @@ void RegisterCurveCommands() {
     entry.handler = handlers[kind];
     AddCommand(entry);
   }
-  const CommandHandler shapes[SHAPE_KIND_COUNT] = {CmdLine, CmdCircle, CmdNSide, CmdSquare, CmdSplineRectangle};
+  const CommandHandler shapes[SHAPE_KIND_COUNT] = {CmdLine,    CmdCircle,         CmdNSide,     CmdSquare,
+                                                   CmdSplineRectangle, CmdStar, CmdEllipse, CmdSplineTriangle,
+                                                   CmdTrapezium, CmdDiamond, CmdKite};
   for (int32_t kind = 0; kind < SHAPE_KIND_COUNT; ++kind) {
     entry.id = GetSplineShapeCommandId(SplineShapeKind(kind));
     entry.handler = shapes[kind];

@@ -29,6 +29,7 @@ struct ShapeField {
   int32_t compare;
   double low, high;
   double start;
+  bool abovePrevious = false;  // the lower limit is the field before (outer > inner)
 };
 
 struct ShapeRow {
@@ -50,6 +51,19 @@ const ShapeRow kRows[SHAPE_KIND_COUNT] = {
     {40055, 140, 6442, 2, {{1048, true, kClosedRange, 3, 10000, 8}, Length(1003, 100)}, SPL_LINEAR, 1, INT_NONE},
     {40377, 273, 6443, 1, {Length(1165, 100)}, SPL_LINEAR, 1, INT_NONE},
     {40378, 274, 6444, 2, {Length(1165, 100), Length(1166, 50)}, SPL_LINEAR, 1, INT_NONE},
+    {40050,
+     141,
+     6445,
+     3,
+     {{1049, true, kClosedRange, 3, 5000, 8}, Length(1046, 50), {1045, false, kAboveUpTo, 0.0, kMax, 100, true}},
+     SPL_LINEAR,
+     1,
+     INT_NONE},
+    {40376, 272, 6446, 2, {Length(1165, 100), Length(1166, 50)}, SPL_CUBIC, 1, kKeep},
+    {40379, 275, 6447, 1, {Length(1165, 100)}, SPL_LINEAR, 1, INT_NONE},
+    {40383, 279, 6448, 3, {Length(1165, 100), Length(1166, 75), Length(1167, 50)}, SPL_LINEAR, 1, INT_NONE},
+    {40384, 280, 6449, 2, {Length(1165, 100), Length(1166, 50)}, SPL_LINEAR, 1, INT_NONE},
+    {40391, 287, 6450, 2, {Length(1165, 200), Length(1166, 100)}, SPL_LINEAR, 1, INT_NONE},
 };
 
 ShapeDefaults shapeDefaults[SHAPE_KIND_COUNT];
@@ -59,6 +73,9 @@ int32_t PointCount(SplineShapeKind kind, const float* v) {
     case SHAPE_LINE: return 2;
     case SHAPE_CIRCLE: return 12;
     case SHAPE_NSIDE: return int32_t(v[0]);
+    case SHAPE_STAR: return 2 * int32_t(v[0]);
+    case SHAPE_ELLIPSE: return 12;
+    case SHAPE_TRIANGLE: return 3;
     default: return 4;
   }
 }
@@ -78,6 +95,45 @@ void WritePoints(SplineShapeKind kind, const float* v, int32_t n, Vector* p) {
       for (int32_t k = 0; k < n; ++k, theta += 2 * kPi / n) {
         p[k] = Vector(float(-v[1] * std::sin(theta)), float(v[1] * std::cos(theta)), 0);
       }
+      break;
+    }
+    case SHAPE_STAR: {
+      const int32_t m = n / 2;
+      for (int32_t k = 0; k < m; ++k) {
+        const double outer = 2 * kPi * k / m, inner = (2 * k + 1) * kPi / m;
+        p[2 * k] = Vector(float(v[2] * std::cos(outer)), float(v[2] * std::sin(outer)), 0);
+        p[2 * k + 1] = Vector(float(v[1] * std::cos(inner)), float(v[1] * std::sin(inner)), 0);
+      }
+      break;
+    }
+    case SHAPE_ELLIPSE:
+      for (int32_t k = 0; k < 12; ++k) p[k] = Vector(float(v[0] * std::cos(k * kPi / 6)), float(v[1] * std::sin(k * kPi / 6)), 0);
+      break;
+    case SHAPE_TRIANGLE: {
+      const float t = float(v[0] * std::sqrt(3.0) / 2);
+      p[0] = Vector(v[0] / 2, -t / 2, 0);
+      p[1] = Vector(0, t / 2, 0);
+      p[2] = Vector(-v[0] / 2, -t / 2, 0);
+      break;
+    }
+    case SHAPE_TRAPEZIUM:
+      p[0] = Vector(v[0] / 2, -v[2] / 2, 0);
+      p[1] = Vector(v[1] / 2, v[2] / 2, 0);
+      p[2] = Vector(-v[1] / 2, v[2] / 2, 0);
+      p[3] = Vector(-v[0] / 2, -v[2] / 2, 0);
+      break;
+    case SHAPE_DIAMOND:
+      p[0] = Vector(v[0] / 2, 0, 0);
+      p[1] = Vector(0, v[1] / 2, 0);
+      p[2] = Vector(-v[0] / 2, 0, 0);
+      p[3] = Vector(0, -v[1] / 2, 0);
+      break;
+    case SHAPE_KITE: {
+      const double theta = std::atan(double(v[1]) / v[0]);
+      p[0] = Vector(float(v[0] * std::sin(theta)), 0, 0);
+      p[1] = Vector(0, float(v[1] * std::sin(theta)), 0);
+      p[2] = Vector(float(-v[0] * std::sin(theta)), 0, 0);
+      p[3] = Vector(0, float(-v[0] * std::cos(theta)), 0);
       break;
     }
     default: {
@@ -156,7 +212,8 @@ int32_t SplineShapeDialog::OnCommand(int32_t id) {
       int32_t value = 0;
       if (!CheckLong(f.item, &value, f.compare, f.low, f.high)) return 1;
       record_->values[i] = float(value);
-    } else if (!CheckReal(f.item, &record_->values[i], f.compare, f.low, f.high)) {
+    } else if (!CheckReal(f.item, &record_->values[i], f.compare, f.abovePrevious ? record_->values[i - 1] : f.low,
+                          f.high)) {
       return 1;
     }
   }
@@ -195,6 +252,30 @@ int32_t CmdSquare(Document* document, DialogWindow* parent) {
 
 int32_t CmdSplineRectangle(Document* document, DialogWindow* parent) {
   return CmdSplineShape(SHAPE_RECTANGLE, document, parent);
+}
+
+int32_t CmdStar(Document* document, DialogWindow* parent) {
+  return CmdSplineShape(SHAPE_STAR, document, parent);
+}
+
+int32_t CmdEllipse(Document* document, DialogWindow* parent) {
+  return CmdSplineShape(SHAPE_ELLIPSE, document, parent);
+}
+
+int32_t CmdSplineTriangle(Document* document, DialogWindow* parent) {
+  return CmdSplineShape(SHAPE_TRIANGLE, document, parent);
+}
+
+int32_t CmdTrapezium(Document* document, DialogWindow* parent) {
+  return CmdSplineShape(SHAPE_TRAPEZIUM, document, parent);
+}
+
+int32_t CmdDiamond(Document* document, DialogWindow* parent) {
+  return CmdSplineShape(SHAPE_DIAMOND, document, parent);
+}
+
+int32_t CmdKite(Document* document, DialogWindow* parent) {
+  return CmdSplineShape(SHAPE_KITE, document, parent);
 }
 
 }  // namespace vorlan

@@ -11,7 +11,20 @@ namespace vorlan {
 class Document;
 class SplineObject;
 
-enum SplineShapeKind : int32_t { SHAPE_LINE, SHAPE_CIRCLE, SHAPE_NSIDE, SHAPE_SQUARE, SHAPE_RECTANGLE, SHAPE_KIND_COUNT };
+enum SplineShapeKind : int32_t {
+  SHAPE_LINE,
+  SHAPE_CIRCLE,
+  SHAPE_NSIDE,
+  SHAPE_SQUARE,
+  SHAPE_RECTANGLE,
+  SHAPE_STAR,
+  SHAPE_ELLIPSE,
+  SHAPE_TRIANGLE,
+  SHAPE_TRAPEZIUM,
+  SHAPE_DIAMOND,
+  SHAPE_KITE,
+  SHAPE_KIND_COUNT
+};
 
 inline constexpr int32_t kShapeMaxValues = 5;
 
@@ -50,5 +63,11 @@ int32_t CmdCircle(Document* document, DialogWindow* parent);
 int32_t CmdNSide(Document* document, DialogWindow* parent);
 int32_t CmdSquare(Document* document, DialogWindow* parent);
 int32_t CmdSplineRectangle(Document* document, DialogWindow* parent);
+int32_t CmdStar(Document* document, DialogWindow* parent);
+int32_t CmdEllipse(Document* document, DialogWindow* parent);
+int32_t CmdSplineTriangle(Document* document, DialogWindow* parent);
+int32_t CmdTrapezium(Document* document, DialogWindow* parent);
+int32_t CmdDiamond(Document* document, DialogWindow* parent);
+int32_t CmdKite(Document* document, DialogWindow* parent);
 
 }  // namespace vorlan

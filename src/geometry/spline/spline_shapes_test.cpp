@@ -35,6 +35,12 @@ TEST_F(SplineShapeTest, DefaultsInsertTheShapeWithItsSplineSettings) {
       {CmdNSide, "n-Side", SPL_LINEAR, 1, INT_NONE, {}},
       {CmdSquare, "Square", SPL_LINEAR, 1, INT_NONE, {{50, 50, 0}, {-50, 50, 0}, {-50, -50, 0}, {50, -50, 0}}},
       {CmdSplineRectangle, "Rectangle", SPL_LINEAR, 1, INT_NONE, {{50, 25, 0}, {-50, 25, 0}, {-50, -25, 0}, {50, -25, 0}}},
+      {CmdStar, "Star", SPL_LINEAR, 1, INT_NONE, {}},
+      {CmdEllipse, "Ellipse", SPL_CUBIC, 1, INT_ADAPTIVE, {}},
+      {CmdSplineTriangle, "Triangle", SPL_LINEAR, 1, INT_NONE, {{50, float(-25 * std::sqrt(3.0)), 0}, {0, float(25 * std::sqrt(3.0)), 0}, {-50, float(-25 * std::sqrt(3.0)), 0}}},
+      {CmdTrapezium, "Trapezium", SPL_LINEAR, 1, INT_NONE, {{50, -25, 0}, {37.5f, 25, 0}, {-37.5f, 25, 0}, {-50, -25, 0}}},
+      {CmdDiamond, "Diamond", SPL_LINEAR, 1, INT_NONE, {{50, 0, 0}, {0, 25, 0}, {-50, 0, 0}, {0, -25, 0}}},
+      {CmdKite, "Kite", SPL_LINEAR, 1, INT_NONE, {{float(400 / std::sqrt(20.0)), 0, 0}, {0, float(200 / std::sqrt(20.0)), 0}, {float(-400 / std::sqrt(20.0)), 0, 0}, {0, float(-800 / std::sqrt(20.0)), 0}}},
   };
   for (const auto& c : cases) {
     ASSERT_EQ(c.command(&document, nullptr), 1) << c.name;
@@ -76,6 +82,37 @@ TEST_F(SplineShapeTest, DefaultsInsertTheShapeWithItsSplineSettings) {
   }
 }
 
+// The shoelace area of each closed linear shape at its defaults against the
+// shape's own area formula.
+TEST_F(SplineShapeTest, ClosedLinearShapesEncloseTheirArea) {
+  const struct {
+    int32_t (*command)(Document*, DialogWindow*);
+    double area;
+  } cases[] = {
+      {CmdSquare, 10000.0},
+      {CmdSplineRectangle, 5000.0},
+      {CmdNSide, 4 * 100.0 * 100.0 * std::sin(M_PI / 4)},
+      {CmdStar, 8 * 100.0 * 50.0 * std::sin(M_PI / 8)},
+      {CmdSplineTriangle, std::sqrt(3.0) / 4 * 100.0 * 100.0},
+      {CmdTrapezium, (100.0 + 75.0) / 2 * 50.0},
+      {CmdDiamond, 2500.0},
+      {CmdKite, 20000.0},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(c.command(&document, nullptr), 1);
+    const SceneObject* shape = document.GetFirstObject();
+    const Vector* p = shape->GetPoints();
+    const int32_t n = shape->GetPointCount();
+    double area = 0.0;
+    for (int32_t i = 0; i < n; ++i) {
+      const Vector& a = p[i];
+      const Vector& b = p[(i + 1) % n];
+      area += double(a.x) * b.y - double(b.x) * a.y;
+    }
+    EXPECT_NEAR(area / 2, c.area, c.area * 1e-5) << shape->GetName();
+  }
+}
+
 // A failed creation answers 0 and leaves the active object where it was.
 TEST_F(SplineShapeTest, FailedCreationAnswersZeroAndInsertsNothing) {
   ASSERT_EQ(CmdSquare(&document, nullptr), 1);
@@ -103,6 +140,8 @@ TEST_F(SplineShapeTest, DialogRefusesOutOfRangeEntriesAndCancelKeepsTheRecord) {
       {"n-side sides", CmdNSide, 1048, {"2", "10001"}, "10000"},
       {"n-side radius", CmdNSide, 1003, {"-1"}, "1"},
       {"rectangle height", CmdSplineRectangle, 1166, {"0", "10000001"}, "10000000"},
+      {"star points", CmdStar, 1049, {"2", "5001"}, "5000"},
+      {"star outer radius", CmdStar, 1045, {"50", "10000001"}, "50.001"},
   };
   for (const auto& c : cases) {
     prompts.shown.clear();
@@ -122,7 +161,8 @@ TEST_F(SplineShapeTest, DialogRefusesOutOfRangeEntriesAndCancelKeepsTheRecord) {
   }
   EXPECT_STREQ(GetShapeDefaults(SHAPE_LINE)->name, "Stick");
   EXPECT_EQ(GetShapeDefaults(SHAPE_NSIDE)->values[0], 10000.0f);
-  EXPECT_EQ(document.GetFirstObject()->GetPointCount(), 4);
+  EXPECT_EQ(document.GetFirstObject()->GetPointCount(), 10000);
+  EXPECT_FLOAT_EQ(GetShapeDefaults(SHAPE_STAR)->values[2], 50.001f);
 
   const ShapeDefaults saved = *GetShapeDefaults(SHAPE_CIRCLE);
   WhenValueDialogShown([](ValueDialog* d) {
