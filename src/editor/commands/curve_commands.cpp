@@ -31,7 +31,7 @@ void RegisterCurveCommands() {
   }
   const CommandHandler shapes[SHAPE_KIND_COUNT] = {CmdLine,    CmdCircle,         CmdNSide,     CmdSquare,
                                                    CmdSplineRectangle, CmdStar, CmdEllipse, CmdSplineTriangle,
-                                                   CmdTrapezium, CmdDiamond, CmdKite};
+                                                   CmdTrapezium, CmdDiamond, CmdKite, CmdHelix};
   for (int32_t kind = 0; kind < SHAPE_KIND_COUNT; ++kind) {
     entry.id = GetSplineShapeCommandId(SplineShapeKind(kind));
     entry.handler = shapes[kind];

@@ -23,7 +23,7 @@ TEST(CurveCommandsTest, EachMenuIdRunsItsCurve) {
                         Case{40054, CmdLine}, Case{40053, CmdCircle}, Case{40055, CmdNSide},
                         Case{40377, CmdSquare}, Case{40378, CmdSplineRectangle},
                         Case{40050, CmdStar}, Case{40376, CmdEllipse}, Case{40379, CmdSplineTriangle},
-                        Case{40383, CmdTrapezium}, Case{40384, CmdDiamond}, Case{40391, CmdKite}}) {
+                        Case{40383, CmdTrapezium}, Case{40384, CmdDiamond}, Case{40391, CmdKite}, Case{40343, CmdHelix}}) {
     const CommandEntry* entry = FindCommand(c.id);
     ASSERT_NE(entry, nullptr) << c.id;
     EXPECT_EQ(entry->handler, c.handler) << c.id;

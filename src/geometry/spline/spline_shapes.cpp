@@ -23,9 +23,11 @@ constexpr double kMax = 10000000.0;
 constexpr double kPi = std::numbers::pi;
 constexpr int32_t kKeep = -1;  // the intermediate mode stays at the new object's
 
+enum : int32_t { FIELD_LENGTH, FIELD_COUNT, FIELD_ANGLE };
+
 struct ShapeField {
   int32_t item;
-  bool count;  // a whole number, else a length
+  int32_t kind;  // FIELD_LENGTH, FIELD_COUNT or FIELD_ANGLE (radians, shown in degrees)
   int32_t compare;
   double low, high;
   double start;
@@ -42,20 +44,20 @@ struct ShapeRow {
 };
 
 constexpr ShapeField Length(int32_t item, double start) {
-  return {item, false, kAboveUpTo, 0.0, kMax, start};
+  return {item, FIELD_LENGTH, kAboveUpTo, 0.0, kMax, start};
 }
 
 const ShapeRow kRows[SHAPE_KIND_COUNT] = {
     {40054, 139, 6440, 1, {Length(1047, 200)}, SPL_LINEAR, 0, INT_NONE},
     {40053, 138, 6441, 1, {Length(1003, 100)}, SPL_CUBIC, 1, kKeep},
-    {40055, 140, 6442, 2, {{1048, true, kClosedRange, 3, 10000, 8}, Length(1003, 100)}, SPL_LINEAR, 1, INT_NONE},
+    {40055, 140, 6442, 2, {{1048, FIELD_COUNT, kClosedRange, 3, 10000, 8}, Length(1003, 100)}, SPL_LINEAR, 1, INT_NONE},
     {40377, 273, 6443, 1, {Length(1165, 100)}, SPL_LINEAR, 1, INT_NONE},
     {40378, 274, 6444, 2, {Length(1165, 100), Length(1166, 50)}, SPL_LINEAR, 1, INT_NONE},
     {40050,
      141,
      6445,
      3,
-     {{1049, true, kClosedRange, 3, 5000, 8}, Length(1046, 50), {1045, false, kAboveUpTo, 0.0, kMax, 100, true}},
+     {{1049, FIELD_COUNT, kClosedRange, 3, 5000, 8}, Length(1046, 50), {1045, FIELD_LENGTH, kAboveUpTo, 0.0, kMax, 100, true}},
      SPL_LINEAR,
      1,
      INT_NONE},
@@ -64,6 +66,18 @@ const ShapeRow kRows[SHAPE_KIND_COUNT] = {
     {40383, 279, 6448, 3, {Length(1165, 100), Length(1166, 75), Length(1167, 50)}, SPL_LINEAR, 1, INT_NONE},
     {40384, 280, 6449, 2, {Length(1165, 100), Length(1166, 50)}, SPL_LINEAR, 1, INT_NONE},
     {40391, 287, 6450, 2, {Length(1165, 200), Length(1166, 100)}, SPL_LINEAR, 1, INT_NONE},
+    {40343,
+     270,
+     6451,
+     5,
+     {{1031, FIELD_COUNT, kClosedRange, 3, 10000, 50},
+      Length(1030, 200),
+      {1212, FIELD_LENGTH, kClosedRange, -kMax, kMax, 200},
+      {1042, FIELD_LENGTH, kClosedRange, 0, kMax, 1.0},
+      {1044, FIELD_ANGLE, kClosedRange, -kMax, kMax, 2 * kPi}},
+     SPL_CUBIC,
+     0,
+     kKeep},
 };
 
 ShapeDefaults shapeDefaults[SHAPE_KIND_COUNT];
@@ -76,6 +90,7 @@ int32_t PointCount(SplineShapeKind kind, const float* v) {
     case SHAPE_STAR: return 2 * int32_t(v[0]);
     case SHAPE_ELLIPSE: return 12;
     case SHAPE_TRIANGLE: return 3;
+    case SHAPE_HELIX: return int32_t(v[0]);
     default: return 4;
   }
 }
@@ -128,6 +143,18 @@ void WritePoints(SplineShapeKind kind, const float* v, int32_t n, Vector* p) {
       p[2] = Vector(-v[0] / 2, 0, 0);
       p[3] = Vector(0, -v[1] / 2, 0);
       break;
+    case SHAPE_HELIX: {
+      // Angle, height and scale grow by equal steps from the first point to the last.
+      const double steps = n - 1, r = v[1];
+      double theta = 0, y = 0, scale = 1;
+      for (int32_t i = 0; i < n; ++i) {
+        p[i] = Vector(float(r * scale * std::cos(theta)), float(y), float(r * scale * std::sin(theta)));
+        theta += v[4] / steps;
+        y += v[2] / steps;
+        scale += (v[3] - 1.0) / steps;
+      }
+      break;
+    }
     case SHAPE_KITE: {
       const double theta = std::atan(double(v[1]) / v[0]);
       p[0] = Vector(float(v[0] * std::sin(theta)), 0, 0);
@@ -193,8 +220,10 @@ int32_t SplineShapeDialog::InitValues() {
   const ShapeRow& row = kRows[kind_];
   SetString(kNameField, record_->name);
   for (int32_t i = 0; i < row.fieldCount; ++i) {
-    if (row.fields[i].count) {
+    if (row.fields[i].kind == FIELD_COUNT) {
       SetLongText(row.fields[i].item, int32_t(record_->values[i]));
+    } else if (row.fields[i].kind == FIELD_ANGLE) {
+      SetDegree(row.fields[i].item, record_->values[i]);
     } else {
       SetMeter(row.fields[i].item, record_->values[i]);
     }
@@ -208,10 +237,12 @@ int32_t SplineShapeDialog::OnCommand(int32_t id) {
   if (!CheckString(kNameField, record_->name, kCommandNameLength)) return 1;
   for (int32_t i = 0; i < row.fieldCount; ++i) {
     const ShapeField& f = row.fields[i];
-    if (f.count) {
+    if (f.kind == FIELD_COUNT) {
       int32_t value = 0;
       if (!CheckLong(f.item, &value, f.compare, f.low, f.high)) return 1;
       record_->values[i] = float(value);
+    } else if (f.kind == FIELD_ANGLE) {
+      if (!CheckDegree(f.item, &record_->values[i], f.compare, f.low, f.high)) return 1;
     } else if (!CheckReal(f.item, &record_->values[i], f.compare, f.abovePrevious ? record_->values[i - 1] : f.low,
                           f.high)) {
       return 1;
@@ -276,6 +307,10 @@ int32_t CmdDiamond(Document* document, DialogWindow* parent) {
 
 int32_t CmdKite(Document* document, DialogWindow* parent) {
   return CmdSplineShape(SHAPE_KITE, document, parent);
+}
+
+int32_t CmdHelix(Document* document, DialogWindow* parent) {
+  return CmdSplineShape(SHAPE_HELIX, document, parent);
 }
 
 }  // namespace vorlan

@@ -23,6 +23,7 @@ enum SplineShapeKind : int32_t {
   SHAPE_TRAPEZIUM,
   SHAPE_DIAMOND,
   SHAPE_KITE,
+  SHAPE_HELIX,
   SHAPE_KIND_COUNT
 };
 
@@ -69,5 +70,7 @@ int32_t CmdSplineTriangle(Document* document, DialogWindow* parent);
 int32_t CmdTrapezium(Document* document, DialogWindow* parent);
 int32_t CmdDiamond(Document* document, DialogWindow* parent);
 int32_t CmdKite(Document* document, DialogWindow* parent);
+// Winds around the object's y axis; the only shape off the x-y plane.
+int32_t CmdHelix(Document* document, DialogWindow* parent);
 
 }  // namespace vorlan

@@ -113,6 +113,31 @@ TEST_F(SplineShapeTest, ClosedLinearShapesEncloseTheirArea) {
   }
 }
 
+TEST_F(SplineShapeTest, HelixWindsAroundYAndIsAStraightLineWithoutRotation) {
+  ASSERT_EQ(CmdHelix(&document, nullptr), 1);
+  SceneObject* helix = document.GetFirstObject();
+  const SplineData* data = static_cast<const SplineData*>(helix->GetData());
+  EXPECT_EQ(data->type, SPL_CUBIC);
+  EXPECT_EQ(data->closed, 0);
+  ASSERT_EQ(helix->GetPointCount(), 50);
+  for (int32_t i = 0; i < 50; ++i) {
+    const Vector& q = helix->GetPoints()[i];
+    EXPECT_NEAR(std::hypot(q.x, q.z), 200.0, 1e-3) << i;
+    EXPECT_NEAR(q.y, 200.0 * i / 49, 1e-3) << i;
+  }
+  EXPECT_NEAR(helix->GetPoints()[49].x, 200.0, 1e-2);
+
+  ShapeDefaults* record = GetShapeDefaults(SHAPE_HELIX);
+  record->values[4] = 0.0f;
+  record->values[3] = 0.5f;
+  ASSERT_EQ(CmdHelix(&document, nullptr), 1);
+  const Vector* p = document.GetFirstObject()->GetPoints();
+  EXPECT_NEAR(p[0].x, 200.0, 1e-3);
+  EXPECT_NEAR(p[49].x, 100.0, 1e-3);
+  EXPECT_NEAR(p[49].y, 200.0, 1e-3);
+  for (int32_t i = 0; i < 50; ++i) EXPECT_EQ(p[i].z, 0.0f) << i;
+}
+
 // A failed creation answers 0 and leaves the active object where it was.
 TEST_F(SplineShapeTest, FailedCreationAnswersZeroAndInsertsNothing) {
   ASSERT_EQ(CmdSquare(&document, nullptr), 1);
@@ -142,6 +167,8 @@ TEST_F(SplineShapeTest, DialogRefusesOutOfRangeEntriesAndCancelKeepsTheRecord) {
       {"rectangle height", CmdSplineRectangle, 1166, {"0", "10000001"}, "10000000"},
       {"star points", CmdStar, 1049, {"2", "5001"}, "5000"},
       {"star outer radius", CmdStar, 1045, {"50", "10000001"}, "50.001"},
+      {"helix rotation", CmdHelix, 1044, {"-10000001", "10000001"}, "-10000000"},
+      {"helix scaling", CmdHelix, 1042, {"-0.001"}, "0"},
   };
   for (const auto& c : cases) {
     prompts.shown.clear();
@@ -161,7 +188,7 @@ TEST_F(SplineShapeTest, DialogRefusesOutOfRangeEntriesAndCancelKeepsTheRecord) {
   }
   EXPECT_STREQ(GetShapeDefaults(SHAPE_LINE)->name, "Stick");
   EXPECT_EQ(GetShapeDefaults(SHAPE_NSIDE)->values[0], 10000.0f);
-  EXPECT_EQ(document.GetFirstObject()->GetPointCount(), 10000);
+  EXPECT_EQ(document.GetFirstObject()->GetPointCount(), 50);
   EXPECT_FLOAT_EQ(GetShapeDefaults(SHAPE_STAR)->values[2], 50.001f);
 
   const ShapeDefaults saved = *GetShapeDefaults(SHAPE_CIRCLE);
