@@ -18,6 +18,7 @@
 #include "editor/commands/lightwave_commands.h"
 #include "editor/commands/directx_commands.h"
 #include "editor/commands/boolean_commands.h"
+#include "editor/commands/curve_commands.h"
 #include "editor/commands/modelling_commands.h"
 #include "editor/window/editor_commands.h"
 #include "editor/draw/triangulator_pane.h"
@@ -170,6 +171,7 @@ void AppMain(const char* startFile) {
   RegisterObjectCommands();
   RegisterPrimitiveCommands();
   RegisterSolidCommands();
+  RegisterCurveCommands();
   RegisterTextureCommands();
   RegisterWavefrontCommands();
   RegisterDxfCommands();

@@ -1,6 +1,9 @@
 #include "geometry/polygon/command_defaults.h"
 
+#include "geometry/primitives/formula_curve.h"
+#include "geometry/primitives/math_curves.h"
 #include "geometry/primitives/solid_defaults.h"
+#include "geometry/spline/spline_shapes.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
 
@@ -150,6 +153,9 @@ void FillCommandDefaults() {
   FillReliefMapDefaults(&reliefMapDefaults);
   FillSphereDefaults(&sphereDefaults);
   FillSolidDefaults();
+  FillFormulaDefaults(&formulaDefaults);
+  FillCurveDefaults();
+  FillShapeDefaults();
 }
 
 }  // namespace vorlan

@@ -1,0 +1,42 @@
+#include "editor/commands/curve_commands.h"
+
+#include "editor/command_table.h"
+#include "geometry/primitives/formula_curve.h"
+#include "geometry/primitives/math_curves.h"
+#include "geometry/spline/spline_shapes.h"
+
+namespace vorlan {
+
+namespace {
+
+// The document changed: the views and managers refresh.
+constexpr int32_t kDocumentChangedEvent = 604;
+constexpr int32_t kFormulaCommand = 40437;
+
+}  // namespace
+
+void RegisterCurveCommands() {
+  const CommandHandler handlers[CURVE_KIND_COUNT] = {CmdCissoid,    CmdStrophoid,         CmdLemniscate,
+                                                     CmdCycloid,    CmdEpicycloid,        CmdHypocycloid,
+                                                     CmdLogarithmicSpiral, CmdHyperbolicSpiral, CmdArchimedesSpiral};
+  CommandEntry entry;
+  entry.id = kFormulaCommand;
+  entry.handler = CmdFormula;
+  entry.event = kDocumentChangedEvent;
+  AddCommand(entry);
+  for (int32_t kind = 0; kind < CURVE_KIND_COUNT; ++kind) {
+    entry.id = GetMathCurveInfo(MathCurveKind(kind)).commandId;
+    entry.handler = handlers[kind];
+    AddCommand(entry);
+  }
+  const CommandHandler shapes[SHAPE_KIND_COUNT] = {CmdLine,    CmdCircle,         CmdNSide,     CmdSquare,
+                                                   CmdSplineRectangle, CmdStar, CmdEllipse, CmdSplineTriangle,
+                                                   CmdTrapezium, CmdDiamond, CmdKite, CmdHelix};
+  for (int32_t kind = 0; kind < SHAPE_KIND_COUNT; ++kind) {
+    entry.id = GetSplineShapeCommandId(SplineShapeKind(kind));
+    entry.handler = shapes[kind];
+    AddCommand(entry);
+  }
+}
+
+}  // namespace vorlan

@@ -1,0 +1,76 @@
+#pragma once
+// Ready-made spline shapes of the Objects menu: one table row per shape gives
+// its record layout, dialog fields, point rule and spline settings.
+#include <cstdint>
+
+#include "geometry/polygon/command_defaults.h"
+#include "platform/gui/value_dialog.h"
+
+namespace vorlan {
+
+class Document;
+class SplineObject;
+
+enum SplineShapeKind : int32_t {
+  SHAPE_LINE,
+  SHAPE_CIRCLE,
+  SHAPE_NSIDE,
+  SHAPE_SQUARE,
+  SHAPE_RECTANGLE,
+  SHAPE_STAR,
+  SHAPE_ELLIPSE,
+  SHAPE_TRIANGLE,
+  SHAPE_TRAPEZIUM,
+  SHAPE_DIAMOND,
+  SHAPE_KITE,
+  SHAPE_HELIX,
+  SHAPE_KIND_COUNT
+};
+
+inline constexpr int32_t kShapeMaxValues = 5;
+
+// The name, then the shape's values in dialog order; counts are stored as
+// whole numbers in the same slots.
+struct ShapeDefaults : CommandDefaults {
+  float values[kShapeMaxValues];
+};
+
+int32_t GetSplineShapeCommandId(SplineShapeKind kind);
+ShapeDefaults* GetShapeDefaults(SplineShapeKind kind);
+void FillShapeDefaults();
+
+// The shape the record describes, not inserted; null when creation fails.
+SplineObject* BuildSplineShape(SplineShapeKind kind, const ShapeDefaults& record);
+
+class SplineShapeDialog : public ValueDialog {
+ public:
+  SplineShapeDialog(SplineShapeKind kind, ShapeDefaults* record);
+  ~SplineShapeDialog() override;
+  int32_t InitValues() override;
+  int32_t OnCommand(int32_t id) override;
+
+ private:
+  SplineShapeKind kind_;
+  ShapeDefaults* record_;
+};
+
+// 1 when confirmed, and 1 at once while the option dialogs are off.
+int32_t RunSplineShapeDialog(SplineShapeKind kind, Document* document, DialogWindow* parent);
+// The dialog, then the shape as the document's first object, recorded for
+// undo and made active; 1 when an object was inserted.
+int32_t CmdSplineShape(SplineShapeKind kind, Document* document, DialogWindow* parent);
+int32_t CmdLine(Document* document, DialogWindow* parent);
+int32_t CmdCircle(Document* document, DialogWindow* parent);
+int32_t CmdNSide(Document* document, DialogWindow* parent);
+int32_t CmdSquare(Document* document, DialogWindow* parent);
+int32_t CmdSplineRectangle(Document* document, DialogWindow* parent);
+int32_t CmdStar(Document* document, DialogWindow* parent);
+int32_t CmdEllipse(Document* document, DialogWindow* parent);
+int32_t CmdSplineTriangle(Document* document, DialogWindow* parent);
+int32_t CmdTrapezium(Document* document, DialogWindow* parent);
+int32_t CmdDiamond(Document* document, DialogWindow* parent);
+int32_t CmdKite(Document* document, DialogWindow* parent);
+// Winds around the object's y axis; the only shape off the x-y plane.
+int32_t CmdHelix(Document* document, DialogWindow* parent);
+
+}  // namespace vorlan

@@ -1,0 +1,205 @@
+#include "geometry/spline/spline_shapes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "geometry/primitives/primitive_test_support.h"
+#include "geometry/spline/spline_object.h"
+#include "geometry/spline/spline_test_support.h"
+#include "platform/gui/window_test_support.h"
+
+namespace vorlan {
+namespace {
+
+class SplineShapeTest : public testing::CreateCommandTest {
+ protected:
+  void SetUp() override {
+    CreateCommandTest::SetUp();
+    testing::RegisterSplineTestTypes();
+  }
+};
+
+TEST_F(SplineShapeTest, DefaultsInsertTheShapeWithItsSplineSettings) {
+  const double h = std::sqrt(3.0) / 2.0;
+  const struct {
+    int32_t (*command)(Document*, DialogWindow*);
+    const char* name;
+    int32_t type, closed, inter;
+    std::vector<Vector> points;  // empty: checked below
+  } cases[] = {
+      {CmdLine, "Line", SPL_LINEAR, 0, INT_NONE, {{100, 0, 0}, {-100, 0, 0}}},
+      {CmdCircle, "Circle", SPL_CUBIC, 1, INT_ADAPTIVE, {}},
+      {CmdNSide, "n-Side", SPL_LINEAR, 1, INT_NONE, {}},
+      {CmdSquare, "Square", SPL_LINEAR, 1, INT_NONE, {{50, 50, 0}, {-50, 50, 0}, {-50, -50, 0}, {50, -50, 0}}},
+      {CmdSplineRectangle, "Rectangle", SPL_LINEAR, 1, INT_NONE, {{50, 25, 0}, {-50, 25, 0}, {-50, -25, 0}, {50, -25, 0}}},
+      {CmdStar, "Star", SPL_LINEAR, 1, INT_NONE, {}},
+      {CmdEllipse, "Ellipse", SPL_CUBIC, 1, INT_ADAPTIVE, {}},
+      {CmdSplineTriangle, "Triangle", SPL_LINEAR, 1, INT_NONE, {{50, float(-25 * std::sqrt(3.0)), 0}, {0, float(25 * std::sqrt(3.0)), 0}, {-50, float(-25 * std::sqrt(3.0)), 0}}},
+      {CmdTrapezium, "Trapezium", SPL_LINEAR, 1, INT_NONE, {{50, -25, 0}, {37.5f, 25, 0}, {-37.5f, 25, 0}, {-50, -25, 0}}},
+      {CmdDiamond, "Diamond", SPL_LINEAR, 1, INT_NONE, {{50, 0, 0}, {0, 25, 0}, {-50, 0, 0}, {0, -25, 0}}},
+      {CmdKite, "Kite", SPL_LINEAR, 1, INT_NONE, {{float(400 / std::sqrt(20.0)), 0, 0}, {0, float(200 / std::sqrt(20.0)), 0}, {float(-400 / std::sqrt(20.0)), 0, 0}, {0, float(-800 / std::sqrt(20.0)), 0}}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(c.command(&document, nullptr), 1) << c.name;
+    SceneObject* made = document.GetFirstObject();
+    EXPECT_STREQ(made->GetName(), c.name);
+    EXPECT_EQ(document.GetActiveObject(), made);
+    EXPECT_EQ(document.GetUndoBuffer()->GetLastEntry()->kind, UNDO_OBJECT_NEW);
+    const SplineData* data = static_cast<const SplineData*>(made->GetData());
+    EXPECT_EQ(data->type, c.type) << c.name;
+    EXPECT_EQ(data->closed, c.closed) << c.name;
+    EXPECT_EQ(data->inter, c.inter) << c.name;
+    if (c.points.empty()) continue;
+    ASSERT_EQ(made->GetPointCount(), int32_t(c.points.size())) << c.name;
+    for (size_t i = 0; i < c.points.size(); ++i) {
+      EXPECT_NEAR(made->GetPoints()[i].x, c.points[i].x, 1e-4) << c.name << i;
+      EXPECT_NEAR(made->GetPoints()[i].y, c.points[i].y, 1e-4) << c.name << i;
+    }
+  }
+
+  // Circle: 12 points at 30-degree steps from (100, 0).
+  ASSERT_EQ(CmdCircle(&document, nullptr), 1);
+  const SceneObject* circle = document.GetFirstObject();
+  EXPECT_STREQ(circle->GetName(), "Circle.1");
+  ASSERT_EQ(circle->GetPointCount(), 12);
+  for (int32_t k = 0; k < 12; ++k) {
+    EXPECT_NEAR(circle->GetPoints()[k].x, 100 * std::cos(k * M_PI / 6), 1e-4) << k;
+    EXPECT_NEAR(circle->GetPoints()[k].y, 100 * std::sin(k * M_PI / 6), 1e-4) << k;
+  }
+
+  // n-Side with 3 sides: (r, 0), (-r/2, r sqrt3/2), (-r/2, -r sqrt3/2).
+  GetShapeDefaults(SHAPE_NSIDE)->values[0] = 3;
+  ASSERT_EQ(CmdNSide(&document, nullptr), 1);
+  const SceneObject* triangle = document.GetFirstObject();
+  ASSERT_EQ(triangle->GetPointCount(), 3);
+  const Vector expected[3] = {{100, 0, 0}, {-50, float(100 * h), 0}, {-50, float(-100 * h), 0}};
+  for (int32_t k = 0; k < 3; ++k) {
+    EXPECT_NEAR(triangle->GetPoints()[k].x, expected[k].x, 1e-3) << k;
+    EXPECT_NEAR(triangle->GetPoints()[k].y, expected[k].y, 1e-3) << k;
+  }
+}
+
+// The shoelace area of each closed linear shape at its defaults against the
+// shape's own area formula.
+TEST_F(SplineShapeTest, ClosedLinearShapesEncloseTheirArea) {
+  const struct {
+    int32_t (*command)(Document*, DialogWindow*);
+    double area;
+  } cases[] = {
+      {CmdSquare, 10000.0},
+      {CmdSplineRectangle, 5000.0},
+      {CmdNSide, 4 * 100.0 * 100.0 * std::sin(M_PI / 4)},
+      {CmdStar, 8 * 100.0 * 50.0 * std::sin(M_PI / 8)},
+      {CmdSplineTriangle, std::sqrt(3.0) / 4 * 100.0 * 100.0},
+      {CmdTrapezium, (100.0 + 75.0) / 2 * 50.0},
+      {CmdDiamond, 2500.0},
+      {CmdKite, 20000.0},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(c.command(&document, nullptr), 1);
+    const SceneObject* shape = document.GetFirstObject();
+    const Vector* p = shape->GetPoints();
+    const int32_t n = shape->GetPointCount();
+    double area = 0.0;
+    for (int32_t i = 0; i < n; ++i) {
+      const Vector& a = p[i];
+      const Vector& b = p[(i + 1) % n];
+      area += double(a.x) * b.y - double(b.x) * a.y;
+    }
+    EXPECT_NEAR(area / 2, c.area, c.area * 1e-5) << shape->GetName();
+  }
+}
+
+TEST_F(SplineShapeTest, HelixWindsAroundYAndIsAStraightLineWithoutRotation) {
+  ASSERT_EQ(CmdHelix(&document, nullptr), 1);
+  SceneObject* helix = document.GetFirstObject();
+  const SplineData* data = static_cast<const SplineData*>(helix->GetData());
+  EXPECT_EQ(data->type, SPL_CUBIC);
+  EXPECT_EQ(data->closed, 0);
+  ASSERT_EQ(helix->GetPointCount(), 50);
+  for (int32_t i = 0; i < 50; ++i) {
+    const Vector& q = helix->GetPoints()[i];
+    EXPECT_NEAR(std::hypot(q.x, q.z), 200.0, 1e-3) << i;
+    EXPECT_NEAR(q.y, 200.0 * i / 49, 1e-3) << i;
+  }
+  EXPECT_NEAR(helix->GetPoints()[49].x, 200.0, 1e-2);
+
+  ShapeDefaults* record = GetShapeDefaults(SHAPE_HELIX);
+  record->values[4] = 0.0f;
+  record->values[3] = 0.5f;
+  ASSERT_EQ(CmdHelix(&document, nullptr), 1);
+  const Vector* p = document.GetFirstObject()->GetPoints();
+  EXPECT_NEAR(p[0].x, 200.0, 1e-3);
+  EXPECT_NEAR(p[49].x, 100.0, 1e-3);
+  EXPECT_NEAR(p[49].y, 200.0, 1e-3);
+  for (int32_t i = 0; i < 50; ++i) EXPECT_EQ(p[i].z, 0.0f) << i;
+}
+
+// A failed creation answers 0 and leaves the active object where it was.
+TEST_F(SplineShapeTest, FailedCreationAnswersZeroAndInsertsNothing) {
+  ASSERT_EQ(CmdSquare(&document, nullptr), 1);
+  SceneObject* before = document.GetActiveObject();
+  SetAllocFailureCountdown(1, 1000000);
+  EXPECT_EQ(CmdNSide(&document, nullptr), 0);
+  SetAllocFailureCountdown(0);
+  EXPECT_EQ(document.GetActiveObject(), before);
+  EXPECT_EQ(TopLevelNames(), (std::vector<std::string>{"Square"}));
+}
+
+TEST_F(SplineShapeTest, DialogRefusesOutOfRangeEntriesAndCancelKeepsTheRecord) {
+  GetApplication()->optionDialogs = 1;
+  PromptRecorder prompts;
+  const struct {
+    const char* what;
+    int32_t (*command)(Document*, DialogWindow*);
+    int32_t item;
+    std::vector<const char*> refused;
+    const char* accepted;
+  } cases[] = {
+      {"name", CmdLine, 1006, {""}, "Stick"},
+      {"line length", CmdLine, 1047, {"0", "10000001"}, "10000000"},
+      {"circle radius", CmdCircle, 1003, {"0"}, "10000000"},
+      {"n-side sides", CmdNSide, 1048, {"2", "10001"}, "10000"},
+      {"n-side radius", CmdNSide, 1003, {"-1"}, "1"},
+      {"rectangle height", CmdSplineRectangle, 1166, {"0", "10000001"}, "10000000"},
+      {"star points", CmdStar, 1049, {"2", "5001"}, "5000"},
+      {"star outer radius", CmdStar, 1045, {"50", "10000001"}, "50.001"},
+      {"helix rotation", CmdHelix, 1044, {"-10000001", "10000001"}, "-10000000"},
+      {"helix scaling", CmdHelix, 1042, {"-0.001"}, "0"},
+  };
+  for (const auto& c : cases) {
+    prompts.shown.clear();
+    WhenValueDialogShown([&](ValueDialog* d) {
+      for (const char* bad : c.refused) {
+        d->SetString(c.item, bad);
+        d->SendCommand(1);
+        EXPECT_TRUE(d->IsOpen()) << c.what << " " << bad;
+      }
+      EXPECT_EQ(prompts.shown.size(), c.refused.size()) << c.what;
+      d->SetString(c.item, c.accepted);
+      d->SendCommand(1);
+      EXPECT_FALSE(d->IsOpen()) << c.what << " " << c.accepted;
+      if (d->IsOpen()) d->SendCommand(2);
+    });
+    EXPECT_EQ(c.command(&document, nullptr), 1) << c.what;
+  }
+  EXPECT_STREQ(GetShapeDefaults(SHAPE_LINE)->name, "Stick");
+  EXPECT_EQ(GetShapeDefaults(SHAPE_NSIDE)->values[0], 10000.0f);
+  EXPECT_EQ(document.GetFirstObject()->GetPointCount(), 50);
+  EXPECT_FLOAT_EQ(GetShapeDefaults(SHAPE_STAR)->values[2], 50.001f);
+
+  const ShapeDefaults saved = *GetShapeDefaults(SHAPE_CIRCLE);
+  WhenValueDialogShown([](ValueDialog* d) {
+    d->SetString(1003, "7");
+    d->SendCommand(2);
+  });
+  EXPECT_EQ(CmdCircle(&document, nullptr), 0);
+  EXPECT_EQ(std::memcmp(&saved, GetShapeDefaults(SHAPE_CIRCLE), sizeof saved), 0);
+  Settle();
+}
+
+}  // namespace
+}  // namespace vorlan
