@@ -1,12 +1,14 @@
 // Arbitrary bytes as a DXF drawing, recognised and read with the options the
 // first byte picks (connect mode, frozen layers, materials, a damaged factor or
-// circle count).
+// circle count, 2D elements, triangulation). fuzz/corpus/dxf holds a seed of
+// each entity kind the builders take.
 #include <cstdint>
 #include <string>
 
 #include "filters/dxf/dxf_reader.h"
 #include "fuzz_file_support.h"
 #include "geometry/polygon/polygon_object.h"
+#include "geometry/spline/spline_object.h"
 #include "materials/standard_material.h"
 #include "platform/os/text.h"
 #include "scene/data_tag_types.h"
@@ -23,6 +25,7 @@ int Register() {
   RegisterDataTagTypes();
   RegisterDocumentTagTypes();
   RegisterPolygonTypes();
+  RegisterSplineTypes();
   RegisterStandardMaterialType();
   return 1;
 }
@@ -41,6 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings.dxf.frozenLayers = (data[0] >> 2) & 1;
   if (data[0] & 16) settings.dxf.circles = 0;
   if (data[0] & 32) settings.dxf.factor = 0.0f;
+  settings.dxf.elements2D = (data[0] >> 6) & 1;
+  settings.dxf.triangulate = (data[0] >> 7) & 1;
   Document document;
   FileContext context;
   context.loadObjects = 1;

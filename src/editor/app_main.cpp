@@ -15,6 +15,7 @@
 #include "editor/commands/texture_commands.h"
 #include "editor/commands/wavefront_commands.h"
 #include "editor/commands/studio3ds_commands.h"
+#include "editor/commands/lightwave_commands.h"
 #include "editor/commands/directx_commands.h"
 #include "editor/commands/boolean_commands.h"
 #include "editor/commands/modelling_commands.h"
@@ -172,6 +173,7 @@ void AppMain(const char* startFile) {
   RegisterWavefrontCommands();
   RegisterDxfCommands();
   RegisterStudio3dsCommands();
+  RegisterLightwaveCommands();
   RegisterDirectXCommands();
   RegisterSettingsCommands();
   RegisterGeneratorCommands();

@@ -3,6 +3,8 @@
 #include "filters/directx/directx_writer.h"
 #include "filters/dxf/dxf_reader.h"
 #include "filters/kit/export_names.h"
+#include "filters/lightwave/lightwave_object_reader.h"
+#include "filters/lightwave/lightwave_scene_reader.h"
 #include "filters/studio3ds/studio3ds_reader.h"
 #include "filters/studio3ds/studio3ds_writer.h"
 #include "filters/wavefront/wavefront_reader.h"
@@ -35,8 +37,8 @@ struct FilterHook {
 // scene formats.
 FilterHook filterHooks[] = {
     {HOOK_LEGACY_DOCUMENT, SceneHook()},
-    {HOOK_LIGHTWAVE_SCENE, SceneHook()},
-    {HOOK_LIGHTWAVE_OBJECT, SceneHook()},
+    {HOOK_LIGHTWAVE_SCENE, SceneHook(nullptr, &RecognizeLightwaveScene, &LoadLightwaveScene)},
+    {HOOK_LIGHTWAVE_OBJECT, SceneHook(nullptr, &RecognizeLightwaveObject, &LoadLightwaveObject)},
     {HOOK_DXF, SceneHook(&SaveDxf, &RecognizeDxf, &LoadDxf)},
     {HOOK_IMAGINE, SceneHook()},
     {HOOK_QUICKDRAW_3D, SceneHook(&SaveQuickDraw3D)},
@@ -66,10 +68,6 @@ int32_t RegisterHooks(int32_t from, int32_t to) {
 }
 
 }  // namespace
-
-FileResult SaveDxf(FileContext*) {
-  return FILE_RESULT_WRITE;
-}
 
 FileResult SaveQuickDraw3D(FileContext*) {
   return FILE_RESULT_WRITE;

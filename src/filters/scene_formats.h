@@ -29,9 +29,10 @@ enum : int32_t {
 
 inline constexpr int32_t kExportNameTag = 5650;
 
-// The Save entries of the DXF and QuickDraw 3D hooks. No writer stands behind
-// them yet: they write nothing and answer a write error.
+// The Save entry of the DXF hook (src/filters/dxf/dxf_writer.cpp).
 FileResult SaveDxf(FileContext* context);
+// The Save entry of the QuickDraw 3D hook. No writer stands behind it yet: it
+// writes nothing and answers a write error.
 FileResult SaveQuickDraw3D(FileContext* context);
 
 // The hook record of a foreign format, or null for another id.

@@ -42,18 +42,28 @@ TEST_F(SceneFormatsTest, HooksAreRegisteredInTableOrder) {
     FileTypeHook* hook = GetSceneFilterHook(id);
     ASSERT_NE(hook, nullptr);
     EXPECT_EQ(hook->kind, FILE_KIND_SCENE);
-    // The Wavefront, 3D Studio and DXF formats read; Wavefront, 3D Studio and DirectX
-    // write beside the DXF and QuickDraw 3D stand-ins.
+    // The Wavefront, 3D Studio, DXF and LightWave formats read; Wavefront, 3D Studio and
+    // DirectX write beside the DXF and QuickDraw 3D stand-ins.
     const bool wavefront = id == HOOK_WAVEFRONT;
-    const bool reads = wavefront || id == HOOK_3D_STUDIO || id == HOOK_DXF;
+    const bool reads = wavefront || id == HOOK_3D_STUDIO || id == HOOK_DXF || id == HOOK_LIGHTWAVE_SCENE ||
+                       id == HOOK_LIGHTWAVE_OBJECT;
     EXPECT_EQ(hook->Recognize != nullptr, reads) << id;
     EXPECT_EQ(hook->Load != nullptr, reads) << id;
-    EXPECT_EQ(hook->Save != nullptr, reads || id == HOOK_DIRECTX || id == HOOK_DXF || id == HOOK_QUICKDRAW_3D) << id;
+    EXPECT_EQ(hook->Save != nullptr, wavefront || id == HOOK_3D_STUDIO || id == HOOK_DIRECTX || id == HOOK_DXF ||
+                                         id == HOOK_QUICKDRAW_3D)
+        << id;
   }
   // A drawing is found by the DXF hook.
   const std::string dxf = folder.Path("part.dxf");
   testing::WriteFileBytes(dxf, {'0', '\n', 'S', 'E', 'C', 'T', 'I', 'O', 'N', '\n'});
   EXPECT_EQ(FindFileType(dxf.c_str(), 0xFF), GetSceneFilterHook(HOOK_DXF));
+  // LightWave objects and scenes are found by their hooks.
+  const std::string lwo = folder.Path("thing.lwo");
+  testing::WriteFileBytes(lwo, {'F', 'O', 'R', 'M', 0, 0, 0, 4, 'L', 'W', 'O', 'B'});
+  EXPECT_EQ(FindFileType(lwo.c_str(), 0xFF), GetSceneFilterHook(HOOK_LIGHTWAVE_OBJECT));
+  const std::string lws = folder.Path("scene.lws");
+  testing::WriteFileBytes(lws, {'L', 'W', 'S', 'C', '\n', '1', '\n'});
+  EXPECT_EQ(FindFileType(lws.c_str(), 0xFF), GetSceneFilterHook(HOOK_LIGHTWAVE_SCENE));
   Tag* tag = AllocTag(kExportNameTag, 0);
   ASSERT_NE(tag, nullptr) << "the export name tag is registered with its class";
   EXPECT_EQ(tag->GetType(), kExportNameTag);
@@ -62,7 +72,7 @@ TEST_F(SceneFormatsTest, HooksAreRegisteredInTableOrder) {
 
 TEST_F(SceneFormatsTest, ExportsWithoutAWriterFailAndLeaveNoFile) {
   Document document;
-  for (auto save : {&SaveDxf, &SaveQuickDraw3D}) {
+  for (auto save : {&SaveQuickDraw3D}) {
     FileContext context;
     const std::string path = folder.Path("export.out");
     StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
@@ -70,9 +80,9 @@ TEST_F(SceneFormatsTest, ExportsWithoutAWriterFailAndLeaveNoFile) {
     EXPECT_EQ(save(&context), FILE_RESULT_WRITE);
     EXPECT_FALSE(FileExists(path.c_str()));
   }
-  const std::string path = folder.Path("export.dxf");
+  const std::string path = folder.Path("export.3dmf");
   testing::PromptLog prompts;
-  EXPECT_EQ(SaveThroughHook(path.c_str(), GetSceneFilterHook(HOOK_DXF), nullptr, &document, 1), 0);
+  EXPECT_EQ(SaveThroughHook(path.c_str(), GetSceneFilterHook(HOOK_QUICKDRAW_3D), nullptr, &document, 1), 0);
   ASSERT_EQ(prompts.texts.size(), 1u);
   EXPECT_EQ(prompts.texts[0], "Unable to write file...");
   EXPECT_FALSE(FileExists(path.c_str()));

@@ -36,6 +36,17 @@ Matrix AnglesToMatrix(const Vector& angles) {
   return r;
 }
 
+void TransformTextureTags(SceneObject* object, const SceneObject* copy, const Matrix& a) {
+  for (int32_t i = 0;; ++i) {
+    auto* tag = static_cast<TextureTagData*>(object->GetTextureTagData(i));
+    auto* copyTag = static_cast<const TextureTagData*>(copy->GetTextureTagData(i));
+    if (!tag || !copyTag) break;
+    Matrix m;
+    copyTag->GetMatrix(m);
+    tag->SetMatrix(MatrixMul(m, a, m));
+  }
+}
+
 void TransformObjectPoints(SceneObject* object, SceneObject* copy, const Matrix& t, int32_t recurse,
                            int32_t mode, const Matrix& copyParentGlobal) {
   if (!object || !copy) return;
@@ -58,14 +69,7 @@ void TransformObjectPoints(SceneObject* object, SceneObject* copy, const Matrix&
   MatrixMul(a, a, w0);
   object->CallApplyTransform(copy, a, 0, 0, mode);
 
-  for (int32_t i = 0;; ++i) {
-    auto* tag = static_cast<TextureTagData*>(object->GetTextureTagData(i));
-    auto* copyTag = static_cast<TextureTagData*>(copy->GetTextureTagData(i));
-    if (!tag || !copyTag) break;
-    Matrix m;
-    copyTag->GetMatrix(m);
-    tag->SetMatrix(MatrixMul(m, a, m));
-  }
+  TransformTextureTags(object, copy, a);
 
   if (!recurse) return;
   SceneObject* copyChild = copy->GetDown();

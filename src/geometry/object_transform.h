@@ -18,6 +18,10 @@ Matrix NormalizeAxes(const Matrix& m);
 // Rotation about x first, then y, then z; a zero angle adds no factor.
 Matrix AnglesToMatrix(const Vector& angles);
 
+// Each texture tag matrix of the object becomes a times the copy's matching one;
+// the pairing by order stops at the shorter list.
+void TransformTextureTags(SceneObject* object, const SceneObject* copy, const Matrix& a);
+
 // Makes the object's geometry the copy's geometry moved by the world transform t,
 // keeping the object's rotation and scale: the position follows t, every point
 // and texture tag matrix of the copy is carried over through the new frame.

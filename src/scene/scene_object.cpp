@@ -379,6 +379,13 @@ void SceneObject::InsertTrack(Track* track, int32_t first) {
   }
 }
 
+Track* SceneObject::FindTrack(int32_t type) const {
+  for (Track* track = GetFirstTrack(); track; track = track->GetNext()) {
+    if (track->GetType() == type) return track;
+  }
+  return nullptr;
+}
+
 void SceneObject::KillAllTracks() {
   trackList_.Clear();
 }

@@ -196,6 +196,8 @@ class SceneObject : public TreeNode {
   // As the first track with the flag, else after the last.
   void InsertTrack(Track* track, int32_t first);
   void KillAllTracks();
+  // The object's first track of the type, or null.
+  Track* FindTrack(int32_t type) const;
   // The first visibility track's value at the time; 1 without one or when it
   // gives no value.
   float GetVisibility(const Time& time);

@@ -2,6 +2,7 @@
 
 #include "editor/tools/object_tool_action.h"
 #include "editor/window/editor_window.h"
+#include "geometry/object_axis.h"
 #include "geometry/object_transform.h"
 #include "platform/gui/virtual_keys.h"
 #include "scene/document.h"
@@ -86,29 +87,14 @@ void ModelToolAction::ApplyMoveRotate(const Vector& d, int32_t ctrl) {
   if (action == EDIT_ROTATE && hpb) {
     object->SetRotation(start_rotation.x + d.x, start_rotation.y + d.y, start_rotation.z + d.z);
   } else {
-    const Matrix m = EditDeltaMatrix(action, d);
-    Matrix n;
-    if (object_system) {
-      MatrixMul(n, start_local, m);
-      ScaleMatrixAxes(n, start_scale);
-    } else {
-      MatrixMul(n, back, m);
-      MatrixMul(n, n, global_axes);
-    }
-    object->SetMl(n);
+    object->SetMl(ChangedFrame(action, d, object_system, start_local, start_scale, back, global_axes));
   }
   if (!ctrl) return;
   // The children keep their world placement.
   Matrix f, local;
   MatrixInvert(f, object->GetLocalMatrix(local));
   MatrixMul(f, f, start_local_full);
-  SceneObject* copyChild = copy->GetDown();
-  for (SceneObject* child = object->GetDown(); child && copyChild;
-       child = child->GetNext(), copyChild = copyChild->GetNext()) {
-    Matrix childLocal;
-    copyChild->GetLocalMatrix(childLocal);
-    child->SetMl(MatrixMul(childLocal, f, childLocal));
-  }
+  TransformChildren(object, copy, f);
 }
 
 }  // namespace vorlan

@@ -17,6 +17,20 @@ Matrix EditDeltaMatrix(int32_t action, const Vector& d) {
   return m;
 }
 
+Matrix ChangedFrame(int32_t action, const Vector& d, int32_t ownAxes, const Matrix& start, const Vector& startScale,
+                    const Matrix& back, const Matrix& axes) {
+  const Matrix m = EditDeltaMatrix(action, d);
+  Matrix n;
+  if (ownAxes) {
+    MatrixMul(n, start, m);
+    ScaleMatrixAxes(n, startScale);
+  } else {
+    MatrixMul(n, back, m);
+    MatrixMul(n, n, axes);
+  }
+  return n;
+}
+
 Vector AxisLengths(const Matrix& m) {
   return Vector(Vector::Length(m.v1), Vector::Length(m.v2), Vector::Length(m.v3));
 }

@@ -25,6 +25,10 @@ class ObjectToolAction : public ToolAction {
 // The change matrix of a move, scale or rotate delta (scale by 1 + d, rotation
 // by AnglesToMatrix).
 Matrix EditDeltaMatrix(int32_t action, const Vector& d);
+// A frame changed by a move, scale or rotate delta: in its own axes start * M with
+// the axes multiplied by startScale again; in world axes back * M * axes.
+Matrix ChangedFrame(int32_t action, const Vector& d, int32_t ownAxes, const Matrix& start, const Vector& startScale,
+                    const Matrix& back, const Matrix& axes);
 // Lengths of the three axes.
 Vector AxisLengths(const Matrix& m);
 // The axes multiplied by the three factors.

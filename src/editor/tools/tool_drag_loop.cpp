@@ -3,10 +3,13 @@
 #include <cmath>
 #include <memory>
 
+#include "editor/tools/camera_tool_action.h"
 #include "editor/tools/coordinates_fields.h"
 #include "editor/tools/model_tool_action.h"
+#include "editor/tools/object_axis_tool_action.h"
 #include "editor/tools/object_tool_action.h"
 #include "editor/tools/path_handle.h"
+#include "editor/tools/texture_tool_action.h"
 #include "editor/tools/tool_action.h"
 #include "editor/view/view_pane_set.h"
 #include "editor/window/editor_window.h"
@@ -29,6 +32,10 @@ constexpr int32_t kReanimate = 2;
 
 ToolAction* MakeObjectTool() { return new (std::nothrow) ObjectToolAction(); }
 ToolAction* MakeModelTool() { return new (std::nothrow) ModelToolAction(); }
+ToolAction* MakeCameraTool() { return new (std::nothrow) CameraToolAction(); }
+ToolAction* MakeObjectAxisTool() { return new (std::nothrow) ObjectAxisToolAction(); }
+ToolAction* MakeTextureTool() { return new (std::nothrow) TextureToolAction(); }
+ToolAction* MakeTextureAxisTool() { return new (std::nothrow) TextureAxisToolAction(); }
 
 // Each mode's action; the tools not built yet answer no drag.
 struct ToolActionEntry {
@@ -36,11 +43,11 @@ struct ToolActionEntry {
   ToolActionMaker make;
 };
 const ToolActionEntry kToolActions[] = {
-    {TOOL_MODE_CAMERA, nullptr},
+    {TOOL_MODE_CAMERA, MakeCameraTool},
     {TOOL_MODE_OBJECT, MakeObjectTool},
-    {TOOL_MODE_OBJECT_AXIS, nullptr},
-    {TOOL_MODE_TEXTURE, nullptr},
-    {TOOL_MODE_TEXTURE_AXIS, nullptr},
+    {TOOL_MODE_OBJECT_AXIS, MakeObjectAxisTool},
+    {TOOL_MODE_TEXTURE, MakeTextureTool},
+    {TOOL_MODE_TEXTURE_AXIS, MakeTextureAxisTool},
     {TOOL_MODE_POINTS, nullptr},
     {TOOL_MODE_EDGES, nullptr},
     {TOOL_MODE_TRIANGLES, nullptr},

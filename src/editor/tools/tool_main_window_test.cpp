@@ -10,8 +10,11 @@
 
 #include "editor/draw/draw_test_support.h"
 #include "editor/main_window_fixture.h"
+#include "editor/tools/tool_action.h"
 #include "editor/tools/tool_drag_loop.h"
 #include "editor/tools/tool_test_support.h"
+#include "editor/view/view_pane_set.h"
+#include "scene/undo_buffer.h"
 #include "platform/bitmaps/bitmap.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/editor_switches.h"
@@ -45,6 +48,26 @@ class ToolMainWindowTest : public MainWindowRun {};
 constexpr int32_t kStep = 10;
 constexpr int32_t kSteps = 5;
 
+// Presses the left button at press in the window's client and moves the pointer
+// kSteps times by step pixels to the right before releasing it. The press itself
+// runs the drag, through the window's mouse handling; with tablet behaviour the
+// drag's start point follows the pointer.
+void DragPointer(EditorWindow* window, QPoint press, int32_t step) {
+  const int32_t tablet = GetEditorSwitch(SWITCH_TABLET);
+  SetEditorSwitch(SWITCH_TABLET, 1);
+  QWidget* client = ClientOf(*window);
+  const QPoint start = client->mapToGlobal(press);
+  QCursor::setPos(start);
+  for (int32_t i = 1; i <= kSteps; ++i) {
+    QTimer::singleShot(20 * i, [start, i, step] { QCursor::setPos(start + QPoint(step * i, 0)); });
+  }
+  QTimer::singleShot(20 * (kSteps + 2), [client, press, step] {
+    SendMouse(client, QEvent::MouseButtonRelease, press + QPoint(step * kSteps, 0));
+  });
+  SendMouse(client, QEvent::MouseButtonPress, press);
+  SetEditorSwitch(SWITCH_TABLET, tablet);
+}
+
 TEST_F(ToolMainWindowTest, ADragOnTheMainWindowMovesTheCubeAsTheFormulasPredict) {
   constexpr float kZoom = 1.7f;
   int32_t answer = -1;
@@ -74,23 +97,8 @@ TEST_F(ToolMainWindowTest, ADragOnTheMainWindowMovesTheCubeAsTheFormulasPredict)
     portHeight = port->height;
     const Vector before = cube->GetPosition();
 
-    // Tablet behaviour: the drag's start point follows the pointer.
-    const int32_t tablet = GetEditorSwitch(SWITCH_TABLET);
-    SetEditorSwitch(SWITCH_TABLET, 1);
-    QWidget* client = ClientOf(*window);
-    const QPoint press(window->Width() / 2 + 17, window->Height() / 2 - 9);
-    const QPoint start = client->mapToGlobal(press);
-    QCursor::setPos(start);
-    for (int32_t i = 1; i <= kSteps; ++i) {
-      QTimer::singleShot(20 * i, [start, i] { QCursor::setPos(start + QPoint(kStep * i, 0)); });
-    }
-    QTimer::singleShot(20 * (kSteps + 2), [client, press] {
-      SendMouse(client, QEvent::MouseButtonRelease, press + QPoint(kStep * kSteps, 0));
-    });
-    // The press itself runs the drag, through the window's mouse handling.
-    SendMouse(client, QEvent::MouseButtonPress, press);
+    DragPointer(window, QPoint(window->Width() / 2 + 17, window->Height() / 2 - 9), kStep);
     answer = document->GetUndoBuffer()->CanUndo() && document->GetActiveObject() == cube ? 1 : 0;
-    SetEditorSwitch(SWITCH_TABLET, tablet);
     VectorSub(moved, cube->GetPosition(), before);
   });
   EXPECT_EQ(answer, 1);
@@ -103,6 +111,33 @@ TEST_F(ToolMainWindowTest, ADragOnTheMainWindowMovesTheCubeAsTheFormulasPredict)
   ASSERT_EQ(std::sscanf(reference.output.c_str(), "%f %f %f", &expected.x, &expected.y, &expected.z), 3);
   EXPECT_GT(expected.x, 1.0f);
   testing::ExpectNear(moved, expected, 1e-3f);
+}
+
+// Pressed with real mouse events in the camera pane of the program's main
+// window, the Scale action lengthens the lens by a tenth over 200 pixels.
+TEST_F(ToolMainWindowTest, AScaleDragInTheCameraPaneLengthensTheLens) {
+  constexpr int32_t kLensStep = 40;
+  float focal = 0.0f;
+  int32_t undoKind = -1;
+  Run("", [&] {
+    EditorWindow* window = MainWindow();
+    Document* document = ActiveDocument();
+    ASSERT_TRUE(window && document);
+    document->GetViewState()->paneLayout = ViewPaneSet::kCameraPane;
+    SceneObject* camera = document->GetActiveCamera();
+    ASSERT_NE(camera, nullptr);
+    SetCameraFocalLength(camera, 50);
+    document->SetToolMode(TOOL_MODE_CAMERA);
+    document->SetEditAction(EDIT_SCALE);
+    window->RedrawViews(0, 0, 0);
+
+    DragPointer(window, QPoint(window->Width() / 2 - 100, window->Height() / 2), kLensStep);
+    focal = GetCameraFocalLength(camera);
+    UndoEntry* entry = document->GetUndoBuffer()->GetLastEntry();
+    undoKind = entry ? entry->kind : -1;
+  });
+  EXPECT_NEAR(focal, 55.0f, 0.01f);
+  EXPECT_EQ(undoKind, kUndoView);
 }
 
 }  // namespace

@@ -142,8 +142,8 @@ struct ExportCommand {
 constexpr ExportCommand kExports[] = {
     {40564, 1014}, {40420, 1005}, {40421, 1007}, {40538, 1010}, {40547, 1012}, {40548, 1011},
 };
-// DXF and QuickDraw 3D: their savers write nothing yet, so they stay greyed.
-constexpr int32_t kExportsWithoutWriter[] = {40420, 40421};
+// QuickDraw 3D: its saver writes nothing yet, so it stays greyed.
+constexpr int32_t kExportsWithoutWriter[] = {40421};
 
 FileTypeHook* ExportHook(int32_t id) {
   for (const ExportCommand& e : kExports) {

@@ -335,6 +335,26 @@ TEST_F(DispatchRun, SaveAsThreeDStudioAndDirectXWriteThroughTheirHooks) {
   EXPECT_TRUE(prompts.texts.empty()) << prompts.texts[0];
 }
 
+TEST_F(DispatchRun, SaveAsDxfWritesADrawingThatOpensAgain) {
+  ScriptedRequesters requesters;
+  ScriptedPrompts prompts({ANSWER_OK});
+  RunRecording([&](EditorWindow* window, Document* document) {
+    InsertBox(document);
+    EXPECT_NE(FindCommand(40420), nullptr) << "DXF... is no longer greyed";
+    requesters.choose = folder + "/drawing.dxf";
+    EXPECT_EQ(window->Command(40420), 1);
+    ASSERT_EQ(OpenSceneFile((folder + "/drawing.dxf").c_str()), 1);
+    SceneObject* opened = ActiveDocument()->GetFirstObject();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_GT(opened->GetPointCount() + (opened->GetDown() ? opened->GetDown()->GetPointCount() : 0), 0);
+  });
+  const std::string drawing = ReadAll(folder + "/drawing.dxf");
+  EXPECT_NE(drawing.find("AC1009"), std::string::npos);
+  EXPECT_NE(drawing.find("ENTITIES"), std::string::npos);
+  EXPECT_EQ(drawing.substr(drawing.size() - 4), "EOF\n");
+  EXPECT_TRUE(prompts.texts.empty()) << prompts.texts[0];
+}
+
 TEST_F(DispatchRun, RevertNeedsTheFileAsksAndOpensOnlyScenes) {
   const std::string scene = folder + "/kept.vlx";
   SaveScene(scene);

@@ -121,6 +121,29 @@ void AddDxfLine(DxfReader* reader, const char* layer, const Vector& p0, const Ve
 void AddDxfCircle(DxfReader* reader, const char* layer, const Vector& centre, float radius, float startAngle,
                   float endAngle, DxfEntity* entity);
 void BuildDxfPolyline(DxfReader* reader, const DxfVertex* header, DxfEntity* entity, const char* layer);
+
+// The entity's own axes: the extrusion normalised in place, the x axis by the
+// arbitrary-axis rule, the y axis extrusion x xAxis.
+void DxfArbitraryAxes(Vector* xAxis, Vector* yAxis, Vector* extrusion);
+// DXF is z-up, the scene y-up.
+void SwapYZ(Vector* v);
+// Corners in scene coordinates; a face whose fourth corner equals its third is
+// a triangle.
+void AddDxfFaceToGroup(DxfReader* reader, const char* layer, const Vector& c0, const Vector& c1, const Vector& c2,
+                       const Vector& c3, int32_t key);
+// The filled face of a closed outline, with a copy moved by the offset when it
+// is not zero; 0 when the polygon object cannot be made, else 1.
+int32_t FillDxfOutline(DxfReader* reader, SceneObject* outline, const Vector& offset, const Vector& rotation);
+// The walls between the outline and its copy moved by the offset; ring: the
+// outline is the two joined rings of a closed wide polyline.
+void ExtrudeDxfOutline(DxfReader* reader, SceneObject* outline, const Vector* offset, int32_t ring,
+                       const Vector& rotation);
+// Replaces the centre line by the closed outline of its widths; the centre
+// line's closed flag.
+int32_t BuildWidePolylineOutline(DxfReader* reader, SceneObject** spline);
+// The point of the line a1-a2 where it meets the line b1-b2 in x and y; the
+// middle of a2 and b1 for parallel lines.
+void IntersectOffsetLines(const Vector* a1, const Vector* a2, const Vector* b1, const Vector* b2, Vector* out);
 void BuildDxfFaceGroup(DxfReader* reader, DxfFaceGroup* group);
 void FreeDxfFaceGroup(DxfFaceGroup* group);
 DxfFaceGroup* NextDxfFaceGroup(const DxfFaceGroup* group);

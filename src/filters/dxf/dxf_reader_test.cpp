@@ -11,6 +11,7 @@
 
 #include "filters/dxf/aci_color_table.h"
 #include "filters/kit/kit_test_support.h"
+#include "geometry/spline/spline_object.h"
 #include "scene/file_format_test_support.h"
 #include "geometry/polygon/polygon_creation.h"
 #include "geometry/polygon/polygon_object.h"
@@ -31,6 +32,7 @@ class DxfTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::RegisterKitTypes();
+    RegisterSplineTypes();
     reader.document = &document;
     reader.settings = &settings;
     reader.loadMaterials = 1;

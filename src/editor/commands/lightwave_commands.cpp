@@ -1,0 +1,15 @@
+#include "editor/commands/lightwave_commands.h"
+
+#include "editor/command_table.h"
+#include "filters/lightwave/lightwave_options_dialog.h"
+
+namespace vorlan {
+
+void RegisterLightwaveCommands() {
+  CommandEntry preferences;
+  preferences.id = kCommandLightwavePreferences;
+  preferences.handler = CmdLightwavePreferences;
+  AddCommand(preferences);
+}
+
+}  // namespace vorlan

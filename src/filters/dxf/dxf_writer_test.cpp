@@ -1,0 +1,220 @@
+// The DXF writer against ezdxf and against our own reader.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "filters/dxf/dxf_reader.h"
+#include "filters/kit/kit_test_support.h"
+#include "geometry/primitives/primitive_meshes.h"
+#include "geometry/polygon/polygon_object.h"
+#include "geometry/spline/spline_object.h"
+#include "platform/math/matrix.h"
+#include "platform/os/text.h"
+#include "python_script.h"
+#include "scene/document.h"
+#include "scene/file_context.h"
+#include "scene/file_format_test_support.h"
+#include "scene/polygon_elements.h"
+#include "scene/preferences_record.h"
+#include "scene/scene_object.h"
+
+namespace vorlan {
+namespace {
+
+// Reads a file with ezdxf: the audit's error count, the layers, and every
+// entity with its WCS corners (SOLIDs through their OCS).
+constexpr const char* kReadScript = R"(
+import sys
+try:
+    import ezdxf
+except ImportError:
+    sys.exit(3)
+doc = ezdxf.readfile(sys.stdin.readline().strip())
+auditor = doc.audit()
+print('errors', len(auditor.errors))
+for e in doc.modelspace():
+    kind = e.dxftype()
+    if kind == 'SOLID':
+        corners = list(e.wcs_vertices())
+    elif kind == '3DFACE':
+        corners = list(e.wcs_vertices())
+    elif kind == 'POLYLINE':
+        corners = [v.dxf.location for v in e.vertices]
+        kind += '-closed' if e.is_closed else '-open'
+    else:
+        corners = []
+    print(kind, e.dxf.layer, len(corners), ' '.join('%.7f %.7f %.7f' % (p.x, p.y, p.z) for p in corners))
+)";
+
+class DxfWriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::RegisterKitTypes();
+    RegisterSplineTypes();
+    settings.dxf.factor = 10.0f;
+    cube = MakeBoxMesh("Cube", 200, 200, 200);
+    cube->SetPosition(50.0f, -20.0f, 300.0f);
+    cube->SetRotation(0.3f, 0.0f, 0.0f);
+    cube->Update();
+    testing::Place(&document, cube, nullptr);
+  }
+  FileResult Save(const std::string& path, int32_t form) {
+    settings.dxf.exportForm = form;
+    FileContext context;
+    StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
+    context.document = &document;
+    context.settings = &settings;
+    return SaveDxf(&context);
+  }
+  // The cube's corners in the world.
+  std::vector<Vector> WorldCorners(SceneObject* object) {
+    Matrix global;
+    object->GetGlobalMatrix(global);
+    std::vector<Vector> out;
+    for (int32_t i = 0; i < object->GetPointCount(); ++i) {
+      Vector p;
+      out.push_back(Vector::MulMatrixTo(p, object->GetPoints()[i], global));
+    }
+    return out;
+  }
+  static bool Near(const Vector& a, const Vector& b, float tolerance) {
+    return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance && std::fabs(a.z - b.z) <= tolerance;
+  }
+  static bool AmongCorners(const Vector& p, const std::vector<Vector>& corners, float tolerance) {
+    for (const Vector& c : corners)
+      if (Near(p, c, tolerance)) return true;
+    return false;
+  }
+
+  testing::TempFolder folder;
+  Document document;
+  FilterSettings settings;
+  SceneObject* cube = nullptr;
+};
+
+TEST_F(DxfWriterTest, EzdxfReadsEachFormWithTheCornersOfTheCube) {
+  // The drawing's corners: world / factor with y and z exchanged.
+  std::vector<Vector> drawing;
+  for (const Vector& w : WorldCorners(cube)) drawing.push_back(Vector(w.x / 10.0f, w.z / 10.0f, w.y / 10.0f));
+  struct Row {
+    int32_t form;
+    const char* kind;
+    int32_t corners;
+  };
+  for (const Row& row : {Row{0, "POLYLINE-closed", 4}, Row{1, "SOLID", 4}, Row{2, "3DFACE", 4}}) {
+    const std::string path = folder.Path("cube.dxf");
+    ASSERT_EQ(Save(path, row.form), 0) << row.kind;
+    const test::PythonResult result = test::RunPythonScript(kReadScript, path + "\n");
+    ASSERT_TRUE(result.ran) << result.problem;
+    std::istringstream lines(result.output);
+    std::string word;
+    int32_t errors = -1;
+    lines >> word >> errors;
+    EXPECT_EQ(errors, 0) << row.kind << "\n" << result.output;
+    int32_t entities = 0;
+    std::string kind, layer;
+    int32_t count = 0;
+    while (lines >> kind >> layer >> count) {
+      ++entities;
+      EXPECT_EQ(kind, row.kind);
+      EXPECT_EQ(layer, "Cube");
+      EXPECT_EQ(count, row.corners) << row.kind;
+      for (int32_t i = 0; i < count; ++i) {
+        Vector p;
+        lines >> p.x >> p.y >> p.z;
+        EXPECT_TRUE(AmongCorners(p, drawing, 1e-5f)) << row.kind << " " << p.x << " " << p.y << " " << p.z;
+      }
+    }
+    EXPECT_EQ(entities, 6) << row.kind;
+  }
+}
+
+TEST_F(DxfWriterTest, OurReaderReadsTheCubeBack) {
+  const std::vector<Vector> corners = WorldCorners(cube);
+  struct Row {
+    int32_t form;
+    int32_t quadrangles;
+  };
+  for (const Row& row : {Row{1, 6}, Row{2, 6}, Row{0, 0}}) {
+    // Corners of 3DFACEs come back bit-equal and merge; SOLID corners pass
+    // through their plane's axes and only come back within 1e-2.
+    const std::string path = folder.Path("back.dxf");
+    ASSERT_EQ(Save(path, row.form), 0);
+    Document back;
+    FileContext context;
+    context.loadObjects = 1;
+    StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
+    context.document = &back;
+    context.settings = &settings;
+    ASSERT_EQ(LoadDxf(&context), 0) << row.form;
+    // All objects of the drawing: their faces must cover the six squares.
+    float area = 0.0f;
+    int32_t quadrangles = 0, points = 0;
+    std::vector<SceneObject*> stack{back.GetFirstObject()};
+    while (!stack.empty()) {
+      SceneObject* o = stack.back();
+      stack.pop_back();
+      if (!o) continue;
+      stack.push_back(o->GetNext());
+      stack.push_back(o->GetDown());
+      if (o->GetType() != 5100 || !o->GetPointCount()) continue;
+      const std::vector<Vector> world = WorldCorners(o);
+      for (const Vector& p : world) EXPECT_TRUE(AmongCorners(p, corners, 1e-2f)) << row.form;
+      points += o->GetPointCount();
+      quadrangles += o->GetQuadrangleCount();
+      auto triangleArea = [&](int32_t a, int32_t b, int32_t c) {
+        Vector u, v, n;
+        VectorCross(n, VectorSub(u, world[b], world[a]), VectorSub(v, world[c], world[a]));
+        return Vector::Length(n) / 2.0f;
+      };
+      for (int32_t i = 0; i < o->GetTriangleCount(); ++i) {
+        const Triangle& t = o->GetTriangles()[i];
+        area += triangleArea(t.a, t.b, t.c);
+      }
+      for (int32_t i = 0; i < o->GetQuadrangleCount(); ++i) {
+        const Quadrangle& q = o->GetQuadrangles()[i];
+        area += triangleArea(q.a, q.b, q.c) + triangleArea(q.a, q.c, q.d);
+      }
+    }
+    EXPECT_NEAR(area, 6 * 200.0f * 200.0f, 1.0f) << row.form;
+    EXPECT_EQ(quadrangles, row.quadrangles) << row.form;
+    if (row.form == 2) {
+      EXPECT_EQ(points, 8);
+    }
+  }
+}
+
+TEST_F(DxfWriterTest, AnEmptyDocumentGivesAValidDrawingWithoutEntities) {
+  document.FreeContents();
+  const std::string path = folder.Path("empty.dxf");
+  ASSERT_EQ(Save(path, 2), 0);
+  const test::PythonResult result = test::RunPythonScript(kReadScript, path + "\n");
+  ASSERT_TRUE(result.ran) << result.problem;
+  EXPECT_EQ(result.output, "errors 0\n");
+}
+
+TEST_F(DxfWriterTest, AWriteErrorAnswersMinusEightAndKeepsTheOldFile) {
+  const std::string path = folder.Path("keep.dxf");
+  std::ofstream(path, std::ios::binary) << "old content\n";
+  // The file size limit makes the writes fail part way.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 512;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const FileResult result = Save(path, 0);
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_EQ(result, FILE_RESULT_WRITE);
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old content\n");
+}
+
+}  // namespace
+}  // namespace vorlan
