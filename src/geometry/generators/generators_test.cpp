@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "geometry/generators/generator_settings.h"
 #include "geometry/generators/lathe_object.h"
 #include "geometry/generators/loft_object.h"
+#include "geometry/generators/path_object.h"
 #include "geometry/generators/skin_object.h"
 #include "geometry/generators/sweep_mesh.h"
 #include "geometry/outline_normal.h"
@@ -597,6 +599,19 @@ TEST_F(LatheTest, OpenTurnsScrewsAndScaling) {
   }
 }
 
+TEST_F(LatheTest, TurnsAboutTheSplinesOwnAxis) {
+  latheSettings.rotation = kPi;
+  SplineObject* s = NewSpline(kProfile, 1, "Moved");
+  s->SetPosition(0, 0, 500);
+  document.InsertObject(s, nullptr, nullptr, 0);
+  document.SetActiveObject(s);
+  ASSERT_EQ(CmdLatheObject(&document, nullptr), 1);
+  const std::vector<Vector> p = GlobalPoints(document.GetActiveObject());
+  ASSERT_EQ(p.size(), 100u);
+  testing::ExpectNear(p[0], Vector(100, 0, 500), 1e-2f, "first ring");
+  testing::ExpectNear(p[96], Vector(-100, 0, 500), 1e-2f, "last ring");
+}
+
 TEST_F(LatheTest, HalfTurnCapsLieInTheirPlanes) {
   latheSettings.caps.closeStart = latheSettings.caps.closeEnd = 1;
   SceneObject* body = Lathe(180.0f);
@@ -942,6 +957,156 @@ TEST_F(SkinTest, FailedAllocationsLeaveTheDocumentUnchanged) {
   for (; n < 3000 && !made; ++n) {
     SetAllocFailureCountdown(n);
     made = CmdSkinObject(&document, nullptr);
+    SetAllocFailureCountdown(0);
+    if (made) break;
+    EXPECT_EQ(TopLevelNames(), (std::vector<std::string>{"Holder"})) << n;
+    EXPECT_EQ(document.GetUndoBuffer()->CanUndo(), 0) << n;
+    EXPECT_EQ(GetMouseCursorKind(), MOUSE_ARROW) << n;
+  }
+  EXPECT_EQ(made, 1);
+  EXPECT_GT(n, 10);
+}
+
+// ---- Path and Pipe ----
+
+const std::vector<Vector> kPathOnX = {{0, 0, 0}, {100, 0, 0}, {200, 0, 0}, {300, 0, 0}, {400, 0, 0}};
+
+class PathTest : public LoftTest {
+ protected:
+  SplineObject* Add(const std::vector<Vector>& points, int32_t closed, const char* name) {
+    SplineObject* s = NewSpline(points, closed, name);
+    document.InsertObject(s, nullptr, nullptr, 0);
+    return s;
+  }
+  SceneObject* Path(SceneObject* profile, const char* path, const char* rail = "") {
+    std::strcpy(pathSettings.pathName, path);
+    std::strcpy(pathSettings.scalingPathName, rail);
+    document.SetActiveObject(profile);
+    if (!CmdPathObject(&document, nullptr)) return nullptr;
+    return document.GetActiveObject();
+  }
+};
+
+TEST_F(PathTest, TubesAlongOpenAndClosedPaths) {
+  const struct {
+    const char* what;
+    int32_t closed;
+    std::vector<int32_t> counts;
+  } cases[] = {
+      {"open", 0, {40, 72, 0, 32}},
+      {"closed", 1, {40, 80, 0, 40}},
+  };
+  pathSettings.caps.closeStart = pathSettings.caps.closeEnd = 1;
+  for (const auto& c : cases) {
+    SplineObject* profile = Add(Circle(8, 20), 1, "Profile");
+    Add(kPathOnX, c.closed, c.closed ? "Ring" : "Line");
+    SceneObject* body = Path(profile, c.closed ? "Ring" : "Line");
+    ASSERT_TRUE(body) << c.what;
+    EXPECT_EQ(Counts(body), c.counts) << c.what;
+    EXPECT_EQ(body->GetDown() != nullptr, !c.closed) << c.what;
+    if (c.closed) continue;
+    // v is the arc fraction of each ring; each ring stands across the path.
+    const std::vector<Vector> p = GlobalPoints(body);
+    for (int32_t k = 0; k < 5; ++k) {
+      EXPECT_NEAR(UVs(body)[k * 8].v, float(k) / 4.0f, 1e-4) << k;
+      for (int32_t l = 0; l < 8; ++l) {
+        EXPECT_NEAR(p[k * 8 + l].x, 100.0f * float(k), 1e-2) << k;
+        EXPECT_NEAR(std::hypot(p[k * 8 + l].y, p[k * 8 + l].z), 20.0f, 1e-2) << k;
+      }
+    }
+  }
+}
+
+TEST_F(PathTest, ParallelMovementKeepsTheProfileUnturned) {
+  pathSettings.parallelMovement = 1;
+  SplineObject* profile = Add(Circle(8, 20), 1, "Profile");
+  Add(kPathOnX, 0, "Line");
+  SceneObject* body = Path(profile, "Line");
+  ASSERT_TRUE(body);
+  const std::vector<Vector> p = GlobalPoints(body);
+  const std::vector<Vector> circle = Circle(8, 20);
+  for (int32_t k = 0; k < 5; ++k) {
+    for (int32_t l = 0; l < 8; ++l) {
+      Vector expected = circle[l];
+      expected.Add(kPathOnX[k]);
+      testing::ExpectNear(p[k * 8 + l], expected, 1e-2f, "ring");
+    }
+  }
+}
+
+TEST_F(PathTest, MissingAndDegeneratePaths) {
+  SplineObject* profile = Add(Circle(8, 20), 1, "Profile");
+  Add({{5, 5, 5}, {5, 5, 5}, {5, 5, 5}}, 0, "Coincident");
+  Add({{50, 0, 0}}, 0, "Single");
+  Add({{0, 0, 0}, {0, 100, 0}}, 0, "Rail");
+  const std::vector<std::string> before = TopLevelNames();
+  {
+    PromptTexts prompts;
+    EXPECT_FALSE(Path(profile, "Nothing"));
+    EXPECT_FALSE(Path(profile, ""));
+    EXPECT_EQ(prompts.texts, (std::vector<std::string>{GetResString(4476), GetResString(4476)}));
+  }
+  PromptTexts prompts;
+  EXPECT_FALSE(Path(profile, "Coincident"));
+  EXPECT_EQ(TopLevelNames(), before);
+  SceneObject* body = Path(profile, "Single", "Rail");
+  ASSERT_TRUE(body);
+  EXPECT_EQ(body->GetPointCount(), 8);
+  for (const Vector& v : GlobalPoints(body))
+    EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
+  EXPECT_TRUE(prompts.texts.empty());
+  EXPECT_EQ(GetMouseCursorKind(), MOUSE_ARROW);
+}
+
+TEST_F(PathTest, PipesForEverySplineOfTheTree) {
+  SceneObject* holder = CreatePolygonObject("Holder", 0, 0, 0, 0);
+  document.InsertObject(holder, nullptr, nullptr, 0);
+  SceneObject* previous = nullptr;
+  for (const char* name : {"One", "Two", "Three"}) {
+    SplineObject* s = NewSpline(kPathOnX, 0, name);
+    if (previous) {
+      s->InsertAfter(previous);
+    } else {
+      s->InsertUnder(holder);
+    }
+    previous = s;
+  }
+  pipeSettings.subdivisions = 3;
+  document.SetActiveObject(holder);
+  ASSERT_EQ(CmdPipeObject(&document, nullptr), 1);
+  SceneObject* container = document.GetActiveObject();
+  EXPECT_STREQ(container->GetName(), "Pipe Object");
+  EXPECT_EQ(ChildNames(container), (std::vector<std::string>{"One", "Two", "Three"}));
+  for (SceneObject* pipe = container->GetDown(); pipe; pipe = pipe->GetNext()) {
+    EXPECT_EQ(Counts(pipe), (std::vector<int32_t>{15, 27, 0, 12}));
+    for (const Vector& v : GlobalPoints(pipe)) EXPECT_NEAR(std::hypot(v.y, v.z), 50.0f, 1e-2);
+  }
+
+  // One spline: the pipe alone, under the record's name; none: the message.
+  document.SetActiveObject(holder->GetDown());
+  ASSERT_EQ(CmdPipeObject(&document, nullptr), 1);
+  EXPECT_EQ(std::string(document.GetActiveObject()->GetName()).rfind("Pipe Object", 0), 0u);
+  SceneObject* lone = CreatePolygonObject("Lone", 0, 0, 0, 0);
+  document.InsertObject(lone, nullptr, nullptr, 0);
+  document.SetActiveObject(lone);
+  PromptTexts prompts;
+  EXPECT_EQ(CmdPipeObject(&document, nullptr), 0);
+  EXPECT_EQ(prompts.texts, std::vector<std::string>{GetResString(4476)});
+}
+
+TEST_F(PathTest, FailedAllocationsLeaveTheDocumentUnchanged) {
+  SceneObject* holder = CreatePolygonObject("Holder", 0, 0, 0, 0);
+  document.InsertObject(holder, nullptr, nullptr, 0);
+  NewSpline(kPathOnX, 0, "A")->InsertUnder(holder);
+  NewSpline(kPathOnX, 0, "B")->InsertUnder(holder);
+  pipeSettings.caps.closeStart = pipeSettings.caps.closeEnd = 1;
+  pipeSettings.caps.roundStart = 1;
+  pipeSettings.subdivisions = 6;
+  document.SetActiveObject(holder);
+  int32_t made = 0, n = 1;
+  for (; n < 4000 && !made; ++n) {
+    SetAllocFailureCountdown(n);
+    made = CmdPipeObject(&document, nullptr);
     SetAllocFailureCountdown(0);
     if (made) break;
     EXPECT_EQ(TopLevelNames(), (std::vector<std::string>{"Holder"})) << n;
