@@ -6,6 +6,8 @@
 // Then the acceleration structure: the node set and every node's grid, and one
 // million secondary rays (nearest hits and shadow rays from random surface
 // points) for 1, 2, 4 and all workers, each with its own context copy.
+// Then every first hit of the picture shaded with lights and hard shadows, for
+// 1, 2, 4 and all workers, each with its own context.
 // Last the build's material, light, option, mesh and object preparation on the
 // sphere-grid scene's mesh form and on a million smoothed triangles.
 #include <benchmark/benchmark.h>
@@ -39,6 +41,8 @@
 #include "render/convert/render_object.h"
 #include "render/convert/scene_preparation.h"
 #include "render/render_frame.h"
+#include "render/shade/illumination.h"
+#include "render/shade/shade_hit.h"
 #include "render_scene.h"
 #include "scene/object_info.h"
 
@@ -535,5 +539,57 @@ BENCHMARK(BM_SecondaryRays)
     ->UseManualTime()
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
+
+// Every first hit of the picture (all samples of the supersampled frame),
+// shaded with the scene's lights; the lines split over the workers.
+void BM_ShadeFirstHits(benchmark::State& state) {
+  InitThreads();
+  InstallIlluminationServices();
+  const int32_t workers =
+      std::clamp(state.range(0) ? int32_t(state.range(0)) : GetProcessorCount(), 1, kMaxRenderWorkers);
+  TracedFrame traced;
+  if (!traced.Make(bench::SphereForm::kPerfect, workers)) {
+    state.SkipWithError("the scene could not be prepared");
+    return;
+  }
+  for (int32_t w = 0; w < workers; ++w) {
+    traced.Context(w).params.shadowMode = 1;
+    for (int32_t k = 0; k < traced.Context(w).scene.lightCount; ++k) traced.Context(w).scene.lights[k].shadowType = 2;
+  }
+  int64_t shaded = 0;
+  for (auto _ : state) {
+    std::vector<std::thread> threads;
+    std::vector<int64_t> count(size_t(workers), 0);
+    const auto begin = std::chrono::steady_clock::now();
+    for (int32_t w = 0; w < workers; ++w) {
+      threads.emplace_back([&, w] {
+        RenderContext& context = traced.Context(w);
+        for (int32_t y = w; y < context.height; y += workers) {
+          context.sampleY = y;
+          for (int32_t x = 0; x < context.width; ++x) {
+            context.sampleX = x;
+            Ray ray, reflected, transmitted;
+            context.projection->ScreenToRay(x, y, &ray, nullptr);
+            HitRecord hit;
+            if (!FindNearestHit(&context, &ray, &hit, 0, 0, 0)) continue;
+            const DVector d{hit.point.x - ray.origin.x, hit.point.y - ray.origin.y, hit.point.z - ray.origin.z};
+            ShadeHit(&context.shading, &ray, &reflected, &transmitted, &hit, float(std::sqrt(DVectorDot(d, d))), 1,
+                     1, 1, 1, 1);
+            benchmark::DoNotOptimize(context.shading.color);
+            ++count[size_t(w)];
+          }
+        }
+      });
+    }
+    for (std::thread& t : threads) t.join();
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+    shaded = 0;
+    for (const int64_t c : count) shaded += c;
+  }
+  state.counters["workers"] = double(workers);
+  state.counters["hits"] = double(shaded);
+  state.SetLabel("time per frame");
+}
+BENCHMARK(BM_ShadeFirstHits)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -53,6 +53,7 @@
 #include "render/render_job.h"
 #include "render/render_stages.h"
 #include "render/convert/conversion_stages.h"
+#include "render/shade/illumination.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
 #include "scene/application.h"
@@ -197,6 +198,7 @@ void AppMain(const char* startFile) {
   // The editor and picture render jobs live for the whole run; renders start them.
   CreateApplicationRenderJobs();
   RegisterConversionStages();
+  InstallIlluminationServices();
 
   auto* palettes = new (std::nothrow) IconPalettes();
   auto* window = palettes ? new (std::nothrow) EditorWindow() : nullptr;

@@ -151,13 +151,9 @@ int32_t Flags3D(ShaderData*, ShaderCallRecord*) {
 }
 
 void MeanColors3D(ShaderData* data, float* nine, ShaderCallRecord*) {
-  for (int32_t i = 0; i < 9; ++i) nine[i] = 0.0f;
-  const float* values = PatternBlock(data, kMarble3DShaderValues);
+  const float* values = MeanOfTwoColours(data, kMarble3DShaderValues, nine);
   if (!values) return;
-  for (int32_t i = 0; i < 3; ++i) {
-    nine[i] = (values[i] + values[i + 3]) * 0.5f;
-    nine[6 + i] = values[kReflection];
-  }
+  for (int32_t i = 0; i < 3; ++i) nine[6 + i] = values[kReflection];
 }
 
 void VolumeSample3D(ShaderData* data, ShadingRecord* record, ShaderCallRecord*) {

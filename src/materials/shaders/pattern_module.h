@@ -36,6 +36,16 @@ inline Vector BlendColor(const Vector& from, const Vector& to, float t) {
   return channel_shader_kit::Mix(from, to, t);
 }
 
+// The mean colours of a two-colour pattern: the mean of the block's first two
+// colours, everything else 0; all 0 for a block shorter than count.
+inline const float* MeanOfTwoColours(const ShaderData* data, int32_t count, float* nine) {
+  for (int32_t i = 0; i < 9; ++i) nine[i] = 0.0f;
+  const float* values = PatternBlock(data, count);
+  if (!values) return nullptr;
+  for (int32_t i = 0; i < 3; ++i) nine[i] = (values[i] + values[i + 3]) * 0.5f;
+  return values;
+}
+
 // The pattern lit diffusely: color = pattern * (ambient + diffuse light).
 void LightPatternDiffusely(ShadingRecord* record, const Vector& pattern);
 

@@ -58,10 +58,7 @@ int32_t Flags(ShaderData*, ShaderCallRecord*) {
 }
 
 void MeanColors(ShaderData* data, float* nine, ShaderCallRecord*) {
-  for (int32_t i = 0; i < 9; ++i) nine[i] = 0.0f;
-  const float* values = PatternBlock(data, kVenusShaderValues);
-  if (!values) return;
-  for (int32_t i = 0; i < 3; ++i) nine[i] = (values[i] + values[i + 3]) * 0.5f;
+  MeanOfTwoColours(data, kVenusShaderValues, nine);
 }
 
 void VolumeSample(ShaderData* data, ShadingRecord* record, ShaderCallRecord*) {

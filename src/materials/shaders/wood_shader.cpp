@@ -121,10 +121,7 @@ int32_t Flags(ShaderData*, ShaderCallRecord*) {
 
 // The user's colours, whatever the preset.
 void MeanColors(ShaderData* data, float* nine, ShaderCallRecord*) {
-  for (int32_t i = 0; i < 9; ++i) nine[i] = 0.0f;
-  const float* values = PatternBlock(data, kWoodShaderValues);
-  if (!values) return;
-  for (int32_t i = 0; i < 3; ++i) nine[i] = (values[i] + values[i + 3]) * 0.5f;
+  MeanOfTwoColours(data, kWoodShaderValues, nine);
 }
 
 void VolumeSample(ShaderData* data, ShadingRecord* record, ShaderCallRecord*) {

@@ -85,8 +85,7 @@ struct RenderContext {
   // The sample box of a camera-space triangle: first and last column and line.
   void TriangleLineRange(const Vector& p0, const Vector& p1, const Vector& p2, int32_t* firstColumn,
                          int32_t* firstLine, int32_t* lastColumn, int32_t* lastLine);
-  // A mesh point moved by its displacement material; until texture mapping at
-  // hits exists, the point itself.
+  // A mesh point moved by the displacement of the layer that covers it.
   Vector DisplacePoint(RenderObject* object, const Vector& point, const Vector& normal, const Vector& texturePoint,
                        const Vector& textureNormal, int32_t pointIndex);
 

@@ -30,6 +30,7 @@ RenderContext::RenderContext() {
   scene.camera.SetIdentity();
   scene.referenceMatrix.SetIdentity();
   lightObject.visibility = 1.0f;
+  shading.context = this;
 }
 
 void RenderContext::Init(int32_t index, int32_t count, const char* path, const RenderParams* renderParams,

@@ -1,5 +1,6 @@
 #pragma once
-// How much light a surface lets through at a hit, for shadow rays.
+// How much light a surface lets through at a hit, for shadow rays and light
+// textures.
 #include "platform/math/vector.h"
 
 namespace vorlan {
@@ -7,8 +8,8 @@ namespace vorlan {
 struct HitRecord;
 struct RenderContext;
 
-// Until texture layers are chosen at hits, every surface gives the answer of a
-// hit without a layer, (0, 0, 0), raised by an object visibility below 1.
+// The light let through by the layer that covers the hit, raised by an object
+// visibility below 1; white where a genlock key cut the last layer out.
 Vector& TransparencyAtHit(RenderContext* context, Vector& colour, const HitRecord* hit);
 
 }  // namespace vorlan

@@ -7,6 +7,7 @@
 #include "render/prepare/mesh_preparation.h"
 #include "render/prepare/sample_box.h"
 #include "render/prepare/view_mapping.h"
+#include "render/shade/texture_mapping.h"
 
 namespace vorlan {
 
@@ -66,9 +67,9 @@ int32_t RenderContext::DisplaceMeshes() {
   return DisplaceMeshesOf(scene, MapView(*this), displace, [this] { return TestBreak(); });
 }
 
-Vector RenderContext::DisplacePoint(RenderObject*, const Vector& point, const Vector&, const Vector&, const Vector&,
-                                    int32_t) {
-  return point;
+Vector RenderContext::DisplacePoint(RenderObject* object, const Vector& point, const Vector& normal,
+                                    const Vector& texturePoint, const Vector& textureNormal, int32_t pointIndex) {
+  return vorlan::DisplacePoint(this, object, point, normal, texturePoint, textureNormal, 0, pointIndex);
 }
 
 int32_t RenderContext::SplitQuadrangles() {

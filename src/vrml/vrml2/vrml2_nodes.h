@@ -54,12 +54,17 @@ void ConvertVrml2List(Vrml2List* list, Vrml2Parser* parser, SceneObject* parent)
 // Grouping nodes.
 class Vrml2Group : public Vrml2TableNode {
   VRML2_NODE(Vrml2Group, 8)
+  void Convert(Vrml2Parser* parser, SceneObject* parent) override;
+  // The group object under the parent with the children under it; null
+  // when it cannot be made (the children then go to the top level).
+  SceneObject* ConvertGroup(Vrml2Parser* parser, SceneObject* parent);
   Vrml2List children;
   Vrml2SFVec3f bboxCenter{0, 0, 0};
   Vrml2SFVec3f bboxSize{-1, -1, -1};
 };
 class Vrml2Transform : public Vrml2Group {
   VRML2_NODE(Vrml2Transform, 9)
+  void Convert(Vrml2Parser* parser, SceneObject* parent) override;
   Vrml2SFVec3f center{0, 0, 0};
   Vrml2SFRotation rotation{0, 0, 1, 0};
   Vrml2SFVec3f scale{1, 1, 1};
@@ -83,21 +88,27 @@ class Vrml2Collision : public Vrml2Group {
 };
 class Vrml2Inline : public Vrml2Group {
   VRML2_NODE(Vrml2Inline, 10)
+  // Reading "url" reads the first file that opens into the children.
+  int32_t ReadField(Vrml2Parser* parser, const char* name) override;
   Vrml2MFString url;
 };
 class Vrml2LOD : public Vrml2TableNode {
   VRML2_NODE(Vrml2LOD, 11)
+  void Convert(Vrml2Parser* parser, SceneObject* parent) override;
+  SceneObject* BuildGeometry(Vrml2Parser* parser) override;
   Vrml2List level;
   Vrml2SFVec3f center;
   Vrml2MFFloat range;
 };
 class Vrml2Switch : public Vrml2TableNode {
   VRML2_NODE(Vrml2Switch, 12)
+  void Convert(Vrml2Parser* parser, SceneObject* parent) override;
   Vrml2List choice;
   Vrml2SFInt32 whichChoice{-1};
 };
 class Vrml2Shape : public Vrml2TableNode {
   VRML2_NODE(Vrml2Shape, 14)
+  void Convert(Vrml2Parser* parser, SceneObject* parent) override;
   Vrml2NodeSlot appearance;
   Vrml2NodeSlot geometry;
   TextureTagData* textureTag = nullptr;
@@ -197,6 +208,7 @@ class Vrml2SpotLight : public Vrml2PointLight {
 // Viewpoint and geometry.
 class Vrml2Viewpoint : public Vrml2TableNode {
   VRML2_NODE(Vrml2Viewpoint, 39)
+  void Convert(Vrml2Parser* parser, SceneObject* parent) override;
   Vrml2SFFloat fieldOfView{0.785398f};
   Vrml2SFBool jump{1};
   Vrml2SFRotation orientation{0, 0, 1, 0};
@@ -205,10 +217,12 @@ class Vrml2Viewpoint : public Vrml2TableNode {
 };
 class Vrml2Box : public Vrml2TableNode {
   VRML2_NODE(Vrml2Box, 40)
+  SceneObject* BuildGeometry(Vrml2Parser* parser) override;
   Vrml2SFVec3f size{2, 2, 2};
 };
 class Vrml2Cone : public Vrml2TableNode {
   VRML2_NODE(Vrml2Cone, 41)
+  SceneObject* BuildGeometry(Vrml2Parser* parser) override;
   Vrml2SFFloat bottomRadius{1};
   Vrml2SFFloat height{2};
   Vrml2SFBool side{1};
@@ -216,6 +230,7 @@ class Vrml2Cone : public Vrml2TableNode {
 };
 class Vrml2Cylinder : public Vrml2TableNode {
   VRML2_NODE(Vrml2Cylinder, 42)
+  SceneObject* BuildGeometry(Vrml2Parser* parser) override;
   Vrml2SFBool bottom{1};
   Vrml2SFFloat height{2};
   Vrml2SFFloat radius{1};
@@ -224,10 +239,12 @@ class Vrml2Cylinder : public Vrml2TableNode {
 };
 class Vrml2Sphere : public Vrml2TableNode {
   VRML2_NODE(Vrml2Sphere, 48)
+  SceneObject* BuildGeometry(Vrml2Parser* parser) override;
   Vrml2SFFloat radius{1};
 };
 class Vrml2IndexedFaceSet : public Vrml2TableNode {
   VRML2_NODE(Vrml2IndexedFaceSet, 45)
+  SceneObject* BuildGeometry(Vrml2Parser* parser) override;
   Vrml2NodeSlot color, coord, normal, texCoord;
   Vrml2SFBool ccw{1};
   Vrml2MFInt32 colorIndex;
@@ -242,6 +259,7 @@ class Vrml2IndexedFaceSet : public Vrml2TableNode {
 };
 class Vrml2ElevationGrid : public Vrml2TableNode {
   VRML2_NODE(Vrml2ElevationGrid, 43)
+  SceneObject* BuildGeometry(Vrml2Parser* parser) override;
   Vrml2List color, normal, texCoord;
   Vrml2MFFloat height;
   Vrml2SFBool ccw{1};
@@ -256,6 +274,7 @@ class Vrml2ElevationGrid : public Vrml2TableNode {
 };
 class Vrml2Extrusion : public Vrml2TableNode {
   VRML2_NODE(Vrml2Extrusion, 44)
+  SceneObject* BuildGeometry(Vrml2Parser* parser) override;
   Vrml2Extrusion();
   Vrml2SFBool beginCap{1};
   Vrml2SFBool ccw{1};
@@ -270,6 +289,7 @@ class Vrml2Extrusion : public Vrml2TableNode {
 };
 class Vrml2IndexedLineSet : public Vrml2TableNode {
   VRML2_NODE(Vrml2IndexedLineSet, 46)
+  SceneObject* BuildGeometry(Vrml2Parser* parser) override;
   Vrml2List color, coord;
   Vrml2MFInt32 colorIndex;
   Vrml2SFBool colorPerVertex{1};
@@ -277,10 +297,12 @@ class Vrml2IndexedLineSet : public Vrml2TableNode {
 };
 class Vrml2PointSet : public Vrml2TableNode {
   VRML2_NODE(Vrml2PointSet, 47)
+  SceneObject* BuildGeometry(Vrml2Parser* parser) override;
   Vrml2List color, coord;
 };
 class Vrml2Text : public Vrml2TableNode {
   VRML2_NODE(Vrml2Text, 49)
+  SceneObject* BuildGeometry(Vrml2Parser* parser) override;
   Vrml2MFString string;
   Vrml2List fontStyle;
   Vrml2MFFloat length;
@@ -308,10 +330,12 @@ class Vrml2TextureCoordinate : public Vrml2TableNode {
 // Appearance, material, textures and the rest.
 class Vrml2Appearance : public Vrml2TableNode {
   VRML2_NODE(Vrml2Appearance, 54)
+  TextureTagData* ApplyAppearance(Vrml2Parser* parser, SceneObject* object) override;
   Vrml2NodeSlot material, texture, textureTransform;
 };
 class Vrml2Material : public Vrml2TableNode {
   VRML2_NODE(Vrml2Material, 57)
+  void ApplyToTextureTag(Vrml2Parser* parser, TextureTagData* tag) override;
   Vrml2SFFloat ambientIntensity{0.2f};
   Vrml2SFColor diffuseColor{0.8f, 0.8f, 0.8f};
   Vrml2SFColor emissiveColor{0, 0, 0};
@@ -322,6 +346,7 @@ class Vrml2Material : public Vrml2TableNode {
 class Vrml2Texture : public Vrml2TableNode {
  public:
   int32_t ReadField(Vrml2Parser* parser, const char* name) override;
+  void ApplyToTextureTag(Vrml2Parser* parser, TextureTagData* tag) override;
   Vrml2SFString name;  // the picture file the node hands to the material
   Vrml2SFBool repeatS{1};
   Vrml2SFBool repeatT{1};

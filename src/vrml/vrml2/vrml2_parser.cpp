@@ -95,6 +95,24 @@ Vrml2Parser::~Vrml2Parser() {
   delete ownSettings_;
 }
 
+namespace {
+
+void MoveAll(Vrml2List* from, Vrml2List* to) {
+  while (Vrml2Object* element = from->first) {
+    from->first = element->next;
+    to->Append(element);
+  }
+  from->last = nullptr;
+  from->count = 0;
+}
+
+}  // namespace
+
+void Vrml2Parser::AdoptNodes(Vrml2Parser* other) {
+  MoveAll(&other->protos_, &protos_);
+  MoveAll(&other->discarded_, &discarded_);
+}
+
 int32_t Vrml2Parser::Open(const char* path, Document* document, DialogWindow* progress,
                           FilterSettings* settings, int32_t mode) {
   document_ = document;

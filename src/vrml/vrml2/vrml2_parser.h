@@ -137,6 +137,11 @@ class Vrml2Parser {
   FilterSettings* GetSettings() const { return settings_; }
   int32_t Mode() const { return mode_; }
   const char* Path() const { return path_; }
+  // Takes over the other parser's PROTOs and dropped nodes, which the nodes it
+  // read may still point at.
+  void AdoptNodes(Vrml2Parser* other);
+  // The files being read through Inlines, outermost first.
+  std::vector<std::string> inlining;
   int32_t viewpointCount = 0;
   int32_t textureAnswer = 0;  // 0 not asked, -1 never save, 1 automatic, 2 ask
   int32_t pictureCounter = 0;

@@ -1,0 +1,200 @@
+// Conversion of the VRML 2 grouping nodes, Shape, Viewpoint and the primitive
+// geometry nodes into document objects.
+#include <cmath>
+#include <new>
+
+#include "filters/kit/primitive_meshes.h"
+#include "geometry/polygon/polygon_object.h"
+#include "geometry/primitives/primitive_meshes.h"
+#include "objects/camera_object.h"
+#include "platform/gui/dialog_window.h"
+#include "platform/math/matrix.h"
+#include "platform/math/vector.h"
+#include "platform/os/res_string.h"
+#include "scene/document.h"
+#include "scene/element_factories.h"
+#include "scene/preferences_record.h"
+#include "scene/scene_object.h"
+#include "vrml/vrml2/vrml2_nodes.h"
+#include "vrml/vrml2/vrml2_parser.h"
+
+namespace vorlan {
+
+namespace {
+
+constexpr float kHalfTurn = 3.14159265358979f;
+
+const Vrml2Settings& Settings(Vrml2Parser* parser) { return parser->GetSettings()->vrml2; }
+float Factor(Vrml2Parser* parser) { return Settings(parser).factor; }
+
+enum : int32_t {
+  kCameraName = 6142,
+  kSplineObjectName = 4348,
+  kFractalName = 4247,
+  kConeName = 4240,
+  kCubeName = 4244,
+  kCylinderName = 4245,
+  kSphereName = 4246,
+  kRotationObjectName = 6359,
+};
+
+// The DEF name, else the default name from the string table.
+struct NodeName {
+  NodeName(const Vrml2Node* node, int32_t fallback) {
+    if (node->defName) {
+      text = node->defName;
+    } else {
+      buffer[0] = 0;
+      LoadResString(fallback, buffer);
+    }
+  }
+  const char* text = buffer;
+  char buffer[kResStringSize];
+};
+
+Vector Scaled(const Vector& v, float f) {
+  Vector out;
+  return VectorMulReal(out, v, f);
+}
+
+}  // namespace
+
+SceneObject* Vrml2Group::ConvertGroup(Vrml2Parser* parser, SceneObject* parent) {
+  SceneObject* object = NewGroupObject(defName);
+  converted = object;
+  if (object) InsertConvertedObject(object, parent, parser->GetDocument());
+  ConvertVrml2List(&children, parser, object);
+  return object;
+}
+
+void Vrml2Group::Convert(Vrml2Parser* parser, SceneObject* parent) { ConvertGroup(parser, parent); }
+
+void Vrml2Transform::Convert(Vrml2Parser* parser, SceneObject* parent) {
+  SceneObject* object = ConvertGroup(parser, parent);
+  if (!object) return;
+  const float f = Factor(parser);
+  Matrix m, factor, product;
+  auto apply = [&](const Matrix& right) {
+    MatrixMul(product, m, right);
+    m = product;
+  };
+  Vector v;
+  if (DiffersFrom(translation, parser, 0.0f)) {
+    ResolveSceneVector(translation, &v, parser);
+    MatrixTranslation(m, Scaled(v, f));
+  }
+  Matrix centreMatrix;
+  const int32_t hasCentre = DiffersFrom(center, parser, 0.0f);
+  if (hasCentre) {
+    ResolveSceneVector(center, &v, parser);
+    MatrixTranslation(centreMatrix, Scaled(v, f));
+    apply(centreMatrix);
+  }
+  if (IsRotationSet(rotation, parser)) {
+    ResolveRotationMatrix(rotation, &factor, parser);
+    apply(factor);
+  }
+  Matrix orientation;
+  const int32_t hasOrientation = IsRotationSet(scaleOrientation, parser);
+  if (hasOrientation) {
+    ResolveRotationMatrix(scaleOrientation, &orientation, parser);
+    apply(orientation);
+  }
+  if (DiffersFrom(scale, parser, 1.0f)) {
+    ResolveSceneVector(scale, &v, parser);
+    apply(MatrixScaling(factor, v));
+  }
+  if (hasOrientation) apply(MatrixInvert(factor, orientation));
+  if (hasCentre) apply(MatrixInvert(factor, centreMatrix));
+  object->SetMl(m);
+}
+
+void Vrml2LOD::Convert(Vrml2Parser* parser, SceneObject* parent) {
+  if (level.first) level.first->Convert(parser, parent);
+}
+
+SceneObject* Vrml2LOD::BuildGeometry(Vrml2Parser* parser) {
+  return level.first ? static_cast<Vrml2Node*>(level.first)->BuildGeometry(parser) : nullptr;
+}
+
+void Vrml2Switch::Convert(Vrml2Parser* parser, SceneObject* parent) { ConvertVrml2List(&choice, parser, parent); }
+
+void Vrml2Shape::Convert(Vrml2Parser* parser, SceneObject* parent) {
+  if (geometry.node) {
+    converted = geometry.node->BuildGeometry(parser);
+    if (converted) InsertConvertedObject(converted, parent, parser->GetDocument());
+  }
+  if (appearance.node) textureTag = appearance.node->ApplyAppearance(parser, converted);
+}
+
+void Vrml2Viewpoint::Convert(Vrml2Parser* parser, SceneObject* parent) {
+  SceneObject* camera = AllocObject(OBJECT_CAMERA);
+  converted = camera;
+  if (!camera) return;
+  Matrix r, t, quarter, tr, m;
+  ResolveRotationMatrix(orientation, &r, parser);
+  Vector p;
+  ResolveSceneVector(position, &p, parser);
+  MatrixTranslation(t, Scaled(p, Factor(parser)));
+  MatrixRotY(quarter, kHalfTurn * 0.5f);
+  MatrixMul(tr, t, r);
+  MatrixMul(m, tr, quarter);
+  camera->SetMl(m);
+  camera->SetName(NodeName(this, kCameraName).text);
+  InsertConvertedObject(camera, parent, parser->GetDocument());
+  const float fov = ResolveFloat(fieldOfView, parser);
+  static_cast<CameraInfo*>(camera->GetData())->SetFocal(25.0f / std::tan(fov * 0.5f));
+  const auto* jumps = static_cast<const Vrml2SFBool*>(ResolveField(&jump, parser));
+  if (parser->viewpointCount == 0 && jumps->value) {
+    parser->viewpointCount = 1;
+    if (parser->GetDocument()) parser->GetDocument()->SetActiveCamera(camera);
+  }
+}
+
+SceneObject* Vrml2Box::BuildGeometry(Vrml2Parser* parser) {
+  Vector s;
+  ResolveSceneVector(size, &s, parser);
+  s = Scaled(s, Factor(parser));
+  converted = MakeBoxMesh(NodeName(this, kCubeName).text, s.x, s.y, s.z);
+  return converted;
+}
+
+SceneObject* Vrml2Cone::BuildGeometry(Vrml2Parser* parser) {
+  const float f = Factor(parser);
+  converted = MakeConeMesh(NodeName(this, kConeName).text, ResolveFloat(bottomRadius, parser) * f,
+                           ResolveFloat(height, parser) * f,
+                           static_cast<const Vrml2SFBool*>(ResolveField(&side, parser))->value,
+                           static_cast<const Vrml2SFBool*>(ResolveField(&bottom, parser))->value,
+                           Settings(parser).conesCylinders);
+  return converted;
+}
+
+SceneObject* Vrml2Cylinder::BuildGeometry(Vrml2Parser* parser) {
+  const float f = Factor(parser);
+  converted = MakeCylinderMesh(NodeName(this, kCylinderName).text, ResolveFloat(radius, parser) * f,
+                               ResolveFloat(height, parser) * f,
+                               static_cast<const Vrml2SFBool*>(ResolveField(&side, parser))->value,
+                               static_cast<const Vrml2SFBool*>(ResolveField(&top, parser))->value,
+                               static_cast<const Vrml2SFBool*>(ResolveField(&bottom, parser))->value,
+                               Settings(parser).conesCylinders);
+  return converted;
+}
+
+SceneObject* Vrml2Sphere::BuildGeometry(Vrml2Parser* parser) {
+  converted = MakeSphereObject(NodeName(this, kSphereName).text, ResolveFloat(radius, parser) * Factor(parser), 0,
+                               Settings(parser).spheres);
+  return converted;
+}
+
+// Geometry read but not built: an empty group in its place.
+SceneObject* Vrml2ElevationGrid::BuildGeometry(Vrml2Parser*) {
+  return converted = NewGroupObject(NodeName(this, kFractalName).text);
+}
+SceneObject* Vrml2Extrusion::BuildGeometry(Vrml2Parser*) {
+  return converted = NewGroupObject(NodeName(this, kRotationObjectName).text);
+}
+SceneObject* Vrml2IndexedLineSet::BuildGeometry(Vrml2Parser*) { return converted = NewGroupObject(defName); }
+SceneObject* Vrml2PointSet::BuildGeometry(Vrml2Parser*) { return converted = NewGroupObject(defName); }
+SceneObject* Vrml2Text::BuildGeometry(Vrml2Parser*) { return converted = NewGroupObject(defName); }
+
+}  // namespace vorlan

@@ -1,0 +1,78 @@
+// Reading the files an Inline names into its children.
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "platform/os/file_system.h"
+#include "vrml/vrml2/vrml2_nodes.h"
+#include "vrml/vrml2/vrml2_parser.h"
+
+namespace vorlan {
+
+namespace {
+
+// Inlines nested deeper than this read nothing.
+constexpr size_t kMaxInlineDepth = 16;
+
+std::string Canonical(const std::string& path) {
+  std::error_code error;
+  std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
+  return error ? path : canonical.string();
+}
+
+// The local file the url names: relative to the folder of the file holding the
+// Inline, "file:" dropped; empty for other schemes.
+std::string LocalPath(const char* url, const char* holder) {
+  std::string text = url;
+  if (text.compare(0, 5, "file:") == 0) {
+    text.erase(0, 5);
+    if (text.compare(0, 2, "//") == 0) text.erase(0, 2);
+  }
+  const size_t colon = text.find(':');
+  if (colon != std::string::npos && colon > 1 && text.find('/') > colon) return {};
+  if (text.empty() || text[0] == '/') return text;
+  const std::filesystem::path folder = std::filesystem::path(holder).parent_path();
+  return (folder / text).string();
+}
+
+}  // namespace
+
+int32_t Vrml2Inline::ReadField(Vrml2Parser* parser, const char* name) {
+  const int32_t handled = Vrml2TableNode::ReadField(parser, name);
+  if (!handled || std::strcmp(name, "url") != 0 || parser->Status() != VRML2_STATUS_OK) return handled;
+  if (parser->inlining.empty()) parser->inlining.push_back(Canonical(parser->Path()));
+  if (parser->inlining.size() > kMaxInlineDepth) return handled;
+  const auto* urls = static_cast<const Vrml2MFString*>(ResolveField(&url, parser));
+  for (const Vrml2Object* entry = urls->strings.first; entry; entry = entry->next) {
+    const std::string path = LocalPath(static_cast<const Vrml2SFString*>(entry)->Text(), parser->Path());
+    if (path.empty()) continue;
+    char found[kVrml2PathLength] = {};
+    if (!FindExistingFile(path.c_str(), found, kVrml2PathLength)) continue;
+    const std::string identity = Canonical(found);
+    bool nested = false;
+    for (const std::string& open : parser->inlining) nested = nested || open == identity;
+    if (nested) continue;
+    std::unique_ptr<Vrml2Parser> inner(new (std::nothrow) Vrml2Parser);
+    if (!inner) continue;
+    inner->inlining = parser->inlining;
+    inner->inlining.push_back(identity);
+    if (inner->Open(found, parser->GetDocument(), parser->GetProgress(), parser->GetSettings(), parser->Mode()) != 0) {
+      continue;
+    }
+    if (inner->Token() == VRML2_TOKEN_OPEN_BRACKET) inner->Next();
+    while (inner->Status() == VRML2_STATUS_OK) {
+      if (inner->Token() == VRML2_TOKEN_CLOSE_BRACKET) break;
+      Vrml2Node* slot = nullptr;
+      Vrml2NodeFactory(inner.get(), &children, &slot);
+      if (inner->Token() == VRML2_TOKEN_COMMA) inner->Next();
+    }
+    // PROTO instances read from the file keep pointing at its PROTOs.
+    parser->AdoptNodes(inner.get());
+    break;
+  }
+  return handled;
+}
+
+}  // namespace vorlan
