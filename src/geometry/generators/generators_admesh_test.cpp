@@ -1,7 +1,8 @@
-// The extruded body and its caps and roundings written as one ASCII STL and
-// read back by admesh: one closed part of the expected volume.
+// The generated bodies and their caps and roundings written as one ASCII STL
+// and read back by admesh: one closed part of the expected volume.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -12,6 +13,9 @@
 
 #include "geometry/generators/extrude_object.h"
 #include "geometry/generators/generator_settings.h"
+#include "geometry/generators/lathe_object.h"
+#include "geometry/generators/loft_object.h"
+#include "geometry/polygon/polygon_creation.h"
 #include "geometry/primitives/primitive_test_support.h"
 #include "geometry/spline/spline_test_support.h"
 
@@ -55,9 +59,9 @@ struct AdmeshReport {
   int32_t disconnected = -1;  // facets with open edges, as read
 };
 
-AdmeshReport RunAdmesh(const std::string& path) {
+AdmeshReport RunAdmesh(const std::string& path, const std::string& options = "") {
   AdmeshReport report;
-  const std::string command = "admesh '" + path + "' 2>&1";
+  const std::string command = "admesh " + options + " '" + path + "' 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return report;
   char line[512];
@@ -69,12 +73,19 @@ AdmeshReport RunAdmesh(const std::string& path) {
       const size_t vol = s.find("Volume");
       if (vol != std::string::npos) report.volume = std::atof(s.c_str() + s.find(':', vol) + 1);
     } else if (s.rfind("Total disconnected facets", 0) == 0) {
-      report.disconnected = std::atoi(s.c_str() + s.find(':') + 1);
+      // Original and final counts: the last one read is the final.
+      int32_t original = -1, final = -1;
+      const int32_t n = std::sscanf(s.c_str() + s.find(':') + 1, "%d %d", &original, &final);
+      report.disconnected = n == 2 ? final : original;
     }
   }
   pclose(pipe);
   return report;
 }
+
+// Joins points that agree only to rounding; the named checks then need the
+// normals and parts asked for too.
+const char* const kJoinNearby = "--exact --nearby --tolerance=0.01 --normal-directions --normal-values";
 
 class ExtrudeAdmeshTest : public testing::CreateCommandTest {
  protected:
@@ -127,6 +138,87 @@ TEST_F(ExtrudeAdmeshTest, ClosedBodiesReadAsOnePart) {
     EXPECT_GE(r.volume, c.minVolume) << c.what;
     EXPECT_LE(r.volume, c.maxVolume) << c.what;
   }
+}
+
+// Caps are separate objects whose points agree with the body's only to
+// rounding, so those runs let admesh join nearby points.
+TEST_F(ExtrudeAdmeshTest, LatheTurnsReadAsOneClosedPart) {
+  if (std::system("command -v admesh >/dev/null 2>&1") != 0) GTEST_SKIP() << "admesh is not installed";
+  const struct {
+    const char* what;
+    float rotation;
+    int32_t caps;
+    double volume;
+  } cases[] = {
+      {"full turn", 6.28318531f, 0, 9317485.6},
+      {"half turn with caps", 3.14159265f, 1, 4698942.9},
+  };
+  for (const auto& c : cases) {
+    FillGeneratorDefaults();
+    latheSettings.rotation = c.rotation;
+    latheSettings.caps.closeStart = latheSettings.caps.closeEnd = c.caps;
+    SplineObject* s =
+        testing::MakeSpline({{100, 0, 0}, {200, 0, 0}, {200, 100, 0}, {100, 100, 0}}, SPL_LINEAR, 1).release();
+    SplineData data = s->data;
+    data.inter = INT_NONE;
+    SetSplineData(s, data);
+    document.InsertObject(s, nullptr, nullptr, 0);
+    document.SetActiveObject(s);
+    ASSERT_EQ(CmdLatheObject(&document, nullptr), 1) << c.what;
+    const std::string path = ::testing::TempDir() + "lathe_" + std::to_string(getpid()) + ".stl";
+    {
+      std::ofstream out(path);
+      out << "solid lathe\n";
+      WriteTree(out, document.GetActiveObject());
+      out << "endsolid lathe\n";
+    }
+    const AdmeshReport r = RunAdmesh(path, c.caps ? kJoinNearby : "");
+    std::remove(path.c_str());
+    EXPECT_EQ(r.parts, 1) << c.what;
+    EXPECT_EQ(r.disconnected, 0) << c.what;
+    // The sign follows the facets' common turn, which admesh keeps as found
+    // when only the named checks run.
+    EXPECT_NEAR(std::fabs(r.volume), c.volume, c.volume * 0.0001) << c.what;
+  }
+}
+
+TEST_F(ExtrudeAdmeshTest, ClosedLoftOfThreeCirclesHasNoOpenEdges) {
+  if (std::system("command -v admesh >/dev/null 2>&1") != 0) GTEST_SKIP() << "admesh is not installed";
+  loftSettings.caps.closeStart = loftSettings.caps.closeEnd = 1;
+  SceneObject* holder = CreatePolygonObject("Holder", 0, 0, 0, 0);
+  document.InsertObject(holder, nullptr, nullptr, 0);
+  SceneObject* previous = nullptr;
+  for (int32_t i = 0; i < 3; ++i) {
+    std::vector<Vector> circle;
+    for (int32_t k = 0; k < 8; ++k) {
+      const float a = 6.28318531f * float(k) / 8.0f;
+      circle.push_back({(100.0f + 20.0f * float(i)) * std::cos(a), (100.0f + 20.0f * float(i)) * std::sin(a), 0});
+    }
+    SplineObject* s = testing::MakeSpline(circle, SPL_LINEAR, 1).release();
+    SplineData data = s->data;
+    data.inter = INT_NONE;
+    SetSplineData(s, data);
+    s->SetPosition(0, 0, 100.0f * float(i));
+    if (previous) {
+      s->InsertAfter(previous);
+    } else {
+      s->InsertUnder(holder);
+    }
+    previous = s;
+  }
+  document.SetActiveObject(holder);
+  ASSERT_EQ(CmdLoftObject(&document, nullptr), 1);
+  const std::string path = ::testing::TempDir() + "loft_" + std::to_string(getpid()) + ".stl";
+  {
+    std::ofstream out(path);
+    out << "solid loft\n";
+    WriteTree(out, document.GetActiveObject());
+    out << "endsolid loft\n";
+  }
+  const AdmeshReport r = RunAdmesh(path, kJoinNearby);
+  std::remove(path.c_str());
+  EXPECT_EQ(r.parts, 1);
+  EXPECT_EQ(r.disconnected, 0);
 }
 
 }  // namespace

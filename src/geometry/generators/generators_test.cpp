@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,10 @@
 #include "geometry/generators/contour_groups.h"
 #include "geometry/generators/extrude_object.h"
 #include "geometry/generators/generator_settings.h"
+#include "geometry/generators/lathe_object.h"
+#include "geometry/generators/loft_object.h"
+#include "geometry/generators/path_object.h"
+#include "geometry/generators/skin_object.h"
 #include "geometry/generators/sweep_mesh.h"
 #include "geometry/outline_normal.h"
 #include "geometry/polygon/polygon_creation.h"
@@ -17,6 +22,8 @@
 #include "geometry/primitives/primitive_test_support.h"
 #include "geometry/spline/spline_test_support.h"
 #include "platform/os/mouse_cursor.h"
+#include "platform/os/prompt.h"
+#include "platform/os/res_string.h"
 #include "scene/tag.h"
 #include "scene/uv_tag.h"
 
@@ -525,6 +532,589 @@ TEST(CapsAndRoundings, InsetMovesHolesTheOtherWayAndFlipTurnsFaces) {
   EXPECT_EQ(mesh->GetQuadrangles()[0].b, 3);
   EXPECT_EQ(mesh->GetQuadrangles()[0].d, 1);
   mesh->Delete(1);
+}
+
+// ---- Lathe ----
+
+const std::vector<Vector> kProfile = {{100, 0, 0}, {200, 0, 0}, {200, 100, 0}, {100, 100, 0}};
+constexpr float kPi = 3.14159265f;
+
+class LatheTest : public GeneratorTest {
+ protected:
+  SceneObject* Lathe(float degrees, int32_t subdivisions = 24) {
+    latheSettings.rotation = degrees * kPi / 180.0f;
+    latheSettings.subdivisions = subdivisions;
+    SplineObject* s = NewSpline(kProfile, 1, "Profile");
+    document.InsertObject(s, nullptr, nullptr, 0);
+    document.SetActiveObject(s);
+    if (!CmdLatheObject(&document, nullptr)) return nullptr;
+    return document.GetActiveObject();
+  }
+};
+
+TEST_F(LatheTest, FullTurnIsAClosedSweepWithoutCaps) {
+  latheSettings.caps.closeStart = latheSettings.caps.closeEnd = 1;
+  SceneObject* body = Lathe(360.0f);
+  ASSERT_TRUE(body);
+  EXPECT_STREQ(body->GetName(), "Lathe Object");
+  EXPECT_EQ(Counts(body), (std::vector<int32_t>{96, 192, 0, 96}));
+  EXPECT_FALSE(body->GetDown());
+  const auto* uv = static_cast<const UVTag*>(body->GetTag(TAG_UV));
+  EXPECT_TRUE(uv->xCyclic && uv->yCyclic);
+  // Ring k is the profile turned by k * 15 degrees about y.
+  const std::vector<Vector> p = GlobalPoints(body);
+  for (int32_t k = 0; k < 24; ++k) {
+    const float a = float(k) * kPi / 12.0f;
+    for (int32_t l = 0; l < 4; ++l) {
+      const Vector& q = kProfile[l];
+      testing::ExpectNear(p[k * 4 + l], Vector(q.x * std::cos(a), q.y, q.x * std::sin(a)), 1e-2f, "ring");
+    }
+  }
+}
+
+TEST_F(LatheTest, OpenTurnsScrewsAndScaling) {
+  const struct {
+    const char* what;
+    float degrees, movement, scaling;
+    Vector lastRingFirstPoint;
+  } cases[] = {
+      {"half", 180, 0, 1, {-100, 0, 0}},
+      {"screw", 360, 100, 1, {100, 100, 0}},
+      {"taper", 360, 0, 0.5f, {50, 0, 0}},
+      {"backwards", -90, 0, 1, {0, 0, -100}},
+  };
+  for (const auto& c : cases) {
+    latheSettings.movement = c.movement;
+    latheSettings.scaling = c.scaling;
+    SceneObject* body = Lathe(c.degrees);
+    ASSERT_TRUE(body) << c.what;
+    ASSERT_EQ(body->GetPointCount(), 100) << c.what;
+    const std::vector<Vector> p = GlobalPoints(body);
+    testing::ExpectNear(p[0], kProfile[0], 1e-2f, c.what);
+    testing::ExpectNear(p[96], c.lastRingFirstPoint, 1e-2f, c.what);
+    // Halfway up the screw.
+    if (c.movement != 0) {
+      EXPECT_NEAR(p[48].y, 50.0f, 1e-2) << c.what;
+    }
+  }
+}
+
+TEST_F(LatheTest, TurnsAboutTheSplinesOwnAxis) {
+  latheSettings.rotation = kPi;
+  SplineObject* s = NewSpline(kProfile, 1, "Moved");
+  s->SetPosition(0, 0, 500);
+  document.InsertObject(s, nullptr, nullptr, 0);
+  document.SetActiveObject(s);
+  ASSERT_EQ(CmdLatheObject(&document, nullptr), 1);
+  const std::vector<Vector> p = GlobalPoints(document.GetActiveObject());
+  ASSERT_EQ(p.size(), 100u);
+  testing::ExpectNear(p[0], Vector(100, 0, 500), 1e-2f, "first ring");
+  testing::ExpectNear(p[96], Vector(-100, 0, 500), 1e-2f, "last ring");
+}
+
+TEST_F(LatheTest, HalfTurnCapsLieInTheirPlanes) {
+  latheSettings.caps.closeStart = latheSettings.caps.closeEnd = 1;
+  SceneObject* body = Lathe(180.0f);
+  ASSERT_TRUE(body);
+  EXPECT_EQ(body->GetPointCount(), 100);
+  std::vector<std::string> names = ChildNames(body);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Cap 1", "Cap 2"}));
+  // One cap at x > 0, the other turned by 180 degrees to x < 0; both at z = 0.
+  int32_t sides = 0;
+  for (SceneObject* cap = body->GetDown(); cap; cap = cap->GetNext()) {
+    const std::vector<Vector> p = GlobalPoints(cap);
+    ASSERT_FALSE(p.empty());
+    const float side = p[0].x > 0 ? 1.0f : -1.0f;
+    sides += int32_t(side);
+    for (const Vector& v : p) {
+      EXPECT_NEAR(v.z, 0.0f, 1e-2);
+      EXPECT_GE(v.x * side, 99.9f);
+    }
+  }
+  EXPECT_EQ(sides, 0);
+}
+
+TEST_F(LatheTest, ScalingZeroShrinksTheEndWithoutEndCap) {
+  latheSettings.scaling = 0.0f;
+  latheSettings.caps.closeEnd = latheSettings.caps.roundEnd = 1;
+  SceneObject* body = Lathe(180.0f);
+  ASSERT_TRUE(body);
+  EXPECT_FALSE(body->GetDown());
+  const std::vector<Vector> p = GlobalPoints(body);
+  for (int32_t l = 96; l < 100; ++l) testing::ExpectNear(p[l], Vector(), 1e-2f, "end ring");
+}
+
+TEST_F(LatheTest, BadProfilesAndHugeTurnsStayFinite) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    std::vector<Vector> points;
+    float degrees;
+    int32_t subdivisions;
+  } cases[] = {
+      {{{1, 1, 0}}, 360, 24},
+      {{{100, 0, 0}, {200, 0, 0}}, 90, 3},
+      {{{5, 5, 0}, {5, 5, 0}, {5, 5, 0}}, 180, 4},
+      {{{nan, 0, 0}, {100, 0, 0}, {100, 100, 0}}, 180, 4},
+      {kProfile, 1e7f, 10000},
+      {kProfile, -1e7f, 10000},
+  };
+  latheSettings.caps.closeStart = latheSettings.caps.closeEnd = 1;
+  latheSettings.caps.roundStart = 1;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    latheSettings.rotation = cases[i].degrees * kPi / 180.0f;
+    latheSettings.subdivisions = cases[i].subdivisions;
+    SplineObject* s = NewSpline(cases[i].points, 1, "Bad");
+    document.InsertObject(s, nullptr, nullptr, 0);
+    document.SetActiveObject(s);
+    const int32_t made = CmdLatheObject(&document, nullptr);
+    EXPECT_TRUE(made == 0 || made == 1) << i;
+    EXPECT_EQ(GetMouseCursorKind(), MOUSE_ARROW) << i;
+    if (made && i >= 4) {
+      for (const Vector& v : GlobalPoints(document.GetActiveObject()))
+        ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) << i;
+    }
+  }
+}
+
+TEST_F(LatheTest, FailedAllocationsLeaveTheDocumentUnchanged) {
+  SplineObject* s = NewSpline(kProfile, 1, "Profile");
+  document.InsertObject(s, nullptr, nullptr, 0);
+  document.SetActiveObject(s);
+  latheSettings.rotation = kPi;
+  latheSettings.subdivisions = 4;
+  latheSettings.caps.closeStart = latheSettings.caps.closeEnd = 1;
+  latheSettings.caps.roundEnd = 1;
+  int32_t made = 0, n = 1;
+  for (; n < 2000 && !made; ++n) {
+    SetAllocFailureCountdown(n);
+    made = CmdLatheObject(&document, nullptr);
+    SetAllocFailureCountdown(0);
+    if (made) break;
+    EXPECT_EQ(TopLevelNames(), (std::vector<std::string>{"Profile"})) << n;
+    EXPECT_EQ(document.GetActiveObject(), s) << n;
+    EXPECT_EQ(document.GetUndoBuffer()->CanUndo(), 0) << n;
+    EXPECT_EQ(GetMouseCursorKind(), MOUSE_ARROW) << n;
+  }
+  EXPECT_EQ(made, 1);
+  EXPECT_GT(n, 10);
+}
+
+// ---- Loft ----
+
+std::vector<Vector> Circle(int32_t n, float radius) {
+  std::vector<Vector> out;
+  for (int32_t i = 0; i < n; ++i) {
+    const float a = 2.0f * kPi * float(i) / float(n);
+    out.push_back({radius * std::cos(a), radius * std::sin(a), 0});
+  }
+  return out;
+}
+
+// Records every prompt's text and answers OK.
+struct PromptTexts {
+  PromptTexts() {
+    old = SetPromptAnswerer(
+        [](const PromptRequest& request, void* user) {
+          static_cast<PromptTexts*>(user)->texts.push_back(request.text);
+          return int32_t(ANSWER_OK);
+        },
+        this, &oldUser);
+  }
+  ~PromptTexts() { SetPromptAnswerer(old, oldUser); }
+  std::vector<std::string> texts;
+  PromptAnswerer old = nullptr;
+  void* oldUser = nullptr;
+};
+
+class LoftTest : public GeneratorTest {
+ protected:
+  // Layers of the given point counts, 100 apart along z, under one holder.
+  SceneObject* Layers(const std::vector<int32_t>& counts) {
+    SceneObject* holder = CreatePolygonObject("Holder", 0, 0, 0, 0);
+    document.InsertObject(holder, nullptr, nullptr, 0);
+    SceneObject* previous = nullptr;
+    for (size_t i = 0; i < counts.size(); ++i) {
+      SplineObject* s = NewSpline(Circle(counts[i], 100.0f + 20.0f * float(i)), 1, "Layer");
+      s->SetPosition(0, 0, 100.0f * float(i));
+      if (previous) {
+        s->InsertAfter(previous);
+      } else {
+        s->InsertUnder(holder);
+      }
+      previous = s;
+    }
+    return holder;
+  }
+  SceneObject* Loft(SceneObject* active) {
+    document.SetActiveObject(active);
+    if (!CmdLoftObject(&document, nullptr)) return nullptr;
+    return document.GetActiveObject();
+  }
+};
+
+TEST_F(LoftTest, ThreeCirclesMakeOneBodyThroughTheLayers) {
+  SceneObject* body = Loft(Layers({8, 8, 8}));
+  ASSERT_TRUE(body);
+  EXPECT_STREQ(body->GetName(), "Loft Object");
+  EXPECT_FALSE(body->GetDown());
+  const int32_t n = body->GetPointCount() / 11;
+  ASSERT_EQ(body->GetPointCount(), 11 * n);
+  const std::vector<Vector> p = GlobalPoints(body);
+  for (int32_t l = 0; l < n; ++l) {
+    EXPECT_NEAR(p[l].z, 0.0f, 1e-3) << l;
+    EXPECT_NEAR(std::hypot(p[l].x, p[l].y), 100.0f, 1e-2) << l;
+    // The last ring is evaluated just before the last layer.
+    EXPECT_NEAR(p[10 * n + l].z, 200.0f, 0.5) << l;
+    EXPECT_NEAR(std::hypot(p[10 * n + l].x, p[10 * n + l].y), 140.0f, 0.5) << l;
+  }
+  // Halfway, the Hermite curve passes through the middle layer.
+  EXPECT_NEAR(p[5 * n].z, 100.0f, 1e-2);
+}
+
+TEST_F(LoftTest, UnequalLayersAreResampledAndLinearBandsAreStraight) {
+  SceneObject* body = Loft(Layers({8, 12, 10}));
+  ASSERT_TRUE(body);
+  EXPECT_EQ(body->GetPointCount() % 11, 0);
+  EXPECT_GE(body->GetPointCount() / 11, 12);
+
+  loftSettings.interpolation = SPL_LINEAR;
+  loftSettings.subdivisions = 1;
+  body = Loft(Layers({8, 8}));
+  ASSERT_TRUE(body);
+  const int32_t n = body->GetPointCount() / 2;
+  EXPECT_EQ(body->GetQuadrangleCount(), n);
+  EXPECT_EQ(body->GetTriangleCount(), 0);
+}
+
+TEST_F(LoftTest, RefusedLayerSetsShowTheirMessage) {
+  const std::string holes = GetResString(6229), layers = GetResString(6228);
+  // One layer with a hole, one without.
+  SceneObject* holed = Layers({8, 8});
+  NewSpline(Circle(8, 10), 1, "Hole")->InsertUnder(holed->GetDown());
+  // A spline with child splines is a single layer.
+  SplineObject* tree = NewSpline(Circle(8, 50), 1, "Tree");
+  document.InsertObject(tree, nullptr, nullptr, 0);
+  NewSpline(Circle(8, 10), 1, "Child")->InsertUnder(tree);
+  const struct {
+    SceneObject* active;
+    std::string message;
+  } cases[] = {
+      {holed, holes},
+      {Layers({8}), layers},
+      {tree, layers},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> before = TopLevelNames();
+    PromptTexts prompts;
+    EXPECT_FALSE(Loft(c.active));
+    EXPECT_EQ(prompts.texts, std::vector<std::string>{c.message});
+    EXPECT_EQ(TopLevelNames(), before);
+    EXPECT_EQ(GetMouseCursorKind(), MOUSE_ARROW);
+  }
+}
+
+TEST_F(LoftTest, FailedAllocationsLeaveTheDocumentUnchanged) {
+  SceneObject* holder = Layers({8, 8, 8});
+  document.SetActiveObject(holder);
+  loftSettings.subdivisions = 3;
+  loftSettings.caps.closeStart = loftSettings.caps.closeEnd = 1;
+  loftSettings.caps.roundStart = 1;
+  int32_t made = 0, n = 1;
+  for (; n < 3000 && !made; ++n) {
+    SetAllocFailureCountdown(n);
+    made = CmdLoftObject(&document, nullptr);
+    SetAllocFailureCountdown(0);
+    if (made) break;
+    EXPECT_EQ(TopLevelNames(), (std::vector<std::string>{"Holder"})) << n;
+    EXPECT_EQ(document.GetUndoBuffer()->CanUndo(), 0) << n;
+    EXPECT_EQ(GetMouseCursorKind(), MOUSE_ARROW) << n;
+  }
+  EXPECT_EQ(made, 1);
+  EXPECT_GT(n, 10);
+}
+
+// ---- Skin ----
+
+class SkinTest : public LoftTest {
+ protected:
+  SceneObject* Skin(SceneObject* active) {
+    document.SetActiveObject(active);
+    if (!CmdSkinObject(&document, nullptr)) return nullptr;
+    return document.GetActiveObject();
+  }
+  // Two layers (100 apart on z) under a holder.
+  SceneObject* Pair(const std::vector<Vector>& first, const std::vector<Vector>& second, int32_t closed) {
+    SceneObject* holder = CreatePolygonObject("Holder", 0, 0, 0, 0);
+    document.InsertObject(holder, nullptr, nullptr, 0);
+    SplineObject* a = NewSpline(first, closed, "A");
+    SplineObject* b = NewSpline(second, closed, "B");
+    b->SetPosition(0, 0, 100);
+    a->InsertUnder(holder);
+    b->InsertAfter(a);
+    return holder;
+  }
+};
+
+TEST_F(SkinTest, StitchesWithoutResampling) {
+  const struct {
+    const char* what;
+    std::vector<Vector> first, second;
+    int32_t closed;
+    std::vector<int32_t> counts;
+  } cases[] = {
+      {"closed 4 and 8", Circle(4, 100), Circle(8, 100), 1, {12, 24, 12, 0}},
+      {"open 3 and 3", {{0, 0, 0}, {50, 0, 0}, {100, 0, 0}}, {{0, 0, 0}, {50, 0, 0}, {100, 0, 0}}, 0, {6, 9, 4, 0}},
+  };
+  for (const auto& c : cases) {
+    SceneObject* body = Skin(Pair(c.first, c.second, c.closed));
+    ASSERT_TRUE(body) << c.what;
+    EXPECT_EQ(std::string(body->GetName()).rfind("Skin Object", 0), 0u);
+    EXPECT_EQ(Counts(body), c.counts) << c.what;
+    const int32_t firstCount = int32_t(c.first.size());
+    const std::vector<Vector> p = GlobalPoints(body);
+    for (int32_t i = 0; i < body->GetTriangleCount(); ++i) {
+      const Triangle& t = body->GetTriangles()[i];
+      const int32_t onFirst = (t.a < firstCount) + (t.b < firstCount) + (t.c < firstCount);
+      EXPECT_TRUE(onFirst == 1 || onFirst == 2) << c.what << " triangle " << i;
+      EXPECT_TRUE(t.a != t.b && t.b != t.c && t.a != t.c) << c.what << " triangle " << i;
+    }
+    // Every edge is a real segment, and v runs from 1 on the first layer to 0.
+    for (int32_t i = 0; i < body->GetEdgeCount(); ++i)
+      EXPECT_NE(body->GetEdges()[i].a, body->GetEdges()[i].b) << c.what << " edge " << i;
+    EXPECT_EQ(UVs(body)[0].v, 1.0f);
+    EXPECT_EQ(UVs(body)[firstCount].v, 0.0f);
+    EXPECT_NEAR(p[firstCount].z - p[0].z, 100.0f, 1e-3);
+  }
+}
+
+TEST_F(SkinTest, SingleLayerIsAFlatCapOrNothing) {
+  SplineObject* square = AddSquare();
+  SceneObject* cap = Skin(square);
+  ASSERT_TRUE(cap);
+  EXPECT_STREQ(cap->GetName(), "Skin Object");
+  EXPECT_EQ(cap->GetTriangleCount(), 2);
+  for (const Vector& v : GlobalPoints(cap)) EXPECT_NEAR(v.z, 0.0f, 1e-3);
+
+  skinSettings.caps.roundStart = 1;
+  SceneObject* rounding = Skin(square);
+  ASSERT_TRUE(rounding);
+  EXPECT_STREQ(rounding->GetName(), "Skin Object.1");
+  EXPECT_EQ(ChildNames(rounding), std::vector<std::string>{"Cap"});
+
+  SplineObject* open = NewSpline(kSquare, 0, "Open");
+  document.InsertObject(open, nullptr, nullptr, 0);
+  const std::vector<std::string> before = TopLevelNames();
+  document.SetActiveObject(open);
+  EXPECT_EQ(CmdSkinObject(&document, nullptr), 1);
+  EXPECT_EQ(TopLevelNames(), before);
+  EXPECT_EQ(GetMouseCursorKind(), MOUSE_ARROW);
+}
+
+TEST_F(SkinTest, NoSplineShowsItsMessage) {
+  SceneObject* lone = CreatePolygonObject("Lone", 0, 0, 0, 0);
+  document.InsertObject(lone, nullptr, nullptr, 0);
+  PromptTexts prompts;
+  EXPECT_FALSE(Skin(lone));
+  EXPECT_EQ(prompts.texts, std::vector<std::string>{GetResString(4476)});
+  EXPECT_EQ(TopLevelNames(), std::vector<std::string>{"Lone"});
+}
+
+TEST_F(SkinTest, DegenerateLayersStayInBounds) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<std::vector<Vector>> shapes = {
+      {{1, 1, 0}},
+      {{0, 0, 0}, {1, 0, 0}},
+      {{2, 2, 0}, {2, 2, 0}, {2, 2, 0}},
+      {{nan, 0, 0}, {1, 0, 0}, {1, 1, 0}},
+  };
+  skinSettings.caps.closeStart = skinSettings.caps.closeEnd = 1;
+  for (int32_t closed = 0; closed <= 1; ++closed) {
+    for (size_t i = 0; i < shapes.size(); ++i) {
+      for (size_t k = 0; k < shapes.size(); ++k) {
+        document.SetActiveObject(Pair(shapes[i], shapes[k], closed));
+        const int32_t made = CmdSkinObject(&document, nullptr);
+        EXPECT_TRUE(made == 0 || made == 1) << i << " " << k;
+        SceneObject* body = document.GetActiveObject();
+        if (!made || !body) continue;
+        for (int32_t e = 0; e < body->GetEdgeCount(); ++e) {
+          EXPECT_LT(body->GetEdges()[e].b, body->GetPointCount());
+        }
+        for (int32_t t = 0; t < body->GetTriangleCount(); ++t)
+          EXPECT_LT(std::max({body->GetTriangles()[t].a, body->GetTriangles()[t].b, body->GetTriangles()[t].c}),
+                    body->GetPointCount());
+      }
+    }
+  }
+}
+
+TEST_F(SkinTest, FailedAllocationsLeaveTheDocumentUnchanged) {
+  SceneObject* holder = Pair(Circle(4, 100), Circle(8, 100), 1);
+  document.SetActiveObject(holder);
+  skinSettings.caps.closeStart = skinSettings.caps.closeEnd = 1;
+  skinSettings.caps.roundStart = 1;
+  int32_t made = 0, n = 1;
+  for (; n < 3000 && !made; ++n) {
+    SetAllocFailureCountdown(n);
+    made = CmdSkinObject(&document, nullptr);
+    SetAllocFailureCountdown(0);
+    if (made) break;
+    EXPECT_EQ(TopLevelNames(), (std::vector<std::string>{"Holder"})) << n;
+    EXPECT_EQ(document.GetUndoBuffer()->CanUndo(), 0) << n;
+    EXPECT_EQ(GetMouseCursorKind(), MOUSE_ARROW) << n;
+  }
+  EXPECT_EQ(made, 1);
+  EXPECT_GT(n, 10);
+}
+
+// ---- Path and Pipe ----
+
+const std::vector<Vector> kPathOnX = {{0, 0, 0}, {100, 0, 0}, {200, 0, 0}, {300, 0, 0}, {400, 0, 0}};
+
+class PathTest : public LoftTest {
+ protected:
+  SplineObject* Add(const std::vector<Vector>& points, int32_t closed, const char* name) {
+    SplineObject* s = NewSpline(points, closed, name);
+    document.InsertObject(s, nullptr, nullptr, 0);
+    return s;
+  }
+  SceneObject* Path(SceneObject* profile, const char* path, const char* rail = "") {
+    std::strcpy(pathSettings.pathName, path);
+    std::strcpy(pathSettings.scalingPathName, rail);
+    document.SetActiveObject(profile);
+    if (!CmdPathObject(&document, nullptr)) return nullptr;
+    return document.GetActiveObject();
+  }
+};
+
+TEST_F(PathTest, TubesAlongOpenAndClosedPaths) {
+  const struct {
+    const char* what;
+    int32_t closed;
+    std::vector<int32_t> counts;
+  } cases[] = {
+      {"open", 0, {40, 72, 0, 32}},
+      {"closed", 1, {40, 80, 0, 40}},
+  };
+  pathSettings.caps.closeStart = pathSettings.caps.closeEnd = 1;
+  for (const auto& c : cases) {
+    SplineObject* profile = Add(Circle(8, 20), 1, "Profile");
+    Add(kPathOnX, c.closed, c.closed ? "Ring" : "Line");
+    SceneObject* body = Path(profile, c.closed ? "Ring" : "Line");
+    ASSERT_TRUE(body) << c.what;
+    EXPECT_EQ(Counts(body), c.counts) << c.what;
+    EXPECT_EQ(body->GetDown() != nullptr, !c.closed) << c.what;
+    if (c.closed) continue;
+    // v is the arc fraction of each ring; each ring stands across the path.
+    const std::vector<Vector> p = GlobalPoints(body);
+    for (int32_t k = 0; k < 5; ++k) {
+      EXPECT_NEAR(UVs(body)[k * 8].v, float(k) / 4.0f, 1e-4) << k;
+      for (int32_t l = 0; l < 8; ++l) {
+        EXPECT_NEAR(p[k * 8 + l].x, 100.0f * float(k), 1e-2) << k;
+        EXPECT_NEAR(std::hypot(p[k * 8 + l].y, p[k * 8 + l].z), 20.0f, 1e-2) << k;
+      }
+    }
+  }
+}
+
+TEST_F(PathTest, ParallelMovementKeepsTheProfileUnturned) {
+  pathSettings.parallelMovement = 1;
+  SplineObject* profile = Add(Circle(8, 20), 1, "Profile");
+  Add(kPathOnX, 0, "Line");
+  SceneObject* body = Path(profile, "Line");
+  ASSERT_TRUE(body);
+  const std::vector<Vector> p = GlobalPoints(body);
+  const std::vector<Vector> circle = Circle(8, 20);
+  for (int32_t k = 0; k < 5; ++k) {
+    for (int32_t l = 0; l < 8; ++l) {
+      Vector expected = circle[l];
+      expected.Add(kPathOnX[k]);
+      testing::ExpectNear(p[k * 8 + l], expected, 1e-2f, "ring");
+    }
+  }
+}
+
+TEST_F(PathTest, MissingAndDegeneratePaths) {
+  SplineObject* profile = Add(Circle(8, 20), 1, "Profile");
+  Add({{5, 5, 5}, {5, 5, 5}, {5, 5, 5}}, 0, "Coincident");
+  Add({{50, 0, 0}}, 0, "Single");
+  Add({{0, 0, 0}, {0, 100, 0}}, 0, "Rail");
+  const std::vector<std::string> before = TopLevelNames();
+  {
+    PromptTexts prompts;
+    EXPECT_FALSE(Path(profile, "Nothing"));
+    EXPECT_FALSE(Path(profile, ""));
+    EXPECT_EQ(prompts.texts, (std::vector<std::string>{GetResString(4476), GetResString(4476)}));
+  }
+  PromptTexts prompts;
+  EXPECT_FALSE(Path(profile, "Coincident"));
+  EXPECT_EQ(TopLevelNames(), before);
+  SceneObject* body = Path(profile, "Single", "Rail");
+  ASSERT_TRUE(body);
+  EXPECT_EQ(body->GetPointCount(), 8);
+  for (const Vector& v : GlobalPoints(body))
+    EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
+  EXPECT_TRUE(prompts.texts.empty());
+  EXPECT_EQ(GetMouseCursorKind(), MOUSE_ARROW);
+}
+
+TEST_F(PathTest, PipesForEverySplineOfTheTree) {
+  SceneObject* holder = CreatePolygonObject("Holder", 0, 0, 0, 0);
+  document.InsertObject(holder, nullptr, nullptr, 0);
+  SceneObject* previous = nullptr;
+  for (const char* name : {"One", "Two", "Three"}) {
+    SplineObject* s = NewSpline(kPathOnX, 0, name);
+    if (previous) {
+      s->InsertAfter(previous);
+    } else {
+      s->InsertUnder(holder);
+    }
+    previous = s;
+  }
+  pipeSettings.subdivisions = 3;
+  document.SetActiveObject(holder);
+  ASSERT_EQ(CmdPipeObject(&document, nullptr), 1);
+  SceneObject* container = document.GetActiveObject();
+  EXPECT_STREQ(container->GetName(), "Pipe Object");
+  EXPECT_EQ(ChildNames(container), (std::vector<std::string>{"One", "Two", "Three"}));
+  for (SceneObject* pipe = container->GetDown(); pipe; pipe = pipe->GetNext()) {
+    EXPECT_EQ(Counts(pipe), (std::vector<int32_t>{15, 27, 0, 12}));
+    for (const Vector& v : GlobalPoints(pipe)) EXPECT_NEAR(std::hypot(v.y, v.z), 50.0f, 1e-2);
+  }
+
+  // One spline: the pipe alone, under the record's name; none: the message.
+  document.SetActiveObject(holder->GetDown());
+  ASSERT_EQ(CmdPipeObject(&document, nullptr), 1);
+  EXPECT_EQ(std::string(document.GetActiveObject()->GetName()).rfind("Pipe Object", 0), 0u);
+  SceneObject* lone = CreatePolygonObject("Lone", 0, 0, 0, 0);
+  document.InsertObject(lone, nullptr, nullptr, 0);
+  document.SetActiveObject(lone);
+  PromptTexts prompts;
+  EXPECT_EQ(CmdPipeObject(&document, nullptr), 0);
+  EXPECT_EQ(prompts.texts, std::vector<std::string>{GetResString(4476)});
+}
+
+TEST_F(PathTest, FailedAllocationsLeaveTheDocumentUnchanged) {
+  SceneObject* holder = CreatePolygonObject("Holder", 0, 0, 0, 0);
+  document.InsertObject(holder, nullptr, nullptr, 0);
+  NewSpline(kPathOnX, 0, "A")->InsertUnder(holder);
+  NewSpline(kPathOnX, 0, "B")->InsertUnder(holder);
+  pipeSettings.caps.closeStart = pipeSettings.caps.closeEnd = 1;
+  pipeSettings.caps.roundStart = 1;
+  pipeSettings.subdivisions = 6;
+  document.SetActiveObject(holder);
+  int32_t made = 0, n = 1;
+  for (; n < 4000 && !made; ++n) {
+    SetAllocFailureCountdown(n);
+    made = CmdPipeObject(&document, nullptr);
+    SetAllocFailureCountdown(0);
+    if (made) break;
+    EXPECT_EQ(TopLevelNames(), (std::vector<std::string>{"Holder"})) << n;
+    EXPECT_EQ(document.GetUndoBuffer()->CanUndo(), 0) << n;
+    EXPECT_EQ(GetMouseCursorKind(), MOUSE_ARROW) << n;
+  }
+  EXPECT_EQ(made, 1);
+  EXPECT_GT(n, 10);
 }
 
 }  // namespace
