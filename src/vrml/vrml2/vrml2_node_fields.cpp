@@ -6,22 +6,22 @@ namespace vorlan {
 namespace {
 
 template <int32_t N>
-const Vrml2FieldSpec* Table(const Vrml2FieldSpec (&table)[N], int32_t* count) {
+const Vrml2FieldEntry* Table(const Vrml2FieldEntry (&table)[N], int32_t* count) {
   *count = N;
   return table;
 }
 
 }  // namespace
 
-const Vrml2FieldSpec* Vrml2Sensor::Fields(int32_t* count) const {
+const Vrml2FieldEntry* Vrml2Sensor::Fields(int32_t* count) const {
   *count = 0;
   return nullptr;
 }
 
 template <class Values, int32_t KIND>
-const Vrml2FieldSpec* Vrml2KeyedInterpolator<Values, KIND>::Fields(int32_t* count) const {
+const Vrml2FieldEntry* Vrml2KeyedInterpolator<Values, KIND>::Fields(int32_t* count) const {
   using Self = Vrml2KeyedInterpolator<Values, KIND>;
-  static const Vrml2FieldSpec table[] = {
+  static const Vrml2FieldEntry table[] = {
       VRML2_FIELD(Self, "keyValue", keyValue),
       VRML2_FIELD(Self, "key", key),
   };
@@ -35,8 +35,8 @@ template class Vrml2KeyedInterpolator<Vrml2MFRotation, 32>;
 template class Vrml2KeyedInterpolator<Vrml2MFVec3f, 33>;
 template class Vrml2KeyedInterpolator<Vrml2MFFloat, 34>;
 
-const Vrml2FieldSpec* Vrml2Group::Fields(int32_t* count) const {
-  static const Vrml2FieldSpec table[] = {
+const Vrml2FieldEntry* Vrml2Group::Fields(int32_t* count) const {
+  static const Vrml2FieldEntry table[] = {
       VRML2_FIELD(Vrml2Group, "children", children),
       VRML2_FIELD(Vrml2Group, "bboxCenter", bboxCenter),
       VRML2_FIELD(Vrml2Group, "bboxSize", bboxSize),
@@ -44,8 +44,8 @@ const Vrml2FieldSpec* Vrml2Group::Fields(int32_t* count) const {
   return Table(table, count);
 }
 
-const Vrml2FieldSpec* Vrml2Transform::Fields(int32_t* count) const {
-  static const Vrml2FieldSpec table[] = {
+const Vrml2FieldEntry* Vrml2Transform::Fields(int32_t* count) const {
+  static const Vrml2FieldEntry table[] = {
       VRML2_FIELD(Vrml2Transform, "translation", translation),
       VRML2_FIELD(Vrml2Transform, "rotation", rotation),
       VRML2_FIELD(Vrml2Transform, "scale", scale),
@@ -58,8 +58,8 @@ const Vrml2FieldSpec* Vrml2Transform::Fields(int32_t* count) const {
   return Table(table, count);
 }
 
-const Vrml2FieldSpec* Vrml2Anchor::Fields(int32_t* count) const {
-  static const Vrml2FieldSpec table[] = {
+const Vrml2FieldEntry* Vrml2Anchor::Fields(int32_t* count) const {
+  static const Vrml2FieldEntry table[] = {
       VRML2_FIELD(Vrml2Anchor, "description", description),
       VRML2_FIELD(Vrml2Anchor, "parameter|parameters", parameter),
       VRML2_FIELD(Vrml2Anchor, "url", url),
@@ -70,8 +70,8 @@ const Vrml2FieldSpec* Vrml2Anchor::Fields(int32_t* count) const {
   return Table(table, count);
 }
 
-const Vrml2FieldSpec* Vrml2Billboard::Fields(int32_t* count) const {
-  static const Vrml2FieldSpec table[] = {
+const Vrml2FieldEntry* Vrml2Billboard::Fields(int32_t* count) const {
+  static const Vrml2FieldEntry table[] = {
       VRML2_FIELD(Vrml2Billboard, "axisOfRotation", axisOfRotation),
       VRML2_FIELD(Vrml2Billboard, "children", children),
       VRML2_FIELD(Vrml2Billboard, "bboxCenter", bboxCenter),
@@ -80,8 +80,8 @@ const Vrml2FieldSpec* Vrml2Billboard::Fields(int32_t* count) const {
   return Table(table, count);
 }
 
-const Vrml2FieldSpec* Vrml2Collision::Fields(int32_t* count) const {
-  static const Vrml2FieldSpec table[] = {
+const Vrml2FieldEntry* Vrml2Collision::Fields(int32_t* count) const {
+  static const Vrml2FieldEntry table[] = {
       VRML2_FIELD(Vrml2Collision, "collide", collide),
       VRML2_FIELD(Vrml2Collision, "proxy", proxy),
       VRML2_FIELD(Vrml2Collision, "children", children),
@@ -91,8 +91,8 @@ const Vrml2FieldSpec* Vrml2Collision::Fields(int32_t* count) const {
   return Table(table, count);
 }
 
-const Vrml2FieldSpec* Vrml2Inline::Fields(int32_t* count) const {
-  static const Vrml2FieldSpec table[] = {
+const Vrml2FieldEntry* Vrml2Inline::Fields(int32_t* count) const {
+  static const Vrml2FieldEntry table[] = {
       VRML2_FIELD(Vrml2Inline, "url", url),
       VRML2_FIELD(Vrml2Inline, "bboxCenter", bboxCenter),
       VRML2_FIELD(Vrml2Inline, "bboxSize", bboxSize),
@@ -100,8 +100,8 @@ const Vrml2FieldSpec* Vrml2Inline::Fields(int32_t* count) const {
   return Table(table, count);
 }
 
-const Vrml2FieldSpec* Vrml2LOD::Fields(int32_t* count) const {
-  static const Vrml2FieldSpec table[] = {
+const Vrml2FieldEntry* Vrml2LOD::Fields(int32_t* count) const {
+  static const Vrml2FieldEntry table[] = {
       VRML2_FIELD(Vrml2LOD, "level|levels", level),
       VRML2_FIELD(Vrml2LOD, "center", center),
       VRML2_FIELD(Vrml2LOD, "range", range),
@@ -109,24 +109,24 @@ const Vrml2FieldSpec* Vrml2LOD::Fields(int32_t* count) const {
   return Table(table, count);
 }
 
-const Vrml2FieldSpec* Vrml2Switch::Fields(int32_t* count) const {
-  static const Vrml2FieldSpec table[] = {
+const Vrml2FieldEntry* Vrml2Switch::Fields(int32_t* count) const {
+  static const Vrml2FieldEntry table[] = {
       VRML2_FIELD(Vrml2Switch, "choice", choice),
       VRML2_FIELD(Vrml2Switch, "whichChoice", whichChoice),
   };
   return Table(table, count);
 }
 
-const Vrml2FieldSpec* Vrml2Shape::Fields(int32_t* count) const {
-  static const Vrml2FieldSpec table[] = {
+const Vrml2FieldEntry* Vrml2Shape::Fields(int32_t* count) const {
+  static const Vrml2FieldEntry table[] = {
       VRML2_FIELD(Vrml2Shape, "appearance", appearance),
       VRML2_FIELD(Vrml2Shape, "geometry", geometry),
   };
   return Table(table, count);
 }
 
-const Vrml2FieldSpec* Vrml2Sound::Fields(int32_t* count) const {
-  static const Vrml2FieldSpec table[] = {
+const Vrml2FieldEntry* Vrml2Sound::Fields(int32_t* count) const {
+  static const Vrml2FieldEntry table[] = {
       VRML2_FIELD(Vrml2Sound, "direction", direction),
       VRML2_FIELD(Vrml2Sound, "intensity", intensity),
       VRML2_FIELD(Vrml2Sound, "location", location),
@@ -141,16 +141,16 @@ const Vrml2FieldSpec* Vrml2Sound::Fields(int32_t* count) const {
   return Table(table, count);
 }
 
-const Vrml2FieldSpec* Vrml2WorldInfo::Fields(int32_t* count) const {
-  static const Vrml2FieldSpec table[] = {
+const Vrml2FieldEntry* Vrml2WorldInfo::Fields(int32_t* count) const {
+  static const Vrml2FieldEntry table[] = {
       VRML2_FIELD(Vrml2WorldInfo, "info", info),
       VRML2_FIELD(Vrml2WorldInfo, "title", title),
   };
   return Table(table, count);
 }
 
-const Vrml2FieldSpec* Vrml2TimeSensor::Fields(int32_t* count) const {
-  static const Vrml2FieldSpec table[] = {
+const Vrml2FieldEntry* Vrml2TimeSensor::Fields(int32_t* count) const {
+  static const Vrml2FieldEntry table[] = {
       VRML2_FIELD(Vrml2TimeSensor, "cycleInterval", cycleInterval),
       VRML2_FIELD(Vrml2TimeSensor, "enabled", enabled),
       VRML2_FIELD(Vrml2TimeSensor, "loop", loop),
@@ -160,15 +160,15 @@ const Vrml2FieldSpec* Vrml2TimeSensor::Fields(int32_t* count) const {
   return Table(table, count);
 }
 
-const Vrml2FieldSpec* Vrml2Interpolator::Fields(int32_t* count) const {
-  static const Vrml2FieldSpec table[] = {
+const Vrml2FieldEntry* Vrml2Interpolator::Fields(int32_t* count) const {
+  static const Vrml2FieldEntry table[] = {
       VRML2_FIELD(Vrml2Interpolator, "key", key),
   };
   return Table(table, count);
 }
 
-const Vrml2FieldSpec* Vrml2DirectionalLight::Fields(int32_t* count) const {
-  static const Vrml2FieldSpec table[] = {
+const Vrml2FieldEntry* Vrml2DirectionalLight::Fields(int32_t* count) const {
+  static const Vrml2FieldEntry table[] = {
       VRML2_FIELD(Vrml2DirectionalLight, "ambientIntensity", ambientIntensity),
       VRML2_FIELD(Vrml2DirectionalLight, "color", color),
       VRML2_FIELD(Vrml2DirectionalLight, "direction", direction),
@@ -178,8 +178,8 @@ const Vrml2FieldSpec* Vrml2DirectionalLight::Fields(int32_t* count) const {
   return Table(table, count);
 }
 
-const Vrml2FieldSpec* Vrml2PointLight::Fields(int32_t* count) const {
-  static const Vrml2FieldSpec table[] = {
+const Vrml2FieldEntry* Vrml2PointLight::Fields(int32_t* count) const {
+  static const Vrml2FieldEntry table[] = {
       VRML2_FIELD(Vrml2PointLight, "ambientIntensity", ambientIntensity),
       VRML2_FIELD(Vrml2PointLight, "attenuation", attenuation),
       VRML2_FIELD(Vrml2PointLight, "color", color),
@@ -191,8 +191,8 @@ const Vrml2FieldSpec* Vrml2PointLight::Fields(int32_t* count) const {
   return Table(table, count);
 }
 
-const Vrml2FieldSpec* Vrml2SpotLight::Fields(int32_t* count) const {
-  static const Vrml2FieldSpec table[] = {
+const Vrml2FieldEntry* Vrml2SpotLight::Fields(int32_t* count) const {
+  static const Vrml2FieldEntry table[] = {
       VRML2_FIELD(Vrml2SpotLight, "ambientIntensity", ambientIntensity),
       VRML2_FIELD(Vrml2SpotLight, "attenuation", attenuation),
       VRML2_FIELD(Vrml2SpotLight, "beamWidth", beamWidth),
@@ -207,8 +207,8 @@ const Vrml2FieldSpec* Vrml2SpotLight::Fields(int32_t* count) const {
   return Table(table, count);
 }
 
-const Vrml2FieldSpec* Vrml2Viewpoint::Fields(int32_t* count) const {
-  static const Vrml2FieldSpec table[] = {
+const Vrml2FieldEntry* Vrml2Viewpoint::Fields(int32_t* count) const {
+  static const Vrml2FieldEntry table[] = {
       VRML2_FIELD(Vrml2Viewpoint, "fieldOfView", fieldOfView),
       VRML2_FIELD(Vrml2Viewpoint, "jump", jump),
       VRML2_FIELD(Vrml2Viewpoint, "orientation", orientation),
@@ -218,15 +218,15 @@ const Vrml2FieldSpec* Vrml2Viewpoint::Fields(int32_t* count) const {
   return Table(table, count);
 }
 
-const Vrml2FieldSpec* Vrml2Box::Fields(int32_t* count) const {
-  static const Vrml2FieldSpec table[] = {
+const Vrml2FieldEntry* Vrml2Box::Fields(int32_t* count) const {
+  static const Vrml2FieldEntry table[] = {
       VRML2_FIELD(Vrml2Box, "size", size),
   };
   return Table(table, count);
 }
 
-const Vrml2FieldSpec* Vrml2Cone::Fields(int32_t* count) const {
-  static const Vrml2FieldSpec table[] = {
+const Vrml2FieldEntry* Vrml2Cone::Fields(int32_t* count) const {
+  static const Vrml2FieldEntry table[] = {
       VRML2_FIELD(Vrml2Cone, "bottomRadius", bottomRadius),
       VRML2_FIELD(Vrml2Cone, "height", height),
       VRML2_FIELD(Vrml2Cone, "side", side),
@@ -235,8 +235,8 @@ const Vrml2FieldSpec* Vrml2Cone::Fields(int32_t* count) const {
   return Table(table, count);
 }
 
-const Vrml2FieldSpec* Vrml2Cylinder::Fields(int32_t* count) const {
-  static const Vrml2FieldSpec table[] = {
+const Vrml2FieldEntry* Vrml2Cylinder::Fields(int32_t* count) const {
+  static const Vrml2FieldEntry table[] = {
       VRML2_FIELD(Vrml2Cylinder, "bottom", bottom),
       VRML2_FIELD(Vrml2Cylinder, "height", height),
       VRML2_FIELD(Vrml2Cylinder, "radius", radius),
@@ -246,15 +246,15 @@ const Vrml2FieldSpec* Vrml2Cylinder::Fields(int32_t* count) const {
   return Table(table, count);
 }
 
-const Vrml2FieldSpec* Vrml2Sphere::Fields(int32_t* count) const {
-  static const Vrml2FieldSpec table[] = {
+const Vrml2FieldEntry* Vrml2Sphere::Fields(int32_t* count) const {
+  static const Vrml2FieldEntry table[] = {
       VRML2_FIELD(Vrml2Sphere, "radius", radius),
   };
   return Table(table, count);
 }
 
-const Vrml2FieldSpec* Vrml2IndexedFaceSet::Fields(int32_t* count) const {
-  static const Vrml2FieldSpec table[] = {
+const Vrml2FieldEntry* Vrml2IndexedFaceSet::Fields(int32_t* count) const {
+  static const Vrml2FieldEntry table[] = {
       VRML2_FIELD(Vrml2IndexedFaceSet, "color", color),
       VRML2_FIELD(Vrml2IndexedFaceSet, "coord", coord),
       VRML2_FIELD(Vrml2IndexedFaceSet, "normal", normal),
@@ -273,8 +273,8 @@ const Vrml2FieldSpec* Vrml2IndexedFaceSet::Fields(int32_t* count) const {
   return Table(table, count);
 }
 
-const Vrml2FieldSpec* Vrml2ElevationGrid::Fields(int32_t* count) const {
-  static const Vrml2FieldSpec table[] = {
+const Vrml2FieldEntry* Vrml2ElevationGrid::Fields(int32_t* count) const {
+  static const Vrml2FieldEntry table[] = {
       VRML2_FIELD(Vrml2ElevationGrid, "color", color),
       VRML2_FIELD(Vrml2ElevationGrid, "normal", normal),
       VRML2_FIELD(Vrml2ElevationGrid, "texCoord", texCoord),
@@ -292,8 +292,8 @@ const Vrml2FieldSpec* Vrml2ElevationGrid::Fields(int32_t* count) const {
   return Table(table, count);
 }
 
-const Vrml2FieldSpec* Vrml2Extrusion::Fields(int32_t* count) const {
-  static const Vrml2FieldSpec table[] = {
+const Vrml2FieldEntry* Vrml2Extrusion::Fields(int32_t* count) const {
+  static const Vrml2FieldEntry table[] = {
       VRML2_FIELD(Vrml2Extrusion, "beginCap", beginCap),
       VRML2_FIELD(Vrml2Extrusion, "ccw", ccw),
       VRML2_FIELD(Vrml2Extrusion, "convex", convex),
@@ -308,8 +308,8 @@ const Vrml2FieldSpec* Vrml2Extrusion::Fields(int32_t* count) const {
   return Table(table, count);
 }
 
-const Vrml2FieldSpec* Vrml2IndexedLineSet::Fields(int32_t* count) const {
-  static const Vrml2FieldSpec table[] = {
+const Vrml2FieldEntry* Vrml2IndexedLineSet::Fields(int32_t* count) const {
+  static const Vrml2FieldEntry table[] = {
       VRML2_FIELD(Vrml2IndexedLineSet, "color", color),
       VRML2_FIELD(Vrml2IndexedLineSet, "coord", coord),
       VRML2_FIELD(Vrml2IndexedLineSet, "colorIndex", colorIndex),
@@ -319,16 +319,16 @@ const Vrml2FieldSpec* Vrml2IndexedLineSet::Fields(int32_t* count) const {
   return Table(table, count);
 }
 
-const Vrml2FieldSpec* Vrml2PointSet::Fields(int32_t* count) const {
-  static const Vrml2FieldSpec table[] = {
+const Vrml2FieldEntry* Vrml2PointSet::Fields(int32_t* count) const {
+  static const Vrml2FieldEntry table[] = {
       VRML2_FIELD(Vrml2PointSet, "color", color),
       VRML2_FIELD(Vrml2PointSet, "coord", coord),
   };
   return Table(table, count);
 }
 
-const Vrml2FieldSpec* Vrml2Text::Fields(int32_t* count) const {
-  static const Vrml2FieldSpec table[] = {
+const Vrml2FieldEntry* Vrml2Text::Fields(int32_t* count) const {
+  static const Vrml2FieldEntry table[] = {
       VRML2_FIELD(Vrml2Text, "string", string),
       VRML2_FIELD(Vrml2Text, "fontStyle", fontStyle),
       VRML2_FIELD(Vrml2Text, "length", length),
@@ -337,36 +337,36 @@ const Vrml2FieldSpec* Vrml2Text::Fields(int32_t* count) const {
   return Table(table, count);
 }
 
-const Vrml2FieldSpec* Vrml2Color::Fields(int32_t* count) const {
-  static const Vrml2FieldSpec table[] = {
+const Vrml2FieldEntry* Vrml2Color::Fields(int32_t* count) const {
+  static const Vrml2FieldEntry table[] = {
       VRML2_FIELD(Vrml2Color, "color|rgb", color),
   };
   return Table(table, count);
 }
 
-const Vrml2FieldSpec* Vrml2Coordinate::Fields(int32_t* count) const {
-  static const Vrml2FieldSpec table[] = {
+const Vrml2FieldEntry* Vrml2Coordinate::Fields(int32_t* count) const {
+  static const Vrml2FieldEntry table[] = {
       VRML2_FIELD(Vrml2Coordinate, "point", point),
   };
   return Table(table, count);
 }
 
-const Vrml2FieldSpec* Vrml2Normal::Fields(int32_t* count) const {
-  static const Vrml2FieldSpec table[] = {
+const Vrml2FieldEntry* Vrml2Normal::Fields(int32_t* count) const {
+  static const Vrml2FieldEntry table[] = {
       VRML2_FIELD(Vrml2Normal, "vector", vector),
   };
   return Table(table, count);
 }
 
-const Vrml2FieldSpec* Vrml2TextureCoordinate::Fields(int32_t* count) const {
-  static const Vrml2FieldSpec table[] = {
+const Vrml2FieldEntry* Vrml2TextureCoordinate::Fields(int32_t* count) const {
+  static const Vrml2FieldEntry table[] = {
       VRML2_FIELD(Vrml2TextureCoordinate, "point", point),
   };
   return Table(table, count);
 }
 
-const Vrml2FieldSpec* Vrml2Appearance::Fields(int32_t* count) const {
-  static const Vrml2FieldSpec table[] = {
+const Vrml2FieldEntry* Vrml2Appearance::Fields(int32_t* count) const {
+  static const Vrml2FieldEntry table[] = {
       VRML2_FIELD(Vrml2Appearance, "material", material),
       VRML2_FIELD(Vrml2Appearance, "texture", texture),
       VRML2_FIELD(Vrml2Appearance, "textureTransform", textureTransform),
@@ -374,8 +374,8 @@ const Vrml2FieldSpec* Vrml2Appearance::Fields(int32_t* count) const {
   return Table(table, count);
 }
 
-const Vrml2FieldSpec* Vrml2Material::Fields(int32_t* count) const {
-  static const Vrml2FieldSpec table[] = {
+const Vrml2FieldEntry* Vrml2Material::Fields(int32_t* count) const {
+  static const Vrml2FieldEntry table[] = {
       VRML2_FIELD(Vrml2Material, "ambientIntensity", ambientIntensity),
       VRML2_FIELD(Vrml2Material, "diffuseColor", diffuseColor),
       VRML2_FIELD(Vrml2Material, "emissiveColor", emissiveColor),
@@ -386,8 +386,8 @@ const Vrml2FieldSpec* Vrml2Material::Fields(int32_t* count) const {
   return Table(table, count);
 }
 
-const Vrml2FieldSpec* Vrml2ImageTexture::Fields(int32_t* count) const {
-  static const Vrml2FieldSpec table[] = {
+const Vrml2FieldEntry* Vrml2ImageTexture::Fields(int32_t* count) const {
+  static const Vrml2FieldEntry table[] = {
       VRML2_FIELD(Vrml2ImageTexture, "url", url),
       VRML2_FIELD(Vrml2ImageTexture, "repeatS", repeatS),
       VRML2_FIELD(Vrml2ImageTexture, "repeatT", repeatT),
@@ -395,8 +395,8 @@ const Vrml2FieldSpec* Vrml2ImageTexture::Fields(int32_t* count) const {
   return Table(table, count);
 }
 
-const Vrml2FieldSpec* Vrml2MovieTexture::Fields(int32_t* count) const {
-  static const Vrml2FieldSpec table[] = {
+const Vrml2FieldEntry* Vrml2MovieTexture::Fields(int32_t* count) const {
+  static const Vrml2FieldEntry table[] = {
       VRML2_FIELD(Vrml2MovieTexture, "loop", loop),
       VRML2_FIELD(Vrml2MovieTexture, "speed", speed),
       VRML2_FIELD(Vrml2MovieTexture, "startTime", startTime),
@@ -408,8 +408,8 @@ const Vrml2FieldSpec* Vrml2MovieTexture::Fields(int32_t* count) const {
   return Table(table, count);
 }
 
-const Vrml2FieldSpec* Vrml2PixelTexture::Fields(int32_t* count) const {
-  static const Vrml2FieldSpec table[] = {
+const Vrml2FieldEntry* Vrml2PixelTexture::Fields(int32_t* count) const {
+  static const Vrml2FieldEntry table[] = {
       VRML2_FIELD(Vrml2PixelTexture, "image", image),
       VRML2_FIELD(Vrml2PixelTexture, "repeatS", repeatS),
       VRML2_FIELD(Vrml2PixelTexture, "repeatT", repeatT),
@@ -417,8 +417,8 @@ const Vrml2FieldSpec* Vrml2PixelTexture::Fields(int32_t* count) const {
   return Table(table, count);
 }
 
-const Vrml2FieldSpec* Vrml2TextureTransform::Fields(int32_t* count) const {
-  static const Vrml2FieldSpec table[] = {
+const Vrml2FieldEntry* Vrml2TextureTransform::Fields(int32_t* count) const {
+  static const Vrml2FieldEntry table[] = {
       VRML2_FIELD(Vrml2TextureTransform, "center", center),
       VRML2_FIELD(Vrml2TextureTransform, "rotation", rotation),
       VRML2_FIELD(Vrml2TextureTransform, "scale", scale),
@@ -427,8 +427,8 @@ const Vrml2FieldSpec* Vrml2TextureTransform::Fields(int32_t* count) const {
   return Table(table, count);
 }
 
-const Vrml2FieldSpec* Vrml2FontStyle::Fields(int32_t* count) const {
-  static const Vrml2FieldSpec table[] = {
+const Vrml2FieldEntry* Vrml2FontStyle::Fields(int32_t* count) const {
+  static const Vrml2FieldEntry table[] = {
       VRML2_FIELD(Vrml2FontStyle, "family", family),
       VRML2_FIELD(Vrml2FontStyle, "horizontal", horizontal),
       VRML2_FIELD(Vrml2FontStyle, "justify", justify),
@@ -442,8 +442,8 @@ const Vrml2FieldSpec* Vrml2FontStyle::Fields(int32_t* count) const {
   return Table(table, count);
 }
 
-const Vrml2FieldSpec* Vrml2AudioClip::Fields(int32_t* count) const {
-  static const Vrml2FieldSpec table[] = {
+const Vrml2FieldEntry* Vrml2AudioClip::Fields(int32_t* count) const {
+  static const Vrml2FieldEntry table[] = {
       VRML2_FIELD(Vrml2AudioClip, "description", description),
       VRML2_FIELD(Vrml2AudioClip, "loop", loop),
       VRML2_FIELD(Vrml2AudioClip, "pitch", pitch),

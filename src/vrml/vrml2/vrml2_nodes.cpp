@@ -107,7 +107,7 @@ Vrml2Node* NewVrml2Node(const char* typeName) {
 
 int32_t Vrml2TableNode::ReadField(Vrml2Parser* parser, const char* name) {
   int32_t count = 0;
-  const Vrml2FieldSpec* table = Fields(&count);
+  const Vrml2FieldEntry* table = Fields(&count);
   if (count == 0) return Vrml2Node::ReadField(parser, name);
   for (int32_t i = 0; i < count; ++i) {
     if (!NameIn(table[i].names, name)) continue;

@@ -25,7 +25,7 @@ inline Vrml2FieldRef Vrml2Ref(Vrml2Field& value) { return {Vrml2FieldRef::VALUE,
 inline Vrml2FieldRef Vrml2Ref(Vrml2NodeSlot& slot) { return {Vrml2FieldRef::NODE, &slot.node}; }
 inline Vrml2FieldRef Vrml2Ref(Vrml2List& list) { return {Vrml2FieldRef::NODE_LIST, &list}; }
 
-struct Vrml2FieldSpec {
+struct Vrml2FieldEntry {
   const char* names;  // '|' between alternative names
   Vrml2FieldRef (*get)(Vrml2Node* node);
 };
@@ -38,7 +38,7 @@ class Vrml2TableNode : public Vrml2Node {
  public:
   int32_t ReadField(Vrml2Parser* parser, const char* name) override;
   // The table and its length; an empty table skips the body.
-  virtual const Vrml2FieldSpec* Fields(int32_t* count) const = 0;
+  virtual const Vrml2FieldEntry* Fields(int32_t* count) const = 0;
 };
 
 // Reads a node-list field: NULL, "[" nodes "]" with optional commas, or one node.
@@ -49,7 +49,7 @@ void ConvertVrml2List(Vrml2List* list, Vrml2Parser* parser, SceneObject* parent)
 #define VRML2_NODE(Class, Kind)                                      \
  public:                                                             \
   int32_t GetKind() const override { return Kind; }                  \
-  const Vrml2FieldSpec* Fields(int32_t* count) const override;
+  const Vrml2FieldEntry* Fields(int32_t* count) const override;
 
 // Grouping nodes.
 class Vrml2Group : public Vrml2TableNode {
@@ -168,7 +168,7 @@ template <class Values, int32_t KIND>
 class Vrml2KeyedInterpolator : public Vrml2Interpolator {
  public:
   int32_t GetKind() const override { return KIND; }
-  const Vrml2FieldSpec* Fields(int32_t* count) const override;
+  const Vrml2FieldEntry* Fields(int32_t* count) const override;
   const Vrml2Field* KeyValues() const override { return &keyValue; }
   Values keyValue;
 };
