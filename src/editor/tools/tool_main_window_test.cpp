@@ -5,6 +5,8 @@
 
 #include <QCursor>
 #include <QTimer>
+#include <functional>
+#include <memory>
 #include <cstdio>
 #include <sstream>
 
@@ -58,13 +60,22 @@ void DragPointer(EditorWindow* window, QPoint press, int32_t step) {
   QWidget* client = ClientOf(*window);
   const QPoint start = client->mapToGlobal(press);
   QCursor::setPos(start);
-  for (int32_t i = 1; i <= kSteps; ++i) {
-    QTimer::singleShot(20 * i, [start, i, step] { QCursor::setPos(start + QPoint(step * i, 0)); });
-  }
-  QTimer::singleShot(20 * (kSteps + 2), [client, press, step] {
-    SendMouse(client, QEvent::MouseButtonRelease, press + QPoint(step * kSteps, 0));
-  });
+  // Each step starts the next one's timer, so a loaded machine cannot run two
+  // steps in one turn of the drag loop: the loop sees every position, and the
+  // last one before the release.
+  auto next = std::make_shared<std::function<void(int32_t)>>();
+  *next = [next, client, press, start, step](int32_t i) {
+    if (i <= kSteps) QCursor::setPos(start + QPoint(step * i, 0));
+    if (i == kSteps + 2) {
+      SendMouse(client, QEvent::MouseButtonRelease, press + QPoint(step * kSteps, 0));
+      return;
+    }
+    QTimer::singleShot(20, [next, i] { (*next)(i + 1); });
+  };
+  QTimer::singleShot(20, [next] { (*next)(1); });
   SendMouse(client, QEvent::MouseButtonPress, press);
+  // The chain ends with the drag.
+  *next = [](int32_t) {};
   SetEditorSwitch(SWITCH_TABLET, tablet);
 }
 
