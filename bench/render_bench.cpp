@@ -31,7 +31,7 @@
 #include "objects/particle_data.h"
 #include "platform/os/memory.h"
 #include "platform/os/thread.h"
-#include "render/camera/perspective_projection.h"
+#include "render/camera/central_projection.h"
 #include "render/accel/grid_node.h"
 #include "render/context/render_context.h"
 #include "render/convert/render_light.h"

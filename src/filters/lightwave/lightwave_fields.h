@@ -30,6 +30,9 @@ constexpr uint32_t LwChunkId(const char (&s)[5]) {
          uint32_t(uint8_t(s[3]));
 }
 
+// The id of the surface's specularity chunk.
+inline constexpr char kSpecularityChunk[5] = {'S', 'P', 'E', 'C', 0};
+
 // The text after the last ':', '\' or '/'.
 inline const char* LastPathPart(const char* path) {
   const char* name = path;

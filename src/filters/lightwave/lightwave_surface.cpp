@@ -113,7 +113,7 @@ void ReadLwobSurface(const uint8_t* data, int32_t length, int32_t start, float f
       if (need(2)) out->diffuse = int32_t(GetBE16(p));
     } else if (id == LwChunkId("LUMI")) {
       if (need(2)) out->luminosity = int32_t(GetBE16(p));
-    } else if (id == LwChunkId("SPEC")) {
+    } else if (id == LwChunkId(kSpecularityChunk)) {
       if (need(2)) out->specular = int32_t(GetBE16(p));
     } else if (id == LwChunkId("GLOS")) {
       if (need(2)) out->glossiness = int32_t(GetBE16(p));

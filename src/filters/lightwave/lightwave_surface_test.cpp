@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "filters/lightwave/lightwave_fields.h"
 #include "filters/lightwave/lightwave_test_support.h"
 #include "materials/standard_material.h"
 #include "scene/texture_tag_data.h"
@@ -55,13 +56,13 @@ TEST_F(LightwaveTest, SurfaceValuesBecomeMaterialChannels) {
          EXPECT_FLOAT_EQ(m->color.col.x, 0.79f);  // 200 of 255, rounded up
          EXPECT_EQ(m->used[CHANNEL_COLOR], 0);
        }},
-      {"GLOS 64 with SPEC 128", Word("GLOS", 64) + Word("SPEC", 128), 1,
+      {"glossiness 64 with specularity 128", Word("GLOS", 64) + Word(kSpecularityChunk, 128), 1,
        [](StandardMaterial* m) {
          EXPECT_EQ(m->used[CHANNEL_HIGHLIGHT], 1);
          EXPECT_FLOAT_EQ(m->highlight.width, 0.18f);
          EXPECT_FLOAT_EQ(m->highlight.height, 0.5f);
        }},
-      {"SPEC 0 leaves no highlight", Word("GLOS", 64), 1,
+      {"no specularity leaves no highlight", Word("GLOS", 64), 1,
        [](StandardMaterial* m) { EXPECT_EQ(m->used[CHANNEL_HIGHLIGHT], 0); }},
       {"TRAN 128 dims the colour", Word("DIFF", 256) + Word("TRAN", 128), 1,
        [](StandardMaterial* m) {

@@ -12,7 +12,7 @@
 #include "render/camera/oblique_projection.h"
 #include "render/camera/panorama_projection.h"
 #include "render/camera/parallel_projection.h"
-#include "render/camera/perspective_projection.h"
+#include "render/camera/central_projection.h"
 
 namespace vorlan {
 namespace {

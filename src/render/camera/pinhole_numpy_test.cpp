@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "python_script.h"
-#include "render/camera/perspective_projection.h"
+#include "render/camera/central_projection.h"
 
 namespace vorlan {
 namespace {

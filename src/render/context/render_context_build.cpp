@@ -10,7 +10,7 @@
 #include "render/camera/oblique_projection.h"
 #include "render/camera/panorama_projection.h"
 #include "render/camera/parallel_projection.h"
-#include "render/camera/perspective_projection.h"
+#include "render/camera/central_projection.h"
 #include "render/context/render_context.h"
 #include "render/render_progress.h"
 #include "scene/material.h"

@@ -12,7 +12,7 @@
 #include "render/camera/oblique_projection.h"
 #include "render/camera/panorama_projection.h"
 #include "render/camera/parallel_projection.h"
-#include "render/camera/perspective_projection.h"
+#include "render/camera/central_projection.h"
 #include "render/convert/convert_test_support.h"
 #include "render/convert/render_light.h"
 #include "render/shadow/shadow_map.h"

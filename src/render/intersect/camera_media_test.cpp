@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "render/camera/perspective_projection.h"
+#include "render/camera/central_projection.h"
 #include "render/convert/texture_layer.h"
 #include "render/intersect/ray_test_scene.h"
 #include "scene/material.h"

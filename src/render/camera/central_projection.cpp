@@ -1,4 +1,4 @@
-#include "render/camera/perspective_projection.h"
+#include "render/camera/central_projection.h"
 
 #include <cmath>
 
