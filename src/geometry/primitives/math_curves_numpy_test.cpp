@@ -39,11 +39,19 @@ while i < len(lines):
     elif kind == "logarithmic":
         a, k, lo, hi = v[0], v[1], v[2], v[3]
         count = int((hi - lo) * 10)
+    elif kind == "lemniscate":
+        a, lo, hi, count = v[0], 0.0, 1.0, 58
     else:
         a, lo, hi = v[0], v[1], v[2]
         count = int((hi - lo) * 10)
     t = np.linspace(lo, hi, count)
-    if kind == "cissoid":
+    if kind == "lemniscate":
+        phi = np.arange(15) / 30 * np.pi / 2 - np.pi / 4
+        rho = a * np.sqrt(2 * np.maximum(0, np.cos(2 * phi)))
+        c, s = rho * np.cos(phi), rho * np.sin(phi)
+        x = np.concatenate([c, c[::-1], -c[1:], -c[:0:-1]])
+        y = np.concatenate([s, -s[::-1], s[1:], -s[:0:-1]])
+    elif kind == "cissoid":
         x, y = a * t**3 / (t**2 + 1), a * t**2 / (t**2 + 1)
     elif kind == "strophoid":
         x, y = a * t * (t**2 - 1) / (t**2 + 1), a * (t**2 - 1) / (t**2 + 1)
@@ -89,6 +97,8 @@ TEST_F(MathCurveNumpyTest, SampledPointsAgreeWithNumpy) {
       {CURVE_CISSOID, "cissoid", {}},
       {CURVE_CISSOID, "cissoid", {-3.3f, 1.7f, -40, 0, 0}},
       {CURVE_STROPHOID, "strophoid", {}},
+      {CURVE_LEMNISCATE, "lemniscate", {}},
+      {CURVE_LEMNISCATE, "lemniscate", {37.5f, 0, 0, 0, 0}},
       {CURVE_CYCLOID, "cycloid", {}},
       {CURVE_CYCLOID, "cycloid", {30, 70, -1, 9.5f, 0}},
       {CURVE_EPICYCLOID, "epicycloid", {}},

@@ -359,6 +359,24 @@ TEST_F(SplineShapeTest, DependentLimitsAndTheEmptyNameMessage) {
     EXPECT_EQ(prompts.shown.size(), c.accepted ? 0u : 1u) << c.what;
   }
 
+  // Cog Wheel: the inner radius is tested before the outer one, whatever
+  // the record order says.
+  std::string innerOnly, innerAndOuter;
+  for (std::string* message : {&innerOnly, &innerAndOuter}) {
+    FillShapeDefaults();
+    prompts.shown.clear();
+    WhenValueDialogShown([&](ValueDialog* d) {
+      d->SetString(1167, "0");
+      if (message == &innerAndOuter) d->SetString(1216, "50");
+      d->SendCommand(1);
+      d->SendCommand(2);
+    });
+    EXPECT_EQ(CmdCogWheel(&document, nullptr), 0);
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    *message = prompts.shown[0].text;
+  }
+  EXPECT_EQ(innerAndOuter, innerOnly);
+
   prompts.shown.clear();
   WhenValueDialogShown([&](ValueDialog* d) {
     d->SetString(1006, "");
