@@ -87,6 +87,15 @@ bool Skip(ImagineReader* r, int32_t count) {
   return true;
 }
 
+// The rest of a chunk, counted in 64 bits: lengths come from the file.
+bool SkipRest(ImagineReader* r, int64_t bytes) {
+  if (bytes < 0 || bytes > int64_t(r->size) - r->position) {
+    SetError(r, FILE_RESULT_READ);
+    return false;
+  }
+  return Skip(r, int32_t(bytes));
+}
+
 bool ReadWord(ImagineReader* r, int32_t* out) {
   uint8_t b[2];
   if (!ReadBytes(r, b, 2)) return false;
@@ -202,7 +211,7 @@ bool ReadColorList(ImagineReader* r, uint32_t length, uint8_t* out) {
   }
   int32_t count = 0;
   if (!ReadWord(r, &count) || !ReadBytes(r, out, 3)) return false;
-  return Skip(r, int32_t(length - 5 + (length & 1)));
+  return SkipRest(r, int64_t(length) - 5 + (length & 1));
 }
 
 // Each count must fit its chunk: a larger one would take the next chunks' bytes.
@@ -228,7 +237,7 @@ bool ReadCounted(ImagineReader* r, uint32_t length, int32_t itemBytes, int32_t v
     }
   }
   *count = n;
-  return Skip(r, int32_t(int64_t(length) - 2 - int64_t(n) * itemBytes) + int32_t(length & 1));
+  return SkipRest(r, int64_t(length) - 2 - int64_t(n) * itemBytes + (length & 1));
 }
 
 bool ReadTexture(ImagineReader* r, ObjectDescription* d, int32_t skipped) {
