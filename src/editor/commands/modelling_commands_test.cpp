@@ -9,6 +9,9 @@
 #include "geometry/polygon/polygon_creation.h"
 #include "geometry/polygon/polygon_object.h"
 #include "geometry/primitives/primitive_meshes.h"
+#include "geometry/spline/spline_object.h"
+#include "objects/nurbs/extrude_object.h"
+#include "scene/element_factories.h"
 #include "platform/os/event_list.h"
 #include "scene/undo_buffer.h"
 
@@ -146,6 +149,44 @@ TEST_F(ModellingMenuRun, TheToolsMenuRunsThemUnderOneUndoStep) {
   EXPECT_EQ(undone, 6);
   EXPECT_EQ(deformed, 1);
   EXPECT_EQ(keptSteps, 1);
+  EXPECT_TRUE(prompts.texts.empty());
+}
+
+// The real extrude generator: its ribbon at its world placement, with a copy of
+// its spline below, neither with tracks; the generator stays.
+TEST_F(ModellingMenuRun, ConvertToPolygonsTurnsAnExtrudeGeneratorIntoItsRibbon) {
+  ScriptedPrompts prompts({ANSWER_OK});
+  int32_t type = 0, quadrangles = 0, childType = 0, generatorStays = 0;
+  Vector offset, wanted;
+  Run("", [&] {
+    EditorWindow* window = MainWindow();
+    Document* document = ActiveDocument();
+    GetApplication()->optionDialogs = 0;
+    SceneObject* extrude = AllocObject(OBJECT_EXTRUDE_NURBS);
+    extrude->SetName("Extrude");
+    extrude->SetPosition(30, 40, 50);
+    extrude->SetRotation(0.5f, 0, 0);
+    document->InsertObject(extrude, nullptr, nullptr, 1);
+    SplineObject* spline = CreateSplineObject("Line", 2);
+    spline->GetPoints()[1] = Vector(100, 0, 0);
+    document->InsertObject(spline, extrude, nullptr, 1);
+    document->SetActiveObject(extrude);
+    extrude->Update();
+    window->Command(40460);
+    SceneObject* made = document->GetActiveObject();
+    type = made->GetType();
+    quadrangles = made->GetQuadrangleCount();
+    childType = made->GetDown() ? made->GetDown()->GetType() : 0;
+    offset = made->GetPosition();
+    wanted = extrude->GetPosition();
+    generatorStays = made->GetNext() == extrude && extrude->GetDown() == spline;
+  });
+  EXPECT_EQ(type, 5100);
+  EXPECT_GT(quadrangles, 0);
+  EXPECT_EQ(childType, 5101);
+  EXPECT_NEAR(offset.x, wanted.x, 1e-4);
+  EXPECT_NEAR(offset.z, wanted.z, 1e-4);
+  EXPECT_EQ(generatorStays, 1);
   EXPECT_TRUE(prompts.texts.empty());
 }
 
