@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "geometry/boolean/boolean_test_support.h"
@@ -14,6 +15,7 @@
 #include "platform/math/random.h"
 #include "platform/os/memory.h"
 #include "platform/os/text.h"
+#include "geometry/functions/structure_commands.h"
 #include "python_script.h"
 #include "scene/undo_buffer.h"
 
@@ -350,6 +352,32 @@ TEST_F(PlacementTest, TheCentrePreviewFollowsTheCombos) {
   });
   ASSERT_EQ(CmdCentre(&document, nullptr), 1);
   EXPECT_EQ(centreSettings.yMode, 3);
+}
+
+// Objects without points, a parent of scale 0, NaN placements and a tree 100
+// levels deep go through every placement and structure command.
+TEST_F(PlacementTest, BadPlacementsAndDeepTreesCrashNothing) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  Path(Vector(100, 0, 0));
+  SceneObject* group = Group({{Vector(nan, 0, 0), 10}, {Vector(), 0}});
+  Add(CreatePolygonObject("Empty", 0, 0, 0, 0), group)->SetScale(nan, 1, 1);
+  group->SetScale(0, 0, 0);
+  SceneObject* level = group->GetDown();
+  for (int32_t i = 0; i < 100; ++i) level = Add(testing::MakeCube("Level", 1, 0, 0, 10), level);
+  randomiseSettings = RandomiseSettings{Vector(1, 1, 1), Vector(2, 2, 2), Vector(1, 1, 1)};
+  duplicateSettings.copies = 2;
+  optimiseSettings = OptimiseSettings{1, 1, 1, 1};
+  for (int32_t mode = 0; mode < 4; ++mode) {
+    centreSettings = CentreSettings{mode, mode, mode};
+    EXPECT_EQ(CmdCentre(&document, nullptr), 1);
+  }
+  EXPECT_EQ(Arrange(0, 2), 1);
+  EXPECT_EQ(CmdRandomise(&document, nullptr), 1);
+  EXPECT_EQ(CmdTriangulate(&document, nullptr), 1);
+  EXPECT_EQ(CmdOptimise(&document, nullptr), 1);
+  EXPECT_NE(CmdConvertToPolygons(&document, nullptr), nullptr);
+  document.SetActiveObject(group);
+  EXPECT_NE(CmdDuplicate(&document, nullptr), nullptr);
 }
 
 }  // namespace
