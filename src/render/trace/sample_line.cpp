@@ -240,7 +240,7 @@ void RenderEdgeSamples(RenderContext* context) {
   const bool colourTest = params.antialiasing == 2 || params.antialiasing == 3;
   const bool firstLineOfRow = y % g == g - 1;
   const bool lastLineOfRow = y % g == 0;
-  const bool averagesValid = context->averagedRow == row - 1;
+  const bool averagesValid = context->averagedRow >= 0 && context->averagedRow == row - 1;
   uint8_t previous[3] = {0, 0, 0};
   for (int32_t pixel = p->firstColumn / g; pixel <= p->lastColumn / g; ++pixel) {
     if (context->TestBreak()) return;
@@ -432,7 +432,7 @@ uint8_t GlowIntensityByte(float a, float b) {
   float ratio = 0.0f;
   if (b > 0.0f) {
     ratio = std::clamp(a / b, 0.0f, 1.0f);
-  } else if (a > 0.0f) {
+  } else if (b <= 0.0f && a > 0.0f) {
     ratio = 1.0f;
   }
   return ToByte(ratio * 255.0f);
