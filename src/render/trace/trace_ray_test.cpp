@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "materials/shading/shading_record.h"
+#include "render/camera/camera_projection.h"
 #include "render/convert/texture_layer.h"
 #include "render/trace/trace_test_scene.h"
 
@@ -254,6 +255,20 @@ TEST(TraceRayTest, AFurtherWorkersMediumStackGrowsFromTheFramePool) {
   second->ToggleMedium(&layer, &owners[3], 1.0f);
   EXPECT_EQ(second->media.depth, 44);
   EXPECT_EQ(second->media.entries[3].owner, &owners[4]);
+}
+
+// The panorama's rays leave the camera from the line set last; the camera's
+// media are looked for from the camera, not from the world's origin.
+TEST(TraceRayTest, APanoramaCameraFindsTheMediumItStandsIn) {
+  TraceScene scene(32, 16);
+  scene.Scene().camera.offset = Vector(100, 0, 0);
+  ScriptedMaterial* fog = scene.AddMaterial(VOL_FOG, Vector());
+  fog->fogDistance = 10.0f;
+  scene.Sphere(Vector(100, 0, 0), 5.0f, fog);
+  RenderContext* context = scene.Build(3);
+  ASSERT_NE(context, nullptr);
+  ASSERT_EQ(context->projection->IsPanoramic(), 1);
+  EXPECT_EQ(context->media.depth, 1);
 }
 
 }  // namespace
