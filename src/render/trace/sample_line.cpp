@@ -143,7 +143,9 @@ void RenderPixels(RenderContext* context) {
     if (out) {
       out->SetPixel(x + offsetX, y + offsetY, s.colour[0], s.colour[1], s.colour[2]);
       if (scene.alphaChannel) out->SetChannelPixel(scene.alphaChannel, x, y, s.alpha);
-      if (scene.depthChannel) out->SetChannelPixel(scene.depthChannel, x, y, SampleDepthByte(context, context->depthLine[x]));
+      if (scene.depthChannel) {
+        out->SetChannelPixel(scene.depthChannel, x, y, SampleDepthByte(context, context->depthLine[x]));
+      }
     }
     PixelEffects(context, x, x, y, s);
   }

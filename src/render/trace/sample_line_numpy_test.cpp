@@ -101,7 +101,9 @@ TEST(SampleLineNumpyTest, AlphaOfASphereOnAFloorAgreesWithNumpy) {
   std::ostringstream input;
   input.precision(9);
   input << 80 << " " << 60 << " " << 30.0f;
-  for (const Vector& p : {m.offset, m.v1, m.v2, m.v3, Vector(0.5f, 0, 8)}) input << " " << p.x << " " << p.y << " " << p.z;
+  for (const Vector& p : {m.offset, m.v1, m.v2, m.v3, Vector(0.5f, 0, 8)}) {
+    input << " " << p.x << " " << p.y << " " << p.z;
+  }
   input << " 1 0 -1 0 0 1 0\n";
   const test::PythonResult result = test::RunPythonScript(kAlphaScript, input.str());
   ASSERT_TRUE(result.ran) << result.problem;

@@ -52,7 +52,8 @@ TEST(DitherTest, WithOversamplingFourTheCellsAreTwoPixelsForTheWideFilterOnly) {
       for (int32_t x = 0; x < 40 * g; ++x) {
         EXPECT_EQ(DitherIndex(x + c.period * g, y, g, c.box), DitherIndex(x, y, g, c.box));
         EXPECT_EQ(DitherIndex(x, y + c.period * g, g, c.box), DitherIndex(x, y, g, c.box));
-        repeatsEarlier = repeatsEarlier && DitherIndex(x + c.period / 2 * g, y, g, c.box) == DitherIndex(x, y, g, c.box);
+        const int32_t half = DitherIndex(x + c.period / 2 * g, y, g, c.box);
+        repeatsEarlier = repeatsEarlier && half == DitherIndex(x, y, g, c.box);
       }
     }
     EXPECT_FALSE(repeatsEarlier) << c.period;

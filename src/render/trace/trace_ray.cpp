@@ -95,9 +95,9 @@ bool BufferHit(RenderContext* context, Ray* ray, int32_t level, bool panorama, f
       break;
     }
     default: {
-      const bool quadrangle = element >= object->firstQuadrangleIndex;
-      const float* plane = quadrangle
-                               ? object->quadranglePlanes + kQuadranglePlaneReals * (element - object->firstQuadrangleIndex)
+      const int32_t quadrangle = element - object->firstQuadrangleIndex;
+      const float* plane = quadrangle >= 0
+                               ? object->quadranglePlanes + kQuadranglePlaneReals * quadrangle
                                : object->trianglePlanes + kTrianglePlaneReals * (element - object->firstTriangleIndex);
       hit->normal.Set(plane[0], plane[1], plane[2]);
       break;
@@ -197,7 +197,11 @@ Vector& TraceRay(RenderContext* context, Vector& out, Ray* ray, int32_t level, i
     context->glowMaterial = material;
     context->glowObject = object;
   }
-  if (panorama) depthSlot = nullptr, elementSlot = nullptr;
+  if (panorama) {
+    // The panorama's buffer has no further layers.
+    depthSlot = nullptr;
+    elementSlot = nullptr;
+  }
 
   bool passed = false;
   if (transmit && !IsZero(transparency)) {
@@ -207,10 +211,12 @@ Vector& TraceRay(RenderContext* context, Vector& out, Ray* ray, int32_t level, i
     if (medium) context->ToggleMedium(layer, object->layerOwner, object->visibility);
     transmitted.colorWeights = Mul(ray->colorWeights, transparency);
     const bool allowed = WeightAllows(context, object, medium, transmitted.colorWeights);
-    const bool alongBuffer =
-        depthSlot && !(params.transparencyMode == 2 && context->gridNodes && !GoesStraightOn(transmitted, *ray, hit.point));
+    // With refraction the grids take the transmitted ray, unless it goes on
+    // straight along the buffer's layers.
+    const bool refracting = params.transparencyMode == 2 && context->gridNodes;
+    const bool alongBuffer = depthSlot && !(refracting && !GoesStraightOn(transmitted, *ray, hit.point));
     Vector behind;
-    if (params.transparencyMode == 2 && context->gridNodes && !alongBuffer) {
+    if (refracting && !alongBuffer) {
       if (allowed) {
         TraceRay(context, behind, &transmitted, level + 1, hit.element, 0, sampleFlag, nullptr, nullptr);
         colour.Add(Mul(behind, transparency));

@@ -154,7 +154,8 @@ TEST(TraceRayTest, ATransparentBufferElementAtTheLastLevelIsNoHit) {
     scene.Params().rayDepth = 2;
     ScriptedMaterial* glass = scene.AddMaterial(VOL_COLOR | VOL_TRANSPARENCY, Vector(0.5f, 0, 0));
     glass->transparency = Vector(0.5f, 0.5f, 0.5f);
-    ScriptedMaterial* behind = scene.AddMaterial(VOL_COLOR | (secondTransparent ? VOL_TRANSPARENCY : 0), Vector(0, 0, 1));
+    const int32_t flags = VOL_COLOR | (secondTransparent ? VOL_TRANSPARENCY : 0);
+    ScriptedMaterial* behind = scene.AddMaterial(flags, Vector(0, 0, 1));
     behind->transparency = secondTransparent ? Vector(0.5f, 0.5f, 0.5f) : Vector();
     scene.Mesh(Square(0, 0, 5, 4), glass);
     scene.Mesh(Square(0, 0, 10, 8), behind);
