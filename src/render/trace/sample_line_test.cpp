@@ -86,8 +86,22 @@ TEST(SampleLineTest, AHalfwayComponentRoundsUpWhereTheDitherIsBelowOneHalf) {
   }
 }
 
+// A white wall at depth 30, behind the rear focus, with and without a
+// foreground of colour (0.2, 0.4, 0.6).
 TEST(SampleLineTest, AnOpaqueForegroundSampleHasAlphaZeroAndIsSharp) {
-  for (bool foreground : {true, false}) {
+  struct Case {
+    const char* what;
+    bool foreground;
+    float through;
+    uint8_t alpha, depth;
+    int16_t red, green;
+  } cases[] = {
+      {"no foreground", false, 0.0f, 255, 255, 254, 254},
+      {"opaque foreground", true, 0.0f, 0, 0, 50, 101},
+      // Half the wall's bytes over half the foreground's; alpha halved.
+      {"half transparent foreground", true, 0.5f, 127, 255, 152, 178},
+  };
+  for (const Case& c : cases) {
     TraceScene scene(8, 8);
     scene.WithAlphaChannel();
     scene.WithDepthChannel();
@@ -96,7 +110,11 @@ TEST(SampleLineTest, AnOpaqueForegroundSampleHasAlphaZeroAndIsSharp) {
     s.frontFocus = 5.0f;
     s.sharpFocus = 10.0f;
     s.rearFocus = 20.0f;
-    if (foreground) s.foreground = scene.Backdrop(RENDER_PLANE, scene.AddMaterial(VOL_COLOR, Vector(0.2f, 0.4f, 0.6f)));
+    if (c.foreground) {
+      ScriptedMaterial* front = scene.AddMaterial(VOL_COLOR | VOL_TRANSPARENCY, Vector(0.2f, 0.4f, 0.6f));
+      front->transparency.Fill(c.through);
+      s.foreground = scene.Backdrop(RENDER_PLANE, front);
+    }
     scene.Mesh(Wall(-50, 50, 30), scene.AddMaterial(VOL_COLOR, Vector(1, 1, 1)));
     RenderContext* context = scene.Build();
     ASSERT_NE(context, nullptr);
@@ -106,18 +124,57 @@ TEST(SampleLineTest, AnOpaqueForegroundSampleHasAlphaZeroAndIsSharp) {
     scene.output.GetRgb(3, 4, &rgb[0], &rgb[1], &rgb[2]);
     scene.output.GetChannelPixel(s.alphaChannel, 3, 4, &alpha);
     scene.output.GetChannelPixel(s.depthChannel, 3, 4, &depth);
-    if (foreground) {
-      EXPECT_EQ(alpha, 0);
-      EXPECT_EQ(depth, 0);
-      EXPECT_EQ(rgb[0], 50);
-      EXPECT_EQ(rgb[1], 101);
-      EXPECT_EQ(rgb[2], 152);
-    } else {
-      EXPECT_EQ(alpha, 255);
-      EXPECT_EQ(depth, 255);  // behind the rear focus
-      EXPECT_GE(rgb[0], 254);
-    }
+    EXPECT_EQ(alpha, c.alpha) << c.what;
+    EXPECT_EQ(depth, c.depth) << c.what;
+    // The dither may add one to the wall's 254.9.
+    EXPECT_GE(rgb[0], c.red) << c.what;
+    EXPECT_LE(rgb[0], c.red + 1) << c.what;
+    EXPECT_GE(rgb[1], c.green) << c.what;
+    EXPECT_LE(rgb[1], c.green + 1) << c.what;
   }
+}
+
+// Surface Colour with "No Light": an object shows its first layer's mean
+// colour that is not mixed in, white without one; nothing is black.
+class MeanColourMaterial : public ScriptedMaterial {
+ public:
+  using ScriptedMaterial::ScriptedMaterial;
+  void GetMeanColors(float* out) override {
+    for (int32_t k = 0; k < 9; ++k) out[k] = 0.0f;
+    out[0] = color.x;
+    out[1] = color.y;
+    out[2] = color.z;
+  }
+};
+
+TEST(SampleLineTest, SurfaceColourWithoutLightShowsTheLayersMeanColour) {
+  TraceScene scene(24, 18);
+  scene.Params().surfaceMode = 2;
+  scene.Params().noLight = 1;
+  scene.WithAlphaChannel();
+  auto* material = scene.AddMaterial<MeanColourMaterial>(VOL_COLOR, Vector(0.2f, 0.6f, 1.0f));
+  scene.Sphere(Vector(-2, 0, 10), 1.5f, material);
+  scene.Sphere(Vector(2, 0, 10), 1.5f, nullptr);
+  RenderContext* context = scene.Build();
+  ASSERT_NE(context, nullptr);
+  ASSERT_EQ(context->params.antialiasing, 4);
+  int32_t coloured = 0, white = 0;
+  TraceScene::RenderAllLines(context, [&](RenderContext* c) {
+    for (int32_t x = 0; x < c->width; ++x) {
+      const uint8_t* s = SampleAt(c, x);
+      if (c->elementLine[x] == 0) {
+        EXPECT_EQ(s[0] + s[1] + s[2] + s[3], 0);
+      } else if (c->elementTable[c->elementLine[x]]->layers) {
+        EXPECT_EQ(std::vector<uint8_t>(s, s + 4), (std::vector<uint8_t>{50, 152, 254, 255}));
+        ++coloured;
+      } else {
+        EXPECT_EQ(std::vector<uint8_t>(s, s + 4), (std::vector<uint8_t>{254, 254, 254, 255}));
+        ++white;
+      }
+    }
+  });
+  EXPECT_GT(coloured, 100);
+  EXPECT_GT(white, 100);
 }
 
 TEST(SampleLineTest, DepthBytes) {
