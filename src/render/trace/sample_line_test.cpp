@@ -242,6 +242,37 @@ TEST(SampleLineTest, GlowPixels) {
   }
 }
 
+// Every path writes each pixel of the glow image once, at pixel coordinates.
+TEST(SampleLineTest, EveryPathFillsTheGlowImageOncePerPixel) {
+  struct Case {
+    int32_t antialiasing, oversampling;
+  } cases[] = {{0, 1}, {1, 2}, {2, 3}, {4, 2}};
+  for (const Case& c : cases) {
+    TraceScene scene(12, 10);
+    scene.Params().antialiasing = c.antialiasing;
+    scene.Params().oversampling = c.oversampling;
+    scene.Params().glow = 1;
+    ScriptedMaterial* glowing = scene.AddMaterial(VOL_COLOR | VOL_GLOW, Vector(1, 0, 0));
+    glowing->glow.inner = 1.0f;
+    glowing->glow.outer = 4.0f;
+    glowing->glow.radius = 20.0f;
+    scene.Mesh(Wall(-50, 50, 10), glowing);
+    RenderContext* context = scene.Build();
+    ASSERT_NE(context, nullptr);
+    ASSERT_NE(context->glowImage, nullptr);
+    TraceScene::RenderAllLines(context);
+    for (int32_t y = 0; y < 10; ++y) {
+      for (int32_t x = 0; x < 12; ++x) {
+        uint8_t pixel[4];
+        context->glowImage->GetPixelBytes(x, y, pixel);
+        EXPECT_EQ(pixel[0], 63) << c.antialiasing << ": " << x << ", " << y;
+        EXPECT_EQ(pixel[1], 1) << c.antialiasing << ": " << x << ", " << y;
+        EXPECT_EQ(pixel[3], 255) << c.antialiasing << ": " << x << ", " << y;
+      }
+    }
+  }
+}
+
 TEST(SampleLineTest, EdgeTracesAPixelOncePerElementItShows) {
   TraceScene scene(24, 18);
   scene.Params().antialiasing = 1;
