@@ -503,11 +503,10 @@ void Vrml1Reader::UseEntry(Vrml1DefEntry* entry) {
 
 void Vrml1Reader::ReadGroupBody(int32_t kind, URLTagData* url) {
   auto* index = static_cast<DefIndex*>(defIndex_);
+  // Stored names are cut, the name looked for is not: a longer one finds nothing.
   auto find = [&](const char* name) -> Vrml1DefEntry* {
-    char cut[kVrml1DefNameBytes];
-    CopyStringBounded(cut, name, kVrml1DefNameBytes);
-    if (!index) return static_cast<Vrml1DefEntry*>(defs_.Find(cut, &Vrml1DefEntry::MatchName));
-    auto found = index->find(cut);
+    if (!index) return static_cast<Vrml1DefEntry*>(defs_.Find(name, &Vrml1DefEntry::MatchName));
+    auto found = index->find(name);
     return found == index->end() ? nullptr : static_cast<Vrml1DefEntry*>(defs_.Get(found->second));
   };
   while (status_ == VRML1_STATUS_OK && NextToken()) {
