@@ -31,7 +31,7 @@ inline constexpr int32_t kVrml1MaxDepth = 1000;
 inline constexpr int32_t kVrml1MaxPictureSide = 8192;
 // A USE copies its object with all children; files that multiply objects by
 // nested USEs stop once this many objects were copied.
-inline constexpr int64_t kVrml1MaxUseObjects = 1000000;
+inline constexpr int64_t kVrml1MaxUseObjects = 100000;
 
 enum : int32_t {
   VRML1_STATUS_OK = 0,

@@ -75,6 +75,8 @@ class Vrml1Test : public ::testing::Test {
     return vorlan::ReadFileBytes(path);
   }
   SceneObject* First() { return doc->GetFirstObject(); }
+
+ public:
   // Every object, depth first.
   static std::vector<SceneObject*> Walk(SceneObject* object) {
     std::vector<SceneObject*> all;
@@ -84,6 +86,8 @@ class Vrml1Test : public ::testing::Test {
     }
     return all;
   }
+
+ protected:
   std::vector<SceneObject*> All() { return Walk(First()); }
 
   static inline int32_t fits = 0;

@@ -256,8 +256,8 @@ void Vrml1Writer::WriteTransform(SceneObject* object) {
 }
 
 bool Vrml1Writer::WriteTexture(ExportMaterialEntry* entry, const char* texture) {
-  char documentPath[2 * kDocumentPathLength];
-  JoinPath(documentPath, document_->GetDirectory(), document_->GetName());
+  char documentPath[2 * kDocumentPathLength] = {};
+  if (document_->GetDirectory()[0]) JoinPath(documentPath, document_->GetDirectory(), document_->GetName());
   Bitmap* picture = LoadTextureBitmap(texture, documentPath);
   if (!picture) return false;
   char defName[kExportEntryNameBytes + 8];
