@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "filters/scene_formats.h"
 #include "geometry/polygon/polygon_object.h"
 #include "materials/standard_material.h"
 #include "objects/camera_object.h"
@@ -15,6 +16,9 @@
 #include "platform/gui/window_test_support.h"
 #include "platform/os/prompt.h"
 #include "platform/pictures/picture_registry.h"
+#include "scene/document_file_test_support.h"
+#include "scene/file_loading.h"
+#include "scene/file_type_hook.h"
 #include "scene/light_data.h"
 #include "scene/texture_tag_data.h"
 #include "scene/uv_tag.h"
@@ -386,6 +390,25 @@ TEST_F(Vrml1ReaderTest, Dxf2VrmlSampleCutAtEveryByteEndsCleanly) {
     const FileResult result = LoadPath(Write(whole.substr(0, cut), "cut.wrl"));
     ASSERT_TRUE(result == FILE_RESULT_OK || result == FILE_RESULT_READ) << cut;
   }
+}
+
+}  // namespace
+}  // namespace vorlan::testing
+
+namespace vorlan::testing {
+namespace {
+
+TEST_F(Vrml1ReaderTest, TheHookReadsMergesAndWrites) {
+  InstallVrml1Hook();
+  FileTypeHook* hook = GetSceneFilterHook(HOOK_VRML1);
+  EXPECT_EQ(hook->Save, &SaveVrml1);
+  PromptLog prompts;
+  EXPECT_EQ(MergeFile(&*doc, nullptr, Write(std::string(kVrml1Header) + "Cube { }\n").c_str(), 1, 1), 1);
+  EXPECT_TRUE(prompts.texts.empty());
+  EXPECT_NE(First(), nullptr);
+  EXPECT_EQ(MergeFile(&*doc, nullptr, Write(std::string(kVrml1Header) + "Cube { x 1 }\n").c_str(), 1, 1), 0);
+  ASSERT_EQ(prompts.texts.size(), 1u);
+  EXPECT_EQ(prompts.texts[0], "Unable to read file...");
 }
 
 }  // namespace
