@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
 #include <QPlainTextEdit>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "geometry/fonts/text_tool_state.h"
 #include "geometry/primitives/primitive_test_support.h"
 #include "geometry/spline/spline_test_support.h"
+#include "platform/gui/system_file_requester.h"
 #include "platform/gui/window_test_support.h"
 #include "python_script.h"
 #include "scene/tag.h"
@@ -241,6 +243,47 @@ TEST_F(TextCommandTest, Type1FontOutlinesNestLikeTheSystemFonts) {
   state->fontKind = 1;
   ASSERT_EQ(RunText("O"), 1);
   EXPECT_EQ(Tree(document.GetFirstObject()), "Text[Line 1[1 (O)[1 (O)]]]");
+}
+
+// The font buttons set the kind whether or not a font was chosen; Cancel
+// restores the kind but not the chosen font.
+TEST_F(TextCommandTest, FontButtonsSetTheKindAndTheChoiceOutlivesCancel) {
+  struct Requester {
+    std::string pick;  // empty: cancelled
+  } requester;
+  FileDialogAnswerer old = SetFileDialogAnswerer(
+      [](QFileDialog* dialog, void* user) {
+        const std::string& pick = static_cast<Requester*>(user)->pick;
+        if (pick.empty()) return 0;
+        dialog->selectFile(QString::fromStdString(pick));
+        return 1;
+      },
+      &requester);
+  requester.pick = test::Fixture("NimbusSans-Regular.pfb");
+  int32_t kindWhileOpen = -1;
+  WhenValueDialogShown([&](ValueDialog* d) {
+    d->SendCommand(1077);
+    kindWhileOpen = state->fontKind;
+    d->SendCommand(2);
+  });
+  EXPECT_EQ(CmdText(&document, nullptr), 0);
+  Settle();
+  EXPECT_EQ(kindWhileOpen, 1);
+  EXPECT_EQ(state->fontKind, 0);
+  EXPECT_EQ(std::string(state->psOutline.GetName()), requester.pick);
+
+  // A cancelled requester still selects the Type 1 kind, with the font chosen before.
+  requester.pick.clear();
+  WhenValueDialogShown([](ValueDialog* d) {
+    d->SetText(1129, "O");
+    d->SendCommand(1077);
+    d->SendCommand(1);
+  });
+  EXPECT_EQ(CmdText(&document, nullptr), 1);
+  Settle();
+  EXPECT_EQ(state->fontKind, 1);
+  EXPECT_EQ(Tree(document.GetFirstObject()), "Text[Line 1[1 (O)[1 (O)]]]");
+  SetFileDialogAnswerer(old, nullptr);
 }
 
 TEST(RemoveDuplicateSplinePointsTest, DropsEachPointEqualToItsCyclicSuccessor) {
