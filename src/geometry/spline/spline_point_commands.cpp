@@ -63,14 +63,15 @@ int32_t RebuildCaches(SceneObject* spline) {
   return 1;
 }
 
-// Rotates points and tangents so that the element at middle comes first.
+// Rotates points and tangents by one index: up makes the last one first, down
+// the first one last.
 int32_t RotateSequence(SceneObject* spline, bool up) {
   Vector* p = spline ? spline->GetPoints() : nullptr;
   const int32_t n = p ? spline->GetPointCount() : 0;
   if (n <= 0) return 0;
-  const int32_t middle = up ? n - 1 : 1 % n;
-  std::rotate(p, p + middle, p + n);
-  if (Tangent* t = TangentsOf(spline)) std::rotate(t, t + middle, t + n);
+  const int32_t newFirst = up ? n - 1 : 1 % n;
+  std::rotate(p, p + newFirst, p + n);
+  if (Tangent* t = TangentsOf(spline)) std::rotate(t, t + newFirst, t + n);
   return RebuildCaches(spline);
 }
 

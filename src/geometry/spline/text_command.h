@@ -33,8 +33,8 @@ int32_t RunTextDialog(Document* document, DialogWindow* parent);
 int32_t CmdText(Document* document, DialogWindow* window);
 
 // Drops every point that lies within 0.0001 in each coordinate of its cyclic
-// successor, with every point-following tag; 1, or 0 when memory runs out
-// (the spline is then unchanged).
+// successor, with every point-following tag (points that all coincide keep
+// one); 1, or 0 when memory runs out.
 int32_t RemoveDuplicateSplinePoints(SceneObject* spline);
 
 }  // namespace vorlan
