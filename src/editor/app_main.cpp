@@ -8,6 +8,7 @@
 #include "editor/commands/dxf_commands.h"
 #include "editor/commands/object_commands.h"
 #include "editor/commands/plugin_commands.h"
+#include "editor/commands/text_commands.h"
 #include "editor/commands/primitive_commands.h"
 #include "editor/commands/settings_commands.h"
 #include "editor/commands/generator_commands.h"
@@ -188,6 +189,7 @@ void AppMain(const char* startFile) {
   RegisterModellingCommands();
   RegisterEditorCommands();
   RegisterPluginCommands();
+  RegisterTextCommands();
   InstallNameDialog();
   InstallPointDialog();
   InstallValuesTangentsDialog();
