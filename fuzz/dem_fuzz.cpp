@@ -8,36 +8,15 @@
 #include <vector>
 
 #include "filters/dem/dem_reader.h"
-#include "filters/scene_formats.h"
 #include "fuzz_file_support.h"
-#include "geometry/polygon/polygon_object.h"
-#include "objects/object_types.h"
+#include "fuzz_scene_load.h"
 #include "platform/os/memory.h"
-#include "platform/os/text.h"
-#include "scene/data_tag_types.h"
-#include "scene/document.h"
-#include "scene/document_tag_types.h"
-#include "scene/file_context.h"
 #include "scene/preferences_record.h"
-
-namespace {
 
 using namespace vorlan;
 
-int Register() {
-  RegisterDataTagTypes();
-  RegisterDocumentTagTypes();
-  RegisterPolygonTypes();
-  RegisterObjectTypes();
-  RegisterFilterFileTypes();
-  RegisterSceneFormats();
-  return 1;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const int registered = Register();
+  static const int registered = RegisterSceneFuzzTypes();
   (void)registered;
   if (size < 1) return 0;
   std::vector<uint8_t> bytes;
@@ -53,15 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings.dem.factor = (data[0] & 2) ? 0.001f : 1000.0f;
   {
     Document document;
-    FileContext context;
-    context.loadObjects = 1;
-    context.mode = 0;
-    context.settings = &settings;
-    context.document = &document;
-    StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
-    const FileResult result = LoadDem(&context);
-    if (result != 0 && result != FILE_RESULT_READ && result != FILE_RESULT_STRUCTURE && result != FILE_RESULT_MEMORY)
-      abort();
+    const FileResult result = FuzzLoad(&LoadDem, path, &settings, &document);
     if ((result == 0) != (document.GetFirstObject() != nullptr)) abort();
   }
   for (int32_t tag : {7520, 7521, 7522}) {

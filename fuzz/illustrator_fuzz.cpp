@@ -7,39 +7,16 @@
 
 #include "filters/illustrator/ascii_points.h"
 #include "filters/illustrator/illustrator_reader.h"
-#include "filters/scene_formats.h"
 #include "fuzz_file_support.h"
+#include "fuzz_scene_load.h"
 #include "geometry/polygon/polygon_creation.h"
-#include "geometry/polygon/polygon_object.h"
-#include "geometry/spline/spline_object.h"
-#include "objects/object_types.h"
 #include "platform/os/memory.h"
-#include "platform/os/text.h"
-#include "scene/data_tag_types.h"
-#include "scene/document.h"
-#include "scene/document_tag_types.h"
-#include "scene/file_context.h"
 #include "scene/preferences_record.h"
-
-namespace {
 
 using namespace vorlan;
 
-int Register() {
-  RegisterDataTagTypes();
-  RegisterDocumentTagTypes();
-  RegisterPolygonTypes();
-  RegisterSplineTypes();
-  RegisterObjectTypes();
-  RegisterFilterFileTypes();
-  RegisterSceneFormats();
-  return 1;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const int registered = Register();
+  static const int registered = RegisterSceneFuzzTypes();
   (void)registered;
   const std::string& path = FuzzInputPath("input.ai");
   if (!WriteFuzzInput(path, data, size)) return 0;
@@ -48,16 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings.illustrator.factor = (size & 1) ? 0.5f : 1000.0f;
   {
     Document document;
-    FileContext context;
-    context.loadObjects = 1;
-    context.mode = 0;
-    context.settings = &settings;
-    context.document = &document;
-    StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
-    const FileResult result = LoadIllustrator(&context);
-    if (result != 0 && result != FILE_RESULT_READ && result != FILE_RESULT_STRUCTURE && result != FILE_RESULT_MEMORY)
-      abort();
-
+    FuzzLoad(&LoadIllustrator, path, &settings, &document);
     PolygonObject* mesh = CreatePolygonObject("Mesh", 1, 0, 0, 0);
     if (!mesh) abort();
     document.InsertObject(mesh, nullptr, nullptr, 0);
