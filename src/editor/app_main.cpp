@@ -22,6 +22,7 @@
 #include "editor/commands/boolean_commands.h"
 #include "editor/commands/curve_commands.h"
 #include "editor/commands/modelling_commands.h"
+#include "editor/commands/illustrator_dem_commands.h"
 #include "editor/window/editor_commands.h"
 #include "editor/draw/triangulator_pane.h"
 #include "editor/view/pick_history.h"
@@ -187,6 +188,7 @@ void AppMain(const char* startFile) {
   RegisterGeneratorCommands();
   RegisterBooleanCommands();
   RegisterModellingCommands();
+  RegisterIllustratorDemCommands();
   RegisterEditorCommands();
   RegisterPluginCommands();
   RegisterTextCommands();
