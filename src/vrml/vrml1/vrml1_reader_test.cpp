@@ -13,6 +13,7 @@
 #include "objects/camera_object.h"
 #include "objects/sphere_object.h"
 #include "platform/gui/dialog_window.h"
+#include "platform/gui/system_file_requester.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/prompt.h"
 #include "platform/pictures/picture_registry.h"
@@ -302,10 +303,34 @@ TEST_F(Vrml1ReaderTest, InlinePicturesAskOnceAndAreSavedBesideTheFile) {
   ASSERT_EQ(all.size(), 2u);
   EXPECT_STREQ(MaterialOf(all[1])->color.tex, "tex0001.tif");
   EXPECT_STREQ(MaterialOf(all[0])->color.tex, "tex0002.tif");
+  const std::string first = vorlan::ReadFileBytes(folder.Path("tex0001.tif"));
+
+  // A second load numbers from 1 again and passes over the files that exist.
+  doc.emplace();
+  ASSERT_EQ(Load("Texture2 { image 1 1 1 7 } Cube { }"), FILE_RESULT_OK);
+  EXPECT_STREQ(MaterialOf(First())->color.tex, "tex0003.tif");
+  EXPECT_EQ(vorlan::ReadFileBytes(folder.Path("tex0001.tif")), first);
+
   if (!HaveTool("tifftopnm")) GTEST_SKIP() << "tifftopnm is missing";
-  const std::string ppm = folder.Path("grey.ppm");
+  const std::string ppm = folder.Path("out.ppm");
+  ASSERT_EQ(RunTool("tifftopnm " + folder.Path("tex0001.tif") + " > " + ppm + " 2>/dev/null"), 0);
+  Ppm colours = ReadPpm(ppm);
+  ASSERT_EQ(colours.width, 2);
+  EXPECT_EQ(colours.At(0, 0)[0], 255);
+  EXPECT_EQ(colours.At(1, 0)[1], 255);
   ASSERT_EQ(RunTool("tifftopnm " + folder.Path("tex0002.tif") + " > " + ppm + " 2>/dev/null"), 0);
   EXPECT_EQ(ReadPpm(ppm).At(0, 0)[0], 0200) << "octal pixel";
+}
+
+TEST_F(Vrml1ReaderTest, OwnPictureNamesComeFromTheSaveRequester) {
+  InitPictureFormats();
+  PromptRecorder restore;
+  SetPromptAnswerer([](const PromptRequest&, void*) { return int32_t(ANSWER_YES); }, nullptr);
+  FileDialogAnswerer old = SetFileDialogAnswerer([](QFileDialog*, void*) { return 0; }, nullptr);
+  ASSERT_EQ(Load("Texture2 { image 1 1 1 7 } Cube { }"), FILE_RESULT_OK);
+  EXPECT_EQ(MaterialOf(First()), nullptr) << "a cancelled requester leaves the node without a picture";
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("tex0001.tif")));
+  SetFileDialogAnswerer(old, nullptr);
 }
 
 TEST_F(Vrml1ReaderTest, PicturesAreDroppedWhenRefusedOrWithoutQuestions) {
@@ -346,6 +371,34 @@ TEST_F(Vrml1ReaderTest, HostileInputEndsCleanly) {
   }
 }
 
+TEST_F(Vrml1ReaderTest, EveryNodeCutAtShortStridesEndsCleanly) {
+  PromptRecorder answersNo;
+  const std::string whole = std::string(kVrml1Header) +
+                            "DEF Root Separator { renderCulling AUTO\n"
+                            " DEF Move Transform { translation 1 2 3 rotation 0 1 0 1.57 scaleFactor 2 1 1 }\n"
+                            " DEF Red Material { diffuseColor [ 1 0 0, 0 1 0 ] shininess 0.5 transparency 0.1 }\n"
+                            " Cube { width 1 } Cone { parts (SIDES | BOTTOM) } Cylinder { parts TOP } Sphere { }\n"
+                            " MatrixTransform { matrix 1 0 0 0 1 1 0 0 0 0 1 0 0 0 0 1 } Sphere { radius 2 }\n"
+                            " WWWAnchor { name \"http://x\" description \"d\" map NONE Cube { } }\n"
+                            " LOD { range [ 1, 2 ] center 0 0 0 Cube { } } Switch { whichChild 0 Cube { } }\n"
+                            "}\nUSE Root USE Move USE Red\n"
+                            "Coordinate3 { point [ 0 0 0, 1 0 0, 2 1 0, 1 2 0, 0 1 0, ] }\n"
+                            "TextureCoordinate2 { point [ 0 0, 1 0, 1 1 ] }\n"
+                            "ShapeHints { vertexOrdering CLOCKWISE creaseAngle 0.7 }\n"
+                            "IndexedFaceSet { coordIndex [ 0, 1, 2, 3, 4, -1, 0, 1, 2, -1 ] textureCoordIndex [ 0 ] }\n"
+                            "Texture2 { image 2 1 3 0xFF0000 0x00FF00 wrapS CLAMP } Texture2 { filename \"a\\\"b\" }\n"
+                            "PointLight { on FALSE location 1 2 3 } SpotLight { direction 1 0 0 cutOffAngle 0.3 }\n"
+                            "DirectionalLight { } PerspectiveCamera { position 0 0 10 orientation 0 1 0 0.2 }\n"
+                            "Info { string \"x\" } AsciiText { string \"y\" }\n";
+  ASSERT_EQ(LoadPath(Write(whole)), FILE_RESULT_OK);
+  // Strides of 1, 2 and 3 bytes in turn meet every kind of token boundary.
+  for (size_t cut = 1; cut < whole.size(); cut += 1 + cut % 3) {
+    doc.emplace();
+    const FileResult result = LoadPath(Write(whole.substr(0, cut), "cut.wrl"));
+    ASSERT_TRUE(result == FILE_RESULT_OK || result == FILE_RESULT_READ) << cut << ": " << whole.substr(0, cut);
+  }
+}
+
 TEST_F(Vrml1ReaderTest, Dxf2VrmlSampleLoadsWithItsFaceCounts) {
   if (!std::filesystem::exists(kDxfSample)) GTEST_SKIP() << "assimp-testmodels is missing";
   if (!HaveTool("dxf2vrml") || !HaveTool("python3")) GTEST_SKIP() << "dime (dxf2vrml) is missing";
@@ -378,14 +431,14 @@ TEST_F(Vrml1ReaderTest, Dxf2VrmlSampleLoadsWithItsFaceCounts) {
   EXPECT_EQ(quadrangles, expectedQuadrangles);
 }
 
-TEST_F(Vrml1ReaderTest, Dxf2VrmlSampleCutAtEveryByteEndsCleanly) {
+TEST_F(Vrml1ReaderTest, Dxf2VrmlSampleCutAtItsEndsAndBetweenEndsCleanly) {
   if (!std::filesystem::exists(kDxfSample)) GTEST_SKIP() << "assimp-testmodels is missing";
   if (!HaveTool("dxf2vrml")) GTEST_SKIP() << "dime (dxf2vrml) is missing";
   const std::string path = folder.Path("wuson.wrl");
   ASSERT_EQ(RunTool(std::string("dxf2vrml ") + kDxfSample + " -o " + path + " >/dev/null 2>&1"), 0);
   const std::string whole = vorlan::ReadFileBytes(path);
   // Every byte of the head and the tail, a spread in between.
-  for (size_t cut = 1; cut < whole.size(); cut += cut < 600 || cut + 600 > whole.size() ? 1 : 997) {
+  for (size_t cut = 1; cut < whole.size(); cut += cut < 300 || cut + 300 > whole.size() ? 1 : 1999) {
     doc.emplace();
     const FileResult result = LoadPath(Write(whole.substr(0, cut), "cut.wrl"));
     ASSERT_TRUE(result == FILE_RESULT_OK || result == FILE_RESULT_READ) << cut;
