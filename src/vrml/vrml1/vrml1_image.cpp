@@ -97,10 +97,10 @@ int32_t Vrml1Reader::ReadSFImage(char* name, int32_t size) {
       Fail(VRML1_STATUS_SYNTAX);
       break;
     }
-    const int32_t value = ParseInteger(token_);
+    const uint32_t value = ParseInteger(token_);
     if (keep && k < pixels) {
       int32_t r, g, b;
-      PixelColor(uint32_t(value), components, &r, &g, &b);
+      PixelColor(value, components, &r, &g, &b);
       picture.SetPixel(int32_t(k % width), height - 1 - int32_t(k / width), r, g, b);
     }
     ++k;

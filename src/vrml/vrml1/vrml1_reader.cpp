@@ -1,5 +1,6 @@
 #include "vrml/vrml1/vrml1_reader.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -438,13 +439,13 @@ int32_t Vrml1Reader::ReadMFFloat(GrowArray* list) {
   });
 }
 
-int32_t Vrml1Reader::ParseInteger(const char* text) {
+uint32_t Vrml1Reader::ParseInteger(const char* text) {
+  // Pixels of four components fill all 32 bits; other values give 0.
+  auto pixel = [](double value) { return value >= 0.0 && value < 4294967296.0 ? uint32_t(value) : 0u; };
   int32_t error = 0;
-  if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) return int32_t(EvaluateFormula(text + 2, &error, 0, 0, 16));
-  if (text[0] == '0' && text[1]) return int32_t(EvaluateFormula(text + 1, &error, 0, 0, 8));
-  int32_t value = 0;
-  TextToLong(text, &value);
-  return value;
+  if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) return pixel(EvaluateFormula(text + 2, &error, 0, 0, 16));
+  if (text[0] == '0' && text[1]) return pixel(EvaluateFormula(text + 1, &error, 0, 0, 8));
+  return pixel(std::strtod(text, nullptr));
 }
 
 bool Vrml1Reader::OpenNode() {

@@ -110,7 +110,7 @@ class Vrml1Reader {
   int32_t ReadMFLong(GrowArray* list);
   int32_t ReadMFFloat(GrowArray* list);
   // Decimal, 0x hexadecimal or 0 octal.
-  int32_t ParseInteger(const char* text);
+  uint32_t ParseInteger(const char* text);
 
   // Grammar.
   void ReadGroupBody(int32_t kind, URLTagData* url);
