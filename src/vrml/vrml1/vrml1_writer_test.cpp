@@ -25,6 +25,7 @@
 #include "scene/element_factories.h"
 #include "scene/light_data.h"
 #include "scene/material.h"
+#include "scene/object_property_tags.h"
 #include "scene/texture_tag_data.h"
 #include "vrml/vrml1/vrml1_test_support.h"
 
@@ -247,6 +248,25 @@ TEST_F(Vrml1WriterTest, RoundTripKeepsWorldPointsCamerasAndMaterialColours) {
   EXPECT_TRUE(foundStone);
 }
 
+TEST_F(Vrml1WriterTest, AnchorsCarryTheirAddressBothWays) {
+  SceneObject* box = AddBox("Link", 0.0f);
+  ASSERT_NE(box->MakeTag(TAG_URL, 0, nullptr), nullptr);
+  auto* url = static_cast<URLTagData*>(box->GetTagData(TAG_URL, 0));
+  CopyStringBounded(url->url, "http://a.b/\"q\"", kURLTextBytes);
+  CopyStringBounded(url->info, "C:\\docs", kURLTextBytes);
+  const std::string text = Saved();
+  EXPECT_NE(text.find("DEF Link WWWAnchor"), std::string::npos) << text;
+  EXPECT_NE(text.find("name \"http://a.b/\\\"q\\\"\""), std::string::npos) << text;
+  doc.emplace();
+  ASSERT_EQ(LoadPath(folder.Path("out.wrl")), FILE_RESULT_OK);
+  ASSERT_NE(First(), nullptr);
+  auto* read = static_cast<URLTagData*>(First()->GetTagData(TAG_URL, 0));
+  ASSERT_NE(read, nullptr);
+  EXPECT_STREQ(read->url, "http://a.b/\"q\"");
+  EXPECT_STREQ(read->info, "C:\\docs");
+  ASSERT_NE(First()->GetDown(), nullptr) << "the box inside the anchor";
+}
+
 TEST_F(Vrml1WriterTest, OutsideReaderAcceptsOurFiles) {
   if (!HaveTool("tovrmlx3d")) GTEST_SKIP() << "view3dscene (tovrmlx3d) is missing";
   InitPictureFormats();
@@ -264,6 +284,9 @@ TEST_F(Vrml1WriterTest, OutsideReaderAcceptsOurFiles) {
   child->SetRotation(0.4f, 0.0f, 0.2f);
   Assign(child, textured);
   Place(&*doc, MakeSphereObject("Ball", 2.0f, 1, 8), nullptr);
+  SceneObject* link = AddBox("Link", 4.0f);
+  ASSERT_NE(link->MakeTag(TAG_URL, 0, nullptr), nullptr);
+  CopyStringBounded(static_cast<URLTagData*>(link->GetTagData(TAG_URL, 0))->url, "a\"b.wrl", kURLTextBytes);
   for (int32_t kind = 0; kind < 3; ++kind) {
     SceneObject* light = AllocObject(OBJECT_LIGHT);
     auto* data = static_cast<LightData*>(light->GetData());
