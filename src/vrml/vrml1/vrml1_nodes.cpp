@@ -334,11 +334,11 @@ void Vrml1Reader::AddMaterial(Material* material) {
 
 void* Vrml1Reader::ReadMaterialNode() {
   if (!OpenNode()) return nullptr;
-  for (GrowArray* list : {&ambient_, &diffuse_, &specular_, &emissive_, &shininess_, &transparency_}) list->Clear();
+  for (GrowArray* list : {&ambient_, &diffuse_, &highlightColors_, &emissive_, &shininess_, &transparency_}) list->Clear();
   ReadFields([&] {
     if (Is(token_, "ambientColor")) return ReadMFColor(&ambient_) || true;
     if (Is(token_, "diffuseColor")) return ReadMFColor(&diffuse_) || true;
-    if (Is(token_, "specularColor")) return ReadMFColor(&specular_) || true;
+    if (Is(token_, "specularColor")) return ReadMFColor(&highlightColors_) || true;
     if (Is(token_, "emissiveColor")) return ReadMFColor(&emissive_) || true;
     if (Is(token_, "shininess")) return ReadMFFloat(&shininess_) || true;
     if (Is(token_, "transparency")) return ReadMFFloat(&transparency_) || true;
@@ -362,7 +362,7 @@ void* Vrml1Reader::ReadMaterialNode() {
   if (shine > kMinShininess) {
     if (shine > kMaxShininess) shine = kMaxShininess;
     m->used[CHANNEL_HIGHLIGHT] = m->used[CHANNEL_HIGHLIGHT_COLOR] = 1;
-    m->highlight.col = First(specular_, Vector());
+    m->highlight.col = First(highlightColors_, Vector());
     m->highlight.col_s = 1.0f;
     m->highlight.width = 1.0f - shine;
     m->highlight.height = shine;
@@ -474,7 +474,7 @@ void* Vrml1Reader::ReadDirectionalLightNode() {
   return nullptr;
 }
 
-void* Vrml1Reader::ReadPerspectiveCameraNode() {
+void* Vrml1Reader::ReadCameraNode() {
   if (!OpenNode()) return nullptr;
   Vector position(0.0f, 0.0f, 1.0f);
   float orientation[4] = {0.0f, 0.0f, 1.0f, 0.0f};

@@ -76,7 +76,7 @@ const NodeEntry kNodes[] = {
     {"DirectionalLight", &Vrml1Reader::ReadDirectionalLightNode, kShape},
     {"PointLight", &Vrml1Reader::ReadPointLightNode, kShape},
     {"SpotLight", &Vrml1Reader::ReadSpotLightNode, kShape},
-    {"PerspectiveCamera", &Vrml1Reader::ReadPerspectiveCameraNode, kShape},
+    {"PerspectiveCamera", &Vrml1Reader::ReadCameraNode, kShape},
     {"Info", &Vrml1Reader::ReadInfoNode, kOther},
 };
 
@@ -140,7 +140,7 @@ Vrml1Reader::Vrml1Reader() {
   texturePoints_.Init(sizeof(Vector), kListStart, nullptr);
   for (GrowArray* list : {&coordIndex_, &materialIndex_, &normalIndex_, &textureIndex_})
     list->Init(sizeof(int32_t), kListStart, nullptr);
-  for (GrowArray* list : {&ambient_, &diffuse_, &specular_, &emissive_}) list->Init(sizeof(Vector), kListStart, nullptr);
+  for (GrowArray* list : {&ambient_, &diffuse_, &highlightColors_, &emissive_}) list->Init(sizeof(Vector), kListStart, nullptr);
   shininess_.Init(sizeof(float), kListStart, nullptr);
   transparency_.Init(sizeof(float), kListStart, nullptr);
   settings_ = const_cast<FilterSettings*>(&DefaultSettings());
@@ -148,7 +148,7 @@ Vrml1Reader::Vrml1Reader() {
 
 Vrml1Reader::~Vrml1Reader() {
   for (GrowArray* list : {&defs_, &points_, &texturePoints_, &coordIndex_, &materialIndex_, &normalIndex_,
-                          &textureIndex_, &ambient_, &diffuse_, &specular_, &emissive_, &shininess_, &transparency_})
+                          &textureIndex_, &ambient_, &diffuse_, &highlightColors_, &emissive_, &shininess_, &transparency_})
     list->Free();
   delete static_cast<DefIndex*>(defIndex_);
 }

@@ -136,7 +136,7 @@ class Vrml1Reader {
   void* ReadPointLightNode();
   void* ReadSpotLightNode();
   void* ReadDirectionalLightNode();
-  void* ReadPerspectiveCameraNode();
+  void* ReadCameraNode();
   void* ReadInfoNode();
 
   // Transformations and placing.
@@ -215,7 +215,7 @@ class Vrml1Reader {
   // The DEF table's index of names, for lookups in large files.
   void* defIndex_ = nullptr;
   GrowArray points_, coordIndex_, materialIndex_, normalIndex_, texturePoints_, textureIndex_;
-  GrowArray ambient_, diffuse_, specular_, emissive_, shininess_, transparency_;
+  GrowArray ambient_, diffuse_, highlightColors_, emissive_, shininess_, transparency_;
   int32_t vertexOrdering_ = 0;
   int32_t shapeType_ = 0;
   int32_t faceType_ = 1;

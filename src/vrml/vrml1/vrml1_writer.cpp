@@ -310,7 +310,7 @@ bool Vrml1Writer::WriteTexture(ExportMaterialEntry* entry, const char* texture) 
 
 void Vrml1Writer::WriteMaterialNode(ExportMaterialEntry* entry) {
   Material* material = entry->material;
-  Vector ambient(kLeastAmbient, kLeastAmbient, kLeastAmbient), diffuse, specular, emissive, clear;
+  Vector ambient(kLeastAmbient, kLeastAmbient, kLeastAmbient), diffuse, highlightTint, emissive, clear;
   float shininess = 0.0f, transparency = 0.0f;
   auto ambientOf = [&](bool on) {
     if (!on) return;
@@ -324,9 +324,9 @@ void Vrml1Writer::WriteMaterialNode(ExportMaterialEntry* entry) {
     ambientOf(m->used[CHANNEL_ENVIRONMENT] != 0);
     if (m->used[CHANNEL_COLOR]) m->GetChannelColor(&diffuse, CHANNEL_COLOR);
     if (m->used[CHANNEL_HIGHLIGHT]) shininess = m->highlight.width * m->highlight.height;
-    specular = Vector(1.0f, 1.0f, 1.0f);
-    if (m->used[CHANNEL_HIGHLIGHT_COLOR]) m->GetChannelColor(&specular, CHANNEL_HIGHLIGHT_COLOR);
-    specular = Vector(specular.x * shininess, specular.y * shininess, specular.z * shininess);
+    highlightTint = Vector(1.0f, 1.0f, 1.0f);
+    if (m->used[CHANNEL_HIGHLIGHT_COLOR]) m->GetChannelColor(&highlightTint, CHANNEL_HIGHLIGHT_COLOR);
+    highlightTint = Vector(highlightTint.x * shininess, highlightTint.y * shininess, highlightTint.z * shininess);
     if (m->used[CHANNEL_LUMINANCE]) m->GetChannelColor(&emissive, CHANNEL_LUMINANCE);
     if (m->used[CHANNEL_TRANSPARENCY]) transparency = HsvValue(*m->GetChannelColor(&clear, CHANNEL_TRANSPARENCY));
   } else {
@@ -345,7 +345,7 @@ void Vrml1Writer::WriteMaterialNode(ExportMaterialEntry* entry) {
     const Vector& value;
   } colours[] = {{"ambientColor ", ambient},
                  {"diffuseColor ", diffuse},
-                 {"specularColor ", specular},
+                 {"specularColor ", highlightTint},
                  {"emissiveColor ", emissive}};
   for (const auto& colour : colours) {
     NewLine();
