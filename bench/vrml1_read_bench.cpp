@@ -56,8 +56,8 @@ std::string FaceSet() {
   for (int32_t y = 0; y + 1 < kGrid; ++y) {
     for (int32_t x = 0; x + 1 < kGrid; ++x) {
       const int32_t p = y * kGrid + x;
-      text += std::to_string(p) + ", " + std::to_string(p + 1) + ", " + std::to_string(p + kGrid + 1) + ", " +
-              std::to_string(p + kGrid) + ", -1,\n";
+      text += std::to_string(p) + ", " + std::to_string(p + 1) + ", " +
+              std::to_string(p + kGrid + 1) + ", " + std::to_string(p + kGrid) + ", -1,\n";
     }
   }
   return text + "] } }\n";
@@ -66,8 +66,8 @@ std::string FaceSet() {
 std::string DefUsePairs() {
   std::string text = "#VRML V1.0 ascii\n";
   for (int32_t i = 0; i < kPairs; ++i) {
-    text += "DEF T" + std::to_string(i) + " Translation { translation 0.001 0 0 }\nUSE T" + std::to_string(i / 2) +
-            "\n";
+    text += "DEF T" + std::to_string(i) + " Translation { translation 0.001 0 0 }\nUSE T" +
+            std::to_string(i / 2) + "\n";
   }
   return text;
 }
@@ -95,7 +95,9 @@ void Read(benchmark::State& state, const std::string& path, int64_t lookups) {
   std::remove(path.c_str());
 }
 
-void BM_Vrml1IndexedFaceSet20MB(benchmark::State& state) { Read(state, WriteFile("faces1.wrl", FaceSet()), 0); }
+void BM_Vrml1IndexedFaceSet20MB(benchmark::State& state) {
+  Read(state, WriteFile("faces1.wrl", FaceSet()), 0);
+}
 BENCHMARK(BM_Vrml1IndexedFaceSet20MB)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_Vrml1DefUsePairs(benchmark::State& state) {

@@ -27,10 +27,18 @@ constexpr int32_t kMaxPictureNumber = 9999;
 
 void PixelColor(uint32_t v, int32_t components, int32_t* r, int32_t* g, int32_t* b) {
   switch (components) {
-    case 2: *r = *g = *b = (v >> 8) & 0xFF; break;
-    case 3: *r = (v >> 16) & 0xFF, *g = (v >> 8) & 0xFF, *b = v & 0xFF; break;
-    case 4: *r = (v >> 24) & 0xFF, *g = (v >> 16) & 0xFF, *b = (v >> 8) & 0xFF; break;
-    default: *r = *g = *b = v & 0xFF; break;
+    case 2:
+      *r = *g = *b = (v >> 8) & 0xFF;
+      break;
+    case 3:
+      *r = (v >> 16) & 0xFF, *g = (v >> 8) & 0xFF, *b = v & 0xFF;
+      break;
+    case 4:
+      *r = (v >> 24) & 0xFF, *g = (v >> 16) & 0xFF, *b = (v >> 8) & 0xFF;
+      break;
+    default:
+      *r = *g = *b = v & 0xFF;
+      break;
   }
 }
 
@@ -105,7 +113,8 @@ int32_t Vrml1Reader::ReadSFImage(char* name, int32_t size) {
     }
     ++k;
   }
-  if (status_ != VRML1_STATUS_OK || !keep || mode_ == 0 || PictureAnswer() < 0) return status_ == VRML1_STATUS_OK;
+  if (status_ != VRML1_STATUS_OK || !keep || mode_ == 0 || PictureAnswer() < 0)
+    return status_ == VRML1_STATUS_OK;
   char path[sizeof path_];
   if (!NextPictureName(name, size, path)) {
     name[0] = 0;

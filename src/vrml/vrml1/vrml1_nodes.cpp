@@ -43,7 +43,8 @@ enum : int32_t {
 };
 
 // Parts bits in the order of their names.
-constexpr int32_t kPartAll = 1, kPartSides = 2, kConeBottom = 4, kCylinderTop = 4, kCylinderBottom = 8;
+constexpr int32_t kPartAll = 1, kPartSides = 2, kConeBottom = 4, kCylinderTop = 4,
+                  kCylinderBottom = 8;
 constexpr int32_t kClockwise = 2;
 constexpr float kMinTransparency = 0.05f;
 constexpr float kMinShininess = 0.1f, kMaxShininess = 0.9f;
@@ -63,7 +64,9 @@ struct ResName {
   char text[kResStringSize] = {};
 };
 
-bool Is(const char* token, const char* name) { return std::strcmp(token, name) == 0; }
+bool Is(const char* token, const char* name) {
+  return std::strcmp(token, name) == 0;
+}
 
 template <typename T>
 T First(const GrowArray& list, T fallback) {
@@ -82,7 +85,8 @@ void* Vrml1Reader::ReadCubeNode() {
     if (Is(token_, "depth")) return ReadSFFloat(&depth) || true;
     return false;
   });
-  SceneObject* box = MakeBoxMesh(ResName(kCuboidName).text, ScaleReal(width), ScaleReal(height), ScaleReal(depth));
+  SceneObject* box =
+      MakeBoxMesh(ResName(kCuboidName).text, ScaleReal(width), ScaleReal(height), ScaleReal(depth));
   if (box) InsertShape(box, 1);
   return box;
 }
@@ -97,9 +101,10 @@ void* Vrml1Reader::ReadConeNode() {
     if (Is(token_, "parts")) return ReadSFBitMask(&parts, kConeParts) || true;
     return false;
   });
-  SceneObject* cone = MakeConeMesh(ResName(kConeName).text, ScaleReal(radius), ScaleReal(height),
-                                   (parts & (kPartAll | kPartSides)) != 0, (parts & (kPartAll | kConeBottom)) != 0,
-                                   settings_->vrml1.conesCylinders);
+  SceneObject* cone =
+      MakeConeMesh(ResName(kConeName).text, ScaleReal(radius), ScaleReal(height),
+                   (parts & (kPartAll | kPartSides)) != 0, (parts & (kPartAll | kConeBottom)) != 0,
+                   settings_->vrml1.conesCylinders);
   if (cone) InsertShape(cone, 1);
   return cone;
 }
@@ -115,9 +120,9 @@ void* Vrml1Reader::ReadCylinderNode() {
     return false;
   });
   SceneObject* cylinder = MakeCylinderMesh(
-      ResName(kCylinderName).text, ScaleReal(radius), ScaleReal(height), (parts & (kPartAll | kPartSides)) != 0,
-      (parts & (kPartAll | kCylinderTop)) != 0, (parts & (kPartAll | kCylinderBottom)) != 0,
-      settings_->vrml1.conesCylinders);
+      ResName(kCylinderName).text, ScaleReal(radius), ScaleReal(height),
+      (parts & (kPartAll | kPartSides)) != 0, (parts & (kPartAll | kCylinderTop)) != 0,
+      (parts & (kPartAll | kCylinderBottom)) != 0, settings_->vrml1.conesCylinders);
   if (cylinder) InsertShape(cylinder, 1);
   return cylinder;
 }
@@ -126,7 +131,8 @@ void* Vrml1Reader::ReadSphereNode() {
   if (!OpenNode()) return nullptr;
   float radius = 1.0f;
   ReadFields([&] { return Is(token_, "radius") && (ReadSFFloat(&radius) || true); });
-  SceneObject* sphere = MakeSphereObject(ResName(kSphereName).text, ScaleReal(radius), 1, settings_->vrml1.spheres);
+  SceneObject* sphere =
+      MakeSphereObject(ResName(kSphereName).text, ScaleReal(radius), 1, settings_->vrml1.spheres);
   if (sphere) InsertShape(sphere, 1);
   return sphere;
 }
@@ -163,7 +169,8 @@ void* Vrml1Reader::ReadShapeHintsNode() {
 
 void* Vrml1Reader::ReadIndexedFaceSetNode() {
   if (!OpenNode()) return nullptr;
-  for (GrowArray* list : {&coordIndex_, &materialIndex_, &normalIndex_, &textureIndex_}) list->Clear();
+  for (GrowArray* list : {&coordIndex_, &materialIndex_, &normalIndex_, &textureIndex_})
+    list->Clear();
   ReadFields([&] {
     if (Is(token_, "coordIndex")) return ReadMFLong(&coordIndex_) || true;
     if (Is(token_, "materialIndex")) return ReadMFLong(&materialIndex_) || true;
@@ -177,7 +184,8 @@ void* Vrml1Reader::ReadIndexedFaceSetNode() {
 
   // A working copy of the index list; triangles of larger faces are appended.
   std::vector<int32_t> corners(size_t(coordIndex_.GetCount()));
-  for (int32_t i = 0; i < coordIndex_.GetCount(); ++i) corners[size_t(i)] = *static_cast<int32_t*>(coordIndex_.Get(i));
+  for (int32_t i = 0; i < coordIndex_.GetCount(); ++i)
+    corners[size_t(i)] = *static_cast<int32_t*>(coordIndex_.Get(i));
   const size_t read = corners.size();
   int32_t triangles = 0, quadrangles = 0;
   std::vector<Vector> outline;
@@ -200,7 +208,8 @@ void* Vrml1Reader::ReadIndexedFaceSetNode() {
       int32_t count = 0;
       if (TriangulateOutline(n, outline.data(), &count, &result)) {
         for (int32_t t = 0; t < count; ++t) {
-          for (int32_t c = 0; c < 3; ++c) corners.push_back(corners[start + size_t(result[3 * t + c])]);
+          for (int32_t c = 0; c < 3; ++c)
+            corners.push_back(corners[start + size_t(result[3 * t + c])]);
           corners.push_back(-1);
           ++triangles;
         }
@@ -217,7 +226,8 @@ void* Vrml1Reader::ReadIndexedFaceSetNode() {
   for (size_t k = start; k < read; ++k) corners[k] = -2;
   if (triangles + quadrangles == 0) return nullptr;
 
-  PolygonObject* object = CreatePolygonObject(ResName(kSplineObjectName).text, pointCount, 0, triangles, quadrangles);
+  PolygonObject* object =
+      CreatePolygonObject(ResName(kSplineObjectName).text, pointCount, 0, triangles, quadrangles);
   if (!object) return nullptr;
   Vector* out = object->GetPoints();
   for (int32_t i = 0; i < pointCount; ++i) {
@@ -252,11 +262,15 @@ void* Vrml1Reader::ReadIndexedFaceSetNode() {
       continue;
     }
     if (n == 3) {
-      if (reverse) AppendTriangle(triangle, face[2], face[1], face[0]);
-      else AppendTriangle(triangle, face[0], face[1], face[2]);
+      if (reverse)
+        AppendTriangle(triangle, face[2], face[1], face[0]);
+      else
+        AppendTriangle(triangle, face[0], face[1], face[2]);
     } else if (n == 4) {
-      if (reverse) AppendQuadrangle(quadrangle, face[3], face[2], face[1], face[0]);
-      else AppendQuadrangle(quadrangle, face[0], face[1], face[2], face[3]);
+      if (reverse)
+        AppendQuadrangle(quadrangle, face[3], face[2], face[1], face[0]);
+      else
+        AppendQuadrangle(quadrangle, face[0], face[1], face[2], face[3]);
     }
     n = 0;
   }
@@ -334,7 +348,9 @@ void Vrml1Reader::AddMaterial(Material* material) {
 
 void* Vrml1Reader::ReadMaterialNode() {
   if (!OpenNode()) return nullptr;
-  for (GrowArray* list : {&ambient_, &diffuse_, &highlightColors_, &emissive_, &shininess_, &transparency_}) list->Clear();
+  for (GrowArray* list :
+       {&ambient_, &diffuse_, &highlightColors_, &emissive_, &shininess_, &transparency_})
+    list->Clear();
   ReadFields([&] {
     if (Is(token_, "ambientColor")) return ReadMFColor(&ambient_) || true;
     if (Is(token_, "diffuseColor")) return ReadMFColor(&diffuse_) || true;
@@ -410,7 +426,8 @@ void Vrml1Reader::ApplyDirection(const Vector& direction) {
     auto turn = [&](const Vector& v) {
       const Vector kv(k.y * v.z - k.z * v.y, k.z * v.x - k.x * v.z, k.x * v.y - k.y * v.x);
       const float dot = k.x * v.x + k.y * v.y + k.z * v.z;
-      return Vector(v.x * c + kv.x * s + k.x * dot * (1 - c), v.y * c + kv.y * s + k.y * dot * (1 - c),
+      return Vector(v.x * c + kv.x * s + k.x * dot * (1 - c),
+                    v.y * c + kv.y * s + k.y * dot * (1 - c),
                     v.z * c + kv.z * s + k.z * dot * (1 - c));
     };
     r = Matrix(Vector(), turn(Vector(1, 0, 0)), turn(Vector(0, 1, 0)), turn(Vector(0, 0, 1)));
@@ -455,9 +472,13 @@ void* Vrml1Reader::ReadLight(int32_t spot) {
   return light;
 }
 
-void* Vrml1Reader::ReadPointLightNode() { return ReadLight(0); }
+void* Vrml1Reader::ReadPointLightNode() {
+  return ReadLight(0);
+}
 
-void* Vrml1Reader::ReadSpotLightNode() { return ReadLight(1); }
+void* Vrml1Reader::ReadSpotLightNode() {
+  return ReadLight(1);
+}
 
 void* Vrml1Reader::ReadDirectionalLightNode() {
   if (!OpenNode()) return nullptr;
@@ -496,7 +517,8 @@ void* Vrml1Reader::ReadCameraNode() {
   ApplyRotation(orientation[0], orientation[1], orientation[2], orientation[3]);
   InsertShape(camera, 1);
   current_ = saved;
-  if (auto* info = static_cast<CameraInfo*>(camera->GetData())) info->SetFocal(25.0f / std::tan(heightAngle * 0.5f));
+  if (auto* info = static_cast<CameraInfo*>(camera->GetData()))
+    info->SetFocal(25.0f / std::tan(heightAngle * 0.5f));
   if (cameras_++ == 0) document_->SetActiveCamera(camera);
   return camera;
 }

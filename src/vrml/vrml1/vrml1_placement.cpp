@@ -31,7 +31,8 @@ Vector Cross(const Vector& a, const Vector& b) {
 }
 
 bool Near(const Vector& a, const Vector& b) {
-  return std::fabs(a.x - b.x) <= kRotationScaleTolerance && std::fabs(a.y - b.y) <= kRotationScaleTolerance &&
+  return std::fabs(a.x - b.x) <= kRotationScaleTolerance &&
+         std::fabs(a.y - b.y) <= kRotationScaleTolerance &&
          std::fabs(a.z - b.z) <= kRotationScaleTolerance;
 }
 
@@ -43,7 +44,9 @@ Vector& Vrml1Reader::ScaleVector(Vector& v) const {
   return v;
 }
 
-float Vrml1Reader::ScaleReal(float value) const { return value * settings_->vrml1.factor; }
+float Vrml1Reader::ScaleReal(float value) const {
+  return value * settings_->vrml1.factor;
+}
 
 void Vrml1Reader::ApplyTranslation(float x, float y, float z) {
   Vector offset(x, y, z);
@@ -86,7 +89,8 @@ SceneObject* Vrml1Reader::BakeTransform(SceneObject* first, const Matrix& b) {
       // A sphere cannot carry a shear: it becomes a polygon sphere in its place.
       auto* data = static_cast<const SphereData*>(object->GetData());
       const float radius = data ? data->radius : 1.0f;
-      SceneObject* polygon = MakeSphereObject(object->GetName(), radius, 0, settings_->vrml1.spheres);
+      SceneObject* polygon =
+          MakeSphereObject(object->GetName(), radius, 0, settings_->vrml1.spheres);
       if (!polygon) continue;
       Matrix local;
       polygon->SetMl(object->GetLocalMatrix(local));
@@ -106,7 +110,8 @@ SceneObject* Vrml1Reader::BakeTransform(SceneObject* first, const Matrix& b) {
     MatrixMul(full, b, local);
     object->SetMl(Matrix());
     Vector* points = object->GetPoints();
-    for (int32_t i = 0; points && i < object->GetPointCount(); ++i) MatrixMulVector(points[i], full, points[i]);
+    for (int32_t i = 0; points && i < object->GetPointCount(); ++i)
+      MatrixMulVector(points[i], full, points[i]);
     object->Update();
     BakeTransform(object->GetDown(), full);
   }

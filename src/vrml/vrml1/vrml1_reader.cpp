@@ -15,6 +15,7 @@
 #include "platform/os/memory.h"
 #include "platform/os/number_text.h"
 #include "platform/os/res_string.h"
+#include "scene/application.h"
 #include "scene/document.h"
 #include "scene/editor_view_state.h"
 #include "scene/file_context.h"
@@ -44,8 +45,8 @@ const FilterSettings& DefaultSettings() {
 }
 
 bool IsNumberChar(int32_t c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == '+' || c == '-' ||
-         c == '.' || c == 'x' || c == 'X';
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == '+' ||
+         c == '-' || c == '.' || c == 'x' || c == 'X';
 }
 
 // What a node reader's result is, for the pending DEF entry.
@@ -97,7 +98,8 @@ const char* const kMapNames[] = {"NONE", "POINT", nullptr};
 
 int64_t CountObjects(SceneObject* object) {
   int64_t count = 1;
-  for (SceneObject* child = object->GetDown(); child; child = child->GetNext()) count += CountObjects(child);
+  for (SceneObject* child = object->GetDown(); child; child = child->GetNext())
+    count += CountObjects(child);
   return count;
 }
 
@@ -120,15 +122,18 @@ void Vrml1DefEntry::Set(int32_t newKind, void* newData, int32_t newOwned) {
 void Vrml1DefEntry::Free(void* element) {
   auto* entry = static_cast<Vrml1DefEntry*>(element);
   if (entry->owned && entry->data) {
-    if (entry->kind == VRML1_DEF_OBJECT) static_cast<SceneObject*>(entry->data)->Delete(1);
-    else MemFree(entry->data);
+    if (entry->kind == VRML1_DEF_OBJECT)
+      static_cast<SceneObject*>(entry->data)->Delete(1);
+    else
+      MemFree(entry->data);
   }
   entry->data = nullptr;
   entry->owned = 0;
 }
 
 int32_t Vrml1DefEntry::MatchName(const void* element, const void* key) {
-  return std::strcmp(static_cast<const Vrml1DefEntry*>(element)->name, static_cast<const char*>(key));
+  return std::strcmp(static_cast<const Vrml1DefEntry*>(element)->name,
+                     static_cast<const char*>(key));
 }
 
 Vrml1Reader::Vrml1Reader() {
@@ -140,15 +145,17 @@ Vrml1Reader::Vrml1Reader() {
   texturePoints_.Init(sizeof(Vector), kListStart, nullptr);
   for (GrowArray* list : {&coordIndex_, &materialIndex_, &normalIndex_, &textureIndex_})
     list->Init(sizeof(int32_t), kListStart, nullptr);
-  for (GrowArray* list : {&ambient_, &diffuse_, &highlightColors_, &emissive_}) list->Init(sizeof(Vector), kListStart, nullptr);
+  for (GrowArray* list : {&ambient_, &diffuse_, &highlightColors_, &emissive_})
+    list->Init(sizeof(Vector), kListStart, nullptr);
   shininess_.Init(sizeof(float), kListStart, nullptr);
   transparency_.Init(sizeof(float), kListStart, nullptr);
   settings_ = const_cast<FilterSettings*>(&DefaultSettings());
 }
 
 Vrml1Reader::~Vrml1Reader() {
-  for (GrowArray* list : {&defs_, &points_, &texturePoints_, &coordIndex_, &materialIndex_, &normalIndex_,
-                          &textureIndex_, &ambient_, &diffuse_, &highlightColors_, &emissive_, &shininess_, &transparency_})
+  for (GrowArray* list : {&defs_, &points_, &texturePoints_, &coordIndex_, &materialIndex_,
+                          &normalIndex_, &textureIndex_, &ambient_, &diffuse_, &highlightColors_,
+                          &emissive_, &shininess_, &transparency_})
     list->Free();
   delete static_cast<DefIndex*>(defIndex_);
 }
@@ -324,7 +331,9 @@ int32_t Vrml1Reader::ReadSFColor(Vector* value) {
   return 1;
 }
 
-int32_t Vrml1Reader::ReadSFVec2f(float* value) { return ReadNumbers(value, 2); }
+int32_t Vrml1Reader::ReadSFVec2f(float* value) {
+  return ReadNumbers(value, 2);
+}
 
 int32_t Vrml1Reader::ReadSFVec3f(Vector* value) {
   float v[3];
@@ -333,9 +342,13 @@ int32_t Vrml1Reader::ReadSFVec3f(Vector* value) {
   return 1;
 }
 
-int32_t Vrml1Reader::ReadSFRotation(float* value) { return ReadNumbers(value, 4); }
+int32_t Vrml1Reader::ReadSFRotation(float* value) {
+  return ReadNumbers(value, 4);
+}
 
-int32_t Vrml1Reader::ReadSFMatrix(float* value) { return ReadNumbers(value, 16); }
+int32_t Vrml1Reader::ReadSFMatrix(float* value) {
+  return ReadNumbers(value, 16);
+}
 
 int32_t Vrml1Reader::ReadSFEnum(int32_t* out, const char* const* names) {
   if (!NextToken()) return 0;
@@ -441,9 +454,12 @@ int32_t Vrml1Reader::ReadMFFloat(GrowArray* list) {
 
 uint32_t Vrml1Reader::ParseInteger(const char* text) {
   // Pixels of four components fill all 32 bits; other values give 0.
-  auto pixel = [](double value) { return value >= 0.0 && value < 4294967296.0 ? uint32_t(value) : 0u; };
+  auto pixel = [](double value) {
+    return value >= 0.0 && value < 4294967296.0 ? uint32_t(value) : 0u;
+  };
   int32_t error = 0;
-  if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) return pixel(EvaluateFormula(text + 2, &error, 0, 0, 16));
+  if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+    return pixel(EvaluateFormula(text + 2, &error, 0, 0, 16));
   if (text[0] == '0' && text[1]) return pixel(EvaluateFormula(text + 1, &error, 0, 0, 8));
   return pixel(std::strtod(text, nullptr));
 }
@@ -453,7 +469,9 @@ bool Vrml1Reader::OpenNode() {
   return IsChar('{');
 }
 
-const char* Vrml1Reader::PendingName() const { return Pending() ? Pending()->name : nullptr; }
+const char* Vrml1Reader::PendingName() const {
+  return Pending() ? Pending()->name : nullptr;
+}
 
 void Vrml1Reader::SkipNode() {
   if (!NextToken()) return;
@@ -600,7 +618,8 @@ void Vrml1Reader::ReadGroup(int32_t kind, int32_t restoreMaterial) {
   }
   URLTagData* url = nullptr;
   if (kind == VRML1_GROUP_ANCHOR) {
-    if (group->MakeTag(TAG_URL, 0, nullptr)) url = static_cast<URLTagData*>(group->GetTagData(TAG_URL, 0));
+    if (group->MakeTag(TAG_URL, 0, nullptr))
+      url = static_cast<URLTagData*>(group->GetTagData(TAG_URL, 0));
   }
   Material* savedMaterial = material_;
   SceneObject* savedParent = parent_;
@@ -653,8 +672,8 @@ FileResult LoadVrml1(FileContext* context) {
     delete reader;
     return FILE_RESULT_OPEN;
   }
-  reader->Open(file, context->document, FileSize(file), context->progress, context->settings, context->mode,
-               context->path);
+  reader->Open(file, context->document, FileSize(file), context->progress,
+               GetVrml1FilterSettings(context), context->mode, context->path);
   FileResult result = FILE_RESULT_MEMORY;
   try {
     result = reader->ScanAndConvert();
@@ -664,6 +683,12 @@ FileResult LoadVrml1(FileContext* context) {
   delete reader;
   MemCompactBlocks();
   return result;
+}
+
+FilterSettings* GetVrml1FilterSettings(const FileContext* context) {
+  if (context && context->settings) return context->settings;
+  Application* application = GetApplication();
+  return application ? &application->preferences.filters : nullptr;
 }
 
 void InstallVrml1Hook() {

@@ -40,11 +40,12 @@ TEST_F(Vrml1ReaderTest, RecognizesTheExactHeaderAfterBlanksAndLineBreaks) {
     const char* head;
     int32_t expected;
   } cases[] = {
-      {"#VRML V1.0 ascii\n", 1},  {"  \r\n#VRML V1.0 ascii", 1}, {"\t#VRML V1.0 ascii", 0},
-      {"#VRML V1.0 ASCII", 0},    {"#VRML V1.0 asci", 0},        {"#VRML V2.0 utf8", 0},
+      {"#VRML V1.0 ascii\n", 1}, {"  \r\n#VRML V1.0 ascii", 1}, {"\t#VRML V1.0 ascii", 0},
+      {"#VRML V1.0 ASCII", 0},   {"#VRML V1.0 asci", 0},        {"#VRML V2.0 utf8", 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(RecognizeVrml1("x.wrl", reinterpret_cast<const uint8_t*>(c.head), int32_t(std::strlen(c.head)), 0),
+    EXPECT_EQ(RecognizeVrml1("x.wrl", reinterpret_cast<const uint8_t*>(c.head),
+                             int32_t(std::strlen(c.head)), 0),
               c.expected)
         << c.head;
   }
@@ -66,7 +67,8 @@ TEST_F(Vrml1ReaderTest, ValueFormsAndTheirFallbacks) {
   EXPECT_FLOAT_EQ(p[1].z, -6.0f);
 
   doc.emplace();
-  ASSERT_EQ(Load("Coordinate3 { point 7 8 9 } IndexedFaceSet { coordIndex [ 0 0 0 -1 ] }"), FILE_RESULT_OK);
+  ASSERT_EQ(Load("Coordinate3 { point 7 8 9 } IndexedFaceSet { coordIndex [ 0 0 0 -1 ] }"),
+            FILE_RESULT_OK);
   ASSERT_NE(First(), nullptr);
   ASSERT_EQ(First()->GetPointCount(), 1);
   EXPECT_FLOAT_EQ(First()->GetPoints()[0].z, -9.0f);
@@ -78,7 +80,8 @@ TEST_F(Vrml1ReaderTest, DefNamesAreCutTo39Characters) {
   ASSERT_EQ(Load("DEF " + full + " Cube { } USE " + cut + " USE " + full), FILE_RESULT_OK);
   EXPECT_EQ(All().size(), 2u) << "the cut form finds the entry, the full name does not";
   doc.emplace();
-  ASSERT_EQ(Load("DEF " + full + " Cube { } DEF " + full + " Sphere { } USE " + cut), FILE_RESULT_OK);
+  ASSERT_EQ(Load("DEF " + full + " Cube { } DEF " + full + " Sphere { } USE " + cut),
+            FILE_RESULT_OK);
   ASSERT_EQ(All().size(), 3u);
   EXPECT_EQ(All()[0]->GetType(), OBJECT_POLYGON) << "the first entry of a name is found";
 }
@@ -100,8 +103,8 @@ TEST_F(Vrml1ReaderTest, Grammar) {
       {"USE { }", FILE_RESULT_READ, 0},
       {"Cube { width 1 depth }", FILE_RESULT_OK, 1},
       {"Cube { colour 1 }", FILE_RESULT_READ, 1},
-      {"Switch { whichChild 0 Cube { } Cube { } } LOD { range [ 1, 2 ] center 0 0 0 Cube { } }", FILE_RESULT_OK,
-       5},
+      {"Switch { whichChild 0 Cube { } Cube { } } LOD { range [ 1, 2 ] center 0 0 0 Cube { } }",
+       FILE_RESULT_OK, 5},
       {"Separator { renderCulling AUTO } } Cube { }", FILE_RESULT_OK, 1},
   };
   for (const Case& c : cases) {
@@ -114,7 +117,8 @@ TEST_F(Vrml1ReaderTest, Grammar) {
 }
 
 TEST_F(Vrml1ReaderTest, ARotationBecomesTheObjectsPlacementUnderAGroup) {
-  ASSERT_EQ(Load("Separator { Transform { translation 1 2 3 rotation 0 1 0 1.5707963 } Cube { } }"), FILE_RESULT_OK);
+  ASSERT_EQ(Load("Separator { Transform { translation 1 2 3 rotation 0 1 0 1.5707963 } Cube { } }"),
+            FILE_RESULT_OK);
   SceneObject* group = First();
   ASSERT_NE(group, nullptr);
   EXPECT_STREQ(group->GetName(), "Axis");
@@ -132,7 +136,8 @@ TEST_F(Vrml1ReaderTest, ARotationBecomesTheObjectsPlacementUnderAGroup) {
 }
 
 TEST_F(Vrml1ReaderTest, AShearIsBakedIntoThePointsOfEveryLaterObject) {
-  ASSERT_EQ(Load("Separator { MatrixTransform { matrix 1 0 0 0  1 1 0 0  0 0 1 0  0 0 0 1 } Cube { } Sphere { } }"),
+  ASSERT_EQ(Load("Separator { MatrixTransform { matrix 1 0 0 0  1 1 0 0  0 0 1 0  0 0 0 1 } Cube { "
+                 "} Sphere { } }"),
             FILE_RESULT_OK);
   SceneObject* group = First();
   ASSERT_NE(group, nullptr);
@@ -156,7 +161,8 @@ TEST_F(Vrml1ReaderTest, AShearIsBakedIntoThePointsOfEveryLaterObject) {
 }
 
 TEST_F(Vrml1ReaderTest, ConeAndCylinderParts) {
-  ASSERT_EQ(Load("Cone { parts SIDES } Cylinder { parts (SIDES | TOP) } Cone { parts BOTTOM }"), FILE_RESULT_OK);
+  ASSERT_EQ(Load("Cone { parts SIDES } Cylinder { parts (SIDES | TOP) } Cone { parts BOTTOM }"),
+            FILE_RESULT_OK);
   std::vector<SceneObject*> all = All();
   std::vector<std::string> names;
   for (SceneObject* o : all) names.push_back(o->GetName());
@@ -208,9 +214,10 @@ TEST_F(Vrml1ReaderTest, ClockwiseOrderingReversesTheCorners) {
 }
 
 TEST_F(Vrml1ReaderTest, TextureIndicesOutsideTheListLeaveTheCorner) {
-  ASSERT_EQ(Load("Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] } TextureCoordinate2 { point [ 0.5 0.25 ] }"
-                 "IndexedFaceSet { coordIndex [ 0, 1, 2, -1 ] textureCoordIndex [ 0, 7, -5, -1 ] }"),
-            FILE_RESULT_OK);
+  ASSERT_EQ(
+      Load("Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] } TextureCoordinate2 { point [ 0.5 0.25 ] }"
+           "IndexedFaceSet { coordIndex [ 0, 1, 2, -1 ] textureCoordIndex [ 0, 7, -5, -1 ] }"),
+      FILE_RESULT_OK);
   ASSERT_NE(First(), nullptr);
   auto* uv = static_cast<UVCoord*>(First()->GetTagData(TAG_UV, 0));
   ASSERT_NE(uv, nullptr);
@@ -234,7 +241,8 @@ TEST_F(Vrml1ReaderTest, MaterialChannelsFromTheFirstValues) {
   };
   for (const Case& c : cases) {
     doc.emplace();
-    ASSERT_EQ(Load(std::string("Material { diffuseColor 0.5 0.25 1 ") + c.fields + " } Cube { }"), FILE_RESULT_OK);
+    ASSERT_EQ(Load(std::string("Material { diffuseColor 0.5 0.25 1 ") + c.fields + " } Cube { }"),
+              FILE_RESULT_OK);
     StandardMaterial* m = MaterialOf(First());
     ASSERT_NE(m, nullptr) << c.fields;
     EXPECT_FLOAT_EQ(m->color.col.y, 0.25f);
@@ -248,7 +256,8 @@ TEST_F(Vrml1ReaderTest, MaterialChannelsFromTheFirstValues) {
 }
 
 TEST_F(Vrml1ReaderTest, SeparatorRestoresTheMaterialAndGroupRestoresTheTransformation) {
-  ASSERT_EQ(Load("DEF Red Material { diffuseColor 1 0 0 } Cube { } Separator { Material { diffuseColor 0 1 0 } "
+  ASSERT_EQ(Load("DEF Red Material { diffuseColor 1 0 0 } Cube { } Separator { Material { "
+                 "diffuseColor 0 1 0 } "
                  "Cube { } } Group { Translation { translation 5 0 0 } } Cube { } USE Red"),
             FILE_RESULT_OK);
   std::vector<SceneObject*> all = All();
@@ -259,9 +268,11 @@ TEST_F(Vrml1ReaderTest, SeparatorRestoresTheMaterialAndGroupRestoresTheTransform
 }
 
 TEST_F(Vrml1ReaderTest, LightsAndTheCamera) {
-  ASSERT_EQ(Load("PointLight { on FALSE intensity 0.5 location 1 2 3 } SpotLight { cutOffAngle 0.3 } "
-                 "DirectionalLight { } PerspectiveCamera { position 0 0 10 } PerspectiveCamera { heightAngle 1 }"),
-            FILE_RESULT_OK);
+  ASSERT_EQ(
+      Load("PointLight { on FALSE intensity 0.5 location 1 2 3 } SpotLight { cutOffAngle 0.3 } "
+           "DirectionalLight { } PerspectiveCamera { position 0 0 10 } PerspectiveCamera { "
+           "heightAngle 1 }"),
+      FILE_RESULT_OK);
   std::vector<SceneObject*> all = All();
   ASSERT_EQ(all.size(), 4u);
   auto* point = static_cast<LightData*>(all[3]->GetData());
@@ -290,11 +301,14 @@ TEST_F(Vrml1ReaderTest, InlinePicturesAskOnceAndAreSavedBesideTheFile) {
   PromptRecorder restore;
   static int32_t asked;
   asked = 0;
-  SetPromptAnswerer([](const PromptRequest& r, void*) {
-    ++asked;
-    return int32_t(std::strstr(r.text, "own file names") ? ANSWER_NO : ANSWER_YES);
-  }, nullptr);
-  ASSERT_EQ(Load("Texture2 { image 2 1 3 0xFF0000 0x00FF00 } Cube { } Texture2 { image 1 1 1 0200 } Cube { }"),
+  SetPromptAnswerer(
+      [](const PromptRequest& r, void*) {
+        ++asked;
+        return int32_t(std::strstr(r.text, "own file names") ? ANSWER_NO : ANSWER_YES);
+      },
+      nullptr);
+  ASSERT_EQ(Load("Texture2 { image 2 1 3 0xFF0000 0x00FF00 } Cube { } Texture2 { image 1 1 1 0200 "
+                 "} Cube { }"),
             FILE_RESULT_OK);
   EXPECT_EQ(asked, 2);
   EXPECT_TRUE(std::filesystem::exists(folder.Path("tex0001.tif")));
@@ -328,7 +342,8 @@ TEST_F(Vrml1ReaderTest, OwnPictureNamesComeFromTheSaveRequester) {
   SetPromptAnswerer([](const PromptRequest&, void*) { return int32_t(ANSWER_YES); }, nullptr);
   FileDialogAnswerer old = SetFileDialogAnswerer([](QFileDialog*, void*) { return 0; }, nullptr);
   ASSERT_EQ(Load("Texture2 { image 1 1 1 7 } Cube { }"), FILE_RESULT_OK);
-  EXPECT_EQ(MaterialOf(First()), nullptr) << "a cancelled requester leaves the node without a picture";
+  EXPECT_EQ(MaterialOf(First()), nullptr)
+      << "a cancelled requester leaves the node without a picture";
   EXPECT_FALSE(std::filesystem::exists(folder.Path("tex0001.tif")));
   SetFileDialogAnswerer(old, nullptr);
 }
@@ -337,11 +352,13 @@ TEST_F(Vrml1ReaderTest, PicturesAreDroppedWhenRefusedOrWithoutQuestions) {
   PromptRecorder restore;
   static int32_t asked;
   asked = 0;
-  SetPromptAnswerer([](const PromptRequest&, void*) { return ++asked, int32_t(ANSWER_NO); }, nullptr);
+  SetPromptAnswerer([](const PromptRequest&, void*) { return ++asked, int32_t(ANSWER_NO); },
+                    nullptr);
   ASSERT_EQ(Load("Texture2 { image 1 1 1 7 } Cube { }"), FILE_RESULT_OK);
   EXPECT_EQ(MaterialOf(First()), nullptr);
   doc.emplace();
-  ASSERT_EQ(LoadPath(Write(std::string(kVrml1Header) + "Texture2 { image 1 1 1 7 } Cube { }"), nullptr, 0),
+  ASSERT_EQ(LoadPath(Write(std::string(kVrml1Header) + "Texture2 { image 1 1 1 7 } Cube { }"),
+                     nullptr, 0),
             FILE_RESULT_OK);
   EXPECT_EQ(asked, 1) << "mode 0 asks nothing";
   EXPECT_FALSE(std::filesystem::exists(folder.Path("tex0001.tif")));
@@ -373,29 +390,31 @@ TEST_F(Vrml1ReaderTest, HostileInputEndsCleanly) {
 
 TEST_F(Vrml1ReaderTest, EveryNodeCutAtShortStridesEndsCleanly) {
   PromptRecorder answersNo;
-  const std::string whole = std::string(kVrml1Header) +
-                            "DEF Root Separator { renderCulling AUTO\n"
-                            " DEF Move Transform { translation 1 2 3 rotation 0 1 0 1.57 scaleFactor 2 1 1 }\n"
-                            " DEF Red Material { diffuseColor [ 1 0 0, 0 1 0 ] shininess 0.5 transparency 0.1 }\n"
-                            " Cube { width 1 } Cone { parts (SIDES | BOTTOM) } Cylinder { parts TOP } Sphere { }\n"
-                            " MatrixTransform { matrix 1 0 0 0 1 1 0 0 0 0 1 0 0 0 0 1 } Sphere { radius 2 }\n"
-                            " WWWAnchor { name \"http://x\" description \"d\" map NONE Cube { } }\n"
-                            " LOD { range [ 1, 2 ] center 0 0 0 Cube { } } Switch { whichChild 0 Cube { } }\n"
-                            "}\nUSE Root USE Move USE Red\n"
-                            "Coordinate3 { point [ 0 0 0, 1 0 0, 2 1 0, 1 2 0, 0 1 0, ] }\n"
-                            "TextureCoordinate2 { point [ 0 0, 1 0, 1 1 ] }\n"
-                            "ShapeHints { vertexOrdering CLOCKWISE creaseAngle 0.7 }\n"
-                            "IndexedFaceSet { coordIndex [ 0, 1, 2, 3, 4, -1, 0, 1, 2, -1 ] textureCoordIndex [ 0 ] }\n"
-                            "Texture2 { image 2 1 3 0xFF0000 0x00FF00 wrapS CLAMP } Texture2 { filename \"a\\\"b\" }\n"
-                            "PointLight { on FALSE location 1 2 3 } SpotLight { direction 1 0 0 cutOffAngle 0.3 }\n"
-                            "DirectionalLight { } PerspectiveCamera { position 0 0 10 orientation 0 1 0 0.2 }\n"
-                            "Info { string \"x\" } AsciiText { string \"y\" }\n";
+  const std::string whole =
+      std::string(kVrml1Header) +
+      "DEF Root Separator { renderCulling AUTO\n"
+      " DEF Move Transform { translation 1 2 3 rotation 0 1 0 1.57 scaleFactor 2 1 1 }\n"
+      " DEF Red Material { diffuseColor [ 1 0 0, 0 1 0 ] shininess 0.5 transparency 0.1 }\n"
+      " Cube { width 1 } Cone { parts (SIDES | BOTTOM) } Cylinder { parts TOP } Sphere { }\n"
+      " MatrixTransform { matrix 1 0 0 0 1 1 0 0 0 0 1 0 0 0 0 1 } Sphere { radius 2 }\n"
+      " WWWAnchor { name \"http://x\" description \"d\" map NONE Cube { } }\n"
+      " LOD { range [ 1, 2 ] center 0 0 0 Cube { } } Switch { whichChild 0 Cube { } }\n"
+      "}\nUSE Root USE Move USE Red\n"
+      "Coordinate3 { point [ 0 0 0, 1 0 0, 2 1 0, 1 2 0, 0 1 0, ] }\n"
+      "TextureCoordinate2 { point [ 0 0, 1 0, 1 1 ] }\n"
+      "ShapeHints { vertexOrdering CLOCKWISE creaseAngle 0.7 }\n"
+      "IndexedFaceSet { coordIndex [ 0, 1, 2, 3, 4, -1, 0, 1, 2, -1 ] textureCoordIndex [ 0 ] }\n"
+      "Texture2 { image 2 1 3 0xFF0000 0x00FF00 wrapS CLAMP } Texture2 { filename \"a\\\"b\" }\n"
+      "PointLight { on FALSE location 1 2 3 } SpotLight { direction 1 0 0 cutOffAngle 0.3 }\n"
+      "DirectionalLight { } PerspectiveCamera { position 0 0 10 orientation 0 1 0 0.2 }\n"
+      "Info { string \"x\" } AsciiText { string \"y\" }\n";
   ASSERT_EQ(LoadPath(Write(whole)), FILE_RESULT_OK);
   // Strides of 1, 2 and 3 bytes in turn meet every kind of token boundary.
   for (size_t cut = 1; cut < whole.size(); cut += 1 + cut % 3) {
     doc.emplace();
     const FileResult result = LoadPath(Write(whole.substr(0, cut), "cut.wrl"));
-    ASSERT_TRUE(result == FILE_RESULT_OK || result == FILE_RESULT_READ) << cut << ": " << whole.substr(0, cut);
+    ASSERT_TRUE(result == FILE_RESULT_OK || result == FILE_RESULT_READ)
+        << cut << ": " << whole.substr(0, cut);
   }
 }
 
@@ -438,7 +457,8 @@ TEST_F(Vrml1ReaderTest, Dxf2VrmlSampleCutAtItsEndsAndBetweenEndsCleanly) {
   ASSERT_EQ(RunTool(std::string("dxf2vrml ") + kDxfSample + " -o " + path + " >/dev/null 2>&1"), 0);
   const std::string whole = vorlan::ReadFileBytes(path);
   // Every byte of the head and the tail, a spread in between.
-  for (size_t cut = 1; cut < whole.size(); cut += cut < 300 || cut + 300 > whole.size() ? 1 : 1999) {
+  for (size_t cut = 1; cut < whole.size();
+       cut += cut < 300 || cut + 300 > whole.size() ? 1 : 1999) {
     doc.emplace();
     const FileResult result = LoadPath(Write(whole.substr(0, cut), "cut.wrl"));
     ASSERT_TRUE(result == FILE_RESULT_OK || result == FILE_RESULT_READ) << cut;
@@ -456,10 +476,13 @@ TEST_F(Vrml1ReaderTest, TheHookReadsMergesAndWrites) {
   FileTypeHook* hook = GetSceneFilterHook(HOOK_VRML1);
   EXPECT_EQ(hook->Save, &SaveVrml1);
   PromptLog prompts;
-  EXPECT_EQ(MergeFile(&*doc, nullptr, Write(std::string(kVrml1Header) + "Cube { }\n").c_str(), 1, 1), 1);
+  EXPECT_EQ(
+      MergeFile(&*doc, nullptr, Write(std::string(kVrml1Header) + "Cube { }\n").c_str(), 1, 1), 1);
   EXPECT_TRUE(prompts.texts.empty());
   EXPECT_NE(First(), nullptr);
-  EXPECT_EQ(MergeFile(&*doc, nullptr, Write(std::string(kVrml1Header) + "Cube { x 1 }\n").c_str(), 1, 1), 0);
+  EXPECT_EQ(
+      MergeFile(&*doc, nullptr, Write(std::string(kVrml1Header) + "Cube { x 1 }\n").c_str(), 1, 1),
+      0);
   ASSERT_EQ(prompts.texts.size(), 1u);
   EXPECT_EQ(prompts.texts[0], "Unable to read file...");
 }

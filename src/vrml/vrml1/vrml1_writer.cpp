@@ -29,6 +29,7 @@
 #include "scene/scene_object.h"
 #include "scene/tag.h"
 #include "scene/uv_tag.h"
+#include "vrml/vrml1/vrml1_reader.h"
 
 namespace vorlan {
 
@@ -49,7 +50,9 @@ const FilterSettings& DefaultSettings() {
   return settings;
 }
 
-float HsvValue(const Vector& c) { return std::max(c.x, std::max(c.y, c.z)); }
+float HsvValue(const Vector& c) {
+  return std::max(c.x, std::max(c.y, c.z));
+}
 
 bool IsIdentity(const Matrix& m) {
   const Matrix identity;
@@ -70,7 +73,9 @@ Vrml1Writer::Vrml1Writer(FileHandle file, Document* document, DialogWindow* prog
       progress_(progress),
       settings_(settings ? settings : &DefaultSettings()) {}
 
-float Vrml1Writer::Factor() const { return settings_->vrml1.factor; }
+float Vrml1Writer::Factor() const {
+  return settings_->vrml1.factor;
+}
 
 void Vrml1Writer::NewLine() {
   Put("\n");
@@ -92,7 +97,9 @@ void Vrml1Writer::WriteVector(float x, float y, float z) {
   WriteReal(z);
 }
 
-void Vrml1Writer::WritePoint(float x, float y, float z) { WriteVector(x, y, -z); }
+void Vrml1Writer::WritePoint(float x, float y, float z) {
+  WriteVector(x, y, -z);
+}
 
 void Vrml1Writer::BeginNode(const char* type, const char* defName) {
   NewLine();
@@ -117,7 +124,8 @@ void Vrml1Writer::EndNode() {
 }
 
 bool Vrml1Writer::FillMaterialTable() {
-  for (Material* material = document_->GetFirstMaterial(); material; material = material->GetNext()) {
+  for (Material* material = document_->GetFirstMaterial(); material;
+       material = material->GetNext()) {
     ExportMaterialEntry entry{0, {}, material};
     CopyStringBounded(entry.name, material->GetName(), kExportEntryNameBytes);
     MakeIdentifier(entry.name, kExportEntryNameBytes);
@@ -163,7 +171,8 @@ FileResult Vrml1Writer::Write() {
 }
 
 void Vrml1Writer::WriteObjects(SceneObject* first) {
-  for (SceneObject* object = first; object && error_ == FILE_RESULT_OK; object = object->GetNext()) {
+  for (SceneObject* object = first; object && error_ == FILE_RESULT_OK;
+       object = object->GetNext()) {
     ShowProgressPercent(progress_, float(++progressCounter_), progressTotal_);
     WriteTransform(object);
     const char* name = GetExportName(object);
@@ -215,7 +224,8 @@ void Vrml1Writer::WriteObject(SceneObject* object) {
     WriteCamera(object);
   } else if (type == OBJECT_SPHERE) {
     WriteSphere(object);
-  } else if (std::find(std::begin(kGeneratedTypes), std::end(kGeneratedTypes), type) != std::end(kGeneratedTypes)) {
+  } else if (std::find(std::begin(kGeneratedTypes), std::end(kGeneratedTypes), type) !=
+             std::end(kGeneratedTypes)) {
     WriteGenerated(object);
   }
 }
@@ -257,7 +267,8 @@ void Vrml1Writer::WriteTransform(SceneObject* object) {
 
 bool Vrml1Writer::WriteTexture(ExportMaterialEntry* entry, const char* texture) {
   char documentPath[2 * kDocumentPathLength] = {};
-  if (document_->GetDirectory()[0]) JoinPath(documentPath, document_->GetDirectory(), document_->GetName());
+  if (document_->GetDirectory()[0])
+    JoinPath(documentPath, document_->GetDirectory(), document_->GetName());
   Bitmap* picture = LoadTextureBitmap(texture, documentPath);
   if (!picture) return false;
   char defName[kExportEntryNameBytes + 8];
@@ -270,8 +281,12 @@ bool Vrml1Writer::WriteTexture(ExportMaterialEntry* entry, const char* texture) 
     Bitmap* source = picture;
     const int32_t larger = std::max(picture->width, picture->height);
     if (larger > maximum) {
-      const int32_t w = picture->width >= picture->height ? maximum : int32_t(int64_t(picture->width) * maximum / larger);
-      const int32_t h = picture->width >= picture->height ? int32_t(int64_t(picture->height) * maximum / larger) : maximum;
+      const int32_t w = picture->width >= picture->height
+                            ? maximum
+                            : int32_t(int64_t(picture->width) * maximum / larger);
+      const int32_t h = picture->width >= picture->height
+                            ? int32_t(int64_t(picture->height) * maximum / larger)
+                            : maximum;
       if (scaled.Init(std::max(w, 1), std::max(h, 1), 24) == 1) {
         picture->ScaleInto(&scaled, kKeepColours, false);
         source = &scaled;
@@ -310,7 +325,8 @@ bool Vrml1Writer::WriteTexture(ExportMaterialEntry* entry, const char* texture) 
 
 void Vrml1Writer::WriteMaterialNode(ExportMaterialEntry* entry) {
   Material* material = entry->material;
-  Vector ambient(kLeastAmbient, kLeastAmbient, kLeastAmbient), diffuse, highlightTint, emissive, clear;
+  Vector ambient(kLeastAmbient, kLeastAmbient, kLeastAmbient), diffuse, highlightTint, emissive,
+      clear;
   float shininess = 0.0f, transparency = 0.0f;
   auto ambientOf = [&](bool on) {
     if (!on) return;
@@ -325,14 +341,18 @@ void Vrml1Writer::WriteMaterialNode(ExportMaterialEntry* entry) {
     if (m->used[CHANNEL_COLOR]) m->GetChannelColor(&diffuse, CHANNEL_COLOR);
     if (m->used[CHANNEL_HIGHLIGHT]) shininess = m->highlight.width * m->highlight.height;
     highlightTint = Vector(1.0f, 1.0f, 1.0f);
-    if (m->used[CHANNEL_HIGHLIGHT_COLOR]) m->GetChannelColor(&highlightTint, CHANNEL_HIGHLIGHT_COLOR);
-    highlightTint = Vector(highlightTint.x * shininess, highlightTint.y * shininess, highlightTint.z * shininess);
+    if (m->used[CHANNEL_HIGHLIGHT_COLOR])
+      m->GetChannelColor(&highlightTint, CHANNEL_HIGHLIGHT_COLOR);
+    highlightTint = Vector(highlightTint.x * shininess, highlightTint.y * shininess,
+                           highlightTint.z * shininess);
     if (m->used[CHANNEL_LUMINANCE]) m->GetChannelColor(&emissive, CHANNEL_LUMINANCE);
-    if (m->used[CHANNEL_TRANSPARENCY]) transparency = HsvValue(*m->GetChannelColor(&clear, CHANNEL_TRANSPARENCY));
+    if (m->used[CHANNEL_TRANSPARENCY])
+      transparency = HsvValue(*m->GetChannelColor(&clear, CHANNEL_TRANSPARENCY));
   } else {
     ambientOf(material->HasChannel(CHANNEL_ENVIRONMENT) != 0);
     if (material->HasChannel(CHANNEL_COLOR)) material->GetChannelColor(&diffuse, CHANNEL_COLOR);
-    if (material->HasChannel(CHANNEL_LUMINANCE)) material->GetChannelColor(&emissive, CHANNEL_LUMINANCE);
+    if (material->HasChannel(CHANNEL_LUMINANCE))
+      material->GetChannelColor(&emissive, CHANNEL_LUMINANCE);
     if (material->HasChannel(CHANNEL_TRANSPARENCY))
       transparency = HsvValue(*material->GetChannelColor(&clear, CHANNEL_TRANSPARENCY));
   }
@@ -429,8 +449,10 @@ void Vrml1Writer::WriteMesh(SceneObject* polygon, SceneObject* object) {
     Put("point [ ");
     ++level_;
     for (int32_t i = 0; i < n; ++i) {
-      if (f != 0.0f) WritePoint(point[i].x / f, point[i].y / f, point[i].z / f);
-      else WritePoint(0.0f, 0.0f, 0.0f);
+      if (f != 0.0f)
+        WritePoint(point[i].x / f, point[i].y / f, point[i].z / f);
+      else
+        WritePoint(0.0f, 0.0f, 0.0f);
       Put(", ");
       if ((i + 1) % kPointsPerLine == 0) NewLine();
     }
@@ -536,7 +558,7 @@ FileResult SaveVrml1(FileContext* context) {
   if (!file) return FILE_RESULT_OPEN;
   FileResult result;
   {
-    Vrml1Writer writer(file, context->document, context->progress, context->settings);
+    Vrml1Writer writer(file, context->document, context->progress, GetVrml1FilterSettings(context));
     result = writer.Write();
   }
   // A failed save leaves the previous file as it was.

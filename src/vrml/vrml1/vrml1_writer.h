@@ -20,7 +20,8 @@ struct FilterSettings;
 
 class Vrml1Writer : public ExportTextOutput {
  public:
-  Vrml1Writer(FileHandle file, Document* document, DialogWindow* progress, const FilterSettings* settings);
+  Vrml1Writer(FileHandle file, Document* document, DialogWindow* progress,
+              const FilterSettings* settings);
 
   // 0, -1 when the output or the export names cannot be had, or -8.
   FileResult Write();

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,6 +22,7 @@
 #include "platform/gui/window_test_support.h"
 #include "platform/os/path.h"
 #include "platform/pictures/picture_registry.h"
+#include "scene/application.h"
 #include "scene/element_factories.h"
 #include "scene/light_data.h"
 #include "scene/material.h"
@@ -46,7 +47,9 @@ class Vrml1WriterTest : public Vrml1Test {
     doc->InsertMaterial(m, nullptr, 0);
     return m;
   }
-  static void Assign(SceneObject* object, Material* material) { object->AddTextureTag()->material = material; }
+  static void Assign(SceneObject* object, Material* material) {
+    object->AddTextureTag()->material = material;
+  }
   static size_t Count(const std::string& text, const std::string& part) {
     size_t n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
@@ -64,6 +67,17 @@ TEST_F(Vrml1WriterTest, PointsAreMirroredAndDividedByTheFactor) {
   EXPECT_NE(plain.find("1 2 -3, 0.333 0 0, "), std::string::npos) << plain;
   settings.vrml1.factor = 10.0f;
   EXPECT_NE(Saved().find("0.1 0.2 -0.3, "), std::string::npos);
+
+  // Without settings of its own the save takes the preferences'.
+  Application* application = CreateApplication();
+  ASSERT_NE(application, nullptr);
+  application->preferences.filters.vrml1.factor = 0.5f;
+  FileContext context;
+  StrCopyBounded(context.path, folder.Path("prefs.wrl").c_str(), kFileContextPathLength);
+  context.document = &*doc;
+  EXPECT_EQ(SaveVrml1(&context), FILE_RESULT_OK);
+  FreeApplication();
+  EXPECT_NE(vorlan::ReadFileBytes(folder.Path("prefs.wrl")).find("2 4 -6, "), std::string::npos);
 }
 
 TEST_F(Vrml1WriterTest, MatricesAreRelativeToThePreviousSibling) {
@@ -112,7 +126,8 @@ TEST_F(Vrml1WriterTest, PicturesGoIntoTheFileScaledToTheMaximumOrByName) {
   std::string text = Saved();
   EXPECT_NE(text.find("DEF MAT_Wood Texture2"), std::string::npos);
   EXPECT_NE(text.find("image 100 50 3 255 255"), std::string::npos) << text.substr(0, 600);
-  EXPECT_EQ(text.find("Material"), std::string::npos) << "a textured material is its Texture2 alone";
+  EXPECT_EQ(text.find("Material"), std::string::npos)
+      << "a textured material is its Texture2 alone";
   EXPECT_NE(text.find("TextureCoordinate2"), std::string::npos);
   EXPECT_NE(text.find("textureCoordIndex"), std::string::npos);
   settings.vrml1.maximum = 0;
@@ -162,9 +177,11 @@ std::vector<std::array<float, 3>> WorldPoints(Document* document) {
   // Sorted by values rounded to 0.01, so that points equal within the writer's
   // decimals keep their order.
   auto key = [](const std::array<float, 3>& p) {
-    return std::array<long, 3>{std::lround(p[0] * 100), std::lround(p[1] * 100), std::lround(p[2] * 100)};
+    return std::array<long, 3>{std::lround(p[0] * 100), std::lround(p[1] * 100),
+                               std::lround(p[2] * 100)};
   };
-  std::sort(points.begin(), points.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); });
+  std::sort(points.begin(), points.end(),
+            [&](const auto& a, const auto& b) { return key(a) < key(b); });
   return points;
 }
 
@@ -240,7 +257,8 @@ TEST_F(Vrml1WriterTest, RoundTripKeepsWorldPointsCamerasAndMaterialColours) {
     auto* s = static_cast<StandardMaterial*>(m);
     if (s->color.tex[0]) {
       foundStone = std::string(s->color.tex) == "stone.tif";
-    } else if (std::fabs(s->color.col.x - 0.4f) < 1e-3f && std::fabs(s->color.col.y - 0.05f) < 1e-3f) {
+    } else if (std::fabs(s->color.col.x - 0.4f) < 1e-3f &&
+               std::fabs(s->color.col.y - 0.05f) < 1e-3f) {
       foundRed = true;
     }
   }
@@ -274,7 +292,8 @@ TEST_F(Vrml1WriterTest, OutsideReaderAcceptsOurFiles) {
   ASSERT_EQ(picture.Init(30, 20, 24), 1);
   ASSERT_EQ(picture.Save(folder.Path("pic.tif").c_str(), 24, 0, FORMAT_TIFF), 1);
   StandardMaterial* shiny = AddMaterial("Shiny \"one\"", Vector(0.2f, 0.4f, 0.6f));
-  shiny->used[CHANNEL_HIGHLIGHT] = shiny->used[CHANNEL_TRANSPARENCY] = shiny->used[CHANNEL_ENVIRONMENT] = 1;
+  shiny->used[CHANNEL_HIGHLIGHT] = shiny->used[CHANNEL_TRANSPARENCY] =
+      shiny->used[CHANNEL_ENVIRONMENT] = 1;
   StandardMaterial* textured = AddMaterial("Pic", Vector(1.0f, 1.0f, 1.0f));
   CopyStringBounded(textured->color.tex, "pic.tif", kTextureNameLength);
   SceneObject* group = AddBox("Group 1", 1.0f);
@@ -286,7 +305,8 @@ TEST_F(Vrml1WriterTest, OutsideReaderAcceptsOurFiles) {
   Place(&*doc, MakeSphereObject("Ball", 2.0f, 1, 8), nullptr);
   SceneObject* link = AddBox("Link", 4.0f);
   ASSERT_NE(link->MakeTag(TAG_URL, 0, nullptr), nullptr);
-  CopyStringBounded(static_cast<URLTagData*>(link->GetTagData(TAG_URL, 0))->url, "a\"b.wrl", kURLTextBytes);
+  CopyStringBounded(static_cast<URLTagData*>(link->GetTagData(TAG_URL, 0))->url, "a\"b.wrl",
+                    kURLTextBytes);
   for (int32_t kind = 0; kind < 3; ++kind) {
     SceneObject* light = AllocObject(OBJECT_LIGHT);
     auto* data = static_cast<LightData*>(light->GetData());
@@ -300,14 +320,17 @@ TEST_F(Vrml1WriterTest, OutsideReaderAcceptsOurFiles) {
     const std::string path = folder.Path("check.wrl");
     ASSERT_EQ(Save(path), FILE_RESULT_OK);
     const std::string errors = folder.Path("errors.txt");
-    EXPECT_EQ(RunTool("cd " + folder.Path("") + " && tovrmlx3d " + path + " > /dev/null 2> " + errors), 0);
+    EXPECT_EQ(
+        RunTool("cd " + folder.Path("") + " && tovrmlx3d " + path + " > /dev/null 2> " + errors),
+        0);
     EXPECT_EQ(vorlan::ReadFileBytes(errors), "") << textures;
   }
 }
 
 TEST_F(Vrml1WriterTest, Dxf2VrmlSampleSatisfiesTheOutsideReader) {
   if (!std::filesystem::exists(kDxfSample)) GTEST_SKIP() << "assimp-testmodels is missing";
-  if (!HaveTool("dxf2vrml") || !HaveTool("tovrmlx3d")) GTEST_SKIP() << "dime or view3dscene is missing";
+  if (!HaveTool("dxf2vrml") || !HaveTool("tovrmlx3d"))
+    GTEST_SKIP() << "dime or view3dscene is missing";
   const std::string path = folder.Path("wuson.wrl");
   ASSERT_EQ(RunTool(std::string("dxf2vrml ") + kDxfSample + " -o " + path + " >/dev/null 2>&1"), 0);
   const std::string errors = folder.Path("errors.txt");
