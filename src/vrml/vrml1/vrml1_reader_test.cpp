@@ -267,6 +267,24 @@ TEST_F(Vrml1ReaderTest, SeparatorRestoresTheMaterialAndGroupRestoresTheTransform
   EXPECT_STREQ(MaterialOf(all[0])->GetName(), "Red");
 }
 
+TEST_F(Vrml1ReaderTest, DefsOfMaterialsAndTransformationsAreUsedAgain) {
+  ASSERT_EQ(Load("DEF Red Material { diffuseColor 1 0 0 } Material { diffuseColor 0 0 1 }"
+                 "DEF Step Transform { translation 1 0 0 rotation 0 1 0 0.5 } Cube { } USE Step "
+                 "USE Red Cube { }"),
+            FILE_RESULT_OK);
+  std::vector<SceneObject*> all = All();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_FLOAT_EQ(MaterialOf(all[1])->color.col.z, 1.0f);
+  EXPECT_FLOAT_EQ(MaterialOf(all[0])->color.col.x, 1.0f);
+  Matrix once, twice, expected;
+  all[1]->GetGlobalMatrix(once);
+  all[0]->GetGlobalMatrix(twice);
+  MatrixMul(expected, once, once);
+  EXPECT_NEAR(twice.offset.x, expected.offset.x, 1e-5f);
+  EXPECT_NEAR(twice.offset.z, expected.offset.z, 1e-5f);
+  EXPECT_NEAR(twice.v1.z, expected.v1.z, 1e-5f);
+}
+
 TEST_F(Vrml1ReaderTest, LightsAndTheCamera) {
   ASSERT_EQ(
       Load("PointLight { on FALSE intensity 0.5 location 1 2 3 } SpotLight { cutOffAngle 0.3 } "
