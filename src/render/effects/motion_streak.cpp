@@ -106,11 +106,11 @@ void ClipSegmentToRect(int32_t* x0, int32_t* y0, int32_t* x1, int32_t* y1, int32
   int64_t ax = *x0, ay = *y0, bx = *x1, by = *y1;
   // An end moves along the line to the edge it lies beyond.
   auto toX = [&](int64_t* x, int64_t* y, int64_t edge) {
-    *y = ay + int64_t(double(by - ay) * double(edge - ax) / double(bx - ax));
+    *y = int64_t(double(ay) + double(by - ay) * double(edge - ax) / double(bx - ax));
     *x = edge;
   };
   auto toY = [&](int64_t* x, int64_t* y, int64_t edge) {
-    *x = ax + int64_t(double(bx - ax) * double(edge - ay) / double(by - ay));
+    *x = int64_t(double(ax) + double(bx - ax) * double(edge - ay) / double(by - ay));
     *y = edge;
   };
   int64_t nx0 = ax, ny0 = ay, nx1 = bx, ny1 = by;
