@@ -1,0 +1,262 @@
+#include "render/trace/render_picture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <numeric>
+#include <thread>
+#include <vector>
+
+#include "render/convert/convert_test_support.h"
+#include "render/render_log_record.h"
+#include "render/render_test_support.h"
+#include "render/trace/render_worker.h"
+#include "scene/debug_flags.h"
+
+namespace vorlan {
+namespace {
+
+// What the pattern workers of one render did.
+struct WorkerLog {
+  std::mutex mutex;
+  std::vector<int32_t> finished;  // rows turned into pixels
+  std::atomic<int32_t> made{0};
+  std::atomic<int32_t> bands{0};
+  std::atomic<int32_t> otherThreadRows{0};
+  std::thread::id caller;
+  int32_t slowWorker = -1;  // this worker sleeps a millisecond per row
+  int32_t stopAtRow = -1;
+  int32_t failAtRow = -1;
+  testing::StopSwitch* stop = nullptr;
+};
+WorkerLog* log = nullptr;
+
+uint8_t Pattern(int32_t column, int32_t line, int32_t channel) {
+  return uint8_t((column * (7 + channel) + line * (13 - channel) + column * line) & 255);
+}
+
+// Fills the sample rows (or, without antialiasing, the pixels) with a pattern
+// of the sample position, so that pictures show any row rendered wrongly.
+class PatternWorker : public RenderWorker {
+ public:
+  int32_t Main() override {
+    ++log->bands;
+    return RenderWorker::Main();
+  }
+  void TraceRow(int32_t row, int32_t) override {
+    RenderContext& c = context;
+    if (std::this_thread::get_id() != log->caller) ++log->otherThreadRows;
+    if (row == log->stopAtRow) log->stop->stop = 1;
+    if (row == log->failAtRow) c.failed = 1;
+    if (c.workerIndex == log->slowWorker) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const RenderParams& p = c.params;
+    if (p.antialiasing == 0) {
+      for (int32_t x = p.x1; x <= p.x2; ++x) {
+        c.output->SetPixel(x + p.paneLeft, row + p.paneTop, Pattern(x, row, 0), Pattern(x, row, 1), Pattern(x, row, 2));
+      }
+      return;
+    }
+    for (int32_t sub = 0; sub < p.oversampling; ++sub) {
+      const int32_t line = row * p.oversampling + sub;
+      uint8_t* samples = c.sampleRows[line % c.ringSize];
+      for (int32_t column = 0; column < c.width; ++column) {
+        for (int32_t b = 0; b < 3; ++b) samples[column * c.bytesPerSample + b] = Pattern(column, line, b);
+      }
+    }
+  }
+  void FinishRow(int32_t row) override {
+    {
+      std::lock_guard<std::mutex> lock(log->mutex);
+      log->finished.push_back(row);
+    }
+    RenderWorker::FinishRow(row);
+  }
+};
+
+RenderWorker* MakePatternWorker() {
+  ++log->made;
+  return new PatternWorker;
+}
+
+class RenderPictureTest : public testing::ConvertFixture {
+ protected:
+  void SetUp() override {
+    ConvertFixture::SetUp();
+    settings.width = 24;
+    settings.height = 100;
+    ASSERT_EQ(output.Init(24, 100, 24), 1);
+    AddSphere(50.0f);
+    ASSERT_EQ(Convert(), 1);
+    FillRenderParams(&frame.params, settings, 1, 0, -1, 0, 0, 0, 0, 0, 0.0f, 0.0f);
+    frame.params.glow = 0;
+    frame.firstMaterial = document.GetFirstMaterial();
+    log = &workerLog;
+    workerLog.caller = std::this_thread::get_id();
+    workerLog.stop = &stop;
+  }
+  void TearDown() override {
+    log = nullptr;
+    ConvertFixture::TearDown();
+  }
+  void Antialiasing(int32_t kind, int32_t oversampling, int32_t narrow) {
+    frame.params.antialiasing = kind;
+    frame.params.oversampling = oversampling;
+    frame.params.narrowFilter = narrow;
+  }
+  int32_t Render(int32_t processors) {
+    workerLog.finished.clear();
+    workerLog.made = 0;
+    workerLog.bands = 0;
+    workerLog.otherThreadRows = 0;
+    output.Clear(0, 0, 0);
+    PictureWorkers workers;
+    workers.processors = processors;
+    workers.make = &MakePatternWorker;
+    RenderParams params = frame.params;
+    return RenderPictureOn(workers, "", &params, nullptr, &output, nullptr, &frame, &stop);
+  }
+  std::vector<uint8_t> PictureBytes() const {
+    return std::vector<uint8_t>(output.pixels, output.pixels + size_t(output.rowBytes) * output.height);
+  }
+  std::vector<int32_t> SortedFinished() {
+    std::vector<int32_t> rows = workerLog.finished;
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  }
+  std::vector<int32_t> Rows(int32_t first, int32_t last) {
+    std::vector<int32_t> rows(size_t(last - first + 1));
+    std::iota(rows.begin(), rows.end(), first);
+    return rows;
+  }
+
+  Bitmap output;
+  testing::StopSwitch stop;
+  WorkerLog workerLog;
+};
+
+TEST(RenderBandsTest, BandsStartOnMultiplesOfFourAndTheLastRunsToTheEnd) {
+  struct Case {
+    int32_t y1, y2, n, band;
+    std::vector<int32_t> first, last;
+  } cases[] = {
+      {0, 99, 4, 28, {0, 28, 56, 84}, {27, 55, 83, 99}},
+      {0, 99, 2, 52, {0, 52}, {51, 99}},
+      {10, 29, 3, 8, {10, 18, 26}, {17, 25, 29}},
+      // A band stretched to the end leaves nothing for the bands after it.
+      {0, 20, 16, 4, {0, 4, 8, 12, 16, 21, 24, 28}, {3, 7, 11, 15, 20, 20, 20, 20}},
+  };
+  for (const Case& c : cases) {
+    std::vector<int32_t> first(size_t(c.n)), last(size_t(c.n));
+    EXPECT_EQ(SplitIntoBands(c.y1, c.y2, c.n, first.data(), last.data()), c.band);
+    first.resize(c.first.size());
+    last.resize(c.last.size());
+    EXPECT_EQ(first, c.first) << c.y1 << "-" << c.y2 << " by " << c.n;
+    EXPECT_EQ(last, c.last) << c.y1 << "-" << c.y2 << " by " << c.n;
+  }
+}
+
+TEST(RenderBandsTest, StealsTakeTheSecondHalfAfterAMultipleOfFour) {
+  EXPECT_EQ(SplitLine(50, 56), 56);  // nothing left to take
+  EXPECT_EQ(SplitLine(10, 60), 36);  // the donor keeps 10-35
+  EXPECT_EQ(SplitLine(0, 9), 4);
+}
+
+TEST(RenderBandsTest, APendingLimitIsTheLastLineAlready) {
+  RenderContext context;
+  context.SetLineRange(10, 60);
+  int32_t current = 0, last = 0;
+  context.GetLineRange(&current, &last);
+  EXPECT_EQ(current, 10);
+  EXPECT_EQ(last, 60);
+  context.SetLineLimit(35);
+  context.GetLineRange(&current, &last);
+  EXPECT_EQ(last, 35);
+  // Even field first starts the band one line lower.
+  context.params.fields = 1;
+  context.SetLineRange(36, 60);
+  context.GetLineRange(&current, &last);
+  EXPECT_EQ(current, 37);
+  EXPECT_EQ(last, 60);
+}
+
+TEST_F(RenderPictureTest, PicturesAreTheSameForEveryWorkerCount) {
+  struct Case {
+    int32_t kind, oversampling, narrow;
+  } cases[] = {{0, 1, 0}, {1, 2, 0}, {1, 3, 1}, {4, 4, 0}};
+  for (const Case& c : cases) {
+    Antialiasing(c.kind, c.oversampling, c.narrow);
+    ASSERT_EQ(Render(1), RENDER_FINISHED);
+    const std::vector<uint8_t> single = PictureBytes();
+    for (int32_t processors : {2, 4, 16}) {
+      for (int32_t slow : {-1, 0}) {
+        workerLog.slowWorker = slow;
+        ASSERT_EQ(Render(processors), RENDER_FINISHED);
+        EXPECT_EQ(workerLog.made, processors);
+        EXPECT_EQ(PictureBytes(), single) << c.kind << " " << processors << " slow " << slow;
+        // Every row becomes pixels exactly once, look-back rows never.
+        EXPECT_EQ(SortedFinished(), Rows(0, 99)) << c.kind << " " << processors << " slow " << slow;
+        // A slow first worker gives its rows away.
+        // (Bands of 8 rows, as with 16 workers, have too few to give.)
+        if (slow == 0 && processors <= 4) {
+          EXPECT_GT(workerLog.bands, processors) << c.kind << " " << processors;
+        }
+      }
+      workerLog.slowWorker = -1;
+    }
+  }
+}
+
+TEST_F(RenderPictureTest, SmallRegionsAndOneProcessorRenderInTheCallingThread) {
+  struct Case {
+    int32_t processors, y2, debugFlags, singleThread;
+    bool threads;
+  } cases[] = {
+      {2, 15, 0, 0, false},  // y2 - y1 = 15
+      {2, 16, 0, 0, true},
+      {1, 99, 0, 0, false},
+      {4, 99, 2, 0, false},  // SetZaruvo(2)
+      {4, 99, 0, 1, false},
+  };
+  const int32_t flags = DebugFlags.load();
+  for (const Case& c : cases) {
+    frame.params.y2 = c.y2;
+    frame.params.singleThread = c.singleThread;
+    DebugFlags = c.debugFlags;
+    ASSERT_EQ(Render(c.processors), RENDER_FINISHED);
+    EXPECT_EQ(workerLog.made, c.threads ? c.processors : 1) << c.processors << " " << c.y2;
+    EXPECT_EQ(workerLog.otherThreadRows > 0, c.threads) << c.processors << " " << c.y2;
+    EXPECT_EQ(SortedFinished(), Rows(0, c.y2));
+  }
+  DebugFlags = flags;
+}
+
+TEST_F(RenderPictureTest, AStopEndsWithoutPostEffects) {
+  // Edges would change every pixel of the pattern.
+  Antialiasing(0, 1, 0);
+  frame.params.filter = 2;
+  frame.params.filterStrength = 1.0f;
+  for (int32_t processors : {1, 4}) {
+    stop.stop = 0;
+    workerLog.stopAtRow = 50;
+    workerLog.slowWorker = processors > 1 ? 1 : -1;
+    EXPECT_EQ(Render(processors), RENDER_STOPPED) << processors;
+    int16_t r = 0, g = 0, b = 0;
+    output.GetRgb(5, 0, &r, &g, &b);
+    EXPECT_EQ(r, Pattern(5, 0, 0)) << processors;
+    EXPECT_LT(workerLog.finished.size(), size_t(100));
+  }
+  stop.stop = 0;
+}
+
+TEST_F(RenderPictureTest, AFailureWhileRenderingGivesNoMemory) {
+  for (int32_t processors : {1, 4}) {
+    workerLog.failAtRow = 30;
+    EXPECT_EQ(Render(processors), RENDER_NO_MEMORY) << processors;
+  }
+}
+
+}  // namespace
+}  // namespace vorlan
