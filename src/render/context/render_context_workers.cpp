@@ -1,5 +1,6 @@
 // A context's life around the build: set-up, the copies of further workers,
-// their line buffers, and the release of what lies outside the frame pool.
+// their line buffers, the line hand-out, and the release of what lies outside
+// the frame pool.
 #include <algorithm>
 #include <cstring>
 
