@@ -23,11 +23,15 @@ namespace {
 struct WorkerLog {
   std::mutex mutex;
   std::vector<int32_t> finished;  // rows turned into pixels
+  std::vector<int32_t> traced;
   std::atomic<int32_t> made{0};
   std::atomic<int32_t> bands{0};
   std::atomic<int32_t> otherThreadRows{0};
+  std::atomic<int32_t> othersDone{0};  // bands finished by workers other than the slow one
   std::thread::id caller;
-  int32_t slowWorker = -1;  // this worker sleeps a millisecond per row
+  // This worker waits until another one has finished a band, then sleeps a
+  // millisecond per row, so that the others take over its rows.
+  int32_t slowWorker = -1;
   int32_t stopAtRow = -1;
   int32_t failAtRow = -1;
   testing::StopSwitch* stop = nullptr;
@@ -44,14 +48,25 @@ class PatternWorker : public RenderWorker {
  public:
   int32_t Main() override {
     ++log->bands;
-    return RenderWorker::Main();
+    const int32_t result = RenderWorker::Main();
+    if (context.workerIndex != log->slowWorker) ++log->othersDone;
+    return result;
   }
   void TraceRow(int32_t row, int32_t) override {
     RenderContext& c = context;
     if (std::this_thread::get_id() != log->caller) ++log->otherThreadRows;
+    {
+      std::lock_guard<std::mutex> lock(log->mutex);
+      log->traced.push_back(row);
+    }
     if (row == log->stopAtRow) log->stop->stop = 1;
     if (row == log->failAtRow) c.failed = 1;
-    if (c.workerIndex == log->slowWorker) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (c.workerIndex == log->slowWorker) {
+      for (int32_t wait = 0; log->othersDone.load() == 0 && wait < 2000; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     const RenderParams& p = c.params;
     if (p.antialiasing == 0) {
       for (int32_t x = p.x1; x <= p.x2; ++x) {
@@ -108,9 +123,11 @@ class RenderPictureTest : public testing::ConvertFixture {
   }
   int32_t Render(int32_t processors) {
     workerLog.finished.clear();
+    workerLog.traced.clear();
     workerLog.made = 0;
     workerLog.bands = 0;
     workerLog.otherThreadRows = 0;
+    workerLog.othersDone = 0;
     output.Clear(0, 0, 0);
     PictureWorkers workers;
     workers.processors = processors;
@@ -243,10 +260,15 @@ TEST_F(RenderPictureTest, AStopEndsWithoutPostEffects) {
     workerLog.stopAtRow = 50;
     workerLog.slowWorker = processors > 1 ? 1 : -1;
     EXPECT_EQ(Render(processors), RENDER_STOPPED) << processors;
-    int16_t r = 0, g = 0, b = 0;
-    output.GetRgb(5, 0, &r, &g, &b);
-    EXPECT_EQ(r, Pattern(5, 0, 0)) << processors;
     EXPECT_LT(workerLog.finished.size(), size_t(100));
+    // Every row rendered keeps the pattern: the filter did not run.
+    for (int32_t row : workerLog.traced) {
+      for (int32_t x = 0; x < 24; ++x) {
+        int16_t r = 0, g = 0, b = 0;
+        output.GetRgb(x, row, &r, &g, &b);
+        ASSERT_EQ(r, Pattern(x, row, 0)) << processors << " " << x << "," << row;
+      }
+    }
   }
   stop.stop = 0;
 }
