@@ -41,7 +41,7 @@ int32_t ReleaseWorkers(RenderWorker** workers, int32_t count, int32_t result) {
 class PictureRender {
  public:
   PictureRender(const PictureWorkers& workers, const char* directory, RenderParams* params, DialogWindow* window,
-                Bitmap* port, RenderProgress* progress, RenderFrame* frame, Thread* breakThread)
+                Bitmap* port, RenderProgress* progress, const RenderSceneData* scene, Thread* breakThread)
       : make_(workers.make ? workers.make : &MakeRenderWorker),
         processors_(std::clamp(workers.processors, 1, ThreadGroup::kMaxThreads)),
         directory_(directory),
@@ -49,7 +49,7 @@ class PictureRender {
         window_(window),
         port_(port),
         progress_(progress),
-        frame_(frame),
+        scene_(scene),
         breakThread_(breakThread) {}
 
   int32_t Run() {
@@ -69,7 +69,7 @@ class PictureRender {
     workers_[count_++] = worker;
     if (n > 1 && !group_.Add(worker)) return RENDER_MULTIPROCESSING_FAILED;
     RenderContext& context = worker->context;
-    context.Init(index, n, directory_, params_, window_, port_, progress_, frame_, &finishedLines_);
+    context.Init(index, n, directory_, params_, window_, port_, progress_, scene_, &finishedLines_);
     context.SetOwner(breakThread_);
     int32_t result = index == 0 ? context.Build() : context.CopyFrom(&workers_[0]->context);
     if (breakThread_ && breakThread_->TestBreak()) result = RENDER_STOPPED;
@@ -148,7 +148,7 @@ class PictureRender {
   DialogWindow* window_;
   Bitmap* port_;
   RenderProgress* progress_;
-  RenderFrame* frame_;
+  const RenderSceneData* scene_;
   Thread* breakThread_;
   ThreadGroup group_;
   RenderWorker* workers_[ThreadGroup::kMaxThreads] = {};
@@ -156,11 +156,6 @@ class PictureRender {
   // Finished lines of all workers, for the progress display.
   int32_t finishedLines_ = 0;
 };
-
-int32_t RenderPictureStage(const char* directory, RenderParams* params, DialogWindow* window, Bitmap* port,
-                           RenderProgress* progress, RenderFrame* frame, Thread* breakThread) {
-  return RenderPicture(directory, params, window, port, progress, frame, breakThread);
-}
 
 }  // namespace
 
@@ -181,9 +176,9 @@ int32_t SplitIntoBands(int32_t y1, int32_t y2, int32_t n, int32_t* first, int32_
 int32_t SplitLine(int32_t current, int32_t last) { return RoundUpToBand(current + (last - current) / 2); }
 
 int32_t RenderPictureOn(const PictureWorkers& workers, const char* directory, RenderParams* params,
-                        DialogWindow* window, Bitmap* port, RenderProgress* progress, RenderFrame* frame,
+                        DialogWindow* window, Bitmap* port, RenderProgress* progress, const RenderSceneData* scene,
                         Thread* breakThread) {
-  PictureRender render(workers, directory, params, window, port, progress, frame, breakThread);
+  PictureRender render(workers, directory, params, window, port, progress, scene, breakThread);
   return render.Run();
 }
 
@@ -194,7 +189,7 @@ int32_t RenderPicture(const char* directory, RenderParams* params, DialogWindow*
   return RenderPictureOn(workers, directory, params, window, port, progress, frame, breakThread);
 }
 
-void InstallPictureStage(RenderStages* stages) { stages->renderPicture = &RenderPictureStage; }
+void InstallPictureStage(RenderStages* stages) { stages->renderPicture = &RenderPicture; }
 
 void RegisterPictureStage() { InstallPictureStage(&GetRenderStages()); }
 

@@ -12,6 +12,7 @@ class RenderProgress;
 class RenderWorker;
 class Thread;
 struct RenderParams;
+struct RenderSceneData;
 struct RenderStages;
 
 // A result code: 0 finished, 1 no memory, 2 texture error, 4 multiprocessing
@@ -20,14 +21,14 @@ int32_t RenderPicture(const char* documentDirectory, RenderParams* params, Dialo
                       Bitmap* port, RenderProgress* progress, RenderFrame* frame, Thread* breakThread);
 
 // What RenderPicture runs on: the processor count and the maker of workers
-// (null when short). Tests give their own.
+// (null when short). Tests give their own, and a scene block of their own.
 struct PictureWorkers {
   int32_t processors = 1;
   RenderWorker* (*make)() = nullptr;
 };
 int32_t RenderPictureOn(const PictureWorkers& workers, const char* documentDirectory, RenderParams* params,
-                        DialogWindow* outputWindow, Bitmap* port, RenderProgress* progress, RenderFrame* frame,
-                        Thread* breakThread);
+                        DialogWindow* outputWindow, Bitmap* port, RenderProgress* progress,
+                        const RenderSceneData* scene, Thread* breakThread);
 
 // The first band rows of n workers over lines y1 .. y2: the band height, a
 // multiple of 4, and each worker's first and last line. Bands after the one
