@@ -35,6 +35,7 @@ struct WorkerLog {
   int32_t stopAtRow = -1;
   int32_t failAtRow = -1;
   testing::StopSwitch* stop = nullptr;
+  const uint8_t* motionBlur = nullptr;  // the first worker's buffer
 };
 WorkerLog* log = nullptr;
 
@@ -278,6 +279,109 @@ TEST_F(RenderPictureTest, AFailureWhileRenderingGivesNoMemory) {
     workerLog.failAtRow = 30;
     EXPECT_EQ(Render(processors), RENDER_NO_MEMORY) << processors;
   }
+}
+
+
+// Workers that trace for real; the slow one waits for another's finished band.
+class TracingWorker : public RenderWorker {
+ public:
+  int32_t Main() override {
+    ++log->bands;
+    if (context.workerIndex == 0) log->motionBlur = context.motionBlurBuffer;
+    const int32_t result = RenderWorker::Main();
+    if (context.workerIndex != log->slowWorker) ++log->othersDone;
+    return result;
+  }
+  void TraceRow(int32_t row, int32_t pass) override {
+    if (context.workerIndex == log->slowWorker) {
+      for (int32_t wait = 0; log->othersDone.load() == 0 && wait < 2000; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+    RenderWorker::TraceRow(row, pass);
+  }
+};
+
+RenderWorker* MakeTracingWorker() {
+  ++log->made;
+  return new TracingWorker;
+}
+
+// Spheres above a floor in front of the camera at the origin, which looks along z.
+class TracedPictureTest : public RenderPictureTest {
+ protected:
+  void SetUp() override {
+    testing::ConvertFixture::SetUp();
+    settings.width = 40;
+    settings.height = 64;
+    ASSERT_EQ(output.Init(40, 64, 24), 1);
+    for (int32_t i = 0; i < 4; ++i) AddSphere(25.0f)->SetPosition(-90.0f + 60.0f * i, 10.0f * i, 300.0f + 40.0f * i);
+    AddType(OBJECT_FLOOR)->SetPosition(0.0f, -40.0f, 0.0f);
+    ASSERT_EQ(Convert(), 1);
+    FillRenderParams(&frame.params, settings, 1, 0, -1, 0, 0, 0, 0, 0, 0.0f, 0.0f);
+    frame.params.glow = 0;
+    frame.camera = Matrix();
+    frame.firstMaterial = document.GetFirstMaterial();
+    log = &workerLog;
+    workerLog.caller = std::this_thread::get_id();
+    workerLog.stop = &stop;
+  }
+  int32_t Trace(int32_t processors) {
+    workerLog.made = 0;
+    workerLog.bands = 0;
+    workerLog.othersDone = 0;
+    output.Clear(0, 0, 0);
+    PictureWorkers workers;
+    workers.processors = processors;
+    workers.make = &MakeTracingWorker;
+    RenderParams params = frame.params;
+    return RenderPictureOn(workers, "", &params, nullptr, &output, nullptr, &frame, &stop);
+  }
+  std::vector<uint64_t> MotionBlurBuffer() const {
+    const auto* words = reinterpret_cast<const uint64_t*>(workerLog.motionBlur);
+    return words ? std::vector<uint64_t>(words, words + size_t(frame.params.width) * frame.params.height)
+                 : std::vector<uint64_t>();
+  }
+};
+
+TEST_F(TracedPictureTest, PicturesAreByteIdenticalForEveryWorkerCount) {
+  Antialiasing(0, 1, 0);
+  ASSERT_EQ(Trace(1), RENDER_FINISHED);
+  const std::vector<uint8_t> single = PictureBytes();
+  ASSERT_NE(std::count(single.begin(), single.end(), 0), std::ptrdiff_t(single.size()));
+  for (int32_t processors : {2, 4, 16}) {
+    for (int32_t slow : {-1, 0}) {
+      workerLog.slowWorker = slow;
+      ASSERT_EQ(Trace(processors), RENDER_FINISHED);
+      EXPECT_EQ(PictureBytes(), single) << processors << " slow " << slow;
+      if (slow == 0 && processors <= 4) {
+        EXPECT_GT(workerLog.bands, processors);
+      }
+    }
+  }
+  workerLog.slowWorker = -1;
+}
+
+TEST_F(TracedPictureTest, MotionBlurBufferIsTheSameForOneAndFourWorkers) {
+  Antialiasing(1, 2, 0);
+  frame.params.objectMotionBlur = 1;
+  frame.params.objectBlurStrength = 1.0f;
+  for (int32_t k = 0; k < frame.objectCount; ++k) {
+    if (frame.objects[k].kind != RENDER_SPHERE) continue;
+    frame.objects[k].motionBlur = 1.0f;
+    MatrixTranslation(frame.objects[k].motionMatrix, Vector(6.0f, 3.0f, 0.0f));
+  }
+  ASSERT_EQ(Trace(1), RENDER_FINISHED);
+  const std::vector<uint64_t> single = MotionBlurBuffer();
+  ASSERT_FALSE(single.empty());
+  ASSERT_NE(std::count(single.begin(), single.end(), 0u), std::ptrdiff_t(single.size()));
+  for (const uint64_t word : single) ASSERT_LT(word >> 48, 60000u);
+  for (int32_t slow : {-1, 0}) {
+    workerLog.slowWorker = slow;
+    ASSERT_EQ(Trace(4), RENDER_FINISHED);
+    EXPECT_EQ(MotionBlurBuffer(), single) << "slow " << slow;
+  }
+  workerLog.slowWorker = -1;
 }
 
 }  // namespace

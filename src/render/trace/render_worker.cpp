@@ -6,6 +6,8 @@
 #include "render/render_job.h"
 #include "render/render_progress.h"
 #include "render/trace/downsample.h"
+#include "render/trace/sample_line.h"
+#include "render/trace/visibility_buffer.h"
 
 namespace vorlan {
 
@@ -24,7 +26,20 @@ int32_t RenderWorker::Main() {
   return 1;
 }
 
-void RenderWorker::TraceRow(int32_t, int32_t) {}
+void RenderWorker::TraceRow(int32_t row, int32_t pass) {
+  RenderContext& c = context;
+  const int32_t g = c.params.oversampling > 0 ? c.params.oversampling : 1;
+  // Look-back rows leave the lens lights' counters to the row's owner.
+  const int32_t lensOcclusion = pass == 0 && row >= c.firstLine ? 1 : 0;
+  ClearSampleCaches(&c);
+  for (int32_t sub = g - 1; sub >= 0; --sub) {
+    if (c.TestBreak()) return;
+    const int32_t line = row * g + sub;
+    c.sampleY = line;
+    RasterizeSampleLine(&c, line);
+    RenderSampleLine(&c, lensOcclusion);
+  }
+}
 
 void RenderWorker::FinishRow(int32_t row) { DownsampleRow(&context, row); }
 
