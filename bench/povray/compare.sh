@@ -2,10 +2,10 @@
 # Seconds per frame of the sphere-grid scene: our RenderPicture (perfect
 # spheres, antialiasing None and "1.5 Edge") beside POV-Ray 3.7 (no
 # antialiasing and +A0.3) with 1, 2, 4 and all threads. Run from the project
-# folder after `make bench` built build/bin/picture_render_bench.
+# folder after `make bench` built build/bin/render_bench.
 set -eu
 here=$(dirname "$0")
-bench=${BUILD:-build}/bin/picture_render_bench
+bench=${BUILD:-build}/bin/render_bench
 all=$(nproc)
 if ! command -v povray >/dev/null 2>&1; then
   echo "povray is missing: scripts/install-deps bench installs it" >&2
