@@ -345,17 +345,25 @@ class TracedPictureTest : public RenderPictureTest {
 };
 
 TEST_F(TracedPictureTest, PicturesAreByteIdenticalForEveryWorkerCount) {
-  Antialiasing(0, 1, 0);
-  ASSERT_EQ(Trace(1), RENDER_FINISHED);
-  const std::vector<uint8_t> single = PictureBytes();
-  ASSERT_NE(std::count(single.begin(), single.end(), 0), std::ptrdiff_t(single.size()));
-  for (int32_t processors : {2, 4, 16}) {
-    for (int32_t slow : {-1, 0}) {
-      workerLog.slowWorker = slow;
-      ASSERT_EQ(Trace(processors), RENDER_FINISHED);
-      EXPECT_EQ(PictureBytes(), single) << processors << " slow " << slow;
-      if (slow == 0 && processors <= 4) {
-        EXPECT_GT(workerLog.bands, processors);
+  // None, then the Edge and Edge & Colour paths, whose first band rows need
+  // the look-back rows above them.
+  struct Case {
+    int32_t kind, oversampling, narrow;
+  } cases[] = {{0, 1, 0}, {1, 2, 0}, {2, 3, 1}};
+  for (const Case& c : cases) {
+    Antialiasing(c.kind, c.oversampling, c.narrow);
+    workerLog.slowWorker = -1;
+    ASSERT_EQ(Trace(1), RENDER_FINISHED);
+    const std::vector<uint8_t> single = PictureBytes();
+    ASSERT_NE(std::count(single.begin(), single.end(), 0), std::ptrdiff_t(single.size()));
+    for (int32_t processors : {2, 4, 16}) {
+      for (int32_t slow : {-1, 0}) {
+        workerLog.slowWorker = slow;
+        ASSERT_EQ(Trace(processors), RENDER_FINISHED);
+        EXPECT_EQ(PictureBytes(), single) << c.kind << " " << processors << " slow " << slow;
+        if (slow == 0 && processors <= 4) {
+          EXPECT_GT(workerLog.bands, processors);
+        }
       }
     }
   }
