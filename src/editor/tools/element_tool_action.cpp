@@ -1,7 +1,7 @@
 #include "editor/tools/element_tool_action.h"
 
-#include "editor/window/editor_window.h"
 #include "editor/tools/object_tool_action.h"
+#include "editor/window/editor_window.h"
 #include "geometry/object_transform.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/math/rotation.h"
@@ -29,7 +29,8 @@ int32_t ElementToolAction::Begin(int32_t, int32_t) {
 }
 
 int32_t ElementToolAction::Start(int32_t, int32_t) {
-  copy = undo_entry ? static_cast<SceneObject*>(static_cast<NodeHeader*>(undo_entry->copy)) : nullptr;
+  copy =
+      undo_entry ? static_cast<SceneObject*>(static_cast<NodeHeader*>(undo_entry->copy)) : nullptr;
   if (!copy) return 0;
   Vector halfSize;
   object->GetSelectionBox(&centre, &halfSize);

@@ -26,7 +26,9 @@ using testing::Steps;
 // The cube's top face: y = +100.
 const int32_t kTop[] = {2, 3, 6, 7};
 
-bool IsTop(int32_t i) { return i == 2 || i == 3 || i == 6 || i == 7; }
+bool IsTop(int32_t i) {
+  return i == 2 || i == 3 || i == 6 || i == 7;
+}
 
 class ElementToolTest : public testing::ToolTest {
  protected:
@@ -100,8 +102,8 @@ TEST_F(ElementToolTest, WorldRotationTurnsAboutTheWorldAxisThroughTheCentre) {
     Vector offset, turned;
     VectorSub(offset, world[size_t(i)], centre);
     MatrixMulVector(turned, turn, offset);
-    ExpectNear(World(cube->GetPoints()[i]), Vector(centre.x + turned.x, centre.y + turned.y, centre.z + turned.z),
-               1e-2f);
+    ExpectNear(World(cube->GetPoints()[i]),
+               Vector(centre.x + turned.x, centre.y + turned.y, centre.z + turned.z), 1e-2f);
   }
   ExpectOthersUnchanged();
 }
@@ -130,15 +132,19 @@ TEST_F(ElementToolTest, HpbRotationTurnsByTheDraggedAnglesInTheObjectsAxes) {
 // 100-pixel phases scale by 1.1, not 1.05 twice.
 TEST_F(ElementToolTest, ASecondPhaseContinuesFromTheCopy) {
   SetAction(EDIT_SCALE);
-  EXPECT_EQ(Drag(Steps(1, -100, 0, 1) + std::vector<MouseStep>{{0, 0, 3}, {0, 0, 2}} + Steps(1, -100, 0, 2)), 1);
+  EXPECT_EQ(Drag(Steps(1, -100, 0, 1) + std::vector<MouseStep>{{0, 0, 3}, {0, 0, 2}} +
+                 Steps(1, -100, 0, 2)),
+            1);
   EXPECT_EQ(window.phases, 2);
   for (int32_t i : kTop) {
-    ExpectNear(cube->GetPoints()[i], Vector(before[size_t(i)].x * 1.1f, 100, before[size_t(i)].z * 1.1f), 1e-4f);
+    ExpectNear(cube->GetPoints()[i],
+               Vector(before[size_t(i)].x * 1.1f, 100, before[size_t(i)].z * 1.1f), 1e-4f);
   }
   // One undo step for the whole drag.
   Undo()->Undo();
   EXPECT_EQ(Undo()->CanUndo(), 0);
-  EXPECT_EQ(std::memcmp(document.GetActiveObject()->GetPoints(), before.data(), sizeof(Vector) * 8), 0);
+  EXPECT_EQ(std::memcmp(document.GetActiveObject()->GetPoints(), before.data(), sizeof(Vector) * 8),
+            0);
 }
 
 TEST_F(ElementToolTest, NothingSelectedMovesNothingButCountsAsMoved) {
@@ -159,7 +165,8 @@ TEST_F(ElementToolTest, EveryElementModeAndObjectsWithoutPoints) {
   for (int32_t mode : {TOOL_MODE_EDGES, TOOL_MODE_TRIANGLES, TOOL_MODE_QUADRANGLES}) {
     document.SetToolMode(mode);
     EXPECT_EQ(Drag(Steps(1, -10, 0)), 1) << mode;
-    for (int32_t i : kTop) EXPECT_NEAR(cube->GetPoints()[i].x, before[size_t(i)].x + 10, 1e-3f) << mode;
+    for (int32_t i : kTop)
+      EXPECT_NEAR(cube->GetPoints()[i].x, before[size_t(i)].x + 10, 1e-3f) << mode;
     ExpectOthersUnchanged();
     Undo()->Undo();
     cube = document.GetActiveObject();
@@ -174,13 +181,15 @@ TEST_F(ElementToolTest, EveryElementModeAndObjectsWithoutPoints) {
   ASSERT_EQ(cube->GetElementSelections(), nullptr);
   EXPECT_EQ(Drag(Steps(2, -10, 0)), 1);
   ExpectOthersUnchanged();
-  for (int32_t i : kTop) EXPECT_EQ(std::memcmp(&cube->GetPoints()[i], &before[size_t(i)], sizeof(Vector)), 0);
+  for (int32_t i : kTop)
+    EXPECT_EQ(std::memcmp(&cube->GetPoints()[i], &before[size_t(i)], sizeof(Vector)), 0);
 }
 
 // A Hermite spline moves its selected points and turns their tangents with
 // them; the others keep theirs.
 TEST_F(ElementToolTest, ASplineTurnsTheTangentsOfItsSelectedPoints) {
-  SplineObject* spline = testing::MakeSpline({{0, 0, 0}, {50, 0, 0}, {100, 0, 0}}, SPL_HERMITE).release();
+  SplineObject* spline =
+      testing::MakeSpline({{0, 0, 0}, {50, 0, 0}, {100, 0, 0}}, SPL_HERMITE).release();
   ASSERT_NE(spline, nullptr);
   document.InsertObject(spline, nullptr, nullptr, 1);
   document.SetActiveObject(spline);
@@ -203,8 +212,10 @@ TEST_F(ElementToolTest, ASplineTurnsTheTangentsOfItsSelectedPoints) {
   ExpectNear(spline->GetPoints()[0], Vector(0, 0, 0), 0.0f);
   for (int32_t i : {1, 2}) {
     Vector left, right;
-    ExpectNear(tangents[i].left, Vector::MulMatrixDirection(left, start[size_t(i)].left, turn), 1e-3f);
-    ExpectNear(tangents[i].right, Vector::MulMatrixDirection(right, start[size_t(i)].right, turn), 1e-3f);
+    ExpectNear(tangents[i].left, Vector::MulMatrixDirection(left, start[size_t(i)].left, turn),
+               1e-3f);
+    ExpectNear(tangents[i].right, Vector::MulMatrixDirection(right, start[size_t(i)].right, turn),
+               1e-3f);
   }
   EXPECT_GT(Vector::Length(start[1].right), 0.0f);
   EXPECT_EQ(std::memcmp(&tangents[0], &start[0], sizeof(Tangent)), 0);

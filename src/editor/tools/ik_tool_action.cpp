@@ -31,7 +31,9 @@ int32_t IKToolAction::Begin(int32_t, int32_t) {
   return RecordUndo(UNDO_OBJECT_DATA_R, FindChainTop(object));
 }
 
-int32_t IKToolAction::Start(int32_t, int32_t) { return 1; }
+int32_t IKToolAction::Start(int32_t, int32_t) {
+  return 1;
+}
 
 int32_t IKToolAction::Apply(const Vector& d, int32_t) {
   Vector step;

@@ -25,9 +25,13 @@ std::vector<Call>& Calls() {
   static std::vector<Call> calls;
   return calls;
 }
-void RecordSolve(SceneObject* object, float dx, float dy, float dz) { Calls().push_back({object, {dx, dy, dz}}); }
+void RecordSolve(SceneObject* object, float dx, float dy, float dz) {
+  Calls().push_back({object, {dx, dy, dz}});
+}
 
-bool SameBits(const Matrix& a, const Matrix& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(const Matrix& a, const Matrix& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 // A chain root -> arm -> cube (active) standing up from the origin.
 class IKToolTest : public testing::ToolTest {
@@ -93,7 +97,9 @@ TEST_F(IKToolTest, TheSolverGetsWorldIncrementsThatAddUp) {
   InitEventList();
   Calls().clear();
   IKToolAction twoPhases;
-  DragRecorded(Steps(3, -10, 4, 1) + std::vector<MouseStep>{{0, 0, 3}, {0, 0, 2}} + Steps(2, 5, 0, 2), twoPhases);
+  DragRecorded(
+      Steps(3, -10, 4, 1) + std::vector<MouseStep>{{0, 0, 3}, {0, 0, 2}} + Steps(2, 5, 0, 2),
+      twoPhases);
   testing::ExpectNear(Sum(), twoPhases.applied, 1e-4f);
   EXPECT_NEAR(twoPhases.applied.x, 30, 1e-4f);
   EXPECT_NEAR(std::fabs(twoPhases.applied.y), 12, 1e-4f);
@@ -116,7 +122,8 @@ TEST_F(IKToolTest, TheUndoStepCoversTheChainAndEscRestoresIt) {
     const Matrix rootAt = LocalOf(root), armAt = LocalOf(arm), cubeAt = LocalOf(cube);
     EXPECT_EQ(Drag(Steps(4, -20, 5)), 1);
     EXPECT_EQ(Undo()->GetLastEntry()->kind, UNDO_OBJECT_DATA_R);
-    EXPECT_TRUE(StampEqual(Undo()->GetLastEntry()->element, (c.anchored ? cube : root)->GetStamp()));
+    EXPECT_TRUE(
+        StampEqual(Undo()->GetLastEntry()->element, (c.anchored ? cube : root)->GetStamp()));
     if (!c.anchored) {
       EXPECT_FALSE(SameBits(LocalOf(root), rootAt));
     }

@@ -26,8 +26,8 @@ constexpr float kFarAway = 9e18f;
 
 }  // namespace
 
-int32_t PickNearestScreenPoint(Document*, SceneObject* object, const Matrix& g, int32_t x, int32_t y,
-                               const ViewProjection* pane) {
+int32_t PickNearestScreenPoint(Document*, SceneObject* object, const Matrix& g, int32_t x,
+                               int32_t y, const ViewProjection* pane) {
   const Vector* points = object ? object->GetPoints() : nullptr;
   if (!points || !pane) return -1;
   const int32_t count = object->GetPointCount();
@@ -51,7 +51,9 @@ int32_t PickNearestScreenPoint(Document*, SceneObject* object, const Matrix& g, 
   return found;
 }
 
-MagnetToolAction::~MagnetToolAction() { MemFreePtr(&weights); }
+MagnetToolAction::~MagnetToolAction() {
+  MemFreePtr(&weights);
+}
 
 Vector& MagnetToolAction::ComputeDelta(Vector& out, int32_t dx, int32_t dy, int32_t right) {
   const float fx = float(dx), fy = float(dy);
@@ -71,7 +73,8 @@ int32_t MagnetToolAction::TakeWeights(int32_t grabbed, float radius, int32_t fun
   MemFreePtr(&weights);
   weight_count = 0;
   if (!points || grabbed < 0 || grabbed >= point_count) return 0;
-  weights = static_cast<MagnetWeight*>(MemAllocArray(point_count, int32_t(sizeof(MagnetWeight)), kMagnetMemoryTag));
+  weights = static_cast<MagnetWeight*>(
+      MemAllocArray(point_count, int32_t(sizeof(MagnetWeight)), kMagnetMemoryTag));
   if (!weights) return 0;
   const Vector grab = points[grabbed];
   for (int32_t j = 0; j < point_count; ++j) {
@@ -81,7 +84,8 @@ int32_t MagnetToolAction::TakeWeights(int32_t grabbed, float radius, int32_t fun
     // Also false for a distance that is no number.
     if (!(distance <= radius)) continue;
     // A radius of 0 leaves only points on the grabbed one, which take it all.
-    const float weight = radius > 0.0f ? float(MagnetFalloff(double(distance) / double(radius), function)) : 1.0f;
+    const float weight =
+        radius > 0.0f ? float(MagnetFalloff(double(distance) / double(radius), function)) : 1.0f;
     weights[weight_count++] = MagnetWeight{j, weight};
   }
   return 1;
@@ -133,7 +137,8 @@ int32_t MagnetToolAction::Apply(const Vector& d, int32_t) {
   for (int32_t k = 0; k < weight_count; ++k) {
     const MagnetWeight& w = weights[k];
     const Vector& from = start_points[w.index];
-    points[w.index] = Vector(from.x + w.weight * local.x, from.y + w.weight * local.y, from.z + w.weight * local.z);
+    points[w.index] = Vector(from.x + w.weight * local.x, from.y + w.weight * local.y,
+                             from.z + w.weight * local.z);
   }
   object->Update();
   return 1;

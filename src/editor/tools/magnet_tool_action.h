@@ -23,8 +23,8 @@ struct MagnetWeight {
 // position in the pane lies nearest to (x, y), the nearer in depth on a tie;
 // points behind the camera plane and points that are no numbers take no part.
 // -1 when no point is left.
-int32_t PickNearestScreenPoint(Document* document, SceneObject* object, const Matrix& g, int32_t x, int32_t y,
-                               const ViewProjection* pane);
+int32_t PickNearestScreenPoint(Document* document, SceneObject* object, const Matrix& g, int32_t x,
+                               int32_t y, const ViewProjection* pane);
 
 class MagnetToolAction : public ToolAction {
  public:

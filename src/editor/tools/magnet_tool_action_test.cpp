@@ -128,7 +128,8 @@ TEST_F(MagnetToolTest, ZeroAndNegativeRadius) {
   SetMagnet(0, MAGNET_BELL);
   EXPECT_EQ(DragFrom(line, 2, Steps(1, -10, 0)), 1);
   const Vector* p = line->GetPoints();
-  for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(p[i].x, i == 2 || i == 5 ? 30.0f : points[size_t(i)].x) << i;
+  for (int32_t i = 0; i < 6; ++i)
+    EXPECT_EQ(p[i].x, i == 2 || i == 5 ? 30.0f : points[size_t(i)].x) << i;
   EXPECT_EQ(Selected(line), (std::vector<int32_t>{2, 5}));
   Undo()->Undo();
 

@@ -26,7 +26,8 @@ class PathTest : public ToolTest {
   // A key at the next whole second in the track's first sequence (made when
   // there is none), or in a new ten-second sequence after the last with
   // newSequence.
-  Key* AddKey(Track* track, Vector value, Vector left = {}, Vector right = {}, int32_t newSequence = 0) {
+  Key* AddKey(Track* track, Vector value, Vector left = {}, Vector right = {},
+              int32_t newSequence = 0) {
     Sequence* sequence = track->GetFirstSequence();
     while (sequence && sequence->GetNext()) sequence = sequence->GetNext();
     if (!sequence || newSequence) {

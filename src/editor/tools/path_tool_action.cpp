@@ -16,7 +16,8 @@
 namespace vorlan {
 
 Vector& PathToolAction::ComputeDelta(Vector& out, int32_t dx, int32_t dy, int32_t right) {
-  return ComputeStandardDelta(out, handle >= 0 ? EDIT_MOVE : action, dx, dy, right, &parent_inverse);
+  return ComputeStandardDelta(out, handle >= 0 ? EDIT_MOVE : action, dx, dy, right,
+                              &parent_inverse);
 }
 
 int32_t PathToolAction::Begin(int32_t x, int32_t y) {
@@ -45,11 +46,15 @@ int32_t PathToolAction::Begin(int32_t x, int32_t y) {
   return 1;
 }
 
-int32_t PathToolAction::Start(int32_t, int32_t) { return 1; }
+int32_t PathToolAction::Start(int32_t, int32_t) {
+  return 1;
+}
 
 int32_t PathToolAction::Apply(const Vector& d, int32_t) {
-  if (handle >= 0) MoveHandle(d);
-  else TransformPath(d);
+  if (handle >= 0)
+    MoveHandle(d);
+  else
+    TransformPath(d);
   return 1;
 }
 
@@ -65,7 +70,8 @@ void PathToolAction::MoveHandle(const Vector& d) {
     return;
   }
   const int32_t independent = window && window->IsKeyDown(VK_SHIFT) ? 1 : 0;
-  MoveSplineTangent(start_left, start_right, &key_data->left, &key_data->right, m, independent, handle);
+  MoveSplineTangent(start_left, start_right, &key_data->left, &key_data->right, m, independent,
+                    handle);
 }
 
 void PathToolAction::TransformPath(const Vector& d) {
@@ -85,7 +91,8 @@ void PathToolAction::TransformPath(const Vector& d) {
     if (live->GetType() != TRACK_POSITION || stored->GetType() != TRACK_POSITION) continue;
     for (Sequence *s = live->GetFirstSequence(), *t = stored->GetFirstSequence(); s && t;
          s = s->GetNext(), t = t->GetNext()) {
-      for (Key *k = s->GetFirstKey(), *c = t->GetFirstKey(); k && c; k = k->GetNext(), c = c->GetNext()) {
+      for (Key *k = s->GetFirstKey(), *c = t->GetFirstKey(); k && c;
+           k = k->GetNext(), c = c->GetNext()) {
         PSRKeyData* to = PSRKeyData::Of(k);
         const PSRKeyData* from = PSRKeyData::Of(c);
         if (!to || !from) continue;

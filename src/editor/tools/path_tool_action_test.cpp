@@ -21,14 +21,16 @@ std::vector<PSRKeyData> PathOf(SceneObject* object) {
   std::vector<PSRKeyData> out;
   for (Track* track = object->GetFirstTrack(); track; track = track->GetNext()) {
     for (Sequence* s = track->GetFirstSequence(); s; s = s->GetNext()) {
-      for (Key* key = s->GetFirstKey(); key; key = key->GetNext()) out.push_back(*PSRKeyData::Of(key));
+      for (Key* key = s->GetFirstKey(); key; key = key->GetNext())
+        out.push_back(*PSRKeyData::Of(key));
     }
   }
   return out;
 }
 
 bool SameBits(const std::vector<PSRKeyData>& a, const std::vector<PSRKeyData>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(PSRKeyData)) == 0;
+  return a.size() == b.size() &&
+         std::memcmp(a.data(), b.data(), a.size() * sizeof(PSRKeyData)) == 0;
 }
 
 float Angle(const Vector& a, const Vector& b) {

@@ -39,9 +39,12 @@ TEST_F(ToolUndoFailureTest, NoToolStartsWithoutItsUndoStep) {
     // The allocation that fails: the magnet takes its weights first.
     int32_t countdown;
   } cases[] = {
-      {"points", TOOL_MODE_POINTS, 0, 1},      {"magnet", TOOL_MODE_MAGNET, 0, 2},
-      {"whole path", TOOL_MODE_ANIMATION_PATH, 0, 1}, {"path key", TOOL_MODE_ANIMATION_PATH, 1, 1},
-      {"chain", TOOL_MODE_INVERSE_KINEMATICS, 0, 1}, {"own handle", TOOL_MODE_HANDLE, 0, 1},
+      {"points", TOOL_MODE_POINTS, 0, 1},
+      {"magnet", TOOL_MODE_MAGNET, 0, 2},
+      {"whole path", TOOL_MODE_ANIMATION_PATH, 0, 1},
+      {"path key", TOOL_MODE_ANIMATION_PATH, 1, 1},
+      {"chain", TOOL_MODE_INVERSE_KINEMATICS, 0, 1},
+      {"own handle", TOOL_MODE_HANDLE, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -53,7 +56,8 @@ TEST_F(ToolUndoFailureTest, NoToolStartsWithoutItsUndoStep) {
     window.next = 0;
     window.buttons = 1;
     SetAllocFailureCountdown(c.countdown, -1);
-    const int32_t answer = RunViewTool(&document, &window, c.onKey ? keyX : kX, c.onKey ? keyY : kY, c.mode);
+    const int32_t answer =
+        RunViewTool(&document, &window, c.onKey ? keyX : kX, c.onKey ? keyY : kY, c.mode);
     SetAllocFailureCountdown(0);
     EXPECT_EQ(answer, 0);
     EXPECT_EQ(Undo()->GetLastEntry(), newest);

@@ -60,7 +60,8 @@ TEST(TangentFollowNumpyTest, AgreesWithRodriguesRotation) {
   Matrix stretch;
   stretch.v1 = Vector(2, 0, 0);
   cases.push_back({{1, 0, 0}, {-0.5f, 0.25f, 0}, stretch});
-  cases.push_back({{0, 0, 0}, {-0.5f, 0, 0}, Matrix(Vector(0, 1, 0), vector(), vector(), vector())});
+  cases.push_back(
+      {{0, 0, 0}, {-0.5f, 0, 0}, Matrix(Vector(0, 1, 0), vector(), vector(), vector())});
   cases.push_back({{1, 0, 0}, {0, 0, 0}, Matrix(Vector(0, 1, 0), vector(), vector(), vector())});
 
   std::ostringstream input;
