@@ -4,7 +4,6 @@
 #include "editor/window/editor_window.h"
 #include "geometry/object_transform.h"
 #include "platform/gui/virtual_keys.h"
-#include "platform/math/rotation.h"
 #include "scene/scene_object.h"
 #include "scene/undo_buffer.h"
 
@@ -38,17 +37,8 @@ int32_t ElementToolAction::Start(int32_t, int32_t) {
 }
 
 int32_t ElementToolAction::Apply(const Vector& d, int32_t) {
-  Matrix m;
-  if (action == EDIT_ROTATE && hpb) {
-    // The dragged angles in the object's own axes, whatever the system.
-    HpbToMatrix(m, d.x, d.y, d.z);
-  } else {
-    m = EditDeltaMatrix(action, d);
-    if (!object_system) {
-      MatrixMul(m, parent_inverse, m);
-      MatrixMul(m, m, parent_matrix);
-    }
-  }
+  // With HPB the dragged angles act in the object's own axes, whatever the system.
+  const Matrix m = FrameChangeMatrix(action, d, hpb, object_system, parent_inverse, parent_matrix);
   // About the selection's centre.
   Matrix to, from, a;
   Vector negated;

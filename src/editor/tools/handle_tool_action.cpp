@@ -1,5 +1,6 @@
 #include "editor/tools/handle_tool_action.h"
 
+#include "editor/tools/object_tool_action.h"
 #include "editor/tools/tool_drag_loop.h"
 #include "editor/window/editor_window.h"
 #include "platform/gui/virtual_keys.h"
@@ -29,13 +30,8 @@ int32_t HandleToolAction::Start(int32_t, int32_t) {
 }
 
 int32_t HandleToolAction::Apply(const Vector& d, int32_t) {
-  Matrix m;
-  MatrixTranslation(m, d);
-  if (!object_system) {
-    // The displacement taken into the parent's frame.
-    MatrixMul(m, parent_inverse, m);
-    MatrixMul(m, m, parent_matrix);
-  }
+  // With World System the displacement is taken into the parent's frame.
+  const Matrix m = FrameChangeMatrix(EDIT_MOVE, d, 0, object_system, parent_inverse, parent_matrix);
   const int32_t shift = window && window->IsKeyDown(VK_SHIFT) ? 1 : 0;
   object->CallApplyTransform(copy, m, shift, 1, TOOL_MODE_HANDLE);
   return 1;

@@ -5,7 +5,6 @@
 #include "editor/window/editor_window.h"
 #include "geometry/spline/tangent_follow.h"
 #include "platform/gui/virtual_keys.h"
-#include "platform/math/rotation.h"
 #include "scene/key.h"
 #include "scene/psr_key_data.h"
 #include "scene/scene_object.h"
@@ -59,12 +58,7 @@ int32_t PathToolAction::Apply(const Vector& d, int32_t) {
 }
 
 void PathToolAction::MoveHandle(const Vector& d) {
-  Matrix m;
-  MatrixTranslation(m, d);
-  if (!object_system) {
-    MatrixMul(m, parent_inverse, m);
-    MatrixMul(m, m, parent_matrix);
-  }
+  const Matrix m = FrameChangeMatrix(EDIT_MOVE, d, 0, object_system, parent_inverse, parent_matrix);
   if (handle == PATH_HANDLE_VALUE) {
     MatrixMulVector(key_data->value, m, start_value);
     return;
@@ -75,16 +69,8 @@ void PathToolAction::MoveHandle(const Vector& d) {
 }
 
 void PathToolAction::TransformPath(const Vector& d) {
-  Matrix m;
-  if (action == EDIT_ROTATE && hpb) {
-    HpbToMatrix(m, d.x, d.y, d.z);
-  } else {
-    m = EditDeltaMatrix(action, d);
-    if (!object_system) {
-      MatrixMul(m, parent_inverse, m);
-      MatrixMul(m, m, parent_matrix);
-    }
-  }
+  // About the parent's origin, in the parent's frame where the keys live.
+  const Matrix m = FrameChangeMatrix(action, d, hpb, object_system, parent_inverse, parent_matrix);
   // Object and copy in step; a list without a partner ends the walk.
   for (Track *live = tracks, *stored = copy_tracks; live && stored;
        live = live->GetNext(), stored = stored->GetNext()) {
