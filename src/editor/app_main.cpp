@@ -8,6 +8,7 @@
 #include "editor/commands/dxf_commands.h"
 #include "editor/commands/object_commands.h"
 #include "editor/commands/plugin_commands.h"
+#include "editor/commands/text_commands.h"
 #include "editor/commands/primitive_commands.h"
 #include "editor/commands/settings_commands.h"
 #include "editor/commands/generator_commands.h"
@@ -15,11 +16,13 @@
 #include "editor/commands/texture_commands.h"
 #include "editor/commands/wavefront_commands.h"
 #include "editor/commands/studio3ds_commands.h"
+#include "editor/commands/imagine_commands.h"
 #include "editor/commands/lightwave_commands.h"
 #include "editor/commands/directx_commands.h"
 #include "editor/commands/boolean_commands.h"
 #include "editor/commands/curve_commands.h"
 #include "editor/commands/modelling_commands.h"
+#include "editor/commands/illustrator_dem_commands.h"
 #include "editor/window/editor_commands.h"
 #include "editor/draw/triangulator_pane.h"
 #include "editor/view/pick_history.h"
@@ -179,13 +182,16 @@ void AppMain(const char* startFile) {
   RegisterDxfCommands();
   RegisterStudio3dsCommands();
   RegisterLightwaveCommands();
+  RegisterImagineCommands();
   RegisterDirectXCommands();
   RegisterSettingsCommands();
   RegisterGeneratorCommands();
   RegisterBooleanCommands();
   RegisterModellingCommands();
+  RegisterIllustratorDemCommands();
   RegisterEditorCommands();
   RegisterPluginCommands();
+  RegisterTextCommands();
   InstallNameDialog();
   InstallPointDialog();
   InstallValuesTangentsDialog();
