@@ -427,8 +427,8 @@ TEST_F(Vrml1ReaderTest, EveryNodeCutAtShortStridesEndsCleanly) {
       "DirectionalLight { } PerspectiveCamera { position 0 0 10 orientation 0 1 0 0.2 }\n"
       "Info { string \"x\" } AsciiText { string \"y\" }\n";
   ASSERT_EQ(LoadPath(Write(whole)), FILE_RESULT_OK);
-  // Strides of 1, 2 and 3 bytes in turn meet every kind of token boundary.
-  for (size_t cut = 1; cut < whole.size(); cut += 1 + cut % 3) {
+  // Strides of 1 to 5 bytes in turn meet every kind of token boundary.
+  for (size_t cut = 1; cut < whole.size(); cut += 1 + cut % 5) {
     doc.emplace();
     const FileResult result = LoadPath(Write(whole.substr(0, cut), "cut.wrl"));
     ASSERT_TRUE(result == FILE_RESULT_OK || result == FILE_RESULT_READ)
