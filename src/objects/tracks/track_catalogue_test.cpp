@@ -81,9 +81,10 @@ TEST_F(TrackCatalogueTest, EveryTypeAnswersItsIdentityPassAndChannels) {
     EXPECT_EQ(key->GetVersion(), c.version) << c.type;
     ASSERT_EQ(track->InsertSequence(sequence), 1) << c.type;
     ASSERT_EQ(sequence->InsertKey(key), 1) << c.type;
-    // Only position, scale and direction keys record; no dialog is installed.
+    // On a plain object only position, scale and direction keys record. The
+    // parameter keys' dialogs are tried with their records.
     EXPECT_EQ(key->SetFromObject(), c.psr) << c.type;
-    EXPECT_EQ(key->Edit(nullptr), 0) << c.type;
+    if (c.type < TRACK_TEXTURE || c.type > TRACK_LIGHT) EXPECT_EQ(key->Edit(nullptr), 0) << c.type;
   }
   EXPECT_EQ(AllocTrack(5226), nullptr);
 }
