@@ -9,6 +9,7 @@
 
 #include "platform/bitmaps/bitmap.h"
 #include "platform/os/prompt.h"
+#include "platform/os/startup.h"
 #include "platform/pictures/picture_test_support.h"
 #include "render/output/external_program.h"
 
@@ -67,6 +68,24 @@ class ConfigFolderScope {
   PictureTempFolder folder_;
   std::string old_;
   bool hadOld_ = false;
+};
+
+// The program folder (where the render log goes) is the folder given, or a
+// fresh one, while it lives.
+class ProgramDirScope {
+ public:
+  explicit ProgramDirScope(const std::string& dir = "") : old_(GetProgramDir()) {
+    path = dir.empty() ? folder_.path : dir;
+    InitProgramDirFrom((path + "/vorlan").c_str());
+  }
+  ~ProgramDirScope() { InitProgramDirFrom((old_ + "vorlan").c_str()); }
+  std::string Log() const { return path + "/RENDERLOG.TXT"; }
+
+  std::string path;
+
+ private:
+  PictureTempFolder folder_;
+  std::string old_;
 };
 
 // Records the programs started instead of starting them.

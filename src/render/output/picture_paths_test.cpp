@@ -1,5 +1,5 @@
-// The frame loop with recording picture stages: what each sub-frame and field
-// renders, and what the frame loop then saves.
+// The frame and VR paths with recording picture stages: what each sub-frame,
+// field and view renders, and what the paths then save and log.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -55,6 +55,8 @@ struct Shot {
   int32_t fields, oversampling, antialiasing;
   float subX, subY;
   float previousX;
+  Vector rotation;  // of the first object
+  Matrix camera;    // the active camera's global matrix
 };
 
 struct Recorder {
@@ -72,8 +74,11 @@ RenderStages FrameStages() {
   s.renderPicture = [](const char*, RenderParams* p, DialogWindow*, Bitmap* port, RenderProgress*,
                        RenderFrame* frame, Thread*) {
     SceneObject* first = frame->document->GetFirstObject();
+    Matrix camera;
+    frame->document->GetActiveCamera()->GetGlobalMatrix(camera);
     rec.shots.push_back({frame->time.Get(), p->fields, p->oversampling, p->antialiasing,
-                         p->subPixelX, p->subPixelY, first ? first->renderMatrix.offset.x : 0.0f});
+                         p->subPixelX, p->subPixelY, first ? first->renderMatrix.offset.x : 0.0f,
+                         first ? first->GetRotation() : Vector(), camera});
     testing::PaintPort(port, int32_t(rec.shots.size()));
     if (int32_t(rec.shots.size()) == rec.stopAfter && rec.stopper) rec.stopper->stop = 2;
     return rec.result;
@@ -84,7 +89,7 @@ RenderStages FrameStages() {
 
 void Pump() { QCoreApplication::processEvents(); }
 
-class FrameLoopTest : public ::testing::Test {
+class PicturePathTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InitThreads();
@@ -140,7 +145,7 @@ class FrameLoopTest : public ::testing::Test {
   WaitPumpHook oldPump_ = nullptr;
 };
 
-TEST_F(FrameLoopTest, SceneMotionBlurBlendsFiveShiftedSubFrames) {
+TEST_F(PicturePathTest, SceneMotionBlurBlendsFiveShiftedSubFrames) {
   RenderRequest r = Request(4, 4);
   r.settings.sceneMotionBlur = 1;
   EXPECT_EQ(Run(r), RENDER_FINISHED);
@@ -173,7 +178,7 @@ TEST_F(FrameLoopTest, SceneMotionBlurBlendsFiveShiftedSubFrames) {
   for (int32_t k = 0; k < 3; ++k) EXPECT_EQ(c[k], sums[k] / 45) << k;
 }
 
-TEST_F(FrameLoopTest, SubFramesLowerTheQuality) {
+TEST_F(PicturePathTest, SubFramesLowerTheQuality) {
   struct Case {
     int32_t blur, shots, oversampling, antialiasing;
   };
@@ -192,7 +197,7 @@ TEST_F(FrameLoopTest, SubFramesLowerTheQuality) {
   }
 }
 
-TEST_F(FrameLoopTest, EvenFieldFirstRendersTheOddLinesFirst) {
+TEST_F(PicturePathTest, EvenFieldFirstRendersTheOddLinesFirst) {
   RenderRequest r = Request(0, 1);
   r.settings.fieldRendering = 1;
   EXPECT_EQ(Run(r), RENDER_FINISHED);
@@ -217,7 +222,7 @@ TEST_F(FrameLoopTest, EvenFieldFirstRendersTheOddLinesFirst) {
   EXPECT_FLOAT_EQ(rec.shots[9].time, 5.8f / 50);
 }
 
-TEST_F(FrameLoopTest, AStillPictureIsSavedWithoutNumber) {
+TEST_F(PicturePathTest, AStillPictureIsSavedWithoutNumber) {
   RenderRequest r = Request(0, 0);
   r.settings.frameRange = 1;
   EXPECT_EQ(Run(r), RENDER_FINISHED);
@@ -228,7 +233,7 @@ TEST_F(FrameLoopTest, AStillPictureIsSavedWithoutNumber) {
   EXPECT_TRUE(std::filesystem::exists(File("shot0003.tif")));
 }
 
-TEST_F(FrameLoopTest, ObjectMotionBlurComparesWithThePreviousFrame) {
+TEST_F(PicturePathTest, ObjectMotionBlurComparesWithThePreviousFrame) {
   // From frame 10: frames 0 to 9 run first, and frame 9 is the reference.
   EXPECT_EQ(Run(Request(10, 11)), RENDER_FINISHED);
   const std::vector<long> preroll(Mover::times().begin(), Mover::times().begin() + 10);
@@ -247,7 +252,7 @@ TEST_F(FrameLoopTest, ObjectMotionBlurComparesWithThePreviousFrame) {
   EXPECT_NEAR(rec.shots[0].previousX, 1.0f, 1e-4);
 }
 
-TEST_F(FrameLoopTest, AFrameWhosePassesDidNotAllFinishIsNotSaved) {
+TEST_F(PicturePathTest, AFrameWhosePassesDidNotAllFinishIsNotSaved) {
   struct Case {
     int32_t blur, fields, stopAfter;
   };
@@ -276,7 +281,7 @@ TEST_F(FrameLoopTest, AFrameWhosePassesDidNotAllFinishIsNotSaved) {
   EXPECT_EQ(ReadFileBytes(File("shot0001.tif")), "old");
 }
 
-TEST_F(FrameLoopTest, OverwriteAnswersDecideTheWholeSequence) {
+TEST_F(PicturePathTest, OverwriteAnswersDecideTheWholeSequence) {
   struct Case {
     int32_t answer, result, shots;
   };
@@ -295,7 +300,7 @@ TEST_F(FrameLoopTest, OverwriteAnswersDecideTheWholeSequence) {
   EXPECT_EQ(answers.Count("overwrite existing picture files"), 2);
 }
 
-TEST_F(FrameLoopTest, TenFramesBecomeAMovieAtTheFrameRate) {
+TEST_F(PicturePathTest, TenFramesBecomeAMovieAtTheFrameRate) {
   if (!HaveTool("ffprobe")) GTEST_SKIP();
   RenderRequest r = Request(0, 9);
   r.settings.format = 6;
@@ -311,6 +316,83 @@ TEST_F(FrameLoopTest, TenFramesBecomeAMovieAtTheFrameRate) {
   // The separate alpha pictures carry the frame numbers; the channel is given back.
   EXPECT_TRUE(std::filesystem::exists(File("A_shot0009.tif")));
   EXPECT_EQ(port.channels[0].picture, nullptr);
+}
+
+TEST_F(PicturePathTest, AStoppedJobLogsItsFramesAndNoRenderTime) {
+  testing::ProgramDirScope programDir;
+  RenderRequest r = Request(0, 9);
+  r.settings.protocolFile = 1;
+  rec.stopAfter = 2;
+  EXPECT_EQ(Run(r), RENDER_STOPPED);
+  EXPECT_EQ(rec.shots.size(), 2u);
+  const std::string log = ReadFileBytes(programDir.Log());
+  EXPECT_NE(log.find("\r\nFrames: 10\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\r\nRenderjob stopped by user on "), std::string::npos) << log;
+  EXPECT_EQ(log.find("Rendertime"), std::string::npos) << log;
+  EXPECT_TRUE(std::filesystem::exists(File("shot0001.tif")));
+  EXPECT_FALSE(std::filesystem::exists(File("shot0002.tif")));
+}
+
+constexpr double kDegree = 3.14159265358979323846 / 180.0;
+
+TEST_F(PicturePathTest, VrViewsFollowTheGridOfAngles) {
+  RenderRequest r = Request(0, 0);
+  r.settings.panorama = 1;
+  r.settings.picturePath[0] = 0;
+  source.SetActiveObject(source.GetFirstObject());
+  EXPECT_EQ(Run(r), RENDER_FINISHED);
+  ASSERT_EQ(rec.shots.size(), 108u);
+  EXPECT_EQ(job.logRecord.frameCount, 108);
+  for (int32_t k = 0; k < 108; ++k) {
+    EXPECT_NEAR(rec.shots[k].rotation.x, (k % 36) * 10 * kDegree, 1e-4) << k;
+    EXPECT_NEAR(rec.shots[k].rotation.y, (-45 + 30 * (k / 36)) * kDegree, 1e-4) << k;
+  }
+
+  // Without an active object the same view is rendered every time.
+  rec.shots.clear();
+  source.SetActiveObject(nullptr);
+  EXPECT_EQ(Run(r), RENDER_FINISHED);
+  ASSERT_EQ(rec.shots.size(), 108u);
+  for (const Shot& shot : rec.shots) EXPECT_EQ(shot.rotation.x, 0.0f);
+}
+
+TEST_F(PicturePathTest, SightseeingCamerasCircleTheOriginAtTheirDistance) {
+  SceneObject* camera = AllocObject(OBJECT_CAMERA);
+  source.InsertObject(camera, nullptr, nullptr, 0);
+  camera->SetPosition(6.0f, 0.0f, -8.0f);
+  source.SetActiveCamera(camera);
+  RenderRequest r = Request(0, 0);
+  r.settings.panorama = 3;
+  r.settings.horizontalSteps = 8;
+  r.settings.verticalSteps = 2;
+  r.settings.fieldRendering = 1;
+  r.settings.sceneMotionBlur = 2;
+  EXPECT_EQ(Run(r), RENDER_FINISHED);
+  ASSERT_EQ(rec.shots.size(), 16u);
+  for (const Shot& shot : rec.shots) {
+    const Vector& p = shot.camera.offset;
+    const float d = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+    EXPECT_NEAR(d, 10.0f, 1e-4);
+    const Vector& z = shot.camera.v3;
+    const float length = std::sqrt(z.x * z.x + z.y * z.y + z.z * z.z);
+    EXPECT_NEAR(z.x / length, -p.x / d, 1e-5);
+    EXPECT_NEAR(z.y / length, -p.y / d, 1e-5);
+    EXPECT_NEAR(z.z / length, -p.z / d, 1e-5);
+    // Fields and motion blur are off for VR.
+    EXPECT_EQ(shot.fields, 0);
+  }
+  // The views are the frames of the sequence, numbered from 0.
+  EXPECT_TRUE(std::filesystem::exists(File("shot0000.tif")));
+  EXPECT_TRUE(std::filesystem::exists(File("shot0015.tif")));
+  EXPECT_EQ(job.logRecord.sceneMotionBlur, 0);
+
+  // A panoramic picture is one render saved without a number.
+  rec.shots.clear();
+  r.settings.panorama = 4;
+  EXPECT_EQ(Run(r), RENDER_FINISHED);
+  EXPECT_EQ(rec.shots.size(), 1u);
+  EXPECT_EQ(job.logRecord.frameCount, 1);
+  EXPECT_TRUE(std::filesystem::exists(File("shot.tif")));
 }
 
 TEST(SubFrameSumsTest, FieldsBlendTheirOwnLinesAndChannels) {
