@@ -78,7 +78,8 @@ class ProgramDirScope {
     path = dir.empty() ? folder_.path : dir;
     InitProgramDirFrom((path + "/vorlan").c_str());
   }
-  ~ProgramDirScope() { InitProgramDirFrom((old_ + "vorlan").c_str()); }
+  // A folder ends in '/'; none at all is restored as none.
+  ~ProgramDirScope() { InitProgramDirFrom(old_.empty() ? "" : (old_ + "vorlan").c_str()); }
   std::string Log() const { return path + "/RENDERLOG.TXT"; }
 
   std::string path;
