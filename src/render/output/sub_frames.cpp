@@ -143,6 +143,7 @@ void AccumulationPicture::Clear() {
 
 void AccumulateSubFrame(Bitmap* port, AccumulationPicture* sums, int32_t alphaChannel,
                         int32_t depthChannel, int32_t field, int32_t width, int32_t height) {
+  if (!port || !sums) return;
   width = std::min(width, sums->Width());
   height = std::min(height, sums->Height());
   for (int32_t y = 0; y < height; ++y) {
@@ -164,6 +165,7 @@ void AccumulateSubFrame(Bitmap* port, AccumulationPicture* sums, int32_t alphaCh
 void ResolveAccumulation(DialogWindow* window, Bitmap* port, AccumulationPicture* sums,
                          int32_t alphaChannel, int32_t depthChannel, int32_t count, int32_t field,
                          int32_t width, int32_t height) {
+  if (!port || !sums) return;
   const int32_t d = std::max(count, 1) * (field != 0 ? 3 : 9);
   width = std::min(width, sums->Width());
   height = std::min(height, sums->Height());
