@@ -8,6 +8,7 @@
 #include "editor/commands/dxf_commands.h"
 #include "editor/commands/object_commands.h"
 #include "editor/commands/plugin_commands.h"
+#include "editor/commands/text_commands.h"
 #include "editor/commands/primitive_commands.h"
 #include "editor/commands/settings_commands.h"
 #include "editor/commands/generator_commands.h"
@@ -21,6 +22,7 @@
 #include "editor/commands/boolean_commands.h"
 #include "editor/commands/curve_commands.h"
 #include "editor/commands/modelling_commands.h"
+#include "editor/commands/illustrator_dem_commands.h"
 #include "editor/window/editor_commands.h"
 #include "editor/draw/triangulator_pane.h"
 #include "editor/view/pick_history.h"
@@ -57,6 +59,7 @@
 #include "render/render_stages.h"
 #include "render/convert/conversion_stages.h"
 #include "render/output/output_stages.h"
+#include "render/trace/render_picture.h"
 #include "render/shade/illumination.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
@@ -187,8 +190,10 @@ void AppMain(const char* startFile) {
   RegisterGeneratorCommands();
   RegisterBooleanCommands();
   RegisterModellingCommands();
+  RegisterIllustratorDemCommands();
   RegisterEditorCommands();
   RegisterPluginCommands();
+  RegisterTextCommands();
   InstallNameDialog();
   InstallPointDialog();
   InstallValuesTangentsDialog();
@@ -206,6 +211,7 @@ void AppMain(const char* startFile) {
   CreateApplicationRenderJobs();
   RegisterConversionStages();
   RegisterOutputStages();
+  RegisterPictureStage();
   InstallIlluminationServices();
 
   auto* palettes = new (std::nothrow) IconPalettes();
