@@ -243,7 +243,9 @@ Vector MarchVolume(const VolumeSample& sample, const Segment& s, double centre, 
                    float sampleDistance) {
   const double length = s.t1 - s.t0;
   const double step = std::max(double(sampleDistance) > 0.0 ? double(sampleDistance) : 0.0, length / kMostSteps);
-  Vector sum, previous;
+  // Thousands of steps are summed in double precision.
+  double sum[3] = {};
+  Vector previous;
   for (double a = s.t0; a < s.t1;) {
     const double b = std::min(a + step, s.t1);
     if (!(b > a)) break;
@@ -256,11 +258,13 @@ Vector MarchVolume(const VolumeSample& sample, const Segment& s, double centre, 
       c.Scale(1.0f / kRefineSamples);
     }
     previous = c;
-    const float w = float(integral.Between(a - centre, b - centre));
-    sum.Add(Vector(c.x * w, c.y * w, c.z * w));
+    const double w = integral.Between(a - centre, b - centre);
+    sum[0] += c.x * w;
+    sum[1] += c.y * w;
+    sum[2] += c.z * w;
     a = b;
   }
-  return sum;
+  return Vector(float(sum[0]), float(sum[1]), float(sum[2]));
 }
 
 // The light's value along the limited segment, before its colour.
