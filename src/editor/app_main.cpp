@@ -55,6 +55,7 @@
 #include "render/render_stages.h"
 #include "render/convert/conversion_stages.h"
 #include "render/shade/illumination.h"
+#include "render/shadow/preview_scene.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
 #include "scene/application.h"
@@ -201,6 +202,7 @@ void AppMain(const char* startFile) {
   CreateApplicationRenderJobs();
   RegisterConversionStages();
   InstallIlluminationServices();
+  InstallPreviewServices();
 
   auto* palettes = new (std::nothrow) IconPalettes();
   auto* window = palettes ? new (std::nothrow) EditorWindow() : nullptr;
