@@ -26,7 +26,7 @@ T* Records(RenderFrame* frame, int32_t count) {
   return static_cast<T*>(PoolAlloc(frame->pool, count * int32_t(sizeof(T)), true));
 }
 
-void FillLayer(TextureLayer* layer, const PreviewProjection& p, Material* material) {
+void FillLayer(TextureLayer* layer, const PreviewProjection& p, RenderMaterial* material) {
   layer->matrix = Matrix(p.position, Vector(p.size, 0, 0), Vector(0, p.size, 0), Vector(0, 0, p.size));
   layer->offsetX = p.offsetX;
   layer->offsetY = p.offsetY;
@@ -38,7 +38,7 @@ void FillLayer(TextureLayer* layer, const PreviewProjection& p, Material* materi
 }
 
 // One layer of the projection with the material, owned by the record.
-bool GiveLayer(RenderFrame* frame, RenderObject* record, const PreviewProjection& p, Material* material) {
+bool GiveLayer(RenderFrame* frame, RenderObject* record, const PreviewProjection& p, RenderMaterial* material) {
   record->layers = Records<TextureLayer>(frame, 1);
   if (!record->layers) return false;
   FillLayer(record->layers, p, material);
@@ -49,7 +49,7 @@ bool GiveLayer(RenderFrame* frame, RenderObject* record, const PreviewProjection
   return true;
 }
 
-bool BuildSphere(const PreviewSceneDescription& d, RenderFrame* frame, RenderObject* sphere, Material* material) {
+bool BuildSphere(const PreviewSceneDescription& d, RenderFrame* frame, RenderObject* sphere, RenderMaterial* material) {
   const Vector& c = d.sphereCentre;
   if (d.sphereSegments != 0) {
     if (!TessellateSphere(sphere, c.x, c.y, c.z, d.sphereRadius, d.sphereSegments)) return false;
@@ -62,7 +62,7 @@ bool BuildSphere(const PreviewSceneDescription& d, RenderFrame* frame, RenderObj
   return GiveLayer(frame, sphere, d.sphereProjection, material);
 }
 
-bool BuildBackdrop(const PreviewSceneDescription& d, RenderFrame* frame, RenderObject* wall, Material* material) {
+bool BuildBackdrop(const PreviewSceneDescription& d, RenderFrame* frame, RenderObject* wall, RenderMaterial* material) {
   wall->points = Records<Vector>(frame, 4);
   wall->quadrangles = Records<Quadrangle>(frame, 1);
   if (!wall->points || !wall->quadrangles) return false;
@@ -109,7 +109,7 @@ void FillParams(const PreviewSceneDescription& d, RenderParams* p) {
   p->surfaceFlag = 1;
 }
 
-Material* NextMaterial(Material* m) { return m ? static_cast<Material*>(m->GetNext()) : nullptr; }
+RenderMaterial* NextMaterial(RenderMaterial* m) { return m ? static_cast<RenderMaterial*>(m->GetNext()) : nullptr; }
 
 }  // namespace
 
@@ -127,9 +127,9 @@ int32_t BuildPreviewFrame(const PreviewSceneDescription* d, RenderFrame* frame) 
   frame->pool = PoolCreate();
   if (!frame->pool) return 0;
 
-  Material* sphereMaterial = d->materials;
-  Material* backdropMaterial = NextMaterial(sphereMaterial);
-  Material* backgroundMaterial = NextMaterial(backdropMaterial);
+  RenderMaterial* sphereMaterial = d->materials;
+  RenderMaterial* backdropMaterial = NextMaterial(sphereMaterial);
+  RenderMaterial* backgroundMaterial = NextMaterial(backdropMaterial);
   frame->objects = Records<RenderObject>(frame, 2);
   frame->background = Records<RenderObject>(frame, 1);
   frame->lights = Records<RenderLight>(frame, 1);
