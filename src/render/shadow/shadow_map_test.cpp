@@ -19,6 +19,7 @@
 #include "render/convert/texture_layer.h"
 #include "render/render_progress.h"
 #include "render/render_test_support.h"
+#include "render/shade/illumination.h"
 #include "render/shadow/sphere_tessellation.h"
 #include "platform/os/memory.h"
 #include "platform/pictures/outside_tool_support.h"
@@ -303,6 +304,27 @@ TEST(ShadowMapTest, SoftSpotShadowOfASphereHasACoreAndAGraduatedEdge) {
   EXPECT_EQ(last, 1.0f);
   // The sphere's lit top is not shadowed by itself.
   EXPECT_GT(scene.Factor(0, {0, 130.5f, 0}), 0.9f);
+}
+
+TEST(ShadowMapTest, LightContributionTakesItsShadowFromTheMaps) {
+  RenderLight soft = SoftLight(LookingDown({0, 200, 0}), 1);
+  soft.coneValue = -std::cos(soft.angle / 2);
+  soft.sceneLight = 1;
+  MapScene scene({soft}, {Sphere({0, 100, 0}, 30)});
+  const Vector under(0, 0, 0), beside(80, 0, 0), up(0, 1, 0);
+  auto light = [&](const Vector& p, int32_t shadows) {
+    Vector colour, l;
+    const int32_t answer =
+        LightContribution(&colour, nullptr, &l, &p, &up, &scene.lights[0], nullptr, shadows, 0, &scene.context);
+    return answer ? colour.x : -1.0f;
+  };
+  // Before the maps are made a soft light casts no shadow.
+  EXPECT_GT(light(under, 1), 0.9f);
+  ASSERT_EQ(scene.context.BuildShadowMaps(), 1);
+  EXPECT_EQ(light(under, 1), 0.0f);  // still answered: the shadow leaves no light
+  EXPECT_GT(light(under, 0), 0.9f);
+  EXPECT_GT(light(beside, 1), 0.5f);
+  EXPECT_EQ(light(beside, 1), light(beside, 0));
 }
 
 TEST(ShadowMapTest, BiasMovesTheComparedDepthTowardsTheLight) {
