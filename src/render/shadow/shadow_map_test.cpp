@@ -23,6 +23,8 @@
 #include "render/shadow/sphere_tessellation.h"
 #include "platform/os/memory.h"
 #include "platform/pictures/outside_tool_support.h"
+#include "platform/bitmaps/bitmap.h"
+#include "scene/debug_flags.h"
 #include "scene/material.h"
 
 namespace vorlan {
@@ -266,6 +268,35 @@ TEST(ShadowMapTest, FullyCoveredWindowIsDarkAndEdgesOfTheMapAreSafe) {
     EXPECT_TRUE(c >= 0.0f && c <= 1.0f) << p[0] << " " << p[1];
   }
   EXPECT_EQ(map.Lookup(60, 60, kNaN), 1.0f);
+}
+
+TEST(ShadowMapTest, DebugFlagDrawsTheMapInRedLevels) {
+  ShadowMap map;
+  map.Init(Matrix(), 25.0f, 128, 2, 0.0f, 0);
+  map.depthBuffer[0] = -1000.0f;
+  map.depthBuffer[1] = -500.0f;
+  map.depthBuffer[128] = -750.0f;
+  Bitmap picture;
+  ASSERT_GT(picture.Init(100, 90, 24), 0);
+  picture.Clear(0, 0, 200);
+  testing::RecordingWindow window;
+  DebugFlags = 1;
+  map.Finish(&picture, &window);
+  DebugFlags = 0;
+  int16_t r, g, b;
+  picture.GetRgb(0, 0, &r, &g, &b);
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(b, 0);
+  picture.GetRgb(0, 1, &r, &g, &b);
+  EXPECT_EQ(r, 127);
+  picture.GetRgb(1, 0, &r, &g, &b);
+  EXPECT_EQ(r, 255);
+  // Empty texels show at the top level; only the part that fits is drawn.
+  picture.GetRgb(99, 89, &r, &g, &b);
+  EXPECT_EQ(r, 255);
+  EXPECT_EQ(b, 0);
+  // The map still filters afterwards.
+  EXPECT_LT(map.Lookup(0, 0, 0), 1.0f);
 }
 
 TEST(ShadowMapTest, SpotWithoutObjectsInItsConeKeepsNoDepthsAndIsLitEverywhere) {
