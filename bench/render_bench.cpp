@@ -10,8 +10,10 @@
 // 1, 2, 4 and all workers, each with its own context; the same scene with soft
 // shadows (a point light's six maps and a spot's map of 768 texels) and with a
 // volumetric visible spot light, with the time their maps take to build.
-// Last the build's material, light, option, mesh and object preparation on the
+// Then the build's material, light, option, mesh and object preparation on the
 // sphere-grid scene's mesh form and on a million smoothed triangles.
+// Last the sample lines of whole frames of both forms with one worker, with
+// antialiasing None and "1.5 Edge".
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
@@ -31,6 +33,7 @@
 
 #include "materials/shading/shading_record.h"
 #include "objects/particle_data.h"
+#include "platform/bitmaps/bitmap.h"
 #include "platform/os/memory.h"
 #include "platform/os/thread.h"
 #include "render/camera/central_projection.h"
@@ -49,6 +52,8 @@
 #include "scene/light_data.h"
 #include "platform/math/rotation.h"
 #include "render/shade/shade_hit.h"
+#include "render/trace/sample_line.h"
+#include "render/trace/visibility_buffer.h"
 #include "render_scene.h"
 #include "scene/object_info.h"
 
@@ -384,11 +389,15 @@ class TracedFrame {
     contexts_.reset();
     PoolDestroy(&frame_.pool);
   }
-  // adjust changes the built document before it is converted.
-  bool Make(bench::SphereForm form, int32_t workers, void (*adjust)(Document*) = nullptr) {
+  // antialiasing: the settings value (-1 keeps the scene's "1.5 Edge"); adjust
+  // changes the built document before it is converted.
+  bool Make(bench::SphereForm form, int32_t workers, int32_t antialiasing = -1,
+            void (*adjust)(Document*) = nullptr) {
     if (!bench::BuildRenderScene(&document_.emplace(), form)) return false;
     Document& document = *document_;
+    if (antialiasing >= 0) document.GetRenderSettings()->antialiasing = antialiasing;
     if (adjust) adjust(&document);
+    if (output_.Init(bench::kSceneWidth, bench::kSceneHeight, 24) != 1) return false;
     frame_.pool = PoolCreate();
     frame_.document = &document;
     FillRenderParams(&frame_.params, *document.GetRenderSettings(), 1, 0, -1, 0, 0, 0, 0, 0, 0.0f, 0.0f);
@@ -399,7 +408,7 @@ class TracedFrame {
     workers_ = workers;
     contexts_.reset(new RenderContext[size_t(workers)]);
     for (int32_t w = 0; w < workers; ++w) {
-      contexts_[w].Init(w, workers, "", &frame_.params, nullptr, nullptr, nullptr, &frame_, nullptr);
+      contexts_[w].Init(w, workers, "", &frame_.params, nullptr, &output_, nullptr, &frame_, nullptr);
       if ((w == 0 ? contexts_[0].Build() : contexts_[w].CopyFrom(&contexts_[0])) != 0) return false;
       // The first hits are traced even where the options need no secondary rays.
       if (w == 0 && contexts_[0].gridNodeCount == 0 && !contexts_[0].BuildAccelerationStructure()) return false;
@@ -410,6 +419,7 @@ class TracedFrame {
 
  private:
   std::optional<Document> document_;
+  Bitmap output_;
   RenderFrame frame_;
   std::unique_ptr<RenderContext[]> contexts_;
   int32_t workers_ = 0;
@@ -667,7 +677,7 @@ void VolumetricSpotScene(Document* document) {
 // The maps of the first context built again, once per iteration.
 void MapBuild(benchmark::State& state, void (*scene)(Document*)) {
   TracedFrame traced;
-  if (!traced.Make(bench::SphereForm::kPerfect, 1, scene)) {
+  if (!traced.Make(bench::SphereForm::kPerfect, 1, -1, scene)) {
     state.SkipWithError("the scene could not be prepared");
     return;
   }
@@ -695,7 +705,7 @@ void BM_SoftShadowFrame(benchmark::State& state) {
   InstallIlluminationServices();
   const int32_t workers = BenchWorkers(state);
   TracedFrame traced;
-  if (!traced.Make(bench::SphereForm::kPerfect, workers, SoftShadowScene)) {
+  if (!traced.Make(bench::SphereForm::kPerfect, workers, -1, SoftShadowScene)) {
     state.SkipWithError("the scene could not be prepared");
     return;
   }
@@ -709,7 +719,7 @@ void BM_VolumetricSpotFrame(benchmark::State& state) {
   InstallIlluminationServices();
   const int32_t workers = BenchWorkers(state);
   TracedFrame traced;
-  if (!traced.Make(bench::SphereForm::kPerfect, workers, VolumetricSpotScene)) {
+  if (!traced.Make(bench::SphereForm::kPerfect, workers, -1, VolumetricSpotScene)) {
     state.SkipWithError("the scene could not be prepared");
     return;
   }
@@ -721,5 +731,38 @@ void BM_VolumetricSpotFrame(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_VolumetricSpotFrame)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The whole picture's sample lines with one worker, line by line as the band
+// loop walks them: visibility buffer, traced samples and their bytes. With
+// "1.5 Edge" the sample rows are not yet downsampled.
+void SampleLines(benchmark::State& state, bench::SphereForm form) {
+  InitThreads();
+  InstallIlluminationServices();
+  const int32_t antialiasing = int32_t(state.range(0));
+  TracedFrame traced;
+  if (!traced.Make(form, 1, antialiasing)) {
+    state.SkipWithError("the scene could not be prepared");
+    return;
+  }
+  RenderContext& context = traced.Context(0);
+  const int32_t g = context.params.oversampling;
+  for (auto _ : state) {
+    for (int32_t row = context.params.y1; row <= context.params.y2; ++row) {
+      ClearSampleCaches(&context);
+      for (int32_t sub = g - 1; sub >= 0; --sub) {
+        context.sampleY = row * g + sub;
+        RasterizeSampleLine(&context, context.sampleY);
+        RenderSampleLine(&context, 1);
+      }
+    }
+  }
+  state.counters["oversampling"] = double(g);
+  state.SetLabel(antialiasing ? "1.5 Edge, time per frame" : "antialiasing None, time per frame");
+}
+
+void BM_SampleLinesPerfectSpheres(benchmark::State& state) { SampleLines(state, bench::SphereForm::kPerfect); }
+BENCHMARK(BM_SampleLinesPerfectSpheres)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+void BM_SampleLinesSphereMeshes(benchmark::State& state) { SampleLines(state, bench::SphereForm::kMesh); }
+BENCHMARK(BM_SampleLinesSphereMeshes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

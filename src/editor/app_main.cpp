@@ -15,6 +15,7 @@
 #include "editor/commands/texture_commands.h"
 #include "editor/commands/wavefront_commands.h"
 #include "editor/commands/studio3ds_commands.h"
+#include "editor/commands/imagine_commands.h"
 #include "editor/commands/lightwave_commands.h"
 #include "editor/commands/directx_commands.h"
 #include "editor/commands/boolean_commands.h"
@@ -180,6 +181,7 @@ void AppMain(const char* startFile) {
   RegisterDxfCommands();
   RegisterStudio3dsCommands();
   RegisterLightwaveCommands();
+  RegisterImagineCommands();
   RegisterDirectXCommands();
   RegisterSettingsCommands();
   RegisterGeneratorCommands();

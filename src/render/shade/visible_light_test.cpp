@@ -17,6 +17,8 @@
 #include "render/convert/render_light.h"
 #include "render/prepare/light_values.h"
 #include "render/shadow/shadow_map.h"
+#include "render/trace/trace_ray.h"
+#include "render/trace/trace_test_scene.h"
 
 namespace vorlan {
 namespace {
@@ -268,6 +270,44 @@ TEST(VisibleLightTest, DamagedLightsGiveFiniteColours) {
       EXPECT_TRUE(std::isfinite(scene.transmittance.x)) << d.x << " " << distance;
     }
   }
+}
+
+// The tracer adds a visible light in front of the camera to what the ray
+// sees, and its dust dims the surface behind.
+TEST(VisibleLightTest, TracedRaysCollectTheVisibleLightOfABuiltScene) {
+  testing::TraceScene scene;
+  scene.Sphere(Vector(0, 0, 300), 50.0f, scene.AddMaterial(VOL_COLOR, Vector(0, 0, 1)));
+  RenderLight light{};
+  light.matrix.offset = Vector(0, 0, 150);
+  light.visibleMode = VISIBLE_LIGHT_XYZ_DECREASING;
+  light.visibleRadii = Vector(30, 30, 30);
+  light.visibleColour = Vector(0.6f, 0.0f, 0.0f);
+  light.rate = 10.0f;
+  light.dust = 0.5f;
+  scene.Scene().lights = &light;
+  scene.Scene().lightCount = 1;
+  RenderContext* context = scene.Build();
+  ASSERT_NE(context, nullptr);
+  ASSERT_EQ(context->scene.visibleCount, 1);
+  EXPECT_EQ(context->scene.firstVisible->visibleMode, VISIBLE_LIGHT_SPHERE);
+  // The ray of the picture's centre passes near the volume's centre.
+  Ray ray;
+  context->projection->ScreenToRay(16, 12, &ray, nullptr);
+  RasterizeSampleLine(context, 12);
+  context->sampleX = 16;
+  context->sampleY = 12;
+  Vector colour;
+  TraceRay(context, colour, &ray, 1, 0, 0, 1, context->depthLine + 16, context->elementLine + 16);
+  EXPECT_GT(colour.x, 0.5f);
+  EXPECT_LT(colour.x, 0.61f);
+  EXPECT_GT(colour.z, 0.0f);
+  EXPECT_LT(colour.z, 0.8f);  // the sphere's blue behind the dust
+  // A corner's ray passes beside the volume and sees neither.
+  context->projection->ScreenToRay(0, 0, &ray, nullptr);
+  RasterizeSampleLine(context, 0);
+  context->sampleX = context->sampleY = 0;
+  TraceRay(context, colour, &ray, 1, 0, 0, 1, context->depthLine, context->elementLine);
+  EXPECT_EQ(colour.x, 0.0f);
 }
 
 constexpr const char* kEllipsoidScript = R"(
