@@ -8,6 +8,7 @@
 #include "editor/commands/dxf_commands.h"
 #include "editor/commands/object_commands.h"
 #include "editor/commands/plugin_commands.h"
+#include "editor/commands/text_commands.h"
 #include "editor/commands/primitive_commands.h"
 #include "editor/commands/settings_commands.h"
 #include "editor/commands/generator_commands.h"
@@ -21,6 +22,7 @@
 #include "editor/commands/boolean_commands.h"
 #include "editor/commands/curve_commands.h"
 #include "editor/commands/modelling_commands.h"
+#include "editor/commands/illustrator_dem_commands.h"
 #include "editor/window/editor_commands.h"
 #include "editor/draw/triangulator_pane.h"
 #include "editor/view/pick_history.h"
@@ -187,8 +189,10 @@ void AppMain(const char* startFile) {
   RegisterGeneratorCommands();
   RegisterBooleanCommands();
   RegisterModellingCommands();
+  RegisterIllustratorDemCommands();
   RegisterEditorCommands();
   RegisterPluginCommands();
+  RegisterTextCommands();
   InstallNameDialog();
   InstallPointDialog();
   InstallValuesTangentsDialog();
