@@ -7,13 +7,16 @@
 // million secondary rays (nearest hits and shadow rays from random surface
 // points) for 1, 2, 4 and all workers, each with its own context copy.
 // Then every first hit of the picture shaded with lights and hard shadows, for
-// 1, 2, 4 and all workers, each with its own context; the same scene with soft
-// shadows (a point light's six maps and a spot's map of 768 texels) and with a
-// volumetric visible spot light, with the time their maps take to build.
+// 1, 2, 4 and all workers, each with its own context, and the time the maps
+// of two forms of the scene take to build: soft shadows (a point light's six
+// maps and a spot's map of 768 texels) and a volumetric visible spot light.
 // Then the build's material, light, option, mesh and object preparation on the
 // sphere-grid scene's mesh form and on a million smoothed triangles.
-// Last the sample lines of whole frames of both forms with one worker, with
-// antialiasing None and "1.5 Edge".
+// Then the sample lines of whole frames of both forms with one worker, with
+// antialiasing None and "1.5 Edge". Last whole pictures through RenderPicture,
+// both forms and both antialiasing settings, with 1, 2, 4 and all workers
+// (bench/povray/compare.sh runs POV-Ray beside them), and of the soft-shadow
+// and volumetric forms.
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
@@ -52,6 +55,7 @@
 #include "scene/light_data.h"
 #include "platform/math/rotation.h"
 #include "render/shade/shade_hit.h"
+#include "render/trace/render_picture.h"
 #include "render/trace/sample_line.h"
 #include "render/trace/visibility_buffer.h"
 #include "render_scene.h"
@@ -699,38 +703,6 @@ BENCHMARK(BM_SoftShadowMapBuild)->Unit(benchmark::kMillisecond);
 void BM_VolumetricSpotMapBuild(benchmark::State& state) { MapBuild(state, VolumetricSpotScene); }
 BENCHMARK(BM_VolumetricSpotMapBuild)->Unit(benchmark::kMillisecond);
 
-// Every first hit shaded with soft shadows from the maps.
-void BM_SoftShadowFrame(benchmark::State& state) {
-  InitThreads();
-  InstallIlluminationServices();
-  const int32_t workers = BenchWorkers(state);
-  TracedFrame traced;
-  if (!traced.Make(bench::SphereForm::kPerfect, workers, -1, SoftShadowScene)) {
-    state.SkipWithError("the scene could not be prepared");
-    return;
-  }
-  TimeFrames(state, traced, workers, ShadeSample);
-}
-BENCHMARK(BM_SoftShadowFrame)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-
-// Every primary ray shaded and its visible light integrated up to the hit.
-void BM_VolumetricSpotFrame(benchmark::State& state) {
-  InitThreads();
-  InstallIlluminationServices();
-  const int32_t workers = BenchWorkers(state);
-  TracedFrame traced;
-  if (!traced.Make(bench::SphereForm::kPerfect, workers, -1, VolumetricSpotScene)) {
-    state.SkipWithError("the scene could not be prepared");
-    return;
-  }
-  TimeFrames(state, traced, workers, [](RenderContext& context, Ray& ray, HitRecord* hit, float distance) {
-    ShadeSample(context, ray, hit, distance);
-    Vector colour, through;
-    AddVisibleLight(&context, &colour, 1, distance, hit, &ray, &through);
-    benchmark::DoNotOptimize(colour);
-  });
-}
-BENCHMARK(BM_VolumetricSpotFrame)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The whole picture's sample lines with one worker, line by line as the band
 // loop walks them: visibility buffer, traced samples and their bytes. With
@@ -764,5 +736,91 @@ void BM_SampleLinesPerfectSpheres(benchmark::State& state) { SampleLines(state, 
 BENCHMARK(BM_SampleLinesPerfectSpheres)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_SampleLinesSphereMeshes(benchmark::State& state) { SampleLines(state, bench::SphereForm::kMesh); }
 BENCHMARK(BM_SampleLinesSphereMeshes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The render job's thread as the workers see it: never asked to stop.
+class Unstopped : public Thread {
+ public:
+  int32_t TestBreak() override { return 0; }
+};
+
+// Seconds of one whole picture, scene conversion excluded; -1 when it fails.
+double RenderPictureOnce(Document* document, int32_t processors, Bitmap* picture) {
+  RenderFrame frame;
+  frame.pool = PoolCreate();
+  frame.document = document;
+  RenderSettings* settings = document->GetRenderSettings();
+  FillRenderParams(&frame.params, *settings, 1, 0, -1, 0, 0, 0, 0, 0, 0.0f, 0.0f);
+  double seconds = -1.0;
+  if (PrepareSceneForFrame(document, document->GetFirstObject(), 1.0f) && frame.ConvertLights() &&
+      frame.ConvertScene(settings, nullptr, 1)) {
+    frame.firstMaterial = document->GetFirstMaterial();
+    PictureWorkers workers;
+    workers.processors = processors;
+    Unstopped job;
+    RenderParams params = frame.params;
+    const auto start = std::chrono::steady_clock::now();
+    if (RenderPictureOn(workers, "", &params, nullptr, picture, nullptr, &frame, &job) == 0) {
+      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+  }
+  PoolDestroy(&frame.pool);
+  return seconds;
+}
+
+// Whole pictures of the sphere-grid scene changed by adjust, time per frame.
+template <class Adjust>
+void TimePictures(benchmark::State& state, bench::SphereForm form, int32_t workers, Adjust adjust) {
+  InitThreads();
+  InstallIlluminationServices();
+  std::optional<Document> holder;
+  Document& document = holder.emplace();
+  Bitmap picture;
+  if (!bench::BuildRenderScene(&document, form) || picture.Init(bench::kSceneWidth, bench::kSceneHeight, 24) != 1) {
+    state.SkipWithError("the scene could not be made");
+    return;
+  }
+  adjust(&document);
+  for (auto _ : state) {
+    const double seconds = RenderPictureOnce(&document, workers, &picture);
+    if (seconds < 0.0) {
+      state.SkipWithError("the render failed");
+      return;
+    }
+    state.SetIterationTime(seconds);
+  }
+  state.counters["workers"] = workers;
+}
+
+int32_t PictureWorkerCount(int64_t argument) { return argument > 0 ? int32_t(argument) : GetProcessorCount(); }
+
+// Arguments: sphere form (0 perfect, 1 mesh), antialiasing setting (0 None,
+// 1 "1.5 Edge"), workers (0 all). Time per frame.
+void BM_RenderPicture(benchmark::State& state) {
+  const auto form = state.range(0) == 0 ? bench::SphereForm::kPerfect : bench::SphereForm::kMesh;
+  const int32_t antialiasing = int32_t(state.range(1));
+  TimePictures(state, form, PictureWorkerCount(state.range(2)),
+               [antialiasing](Document* d) { d->GetRenderSettings()->antialiasing = antialiasing; });
+}
+BENCHMARK(BM_RenderPicture)
+    ->ArgsProduct({{0, 1}, {0, 1}, {1, 2, 4, 0}})
+    ->ArgNames({"mesh", "aa", "workers"})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// Whole pictures of the sphere-grid scene with soft shadows (0) or a
+// volumetric visible spot light (1), by worker count (0 all). Time per frame,
+// maps included.
+void BM_RenderPictureShadowMaps(benchmark::State& state) {
+  TimePictures(state, bench::SphereForm::kPerfect, PictureWorkerCount(state.range(1)),
+               state.range(0) == 0 ? SoftShadowScene : VolumetricSpotScene);
+  state.SetLabel(state.range(0) == 0 ? "soft shadows, time per frame" : "volumetric spot, time per frame");
+}
+BENCHMARK(BM_RenderPictureShadowMaps)
+    ->ArgsProduct({{0, 1}, {1, 2, 4, 0}})
+    ->ArgNames({"volumetric", "workers"})
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "materials/shading/preview_scene_description.h"
 #include "materials/shading/render_services.h"
+#include "materials/standard_material.h"
 #include "platform/bitmaps/bitmap.h"
 #include "render/convert/render_light.h"
 #include "render/convert/render_object.h"
@@ -11,6 +12,8 @@
 #include "render/render_frame.h"
 #include "render/render_log_record.h"
 #include "render/render_test_support.h"
+#include "render/shade/illumination.h"
+#include "render/trace/render_picture.h"
 #include "scene/material.h"
 
 namespace vorlan {
@@ -161,6 +164,54 @@ TEST(PreviewSceneTest, RendersThroughThePictureStageWithTheCallersThread) {
   d.width = 0;
   EXPECT_EQ(RenderPreviewDescription(&d, &thread, &picture), 0);
   EXPECT_EQ(seen.calls, 3);
+  ResetRenderServices();
+}
+
+// A red ball before a grey wall and a grey background.
+struct ColouredMaterials {
+  ColouredMaterials() {
+    ball.color.col = Vector(0.9f, 0.05f, 0.05f);
+    wall.color.col = backdrop.color.col = Vector(0.5f, 0.5f, 0.5f);
+    wall.InsertAfter(&ball);
+    backdrop.InsertAfter(&wall);
+  }
+  StandardMaterial ball, wall, backdrop;
+};
+
+TEST(PreviewSceneTest, RendersARedBallBeforeAGreyWall) {
+  InstallIlluminationServices();
+  RenderStages stages;
+  InstallPictureStage(&stages);
+  testing::StagesScope scope(stages);
+  ColouredMaterials m;
+  for (const int32_t segments : {0, 60}) {
+    const PreviewSceneDescription d = Description(&m.ball, segments);
+    Bitmap picture;
+    ASSERT_EQ(picture.Init(64, 64, 24), 1);
+    testing::StopSwitch caller;
+    ASSERT_EQ(RenderPreview(&d, &caller, &picture), RENDER_FINISHED) << segments;
+    int32_t red = 0, grey = 0;
+    for (int32_t y = 0; y < 64; ++y) {
+      for (int32_t x = 0; x < 64; ++x) {
+        int16_t r, g, b;
+        picture.GetRgb(x, y, &r, &g, &b);
+        red += r > 2 * g + 10 && r > 2 * b + 10 ? 1 : 0;
+        grey += r > 20 && std::abs(r - g) < 8 && std::abs(g - b) < 8 ? 1 : 0;
+      }
+    }
+    int16_t r, g, b;
+    picture.GetRgb(32, 32, &r, &g, &b);
+    EXPECT_GT(r, 2 * g + 10) << segments;
+    picture.GetRgb(2, 61, &r, &g, &b);
+    EXPECT_NEAR(r, g, 8) << segments;
+    EXPECT_NEAR(g, b, 8) << segments;
+    // The ball fills a good part of the picture, the wall most of the rest.
+    EXPECT_GT(red, 64 * 64 / 5) << segments;
+    EXPECT_GT(grey, 64 * 64 / 5) << segments;
+
+    caller.stop = 1;
+    EXPECT_EQ(RenderPreview(&d, &caller, &picture), RENDER_STOPPED);
+  }
   ResetRenderServices();
 }
 
