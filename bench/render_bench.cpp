@@ -14,9 +14,8 @@
 // sphere-grid scene's mesh form and on a million smoothed triangles.
 // Then the sample lines of whole frames of both forms with one worker, with
 // antialiasing None and "1.5 Edge". Last whole pictures through RenderPicture,
-// both forms and both antialiasing settings, with 1, 2, 4 and all workers
-// (bench/povray/compare.sh runs POV-Ray beside them), and of the soft-shadow
-// and volumetric forms.
+// both forms and both antialiasing settings, with 1, 2, 4 and all workers, and
+// of the soft-shadow and volumetric forms.
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
