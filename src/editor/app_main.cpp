@@ -61,6 +61,7 @@
 #include "render/output/output_stages.h"
 #include "render/trace/render_picture.h"
 #include "render/shade/illumination.h"
+#include "render/shadow/preview_scene.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
 #include "scene/application.h"
@@ -213,6 +214,7 @@ void AppMain(const char* startFile) {
   RegisterOutputStages();
   RegisterPictureStage();
   InstallIlluminationServices();
+  InstallPreviewServices();
 
   auto* palettes = new (std::nothrow) IconPalettes();
   auto* window = palettes ? new (std::nothrow) EditorWindow() : nullptr;
