@@ -163,15 +163,17 @@ class MainWindowCommandTest : public ::testing::Test {
     ASSERT_EQ(CreateApplicationRenderJobs(), 1);
     ASSERT_EQ(CreateBatchRenderThread(), 1);
     InstallEditorRenderStages();
-    document = new (kTestDocumentTag) Document();
-    ASSERT_EQ(document->CreateDefaultCamera(), 1);
-    AddDocument(document);
-    ASSERT_EQ(ActiveDocument(), document);
+    // The window gets its size before it has a document to draw.
     ASSERT_NE(window.Open(), nullptr);
     QWidget* widget = window.GetHwnd();
     widget->setMinimumSize(1, 1);
     widget->resize(widget->width() + kWidth - window.Width(), widget->height() + kHeight - window.Height());
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    document = new (kTestDocumentTag) Document();
+    ASSERT_EQ(document->CreateDefaultCamera(), 1);
+    AddDocument(document);
+    ASSERT_EQ(ActiveDocument(), document);
+    window.RedrawViews(0, 0, 0);
     managers = new ManagerWindows(&window);
     window.SetManagerWindows(managers);
     GetApplication()->mainWindow = &window;
