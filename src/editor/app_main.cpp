@@ -41,6 +41,7 @@
 #include "managers/relief_map_dialog.h"
 #include "objects/object_defaults.h"
 #include "objects/particles/emitter_object.h"
+#include "materials/material_preview.h"
 #include "materials/material_preview_thread.h"
 #include "materials/resource_cache.h"
 #include "platform/gui/dialog_window.h"
@@ -124,6 +125,7 @@ void TearDown(Application* application, EditorWindow* window, IconPalettes* pale
   delete window;
   delete palettes;
   DestroyApplicationRenderJobs();
+  FreeMaterialPreviewBitmaps();
   FreeResourceCache();
   DestroyTextToolState();
 }

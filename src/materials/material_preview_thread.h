@@ -1,7 +1,8 @@
 #pragma once
-// The job that renders one material's preview picture. Rendering the sample
-// scene belongs to the preview renderer; until it exists a preview keeps the
-// picture it was read with or made with.
+// The job that renders one material's preview picture: quick (the tinted grey
+// sphere) or full (the sample scene with the material). Callers run it on their
+// own thread (Start without a thread); the material editor runs a derived one
+// asynchronously.
 #include <cstdint>
 
 #include "platform/os/thread.h"
@@ -23,10 +24,11 @@ class MaterialPreviewThread : public Thread {
   Document* document_ = nullptr;
   Material* material_ = nullptr;
   Bitmap* preview_ = nullptr;
+  int32_t size_ = 0;
 };
 
-// Renders the preview of a standard material in the calling thread; the scene's
-// loaders reach it through SetMaterialPreviewRenderer.
+// Renders the preview of a material that has a preview picture, in the calling
+// thread; the scene's loaders reach it through SetMaterialPreviewRenderer.
 void RenderMaterialPreview(int32_t quick, Document* document, Material* material);
 
 }  // namespace vorlan

@@ -14,6 +14,7 @@
 #include "platform/os/text.h"
 #include "platform/os/thread.h"
 #include "platform/os/type_registry.h"
+#include "scene/application.h"
 #include "scene/catalog_browser.h"
 #include "scene/document.h"
 #include "scene/document_file.h"
@@ -45,9 +46,12 @@ constexpr ResultMessage kResultMessages[] = {
     {FILE_RESULT_WRITE_WHILE_READING, 6400}, {FILE_RESULT_READ_WHILE_WRITING, 6399},
 };
 
-// Previews of materials read without one: the quick form until the preferences
-// say otherwise.
-constexpr int32_t kQuickPreviews = 0;
+// Loaded materials get full previews when the preferences ask for them, else
+// the quick tinted ones.
+int32_t QuickPreviews() {
+  const Application* application = GetApplication();
+  return application && application->preferences.renderMaterials ? 0 : 1;
+}
 
 void ShowLoading(DialogWindow* window, const char* path) {
   if (!window) return;
@@ -107,7 +111,7 @@ FileResult LoadScene(const char* path, FileTypeHook* hook, DialogWindow* window,
   if (result == FILE_RESULT_OK) {
     if (ContainsEmitter(document->GetFirstObject())) EvaluateFrames(document, window, 1);
     else document->SetTime(document->GetTime(), 1, 0, 1, 0);
-    if (context.materialsAdded) RenderMaterialPreviews(document, kQuickPreviews);
+    if (context.materialsAdded) RenderMaterialPreviews(document, QuickPreviews());
     document->GetViewState()->FitView(1, 1);
     char* name = document->GetName();
     if (name[0]) {
@@ -232,7 +236,7 @@ int32_t MergeFile(Document* target, DialogWindow* window, const char* path, int3
   }
   if (result == FILE_RESULT_OK) {
     EvaluateFrames(target, window, 0);
-    if (context.materialsAdded) RenderMaterialPreviews(temporary, kQuickPreviews);
+    if (context.materialsAdded) RenderMaterialPreviews(temporary, QuickPreviews());
     if (mergeObjects) MoveObjects(temporary, target);
     if (mergeMaterials) MoveMaterials(temporary, target);
     else DropLinksTo(temporary, target);

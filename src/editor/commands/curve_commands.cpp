@@ -31,12 +31,18 @@ void RegisterCurveCommands() {
   }
   const CommandHandler shapes[SHAPE_KIND_COUNT] = {CmdLine,    CmdCircle,         CmdNSide,     CmdSquare,
                                                    CmdSplineRectangle, CmdStar, CmdEllipse, CmdSplineTriangle,
-                                                   CmdTrapezium, CmdDiamond, CmdKite, CmdHelix};
+                                                   CmdTrapezium, CmdDiamond, CmdKite, CmdHelix,
+                                                   CmdFlower,  CmdUProfile, CmdLProfile, CmdTProfile,
+                                                   CmdHProfile, CmdZProfile, CmdSegment, CmdCogWheel,
+                                                   CmdParallelogram, CmdRing, CmdLayer, CmdSector};
   for (int32_t kind = 0; kind < SHAPE_KIND_COUNT; ++kind) {
     entry.id = GetSplineShapeCommandId(SplineShapeKind(kind));
     entry.handler = shapes[kind];
     AddCommand(entry);
   }
+  entry.id = GetEmptySplineCommandId();
+  entry.handler = CmdEmptySpline;
+  AddCommand(entry);
 }
 
 }  // namespace vorlan

@@ -10,6 +10,7 @@ namespace vorlan {
 
 class Document;
 class SplineObject;
+struct SplineData;
 
 enum SplineShapeKind : int32_t {
   SHAPE_LINE,
@@ -24,6 +25,18 @@ enum SplineShapeKind : int32_t {
   SHAPE_DIAMOND,
   SHAPE_KITE,
   SHAPE_HELIX,
+  SHAPE_FLOWER,
+  SHAPE_U_PROFILE,
+  SHAPE_L_PROFILE,
+  SHAPE_T_PROFILE,
+  SHAPE_H_PROFILE,
+  SHAPE_Z_PROFILE,
+  SHAPE_SEGMENT,
+  SHAPE_COG_WHEEL,
+  SHAPE_PARALLELOGRAM,
+  SHAPE_RING,
+  SHAPE_LAYER,
+  SHAPE_SECTOR,
   SHAPE_KIND_COUNT
 };
 
@@ -37,7 +50,10 @@ struct ShapeDefaults : CommandDefaults {
 
 int32_t GetSplineShapeCommandId(SplineShapeKind kind);
 ShapeDefaults* GetShapeDefaults(SplineShapeKind kind);
+// Also resets the Empty Spline's record and sets its first-use flag.
 void FillShapeDefaults();
+SplineData* GetEmptySplineDefaults();
+int32_t GetEmptySplineCommandId();
 
 // The shape the record describes, not inserted; null when creation fails.
 SplineObject* BuildSplineShape(SplineShapeKind kind, const ShapeDefaults& record);
@@ -72,5 +88,20 @@ int32_t CmdDiamond(Document* document, DialogWindow* parent);
 int32_t CmdKite(Document* document, DialogWindow* parent);
 // Winds around the object's y axis; the only shape off the x-y plane.
 int32_t CmdHelix(Document* document, DialogWindow* parent);
+int32_t CmdFlower(Document* document, DialogWindow* parent);
+int32_t CmdUProfile(Document* document, DialogWindow* parent);
+int32_t CmdLProfile(Document* document, DialogWindow* parent);
+int32_t CmdTProfile(Document* document, DialogWindow* parent);
+int32_t CmdHProfile(Document* document, DialogWindow* parent);
+int32_t CmdZProfile(Document* document, DialogWindow* parent);
+int32_t CmdSegment(Document* document, DialogWindow* parent);
+int32_t CmdCogWheel(Document* document, DialogWindow* parent);
+int32_t CmdParallelogram(Document* document, DialogWindow* parent);
+int32_t CmdRing(Document* document, DialogWindow* parent);
+int32_t CmdLayer(Document* document, DialogWindow* parent);
+int32_t CmdSector(Document* document, DialogWindow* parent);
+// The spline dialog on its own record, then a spline without points. The
+// first use in a run offers Hermite.
+int32_t CmdEmptySpline(Document* document, DialogWindow* parent);
 
 }  // namespace vorlan

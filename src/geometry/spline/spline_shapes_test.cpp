@@ -201,5 +201,193 @@ TEST_F(SplineShapeTest, DialogRefusesOutOfRangeEntriesAndCancelKeepsTheRecord) {
   Settle();
 }
 
+
+double SignedArea(const SceneObject* shape) {
+  const Vector* p = shape->GetPoints();
+  const int32_t n = shape->GetPointCount();
+  double area = 0.0;
+  for (int32_t i = 0; i < n; ++i) {
+    const Vector& a = p[i];
+    const Vector& b = p[(i + 1) % n];
+    area += double(a.x) * b.y - double(b.x) * a.y;
+  }
+  return area / 2;
+}
+
+// Profiles, arcs and the parallelogram at their defaults: counts, spline
+// settings and the enclosed area against each shape's own formula.
+TEST_F(SplineShapeTest, ProfilesAndArcShapesAtTheirDefaults) {
+  const double step = M_PI / 2 / 11;  // 90 degrees in 12 arc points
+  const struct {
+    int32_t (*command)(Document*, DialogWindow*);
+    const char* name;
+    int32_t points, type, inter;
+    double area;  // 0: not checked
+  } cases[] = {
+      {CmdUProfile, "U-Profile", 8, SPL_LINEAR, INT_NONE, 50 * 100 - 40 * 90},
+      {CmdLProfile, "L-Profile", 6, SPL_LINEAR, INT_NONE, 100 * 10 + 40 * 5},
+      {CmdTProfile, "T-Profile", 8, SPL_LINEAR, INT_NONE, 50 * 5 + 10 * 95},
+      {CmdHProfile, "H-Profile", 12, SPL_LINEAR, INT_NONE, 2 * 100 * 5 + 10 * 40},
+      {CmdZProfile, "Z-Profile", 8, SPL_LINEAR, INT_NONE, 2 * 50 * 5 + 10 * 90},
+      {CmdParallelogram, "Parallelogram", 4, SPL_LINEAR, INT_ADAPTIVE, 100 * 100 * 0.5},
+      {CmdSegment, "Segment", 13, SPL_LINEAR, INT_ADAPTIVE, 11 * 0.5 * 100 * 100 * std::sin(step)},
+      {CmdSector, "Sector", 12, SPL_LINEAR, INT_ADAPTIVE, 11 * 0.5 * 100 * 100 * std::sin(step) - 0.5 * 100 * 100},
+      {CmdRing, "Ring", 24, SPL_LINEAR, INT_ADAPTIVE, 11 * 0.5 * (100 * 100 - 50 * 50) * std::sin(step)},
+      {CmdLayer, "Layer", 20, SPL_LINEAR, INT_ADAPTIVE, 0},
+      {CmdCogWheel, "Cog Wheel", 120, SPL_LINEAR, INT_ADAPTIVE, 0},
+      {CmdFlower, "Flower", 24, SPL_HERMITE, INT_ADAPTIVE, 0},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(c.command(&document, nullptr), 1) << c.name;
+    SceneObject* made = document.GetFirstObject();
+    EXPECT_STREQ(made->GetName(), c.name);
+    EXPECT_EQ(document.GetUndoBuffer()->GetLastEntry()->kind, UNDO_OBJECT_NEW);
+    ASSERT_EQ(made->GetPointCount(), c.points) << c.name;
+    const SplineData* data = static_cast<const SplineData*>(made->GetData());
+    EXPECT_EQ(data->type, c.type) << c.name;
+    EXPECT_EQ(data->closed, 1) << c.name;
+    EXPECT_EQ(data->inter, c.inter) << c.name;
+    if (c.area != 0) {
+      EXPECT_NEAR(SignedArea(made), c.area, std::fabs(c.area) * 1e-5) << c.name;
+    }
+  }
+
+  // Segment: the arc from (r, 0) to (0, r), then the origin.
+  const Vector* segment = document.GetFirstObject()->GetNext()->GetNext()->GetNext()->GetNext()->GetNext()->GetPoints();
+  EXPECT_NEAR(segment[0].x, 100, 1e-4);
+  EXPECT_NEAR(segment[11].y, 100, 1e-4);
+  EXPECT_NEAR(segment[11].x, 0, 1e-4);
+  EXPECT_EQ(segment[12].x, 0.0f);
+  EXPECT_EQ(segment[12].y, 0.0f);
+
+  // Flower: every third point lies on the inner circle, the first at (ri, 0).
+  const SceneObject* flower = document.GetFirstObject();
+  EXPECT_NEAR(flower->GetPoints()[0].x, 50, 1e-4);
+  for (int32_t k = 0; k < 8; ++k) {
+    const Vector& q = flower->GetPoints()[3 * k];
+    EXPECT_NEAR(std::hypot(q.x, q.y), 50, 1e-3) << k;
+  }
+
+  // Layer: twenty points on the circle, from angle 0 to the full angle.
+  const SceneObject* layer = document.GetFirstObject()->GetNext()->GetNext();
+  for (int32_t j = 0; j < 20; ++j) {
+    const Vector& q = layer->GetPoints()[j];
+    EXPECT_NEAR(std::hypot(q.x, q.y), 100, 1e-3) << j;
+  }
+  EXPECT_NEAR(layer->GetPoints()[19].x, 0, 1e-3);
+  EXPECT_NEAR(layer->GetPoints()[19].y, 100, 1e-3);
+}
+
+TEST_F(SplineShapeTest, ArcCountsAndCogWheelBevel) {
+  // 20 degrees gives trunc(2.67) = 2 arc points, raised to 4.
+  GetShapeDefaults(SHAPE_SEGMENT)->values[0] = float(20 * M_PI / 180);
+  ASSERT_EQ(CmdSegment(&document, nullptr), 1);
+  EXPECT_EQ(document.GetFirstObject()->GetPointCount(), 5);
+  GetShapeDefaults(SHAPE_RING)->values[0] = float(20 * M_PI / 180);
+  ASSERT_EQ(CmdRing(&document, nullptr), 1);
+  EXPECT_EQ(document.GetFirstObject()->GetPointCount(), 8);
+
+  // Bevel 0: the tooth top spans the whole tooth angle; 100 %: both top
+  // points meet at its middle.
+  const double delta = M_PI / 20;
+  for (const float bevel : {0.0f, 1.0f}) {
+    GetShapeDefaults(SHAPE_COG_WHEEL)->values[4] = bevel;
+    ASSERT_EQ(CmdCogWheel(&document, nullptr), 1);
+    const Vector* p = document.GetFirstObject()->GetPoints();
+    const double a2 = std::atan2(p[2].y, p[2].x), a3 = std::atan2(p[3].y, p[3].x);
+    EXPECT_NEAR(std::hypot(p[2].x, p[2].y), 110, 1e-3);
+    EXPECT_NEAR(a2, bevel == 0 ? 0 : delta / 2, 1e-5) << bevel;
+    EXPECT_NEAR(a3, bevel == 0 ? delta : delta / 2, 1e-5) << bevel;
+    EXPECT_NEAR(std::hypot(p[0].x, p[0].y), 90, 1e-3);
+    EXPECT_NEAR(std::hypot(p[1].x, p[1].y), 100, 1e-3);
+  }
+}
+
+TEST_F(SplineShapeTest, EmptySplineOffersHermiteFirstThenTheConfirmedType) {
+  ASSERT_EQ(CmdEmptySpline(&document, nullptr), 1);
+  SceneObject* made = document.GetFirstObject();
+  EXPECT_STREQ(made->GetName(), "Spline");
+  EXPECT_EQ(made->GetPointCount(), 0);
+  EXPECT_EQ(static_cast<const SplineData*>(made->GetData())->type, SPL_HERMITE);
+  EXPECT_EQ(document.GetUndoBuffer()->GetLastEntry()->kind, UNDO_OBJECT_NEW);
+
+  // Another type chosen once stays offered.
+  GetEmptySplineDefaults()->type = SPL_CUBIC;
+  ASSERT_EQ(CmdEmptySpline(&document, nullptr), 1);
+  EXPECT_EQ(static_cast<const SplineData*>(document.GetFirstObject()->GetData())->type, SPL_CUBIC);
+  // A new run starts from Hermite again.
+  FillShapeDefaults();
+  ASSERT_EQ(CmdEmptySpline(&document, nullptr), 1);
+  EXPECT_EQ(static_cast<const SplineData*>(document.GetFirstObject()->GetData())->type, SPL_HERMITE);
+}
+
+// Limits that depend on other fields are tested after them, in the shape's order.
+TEST_F(SplineShapeTest, DependentLimitsAndTheEmptyNameMessage) {
+  GetApplication()->optionDialogs = 1;
+  PromptRecorder prompts;
+  const struct {
+    const char* what;
+    int32_t (*command)(Document*, DialogWindow*);
+    std::vector<std::pair<int32_t, const char*>> fields;
+    bool accepted;
+  } cases[] = {
+      {"layer height reaching the limit", CmdLayer, {{1167, "29.2894"}}, false},
+      {"layer height below it", CmdLayer, {{1167, "29.28"}}, true},
+      {"layer angle 180", CmdLayer, {{1165, "180"}, {1167, "99"}}, true},
+      {"segment angle 360", CmdSegment, {{1165, "360"}}, false},
+      {"ring outer equal to inner", CmdRing, {{1217, "50"}}, false},
+      {"ring inner raised with the outer", CmdRing, {{1216, "60"}, {1217, "61"}}, true},
+      {"cog middle above outer", CmdCogWheel, {{1166, "120"}}, false},
+      {"cog teeth 4", CmdCogWheel, {{1134, "4"}}, false},
+      {"cog bevel 101 %", CmdCogWheel, {{1139, "101"}}, false},
+      {"cog bevel 100 %", CmdCogWheel, {{1139, "100"}}, true},
+      {"parallelogram angle 90", CmdParallelogram, {{1138, "90"}}, false},
+      {"flower outer below inner", CmdFlower, {{1045, "40"}}, false},
+  };
+  for (const auto& c : cases) {
+    FillShapeDefaults();
+    prompts.shown.clear();
+    bool closed = false;
+    WhenValueDialogShown([&](ValueDialog* d) {
+      for (const auto& [item, text] : c.fields) d->SetString(item, text);
+      d->SendCommand(1);
+      closed = !d->IsOpen();
+      if (d->IsOpen()) d->SendCommand(2);
+    });
+    c.command(&document, nullptr);
+    EXPECT_EQ(closed, c.accepted) << c.what;
+    EXPECT_EQ(prompts.shown.size(), c.accepted ? 0u : 1u) << c.what;
+  }
+
+  // Cog Wheel: the inner radius is tested before the outer one, whatever
+  // the record order says.
+  std::string innerOnly, innerAndOuter;
+  for (std::string* message : {&innerOnly, &innerAndOuter}) {
+    FillShapeDefaults();
+    prompts.shown.clear();
+    WhenValueDialogShown([&](ValueDialog* d) {
+      d->SetString(1167, "0");
+      if (message == &innerAndOuter) d->SetString(1216, "50");
+      d->SendCommand(1);
+      d->SendCommand(2);
+    });
+    EXPECT_EQ(CmdCogWheel(&document, nullptr), 0);
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    *message = prompts.shown[0].text;
+  }
+  EXPECT_EQ(innerAndOuter, innerOnly);
+
+  prompts.shown.clear();
+  WhenValueDialogShown([&](ValueDialog* d) {
+    d->SetString(1006, "");
+    d->SendCommand(1);
+    d->SendCommand(2);
+  });
+  EXPECT_EQ(CmdSector(&document, nullptr), 0);
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_NE(prompts.shown[0].text.find("Please enter text into the box."), std::string::npos);
+  Settle();
+}
+
 }  // namespace
 }  // namespace vorlan

@@ -8,7 +8,7 @@
 
 namespace vorlan {
 
-class Material;
+class RenderMaterial;
 
 // A texture projection (texture tag codes: 0 spherical, 2 flat, ...).
 struct PreviewProjection {
@@ -44,7 +44,7 @@ struct PreviewSceneDescription {
   PreviewProjection backdropProjection;
   PreviewProjection backgroundProjection;
   // Sphere, backdrop and background materials, chained in that order.
-  Material* materials = nullptr;
+  RenderMaterial* materials = nullptr;
   PreviewLight light;
   int32_t width = 0;
   int32_t height = 0;
