@@ -80,6 +80,9 @@ bool CallOnGuiUnlessStopped(Thread* worker, void (*fn)(void* data), void* data) 
     return true;
   }
   auto call = std::make_shared<GuardedCall>();
+  // Posted under the call's own lock, so that what the worker wrote before is
+  // seen by the GUI thread, and what the call wrote is seen after.
+  std::unique_lock<std::mutex> lock(call->mutex);
   call->fn = fn;
   call->data = data;
   QMetaObject::invokeMethod(
@@ -96,7 +99,6 @@ bool CallOnGuiUnlessStopped(Thread* worker, void (*fn)(void* data), void* data) 
         call->finished.notify_all();
       },
       Qt::QueuedConnection);
-  std::unique_lock<std::mutex> lock(call->mutex);
   // A call that began is waited for: it works on the worker's data.
   while (!call->done) {
     if (!call->started && worker && worker->TestBreak()) {
