@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "editor/window/edit_commands.h"
+#include "editor/window/editor_commands.h"
 #include "editor/window/main_window_commands_test_support.h"
 #include "platform/gui/value_fields.h"
 #include "platform/gui/window_test_support.h"
@@ -116,7 +117,7 @@ TEST_F(EditCommandsTest, AlignToObjectWorksInTheParentsFrame) {
 
   // No name is refused in the dialog (the best match takes any other text);
   // Cancel then changes nothing.
-  AnsweredPrompts prompts({ANSWER_OK});
+  ScriptedPrompts prompts({ANSWER_OK});
   const Vector rotation = child->GetRotation();
   const UndoEntry* before = document->GetUndoBuffer()->GetLastEntry();
   WhenValueDialogShown([](ValueDialog* d) {
@@ -223,6 +224,39 @@ TEST_F(EditCommandsTest, SelectAreaSelectsPointsOrPicks) {
   InitEventList();
   EXPECT_EQ(window.Command(40552), 1);
   EXPECT_TRUE(PendingEventLevels().empty());
+}
+
+TEST_F(EditCommandsTest, DeleteInThePathModesTakesAPickedKeyBeforeTheObject) {
+  Track* track = AllocTrack(TRACK_POSITION);
+  Sequence* sequence = AllocSequence(track);
+  Time end;
+  end.Set(1, 1);
+  sequence->SetEnd(end);
+  ASSERT_EQ(track->InsertSequence(sequence), 1);
+  Key* keys[2] = {AllocKey(track), AllocKey(track)};
+  keys[1]->SetTime(end);
+  for (Key* key : keys) ASSERT_EQ(sequence->InsertKey(key), 1);
+  cube->InsertTrack(track, 0);
+  document->SetActiveObject(cube);
+
+  for (int32_t mode : {1, 10}) {
+    keys[1]->SetFlags(keys[1]->GetFlags() | NODE_PICKED_PATH_KEY);
+    InitEventList();
+    EXPECT_EQ(DeleteSelection(document, mode), 1);
+    EXPECT_EQ(document->GetActiveObject(), cube);
+    EXPECT_EQ(sequence->GetKeyCount(), 1);
+    EXPECT_EQ(document->GetUndoBuffer()->GetLastEntry()->kind, UNDO_KEY_KILL);
+    ASSERT_TRUE(EventPending(REDRAW_ALL));
+    EXPECT_EQ(GetEventList().Pending(0).p1, 2);
+    // Undo brings the key back for the next mode.
+    ASSERT_EQ(document->GetUndoBuffer()->Undo(), 1);
+    ASSERT_EQ(sequence->GetKeyCount(), 2);
+    keys[1] = sequence->GetLastKey();
+  }
+  // Without a picked key the object itself goes.
+  keys[1]->SetFlags(keys[1]->GetFlags() & ~NODE_PICKED_PATH_KEY);
+  EXPECT_EQ(DeleteSelection(document, 10), 1);
+  EXPECT_EQ(document->FindObject("Cube"), nullptr);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "editor/command_table.h"
 #include "editor/commands/main_window_commands.h"
 #include "editor/draw/draw_test_support.h"
+#include "editor/main_window_fixture.h"
 #include "editor/program_types.h"
 #include "editor/view/view_pane_set.h"
 #include "editor/window/batch_render.h"
@@ -101,25 +102,6 @@ class CommandWindow : public EditorWindow {
     gl = on;
     return 1;
   }
-};
-
-// Answers every prompt from a list (the last repeats) and keeps the texts.
-struct AnsweredPrompts {
-  explicit AnsweredPrompts(std::vector<int32_t> replies) : answers(std::move(replies)) {
-    old = SetPromptAnswerer(
-        [](const PromptRequest& request, void* user) {
-          auto* self = static_cast<AnsweredPrompts*>(user);
-          self->texts.push_back(request.text);
-          const size_t n = self->texts.size() - 1;
-          return self->answers.empty() ? int32_t(ANSWER_OK) : self->answers[std::min(n, self->answers.size() - 1)];
-        },
-        this, &oldUser);
-  }
-  ~AnsweredPrompts() { SetPromptAnswerer(old, oldUser); }
-  std::vector<int32_t> answers;
-  std::vector<std::string> texts;
-  PromptAnswerer old = nullptr;
-  void* oldUser = nullptr;
 };
 
 inline std::vector<int32_t> PendingEventLevels() {

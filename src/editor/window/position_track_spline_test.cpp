@@ -213,7 +213,7 @@ TEST_F(PositionTrackSplineTest, SplineKeysFollowTheIntermediateMode) {
 }
 
 TEST_F(PositionTrackSplineTest, RefusalsChangeNothing) {
-  AnsweredPrompts prompts({ANSWER_OK});
+  ScriptedPrompts prompts({ANSWER_OK});
   document->SetActiveObject(child);
   // A name that is no spline: the message, and the undo step is dropped.
   const UndoEntry* before = document->GetUndoBuffer()->GetLastEntry();

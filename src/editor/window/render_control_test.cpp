@@ -87,7 +87,7 @@ TEST_F(RenderControlTest, ASecondPictureRenderAsksBeforeItReplacesThePicture) {
   other.width = 32;
   other.height = 16;
   {
-    AnsweredPrompts prompts({ANSWER_NO});
+    ScriptedPrompts prompts({ANSWER_NO});
     EXPECT_EQ(window.StartRender(document, other, 1, 1, nullptr), 0);
     ASSERT_EQ(prompts.texts.size(), 1u);
     EXPECT_EQ(prompts.texts[0], GetResString(6301));
@@ -97,7 +97,7 @@ TEST_F(RenderControlTest, ASecondPictureRenderAsksBeforeItReplacesThePicture) {
   EXPECT_EQ(picture->pixels, pixels);
   EXPECT_EQ(picture->width, 64);
   {
-    AnsweredPrompts prompts({ANSWER_YES});
+    ScriptedPrompts prompts({ANSWER_YES});
     EXPECT_EQ(window.StartRender(document, other, 1, 1, nullptr), 1);
     EXPECT_EQ(prompts.texts.size(), 1u);
   }
