@@ -3,10 +3,11 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <memory>
+#include <deque>
 #include <mutex>
 #include <new>
 
@@ -60,16 +61,34 @@ class BatchPathsDialog : public ValueDialog {
   BatchPathList* paths_;
 };
 
-// What a call handed to the GUI thread shares with the worker waiting for it.
+// A call handed to the GUI thread, on the stack of the worker waiting for it.
+// Calls hand over through our own lock (as WaitOnGuiThread's do), so that
+// what the worker wrote before is seen by the GUI thread and what the call
+// wrote is seen after, and a call not yet begun can be taken back.
 struct GuardedCall {
-  std::mutex mutex;
-  std::condition_variable finished;
-  void (*fn)(void*) = nullptr;
-  void* data = nullptr;
+  void (*fn)(void*);
+  void* data;
   bool started = false;
   bool done = false;
-  bool withdrawn = false;
 };
+
+std::mutex guardedMutex;
+std::condition_variable guardedDone;
+std::deque<GuardedCall*> guardedCalls;
+
+void RunGuardedCalls() {
+  std::unique_lock<std::mutex> lock(guardedMutex);
+  while (!guardedCalls.empty()) {
+    GuardedCall* call = guardedCalls.front();
+    guardedCalls.pop_front();
+    call->started = true;
+    lock.unlock();
+    call->fn(call->data);
+    lock.lock();
+    call->done = true;
+  }
+  guardedDone.notify_all();
+}
 
 }  // namespace
 
@@ -79,33 +98,17 @@ bool CallOnGuiUnlessStopped(Thread* worker, void (*fn)(void* data), void* data) 
     fn(data);
     return true;
   }
-  auto call = std::make_shared<GuardedCall>();
-  // Posted under the call's own lock, so that what the worker wrote before is
-  // seen by the GUI thread, and what the call wrote is seen after.
-  std::unique_lock<std::mutex> lock(call->mutex);
-  call->fn = fn;
-  call->data = data;
-  QMetaObject::invokeMethod(
-      application,
-      [call] {
-        {
-          std::lock_guard<std::mutex> lock(call->mutex);
-          if (call->withdrawn) return;
-          call->started = true;
-        }
-        call->fn(call->data);
-        std::lock_guard<std::mutex> lock(call->mutex);
-        call->done = true;
-        call->finished.notify_all();
-      },
-      Qt::QueuedConnection);
+  GuardedCall call{fn, data};
+  std::unique_lock<std::mutex> lock(guardedMutex);
+  guardedCalls.push_back(&call);
+  QMetaObject::invokeMethod(application, &RunGuardedCalls, Qt::QueuedConnection);
   // A call that began is waited for: it works on the worker's data.
-  while (!call->done) {
-    if (!call->started && worker && worker->TestBreak()) {
-      call->withdrawn = true;
+  while (!call.done) {
+    if (!call.started && worker && worker->TestBreak()) {
+      guardedCalls.erase(std::find(guardedCalls.begin(), guardedCalls.end(), &call));
       return false;
     }
-    call->finished.wait_for(lock, kStopPoll);
+    guardedDone.wait_for(lock, kStopPoll);
   }
   return true;
 }

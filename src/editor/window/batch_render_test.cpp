@@ -29,6 +29,11 @@ std::mutex renderedMutex;
 std::vector<Rendered> rendered;
 std::atomic<int32_t> holdRender{0};
 
+size_t RenderedCount() {
+  std::lock_guard<std::mutex> lock(renderedMutex);
+  return rendered.size();
+}
+
 int32_t RecordingFrames(RenderJob* job) {
   {
     std::lock_guard<std::mutex> lock(renderedMutex);
@@ -172,7 +177,7 @@ TEST_F(BatchRenderTest, AStopEndsTheBatchWithItsDocumentFreed) {
     BatchRenderThread* batch = GetBatchRenderThread();
     batch->SetJob(&window, &paths);
     ASSERT_EQ(batch->Start(true, 1), 1);
-    while (rendered.empty()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (RenderedCount() == 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_EQ(batch->End(), 1);
     EXPECT_EQ(rendered.size(), 1u);
   }
