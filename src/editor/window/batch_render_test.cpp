@@ -8,7 +8,6 @@
 #include <mutex>
 
 #include "editor/window/main_window_commands_test_support.h"
-#include "platform/gui/window_test_support.h"
 #include "platform/os/memory.h"
 #include "platform/os/type_registry.h"
 #include "render/render_test_support.h"
@@ -186,13 +185,13 @@ TEST_F(BatchRenderTest, AStopEndsTheBatchWithItsDocumentFreed) {
 
 TEST_F(BatchRenderTest, TheDialogEditsACopyAndShiftSkipsIt) {
   SetPath(0, "/kept/one.vlx");
-  WhenValueDialogShown([](ValueDialog* d) {
+  WhenDialogOpens([](ValueDialog* d) {
     d->SetString(28, "/new/two.vlx");
     d->SendCommand(2);
   });
   EXPECT_EQ(BatchRenderDialog(document, &window, paths), 0);
   EXPECT_STREQ(paths[1], "");
-  WhenValueDialogShown([](ValueDialog* d) {
+  WhenDialogOpens([](ValueDialog* d) {
     d->SetString(28, "/new/two.vlx");
     d->SendCommand(1);
   });

@@ -6,7 +6,6 @@
 #include "editor/window/editor_commands.h"
 #include "editor/window/main_window_commands_test_support.h"
 #include "platform/gui/value_fields.h"
-#include "platform/gui/window_test_support.h"
 #include "scene/element_factories.h"
 #include "scene/index_selection.h"
 #include "scene/key.h"
@@ -51,7 +50,7 @@ TEST_F(EditCommandsTest, AlignToPointStraightAboveLooksUp) {
   cube->SetRotation(1, 1, 1);
   document->SetActiveObject(cube);
   InitEventList();
-  WhenValueDialogShown([](ValueDialog* d) {
+  WhenDialogOpens([](ValueDialog* d) {
     d->SetString(1029, "10");
     d->SetString(106, "520");
     d->SetString(1134, "30");
@@ -67,7 +66,7 @@ TEST_F(EditCommandsTest, AlignToPointStraightAboveLooksUp) {
   // Cancel: no change and no undo step.
   const UndoEntry* before = document->GetUndoBuffer()->GetLastEntry();
   const Vector rotation = cube->GetRotation();
-  WhenValueDialogShown([](ValueDialog* d) {
+  WhenDialogOpens([](ValueDialog* d) {
     d->SetString(106, "-999");
     d->SendCommand(2);
   });
@@ -90,7 +89,7 @@ TEST_F(EditCommandsTest, AlignToObjectWorksInTheParentsFrame) {
   document->InsertObject(child, cube, nullptr, 1);
   document->InsertObject(target, nullptr, nullptr, 1);
   document->SetActiveObject(child);
-  WhenValueDialogShown([](ValueDialog* d) {
+  WhenDialogOpens([](ValueDialog* d) {
     d->SetString(1146, "Targ");
     d->EditChanged(1146);
     d->SendCommand(1);
@@ -120,7 +119,7 @@ TEST_F(EditCommandsTest, AlignToObjectWorksInTheParentsFrame) {
   ScriptedPrompts prompts({ANSWER_OK});
   const Vector rotation = child->GetRotation();
   const UndoEntry* before = document->GetUndoBuffer()->GetLastEntry();
-  WhenValueDialogShown([](ValueDialog* d) {
+  WhenDialogOpens([](ValueDialog* d) {
     d->SetString(1146, "");
     d->EditChanged(1146);
     d->SendCommand(1);

@@ -5,7 +5,9 @@
 // render jobs and batch thread, and one active document.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <set>
@@ -24,6 +26,7 @@
 #include "editor/window/output_window.h"
 #include "editor/window/render_control.h"
 #include "platform/bitmaps/display_palette.h"
+#include "platform/gui/value_dialog.h"
 #include "platform/os/event_list.h"
 #include "platform/os/open_file_hook.h"
 #include "platform/os/prompt.h"
@@ -103,6 +106,25 @@ class CommandWindow : public EditorWindow {
     return 1;
   }
 };
+
+// Runs steps on the modal value dialog once it is open, then cancels it if
+// still open. The commands stop drawing first, which serves events: a step
+// timer may fire before the dialog is there, so it looks again.
+inline void WhenDialogOpens(std::function<void(ValueDialog*)> steps, int32_t looks = 500) {
+  QTimer::singleShot(2, [steps, looks] {
+    ValueDialog* open = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* dialog = dynamic_cast<ValueDialog*>(DialogWindow::GetWindowObject(widget));
+      if (dialog && dialog->IsOpen()) open = dialog;
+    }
+    if (!open) {
+      if (looks > 0) WhenDialogOpens(steps, looks - 1);
+      return;
+    }
+    steps(open);
+    if (open->IsOpen()) open->SendCommand(2);
+  });
+}
 
 inline std::vector<int32_t> PendingEventLevels() {
   std::vector<int32_t> seen;

@@ -11,7 +11,8 @@ int32_t OutputWindow::NewPicture(int32_t width, int32_t height) {
     return 0;
   }
   picture_.Clear(0, 0, 0);
-  if (!Open()) return 0;
+  // An open window stays where the user put it.
+  if (!IsOpen() && !Open()) return 0;
   Invalidate();
   return 1;
 }

@@ -5,7 +5,6 @@
 #include "editor/window/main_window_commands_test_support.h"
 #include "editor/window/position_track_spline.h"
 #include "geometry/spline/spline_test_support.h"
-#include "platform/gui/window_test_support.h"
 #include "platform/os/res_string.h"
 #include "scene/element_factories.h"
 #include "scene/key.h"
@@ -55,7 +54,7 @@ Track* LastTrack(SceneObject* object) {
 
 // Answers the object dialog with a name typed into its search field.
 void AnswerName(const char* name) {
-  WhenValueDialogShown([name](ValueDialog* d) {
+  WhenDialogOpens([name](ValueDialog* d) {
     d->SetString(1146, name);
     d->EditChanged(1146);
     d->SendCommand(1);
