@@ -8,8 +8,10 @@
 // points) for 1, 2, 4 and all workers, each with its own context copy.
 // Then every first hit of the picture shaded with lights and hard shadows, for
 // 1, 2, 4 and all workers, each with its own context.
-// Last the build's material, light, option, mesh and object preparation on the
+// Then the build's material, light, option, mesh and object preparation on the
 // sphere-grid scene's mesh form and on a million smoothed triangles.
+// Last the sample lines of whole frames of both forms with one worker, with
+// antialiasing None and "1.5 Edge".
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
@@ -29,6 +31,7 @@
 
 #include "materials/shading/shading_record.h"
 #include "objects/particle_data.h"
+#include "platform/bitmaps/bitmap.h"
 #include "platform/os/memory.h"
 #include "platform/os/thread.h"
 #include "render/camera/central_projection.h"
@@ -43,6 +46,8 @@
 #include "render/render_frame.h"
 #include "render/shade/illumination.h"
 #include "render/shade/shade_hit.h"
+#include "render/trace/sample_line.h"
+#include "render/trace/visibility_buffer.h"
 #include "render_scene.h"
 #include "scene/object_info.h"
 
@@ -378,9 +383,12 @@ class TracedFrame {
     contexts_.reset();
     PoolDestroy(&frame_.pool);
   }
-  bool Make(bench::SphereForm form, int32_t workers) {
+  // antialiasing: the settings value (-1 keeps the scene's "1.5 Edge").
+  bool Make(bench::SphereForm form, int32_t workers, int32_t antialiasing = -1) {
     if (!bench::BuildRenderScene(&document_.emplace(), form)) return false;
     Document& document = *document_;
+    if (antialiasing >= 0) document.GetRenderSettings()->antialiasing = antialiasing;
+    if (output_.Init(bench::kSceneWidth, bench::kSceneHeight, 24) != 1) return false;
     frame_.pool = PoolCreate();
     frame_.document = &document;
     FillRenderParams(&frame_.params, *document.GetRenderSettings(), 1, 0, -1, 0, 0, 0, 0, 0, 0.0f, 0.0f);
@@ -391,7 +399,7 @@ class TracedFrame {
     workers_ = workers;
     contexts_.reset(new RenderContext[size_t(workers)]);
     for (int32_t w = 0; w < workers; ++w) {
-      contexts_[w].Init(w, workers, "", &frame_.params, nullptr, nullptr, nullptr, &frame_, nullptr);
+      contexts_[w].Init(w, workers, "", &frame_.params, nullptr, &output_, nullptr, &frame_, nullptr);
       if ((w == 0 ? contexts_[0].Build() : contexts_[w].CopyFrom(&contexts_[0])) != 0) return false;
     }
     return contexts_[0].gridNodeCount > 0 && contexts_[0].scene.lightCount > 0;
@@ -400,6 +408,7 @@ class TracedFrame {
 
  private:
   std::optional<Document> document_;
+  Bitmap output_;
   RenderFrame frame_;
   std::unique_ptr<RenderContext[]> contexts_;
   int32_t workers_ = 0;
@@ -591,5 +600,38 @@ void BM_ShadeFirstHits(benchmark::State& state) {
   state.SetLabel("time per frame");
 }
 BENCHMARK(BM_ShadeFirstHits)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The whole picture's sample lines with one worker, line by line as the band
+// loop walks them: visibility buffer, traced samples and their bytes. With
+// "1.5 Edge" the sample rows are not yet downsampled.
+void SampleLines(benchmark::State& state, bench::SphereForm form) {
+  InitThreads();
+  InstallIlluminationServices();
+  const int32_t antialiasing = int32_t(state.range(0));
+  TracedFrame traced;
+  if (!traced.Make(form, 1, antialiasing)) {
+    state.SkipWithError("the scene could not be prepared");
+    return;
+  }
+  RenderContext& context = traced.Context(0);
+  const int32_t g = context.params.oversampling;
+  for (auto _ : state) {
+    for (int32_t row = context.params.y1; row <= context.params.y2; ++row) {
+      ClearSampleCaches(&context);
+      for (int32_t sub = g - 1; sub >= 0; --sub) {
+        context.sampleY = row * g + sub;
+        RasterizeSampleLine(&context, context.sampleY);
+        RenderSampleLine(&context, 1);
+      }
+    }
+  }
+  state.counters["oversampling"] = double(g);
+  state.SetLabel(antialiasing ? "1.5 Edge, time per frame" : "antialiasing None, time per frame");
+}
+
+void BM_SampleLinesPerfectSpheres(benchmark::State& state) { SampleLines(state, bench::SphereForm::kPerfect); }
+BENCHMARK(BM_SampleLinesPerfectSpheres)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+void BM_SampleLinesSphereMeshes(benchmark::State& state) { SampleLines(state, bench::SphereForm::kMesh); }
+BENCHMARK(BM_SampleLinesSphereMeshes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -37,6 +37,7 @@ from gen_resources import c_literal, write_if_changed  # noqa: E402
 CONTROL_KINDS = {
     "edit": 1, "button": 2, "check": 3, "radio": 4, "combo": 5, "static": 6,
     "slider": 7, "group": 8, "list": 9, "owner": 10, "hidden": 11,
+    "multiline": 12,
 }
 CONTROL_FLAGS = {"group": 1, "default": 2, "vertical": 4}
 # Kinds whose third word is their text.

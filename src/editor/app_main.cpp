@@ -8,6 +8,7 @@
 #include "editor/commands/dxf_commands.h"
 #include "editor/commands/object_commands.h"
 #include "editor/commands/plugin_commands.h"
+#include "editor/commands/text_commands.h"
 #include "editor/commands/primitive_commands.h"
 #include "editor/commands/settings_commands.h"
 #include "editor/commands/generator_commands.h"
@@ -15,6 +16,7 @@
 #include "editor/commands/texture_commands.h"
 #include "editor/commands/wavefront_commands.h"
 #include "editor/commands/studio3ds_commands.h"
+#include "editor/commands/imagine_commands.h"
 #include "editor/commands/lightwave_commands.h"
 #include "editor/commands/directx_commands.h"
 #include "editor/commands/boolean_commands.h"
@@ -184,6 +186,7 @@ void AppMain(const char* startFile) {
   RegisterDxfCommands();
   RegisterStudio3dsCommands();
   RegisterLightwaveCommands();
+  RegisterImagineCommands();
   RegisterDirectXCommands();
   RegisterSettingsCommands();
   RegisterGeneratorCommands();
@@ -191,6 +194,7 @@ void AppMain(const char* startFile) {
   RegisterModellingCommands();
   RegisterEditorCommands();
   RegisterPluginCommands();
+  RegisterTextCommands();
   RegisterMainWindowCommands();
   InstallNameDialog();
   InstallPointDialog();

@@ -2,6 +2,7 @@
 
 #include "filters/directx/directx_writer.h"
 #include "filters/dxf/dxf_reader.h"
+#include "filters/imagine/imagine_reader.h"
 #include "filters/kit/export_names.h"
 #include "filters/lightwave/lightwave_object_reader.h"
 #include "filters/lightwave/lightwave_scene_reader.h"
@@ -40,7 +41,7 @@ FilterHook filterHooks[] = {
     {HOOK_LIGHTWAVE_SCENE, SceneHook(nullptr, &RecognizeLightwaveScene, &LoadLightwaveScene)},
     {HOOK_LIGHTWAVE_OBJECT, SceneHook(nullptr, &RecognizeLightwaveObject, &LoadLightwaveObject)},
     {HOOK_DXF, SceneHook(&SaveDxf, &RecognizeDxf, &LoadDxf)},
-    {HOOK_IMAGINE, SceneHook()},
+    {HOOK_IMAGINE, SceneHook(nullptr, &RecognizeImagine, &LoadImagine)},
     {HOOK_QUICKDRAW_3D, SceneHook(&SaveQuickDraw3D)},
     {HOOK_ILLUSTRATOR, SceneHook()},
     {HOOK_DEM, SceneHook()},

@@ -42,11 +42,11 @@ TEST_F(SceneFormatsTest, HooksAreRegisteredInTableOrder) {
     FileTypeHook* hook = GetSceneFilterHook(id);
     ASSERT_NE(hook, nullptr);
     EXPECT_EQ(hook->kind, FILE_KIND_SCENE);
-    // The Wavefront, 3D Studio, DXF and LightWave formats read; Wavefront, 3D Studio and
+    // The Wavefront, 3D Studio, DXF, LightWave and Imagine formats read; Wavefront, 3D Studio and
     // DirectX write beside the DXF and QuickDraw 3D stand-ins.
     const bool wavefront = id == HOOK_WAVEFRONT;
     const bool reads = wavefront || id == HOOK_3D_STUDIO || id == HOOK_DXF || id == HOOK_LIGHTWAVE_SCENE ||
-                       id == HOOK_LIGHTWAVE_OBJECT;
+                       id == HOOK_LIGHTWAVE_OBJECT || id == HOOK_IMAGINE;
     EXPECT_EQ(hook->Recognize != nullptr, reads) << id;
     EXPECT_EQ(hook->Load != nullptr, reads) << id;
     EXPECT_EQ(hook->Save != nullptr, wavefront || id == HOOK_3D_STUDIO || id == HOOK_DIRECTX || id == HOOK_DXF ||

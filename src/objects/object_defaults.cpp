@@ -3,6 +3,7 @@
 #include "geometry/boolean/boolean_command.h"
 #include "geometry/functions/modelling_settings.h"
 #include "geometry/generators/generator_settings.h"
+#include "geometry/spline/spline_point_commands.h"
 #include "objects/bones/bone_object.h"
 #include "objects/deformers/ffd_object.h"
 #include "objects/light_object.h"
@@ -55,6 +56,7 @@ void FillAllCommandDefaults() {
   InitBooleanSettings();
   FillNurbsDefaults();
   FillModellingDefaults();
+  FillSplinePointDefaults();
 }
 
 }  // namespace vorlan

@@ -39,7 +39,7 @@ constexpr int32_t kUnknownFormatString = 100;
 constexpr int32_t kPathTooLongString = 6284;
 constexpr int32_t kUntitledString = 6028;
 constexpr int32_t kAlreadyOpenString = 6287;
-constexpr int32_t kScriptRefusedString = 6288;
+constexpr int32_t kScriptRefusedString = 6296;
 constexpr int32_t kTitleLength = 256;
 constexpr int32_t kWindowMenuLastId = 20099;
 

@@ -9,6 +9,9 @@
 #include "geometry/polygon/polygon_creation.h"
 #include "geometry/polygon/polygon_object.h"
 #include "geometry/primitives/primitive_meshes.h"
+#include "geometry/spline/spline_object.h"
+#include "objects/nurbs/extrude_object.h"
+#include "scene/element_factories.h"
 #include "platform/os/event_list.h"
 #include "scene/undo_buffer.h"
 
@@ -31,7 +34,78 @@ TEST(ModellingCommandsTest, EachNeedsAnObjectAndRecordsItWithItsChildren) {
   }
 }
 
+TEST(ModellingCommandsTest, TheToolsAndStructureEntriesCarryTheirLevelsUndoKindsAndEvents) {
+  RegisterModellingCommands();
+  const struct {
+    int32_t id, level, needsObject, undoKind, event;
+  } expected[] = {
+      {40076, 3, 1, UNDO_OBJECT_DATA, ACTIVE_OBJECT_CHANGED},      {40077, 3, 1, UNDO_OBJECT_DATA, ACTIVE_OBJECT_CHANGED},
+      {40579, 3, 1, 0, ACTIVE_OBJECT_CHANGED},                     {40460, 2, 1, 0, NEW_ACTIVE_OBJECT},
+      {40116, 3, 1, UNDO_OBJECT_FULL_R, ACTIVE_OBJECT_CHANGED},    {40114, 3, 1, UNDO_OBJECT_FULL_R, ACTIVE_OBJECT_CHANGED},
+      {40069, 3, kNeedsGroup, UNDO_OBJECT_DATA_R, ACTIVE_OBJECT_CHANGED},
+      {40081, 3, kNeedsGroup, UNDO_OBJECT_DATA_R, ACTIVE_OBJECT_CHANGED},
+      {40082, 3, 1, UNDO_OBJECT_DATA_R, ACTIVE_OBJECT_CHANGED},   {40074, 3, 1, 0, NEW_ACTIVE_OBJECT},
+  };
+  for (const auto& e : expected) {
+    const CommandEntry* entry = FindCommand(e.id);
+    ASSERT_NE(entry, nullptr) << e.id;
+    EXPECT_NE(entry->handler, nullptr) << e.id;
+    EXPECT_EQ(entry->level, e.level) << e.id;
+    EXPECT_EQ(entry->needsObject, e.needsObject) << e.id;
+    EXPECT_EQ(entry->undoKind, e.undoKind) << e.id;
+    EXPECT_EQ(entry->event, e.event) << e.id;
+  }
+}
+
 using ModellingMenuRun = MainWindowRun;
+
+// The commands that record their own steps leave exactly one; Arrange and
+// Centre want a group.
+TEST_F(ModellingMenuRun, StructureAndPlacementCommandsRunFromTheMenuUnderOneStepEach) {
+  ScriptedPrompts prompts({ANSWER_OK, ANSWER_OK});
+  int32_t convertedKind = 0, duplicatedKind = 0, resetKind = 0, resetSteps = 0, arrangeSteps = -1;
+  std::string convertedName, groupName;
+  float scaleAfterReset = 0, scaleAfterUndo = 0;
+  Run("", [&] {
+    EditorWindow* window = MainWindow();
+    Document* document = ActiveDocument();
+    GetApplication()->optionDialogs = 0;
+    SceneObject* box = MakeBoxMesh("Box", 100, 100, 100);
+    document->InsertObject(box, nullptr, nullptr, 1);
+    document->SetActiveObject(box);
+    UndoBuffer* undo = document->GetUndoBuffer();
+    window->Command(40460);
+    convertedName = document->GetActiveObject()->GetName();
+    convertedKind = undo->GetLastEntry()->kind;
+    document->SetActiveObject(box);
+    window->Command(40074);
+    groupName = document->GetActiveObject()->GetName();
+    duplicatedKind = undo->GetLastEntry()->kind;
+    document->SetActiveObject(box);
+    box->SetScale(3, 1, 1);
+    UndoEntry* before = undo->GetLastEntry();
+    window->Command(40579);
+    resetKind = undo->GetLastEntry()->kind;
+    scaleAfterReset = document->GetActiveObject()->GetScale().x;
+    undo->Undo();
+    resetSteps = undo->GetLastEntry() == before ? 1 : 0;
+    scaleAfterUndo = document->GetActiveObject()->GetScale().x;
+    // Without children Arrange shows 6019 and keeps no step.
+    before = undo->GetLastEntry();
+    window->Command(40069);
+    arrangeSteps = undo->GetLastEntry() == before ? 0 : 1;
+  });
+  EXPECT_EQ(convertedName, "Box.1");
+  EXPECT_EQ(convertedKind, UNDO_OBJECT_NEW);
+  EXPECT_EQ(groupName, "Object group");
+  EXPECT_EQ(duplicatedKind, UNDO_OBJECT_NEW);
+  EXPECT_EQ(resetKind, UNDO_OBJECT_FULL_R);
+  EXPECT_FLOAT_EQ(scaleAfterReset, 1.0f);
+  EXPECT_EQ(resetSteps, 1);
+  EXPECT_FLOAT_EQ(scaleAfterUndo, 3.0f);
+  EXPECT_EQ(arrangeSteps, 0);
+  EXPECT_EQ(prompts.texts, std::vector<std::string>{"Please select an object group"});
+}
 
 // From the Tools menu of the running program: greyed without an object, one
 // undo step that takes the whole change back, no step left when nothing changed.
@@ -75,6 +149,44 @@ TEST_F(ModellingMenuRun, TheToolsMenuRunsThemUnderOneUndoStep) {
   EXPECT_EQ(undone, 6);
   EXPECT_EQ(deformed, 1);
   EXPECT_EQ(keptSteps, 1);
+  EXPECT_TRUE(prompts.texts.empty());
+}
+
+// The real extrude generator: its ribbon at its world placement, with a copy of
+// its spline below, neither with tracks; the generator stays.
+TEST_F(ModellingMenuRun, ConvertToPolygonsTurnsAnExtrudeGeneratorIntoItsRibbon) {
+  ScriptedPrompts prompts({ANSWER_OK});
+  int32_t type = 0, quadrangles = 0, childType = 0, generatorStays = 0;
+  Vector offset, wanted;
+  Run("", [&] {
+    EditorWindow* window = MainWindow();
+    Document* document = ActiveDocument();
+    GetApplication()->optionDialogs = 0;
+    SceneObject* extrude = AllocObject(OBJECT_EXTRUDE_NURBS);
+    extrude->SetName("Extrude");
+    extrude->SetPosition(30, 40, 50);
+    extrude->SetRotation(0.5f, 0, 0);
+    document->InsertObject(extrude, nullptr, nullptr, 1);
+    SplineObject* spline = CreateSplineObject("Line", 2);
+    spline->GetPoints()[1] = Vector(100, 0, 0);
+    document->InsertObject(spline, extrude, nullptr, 1);
+    document->SetActiveObject(extrude);
+    extrude->Update();
+    window->Command(40460);
+    SceneObject* made = document->GetActiveObject();
+    type = made->GetType();
+    quadrangles = made->GetQuadrangleCount();
+    childType = made->GetDown() ? made->GetDown()->GetType() : 0;
+    offset = made->GetPosition();
+    wanted = extrude->GetPosition();
+    generatorStays = made->GetNext() == extrude && extrude->GetDown() == spline;
+  });
+  EXPECT_EQ(type, 5100);
+  EXPECT_GT(quadrangles, 0);
+  EXPECT_EQ(childType, 5101);
+  EXPECT_NEAR(offset.x, wanted.x, 1e-4);
+  EXPECT_NEAR(offset.z, wanted.z, 1e-4);
+  EXPECT_EQ(generatorStays, 1);
   EXPECT_TRUE(prompts.texts.empty());
 }
 

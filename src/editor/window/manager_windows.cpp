@@ -3,6 +3,7 @@
 #include "editor/window/ctrl_key_maps.h"
 #include "editor/window/editor_window.h"
 #include "editor/window/output_window.h"
+#include "editor/window/structure_spline_menu.h"
 #include <new>
 
 namespace vorlan {
@@ -84,6 +85,16 @@ int32_t ManagerWindow::HasStatus() { return 1; }
 int32_t ManagerWindow::Command(int32_t id) {
   if (!mainWindow_) return 1;
   mainWindow_->Command(id);
+  return 1;
+}
+
+int32_t StructureWindow::Command(int32_t id) {
+  if (HandleStructureSplineCommand(this, id)) return 1;
+  return ManagerWindow::Command(id);
+}
+
+int32_t StructureWindow::MenuLoop() {
+  UpdateStructureSplineMenu(this);
   return 1;
 }
 

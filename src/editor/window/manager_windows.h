@@ -39,6 +39,14 @@ class ManagerWindow : public DialogWindow, public LayoutWindow {
   DialogWindow* mainWindow_;
 };
 
+// The Structure Manager as far as its Splines menu.
+class StructureWindow : public ManagerWindow {
+ public:
+  using ManagerWindow::ManagerWindow;
+  int32_t Command(int32_t id) override;
+  int32_t MenuLoop() override;
+};
+
 // The eleven windows in the order the application main makes them, entered in
 // the application's layout slots; all closed.
 class ManagerWindows {
@@ -96,7 +104,9 @@ class ManagerWindows {
     TimeManager* timeManager_;
   };
 
-  ManagerWindow objectManager_, spaceControl_, coordinates_, structure_, materialManager_, browser_, timeControl_;
+  ManagerWindow objectManager_, spaceControl_, coordinates_;
+  StructureWindow structure_;
+  ManagerWindow materialManager_, browser_, timeControl_;
   TimeManagerLink timeManagerLink_;
   TimeManager timeManager_;
   TimeLineLink timeLineLink_;

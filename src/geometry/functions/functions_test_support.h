@@ -12,6 +12,9 @@
 #include "platform/math/matrix.h"
 #include "scene/application.h"
 #include "scene/document.h"
+#include "scene/document_test_support.h"
+#include "scene/data_tag_types.h"
+#include <QLineEdit>
 
 namespace vorlan::testing {
 
@@ -93,6 +96,47 @@ class ModellingCommandTest : public ::testing::Test {
   }
   PromptRecorder prompts;
   Document document;
+};
+
+// As ModellingCommandTest, with the document the application's active one, in
+// which the name fields of the dialogs look names up.
+class ActiveDocumentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterPolygonTestTypes();
+    RegisterDataTagTypes();
+    CreateApplication();
+    FillModellingDefaults();
+    previousHook = InstallDocumentOperations();
+    AddDocument(&document);
+  }
+  void TearDown() override {
+    GetApplication()->optionDialogs = 1;
+    FillModellingDefaults();
+    CloseDocument(&document);
+    SetOpenFileHook(previousHook);
+    Settle();
+  }
+  // Inserts the object after the last of its level (first-level objects are
+  // made active); the document owns it.
+  SceneObject* Add(SceneObject* object, SceneObject* parent = nullptr) {
+    SceneObject* last = parent ? parent->GetDown() : document.GetFirstObject();
+    while (last && last->GetNext()) last = last->GetNext();
+    document.InsertObject(object, parent, last, 0);
+    if (!parent) document.SetActiveObject(object);
+    return object;
+  }
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> texts;
+    for (const auto& shown : prompts.shown) texts.push_back(shown.text);
+    return texts;
+  }
+  static void Type(ValueDialog* d, int32_t item, const char* text) {
+    static_cast<QLineEdit*>(d->GetControl(item))->setText(text);
+  }
+  PromptRecorder prompts;
+  OpenFileHook previousHook = nullptr;
+  Document& document = *new (kDocumentTestMemoryTag) Document();
 };
 
 }  // namespace vorlan::testing

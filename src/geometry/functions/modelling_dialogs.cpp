@@ -68,17 +68,17 @@ void CheckSubdivisionSize(ValueDialog* dialog, SceneObject* active, int32_t step
   dialog->FailCheck();
 }
 
-// The opening pattern: without option dialogs the record runs as it is.
-int32_t OpenDialog(ValueDialog* dialog, void* record, int32_t size, Document* document, DialogWindow* parent) {
-  if (!OptionDialogsOn()) return 1;
-  return RunTagDialog(dialog, record, size, document, parent);
-}
-
 SceneObject* ActiveObjectOf(Document* document) {
   return document ? document->GetActiveObject() : nullptr;
 }
 
 }  // namespace
+
+int32_t OpenModellingDialog(ValueDialog* dialog, void* record, int32_t size, Document* document,
+                            DialogWindow* parent, int32_t always) {
+  if (!always && !OptionDialogsOn()) return 1;
+  return RunTagDialog(dialog, record, size, document, parent);
+}
 
 // ---------------------------------------------------------------- Subdivide
 
@@ -106,7 +106,7 @@ int32_t RunSubdivideDialog(Document* document, DialogWindow* parent) {
   SceneObject* active = ActiveObjectOf(document);
   if (!OptionDialogsOn()) return SubdivisionsAllowed(parent, active, subdivideSettings.subdivisions);
   SubdivideDialog dialog(&subdivideSettings, active);
-  return OpenDialog(&dialog, &subdivideSettings, int32_t(sizeof subdivideSettings), document, parent);
+  return OpenModellingDialog(&dialog, &subdivideSettings, int32_t(sizeof subdivideSettings), document, parent);
 }
 
 // ---------------------------------------------------------------- Crumple
@@ -150,7 +150,7 @@ int32_t RunCrumpleDialog(Document* document, DialogWindow* parent) {
   SceneObject* active = ActiveObjectOf(document);
   if (!OptionDialogsOn()) return SubdivisionsAllowed(parent, active, crumpleSettings.subdivisions);
   CrumpleDialog dialog(&crumpleSettings, active);
-  return OpenDialog(&dialog, &crumpleSettings, int32_t(sizeof crumpleSettings), document, parent);
+  return OpenModellingDialog(&dialog, &crumpleSettings, int32_t(sizeof crumpleSettings), document, parent);
 }
 
 // ---------------------------------------------------------------- Deform
@@ -237,7 +237,7 @@ int32_t DeformDialog::OnCommand(int32_t id) {
 
 int32_t RunDeformDialog(Document* document, DialogWindow* parent) {
   DeformDialog dialog(&deformSettings);
-  return OpenDialog(&dialog, &deformSettings, int32_t(sizeof deformSettings), document, parent);
+  return OpenModellingDialog(&dialog, &deformSettings, int32_t(sizeof deformSettings), document, parent);
 }
 
 // ---------------------------------------------------------------- Wrap
@@ -306,7 +306,7 @@ int32_t WrapDialog::OnCommand(int32_t id) {
 
 int32_t RunWrapDialog(Document* document, DialogWindow* parent) {
   WrapDialog dialog(&wrapSettings);
-  return OpenDialog(&dialog, &wrapSettings, int32_t(sizeof wrapSettings), document, parent);
+  return OpenModellingDialog(&dialog, &wrapSettings, int32_t(sizeof wrapSettings), document, parent);
 }
 
 }  // namespace vorlan

@@ -87,6 +87,12 @@ class WrapDialog : public ValueDialog {
   WrapSettings* record_;
 };
 
+// The opening of every modelling dialog: without option dialogs (and without
+// always) no dialog opens and the command runs with the stored record; else the
+// dialog edits the record with a backup that Cancel restores. 1 to run.
+int32_t OpenModellingDialog(ValueDialog* dialog, void* record, int32_t size, Document* document,
+                            DialogWindow* parent, int32_t always = 0);
+
 int32_t RunSubdivideDialog(Document* document, DialogWindow* parent);
 int32_t RunCrumpleDialog(Document* document, DialogWindow* parent);
 int32_t RunDeformDialog(Document* document, DialogWindow* parent);

@@ -26,6 +26,7 @@ void DefaultSize(const DialogControlData& c, int32_t* w, int32_t* h) {
     case CONTROL_GROUP: *w = 80; *h = 40; break;
     case CONTROL_LIST: *w = 60; *h = 40; break;
     case CONTROL_OWNER: *w = 40; *h = 20; break;
+    case CONTROL_MULTILINE: *w = 120; *h = 48; break;
     default: *w = 0; *h = 0; break;
   }
   if (c.width > 0) *w = c.width;

@@ -21,6 +21,7 @@ enum ControlKind : int16_t {
   CONTROL_LIST = 9,
   CONTROL_OWNER = 10,  // owner-drawn item
   CONTROL_HIDDEN = 11,  // hidden text, never placed
+  CONTROL_MULTILINE = 12,  // edit field of several lines
 };
 
 enum ControlFlag : int16_t {

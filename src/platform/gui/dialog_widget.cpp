@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -222,6 +223,12 @@ void DialogWidget::BuildControls(const DialogTemplateData& dialog, const DialogL
       case CONTROL_EDIT: {
         auto* edit = new QLineEdit(client_);
         QObject::connect(edit, &QLineEdit::textChanged, this, command(id, NOTIFY_EDIT_CHANGED));
+        w = edit;
+        break;
+      }
+      case CONTROL_MULTILINE: {
+        auto* edit = new QPlainTextEdit(client_);
+        QObject::connect(edit, &QPlainTextEdit::textChanged, this, command(id, NOTIFY_EDIT_CHANGED));
         w = edit;
         break;
       }

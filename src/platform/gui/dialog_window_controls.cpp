@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -87,6 +88,8 @@ void DialogWindow::SetText(int32_t id, const char* text) {
   ++nesting_;
   if (auto* edit = qobject_cast<QLineEdit*>(control)) {
     edit->setText(qtext);
+  } else if (auto* lines = qobject_cast<QPlainTextEdit*>(control)) {
+    lines->setPlainText(qtext);
   } else if (auto* label = qobject_cast<QLabel*>(control)) {
     label->setText(qtext);
   } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
@@ -107,6 +110,8 @@ int32_t DialogWindow::GetText(int32_t id, char* buffer, int32_t size) {
   QString text;
   if (auto* edit = qobject_cast<QLineEdit*>(control)) {
     text = edit->text();
+  } else if (auto* lines = qobject_cast<QPlainTextEdit*>(control)) {
+    text = lines->toPlainText();
   } else if (auto* label = qobject_cast<QLabel*>(control)) {
     text = label->text();
   } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {

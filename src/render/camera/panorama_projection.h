@@ -12,6 +12,9 @@ class PanoramaProjection : public CameraProjection {
   void Setup(float x, float y, float z, float focal, int32_t width, int32_t height, float startAngle,
              float endAngle, float halfAngle);
 
+  void RasterizeLine(RenderContext* context, Thread* breakThread, RenderObject* objects, int32_t objectCount,
+                     RenderObject** elements, int32_t layerStride, int32_t line, float* depths,
+                     int32_t* elementIndices, int32_t layers, int32_t firstLine, int32_t lastLine) override;
   int32_t IsBoxVisible(float, float, float, float, float, float) override { return 1; }
   Vector& WorldToCamera(Vector& out, float x, float y, float z) override;
   Vector& CameraToWorld(Vector& out, float x, float y, float z) override;

@@ -10,6 +10,9 @@ class ParallelProjection : public CameraProjection {
  public:
   void Setup(ProjectionSetup setup);
 
+  void RasterizeLine(RenderContext* context, Thread* breakThread, RenderObject* objects, int32_t objectCount,
+                     RenderObject** elements, int32_t layerStride, int32_t line, float* depths,
+                     int32_t* elementIndices, int32_t layers, int32_t firstLine, int32_t lastLine) override;
   int32_t IsBoxVisible(float cx, float cy, float cz, float hx, float hy, float hz) override;
   Vector& CameraToScreen(Vector& out, float x, float y, float z) override;
   Vector& ScreenToCamera(Vector& out, float x, float y, float depth) override;

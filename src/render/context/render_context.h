@@ -163,6 +163,13 @@ struct RenderContext {
   FilterWeights filter{};
   int32_t ringSize = 0;  // 3a sample rows
   int32_t bytesPerSample = 0;
+  // The sample line the visibility buffer holds from the last rasterising
+  // with neighbour lines, and the pixel row whose averages are kept.
+  int32_t lastRasterizedLine = -1;
+  int32_t averagedRow = -1;
+  // Lowers the lens-effect lights' visibility counters by what hides them on
+  // the current sample line.
+  void AccumulateLensOcclusion();
 
  private:
   int32_t CreateProjection();

@@ -22,6 +22,9 @@ constexpr int32_t kMaxCrossings = 1000000;
 void RenderContext::FindCameraMedia() {
   if (scene.objectCount <= 0 || !scene.objects || !projection) return;
   Ray ray;
+  // The panorama's rays start where its last line set them: at the camera only
+  // once a line is set.
+  projection->SetLine(0);
   projection->ScreenToRay(0, 0, &ray, nullptr);
   ray.direction.Set(-ray.direction.x, -ray.direction.y, -ray.direction.z);
   HitRecord hit;

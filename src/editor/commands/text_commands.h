@@ -1,0 +1,8 @@
+#pragma once
+
+namespace vorlan {
+
+// The Text command's entry in the main command table.
+void RegisterTextCommands();
+
+}  // namespace vorlan

@@ -1,0 +1,148 @@
+#pragma once
+// The walk over the object table that draws one sample line into the
+// visibility buffer. The planar projection classes differ only in the line's
+// geometry, which each hands in as a `Line`:
+//   bool PlaneDepth(const Vector& n, const Vector& p, int32_t x, float* depth)
+//       depth at column x of the plane with camera normal n through p; false
+//       when the column's ray misses it or the class refuses the depth;
+//   int32_t SphereDepths(const Vector& centre, float radius, int32_t x, float depths[2])
+//       the depths of column x on the sphere, farther first;
+//   bool Crossing(const Vector& a, const Vector& b, Vector* point)
+//       where the edge a -> b crosses the line's plane, 0 <= t < 1;
+//   bool clips: segments are clipped at the camera plane.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "platform/math/vector.h"
+#include "platform/os/thread.h"
+#include "render/camera/camera_projection.h"
+#include "render/context/render_context.h"
+#include "render/convert/render_object.h"
+#include "render/prepare/face_normals.h"
+#include "render/trace/visibility_buffer.h"
+
+namespace vorlan::line_raster {
+
+inline bool Stopped(RenderContext* context, Thread* breakThread) {
+  if (context) return context->TestBreak() != 0;
+  return breakThread && breakThread->TestBreak() != 0;
+}
+
+inline double SampleU(const CameraProjection& p, int32_t x) { return p.sx != 0.0f ? (x - double(p.cx)) / p.sx : 0.0; }
+inline double SampleV(const CameraProjection& p, int32_t y) { return p.sy != 0.0f ? (y - double(p.cy)) / p.sy : 0.0; }
+
+inline void Insert(CameraProjection& p, int32_t x, float depth) {
+  InsertVisibilityLayer(&p, depth, p.depthLine + x, p.elementLine + x);
+}
+
+template <class Line>
+void DrawPlane(CameraProjection& p, const RenderObject& plane, const Line& line) {
+  Vector n, point;
+  p.WorldToCameraDir(n, plane.upAxis.x, plane.upAxis.y, plane.upAxis.z);
+  p.WorldToCamera(point, plane.centre.x, plane.centre.y, plane.centre.z);
+  float depth = 0.0f;
+  for (int32_t x = p.firstColumn; x <= p.lastColumn; ++x) {
+    if (line.PlaneDepth(n, point, x, &depth)) Insert(p, x, depth);
+  }
+}
+
+template <class Line>
+void DrawSphere(CameraProjection& p, const RenderObject& sphere, const Line& line) {
+  const float radius = sphere.halfSize.x;
+  if (radius < 0.00001f) return;
+  Vector centre;
+  p.WorldToCamera(centre, sphere.centre.x, sphere.centre.y, sphere.centre.z);
+  const int32_t first = std::max(sphere.screen[2], p.firstColumn);
+  const int32_t last = std::min(sphere.screen[3], p.lastColumn);
+  bool drawn = false;
+  for (int32_t x = first; x <= last; ++x) {
+    float depths[2];
+    const int32_t count = line.SphereDepths(centre, radius, x, depths);
+    // The span of a sphere on a line is one run of columns.
+    if (count == 0 && drawn) return;
+    for (int32_t k = 0; k < count; ++k) Insert(p, x, depths[k]);
+    drawn = drawn || count > 0;
+  }
+}
+
+// The columns between the span's ends, each depth from the face's plane.
+template <class Line>
+void FillSpan(CameraProjection& p, Vector a, Vector b, const Vector& corner, const float* plane, const Line& line) {
+  if (line.clips && !ClipSegmentAtCameraPlane(&a, &b)) return;
+  Vector n, sa, sb;
+  p.WorldToCameraDir(n, plane[0], plane[1], plane[2]);
+  p.CameraToScreen(sa, a.x, a.y, a.z);
+  p.CameraToScreen(sb, b.x, b.y, b.z);
+  if (!std::isfinite(sa.x) || !std::isfinite(sb.x)) return;
+  const double lo = std::max(std::ceil(double(std::min(sa.x, sb.x))), double(p.firstColumn));
+  const double hi = std::min(std::trunc(double(std::max(sa.x, sb.x))), double(p.lastColumn));
+  float depth = 0.0f;
+  for (int32_t x = int32_t(lo); x <= int32_t(hi) && lo <= hi; ++x) {
+    if (line.PlaneDepth(n, corner, x, &depth)) Insert(p, x, depth);
+  }
+}
+
+// A face's span: the first two of its edges, in order, that cross the line.
+template <class Line>
+void DrawFace(CameraProjection& p, const Vector* corners, int32_t count, const float* plane, const Line& line) {
+  Vector ends[2];
+  int32_t found = 0;
+  for (int32_t k = 0; k < count && found < 2; ++k) {
+    if (line.Crossing(corners[k], corners[(k + 1) % count], &ends[found])) ++found;
+  }
+  if (found == 2) FillSpan(p, ends[0], ends[1], corners[0], plane, line);
+}
+
+inline bool HasNormal(const float* plane) { return plane[0] != 0.0f || plane[1] != 0.0f || plane[2] != 0.0f; }
+
+template <class Line>
+void DrawMesh(CameraProjection& p, const RenderObject& mesh, const Line& line) {
+  const int32_t a = p.sampleLine;
+  const int32_t* face = mesh.screen + 2;
+  auto covers = [a](const int32_t* range) { return range[0] >= 0 && range[0] <= a && a <= range[1]; };
+  auto camera = [&p, &mesh](int32_t index) {
+    const Vector& w = mesh.points[index];
+    Vector c;
+    p.WorldToCamera(c, w.x, w.y, w.z);
+    return c;
+  };
+  for (int32_t i = 0; i < mesh.triangleCount; ++i, face += 2, ++p.elementIndex) {
+    const float* plane = mesh.trianglePlanes + kTrianglePlaneReals * i;
+    if (!covers(face) || !HasNormal(plane)) continue;
+    const Triangle& t = mesh.triangles[i];
+    const Vector corners[3] = {camera(t.a), camera(t.b), camera(t.c)};
+    DrawFace(p, corners, 3, plane, line);
+  }
+  for (int32_t i = 0; i < mesh.quadrangleCount; ++i, face += 2, ++p.elementIndex) {
+    const float* plane = mesh.quadranglePlanes + kQuadranglePlaneReals * i;
+    if (!covers(face) || !HasNormal(plane)) continue;
+    const Quadrangle& q = mesh.quadrangles[i];
+    const Vector corners[4] = {camera(q.a), camera(q.b), camera(q.c), camera(q.d)};
+    DrawFace(p, corners, 4, plane, line);
+  }
+}
+
+// Planes on every line; spheres and faces only on the lines they can cover.
+template <class Line>
+void DrawObjects(CameraProjection& p, RenderContext* context, Thread* breakThread, RenderObject* objects,
+                 int32_t count, int32_t firstLine, int32_t lastLine, const Line& line) {
+  const int32_t a = p.sampleLine;
+  int32_t k = 0;
+  for (; k < count && objects[k].kind == RENDER_PLANE; ++k, ++p.elementIndex) {
+    if (Stopped(context, breakThread)) return;
+    DrawPlane(p, objects[k], line);
+  }
+  if (a < firstLine || a > lastLine) return;
+  for (; k < count; ++k) {
+    if (Stopped(context, breakThread)) return;
+    const RenderObject& o = objects[k];
+    const int32_t next = p.elementIndex + (o.kind == RENDER_MESH ? o.triangleCount + o.quadrangleCount : 1);
+    const bool onLine = o.inView && o.screen && o.screen[0] != -1 && o.screen[0] <= a && a <= o.screen[1];
+    if (onLine && o.kind == RENDER_SPHERE) DrawSphere(p, o, line);
+    if (onLine && o.kind == RENDER_MESH) DrawMesh(p, o, line);
+    p.elementIndex = next;
+  }
+}
+
+}  // namespace vorlan::line_raster

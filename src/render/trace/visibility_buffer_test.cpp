@@ -1,0 +1,304 @@
+// The scan-line visibility buffer: layer insertion, clipping, and the lines of
+// the projection classes against the ray queries over the same scene.
+#include "render/trace/visibility_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "materials/shading/shading_record.h"
+#include "platform/math/vector.h"
+#include "render/camera/central_projection.h"
+#include "render/intersect/hit_record.h"
+#include "render/intersect/ray_queries.h"
+#include "render/trace/trace_test_scene.h"
+
+namespace vorlan {
+namespace {
+
+using testing::TraceScene;
+
+struct Layers {
+  explicit Layers(int32_t count) : depths(size_t(count), kEmptyDepth), elements(size_t(count), 0) {
+    projection.layerCount = count;
+    projection.layerStride = 1;
+  }
+  void Insert(int32_t element, float depth) {
+    projection.elementIndex = element;
+    InsertVisibilityLayer(&projection, depth, depths.data(), elements.data());
+  }
+  PerspectiveProjection projection;
+  std::vector<float> depths;
+  std::vector<int32_t> elements;
+};
+
+TEST(VisibilityLayerTest, OneLayerKeepsTheNearestAndTheFirstOfEqualDepths) {
+  Layers one(1);
+  one.Insert(3, 5.0f);
+  one.Insert(4, 5.0f);
+  one.Insert(5, 7.0f);
+  EXPECT_EQ(one.elements[0], 3);
+  one.Insert(6, 2.0f);
+  EXPECT_EQ(one.elements[0], 6);
+  EXPECT_EQ(one.depths[0], 2.0f);
+}
+
+// Four transparent surfaces (elements 1..4, nearest first) in front of an
+// opaque one (5): three layers keep 1, 2 and the opaque surface, whatever the
+// order of insertion.
+TEST(VisibilityLayerTest, ThreeLayersEndOnTheOpaqueSurfaceForEveryInsertionOrder) {
+  std::vector<RenderObject> objects(6);
+  for (int32_t k = 1; k <= 4; ++k) objects[size_t(k)].seeThrough = 1;
+  std::vector<RenderObject*> table = {nullptr, &objects[1], &objects[2], &objects[3], &objects[4], &objects[5]};
+  std::array<int32_t, 5> order = {1, 2, 3, 4, 5};
+  int32_t orders = 0;
+  do {
+    Layers three(3);
+    three.projection.elementTable = table.data();
+    for (int32_t element : order) three.Insert(element, float(element));
+    EXPECT_EQ(three.elements, (std::vector<int32_t>{1, 2, 5}))
+        << order[0] << order[1] << order[2] << order[3] << order[4];
+    EXPECT_EQ(three.depths, (std::vector<float>{1.0f, 2.0f, 5.0f}));
+    ++orders;
+  } while (std::next_permutation(order.begin(), order.end()));
+  EXPECT_EQ(orders, 120);
+}
+
+TEST(VisibilityLayerTest, ClipSegmentAtCameraPlane) {
+  struct Case {
+    Vector a, b;
+    int32_t result;
+    Vector clippedA, clippedB;
+  } cases[] = {
+      {{0, 0, 1}, {2, 0, 3}, 1, {0, 0, 1}, {2, 0, 3}},
+      {{0, 0, -1}, {2, 2, -3}, 0, {0, 0, -1}, {2, 2, -3}},
+      {{0, 0, -1}, {4, 2, 1}, 1, {2, 1, 0}, {4, 2, 1}},
+      {{4, 2, 3}, {0, 0, -1}, 1, {4, 2, 3}, {1, 0.5f, 0}},
+  };
+  for (const Case& c : cases) {
+    Vector a = c.a, b = c.b;
+    EXPECT_EQ(ClipSegmentAtCameraPlane(&a, &b), c.result);
+    EXPECT_FLOAT_EQ(a.x, c.clippedA.x);
+    EXPECT_FLOAT_EQ(a.y, c.clippedA.y);
+    EXPECT_EQ(a.z, c.clippedA.z);
+    EXPECT_FLOAT_EQ(b.x, c.clippedB.x);
+    EXPECT_FLOAT_EQ(b.y, c.clippedB.y);
+    EXPECT_EQ(b.z, c.clippedB.z);
+  }
+}
+
+// A floor, two spheres, a cube and a latitude sphere in front of the camera.
+void FillScene(TraceScene& scene, RenderMaterial* material) {
+  scene.Floor(Vector(0, -3, 0), Vector(0, 1, 0), material);
+  scene.Sphere(Vector(-2, 0, 12), 2.0f, material);
+  scene.Sphere(Vector(1.5f, 1, 9), 1.0f, material);
+  testing::TestMesh cube = testing::Cube();
+  for (Vector& p : cube.points) p = Vector(p.x + 3.0f, p.y - 1.0f, p.z + 14.0f);
+  scene.Mesh(cube, material);
+  testing::TestMesh ball = testing::LatitudeSphere(6, 8, [](int32_t) { return 1.5; });
+  for (Vector& p : ball.points) p = Vector(p.x - 4.0f, p.y + 2.0f, p.z + 16.0f);
+  scene.Mesh(ball, material);
+}
+
+// Every sample's first layer against the nearest hit of its primary ray over
+// all objects: the same object at the same distance, but for a few samples on
+// silhouettes. Depths behind the start of the rays are not compared.
+void ExpectFirstLayerMatchesRays(RenderContext* context, const char* what) {
+  int32_t compared = 0, differing = 0;
+  for (int32_t y = 0; y < context->height; ++y) {
+    RasterizeSampleLine(context, y);
+    for (int32_t x = 0; x < context->width; ++x) {
+      Ray ray;
+      float length = 1.0f;
+      context->projection->ScreenToRay(x, y, &ray, &length);
+      HitRecord hit;
+      const bool found = FindNearestHitAll(context, &ray, &hit, 1) != 0;
+      const int32_t element = context->elementLine[x];
+      // The oblique class draws what lies behind the rays' start; the queries cannot see it.
+      if (context->depthLine[x] < 0.0f) continue;
+      RenderObject* drawn = element ? context->elementTable[element] : nullptr;
+      ++compared;
+      if (!found || drawn != hit.object) {
+        differing += found || element != 0 ? 1 : 0;
+        continue;
+      }
+      EXPECT_NEAR(double(context->depthLine[x]) * length, context->query.nearestDistance,
+                  1e-3 * context->query.nearestDistance)
+          << what << " at " << x << ", " << y;
+    }
+  }
+  EXPECT_LE(differing, compared / 100) << what;
+}
+
+TEST(RasterizeLineTest, FirstLayerOfEveryClassMatchesTheNearestHits) {
+  struct Case {
+    const char* what;
+    int32_t kind, axisView;
+    float focal;
+    Vector shear;
+  } cases[] = {
+      {"central", 0, 0, 25.0f, {}},
+      {"parallel", 1, 0, 40.0f, {}},
+      {"axis view", 1, 1, 40.0f, {}},
+      {"oblique", 2, 1, 40.0f, {0.3f, 0.2f, 0.0f}},
+  };
+  for (const Case& c : cases) {
+    TraceScene scene(48, 36);
+    FillScene(scene, scene.AddMaterial(0));
+    scene.Scene().focalLength = c.focal;
+    scene.Scene().shear = c.shear;
+    RenderContext* context = scene.Build(c.kind, c.axisView);
+    ASSERT_NE(context, nullptr) << c.what;
+    ExpectFirstLayerMatchesRays(context, c.what);
+  }
+}
+
+// With transparent surfaces every layer holds the next crossing of the ray.
+TEST(RasterizeLineTest, LayersHoldEveryCrossingInDepthOrder) {
+  TraceScene scene(24, 18);
+  scene.Params().rayDepth = 4;
+  scene.Params().transparencyMode = 1;
+  RenderMaterial* clear = scene.AddMaterial(VOL_TRANSPARENCY);
+  scene.Floor(Vector(0, -2, 0), Vector(0, 1, 0), clear);
+  scene.Sphere(Vector(0, 0, 10), 2.0f, clear);
+  scene.Sphere(Vector(0.5f, 0, 15), 2.5f, clear);
+  RenderContext* context = scene.Build();
+  ASSERT_NE(context, nullptr);
+  ASSERT_EQ(context->rayDepth, 4);
+  int32_t deep = 0;
+  for (int32_t y = 0; y < context->height; ++y) {
+    RasterizeSampleLine(context, y);
+    for (int32_t x = 0; x < context->width; ++x) {
+      Ray ray;
+      float length = 1.0f;
+      context->projection->ScreenToRay(x, y, &ray, &length);
+      double travelled = 0.0;
+      for (int32_t k = 0; k < 4; ++k) {
+        HitRecord hit;
+        const bool found = FindNearestHitAll(context, &ray, &hit, 1) != 0;
+        const float depth = context->depthLine[k * context->width + x];
+        if (!found) {
+          EXPECT_EQ(depth, kEmptyDepth) << x << ", " << y << " layer " << k;
+          break;
+        }
+        travelled += context->query.nearestDistance;
+        EXPECT_NEAR(depth * length, travelled, 1e-3 * travelled) << x << ", " << y << " layer " << k;
+        deep += k == 3 ? 1 : 0;
+        ray.origin = hit.point;
+      }
+    }
+  }
+  EXPECT_GT(deep, 0);
+}
+
+TEST(RasterizeLineTest, FacesAreDrawnOnlyInFrontOfTheCameraPlane) {
+  TraceScene scene(40, 30);
+  RenderMaterial* material = scene.AddMaterial(0);
+  testing::TestMesh mesh;
+  // A wall crossing the camera plane (z from -4 to 6) at x = 1.5, and a
+  // triangle wholly behind the camera.
+  mesh.points = {{1.5f, -6, -4}, {1.5f, 6, -4}, {1.5f, 6, 6}, {1.5f, -6, 6}, {-1, -1, -3}, {1, -1, -3}, {0, 1, -3}};
+  mesh.quadrangles = {{0, 1, 2, 3}};
+  mesh.triangles = {{4, 5, 6}};
+  scene.Mesh(mesh, material);
+  RenderContext* context = scene.Build();
+  ASSERT_NE(context, nullptr);
+  int32_t drawn = 0;
+  for (int32_t y = 0; y < context->height; ++y) {
+    RasterizeSampleLine(context, y);
+    for (int32_t x = 0; x < context->width; ++x) {
+      if (context->elementLine[x] == 0) continue;
+      ++drawn;
+      EXPECT_EQ(context->elementLine[x], 2) << "only the wall: " << x << ", " << y;
+      EXPECT_GE(context->depthLine[x], 0.0f);
+      EXPECT_LE(context->depthLine[x], 6.0f);
+    }
+  }
+  // Its part in front covers the right side of the picture.
+  EXPECT_GT(drawn, context->width * context->height / 5);
+}
+
+TEST(RasterizeLineTest, ATriangleWithoutNormalKeepsTheNumberingOfTheFacesAfterIt) {
+  TraceScene scene(24, 18);
+  testing::TestMesh mesh;
+  mesh.points = {{-3, -3, 10}, {0, -3, 10}, {-3, 3, 10}, {1, 0, 10}, {1, 0, 10}, {1, 0, 10},
+                 {0, -3, 10}, {3, -3, 10}, {3, 3, 10}};
+  mesh.triangles = {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}};
+  scene.Mesh(mesh, scene.AddMaterial(0));
+  RenderContext* context = scene.Build();
+  ASSERT_NE(context, nullptr);
+  std::vector<int32_t> seen(4, 0);
+  for (int32_t y = 0; y < context->height; ++y) {
+    RasterizeSampleLine(context, y);
+    for (int32_t x = 0; x < context->width; ++x) ++seen[size_t(context->elementLine[x])];
+  }
+  EXPECT_GT(seen[1], 0);
+  EXPECT_EQ(seen[2], 0);
+  EXPECT_GT(seen[3], 0);
+}
+
+TEST(RasterizeLineTest, AFloorSeenEdgeOnLeavesItsLineEmpty) {
+  TraceScene scene(24, 18);
+  scene.Floor(Vector(0, -1, 0), Vector(0, 1, 0), scene.AddMaterial(0));
+  RenderContext* context = scene.Build();
+  ASSERT_NE(context, nullptr);
+  // Line 9 holds the rays parallel to the floor.
+  RasterizeSampleLine(context, 9);
+  for (int32_t x = 0; x < context->width; ++x) {
+    EXPECT_EQ(context->elementLine[x], 0);
+    EXPECT_EQ(context->depthLine[x], kEmptyDepth);
+  }
+  RasterizeSampleLine(context, 12);
+  for (int32_t x = 0; x < context->width; ++x) EXPECT_EQ(context->elementLine[x], 1);
+}
+
+TEST(RasterizeLineTest, AxisViewsDrawWhatLiesBehindTheCamera) {
+  for (int32_t axisView : {0, 1}) {
+    TraceScene scene(24, 18);
+    scene.Sphere(Vector(0, 0, -5), 3.0f, scene.AddMaterial(0));
+    RenderContext* context = scene.Build(1, axisView);
+    ASSERT_NE(context, nullptr);
+    RasterizeSampleLine(context, 9);
+    int32_t drawn = 0;
+    for (int32_t x = 0; x < context->width; ++x) drawn += context->elementLine[x] != 0;
+    if (axisView) {
+      EXPECT_GT(drawn, 0);
+      EXPECT_NEAR(context->depthLine[12], -8.0f, 0.1f);
+    } else {
+      EXPECT_EQ(drawn, 0);
+    }
+  }
+}
+
+TEST(RasterizeLineTest, NeighbourLinesEqualSeparateRasterisations) {
+  TraceScene scene(24, 18);
+  scene.Params().surfaceMode = 1;
+  FillScene(scene, scene.AddMaterial(0));
+  RenderContext* context = scene.Build();
+  ASSERT_NE(context, nullptr);
+  ASSERT_NE(context->elementLineAbove, nullptr);
+  const int32_t w = context->width;
+  auto lineOf = [&](int32_t y) {
+    RasterizeVisibility(context, y, 1);
+    return std::vector<int32_t>(context->elementLine, context->elementLine + w);
+  };
+  // Upward through two pixel rows, as the line loop goes, and one jump.
+  for (int32_t a : {31, 30, 29, 28, 27, 50, 10}) {
+    RasterizeLineWithNeighbours(context, a);
+    const std::vector<int32_t> own(context->elementLine, context->elementLine + w);
+    const std::vector<int32_t> above(context->elementLineAbove, context->elementLineAbove + w);
+    const std::vector<int32_t> below(context->elementLineBelow, context->elementLineBelow + w);
+    EXPECT_EQ(above, lineOf(a - 1)) << a;
+    EXPECT_EQ(below, lineOf(a + 1)) << a;
+    EXPECT_EQ(own, lineOf(a)) << a;
+    // The separate rasterisations moved the buffer on; start the next call afresh.
+    RasterizeVisibility(context, a, 1);
+    context->lastRasterizedLine = a;
+  }
+}
+
+}  // namespace
+}  // namespace vorlan
