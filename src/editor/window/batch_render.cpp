@@ -1,19 +1,12 @@
 #include "editor/window/batch_render.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-#include <QThread>
-#include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
-#include <mutex>
 #include <new>
 
 #include "editor/window/editor_window.h"
 #include "platform/gui/file_requester.h"
 #include "platform/gui/value_dialog.h"
+#include "platform/os/gui_call.h"
 #include "platform/os/file_type_hook.h"
 #include "platform/os/path.h"
 #include "platform/os/text.h"
@@ -29,8 +22,6 @@ constexpr int32_t kBatchTemplate = 348;
 // The path fields and, in the same order, the buttons that browse for them.
 constexpr int32_t kPathFields[kBatchPathCount] = {10, 28, 29, 30, 13};
 constexpr int32_t kPathButtons[kBatchPathCount] = {11, 12, 14, 16, 18};
-// How often a waiting worker looks at its stop request.
-constexpr auto kStopPoll = std::chrono::milliseconds(20);
 
 BatchRenderThread* batchThread = nullptr;
 
@@ -61,57 +52,7 @@ class BatchPathsDialog : public ValueDialog {
   BatchPathList* paths_;
 };
 
-// A call handed to the GUI thread, on the stack of the worker waiting for it.
-// Calls hand over through our own lock (as WaitOnGuiThread's do), so that
-// what the worker wrote before is seen by the GUI thread and what the call
-// wrote is seen after, and a call not yet begun can be taken back.
-struct GuardedCall {
-  void (*fn)(void*);
-  void* data;
-  bool started = false;
-  bool done = false;
-};
-
-std::mutex guardedMutex;
-std::condition_variable guardedDone;
-std::deque<GuardedCall*> guardedCalls;
-
-void RunGuardedCalls() {
-  std::unique_lock<std::mutex> lock(guardedMutex);
-  while (!guardedCalls.empty()) {
-    GuardedCall* call = guardedCalls.front();
-    guardedCalls.pop_front();
-    call->started = true;
-    lock.unlock();
-    call->fn(call->data);
-    lock.lock();
-    call->done = true;
-  }
-  guardedDone.notify_all();
-}
-
 }  // namespace
-
-bool CallOnGuiUnlessStopped(Thread* worker, void (*fn)(void* data), void* data) {
-  QCoreApplication* application = QCoreApplication::instance();
-  if (!application || application->thread() == QThread::currentThread()) {
-    fn(data);
-    return true;
-  }
-  GuardedCall call{fn, data};
-  std::unique_lock<std::mutex> lock(guardedMutex);
-  guardedCalls.push_back(&call);
-  QMetaObject::invokeMethod(application, &RunGuardedCalls, Qt::QueuedConnection);
-  // A call that began is waited for: it works on the worker's data.
-  while (!call.done) {
-    if (!call.started && worker && worker->TestBreak()) {
-      guardedCalls.erase(std::find(guardedCalls.begin(), guardedCalls.end(), &call));
-      return false;
-    }
-    guardedDone.wait_for(lock, kStopPoll);
-  }
-  return true;
-}
 
 BatchRenderThread::BatchRenderThread() = default;
 
@@ -144,7 +85,7 @@ void BatchRenderThread::Render(Document* document) {
   settings.protocolFile = 1;
   EditorWindow* window = window_;
   int32_t prepared = 0;
-  if (!window || !RunOnGuiUnlessStopped(this, [&] { prepared = window->StartRender(document, settings, 1, 0, this); })) {
+  if (!window || !WaitOnGuiThreadUnlessStopped(this, [&] { prepared = window->StartRender(document, settings, 1, 0, this); })) {
     return;
   }
   RenderJob* job = GetPictureRenderJob();
@@ -167,7 +108,7 @@ int32_t BatchRenderThread::Main() {
     path[kMaxStoredString] = 0;
     if (!path[0]) continue;
     int32_t loaded = 0;
-    const bool ran = RunOnGuiUnlessStopped(this, [&] { loaded = Load(document, path); });
+    const bool ran = WaitOnGuiThreadUnlessStopped(this, [&] { loaded = Load(document, path); });
     if (!ran || TestBreak()) {
       result = 0;
       break;

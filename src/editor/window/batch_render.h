@@ -4,7 +4,6 @@
 // render's preparation touch windows, so they run on the GUI thread while the
 // batch thread waits; the renders themselves run inside the batch thread.
 #include <cstdint>
-#include <type_traits>
 
 #include "platform/os/thread.h"
 #include "scene/application.h"
@@ -51,14 +50,5 @@ BatchRenderThread* GetBatchRenderThread();
 // The five paths in dialog 348 on a copy, taken on OK: 1. With the option
 // dialogs off (Shift) 1 at once on the stored list.
 int32_t BatchRenderDialog(Document* document, DialogWindow* window, BatchPathList paths);
-
-// Runs fn on the GUI thread while the calling worker waits, testing its stop
-// request: false when the stop came before the call began, which then never
-// runs. On the GUI thread (or without an application) fn runs at once.
-bool CallOnGuiUnlessStopped(Thread* worker, void (*fn)(void* data), void* data);
-template <class F>
-bool RunOnGuiUnlessStopped(Thread* worker, F&& f) {
-  return CallOnGuiUnlessStopped(worker, [](void* p) { (*static_cast<std::remove_reference_t<F>*>(p))(); }, &f);
-}
 
 }  // namespace vorlan
