@@ -25,6 +25,7 @@
 #include "editor/commands/main_window_commands.h"
 #include "editor/window/batch_render.h"
 #include "editor/window/render_control.h"
+#include "editor/commands/illustrator_dem_commands.h"
 #include "editor/window/editor_commands.h"
 #include "editor/draw/triangulator_pane.h"
 #include "editor/view/pick_history.h"
@@ -60,6 +61,7 @@
 #include "render/render_job.h"
 #include "render/render_stages.h"
 #include "render/convert/conversion_stages.h"
+#include "render/trace/render_picture.h"
 #include "render/shade/illumination.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
@@ -192,6 +194,7 @@ void AppMain(const char* startFile) {
   RegisterGeneratorCommands();
   RegisterBooleanCommands();
   RegisterModellingCommands();
+  RegisterIllustratorDemCommands();
   RegisterEditorCommands();
   RegisterPluginCommands();
   RegisterTextCommands();
@@ -214,6 +217,7 @@ void AppMain(const char* startFile) {
   CreateBatchRenderThread();
   InstallEditorRenderStages();
   RegisterConversionStages();
+  RegisterPictureStage();
   InstallIlluminationServices();
 
   auto* palettes = new (std::nothrow) IconPalettes();
