@@ -22,6 +22,9 @@
 #include "editor/commands/boolean_commands.h"
 #include "editor/commands/curve_commands.h"
 #include "editor/commands/modelling_commands.h"
+#include "editor/commands/main_window_commands.h"
+#include "editor/window/batch_render.h"
+#include "editor/window/render_control.h"
 #include "editor/commands/illustrator_dem_commands.h"
 #include "editor/window/editor_commands.h"
 #include "editor/draw/triangulator_pane.h"
@@ -104,6 +107,8 @@ void OpenTemplates() {
 // window after what refers to the active document.
 void TearDown(Application* application, EditorWindow* window, IconPalettes* palettes, ManagerWindows* managers) {
   QuitFlag = 1;
+  // The batch works with the main window: it stops before anything goes.
+  DestroyBatchRenderThread();
   if (window) {
     window->SetTimer(0);
     InitEventList();
@@ -195,6 +200,7 @@ void AppMain(const char* startFile) {
   RegisterEditorCommands();
   RegisterPluginCommands();
   RegisterTextCommands();
+  RegisterMainWindowCommands();
   InstallNameDialog();
   InstallPointDialog();
   InstallValuesTangentsDialog();
@@ -210,6 +216,8 @@ void AppMain(const char* startFile) {
   CreateTextToolState();
   // The editor and picture render jobs live for the whole run; renders start them.
   CreateApplicationRenderJobs();
+  CreateBatchRenderThread();
+  InstallEditorRenderStages();
   RegisterConversionStages();
   RegisterOutputStages();
   RegisterPictureStage();
