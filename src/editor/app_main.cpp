@@ -22,6 +22,7 @@
 #include "editor/commands/boolean_commands.h"
 #include "editor/commands/curve_commands.h"
 #include "editor/commands/modelling_commands.h"
+#include "editor/commands/quickdraw3d_commands.h"
 #include "editor/window/editor_commands.h"
 #include "editor/draw/triangulator_pane.h"
 #include "editor/view/pick_history.h"
@@ -190,6 +191,7 @@ void AppMain(const char* startFile) {
   RegisterEditorCommands();
   RegisterPluginCommands();
   RegisterTextCommands();
+  RegisterQuickDraw3DCommands();
   InstallNameDialog();
   InstallPointDialog();
   InstallValuesTangentsDialog();

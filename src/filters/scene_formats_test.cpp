@@ -70,25 +70,13 @@ TEST_F(SceneFormatsTest, HooksAreRegisteredInTableOrder) {
   tag->Delete(1);
 }
 
-TEST_F(SceneFormatsTest, ExportsWithoutAWriterFailAndLeaveNoFile) {
+TEST_F(SceneFormatsTest, AFormatWithoutAWriterWritesNothing) {
   Document document;
-  for (auto save : {&SaveQuickDraw3D}) {
-    FileContext context;
-    const std::string path = folder.Path("export.out");
-    StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
-    context.document = &document;
-    EXPECT_EQ(save(&context), FILE_RESULT_WRITE);
-    EXPECT_FALSE(FileExists(path.c_str()));
-  }
-  const std::string path = folder.Path("export.3dmf");
+  const std::string path = folder.Path("export.dem");
   testing::PromptLog prompts;
-  EXPECT_EQ(SaveThroughHook(path.c_str(), GetSceneFilterHook(HOOK_QUICKDRAW_3D), nullptr, &document, 1), 0);
-  ASSERT_EQ(prompts.texts.size(), 1u);
-  EXPECT_EQ(prompts.texts[0], "Unable to write file...");
+  EXPECT_EQ(SaveThroughHook(path.c_str(), GetSceneFilterHook(HOOK_DEM), nullptr, &document, 1), 0);
+  EXPECT_TRUE(prompts.texts.empty());
   EXPECT_FALSE(FileExists(path.c_str()));
-  EXPECT_EQ(SaveThroughHook(path.c_str(), GetSceneFilterHook(HOOK_DEM), nullptr, &document, 1), 0)
-      << "a format without a writer";
-  EXPECT_EQ(prompts.texts.size(), 1u);
 }
 
 }  // namespace
