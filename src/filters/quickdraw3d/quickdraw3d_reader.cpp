@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "filters/kit/import_cleanup.h"
 #include "filters/kit/progress_percent.h"
@@ -301,6 +302,18 @@ void QuickDraw3DReader::LinkObject(SceneObject* object) {
 }
 
 Material* QuickDraw3DReader::MakeMaterial(const QuickDraw3DAttributes& a) {
+  for (const MaterialMemo& memo : memo_) {
+    if (memo.material && std::memcmp(&memo.attributes, &a, sizeof a) == 0) return memo.material;
+  }
+  Material* material = BuildMaterial(a);
+  if (material) {
+    memo_[memoNext_] = MaterialMemo{a, material};
+    memoNext_ = (memoNext_ + 1) % int32_t(std::size(memo_));
+  }
+  return material;
+}
+
+Material* QuickDraw3DReader::BuildMaterial(const QuickDraw3DAttributes& a) {
   auto* m = static_cast<StandardMaterial*>(AllocMaterial(MATERIAL_STANDARD));
   if (!m) {
     SetError(FILE_RESULT_MEMORY);

@@ -32,6 +32,7 @@ struct QuickDraw3DAttributes {
   // Any of the eleven reals set; the highlight state does not count.
   bool IsSet() const;
 };
+static_assert(sizeof(QuickDraw3DAttributes) == 48, "compared as bytes: no padding");
 
 struct QuickDraw3DGroup {
   QuickDraw3DAttributes attributes;
@@ -79,6 +80,7 @@ class QuickDraw3DReader {
   // 1 when count values can still follow in the current object; else -6.
   int32_t ValuesFit(int64_t count);
 
+  // The document's material equal to the set's, or a new one inserted first.
   Material* MakeMaterial(const QuickDraw3DAttributes& attributes);
 
   // Geometry builders; each answers the object or null.
@@ -106,6 +108,7 @@ class QuickDraw3DReader {
 
  private:
   void SetError(FileResult code);
+  Material* BuildMaterial(const QuickDraw3DAttributes& attributes);
   int32_t FillBuffer();
   int32_t ReadBytes(void* out, int64_t count);
   int32_t ReadChar(char* out);
@@ -160,6 +163,15 @@ class QuickDraw3DReader {
   TriangleGroup* triangleGroups_ = nullptr;
   Material* pendingMaterial_ = nullptr;
   Vector pendingTriangle_[3];
+  // Equal attribute sets give the same material; the last ones are remembered
+  // so that a file of many small objects does not build and compare a
+  // material for each.
+  struct MaterialMemo {
+    QuickDraw3DAttributes attributes;
+    Material* material = nullptr;
+  };
+  MaterialMemo memo_[16];
+  int32_t memoNext_ = 0;
 };
 
 int32_t RecognizeQuickDraw3D(const char* path, const uint8_t* head, int32_t headLength, int32_t user);

@@ -318,6 +318,20 @@ TEST_F(QuickDraw3DReaderTest, TextFormTokens) {
   }
 }
 
+TEST_F(QuickDraw3DReaderTest, AttributesOutsideAnAttributeSetAreIgnored) {
+  ASSERT_EQ(Load("3DMetafile ( )\nDiffuseColor ( 1 0 0 )\nContainer ( DiffuseColor ( 0 1 0 )\n"
+                 "Mesh ( 1 1 1 1 0 0 ) )\nContainer ( AttributeSet ( ) DiffuseColor ( 0 0 1 ) )\n"
+                 "Mesh ( 1 2 2 2 0 0 )\n"),
+            FILE_RESULT_OK);
+  SceneObject* plain = Find("Part 1");
+  SceneObject* blue = Find("Part 2");
+  ASSERT_TRUE(plain && blue);
+  EXPECT_EQ(plain->GetTextureMaterial(0), nullptr);
+  ASSERT_NE(blue->GetTextureMaterial(0), nullptr);
+  EXPECT_EQ(std::string(blue->GetTextureMaterial(0)->GetName()), "0-0-100");
+  EXPECT_EQ(document.GetFirstMaterial()->GetNext(), nullptr);
+}
+
 // Broken files end with -6 or skip the object, without reading astray or hanging.
 TEST_F(QuickDraw3DReaderTest, BrokenFilesAreRefused) {
   const std::string square = Longs({4}) + Reals({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}) + Longs({1, 0});
