@@ -1,6 +1,7 @@
 // Loading generated 3D Studio files: one mesh of 1,000,000 faces (16 face
-// chunks over a 256 x 255 grid of points, since counts and indices are 16-bit)
-// and 20,000 small named meshes. Reports the load time, MB/s and the faces
+// chunks over a 256 x 255 grid of points, since counts and indices are 16-bit),
+// 20,000 small named meshes, and a keyframer section of 30,000 nodes with a
+// position track of 100 keys each. Reports the load time, MB/s and the faces
 // that the document holds afterwards.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "animation/animation_types.h"
 #include "filters/scene_formats.h"
 #include "filters/studio3ds/studio3ds_reader.h"
 #include "geometry/polygon/polygon_object.h"
@@ -107,9 +109,37 @@ std::string NamedMeshes() {
   return editor;
 }
 
-std::string WriteFile(const char* name, const std::string& editor) {
+constexpr int32_t kKeyframerNodes = 30000;
+constexpr int32_t kKeysPerTrack = 100;
+
+std::string KeyframerNodes() {
+  std::string nodes = Chunk(0xB00A, std::string("\x05\0ANIM\0", 7) + std::string("\x64\0\0\0", 4));
+  for (int32_t i = 0; i < kKeyframerNodes; ++i) {
+    std::string id, header, track;
+    Put16(&id, uint32_t(i));
+    char name[16];
+    std::snprintf(name, sizeof name, "N%05d", int(i));
+    header = std::string(name) + '\0';
+    Put16(&header, 0);
+    Put16(&header, 0);
+    // Every tenth node hangs under the node before it.
+    Put16(&header, i % 10 ? uint32_t(i - 1) : 0xFFFFu);
+    Put16(&track, 0);
+    track += std::string(8, '\0');
+    Put32(&track, kKeysPerTrack);
+    for (int32_t k = 0; k < kKeysPerTrack; ++k) {
+      Put32(&track, uint32_t(k * 5));
+      Put16(&track, 0);
+      for (float v : {float(i), float(k), 0.0f}) PutFloat(&track, v);
+    }
+    nodes += Chunk(0xB002, Chunk(0xB030, id) + Chunk(0xB010, header) + Chunk(0xB020, track));
+  }
+  return Chunk(0xB000, nodes);
+}
+
+std::string WriteFile(const char* name, const std::string& editor, const std::string& keyframer = std::string()) {
   const std::string path = std::string("/tmp/vorlan-3ds-bench-") + std::to_string(getpid()) + "-" + name;
-  std::ofstream(path, std::ios::binary) << Chunk(0x4D4D, Chunk(0x3D3D, editor));
+  std::ofstream(path, std::ios::binary) << Chunk(0x4D4D, Chunk(0x3D3D, editor) + keyframer);
   return path;
 }
 
@@ -118,6 +148,7 @@ void Register() {
   RegisterDocumentTagTypes();
   RegisterPolygonTypes();
   RegisterStandardMaterialType();
+  RegisterAnimationTypes();
   RegisterFilterFileTypes();
   RegisterSceneFormats();
 }
@@ -163,5 +194,11 @@ void BM_Studio3dsTwentyThousandMeshes(benchmark::State& state) {
   Load(state, WriteFile("named.3ds", NamedMeshes()));
 }
 BENCHMARK(BM_Studio3dsTwentyThousandMeshes)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_Studio3dsThirtyThousandNodes(benchmark::State& state) {
+  Register();
+  Load(state, WriteFile("nodes.3ds", std::string(), KeyframerNodes()));
+}
+BENCHMARK(BM_Studio3dsThirtyThousandNodes)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

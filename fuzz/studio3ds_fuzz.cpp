@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "animation/animation_types.h"
 #include "filters/scene_formats.h"
 #include "filters/studio3ds/studio3ds_reader.h"
 #include "fuzz_file_support.h"
@@ -13,6 +14,7 @@
 #include "materials/standard_material.h"
 #include "objects/camera_object.h"
 #include "objects/light_object.h"
+#include "objects/tracks/camera_light_tracks.h"
 #include "platform/os/memory.h"
 #include "platform/os/text.h"
 #include "scene/data_tag_types.h"
@@ -32,6 +34,9 @@ int Register() {
   RegisterStandardMaterialType();
   RegisterCameraType();
   RegisterLightType();
+  // The keyframer section makes position, rotation, scale, light and align tracks.
+  RegisterAnimationTypes();
+  RegisterCameraLightTracks();
   RegisterFilterFileTypes();
   RegisterSceneFormats();
   return 1;

@@ -23,6 +23,7 @@
 #include "editor/commands/curve_commands.h"
 #include "editor/commands/modelling_commands.h"
 #include "editor/commands/quickdraw3d_commands.h"
+#include "editor/commands/illustrator_dem_commands.h"
 #include "editor/window/editor_commands.h"
 #include "editor/draw/triangulator_pane.h"
 #include "editor/view/pick_history.h"
@@ -188,6 +189,7 @@ void AppMain(const char* startFile) {
   RegisterGeneratorCommands();
   RegisterBooleanCommands();
   RegisterModellingCommands();
+  RegisterIllustratorDemCommands();
   RegisterEditorCommands();
   RegisterPluginCommands();
   RegisterTextCommands();

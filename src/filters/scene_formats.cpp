@@ -1,7 +1,9 @@
 #include "filters/scene_formats.h"
 
+#include "filters/dem/dem_reader.h"
 #include "filters/directx/directx_writer.h"
 #include "filters/dxf/dxf_reader.h"
+#include "filters/illustrator/illustrator_reader.h"
 #include "filters/imagine/imagine_reader.h"
 #include "filters/kit/export_names.h"
 #include "filters/lightwave/lightwave_object_reader.h"
@@ -44,8 +46,8 @@ FilterHook filterHooks[] = {
     {HOOK_DXF, SceneHook(&SaveDxf, &RecognizeDxf, &LoadDxf)},
     {HOOK_IMAGINE, SceneHook(nullptr, &RecognizeImagine, &LoadImagine)},
     {HOOK_QUICKDRAW_3D, SceneHook(&SaveQuickDraw3D, &RecognizeQuickDraw3D, &LoadQuickDraw3D)},
-    {HOOK_ILLUSTRATOR, SceneHook()},
-    {HOOK_DEM, SceneHook()},
+    {HOOK_ILLUSTRATOR, SceneHook(nullptr, &RecognizeIllustrator, &LoadIllustrator)},
+    {HOOK_DEM, SceneHook(nullptr, &RecognizeDem, &LoadDem)},
     {HOOK_3D_STUDIO, SceneHook(&SaveStudio3ds, &RecognizeStudio3ds, &LoadStudio3ds)},
     {HOOK_VRML1, SceneHook()},
     {HOOK_VRML2, SceneHook()},

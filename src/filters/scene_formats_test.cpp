@@ -42,11 +42,12 @@ TEST_F(SceneFormatsTest, HooksAreRegisteredInTableOrder) {
     FileTypeHook* hook = GetSceneFilterHook(id);
     ASSERT_NE(hook, nullptr);
     EXPECT_EQ(hook->kind, FILE_KIND_SCENE);
-    // The Wavefront, 3D Studio, DXF, LightWave and Imagine formats read; Wavefront, 3D Studio and
+    // The Wavefront, 3D Studio, DXF, LightWave, Imagine, Illustrator and elevation formats read; Wavefront, 3D Studio and
     // DirectX write beside the DXF and QuickDraw 3D stand-ins.
     const bool wavefront = id == HOOK_WAVEFRONT;
     const bool reads = wavefront || id == HOOK_3D_STUDIO || id == HOOK_DXF || id == HOOK_LIGHTWAVE_SCENE ||
-                       id == HOOK_LIGHTWAVE_OBJECT || id == HOOK_IMAGINE;
+                       id == HOOK_LIGHTWAVE_OBJECT || id == HOOK_IMAGINE || id == HOOK_ILLUSTRATOR ||
+                       id == HOOK_DEM;
     EXPECT_EQ(hook->Recognize != nullptr, reads) << id;
     EXPECT_EQ(hook->Load != nullptr, reads) << id;
     EXPECT_EQ(hook->Save != nullptr, wavefront || id == HOOK_3D_STUDIO || id == HOOK_DIRECTX || id == HOOK_DXF ||
@@ -64,6 +65,13 @@ TEST_F(SceneFormatsTest, HooksAreRegisteredInTableOrder) {
   const std::string lws = folder.Path("scene.lws");
   testing::WriteFileBytes(lws, {'L', 'W', 'S', 'C', '\n', '1', '\n'});
   EXPECT_EQ(FindFileType(lws.c_str(), 0xFF), GetSceneFilterHook(HOOK_LIGHTWAVE_SCENE));
+  // PostScript drawings and elevation models too.
+  const std::string eps = folder.Path("drawing.eps");
+  testing::WriteFileBytes(eps, {'%', '!', 'P', 'S', '-', 'A', 'd', 'o', 'b', 'e', '-', '3', '.', '0', '\n'});
+  EXPECT_EQ(FindFileType(eps.c_str(), 0xFF), GetSceneFilterHook(HOOK_ILLUSTRATOR));
+  const std::string dem = folder.Path("terrain.DEM");
+  testing::WriteFileBytes(dem, {'T', 'e', 'r', 'r', 'a', 'i', 'n', ' ', '1', '\n'});
+  EXPECT_EQ(FindFileType(dem.c_str(), 0xFF), GetSceneFilterHook(HOOK_DEM));
   Tag* tag = AllocTag(kExportNameTag, 0);
   ASSERT_NE(tag, nullptr) << "the export name tag is registered with its class";
   EXPECT_EQ(tag->GetType(), kExportNameTag);

@@ -405,6 +405,8 @@ void Studio3dsReader::MakeTarget(const char* name, int32_t owner, const Vector& 
   }
   record->target = 1;
   record->partner = owner;
+  // Without a node or position track the target stays at its point.
+  record->position = target;
   MatrixTranslation(record->meshMatrix, target);
   GetNode(owner)->partner = NodeIndex(record);
   // Stands at its point until the keyframer's placement runs.
@@ -429,6 +431,8 @@ void Studio3dsReader::ReadLight(int32_t, int32_t contentLength, const char* name
     return;
   }
   const int32_t recordIndex = NodeIndex(record);
+  // Without a node or position track the light stays at its editor position.
+  record->position = position;
   auto* data = static_cast<LightData*>(light->GetData());
   Vector angles;
   while (remaining > 0) {
@@ -494,6 +498,7 @@ void Studio3dsReader::ReadCamera(int32_t, int32_t contentLength, const char* nam
     return;
   }
   const int32_t recordIndex = NodeIndex(record);
+  record->position = position;
   camera->SetName(name);
   camera->SetMg(m);
   document_->InsertObject(camera, nullptr, nullptr, 0);

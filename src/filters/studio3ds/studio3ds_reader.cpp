@@ -1,5 +1,6 @@
 #include "filters/studio3ds/studio3ds_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -262,21 +263,44 @@ Studio3dsNodeRecord* Studio3dsReader::AddNodeRecord(SceneObject* object, const S
 
 Studio3dsNodeRecord* Studio3dsReader::FindNodeByName(const char* name) {
   if (!name) return nullptr;
-  for (; nodesNamed_ < nodes_.GetCount(); ++nodesNamed_) {
-    if (const SceneObject* object = GetNode(nodesNamed_)->object)
-      RememberName(&nodeNames_, object->GetName(), nodesNamed_);
+  try {
+    for (; nodesNamed_ < nodes_.GetCount(); ++nodesNamed_) {
+      if (const SceneObject* object = GetNode(nodesNamed_)->object) nodeNames_[object->GetName()].push_back(nodesNamed_);
+    }
+    const auto found = nodeNames_.find(name);
+    if (found != nodeNames_.end()) {
+      for (int32_t index : found->second) {
+        Studio3dsNodeRecord* record = GetNode(index);
+        if (record->object && std::strcmp(record->object->GetName(), name) == 0) return record;
+      }
+    }
+    return nullptr;
+  } catch (const std::bad_alloc&) {
+    // Without memory for the lookup every record is looked at.
+    for (int32_t i = 0; i < nodes_.GetCount(); ++i) {
+      Studio3dsNodeRecord* record = GetNode(i);
+      if (record->object && std::strcmp(record->object->GetName(), name) == 0) return record;
+    }
+    return nullptr;
   }
-  const int32_t index = LookUpName(nodeNames_, name);
-  if (index >= 0) {
-    Studio3dsNodeRecord* record = GetNode(index);
-    if (record->object && std::strcmp(record->object->GetName(), name) == 0) return record;
+}
+
+void Studio3dsReader::RenameNode(int32_t index, const char* name) {
+  SceneObject* object = GetNode(index)->object;
+  if (!object) return;
+  if (index < nodesNamed_) {
+    try {
+      auto old = nodeNames_.find(object->GetName());
+      if (old != nodeNames_.end()) std::erase(old->second, index);
+      object->SetName(name);
+      std::vector<int32_t>& list = nodeNames_[object->GetName()];
+      list.insert(std::lower_bound(list.begin(), list.end(), index), index);
+      return;
+    } catch (const std::bad_alloc&) {
+      // The lookup then misses this record; the name still changes.
+    }
   }
-  // A record renamed or emptied since it was taken up.
-  for (int32_t i = 0; i < nodes_.GetCount(); ++i) {
-    Studio3dsNodeRecord* record = GetNode(i);
-    if (record->object && std::strcmp(record->object->GetName(), name) == 0) return record;
-  }
-  return nullptr;
+  object->SetName(name);
 }
 
 Studio3dsNodeRecord* Studio3dsReader::FindNodeByObject(const SceneObject* object) {
@@ -320,11 +344,6 @@ FileResult Studio3dsReader::ParseFile() {
   return status_;
 }
 
-void Studio3dsReader::PostProcess(SceneObject*) {
-  // Placement from the keyframer section comes here; until then every object
-  // stays where the editor section put it.
-}
-
 void Studio3dsReader::ParseContainer(int32_t containerId, int32_t contentLength) {
   if (contentLength < 1) return;
   int64_t remaining = contentLength;
@@ -338,9 +357,17 @@ void Studio3dsReader::ParseContainer(int32_t containerId, int32_t contentLength)
       case CHUNK_3DS_MAIN_ALTERNATIVE:
         if (id == CHUNK_3DS_VERSION) ReadBytes(length);
         else if (id == CHUNK_3DS_EDITOR) ParseContainer(id, length);
-        // The keyframer section waits for its reader: meshes, lights and
-        // cameras stay where the editor section put them.
+        else if (id == CHUNK_3DS_KEYFRAMER && loadObjects_) ParseContainer(id, length);
         else Skip(length);
+        break;
+      case CHUNK_3DS_KEYFRAMER:
+        if (id == CHUNK_3DS_KEYFRAMER_HEADER) {
+          if (const uint8_t* p = ReadFixed(length, 2)) revision_ = int32_t(GetLE16(p));
+        } else if (id >= CHUNK_3DS_OBJECT_NODE && id <= CHUNK_3DS_SPOT_LIGHT_NODE) {
+          ReadNode(id, length);
+        } else {
+          Skip(length);
+        }
         break;
       case CHUNK_3DS_EDITOR:
       case CHUNK_3DS_EDITOR_ALTERNATIVE:

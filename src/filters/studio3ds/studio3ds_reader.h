@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "filters/kit/grow_array.h"
 #include "platform/math/matrix.h"
@@ -16,7 +17,9 @@
 namespace vorlan {
 
 class Document;
+class Key;
 class Material;
+class Sequence;
 class ProgressTarget;
 class SceneObject;
 struct FileContext;
@@ -44,6 +47,12 @@ struct Studio3dsNodeRecord {
   Vector scale{1.0f, 1.0f, 1.0f};
   float rotationAngle = 0.0f;
 };
+
+// The rotation of the angle about the axis as the files give it (each axis of
+// the matrix normalised; a zero axis with angle 0 gives the identity).
+Matrix& Studio3dsRotationMatrix(Matrix& out, const Vector& axis, float angle);
+// 1 when the normalised axes form a right-handed frame within 0.002.
+int32_t Studio3dsIsOrthonormal(const Matrix& m);
 
 // 1 when the head's first 16-bit little-endian value is one of the six file
 // chunk ids (4D4D, 3D3D, C23D, 3DAA, 3DC2, 3DFF).
@@ -87,6 +96,8 @@ class Studio3dsReader {
   // The first record whose object has the name; records without object never match.
   Studio3dsNodeRecord* FindNodeByName(const char* name);
   Studio3dsNodeRecord* FindNodeByObject(const SceneObject* object);
+  // Renames the record's object and keeps the name lookup up to date.
+  void RenameNode(int32_t index, const char* name);
   // The first material read under the name (case-sensitive), or null.
   Studio3dsMaterialRecord* FindMaterial(const char* name);
 
@@ -98,6 +109,10 @@ class Studio3dsReader {
   void ReadMaterial(int32_t id, int32_t contentLength);
   void ReadMap(int32_t id, int32_t contentLength, Material* material, int32_t channel,
                Studio3dsMaterialRecord* record);
+  // One keyframer node chunk (B002..B007): hierarchy, pivot and tracks.
+  void ReadNode(int32_t id, int32_t contentLength);
+  // Makes m the object's global matrix without moving its points in space.
+  void ApplyMeshMatrix(SceneObject* object, const Matrix& m);
   // The final placement of the objects from their node records.
   void PostProcess(SceneObject* first);
 
@@ -152,6 +167,19 @@ class Studio3dsReader {
   int32_t NodeIndex(const Studio3dsNodeRecord* record) const { return nodes_.IndexOf(record); }
   // The file vector at p in scene axes, times the factor.
   Vector ReadPoint(const uint8_t* p) const;
+  // The header of a node: finds or makes its object and places it under its parent.
+  void ReadNodeHeader(int32_t id, int32_t contentLength, int32_t nodeId, SceneObject** current,
+                      int32_t* recordIndex);
+  void ReadTrack(int32_t id, int32_t contentLength, SceneObject* object, int32_t recordIndex);
+  // Inserts the key at the frame; a key at the time of an existing one replaces
+  // it. extend: the key widens the sequence and the latest key time.
+  void InsertTrackKey(Sequence* sequence, Key* key, int32_t frame, bool extend);
+  // PostProcess over a sibling list whose parent has the given global matrix
+  // (asking a deep object for its parent walks its siblings).
+  void PlaceObjects(SceneObject* first, const Matrix& parentGlobal);
+  void PlaceMesh(SceneObject* object, const Matrix& m, const Matrix& parentGlobal);
+  // The camera or light follows its animated target.
+  void AddAlignTrack(SceneObject* owner, SceneObject* aim);
 
   ProgressTarget* progress_ = nullptr;
   Document* document_ = nullptr;
@@ -179,8 +207,13 @@ class Studio3dsReader {
   // First index per name; node names are taken up lazily, since an object may
   // get its name after its record.
   std::unordered_map<std::string, int32_t> materialNames_;
-  std::unordered_map<std::string, int32_t> nodeNames_;
+  // Every taken-up record per name, in record order; renames keep it true.
+  std::unordered_map<std::string, std::vector<int32_t>> nodeNames_;
   int32_t nodesNamed_ = 0;
+  int32_t nodeCounter_ = 0;  // signed 16 bits: numbers the node chunks
+  int32_t revision_ = 0;     // of the keyframer header
+  float latestKeyTime_ = 0.0f;
+  std::unordered_map<const SceneObject*, int32_t> objectRecords_;
 };
 
 }  // namespace vorlan

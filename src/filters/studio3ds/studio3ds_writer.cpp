@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "filters/kit/axis_angle.h"
 #include "filters/kit/bounded_strings.h"
 #include "filters/kit/export_names.h"
 #include "filters/kit/material_routines.h"
@@ -105,6 +106,18 @@ Vector TargetPoint(Document* document, SceneObject* object, const Matrix& global
 }
 
 }  // namespace
+
+SceneObject* Studio3dsTargetOwner(Document* document, SceneObject* object) {
+  if (!document || !object) return nullptr;
+  char name[256];
+  CopyStringBounded(name, object->GetName(), int32_t(sizeof name));
+  const size_t length = std::strlen(name);
+  if (length <= 2 || std::strcmp(name + length - 2, ".t") != 0) return nullptr;
+  name[length - 2] = 0;
+  SceneObject* owner = document->FindObject(name);
+  if (!owner || (owner->GetType() != OBJECT_CAMERA && owner->GetType() != OBJECT_LIGHT)) return nullptr;
+  return owner;
+}
 
 SceneObject* Studio3dsFindTarget(Document* document, SceneObject* object) {
   if (!document || !object) return nullptr;
@@ -607,7 +620,174 @@ void Studio3dsWriter::WriteKeyframerSection() {
   WriteString("ANIM");
   WriteLong(100);
   EndChunk();
+  nodeId_ = -1;
+  WriteNodes(document_->GetFirstObject(), -1);
   EndChunk();
+}
+
+void Studio3dsWriter::WriteNodeId() {
+  BeginChunk(CHUNK_3DS_NODE_ID);
+  ++nodeId_;
+  WriteWord(uint32_t(nodeId_) & 0xFFFF);
+  EndChunk();
+}
+
+void Studio3dsWriter::WriteNodeHeader(const char* name, int32_t parentId) {
+  BeginChunk(CHUNK_3DS_NODE_HEADER);
+  WriteString(name);
+  WriteWord(0);
+  WriteWord(0);
+  WriteWord(uint32_t(parentId) & 0xFFFF);
+  EndChunk();
+}
+
+void Studio3dsWriter::WriteInstanceName(const char* name) {
+  BeginChunk(CHUNK_3DS_INSTANCE_NAME);
+  WriteString(name);
+  EndChunk();
+}
+
+void Studio3dsWriter::WritePivot() {
+  BeginChunk(CHUNK_3DS_PIVOT);
+  WritePosition(Vector(0, 0, 0));
+  EndChunk();
+}
+
+void Studio3dsWriter::WriteTrackHeader() {
+  WriteWord(0);
+  WriteLong(0);
+  WriteLong(0);
+  WriteLong(1);
+  WriteLong(0);
+  WriteWord(0);
+}
+
+void Studio3dsWriter::WritePositionTrack(const Matrix& local) {
+  BeginChunk(CHUNK_3DS_POSITION_TRACK);
+  WriteTrackHeader();
+  WritePosition(local.offset);
+  EndChunk();
+}
+
+void Studio3dsWriter::WriteRotationTrack(const Matrix& local) {
+  BeginChunk(CHUNK_3DS_ROTATION_TRACK);
+  WriteTrackHeader();
+  Vector axis;
+  float angle = 0.0f;
+  AxesToAxisAngle(local, &axis, &angle);
+  WriteFloat(angle);
+  WriteVector(axis);
+  EndChunk();
+}
+
+void Studio3dsWriter::WriteScaleTrack(const Matrix& local) {
+  BeginChunk(CHUNK_3DS_SCALE_TRACK);
+  WriteTrackHeader();
+  WriteVector(Vector(Vector::Length(local.v1), Vector::Length(local.v2), Vector::Length(local.v3)));
+  EndChunk();
+}
+
+void Studio3dsWriter::WriteColorTrack(const Vector& color) {
+  BeginChunk(CHUNK_3DS_COLOR_TRACK);
+  WriteTrackHeader();
+  WriteTriple(color.x, color.y, color.z);
+  EndChunk();
+}
+
+void Studio3dsWriter::WriteAheadTarget(const char* name, int32_t parentId, const Matrix& local) {
+  BeginChunk(CHUNK_3DS_TARGET_NODE);
+  WriteNodeId();
+  WriteNodeHeader(name, parentId);
+  Matrix ahead = local;
+  Vector step;
+  VectorMulReal(step, local.v3, kTargetDistance);
+  VectorAdd(ahead.offset, local.offset, step);
+  WritePositionTrack(ahead);
+  EndChunk();
+}
+
+// The mesh's further pieces: nodes of the identity under the mesh's node.
+void Studio3dsWriter::WritePieceNodes(int32_t pieces, int32_t parentId) {
+  const Matrix identity;
+  for (int32_t i = 1; i < pieces && !status_; ++i) {
+    BeginChunk(CHUNK_3DS_OBJECT_NODE);
+    WriteNodeId();
+    char name[16];
+    std::strcpy(name, "TooBig");
+    StrAppendNumber4(name, pieceCounter_++);
+    WriteNodeHeader(name, parentId);
+    WritePivot();
+    WritePositionTrack(identity);
+    WriteRotationTrack(identity);
+    WriteScaleTrack(identity);
+    EndChunk();
+  }
+}
+
+void Studio3dsWriter::WriteNodes(SceneObject* first, int32_t parentId) {
+  for (SceneObject* object = first; object && !status_; object = object->GetNext()) {
+    Matrix local;
+    object->GetLocalMatrix(local);
+    const char* name = GetExportName(object);
+    int32_t childParent = -1;
+    const int32_t type = object->GetType();
+    if (type == kPolygonType) {
+      SceneObject* owner = Studio3dsTargetOwner(document_, object);
+      if (object->GetPointCount() <= 0 && owner) {
+        BeginChunk(CHUNK_3DS_TARGET_NODE);
+        WriteNodeId();
+        WriteNodeHeader(GetExportName(owner), parentId);
+        WritePositionTrack(local);
+        EndChunk();
+      } else {
+        BeginChunk(CHUNK_3DS_OBJECT_NODE);
+        WriteNodeId();
+        const bool group = object->GetPointCount() <= 0;
+        WriteNodeHeader(group ? "$$$DUMMY" : name, parentId);
+        if (group) WriteInstanceName(name);
+        WritePivot();
+        WritePositionTrack(local);
+        WriteRotationTrack(local);
+        WriteScaleTrack(local);
+        EndChunk();
+        if (!group) {
+          childParent = nodeId_;
+          WritePieceNodes(GetExportMark(object), childParent);
+        }
+      }
+    } else if (type == OBJECT_LIGHT) {
+      const auto* data = static_cast<const LightData*>(object->GetData());
+      BeginChunk(CHUNK_3DS_LIGHT_NODE);
+      WriteNodeId();
+      WriteNodeHeader(name, parentId);
+      WritePositionTrack(local);
+      WriteColorTrack(data->color);
+      EndChunk();
+      if (data->spot && !Studio3dsFindTarget(document_, object)) WriteAheadTarget(name, parentId, local);
+    } else if (type == OBJECT_CAMERA) {
+      BeginChunk(CHUNK_3DS_CAMERA_NODE);
+      WriteNodeId();
+      WriteNodeHeader(name, parentId);
+      WritePivot();
+      WritePositionTrack(local);
+      EndChunk();
+      if (!Studio3dsFindTarget(document_, object)) WriteAheadTarget(name, parentId, local);
+    } else if (IsGenerator(type)) {
+      BeginChunk(CHUNK_3DS_OBJECT_NODE);
+      WriteNodeId();
+      WriteNodeHeader(name, parentId);
+      WritePivot();
+      WritePositionTrack(local);
+      WriteRotationTrack(local);
+      WriteScaleTrack(local);
+      EndChunk();
+      // Its mesh may have gone out in pieces too: they hang under its node, so
+      // later piece names keep matching their meshes.
+      childParent = nodeId_;
+      WritePieceNodes(GetExportMark(object), childParent);
+    }
+    if (object->GetDown()) WriteNodes(object->GetDown(), childParent >= 0 ? childParent : nodeId_);
+  }
 }
 
 FileResult SaveStudio3ds(FileContext* context) {

@@ -34,6 +34,8 @@ FileResult SaveStudio3ds(FileContext* context);
 
 // The object named as the given one with ".t" appended, or null.
 SceneObject* Studio3dsFindTarget(Document* document, SceneObject* object);
+// The camera or light whose name with ".t" appended is the object's name, or null.
+SceneObject* Studio3dsTargetOwner(Document* document, SceneObject* object);
 
 struct Studio3dsChunkFrame {
   int32_t length;
@@ -91,13 +93,28 @@ class Studio3dsWriter {
   void WriteGenerator(SceneObject* object);
   void WriteCamera(SceneObject* camera);
   void WriteLight(SceneObject* light);
-  // The header record only, until the keyframer writer fills it.
+  // The header record, then one node per written object with one key at
+  // frame 0 for its placement (and a light's colour).
   void WriteKeyframerSection();
+  void WriteNodes(SceneObject* first, int32_t parentId);
+  void WriteNodeId();
+  void WriteNodeHeader(const char* name, int32_t parentId);
+  void WriteInstanceName(const char* name);
+  void WritePivot();
+  void WritePositionTrack(const Matrix& local);
+  void WriteRotationTrack(const Matrix& local);
+  void WriteScaleTrack(const Matrix& local);
+  void WriteColorTrack(const Vector& color);
 
   int32_t GetStatus() const { return status_; }
 
  private:
   void Fail(int32_t status);
+  // Flags, 8 bytes 0, one key at frame 0 with flags 0; the value follows.
+  void WriteTrackHeader();
+  // A target node (B004) for a camera or light without a target object.
+  void WriteAheadTarget(const char* name, int32_t parentId, const Matrix& local);
+  void WritePieceNodes(int32_t pieces, int32_t parentId);
   // The global matrix and the (inherited) material of an object of the walk.
   void GlobalOf(SceneObject* object, Matrix* out) const;
   Material* MaterialOf(SceneObject* object) const;

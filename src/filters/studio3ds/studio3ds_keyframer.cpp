@@ -1,0 +1,459 @@
+// The keyframer section of 3D Studio files: node chunks give the hierarchy,
+// pivots and tracks; PostProcess places every object from its record.
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "animation/path_tracks.h"
+#include "animation/psr_tracks.h"
+#include "filters/kit/bounded_strings.h"
+#include "filters/kit/material_routines.h"
+#include "filters/kit/primitive_meshes.h"
+#include "filters/studio3ds/studio3ds_chunks.h"
+#include "filters/studio3ds/studio3ds_reader.h"
+#include "objects/tracks/camera_light_tracks.h"
+#include "platform/bitmaps/little_endian.h"
+#include "platform/math/rotation.h"
+#include "scene/document.h"
+#include "scene/element_factories.h"
+#include "scene/light_data.h"
+#include "scene/scene_object.h"
+#include "scene/sequence.h"
+#include "scene/time.h"
+#include "scene/track.h"
+
+namespace vorlan {
+
+namespace {
+
+constexpr int32_t kPolygonType = 5100;
+constexpr int32_t kNodeNameLength = 50;  // 49 characters
+constexpr int32_t kFramesPerSecond = 25;
+constexpr int32_t kTrackHeaderBytes = 14;
+constexpr float kDivideAbove = 1.9198622f;  // 110 degrees
+constexpr double kStepsPerRadian = 0.52087075;
+// Intermediate rotation keys one track may make; later keys stay undivided.
+constexpr int32_t kMaxIntermediateKeys = 100000;
+
+Time KeyTime(int32_t frame) {
+  Time t;
+  t.Set(frame, kFramesPerSecond);
+  return t;
+}
+
+bool Finite(const Vector& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+Vector Unit(const Vector& v) {
+  Vector out;
+  return Vector::Normalized(out, v);
+}
+
+// The global matrix from the local matrices of the object and its ancestors.
+Matrix& GlobalOf(Matrix& out, SceneObject* object) {
+  object->GetLocalMatrix(out);
+  for (auto* up = static_cast<SceneObject*>(object->GetUp()); up; up = static_cast<SceneObject*>(up->GetUp())) {
+    Matrix parent;
+    MatrixMul(out, up->GetLocalMatrix(parent), out);
+  }
+  return out;
+}
+
+}  // namespace
+
+Matrix& Studio3dsRotationMatrix(Matrix& out, const Vector& axis, float angle) {
+  const double x = axis.x, y = axis.y, z = axis.z;
+  const double c = std::cos(double(angle)), s = std::sin(double(angle)), t = 1.0 - c;
+  const Vector a(float(c + x * x * t), float(x * y * t + z * s), float(x * z * t - y * s));
+  const Vector b(float(x * y * t - z * s), float(c + y * y * t), float(y * z * t + x * s));
+  const Vector d(float(x * z * t + y * s), float(y * z * t - x * s), float(c + z * z * t));
+  out = Matrix(Vector(), Unit(a), Unit(b), Unit(d));
+  return out;
+}
+
+int32_t Studio3dsIsOrthonormal(const Matrix& m) {
+  const Vector u1 = Unit(m.v1), u2 = Unit(m.v2), u3 = Unit(m.v3);
+  auto near = [](const Vector& a, const Vector& b, const Vector& c) {
+    Vector cross;
+    VectorCross(cross, a, b);
+    return std::fabs(cross.x - c.x) <= 0.002f && std::fabs(cross.y - c.y) <= 0.002f &&
+           std::fabs(cross.z - c.z) <= 0.002f;
+  };
+  return near(u1, u2, u3) && near(u2, u3, u1) && near(u3, u1, u2) ? 1 : 0;
+}
+
+void Studio3dsReader::ReadNode(int32_t nodeKind, int32_t contentLength) {
+  int32_t nodeId = -1;
+  SceneObject* current = nullptr;
+  int32_t recordIndex = -1;
+  int64_t remaining = contentLength;
+  while (remaining > 0 && !status_) {
+    uint8_t* header = nullptr;
+    int32_t id = 0, length = 0;
+    ReadChunkHeader(&header, &remaining, &id, &length);
+    if (!header) break;
+    switch (id) {
+      case CHUNK_3DS_NODE_ID:
+        if (const uint8_t* p = ReadFixed(length, 2)) nodeId = int32_t(GetLE16(p));
+        break;
+      case CHUNK_3DS_NODE_HEADER:
+        ReadNodeHeader(nodeKind, length, nodeId, &current, &recordIndex);
+        break;
+      case CHUNK_3DS_INSTANCE_NAME: {
+        char name[kStudio3dsNameLength];
+        ReadNameChunk(length, name, kStudio3dsNameLength);
+        if (current && recordIndex >= 0 && !status_) RenameNode(recordIndex, name);
+        break;
+      }
+      case CHUNK_3DS_PIVOT:
+        if (const uint8_t* p = ReadFixed(length, 12)) {
+          if (recordIndex >= 0) GetNode(recordIndex)->pivot = ReadPoint(p);
+        }
+        break;
+      case CHUNK_3DS_POSITION_TRACK:
+      case CHUNK_3DS_ROTATION_TRACK:
+      case CHUNK_3DS_SCALE_TRACK:
+      case CHUNK_3DS_COLOR_TRACK:
+        ReadTrack(id, length, current, recordIndex);
+        break;
+      default:
+        Skip(length);
+    }
+  }
+  nodeCounter_ = int16_t(nodeCounter_ + 1);
+}
+
+void Studio3dsReader::ReadNodeHeader(int32_t nodeKind, int32_t contentLength, int32_t nodeId, SceneObject** current,
+                                     int32_t* recordIndex) {
+  const uint8_t* p = ReadFixed(contentLength, 1);
+  if (!p) return;
+  char name[kNodeNameLength] = {};
+  int32_t nameBytes = 0;
+  while (nameBytes < contentLength && p[nameBytes]) ++nameBytes;
+  const int32_t kept = std::min(nameBytes, kNodeNameLength - 1);
+  std::memcpy(name, p, size_t(kept));
+  name[kept] = 0;
+  if (nodeKind == CHUNK_3DS_TARGET_NODE || nodeKind == CHUNK_3DS_LIGHT_TARGET_NODE) {
+    AppendStringBounded(name, ".t", kNodeNameLength);
+  }
+  // The two flag words, then the parent id; a header cut short has no parent.
+  const int32_t after = nameBytes + 1;
+  const int32_t parentId = after + 6 <= contentLength ? int32_t(int16_t(GetLE16(p + after + 4))) : -1;
+
+  Studio3dsNodeRecord* record = FindNodeByName(name);
+  SceneObject* object = nullptr;
+  if (!record) {
+    object = NewGroupObject(name);
+    record = object ? AddNodeRecord(object, nullptr) : nullptr;
+    if (!record) {
+      if (object) object->Delete(1);
+      return;
+    }
+    document_->InsertObject(object, nullptr, nullptr, 0);
+  }
+  if (!record->object) return;
+  if (record->used) {
+    // Another node took the object: this instance gets a copy with its own record.
+    const int32_t templateIndex = NodeIndex(record);
+    SceneObject* copy = record->object->Clone(0, nullptr, 0);
+    if (!copy) return;
+    Studio3dsNodeRecord templateRecord = *GetNode(templateIndex);
+    record = AddNodeRecord(copy, &templateRecord);
+    if (!record) {
+      copy->Delete(1);
+      return;
+    }
+    document_->InsertObject(copy, nullptr, nullptr, 0);
+  }
+  record->used = 1;
+  object = record->object;
+  *current = object;
+  *recordIndex = NodeIndex(record);
+
+  const int32_t index = nodeId >= 0 ? nodeId : nodeCounter_;
+  if (index >= 0) nodeIndex_.SetAt(index, &object);
+  if (parentId == -1) return;
+  auto** slot = parentId >= 0 && parentId < nodeIndex_.GetCount() ? static_cast<SceneObject**>(nodeIndex_.Get(parentId))
+                                                                   : nullptr;
+  SceneObject* parent = slot ? *slot : nullptr;
+  if (!parent || parent == object) return;
+  // A parent inside the object's own subtree would make a cycle.
+  for (auto* up = static_cast<SceneObject*>(parent->GetUp()); up; up = static_cast<SceneObject*>(up->GetUp())) {
+    if (up == object) return;
+  }
+  Matrix global;
+  GlobalOf(global, object);
+  object->Unlink();
+  object->InsertUnder(parent);
+  object->SetMg(global);
+}
+
+void Studio3dsReader::InsertTrackKey(Sequence* sequence, Key* key, int32_t frame, bool extend) {
+  const Time time = KeyTime(frame);
+  key->SetTime(time);
+  if (extend) {
+    latestKeyTime_ = std::max(latestKeyTime_, time.Get());
+    if (time.Get() < sequence->GetStart().Get()) sequence->SetStart(time);
+    if (time.Get() > sequence->GetEnd().Get()) sequence->SetEnd(time);
+  }
+  if (sequence->InsertKey(key)) return;
+  if (Key* existing = sequence->FindKeyAt(time)) existing->Delete(1);
+  if (!sequence->InsertKey(key)) key->Delete(1);
+}
+
+void Studio3dsReader::ReadTrack(int32_t id, int32_t contentLength, SceneObject* object, int32_t recordIndex) {
+  const uint8_t* p = ReadFixed(contentLength, kTrackHeaderBytes);
+  if (!p) return;
+  const int32_t count = int32_t(GetLE32(p + 10) & 0xFFFF);
+  const int32_t startFrame = int32_t(GetLE16(p + 2));
+  const bool isLight = object && object->GetType() == OBJECT_LIGHT;
+  int32_t type = TRACK_POSITION, valueBytes = 12;
+  if (id == CHUNK_3DS_ROTATION_TRACK) type = TRACK_DIRECTION, valueBytes = 16;
+  else if (id == CHUNK_3DS_SCALE_TRACK) type = TRACK_SCALE;
+  else if (id == CHUNK_3DS_COLOR_TRACK) type = TRACK_LIGHT;
+  if (id == CHUNK_3DS_COLOR_TRACK && !isLight) return;
+
+  Track* track = nullptr;
+  Sequence* sequence = nullptr;
+  if (object && recordIndex >= 0 && count >= 2) {
+    track = AllocTrack(type);
+    sequence = track ? AllocSequence(track) : nullptr;
+    if (!sequence) {
+      if (track) track->Delete(1);
+      track = nullptr;
+    } else {
+      sequence->SetStart(KeyTime(startFrame));
+      sequence->SetEnd(Time());
+      track->InsertSequence(sequence);
+    }
+  }
+
+  Matrix accumulated;  // the rotation so far
+  Vector previous;     // heading, pitch, bank of the previous key
+  int32_t previousFrame = 0;
+  int32_t accepted = 0;
+  int32_t intermediates = 0;
+  int32_t offset = kTrackHeaderBytes;
+  for (int32_t k = 0; k < count; ++k) {
+    if (offset + 6 > contentLength) break;
+    const int32_t frame = int32_t(GetLE32(p + offset) & 0xFFFF);
+    const uint32_t flags = GetLE16(p + offset + 4);
+    offset += 6 + 4 * std::popcount(flags & 0xFFFF);
+    if (offset + valueBytes > contentLength) break;
+    const uint8_t* value = p + offset;
+    offset += valueBytes;
+    Studio3dsNodeRecord* record = recordIndex >= 0 ? GetNode(recordIndex) : nullptr;
+
+    if (id == CHUNK_3DS_POSITION_TRACK || id == CHUNK_3DS_SCALE_TRACK) {
+      Vector v = ReadPoint(value);
+      if (id == CHUNK_3DS_SCALE_TRACK) {
+        // Scales carry no factor.
+        v = Vector(GetLEFloat(value), GetLEFloat(value + 8), GetLEFloat(value + 4));
+      }
+      if (record && k == 0) (id == CHUNK_3DS_SCALE_TRACK ? record->scale : record->position) = v;
+      if (!track) continue;
+      Key* key = AllocKey(track);
+      if (!key) continue;
+      static_cast<PSRKey*>(key)->data.value = v;
+      InsertTrackKey(sequence, key, frame, true);
+    } else if (id == CHUNK_3DS_COLOR_TRACK) {
+      if (!track) continue;
+      Key* key = AllocKey(track);
+      if (!key) continue;
+      auto* light = static_cast<LightKey*>(key);
+      light->data = *static_cast<LightData*>(object->GetData());
+      light->data.color = Vector(GetLEFloat(value), GetLEFloat(value + 4), GetLEFloat(value + 8));
+      InsertTrackKey(sequence, key, frame, true);
+    } else {
+      const float angle = GetLEFloat(value);
+      const Vector axis(GetLEFloat(value + 4), GetLEFloat(value + 12), GetLEFloat(value + 8));
+      // A key that is no number would mean no rotation or billions of steps.
+      if (!std::isfinite(angle) || !Finite(axis)) continue;
+      if (record && accepted == 0) {
+        record->rotationAxis = axis;
+        record->rotationAngle = angle;
+      }
+      Matrix turn;
+      Studio3dsRotationMatrix(turn, axis, angle);
+      if (track && accepted > 0 && angle > kDivideAbove && intermediates < kMaxIntermediateKeys) {
+        const double steps = std::ceil(double(angle) * kStepsPerRadian);
+        const float stepAngle = float(angle / steps);
+        const int32_t frameStep = int32_t((frame - previousFrame) / steps);
+        for (double j = 1; j < steps && intermediates < kMaxIntermediateKeys; ++j, ++intermediates) {
+          Matrix partial, m;
+          Studio3dsRotationMatrix(partial, axis, float(j) * stepAngle);
+          MatrixMul(m, partial, accumulated);
+          Vector hpb, nearest;
+          HpbNearest(nearest, previous, MatrixToHpb(hpb, m));
+          previous = nearest;
+          previousFrame += frameStep;
+          Key* key = AllocKey(track);
+          if (!key) continue;
+          static_cast<PSRKey*>(key)->data.value = nearest;
+          InsertTrackKey(sequence, key, previousFrame, false);
+        }
+      }
+      MatrixMul(accumulated, turn, accumulated);
+      Vector hpb, nearest;
+      HpbNearest(nearest, previous, MatrixToHpb(hpb, accumulated));
+      previous = nearest;
+      previousFrame = frame;
+      ++accepted;
+      if (!track) continue;
+      Key* key = AllocKey(track);
+      if (!key) continue;
+      static_cast<PSRKey*>(key)->data.value = nearest;
+      InsertTrackKey(sequence, key, frame, true);
+    }
+  }
+  if (track) {
+    // Dropped and replaced keys can leave fewer than two: no track then.
+    const Key* first = sequence->GetFirstKey();
+    if (!first || !first->GetNext() || !AddImportedTrack(object, track)) track->Delete(1);
+  }
+}
+
+void Studio3dsReader::ApplyMeshMatrix(SceneObject* object, const Matrix& m) {
+  Matrix parentGlobal;
+  if (auto* parent = static_cast<SceneObject*>(object->GetUp())) GlobalOf(parentGlobal, parent);
+  PlaceMesh(object, m, parentGlobal);
+}
+
+void Studio3dsReader::PlaceMesh(SceneObject* object, const Matrix& m, const Matrix& parentGlobal) {
+  Matrix inverse;
+  MatrixInvert(inverse, m);
+  if (object->GetType() == kPolygonType && object->GetPointCount() > 0) {
+    Vector* points = object->GetPoints();
+    for (int32_t i = 0, n = object->GetPointCount(); i < n; ++i) {
+      Vector moved;
+      points[i] = MatrixMulVector(moved, inverse, points[i]);
+    }
+  }
+  Matrix toParent, local;
+  MatrixInvert(toParent, parentGlobal);
+  object->SetMl(MatrixMul(local, toParent, m));
+  object->Update();
+  // The material-group children keep their place: global G becomes G inverse(M).
+  for (SceneObject* child = object->GetDown(); child; child = child->GetNext()) {
+    if (std::strcmp(child->GetName(), object->GetName()) != 0) continue;
+    Matrix childLocal, global, moved;
+    child->GetLocalMatrix(childLocal);
+    MatrixMul(global, m, childLocal);
+    MatrixMul(moved, global, inverse);
+    child->SetMl(MatrixMul(childLocal, inverse, moved));
+  }
+}
+
+void Studio3dsReader::PostProcess(SceneObject* first) {
+  objectRecords_.clear();
+  try {
+    for (int32_t i = 0; i < GetNodeCount(); ++i) {
+      if (const SceneObject* o = GetNode(i)->object) objectRecords_.emplace(o, i);
+    }
+  } catch (const std::bad_alloc&) {
+    objectRecords_.clear();
+  }
+  Matrix parentGlobal;
+  if (first) {
+    if (auto* parent = static_cast<SceneObject*>(first->GetUp())) GlobalOf(parentGlobal, parent);
+  }
+  PlaceObjects(first, parentGlobal);
+  objectRecords_.clear();
+}
+
+void Studio3dsReader::PlaceObjects(SceneObject* first, const Matrix& parentGlobal) {
+  for (SceneObject* object = first; object; object = object->GetNext()) {
+    int32_t recordIndex = -1;
+    if (!objectRecords_.empty()) {
+      const auto found = objectRecords_.find(object);
+      if (found != objectRecords_.end()) recordIndex = found->second;
+    } else if (Studio3dsNodeRecord* r = FindNodeByObject(object)) {
+      recordIndex = NodeIndex(r);
+    }
+    const int32_t type = object->GetType();
+    if (recordIndex >= 0 && !GetNode(recordIndex)->target && type == kPolygonType) {
+      const Studio3dsNodeRecord r = *GetNode(recordIndex);
+      Matrix m = r.meshMatrix;
+      if (!Studio3dsIsOrthonormal(m) && std::min({r.scale.x, r.scale.y, r.scale.z}) >= 0.001f) {
+        // A mirrored mesh matrix: the first axis is rebuilt from the other two.
+        Vector cross;
+        VectorCross(cross, m.v2, m.v3);
+        const float length = Vector::Length(m.v1);
+        m.v1 = Unit(cross);
+        m.v1.Scale(length);
+      }
+      if (revision_ >= 5) {
+        Matrix pivot, placed;
+        MatrixTranslation(pivot, r.pivot);
+        PlaceMesh(object, MatrixMul(placed, m, pivot), parentGlobal);
+        Matrix translation, rotation, scaling, local;
+        MatrixTranslation(translation, r.position);
+        Studio3dsRotationMatrix(rotation, r.rotationAxis, r.rotationAngle);
+        MatrixScaling(scaling, r.scale);
+        MatrixMul(local, rotation, scaling);
+        MatrixMul(local, translation, local);
+        object->SetMl(local);
+      }
+      object->Update();
+    }
+    const bool target = recordIndex >= 0 && GetNode(recordIndex)->target;
+    if (recordIndex >= 0 && (target || type == OBJECT_LIGHT || type == OBJECT_CAMERA)) {
+      const Studio3dsNodeRecord r = *GetNode(recordIndex);
+      Matrix translation, rotation, local;
+      MatrixTranslation(translation, r.position);
+      Studio3dsRotationMatrix(rotation, r.rotationAxis, r.rotationAngle);
+      object->SetMl(MatrixMul(local, translation, rotation));
+      if (r.partner >= 0 && r.partner < GetNodeCount()) {
+        const int32_t ownerIndex = r.target ? r.partner : recordIndex;
+        const int32_t targetIndex = r.target ? recordIndex : r.partner;
+        SceneObject* owner = GetNode(ownerIndex)->object;
+        SceneObject* aim = GetNode(targetIndex)->object;
+        if (owner && aim) {
+          if (r.target && latestKeyTime_ > 0.0f) AddAlignTrack(owner, aim);
+          Matrix gt, gc;
+          GlobalOf(gt, aim);
+          GlobalOf(gc, owner);
+          Vector direction, hpb;
+          VectorSub(direction, gt.offset, gc.offset);
+          VectorToHpb(hpb, direction.x, direction.y, direction.z);
+          Matrix look, moved;
+          HpbToMatrix(look, hpb.x, hpb.y, hpb.z);
+          MatrixTranslation(translation, gc.offset);
+          owner->SetMg(MatrixMul(moved, translation, look));
+        }
+      }
+    }
+    FitTextureToObject(object, nullptr);
+    if (object->GetDown()) {
+      Matrix local, global;
+      MatrixMul(global, parentGlobal, object->GetLocalMatrix(local));
+      PlaceObjects(object->GetDown(), global);
+    }
+  }
+}
+
+void Studio3dsReader::AddAlignTrack(SceneObject* owner, SceneObject* aim) {
+  Track* track = AllocTrack(TRACK_ALIGN_TO_OBJECT);
+  if (!track) return;
+  Sequence* sequence = AllocSequence(track);
+  Key* key = sequence ? AllocKey(track) : nullptr;
+  if (!key) {
+    if (sequence) sequence->Delete(1);
+    track->Delete(1);
+    return;
+  }
+  Time end;
+  end.SetSeconds(latestKeyTime_);
+  sequence->SetStart(Time());
+  sequence->SetEnd(end);
+  track->InsertSequence(sequence);
+  key->SetTime(Time());
+  CopyStringBounded(static_cast<AlignToObjectKey*>(key)->data.name, aim->GetName(), kStudio3dsNameLength);
+  sequence->InsertKey(key);
+  if (!AddImportedTrack(owner, track)) track->Delete(1);
+}
+
+}  // namespace vorlan

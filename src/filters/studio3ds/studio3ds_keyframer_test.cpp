@@ -1,0 +1,690 @@
+// The keyframer section: nodes, tracks and the final placement on reading,
+// and one node per object on writing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "animation/animation_types.h"
+#include "animation/path_tracks.h"
+#include "animation/psr_tracks.h"
+#include "filters/studio3ds/studio3ds_test_support.h"
+#include "filters/studio3ds/studio3ds_writer.h"
+#include "geometry/polygon/polygon_creation.h"
+#include "objects/tracks/camera_light_tracks.h"
+#include "platform/math/rotation.h"
+#include "platform/pictures/outside_tool_support.h"
+#include "python_script.h"
+#include "scene/element_factories.h"
+#include "scene/light_data.h"
+#include "scene/sequence.h"
+#include "scene/track.h"
+
+namespace vorlan {
+namespace {
+
+using testing::Chunk;
+using testing::F32;
+using testing::Floats;
+using testing::Text;
+using testing::U16;
+using testing::U32;
+
+// A track chunk: flags, start frame, the count at 10, then frame, flags 0, value.
+std::string Track3ds(uint32_t id, const std::vector<std::pair<uint32_t, std::string>>& keys, uint32_t count = ~0u) {
+  std::string out = U16(0) + U16(0) + std::string(6, '\0') + U32(count == ~0u ? uint32_t(keys.size()) : count);
+  for (const auto& [frame, value] : keys) out += U32(frame) + U16(0) + value;
+  return Chunk(id, out);
+}
+std::string Vec(float x, float y, float z) {
+  return Floats({x, y, z});
+}
+// File axes: x, then the file's y (scene z), then the file's z (scene y).
+std::string Rot(float angle, float x, float y, float z) {
+  return Floats({angle, x, y, z});
+}
+std::string NodeHeader(const std::string& name, int parent) {
+  return Chunk(0xB010, Text(name) + U16(0) + U16(0) + U16(uint32_t(parent) & 0xFFFF));
+}
+std::string Node(uint32_t kind, int id, const std::string& name, int parent, const std::string& more = "") {
+  return Chunk(kind, (id >= 0 ? Chunk(0xB030, U16(uint32_t(id))) : std::string()) + NodeHeader(name, parent) + more);
+}
+std::string Keyframer(const std::string& nodes, uint32_t revision = 5) {
+  return Chunk(0xB000, Chunk(0xB00A, U16(revision) + Text("ANIM") + U32(100)) + nodes);
+}
+std::string FileWith(const std::string& editor, const std::string& keyframer) {
+  return Chunk(0x4D4D, Chunk(0x0002, U32(3)) + Chunk(0x3D3D, editor) + keyframer);
+}
+// A triangle mesh, optionally with a mesh matrix (file axes, then the offset).
+std::string Mesh(const std::string& name, std::initializer_list<float> points, const std::string& matrix = "") {
+  return testing::Named(name, Chunk(0x4100, testing::Points(points) + testing::Faces({0, 1, 2}) + matrix));
+}
+
+Vector World(SceneObject* object, const Vector& p) {
+  Matrix m;
+  object->GetGlobalMatrix(m);
+  Vector out;
+  return MatrixMulVector(out, m, p);
+}
+
+SceneObject* FindIn(SceneObject* first, const char* name) {
+  for (SceneObject* o = first; o; o = o->GetNext()) {
+    if (std::strcmp(o->GetName(), name) == 0) return o;
+    if (SceneObject* below = FindIn(o->GetDown(), name)) return below;
+  }
+  return nullptr;
+}
+
+std::vector<float> KeyTimes(Track* track) {
+  std::vector<float> times;
+  if (!track || !track->GetFirstSequence()) return times;
+  for (Key* k = track->GetFirstSequence()->GetFirstKey(); k; k = k->GetNext()) times.push_back(k->GetTime().Get());
+  return times;
+}
+
+class KeyframerTest : public testing::Studio3dsTest {
+ protected:
+  void SetUp() override {
+    Studio3dsTest::SetUp();
+    RegisterAnimationTypes();
+    RegisterCameraLightTracks();
+  }
+  SceneObject* Find(const char* name) { return FindIn(document.GetFirstObject(), name); }
+  std::string SaveBytes(Document* from) {
+    const std::string path = Path("out.3ds");
+    FileContext context;
+    StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
+    context.document = from;
+    context.settings = &settings;
+    if (SaveStudio3ds(&context) != FILE_RESULT_OK) return std::string();
+    return ReadFileBytes(path);
+  }
+};
+
+TEST_F(KeyframerTest, TracksGiveKeysInSecondsAndFillTheRecord) {
+  const std::string nodes = Node(0xB002, 0, "Box", -1,
+                                 Track3ds(0xB020, {{0, Vec(1, 2, 3)}, {25, Vec(2, 2, 3)}, {50, Vec(3, 2, 3)}}) +
+                                     Track3ds(0xB022, {{0, Vec(2, 2, 2)}}));
+  ASSERT_EQ(Load(FileWith(Mesh("Box", {0, 0, 0, 1, 0, 0, 0, 1, 0}), Keyframer(nodes))), FILE_RESULT_OK);
+  SceneObject* box = Find("Box");
+  ASSERT_NE(box, nullptr);
+  Track* position = box->FindTrack(TRACK_POSITION);
+  ASSERT_NE(position, nullptr);
+  EXPECT_EQ(KeyTimes(position), (std::vector<float>{0, 1, 2}));
+  EXPECT_FLOAT_EQ(position->GetFirstSequence()->GetStart().Get(), 0.0f);
+  EXPECT_FLOAT_EQ(position->GetFirstSequence()->GetEnd().Get(), 2.0f);
+  // One scale key makes no track, but the record takes its value.
+  EXPECT_EQ(box->FindTrack(TRACK_SCALE), nullptr);
+  EXPECT_NEAR(box->GetScale().x, 2.0f, 1e-6);
+  // The first position key places the object (file (1, 2, 3) is scene (1, 3, 2)).
+  EXPECT_NEAR(box->GetPosition().x, 1.0f, 1e-6);
+  EXPECT_NEAR(box->GetPosition().y, 3.0f, 1e-6);
+  EXPECT_NEAR(box->GetPosition().z, 2.0f, 1e-6);
+}
+
+TEST_F(KeyframerTest, LargeRotationKeysAreDividedOthersNot) {
+  const struct {
+    float angle;
+    size_t keys;  // in the track
+    const char* what;
+  } cases[] = {
+      {3.0f, 3, "3.0 rad: one intermediate key"},
+      {-3.0f, 2, "negative angles are not divided"},
+      {130.0f, 2 + 67, "130 rad: 68 steps"},
+      {1.0f, 2, "below 110 degrees"},
+      {std::nanf(""), 1, "NaN is dropped"},
+      {INFINITY, 1, "inf is dropped"},
+  };
+  for (const auto& c : cases) {
+    Document into;
+    const std::string rotation = Track3ds(0xB021, {{0, Rot(0, 0, 0, 1)}, {20, Rot(c.angle, 0, 0, 1)}});
+    const std::string path = Path("rot.3ds");
+    std::ofstream(path, std::ios::binary)
+        << FileWith(Mesh("Box", {0, 0, 0, 1, 0, 0, 0, 1, 0}), Keyframer(Node(0xB002, 0, "Box", -1, rotation)));
+    ASSERT_EQ(LoadFile(path, &into), FILE_RESULT_OK) << c.what;
+    Track* track = FindIn(into.GetFirstObject(), "Box")->FindTrack(TRACK_DIRECTION);
+    const std::vector<float> times = KeyTimes(track);
+    if (c.keys < 2) {
+      EXPECT_EQ(track, nullptr) << c.what;
+      continue;
+    }
+    ASSERT_NE(track, nullptr) << c.what;
+    if (c.angle == 3.0f) {
+      EXPECT_EQ(times, (std::vector<float>{0.0f, 0.4f, 0.8f})) << "the intermediate key at +10 frames";
+      // Heading, pitch and bank stay continuous: no jump of a full turn.
+      Key* middle = track->GetFirstSequence()->GetFirstKey()->GetNext();
+      const Vector mid = static_cast<PSRKey*>(middle)->data.value;
+      const Vector end = static_cast<PSRKey*>(middle->GetNext())->data.value;
+      // About the file's z axis, which is the scene's y: the heading turns.
+      EXPECT_NEAR(std::fabs(mid.x), 1.5f, 1e-4) << "half the rotation";
+      EXPECT_NEAR(std::fabs(end.x - mid.x), 1.5f, 1e-4) << "no jump of a full turn";
+    }
+    if (c.angle == 130.0f) {
+      // frameStep = 20 / 68 = 0 frames: the steps meet at time 0 and replace each
+      // other there, then the key itself at 0.8 s.
+      EXPECT_LE(times.size(), c.keys);
+      EXPECT_EQ(times.back(), 0.8f);
+    } else {
+      EXPECT_EQ(times.size(), c.keys) << c.what;
+    }
+  }
+}
+
+TEST_F(KeyframerTest, AHugeRotationAngleStopsDividing) {
+  // 1e30 radians would mean 5e29 steps: the track stops at 100,000 intermediate keys.
+  const std::string rotation = Track3ds(0xB021, {{0, Rot(0, 0, 0, 1)}, {20000, Rot(1e30f, 0, 0, 1)},
+                                                 {20010, Rot(130.0f, 1, 0, 0)}});
+  ASSERT_EQ(Load(FileWith(Mesh("Box", {0, 0, 0, 1, 0, 0, 0, 1, 0}), Keyframer(Node(0xB002, 0, "Box", -1, rotation)))),
+            FILE_RESULT_OK);
+  Track* track = Find("Box")->FindTrack(TRACK_DIRECTION);
+  ASSERT_NE(track, nullptr);
+  EXPECT_LE(KeyTimes(track).size(), size_t(100000 + 3));
+}
+
+TEST_F(KeyframerTest, InstancesParentsAndTheirPlaceInSpace) {
+  const std::string editor = Mesh("Box", {0, 0, 0, 1, 0, 0, 0, 1, 0}) + Mesh("Arm", {0, 0, 0, 1, 0, 0, 0, 1, 0});
+  const std::string nodes =
+      Node(0xB002, 0, "Box", -1, Track3ds(0xB020, {{0, Vec(10, 0, 0)}})) +
+      Node(0xB002, 1, "Box", -1, Chunk(0xB011, Text("Box2")) + Track3ds(0xB020, {{0, Vec(0, 0, 5)}})) +
+      Node(0xB002, 2, "Arm", 0, Track3ds(0xB020, {{0, Vec(12, 0, 0)}})) +
+      Node(0xB002, 3, "Lost", 40000) + Node(0xB002, 4, "Self", 4) + Node(0xB002, 5, "Odd", -2);
+  ASSERT_EQ(Load(FileWith(editor, Keyframer(nodes))), FILE_RESULT_OK);
+  SceneObject* box = Find("Box");
+  SceneObject* copy = Find("Box2");
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(copy, nullptr) << "the second node naming Box gets a copy";
+  EXPECT_NE(box, copy);
+  SceneObject* arm = Find("Arm");
+  ASSERT_NE(arm, nullptr);
+  EXPECT_EQ(arm->GetUp(), box);
+  // The child's own first key is a position relative to its parent.
+  EXPECT_NEAR(World(arm, Vector()).x, 22.0f, 1e-4);
+  for (const char* top : {"Lost", "Self", "Odd"}) {
+    SceneObject* o = Find(top);
+    ASSERT_NE(o, nullptr) << top;
+    EXPECT_EQ(o->GetUp(), nullptr) << top;
+  }
+}
+
+TEST_F(KeyframerTest, MeshMatrixAndPivotKeepThePointsInPlace) {
+  // Mesh matrix: identity axes, offset (5, 0, 0); pivot (1, 0, 0); first keys
+  // position (6, 0, 0), rotation 0, scale 1.
+  const std::string matrix = Chunk(0x4160, Floats({1, 0, 0, 0, 1, 0, 0, 0, 1, 5, 0, 0}));
+  const std::string nodes = Node(0xB002, 0, "Box", -1,
+                                 Chunk(0xB013, Vec(1, 0, 0)) + Track3ds(0xB020, {{0, Vec(6, 0, 0)}}) +
+                                     Track3ds(0xB021, {{0, Rot(0, 0, 0, 1)}}) +
+                                     Track3ds(0xB022, {{0, Vec(1, 1, 1)}}));
+  ASSERT_EQ(Load(FileWith(Mesh("Box", {5, 0, 0, 6, 0, 0, 5, 0, 1}, matrix), Keyframer(nodes))), FILE_RESULT_OK);
+  SceneObject* box = Find("Box");
+  ASSERT_NE(box, nullptr);
+  EXPECT_NEAR(box->GetPosition().x, 6.0f, 1e-5);
+  const Vector expected[3] = {{5, 0, 0}, {6, 0, 0}, {5, 1, 0}};
+  for (int i = 0; i < 3; ++i) {
+    const Vector w = World(box, box->GetPoints()[i]);
+    EXPECT_NEAR(w.x, expected[i].x, 1e-4) << i;
+    EXPECT_NEAR(w.y, expected[i].y, 1e-4) << i;
+    EXPECT_NEAR(w.z, expected[i].z, 1e-4) << i;
+  }
+
+  // A mirrored mesh matrix with scale 1 has its first axis rebuilt from the others.
+  Matrix mirrored(Vector(), Vector(-1, 0, 0), Vector(0, 1, 0), Vector(0, 0, 1));
+  EXPECT_EQ(Studio3dsIsOrthonormal(mirrored), 0);
+  EXPECT_EQ(Studio3dsIsOrthonormal(Matrix()), 1);
+  const std::string flipped = Chunk(0x4160, Floats({-1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}));
+  Document other;
+  const std::string path = Path("mirror.3ds");
+  std::ofstream(path, std::ios::binary) << FileWith(Mesh("M", {0, 0, 0, 1, 0, 0, 0, 1, 0}, flipped),
+                                                     Keyframer(Node(0xB002, 0, "M", -1)));
+  ASSERT_EQ(LoadFile(path, &other), FILE_RESULT_OK);
+  SceneObject* m = FindIn(other.GetFirstObject(), "M");
+  // The rebuilt frame is right-handed: the point at file x = 1 keeps x = 1 in the world.
+  EXPECT_NEAR(World(m, m->GetPoints()[1]).x, 1.0f, 1e-4);
+}
+
+TEST_F(KeyframerTest, CamerasAndSpotsLookAtTargetsAndKeepEditorPositions) {
+  // Camera at (0, 0, 0) looking at (0, 10, 0) in the file; spot light at (5, 0, 0).
+  const std::string camera = testing::Named("Cam", Chunk(0x4700, Floats({0, 0, 0, 0, 10, 0, 0.5f, 35})));
+  const std::string spot = testing::Named(
+      "Spot", Chunk(0x4600, Floats({5, 0, 0}) + Chunk(0x4610, Floats({5, 0, 10, 20, 30}))));
+  // Without a keyframer section everything stays at its editor position.
+  ASSERT_EQ(Load(FileWith(camera + spot, "")), FILE_RESULT_OK);
+  SceneObject* cam = Find("Cam");
+  SceneObject* light = Find("Spot");
+  ASSERT_NE(cam, nullptr);
+  ASSERT_NE(light, nullptr);
+  EXPECT_NEAR(World(light, Vector()).x, 5.0f, 1e-5);
+  EXPECT_NEAR(World(Find("Spot.t"), Vector()).y, 10.0f, 1e-5) << "file z 10 is scene y";
+  EXPECT_NEAR(World(Find("Cam.t"), Vector()).z, 10.0f, 1e-5);
+  // Both look at their targets with bank 0.
+  for (const char* name : {"Cam", "Spot"}) {
+    SceneObject* o = Find(name);
+    Matrix g;
+    o->GetGlobalMatrix(g);
+    Vector toTarget, unit;
+    VectorSub(toTarget, World(Find((std::string(name) + ".t").c_str()), Vector()), g.offset);
+    Vector::Normalized(unit, toTarget);
+    Vector axis;
+    Vector::Normalized(axis, g.v3);
+    EXPECT_NEAR(VectorDot(axis, unit), 1.0f, 1e-5) << name;
+    EXPECT_NEAR(o->GetRotation().z, 0.0f, 1e-6) << name;
+  }
+
+  // An animated target gives the camera an align-to-object track naming it.
+  Document animated;
+  const std::string nodes = Node(0xB003, 0, "Cam", -1, Track3ds(0xB020, {{0, Vec(0, 0, 0)}})) +
+                            Node(0xB004, 1, "Cam", -1, Track3ds(0xB020, {{0, Vec(0, 10, 0)}, {50, Vec(10, 10, 0)}}));
+  const std::string path = Path("target.3ds");
+  std::ofstream(path, std::ios::binary) << FileWith(camera, Keyframer(nodes));
+  ASSERT_EQ(LoadFile(path, &animated), FILE_RESULT_OK);
+  SceneObject* owner = FindIn(animated.GetFirstObject(), "Cam");
+  Track* align = owner->FindTrack(TRACK_ALIGN_TO_OBJECT);
+  ASSERT_NE(align, nullptr);
+  EXPECT_FLOAT_EQ(align->GetFirstSequence()->GetEnd().Get(), 2.0f);
+  EXPECT_STREQ(static_cast<AlignToObjectKey*>(align->GetFirstSequence()->GetFirstKey())->data.name, "Cam.t");
+}
+
+// The chunks of the keyframer section as ids in order, with node ids and names.
+struct NodeSeen {
+  uint16_t kind;
+  int id;
+  std::string name;
+  int parent;
+  std::vector<uint16_t> chunks;
+  std::string body;  // the node's bytes
+};
+
+uint32_t LE(const std::string& b, size_t at, int bytes) {
+  uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | uint8_t(b[at + i]);
+  return v;
+}
+
+float LEFloat(const std::string& b, size_t at) {
+  const uint32_t bits = LE(b, at, 4);
+  float f;
+  std::memcpy(&f, &bits, 4);
+  return f;
+}
+
+std::vector<NodeSeen> Nodes(const std::string& bytes) {
+  std::vector<NodeSeen> nodes;
+  const size_t keyframer = bytes.rfind(std::string("\x00\xb0", 2));
+  if (keyframer == std::string::npos) return nodes;
+  const size_t end = keyframer + LE(bytes, keyframer + 2, 4);
+  for (size_t at = keyframer + 6; at + 6 <= end;) {
+    const uint16_t kind = uint16_t(LE(bytes, at, 2));
+    const size_t next = at + LE(bytes, at + 2, 4);
+    if (kind >= 0xB002 && kind <= 0xB007) {
+      NodeSeen node{kind, -1, "", -1, {}, bytes.substr(at, next - at)};
+      for (size_t c = at + 6; c + 6 <= next;) {
+        const uint16_t id = uint16_t(LE(bytes, c, 2));
+        node.chunks.push_back(id);
+        if (id == 0xB030) node.id = int(LE(bytes, c + 6, 2));
+        if (id == 0xB010) {
+          node.name = std::string(bytes.c_str() + c + 6);
+          node.parent = int(int16_t(LE(bytes, c + 6 + node.name.size() + 1 + 4, 2)));
+        }
+        c += LE(bytes, c + 2, 4);
+      }
+      nodes.push_back(node);
+    }
+    at = next;
+  }
+  return nodes;
+}
+
+TEST_F(KeyframerTest, WriterGivesOneNodePerObject) {
+  SceneObject* mesh = CreatePolygonObject("Mesh", 3, 0, 1, 0);
+  testing::Place(&document, mesh, nullptr);
+  std::vector<NodeSeen> nodes = Nodes(SaveBytes(&document));
+  ASSERT_EQ(nodes.size(), 1u);
+  EXPECT_EQ(nodes[0].kind, 0xB002);
+  EXPECT_EQ(nodes[0].id, 0);
+  EXPECT_EQ(nodes[0].name, "Mesh");
+  EXPECT_EQ(nodes[0].parent, -1);
+  EXPECT_EQ(nodes[0].chunks, (std::vector<uint16_t>{0xB030, 0xB010, 0xB013, 0xB020, 0xB021, 0xB022}));
+
+  // A camera without "Camera.t": B003 and B004 under its name, the target 100 ahead.
+  Document cameras;
+  SceneObject* camera = AllocObject(OBJECT_CAMERA);
+  camera->SetName("Camera");
+  camera->SetPosition(1, 2, 3);
+  testing::Place(&cameras, camera, nullptr);
+  SceneObject* group = CreatePolygonObject("Group", 0, 0, 0, 0);
+  testing::Place(&cameras, group, nullptr);
+  nodes = Nodes(SaveBytes(&cameras));
+  ASSERT_EQ(nodes.size(), 3u);
+  EXPECT_EQ(nodes[0].kind, 0xB003);
+  EXPECT_EQ(nodes[1].kind, 0xB004);
+  EXPECT_EQ(nodes[1].id, nodes[0].id + 1);
+  EXPECT_EQ(nodes[1].name, "Camera");
+  EXPECT_EQ(nodes[2].name, "$$$DUMMY") << "a point-less group";
+  EXPECT_EQ(nodes[2].chunks[2], 0xB011);
+  // The target's position key: file (x, z, y) of (1, 2, 103).
+  const std::string& body = nodes[1].body;
+  const size_t track = body.find(std::string("\x20\xb0", 2));
+  ASSERT_NE(track, std::string::npos);
+  const size_t value = track + 6 + 20;
+  EXPECT_NEAR(LEFloat(body, value), 1.0f, 1e-5);
+  EXPECT_NEAR(LEFloat(body, value + 4), 103.0f, 1e-4);
+  EXPECT_NEAR(LEFloat(body, value + 8), 2.0f, 1e-5);
+}
+
+TEST_F(KeyframerTest, HalfTurnAboutYIsWrittenAsTheFilesZAxis) {
+  SceneObject* mesh = CreatePolygonObject("Mesh", 3, 0, 1, 0);
+  mesh->SetRotation(float(M_PI), 0, 0);
+  testing::Place(&document, mesh, nullptr);
+  const std::vector<NodeSeen> nodes = Nodes(SaveBytes(&document));
+  ASSERT_EQ(nodes.size(), 1u);
+  const std::string& body = nodes[0].body;
+  const size_t track = body.find(std::string("\x21\xb0", 2));
+  ASSERT_NE(track, std::string::npos);
+  const size_t value = track + 6 + 20;
+  EXPECT_NEAR(LEFloat(body, value), float(M_PI), 1e-5);
+  EXPECT_NEAR(LEFloat(body, value + 4), 0.0f, 1e-5);
+  EXPECT_NEAR(LEFloat(body, value + 8), 0.0f, 1e-5);
+  EXPECT_NEAR(std::fabs(LEFloat(body, value + 12)), 1.0f, 1e-5);
+}
+
+TEST_F(KeyframerTest, AWrittenSceneReadsBackInPlace) {
+  SceneObject* root = CreatePolygonObject("Root", 3, 0, 1, 0);
+  root->GetPoints()[1] = Vector(1, 0, 0);
+  root->GetPoints()[2] = Vector(0, 1, 0);
+  root->SetPosition(10, 0, 0);
+  root->SetRotation(0.3f, 0.2f, 0.1f);
+  testing::Place(&document, root, nullptr);
+  SceneObject* middle = CreatePolygonObject("Middle", 3, 0, 1, 0);
+  middle->GetPoints()[1] = Vector(2, 0, 0);
+  middle->GetPoints()[2] = Vector(0, 0, 2);
+  middle->SetPosition(0, 5, 0);
+  middle->SetScale(2, 1, 1);
+  testing::Place(&document, middle, root);
+  SceneObject* leaf = CreatePolygonObject("Leaf", 3, 0, 1, 0);
+  leaf->GetPoints()[1] = Vector(0, 3, 0);
+  leaf->GetPoints()[2] = Vector(0, 0, 3);
+  leaf->SetPosition(1, 1, 1);
+  leaf->SetRotation(-0.5f, 0.0f, 0.0f);
+  testing::Place(&document, leaf, middle);
+  SceneObject* camera = AllocObject(OBJECT_CAMERA);
+  camera->SetName("Camera");
+  camera->SetPosition(0, 0, -50);
+  testing::Place(&document, camera, nullptr);
+  for (SceneObject* o : {root, middle, leaf}) o->Update();
+
+  std::vector<std::vector<Vector>> before;
+  for (SceneObject* o : {root, middle, leaf}) {
+    std::vector<Vector> world;
+    for (int i = 0; i < 3; ++i) world.push_back(World(o, o->GetPoints()[i]));
+    before.push_back(world);
+  }
+  ASSERT_FALSE(SaveBytes(&document).empty());
+  Document back;
+  ASSERT_EQ(LoadFile(Path("out.3ds"), &back), FILE_RESULT_OK);
+  const char* names[3] = {"Root", "Middle", "Leaf"};
+  for (int k = 0; k < 3; ++k) {
+    SceneObject* o = FindIn(back.GetFirstObject(), names[k]);
+    ASSERT_NE(o, nullptr) << names[k];
+    for (int i = 0; i < 3; ++i) {
+      const Vector w = World(o, o->GetPoints()[i]);
+      EXPECT_NEAR(w.x, before[k][i].x, 1e-4) << names[k] << i;
+      EXPECT_NEAR(w.y, before[k][i].y, 1e-4) << names[k] << i;
+      EXPECT_NEAR(w.z, before[k][i].z, 1e-4) << names[k] << i;
+    }
+  }
+  EXPECT_EQ(FindIn(back.GetFirstObject(), "Middle")->GetUp(), FindIn(back.GetFirstObject(), "Root"));
+  EXPECT_EQ(FindIn(back.GetFirstObject(), "Leaf")->GetUp(), FindIn(back.GetFirstObject(), "Middle"));
+  SceneObject* cameraBack = FindIn(back.GetFirstObject(), "Camera");
+  ASSERT_NE(cameraBack, nullptr);
+  EXPECT_NEAR(World(cameraBack, Vector()).z, -50.0f, 1e-4);
+
+  // 3dsdump reads our node tree as we wrote it.
+  if (!HaveTool("3dsdump")) GTEST_SKIP() << "3dsdump missing";
+  const std::string dump = Path("dump.txt");
+  ASSERT_EQ(RunTool("3dsdump -n '" + Path("out.3ds") + "' > '" + dump + "' 2>&1"), 0);
+  const std::string tree = ReadFileBytes(dump);
+  EXPECT_NE(tree.find("  Root"), std::string::npos) << tree;
+  EXPECT_NE(tree.find("    Middle"), std::string::npos) << tree;
+  EXPECT_NE(tree.find("      Leaf"), std::string::npos) << tree;
+  EXPECT_NE(tree.find("Camera (Camera)"), std::string::npos) << tree;
+  EXPECT_NE(tree.find("Camera (Target)"), std::string::npos) << tree;
+
+  // assimp shows the same tree under its root: each level one step further in.
+  const std::string info = Path("info.txt");
+  ASSERT_EQ(RunTool("assimp info '" + Path("out.3ds") + "' -r > '" + info + "' 2>/dev/null"), 0);
+  std::istringstream lines(ReadFileBytes(info));
+  std::string line;
+  std::vector<size_t> columns;
+  while (std::getline(lines, line)) {
+    for (const char* name : {"Root (mesh", "Middle (mesh", "Leaf (mesh"}) {
+      if (line.find(name) != std::string::npos) columns.push_back(line.find(name));
+    }
+  }
+  ASSERT_EQ(columns.size(), 3u);
+  EXPECT_LT(columns[0], columns[1]);
+  EXPECT_LT(columns[1], columns[2]);
+}
+
+// A Python reader of the track chunks, written from their layout, rebuilds each
+// node's local matrix from its B020, B021 and B022 keys.
+TEST_F(KeyframerTest, WrittenKeysGiveTheLocalMatrixToPython) {
+  SceneObject* a = CreatePolygonObject("A", 3, 0, 1, 0);
+  a->SetPosition(3, -4, 5);
+  a->SetRotation(0.7f, -0.4f, 1.1f);
+  a->SetScale(2, 0.5f, 1.5f);
+  testing::Place(&document, a, nullptr);
+  SceneObject* b = CreatePolygonObject("B", 3, 0, 1, 0);
+  b->SetPosition(-1, 2, 0.5f);
+  b->SetRotation(2.9f, 0.1f, -0.2f);
+  testing::Place(&document, b, a);
+  ASSERT_FALSE(SaveBytes(&document).empty());
+  const char* script = R"(
+import math, struct, sys
+b = open(sys.stdin.read().strip(), "rb").read()
+def chunks(at, end):
+    while at + 6 <= end:
+        cid, length = struct.unpack_from("<HI", b, at)
+        yield cid, at + 6, at + length
+        at += length
+def scene(x, y, z):
+    return (x, z, y)
+main = next(chunks(0, len(b)))
+for cid, data, end in chunks(main[1], main[2]):
+    if cid != 0xB000:
+        continue
+    for nid, ndata, nend in chunks(data, end):
+        if nid != 0xB002:
+            continue
+        name, values = None, {}
+        for tid, tdata, tend in chunks(ndata, nend):
+            if tid == 0xB010:
+                name = b[tdata:b.index(b"\0", tdata)].decode()
+            if tid in (0xB020, 0xB021, 0xB022):
+                assert struct.unpack_from("<I", b, tdata + 10)[0] == 1
+                values[tid] = struct.unpack_from("<4f" if tid == 0xB021 else "<3f", b, tdata + 20)
+        p = scene(*values[0xB020])
+        angle, ax, ay, az = values[0xB021]
+        x, y, z = scene(ax, ay, az)
+        c, s, t = math.cos(angle), math.sin(angle), 1 - math.cos(angle)
+        axes = [(c + x*x*t, x*y*t + z*s, x*z*t - y*s), (x*y*t - z*s, c + y*y*t, y*z*t + x*s),
+                (x*z*t + y*s, y*z*t - x*s, c + z*z*t)]
+        sc = scene(*values[0xB022])
+        out = [name] + list(p)
+        for k in range(3):
+            n = math.sqrt(sum(v * v for v in axes[k]))
+            out += [v / n * sc[k] for v in axes[k]]
+        print(" ".join(str(v) for v in out))
+)";
+  const test::PythonResult result = test::RunPythonScript(script, Path("out.3ds"));
+  ASSERT_TRUE(result.ran) << result.problem;
+  std::istringstream lines(result.output);
+  int32_t checked = 0;
+  for (std::string name; lines >> name;) {
+    double v[12];
+    for (double& x : v) lines >> x;
+    SceneObject* o = name == "A" ? a : b;
+    Matrix m;
+    o->GetLocalMatrix(m);
+    const float ours[12] = {m.offset.x, m.offset.y, m.offset.z, m.v1.x, m.v1.y, m.v1.z,
+                            m.v2.x,     m.v2.y,     m.v2.z,     m.v3.x, m.v3.y, m.v3.z};
+    for (int i = 0; i < 12; ++i) EXPECT_NEAR(v[i], ours[i], 1e-5) << name << " " << i;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 2);
+}
+
+// The public keyframer samples: node trees as 3dsdump prints them, and key
+// counts as an independent Python walker of the track chunks counts them.
+TEST_F(KeyframerTest, SamplesLoadWithTheirTreesAndKeys) {
+  const char* samples[] = {"RotatingCube.3DS", "TargetCameraAnim.3ds", "CameraRollAnim.3ds",
+                           "CameraRollAnimWithChildObject.3ds"};
+  const std::string folder = std::string(testing::kAssimpModels) + "/3DS/";
+  std::ifstream probe(folder + samples[0]);
+  if (!probe) GTEST_SKIP() << "assimp-testmodels missing";
+  const char* walker = R"(
+import struct, sys
+def walk(b, at, end, out, depth):
+    while at + 6 <= end:
+        cid, length = struct.unpack_from("<HI", b, at)
+        if length < 6 or at + length > end:
+            return
+        if cid in (0x4D4D, 0xB000):
+            walk(b, at + 6, at + length, out, depth + 1)
+        elif 0xB002 <= cid <= 0xB007:
+            walk(b, at + 6, at + length, out, depth + 1)
+        elif cid in (0xB020, 0xB021, 0xB022):
+            count = struct.unpack_from("<I", b, at + 6 + 10)[0] & 0xFFFF
+            if count >= 2:
+                out.append("%x %d" % (cid, count))
+        at += length
+for path in sys.stdin.read().split():
+    b = open(path, "rb").read()
+    out = []
+    walk(b, 0, len(b), out, 0)
+    print(path.split("/")[-1], " ".join(out) if out else "-")
+)";
+  std::string input;
+  for (const char* s : samples) input += folder + s + "\n";
+  const test::PythonResult tracks = test::RunPythonScript(walker, input);
+  ASSERT_TRUE(tracks.ran) << tracks.problem;
+  std::istringstream lines(tracks.output);
+  for (const char* s : samples) {
+    Document into;
+    ASSERT_EQ(LoadFile(folder + s, &into), FILE_RESULT_OK) << s;
+    std::string line;
+    std::getline(lines, line);
+    // Every object's tracks as chunk id and key count; rotation tracks hold at
+    // least the file's keys (intermediate keys come on top of them).
+    int position = 0, scale = 0, rotation = 0;
+    std::istringstream words(line);
+    std::string word;
+    words >> word;
+    while (words >> word) {
+      if (word == "-") break;
+      int count = 0;
+      words >> count;
+      if (word == "b020") position += count;
+      if (word == "b022") scale += count;
+      if (word == "b021") rotation += count;
+    }
+    int ourPosition = 0, ourScale = 0, ourRotation = 0;
+    std::vector<SceneObject*> stack = {into.GetFirstObject()};
+    while (!stack.empty()) {
+      SceneObject* o = stack.back();
+      stack.pop_back();
+      for (; o; o = o->GetNext()) {
+        ourPosition += int(KeyTimes(o->FindTrack(TRACK_POSITION)).size());
+        ourScale += int(KeyTimes(o->FindTrack(TRACK_SCALE)).size());
+        ourRotation += int(KeyTimes(o->FindTrack(TRACK_DIRECTION)).size());
+        if (o->GetDown()) stack.push_back(o->GetDown());
+      }
+    }
+    EXPECT_EQ(ourPosition, position) << s;
+    EXPECT_EQ(ourScale, scale) << s;
+    EXPECT_GE(ourRotation, rotation) << s;
+  }
+  // The child object of the roll sample hangs under its camera, as 3dsdump shows.
+  Document child;
+  ASSERT_EQ(LoadFile(folder + "CameraRollAnimWithChildObject.3ds", &child), FILE_RESULT_OK);
+  SceneObject* box2 = FindIn(child.GetFirstObject(), "Box02");
+  ASSERT_NE(box2, nullptr);
+  ASSERT_NE(box2->GetUp(), nullptr);
+  EXPECT_STREQ(static_cast<SceneObject*>(box2->GetUp())->GetName(), "Camera01");
+}
+
+// A generator (type 5117) whose polygon form is a strip of triangles.
+class StripGenerator : public SceneObject {
+ public:
+  int32_t GetType() override { return 5117; }
+  SceneObject* MakePolygonObject(SceneObject*, int32_t, DeformerList*) override { return Strip("strip"); }
+  static SceneObject* Strip(const char* name) {
+    const int32_t triangles = 70000;
+    SceneObject* big = CreatePolygonObject(name, triangles + 2, 0, triangles, 0);
+    Vector* p = big->GetPoints();
+    for (int32_t i = 0; i < triangles + 2; ++i) p[i] = Vector(float(i), float(i % 2), 0.0f);
+    Triangle* t = big->GetTriangles();
+    for (int32_t i = 0; i < triangles; ++i) t[i] = Triangle{i, i + 1, i + 2};
+    big->Update();
+    return big;
+  }
+};
+
+// Both big objects go out in four pieces each; the generator's pieces get
+// nodes too, so the mesh's pieces keep their names and parents.
+TEST_F(KeyframerTest, PiecesOfAGeneratorAndAMeshReadBackUnderTheirOwners) {
+  auto* generator = new (testing::kKitTestMemoryTag) StripGenerator();
+  generator->SetName("Gen");
+  testing::Place(&document, generator, nullptr);
+  testing::Place(&document, StripGenerator::Strip("Mesh"), nullptr);
+  ASSERT_FALSE(SaveBytes(&document).empty());
+  Document back;
+  ASSERT_EQ(LoadFile(Path("out.3ds"), &back), FILE_RESULT_OK);
+  const struct {
+    const char* piece;
+    const char* owner;
+  } pieces[] = {{"TooBig0000", "Gen"},  {"TooBig0001", "Gen"},  {"TooBig0002", "Gen"},
+                {"TooBig0003", "Mesh"}, {"TooBig0004", "Mesh"}, {"TooBig0005", "Mesh"}};
+  for (const auto& p : pieces) {
+    SceneObject* piece = FindIn(back.GetFirstObject(), p.piece);
+    ASSERT_NE(piece, nullptr) << p.piece;
+    ASSERT_NE(piece->GetUp(), nullptr) << p.piece;
+    EXPECT_STREQ(static_cast<SceneObject*>(piece->GetUp())->GetName(), p.owner) << p.piece;
+  }
+}
+
+TEST_F(KeyframerTest, BadNodesAndCutsEndCleanly) {
+  std::string many;
+  for (int i = 0; i < 3000; ++i) many += Node(0xB002, 65535, "N", -1);
+  const struct {
+    const char* what;
+    std::string nodes;
+  } cases[] = {
+      {"node id 65535", Node(0xB002, 65535, "Box", -1)},
+      {"key count beyond the chunk", Node(0xB002, 0, "Box", -1, Track3ds(0xB020, {{0, Vec(1, 1, 1)}}, 5000))},
+      {"NaN position keys", Node(0xB002, 0, "Box", -1,
+                                 Track3ds(0xB020, {{0, Vec(NAN, 0, 0)}, {10, Vec(0, NAN, 0)}}))},
+      {"many nodes", many},
+  };
+  for (const auto& c : cases) {
+    Document into;
+    const std::string path = Path("bad.3ds");
+    std::ofstream(path, std::ios::binary) << FileWith(Mesh("Box", {0, 0, 0, 1, 0, 0, 0, 1, 0}), Keyframer(c.nodes));
+    EXPECT_EQ(LoadFile(path, &into), FILE_RESULT_OK) << c.what;
+  }
+  const std::string folder = std::string(testing::kAssimpModels) + "/3DS/";
+  const std::string sample = ReadFileBytes(folder + "CameraRollAnimWithChildObject.3ds");
+  if (sample.empty()) GTEST_SKIP() << "assimp-testmodels missing";
+  const std::string path = Path("cut.3ds");
+  for (size_t cut = 0; cut < sample.size(); cut += 7) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << sample.substr(0, cut);
+    Document into;
+    const FileResult result = LoadFile(path, &into);
+    EXPECT_TRUE(result == FILE_RESULT_OK || result == FILE_RESULT_READ) << cut << " " << result;
+  }
+}
+
+}  // namespace
+}  // namespace vorlan
