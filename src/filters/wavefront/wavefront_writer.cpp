@@ -4,6 +4,7 @@
 
 #include "filters/kit/bounded_strings.h"
 #include "filters/kit/export_identifiers.h"
+#include "filters/kit/export_meshes.h"
 #include "filters/kit/export_names.h"
 #include "filters/kit/export_text_output.h"
 #include "filters/kit/grow_array.h"
@@ -31,9 +32,6 @@ namespace {
 // The buffer goes to the file once it holds this much.
 constexpr int32_t kOutputFlush = 1000;
 
-constexpr int32_t kPolygonType = 5100;
-// Types that make a polygon copy of themselves for writing.
-constexpr int32_t kMeshSourceTypes[] = {5106, 5108, 5117, 5118, 5119, 5122};
 
 class ObjWriter : public ExportTextOutput {
  public:
@@ -109,19 +107,11 @@ void ObjWriter::WriteObjects(SceneObject* first) {
 }
 
 void ObjWriter::WriteObject(SceneObject* object) {
-  const int32_t type = object->GetType();
-  if (type == kPolygonType) {
-    WriteMesh(object, object);
-    return;
-  }
-  for (int32_t source : kMeshSourceTypes) {
-    if (type != source) continue;
-    SceneObject* copy = object->MakePolygonObject(object, 0, nullptr);
-    if (!copy) return;
-    WriteMesh(copy, object);
-    copy->Delete(1);
-    return;
-  }
+  int32_t temporary = 0;
+  SceneObject* mesh = MakeExportMesh(object, &temporary);
+  if (!mesh) return;
+  WriteMesh(mesh, object);
+  if (temporary) mesh->Delete(1);
 }
 
 // The export names of the ancestors from the first level down, then the object's.
