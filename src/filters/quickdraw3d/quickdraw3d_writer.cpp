@@ -58,8 +58,6 @@ class Qd3dWriter : public ExportTextOutput {
  private:
   void PutReal(float value);
   void PutReals(const float* values, int32_t count);
-  void WriteObjects(SceneObject* first);
-  void WriteObject(SceneObject* object);
   void WriteMesh(SceneObject* mesh, SceneObject* source);
   void WritePart(const MeshPart& part, SceneObject* source, const Vector* world, const UVCoord* uvs);
 
@@ -91,26 +89,13 @@ FileResult Qd3dWriter::Write() {
     return FILE_RESULT_MEMORY;
   }
   progressTotal_ = float(objectCount);
-  WriteObjects(document->GetFirstObject());
+  ForEachExportMesh(
+      document->GetFirstObject(), context_->progress, progressTotal_, &progressCounter_,
+      [this](SceneObject* mesh, SceneObject* object) { WriteMesh(mesh, object); },
+      [this] { return error_ != FILE_RESULT_OK; });
   Flush();
   RemoveExportNames(document);
   return error_;
-}
-
-void Qd3dWriter::WriteObjects(SceneObject* first) {
-  for (SceneObject* object = first; object && error_ == FILE_RESULT_OK; object = object->GetNext()) {
-    ShowProgressPercent(context_->progress, float(++progressCounter_), progressTotal_);
-    WriteObject(object);
-    WriteObjects(object->GetDown());
-  }
-}
-
-void Qd3dWriter::WriteObject(SceneObject* object) {
-  int32_t temporary = 0;
-  SceneObject* mesh = MakeExportMesh(object, &temporary);
-  if (!mesh) return;
-  WriteMesh(mesh, object);
-  if (temporary) mesh->Delete(1);
 }
 
 void Qd3dWriter::WriteMesh(SceneObject* mesh, SceneObject* source) {
@@ -224,20 +209,7 @@ void Qd3dWriter::WritePart(const MeshPart& part, SceneObject* source, const Vect
 }  // namespace
 
 FileResult SaveQuickDraw3D(FileContext* context) {
-  if (!context || !context->document) return FILE_RESULT_OPEN;
-  const FileHandle file = FileOpen(context->path, FILE_WRITE, context->mode);
-  if (!file) return FILE_RESULT_OPEN;
-  FileResult result = FILE_RESULT_MEMORY;
-  {
-    Qd3dWriter writer(context, file);
-    if (writer.Allocate()) result = writer.Write();
-  }
-  // A failed save leaves the previous file as it was.
-  if (result != FILE_RESULT_OK) {
-    FileDiscard(file);
-    return result;
-  }
-  return FileClose(file) ? FILE_RESULT_OK : FILE_RESULT_WRITE;
+  return SaveTextExport<Qd3dWriter>(context, context ? context->mode : 0);
 }
 
 }  // namespace vorlan

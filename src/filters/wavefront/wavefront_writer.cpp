@@ -44,8 +44,6 @@ class ObjWriter : public ExportTextOutput {
  private:
   void PutReal(float value);
   bool AddMaterialEntries();
-  void WriteObjects(SceneObject* first);
-  void WriteObject(SceneObject* object);
   void WriteMesh(SceneObject* mesh, SceneObject* source);
   void WriteGroupNames(SceneObject* object);
   const char* MaterialEntryName(Material* material) const;
@@ -92,26 +90,13 @@ FileResult ObjWriter::Write() {
     return FILE_RESULT_MEMORY;
   }
   progressTotal_ = float(objectCount_);
-  WriteObjects(document_->GetFirstObject());
+  ForEachExportMesh(
+      document_->GetFirstObject(), context_->progress, progressTotal_, &progressCounter_,
+      [this](SceneObject* mesh, SceneObject* object) { WriteMesh(mesh, object); },
+      [this] { return error_ != FILE_RESULT_OK; });
   Flush();
   RemoveExportNames(document_);
   return error_;
-}
-
-void ObjWriter::WriteObjects(SceneObject* first) {
-  for (SceneObject* object = first; object && error_ == FILE_RESULT_OK; object = object->GetNext()) {
-    ShowProgressPercent(context_->progress, float(++progressCounter_), progressTotal_);
-    WriteObject(object);
-    WriteObjects(object->GetDown());
-  }
-}
-
-void ObjWriter::WriteObject(SceneObject* object) {
-  int32_t temporary = 0;
-  SceneObject* mesh = MakeExportMesh(object, &temporary);
-  if (!mesh) return;
-  WriteMesh(mesh, object);
-  if (temporary) mesh->Delete(1);
 }
 
 // The export names of the ancestors from the first level down, then the object's.
@@ -219,20 +204,7 @@ void ObjWriter::WriteMesh(SceneObject* mesh, SceneObject* source) {
 }  // namespace
 
 FileResult SaveWavefront(FileContext* context) {
-  if (!context || !context->document) return FILE_RESULT_OPEN;
-  const FileHandle file = FileOpen(context->path, FILE_WRITE, context->mode);
-  if (!file) return FILE_RESULT_OPEN;
-  FileResult result = FILE_RESULT_MEMORY;
-  {
-    ObjWriter writer(context, file);
-    if (writer.Allocate()) result = writer.Write();
-  }
-  // A failed save leaves the previous file as it was.
-  if (result != FILE_RESULT_OK) {
-    FileDiscard(file);
-    return result;
-  }
-  return FileClose(file) ? FILE_RESULT_OK : FILE_RESULT_WRITE;
+  return SaveTextExport<ObjWriter>(context, context ? context->mode : 0);
 }
 
 }  // namespace vorlan
