@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 
 #include "filters/kit/import_cleanup.h"
 #include "filters/kit/progress_percent.h"
@@ -302,14 +301,11 @@ void QuickDraw3DReader::LinkObject(SceneObject* object) {
 }
 
 Material* QuickDraw3DReader::MakeMaterial(const QuickDraw3DAttributes& a) {
-  for (const MaterialMemo& memo : memo_) {
-    if (memo.material && std::memcmp(&memo.attributes, &a, sizeof a) == 0) return memo.material;
-  }
+  const std::string key(reinterpret_cast<const char*>(&a), sizeof a);
+  const auto known = materialMemo_.find(key);
+  if (known != materialMemo_.end()) return known->second;
   Material* material = BuildMaterial(a);
-  if (material) {
-    memo_[memoNext_] = MaterialMemo{a, material};
-    memoNext_ = (memoNext_ + 1) % int32_t(std::size(memo_));
-  }
+  if (material) materialMemo_.emplace(key, material);
   return material;
 }
 

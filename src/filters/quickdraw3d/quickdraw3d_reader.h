@@ -5,6 +5,8 @@
 // containers are flattened, only their transforms and attribute sets reach the
 // geometry. Triangles and polygons are gathered into one object per material.
 #include <cstdint>
+#include <map>
+#include <string>
 
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
@@ -163,15 +165,10 @@ class QuickDraw3DReader {
   TriangleGroup* triangleGroups_ = nullptr;
   Material* pendingMaterial_ = nullptr;
   Vector pendingTriangle_[3];
-  // Equal attribute sets give the same material; the last ones are remembered
-  // so that a file of many small objects does not build and compare a
-  // material for each.
-  struct MaterialMemo {
-    QuickDraw3DAttributes attributes;
-    Material* material = nullptr;
-  };
-  MaterialMemo memo_[16];
-  int32_t memoNext_ = 0;
+  // Equal attribute sets give the same material: each set's material is
+  // remembered (keyed by the set's bytes), so that a file of many small objects
+  // does not build and compare a material for each.
+  std::map<std::string, Material*> materialMemo_;
 };
 
 int32_t RecognizeQuickDraw3D(const char* path, const uint8_t* head, int32_t headLength, int32_t user);
