@@ -25,6 +25,7 @@
 #include "editor/commands/main_window_commands.h"
 #include "editor/window/batch_render.h"
 #include "editor/window/render_control.h"
+#include "editor/commands/quickdraw3d_commands.h"
 #include "editor/commands/illustrator_dem_commands.h"
 #include "editor/window/editor_commands.h"
 #include "editor/draw/triangulator_pane.h"
@@ -201,6 +202,7 @@ void AppMain(const char* startFile) {
   RegisterPluginCommands();
   RegisterTextCommands();
   RegisterMainWindowCommands();
+  RegisterQuickDraw3DCommands();
   InstallNameDialog();
   InstallPointDialog();
   InstallValuesTangentsDialog();

@@ -145,8 +145,6 @@ struct ExportCommand {
 constexpr ExportCommand kExports[] = {
     {40564, 1014}, {40420, 1005}, {40421, 1007}, {40538, 1010}, {40547, 1012}, {40548, 1011},
 };
-// QuickDraw 3D: its saver writes nothing yet, so it stays greyed.
-constexpr int32_t kExportsWithoutWriter[] = {40421};
 
 FileTypeHook* ExportHook(int32_t id) {
   for (const ExportCommand& e : kExports) {
@@ -466,7 +464,6 @@ void RegisterEditorCommands() {
   for (int32_t n = 0; n < int32_t(std::size(kExports)); ++n) {
     FileTypeHook* hook = ExportHook(kExports[n].id);
     bool writable = hook && hook->Save;
-    for (int32_t id : kExportsWithoutWriter) writable = writable && id != kExports[n].id;
     // A format without a writer keeps its entry greyed.
     if (writable) Add(kExports[n].id, 1, exports[n]);
   }
