@@ -24,6 +24,9 @@ struct ObjectNameRecord {
 // The document's object of that name; the name is read up to its buffer's end
 // even without a terminator. Null without a document or such an object.
 SceneObject* FindNamedObject(Document* document, const ObjectNameRecord& record);
+// The name dialog on a terminated copy of the key's name, taken over on OK; 0
+// when cancelled or when the key is in no document.
+int32_t EditObjectName(Key* key, ObjectNameRecord* record, DialogWindow* window);
 // The object's name into a cleared buffer of kObjectNameLength bytes, for the
 // dialogs that show whose record they edit; empty without an object.
 void CopyObjectName(const SceneObject* object, char* name);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "animation/dialogs/object_dialogs.h"
 #include "geometry/spline/spline_data.h"
 #include "geometry/spline/spline_eval.h"
 #include "geometry/spline/spline_length.h"
@@ -133,6 +134,17 @@ SceneObject* FindNamedObject(Document* document, const ObjectNameRecord& record)
   std::memcpy(name, record.name, sizeof(name));
   name[kObjectNameLength - 1] = 0;
   return name[0] ? document->FindObject(name) : nullptr;
+}
+
+int32_t EditObjectName(Key* key, ObjectNameRecord* record, DialogWindow* window) {
+  Document* document = key->GetDocument();
+  if (!document) return 0;
+  char name[kObjectNameLength];
+  std::memcpy(name, record->name, sizeof name);
+  name[kObjectNameLength - 1] = 0;
+  if (!RunObjectNameDialog(document, window, name)) return 0;
+  std::memcpy(record->name, name, sizeof name);
+  return 1;
 }
 
 void CopyObjectName(const SceneObject* object, char* name) {

@@ -22,6 +22,7 @@ class SplineSequence : public TypedSequence<TRACK_SPLINE> {};
 class SplineKey : public ObjectNameKey<TRACK_SPLINE, 3> {
  public:
   int32_t GetValue(float* out, const Time& time, Key* next, float parameter) override;
+  int32_t Edit(DialogWindow* window) override { return EditObjectName(this, &data, window); }
 };
 
 class TangentialSplineTrack
@@ -35,6 +36,7 @@ class TangentialSplineSequence : public TypedSequence<TRACK_TANGENTIAL_SPLINE> {
 class SplineTangentialKey : public ObjectNameKey<TRACK_TANGENTIAL_SPLINE, 6> {
  public:
   int32_t GetValue(float* out, const Time& time, Key* next, float parameter) override;
+  int32_t Edit(DialogWindow* window) override { return EditObjectName(this, &data, window); }
 };
 
 // Pulls the end of an inverse-kinematics chain toward the named object.
@@ -47,6 +49,7 @@ class KinematicSequence : public TypedSequence<TRACK_KINEMATIC> {};
 class KinematicKey : public ObjectNameKey<TRACK_KINEMATIC, 3> {
  public:
   int32_t GetValue(float* out, const Time& time, Key* next, float parameter) override;
+  int32_t Edit(DialogWindow* window) override { return EditObjectName(this, &data, window); }
 };
 
 // The bank angle added to the alignment, blended between keys.
@@ -81,6 +84,7 @@ class AlignToObjectSequence : public TypedSequence<TRACK_ALIGN_TO_OBJECT> {};
 class AlignToObjectKey : public ObjectNameKey<TRACK_ALIGN_TO_OBJECT, 3> {
  public:
   int32_t GetValue(float* out, const Time& time, Key* next, float parameter) override;
+  int32_t Edit(DialogWindow* window) override { return EditObjectName(this, &data, window); }
 };
 
 // The object's direction of motion at a document time, from its first position

@@ -5,12 +5,15 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "animation/animation_test_support.h"
+#include "animation/dialogs/object_dialogs.h"
 #include "geometry/spline/spline_length.h"
 #include "geometry/spline/spline_tags.h"
 #include "geometry/spline/spline_test_support.h"
+#include "platform/gui/window_test_support.h"
 #include "platform/math/rotation.h"
 #include "scene/kinematic_tag.h"
 #include "scene/inverse_kinematics.h"
@@ -277,6 +280,29 @@ TEST_F(PathTrackTest, AlignToObjectAimsInWorldSpaceAndSwitchesTargetsAtTheKey) {
     EXPECT_NEAR(VectorDot(axis, aim), 1.0f, 1e-5f) << frame;
     EXPECT_FLOAT_EQ(object->GetRotation().z, 0.25f) << frame;
   }
+}
+
+// Choosing a name needs the application's active document; here the dialog is
+// only shown with the key's name and cancelled.
+TEST_F(PathTrackTest, NameKeysEditTheirNameInTheNameDialog) {
+  for (int32_t type : {TRACK_SPLINE, TRACK_TANGENTIAL_SPLINE, TRACK_KINEMATIC, TRACK_ALIGN_TO_OBJECT}) {
+    object->KillAllTracks();
+    Key* key = AddNameTrack(type, {{0, "old"}})->GetFirstSequence()->GetFirstKey();
+    auto* record = &static_cast<ObjectNameKey<TRACK_SPLINE, 3>*>(key)->data;
+    std::string shown;
+    WhenValueDialogShown([&shown](ValueDialog* d) {
+      ASSERT_NE(dynamic_cast<ObjectNameDialog*>(d), nullptr);
+      char text[kObjectNameLength] = {};
+      d->GetString(1146, text, kObjectNameLength);
+      shown = text;
+      d->SetString(1146, "other");
+    });
+    EXPECT_EQ(key->Edit(nullptr), 0) << type;
+    EXPECT_EQ(shown, "old") << type;
+    EXPECT_STREQ(record->name, "old") << "cancelled";
+  }
+  SplineKey free;
+  EXPECT_EQ(free.Edit(nullptr), 0) << "in no document";
 }
 
 // root -> upper -> lower -> end, links of 10 along x; the end's kinematic track.

@@ -82,9 +82,10 @@ TEST_F(TrackCatalogueTest, EveryTypeAnswersItsIdentityPassAndChannels) {
     ASSERT_EQ(track->InsertSequence(sequence), 1) << c.type;
     ASSERT_EQ(sequence->InsertKey(key), 1) << c.type;
     // On a plain object only position, scale and direction keys record. The
-    // parameter keys' dialogs are tried with their records.
+    // keys with name and parameter dialogs are tried with their own tests.
     EXPECT_EQ(key->SetFromObject(), c.psr) << c.type;
-    if (c.type < TRACK_TEXTURE || c.type > TRACK_LIGHT) EXPECT_EQ(key->Edit(nullptr), 0) << c.type;
+    const bool opensDialog = (c.type >= TRACK_SPLINE && c.type <= TRACK_LIGHT && c.type != TRACK_ALIGN_TO_PATH);
+    if (!opensDialog) EXPECT_EQ(key->Edit(nullptr), 0) << c.type;
   }
   EXPECT_EQ(AllocTrack(5226), nullptr);
 }
