@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <iomanip>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "geometry/spline/spline_test_support.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/math/rotation.h"
+#include "python_script.h"
 #include "scene/kinematic_tag.h"
 #include "scene/inverse_kinematics.h"
 #include "scene/psr_key_data.h"
@@ -127,6 +130,56 @@ TEST_F(PathTrackTest, UniformSplinesCoverEqualLengthsAndKeepOnlyTheirOwnLengthTa
   Animate(onNatural, 50);
   EXPECT_NEAR(object->GetPosition().x, 10.0f, 1e-3f) << "half the parameter is the middle point";
   EXPECT_EQ(natural->GetTag(TAG_SPLINE_LENGTH), nullptr);
+}
+
+// numpy measures the curve's arc length from a dense sampling of the circle and
+// answers, for each position the track gave, the share of the length reached.
+constexpr const char* kArcLengthScript = R"(
+import sys
+try:
+    import numpy as np
+except ImportError:
+    sys.exit(3)
+lines = [np.array([float(t) for t in line.split()]) for line in sys.stdin if line.strip()]
+curve = np.vstack(lines[0].reshape(-1, 3))
+curve = np.vstack([curve, curve[:1]])
+arc = np.concatenate([[0.0], np.cumsum(np.linalg.norm(np.diff(curve, axis=0), axis=1))])
+for p in lines[1:]:
+    d = np.linalg.norm(curve - p, axis=1)
+    i = int(np.argmin(d))
+    print("%.9g" % (arc[i] / arc[-1]))
+)";
+
+TEST_F(PathTrackTest, UniformPositionsLieAtEqualArcLengthsAsNumpyMeasures) {
+  // Uneven control points, so that the parameter and the length part ways.
+  std::vector<Vector> points;
+  for (double degrees : {0.0, 20.0, 40.0, 60.0, 180.0, 270.0}) {
+    const double a = degrees * 3.14159265358979323846 / 180.0;
+    points.emplace_back(float(10.0 * std::cos(a)), 0.0f, float(10.0 * std::sin(a)));
+  }
+  SceneObject* spline = AddSpline("circle", points, SPL_CUBIC, 1, nullptr, INT_UNIFORM);
+  Track* track = AddNameTrack(TRACK_SPLINE, {{0, "circle"}, {100, "circle"}});
+  std::ostringstream input;
+  input << std::setprecision(9);
+  constexpr int32_t kSamples = 20000;
+  for (int32_t i = 0; i < kSamples; ++i) {
+    const Vector p = GetSplinePos(spline, float(i) / kSamples);
+    input << p.x << ' ' << p.y << ' ' << p.z << ' ';
+  }
+  input << '\n';
+  for (int32_t k = 0; k < 8; ++k) {
+    Animate(track, 100.0 * k / 8);
+    const Vector& p = object->GetPosition();
+    input << p.x << ' ' << p.y << ' ' << p.z << '\n';
+  }
+  const test::PythonResult reference = test::RunPythonScript(kArcLengthScript, input.str());
+  ASSERT_TRUE(reference.ran) << reference.problem;
+  std::istringstream shares(reference.output);
+  for (int32_t k = 0; k < 8; ++k) {
+    double share = -1.0;
+    ASSERT_TRUE(shares >> share) << k;
+    EXPECT_NEAR(share, k / 8.0, 0.01) << k;
+  }
 }
 
 TEST_F(PathTrackTest, SplinePathHoldsInWorldSpaceUnderMovedParents) {
