@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iomanip>
@@ -35,6 +36,17 @@ Vector World(const SceneObject* object) {
 float Distance(const Vector& a, const Vector& b) {
   Vector d;
   return Vector::Length(VectorSub(d, a, b));
+}
+
+// The name record of a key of the four name-key types.
+ObjectNameRecord* NameRecord(Key* key) {
+  switch (key->GetType() - 200) {
+    case TRACK_SPLINE: return &static_cast<SplineKey*>(key)->data;
+    case TRACK_TANGENTIAL_SPLINE: return &static_cast<SplineTangentialKey*>(key)->data;
+    case TRACK_KINEMATIC: return &static_cast<KinematicKey*>(key)->data;
+    case TRACK_ALIGN_TO_OBJECT: return &static_cast<AlignToObjectKey*>(key)->data;
+  }
+  return nullptr;
 }
 
 // Splines and objects in the document, and tracks on the animated object.
@@ -71,7 +83,7 @@ class PathTrackTest : public testing::AnimationTypesTest {
     Sequence* sequence = AddSequence(track, 0, 100);
     for (const auto& [frame, name] : keys) {
       AddKeyOf<Key>(track, sequence, frame, [&](Key* key) {
-        std::strncpy(static_cast<ObjectNameKey<TRACK_SPLINE, 3>*>(key)->data.name, name, kObjectNameLength - 1);
+        std::strncpy(NameRecord(key)->name, name, kObjectNameLength - 1);
       });
     }
     return track;
@@ -246,7 +258,7 @@ TEST_F(PathTrackTest, BadNamesAndSplinesLeaveTheObjectAlone) {
       object->InsertTrack(track, 0);
       Sequence* sequence = AddSequence(track, 0, 100);
       AddKeyOf<Key>(track, sequence, 0, [&](Key* key) {
-        std::memcpy(static_cast<ObjectNameKey<TRACK_SPLINE, 3>*>(key)->data.name, name, kObjectNameLength);
+        std::memcpy(NameRecord(key)->name, name, std::min<size_t>(std::strlen(name) + 1, kObjectNameLength));
       });
       // Any object is a target; only the splines need a spline.
       const bool hasTarget = name != unterminated && std::strcmp(name, "missing") != 0 && type >= TRACK_KINEMATIC;
@@ -341,7 +353,7 @@ TEST_F(PathTrackTest, NameKeysEditTheirNameInTheNameDialog) {
   for (int32_t type : {TRACK_SPLINE, TRACK_TANGENTIAL_SPLINE, TRACK_KINEMATIC, TRACK_ALIGN_TO_OBJECT}) {
     object->KillAllTracks();
     Key* key = AddNameTrack(type, {{0, "old"}})->GetFirstSequence()->GetFirstKey();
-    auto* record = &static_cast<ObjectNameKey<TRACK_SPLINE, 3>*>(key)->data;
+    ObjectNameRecord* record = NameRecord(key);
     std::string shown;
     WhenValueDialogShown([&shown](ValueDialog* d) {
       ASSERT_NE(dynamic_cast<ObjectNameDialog*>(d), nullptr);
