@@ -13,6 +13,9 @@
 // Then the sample lines of whole frames of both forms with one worker, with
 // antialiasing None and "1.5 Edge". Last whole pictures through RenderPicture,
 // both forms and both antialiasing settings, with 1, 2, 4 and all workers.
+// Then lens effects: a flare light in view with glow preset Default, 150 random
+// reflexes and a beam glow; whole frames with and without the lens pass for 1,
+// 2, 4 and all workers (their difference is the pass), and a 256 x 256 flare preview.
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
@@ -38,6 +41,7 @@
 #include "render/camera/central_projection.h"
 #include "render/accel/grid_node.h"
 #include "render/context/render_context.h"
+#include "render/effects/lens_previews.h"
 #include "render/convert/render_light.h"
 #include "render/intersect/hit_record.h"
 #include "render/intersect/ray_queries.h"
@@ -698,5 +702,82 @@ BENCHMARK(BM_RenderPicture)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
+
+
+// The lens settings of the flare light: glow preset 2 (Default), reflex preset
+// 14 (150 random reflexes) and a tapered, grouped beam glow.
+void SetFlareLight(LightData* data) {
+  data->SetLensPresets(2, 14);
+  data->glow_preset = 2;
+  data->reflex_preset = 14;
+  data->reflex_count = 150;
+  LensBeam& beam = data->beams[0];
+  beam.type = 1;
+  beam.beams = 48;
+  beam.breaks = 6;
+  beam.random_distribution = 1;
+  beam.random_length = 1;
+  beam.star_like = 1;
+  beam.size = 0.3f;
+  beam.r = 1.0f;
+  beam.width = 0.4f;
+  beam.thickness = 0.02f;
+  beam.color = Vector(0.6f, 0.6f, 0.8f);
+}
+
+// A light that only flares, above the spheres and in view of the camera.
+int32_t AddFlareLight(Document* document) {
+  SceneObject* light = bench::AppendObject(document, AllocObject(OBJECT_LIGHT));
+  if (!light) return 0;
+  light->SetPosition(-200.0f, 300.0f, 200.0f);
+  auto* data = static_cast<LightData*>(light->GetData());
+  data->nolight = 1;
+  SetFlareLight(data);
+  return 1;
+}
+
+// Arguments: lens effects (0 off, 1 on), workers (0 all). Time per frame.
+void BM_LensEffectsFrame(benchmark::State& state) {
+  InitThreads();
+  InstallIlluminationServices();
+  const int32_t workers = state.range(1) > 0 ? int32_t(state.range(1)) : GetProcessorCount();
+  std::optional<Document> holder;
+  Document& document = holder.emplace();
+  Bitmap picture;
+  if (!bench::BuildRenderScene(&document, bench::SphereForm::kPerfect) || !AddFlareLight(&document) ||
+      picture.Init(bench::kSceneWidth, bench::kSceneHeight, 24) != 1) {
+    state.SkipWithError("the scene could not be made");
+    return;
+  }
+  document.GetRenderSettings()->lensEffects = int32_t(state.range(0));
+  for (auto _ : state) {
+    const double seconds = RenderPictureOnce(&document, workers, &picture);
+    if (seconds < 0.0) {
+      state.SkipWithError("the render failed");
+      return;
+    }
+    state.SetIterationTime(seconds);
+  }
+  state.counters["workers"] = workers;
+  state.SetLabel(state.range(0) ? "with the lens pass" : "without the lens pass");
+}
+BENCHMARK(BM_LensEffectsFrame)
+    ->ArgsProduct({{0, 1}, {1, 2, 4, 0}})
+    ->ArgNames({"lens", "workers"})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_FlarePreview256(benchmark::State& state) {
+  LightData data;
+  SetFlareLight(&data);
+  Bitmap picture;
+  if (picture.Init(256, 256, 24) != 1) {
+    state.SkipWithError("no picture");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(RenderFlarePreview(nullptr, &picture, 0, &data));
+}
+BENCHMARK(BM_FlarePreview256)->Unit(benchmark::kMillisecond);
 
 }  // namespace
