@@ -670,6 +670,19 @@ double RenderPictureOnce(Document* document, int32_t processors, Bitmap* picture
   return seconds;
 }
 
+// Each iteration's time is one whole picture's.
+void TimePictures(benchmark::State& state, Document* document, int32_t workers, Bitmap* picture) {
+  for (auto _ : state) {
+    const double seconds = RenderPictureOnce(document, workers, picture);
+    if (seconds < 0.0) {
+      state.SkipWithError("the render failed");
+      return;
+    }
+    state.SetIterationTime(seconds);
+  }
+  state.counters["workers"] = workers;
+}
+
 // Arguments: sphere form (0 perfect, 1 mesh), antialiasing setting (0 None,
 // 1 "1.5 Edge"), workers (0 all). Time per frame.
 void BM_RenderPicture(benchmark::State& state) {
@@ -686,15 +699,7 @@ void BM_RenderPicture(benchmark::State& state) {
     return;
   }
   document.GetRenderSettings()->antialiasing = int32_t(state.range(1));
-  for (auto _ : state) {
-    const double seconds = RenderPictureOnce(&document, workers, &picture);
-    if (seconds < 0.0) {
-      state.SkipWithError("the render failed");
-      return;
-    }
-    state.SetIterationTime(seconds);
-  }
-  state.counters["workers"] = workers;
+  TimePictures(state, &document, workers, &picture);
 }
 BENCHMARK(BM_RenderPicture)
     ->ArgsProduct({{0, 1}, {0, 1}, {1, 2, 4, 0}})
@@ -750,15 +755,7 @@ void BM_LensEffectsFrame(benchmark::State& state) {
     return;
   }
   document.GetRenderSettings()->lensEffects = int32_t(state.range(0));
-  for (auto _ : state) {
-    const double seconds = RenderPictureOnce(&document, workers, &picture);
-    if (seconds < 0.0) {
-      state.SkipWithError("the render failed");
-      return;
-    }
-    state.SetIterationTime(seconds);
-  }
-  state.counters["workers"] = workers;
+  TimePictures(state, &document, workers, &picture);
   state.SetLabel(state.range(0) ? "with the lens pass" : "without the lens pass");
 }
 BENCHMARK(BM_LensEffectsFrame)

@@ -1,6 +1,8 @@
 // The lens-effect lights' visibility counters: every sample of a light's glow
 // rectangle that something nearer hides takes its share off the glow area, so
 // that the flare fades as objects cover the light.
+#include <atomic>
+
 #include "materials/standard_material.h"
 #include "platform/os/thread.h"
 #include "render/context/render_context.h"
@@ -29,7 +31,9 @@ void RenderContext::AccumulateLensOcclusion() {
   const int32_t layers = rayDepth > 1 ? rayDepth : 1;
   for (int32_t i = 0; i < scene.lensLightCount; ++i) {
     LensLight& l = scene.lensLights[i];
-    if (l.elementCount + l.glowCount <= 0 || !(l.glowArea > 0.0f) || !l.fadeApproaching) continue;
+    // Other workers change the counter meanwhile.
+    std::atomic_ref<float> counter(l.glowArea);
+    if (l.elementCount + l.glowCount <= 0 || !l.fadeApproaching || !(counter.load() > 0.0f)) continue;
     if (sampleY < l.glowY1 || sampleY > l.glowY2) continue;
     const int32_t first = l.glowX1 > 0 ? l.glowX1 : 0;
     const int32_t last = l.glowX2 < width - 1 ? l.glowX2 : width - 1;
@@ -46,7 +50,7 @@ void RenderContext::AccumulateLensOcclusion() {
     }
     if (change == 0.0f) continue;
     GlobalLockGuard lock;
-    l.glowArea += change;
+    counter.store(counter.load() + change);
   }
 }
 
