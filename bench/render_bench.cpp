@@ -7,12 +7,17 @@
 // million secondary rays (nearest hits and shadow rays from random surface
 // points) for 1, 2, 4 and all workers, each with its own context copy.
 // Then every first hit of the picture shaded with lights and hard shadows, for
-// 1, 2, 4 and all workers, each with its own context.
+// 1, 2, 4 and all workers, each with its own context, and the time the maps
+// of two forms of the scene take to build: soft shadows (a point light's six
+// maps and a spot's map of 768 texels) and a volumetric visible spot light.
 // Then the build's material, light, option, mesh and object preparation on the
 // sphere-grid scene's mesh form and on a million smoothed triangles.
 // Then the sample lines of whole frames of both forms with one worker, with
-// antialiasing None and "1.5 Edge". Last whole pictures through RenderPicture,
-// both forms and both antialiasing settings, with 1, 2, 4 and all workers.
+// antialiasing None and "1.5 Edge". Then whole pictures through RenderPicture,
+// both forms and both antialiasing settings, with 1, 2, 4 and all workers, and
+// of the soft-shadow and volumetric forms. Last ten frames through the picture
+// job's frame loop with a circling camera, plain and with scene motion blur and
+// fields, for 1, 2, 4 and all workers.
 // Then lens effects: a flare light in view with glow preset Default, 150 random
 // reflexes and a beam glow; whole frames with and without the lens pass for 1,
 // 2, 4 and all workers (their difference is the pass), and a 256 x 256 flare preview.
@@ -48,14 +53,26 @@
 #include "render/prepare/face_normals.h"
 #include "render/convert/render_object.h"
 #include "render/convert/scene_preparation.h"
+#include "render/output/output_stages.h"
 #include "render/render_frame.h"
+#include "render/render_job.h"
+#include "render/convert/conversion_stages.h"
 #include "render/shade/illumination.h"
+#include "render/shade/visible_light.h"
+#include "render/shadow/shadow_map.h"
+#include "scene/light_data.h"
+#include "platform/math/rotation.h"
 #include "render/shade/shade_hit.h"
 #include "render/trace/render_picture.h"
 #include "render/trace/sample_line.h"
 #include "render/trace/visibility_buffer.h"
 #include "render_scene.h"
+#include "platform/bitmaps/bitmap.h"
+#include "scene/key.h"
 #include "scene/object_info.h"
+#include "scene/psr_key_data.h"
+#include "scene/sequence.h"
+#include "scene/track.h"
 
 namespace {
 
@@ -182,7 +199,8 @@ double ContextSecondsPerFrame(int32_t* workers) {
 }
 
 // Runs the measurement in a child limited to `cpus` processors (0: all).
-bool MeasureInChild(int32_t cpus, double* seconds, int32_t* workers) {
+bool MeasureInChild(int32_t cpus, double* seconds, int32_t* workers,
+                    double (*measure)(int32_t* workers) = &ContextSecondsPerFrame) {
   int fds[2];
   if (pipe(fds) != 0) return false;
   const pid_t child = fork();
@@ -202,7 +220,7 @@ bool MeasureInChild(int32_t cpus, double* seconds, int32_t* workers) {
     }
     InitThreads();
     int32_t count = 0;
-    const double s = ContextSecondsPerFrame(&count);
+    const double s = measure(&count);
     const double out[2] = {s, double(count)};
     const ssize_t written = write(fds[1], out, sizeof(out));
     _exit(written == ssize_t(sizeof(out)) ? 0 : 1);
@@ -389,11 +407,14 @@ class TracedFrame {
     contexts_.reset();
     PoolDestroy(&frame_.pool);
   }
-  // antialiasing: the settings value (-1 keeps the scene's "1.5 Edge").
-  bool Make(bench::SphereForm form, int32_t workers, int32_t antialiasing = -1) {
+  // antialiasing: the settings value (-1 keeps the scene's "1.5 Edge"); adjust
+  // changes the built document before it is converted.
+  bool Make(bench::SphereForm form, int32_t workers, int32_t antialiasing = -1,
+            void (*adjust)(Document*) = nullptr) {
     if (!bench::BuildRenderScene(&document_.emplace(), form)) return false;
     Document& document = *document_;
     if (antialiasing >= 0) document.GetRenderSettings()->antialiasing = antialiasing;
+    if (adjust) adjust(&document);
     if (output_.Init(bench::kSceneWidth, bench::kSceneHeight, 24) != 1) return false;
     frame_.pool = PoolCreate();
     frame_.document = &document;
@@ -407,6 +428,8 @@ class TracedFrame {
     for (int32_t w = 0; w < workers; ++w) {
       contexts_[w].Init(w, workers, "", &frame_.params, nullptr, &output_, nullptr, &frame_, nullptr);
       if ((w == 0 ? contexts_[0].Build() : contexts_[w].CopyFrom(&contexts_[0])) != 0) return false;
+      // The first hits are traced even where the options need no secondary rays.
+      if (w == 0 && contexts_[0].gridNodeCount == 0 && !contexts_[0].BuildAccelerationStructure()) return false;
     }
     return contexts_[0].gridNodeCount > 0 && contexts_[0].scene.lightCount > 0;
   }
@@ -555,23 +578,16 @@ BENCHMARK(BM_SecondaryRays)
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
-// Every first hit of the picture (all samples of the supersampled frame),
-// shaded with the scene's lights; the lines split over the workers.
-void BM_ShadeFirstHits(benchmark::State& state) {
-  InitThreads();
-  InstallIlluminationServices();
-  const int32_t workers =
-      std::clamp(state.range(0) ? int32_t(state.range(0)) : GetProcessorCount(), 1, kMaxRenderWorkers);
-  TracedFrame traced;
-  if (!traced.Make(bench::SphereForm::kPerfect, workers)) {
-    state.SkipWithError("the scene could not be prepared");
-    return;
-  }
-  for (int32_t w = 0; w < workers; ++w) {
-    traced.Context(w).params.shadowMode = 1;
-    for (int32_t k = 0; k < traced.Context(w).scene.lightCount; ++k) traced.Context(w).scene.lights[k].shadowType = 2;
-  }
-  int64_t shaded = 0;
+int32_t BenchWorkers(const benchmark::State& state) {
+  return std::clamp(state.range(0) ? int32_t(state.range(0)) : GetProcessorCount(), 1, kMaxRenderWorkers);
+}
+
+// Runs sample(context, ray, hit or null, distance) for every primary ray of the
+// supersampled frame, the lines split over the workers; one frame per
+// iteration, timed by hand. Counts the rays that hit.
+template <class Sample>
+void TimeFrames(benchmark::State& state, TracedFrame& traced, int32_t workers, Sample sample) {
+  int64_t hits = 0;
   for (auto _ : state) {
     std::vector<std::thread> threads;
     std::vector<int64_t> count(size_t(workers), 0);
@@ -583,29 +599,204 @@ void BM_ShadeFirstHits(benchmark::State& state) {
           context.sampleY = y;
           for (int32_t x = 0; x < context.width; ++x) {
             context.sampleX = x;
-            Ray ray, reflected, transmitted;
+            Ray ray;
             context.projection->ScreenToRay(x, y, &ray, nullptr);
             HitRecord hit;
-            if (!FindNearestHit(&context, &ray, &hit, 0, 0, 0)) continue;
+            const bool found = FindNearestHit(&context, &ray, &hit, 0, 0, 0);
             const DVector d{hit.point.x - ray.origin.x, hit.point.y - ray.origin.y, hit.point.z - ray.origin.z};
-            ShadeHit(&context.shading, &ray, &reflected, &transmitted, &hit, float(std::sqrt(DVectorDot(d, d))), 1,
-                     1, 1, 1, 1);
-            benchmark::DoNotOptimize(context.shading.color);
-            ++count[size_t(w)];
+            sample(context, ray, found ? &hit : nullptr, found ? float(std::sqrt(DVectorDot(d, d))) : 1e6f);
+            count[size_t(w)] += found ? 1 : 0;
           }
         }
       });
     }
     for (std::thread& t : threads) t.join();
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
-    shaded = 0;
-    for (const int64_t c : count) shaded += c;
+    hits = 0;
+    for (const int64_t c : count) hits += c;
   }
   state.counters["workers"] = double(workers);
-  state.counters["hits"] = double(shaded);
+  state.counters["hits"] = double(hits);
   state.SetLabel("time per frame");
 }
+
+// Shades a first hit with the scene's lights and shadows.
+void ShadeSample(RenderContext& context, Ray& ray, HitRecord* hit, float distance) {
+  if (!hit) return;
+  Ray reflected, transmitted;
+  ShadeHit(&context.shading, &ray, &reflected, &transmitted, hit, distance, 1, 1, 1, 1, 1);
+  benchmark::DoNotOptimize(context.shading.color);
+}
+
+// Every first hit of the picture (all samples of the supersampled frame),
+// shaded with the scene's lights; the lines split over the workers.
+void BM_ShadeFirstHits(benchmark::State& state) {
+  InitThreads();
+  InstallIlluminationServices();
+  const int32_t workers = BenchWorkers(state);
+  TracedFrame traced;
+  if (!traced.Make(bench::SphereForm::kPerfect, workers)) {
+    state.SkipWithError("the scene could not be prepared");
+    return;
+  }
+  for (int32_t w = 0; w < workers; ++w) {
+    traced.Context(w).params.shadowMode = 1;
+    for (int32_t k = 0; k < traced.Context(w).scene.lightCount; ++k) traced.Context(w).scene.lights[k].shadowType = 2;
+  }
+  TimeFrames(state, traced, workers, ShadeSample);
+}
 BENCHMARK(BM_ShadeFirstHits)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// 10 frames of the sphere-grid scene at 320 x 240 through the picture job's
+// frame loop, the camera circling the grid once: plain, and with scene motion
+// blur 1 (5 sub-frames) and fields, so ten pictures a frame. Time per frame for
+// 1, 2, 4 and all workers, each in a child limited to that many processors.
+constexpr int32_t kLoopFrames = 10;
+
+double FrameLoopSecondsPerFrame(bool blurred, int32_t* workers) {
+  RegisterConversionStages();
+  RegisterOutputStages();
+  RegisterPictureStage();
+  InstallIlluminationServices();
+  std::optional<Document> holder;
+  Document& source = holder.emplace();
+  if (!bench::BuildRenderScene(&source, bench::SphereForm::kPerfect)) return -1.0;
+  // The camera hangs below a pivot whose heading turns once in the ten frames.
+  SceneObject* camera = source.GetActiveCamera();
+  SceneObject* pivot = AllocObject(5100);
+  Track* turn = AllocTrack(TRACK_DIRECTION);
+  if (!pivot || !turn) return -1.0;
+  source.InsertObject(pivot, nullptr, nullptr, 0);
+  camera->Unlink();
+  source.InsertObject(camera, pivot, nullptr, 0);
+  pivot->InsertTrack(turn, 0);
+  Sequence* sequence = AllocSequence(turn);
+  Time from, to;
+  sequence->SetStart(from.Set(0, 25));
+  sequence->SetEnd(to.Set(kLoopFrames, 25));
+  turn->InsertSequence(sequence);
+  for (int32_t k = 0; k < 2; ++k) {
+    Key* key = AllocKey(turn);
+    PSRKeyData::Of(key)->value = Vector(float(k * 2.0 * 3.14159265358979), 0.0f, 0.0f);
+    Time at;
+    key->SetTime(at.Set(k * kLoopFrames, 25));
+    sequence->InsertKey(key);
+  }
+  Bitmap port;
+  if (port.Init(320, 240, 24) != 1) return -1.0;
+  RenderJob job;
+  RenderRequest request;
+  request.document = &source;
+  request.port = &port;
+  request.askUser = 0;
+  request.settings = *source.GetRenderSettings();
+  request.settings.width = 320;
+  request.settings.height = 240;
+  request.settings.frameRate = 25;
+  request.settings.frameRange = 0;
+  request.settings.from.Set(0, 25);
+  request.settings.to.Set(kLoopFrames - 1, 25);
+  request.settings.sceneMotionBlur = blurred ? 1 : 0;
+  request.settings.fieldRendering = blurred ? 1 : 0;
+  *workers = GetProcessorCount();
+  if (!job.Prepare(request)) return -1.0;
+  const auto start = std::chrono::steady_clock::now();
+  job.Start(false, 0);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return job.logRecord.result == RENDER_FINISHED ? seconds / kLoopFrames : -1.0;
+}
+
+double PlainFrames(int32_t* workers) { return FrameLoopSecondsPerFrame(false, workers); }
+double BlurredFieldFrames(int32_t* workers) { return FrameLoopSecondsPerFrame(true, workers); }
+
+void FrameLoop(benchmark::State& state, double (*measure)(int32_t*)) {
+  for (auto _ : state) {
+    double seconds = 0.0;
+    int32_t workers = 0;
+    if (!MeasureInChild(int32_t(state.range(0)), &seconds, &workers, measure)) {
+      state.SkipWithError("the frames could not be rendered");
+      break;
+    }
+    state.SetIterationTime(seconds);
+    state.counters["workers"] = double(workers);
+  }
+  state.SetLabel("time per frame");
+}
+void BM_FrameLoopPlain(benchmark::State& state) { FrameLoop(state, &PlainFrames); }
+BENCHMARK(BM_FrameLoopPlain)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+void BM_FrameLoopBlurAndFields(benchmark::State& state) { FrameLoop(state, &BlurredFieldFrames); }
+BENCHMARK(BM_FrameLoopBlurAndFields)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A light above the middle of the sphere grid, looking down.
+SceneObject* AddSpotAbove(Document* document) {
+  SceneObject* spot = bench::AppendObject(document, AllocObject(OBJECT_LIGHT));
+  if (!spot) return nullptr;
+  spot->SetPosition(0.0f, 800.0f, 0.0f);
+  Vector hpb;
+  VectorToHpb(hpb, 0.0f, -1.0f, 0.0f);
+  spot->SetRotation(hpb.x, hpb.y, 0.0f);
+  auto* data = static_cast<LightData*>(spot->GetData());
+  data->spot = 1;
+  data->angle = 1.2f;
+  return spot;
+}
+
+// Soft shadows everywhere: the point light's six maps of 256 and a spot's
+// map of 768 texels.
+void SoftShadowScene(Document* document) {
+  document->GetRenderSettings()->shadow = 2;
+  for (SceneObject* o = document->GetFirstObject(); o; o = o->GetNext()) {
+    if (o->GetType() == OBJECT_LIGHT) static_cast<LightData*>(o->GetData())->shadowmap = SHD_SOFT;
+  }
+  if (SceneObject* spot = AddSpotAbove(document)) {
+    auto* data = static_cast<LightData*>(spot->GetData());
+    data->shadowmap = SHD_SOFT;
+    data->mapsize = 3;
+    data->color = Vector(0.5f, 0.5f, 0.5f);
+  }
+}
+
+// A volumetric visible spot light shadowed by its map.
+void VolumetricSpotScene(Document* document) {
+  document->GetRenderSettings()->shadow = 2;
+  document->GetRenderSettings()->volumetricLighting = 1;
+  if (SceneObject* spot = AddSpotAbove(document)) {
+    auto* data = static_cast<LightData*>(spot->GetData());
+    data->shadowmap = SHD_SOFT;
+    data->mapsize = 2;
+    data->decay = VISIBLE_LIGHT_XYZ_DECREASING;
+    data->rad = Vector(500.0f, 500.0f, 900.0f);
+    data->volumetric = 1;
+    data->dust = 0.2f;
+    data->sampledistance = 20.0f;
+  }
+}
+
+// The maps of the first context built again, once per iteration.
+void MapBuild(benchmark::State& state, void (*scene)(Document*)) {
+  TracedFrame traced;
+  if (!traced.Make(bench::SphereForm::kPerfect, 1, -1, scene)) {
+    state.SkipWithError("the scene could not be prepared");
+    return;
+  }
+  RenderContext& context = traced.Context(0);
+  int32_t maps = 0;
+  for (auto _ : state) {
+    context.ReleaseShadowMaps();
+    if (!context.BuildShadowMaps()) state.SkipWithError("a map could not be built");
+  }
+  for (int32_t k = 0; k < context.scene.lightCount; ++k) {
+    for (ShadowMap* map : context.scene.lights[k].shadowMaps) maps += map ? 1 : 0;
+  }
+  state.counters["maps"] = double(maps);
+  state.SetLabel("map build time");
+}
+
+void BM_SoftShadowMapBuild(benchmark::State& state) { MapBuild(state, SoftShadowScene); }
+BENCHMARK(BM_SoftShadowMapBuild)->Unit(benchmark::kMillisecond);
+void BM_VolumetricSpotMapBuild(benchmark::State& state) { MapBuild(state, VolumetricSpotScene); }
+BENCHMARK(BM_VolumetricSpotMapBuild)->Unit(benchmark::kMillisecond);
+
 
 // The whole picture's sample lines with one worker, line by line as the band
 // loop walks them: visibility buffer, traced samples and their bytes. With
@@ -670,10 +861,21 @@ double RenderPictureOnce(Document* document, int32_t processors, Bitmap* picture
   return seconds;
 }
 
-// Each iteration's time is one whole picture's.
-void TimePictures(benchmark::State& state, Document* document, int32_t workers, Bitmap* picture) {
+// Whole pictures of the sphere-grid scene changed by adjust, time per frame.
+template <class Adjust>
+void TimePictures(benchmark::State& state, bench::SphereForm form, int32_t workers, Adjust adjust) {
+  InitThreads();
+  InstallIlluminationServices();
+  std::optional<Document> holder;
+  Document& document = holder.emplace();
+  Bitmap picture;
+  if (!bench::BuildRenderScene(&document, form) || picture.Init(bench::kSceneWidth, bench::kSceneHeight, 24) != 1) {
+    state.SkipWithError("the scene could not be made");
+    return;
+  }
+  adjust(&document);
   for (auto _ : state) {
-    const double seconds = RenderPictureOnce(document, workers, picture);
+    const double seconds = RenderPictureOnce(&document, workers, &picture);
     if (seconds < 0.0) {
       state.SkipWithError("the render failed");
       return;
@@ -683,23 +885,15 @@ void TimePictures(benchmark::State& state, Document* document, int32_t workers, 
   state.counters["workers"] = workers;
 }
 
+int32_t PictureWorkerCount(int64_t argument) { return argument > 0 ? int32_t(argument) : GetProcessorCount(); }
+
 // Arguments: sphere form (0 perfect, 1 mesh), antialiasing setting (0 None,
 // 1 "1.5 Edge"), workers (0 all). Time per frame.
 void BM_RenderPicture(benchmark::State& state) {
-  InitThreads();
-  InstallIlluminationServices();
   const auto form = state.range(0) == 0 ? bench::SphereForm::kPerfect : bench::SphereForm::kMesh;
-  const int32_t workers = state.range(2) > 0 ? int32_t(state.range(2)) : GetProcessorCount();
-  std::optional<Document> holder;
-  Document& document = holder.emplace();
-  Bitmap picture;
-  if (!bench::BuildRenderScene(&document, form) ||
-      picture.Init(bench::kSceneWidth, bench::kSceneHeight, 24) != 1) {
-    state.SkipWithError("the scene could not be made");
-    return;
-  }
-  document.GetRenderSettings()->antialiasing = int32_t(state.range(1));
-  TimePictures(state, &document, workers, &picture);
+  const int32_t antialiasing = int32_t(state.range(1));
+  TimePictures(state, form, PictureWorkerCount(state.range(2)),
+               [antialiasing](Document* d) { d->GetRenderSettings()->antialiasing = antialiasing; });
 }
 BENCHMARK(BM_RenderPicture)
     ->ArgsProduct({{0, 1}, {0, 1}, {1, 2, 4, 0}})
@@ -708,6 +902,20 @@ BENCHMARK(BM_RenderPicture)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
+// Whole pictures of the sphere-grid scene with soft shadows (0) or a
+// volumetric visible spot light (1), by worker count (0 all). Time per frame,
+// maps included.
+void BM_RenderPictureShadowMaps(benchmark::State& state) {
+  TimePictures(state, bench::SphereForm::kPerfect, PictureWorkerCount(state.range(1)),
+               state.range(0) == 0 ? SoftShadowScene : VolumetricSpotScene);
+  state.SetLabel(state.range(0) == 0 ? "soft shadows, time per frame" : "volumetric spot, time per frame");
+}
+BENCHMARK(BM_RenderPictureShadowMaps)
+    ->ArgsProduct({{0, 1}, {1, 2, 4, 0}})
+    ->ArgNames({"volumetric", "workers"})
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 // The lens settings of the flare light: glow preset 2 (Default), reflex preset
 // 14 (150 random reflexes) and a tapered, grouped beam glow.
@@ -731,32 +939,23 @@ void SetFlareLight(LightData* data) {
 }
 
 // A light that only flares, above the spheres and in view of the camera.
-int32_t AddFlareLight(Document* document) {
+void AddFlareLight(Document* document) {
   SceneObject* light = bench::AppendObject(document, AllocObject(OBJECT_LIGHT));
-  if (!light) return 0;
+  if (!light) return;
   light->SetPosition(-200.0f, 300.0f, 200.0f);
   auto* data = static_cast<LightData*>(light->GetData());
   data->nolight = 1;
   SetFlareLight(data);
-  return 1;
 }
 
 // Arguments: lens effects (0 off, 1 on), workers (0 all). Time per frame.
 void BM_LensEffectsFrame(benchmark::State& state) {
-  InitThreads();
-  InstallIlluminationServices();
-  const int32_t workers = state.range(1) > 0 ? int32_t(state.range(1)) : GetProcessorCount();
-  std::optional<Document> holder;
-  Document& document = holder.emplace();
-  Bitmap picture;
-  if (!bench::BuildRenderScene(&document, bench::SphereForm::kPerfect) || !AddFlareLight(&document) ||
-      picture.Init(bench::kSceneWidth, bench::kSceneHeight, 24) != 1) {
-    state.SkipWithError("the scene could not be made");
-    return;
-  }
-  document.GetRenderSettings()->lensEffects = int32_t(state.range(0));
-  TimePictures(state, &document, workers, &picture);
-  state.SetLabel(state.range(0) ? "with the lens pass" : "without the lens pass");
+  const int32_t lens = int32_t(state.range(0));
+  TimePictures(state, bench::SphereForm::kPerfect, PictureWorkerCount(state.range(1)), [lens](Document* d) {
+    AddFlareLight(d);
+    d->GetRenderSettings()->lensEffects = lens;
+  });
+  state.SetLabel(lens ? "with the lens pass" : "without the lens pass");
 }
 BENCHMARK(BM_LensEffectsFrame)
     ->ArgsProduct({{0, 1}, {1, 2, 4, 0}})
