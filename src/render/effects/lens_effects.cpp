@@ -149,21 +149,21 @@ struct LensPass {
   int32_t AddSprites(const LensLight& l, const Vector& k, LensSprite* sprites, int32_t* count) const {
     const float g = float(std::max(c->params.oversampling, 1));
     const float s = c->filmWidth / g;
-    const float aspect = projection->sx != 0.0f ? -projection->sy / projection->sx : 1.0f;
+    const float pixelRatio = projection->sx != 0.0f ? -projection->sy / projection->sx : 1.0f;
     const float cx = c->filmX + c->filmWidth / 2.0f, cy = c->filmY + c->filmHeight / 2.0f;
     const float X = l.screen.x, Y = l.screen.y;
     const int32_t right = c->params.width - 1, bottom = c->params.height - 1;
     for (int32_t i = 0; i < l.elementCount; ++i) {
       const LensElement& e = l.elements[i];
       if (!AddLensSprite(&sprites[*count], count, (X + 2.0f * e.position * (cx - X)) / g,
-                         (Y + 2.0f * e.position * (cy - Y)) / g, s * e.size, aspect * s * e.size * e.ratio, 0, 0,
+                         (Y + 2.0f * e.position * (cy - Y)) / g, s * e.size, pixelRatio * s * e.size * e.ratio, 0, 0,
                          right, bottom, e.kind, k.x * e.colour.x, k.y * e.colour.y, k.z * e.colour.z, nullptr)) {
         return 0;
       }
     }
     for (int32_t i = 0; i < l.glowCount; ++i) {
       const render::LensGlow& gl = l.glows[i];
-      if (!AddLensSprite(&sprites[*count], count, X / g, Y / g, s * gl.size, aspect * s * gl.size * gl.ratio, 0, 0,
+      if (!AddLensSprite(&sprites[*count], count, X / g, Y / g, s * gl.size, pixelRatio * s * gl.size * gl.ratio, 0, 0,
                          right, bottom, kBeamGlowKind, k.x * gl.colour.x, k.y * gl.colour.y, k.z * gl.colour.z,
                          &gl)) {
         return 0;
