@@ -125,6 +125,19 @@ TEST_F(LensEffectsTest, ReflexesLieOnTheLineThroughTheFilmCentre) {
   }
 }
 
+TEST_F(LensEffectsTest, WildLightsDrawNothingWrong) {
+  PlaceLight(1e30f, std::nanf(""), 100);
+  ASSERT_EQ(context.RenderLensEffects(nullptr), 1);
+  EXPECT_EQ(Measure().pixels, 0);
+  // Reflexes of size 0 add nothing; one of 1e9 covers the picture and no more.
+  for (float size : {0.0f, 1e9f}) {
+    Fill(0, 0, 0);
+    PlaceLight(50, 40, 100, 1.0f, 0.0f, size);
+    ASSERT_EQ(context.RenderLensEffects(nullptr), 1) << size;
+    EXPECT_EQ(Measure().pixels > 0, size > 0.0f) << size;
+  }
+}
+
 TEST_F(LensEffectsTest, PostEffectsDrawLensEffectsOnlyWhenSwitchedOnForTheWholePicture) {
   struct Case {
     int32_t lensEffects;
