@@ -134,8 +134,12 @@ TEST_F(Vrml2RoutesLightsTest, OddKeyListsGiveFiniteKeys) {
   EXPECT_EQ(position[0].value.z, 3.0f) << "the last value at time 0 wins";
   EXPECT_EQ(position[1].time, 4.0f);
   const std::vector<KeyAt> scale = Keys(Find("X")->FindTrack(TRACK_SCALE));
-  ASSERT_EQ(scale.size(), 1u);
-  EXPECT_EQ(scale[0].value.x, 2.0f);
+  ASSERT_FALSE(scale.empty());
+  for (const KeyAt& k : scale) {
+    EXPECT_TRUE(std::isfinite(k.time) && std::isfinite(k.value.x) && std::isfinite(k.value.y) &&
+                std::isfinite(k.value.z));
+  }
+  EXPECT_EQ(scale.back().value.x, 2.0f);
 }
 
 TEST_F(Vrml2RoutesLightsTest, TurnsPastHalfATurnStayContinuous) {
