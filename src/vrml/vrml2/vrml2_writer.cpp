@@ -44,6 +44,8 @@ constexpr float kDefaultCreaseAngle = 1.56207f;  // 89.5 degrees
 constexpr float kUnlimitedRadius = 1.0e8f;
 constexpr float kMinimumAmbient = 0.2f;
 constexpr int32_t kTexturesWithFile = 2;
+// Points this close count as equal when meshes are compared.
+constexpr float kSamePointDistance = 0.01f;
 
 float HsvValue(const Vector& c) { return std::fmax(c.x, std::fmax(c.y, c.z)); }
 
@@ -303,13 +305,13 @@ void Vrml2Writer::WriteMesh(SceneObject* polygon, SceneObject* object) {
   BeginNode("Shape", nullptr, nullptr);
   WriteAppearance(object);
   BeginField("geometry", 0);
-  int32_t stop = 0;
-  SceneObject* same = FindIdenticalMesh(document_->GetFirstObject(), polygon, &stop);
+  SceneObject* same = FindWrittenMesh(polygon);
   if (same) {
     WriteText("USE ");
     WriteName(GetExportName(same), "FACESET_");
   } else {
     SetExportMark(polygon, 1);
+    AddWrittenMesh(polygon);
     BeginValueNode("IndexedFaceSet", GetExportName(object), "FACESET_");
     BeginField("ccw", 0);
     WriteText("FALSE");
@@ -382,6 +384,43 @@ void Vrml2Writer::WriteMesh(SceneObject* polygon, SceneObject* object) {
   }
   EndNode();
   if (temporary && uvTag) uvTag->Delete(1);
+}
+
+namespace {
+
+uint64_t MeshHash(SceneObject* polygon) {
+  uint64_t hash = 1469598103934665603ull;
+  auto mix = [&](const void* data, size_t bytes) {
+    for (size_t i = 0; i < bytes; ++i) hash = (hash ^ static_cast<const uint8_t*>(data)[i]) * 1099511628211ull;
+  };
+  const int32_t counts[3] = {polygon->GetPointCount(), polygon->GetTriangleCount(), polygon->GetQuadrangleCount()};
+  mix(counts, sizeof counts);
+  if (counts[1]) mix(polygon->GetTriangles(), size_t(counts[1]) * sizeof(Triangle));
+  if (counts[2]) mix(polygon->GetQuadrangles(), size_t(counts[2]) * sizeof(Quadrangle));
+  return hash;
+}
+
+}  // namespace
+
+SceneObject* Vrml2Writer::FindWrittenMesh(SceneObject* polygon) {
+  auto found = writtenMeshes_.find(MeshHash(polygon));
+  if (found == writtenMeshes_.end()) return nullptr;
+  const Vector& p = polygon->GetPoints()[0];
+  for (const WrittenMesh& candidate : found->second) {
+    if (std::fabs(candidate.first[0] - p.x) >= kSamePointDistance ||
+        std::fabs(candidate.first[1] - p.y) >= kSamePointDistance ||
+        std::fabs(candidate.first[2] - p.z) >= kSamePointDistance)
+      continue;
+    if (candidate.object != polygon && IsSameMesh(candidate.object, polygon)) return candidate.object;
+  }
+  return nullptr;
+}
+
+void Vrml2Writer::AddWrittenMesh(SceneObject* polygon) {
+  // Only marked meshes (those of the document) may be used again.
+  if (!GetExportMark(polygon)) return;
+  const Vector& p = polygon->GetPoints()[0];
+  writtenMeshes_[MeshHash(polygon)].push_back({polygon, {p.x, p.y, p.z}});
 }
 
 void Vrml2Writer::WriteGenerated(SceneObject* object) {

@@ -3,6 +3,8 @@
 // Viewpoint and its children's Transforms; with animation a TimeSensor drives
 // one interpolator per animated channel.
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "filters/kit/export_text_output.h"
 #include "scene/file_result.h"
@@ -73,6 +75,10 @@ class Vrml2Writer : public ExportTextOutput {
   void WriteTexture(void* material);
   void WriteTrack(SceneObject* object, Track* track, int32_t trackIndex, uint32_t* usedPrefixes);
   float Factor() const;
+  // FindIdenticalMesh's answer from the meshes written so far, found by a hash
+  // of their counts and faces: every marked mesh was written earlier.
+  SceneObject* FindWrittenMesh(SceneObject* polygon);
+  void AddWrittenMesh(SceneObject* polygon);
 
   DialogWindow* progress_;
   Document* document_;
@@ -82,6 +88,11 @@ class Vrml2Writer : public ExportTextOutput {
   int32_t objectCount_ = 0;
   int32_t progressCounter_ = 0;
   float cycleInterval_ = 5.0f;
+  struct WrittenMesh {
+    SceneObject* object;
+    float first[3];  // the first point: most candidates differ there already
+  };
+  std::unordered_map<uint64_t, std::vector<WrittenMesh>> writtenMeshes_;
 };
 
 }  // namespace vorlan
