@@ -20,6 +20,7 @@
 #include "platform/os/cp1252.h"
 #include "platform/os/file_table.h"
 #include "platform/os/number_text.h"
+#include "scene/application.h"
 #include "scene/document.h"
 #include "scene/file_context.h"
 #include "scene/light_data.h"
@@ -624,12 +625,19 @@ void Vrml2Writer::WriteViewpoint(SceneObject* object) {
 }
 
 FileResult SaveVrml2(FileContext* context) {
-  if (!context || !context->document || !context->settings) return FILE_RESULT_OPEN;
+  if (!context || !context->document) return FILE_RESULT_OPEN;
+  // The context's options, else the application's preferences, else the defaults.
+  FilterSettings defaults;
+  FilterSettings* settings = context->settings;
+  if (!settings) {
+    Application* application = GetApplication();
+    settings = application ? &application->preferences.filters : &defaults;
+  }
   const FileHandle file = FileOpen(context->path, FILE_WRITE, context->mode);
   if (!file) return FILE_RESULT_OPEN;
   FileResult result = FILE_RESULT_MEMORY;
   {
-    Vrml2Writer writer(file, context->document, context->progress, context->settings);
+    Vrml2Writer writer(file, context->document, context->progress, settings);
     if (writer.AllocateOutput()) result = writer.Write();
   }
   // A failed save leaves the previous file as it was.
