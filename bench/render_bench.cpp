@@ -10,8 +10,9 @@
 // 1, 2, 4 and all workers, each with its own context.
 // Then the build's material, light, option, mesh and object preparation on the
 // sphere-grid scene's mesh form and on a million smoothed triangles.
-// Last the sample lines of whole frames of both forms with one worker, with
-// antialiasing None and "1.5 Edge".
+// Then the sample lines of whole frames of both forms with one worker, with
+// antialiasing None and "1.5 Edge". Last whole pictures through RenderPicture,
+// both forms and both antialiasing settings, with 1, 2, 4 and all workers.
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
@@ -46,6 +47,7 @@
 #include "render/render_frame.h"
 #include "render/shade/illumination.h"
 #include "render/shade/shade_hit.h"
+#include "render/trace/render_picture.h"
 #include "render/trace/sample_line.h"
 #include "render/trace/visibility_buffer.h"
 #include "render_scene.h"
@@ -633,5 +635,68 @@ void BM_SampleLinesPerfectSpheres(benchmark::State& state) { SampleLines(state, 
 BENCHMARK(BM_SampleLinesPerfectSpheres)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_SampleLinesSphereMeshes(benchmark::State& state) { SampleLines(state, bench::SphereForm::kMesh); }
 BENCHMARK(BM_SampleLinesSphereMeshes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The render job's thread as the workers see it: never asked to stop.
+class Unstopped : public Thread {
+ public:
+  int32_t TestBreak() override { return 0; }
+};
+
+// Seconds of one whole picture, scene conversion excluded; -1 when it fails.
+double RenderPictureOnce(Document* document, int32_t processors, Bitmap* picture) {
+  RenderFrame frame;
+  frame.pool = PoolCreate();
+  frame.document = document;
+  RenderSettings* settings = document->GetRenderSettings();
+  FillRenderParams(&frame.params, *settings, 1, 0, -1, 0, 0, 0, 0, 0, 0.0f, 0.0f);
+  double seconds = -1.0;
+  if (PrepareSceneForFrame(document, document->GetFirstObject(), 1.0f) && frame.ConvertLights() &&
+      frame.ConvertScene(settings, nullptr, 1)) {
+    frame.firstMaterial = document->GetFirstMaterial();
+    PictureWorkers workers;
+    workers.processors = processors;
+    Unstopped job;
+    RenderParams params = frame.params;
+    const auto start = std::chrono::steady_clock::now();
+    if (RenderPictureOn(workers, "", &params, nullptr, picture, nullptr, &frame, &job) == 0) {
+      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+  }
+  PoolDestroy(&frame.pool);
+  return seconds;
+}
+
+// Arguments: sphere form (0 perfect, 1 mesh), antialiasing setting (0 None,
+// 1 "1.5 Edge"), workers (0 all). Time per frame.
+void BM_RenderPicture(benchmark::State& state) {
+  InitThreads();
+  InstallIlluminationServices();
+  const auto form = state.range(0) == 0 ? bench::SphereForm::kPerfect : bench::SphereForm::kMesh;
+  const int32_t workers = state.range(2) > 0 ? int32_t(state.range(2)) : GetProcessorCount();
+  std::optional<Document> holder;
+  Document& document = holder.emplace();
+  Bitmap picture;
+  if (!bench::BuildRenderScene(&document, form) ||
+      picture.Init(bench::kSceneWidth, bench::kSceneHeight, 24) != 1) {
+    state.SkipWithError("the scene could not be made");
+    return;
+  }
+  document.GetRenderSettings()->antialiasing = int32_t(state.range(1));
+  for (auto _ : state) {
+    const double seconds = RenderPictureOnce(&document, workers, &picture);
+    if (seconds < 0.0) {
+      state.SkipWithError("the render failed");
+      return;
+    }
+    state.SetIterationTime(seconds);
+  }
+  state.counters["workers"] = workers;
+}
+BENCHMARK(BM_RenderPicture)
+    ->ArgsProduct({{0, 1}, {0, 1}, {1, 2, 4, 0}})
+    ->ArgNames({"mesh", "aa", "workers"})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -33,9 +33,11 @@ inline int RegisterSceneFuzzTypes() {
 // Loads the file into the document with messages off; aborts on a code the
 // readers do not give.
 inline FileResult FuzzLoad(FileResult (*load)(FileContext*), const std::string& path, FilterSettings* settings,
-                           Document* document) {
+                           Document* document, int32_t loadMaterials = 0, int32_t loadEnvironment = 0) {
   FileContext context;
   context.loadObjects = 1;
+  context.loadMaterials = loadMaterials;
+  context.loadEnvironment = loadEnvironment;
   context.mode = 0;
   context.settings = settings;
   context.document = document;

@@ -1,6 +1,6 @@
 // Arbitrary bytes as the chunks of a document file; whatever loads is prepared
-// for a frame, its lights and objects converted into render records and the
-// render tables prepared, as a render would.
+// for a frame, its lights and objects converted into render records, and a
+// 16 x 12 picture rendered with one worker, as a render would.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,9 +16,11 @@
 #include "platform/os/memory.h"
 #include "platform/os/text.h"
 #include "platform/os/type_registry.h"
-#include "render/context/render_context.h"
+#include "platform/bitmaps/bitmap.h"
+#include "platform/os/thread.h"
 #include "render/convert/scene_preparation.h"
 #include "render/render_frame.h"
+#include "render/trace/render_picture.h"
 #include "scene/data_tag_types.h"
 #include "scene/document.h"
 #include "scene/document_tag_types.h"
@@ -40,6 +42,12 @@ class FuzzEmitter : public SceneObject {
   void GetInfo(ObjectInfo* info) override { *info = ObjectInfo{}; }
   void* GetData() override { return &info; }
   EmitterInfo info;
+};
+
+// The render job's thread as the worker sees it: never asked to stop.
+class Unstopped : public Thread {
+ public:
+  int32_t TestBreak() override { return 0; }
 };
 
 SceneObject* AllocFuzzEmitter() {
@@ -93,6 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PrepareSceneForFrame(&document, document.GetFirstObject(), 1.0f);
   RenderSettings settings = *document.GetRenderSettings();
   settings.activeObjectOnly = data[0] & 1;
+  settings.width = 16;
+  settings.height = 12;
   RenderFrame frame;
   frame.pool = PoolCreate();
   if (!frame.pool) return 0;
@@ -100,10 +110,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   frame.time = document.GetTime();
   if (frame.ConvertLights() && frame.ConvertScene(&settings, nullptr, data[0] & 2)) {
     FillRenderParams(&frame.params, settings, 1, 0, -1, 0, 0, 0, 0, 0, 0.0f, 0.0f);
-    RenderContext context;
-    context.scene = frame;
-    context.params = frame.params;
-    context.PrepareTables();
+    frame.firstMaterial = document.GetFirstMaterial();
+    Bitmap picture;
+    if (picture.Init(16, 12, 24) == 1) {
+      PictureWorkers workers;
+      workers.processors = 1;
+      Unstopped job;
+      RenderPictureOn(workers, "", &frame.params, nullptr, &picture, nullptr, &frame, &job);
+    }
   }
   PoolDestroy(&frame.pool);
   return 0;

@@ -1,6 +1,7 @@
 #include "editor/tools/object_tool_action.h"
 
 #include "geometry/object_transform.h"
+#include "platform/math/rotation.h"
 #include "scene/document.h"
 #include "scene/scene_object.h"
 #include "scene/undo_buffer.h"
@@ -13,6 +14,18 @@ Matrix EditDeltaMatrix(int32_t action, const Vector& d) {
     case EDIT_MOVE: return MatrixTranslation(m, d);
     case EDIT_SCALE: return MatrixScaling(m, Vector(1.0f + d.x, 1.0f + d.y, 1.0f + d.z));
     case EDIT_ROTATE: return AnglesToMatrix(d);
+  }
+  return m;
+}
+
+Matrix FrameChangeMatrix(int32_t action, const Vector& d, int32_t hpb, int32_t ownAxes, const Matrix& inverse,
+                         const Matrix& frame) {
+  Matrix m;
+  if (action == EDIT_ROTATE && hpb) return HpbToMatrix(m, d.x, d.y, d.z);
+  m = EditDeltaMatrix(action, d);
+  if (!ownAxes) {
+    MatrixMul(m, inverse, m);
+    MatrixMul(m, m, frame);
   }
   return m;
 }

@@ -25,6 +25,11 @@ class ObjectToolAction : public ToolAction {
 // The change matrix of a move, scale or rotate delta (scale by 1 + d, rotation
 // by AnglesToMatrix).
 Matrix EditDeltaMatrix(int32_t action, const Vector& d);
+// The change of a delta in the coordinates of a frame: heading, pitch and bank
+// directly when rotating with HPB; otherwise the EditDeltaMatrix, which without
+// ownAxes is a change in world axes taken into the frame (inverse * M * frame).
+Matrix FrameChangeMatrix(int32_t action, const Vector& d, int32_t hpb, int32_t ownAxes, const Matrix& inverse,
+                         const Matrix& frame);
 // A frame changed by a move, scale or rotate delta: in its own axes start * M with
 // the axes multiplied by startScale again; in world axes back * M * axes.
 Matrix ChangedFrame(int32_t action, const Vector& d, int32_t ownAxes, const Matrix& start, const Vector& startScale,

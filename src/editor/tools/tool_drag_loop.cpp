@@ -5,10 +5,15 @@
 
 #include "editor/tools/camera_tool_action.h"
 #include "editor/tools/coordinates_fields.h"
+#include "editor/tools/element_tool_action.h"
+#include "editor/tools/handle_tool_action.h"
+#include "editor/tools/ik_tool_action.h"
+#include "editor/tools/magnet_tool_action.h"
 #include "editor/tools/model_tool_action.h"
 #include "editor/tools/object_axis_tool_action.h"
 #include "editor/tools/object_tool_action.h"
 #include "editor/tools/path_handle.h"
+#include "editor/tools/path_tool_action.h"
 #include "editor/tools/texture_tool_action.h"
 #include "editor/tools/tool_action.h"
 #include "editor/view/view_pane_set.h"
@@ -36,8 +41,14 @@ ToolAction* MakeCameraTool() { return new (std::nothrow) CameraToolAction(); }
 ToolAction* MakeObjectAxisTool() { return new (std::nothrow) ObjectAxisToolAction(); }
 ToolAction* MakeTextureTool() { return new (std::nothrow) TextureToolAction(); }
 ToolAction* MakeTextureAxisTool() { return new (std::nothrow) TextureAxisToolAction(); }
+// The element tools take their element kind from the mode they are prepared for.
+ToolAction* MakeElementTool() { return new (std::nothrow) ElementToolAction(); }
+ToolAction* MakeMagnetTool() { return new (std::nothrow) MagnetToolAction(); }
+ToolAction* MakePathTool() { return new (std::nothrow) PathToolAction(); }
+ToolAction* MakeIKTool() { return new (std::nothrow) IKToolAction(); }
+ToolAction* MakeHandleTool() { return new (std::nothrow) HandleToolAction(); }
 
-// Each mode's action; the tools not built yet answer no drag.
+// Each mode's action.
 struct ToolActionEntry {
   int32_t mode;
   ToolActionMaker make;
@@ -48,15 +59,15 @@ const ToolActionEntry kToolActions[] = {
     {TOOL_MODE_OBJECT_AXIS, MakeObjectAxisTool},
     {TOOL_MODE_TEXTURE, MakeTextureTool},
     {TOOL_MODE_TEXTURE_AXIS, MakeTextureAxisTool},
-    {TOOL_MODE_POINTS, nullptr},
-    {TOOL_MODE_EDGES, nullptr},
-    {TOOL_MODE_TRIANGLES, nullptr},
-    {TOOL_MODE_QUADRANGLES, nullptr},
-    {TOOL_MODE_MAGNET, nullptr},
-    {TOOL_MODE_ANIMATION_PATH, nullptr},
-    {TOOL_MODE_INVERSE_KINEMATICS, nullptr},
+    {TOOL_MODE_POINTS, MakeElementTool},
+    {TOOL_MODE_EDGES, MakeElementTool},
+    {TOOL_MODE_TRIANGLES, MakeElementTool},
+    {TOOL_MODE_QUADRANGLES, MakeElementTool},
+    {TOOL_MODE_MAGNET, MakeMagnetTool},
+    {TOOL_MODE_ANIMATION_PATH, MakePathTool},
+    {TOOL_MODE_INVERSE_KINEMATICS, MakeIKTool},
     {TOOL_MODE_MODEL, MakeModelTool},
-    {TOOL_MODE_HANDLE, nullptr},
+    {TOOL_MODE_HANDLE, MakeHandleTool},
 };
 
 bool IsFinite(const Vector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }

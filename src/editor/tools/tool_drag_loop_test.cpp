@@ -236,7 +236,6 @@ TEST_F(ToolDragLoopTest, NoPaneNoObjectOrNoActionMeansNoDrag) {
       {"the split between four panes", ViewPaneSet::kFourPanes, TOOL_MODE_OBJECT, testing::ToolTest::kWidth / 2,
        testing::ToolTest::kHeight / 2, true},
       {"no active object", 0, TOOL_MODE_OBJECT, testing::ToolTest::kX, testing::ToolTest::kY, false},
-      {"a mode whose tool is not there", 0, TOOL_MODE_MAGNET, testing::ToolTest::kX, testing::ToolTest::kY, true},
       {"no mode at all", 0, 77, testing::ToolTest::kX, testing::ToolTest::kY, true},
   };
   for (const Case& c : cases) {

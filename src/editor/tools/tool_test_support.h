@@ -55,12 +55,15 @@ class ScriptedWindow : public EditorWindow {
   int32_t buttons = 1;
   int32_t ctrl = 0;
   int32_t escape = 0;
+  // Held for the whole script.
+  int32_t shift = 0;
   int32_t tracked = 0;
   int32_t phases = 0;
 
   bool IsKeyDown(int32_t key) override {
     if (key == 1 || key == 2) return (buttons & key) != 0;
     if (key == VK_CONTROL) return ctrl != 0;
+    if (key == VK_SHIFT) return shift != 0;
     if (key == VK_ESCAPE) return escape != 0;
     return false;
   }

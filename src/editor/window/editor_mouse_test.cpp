@@ -8,6 +8,7 @@
 #include "editor/tools/tool_action.h"
 #include "editor/tools/tool_test_support.h"
 #include "editor/view/pick_history.h"
+#include "geometry/polygon/name_dialog_hook.h"
 #include "geometry/polygon/point_dialog_hook.h"
 #include "geometry/polygon/polygon_object.h"
 #include "geometry/spline/spline_object.h"
@@ -60,10 +61,6 @@ class RecordingObject : public PolygonObject {
 class MouseWindow : public testing::ScriptedWindow {
  public:
   int32_t bandX = 0, bandY = 0, bandWidth = 0, bandHeight = 0, bandButton = 1, bandKey = -1;
-  int32_t shift = 0;
-  bool IsKeyDown(int32_t key) override {
-    return key == VK_SHIFT ? shift != 0 : testing::ScriptedWindow::IsKeyDown(key);
-  }
   bool DragRectangle(int32_t* x, int32_t* y, int32_t* width, int32_t* height, int32_t* button, int32_t key, int32_t,
                      int32_t) override {
     bandKey = key;
@@ -247,11 +244,14 @@ TEST_F(EditorMouseTest, CtrlClickInThePointsModeAddsAnElementInsteadOfPicking) {
   document.SetEditAction(EDIT_MOVE);
   int32_t ox, oy;
   At(onOther, &ox, &oy);
+  const Stamp stamp = active->GetStamp();
   Press(onOther, 1, 1);
   EXPECT_EQ(log, (std::vector<std::string>{"AddElementAt " + std::to_string(ox) + " " + std::to_string(oy)}));
   EXPECT_EQ(LastUndoKind(), UNDO_OBJECT_FULL);
   EXPECT_EQ(PendingEvents(), std::vector<int32_t>{ACTIVE_OBJECT_CHANGED});
-  EXPECT_EQ(document.GetActiveObject(), active);
+  // The points tool's unmoved press gave its step back: its copy of the object
+  // stands in the object's place.
+  EXPECT_TRUE(StampEqual(document.GetActiveObject()->GetStamp(), stamp));
 }
 
 TEST_F(EditorMouseTest, APressThatDragsNothingPicksInObjectModesOnly) {
@@ -267,8 +267,10 @@ TEST_F(EditorMouseTest, APressThatDragsNothingPicksInObjectModesOnly) {
     PickHistory::Clear();
     while (document.GetUndoBuffer()->CanUndo()) document.GetUndoBuffer()->DiscardLast();
     log.clear();
+    // An element tool's unmoved press puts its copy of the object back.
+    const Stamp kept = (c.picks ? other : active)->GetStamp();
     Press(onOther, 1);
-    EXPECT_EQ(document.GetActiveObject(), c.picks ? other : active) << c.mode;
+    EXPECT_TRUE(StampEqual(document.GetActiveObject()->GetStamp(), kept)) << c.mode;
     EXPECT_EQ(PendingEvents(), c.picks ? std::vector<int32_t>{NEW_ACTIVE_OBJECT} : std::vector<int32_t>{})
         << c.mode;
     // The tool's own step went back: only the change of the active object stays.
@@ -437,7 +439,13 @@ TEST_F(EditorMouseTest, MaterialsAndPicturesDropOnTheObjectUnderThePointer) {
 namespace vorlan {
 namespace {
 
+// A refused Name dialog.
+int32_t NoName(Document*, DialogWindow*, char*) { return 0; }
+
 TEST_F(EditorMouseTest, ClicksFarOffAndOnEmptyDocumentsCrashNothing) {
+  // A Points press the tool gives back leaves a plain copy of the recording
+  // object, whose double click would ask for a name.
+  const NameDialogHook oldName = SetNameDialogHook(&NoName);
   Document empty;
   ASSERT_EQ(empty.CreateDefaultCamera(), 1);
   for (Document* shown : {&document, &empty}) {
@@ -459,6 +467,7 @@ TEST_F(EditorMouseTest, ClicksFarOffAndOnEmptyDocumentsCrashNothing) {
     }
   }
   window.SetActiveDocument(&document);
+  SetNameDialogHook(oldName);
 }
 
 Vector splineDialogPoint(0, 0, 0);
@@ -489,6 +498,9 @@ TEST_F(EditorMouseTest, SplinePointsArePickedAddedAndEditedInThePanes) {
   // Ctrl on the curve between points 1 and 2 inserts point 2 there.
   document.SetEditAction(EDIT_MOVE);
   Press({25, 100, 0}, 1, 1);
+  // The points tool's unmoved press put its copy of the spline back.
+  spline = static_cast<SplineObject*>(document.GetActiveObject());
+  s = spline->GetElementSelections();
   ASSERT_EQ(spline->GetPointCount(), 4);
   EXPECT_NEAR(spline->GetPoints()[2].x, 25.0f, 1.0f);
   EXPECT_TRUE(s->points.IsSelected(2));

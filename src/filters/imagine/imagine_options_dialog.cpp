@@ -8,24 +8,11 @@ namespace vorlan {
 namespace {
 
 constexpr int32_t kTemplate = 404;
-constexpr int32_t kFactorField = 1094;
-constexpr int32_t kOk = 1;
-constexpr int32_t kCompareWithin = 5;
 
 }  // namespace
 
 ImagineOptionsDialog::ImagineOptionsDialog(PreferencesRecord* preferences)
-    : ValueDialog(kTemplate), preferences_(preferences) {}
-
-int32_t ImagineOptionsDialog::InitValues() {
-  SetMeter(kFactorField, preferences_->filters.imagine.factor);
-  return 1;
-}
-
-int32_t ImagineOptionsDialog::OnCommand(int32_t id) {
-  if (id == kOk) CheckMeter(kFactorField, &preferences_->filters.imagine.factor, kCompareWithin, 0.001, 1000.0);
-  return 1;
-}
+    : FactorOptionsDialog(kTemplate, &preferences->filters.imagine.factor) {}
 
 int32_t ImagineOptionsDialog::Run(DialogWindow* parent) {
   return RunOnPreferences<ImagineOptionsDialog>(parent);

@@ -28,6 +28,8 @@ namespace vorlan {
 namespace {
 
 using testing::Chunk;
+using testing::LE;
+using testing::LEFloat;
 using testing::F32;
 using testing::Floats;
 using testing::Text;
@@ -296,19 +298,6 @@ struct NodeSeen {
   std::vector<uint16_t> chunks;
   std::string body;  // the node's bytes
 };
-
-uint32_t LE(const std::string& b, size_t at, int bytes) {
-  uint32_t v = 0;
-  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | uint8_t(b[at + i]);
-  return v;
-}
-
-float LEFloat(const std::string& b, size_t at) {
-  const uint32_t bits = LE(b, at, 4);
-  float f;
-  std::memcpy(&f, &bits, 4);
-  return f;
-}
 
 std::vector<NodeSeen> Nodes(const std::string& bytes) {
   std::vector<NodeSeen> nodes;

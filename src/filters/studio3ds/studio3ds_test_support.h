@@ -47,6 +47,18 @@ inline std::string Floats(std::initializer_list<float> values) {
 inline std::string Text(const std::string& s) {
   return s + std::string(1, '\0');
 }
+// Little-endian numbers of a written file's bytes.
+inline uint32_t LE(const std::string& b, size_t at, int bytes) {
+  uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | uint8_t(b[at + i]);
+  return v;
+}
+inline float LEFloat(const std::string& b, size_t at) {
+  const uint32_t bits = LE(b, at, 4);
+  float f;
+  std::memcpy(&f, &bits, 4);
+  return f;
+}
 inline std::string Chunk(uint32_t id, const std::string& content) {
   return U16(id) + U32(uint32_t(content.size() + 6)) + content;
 }

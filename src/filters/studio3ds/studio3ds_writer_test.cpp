@@ -29,6 +29,8 @@ namespace vorlan {
 namespace {
 
 using testing::AddMesh;
+using testing::LE;
+using testing::LEFloat;
 using testing::Place;
 using testing::Studio3dsTest;
 
@@ -40,17 +42,6 @@ struct Chunk3ds {
   std::vector<Chunk3ds> children;
 };
 
-uint32_t LE(const std::string& b, size_t at, int bytes) {
-  uint32_t v = 0;
-  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | uint8_t(b[at + i]);
-  return v;
-}
-float LEFloat(const std::string& b, size_t at) {
-  const uint32_t bits = LE(b, at, 4);
-  float f;
-  std::memcpy(&f, &bits, 4);
-  return f;
-}
 
 // Bytes of data before the nested chunks, for the chunks that nest.
 size_t DataBefore(const std::string& b, uint16_t id, size_t data) {

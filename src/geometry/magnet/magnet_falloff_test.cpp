@@ -33,5 +33,16 @@ TEST(MagnetFalloffTest, CentreRadiusAndMiddleOfEveryFunction) {
   EXPECT_EQ(MagnetFalloff(1.5, MAGNET_CIRCLE), 0.0);
 }
 
+// A ring between 1/13 and 3/13 of the radius moves against the mouse.
+TEST(MagnetFalloffTest, WaveOneIsNegativeOnlyOnItsFirstRing) {
+  for (int32_t i = 1; i < 100; ++i) {
+    const double x = 1.0 / 13 + (2.0 / 13) * i / 100;
+    EXPECT_LT(MagnetFalloff(x, MAGNET_WAVE1), 0.0) << x;
+  }
+  for (double x : {0.0, 1.0 / 13 - 1e-6, 3.0 / 13 + 1e-6, 4.0 / 13}) {
+    EXPECT_GT(MagnetFalloff(x, MAGNET_WAVE1), 0.0) << x;
+  }
+}
+
 }  // namespace
 }  // namespace vorlan

@@ -47,6 +47,14 @@ struct RenderContext {
   // 1 once the owner asked to stop; the answer is kept.
   int32_t TestBreak();
   int32_t IsComplete() const { return breakLatch == 0 ? 1 : 0; }
+  // The band of picture lines the worker renders next; with even field first the
+  // band starts one line lower. Only while the worker does not run.
+  void SetLineRange(int32_t first, int32_t last);
+  // Under the global lock: the line being rendered (at least the band's first)
+  // and the last line, a pending limit already counting as the last.
+  void GetLineRange(int32_t* current, int32_t* last);
+  // Under the global lock: the band's new last line, taken at the next line step.
+  void SetLineLimit(int32_t line);
 
   // The first worker's context: 0 ok, 1 no memory (or a failure seen), 2 texture
   // error, 6 stopped.
@@ -146,8 +154,9 @@ struct RenderContext {
   int32_t gridNodeCount = 0;
   // Copy of the frame's parameters, adjusted for this picture.
   RenderParams params;
-  // Band, current and stolen lines of the line hand-out.
-  int32_t lineHandOut[7] = {-1, -1, 0, 0, 0, 0, 0};
+  // Line hand-out: the band, the line being rendered, a last line set by the
+  // hand-out (-1 none) and the look-back lines rendered above the band.
+  int32_t firstLine = -1, lastLine = -1, currentLine = 0, pendingLimit = -1, lookBack = 0;
   int32_t workerIndex = 0, workerCount = 0;
   // One glow and one alpha byte per sample-cache entry.
   uint8_t* sampleGlow = nullptr;

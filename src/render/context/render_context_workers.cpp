@@ -1,5 +1,6 @@
 // A context's life around the build: set-up, the copies of further workers,
-// their line buffers, and the release of what lies outside the frame pool.
+// their line buffers, the line hand-out, and the release of what lies outside
+// the frame pool.
 #include <algorithm>
 #include <cstring>
 
@@ -55,6 +56,26 @@ int32_t RenderContext::TestBreak() {
   if (breakLatch) return 1;
   if (owner && owner->TestBreak()) breakLatch = 1;
   return breakLatch;
+}
+
+void RenderContext::SetLineRange(int32_t first, int32_t last) {
+  firstLine = params.fields == 1 ? first + 1 : first;
+  lastLine = last;
+  currentLine = firstLine;
+  pendingLimit = -1;
+}
+
+void RenderContext::GetLineRange(int32_t* current, int32_t* last) {
+  GlobalLockGuard lock;
+  *current = std::max(currentLine, firstLine);
+  // A limit the worker has not taken yet is its last line already: a second
+  // idle worker must not be handed the same stolen half again.
+  *last = pendingLimit != -1 ? pendingLimit : lastLine;
+}
+
+void RenderContext::SetLineLimit(int32_t line) {
+  GlobalLockGuard lock;
+  pendingLimit = line;
 }
 
 int32_t RenderContext::AllocateLineBuffers() {

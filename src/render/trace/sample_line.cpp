@@ -14,6 +14,7 @@
 #include "render/context/render_context.h"
 #include "render/convert/render_object.h"
 #include "render/convert/texture_layer.h"
+#include "render/effects/motion_streak.h"
 #include "render/intersect/hit_record.h"
 #include "render/shade/shade_hit.h"
 #include "render/trace/trace_colours.h"
@@ -35,8 +36,6 @@ struct SampleBytes {
   uint8_t glow = 0;
 };
 
-// The object motion-blur streak of a sample; drawn once the streak pass exists.
-void DrawMotionStreak(RenderContext*, int32_t*, float*, const uint8_t*) {}
 
 uint8_t GlowByteOf(RenderContext* context) {
   if (!context->glowMaterial) return 255;
@@ -124,11 +123,15 @@ void WriteSampleRow(RenderContext* context, int32_t x, const SampleBytes& s, uin
   if (context->scene.depthChannel) p[k] = depth;
 }
 
-// Glow pixel and motion-blur streak, once per pixel.
+// Glow pixel and motion-blur streak, once per pixel. Rows above the worker's
+// band are only context for the antialiasing: another worker owns them.
 void PixelEffects(RenderContext* context, int32_t x, int32_t pixelX, int32_t pixelY, const SampleBytes& s) {
-  float* depthSlot = context->depthLine + x;
-  if (context->glowImage) WriteGlowPixel(context, *depthSlot, pixelX, pixelY, x, context->sampleY);
-  if (context->params.objectMotionBlur) DrawMotionStreak(context, context->elementLine + x, depthSlot, s.colour);
+  if (pixelY < context->firstLine) return;
+  const float depth = context->depthLine[x];
+  if (context->glowImage) WriteGlowPixel(context, depth, pixelX, pixelY, x, context->sampleY);
+  if (context->params.objectMotionBlur) {
+    MotionStreak(context, context->elementLine[x], depth, Vector(s.colour[0], s.colour[1], s.colour[2]));
+  }
 }
 
 void RenderPixels(RenderContext* context) {

@@ -1,0 +1,196 @@
+#include "render/trace/render_picture.h"
+
+#include <algorithm>
+
+#include "render/effects/post_effects.h"
+#include "render/render_frame.h"
+#include "render/render_log_record.h"
+#include "render/render_stages.h"
+#include "render/trace/render_worker.h"
+#include "scene/debug_flags.h"
+
+namespace vorlan {
+namespace {
+
+// The forced single worker of SetZaruvo's flag word.
+constexpr int32_t kDebugSingleWorker = 2;
+// Regions of fewer lines render in the calling thread.
+constexpr int32_t kThreadedLines = 16;
+// Bands and split lines start on multiples of this, which keeps field parity
+// and the look-back rows aligned.
+constexpr int32_t kBandAlign = 4;
+
+int32_t RoundUpToBand(int32_t value) {
+  const int32_t rest = value % kBandAlign;
+  return rest > 0 ? value + kBandAlign - rest : value;
+}
+
+RenderWorker* MakeRenderWorker() { return new RenderWorker; }
+
+// Every worker ended: the contexts give back what they hold, the workers go.
+int32_t ReleaseWorkers(RenderWorker** workers, int32_t count, int32_t result) {
+  for (int32_t i = 0; i < count; ++i) {
+    RenderContext& context = workers[i]->context;
+    const int32_t released = i == 0 ? context.Release() : context.ReleaseCopy();
+    if (!released) result = RENDER_NO_MEMORY;
+    delete workers[i];
+  }
+  return result;
+}
+
+class PictureRender {
+ public:
+  PictureRender(const PictureWorkers& workers, const char* directory, RenderParams* params, DialogWindow* window,
+                Bitmap* port, RenderProgress* progress, const RenderSceneData* scene, Thread* breakThread)
+      : make_(workers.make ? workers.make : &MakeRenderWorker),
+        processors_(std::clamp(workers.processors, 1, ThreadGroup::kMaxThreads)),
+        directory_(directory),
+        params_(params),
+        window_(window),
+        port_(port),
+        progress_(progress),
+        scene_(scene),
+        breakThread_(breakThread) {}
+
+  int32_t Run() {
+    int32_t n = processors_;
+    if ((DebugFlags.load() & kDebugSingleWorker) || params_->singleThread == 1) n = 1;
+    int32_t result = n < 2 || params_->y2 - params_->y1 < kThreadedLines ? RunSingle() : RunSeveral(n);
+    if (result == RENDER_FINISHED) result = Finish();
+    group_.EndAll();
+    return ReleaseWorkers(workers_, count_, result);
+  }
+
+ private:
+  // A new worker with its context set up: built for the first, copied for the others.
+  int32_t AddWorker(int32_t index, int32_t n) {
+    RenderWorker* worker = make_();
+    if (!worker) return RENDER_NO_MEMORY;
+    workers_[count_++] = worker;
+    if (n > 1 && !group_.Add(worker)) return RENDER_MULTIPROCESSING_FAILED;
+    RenderContext& context = worker->context;
+    context.Init(index, n, directory_, params_, window_, port_, progress_, scene_, &finishedLines_);
+    context.SetOwner(breakThread_);
+    int32_t result = index == 0 ? context.Build() : context.CopyFrom(&workers_[0]->context);
+    if (breakThread_ && breakThread_->TestBreak()) result = RENDER_STOPPED;
+    return result;
+  }
+
+  int32_t RunSingle() {
+    if (const int32_t result = AddWorker(0, 1)) return result;
+    workers_[0]->context.SetLineRange(params_->y1, params_->y2);
+    workers_[0]->Start(false, 0);
+    return RENDER_FINISHED;
+  }
+
+  int32_t RunSeveral(int32_t n) {
+    if (!group_.Init(breakThread_)) return RENDER_MULTIPROCESSING_FAILED;
+    for (int32_t i = 0; i < n; ++i) {
+      if (const int32_t result = AddWorker(i, n)) return result;
+    }
+    // From here each context stops when its own thread is asked to.
+    for (int32_t i = 0; i < n; ++i) workers_[i]->context.SetOwner(workers_[i]);
+    int32_t first[ThreadGroup::kMaxThreads], last[ThreadGroup::kMaxThreads];
+    SplitIntoBands(params_->y1, params_->y2, n, first, last);
+    for (int32_t i = 0; i < n; ++i) {
+      workers_[i]->context.SetLineRange(first[i], last[i]);
+      if (!workers_[i]->Start(true, 0)) return RENDER_MULTIPROCESSING_FAILED;
+    }
+    return HandOut();
+  }
+
+  // Each worker that finishes takes the second half of the band with the most
+  // lines left, until no band has more than 4 lines to give.
+  int32_t HandOut() {
+    for (;;) {
+      auto* idle = static_cast<RenderWorker*>(group_.WaitAny());
+      if (!idle) return RENDER_STOPPED;
+      EnterGlobalLock();
+      RenderWorker* donor = nullptr;
+      int32_t split = 0, donorLast = 0, most = kBandAlign;
+      for (int32_t i = 0; i < count_; ++i) {
+        if (!workers_[i]->IsRunning()) continue;
+        int32_t current = 0, last = 0;
+        workers_[i]->context.GetLineRange(&current, &last);
+        const int32_t line = SplitLine(current, last);
+        if (last - line > most) {
+          most = last - line;
+          donor = workers_[i];
+          split = line;
+          donorLast = last;
+        }
+      }
+      if (!donor) {
+        LeaveGlobalLock();
+        return RENDER_FINISHED;
+      }
+      donor->context.SetLineLimit(split - 1);
+      LeaveGlobalLock();
+      idle->context.SetLineRange(split, donorLast);
+      if (!idle->Start(true, 0)) return RENDER_MULTIPROCESSING_FAILED;
+    }
+  }
+
+  int32_t Finish() {
+    group_.WaitAll();
+    for (int32_t i = 0; i < count_; ++i) {
+      if (!workers_[i]->context.IsComplete()) return RENDER_STOPPED;
+    }
+    int32_t result = RunPostEffects(&workers_[0]->context, breakThread_);
+    if (breakThread_ && breakThread_->TestBreak()) result = RENDER_STOPPED;
+    return result;
+  }
+
+  RenderWorker* (*make_)();
+  int32_t processors_;
+  const char* directory_;
+  RenderParams* params_;
+  DialogWindow* window_;
+  Bitmap* port_;
+  RenderProgress* progress_;
+  const RenderSceneData* scene_;
+  Thread* breakThread_;
+  ThreadGroup group_;
+  RenderWorker* workers_[ThreadGroup::kMaxThreads] = {};
+  int32_t count_ = 0;
+  // Finished lines of all workers, for the progress display.
+  int32_t finishedLines_ = 0;
+};
+
+}  // namespace
+
+int32_t SplitIntoBands(int32_t y1, int32_t y2, int32_t n, int32_t* first, int32_t* last) {
+  const int32_t band = RoundUpToBand(std::max((y2 - y1 + 1) / std::max(n, 1), 1));
+  int32_t previousLast = y1 - 1;
+  for (int32_t i = 0; i < n; ++i) {
+    // Once a band has been stretched to y2 the later ones stay empty, so that
+    // no line is rendered twice.
+    first[i] = std::max(y1 + i * band, previousLast + 1);
+    last[i] = first[i] + band - 1;
+    if (last[i] > y2 - 4) last[i] = y2;
+    previousLast = std::max(previousLast, last[i]);
+  }
+  return band;
+}
+
+int32_t SplitLine(int32_t current, int32_t last) { return RoundUpToBand(current + (last - current) / 2); }
+
+int32_t RenderPictureOn(const PictureWorkers& workers, const char* directory, RenderParams* params,
+                        DialogWindow* window, Bitmap* port, RenderProgress* progress, const RenderSceneData* scene,
+                        Thread* breakThread) {
+  PictureRender render(workers, directory, params, window, port, progress, scene, breakThread);
+  return render.Run();
+}
+
+int32_t RenderPicture(const char* directory, RenderParams* params, DialogWindow* window, Bitmap* port,
+                      RenderProgress* progress, RenderFrame* frame, Thread* breakThread) {
+  PictureWorkers workers;
+  workers.processors = GetProcessorCount();
+  return RenderPictureOn(workers, directory, params, window, port, progress, frame, breakThread);
+}
+
+void InstallPictureStage(RenderStages* stages) { stages->renderPicture = &RenderPicture; }
+
+void RegisterPictureStage() { InstallPictureStage(&GetRenderStages()); }
+
+}  // namespace vorlan

@@ -1,0 +1,47 @@
+#pragma once
+// Renders the lines of one picture with one render worker per processor, then
+// runs the post effects on the first worker's context.
+#include <cstdint>
+
+namespace vorlan {
+
+class Bitmap;
+class DialogWindow;
+class RenderFrame;
+class RenderProgress;
+class RenderWorker;
+class Thread;
+struct RenderParams;
+struct RenderSceneData;
+struct RenderStages;
+
+// A result code: 0 finished, 1 no memory, 2 texture error, 4 multiprocessing
+// failed, 6 stopped.
+int32_t RenderPicture(const char* documentDirectory, RenderParams* params, DialogWindow* outputWindow,
+                      Bitmap* port, RenderProgress* progress, RenderFrame* frame, Thread* breakThread);
+
+// What RenderPicture runs on: the processor count and the maker of workers
+// (null when short). Tests give their own, and a scene block of their own.
+struct PictureWorkers {
+  int32_t processors = 1;
+  RenderWorker* (*make)() = nullptr;
+};
+int32_t RenderPictureOn(const PictureWorkers& workers, const char* documentDirectory, RenderParams* params,
+                        DialogWindow* outputWindow, Bitmap* port, RenderProgress* progress,
+                        const RenderSceneData* scene, Thread* breakThread);
+
+// The first band rows of n workers over lines y1 .. y2: the band height, a
+// multiple of 4, and each worker's first and last line. Bands after the one
+// that runs to y2 are empty (first > last).
+int32_t SplitIntoBands(int32_t y1, int32_t y2, int32_t n, int32_t* first, int32_t* last);
+// The line an idle worker starts at when it takes over the rest of a band
+// (current, last), and the number of lines after it; nothing is taken unless
+// that number is above 4.
+int32_t SplitLine(int32_t current, int32_t last);
+
+// Makes RenderPicture the picture stage of the table.
+void InstallPictureStage(RenderStages* stages);
+// InstallPictureStage on the process-wide table.
+void RegisterPictureStage();
+
+}  // namespace vorlan

@@ -1,0 +1,390 @@
+#include "render/trace/render_picture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <numeric>
+#include <thread>
+#include <vector>
+
+#include "render/convert/convert_test_support.h"
+#include "render/render_log_record.h"
+#include "render/render_test_support.h"
+#include "render/trace/render_worker.h"
+#include "scene/debug_flags.h"
+
+namespace vorlan {
+namespace {
+
+// What the pattern workers of one render did.
+struct WorkerLog {
+  std::mutex mutex;
+  std::vector<int32_t> finished;  // rows turned into pixels
+  std::vector<int32_t> traced;
+  std::atomic<int32_t> made{0};
+  std::atomic<int32_t> bands{0};
+  std::atomic<int32_t> otherThreadRows{0};
+  std::thread::id caller;
+  // This worker is slowed down (SlowDown), so that the others take over its rows.
+  int32_t slowWorker = -1;
+  int32_t stopAtRow = -1;
+  int32_t failAtRow = -1;
+  testing::StopSwitch* stop = nullptr;
+  const uint8_t* motionBlur = nullptr;  // the first worker's buffer
+};
+WorkerLog* log = nullptr;
+
+// The slow worker waits until some band has been taken over (more bands
+// started than workers), then takes a millisecond per row.
+void SlowDown(const RenderContext& context) {
+  if (context.workerIndex != log->slowWorker) return;
+  for (int32_t wait = 0; log->bands.load() <= log->made.load() && wait < 2000; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+uint8_t Pattern(int32_t column, int32_t line, int32_t channel) {
+  return uint8_t((column * (7 + channel) + line * (13 - channel) + column * line) & 255);
+}
+
+// Fills the sample rows (or, without antialiasing, the pixels) with a pattern
+// of the sample position, so that pictures show any row rendered wrongly.
+class PatternWorker : public RenderWorker {
+ public:
+  int32_t Main() override {
+    ++log->bands;
+    return RenderWorker::Main();
+  }
+  void TraceRow(int32_t row, int32_t) override {
+    RenderContext& c = context;
+    if (std::this_thread::get_id() != log->caller) ++log->otherThreadRows;
+    {
+      std::lock_guard<std::mutex> lock(log->mutex);
+      log->traced.push_back(row);
+    }
+    if (row == log->stopAtRow) log->stop->stop = 1;
+    if (row == log->failAtRow) c.failed = 1;
+    SlowDown(c);
+    const RenderParams& p = c.params;
+    if (p.antialiasing == 0) {
+      for (int32_t x = p.x1; x <= p.x2; ++x) {
+        c.output->SetPixel(x + p.paneLeft, row + p.paneTop, Pattern(x, row, 0), Pattern(x, row, 1), Pattern(x, row, 2));
+      }
+      return;
+    }
+    for (int32_t sub = 0; sub < p.oversampling; ++sub) {
+      const int32_t line = row * p.oversampling + sub;
+      uint8_t* samples = c.sampleRows[line % c.ringSize];
+      for (int32_t column = 0; column < c.width; ++column) {
+        for (int32_t b = 0; b < 3; ++b) samples[column * c.bytesPerSample + b] = Pattern(column, line, b);
+      }
+    }
+  }
+  void FinishRow(int32_t row) override {
+    {
+      std::lock_guard<std::mutex> lock(log->mutex);
+      log->finished.push_back(row);
+    }
+    RenderWorker::FinishRow(row);
+  }
+};
+
+RenderWorker* MakePatternWorker() {
+  ++log->made;
+  return new PatternWorker;
+}
+
+class RenderPictureTest : public testing::ConvertFixture {
+ protected:
+  void SetUp() override {
+    ConvertFixture::SetUp();
+    settings.width = 24;
+    settings.height = 100;
+    ASSERT_EQ(output.Init(24, 100, 24), 1);
+    AddSphere(50.0f);
+    ASSERT_EQ(Convert(), 1);
+    FillRenderParams(&frame.params, settings, 1, 0, -1, 0, 0, 0, 0, 0, 0.0f, 0.0f);
+    frame.params.glow = 0;
+    frame.firstMaterial = document.GetFirstMaterial();
+    log = &workerLog;
+    workerLog.caller = std::this_thread::get_id();
+    workerLog.stop = &stop;
+  }
+  void TearDown() override {
+    log = nullptr;
+    ConvertFixture::TearDown();
+  }
+  void Antialiasing(int32_t kind, int32_t oversampling, int32_t narrow) {
+    frame.params.antialiasing = kind;
+    frame.params.oversampling = oversampling;
+    frame.params.narrowFilter = narrow;
+  }
+  int32_t Render(int32_t processors) {
+    workerLog.finished.clear();
+    workerLog.traced.clear();
+    workerLog.made = 0;
+    workerLog.bands = 0;
+    workerLog.otherThreadRows = 0;
+    output.Clear(0, 0, 0);
+    PictureWorkers workers;
+    workers.processors = processors;
+    workers.make = &MakePatternWorker;
+    RenderParams params = frame.params;
+    return RenderPictureOn(workers, "", &params, nullptr, &output, nullptr, &frame, &stop);
+  }
+  std::vector<uint8_t> PictureBytes() const {
+    return std::vector<uint8_t>(output.pixels, output.pixels + size_t(output.rowBytes) * output.height);
+  }
+  std::vector<int32_t> SortedFinished() {
+    std::vector<int32_t> rows = workerLog.finished;
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  }
+  std::vector<int32_t> Rows(int32_t first, int32_t last) {
+    std::vector<int32_t> rows(size_t(last - first + 1));
+    std::iota(rows.begin(), rows.end(), first);
+    return rows;
+  }
+
+  Bitmap output;
+  testing::StopSwitch stop;
+  WorkerLog workerLog;
+};
+
+TEST(RenderBandsTest, BandsStartOnMultiplesOfFourAndTheLastRunsToTheEnd) {
+  struct Case {
+    int32_t y1, y2, n, band;
+    std::vector<int32_t> first, last;
+  } cases[] = {
+      {0, 99, 4, 28, {0, 28, 56, 84}, {27, 55, 83, 99}},
+      {0, 99, 2, 52, {0, 52}, {51, 99}},
+      {10, 29, 3, 8, {10, 18, 26}, {17, 25, 29}},
+      // A band stretched to the end leaves nothing for the bands after it.
+      {0, 20, 16, 4, {0, 4, 8, 12, 16, 21, 24, 28}, {3, 7, 11, 15, 20, 20, 20, 20}},
+  };
+  for (const Case& c : cases) {
+    std::vector<int32_t> first(size_t(c.n)), last(size_t(c.n));
+    EXPECT_EQ(SplitIntoBands(c.y1, c.y2, c.n, first.data(), last.data()), c.band);
+    first.resize(c.first.size());
+    last.resize(c.last.size());
+    EXPECT_EQ(first, c.first) << c.y1 << "-" << c.y2 << " by " << c.n;
+    EXPECT_EQ(last, c.last) << c.y1 << "-" << c.y2 << " by " << c.n;
+  }
+}
+
+TEST(RenderBandsTest, StealsTakeTheSecondHalfAfterAMultipleOfFour) {
+  EXPECT_EQ(SplitLine(50, 56), 56);  // nothing left to take
+  EXPECT_EQ(SplitLine(10, 60), 36);  // the donor keeps 10-35
+  EXPECT_EQ(SplitLine(0, 9), 4);
+}
+
+TEST(RenderBandsTest, APendingLimitIsTheLastLineAlready) {
+  RenderContext context;
+  context.SetLineRange(10, 60);
+  int32_t current = 0, last = 0;
+  context.GetLineRange(&current, &last);
+  EXPECT_EQ(current, 10);
+  EXPECT_EQ(last, 60);
+  context.SetLineLimit(35);
+  context.GetLineRange(&current, &last);
+  EXPECT_EQ(last, 35);
+  // Even field first starts the band one line lower.
+  context.params.fields = 1;
+  context.SetLineRange(36, 60);
+  context.GetLineRange(&current, &last);
+  EXPECT_EQ(current, 37);
+  EXPECT_EQ(last, 60);
+}
+
+TEST_F(RenderPictureTest, PicturesAreTheSameForEveryWorkerCount) {
+  struct Case {
+    int32_t kind, oversampling, narrow;
+  } cases[] = {{0, 1, 0}, {1, 2, 0}, {1, 3, 1}, {4, 4, 0}};
+  for (const Case& c : cases) {
+    Antialiasing(c.kind, c.oversampling, c.narrow);
+    ASSERT_EQ(Render(1), RENDER_FINISHED);
+    const std::vector<uint8_t> single = PictureBytes();
+    for (int32_t processors : {2, 4, 16}) {
+      for (int32_t slow : {-1, 0}) {
+        // (Bands of 8 rows, as with 16 workers, have too few to give.)
+        if (slow == 0 && processors > 4) continue;
+        workerLog.slowWorker = slow;
+        ASSERT_EQ(Render(processors), RENDER_FINISHED);
+        EXPECT_EQ(workerLog.made, processors);
+        EXPECT_EQ(PictureBytes(), single) << c.kind << " " << processors << " slow " << slow;
+        // Every row becomes pixels exactly once, look-back rows never.
+        EXPECT_EQ(SortedFinished(), Rows(0, 99)) << c.kind << " " << processors << " slow " << slow;
+        // A slow first worker gives its rows away.
+        if (slow == 0) {
+          EXPECT_GT(workerLog.bands, processors) << c.kind << " " << processors;
+        }
+      }
+      workerLog.slowWorker = -1;
+    }
+  }
+}
+
+TEST_F(RenderPictureTest, SmallRegionsAndOneProcessorRenderInTheCallingThread) {
+  struct Case {
+    int32_t processors, y2, debugFlags, singleThread;
+    bool threads;
+  } cases[] = {
+      {2, 15, 0, 0, false},  // y2 - y1 = 15
+      {2, 16, 0, 0, true},
+      {1, 99, 0, 0, false},
+      {4, 99, 2, 0, false},  // SetZaruvo(2)
+      {4, 99, 0, 1, false},
+  };
+  const int32_t flags = DebugFlags.load();
+  for (const Case& c : cases) {
+    frame.params.y2 = c.y2;
+    frame.params.singleThread = c.singleThread;
+    DebugFlags = c.debugFlags;
+    ASSERT_EQ(Render(c.processors), RENDER_FINISHED);
+    EXPECT_EQ(workerLog.made, c.threads ? c.processors : 1) << c.processors << " " << c.y2;
+    EXPECT_EQ(workerLog.otherThreadRows > 0, c.threads) << c.processors << " " << c.y2;
+    EXPECT_EQ(SortedFinished(), Rows(0, c.y2));
+  }
+  DebugFlags = flags;
+}
+
+TEST_F(RenderPictureTest, AStopEndsWithoutPostEffects) {
+  // Edges would change every pixel of the pattern.
+  Antialiasing(0, 1, 0);
+  frame.params.filter = 2;
+  frame.params.filterStrength = 1.0f;
+  for (int32_t processors : {1, 4}) {
+    stop.stop = 0;
+    workerLog.stopAtRow = 50;
+    workerLog.slowWorker = processors > 1 ? 1 : -1;
+    EXPECT_EQ(Render(processors), RENDER_STOPPED) << processors;
+    // Every row rendered keeps the pattern: the filter did not run.
+    for (int32_t row : workerLog.traced) {
+      for (int32_t x = 0; x < 24; ++x) {
+        int16_t r = 0, g = 0, b = 0;
+        output.GetRgb(x, row, &r, &g, &b);
+        ASSERT_EQ(r, Pattern(x, row, 0)) << processors << " " << x << "," << row;
+      }
+    }
+  }
+  stop.stop = 0;
+}
+
+TEST_F(RenderPictureTest, AFailureWhileRenderingGivesNoMemory) {
+  for (int32_t processors : {1, 4}) {
+    workerLog.failAtRow = 30;
+    EXPECT_EQ(Render(processors), RENDER_NO_MEMORY) << processors;
+  }
+}
+
+
+// Workers that trace for real, one of them slowed down.
+class TracingWorker : public RenderWorker {
+ public:
+  int32_t Main() override {
+    ++log->bands;
+    if (context.workerIndex == 0) log->motionBlur = context.motionBlurBuffer;
+    return RenderWorker::Main();
+  }
+  void TraceRow(int32_t row, int32_t pass) override {
+    SlowDown(context);
+    RenderWorker::TraceRow(row, pass);
+  }
+};
+
+RenderWorker* MakeTracingWorker() {
+  ++log->made;
+  return new TracingWorker;
+}
+
+// Spheres above a floor in front of the camera at the origin, which looks along z.
+class TracedPictureTest : public RenderPictureTest {
+ protected:
+  void SetUp() override {
+    testing::ConvertFixture::SetUp();
+    settings.width = 40;
+    settings.height = 64;
+    ASSERT_EQ(output.Init(40, 64, 24), 1);
+    for (int32_t i = 0; i < 4; ++i) AddSphere(25.0f)->SetPosition(-90.0f + 60.0f * i, 10.0f * i, 300.0f + 40.0f * i);
+    AddType(OBJECT_FLOOR)->SetPosition(0.0f, -40.0f, 0.0f);
+    ASSERT_EQ(Convert(), 1);
+    FillRenderParams(&frame.params, settings, 1, 0, -1, 0, 0, 0, 0, 0, 0.0f, 0.0f);
+    frame.params.glow = 0;
+    frame.camera = Matrix();
+    frame.firstMaterial = document.GetFirstMaterial();
+    log = &workerLog;
+    workerLog.caller = std::this_thread::get_id();
+    workerLog.stop = &stop;
+  }
+  int32_t Trace(int32_t processors) {
+    workerLog.made = 0;
+    workerLog.bands = 0;
+    output.Clear(0, 0, 0);
+    PictureWorkers workers;
+    workers.processors = processors;
+    workers.make = &MakeTracingWorker;
+    RenderParams params = frame.params;
+    return RenderPictureOn(workers, "", &params, nullptr, &output, nullptr, &frame, &stop);
+  }
+  std::vector<uint64_t> MotionBlurBuffer() const {
+    const auto* words = reinterpret_cast<const uint64_t*>(workerLog.motionBlur);
+    return words ? std::vector<uint64_t>(words, words + size_t(frame.params.width) * frame.params.height)
+                 : std::vector<uint64_t>();
+  }
+};
+
+TEST_F(TracedPictureTest, PicturesAreByteIdenticalForEveryWorkerCount) {
+  // None, then the Edge and Edge & Colour paths, whose first band rows need
+  // the look-back rows above them.
+  struct Case {
+    int32_t kind, oversampling, narrow;
+  } cases[] = {{0, 1, 0}, {1, 2, 0}, {2, 3, 1}};
+  for (const Case& c : cases) {
+    Antialiasing(c.kind, c.oversampling, c.narrow);
+    workerLog.slowWorker = -1;
+    ASSERT_EQ(Trace(1), RENDER_FINISHED);
+    const std::vector<uint8_t> single = PictureBytes();
+    ASSERT_NE(std::count(single.begin(), single.end(), 0), std::ptrdiff_t(single.size()));
+    for (int32_t processors : {2, 4, 16}) {
+      for (int32_t slow : {-1, 0}) {
+        if (slow == 0 && processors > 4) continue;  // bands of 4 rows give nothing
+        workerLog.slowWorker = slow;
+        ASSERT_EQ(Trace(processors), RENDER_FINISHED);
+        EXPECT_EQ(PictureBytes(), single) << c.kind << " " << processors << " slow " << slow;
+        if (slow == 0) {
+          EXPECT_GT(workerLog.bands, processors);
+        }
+      }
+    }
+  }
+  workerLog.slowWorker = -1;
+}
+
+TEST_F(TracedPictureTest, MotionBlurBufferIsTheSameForOneAndFourWorkers) {
+  Antialiasing(1, 2, 0);
+  frame.params.objectMotionBlur = 1;
+  frame.params.objectBlurStrength = 1.0f;
+  for (int32_t k = 0; k < frame.objectCount; ++k) {
+    if (frame.objects[k].kind != RENDER_SPHERE) continue;
+    frame.objects[k].motionBlur = 1.0f;
+    MatrixTranslation(frame.objects[k].motionMatrix, Vector(6.0f, 3.0f, 0.0f));
+  }
+  ASSERT_EQ(Trace(1), RENDER_FINISHED);
+  const std::vector<uint64_t> single = MotionBlurBuffer();
+  ASSERT_FALSE(single.empty());
+  ASSERT_NE(std::count(single.begin(), single.end(), 0u), std::ptrdiff_t(single.size()));
+  for (const uint64_t word : single) ASSERT_LT(word >> 48, 60000u);
+  for (int32_t slow : {-1, 0}) {
+    workerLog.slowWorker = slow;
+    ASSERT_EQ(Trace(4), RENDER_FINISHED);
+    EXPECT_EQ(MotionBlurBuffer(), single) << "slow " << slow;
+  }
+  workerLog.slowWorker = -1;
+}
+
+}  // namespace
+}  // namespace vorlan

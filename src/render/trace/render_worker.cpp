@@ -1,0 +1,88 @@
+#include "render/trace/render_worker.h"
+
+#include <atomic>
+
+#include "platform/os/memory.h"
+#include "render/render_job.h"
+#include "render/render_progress.h"
+#include "render/trace/downsample.h"
+#include "render/trace/sample_line.h"
+#include "render/trace/visibility_buffer.h"
+
+namespace vorlan {
+
+// Recursion reaches the ray depth through material and script shaders.
+RenderWorker::RenderWorker() { SetStackBytes(kRenderStackBytes); }
+
+// Main reads the context: the thread ends before the member goes.
+RenderWorker::~RenderWorker() { End(); }
+
+void* RenderWorker::operator new(size_t size) noexcept { return MemAlloc(int32_t(size), kRenderWorkerTag); }
+
+void RenderWorker::operator delete(void* block) noexcept { MemFree(block); }
+
+int32_t RenderWorker::Main() {
+  RenderLines();
+  return 1;
+}
+
+void RenderWorker::TraceRow(int32_t row, int32_t pass) {
+  RenderContext& c = context;
+  const int32_t g = c.params.oversampling > 0 ? c.params.oversampling : 1;
+  // Look-back rows leave the lens lights' counters to the row's owner.
+  const int32_t lensOcclusion = pass == 0 && row >= c.firstLine ? 1 : 0;
+  ClearSampleCaches(&c);
+  for (int32_t sub = g - 1; sub >= 0; --sub) {
+    if (c.TestBreak()) return;
+    const int32_t line = row * g + sub;
+    c.sampleY = line;
+    RasterizeSampleLine(&c, line);
+    RenderSampleLine(&c, lensOcclusion);
+  }
+}
+
+void RenderWorker::FinishRow(int32_t row) { DownsampleRow(&context, row); }
+
+void RenderWorker::RenderLines() {
+  RenderContext& c = context;
+  if (c.firstLine > c.lastLine) return;
+  const int32_t f = c.params.fields;
+  const int32_t a = c.params.antialiasing;
+  // Rows above the band give the antialiasing kernel and the colour test
+  // their context; they are never turned into pixels here.
+  c.lookBack = 0;
+  if (a != 0 && c.firstLine >= 2 && (f != 0 || c.workerCount > 1)) {
+    c.lookBack = 2;
+  } else if (f == 1 && a != 0) {
+    c.lookBack = 1;
+  }
+  {
+    GlobalLockGuard lock;
+    c.currentLine = c.firstLine - c.lookBack;
+  }
+  int32_t pass = c.lookBack == 1 ? 1 : 0;
+  if (c.currentLine > c.lastLine) return;
+  // Without antialiasing a field render skips the other field's rows.
+  const int32_t step = f != 0 && a == 0 ? 2 : 1;
+  const int32_t rows = c.params.y2 - c.params.y1 + 1;
+  const double total = rows > 0 ? double(rows) : 1.0;
+  for (;;) {
+    const int32_t current = c.currentLine;
+    if (f == 2 && current >= c.lastLine) break;
+    if (c.TestBreak() || c.failed) break;
+    if (c.progress && c.sharedWord) c.progress->SetPercent(std::atomic_ref<int32_t>(*c.sharedWord).load() / total);
+    TraceRow(current, pass);
+    if (current >= c.firstLine && (f == 0 || pass == 0)) FinishRow(current);
+    if (current >= c.firstLine && c.sharedWord) std::atomic_ref<int32_t>(*c.sharedWord).fetch_add(step);
+    GlobalLockGuard lock;
+    c.currentLine = current + step;
+    if (f != 0 && a != 0) pass ^= 1;
+    if (c.pendingLimit != -1) {
+      c.lastLine = c.pendingLimit;
+      c.pendingLimit = -1;
+    }
+    if (c.currentLine > c.lastLine) break;
+  }
+}
+
+}  // namespace vorlan

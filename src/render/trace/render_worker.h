@@ -1,0 +1,38 @@
+#pragma once
+// One render worker: a thread with its own render context that renders bands of
+// picture lines, the first one it is given and then halves it takes over from
+// slower workers.
+#include <cstdint>
+
+#include "platform/os/thread.h"
+#include "render/context/render_context.h"
+
+namespace vorlan {
+
+inline constexpr int32_t kRenderWorkerTag = 757;
+
+class RenderWorker : public Thread {
+ public:
+  RenderWorker();
+  ~RenderWorker() override;
+
+  // Tracked memory under kRenderWorkerTag; null when short.
+  static void* operator new(size_t size) noexcept;
+  static void operator delete(void* block) noexcept;
+
+  // RenderLines on the context; 1.
+  int32_t Main() override;
+  // Renders the band from the context's first to its last line, which the
+  // hand-out may lower meanwhile.
+  void RenderLines();
+
+  // The sample lines of one pixel row into the context's buffers: caches,
+  // visibility and the line loop. pass 1 marks a row rendered only as context.
+  virtual void TraceRow(int32_t row, int32_t pass);
+  // The finished row into pixels (DownsampleRow).
+  virtual void FinishRow(int32_t row);
+
+  RenderContext context;
+};
+
+}  // namespace vorlan
