@@ -45,17 +45,7 @@ class Vrml2ConvertTest : public Vrml2Test {
   }
   void TearDown() override { EditorViewState::SetHooks({}); }
 
-  FileResult Load(const std::string& body, float factor = 100.0f) {
-    FilterSettings settings;
-    settings.vrml2.factor = factor;
-    FileContext context;
-    context.loadObjects = context.loadMaterials = 1;
-    const std::string path = Write(kVrml2Header + body);
-    StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
-    context.document = &*doc;
-    context.settings = &settings;
-    return LoadVrml2(&context);
-  }
+  FileResult Load(const std::string& body, float factor = 100.0f) { return LoadText(body, &*doc, factor); }
   SceneObject* First() { return doc->GetFirstObject(); }
   static std::vector<SceneObject*> Walk(SceneObject* object) {
     std::vector<SceneObject*> all;

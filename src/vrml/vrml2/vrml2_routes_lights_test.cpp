@@ -38,15 +38,7 @@ class Vrml2RoutesLightsTest : public Vrml2Test {
   FileResult Load(const std::string& body, float factor = 1.0f) {
     doc.reset();
     doc.emplace();
-    FilterSettings settings;
-    settings.vrml2.factor = factor;
-    FileContext context;
-    context.loadObjects = context.loadMaterials = 1;
-    const std::string path = Write(kVrml2Header + body);
-    StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
-    context.document = &*doc;
-    context.settings = &settings;
-    return LoadVrml2(&context);
+    return LoadText(body, &*doc, factor);
   }
   SceneObject* Find(const char* name) { return doc->FindObject(name); }
   std::optional<Document> doc;
