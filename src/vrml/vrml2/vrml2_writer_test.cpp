@@ -297,6 +297,20 @@ TEST_F(Vrml2WriterTest, InterpolatorsByTrackType) {
   ExpectOutsideReaderAgrees(Path("out.wrl"));
 }
 
+TEST_F(Vrml2WriterTest, BrokenTracksWriteFiniteNumbersOnly) {
+  settings.vrml2.saveAnimation = 1;
+  settings.vrml2.keysPerSecond = 1000000;
+  SceneObject* box = AddBox("Box");
+  AddTrack(box, TRACK_POSITION, 0, 0, {{0, Vector(NAN, 1, INFINITY)}});
+  AddTrack(box, TRACK_SCALE, 0, 0, {{0, Vector(NAN, NAN, NAN)}});
+  box->SetPosition(NAN, 0, 0);
+  const std::string text = Save(&document);
+  for (const char* bad : {"nan", "inf", "NaN", "Inf"}) EXPECT_EQ(text.find(bad), std::string::npos) << bad;
+  EXPECT_GT(FieldValue(text, "cycleInterval"), 0.0f);
+  EXPECT_EQ(ListOf(text, "POSKEY_Box", "key").size(), 1u) << "a sequence of no length: one sample";
+  ExpectOutsideReaderAgrees(Path("out.wrl"));
+}
+
 TEST_F(Vrml2WriterTest, WithoutAnimationTheTimerRunsFiveSeconds) {
   AddBox("Box");
   settings.vrml2.saveAnimation = 1;
