@@ -11,8 +11,10 @@
 // Then the build's material, light, option, mesh and object preparation on the
 // sphere-grid scene's mesh form and on a million smoothed triangles.
 // Then the sample lines of whole frames of both forms with one worker, with
-// antialiasing None and "1.5 Edge". Last whole pictures through RenderPicture,
+// antialiasing None and "1.5 Edge". Then whole pictures through RenderPicture,
 // both forms and both antialiasing settings, with 1, 2, 4 and all workers.
+// Last ten frames through the picture job's frame loop with a circling camera,
+// plain and with scene motion blur and fields, for 1, 2, 4 and all workers.
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
@@ -44,14 +46,22 @@
 #include "render/prepare/face_normals.h"
 #include "render/convert/render_object.h"
 #include "render/convert/scene_preparation.h"
+#include "render/output/output_stages.h"
 #include "render/render_frame.h"
+#include "render/render_job.h"
+#include "render/convert/conversion_stages.h"
 #include "render/shade/illumination.h"
 #include "render/shade/shade_hit.h"
 #include "render/trace/render_picture.h"
 #include "render/trace/sample_line.h"
 #include "render/trace/visibility_buffer.h"
 #include "render_scene.h"
+#include "platform/bitmaps/bitmap.h"
+#include "scene/key.h"
 #include "scene/object_info.h"
+#include "scene/psr_key_data.h"
+#include "scene/sequence.h"
+#include "scene/track.h"
 
 namespace {
 
@@ -178,7 +188,8 @@ double ContextSecondsPerFrame(int32_t* workers) {
 }
 
 // Runs the measurement in a child limited to `cpus` processors (0: all).
-bool MeasureInChild(int32_t cpus, double* seconds, int32_t* workers) {
+bool MeasureInChild(int32_t cpus, double* seconds, int32_t* workers,
+                    double (*measure)(int32_t* workers) = &ContextSecondsPerFrame) {
   int fds[2];
   if (pipe(fds) != 0) return false;
   const pid_t child = fork();
@@ -198,7 +209,7 @@ bool MeasureInChild(int32_t cpus, double* seconds, int32_t* workers) {
     }
     InitThreads();
     int32_t count = 0;
-    const double s = ContextSecondsPerFrame(&count);
+    const double s = measure(&count);
     const double out[2] = {s, double(count)};
     const ssize_t written = write(fds[1], out, sizeof(out));
     _exit(written == ssize_t(sizeof(out)) ? 0 : 1);
@@ -602,6 +613,86 @@ void BM_ShadeFirstHits(benchmark::State& state) {
   state.SetLabel("time per frame");
 }
 BENCHMARK(BM_ShadeFirstHits)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// 10 frames of the sphere-grid scene at 320 x 240 through the picture job's
+// frame loop, the camera circling the grid once: plain, and with scene motion
+// blur 1 (5 sub-frames) and fields, so ten pictures a frame. Time per frame for
+// 1, 2, 4 and all workers, each in a child limited to that many processors.
+constexpr int32_t kLoopFrames = 10;
+
+double FrameLoopSecondsPerFrame(bool blurred, int32_t* workers) {
+  RegisterConversionStages();
+  RegisterOutputStages();
+  RegisterPictureStage();
+  InstallIlluminationServices();
+  std::optional<Document> holder;
+  Document& source = holder.emplace();
+  if (!bench::BuildRenderScene(&source, bench::SphereForm::kPerfect)) return -1.0;
+  // The camera hangs below a pivot whose heading turns once in the ten frames.
+  SceneObject* camera = source.GetActiveCamera();
+  SceneObject* pivot = AllocObject(5100);
+  Track* turn = AllocTrack(TRACK_DIRECTION);
+  if (!pivot || !turn) return -1.0;
+  source.InsertObject(pivot, nullptr, nullptr, 0);
+  camera->Unlink();
+  source.InsertObject(camera, pivot, nullptr, 0);
+  pivot->InsertTrack(turn, 0);
+  Sequence* sequence = AllocSequence(turn);
+  Time from, to;
+  sequence->SetStart(from.Set(0, 25));
+  sequence->SetEnd(to.Set(kLoopFrames, 25));
+  turn->InsertSequence(sequence);
+  for (int32_t k = 0; k < 2; ++k) {
+    Key* key = AllocKey(turn);
+    PSRKeyData::Of(key)->value = Vector(float(k * 2.0 * 3.14159265358979), 0.0f, 0.0f);
+    Time at;
+    key->SetTime(at.Set(k * kLoopFrames, 25));
+    sequence->InsertKey(key);
+  }
+  Bitmap port;
+  if (port.Init(320, 240, 24) != 1) return -1.0;
+  RenderJob job;
+  RenderRequest request;
+  request.document = &source;
+  request.port = &port;
+  request.askUser = 0;
+  request.settings = *source.GetRenderSettings();
+  request.settings.width = 320;
+  request.settings.height = 240;
+  request.settings.frameRate = 25;
+  request.settings.frameRange = 0;
+  request.settings.from.Set(0, 25);
+  request.settings.to.Set(kLoopFrames - 1, 25);
+  request.settings.sceneMotionBlur = blurred ? 1 : 0;
+  request.settings.fieldRendering = blurred ? 1 : 0;
+  *workers = GetProcessorCount();
+  if (!job.Prepare(request)) return -1.0;
+  const auto start = std::chrono::steady_clock::now();
+  job.Start(false, 0);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return job.logRecord.result == RENDER_FINISHED ? seconds / kLoopFrames : -1.0;
+}
+
+double PlainFrames(int32_t* workers) { return FrameLoopSecondsPerFrame(false, workers); }
+double BlurredFieldFrames(int32_t* workers) { return FrameLoopSecondsPerFrame(true, workers); }
+
+void FrameLoop(benchmark::State& state, double (*measure)(int32_t*)) {
+  for (auto _ : state) {
+    double seconds = 0.0;
+    int32_t workers = 0;
+    if (!MeasureInChild(int32_t(state.range(0)), &seconds, &workers, measure)) {
+      state.SkipWithError("the frames could not be rendered");
+      break;
+    }
+    state.SetIterationTime(seconds);
+    state.counters["workers"] = double(workers);
+  }
+  state.SetLabel("time per frame");
+}
+void BM_FrameLoopPlain(benchmark::State& state) { FrameLoop(state, &PlainFrames); }
+BENCHMARK(BM_FrameLoopPlain)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+void BM_FrameLoopBlurAndFields(benchmark::State& state) { FrameLoop(state, &BlurredFieldFrames); }
+BENCHMARK(BM_FrameLoopBlurAndFields)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The whole picture's sample lines with one worker, line by line as the band
 // loop walks them: visibility buffer, traced samples and their bytes. With

@@ -58,6 +58,7 @@
 #include "render/render_job.h"
 #include "render/render_stages.h"
 #include "render/convert/conversion_stages.h"
+#include "render/output/output_stages.h"
 #include "render/trace/render_picture.h"
 #include "render/shade/illumination.h"
 #include "platform/os/res_string.h"
@@ -209,6 +210,7 @@ void AppMain(const char* startFile) {
   // The editor and picture render jobs live for the whole run; renders start them.
   CreateApplicationRenderJobs();
   RegisterConversionStages();
+  RegisterOutputStages();
   RegisterPictureStage();
   InstallIlluminationServices();
 

@@ -10,6 +10,7 @@
 #include "scene/builtin_types.h"
 #include "scene/scene_types.h"
 #include "script_api/script_api.h"
+#include "vrml/vrml1/vrml1_reader.h"
 #include "vrml/vrml2/vrml2_load.h"
 
 namespace vorlan {
@@ -25,6 +26,7 @@ int32_t RegisterProgramTypes() {
   ok &= BindShaderMaterialType();
   ok &= BindFilterTypes();
   InstallVrml2Hook();
+  InstallVrml1Hook();
   return RegisterBuiltinTypes() && ok;
 }
 

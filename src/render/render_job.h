@@ -15,6 +15,7 @@
 
 namespace vorlan {
 
+class AccumulationPicture;
 class Bitmap;
 class DialogWindow;
 class SceneObject;
@@ -62,6 +63,12 @@ class RenderJob : public Thread {
 
   int32_t RenderAsEditor();
   int32_t RenderIntoView();
+  // Frame by frame with fields and both motion blurs, into the port and files.
+  int32_t RenderFrames();
+  // The QuickTime VR modes: a grid of views of one moment, or one panorama.
+  int32_t RenderVR();
+  // The render log's values from the settings, before the path runs.
+  void FillLogRecord();
   // Resets the emitters of the sibling list and their children; 0 on failure.
   int32_t ResetEmitters(SceneObject* first);
 
@@ -88,6 +95,20 @@ class RenderJob : public Thread {
   void TitleOutputWindow();
   int32_t ChoosePath();
   void FreeDocument();
+
+  // The picture paths' common start and end (render/output/picture_paths.cpp).
+  // Begin: the overwrite question, the channels and the movie; a result code.
+  int32_t BeginPictureOutput(int32_t frame, int32_t* alphaChannel, int32_t* depthChannel);
+  // Closes the movie, ends the progress, gives the channels back, empties the
+  // documents; a stop turns the result into 6.
+  int32_t EndPictureOutput(int32_t result, Document* second, int32_t alphaChannel,
+                           int32_t depthChannel);
+  // A stop of the job or of the request's break thread.
+  int32_t StopRequested();
+  // One frame's passes and sub-frames at t; 0 when a stop left them unfinished.
+  int32_t RenderFramePasses(const Time& t, Document* subDocument, AccumulationPicture* sums,
+                            int32_t alphaChannel, int32_t depthChannel, int32_t* result);
+  int32_t RenderVRViews(int32_t mode, Document* view, int32_t alphaChannel, int32_t depthChannel);
 };
 
 // The application's two long-lived jobs, made without being started and

@@ -11,6 +11,7 @@
 #include "platform/math/box.h"
 #include "platform/os/memory.h"
 #include "platform/os/thread.h"
+#include "render/convert/camera_frame.h"
 #include "render/convert/pool_records.h"
 #include "render/convert/render_object.h"
 #include "render/convert/render_visibility.h"
@@ -29,27 +30,6 @@ namespace vorlan {
 namespace {
 
 constexpr int32_t kPanoramicPicture = 4;
-
-// Rotation with the position as offset: no scale, no axis residual.
-Matrix RotationWithPosition(const SceneObject* object) {
-  Matrix m = object->GetRotationMatrix();
-  m.offset = object->GetPosition();
-  return m;
-}
-
-// The camera frame of the parents: rotations and positions only, so that no
-// ancestor's scale reaches the camera; the offset is the parent's global one.
-Matrix CameraParentFrame(const SceneObject* camera) {
-  Matrix frame;
-  const SceneObject* parent = camera->GetUp();
-  if (!parent) return frame;
-  frame = RotationWithPosition(parent);
-  for (const SceneObject* a = parent->GetUp(); a; a = a->GetUp()) MatrixMul(frame, RotationWithPosition(a), frame);
-  Matrix parentGlobal;
-  parent->GetGlobalMatrix(parentGlobal);
-  frame.offset = parentGlobal.offset;
-  return frame;
-}
 
 // (projectionKind, axisView) of a projection type.
 void MapProjection(int32_t type, int32_t* kind, int32_t* axisView) {

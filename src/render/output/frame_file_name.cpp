@@ -1,0 +1,78 @@
+#include "render/output/frame_file_name.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/os/path.h"
+#include "platform/os/text.h"
+#include "platform/pictures/color_reduction.h"
+#include "platform/pictures/picture_registry.h"
+
+namespace vorlan {
+
+namespace {
+
+constexpr int32_t kTiff = 0;
+constexpr int32_t kTarga = 1;
+constexpr int32_t kTrueColours = 3;
+
+struct DepthChoice {
+  int32_t depth;
+  int32_t pictureOption;
+  int32_t movieOption;
+};
+
+// Greyscale, 8 bits dithered, 16 bits, 24 bits, 8 bits without dithering.
+constexpr DepthChoice kDepths[5] = {
+    {0, 0, 0},
+    {8, REDUCE_MEDIAN_CUT | REDUCE_ERROR_DIFFUSION, REDUCE_STANDARD_PALETTE | REDUCE_ERROR_DIFFUSION},
+    {16, 0, 0},
+    {24, 0, 0},
+    {8, REDUCE_MEDIAN_CUT, REDUCE_STANDARD_PALETTE},
+};
+
+}  // namespace
+
+int32_t ClampOutputFormat(int32_t format) { return std::clamp(format, 0, int32_t(OUTPUT_AVI_SYSTEM)); }
+int32_t ClampNameStyle(int32_t style) { return std::clamp(style, 0, 5); }
+int32_t ClampColours(int32_t colours) { return std::clamp(colours, 0, 4); }
+
+bool IsMovieFormat(int32_t format) { return ClampOutputFormat(format) >= kFirstMovieFormat; }
+
+bool CanIncludeChannel(int32_t format, int32_t colours) {
+  format = ClampOutputFormat(format);
+  return (format == kTiff || format == kTarga) && ClampColours(colours) == kTrueColours;
+}
+
+void OutputDepthOf(int32_t colours, bool movie, int32_t* depth, int32_t* option) {
+  const DepthChoice& choice = kDepths[ClampColours(colours)];
+  *depth = choice.depth;
+  *option = movie ? choice.movieOption : choice.pictureOption;
+}
+
+void MakeFrameFileName(char* out, const char* path, int32_t format, int32_t nameStyle,
+                       int32_t frame, const char* prefix) {
+  format = ClampOutputFormat(format);
+  nameStyle = ClampNameStyle(nameStyle);
+  if (prefix) {
+    char directory[kMaxPath];
+    char name[kMaxPath];
+    char prefixed[kMaxPath];
+    SplitPath(path, directory, name);
+    std::snprintf(prefixed, sizeof prefixed, "%s%s", prefix, name);
+    JoinPath(out, directory, prefixed);
+  } else {
+    StrCopyBounded(out, path, kMaxPath);
+  }
+  StripSuffix(out);
+  if (frame != -1 && !IsMovieFormat(format)) {
+    const size_t length = std::strlen(out);
+    const bool dot = nameStyle == 2 || nameStyle == 5;
+    const int32_t width = nameStyle < 3 ? 4 : 3;
+    std::snprintf(out + length, size_t(kMaxPath) - length, "%s%0*d", dot ? "." : "", width, frame);
+  }
+  if (nameStyle == 0 || nameStyle == 3 || IsMovieFormat(format)) SetPictureSuffix(format, out);
+}
+
+}  // namespace vorlan

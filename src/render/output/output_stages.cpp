@@ -1,0 +1,53 @@
+#include "render/output/output_stages.h"
+
+#include "render/output/picture_output.h"
+#include "render/output/render_log.h"
+#include "render/render_job.h"
+#include "render/render_stages.h"
+
+namespace vorlan {
+
+namespace {
+
+int32_t RenderJobFrames(RenderJob* job) { return job->RenderFrames(); }
+int32_t RenderJobVR(RenderJob* job) { return job->RenderVR(); }
+
+int32_t ConfirmJobOverwrite(RenderJob* job, int32_t frame) {
+  return ConfirmOverwrite(job->outputWindow, &job->settings, frame, job->askUser, &job->progress);
+}
+
+int32_t OpenJobMovie(RenderJob* job) {
+  return OpenMovieOutput(job->outputWindow, job->port, &job->settings, job->askUser);
+}
+
+int32_t SaveJobFrame(RenderJob* job, int32_t frame, int32_t alphaChannel, int32_t depthChannel) {
+  return SaveFrame(job->outputWindow, job->port, &job->progress, &job->settings, frame,
+                   alphaChannel, depthChannel, job->askUser);
+}
+
+int32_t CloseJobMovie(RenderJob* job) {
+  int32_t result = RENDER_FINISHED;
+  CloseMovieOutput(job->port, job->settings, &result);
+  return result;
+}
+
+void FillJobLogRecord(RenderJob* job) { job->FillLogRecord(); }
+
+void WriteJobLog(RenderLogRecord* record, Document* document) { WriteRenderLog(record, document); }
+
+}  // namespace
+
+void InstallOutputStages(RenderStages* stages) {
+  stages->renderFrames = &RenderJobFrames;
+  stages->renderVR = &RenderJobVR;
+  stages->confirmOverwrite = &ConfirmJobOverwrite;
+  stages->openMovieOutput = &OpenJobMovie;
+  stages->saveFrame = &SaveJobFrame;
+  stages->closeMovieOutput = &CloseJobMovie;
+  stages->fillLogRecord = &FillJobLogRecord;
+  stages->writeRenderLog = &WriteJobLog;
+}
+
+void RegisterOutputStages() { InstallOutputStages(&GetRenderStages()); }
+
+}  // namespace vorlan

@@ -1,0 +1,150 @@
+// The current transformation of the VRML 1 reader and the placing of new
+// objects: a rotation with scale becomes the object's placement, anything else
+// (shear, mirroring) is baked into the points.
+#include <cmath>
+
+#include "filters/kit/material_routines.h"
+#include "filters/kit/primitive_meshes.h"
+#include "geometry/polygon/polygon_object.h"
+#include "objects/sphere_object.h"
+#include "platform/math/rotation.h"
+#include "scene/document.h"
+#include "scene/preferences_record.h"
+#include "scene/scene_object.h"
+#include "scene/tag.h"
+#include "scene/texture_tag_data.h"
+#include "vrml/vrml1/vrml1_reader.h"
+
+namespace vorlan {
+
+namespace {
+
+constexpr float kRotationScaleTolerance = 0.002f;
+
+Vector Normalised(const Vector& v) {
+  const float length = Vector::Length(v);
+  return length > 0.0f ? Vector(v.x / length, v.y / length, v.z / length) : Vector();
+}
+
+Vector Cross(const Vector& a, const Vector& b) {
+  return Vector(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+}
+
+bool Near(const Vector& a, const Vector& b) {
+  return std::fabs(a.x - b.x) <= kRotationScaleTolerance &&
+         std::fabs(a.y - b.y) <= kRotationScaleTolerance &&
+         std::fabs(a.z - b.z) <= kRotationScaleTolerance;
+}
+
+}  // namespace
+
+Vector& Vrml1Reader::ScaleVector(Vector& v) const {
+  const float f = settings_->vrml1.factor;
+  v = Vector(v.x * f, v.y * f, v.z * f);
+  return v;
+}
+
+float Vrml1Reader::ScaleReal(float value) const {
+  return value * settings_->vrml1.factor;
+}
+
+void Vrml1Reader::ApplyTranslation(float x, float y, float z) {
+  Vector offset(x, y, z);
+  Matrix t;
+  MatrixTranslation(t, ScaleVector(offset));
+  MatrixMul(current_, current_, t);
+}
+
+Matrix& Vrml1Reader::AxisAngleMatrix(Matrix& out, float x, float y, float z, float angle) {
+  if (std::fabs(x) + std::fabs(y) + std::fabs(z) == 0.0f || angle == 0.0f) {
+    out = Matrix();
+    return out;
+  }
+  return AxisAngleToMatrix(out, x, y, -z, angle);
+}
+
+void Vrml1Reader::ApplyRotation(float x, float y, float z, float angle) {
+  Matrix r;
+  MatrixMul(current_, current_, AxisAngleMatrix(r, x, y, z, angle));
+}
+
+void Vrml1Reader::ApplyScale(float x, float y, float z) {
+  Matrix s;
+  MatrixMul(current_, current_, MatrixScaling(s, Vector(x, y, z)));
+}
+
+Vector& Vrml1Reader::AxisLengths(Vector& out, const Matrix& m) {
+  out = Vector(Vector::Length(m.v1), Vector::Length(m.v2), Vector::Length(m.v3));
+  return out;
+}
+
+int32_t Vrml1Reader::IsRotationScale(const Matrix& m) {
+  const Vector e1 = Normalised(m.v1), e2 = Normalised(m.v2), e3 = Normalised(m.v3);
+  return Near(Cross(e1, e2), e3) && Near(Cross(e2, e3), e1) && Near(Cross(e3, e1), e2);
+}
+
+SceneObject* Vrml1Reader::BakeTransform(SceneObject* first, const Matrix& b) {
+  for (SceneObject* object = first; object; object = object->GetNext()) {
+    if (object->GetType() == OBJECT_SPHERE) {
+      // A sphere cannot carry a shear: it becomes a polygon sphere in its place.
+      auto* data = static_cast<const SphereData*>(object->GetData());
+      const float radius = data ? data->radius : 1.0f;
+      SceneObject* polygon =
+          MakeSphereObject(object->GetName(), radius, 0, settings_->vrml1.spheres);
+      if (!polygon) continue;
+      Matrix local;
+      polygon->SetMl(object->GetLocalMatrix(local));
+      polygon->InsertAfter(object);
+      if (SceneObject* child = object->GetDown()) {
+        child->Unlink();
+        child->InsertUnder(polygon);
+      }
+      if (object == first) first = polygon;
+      object->Unlink();
+      object->Delete(1);
+      object = polygon;
+    }
+    if (object->GetType() != OBJECT_POLYGON) continue;
+    Matrix local, full;
+    object->GetLocalMatrix(local);
+    MatrixMul(full, b, local);
+    object->SetMl(Matrix());
+    Vector* points = object->GetPoints();
+    for (int32_t i = 0; points && i < object->GetPointCount(); ++i)
+      MatrixMulVector(points[i], full, points[i]);
+    object->Update();
+    BakeTransform(object->GetDown(), full);
+  }
+  return first;
+}
+
+void Vrml1Reader::InsertShape(SceneObject* object, int32_t withScale) {
+  Vrml1DefEntry* entry = Pending();
+  if (bakingDepth_ == 0 && IsRotationScale(current_)) {
+    Vector angles, lengths;
+    MatrixToHpb(angles, current_);
+    object->SetPosition(current_.offset.x, current_.offset.y, current_.offset.z);
+    object->SetRotation(angles.x, angles.y, angles.z);
+    if (withScale) {
+      AxisLengths(lengths, current_);
+      object->SetScale(lengths.x, lengths.y, lengths.z);
+    }
+    if (entry) entry->Set(VRML1_DEF_OBJECT, object, 0);
+  } else {
+    if (bakingDepth_ == 0) bakingDepth_ = 1;
+    if (entry) entry->Set(VRML1_DEF_OBJECT, object->Clone(1, nullptr, 0), 1);
+    object = BakeTransform(object, current_);
+  }
+  if (entry) object->SetName(entry->name);
+  const int32_t type = object->GetType();
+  if (material_ && type != OBJECT_CAMERA && type != OBJECT_LIGHT) {
+    if (TextureTagData* tag = object->AddTextureTag()) {
+      tag->material = material_;
+      tag->projection = object->GetTag(TAG_UV) ? PROJECTION_UV : PROJECTION_SPHERICAL;
+      FitTextureToObject(object, tag);
+    }
+  }
+  document_->InsertObject(object, parent_, nullptr, 1);
+}
+
+}  // namespace vorlan

@@ -1,0 +1,509 @@
+#include "vrml/vrml1/vrml1_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "filters/scene_formats.h"
+#include "geometry/polygon/polygon_object.h"
+#include "materials/standard_material.h"
+#include "objects/camera_object.h"
+#include "objects/sphere_object.h"
+#include "platform/gui/dialog_window.h"
+#include "platform/gui/system_file_requester.h"
+#include "platform/gui/window_test_support.h"
+#include "platform/os/prompt.h"
+#include "platform/pictures/picture_registry.h"
+#include "scene/document_file_test_support.h"
+#include "scene/file_loading.h"
+#include "scene/file_type_hook.h"
+#include "scene/light_data.h"
+#include "scene/texture_tag_data.h"
+#include "scene/uv_tag.h"
+#include "vrml/vrml1/vrml1_test_support.h"
+
+namespace vorlan::testing {
+namespace {
+
+using Vrml1ReaderTest = Vrml1Test;
+
+StandardMaterial* MaterialOf(SceneObject* object) {
+  auto* tag = static_cast<TextureTagData*>(object->GetTextureTagData(0));
+  return tag ? static_cast<StandardMaterial*>(tag->material) : nullptr;
+}
+
+TEST_F(Vrml1ReaderTest, RecognizesTheExactHeaderAfterBlanksAndLineBreaks) {
+  struct Case {
+    const char* head;
+    int32_t expected;
+  } cases[] = {
+      {"#VRML V1.0 ascii\n", 1}, {"  \r\n#VRML V1.0 ascii", 1}, {"\t#VRML V1.0 ascii", 0},
+      {"#VRML V1.0 ASCII", 0},   {"#VRML V1.0 asci", 0},        {"#VRML V2.0 utf8", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RecognizeVrml1("x.wrl", reinterpret_cast<const uint8_t*>(c.head),
+                             int32_t(std::strlen(c.head)), 0),
+              c.expected)
+        << c.head;
+  }
+}
+
+TEST_F(Vrml1ReaderTest, ValueFormsAndTheirFallbacks) {
+  ASSERT_EQ(Load("Sphere { radius big } Coordinate3 { point [ 1 2 3, 4 5 6, ] }"
+                 "IndexedFaceSet { coordIndex [ 0, 1, 0, -1 ] }"),
+            FILE_RESULT_OK);
+  std::vector<SceneObject*> all = All();
+  ASSERT_EQ(all.size(), 2u);
+  // Siblings end up in the reverse of their order in the file.
+  ASSERT_EQ(all[1]->GetType(), OBJECT_SPHERE);
+  EXPECT_FLOAT_EQ(static_cast<SphereData*>(all[1]->GetData())->radius, 1.0f);
+  ASSERT_EQ(all[0]->GetPointCount(), 2);
+  const Vector* p = all[0]->GetPoints();
+  EXPECT_FLOAT_EQ(p[0].z, -3.0f);
+  EXPECT_FLOAT_EQ(p[1].x, 4.0f);
+  EXPECT_FLOAT_EQ(p[1].z, -6.0f);
+
+  doc.emplace();
+  ASSERT_EQ(Load("Coordinate3 { point 7 8 9 } IndexedFaceSet { coordIndex [ 0 0 0 -1 ] }"),
+            FILE_RESULT_OK);
+  ASSERT_NE(First(), nullptr);
+  ASSERT_EQ(First()->GetPointCount(), 1);
+  EXPECT_FLOAT_EQ(First()->GetPoints()[0].z, -9.0f);
+}
+
+TEST_F(Vrml1ReaderTest, DefNamesAreCutTo39Characters) {
+  const std::string full(45, 'N');
+  const std::string cut(39, 'N');
+  ASSERT_EQ(Load("DEF " + full + " Cube { } USE " + cut + " USE " + full), FILE_RESULT_OK);
+  EXPECT_EQ(All().size(), 2u) << "the cut form finds the entry, the full name does not";
+  doc.emplace();
+  ASSERT_EQ(Load("DEF " + full + " Cube { } DEF " + full + " Sphere { } USE " + cut),
+            FILE_RESULT_OK);
+  ASSERT_EQ(All().size(), 3u);
+  EXPECT_EQ(All()[0]->GetType(), OBJECT_POLYGON) << "the first entry of a name is found";
+}
+
+TEST_F(Vrml1ReaderTest, Grammar) {
+  struct Case {
+    const char* body;
+    FileResult result;
+    size_t objects;
+  } cases[] = {
+      // A lower-case word that is no field of the group ends the load; what was made stays.
+      {"Separator { Cube { } cube { } Cube { } }", FILE_RESULT_READ, 2},
+      // The unknown node is skipped to its first "}"; its own "}" then ends the Separator.
+      {"Separator { AsciiText { Foo { } Cube { } } Cube { } } Cube { }", FILE_RESULT_OK, 3},
+      {"Separator { Separator { Cube { width 3", FILE_RESULT_OK, 3},
+      {"DEF Box Cube { } USE Box USE Box", FILE_RESULT_OK, 3},
+      {"USE Nothing Cube { }", FILE_RESULT_OK, 1},
+      {"DEF 12 Cube { }", FILE_RESULT_READ, 0},
+      {"USE { }", FILE_RESULT_READ, 0},
+      {"Cube { width 1 depth }", FILE_RESULT_OK, 1},
+      {"Cube { colour 1 }", FILE_RESULT_READ, 1},
+      {"Switch { whichChild 0 Cube { } Cube { } } LOD { range [ 1, 2 ] center 0 0 0 Cube { } }",
+       FILE_RESULT_OK, 5},
+      {"Separator { renderCulling AUTO } } Cube { }", FILE_RESULT_OK, 1},
+  };
+  for (const Case& c : cases) {
+    doc.emplace();
+    PromptRecorder prompts;
+    EXPECT_EQ(Load(c.body), c.result) << c.body;
+    EXPECT_EQ(All().size(), c.objects) << c.body;
+    EXPECT_TRUE(prompts.shown.empty()) << c.body;
+  }
+}
+
+TEST_F(Vrml1ReaderTest, ARotationBecomesTheObjectsPlacementUnderAGroup) {
+  ASSERT_EQ(Load("Separator { Transform { translation 1 2 3 rotation 0 1 0 1.5707963 } Cube { } }"),
+            FILE_RESULT_OK);
+  SceneObject* group = First();
+  ASSERT_NE(group, nullptr);
+  EXPECT_STREQ(group->GetName(), "Axis");
+  EXPECT_FLOAT_EQ(group->GetRotation().x, 0.0f);
+  SceneObject* box = group->GetDown();
+  ASSERT_NE(box, nullptr);
+  Matrix m;
+  box->GetGlobalMatrix(m);
+  // VRML's x axis turned about y by 90 degrees is -z there, +z here after mirroring.
+  EXPECT_NEAR(m.v1.x, 0.0f, 1e-5f);
+  EXPECT_NEAR(m.v1.z, 1.0f, 1e-5f);
+  EXPECT_NEAR(m.offset.z, -3.0f, 1e-5f);
+  const Vector* p = box->GetPoints();
+  for (int32_t i = 0; i < box->GetPointCount(); ++i) EXPECT_NEAR(std::fabs(p[i].x), 1.0f, 1e-5f);
+}
+
+TEST_F(Vrml1ReaderTest, AShearIsBakedIntoThePointsOfEveryLaterObject) {
+  ASSERT_EQ(Load("Separator { MatrixTransform { matrix 1 0 0 0  1 1 0 0  0 0 1 0  0 0 0 1 } Cube { "
+                 "} Sphere { } }"),
+            FILE_RESULT_OK);
+  SceneObject* group = First();
+  ASSERT_NE(group, nullptr);
+  std::vector<SceneObject*> children = Walk(group->GetDown());
+  ASSERT_EQ(children.size(), 2u);
+  SceneObject* sphere = children[0];
+  SceneObject* box = children[1];
+  EXPECT_EQ(sphere->GetType(), OBJECT_POLYGON);
+  EXPECT_EQ(sphere->GetPointCount(), 8 * (8 / 2 - 1) + 2) << "a polygon sphere of 8 segments";
+  ASSERT_EQ(box->GetType(), OBJECT_POLYGON);
+  Matrix m;
+  box->GetLocalMatrix(m);
+  EXPECT_TRUE(MatrixSameBits(m, Matrix()));
+  // The sheared box: x grows by y.
+  bool sheared = false;
+  for (int32_t i = 0; i < box->GetPointCount(); ++i) {
+    const Vector& p = box->GetPoints()[i];
+    if (p.y > 0.5f && std::fabs(p.x - 2.0f) < 1e-5f) sheared = true;
+  }
+  EXPECT_TRUE(sheared);
+}
+
+TEST_F(Vrml1ReaderTest, ConeAndCylinderParts) {
+  ASSERT_EQ(Load("Cone { parts SIDES } Cylinder { parts (SIDES | TOP) } Cone { parts BOTTOM }"),
+            FILE_RESULT_OK);
+  std::vector<SceneObject*> all = All();
+  std::vector<std::string> names;
+  for (SceneObject* o : all) names.push_back(o->GetName());
+  // Cone (BOTTOM): the base alone; Cylinder: mantle and top cap; Cone (SIDES): the mantle.
+  EXPECT_EQ(names, (std::vector<std::string>{"Base", "Cylinder", "Cap 2", "Cone"}));
+}
+
+TEST_F(Vrml1ReaderTest, IndexedFaceSetFaces) {
+  const std::string square = "Coordinate3 { point [ 0 0 0, 1 0 0, 2 1 0, 1 2 0, 0 1 0 ] } ";
+  struct Case {
+    std::string body;
+    int32_t triangles, quadrangles;
+  } cases[] = {
+      {square + "IndexedFaceSet { coordIndex [ 0, 1, 2, 3, 4, -1 ] }", 3, 0},
+      {square + "IndexedFaceSet { coordIndex [ 0, 1, -1, 0, 1, 2, 3, -1 ] }", 0, 1},
+      {square + "IndexedFaceSet { coordIndex [ 0, 1, 2, -1, 0, 1, 5, -1 ] }", -1, -1},
+      {square + "IndexedFaceSet { coordIndex [ 0, 1, -1, 2, 3 ] }", -1, -1},
+      {"IndexedFaceSet { coordIndex [ 0, 1, 2, -1 ] }", -1, -1},
+  };
+  for (const Case& c : cases) {
+    doc.emplace();
+    ASSERT_EQ(Load(c.body), FILE_RESULT_OK) << c.body;
+    if (c.triangles < 0) {
+      EXPECT_EQ(First(), nullptr) << c.body;
+      continue;
+    }
+    ASSERT_NE(First(), nullptr) << c.body;
+    EXPECT_EQ(First()->GetTriangleCount(), c.triangles) << c.body;
+    EXPECT_EQ(First()->GetQuadrangleCount(), c.quadrangles) << c.body;
+  }
+}
+
+TEST_F(Vrml1ReaderTest, ClockwiseOrderingReversesTheCorners) {
+  // Points out of order so that no clean-up renumbering hides the order.
+  const std::string points = "Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] } ";
+  for (const char* ordering : {"CLOCKWISE", "COUNTERCLOCKWISE"}) {
+    doc.emplace();
+    ASSERT_EQ(Load(points + "ShapeHints { vertexOrdering " + ordering +
+                   " } IndexedFaceSet { coordIndex [ 0, 1, 2, -1 ] }"),
+              FILE_RESULT_OK);
+    ASSERT_NE(First(), nullptr);
+    const Vector* p = First()->GetPoints();
+    const Triangle& t = First()->GetTriangles()[0];
+    // The first corner of the face as written: the origin, or (0 1 0) when reversed.
+    const bool reversed = std::strcmp(ordering, "CLOCKWISE") == 0;
+    EXPECT_FLOAT_EQ(p[t.a].y, reversed ? 1.0f : 0.0f) << ordering;
+    EXPECT_FLOAT_EQ(p[t.a].x, 0.0f) << ordering;
+  }
+}
+
+TEST_F(Vrml1ReaderTest, TextureIndicesOutsideTheListLeaveTheCorner) {
+  ASSERT_EQ(
+      Load("Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] } TextureCoordinate2 { point [ 0.5 0.25 ] }"
+           "IndexedFaceSet { coordIndex [ 0, 1, 2, -1 ] textureCoordIndex [ 0, 7, -5, -1 ] }"),
+      FILE_RESULT_OK);
+  ASSERT_NE(First(), nullptr);
+  auto* uv = static_cast<UVCoord*>(First()->GetTagData(TAG_UV, 0));
+  ASSERT_NE(uv, nullptr);
+  int32_t set = 0;
+  for (int32_t i = 0; i < First()->GetPointCount(); ++i) {
+    if (uv[i].u == 0.5f && uv[i].v == 0.75f) ++set;
+  }
+  EXPECT_EQ(set, 1);
+}
+
+TEST_F(Vrml1ReaderTest, MaterialChannelsFromTheFirstValues) {
+  struct Case {
+    const char* fields;
+    int32_t transparency, highlight;
+    float width, height;
+  } cases[] = {
+      {"transparency 0.04", 0, 0, 0, 0},
+      {"transparency [ 0.06, 0.5 ]", 1, 0, 0, 0},
+      {"shininess 0.95 specularColor 1 0 0", 0, 1, 0.1f, 0.9f},
+      {"shininess 0.08", 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    doc.emplace();
+    ASSERT_EQ(Load(std::string("Material { diffuseColor 0.5 0.25 1 ") + c.fields + " } Cube { }"),
+              FILE_RESULT_OK);
+    StandardMaterial* m = MaterialOf(First());
+    ASSERT_NE(m, nullptr) << c.fields;
+    EXPECT_FLOAT_EQ(m->color.col.y, 0.25f);
+    EXPECT_EQ(m->used[CHANNEL_TRANSPARENCY], c.transparency) << c.fields;
+    EXPECT_EQ(m->used[CHANNEL_HIGHLIGHT], c.highlight) << c.fields;
+    if (c.highlight) {
+      EXPECT_NEAR(m->highlight.width, c.width, 1e-6f);
+      EXPECT_NEAR(m->highlight.height, c.height, 1e-6f);
+    }
+  }
+}
+
+TEST_F(Vrml1ReaderTest, SeparatorRestoresTheMaterialAndGroupRestoresTheTransformation) {
+  ASSERT_EQ(Load("DEF Red Material { diffuseColor 1 0 0 } Cube { } Separator { Material { "
+                 "diffuseColor 0 1 0 } "
+                 "Cube { } } Group { Translation { translation 5 0 0 } } Cube { } USE Red"),
+            FILE_RESULT_OK);
+  std::vector<SceneObject*> all = All();
+  ASSERT_EQ(all.size(), 5u);
+  EXPECT_FLOAT_EQ(MaterialOf(all[0])->color.col.x, 1.0f);
+  EXPECT_FLOAT_EQ(all[0]->GetPosition().x, 0.0f);
+  EXPECT_STREQ(MaterialOf(all[0])->GetName(), "Red");
+}
+
+TEST_F(Vrml1ReaderTest, DefsOfMaterialsAndTransformationsAreUsedAgain) {
+  ASSERT_EQ(Load("DEF Red Material { diffuseColor 1 0 0 } Material { diffuseColor 0 0 1 }"
+                 "DEF Step Transform { translation 1 0 0 rotation 0 1 0 0.5 } Cube { } USE Step "
+                 "USE Red Cube { }"),
+            FILE_RESULT_OK);
+  std::vector<SceneObject*> all = All();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_FLOAT_EQ(MaterialOf(all[1])->color.col.z, 1.0f);
+  EXPECT_FLOAT_EQ(MaterialOf(all[0])->color.col.x, 1.0f);
+  Matrix once, twice, expected;
+  all[1]->GetGlobalMatrix(once);
+  all[0]->GetGlobalMatrix(twice);
+  MatrixMul(expected, once, once);
+  EXPECT_NEAR(twice.offset.x, expected.offset.x, 1e-5f);
+  EXPECT_NEAR(twice.offset.z, expected.offset.z, 1e-5f);
+  EXPECT_NEAR(twice.v1.z, expected.v1.z, 1e-5f);
+}
+
+TEST_F(Vrml1ReaderTest, LightsAndTheCamera) {
+  ASSERT_EQ(
+      Load("PointLight { on FALSE intensity 0.5 location 1 2 3 } SpotLight { cutOffAngle 0.3 } "
+           "DirectionalLight { } PerspectiveCamera { position 0 0 10 } PerspectiveCamera { "
+           "heightAngle 1 }"),
+      FILE_RESULT_OK);
+  std::vector<SceneObject*> all = All();
+  ASSERT_EQ(all.size(), 4u);
+  auto* point = static_cast<LightData*>(all[3]->GetData());
+  EXPECT_FLOAT_EQ(point->strength, 0.0f);
+  EXPECT_EQ(point->shadowmap, SHD_HARD);
+  EXPECT_FLOAT_EQ(all[3]->GetPosition().z, -3.0f);
+  auto* spot = static_cast<LightData*>(all[2]->GetData());
+  EXPECT_EQ(spot->spot, 1);
+  EXPECT_FLOAT_EQ(spot->angle, 0.3f);
+  ASSERT_EQ(all[1]->GetType(), OBJECT_CAMERA);
+  EXPECT_NEAR(static_cast<CameraInfo*>(all[1]->GetData())->GetFocal(), 60.355f, 0.01f);
+  EXPECT_EQ(doc->GetActiveCamera(), all[1]) << "the first camera of the file";
+  EXPECT_EQ(fits, 0);
+}
+
+TEST_F(Vrml1ReaderTest, SpotDirectionTurnsTheLightsAxis) {
+  ASSERT_EQ(Load("SpotLight { direction 1 0 0 }"), FILE_RESULT_OK);
+  Matrix m;
+  First()->GetGlobalMatrix(m);
+  EXPECT_NEAR(m.v3.x, 1.0f, 1e-5f);
+  EXPECT_NEAR(m.v3.z, 0.0f, 1e-5f);
+}
+
+TEST_F(Vrml1ReaderTest, InlinePicturesAskOnceAndAreSavedBesideTheFile) {
+  InitPictureFormats();
+  PromptRecorder restore;
+  static int32_t asked;
+  asked = 0;
+  SetPromptAnswerer(
+      [](const PromptRequest& r, void*) {
+        ++asked;
+        return int32_t(std::strstr(r.text, "own file names") ? ANSWER_NO : ANSWER_YES);
+      },
+      nullptr);
+  ASSERT_EQ(Load("Texture2 { image 2 1 3 0xFF0000 0x00FF00 } Cube { } Texture2 { image 1 1 1 0200 "
+                 "} Cube { }"),
+            FILE_RESULT_OK);
+  EXPECT_EQ(asked, 2);
+  EXPECT_TRUE(std::filesystem::exists(folder.Path("tex0001.tif")));
+  EXPECT_TRUE(std::filesystem::exists(folder.Path("tex0002.tif")));
+  std::vector<SceneObject*> all = All();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_STREQ(MaterialOf(all[1])->color.tex, "tex0001.tif");
+  EXPECT_STREQ(MaterialOf(all[0])->color.tex, "tex0002.tif");
+  const std::string first = vorlan::ReadFileBytes(folder.Path("tex0001.tif"));
+
+  // A second load numbers from 1 again and passes over the files that exist.
+  doc.emplace();
+  ASSERT_EQ(Load("Texture2 { image 1 1 1 7 } Cube { }"), FILE_RESULT_OK);
+  EXPECT_STREQ(MaterialOf(First())->color.tex, "tex0003.tif");
+  EXPECT_EQ(vorlan::ReadFileBytes(folder.Path("tex0001.tif")), first);
+
+  if (!HaveTool("tifftopnm")) GTEST_SKIP() << "tifftopnm is missing";
+  const std::string ppm = folder.Path("out.ppm");
+  ASSERT_EQ(RunTool("tifftopnm " + folder.Path("tex0001.tif") + " > " + ppm + " 2>/dev/null"), 0);
+  Ppm colours = ReadPpm(ppm);
+  ASSERT_EQ(colours.width, 2);
+  EXPECT_EQ(colours.At(0, 0)[0], 255);
+  EXPECT_EQ(colours.At(1, 0)[1], 255);
+  ASSERT_EQ(RunTool("tifftopnm " + folder.Path("tex0002.tif") + " > " + ppm + " 2>/dev/null"), 0);
+  EXPECT_EQ(ReadPpm(ppm).At(0, 0)[0], 0200) << "octal pixel";
+}
+
+TEST_F(Vrml1ReaderTest, OwnPictureNamesComeFromTheSaveRequester) {
+  InitPictureFormats();
+  PromptRecorder restore;
+  SetPromptAnswerer([](const PromptRequest&, void*) { return int32_t(ANSWER_YES); }, nullptr);
+  FileDialogAnswerer old = SetFileDialogAnswerer([](QFileDialog*, void*) { return 0; }, nullptr);
+  ASSERT_EQ(Load("Texture2 { image 1 1 1 7 } Cube { }"), FILE_RESULT_OK);
+  EXPECT_EQ(MaterialOf(First()), nullptr)
+      << "a cancelled requester leaves the node without a picture";
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("tex0001.tif")));
+  SetFileDialogAnswerer(old, nullptr);
+}
+
+TEST_F(Vrml1ReaderTest, PicturesAreDroppedWhenRefusedOrWithoutQuestions) {
+  PromptRecorder restore;
+  static int32_t asked;
+  asked = 0;
+  SetPromptAnswerer([](const PromptRequest&, void*) { return ++asked, int32_t(ANSWER_NO); },
+                    nullptr);
+  ASSERT_EQ(Load("Texture2 { image 1 1 1 7 } Cube { }"), FILE_RESULT_OK);
+  EXPECT_EQ(MaterialOf(First()), nullptr);
+  doc.emplace();
+  ASSERT_EQ(LoadPath(Write(std::string(kVrml1Header) + "Texture2 { image 1 1 1 7 } Cube { }"),
+                     nullptr, 0),
+            FILE_RESULT_OK);
+  EXPECT_EQ(asked, 1) << "mode 0 asks nothing";
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("tex0001.tif")));
+}
+
+TEST_F(Vrml1ReaderTest, HostileInputEndsCleanly) {
+  PromptRecorder prompts;
+  SetPromptAnswerer([](const PromptRequest&, void*) { return int32_t(ANSWER_NO); }, nullptr);
+  std::string deep;
+  for (int32_t i = 0; i < 5000; ++i) deep += "Separator { ";
+  std::string selfUse = "DEF G Separator { Cube { } ";
+  for (int32_t i = 0; i < 40; ++i) selfUse += "USE G ";
+  struct Case {
+    std::string body;
+    FileResult result;
+  } cases[] = {
+      {deep, FILE_RESULT_READ},
+      {"Texture2 { image 100000 100000 3 1 2 3 }", FILE_RESULT_READ},
+      {"Cube { width " + std::string(10000, '7') + " }", FILE_RESULT_OK},
+      {"Cube { " + std::string(10000, 'w') + " 1 }", FILE_RESULT_READ},
+      {"Info { string \"" + std::string(10000, 'x'), FILE_RESULT_OK},
+      {selfUse + "}", FILE_RESULT_MEMORY},
+  };
+  for (const Case& c : cases) {
+    doc.emplace();
+    EXPECT_EQ(Load(c.body), c.result) << c.body.substr(0, 40);
+  }
+}
+
+TEST_F(Vrml1ReaderTest, EveryNodeCutAtShortStridesEndsCleanly) {
+  PromptRecorder answersNo;
+  const std::string whole =
+      std::string(kVrml1Header) +
+      "DEF Root Separator { renderCulling AUTO\n"
+      " DEF Move Transform { translation 1 2 3 rotation 0 1 0 1.57 scaleFactor 2 1 1 }\n"
+      " DEF Red Material { diffuseColor [ 1 0 0, 0 1 0 ] shininess 0.5 transparency 0.1 }\n"
+      " Cube { width 1 } Cone { parts (SIDES | BOTTOM) } Cylinder { parts TOP } Sphere { }\n"
+      " MatrixTransform { matrix 1 0 0 0 1 1 0 0 0 0 1 0 0 0 0 1 } Sphere { radius 2 }\n"
+      " WWWAnchor { name \"http://x\" description \"d\" map NONE Cube { } }\n"
+      " LOD { range [ 1, 2 ] center 0 0 0 Cube { } } Switch { whichChild 0 Cube { } }\n"
+      "}\nUSE Root USE Move USE Red\n"
+      "Coordinate3 { point [ 0 0 0, 1 0 0, 2 1 0, 1 2 0, 0 1 0, ] }\n"
+      "TextureCoordinate2 { point [ 0 0, 1 0, 1 1 ] }\n"
+      "ShapeHints { vertexOrdering CLOCKWISE creaseAngle 0.7 }\n"
+      "IndexedFaceSet { coordIndex [ 0, 1, 2, 3, 4, -1, 0, 1, 2, -1 ] textureCoordIndex [ 0 ] }\n"
+      "Texture2 { image 2 1 3 0xFF0000 0x00FF00 wrapS CLAMP } Texture2 { filename \"a\\\"b\" }\n"
+      "PointLight { on FALSE location 1 2 3 } SpotLight { direction 1 0 0 cutOffAngle 0.3 }\n"
+      "DirectionalLight { } PerspectiveCamera { position 0 0 10 orientation 0 1 0 0.2 }\n"
+      "Info { string \"x\" } AsciiText { string \"y\" }\n";
+  ASSERT_EQ(LoadPath(Write(whole)), FILE_RESULT_OK);
+  // Strides of 1 to 5 bytes in turn meet every kind of token boundary.
+  for (size_t cut = 1; cut < whole.size(); cut += 1 + cut % 5) {
+    doc.emplace();
+    const FileResult result = LoadPath(Write(whole.substr(0, cut), "cut.wrl"));
+    ASSERT_TRUE(result == FILE_RESULT_OK || result == FILE_RESULT_READ)
+        << cut << ": " << whole.substr(0, cut);
+  }
+}
+
+TEST_F(Vrml1ReaderTest, Dxf2VrmlSampleLoadsWithItsFaceCounts) {
+  if (!std::filesystem::exists(kDxfSample)) GTEST_SKIP() << "assimp-testmodels is missing";
+  if (!HaveTool("dxf2vrml") || !HaveTool("python3")) GTEST_SKIP() << "dime (dxf2vrml) is missing";
+  const std::string path = folder.Path("wuson.wrl");
+  ASSERT_EQ(RunTool(std::string("dxf2vrml ") + kDxfSample + " -o " + path + " >/dev/null 2>&1"), 0);
+  ASSERT_EQ(LoadPath(path), FILE_RESULT_OK);
+  int32_t triangles = 0, quadrangles = 0;
+  for (SceneObject* o : All()) {
+    triangles += o->GetTriangleCount();
+    quadrangles += o->GetQuadrangleCount();
+  }
+  // An independent count of the faces in the coordIndex lists.
+  const std::string counts = folder.Path("counts.txt");
+  const std::string script =
+      "import re,sys\n"
+      "t=q=0\n"
+      "for body in re.findall(r'coordIndex\\s*\\[([^\\]]*)\\]', open(sys.argv[1]).read()):\n"
+      "  face=[]\n"
+      "  for v in re.findall(r'-?\\d+', body):\n"
+      "    if v=='-1':\n"
+      "      t+=len(face)==3; q+=len(face)==4; face=[]\n"
+      "    else: face.append(v)\n"
+      "print(t,q)\n";
+  std::ofstream(folder.Path("count.py")) << script;
+  ASSERT_EQ(RunTool("python3 " + folder.Path("count.py") + " " + path + " > " + counts), 0);
+  int32_t expectedTriangles = -1, expectedQuadrangles = -1;
+  std::ifstream(counts) >> expectedTriangles >> expectedQuadrangles;
+  EXPECT_GT(triangles + quadrangles, 0);
+  EXPECT_EQ(triangles, expectedTriangles);
+  EXPECT_EQ(quadrangles, expectedQuadrangles);
+}
+
+TEST_F(Vrml1ReaderTest, Dxf2VrmlSampleCutAtItsEndsAndBetweenEndsCleanly) {
+  if (!std::filesystem::exists(kDxfSample)) GTEST_SKIP() << "assimp-testmodels is missing";
+  if (!HaveTool("dxf2vrml")) GTEST_SKIP() << "dime (dxf2vrml) is missing";
+  const std::string path = folder.Path("wuson.wrl");
+  ASSERT_EQ(RunTool(std::string("dxf2vrml ") + kDxfSample + " -o " + path + " >/dev/null 2>&1"), 0);
+  const std::string whole = vorlan::ReadFileBytes(path);
+  // Every byte of the head and the tail, a spread in between.
+  for (size_t cut = 1; cut < whole.size();
+       cut += cut < 300 || cut + 300 > whole.size() ? 1 : 1999) {
+    doc.emplace();
+    const FileResult result = LoadPath(Write(whole.substr(0, cut), "cut.wrl"));
+    ASSERT_TRUE(result == FILE_RESULT_OK || result == FILE_RESULT_READ) << cut;
+  }
+}
+
+}  // namespace
+}  // namespace vorlan::testing
+
+namespace vorlan::testing {
+namespace {
+
+TEST_F(Vrml1ReaderTest, TheHookReadsMergesAndWrites) {
+  InstallVrml1Hook();
+  FileTypeHook* hook = GetSceneFilterHook(HOOK_VRML1);
+  EXPECT_EQ(hook->Save, &SaveVrml1);
+  PromptLog prompts;
+  EXPECT_EQ(
+      MergeFile(&*doc, nullptr, Write(std::string(kVrml1Header) + "Cube { }\n").c_str(), 1, 1), 1);
+  EXPECT_TRUE(prompts.texts.empty());
+  EXPECT_NE(First(), nullptr);
+  EXPECT_EQ(
+      MergeFile(&*doc, nullptr, Write(std::string(kVrml1Header) + "Cube { x 1 }\n").c_str(), 1, 1),
+      0);
+  ASSERT_EQ(prompts.texts.size(), 1u);
+  EXPECT_EQ(prompts.texts[0], "Unable to read file...");
+}
+
+}  // namespace
+}  // namespace vorlan::testing

@@ -1,0 +1,572 @@
+#include "vrml/vrml1/vrml1_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+
+#include "filters/kit/bounded_strings.h"
+#include "filters/kit/export_identifiers.h"
+#include "filters/kit/export_names.h"
+#include "filters/kit/material_routines.h"
+#include "filters/kit/progress_percent.h"
+#include "geometry/polygon/polygon_object.h"
+#include "materials/standard_material.h"
+#include "objects/camera_object.h"
+#include "objects/sphere_object.h"
+#include "platform/bitmaps/bitmap.h"
+#include "platform/gui/dialog_window.h"
+#include "platform/os/file_table.h"
+#include "platform/os/number_text.h"
+#include "platform/os/path.h"
+#include "scene/document.h"
+#include "scene/file_context.h"
+#include "scene/light_data.h"
+#include "scene/material.h"
+#include "scene/object_property_tags.h"
+#include "scene/polygon_elements.h"
+#include "scene/preferences_record.h"
+#include "scene/scene_object.h"
+#include "scene/tag.h"
+#include "scene/uv_tag.h"
+#include "vrml/vrml1/vrml1_reader.h"
+
+namespace vorlan {
+
+namespace {
+
+constexpr int32_t kOutputFlush = 1000;
+constexpr int32_t kGeneratedTypes[] = {5108, 5117, 5118, 5119, 5122};
+constexpr char kMaterialPrefix[] = "MAT_";
+constexpr float kLeastAmbient = 0.2f;
+constexpr int32_t kPointsPerLine = 5;
+constexpr int32_t kFacesPerLine = 4;
+constexpr int32_t kPixelsPerLine = 10;
+// Picture texts keep their colours when scaled.
+constexpr int32_t kKeepColours = 256;
+
+const FilterSettings& DefaultSettings() {
+  static const FilterSettings settings;
+  return settings;
+}
+
+float HsvValue(const Vector& c) {
+  return std::max(c.x, std::max(c.y, c.z));
+}
+
+bool IsIdentity(const Matrix& m) {
+  const Matrix identity;
+  const float* a = &m.offset.x;
+  const float* b = &identity.offset.x;
+  for (int32_t i = 0; i < 12; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Vrml1Writer::Vrml1Writer(FileHandle file, Document* document, DialogWindow* progress,
+                         const FilterSettings* settings)
+    : ExportTextOutput(file, kOutputFlush),
+      document_(document),
+      progress_(progress),
+      settings_(settings ? settings : &DefaultSettings()) {}
+
+float Vrml1Writer::Factor() const {
+  return settings_->vrml1.factor;
+}
+
+void Vrml1Writer::NewLine() {
+  Put("\n");
+  if (!settings_->vrml1.format) return;
+  for (int32_t i = 0; i < level_; ++i) Put("  ");
+}
+
+void Vrml1Writer::WriteReal(float value) {
+  char text[kMaxRealText];
+  FormatReal(value, text, 0, 3, true);
+  Put(text);
+}
+
+void Vrml1Writer::WriteVector(float x, float y, float z) {
+  WriteReal(x);
+  Put(" ");
+  WriteReal(y);
+  Put(" ");
+  WriteReal(z);
+}
+
+void Vrml1Writer::WritePoint(float x, float y, float z) {
+  WriteVector(x, y, -z);
+}
+
+void Vrml1Writer::BeginNode(const char* type, const char* defName) {
+  NewLine();
+  if (defName) {
+    char identifier[kExportEntryNameBytes];
+    CopyStringBounded(identifier, defName, kExportEntryNameBytes);
+    MakeIdentifier(identifier, kExportEntryNameBytes);
+    Put("DEF ");
+    Put(identifier);
+    Put(" ");
+  }
+  Put(type);
+  NewLine();
+  Put("{");
+  ++level_;
+}
+
+void Vrml1Writer::EndNode() {
+  --level_;
+  NewLine();
+  Put("}");
+}
+
+bool Vrml1Writer::FillMaterialTable() {
+  for (Material* material = document_->GetFirstMaterial(); material;
+       material = material->GetNext()) {
+    ExportMaterialEntry entry{0, {}, material};
+    CopyStringBounded(entry.name, material->GetName(), kExportEntryNameBytes);
+    MakeIdentifier(entry.name, kExportEntryNameBytes);
+    void* added = materials_.Append(&entry);
+    if (!added) return false;
+    MakeEntryNameUnique(&materials_, added);
+  }
+  return true;
+}
+
+ExportMaterialEntry* Vrml1Writer::FindEntry(const void* material) {
+  for (int32_t i = 0; material && i < materials_.GetCount(); ++i) {
+    auto* entry = static_cast<ExportMaterialEntry*>(materials_.Get(i));
+    if (entry->material == material) return entry;
+  }
+  return nullptr;
+}
+
+FileResult Vrml1Writer::Write() {
+  if (!AllocateOutput()) return FILE_RESULT_MEMORY;
+  Put("#VRML V1.0 ascii");
+  NewLine();
+  NewLine();
+  Put("#this document was created with Vorlan");
+  NewLine();
+  NewLine();
+  int32_t count = 0;
+  if (!FillMaterialTable() || !MakeUniqueNames(document_, kExportNameLimitText, &count)) {
+    RemoveExportNames(document_);
+    return FILE_RESULT_MEMORY;
+  }
+  if (progress_) progressTotal_ = float(count);
+  WriteObjects(document_->GetFirstObject());
+  SceneObject* editorCamera = document_->GetDefaultCamera();
+  if (editorCamera && document_->GetActiveCamera() == editorCamera) {
+    WriteTransform(editorCamera);
+    WriteCamera(editorCamera);
+  }
+  NewLine();
+  Flush();
+  RemoveExportNames(document_);
+  return error_;
+}
+
+void Vrml1Writer::WriteObjects(SceneObject* first) {
+  for (SceneObject* object = first; object && error_ == FILE_RESULT_OK;
+       object = object->GetNext()) {
+    ShowProgressPercent(progress_, float(++progressCounter_), progressTotal_);
+    WriteTransform(object);
+    const char* name = GetExportName(object);
+    bool begun = false;
+    if (Tag* tag = object->GetTag(TAG_URL)) {
+      auto* url = static_cast<URLTagData*>(tag->GetData());
+      BeginNode(url ? "WWWAnchor" : "Separator", name);
+      begun = true;
+      auto quoted = [this](const char* field, const char* text) {
+        NewLine();
+        Put(field);
+        Put(" \"");
+        // Quotes and backslashes inside would end the string early.
+        for (const char* c = text; *c; ++c) {
+          const char one[3] = {'\\', *c, 0};
+          Put(*c == '"' || *c == '\\' ? one : one + 1);
+        }
+        Put("\"");
+      };
+      if (url) {
+        char text[kURLTextBytes];
+        CopyStringBounded(text, url->url, kURLTextBytes);
+        quoted("name", text);
+        CopyStringBounded(text, url->info, kURLTextBytes);
+        quoted("description", text);
+      }
+    } else if (object->GetDown()) {
+      BeginNode("Separator", name);
+      begun = true;
+    }
+    const Matrix saved = previous_;
+    if (begun) previous_ = Matrix();
+    WriteObject(object);
+    if (begun) {
+      WriteObjects(object->GetDown());
+      EndNode();
+      previous_ = saved;
+    }
+  }
+}
+
+void Vrml1Writer::WriteObject(SceneObject* object) {
+  const int32_t type = object->GetType();
+  if (type == OBJECT_POLYGON) {
+    WriteMesh(object, object);
+  } else if (type == OBJECT_LIGHT) {
+    WriteLight(object);
+  } else if (type == OBJECT_CAMERA) {
+    WriteCamera(object);
+  } else if (type == OBJECT_SPHERE) {
+    WriteSphere(object);
+  } else if (std::find(std::begin(kGeneratedTypes), std::end(kGeneratedTypes), type) !=
+             std::end(kGeneratedTypes)) {
+    WriteGenerated(object);
+  }
+}
+
+void Vrml1Writer::WriteTransform(SceneObject* object) {
+  Matrix l;
+  object->GetLocalMatrix(l);
+  const float f = Factor();
+  Matrix m;
+  m.offset = f != 0.0f ? Vector(l.offset.x / f, l.offset.y / f, -l.offset.z / f) : Vector();
+  m.v1 = Vector(l.v1.x, l.v1.y, -l.v1.z);
+  m.v2 = Vector(l.v2.x, l.v2.y, -l.v2.z);
+  m.v3 = Vector(-l.v3.x, -l.v3.y, l.v3.z);
+  Matrix inverse, r;
+  MatrixInvert(inverse, previous_);
+  MatrixMul(r, inverse, m);
+  previous_ = m;
+  if (IsIdentity(r)) return;
+  BeginNode("MatrixTransform", nullptr);
+  NewLine();
+  Put("matrix ");
+  ++level_;
+  for (const Vector* axis : {&r.v1, &r.v2, &r.v3}) {
+    for (float value : {axis->x, axis->y, axis->z}) {
+      WriteReal(value);
+      Put(" ");
+    }
+    Put("0");
+    NewLine();
+  }
+  for (float value : {r.offset.x, r.offset.y, r.offset.z}) {
+    WriteReal(value);
+    Put(" ");
+  }
+  Put("1");
+  --level_;
+  EndNode();
+}
+
+bool Vrml1Writer::WriteTexture(ExportMaterialEntry* entry, const char* texture) {
+  char documentPath[2 * kDocumentPathLength] = {};
+  if (document_->GetDirectory()[0])
+    JoinPath(documentPath, document_->GetDirectory(), document_->GetName());
+  Bitmap* picture = LoadTextureBitmap(texture, documentPath);
+  if (!picture) return false;
+  char defName[kExportEntryNameBytes + 8];
+  CopyStringBounded(defName, kMaterialPrefix, int32_t(sizeof defName));
+  AppendStringBounded(defName, entry->name, int32_t(sizeof defName));
+  BeginNode("Texture2", defName);
+  const int32_t maximum = settings_->vrml1.maximum;
+  if (settings_->vrml1.textures == 2 && maximum > 0 && picture->width > 0 && picture->height > 0) {
+    Bitmap scaled;
+    Bitmap* source = picture;
+    const int32_t larger = std::max(picture->width, picture->height);
+    if (larger > maximum) {
+      const int32_t w = picture->width >= picture->height
+                            ? maximum
+                            : int32_t(int64_t(picture->width) * maximum / larger);
+      const int32_t h = picture->width >= picture->height
+                            ? int32_t(int64_t(picture->height) * maximum / larger)
+                            : maximum;
+      if (scaled.Init(std::max(w, 1), std::max(h, 1), 24) == 1) {
+        picture->ScaleInto(&scaled, kKeepColours, false);
+        source = &scaled;
+      }
+    }
+    NewLine();
+    Put("image ");
+    PutLong(source->width);
+    Put(" ");
+    PutLong(source->height);
+    Put(" 3");
+    int32_t written = 0;
+    for (int32_t y = source->height - 1; y >= 0 && error_ == FILE_RESULT_OK; --y) {
+      for (int32_t x = 0; x < source->width; ++x) {
+        int16_t r = 0, g = 0, b = 0;
+        source->GetRgb(x, y, &r, &g, &b);
+        Put(" ");
+        PutLong(int32_t(r) * 65536 + int32_t(g) * 256 + int32_t(b));
+        if (++written % kPixelsPerLine == 0) NewLine();
+      }
+    }
+  } else {
+    NewLine();
+    Put("filename \"");
+    Put(texture);
+    Put("\"");
+  }
+  NewLine();
+  Put("wrapS REPEAT");
+  NewLine();
+  Put("wrapT REPEAT");
+  EndNode();
+  FreeTextureBitmap(&picture);
+  return true;
+}
+
+void Vrml1Writer::WriteMaterialNode(ExportMaterialEntry* entry) {
+  Material* material = entry->material;
+  Vector ambient(kLeastAmbient, kLeastAmbient, kLeastAmbient), diffuse, highlightTint, emissive,
+      clear;
+  float shininess = 0.0f, transparency = 0.0f;
+  auto ambientOf = [&](bool on) {
+    if (!on) return;
+    Vector environment;
+    material->GetChannelColor(&environment, CHANNEL_ENVIRONMENT);
+    const float g = std::max(HsvValue(environment), kLeastAmbient);
+    ambient = Vector(g, g, g);
+  };
+  if (material->GetType() == MATERIAL_STANDARD) {
+    auto* m = static_cast<StandardMaterial*>(material);
+    ambientOf(m->used[CHANNEL_ENVIRONMENT] != 0);
+    if (m->used[CHANNEL_COLOR]) m->GetChannelColor(&diffuse, CHANNEL_COLOR);
+    if (m->used[CHANNEL_HIGHLIGHT]) shininess = m->highlight.width * m->highlight.height;
+    highlightTint = Vector(1.0f, 1.0f, 1.0f);
+    if (m->used[CHANNEL_HIGHLIGHT_COLOR])
+      m->GetChannelColor(&highlightTint, CHANNEL_HIGHLIGHT_COLOR);
+    highlightTint = Vector(highlightTint.x * shininess, highlightTint.y * shininess,
+                           highlightTint.z * shininess);
+    if (m->used[CHANNEL_LUMINANCE]) m->GetChannelColor(&emissive, CHANNEL_LUMINANCE);
+    if (m->used[CHANNEL_TRANSPARENCY])
+      transparency = HsvValue(*m->GetChannelColor(&clear, CHANNEL_TRANSPARENCY));
+  } else {
+    ambientOf(material->HasChannel(CHANNEL_ENVIRONMENT) != 0);
+    if (material->HasChannel(CHANNEL_COLOR)) material->GetChannelColor(&diffuse, CHANNEL_COLOR);
+    if (material->HasChannel(CHANNEL_LUMINANCE))
+      material->GetChannelColor(&emissive, CHANNEL_LUMINANCE);
+    if (material->HasChannel(CHANNEL_TRANSPARENCY))
+      transparency = HsvValue(*material->GetChannelColor(&clear, CHANNEL_TRANSPARENCY));
+  }
+  char defName[kExportEntryNameBytes + 8];
+  CopyStringBounded(defName, kMaterialPrefix, int32_t(sizeof defName));
+  AppendStringBounded(defName, entry->name, int32_t(sizeof defName));
+  BeginNode("Material", defName);
+  const struct {
+    const char* field;
+    const Vector& value;
+  } colours[] = {{"ambientColor ", ambient},
+                 {"diffuseColor ", diffuse},
+                 {"specularColor ", highlightTint},
+                 {"emissiveColor ", emissive}};
+  for (const auto& colour : colours) {
+    NewLine();
+    Put(colour.field);
+    WriteVector(colour.value.x, colour.value.y, colour.value.z);
+  }
+  NewLine();
+  Put("shininess ");
+  WriteReal(shininess);
+  NewLine();
+  Put("transparency ");
+  WriteReal(transparency);
+  EndNode();
+}
+
+void Vrml1Writer::WriteMaterial(SceneObject* object) {
+  ExportMaterialEntry* entry = FindEntry(GetInheritedMaterial(object));
+  if (!entry) return;
+  if (entry->written) {
+    NewLine();
+    Put("USE ");
+    Put(kMaterialPrefix);
+    Put(entry->name);
+    return;
+  }
+  if (entry->material->GetType() == MATERIAL_STANDARD && settings_->vrml1.textures > 0) {
+    auto* m = static_cast<StandardMaterial*>(entry->material);
+    const char* texture = "";
+    for (int32_t channel : {CHANNEL_COLOR, CHANNEL_LUMINANCE, CHANNEL_ENVIRONMENT}) {
+      if (!texture[0] && m->used[channel]) texture = m->channels[channel]->tex;
+    }
+    if (texture[0] && WriteTexture(entry, texture)) {
+      entry->written = 1;
+      return;
+    }
+  }
+  WriteMaterialNode(entry);
+  entry->written = 1;
+}
+
+void Vrml1Writer::WriteIndexList(const char* field, SceneObject* polygon) {
+  const int32_t points = polygon->GetPointCount();
+  NewLine();
+  Put(field);
+  Put(" [ ");
+  ++level_;
+  int32_t faces = 0;
+  auto face = [&](std::initializer_list<int32_t> corners) {
+    for (int32_t corner : corners) {
+      PutLong(corner);
+      Put(",");
+    }
+    Put("-1,");
+    if (++faces % kFacesPerLine == 0) NewLine();
+  };
+  // Faces naming points the object does not have are left out.
+  const Triangle* t = polygon->GetTriangles();
+  for (int32_t i = 0; t && i < polygon->GetTriangleCount(); ++i) {
+    if (ElementInRange(t[i], points)) face({t[i].a, t[i].b, t[i].c});
+  }
+  const Quadrangle* q = polygon->GetQuadrangles();
+  for (int32_t i = 0; q && i < polygon->GetQuadrangleCount(); ++i) {
+    if (ElementInRange(q[i], points)) face({q[i].a, q[i].b, q[i].c, q[i].d});
+  }
+  Put("]");
+  --level_;
+}
+
+void Vrml1Writer::WriteMesh(SceneObject* polygon, SceneObject* object) {
+  Tag* uvTag = nullptr;
+  UVCoord* uvs = nullptr;
+  int32_t temporary = 0;
+  if (settings_->vrml1.textures > 0) GetExportUVs(polygon, &uvTag, &uvs, &temporary, object);
+  const int32_t n = polygon->GetPointCount();
+  const Vector* point = polygon->GetPoints();
+  if (n > 1 && point) {
+    WriteMaterial(object);
+    const float f = Factor();
+    BeginNode("Coordinate3", nullptr);
+    NewLine();
+    Put("point [ ");
+    ++level_;
+    for (int32_t i = 0; i < n; ++i) {
+      if (f != 0.0f)
+        WritePoint(point[i].x / f, point[i].y / f, point[i].z / f);
+      else
+        WritePoint(0.0f, 0.0f, 0.0f);
+      Put(", ");
+      if ((i + 1) % kPointsPerLine == 0) NewLine();
+    }
+    Put("]");
+    --level_;
+    EndNode();
+    if (uvs) {
+      BeginNode("TextureCoordinate2", nullptr);
+      NewLine();
+      Put("point [ ");
+      ++level_;
+      for (int32_t i = 0; i < n; ++i) {
+        WriteReal(uvs[i].u);
+        Put(" ");
+        WriteReal(1.0f - uvs[i].v);
+        Put(", ");
+        if ((i + 1) % kPointsPerLine == 0) NewLine();
+      }
+      Put("]");
+      --level_;
+      EndNode();
+    }
+    if (polygon->GetTriangleCount() + polygon->GetQuadrangleCount() > 0) {
+      BeginNode("ShapeHints", nullptr);
+      NewLine();
+      Put("vertexOrdering CLOCKWISE");
+      NewLine();
+      Put(settings_->vrml1.backfaceCulling ? "shapeType SOLID" : "shapeType UNKNOWN_SHAPE_TYPE");
+      EndNode();
+      BeginNode("IndexedFaceSet", GetExportName(object));
+      WriteIndexList("coordIndex", polygon);
+      if (uvs) WriteIndexList("textureCoordIndex", polygon);
+      EndNode();
+    }
+  }
+  if (temporary && uvTag) uvTag->Delete(1);
+}
+
+void Vrml1Writer::WriteGenerated(SceneObject* object) {
+  SceneObject* polygon = object->MakePolygonObject(object, 0, nullptr);
+  if (!polygon) return;
+  WriteMesh(polygon, object);
+  polygon->Delete(1);
+}
+
+void Vrml1Writer::WriteSphere(SceneObject* object) {
+  WriteMaterial(object);
+  BeginNode("Sphere", GetExportName(object));
+  const auto* data = static_cast<const SphereData*>(object->GetData());
+  const float f = Factor();
+  NewLine();
+  Put("radius ");
+  WriteReal(data && f != 0.0f ? data->radius / f : 0.0f);
+  EndNode();
+}
+
+void Vrml1Writer::WriteLight(SceneObject* object) {
+  const auto* data = static_cast<const LightData*>(object->GetData());
+  if (!data) return;
+  auto line = [this](const char* text) {
+    NewLine();
+    Put(text);
+  };
+  if (data->spot) {
+    BeginNode("SpotLight", GetExportName(object));
+    line("location\t0 0 0");
+    line("direction 0 0 -1");
+    line("dropOffRate ");
+    WriteReal(data->distance);
+    line("cutOffAngle ");
+    WriteReal(data->angle);
+  } else if (data->parallel) {
+    BeginNode("DirectionalLight", GetExportName(object));
+    line("direction 0 0 -1");
+  } else {
+    BeginNode("PointLight", GetExportName(object));
+    line("location\t0 0 0");
+  }
+  line("on TRUE");
+  line("intensity ");
+  WriteReal(data->strength);
+  line("color ");
+  WriteVector(data->color.x, data->color.y, data->color.z);
+  EndNode();
+}
+
+void Vrml1Writer::WriteCamera(SceneObject* object) {
+  const char* name = GetExportName(object);
+  BeginNode("PerspectiveCamera", name ? name : "EditorView");
+  NewLine();
+  Put("position 0 0 0");
+  NewLine();
+  Put("heightAngle ");
+  const auto* info = static_cast<const CameraInfo*>(object->GetData());
+  const float focal = info ? info->GetFocal() : 0.0f;
+  WriteReal(focal > 0.0f ? 2.0f * std::atan2(25.0f / focal, 1.0f) : 0.0f);
+  EndNode();
+}
+
+FileResult SaveVrml1(FileContext* context) {
+  if (!context || !context->document) return FILE_RESULT_OPEN;
+  const FileHandle file = FileOpen(context->path, FILE_WRITE, context->mode);
+  if (!file) return FILE_RESULT_OPEN;
+  FileResult result;
+  {
+    Vrml1Writer writer(file, context->document, context->progress, GetVrml1FilterSettings(context));
+    result = writer.Write();
+  }
+  // A failed save leaves the previous file as it was.
+  if (result != FILE_RESULT_OK) {
+    FileDiscard(file);
+    return result;
+  }
+  return FileClose(file) ? FILE_RESULT_OK : FILE_RESULT_WRITE;
+}
+
+}  // namespace vorlan

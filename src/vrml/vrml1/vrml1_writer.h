@@ -1,0 +1,68 @@
+#pragma once
+// The VRML 1.0 writer: the document's object tree as nested Separators with
+// MatrixTransforms relative to the previous sibling, materials defined once and
+// used afterwards, meshes, spheres, lights and cameras. z is negated and lengths
+// are divided by the factor, the mirror of the reader.
+#include <cstdint>
+
+#include "filters/kit/export_text_output.h"
+#include "platform/math/matrix.h"
+#include "scene/file_result.h"
+
+namespace vorlan {
+
+class DialogWindow;
+class Document;
+class SceneObject;
+struct ExportMaterialEntry;
+struct FileContext;
+struct FilterSettings;
+
+class Vrml1Writer : public ExportTextOutput {
+ public:
+  Vrml1Writer(FileHandle file, Document* document, DialogWindow* progress,
+              const FilterSettings* settings);
+
+  // 0, -1 when the output or the export names cannot be had, or -8.
+  FileResult Write();
+
+  void WriteText(const char* text) { Put(text); }
+  void NewLine();
+  void WriteReal(float value);
+  void WritePoint(float x, float y, float z);
+  void WriteVector(float x, float y, float z);
+  void BeginNode(const char* type, const char* defName);
+  void EndNode();
+
+  void WriteObjects(SceneObject* first);
+  void WriteTransform(SceneObject* object);
+  void WriteMaterial(SceneObject* object);
+  void WriteMesh(SceneObject* polygon, SceneObject* object);
+  void WriteGenerated(SceneObject* object);
+  void WriteSphere(SceneObject* object);
+  void WriteLight(SceneObject* object);
+  void WriteCamera(SceneObject* object);
+
+ private:
+  void WriteObject(SceneObject* object);
+  bool FillMaterialTable();
+  ExportMaterialEntry* FindEntry(const void* material);
+  bool WriteTexture(ExportMaterialEntry* entry, const char* texture);
+  void WriteMaterialNode(ExportMaterialEntry* entry);
+  void WriteIndexList(const char* field, SceneObject* polygon);
+  float Factor() const;
+
+  Document* document_;
+  DialogWindow* progress_;
+  const FilterSettings* settings_;
+  float progressTotal_ = 0.0f;
+  int32_t progressCounter_ = 0;
+  int32_t level_ = 0;
+  Matrix previous_;
+};
+
+// Writes the context's document; 0, -2 when the file cannot be made, -8 on a
+// write error, -1 without memory (a failed save leaves an existing file as it was).
+FileResult SaveVrml1(FileContext* context);
+
+}  // namespace vorlan

@@ -1,0 +1,348 @@
+#include "vrml/vrml1/vrml1_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "filters/kit/bounded_strings.h"
+#include "filters/kit/primitive_meshes.h"
+#include "geometry/polygon/polygon_creation.h"
+#include "geometry/polygon/polygon_object.h"
+#include "geometry/primitives/primitive_meshes.h"
+#include "materials/standard_material.h"
+#include "objects/camera_object.h"
+#include "objects/sphere_object.h"
+#include "platform/bitmaps/bitmap.h"
+#include "platform/gui/window_test_support.h"
+#include "platform/os/path.h"
+#include "platform/pictures/picture_registry.h"
+#include "scene/application.h"
+#include "scene/element_factories.h"
+#include "scene/light_data.h"
+#include "scene/material.h"
+#include "scene/object_property_tags.h"
+#include "scene/texture_tag_data.h"
+#include "vrml/vrml1/vrml1_test_support.h"
+
+namespace vorlan::testing {
+namespace {
+
+class Vrml1WriterTest : public Vrml1Test {
+ protected:
+  SceneObject* AddBox(const char* name, float x, SceneObject* parent = nullptr) {
+    SceneObject* box = MakeBoxMesh(name, 2.0f, 2.0f, 2.0f);
+    box->SetPosition(x, 0.0f, 0.0f);
+    return Place(&*doc, box, parent);
+  }
+  StandardMaterial* AddMaterial(const char* name, Vector colour) {
+    auto* m = static_cast<StandardMaterial*>(AllocMaterial(MATERIAL_STANDARD));
+    m->SetName(name);
+    m->color.col = colour;
+    doc->InsertMaterial(m, nullptr, 0);
+    return m;
+  }
+  static void Assign(SceneObject* object, Material* material) {
+    object->AddTextureTag()->material = material;
+  }
+  static size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  }
+};
+
+TEST_F(Vrml1WriterTest, PointsAreMirroredAndDividedByTheFactor) {
+  PolygonObject* mesh = CreatePolygonObject("P", 2, 0, 0, 0);
+  mesh->GetPoints()[0] = Vector(1.0f, 2.0f, 3.0f);
+  mesh->GetPoints()[1] = Vector(1.0f / 3.0f, -0.0f, 0.0f);
+  mesh->Update();
+  Place(&*doc, mesh, nullptr);
+  const std::string plain = Saved();
+  EXPECT_NE(plain.find("1 2 -3, 0.333 0 0, "), std::string::npos) << plain;
+  settings.vrml1.factor = 10.0f;
+  EXPECT_NE(Saved().find("0.1 0.2 -0.3, "), std::string::npos);
+
+  // Without settings of its own the save takes the preferences'.
+  Application* application = CreateApplication();
+  ASSERT_NE(application, nullptr);
+  application->preferences.filters.vrml1.factor = 0.5f;
+  FileContext context;
+  StrCopyBounded(context.path, folder.Path("prefs.wrl").c_str(), kFileContextPathLength);
+  context.document = &*doc;
+  EXPECT_EQ(SaveVrml1(&context), FILE_RESULT_OK);
+  FreeApplication();
+  EXPECT_NE(vorlan::ReadFileBytes(folder.Path("prefs.wrl")).find("2 4 -6, "), std::string::npos);
+}
+
+TEST_F(Vrml1WriterTest, MatricesAreRelativeToThePreviousSibling) {
+  AddBox("Alone", 0.0f);
+  EXPECT_EQ(Saved().find("MatrixTransform"), std::string::npos);
+  doc.emplace();
+  AddBox("A", 1.0f);
+  AddBox("B", 3.0f);
+  const std::string text = Saved();
+  const size_t first = text.find("1 0 0 1");
+  const size_t second = text.find("2 0 0 1");
+  ASSERT_NE(first, std::string::npos) << text;
+  ASSERT_NE(second, std::string::npos) << text;
+  EXPECT_LT(first, second);
+  EXPECT_EQ(Count(text, "MatrixTransform"), 2u);
+}
+
+TEST_F(Vrml1WriterTest, MaterialsAreDefinedOnceUnderUniquePrefixedNames) {
+  StandardMaterial* a = AddMaterial("Mat", Vector(1.0f, 0.0f, 0.0f));
+  StandardMaterial* b = AddMaterial("Mat", Vector(0.0f, 1.0f, 0.0f));
+  SceneObject* one = AddBox("One", 0.0f);
+  SceneObject* two = AddBox("Two", 0.0f);
+  SceneObject* three = AddBox("Three", 0.0f);
+  Assign(one, a);
+  Assign(two, b);
+  Assign(three, a);
+  const std::string text = Saved();
+  EXPECT_EQ(Count(text, "DEF MAT_Mat Material"), 1u) << text;
+  EXPECT_EQ(Count(text, "DEF MAT_Mat_1 Material"), 1u) << text;
+  EXPECT_EQ(Count(text, "USE MAT_"), 1u) << text;
+  EXPECT_EQ(Count(text, "ambientColor 0.2 0.2 0.2"), 2u);
+}
+
+TEST_F(Vrml1WriterTest, PicturesGoIntoTheFileScaledToTheMaximumOrByName) {
+  InitPictureFormats();
+  Bitmap picture;
+  ASSERT_EQ(picture.Init(400, 200, 24), 1);
+  picture.Clear(0, 0, 255);
+  const std::string texture = folder.Path("wide.tif");
+  ASSERT_EQ(picture.Save(texture.c_str(), 24, 0, FORMAT_TIFF), 1);
+  StandardMaterial* m = AddMaterial("Wood", Vector(1.0f, 1.0f, 1.0f));
+  CopyStringBounded(m->color.tex, texture.c_str(), kTextureNameLength);
+  Assign(AddBox("Box", 0.0f), m);
+  settings.vrml1.textures = 2;
+  settings.vrml1.maximum = 100;
+  std::string text = Saved();
+  EXPECT_NE(text.find("DEF MAT_Wood Texture2"), std::string::npos);
+  EXPECT_NE(text.find("image 100 50 3 255 255"), std::string::npos) << text.substr(0, 600);
+  EXPECT_EQ(text.find("Material"), std::string::npos)
+      << "a textured material is its Texture2 alone";
+  EXPECT_NE(text.find("TextureCoordinate2"), std::string::npos);
+  EXPECT_NE(text.find("textureCoordIndex"), std::string::npos);
+  settings.vrml1.maximum = 0;
+  text = Saved();
+  EXPECT_NE(text.find("filename \"" + texture + "\""), std::string::npos);
+  EXPECT_EQ(text.find("image "), std::string::npos);
+}
+
+TEST_F(Vrml1WriterTest, APolygonObjectWithoutPolygonsWritesItsPointsOnly) {
+  PolygonObject* mesh = CreatePolygonObject("Cloud", 3, 0, 0, 0);
+  mesh->Update();
+  Place(&*doc, mesh, nullptr);
+  Assign(mesh, AddMaterial("Grey", Vector(0.5f, 0.5f, 0.5f)));
+  const std::string text = Saved();
+  EXPECT_NE(text.find("Material"), std::string::npos);
+  EXPECT_NE(text.find("Coordinate3"), std::string::npos);
+  EXPECT_EQ(text.find("ShapeHints"), std::string::npos);
+  EXPECT_EQ(text.find("IndexedFaceSet"), std::string::npos);
+}
+
+TEST_F(Vrml1WriterTest, TheEditorCameraIsWrittenAsEditorView) {
+  ASSERT_EQ(doc->CreateDefaultCamera(), 1);
+  const float focal = static_cast<CameraInfo*>(doc->GetDefaultCamera()->GetData())->GetFocal();
+  const std::string text = Saved();
+  EXPECT_NE(text.find("DEF EditorView PerspectiveCamera"), std::string::npos) << text;
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "heightAngle %.3f", 2.0 * std::atan(25.0 / focal));
+  std::string number = expected;
+  while (number.back() == '0') number.pop_back();
+  EXPECT_NE(text.find(number), std::string::npos) << number << "\n" << text;
+}
+
+// World points of every polygon object.
+std::vector<std::array<float, 3>> WorldPoints(Document* document) {
+  std::vector<std::array<float, 3>> points;
+  std::vector<SceneObject*> all = Vrml1Test::Walk(document->GetFirstObject());
+  for (SceneObject* o : all) {
+    if (o->GetType() != OBJECT_POLYGON) continue;
+    Matrix m;
+    o->GetGlobalMatrix(m);
+    for (int32_t i = 0; i < o->GetPointCount(); ++i) {
+      Vector w;
+      MatrixMulVector(w, m, o->GetPoints()[i]);
+      points.push_back({w.x, w.y, w.z});
+    }
+  }
+  // Sorted by values rounded to 0.01, so that points equal within the writer's
+  // decimals keep their order.
+  auto key = [](const std::array<float, 3>& p) {
+    return std::array<long, 3>{std::lround(p[0] * 100), std::lround(p[1] * 100),
+                               std::lround(p[2] * 100)};
+  };
+  std::sort(points.begin(), points.end(),
+            [&](const auto& a, const auto& b) { return key(a) < key(b); });
+  return points;
+}
+
+TEST_F(Vrml1WriterTest, RoundTripKeepsWorldPointsCamerasAndMaterialColours) {
+  InitPictureFormats();
+  Bitmap picture;
+  ASSERT_EQ(picture.Init(4, 4, 24), 1);
+  ASSERT_EQ(picture.Save(folder.Path("stone.tif").c_str(), 24, 0, FORMAT_TIFF), 1);
+  StandardMaterial* red = AddMaterial("Red", Vector(0.8f, 0.1f, 0.1f));
+  red->color.col_s = 0.5f;
+  StandardMaterial* stone = AddMaterial("Stone", Vector(1.0f, 1.0f, 1.0f));
+  CopyStringBounded(stone->color.tex, "stone.tif", kTextureNameLength);
+  // Three levels: a turned, scaled group, a box under it with a child box. Quarter
+  // turns keep the written axes exact, so only the 3 decimals of offsets count.
+  constexpr float kQuarter = 1.5707963f;
+  SceneObject* top = AddBox("Top", 5.0f);
+  top->SetRotation(kQuarter, 0.0f, kQuarter);
+  top->SetScale(2.0f, 1.0f, 1.0f);
+  SceneObject* middle = AddBox("Middle", 1.0f, top);
+  middle->SetRotation(-kQuarter, 0.0f, 0.0f);
+  SceneObject* leaf = AddBox("Leaf", -2.0f, middle);
+  leaf->SetPosition(-2.0f, 3.0f, 4.0f);
+  AddBox("Side", 7.0f);
+  Assign(top, red);
+  Assign(leaf, stone);
+  SceneObject* sphere = MakeSphereObject("Ball", 1.5f, 1, 8);
+  sphere->SetPosition(0.0f, 2.0f, -3.0f);
+  Place(&*doc, sphere, nullptr);
+  SceneObject* light = AllocObject(OBJECT_LIGHT);
+  light->SetPosition(1.0f, 2.0f, 3.0f);
+  Place(&*doc, light, nullptr);
+  SceneObject* camera = AllocObject(OBJECT_CAMERA);
+  static_cast<CameraInfo*>(camera->GetData())->SetFocal(50.0f);
+  camera->SetPosition(0.0f, 0.0f, -10.0f);
+  Place(&*doc, camera, nullptr);
+  doc->SetActiveCamera(camera);
+  settings.vrml1.textures = 1;
+  SplitPath(folder.Path("scene.vlx").c_str(), doc->GetDirectory(), doc->GetName());
+
+  const auto before = WorldPoints(&*doc);
+  const std::string path = folder.Path("trip.wrl");
+  ASSERT_EQ(Save(path), FILE_RESULT_OK);
+  doc.emplace();
+  ASSERT_EQ(LoadPath(path), FILE_RESULT_OK);
+  const auto after = WorldPoints(&*doc);
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < before.size(); ++i) {
+    for (int32_t k = 0; k < 3; ++k) EXPECT_NEAR(after[i][k], before[i][k], 1e-3f) << i;
+  }
+  std::vector<SceneObject*> all = All();
+  int32_t cameras = 0, spheres = 0, lights = 0;
+  for (SceneObject* o : all) {
+    Matrix m;
+    o->GetGlobalMatrix(m);
+    if (o->GetType() == OBJECT_CAMERA) {
+      ++cameras;
+      EXPECT_NEAR(static_cast<CameraInfo*>(o->GetData())->GetFocal(), 50.0f, 0.05f);
+      EXPECT_NEAR(m.offset.z, -10.0f, 1e-3f);
+    } else if (o->GetType() == OBJECT_SPHERE) {
+      ++spheres;
+      EXPECT_NEAR(static_cast<SphereData*>(o->GetData())->radius, 1.5f, 1e-3f);
+      EXPECT_NEAR(m.offset.z, -3.0f, 1e-3f);
+    } else if (o->GetType() == OBJECT_LIGHT) {
+      ++lights;
+      EXPECT_NEAR(m.offset.z, 3.0f, 1e-3f);
+    }
+  }
+  EXPECT_EQ(cameras, 1);
+  EXPECT_EQ(spheres, 1);
+  EXPECT_EQ(lights, 1);
+  bool foundRed = false, foundStone = false;
+  for (Material* m = doc->GetFirstMaterial(); m; m = m->GetNext()) {
+    auto* s = static_cast<StandardMaterial*>(m);
+    if (s->color.tex[0]) {
+      foundStone = std::string(s->color.tex) == "stone.tif";
+    } else if (std::fabs(s->color.col.x - 0.4f) < 1e-3f &&
+               std::fabs(s->color.col.y - 0.05f) < 1e-3f) {
+      foundRed = true;
+    }
+  }
+  EXPECT_TRUE(foundRed);
+  EXPECT_TRUE(foundStone);
+}
+
+TEST_F(Vrml1WriterTest, AnchorsCarryTheirAddressBothWays) {
+  SceneObject* box = AddBox("Link", 0.0f);
+  ASSERT_NE(box->MakeTag(TAG_URL, 0, nullptr), nullptr);
+  auto* url = static_cast<URLTagData*>(box->GetTagData(TAG_URL, 0));
+  CopyStringBounded(url->url, "http://a.b/\"q\"", kURLTextBytes);
+  CopyStringBounded(url->info, "C:\\docs", kURLTextBytes);
+  const std::string text = Saved();
+  EXPECT_NE(text.find("DEF Link WWWAnchor"), std::string::npos) << text;
+  EXPECT_NE(text.find("name \"http://a.b/\\\"q\\\"\""), std::string::npos) << text;
+  doc.emplace();
+  ASSERT_EQ(LoadPath(folder.Path("out.wrl")), FILE_RESULT_OK);
+  ASSERT_NE(First(), nullptr);
+  auto* read = static_cast<URLTagData*>(First()->GetTagData(TAG_URL, 0));
+  ASSERT_NE(read, nullptr);
+  EXPECT_STREQ(read->url, "http://a.b/\"q\"");
+  EXPECT_STREQ(read->info, "C:\\docs");
+  ASSERT_NE(First()->GetDown(), nullptr) << "the box inside the anchor";
+}
+
+TEST_F(Vrml1WriterTest, OutsideReaderAcceptsOurFiles) {
+  if (!HaveTool("tovrmlx3d")) GTEST_SKIP() << "view3dscene (tovrmlx3d) is missing";
+  InitPictureFormats();
+  Bitmap picture;
+  ASSERT_EQ(picture.Init(30, 20, 24), 1);
+  ASSERT_EQ(picture.Save(folder.Path("pic.tif").c_str(), 24, 0, FORMAT_TIFF), 1);
+  StandardMaterial* shiny = AddMaterial("Shiny \"one\"", Vector(0.2f, 0.4f, 0.6f));
+  shiny->used[CHANNEL_HIGHLIGHT] = shiny->used[CHANNEL_TRANSPARENCY] =
+      shiny->used[CHANNEL_ENVIRONMENT] = 1;
+  StandardMaterial* textured = AddMaterial("Pic", Vector(1.0f, 1.0f, 1.0f));
+  CopyStringBounded(textured->color.tex, "pic.tif", kTextureNameLength);
+  SceneObject* group = AddBox("Group 1", 1.0f);
+  group->SetScale(1.0f, 2.0f, 3.0f);
+  Assign(group, shiny);
+  SceneObject* child = AddBox("Child", 2.0f, group);
+  child->SetRotation(0.4f, 0.0f, 0.2f);
+  Assign(child, textured);
+  Place(&*doc, MakeSphereObject("Ball", 2.0f, 1, 8), nullptr);
+  SceneObject* link = AddBox("Link", 4.0f);
+  ASSERT_NE(link->MakeTag(TAG_URL, 0, nullptr), nullptr);
+  CopyStringBounded(static_cast<URLTagData*>(link->GetTagData(TAG_URL, 0))->url, "a\"b.wrl",
+                    kURLTextBytes);
+  for (int32_t kind = 0; kind < 3; ++kind) {
+    SceneObject* light = AllocObject(OBJECT_LIGHT);
+    auto* data = static_cast<LightData*>(light->GetData());
+    data->spot = kind == 1;
+    data->parallel = kind == 2;
+    Place(&*doc, light, nullptr);
+  }
+  ASSERT_EQ(doc->CreateDefaultCamera(), 1);
+  for (int32_t textures = 0; textures < 3; ++textures) {
+    settings.vrml1.textures = textures;
+    const std::string path = folder.Path("check.wrl");
+    ASSERT_EQ(Save(path), FILE_RESULT_OK);
+    const std::string errors = folder.Path("errors.txt");
+    EXPECT_EQ(
+        RunTool("cd " + folder.Path("") + " && tovrmlx3d " + path + " > /dev/null 2> " + errors),
+        0);
+    EXPECT_EQ(vorlan::ReadFileBytes(errors), "") << textures;
+  }
+}
+
+TEST_F(Vrml1WriterTest, Dxf2VrmlSampleSatisfiesTheOutsideReader) {
+  if (!std::filesystem::exists(kDxfSample)) GTEST_SKIP() << "assimp-testmodels is missing";
+  if (!HaveTool("dxf2vrml") || !HaveTool("tovrmlx3d"))
+    GTEST_SKIP() << "dime or view3dscene is missing";
+  const std::string path = folder.Path("wuson.wrl");
+  ASSERT_EQ(RunTool(std::string("dxf2vrml ") + kDxfSample + " -o " + path + " >/dev/null 2>&1"), 0);
+  const std::string errors = folder.Path("errors.txt");
+  EXPECT_EQ(RunTool("tovrmlx3d " + path + " > /dev/null 2> " + errors), 0);
+  EXPECT_EQ(vorlan::ReadFileBytes(errors), "");
+  // Our reading of it written again is read as well.
+  ASSERT_EQ(LoadPath(path), FILE_RESULT_OK);
+  const std::string again = folder.Path("again.wrl");
+  ASSERT_EQ(Save(again), FILE_RESULT_OK);
+  EXPECT_EQ(RunTool("tovrmlx3d " + again + " > /dev/null 2> " + errors), 0);
+  EXPECT_EQ(vorlan::ReadFileBytes(errors), "");
+}
+
+}  // namespace
+}  // namespace vorlan::testing
