@@ -45,6 +45,7 @@ constexpr float kDefaultCreaseAngle = 1.56207f;  // 89.5 degrees
 constexpr float kUnlimitedRadius = 1.0e8f;
 constexpr float kMinimumAmbient = 0.2f;
 constexpr int32_t kTexturesWithFile = 2;
+constexpr int32_t kKeepColours = 256;
 // Points this close count as equal when meshes are compared.
 constexpr float kSamePointDistance = 0.01f;
 
@@ -539,10 +540,11 @@ void Vrml2Writer::WriteTexture(void* data) {
   if (settings_->vrml2.textures == kTexturesWithFile && maximum > 0 && picture->width > 0 && picture->height > 0) {
     const int32_t larger = std::max(picture->width, picture->height);
     if (larger > maximum) {
-      const int32_t w = picture->width >= picture->height ? maximum : picture->width * maximum / larger;
-      const int32_t h = picture->width >= picture->height ? picture->height * maximum / larger : maximum;
+      const int32_t w = picture->width >= picture->height ? maximum : int32_t(int64_t(picture->width) * maximum / larger);
+      const int32_t h = picture->width >= picture->height ? int32_t(int64_t(picture->height) * maximum / larger) : maximum;
       if (reduced.Init(std::max(w, 1), std::max(h, 1), 24) == 1) {
-        picture->ScaleInto(&reduced, int32_t(standard->color.tex_s) * 256, false);
+        // The colours stay: a strength below 1 truncated to 0 would blacken the picture.
+        picture->ScaleInto(&reduced, kKeepColours, false);
         source = &reduced;
       }
     }

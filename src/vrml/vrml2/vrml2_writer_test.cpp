@@ -191,6 +191,7 @@ TEST_F(Vrml2WriterTest, TexturesGoInlineReducedOrByName) {
   ASSERT_EQ(picture.Save(texture.c_str(), 24, 0, FORMAT_TIFF), 1);
   auto* material = static_cast<StandardMaterial*>(AllocMaterial(MATERIAL_STANDARD));
   StrCopyBounded(material->color.tex, texture.c_str(), sizeof material->color.tex);
+  material->color.tex_s = 0.5f;  // the written picture keeps its colours
   document.InsertMaterial(material, nullptr, 1);
   AddBox("Crate")->SetTextureMaterial(material);
 
