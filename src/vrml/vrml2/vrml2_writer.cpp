@@ -478,7 +478,7 @@ void Vrml2Writer::WriteAppearance(SceneObject* object) {
 
 void Vrml2Writer::WriteMaterialFields(void* data) {
   auto* material = static_cast<Material*>(data);
-  Vector diffuse, emissive, specular(1, 1, 1), transparency, environment;
+  Vector diffuse, emissive, highlightTint(1, 1, 1), transparency, environment;
   float shininess = 0.0f;
   if (material->GetType() == MATERIAL_STANDARD) {
     auto* standard = static_cast<StandardMaterial*>(material);
@@ -487,11 +487,11 @@ void Vrml2Writer::WriteMaterialFields(void* data) {
     };
     on(CHANNEL_COLOR, &diffuse);
     on(CHANNEL_LUMINANCE, &emissive);
-    on(CHANNEL_HIGHLIGHT_COLOR, &specular);
+    on(CHANNEL_HIGHLIGHT_COLOR, &highlightTint);
     on(CHANNEL_TRANSPARENCY, &transparency);
     on(CHANNEL_ENVIRONMENT, &environment);
     if (standard->used[CHANNEL_HIGHLIGHT]) shininess = standard->highlight.width * standard->highlight.height;
-    VectorMulReal(specular, specular, shininess);
+    VectorMulReal(highlightTint, highlightTint, shininess);
   } else {
     auto on = [&](int32_t channel, Vector* out) {
       if (material->HasChannel(channel)) material->GetChannelColor(out, channel);
@@ -500,14 +500,14 @@ void Vrml2Writer::WriteMaterialFields(void* data) {
     on(1, &emissive);
     on(2, &transparency);
     on(4, &environment);
-    specular = Vector();
+    highlightTint = Vector();
   }
   BeginField("ambientIntensity", 0);
   WriteReal(std::fmax(HsvValue(environment), kMinimumAmbient));
   BeginField("diffuseColor", 0);
   WriteTriple(diffuse.x, diffuse.y, diffuse.z);
   BeginField("specularColor", 0);
-  WriteTriple(specular.x, specular.y, specular.z);
+  WriteTriple(highlightTint.x, highlightTint.y, highlightTint.z);
   BeginField("emissiveColor", 0);
   WriteTriple(emissive.x, emissive.y, emissive.z);
   BeginField("shininess", 0);

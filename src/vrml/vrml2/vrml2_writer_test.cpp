@@ -40,21 +40,21 @@ Time Seconds(double s) {
   return t.SetSeconds(s);
 }
 
-struct KeySpec {
+struct KeyGiven {
   double time;
   Vector value;
 };
 
 // A track of one sequence over start..end with the keys; added behind the
 // object's tracks.
-Track* AddTrack(SceneObject* object, int32_t type, double start, double end, const std::vector<KeySpec>& keys) {
+Track* AddTrack(SceneObject* object, int32_t type, double start, double end, const std::vector<KeyGiven>& keys) {
   Track* track = AllocTrack(type);
   EXPECT_NE(track, nullptr);
   Sequence* sequence = AllocSequence(track);
   sequence->SetStart(Seconds(start));
   sequence->SetEnd(Seconds(end));
   EXPECT_EQ(track->InsertSequence(sequence), 1);
-  for (const KeySpec& k : keys) {
+  for (const KeyGiven& k : keys) {
     Key* key = AllocKey(track);
     key->SetTime(Seconds(k.time));
     if (type == TRACK_LIGHT) {
