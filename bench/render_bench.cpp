@@ -7,14 +7,17 @@
 // million secondary rays (nearest hits and shadow rays from random surface
 // points) for 1, 2, 4 and all workers, each with its own context copy.
 // Then every first hit of the picture shaded with lights and hard shadows, for
-// 1, 2, 4 and all workers, each with its own context.
+// 1, 2, 4 and all workers, each with its own context, and the time the maps
+// of two forms of the scene take to build: soft shadows (a point light's six
+// maps and a spot's map of 768 texels) and a volumetric visible spot light.
 // Then the build's material, light, option, mesh and object preparation on the
 // sphere-grid scene's mesh form and on a million smoothed triangles.
 // Then the sample lines of whole frames of both forms with one worker, with
 // antialiasing None and "1.5 Edge". Then whole pictures through RenderPicture,
-// both forms and both antialiasing settings, with 1, 2, 4 and all workers.
-// Last ten frames through the picture job's frame loop with a circling camera,
-// plain and with scene motion blur and fields, for 1, 2, 4 and all workers.
+// both forms and both antialiasing settings, with 1, 2, 4 and all workers, and
+// of the soft-shadow and volumetric forms. Last ten frames through the picture
+// job's frame loop with a circling camera, plain and with scene motion blur and
+// fields, for 1, 2, 4 and all workers.
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
@@ -51,6 +54,10 @@
 #include "render/render_job.h"
 #include "render/convert/conversion_stages.h"
 #include "render/shade/illumination.h"
+#include "render/shade/visible_light.h"
+#include "render/shadow/shadow_map.h"
+#include "scene/light_data.h"
+#include "platform/math/rotation.h"
 #include "render/shade/shade_hit.h"
 #include "render/trace/render_picture.h"
 #include "render/trace/sample_line.h"
@@ -396,11 +403,14 @@ class TracedFrame {
     contexts_.reset();
     PoolDestroy(&frame_.pool);
   }
-  // antialiasing: the settings value (-1 keeps the scene's "1.5 Edge").
-  bool Make(bench::SphereForm form, int32_t workers, int32_t antialiasing = -1) {
+  // antialiasing: the settings value (-1 keeps the scene's "1.5 Edge"); adjust
+  // changes the built document before it is converted.
+  bool Make(bench::SphereForm form, int32_t workers, int32_t antialiasing = -1,
+            void (*adjust)(Document*) = nullptr) {
     if (!bench::BuildRenderScene(&document_.emplace(), form)) return false;
     Document& document = *document_;
     if (antialiasing >= 0) document.GetRenderSettings()->antialiasing = antialiasing;
+    if (adjust) adjust(&document);
     if (output_.Init(bench::kSceneWidth, bench::kSceneHeight, 24) != 1) return false;
     frame_.pool = PoolCreate();
     frame_.document = &document;
@@ -414,6 +424,8 @@ class TracedFrame {
     for (int32_t w = 0; w < workers; ++w) {
       contexts_[w].Init(w, workers, "", &frame_.params, nullptr, &output_, nullptr, &frame_, nullptr);
       if ((w == 0 ? contexts_[0].Build() : contexts_[w].CopyFrom(&contexts_[0])) != 0) return false;
+      // The first hits are traced even where the options need no secondary rays.
+      if (w == 0 && contexts_[0].gridNodeCount == 0 && !contexts_[0].BuildAccelerationStructure()) return false;
     }
     return contexts_[0].gridNodeCount > 0 && contexts_[0].scene.lightCount > 0;
   }
@@ -562,23 +574,16 @@ BENCHMARK(BM_SecondaryRays)
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
-// Every first hit of the picture (all samples of the supersampled frame),
-// shaded with the scene's lights; the lines split over the workers.
-void BM_ShadeFirstHits(benchmark::State& state) {
-  InitThreads();
-  InstallIlluminationServices();
-  const int32_t workers =
-      std::clamp(state.range(0) ? int32_t(state.range(0)) : GetProcessorCount(), 1, kMaxRenderWorkers);
-  TracedFrame traced;
-  if (!traced.Make(bench::SphereForm::kPerfect, workers)) {
-    state.SkipWithError("the scene could not be prepared");
-    return;
-  }
-  for (int32_t w = 0; w < workers; ++w) {
-    traced.Context(w).params.shadowMode = 1;
-    for (int32_t k = 0; k < traced.Context(w).scene.lightCount; ++k) traced.Context(w).scene.lights[k].shadowType = 2;
-  }
-  int64_t shaded = 0;
+int32_t BenchWorkers(const benchmark::State& state) {
+  return std::clamp(state.range(0) ? int32_t(state.range(0)) : GetProcessorCount(), 1, kMaxRenderWorkers);
+}
+
+// Runs sample(context, ray, hit or null, distance) for every primary ray of the
+// supersampled frame, the lines split over the workers; one frame per
+// iteration, timed by hand. Counts the rays that hit.
+template <class Sample>
+void TimeFrames(benchmark::State& state, TracedFrame& traced, int32_t workers, Sample sample) {
+  int64_t hits = 0;
   for (auto _ : state) {
     std::vector<std::thread> threads;
     std::vector<int64_t> count(size_t(workers), 0);
@@ -590,27 +595,51 @@ void BM_ShadeFirstHits(benchmark::State& state) {
           context.sampleY = y;
           for (int32_t x = 0; x < context.width; ++x) {
             context.sampleX = x;
-            Ray ray, reflected, transmitted;
+            Ray ray;
             context.projection->ScreenToRay(x, y, &ray, nullptr);
             HitRecord hit;
-            if (!FindNearestHit(&context, &ray, &hit, 0, 0, 0)) continue;
+            const bool found = FindNearestHit(&context, &ray, &hit, 0, 0, 0);
             const DVector d{hit.point.x - ray.origin.x, hit.point.y - ray.origin.y, hit.point.z - ray.origin.z};
-            ShadeHit(&context.shading, &ray, &reflected, &transmitted, &hit, float(std::sqrt(DVectorDot(d, d))), 1,
-                     1, 1, 1, 1);
-            benchmark::DoNotOptimize(context.shading.color);
-            ++count[size_t(w)];
+            sample(context, ray, found ? &hit : nullptr, found ? float(std::sqrt(DVectorDot(d, d))) : 1e6f);
+            count[size_t(w)] += found ? 1 : 0;
           }
         }
       });
     }
     for (std::thread& t : threads) t.join();
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
-    shaded = 0;
-    for (const int64_t c : count) shaded += c;
+    hits = 0;
+    for (const int64_t c : count) hits += c;
   }
   state.counters["workers"] = double(workers);
-  state.counters["hits"] = double(shaded);
+  state.counters["hits"] = double(hits);
   state.SetLabel("time per frame");
+}
+
+// Shades a first hit with the scene's lights and shadows.
+void ShadeSample(RenderContext& context, Ray& ray, HitRecord* hit, float distance) {
+  if (!hit) return;
+  Ray reflected, transmitted;
+  ShadeHit(&context.shading, &ray, &reflected, &transmitted, hit, distance, 1, 1, 1, 1, 1);
+  benchmark::DoNotOptimize(context.shading.color);
+}
+
+// Every first hit of the picture (all samples of the supersampled frame),
+// shaded with the scene's lights; the lines split over the workers.
+void BM_ShadeFirstHits(benchmark::State& state) {
+  InitThreads();
+  InstallIlluminationServices();
+  const int32_t workers = BenchWorkers(state);
+  TracedFrame traced;
+  if (!traced.Make(bench::SphereForm::kPerfect, workers)) {
+    state.SkipWithError("the scene could not be prepared");
+    return;
+  }
+  for (int32_t w = 0; w < workers; ++w) {
+    traced.Context(w).params.shadowMode = 1;
+    for (int32_t k = 0; k < traced.Context(w).scene.lightCount; ++k) traced.Context(w).scene.lights[k].shadowType = 2;
+  }
+  TimeFrames(state, traced, workers, ShadeSample);
 }
 BENCHMARK(BM_ShadeFirstHits)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -694,6 +723,77 @@ BENCHMARK(BM_FrameLoopPlain)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->UseManualTime()->I
 void BM_FrameLoopBlurAndFields(benchmark::State& state) { FrameLoop(state, &BlurredFieldFrames); }
 BENCHMARK(BM_FrameLoopBlurAndFields)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// A light above the middle of the sphere grid, looking down.
+SceneObject* AddSpotAbove(Document* document) {
+  SceneObject* spot = bench::AppendObject(document, AllocObject(OBJECT_LIGHT));
+  if (!spot) return nullptr;
+  spot->SetPosition(0.0f, 800.0f, 0.0f);
+  Vector hpb;
+  VectorToHpb(hpb, 0.0f, -1.0f, 0.0f);
+  spot->SetRotation(hpb.x, hpb.y, 0.0f);
+  auto* data = static_cast<LightData*>(spot->GetData());
+  data->spot = 1;
+  data->angle = 1.2f;
+  return spot;
+}
+
+// Soft shadows everywhere: the point light's six maps of 256 and a spot's
+// map of 768 texels.
+void SoftShadowScene(Document* document) {
+  document->GetRenderSettings()->shadow = 2;
+  for (SceneObject* o = document->GetFirstObject(); o; o = o->GetNext()) {
+    if (o->GetType() == OBJECT_LIGHT) static_cast<LightData*>(o->GetData())->shadowmap = SHD_SOFT;
+  }
+  if (SceneObject* spot = AddSpotAbove(document)) {
+    auto* data = static_cast<LightData*>(spot->GetData());
+    data->shadowmap = SHD_SOFT;
+    data->mapsize = 3;
+    data->color = Vector(0.5f, 0.5f, 0.5f);
+  }
+}
+
+// A volumetric visible spot light shadowed by its map.
+void VolumetricSpotScene(Document* document) {
+  document->GetRenderSettings()->shadow = 2;
+  document->GetRenderSettings()->volumetricLighting = 1;
+  if (SceneObject* spot = AddSpotAbove(document)) {
+    auto* data = static_cast<LightData*>(spot->GetData());
+    data->shadowmap = SHD_SOFT;
+    data->mapsize = 2;
+    data->decay = VISIBLE_LIGHT_XYZ_DECREASING;
+    data->rad = Vector(500.0f, 500.0f, 900.0f);
+    data->volumetric = 1;
+    data->dust = 0.2f;
+    data->sampledistance = 20.0f;
+  }
+}
+
+// The maps of the first context built again, once per iteration.
+void MapBuild(benchmark::State& state, void (*scene)(Document*)) {
+  TracedFrame traced;
+  if (!traced.Make(bench::SphereForm::kPerfect, 1, -1, scene)) {
+    state.SkipWithError("the scene could not be prepared");
+    return;
+  }
+  RenderContext& context = traced.Context(0);
+  int32_t maps = 0;
+  for (auto _ : state) {
+    context.ReleaseShadowMaps();
+    if (!context.BuildShadowMaps()) state.SkipWithError("a map could not be built");
+  }
+  for (int32_t k = 0; k < context.scene.lightCount; ++k) {
+    for (ShadowMap* map : context.scene.lights[k].shadowMaps) maps += map ? 1 : 0;
+  }
+  state.counters["maps"] = double(maps);
+  state.SetLabel("map build time");
+}
+
+void BM_SoftShadowMapBuild(benchmark::State& state) { MapBuild(state, SoftShadowScene); }
+BENCHMARK(BM_SoftShadowMapBuild)->Unit(benchmark::kMillisecond);
+void BM_VolumetricSpotMapBuild(benchmark::State& state) { MapBuild(state, VolumetricSpotScene); }
+BENCHMARK(BM_VolumetricSpotMapBuild)->Unit(benchmark::kMillisecond);
+
+
 // The whole picture's sample lines with one worker, line by line as the band
 // loop walks them: visibility buffer, traced samples and their bytes. With
 // "1.5 Edge" the sample rows are not yet downsampled.
@@ -757,22 +857,19 @@ double RenderPictureOnce(Document* document, int32_t processors, Bitmap* picture
   return seconds;
 }
 
-// Arguments: sphere form (0 perfect, 1 mesh), antialiasing setting (0 None,
-// 1 "1.5 Edge"), workers (0 all). Time per frame.
-void BM_RenderPicture(benchmark::State& state) {
+// Whole pictures of the sphere-grid scene changed by adjust, time per frame.
+template <class Adjust>
+void TimePictures(benchmark::State& state, bench::SphereForm form, int32_t workers, Adjust adjust) {
   InitThreads();
   InstallIlluminationServices();
-  const auto form = state.range(0) == 0 ? bench::SphereForm::kPerfect : bench::SphereForm::kMesh;
-  const int32_t workers = state.range(2) > 0 ? int32_t(state.range(2)) : GetProcessorCount();
   std::optional<Document> holder;
   Document& document = holder.emplace();
   Bitmap picture;
-  if (!bench::BuildRenderScene(&document, form) ||
-      picture.Init(bench::kSceneWidth, bench::kSceneHeight, 24) != 1) {
+  if (!bench::BuildRenderScene(&document, form) || picture.Init(bench::kSceneWidth, bench::kSceneHeight, 24) != 1) {
     state.SkipWithError("the scene could not be made");
     return;
   }
-  document.GetRenderSettings()->antialiasing = int32_t(state.range(1));
+  adjust(&document);
   for (auto _ : state) {
     const double seconds = RenderPictureOnce(&document, workers, &picture);
     if (seconds < 0.0) {
@@ -783,11 +880,37 @@ void BM_RenderPicture(benchmark::State& state) {
   }
   state.counters["workers"] = workers;
 }
+
+int32_t PictureWorkerCount(int64_t argument) { return argument > 0 ? int32_t(argument) : GetProcessorCount(); }
+
+// Arguments: sphere form (0 perfect, 1 mesh), antialiasing setting (0 None,
+// 1 "1.5 Edge"), workers (0 all). Time per frame.
+void BM_RenderPicture(benchmark::State& state) {
+  const auto form = state.range(0) == 0 ? bench::SphereForm::kPerfect : bench::SphereForm::kMesh;
+  const int32_t antialiasing = int32_t(state.range(1));
+  TimePictures(state, form, PictureWorkerCount(state.range(2)),
+               [antialiasing](Document* d) { d->GetRenderSettings()->antialiasing = antialiasing; });
+}
 BENCHMARK(BM_RenderPicture)
     ->ArgsProduct({{0, 1}, {0, 1}, {1, 2, 4, 0}})
     ->ArgNames({"mesh", "aa", "workers"})
     ->UseManualTime()
     ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// Whole pictures of the sphere-grid scene with soft shadows (0) or a
+// volumetric visible spot light (1), by worker count (0 all). Time per frame,
+// maps included.
+void BM_RenderPictureShadowMaps(benchmark::State& state) {
+  TimePictures(state, bench::SphereForm::kPerfect, PictureWorkerCount(state.range(1)),
+               state.range(0) == 0 ? SoftShadowScene : VolumetricSpotScene);
+  state.SetLabel(state.range(0) == 0 ? "soft shadows, time per frame" : "volumetric spot, time per frame");
+}
+BENCHMARK(BM_RenderPictureShadowMaps)
+    ->ArgsProduct({{0, 1}, {1, 2, 4, 0}})
+    ->ArgNames({"volumetric", "workers"})
+    ->UseManualTime()
+    ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

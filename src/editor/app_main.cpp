@@ -22,6 +22,10 @@
 #include "editor/commands/boolean_commands.h"
 #include "editor/commands/curve_commands.h"
 #include "editor/commands/modelling_commands.h"
+#include "editor/commands/main_window_commands.h"
+#include "editor/window/batch_render.h"
+#include "editor/window/render_control.h"
+#include "editor/commands/quickdraw3d_commands.h"
 #include "editor/commands/illustrator_dem_commands.h"
 #include "editor/window/editor_commands.h"
 #include "editor/draw/triangulator_pane.h"
@@ -61,6 +65,7 @@
 #include "render/output/output_stages.h"
 #include "render/trace/render_picture.h"
 #include "render/shade/illumination.h"
+#include "render/shadow/preview_scene.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
 #include "scene/application.h"
@@ -103,6 +108,8 @@ void OpenTemplates() {
 // window after what refers to the active document.
 void TearDown(Application* application, EditorWindow* window, IconPalettes* palettes, ManagerWindows* managers) {
   QuitFlag = 1;
+  // The batch works with the main window: it stops before anything goes.
+  DestroyBatchRenderThread();
   if (window) {
     window->SetTimer(0);
     InitEventList();
@@ -194,6 +201,8 @@ void AppMain(const char* startFile) {
   RegisterEditorCommands();
   RegisterPluginCommands();
   RegisterTextCommands();
+  RegisterMainWindowCommands();
+  RegisterQuickDraw3DCommands();
   InstallNameDialog();
   InstallPointDialog();
   InstallValuesTangentsDialog();
@@ -209,10 +218,13 @@ void AppMain(const char* startFile) {
   CreateTextToolState();
   // The editor and picture render jobs live for the whole run; renders start them.
   CreateApplicationRenderJobs();
+  CreateBatchRenderThread();
+  InstallEditorRenderStages();
   RegisterConversionStages();
   RegisterOutputStages();
   RegisterPictureStage();
   InstallIlluminationServices();
+  InstallPreviewServices();
 
   auto* palettes = new (std::nothrow) IconPalettes();
   auto* window = palettes ? new (std::nothrow) EditorWindow() : nullptr;

@@ -8,6 +8,7 @@
 #include "filters/kit/export_names.h"
 #include "filters/lightwave/lightwave_object_reader.h"
 #include "filters/lightwave/lightwave_scene_reader.h"
+#include "filters/quickdraw3d/quickdraw3d_reader.h"
 #include "filters/studio3ds/studio3ds_reader.h"
 #include "filters/studio3ds/studio3ds_writer.h"
 #include "filters/wavefront/wavefront_reader.h"
@@ -44,7 +45,7 @@ FilterHook filterHooks[] = {
     {HOOK_LIGHTWAVE_OBJECT, SceneHook(nullptr, &RecognizeLightwaveObject, &LoadLightwaveObject)},
     {HOOK_DXF, SceneHook(&SaveDxf, &RecognizeDxf, &LoadDxf)},
     {HOOK_IMAGINE, SceneHook(nullptr, &RecognizeImagine, &LoadImagine)},
-    {HOOK_QUICKDRAW_3D, SceneHook(&SaveQuickDraw3D)},
+    {HOOK_QUICKDRAW_3D, SceneHook(&SaveQuickDraw3D, &RecognizeQuickDraw3D, &LoadQuickDraw3D)},
     {HOOK_ILLUSTRATOR, SceneHook(nullptr, &RecognizeIllustrator, &LoadIllustrator)},
     {HOOK_DEM, SceneHook(nullptr, &RecognizeDem, &LoadDem)},
     {HOOK_3D_STUDIO, SceneHook(&SaveStudio3ds, &RecognizeStudio3ds, &LoadStudio3ds)},
@@ -71,10 +72,6 @@ int32_t RegisterHooks(int32_t from, int32_t to) {
 }
 
 }  // namespace
-
-FileResult SaveQuickDraw3D(FileContext*) {
-  return FILE_RESULT_WRITE;
-}
 
 FileTypeHook* GetSceneFilterHook(int32_t id) {
   for (FilterHook& entry : filterHooks) {

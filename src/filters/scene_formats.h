@@ -31,8 +31,7 @@ inline constexpr int32_t kExportNameTag = 5650;
 
 // The Save entry of the DXF hook (src/filters/dxf/dxf_writer.cpp).
 FileResult SaveDxf(FileContext* context);
-// The Save entry of the QuickDraw 3D hook. No writer stands behind it yet: it
-// writes nothing and answers a write error.
+// The Save entry of the QuickDraw 3D hook (src/filters/quickdraw3d/quickdraw3d_writer.cpp).
 FileResult SaveQuickDraw3D(FileContext* context);
 
 // The hook record of a foreign format, or null for another id.

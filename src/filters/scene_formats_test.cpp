@@ -42,12 +42,12 @@ TEST_F(SceneFormatsTest, HooksAreRegisteredInTableOrder) {
     FileTypeHook* hook = GetSceneFilterHook(id);
     ASSERT_NE(hook, nullptr);
     EXPECT_EQ(hook->kind, FILE_KIND_SCENE);
-    // The Wavefront, 3D Studio, DXF, LightWave, Imagine, Illustrator and elevation formats read; Wavefront, 3D Studio and
-    // DirectX write beside the DXF and QuickDraw 3D stand-ins.
+    // The Wavefront, 3D Studio, DXF, LightWave, Imagine, QuickDraw 3D, Illustrator and elevation formats
+    // read; Wavefront, 3D Studio, DirectX, DXF and QuickDraw 3D write.
     const bool wavefront = id == HOOK_WAVEFRONT;
     const bool reads = wavefront || id == HOOK_3D_STUDIO || id == HOOK_DXF || id == HOOK_LIGHTWAVE_SCENE ||
                        id == HOOK_LIGHTWAVE_OBJECT || id == HOOK_IMAGINE || id == HOOK_ILLUSTRATOR ||
-                       id == HOOK_DEM;
+                       id == HOOK_DEM || id == HOOK_QUICKDRAW_3D;
     EXPECT_EQ(hook->Recognize != nullptr, reads) << id;
     EXPECT_EQ(hook->Load != nullptr, reads) << id;
     EXPECT_EQ(hook->Save != nullptr, wavefront || id == HOOK_3D_STUDIO || id == HOOK_DIRECTX || id == HOOK_DXF ||
@@ -72,31 +72,22 @@ TEST_F(SceneFormatsTest, HooksAreRegisteredInTableOrder) {
   const std::string dem = folder.Path("terrain.DEM");
   testing::WriteFileBytes(dem, {'T', 'e', 'r', 'r', 'a', 'i', 'n', ' ', '1', '\n'});
   EXPECT_EQ(FindFileType(dem.c_str(), 0xFF), GetSceneFilterHook(HOOK_DEM));
+  const std::string metafile = folder.Path("thing.3dmf");
+  testing::WriteFileBytes(metafile, {'3', 'D', 'M', 'F', 0, 0, 0, 16});
+  EXPECT_EQ(FindFileType(metafile.c_str(), 0xFF), GetSceneFilterHook(HOOK_QUICKDRAW_3D));
   Tag* tag = AllocTag(kExportNameTag, 0);
   ASSERT_NE(tag, nullptr) << "the export name tag is registered with its class";
   EXPECT_EQ(tag->GetType(), kExportNameTag);
   tag->Delete(1);
 }
 
-TEST_F(SceneFormatsTest, ExportsWithoutAWriterFailAndLeaveNoFile) {
+TEST_F(SceneFormatsTest, AFormatWithoutAWriterWritesNothing) {
   Document document;
-  for (auto save : {&SaveQuickDraw3D}) {
-    FileContext context;
-    const std::string path = folder.Path("export.out");
-    StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
-    context.document = &document;
-    EXPECT_EQ(save(&context), FILE_RESULT_WRITE);
-    EXPECT_FALSE(FileExists(path.c_str()));
-  }
-  const std::string path = folder.Path("export.3dmf");
+  const std::string path = folder.Path("export.dem");
   testing::PromptLog prompts;
-  EXPECT_EQ(SaveThroughHook(path.c_str(), GetSceneFilterHook(HOOK_QUICKDRAW_3D), nullptr, &document, 1), 0);
-  ASSERT_EQ(prompts.texts.size(), 1u);
-  EXPECT_EQ(prompts.texts[0], "Unable to write file...");
+  EXPECT_EQ(SaveThroughHook(path.c_str(), GetSceneFilterHook(HOOK_DEM), nullptr, &document, 1), 0);
+  EXPECT_TRUE(prompts.texts.empty());
   EXPECT_FALSE(FileExists(path.c_str()));
-  EXPECT_EQ(SaveThroughHook(path.c_str(), GetSceneFilterHook(HOOK_DEM), nullptr, &document, 1), 0)
-      << "a format without a writer";
-  EXPECT_EQ(prompts.texts.size(), 1u);
 }
 
 }  // namespace

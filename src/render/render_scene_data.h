@@ -10,6 +10,7 @@
 namespace vorlan {
 
 class Material;
+class RenderMaterial;
 class MemoryPool;
 class MissingTextureList;
 struct LensLight;
@@ -50,7 +51,8 @@ struct RenderSceneData {
   int32_t lensLightCount = 0;
   RenderObject* objects = nullptr;
   int32_t objectCount = 0;
-  Material* firstMaterial = nullptr;
+  // The document's materials, or a preview's own render materials.
+  RenderMaterial* firstMaterial = nullptr;
   int32_t alphaChannel = 0;
   int32_t depthChannel = 0;
   MissingTextureList* missingTextures = nullptr;

@@ -39,7 +39,10 @@
 #include "scene/file_type.h"
 #include "scene/own_files.h"
 #include "scene/scene_object.h"
+#include "scene/key.h"
+#include "scene/sequence.h"
 #include "scene/tag.h"
+#include "scene/track.h"
 #include "scene/undo_buffer.h"
 
 namespace vorlan {
@@ -142,8 +145,6 @@ struct ExportCommand {
 constexpr ExportCommand kExports[] = {
     {40564, 1014}, {40420, 1005}, {40421, 1007}, {40538, 1010}, {40547, 1012}, {40548, 1011},
 };
-// QuickDraw 3D: its saver writes nothing yet, so it stays greyed.
-constexpr int32_t kExportsWithoutWriter[] = {40421};
 
 FileTypeHook* ExportHook(int32_t id) {
   for (const ExportCommand& e : kExports) {
@@ -463,7 +464,6 @@ void RegisterEditorCommands() {
   for (int32_t n = 0; n < int32_t(std::size(kExports)); ++n) {
     FileTypeHook* hook = ExportHook(kExports[n].id);
     bool writable = hook && hook->Save;
-    for (int32_t id : kExportsWithoutWriter) writable = writable && id != kExports[n].id;
     // A format without a writer keeps its entry greyed.
     if (writable) Add(kExports[n].id, 1, exports[n]);
   }
@@ -550,13 +550,38 @@ void PlaceNewObject(Document* document) {
   object->SetPosition(position.x, position.y, position.z);
 }
 
+namespace {
+
+// The first key picked on the object's path goes instead of the object; a
+// refused undo step passes on to the next sequence. 1 when one went.
+int32_t DeletePickedPathKey(Document* document, SceneObject* object) {
+  UndoBuffer* undo = document->GetUndoBuffer();
+  for (Track* track = object->GetFirstTrack(); track; track = track->GetNext()) {
+    if (track->GetType() != TRACK_POSITION) continue;
+    for (Sequence* sequence = track->GetFirstSequence(); sequence; sequence = sequence->GetNext()) {
+      for (Key* key = sequence->GetFirstKey(); key; key = key->GetNext()) {
+        if (!(key->GetFlags() & NODE_PICKED_PATH_KEY)) continue;
+        if (!undo->AddUndo(UNDO_KEY_KILL, key)) break;
+        key->Delete(1);
+        PostEvent(REDRAW_ALL, 2, 0);
+        return 1;
+      }
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
 int32_t DeleteSelection(Document* document, int32_t toolMode) {
   SceneObject* object = document ? document->GetActiveObject() : nullptr;
   if (!object) return 0;
   UndoBuffer* undo = document->GetUndoBuffer();
   SetMouseCursor(MOUSE_BUSY);
   int32_t done = 0;
-  if (toolMode == 3 || toolMode == 4) {
+  if ((toolMode == 1 || toolMode == 10) && DeletePickedPathKey(document, object)) {
+    done = 1;
+  } else if (toolMode == 3 || toolMode == 4) {
     if (Tag* tag = document->GetActiveTextureTag(); tag && undo->AddUndo(UNDO_TAG_KILL, tag)) {
       tag->Delete(1);
       PostEvent(ACTIVE_OBJECT_CHANGED, 0, 0);

@@ -15,7 +15,8 @@ void RegisterEditorCommands();
 // units in front of the perspective camera, else to the parallel views' centre.
 void PlaceNewObject(Document* document);
 // Deletes what the tool mode selects: points, edges or polygons of the active
-// object, its texture tag, or the object itself. 1 when something went.
+// object, its texture tag, a key picked on its path (Object and Animation
+// Path modes), or the object itself. 1 when something went.
 int32_t DeleteSelection(Document* document, int32_t toolMode);
 // Puts every top-level object under one new group, which becomes active; a
 // single object only becomes active. 1 when something changed.

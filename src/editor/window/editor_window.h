@@ -8,6 +8,7 @@
 #include "editor/window/view_draw_thread.h"
 #include "platform/gui/draw_area.h"
 #include "scene/application.h"
+#include "scene/render_settings.h"
 #include "scene/window_layouts.h"
 
 namespace vorlan {
@@ -17,6 +18,7 @@ class Document;
 class IconPalettes;
 class ManagerWindows;
 class PaletteWindow;
+class Thread;
 class Time;
 
 // Drag kinds between windows.
@@ -95,6 +97,13 @@ class EditorWindow : public DrawArea, public LayoutWindow {
   void OnDoubleClick(int32_t x, int32_t y);
   // Application events: 1 when the window redrew for it.
   int32_t OnEvent(int32_t event, int32_t p1, int32_t p2);
+
+  // Prepares a render of the document (the active one when null) on a copy of
+  // the settings: into the window's front picture with the editor render job,
+  // or into a new picture of the Output window with the picture render job.
+  // 1 when the job is ready for the caller to start, 0 when the user or a
+  // failure stopped it. batch: the batch thread that renders, which asks nothing.
+  int32_t StartRender(Document* document, RenderSettings settings, int32_t toPicture, int32_t ask, Thread* batch);
 
   // Menu checks and enabled states; an id without a command stays greyed.
   void UpdateMenus();

@@ -9,6 +9,7 @@
 #include "editor/view/view_pane_set.h"
 #include "editor/window/editor_window.h"
 #include "editor/window/manager_windows.h"
+#include "editor/window/render_control.h"
 #include "managers/browser/catalog_entry.h"
 #include "managers/material_assignment.h"
 #include "platform/gui/dialog_window.h"
@@ -166,6 +167,7 @@ int32_t EditorWindow::RunTableCommand(Document* document, int32_t id) {
 }
 
 int32_t EditorWindow::Quit() {
+  if (!StopRenderAsking(this)) return 1;
   StopEditorRenderThread(1);
   Application* application = GetApplication();
   if (!application) return 1;

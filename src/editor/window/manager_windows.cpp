@@ -2,7 +2,9 @@
 
 #include "editor/window/ctrl_key_maps.h"
 #include "editor/window/editor_window.h"
+#include "editor/window/output_window.h"
 #include "editor/window/structure_spline_menu.h"
+#include <new>
 
 namespace vorlan {
 namespace {
@@ -106,14 +108,14 @@ ManagerWindows::ManagerWindows(DialogWindow* mainWindow)
       coordinates_(385, LAYOUT_COORDINATES_MANAGER, mainWindow),
       structure_(253, LAYOUT_STRUCTURE_MANAGER, mainWindow),
       materialManager_(190, LAYOUT_MATERIAL_MANAGER, mainWindow),
-      output_(183, LAYOUT_OUTPUT_WINDOW, mainWindow),
       browser_(355, LAYOUT_BROWSER, mainWindow),
       timeControl_(356, LAYOUT_TIME_CONTROL, mainWindow),
       timeManagerLink_(mainWindow),
       timeManager_(&timeManagerLink_, GetApplication() ? &GetApplication()->layouts.timeManager : nullptr),
       timeLineLink_(mainWindow, &timeManager_),
       timeLine_(&timeLineLink_, GetApplication() ? &GetApplication()->layouts.timeLine : nullptr),
-      console_(PlacementOf(LAYOUT_CONSOLE)) {
+      console_(PlacementOf(LAYOUT_CONSOLE)),
+      output_(new (std::nothrow) OutputWindow(LAYOUT_OUTPUT_WINDOW, mainWindow)) {
   Application* application = GetApplication();
   if (!application) return;
   for (int32_t slot = LAYOUT_MAIN_WINDOW + 1; slot < kLayoutWindowCount; ++slot) {
@@ -178,7 +180,7 @@ DialogWindow* ManagerWindows::Window(int32_t slot) {
     case LAYOUT_SPACE_CONTROL: return &spaceControl_;
     case LAYOUT_BROWSER: return &browser_;
     case LAYOUT_TIME_CONTROL: return &timeControl_;
-    case LAYOUT_OUTPUT_WINDOW: return &output_;
+    case LAYOUT_OUTPUT_WINDOW: return output_.get();
     case LAYOUT_CONSOLE: return &console_;
     default: return nullptr;
   }
@@ -194,9 +196,9 @@ void ManagerWindows::CloseBeforeMainWindow() {
 }
 
 void ManagerWindows::CloseAfterMainWindow() {
-  for (DialogWindow* w : {static_cast<DialogWindow*>(&output_), static_cast<DialogWindow*>(&console_),
+  for (DialogWindow* w : {static_cast<DialogWindow*>(output_.get()), static_cast<DialogWindow*>(&console_),
                           static_cast<DialogWindow*>(&browser_), static_cast<DialogWindow*>(&timeControl_)}) {
-    w->Close();
+    if (w) w->Close();
   }
 }
 

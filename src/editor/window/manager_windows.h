@@ -4,6 +4,7 @@
 // area, keeps its placement in the stored layouts and hands every command to
 // the main window. The managers fill them in later.
 #include <cstdint>
+#include <memory>
 
 #include "animation/timeline/timeline_window.h"
 #include "animation/windows/time_manager.h"
@@ -12,6 +13,8 @@
 #include "scene/application.h"
 
 namespace vorlan {
+
+class OutputWindow;
 
 // The placement record of a window's layout slot; null for the main window's.
 WindowPlacement* ManagerPlacement(WindowLayouts* layouts, int32_t slot);
@@ -68,6 +71,7 @@ class ManagerWindows {
   int32_t Show(int32_t command);
   bool IsShownBy(int32_t command) const;
   TimeManager* GetTimeManager() { return &timeManager_; }
+  OutputWindow* GetOutputWindow() { return output_.get(); }
 
  private:
   // The Time Manager's calls into the main window.
@@ -102,12 +106,14 @@ class ManagerWindows {
 
   ManagerWindow objectManager_, spaceControl_, coordinates_;
   StructureWindow structure_;
-  ManagerWindow materialManager_, output_, browser_, timeControl_;
+  ManagerWindow materialManager_, browser_, timeControl_;
   TimeManagerLink timeManagerLink_;
   TimeManager timeManager_;
   TimeLineLink timeLineLink_;
   TimeLineWindow timeLine_;
   ConsoleManager console_;
+  // Made in the constructor: its class extends this header's ManagerWindow.
+  std::unique_ptr<OutputWindow> output_;
 };
 
 }  // namespace vorlan

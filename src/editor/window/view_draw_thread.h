@@ -12,7 +12,7 @@ class Bitmap;
 
 class Document;
 class EditorWindow;
-struct DisplaySettings;
+class DisplaySettings;
 
 class ViewDrawThread : public Thread {
  public:

@@ -680,20 +680,7 @@ void XFileWriter::WriteSingleMesh() {
 }  // namespace
 
 FileResult SaveDirectX(FileContext* context) {
-  if (!context || !context->document) return FILE_RESULT_OPEN;
-  const FileHandle file = FileOpen(context->path, FILE_WRITE, 1);
-  if (!file) return FILE_RESULT_OPEN;
-  FileResult result = FILE_RESULT_MEMORY;
-  {
-    XFileWriter writer(context, file);
-    if (writer.Allocate()) result = writer.Write();
-  }
-  // A failed save leaves the previous file as it was.
-  if (result != FILE_RESULT_OK) {
-    FileDiscard(file);
-    return result;
-  }
-  return FileClose(file) ? FILE_RESULT_OK : FILE_RESULT_WRITE;
+  return SaveTextExport<XFileWriter>(context, 1);
 }
 
 }  // namespace vorlan

@@ -6,6 +6,7 @@
 
 #include "filters/kit/grow_array.h"
 #include "platform/os/file_table.h"
+#include "scene/file_context.h"
 #include "scene/file_result.h"
 
 namespace vorlan {
@@ -35,5 +36,25 @@ class ExportTextOutput {
  private:
   int32_t flushSize_;
 };
+
+// A text export's save entry: Writer(context, file) with Allocate() and
+// Write(); the file table's mode 2 keeps an existing file unless the write
+// succeeds. 0, -1, -2 when the file cannot be created, or -8.
+template <class Writer>
+FileResult SaveTextExport(FileContext* context, int32_t userValue) {
+  if (!context || !context->document) return FILE_RESULT_OPEN;
+  const FileHandle file = FileOpen(context->path, FILE_WRITE, userValue);
+  if (!file) return FILE_RESULT_OPEN;
+  FileResult result = FILE_RESULT_MEMORY;
+  {
+    Writer writer(context, file);
+    if (writer.Allocate()) result = writer.Write();
+  }
+  if (result != FILE_RESULT_OK) {
+    FileDiscard(file);
+    return result;
+  }
+  return FileClose(file) ? FILE_RESULT_OK : FILE_RESULT_WRITE;
+}
 
 }  // namespace vorlan

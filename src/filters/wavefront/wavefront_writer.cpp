@@ -4,6 +4,7 @@
 
 #include "filters/kit/bounded_strings.h"
 #include "filters/kit/export_identifiers.h"
+#include "filters/kit/export_meshes.h"
 #include "filters/kit/export_names.h"
 #include "filters/kit/export_text_output.h"
 #include "filters/kit/grow_array.h"
@@ -31,9 +32,6 @@ namespace {
 // The buffer goes to the file once it holds this much.
 constexpr int32_t kOutputFlush = 1000;
 
-constexpr int32_t kPolygonType = 5100;
-// Types that make a polygon copy of themselves for writing.
-constexpr int32_t kMeshSourceTypes[] = {5106, 5108, 5117, 5118, 5119, 5122};
 
 class ObjWriter : public ExportTextOutput {
  public:
@@ -46,8 +44,6 @@ class ObjWriter : public ExportTextOutput {
  private:
   void PutReal(float value);
   bool AddMaterialEntries();
-  void WriteObjects(SceneObject* first);
-  void WriteObject(SceneObject* object);
   void WriteMesh(SceneObject* mesh, SceneObject* source);
   void WriteGroupNames(SceneObject* object);
   const char* MaterialEntryName(Material* material) const;
@@ -94,34 +90,13 @@ FileResult ObjWriter::Write() {
     return FILE_RESULT_MEMORY;
   }
   progressTotal_ = float(objectCount_);
-  WriteObjects(document_->GetFirstObject());
+  ForEachExportMesh(
+      document_->GetFirstObject(), context_->progress, progressTotal_, &progressCounter_,
+      [this](SceneObject* mesh, SceneObject* object) { WriteMesh(mesh, object); },
+      [this] { return error_ != FILE_RESULT_OK; });
   Flush();
   RemoveExportNames(document_);
   return error_;
-}
-
-void ObjWriter::WriteObjects(SceneObject* first) {
-  for (SceneObject* object = first; object && error_ == FILE_RESULT_OK; object = object->GetNext()) {
-    ShowProgressPercent(context_->progress, float(++progressCounter_), progressTotal_);
-    WriteObject(object);
-    WriteObjects(object->GetDown());
-  }
-}
-
-void ObjWriter::WriteObject(SceneObject* object) {
-  const int32_t type = object->GetType();
-  if (type == kPolygonType) {
-    WriteMesh(object, object);
-    return;
-  }
-  for (int32_t source : kMeshSourceTypes) {
-    if (type != source) continue;
-    SceneObject* copy = object->MakePolygonObject(object, 0, nullptr);
-    if (!copy) return;
-    WriteMesh(copy, object);
-    copy->Delete(1);
-    return;
-  }
 }
 
 // The export names of the ancestors from the first level down, then the object's.
@@ -229,20 +204,7 @@ void ObjWriter::WriteMesh(SceneObject* mesh, SceneObject* source) {
 }  // namespace
 
 FileResult SaveWavefront(FileContext* context) {
-  if (!context || !context->document) return FILE_RESULT_OPEN;
-  const FileHandle file = FileOpen(context->path, FILE_WRITE, context->mode);
-  if (!file) return FILE_RESULT_OPEN;
-  FileResult result = FILE_RESULT_MEMORY;
-  {
-    ObjWriter writer(context, file);
-    if (writer.Allocate()) result = writer.Write();
-  }
-  // A failed save leaves the previous file as it was.
-  if (result != FILE_RESULT_OK) {
-    FileDiscard(file);
-    return result;
-  }
-  return FileClose(file) ? FILE_RESULT_OK : FILE_RESULT_WRITE;
+  return SaveTextExport<ObjWriter>(context, context ? context->mode : 0);
 }
 
 }  // namespace vorlan

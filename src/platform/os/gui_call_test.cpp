@@ -7,6 +7,8 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/os/thread.h"
+
 namespace vorlan {
 namespace {
 
@@ -43,6 +45,45 @@ TEST(GuiCall, WorkersWaitForTheirCallOnTheGuiThread) {
     EXPECT_EQ(ranOnGui[i], 1);
     EXPECT_EQ(seenAfter[i], i + 1);
   }
+}
+
+// A worker whose break test the test sets, and which counts the tests.
+class StoppableWorker : public Thread {
+ public:
+  ~StoppableWorker() override { End(); }
+  int32_t TestBreak() override {
+    ++breakTests;
+    return stop.load() ? 2 : 0;
+  }
+  int32_t Main() override {
+    int32_t ran = 0;
+    const bool done = WaitOnGuiThreadUnlessStopped(this, [&] { ran = 1; });
+    answer = done ? 1 : 0;
+    return ran;
+  }
+  std::atomic<int32_t> breakTests{0};
+  std::atomic<int32_t> stop{0};
+  std::atomic<int32_t> answer{-1};
+};
+
+TEST(GuiCall, AStopBeforeTheCallBeganTakesItBack) {
+  {
+    StoppableWorker worker;
+    ASSERT_EQ(worker.Start(true, 0), 1);
+    // The worker asks its break test only while its call waits for its turn.
+    while (worker.breakTests.load() < 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    worker.stop = 1;
+    while (worker.IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The call taken back never runs, even when the GUI thread serves events now.
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(worker.Wait(), 0);
+    EXPECT_EQ(worker.answer.load(), 0);
+  }
+  StoppableWorker worker;
+  ASSERT_EQ(worker.Start(true, 0), 1);
+  while (worker.IsRunning()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  EXPECT_EQ(worker.Wait(), 1);
+  EXPECT_EQ(worker.answer.load(), 1);
 }
 
 }  // namespace

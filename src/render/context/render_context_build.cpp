@@ -215,8 +215,4 @@ void RenderContext::NumberGlowMaterials() {
   }
 }
 
-// Until the shadow-map preparation fills it, this step changes nothing and
-// answers success.
-int32_t RenderContext::BuildShadowMaps() { return 1; }
-
 }  // namespace vorlan

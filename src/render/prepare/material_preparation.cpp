@@ -40,8 +40,8 @@ int32_t LayersHaveFlags(const RenderObject& object, int32_t bits) {
   return 0;
 }
 
-void ClearMaterialMarks(Material* first) {
-  for (Material* m = first; m; m = m->GetNext()) m->usedInRender = 0;
+void ClearMaterialMarks(RenderMaterial* first) {
+  for (RenderMaterial* m = first; m; m = static_cast<RenderMaterial*>(m->GetNext())) m->usedInRender = 0;
 }
 
 void MarkTextureMaterials(TextureLayer* layers, int32_t count) {
@@ -78,7 +78,7 @@ int32_t PrepareMaterialsOf(RenderSceneData& scene, const RenderParams& params, c
     if (result) return result;
   }
   if (!testBreak() && params.freeUnusedTextures) PurgeUnusedResources();
-  for (Material* m = scene.firstMaterial; m; m = m->GetNext()) m->renderFlags = m->GetRenderFlags();
+  for (RenderMaterial* m = scene.firstMaterial; m; m = static_cast<RenderMaterial*>(m->GetNext())) m->renderFlags = m->GetRenderFlags();
   ForEachLayerArray(scene, PrepareTextureLayers);
   return testBreak() ? 6 : 0;
 }

@@ -7,7 +7,7 @@
 namespace vorlan {
 
 class DialogWindow;
-class Material;
+class RenderMaterial;
 class RenderProgress;
 struct RenderObject;
 struct RenderParams;
@@ -30,7 +30,7 @@ enum : int32_t {
 int32_t LayersHaveFlags(const RenderObject& object, int32_t bits);
 
 // Used mark 0 for every material of the list.
-void ClearMaterialMarks(Material* first);
+void ClearMaterialMarks(RenderMaterial* first);
 // The layers' materials get the used mark, a mixed material's parts as well.
 void MarkTextureMaterials(TextureLayer* layers, int32_t count);
 // Offsets, matrix, its inverse and the reciprocal lengths, once per array: an

@@ -52,7 +52,7 @@ int32_t ReconcileOptionsOf(RenderSceneData& scene, RenderParams* params, int32_t
   if (!SettleLightShadows(scene.lights, scene.lightCount, p) && p.shadowMode != 0) p.shadowMode = 1;
 
   int32_t used = 0;
-  for (Material* m = scene.firstMaterial; m; m = m->GetNext()) {
+  for (RenderMaterial* m = scene.firstMaterial; m; m = static_cast<RenderMaterial*>(m->GetNext())) {
     if (m->usedInRender == 1) used |= m->renderFlags;
   }
   bool seeThrough = (used & (RENDER_TRANSPARENT | RENDER_GENLOCK | RENDER_FOG)) != 0;
@@ -72,7 +72,7 @@ int32_t ReconcileOptionsOf(RenderSceneData& scene, RenderParams* params, int32_t
   // The pixel-footprint switch.
   if (!(used & RENDER_FOOTPRINTS)) p.surfaceFlag = 0;
   if (!p.surfaceFlag) {
-    for (Material* m = scene.firstMaterial; m; m = m->GetNext()) m->renderFlags &= ~RENDER_FOOTPRINTS;
+    for (RenderMaterial* m = scene.firstMaterial; m; m = static_cast<RenderMaterial*>(m->GetNext())) m->renderFlags &= ~RENDER_FOOTPRINTS;
   }
   if (p.width > kMaxGlowSide || p.height > kMaxGlowSide) p.glow = 0;
   if (p.width > kMaxObjectBlurSide || p.height > kMaxObjectBlurSide) p.objectMotionBlur = 0;

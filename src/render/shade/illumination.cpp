@@ -9,6 +9,7 @@
 #include "render/intersect/hit_record.h"
 #include "render/intersect/ray_queries.h"
 #include "render/intersect/transparency_at_hit.h"
+#include "render/shadow/shadow_map.h"
 
 namespace vorlan {
 namespace {
@@ -57,6 +58,19 @@ void SumIllumination(RenderContext* context, Vector* diffuse, Vector* specular, 
 }
 
 }  // namespace
+
+Vector LightTextureFilter(RenderContext* context, const RenderLight* light, const Vector& point) {
+  if (!light->layers || light->layerCount <= 0) return Vector(1.0f, 1.0f, 1.0f);
+  RenderObject& carrier = context->lightObject;
+  carrier.layers = light->layers;
+  carrier.layerCount = light->layerCount;
+  HitRecord hit;
+  hit.object = &carrier;
+  hit.point.Set(point.x, point.y, point.z);
+  hit.normal.Set(0, 1, 0);
+  Vector through;
+  return TransparencyAtHit(context, through, &hit);
+}
 
 int32_t LightContribution(Vector* colour, float* cosine, Vector* direction, const Vector* point,
                           const Vector* normal, const RenderLight* light, const float* cosIncidence,
@@ -117,21 +131,17 @@ int32_t LightContribution(Vector* colour, float* cosine, Vector* direction, cons
   }
   VectorMulReal(*colour, light->colour, f);
   if (light->layers && light->layerCount > 0 && context) {
-    RenderObject& carrier = context->lightObject;
-    carrier.layers = light->layers;
-    carrier.layerCount = light->layerCount;
-    HitRecord hit;
-    hit.object = &carrier;
-    hit.point.Set(point->x, point->y, point->z);
-    hit.normal.Set(0, 1, 0);
-    Vector through;
-    VectorMulComponents(*colour, *colour, TransparencyAtHit(context, through, &hit));
+    VectorMulComponents(*colour, *colour, LightTextureFilter(context, light, *point));
   }
   if (!(colour->x > kDarkLight || colour->y > kDarkLight || colour->z > kDarkLight)) return 0;
-  // Lights without shadow maps (soft shadows not made) cast no shadow; hard
-  // shadows trace a ray towards the light.
-  if (shadows && light->shadowType == 2) {
-    TraceShadowRay(context, light, *point, l, falloff, originElement, colour);
+  // Maps are preferred where they were made; soft shadows without maps cast
+  // none, hard shadows trace a ray towards the light.
+  if (shadows && light->shadowType != 0) {
+    if (light->shadowMaps[0]) {
+      colour->Scale(ShadowFactor(*point, light->inverseMatrix, light->spot, light->shadowMaps));
+    } else if (light->shadowType == 2) {
+      TraceShadowRay(context, light, *point, l, falloff, originElement, colour);
+    }
   }
   return 1;
 }

@@ -20,6 +20,10 @@ int32_t LightContribution(Vector* colour, float* cosine, Vector* direction, cons
                           const Vector* normal, const RenderLight* light, const float* cosIncidence,
                           int32_t shadows, int32_t originElement, RenderContext* context);
 
+// What the light's texture layers let through at the point: (1, 1, 1)
+// without layers. Overwrites the context's light object record.
+Vector LightTextureFilter(RenderContext* context, const RenderLight* light, const Vector& point);
+
 // Diffuse and specular light at the record's point for its bump_n.
 void ComputeIllumination(ShadingRecord* record, Vector* diffuse, Vector* specular, float exponent);
 // The same for the caller's point and normals; the record supplies the context only.

@@ -1,13 +1,320 @@
 #include "render/shadow/shadow_map.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "objects/camera_object.h"
+#include "platform/bitmaps/bitmap.h"
+#include "platform/gui/dialog_window.h"
 #include "platform/os/memory.h"
+#include "render/convert/render_object.h"
+#include "render/convert/texture_layer.h"
+#include "render/shadow/sphere_tessellation.h"
+#include "scene/debug_flags.h"
+#include "scene/material.h"
 
 namespace vorlan {
+namespace {
+
+constexpr int32_t kDepthBufferTag = 11001;
+constexpr int32_t kPointBufferTag = 11003;
+constexpr int32_t kSmallestMap = 128;
+constexpr int32_t kLargestMap = 1024;
+constexpr int32_t kShadowSphereSegments = 40;
+constexpr int32_t kTransparencyChannel = 2;
+// Screen coordinates beyond this cannot be truncated to texels safely; a
+// polygon reaching them came from a damaged matrix.
+constexpr float kLargestCoordinate = 1048576.0f;
+
+bool Usable(const Vector& p) {
+  return std::fabs(p.x) < kLargestCoordinate && std::fabs(p.y) < kLargestCoordinate && std::isfinite(p.z);
+}
+
+// A mostly transparent last layer lets the light through entirely.
+bool LetsLightThrough(const RenderObject& object) {
+  if (!object.layers || object.layerCount <= 0) return false;
+  // The array holds the texture tags last first.
+  RenderMaterial* material = object.layers[0].material;
+  if (!material) return false;
+  Vector c;
+  material->GetChannelColor(&c, kTransparencyChannel);
+  return (c.x + c.y + c.z) / 3.0f > 0.5f;
+}
+
+}  // namespace
 
 void* ShadowMap::operator new(size_t size, int32_t tag) noexcept { return MemAlloc(static_cast<int32_t>(size), tag); }
 
 void ShadowMap::operator delete(void* block) noexcept { MemFree(block); }
 
 void ShadowMap::operator delete(void* block, int32_t) noexcept { MemFree(block); }
+
+ShadowMap::ShadowMap() = default;
+
+void ShadowMap::Free() { MemFreePtr(&depthBuffer); }
+
+int32_t ShadowMap::Init(const Matrix& lightMatrix, float focal, int32_t size, int32_t radius, float mapBias,
+                        int32_t cube) {
+  Free();
+  size = std::clamp(size, kSmallestMap, kLargestMap);
+  width = height = size;
+  bias = mapBias > 0.0f ? std::min(mapBias, 0.5f) : 0.0f;
+  filterRadius = std::clamp(radius, 1, 4);
+  const int32_t side = 2 * filterRadius + 1;
+  filterNormaliser = float(side * side * 4);
+  border = cube ? kCubeBorder : 0;
+  const int32_t film = cube ? size - 11 : size;
+
+  CameraInfo info;
+  info.SetProjection(PROJECTION_CENTRAL);
+  info.SetFocal(focal);
+  camera.SetCamera(&info, lightMatrix, 0, 0, film, film, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1);
+  camera.SetViewRect(-border, -border, size - border - 1, size - border - 1);
+
+  depthBuffer = static_cast<float*>(MemAllocRaw(size * size * int32_t(sizeof(float)), kDepthBufferTag));
+  if (!depthBuffer) return 0;
+  std::fill(depthBuffer, depthBuffer + size * size, kEmptyDepth);
+  return 1;
+}
+
+void ShadowMap::DrawObject(const RenderObject* object) {
+  if (!depthBuffer || !object || (object->kind != RENDER_SPHERE && object->kind != RENDER_MESH)) return;
+  if (LetsLightThrough(*object)) return;
+  int32_t crossesBorder = 0;
+  int32_t crossesCamera = 0;
+  if (!camera.IsBoxVisible(object->centre, object->halfSize, Matrix(), &crossesBorder, &crossesCamera)) return;
+
+  RenderObject sphere{};
+  const RenderObject* mesh = object;
+  if (object->kind == RENDER_SPHERE) {
+    if (!TessellateSphere(&sphere, object->centre.x, object->centre.y, object->centre.z, object->halfSize.x,
+                          kShadowSphereSegments)) {
+      return;
+    }
+    mesh = &sphere;
+  }
+  auto* points = mesh->pointCount > 0 && mesh->points
+                     ? static_cast<Vector*>(MemAllocBlock(mesh->pointCount * int32_t(sizeof(Vector)), kPointBufferTag))
+                     : nullptr;
+  if (points) {
+    camera.PointsToCamera(Matrix(), mesh->points, points, mesh->pointCount);
+    const int32_t faceCount = mesh->triangleCount + mesh->quadrangleCount;
+    for (int32_t f = 0; f < faceCount; ++f) {
+      int32_t corners[4];
+      int32_t n = 3;
+      if (f < mesh->triangleCount) {
+        const Triangle& t = mesh->triangles[f];
+        corners[0] = t.a, corners[1] = t.b, corners[2] = t.c;
+      } else {
+        const Quadrangle& q = mesh->quadrangles[f - mesh->triangleCount];
+        corners[0] = q.a, corners[1] = q.b, corners[2] = q.c, corners[3] = q.d;
+        n = 4;
+      }
+      Vector polygon[ViewProjection::kClipCapacity];
+      bool valid = true;
+      for (int32_t i = 0; i < n; ++i) {
+        valid = valid && corners[i] >= 0 && corners[i] < mesh->pointCount;
+        if (valid) polygon[i] = points[corners[i]];
+      }
+      if (!valid) continue;
+      if (crossesCamera) camera.ClipPolygonNear(n, polygon, nullptr, &n);
+      for (int32_t i = 0; i < n; ++i) {
+        Vector s;
+        camera.CameraToScreen(&s, polygon[i].x, polygon[i].y, polygon[i].z, 0);
+        polygon[i] = Vector(s.x, s.y, StoredDepth(polygon[i].z));
+      }
+      if (crossesBorder) camera.ClipPolygonToView(n, polygon, nullptr, &n);
+      for (int32_t i = 0; i < n; ++i) {
+        polygon[i].x += float(border);
+        polygon[i].y += float(border);
+      }
+      FillPolygon(n, polygon);
+    }
+    MemFreeBlock(&points);
+  }
+  if (mesh == &sphere) {
+    MemFreeBlock(&sphere.points);
+    MemFreeBlock(&sphere.triangles);
+    MemFreeBlock(&sphere.quadrangles);
+  }
+}
+
+void ShadowMap::FillPolygon(int32_t count, const Vector* points) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (!Usable(points[i])) return;
+  }
+  for (int32_t i = 1; i + 1 < count; ++i) {
+    Vector corners[3] = {points[0], points[i], points[i + 1]};
+    for (Vector& c : corners) {
+      c.x = std::trunc(c.x);
+      c.y = std::trunc(c.y);
+    }
+    FillTriangle(&corners[0], &corners[1], &corners[2]);
+  }
+}
+
+void ShadowMap::SortTriangleByY(const Vector** c) {
+  if (c[1]->y < c[0]->y) std::swap(c[0], c[1]);
+  if (c[2]->y < c[1]->y) std::swap(c[1], c[2]);
+  if (c[1]->y < c[0]->y) std::swap(c[0], c[1]);
+}
+
+void ShadowMap::FillTriangle(const Vector* a, const Vector* b, const Vector* c) {
+  const Vector* corners[3] = {a, b, c};
+  SortTriangleByY(corners);
+  const Vector& top = *corners[0];
+  const Vector& middle = *corners[1];
+  const Vector& bottom = *corners[2];
+  const int32_t y0 = int32_t(top.y);
+  const int32_t y1 = int32_t(middle.y);
+  const int32_t y2 = int32_t(bottom.y);
+  if (y0 == y2) return;
+  // A half of a single row is skipped: flat tops and one-row lower halves
+  // lose that row.
+  if (y1 != y0) FillHalf(y0, y1, top, bottom, top, middle, y0, y0);
+  if (y1 + 1 < y2) FillHalf(y1 + 1, y2, top, bottom, middle, bottom, y0, y1 + 1);
+}
+
+// Rows firstRow..lastRow between the long edge (top to bottom corner) and a
+// short edge that starts on shortFirstRow and reaches its end on lastRow.
+void ShadowMap::FillHalf(int32_t firstRow, int32_t lastRow, const Vector& longFrom, const Vector& longTo,
+                         const Vector& shortFrom, const Vector& shortTo, int32_t longFirstRow,
+                         int32_t shortFirstRow) {
+  const int64_t longRows = int64_t(longTo.y) - longFirstRow;
+  const int64_t shortRows = int64_t(lastRow) - shortFirstRow;
+  const int64_t longX = int64_t(longFrom.x) * 256;
+  const int64_t longDx = (int64_t(longTo.x) - int64_t(longFrom.x)) * 256;
+  const int64_t shortX = int64_t(shortFrom.x) * 256;
+  const int64_t shortDx = (int64_t(shortTo.x) - int64_t(shortFrom.x)) * 256;
+  const int32_t from = std::max(firstRow, 0);
+  const int32_t to = std::min(lastRow, height - 1);
+  for (int32_t row = from; row <= to; ++row) {
+    const int64_t li = row - longFirstRow;
+    const int64_t si = row - shortFirstRow;
+    const int32_t xl = int32_t(longX + longDx * li / longRows);
+    const float dl = longFrom.z + (longTo.z - longFrom.z) * float(li) / float(longRows);
+    int32_t xs = int32_t(shortX);
+    float ds = shortFrom.z;
+    if (shortRows > 0) {
+      xs = int32_t(shortX + shortDx * si / shortRows);
+      ds += (shortTo.z - shortFrom.z) * float(si) / float(shortRows);
+    }
+    if (xl <= xs) {
+      FillSpan(row, xl, xs, dl, ds);
+    } else {
+      FillSpan(row, xs, xl, ds, dl);
+    }
+  }
+}
+
+void ShadowMap::FillSpan(int32_t row, int32_t x0, int32_t x1, float d0, float d1) {
+  const int32_t c0 = x0 >> 8;
+  const int32_t c1 = x1 >> 8;
+  if (c0 == c1 || row < 0 || row >= height || !depthBuffer) return;
+  const float step = (d1 - d0) / float(c1 - c0);
+  float* line = depthBuffer + int64_t(row) * width;
+  const int32_t from = std::max(c0, 0);
+  const int32_t to = std::min(c1, width - 1);
+  for (int32_t column = from; column <= to; ++column) {
+    const float d = d0 + step * float(column - c0);
+    if (d < line[column]) line[column] = d;
+  }
+}
+
+void ShadowMap::Finish(Bitmap* output, DialogWindow* window) {
+  if (!depthBuffer) return;
+  const int32_t count = width * height;
+  if (std::all_of(depthBuffer, depthBuffer + count, [](float d) { return d == kEmptyDepth; })) {
+    Free();
+    return;
+  }
+  if ((DebugFlags.load() & 1) && output) DrawDebugPicture(output, window);
+  BuildFilterMasks();
+}
+
+void ShadowMap::DrawDebugPicture(Bitmap* output, DialogWindow* window) const {
+  float lowest = kEmptyDepth;
+  float highest = -kEmptyDepth;
+  for (int32_t i = 0; i < width * height; ++i) {
+    const float d = depthBuffer[i];
+    if (d == kEmptyDepth) continue;
+    lowest = std::min(lowest, d);
+    highest = std::max(highest, d);
+  }
+  const float unit = std::max(highest - lowest, 0.001f) / 255.0f;
+  const int32_t rows = std::min(height, output->height);
+  const int32_t columns = std::min(width, output->width);
+  for (int32_t y = 0; y < rows; ++y) {
+    for (int32_t x = 0; x < columns; ++x) {
+      // Empty texels lie far above the range and show at the top level.
+      const float level = (depthBuffer[y * width + x] - lowest) / unit;
+      output->SetPixel(x, y, int32_t(std::clamp(level, 0.0f, 255.0f)), 0, 0);
+    }
+    if (window) SendRedrawPart(window, y);
+  }
+}
+
+// Bit k of cell (x, y) marks the window of the filter radius centred on the
+// neighbour (k mod 3 - 1, k div 3 - 1) of the looked-up texel.
+void ShadowMap::BuildFilterMasks() {
+  const int32_t r = filterRadius;
+  for (int32_t y = 0; y < kMaskCells; ++y) {
+    for (int32_t x = 0; x < kMaskCells; ++x) {
+      int32_t mask = 0;
+      for (int32_t k = 0; k < 9; ++k) {
+        if (std::abs(x - (r + k % 3)) <= r && std::abs(y - (r + k / 3)) <= r) mask |= 1 << k;
+      }
+      filterMask[y][x] = mask;
+    }
+  }
+}
+
+float ShadowMap::Lookup(float x, float y, float depth) const {
+  if (!depthBuffer) return 1.0f;
+  const double px = double(x) + border;
+  const double py = double(y) + border;
+  const int32_t reach = filterRadius + 1;
+  // A point whose window misses the map (or is no number) is not occluded.
+  if (!(px > -reach - 1 && px < width + reach && py > -reach - 1 && py < height + reach)) return 1.0f;
+  const int32_t ix = int32_t(px);
+  const int32_t iy = int32_t(py);
+  const int32_t left = ix - reach;
+  const int32_t top = iy - reach;
+  int32_t counts[9] = {};
+  bool occluded = false;
+  for (int32_t row = std::max(top, 0); row <= std::min(iy + reach, height - 1); ++row) {
+    const float* line = depthBuffer + int64_t(row) * width;
+    for (int32_t column = std::max(left, 0); column <= std::min(ix + reach, width - 1); ++column) {
+      if (!(line[column] <= depth)) continue;
+      occluded = true;
+      const int32_t mask = filterMask[row - top][column - left];
+      for (int32_t k = 0; k < 9; ++k) counts[k] += (mask >> k) & 1;
+    }
+  }
+  if (!occluded) return 1.0f;
+  const double fx = px - ix;
+  const double fy = py - iy;
+  const double s = (1 - fx) * (1 - fy) * counts[0] + fx * (1 - fy) * counts[2] + (1 - fx) * fy * counts[6] +
+                   fx * fy * counts[8] + (1 - fy) * counts[1] + (1 - fx) * counts[3] + fy * counts[7] +
+                   fx * counts[5] + counts[4];
+  return float(std::clamp(1.0 - s / filterNormaliser, 0.0, 1.0));
+}
+
+float ShadowMap::LookupCoarse(float x, float y, float depth) const {
+  if (!depthBuffer) return 1.0f;
+  const double px = double(x) + border;
+  const double py = double(y) + border;
+  if (!(px > -3 && px < width + 3 && py > -3 && py < height + 3)) return 1.0f;
+  const int32_t ix = int32_t(px);
+  const int32_t iy = int32_t(py);
+  int32_t count = 0;
+  for (int32_t row = std::max(iy - 2, 0); row <= std::min(iy + 2, height - 1); ++row) {
+    const float* line = depthBuffer + int64_t(row) * width;
+    for (int32_t column = std::max(ix - 2, 0); column <= std::min(ix + 2, width - 1); ++column) {
+      count += line[column] <= depth ? 1 : 0;
+    }
+  }
+  return 1.0f - 0.04f * float(count);
+}
 
 }  // namespace vorlan

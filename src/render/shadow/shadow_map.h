@@ -1,19 +1,33 @@
 #pragma once
 // A light's depth map for soft shadows, seen through one of up to six light
 // cameras. Maps live outside the frame pool (tracked memory); the first
-// context frees them.
+// context frees them. Built before the workers start, then only read.
 #include <cstddef>
 #include <cstdint>
 
+#include "objects/view_projection.h"
+#include "platform/math/matrix.h"
+#include "platform/math/vector.h"
+
 namespace vorlan {
+
+class Bitmap;
+class DialogWindow;
+struct RenderObject;
 
 class ShadowMap {
  public:
   // The maps a light can have: a spot's one, a point light's six cube faces.
   static constexpr int32_t kMapsPerLight = 6;
+  // What a texel holds before anything is drawn into it.
+  static constexpr float kEmptyDepth = 1e10f;
+  // Room around a cube face's film, so the filter window of a point on the
+  // face's edge still lies inside the map.
+  static constexpr int32_t kCubeBorder = 7;
+  static constexpr int32_t kMaskCells = 16;
 
-  ShadowMap() = default;
-  virtual ~ShadowMap() = default;
+  ShadowMap();
+  virtual ~ShadowMap() { Free(); }
   ShadowMap(const ShadowMap&) = delete;
   ShadowMap& operator=(const ShadowMap&) = delete;
 
@@ -21,6 +35,61 @@ class ShadowMap {
   static void* operator new(size_t size, int32_t tag) noexcept;
   static void operator delete(void* block) noexcept;
   static void operator delete(void* block, int32_t tag) noexcept;
+
+  // The depth a light camera's z is stored as: smaller is nearer the light.
+  static float StoredDepth(float z) { return -10000000.0f / (z + 1.0f); }
+
+  void Free();
+  // 1, or 0 when the depth buffer cannot be allocated. Size, radius and bias
+  // are limited to what the map handles.
+  int32_t Init(const Matrix& lightMatrix, float focal, int32_t size, int32_t filterRadius, float bias,
+               int32_t cube);
+  // Spheres and meshes only; an object the map cannot take is skipped.
+  void DrawObject(const RenderObject* object);
+  // Points hold map x, y (truncated to texels) and stored depth.
+  void FillPolygon(int32_t count, const Vector* points);
+  void FillTriangle(const Vector* a, const Vector* b, const Vector* c);
+  // x0, x1 in 24.8 fixed point; each texel keeps the nearer depth.
+  void FillSpan(int32_t row, int32_t x0, int32_t x1, float d0, float d1);
+  static void SortTriangleByY(const Vector** corners);
+  // Drops the depths of an empty map, shows the map when the debug flag asks
+  // for it, and builds the filter masks.
+  void Finish(Bitmap* output, DialogWindow* window);
+  // Light camera screen position and stored depth: 0 in shadow .. 1 fully lit.
+  float Lookup(float x, float y, float depth) const;
+  float LookupCoarse(float x, float y, float depth) const;
+
+  int32_t width = 256;
+  int32_t height = 256;
+  int32_t filterMask[kMaskCells][kMaskCells] = {};
+  float* depthBuffer = nullptr;  // null when the map is empty
+  int32_t border = 0;
+  int32_t filterRadius = 2;
+  float filterNormaliser = 100.0f;
+  float bias = 0.05f;
+  ViewProjection camera;
+
+ private:
+  void FillHalf(int32_t firstRow, int32_t lastRow, const Vector& longFrom, const Vector& longTo,
+                const Vector& shortFrom, const Vector& shortTo, int32_t longFirstRow, int32_t shortFirstRow);
+  void BuildFilterMasks();
+  void DrawDebugPicture(Bitmap* output, DialogWindow* window) const;
 };
+
+// The texels along a side of a light's map for its map-size byte.
+int32_t ShadowMapSize(uint8_t sizeByte);
+
+// The faces of the cube around a point light, numbered as the maps' slots.
+// The light's frame turned towards a face: offset kept.
+Matrix CubeFaceMatrix(int32_t face, const Matrix& light);
+// The face a light-space direction falls on (face 0 with the point unchanged
+// for a spot) and the point in that face's camera coordinates.
+int32_t CubeFaceOf(const Vector& p, int32_t spot, Vector* faceCoordinates);
+
+// The filtered light factor of the maps at a world point: 0 .. 1.
+float ShadowFactor(const Vector& point, const Matrix& inverseLightMatrix, int32_t spot,
+                   ShadowMap* const* slots);
+// The coarse factor for a light-space point of a visible-light sample.
+float VisibleLightShadow(const Vector& lightPoint, int32_t spot, ShadowMap* const* slots);
 
 }  // namespace vorlan

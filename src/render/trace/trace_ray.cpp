@@ -13,6 +13,7 @@
 #include "render/intersect/ray_queries.h"
 #include "render/prepare/face_normals.h"
 #include "render/shade/shade_hit.h"
+#include "render/shade/visible_light.h"
 #include "render/trace/trace_colours.h"
 #include "scene/material.h"
 
@@ -22,20 +23,13 @@ namespace {
 // Far limit of the visible light along a ray that hits nothing.
 constexpr float kOpenRayDistance = 1000000.0f;
 
-// The light that visible lights scatter towards the eye along the ray, and how
-// much their dust dims what lies behind; none until visible lights are drawn.
-void VisibleLightAlong(RenderContext*, Ray*, float, Vector* scattered, Vector* transmittance) {
-  *scattered = Vector();
-  *transmittance = Vector(1.0f, 1.0f, 1.0f);
-}
-
 // Visible light over the distance, with its effect on the sample's alpha.
-void ApplyVisibleLight(RenderContext* context, Ray* ray, float distance, int32_t planesOnly, int32_t sampleFlag,
-                       Vector* scattered, Vector* transmittance) {
+void ApplyVisibleLight(RenderContext* context, Ray* ray, int32_t level, float distance, int32_t planesOnly,
+                       int32_t sampleFlag, Vector* scattered, Vector* transmittance) {
   *scattered = Vector();
   *transmittance = Vector(1.0f, 1.0f, 1.0f);
   if (context->scene.visibleCount <= 0 || planesOnly) return;
-  VisibleLightAlong(context, ray, distance, scattered, transmittance);
+  AddVisibleLight(context, scattered, level, distance, nullptr, ray, transmittance);
   if (!context->scene.alphaChannel || !sampleFlag) return;
   const float f = 1.0f - Mean(*scattered);
   context->sampleTransparency = f <= 0.0f ? 0.0f : context->sampleTransparency * f;
@@ -166,12 +160,12 @@ Vector& TraceRay(RenderContext* context, Vector& out, Ray* ray, int32_t level, i
   if (!found) {
     Vector backdrop;
     Background(context, backdrop, ray, level, sampleFlag);
-    ApplyVisibleLight(context, ray, kOpenRayDistance, planesOnly, sampleFlag, &scattered, &transmittance);
+    ApplyVisibleLight(context, ray, level, kOpenRayDistance, planesOnly, sampleFlag, &scattered, &transmittance);
     return Finish(out, transmittance, backdrop, scattered);
   }
 
   RenderObject* object = hit.object;
-  ApplyVisibleLight(context, ray, float(distance), planesOnly, sampleFlag, &scattered, &transmittance);
+  ApplyVisibleLight(context, ray, level, float(distance), planesOnly, sampleFlag, &scattered, &transmittance);
   if (scene.fogOn && distance >= scene.fogDistance && transmittance.x == 1.0f && transmittance.y == 1.0f &&
       transmittance.z == 1.0f) {
     out = Vector(scene.fogColour.x + scattered.x, scene.fogColour.y + scattered.y, scene.fogColour.z + scattered.z);

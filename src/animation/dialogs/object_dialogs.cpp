@@ -1,0 +1,93 @@
+#include "animation/dialogs/object_dialogs.h"
+
+#include "platform/os/text.h"
+#include "scene/application.h"
+#include "scene/document.h"
+#include "scene/name_fields.h"
+
+namespace vorlan {
+namespace {
+
+constexpr int32_t kSearchItem = 1146;
+constexpr int32_t kMatchItem = 1006;
+constexpr int32_t kPointItems[3] = {1029, 106, 1134};
+constexpr int32_t kCompareWithin = 5;  // [a, b]
+constexpr double kPointLimit = 10000000.0;
+
+// The dialog edits the caller's block in place; Cancel restores the backup.
+int32_t BindBlock(ValueDialog* dialog, void* block, int32_t size, const Document* document) {
+  const int32_t fps = document ? document->GetFps() : 0;
+  Application* application = GetApplication();
+  return dialog->SetData(block, size, document ? &fps : nullptr,
+                         application ? &application->preferences.units : nullptr, true);
+}
+
+}  // namespace
+
+int32_t ObjectNameDialog::Bind(char* name, const Document* document) {
+  name_ = name;
+  return BindBlock(this, name, kNameFieldLength, document);
+}
+
+void ObjectNameDialog::ShowMatch(const char* text) {
+  // The field takes the match's spelling; the text typed stays as it is.
+  char match[kNameFieldLength];
+  StrCopyBounded(match, text, kNameFieldLength);
+  SetObjectNameField(this, kMatchItem, match);
+}
+
+int32_t ObjectNameDialog::InitValues() {
+  SetString(kSearchItem, name_);
+  ShowMatch(name_);
+  return 1;
+}
+
+int32_t ObjectNameDialog::EditChanged(int32_t id) {
+  if (id != kSearchItem) return 1;
+  char text[kNameFieldLength] = {};
+  GetString(kSearchItem, text, kNameFieldLength);
+  ShowMatch(text);
+  return 1;
+}
+
+int32_t ObjectNameDialog::OnCommand(int32_t id) {
+  if (id == 1) GetObjectNameField(this, kMatchItem, kSearchItem, name_);
+  return 1;
+}
+
+int32_t AlignToPointDialog::Bind(Vector* point, const Document* document) {
+  point_ = point;
+  return BindBlock(this, point, int32_t(sizeof(Vector)), document);
+}
+
+int32_t AlignToPointDialog::InitValues() {
+  SetMeterVector(kPointItems[0], kPointItems[1], kPointItems[2], *point_);
+  return 1;
+}
+
+// The fields show lengths in the user's unit, so they are read back as lengths.
+int32_t AlignToPointDialog::OnCommand(int32_t id) {
+  if (id == 1) {
+    CheckMeterVector(kPointItems[0], kPointItems[1], kPointItems[2], point_, kCompareWithin, -kPointLimit,
+                     kPointLimit);
+  }
+  return 1;
+}
+
+int32_t RunObjectNameDialog(Document* document, DialogWindow* parent, char* name) {
+  if (!name) return 0;
+  ObjectNameDialog dialog;
+  if (!dialog.Bind(name, document)) return 0;
+  dialog.OpenModal(parent);
+  return dialog.IsOk();
+}
+
+int32_t RunAlignToPointDialog(Document* document, DialogWindow* parent, Vector* point) {
+  if (!point) return 0;
+  AlignToPointDialog dialog;
+  if (!dialog.Bind(point, document)) return 0;
+  dialog.OpenModal(parent);
+  return dialog.IsOk();
+}
+
+}  // namespace vorlan

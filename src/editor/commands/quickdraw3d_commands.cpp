@@ -1,0 +1,15 @@
+#include "editor/commands/quickdraw3d_commands.h"
+
+#include "editor/command_table.h"
+#include "filters/quickdraw3d/quickdraw3d_options_dialog.h"
+
+namespace vorlan {
+
+void RegisterQuickDraw3DCommands() {
+  CommandEntry preferences;
+  preferences.id = kCommandQuickDraw3DPreferences;
+  preferences.handler = CmdQuickDraw3DPreferences;
+  AddCommand(preferences);
+}
+
+}  // namespace vorlan

@@ -1,0 +1,185 @@
+// Render starts from the main window: picture sizes, the question before a
+// running picture render loses its picture, and renders into the view.
+#include <atomic>
+#include <thread>
+
+#include "animation/windows/time_manager.h"
+#include "editor/window/main_window_commands_test_support.h"
+#include "platform/os/res_string.h"
+#include "render/render_test_support.h"
+
+namespace vorlan::testing {
+namespace {
+
+// A frame loop that renders until it is released or told to stop.
+std::atomic<int32_t> releaseFrames{0};
+std::atomic<int32_t> framesEntered{0};
+int32_t HoldingFrames(RenderJob* job) {
+  ++framesEntered;
+  while (!releaseFrames.load() && !job->breakThread->TestBreak()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return RENDER_FINISHED;
+}
+
+class RenderControlTest : public MainWindowCommandTest {
+ protected:
+  void SetUp() override {
+    MainWindowCommandTest::SetUp();
+    releaseFrames = 0;
+    framesEntered = 0;
+  }
+  RenderStages Stages() {
+    RenderStages stages;
+    stages.bindEditorPane = GetRenderStages().bindEditorPane;
+    stages.renderFrames = &HoldingFrames;
+    return stages;
+  }
+};
+
+TEST_F(RenderControlTest, PictureRenderSizesFollowTheSettings) {
+  StagesScope scope(Stages());
+  struct Case {
+    int32_t preset, width, height, film, fields;
+    float aspectX, aspectY;
+    int32_t wantWidth, wantHeight;
+  } cases[] = {
+      {0, 100, 100, 0, 0, 4, 3, kWidth, kHeight},  // "As Editor": the window's size
+      {3, 640, 480, 1, 0, 16, 9, 640, 360},        // film format 16 : 9
+      {3, 320, 241, 0, 1, 4, 3, 320, 242},         // fields need an even height
+      {3, 320, 240, 0, 1, 4, 3, 320, 240},
+  };
+  for (const Case& c : cases) {
+    RenderSettings settings;
+    settings.resolutionPreset = c.preset;
+    settings.width = c.width;
+    settings.height = c.height;
+    settings.filmFormat = c.film;
+    settings.fieldRendering = c.fields;
+    settings.filmAspectX = c.aspectX;
+    settings.filmAspectY = c.aspectY;
+    ASSERT_EQ(window.StartRender(document, settings, 1, 0, nullptr), 1) << c.wantHeight;
+    Bitmap* picture = Output()->GetPicture();
+    EXPECT_EQ(picture->width, c.wantWidth);
+    EXPECT_EQ(picture->height, c.wantHeight);
+    EXPECT_EQ(picture->depth, 24);
+    EXPECT_TRUE(Output()->IsOpen());
+    // The job sees the picture's own proportions.
+    const RenderJob* job = GetPictureRenderJob();
+    EXPECT_EQ(job->port, picture);
+    EXPECT_EQ(job->settings.width, c.wantWidth);
+    EXPECT_FLOAT_EQ(job->settings.filmAspectX / job->settings.filmAspectY, float(c.wantWidth) / float(c.wantHeight));
+    GetPictureRenderJob()->document.FreeContents();
+  }
+}
+
+TEST_F(RenderControlTest, ASecondPictureRenderAsksBeforeItReplacesThePicture) {
+  StagesScope scope(Stages());
+  document->GetRenderSettings()->width = 64;
+  document->GetRenderSettings()->height = 48;
+  ASSERT_EQ(RenderToPictureWindow(&window), 1);
+  RenderJob* job = GetPictureRenderJob();
+  while (!framesEntered.load()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  ASSERT_TRUE(job->IsRunning());
+  EXPECT_EQ(GetRenderThread(), job);
+  Bitmap* picture = Output()->GetPicture();
+  const uint8_t* pixels = picture->pixels;
+
+  RenderSettings other;
+  other.width = 32;
+  other.height = 16;
+  {
+    ScriptedPrompts prompts({ANSWER_NO});
+    EXPECT_EQ(window.StartRender(document, other, 1, 1, nullptr), 0);
+    ASSERT_EQ(prompts.texts.size(), 1u);
+    EXPECT_EQ(prompts.texts[0], GetResString(6301));
+  }
+  // No leaves the running render and the picture it draws into alone.
+  EXPECT_TRUE(job->IsRunning());
+  EXPECT_EQ(picture->pixels, pixels);
+  EXPECT_EQ(picture->width, 64);
+  {
+    ScriptedPrompts prompts({ANSWER_YES});
+    EXPECT_EQ(window.StartRender(document, other, 1, 1, nullptr), 1);
+    EXPECT_EQ(prompts.texts.size(), 1u);
+  }
+  EXPECT_FALSE(job->IsRunning());
+  EXPECT_EQ(picture->width, 32);
+  EXPECT_EQ(picture->height, 16);
+  job->document.FreeContents();
+}
+
+TEST_F(RenderControlTest, RendersIntoThePaneOrRegionTheUserChose) {
+  StagesScope scope(Stages());
+  TimeManager* timeManager = managers->GetTimeManager();
+  ASSERT_NE(timeManager->Open(), nullptr);
+  RenderJob* job = GetEditorRenderJob();
+  EditorViewState* state = document->GetViewState();
+  state->paneLayout = ViewPaneSet::kFourPanes;
+  window.RedrawViews(0, 0, 0);
+  const ViewDrawPane& front = Pane(0);
+  const ViewDrawPane& top = Pane(2);
+  ASSERT_GT(front.left, 0);
+  ASSERT_GT(front.top, 0);
+
+  // A click between the panes cancels: nothing is prepared.
+  window.clickPending = 1;
+  window.clickX = front.left - 1;
+  window.clickY = front.top + 10;
+  EXPECT_EQ(window.Command(40181), 1);
+  EXPECT_EQ(job->region[0], -1);
+  EXPECT_FALSE(job->IsRunning());
+
+  // A click in the top pane renders it whole, at its own size; playback stops.
+  timeManager->SetPlaying(1);
+  window.clickPending = 1;
+  window.clickX = top.left + 5;
+  window.clickY = top.top + 5;
+  EXPECT_EQ(window.Command(40181), 1);
+  job->Wait();
+  EXPECT_EQ(timeManager->IsPlaying(), 0);
+  const int32_t whole[6] = {top.left, top.top, top.left, top.top, top.right, top.bottom};
+  for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(job->region[i], whole[i]) << i;
+  EXPECT_EQ(job->settings.width, top.right - top.left + 1);
+  EXPECT_EQ(job->settings.height, top.bottom - top.top + 1);
+  EXPECT_EQ(job->viewProjection.left, top.left);
+  EXPECT_EQ(job->viewProjection.bottom, top.bottom);
+
+  // A region: the band within the pane; one of zero width or height starts nothing.
+  struct Band {
+    int32_t width, height;
+    bool renders;
+  } bands[] = {{0, 20, false}, {30, 0, false}, {30, 20, true}};
+  for (const Band& b : bands) {
+    job->SetViewRegion(-1, -1, -1, -1, -1, -1);
+    window.bandX = front.left + 10;
+    window.bandY = front.top + 10;
+    window.bandWidth = b.width;
+    window.bandHeight = b.height;
+    EXPECT_EQ(window.Command(40183), 1);
+    job->Wait();
+    EXPECT_EQ(job->region[0], b.renders ? front.left : -1) << b.width << "x" << b.height;
+    if (b.renders) {
+      const int32_t want[6] = {front.left, front.top, front.left + 10, front.top + 10, front.left + 40, front.top + 30};
+      for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(job->region[i], want[i]) << i;
+      EXPECT_EQ(job->settings.width, front.right - front.left + 1);
+    }
+  }
+  timeManager->Close();
+}
+
+TEST_F(RenderControlTest, ARenderIntoTheViewSwitchesOpenGlOffUntilItsEndEvent) {
+  StagesScope scope(Stages());
+  document->GetViewState()->paneLayout = 0;
+  window.gl = 1;
+  InitEventList();
+  EXPECT_EQ(window.Command(40181), 1);
+  GetEditorRenderJob()->Wait();
+  EXPECT_EQ(window.gl, 0);
+  EXPECT_EQ(GetApplication()->preferences.savedOpenGL, 1);
+  ASSERT_TRUE(EventPending(kEditorRenderDoneEvent));
+  EXPECT_EQ(window.EventHook(kEditorRenderDoneEvent, 0, 0), 1);
+  EXPECT_EQ(window.gl, 1);
+  EXPECT_EQ(window.glCalls, (std::vector<std::string>{"0,0", "1,0"}));
+}
+
+}  // namespace
+}  // namespace vorlan::testing

@@ -1,0 +1,137 @@
+// The walkthrough: steering by pointer, keys and buttons, and the camera back
+// in its place afterwards without any trace in the document.
+#include <cmath>
+
+#include "editor/window/main_window_commands_test_support.h"
+#include "editor/window/walkthrough.h"
+#include "platform/gui/virtual_keys.h"
+#include "scene/editor_view_state.h"
+
+namespace vorlan::testing {
+namespace {
+
+class WalkthroughTest : public MainWindowCommandTest {
+ protected:
+  void SetUp() override {
+    MainWindowCommandTest::SetUp();
+    camera = document->GetActiveCamera();
+    ASSERT_NE(camera, nullptr);
+    camera->SetPosition(10, 20, -500);
+    camera->SetRotation(0.3f, -0.2f, 0.1f);
+    window.RedrawViews(0, 0, 0);
+    window.beforeStep = [this] {
+      positions.push_back(camera->GetPosition());
+      rotations.push_back(camera->GetRotation());
+    };
+  }
+  Matrix CameraMatrix() {
+    Matrix m;
+    Pane(ViewPaneSet::kCameraPane).GetCameraMatrix(&m);
+    return m;
+  }
+  // Runs the command over the steps and checks that nothing of it stays.
+  void Walk(const std::vector<WalkStep>& steps) {
+    positions.clear();
+    rotations.clear();
+    window.steps = steps;
+    const Vector position = camera->GetPosition();
+    const Vector rotation = camera->GetRotation();
+    const UndoEntry* undo = document->GetUndoBuffer()->GetLastEntry();
+    InitEventList();
+    EXPECT_EQ(window.Command(40193), 1);
+    EXPECT_EQ(camera->GetPosition().x, position.x);
+    EXPECT_EQ(camera->GetPosition().y, position.y);
+    EXPECT_EQ(camera->GetPosition().z, position.z);
+    EXPECT_EQ(camera->GetRotation().x, rotation.x);
+    EXPECT_EQ(camera->GetRotation().y, rotation.y);
+    EXPECT_EQ(camera->GetRotation().z, rotation.z);
+    EXPECT_EQ(document->GetUndoBuffer()->GetLastEntry(), undo);
+    EXPECT_FALSE(document->IsChanged());
+    EXPECT_TRUE(EventPending(REDRAW_ALL));
+    EXPECT_EQ(document->GetViewState()->drawParallelPanes, 1);
+    EXPECT_EQ(document->GetViewState()->drawCameraPane, 1);
+  }
+  static Vector Moved(const Vector& from, const Vector& axis, float by) {
+    Vector step, out = from;
+    out.Add(VectorMulReal(step, axis, by));
+    return out;
+  }
+
+  SceneObject* camera = nullptr;
+  std::vector<Vector> positions, rotations;
+};
+
+TEST_F(WalkthroughTest, ShiftSlidesAlongTheCamerasOwnAxes) {
+  const Matrix start = CameraMatrix();
+  Walk({{-5, 0, {VK_SHIFT}}});
+  ASSERT_EQ(positions.size(), 2u);
+  const Vector want = Moved(positions[0], start.v1, 5.0f);
+  EXPECT_NEAR(positions[1].x, want.x, 1e-3f);
+  EXPECT_NEAR(positions[1].y, want.y, 1e-3f);
+  EXPECT_NEAR(positions[1].z, want.z, 1e-3f);
+  EXPECT_EQ(rotations[1].x, rotations[0].x);
+
+  // Up arrow and a pointer step up slide along Y: 10 x (2 + 1).
+  Walk({{0, 20, {VK_SHIFT, VK_UP}}});
+  const Vector up = Moved(positions[0], start.v2, 30.0f);
+  EXPECT_NEAR(positions[1].y, up.y, 1e-3f);
+  EXPECT_NEAR(positions[1].z, up.z, 1e-3f);
+}
+
+TEST_F(WalkthroughTest, TheLeftButtonSpeedsUpSpaceStopsAndTheReleaseEnds) {
+  Walk({{0, 0, {1}}, {0, 0, {1}}, {0, 0, {1}}, {0, 0, {1, VK_SPACE}}, {0, 0, {}}, {0, 0, {1}}});
+  // The release after the fourth step ends the walk: the sixth never runs.
+  ASSERT_EQ(positions.size(), 5u);
+  EXPECT_EQ(window.next, 5u);
+  const float travelled[] = {0.4f, 0.8f, 1.2f, 0.0f};
+  for (int32_t i = 0; i < 4; ++i) {
+    Vector d;
+    VectorSub(d, positions[i + 1], positions[i]);
+    EXPECT_NEAR(Vector::Length(d), travelled[i], 1e-3f) << i;
+  }
+  // The right button slows down, below zero: backwards.
+  Walk({{0, 0, {2}}, {0, 0, {2}}});
+  Vector back;
+  VectorSub(back, positions[2], positions[1]);
+  EXPECT_NEAR(Vector::Length(back), 0.8f, 1e-3f);
+  EXPECT_LT(VectorDot(back, CameraMatrix().v3), 0.0f);
+}
+
+TEST_F(WalkthroughTest, ThePointerAndArrowsTurnTheCamera) {
+  struct Case {
+    WalkStep step;
+    float heading, pitch;
+  } cases[] = {
+      {{10, -20, {}}, 0.01f, 0.02f},
+      {{0, 0, {VK_LEFT}}, 0.01f, 0.0f},
+      {{0, 0, {VK_RIGHT, VK_DOWN}}, -0.01f, 0.01f},
+  };
+  for (const Case& c : cases) {
+    Walk({c.step});
+    ASSERT_EQ(rotations.size(), 2u);
+    EXPECT_NEAR(rotations[1].x - rotations[0].x, c.heading, 1e-6f) << c.step.dx;
+    EXPECT_NEAR(rotations[1].y - rotations[0].y, c.pitch, 1e-6f) << c.step.dx;
+    EXPECT_EQ(rotations[1].z, rotations[0].z);
+  }
+}
+
+TEST_F(WalkthroughTest, OnlyThePerspectiveLayoutsWalkAndBadCameraDataSurvives) {
+  document->GetViewState()->paneLayout = 0;
+  window.steps = {{0, 0, {1}}};
+  window.next = 0;
+  EXPECT_EQ(window.Command(40193), 1);
+  EXPECT_EQ(window.next, 0u);
+
+  document->GetViewState()->paneLayout = ViewPaneSet::kFourPanes;
+  const float nan = std::nanf("");
+  camera->SetPosition(nan, 0, nan);
+  positions.clear();
+  window.steps = {{3, 4, {1, VK_SHIFT}}, {3, 4, {1}}};
+  EXPECT_EQ(window.Command(40193), 1);
+  EXPECT_EQ(window.next, 2u);
+  EXPECT_TRUE(std::isnan(camera->GetPosition().x));
+  EXPECT_EQ(camera->GetPosition().y, 0.0f);
+}
+
+}  // namespace
+}  // namespace vorlan::testing

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "filters/quickdraw3d/quickdraw3d_options_dialog.h"
+#include "filters/quickdraw3d/quickdraw3d_test_support.h"
+#include "filters/scene_formats.h"
+#include "geometry/mesh/mesh_utilities.h"
+#include "geometry/polygon/polygon_creation.h"
+#include "geometry/polygon/polygon_object.h"
+#include "platform/gui/window_test_support.h"
+#include "scene/application.h"
+#include "scene/element_factories.h"
+
+namespace vorlan {
+namespace {
+
+using testing::QuickDraw3DTest;
+
+class QuickDraw3DWriterTest : public QuickDraw3DTest {
+ protected:
+  Material* AddMaterial(const Vector& color) {
+    auto* m = static_cast<StandardMaterial*>(AllocMaterial(MATERIAL_STANDARD));
+    m->color.col = color;
+    m->SetName("m");
+    document.InsertMaterial(m, nullptr, 1);
+    return m;
+  }
+  SceneObject* AddCube(const char* name, const Vector& at, Material* material, SceneObject* parent = nullptr) {
+    SceneObject* cube = CreatePolygonObject(name, 8, 0, 0, 6);
+    Vector* p = cube->GetPoints();
+    for (int32_t i = 0; i < 8; ++i) p[i] = Vector(i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f);
+    const Quadrangle faces[6] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    std::copy(std::begin(faces), std::end(faces), cube->GetQuadrangles());
+    BuildEdges(cube);
+    cube->SetPosition(at.x, at.y, at.z);
+    cube->Update();
+    if (material) cube->SetTextureMaterial(material);
+    document.InsertObject(cube, parent, nullptr, 0);
+    return cube;
+  }
+  FileResult Save(const std::string& path) {
+    FileContext context;
+    context.loadObjects = 1;
+    StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
+    context.document = &document;
+    context.settings = &settings;
+    return SaveQuickDraw3D(&context);
+  }
+  // Every face as its world corners and the colour of its material, sorted.
+  static std::vector<std::string> Faces(SceneObject* first) {
+    std::vector<std::string> out;
+    for (SceneObject* o = first; o; o = o->GetNext()) {
+      auto* material = static_cast<StandardMaterial*>(o->GetTextureMaterial(0));
+      for (int32_t i = 0; i < o->GetQuadrangleCount(); ++i) {
+        const Quadrangle& q = o->GetQuadrangles()[i];
+        std::string face;
+        for (int32_t corner : {q.a, q.b, q.c, q.d}) {
+          const Vector p = WorldPoint(o, corner);
+          char text[96];
+          std::snprintf(text, sizeof text, "(%.3f %.3f %.3f)", p.x + 0.0, p.y + 0.0, p.z + 0.0);
+          face += text;
+        }
+        if (material) {
+          char text[64];
+          std::snprintf(text, sizeof text, " %.3f %.3f %.3f", material->color.col.x, material->color.col.y,
+                        material->color.col.z);
+          face += text;
+        }
+        out.push_back(face);
+      }
+      for (const std::string& f : Faces(o->GetDown())) out.push_back(f);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  static std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static int32_t Count(const std::string& text, const std::string& word) {
+    int32_t n = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+    return n;
+  }
+};
+
+TEST_F(QuickDraw3DWriterTest, SavedObjectsReadBackAlike) {
+  AddCube("Cube", Vector(50.0f, 0.0f, 0.0f), AddMaterial(Vector(1.0f, 0.5f, 0.0f)));
+  SceneObject* holder = CreatePolygonObject("Two", 0, 0, 0, 0);
+  holder->SetPosition(0.0f, 0.0f, 20.0f);
+  document.InsertObject(holder, nullptr, nullptr, 0);
+  AddCube("Red", Vector(-5.0f, 0.0f, 0.0f), AddMaterial(Vector(1.0f, 0.0f, 0.0f)), holder);
+  AddCube("Blue", Vector(5.0f, 3.0f, 0.0f), AddMaterial(Vector(0.0f, 0.0f, 1.0f)), holder);
+  const std::vector<std::string> written = Faces(document.GetFirstObject());
+  ASSERT_EQ(written.size(), 18u);
+
+  struct Case {
+    int32_t maximum;
+    int32_t saveTextures;
+    int32_t meshes;
+  } cases[] = {{100, 0, 3}, {6, 0, -1}, {100, 1, 3}};
+  for (const Case& c : cases) {
+    settings.quickDraw3D.maximum = c.maximum;
+    settings.quickDraw3D.saveTextures = c.saveTextures;
+    const std::string path = folder.Path("saved.3dm");
+    ASSERT_EQ(Save(path), FILE_RESULT_OK);
+    const std::string text = Contents(path);
+    if (c.meshes > 0) EXPECT_EQ(Count(text, "Mesh ("), c.meshes);
+    else EXPECT_GT(Count(text, "Mesh ("), 3) << "a cube of 8 points in parts of at most 6";
+    EXPECT_EQ(Count(text, "SurfaceUV ("), c.saveTextures ? 24 : 0);
+    Document back;
+    ASSERT_EQ(LoadFile(path, &back), FILE_RESULT_OK) << c.maximum;
+    EXPECT_EQ(Faces(back.GetFirstObject()), written) << c.maximum << " " << c.saveTextures;
+    std::vector<std::string> materials;
+    for (Material* m = back.GetFirstMaterial(); m; m = m->GetNext()) materials.push_back(m->GetName());
+    std::sort(materials.begin(), materials.end());
+    EXPECT_EQ(materials, (std::vector<std::string>{"0-0-100", "100-0-0", "100-50-0"}));
+  }
+}
+
+TEST_F(QuickDraw3DWriterTest, AWriteErrorAnswersMinusEightAndKeepsTheOldFile) {
+  SceneObject* sphere = MakeSphereMesh(24, 100.0f, Vector());
+  document.InsertObject(sphere, nullptr, nullptr, 0);
+  const std::string path = folder.Path("keep.3dm");
+  std::ofstream(path, std::ios::binary) << "old content\n";
+  // The file size limit makes the writes fail part way.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 512;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const FileResult result = Save(path);
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_EQ(result, FILE_RESULT_WRITE);
+  EXPECT_EQ(Contents(path), "old content\n");
+}
+
+class QuickDraw3DOptionsDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    application = CreateApplication();
+    ASSERT_NE(application, nullptr);
+  }
+  void TearDown() override { FreeApplication(); }
+
+  Application* application = nullptr;
+  PromptRecorder prompts;
+};
+
+TEST_F(QuickDraw3DOptionsDialogTest, RangesHoldAndOkStoresTheValues) {
+  WhenValueDialogShown([&](ValueDialog* d) {
+    struct Row {
+      int32_t item;
+      const char* refused;
+    };
+    for (const Row& row : {Row{1098, "0.0009"}, Row{1359, "0"}, Row{1359, "16001"}, Row{1356, "5"},
+                           Row{1357, "101"}, Row{1375, "16"}, Row{1375, "2"}}) {
+      d->SetString(1098, "10");
+      d->SetString(1359, "100");
+      d->SetString(1356, "24");
+      d->SetString(1357, "24");
+      d->SetString(1375, "8");
+      const size_t before = prompts.shown.size();
+      d->SetString(row.item, row.refused);
+      d->SendCommand(1);
+      EXPECT_TRUE(d->IsOpen()) << row.item << " " << row.refused;
+      EXPECT_EQ(prompts.shown.size(), before + 1) << row.item << " " << row.refused;
+    }
+    d->SetString(1098, "2.5");
+    d->SetString(1359, "16000");
+    d->SetString(1356, "6");
+    d->SetString(1357, "100");
+    d->SetString(1375, "15");
+    d->SetCheck(1354, 1);
+    d->SendCommand(1);
+    EXPECT_FALSE(d->IsOpen());
+  });
+  EXPECT_EQ(CmdQuickDraw3DPreferences(nullptr, nullptr), 1);
+  const QuickDraw3DSettings& q = application->preferences.filters.quickDraw3D;
+  EXPECT_FLOAT_EQ(q.factor, 2.5f);
+  EXPECT_EQ(q.maximum, 16000);
+  EXPECT_EQ(q.spheres, 6);
+  EXPECT_EQ(q.conesCylinders, 100);
+  EXPECT_EQ(q.nurbs, 15);
+  EXPECT_EQ(q.saveTextures, 1);
+}
+
+TEST_F(QuickDraw3DOptionsDialogTest, CancelLeavesTheWholeRecordUnchanged) {
+  PreferencesRecord before;
+  std::memcpy(&before, &application->preferences, sizeof before);
+  WhenValueDialogShown([](ValueDialog* d) {
+    d->SetCheck(1354, 1);
+    d->SetString(1098, "3");
+    d->SetString(1375, "16");
+    d->SendCommand(1);  // refused after the factor and the box were read
+    d->SendCommand(2);
+  });
+  EXPECT_EQ(QuickDraw3DOptionsDialog::Run(nullptr), 0);
+  EXPECT_EQ(std::memcmp(&before, &application->preferences, sizeof before), 0);
+}
+
+}  // namespace
+}  // namespace vorlan

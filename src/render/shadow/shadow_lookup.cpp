@@ -1,0 +1,87 @@
+// The cube faces around a light and the lookups that find a point's face and
+// ask its map. One table serves the maps' cameras and both lookups, so a
+// face's camera and a point's face coordinates always agree.
+#include <cmath>
+
+#include "render/shadow/shadow_map.h"
+
+namespace vorlan {
+namespace {
+
+// A face's axis i is sign x light axis `axis` (0 first, 1 second, 2 third);
+// the same entry gives the point's face coordinate i from its light-space one.
+struct FaceAxis {
+  int8_t axis;
+  int8_t sign;
+};
+
+constexpr FaceAxis kCubeFaces[ShadowMap::kMapsPerLight][3] = {
+    {{0, 1}, {1, 1}, {2, 1}},    // looking along the light's direction
+    {{0, -1}, {1, 1}, {2, -1}},  // behind
+    {{2, -1}, {1, 1}, {0, 1}},   // along the first axis
+    {{2, 1}, {1, 1}, {0, -1}},   // against it
+    {{0, 1}, {2, -1}, {1, 1}},   // along the second axis
+    {{0, 1}, {2, 1}, {1, -1}},   // against it
+};
+
+float Component(const Vector& v, int32_t axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+
+Vector Axis(const Matrix& m, int32_t axis) { return axis == 0 ? m.v1 : axis == 1 ? m.v2 : m.v3; }
+
+Vector Signed(const Vector& v, int32_t sign) { return sign < 0 ? Vector(-v.x, -v.y, -v.z) : v; }
+
+// The map of the point's face and where the point lies on it; null when the
+// face has no map or the point is not in front of it.
+const ShadowMap* FaceMap(const Vector& p, int32_t spot, ShadowMap* const* slots, Vector* screen) {
+  Vector f;
+  const ShadowMap* map = slots[CubeFaceOf(p, spot, &f)];
+  if (!map || !(f.z > 0.0f)) return nullptr;
+  map->camera.CameraToScreen(screen, f.x, f.y, f.z, 0);
+  return map;
+}
+
+}  // namespace
+
+Matrix CubeFaceMatrix(int32_t face, const Matrix& light) {
+  const FaceAxis* axes = kCubeFaces[face >= 0 && face < ShadowMap::kMapsPerLight ? face : 0];
+  return Matrix(light.offset, Signed(Axis(light, axes[0].axis), axes[0].sign),
+                Signed(Axis(light, axes[1].axis), axes[1].sign), Signed(Axis(light, axes[2].axis), axes[2].sign));
+}
+
+int32_t CubeFaceOf(const Vector& p, int32_t spot, Vector* f) {
+  int32_t face = 0;
+  if (!spot) {
+    const float ax = std::fabs(p.x), ay = std::fabs(p.y), az = std::fabs(p.z);
+    if (ax < az && ay < az) {
+      face = p.z > 0.0f ? 0 : 1;
+    } else if (ax > az && ax > ay) {
+      face = p.x > 0.0f ? 2 : 3;
+    } else {
+      face = p.y > 0.0f ? 4 : 5;
+    }
+  }
+  const FaceAxis* axes = kCubeFaces[face];
+  *f = Vector(axes[0].sign * Component(p, axes[0].axis), axes[1].sign * Component(p, axes[1].axis),
+              axes[2].sign * Component(p, axes[2].axis));
+  return face;
+}
+
+float ShadowFactor(const Vector& point, const Matrix& inverseLightMatrix, int32_t spot, ShadowMap* const* slots) {
+  Vector p;
+  Vector::MulMatrixTo(p, point, inverseLightMatrix);
+  Vector s;
+  const ShadowMap* map = FaceMap(p, spot, slots, &s);
+  if (!map) return 0.0f;
+  if (map->bias > 0.0f) s.z *= 1.0f - map->bias;
+  return map->Lookup(s.x, s.y, ShadowMap::StoredDepth(s.z));
+}
+
+float VisibleLightShadow(const Vector& lightPoint, int32_t spot, ShadowMap* const* slots) {
+  Vector s;
+  const ShadowMap* map = FaceMap(lightPoint, spot, slots, &s);
+  if (!map) return 0.0f;
+  if (!map->depthBuffer) return 1.0f;
+  return map->LookupCoarse(s.x, s.y, ShadowMap::StoredDepth(s.z));
+}
+
+}  // namespace vorlan

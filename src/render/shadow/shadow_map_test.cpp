@@ -1,0 +1,554 @@
+#include "render/shadow/shadow_map.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "render/context/render_context.h"
+#include "render/convert/render_light.h"
+#include "render/convert/render_object.h"
+#include "render/convert/texture_layer.h"
+#include "render/render_progress.h"
+#include "render/render_test_support.h"
+#include "render/shade/illumination.h"
+#include "render/shadow/sphere_tessellation.h"
+#include "platform/os/memory.h"
+#include "platform/pictures/outside_tool_support.h"
+#include "platform/bitmaps/bitmap.h"
+#include "scene/debug_flags.h"
+#include "scene/material.h"
+
+namespace vorlan {
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// A frame looking along the given axis; the other two complete it.
+Matrix Looking(const Vector& position, const Vector& first, const Vector& second, const Vector& third) {
+  return Matrix(position, first, second, third);
+}
+
+// Straight down from the position.
+Matrix LookingDown(const Vector& position) { return Looking(position, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}); }
+
+RenderObject Sphere(const Vector& centre, float radius) {
+  RenderObject o{};
+  o.kind = RENDER_SPHERE;
+  o.centre = centre;
+  o.halfSize = Vector(radius, radius, radius);
+  o.castsShadows = 1;
+  return o;
+}
+
+// A square mesh in the plane y = height, centred on (x, z).
+struct Square {
+  Square(float x, float height, float z, float half) {
+    points = {{x - half, height, z - half}, {x + half, height, z - half}, {x + half, height, z + half},
+              {x - half, height, z + half}};
+    quadrangle = {0, 1, 2, 3};
+    record.kind = RENDER_MESH;
+    record.points = points.data();
+    record.pointCount = 4;
+    record.quadrangles = &quadrangle;
+    record.quadrangleCount = 1;
+    record.centre = Vector(x, height, z);
+    record.halfSize = Vector(half, 0.001f, half);
+    record.castsShadows = 1;
+  }
+  std::vector<Vector> points;
+  Quadrangle quadrangle;
+  RenderObject record{};
+};
+
+RenderLight SoftLight(const Matrix& matrix, int32_t spot, float angle = 1.0471976f) {
+  RenderLight l{};
+  l.colour = Vector(1, 1, 1);
+  l.matrix = matrix;
+  MatrixInvert(l.inverseMatrix, matrix);
+  l.spot = uint8_t(spot);
+  l.angle = angle;
+  l.shadowType = 1;
+  l.mapSize = 2;
+  return l;
+}
+
+// The context of one picture's shadow-map pass over the given lights and objects.
+struct MapScene {
+  MapScene(std::vector<RenderLight> lightList, std::vector<RenderObject> objectList)
+      : lights(std::move(lightList)), objects(std::move(objectList)) {
+    context.scene.lights = lights.data();
+    context.scene.lightCount = int32_t(lights.size());
+    context.scene.objects = objects.empty() ? nullptr : objects.data();
+    context.scene.objectCount = int32_t(objects.size());
+  }
+  ~MapScene() { context.ReleaseShadowMaps(); }
+  float Factor(int32_t light, const Vector& p) {
+    const RenderLight& l = lights[size_t(light)];
+    return ShadowFactor(p, l.inverseMatrix, l.spot, l.shadowMaps);
+  }
+  std::vector<RenderLight> lights;
+  std::vector<RenderObject> objects;
+  RenderContext context;
+};
+
+float Focal(const ShadowMap& map) {
+  const int32_t film = map.width - 2 * map.border + (map.border ? 3 : 0);
+  return map.camera.scale.x / (0.02f * float(film));
+}
+
+TEST(ShadowMapTest, SphereMeshOf40SegmentsIsAClosedBallOfTheRadius) {
+  RenderObject mesh{};
+  ASSERT_EQ(TessellateSphere(&mesh, 10, -20, 30, 50, 40), 1);
+  EXPECT_EQ(mesh.kind, RENDER_MESH);
+  EXPECT_EQ(mesh.smooth, 1);
+  ASSERT_EQ(mesh.pointCount, 762);
+  ASSERT_EQ(mesh.triangleCount, 80);
+  ASSERT_EQ(mesh.quadrangleCount, 720);
+  EXPECT_FLOAT_EQ(mesh.points[0].y, -70.0f);
+  EXPECT_FLOAT_EQ(mesh.points[1].y, 30.0f);
+  for (int32_t i = 0; i < mesh.pointCount; ++i) {
+    const Vector& p = mesh.points[i];
+    const double d = std::sqrt(double(p.x - 10) * (p.x - 10) + double(p.y + 20) * (p.y + 20) +
+                               double(p.z - 30) * (p.z - 30));
+    ASSERT_NEAR(d / 50.0, 1.0, 1e-6) << i;
+  }
+  // Every edge is shared by exactly two faces, so V - E + F = 2.
+  std::set<std::pair<int32_t, int32_t>> edges;
+  std::multiset<std::pair<int32_t, int32_t>> uses;
+  auto face = [&](std::vector<int32_t> c) {
+    for (size_t k = 0; k < c.size(); ++k) {
+      const int32_t a = c[k], b = c[(k + 1) % c.size()];
+      ASSERT_NE(a, b);
+      edges.insert({std::min(a, b), std::max(a, b)});
+      uses.insert({std::min(a, b), std::max(a, b)});
+    }
+  };
+  for (int32_t t = 0; t < mesh.triangleCount; ++t) face({mesh.triangles[t].a, mesh.triangles[t].b, mesh.triangles[t].c});
+  for (int32_t q = 0; q < mesh.quadrangleCount; ++q) {
+    const Quadrangle& f = mesh.quadrangles[q];
+    face({f.a, f.b, f.c, f.d});
+  }
+  for (const auto& e : edges) ASSERT_EQ(uses.count(e), 2u);
+  EXPECT_EQ(mesh.pointCount - int32_t(edges.size()) + mesh.triangleCount + mesh.quadrangleCount, 2);
+  MemFreeBlock(&mesh.points);
+  MemFreeBlock(&mesh.triangles);
+  MemFreeBlock(&mesh.quadrangles);
+
+  RenderObject untouched{};
+  EXPECT_EQ(TessellateSphere(&untouched, 0, 0, 0, 1, 3), 0);
+  EXPECT_EQ(untouched.points, nullptr);
+}
+
+// The count after a label in the text of `assimp info`, -1 when missing.
+int32_t AssimpCount(const std::string& text, const std::string& label) {
+  const size_t at = text.find(label);
+  if (at == std::string::npos) return -1;
+  std::istringstream in(text.substr(at + label.size()));
+  int32_t n = -1;
+  in >> n;
+  return n;
+}
+
+TEST(ShadowMapTest, AssimpReadsTheSphereMeshAsOneClosedSurface) {
+  if (!HaveTool("assimp")) GTEST_SKIP() << "assimp-utils missing";
+  RenderObject mesh{};
+  ASSERT_EQ(TessellateSphere(&mesh, 0, 0, 0, 3, 40), 1);
+  char folder[] = "/tmp/vorlan-sphere-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string path = std::string(folder) + "/sphere.obj";
+  {
+    std::ofstream out(path);
+    for (int32_t i = 0; i < mesh.pointCount; ++i) out << "v " << mesh.points[i].x << " " << mesh.points[i].y << " " << mesh.points[i].z << "\n";
+    for (int32_t t = 0; t < mesh.triangleCount; ++t) {
+      const Triangle& f = mesh.triangles[t];
+      out << "f " << f.a + 1 << " " << f.b + 1 << " " << f.c + 1 << "\n";
+    }
+    for (int32_t q = 0; q < mesh.quadrangleCount; ++q) {
+      const Quadrangle& f = mesh.quadrangles[q];
+      out << "f " << f.a + 1 << " " << f.b + 1 << " " << f.c + 1 << " " << f.d + 1 << "\n";
+    }
+  }
+  MemFreeBlock(&mesh.points);
+  MemFreeBlock(&mesh.triangles);
+  MemFreeBlock(&mesh.quadrangles);
+  const std::string info = std::string(folder) + "/info.txt";
+  ASSERT_EQ(RunTool("assimp info " + path + " > " + info + " 2>&1"), 0);
+  const std::string text = ReadFileBytes(info);
+  EXPECT_EQ(AssimpCount(text, "Vertices:"), 762) << text;
+  // Triangulated: 80 + 2 x 720.
+  EXPECT_EQ(AssimpCount(text, "Faces:"), 1520) << text;
+  ASSERT_EQ(RunTool("assimp info " + path + " -r > " + info + " 2>&1"), 0);
+  EXPECT_EQ(AssimpCount(ReadFileBytes(info), "Faces:"), 800);
+  RunTool(std::string("rm -rf ") + folder);
+}
+
+TEST(ShadowMapTest, InitLimitsSizeRadiusAndBiasAndSetsTheLightCamera) {
+  ShadowMap map;
+  ASSERT_EQ(map.Init(Matrix(), 25.0f, 768, 3, 0.1f, 1), 1);
+  EXPECT_EQ(map.width, 768);
+  EXPECT_EQ(map.border, 7);
+  EXPECT_EQ(map.camera.left, -7);
+  EXPECT_EQ(map.camera.top, -7);
+  EXPECT_EQ(map.camera.right, 760);
+  // The film of a cube face is 757 texels wide.
+  EXPECT_FLOAT_EQ(map.camera.scale.x, 25.0f * 757.0f * 0.02f);
+  EXPECT_FLOAT_EQ(map.camera.centre.x, 757.0f / 2.0f);
+  EXPECT_FLOAT_EQ(map.filterNormaliser, 7.0f * 7.0f * 4.0f);
+
+  struct Case {
+    int32_t size, radius;
+    float bias;
+    int32_t width, usedRadius;
+    float usedBias;
+  };
+  const Case cases[] = {{100, 0, -1.0f, 128, 1, 0.0f},  {5000, 9, 0.9f, 1024, 4, 0.5f},
+                        {300, 2, kNaN, 300, 2, 0.0f},   {128, 4, 0.25f, 128, 4, 0.25f}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(map.Init(Matrix(), 25.0f, c.size, c.radius, c.bias, 0), 1);
+    EXPECT_EQ(map.width, c.width) << c.size;
+    EXPECT_EQ(map.height, c.width) << c.size;
+    EXPECT_EQ(map.border, 0);
+    EXPECT_EQ(map.filterRadius, c.usedRadius) << c.radius;
+    EXPECT_EQ(map.bias, c.usedBias) << c.bias;
+    EXPECT_EQ(map.depthBuffer[c.width * c.width - 1], ShadowMap::kEmptyDepth);
+  }
+}
+
+// A map of 128 texels with one occluding texel at (64, 64).
+struct OneTexelMap {
+  explicit OneTexelMap(int32_t radius) {
+    map.Init(Matrix(), 25.0f, 128, radius, 0.0f, 0);
+    map.depthBuffer[64 * 128 + 64] = -100.0f;
+    map.Finish(nullptr, nullptr);
+  }
+  ShadowMap map;
+};
+
+TEST(ShadowMapTest, FilterWindowsReachRadiusPlusOneTexels) {
+  for (int32_t r = 1; r <= 4; ++r) {
+    OneTexelMap one(r);
+    const float side = float(2 * r + 1);
+    // On the texel every window around it holds it once: 4 of 4 (2r + 1)^2.
+    EXPECT_FLOAT_EQ(one.map.Lookup(64, 64, 0), 1.0f - 1.0f / (side * side)) << r;
+    // The windows of the neighbours reach r + 1 texels; one further sees nothing.
+    EXPECT_LT(one.map.Lookup(64.5f + float(r + 1), 64.5f, 0), 1.0f) << r;
+    EXPECT_EQ(one.map.Lookup(64.5f + float(r + 2), 64.5f, 0), 1.0f) << r;
+    EXPECT_LT(one.map.Lookup(64.5f, 64.5f - float(r), 0), 1.0f) << r;
+    EXPECT_EQ(one.map.Lookup(64.5f, 64.5f - float(r + 2), 0), 1.0f) << r;
+    // A point nearer the light than the occluder is lit.
+    EXPECT_EQ(one.map.Lookup(64, 64, -200.0f), 1.0f) << r;
+  }
+  OneTexelMap one(2);
+  EXPECT_NEAR(one.map.LookupCoarse(65.7f, 62.2f, 0), 0.96f, 1e-6f);
+  EXPECT_EQ(one.map.LookupCoarse(67.0f, 64.0f, 0), 1.0f);
+}
+
+TEST(ShadowMapTest, FullyCoveredWindowIsDarkAndEdgesOfTheMapAreSafe) {
+  ShadowMap map;
+  map.Init(Matrix(), 25.0f, 128, 3, 0.0f, 0);
+  std::fill(map.depthBuffer, map.depthBuffer + 128 * 128, -100.0f);
+  map.Finish(nullptr, nullptr);
+  EXPECT_EQ(map.Lookup(60.3f, 70.8f, 0), 0.0f);
+  EXPECT_NEAR(map.LookupCoarse(60.3f, 70.8f, 0), 0.0f, 1e-6f);
+  // Corners and far outside: clipped windows, no reads beyond the buffer.
+  const float places[][2] = {{0, 0}, {127.9f, 127.9f}, {-0.5f, 3}, {-50, -50}, {1e30f, 2}, {kNaN, 5}, {5, -kNaN}};
+  for (const auto& p : places) {
+    const float f = map.Lookup(p[0], p[1], 0);
+    EXPECT_TRUE(f >= 0.0f && f <= 1.0f) << p[0] << " " << p[1];
+    const float c = map.LookupCoarse(p[0], p[1], 0);
+    EXPECT_TRUE(c >= 0.0f && c <= 1.0f) << p[0] << " " << p[1];
+  }
+  EXPECT_EQ(map.Lookup(60, 60, kNaN), 1.0f);
+}
+
+TEST(ShadowMapTest, DebugFlagDrawsTheMapInRedLevels) {
+  ShadowMap map;
+  map.Init(Matrix(), 25.0f, 128, 2, 0.0f, 0);
+  map.depthBuffer[0] = -1000.0f;
+  map.depthBuffer[1] = -500.0f;
+  map.depthBuffer[128] = -750.0f;
+  Bitmap picture;
+  ASSERT_GT(picture.Init(100, 90, 24), 0);
+  picture.Clear(0, 0, 200);
+  testing::RecordingWindow window;
+  DebugFlags = 1;
+  map.Finish(&picture, &window);
+  DebugFlags = 0;
+  int16_t r, g, b;
+  picture.GetRgb(0, 0, &r, &g, &b);
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(b, 0);
+  picture.GetRgb(0, 1, &r, &g, &b);
+  EXPECT_EQ(r, 127);
+  picture.GetRgb(1, 0, &r, &g, &b);
+  EXPECT_EQ(r, 255);
+  // Empty texels show at the top level; only the part that fits is drawn.
+  picture.GetRgb(99, 89, &r, &g, &b);
+  EXPECT_EQ(r, 255);
+  EXPECT_EQ(b, 0);
+  // The map still filters afterwards.
+  EXPECT_LT(map.Lookup(0, 0, 0), 1.0f);
+}
+
+TEST(ShadowMapTest, SpotWithoutObjectsInItsConeKeepsNoDepthsAndIsLitEverywhere) {
+  // The sphere lies beside the cone of the light looking down.
+  MapScene scene({SoftLight(LookingDown({0, 200, 0}), 1)}, {Sphere({500, 100, 0}, 20)});
+  ASSERT_EQ(scene.context.BuildShadowMaps(), 1);
+  ShadowMap* map = scene.lights[0].shadowMaps[0];
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->depthBuffer, nullptr);
+  EXPECT_EQ(scene.lights[0].shadowMaps[1], nullptr);
+  EXPECT_EQ(scene.Factor(0, {0, 0, 0}), 1.0f);
+  EXPECT_EQ(map->Lookup(10, 10, -1e30f), 1.0f);
+  // Behind the light: no light at all.
+  EXPECT_EQ(scene.Factor(0, {0, 300, 0}), 0.0f);
+  EXPECT_EQ(scene.Factor(0, {0, 200, 0}), 0.0f);
+}
+
+TEST(ShadowMapTest, SoftSpotShadowOfASphereHasACoreAndAGraduatedEdge) {
+  MapScene scene({SoftLight(LookingDown({0, 200, 0}), 1)}, {Sphere({0, 100, 0}, 30)});
+  ASSERT_EQ(scene.context.BuildShadowMaps(), 1);
+  ASSERT_NE(scene.lights[0].shadowMaps[0]->depthBuffer, nullptr);
+  EXPECT_NEAR(Focal(*scene.lights[0].shadowMaps[0]), 25.0f / std::tan(0.5235988f), 1e-3f);
+  EXPECT_EQ(scene.Factor(0, {0, 0, 0}), 0.0f);
+  EXPECT_EQ(scene.Factor(0, {40, 0, -20}), 0.0f);
+  EXPECT_EQ(scene.Factor(0, {80, 0, 0}), 1.0f);
+  // The shadow's edge lies at 200 tan(asin(0.3)), about 62.9, from the centre.
+  int32_t between = 0;
+  float last = 0.0f;
+  for (float x = 55.0f; x <= 71.0f; x += 0.1f) {
+    const float f = scene.Factor(0, {x, 0, 0});
+    EXPECT_GE(f, last - 0.02f) << x;
+    between += f > 0.05f && f < 0.95f ? 1 : 0;
+    last = f;
+  }
+  EXPECT_GT(between, 5);
+  EXPECT_EQ(last, 1.0f);
+  // The sphere's lit top is not shadowed by itself.
+  EXPECT_GT(scene.Factor(0, {0, 130.5f, 0}), 0.9f);
+}
+
+TEST(ShadowMapTest, LightContributionTakesItsShadowFromTheMaps) {
+  RenderLight soft = SoftLight(LookingDown({0, 200, 0}), 1);
+  soft.coneValue = -std::cos(soft.angle / 2);
+  soft.sceneLight = 1;
+  MapScene scene({soft}, {Sphere({0, 100, 0}, 30)});
+  const Vector under(0, 0, 0), beside(80, 0, 0), up(0, 1, 0);
+  auto light = [&](const Vector& p, int32_t shadows) {
+    Vector colour, l;
+    const int32_t answer =
+        LightContribution(&colour, nullptr, &l, &p, &up, &scene.lights[0], nullptr, shadows, 0, &scene.context);
+    return answer ? colour.x : -1.0f;
+  };
+  // Before the maps are made a soft light casts no shadow.
+  EXPECT_GT(light(under, 1), 0.9f);
+  ASSERT_EQ(scene.context.BuildShadowMaps(), 1);
+  EXPECT_EQ(light(under, 1), 0.0f);  // still answered: the shadow leaves no light
+  EXPECT_GT(light(under, 0), 0.9f);
+  EXPECT_GT(light(beside, 1), 0.5f);
+  EXPECT_EQ(light(beside, 1), light(beside, 0));
+}
+
+TEST(ShadowMapTest, BiasMovesTheComparedDepthTowardsTheLight) {
+  for (const float bias : {0.0f, 0.1f}) {
+    RenderLight light = SoftLight(LookingDown({0, 200, 0}), 1);
+    light.bias = bias;
+    Square occluder(0, 100, 0, 40);
+    MapScene scene({light}, {occluder.record});
+    ASSERT_EQ(scene.context.BuildShadowMaps(), 1);
+    // 105 below the light: 94.5 with the bias, in front of the square at 100.
+    EXPECT_EQ(scene.Factor(0, {0, 95, 0}), bias > 0.0f ? 1.0f : 0.0f) << bias;
+    EXPECT_EQ(scene.Factor(0, {0, 85, 0}), 0.0f) << bias;
+    EXPECT_EQ(scene.Factor(0, {0, 105, 0}), 1.0f) << bias;
+  }
+}
+
+TEST(ShadowMapTest, PointLightShadowsInEveryCubeFaceAndAcrossTheirEdges) {
+  const Vector directions[] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0},         {-1, 0, 0},
+                               {0, 1, 0}, {0, -1, 0}, {0.7f, 0.7f, 0.14f}, {-0.6f, 0.1f, 0.79f}};
+  for (const Vector& raw : directions) {
+    Vector d;
+    Vector::Normalized(d, raw);
+    RenderLight light = SoftLight(Looking({10, 20, 30}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}), 0);
+    light.mapSize = 1;
+    MapScene scene({light}, {Sphere({10 + 50 * d.x, 20 + 50 * d.y, 30 + 50 * d.z}, 8)});
+    ASSERT_EQ(scene.context.BuildShadowMaps(), 1);
+    for (ShadowMap* map : scene.lights[0].shadowMaps) {
+      ASSERT_NE(map, nullptr);
+      EXPECT_EQ(map->width, 256);
+      EXPECT_NEAR(Focal(*map), 25.0f, 1e-4f);
+    }
+    EXPECT_EQ(scene.Factor(0, {10 + 100 * d.x, 20 + 100 * d.y, 30 + 100 * d.z}), 0.0f) << d.x << d.y << d.z;
+    EXPECT_EQ(scene.Factor(0, {10 - 100 * d.x, 20 - 100 * d.y, 30 - 100 * d.z}), 1.0f) << d.x << d.y << d.z;
+    EXPECT_EQ(scene.Factor(0, {10 + 30 * d.x, 20 + 30 * d.y, 30 + 30 * d.z}), 1.0f) << d.x << d.y << d.z;
+  }
+}
+
+TEST(ShadowMapTest, CubeFaceMatrixTurnsTheLightFrameTowardsEachFace) {
+  const Matrix light({5, 6, 7}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0});
+  // Each face looks along its direction in light space.
+  const Vector looks[] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
+  for (int32_t face = 0; face < 6; ++face) {
+    const Matrix m = CubeFaceMatrix(face, light);
+    EXPECT_EQ(m.offset.x, 5.0f);
+    Vector world;
+    Vector::MulMatrixDirection(world, looks[face], light);
+    EXPECT_NEAR(VectorDot(world, m.v3), 1.0f, 1e-6f) << face;
+    // Right-handed like the light's own frame.
+    Vector cross;
+    VectorCross(cross, m.v1, m.v2);
+    EXPECT_NEAR(VectorDot(cross, m.v3), 1.0f, 1e-6f) << face;
+    // A point straight ahead lies on the face's axis.
+    Vector f;
+    EXPECT_EQ(CubeFaceOf(Vector(looks[face].x * 3, looks[face].y * 3, looks[face].z * 3), 0, &f), face);
+    EXPECT_FLOAT_EQ(f.z, 3.0f);
+    EXPECT_FLOAT_EQ(f.x, 0.0f);
+  }
+}
+
+TEST(ShadowMapTest, MapSizeBytesAndStatusLinesOfTheLights) {
+  EXPECT_EQ(ShadowMapSize(0), 128);
+  EXPECT_EQ(ShadowMapSize(1), 256);
+  EXPECT_EQ(ShadowMapSize(2), 512);
+  EXPECT_EQ(ShadowMapSize(3), 768);
+  EXPECT_EQ(ShadowMapSize(7), 768);
+  EXPECT_EQ(ShadowMapSize(99), 768);
+
+  RenderLight point = SoftLight(Matrix(), 0);
+  point.mapSize = 99;
+  RenderLight hard = SoftLight(LookingDown({0, 9, 0}), 1);
+  hard.shadowType = 2;
+  RenderLight spot = SoftLight(LookingDown({0, 9, 0}), 1);
+  spot.mapSize = 0;
+  MapScene scene({point, hard, spot}, {Sphere({0, 0, 0}, 1)});
+  testing::RecordingWindow window;
+  RenderProgress progress;
+  progress.Begin(&window, Time(), Time(), 0, nullptr);
+  scene.context.progress = &progress;
+  ASSERT_EQ(scene.context.BuildShadowMaps(), 1);
+  EXPECT_EQ(scene.lights[0].shadowMaps[5]->width, 768);
+  EXPECT_EQ(scene.lights[1].shadowMaps[0], nullptr);
+  EXPECT_EQ(scene.lights[2].shadowMaps[0]->width, 128);
+  int32_t first = 0, second = 0;
+  for (const std::string& call : window.calls) {
+    first += call.find("Rendering shadow map 1...") != std::string::npos;
+    second += call.find("Rendering shadow map 2...") != std::string::npos;
+  }
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 1);
+}
+
+// Answers a fixed transparency channel colour.
+class SeeThroughMaterial : public RenderMaterial {
+ public:
+  explicit SeeThroughMaterial(float t) : level(t) {}
+  Vector* GetChannelColor(Vector* out, int32_t index) override {
+    *out = index == 2 ? Vector(level, level, level) : Vector();
+    return out;
+  }
+  float level;
+};
+
+TEST(ShadowMapTest, WhichObjectsAndLightsMakeShadows) {
+  SeeThroughMaterial clear(0.8f), solid(0.2f);
+  TextureLayer clearLast[2] = {}, solidLast[2] = {};
+  clearLast[0].material = &clear;  // the last texture tag comes first
+  clearLast[1].material = &solid;
+  solidLast[0].material = &solid;
+  solidLast[1].material = &clear;
+  struct Case {
+    const char* what;
+    TextureLayer* layers;
+    uint8_t kind, casts;
+    bool shadows;
+  };
+  const Case cases[] = {{"no layers", nullptr, RENDER_SPHERE, 1, true},
+                        {"clear last layer", clearLast, RENDER_SPHERE, 1, false},
+                        {"solid last layer", solidLast, RENDER_SPHERE, 1, true},
+                        {"casts no shadows", nullptr, RENDER_SPHERE, 0, false},
+                        {"a floor", nullptr, RENDER_PLANE, 1, false}};
+  for (const Case& c : cases) {
+    RenderObject o = Sphere({0, 100, 0}, 30);
+    o.kind = c.kind;
+    o.castsShadows = c.casts;
+    o.layers = c.layers;
+    o.layerCount = c.layers ? 2 : 0;
+    MapScene scene({SoftLight(LookingDown({0, 200, 0}), 1)}, {o});
+    RenderObject sky = Sphere({0, 100, 0}, 30);
+    scene.context.scene.sky = scene.context.scene.background = scene.context.scene.foreground = &sky;
+    ASSERT_EQ(scene.context.BuildShadowMaps(), 1);
+    EXPECT_EQ(scene.Factor(0, {0, 0, 0}), c.shadows ? 0.0f : 1.0f) << c.what;
+  }
+
+  // A black light shadows only the volume of its volumetric visible light.
+  for (const uint8_t decay : {0, 1}) {
+    RenderLight dark = SoftLight(LookingDown({0, 200, 0}), 1);
+    dark.colour = Vector();
+    dark.volumetric = 1;
+    dark.visibleMode = decay;
+    MapScene scene({dark}, {Sphere({0, 100, 0}, 30)});
+    ASSERT_EQ(scene.context.BuildShadowMaps(), 1);
+    EXPECT_EQ(scene.lights[0].shadowMaps[0] != nullptr, decay != 0);
+  }
+}
+
+// Answers a stop from the given call of its stop test on.
+class StopAfter : public Thread {
+ public:
+  explicit StopAfter(int32_t calls) : left(calls) {}
+  int32_t TestBreak() override { return --left < 0 ? 1 : 0; }
+  int32_t left;
+};
+
+TEST(ShadowMapTest, StopBetweenCubeFacesLeavesTheLaterSlotsEmpty) {
+  MapScene scene({SoftLight(Matrix(), 0), SoftLight(Matrix(), 0)}, {Sphere({0, 0, 50}, 5)});
+  // Asked before the light, before face 0 and before its one object; the
+  // fourth question, before face 1, stops.
+  StopAfter stop(3);
+  scene.context.SetOwner(&stop);
+  EXPECT_EQ(scene.context.BuildShadowMaps(), 0);
+  ASSERT_NE(scene.lights[0].shadowMaps[0], nullptr);
+  EXPECT_NE(scene.lights[0].shadowMaps[0]->depthBuffer, nullptr);
+  for (int32_t k = 1; k < 6; ++k) EXPECT_EQ(scene.lights[0].shadowMaps[k], nullptr) << k;
+  EXPECT_EQ(scene.lights[1].shadowMaps[0], nullptr);
+  scene.context.ReleaseShadowMaps();
+  EXPECT_EQ(scene.lights[0].shadowMaps[0], nullptr);
+}
+
+TEST(ShadowMapTest, DamagedLightsAndObjectsGiveFiniteFactors) {
+  Matrix broken = LookingDown({0, 200, 0});
+  broken.v1.x = kNaN;
+  Matrix nowhere;
+  nowhere.offset = Vector(kNaN, 0, 0);
+  std::vector<RenderLight> lights = {SoftLight(broken, 1), SoftLight(nowhere, 0), SoftLight(LookingDown({0, 200, 0}), 1, 0.0f),
+                                     SoftLight(LookingDown({0, 200, 0}), 1, kNaN)};
+  lights[0].mapSize = 99;
+  lights[1].bias = kNaN;
+  RenderObject nanSphere = Sphere({kNaN, 100, 0}, 30);
+  RenderObject zeroSphere = Sphere({0, 100, 0}, 0);
+  Square flat(0, 100, 0, 40);
+  flat.points[2] = Vector(kNaN, 100, 1e30f);
+  MapScene scene(lights, {nanSphere, zeroSphere, flat.record, Sphere({0, 100, 0}, 30)});
+  scene.context.BuildShadowMaps();
+  const Vector points[] = {{0, 0, 0}, {kNaN, 0, 0}, {1e30f, -1e30f, 0}, {0, 199.9f, 0}};
+  for (int32_t k = 0; k < int32_t(lights.size()); ++k) {
+    for (const Vector& p : points) {
+      const float f = scene.Factor(k, p);
+      EXPECT_TRUE(f >= 0.0f && f <= 1.0f) << k << " " << p.x;
+      const float v = VisibleLightShadow(p, scene.lights[size_t(k)].spot, scene.lights[size_t(k)].shadowMaps);
+      EXPECT_TRUE(v >= 0.0f && v <= 1.0f) << k << " " << p.x;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vorlan
