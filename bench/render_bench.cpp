@@ -18,6 +18,9 @@
 // of the soft-shadow and volumetric forms. Last ten frames through the picture
 // job's frame loop with a circling camera, plain and with scene motion blur and
 // fields, for 1, 2, 4 and all workers.
+// Then lens effects: a flare light in view with glow preset Default, 150 random
+// reflexes and a beam glow; whole frames with and without the lens pass for 1,
+// 2, 4 and all workers (their difference is the pass), and a 256 x 256 flare preview.
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
@@ -43,6 +46,7 @@
 #include "render/camera/central_projection.h"
 #include "render/accel/grid_node.h"
 #include "render/context/render_context.h"
+#include "render/effects/lens_previews.h"
 #include "render/convert/render_light.h"
 #include "render/intersect/hit_record.h"
 #include "render/intersect/ray_queries.h"
@@ -912,5 +916,64 @@ BENCHMARK(BM_RenderPictureShadowMaps)
     ->UseManualTime()
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
+
+// The lens settings of the flare light: glow preset 2 (Default), reflex preset
+// 14 (150 random reflexes) and a tapered, grouped beam glow.
+void SetFlareLight(LightData* data) {
+  data->SetLensPresets(2, 14);
+  data->glow_preset = 2;
+  data->reflex_preset = 14;
+  data->reflex_count = 150;
+  LensBeam& beam = data->beams[0];
+  beam.type = 1;
+  beam.beams = 48;
+  beam.breaks = 6;
+  beam.random_distribution = 1;
+  beam.random_length = 1;
+  beam.star_like = 1;
+  beam.size = 0.3f;
+  beam.r = 1.0f;
+  beam.width = 0.4f;
+  beam.thickness = 0.02f;
+  beam.color = Vector(0.6f, 0.6f, 0.8f);
+}
+
+// A light that only flares, above the spheres and in view of the camera.
+void AddFlareLight(Document* document) {
+  SceneObject* light = bench::AppendObject(document, AllocObject(OBJECT_LIGHT));
+  if (!light) return;
+  light->SetPosition(-200.0f, 300.0f, 200.0f);
+  auto* data = static_cast<LightData*>(light->GetData());
+  data->nolight = 1;
+  SetFlareLight(data);
+}
+
+// Arguments: lens effects (0 off, 1 on), workers (0 all). Time per frame.
+void BM_LensEffectsFrame(benchmark::State& state) {
+  const int32_t lens = int32_t(state.range(0));
+  TimePictures(state, bench::SphereForm::kPerfect, PictureWorkerCount(state.range(1)), [lens](Document* d) {
+    AddFlareLight(d);
+    d->GetRenderSettings()->lensEffects = lens;
+  });
+  state.SetLabel(lens ? "with the lens pass" : "without the lens pass");
+}
+BENCHMARK(BM_LensEffectsFrame)
+    ->ArgsProduct({{0, 1}, {1, 2, 4, 0}})
+    ->ArgNames({"lens", "workers"})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_FlarePreview256(benchmark::State& state) {
+  LightData data;
+  SetFlareLight(&data);
+  Bitmap picture;
+  if (picture.Init(256, 256, 24) != 1) {
+    state.SkipWithError("no picture");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(RenderFlarePreview(nullptr, &picture, 0, &data));
+}
+BENCHMARK(BM_FlarePreview256)->Unit(benchmark::kMillisecond);
 
 }  // namespace

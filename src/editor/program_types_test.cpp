@@ -72,6 +72,7 @@ TEST_F(ProgramTypesTest, EveryRowIsRegisteredInTableOrderAndASecondRunKeepsThem)
                                          1015, 1011, 1010, 1012, 1013, 1014}));
   ASSERT_TRUE(TypeRegistry::Find(1012, &entry, TYPE_FILEHOOK));
   EXPECT_NE(static_cast<FileTypeHook*>(entry->pointer)->Load, nullptr) << "VRML 2 files load";
+  EXPECT_NE(static_cast<FileTypeHook*>(entry->pointer)->Save, nullptr) << "VRML 2 files are written";
   for (int32_t kind : {TYPE_OBJECT, TYPE_TAG, TYPE_MATERIAL, TYPE_TRACK, TYPE_SEQUENCE, TYPE_KEY}) {
     std::vector<int32_t> table;
     for (const BuiltinType& type : kBuiltinTypes) {

@@ -335,6 +335,26 @@ TEST_F(DispatchRun, SaveAsThreeDStudioAndDirectXWriteThroughTheirHooks) {
   EXPECT_TRUE(prompts.texts.empty()) << prompts.texts[0];
 }
 
+TEST_F(DispatchRun, SaveAsVrml2WritesAWorldThatOpensAgain) {
+  ScriptedRequesters requesters;
+  ScriptedPrompts prompts({ANSWER_OK});
+  RunRecording([&](EditorWindow* window, Document* document) {
+    InsertBox(document);
+    EXPECT_NE(FindCommand(40547), nullptr) << "VRML 2... is no longer greyed";
+    requesters.choose = folder + "/world.wrl";
+    EXPECT_EQ(window->Command(40547), 1);
+    ASSERT_EQ(OpenSceneFile((folder + "/world.wrl").c_str()), 1);
+    // Each Transform's group holds its mesh.
+    int32_t meshes = 0;
+    for (SceneObject* o = ActiveDocument()->GetFirstObject(); o; o = o->GetNext()) {
+      if (o->GetDown() && o->GetDown()->GetPointCount() == 8) ++meshes;
+    }
+    EXPECT_EQ(meshes, 1);
+  });
+  EXPECT_EQ(ReadAll(folder + "/world.wrl").substr(0, 15), "#VRML V2.0 utf8");
+  EXPECT_TRUE(prompts.texts.empty()) << prompts.texts[0];
+}
+
 TEST_F(DispatchRun, SaveAsDxfWritesADrawingThatOpensAgain) {
   ScriptedRequesters requesters;
   ScriptedPrompts prompts({ANSWER_OK});

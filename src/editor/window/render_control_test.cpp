@@ -3,10 +3,21 @@
 #include <atomic>
 #include <thread>
 
+#include <filesystem>
+
 #include "animation/windows/time_manager.h"
 #include "editor/window/main_window_commands_test_support.h"
+#include "objects/sphere_object.h"
+#include "scene/element_factories.h"
 #include "platform/os/res_string.h"
+#include "platform/pictures/outside_tool_support.h"
+#include "platform/pictures/picture_registry.h"
+#include "render/convert/conversion_stages.h"
+#include "render/output/output_stages.h"
+#include "render/output/output_test_support.h"
 #include "render/render_test_support.h"
+#include "render/shade/illumination.h"
+#include "render/trace/render_picture.h"
 
 namespace vorlan::testing {
 namespace {
@@ -104,6 +115,50 @@ TEST_F(RenderControlTest, ASecondPictureRenderAsksBeforeItReplacesThePicture) {
   EXPECT_FALSE(job->IsRunning());
   EXPECT_EQ(picture->width, 32);
   EXPECT_EQ(picture->height, 16);
+  job->document.FreeContents();
+}
+
+// The whole road a user takes: a scene in the editor, "Render to Picture
+// Window", and the picture in the file the render settings name.
+TEST_F(RenderControlTest, ThePictureWindowCommandRendersTheSceneIntoItsFile) {
+  RenderStages stages;
+  stages.bindEditorPane = GetRenderStages().bindEditorPane;
+  InstallConversionStages(&stages);
+  InstallPictureStage(&stages);
+  InstallOutputStages(&stages);
+  StagesScope scope(stages);
+  InitPictureFormats();
+  InstallIlluminationServices();
+  testing::ProgramDirScope programDir;
+  PictureTempFolder folder;
+
+  SceneObject* sphere = AllocObject(OBJECT_SPHERE);
+  ASSERT_NE(sphere, nullptr);
+  document->InsertObject(sphere, nullptr, nullptr, 1);
+  RenderSettings* settings = document->GetRenderSettings();
+  settings->resolutionPreset = 3;
+  settings->width = 32;
+  settings->height = 24;
+  settings->format = 0;
+  settings->protocolFile = 1;
+  const std::string file = folder.path + "/shot.tif";
+  std::snprintf(settings->picturePath, sizeof settings->picturePath, "%s", file.c_str());
+
+  ASSERT_EQ(RenderToPictureWindow(&window), 1);
+  RenderJob* job = GetPictureRenderJob();
+  while (job->IsRunning()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  EXPECT_EQ(job->logRecord.result, RENDER_FINISHED);
+  ASSERT_TRUE(std::filesystem::exists(file));
+  Bitmap saved;
+  ASSERT_EQ(saved.Load(file.c_str(), 0, nullptr), 1);
+  EXPECT_EQ(saved.width, 32);
+  EXPECT_EQ(saved.height, 24);
+  // The sphere shows in the middle of the picture, not in its corner.
+  int16_t middle[3], corner[3];
+  saved.GetRgb(16, 12, &middle[0], &middle[1], &middle[2]);
+  saved.GetRgb(0, 0, &corner[0], &corner[1], &corner[2]);
+  EXPECT_NE(std::vector<int16_t>(middle, middle + 3), std::vector<int16_t>(corner, corner + 3));
+  EXPECT_NE(ReadFileBytes(programDir.Log()).find("Resolution: 32x24"), std::string::npos);
   job->document.FreeContents();
 }
 

@@ -214,4 +214,6 @@ SceneObject* FindIdenticalMesh(SceneObject* list, SceneObject* object, int32_t* 
   return nullptr;
 }
 
+bool IsSameMesh(SceneObject* a, SceneObject* b) { return a && b && SameMesh(a, b); }
+
 }  // namespace vorlan

@@ -62,5 +62,7 @@ void RemoveExportNames(Document* document);
 // (ExportMark not 0), with the same counts, the same faces and points within
 // 0.01; null when none. stop is set once the walk reached the object or found one.
 SceneObject* FindIdenticalMesh(SceneObject* list, SceneObject* object, int32_t* stop);
+// The test FindIdenticalMesh applies: the same counts and faces, points within 0.01.
+bool IsSameMesh(SceneObject* a, SceneObject* b);
 
 }  // namespace vorlan

@@ -179,6 +179,9 @@ struct RenderContext {
   // Lowers the lens-effect lights' visibility counters by what hides them on
   // the current sample line.
   void AccumulateLensOcclusion();
+  // Draws the flares of the lens-effect lights into the output picture: 1 done
+  // (also with nothing to draw or when stopped), 0 out of memory.
+  int32_t RenderLensEffects(Thread* breakThread);
 
  private:
   int32_t CreateProjection();

@@ -181,7 +181,7 @@ int32_t RunPostEffects(RenderContext* first, Thread* breakThread) {
       RunDepthOfField(&record)) {
     return 1;
   }
-  // The lens effects come with their own stage; until then they change nothing.
+  if (full && p.lensEffects && !record.Stopped() && !first->RenderLensEffects(breakThread)) return 1;
   if (p.filter != 0 && !record.Stopped()) return RunImageFilter(&record, p);
   return 0;
 }

@@ -15,6 +15,7 @@
 #include "render/render_test_support.h"
 #include "render/trace/render_worker.h"
 #include "scene/debug_flags.h"
+#include "scene/light_data.h"
 
 namespace vorlan {
 namespace {
@@ -384,6 +385,42 @@ TEST_F(TracedPictureTest, MotionBlurBufferIsTheSameForOneAndFourWorkers) {
     EXPECT_EQ(MotionBlurBuffer(), single) << "slow " << slow;
   }
   workerLog.slowWorker = -1;
+}
+
+
+// A flaring light between the camera and the spheres.
+class LensPictureTest : public TracedPictureTest {
+ protected:
+  void SetUp() override {
+    TracedPictureTest::SetUp();
+    SceneObject* light = AddType(OBJECT_LIGHT);
+    ASSERT_NE(light, nullptr);
+    light->SetPosition(-20.0f, 10.0f, 200.0f);
+    auto* data = static_cast<LightData*>(light->GetData());
+    data->SetLensPresets(2, 2);
+    data->glow_preset = 2;
+    data->reflex_preset = 2;
+    data->fade_approaching_objects = 1;
+    ASSERT_EQ(frame.ConvertLights(), 1);
+    ASSERT_EQ(frame.lensLightCount, 1);
+  }
+};
+
+TEST_F(LensPictureTest, FlaresShowInWholePicturesAlikeForEveryWorkerCount) {
+  Antialiasing(1, 2, 0);
+  frame.params.lensEffects = 0;
+  ASSERT_EQ(Trace(1), RENDER_FINISHED);
+  const std::vector<uint8_t> plain = PictureBytes();
+  frame.params.lensEffects = 1;
+  ASSERT_EQ(Trace(1), RENDER_FINISHED);
+  const std::vector<uint8_t> flared = PictureBytes();
+  EXPECT_NE(flared, plain);
+  // Flares only add light.
+  for (size_t i = 0; i < plain.size(); ++i) ASSERT_GE(flared[i], plain[i]) << i;
+  for (int32_t processors : {2, 4}) {
+    ASSERT_EQ(Trace(processors), RENDER_FINISHED);
+    EXPECT_EQ(PictureBytes(), flared) << processors;
+  }
 }
 
 }  // namespace

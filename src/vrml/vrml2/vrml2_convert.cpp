@@ -38,19 +38,7 @@ enum : int32_t {
   kRotationObjectName = 6359,
 };
 
-// The DEF name, else the default name from the string table.
-struct NodeName {
-  NodeName(const Vrml2Node* node, int32_t fallback) {
-    if (node->defName) {
-      text = node->defName;
-    } else {
-      buffer[0] = 0;
-      LoadResString(fallback, buffer);
-    }
-  }
-  const char* text = buffer;
-  char buffer[kResStringSize];
-};
+using NodeName = Vrml2NodeName;
 
 Vector Scaled(const Vector& v, float f) {
   Vector out;
@@ -58,6 +46,16 @@ Vector Scaled(const Vector& v, float f) {
 }
 
 }  // namespace
+
+Vrml2NodeName::Vrml2NodeName(const Vrml2Node* node, int32_t fallback) {
+  static_assert(sizeof buffer >= kResStringSize);
+  if (node->defName) {
+    text = node->defName;
+  } else {
+    buffer[0] = 0;
+    LoadResString(fallback, buffer);
+  }
+}
 
 SceneObject* Vrml2Group::ConvertGroup(Vrml2Parser* parser, SceneObject* parent) {
   SceneObject* object = NewGroupObject(defName);

@@ -12,6 +12,7 @@
 #include "filters/kit/kit_test_support.h"
 #include "materials/standard_material.h"
 #include "objects/camera_object.h"
+#include "objects/light_object.h"
 #include "platform/math/matrix.h"
 #include "platform/os/text.h"
 #include "scene/document.h"
@@ -45,17 +46,7 @@ class Vrml2ConvertTest : public Vrml2Test {
   }
   void TearDown() override { EditorViewState::SetHooks({}); }
 
-  FileResult Load(const std::string& body, float factor = 100.0f) {
-    FilterSettings settings;
-    settings.vrml2.factor = factor;
-    FileContext context;
-    context.loadObjects = context.loadMaterials = 1;
-    const std::string path = Write(kVrml2Header + body);
-    StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
-    context.document = &*doc;
-    context.settings = &settings;
-    return LoadVrml2(&context);
-  }
+  FileResult Load(const std::string& body, float factor = 100.0f) { return LoadText(body, &*doc, factor); }
   SceneObject* First() { return doc->GetFirstObject(); }
   static std::vector<SceneObject*> Walk(SceneObject* object) {
     std::vector<SceneObject*> all;
@@ -331,9 +322,11 @@ TEST_F(Vrml2ConvertTest, InlinesReadTheFirstFileThatOpens) {
 TEST_F(Vrml2ConvertTest, PublicSamplesBuildTheirTrees) {
   struct Sample {
     const char* name;
-    int32_t faceSets, groups, points, triangles;  // the last two of the first mesh
+    int32_t faceSets, groups, lights, points, triangles;  // the last two of the first mesh
   };
-  for (const Sample& s : {Sample{"Wuson.wrl", 1, 4, 2117, 3732}, Sample{"MotionCaptureROM.WRL", 24, 30, -1, -1}}) {
+  ASSERT_EQ(RegisterLightType(), 1);
+  for (const Sample& s :
+       {Sample{"Wuson.wrl", 1, 4, 1, 2117, 3732}, Sample{"MotionCaptureROM.WRL", 24, 30, 0, -1, -1}}) {
     const std::string path = std::string(kSampleFolder) + s.name;
     if (!std::ifstream(path)) GTEST_SKIP() << "assimp-testmodels are not installed";
     Reset();
@@ -342,15 +335,17 @@ TEST_F(Vrml2ConvertTest, PublicSamplesBuildTheirTrees) {
     StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
     context.document = &*doc;
     ASSERT_EQ(LoadVrml2(&context), FILE_RESULT_OK) << s.name;
-    int32_t meshes = 0, groups = 0;
+    int32_t meshes = 0, groups = 0, lights = 0;
     SceneObject* mesh = nullptr;
     for (SceneObject* o : Walk(First())) {
       const bool faces = o->GetTriangleCount() + o->GetQuadrangleCount() > 0;
       if (faces && !mesh) mesh = o;
       meshes += faces;
-      groups += o->GetPointCount() == 0 && o->GetType() != OBJECT_CAMERA;
+      lights += o->GetType() == OBJECT_LIGHT;
+      groups += o->GetPointCount() == 0 && o->GetType() != OBJECT_CAMERA && o->GetType() != OBJECT_LIGHT;
     }
     EXPECT_EQ(groups, s.groups) << s.name;
+    EXPECT_EQ(lights, s.lights) << s.name;
     ASSERT_NE(mesh, nullptr);
     // Counted from the file by an independent reading of its lists.
     if (s.points >= 0) {

@@ -9,6 +9,7 @@
 #include "scene/file_context.h"
 #include "scene/file_type_hook.h"
 #include "vrml/vrml2/vrml2_parser.h"
+#include "vrml/vrml2/vrml2_writer.h"
 
 namespace vorlan {
 
@@ -72,6 +73,7 @@ void InstallVrml2Hook() {
   FileTypeHook* hook = GetSceneFilterHook(HOOK_VRML2);
   hook->Recognize = &RecognizeVrml2;
   hook->Load = &LoadVrml2;
+  hook->Save = &SaveVrml2;
 }
 
 }  // namespace vorlan

@@ -1,4 +1,5 @@
 #include "vrml/vrml2/vrml2_load.h"
+#include "vrml/vrml2/vrml2_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,7 @@ TEST_F(Vrml2LoadTest, RecognizesOnlyTheVersionTwoHeader) {
   }
   InstallVrml2Hook();
   EXPECT_EQ(GetSceneFilterHook(HOOK_VRML2)->Load, &LoadVrml2) << "wired to its hook";
+  EXPECT_EQ(GetSceneFilterHook(HOOK_VRML2)->Save, &SaveVrml2);
 }
 
 TEST_F(Vrml2LoadTest, ResultsOfWholeFiles) {

@@ -65,6 +65,10 @@ class Vrml2Group : public Vrml2TableNode {
 class Vrml2Transform : public Vrml2Group {
   VRML2_NODE(Vrml2Transform, 9)
   void Convert(Vrml2Parser* parser, SceneObject* parent) override;
+  // One interpolator key as a key of the group object's position, direction or
+  // scale track, by the event name; other names do nothing.
+  void ApplyRouteValue(Vrml2Parser* parser, const char* event, float time, const void* value, Track** track,
+                       Sequence** sequence) override;
   Vrml2SFVec3f center{0, 0, 0};
   Vrml2SFRotation rotation{0, 0, 1, 0};
   Vrml2SFVec3f scale{1, 1, 1};
@@ -182,6 +186,7 @@ using Vrml2ScalarInterpolator = Vrml2KeyedInterpolator<Vrml2MFFloat, 34>;
 // Lights.
 class Vrml2DirectionalLight : public Vrml2TableNode {
   VRML2_NODE(Vrml2DirectionalLight, 17)
+  void Convert(Vrml2Parser* parser, SceneObject* parent) override;
   Vrml2SFFloat ambientIntensity{0};
   Vrml2SFColor color{1, 1, 1};
   Vrml2SFVec3f direction{0, 0, -1};
@@ -190,6 +195,7 @@ class Vrml2DirectionalLight : public Vrml2TableNode {
 };
 class Vrml2PointLight : public Vrml2TableNode {
   VRML2_NODE(Vrml2PointLight, 18)
+  void Convert(Vrml2Parser* parser, SceneObject* parent) override;
   Vrml2SFFloat ambientIntensity{0};
   Vrml2SFVec3f attenuation{1, 0, 0};
   Vrml2SFColor color{1, 1, 1};
@@ -200,6 +206,7 @@ class Vrml2PointLight : public Vrml2TableNode {
 };
 class Vrml2SpotLight : public Vrml2PointLight {
   VRML2_NODE(Vrml2SpotLight, 19)
+  void Convert(Vrml2Parser* parser, SceneObject* parent) override;
   Vrml2SFFloat beamWidth{1.570796f};
   Vrml2SFFloat cutOffAngle{0.785398f};
   Vrml2SFVec3f direction{0, 0, -1};
@@ -398,6 +405,16 @@ class Vrml2AudioClip : public Vrml2TableNode {
 };
 
 #undef VRML2_NODE
+
+// A matrix with zero offset whose third axis points along the direction.
+Matrix& DirectionToMatrix(Matrix& out, const Vector& direction);
+
+// A converted object's name: the node's DEF name, else the string's text.
+struct Vrml2NodeName {
+  Vrml2NodeName(const Vrml2Node* node, int32_t fallback);
+  const char* text = buffer;
+  char buffer[256];
+};
 
 // A new node of a built-in type name, or null.
 Vrml2Node* NewVrml2Node(const char* typeName);

@@ -27,6 +27,9 @@ class Vrml2Route : public Vrml2Node {
   int32_t GetKind() const override { return 2; }
   int32_t ReadBody(Vrml2Parser* parser) override;
   Vrml2Node* Clone() const override;
+  // Binds an interpolator to its time source, or plays a bound interpolator's
+  // keys into the target; needs the routes in file order.
+  void Convert(Vrml2Parser* parser, SceneObject* parent) override;
   Vrml2Node* fromNode = nullptr;  // not owned
   Vrml2Node* toNode = nullptr;
   char fromField[256] = {};

@@ -6,7 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "platform/os/text.h"
+#include "scene/file_context.h"
 #include "scene/file_format_test_support.h"
+#include "scene/preferences_record.h"
+#include "vrml/vrml2/vrml2_load.h"
 #include "vrml/vrml2/vrml2_nodes.h"
 #include "vrml/vrml2/vrml2_parser.h"
 #include "vrml/vrml2/vrml2_statements.h"
@@ -34,6 +38,18 @@ class Vrml2Test : public ::testing::Test {
     auto parser = Open(kVrml2Header + body, progress);
     parser->ParseTopLevel();
     return parser;
+  }
+  // The text, header added, loaded into the document with the factor.
+  FileResult LoadText(const std::string& body, Document* into, float factor) {
+    FilterSettings settings;
+    settings.vrml2.factor = factor;
+    FileContext context;
+    context.loadObjects = context.loadMaterials = 1;
+    const std::string path = Write(kVrml2Header + body);
+    StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
+    context.document = into;
+    context.settings = &settings;
+    return LoadVrml2(&context);
   }
   static Vrml2Node* TopNode(Vrml2Parser* parser, int32_t index) {
     Vrml2Object* node = parser->TopLevel()->nodes.first;

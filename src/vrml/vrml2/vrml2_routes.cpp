@@ -1,0 +1,161 @@
+// Routed animation: a TimeSensor drives an interpolator that drives a
+// Transform; the interpolator's keys become keys of the group object's tracks.
+#include <cmath>
+#include <cstring>
+
+#include "filters/kit/axis_angle.h"
+#include "filters/kit/material_routines.h"
+#include "platform/math/matrix.h"
+#include "platform/math/rotation.h"
+#include "scene/element_factories.h"
+#include "scene/key.h"
+#include "scene/psr_key_data.h"
+#include "scene/preferences_record.h"
+#include "scene/scene_object.h"
+#include "scene/sequence.h"
+#include "scene/time.h"
+#include "scene/track.h"
+#include "vrml/vrml2/vrml2_nodes.h"
+#include "vrml/vrml2/vrml2_parser.h"
+#include "vrml/vrml2/vrml2_statements.h"
+
+namespace vorlan {
+
+namespace {
+
+constexpr int32_t kTimeSensorKind = 25;
+constexpr int32_t kFirstInterpolatorKind = 28;
+constexpr int32_t kLastInterpolatorKind = 35;
+
+bool IsInterpolator(const Vrml2Node* node) {
+  const int32_t kind = node->GetKind();
+  return kind >= kFirstInterpolatorKind && kind <= kLastInterpolatorKind;
+}
+
+struct RouteEvent {
+  const char* name;
+  int32_t trackType;
+  Vrml2Type values;  // the key value records the event takes
+};
+constexpr RouteEvent kRouteEvents[] = {
+    {"set_translation", TRACK_POSITION, VRML2_MFVEC3F},
+    {"set_rotation", TRACK_DIRECTION, VRML2_MFROTATION},
+    {"set_scale", TRACK_SCALE, VRML2_MFVEC3F},
+};
+
+const RouteEvent* FindEvent(const char* name) {
+  for (const RouteEvent& event : kRouteEvents) {
+    if (std::strcmp(event.name, name) == 0) return &event;
+  }
+  return nullptr;
+}
+
+bool Finite(const float* v, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (!std::isfinite(v[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void Vrml2Route::Convert(Vrml2Parser* parser, SceneObject*) {
+  if (!fromNode || !toNode) return;
+  if (IsInterpolator(toNode)) {
+    static_cast<Vrml2Interpolator*>(toNode)->timeSource = fromNode;
+    return;
+  }
+  if (!IsInterpolator(fromNode)) return;
+  auto* interpolator = static_cast<Vrml2Interpolator*>(fromNode);
+  interpolator->target = toNode;
+  Vrml2Node* source = interpolator->timeSource;
+  if (!source || source->GetKind() != kTimeSensorKind) return;
+  // Scalar and colour keys fit no Transform event: such routes add nothing.
+  const RouteEvent* event = FindEvent(toField);
+  const Vrml2Field* values = interpolator->KeyValues();
+  if (event && (!values || ResolveField(values, parser)->Type() != event->values)) return;
+
+  auto* sensor = static_cast<Vrml2TimeSensor*>(source);
+  const float start = ResolveFloat(sensor->startTime, parser);
+  const float cycle = ResolveFloat(sensor->cycleInterval, parser);
+  parser->previousRotation[0] = parser->previousRotation[1] = parser->previousRotation[2] = 0.0f;
+  Track* track = nullptr;
+  Sequence* sequence = nullptr;
+  for (int32_t index = 0;; ++index) {
+    const float fraction = ResolveMFFloatItem(interpolator->key, parser, index);
+    const void* value = interpolator->GetKeyValue(parser, index);
+    if (!value) break;
+    const float time = cycle * fraction + start;
+    // A key that is no number has no place in time.
+    if (!std::isfinite(time)) continue;
+    toNode->ApplyRouteValue(parser, toField, time, value, &track, &sequence);
+  }
+  // The keys came after the track was added: their tangents follow now.
+  if (sequence) sequence->SetTangents();
+}
+
+void Vrml2Transform::ApplyRouteValue(Vrml2Parser* parser, const char* event, float time, const void* value,
+                                     Track** track, Sequence** sequence) {
+  SceneObject* object = converted;
+  const RouteEvent* routeEvent = FindEvent(event);
+  if (!object || !routeEvent) return;
+  const auto* v = static_cast<const float*>(value);
+  if (!Finite(v, routeEvent->trackType == TRACK_DIRECTION ? 4 : 3)) return;
+  if (!*track) {
+    Track* found = object->FindTrack(routeEvent->trackType);
+    if (!found) {
+      found = AllocTrack(routeEvent->trackType);
+      if (found && !AddImportedTrack(object, found)) {
+        found->Delete(1);
+        found = nullptr;
+      }
+    }
+    if (!found) return;
+    *track = found;
+  }
+  if (!*sequence) {
+    Sequence* first = (*track)->GetFirstSequence();
+    if (!first) {
+      first = AllocSequence(*track);
+      if (first && !(*track)->InsertSequence(first)) {
+        first->Delete(1);
+        first = nullptr;
+      }
+    }
+    if (!first) return;
+    *sequence = first;
+  }
+  Key* key = AllocKey(*track);
+  if (!key) return;
+  Time t;
+  t.SetSeconds(time);
+
+  Vector& keyValue = static_cast<PSRKey*>(key)->data.value;
+  const Vector scene(v[2], v[1], v[0]);
+  if (routeEvent->trackType == TRACK_POSITION) {
+    VectorMulReal(keyValue, scene, parser->GetSettings()->vrml2.factor);
+  } else if (routeEvent->trackType == TRACK_SCALE) {
+    keyValue = scene;
+  } else {
+    // Heading, pitch and bank nearest the previous key's, so turns stay continuous.
+    Vector hpb, nearest;
+    MatrixToHpb(hpb, AxisAngleToAxes(scene, v[3]));
+    const Vector previous(parser->previousRotation[0], parser->previousRotation[1], parser->previousRotation[2]);
+    HpbNearest(nearest, previous, hpb);
+    keyValue = nearest;
+    parser->previousRotation[0] = nearest.x;
+    parser->previousRotation[1] = nearest.y;
+    parser->previousRotation[2] = nearest.z;
+  }
+
+  key->SetTime(t);
+  Sequence* s = *sequence;
+  if (t.Get() < s->GetStart().Get()) s->SetStart(t);
+  if (t.Get() > s->GetEnd().Get()) s->SetEnd(t);
+  if (s->InsertKey(key)) return;
+  // A key at the time of an earlier one replaces it.
+  if (Key* existing = s->FindKeyAt(t)) existing->Delete(1);
+  if (!s->InsertKey(key)) key->Delete(1);
+}
+
+}  // namespace vorlan

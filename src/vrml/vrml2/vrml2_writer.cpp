@@ -1,0 +1,653 @@
+#include "vrml/vrml2/vrml2_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "filters/kit/axis_angle.h"
+#include "filters/kit/bounded_strings.h"
+#include "filters/kit/export_identifiers.h"
+#include "filters/kit/export_names.h"
+#include "filters/kit/material_routines.h"
+#include "filters/kit/progress_percent.h"
+#include "materials/standard_material.h"
+#include "objects/camera_object.h"
+#include "objects/sphere_object.h"
+#include "platform/bitmaps/bitmap.h"
+#include "platform/gui/dialog_window.h"
+#include "platform/math/matrix.h"
+#include "platform/math/vector.h"
+#include "platform/os/cp1252.h"
+#include "platform/os/file_table.h"
+#include "platform/os/number_text.h"
+#include "scene/application.h"
+#include "scene/document.h"
+#include "scene/file_context.h"
+#include "scene/light_data.h"
+#include "scene/material.h"
+#include "scene/object_property_tags.h"
+#include "scene/polygon_elements.h"
+#include "scene/preferences_record.h"
+#include "scene/scene_object.h"
+#include "scene/smoothing_tag.h"
+#include "scene/tag.h"
+#include "scene/uv_tag.h"
+
+namespace vorlan {
+
+namespace {
+
+constexpr int32_t kOutputFlush = 5000;
+constexpr int32_t kNameBuffer = 256;
+constexpr int32_t kPolygonType = 5100;
+constexpr int32_t kGeneratedTypes[] = {5108, 5117, 5118, 5119, 5122};
+constexpr float kDefaultCreaseAngle = 1.56207f;  // 89.5 degrees
+constexpr float kUnlimitedRadius = 1.0e8f;
+constexpr float kMinimumAmbient = 0.2f;
+constexpr int32_t kTexturesWithFile = 2;
+constexpr int32_t kKeepColours = 256;
+// Points this close count as equal when meshes are compared.
+constexpr float kSamePointDistance = 0.01f;
+
+float HsvValue(const Vector& c) { return std::fmax(c.x, std::fmax(c.y, c.z)); }
+
+bool IsGenerated(int32_t type) {
+  for (int32_t t : kGeneratedTypes) {
+    if (t == type) return true;
+  }
+  return false;
+}
+
+// Appends the UTF-8 form of one Windows-1252 character.
+int32_t EncodeUtf8(uint8_t byte, char* out) {
+  const char32_t code = Cp1252ToUnicode(byte);
+  if (code < 0x80) {
+    out[0] = char(code);
+    return 1;
+  }
+  if (code < 0x800) {
+    out[0] = char(0xC0 | (code >> 6));
+    out[1] = char(0x80 | (code & 0x3F));
+    return 2;
+  }
+  out[0] = char(0xE0 | (code >> 12));
+  out[1] = char(0x80 | ((code >> 6) & 0x3F));
+  out[2] = char(0x80 | (code & 0x3F));
+  return 3;
+}
+
+}  // namespace
+
+Vrml2Writer::Vrml2Writer(FileHandle file, Document* document, DialogWindow* progress, FilterSettings* settings)
+    : ExportTextOutput(file, kOutputFlush), progress_(progress), document_(document), settings_(settings) {}
+
+float Vrml2Writer::Factor() const { return settings_->vrml2.factor; }
+
+int32_t Vrml2Writer::WriteText(const char* text) {
+  if (text) Put(text);
+  return Status() == 0;
+}
+
+int32_t Vrml2Writer::WriteChar(char c) {
+  const char text[2] = {c, 0};
+  return WriteText(text);
+}
+
+int32_t Vrml2Writer::NewLine() {
+  WriteChar('\n');
+  if (settings_->vrml2.format) {
+    for (int32_t i = 0; i < nesting_; ++i) WriteText("  ");
+  }
+  return Status() == 0;
+}
+
+int32_t Vrml2Writer::WriteReal(float value) {
+  // Only numbers reach the file.
+  if (!std::isfinite(value)) value = 0.0f;
+  FormatReal(value, number_, 0, 6, true);
+  return WriteText(number_);
+}
+
+int32_t Vrml2Writer::WriteLong(int32_t value) {
+  PutLong(value);
+  return Status() == 0;
+}
+
+int32_t Vrml2Writer::WriteTriple(float a, float b, float c) {
+  WriteReal(a);
+  WriteChar(' ');
+  WriteReal(b);
+  WriteChar(' ');
+  return WriteReal(c);
+}
+
+int32_t Vrml2Writer::WriteSwapped(const Vector& v) { return WriteTriple(v.z, v.y, v.x); }
+
+int32_t Vrml2Writer::WriteName(const char* name, const char* prefix) {
+  char buffer[kNameBuffer];
+  CopyStringBounded(buffer, prefix ? prefix : "", kNameBuffer);
+  AppendStringBounded(buffer, name ? name : "", kNameBuffer);
+  MakeIdentifier(buffer, kNameBuffer);
+  return WriteText(buffer);
+}
+
+int32_t Vrml2Writer::WriteQuoted(const char* text) {
+  WriteChar('"');
+  for (const char* p = text ? text : ""; *p; ++p) {
+    char encoded[4] = {};
+    if (*p == '"' || *p == '\\') WriteChar('\\');
+    EncodeUtf8(uint8_t(*p), encoded);
+    WriteText(encoded);
+  }
+  return WriteChar('"');
+}
+
+int32_t Vrml2Writer::BeginNodeInline(const char* type, const char* defName, const char* prefix) {
+  if (defName) {
+    WriteText("DEF ");
+    WriteName(defName, prefix);
+    WriteChar(' ');
+  }
+  WriteText(type);
+  WriteText(" {");
+  ++nesting_;
+  return Status() == 0;
+}
+
+int32_t Vrml2Writer::BeginNode(const char* type, const char* defName, const char* prefix) {
+  NewLine();
+  return BeginNodeInline(type, defName, prefix);
+}
+
+int32_t Vrml2Writer::EndNode() {
+  --nesting_;
+  NewLine();
+  return WriteChar('}');
+}
+
+int32_t Vrml2Writer::BeginField(const char* name, int32_t list) {
+  NewLine();
+  WriteText(name);
+  if (!list) return WriteChar(' ');
+  WriteText(" [ ");
+  ++nesting_;
+  return Status() == 0;
+}
+
+int32_t Vrml2Writer::EndField(int32_t list) {
+  if (!list) return Status() == 0;
+  --nesting_;
+  NewLine();
+  return WriteChar(']');
+}
+
+bool Vrml2Writer::AddMaterialEntries() {
+  for (Material* m = document_->GetFirstMaterial(); m; m = m->GetNext()) {
+    ExportMaterialEntry entry{};
+    CopyStringBounded(entry.name, m->GetName(), kExportEntryNameBytes);
+    MakeIdentifier(entry.name, kExportEntryNameBytes);
+    entry.material = m;
+    auto* added = static_cast<ExportMaterialEntry*>(materials_.Append(&entry));
+    if (!added) return false;
+    MakeEntryNameUnique(&materials_, added);
+  }
+  return true;
+}
+
+FileResult Vrml2Writer::Write() {
+  WriteText("#VRML V2.0 utf8");
+  NewLine();
+  NewLine();
+  WriteText("#this document was created with Vorlan");
+  NewLine();
+  if (!AddMaterialEntries()) return FILE_RESULT_MEMORY;
+  if (!MakeUniqueNames(document_, kExportNameLimitText, &objectCount_)) {
+    RemoveExportNames(document_);
+    return FILE_RESULT_MEMORY;
+  }
+  progressTotal_ = float(objectCount_);
+  WriteTransforms(document_->GetFirstObject());
+  SceneObject* camera = document_->GetActiveCamera();
+  if (camera && camera == document_->GetDefaultCamera()) WriteTransform(camera);
+  if (settings_->vrml2.saveAnimation) {
+    WriteTimeSensor();
+    WriteInterpolators(document_->GetFirstObject());
+  }
+  NewLine();
+  Flush();
+  RemoveExportNames(document_);
+  return error_;
+}
+
+void Vrml2Writer::WriteTransforms(SceneObject* first) {
+  for (SceneObject* object = first; object && Status() == 0; object = object->GetNext()) WriteTransform(object);
+}
+
+void Vrml2Writer::WriteTransform(SceneObject* object) {
+  ShowProgressPercent(progress_, float(++progressCounter_), progressTotal_);
+  BeginNode("Transform", GetExportName(object), nullptr);
+
+  Matrix local;
+  object->GetLocalMatrix(local);
+  Vector scale = object->GetScale();
+  Vector axisLengths(Vector::Length(local.v1), Vector::Length(local.v2), Vector::Length(local.v3));
+  Vector u1, u2, u3, cross;
+  Vector::Normalized(u1, local.v1);
+  Vector::Normalized(u2, local.v2);
+  Vector::Normalized(u3, local.v3);
+  Vector::Normalized(cross, VectorCross(cross, u3, u1));
+  if (VectorDot(cross, u2) < 0.0f) {
+    // A mirror: a proper rotation times a scale whose second length is negative.
+    Vector::Negated(u2, u2);
+    scale = Vector(axisLengths.x, -axisLengths.y, axisLengths.z);
+  }
+  Vector axis;
+  float angle = 0.0f;
+  AxesToAxisAngle(Matrix(Vector(), u1, u2, u3), &axis, &angle);
+
+  const Vector& position = object->GetPosition();
+  if (Vector::AnyDiffers(position, 0.0f)) {
+    BeginField("translation", 0);
+    Vector written;
+    if (Factor() != 0.0f) Vector::Divided(written, position, Factor());
+    WriteSwapped(written);
+  }
+  if (std::fabs(angle) > 0.001f) {
+    BeginField("rotation", 0);
+    WriteSwapped(axis);
+    WriteChar(' ');
+    WriteReal(-angle);
+  }
+  if (Vector::AnyDiffers(scale, 1.0f)) {
+    BeginField("scale", 0);
+    WriteSwapped(scale);
+  }
+  BeginField("children", 1);
+
+  auto* url = static_cast<URLTagData*>(object->GetTag(TAG_URL) ? object->GetTag(TAG_URL)->GetData() : nullptr);
+  if (url) {
+    BeginNode("Anchor", GetExportName(object), "ANCHOR_");
+    BeginField("url", 0);
+    WriteQuoted(url->url);
+    BeginField("description", 0);
+    WriteQuoted(url->info);
+    BeginField("children", 1);
+  }
+  const int32_t type = object->GetType();
+  if (type == kPolygonType) {
+    WriteMesh(object, object);
+  } else if (type == OBJECT_LIGHT) {
+    WriteLight(object);
+  } else if (type == OBJECT_CAMERA) {
+    WriteViewpoint(object);
+  } else if (type == OBJECT_SPHERE) {
+    WriteSphere(object);
+  } else if (IsGenerated(type)) {
+    WriteGenerated(object);
+  }
+  if (object->GetDown()) WriteTransforms(object->GetDown());
+  if (url) {
+    EndField(1);
+    EndNode();
+  }
+  EndField(1);
+  EndNode();
+}
+
+void Vrml2Writer::WriteMesh(SceneObject* polygon, SceneObject* object) {
+  const int32_t points = polygon->GetPointCount();
+  const int32_t triangles = polygon->GetTriangleCount();
+  const int32_t quadrangles = polygon->GetQuadrangleCount();
+  if (points <= 1 || (triangles == 0 && quadrangles == 0)) return;
+  Tag* uvTag = nullptr;
+  UVCoord* uvs = nullptr;
+  int32_t temporary = 0;
+  if (settings_->vrml2.textures > 0) GetExportUVs(polygon, &uvTag, &uvs, &temporary, object);
+
+  BeginNode("Shape", nullptr, nullptr);
+  WriteAppearance(object);
+  BeginField("geometry", 0);
+  SceneObject* same = FindWrittenMesh(polygon);
+  if (same) {
+    WriteText("USE ");
+    WriteName(GetExportName(same), "FACESET_");
+  } else {
+    SetExportMark(polygon, 1);
+    AddWrittenMesh(polygon);
+    BeginValueNode("IndexedFaceSet", GetExportName(object), "FACESET_");
+    BeginField("ccw", 0);
+    WriteText("FALSE");
+    if (!settings_->vrml2.backfaceCulling) {
+      BeginField("solid", 0);
+      WriteText("FALSE");
+    }
+    if (auto* smoothing = static_cast<SmoothingTag*>(object->GetTag(TAG_SMOOTHING))) {
+      BeginField("creaseAngle", 0);
+      WriteReal(std::fabs(smoothing->angle) < 0.001f ? kDefaultCreaseAngle : smoothing->angle);
+    }
+    BeginField("coord", 0);
+    BeginValueNode("Coordinate", nullptr, nullptr);
+    BeginField("point", 1);
+    const Vector* p = polygon->GetPoints();
+    const float f = Factor();
+    int32_t line = 0;
+    for (int32_t i = 0; i < points; ++i) {
+      Vector v;
+      if (f != 0.0f) Vector::Divided(v, p[i], f);
+      WriteSwapped(v);
+      if (i + 1 < points) WriteChar(',');
+      if (++line % 5 == 0) NewLine();
+    }
+    EndField(1);
+    EndNode();
+    if (uvs) {
+      BeginField("texCoord", 0);
+      BeginValueNode("TextureCoordinate", nullptr, nullptr);
+      BeginField("point", 1);
+      for (int32_t i = 0; i < points; ++i) {
+        WriteReal(uvs[i].u);
+        WriteChar(' ');
+        WriteReal(1.0f - uvs[i].v);
+        if (i + 1 < points) WriteChar(',');
+        if (++line % 5 == 0) NewLine();
+      }
+      EndField(1);
+      EndNode();
+    }
+    const Triangle* t = polygon->GetTriangles();
+    const Quadrangle* q = polygon->GetQuadrangles();
+    for (const char* field : {"coordIndex", "texCoordIndex"}) {
+      if (field[0] == 't' && !uvs) break;
+      BeginField(field, 1);
+      int32_t faces = 0;
+      auto separate = [&](int32_t every) {
+        if (++faces < triangles + quadrangles) WriteChar(',');
+        if (faces % every == 0) NewLine();
+      };
+      for (int32_t i = 0; i < triangles; ++i) {
+        for (int32_t index : {t[i].a, t[i].b, t[i].c}) {
+          WriteLong(index);
+          WriteChar(',');
+        }
+        WriteText("-1");
+        separate(3);
+      }
+      for (int32_t i = 0; i < quadrangles; ++i) {
+        for (int32_t index : {q[i].a, q[i].b, q[i].c, q[i].d}) {
+          WriteLong(index);
+          WriteChar(',');
+        }
+        WriteText("-1");
+        separate(4);
+      }
+      EndField(1);
+    }
+    EndNode();
+  }
+  EndNode();
+  if (temporary && uvTag) uvTag->Delete(1);
+}
+
+namespace {
+
+uint64_t MeshHash(SceneObject* polygon) {
+  uint64_t hash = 1469598103934665603ull;
+  auto mix = [&](const void* data, size_t bytes) {
+    for (size_t i = 0; i < bytes; ++i) hash = (hash ^ static_cast<const uint8_t*>(data)[i]) * 1099511628211ull;
+  };
+  const int32_t counts[3] = {polygon->GetPointCount(), polygon->GetTriangleCount(), polygon->GetQuadrangleCount()};
+  mix(counts, sizeof counts);
+  if (counts[1]) mix(polygon->GetTriangles(), size_t(counts[1]) * sizeof(Triangle));
+  if (counts[2]) mix(polygon->GetQuadrangles(), size_t(counts[2]) * sizeof(Quadrangle));
+  return hash;
+}
+
+}  // namespace
+
+SceneObject* Vrml2Writer::FindWrittenMesh(SceneObject* polygon) {
+  auto found = writtenMeshes_.find(MeshHash(polygon));
+  if (found == writtenMeshes_.end()) return nullptr;
+  const Vector& p = polygon->GetPoints()[0];
+  for (const WrittenMesh& candidate : found->second) {
+    if (std::fabs(candidate.first[0] - p.x) >= kSamePointDistance ||
+        std::fabs(candidate.first[1] - p.y) >= kSamePointDistance ||
+        std::fabs(candidate.first[2] - p.z) >= kSamePointDistance)
+      continue;
+    if (candidate.object != polygon && IsSameMesh(candidate.object, polygon)) return candidate.object;
+  }
+  return nullptr;
+}
+
+void Vrml2Writer::AddWrittenMesh(SceneObject* polygon) {
+  // Only marked meshes (those of the document) may be used again.
+  if (!GetExportMark(polygon)) return;
+  const Vector& p = polygon->GetPoints()[0];
+  writtenMeshes_[MeshHash(polygon)].push_back({polygon, {p.x, p.y, p.z}});
+}
+
+void Vrml2Writer::WriteGenerated(SceneObject* object) {
+  SceneObject* polygon = object->MakePolygonObject(object, 0, nullptr);
+  if (!polygon) return;
+  WriteMesh(polygon, object);
+  polygon->Delete(1);
+}
+
+void Vrml2Writer::WriteSphere(SceneObject* object) {
+  BeginNode("Shape", nullptr, nullptr);
+  WriteAppearance(object);
+  BeginField("geometry", 0);
+  BeginValueNode("Sphere", nullptr, nullptr);
+  BeginField("radius", 0);
+  const auto* sphere = static_cast<const SphereData*>(object->GetData());
+  WriteReal(sphere && Factor() != 0.0f ? sphere->radius / Factor() : 0.0f);
+  EndNode();
+  EndNode();
+}
+
+void Vrml2Writer::WriteAppearance(SceneObject* object) {
+  BeginField("appearance", 0);
+  Material* material = GetInheritedMaterial(object);
+  ExportMaterialEntry* entry = nullptr;
+  for (int32_t i = 0; material && i < materials_.GetCount() && !entry; ++i) {
+    auto* e = static_cast<ExportMaterialEntry*>(materials_.Get(i));
+    if (e->material == material) entry = e;
+  }
+  if (!entry) {
+    WriteText("Appearance {");
+    ++nesting_;
+    BeginField("material", 0);
+    WriteText("Material {");
+    WriteText("}");
+    EndNode();
+    return;
+  }
+  if (entry->written) {
+    WriteText("USE ");
+    WriteName(entry->name, "MAT_");
+    return;
+  }
+  BeginValueNode("Appearance", entry->name, "MAT_");
+  BeginField("material", 0);
+  BeginValueNode("Material", nullptr, nullptr);
+  WriteMaterialFields(material);
+  EndNode();
+  if (material->GetType() == MATERIAL_STANDARD && settings_->vrml2.textures > 0) WriteTexture(material);
+  entry->written = 1;
+  EndNode();
+}
+
+void Vrml2Writer::WriteMaterialFields(void* data) {
+  auto* material = static_cast<Material*>(data);
+  Vector diffuse, emissive, highlightTint(1, 1, 1), transparency, environment;
+  float shininess = 0.0f;
+  if (material->GetType() == MATERIAL_STANDARD) {
+    auto* standard = static_cast<StandardMaterial*>(material);
+    auto on = [&](int32_t channel, Vector* out) {
+      if (standard->used[channel]) standard->GetChannelColor(out, channel);
+    };
+    on(CHANNEL_COLOR, &diffuse);
+    on(CHANNEL_LUMINANCE, &emissive);
+    on(CHANNEL_HIGHLIGHT_COLOR, &highlightTint);
+    on(CHANNEL_TRANSPARENCY, &transparency);
+    on(CHANNEL_ENVIRONMENT, &environment);
+    if (standard->used[CHANNEL_HIGHLIGHT]) shininess = standard->highlight.width * standard->highlight.height;
+    VectorMulReal(highlightTint, highlightTint, shininess);
+  } else {
+    auto on = [&](int32_t channel, Vector* out) {
+      if (material->HasChannel(channel)) material->GetChannelColor(out, channel);
+    };
+    on(0, &diffuse);
+    on(1, &emissive);
+    on(2, &transparency);
+    on(4, &environment);
+    highlightTint = Vector();
+  }
+  BeginField("ambientIntensity", 0);
+  WriteReal(std::fmax(HsvValue(environment), kMinimumAmbient));
+  BeginField("diffuseColor", 0);
+  WriteTriple(diffuse.x, diffuse.y, diffuse.z);
+  BeginField("specularColor", 0);
+  WriteTriple(highlightTint.x, highlightTint.y, highlightTint.z);
+  BeginField("emissiveColor", 0);
+  WriteTriple(emissive.x, emissive.y, emissive.z);
+  BeginField("shininess", 0);
+  WriteReal(shininess);
+  BeginField("transparency", 0);
+  WriteReal(HsvValue(transparency));
+}
+
+void Vrml2Writer::WriteTexture(void* data) {
+  auto* standard = static_cast<StandardMaterial*>(data);
+  const char* name = nullptr;
+  for (int32_t channel : {CHANNEL_COLOR, CHANNEL_LUMINANCE, CHANNEL_ENVIRONMENT}) {
+    if (standard->used[channel] && standard->channels[channel]->tex[0]) {
+      name = standard->channels[channel]->tex;
+      break;
+    }
+  }
+  if (!name) return;
+  char documentPath[2 * kDocumentPathLength + 2];
+  CopyStringBounded(documentPath, document_->GetDirectory(), sizeof documentPath);
+  if (documentPath[0] && documentPath[std::strlen(documentPath) - 1] != '/')
+    AppendStringBounded(documentPath, "/", sizeof documentPath);
+  AppendStringBounded(documentPath, document_->GetName(), sizeof documentPath);
+  Bitmap* picture = LoadTextureBitmap(name, documentPath);
+  if (!picture) return;
+  BeginField("texture", 0);
+  const int32_t maximum = settings_->vrml2.maximum;
+  Bitmap reduced;
+  Bitmap* source = picture;
+  if (settings_->vrml2.textures == kTexturesWithFile && maximum > 0 && picture->width > 0 && picture->height > 0) {
+    const int32_t larger = std::max(picture->width, picture->height);
+    if (larger > maximum) {
+      const int32_t w = picture->width >= picture->height ? maximum : int32_t(int64_t(picture->width) * maximum / larger);
+      const int32_t h = picture->width >= picture->height ? int32_t(int64_t(picture->height) * maximum / larger) : maximum;
+      if (reduced.Init(std::max(w, 1), std::max(h, 1), 24) == 1) {
+        // The colours stay: a strength below 1 truncated to 0 would blacken the picture.
+        picture->ScaleInto(&reduced, kKeepColours, false);
+        source = &reduced;
+      }
+    }
+    BeginValueNode("PixelTexture", nullptr, nullptr);
+    NewLine();
+    WriteText("image ");
+    WriteLong(source->width);
+    WriteChar(' ');
+    WriteLong(source->height);
+    WriteText(" 3");
+    int32_t count = 0;
+    for (int32_t y = source->height - 1; y >= 0; --y) {
+      for (int32_t x = 0; x < source->width; ++x) {
+        int16_t r = 0, g = 0, b = 0;
+        source->GetRgb(x, y, &r, &g, &b);
+        WriteChar(' ');
+        WriteLong(int32_t(r) * 65536 + int32_t(g) * 256 + int32_t(b));
+        if (++count % 10 == 0) NewLine();
+      }
+    }
+  } else {
+    BeginValueNode("ImageTexture", nullptr, nullptr);
+    NewLine();
+    WriteText("url ");
+    WriteQuoted(name);
+  }
+  BeginField("repeatS", 0);
+  WriteText("TRUE");
+  BeginField("repeatT", 0);
+  WriteText("TRUE");
+  EndNode();
+  FreeTextureBitmap(&picture);
+}
+
+void Vrml2Writer::WriteLight(SceneObject* object) {
+  const auto* light = static_cast<const LightData*>(object->GetData());
+  if (!light) return;
+  const char* type = light->spot ? "SpotLight" : light->parallel ? "DirectionalLight" : "PointLight";
+  BeginNode(type, GetExportName(object), "LIGHT_");
+  if (!light->parallel || light->spot) {
+    BeginField("location", 0);
+    WriteText("0 0 0");
+  }
+  if (light->spot || light->parallel) {
+    BeginField("direction", 0);
+    WriteText("1 0 0");
+  }
+  if (light->spot) {
+    BeginField("cutOffAngle", 0);
+    WriteReal(light->angle);
+  }
+  if (!light->parallel || light->spot) {
+    BeginField("radius", 0);
+    WriteReal(light->decrease ? (Factor() != 0.0f ? light->distance / Factor() : 0.0f) : kUnlimitedRadius);
+  }
+  BeginField("color", 0);
+  WriteTriple(light->color.x, light->color.y, light->color.z);
+  BeginField("intensity", 0);
+  WriteReal(light->strength);
+  BeginField("on", 0);
+  WriteText(light->nolight ? "FALSE" : "TRUE");
+  EndNode();
+}
+
+void Vrml2Writer::WriteViewpoint(SceneObject* object) {
+  const char* name = GetExportName(object);
+  BeginNode("Viewpoint", name, "View_");
+  BeginField("position", 0);
+  WriteText("0 0 0");
+  BeginField("orientation", 0);
+  WriteText("0 -1 0 1.570796");
+  BeginField("fieldOfView", 0);
+  const float focal = static_cast<CameraInfo*>(object->GetData())->GetFocal();
+  WriteReal(2.0f * std::atan2(25.0f / focal, 1.0f));
+  BeginField("jump", 0);
+  WriteText(object == document_->GetActiveCamera() ? "TRUE" : "FALSE");
+  BeginField("description", 0);
+  WriteQuoted(name ? name : "EditorView");
+  EndNode();
+}
+
+FileResult SaveVrml2(FileContext* context) {
+  if (!context || !context->document) return FILE_RESULT_OPEN;
+  // The context's options, else the application's preferences, else the defaults.
+  FilterSettings defaults;
+  FilterSettings* settings = context->settings;
+  if (!settings) {
+    Application* application = GetApplication();
+    settings = application ? &application->preferences.filters : &defaults;
+  }
+  const FileHandle file = FileOpen(context->path, FILE_WRITE, context->mode);
+  if (!file) return FILE_RESULT_OPEN;
+  FileResult result = FILE_RESULT_MEMORY;
+  {
+    Vrml2Writer writer(file, context->document, context->progress, settings);
+    if (writer.AllocateOutput()) result = writer.Write();
+  }
+  // A failed save leaves the previous file as it was.
+  if (result != FILE_RESULT_OK) {
+    FileDiscard(file);
+    return result;
+  }
+  return FileClose(file) ? FILE_RESULT_OK : FILE_RESULT_WRITE;
+}
+
+}  // namespace vorlan

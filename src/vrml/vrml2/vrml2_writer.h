@@ -1,0 +1,98 @@
+#pragma once
+// The VRML 2 writer: one Transform per object holding its Shape, light or
+// Viewpoint and its children's Transforms; with animation a TimeSensor drives
+// one interpolator per animated channel.
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "filters/kit/export_text_output.h"
+#include "scene/file_result.h"
+
+namespace vorlan {
+
+class DialogWindow;
+class Document;
+class SceneObject;
+class Track;
+class Time;
+struct FileContext;
+struct FilterSettings;
+struct Vector;
+
+// 0, -1 when the export names cannot be made, -2 when the file cannot be
+// created, -8 on a write failure. A failed save leaves an existing file alone.
+FileResult SaveVrml2(FileContext* context);
+
+class Vrml2Writer : public ExportTextOutput {
+ public:
+  Vrml2Writer(FileHandle file, Document* document, DialogWindow* progress, FilterSettings* settings);
+
+  // The header, the objects and, when asked for, the animation; the status.
+  FileResult Write();
+
+  // Output primitives; each answers 1 while nothing failed.
+  int32_t WriteText(const char* text);
+  int32_t WriteChar(char c);
+  int32_t NewLine();
+  int32_t WriteReal(float value);
+  int32_t WriteLong(int32_t value);
+  int32_t WriteSwapped(const Vector& v);
+  int32_t WriteTriple(float a, float b, float c);
+  int32_t WriteName(const char* name, const char* prefix);
+  // A text in double quotes, as UTF-8 with '"' and '\' escaped.
+  int32_t WriteQuoted(const char* text);
+  int32_t BeginNode(const char* type, const char* defName, const char* prefix);
+  int32_t BeginNodeInline(const char* type, const char* defName, const char* prefix);
+  int32_t BeginValueNode(const char* type, const char* defName, const char* prefix) {
+    return BeginNodeInline(type, defName, prefix);
+  }
+  int32_t EndNode();
+  int32_t BeginField(const char* name, int32_t list);
+  int32_t EndField(int32_t list);
+
+  // Node writers.
+  void WriteTransforms(SceneObject* first);
+  void WriteTransform(SceneObject* object);
+  void WriteMesh(SceneObject* polygon, SceneObject* object);
+  void WriteGenerated(SceneObject* object);
+  void WriteSphere(SceneObject* object);
+  void WriteAppearance(SceneObject* object);
+  void WriteLight(SceneObject* object);
+  void WriteViewpoint(SceneObject* object);
+
+  // Animation.
+  void WriteTimeSensor();
+  void WriteInterpolators(SceneObject* first);
+  Vector& WorldPositionAt(Vector& out, SceneObject* object, const Time& time);
+
+  int32_t Status() const { return error_ == FILE_RESULT_OK ? 0 : int32_t(error_); }
+  float CycleInterval() const { return cycleInterval_; }
+
+ private:
+  bool AddMaterialEntries();
+  void WriteMaterialFields(void* material);
+  void WriteTexture(void* material);
+  void WriteTrack(SceneObject* object, Track* track, int32_t trackIndex, uint32_t* usedPrefixes);
+  float Factor() const;
+  // FindIdenticalMesh's answer from the meshes written so far, found by a hash
+  // of their counts and faces: every marked mesh was written earlier.
+  SceneObject* FindWrittenMesh(SceneObject* polygon);
+  void AddWrittenMesh(SceneObject* polygon);
+
+  DialogWindow* progress_;
+  Document* document_;
+  FilterSettings* settings_;
+  float progressTotal_ = 0.0f;
+  int32_t nesting_ = 0;
+  int32_t objectCount_ = 0;
+  int32_t progressCounter_ = 0;
+  float cycleInterval_ = 5.0f;
+  struct WrittenMesh {
+    SceneObject* object;
+    float first[3];  // the first point: most candidates differ there already
+  };
+  std::unordered_map<uint64_t, std::vector<WrittenMesh>> writtenMeshes_;
+};
+
+}  // namespace vorlan

@@ -1,0 +1,77 @@
+#pragma once
+// Documents saved as VRML 2 text for the writer's tests, and what the outside
+// reader tovrmlx3d makes of a file.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "animation/animation_types.h"
+#include "filters/kit/kit_test_support.h"
+#include "geometry/primitives/primitive_meshes.h"
+#include "objects/object_types.h"
+#include "objects/tracks/camera_light_tracks.h"
+#include "platform/os/text.h"
+#include "platform/pictures/outside_tool_support.h"
+#include "scene/document.h"
+#include "scene/document_file_test_support.h"
+#include "scene/file_context.h"
+#include "scene/preferences_record.h"
+#include "vrml/vrml2/vrml2_writer.h"
+
+namespace vorlan::testing {
+
+class Vrml2WriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterKitTypes();
+    RegisterObjectTypes();
+    RegisterAnimationTypes();
+    RegisterCameraLightTracks();
+    settings.vrml2.saveAnimation = 0;
+  }
+  std::string Path(const char* name) { return folder.Path(name); }
+  FileResult SaveFile(const std::string& path, Document* from) {
+    FileContext context;
+    StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
+    context.document = from;
+    context.settings = &settings;
+    return SaveVrml2(&context);
+  }
+  // The file written, or "" when the save failed.
+  std::string Save(Document* from, const char* name = "out.wrl") {
+    const std::string path = Path(name);
+    if (SaveFile(path, from) != 0) return std::string();
+    return vorlan::ReadFileBytes(path);
+  }
+  SceneObject* AddBox(const char* name, SceneObject* parent = nullptr, float size = 2) {
+    SceneObject* box = MakeBoxMesh(name, size, size, size);
+    box->Update();
+    return Place(&document, box, parent);
+  }
+
+  TempFolder folder;
+  FilterSettings settings;
+  Document document;
+};
+
+inline int32_t Count(const std::string& text, const std::string& what) {
+  int32_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+// tovrmlx3d reads the file without a word on stderr and writes as many
+// Transforms, Shapes, interpolators and ROUTEs as the file holds. Nothing
+// happens without the tool.
+inline void ExpectOutsideReaderAgrees(const std::string& path) {
+  if (!HaveTool("tovrmlx3d")) return;
+  const std::string out = path + ".x3dv", err = path + ".err";
+  ASSERT_EQ(RunTool("tovrmlx3d '" + path + "' > '" + out + "' 2> '" + err + "'"), 0) << path;
+  EXPECT_EQ(vorlan::ReadFileBytes(err), "") << path;
+  const std::string ours = vorlan::ReadFileBytes(path), theirs = vorlan::ReadFileBytes(out);
+  for (const char* what : {"Transform {", "Shape {", "Interpolator {", "ROUTE ", "USE "})
+    EXPECT_EQ(Count(theirs, what), Count(ours, what)) << what << " in " << path;
+}
+
+}  // namespace vorlan::testing
