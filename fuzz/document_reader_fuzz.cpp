@@ -1,5 +1,6 @@
 // Arbitrary bytes as the chunks of a document file, read with the load flags
-// the first byte picks; whatever was read is then written out again.
+// the first byte picks; whatever was read is animated at three times and then
+// written out again.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "geometry/spline/spline_object.h"
 #include "materials/standard_material.h"
 #include "objects/camera_object.h"
+#include "objects/enviroment_object.h"
+#include "objects/light_object.h"
 #include "objects/tracks/camera_light_tracks.h"
 #include "platform/os/text.h"
 #include "scene/data_tag_types.h"
@@ -34,6 +37,8 @@ int Register() {
   RegisterSplineTypes();
   RegisterPolygonTypes();
   RegisterCameraType();
+  RegisterLightType();
+  RegisterEnviromentType();
   RegisterStandardMaterialType();
   RegisterDocumentFileType();
   return 1;
@@ -62,6 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   context.document = &document;
   StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
   DocumentReader(&context);
+  // Tracks read from the file act on what was read: before, inside and far
+  // beyond any keys.
+  for (double seconds : {-1.0, 0.52, 200.0}) {
+    Time time;
+    time.SetSeconds(seconds);
+    document.SetTime(time, 0, 1, 0, 0);
+  }
 
   const std::string written = path + ".out";
   StrCopyBounded(context.path, written.c_str(), kFileContextPathLength);

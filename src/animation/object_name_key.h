@@ -1,7 +1,8 @@
 #pragma once
 // Keys whose value names another object (a spline to follow, a target, a morph
-// source). The name is looked up when the track acts; until a type says how, the
-// key contributes zeros.
+// source). The name is looked up at every evaluation, so renamed and deleted
+// objects are never held; a type that does not say how it uses the name gives
+// zeros.
 #include <cstdint>
 
 #include "animation/track_family.h"
@@ -19,6 +20,16 @@ struct ObjectNameRecord {
     return 1;
   }
 };
+
+// The document's object of that name; the name is read up to its buffer's end
+// even without a terminator. Null without a document or such an object.
+SceneObject* FindNamedObject(Document* document, const ObjectNameRecord& record);
+// The name dialog on a terminated copy of the key's name, taken over on OK; 0
+// when cancelled or when the key is in no document.
+int32_t EditObjectName(Key* key, ObjectNameRecord* record, DialogWindow* window);
+// The object's name into a cleared buffer of kObjectNameLength bytes, for the
+// dialogs that show whose record they edit; empty without an object.
+void CopyObjectName(const SceneObject* object, char* name);
 
 template <int32_t TrackType, int32_t ValueCount>
 class ObjectNameKey : public RecordKey<TrackType, ObjectNameRecord, KEY_VALUES_NONE> {

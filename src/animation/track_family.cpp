@@ -1,11 +1,20 @@
 #include "animation/track_family.h"
 
+#include <cmath>
+
 #include "platform/os/res_string.h"
 
 namespace vorlan {
 
 void LoadTrackName(int32_t nameId, char* buffer) {
   LoadResString(nameId, buffer);
+}
+
+int32_t ValuesFinite(const float* values, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (!std::isfinite(values[i])) return 0;
+  }
+  return 1;
 }
 
 Key* FindKeyInForce(Sequence* sequence, const Time& time) {

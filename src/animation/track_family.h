@@ -66,6 +66,10 @@ int32_t EvaluateLinearAndTime(Sequence* sequence, const Time& time, float* out, 
 // it, else the first.
 Key* FindKeyInForce(Sequence* sequence, const Time& time);
 
+// 1 when every one of the count values is a finite number; a key record read
+// from a file may hold anything, and nothing that is not is applied.
+int32_t ValuesFinite(const float* values, int32_t count);
+
 // Loads a display name from the string table.
 void LoadTrackName(int32_t nameId, char* buffer);
 

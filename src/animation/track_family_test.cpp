@@ -188,7 +188,7 @@ TEST_F(TrackFamilyTest, SteppedKeysTakeOverAtTheirTime) {
   } cases[] = {{0, 0}, {19, 0}, {20, 1}, {39, 1}, {40, 2}, {60, 2}};
   for (const Case& c : cases) EXPECT_EQ(FindKeyInForce(sequence, Frames(c.frame)), keys[c.key]) << c.frame;
   float out[8];
-  EXPECT_EQ(spline->EvaluateSequence(sequence, Frames(30), out), 1);
+  EXPECT_EQ(spline->EvaluateSequence(sequence, Frames(30), out), 0) << "the keys name no spline";
 }
 
 // The texture key's material link: the undo buffer finds its record, a copy and

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "platform/os/memory.h"
 #include "render/convert/convert_test_support.h"
@@ -10,6 +11,7 @@
 #include "render/materials/material_test_support.h"
 #include "render/materials/mixed_material.h"
 #include "scene/tag.h"
+#include "scene/texture_key_base.h"
 #include "scene/texture_tag_data.h"
 
 namespace vorlan {
@@ -156,6 +158,36 @@ TEST_F(TextureLayerTest, CrossFadesGetAMixedMaterialRightAfterTheSecond) {
   // The mixed materials die with the document's list.
   document.FreeContents();
   EXPECT_EQ(MemGetTagUsage(kMixedMaterialTag).blocks, 0);
+}
+
+// The frame loop sets the render copy's time; its texture track then hands the
+// cross-fade to the layers.
+TEST_F(TextureLayerTest, ATextureTrackHalfWayBetweenKeysRendersAnEvenMix) {
+  ScriptedMaterial* a = AddMaterial();
+  ScriptedMaterial* b = AddMaterial();
+  SceneObject* object = AddType(OBJECT_FLOOR);
+  AppendTextureTag(object)->material = a;
+  Track* track = AllocTrack(TRACK_TEXTURE);
+  object->InsertTrack(track, 0);
+  Sequence* sequence = AllocSequence(track);
+  sequence->SetStart(testing::Frames(0));
+  sequence->SetEnd(testing::Frames(100));
+  ASSERT_EQ(track->InsertSequence(sequence), 1);
+  for (auto [frame, material] : {std::pair<double, Material*>{0, a}, {100, b}}) {
+    Key* key = AllocKey(track);
+    GetTextureKeyData(key)->material = material;
+    key->SetTime(testing::Frames(frame));
+    ASSERT_EQ(sequence->InsertKey(key), 1);
+  }
+  document.SetTime(testing::Frames(50), 0, 1, 1, 0);
+  ASSERT_EQ(Layers(object, Matrix()), 1);
+  ASSERT_EQ(count, 1);
+  auto* mixed = static_cast<MixedMaterial*>(layers[0].material);
+  ASSERT_EQ(mixed->GetType(), 777);
+  EXPECT_EQ(mixed->first, a);
+  EXPECT_EQ(mixed->second, b);
+  EXPECT_FLOAT_EQ(mixed->firstWeight, 0.5f);
+  EXPECT_FLOAT_EQ(mixed->secondWeight, 0.5f);
 }
 
 TEST_F(TextureLayerTest, ConvertedObjectsCarryTheirLayers) {
