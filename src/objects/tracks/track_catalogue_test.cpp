@@ -85,7 +85,9 @@ TEST_F(TrackCatalogueTest, EveryTypeAnswersItsIdentityPassAndChannels) {
     // keys with name and parameter dialogs are tried with their own tests.
     EXPECT_EQ(key->SetFromObject(), c.psr) << c.type;
     const bool opensDialog = (c.type >= TRACK_SPLINE && c.type <= TRACK_LIGHT && c.type != TRACK_ALIGN_TO_PATH);
-    if (!opensDialog) EXPECT_EQ(key->Edit(nullptr), 0) << c.type;
+    if (!opensDialog) {
+      EXPECT_EQ(key->Edit(nullptr), 0) << c.type;
+    }
   }
   EXPECT_EQ(AllocTrack(5226), nullptr);
 }
