@@ -51,6 +51,8 @@ constexpr int32_t kMaxDepth = 256;
 constexpr float kSmoothingAngle = 1.5620697f;  // 89.5 degrees
 constexpr int32_t kFitAllPanes = 1;
 constexpr int32_t kShapeNone = -1;
+// The chunk of specularity and hardness.
+constexpr char kSpecularityChunk[5] = {'S', 'P', 'E', 'C', 0};
 
 constexpr uint32_t Id(const char (&text)[5]) {
   return uint32_t(uint8_t(text[0])) << 24 | uint32_t(uint8_t(text[1])) << 16 | uint32_t(uint8_t(text[2])) << 8 |
@@ -336,7 +338,7 @@ bool ReadDescription(ImagineReader* r, ObjectDescription* d) {
       case Id("MTTR"):
         if (!ReadBytes(r, d->refraction, 2)) return false;
         break;
-      case Id("SPEC"): {
+      case Id(kSpecularityChunk): {
         uint8_t b[2];
         if (!ReadBytes(r, b, 2)) return false;
         d->specular = b[0] != 0 ? 3 * b[1] : 0;

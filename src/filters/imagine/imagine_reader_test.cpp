@@ -47,6 +47,9 @@ std::string B16(uint32_t v) {
 std::string B32(uint32_t v) {
   return B16(v >> 16) + B16(v & 0xFFFF);
 }
+// The chunk of specularity and hardness.
+constexpr char kSpecularity[5] = {'S', 'P', 'E', 'C', 0};
+
 std::string Chunk(const char* id, const std::string& data) {
   std::string out = std::string(id, 4) + B32(uint32_t(data.size())) + data;
   if (data.size() & 1) out += '\0';
@@ -321,7 +324,7 @@ TEST_F(ImagineTest, MaterialsFromColoursListsMapsAndHighlights) {
   const std::string glow = Desc(Chunk("NAME", std::string("Glow") + std::string(14, '\0')) + Shap(0, 0x8000) +
                                 Chunk("PRP1", std::string("\0\0\0\0\0\0\x01\0", 8)) + Chunk("TXT2", texture));
   const std::string shiny = Desc(Chunk("NAME", std::string("Shiny") + std::string(13, '\0')) + Shap(0) +
-                                 Chunk("SPEC", std::string("\x01\x0a", 2)));
+                                 Chunk(kSpecularity, std::string("\x01\x0a", 2)));
   const std::string twins = Desc(Chunk("NAME", std::string("A") + std::string(17, '\0')) + Shap(0)) +
                             Desc(Chunk("NAME", std::string("B") + std::string(17, '\0')) + Shap(0));
   ASSERT_EQ(Load(Form(glass + glow + shiny + twins)), FILE_RESULT_OK);
