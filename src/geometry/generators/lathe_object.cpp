@@ -5,6 +5,7 @@
 #include "geometry/generators/caps_rounding.h"
 #include "geometry/generators/contour_groups.h"
 #include "geometry/generators/generator_sheet.h"
+#include "geometry/generators/group_bodies.h"
 #include "geometry/generators/sweep_mesh.h"
 #include "geometry/object_centering.h"
 #include "geometry/polygon/polygon_creation.h"
@@ -20,30 +21,7 @@ namespace {
 
 constexpr float kSmoothingAngle = 1.0471976f;
 
-struct LatheWork {
-  ContourGroup* groups = nullptr;
-  ContourGroup* ends = nullptr;
-  ContourGroup* startCopy = nullptr;
-  ContourGroup* endCopy = nullptr;
-  SceneObject* body = nullptr;
-  SceneObject* container = nullptr;
-
-  void FreeGroup() {
-    FreeContourGroups(&ends);
-    FreeContourGroups(&startCopy);
-    FreeContourGroups(&endCopy);
-  }
-  // Frees everything the command made that is not inserted.
-  int32_t Fail() {
-    FreeGroup();
-    FreeContourGroups(&groups);
-    if (body) body->Delete(1);
-    if (container) container->Delete(1);
-    body = container = nullptr;
-    SetMouseCursor(MOUSE_ARROW);
-    return 0;
-  }
-};
+using LatheWork = GroupBodiesWork;
 
 // M . Translation(0, t movement, 0) . RotationY(t rotation) . Scaling(s) . M^-1.
 Matrix RingTransform(const Matrix& m, const Matrix& mInverse, float t) {
@@ -147,37 +125,7 @@ int32_t CmdLatheObject(Document* document, DialogWindow* parent) {
   SceneObject* active = document->GetActiveObject();
   if (!active || !RunGeneratorSheet(GENERATOR_LATHE, document, parent)) return 0;
   if (latheSettings.subdivisions < 1) return 0;
-  SetMouseCursor(MOUSE_BUSY);
-  LatheWork w;
-  w.groups = BuildContourGroups(active, 0, 0, 1);
-  if (!w.groups) return w.Fail();
-  if (w.groups->next) {
-    w.container = CreatePolygonObject(latheSettings.name, 0, 0, 0, 0);
-    if (!w.container) return w.Fail();
-  }
-  SceneObject* previous = nullptr;
-  SceneObject* result = nullptr;
-  for (ContourGroup* g = w.groups; g; g = g->next) {
-    const char* name = w.container ? g->entries[0].spline->GetName() : latheSettings.name;
-    SceneObject* body = LatheGroup(document, &w, g, name);
-    if (!body) return w.Fail();
-    w.FreeGroup();
-    if (w.container) {
-      document->InsertObject(body, w.container, previous, 1);
-      previous = body;
-    } else {
-      result = body;
-    }
-  }
-  FreeContourGroups(&w.groups);
-  if (w.container) {
-    result = w.container;
-    CenterObjectAxis(result);
-  }
-  TransformObjectTree(result, Matrix(), 0);
-  w.container = nullptr;
-  SetMouseCursor(MOUSE_ARROW);
-  return InsertCreatedObject(document, result, 0);
+  return CreateGroupBodies(document, active, latheSettings.name, &LatheGroup);
 }
 
 }  // namespace vorlan
