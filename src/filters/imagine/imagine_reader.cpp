@@ -566,11 +566,7 @@ void ProjectBrush(ImagineReader* r, SceneObject* object, const Brush& brush, Tex
   }
   std::swap(y, z);
   Matrix world;
-  object->GetLocalMatrix(world);
-  for (SceneObject* up = static_cast<SceneObject*>(object->GetUp()); up; up = static_cast<SceneObject*>(up->GetUp())) {
-    Matrix parent;
-    MatrixMul(world, up->GetLocalMatrix(parent), world);
-  }
+  object->GetGlobalMatrix(world);
   Vector position;
   MatrixMulVector(position, world, p);
   data->position = position;

@@ -52,16 +52,6 @@ Vector Unit(const Vector& v) {
   return Vector::Normalized(out, v);
 }
 
-// The global matrix from the local matrices of the object and its ancestors.
-Matrix& GlobalOf(Matrix& out, SceneObject* object) {
-  object->GetLocalMatrix(out);
-  for (auto* up = static_cast<SceneObject*>(object->GetUp()); up; up = static_cast<SceneObject*>(up->GetUp())) {
-    Matrix parent;
-    MatrixMul(out, up->GetLocalMatrix(parent), out);
-  }
-  return out;
-}
-
 }  // namespace
 
 Matrix& Studio3dsRotationMatrix(Matrix& out, const Vector& axis, float angle) {
@@ -185,7 +175,7 @@ void Studio3dsReader::ReadNodeHeader(int32_t nodeKind, int32_t contentLength, in
     if (up == object) return;
   }
   Matrix global;
-  GlobalOf(global, object);
+  object->GetGlobalMatrix(global);
   object->Unlink();
   object->InsertUnder(parent);
   object->SetMg(global);
@@ -318,7 +308,7 @@ void Studio3dsReader::ReadTrack(int32_t id, int32_t contentLength, SceneObject* 
 
 void Studio3dsReader::ApplyMeshMatrix(SceneObject* object, const Matrix& m) {
   Matrix parentGlobal;
-  if (auto* parent = static_cast<SceneObject*>(object->GetUp())) GlobalOf(parentGlobal, parent);
+  if (auto* parent = static_cast<SceneObject*>(object->GetUp())) parent->GetGlobalMatrix(parentGlobal);
   PlaceMesh(object, m, parentGlobal);
 }
 
@@ -358,7 +348,7 @@ void Studio3dsReader::PostProcess(SceneObject* first) {
   }
   Matrix parentGlobal;
   if (first) {
-    if (auto* parent = static_cast<SceneObject*>(first->GetUp())) GlobalOf(parentGlobal, parent);
+    if (auto* parent = static_cast<SceneObject*>(first->GetUp())) parent->GetGlobalMatrix(parentGlobal);
   }
   PlaceObjects(first, parentGlobal);
   objectRecords_.clear();
@@ -414,8 +404,8 @@ void Studio3dsReader::PlaceObjects(SceneObject* first, const Matrix& parentGloba
         if (owner && aim) {
           if (r.target && latestKeyTime_ > 0.0f) AddAlignTrack(owner, aim);
           Matrix gt, gc;
-          GlobalOf(gt, aim);
-          GlobalOf(gc, owner);
+          aim->GetGlobalMatrix(gt);
+          owner->GetGlobalMatrix(gc);
           Vector direction, hpb;
           VectorSub(direction, gt.offset, gc.offset);
           VectorToHpb(hpb, direction.x, direction.y, direction.z);
