@@ -12,9 +12,6 @@ struct Vector;
 
 using SequenceList = std::vector<Sequence*>;
 
-// The selection flag of a time key in the Time Control.
-inline constexpr int32_t kTimeKeySelectedFlag = 2;
-
 // Time keys carrying the selection flag over all the sequences.
 int32_t CountSelectedTimeKeys(const SequenceList& sequences);
 Key* FirstSelectedTimeKey(Sequence* sequence);

@@ -1,5 +1,7 @@
 #include "animation/timecontrol/time_control_commands.h"
 
+#include "animation/timecontrol/time_control.h"
+
 #include "platform/math/formula_parser.h"
 #include "platform/math/vector.h"
 #include "scene/element_factories.h"
@@ -14,10 +16,6 @@ namespace {
 
 PSRKeyData& ValuesOf(Key* key) {
   return *PSRKeyData::Of(key);
-}
-
-bool IsSelected(const Key* key) {
-  return (key->GetFlags() & kTimeKeySelectedFlag) != 0;
 }
 
 // s(t) as the curve takes it: a value the formula cannot give, or one that is
@@ -35,14 +33,14 @@ float EvaluateAt(FormulaParser& parser, const char* formula) {
 int32_t CountSelectedTimeKeys(const SequenceList& sequences) {
   int32_t count = 0;
   for (Sequence* sequence : sequences) {
-    for (Key* key = sequence->GetFirstTimeKey(); key; key = key->GetNext()) count += IsSelected(key);
+    for (Key* key = sequence->GetFirstTimeKey(); key; key = key->GetNext()) count += IsTimeKeySelected(key);
   }
   return count;
 }
 
 Key* FirstSelectedTimeKey(Sequence* sequence) {
   Key* key = sequence ? sequence->GetFirstTimeKey() : nullptr;
-  while (key && !IsSelected(key)) key = key->GetNext();
+  while (key && !IsTimeKeySelected(key)) key = key->GetNext();
   return key;
 }
 
@@ -72,7 +70,7 @@ void DeleteSelectedTimeKeys(const SequenceList& sequences) {
     Key* first = sequence->GetFirstTimeKey();
     for (Key* key = first; key;) {
       Key* next = key->GetNext();
-      if (IsSelected(key) && key != first && next) key->Delete(1);
+      if (IsTimeKeySelected(key) && key != first && next) key->Delete(1);
       key = next;
     }
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "animation/animation_test_support.h"
+#include "animation/timecontrol/time_control.h"
 #include "animation/timecontrol/time_control_commands.h"
 #include "scene/psr_key_data.h"
 
@@ -113,8 +114,8 @@ TEST_F(TimeCurvesTest, LineariseSpreadsTheKeysUntilACurveWithoutSteps) {
 TEST_F(TimeCurvesTest, DeleteKeepsTheEndsAndTheOtherTangents) {
   SetCurve(first, {{0.0f, 0.0f}, {0.2f, 0.4f}, {0.5f, 0.5f}, {0.7f, 0.6f}, {1.0f, 1.0f}});
   SetCurve(second, {{0.0f, 0.0f}, {0.5f, 0.2f}, {1.0f, 1.0f}});
-  for (int32_t i : {0, 1, 3, 4}) KeyAt(first, i)->SetFlags(kTimeKeySelectedFlag);
-  KeyAt(second, 1)->SetFlags(kTimeKeySelectedFlag);
+  for (int32_t i : {0, 1, 3, 4}) KeyAt(first, i)->SetFlags(TIME_KEY_SELECTED);
+  KeyAt(second, 1)->SetFlags(TIME_KEY_SELECTED);
   EXPECT_EQ(CountSelectedTimeKeys({first, second}), 5);
   EXPECT_EQ(FirstSelectedTimeKey(second), KeyAt(second, 1));
   DeleteSelectedTimeKeys({first, second});

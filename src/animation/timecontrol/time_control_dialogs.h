@@ -5,7 +5,7 @@
 // stored.
 #include <cstdint>
 
-#include "animation/timecontrol/time_control_dialogs_scope.h"
+#include "animation/timecontrol/time_control.h"
 #include "platform/gui/value_dialog.h"
 #include "platform/math/vector.h"
 
