@@ -16,6 +16,7 @@
 #include "platform/gui/window_messages.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/event_list.h"
+#include "platform/os/resource_data.h"
 #include "platform/os/type_registry.h"
 #include "scene/application.h"
 #include "scene/document.h"
@@ -607,6 +608,12 @@ TEST_F(TimeLineMouseTest, TheColumnBorderAndTheTimeMarkerFollowWithinLimits) {
 }
 
 TEST_F(TimeLineMouseTest, AutoScrollZonesAtTheEdges) {
+  // The drop checks' cursors are built in (else the layer shows its own).
+  for (int32_t id : {kTimeLineCursorCopy, kTimeLineCursorMove, kTimeLineCursorBorder, kTimeLineCursorColumn}) {
+    bool found = false;
+    for (int32_t i = 0; i < kCursorPictureCount; ++i) found = found || kCursorPictures[i].id == id;
+    EXPECT_TRUE(found) << id;
+  }
   Add();
   Layout();
   const int32_t w = window->Width(), h = window->Height();
