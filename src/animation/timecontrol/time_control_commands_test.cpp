@@ -225,18 +225,20 @@ TEST_F(TimeControlCommandsTest, FormulaTakesTheDialogsSettingsAndRefusesBadOnes)
 
 TEST_F(TimeControlCommandsTest, EditDataKeepsTheEndsTAndTheNeighboursOrder) {
   SetCurve(first, {{0.0f, 0.0f}, {0.2f, 0.1f}, {0.5f, 0.5f}, {0.8f, 0.9f}, {1.0f, 1.0f}});
-  Select(first, 0);
-  WhenValueDialogShown([&](ValueDialog* dialog) {
-    EXPECT_EQ(dialog->GetTemplate(), kTimeKeyTemplate);
-    SetField(dialog, 1029, "50");
-    SetField(dialog, 106, "30");
-    dialog->SendCommand(1);
-  });
-  control->Command(40507);
-  ExpectKey(first, 0, {0.0f, 0.3f});
-  EXPECT_EQ(LastStep()->element.Value(), first->GetStamp().Value());
+  for (const auto& [index, t] : {std::pair{0, 0.0f}, {4, 1.0f}}) {
+    Select(first, index);
+    WhenValueDialogShown([&](ValueDialog* dialog) {
+      EXPECT_EQ(dialog->GetTemplate(), kTimeKeyTemplate);
+      SetField(dialog, 1029, "50");
+      SetField(dialog, 106, "30");
+      dialog->SendCommand(1);
+    });
+    control->Command(40507);
+    ExpectKey(first, index, {t, 0.3f});
+    EXPECT_EQ(LastStep()->element.Value(), first->GetStamp().Value());
+    KeyAt(first, index)->SetFlags(0);
+  }
 
-  KeyAt(first, 0)->SetFlags(0);
   Select(first, 2);
   WhenValueDialogShown([&](ValueDialog* dialog) {
     for (const char* t : {"10", "90"}) {
