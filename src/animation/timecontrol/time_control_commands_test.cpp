@@ -154,7 +154,7 @@ TEST_F(TimeControlCommandsTest, MenuFollowsTheActiveSequencesAndTheSelection) {
 }
 
 TEST_F(TimeControlCommandsTest, WithoutAnActiveSequenceEveryCurveCommandOnlySaysSo) {
-  for (Sequence* s : {first, second}) s->SetFlags(s->GetFlags() & ~NODE_SELECTED);
+  DeselectAnimElements();
   SetCurve(first, {{0.0f, 0.0f}, {0.5f, 0.3f}, {1.0f, 1.0f}});
   Select(first, 1);
   CurveRequesters requesters;
