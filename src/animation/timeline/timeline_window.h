@@ -97,6 +97,13 @@ class TimeLineWindow : public ScrollWindow, public LayoutWindow {
   TimeLineDragFeedback& Feedback() { return feedback_; }
   ObjectNamePainter& ObjectNames() { return objectNames_; }
 
+  // --- Commands of menu 106 and the context menu (timeline_commands*.cpp) ---
+  // A track of the type, appended to the current object and selected; 1 when made.
+  int32_t NewTrack(int32_t type);
+  // A sequence from the Sequence dialog on the selected track, or on the track of
+  // the selected sequence or key; 1 when made.
+  int32_t NewSequence(const Time& start, const Time& end);
+
  private:
   void PaintSeparators();
   void PaintTree();
@@ -120,6 +127,23 @@ class TimeLineWindow : public ScrollWindow, public LayoutWindow {
   TimeLineDragFeedback feedback_;
   int32_t savedPlaying_ = 0;
   int32_t rowHeight_ = 15;
+
+  // --- Commands of menu 106 and the context menu (timeline_commands*.cpp) ---
+  // 1 when the id is one of the window's own commands (it then ran).
+  int32_t RunOwnCommand(int32_t id);
+  void DeleteSelection();
+  void DeleteHierarchy();
+  void Adjust();
+  void Divide();
+  void Connect();
+  void Scale();
+  void ScaleDocument();
+  void EditData();
+  void EditTime();
+  void NewKey();
+  void NewPluginTrack(int32_t index);
+  // The fps the commands work in, whole.
+  int32_t WholeFps() const;
 };
 
 }  // namespace vorlan
