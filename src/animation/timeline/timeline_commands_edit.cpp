@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "animation/dialogs/sequence_dialog.h"
 #include "animation/dialogs/timeline_dialogs.h"
 #include "animation/plugin_track.h"
 #include "animation/timeline/timeline_commands.h"
@@ -44,13 +45,6 @@ constexpr NewTrackItem kNewTrackItems[] = {
 };
 
 KeyTimeDialog keyTimeDialog = nullptr;
-
-// Stands in for the Sequence dialog until it is built: nothing is asked and
-// the command does nothing.
-int32_t RunSequenceDialogPending(Document*, DialogWindow*, Track*, Time*, Time*, int32_t*, int32_t*, Sequence*,
-                                 SceneObject*) {
-  return 0;
-}
 
 // Appends the track to the object, records it and selects it; 0 (the track
 // freed) when the step cannot be recorded.
@@ -160,8 +154,7 @@ int32_t TimeLineWindow::NewSequence(const Time& start, const Time& end) {
   }
   Time from = start, to = end;
   int32_t loops = 0, soft = 0;
-  if (!RunSequenceDialogPending(ActiveDocument(), this, track, &from, &to, &loops, &soft, nullptr,
-                                track->GetObject())) {
+  if (!RunSequenceDialog(ActiveDocument(), this, track, &from, &to, &loops, &soft, nullptr, track->GetObject())) {
     return 0;
   }
   Sequence* sequence = AllocSequence(track);
@@ -301,8 +294,7 @@ void TimeLineWindow::EditTime() {
     Time start = sequence->GetStart(), end = sequence->GetEnd();
     int32_t loops = sequence->GetLoops(), soft = sequence->GetSoft();
     Track* track = sequence->GetTrack();
-    if (!RunSequenceDialogPending(document, this, track, &start, &end, &loops, &soft, sequence,
-                                  sequence->GetObject())) {
+    if (!RunSequenceDialog(document, this, track, &start, &end, &loops, &soft, sequence, sequence->GetObject())) {
       return;
     }
     if (!RecordUndo(UNDO_SEQUENCE_DATA, sequence)) return;

@@ -658,6 +658,51 @@ TEST_F(TimeLineCommandsTest, NewKeyTakesTheObjectsValuesAndReplacesAKeyAtItsTime
   EXPECT_EQ(KeyFrames(sequence).size(), 2u) << "Cancel adds nothing";
 }
 
+TEST_F(TimeLineCommandsTest, NewSequenceAndEditTimeGoThroughTheSequenceDialog) {
+  SceneObject* a = Add();
+  Track* track = AddTrack(a);
+  Key* key = AddKey(AddSequence(track, 40, 50), 45);
+  SelectAnimKey(key);  // the key's track takes the new sequence
+  std::string offeredTo;
+  Answer([&](ValueDialog* d) {
+    char text[kFieldTextSize];
+    d->DialogWindow::GetText(111, text, sizeof text);
+    offeredTo = text;
+    d->SetString(110, "10F");
+    d->SetString(111, "20F");
+    d->SetString(112, "1");
+    d->SendCommand(1);
+  });
+  window->Command(kCommandNewSequence);
+  using Span = std::pair<int32_t, int32_t>;
+  ASSERT_EQ(Spans(track), (std::vector<Span>{{10, 20}, {40, 50}}));
+  Sequence* added = track->GetFirstSequence();
+  EXPECT_EQ(added->GetLoops(), 1);
+  EXPECT_EQ(FindActiveAnimSequence(), added);
+  EXPECT_EQ(LastUndoKind(), UNDO_SEQUENCE_NEW);
+  EXPECT_EQ(Posted(), std::make_pair(int32_t(DOCUMENT_CHANGED), 2));
+  EXPECT_EQ(offeredTo.rfind("50", 0), 0u) << "the document's length: " << offeredTo;
+
+  // Edited past its neighbour, the sequence takes its place in start order.
+  Answer([](ValueDialog* d) {
+    d->SetString(110, "60F");
+    d->SetString(111, "70F");
+    d->SetString(112, "0");
+    d->SendCommand(1);
+  });
+  window->Command(kCommandEditTime);
+  EXPECT_EQ(Spans(track), (std::vector<Span>{{40, 50}, {60, 70}}));
+  EXPECT_EQ(LastUndoKind(), UNDO_SEQUENCE_DATA);
+  Undo()->Undo();
+  EXPECT_EQ(Spans(a->GetFirstTrack()), (std::vector<Span>{{10, 20}, {40, 50}}));
+  ExpectConsistent(document->GetFirstObject());
+
+  SelectAnimTrack(a->GetFirstTrack());
+  Answer([](ValueDialog* d) { d->SendCommand(2); });
+  window->Command(kCommandNewSequence);
+  EXPECT_EQ(Spans(a->GetFirstTrack()).size(), 2u);
+}
+
 TEST_F(TimeLineCommandsTest, PluginItemsCountTheRegisteredTrackHooks) {
   SceneObject* a = Add();
   ScriptHookList* hooks = GetScriptHookList();
