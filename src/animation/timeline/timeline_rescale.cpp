@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "scene/document.h"
 #include "scene/key.h"
 #include "scene/scene_object.h"
 #include "scene/sequence.h"
@@ -30,6 +31,26 @@ Time ScaledFrame(const Time& t, const Time& factor, const Time& origin, int32_t 
   return out;
 }
 
+// Rounding down to frames (and the pass frame of a repeating sequence, which
+// does not shrink) can bring a sequence onto its predecessor's last frame: it
+// then starts one frame later, so that the track keeps its sequences apart.
+void KeepSequencesApart(Track* track) {
+  Document* document = track->GetDocument();
+  const int32_t fps = document ? document->GetFps() : 0;
+  if (fps <= 0) return;
+  Time frame;
+  frame.Set(1, fps);
+  for (Sequence* s = track->GetFirstSequence(); s && s->GetNext(); s = s->GetNext()) {
+    Sequence* next = s->GetNext();
+    Time start;
+    s->GetTotalEnd(start, fps);
+    if (Time::Greater(next->GetStart(), start)) continue;
+    Time::Add(start, start, frame);
+    next->SetStart(start);
+    if (Time::Less(next->GetEnd(), start)) next->SetEnd(start);
+  }
+}
+
 }  // namespace
 
 void RescaleSequence(Sequence* sequence, float factor, const Time& origin) {
@@ -51,6 +72,7 @@ void RescaleTrack(Track* track, float factor) {
   for (Sequence* s = track ? track->GetFirstSequence() : nullptr; s; s = s->GetNext()) {
     RescaleSequence(s, factor, origin);
   }
+  if (track) KeepSequencesApart(track);
 }
 
 void RescaleObject(SceneObject* object, float factor) {
