@@ -265,9 +265,10 @@ TEST_F(TimeLineTest, KeysExpandMoveTheSelectionAndZoom) {
   EXPECT_EQ(layout.zoom, 2.0f);
   window->KeyDown(189);
   EXPECT_EQ(layout.zoom, 1.0f);
-  SelectAnimObject(a);
+  Track* second = a->GetFirstTrack()->GetNext();
+  SelectAnimTrack(a->GetFirstTrack());
   window->KeyDown(46);
-  EXPECT_EQ(a->GetFirstTrack(), nullptr) << "Delete runs the window's own command";
+  EXPECT_EQ(a->GetFirstTrack(), second) << "Delete runs the window's own command";
   EXPECT_TRUE(host.forwarded.empty());
 }
 
