@@ -283,10 +283,9 @@ void TimeLineWindow::EditTime() {
     // The key keeps its place in time order; one it lands on comes back only
     // with a copy of the sequence.
     Key* other = sequence->FindKeyAt(t);
-    if (!RecordUndo(other && other != key ? UNDO_SEQUENCE_DATA : UNDO_KEY_DATA,
-                    other && other != key ? static_cast<NodeHeader*>(sequence) : key)) {
-      return;
-    }
+    const int32_t recorded = other && other != key ? RecordUndo(UNDO_SEQUENCE_DATA, sequence)
+                                                   : RecordUndo(UNDO_KEY_DATA, key);
+    if (!recorded) return;
     ListNode::Remove(key);
     key->SetTime(t);
     if (!sequence->InsertKey(key)) key->Delete(1);
