@@ -132,20 +132,22 @@ int32_t DivideSequence(SceneObject* object, Sequence** sequence, const Time& poi
   Sequence* old = sequence ? *sequence : nullptr;
   Track* track = old ? old->GetTrack() : nullptr;
   Document* document = object ? object->GetDocument() : nullptr;
-  if (!track || !document || !Time::Less(old->GetStart(), point) || !Time::Less(point, old->GetEnd())) return 0;
+  if (!track || !document) return 0;
   const int32_t fps = document->GetFps();
+  // A point on frame k gives k - 1 and k; one within the first frame leaves
+  // nothing for the first sequence.
+  Time halfFrame, frame, end1, start2;
+  halfFrame.Set(1, 2.0 * fps);
+  frame.Set(1, fps);
+  Time::Sub(end1, point, halfFrame).Quantize(fps);
+  Time::Add(start2, end1, frame).Quantize(fps);
+  if (Time::Less(end1, old->GetStart()) || Time::Greater(start2, old->GetEnd())) return 0;
   Sequence* first = AllocSequence(track);
   Sequence* second = first ? AllocSequence(track) : nullptr;
   if (!second) {
     if (first) first->Delete(1);
     return 0;
   }
-  // A point on frame k gives k - 1 and k.
-  Time halfFrame, frame, end1, start2;
-  halfFrame.Set(1, 2.0 * fps);
-  frame.Set(1, fps);
-  Time::Sub(end1, point, halfFrame).Quantize(fps);
-  Time::Add(start2, end1, frame).Quantize(fps);
   first->SetStart(old->GetStart());
   first->SetEnd(end1);
   second->SetStart(start2);

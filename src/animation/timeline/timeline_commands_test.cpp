@@ -278,6 +278,29 @@ TEST_F(TimeLineCommandsTest, DivideSplitsAtTheMiddleFrameAndUndoJoinsAgain) {
   }
 }
 
+TEST_F(TimeLineCommandsTest, DividingNeedsRoomOnBothSides) {
+  SceneObject* a = Add();
+  Track* track = AddTrack(a);
+  Sequence* sequence = AddSequence(track, 10, 20);
+  AddKey(sequence, 15);
+  struct Row {
+    int32_t numerator, denominator;  // the point in seconds
+    int32_t divided;
+  };
+  // Frame 10 is 1/3 s: a point at the start or within the first half of its
+  // frame is refused (10.2 frames); frame 11 divides.
+  for (const Row& row : {Row{1, 3, 0}, Row{17, 50, 0}, Row{11, 30, 1}}) {
+    Time point;
+    point.Set(row.numerator, row.denominator);
+    Sequence* target = track->GetFirstSequence();
+    EXPECT_EQ(DivideSequence(a, &target, point), row.divided) << row.numerator << "/" << row.denominator;
+    EXPECT_EQ(target == nullptr, row.divided == 1);
+    ExpectConsistent(document->GetFirstObject());
+  }
+  using Span = std::pair<int32_t, int32_t>;
+  EXPECT_EQ(Spans(track), (std::vector<Span>{{10, 10}, {11, 20}}));
+}
+
 TEST_F(TimeLineCommandsTest, ScalingASequenceStopsOneFrameBeforeItsNeighbour) {
   SceneObject* a = Add();
   Track* track = AddTrack(a);
