@@ -262,14 +262,9 @@ void TimeLineWindow::ScaleDocument() {
   PostTimeLineChange(2);
 }
 
+// The same step as a double click on the key.
 void TimeLineWindow::EditData() {
-  Key* key = RequireSelectedKey(this);
-  if (!key || !RecordUndo(UNDO_KEY_DATA, key)) return;
-  if (key->Edit(this)) {
-    PostTimeLineChange(2);
-  } else {
-    DiscardUndo();
-  }
+  if (Key* key = RequireSelectedKey(this)) EditKey(ActiveDocument(), key);
 }
 
 void TimeLineWindow::EditTime() {
