@@ -356,7 +356,9 @@ TEST_F(TimeLineCommandsTest, ShrinkingATrackKeepsItsSequencesApart) {
   SceneObject* a = Add();
   Track* track = AddTrack(a);
   AddKey(AddSequence(track, 0, 50), 50);
-  AddKey(AddSequence(track, 51, 100), 51);  // as Divide leaves them
+  Sequence* divided = AddSequence(track, 51, 100);  // as Divide leaves them
+  AddKey(divided, 51);
+  AddKey(divided, 52);
   Sequence* looping = AddSequence(track, 110, 118);
   looping->SetLoops(4);  // to 154; halved, its passes keep a frame each and reach 79
   AddSequence(track, 155, 170);
@@ -365,7 +367,10 @@ TEST_F(TimeLineCommandsTest, ShrinkingATrackKeepsItsSequencesApart) {
   window->Command(kCommandScale);
   using Span = std::pair<int32_t, int32_t>;
   EXPECT_EQ(Spans(track), (std::vector<Span>{{0, 25}, {26, 50}, {55, 59}, {80, 85}}));
-  EXPECT_EQ(KeyFrames(track->GetFirstSequence()->GetNext()), (std::vector<int32_t>{25})) << "keys stay";
+  EXPECT_EQ(KeyFrames(divided), (std::vector<int32_t>{26, 27})) << "keys move along, none lost";
+  // Fitting to the keys keeps the sequences apart too.
+  SelectAnimTrack(track);
+  window->Command(kCommandAdjust);
   ExpectConsistent(document->GetFirstObject());
 }
 

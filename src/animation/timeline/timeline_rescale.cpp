@@ -31,6 +31,18 @@ Time ScaledFrame(const Time& t, const Time& factor, const Time& origin, int32_t 
   return out;
 }
 
+// Keys before the sequence's start move up to it, a frame apart, so that none
+// is lost; the end follows the last key.
+void MoveKeysToStart(Sequence* sequence, const Time& frame) {
+  Time earliest = sequence->GetStart();
+  for (Key* key = sequence->GetFirstKey(); key && Time::Less(key->GetTime(), earliest); key = key->GetNext()) {
+    key->SetTime(earliest);
+    Time::Add(earliest, earliest, frame);
+  }
+  Time last;
+  if (Time::Less(sequence->GetEnd(), sequence->GetLastKeyTime(last))) sequence->SetEnd(last);
+}
+
 // Rounding down to frames (and the pass frame of a repeating sequence, which
 // does not shrink) can bring a sequence onto its predecessor's last frame: it
 // then starts one frame later, so that the track keeps its sequences apart.
@@ -48,6 +60,7 @@ void KeepSequencesApart(Track* track) {
     Time::Add(start, start, frame);
     next->SetStart(start);
     if (Time::Less(next->GetEnd(), start)) next->SetEnd(start);
+    MoveKeysToStart(next, frame);
   }
 }
 
