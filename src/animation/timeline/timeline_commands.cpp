@@ -52,6 +52,16 @@ void ConnectAll(Track* track) {
   while (Sequence* next = first ? first->GetNext() : nullptr) first->Connect(&next);
 }
 
+// A repeating sequence that took in a neighbour repeats a longer pass: it keeps
+// only the repetitions that end before the next sequence.
+void KeepLoopsBeforeNext(Sequence* sequence, int32_t fps) {
+  Sequence* next = sequence->GetNext();
+  Time end;
+  while (next && sequence->GetLoops() > 0 && Time::GreaterEqual(sequence->GetTotalEnd(end, fps), next->GetStart())) {
+    sequence->SetLoops(sequence->GetLoops() - 1);
+  }
+}
+
 void FitAll(Track* track) {
   for (Sequence* s = track->GetFirstSequence(); s; s = s->GetNext()) s->FitToKeys();
 }
@@ -286,6 +296,7 @@ void TimeLineWindow::Connect() {
     if (!RecordUndo(UNDO_TRACK_DATA, sequence->GetTrack())) return;
     if (left && previous) sequence->Connect(&previous);
     if (Sequence* next = right ? sequence->GetNext() : nullptr) sequence->Connect(&next);
+    KeepLoopsBeforeNext(sequence, WholeFps());
   } else if (Track* track = FindActiveAnimTrack()) {
     if (!track->GetFirstSequence() || !RecordUndo(UNDO_TRACK_DATA, track)) return;
     ConnectAll(track);

@@ -476,6 +476,19 @@ TEST_F(TimeLineCommandsTest, ConnectJoinsSequencesAndUndoSeparatesThem) {
   window->Command(kCommandConnect);
   EXPECT_EQ(left, 0);
   EXPECT_EQ(Spans(track), three);
+
+  // A repeating sequence that grows keeps only the passes before its next neighbour.
+  Track* looping = AddTrack(a, TRACK_SCALE);
+  Sequence* repeats = AddSequence(looping, 0, 9);
+  repeats->SetLoops(3);  // to 39
+  AddSequence(looping, 40, 49);
+  AddSequence(looping, 100, 110);
+  SelectAnimSequence(repeats);
+  Answer([](ValueDialog* d) { d->SendCommand(1); });  // right is offered checked
+  window->Command(kCommandConnect);
+  EXPECT_EQ(Spans(looping), (std::vector<Span>{{0, 49}, {100, 110}}));
+  EXPECT_EQ(repeats->GetLoops(), 1) << "a second pass ends at 99";
+  ExpectConsistent(document->GetFirstObject());
 }
 
 TEST_F(TimeLineCommandsTest, NewTrackGoesToTheOwnerOfTheSelection) {
