@@ -242,6 +242,7 @@ class TimeLineCommandsTest : public ::testing::Test {
 };
 
 TEST_F(TimeLineCommandsTest, DivideSplitsAtTheMiddleFrameAndUndoJoinsAgain) {
+  ASSERT_NE(window->Open(), nullptr);  // the dialogs open over it
   SceneObject* a = Add();
   Track* track = AddTrack(a);
   Sequence* sequence = AddSequence(track, 0, 100);
