@@ -292,13 +292,7 @@ void TimeLineWindow::EditTime() {
       return;
     }
     if (!RecordUndo(UNDO_SEQUENCE_DATA, sequence)) return;
-    sequence->SetStart(start);
-    sequence->SetEnd(end);
-    sequence->SetLoops(loops);
-    sequence->SetSoft(soft);
-    // A sequence moved past a neighbour takes its place in start order again.
-    ListNode::Remove(sequence);
-    if (!track->InsertSequence(sequence)) sequence->Delete(1);
+    StoreSequenceData(sequence, start, end, loops, soft);
   } else {
     ShowMessage(this, kPleaseSelectSequenceOrKey);
     return;

@@ -176,6 +176,8 @@ class TimeLineWindow : public ScrollWindow, public LayoutWindow {
   void ToggleExpanded(SceneObject* object);
   void EditKey(Document* document, Key* key);
   void EditSequence(Document* document, Sequence* sequence);
+  // Stores dialog 299's answers and puts the sequence back in start order.
+  void StoreSequenceData(Sequence* sequence, const Time& start, const Time& end, int32_t loops, int32_t soft);
   int32_t FeedbackRowMiddle(int32_t pressY) const;
   int32_t StartKeyDrag(const PointerPlace& place, Key* key, int32_t ctrl, int32_t* kind, void** data);
   int32_t StartSequenceDrag(Document* document, const PointerPlace& place, const RowHit& hit, int32_t ctrl,
