@@ -177,6 +177,7 @@ TEST_F(FormulaTrackTest, ChannelsNamesAndFailures) {
 class BooleTrackTest : public AnimationTypesTest {
  protected:
   void SetUp() override {
+    RegisterPolygonTestTypes();
     AnimationTypesTest::SetUp();
     sphere = MakeSphereMesh(16, 120.0f, Vector());
     sphere->SetName("Sphere");
