@@ -70,6 +70,9 @@ int32_t PluginTrack::ReadData(DataStream* stream, int32_t level) {
   if (level < 0) return 1;
   stream->ReadLong(&pluginId_);
   stream->ReadString(name_, kPluginTextLength - 1);
+  // A track read while its plug-in is loaded binds to the registration.
+  if (ScriptTrackHook* hook = FindRegistration(this))
+    SetPlugin(hook->GetStamp().low, hook->GetStamp().high, pluginId_, hook->name);
   return 1;
 }
 

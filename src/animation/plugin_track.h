@@ -69,7 +69,8 @@ class PluginTrack : public TypedTrack<TRACK_PLUGIN, 0, 3, MOVES_POSITION | MOVES
   PluginTrack();
 
   void CopyData(Track* destination, RemapTable* table) override;
-  // The plug-in id, then the name.
+  // The plug-in id, then the name. Reading binds the track to the current
+  // registration of its id, whose name it takes; without one it stays unbound.
   void WriteData(DataStream* stream) override;
   int32_t ReadData(DataStream* stream, int32_t level) override;
   // The registered name; "? " in front while no registration is bound.

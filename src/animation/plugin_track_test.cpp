@@ -11,6 +11,7 @@
 #include "geometry/polygon/polygon_test_support.h"
 #include "platform/os/text.h"
 #include "scene/application.h"
+#include "scene/file_result.h"
 #include "scene/psr_key_data.h"
 #include "scene/script_hook.h"
 #include "script/script_engine.h"
@@ -211,6 +212,29 @@ TEST_F(PluginTrackTest, UnboundTracksKeepTheirDataAndRunNothing) {
   }
   EXPECT_TRUE(record.keyModes.empty());
   EXPECT_TRUE(record.animateCalls.empty());
+}
+
+// A stored track takes the name and stamp of the registration present when it
+// is read; without one it keeps its stored name behind "? ".
+TEST_F(PluginTrackTest, ReadingBindsToTheCurrentRegistration) {
+  auto* stored = static_cast<PluginTrack*>(AllocTrack(TRACK_PLUGIN));
+  stored->SetPlugin(0, 0, kPluginId, "Old name");
+  const Bytes bytes = WrittenBytes([&](DataStream* s) { stored->WriteData(s); });
+  stored->Delete(1);
+  for (bool registered : {true, false}) {
+    if (!registered) {
+      hook->Delete(1);
+      hook = nullptr;
+    }
+    auto* read = static_cast<PluginTrack*>(AllocTrack(TRACK_PLUGIN));
+    EXPECT_EQ(ReadFromBytes(bytes, [&](DataStream* s) { EXPECT_EQ(read->ReadData(s, 0), 1); }), FILE_RESULT_OK);
+    char name[kTrackNameLength];
+    read->GetName(name);
+    EXPECT_STREQ(name, registered ? "Waves" : "? Old name");
+    EXPECT_EQ(read->GetPluginStamp().Value() != 0, registered);
+    EXPECT_EQ(read->GetType(), kPluginId);
+    read->Delete(1);
+  }
 }
 
 TEST_F(PluginTrackTest, KeysWithoutNumbersStillReachTheScript) {
