@@ -250,8 +250,13 @@ TEST_F(BooleTrackTest, MissingOrNestedPartnersChangeNothing) {
   std::memset(key->data.object_b, 'C', kBooleanNameLength);
   SetFrame(0);
   EXPECT_EQ(sphere->GetCache(), nullptr);
-  // A partner deleted between frames is simply not found.
+  // A damaged mode makes nothing.
   StrCopyBounded(key->data.object_b, "Cube", kBooleanNameLength);
+  key->data.mode = 99;
+  SetFrame(0);
+  EXPECT_EQ(sphere->GetCache(), nullptr);
+  // A partner deleted between frames is simply not found.
+  key->data.mode = BOOLEAN_MINUS;
   SetFrame(0);
   EXPECT_NE(cube->GetCache(), nullptr);
   cube->Delete(1);
