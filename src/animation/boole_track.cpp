@@ -44,8 +44,13 @@ int32_t BooleKey::Edit(DialogWindow* window) {
   SceneObject* object = GetObject();
   Document* document = object ? object->GetDocument() : nullptr;
   if (!document) return 0;
-  CopyObjectName(object, data.object_a);
-  return RunBooleanDialog(document, window, &data, 1);
+  // Edited as a copy with terminated names: B read from a file need not be.
+  BooleanSettings settings = data;
+  CopyObjectName(object, settings.object_a);
+  settings.object_b[kBooleanNameLength - 1] = 0;
+  if (!RunBooleanDialog(document, window, &settings, 1)) return 0;
+  data = settings;
+  return 1;
 }
 
 void BooleTrack::Apply(Document* document, SceneObject* object, Key* key, const float*) {

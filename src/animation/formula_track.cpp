@@ -32,6 +32,12 @@ int32_t FormulaInfo::Read(DataStream* stream, int32_t level) {
   return 1;
 }
 
+void CopyFormula(char* out, const char* text) {
+  const size_t length = strnlen(text, kFormulaLength - 1);
+  std::memcpy(out, text, length);
+  out[length] = 0;
+}
+
 namespace {
 
 // Three parsers sharing the variables x, y, z and t.
@@ -44,13 +50,8 @@ class FormulaSet {
       parser.AddVariable("z", &z_);
       parser.AddVariable("t", &t_);
     }
-    // A record read from a file or set by a script need not be terminated.
     const char* texts[3] = {info.formula_x, info.formula_y, info.formula_z};
-    for (int32_t i = 0; i < 3; ++i) {
-      const size_t length = strnlen(texts[i], kFormulaLength - 1);
-      std::memcpy(texts_[i], texts[i], length);
-      texts_[i][length] = 0;
-    }
+    for (int32_t i = 0; i < 3; ++i) CopyFormula(texts_[i], texts[i]);
   }
 
   // 1 with the three results when every formula evaluates to a number; the

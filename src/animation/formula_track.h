@@ -34,6 +34,10 @@ struct FormulaInfo {
 
 // Every evaluation sets a fresh copy of the object, made its cache, from the
 // formulas; the object itself never changes.
+// A terminated copy (kFormulaLength bytes) of a formula, which a record read
+// from a file or set by a script need not terminate.
+void CopyFormula(char* out, const char* text);
+
 class FormulaTrack : public TypedTrack<TRACK_FORMULA, 6401, 1, MOVES_POSITION | MOVES_SCALE | MOVES_ROTATION, 0,
                                        EVALUATE_FRACTION> {
  public:

@@ -81,6 +81,7 @@ class PluginTrackTest : public AnimationTypesTest {
   void TearDown() override {
     InstallPluginTrackCalls(nullptr);
     if (hook) hook->Delete(1);
+    FreeApplication();
     recorder = nullptr;
   }
   // Keys at 0 s and 2 s blending value 0 to 10; the second has fixed values and a text.

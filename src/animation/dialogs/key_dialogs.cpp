@@ -181,8 +181,12 @@ int32_t ShatterKeyDialog::OnCommand(int32_t id) {
 int32_t FormulaKeyDialog::InitValues() {
   SetSelection(kVariablesFor, data_->source);
   SetSelection(kFormulaFor, data_->dest);
-  char* texts[3] = {data_->formula_x, data_->formula_y, data_->formula_z};
-  for (int32_t i = 0; i < 3; ++i) SetString(kFormulaItems[i], texts[i]);
+  const char* texts[3] = {data_->formula_x, data_->formula_y, data_->formula_z};
+  for (int32_t i = 0; i < 3; ++i) {
+    char text[kFormulaLength];
+    CopyFormula(text, texts[i]);
+    SetString(kFormulaItems[i], text);
+  }
   return 1;
 }
 

@@ -50,9 +50,10 @@ class KeyDialogsTest : public AnimationTypesTest {
     document.InsertObject(MakeCube("Cube", 0, 0, 0), nullptr, nullptr, 0);
     document.InsertObject(MakeCube("Sphere", 100, 50, 0), nullptr, nullptr, 0);
   }
+  // The fixture owns the document: it leaves the application's list unfreed.
   void TearDown() override {
-    GetApplication()->optionDialogs = 1;
-    CloseDocument(&document);
+    ListNode::Remove(&document);
+    FreeApplication();
     SetOpenFileHook(previousHook);
     Settle();
   }
@@ -309,6 +310,7 @@ TEST_F(KeyDialogsTest, BooleanKeysAlwaysNameTheirOwnerAsA) {
   object->SetName("Owner");
   auto* key = AddKey<BooleKey>(TRACK_BOOLE);
   StrCopyBounded(key->data.object_a, "Cube", kBooleanNameLength);
+  std::memset(key->data.object_b, 'S', kBooleanNameLength);  // no terminator
   std::string shownA;
   WhenValueDialogShown([&](ValueDialog* d) {
     shownA = Text(d, 1184);
