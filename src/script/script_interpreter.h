@@ -10,6 +10,7 @@
 namespace vorlan {
 
 struct ScriptState;
+class ScriptStepTable;
 
 // w3 of a type-11 frame link cell or type-13 marker cell that names a code
 // block, so the collector follows and rewrites it like any reference.
@@ -59,6 +60,7 @@ class ScriptInterpreter {
   // Test hook: when above 0, a full collection runs before every collectPeriod-th
   // instruction, so tests see code and frames move at any point of a run.
   int32_t collectPeriod;
+  ScriptStepTable* steps;  // sequences Run takes as one step, per code block
 
  private:
   // The link cells of EnterFrame, inline beside the loop that calls it on every call.

@@ -22,6 +22,7 @@
 #include "script/script_opcodes.h"
 #include "script/script_space.h"
 #include "script/script_state.h"
+#include "script/script_step_table.h"
 
 #if defined(__GNUC__) && !defined(VORLAN_SCRIPT_SWITCH_DISPATCH)
 #define VORLAN_SCRIPT_THREADED 1
@@ -52,15 +53,20 @@ inline ScriptValue* FastItem(const ScriptValue& container, const ScriptValue& at
 // cell whose last store was narrower waits for it instead of forwarding.
 // Words 2 and 3 come into the high half with one load (a plain move, so
 // any bits pass unchanged).
-inline void StoreLong(ScriptValue& cell, uint32_t value) {
+// The words 2 and 3 come from high: the cell that the single instructions
+// would have copied into cell before storing the long.
+inline void StoreLong(ScriptValue& cell, uint32_t value, const ScriptValue& high) {
 #if defined(__SSE2__)
   const __m128i low = _mm_cvtsi64_si128(static_cast<long long>(uint64_t(value) << 32 | uint32_t(SV_LONG)));
-  const __m128d cell16 = _mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(&cell.w2));
+  const __m128d cell16 = _mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(&high.w2));
   _mm_storeu_pd(reinterpret_cast<double*>(&cell), cell16);
 #else
-  cell.SetLong(static_cast<int32_t>(value));
+  ScriptValue v = high;
+  v.SetLong(static_cast<int32_t>(value));
+  cell = v;
 #endif
 }
+inline void StoreLong(ScriptValue& cell, uint32_t value) { StoreLong(cell, value, cell); }
 
 inline bool LongPair(const ScriptValue* sp) { return sp[0].type == SV_LONG && sp[1].type == SV_LONG; }
 inline int32_t L(const ScriptValue& v) { return static_cast<int32_t>(v.w1); }
@@ -114,6 +120,7 @@ void ScriptInterpreter::Run() {
   ScriptValue* const stackTop = this->stackTop;
   ScriptArrayBlock* literals = nullptr;
   int32_t literalCount = 0;
+  const uint8_t* kinds = nullptr;  // the step table's kinds of the code, by word
   // Blocks may move whenever native code runs: take the code and literals again,
   // and continue at pc (a pc outside the code fails at the next fetch).
   // (ScriptFunctionCode's checks, on the block already in hand.)
@@ -134,6 +141,7 @@ void ScriptInterpreter::Run() {
     }
     end = code + codeWords;
     ip = uint32_t(pc) < uint32_t(codeWords) ? code + pc : end;
+    kinds = steps->Kinds(literals, code, codeWords, literalCount, state->heap.CollectionCount());
   };
   auto savePc = [&] { pc = static_cast<int32_t>(ip - code); };
   auto operand = [&]() -> int32_t {
@@ -278,6 +286,15 @@ void ScriptInterpreter::Run() {
     if (sp + cells > fp) RaiseScriptError(engine, SCRIPT_ERR_STACK);
     sp += cells;
   };
+  // The long operand of SREF or LREF b (at[0], at[1]) after a PNIL, or null
+  // where the PNIL has no room or the single instructions would check more.
+  // The step table made sure that a literal index is within the function.
+  auto stepOperand = [&](const int16_t* at) -> const ScriptValue* {
+    if (sp <= stackLimit) return nullptr;
+    const ScriptValue* cell = at[0] == OP_SREF ? fp + at[1] : &literals->items[at[1]];
+    if (at[0] == OP_SREF && (cell < sp || cell >= stackTop)) return nullptr;
+    return cell->type == SV_LONG ? cell : nullptr;
+  };
   // The forced collection of the test hook, before the instruction just fetched.
   auto step = [&] {
     if (--countdown > 0) return;
@@ -309,6 +326,16 @@ void ScriptInterpreter::Run() {
       goto L_##next;                                                    \
     }                                                                   \
   } while (0)
+// After a sequence of the step table: the next one, or the next instruction.
+#define NEXT()                                 \
+  do {                                         \
+    if (const uint8_t kind_ = kinds[ip - code]) { \
+      this->sp = sp;                           \
+      op = *ip++;                              \
+      goto* kSteps[kind_];                     \
+    }                                          \
+    DISPATCH();                                \
+  } while (0)
 #define H(opcode) &&L_##opcode
   static void* const kHandlers[kLastOpcode + 1] = {
       &&badOp,     H(OP_BREAK), H(OP_SREF),     H(OP_SSET),     H(OP_REF),      H(OP_SET),      H(OP_LREF),
@@ -326,6 +353,11 @@ void ScriptInterpreter::Run() {
       H(OP_VDREF_IN), H(OP_VDSET_IN),
   };
 #undef H
+#define S(label) &&label##0, &&label##1, &&label##2, &&label##3, &&label##4, &&label##5
+  static void* const kSteps[STEP_KIND_COUNT] = {
+      &&badOp, &&slotStep, &&pushLoad, S(slotOpSet), S(slotOp), S(pushOp), S(slotTest), S(pushTest),
+  };
+#undef S
   // With the test hook on, every opcode passes through the collection step first.
   static void* const kStepped[2] = {&&badOp, &&stepped};
   void* const* table = kHandlers;
@@ -362,14 +394,12 @@ stepped:
       DISPATCH();
     }
     TARGET(OP_SREF) : {
+#ifdef VORLAN_SCRIPT_THREADED
+      if (const uint8_t kind = kinds[ip - 1 - code]; kind && table == kHandlers) goto* kSteps[kind];
+    plainSref:
+#endif
       *sp = slot(operand());
-#ifdef VORLAN_SCRIPT_THREADED
-    loadedSlot:
-#endif
       FUSE(OP_PNIL);
-#ifdef VORLAN_SCRIPT_THREADED
-      if (ip < end && (*ip == OP_INC || *ip == OP_DEC) && table == kHandlers) goto stepSlot;
-#endif
       DISPATCH();
     }
     TARGET(OP_SSET) : {
@@ -561,54 +591,11 @@ stepped:
       DISPATCH();
     }
     TARGET(OP_PNIL) : {
-      need(1);
 #ifdef VORLAN_SCRIPT_THREADED
-      // PNIL, SREF or LREF k, then a long operation: the pushed cell would be
-      // popped at once, so the operation takes its operand where it lies. Any
-      // other case, and every error, takes the instructions one by one.
-      if (end - ip >= 3 && table == kHandlers && sp->type == SV_LONG) {
-        const int32_t k = ip[1];
-        const ScriptValue* right = nullptr;
-        if (ip[0] == OP_SREF) {
-          if (fp + k >= sp && fp + k < stackTop) right = fp + k;
-        } else if (ip[0] == OP_LREF && k >= 1 && k < literalCount) {
-          right = &literals->items[k];
-        }
-        if (right != nullptr && right->type == SV_LONG) {
-          const uint32_t a = sp->w1;
-          const uint32_t b = right->w1;
-          switch (ip[2]) {
-#define FUSED(opcode, expression, tail) \
-  case opcode:                          \
-    StoreLong(*sp, expression);         \
-    ip += 3;                            \
-    goto tail;
-            FUSED(OP_ADD, a + b, fusedArithmetic)
-            FUSED(OP_SUB, a - b, fusedArithmetic)
-            FUSED(OP_MUL, a * b, fusedArithmetic)
-            FUSED(OP_BAND, a & b, fusedArithmetic)
-            FUSED(OP_BOR, a | b, fusedArithmetic)
-            FUSED(OP_BXOR, a ^ b, fusedArithmetic)
-            FUSED(OP_EQ, a == b, fusedCompare)
-            FUSED(OP_NE, a != b, fusedCompare)
-            FUSED(OP_LT, int32_t(a) < int32_t(b), fusedCompare)
-            FUSED(OP_LE, int32_t(a) <= int32_t(b), fusedCompare)
-            FUSED(OP_GT, int32_t(a) > int32_t(b), fusedCompare)
-            FUSED(OP_GE, int32_t(a) >= int32_t(b), fusedCompare)
-#undef FUSED
-            default:
-              break;
-          }
-        }
-      }
-      // PNIL, SREF k of a cell other than the pushed one: the push is the load.
-      if (end - ip >= 2 && ip[0] == OP_SREF && table == kHandlers && fp + ip[1] >= sp && fp + ip[1] < stackTop) {
-        sp[-1] = fp[ip[1]];
-        --sp;
-        ip += 2;
-        goto loadedSlot;
-      }
+      if (const uint8_t kind = kinds[ip - 1 - code]; kind && table == kHandlers) goto* kSteps[kind];
+    plainPnil:
 #endif
+      need(1);
       *--sp = ScriptValue{};
       FUSE(OP_SREF);
       FUSE(OP_LREF);
@@ -719,59 +706,102 @@ stepped:
 #endif
   }
 #ifdef VORLAN_SCRIPT_THREADED
-// The ends of the fused operations above: what usually comes next.
-fusedArithmetic:
-  FUSE(OP_SSET);
-  FUSE(OP_AREF);
-  FUSE(OP_ASET);
-  FUSE(OP_MSET);
-  FUSE(OP_PNIL);
-  DISPATCH();
-fusedCompare:
-  FUSE(OP_BRF);
-  FUSE(OP_BRT);
-  DISPATCH();
-// SREF k, then INC or DEC, SSET k: the slot steps in place (SREF checked it
-// with the same sp). A loop's test often follows: SREF k, PNIL, SREF or LREF
-// j, a comparison and its branch.
-stepSlot : {
-  const int32_t k = ip[-1];
-  if (end - ip < 3 || ip[1] != OP_SSET || ip[2] != k || sp->type != SV_LONG) {
-    op = *ip++;
-    goto* kHandlers[op];
+// The sequences of the step table, entered with ip past their first opcode.
+// Each checks what the single instructions would check (a slot within the
+// frame's live cells, room for a push, long operands) before it changes
+// anything, and otherwise runs that first instruction alone.
+#define STEP_ARITHMETIC(index, expression)                                              \
+  slotOpSet##index : {                                                                  \
+    const ScriptValue* left = fp + ip[0];                                               \
+    const ScriptValue* right = stepOperand(ip + 2);                                     \
+    if (left < sp || left >= stackTop || left->type != SV_LONG || right == nullptr) goto plainSref; \
+    const uint32_t a = left->w1;                                                        \
+    const uint32_t b = right->w1;                                                       \
+    StoreLong(*sp, expression, *left);                                                  \
+    ScriptValue* target = fp + ip[6];                                                   \
+    ip += 5;                                                                            \
+    if (target < sp || target >= stackTop) DISPATCH();                                  \
+    *target = *sp;                                                                      \
+    ip += 2;                                                                            \
+    NEXT();                                                                             \
+  }                                                                                     \
+  slotOp##index : {                                                                     \
+    const ScriptValue* left = fp + ip[0];                                               \
+    const ScriptValue* right = stepOperand(ip + 2);                                     \
+    if (left < sp || left >= stackTop || left->type != SV_LONG || right == nullptr) goto plainSref; \
+    const uint32_t a = left->w1;                                                        \
+    const uint32_t b = right->w1;                                                       \
+    StoreLong(*sp, expression, *left);                                                  \
+    ip += 5;                                                                            \
+    NEXT();                                                                             \
+  }                                                                                     \
+  pushOp##index : {                                                                     \
+    const ScriptValue* right = stepOperand(ip);                                         \
+    if (sp->type != SV_LONG || right == nullptr) goto plainPnil;                        \
+    const uint32_t a = sp->w1;                                                          \
+    const uint32_t b = right->w1;                                                       \
+    StoreLong(*sp, expression);                                                         \
+    ip += 3;                                                                            \
+    NEXT();                                                                             \
   }
-  StoreLong(*sp, ip[0] == OP_INC ? sp->w1 + 1 : sp->w1 - 1);
-  fp[k] = *sp;
-  ip += 3;
-  if (end - ip < 8 || ip[0] != OP_SREF || ip[1] != k || ip[2] != OP_PNIL || (ip[6] != OP_BRT && ip[6] != OP_BRF) ||
-      sp <= stackLimit)
-    DISPATCH();
-  const int32_t j = ip[4];
-  const ScriptValue* right = nullptr;
-  if (ip[3] == OP_SREF) {
-    if (fp + j >= sp && fp + j < stackTop) right = fp + j;
-  } else if (ip[3] == OP_LREF && j >= 1 && j < literalCount) {
-    right = &literals->items[j];
+  STEP_ARITHMETIC(0, a + b)
+  STEP_ARITHMETIC(1, a - b)
+  STEP_ARITHMETIC(2, a * b)
+  STEP_ARITHMETIC(3, a & b)
+  STEP_ARITHMETIC(4, a | b)
+  STEP_ARITHMETIC(5, a ^ b)
+#undef STEP_ARITHMETIC
+// A comparison's branch: BRT or BRF o at ip[0] and ip[1].
+#define BRANCH_ON(result)                                 \
+  do {                                                    \
+    if ((result) == (ip[0] == OP_BRT)) ip += 1 + ip[1];   \
+    else ip += 2;                                         \
+  } while (0)
+#define STEP_COMPARE(index, relation)                                                   \
+  slotTest##index : {                                                                   \
+    const ScriptValue* left = fp + ip[0];                                               \
+    const ScriptValue* right = stepOperand(ip + 2);                                     \
+    if (left < sp || left >= stackTop || left->type != SV_LONG || right == nullptr) goto plainSref; \
+    const bool result = L(*left) relation L(*right);                                    \
+    StoreLong(*sp, result, *left);                                                      \
+    ip += 5;                                                                            \
+    BRANCH_ON(result);                                                                  \
+    NEXT();                                                                             \
+  }                                                                                     \
+  pushTest##index : {                                                                   \
+    const ScriptValue* right = stepOperand(ip);                                         \
+    if (sp->type != SV_LONG || right == nullptr) goto plainPnil;                        \
+    const bool result = L(*sp) relation L(*right);                                      \
+    StoreLong(*sp, result);                                                             \
+    ip += 3;                                                                            \
+    BRANCH_ON(result);                                                                  \
+    NEXT();                                                                             \
   }
-  if (right == nullptr || right->type != SV_LONG) DISPATCH();
-  const int32_t a = L(*sp);
-  const int32_t b = L(*right);
-  bool result;
-  switch (ip[5]) {
-    case OP_EQ: result = a == b; break;
-    case OP_NE: result = a != b; break;
-    case OP_LT: result = a < b; break;
-    case OP_LE: result = a <= b; break;
-    case OP_GT: result = a > b; break;
-    case OP_GE: result = a >= b; break;
-    default: DISPATCH();
-  }
-  StoreLong(*sp, result);
-  const int16_t* at = ip + 7;
-  const bool taken = result == (ip[6] == OP_BRT);
-  ip += 8;
-  if (taken) jumpTo(at, *at);
-  DISPATCH();
+  STEP_COMPARE(0, ==)
+  STEP_COMPARE(1, !=)
+  STEP_COMPARE(2, <)
+  STEP_COMPARE(3, <=)
+  STEP_COMPARE(4, >)
+  STEP_COMPARE(5, >=)
+#undef STEP_COMPARE
+#undef BRANCH_ON
+// SREF k, INC or DEC, SSET k: the slot steps in place.
+slotStep : {
+  ScriptValue* cell = fp + ip[0];
+  if (cell < sp || cell >= stackTop || cell->type != SV_LONG) goto plainSref;
+  StoreLong(*sp, ip[1] == OP_INC ? cell->w1 + 1 : cell->w1 - 1, *cell);
+  *cell = *sp;
+  ip += 4;
+  NEXT();
+}
+// PNIL, SREF b of a cell other than the pushed one: the push is the load.
+pushLoad : {
+  const ScriptValue* cell = fp + ip[1];
+  if (cell < sp || cell >= stackTop || sp <= stackLimit) goto plainPnil;
+  sp[-1] = *cell;
+  --sp;
+  ip += 2;
+  NEXT();
 }
 #endif
 badPc:
@@ -781,6 +811,7 @@ badOp:
 #undef TARGET
 #undef DISPATCH
 #undef FUSE
+#undef NEXT
 }
 
 }  // namespace vorlan

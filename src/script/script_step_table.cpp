@@ -1,0 +1,73 @@
+#include "script/script_step_table.h"
+
+#include <climits>
+#include <cstddef>
+
+namespace vorlan {
+
+namespace {
+
+int32_t IndexOf(const int16_t (&ops)[6], int32_t op) {
+  for (int32_t i = 0; i < 6; ++i)
+    if (ops[i] == op) return i;
+  return -1;
+}
+
+// The kind of the sequence at word i, which holds PNIL or SREF.
+uint8_t KindAt(const int16_t* code, int32_t words, int32_t literalCount, int32_t i) {
+  // Past the end: a value no code word holds.
+  auto word = [&](int32_t at) -> int32_t { return at < words ? code[at] : INT32_MIN; };
+  // SREF b, or LREF b of a literal the function has.
+  auto operand = [&](int32_t at) {
+    return (word(at) == OP_SREF && at + 1 < words) ||
+           (word(at) == OP_LREF && word(at + 1) >= 1 && word(at + 1) < literalCount);
+  };
+  // A branch whose target lies within the code.
+  auto branch = [&](int32_t at) {
+    if ((word(at) != OP_BRT && word(at) != OP_BRF) || at + 1 >= words) return false;
+    const int64_t target = int64_t(at + 1) + code[at + 1];
+    return target >= 0 && target < words;
+  };
+  const bool slot = code[i] == OP_SREF;
+  int32_t at = i + 1;
+  if (slot) {
+    if ((word(at + 1) == OP_INC || word(at + 1) == OP_DEC) && word(at + 2) == OP_SSET && word(at + 3) == word(at))
+      return STEP_SLOT_STEP;
+    if (word(at + 1) != OP_PNIL) return STEP_NONE;
+    at += 2;
+  }
+  // at: the operand's instruction after PNIL.
+  if (!operand(at)) return STEP_NONE;
+  const int32_t op = word(at + 2);
+  if (const int32_t a = IndexOf(kStepArithmetic, op); a >= 0) {
+    if (slot && word(at + 3) == OP_SSET && at + 4 < words) return uint8_t(STEP_SLOT_OP_SET + a);
+    return uint8_t((slot ? STEP_SLOT_OP : STEP_PUSH_OP) + a);
+  }
+  if (const int32_t c = IndexOf(kStepCompare, op); c >= 0 && branch(at + 3))
+    return uint8_t((slot ? STEP_SLOT_TEST : STEP_PUSH_TEST) + c);
+  return !slot && word(at) == OP_SREF ? STEP_PUSH_LOAD : STEP_NONE;
+}
+
+}  // namespace
+
+void FindScriptSteps(const int16_t* code, int32_t words, int32_t literalCount, std::vector<uint8_t>& kinds) {
+  kinds.assign(std::size_t(words) + 1, STEP_NONE);
+  // Every word is tried, operands too: a jump may land anywhere.
+  for (int32_t i = 0; i < words; ++i)
+    if (code[i] == OP_SREF || code[i] == OP_PNIL) kinds[i] = KindAt(code, words, literalCount, i);
+}
+
+const uint8_t* ScriptStepTable::Kinds(const void* function, const int16_t* code, int32_t words,
+                                      int32_t literalCount, uint64_t collections) {
+  Entry& e = entries_[(reinterpret_cast<uintptr_t>(function) >> 4) % kEntries];
+  if (e.function != function || e.code != code || e.words != words || e.collections != collections) {
+    FindScriptSteps(code, words, literalCount, e.kinds);
+    e.function = function;
+    e.code = code;
+    e.words = words;
+    e.collections = collections;
+  }
+  return e.kinds.data();
+}
+
+}  // namespace vorlan
