@@ -101,6 +101,10 @@ void ScriptInterpreter::EnterFrame(const ScriptValue& fn, int32_t n, bool nested
   CheckEntry(code, words, n);
 }
 
+// The helpers below name the loop's registers (ip, sp, fp, the code): one
+// not inlined would keep them in memory for the whole loop.
+#define INLINE __attribute__((always_inline))
+
 void ScriptInterpreter::Run() {
   // Read where an error is raised only: a value less to keep in a register.
   ScriptEngine* const& engine = state->handle;
@@ -124,7 +128,7 @@ void ScriptInterpreter::Run() {
   // Blocks may move whenever native code runs: take the code and literals again,
   // and continue at pc (a pc outside the code fails at the next fetch).
   // (ScriptFunctionCode's checks, on the block already in hand.)
-  auto reload = [&] {
+  auto reload = [&]() INLINE {
     literals = nullptr;
     literalCount = 0;
     code = nullptr;
@@ -143,13 +147,13 @@ void ScriptInterpreter::Run() {
     ip = uint32_t(pc) < uint32_t(codeWords) ? code + pc : end;
     kinds = steps->Kinds(literals, code, codeWords, literalCount, state->heap.CollectionCount());
   };
-  auto savePc = [&] { pc = static_cast<int32_t>(ip - code); };
-  auto operand = [&]() -> int32_t {
+  auto savePc = [&]() INLINE { pc = static_cast<int32_t>(ip - code); };
+  auto operand = [&]() INLINE -> int32_t {
     if (ip >= end) RaiseScriptError(engine, SCRIPT_ERR_PCODE, 0);
     return *ip++;
   };
   // Two operands within the code: one test (a cut pair fails in operand()).
-  auto operands = [&](int32_t& first, int32_t& second) {
+  auto operands = [&](int32_t& first, int32_t& second) INLINE {
     if (end - ip >= 2) {
       first = ip[0];
       second = ip[1];
@@ -159,32 +163,32 @@ void ScriptInterpreter::Run() {
       second = operand();
     }
   };
-  auto jumpTo = [&](const int16_t* at, int32_t offset) {
+  auto jumpTo = [&](const int16_t* at, int32_t offset) INLINE {
     const int64_t target = (at - code) + int64_t(offset);
     ip = uint64_t(target) < uint64_t(end - code) ? code + target : end;
   };
   // Compared as addresses: a 16-bit k from a frame inside the reserved space
   // stays inside it.
-  auto slot = [&](int32_t k) -> ScriptValue& {
+  auto slot = [&](int32_t k) INLINE -> ScriptValue& {
     ScriptValue* cell = fp + k;
     if (cell < sp || cell >= stackTop) RaiseScriptError(engine, SCRIPT_ERR_STACK);
     return *cell;
   };
-  auto literal = [&](int32_t op, int32_t k) -> ScriptValue& {
+  auto literal = [&](int32_t op, int32_t k) INLINE -> ScriptValue& {
     if (k < 1 || k >= literalCount) RaiseScriptError(engine, SCRIPT_ERR_PCODE, op);
     return literals->items[k];
   };
-  auto global = [&](int32_t op, int32_t k) -> ScriptValue& {
+  auto global = [&](int32_t op, int32_t k) INLINE -> ScriptValue& {
     ScriptValue& lit = literal(op, k);
     if (lit.type != SV_ENTRY || lit.w1 == 0) RaiseScriptError(engine, SCRIPT_ERR_PCODE, op);
     return static_cast<ScriptEntry*>(ScriptAddress(lit.w1))->value;
   };
-  auto self = [&]() -> ScriptValue& {
+  auto self = [&]() INLINE -> ScriptValue& {
     int32_t n = static_cast<int32_t>(fp[3].w1);
     if (n < 1 || fp + 3 + n >= stackTop) RaiseScriptError(engine, SCRIPT_ERR_NO_MEMBER);
     return fp[3 + n];
   };
-  auto member = [&](const ScriptValue& object, int32_t k) -> ScriptValue& {
+  auto member = [&](const ScriptValue& object, int32_t k) INLINE -> ScriptValue& {
     if (object.type != SV_OBJECT) RaiseScriptTypeError(engine, object.type, SV_OBJECT);
     // Beyond the object's own count: not a member.
     auto* block = object.w1 ? static_cast<ScriptObjectBlock*>(ScriptAddress(object.w1)) : nullptr;
@@ -192,7 +196,7 @@ void ScriptInterpreter::Run() {
       RaiseScriptError(engine, SCRIPT_ERR_NO_MEMBER);
     return block->members[k];
   };
-  auto callerClass = [&]() -> const ScriptClass* {
+  auto callerClass = [&]() INLINE -> const ScriptClass* {
     ScriptValue* cls = self().GetObjectClass();
     return cls ? cls->GetClass() : nullptr;
   };
@@ -226,7 +230,7 @@ void ScriptInterpreter::Run() {
     if (cls != 0 && (e->kind == SE_METHOD_PUBLIC || e->kind == SE_MEMBER_PUBLIC)) c = CachedEntry{cls, key, e};
     return e;
   };
-  auto named = [&](const ScriptValue& object, int32_t id, bool inside) -> ScriptValue& {
+  auto named = [&](const ScriptValue& object, int32_t id, bool inside) INLINE -> ScriptValue& {
     return member(object, find(object, id, false, inside ? callerClass() : nullptr)->value.GetLong());
   };
   auto vector = [&](ScriptValue& v) -> ScriptValue& {
@@ -245,12 +249,12 @@ void ScriptInterpreter::Run() {
     if (i < 0 || i >= container.GetLength()) RaiseScriptError(engine, SCRIPT_ERR_RANGE, i);
     return i;
   };
-  auto vectorItem = [&](ScriptValue& container, const ScriptValue& at) -> ScriptValue& {
+  auto vectorItem = [&](ScriptValue& container, const ScriptValue& at) INLINE -> ScriptValue& {
     int32_t i = index(container, at);
     if (container.type != SV_ARRAY) RaiseScriptTypeError(engine, container.type, SV_ARRAY);
     return vector(*container.GetItem(i));
   };
-  auto call = [&](int32_t n, ScriptValue& callee, bool method) __attribute__((always_inline)) {
+  auto call = [&](int32_t n, ScriptValue& callee, bool method) INLINE {
     savePc();
     this->sp = sp;
     const bool entered = callee.type == SV_BYTECODE;
@@ -270,7 +274,7 @@ void ScriptInterpreter::Run() {
     // The callee's code, just taken, is checked once for its entry.
     if (entered) CheckEntry(code, static_cast<int32_t>(end - code), n);
   };
-  auto methodCall = [&](int32_t n, int32_t id, bool inside) {
+  auto methodCall = [&](int32_t n, int32_t id, bool inside) INLINE {
     if (n < 1 || sp + n >= stackTop) RaiseScriptError(engine, SCRIPT_ERR_STACK);
     ScriptValue& object = sp[n];
     if (object.type != SV_OBJECT) RaiseScriptTypeError(engine, object.type, SV_OBJECT);
@@ -278,25 +282,25 @@ void ScriptInterpreter::Run() {
     ScriptValue target = find(object, id, true, inside ? callerClass() : nullptr)->value;
     call(n, target, true);
   };
-  auto need = [&](int32_t cells) {
+  auto need = [&](int32_t cells) INLINE {
     if (cells < 0 || sp < stackLimit + cells) RaiseScriptError(engine, SCRIPT_ERR_STACK);
   };
   // The frame's link cells are never popped.
-  auto pop = [&](int32_t cells) {
+  auto pop = [&](int32_t cells) INLINE {
     if (sp + cells > fp) RaiseScriptError(engine, SCRIPT_ERR_STACK);
     sp += cells;
   };
   // The long operand of SREF or LREF b (at[0], at[1]) after a PNIL, or null
   // where the PNIL has no room or the single instructions would check more.
   // The step table made sure that a literal index is within the function.
-  auto stepOperand = [&](const int16_t* at) -> const ScriptValue* {
+  auto stepOperand = [&](const int16_t* at) INLINE -> const ScriptValue* {
     if (sp <= stackLimit) return nullptr;
     const ScriptValue* cell = at[0] == OP_SREF ? fp + at[1] : &literals->items[at[1]];
     if (at[0] == OP_SREF && (cell < sp || cell >= stackTop)) return nullptr;
     return cell->type == SV_LONG ? cell : nullptr;
   };
   // The forced collection of the test hook, before the instruction just fetched.
-  auto step = [&] {
+  auto step = [&]() INLINE {
     if (--countdown > 0) return;
     countdown = collectPeriod;
     pc = static_cast<int32_t>(ip - 1 - code);
@@ -812,6 +816,7 @@ badOp:
 #undef DISPATCH
 #undef FUSE
 #undef NEXT
+#undef INLINE
 }
 
 }  // namespace vorlan

@@ -57,17 +57,15 @@ void FindScriptSteps(const int16_t* code, int32_t words, int32_t literalCount, s
     if (code[i] == OP_SREF || code[i] == OP_PNIL) kinds[i] = KindAt(code, words, literalCount, i);
 }
 
-const uint8_t* ScriptStepTable::Kinds(const void* function, const int16_t* code, int32_t words,
-                                      int32_t literalCount, uint64_t collections) {
-  Entry& e = entries_[(reinterpret_cast<uintptr_t>(function) >> 4) % kEntries];
-  if (e.function != function || e.code != code || e.words != words || e.collections != collections) {
-    FindScriptSteps(code, words, literalCount, e.kinds);
-    e.function = function;
-    e.code = code;
-    e.words = words;
-    e.collections = collections;
-  }
-  return e.kinds.data();
+const uint8_t* ScriptStepTable::Refill(Entry& e, const void* function, const int16_t* code, int32_t words,
+                                       int32_t literalCount, uint64_t collections) {
+  FindScriptSteps(code, words, literalCount, e.kinds);
+  e.function = function;
+  e.code = code;
+  e.words = words;
+  e.collections = collections;
+  e.data = e.kinds.data();
+  return e.data;
 }
 
 }  // namespace vorlan

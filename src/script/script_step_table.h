@@ -35,8 +35,14 @@ void FindScriptSteps(const int16_t* code, int32_t words, int32_t literalCount, s
 // block and kept only while no collection has moved a block since.
 class ScriptStepTable {
  public:
+  // Inline where it hits: the loop asks after every call and return.
   const uint8_t* Kinds(const void* function, const int16_t* code, int32_t words, int32_t literalCount,
-                       uint64_t collections);
+                       uint64_t collections) {
+    Entry& e = entries_[(reinterpret_cast<uintptr_t>(function) >> 4) % kEntries];
+    if (e.function == function && e.code == code && e.words == words && e.collections == collections)
+      return e.data;
+    return Refill(e, function, code, words, literalCount, collections);
+  }
 
  private:
   // Direct-mapped: a handful of functions in a hot loop rarely collide.
@@ -46,8 +52,11 @@ class ScriptStepTable {
     const int16_t* code = nullptr;
     int32_t words = -1;
     uint64_t collections = 0;
+    const uint8_t* data = nullptr;
     std::vector<uint8_t> kinds;
   };
+  const uint8_t* Refill(Entry& e, const void* function, const int16_t* code, int32_t words, int32_t literalCount,
+                        uint64_t collections);
   Entry entries_[kEntries];
 };
 
