@@ -105,13 +105,39 @@ void ScriptInterpreter::EnterFrame(const ScriptValue& fn, int32_t n, bool nested
 // not inlined would keep them in memory for the whole loop.
 #define INLINE __attribute__((always_inline))
 
+ScriptInterpreter::RunView ScriptInterpreter::TakeCode(bool fusing) {
+  runLiterals = nullptr;
+  runLiteralCount = 0;
+  runCode = nullptr;
+  int32_t codeWords = 0;
+  if (function.type == SV_BYTECODE && function.w1) {
+    runLiterals = static_cast<ScriptArrayBlock*>(ScriptAddress(function.w1));
+    runLiteralCount = runLiterals->count;
+    const ScriptValue& text = runLiterals->items[0];
+    if (runLiteralCount >= 1 && text.type == SV_STRING && text.w1) {
+      auto* block = static_cast<ScriptStringBlock*>(ScriptAddress(text.w1));
+      runCode = reinterpret_cast<const int16_t*>(block->text);
+      codeWords = block->length / 2;
+    }
+  }
+  const uint8_t* kinds =
+      fusing ? steps->Kinds(runLiterals, runCode, codeWords, runLiteralCount, state->heap.CollectionCount())
+             : steps->None(codeWords);
+  return RunView{runCode + codeWords, reinterpret_cast<uintptr_t>(kinds) - (reinterpret_cast<uintptr_t>(runCode) >> 1)};
+}
+
 void ScriptInterpreter::Run() {
   // Read where an error is raised only: a value less to keep in a register.
   ScriptEngine* const& engine = state->handle;
-  const int16_t* code = nullptr;
+  const int16_t*& code = runCode;
+  code = nullptr;
   const int16_t* end = nullptr;
   const int16_t* ip = nullptr;  // the next code word; pc is written back before anything may look at it
-  int32_t op = 0;
+  int32_t& op = runOp;
+  op = 0;
+  // This loop's dispatch table, set again after anything that may run a nested loop.
+  void* const* ownTable = nullptr;
+  void* const*& table = runTable;
   int32_t countdown = collectPeriod;
   // The top cell lives in a register. The member is written at every dispatch,
   // so errors, handlers, calls and the collector find it as the old loop left
@@ -121,46 +147,43 @@ void ScriptInterpreter::Run() {
   // The frame pointer changes only by RET here and by the calls that read it
   // back; the stack's end never changes while a loop runs.
   ScriptValue* fp = this->fp;
-  ScriptValue* const stackTop = this->stackTop;
-  ScriptArrayBlock* literals = nullptr;
-  int32_t literalCount = 0;
-  const uint8_t* kinds = nullptr;  // the step table's kinds of the code, by word
+  ScriptValue* const& stackTop = this->stackTop;
+  ScriptArrayBlock*& literals = runLiterals;
+  int32_t& literalCount = runLiteralCount;
+  // The step table's kind of the code word at p is at kindBias + p / 2 (code
+  // words are aligned): one register for both tables on the hot path.
+  uintptr_t kindBias = 0;
+#define KIND(p) (*reinterpret_cast<const uint8_t*>(kindBias + (reinterpret_cast<uintptr_t>(p) >> 1)))
+#ifdef VORLAN_SCRIPT_THREADED
+  // Not while the test hook steps each instruction.
+  const bool fusing = collectPeriod <= 0;
+#else
+  const bool fusing = false;
+#endif
   // Blocks may move whenever native code runs: take the code and literals again,
   // and continue at pc (a pc outside the code fails at the next fetch).
-  // (ScriptFunctionCode's checks, on the block already in hand.)
-  auto reload = [&]() INLINE {
-    literals = nullptr;
-    literalCount = 0;
-    code = nullptr;
-    int32_t codeWords = 0;
-    if (function.type == SV_BYTECODE && function.w1) {
-      literals = static_cast<ScriptArrayBlock*>(ScriptAddress(function.w1));
-      literalCount = literals->count;
-      const ScriptValue& text = literals->items[0];
-      if (literalCount >= 1 && text.type == SV_STRING && text.w1) {
-        auto* block = static_cast<ScriptStringBlock*>(ScriptAddress(text.w1));
-        code = reinterpret_cast<const int16_t*>(block->text);
-        codeWords = block->length / 2;
-      }
-    }
-    end = code + codeWords;
-    ip = uint32_t(pc) < uint32_t(codeWords) ? code + pc : end;
-    kinds = steps->Kinds(literals, code, codeWords, literalCount, state->heap.CollectionCount());
-  };
-  auto savePc = [&]() INLINE { pc = static_cast<int32_t>(ip - code); };
+#define RELOAD()                                                      \
+  do {                                                                \
+    const RunView view_ = TakeCode(fusing);                           \
+    end = view_.end;                                                  \
+    kindBias = view_.kindBias;                                        \
+    ip = uint32_t(pc) < uint32_t(end - code) ? code + pc : end;       \
+    table = ownTable;                                                 \
+  } while (0)
   auto operand = [&]() INLINE -> int32_t {
     if (ip >= end) RaiseScriptError(engine, SCRIPT_ERR_PCODE, 0);
     return *ip++;
   };
-  // Two operands within the code: one test (a cut pair fails in operand()).
+  // Two operands within the code: one test.
   auto operands = [&](int32_t& first, int32_t& second) INLINE {
     if (end - ip >= 2) {
       first = ip[0];
       second = ip[1];
       ip += 2;
     } else {
-      first = operand();
-      second = operand();
+      // A cut pair: the first fetch or the second fails, as operand() would
+      // (not called here: a helper captured by another keeps ip in memory).
+      RaiseScriptError(engine, SCRIPT_ERR_PCODE, 0);
     }
   };
   auto jumpTo = [&](const int16_t* at, int32_t offset) INLINE {
@@ -183,10 +206,10 @@ void ScriptInterpreter::Run() {
     if (lit.type != SV_ENTRY || lit.w1 == 0) RaiseScriptError(engine, SCRIPT_ERR_PCODE, op);
     return static_cast<ScriptEntry*>(ScriptAddress(lit.w1))->value;
   };
-  auto self = [&]() INLINE -> ScriptValue& {
-    int32_t n = static_cast<int32_t>(fp[3].w1);
-    if (n < 1 || fp + 3 + n >= stackTop) RaiseScriptError(engine, SCRIPT_ERR_NO_MEMBER);
-    return fp[3 + n];
+  auto self = [&](ScriptValue* frame) INLINE -> ScriptValue& {
+    int32_t n = static_cast<int32_t>(frame[3].w1);
+    if (n < 1 || frame + 3 + n >= stackTop) RaiseScriptError(engine, SCRIPT_ERR_NO_MEMBER);
+    return frame[3 + n];
   };
   auto member = [&](const ScriptValue& object, int32_t k) INLINE -> ScriptValue& {
     if (object.type != SV_OBJECT) RaiseScriptTypeError(engine, object.type, SV_OBJECT);
@@ -196,8 +219,8 @@ void ScriptInterpreter::Run() {
       RaiseScriptError(engine, SCRIPT_ERR_NO_MEMBER);
     return block->members[k];
   };
-  auto callerClass = [&]() INLINE -> const ScriptClass* {
-    ScriptValue* cls = self().GetObjectClass();
+  auto callerClass = [&](ScriptValue* frame) INLINE -> const ScriptClass* {
+    ScriptValue* cls = self(frame).GetObjectClass();
     return cls ? cls->GetClass() : nullptr;
   };
   // Public members and methods found by name, keyed by class; kept while no
@@ -230,8 +253,9 @@ void ScriptInterpreter::Run() {
     if (cls != 0 && (e->kind == SE_METHOD_PUBLIC || e->kind == SE_MEMBER_PUBLIC)) c = CachedEntry{cls, key, e};
     return e;
   };
-  auto named = [&](const ScriptValue& object, int32_t id, bool inside) INLINE -> ScriptValue& {
-    return member(object, find(object, id, false, inside ? callerClass() : nullptr)->value.GetLong());
+  // frame: the running method's, or null from outside a method.
+  auto named = [&](const ScriptValue& object, int32_t id, ScriptValue* frame) INLINE -> ScriptValue& {
+    return member(object, find(object, id, false, frame ? callerClass(frame) : nullptr)->value.GetLong());
   };
   auto vector = [&](ScriptValue& v) -> ScriptValue& {
     if (v.type != SV_VECTOR) RaiseScriptTypeError(engine, v.type, SV_VECTOR);
@@ -254,34 +278,28 @@ void ScriptInterpreter::Run() {
     if (container.type != SV_ARRAY) RaiseScriptTypeError(engine, container.type, SV_ARRAY);
     return vector(*container.GetItem(i));
   };
-  auto call = [&](int32_t n, ScriptValue& callee, bool method) INLINE {
-    savePc();
-    this->sp = sp;
-    const bool entered = callee.type == SV_BYTECODE;
-    if (entered) {
-      PushFrame(callee, n, false);
-    } else if (ScriptHandler handler = callee.GetHandler()) {
-      handler(engine, &this->sp, n);
-      forget();
-    } else if (method) {
-      RaiseScriptError(engine, SCRIPT_ERR_NOT_METHOD, GetScriptTypeName(callee.type));
-    } else {
-      RaiseScriptError(engine, SCRIPT_ERR_NOT_FUNCTION, GetScriptTypeName(callee.type));
-    }
-    sp = this->sp;
-    fp = this->fp;
-    reload();
-    // The callee's code, just taken, is checked once for its entry.
-    if (entered) CheckEntry(code, static_cast<int32_t>(end - code), n);
-  };
-  auto methodCall = [&](int32_t n, int32_t id, bool inside) INLINE {
-    if (n < 1 || sp + n >= stackTop) RaiseScriptError(engine, SCRIPT_ERR_STACK);
-    ScriptValue& object = sp[n];
-    if (object.type != SV_OBJECT) RaiseScriptTypeError(engine, object.type, SV_OBJECT);
-    sp[n - 1] = object;  // the cell the compiler left for `this`
-    ScriptValue target = find(object, id, true, inside ? callerClass() : nullptr)->value;
-    call(n, target, true);
-  };
+  // A call of callee with n arguments, method or not (for the error).
+#define CALL_VALUE(n, callee, method)                                                     \
+  do {                                                                                    \
+    pc = static_cast<int32_t>(ip - code);                                                 \
+    this->sp = sp;                                                                        \
+    const bool entered = (callee).type == SV_BYTECODE;                                    \
+    if (entered) {                                                                        \
+      PushFrame(callee, n, false);                                                        \
+    } else if (ScriptHandler handler = (callee).GetHandler()) {                           \
+      handler(engine, &this->sp, n);                                                      \
+      forget();                                                                           \
+    } else if (method) {                                                                  \
+      RaiseScriptError(engine, SCRIPT_ERR_NOT_METHOD, GetScriptTypeName((callee).type));  \
+    } else {                                                                              \
+      RaiseScriptError(engine, SCRIPT_ERR_NOT_FUNCTION, GetScriptTypeName((callee).type)); \
+    }                                                                                     \
+    sp = this->sp;                                                                        \
+    fp = this->fp;                                                                        \
+    RELOAD();                                                                             \
+    /* The callee's code, just taken, is checked once for its entry. */                  \
+    if (entered) CheckEntry(code, static_cast<int32_t>(end - code), n);                   \
+  } while (0)
   auto need = [&](int32_t cells) INLINE {
     if (cells < 0 || sp < stackLimit + cells) RaiseScriptError(engine, SCRIPT_ERR_STACK);
   };
@@ -300,16 +318,17 @@ void ScriptInterpreter::Run() {
     return cell->type == SV_LONG ? cell : nullptr;
   };
   // The forced collection of the test hook, before the instruction just fetched.
-  auto step = [&]() INLINE {
-    if (--countdown > 0) return;
-    countdown = collectPeriod;
-    pc = static_cast<int32_t>(ip - 1 - code);
-    state->heap.Collect();
-    sp = this->sp;
-    fp = this->fp;
-    reload();
-    ++ip;
-  };
+#define STEP_COLLECT()                              \
+  do {                                              \
+    if (--countdown > 0) break;                     \
+    countdown = collectPeriod;                      \
+    pc = static_cast<int32_t>(ip - 1 - code);       \
+    state->heap.Collect();                          \
+    sp = this->sp;                                  \
+    fp = this->fp;                                  \
+    RELOAD();                                       \
+    ++ip;                                           \
+  } while (0)
 
 #ifdef VORLAN_SCRIPT_THREADED
 #define TARGET(opcode) L_##opcode
@@ -333,7 +352,7 @@ void ScriptInterpreter::Run() {
 // After a sequence of the step table: the next one, or the next instruction.
 #define NEXT()                                 \
   do {                                         \
-    if (const uint8_t kind_ = kinds[ip - code]) { \
+    if (const uint8_t kind_ = KIND(ip)) {      \
       this->sp = sp;                           \
       op = *ip++;                              \
       goto* kSteps[kind_];                     \
@@ -364,28 +383,28 @@ void ScriptInterpreter::Run() {
 #undef S
   // With the test hook on, every opcode passes through the collection step first.
   static void* const kStepped[2] = {&&badOp, &&stepped};
-  void* const* table = kHandlers;
+  ownTable = kHandlers;
   void* steppedTable[kLastOpcode + 1];
   if (collectPeriod > 0) {
     for (int32_t i = 0; i <= kLastOpcode; ++i) steppedTable[i] = kStepped[i != 0];
-    table = steppedTable;
+    ownTable = steppedTable;
   }
-  reload();
+  RELOAD();
   DISPATCH();
 stepped:
-  step();
+  STEP_COLLECT();
   goto* kHandlers[op];
   {
 #else
 #define TARGET(opcode) case opcode
 #define DISPATCH() continue
 #define FUSE(next)
-  reload();
+  RELOAD();
   for (;;) {
     this->sp = sp;
     if (ip >= end) goto badPc;
     op = *ip++;
-    if (collectPeriod > 0) step();
+    if (collectPeriod > 0) STEP_COLLECT();
     switch (op) {
 #endif
     TARGET(OP_BREAK) : {
@@ -399,7 +418,7 @@ stepped:
     }
     TARGET(OP_SREF) : {
 #ifdef VORLAN_SCRIPT_THREADED
-      if (const uint8_t kind = kinds[ip - 1 - code]; kind && table == kHandlers) goto* kSteps[kind];
+      if (const uint8_t kind = KIND(ip - 1)) goto* kSteps[kind];
     plainSref:
 #endif
       *sp = slot(operand());
@@ -424,24 +443,24 @@ stepped:
       DISPATCH();
     }
     TARGET(OP_MREF) : {
-      *sp = member(self(), operand());
+      *sp = member(self(fp), operand());
       FUSE(OP_PNIL);
       DISPATCH();
     }
     TARGET(OP_MSET) : {
-      member(self(), operand()) = *sp;
+      member(self(fp), operand()) = *sp;
       DISPATCH();
     }
     TARGET(OP_DREF) : TARGET(OP_DREF_IN) : {
       ScriptValue object = *sp;
-      *sp = named(object, operand(), op == OP_DREF_IN);
+      *sp = named(object, operand(), op == OP_DREF_IN ? fp : nullptr);
       DISPATCH();
     }
     TARGET(OP_DSET) : TARGET(OP_DSET_IN) : {
       int32_t id = operand();
       ScriptValue object = sp[1];
       sp[1] = sp[0];
-      named(object, id, op == OP_DSET_IN) = sp[0];
+      named(object, id, op == OP_DSET_IN ? fp : nullptr) = sp[0];
       pop(1);
       DISPATCH();
     }
@@ -495,15 +514,15 @@ stepped:
       ScriptValue object = *sp;
       ScriptValue& v = op == OP_VSREF  ? slot(k)
                        : op == OP_VREF ? global(op, k)
-                       : op == OP_VMREF ? member(self(), k)
-                                        : named(object, k, op == OP_VDREF_IN);
+                       : op == OP_VMREF ? member(self(fp), k)
+                                        : named(object, k, op == OP_VDREF_IN ? fp : nullptr);
       sp->SetFloat(Component(vector(v), c));
       DISPATCH();
     }
     TARGET(OP_VSSET) : TARGET(OP_VSET) : TARGET(OP_VMSET) : {
       int32_t k = operand();
       int32_t c = component(operand(), k);
-      ScriptValue& v = op == OP_VSSET ? slot(k) : op == OP_VSET ? global(op, k) : member(self(), k);
+      ScriptValue& v = op == OP_VSSET ? slot(k) : op == OP_VSET ? global(op, k) : member(self(fp), k);
       SetComponent(vector(v), c, ScriptToFloat(engine, *sp));
       DISPATCH();
     }
@@ -511,7 +530,7 @@ stepped:
       int32_t id = operand();
       int32_t c = component(operand(), id);
       float f = ScriptToFloat(engine, sp[0]);
-      SetComponent(vector(named(sp[1], id, op == OP_VDSET_IN)), c, f);
+      SetComponent(vector(named(sp[1], id, op == OP_VDSET_IN ? fp : nullptr)), c, f);
       pop(1);
       sp->SetFloat(f);
       DISPATCH();
@@ -564,14 +583,19 @@ stepped:
     TARGET(OP_CALL) : {
       int32_t n = operand();
       if (n < 0 || sp + n >= stackTop) RaiseScriptError(engine, SCRIPT_ERR_STACK);
-      call(n, sp[n], false);
+      CALL_VALUE(n, sp[n], false);
       DISPATCH();
     }
     TARGET(OP_CALLM) : TARGET(OP_CALLM_IN) : {
       int32_t n;
       int32_t id;
       operands(n, id);
-      methodCall(n, id, op == OP_CALLM_IN);
+      if (n < 1 || sp + n >= stackTop) RaiseScriptError(engine, SCRIPT_ERR_STACK);
+      ScriptValue& object = sp[n];
+      if (object.type != SV_OBJECT) RaiseScriptTypeError(engine, object.type, SV_OBJECT);
+      sp[n - 1] = object;  // the cell the compiler left for `this`
+      ScriptValue target = find(object, id, true, op == OP_CALLM_IN ? callerClass(fp) : nullptr)->value;
+      CALL_VALUE(n, target, true);
       DISPATCH();
     }
     TARGET(OP_RET) : {
@@ -587,7 +611,7 @@ stepped:
       this->sp = sp;
       this->fp = fp;
       if (fp == nullptr) return;
-      reload();
+      RELOAD();
       DISPATCH();
     }
     TARGET(OP_NIL) : {
@@ -596,7 +620,7 @@ stepped:
     }
     TARGET(OP_PNIL) : {
 #ifdef VORLAN_SCRIPT_THREADED
-      if (const uint8_t kind = kinds[ip - 1 - code]; kind && table == kHandlers) goto* kSteps[kind];
+      if (const uint8_t kind = KIND(ip - 1)) goto* kSteps[kind];
     plainPnil:
 #endif
       need(1);
@@ -700,7 +724,7 @@ stepped:
       }
       sp = this->sp;
       fp = this->fp;
-      reload();
+      RELOAD();
       DISPATCH();
     }
 #ifndef VORLAN_SCRIPT_THREADED
@@ -817,6 +841,10 @@ badOp:
 #undef FUSE
 #undef NEXT
 #undef INLINE
+#undef KIND
+#undef RELOAD
+#undef CALL_VALUE
+#undef STEP_COLLECT
 }
 
 }  // namespace vorlan

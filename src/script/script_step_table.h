@@ -4,6 +4,7 @@
 // names the sequence that starts there (0: none). Only the code's shape is
 // known here; the loop still checks slots and operand types on each pass and
 // falls back to the single instructions, so errors stay where they were.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -35,6 +36,11 @@ void FindScriptSteps(const int16_t* code, int32_t words, int32_t literalCount, s
 // block and kept only while no collection has moved a block since.
 class ScriptStepTable {
  public:
+  // A table of words + 1 kinds of none.
+  const uint8_t* None(int32_t words) {
+    if (none_.size() <= std::size_t(words)) none_.assign(std::size_t(words) + 1, STEP_NONE);
+    return none_.data();
+  }
   // Inline where it hits: the loop asks after every call and return.
   const uint8_t* Kinds(const void* function, const int16_t* code, int32_t words, int32_t literalCount,
                        uint64_t collections) {
@@ -58,6 +64,7 @@ class ScriptStepTable {
   const uint8_t* Refill(Entry& e, const void* function, const int16_t* code, int32_t words, int32_t literalCount,
                         uint64_t collections);
   Entry entries_[kEntries];
+  std::vector<uint8_t> none_;
 };
 
 }  // namespace vorlan
