@@ -86,12 +86,14 @@ class ScriptInterpreter {
   // Takes the running function's code and literals into the members above
   // (ScriptFunctionCode's checks, on the block in hand) and answers the
   // code's end and the step kinds' bias (see Run). By value: a local whose
-  // address some callee gets stays in memory for the whole loop.
+  // address some callee gets stays in memory for the whole loop. The step
+  // table keeps what it found per function until the next collection.
   struct RunView {
     const int16_t* end;
     uintptr_t kindBias;
   };
   RunView TakeCode(bool fusing);
+  RunView TakeNewCode(bool fusing);
 };
 
 }  // namespace vorlan

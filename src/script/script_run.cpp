@@ -105,7 +105,17 @@ void ScriptInterpreter::EnterFrame(const ScriptValue& fn, int32_t n, bool nested
 // not inlined would keep them in memory for the whole loop.
 #define INLINE __attribute__((always_inline))
 
-ScriptInterpreter::RunView ScriptInterpreter::TakeCode(bool fusing) {
+__attribute__((always_inline)) inline ScriptInterpreter::RunView ScriptInterpreter::TakeCode(bool fusing) {
+  const ScriptCodeView* view =
+      fusing && function.type == SV_BYTECODE ? steps->Find(function.w1, state->heap.CollectionCount()) : nullptr;
+  if (view == nullptr) return TakeNewCode(fusing);
+  runCode = view->code;
+  runLiterals = static_cast<ScriptArrayBlock*>(const_cast<void*>(view->literals));
+  runLiteralCount = view->literalCount;
+  return RunView{view->end, view->kindBias};
+}
+
+__attribute__((noinline)) ScriptInterpreter::RunView ScriptInterpreter::TakeNewCode(bool fusing) {
   runLiterals = nullptr;
   runLiteralCount = 0;
   runCode = nullptr;
@@ -120,10 +130,13 @@ ScriptInterpreter::RunView ScriptInterpreter::TakeCode(bool fusing) {
       codeWords = block->length / 2;
     }
   }
-  const uint8_t* kinds =
-      fusing ? steps->Kinds(runLiterals, runCode, codeWords, runLiteralCount, state->heap.CollectionCount())
-             : steps->None(codeWords);
-  return RunView{runCode + codeWords, reinterpret_cast<uintptr_t>(kinds) - (reinterpret_cast<uintptr_t>(runCode) >> 1)};
+  if (fusing && runCode != nullptr) {
+    const ScriptCodeView* view = steps->Store(function.w1, state->heap.CollectionCount(), runCode, codeWords,
+                                              runLiterals, runLiteralCount);
+    return RunView{view->end, view->kindBias};
+  }
+  const uint8_t* none = steps->None(codeWords);
+  return RunView{runCode + codeWords, reinterpret_cast<uintptr_t>(none) - (reinterpret_cast<uintptr_t>(runCode) >> 1)};
 }
 
 void ScriptInterpreter::Run() {

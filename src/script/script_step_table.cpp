@@ -57,15 +57,15 @@ void FindScriptSteps(const int16_t* code, int32_t words, int32_t literalCount, s
     if (code[i] == OP_SREF || code[i] == OP_PNIL) kinds[i] = KindAt(code, words, literalCount, i);
 }
 
-const uint8_t* ScriptStepTable::Refill(Entry& e, const void* function, const int16_t* code, int32_t words,
-                                       int32_t literalCount, uint64_t collections) {
+const ScriptCodeView* ScriptStepTable::Store(uint32_t function, uint64_t collections, const int16_t* code,
+                                             int32_t words, const void* literals, int32_t literalCount) {
+  Entry& e = entries_[(function >> 4) % kEntries];
   FindScriptSteps(code, words, literalCount, e.kinds);
   e.function = function;
-  e.code = code;
-  e.words = words;
   e.collections = collections;
-  e.data = e.kinds.data();
-  return e.data;
+  const auto bias = reinterpret_cast<uintptr_t>(e.kinds.data()) - (reinterpret_cast<uintptr_t>(code) >> 1);
+  e.view = ScriptCodeView{code, code + words, literals, literalCount, bias};
+  return &e.view;
 }
 
 }  // namespace vorlan

@@ -32,37 +32,43 @@ constexpr int16_t kStepCompare[6] = {OP_EQ, OP_NE, OP_LT, OP_LE, OP_GT, OP_GE};
 // The kinds of one code block, words + 1 bytes (the end reads as none).
 void FindScriptSteps(const int16_t* code, int32_t words, int32_t literalCount, std::vector<uint8_t>& kinds);
 
-// Kinds of the code blocks the loop ran lately, keyed by function and code
-// block and kept only while no collection has moved a block since.
+// What the loop takes from a function block before it runs its code.
+struct ScriptCodeView {
+  const int16_t* code;
+  const int16_t* end;
+  const void* literals;  // the function's block, literal 0 being the code
+  int32_t literalCount;
+  uintptr_t kindBias;    // the kind of the code word at p is at kindBias + p / 2
+};
+
+// Views of the functions the loop ran lately, with the kinds of their code,
+// keyed by the function's script-space offset and kept only while no
+// collection has moved a block since (blocks move or go only then).
 class ScriptStepTable {
  public:
+  // Inline where it hits: the loop asks after every call and return.
+  const ScriptCodeView* Find(uint32_t function, uint64_t collections) const {
+    const Entry& e = entries_[(function >> 4) % kEntries];
+    return e.function == function && e.collections == collections && function != 0 ? &e.view : nullptr;
+  }
+  // Keeps the view of function, its kinds found in its code, and answers the kept copy.
+  const ScriptCodeView* Store(uint32_t function, uint64_t collections, const int16_t* code, int32_t words,
+                              const void* literals, int32_t literalCount);
   // A table of words + 1 kinds of none.
   const uint8_t* None(int32_t words) {
     if (none_.size() <= std::size_t(words)) none_.assign(std::size_t(words) + 1, STEP_NONE);
     return none_.data();
-  }
-  // Inline where it hits: the loop asks after every call and return.
-  const uint8_t* Kinds(const void* function, const int16_t* code, int32_t words, int32_t literalCount,
-                       uint64_t collections) {
-    Entry& e = entries_[(reinterpret_cast<uintptr_t>(function) >> 4) % kEntries];
-    if (e.function == function && e.code == code && e.words == words && e.collections == collections)
-      return e.data;
-    return Refill(e, function, code, words, literalCount, collections);
   }
 
  private:
   // Direct-mapped: a handful of functions in a hot loop rarely collide.
   static constexpr int kEntries = 64;
   struct Entry {
-    const void* function = nullptr;
-    const int16_t* code = nullptr;
-    int32_t words = -1;
+    uint32_t function = 0;
     uint64_t collections = 0;
-    const uint8_t* data = nullptr;
+    ScriptCodeView view{};
     std::vector<uint8_t> kinds;
   };
-  const uint8_t* Refill(Entry& e, const void* function, const int16_t* code, int32_t words, int32_t literalCount,
-                        uint64_t collections);
   Entry entries_[kEntries];
   std::vector<uint8_t> none_;
 };
