@@ -363,11 +363,13 @@ void ScriptInterpreter::Run() {
     }                                                                   \
   } while (0)
 // After a sequence of the step table: the next one, or the next instruction.
+// (No op: the sequences and the SREF and PNIL they fall back to raise no
+// error that names it, and those set it again before they dispatch.)
 #define NEXT()                                 \
   do {                                         \
     if (const uint8_t kind_ = KIND(ip)) {      \
       this->sp = sp;                           \
-      op = *ip++;                              \
+      ++ip;                                    \
       goto* kSteps[kind_];                     \
     }                                          \
     DISPATCH();                                \
