@@ -393,7 +393,7 @@ void ScriptInterpreter::Run() {
 #undef H
 #define S(label) &&label##0, &&label##1, &&label##2, &&label##3, &&label##4, &&label##5
   static void* const kSteps[STEP_KIND_COUNT] = {
-      &&badOp, &&slotStep, &&pushLoad, S(slotOpSet), S(slotOp), S(pushOp), S(slotTest), S(pushTest),
+      &&badOp, &&slotStep, &&pushLoad, S(slotOpSet), S(slotOp), S(pushOp), S(slotTest), S(pushTest), S(stepTest),
   };
 #undef S
   // With the test hook on, every opcode passes through the collection step first.
@@ -817,6 +817,20 @@ stepped:
     const bool result = L(*sp) relation L(*right);                                      \
     StoreLong(*sp, result);                                                             \
     ip += 3;                                                                            \
+    BRANCH_ON(result);                                                                  \
+    NEXT();                                                                             \
+  }                                                                                     \
+  stepTest##index : {                                                                   \
+    ScriptValue* cell = fp + ip[0];                                                     \
+    if (cell < sp || cell >= stackTop || cell->type != SV_LONG) goto plainSref;         \
+    StoreLong(*sp, ip[1] == OP_INC ? cell->w1 + 1 : cell->w1 - 1, *cell);               \
+    *cell = *sp;                                                                        \
+    const ScriptValue* right = stepOperand(ip + 7);                                     \
+    ip += 4;                                                                            \
+    if (right == nullptr) NEXT();                                                       \
+    const bool result = L(*cell) relation L(*right);                                    \
+    StoreLong(*sp, result, *cell);                                                      \
+    ip += 6;                                                                            \
     BRANCH_ON(result);                                                                  \
     NEXT();                                                                             \
   }

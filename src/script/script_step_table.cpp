@@ -31,8 +31,15 @@ uint8_t KindAt(const int16_t* code, int32_t words, int32_t literalCount, int32_t
   const bool slot = code[i] == OP_SREF;
   int32_t at = i + 1;
   if (slot) {
-    if ((word(at + 1) == OP_INC || word(at + 1) == OP_DEC) && word(at + 2) == OP_SSET && word(at + 3) == word(at))
+    if ((word(at + 1) == OP_INC || word(at + 1) == OP_DEC) && word(at + 2) == OP_SSET && word(at + 3) == word(at)) {
+      // The loop's test of the same slot usually follows.
+      if (word(at + 4) == OP_SREF && word(at + 5) == word(at)) {
+        const uint8_t test = KindAt(code, words, literalCount, at + 4);
+        if (test >= STEP_SLOT_TEST && test < STEP_PUSH_TEST)
+          return uint8_t(STEP_SLOT_STEP_TEST + (test - STEP_SLOT_TEST));
+      }
       return STEP_SLOT_STEP;
+    }
     if (word(at + 1) != OP_PNIL) return STEP_NONE;
     at += 2;
   }

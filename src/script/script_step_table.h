@@ -22,7 +22,8 @@ enum ScriptStepKind : uint8_t {
   STEP_PUSH_OP = 15,      // PNIL, SREF|LREF b, op
   STEP_SLOT_TEST = 21,    // SREF a, PNIL, SREF|LREF b, comparison, BRT|BRF o
   STEP_PUSH_TEST = 27,    // PNIL, SREF|LREF b, comparison, BRT|BRF o
-  STEP_KIND_COUNT = 33,
+  STEP_SLOT_STEP_TEST = 33,  // SREF k, INC|DEC, SSET k, then a STEP_SLOT_TEST of k (a loop's end)
+  STEP_KIND_COUNT = 39,
 };
 
 // The operations of the kinds above, by their offset from the kind's base.
