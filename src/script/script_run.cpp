@@ -245,9 +245,12 @@ void ScriptInterpreter::Run() {
     ScriptEntry* entry;
   };
   CachedEntry cache[8] = {};
+  bool cacheFilled = false;  // every native handler forgets: mostly nothing to clear
   uint64_t cacheCollections = state->heap.CollectionCount();
   auto forget = [&] {
-    for (CachedEntry& c : cache) c = CachedEntry{};
+    if (cacheFilled)
+      for (CachedEntry& c : cache) c = CachedEntry{};
+    cacheFilled = false;
     cacheCollections = state->heap.CollectionCount();
   };
   // The caller's class comes in, not the frame: this runs out of line, and
@@ -263,7 +266,10 @@ void ScriptInterpreter::Run() {
     CachedEntry& c = cache[key & 7];
     if (cls != 0 && c.cls == cls && c.key == key) return c.entry;
     ScriptEntry* e = FindScriptMember(engine, object, id, methods, caller);
-    if (cls != 0 && (e->kind == SE_METHOD_PUBLIC || e->kind == SE_MEMBER_PUBLIC)) c = CachedEntry{cls, key, e};
+    if (cls != 0 && (e->kind == SE_METHOD_PUBLIC || e->kind == SE_MEMBER_PUBLIC)) {
+      c = CachedEntry{cls, key, e};
+      cacheFilled = true;
+    }
     return e;
   };
   // frame: the running method's, or null from outside a method.
