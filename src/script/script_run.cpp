@@ -336,6 +336,17 @@ void ScriptInterpreter::Run() {
     if (at[0] == OP_SREF && (cell < sp || cell >= stackTop)) return nullptr;
     return cell->type == SV_LONG ? cell : nullptr;
   };
+  // Member k of the running method's object where MREF k would find it, or
+  // null where it would fail.
+  auto memberCell = [&](int32_t k) INLINE -> ScriptValue* {
+    const int32_t n = static_cast<int32_t>(fp[3].w1);
+    if (n < 1 || fp + 3 + n >= stackTop) return nullptr;
+    const ScriptValue& object = fp[3 + n];
+    if (object.type != SV_OBJECT || object.w1 == 0) return nullptr;
+    auto* block = static_cast<ScriptObjectBlock*>(ScriptAddress(object.w1));
+    if (k < 0 || static_cast<uint32_t>(k) >= block->classValue.w2) return nullptr;
+    return &block->members[k];
+  };
   // The forced collection of the test hook, before the instruction just fetched.
 #define STEP_COLLECT()                              \
   do {                                              \
@@ -400,6 +411,7 @@ void ScriptInterpreter::Run() {
 #define S(label) &&label##0, &&label##1, &&label##2, &&label##3, &&label##4, &&label##5
   static void* const kSteps[STEP_KIND_COUNT] = {
       &&badOp, &&slotStep, &&pushLoad, S(slotOpSet), S(slotOp), S(pushOp), S(slotTest), S(pushTest), S(stepTest),
+      S(memberOpSet),
   };
 #undef S
   // With the test hook on, every opcode passes through the collection step first.
@@ -464,8 +476,13 @@ stepped:
       DISPATCH();
     }
     TARGET(OP_MREF) : {
+#ifdef VORLAN_SCRIPT_THREADED
+      if (const uint8_t kind = KIND(ip - 1)) goto* kSteps[kind];
+    plainMref:
+#endif
       *sp = member(self(fp), operand());
       FUSE(OP_PNIL);
+      FUSE(OP_RET);
       DISPATCH();
     }
     TARGET(OP_MSET) : {
@@ -605,6 +622,9 @@ stepped:
       int32_t n = operand();
       if (n < 0 || sp + n >= stackTop) RaiseScriptError(engine, SCRIPT_ERR_STACK);
       CALL_VALUE(n, sp[n], false);
+      // A function opens with TSTA; a native handler's caller goes on with its line.
+      FUSE(OP_TSTA);
+      FUSE(OP_BREAK);
       DISPATCH();
     }
     TARGET(OP_CALLM) : TARGET(OP_CALLM_IN) : {
@@ -617,6 +637,8 @@ stepped:
       sp[n - 1] = object;  // the cell the compiler left for `this`
       ScriptValue target = find(object, id, true, op == OP_CALLM_IN ? callerClass(fp) : nullptr)->value;
       CALL_VALUE(n, target, true);
+      FUSE(OP_TSTA);
+      FUSE(OP_BREAK);
       DISPATCH();
     }
     TARGET(OP_RET) : {
@@ -633,6 +655,8 @@ stepped:
       this->fp = fp;
       if (fp == nullptr) return;
       RELOAD();
+      // The caller's next line after the call.
+      FUSE(OP_BREAK);
       DISPATCH();
     }
     TARGET(OP_NIL) : {
@@ -700,6 +724,7 @@ stepped:
       operands(declared, locals);
       need(locals);
       for (int32_t i = 0; i < locals; ++i) *--sp = ScriptValue{};
+      FUSE(OP_BREAK);
       DISPATCH();
     }
     TARGET(OP_DUP) : {
@@ -791,6 +816,17 @@ stepped:
     const uint32_t b = right->w1;                                                       \
     StoreLong(*sp, expression);                                                         \
     ip += 3;                                                                            \
+    NEXT();                                                                             \
+  }                                                                                     \
+  memberOpSet##index : {                                                                \
+    const ScriptValue* right = stepOperand(ip + 2);                                     \
+    ScriptValue* cell = memberCell(ip[0]);                                              \
+    if (cell == nullptr || cell->type != SV_LONG || right == nullptr) goto plainMref;   \
+    const uint32_t a = cell->w1;                                                        \
+    const uint32_t b = right->w1;                                                       \
+    StoreLong(*sp, expression, *cell);                                                  \
+    *cell = *sp;                                                                        \
+    ip += 7;                                                                            \
     NEXT();                                                                             \
   }
   STEP_ARITHMETIC(0, a + b)

@@ -145,6 +145,12 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
        6},
       {"main() {\n var i = 0, s = nil;\n while (i < 3) i++;\n print(i);\n i = s;\n i++;\n return i;\n}\n", 6},
       {"main() {\n var i = 1, s = \"a\";\n if (i < s) print(1);\n return 0;\n}\n", 3},
+      // A member stepped in place, then holding a float and a string.
+      {"class C { public: var n; Add(k); }\n"
+       "C::Add(k) { n += k; n -= 1; n = n * 2; return n; }\n"
+       "main() {\n var c = new(C), i;\n c->n = 0;\n for (i = 0; i < 5; i++) print(c->Add(i), \" \");\n"
+       " c->n = 1.5;\n print(c->Add(2), \" \");\n c->n = \"s\";\n c->Add(1);\n return 0;\n}\n",
+       2},
       // Calls inside loops; strings built, so collections move the code.
       {"add(a, b) { return a + b; }\n"
        "main() {\n var i, s = 0, t = \"\";\n"

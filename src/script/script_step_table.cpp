@@ -13,7 +13,7 @@ int32_t IndexOf(const int16_t (&ops)[6], int32_t op) {
   return -1;
 }
 
-// The kind of the sequence at word i, which holds PNIL or SREF.
+// The kind of the sequence at word i, which holds PNIL, SREF or MREF.
 uint8_t KindAt(const int16_t* code, int32_t words, int32_t literalCount, int32_t i) {
   // Past the end: a value no code word holds.
   auto word = [&](int32_t at) -> int32_t { return at < words ? code[at] : INT32_MIN; };
@@ -28,6 +28,13 @@ uint8_t KindAt(const int16_t* code, int32_t words, int32_t literalCount, int32_t
     const int64_t target = int64_t(at + 1) + code[at + 1];
     return target >= 0 && target < words;
   };
+  if (code[i] == OP_MREF) {
+    const int32_t m = word(i + 1);
+    const int32_t a = IndexOf(kStepArithmetic, word(i + 5));
+    if (word(i + 2) == OP_PNIL && operand(i + 3) && a >= 0 && word(i + 6) == OP_MSET && word(i + 7) == m)
+      return uint8_t(STEP_MEMBER_OP_SET + a);
+    return STEP_NONE;
+  }
   const bool slot = code[i] == OP_SREF;
   int32_t at = i + 1;
   if (slot) {
@@ -61,7 +68,7 @@ void FindScriptSteps(const int16_t* code, int32_t words, int32_t literalCount, s
   kinds.assign(std::size_t(words) + 1, STEP_NONE);
   // Every word is tried, operands too: a jump may land anywhere.
   for (int32_t i = 0; i < words; ++i)
-    if (code[i] == OP_SREF || code[i] == OP_PNIL) kinds[i] = KindAt(code, words, literalCount, i);
+    if (code[i] == OP_SREF || code[i] == OP_PNIL || code[i] == OP_MREF) kinds[i] = KindAt(code, words, literalCount, i);
 }
 
 const ScriptCodeView* ScriptStepTable::Store(uint32_t function, uint64_t collections, const int16_t* code,
