@@ -456,6 +456,7 @@ stepped:
 #endif
       *sp = slot(operand());
       FUSE(OP_PNIL);
+      FUSE(OP_RET);
       DISPATCH();
     }
     TARGET(OP_SSET) : {
@@ -704,6 +705,7 @@ stepped:
     else                                                    \
       ScriptBinary(engine, opcode, sp[1], sp[0]);           \
     pop(1);                                                 \
+    FUSE(OP_RET);                                           \
     DISPATCH();                                             \
   }
     LONG_ARITHMETIC(OP_ADD, sp[1].w1 + sp[0].w1)
