@@ -424,9 +424,14 @@ void ScriptInterpreter::Run() {
   }
   RELOAD();
   DISPATCH();
-stepped:
+// (The opcode waits in a local: a finalizer run by the collection runs a
+// nested loop, which takes the interpreter's runOp for its own.)
+stepped : {
+  const int32_t fetched = op;
   STEP_COLLECT();
-  goto* kHandlers[op];
+  op = fetched;
+  goto* kHandlers[fetched];
+}
   {
 #else
 #define TARGET(opcode) case opcode
@@ -437,7 +442,11 @@ stepped:
     this->sp = sp;
     if (ip >= end) goto badPc;
     op = *ip++;
-    if (collectPeriod > 0) STEP_COLLECT();
+    if (collectPeriod > 0) {
+      const int32_t fetched = op;
+      STEP_COLLECT();
+      op = fetched;
+    }
     switch (op) {
 #endif
     TARGET(OP_BREAK) : {

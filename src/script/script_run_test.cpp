@@ -184,6 +184,25 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
   std::filesystem::remove(path);
 }
 
+// A script finalizer runs a nested loop inside a forced collection; the loop
+// that collected goes on with the instruction it had fetched.
+TEST(ScriptRunTest, ScriptFinalizersRunInsideForcedCollections) {
+  const std::string path = WriteScript("script_run_finalizers_",
+                                       "var finalized;\n"
+                                       "class F { public: var v; F(x); finalize(); }\n"
+                                       "F::F(x) { v = x; }\n"
+                                       "F::finalize() { finalized = finalized + 1; }\n"
+                                       "main() {\n var i, s = 0, f;\n finalized = 0;\n"
+                                       " for (i = 0; i < 200; i++) { f = new(F, i); s = s + f->v * 3 - i; }\n"
+                                       " return s;\n}\n");
+  for (int32_t period : {0, 1, 2, 5, 13}) {
+    const Outcome o = RunScript(path, period);
+    EXPECT_EQ(o.ran, 1) << period << o.text;
+    EXPECT_EQ(o.result, 39800) << period;
+  }
+  std::filesystem::remove(path);
+}
+
 // A loop's test and step run after its body; an error there still names the
 // line the source gives them, also where the body's last line held a call.
 TEST(ScriptRunTest, ErrorsInLoopTestsAndStepsNameTheirLines) {
