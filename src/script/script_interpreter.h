@@ -91,6 +91,7 @@ class ScriptInterpreter {
   struct RunView {
     const int16_t* end;
     uintptr_t kindBias;
+    const struct ScriptCodeView* view;  // null with the test hook on
   };
   RunView TakeCode(bool fusing);
   RunView TakeNewCode(bool fusing);

@@ -112,7 +112,7 @@ __attribute__((always_inline)) inline ScriptInterpreter::RunView ScriptInterpret
   runCode = view->code;
   runLiterals = static_cast<ScriptArrayBlock*>(const_cast<void*>(view->literals));
   runLiteralCount = view->literalCount;
-  return RunView{view->end, view->kindBias};
+  return RunView{view->end, view->kindBias, view};
 }
 
 __attribute__((noinline)) ScriptInterpreter::RunView ScriptInterpreter::TakeNewCode(bool fusing) {
@@ -133,10 +133,11 @@ __attribute__((noinline)) ScriptInterpreter::RunView ScriptInterpreter::TakeNewC
   if (fusing && runCode != nullptr) {
     const ScriptCodeView* view = steps->Store(function.w1, state->heap.CollectionCount(), runCode, codeWords,
                                               runLiterals, runLiteralCount);
-    return RunView{view->end, view->kindBias};
+    return RunView{view->end, view->kindBias, view};
   }
   const uint8_t* none = steps->None(codeWords);
-  return RunView{runCode + codeWords, reinterpret_cast<uintptr_t>(none) - (reinterpret_cast<uintptr_t>(runCode) >> 1)};
+  return RunView{runCode + codeWords, reinterpret_cast<uintptr_t>(none) - (reinterpret_cast<uintptr_t>(runCode) >> 1),
+                 nullptr};
 }
 
 void ScriptInterpreter::Run() {
@@ -315,9 +316,36 @@ void ScriptInterpreter::Run() {
     }                                                                                     \
     sp = this->sp;                                                                        \
     fp = this->fp;                                                                        \
-    RELOAD();                                                                             \
-    /* The callee's code, just taken, is checked once for its entry. */                  \
-    if (entered) CheckEntry(code, static_cast<int32_t>(end - code), n);                   \
+    if (entered)                                                                          \
+      ENTER(n);                                                                           \
+    else                                                                                  \
+      RELOAD();                                                                           \
+  } while (0)
+// The callee's code, just taken, is checked once for its entry. Its TSTA and
+// the BREAK after it run here when the step table knows them (they raise
+// nothing but TSTA's stack check, at the same moment).
+#define ENTER(n)                                                                        \
+  do {                                                                                  \
+    const RunView view_ = TakeCode(fusing);                                             \
+    end = view_.end;                                                                    \
+    kindBias = view_.kindBias;                                                          \
+    ip = code < end ? code : end;                                                       \
+    table = ownTable;                                                                   \
+    const ScriptCodeView* entry_ = view_.view;                                          \
+    if (entry_ == nullptr || entry_->entryArgs != (n)) {                                \
+      CheckEntry(code, static_cast<int32_t>(end - code), n);                            \
+      break;                                                                            \
+    }                                                                                   \
+    this->sp = sp;                                                                      \
+    need(entry_->entryLocals);                                                          \
+    for (int32_t i_ = 0; i_ < entry_->entryLocals; ++i_) *--sp = ScriptValue{};         \
+    ip = code + 3;                                                                      \
+    const int32_t f_ = entry_->breakFile;                                               \
+    if (f_ < 0 || f_ >= kScriptSourceSlots) break;                                      \
+    this->sp = sp;                                                                      \
+    state->currentSource = f_;                                                          \
+    state->sources[f_].line = entry_->breakLine;                                        \
+    ip = code + 6;                                                                      \
   } while (0)
   auto need = [&](int32_t cells) INLINE {
     if (cells < 0 || sp < stackLimit + cells) RaiseScriptError(engine, SCRIPT_ERR_STACK);
@@ -926,6 +954,7 @@ badOp:
 #undef KIND
 #undef RELOAD
 #undef CALL_VALUE
+#undef ENTER
 #undef STEP_COLLECT
 }
 

@@ -145,6 +145,9 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
        6},
       {"main() {\n var i = 0, s = nil;\n while (i < 3) i++;\n print(i);\n i = s;\n i++;\n return i;\n}\n", 6},
       {"main() {\n var i = 1, s = \"a\";\n if (i < s) print(1);\n return 0;\n}\n", 3},
+      // Entries: a wrong argument count, and a recursion that fills the stack.
+      {"f(a) { return a; }\nmain() {\n var x = 1;\n print(f(x));\n return f(x, 2);\n}\n", 5},
+      {"r(n) {\n var a = n;\n return r(a + 1);\n}\nmain() {\n return r(0);\n}\n", 3},
       // A member stepped in place, then holding a float and a string.
       {"class C { public: var n; Add(k); }\n"
        "C::Add(k) { n += k; n -= 1; n = n * 2; return n; }\n"

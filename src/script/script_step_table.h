@@ -42,6 +42,12 @@ struct ScriptCodeView {
   const void* literals;  // the function's block, literal 0 being the code
   int32_t literalCount;
   uintptr_t kindBias;    // the kind of the code word at p is at kindBias + p / 2
+  // The entry: TSTA with its declared arguments and local slots (-1: the code
+  // opens otherwise), and the BREAK after it (file -1: none).
+  int32_t entryArgs;
+  int32_t entryLocals;
+  int32_t breakFile;
+  int32_t breakLine;
 };
 
 // Views of the functions the loop ran lately, with the kinds of their code,
