@@ -439,7 +439,7 @@ void ScriptInterpreter::Run() {
 #define S(label) &&label##0, &&label##1, &&label##2, &&label##3, &&label##4, &&label##5
   static void* const kSteps[STEP_KIND_COUNT] = {
       &&badOp, &&slotStep, &&pushLoad, S(slotOpSet), S(slotOp), S(pushOp), S(slotTest), S(pushTest), S(stepTest),
-      S(memberOpSet),
+      S(memberOpSet), S(pushLoadOp),
   };
 #undef S
   // With the test hook on, every opcode passes through the collection step first.
@@ -855,6 +855,19 @@ stepped : {
     const uint32_t b = right->w1;                                                       \
     StoreLong(*sp, expression);                                                         \
     ip += 3;                                                                            \
+    NEXT();                                                                             \
+  }                                                                                     \
+  pushLoadOp##index : {                                                                 \
+    const ScriptValue* left = fp + ip[1];                                               \
+    const ScriptValue* right = stepOperand(ip + 3);                                     \
+    if (left < sp || left >= stackTop || left->type != SV_LONG || right == nullptr ||   \
+        sp <= stackLimit + 1)                                                           \
+      goto plainPnil;                                                                   \
+    const uint32_t a = left->w1;                                                        \
+    const uint32_t b = right->w1;                                                       \
+    StoreLong(sp[-1], expression, *left);                                               \
+    --sp;                                                                               \
+    ip += 6;                                                                            \
     NEXT();                                                                             \
   }                                                                                     \
   memberOpSet##index : {                                                                \

@@ -145,6 +145,12 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
        6},
       {"main() {\n var i = 0, s = nil;\n while (i < 3) i++;\n print(i);\n i = s;\n i++;\n return i;\n}\n", 6},
       {"main() {\n var i = 1, s = \"a\";\n if (i < s) print(1);\n return 0;\n}\n", 3},
+      // Array items and arguments computed in place, with a float among them.
+      {"g(x) { return x * 2; }\n"
+       "main() {\n var a = new(array, 8), i, s = 0, f = 0.5;\n for (i = 0; i < 8; i++) a[i] = 0;\n"
+       " for (i = 0; i < 40; i++) { a[i & 7] = a[i & 7] + i; s = s + g(i - 1) + g(f - 1); }\n"
+       " print(a[3], \" \", s);\n return a[3];\n}\n",
+       0},
       // Entries: a wrong argument count, and a recursion that fills the stack.
       {"f(a) { return a; }\nmain() {\n var x = 1;\n print(f(x));\n return f(x, 2);\n}\n", 5},
       {"r(n) {\n var a = n;\n return r(a + 1);\n}\nmain() {\n return r(0);\n}\n", 3},

@@ -36,6 +36,9 @@ uint8_t KindAt(const int16_t* code, int32_t words, int32_t literalCount, int32_t
     return STEP_NONE;
   }
   const bool slot = code[i] == OP_SREF;
+  if (!slot && word(i + 1) == OP_SREF && i + 2 < words && word(i + 3) == OP_PNIL && operand(i + 4)) {
+    if (const int32_t a = IndexOf(kStepArithmetic, word(i + 6)); a >= 0) return uint8_t(STEP_PUSH_LOAD_OP + a);
+  }
   int32_t at = i + 1;
   if (slot) {
     if ((word(at + 1) == OP_INC || word(at + 1) == OP_DEC) && word(at + 2) == OP_SSET && word(at + 3) == word(at)) {

@@ -24,7 +24,8 @@ enum ScriptStepKind : uint8_t {
   STEP_PUSH_TEST = 27,    // PNIL, SREF|LREF b, comparison, BRT|BRF o
   STEP_SLOT_STEP_TEST = 33,  // SREF k, INC|DEC, SSET k, then a STEP_SLOT_TEST of k (a loop's end)
   STEP_MEMBER_OP_SET = 39,   // MREF m, PNIL, SREF|LREF b, op, MSET m
-  STEP_KIND_COUNT = 45,
+  STEP_PUSH_LOAD_OP = 45,    // PNIL, SREF b, PNIL, SREF|LREF c, op (an argument such as n - 1)
+  STEP_KIND_COUNT = 51,
 };
 
 // The operations of the kinds above, by their offset from the kind's base.
