@@ -59,7 +59,7 @@ class ScriptStepTable {
   // Inline where it hits: the loop asks after every call and return.
   const ScriptCodeView* Find(uint32_t function, uint64_t collections) const {
     const Entry& e = entries_[(function >> 4) % kEntries];
-    return e.function == function && e.collections == collections && function != 0 ? &e.view : nullptr;
+    return e.function == function && e.collections == collections ? &e.view : nullptr;
   }
   // Keeps the view of function, its kinds found in its code, and answers the kept copy.
   const ScriptCodeView* Store(uint32_t function, uint64_t collections, const int16_t* code, int32_t words,
@@ -75,7 +75,7 @@ class ScriptStepTable {
   static constexpr int kEntries = 64;
   struct Entry {
     uint32_t function = 0;
-    uint64_t collections = 0;
+    uint64_t collections = UINT64_MAX;  // no count matches an entry never stored
     ScriptCodeView view{};
     std::vector<uint8_t> kinds;
   };
