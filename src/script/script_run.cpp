@@ -52,8 +52,7 @@ inline ScriptValue* FastItem(const ScriptValue& container, const ScriptValue& at
 // SetLong does: the next instruction copies the whole cell, and a copy of a
 // cell whose last store was narrower waits for it instead of forwarding.
 // Words 2 and 3 come into the high half with one load (a plain move, so
-// any bits pass unchanged).
-// The words 2 and 3 come from high: the cell that the single instructions
+// any bits pass unchanged) from high: the cell that the single instructions
 // would have copied into cell before storing the long.
 inline void StoreLong(ScriptValue& cell, uint32_t value, const ScriptValue& high) {
 #if defined(__SSE2__)
@@ -166,7 +165,7 @@ void ScriptInterpreter::Run() {
   int32_t& literalCount = runLiteralCount;
   // The step table's kind of the code word at p is at kindBias + p / 2 (code
   // words are aligned): one register for both tables on the hot path.
-  uintptr_t kindBias = 0;
+  [[maybe_unused]] uintptr_t kindBias = 0;
 #define KIND(p) (*reinterpret_cast<const uint8_t*>(kindBias + (reinterpret_cast<uintptr_t>(p) >> 1)))
 #ifdef VORLAN_SCRIPT_THREADED
   // Not while the test hook steps each instruction.
@@ -358,7 +357,7 @@ void ScriptInterpreter::Run() {
   // The long operand of SREF or LREF b (at[0], at[1]) after a PNIL, or null
   // where the PNIL has no room or the single instructions would check more.
   // The step table made sure that a literal index is within the function.
-  auto stepOperand = [&](const int16_t* at) INLINE -> const ScriptValue* {
+  [[maybe_unused]] auto stepOperand = [&](const int16_t* at) INLINE -> const ScriptValue* {
     if (sp <= stackLimit) return nullptr;
     const ScriptValue* cell = at[0] == OP_SREF ? fp + at[1] : &literals->items[at[1]];
     if (at[0] == OP_SREF && (cell < sp || cell >= stackTop)) return nullptr;
@@ -366,7 +365,7 @@ void ScriptInterpreter::Run() {
   };
   // Member k of the running method's object where MREF k would find it, or
   // null where it would fail.
-  auto memberCell = [&](int32_t k) INLINE -> ScriptValue* {
+  [[maybe_unused]] auto memberCell = [&](int32_t k) INLINE -> ScriptValue* {
     const int32_t n = static_cast<int32_t>(fp[3].w1);
     if (n < 1 || fp + 3 + n >= stackTop) return nullptr;
     const ScriptValue& object = fp[3 + n];
