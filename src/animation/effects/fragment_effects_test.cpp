@@ -4,11 +4,14 @@
 
 #include <atomic>
 #include <cmath>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include "animation/effects/effect_support.h"
 #include "animation/effects/effect_test_support.h"
 #include "platform/math/random.h"
+#include "python_script.h"
 
 namespace vorlan {
 namespace {
@@ -140,6 +143,89 @@ TEST_F(FragmentTest, ObjectsWithoutPolygonsAreVisitedButNeitherCopiedNorChanged)
     if (effect == 1) ApplyShatter(&document, owner, 0.5f, &shatter);
     EXPECT_EQ(pointless->GetCache(), nullptr) << effect;
     EXPECT_NE(below->GetCache(), nullptr) << effect;
+  }
+}
+
+// The fragment step written out in Python with its own 69069 generator and the
+// heading-pitch-bank turn made of the three axis turns.
+constexpr const char* kExplosionScript = R"(
+import math, struct, sys
+
+def f32(x):
+    return struct.unpack('f', struct.pack('f', x))[0]
+
+speed, angle, size, rnd, t = (float(v) for v in sys.stdin.readline().split())
+rows = [[float(v) for v in line.split()] for line in sys.stdin if line.strip()]
+state = int(f32(f32(f32(size + angle) + speed) * 1000.0))
+
+def draw():
+    global state
+    state = (state * 69069 + 69069) & 0x7FFFFFFF
+    return f32(float(state)) * 2.0 ** -31
+
+def mat_mul(a, b):
+    return [[sum(a[i][k] * b[k][j] for k in range(3)) for j in range(3)] for i in range(3)]
+
+def turn(h, p, b):
+    ch, sh, cp, sp, cb, sb = math.cos(h), math.sin(h), math.cos(p), math.sin(p), math.cos(b), math.sin(b)
+    rot_y = [[ch, 0, -sh], [0, 1, 0], [sh, 0, ch]]    # columns: images of x, y, z
+    rot_x = [[1, 0, 0], [0, cp, sp], [0, -sp, cp]]
+    rot_z = [[cb, sb, 0], [-sb, cb, 0], [0, 0, 1]]
+    return mat_mul(mat_mul(rot_y, rot_x), rot_z)
+
+def unit(v):
+    n = math.sqrt(sum(c * c for c in v))
+    return [c / n for c in v] if n > 0 else [0.0, 0.0, 0.0]
+
+for i in range(0, len(rows), 3):
+    corners = rows[i:i + 3]
+    c = [sum(p[k] for p in corners) / 3.0 for k in range(3)]
+    d = unit(c)
+    for k in range(3):
+        d[k] += (3.5 * draw() - 1.75) * rnd
+    d = unit(d)
+    s = draw() * rnd + 0.1
+    d = [v * s for v in d]
+    k = (size - 1.0) * t + 1.0
+    a = 0.5 * t * (angle + t * angle)
+    az = 2 * draw() - 1
+    ay = 2 * draw() - 1
+    ax = 2 * draw() - 1
+    r = turn(a * ax, a * ay, a * az)
+    move = 10.0 * 0.5 * t * (speed + t * speed)
+    for p in corners:
+        q = [(p[j] - c[j]) * k for j in range(3)]
+        q = [sum(r[j][m] * q[m] for m in range(3)) for j in range(3)]
+        print("%.7f %.7f %.7f" % tuple(q[j] + c[j] + d[j] * move for j in range(3)))
+)";
+
+TEST_F(FragmentTest, PythonsFragmentStepReproducesAnExplosion) {
+  const std::vector<Vector> points = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 2}};
+  SceneObject* mesh = AddMesh("Four", points, {{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}});
+  ExplosionInfo info;
+  info.speed = 2.0f;
+  info.angle = 1.2f;
+  info.size = 0.4f;
+  info.random = 0.8f;
+  ApplyExplosion(&document, mesh, 0.5f, &info);
+  std::ostringstream input;
+  input.precision(9);
+  input << info.speed << " " << info.angle << " " << info.size << " " << info.random << " 0.5\n";
+  for (int32_t i = 0; i < mesh->GetTriangleCount(); ++i) {
+    for (int32_t corner : {mesh->GetTriangles()[i].a, mesh->GetTriangles()[i].b, mesh->GetTriangles()[i].c}) {
+      const Vector& p = points[corner];
+      input << p.x << " " << p.y << " " << p.z << "\n";
+    }
+  }
+  const test::PythonResult result = test::RunPythonScript(kExplosionScript, input.str());
+  ASSERT_TRUE(result.ran) << result.problem;
+  std::istringstream out(result.output);
+  const auto exploded = PointsOf(mesh->GetCache());
+  ASSERT_EQ(exploded.size(), 12u);
+  for (size_t i = 0; i < exploded.size(); ++i) {
+    Vector expected;
+    ASSERT_TRUE(out >> expected.x >> expected.y >> expected.z);
+    ExpectNear(exploded[i], expected, 1e-4f, ("corner " + std::to_string(i)).c_str());
   }
 }
 
