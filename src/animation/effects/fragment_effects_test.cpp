@@ -12,6 +12,11 @@
 #include "animation/effects/effect_test_support.h"
 #include "platform/math/random.h"
 #include "python_script.h"
+#include "platform/os/text.h"
+#include "scene/document_file.h"
+#include "scene/document_tag_types.h"
+#include "scene/file_context.h"
+#include "scene/file_format_test_support.h"
 
 namespace vorlan {
 namespace {
@@ -267,6 +272,24 @@ TEST_F(ReproducibleFragmentTest, EveryFrameAndEveryCopyOfTheDocumentAgree) {
   Document copy;
   ASSERT_EQ(document.CopyTo(&copy), 1);
   EXPECT_TRUE(SameBits(Animate(copy, 1.3), first));
+}
+
+TEST_F(ReproducibleFragmentTest, AReloadedDocumentAnimatesAlike) {
+  RegisterDocumentTagTypes();
+  ASSERT_EQ(RegisterDocumentFileType(), 1);
+  const auto expected = Animate(document, 1.3);
+  testing::TempFolder folder;
+  auto run = [&folder](FileResult (*step)(FileContext*), Document* d) {
+    FileContext context;
+    context.loadObjects = context.loadMaterials = context.loadEnvironment = 1;
+    context.document = d;
+    StrCopyBounded(context.path, folder.Path("effects.vlx").c_str(), kFileContextPathLength);
+    return step(&context);
+  };
+  ASSERT_EQ(run(&DocumentWriter, &document), FILE_RESULT_OK);
+  Document loaded;
+  ASSERT_EQ(run(&DocumentReader, &loaded), FILE_RESULT_OK);
+  EXPECT_TRUE(SameBits(Animate(loaded, 1.3), expected));
 }
 
 TEST_F(ReproducibleFragmentTest, TheProgramWideGeneratorIsNeitherReseededNorDrawn) {
