@@ -8,6 +8,15 @@
 
 namespace vorlan {
 
+WindowPlacement DefaultTimeControlPlacement() {
+  WindowPlacement placement;
+  placement.x = 90;
+  placement.y = 50;
+  placement.width = 400;
+  placement.height = 200;
+  return placement;
+}
+
 EditorLayout::EditorLayout() {
   for (auto& palette : commands) {
     for (int32_t& command : palette) command = -1;

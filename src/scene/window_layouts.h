@@ -82,6 +82,9 @@ struct OutputLayout {
   int32_t zoom = 1;
 };
 
+// Where the Time Control opens the first time.
+WindowPlacement DefaultTimeControlPlacement();
+
 // Fields 2-13 of the preferences chunk, in stored order.
 struct WindowLayouts {
   EditorLayout editor;
@@ -95,7 +98,7 @@ struct WindowLayouts {
   OutputLayout output;
   WindowPlacement console;
   WindowPlacement browser;
-  WindowPlacement timeControl;
+  WindowPlacement timeControl = DefaultTimeControlPlacement();
 
   // Palette counts other than 8 and 512 set the error -9 and stop reading.
   void Read(DataStream* stream);

@@ -109,7 +109,8 @@ ManagerWindows::ManagerWindows(DialogWindow* mainWindow)
       structure_(253, LAYOUT_STRUCTURE_MANAGER, mainWindow),
       materialManager_(190, LAYOUT_MATERIAL_MANAGER, mainWindow),
       browser_(355, LAYOUT_BROWSER, mainWindow),
-      timeControl_(356, LAYOUT_TIME_CONTROL, mainWindow),
+      timeControlLink_(mainWindow),
+      timeControl_(&timeControlLink_, PlacementOf(LAYOUT_TIME_CONTROL)),
       timeManagerLink_(mainWindow),
       timeManager_(&timeManagerLink_, GetApplication() ? &GetApplication()->layouts.timeManager : nullptr),
       timeLineLink_(mainWindow, &timeManager_),
@@ -157,8 +158,37 @@ int32_t ManagerWindows::TimeLineLink::ForwardCommand(int32_t id) {
   return 1;
 }
 
+void ManagerWindows::TimeLineLink::SetDocumentTime(const Time& time, int32_t quantize) {
+  if (EditorWindow* editor = AsEditor(mainWindow_)) editor->SetDocumentTime(time, quantize);
+}
+
+void ManagerWindows::TimeLineLink::RedrawViews(int32_t asynchronous, int32_t timeLimit, int32_t staticIntoFront) {
+  if (EditorWindow* editor = AsEditor(mainWindow_)) editor->RedrawViews(asynchronous, timeLimit, staticIntoFront);
+}
+
 int32_t ManagerWindows::TimeLineLink::MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) {
   return CtrlKeyMapTimeLine(key, ctrl, shift, command);
+}
+
+void ManagerWindows::TimeControlLink::StopDrawing() {
+  if (EditorWindow* editor = AsEditor(mainWindow_)) editor->StopDrawing();
+}
+
+void ManagerWindows::TimeControlLink::SetDocumentTime(const Time& time, int32_t quantize) {
+  if (EditorWindow* editor = AsEditor(mainWindow_)) editor->SetDocumentTime(time, quantize);
+}
+
+void ManagerWindows::TimeControlLink::RedrawViews(int32_t asynchronous, int32_t timeLimit, int32_t staticIntoFront) {
+  if (EditorWindow* editor = AsEditor(mainWindow_)) editor->RedrawViews(asynchronous, timeLimit, staticIntoFront);
+}
+
+int32_t ManagerWindows::TimeControlLink::ForwardCommand(int32_t id) {
+  if (mainWindow_) mainWindow_->Command(id);
+  return 1;
+}
+
+int32_t ManagerWindows::TimeControlLink::MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) {
+  return CtrlKeyMapCurveView(key, ctrl, shift, command);
 }
 
 ManagerWindows::~ManagerWindows() {

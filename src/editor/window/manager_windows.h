@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "animation/timecontrol/time_control.h"
 #include "animation/timeline/timeline_window.h"
 #include "animation/windows/time_manager.h"
 #include "managers/console_manager.h"
@@ -71,6 +72,7 @@ class ManagerWindows {
   int32_t Show(int32_t command);
   bool IsShownBy(int32_t command) const;
   TimeManager* GetTimeManager() { return &timeManager_; }
+  TimeControl* GetTimeControl() { return &timeControl_; }
   OutputWindow* GetOutputWindow() { return output_.get(); }
 
  private:
@@ -98,6 +100,8 @@ class ManagerWindows {
     int32_t ForwardCommand(int32_t id) override;
     int32_t MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) override;
     TimeManager* GetTimeManager() override { return timeManager_; }
+    void SetDocumentTime(const Time& time, int32_t quantize) override;
+    void RedrawViews(int32_t asynchronous, int32_t timeLimit, int32_t staticIntoFront) override;
 
    private:
     DialogWindow* mainWindow_;
@@ -106,7 +110,23 @@ class ManagerWindows {
 
   ManagerWindow objectManager_, spaceControl_, coordinates_;
   StructureWindow structure_;
-  ManagerWindow materialManager_, browser_, timeControl_;
+  ManagerWindow materialManager_, browser_;
+  // The Time Control's calls into the main window.
+  class TimeControlLink : public CurveViewHost {
+   public:
+    explicit TimeControlLink(DialogWindow* mainWindow) : mainWindow_(mainWindow) {}
+    void StopDrawing() override;
+    void SetDocumentTime(const Time& time, int32_t quantize) override;
+    void RedrawViews(int32_t asynchronous, int32_t timeLimit, int32_t staticIntoFront) override;
+    int32_t ForwardCommand(int32_t id) override;
+    int32_t MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) override;
+
+   private:
+    DialogWindow* mainWindow_;
+  };
+
+  TimeControlLink timeControlLink_;
+  TimeControl timeControl_;
   TimeManagerLink timeManagerLink_;
   TimeManager timeManager_;
   TimeLineLink timeLineLink_;

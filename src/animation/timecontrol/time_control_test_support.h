@@ -1,0 +1,191 @@
+#pragma once
+// Shared by the Time Control's tests: a document with objects, tracks and
+// sequences carrying time curves, a host that records what reaches the main
+// window, and a window whose key states, mouse tracking and commands the test
+// drives.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <set>
+#include <vector>
+
+#include "animation/animation_types.h"
+#include "animation/timecontrol/time_control.h"
+#include "animation/timeline/timeline_selection.h"
+#include "platform/gui/virtual_keys.h"
+#include "platform/os/event_list.h"
+#include "scene/application.h"
+#include "scene/document.h"
+#include "scene/element_factories.h"
+#include "scene/key.h"
+#include "scene/psr_key_data.h"
+#include "scene/scene_object.h"
+#include "scene/sequence.h"
+#include "scene/track.h"
+
+namespace vorlan::testing {
+
+class CurveThing : public SceneObject {
+ public:
+  int32_t GetType() override { return 5100; }
+};
+
+class RecordingCurveHost : public CurveViewHost {
+ public:
+  void StopDrawing() override { ++stops; }
+  void SetDocumentTime(const Time& time, int32_t quantize) override {
+    times.push_back(time.Get());
+    if (Document* document = ActiveDocument()) document->SetTime(time, quantize, 1, 0, 0);
+  }
+  void RedrawViews(int32_t, int32_t, int32_t) override { ++viewRedraws; }
+  int32_t ForwardCommand(int32_t id) override {
+    forwarded.push_back(id);
+    return 1;
+  }
+  int32_t MapKey(int32_t key, int32_t ctrl, int32_t, int32_t* command) override {
+    *command = ctrl && key == 'K' ? 40507 : ctrl && key == 'E' ? 40199 : 0;
+    return ctrl && key == 'K' ? 1 : 0;
+  }
+  int32_t stops = 0;
+  int32_t viewRedraws = 0;
+  std::vector<float> times;
+  std::vector<int32_t> forwarded;
+};
+
+// One step of a scripted mouse drag: the pointer's way left and up (as the
+// tracking reports it) and the buttons held meanwhile.
+struct TrackStep {
+  int32_t dx = 0;
+  int32_t dy = 0;
+};
+
+class DrivenTimeControl : public TimeControl {
+ public:
+  using TimeControl::HasPlot;
+  using TimeControl::TimeControl;
+  ~DrivenTimeControl() override { Close(); }
+
+  bool IsKeyDown(int32_t key) override { return held.count(key) != 0; }
+  void BeginMouseDrag(int32_t key) override {
+    tracked = key;
+    next = 0;
+  }
+  bool MouseDragStep(int32_t* dx, int32_t* dy) override {
+    *dx = *dy = 0;
+    if (next >= steps.size()) return false;
+    *dx = steps[next].dx;
+    *dy = steps[next].dy;
+    ++next;
+    return true;
+  }
+  int32_t EndMouseDrag() override {
+    steps.clear();
+    return 0;
+  }
+  int32_t Command(int32_t id) override {
+    commands.push_back(id);
+    return 1;
+  }
+
+  std::set<int32_t> held;
+  std::vector<TrackStep> steps;
+  size_t next = 0;
+  int32_t tracked = 0;
+  std::vector<int32_t> commands;
+};
+
+class TimeControlFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TypeEntry* entry = nullptr;
+    if (!TypeRegistry::Find(TRACK_POSITION, &entry, TYPE_TRACK)) {
+      ASSERT_EQ(RegisterAnimationTypes(), 1);
+    }
+    ASSERT_NE(CreateApplication(), nullptr);
+    InstallDocumentOperations();
+    document = new (4713) Document();
+    document->SetFps(30);
+    AddDocument(document);
+    ASSERT_EQ(ActiveDocument(), document);
+    InitEventList();
+    window = new DrivenTimeControl(&host, &placement);
+  }
+  void TearDown() override {
+    delete window;
+    FreeApplication();
+  }
+
+  CurveThing* Add(SceneObject* parent = nullptr) {
+    auto* object = new (4713) CurveThing();
+    SceneObject* last = parent ? parent->GetDown() : document->GetFirstObject();
+    if (last) {
+      while (last->GetNext()) last = last->GetNext();
+      document->InsertObject(object, nullptr, last, 0);
+    } else {
+      document->InsertObject(object, parent, nullptr, 0);
+    }
+    return object;
+  }
+  Track* AddTrack(SceneObject* object) {
+    Track* track = AllocTrack(TRACK_POSITION);
+    object->InsertTrack(track, 0);
+    return track;
+  }
+  Sequence* AddSequence(Track* track, int32_t from, int32_t to, bool active = true) {
+    Sequence* sequence = AllocSequence(track);
+    Time t;
+    sequence->SetStart(t.Set(from, 30));
+    sequence->SetEnd(t.Set(to, 30));
+    EXPECT_EQ(track->InsertSequence(sequence), 1);
+    if (active) sequence->SetFlags(sequence->GetFlags() | NODE_SELECTED);
+    return sequence;
+  }
+  Key* AddTimeKey(Sequence* sequence, float x, float y, const Vector& left = Vector(),
+                  const Vector& right = Vector()) {
+    Track* track = AllocTrack(TRACK_POSITION);
+    Key* key = AllocKey(track);
+    track->Delete(1);
+    PSRKeyData* data = PSRKeyData::Of(key);
+    data->value = Vector(x, y, 0.0f);
+    data->left = left;
+    data->right = right;
+    EXPECT_EQ(sequence->InsertTimeKey(key), 1);
+    return key;
+  }
+  // The straight curve from (0, 0) to (1, 1) with tangents along it.
+  void AddStraightCurve(Sequence* sequence) {
+    AddTimeKey(sequence, 0.0f, 0.0f, Vector(), Vector(0.5f, 0.5f, 0.0f));
+    AddTimeKey(sequence, 1.0f, 1.0f, Vector(-0.5f, -0.5f, 0.0f), Vector());
+  }
+  // Opens at the given client size and draws once.
+  void OpenAt(int32_t width, int32_t height) {
+    placement = DefaultTimeControlPlacement();
+    placement.valid = 1;
+    placement.width = width;
+    placement.height = height;
+    ASSERT_NE(window->Open(), nullptr);
+    window->Move(placement.x, placement.y, width, height);
+    window->InitValues();
+    window->Redraw();
+  }
+  QImage Picture() {
+    window->Redraw();
+    QImage* image = window->GetBackingImage();
+    return image ? image->copy() : QImage();
+  }
+  bool Posted(int32_t level, int32_t p1) {
+    for (int32_t n = 0; n < GetEventList().Count(); ++n) {
+      EventEntry e = GetEventList().Pending(n);
+      if (e.level == level && e.p1 == p1) return true;
+    }
+    return false;
+  }
+  Vector Screen(Sequence* sequence, float t, float s) { return window->SequenceToScreen(Vector(t, s, 0.0f), sequence); }
+
+  Document* document = nullptr;
+  RecordingCurveHost host;
+  WindowPlacement placement = DefaultTimeControlPlacement();
+  DrivenTimeControl* window = nullptr;
+};
+
+}  // namespace vorlan::testing
