@@ -346,6 +346,49 @@ void ScriptInterpreter::Run() {
     state->sources[f_].line = entry_->breakLine;                                        \
     ip = code + 6;                                                                      \
   } while (0)
+  // A view of the step table becomes the loop's code.
+#define TAKE_VIEW(view)                                                           \
+  do {                                                                            \
+    runCode = (view)->code;                                                       \
+    runLiterals = static_cast<ScriptArrayBlock*>(const_cast<void*>((view)->literals)); \
+    runLiteralCount = (view)->literalCount;                                       \
+    end = (view)->end;                                                            \
+    kindBias = (view)->kindBias;                                                  \
+  } while (0)
+  // A call of a byte-code function that the step table knows, with the
+  // caller's argument count and room for its link cells and locals: nothing
+  // on the way can fail, so the frame, its TSTA and the BREAK after it are
+  // written straight from the loop's registers. Anything else takes CALL_VALUE.
+#ifdef VORLAN_SCRIPT_THREADED
+#define FAST_CALL(n, callee)                                                              \
+  do {                                                                                    \
+    if (!fusing || (callee).type != SV_BYTECODE) break;                                   \
+    const uint32_t callee_ = (callee).w1;                                                 \
+    const ScriptCodeView* view_ = steps->Find(callee_, state->heap.CollectionCount());    \
+    if (view_ == nullptr || view_->entryArgs != (n) || sp - stackLimit < 4 + view_->entryLocals) break; \
+    sp -= 4;                                                                              \
+    sp[3] = ScriptValue{SV_LONG, static_cast<uint32_t>(n), 0, 0};                         \
+    sp[2] = ScriptValue{SV_POINTER, ScriptOffset(fp), 0, 0};                              \
+    sp[1] = ScriptValue{SV_POINTER, static_cast<uint32_t>(ip - code), 0, 0};              \
+    sp[0] = ScriptValue{SV_POINTER, function.w1, 0, kCodeLinkTag};                        \
+    fp = sp;                                                                              \
+    this->fp = fp;                                                                        \
+    function = ScriptValue{SV_BYTECODE, callee_, 0, 0};                                   \
+    for (int32_t i_ = view_->entryLocals; i_ > 0; --i_) *--sp = ScriptValue{};            \
+    TAKE_VIEW(view_);                                                                     \
+    ip = code + 3;                                                                        \
+    const int32_t f_ = view_->breakFile;                                                  \
+    if (f_ >= 0 && f_ < kScriptSourceSlots) {                                             \
+      this->sp = sp;                                                                      \
+      state->currentSource = f_;                                                          \
+      state->sources[f_].line = view_->breakLine;                                         \
+      ip = code + 6;                                                                      \
+    }                                                                                     \
+    DISPATCH();                                                                           \
+  } while (0)
+#else
+#define FAST_CALL(n, callee)
+#endif
   auto need = [&](int32_t cells) INLINE {
     if (cells < 0 || sp < stackLimit + cells) RaiseScriptError(engine, SCRIPT_ERR_STACK);
   };
@@ -658,6 +701,7 @@ stepped : {
     TARGET(OP_CALL) : {
       int32_t n = operand();
       if (n < 0 || sp + n >= stackTop) RaiseScriptError(engine, SCRIPT_ERR_STACK);
+      FAST_CALL(n, sp[n]);
       CALL_VALUE(n, sp[n], false);
       // A function opens with TSTA; a native handler's caller goes on with its line.
       FUSE(OP_TSTA);
@@ -679,6 +723,27 @@ stepped : {
       DISPATCH();
     }
     TARGET(OP_RET) : {
+#ifdef VORLAN_SCRIPT_THREADED
+      // Back into a caller the step table knows: its view in one lookup, and
+      // only the cells and members that the general path would change.
+      if (fusing && fp[2].w1 != 0 && fp[0].type == SV_POINTER) {
+        ScriptValue* frame = fp;
+        const ScriptCodeView* view = steps->Find(frame[0].w1, state->heap.CollectionCount());
+        const uint32_t at = frame[1].w1;
+        if (view != nullptr && at < uint32_t(view->end - view->code)) {
+          function = ScriptValue{SV_BYTECODE, frame[0].w1, 0, 0};
+          fp = static_cast<ScriptValue*>(ScriptAddress(frame[2].w1));
+          const ScriptValue result = *sp;
+          sp = frame + static_cast<int32_t>(frame[3].w1) + 4;
+          *sp = result;
+          this->fp = fp;
+          TAKE_VIEW(view);
+          ip = code + at;
+          FUSE(OP_BREAK);
+          DISPATCH();
+        }
+      }
+#endif
       ScriptValue result = *sp;
       ScriptValue* frame = fp;
       int32_t n = static_cast<int32_t>(frame[3].w1);
@@ -966,6 +1031,8 @@ badOp:
 #undef KIND
 #undef RELOAD
 #undef CALL_VALUE
+#undef FAST_CALL
+#undef TAKE_VIEW
 #undef ENTER
 #undef STEP_COLLECT
 }
