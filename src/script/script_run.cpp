@@ -346,6 +346,16 @@ void ScriptInterpreter::Run() {
     state->sources[f_].line = entry_->breakLine;                                        \
     ip = code + 6;                                                                      \
   } while (0)
+  // The locals of a frame just entered; one is the usual count.
+#define CLEAR_LOCALS(count)                                              \
+  do {                                                                   \
+    const int32_t count_ = (count);                                      \
+    if (count_ == 1) {                                                   \
+      *--sp = ScriptValue{};                                             \
+    } else {                                                             \
+      for (int32_t i_ = count_; i_ > 0; --i_) *--sp = ScriptValue{};     \
+    }                                                                    \
+  } while (0)
   // A view of the step table becomes the loop's code.
 #define TAKE_VIEW(view)                                                           \
   do {                                                                            \
@@ -374,7 +384,7 @@ void ScriptInterpreter::Run() {
     fp = sp;                                                                              \
     this->fp = fp;                                                                        \
     function = ScriptValue{SV_BYTECODE, callee_, 0, 0};                                   \
-    for (int32_t i_ = view_->entryLocals; i_ > 0; --i_) *--sp = ScriptValue{};            \
+    CLEAR_LOCALS(view_->entryLocals);                                                     \
     TAKE_VIEW(view_);                                                                     \
     ip = code + 3;                                                                        \
     const int32_t f_ = view_->breakFile;                                                  \
@@ -739,7 +749,13 @@ stepped : {
           this->fp = fp;
           TAKE_VIEW(view);
           ip = code + at;
-          FUSE(OP_BREAK);
+          // The caller's line after the call, as BREAK would set it.
+          if (end - ip >= 3 && ip[0] == OP_BREAK && uint32_t(ip[1]) < uint32_t(kScriptSourceSlots)) {
+            this->sp = sp;
+            state->currentSource = ip[1];
+            state->sources[ip[1]].line = ip[2];
+            ip += 3;
+          }
           DISPATCH();
         }
       }
@@ -1033,6 +1049,7 @@ badOp:
 #undef CALL_VALUE
 #undef FAST_CALL
 #undef TAKE_VIEW
+#undef CLEAR_LOCALS
 #undef ENTER
 #undef STEP_COLLECT
 }
