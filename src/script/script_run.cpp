@@ -394,7 +394,7 @@ void ScriptInterpreter::Run() {
       state->sources[f_].line = view_->breakLine;                                         \
       ip = code + 6;                                                                      \
     }                                                                                     \
-    DISPATCH();                                                                           \
+    NEXT();                                                                               \
   } while (0)
 #else
 #define FAST_CALL(n, callee)
