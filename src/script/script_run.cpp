@@ -555,7 +555,11 @@ stepped : {
     }
     TARGET(OP_REF) : {
       *sp = global(op, operand());
+#ifdef VORLAN_SCRIPT_THREADED
+      NEXT();  // a function called with an argument computed in one step
+#else
       DISPATCH();
+#endif
     }
     TARGET(OP_SET) : {
       global(op, operand()) = *sp;
