@@ -744,7 +744,7 @@ stepped : {
         ScriptValue* frame = fp;
         const ScriptCodeView* view = steps->Find(frame[0].w1, state->heap.CollectionCount());
         const uint32_t at = frame[1].w1;
-        if (view != nullptr && at < uint32_t(view->end - view->code)) {
+        if (view != nullptr && at < view->words) {
           function = ScriptValue{SV_BYTECODE, frame[0].w1, 0, 0};
           fp = static_cast<ScriptValue*>(ScriptAddress(frame[2].w1));
           const ScriptValue result = *sp;

@@ -49,6 +49,7 @@ struct ScriptCodeView {
   int32_t entryLocals;
   int32_t breakFile;
   int32_t breakLine;
+  uint32_t words;  // end - code, for a return's one test of its pc
 };
 
 // Views of the functions the loop ran lately, with the kinds of their code,
