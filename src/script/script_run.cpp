@@ -108,6 +108,7 @@ __attribute__((always_inline)) inline ScriptInterpreter::RunView ScriptInterpret
   const ScriptCodeView* view =
       fusing && function.type == SV_BYTECODE ? steps->Find(function.w1, state->heap.CollectionCount()) : nullptr;
   if (view == nullptr) return TakeNewCode(fusing);
+  runView = view;
   runCode = view->code;
   runLiterals = static_cast<ScriptArrayBlock*>(const_cast<void*>(view->literals));
   runLiteralCount = view->literalCount;
@@ -118,6 +119,7 @@ __attribute__((noinline)) ScriptInterpreter::RunView ScriptInterpreter::TakeNewC
   runLiterals = nullptr;
   runLiteralCount = 0;
   runCode = nullptr;
+  runView = nullptr;
   int32_t codeWords = 0;
   if (function.type == SV_BYTECODE && function.w1) {
     runLiterals = static_cast<ScriptArrayBlock*>(ScriptAddress(function.w1));
@@ -132,6 +134,7 @@ __attribute__((noinline)) ScriptInterpreter::RunView ScriptInterpreter::TakeNewC
   if (fusing && runCode != nullptr) {
     const ScriptCodeView* view = steps->Store(function.w1, state->heap.CollectionCount(), runCode, codeWords,
                                               runLiterals, runLiteralCount);
+    runView = view;
     return RunView{view->end, view->kindBias, view};
   }
   const uint8_t* none = steps->None(codeWords);
@@ -359,6 +362,7 @@ void ScriptInterpreter::Run() {
   // A view of the step table becomes the loop's code.
 #define TAKE_VIEW(view)                                                           \
   do {                                                                            \
+    runView = (view);                                                             \
     runCode = (view)->code;                                                       \
     runLiterals = static_cast<ScriptArrayBlock*>(const_cast<void*>((view)->literals)); \
     runLiteralCount = (view)->literalCount;                                       \
@@ -374,7 +378,8 @@ void ScriptInterpreter::Run() {
   do {                                                                                    \
     if (!fusing || (callee).type != SV_BYTECODE) break;                                   \
     const uint32_t callee_ = (callee).w1;                                                 \
-    const ScriptCodeView* view_ = steps->Find(callee_, state->heap.CollectionCount());    \
+    const ScriptCodeView* view_ =                                                         \
+        callee_ == function.w1 ? runView : steps->Find(callee_, state->heap.CollectionCount()); \
     if (view_ == nullptr || view_->entryArgs != (n) || sp - stackLimit < 4 + view_->entryLocals) break; \
     sp -= 4;                                                                              \
     sp[3] = ScriptValue{SV_LONG, static_cast<uint32_t>(n), 0, 0};                         \
@@ -742,7 +747,9 @@ stepped : {
       // only the cells and members that the general path would change.
       if (fusing && fp[2].w1 != 0 && fp[0].type == SV_POINTER) {
         ScriptValue* frame = fp;
-        const ScriptCodeView* view = steps->Find(frame[0].w1, state->heap.CollectionCount());
+        const ScriptCodeView* view = frame[0].w1 == function.w1
+                                         ? runView
+                                         : steps->Find(frame[0].w1, state->heap.CollectionCount());
         const uint32_t at = frame[1].w1;
         if (view != nullptr && at < view->words) {
           function = ScriptValue{SV_BYTECODE, frame[0].w1, 0, 0};
