@@ -388,9 +388,11 @@ void ScriptInterpreter::Run() {
     sp[0] = ScriptValue{SV_POINTER, function.w1, 0, kCodeLinkTag};                        \
     fp = sp;                                                                              \
     this->fp = fp;                                                                        \
-    function = ScriptValue{SV_BYTECODE, callee_, 0, 0};                                   \
     CLEAR_LOCALS(view_->entryLocals);                                                     \
-    TAKE_VIEW(view_);                                                                     \
+    if (view_ != runView) {                                                               \
+      function = ScriptValue{SV_BYTECODE, callee_, 0, 0};                                 \
+      TAKE_VIEW(view_);                                                                   \
+    }                                                                                     \
     ip = code + 3;                                                                        \
     const int32_t f_ = view_->breakFile;                                                  \
     if (f_ >= 0 && f_ < kScriptSourceSlots) {                                             \
@@ -752,13 +754,16 @@ stepped : {
                                          : steps->Find(frame[0].w1, state->heap.CollectionCount());
         const uint32_t at = frame[1].w1;
         if (view != nullptr && at < view->words) {
-          function = ScriptValue{SV_BYTECODE, frame[0].w1, 0, 0};
+          // The same function (a recursion) keeps its code and view.
+          if (view != runView) {
+            function = ScriptValue{SV_BYTECODE, frame[0].w1, 0, 0};
+            TAKE_VIEW(view);
+          }
           fp = static_cast<ScriptValue*>(ScriptAddress(frame[2].w1));
           const ScriptValue result = *sp;
           sp = frame + static_cast<int32_t>(frame[3].w1) + 4;
           *sp = result;
           this->fp = fp;
-          TAKE_VIEW(view);
           ip = code + at;
           // The caller's line after the call, as BREAK would set it.
           if (end - ip >= 3 && ip[0] == OP_BREAK && uint32_t(ip[1]) < uint32_t(kScriptSourceSlots)) {
