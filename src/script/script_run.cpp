@@ -376,11 +376,12 @@ void ScriptInterpreter::Run() {
 #ifdef VORLAN_SCRIPT_THREADED
 #define FAST_CALL(n, callee)                                                              \
   do {                                                                                    \
-    if (!fusing || (callee).type != SV_BYTECODE) break;                                   \
+    if ((callee).type != SV_BYTECODE) break;                                              \
     const uint32_t callee_ = (callee).w1;                                                 \
-    const ScriptCodeView* view_ =                                                         \
-        callee_ == function.w1 ? runView : steps->Find(callee_, state->heap.CollectionCount()); \
-    if (view_ == nullptr || view_->entryArgs != (n) || sp - stackLimit < 4 + view_->entryLocals) break; \
+    const ScriptCodeView* view_ = callee_ == function.w1 ? runView                        \
+                                  : fusing ? steps->Find(callee_, state->heap.CollectionCount()) \
+                                           : nullptr;                                     \
+    if (view_ == nullptr || view_->entryArgs != (n) || sp < stackLimit + 4 + view_->entryLocals) break; \
     sp -= 4;                                                                              \
     sp[3] = ScriptValue{SV_LONG, static_cast<uint32_t>(n), 0, 0};                         \
     sp[2] = ScriptValue{SV_POINTER, ScriptOffset(fp), 0, 0};                              \
@@ -747,11 +748,11 @@ stepped : {
 #ifdef VORLAN_SCRIPT_THREADED
       // Back into a caller the step table knows: its view in one lookup, and
       // only the cells and members that the general path would change.
-      if (fusing && fp[2].w1 != 0 && fp[0].type == SV_POINTER) {
+      if (fp[2].w1 != 0 && fp[0].type == SV_POINTER) {
         ScriptValue* frame = fp;
-        const ScriptCodeView* view = frame[0].w1 == function.w1
-                                         ? runView
-                                         : steps->Find(frame[0].w1, state->heap.CollectionCount());
+        const ScriptCodeView* view = frame[0].w1 == function.w1 ? runView
+                                     : fusing ? steps->Find(frame[0].w1, state->heap.CollectionCount())
+                                              : nullptr;
         const uint32_t at = frame[1].w1;
         if (view != nullptr && at < view->words) {
           // The same function (a recursion) keeps its code and view.
@@ -767,7 +768,6 @@ stepped : {
           ip = code + at;
           // The caller's line after the call, as BREAK would set it.
           if (end - ip >= 3 && ip[0] == OP_BREAK && uint32_t(ip[1]) < uint32_t(kScriptSourceSlots)) {
-            this->sp = sp;
             state->currentSource = ip[1];
             state->sources[ip[1]].line = ip[2];
             ip += 3;
