@@ -397,7 +397,6 @@ void ScriptInterpreter::Run() {
     ip = code + 3;                                                                        \
     const int32_t f_ = view_->breakFile;                                                  \
     if (f_ >= 0 && f_ < kScriptSourceSlots) {                                             \
-      this->sp = sp;                                                                      \
       state->currentSource = f_;                                                          \
       state->sources[f_].line = view_->breakLine;                                         \
       ip = code + 6;                                                                      \
