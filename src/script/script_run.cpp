@@ -498,7 +498,7 @@ void ScriptInterpreter::Run() {
 #define S(label) &&label##0, &&label##1, &&label##2, &&label##3, &&label##4, &&label##5
   static void* const kSteps[STEP_KIND_COUNT] = {
       &&badOp, &&slotStep, &&pushLoad, S(slotOpSet), S(slotOp), S(pushOp), S(slotTest), S(pushTest), S(stepTest),
-      S(memberOpSet), S(pushLoadOp),
+      S(memberOpSet), S(pushLoadOp), &&L_OP_CALL,
   };
 #undef S
   // With the test hook on, every opcode passes through the collection step first.

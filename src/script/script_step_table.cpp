@@ -71,7 +71,10 @@ void FindScriptSteps(const int16_t* code, int32_t words, int32_t literalCount, s
   kinds.assign(std::size_t(words) + 1, STEP_NONE);
   // Every word is tried, operands too: a jump may land anywhere.
   for (int32_t i = 0; i < words; ++i)
-    if (code[i] == OP_SREF || code[i] == OP_PNIL || code[i] == OP_MREF) kinds[i] = KindAt(code, words, literalCount, i);
+    if (code[i] == OP_SREF || code[i] == OP_PNIL || code[i] == OP_MREF)
+      kinds[i] = KindAt(code, words, literalCount, i);
+    else if (code[i] == OP_CALL)
+      kinds[i] = STEP_CALL;
 }
 
 const ScriptCodeView* ScriptStepTable::Store(uint32_t function, uint64_t collections, const int16_t* code,
