@@ -498,7 +498,7 @@ void ScriptInterpreter::Run() {
 #define S(label) &&label##0, &&label##1, &&label##2, &&label##3, &&label##4, &&label##5
   static void* const kSteps[STEP_KIND_COUNT] = {
       &&badOp, &&slotStep, &&pushLoad, S(slotOpSet), S(slotOp), S(pushOp), S(slotTest), S(pushTest), S(stepTest),
-      S(memberOpSet), S(pushLoadOp), &&L_OP_CALL,
+      S(memberOpSet), S(pushLoadOp), &&L_OP_CALL, &&slotRet,
   };
 #undef S
   // With the test hook on, every opcode passes through the collection step first.
@@ -1039,6 +1039,16 @@ slotStep : {
   *cell = *sp;
   ip += 4;
   NEXT();
+}
+// SREF k, RET: the slot is the result.
+slotRet : {
+  const ScriptValue* cell = fp + ip[0];
+  if (cell < sp || cell >= stackTop) goto plainSref;
+  *sp = *cell;
+  ip += 2;
+  this->sp = sp;
+  op = OP_RET;
+  goto L_OP_RET;
 }
 // PNIL, SREF b of a cell other than the pushed one: the push is the load.
 pushLoad : {

@@ -50,6 +50,7 @@ uint8_t KindAt(const int16_t* code, int32_t words, int32_t literalCount, int32_t
       }
       return STEP_SLOT_STEP;
     }
+    if (word(at + 1) == OP_RET) return STEP_SLOT_RET;
     if (word(at + 1) != OP_PNIL) return STEP_NONE;
     at += 2;
   }

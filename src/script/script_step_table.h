@@ -26,7 +26,8 @@ enum ScriptStepKind : uint8_t {
   STEP_MEMBER_OP_SET = 39,   // MREF m, PNIL, SREF|LREF b, op, MSET m
   STEP_PUSH_LOAD_OP = 45,    // PNIL, SREF b, PNIL, SREF|LREF c, op (an argument such as n - 1)
   STEP_CALL = 51,            // CALL n: after a step its handler is entered without the table
-  STEP_KIND_COUNT = 52,
+  STEP_SLOT_RET = 52,        // SREF k, RET
+  STEP_KIND_COUNT = 53,
 };
 
 // The operations of the kinds above, by their offset from the kind's base.
