@@ -5,6 +5,7 @@
 
 #include "animation/timecontrol/active_sequence_iterator.h"
 #include "platform/gui/value_fields.h"
+#include "platform/os/display.h"
 #include "platform/os/event_list.h"
 #include "scene/application.h"
 #include "scene/document.h"
@@ -158,7 +159,13 @@ void CurveViewWindow::ApplyLayout() {
   } else if (!Open()) {
     return;
   }
-  WindowPlacement::Apply(this, *placement_, true);
+  // A damaged record may ask for millions of pixels; no screen shows more than the desktop.
+  WindowPlacement applied = *placement_;
+  int32_t desktopWidth = 0, desktopHeight = 0;
+  GetDesktopSize(&desktopWidth, &desktopHeight);
+  if (desktopWidth > 0) applied.width = std::min(applied.width, desktopWidth);
+  if (desktopHeight > 0) applied.height = std::min(applied.height, desktopHeight);
+  WindowPlacement::Apply(this, applied, true);
   Show(true);
 }
 
