@@ -185,6 +185,15 @@ TEST_F(CurveViewTest, NarrowWindowsAndZeroLengthSequencesNeitherDivideByZeroNorH
   Press(200, 100, {}, {{-5, 3}}, 2);
   EXPECT_TRUE(std::isfinite(window->offset.x) && std::isfinite(window->offset.y));
   EXPECT_TRUE(std::isfinite(window->scale.x) && std::isfinite(window->scale.y));
+
+  // Far out in time four pixels are less than a float step: the curve is one segment.
+  Sequence* late = AddSequence(AddTrack(Add()), 300000000, 300000030);
+  AddStraightCurve(late);
+  empty->SetFlags(empty->GetFlags() & ~NODE_SELECTED);
+  window->offset = Vector();
+  window->scale = Vector(1, 1, 1);
+  Picture();
+  EXPECT_EQ(window->LinesIn(16), 1);
 }
 
 TEST_F(CurveViewTest, MouseDragsPanAndTheRightButtonZoomsAboutThePress) {

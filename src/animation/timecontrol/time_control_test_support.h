@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <array>
 #include <set>
 #include <vector>
 
@@ -91,6 +92,10 @@ class DrivenTimeControl : public TimeControl {
     lines.push_back({x1, y1, x2, y2, penRgb_});
     TimeControl::Line(x1, y1, x2, y2);
   }
+  void DrawDragStatus(int32_t x, int32_t y, int32_t mouseX, int32_t mouseY, int32_t dx, int32_t dy) override {
+    statuses.push_back({mouseX, mouseY, dx, dy});
+    TimeControl::DrawDragStatus(x, y, mouseX, mouseY, dx, dy);
+  }
   struct DrawnLine {
     int32_t x1, y1, x2, y2;
     uint32_t rgb;
@@ -108,6 +113,8 @@ class DrivenTimeControl : public TimeControl {
   int32_t tracked = 0;
   std::vector<int32_t> commands;
   std::vector<DrawnLine> lines;
+  // Mouse position and total movement of every drag status drawn.
+  std::vector<std::array<int32_t, 4>> statuses;
 };
 
 class TimeControlFixture : public ::testing::Test {
