@@ -75,6 +75,8 @@ void ClearTree(SceneObject* first) {
 
 void Mark(NodeHeader* node) { node->SetFlags(node->GetFlags() | NODE_SELECTED); }
 
+}  // namespace
+
 void TellSequenceWindows() {
   Application* application = GetApplication();
   if (!application) return;
@@ -83,8 +85,6 @@ void TellSequenceWindows() {
     if (window && window->IsOpen()) window->EventHook(kSelectedSequenceEvent, 0, 0);
   }
 }
-
-}  // namespace
 
 SceneObject* FindActiveAnimObject() { return static_cast<SceneObject*>(FindSelected(Level::kObject)); }
 Track* FindActiveAnimTrack() { return static_cast<Track*>(FindSelected(Level::kTrack)); }

@@ -31,5 +31,7 @@ void SelectAnimTrack(Track* track);
 void SelectAnimSequence(Sequence* sequence);
 void SelectAnimKey(Key* key);
 void DeselectAnimElements();
+// Sends -1001 to the open Time Control and Space Control.
+void TellSequenceWindows();
 
 }  // namespace vorlan

@@ -127,11 +127,7 @@ int32_t TimeLineWindow::BeginEvent() {
 int32_t TimeLineWindow::EndEvent() {
   if (TimeManager* timeManager = host_ ? host_->GetTimeManager() : nullptr) timeManager->SetPlaying(savedPlaying_);
   // No element may stay hidden after the event.
-  for (NodeHeader* node : {static_cast<NodeHeader*>(feedback_.key), static_cast<NodeHeader*>(feedback_.sequence)}) {
-    if (node) node->SetFlags(node->GetFlags() & ~NODE_TIMELINE_MARK);
-  }
-  feedback_.key = nullptr;
-  feedback_.sequence = nullptr;
+  ClearFeedback();
   return ScrollWindow::EndEvent();
 }
 

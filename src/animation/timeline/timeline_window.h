@@ -25,6 +25,10 @@ class TimeLineHost {
   virtual int32_t MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) = 0;
   // Null while there is none.
   virtual TimeManager* GetTimeManager() = 0;
+  // The time-marker drag: the main window evaluates the document at the time
+  // and redraws its views. Without a main window the document is set alone.
+  virtual void SetDocumentTime(const Time& time, int32_t quantize);
+  virtual void RedrawViews(int32_t, int32_t, int32_t) {}
 };
 
 struct TimeLineDragFeedback {
@@ -97,6 +101,29 @@ class TimeLineWindow : public ScrollWindow, public LayoutWindow {
   TimeLineDragFeedback& Feedback() { return feedback_; }
   ObjectNamePainter& ObjectNames() { return objectNames_; }
 
+  // --- Selection and mouse editing (timeline_mouse.cpp, timeline_drag.cpp) ---
+  void MouseDown(int32_t x, int32_t y, int32_t button) override;
+  void DoubleClick(int32_t x, int32_t y) override;
+  // Selects as a left click would and names the context menu's popup.
+  int32_t RightClickQuery(int32_t x, int32_t y, int32_t unused, int32_t* menu) override;
+  int32_t DragStart(int32_t x, int32_t y, int32_t* kind, void** data) override;
+  // The cursor to show, 0 where nothing may be dropped.
+  int32_t DragOver(int32_t x, int32_t y, int32_t kind, void* data);
+  int32_t Drop(int32_t x, int32_t y, int32_t kind, void* data) override;
+  // Null target: the drag was cancelled or ended outside every window.
+  void DragEnd(DialogWindow* target);
+  // 1 up, 2 down, 3 left, 4 right, 0 none.
+  int32_t AutoScrollCode(int32_t x, int32_t y);
+  int32_t DropQuery(int32_t x, int32_t y, int32_t kind, void* data) override { return DragOver(x, y, kind, data); }
+  void DragDone(DialogWindow* target) override { DragEnd(target); }
+  int32_t AutoScrollZone(int32_t x, int32_t y) override { return AutoScrollCode(x, y); }
+  // Rows in area coordinates: the object's tracks one row each from its block's
+  // top; upperHalf tells the half of the row. Null below the last track.
+  Track* HitTrack(Document* document, SceneObject* object, int32_t y, int32_t* upperHalf);
+  // Time x in area coordinates; the flags tell the first and last pixel step.
+  Sequence* HitSequence(Track* track, int32_t x, int32_t* nearStart, int32_t* nearEnd);
+  Key* HitKey(Sequence* sequence, int32_t x);
+
  private:
   void PaintSeparators();
   void PaintTree();
@@ -120,6 +147,41 @@ class TimeLineWindow : public ScrollWindow, public LayoutWindow {
   TimeLineDragFeedback feedback_;
   int32_t savedPlaying_ = 0;
   int32_t rowHeight_ = 15;
+
+  // --- Mouse editing ---
+  // The area under a client point, the point turned into its coordinates, the
+  // time there (on a frame) and the object under the row.
+  struct PointerPlace {
+    int32_t area = TIMELINE_HEADER;
+    int32_t x = 0, y = 0;
+    Time time;
+    SceneObject* object = nullptr;
+  };
+  PointerPlace PlaceOf(Document* document, int32_t x, int32_t y);
+  // The track, sequence and key at an area-2 place; 0 without a track.
+  struct RowHit {
+    Track* track = nullptr;
+    Sequence* sequence = nullptr;
+    Key* key = nullptr;
+    int32_t nearStart = 0, nearEnd = 0, upperHalf = 0;
+  };
+  int32_t HitRow(Document* document, const PointerPlace& place, RowHit* hit);
+  void ToggleExpanded(SceneObject* object);
+  void EditKey(Document* document, Key* key);
+  void EditSequence(Document* document, Sequence* sequence);
+  int32_t FeedbackRowMiddle(int32_t pressY) const;
+  int32_t StartKeyDrag(const PointerPlace& place, Key* key, int32_t ctrl, int32_t* kind, void** data);
+  int32_t StartSequenceDrag(Document* document, const PointerPlace& place, const RowHit& hit, int32_t ctrl,
+                            int32_t* kind, void** data);
+  int32_t NewSequenceDrag(Document* document, const PointerPlace& place, Track* track, int32_t* kind, void** data);
+  int32_t DragKeyOver(Document* document, const PointerPlace& place, int32_t ctrl, void* data);
+  int32_t DragSequenceOver(Document* document, const PointerPlace& place, int32_t ctrl, void* data);
+  int32_t DragBorderOver(Document* document, const PointerPlace& place, int32_t kind, void* data);
+  void MoveFeedback(const PointerPlace& place, void* data);
+  void DropKey(Document* document, const PointerPlace& place, int32_t ctrl, void* data);
+  void DropSequence(Document* document, const PointerPlace& place, int32_t ctrl, void* data);
+  void DropTrack(Document* document, const PointerPlace& place, int32_t ctrl, void* data);
+  void ClearFeedback();
 };
 
 }  // namespace vorlan

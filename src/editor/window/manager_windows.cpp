@@ -158,6 +158,14 @@ int32_t ManagerWindows::TimeLineLink::ForwardCommand(int32_t id) {
   return 1;
 }
 
+void ManagerWindows::TimeLineLink::SetDocumentTime(const Time& time, int32_t quantize) {
+  if (EditorWindow* editor = AsEditor(mainWindow_)) editor->SetDocumentTime(time, quantize);
+}
+
+void ManagerWindows::TimeLineLink::RedrawViews(int32_t asynchronous, int32_t timeLimit, int32_t staticIntoFront) {
+  if (EditorWindow* editor = AsEditor(mainWindow_)) editor->RedrawViews(asynchronous, timeLimit, staticIntoFront);
+}
+
 int32_t ManagerWindows::TimeLineLink::MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) {
   return CtrlKeyMapTimeLine(key, ctrl, shift, command);
 }

@@ -100,6 +100,8 @@ class ManagerWindows {
     int32_t ForwardCommand(int32_t id) override;
     int32_t MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) override;
     TimeManager* GetTimeManager() override { return timeManager_; }
+    void SetDocumentTime(const Time& time, int32_t quantize) override;
+    void RedrawViews(int32_t asynchronous, int32_t timeLimit, int32_t staticIntoFront) override;
 
    private:
     DialogWindow* mainWindow_;
