@@ -87,6 +87,13 @@ TEST_F(TimeControlTest, TheStraightCurveRunsCornerToCornerBesideItsLegend) {
   EXPECT_TRUE(NearColour(picture, left + 2, bottom - 2, 16, 2)) << "lower-left";
   EXPECT_TRUE(NearColour(picture, right - 2, top + 2, 16, 2)) << "upper-right";
   EXPECT_FALSE(NearColour(picture, left + 30, bottom - 100, 16, 3)) << "off the diagonal";
+  // The value grid steps by 20 % in a plot of this height, labelled left of it.
+  for (float v : {0.2f, 0.4f, 0.6f, 0.8f}) {
+    Vector p;
+    window->CurveToScreen(p, 0.0f, v, 0.0f);
+    EXPECT_EQ(Rgb(picture, left + 20, int32_t(p.y)), ColorTableRgb(3)) << v;
+    EXPECT_EQ(Rgb(picture, left + 20, int32_t(p.y) + 3), ColorTableRgb(2)) << v;
+  }
   // Legend: two lines of colour 11, then two of colour 6 one text height lower.
   const int32_t lx = left + 10, ly = top + 10, h = window->textHeight;
   for (int32_t x : {lx, lx + 15, lx + 29}) {
