@@ -40,6 +40,7 @@
 #include "managers/dialogs/name_dialog.h"
 #include "managers/dialogs/point_dialog.h"
 #include "managers/dialogs/values_tangents_dialog.h"
+#include "managers/dialogs/key_dialog.h"
 #include "managers/environment_sheet.h"
 #include "managers/light_sheet.h"
 #include "managers/relief_map_dialog.h"
@@ -209,6 +210,7 @@ void AppMain(const char* startFile) {
   InstallEnvironmentSheet();
   InstallLightSheet();
   InstallReliefMapDialog();
+  InstallKeyDialog();
   // The triangulator's debug drawing reaches the pane on show.
   InstallTriangulatorPane();
   // Each document's view state gets its four panes from the editor.

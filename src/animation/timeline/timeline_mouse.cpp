@@ -184,11 +184,29 @@ void TimeLineWindow::EditSequence(Document* document, Sequence* sequence) {
     undo->DiscardLast();
     return;
   }
+  StoreSequenceData(sequence, start, end, loops, soft);
+  PostEvent(DOCUMENT_CHANGED, 2, 0);
+}
+
+void TimeLineWindow::StoreSequenceData(Sequence* sequence, const Time& start, const Time& end, int32_t loops,
+                                       int32_t soft) {
+  Track* track = sequence->GetTrack();
+  const Time oldStart = sequence->GetStart(), oldEnd = sequence->GetEnd();
+  const int32_t oldLoops = sequence->GetLoops();
   sequence->SetStart(start);
   sequence->SetEnd(end);
   sequence->SetLoops(loops);
   sequence->SetSoft(soft);
-  PostEvent(DOCUMENT_CHANGED, 2, 0);
+  if (!track) return;
+  // A sequence moved past a neighbour takes its place in start order again.
+  ListNode::Remove(sequence);
+  if (track->InsertSequence(sequence)) return;
+  // The dialog checked the overlap; should the track still refuse, the
+  // sequence keeps its old span rather than being lost.
+  sequence->SetStart(oldStart);
+  sequence->SetEnd(oldEnd);
+  sequence->SetLoops(oldLoops);
+  track->InsertSequence(sequence);
 }
 
 void TimeLineWindow::DoubleClick(int32_t x, int32_t y) {

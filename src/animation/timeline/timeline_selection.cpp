@@ -91,6 +91,14 @@ Track* FindActiveAnimTrack() { return static_cast<Track*>(FindSelected(Level::kT
 Sequence* FindActiveAnimSequence() { return static_cast<Sequence*>(FindSelected(Level::kSequence)); }
 Key* FindActiveAnimKey() { return static_cast<Key*>(FindSelected(Level::kKey)); }
 
+SceneObject* FindActiveAnimOwner() {
+  if (SceneObject* object = FindActiveAnimObject()) return object;
+  if (Track* track = FindActiveAnimTrack()) return track->GetObject();
+  if (Sequence* sequence = FindActiveAnimSequence()) return sequence->GetObject();
+  Key* key = FindActiveAnimKey();
+  return key ? key->GetObject() : nullptr;
+}
+
 void DeselectAnimElements() {
   if (Document* document = ActiveDocument()) ClearTree(document->GetFirstObject());
 }

@@ -22,6 +22,8 @@ SceneObject* FindActiveAnimObject();
 Track* FindActiveAnimTrack();
 Sequence* FindActiveAnimSequence();
 Key* FindActiveAnimKey();
+// The selected object, else the object of the selected track, sequence or key.
+SceneObject* FindActiveAnimOwner();
 
 // Clears every selection of the active document, then selects the element;
 // null does nothing. Keys keep the others while Shift is held; a sequence

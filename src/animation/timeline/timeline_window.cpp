@@ -7,6 +7,7 @@
 #include "animation/timeline/timeline_selection.h"
 #include "animation/windows/time_manager.h"
 #include "platform/gui/key_state.h"
+#include "platform/os/mouse_cursor.h"
 #include "platform/os/event_list.h"
 #include "platform/gui/virtual_keys.h"
 #include "scene/application.h"
@@ -58,14 +59,7 @@ enum : int32_t {
 
 // The current object of the keyboard: the selected object, else the one whose
 // track, sequence or key is selected.
-SceneObject* CurrentObject() {
-  if (SceneObject* object = FindActiveAnimObject()) return object;
-  if (Track* track = FindActiveAnimTrack()) return track->GetObject();
-  if (Sequence* sequence = FindActiveAnimSequence()) return sequence->GetObject();
-  Key* key = FindActiveAnimKey();
-  Track* track = key ? key->GetTrack() : nullptr;
-  return track ? track->GetObject() : nullptr;
-}
+SceneObject* CurrentObject() { return FindActiveAnimOwner(); }
 
 int32_t Saturate(int64_t value) {
   return int32_t(std::clamp<int64_t>(value, 0, std::numeric_limits<int32_t>::max()));
@@ -100,7 +94,7 @@ int32_t TimeLineWindow::CanClose() {
 }
 
 int32_t TimeLineWindow::Command(int32_t id) {
-  if (!ActiveDocument()) return 1;
+  if (!ActiveDocument()) return 0;
   if (id == kCommandZoomIn || id == kCommandZoomOut) {
     float& zoom = layout_->zoom;
     zoom = id == kCommandZoomIn ? std::min(zoom * 2.0f, kMaxTimeLineZoom) : std::max(zoom * 0.5f, kMinTimeLineZoom);
@@ -111,7 +105,8 @@ int32_t TimeLineWindow::Command(int32_t id) {
     Close();
     return 1;
   }
-  if (host_) host_->ForwardCommand(id);
+  if (!RunOwnCommand(id) && host_) host_->ForwardCommand(id);
+  SetMouseCursor(MOUSE_ARROW);
   return 1;
 }
 

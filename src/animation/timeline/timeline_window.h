@@ -124,6 +124,13 @@ class TimeLineWindow : public ScrollWindow, public LayoutWindow {
   Sequence* HitSequence(Track* track, int32_t x, int32_t* nearStart, int32_t* nearEnd);
   Key* HitKey(Sequence* sequence, int32_t x);
 
+  // --- Commands of menu 106 and the context menu (timeline_commands*.cpp) ---
+  // A track of the type, appended to the current object and selected; 1 when made.
+  int32_t NewTrack(int32_t type);
+  // A sequence from the Sequence dialog on the selected track, or on the track of
+  // the selected sequence or key; 1 when made.
+  int32_t NewSequence(const Time& start, const Time& end);
+
  private:
   void PaintSeparators();
   void PaintTree();
@@ -169,6 +176,8 @@ class TimeLineWindow : public ScrollWindow, public LayoutWindow {
   void ToggleExpanded(SceneObject* object);
   void EditKey(Document* document, Key* key);
   void EditSequence(Document* document, Sequence* sequence);
+  // Stores dialog 299's answers and puts the sequence back in start order.
+  void StoreSequenceData(Sequence* sequence, const Time& start, const Time& end, int32_t loops, int32_t soft);
   int32_t FeedbackRowMiddle(int32_t pressY) const;
   int32_t StartKeyDrag(const PointerPlace& place, Key* key, int32_t ctrl, int32_t* kind, void** data);
   int32_t StartSequenceDrag(Document* document, const PointerPlace& place, const RowHit& hit, int32_t ctrl,
@@ -182,6 +191,23 @@ class TimeLineWindow : public ScrollWindow, public LayoutWindow {
   void DropSequence(Document* document, const PointerPlace& place, int32_t ctrl, void* data);
   void DropTrack(Document* document, const PointerPlace& place, int32_t ctrl, void* data);
   void ClearFeedback();
+
+  // --- Commands of menu 106 and the context menu (timeline_commands*.cpp) ---
+  // 1 when the id is one of the window's own commands (it then ran).
+  int32_t RunOwnCommand(int32_t id);
+  void DeleteSelection();
+  void DeleteHierarchy();
+  void Adjust();
+  void Divide();
+  void Connect();
+  void Scale();
+  void ScaleDocument();
+  void EditData();
+  void EditTime();
+  void NewKey();
+  void NewPluginTrack(int32_t index);
+  // The fps the commands work in, whole.
+  int32_t WholeFps() const;
 };
 
 }  // namespace vorlan

@@ -265,8 +265,11 @@ TEST_F(TimeLineTest, KeysExpandMoveTheSelectionAndZoom) {
   EXPECT_EQ(layout.zoom, 2.0f);
   window->KeyDown(189);
   EXPECT_EQ(layout.zoom, 1.0f);
+  Track* second = a->GetFirstTrack()->GetNext();
+  SelectAnimTrack(a->GetFirstTrack());
   window->KeyDown(46);
-  EXPECT_EQ(host.forwarded.back(), 40023) << "Delete goes to the commands";
+  EXPECT_EQ(a->GetFirstTrack(), second) << "Delete runs the window's own command";
+  EXPECT_TRUE(host.forwarded.empty());
 }
 
 TEST_F(TimeLineTest, EventsPausePlaybackAndLeaveNothingHidden) {

@@ -1,5 +1,6 @@
 #include "managers/dialogs/key_dialog.h"
 
+#include "animation/timeline/timeline_commands.h"
 #include "managers/dialogs/dialog_data.h"
 
 namespace vorlan {
@@ -44,5 +45,7 @@ int32_t RunKeyDialog(Document* document, DialogWindow* parent, Time* time, const
   *time = record.time;
   return 1;
 }
+
+void InstallKeyDialog() { SetKeyTimeDialog(&RunKeyDialog); }
 
 }  // namespace vorlan

@@ -31,5 +31,7 @@ class KeyDialog : public ValueDialog {
 // With OK the time is stored and 1 returned; else the time stays.
 int32_t RunKeyDialog(Document* document, DialogWindow* parent, Time* time, const Time& lower,
                      const Time& upper);
+// Makes it the Time Line's key time dialog.
+void InstallKeyDialog();
 
 }  // namespace vorlan

@@ -1,0 +1,73 @@
+#pragma once
+// What the Time Line's commands share with their tests and with the managers:
+// the command ids, the key time dialog the managers install, the selection
+// requirements, deletion through an object's descendants, dividing a sequence
+// and making a plug-in track.
+#include <cstdint>
+
+namespace vorlan {
+
+class DialogWindow;
+class Document;
+class Key;
+class SceneObject;
+class ScriptTrackHook;
+class Sequence;
+class Time;
+class Track;
+
+enum : int32_t {
+  kCommandTimeLineDelete = 40023,
+  kCommandDeleteHierarchy = 40583,
+  kCommandNewSequence = 40439,
+  kCommandNewKey = 40455,
+  kCommandAdjust = 40204,
+  kCommandDivide = 40203,
+  kCommandConnect = 40482,
+  kCommandConnectContext = 40115,
+  kCommandScale = 40532,
+  kCommandScaleDocument = 40531,
+  kCommandEditData = 40228,
+  kCommandEditTime = 40227,
+};
+
+// The New Track items' track type; 0 for another id.
+int32_t NewTrackTypeOf(int32_t command);
+
+// The last factor of the Scaling dialog; it lasts for the program run.
+extern float TimeLineScaleFactor;
+
+// The Key dialog (template 232): a time within lower..upper, both included;
+// 1 on OK with the time changed. The managers install it at start-up, since
+// they sit above the animation; without it nothing is asked and 0 answered.
+using KeyTimeDialog = int32_t (*)(Document* document, DialogWindow* parent, Time* time, const Time& lower,
+                                  const Time& upper);
+// Answers the one installed before.
+KeyTimeDialog SetKeyTimeDialog(KeyTimeDialog dialog);
+int32_t RunKeyTimeDialog(Document* document, DialogWindow* parent, Time* time, const Time& lower,
+                         const Time& upper);
+
+// The selected key or sequence; without one the message that asks for it.
+Key* RequireSelectedKey(DialogWindow* window);
+Sequence* RequireSelectedSequence(DialogWindow* window);
+
+// Every track of the object and of all its descendants.
+void KillTracksInTree(SceneObject* object);
+// In every descendant of the object, the first track of the element's track
+// type loses the track itself, the sequences with the same start and total
+// end, or the keys at the same time; then the element itself is freed.
+void DeleteTrackInTree(SceneObject* object, Track* track);
+void DeleteSequenceInTree(SceneObject* object, Sequence* sequence);
+void DeleteKeyInTree(SceneObject* object, Key* key);
+
+// Splits the sequence into two new ones at the frame boundary nearest below
+// point: keys up to the first's end go into it, the others into the second.
+// The old sequence is freed and *sequence cleared; 0 with nothing changed when
+// the new sequences cannot be made or point does not lie inside the sequence.
+int32_t DivideSequence(SceneObject* object, Sequence** sequence, const Time& point);
+
+// A plug-in track bound to the registered track hook; the caller inserts it.
+// Null when it cannot be made.
+Track* CreatePluginTrack(ScriptTrackHook* hook, Document* document);
+
+}  // namespace vorlan

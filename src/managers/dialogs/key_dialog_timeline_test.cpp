@@ -1,0 +1,89 @@
+// The Key dialog as the Time Line's commands reach it once installed.
+#include <gtest/gtest.h>
+
+#include "animation/animation_types.h"
+#include "animation/timeline/timeline_commands.h"
+#include "animation/timeline/timeline_selection.h"
+#include "animation/timeline/timeline_window.h"
+#include "managers/dialogs/key_dialog.h"
+#include "platform/gui/window_test_support.h"
+#include "platform/os/event_list.h"
+#include "scene/application.h"
+#include "scene/document.h"
+#include "scene/element_factories.h"
+#include "scene/key.h"
+#include "scene/scene_object.h"
+#include "scene/sequence.h"
+#include "scene/track.h"
+
+namespace vorlan {
+namespace {
+
+class Thing : public SceneObject {
+ public:
+  int32_t GetType() override { return 5100; }
+};
+
+class QuietHost : public TimeLineHost {
+ public:
+  void StopDrawing() override {}
+  int32_t ForwardCommand(int32_t) override { return 1; }
+  int32_t MapKey(int32_t, int32_t, int32_t, int32_t*) override { return 0; }
+  TimeManager* GetTimeManager() override { return nullptr; }
+};
+
+TEST(KeyDialogTimeLineTest, EditTimeRefusesATimeOutsideTheKeysSequence) {
+  TypeEntry* entry = nullptr;
+  if (!TypeRegistry::Find(TRACK_POSITION, &entry, TYPE_TRACK)) {
+    ASSERT_EQ(RegisterAnimationTypes(), 1);
+  }
+  ASSERT_NE(CreateApplication(), nullptr);
+  InstallDocumentOperations();
+  auto* document = new (4713) Document();
+  document->SetFps(25);
+  AddDocument(document);
+  InitEventList();
+  auto* object = new (4713) Thing();
+  document->InsertObject(object, nullptr, nullptr, 0);
+  Track* track = AllocTrack(TRACK_POSITION);
+  object->InsertTrack(track, 0);
+  Sequence* sequence = AllocSequence(track);
+  Time t;
+  sequence->SetStart(t.Set(10, 25));
+  sequence->SetEnd(t.Set(20, 25));
+  ASSERT_EQ(track->InsertSequence(sequence), 1);
+  Key* key = AllocKey(track);
+  key->SetTime(t.Set(15, 25));
+  sequence->InsertKey(key);
+  SelectAnimKey(key);
+
+  InstallKeyDialog();
+  PromptRecorder prompts;
+  QuietHost host;
+  TimeLineLayout layout;
+  {
+    TimeLineWindow window(&host, &layout);
+    bool stayedOpen = false;
+    WhenValueDialogShown([&](ValueDialog* d) {
+      d->SetString(1135, "21F");
+      d->SendCommand(1);
+      stayedOpen = d->IsOpen();
+    });
+    window.Command(kCommandEditTime);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(key->GetTime().GetFrame(25), 15);
+    WhenValueDialogShown([](ValueDialog* d) {
+      d->SetString(1135, "20F");
+      d->SendCommand(1);
+    });
+    window.Command(kCommandEditTime);
+    EXPECT_EQ(key->GetTime().GetFrame(25), 20);
+  }
+  SetKeyTimeDialog(nullptr);
+  FreeApplication();
+  Settle();
+}
+
+}  // namespace
+}  // namespace vorlan
