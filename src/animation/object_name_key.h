@@ -24,9 +24,11 @@ struct ObjectNameRecord {
 // The document's object of that name; the name is read up to its buffer's end
 // even without a terminator. Null without a document or such an object.
 SceneObject* FindNamedObject(Document* document, const ObjectNameRecord& record);
-// The name dialog on a terminated copy of the key's name, taken over on OK; 0
-// when cancelled or when the key is in no document.
-int32_t EditObjectName(Key* key, ObjectNameRecord* record, DialogWindow* window);
+// A dialog on an object name of 32 bytes; 1 on OK.
+using ObjectNameRunner = int32_t (*)(Document* document, DialogWindow* parent, char* name);
+// The name dialog (by default the object dialog) on a terminated copy of the
+// key's name, taken over on OK; 0 when cancelled or when the key is in no document.
+int32_t EditObjectName(Key* key, ObjectNameRecord* record, DialogWindow* window, ObjectNameRunner run = nullptr);
 // The object's name into a cleared buffer of kObjectNameLength bytes, for the
 // dialogs that show whose record they edit; empty without an object.
 void CopyObjectName(const SceneObject* object, char* name);

@@ -51,7 +51,8 @@ class ParameterTrackTest : public testing::AnimationTypesTest {
     Sequence* sequence = AddSequence(track, keys.front().first, end < 0 ? keys.back().first : end);
     sequence->SetSoft(soft);
     for (const auto& [frame, material] : keys) {
-      AddKeyOf<TextureKey>(track, sequence, frame, [&](TextureKey* key) {
+      // Bindings are captured by name: clang 14 cannot capture them directly.
+      AddKeyOf<TextureKey>(track, sequence, frame, [&, frame = frame, material = material](TextureKey* key) {
         key->data.material = material;
         key->data.SetPosition(float(frame), 0.0f, 0.0f);
       });

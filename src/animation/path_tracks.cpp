@@ -136,13 +136,13 @@ SceneObject* FindNamedObject(Document* document, const ObjectNameRecord& record)
   return name[0] ? document->FindObject(name) : nullptr;
 }
 
-int32_t EditObjectName(Key* key, ObjectNameRecord* record, DialogWindow* window) {
+int32_t EditObjectName(Key* key, ObjectNameRecord* record, DialogWindow* window, ObjectNameRunner run) {
   Document* document = key->GetDocument();
   if (!document) return 0;
   char name[kObjectNameLength];
   std::memcpy(name, record->name, sizeof name);
   name[kObjectNameLength - 1] = 0;
-  if (!RunObjectNameDialog(document, window, name)) return 0;
+  if (!(run ? run : &RunObjectNameDialog)(document, window, name)) return 0;
   std::memcpy(record->name, name, sizeof name);
   return 1;
 }

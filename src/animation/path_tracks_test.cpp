@@ -82,7 +82,7 @@ class PathTrackTest : public testing::AnimationTypesTest {
     (on ? on : object)->InsertTrack(track, 0);
     Sequence* sequence = AddSequence(track, 0, 100);
     for (const auto& [frame, name] : keys) {
-      AddKeyOf<Key>(track, sequence, frame, [&](Key* key) {
+      AddKeyOf<Key>(track, sequence, frame, [&, name = name](Key* key) {
         std::strncpy(NameRecord(key)->name, name, kObjectNameLength - 1);
       });
     }
@@ -93,7 +93,7 @@ class PathTrackTest : public testing::AnimationTypesTest {
     Track* track = AddTrack(TRACK_POSITION);
     Sequence* sequence = AddSequence(track, keys.front().first, keys.back().first);
     for (const auto& [frame, value] : keys) {
-      AddKeyOf<Key>(track, sequence, frame, [&](Key* key) { PSRKeyData::Of(key)->value = value; });
+      AddKeyOf<Key>(track, sequence, frame, [&, value = value](Key* key) { PSRKeyData::Of(key)->value = value; });
     }
     return track;
   }

@@ -1,9 +1,43 @@
 #include "animation/plugin_track.h"
 
+#include <atomic>
+
 #include "platform/os/text.h"
+#include "scene/document.h"
+#include "scene/scene_object.h"
 #include "scene/script_hook.h"
+#include "script/script_engine.h"
 
 namespace vorlan {
+
+namespace {
+
+std::atomic<const PluginTrackCalls*> installedCalls{nullptr};
+
+// Key times against the document time folded into the first pass of a looping
+// sequence, before any time curve, so that every pass sees the same delta.
+double DeltaToNext(Track* track, Key* key, Key* next, const Time& time, int32_t fps) {
+  Time t;
+  Track::ToLocalTime(t, time, fps, track);
+  if (Time::LessEqual(t, key->GetTime())) return 0.0;
+  if (Time::GreaterEqual(t, next->GetTime())) return 1.0;
+  const double span = double(next->GetTime().Get()) - key->GetTime().Get();
+  return span > 0.0 ? (double(t.Get()) - key->GetTime().Get()) / span : 0.0;
+}
+
+}  // namespace
+
+void InstallPluginTrackCalls(const PluginTrackCalls* calls) {
+  installedCalls.store(calls);
+}
+
+int32_t RunPluginKeyFunction(Track* track, PluginKeyData* data, int32_t mode) {
+  ScriptTrackHook* hook = PluginTrack::FindRegistration(track);
+  const PluginTrackCalls* calls = installedCalls.load();
+  if (!hook || !hook->GetEngine() || !data || !calls || (mode != 0 && mode != 1)) return 0;
+  ScriptEngineLockGuard lock(hook->GetEngine());
+  return calls->callKeyFunction(hook, data, mode) == 1 ? 1 : 0;
+}
 
 void PluginKeyData::Write(DataStream* stream) const {
   for (const auto& text : strings) stream->WriteString(text, kPluginTextLength - 1);
@@ -36,6 +70,9 @@ int32_t PluginTrack::ReadData(DataStream* stream, int32_t level) {
   if (level < 0) return 1;
   stream->ReadLong(&pluginId_);
   stream->ReadString(name_, kPluginTextLength - 1);
+  // A track read while its plug-in is loaded binds to the registration.
+  if (ScriptTrackHook* hook = FindRegistration(this))
+    SetPlugin(hook->GetStamp().low, hook->GetStamp().high, pluginId_, hook->name);
   return 1;
 }
 
@@ -57,6 +94,40 @@ int32_t PluginTrack::EvaluateSequence(Sequence* sequence, const Time& time, floa
   out[MAX_A_PLUGDATA] = sequence->TimeToFraction(time);
   EvaluateLocalTime(sequence, time, out + MAX_A_PLUGDATA + 1);
   return 1;
+}
+
+void PluginTrack::Animate(Document* document, SceneObject* object, const Time& time) {
+  float v[kMaxKeyValues + 4];
+  if (!object || !document) return;
+  Key* key = Evaluate(time, v);
+  if (!key || !key->GetSequence()) return;
+  PluginKeyData current;
+  static_cast<PluginKey*>(key)->data.CopyTo(&current);
+  for (int32_t i = 0; i < MAX_A_PLUGDATA; ++i) current.inter_values[i] = v[i];
+  ScriptTrackHook* hook = FindRegistration(this);
+  const PluginTrackCalls* calls = installedCalls.load();
+  if (!hook || !hook->GetEngine() || !calls) return;
+  ScriptEngineLockGuard lock(hook->GetEngine());
+  SceneObject* copy = object->CloneCurrentState();
+  if (!copy) return;
+  PluginAnimateCall call;
+  call.document = document;
+  call.object = object;
+  call.copy = copy;
+  call.localTime = v[MAX_A_PLUGDATA + 2] != 0.0f ? double(v[MAX_A_PLUGDATA + 1]) / v[MAX_A_PLUGDATA + 2] : 0.0;
+  call.fraction = v[MAX_A_PLUGDATA];
+  call.data = &current;
+  PluginKeyData next;
+  if (Key* n = key->GetNext()) {
+    static_cast<PluginKey*>(n)->data.CopyTo(&next);
+    call.next = &next;
+    call.delta = DeltaToNext(this, key, n, time, document->GetFps());
+  }
+  if (!calls->callAnimate(hook, call)) {
+    copy->Delete(1);
+    return;
+  }
+  object->SetCache(copy);
 }
 
 void PluginTrack::SetPlugin(uint32_t stampLow, uint32_t stampHigh, int32_t id, const char* name) {
@@ -124,11 +195,11 @@ int32_t PluginKey::GetValue(float* out, const Time& time, Key*, float parameter)
 }
 
 int32_t PluginKey::Edit(DialogWindow*) {
-  return 0;
+  return RunPluginKeyFunction(GetTrack(), &data, 1);
 }
 
 int32_t PluginKey::SetFromObject() {
-  return 0;
+  return RunPluginKeyFunction(GetTrack(), &data, 0);
 }
 
 void PluginKey::SetPluginId(int32_t id) {

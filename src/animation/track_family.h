@@ -135,9 +135,12 @@ enum KeyValues : int32_t {
   KEY_VALUES_RECORD,     // the record's GetValueCount reals through GetValues
 };
 
+// Opens the dialog of a record key's type on its record: 1 when confirmed, 0
+// when cancelled, for a key in no document or a type without a dialog.
+int32_t EditRecordKey(Key* key, DialogWindow* window);
+
 // A key whose value is one record with GetVersion, Read (stream, level) and Write
-// (stream). Its dialog comes with its type's own behaviour; until then nothing is
-// confirmed.
+// (stream). Its dialog is found by its type.
 template <int32_t TrackType, class Record, KeyValues Values>
 class RecordKey : public TypedKey<TrackType> {
  public:
@@ -162,7 +165,7 @@ class RecordKey : public TypedKey<TrackType> {
     if constexpr (Values == KEY_VALUES_PARAMETER) out[0] = parameter;
     return 1;
   }
-  int32_t Edit(DialogWindow*) override { return 0; }
+  int32_t Edit(DialogWindow* window) override { return EditRecordKey(this, window); }
 };
 
 }  // namespace vorlan

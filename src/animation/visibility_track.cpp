@@ -1,5 +1,6 @@
 #include "animation/visibility_track.h"
 
+#include "animation/dialogs/key_dialogs.h"
 #include "platform/os/res_string.h"
 #include "scene/data_stream.h"
 
@@ -67,8 +68,10 @@ int32_t VisibilityKey::GetValue(float* out, const Time&, Key*, float) {
   return 1;
 }
 
-int32_t VisibilityKey::Edit(DialogWindow*) {
-  return 0;
+int32_t VisibilityKey::Edit(DialogWindow* window) {
+  Document* document = GetDocument();
+  if (!document) return 0;
+  return RunVisibilityKeyDialog(document, window, &visibility);
 }
 
 }  // namespace vorlan

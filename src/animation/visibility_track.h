@@ -34,7 +34,6 @@ class VisibilityKey : public Key {
   int32_t Read(DataStream* stream, int32_t level, RemapTable* table) override;
   int32_t GetValueCount() override;
   int32_t GetValue(float* out, const Time& time, Key* next, float parameter = 0.0f) override;
-  // No dialog yet: nothing is confirmed.
   int32_t Edit(DialogWindow* window) override;
 };
 

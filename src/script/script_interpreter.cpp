@@ -10,6 +10,7 @@
 #include "script/script_opcodes.h"
 #include "script/script_space.h"
 #include "script/script_state.h"
+#include "script/script_step_table.h"
 
 namespace vorlan {
 
@@ -29,6 +30,7 @@ int32_t ScriptInterpreter::Init(ScriptState* s, int32_t cells) {
   collectPeriod = 0;
   function.SetNil();
   if (cells <= 0) return 0;
+  if (steps == nullptr) steps = new ScriptStepTable;
   // The stack lives in the script space: the collector threads chains through its cells.
   auto* stack = static_cast<ScriptValue*>(ScriptSpaceAlloc(uint64_t(cells) * sizeof(ScriptValue)));
   if (stack == nullptr) return 0;
@@ -41,6 +43,8 @@ int32_t ScriptInterpreter::Init(ScriptState* s, int32_t cells) {
 void ScriptInterpreter::Release() {
   ScriptSpaceFree(stackLimit);
   stackLimit = stackTop = sp = fp = runLimit = nullptr;
+  delete steps;
+  steps = nullptr;
   function.SetNil();
 }
 

@@ -10,6 +10,8 @@
 namespace vorlan {
 
 struct ScriptState;
+struct ScriptArrayBlock;
+class ScriptStepTable;
 
 // w3 of a type-11 frame link cell or type-13 marker cell that names a code
 // block, so the collector follows and rewrites it like any reference.
@@ -59,6 +61,7 @@ class ScriptInterpreter {
   // Test hook: when above 0, a full collection runs before every collectPeriod-th
   // instruction, so tests see code and frames move at any point of a run.
   int32_t collectPeriod;
+  ScriptStepTable* steps;  // sequences Run takes as one step, per code block
 
  private:
   // The link cells of EnterFrame, inline beside the loop that calls it on every call.
@@ -69,6 +72,29 @@ class ScriptInterpreter {
     if (cells < 0 || sp < stackLimit + cells) StackFull();
   }
   [[noreturn]] void StackFull();
+
+  // Run's view of the running function, read from here instead of held in
+  // registers: values that stay live across the loop's calls compete for the
+  // few registers that calls keep, which ip, sp, fp, the code's end and the
+  // step kinds need. Every loop takes them again after anything that may run
+  // another loop (calls, handlers, returns, throws, collections).
+  const int16_t* runCode;
+  ScriptArrayBlock* runLiterals;
+  int32_t runLiteralCount;
+  int32_t runOp;             // the instruction being run, for its errors
+  void* const* runTable;     // the dispatch table (another with the test hook)
+  // Takes the running function's code and literals into the members above
+  // (ScriptFunctionCode's checks, on the block in hand) and answers the
+  // code's end and the step kinds' bias (see Run). By value: a local whose
+  // address some callee gets stays in memory for the whole loop. The step
+  // table keeps what it found per function until the next collection.
+  struct RunView {
+    const int16_t* end;
+    uintptr_t kindBias;
+    const struct ScriptCodeView* view;  // null with the test hook on
+  };
+  RunView TakeCode(bool fusing);
+  RunView TakeNewCode(bool fusing);
 };
 
 }  // namespace vorlan

@@ -22,6 +22,7 @@
 #include "script/script_opcodes.h"
 #include "script/script_space.h"
 #include "script/script_state.h"
+#include "script/script_step_table.h"
 
 #if defined(__GNUC__) && !defined(VORLAN_SCRIPT_SWITCH_DISPATCH)
 #define VORLAN_SCRIPT_THREADED 1
@@ -51,16 +52,20 @@ inline ScriptValue* FastItem(const ScriptValue& container, const ScriptValue& at
 // SetLong does: the next instruction copies the whole cell, and a copy of a
 // cell whose last store was narrower waits for it instead of forwarding.
 // Words 2 and 3 come into the high half with one load (a plain move, so
-// any bits pass unchanged).
-inline void StoreLong(ScriptValue& cell, uint32_t value) {
+// any bits pass unchanged) from high: the cell that the single instructions
+// would have copied into cell before storing the long.
+inline void StoreLong(ScriptValue& cell, uint32_t value, const ScriptValue& high) {
 #if defined(__SSE2__)
   const __m128i low = _mm_cvtsi64_si128(static_cast<long long>(uint64_t(value) << 32 | uint32_t(SV_LONG)));
-  const __m128d cell16 = _mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(&cell.w2));
+  const __m128d cell16 = _mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(&high.w2));
   _mm_storeu_pd(reinterpret_cast<double*>(&cell), cell16);
 #else
-  cell.SetLong(static_cast<int32_t>(value));
+  ScriptValue v = high;
+  v.SetLong(static_cast<int32_t>(value));
+  cell = v;
 #endif
 }
+inline void StoreLong(ScriptValue& cell, uint32_t value) { StoreLong(cell, value, cell); }
 
 inline bool LongPair(const ScriptValue* sp) { return sp[0].type == SV_LONG && sp[1].type == SV_LONG; }
 inline int32_t L(const ScriptValue& v) { return static_cast<int32_t>(v.w1); }
@@ -95,13 +100,57 @@ void ScriptInterpreter::EnterFrame(const ScriptValue& fn, int32_t n, bool nested
   CheckEntry(code, words, n);
 }
 
+// The helpers below name the loop's registers (ip, sp, fp, the code): one
+// not inlined would keep them in memory for the whole loop.
+#define INLINE __attribute__((always_inline))
+
+__attribute__((always_inline)) inline ScriptInterpreter::RunView ScriptInterpreter::TakeCode(bool fusing) {
+  const ScriptCodeView* view =
+      fusing && function.type == SV_BYTECODE ? steps->Find(function.w1, state->heap.CollectionCount()) : nullptr;
+  if (view == nullptr) return TakeNewCode(fusing);
+  runCode = view->code;
+  runLiterals = static_cast<ScriptArrayBlock*>(const_cast<void*>(view->literals));
+  runLiteralCount = view->literalCount;
+  return RunView{view->end, view->kindBias, view};
+}
+
+__attribute__((noinline)) ScriptInterpreter::RunView ScriptInterpreter::TakeNewCode(bool fusing) {
+  runLiterals = nullptr;
+  runLiteralCount = 0;
+  runCode = nullptr;
+  int32_t codeWords = 0;
+  if (function.type == SV_BYTECODE && function.w1) {
+    runLiterals = static_cast<ScriptArrayBlock*>(ScriptAddress(function.w1));
+    runLiteralCount = runLiterals->count;
+    const ScriptValue& text = runLiterals->items[0];
+    if (runLiteralCount >= 1 && text.type == SV_STRING && text.w1) {
+      auto* block = static_cast<ScriptStringBlock*>(ScriptAddress(text.w1));
+      runCode = reinterpret_cast<const int16_t*>(block->text);
+      codeWords = block->length / 2;
+    }
+  }
+  if (fusing && runCode != nullptr) {
+    const ScriptCodeView* view = steps->Store(function.w1, state->heap.CollectionCount(), runCode, codeWords,
+                                              runLiterals, runLiteralCount);
+    return RunView{view->end, view->kindBias, view};
+  }
+  const uint8_t* none = steps->None(codeWords);
+  return RunView{runCode + codeWords, reinterpret_cast<uintptr_t>(none) - (reinterpret_cast<uintptr_t>(runCode) >> 1),
+                 nullptr};
+}
+
 void ScriptInterpreter::Run() {
   // Read where an error is raised only: a value less to keep in a register.
   ScriptEngine* const& engine = state->handle;
-  const int16_t* code = nullptr;
+  const int16_t*& code = runCode;
+  code = nullptr;
   const int16_t* end = nullptr;
   const int16_t* ip = nullptr;  // the next code word; pc is written back before anything may look at it
-  int32_t op = 0;
+  int32_t& op = runOp;
+  op = 0;
+  // This loop's dispatch table, set again after anything that may run a nested loop.
+  void* const* ownTable = nullptr;
+  void* const*& table = runTable;
   int32_t countdown = collectPeriod;
   // The top cell lives in a register. The member is written at every dispatch,
   // so errors, handlers, calls and the collector find it as the old loop left
@@ -111,72 +160,71 @@ void ScriptInterpreter::Run() {
   // The frame pointer changes only by RET here and by the calls that read it
   // back; the stack's end never changes while a loop runs.
   ScriptValue* fp = this->fp;
-  ScriptValue* const stackTop = this->stackTop;
-  ScriptArrayBlock* literals = nullptr;
-  int32_t literalCount = 0;
+  ScriptValue* const& stackTop = this->stackTop;
+  ScriptArrayBlock*& literals = runLiterals;
+  int32_t& literalCount = runLiteralCount;
+  // The step table's kind of the code word at p is at kindBias + p / 2 (code
+  // words are aligned): one register for both tables on the hot path.
+  [[maybe_unused]] uintptr_t kindBias = 0;
+#define KIND(p) (*reinterpret_cast<const uint8_t*>(kindBias + (reinterpret_cast<uintptr_t>(p) >> 1)))
+#ifdef VORLAN_SCRIPT_THREADED
+  // Not while the test hook steps each instruction.
+  const bool fusing = collectPeriod <= 0;
+#else
+  const bool fusing = false;
+#endif
   // Blocks may move whenever native code runs: take the code and literals again,
   // and continue at pc (a pc outside the code fails at the next fetch).
-  // (ScriptFunctionCode's checks, on the block already in hand.)
-  auto reload = [&] {
-    literals = nullptr;
-    literalCount = 0;
-    code = nullptr;
-    int32_t codeWords = 0;
-    if (function.type == SV_BYTECODE && function.w1) {
-      literals = static_cast<ScriptArrayBlock*>(ScriptAddress(function.w1));
-      literalCount = literals->count;
-      const ScriptValue& text = literals->items[0];
-      if (literalCount >= 1 && text.type == SV_STRING && text.w1) {
-        auto* block = static_cast<ScriptStringBlock*>(ScriptAddress(text.w1));
-        code = reinterpret_cast<const int16_t*>(block->text);
-        codeWords = block->length / 2;
-      }
-    }
-    end = code + codeWords;
-    ip = uint32_t(pc) < uint32_t(codeWords) ? code + pc : end;
-  };
-  auto savePc = [&] { pc = static_cast<int32_t>(ip - code); };
-  auto operand = [&]() -> int32_t {
+#define RELOAD()                                                      \
+  do {                                                                \
+    const RunView view_ = TakeCode(fusing);                           \
+    end = view_.end;                                                  \
+    kindBias = view_.kindBias;                                        \
+    ip = uint32_t(pc) < uint32_t(end - code) ? code + pc : end;       \
+    table = ownTable;                                                 \
+  } while (0)
+  auto operand = [&]() INLINE -> int32_t {
     if (ip >= end) RaiseScriptError(engine, SCRIPT_ERR_PCODE, 0);
     return *ip++;
   };
-  // Two operands within the code: one test (a cut pair fails in operand()).
-  auto operands = [&](int32_t& first, int32_t& second) {
+  // Two operands within the code: one test.
+  auto operands = [&](int32_t& first, int32_t& second) INLINE {
     if (end - ip >= 2) {
       first = ip[0];
       second = ip[1];
       ip += 2;
     } else {
-      first = operand();
-      second = operand();
+      // A cut pair: the first fetch or the second fails, as operand() would
+      // (not called here: a helper captured by another keeps ip in memory).
+      RaiseScriptError(engine, SCRIPT_ERR_PCODE, 0);
     }
   };
-  auto jumpTo = [&](const int16_t* at, int32_t offset) {
+  auto jumpTo = [&](const int16_t* at, int32_t offset) INLINE {
     const int64_t target = (at - code) + int64_t(offset);
     ip = uint64_t(target) < uint64_t(end - code) ? code + target : end;
   };
   // Compared as addresses: a 16-bit k from a frame inside the reserved space
   // stays inside it.
-  auto slot = [&](int32_t k) -> ScriptValue& {
+  auto slot = [&](int32_t k) INLINE -> ScriptValue& {
     ScriptValue* cell = fp + k;
     if (cell < sp || cell >= stackTop) RaiseScriptError(engine, SCRIPT_ERR_STACK);
     return *cell;
   };
-  auto literal = [&](int32_t op, int32_t k) -> ScriptValue& {
+  auto literal = [&](int32_t op, int32_t k) INLINE -> ScriptValue& {
     if (k < 1 || k >= literalCount) RaiseScriptError(engine, SCRIPT_ERR_PCODE, op);
     return literals->items[k];
   };
-  auto global = [&](int32_t op, int32_t k) -> ScriptValue& {
+  auto global = [&](int32_t op, int32_t k) INLINE -> ScriptValue& {
     ScriptValue& lit = literal(op, k);
     if (lit.type != SV_ENTRY || lit.w1 == 0) RaiseScriptError(engine, SCRIPT_ERR_PCODE, op);
     return static_cast<ScriptEntry*>(ScriptAddress(lit.w1))->value;
   };
-  auto self = [&]() -> ScriptValue& {
-    int32_t n = static_cast<int32_t>(fp[3].w1);
-    if (n < 1 || fp + 3 + n >= stackTop) RaiseScriptError(engine, SCRIPT_ERR_NO_MEMBER);
-    return fp[3 + n];
+  auto self = [&](ScriptValue* frame) INLINE -> ScriptValue& {
+    int32_t n = static_cast<int32_t>(frame[3].w1);
+    if (n < 1 || frame + 3 + n >= stackTop) RaiseScriptError(engine, SCRIPT_ERR_NO_MEMBER);
+    return frame[3 + n];
   };
-  auto member = [&](const ScriptValue& object, int32_t k) -> ScriptValue& {
+  auto member = [&](const ScriptValue& object, int32_t k) INLINE -> ScriptValue& {
     if (object.type != SV_OBJECT) RaiseScriptTypeError(engine, object.type, SV_OBJECT);
     // Beyond the object's own count: not a member.
     auto* block = object.w1 ? static_cast<ScriptObjectBlock*>(ScriptAddress(object.w1)) : nullptr;
@@ -184,8 +232,8 @@ void ScriptInterpreter::Run() {
       RaiseScriptError(engine, SCRIPT_ERR_NO_MEMBER);
     return block->members[k];
   };
-  auto callerClass = [&]() -> const ScriptClass* {
-    ScriptValue* cls = self().GetObjectClass();
+  auto callerClass = [&](ScriptValue* frame) INLINE -> const ScriptClass* {
+    ScriptValue* cls = self(frame).GetObjectClass();
     return cls ? cls->GetClass() : nullptr;
   };
   // Public members and methods found by name, keyed by class; kept while no
@@ -197,9 +245,12 @@ void ScriptInterpreter::Run() {
     ScriptEntry* entry;
   };
   CachedEntry cache[8] = {};
+  bool cacheFilled = false;  // every native handler forgets: mostly nothing to clear
   uint64_t cacheCollections = state->heap.CollectionCount();
   auto forget = [&] {
-    for (CachedEntry& c : cache) c = CachedEntry{};
+    if (cacheFilled)
+      for (CachedEntry& c : cache) c = CachedEntry{};
+    cacheFilled = false;
     cacheCollections = state->heap.CollectionCount();
   };
   // The caller's class comes in, not the frame: this runs out of line, and
@@ -215,11 +266,15 @@ void ScriptInterpreter::Run() {
     CachedEntry& c = cache[key & 7];
     if (cls != 0 && c.cls == cls && c.key == key) return c.entry;
     ScriptEntry* e = FindScriptMember(engine, object, id, methods, caller);
-    if (cls != 0 && (e->kind == SE_METHOD_PUBLIC || e->kind == SE_MEMBER_PUBLIC)) c = CachedEntry{cls, key, e};
+    if (cls != 0 && (e->kind == SE_METHOD_PUBLIC || e->kind == SE_MEMBER_PUBLIC)) {
+      c = CachedEntry{cls, key, e};
+      cacheFilled = true;
+    }
     return e;
   };
-  auto named = [&](const ScriptValue& object, int32_t id, bool inside) -> ScriptValue& {
-    return member(object, find(object, id, false, inside ? callerClass() : nullptr)->value.GetLong());
+  // frame: the running method's, or null from outside a method.
+  auto named = [&](const ScriptValue& object, int32_t id, ScriptValue* frame) INLINE -> ScriptValue& {
+    return member(object, find(object, id, false, frame ? callerClass(frame) : nullptr)->value.GetLong());
   };
   auto vector = [&](ScriptValue& v) -> ScriptValue& {
     if (v.type != SV_VECTOR) RaiseScriptTypeError(engine, v.type, SV_VECTOR);
@@ -237,58 +292,100 @@ void ScriptInterpreter::Run() {
     if (i < 0 || i >= container.GetLength()) RaiseScriptError(engine, SCRIPT_ERR_RANGE, i);
     return i;
   };
-  auto vectorItem = [&](ScriptValue& container, const ScriptValue& at) -> ScriptValue& {
+  auto vectorItem = [&](ScriptValue& container, const ScriptValue& at) INLINE -> ScriptValue& {
     int32_t i = index(container, at);
     if (container.type != SV_ARRAY) RaiseScriptTypeError(engine, container.type, SV_ARRAY);
     return vector(*container.GetItem(i));
   };
-  auto call = [&](int32_t n, ScriptValue& callee, bool method) __attribute__((always_inline)) {
-    savePc();
-    this->sp = sp;
-    const bool entered = callee.type == SV_BYTECODE;
-    if (entered) {
-      PushFrame(callee, n, false);
-    } else if (ScriptHandler handler = callee.GetHandler()) {
-      handler(engine, &this->sp, n);
-      forget();
-    } else if (method) {
-      RaiseScriptError(engine, SCRIPT_ERR_NOT_METHOD, GetScriptTypeName(callee.type));
-    } else {
-      RaiseScriptError(engine, SCRIPT_ERR_NOT_FUNCTION, GetScriptTypeName(callee.type));
-    }
-    sp = this->sp;
-    fp = this->fp;
-    reload();
-    // The callee's code, just taken, is checked once for its entry.
-    if (entered) CheckEntry(code, static_cast<int32_t>(end - code), n);
-  };
-  auto methodCall = [&](int32_t n, int32_t id, bool inside) {
-    if (n < 1 || sp + n >= stackTop) RaiseScriptError(engine, SCRIPT_ERR_STACK);
-    ScriptValue& object = sp[n];
-    if (object.type != SV_OBJECT) RaiseScriptTypeError(engine, object.type, SV_OBJECT);
-    sp[n - 1] = object;  // the cell the compiler left for `this`
-    ScriptValue target = find(object, id, true, inside ? callerClass() : nullptr)->value;
-    call(n, target, true);
-  };
-  auto need = [&](int32_t cells) {
+  // A call of callee with n arguments, method or not (for the error).
+#define CALL_VALUE(n, callee, method)                                                     \
+  do {                                                                                    \
+    pc = static_cast<int32_t>(ip - code);                                                 \
+    this->sp = sp;                                                                        \
+    const bool entered = (callee).type == SV_BYTECODE;                                    \
+    if (entered) {                                                                        \
+      PushFrame(callee, n, false);                                                        \
+    } else if (ScriptHandler handler = (callee).GetHandler()) {                           \
+      handler(engine, &this->sp, n);                                                      \
+      forget();                                                                           \
+    } else if (method) {                                                                  \
+      RaiseScriptError(engine, SCRIPT_ERR_NOT_METHOD, GetScriptTypeName((callee).type));  \
+    } else {                                                                              \
+      RaiseScriptError(engine, SCRIPT_ERR_NOT_FUNCTION, GetScriptTypeName((callee).type)); \
+    }                                                                                     \
+    sp = this->sp;                                                                        \
+    fp = this->fp;                                                                        \
+    if (entered)                                                                          \
+      ENTER(n);                                                                           \
+    else                                                                                  \
+      RELOAD();                                                                           \
+  } while (0)
+// The callee's code, just taken, is checked once for its entry. Its TSTA and
+// the BREAK after it run here when the step table knows them (they raise
+// nothing but TSTA's stack check, at the same moment).
+#define ENTER(n)                                                                        \
+  do {                                                                                  \
+    const RunView view_ = TakeCode(fusing);                                             \
+    end = view_.end;                                                                    \
+    kindBias = view_.kindBias;                                                          \
+    ip = code < end ? code : end;                                                       \
+    table = ownTable;                                                                   \
+    const ScriptCodeView* entry_ = view_.view;                                          \
+    if (entry_ == nullptr || entry_->entryArgs != (n)) {                                \
+      CheckEntry(code, static_cast<int32_t>(end - code), n);                            \
+      break;                                                                            \
+    }                                                                                   \
+    this->sp = sp;                                                                      \
+    need(entry_->entryLocals);                                                          \
+    for (int32_t i_ = 0; i_ < entry_->entryLocals; ++i_) *--sp = ScriptValue{};         \
+    ip = code + 3;                                                                      \
+    const int32_t f_ = entry_->breakFile;                                               \
+    if (f_ < 0 || f_ >= kScriptSourceSlots) break;                                      \
+    this->sp = sp;                                                                      \
+    state->currentSource = f_;                                                          \
+    state->sources[f_].line = entry_->breakLine;                                        \
+    ip = code + 6;                                                                      \
+  } while (0)
+  auto need = [&](int32_t cells) INLINE {
     if (cells < 0 || sp < stackLimit + cells) RaiseScriptError(engine, SCRIPT_ERR_STACK);
   };
   // The frame's link cells are never popped.
-  auto pop = [&](int32_t cells) {
+  auto pop = [&](int32_t cells) INLINE {
     if (sp + cells > fp) RaiseScriptError(engine, SCRIPT_ERR_STACK);
     sp += cells;
   };
-  // The forced collection of the test hook, before the instruction just fetched.
-  auto step = [&] {
-    if (--countdown > 0) return;
-    countdown = collectPeriod;
-    pc = static_cast<int32_t>(ip - 1 - code);
-    state->heap.Collect();
-    sp = this->sp;
-    fp = this->fp;
-    reload();
-    ++ip;
+  // The long operand of SREF or LREF b (at[0], at[1]) after a PNIL, or null
+  // where the PNIL has no room or the single instructions would check more.
+  // The step table made sure that a literal index is within the function.
+  [[maybe_unused]] auto stepOperand = [&](const int16_t* at) INLINE -> const ScriptValue* {
+    if (sp <= stackLimit) return nullptr;
+    const ScriptValue* cell = at[0] == OP_SREF ? fp + at[1] : &literals->items[at[1]];
+    if (at[0] == OP_SREF && (cell < sp || cell >= stackTop)) return nullptr;
+    return cell->type == SV_LONG ? cell : nullptr;
   };
+  // Member k of the running method's object where MREF k would find it, or
+  // null where it would fail.
+  [[maybe_unused]] auto memberCell = [&](int32_t k) INLINE -> ScriptValue* {
+    const int32_t n = static_cast<int32_t>(fp[3].w1);
+    if (n < 1 || fp + 3 + n >= stackTop) return nullptr;
+    const ScriptValue& object = fp[3 + n];
+    if (object.type != SV_OBJECT || object.w1 == 0) return nullptr;
+    auto* block = static_cast<ScriptObjectBlock*>(ScriptAddress(object.w1));
+    if (k < 0 || static_cast<uint32_t>(k) >= block->classValue.w2) return nullptr;
+    return &block->members[k];
+  };
+  // The forced collection of the test hook, before the instruction just fetched.
+#define STEP_COLLECT()                              \
+  do {                                              \
+    if (--countdown > 0) break;                     \
+    countdown = collectPeriod;                      \
+    pc = static_cast<int32_t>(ip - 1 - code);       \
+    state->heap.Collect();                          \
+    sp = this->sp;                                  \
+    fp = this->fp;                                  \
+    RELOAD();                                       \
+    ++ip;                                           \
+  } while (0)
 
 #ifdef VORLAN_SCRIPT_THREADED
 #define TARGET(opcode) L_##opcode
@@ -309,6 +406,18 @@ void ScriptInterpreter::Run() {
       goto L_##next;                                                    \
     }                                                                   \
   } while (0)
+// After a sequence of the step table: the next one, or the next instruction.
+// (No op: the sequences and the SREF and PNIL they fall back to raise no
+// error that names it, and those set it again before they dispatch.)
+#define NEXT()                                 \
+  do {                                         \
+    if (const uint8_t kind_ = KIND(ip)) {      \
+      this->sp = sp;                           \
+      ++ip;                                    \
+      goto* kSteps[kind_];                     \
+    }                                          \
+    DISPATCH();                                \
+  } while (0)
 #define H(opcode) &&L_##opcode
   static void* const kHandlers[kLastOpcode + 1] = {
       &&badOp,     H(OP_BREAK), H(OP_SREF),     H(OP_SSET),     H(OP_REF),      H(OP_SET),      H(OP_LREF),
@@ -326,30 +435,45 @@ void ScriptInterpreter::Run() {
       H(OP_VDREF_IN), H(OP_VDSET_IN),
   };
 #undef H
+#define S(label) &&label##0, &&label##1, &&label##2, &&label##3, &&label##4, &&label##5
+  static void* const kSteps[STEP_KIND_COUNT] = {
+      &&badOp, &&slotStep, &&pushLoad, S(slotOpSet), S(slotOp), S(pushOp), S(slotTest), S(pushTest), S(stepTest),
+      S(memberOpSet), S(pushLoadOp),
+  };
+#undef S
   // With the test hook on, every opcode passes through the collection step first.
   static void* const kStepped[2] = {&&badOp, &&stepped};
-  void* const* table = kHandlers;
+  ownTable = kHandlers;
   void* steppedTable[kLastOpcode + 1];
   if (collectPeriod > 0) {
     for (int32_t i = 0; i <= kLastOpcode; ++i) steppedTable[i] = kStepped[i != 0];
-    table = steppedTable;
+    ownTable = steppedTable;
   }
-  reload();
+  RELOAD();
   DISPATCH();
-stepped:
-  step();
-  goto* kHandlers[op];
+// (The opcode waits in a local: a finalizer run by the collection runs a
+// nested loop, which takes the interpreter's runOp for its own.)
+stepped : {
+  const int32_t fetched = op;
+  STEP_COLLECT();
+  op = fetched;
+  goto* kHandlers[fetched];
+}
   {
 #else
 #define TARGET(opcode) case opcode
 #define DISPATCH() continue
 #define FUSE(next)
-  reload();
+  RELOAD();
   for (;;) {
     this->sp = sp;
     if (ip >= end) goto badPc;
     op = *ip++;
-    if (collectPeriod > 0) step();
+    if (collectPeriod > 0) {
+      const int32_t fetched = op;
+      STEP_COLLECT();
+      op = fetched;
+    }
     switch (op) {
 #endif
     TARGET(OP_BREAK) : {
@@ -362,14 +486,13 @@ stepped:
       DISPATCH();
     }
     TARGET(OP_SREF) : {
+#ifdef VORLAN_SCRIPT_THREADED
+      if (const uint8_t kind = KIND(ip - 1)) goto* kSteps[kind];
+    plainSref:
+#endif
       *sp = slot(operand());
-#ifdef VORLAN_SCRIPT_THREADED
-    loadedSlot:
-#endif
       FUSE(OP_PNIL);
-#ifdef VORLAN_SCRIPT_THREADED
-      if (ip < end && (*ip == OP_INC || *ip == OP_DEC) && table == kHandlers) goto stepSlot;
-#endif
+      FUSE(OP_RET);
       DISPATCH();
     }
     TARGET(OP_SSET) : {
@@ -390,24 +513,29 @@ stepped:
       DISPATCH();
     }
     TARGET(OP_MREF) : {
-      *sp = member(self(), operand());
+#ifdef VORLAN_SCRIPT_THREADED
+      if (const uint8_t kind = KIND(ip - 1)) goto* kSteps[kind];
+    plainMref:
+#endif
+      *sp = member(self(fp), operand());
       FUSE(OP_PNIL);
+      FUSE(OP_RET);
       DISPATCH();
     }
     TARGET(OP_MSET) : {
-      member(self(), operand()) = *sp;
+      member(self(fp), operand()) = *sp;
       DISPATCH();
     }
     TARGET(OP_DREF) : TARGET(OP_DREF_IN) : {
       ScriptValue object = *sp;
-      *sp = named(object, operand(), op == OP_DREF_IN);
+      *sp = named(object, operand(), op == OP_DREF_IN ? fp : nullptr);
       DISPATCH();
     }
     TARGET(OP_DSET) : TARGET(OP_DSET_IN) : {
       int32_t id = operand();
       ScriptValue object = sp[1];
       sp[1] = sp[0];
-      named(object, id, op == OP_DSET_IN) = sp[0];
+      named(object, id, op == OP_DSET_IN ? fp : nullptr) = sp[0];
       pop(1);
       DISPATCH();
     }
@@ -461,15 +589,15 @@ stepped:
       ScriptValue object = *sp;
       ScriptValue& v = op == OP_VSREF  ? slot(k)
                        : op == OP_VREF ? global(op, k)
-                       : op == OP_VMREF ? member(self(), k)
-                                        : named(object, k, op == OP_VDREF_IN);
+                       : op == OP_VMREF ? member(self(fp), k)
+                                        : named(object, k, op == OP_VDREF_IN ? fp : nullptr);
       sp->SetFloat(Component(vector(v), c));
       DISPATCH();
     }
     TARGET(OP_VSSET) : TARGET(OP_VSET) : TARGET(OP_VMSET) : {
       int32_t k = operand();
       int32_t c = component(operand(), k);
-      ScriptValue& v = op == OP_VSSET ? slot(k) : op == OP_VSET ? global(op, k) : member(self(), k);
+      ScriptValue& v = op == OP_VSSET ? slot(k) : op == OP_VSET ? global(op, k) : member(self(fp), k);
       SetComponent(vector(v), c, ScriptToFloat(engine, *sp));
       DISPATCH();
     }
@@ -477,7 +605,7 @@ stepped:
       int32_t id = operand();
       int32_t c = component(operand(), id);
       float f = ScriptToFloat(engine, sp[0]);
-      SetComponent(vector(named(sp[1], id, op == OP_VDSET_IN)), c, f);
+      SetComponent(vector(named(sp[1], id, op == OP_VDSET_IN ? fp : nullptr)), c, f);
       pop(1);
       sp->SetFloat(f);
       DISPATCH();
@@ -530,14 +658,24 @@ stepped:
     TARGET(OP_CALL) : {
       int32_t n = operand();
       if (n < 0 || sp + n >= stackTop) RaiseScriptError(engine, SCRIPT_ERR_STACK);
-      call(n, sp[n], false);
+      CALL_VALUE(n, sp[n], false);
+      // A function opens with TSTA; a native handler's caller goes on with its line.
+      FUSE(OP_TSTA);
+      FUSE(OP_BREAK);
       DISPATCH();
     }
     TARGET(OP_CALLM) : TARGET(OP_CALLM_IN) : {
       int32_t n;
       int32_t id;
       operands(n, id);
-      methodCall(n, id, op == OP_CALLM_IN);
+      if (n < 1 || sp + n >= stackTop) RaiseScriptError(engine, SCRIPT_ERR_STACK);
+      ScriptValue& object = sp[n];
+      if (object.type != SV_OBJECT) RaiseScriptTypeError(engine, object.type, SV_OBJECT);
+      sp[n - 1] = object;  // the cell the compiler left for `this`
+      ScriptValue target = find(object, id, true, op == OP_CALLM_IN ? callerClass(fp) : nullptr)->value;
+      CALL_VALUE(n, target, true);
+      FUSE(OP_TSTA);
+      FUSE(OP_BREAK);
       DISPATCH();
     }
     TARGET(OP_RET) : {
@@ -553,7 +691,9 @@ stepped:
       this->sp = sp;
       this->fp = fp;
       if (fp == nullptr) return;
-      reload();
+      RELOAD();
+      // The caller's next line after the call.
+      FUSE(OP_BREAK);
       DISPATCH();
     }
     TARGET(OP_NIL) : {
@@ -561,54 +701,11 @@ stepped:
       DISPATCH();
     }
     TARGET(OP_PNIL) : {
-      need(1);
 #ifdef VORLAN_SCRIPT_THREADED
-      // PNIL, SREF or LREF k, then a long operation: the pushed cell would be
-      // popped at once, so the operation takes its operand where it lies. Any
-      // other case, and every error, takes the instructions one by one.
-      if (end - ip >= 3 && table == kHandlers && sp->type == SV_LONG) {
-        const int32_t k = ip[1];
-        const ScriptValue* right = nullptr;
-        if (ip[0] == OP_SREF) {
-          if (fp + k >= sp && fp + k < stackTop) right = fp + k;
-        } else if (ip[0] == OP_LREF && k >= 1 && k < literalCount) {
-          right = &literals->items[k];
-        }
-        if (right != nullptr && right->type == SV_LONG) {
-          const uint32_t a = sp->w1;
-          const uint32_t b = right->w1;
-          switch (ip[2]) {
-#define FUSED(opcode, expression, tail) \
-  case opcode:                          \
-    StoreLong(*sp, expression);         \
-    ip += 3;                            \
-    goto tail;
-            FUSED(OP_ADD, a + b, fusedArithmetic)
-            FUSED(OP_SUB, a - b, fusedArithmetic)
-            FUSED(OP_MUL, a * b, fusedArithmetic)
-            FUSED(OP_BAND, a & b, fusedArithmetic)
-            FUSED(OP_BOR, a | b, fusedArithmetic)
-            FUSED(OP_BXOR, a ^ b, fusedArithmetic)
-            FUSED(OP_EQ, a == b, fusedCompare)
-            FUSED(OP_NE, a != b, fusedCompare)
-            FUSED(OP_LT, int32_t(a) < int32_t(b), fusedCompare)
-            FUSED(OP_LE, int32_t(a) <= int32_t(b), fusedCompare)
-            FUSED(OP_GT, int32_t(a) > int32_t(b), fusedCompare)
-            FUSED(OP_GE, int32_t(a) >= int32_t(b), fusedCompare)
-#undef FUSED
-            default:
-              break;
-          }
-        }
-      }
-      // PNIL, SREF k of a cell other than the pushed one: the push is the load.
-      if (end - ip >= 2 && ip[0] == OP_SREF && table == kHandlers && fp + ip[1] >= sp && fp + ip[1] < stackTop) {
-        sp[-1] = fp[ip[1]];
-        --sp;
-        ip += 2;
-        goto loadedSlot;
-      }
+      if (const uint8_t kind = KIND(ip - 1)) goto* kSteps[kind];
+    plainPnil:
 #endif
+      need(1);
       *--sp = ScriptValue{};
       FUSE(OP_SREF);
       FUSE(OP_LREF);
@@ -644,6 +741,7 @@ stepped:
     else                                                    \
       ScriptBinary(engine, opcode, sp[1], sp[0]);           \
     pop(1);                                                 \
+    FUSE(OP_RET);                                           \
     DISPATCH();                                             \
   }
     LONG_ARITHMETIC(OP_ADD, sp[1].w1 + sp[0].w1)
@@ -664,6 +762,7 @@ stepped:
       operands(declared, locals);
       need(locals);
       for (int32_t i = 0; i < locals; ++i) *--sp = ScriptValue{};
+      FUSE(OP_BREAK);
       DISPATCH();
     }
     TARGET(OP_DUP) : {
@@ -709,7 +808,7 @@ stepped:
       }
       sp = this->sp;
       fp = this->fp;
-      reload();
+      RELOAD();
       DISPATCH();
     }
 #ifndef VORLAN_SCRIPT_THREADED
@@ -719,59 +818,140 @@ stepped:
 #endif
   }
 #ifdef VORLAN_SCRIPT_THREADED
-// The ends of the fused operations above: what usually comes next.
-fusedArithmetic:
-  FUSE(OP_SSET);
-  FUSE(OP_AREF);
-  FUSE(OP_ASET);
-  FUSE(OP_MSET);
-  FUSE(OP_PNIL);
-  DISPATCH();
-fusedCompare:
-  FUSE(OP_BRF);
-  FUSE(OP_BRT);
-  DISPATCH();
-// SREF k, then INC or DEC, SSET k: the slot steps in place (SREF checked it
-// with the same sp). A loop's test often follows: SREF k, PNIL, SREF or LREF
-// j, a comparison and its branch.
-stepSlot : {
-  const int32_t k = ip[-1];
-  if (end - ip < 3 || ip[1] != OP_SSET || ip[2] != k || sp->type != SV_LONG) {
-    op = *ip++;
-    goto* kHandlers[op];
+// The sequences of the step table, entered with ip past their first opcode.
+// Each checks what the single instructions would check (a slot within the
+// frame's live cells, room for a push, long operands) before it changes
+// anything, and otherwise runs that first instruction alone.
+#define STEP_ARITHMETIC(index, expression)                                              \
+  slotOpSet##index : {                                                                  \
+    const ScriptValue* left = fp + ip[0];                                               \
+    const ScriptValue* right = stepOperand(ip + 2);                                     \
+    if (left < sp || left >= stackTop || left->type != SV_LONG || right == nullptr) goto plainSref; \
+    const uint32_t a = left->w1;                                                        \
+    const uint32_t b = right->w1;                                                       \
+    StoreLong(*sp, expression, *left);                                                  \
+    ScriptValue* target = fp + ip[6];                                                   \
+    ip += 5;                                                                            \
+    if (target < sp || target >= stackTop) DISPATCH();                                  \
+    *target = *sp;                                                                      \
+    ip += 2;                                                                            \
+    NEXT();                                                                             \
+  }                                                                                     \
+  slotOp##index : {                                                                     \
+    const ScriptValue* left = fp + ip[0];                                               \
+    const ScriptValue* right = stepOperand(ip + 2);                                     \
+    if (left < sp || left >= stackTop || left->type != SV_LONG || right == nullptr) goto plainSref; \
+    const uint32_t a = left->w1;                                                        \
+    const uint32_t b = right->w1;                                                       \
+    StoreLong(*sp, expression, *left);                                                  \
+    ip += 5;                                                                            \
+    NEXT();                                                                             \
+  }                                                                                     \
+  pushOp##index : {                                                                     \
+    const ScriptValue* right = stepOperand(ip);                                         \
+    if (sp->type != SV_LONG || right == nullptr) goto plainPnil;                        \
+    const uint32_t a = sp->w1;                                                          \
+    const uint32_t b = right->w1;                                                       \
+    StoreLong(*sp, expression);                                                         \
+    ip += 3;                                                                            \
+    NEXT();                                                                             \
+  }                                                                                     \
+  pushLoadOp##index : {                                                                 \
+    const ScriptValue* left = fp + ip[1];                                               \
+    const ScriptValue* right = stepOperand(ip + 3);                                     \
+    if (left < sp || left >= stackTop || left->type != SV_LONG || right == nullptr ||   \
+        sp <= stackLimit + 1)                                                           \
+      goto plainPnil;                                                                   \
+    const uint32_t a = left->w1;                                                        \
+    const uint32_t b = right->w1;                                                       \
+    StoreLong(sp[-1], expression, *left);                                               \
+    --sp;                                                                               \
+    ip += 6;                                                                            \
+    NEXT();                                                                             \
+  }                                                                                     \
+  memberOpSet##index : {                                                                \
+    const ScriptValue* right = stepOperand(ip + 2);                                     \
+    ScriptValue* cell = memberCell(ip[0]);                                              \
+    if (cell == nullptr || cell->type != SV_LONG || right == nullptr) goto plainMref;   \
+    const uint32_t a = cell->w1;                                                        \
+    const uint32_t b = right->w1;                                                       \
+    StoreLong(*sp, expression, *cell);                                                  \
+    *cell = *sp;                                                                        \
+    ip += 7;                                                                            \
+    NEXT();                                                                             \
   }
-  StoreLong(*sp, ip[0] == OP_INC ? sp->w1 + 1 : sp->w1 - 1);
-  fp[k] = *sp;
-  ip += 3;
-  if (end - ip < 8 || ip[0] != OP_SREF || ip[1] != k || ip[2] != OP_PNIL || (ip[6] != OP_BRT && ip[6] != OP_BRF) ||
-      sp <= stackLimit)
-    DISPATCH();
-  const int32_t j = ip[4];
-  const ScriptValue* right = nullptr;
-  if (ip[3] == OP_SREF) {
-    if (fp + j >= sp && fp + j < stackTop) right = fp + j;
-  } else if (ip[3] == OP_LREF && j >= 1 && j < literalCount) {
-    right = &literals->items[j];
+  STEP_ARITHMETIC(0, a + b)
+  STEP_ARITHMETIC(1, a - b)
+  STEP_ARITHMETIC(2, a * b)
+  STEP_ARITHMETIC(3, a & b)
+  STEP_ARITHMETIC(4, a | b)
+  STEP_ARITHMETIC(5, a ^ b)
+#undef STEP_ARITHMETIC
+// A comparison's branch: BRT or BRF o at ip[0] and ip[1].
+#define BRANCH_ON(result)                                 \
+  do {                                                    \
+    if ((result) == (ip[0] == OP_BRT)) ip += 1 + ip[1];   \
+    else ip += 2;                                         \
+  } while (0)
+#define STEP_COMPARE(index, relation)                                                   \
+  slotTest##index : {                                                                   \
+    const ScriptValue* left = fp + ip[0];                                               \
+    const ScriptValue* right = stepOperand(ip + 2);                                     \
+    if (left < sp || left >= stackTop || left->type != SV_LONG || right == nullptr) goto plainSref; \
+    const bool result = L(*left) relation L(*right);                                    \
+    StoreLong(*sp, result, *left);                                                      \
+    ip += 5;                                                                            \
+    BRANCH_ON(result);                                                                  \
+    NEXT();                                                                             \
+  }                                                                                     \
+  pushTest##index : {                                                                   \
+    const ScriptValue* right = stepOperand(ip);                                         \
+    if (sp->type != SV_LONG || right == nullptr) goto plainPnil;                        \
+    const bool result = L(*sp) relation L(*right);                                      \
+    StoreLong(*sp, result);                                                             \
+    ip += 3;                                                                            \
+    BRANCH_ON(result);                                                                  \
+    NEXT();                                                                             \
+  }                                                                                     \
+  stepTest##index : {                                                                   \
+    ScriptValue* cell = fp + ip[0];                                                     \
+    if (cell < sp || cell >= stackTop || cell->type != SV_LONG) goto plainSref;         \
+    StoreLong(*sp, ip[1] == OP_INC ? cell->w1 + 1 : cell->w1 - 1, *cell);               \
+    *cell = *sp;                                                                        \
+    const ScriptValue* right = stepOperand(ip + 7);                                     \
+    ip += 4;                                                                            \
+    if (right == nullptr) NEXT();                                                       \
+    const bool result = L(*cell) relation L(*right);                                    \
+    StoreLong(*sp, result, *cell);                                                      \
+    ip += 6;                                                                            \
+    BRANCH_ON(result);                                                                  \
+    NEXT();                                                                             \
   }
-  if (right == nullptr || right->type != SV_LONG) DISPATCH();
-  const int32_t a = L(*sp);
-  const int32_t b = L(*right);
-  bool result;
-  switch (ip[5]) {
-    case OP_EQ: result = a == b; break;
-    case OP_NE: result = a != b; break;
-    case OP_LT: result = a < b; break;
-    case OP_LE: result = a <= b; break;
-    case OP_GT: result = a > b; break;
-    case OP_GE: result = a >= b; break;
-    default: DISPATCH();
-  }
-  StoreLong(*sp, result);
-  const int16_t* at = ip + 7;
-  const bool taken = result == (ip[6] == OP_BRT);
-  ip += 8;
-  if (taken) jumpTo(at, *at);
-  DISPATCH();
+  STEP_COMPARE(0, ==)
+  STEP_COMPARE(1, !=)
+  STEP_COMPARE(2, <)
+  STEP_COMPARE(3, <=)
+  STEP_COMPARE(4, >)
+  STEP_COMPARE(5, >=)
+#undef STEP_COMPARE
+#undef BRANCH_ON
+// SREF k, INC or DEC, SSET k: the slot steps in place.
+slotStep : {
+  ScriptValue* cell = fp + ip[0];
+  if (cell < sp || cell >= stackTop || cell->type != SV_LONG) goto plainSref;
+  StoreLong(*sp, ip[1] == OP_INC ? cell->w1 + 1 : cell->w1 - 1, *cell);
+  *cell = *sp;
+  ip += 4;
+  NEXT();
+}
+// PNIL, SREF b of a cell other than the pushed one: the push is the load.
+pushLoad : {
+  const ScriptValue* cell = fp + ip[1];
+  if (cell < sp || cell >= stackTop || sp <= stackLimit) goto plainPnil;
+  sp[-1] = *cell;
+  --sp;
+  ip += 2;
+  NEXT();
 }
 #endif
 badPc:
@@ -781,6 +961,13 @@ badOp:
 #undef TARGET
 #undef DISPATCH
 #undef FUSE
+#undef NEXT
+#undef INLINE
+#undef KIND
+#undef RELOAD
+#undef CALL_VALUE
+#undef ENTER
+#undef STEP_COLLECT
 }
 
 }  // namespace vorlan

@@ -49,9 +49,15 @@ struct Outcome {
   int32_t ran = 0;
   std::string text;
   int32_t result = 0;
+  int32_t errorCode = 0;
+  int32_t errorLine = 0;
   uint64_t collections = 0;
   bool codeMoved = false;
 };
+
+// A period beyond any run's length turns the sequences of the step table off
+// and collects nothing more.
+constexpr int32_t kSingleInstructions = 1 << 30;
 
 Outcome RunScript(const std::string& path, int32_t period) {
   test::CaptureConsole console;
@@ -65,14 +71,16 @@ Outcome RunScript(const std::string& path, int32_t period) {
   below->SetString(NewScriptString(&engine, 4000));
   if (CompileScript(&engine, path.c_str(), 0)) {
     below->SetNil();
-    const uint32_t deepBefore = FindScriptGlobal(&engine, "deep")->w1;
+    const uint32_t mainBefore = FindScriptGlobal(&engine, "main")->w1;
     const uint64_t before = heap.CollectionCount();
     engine.state->interpreter.collectPeriod = period;
     ScriptValue values[1] = {};
     o.ran = CallScriptFunction(&engine, 0, 1, values);
     o.result = values[0].GetLong();
     o.collections = heap.CollectionCount() - before;
-    o.codeMoved = FindScriptGlobal(&engine, "deep")->w1 != deepBefore;
+    o.codeMoved = FindScriptGlobal(&engine, "main")->w1 != mainBefore;
+    o.errorCode = engine.errorCode;
+    o.errorLine = engine.errorLine;
   }
   o.text = console.Text();
   engine.Free();
@@ -96,6 +104,110 @@ TEST(ScriptRunTest, ForcedCollectionsAtAnyInstructionChangeNothing) {
     EXPECT_EQ(forced.result, plain.result) << period;
     EXPECT_GT(forced.collections, plain.collections) << period;
     EXPECT_TRUE(forced.codeMoved) << period;
+  }
+  std::filesystem::remove(path);
+}
+
+std::string WriteScript(const char* name, const char* text) {
+  const std::string path =
+      (std::filesystem::temp_directory_path() / (name + std::to_string(getpid()) + ".kav")).string();
+  std::ofstream(path) << text;
+  return path;
+}
+
+// Sequences of instructions that run as one step when their operands are
+// longs must answer, print and fail exactly as the single instructions do:
+// operands of other types, wrapping longs, slots stepped in place, branches
+// taken and not, errors inside a sequence, and code that moves while they run.
+TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
+  struct Case {
+    const char* script;
+    int32_t errorLine;  // 0: runs through
+  };
+  const Case cases[] = {
+      // Longs that wrap, negative operands, every operation and comparison.
+      {"main() {\n var a = 2147483647, b = -7, s = 0, i;\n"
+       " for (i = 0; i < 5; i++) { s = a + i; print(s, \" \"); s = b - i; s = s * a; print(s, \" \");\n"
+       "  s = b & i; s = s | 12; s = s ^ a; print(s, \" \");\n"
+       "  if (i == 2) print(\"eq \"); if (i != 3) print(\"ne \"); if (b <= i) print(\"le \");\n"
+       "  if (i > 1) print(\"gt \"); if (i >= 4) print(\"ge \"); }\n"
+       " i = 10; while (i > 0) i--; print(i);\n return s + i;\n}\n",
+       0},
+      // Floats and strings in the places of longs.
+      {"main() {\n var f = 1.5, i = 0, t = \"ab\", n = 3;\n"
+       " while (f < 4) { f = f + 1; i++; }\n f++; print(f, \" \", i, \" \");\n"
+       " n = n + 0.25; print(n, \" \"); n = i + f; print(n, \" \");\n"
+       " if (t == \"ab\") print(\"same \"); n = 2; n = n * f; print(n);\n return i;\n}\n",
+       0},
+      // An error inside a sequence: the line and code of the single instruction.
+      {"main() {\n var i, s = 0;\n for (i = 0; i < 4; i++) s = s + i;\n print(s);\n"
+       " s = \"x\";\n s = s - i;\n return s;\n}\n",
+       6},
+      {"main() {\n var i = 0, s = nil;\n while (i < 3) i++;\n print(i);\n i = s;\n i++;\n return i;\n}\n", 6},
+      {"main() {\n var i = 1, s = \"a\";\n if (i < s) print(1);\n return 0;\n}\n", 3},
+      // Array items and arguments computed in place, with a float among them.
+      {"g(x) { return x * 2; }\n"
+       "main() {\n var a = new(array, 8), i, s = 0, f = 0.5;\n for (i = 0; i < 8; i++) a[i] = 0;\n"
+       " for (i = 0; i < 40; i++) { a[i & 7] = a[i & 7] + i; s = s + g(i - 1) + g(f - 1); }\n"
+       " print(a[3], \" \", s);\n return a[3];\n}\n",
+       0},
+      // Entries: a wrong argument count, and a recursion that fills the stack.
+      {"f(a) { return a; }\nmain() {\n var x = 1;\n print(f(x));\n return f(x, 2);\n}\n", 5},
+      {"r(n) {\n var a = n;\n return r(a + 1);\n}\nmain() {\n return r(0);\n}\n", 3},
+      // A member stepped in place, then holding a float and a string.
+      {"class C { public: var n; Add(k); }\n"
+       "C::Add(k) { n += k; n -= 1; n = n * 2; return n; }\n"
+       "main() {\n var c = new(C), i;\n c->n = 0;\n for (i = 0; i < 5; i++) print(c->Add(i), \" \");\n"
+       " c->n = 1.5;\n print(c->Add(2), \" \");\n c->n = \"s\";\n c->Add(1);\n return 0;\n}\n",
+       2},
+      // Calls inside loops; strings built, so collections move the code.
+      {"add(a, b) { return a + b; }\n"
+       "main() {\n var i, s = 0, t = \"\";\n"
+       " for (i = 0; i < 3000; i++) { s = add(s, i); t = stradd(t, tostring(i & 7)); }\n"
+       " print(s, \" \", sizeof(t));\n return s;\n}\n",
+       0},
+  };
+  for (const Case& c : cases) {
+    const char* script = c.script;
+    const std::string path = WriteScript("script_run_steps_", script);
+    const Outcome fused = RunScript(path, 0);
+    const Outcome single = RunScript(path, kSingleInstructions);
+    EXPECT_EQ(fused.ran, c.errorLine == 0 ? 1 : 0) << script << fused.text;
+    EXPECT_EQ(fused.errorLine, c.errorLine) << script;
+    if (c.errorLine) {
+      EXPECT_NE(fused.errorCode, 0) << script;
+    }
+    EXPECT_EQ(fused.ran, single.ran) << script;
+    EXPECT_EQ(fused.text, single.text) << script;
+    EXPECT_EQ(fused.result, single.result) << script;
+    EXPECT_EQ(fused.errorCode, single.errorCode) << script;
+    EXPECT_EQ(fused.errorLine, single.errorLine) << script;
+    std::filesystem::remove(path);
+  }
+  // The last script collected while it ran: the kinds were found again.
+  const std::string path = WriteScript("script_run_steps_", cases[std::size(cases) - 1].script);
+  const Outcome moved = RunScript(path, 0);
+  EXPECT_EQ(moved.ran, 1) << moved.text;
+  EXPECT_GT(moved.collections, 0u);
+  EXPECT_TRUE(moved.codeMoved);
+  std::filesystem::remove(path);
+}
+
+// A script finalizer runs a nested loop inside a forced collection; the loop
+// that collected goes on with the instruction it had fetched.
+TEST(ScriptRunTest, ScriptFinalizersRunInsideForcedCollections) {
+  const std::string path = WriteScript("script_run_finalizers_",
+                                       "var finalized;\n"
+                                       "class F { public: var v; F(x); finalize(); }\n"
+                                       "F::F(x) { v = x; }\n"
+                                       "F::finalize() { finalized = finalized + 1; }\n"
+                                       "main() {\n var i, s = 0, f;\n finalized = 0;\n"
+                                       " for (i = 0; i < 200; i++) { f = new(F, i); s = s + f->v * 3 - i; }\n"
+                                       " return s;\n}\n");
+  for (int32_t period : {0, 1, 2, 5, 13}) {
+    const Outcome o = RunScript(path, period);
+    EXPECT_EQ(o.ran, 1) << period << o.text;
+    EXPECT_EQ(o.result, 39800) << period;
   }
   std::filesystem::remove(path);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "animation/plugin_track.h"
 #include "platform/os/console.h"
 #include "platform/os/path.h"
 #include "platform/os/type_registry.h"
@@ -14,6 +15,7 @@
 #include "script/script_names.h"
 #include "script_api/api_call.h"
 #include "script_api/instance_wrappers.h"
+#include "script_api/key_data_class.h"
 
 namespace vorlan {
 
@@ -21,6 +23,7 @@ namespace {
 
 constexpr int32_t kMenuHookTag = 239866;
 constexpr int32_t kFilterHookTag = 239867;
+constexpr int32_t kTrackHookTag = 239868;
 constexpr int32_t kKindFileType = 2;
 
 // Values made for a call stay out of the collector's reach until the call has
@@ -63,6 +66,25 @@ void RegisterMenuHook(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   hook->function = FunctionNumber(c.Arg(1));
   list->AddFirst(hook);
   RebuildMenuHookMenu();
+  c.ReturnLong(1);
+}
+
+// id, name, then the animate, edit and record functions.
+void RegisterTrack(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
+  ApiCall c(e, sp, argc);
+  ScriptHookList* list = GetScriptHookList();
+  if (e->GetUserValue() != ENGINE_PLUGIN || !list) return c.ReturnLong(0);
+  c.Count(5);
+  c.Type(0, SV_NUMBER);
+  for (int32_t i = 1; i < 5; ++i) c.Type(i, SV_STRING);
+  auto* hook = new (kTrackHookTag) ScriptTrackHook();
+  if (!hook) return c.ReturnLong(0);
+  hook->engine = e;
+  hook->trackId = c.Arg(0).GetLong();
+  CopyScriptText(hook->name, sizeof hook->name, c.Arg(1));
+  for (int32_t i = 0; i < 3; ++i) hook->functions[i] = FunctionNumber(c.Arg(2 + i));
+  list->AddFirst(hook);
+  RebuildPluginTrackMenu();
   c.ReturnLong(1);
 }
 
@@ -176,7 +198,66 @@ int32_t FilterSave(FileContext* context) {
   return CallFilterFunction(context, true);
 }
 
+// The edit (mode 1) or record function with a KeyData over the key's own data.
+int32_t CallPluginKeyFunction(ScriptTrackHook* hook, PluginKeyData* data, int32_t mode) {
+  ScriptEngine* engine = hook->GetEngine();
+  if (!engine || !data) return 0;
+  ScriptEngineLockGuard lock(engine);
+  LentKeyData lent(data);
+  ScriptValue values[2] = {};
+  {
+    CollectionPause pause(engine);
+    ScriptObjectBlock* keyData = NewKeyData(engine, data);
+    if (!keyData) return 0;
+    values[1].SetObject(keyData);
+  }
+  return CallAnswersOne(engine, hook->functions[mode == 1 ? 1 : 2], 2, values);
+}
+
+// animate(document, object, copy, time, fraction, keyData); the answer is not
+// looked at.
+int32_t CallPluginAnimate(ScriptTrackHook* hook, const PluginAnimateCall& call) {
+  ScriptEngine* engine = hook->GetEngine();
+  if (!engine || !call.data) return 0;
+  ScriptEngineLockGuard lock(engine);
+  LentKeyData lentData(call.data);
+  LentKeyData lentNext(call.next);
+  ScriptValue values[7] = {};
+  {
+    CollectionPause pause(engine);
+    ScriptObjectBlock* document = MakeScriptDocument(engine, call.document);
+    ScriptObjectBlock* object = document ? MakeScriptObject(engine, call.object) : nullptr;
+    ScriptObjectBlock* copy = object ? MakeScriptObject(engine, call.copy) : nullptr;
+    ScriptObjectBlock* keyData = copy ? NewKeyData(engine, call.data) : nullptr;
+    ScriptObjectBlock* next = keyData && call.next ? NewKeyData(engine, call.next) : nullptr;
+    if (!keyData || (call.next && !next)) return 0;
+    values[1].SetObject(document);
+    values[2].SetObject(object);
+    values[3].SetObject(copy);
+    values[4].SetFloat(float(call.localTime));
+    values[5].SetFloat(float(call.fraction));
+    values[6].SetObject(keyData);
+    ScriptValue* kdata2 = values[6].GetMember(1);
+    ScriptValue* delta = values[6].GetMember(2);
+    if (!kdata2 || !delta) return 0;
+    if (next) kdata2->SetObject(next);
+    delta->SetFloat(float(call.delta));
+  }
+  CallScriptFunction(engine, hook->functions[0], 7, values);
+  return 1;
+}
+
+const PluginTrackCalls kScriptPluginTrackCalls = {&CallPluginKeyFunction, &CallPluginAnimate};
+
 }  // namespace
+
+int32_t RegisterPluginTrackFunctions(ScriptEngine* engine) {
+  return RegisterKeyDataClass(engine) && RegisterScriptFunction(engine, "RegisterTrack", &RegisterTrack);
+}
+
+void InstallScriptPluginTrackCalls() {
+  InstallPluginTrackCalls(&kScriptPluginTrackCalls);
+}
 
 int32_t RegisterMenuHookFunction(ScriptEngine* engine) {
   return RegisterScriptFunction(engine, "RegisterMenuHook", &RegisterMenuHook);

@@ -11,9 +11,14 @@ class ScriptFilterHook;
 class ScriptMenuHook;
 
 // Registrar steps: the script functions RegisterMenuHook and
-// RegisterFilterHook, which only plug-in engines may call.
+// RegisterFilterHook, which only plug-in engines may call; KeyData with
+// RegisterTrack, which answers 0 silently outside plug-in loading.
 int32_t RegisterMenuHookFunction(ScriptEngine* engine);
 int32_t RegisterFilterHookFunction(ScriptEngine* engine);
+int32_t RegisterPluginTrackFunctions(ScriptEngine* engine);
+
+// Lets plug-in tracks call their scripts' animate, edit and record functions.
+void InstallScriptPluginTrackCalls();
 
 // Runs the hook's function with a Document instance of the document; the
 // answer is ignored. Nothing without an engine or an instance.

@@ -41,7 +41,7 @@ constexpr RegistrarStep kSteps[kScriptApiStepCount] = {
     NothingYet,                // 16 key classes
     NothingYet,                // 17 Bitmap
     RegisterDocumentClass,     // 18 Document (member 0 so far)
-    NothingYet,                // 19 KeyData and RegisterTrack
+    RegisterPluginTrackFunctions,  // 19 KeyData and RegisterTrack
     NothingYet,                // 20 SimpleDialog
     NothingYet,                // 21 channel shaders
     NothingYet,                // 22 volume shaders
@@ -70,6 +70,7 @@ void ReplaceScriptApiStep(int32_t index, int32_t (*step)(ScriptEngine*)) {
 }
 
 int32_t InstallScriptApi() {
+  InstallScriptPluginTrackCalls();
   TypeEntry* entry = nullptr;
   if (registrarId != 0 && TypeRegistry::Find(registrarId, &entry, TYPE_SCRIPTSTART)) return 1;
   int16_t id = 0;

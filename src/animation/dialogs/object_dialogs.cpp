@@ -14,19 +14,17 @@ constexpr int32_t kPointItems[3] = {1029, 106, 1134};
 constexpr int32_t kCompareWithin = 5;  // [a, b]
 constexpr double kPointLimit = 10000000.0;
 
-// The dialog edits the caller's block in place; Cancel restores the backup.
-int32_t BindBlock(ValueDialog* dialog, void* block, int32_t size, const Document* document) {
-  const int32_t fps = document ? document->GetFps() : 0;
-  Application* application = GetApplication();
-  return dialog->SetData(block, size, document ? &fps : nullptr,
-                         application ? &application->preferences.units : nullptr, true);
-}
-
 }  // namespace
 
-int32_t ObjectNameDialog::Bind(char* name, const Document* document) {
-  name_ = name;
-  return BindBlock(this, name, kNameFieldLength, document);
+int32_t RunBlockDialog(ValueDialog* dialog, void* block, int32_t size, const Document* document,
+                       DialogWindow* parent) {
+  const int32_t fps = document ? document->GetFps() : 0;
+  Application* application = GetApplication();
+  if (!dialog->SetData(block, size, document ? &fps : nullptr,
+                       application ? &application->preferences.units : nullptr, true))
+    return 0;
+  dialog->OpenModal(parent);
+  return dialog->IsOk();
 }
 
 void ObjectNameDialog::ShowMatch(const char* text) {
@@ -55,20 +53,14 @@ int32_t ObjectNameDialog::OnCommand(int32_t id) {
   return 1;
 }
 
-int32_t AlignToPointDialog::Bind(Vector* point, const Document* document) {
-  point_ = point;
-  return BindBlock(this, point, int32_t(sizeof(Vector)), document);
-}
-
 int32_t AlignToPointDialog::InitValues() {
   SetMeterVector(kPointItems[0], kPointItems[1], kPointItems[2], *point_);
   return 1;
 }
 
-// The fields show lengths in the user's unit, so they are read back as lengths.
 int32_t AlignToPointDialog::OnCommand(int32_t id) {
   if (id == 1) {
-    CheckMeterVector(kPointItems[0], kPointItems[1], kPointItems[2], point_, kCompareWithin, -kPointLimit,
+    CheckRealVector(kPointItems[0], kPointItems[1], kPointItems[2], point_, kCompareWithin, -kPointLimit,
                      kPointLimit);
   }
   return 1;
@@ -77,17 +69,22 @@ int32_t AlignToPointDialog::OnCommand(int32_t id) {
 int32_t RunObjectNameDialog(Document* document, DialogWindow* parent, char* name) {
   if (!name) return 0;
   ObjectNameDialog dialog;
-  if (!dialog.Bind(name, document)) return 0;
-  dialog.OpenModal(parent);
-  return dialog.IsOk();
+  dialog.Bind(name);
+  return RunBlockDialog(&dialog, name, kNameFieldLength, document, parent);
+}
+
+int32_t RunMorphKeyDialog(Document* document, DialogWindow* parent, char* name) {
+  if (!name) return 0;
+  MorphKeyDialog dialog;
+  dialog.Bind(name);
+  return RunBlockDialog(&dialog, name, kNameFieldLength, document, parent);
 }
 
 int32_t RunAlignToPointDialog(Document* document, DialogWindow* parent, Vector* point) {
   if (!point) return 0;
   AlignToPointDialog dialog;
-  if (!dialog.Bind(point, document)) return 0;
-  dialog.OpenModal(parent);
-  return dialog.IsOk();
+  dialog.Bind(point);
+  return RunBlockDialog(&dialog, point, int32_t(sizeof(Vector)), document, parent);
 }
 
 }  // namespace vorlan

@@ -347,7 +347,7 @@ int32_t CmdGoToTime(Document* document, DialogWindow* window) {
   upper.SetSeconds(kLatestTime);
   if (!RunKeyDialog(document, window, &time, lower, upper)) return 0;
   time.Quantize(double(document->GetFps()));
-  document->SetTime(time, 1, 0, 1, 0);
+  document->SetTime(time, 1, 0, 0, 0);
   document->SetChanged();
   PostEvent(DOCUMENT_CHANGED, 2, 0);
   return 1;

@@ -157,7 +157,9 @@ void EditorWindow::RedrawOpenGL() {
 
 void EditorWindow::SetDocumentTime(const Time& time, int32_t quantize) {
   StopDrawing();
-  if (Document* document = GetActiveDocument()) document->SetTime(time, quantize, 0, 1, 0);
+  // Unrestricted: the views show every track, effects included; only stepping
+  // through frames restricts.
+  if (Document* document = GetActiveDocument()) document->SetTime(time, quantize, 0, 0, 0);
 }
 
 void EditorWindow::SetViewLayout(int32_t layout) {
@@ -229,7 +231,7 @@ int32_t EditorWindow::OnEvent(int32_t event, int32_t p1, int32_t) {
   document = GetActiveDocument();
   if (!document) return 0;
   // Level 2 asks for the scene to be animated again at its time.
-  if (p1 == 2) document->SetTime(document->GetTime(), 1, 0, 1, 0);
+  if (p1 == 2) document->SetTime(document->GetTime(), 1, 0, 0, 0);
   if (event == ACTIVE_OBJECT_CHANGED) {
     RedrawEdited(1, 0, 0);
   } else {

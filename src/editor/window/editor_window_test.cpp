@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "animation/effect_tracks.h"
 #include "editor/draw/draw_test_support.h"
 #include "editor/draw/view_draw_pane.h"
 #include "editor/program_types.h"
@@ -18,7 +19,9 @@
 #include "platform/gui/dialog_widget.h"
 #include "platform/os/editor_switches.h"
 #include "platform/os/thread.h"
+#include "geometry/polygon/polygon_creation.h"
 #include "render/render_job.h"
+#include "scene/element_factories.h"
 #include "scene/document.h"
 #include "scene/material.h"
 #include "scene/editor_view_state.h"
@@ -181,6 +184,31 @@ class RecordingWindow : public EditorWindow {
   testing::RecordingPort front, back;
   int restores = 0, shown = 0;
 };
+
+TEST_F(EditorWindowTest, SettingTheTimeRunsTheEffectTracks) {
+  SceneObject* mesh = CreatePolygonObject("Mesh", 3, 0, 1, 0);
+  ASSERT_NE(mesh, nullptr);
+  mesh->GetPoints()[1] = Vector(1.0f, 0.0f, 1.0f);
+  mesh->GetPoints()[2] = Vector(0.0f, 1.0f, 2.0f);
+  mesh->GetTriangles()[0] = {0, 1, 2};
+  document.InsertObject(mesh, nullptr, nullptr, 0);
+  Track* track = AllocTrack(TRACK_TWIST);
+  mesh->InsertTrack(track, 0);
+  Sequence* sequence = AllocSequence(track);
+  Time at;
+  sequence->SetEnd(at.SetSeconds(2.0));
+  ASSERT_EQ(track->InsertSequence(sequence), 1);
+  for (double seconds : {0.0, 2.0}) {
+    auto* key = static_cast<TwistKey*>(AllocKey(track));
+    key->data.twist = 1.0f;
+    key->SetTime(at.SetSeconds(seconds));
+    ASSERT_EQ(sequence->InsertKey(key), 1);
+  }
+  window.SetDocumentTime(at.SetSeconds(1.0), 1);
+  ASSERT_NE(mesh->GetCache(), nullptr) << "the views show the effects";
+  EXPECT_NE(mesh->GetCache()->GetPoints()[2].x, 0.0f);
+  EXPECT_EQ(mesh->GetPoints()[2].x, 0.0f);
+}
 
 TEST(EditorWindowPassesTest, EditedRedrawsKeepTheStaticPictureOnlyWithTwoBuffers) {
   RegisterProgramTypes();

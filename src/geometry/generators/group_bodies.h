@@ -6,6 +6,7 @@
 #include "geometry/generators/contour_groups.h"
 #include "geometry/object_centering.h"
 #include "geometry/polygon/polygon_creation.h"
+#include "geometry/polygon/polygon_object.h"
 #include "platform/os/mouse_cursor.h"
 #include "scene/document.h"
 #include "scene/object_matrices.h"

@@ -81,12 +81,11 @@ TEST_F(TrackCatalogueTest, EveryTypeAnswersItsIdentityPassAndChannels) {
     EXPECT_EQ(key->GetVersion(), c.version) << c.type;
     ASSERT_EQ(track->InsertSequence(sequence), 1) << c.type;
     ASSERT_EQ(sequence->InsertKey(key), 1) << c.type;
-    // On a plain object only position, scale and direction keys record. The
-    // keys with name and parameter dialogs are tried with their own tests.
+    // On a plain object only position, scale and direction keys record. Every
+    // key but an unbound plug-in key opens a dialog, tried with its own tests.
     EXPECT_EQ(key->SetFromObject(), c.psr) << c.type;
-    const bool opensDialog = (c.type >= TRACK_SPLINE && c.type <= TRACK_LIGHT && c.type != TRACK_ALIGN_TO_PATH);
-    if (!opensDialog) {
-      EXPECT_EQ(key->Edit(nullptr), 0) << c.type;
+    if (c.type == TRACK_PLUGIN) {
+      EXPECT_EQ(key->Edit(nullptr), 0);
     }
   }
   EXPECT_EQ(AllocTrack(5226), nullptr);

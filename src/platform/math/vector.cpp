@@ -74,6 +74,14 @@ Vector& Vector::MulMatrixDirection(Vector& out, const Vector& v, const Matrix& m
   return out;
 }
 
+Vector& Vector::RotateByMatrix(const Matrix& m) {
+  const double vx = x, vy = y, vz = z;
+  x = float(vx * m.v1.x + vy * m.v2.x + vz * m.v3.x);
+  y = float(vx * m.v1.y + vy * m.v2.y + vz * m.v3.y);
+  z = float(vx * m.v1.z + vy * m.v2.z + vz * m.v3.z);
+  return *this;
+}
+
 Vector& VectorAdd(Vector& out, const Vector& a, const Vector& b) {
   out = Vector(a.x + b.x, a.y + b.y, a.z + b.z);
   return out;

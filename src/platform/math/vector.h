@@ -22,6 +22,9 @@ struct Vector {
   void Add(const Vector& v);
   // Transforms this vector in place as a point.
   void MulMatrix(const Matrix& m);
+  // Turns this vector in place by the matrix's axes, its offset ignored; the sums
+  // are formed in double, so scripts get the same rounding as the matrix products.
+  Vector& RotateByMatrix(const Matrix& m);
 
   static float Length(const Vector& v);
   // 1 when any component differs from the value.

@@ -50,6 +50,10 @@ TEST(Vector, PointAndDirectionThroughMatrix) {
   test::ExpectVectorNear(Vector::MulMatrixDirection(out, p, m), -2, 1, 6);
   p.MulMatrix(m);
   test::ExpectVectorNear(p, 8, 21, 36);
+  // Turning ignores the offset and answers the vector itself.
+  Vector q(1, 2, 3);
+  EXPECT_EQ(&q.RotateByMatrix(m), &q);
+  test::ExpectVectorNear(q, -2, 1, 6);
 }
 
 TEST(Vector, LinePointOffsetIsPerpendicular) {

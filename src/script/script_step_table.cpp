@@ -1,0 +1,96 @@
+#include "script/script_step_table.h"
+
+#include <climits>
+#include <cstddef>
+
+namespace vorlan {
+
+namespace {
+
+int32_t IndexOf(const int16_t (&ops)[6], int32_t op) {
+  for (int32_t i = 0; i < 6; ++i)
+    if (ops[i] == op) return i;
+  return -1;
+}
+
+// The kind of the sequence at word i, which holds PNIL, SREF or MREF.
+uint8_t KindAt(const int16_t* code, int32_t words, int32_t literalCount, int32_t i) {
+  // Past the end: a value no code word holds.
+  auto word = [&](int32_t at) -> int32_t { return at < words ? code[at] : INT32_MIN; };
+  // SREF b, or LREF b of a literal the function has.
+  auto operand = [&](int32_t at) {
+    return (word(at) == OP_SREF && at + 1 < words) ||
+           (word(at) == OP_LREF && word(at + 1) >= 1 && word(at + 1) < literalCount);
+  };
+  // A branch whose target lies within the code.
+  auto branch = [&](int32_t at) {
+    if ((word(at) != OP_BRT && word(at) != OP_BRF) || at + 1 >= words) return false;
+    const int64_t target = int64_t(at + 1) + code[at + 1];
+    return target >= 0 && target < words;
+  };
+  if (code[i] == OP_MREF) {
+    const int32_t m = word(i + 1);
+    const int32_t a = IndexOf(kStepArithmetic, word(i + 5));
+    if (word(i + 2) == OP_PNIL && operand(i + 3) && a >= 0 && word(i + 6) == OP_MSET && word(i + 7) == m)
+      return uint8_t(STEP_MEMBER_OP_SET + a);
+    return STEP_NONE;
+  }
+  const bool slot = code[i] == OP_SREF;
+  if (!slot && word(i + 1) == OP_SREF && i + 2 < words && word(i + 3) == OP_PNIL && operand(i + 4)) {
+    if (const int32_t a = IndexOf(kStepArithmetic, word(i + 6)); a >= 0) return uint8_t(STEP_PUSH_LOAD_OP + a);
+  }
+  int32_t at = i + 1;
+  if (slot) {
+    if ((word(at + 1) == OP_INC || word(at + 1) == OP_DEC) && word(at + 2) == OP_SSET && word(at + 3) == word(at)) {
+      // The loop's test of the same slot usually follows.
+      if (word(at + 4) == OP_SREF && word(at + 5) == word(at)) {
+        const uint8_t test = KindAt(code, words, literalCount, at + 4);
+        if (test >= STEP_SLOT_TEST && test < STEP_PUSH_TEST)
+          return uint8_t(STEP_SLOT_STEP_TEST + (test - STEP_SLOT_TEST));
+      }
+      return STEP_SLOT_STEP;
+    }
+    if (word(at + 1) != OP_PNIL) return STEP_NONE;
+    at += 2;
+  }
+  // at: the operand's instruction after PNIL.
+  if (!operand(at)) return STEP_NONE;
+  const int32_t op = word(at + 2);
+  if (const int32_t a = IndexOf(kStepArithmetic, op); a >= 0) {
+    if (slot && word(at + 3) == OP_SSET && at + 4 < words) return uint8_t(STEP_SLOT_OP_SET + a);
+    return uint8_t((slot ? STEP_SLOT_OP : STEP_PUSH_OP) + a);
+  }
+  if (const int32_t c = IndexOf(kStepCompare, op); c >= 0 && branch(at + 3))
+    return uint8_t((slot ? STEP_SLOT_TEST : STEP_PUSH_TEST) + c);
+  return !slot && word(at) == OP_SREF ? STEP_PUSH_LOAD : STEP_NONE;
+}
+
+}  // namespace
+
+void FindScriptSteps(const int16_t* code, int32_t words, int32_t literalCount, std::vector<uint8_t>& kinds) {
+  kinds.assign(std::size_t(words) + 1, STEP_NONE);
+  // Every word is tried, operands too: a jump may land anywhere.
+  for (int32_t i = 0; i < words; ++i)
+    if (code[i] == OP_SREF || code[i] == OP_PNIL || code[i] == OP_MREF) kinds[i] = KindAt(code, words, literalCount, i);
+}
+
+const ScriptCodeView* ScriptStepTable::Store(uint32_t function, uint64_t collections, const int16_t* code,
+                                             int32_t words, const void* literals, int32_t literalCount) {
+  Entry& e = entries_[(function >> 4) % kEntries];
+  FindScriptSteps(code, words, literalCount, e.kinds);
+  e.function = function;
+  e.collections = collections;
+  const auto bias = reinterpret_cast<uintptr_t>(e.kinds.data()) - (reinterpret_cast<uintptr_t>(code) >> 1);
+  e.view = ScriptCodeView{code, code + words, literals, literalCount, bias, -1, 0, -1, 0};
+  if (words >= 3 && code[0] == OP_TSTA && code[2] >= 0) {
+    e.view.entryArgs = code[1];
+    e.view.entryLocals = code[2];
+    if (words >= 6 && code[3] == OP_BREAK) {
+      e.view.breakFile = code[4];
+      e.view.breakLine = code[5];
+    }
+  }
+  return &e.view;
+}
+
+}  // namespace vorlan

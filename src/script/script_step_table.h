@@ -1,0 +1,86 @@
+#pragma once
+// Sequences of instructions that the dispatch loop runs as one step, found
+// once per code block instead of on every pass: one kind byte per code word
+// names the sequence that starts there (0: none). Only the code's shape is
+// known here; the loop still checks slots and operand types on each pass and
+// falls back to the single instructions, so errors stay where they were.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "script/script_opcodes.h"
+
+namespace vorlan {
+
+enum ScriptStepKind : uint8_t {
+  STEP_NONE = 0,
+  STEP_SLOT_STEP = 1,  // SREF k, INC|DEC, SSET k
+  STEP_PUSH_LOAD = 2,  // PNIL, SREF b
+  // Then one kind per operation, in kStepArithmetic and kStepCompare order, of:
+  STEP_SLOT_OP_SET = 3,   // SREF a, PNIL, SREF|LREF b, op, SSET c
+  STEP_SLOT_OP = 9,       // SREF a, PNIL, SREF|LREF b, op
+  STEP_PUSH_OP = 15,      // PNIL, SREF|LREF b, op
+  STEP_SLOT_TEST = 21,    // SREF a, PNIL, SREF|LREF b, comparison, BRT|BRF o
+  STEP_PUSH_TEST = 27,    // PNIL, SREF|LREF b, comparison, BRT|BRF o
+  STEP_SLOT_STEP_TEST = 33,  // SREF k, INC|DEC, SSET k, then a STEP_SLOT_TEST of k (a loop's end)
+  STEP_MEMBER_OP_SET = 39,   // MREF m, PNIL, SREF|LREF b, op, MSET m
+  STEP_PUSH_LOAD_OP = 45,    // PNIL, SREF b, PNIL, SREF|LREF c, op (an argument such as n - 1)
+  STEP_KIND_COUNT = 51,
+};
+
+// The operations of the kinds above, by their offset from the kind's base.
+constexpr int16_t kStepArithmetic[6] = {OP_ADD, OP_SUB, OP_MUL, OP_BAND, OP_BOR, OP_BXOR};
+constexpr int16_t kStepCompare[6] = {OP_EQ, OP_NE, OP_LT, OP_LE, OP_GT, OP_GE};
+
+// The kinds of one code block, words + 1 bytes (the end reads as none).
+// Sequences start at SREF, PNIL or MREF.
+void FindScriptSteps(const int16_t* code, int32_t words, int32_t literalCount, std::vector<uint8_t>& kinds);
+
+// What the loop takes from a function block before it runs its code.
+struct ScriptCodeView {
+  const int16_t* code;
+  const int16_t* end;
+  const void* literals;  // the function's block, literal 0 being the code
+  int32_t literalCount;
+  uintptr_t kindBias;    // the kind of the code word at p is at kindBias + p / 2
+  // The entry: TSTA with its declared arguments and local slots (-1: the code
+  // opens otherwise), and the BREAK after it (file -1: none).
+  int32_t entryArgs;
+  int32_t entryLocals;
+  int32_t breakFile;
+  int32_t breakLine;
+};
+
+// Views of the functions the loop ran lately, with the kinds of their code,
+// keyed by the function's script-space offset and kept only while no
+// collection has moved a block since (blocks move or go only then).
+class ScriptStepTable {
+ public:
+  // Inline where it hits: the loop asks after every call and return.
+  const ScriptCodeView* Find(uint32_t function, uint64_t collections) const {
+    const Entry& e = entries_[(function >> 4) % kEntries];
+    return e.function == function && e.collections == collections ? &e.view : nullptr;
+  }
+  // Keeps the view of function, its kinds found in its code, and answers the kept copy.
+  const ScriptCodeView* Store(uint32_t function, uint64_t collections, const int16_t* code, int32_t words,
+                              const void* literals, int32_t literalCount);
+  // A table of words + 1 kinds of none.
+  const uint8_t* None(int32_t words) {
+    if (none_.size() <= std::size_t(words)) none_.assign(std::size_t(words) + 1, STEP_NONE);
+    return none_.data();
+  }
+
+ private:
+  // Direct-mapped: a handful of functions in a hot loop rarely collide.
+  static constexpr int kEntries = 64;
+  struct Entry {
+    uint32_t function = 0;
+    uint64_t collections = UINT64_MAX;  // no count matches an entry never stored
+    ScriptCodeView view{};
+    std::vector<uint8_t> kinds;
+  };
+  Entry entries_[kEntries];
+  std::vector<uint8_t> none_;
+};
+
+}  // namespace vorlan
