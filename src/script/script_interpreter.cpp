@@ -28,6 +28,7 @@ int32_t ScriptInterpreter::Init(ScriptState* s, int32_t cells) {
   fp = nullptr;
   pc = 0;
   collectPeriod = 0;
+  runView = nullptr;
   function.SetNil();
   if (cells <= 0) return 0;
   if (steps == nullptr) steps = new ScriptStepTable;

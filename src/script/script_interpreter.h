@@ -79,6 +79,10 @@ class ScriptInterpreter {
   // step kinds need. Every loop takes them again after anything that may run
   // another loop (calls, handlers, returns, throws, collections).
   const int16_t* runCode;
+  // The step table's view of the running function (null with the test hook
+  // on), taken with runCode: a call into the same function or a return into
+  // it needs no lookup.
+  const struct ScriptCodeView* runView;
   ScriptArrayBlock* runLiterals;
   int32_t runLiteralCount;
   int32_t runOp;             // the instruction being run, for its errors

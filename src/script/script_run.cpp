@@ -108,6 +108,7 @@ __attribute__((always_inline)) inline ScriptInterpreter::RunView ScriptInterpret
   const ScriptCodeView* view =
       fusing && function.type == SV_BYTECODE ? steps->Find(function.w1, state->heap.CollectionCount()) : nullptr;
   if (view == nullptr) return TakeNewCode(fusing);
+  runView = view;
   runCode = view->code;
   runLiterals = static_cast<ScriptArrayBlock*>(const_cast<void*>(view->literals));
   runLiteralCount = view->literalCount;
@@ -118,6 +119,7 @@ __attribute__((noinline)) ScriptInterpreter::RunView ScriptInterpreter::TakeNewC
   runLiterals = nullptr;
   runLiteralCount = 0;
   runCode = nullptr;
+  runView = nullptr;
   int32_t codeWords = 0;
   if (function.type == SV_BYTECODE && function.w1) {
     runLiterals = static_cast<ScriptArrayBlock*>(ScriptAddress(function.w1));
@@ -132,6 +134,7 @@ __attribute__((noinline)) ScriptInterpreter::RunView ScriptInterpreter::TakeNewC
   if (fusing && runCode != nullptr) {
     const ScriptCodeView* view = steps->Store(function.w1, state->heap.CollectionCount(), runCode, codeWords,
                                               runLiterals, runLiteralCount);
+    runView = view;
     return RunView{view->end, view->kindBias, view};
   }
   const uint8_t* none = steps->None(codeWords);
@@ -346,6 +349,63 @@ void ScriptInterpreter::Run() {
     state->sources[f_].line = entry_->breakLine;                                        \
     ip = code + 6;                                                                      \
   } while (0)
+  // The locals of a frame just entered; one is the usual count.
+#define CLEAR_LOCALS(count)                                              \
+  do {                                                                   \
+    const int32_t count_ = (count);                                      \
+    if (count_ == 1) {                                                   \
+      *--sp = ScriptValue{};                                             \
+    } else {                                                             \
+      for (int32_t i_ = count_; i_ > 0; --i_) *--sp = ScriptValue{};     \
+    }                                                                    \
+  } while (0)
+  // A view of the step table becomes the loop's code.
+#define TAKE_VIEW(view)                                                           \
+  do {                                                                            \
+    runView = (view);                                                             \
+    runCode = (view)->code;                                                       \
+    runLiterals = static_cast<ScriptArrayBlock*>(const_cast<void*>((view)->literals)); \
+    runLiteralCount = (view)->literalCount;                                       \
+    end = (view)->end;                                                            \
+    kindBias = (view)->kindBias;                                                  \
+  } while (0)
+  // A call of a byte-code function that the step table knows, with the
+  // caller's argument count and room for its link cells and locals: nothing
+  // on the way can fail, so the frame, its TSTA and the BREAK after it are
+  // written straight from the loop's registers. Anything else takes CALL_VALUE.
+#ifdef VORLAN_SCRIPT_THREADED
+#define FAST_CALL(n, callee)                                                              \
+  do {                                                                                    \
+    if ((callee).type != SV_BYTECODE) break;                                              \
+    const uint32_t callee_ = (callee).w1;                                                 \
+    const ScriptCodeView* view_ = callee_ == function.w1 ? runView                        \
+                                  : fusing ? steps->Find(callee_, state->heap.CollectionCount()) \
+                                           : nullptr;                                     \
+    if (view_ == nullptr || view_->entryArgs != (n) || sp < stackLimit + 4 + view_->entryLocals) break; \
+    sp -= 4;                                                                              \
+    sp[3] = ScriptValue{SV_LONG, static_cast<uint32_t>(n), 0, 0};                         \
+    sp[2] = ScriptValue{SV_POINTER, ScriptOffset(fp), 0, 0};                              \
+    sp[1] = ScriptValue{SV_POINTER, static_cast<uint32_t>(ip - code), 0, 0};              \
+    sp[0] = ScriptValue{SV_POINTER, function.w1, 0, kCodeLinkTag};                        \
+    fp = sp;                                                                              \
+    this->fp = fp;                                                                        \
+    CLEAR_LOCALS(view_->entryLocals);                                                     \
+    if (view_ != runView) {                                                               \
+      function = ScriptValue{SV_BYTECODE, callee_, 0, 0};                                 \
+      TAKE_VIEW(view_);                                                                   \
+    }                                                                                     \
+    ip = code + 3;                                                                        \
+    const int32_t f_ = view_->breakFile;                                                  \
+    if (f_ >= 0 && f_ < kScriptSourceSlots) {                                             \
+      state->currentSource = f_;                                                          \
+      state->sources[f_].line = view_->breakLine;                                         \
+      ip = code + 6;                                                                      \
+    }                                                                                     \
+    NEXT();                                                                               \
+  } while (0)
+#else
+#define FAST_CALL(n, callee)
+#endif
   auto need = [&](int32_t cells) INLINE {
     if (cells < 0 || sp < stackLimit + cells) RaiseScriptError(engine, SCRIPT_ERR_STACK);
   };
@@ -438,7 +498,7 @@ void ScriptInterpreter::Run() {
 #define S(label) &&label##0, &&label##1, &&label##2, &&label##3, &&label##4, &&label##5
   static void* const kSteps[STEP_KIND_COUNT] = {
       &&badOp, &&slotStep, &&pushLoad, S(slotOpSet), S(slotOp), S(pushOp), S(slotTest), S(pushTest), S(stepTest),
-      S(memberOpSet), S(pushLoadOp),
+      S(memberOpSet), S(pushLoadOp), &&L_OP_CALL, &&slotRet,
   };
 #undef S
   // With the test hook on, every opcode passes through the collection step first.
@@ -502,7 +562,11 @@ stepped : {
     }
     TARGET(OP_REF) : {
       *sp = global(op, operand());
+#ifdef VORLAN_SCRIPT_THREADED
+      NEXT();  // a function called with an argument computed in one step
+#else
       DISPATCH();
+#endif
     }
     TARGET(OP_SET) : {
       global(op, operand()) = *sp;
@@ -658,6 +722,7 @@ stepped : {
     TARGET(OP_CALL) : {
       int32_t n = operand();
       if (n < 0 || sp + n >= stackTop) RaiseScriptError(engine, SCRIPT_ERR_STACK);
+      FAST_CALL(n, sp[n]);
       CALL_VALUE(n, sp[n], false);
       // A function opens with TSTA; a native handler's caller goes on with its line.
       FUSE(OP_TSTA);
@@ -679,6 +744,37 @@ stepped : {
       DISPATCH();
     }
     TARGET(OP_RET) : {
+#ifdef VORLAN_SCRIPT_THREADED
+      // Back into a caller the step table knows: its view in one lookup, and
+      // only the cells and members that the general path would change.
+      if (fp[2].w1 != 0 && fp[0].type == SV_POINTER) {
+        ScriptValue* frame = fp;
+        const ScriptCodeView* view = frame[0].w1 == function.w1 ? runView
+                                     : fusing ? steps->Find(frame[0].w1, state->heap.CollectionCount())
+                                              : nullptr;
+        const uint32_t at = frame[1].w1;
+        if (view != nullptr && at < view->words) {
+          // The same function (a recursion) keeps its code and view.
+          if (view != runView) {
+            function = ScriptValue{SV_BYTECODE, frame[0].w1, 0, 0};
+            TAKE_VIEW(view);
+          }
+          fp = static_cast<ScriptValue*>(ScriptAddress(frame[2].w1));
+          const ScriptValue result = *sp;
+          sp = frame + static_cast<int32_t>(frame[3].w1) + 4;
+          *sp = result;
+          this->fp = fp;
+          ip = code + at;
+          // The caller's line after the call, as BREAK would set it.
+          if (end - ip >= 3 && ip[0] == OP_BREAK && uint32_t(ip[1]) < uint32_t(kScriptSourceSlots)) {
+            state->currentSource = ip[1];
+            state->sources[ip[1]].line = ip[2];
+            ip += 3;
+          }
+          DISPATCH();
+        }
+      }
+#endif
       ScriptValue result = *sp;
       ScriptValue* frame = fp;
       int32_t n = static_cast<int32_t>(frame[3].w1);
@@ -944,6 +1040,16 @@ slotStep : {
   ip += 4;
   NEXT();
 }
+// SREF k, RET: the slot is the result.
+slotRet : {
+  const ScriptValue* cell = fp + ip[0];
+  if (cell < sp || cell >= stackTop) goto plainSref;
+  *sp = *cell;
+  ip += 2;
+  this->sp = sp;
+  op = OP_RET;
+  goto L_OP_RET;
+}
 // PNIL, SREF b of a cell other than the pushed one: the push is the load.
 pushLoad : {
   const ScriptValue* cell = fp + ip[1];
@@ -966,6 +1072,9 @@ badOp:
 #undef KIND
 #undef RELOAD
 #undef CALL_VALUE
+#undef FAST_CALL
+#undef TAKE_VIEW
+#undef CLEAR_LOCALS
 #undef ENTER
 #undef STEP_COLLECT
 }

@@ -193,6 +193,48 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
   std::filesystem::remove(path);
 }
 
+// Calls into byte code and returns into their callers take the step table's
+// views without the general entry: a callee that collects before it returns
+// (its caller's code moved), frames of several local counts, the stack filled
+// at the same depth, and errors on the caller's line right after a return.
+TEST(ScriptRunTest, CallsAndReturnsMatchTheGeneralEntry) {
+  struct Case {
+    const char* script;
+    int32_t errorLine;  // 0: runs through
+    bool collects;
+  };
+  const Case cases[] = {
+      {"grow(n, t) {\n var i, u = t;\n for (i = 0; i < 40; i++) u = stradd(u, tostring(i & 3));\n"
+       " if (n == 0) return sizeof(u);\n return grow(n - 1, \"\") + n;\n}\n"
+       "none(n) { return n < 2 ? n : none(n - 1) + none(n - 2); }\n"
+       "three(n) {\n var a = n, b = a * 2, c = b + 1;\n return n == 0 ? c : three(n - 1) + c;\n}\n"
+       "main() {\n var s = grow(60, \"x\");\n print(s, \" \", none(12), \" \", three(20));\n return s;\n}\n",
+       0, true},
+      {"f(a) {\n var b = a;\n return b + 1;\n}\nmain() {\n var x = f(1);\n x = x - \"s\";\n return x;\n}\n", 7,
+       false},
+      {"f(a) {\n return a;\n}\nmain() {\n var x = 0;\n x = f(2) - \"s\";\n return x;\n}\n", 6, false},
+      {"r(n) {\n var a, b, c = n;\n return r(c + 1);\n}\nmain() {\n return r(0);\n}\n", 3, false},
+      {"r(n) {\n return r(n + 1);\n}\nmain() {\n return r(0);\n}\n", 2, false},
+  };
+  for (const Case& c : cases) {
+    const std::string path = WriteScript("script_run_calls_", c.script);
+    const Outcome fused = RunScript(path, 0);
+    const Outcome single = RunScript(path, kSingleInstructions);
+    EXPECT_EQ(fused.ran, c.errorLine == 0 ? 1 : 0) << c.script << fused.text;
+    EXPECT_EQ(fused.errorLine, c.errorLine) << c.script;
+    EXPECT_EQ(fused.ran, single.ran) << c.script;
+    EXPECT_EQ(fused.text, single.text) << c.script;
+    EXPECT_EQ(fused.result, single.result) << c.script;
+    EXPECT_EQ(fused.errorCode, single.errorCode) << c.script;
+    EXPECT_EQ(fused.errorLine, single.errorLine) << c.script;
+    if (c.collects) {
+      EXPECT_GT(fused.collections, 0u) << c.script;
+      EXPECT_TRUE(fused.codeMoved) << c.script;
+    }
+    std::filesystem::remove(path);
+  }
+}
+
 // A script finalizer runs a nested loop inside a forced collection; the loop
 // that collected goes on with the instruction it had fetched.
 TEST(ScriptRunTest, ScriptFinalizersRunInsideForcedCollections) {

@@ -50,6 +50,7 @@ uint8_t KindAt(const int16_t* code, int32_t words, int32_t literalCount, int32_t
       }
       return STEP_SLOT_STEP;
     }
+    if (word(at + 1) == OP_RET) return STEP_SLOT_RET;
     if (word(at + 1) != OP_PNIL) return STEP_NONE;
     at += 2;
   }
@@ -71,7 +72,10 @@ void FindScriptSteps(const int16_t* code, int32_t words, int32_t literalCount, s
   kinds.assign(std::size_t(words) + 1, STEP_NONE);
   // Every word is tried, operands too: a jump may land anywhere.
   for (int32_t i = 0; i < words; ++i)
-    if (code[i] == OP_SREF || code[i] == OP_PNIL || code[i] == OP_MREF) kinds[i] = KindAt(code, words, literalCount, i);
+    if (code[i] == OP_SREF || code[i] == OP_PNIL || code[i] == OP_MREF)
+      kinds[i] = KindAt(code, words, literalCount, i);
+    else if (code[i] == OP_CALL)
+      kinds[i] = STEP_CALL;
 }
 
 const ScriptCodeView* ScriptStepTable::Store(uint32_t function, uint64_t collections, const int16_t* code,
@@ -81,7 +85,7 @@ const ScriptCodeView* ScriptStepTable::Store(uint32_t function, uint64_t collect
   e.function = function;
   e.collections = collections;
   const auto bias = reinterpret_cast<uintptr_t>(e.kinds.data()) - (reinterpret_cast<uintptr_t>(code) >> 1);
-  e.view = ScriptCodeView{code, code + words, literals, literalCount, bias, -1, 0, -1, 0};
+  e.view = ScriptCodeView{code, code + words, literals, literalCount, bias, -1, 0, -1, 0, uint32_t(words)};
   if (words >= 3 && code[0] == OP_TSTA && code[2] >= 0) {
     e.view.entryArgs = code[1];
     e.view.entryLocals = code[2];

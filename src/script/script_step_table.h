@@ -25,7 +25,9 @@ enum ScriptStepKind : uint8_t {
   STEP_SLOT_STEP_TEST = 33,  // SREF k, INC|DEC, SSET k, then a STEP_SLOT_TEST of k (a loop's end)
   STEP_MEMBER_OP_SET = 39,   // MREF m, PNIL, SREF|LREF b, op, MSET m
   STEP_PUSH_LOAD_OP = 45,    // PNIL, SREF b, PNIL, SREF|LREF c, op (an argument such as n - 1)
-  STEP_KIND_COUNT = 51,
+  STEP_CALL = 51,            // CALL n: after a step its handler is entered without the table
+  STEP_SLOT_RET = 52,        // SREF k, RET
+  STEP_KIND_COUNT = 53,
 };
 
 // The operations of the kinds above, by their offset from the kind's base.
@@ -33,7 +35,7 @@ constexpr int16_t kStepArithmetic[6] = {OP_ADD, OP_SUB, OP_MUL, OP_BAND, OP_BOR,
 constexpr int16_t kStepCompare[6] = {OP_EQ, OP_NE, OP_LT, OP_LE, OP_GT, OP_GE};
 
 // The kinds of one code block, words + 1 bytes (the end reads as none).
-// Sequences start at SREF, PNIL or MREF.
+// Sequences start at SREF, PNIL or MREF; CALL has a kind of its own.
 void FindScriptSteps(const int16_t* code, int32_t words, int32_t literalCount, std::vector<uint8_t>& kinds);
 
 // What the loop takes from a function block before it runs its code.
@@ -49,6 +51,7 @@ struct ScriptCodeView {
   int32_t entryLocals;
   int32_t breakFile;
   int32_t breakLine;
+  uint32_t words;  // end - code, for a return's one test of its pc
 };
 
 // Views of the functions the loop ran lately, with the kinds of their code,

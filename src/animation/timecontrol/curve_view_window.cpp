@@ -5,6 +5,7 @@
 
 #include "animation/timecontrol/active_sequence_iterator.h"
 #include "platform/gui/value_fields.h"
+#include "platform/os/display.h"
 #include "platform/os/event_list.h"
 #include "scene/application.h"
 #include "scene/document.h"
@@ -121,6 +122,7 @@ Vector& CurveViewWindow::ScreenToCurve(Vector& out, float x, float y, float z) c
 }
 
 void CurveViewWindow::DrawLine(const Vector& a, const Vector& b) {
+  if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return;
   const float minX = std::min(a.x, b.x), maxX = std::max(a.x, b.x);
   const float minY = std::min(a.y, b.y), maxY = std::max(a.y, b.y);
   if (!(maxX >= float(marginLeft) && minX <= float(PlotRight()) && maxY >= float(marginTop) &&
@@ -158,7 +160,13 @@ void CurveViewWindow::ApplyLayout() {
   } else if (!Open()) {
     return;
   }
-  WindowPlacement::Apply(this, *placement_, true);
+  // A damaged record may ask for millions of pixels; no screen shows more than the desktop.
+  WindowPlacement applied = *placement_;
+  int32_t desktopWidth = 0, desktopHeight = 0;
+  GetDesktopSize(&desktopWidth, &desktopHeight);
+  if (desktopWidth > 0) applied.width = std::min(applied.width, desktopWidth);
+  if (desktopHeight > 0) applied.height = std::min(applied.height, desktopHeight);
+  WindowPlacement::Apply(this, applied, true);
   Show(true);
 }
 
@@ -207,7 +215,7 @@ void CurveViewWindow::DrawTimeAxis() {
   ComputeTimeGrid(x0, span, labelWidth, &tickFrames, &frame);
   const double fps = std::max(fps_, 1);
   const double tick = tickFrames / fps;
-  const int64_t count = std::min<int64_t>(int64_t(span / tick) + 2, kMaxTicks);
+  const int64_t count = int64_t(std::min(span / tick, double(kMaxTicks))) + 2;
   SetPenIndex(3);
   SetBackColorIndex(3);
   SetTextColorIndex(1);

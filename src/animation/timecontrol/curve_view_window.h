@@ -59,18 +59,23 @@ class CurveViewWindow : public ScrollWindow, public LayoutWindow {
   virtual int32_t DragOver(int32_t x, int32_t y, int32_t type, void* data);
   void UpdateSize();
 
-  // Hooks of a derived window.
+  // Hooks of a derived window; empty or 0 here.
   virtual void UpdateMargins() {}
   virtual void DrawTimeAxis();
   virtual void DrawValueAxis() {}
-  virtual void DrawLegend(int32_t, int32_t) {}
-  virtual void DrawDragStatus(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
+  virtual void DrawLegend(int32_t /*x*/, int32_t /*y*/) {}
+  // The mouse position and the total movement of the running drag.
+  virtual void DrawDragStatus(int32_t /*x*/, int32_t /*y*/, int32_t /*mouseX*/, int32_t /*mouseY*/,
+                              int32_t /*dx*/, int32_t /*dy*/) {}
   virtual void DrawCurves() {}
-  virtual int32_t SelectAt(int32_t, int32_t, int32_t) { return 0; }
+  // The first pass on a press, the second on a release without movement.
+  virtual int32_t SelectAt(int32_t /*x*/, int32_t /*y*/, int32_t /*secondPass*/) { return 0; }
   virtual int32_t BeginDrag() { return 0; }
-  virtual void GetDragLimits(float*, float*, float*, float*) {}
-  virtual void DragSelection(int32_t, int32_t, float, float, float, float) {}
-  virtual int32_t InsertAt(int32_t, int32_t) { return 0; }
+  virtual void GetDragLimits(float* /*minDx*/, float* /*maxDx*/, float* /*minDy*/, float* /*maxDy*/) {}
+  // dx, dy: pixels moved since the last step; the limits are GetDragLimits'.
+  virtual void DragSelection(int32_t /*dx*/, int32_t /*dy*/, float /*minDx*/, float /*maxDx*/, float /*minDy*/,
+                             float /*maxDy*/) {}
+  virtual int32_t InsertAt(int32_t /*x*/, int32_t /*y*/) { return 0; }
 
   Vector& CurveToScreen(Vector& out, float x, float y, float z) const;
   Vector& ScreenToCurve(Vector& out, float x, float y, float z) const;
@@ -96,8 +101,6 @@ class CurveViewWindow : public ScrollWindow, public LayoutWindow {
 
  protected:
   CurveViewHost* Host() const { return host_; }
-  int32_t Fps() const { return fps_; }
-  Document* SeenDocument() const { return document_; }
   // Positive plot width and height; pans, zooms and drags need them.
   bool HasPlot() const;
   int32_t PlotRight() const { return clientWidth - marginRight; }

@@ -57,6 +57,7 @@ void TimeControl::DrawValueAxis() {
   for (int32_t i = 0; i <= int32_t(count); ++i, v += step) {
     const float y = CurveToScreen(p, 0.0f, v, 0.0f).y;
     DrawLine(Vector(float(marginLeft), y, 0.0f), Vector(float(PlotRight()), y, 0.0f));
+    if (!(std::fabs(v) < 1e7f)) continue;
     char label[kLabelSize];
     LongToText(int32_t(std::floor(0.5f + 100.0f * v)), label, 0);
     std::strcat(label, GetPercentSign());

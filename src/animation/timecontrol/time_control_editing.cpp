@@ -111,8 +111,8 @@ void TimeControl::GetDragLimits(float* minDx, float* maxDx, float* minDy, float*
     for (Key* key = sequence->GetFirstTimeKey(); key; key = key->GetNext()) {
       const PSRKeyData* data = PSRKeyData::Of(key);
       if (!data || !IsTimeKeySelected(key)) continue;
-      const Key* previous = key->GetPrev() && !key->GetPrev()->IsHead() ? key->GetPrev() : nullptr;
-      const Key* next = key->GetNext();
+      Key* previous = key->GetPrev() && !key->GetPrev()->IsHead() ? key->GetPrev() : nullptr;
+      Key* next = key->GetNext();
       // The ends of a curve stay at t 0 and 1.
       if (!previous || !next) *minDx = *maxDx = 0.0f;
       const Vector& k = data->value;
@@ -120,8 +120,10 @@ void TimeControl::GetDragLimits(float* minDx, float* maxDx, float* minDy, float*
       *minDx = std::max(*minDx, -k.x);
       *maxDy = std::min(*maxDy, 1.0f - k.y);
       *minDy = std::max(*minDy, -k.y);
-      if (next) *maxDx = std::min(*maxDx, PSRKeyData::Of(const_cast<Key*>(next))->value.x - k.x);
-      if (previous) *minDx = std::max(*minDx, PSRKeyData::Of(const_cast<Key*>(previous))->value.x - k.x);
+      if (const PSRKeyData* after = next ? PSRKeyData::Of(next) : nullptr) *maxDx = std::min(*maxDx, after->value.x - k.x);
+      if (const PSRKeyData* before = previous ? PSRKeyData::Of(previous) : nullptr) {
+        *minDx = std::max(*minDx, before->value.x - k.x);
+      }
     }
   }
 }

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <array>
 #include <set>
 #include <vector>
 
 #include "animation/animation_types.h"
 #include "animation/timecontrol/time_control.h"
 #include "animation/timeline/timeline_selection.h"
+#include "platform/gui/color_table.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/os/event_list.h"
 #include "scene/application.h"
@@ -86,12 +88,33 @@ class DrivenTimeControl : public TimeControl {
     commands.push_back(id);
     return 1;
   }
+  void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override {
+    lines.push_back({x1, y1, x2, y2, penRgb_});
+    TimeControl::Line(x1, y1, x2, y2);
+  }
+  void DrawDragStatus(int32_t x, int32_t y, int32_t mouseX, int32_t mouseY, int32_t dx, int32_t dy) override {
+    statuses.push_back({mouseX, mouseY, dx, dy});
+    TimeControl::DrawDragStatus(x, y, mouseX, mouseY, dx, dy);
+  }
+  struct DrawnLine {
+    int32_t x1, y1, x2, y2;
+    uint32_t rgb;
+  };
+  // Lines drawn in the colour-table entry.
+  int32_t LinesIn(int32_t colour) const {
+    int32_t n = 0;
+    for (const DrawnLine& l : lines) n += l.rgb == ColorTableRgb(colour);
+    return n;
+  }
 
   std::set<int32_t> held;
   std::vector<TrackStep> steps;
   size_t next = 0;
   int32_t tracked = 0;
   std::vector<int32_t> commands;
+  std::vector<DrawnLine> lines;
+  // Mouse position and total movement of every drag status drawn.
+  std::vector<std::array<int32_t, 4>> statuses;
 };
 
 class TimeControlFixture : public ::testing::Test {
@@ -169,6 +192,7 @@ class TimeControlFixture : public ::testing::Test {
     window->Redraw();
   }
   QImage Picture() {
+    window->lines.clear();
     window->Redraw();
     QImage* image = window->GetBackingImage();
     return image ? image->copy() : QImage();
@@ -181,6 +205,23 @@ class TimeControlFixture : public ::testing::Test {
     return false;
   }
   Vector Screen(Sequence* sequence, float t, float s) { return window->SequenceToScreen(Vector(t, s, 0.0f), sequence); }
+  static uint32_t Rgb(const QImage& image, int32_t x, int32_t y) { return image.pixel(x, y) & 0xFFFFFF; }
+  static bool NearColour(const QImage& image, int32_t x, int32_t y, int32_t colour, int32_t reach = 1) {
+    for (int32_t dy = -reach; dy <= reach; ++dy) {
+      for (int32_t dx = -reach; dx <= reach; ++dx) {
+        if (image.valid(x + dx, y + dy) && Rgb(image, x + dx, y + dy) == ColorTableRgb(colour)) return true;
+      }
+    }
+    return false;
+  }
+  // A press at (x, y) with the keys held and the tracking's steps.
+  void Press(int32_t x, int32_t y, std::set<int32_t> keys = {}, std::vector<TrackStep> steps = {}, int32_t button = 1) {
+    window->held = keys;
+    window->held.insert(button);
+    window->steps = steps;
+    window->MouseDown(x, y, button);
+    window->held.clear();
+  }
 
   Document* document = nullptr;
   RecordingCurveHost host;

@@ -126,16 +126,33 @@ ManagerWindows::ManagerWindows(DialogWindow* mainWindow)
 
 static EditorWindow* AsEditor(DialogWindow* window) { return dynamic_cast<EditorWindow*>(window); }
 
-void ManagerWindows::TimeManagerLink::StopDrawing() {
-  if (EditorWindow* editor = AsEditor(mainWindow_)) editor->StopDrawing();
+// What the time windows ask of the main window, through their links.
+static void StopMainDrawing(DialogWindow* mainWindow) {
+  if (EditorWindow* editor = AsEditor(mainWindow)) editor->StopDrawing();
 }
 
+static void SetMainDocumentTime(DialogWindow* mainWindow, const Time& time, int32_t quantize) {
+  if (EditorWindow* editor = AsEditor(mainWindow)) editor->SetDocumentTime(time, quantize);
+}
+
+static void RedrawMainViews(DialogWindow* mainWindow, int32_t asynchronous, int32_t timeLimit,
+                            int32_t staticIntoFront) {
+  if (EditorWindow* editor = AsEditor(mainWindow)) editor->RedrawViews(asynchronous, timeLimit, staticIntoFront);
+}
+
+static int32_t ForwardToMain(DialogWindow* mainWindow, int32_t id) {
+  if (mainWindow) mainWindow->Command(id);
+  return 1;
+}
+
+void ManagerWindows::TimeManagerLink::StopDrawing() { StopMainDrawing(mainWindow_); }
+
 void ManagerWindows::TimeManagerLink::SetDocumentTime(const Time& time, int32_t quantize) {
-  if (EditorWindow* editor = AsEditor(mainWindow_)) editor->SetDocumentTime(time, quantize);
+  SetMainDocumentTime(mainWindow_, time, quantize);
 }
 
 void ManagerWindows::TimeManagerLink::RedrawViews(int32_t asynchronous, int32_t timeLimit, int32_t staticIntoFront) {
-  if (EditorWindow* editor = AsEditor(mainWindow_)) editor->RedrawViews(asynchronous, timeLimit, staticIntoFront);
+  RedrawMainViews(mainWindow_, asynchronous, timeLimit, staticIntoFront);
 }
 
 int32_t ManagerWindows::TimeManagerLink::RequireActiveObject() { return vorlan::RequireActiveObject(mainWindow_); }
@@ -143,49 +160,35 @@ int32_t ManagerWindows::TimeManagerLink::RequireActiveObject() { return vorlan::
 // The editor views keep no in-view render yet.
 void ManagerWindows::TimeManagerLink::ClearRenderedView() {}
 
-int32_t ManagerWindows::TimeManagerLink::ForwardCommand(int32_t id) {
-  if (!mainWindow_) return 1;
-  mainWindow_->Command(id);
-  return 1;
-}
+int32_t ManagerWindows::TimeManagerLink::ForwardCommand(int32_t id) { return ForwardToMain(mainWindow_, id); }
 
-void ManagerWindows::TimeLineLink::StopDrawing() {
-  if (EditorWindow* editor = AsEditor(mainWindow_)) editor->StopDrawing();
-}
+void ManagerWindows::TimeLineLink::StopDrawing() { StopMainDrawing(mainWindow_); }
 
-int32_t ManagerWindows::TimeLineLink::ForwardCommand(int32_t id) {
-  if (mainWindow_) mainWindow_->Command(id);
-  return 1;
-}
+int32_t ManagerWindows::TimeLineLink::ForwardCommand(int32_t id) { return ForwardToMain(mainWindow_, id); }
 
 void ManagerWindows::TimeLineLink::SetDocumentTime(const Time& time, int32_t quantize) {
-  if (EditorWindow* editor = AsEditor(mainWindow_)) editor->SetDocumentTime(time, quantize);
+  SetMainDocumentTime(mainWindow_, time, quantize);
 }
 
 void ManagerWindows::TimeLineLink::RedrawViews(int32_t asynchronous, int32_t timeLimit, int32_t staticIntoFront) {
-  if (EditorWindow* editor = AsEditor(mainWindow_)) editor->RedrawViews(asynchronous, timeLimit, staticIntoFront);
+  RedrawMainViews(mainWindow_, asynchronous, timeLimit, staticIntoFront);
 }
 
 int32_t ManagerWindows::TimeLineLink::MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) {
   return CtrlKeyMapTimeLine(key, ctrl, shift, command);
 }
 
-void ManagerWindows::TimeControlLink::StopDrawing() {
-  if (EditorWindow* editor = AsEditor(mainWindow_)) editor->StopDrawing();
-}
+void ManagerWindows::TimeControlLink::StopDrawing() { StopMainDrawing(mainWindow_); }
 
 void ManagerWindows::TimeControlLink::SetDocumentTime(const Time& time, int32_t quantize) {
-  if (EditorWindow* editor = AsEditor(mainWindow_)) editor->SetDocumentTime(time, quantize);
+  SetMainDocumentTime(mainWindow_, time, quantize);
 }
 
 void ManagerWindows::TimeControlLink::RedrawViews(int32_t asynchronous, int32_t timeLimit, int32_t staticIntoFront) {
-  if (EditorWindow* editor = AsEditor(mainWindow_)) editor->RedrawViews(asynchronous, timeLimit, staticIntoFront);
+  RedrawMainViews(mainWindow_, asynchronous, timeLimit, staticIntoFront);
 }
 
-int32_t ManagerWindows::TimeControlLink::ForwardCommand(int32_t id) {
-  if (mainWindow_) mainWindow_->Command(id);
-  return 1;
-}
+int32_t ManagerWindows::TimeControlLink::ForwardCommand(int32_t id) { return ForwardToMain(mainWindow_, id); }
 
 int32_t ManagerWindows::TimeControlLink::MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) {
   return CtrlKeyMapCurveView(key, ctrl, shift, command);
