@@ -1,5 +1,6 @@
 // Arbitrary bytes as the chunks of a preferences, catalog or function-curve file
-// (the first byte picks), read and then written out again.
+// (the first byte picks), read and then written out again. A curve read must
+// be sorted and no longer than the input could describe.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,7 +12,9 @@
 #include "scene/application.h"
 #include "scene/element_factories.h"
 #include "scene/file_context.h"
+#include "scene/key.h"
 #include "scene/own_files.h"
+#include "scene/psr_key_data.h"
 #include "scene/sequence.h"
 #include "scene/track.h"
 
@@ -21,6 +24,19 @@ using namespace vorlan;
 
 void PutLong(std::vector<uint8_t>& out, uint32_t value) {
   out.insert(out.end(), {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)});
+}
+
+// A curve read holds no more keys than the bytes could describe, each t in
+// 0..1 and after the one before.
+void CheckCurve(Sequence* sequence, size_t size) {
+  size_t count = 0;
+  float last = -1.0f;
+  for (Key* key = sequence->GetFirstTimeKey(); key; key = key->GetNext(), ++count) {
+    const float t = PSRKeyData::Of(key)->value.x;
+    if (!(t >= 0.0f && t <= 1.0f && t > last)) __builtin_trap();
+    last = t;
+  }
+  if (count > size / 12) __builtin_trap();
 }
 
 int SetUp() {
@@ -65,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Sequence* sequence = track ? AllocSequence(track) : nullptr;
     if (sequence) {
       CurveFileReader(path.c_str(), nullptr, sequence);
+      CheckCurve(sequence, size);
       CurveFileWriter(written.c_str(), nullptr, sequence);
       sequence->Delete(1);
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "scene/psr_key_data.h"
 #include "scene/texture_search_paths.h"
 #include "scene/track_test_support.h"
+#include "python_script.h"
 
 namespace vorlan {
 namespace {
@@ -284,6 +286,116 @@ TEST_F(CurveFileTest, TheLastCurveOfTheFileWinsAndAFailedFileKeepsTheOld) {
     EXPECT_LT(CurveFileReader(copy.c_str(), nullptr, other), 0) << length;
     EXPECT_EQ(Curve(other), (std::vector<float>{0.0f, 0.5f, 0.7f, 1.0f}));
   }
+}
+
+// A curve chunk of any level and count: the values' x (y = x), then the given
+// number of tangent pairs, the n-th being (-n-1, 0, 0) and (n+1, 0, 0).
+Bytes RawCurveChunk(int32_t level, int32_t count, const std::vector<float>& xs, int32_t pairs) {
+  Bytes content;
+  testing::PutLong(content, uint32_t(count));
+  for (float x : xs) testing::PutVector(content, x, x, 0);
+  for (int32_t n = 1; n <= pairs; ++n) {
+    testing::PutVector(content, float(-n), 0, 0);
+    testing::PutVector(content, float(n), 0, 0);
+  }
+  Bytes chunk;
+  testing::PutChunk(chunk, 8000u | (uint32_t(level) << 24), content);
+  testing::PutEndChunk(chunk);
+  return chunk;
+}
+
+// Values that are replaced or refused leave fewer keys than stored pairs: the
+// pairs go to the keys in list order. A count the chunk cannot hold, with its
+// tangents where the level has them, is refused before anything is made.
+TEST_F(CurveFileTest, KeysAndTangentsNeverComeFromBeyondTheChunk) {
+  struct Case {
+    const char* what;
+    int32_t level, count;
+    std::vector<float> xs;
+    int32_t pairs;
+    bool ok;
+    std::vector<float> keys;  // the curve afterwards
+    std::vector<float> rights;  // right tangents' x, when pairs were read
+  };
+  const std::vector<float> old = {0.0f, 0.5f, 0.7f, 1.0f};
+  const Case cases[] = {
+      {"level 0: values alone", 0, 3, {0.0f, 0.4f, 1.0f}, 0, true, {0.0f, 0.4f, 1.0f}, {}},
+      {"a repeated t replaces", 1, 4, {0.0f, 0.5f, 0.5f, 1.0f}, 4, true, {0.0f, 0.5f, 1.0f}, {1, 2, 3}},
+      {"t outside 0..1 is refused", 1, 3, {0.0f, 2.0f, 1.0f}, 3, true, {0.0f, 1.0f}, {1, 2}},
+      {"values without their tangents", 1, 3, {0.0f, 0.5f, 1.0f}, 0, false, old, {}},
+      {"fewer pairs than values", 1, 3, {0.0f, 0.0f, 1.0f}, 2, false, old, {}},
+      {"a negative count", 1, -1, {0.0f}, 1, false, old, {}},
+      {"a huge count", 1, 0x7FFFFFFF, {0.0f, 1.0f}, 2, false, old, {}},
+  };
+  const std::string oldPath = folder.Path("old.fcv");
+  testing::WriteFileBytes(oldPath, testing::FileWithBody("FCV5", RawCurveChunk(1, 4, old, 4)));
+  const std::string path = folder.Path("case.fcv");
+  for (const Case& c : cases) {
+    Sequence* sequence = AddSequence(position, 0, 50);
+    ASSERT_EQ(CurveFileReader(oldPath.c_str(), nullptr, sequence), FILE_RESULT_OK);
+    testing::WriteFileBytes(path, testing::FileWithBody("FCV5", RawCurveChunk(c.level, c.count, c.xs, c.pairs)));
+    const FileResult result = CurveFileReader(path.c_str(), nullptr, sequence);
+    EXPECT_EQ(result == FILE_RESULT_OK, c.ok) << c.what << ": " << result;
+    EXPECT_EQ(Curve(sequence), c.keys) << c.what;
+    std::vector<float> rights;
+    for (Key* key = sequence->GetFirstTimeKey(); key && !c.rights.empty(); key = key->GetNext())
+      rights.push_back(PSRKeyData::Of(key)->right.x);
+    EXPECT_EQ(rights, c.rights) << c.what;
+    if (c.level == 0) {
+      EXPECT_GT(PSRKeyData::Of(sequence->GetFirstTimeKey())->right.x, 0.0f) << c.what;
+    }
+    position->GetFirstSequence()->Delete(1);
+  }
+}
+
+// The file as the format's table lays it out, made by Python's struct from the
+// keys (t s z, left, right; one key a line) and given back as hex.
+constexpr char kCurveFileScript[] = R"(
+import struct, sys
+keys = [[float(v) for v in line.split()] for line in sys.stdin if line.strip()]
+content = struct.pack('>i', len(keys))
+for k in keys: content += struct.pack('>3f', *k[0:3])
+for k in keys: content += struct.pack('>6f', *k[3:9])
+body = struct.pack('>II', (1 << 24) | 8000, len(content)) + content + struct.pack('>II', 0, 0)
+sys.stdout.write((b'RX50' + struct.pack('>I', len(body)) + b'FCV5' + struct.pack('>I', 0) + body).hex())
+)";
+
+TEST_F(CurveFileTest, PythonsFileReadsAndOursWritesTheSameBytes) {
+  const float keys[][9] = {{0.0f, 0.0f, 0.0f, -0.1f, -0.2f, 0.0f, 0.1f, 0.2f, 0.0f},
+                           {0.3f, 0.65f, 0.5f, -0.05f, 0.01f, 0.0f, 0.05f, -0.01f, 0.25f},
+                           {1.0f, 1.0f, 0.0f, -0.3f, -0.1f, 0.0f, 0.3f, 0.1f, 0.0f}};
+  std::string input;
+  for (const auto& k : keys) {
+    for (float v : k) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.9g ", double(v));
+      input += text;
+    }
+    input += "\n";
+  }
+  const test::PythonResult python = test::RunPythonScript(kCurveFileScript, input);
+  ASSERT_TRUE(python.ran) << python.problem;
+  Bytes theirs;
+  for (size_t i = 0; i + 1 < python.output.size(); i += 2)
+    theirs.push_back(uint8_t(std::stoi(python.output.substr(i, 2), nullptr, 16)));
+  ASSERT_EQ(theirs.size(), 16u + 8 + 4 + 36 * 3 + 8);
+
+  const std::string path = folder.Path("python.fcv");
+  testing::WriteFileBytes(path, theirs);
+  Sequence* sequence = AddSequence(position, 0, 50);
+  ASSERT_EQ(CurveFileReader(path.c_str(), nullptr, sequence), FILE_RESULT_OK);
+  ASSERT_EQ(sequence->GetTimeKeyCount(), 3);
+  int32_t i = 0;
+  for (Key* key = sequence->GetFirstTimeKey(); key; key = key->GetNext(), ++i) {
+    const PSRKeyData& d = *PSRKeyData::Of(key);
+    const float read[9] = {d.value.x, d.value.y, d.value.z, d.left.x, d.left.y, d.left.z,
+                           d.right.x, d.right.y, d.right.z};
+    for (int32_t c = 0; c < 9; ++c) EXPECT_EQ(read[c], keys[i][c]) << i << "," << c;
+  }
+
+  const std::string ours = folder.Path("ours.FCV");
+  ASSERT_EQ(CurveFileWriter(ours.c_str(), nullptr, sequence), FILE_RESULT_OK);
+  EXPECT_EQ(testing::ReadFileBytes(ours), theirs);
 }
 
 }  // namespace

@@ -18,8 +18,10 @@ void WrongSequenceType() {
   DebugTrace("Falscher Seq-Typ");
 }
 
-// Bytes of one stored time key: its value vector.
+// Bytes of one stored time key: its value vector, and its two tangents where
+// they are stored too.
 constexpr int32_t kStoredTimeKeySize = 12;
+constexpr int32_t kStoredTangentsSize = 24;
 
 int32_t CountKeys(const Key* key) {
   int32_t count = 0;
@@ -317,14 +319,15 @@ int32_t Sequence::ReadData(DataStream* stream, int32_t level) {
   return ReadTimeCurve(stream, stream->GetBytesLeft());
 }
 
-int32_t Sequence::ReadTimeCurve(DataStream* stream, int32_t bytesLeft) {
+int32_t Sequence::ReadTimeCurve(DataStream* stream, int32_t bytesLeft, int32_t withTangents) {
   timeKeys_.Clear();
   int32_t count = 0;
   stream->ReadLong(&count);
   if (stream->GetError()) return 1;
   // A count the remaining bytes cannot hold is a broken record: refuse it before
   // anything is allocated.
-  if (count < 0 || count > (bytesLeft - 4) / kStoredTimeKeySize) {
+  const int32_t keySize = kStoredTimeKeySize + (withTangents ? kStoredTangentsSize : 0);
+  if (count < 0 || count > (bytesLeft - 4) / keySize) {
     stream->SetError(FILE_RESULT_STRUCTURE);
     return 1;
   }

@@ -125,9 +125,10 @@ class Sequence : public ListNode {
   int32_t ReadData(DataStream* stream, int32_t level);
   int32_t WriteData(DataStream* stream, int32_t level);
   // The time-curve keys alone: a count, then one value per key. bytesLeft (the
-  // count included) bounds the count before any key is made; a larger count is a
-  // structure error. Reading stops at the first stream error.
-  int32_t ReadTimeCurve(DataStream* stream, int32_t bytesLeft);
+  // count included) bounds the count before any key is made, with room for a
+  // pair of tangents per key when they follow; a larger count is a structure
+  // error. Reading stops at the first stream error.
+  int32_t ReadTimeCurve(DataStream* stream, int32_t bytesLeft, int32_t withTangents = 0);
   void WriteTimeCurve(DataStream* stream);
 
   Sequence* GetNext() const { return static_cast<Sequence*>(ListNode::GetNext()); }

@@ -70,12 +70,13 @@ void TimeCurveChunk::WriteContent() {
 
 int32_t TimeCurveChunk::ReadContent(int32_t level) {
   if (level < 0) return 1;
-  if (!sequence->ReadTimeCurve(stream, contentSize)) {
+  if (!sequence->ReadTimeCurve(stream, contentSize, level >= 1)) {
     MarkNotConverted(stream);
     return 1;
   }
   if (level < 1) return 1;
-  // Every key came from one stored value, so each has its pair of tangents.
+  // Values replaced or refused on insertion leave fewer keys than stored pairs:
+  // the pairs go to the keys in list order, and the rest is skipped.
   for (Key* key = sequence->GetFirstTimeKey(); key && !stream->GetError(); key = key->GetNext()) {
     PSRKeyData* values = PSRKeyData::Of(key);
     if (!values) break;

@@ -78,6 +78,18 @@ class TimeControl : public CurveViewWindow {
   Vector SequenceToScreen(const Vector& p, Sequence* sequence) const;
 
   // --- Commands and menu (the Time Control's commands add their declarations here) ---
+  struct FormulaCurveSettings;
+  class FormulaDialog;
+  // The formula dialog over the window on the run's settings; 1 on OK, and 1 at
+  // once while the option dialogs are off.
+  static int32_t RunFormulaDialog(Document* document, DialogWindow* window);
+  // 0 only without an active document, which closes the window.
+  int32_t Command(int32_t id) override;
+  int32_t MenuLoop() override;
+  // Exactly one time key selected over all active sequences.
+  static bool HasSingleSelectedTimeKey();
+  // 1 for a sequence; without one message 6427 over the window and 0.
+  static int32_t RequireActiveSequence(Sequence* sequence, DialogWindow* window);
 
   // --- End of commands and menu ---
 

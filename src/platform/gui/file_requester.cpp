@@ -78,7 +78,8 @@ int32_t SelectFile(DialogWindow* window, char* path, int32_t filterId, int32_t l
   char start[kMaxPath];
   JoinPath(start, folder, name);
   StrCopyBounded(chosen, start, sizeof chosen);
-  const int32_t requested = load ? filterId : filterId + kSaveFilterBase;
+  // The save requester of open list 20xx is 30xx.
+  const int32_t requested = load ? filterId : filterId - kOpenFilterBase + kSaveFilterBase;
   int32_t filterIndex = 0;
   const bool picked = window ? window->FileRequester(chosen, requested, &filterIndex)
                              : SystemFileRequester(chosen, requested, &filterIndex, nullptr) != 0;
