@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "animation/animation_types.h"
+#include "animation/time_document_test_support.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/type_registry.h"
 #include "scene/application.h"
@@ -21,11 +22,6 @@ namespace vorlan {
 namespace {
 
 constexpr int32_t kFps = 25;
-
-class Thing : public SceneObject {
- public:
-  int32_t GetType() override { return 5100; }
-};
 
 std::string Text(ValueDialog* d, int32_t item) {
   char text[kFieldTextSize];
@@ -47,35 +43,19 @@ Time Frames(int32_t frames) {
 class SequenceDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TypeEntry* entry = nullptr;
-    if (!TypeRegistry::Find(TRACK_POSITION, &entry, TYPE_TRACK)) {
-      ASSERT_EQ(RegisterAnimationTypes(), 1);
-    }
-    ASSERT_NE(CreateApplication(), nullptr);
-    document = new (4713) Document();
-    document->SetFps(kFps);
-    AddDocument(document);
-    object = new (4713) Thing();
-    document->InsertObject(object, nullptr, nullptr, 0);
-    track = AllocTrack(TRACK_POSITION);
-    object->InsertTrack(track, 0);
+    document = testing::OpenTimeTestDocument(kFps);
+    ASSERT_NE(document, nullptr);
+    object = testing::AppendObject(document, new (4713) testing::TimeTestObject());
+    track = testing::AppendTrack(object);
   }
   void TearDown() override {
     Settle();
     FreeApplication();
   }
   Sequence* AddSequence(int32_t from, int32_t to) {
-    Sequence* sequence = AllocSequence(track);
-    sequence->SetStart(Frames(from));
-    sequence->SetEnd(Frames(to));
-    EXPECT_EQ(track->InsertSequence(sequence), 1);
-    return sequence;
+    return testing::AppendSequence(track, from, to, kFps);
   }
-  void AddKey(Sequence* sequence, int32_t frame) {
-    Key* key = AllocKey(track);
-    key->SetTime(Frames(frame));
-    EXPECT_EQ(sequence->InsertKey(key), 1);
-  }
+  void AddKey(Sequence* sequence, int32_t frame) { testing::AppendKey(sequence, frame, kFps); }
 
   // Types From, To and Loops into the dialog for sequence and presses OK;
   // answers the run's result and whether the dialog stayed open.
@@ -115,8 +95,8 @@ TEST_F(SequenceDialogTest, TotalLengthCountsEveryPassWithItsLastFrame) {
     int32_t from, to, loops;
     int32_t lengthFrames, endFrame;
   };
-  for (const Row& r : {Row{0, 49, 0, 50, 49}, Row{10, 19, 2, 30, 39}, Row{5, 5, 0, 1, 5},
-                       Row{5, 5, 3, 4, 8}}) {
+  for (const Row& r :
+       {Row{0, 49, 0, 50, 49}, Row{10, 19, 2, 30, 39}, Row{5, 5, 0, 1, 5}, Row{5, 5, 3, 4, 8}}) {
     Time length, totalEnd;
     SequenceDialog::TotalLength(length, Frames(r.from), Frames(r.to), r.loops, kFps);
     SequenceDialog::TotalEnd(totalEnd, Frames(r.from), Frames(r.to), r.loops, kFps);
@@ -157,9 +137,9 @@ TEST_F(SequenceDialogTest, LengthAndEndFollowTheFieldsWhileTyping) {
     expected[2] = Formatted(d, 30);
     expected[3] = Formatted(d, 39);
   });
-  EXPECT_EQ(RunSequenceDialog(document, nullptr, track, &start, &end, &loops, &soft, sequence,
-                              object),
-            0);
+  EXPECT_EQ(
+      RunSequenceDialog(document, nullptr, track, &start, &end, &loops, &soft, sequence, object),
+      0);
   EXPECT_EQ(opened[0], expected[0]);
   EXPECT_EQ(opened[1], expected[1]);
   EXPECT_EQ(softShown, 1);
@@ -185,9 +165,9 @@ TEST_F(SequenceDialogTest, OkWritesTheFieldsBack) {
   end = sequence->GetEnd();
   loops = 0;
   soft = 0;
-  ASSERT_EQ(RunSequenceDialog(document, nullptr, track, &start, &end, &loops, &soft, sequence,
-                              object),
-            1);
+  ASSERT_EQ(
+      RunSequenceDialog(document, nullptr, track, &start, &end, &loops, &soft, sequence, object),
+      1);
   EXPECT_EQ(start.GetFrame(kFps), 5);
   EXPECT_EQ(end.GetFrame(kFps), 60);
   EXPECT_EQ(loops, 3);
@@ -207,11 +187,11 @@ TEST_F(SequenceDialogTest, RangesOfNewAndEditedSequences) {
   };
   // 10,000,000 s are 250,000,000 frames at 25 fps.
   const Row rows[] = {
-      {nullptr, "-1", "10", "0", 0},         {nullptr, "0", "300000000", "0", 0},
-      {nullptr, "20", "10", "0", 0},         {nullptr, "0", "50", "-1", 0},
-      {nullptr, "0", "50", "0", 1},          {keyed, "121", "200", "0", 0},
-      {keyed, "100", "179", "0", 0},         {keyed, "120", "180", "0", 1},
-      {empty, "-1", "400", "0", 0},          {empty, "300", "299", "0", 0},
+      {nullptr, "-1", "10", "0", 0}, {nullptr, "0", "300000000", "0", 0},
+      {nullptr, "20", "10", "0", 0}, {nullptr, "0", "50", "-1", 0},
+      {nullptr, "0", "50", "0", 1},  {keyed, "121", "200", "0", 0},
+      {keyed, "100", "179", "0", 0}, {keyed, "120", "180", "0", 1},
+      {empty, "-1", "400", "0", 0},  {empty, "300", "299", "0", 0},
       {empty, "300", "300", "0", 1},
   };
   for (const Row& r : rows) {
@@ -233,12 +213,12 @@ TEST_F(SequenceDialogTest, AnOverlapIsRefusedWithItsMessage) {
     int32_t ok;
   };
   const Row rows[] = {
-      {nullptr, "50", "99", "0", 1},  // between the neighbours
-      {nullptr, "40", "60", "0", 0},  // into the first
+      {nullptr, "50", "99", "0", 1},   // between the neighbours
+      {nullptr, "40", "60", "0", 0},   // into the first
       {nullptr, "60", "100", "0", 0},  // touches the edited one
       {edited, "100", "109", "2", 1},  // ends on 129
       {edited, "100", "109", "3", 0},  // its last pass reaches 130
-      {edited, "95", "120", "0", 1},  // itself is left out
+      {edited, "95", "120", "0", 1},   // itself is left out
   };
   for (const Row& r : rows) {
     prompts.shown.clear();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "animation/animation_types.h"
+#include "animation/time_document_test_support.h"
 #include "animation/timecontrol/time_control.h"
 #include "animation/timeline/timeline_selection.h"
 #include "platform/gui/color_table.h"
@@ -26,11 +27,6 @@
 #include "scene/track.h"
 
 namespace vorlan::testing {
-
-class CurveThing : public SceneObject {
- public:
-  int32_t GetType() override { return 5100; }
-};
 
 class RecordingCurveHost : public CurveViewHost {
  public:
@@ -92,7 +88,8 @@ class DrivenTimeControl : public TimeControl {
     lines.push_back({x1, y1, x2, y2, penRgb_});
     TimeControl::Line(x1, y1, x2, y2);
   }
-  void DrawDragStatus(int32_t x, int32_t y, int32_t mouseX, int32_t mouseY, int32_t dx, int32_t dy) override {
+  void DrawDragStatus(int32_t x, int32_t y, int32_t mouseX, int32_t mouseY, int32_t dx,
+                      int32_t dy) override {
     statuses.push_back({mouseX, mouseY, dx, dy});
     TimeControl::DrawDragStatus(x, y, mouseX, mouseY, dx, dy);
   }
@@ -120,17 +117,8 @@ class DrivenTimeControl : public TimeControl {
 class TimeControlFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    TypeEntry* entry = nullptr;
-    if (!TypeRegistry::Find(TRACK_POSITION, &entry, TYPE_TRACK)) {
-      ASSERT_EQ(RegisterAnimationTypes(), 1);
-    }
-    ASSERT_NE(CreateApplication(), nullptr);
-    InstallDocumentOperations();
-    document = new (4713) Document();
-    document->SetFps(30);
-    AddDocument(document);
-    ASSERT_EQ(ActiveDocument(), document);
-    InitEventList();
+    document = OpenTimeTestDocument(30);
+    ASSERT_NE(document, nullptr);
     window = new DrivenTimeControl(&host, &placement);
   }
   void TearDown() override {
@@ -138,28 +126,12 @@ class TimeControlFixture : public ::testing::Test {
     FreeApplication();
   }
 
-  CurveThing* Add(SceneObject* parent = nullptr) {
-    auto* object = new (4713) CurveThing();
-    SceneObject* last = parent ? parent->GetDown() : document->GetFirstObject();
-    if (last) {
-      while (last->GetNext()) last = last->GetNext();
-      document->InsertObject(object, nullptr, last, 0);
-    } else {
-      document->InsertObject(object, parent, nullptr, 0);
-    }
-    return object;
+  TimeTestObject* Add(SceneObject* parent = nullptr) {
+    return AppendObject(document, new (4713) TimeTestObject(), parent);
   }
-  Track* AddTrack(SceneObject* object) {
-    Track* track = AllocTrack(TRACK_POSITION);
-    object->InsertTrack(track, 0);
-    return track;
-  }
+  Track* AddTrack(SceneObject* object) { return AppendTrack(object); }
   Sequence* AddSequence(Track* track, int32_t from, int32_t to, bool active = true) {
-    Sequence* sequence = AllocSequence(track);
-    Time t;
-    sequence->SetStart(t.Set(from, 30));
-    sequence->SetEnd(t.Set(to, 30));
-    EXPECT_EQ(track->InsertSequence(sequence), 1);
+    Sequence* sequence = AppendSequence(track, from, to, 30);
     if (active) sequence->SetFlags(sequence->GetFlags() | NODE_SELECTED);
     return sequence;
   }
@@ -204,18 +176,25 @@ class TimeControlFixture : public ::testing::Test {
     }
     return false;
   }
-  Vector Screen(Sequence* sequence, float t, float s) { return window->SequenceToScreen(Vector(t, s, 0.0f), sequence); }
-  static uint32_t Rgb(const QImage& image, int32_t x, int32_t y) { return image.pixel(x, y) & 0xFFFFFF; }
-  static bool NearColour(const QImage& image, int32_t x, int32_t y, int32_t colour, int32_t reach = 1) {
+  Vector Screen(Sequence* sequence, float t, float s) {
+    return window->SequenceToScreen(Vector(t, s, 0.0f), sequence);
+  }
+  static uint32_t Rgb(const QImage& image, int32_t x, int32_t y) {
+    return image.pixel(x, y) & 0xFFFFFF;
+  }
+  static bool NearColour(const QImage& image, int32_t x, int32_t y, int32_t colour,
+                         int32_t reach = 1) {
     for (int32_t dy = -reach; dy <= reach; ++dy) {
       for (int32_t dx = -reach; dx <= reach; ++dx) {
-        if (image.valid(x + dx, y + dy) && Rgb(image, x + dx, y + dy) == ColorTableRgb(colour)) return true;
+        if (image.valid(x + dx, y + dy) && Rgb(image, x + dx, y + dy) == ColorTableRgb(colour))
+          return true;
       }
     }
     return false;
   }
   // A press at (x, y) with the keys held and the tracking's steps.
-  void Press(int32_t x, int32_t y, std::set<int32_t> keys = {}, std::vector<TrackStep> steps = {}, int32_t button = 1) {
+  void Press(int32_t x, int32_t y, std::set<int32_t> keys = {}, std::vector<TrackStep> steps = {},
+             int32_t button = 1) {
     window->held = keys;
     window->held.insert(button);
     window->steps = steps;

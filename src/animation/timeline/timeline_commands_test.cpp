@@ -10,6 +10,7 @@
 #include "animation/animation_types.h"
 #include "animation/plugin_track.h"
 #include "animation/psr_tracks.h"
+#include "animation/time_document_test_support.h"
 #include "animation/timeline/timeline_rescale.h"
 #include "animation/timeline/timeline_selection.h"
 #include "animation/timeline/timeline_window.h"
@@ -37,7 +38,9 @@ class Thing : public SceneObject {
 };
 
 // Undo steps of objects copy them through their type's allocator.
-SceneObject* AllocThing() { return new (4713) Thing(); }
+SceneObject* AllocThing() {
+  return new (4713) Thing();
+}
 
 class HostStub : public TimeLineHost {
  public:
@@ -83,7 +86,8 @@ struct KeyDialogStub {
 };
 KeyDialogStub keyDialog;
 
-int32_t RunKeyDialogStub(Document*, DialogWindow*, Time* time, const Time& lower, const Time& upper) {
+int32_t RunKeyDialogStub(Document*, DialogWindow*, Time* time, const Time& lower,
+                         const Time& upper) {
   ++keyDialog.calls;
   keyDialog.offered = *time;
   keyDialog.lower = lower;
@@ -103,11 +107,14 @@ Time F(int32_t frame) {
   return t.Set(frame, kFps);
 }
 
-int32_t FrameOf(const Time& t) { return t.GetFrame(kFps); }
+int32_t FrameOf(const Time& t) {
+  return t.GetFrame(kFps);
+}
 
 std::vector<int32_t> KeyFrames(Sequence* sequence) {
   std::vector<int32_t> frames;
-  for (Key* key = sequence->GetFirstKey(); key; key = key->GetNext()) frames.push_back(FrameOf(key->GetTime()));
+  for (Key* key = sequence->GetFirstKey(); key; key = key->GetNext())
+    frames.push_back(FrameOf(key->GetTime()));
   return frames;
 }
 
@@ -149,7 +156,9 @@ void ExpectConsistent(SceneObject* first) {
 
 // Runs the steps on the value dialog the command opens (a dialog left open
 // is cancelled).
-void Answer(std::function<void(ValueDialog*)> steps) { WhenValueDialogShown(std::move(steps)); }
+void Answer(std::function<void(ValueDialog*)> steps) {
+  WhenValueDialogShown(std::move(steps));
+}
 void AnswerOk() {
   Answer([](ValueDialog* d) { d->SendCommand(1); });
 }
@@ -164,19 +173,11 @@ class TimeLineCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TypeEntry* entry = nullptr;
-    if (!TypeRegistry::Find(TRACK_POSITION, &entry, TYPE_TRACK)) {
-      ASSERT_EQ(RegisterAnimationTypes(), 1);
-    }
     if (!TypeRegistry::Find(5100, &entry, TYPE_OBJECT)) {
       TypeRegistry::Register(5100, TYPE_OBJECT, 0, reinterpret_cast<void*>(&AllocThing));
     }
-    ASSERT_NE(CreateApplication(), nullptr);
-    InstallDocumentOperations();
-    document = new (4713) Document();
-    document->SetFps(kFps);
-    AddDocument(document);
-    ASSERT_EQ(ActiveDocument(), document);
-    InitEventList();
+    document = testing::OpenTimeTestDocument(kFps);
+    ASSERT_NE(document, nullptr);
     window = new TimeLineWindow(&host, &layout);
     keyDialog = KeyDialogStub{};
     SetKeyTimeDialog(&RunKeyDialogStub);
@@ -193,33 +194,16 @@ class TimeLineCommandsTest : public ::testing::Test {
   }
 
   SceneObject* Add(SceneObject* parent = nullptr) {
-    SceneObject* object = AllocObject(5100);
-    SceneObject* last = parent ? parent->GetDown() : document->GetFirstObject();
-    if (last) {
-      while (last->GetNext()) last = last->GetNext();
-      document->InsertObject(object, nullptr, last, 0);
-    } else {
-      document->InsertObject(object, parent, nullptr, 0);
-    }
-    return object;
+    return testing::AppendObject(document, AllocObject(5100), parent);
   }
   Track* AddTrack(SceneObject* object, int32_t type = TRACK_POSITION) {
-    Track* track = AllocTrack(type);
-    object->InsertTrack(track, 0);
-    return track;
+    return testing::AppendTrack(object, type);
   }
   Sequence* AddSequence(Track* track, int32_t from, int32_t to) {
-    Sequence* sequence = AllocSequence(track);
-    sequence->SetStart(F(from));
-    sequence->SetEnd(F(to));
-    EXPECT_EQ(track->InsertSequence(sequence), 1);
-    return sequence;
+    return testing::AppendSequence(track, from, to, kFps);
   }
   Key* AddKey(Sequence* sequence, int32_t frame) {
-    Key* key = AllocKey(sequence->GetTrack());
-    key->SetTime(F(frame));
-    EXPECT_EQ(sequence->InsertKey(key), 1);
-    return key;
+    return testing::AppendKey(sequence, frame, kFps);
   }
   UndoBuffer* Undo() { return document->GetUndoBuffer(); }
   int32_t LastUndoKind() {
@@ -294,7 +278,8 @@ TEST_F(TimeLineCommandsTest, DividingNeedsRoomOnBothSides) {
     Time point;
     point.Set(row.numerator, row.denominator);
     Sequence* target = track->GetFirstSequence();
-    EXPECT_EQ(DivideSequence(a, &target, point), row.divided) << row.numerator << "/" << row.denominator;
+    EXPECT_EQ(DivideSequence(a, &target, point), row.divided)
+        << row.numerator << "/" << row.denominator;
     EXPECT_EQ(target == nullptr, row.divided == 1);
     ExpectConsistent(document->GetFirstObject());
   }
@@ -439,7 +424,8 @@ TEST_F(TimeLineCommandsTest, ConnectJoinsSequencesAndUndoSeparatesThem) {
   SceneObject* a = Add();
   Track* track = AddTrack(a);
   auto build = [&] {
-    for (const Span& span : three) AddKey(AddSequence(track, span.first, span.second), span.first + 5);
+    for (const Span& span : three)
+      AddKey(AddSequence(track, span.first, span.second), span.first + 5);
   };
   build();
   SelectAnimTrack(track);
@@ -515,7 +501,8 @@ TEST_F(TimeLineCommandsTest, NewTrackGoesToTheOwnerOfTheSelection) {
     EXPECT_EQ(last->GetType(), row.type) << row.command;
   }
   int32_t positions = 0;
-  for (Track* t = a->GetFirstTrack(); t; t = t->GetNext()) positions += t->GetType() == TRACK_POSITION;
+  for (Track* t = a->GetFirstTrack(); t; t = t->GetNext())
+    positions += t->GetType() == TRACK_POSITION;
   EXPECT_EQ(positions, 2) << "several tracks of one type";
 }
 
@@ -627,7 +614,8 @@ TEST_F(TimeLineCommandsTest, CommandsWithoutTheirSelectionSaySo) {
   }
   // An object alone is not enough for the sequence and key commands.
   SelectAnimObject(a);
-  for (int32_t command : {kCommandDivide, kCommandEditData, kCommandEditTime, kCommandNewSequence}) {
+  for (int32_t command :
+       {kCommandDivide, kCommandEditData, kCommandEditTime, kCommandNewSequence}) {
     answers.texts.clear();
     window->Command(command);
     EXPECT_EQ(answers.texts.size(), 1u) << command;
@@ -810,7 +798,8 @@ TEST_F(TimeLineCommandsTest, BadInputLeavesTheDocumentConsistent) {
   SceneObject* a = Add();
   Track* empty = AddTrack(a, TRACK_SCALE);
   SelectAnimTrack(empty);
-  for (int32_t command : {kCommandAdjust, kCommandConnect, kCommandScale, kCommandDivide, kCommandDeleteHierarchy}) {
+  for (int32_t command :
+       {kCommandAdjust, kCommandConnect, kCommandScale, kCommandDivide, kCommandDeleteHierarchy}) {
     if (command == kCommandScale) AnswerFactor("2");
     window->Command(command);
   }
@@ -824,7 +813,8 @@ TEST_F(TimeLineCommandsTest, BadInputLeavesTheDocumentConsistent) {
   ASSERT_NE(FindActiveAnimKey(), nullptr);
   Undo()->Undo();
   EXPECT_EQ(FindActiveAnimKey(), nullptr);
-  for (int32_t command : {kCommandEditData, kCommandEditTime, kCommandTimeLineDelete, kCommandDeleteHierarchy}) {
+  for (int32_t command :
+       {kCommandEditData, kCommandEditTime, kCommandTimeLineDelete, kCommandDeleteHierarchy}) {
     window->Command(command);
   }
 

@@ -8,6 +8,7 @@
 
 #include "animation/animation_types.h"
 #include "animation/psr_tracks.h"
+#include "animation/time_document_test_support.h"
 #include "animation/timeline/timeline_drag.h"
 #include "animation/timeline/timeline_selection.h"
 #include "animation/timeline/timeline_window.h"
@@ -32,7 +33,7 @@ namespace {
 
 constexpr int32_t kFps = 30;
 constexpr int32_t kColumn = 100;  // name column width
-constexpr int32_t kPixels = 6;  // per frame at zoom 1
+constexpr int32_t kPixels = 6;    // per frame at zoom 1
 
 class Thing : public SceneObject {
  public:
@@ -68,23 +69,19 @@ int32_t AnswerKeyDialog(Document*, DialogWindow*, Vector*, Vector*, Vector*, int
   return keyDialogAnswer;
 }
 
-bool Hidden(NodeHeader* node) { return (node->GetFlags() & NODE_TIMELINE_MARK) != 0; }
-bool Selected(NodeHeader* node) { return (node->GetFlags() & NODE_SELECTED) != 0; }
+bool Hidden(NodeHeader* node) {
+  return (node->GetFlags() & NODE_TIMELINE_MARK) != 0;
+}
+bool Selected(NodeHeader* node) {
+  return (node->GetFlags() & NODE_SELECTED) != 0;
+}
 
 class TimeLineMouseTest : public ::testing::Test {
  protected:
   void SetUp() override {
     QuitFlag = 0;
-    TypeEntry* entry = nullptr;
-    if (!TypeRegistry::Find(TRACK_POSITION, &entry, TYPE_TRACK)) {
-      ASSERT_EQ(RegisterAnimationTypes(), 1);
-    }
-    ASSERT_NE(CreateApplication(), nullptr);
-    InstallDocumentOperations();
-    document = new (4713) Document();
-    document->SetFps(kFps);
-    AddDocument(document);
-    InitEventList();
+    document = testing::OpenTimeTestDocument(kFps);
+    ASSERT_NE(document, nullptr);
     InstallKeyState();
     ClearKeyState();
     keyDialogAnswer = 1;
@@ -102,41 +99,23 @@ class TimeLineMouseTest : public ::testing::Test {
     Settle();
     ClearKeyState();
     SetValuesTangentsDialog(nullptr);
-    if (Application* application = GetApplication()) application->layoutWindows[LAYOUT_TIME_CONTROL] = nullptr;
+    if (Application* application = GetApplication())
+      application->layoutWindows[LAYOUT_TIME_CONTROL] = nullptr;
     delete window;
     FreeApplication();
   }
 
   Thing* Add(SceneObject* parent = nullptr) {
-    auto* object = new (4713) Thing();
-    SceneObject* last = parent ? parent->GetDown() : document->GetFirstObject();
-    if (last) {
-      document->InsertObject(object, nullptr, LastOfChain(last), 0);
-    } else {
-      document->InsertObject(object, parent, nullptr, 0);
-    }
-    return object;
+    return testing::AppendObject(document, new (4713) Thing(), parent);
   }
   Track* AddTrack(SceneObject* object, int32_t type = TRACK_POSITION) {
-    Track* track = AllocTrack(type);
-    object->InsertTrack(track, 0);
-    return track;
+    return testing::AppendTrack(object, type);
   }
   Sequence* AddSequence(Track* track, int32_t from, int32_t to, int32_t loops = 0) {
-    Sequence* sequence = AllocSequence(track);
-    Time t;
-    sequence->SetStart(t.Set(from, kFps));
-    sequence->SetEnd(t.Set(to, kFps));
-    sequence->SetLoops(loops);
-    EXPECT_EQ(track->InsertSequence(sequence), 1);
-    return sequence;
+    return testing::AppendSequence(track, from, to, kFps, loops);
   }
   Key* AddKey(Sequence* sequence, int32_t frame) {
-    Key* key = AllocKey(sequence->GetTrack());
-    Time t;
-    key->SetTime(t.Set(frame, kFps));
-    EXPECT_EQ(sequence->InsertKey(key), 1);
-    return key;
+    return testing::AppendKey(sequence, frame, kFps);
   }
   void Layout() { window->Relayout(); }
 
@@ -178,11 +157,14 @@ class TimeLineMouseTest : public ::testing::Test {
     QTimer::singleShot(0, [this] { PlayStep(); });
   }
   std::function<void()> MoveTo(QPoint global) {
-    return [this, global] { SendMouse(Client(), QEvent::MouseMove, Client()->mapFromGlobal(global)); };
+    return
+        [this, global] { SendMouse(Client(), QEvent::MouseMove, Client()->mapFromGlobal(global)); };
   }
   std::function<void()> Release(int32_t x, int32_t y) { return ReleaseAt(Global(x, y)); }
   std::function<void()> ReleaseAt(QPoint global) {
-    return [this, global] { SendMouse(Client(), QEvent::MouseButtonRelease, Client()->mapFromGlobal(global)); };
+    return [this, global] {
+      SendMouse(Client(), QEvent::MouseButtonRelease, Client()->mapFromGlobal(global));
+    };
   }
   std::function<void()> Escape() {
     return [this] { SendKey(window->GetHwnd(), Qt::Key_Escape); };
@@ -214,12 +196,14 @@ class TimeLineMouseTest : public ::testing::Test {
   }
   static std::vector<int32_t> KeyFrames(Sequence* sequence) {
     std::vector<int32_t> frames;
-    for (Key* key = sequence->GetFirstKey(); key; key = key->GetNext()) frames.push_back(key->GetTime().GetFrame(kFps));
+    for (Key* key = sequence->GetFirstKey(); key; key = key->GetNext())
+      frames.push_back(key->GetTime().GetFrame(kFps));
     return frames;
   }
   static std::vector<Track*> Tracks(SceneObject* object) {
     std::vector<Track*> tracks;
-    for (Track* track = object->GetFirstTrack(); track; track = track->GetNext()) tracks.push_back(track);
+    for (Track* track = object->GetFirstTrack(); track; track = track->GetNext())
+      tracks.push_back(track);
     return tracks;
   }
   static int32_t Frame(const Time& t) { return t.GetFrame(kFps); }
@@ -247,14 +231,14 @@ TEST_F(TimeLineMouseTest, ClicksSelectObjectsAndToggleOnlyParents) {
   Click(indent - 3, RowY(1));
   EXPECT_TRUE(nested->GetFlags() & NODE_EXPANDED_TIMELINE);
   int32_t upper = 0, lower = 0;
-  EXPECT_EQ(window->ObjectNames().HitTest(document->GetFirstObject(), RowY(2) - 20, &upper, &lower), leaf);
+  EXPECT_EQ(window->ObjectNames().HitTest(document->GetFirstObject(), RowY(2) - 20, &upper, &lower),
+            leaf);
   const int32_t leafFlags = leaf->GetFlags();
   Click(window->ObjectNames().GetIndent(document->GetFirstObject(), leaf) - 3, RowY(2));
   EXPECT_EQ(leaf->GetFlags(), leafFlags) << "no children, nothing to toggle";
   Click(indent - 3, RowY(1));
   EXPECT_FALSE(nested->GetFlags() & NODE_EXPANDED_TIMELINE);
 }
-
 
 TEST_F(TimeLineMouseTest, KeyClicksSelectAndShiftAddsKeys) {
   // The search takes an object's own selection before its children's, and a
@@ -342,10 +326,11 @@ TEST_F(TimeLineMouseTest, KeyDragsAnswerWhereTheKeyMayGo) {
     int32_t frame, row, ctrl, cursor;
   };
   const Over cases[] = {
-      {30, 0, 0, 0},                     // a key is there
-      {20, 1, 0, 0},                     // a track of another type
-      {5, 0, 0, 0},                      // no sequence
-      {35, 0, 0, kTimeLineCursorMove},   {40, 2, 0, kTimeLineCursorMove},
+      {30, 0, 0, 0},  // a key is there
+      {20, 1, 0, 0},  // a track of another type
+      {5, 0, 0, 0},   // no sequence
+      {35, 0, 0, kTimeLineCursorMove},
+      {40, 2, 0, kTimeLineCursorMove},
       {35, 0, 1, kTimeLineCursorCopy},
   };
   Drag drag = Start(FrameX(15), RowY(0));
@@ -353,7 +338,8 @@ TEST_F(TimeLineMouseTest, KeyDragsAnswerWhereTheKeyMayGo) {
   ASSERT_EQ(drag.kind, TIMELINE_DRAG_KEY);
   for (const Over& over : cases) {
     Hold(Qt::Key_Control, over.ctrl);
-    EXPECT_EQ(window->DragOver(FrameX(over.frame), RowY(over.row), drag.kind, drag.data), over.cursor)
+    EXPECT_EQ(window->DragOver(FrameX(over.frame), RowY(over.row), drag.kind, drag.data),
+              over.cursor)
         << over.frame << " row " << over.row;
     // Moved keys leave their row, copied ones stay.
     EXPECT_EQ(Hidden(key), !over.ctrl);
@@ -419,7 +405,8 @@ TEST_F(TimeLineMouseTest, SequenceDragsAreRefusedBeforeZeroAndOnOverlaps) {
   EXPECT_TRUE(Hidden(sequence));
   for (const Over& over : cases) {
     Hold(Qt::Key_Control, over.ctrl);
-    EXPECT_EQ(window->DragOver(FrameX(over.frame), RowY(over.row), drag.kind, drag.data), over.cursor)
+    EXPECT_EQ(window->DragOver(FrameX(over.frame), RowY(over.row), drag.kind, drag.data),
+              over.cursor)
         << over.frame << " row " << over.row << " ctrl " << over.ctrl;
     EXPECT_EQ(Hidden(sequence), !over.ctrl);
   }
@@ -483,7 +470,8 @@ TEST_F(TimeLineMouseTest, BordersStopAtKeysAndAtTheNeighboursLastPass) {
   ASSERT_EQ(drag.kind, TIMELINE_DRAG_START);
   EXPECT_EQ(LastUndoKind(), UNDO_SEQUENCE_DATA);
   for (int32_t frame : {12, 15}) {
-    EXPECT_EQ(window->DragOver(FrameX(frame), RowY(0), drag.kind, drag.data), kTimeLineCursorBorder);
+    EXPECT_EQ(window->DragOver(FrameX(frame), RowY(0), drag.kind, drag.data),
+              kTimeLineCursorBorder);
   }
   EXPECT_EQ(window->DragOver(FrameX(18), RowY(0), drag.kind, drag.data), 0);
   End();
@@ -491,7 +479,8 @@ TEST_F(TimeLineMouseTest, BordersStopAtKeysAndAtTheNeighboursLastPass) {
 
   drag = Start(FrameX(40), RowY(0));
   ASSERT_EQ(drag.kind, TIMELINE_DRAG_END);
-  EXPECT_EQ(window->DragOver(FrameX(30), RowY(0), drag.kind, drag.data), 0) << "before the last key";
+  EXPECT_EQ(window->DragOver(FrameX(30), RowY(0), drag.kind, drag.data), 0)
+      << "before the last key";
   // With one loop the end of the second pass meets the neighbour at 100:
   // 15 + (end - 15 + 1) x 2 - 1 >= 100 from end 57 on.
   sequence->SetLoops(1);
@@ -544,8 +533,8 @@ TEST_F(TimeLineMouseTest, TracksGoBeforeOrAfterTheTargetOrToTheEnd) {
   const std::vector<Case> cases = {
       {c, UpperY(0), 0, {c, a, b}, 0},  // upper half of a: before it
       {c, LowerY(0), 0, {a, c, b}, 0},  // lower half of a: after it
-      {c, RowY(2), 0, {a, b, c}, 0},  // onto itself: nothing
-      {c, RowY(3), 0, {a, b}, 1},  // another object's row: moved there
+      {c, RowY(2), 0, {a, b, c}, 0},    // onto itself: nothing
+      {c, RowY(3), 0, {a, b}, 1},       // another object's row: moved there
   };
   for (const Case& test : cases) {
     // Start each case from a, b, c in the first object.
@@ -586,7 +575,8 @@ TEST_F(TimeLineMouseTest, TheColumnBorderAndTheTimeMarkerFollowWithinLimits) {
   ASSERT_EQ(column.kind, TIMELINE_DRAG_COLUMN);
   EXPECT_EQ(window->DragOver(20, 100, column.kind, nullptr), kTimeLineCursorColumn);
   EXPECT_EQ(layout.nameColumnWidth, 50);
-  EXPECT_EQ(window->DragOver(window->Width() - 5, 100, column.kind, nullptr), kTimeLineCursorColumn);
+  EXPECT_EQ(window->DragOver(window->Width() - 5, 100, column.kind, nullptr),
+            kTimeLineCursorColumn);
   EXPECT_EQ(layout.nameColumnWidth, window->Width() - 60);
   End();
   layout.nameColumnWidth = kColumn;
@@ -609,7 +599,8 @@ TEST_F(TimeLineMouseTest, TheColumnBorderAndTheTimeMarkerFollowWithinLimits) {
 
 TEST_F(TimeLineMouseTest, AutoScrollZonesAtTheEdges) {
   // The drop checks' cursors are built in (else the layer shows its own).
-  for (int32_t id : {kTimeLineCursorCopy, kTimeLineCursorMove, kTimeLineCursorBorder, kTimeLineCursorColumn}) {
+  for (int32_t id :
+       {kTimeLineCursorCopy, kTimeLineCursorMove, kTimeLineCursorBorder, kTimeLineCursorColumn}) {
     bool found = false;
     for (int32_t i = 0; i < kCursorPictureCount; ++i) found = found || kCursorPictures[i].id == id;
     EXPECT_TRUE(found) << id;
@@ -620,9 +611,10 @@ TEST_F(TimeLineMouseTest, AutoScrollZonesAtTheEdges) {
   struct Zone {
     int32_t x, y, code;
   };
-  for (const Zone& zone : {Zone{kColumn + 70, 100, 3}, Zone{w - 10, 100, 4}, Zone{kColumn + 200, 30, 1},
-                           Zone{kColumn + 200, h - 10, 2}, Zone{kColumn + 200, 100, 0}, Zone{kColumn + 70, 10, 3},
-                           Zone{kColumn + 200, 10, 0}, Zone{10, 30, 1}, Zone{10, h - 5, 2}, Zone{10, 10, 0}}) {
+  for (const Zone& zone :
+       {Zone{kColumn + 70, 100, 3}, Zone{w - 10, 100, 4}, Zone{kColumn + 200, 30, 1},
+        Zone{kColumn + 200, h - 10, 2}, Zone{kColumn + 200, 100, 0}, Zone{kColumn + 70, 10, 3},
+        Zone{kColumn + 200, 10, 0}, Zone{10, 30, 1}, Zone{10, h - 5, 2}, Zone{10, 10, 0}}) {
     EXPECT_EQ(window->AutoScrollCode(zone.x, zone.y), zone.code) << zone.x << "," << zone.y;
   }
 }
@@ -638,7 +630,8 @@ TEST_F(TimeLineMouseTest, EscapeOrAReleaseOutsideShowsTheElementAgainAndTellsThe
   Layout();
   const std::vector<std::function<void()>> endings[] = {
       {MoveTo(Global(FrameX(30), RowY(0))), Escape(), Release(FrameX(30), RowY(0))},
-      {MoveTo(Global(FrameX(30), RowY(0))), MoveTo(QPoint(5000, 5000)), ReleaseAt(QPoint(5000, 5000))},
+      {MoveTo(Global(FrameX(30), RowY(0))), MoveTo(QPoint(5000, 5000)),
+       ReleaseAt(QPoint(5000, 5000))},
   };
   for (const auto& ending : endings) {
     timeControl.log.clear();
@@ -740,7 +733,8 @@ TEST_F(TimeLineMouseTest, TenThousandObjects) {
   window->VScroll(SCROLL_THUMBPOSITION, 10000 * Rh());
   int32_t ox = 0, oy = 0;
   window->GetOrigin(&ox, &oy);
-  const int32_t y = 20 + window->ObjectNames().GetRowTop(document->GetFirstObject(), last) + oy + Rh() / 2;
+  const int32_t y =
+      20 + window->ObjectNames().GetRowTop(document->GetFirstObject(), last) + oy + Rh() / 2;
   ASSERT_LT(y, window->Height());
   Click(FrameX(5), y);
   EXPECT_EQ(FindActiveAnimSequence(), sequence);

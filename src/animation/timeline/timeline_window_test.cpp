@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "animation/animation_types.h"
+#include "animation/time_document_test_support.h"
 #include "animation/timeline/timeline_selection.h"
 #include "animation/windows/time_manager.h"
 #include "platform/os/event_list.h"
@@ -67,17 +68,8 @@ class HostStub : public TimeLineHost {
 class TimeLineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TypeEntry* entry = nullptr;
-    if (!TypeRegistry::Find(TRACK_POSITION, &entry, TYPE_TRACK)) {
-      ASSERT_EQ(RegisterAnimationTypes(), 1);
-    }
-    ASSERT_NE(CreateApplication(), nullptr);
-    InstallDocumentOperations();
-    document = new (4713) Document();
-    document->SetFps(30);
-    AddDocument(document);
-    ASSERT_EQ(ActiveDocument(), document);
-    InitEventList();
+    document = testing::OpenTimeTestDocument(30);
+    ASSERT_NE(document, nullptr);
     window = new TimeLineWindow(&host, &layout);
   }
   void TearDown() override {
@@ -86,35 +78,16 @@ class TimeLineTest : public ::testing::Test {
   }
 
   Thing* Add(SceneObject* parent = nullptr) {
-    auto* object = new (4713) Thing();
-    SceneObject* last = parent ? parent->GetDown() : document->GetFirstObject();
-    if (last) {
-      while (last->GetNext()) last = last->GetNext();
-      document->InsertObject(object, nullptr, last, 0);
-    } else {
-      document->InsertObject(object, parent, nullptr, 0);
-    }
-    return object;
+    return testing::AppendObject(document, new (4713) Thing(), parent);
   }
   Track* AddTrack(SceneObject* object, int32_t type = TRACK_POSITION) {
-    Track* track = AllocTrack(type);
-    object->InsertTrack(track, 0);
-    return track;
+    return testing::AppendTrack(object, type);
   }
   Sequence* AddSequence(Track* track, int32_t from, int32_t to) {
-    Sequence* sequence = AllocSequence(track);
-    Time t;
-    sequence->SetStart(t.Set(from, 30));
-    sequence->SetEnd(t.Set(to, 30));
-    EXPECT_EQ(track->InsertSequence(sequence), 1);
-    return sequence;
+    return testing::AppendSequence(track, from, to, 30);
   }
-  Key* AddKey(Track* track, Sequence* sequence, int32_t frame) {
-    Key* key = AllocKey(track);
-    Time t;
-    key->SetTime(t.Set(frame, 30));
-    EXPECT_EQ(sequence->InsertKey(key), 1);
-    return key;
+  Key* AddKey(Track*, Sequence* sequence, int32_t frame) {
+    return testing::AppendKey(sequence, frame, 30);
   }
   QImage Picture() {
     window->Paint();
@@ -133,7 +106,8 @@ TEST_F(TimeLineTest, TheTimeAxisFollowsTheZoomWithinItsLimits) {
     float zoom;
     double pixels;
   };
-  for (const Row& row : {Row{0.05f, 0.3}, Row{1.0f, 6.0}, Row{0.5f, 3.0}, Row{0.6f, 3.0}, Row{20.0f, 120.0}}) {
+  for (const Row& row :
+       {Row{0.05f, 0.3}, Row{1.0f, 6.0}, Row{0.5f, 3.0}, Row{0.6f, 3.0}, Row{20.0f, 120.0}}) {
     layout.zoom = row.zoom;
     EXPECT_NEAR(window->PixelsPerFrame(), row.pixels, 1e-6) << row.zoom;
   }
@@ -176,8 +150,9 @@ TEST_F(TimeLineTest, LayoutSizesRowsAndTheVirtualWidth) {
   struct Hit {
     int32_t x, y, area;
   };
-  for (const Hit& hit : {Hit{10, 20, TIMELINE_HEADER}, Hit{10, 21, TIMELINE_TREE}, Hit{120, 30, TIMELINE_TRACK_NAMES},
-                         Hit{200, 20, TIMELINE_RULER}, Hit{200, 21, TIMELINE_ROWS}}) {
+  for (const Hit& hit : {Hit{10, 20, TIMELINE_HEADER}, Hit{10, 21, TIMELINE_TREE},
+                         Hit{120, 30, TIMELINE_TRACK_NAMES}, Hit{200, 20, TIMELINE_RULER},
+                         Hit{200, 21, TIMELINE_ROWS}}) {
     EXPECT_EQ(window->HitArea(hit.x, hit.y), hit.area) << hit.x << "," << hit.y;
   }
 }
@@ -203,7 +178,8 @@ TEST_F(TimeLineTest, StoredLayoutsReadBackAndDamagedOnesAreLimited) {
     int32_t widthRead;
   };
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  for (const Row& row : {Row{nan, 2147483000, 1.0f, 32767}, Row{0.0f, 0, 0.05f, 50}, Row{1e9f, -5, 20.0f, 50}}) {
+  for (const Row& row :
+       {Row{nan, 2147483000, 1.0f, 32767}, Row{0.0f, 0, 0.05f, 50}, Row{1e9f, -5, 20.0f, 50}}) {
     TimeLineLayout damaged;
     damaged.zoom = row.zoom;
     damaged.nameColumnWidth = row.width;
