@@ -1,13 +1,13 @@
 // The application main with its main window: what start-up shows, the events,
 // Quit and the drops.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAction>
-#include <QMenu>
 #include <QApplication>
+#include <QMenu>
 #include <QTimer>
 #include <QWidget>
-#include <unistd.h>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -16,25 +16,26 @@
 #include <string>
 #include <vector>
 
+#include "animation/timeline/timeline_window.h"
 #include "editor/app_main.h"
 #include "editor/main_window_fixture.h"
 #include "editor/program_types.h"
 #include "editor/window/editor_window.h"
-#include "platform/gui/dialog_widget.h"
+#include "magick_pixel.h"
 #include "managers/browser/catalog_entry.h"
 #include "platform/bitmaps/bitmap.h"
+#include "platform/bitmaps/display_palette.h"
+#include "platform/gui/dialog_widget.h"
 #include "platform/gui/icon_palettes.h"
 #include "platform/gui/icon_table.h"
 #include "platform/gui/palette_window.h"
-#include "platform/bitmaps/display_palette.h"
-#include "platform/os/thread.h"
 #include "platform/os/event_list.h"
 #include "platform/os/hand_over_fixture.h"
 #include "platform/os/main_loop.h"
 #include "platform/os/prompt.h"
 #include "platform/os/startup.h"
+#include "platform/os/thread.h"
 #include "platform/os/type_registry.h"
-#include "animation/timeline/timeline_window.h"
 #include "render/render_job.h"
 #include "scene/application.h"
 #include "scene/display_info.h"
@@ -328,7 +329,8 @@ TEST_F(MainWindowRun, TheWindowMenuShowsAManagerWhoseCommandsReachTheMainWindow)
     shown = timeLine->IsOpen();
     if (shown) caption = timeLine->GetHwnd()->windowTitle().toStdString();
     isTimeLine = dynamic_cast<TimeLineWindow*>(timeLine) != nullptr;
-    for (QAction* action : timeLine->GetHwnd()->findChildren<QAction*>()) zoomItem |= action->data().toInt() == 40224;
+    for (QAction* action : timeLine->GetHwnd()->findChildren<QAction*>())
+      zoomItem |= action->data().toInt() == 40224;
     // A command the window does not handle itself: Quit through the main window.
     ScriptedPrompts prompts({ANSWER_OK});
     timeLine->Command(kCommandQuit);
@@ -389,21 +391,10 @@ std::string BesideTest(const char* name) {
 }
 
 // The colours ImageMagick reads at the points of a picture, as "r,g,b".
-std::vector<std::string> ColoursAt(const std::string& png, const std::vector<std::pair<int, int>>& points) {
+std::vector<std::string> ColoursAt(const std::string& png,
+                                   const std::vector<std::pair<int, int>>& points) {
   std::vector<std::string> out;
-  for (const auto& [x, y] : points) {
-    const std::string command = "convert '" + png + "' -format '%[fx:int(255*p{" + std::to_string(x) + "," +
-                                std::to_string(y) + "}.r)],%[fx:int(255*p{" + std::to_string(x) + "," +
-                                std::to_string(y) + "}.g)],%[fx:int(255*p{" + std::to_string(x) + "," +
-                                std::to_string(y) + "}.b)]' info:";
-    FILE* pipe = popen(command.c_str(), "r");
-    char text[64] = {};
-    if (pipe) {
-      if (!std::fgets(text, sizeof text, pipe)) text[0] = 0;
-      pclose(pipe);
-    }
-    out.push_back(text);
-  }
+  for (const auto& [x, y] : points) out.push_back(test::MagickColourAt(png, x, y));
   return out;
 }
 
@@ -437,7 +428,8 @@ TEST_F(MainWindowRun, TheShippedTemplateShowsItsCubeInTheFilmFrame) {
   EXPECT_FALSE(active);
   ASSERT_GT(width, 100);
   // Beside the floor grid's Y axis, which runs up through the middle.
-  const auto colours = ColoursAt(png, {{2, height / 2}, {width / 2 + 20, 20}, {width / 2, height / 2}});
+  const auto colours =
+      ColoursAt(png, {{2, height / 2}, {width / 2 + 20, 20}, {width / 2, height / 2}});
   EXPECT_EQ(colours[0], "153,153,179") << "a film bar";
   EXPECT_EQ(colours[1], "153,153,153") << "inside the film frame";
 }

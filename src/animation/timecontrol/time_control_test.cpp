@@ -1,12 +1,14 @@
 #include "animation/timecontrol/time_control.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <string>
-#include <unistd.h>
 
 #include "animation/timecontrol/time_control_test_support.h"
+#include "magick_pixel.h"
 #include "scene/undo_buffer.h"
 
 namespace vorlan {
@@ -14,7 +16,9 @@ namespace {
 
 using TimeControlTest = testing::TimeControlFixture;
 
-PSRKeyData* Data(Key* key) { return PSRKeyData::Of(key); }
+PSRKeyData* Data(Key* key) {
+  return PSRKeyData::Of(key);
+}
 
 Key* NthTimeKey(Sequence* sequence, int n) {
   Key* key = sequence->GetFirstTimeKey();
@@ -24,7 +28,8 @@ Key* NthTimeKey(Sequence* sequence, int n) {
 
 std::vector<int32_t> Flags(Sequence* sequence) {
   std::vector<int32_t> flags;
-  for (Key* key = sequence->GetFirstTimeKey(); key; key = key->GetNext()) flags.push_back(TimeKeyFlags(key));
+  for (Key* key = sequence->GetFirstTimeKey(); key; key = key->GetNext())
+    flags.push_back(TimeKeyFlags(key));
   return flags;
 }
 
@@ -40,8 +45,9 @@ TEST_F(TimeControlTest, SpacesOfASequenceAndOfTheCurveMeetAtItsEnds) {
 }
 
 TEST_F(TimeControlTest, NiceStepsFollowHowOftenTheTextFits) {
-  const std::pair<int32_t, int32_t> cases[] = {{0, 1},  {1, 1},  {2, 2},  {3, 2},   {4, 4},  {5, 5},  {9, 5},
-                                               {10, 10}, {19, 10}, {20, 20}, {49, 20}, {50, 50}, {99, 50}, {100, 100}};
+  const std::pair<int32_t, int32_t> cases[] = {{0, 1},   {1, 1},   {2, 2},   {3, 2},    {4, 4},
+                                               {5, 5},   {9, 5},   {10, 10}, {19, 10},  {20, 20},
+                                               {49, 20}, {50, 50}, {99, 50}, {100, 100}};
   for (const auto& [q, step] : cases) EXPECT_EQ(NiceStep(q * 7 + 3, 7), step) << q;
   EXPECT_EQ(NiceStep(30, 0), 20) << "no text height divides by one";
 }
@@ -79,7 +85,8 @@ TEST_F(TimeControlTest, TheStraightCurveRunsCornerToCornerBesideItsLegend) {
   OpenAt(400, 200);
   const QImage picture = Picture();
   const int32_t left = window->marginLeft, top = window->marginTop;
-  const int32_t right = window->clientWidth - window->marginRight, bottom = window->clientHeight - window->marginBottom;
+  const int32_t right = window->clientWidth - window->marginRight,
+                bottom = window->clientHeight - window->marginBottom;
   for (float t : {0.1f, 0.3f, 0.5f, 0.7f, 0.9f}) {
     const float x = left + t * (right - left), y = bottom - t * (bottom - top);
     EXPECT_TRUE(NearColour(picture, int32_t(x), int32_t(y), 16)) << t;
@@ -148,28 +155,18 @@ TEST_F(TimeControlTest, SelectedKeysShowGuidesAndHandles) {
   ASSERT_NE(mkdtemp(folder), nullptr);
   const std::string png = std::string(folder) + "/grab.png";
   ASSERT_TRUE(picture.save(QString::fromStdString(png), "PNG"));
-  auto colourAt = [&](int32_t x, int32_t y) {
-    const std::string command = "convert '" + png + "' -format '%[fx:int(255*p{" + std::to_string(x) + "," +
-                                std::to_string(y) + "}.r)],%[fx:int(255*p{" + std::to_string(x) + "," +
-                                std::to_string(y) + "}.g)],%[fx:int(255*p{" + std::to_string(x) + "," +
-                                std::to_string(y) + "}.b)]' info:";
-    FILE* pipe = popen(command.c_str(), "r");
-    char text[64] = {};
-    if (pipe) {
-      if (!std::fgets(text, sizeof text, pipe)) text[0] = 0;
-      pclose(pipe);
-    }
-    return std::string(text);
-  };
+  auto colourAt = [&](int32_t x, int32_t y) { return test::MagickColourAt(png, x, y); };
   auto expected = [](int32_t colour) {
     const uint32_t rgb = ColorTableRgb(colour);
-    return std::to_string(rgb >> 16) + "," + std::to_string((rgb >> 8) & 255) + "," + std::to_string(rgb & 255);
+    return std::to_string(rgb >> 16) + "," + std::to_string((rgb >> 8) & 255) + "," +
+           std::to_string(rgb & 255);
   };
   const int32_t left = window->marginLeft, top = window->marginTop;
   // The straight curve, a grid line of the time axis, the selected key's guides.
   const Vector curve = Screen(straight, 0.2f, 0.2f);
   int32_t curveX = int32_t(curve.x), curveY = int32_t(curve.y) - 1;
-  while (curveY < int32_t(curve.y) + 1 && Rgb(picture, curveX, curveY) != ColorTableRgb(16)) ++curveY;
+  while (curveY < int32_t(curve.y) + 1 && Rgb(picture, curveX, curveY) != ColorTableRgb(16))
+    ++curveY;
   EXPECT_EQ(colourAt(curveX, curveY), expected(16));
   const Vector tick = Screen(sequence, 0.5f, 0.0f);  // 1 s lies on a tick
   EXPECT_EQ(colourAt(int32_t(tick.x), top + 5), expected(3));
@@ -313,15 +310,16 @@ TEST_F(TimeControlTest, TheDragStatusFollowsTheMouseWhileADragRuns) {
 TEST_F(TimeControlTest, DraggingAHandleMovesTheOtherTangentUnlessShiftIsHeld) {
   Sequence* sequence = AddSequence(AddTrack(Add()), 0, 60);
   AddTimeKey(sequence, 0.0f, 0.0f);
-  Key* middle = AddTimeKey(sequence, 0.5f, 0.5f, Vector(-0.1f, -0.1f, 0.0f), Vector(0.1f, 0.1f, 0.0f));
+  Key* middle =
+      AddTimeKey(sequence, 0.5f, 0.5f, Vector(-0.1f, -0.1f, 0.0f), Vector(0.1f, 0.1f, 0.0f));
   AddTimeKey(sequence, 1.0f, 1.0f);
   OpenAt(400, 200);
   for (bool shift : {true, false}) {
     Data(middle)->left = Vector(-0.1f, -0.1f, 0.0f);
     Data(middle)->right = Vector(0.1f, 0.1f, 0.0f);
     const Vector handle = Screen(sequence, 0.6f, 0.6f);
-    Press(int32_t(std::lround(handle.x)), int32_t(std::lround(handle.y)), shift ? std::set<int32_t>{VK_SHIFT} : std::set<int32_t>{},
-          {{0, 20}});
+    Press(int32_t(std::lround(handle.x)), int32_t(std::lround(handle.y)),
+          shift ? std::set<int32_t>{VK_SHIFT} : std::set<int32_t>{}, {{0, 20}});
     EXPECT_EQ(TimeKeyFlags(middle), TIME_KEY_SELECTED | TIME_KEY_RIGHT_HANDLE);
     EXPECT_GT(Data(middle)->right.y, 0.1f);
     if (shift) {
@@ -370,7 +368,8 @@ TEST_F(TimeControlTest, CtrlClickInsertsOnlyNearACurve) {
   EXPECT_EQ(window->InsertAt(int32_t(on.x), int32_t(on.y) + 2), 1);
   window->held.clear();
   ASSERT_EQ(sequence->GetTimeKeyCount(), 3);
-  EXPECT_EQ(Flags(sequence), (std::vector<int32_t>{TIME_KEY_SELECTED, TIME_KEY_SELECTED, 0})) << "Shift adds";
+  EXPECT_EQ(Flags(sequence), (std::vector<int32_t>{TIME_KEY_SELECTED, TIME_KEY_SELECTED, 0}))
+      << "Shift adds";
   const Vector other = Screen(sequence, 0.8f, 0.8f);
   EXPECT_EQ(window->InsertAt(int32_t(other.x), int32_t(other.y)), 1);
   EXPECT_EQ(Flags(sequence), (std::vector<int32_t>{0, 0, TIME_KEY_SELECTED, 0}));
@@ -385,7 +384,8 @@ TEST_F(TimeControlTest, FollowsTheTimeLineSelectionAndDocumentEvents) {
   window->lines.clear();
   SelectAnimSequence(a);
   EXPECT_GT(window->LinesIn(16), 0) << "redrawn with the newly selected curve";
-  for (int32_t event : {int32_t(ACTIVE_OBJECT_CHANGED), int32_t(DOCUMENT_CHANGED), int32_t(ALL_CHANGED), kSelectedSequenceEvent}) {
+  for (int32_t event : {int32_t(ACTIVE_OBJECT_CHANGED), int32_t(DOCUMENT_CHANGED),
+                        int32_t(ALL_CHANGED), kSelectedSequenceEvent}) {
     EXPECT_EQ(window->OnEvent(event, 0, 0), 1) << event;
   }
   EXPECT_EQ(window->OnEvent(603, 0, 0), 0);
@@ -400,8 +400,10 @@ TEST_F(TimeControlTest, DamagedCurvesDrawDragAndInsertWithoutHarm) {
   AddTimeKey(outside, 0.0f, -3.0f, Vector(), Vector(nan, 0, 0));
   AddTimeKey(outside, 1.0f, 7.0f, Vector(-1e30f, 0, 0), Vector());
   Data(outside->GetFirstTimeKey())->value.x = -0.5f;  // keys outside 0..1
-  for (Key* key = one->GetFirstTimeKey(); key; key = key->GetNext()) SetTimeKeyFlags(key, TIME_KEY_SELECTED);
-  for (Key* key = outside->GetFirstTimeKey(); key; key = key->GetNext()) SetTimeKeyFlags(key, TIME_KEY_SELECTED);
+  for (Key* key = one->GetFirstTimeKey(); key; key = key->GetNext())
+    SetTimeKeyFlags(key, TIME_KEY_SELECTED);
+  for (Key* key = outside->GetFirstTimeKey(); key; key = key->GetNext())
+    SetTimeKeyFlags(key, TIME_KEY_SELECTED);
   OpenAt(400, 200);
   Picture();
   const Vector p = Screen(one, 0.5f, 0.5f);
