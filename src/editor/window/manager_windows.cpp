@@ -4,6 +4,7 @@
 #include "editor/window/editor_window.h"
 #include "editor/window/output_window.h"
 #include "editor/window/structure_spline_menu.h"
+#include "geometry/spline/spline_point_commands.h"
 #include <new>
 
 namespace vorlan {
@@ -82,6 +83,12 @@ int32_t ManagerWindow::CanClose() {
 
 int32_t ManagerWindow::HasStatus() { return 1; }
 
+static EditorWindow* AsEditor(DialogWindow* window) { return dynamic_cast<EditorWindow*>(window); }
+
+static void StopMainDrawing(DialogWindow* mainWindow) {
+  if (EditorWindow* editor = AsEditor(mainWindow)) editor->StopDrawing();
+}
+
 int32_t ManagerWindow::Command(int32_t id) {
   if (!mainWindow_) return 1;
   mainWindow_->Command(id);
@@ -89,6 +96,8 @@ int32_t ManagerWindow::Command(int32_t id) {
 }
 
 int32_t StructureWindow::Command(int32_t id) {
+  // The views' drawing thread reads the spline's points and tags.
+  if (IsSplinePointCommand(id)) StopMainDrawing(MainWindowOf());
   if (HandleStructureSplineCommand(this, id)) return 1;
   return ManagerWindow::Command(id);
 }
@@ -124,12 +133,7 @@ ManagerWindows::ManagerWindows(DialogWindow* mainWindow)
   }
 }
 
-static EditorWindow* AsEditor(DialogWindow* window) { return dynamic_cast<EditorWindow*>(window); }
-
 // What the time windows ask of the main window, through their links.
-static void StopMainDrawing(DialogWindow* mainWindow) {
-  if (EditorWindow* editor = AsEditor(mainWindow)) editor->StopDrawing();
-}
 
 static void SetMainDocumentTime(DialogWindow* mainWindow, const Time& time, int32_t quantize) {
   if (EditorWindow* editor = AsEditor(mainWindow)) editor->SetDocumentTime(time, quantize);

@@ -35,6 +35,9 @@ class ManagerWindow : public DialogWindow, public LayoutWindow {
   void ApplyLayout() override;
   void StoreLayout() override;
 
+ protected:
+  DialogWindow* MainWindowOf() const { return mainWindow_; }
+
  private:
   int32_t slot_;
   DialogWindow* mainWindow_;
