@@ -1,12 +1,11 @@
 #include "editor/window/manager_windows.h"
 
-#include <new>
-
 #include "editor/window/ctrl_key_maps.h"
 #include "editor/window/editor_window.h"
 #include "editor/window/output_window.h"
 #include "editor/window/structure_spline_menu.h"
 #include "geometry/spline/spline_point_commands.h"
+#include <new>
 
 namespace vorlan {
 namespace {
@@ -17,17 +16,10 @@ struct SlotCommand {
 };
 
 constexpr SlotCommand kSlotCommands[] = {
-    {LAYOUT_COORDINATES_MANAGER, 40241},
-    {LAYOUT_MATERIAL_MANAGER, 40169},
-    {LAYOUT_OBJECT_MANAGER, 40168},
-    {LAYOUT_STRUCTURE_MANAGER, 40250},
-    {LAYOUT_TIME_MANAGER, 40201},
-    {LAYOUT_TIME_LINE, 40170},
-    {LAYOUT_SPACE_CONTROL, 40506},
-    {LAYOUT_TIME_CONTROL, 40200},
-    {LAYOUT_BROWSER, 40501},
-    {LAYOUT_CONSOLE, 40566},
-    {LAYOUT_OUTPUT_WINDOW, 40584},
+    {LAYOUT_COORDINATES_MANAGER, 40241}, {LAYOUT_MATERIAL_MANAGER, 40169}, {LAYOUT_OBJECT_MANAGER, 40168},
+    {LAYOUT_STRUCTURE_MANAGER, 40250},   {LAYOUT_TIME_MANAGER, 40201},     {LAYOUT_TIME_LINE, 40170},
+    {LAYOUT_SPACE_CONTROL, 40506},       {LAYOUT_TIME_CONTROL, 40200},     {LAYOUT_BROWSER, 40501},
+    {LAYOUT_CONSOLE, 40566},             {LAYOUT_OUTPUT_WINDOW, 40584},
 };
 
 WindowPlacement* PlacementOf(int32_t slot) {
@@ -44,8 +36,7 @@ void PlaceOpened(DialogWindow* window, int32_t slot) {
 }
 
 void StorePlacement(DialogWindow* window, int32_t slot) {
-  if (WindowPlacement* placement = PlacementOf(slot))
-    WindowPlacement::Store(window, placement, true);
+  if (WindowPlacement* placement = PlacementOf(slot)) WindowPlacement::Store(window, placement, true);
 }
 
 // A stored open window opens; any other closes.
@@ -62,30 +53,18 @@ void ApplyPlacement(DialogWindow* window, int32_t slot) {
 
 WindowPlacement* ManagerPlacement(WindowLayouts* layouts, int32_t slot) {
   switch (slot) {
-    case LAYOUT_TIME_MANAGER:
-      return &layouts->timeManager.placement;
-    case LAYOUT_COORDINATES_MANAGER:
-      return &layouts->coordinates.placement;
-    case LAYOUT_STRUCTURE_MANAGER:
-      return &layouts->structure.placement;
-    case LAYOUT_MATERIAL_MANAGER:
-      return &layouts->materialManager;
-    case LAYOUT_OBJECT_MANAGER:
-      return &layouts->objectManager.placement;
-    case LAYOUT_TIME_LINE:
-      return &layouts->timeLine.placement;
-    case LAYOUT_SPACE_CONTROL:
-      return &layouts->spaceControl.placement;
-    case LAYOUT_BROWSER:
-      return &layouts->browser;
-    case LAYOUT_TIME_CONTROL:
-      return &layouts->timeControl;
-    case LAYOUT_OUTPUT_WINDOW:
-      return &layouts->output.placement;
-    case LAYOUT_CONSOLE:
-      return &layouts->console;
-    default:
-      return nullptr;
+    case LAYOUT_TIME_MANAGER: return &layouts->timeManager.placement;
+    case LAYOUT_COORDINATES_MANAGER: return &layouts->coordinates.placement;
+    case LAYOUT_STRUCTURE_MANAGER: return &layouts->structure.placement;
+    case LAYOUT_MATERIAL_MANAGER: return &layouts->materialManager;
+    case LAYOUT_OBJECT_MANAGER: return &layouts->objectManager.placement;
+    case LAYOUT_TIME_LINE: return &layouts->timeLine.placement;
+    case LAYOUT_SPACE_CONTROL: return &layouts->spaceControl.placement;
+    case LAYOUT_BROWSER: return &layouts->browser;
+    case LAYOUT_TIME_CONTROL: return &layouts->timeControl;
+    case LAYOUT_OUTPUT_WINDOW: return &layouts->output.placement;
+    case LAYOUT_CONSOLE: return &layouts->console;
+    default: return nullptr;
   }
 }
 
@@ -102,13 +81,9 @@ int32_t ManagerWindow::CanClose() {
   return 1;
 }
 
-int32_t ManagerWindow::HasStatus() {
-  return 1;
-}
+int32_t ManagerWindow::HasStatus() { return 1; }
 
-static EditorWindow* AsEditor(DialogWindow* window) {
-  return dynamic_cast<EditorWindow*>(window);
-}
+static EditorWindow* AsEditor(DialogWindow* window) { return dynamic_cast<EditorWindow*>(window); }
 
 static void StopMainDrawing(DialogWindow* mainWindow) {
   if (EditorWindow* editor = AsEditor(mainWindow)) editor->StopDrawing();
@@ -132,13 +107,9 @@ int32_t StructureWindow::MenuLoop() {
   return 1;
 }
 
-void ManagerWindow::ApplyLayout() {
-  ApplyPlacement(this, slot_);
-}
+void ManagerWindow::ApplyLayout() { ApplyPlacement(this, slot_); }
 
-void ManagerWindow::StoreLayout() {
-  StorePlacement(this, slot_);
-}
+void ManagerWindow::StoreLayout() { StorePlacement(this, slot_); }
 
 ManagerWindows::ManagerWindows(DialogWindow* mainWindow)
     : objectManager_(184, LAYOUT_OBJECT_MANAGER, mainWindow),
@@ -150,8 +121,7 @@ ManagerWindows::ManagerWindows(DialogWindow* mainWindow)
       timeControlLink_(mainWindow),
       timeControl_(&timeControlLink_, PlacementOf(LAYOUT_TIME_CONTROL)),
       timeManagerLink_(mainWindow),
-      timeManager_(&timeManagerLink_,
-                   GetApplication() ? &GetApplication()->layouts.timeManager : nullptr),
+      timeManager_(&timeManagerLink_, GetApplication() ? &GetApplication()->layouts.timeManager : nullptr),
       timeLineLink_(mainWindow, &timeManager_),
       timeLine_(&timeLineLink_, GetApplication() ? &GetApplication()->layouts.timeLine : nullptr),
       console_(PlacementOf(LAYOUT_CONSOLE)),
@@ -171,8 +141,7 @@ static void SetMainDocumentTime(DialogWindow* mainWindow, const Time& time, int3
 
 static void RedrawMainViews(DialogWindow* mainWindow, int32_t asynchronous, int32_t timeLimit,
                             int32_t staticIntoFront) {
-  if (EditorWindow* editor = AsEditor(mainWindow))
-    editor->RedrawViews(asynchronous, timeLimit, staticIntoFront);
+  if (EditorWindow* editor = AsEditor(mainWindow)) editor->RedrawViews(asynchronous, timeLimit, staticIntoFront);
 }
 
 static int32_t ForwardToMain(DialogWindow* mainWindow, int32_t id) {
@@ -180,71 +149,52 @@ static int32_t ForwardToMain(DialogWindow* mainWindow, int32_t id) {
   return 1;
 }
 
-void ManagerWindows::TimeManagerLink::StopDrawing() {
-  StopMainDrawing(mainWindow_);
-}
+void ManagerWindows::TimeManagerLink::StopDrawing() { StopMainDrawing(mainWindow_); }
 
 void ManagerWindows::TimeManagerLink::SetDocumentTime(const Time& time, int32_t quantize) {
   SetMainDocumentTime(mainWindow_, time, quantize);
 }
 
-void ManagerWindows::TimeManagerLink::RedrawViews(int32_t asynchronous, int32_t timeLimit,
-                                                  int32_t staticIntoFront) {
+void ManagerWindows::TimeManagerLink::RedrawViews(int32_t asynchronous, int32_t timeLimit, int32_t staticIntoFront) {
   RedrawMainViews(mainWindow_, asynchronous, timeLimit, staticIntoFront);
 }
 
-int32_t ManagerWindows::TimeManagerLink::RequireActiveObject() {
-  return vorlan::RequireActiveObject(mainWindow_);
-}
+int32_t ManagerWindows::TimeManagerLink::RequireActiveObject() { return vorlan::RequireActiveObject(mainWindow_); }
 
 // The editor views keep no in-view render yet.
 void ManagerWindows::TimeManagerLink::ClearRenderedView() {}
 
-int32_t ManagerWindows::TimeManagerLink::ForwardCommand(int32_t id) {
-  return ForwardToMain(mainWindow_, id);
-}
+int32_t ManagerWindows::TimeManagerLink::ForwardCommand(int32_t id) { return ForwardToMain(mainWindow_, id); }
 
-void ManagerWindows::TimeLineLink::StopDrawing() {
-  StopMainDrawing(mainWindow_);
-}
+void ManagerWindows::TimeLineLink::StopDrawing() { StopMainDrawing(mainWindow_); }
 
-int32_t ManagerWindows::TimeLineLink::ForwardCommand(int32_t id) {
-  return ForwardToMain(mainWindow_, id);
-}
+int32_t ManagerWindows::TimeLineLink::ForwardCommand(int32_t id) { return ForwardToMain(mainWindow_, id); }
 
 void ManagerWindows::TimeLineLink::SetDocumentTime(const Time& time, int32_t quantize) {
   SetMainDocumentTime(mainWindow_, time, quantize);
 }
 
-void ManagerWindows::TimeLineLink::RedrawViews(int32_t asynchronous, int32_t timeLimit,
-                                               int32_t staticIntoFront) {
+void ManagerWindows::TimeLineLink::RedrawViews(int32_t asynchronous, int32_t timeLimit, int32_t staticIntoFront) {
   RedrawMainViews(mainWindow_, asynchronous, timeLimit, staticIntoFront);
 }
 
-int32_t ManagerWindows::TimeLineLink::MapKey(int32_t key, int32_t ctrl, int32_t shift,
-                                             int32_t* command) {
+int32_t ManagerWindows::TimeLineLink::MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) {
   return CtrlKeyMapTimeLine(key, ctrl, shift, command);
 }
 
-void ManagerWindows::TimeControlLink::StopDrawing() {
-  StopMainDrawing(mainWindow_);
-}
+void ManagerWindows::TimeControlLink::StopDrawing() { StopMainDrawing(mainWindow_); }
 
 void ManagerWindows::TimeControlLink::SetDocumentTime(const Time& time, int32_t quantize) {
   SetMainDocumentTime(mainWindow_, time, quantize);
 }
 
-void ManagerWindows::TimeControlLink::RedrawViews(int32_t asynchronous, int32_t timeLimit,
-                                                  int32_t staticIntoFront) {
+void ManagerWindows::TimeControlLink::RedrawViews(int32_t asynchronous, int32_t timeLimit, int32_t staticIntoFront) {
   RedrawMainViews(mainWindow_, asynchronous, timeLimit, staticIntoFront);
 }
 
-int32_t ManagerWindows::TimeControlLink::ForwardCommand(int32_t id) {
-  return ForwardToMain(mainWindow_, id);
-}
+int32_t ManagerWindows::TimeControlLink::ForwardCommand(int32_t id) { return ForwardToMain(mainWindow_, id); }
 
-int32_t ManagerWindows::TimeControlLink::MapKey(int32_t key, int32_t ctrl, int32_t shift,
-                                                int32_t* command) {
+int32_t ManagerWindows::TimeControlLink::MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) {
   return CtrlKeyMapCurveView(key, ctrl, shift, command);
 }
 
@@ -258,47 +208,33 @@ ManagerWindows::~ManagerWindows() {
 
 DialogWindow* ManagerWindows::Window(int32_t slot) {
   switch (slot) {
-    case LAYOUT_TIME_MANAGER:
-      return &timeManager_;
-    case LAYOUT_COORDINATES_MANAGER:
-      return &coordinates_;
-    case LAYOUT_STRUCTURE_MANAGER:
-      return &structure_;
-    case LAYOUT_MATERIAL_MANAGER:
-      return &materialManager_;
-    case LAYOUT_OBJECT_MANAGER:
-      return &objectManager_;
-    case LAYOUT_TIME_LINE:
-      return &timeLine_;
-    case LAYOUT_SPACE_CONTROL:
-      return &spaceControl_;
-    case LAYOUT_BROWSER:
-      return &browser_;
-    case LAYOUT_TIME_CONTROL:
-      return &timeControl_;
-    case LAYOUT_OUTPUT_WINDOW:
-      return output_.get();
-    case LAYOUT_CONSOLE:
-      return &console_;
-    default:
-      return nullptr;
+    case LAYOUT_TIME_MANAGER: return &timeManager_;
+    case LAYOUT_COORDINATES_MANAGER: return &coordinates_;
+    case LAYOUT_STRUCTURE_MANAGER: return &structure_;
+    case LAYOUT_MATERIAL_MANAGER: return &materialManager_;
+    case LAYOUT_OBJECT_MANAGER: return &objectManager_;
+    case LAYOUT_TIME_LINE: return &timeLine_;
+    case LAYOUT_SPACE_CONTROL: return &spaceControl_;
+    case LAYOUT_BROWSER: return &browser_;
+    case LAYOUT_TIME_CONTROL: return &timeControl_;
+    case LAYOUT_OUTPUT_WINDOW: return output_.get();
+    case LAYOUT_CONSOLE: return &console_;
+    default: return nullptr;
   }
 }
 
 void ManagerWindows::CloseBeforeMainWindow() {
-  for (DialogWindow* w :
-       {static_cast<DialogWindow*>(&objectManager_), static_cast<DialogWindow*>(&materialManager_),
-        static_cast<DialogWindow*>(&timeLine_), static_cast<DialogWindow*>(&spaceControl_),
-        static_cast<DialogWindow*>(&timeManager_), static_cast<DialogWindow*>(&coordinates_),
-        static_cast<DialogWindow*>(&structure_)}) {
+  for (DialogWindow* w : {static_cast<DialogWindow*>(&objectManager_), static_cast<DialogWindow*>(&materialManager_),
+                          static_cast<DialogWindow*>(&timeLine_), static_cast<DialogWindow*>(&spaceControl_),
+                          static_cast<DialogWindow*>(&timeManager_), static_cast<DialogWindow*>(&coordinates_),
+                          static_cast<DialogWindow*>(&structure_)}) {
     w->Close();
   }
 }
 
 void ManagerWindows::CloseAfterMainWindow() {
-  for (DialogWindow* w :
-       {static_cast<DialogWindow*>(output_.get()), static_cast<DialogWindow*>(&console_),
-        static_cast<DialogWindow*>(&browser_), static_cast<DialogWindow*>(&timeControl_)}) {
+  for (DialogWindow* w : {static_cast<DialogWindow*>(output_.get()), static_cast<DialogWindow*>(&console_),
+                          static_cast<DialogWindow*>(&browser_), static_cast<DialogWindow*>(&timeControl_)}) {
     if (w) w->Close();
   }
 }
