@@ -228,6 +228,7 @@ void ScriptHeap::Collect() {
   MarkRoots(1);
   for (ScriptChunk* c = firstChunk; c != nullptr; c = c->next) RelocateChunk(c);
   for (ScriptChunk* c = firstChunk; c != nullptr; c = c->next) CompactChunk(c);
+  ++moves;
   current = firstChunk;
   alloc = current->fill;
   chunkEnd = current->end;

@@ -53,6 +53,7 @@ int32_t ScriptHeap::Init(ScriptState* s) {
   collection = 0;
   finalizing = 0;
   collections = 0;
+  moves = 0;
   markStack = nullptr;
   markCapacity = 0;
   ScriptEngine* engine = s->handle;

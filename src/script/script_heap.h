@@ -53,6 +53,9 @@ class ScriptHeap {
 
   int32_t ChunkCount() const;
   uint64_t CollectionCount() const { return collections; }
+  // Raised once blocks have moved; what caches code or block addresses keys on
+  // it, since finalizers run code after a collection began but before the move.
+  uint64_t MoveCount() const { return moves; }
   // Size in bytes of the block at p (raises 1 for an unknown type byte).
   uint64_t BlockBytes(const ScriptHeapBlock* block) const;
 
@@ -64,6 +67,7 @@ class ScriptHeap {
   int32_t collection;
   int32_t finalizing;      // finalizers are running: no nested collection
   uint64_t collections;
+  uint64_t moves;
   uint32_t* markStack;     // offsets of marked blocks whose contents wait; reserved per collection
   uint64_t markCapacity;
 

@@ -106,7 +106,7 @@ void ScriptInterpreter::EnterFrame(const ScriptValue& fn, int32_t n, bool nested
 
 __attribute__((always_inline)) inline ScriptInterpreter::RunView ScriptInterpreter::TakeCode(bool fusing) {
   const ScriptCodeView* view =
-      fusing && function.type == SV_BYTECODE ? steps->Find(function.w1, state->heap.CollectionCount()) : nullptr;
+      fusing && function.type == SV_BYTECODE ? steps->Find(function.w1, state->heap.MoveCount()) : nullptr;
   if (view == nullptr) return TakeNewCode(fusing);
   runView = view;
   runCode = view->code;
@@ -132,7 +132,7 @@ __attribute__((noinline)) ScriptInterpreter::RunView ScriptInterpreter::TakeNewC
     }
   }
   if (fusing && runCode != nullptr) {
-    const ScriptCodeView* view = steps->Store(function.w1, state->heap.CollectionCount(), runCode, codeWords,
+    const ScriptCodeView* view = steps->Store(function.w1, state->heap.MoveCount(), runCode, codeWords,
                                               runLiterals, runLiteralCount);
     runView = view;
     return RunView{view->end, view->kindBias, view};
@@ -249,12 +249,12 @@ void ScriptInterpreter::Run() {
   };
   CachedEntry cache[8] = {};
   bool cacheFilled = false;  // every native handler forgets: mostly nothing to clear
-  uint64_t cacheCollections = state->heap.CollectionCount();
+  uint64_t cacheCollections = state->heap.MoveCount();
   auto forget = [&] {
     if (cacheFilled)
       for (CachedEntry& c : cache) c = CachedEntry{};
     cacheFilled = false;
-    cacheCollections = state->heap.CollectionCount();
+    cacheCollections = state->heap.MoveCount();
   };
   // The caller's class comes in, not the frame: this runs out of line, and
   // locals it reached would have to live in memory for the whole loop.
@@ -264,7 +264,7 @@ void ScriptInterpreter::Run() {
       const ScriptValue& classValue = static_cast<ScriptObjectBlock*>(ScriptAddress(object.w1))->classValue;
       if (classValue.type == SV_CLASS) cls = classValue.w1;
     }
-    if (state->heap.CollectionCount() != cacheCollections) forget();
+    if (state->heap.MoveCount() != cacheCollections) forget();
     const int32_t key = id * 2 + methods;
     CachedEntry& c = cache[key & 7];
     if (cls != 0 && c.cls == cls && c.key == key) return c.entry;
@@ -379,7 +379,7 @@ void ScriptInterpreter::Run() {
     if ((callee).type != SV_BYTECODE) break;                                              \
     const uint32_t callee_ = (callee).w1;                                                 \
     const ScriptCodeView* view_ = callee_ == function.w1 ? runView                        \
-                                  : fusing ? steps->Find(callee_, state->heap.CollectionCount()) \
+                                  : fusing ? steps->Find(callee_, state->heap.MoveCount()) \
                                            : nullptr;                                     \
     if (view_ == nullptr || view_->entryArgs != (n) || sp < stackLimit + 4 + view_->entryLocals) break; \
     sp -= 4;                                                                              \
@@ -750,7 +750,7 @@ stepped : {
       if (fp[2].w1 != 0 && fp[0].type == SV_POINTER) {
         ScriptValue* frame = fp;
         const ScriptCodeView* view = frame[0].w1 == function.w1 ? runView
-                                     : fusing ? steps->Find(frame[0].w1, state->heap.CollectionCount())
+                                     : fusing ? steps->Find(frame[0].w1, state->heap.MoveCount())
                                               : nullptr;
         const uint32_t at = frame[1].w1;
         if (view != nullptr && at < view->words) {
@@ -923,6 +923,7 @@ stepped : {
     const ScriptValue* left = fp + ip[0];                                               \
     const ScriptValue* right = stepOperand(ip + 2);                                     \
     if (left < sp || left >= stackTop || left->type != SV_LONG || right == nullptr) goto plainSref; \
+    if (right == sp) right = left; /* the cell the first instruction loads */         \
     const uint32_t a = left->w1;                                                        \
     const uint32_t b = right->w1;                                                       \
     StoreLong(*sp, expression, *left);                                                  \
@@ -937,6 +938,7 @@ stepped : {
     const ScriptValue* left = fp + ip[0];                                               \
     const ScriptValue* right = stepOperand(ip + 2);                                     \
     if (left < sp || left >= stackTop || left->type != SV_LONG || right == nullptr) goto plainSref; \
+    if (right == sp) right = left; /* the cell the first instruction loads */         \
     const uint32_t a = left->w1;                                                        \
     const uint32_t b = right->w1;                                                       \
     StoreLong(*sp, expression, *left);                                                  \
@@ -969,6 +971,7 @@ stepped : {
     const ScriptValue* right = stepOperand(ip + 2);                                     \
     ScriptValue* cell = memberCell(ip[0]);                                              \
     if (cell == nullptr || cell->type != SV_LONG || right == nullptr) goto plainMref;   \
+    if (right == sp) right = cell; /* the cell the first instruction loads */         \
     const uint32_t a = cell->w1;                                                        \
     const uint32_t b = right->w1;                                                       \
     StoreLong(*sp, expression, *cell);                                                  \
@@ -994,6 +997,7 @@ stepped : {
     const ScriptValue* left = fp + ip[0];                                               \
     const ScriptValue* right = stepOperand(ip + 2);                                     \
     if (left < sp || left >= stackTop || left->type != SV_LONG || right == nullptr) goto plainSref; \
+    if (right == sp) right = left; /* the cell the first instruction loads */         \
     const bool result = L(*left) relation L(*right);                                    \
     StoreLong(*sp, result, *left);                                                      \
     ip += 5;                                                                            \

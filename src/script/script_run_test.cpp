@@ -254,6 +254,31 @@ TEST(ScriptRunTest, ScriptFinalizersRunInsideForcedCollections) {
   std::filesystem::remove(path);
 }
 
+// A finalizer that calls a function the main loop calls too: what it runs
+// during a collection is remembered with addresses from before the move, and
+// must not be what the main loop runs afterwards.
+TEST(ScriptRunTest, FinalizersCallingSharedFunctionsDuringRealCollections) {
+  const std::string path = WriteScript("script_run_shared_",
+                                       "var total;\n"
+                                       "add(a, b) { var c = a + b; return c; }\n"
+                                       "class F { public: var v; F(x); finalize(); }\n"
+                                       "F::F(x) { v = x; }\n"
+                                       "F::finalize() { total = add(total, 1); }\n"
+                                       "main() {\n var i, s = 0, f, t = \"\";\n total = 0;\n"
+                                       " for (i = 0; i < 3000; i++) {\n"
+                                       "  f = new(F, i); t = stradd(tostring(i), \"abcdefghijklmnop\");\n"
+                                       "  s = add(s, f->v);\n }\n"
+                                       " return s;\n}\n");
+  const Outcome fused = RunScript(path, 0);
+  const Outcome single = RunScript(path, kSingleInstructions);
+  EXPECT_EQ(fused.ran, 1) << fused.text;
+  EXPECT_EQ(fused.result, 3000 * 2999 / 2);
+  EXPECT_GT(fused.collections, 0u);
+  EXPECT_TRUE(fused.codeMoved);
+  EXPECT_EQ(fused.result, single.result);
+  std::filesystem::remove(path);
+}
+
 // A loop's test and step run after its body; an error there still names the
 // line the source gives them, also where the body's last line held a call.
 TEST(ScriptRunTest, ErrorsInLoopTestsAndStepsNameTheirLines) {
