@@ -92,12 +92,13 @@ void EvaluateFrames(Document* document, DialogWindow* window, int32_t includeCur
   if (!includeCurrent && Time::GreaterEqual(t.Set(double(last), fps), end)) --last;
   bool ended = false;
   for (int64_t frame = 0; frame <= last && !ended; ++frame) {
-    document->SetTime(t.Set(double(frame), fps), 1, 0, 1, 0);
+    const int32_t restricted = includeCurrent && frame == last ? 0 : 1;
+    document->SetTime(t.Set(double(frame), fps), 1, 0, restricted, 0);
     if (window) window->SetProgress(int32_t(frame * 100 / (last + 1)), 0);
     ended = frame < last && EscapePressed(window);
   }
   // The document keeps its current time, also after a run that stopped short of it.
-  if (ended || (!includeCurrent && last >= 0)) document->SetTime(end, 1, 0, 1, 0);
+  if (ended || (!includeCurrent && last >= 0)) document->SetTime(end, 1, 0, includeCurrent ? 0 : 1, 0);
 }
 
 // The load of a scene file into its document, with the steps that follow it.
@@ -109,8 +110,10 @@ FileResult LoadScene(const char* path, FileTypeHook* hook, DialogWindow* window,
   ShowLoading(window, path);
   FileResult result = hook->Load(&context);
   if (result == FILE_RESULT_OK) {
+    // Emitters need their history from time 0. The evaluation at the current
+    // time runs every track, effects included, since the views show it.
     if (ContainsEmitter(document->GetFirstObject())) EvaluateFrames(document, window, 1);
-    else document->SetTime(document->GetTime(), 1, 0, 1, 0);
+    else document->SetTime(document->GetTime(), 1, 0, 0, 0);
     if (context.materialsAdded) RenderMaterialPreviews(document, QuickPreviews());
     document->GetViewState()->FitView(1, 1);
     char* name = document->GetName();
