@@ -144,18 +144,22 @@ Time& Sequence::GetTotalEnd(Time& out) {
 }
 
 Time& Sequence::GetTotalEnd(Time& out, int32_t fps) {
-  if (loops_ == 0 || fps <= 0) {
-    out = end_;
+  return TotalEndOf(out, start_, end_, loops_, fps);
+}
+
+Time& Sequence::TotalEndOf(Time& out, const Time& start, const Time& end, int32_t loops, int32_t fps) {
+  if (loops == 0 || fps <= 0) {
+    out = end;
     return out;
   }
   // start + (end - start + frame) x (loops + 1) - frame
   Time frame, pass, repeats;
   frame.Set(1, fps);
-  Time::Sub(pass, end_, start_);
+  Time::Sub(pass, end, start);
   Time::Add(pass, pass, frame);
-  repeats.Set(double(loops_) + 1.0, 1);
+  repeats.Set(double(loops) + 1.0, 1);
   Time::Mul(pass, pass, repeats);
-  Time::Add(out, start_, pass);
+  Time::Add(out, start, pass);
   return Time::Sub(out, out, frame);
 }
 

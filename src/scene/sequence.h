@@ -66,6 +66,8 @@ class Sequence : public ListNode {
   Time& GetTotalEnd(Time& out);
   // The same at a given frame rate.
   Time& GetTotalEnd(Time& out, int32_t fps);
+  // The same for a sequence from start to end with loops repetitions.
+  static Time& TotalEndOf(Time& out, const Time& start, const Time& end, int32_t loops, int32_t fps);
   // The first key's time, else the start.
   Time& GetFirstKeyTime(Time& out);
   // The last key's time, else the end.

@@ -21,7 +21,6 @@ namespace {
 
 constexpr int32_t kPleaseSelectSequence = 6158;
 constexpr int32_t kPleaseSelectKey = 6159;
-constexpr int32_t kPleaseSelectSequenceOrTrack = 6162;
 
 // The first track of the type on the object, or null.
 Track* FirstTrackOfType(SceneObject* object, int32_t type) {

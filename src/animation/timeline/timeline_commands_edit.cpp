@@ -29,7 +29,6 @@ namespace {
 constexpr int32_t kOverlappingKeysQuestion = 6021;
 constexpr int32_t kPleaseSelectObject = 4078;
 constexpr int32_t kPleaseSelectSequenceOrKey = 6160;
-constexpr int32_t kPleaseSelectSequenceOrTrack = 6162;
 constexpr int32_t kPleaseSelectTrackSequenceOrKey = 6165;
 
 struct NewTrackItem {
@@ -87,14 +86,7 @@ int32_t ReachesNeighbour(Sequence* sequence, Sequence* next, float factor, int32
   Time::Sub(end, sequence->GetEnd(), start);
   Time::Mul(end, end, f);
   Time::Add(end, end, start).Quantize(fps);
-  Time frame, pass, repeats;
-  frame.Set(1, fps);
-  Time::Sub(pass, end, start);
-  Time::Add(pass, pass, frame);
-  repeats.Set(sequence->GetLoops() + 1.0, 1);
-  Time::Mul(pass, pass, repeats);
-  Time::Add(totalEnd, start, pass);
-  Time::Sub(totalEnd, totalEnd, frame);
+  Sequence::TotalEndOf(totalEnd, start, end, sequence->GetLoops(), fps);
   return Time::GreaterEqual(totalEnd, next->GetStart());
 }
 

@@ -6,6 +6,9 @@ namespace vorlan {
 
 class NodeHeader;
 
+// Messages shown by commands of several source files.
+inline constexpr int32_t kPleaseSelectSequenceOrTrack = 6162;
+
 // An undo step of the active document; 0 when it cannot be recorded (the
 // command then stops without change).
 int32_t RecordUndo(int32_t kind, NodeHeader* element);

@@ -192,7 +192,7 @@ void TimeLineWindow::StoreSequenceData(Sequence* sequence, const Time& start, co
                                        int32_t soft) {
   Track* track = sequence->GetTrack();
   const Time oldStart = sequence->GetStart(), oldEnd = sequence->GetEnd();
-  const int32_t oldLoops = sequence->GetLoops();
+  const int32_t oldLoops = sequence->GetLoops(), oldSoft = sequence->GetSoft();
   sequence->SetStart(start);
   sequence->SetEnd(end);
   sequence->SetLoops(loops);
@@ -206,6 +206,7 @@ void TimeLineWindow::StoreSequenceData(Sequence* sequence, const Time& start, co
   sequence->SetStart(oldStart);
   sequence->SetEnd(oldEnd);
   sequence->SetLoops(oldLoops);
+  sequence->SetSoft(oldSoft);
   track->InsertSequence(sequence);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "animation/timeline/timeline_commands.h"
 #include "animation/timeline/timeline_selection.h"
 #include "animation/windows/time_manager.h"
 #include "platform/gui/key_state.h"
@@ -48,13 +49,6 @@ enum : int32_t {
   kCommandClose = 40004,
   kCommandUndo = 40019,
   kCommandRedo = 40555,
-  kCommandDelete = 40023,
-  kCommandConnect = 40482,
-  kCommandAdjust = 40204,
-  kCommandDivide = 40203,
-  kCommandEditData = 40228,
-  kCommandEditTime = 40227,
-  kCommandScale = 40532,
 };
 
 // The current object of the keyboard: the selected object, else the one whose
@@ -142,7 +136,7 @@ void TimeLineWindow::UpdateMenu() {
   const bool object = FindActiveAnimObject() != nullptr;
   EnableMenuItem(kCommandUndo, undo && undo->CanUndo());
   EnableMenuItem(kCommandRedo, undo && undo->CanRedo());
-  EnableMenuItem(kCommandDelete, key || sequence || track);
+  EnableMenuItem(kCommandTimeLineDelete, key || sequence || track);
   for (int32_t id : {kCommandConnect, kCommandAdjust, kCommandScale}) EnableMenuItem(id, sequence || track || object);
   EnableMenuItem(kCommandDivide, sequence);
   EnableMenuItem(kCommandEditData, key);
@@ -165,7 +159,7 @@ int32_t TimeLineWindow::KeyDown(int32_t key) {
   switch (key) {
     case kKeyBackspace:
     case kKeyDelete:
-      Command(kCommandDelete);
+      Command(kCommandTimeLineDelete);
       return 1;
     case kKeyLeft:
     case kKeyRight:
