@@ -44,9 +44,10 @@ int32_t BooleKey::Edit(DialogWindow* window) {
   SceneObject* object = GetObject();
   Document* document = object ? object->GetDocument() : nullptr;
   if (!document) return 0;
-  // Edited as a copy with terminated names: B read from a file need not be.
+  // A is the owner, also when the dialog is cancelled. The dialog edits a
+  // copy with B terminated: B read from a file need not be.
+  CopyObjectName(object, data.object_a);
   BooleanSettings settings = data;
-  CopyObjectName(object, settings.object_a);
   settings.object_b[kBooleanNameLength - 1] = 0;
   if (!RunBooleanDialog(document, window, &settings, 1)) return 0;
   data = settings;

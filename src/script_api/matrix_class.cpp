@@ -155,8 +155,8 @@ void Mul(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   Matrix* m = This(c, 2);
   Vector v = c.Vec(1);
   if (m == nullptr) return c.ReturnNil();
-  if (!Point) return c.ReturnVector(v.RotateByMatrix(*m));
-  c.ReturnVector(ToVector(Apply(*m, v, Point)));
+  if (Point) return c.ReturnVector(ToVector(Apply(*m, v, true)));
+  c.ReturnVector(v.RotateByMatrix(*m));
 }
 
 template <bool Left>

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "animation/timecontrol/time_control.h"
+#include "animation/timecontrol/time_control_commands.h"
 #include "geometry/spline/tangent_follow.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/math/matrix.h"
@@ -36,16 +37,6 @@ float Limit(float v, float lo, float hi) { return std::max(lo, std::min(hi, v));
 int32_t RecordUndo(Sequence* sequence) {
   Document* document = sequence->GetDocument();
   return document && document->GetUndoBuffer()->AddUndo(UNDO_SEQUENCE_DATA, sequence) ? 1 : 0;
-}
-
-// A zeroed position key, the kind a time curve holds.
-Key* NewTimeKey(const Vector& value) {
-  Track* track = AllocTrack(TRACK_POSITION);
-  if (!track) return nullptr;
-  Key* key = AllocKey(track);
-  track->Delete(1);
-  if (PSRKeyData* data = key ? PSRKeyData::Of(key) : nullptr) data->value = value;
-  return key;
 }
 
 }  // namespace
