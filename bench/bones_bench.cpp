@@ -9,10 +9,10 @@
 #include "objects/bones/bone_object.h"
 #include "objects/bones/fix_bones.h"
 #include "objects/object_types.h"
-#include "scene/data_tag_types.h"
+#include "scene/tags/data_tag_types.h"
 #include "scene/deformer_list.h"
-#include "scene/document_tag_types.h"
-#include "scene/document.h"
+#include "scene/tags/document_tag_types.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "geometry/mesh/mesh_utilities.h"
 #include "geometry/polygon/polygon_object.h"
 #include "platform/math/vector.h"
-#include "scene/data_tag_types.h"
-#include "scene/document.h"
+#include "scene/tags/data_tag_types.h"
+#include "scene/documents/document.h"
 
 namespace {
 

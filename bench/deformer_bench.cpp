@@ -9,7 +9,7 @@
 #include "geometry/polygon/polygon_object.h"
 #include "objects/deformers/ffd_object.h"
 #include "objects/object_types.h"
-#include "scene/data_tag_types.h"
+#include "scene/tags/data_tag_types.h"
 #include "scene/element_factories.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "geometry/mesh/mesh_utilities.h"
 #include "geometry/polygon/polygon_creation.h"
 #include "geometry/polygon/polygon_object.h"
-#include "scene/data_tag_types.h"
-#include "scene/document.h"
+#include "scene/tags/data_tag_types.h"
+#include "scene/documents/document.h"
 #include "scene/time.h"
 
 namespace {

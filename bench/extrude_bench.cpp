@@ -11,9 +11,9 @@
 #include "geometry/polygon/polygon_object.h"
 #include "geometry/spline/spline_eval.h"
 #include "geometry/spline/spline_object.h"
-#include "scene/application.h"
-#include "scene/data_tag_types.h"
-#include "scene/document.h"
+#include "scene/documents/application.h"
+#include "scene/tags/data_tag_types.h"
+#include "scene/documents/document.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "geometry/object_transform.h"
 #include "geometry/polygon/polygon_creation.h"
 #include "geometry/polygon/polygon_object.h"
-#include "scene/data_tag_types.h"
+#include "scene/tags/data_tag_types.h"
 #include "scene/scene_object.h"
 
 namespace {

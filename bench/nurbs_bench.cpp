@@ -16,7 +16,7 @@
 #include "objects/nurbs/lathe_object.h"
 #include "objects/nurbs/sweep_object.h"
 #include "objects/object_types.h"
-#include "scene/data_tag_types.h"
+#include "scene/tags/data_tag_types.h"
 #include "scene/element_factories.h"
 
 namespace {

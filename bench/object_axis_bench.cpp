@@ -7,10 +7,10 @@
 #include "geometry/object_axis.h"
 #include "geometry/polygon/polygon_creation.h"
 #include "geometry/polygon/polygon_object.h"
-#include "scene/data_tag_types.h"
-#include "scene/document_tag_types.h"
+#include "scene/tags/data_tag_types.h"
+#include "scene/tags/document_tag_types.h"
 #include "scene/scene_object.h"
-#include "scene/texture_tag_data.h"
+#include "scene/tags/texture_tag_data.h"
 
 namespace {
 

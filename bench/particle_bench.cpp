@@ -9,8 +9,8 @@
 #include "objects/object_types.h"
 #include "objects/particles/emitter_object.h"
 #include "objects/particles/particle_modifiers.h"
-#include "scene/data_tag_types.h"
-#include "scene/document.h"
+#include "scene/tags/data_tag_types.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
 #include "scene/pointer_array.h"
 

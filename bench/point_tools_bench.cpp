@@ -12,10 +12,10 @@
 #include "geometry/magnet/magnet_falloff.h"
 #include "geometry/polygon/polygon_creation.h"
 #include "geometry/polygon/polygon_object.h"
-#include "scene/data_tag_types.h"
+#include "scene/tags/data_tag_types.h"
 #include "scene/index_selection.h"
 #include "scene/scene_object.h"
-#include "scene/tag.h"
+#include "scene/tags/tag.h"
 
 namespace {
 

@@ -68,11 +68,11 @@
 #include "render/trace/visibility_buffer.h"
 #include "render_scene.h"
 #include "platform/bitmaps/bitmap.h"
-#include "scene/key.h"
+#include "scene/tracks/key.h"
 #include "scene/object_info.h"
-#include "scene/psr_key_data.h"
-#include "scene/sequence.h"
-#include "scene/track.h"
+#include "scene/tracks/psr_key_data.h"
+#include "scene/tracks/sequence.h"
+#include "scene/tracks/track.h"
 
 namespace {
 

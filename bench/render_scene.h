@@ -12,10 +12,10 @@
 #include "objects/camera_object.h"
 #include "objects/sphere_object.h"
 #include "platform/math/rotation.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
 #include "scene/light_data.h"
-#include "scene/render_settings.h"
+#include "scene/settings/render_settings.h"
 #include "scene/scene_object.h"
 
 namespace vorlan::bench {

@@ -7,8 +7,8 @@
 
 #include "geometry/spline/spline_eval.h"
 #include "geometry/spline/spline_object.h"
-#include "scene/data_tag_types.h"
-#include "scene/document.h"
+#include "scene/tags/data_tag_types.h"
+#include "scene/documents/document.h"
 #include "scene/view_draw.h"
 
 namespace {

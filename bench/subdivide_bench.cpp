@@ -8,7 +8,7 @@
 #include "geometry/mesh/mesh_append.h"
 #include "geometry/polygon/polygon_creation.h"
 #include "geometry/polygon/polygon_object.h"
-#include "scene/data_tag_types.h"
+#include "scene/tags/data_tag_types.h"
 
 namespace {
 

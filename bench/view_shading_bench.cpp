@@ -12,12 +12,12 @@
 #include "geometry/polygon/polygon_object.h"
 #include "objects/camera_object.h"
 #include "platform/bitmaps/bitmap.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
 #include "scene/light_data.h"
 #include "scene/polygon_elements.h"
 #include "scene/scene_object.h"
-#include "scene/tag.h"
+#include "scene/tags/tag.h"
 
 namespace {
 

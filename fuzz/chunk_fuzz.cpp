@@ -10,12 +10,12 @@
 
 #include "platform/math/vector.h"
 #include "platform/os/file_table.h"
-#include "scene/chunk_list.h"
-#include "scene/chunk_reader.h"
-#include "scene/data_stream.h"
-#include "scene/file_header.h"
-#include "scene/file_reader.h"
-#include "scene/file_type.h"
+#include "scene/files/chunk_list.h"
+#include "scene/files/chunk_reader.h"
+#include "scene/files/data_stream.h"
+#include "scene/files/file_header.h"
+#include "scene/files/file_reader.h"
+#include "scene/files/file_type.h"
 #include "scene/time.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "fuzz_file_support.h"
-#include "scene/file_stream_test_support.h"
-#include "scene/display_settings.h"
+#include "scene/files/file_stream_test_support.h"
+#include "scene/settings/display_settings.h"
 
 namespace {
 

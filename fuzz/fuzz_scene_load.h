@@ -11,11 +11,11 @@
 #include "geometry/spline/spline_object.h"
 #include "objects/object_types.h"
 #include "platform/os/text.h"
-#include "scene/data_tag_types.h"
-#include "scene/document.h"
-#include "scene/document_tag_types.h"
-#include "scene/file_context.h"
-#include "scene/file_result.h"
+#include "scene/tags/data_tag_types.h"
+#include "scene/documents/document.h"
+#include "scene/tags/document_tag_types.h"
+#include "scene/files/file_context.h"
+#include "scene/files/file_result.h"
 
 namespace vorlan {
 

@@ -11,7 +11,7 @@
 #include "fuzz_scene_load.h"
 #include "geometry/polygon/polygon_creation.h"
 #include "platform/os/memory.h"
-#include "scene/preferences_record.h"
+#include "scene/settings/preferences_record.h"
 
 using namespace vorlan;
 

@@ -10,7 +10,7 @@
 #include "fuzz_scene_load.h"
 #include "materials/standard_material.h"
 #include "platform/os/memory.h"
-#include "scene/preferences_record.h"
+#include "scene/settings/preferences_record.h"
 
 using namespace vorlan;
 

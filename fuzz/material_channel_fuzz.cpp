@@ -10,8 +10,8 @@
 
 #include "fuzz_file_support.h"
 #include "materials/material_channel.h"
-#include "scene/file_reader.h"
-#include "scene/file_stream_test_support.h"
+#include "scene/files/file_reader.h"
+#include "scene/files/file_stream_test_support.h"
 #include "scene/frame_time.h"
 
 namespace {

@@ -17,12 +17,12 @@
 #include "objects/nurbs/loft_object.h"
 #include "objects/nurbs/sweep_object.h"
 #include "objects/object_types.h"
-#include "scene/data_tag_types.h"
+#include "scene/tags/data_tag_types.h"
 #include "scene/display_info.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
-#include "scene/file_stream_test_support.h"
-#include "scene/tag.h"
+#include "scene/files/file_stream_test_support.h"
+#include "scene/tags/tag.h"
 #include "silent_view.h"
 
 namespace {

@@ -22,12 +22,12 @@
 #include "objects/particles/particle_modifiers.h"
 #include "objects/sphere_object.h"
 #include "geometry/polygon/polygon_object.h"
-#include "scene/data_tag_types.h"
+#include "scene/tags/data_tag_types.h"
 #include "scene/deformer_list.h"
 #include "scene/display_info.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
-#include "scene/file_stream_test_support.h"
+#include "scene/files/file_stream_test_support.h"
 #include "silent_view.h"
 
 namespace {

@@ -9,14 +9,14 @@
 #include "fuzz_file_support.h"
 #include "managers/browser/catalog_list.h"
 #include "platform/os/text.h"
-#include "scene/application.h"
+#include "scene/documents/application.h"
 #include "scene/element_factories.h"
-#include "scene/file_context.h"
-#include "scene/key.h"
-#include "scene/own_files.h"
-#include "scene/psr_key_data.h"
-#include "scene/sequence.h"
-#include "scene/track.h"
+#include "scene/files/file_context.h"
+#include "scene/tracks/key.h"
+#include "scene/files/own_files.h"
+#include "scene/tracks/psr_key_data.h"
+#include "scene/tracks/sequence.h"
+#include "scene/tracks/track.h"
 
 namespace {
 

@@ -9,16 +9,16 @@
 #include <cstdio>
 #include <string>
 
-#include "scene/file_stream_test_support.h"
+#include "scene/files/file_stream_test_support.h"
 #include "objects/camera_object.h"
 #include "platform/os/file_table.h"
 #include "scene/display_info.h"
-#include "scene/display_tag.h"
-#include "scene/document.h"
-#include "scene/file_reader.h"
+#include "scene/tags/display_tag.h"
+#include "scene/documents/document.h"
+#include "scene/files/file_reader.h"
 #include "scene/remap_table.h"
-#include "scene/render_settings.h"
-#include "scene/texture_tag_data.h"
+#include "scene/settings/render_settings.h"
+#include "scene/tags/texture_tag_data.h"
 
 namespace {
 

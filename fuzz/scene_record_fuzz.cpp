@@ -8,10 +8,10 @@
 #include "fuzz_file_support.h"
 #include "objects/light_object.h"
 #include "platform/os/file_table.h"
-#include "scene/data_stream.h"
+#include "scene/files/data_stream.h"
 #include "scene/enviroment_info.h"
-#include "scene/file_reader.h"
-#include "scene/kinematic_tag_data.h"
+#include "scene/files/file_reader.h"
+#include "scene/tags/kinematic_tag_data.h"
 #include "scene/light_data.h"
 #include "scene/scene_object.h"
 

@@ -10,14 +10,14 @@
 #include "platform/math/vector.h"
 #include "platform/os/file_table.h"
 #include "platform/os/type_registry.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
-#include "scene/file_header.h"
-#include "scene/file_reader.h"
-#include "scene/psr_key_data.h"
+#include "scene/files/file_header.h"
+#include "scene/files/file_reader.h"
+#include "scene/tracks/psr_key_data.h"
 #include "scene/scene_object.h"
-#include "scene/sequence.h"
-#include "scene/track.h"
+#include "scene/tracks/sequence.h"
+#include "scene/tracks/track.h"
 
 namespace {
 

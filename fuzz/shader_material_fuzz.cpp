@@ -10,9 +10,9 @@
 
 #include "fuzz_file_support.h"
 #include "materials/shader_material.h"
-#include "scene/document_chunks.h"
-#include "scene/file_reader.h"
-#include "scene/file_stream_test_support.h"
+#include "scene/documents/document_chunks.h"
+#include "scene/files/file_reader.h"
+#include "scene/files/file_stream_test_support.h"
 #include "scene/remap_table.h"
 
 namespace {

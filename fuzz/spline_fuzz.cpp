@@ -17,13 +17,13 @@
 #include "geometry/spline/spline_object.h"
 #include "geometry/spline/spline_tags.h"
 #include "platform/os/file_table.h"
-#include "scene/data_stream.h"
-#include "scene/data_tag_types.h"
-#include "scene/document.h"
-#include "scene/file_reader.h"
+#include "scene/files/data_stream.h"
+#include "scene/tags/data_tag_types.h"
+#include "scene/documents/document.h"
+#include "scene/files/file_reader.h"
 #include "scene/index_selection.h"
 #include "scene/list_node.h"
-#include "scene/tag.h"
+#include "scene/tags/tag.h"
 #include "scene/view_draw.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include "fuzz_file_support.h"
 #include "materials/standard_material.h"
-#include "scene/document_chunks.h"
-#include "scene/file_reader.h"
-#include "scene/file_stream_test_support.h"
+#include "scene/documents/document_chunks.h"
+#include "scene/files/file_reader.h"
+#include "scene/files/file_stream_test_support.h"
 #include "scene/remap_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -17,11 +17,11 @@
 #include "objects/tracks/camera_light_tracks.h"
 #include "platform/os/memory.h"
 #include "platform/os/text.h"
-#include "scene/data_tag_types.h"
-#include "scene/document.h"
-#include "scene/document_tag_types.h"
-#include "scene/file_context.h"
-#include "scene/preferences_record.h"
+#include "scene/tags/data_tag_types.h"
+#include "scene/documents/document.h"
+#include "scene/tags/document_tag_types.h"
+#include "scene/files/file_context.h"
+#include "scene/settings/preferences_record.h"
 
 namespace {
 

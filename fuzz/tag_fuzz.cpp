@@ -7,12 +7,12 @@
 #include "fuzz_file_support.h"
 #include "platform/os/file_table.h"
 #include "platform/os/type_registry.h"
-#include "scene/data_stream.h"
-#include "scene/data_tag_types.h"
+#include "scene/files/data_stream.h"
+#include "scene/tags/data_tag_types.h"
 #include "scene/element_factories.h"
-#include "scene/file_reader.h"
-#include "scene/object_property_tags.h"
-#include "scene/tag.h"
+#include "scene/files/file_reader.h"
+#include "scene/tags/object_property_tags.h"
+#include "scene/tags/tag.h"
 
 namespace {
 

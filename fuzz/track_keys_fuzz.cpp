@@ -10,14 +10,14 @@
 #include "fuzz_file_support.h"
 #include "objects/tracks/camera_light_tracks.h"
 #include "platform/os/file_table.h"
-#include "scene/data_stream.h"
-#include "scene/document.h"
+#include "scene/files/data_stream.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
-#include "scene/file_header.h"
-#include "scene/file_reader.h"
+#include "scene/files/file_header.h"
+#include "scene/files/file_reader.h"
 #include "scene/scene_object.h"
-#include "scene/sequence.h"
-#include "scene/track.h"
+#include "scene/tracks/sequence.h"
+#include "scene/tracks/track.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "fuzz_file_support.h"
 #include "platform/os/text.h"
-#include "scene/document.h"
-#include "scene/file_context.h"
+#include "scene/documents/document.h"
+#include "scene/files/file_context.h"
 #include "vrml/vrml2/vrml2_load.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -11,11 +11,11 @@
 #include "geometry/polygon/polygon_object.h"
 #include "materials/standard_material.h"
 #include "platform/os/text.h"
-#include "scene/data_tag_types.h"
-#include "scene/document.h"
-#include "scene/document_tag_types.h"
-#include "scene/file_context.h"
-#include "scene/preferences_record.h"
+#include "scene/tags/data_tag_types.h"
+#include "scene/documents/document.h"
+#include "scene/tags/document_tag_types.h"
+#include "scene/files/file_context.h"
+#include "scene/settings/preferences_record.h"
 
 namespace {
 

@@ -7,15 +7,15 @@
 
 #include "animation/animation_types.h"
 #include "platform/os/type_registry.h"
-#include "scene/data_tag_types.h"
-#include "scene/document.h"
+#include "scene/tags/data_tag_types.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
-#include "scene/key.h"
+#include "scene/tracks/key.h"
 #include "scene/scene_object.h"
-#include "scene/sequence.h"
-#include "scene/tag.h"
-#include "scene/track.h"
-#include "scene/track_test_support.h"
+#include "scene/tracks/sequence.h"
+#include "scene/tags/tag.h"
+#include "scene/tracks/track.h"
+#include "scene/tracks/track_test_support.h"
 
 namespace vorlan::testing {
 

@@ -5,7 +5,7 @@
 #include "animation/object_name_key.h"
 #include "geometry/boolean/boolean_command.h"
 #include "geometry/boolean/boolean_engine.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/scene_object.h"
 
 namespace vorlan {

@@ -1,6 +1,6 @@
 #include "animation/effect_key_records.h"
 
-#include "scene/data_stream.h"
+#include "scene/files/data_stream.h"
 
 namespace vorlan {
 

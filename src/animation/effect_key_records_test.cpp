@@ -7,8 +7,8 @@
 #include <string>
 
 #include "python_script.h"
-#include "scene/data_stream.h"
-#include "scene/track_test_support.h"
+#include "scene/files/data_stream.h"
+#include "scene/tracks/track_test_support.h"
 
 namespace vorlan {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "animation/effects/effect_deformers.h"
 #include "animation/effects/effect_support.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/scene_object.h"
 
 namespace vorlan {

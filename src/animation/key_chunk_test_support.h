@@ -4,10 +4,10 @@
 // reads such chunks for the record tests.
 #include <cstdint>
 
-#include "scene/chunk_list.h"
-#include "scene/chunk_reader.h"
-#include "scene/data_stream.h"
-#include "scene/key.h"
+#include "scene/files/chunk_list.h"
+#include "scene/files/chunk_reader.h"
+#include "scene/files/data_stream.h"
+#include "scene/tracks/key.h"
 
 namespace vorlan::testing {
 

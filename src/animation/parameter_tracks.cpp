@@ -3,12 +3,12 @@
 #include <atomic>
 
 #include "animation/object_name_key.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/material.h"
 #include "scene/remap_table.h"
 #include "scene/scene_object.h"
-#include "scene/tag.h"
-#include "scene/tag_dialogs.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/tag_dialogs.h"
 
 namespace vorlan {
 

@@ -7,7 +7,7 @@
 
 #include "animation/track_family.h"
 #include "scene/enviroment_info.h"
-#include "scene/texture_key_base.h"
+#include "scene/tracks/texture_key_base.h"
 
 namespace vorlan {
 

@@ -8,9 +8,9 @@
 
 #include "animation/animation_test_support.h"
 #include "animation/visibility_track.h"
-#include "scene/document_tag_types.h"
+#include "scene/tags/document_tag_types.h"
 #include "scene/material.h"
-#include "scene/tag.h"
+#include "scene/tags/tag.h"
 
 namespace vorlan {
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/math/matrix.h"
 #include "platform/math/rotation.h"
 #include "platform/math/vector.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/inverse_kinematics.h"
 #include "scene/scene_object.h"
 

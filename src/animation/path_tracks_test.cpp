@@ -19,9 +19,9 @@
 #include "platform/gui/window_test_support.h"
 #include "platform/math/rotation.h"
 #include "python_script.h"
-#include "scene/kinematic_tag.h"
+#include "scene/tags/kinematic_tag.h"
 #include "scene/inverse_kinematics.h"
-#include "scene/psr_key_data.h"
+#include "scene/tracks/psr_key_data.h"
 
 namespace vorlan {
 namespace {

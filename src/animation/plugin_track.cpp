@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "platform/os/text.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/scene_object.h"
 #include "scene/script_hook.h"
 #include "script/script_engine.h"

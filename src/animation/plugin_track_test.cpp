@@ -10,9 +10,9 @@
 #include "animation/plugin_track.h"
 #include "geometry/polygon/polygon_test_support.h"
 #include "platform/os/text.h"
-#include "scene/application.h"
-#include "scene/file_result.h"
-#include "scene/psr_key_data.h"
+#include "scene/documents/application.h"
+#include "scene/files/file_result.h"
+#include "scene/tracks/psr_key_data.h"
 #include "scene/script_hook.h"
 #include "script/script_engine.h"
 

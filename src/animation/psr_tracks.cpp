@@ -6,7 +6,7 @@
 
 #include "platform/math/vector.h"
 #include "platform/os/res_string.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/scene_object.h"
 
 namespace vorlan {

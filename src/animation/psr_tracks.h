@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "animation/track_family.h"
-#include "scene/psr_key_data.h"
-#include "scene/sequence.h"
-#include "scene/track.h"
+#include "scene/tracks/psr_key_data.h"
+#include "scene/tracks/sequence.h"
+#include "scene/tracks/track.h"
 
 namespace vorlan {
 

@@ -8,11 +8,11 @@
 #include "animation/visibility_track.h"
 #include "platform/math/vector.h"
 #include "platform/os/type_registry.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
 #include "python_script.h"
 #include "scene/scene_object.h"
-#include "scene/tag.h"
+#include "scene/tags/tag.h"
 
 namespace vorlan {
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "scene/builtin_types.h"
-#include "scene/key.h"
-#include "scene/sequence.h"
-#include "scene/track.h"
+#include "scene/tracks/key.h"
+#include "scene/tracks/sequence.h"
+#include "scene/tracks/track.h"
 
 namespace vorlan {
 

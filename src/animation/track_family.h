@@ -6,10 +6,10 @@
 //   class WindTrack : public TypedTrack<TRACK_WIND, 6152, 3, 0, 0, EVALUATE_FRACTION> {};
 #include <cstdint>
 
-#include "scene/data_stream.h"
-#include "scene/key.h"
-#include "scene/sequence.h"
-#include "scene/track.h"
+#include "scene/files/data_stream.h"
+#include "scene/tracks/key.h"
+#include "scene/tracks/sequence.h"
+#include "scene/tracks/track.h"
 
 namespace vorlan {
 

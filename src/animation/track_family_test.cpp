@@ -9,7 +9,7 @@
 #include "animation/key_records_test_support.h"
 #include "scene/material.h"
 #include "scene/remap_table.h"
-#include "scene/track_test_support.h"
+#include "scene/tracks/track_test_support.h"
 
 namespace vorlan {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "animation/dialogs/key_dialogs.h"
 #include "platform/os/res_string.h"
-#include "scene/data_stream.h"
+#include "scene/files/data_stream.h"
 
 namespace vorlan {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "animation/psr_tracks.h"
-#include "scene/key.h"
-#include "scene/track.h"
+#include "scene/tracks/key.h"
+#include "scene/tracks/track.h"
 
 namespace vorlan {
 

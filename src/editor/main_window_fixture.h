@@ -24,11 +24,11 @@
 #include "platform/os/startup.h"
 #include "platform/os/thread.h"
 #include "platform/os/type_registry.h"
-#include "scene/application.h"
-#include "scene/document.h"
-#include "scene/document_file.h"
-#include "scene/file_loading.h"
-#include "scene/file_type_hook.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
+#include "scene/documents/document_file.h"
+#include "scene/files/file_loading.h"
+#include "scene/files/file_type_hook.h"
 
 namespace vorlan {
 namespace {

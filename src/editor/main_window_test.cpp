@@ -37,13 +37,13 @@
 #include "platform/os/thread.h"
 #include "platform/os/type_registry.h"
 #include "render/render_job.h"
-#include "scene/application.h"
+#include "scene/documents/application.h"
 #include "scene/display_info.h"
-#include "scene/document.h"
-#include "scene/document_file.h"
+#include "scene/documents/document.h"
+#include "scene/documents/document_file.h"
 #include "scene/element_factories.h"
-#include "scene/file_loading.h"
-#include "scene/file_type_hook.h"
+#include "scene/files/file_loading.h"
+#include "scene/files/file_type_hook.h"
 #include "scene/scene_object.h"
 
 namespace vorlan {

@@ -11,14 +11,14 @@
 #include "objects/nurbs/loft_object.h"
 #include "platform/os/type_registry.h"
 #include "scene/builtin_types.h"
-#include "scene/document.h"
-#include "scene/document_file_test_support.h"
+#include "scene/documents/document.h"
+#include "scene/documents/document_file_test_support.h"
 #include "scene/element_factories.h"
-#include "scene/file_reader.h"
-#include "scene/file_type_hook.h"
-#include "scene/key.h"
+#include "scene/files/file_reader.h"
+#include "scene/files/file_type_hook.h"
+#include "scene/tracks/key.h"
 #include "scene/scene_object.h"
-#include "scene/tag.h"
+#include "scene/tags/tag.h"
 
 namespace vorlan {
 namespace {

@@ -15,8 +15,8 @@
 #include "filters/wavefront/wavefront_writer.h"
 #include "platform/os/type_registry.h"
 #include "scene/builtin_types.h"
-#include "scene/file_type_hook.h"
-#include "scene/tag.h"
+#include "scene/files/file_type_hook.h"
+#include "scene/tags/tag.h"
 
 namespace vorlan {
 

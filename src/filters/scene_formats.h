@@ -4,7 +4,7 @@
 // its files stay unrecognised and it cannot be written.
 #include <cstdint>
 
-#include "scene/file_result.h"
+#include "scene/files/file_result.h"
 
 namespace vorlan {
 

@@ -7,14 +7,14 @@
 
 #include "platform/os/file_system.h"
 #include "platform/os/type_registry.h"
-#include "scene/document.h"
-#include "scene/document_file_test_support.h"
+#include "scene/documents/document.h"
+#include "scene/documents/document_file_test_support.h"
 #include "scene/element_factories.h"
-#include "scene/file_context.h"
-#include "scene/file_loading.h"
-#include "scene/file_type.h"
-#include "scene/file_type_hook.h"
-#include "scene/tag.h"
+#include "scene/files/file_context.h"
+#include "scene/files/file_loading.h"
+#include "scene/files/file_type.h"
+#include "scene/files/file_type_hook.h"
+#include "scene/tags/tag.h"
 
 namespace vorlan {
 namespace {

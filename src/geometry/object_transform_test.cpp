@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "geometry/polygon/polygon_test_support.h"
-#include "scene/document_tag_types.h"
-#include "scene/texture_tag_data.h"
+#include "scene/tags/document_tag_types.h"
+#include "scene/tags/texture_tag_data.h"
 
 namespace vorlan {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/math/vector.h"
-#include "scene/display_settings.h"
+#include "scene/settings/display_settings.h"
 
 namespace vorlan {
 

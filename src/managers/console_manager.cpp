@@ -1,6 +1,6 @@
 #include "managers/console_manager.h"
 
-#include "scene/data_stream.h"
+#include "scene/files/data_stream.h"
 
 namespace vorlan {
 

@@ -5,7 +5,7 @@
 
 #include "platform/gui/console_window.h"
 #include "platform/os/window_placement.h"
-#include "scene/application.h"
+#include "scene/documents/application.h"
 
 namespace vorlan {
 

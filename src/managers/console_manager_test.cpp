@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/gui/window_test_support.h"
-#include "scene/document_file_test_support.h"
-#include "scene/file_stream_test_support.h"
+#include "scene/documents/document_file_test_support.h"
+#include "scene/files/file_stream_test_support.h"
 
 namespace vorlan {
 namespace {

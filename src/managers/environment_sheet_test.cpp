@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/gui/window_test_support.h"
-#include "scene/application.h"
-#include "scene/document.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
 
 namespace vorlan {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "objects/light_sheet_hook.h"
 #include "platform/os/text.h"
-#include "scene/application.h"
-#include "scene/document.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
 
 namespace vorlan {
 

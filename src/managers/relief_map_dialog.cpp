@@ -5,8 +5,8 @@
 #include "platform/gui/file_requester.h"
 #include "platform/os/path.h"
 #include "platform/os/text.h"
-#include "scene/application.h"
-#include "scene/document.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
 
 namespace vorlan {
 

@@ -6,7 +6,7 @@
 
 #include "geometry/polygon/command_defaults.h"
 #include "platform/gui/window_test_support.h"
-#include "scene/application.h"
+#include "scene/documents/application.h"
 
 namespace vorlan {
 namespace {

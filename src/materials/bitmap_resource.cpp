@@ -10,7 +10,7 @@
 #include "platform/os/path.h"
 #include "platform/os/text.h"
 #include "platform/os/thread.h"
-#include "scene/file_type.h"
+#include "scene/files/file_type.h"
 
 namespace vorlan {
 namespace {

@@ -10,8 +10,8 @@
 #include "materials/texture_binding.h"
 #include "platform/os/debug_trace.h"
 #include "platform/os/memory.h"
-#include "scene/data_stream.h"
-#include "scene/file_result.h"
+#include "scene/files/data_stream.h"
+#include "scene/files/file_result.h"
 #include "scene/frame_time.h"
 
 namespace vorlan {

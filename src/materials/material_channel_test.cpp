@@ -18,8 +18,8 @@
 #include "platform/os/memory.h"
 #include "platform/os/text.h"
 #include "platform/os/type_registry.h"
-#include "scene/document_file_test_support.h"
-#include "scene/file_stream_test_support.h"
+#include "scene/documents/document_file_test_support.h"
+#include "scene/files/file_stream_test_support.h"
 #include "scene/frame_time.h"
 #include "scene/missing_texture_list.h"
 

@@ -14,8 +14,8 @@
 #include "materials/texture_sampling.h"
 #include "platform/bitmaps/bitmap.h"
 #include "platform/os/thread.h"
-#include "scene/application.h"
-#include "scene/document.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
 
 namespace vorlan {
 

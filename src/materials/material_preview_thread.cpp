@@ -4,7 +4,7 @@
 #include "materials/material_preview.h"
 #include "materials/standard_material.h"
 #include "platform/bitmaps/bitmap.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 
 namespace vorlan {
 

@@ -9,9 +9,9 @@
 
 #include "geometry/polygon/polygon_creation.h"
 #include "geometry/polygon/polygon_object.h"
-#include "scene/data_tag_types.h"
-#include "scene/document.h"
-#include "scene/document_tag_types.h"
+#include "scene/tags/data_tag_types.h"
+#include "scene/documents/document.h"
+#include "scene/tags/document_tag_types.h"
 #include "scene/scene_object.h"
 
 namespace vorlan::testing {

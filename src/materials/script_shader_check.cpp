@@ -11,7 +11,7 @@
 #include "platform/os/startup.h"
 #include "platform/os/text.h"
 #include "platform/os/thread.h"
-#include "scene/texture_search_paths.h"
+#include "scene/settings/texture_search_paths.h"
 
 namespace vorlan {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/os/text.h"
 #include "platform/os/thread.h"
 #include "platform/os/type_registry.h"
-#include "scene/file_type.h"
+#include "scene/files/file_type.h"
 #include "script/script_engine.h"
 #include "script/script_names.h"
 

@@ -13,8 +13,8 @@
 #include "platform/os/type_registry.h"
 #include "platform/pictures/jpeg_memory.h"
 #include "scene/builtin_types.h"
-#include "scene/data_stream.h"
-#include "scene/file_reader.h"
+#include "scene/files/data_stream.h"
+#include "scene/files/file_reader.h"
 #include "scene/frame_time.h"
 #include "scene/missing_texture_list.h"
 

@@ -10,12 +10,12 @@
 #include "platform/bitmaps/bitmap.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
-#include "scene/document.h"
-#include "scene/document_file_test_support.h"
+#include "scene/documents/document.h"
+#include "scene/documents/document_file_test_support.h"
 #include "scene/element_factories.h"
-#include "scene/file_stream_test_support.h"
+#include "scene/files/file_stream_test_support.h"
 #include "scene/frame_time.h"
-#include "scene/undo_buffer.h"
+#include "scene/undo/undo_buffer.h"
 #include "platform/os/memory.h"
 
 namespace vorlan {

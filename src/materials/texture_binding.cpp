@@ -7,7 +7,7 @@
 #include "materials/texture_file_search.h"
 #include "platform/os/file_type_hook.h"
 #include "platform/os/path.h"
-#include "scene/file_type.h"
+#include "scene/files/file_type.h"
 
 namespace vorlan {
 namespace {

@@ -10,9 +10,9 @@
 #include "platform/math/rotation.h"
 #include "platform/os/path.h"
 #include "platform/os/prompt.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/scene_object.h"
-#include "scene/texture_tag_data.h"
+#include "scene/tags/texture_tag_data.h"
 
 namespace vorlan {
 

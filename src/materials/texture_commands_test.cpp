@@ -12,8 +12,8 @@
 #include "platform/gui/system_file_requester.h"
 #include "platform/math/rotation.h"
 #include "platform/os/prompt.h"
-#include "scene/tag.h"
-#include "scene/texture_tag_data.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/texture_tag_data.h"
 
 #include <QFileDialog>
 

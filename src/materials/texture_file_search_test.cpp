@@ -14,7 +14,7 @@
 #include "platform/os/prompt.h"
 #include "platform/os/startup.h"
 #include "platform/os/text.h"
-#include "scene/texture_search_paths.h"
+#include "scene/settings/texture_search_paths.h"
 
 namespace vorlan {
 namespace {

@@ -8,8 +8,8 @@
 #include "platform/os/memory.h"
 #include "scene/element_factories.h"
 #include "scene/scene_object.h"
-#include "scene/texture_tag_data.h"
-#include "scene/uv_tag.h"
+#include "scene/tags/texture_tag_data.h"
+#include "scene/tags/uv_tag.h"
 
 namespace vorlan {
 

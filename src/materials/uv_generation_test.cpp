@@ -9,8 +9,8 @@
 #include "materials/mesh_test_scene.h"
 #include "objects/view_projection.h"
 #include "platform/os/memory.h"
-#include "scene/texture_tag_data.h"
-#include "scene/uv_tag.h"
+#include "scene/tags/texture_tag_data.h"
+#include "scene/tags/uv_tag.h"
 
 namespace vorlan {
 namespace {

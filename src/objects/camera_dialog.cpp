@@ -5,8 +5,8 @@
 #include "objects/create_commands.h"
 #include "objects/object_defaults.h"
 #include "objects/object_type_kit.h"
-#include "scene/application.h"
-#include "scene/document.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
 
 namespace vorlan {
 

@@ -7,11 +7,11 @@
 #include "objects/camera_object.h"
 #include "objects/object_type_kit.h"
 #include "platform/math/rotation.h"
-#include "scene/application.h"
-#include "scene/display_settings.h"
-#include "scene/document.h"
+#include "scene/documents/application.h"
+#include "scene/settings/display_settings.h"
+#include "scene/documents/document.h"
 #include "scene/list_node.h"
-#include "scene/render_settings.h"
+#include "scene/settings/render_settings.h"
 #include "scene/view_draw.h"
 
 namespace vorlan {

@@ -6,9 +6,9 @@
 
 #include "objects/camera_object.h"
 #include "objects/object_test_support.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
-#include "scene/render_settings.h"
+#include "scene/settings/render_settings.h"
 
 namespace vorlan {
 namespace {

@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "objects/object_type_kit.h"
-#include "scene/application.h"
+#include "scene/documents/application.h"
 #include "objects/register_object_type.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
 #include "scene/builtin_types.h"
-#include "scene/data_stream.h"
-#include "scene/document.h"
+#include "scene/files/data_stream.h"
+#include "scene/documents/document.h"
 
 namespace vorlan {
 

@@ -15,10 +15,10 @@
 #include "objects/object_test_support.h"
 #include "objects/sphere_object.h"
 #include "platform/gui/window_test_support.h"
-#include "scene/application.h"
-#include "scene/document.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
-#include "scene/undo_buffer.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {

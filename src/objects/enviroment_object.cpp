@@ -4,11 +4,11 @@
 
 #include "objects/environment_sheet_hook.h"
 #include "objects/object_type_kit.h"
-#include "scene/application.h"
+#include "scene/documents/application.h"
 #include "objects/register_object_type.h"
 #include "platform/os/res_string.h"
 #include "scene/builtin_types.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 
 namespace vorlan {
 

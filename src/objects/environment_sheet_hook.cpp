@@ -1,7 +1,7 @@
 #include "objects/environment_sheet_hook.h"
 
 #include "objects/object_type_kit.h"
-#include "scene/application.h"
+#include "scene/documents/application.h"
 
 namespace vorlan {
 

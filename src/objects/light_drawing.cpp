@@ -7,7 +7,7 @@
 #include "objects/light_object.h"
 #include "objects/object_type_kit.h"
 #include "platform/math/rotation.h"
-#include "scene/display_settings.h"
+#include "scene/settings/display_settings.h"
 #include "scene/list_node.h"
 #include "scene/view_draw.h"
 

@@ -8,9 +8,9 @@
 #include "objects/register_object_type.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
-#include "scene/application.h"
+#include "scene/documents/application.h"
 #include "scene/builtin_types.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 
 namespace vorlan {
 

@@ -1,6 +1,6 @@
 #include "objects/light_sheet_hook.h"
 
-#include "scene/application.h"
+#include "scene/documents/application.h"
 
 namespace vorlan {
 

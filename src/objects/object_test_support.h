@@ -8,8 +8,8 @@
 #include "geometry/polygon/polygon_test_support.h"
 #include "objects/object_types.h"
 #include "platform/os/type_registry.h"
-#include "scene/data_tag_types.h"
-#include "scene/document_tag_types.h"
+#include "scene/tags/data_tag_types.h"
+#include "scene/tags/document_tag_types.h"
 
 namespace vorlan::testing {
 

@@ -5,13 +5,13 @@
 
 #include "geometry/polygon/name_dialog_hook.h"
 #include "platform/gui/value_dialog.h"
-#include "scene/application.h"
-#include "scene/display_settings.h"
-#include "scene/document.h"
+#include "scene/documents/application.h"
+#include "scene/settings/display_settings.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
 #include "scene/scene_object.h"
-#include "scene/tag_dialogs.h"
-#include "scene/undo_buffer.h"
+#include "scene/tags/tag_dialogs.h"
+#include "scene/undo/undo_buffer.h"
 #include "scene/view_draw.h"
 
 namespace vorlan {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "scene/tag_info.h"
+#include "scene/tags/tag_info.h"
 
 namespace vorlan {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/math/vector.h"
-#include "scene/tag.h"
+#include "scene/tags/tag.h"
 #include "scene/time.h"
 
 namespace vorlan {

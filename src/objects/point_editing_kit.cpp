@@ -4,7 +4,7 @@
 #include "objects/object_type_kit.h"
 #include "scene/index_selection.h"
 #include "scene/scene_object.h"
-#include "scene/tag.h"
+#include "scene/tags/tag.h"
 #include "scene/view_draw.h"
 
 namespace vorlan {

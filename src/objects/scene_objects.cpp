@@ -1,7 +1,7 @@
 #include "objects/scene_objects.h"
 
 #include "objects/object_type_kit.h"
-#include "scene/application.h"
+#include "scene/documents/application.h"
 #include "platform/os/res_string.h"
 #include "scene/view_draw.h"
 

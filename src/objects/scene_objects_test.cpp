@@ -17,12 +17,12 @@
 #include "platform/bitmaps/display_palette.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/text.h"
-#include "scene/application.h"
-#include "scene/document.h"
-#include "scene/document_file.h"
-#include "scene/document_file_test_support.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
+#include "scene/documents/document_file.h"
+#include "scene/documents/document_file_test_support.h"
 #include "scene/element_factories.h"
-#include "scene/file_context.h"
+#include "scene/files/file_context.h"
 
 namespace vorlan {
 namespace {

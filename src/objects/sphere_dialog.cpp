@@ -6,8 +6,8 @@
 #include "objects/object_type_kit.h"
 #include "objects/sphere_object.h"
 #include "platform/gui/value_dialog.h"
-#include "scene/application.h"
-#include "scene/document.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
 
 namespace vorlan {
 

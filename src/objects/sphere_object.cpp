@@ -7,12 +7,12 @@
 #include "geometry/mesh/mesh_utilities.h"
 #include "geometry/polygon/polygon_object.h"
 #include "objects/object_type_kit.h"
-#include "scene/application.h"
+#include "scene/documents/application.h"
 #include "platform/os/res_string.h"
-#include "scene/data_stream.h"
+#include "scene/files/data_stream.h"
 #include "scene/deformer_list.h"
 #include "scene/display_info.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/view_draw.h"
 
 namespace vorlan {

@@ -4,8 +4,8 @@
 #include "platform/os/thread.h"
 #include "render/render_log_record.h"
 #include "render/render_stages.h"
-#include "scene/document.h"
-#include "scene/render_settings.h"
+#include "scene/documents/document.h"
+#include "scene/settings/render_settings.h"
 
 namespace vorlan {
 

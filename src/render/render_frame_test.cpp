@@ -5,8 +5,8 @@
 #include "platform/os/memory.h"
 #include "render/render_log_record.h"
 #include "render/render_test_support.h"
-#include "scene/document.h"
-#include "scene/render_settings.h"
+#include "scene/documents/document.h"
+#include "scene/settings/render_settings.h"
 
 namespace vorlan {
 namespace {

@@ -19,7 +19,7 @@
 #include "render/render_frame.h"
 #include "render/render_stages.h"
 #include "scene/display_info.h"
-#include "scene/file_loading.h"
+#include "scene/files/file_loading.h"
 #include "scene/scene_object.h"
 
 namespace vorlan {

@@ -9,8 +9,8 @@
 #include "platform/os/thread.h"
 #include "render/render_log_record.h"
 #include "render/render_progress.h"
-#include "scene/document.h"
-#include "scene/render_settings.h"
+#include "scene/documents/document.h"
+#include "scene/settings/render_settings.h"
 #include "scene/time.h"
 
 namespace vorlan {

@@ -16,9 +16,9 @@
 #include "render/render_frame.h"
 #include "render/render_info_dialog.h"
 #include "render/render_test_support.h"
-#include "scene/document_test_support.h"
+#include "scene/documents/document_test_support.h"
 #include "scene/element_factories.h"
-#include "scene/file_loading.h"
+#include "scene/files/file_loading.h"
 
 namespace vorlan {
 namespace {

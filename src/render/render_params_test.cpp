@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "scene/render_settings.h"
+#include "scene/settings/render_settings.h"
 
 namespace vorlan {
 namespace {

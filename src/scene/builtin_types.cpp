@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "platform/os/debug_trace.h"
-#include "scene/file_type_hook.h"
+#include "scene/files/file_type_hook.h"
 
 namespace vorlan {
 

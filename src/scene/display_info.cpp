@@ -1,6 +1,6 @@
 #include "scene/display_info.h"
 
-#include "scene/data_stream.h"
+#include "scene/files/data_stream.h"
 
 namespace vorlan {
 

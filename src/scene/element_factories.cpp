@@ -2,12 +2,12 @@
 
 #include "platform/os/debug_trace.h"
 #include "platform/os/type_registry.h"
-#include "scene/key.h"
+#include "scene/tracks/key.h"
 #include "scene/material.h"
 #include "scene/scene_object.h"
-#include "scene/sequence.h"
-#include "scene/tag.h"
-#include "scene/track.h"
+#include "scene/tracks/sequence.h"
+#include "scene/tags/tag.h"
+#include "scene/tracks/track.h"
 
 namespace vorlan {
 

@@ -5,11 +5,11 @@
 #include "node_test_support.h"
 #include "platform/os/memory.h"
 #include "platform/os/type_registry.h"
-#include "scene/data_tag_types.h"
-#include "scene/key.h"
+#include "scene/tags/data_tag_types.h"
+#include "scene/tracks/key.h"
 #include "scene/material.h"
-#include "scene/point_tag.h"
-#include "scene/sequence.h"
+#include "scene/tags/point_tag.h"
+#include "scene/tracks/sequence.h"
 #include "trace_capture.h"
 
 namespace vorlan {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "scene/data_stream.h"
+#include "scene/files/data_stream.h"
 
 namespace vorlan {
 

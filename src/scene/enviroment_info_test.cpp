@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "scene/data_stream.h"
-#include "scene/track_test_support.h"
+#include "scene/files/data_stream.h"
+#include "scene/tracks/track_test_support.h"
 
 namespace vorlan {
 namespace {

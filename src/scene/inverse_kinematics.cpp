@@ -1,9 +1,9 @@
 #include "scene/inverse_kinematics.h"
 
 #include "platform/math/rotation.h"
-#include "scene/kinematic_tag_data.h"
+#include "scene/tags/kinematic_tag_data.h"
 #include "scene/scene_object.h"
-#include "scene/tag.h"
+#include "scene/tags/tag.h"
 
 namespace vorlan {
 

@@ -6,12 +6,12 @@
 #include <numbers>
 
 #include "platform/math/rotation.h"
-#include "scene/data_stream.h"
-#include "scene/document.h"
-#include "scene/document_test_support.h"
+#include "scene/files/data_stream.h"
+#include "scene/documents/document.h"
+#include "scene/documents/document_test_support.h"
 #include "scene/element_factories.h"
-#include "scene/kinematic_tag.h"
-#include "scene/track_test_support.h"
+#include "scene/tags/kinematic_tag.h"
+#include "scene/tracks/track_test_support.h"
 
 namespace vorlan {
 namespace {

@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "platform/math/random.h"
-#include "scene/data_stream.h"
+#include "scene/files/data_stream.h"
 #include "scene/lens_presets.h"
 
 namespace vorlan {

@@ -6,8 +6,8 @@
 #include <iterator>
 #include <limits>
 
-#include "scene/data_stream.h"
-#include "scene/track_test_support.h"
+#include "scene/files/data_stream.h"
+#include "scene/tracks/track_test_support.h"
 
 namespace vorlan {
 namespace {

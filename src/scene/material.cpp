@@ -5,7 +5,7 @@
 #include "platform/os/debug_trace.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
 #include "scene/remap_table.h"
 #include "scene/time.h"

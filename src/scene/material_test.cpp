@@ -4,12 +4,12 @@
 
 #include <cstring>
 
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "platform/math/vector.h"
-#include "scene/document_test_support.h"
+#include "scene/documents/document_test_support.h"
 #include "scene/element_factories.h"
-#include "scene/tag.h"
-#include "scene/texture_tag_data.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/texture_tag_data.h"
 #include "scene/time_unit_names.h"
 
 namespace vorlan {

@@ -2,8 +2,8 @@
 
 #include "platform/gui/value_dialog.h"
 #include "platform/os/text.h"
-#include "scene/application.h"
-#include "scene/document.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
 #include "scene/material.h"
 #include "scene/scene_object.h"
 

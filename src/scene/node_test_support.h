@@ -7,12 +7,12 @@
 #include <cstring>
 
 #include "platform/os/memory.h"
-#include "scene/marker_tags.h"
-#include "scene/point_selection_tag.h"
-#include "scene/point_tag.h"
+#include "scene/tags/marker_tags.h"
+#include "scene/tags/point_selection_tag.h"
+#include "scene/tags/point_tag.h"
 #include "scene/scene_object.h"
-#include "scene/tag.h"
-#include "scene/track.h"
+#include "scene/tags/tag.h"
+#include "scene/tracks/track.h"
 
 namespace vorlan::testing {
 

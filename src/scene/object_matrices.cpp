@@ -1,6 +1,6 @@
 #include "scene/object_matrices.h"
 
-#include "scene/texture_tag_data.h"
+#include "scene/tags/texture_tag_data.h"
 
 #include <algorithm>
 #include <cfloat>

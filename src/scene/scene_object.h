@@ -14,8 +14,8 @@
 #include "platform/math/vector.h"
 #include "scene/object_info.h"
 #include "scene/polygon_elements.h"
-#include "scene/tag_list_head.h"
-#include "scene/track_list_head.h"
+#include "scene/tags/tag_list_head.h"
+#include "scene/tracks/track_list_head.h"
 #include "scene/tree_node.h"
 
 namespace vorlan {

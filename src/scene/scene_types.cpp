@@ -1,10 +1,10 @@
 #include "scene/scene_types.h"
 
 #include "scene/builtin_types.h"
-#include "scene/data_tag_types.h"
-#include "scene/document_file.h"
-#include "scene/document_tag_types.h"
-#include "scene/own_files.h"
+#include "scene/tags/data_tag_types.h"
+#include "scene/documents/document_file.h"
+#include "scene/tags/document_tag_types.h"
+#include "scene/files/own_files.h"
 
 namespace vorlan {
 

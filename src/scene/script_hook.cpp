@@ -2,7 +2,7 @@
 
 #include "platform/gui/dialog_window.h"
 #include "platform/os/type_registry.h"
-#include "scene/application.h"
+#include "scene/documents/application.h"
 
 namespace vorlan {
 

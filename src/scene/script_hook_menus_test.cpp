@@ -8,7 +8,7 @@
 
 #include "platform/gui/dialog_window.h"
 #include "platform/os/text.h"
-#include "scene/application.h"
+#include "scene/documents/application.h"
 #include "scene/script_hook.h"
 
 namespace vorlan {

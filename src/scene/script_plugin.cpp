@@ -11,8 +11,8 @@
 #include "platform/os/path.h"
 #include "platform/os/startup.h"
 #include "platform/os/text.h"
-#include "scene/application.h"
-#include "scene/file_type.h"
+#include "scene/documents/application.h"
+#include "scene/files/file_type.h"
 #include "scene/script_hook.h"
 #include "script/script_engine.h"
 

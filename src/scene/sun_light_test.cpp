@@ -6,11 +6,11 @@
 
 #include "platform/math/rotation.h"
 #include "platform/os/type_registry.h"
-#include "scene/data_stream.h"
+#include "scene/files/data_stream.h"
 #include "scene/enviroment_info.h"
 #include "scene/light_data.h"
 #include "scene/scene_object.h"
-#include "scene/track_test_support.h"
+#include "scene/tracks/track_test_support.h"
 
 namespace vorlan {
 namespace {

@@ -1,7 +1,7 @@
 #include "script_api/api_call.h"
 
 #include "platform/os/thread.h"
-#include "scene/application.h"
+#include "scene/documents/application.h"
 #include "scene/live_elements.h"
 #include "scene/node_header.h"
 #include "script/script_interpreter.h"

@@ -9,10 +9,10 @@
 #include "script_api/api_call.h"
 #include "objects/sphere_object.h"
 #include "platform/os/thread.h"
-#include "scene/document_list.h"
+#include "scene/documents/document_list.h"
 #include "scene/script_hook.h"
-#include "scene/tag.h"
-#include "scene/track.h"
+#include "scene/tags/tag.h"
+#include "scene/tracks/track.h"
 #include "script_api/instance_wrappers.h"
 #include "script_api/script_api_test_support.h"
 

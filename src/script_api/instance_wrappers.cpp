@@ -1,13 +1,13 @@
 #include "script_api/instance_wrappers.h"
 
-#include "scene/document.h"
-#include "scene/key.h"
+#include "scene/documents/document.h"
+#include "scene/tracks/key.h"
 #include "scene/live_elements.h"
 #include "scene/material.h"
 #include "scene/scene_object.h"
-#include "scene/sequence.h"
-#include "scene/tag.h"
-#include "scene/track.h"
+#include "scene/tracks/sequence.h"
+#include "scene/tags/tag.h"
+#include "scene/tracks/track.h"
 #include "script/script_interface.h"
 #include "script_api/api_call.h"
 

@@ -1,9 +1,9 @@
 #include "script_api/plugin_hooks.h"
 
 #include "platform/os/type_registry.h"
-#include "scene/file_context.h"
-#include "scene/file_result.h"
-#include "scene/file_type.h"
+#include "scene/files/file_context.h"
+#include "scene/files/file_result.h"
+#include "scene/files/file_type.h"
 #include "scene/script_hook.h"
 #include "scene/script_plugin.h"
 #include "script_api/api_call.h"

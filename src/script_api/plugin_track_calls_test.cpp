@@ -6,7 +6,7 @@
 #include "platform/os/text.h"
 #include "scene/script_hook.h"
 #include "scene/script_plugin.h"
-#include "scene/track_test_support.h"
+#include "scene/tracks/track_test_support.h"
 #include "script_api/plugin_hooks.h"
 #include "script_api/script_api_test_support.h"
 

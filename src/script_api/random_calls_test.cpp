@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "scene/tag.h"
+#include "scene/tags/tag.h"
 #include "script/script_interface.h"
 #include "script_api/script_api_test_support.h"
 

@@ -1,7 +1,7 @@
 #include "animation/dialogs/key_dialogs.h"
 
 #include "animation/dialogs/object_dialogs.h"
-#include "scene/application.h"
+#include "scene/documents/application.h"
 
 namespace vorlan {
 namespace {

@@ -20,8 +20,8 @@
 #include "geometry/boolean/boolean_test_support.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/text.h"
-#include "scene/application.h"
-#include "scene/document_tag_types.h"
+#include "scene/documents/application.h"
+#include "scene/tags/document_tag_types.h"
 
 namespace vorlan::testing {
 namespace {

@@ -4,7 +4,7 @@
 #include "animation/effect_tracks.h"
 #include "animation/formula_track.h"
 #include "animation/path_tracks.h"
-#include "scene/key.h"
+#include "scene/tracks/key.h"
 
 namespace vorlan {
 

@@ -1,8 +1,8 @@
 #include "animation/dialogs/object_dialogs.h"
 
 #include "platform/os/text.h"
-#include "scene/application.h"
-#include "scene/document.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
 #include "scene/name_fields.h"
 
 namespace vorlan {

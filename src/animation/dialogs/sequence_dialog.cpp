@@ -1,10 +1,10 @@
 #include "animation/dialogs/sequence_dialog.h"
 
-#include "scene/application.h"
-#include "scene/document.h"
-#include "scene/key.h"
-#include "scene/sequence.h"
-#include "scene/track.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
+#include "scene/tracks/key.h"
+#include "scene/tracks/sequence.h"
+#include "scene/tracks/track.h"
 
 namespace vorlan {
 namespace {

@@ -1,7 +1,7 @@
 #include "animation/dialogs/timeline_dialogs.h"
 
-#include "scene/application.h"
-#include "scene/document.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
 
 namespace vorlan {
 namespace {

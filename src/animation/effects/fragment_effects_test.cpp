@@ -13,10 +13,10 @@
 #include "platform/math/random.h"
 #include "python_script.h"
 #include "platform/os/text.h"
-#include "scene/document_file.h"
-#include "scene/document_tag_types.h"
-#include "scene/file_context.h"
-#include "scene/file_format_test_support.h"
+#include "scene/documents/document_file.h"
+#include "scene/tags/document_tag_types.h"
+#include "scene/files/file_context.h"
+#include "scene/files/file_format_test_support.h"
 
 namespace vorlan {
 namespace {

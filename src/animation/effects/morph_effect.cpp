@@ -6,10 +6,10 @@
 #include "animation/effects/effect_deformers.h"
 #include "animation/effects/effect_support.h"
 #include "platform/math/interpolation.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/scene_object.h"
-#include "scene/tag.h"
-#include "scene/tangent_tag.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/tangent_tag.h"
 
 namespace vorlan {
 

@@ -6,7 +6,7 @@
 #include "animation/effects/effect_support.h"
 #include "platform/math/random.h"
 #include "scene/scene_object.h"
-#include "scene/tag.h"
+#include "scene/tags/tag.h"
 #include "scene/time.h"
 
 namespace vorlan {

@@ -8,8 +8,8 @@
 #include "platform/math/interpolation.h"
 #include "platform/os/memory.h"
 #include "python_script.h"
-#include "scene/tag.h"
-#include "scene/tangent_tag.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/tangent_tag.h"
 #include "scene/time.h"
 
 namespace vorlan {

@@ -4,8 +4,8 @@
 #include "animation/timecontrol/curve_view_window.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/os/event_list.h"
-#include "scene/application.h"
-#include "scene/document.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
 
 namespace vorlan {
 namespace {

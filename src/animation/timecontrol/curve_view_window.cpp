@@ -7,9 +7,9 @@
 #include "platform/gui/value_fields.h"
 #include "platform/os/display.h"
 #include "platform/os/event_list.h"
-#include "scene/application.h"
-#include "scene/document.h"
-#include "scene/sequence.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
+#include "scene/tracks/sequence.h"
 
 namespace vorlan {
 namespace {

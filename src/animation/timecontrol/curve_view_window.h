@@ -9,9 +9,9 @@
 #include "platform/gui/scroll_window.h"
 #include "platform/math/vector.h"
 #include "platform/os/window_placement.h"
-#include "scene/application.h"
+#include "scene/documents/application.h"
 #include "scene/time.h"
-#include "scene/window_layouts.h"
+#include "scene/settings/window_layouts.h"
 
 namespace vorlan {
 

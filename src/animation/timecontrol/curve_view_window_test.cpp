@@ -5,8 +5,8 @@
 #include <string>
 
 #include "animation/timecontrol/time_control_test_support.h"
-#include "scene/data_stream.h"
-#include "scene/track_test_support.h"
+#include "scene/files/data_stream.h"
+#include "scene/tracks/track_test_support.h"
 
 namespace vorlan {
 namespace {

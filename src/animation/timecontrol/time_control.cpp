@@ -2,13 +2,13 @@
 
 #include "animation/timeline/timeline_selection.h"
 #include "platform/os/event_list.h"
-#include "scene/application.h"
-#include "scene/data_stream.h"
-#include "scene/document.h"
-#include "scene/key.h"
+#include "scene/documents/application.h"
+#include "scene/files/data_stream.h"
+#include "scene/documents/document.h"
+#include "scene/tracks/key.h"
 #include "scene/scene_object.h"
-#include "scene/sequence.h"
-#include "scene/track.h"
+#include "scene/tracks/sequence.h"
+#include "scene/tracks/track.h"
 
 namespace vorlan {
 namespace {

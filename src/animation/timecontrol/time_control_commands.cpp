@@ -8,14 +8,14 @@
 #include "platform/os/event_list.h"
 #include "platform/os/mouse_cursor.h"
 #include "platform/os/path.h"
-#include "scene/application.h"
-#include "scene/document.h"
-#include "scene/file_loading.h"
-#include "scene/key.h"
-#include "scene/own_files.h"
-#include "scene/psr_key_data.h"
-#include "scene/sequence.h"
-#include "scene/undo_buffer.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
+#include "scene/files/file_loading.h"
+#include "scene/tracks/key.h"
+#include "scene/files/own_files.h"
+#include "scene/tracks/psr_key_data.h"
+#include "scene/tracks/sequence.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {

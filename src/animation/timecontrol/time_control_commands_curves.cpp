@@ -5,11 +5,11 @@
 #include "platform/math/formula_parser.h"
 #include "platform/math/vector.h"
 #include "scene/element_factories.h"
-#include "scene/key.h"
-#include "scene/key_list_head.h"
-#include "scene/psr_key_data.h"
-#include "scene/sequence.h"
-#include "scene/track.h"
+#include "scene/tracks/key.h"
+#include "scene/tracks/key_list_head.h"
+#include "scene/tracks/psr_key_data.h"
+#include "scene/tracks/sequence.h"
+#include "scene/tracks/track.h"
 
 namespace vorlan {
 namespace {

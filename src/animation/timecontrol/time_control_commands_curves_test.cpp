@@ -7,7 +7,7 @@
 #include "animation/animation_test_support.h"
 #include "animation/timecontrol/time_control.h"
 #include "animation/timecontrol/time_control_commands.h"
-#include "scene/psr_key_data.h"
+#include "scene/tracks/psr_key_data.h"
 
 namespace vorlan {
 namespace {

@@ -14,8 +14,8 @@
 #include "animation/timecontrol/time_control_test_support.h"
 #include "platform/gui/system_file_requester.h"
 #include "platform/gui/window_test_support.h"
-#include "scene/file_format_test_support.h"
-#include "scene/undo_buffer.h"
+#include "scene/files/file_format_test_support.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {

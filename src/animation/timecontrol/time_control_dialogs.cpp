@@ -1,10 +1,10 @@
 #include "animation/timecontrol/time_control_dialogs.h"
 
-#include "scene/application.h"
-#include "scene/key.h"
-#include "scene/psr_key_data.h"
-#include "scene/sequence.h"
-#include "scene/tag_dialogs.h"
+#include "scene/documents/application.h"
+#include "scene/tracks/key.h"
+#include "scene/tracks/psr_key_data.h"
+#include "scene/tracks/sequence.h"
+#include "scene/tags/tag_dialogs.h"
 
 namespace vorlan {
 namespace {

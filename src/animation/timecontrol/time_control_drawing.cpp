@@ -9,9 +9,9 @@
 #include "platform/gui/value_fields.h"
 #include "platform/os/number_text.h"
 #include "platform/os/res_string.h"
-#include "scene/key.h"
-#include "scene/psr_key_data.h"
-#include "scene/sequence.h"
+#include "scene/tracks/key.h"
+#include "scene/tracks/psr_key_data.h"
+#include "scene/tracks/sequence.h"
 
 namespace vorlan {
 namespace {

@@ -7,14 +7,14 @@
 #include "geometry/spline/tangent_follow.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/math/matrix.h"
-#include "scene/application.h"
-#include "scene/document.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
-#include "scene/key.h"
-#include "scene/psr_key_data.h"
-#include "scene/sequence.h"
-#include "scene/track.h"
-#include "scene/undo_buffer.h"
+#include "scene/tracks/key.h"
+#include "scene/tracks/psr_key_data.h"
+#include "scene/tracks/sequence.h"
+#include "scene/tracks/track.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "animation/timecontrol/time_control_test_support.h"
 #include "magick_pixel.h"
-#include "scene/undo_buffer.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {

@@ -17,14 +17,14 @@
 #include "platform/gui/color_table.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/os/event_list.h"
-#include "scene/application.h"
-#include "scene/document.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
-#include "scene/key.h"
-#include "scene/psr_key_data.h"
+#include "scene/tracks/key.h"
+#include "scene/tracks/psr_key_data.h"
 #include "scene/scene_object.h"
-#include "scene/sequence.h"
-#include "scene/track.h"
+#include "scene/tracks/sequence.h"
+#include "scene/tracks/track.h"
 
 namespace vorlan::testing {
 

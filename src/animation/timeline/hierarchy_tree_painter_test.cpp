@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/gui/dialog_window.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/list_node.h"
 #include "scene/scene_object.h"
 

@@ -11,14 +11,14 @@
 #include "animation/timeline/timeline_rescale.h"
 #include "animation/timeline/timeline_selection.h"
 #include "animation/timeline/timeline_window.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
-#include "scene/key.h"
+#include "scene/tracks/key.h"
 #include "scene/scene_object.h"
 #include "scene/script_hook.h"
-#include "scene/sequence.h"
-#include "scene/track.h"
-#include "scene/undo_buffer.h"
+#include "scene/tracks/sequence.h"
+#include "scene/tracks/track.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 

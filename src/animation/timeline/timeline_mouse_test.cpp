@@ -19,14 +19,14 @@
 #include "platform/os/event_list.h"
 #include "platform/os/resource_data.h"
 #include "platform/os/type_registry.h"
-#include "scene/application.h"
-#include "scene/document.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
-#include "scene/key.h"
+#include "scene/tracks/key.h"
 #include "scene/scene_object.h"
-#include "scene/sequence.h"
-#include "scene/track.h"
-#include "scene/undo_buffer.h"
+#include "scene/tracks/sequence.h"
+#include "scene/tracks/track.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {

@@ -6,9 +6,9 @@
 #include "animation/timeline/timeline_selection.h"
 #include "animation/timeline/timeline_window.h"
 #include "platform/gui/value_fields.h"
-#include "scene/document.h"
-#include "scene/key.h"
-#include "scene/sequence.h"
+#include "scene/documents/document.h"
+#include "scene/tracks/key.h"
+#include "scene/tracks/sequence.h"
 
 namespace vorlan {
 

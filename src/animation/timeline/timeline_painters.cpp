@@ -6,11 +6,11 @@
 
 #include "animation/timeline/timeline_window.h"
 #include "platform/gui/dialog_window.h"
-#include "scene/key.h"
+#include "scene/tracks/key.h"
 #include "scene/list_node.h"
 #include "scene/scene_object.h"
-#include "scene/sequence.h"
-#include "scene/track.h"
+#include "scene/tracks/sequence.h"
+#include "scene/tracks/track.h"
 
 namespace vorlan {
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "scene/document.h"
-#include "scene/key.h"
+#include "scene/documents/document.h"
+#include "scene/tracks/key.h"
 #include "scene/scene_object.h"
-#include "scene/sequence.h"
+#include "scene/tracks/sequence.h"
 #include "scene/time.h"
-#include "scene/track.h"
+#include "scene/tracks/track.h"
 
 namespace vorlan {
 namespace {

@@ -3,12 +3,12 @@
 #include "platform/gui/dialog_window.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/virtual_keys.h"
-#include "scene/application.h"
-#include "scene/document.h"
-#include "scene/key.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
+#include "scene/tracks/key.h"
 #include "scene/scene_object.h"
-#include "scene/sequence.h"
-#include "scene/track.h"
+#include "scene/tracks/sequence.h"
+#include "scene/tracks/track.h"
 
 namespace vorlan {
 

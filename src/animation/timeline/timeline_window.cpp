@@ -11,16 +11,16 @@
 #include "platform/os/mouse_cursor.h"
 #include "platform/os/event_list.h"
 #include "platform/gui/virtual_keys.h"
-#include "scene/application.h"
-#include "scene/data_stream.h"
-#include "scene/document.h"
-#include "scene/key.h"
+#include "scene/documents/application.h"
+#include "scene/files/data_stream.h"
+#include "scene/documents/document.h"
+#include "scene/tracks/key.h"
 #include "scene/list_node.h"
 #include "scene/scene_object.h"
 #include "scene/script_hook.h"
-#include "scene/sequence.h"
-#include "scene/track.h"
-#include "scene/undo_buffer.h"
+#include "scene/tracks/sequence.h"
+#include "scene/tracks/track.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 

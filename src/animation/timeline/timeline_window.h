@@ -5,9 +5,9 @@
 
 #include "animation/timeline/timeline_painters.h"
 #include "platform/gui/scroll_window.h"
-#include "scene/application.h"
+#include "scene/documents/application.h"
 #include "scene/time.h"
-#include "scene/window_layouts.h"
+#include "scene/settings/window_layouts.h"
 
 namespace vorlan {
 

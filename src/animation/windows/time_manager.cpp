@@ -5,7 +5,7 @@
 
 #include "platform/os/display.h"
 #include "platform/os/event_list.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 
 namespace vorlan {
 namespace {

@@ -6,7 +6,7 @@
 #include "animation/windows/time_manager_keys.h"
 #include "animation/windows/time_manager_settings.h"
 #include "platform/gui/picture_dialog.h"
-#include "scene/application.h"
+#include "scene/documents/application.h"
 #include "scene/time.h"
 
 namespace vorlan {

@@ -1,14 +1,14 @@
 #include "animation/windows/time_manager_keys.h"
 
 #include "platform/math/vector.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
-#include "scene/key.h"
-#include "scene/psr_key_data.h"
+#include "scene/tracks/key.h"
+#include "scene/tracks/psr_key_data.h"
 #include "scene/scene_object.h"
-#include "scene/sequence.h"
-#include "scene/track.h"
-#include "scene/undo_buffer.h"
+#include "scene/tracks/sequence.h"
+#include "scene/tracks/track.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {

@@ -6,9 +6,9 @@
 
 #include "animation/animation_test_support.h"
 #include "animation/psr_tracks.h"
-#include "scene/document_test_support.h"
-#include "scene/psr_key_data.h"
-#include "scene/undo_buffer.h"
+#include "scene/documents/document_test_support.h"
+#include "scene/tracks/psr_key_data.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan::testing {
 namespace {

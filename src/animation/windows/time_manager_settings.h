@@ -4,7 +4,7 @@
 // layouts.
 #include <cstdint>
 
-#include "scene/window_layouts.h"
+#include "scene/settings/window_layouts.h"
 
 namespace vorlan {
 

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "scene/data_stream.h"
-#include "scene/file_format_test_support.h"
-#include "scene/file_stream_test_support.h"
+#include "scene/files/data_stream.h"
+#include "scene/files/file_format_test_support.h"
+#include "scene/files/file_stream_test_support.h"
 
 namespace vorlan::testing {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/os/event_list.h"
-#include "scene/application.h"
-#include "scene/document.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
 #include "scene/scene_object.h"
 
 namespace vorlan {

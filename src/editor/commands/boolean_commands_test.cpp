@@ -16,9 +16,9 @@
 #include "geometry/primitives/solid_commands.h"
 #include "geometry/primitives/solid_shapes.h"
 #include "platform/gui/window_test_support.h"
-#include "scene/application.h"
+#include "scene/documents/application.h"
 #include "scene/display_info.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/scene_object.h"
 
 namespace vorlan {

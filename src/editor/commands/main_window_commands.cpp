@@ -8,9 +8,9 @@
 #include "editor/window/render_control.h"
 #include "editor/window/walkthrough.h"
 #include "platform/os/event_list.h"
-#include "scene/document.h"
-#include "scene/editor_view_state.h"
-#include "scene/undo_buffer.h"
+#include "scene/documents/document.h"
+#include "scene/documents/editor_view_state.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {

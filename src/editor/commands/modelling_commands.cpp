@@ -6,7 +6,7 @@
 #include "geometry/functions/placement_commands.h"
 #include "geometry/functions/structure_commands.h"
 #include "platform/os/event_list.h"
-#include "scene/undo_buffer.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 

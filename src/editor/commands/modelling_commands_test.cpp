@@ -13,7 +13,7 @@
 #include "objects/nurbs/extrude_object.h"
 #include "scene/element_factories.h"
 #include "platform/os/event_list.h"
-#include "scene/undo_buffer.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {

@@ -17,8 +17,8 @@
 #include "objects/particles/particle_modifiers.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/virtual_keys.h"
-#include "scene/application.h"
-#include "scene/document.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
 #include "platform/os/event_list.h"
 
 namespace vorlan {

@@ -10,11 +10,11 @@
 #include "objects/object_types.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/window_test_support.h"
-#include "scene/application.h"
-#include "scene/data_tag_types.h"
-#include "scene/document.h"
+#include "scene/documents/application.h"
+#include "scene/tags/data_tag_types.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
-#include "scene/tag.h"
+#include "scene/tags/tag.h"
 #include "scene/scene_object.h"
 
 namespace vorlan {

@@ -4,7 +4,7 @@
 #include "platform/gui/file_requester.h"
 #include "platform/os/event_list.h"
 #include "platform/os/path.h"
-#include "scene/file_loading.h"
+#include "scene/files/file_loading.h"
 #include "scene/script_hook.h"
 #include "scene/script_plugin.h"
 #include "script_api/plugin_hooks.h"

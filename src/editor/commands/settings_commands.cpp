@@ -10,7 +10,7 @@
 #include "managers/dialogs/render_settings_sheet.h"
 #include "platform/gui/dialog_window.h"
 #include "platform/os/text.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 
 namespace vorlan {
 

@@ -4,7 +4,7 @@
 
 #include "editor/command_table.h"
 #include "platform/gui/window_test_support.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 
 namespace vorlan {
 namespace {

@@ -9,7 +9,7 @@
 #include "editor/main_window_fixture.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/event_list.h"
-#include "scene/undo_buffer.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {

@@ -8,12 +8,12 @@
 #include "platform/gui/message_box.h"
 #include "platform/os/event_list.h"
 #include "platform/os/prompt.h"
-#include "scene/document.h"
-#include "scene/editor_view_state.h"
+#include "scene/documents/document.h"
+#include "scene/documents/editor_view_state.h"
 #include "scene/scene_object.h"
-#include "scene/tag.h"
-#include "scene/texture_tag_data.h"
-#include "scene/undo_buffer.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/texture_tag_data.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 

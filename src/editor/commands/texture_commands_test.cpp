@@ -12,11 +12,11 @@
 #include "platform/gui/dialog_window.h"
 #include "platform/os/event_list.h"
 #include "platform/os/prompt.h"
-#include "scene/editor_view_state.h"
-#include "scene/tag.h"
-#include "scene/texture_tag_data.h"
-#include "scene/undo_buffer.h"
-#include "scene/uv_tag.h"
+#include "scene/documents/editor_view_state.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/texture_tag_data.h"
+#include "scene/undo/undo_buffer.h"
+#include "scene/tags/uv_tag.h"
 
 namespace vorlan {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "objects/view_projection.h"
-#include "scene/display_settings.h"
+#include "scene/settings/display_settings.h"
 #include "scene/view_draw.h"
 
 namespace vorlan {

@@ -21,8 +21,8 @@
 #include "platform/os/editor_switches.h"
 #include "platform/os/thread.h"
 #include "scene/display_info.h"
-#include "scene/document.h"
-#include "scene/editor_view_state.h"
+#include "scene/documents/document.h"
+#include "scene/documents/editor_view_state.h"
 
 namespace vorlan {
 namespace {

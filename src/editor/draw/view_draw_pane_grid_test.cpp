@@ -9,7 +9,7 @@
 
 #include "editor/draw/draw_test_support.h"
 #include "editor/draw/view_draw_pane.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 
 namespace vorlan {
 namespace {

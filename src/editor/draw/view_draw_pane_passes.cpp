@@ -7,7 +7,7 @@
 #include "platform/os/editor_switches.h"
 #include "scene/deformer_list.h"
 #include "scene/display_info.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/object_info.h"
 #include "scene/object_list_head.h"
 #include "scene/scene_object.h"

@@ -10,10 +10,10 @@
 #include "platform/gui/draw_area.h"
 #include "platform/os/editor_switches.h"
 #include "platform/os/thread.h"
-#include "scene/data_tag_types.h"
+#include "scene/tags/data_tag_types.h"
 #include "scene/display_info.h"
-#include "scene/document.h"
-#include "scene/document_tag_types.h"
+#include "scene/documents/document.h"
+#include "scene/tags/document_tag_types.h"
 #include "scene/object_info.h"
 
 namespace vorlan {

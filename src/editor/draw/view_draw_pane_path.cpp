@@ -3,14 +3,14 @@
 #include <initializer_list>
 
 #include "editor/draw/view_draw_pane.h"
-#include "scene/document.h"
-#include "scene/key.h"
+#include "scene/documents/document.h"
+#include "scene/tracks/key.h"
 #include "scene/list_node.h"
-#include "scene/psr_key_data.h"
+#include "scene/tracks/psr_key_data.h"
 #include "scene/scene_object.h"
-#include "scene/sequence.h"
+#include "scene/tracks/sequence.h"
 #include "scene/time.h"
-#include "scene/track.h"
+#include "scene/tracks/track.h"
 
 namespace vorlan {
 

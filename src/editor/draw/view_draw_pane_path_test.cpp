@@ -10,13 +10,13 @@
 #include "editor/program_types.h"
 #include "platform/os/thread.h"
 #include "scene/display_info.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
-#include "scene/key.h"
-#include "scene/psr_key_data.h"
-#include "scene/sequence.h"
-#include "scene/track.h"
-#include "scene/track_test_support.h"
+#include "scene/tracks/key.h"
+#include "scene/tracks/psr_key_data.h"
+#include "scene/tracks/sequence.h"
+#include "scene/tracks/track.h"
+#include "scene/tracks/track_test_support.h"
 
 namespace vorlan {
 namespace {

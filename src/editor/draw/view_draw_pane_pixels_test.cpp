@@ -12,7 +12,7 @@
 #include "editor/draw/view_draw_pane.h"
 #include "geometry/polygon/polygon_test_support.h"
 #include "platform/bitmaps/bitmap.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 
 namespace vorlan {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "platform/bitmaps/bitmap.h"
 #include "platform/os/memory.h"
-#include "scene/document.h"
-#include "scene/point_selection_tag.h"
+#include "scene/documents/document.h"
+#include "scene/tags/point_selection_tag.h"
 #include "scene/polygon_elements.h"
 #include "scene/scene_object.h"
 

@@ -10,14 +10,14 @@
 #include "platform/math/color.h"
 #include "platform/os/editor_switches.h"
 #include "platform/os/memory.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/enviroment_info.h"
 #include "scene/light_data.h"
 #include "scene/material.h"
 #include "scene/polygon_elements.h"
 #include "scene/scene_object.h"
-#include "scene/tag.h"
-#include "scene/uv_tag.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/uv_tag.h"
 
 namespace vorlan {
 

@@ -11,12 +11,12 @@
 #include "editor/program_types.h"
 #include "platform/os/editor_switches.h"
 #include "platform/os/thread.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
 #include "scene/enviroment_info.h"
 #include "scene/light_data.h"
-#include "scene/tag.h"
-#include "scene/uv_tag.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/uv_tag.h"
 
 namespace vorlan {
 namespace {

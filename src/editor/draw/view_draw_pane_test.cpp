@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/draw/draw_test_support.h"
-#include "scene/document_test_support.h"
+#include "scene/documents/document_test_support.h"
 #include "scene/light_data.h"
 #include "scene/material.h"
 

@@ -5,9 +5,9 @@
 #include <initializer_list>
 
 #include "editor/draw/view_draw_pane.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/material.h"
-#include "scene/texture_tag_data.h"
+#include "scene/tags/texture_tag_data.h"
 
 namespace vorlan {
 

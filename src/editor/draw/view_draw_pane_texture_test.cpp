@@ -10,11 +10,11 @@
 #include "editor/draw/draw_test_support.h"
 #include "editor/draw/view_draw_pane.h"
 #include "editor/program_types.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
 #include "scene/material.h"
-#include "scene/tag.h"
-#include "scene/texture_tag_data.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/texture_tag_data.h"
 
 namespace vorlan {
 namespace {

@@ -7,8 +7,8 @@
 #include "editor/draw/draw_test_support.h"
 #include "editor/draw/view_draw_pane.h"
 #include "geometry/polygon/polygon_test_support.h"
-#include "scene/document.h"
-#include "scene/point_selection_tag.h"
+#include "scene/documents/document.h"
+#include "scene/tags/point_selection_tag.h"
 
 namespace vorlan {
 namespace {

@@ -16,7 +16,7 @@
 #include "platform/gui/gl_surface.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/editor_switches.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 
 namespace vorlan {
 namespace {

@@ -7,10 +7,10 @@
 #include "geometry/polygon/polygon_creation.h"
 #include "geometry/polygon/polygon_object.h"
 #include "platform/os/type_registry.h"
-#include "scene/document.h"
-#include "scene/document_file.h"
-#include "scene/file_loading.h"
-#include "scene/file_type_hook.h"
+#include "scene/documents/document.h"
+#include "scene/documents/document_file.h"
+#include "scene/files/file_loading.h"
+#include "scene/files/file_type_hook.h"
 
 namespace {
 

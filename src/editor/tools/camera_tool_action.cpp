@@ -6,10 +6,10 @@
 #include "editor/window/view_draw_thread.h"
 #include "objects/camera_object.h"
 #include "platform/math/rotation.h"
-#include "scene/document.h"
-#include "scene/editor_view_state.h"
+#include "scene/documents/document.h"
+#include "scene/documents/editor_view_state.h"
 #include "scene/scene_object.h"
-#include "scene/undo_buffer.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 

@@ -16,10 +16,10 @@
 #include "objects/camera_object.h"
 #include "python_script.h"
 #include "platform/math/rotation.h"
-#include "scene/editor_view_state.h"
+#include "scene/documents/editor_view_state.h"
 #include "scene/element_factories.h"
-#include "scene/tag.h"
-#include "scene/undo_buffer.h"
+#include "scene/tags/tag.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {

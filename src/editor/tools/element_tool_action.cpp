@@ -5,7 +5,7 @@
 #include "geometry/object_transform.h"
 #include "platform/gui/virtual_keys.h"
 #include "scene/scene_object.h"
-#include "scene/undo_buffer.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 

@@ -9,11 +9,11 @@
 #include "geometry/spline/spline_object.h"
 #include "geometry/spline/spline_test_support.h"
 #include "platform/math/rotation.h"
-#include "scene/application.h"
-#include "scene/display_settings.h"
+#include "scene/documents/application.h"
+#include "scene/settings/display_settings.h"
 #include "scene/index_selection.h"
-#include "scene/tangent_tag.h"
-#include "scene/undo_buffer.h"
+#include "scene/tags/tangent_tag.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {

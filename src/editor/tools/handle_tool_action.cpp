@@ -5,7 +5,7 @@
 #include "editor/window/editor_window.h"
 #include "platform/gui/virtual_keys.h"
 #include "scene/scene_object.h"
-#include "scene/undo_buffer.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 

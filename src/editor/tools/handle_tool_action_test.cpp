@@ -7,9 +7,9 @@
 
 #include "editor/tools/tool_test_support.h"
 #include "geometry/polygon/polygon_object.h"
-#include "scene/display_settings.h"
+#include "scene/settings/display_settings.h"
 #include "scene/index_selection.h"
-#include "scene/undo_buffer.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {

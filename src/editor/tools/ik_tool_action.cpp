@@ -3,11 +3,11 @@
 #include "editor/draw/view_draw_pane.h"
 #include "editor/tools/screen_delta.h"
 #include "editor/window/view_draw_thread.h"
-#include "scene/display_settings.h"
+#include "scene/settings/display_settings.h"
 #include "scene/inverse_kinematics.h"
 #include "scene/scene_object.h"
-#include "scene/tag.h"
-#include "scene/undo_buffer.h"
+#include "scene/tags/tag.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "editor/tools/tool_test_support.h"
-#include "scene/display_settings.h"
-#include "scene/tag.h"
-#include "scene/undo_buffer.h"
+#include "scene/settings/display_settings.h"
+#include "scene/tags/tag.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {

@@ -10,12 +10,12 @@
 #include "editor/window/view_draw_thread.h"
 #include "geometry/magnet/magnet_falloff.h"
 #include "platform/os/memory.h"
-#include "scene/application.h"
-#include "scene/display_settings.h"
+#include "scene/documents/application.h"
+#include "scene/settings/display_settings.h"
 #include "scene/index_selection.h"
 #include "scene/scene_object.h"
-#include "scene/tag.h"
-#include "scene/undo_buffer.h"
+#include "scene/tags/tag.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 

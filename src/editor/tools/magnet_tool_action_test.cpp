@@ -9,9 +9,9 @@
 
 #include "editor/tools/tool_test_support.h"
 #include "geometry/magnet/magnet_falloff.h"
-#include "scene/application.h"
+#include "scene/documents/application.h"
 #include "scene/index_selection.h"
-#include "scene/undo_buffer.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {

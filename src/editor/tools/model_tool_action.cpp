@@ -5,9 +5,9 @@
 #include "geometry/object_axis.h"
 #include "geometry/object_transform.h"
 #include "platform/gui/virtual_keys.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/scene_object.h"
-#include "scene/undo_buffer.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 

@@ -4,7 +4,7 @@
 #include "geometry/object_axis.h"
 #include "geometry/object_transform.h"
 #include "scene/scene_object.h"
-#include "scene/undo_buffer.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 

@@ -7,10 +7,10 @@
 
 #include "editor/tools/tool_test_support.h"
 #include "geometry/object_axis.h"
-#include "scene/application.h"
-#include "scene/document_tag_types.h"
-#include "scene/texture_tag_data.h"
-#include "scene/undo_buffer.h"
+#include "scene/documents/application.h"
+#include "scene/tags/document_tag_types.h"
+#include "scene/tags/texture_tag_data.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "editor/tools/tool_test_support.h"
 #include "geometry/object_transform.h"
-#include "scene/application.h"
-#include "scene/undo_buffer.h"
+#include "scene/documents/application.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {

@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "editor/view/view_pane_set.h"
-#include "scene/document.h"
-#include "scene/key.h"
-#include "scene/psr_key_data.h"
+#include "scene/documents/document.h"
+#include "scene/tracks/key.h"
+#include "scene/tracks/psr_key_data.h"
 #include "scene/scene_object.h"
-#include "scene/sequence.h"
-#include "scene/track.h"
+#include "scene/tracks/sequence.h"
+#include "scene/tracks/track.h"
 
 namespace vorlan {
 

@@ -5,12 +5,12 @@
 #include "editor/window/editor_window.h"
 #include "geometry/spline/tangent_follow.h"
 #include "platform/gui/virtual_keys.h"
-#include "scene/key.h"
-#include "scene/psr_key_data.h"
+#include "scene/tracks/key.h"
+#include "scene/tracks/psr_key_data.h"
 #include "scene/scene_object.h"
-#include "scene/sequence.h"
-#include "scene/track.h"
-#include "scene/undo_buffer.h"
+#include "scene/tracks/sequence.h"
+#include "scene/tracks/track.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 

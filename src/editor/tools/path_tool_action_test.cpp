@@ -8,7 +8,7 @@
 
 #include "editor/tools/path_handle.h"
 #include "editor/tools/path_test_support.h"
-#include "scene/undo_buffer.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {

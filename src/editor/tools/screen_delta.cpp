@@ -5,7 +5,7 @@
 
 #include "objects/camera_object.h"
 #include "objects/view_projection.h"
-#include "scene/display_settings.h"
+#include "scene/settings/display_settings.h"
 
 namespace vorlan {
 

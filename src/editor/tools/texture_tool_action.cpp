@@ -2,11 +2,11 @@
 
 #include "editor/tools/object_tool_action.h"
 #include "geometry/object_transform.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/scene_object.h"
-#include "scene/tag.h"
-#include "scene/texture_tag_data.h"
-#include "scene/undo_buffer.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/texture_tag_data.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 

@@ -7,10 +7,10 @@
 
 #include "editor/tools/object_tool_action.h"
 #include "editor/tools/tool_test_support.h"
-#include "scene/document_tag_types.h"
-#include "scene/tag.h"
-#include "scene/texture_tag_data.h"
-#include "scene/undo_buffer.h"
+#include "scene/tags/document_tag_types.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/texture_tag_data.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {

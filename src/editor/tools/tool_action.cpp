@@ -4,10 +4,10 @@
 #include "editor/tools/screen_delta.h"
 #include "editor/view/view_pane_set.h"
 #include "editor/window/view_draw_thread.h"
-#include "scene/application.h"
-#include "scene/document.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
 #include "scene/scene_object.h"
-#include "scene/undo_buffer.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 

@@ -4,7 +4,7 @@
 
 #include "editor/tools/screen_delta.h"
 #include "editor/tools/tool_test_support.h"
-#include "scene/display_settings.h"
+#include "scene/settings/display_settings.h"
 
 namespace vorlan {
 namespace {

@@ -22,7 +22,7 @@
 #include "platform/bitmaps/bitmap.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/os/event_list.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/light_data.h"
 #include "scene/scene_object.h"
 

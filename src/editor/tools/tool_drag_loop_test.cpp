@@ -9,8 +9,8 @@
 #include "editor/tools/tool_test_support.h"
 #include "platform/os/memory.h"
 #include "scene/element_factories.h"
-#include "scene/tag.h"
-#include "scene/undo_buffer.h"
+#include "scene/tags/tag.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {

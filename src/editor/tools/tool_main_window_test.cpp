@@ -16,7 +16,7 @@
 #include "editor/tools/tool_drag_loop.h"
 #include "editor/tools/tool_test_support.h"
 #include "editor/view/view_pane_set.h"
-#include "scene/undo_buffer.h"
+#include "scene/undo/undo_buffer.h"
 #include "platform/bitmaps/bitmap.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/editor_switches.h"

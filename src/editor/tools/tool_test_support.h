@@ -21,7 +21,7 @@
 #include "platform/os/editor_switches.h"
 #include "platform/os/event_list.h"
 #include "platform/os/thread.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/scene_object.h"
 
 namespace vorlan::testing {

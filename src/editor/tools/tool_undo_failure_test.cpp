@@ -9,9 +9,9 @@
 #include "editor/tools/path_test_support.h"
 #include "editor/tools/tool_action.h"
 #include "platform/os/memory.h"
-#include "scene/application.h"
+#include "scene/documents/application.h"
 #include "scene/index_selection.h"
-#include "scene/undo_buffer.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {

@@ -2,10 +2,10 @@
 
 #include "editor/view/pick_history.h"
 #include "editor/view/view_pane_set.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/list_node.h"
 #include "scene/scene_object.h"
-#include "scene/undo_buffer.h"
+#include "scene/undo/undo_buffer.h"
 #include "scene/view_draw.h"
 
 namespace vorlan {

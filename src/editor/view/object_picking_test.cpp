@@ -11,11 +11,11 @@
 #include "editor/view/pick_history.h"
 #include "editor/view/view_pane_set.h"
 #include "geometry/polygon/polygon_object.h"
-#include "scene/document.h"
-#include "scene/editor_view_state.h"
+#include "scene/documents/document.h"
+#include "scene/documents/editor_view_state.h"
 #include "scene/element_factories.h"
 #include "scene/scene_object.h"
-#include "scene/undo_buffer.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {

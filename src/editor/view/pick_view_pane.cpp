@@ -5,7 +5,7 @@
 #include "platform/os/main_loop.h"
 #include "platform/os/mouse_cursor.h"
 #include "platform/os/thread.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 
 namespace vorlan {
 

@@ -13,8 +13,8 @@
 #include "platform/gui/key_state.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/thread.h"
-#include "scene/document.h"
-#include "scene/editor_view_state.h"
+#include "scene/documents/document.h"
+#include "scene/documents/editor_view_state.h"
 
 namespace vorlan {
 namespace {

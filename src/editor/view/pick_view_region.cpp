@@ -4,7 +4,7 @@
 
 #include "editor/view/view_pane_set.h"
 #include "platform/gui/dialog_window.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 
 namespace vorlan {
 

@@ -12,8 +12,8 @@
 #include "platform/gui/dialog_window.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/os/mouse_cursor.h"
-#include "scene/document.h"
-#include "scene/editor_view_state.h"
+#include "scene/documents/document.h"
+#include "scene/documents/editor_view_state.h"
 
 namespace vorlan {
 namespace {

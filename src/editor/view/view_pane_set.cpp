@@ -19,13 +19,13 @@
 #include "platform/math/snap_to_step.h"
 #include "platform/os/thread.h"
 #include "scene/display_info.h"
-#include "scene/document.h"
-#include "scene/editor_view_state.h"
+#include "scene/documents/document.h"
+#include "scene/documents/editor_view_state.h"
 #include "scene/frame_time.h"
-#include "scene/render_settings.h"
+#include "scene/settings/render_settings.h"
 #include "scene/scene_object.h"
-#include "scene/tag.h"
-#include "scene/texture_tag.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/texture_tag.h"
 
 namespace vorlan {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "editor/draw/view_draw_pane.h"
-#include "scene/display_settings.h"
+#include "scene/settings/display_settings.h"
 
 namespace vorlan {
 

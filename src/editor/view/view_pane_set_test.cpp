@@ -11,10 +11,10 @@
 #include "materials/standard_material.h"
 #include "materials/texture_file_test_support.h"
 #include "scene/element_factories.h"
-#include "scene/texture_tag.h"
-#include "scene/document.h"
-#include "scene/editor_view_state.h"
-#include "scene/render_settings.h"
+#include "scene/tags/texture_tag.h"
+#include "scene/documents/document.h"
+#include "scene/documents/editor_view_state.h"
+#include "scene/settings/render_settings.h"
 
 namespace vorlan {
 namespace {

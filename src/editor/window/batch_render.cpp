@@ -11,9 +11,9 @@
 #include "platform/os/path.h"
 #include "platform/os/text.h"
 #include "render/render_job.h"
-#include "scene/document.h"
-#include "scene/file_loading.h"
-#include "scene/file_type.h"
+#include "scene/documents/document.h"
+#include "scene/files/file_loading.h"
+#include "scene/files/file_type.h"
 
 namespace vorlan {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "platform/os/thread.h"
-#include "scene/application.h"
-#include "scene/data_stream.h"
+#include "scene/documents/application.h"
+#include "scene/files/data_stream.h"
 
 namespace vorlan {
 

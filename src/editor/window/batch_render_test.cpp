@@ -11,9 +11,9 @@
 #include "platform/os/memory.h"
 #include "platform/os/type_registry.h"
 #include "render/render_test_support.h"
-#include "scene/document_file.h"
-#include "scene/file_loading.h"
-#include "scene/file_type_hook.h"
+#include "scene/documents/document_file.h"
+#include "scene/files/file_loading.h"
+#include "scene/files/file_type_hook.h"
 
 namespace vorlan::testing {
 namespace {

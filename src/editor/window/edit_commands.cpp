@@ -13,11 +13,11 @@
 #include "platform/math/rotation.h"
 #include "platform/os/event_list.h"
 #include "platform/os/mouse_cursor.h"
-#include "scene/application.h"
-#include "scene/document.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
 #include "scene/name_fields.h"
 #include "scene/scene_object.h"
-#include "scene/undo_buffer.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {

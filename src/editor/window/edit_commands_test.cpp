@@ -8,10 +8,10 @@
 #include "platform/gui/value_fields.h"
 #include "scene/element_factories.h"
 #include "scene/index_selection.h"
-#include "scene/key.h"
-#include "scene/psr_key_data.h"
-#include "scene/sequence.h"
-#include "scene/track.h"
+#include "scene/tracks/key.h"
+#include "scene/tracks/psr_key_data.h"
+#include "scene/tracks/sequence.h"
+#include "scene/tracks/track.h"
 
 namespace vorlan::testing {
 namespace {

@@ -19,12 +19,12 @@
 #include "platform/gui/system_file_requester.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/os/event_list.h"
-#include "scene/editor_view_state.h"
+#include "scene/documents/editor_view_state.h"
 #include "scene/index_selection.h"
 #include "scene/scene_object.h"
-#include "scene/tag.h"
-#include "scene/texture_tag_data.h"
-#include "scene/undo_buffer.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/texture_tag_data.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {

@@ -7,14 +7,14 @@
 #include "platform/math/rotation.h"
 #include "platform/os/event_list.h"
 #include "platform/os/mouse_cursor.h"
-#include "scene/application.h"
-#include "scene/document.h"
-#include "scene/document_list.h"
-#include "scene/editor_view_state.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
+#include "scene/documents/document_list.h"
+#include "scene/documents/editor_view_state.h"
 #include "scene/scene_object.h"
-#include "scene/tag.h"
-#include "scene/texture_tag_data.h"
-#include "scene/undo_buffer.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/texture_tag_data.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {

@@ -9,12 +9,12 @@
 #include "platform/gui/virtual_keys.h"
 #include "platform/os/event_list.h"
 #include "platform/os/mouse_cursor.h"
-#include "scene/document.h"
-#include "scene/editor_view_state.h"
-#include "scene/key.h"
+#include "scene/documents/document.h"
+#include "scene/documents/editor_view_state.h"
+#include "scene/tracks/key.h"
 #include "scene/scene_object.h"
-#include "scene/track.h"
-#include "scene/undo_buffer.h"
+#include "scene/tracks/track.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 

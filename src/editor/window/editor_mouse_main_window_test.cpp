@@ -20,9 +20,9 @@
 #include "platform/os/editor_switches.h"
 #include "platform/os/mouse_cursor.h"
 #include "python_script.h"
-#include "scene/editor_view_state.h"
+#include "scene/documents/editor_view_state.h"
 #include "scene/element_factories.h"
-#include "scene/undo_buffer.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {

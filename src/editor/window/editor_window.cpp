@@ -12,10 +12,10 @@
 #include "platform/os/thread.h"
 #include "platform/gui/virtual_keys.h"
 #include "render/render_job.h"
-#include "scene/application.h"
+#include "scene/documents/application.h"
 #include "scene/display_info.h"
-#include "scene/document.h"
-#include "scene/editor_view_state.h"
+#include "scene/documents/document.h"
+#include "scene/documents/editor_view_state.h"
 #include "scene/object_walk.h"
 #include "scene/scene_object.h"
 

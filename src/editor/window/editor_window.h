@@ -7,9 +7,9 @@
 
 #include "editor/window/view_draw_thread.h"
 #include "platform/gui/draw_area.h"
-#include "scene/application.h"
-#include "scene/render_settings.h"
-#include "scene/window_layouts.h"
+#include "scene/documents/application.h"
+#include "scene/settings/render_settings.h"
+#include "scene/settings/window_layouts.h"
 
 namespace vorlan {
 

@@ -26,11 +26,11 @@
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
 #include "platform/os/thread.h"
-#include "scene/application.h"
-#include "scene/document.h"
-#include "scene/editor_view_state.h"
-#include "scene/file_loading.h"
-#include "scene/undo_buffer.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
+#include "scene/documents/editor_view_state.h"
+#include "scene/files/file_loading.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {

@@ -6,7 +6,7 @@
 #include "platform/gui/palette_window.h"
 #include "platform/os/display.h"
 #include "platform/os/res_string.h"
-#include "scene/data_stream.h"
+#include "scene/files/data_stream.h"
 
 namespace vorlan {
 namespace {

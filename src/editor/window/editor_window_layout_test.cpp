@@ -3,8 +3,8 @@
 #include <QCryptographicHash>
 
 #include "editor/window/editor_window.h"
-#include "scene/file_result.h"
-#include "scene/track_test_support.h"
+#include "scene/files/file_result.h"
+#include "scene/tracks/track_test_support.h"
 
 namespace vorlan {
 namespace {

@@ -8,12 +8,12 @@
 #include "platform/gui/icon_palettes.h"
 #include "platform/gui/menu_resource.h"
 #include "platform/os/editor_switches.h"
-#include "scene/application.h"
-#include "scene/clipboard.h"
+#include "scene/documents/application.h"
+#include "scene/documents/clipboard.h"
 #include "scene/display_info.h"
-#include "scene/document.h"
-#include "scene/editor_view_state.h"
-#include "scene/undo_buffer.h"
+#include "scene/documents/document.h"
+#include "scene/documents/editor_view_state.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {

@@ -22,9 +22,9 @@
 #include "geometry/polygon/polygon_creation.h"
 #include "render/render_job.h"
 #include "scene/element_factories.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/material.h"
-#include "scene/editor_view_state.h"
+#include "scene/documents/editor_view_state.h"
 
 namespace vorlan {
 namespace {

@@ -33,9 +33,9 @@
 #include "platform/os/thread.h"
 #include "render/render_job.h"
 #include "render/render_stages.h"
-#include "scene/application.h"
-#include "scene/document.h"
-#include "scene/document_list.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
+#include "scene/documents/document_list.h"
 #include "scene/scene_object.h"
 
 namespace vorlan::testing {

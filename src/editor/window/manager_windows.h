@@ -11,7 +11,7 @@
 #include "animation/windows/time_manager.h"
 #include "managers/console_manager.h"
 #include "platform/gui/dialog_window.h"
-#include "scene/application.h"
+#include "scene/documents/application.h"
 
 namespace vorlan {
 

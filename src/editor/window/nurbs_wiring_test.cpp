@@ -10,7 +10,7 @@
 #include "objects/nurbs/loft_object.h"
 #include "objects/nurbs/sweep_object.h"
 #include "platform/gui/window_test_support.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 
 namespace vorlan {
 namespace {

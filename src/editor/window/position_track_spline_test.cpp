@@ -7,11 +7,11 @@
 #include "geometry/spline/spline_test_support.h"
 #include "platform/os/res_string.h"
 #include "scene/element_factories.h"
-#include "scene/key.h"
-#include "scene/psr_key_data.h"
-#include "scene/sequence.h"
-#include "scene/tangent_tag.h"
-#include "scene/track.h"
+#include "scene/tracks/key.h"
+#include "scene/tracks/psr_key_data.h"
+#include "scene/tracks/sequence.h"
+#include "scene/tags/tangent_tag.h"
+#include "scene/tracks/track.h"
 
 namespace vorlan::testing {
 namespace {

@@ -16,9 +16,9 @@
 #include "platform/os/thread.h"
 #include "render/render_job.h"
 #include "render/render_stages.h"
-#include "scene/application.h"
-#include "scene/document.h"
-#include "scene/editor_view_state.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
+#include "scene/documents/editor_view_state.h"
 
 namespace vorlan {
 namespace {

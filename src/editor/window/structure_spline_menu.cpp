@@ -5,11 +5,11 @@
 #include "geometry/spline/spline_eval.h"
 #include "geometry/spline/spline_point_commands.h"
 #include "platform/os/event_list.h"
-#include "scene/application.h"
-#include "scene/document.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
 #include "scene/scene_object.h"
-#include "scene/tag.h"
-#include "scene/undo_buffer.h"
+#include "scene/tags/tag.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 

@@ -18,7 +18,7 @@
 #include "geometry/spline/spline_point_commands.h"
 #include "platform/os/event_list.h"
 #include "scene/index_selection.h"
-#include "scene/undo_buffer.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {

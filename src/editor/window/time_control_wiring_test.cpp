@@ -6,7 +6,7 @@
 #include "editor/main_window_fixture.h"
 #include "editor/window/editor_window.h"
 #include "editor/window/manager_windows.h"
-#include "scene/application.h"
+#include "scene/documents/application.h"
 
 namespace vorlan {
 namespace {

@@ -9,9 +9,9 @@
 #include "geometry/polygon/polygon_object.h"
 #include "geometry/primitives/primitive_meshes.h"
 #include "platform/os/event_list.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/scene_object.h"
-#include "scene/track.h"
+#include "scene/tracks/track.h"
 
 namespace vorlan {
 namespace {

@@ -6,10 +6,10 @@
 #include "platform/bitmaps/bitmap.h"
 #include "platform/os/editor_switches.h"
 #include "platform/os/memory.h"
-#include "scene/application.h"
-#include "scene/display_settings.h"
-#include "scene/document.h"
-#include "scene/editor_view_state.h"
+#include "scene/documents/application.h"
+#include "scene/settings/display_settings.h"
+#include "scene/documents/document.h"
+#include "scene/documents/editor_view_state.h"
 #include "scene/material.h"
 
 namespace vorlan {

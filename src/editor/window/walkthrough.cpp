@@ -6,8 +6,8 @@
 #include "platform/math/matrix.h"
 #include "platform/os/event_list.h"
 #include "platform/os/thread.h"
-#include "scene/document.h"
-#include "scene/editor_view_state.h"
+#include "scene/documents/document.h"
+#include "scene/documents/editor_view_state.h"
 #include "scene/scene_object.h"
 
 namespace vorlan {

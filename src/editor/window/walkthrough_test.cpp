@@ -5,7 +5,7 @@
 #include "editor/window/main_window_commands_test_support.h"
 #include "editor/window/walkthrough.h"
 #include "platform/gui/virtual_keys.h"
-#include "scene/editor_view_state.h"
+#include "scene/documents/editor_view_state.h"
 
 namespace vorlan::testing {
 namespace {

@@ -13,10 +13,10 @@
 #include "filters/dem/dem_reader.h"
 #include "filters/kit/kit_test_support.h"
 #include "platform/os/text.h"
-#include "scene/document.h"
-#include "scene/file_context.h"
-#include "scene/file_format_test_support.h"
-#include "scene/preferences_record.h"
+#include "scene/documents/document.h"
+#include "scene/files/file_context.h"
+#include "scene/files/file_format_test_support.h"
+#include "scene/settings/preferences_record.h"
 
 namespace vorlan {
 namespace {

@@ -13,12 +13,12 @@
 #include "platform/os/path.h"
 #include "platform/os/progress_target.h"
 #include "platform/os/text.h"
-#include "scene/application.h"
-#include "scene/document.h"
-#include "scene/editor_view_state.h"
-#include "scene/file_context.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
+#include "scene/documents/editor_view_state.h"
+#include "scene/files/file_context.h"
 #include "scene/polygon_elements.h"
-#include "scene/preferences_record.h"
+#include "scene/settings/preferences_record.h"
 #include "scene/scene_object.h"
 
 namespace vorlan {

@@ -4,7 +4,7 @@
 // becomes one polygon object, a grid of quadrangles.
 #include <cstdint>
 
-#include "scene/file_result.h"
+#include "scene/files/file_result.h"
 
 namespace vorlan {
 

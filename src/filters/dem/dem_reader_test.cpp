@@ -13,12 +13,12 @@
 #include "geometry/polygon/polygon_object.h"
 #include "platform/os/text.h"
 #include "python_script.h"
-#include "scene/document.h"
-#include "scene/file_context.h"
-#include "scene/file_format_test_support.h"
+#include "scene/documents/document.h"
+#include "scene/files/file_context.h"
+#include "scene/files/file_format_test_support.h"
 #include "scene/polygon_elements.h"
-#include "scene/preferences_record.h"
-#include "scene/tag.h"
+#include "scene/settings/preferences_record.h"
+#include "scene/tags/tag.h"
 #include "vector_expect.h"
 
 namespace vorlan {

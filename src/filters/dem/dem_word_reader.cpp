@@ -9,8 +9,8 @@
 #include "platform/os/file_system.h"
 #include "platform/os/number_text.h"
 #include "platform/os/progress_target.h"
-#include "scene/document.h"
-#include "scene/file_context.h"
+#include "scene/documents/document.h"
+#include "scene/files/file_context.h"
 
 namespace vorlan {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/os/file_table.h"
-#include "scene/file_result.h"
+#include "scene/files/file_result.h"
 
 namespace vorlan {
 

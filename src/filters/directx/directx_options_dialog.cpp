@@ -1,8 +1,8 @@
 #include "filters/directx/directx_options_dialog.h"
 
 #include "filters/kit/preferences_dialog.h"
-#include "scene/application.h"
-#include "scene/preferences_record.h"
+#include "scene/documents/application.h"
+#include "scene/settings/preferences_record.h"
 
 namespace vorlan {
 

@@ -7,7 +7,7 @@
 
 #include "filters/directx/directx_commands.h"
 #include "platform/gui/window_test_support.h"
-#include "scene/application.h"
+#include "scene/documents/application.h"
 
 namespace vorlan {
 namespace {

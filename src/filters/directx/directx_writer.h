@@ -2,7 +2,7 @@
 // Writing a document as a DirectX file in its text form: the materials and a
 // frame per mesh object (frame mode), or every mesh merged into one world-space
 // mesh with one material list (single-mesh mode). DirectX files are not read.
-#include "scene/file_result.h"
+#include "scene/files/file_result.h"
 
 namespace vorlan {
 

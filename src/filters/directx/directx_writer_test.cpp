@@ -14,14 +14,14 @@
 #include "platform/os/memory.h"
 #include "platform/os/text.h"
 #include "platform/pictures/outside_tool_support.h"
-#include "scene/document.h"
-#include "scene/document_file_test_support.h"
-#include "scene/file_format_test_support.h"
+#include "scene/documents/document.h"
+#include "scene/documents/document_file_test_support.h"
+#include "scene/files/file_format_test_support.h"
 #include "scene/element_factories.h"
-#include "scene/file_context.h"
+#include "scene/files/file_context.h"
 #include "scene/material.h"
-#include "scene/preferences_record.h"
-#include "scene/texture_tag_data.h"
+#include "scene/settings/preferences_record.h"
+#include "scene/tags/texture_tag_data.h"
 
 namespace vorlan {
 namespace {

@@ -16,7 +16,7 @@
 #include "platform/os/memory.h"
 #include "platform/os/text.h"
 #include "scene/polygon_elements.h"
-#include "scene/preferences_record.h"
+#include "scene/settings/preferences_record.h"
 
 namespace vorlan {
 

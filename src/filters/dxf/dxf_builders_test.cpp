@@ -14,13 +14,13 @@
 #include "geometry/spline/spline_data.h"
 #include "geometry/spline/spline_object.h"
 #include "platform/os/text.h"
-#include "scene/document.h"
-#include "scene/file_context.h"
-#include "scene/file_format_test_support.h"
+#include "scene/documents/document.h"
+#include "scene/files/file_context.h"
+#include "scene/files/file_format_test_support.h"
 #include "scene/polygon_elements.h"
-#include "scene/preferences_record.h"
+#include "scene/settings/preferences_record.h"
 #include "scene/scene_object.h"
-#include "scene/tag.h"
+#include "scene/tags/tag.h"
 
 namespace vorlan {
 namespace {

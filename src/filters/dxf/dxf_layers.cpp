@@ -12,14 +12,14 @@
 #include "geometry/polygon/polygon_object.h"
 #include "materials/standard_material.h"
 #include "platform/os/text.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
 #include "scene/material.h"
 #include "scene/polygon_elements.h"
-#include "scene/preferences_record.h"
+#include "scene/settings/preferences_record.h"
 #include "scene/scene_object.h"
-#include "scene/tag.h"
-#include "scene/tag_info.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/tag_info.h"
 
 namespace vorlan {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/gui/window_test_support.h"
-#include "scene/application.h"
-#include "scene/preferences_record.h"
+#include "scene/documents/application.h"
+#include "scene/settings/preferences_record.h"
 
 namespace vorlan {
 namespace {

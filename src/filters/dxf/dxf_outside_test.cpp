@@ -19,10 +19,10 @@
 #include "platform/os/file_table.h"
 #include "platform/os/text.h"
 #include "python_script.h"
-#include "scene/document.h"
-#include "scene/file_context.h"
-#include "scene/file_format_test_support.h"
-#include "scene/preferences_record.h"
+#include "scene/documents/document.h"
+#include "scene/files/file_context.h"
+#include "scene/files/file_format_test_support.h"
+#include "scene/settings/preferences_record.h"
 #include "scene/scene_object.h"
 
 namespace vorlan {

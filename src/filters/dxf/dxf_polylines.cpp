@@ -10,7 +10,7 @@
 #include "geometry/polygon/polygon_object.h"
 #include "geometry/spline/spline_object.h"
 #include "scene/polygon_elements.h"
-#include "scene/preferences_record.h"
+#include "scene/settings/preferences_record.h"
 
 namespace vorlan {
 

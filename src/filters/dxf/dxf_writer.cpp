@@ -15,10 +15,10 @@
 #include "platform/os/file_table.h"
 #include "platform/os/memory.h"
 #include "platform/os/number_text.h"
-#include "scene/document.h"
-#include "scene/file_context.h"
+#include "scene/documents/document.h"
+#include "scene/files/file_context.h"
 #include "scene/polygon_elements.h"
-#include "scene/preferences_record.h"
+#include "scene/settings/preferences_record.h"
 #include "scene/scene_object.h"
 
 namespace vorlan {

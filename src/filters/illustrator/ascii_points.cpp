@@ -9,9 +9,9 @@
 #include "platform/os/file_table.h"
 #include "platform/os/mouse_cursor.h"
 #include "platform/os/number_text.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/scene_object.h"
-#include "scene/tag.h"
+#include "scene/tags/tag.h"
 
 namespace vorlan {
 

@@ -9,8 +9,8 @@
 #include "geometry/polygon/polygon_creation.h"
 #include "geometry/polygon/polygon_object.h"
 #include "platform/os/mouse_cursor.h"
-#include "scene/document.h"
-#include "scene/file_format_test_support.h"
+#include "scene/documents/document.h"
+#include "scene/files/file_format_test_support.h"
 #include "vector_expect.h"
 
 namespace vorlan {

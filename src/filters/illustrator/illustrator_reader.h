@@ -4,7 +4,7 @@
 // holes as children, and everything hangs under one object named after the file.
 #include <cstdint>
 
-#include "scene/file_result.h"
+#include "scene/files/file_result.h"
 
 namespace vorlan {
 

@@ -8,8 +8,8 @@
 
 #include "filters/illustrator/illustrator_test_support.h"
 #include "geometry/spline/spline_eval.h"
-#include "scene/tag.h"
-#include "scene/tangent_tag.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/tangent_tag.h"
 #include "vector_expect.h"
 
 namespace vorlan {

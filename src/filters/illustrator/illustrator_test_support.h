@@ -12,10 +12,10 @@
 #include "geometry/spline/spline_object.h"
 #include "platform/math/matrix.h"
 #include "platform/os/text.h"
-#include "scene/document.h"
-#include "scene/file_context.h"
-#include "scene/file_format_test_support.h"
-#include "scene/preferences_record.h"
+#include "scene/documents/document.h"
+#include "scene/files/file_context.h"
+#include "scene/files/file_format_test_support.h"
+#include "scene/settings/preferences_record.h"
 #include "scene/scene_object.h"
 
 namespace vorlan::testing {

@@ -28,14 +28,14 @@
 #include "platform/os/file_system.h"
 #include "platform/os/memory.h"
 #include "platform/os/text.h"
-#include "scene/application.h"
-#include "scene/data_tag_types.h"
-#include "scene/document.h"
-#include "scene/document_file_test_support.h"
-#include "scene/file_context.h"
-#include "scene/preferences_record.h"
+#include "scene/documents/application.h"
+#include "scene/tags/data_tag_types.h"
+#include "scene/documents/document.h"
+#include "scene/documents/document_file_test_support.h"
+#include "scene/files/file_context.h"
+#include "scene/settings/preferences_record.h"
 #include "scene/scene_object.h"
-#include "scene/texture_tag_data.h"
+#include "scene/tags/texture_tag_data.h"
 
 namespace vorlan {
 namespace {

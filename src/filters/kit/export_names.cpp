@@ -9,7 +9,7 @@
 #include "platform/os/memory.h"
 #include "platform/os/sorter.h"
 #include "platform/os/text.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/object_walk.h"
 #include "scene/scene_object.h"
 

@@ -5,7 +5,7 @@
 // Writers bracket their work with MakeUniqueNames and RemoveExportNames.
 #include <cstdint>
 
-#include "scene/tag.h"
+#include "scene/tags/tag.h"
 
 namespace vorlan {
 

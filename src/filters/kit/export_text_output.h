@@ -6,8 +6,8 @@
 
 #include "filters/kit/grow_array.h"
 #include "platform/os/file_table.h"
-#include "scene/file_context.h"
-#include "scene/file_result.h"
+#include "scene/files/file_context.h"
+#include "scene/files/file_result.h"
 
 namespace vorlan {
 

@@ -7,8 +7,8 @@
 #include "filters/dem/dem_options_dialog.h"
 #include "filters/illustrator/illustrator_options_dialog.h"
 #include "platform/gui/window_test_support.h"
-#include "scene/application.h"
-#include "scene/preferences_record.h"
+#include "scene/documents/application.h"
+#include "scene/settings/preferences_record.h"
 
 namespace vorlan {
 namespace {

@@ -6,8 +6,8 @@
 #include "materials/standard_material.h"
 #include "platform/os/platform_text.h"
 #include "scene/scene_object.h"
-#include "scene/tag.h"
-#include "scene/texture_tag_data.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/texture_tag_data.h"
 
 namespace vorlan {
 

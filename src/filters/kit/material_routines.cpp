@@ -10,13 +10,13 @@
 #include "platform/bitmaps/bitmap.h"
 #include "platform/os/memory.h"
 #include "platform/os/path.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/scene_object.h"
-#include "scene/sequence.h"
-#include "scene/tag.h"
-#include "scene/texture_tag_data.h"
-#include "scene/track.h"
-#include "scene/uv_tag.h"
+#include "scene/tracks/sequence.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/texture_tag_data.h"
+#include "scene/tracks/track.h"
+#include "scene/tags/uv_tag.h"
 
 namespace vorlan {
 

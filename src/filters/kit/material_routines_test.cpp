@@ -12,11 +12,11 @@
 #include "platform/bitmaps/bitmap.h"
 #include "platform/os/memory.h"
 #include "scene/element_factories.h"
-#include "scene/psr_key_data.h"
-#include "scene/sequence.h"
-#include "scene/texture_tag_data.h"
-#include "scene/track.h"
-#include "scene/uv_tag.h"
+#include "scene/tracks/psr_key_data.h"
+#include "scene/tracks/sequence.h"
+#include "scene/tags/texture_tag_data.h"
+#include "scene/tracks/track.h"
+#include "scene/tags/uv_tag.h"
 
 namespace vorlan {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "platform/gui/value_dialog.h"
-#include "scene/application.h"
-#include "scene/preferences_record.h"
+#include "scene/documents/application.h"
+#include "scene/settings/preferences_record.h"
 
 namespace vorlan {
 

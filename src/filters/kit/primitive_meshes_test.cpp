@@ -9,7 +9,7 @@
 #include "filters/kit/kit_test_support.h"
 #include "objects/object_types.h"
 #include "objects/sphere_object.h"
-#include "scene/tag.h"
+#include "scene/tags/tag.h"
 
 namespace vorlan {
 namespace {

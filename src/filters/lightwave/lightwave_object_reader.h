@@ -4,7 +4,7 @@
 // and every surface description a standard material with a texture projection.
 #include <cstdint>
 
-#include "scene/file_result.h"
+#include "scene/files/file_result.h"
 
 namespace vorlan {
 

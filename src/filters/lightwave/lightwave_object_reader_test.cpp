@@ -11,7 +11,7 @@
 #include "filters/lightwave/lightwave_test_support.h"
 #include "platform/pictures/outside_tool_support.h"
 #include "materials/standard_material.h"
-#include "scene/texture_tag_data.h"
+#include "scene/tags/texture_tag_data.h"
 
 namespace vorlan {
 namespace {

@@ -14,12 +14,12 @@
 #include "objects/light_object.h"
 #include "objects/tracks/camera_light_tracks.h"
 #include "platform/os/memory.h"
-#include "scene/document.h"
-#include "scene/psr_key_data.h"
+#include "scene/documents/document.h"
+#include "scene/tracks/psr_key_data.h"
 #include "scene/scene_object.h"
-#include "scene/sequence.h"
+#include "scene/tracks/sequence.h"
 #include "scene/time.h"
-#include "scene/track.h"
+#include "scene/tracks/track.h"
 
 namespace vorlan {
 

@@ -20,14 +20,14 @@
 #include "platform/os/prompt.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
-#include "scene/file_context.h"
-#include "scene/render_settings.h"
+#include "scene/files/file_context.h"
+#include "scene/settings/render_settings.h"
 #include "scene/scene_object.h"
-#include "scene/sequence.h"
-#include "scene/tag.h"
-#include "scene/track.h"
+#include "scene/tracks/sequence.h"
+#include "scene/tags/tag.h"
+#include "scene/tracks/track.h"
 
 namespace vorlan {
 

@@ -18,15 +18,15 @@
 #include "platform/os/memory.h"
 #include "platform/os/prompt.h"
 #include "platform/os/text.h"
-#include "scene/application.h"
-#include "scene/document.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
-#include "scene/file_context.h"
-#include "scene/psr_key_data.h"
+#include "scene/files/file_context.h"
+#include "scene/tracks/psr_key_data.h"
 #include "scene/scene_object.h"
-#include "scene/sequence.h"
+#include "scene/tracks/sequence.h"
 #include "scene/time.h"
-#include "scene/track.h"
+#include "scene/tracks/track.h"
 
 namespace vorlan {
 

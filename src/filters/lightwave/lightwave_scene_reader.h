@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/math/vector.h"
-#include "scene/file_result.h"
+#include "scene/files/file_result.h"
 
 namespace vorlan {
 

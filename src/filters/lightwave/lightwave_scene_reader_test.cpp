@@ -20,10 +20,10 @@
 #include "platform/gui/file_requester.h"
 #include "platform/gui/system_file_requester.h"
 #include "platform/gui/window_test_support.h"
-#include "scene/render_settings.h"
-#include "scene/sequence.h"
-#include "scene/tag.h"
-#include "scene/track.h"
+#include "scene/settings/render_settings.h"
+#include "scene/tracks/sequence.h"
+#include "scene/tags/tag.h"
+#include "scene/tracks/track.h"
 
 namespace vorlan {
 namespace {

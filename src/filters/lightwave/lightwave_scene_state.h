@@ -6,8 +6,8 @@
 #include "filters/lightwave/lightwave_scene_reader.h"
 #include "platform/math/vector.h"
 #include "platform/os/file_table.h"
-#include "scene/file_result.h"
-#include "scene/preferences_record.h"
+#include "scene/files/file_result.h"
+#include "scene/settings/preferences_record.h"
 
 namespace vorlan {
 

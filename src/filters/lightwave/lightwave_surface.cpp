@@ -10,10 +10,10 @@
 #include "geometry/mesh/mesh_utilities.h"
 #include "materials/standard_material.h"
 #include "platform/os/text.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
 #include "scene/scene_object.h"
-#include "scene/texture_tag_data.h"
+#include "scene/tags/texture_tag_data.h"
 
 namespace vorlan {
 

@@ -9,7 +9,7 @@
 #include "filters/lightwave/lightwave_fields.h"
 #include "filters/lightwave/lightwave_test_support.h"
 #include "materials/standard_material.h"
-#include "scene/texture_tag_data.h"
+#include "scene/tags/texture_tag_data.h"
 
 namespace vorlan {
 namespace {

@@ -16,12 +16,12 @@
 #include "objects/tracks/camera_light_tracks.h"
 #include "platform/os/memory.h"
 #include "platform/os/text.h"
-#include "scene/data_tag_types.h"
-#include "scene/document.h"
-#include "scene/document_file_test_support.h"
-#include "scene/file_context.h"
+#include "scene/tags/data_tag_types.h"
+#include "scene/documents/document.h"
+#include "scene/documents/document_file_test_support.h"
+#include "scene/files/file_context.h"
 #include "scene/material.h"
-#include "scene/preferences_record.h"
+#include "scene/settings/preferences_record.h"
 #include "scene/scene_object.h"
 
 namespace vorlan::testing {

@@ -9,7 +9,7 @@
 #include "geometry/polygon/polygon_object.h"
 #include "platform/os/memory.h"
 #include "scene/polygon_elements.h"
-#include "scene/preferences_record.h"
+#include "scene/settings/preferences_record.h"
 #include "scene/scene_object.h"
 
 namespace vorlan {

@@ -20,7 +20,7 @@
 #include "platform/os/number_text.h"
 #include "scene/element_factories.h"
 #include "scene/polygon_elements.h"
-#include "scene/preferences_record.h"
+#include "scene/settings/preferences_record.h"
 #include "scene/scene_object.h"
 
 namespace vorlan {

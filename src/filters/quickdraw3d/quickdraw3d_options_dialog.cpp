@@ -1,7 +1,7 @@
 #include "filters/quickdraw3d/quickdraw3d_options_dialog.h"
 
 #include "filters/kit/preferences_dialog.h"
-#include "scene/preferences_record.h"
+#include "scene/settings/preferences_record.h"
 
 namespace vorlan {
 

@@ -20,13 +20,13 @@
 #include "platform/os/number_text.h"
 #include "platform/os/path.h"
 #include "platform/os/text.h"
-#include "scene/application.h"
-#include "scene/document.h"
-#include "scene/editor_view_state.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
+#include "scene/documents/editor_view_state.h"
 #include "scene/element_factories.h"
-#include "scene/file_context.h"
+#include "scene/files/file_context.h"
 #include "scene/object_matrices.h"
-#include "scene/preferences_record.h"
+#include "scene/settings/preferences_record.h"
 #include "scene/scene_object.h"
 
 namespace vorlan {

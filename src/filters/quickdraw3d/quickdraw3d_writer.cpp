@@ -19,14 +19,14 @@
 #include "platform/math/matrix.h"
 #include "platform/os/file_table.h"
 #include "platform/os/number_text.h"
-#include "scene/application.h"
-#include "scene/document.h"
-#include "scene/file_context.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
+#include "scene/files/file_context.h"
 #include "scene/polygon_elements.h"
-#include "scene/preferences_record.h"
+#include "scene/settings/preferences_record.h"
 #include "scene/scene_object.h"
-#include "scene/tag.h"
-#include "scene/uv_tag.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/uv_tag.h"
 
 namespace vorlan {
 

@@ -18,7 +18,7 @@
 #include "geometry/polygon/polygon_creation.h"
 #include "geometry/polygon/polygon_object.h"
 #include "platform/gui/window_test_support.h"
-#include "scene/application.h"
+#include "scene/documents/application.h"
 #include "scene/element_factories.h"
 
 namespace vorlan {

@@ -18,14 +18,14 @@
 #include "platform/math/rotation.h"
 #include "platform/os/memory.h"
 #include "platform/os/path.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
 #include "scene/light_data.h"
 #include "scene/material.h"
 #include "scene/scene_object.h"
-#include "scene/tag.h"
-#include "scene/texture_tag_data.h"
-#include "scene/uv_tag.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/texture_tag_data.h"
+#include "scene/tags/uv_tag.h"
 
 namespace vorlan {
 

@@ -9,12 +9,12 @@
 #include "materials/standard_material.h"
 #include "objects/camera_object.h"
 #include "platform/os/file_table.h"
-#include "scene/editor_view_state.h"
+#include "scene/documents/editor_view_state.h"
 #include "scene/light_data.h"
 #include "scene/material.h"
-#include "scene/tag.h"
-#include "scene/texture_tag_data.h"
-#include "scene/uv_tag.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/texture_tag_data.h"
+#include "scene/tags/uv_tag.h"
 
 namespace vorlan {
 namespace {

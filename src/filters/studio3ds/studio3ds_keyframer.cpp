@@ -16,13 +16,13 @@
 #include "objects/tracks/camera_light_tracks.h"
 #include "platform/bitmaps/little_endian.h"
 #include "platform/math/rotation.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
 #include "scene/light_data.h"
 #include "scene/scene_object.h"
-#include "scene/sequence.h"
+#include "scene/tracks/sequence.h"
 #include "scene/time.h"
-#include "scene/track.h"
+#include "scene/tracks/track.h"
 
 namespace vorlan {
 

@@ -21,8 +21,8 @@
 #include "python_script.h"
 #include "scene/element_factories.h"
 #include "scene/light_data.h"
-#include "scene/sequence.h"
-#include "scene/track.h"
+#include "scene/tracks/sequence.h"
+#include "scene/tracks/track.h"
 
 namespace vorlan {
 namespace {

@@ -11,9 +11,9 @@
 #include "platform/gui/dialog_window.h"
 #include "platform/os/file_table.h"
 #include "platform/os/memory.h"
-#include "scene/document.h"
-#include "scene/editor_view_state.h"
-#include "scene/file_context.h"
+#include "scene/documents/document.h"
+#include "scene/documents/editor_view_state.h"
+#include "scene/files/file_context.h"
 #include "scene/scene_object.h"
 
 namespace vorlan {

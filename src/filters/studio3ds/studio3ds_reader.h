@@ -11,8 +11,8 @@
 #include "filters/kit/grow_array.h"
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
-#include "scene/file_result.h"
-#include "scene/preferences_record.h"
+#include "scene/files/file_result.h"
+#include "scene/settings/preferences_record.h"
 
 namespace vorlan {
 

@@ -15,9 +15,9 @@
 #include "platform/os/file_table.h"
 #include "platform/os/memory.h"
 #include "platform/pictures/outside_tool_support.h"
-#include "scene/editor_view_state.h"
-#include "scene/file_type.h"
-#include "scene/file_type_hook.h"
+#include "scene/documents/editor_view_state.h"
+#include "scene/files/file_type.h"
+#include "scene/files/file_type_hook.h"
 #include "scene/material.h"
 
 namespace vorlan {

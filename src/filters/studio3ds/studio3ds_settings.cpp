@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "platform/math/matrix.h"
-#include "scene/application.h"
-#include "scene/file_context.h"
+#include "scene/documents/application.h"
+#include "scene/files/file_context.h"
 
 namespace vorlan {
 

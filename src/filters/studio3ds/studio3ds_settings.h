@@ -3,7 +3,7 @@
 // matrices between the file's right-handed z-up frame and the scene's.
 #include <cstdint>
 
-#include "scene/preferences_record.h"
+#include "scene/settings/preferences_record.h"
 
 namespace vorlan {
 

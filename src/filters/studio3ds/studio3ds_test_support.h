@@ -13,10 +13,10 @@
 #include "objects/camera_object.h"
 #include "objects/light_object.h"
 #include "platform/os/text.h"
-#include "scene/document.h"
-#include "scene/document_file_test_support.h"
-#include "scene/file_context.h"
-#include "scene/preferences_record.h"
+#include "scene/documents/document.h"
+#include "scene/documents/document_file_test_support.h"
+#include "scene/files/file_context.h"
+#include "scene/settings/preferences_record.h"
 #include "scene/scene_object.h"
 
 namespace vorlan::testing {

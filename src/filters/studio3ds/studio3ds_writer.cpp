@@ -21,14 +21,14 @@
 #include "platform/os/memory.h"
 #include "platform/os/path.h"
 #include "platform/os/text.h"
-#include "scene/document.h"
-#include "scene/file_context.h"
+#include "scene/documents/document.h"
+#include "scene/files/file_context.h"
 #include "scene/light_data.h"
 #include "scene/material.h"
 #include "scene/polygon_elements.h"
 #include "scene/scene_object.h"
-#include "scene/tag.h"
-#include "scene/uv_tag.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/uv_tag.h"
 
 namespace vorlan {
 

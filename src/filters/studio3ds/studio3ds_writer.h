@@ -11,7 +11,7 @@
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
 #include "platform/os/file_table.h"
-#include "scene/file_result.h"
+#include "scene/files/file_result.h"
 
 namespace vorlan {
 

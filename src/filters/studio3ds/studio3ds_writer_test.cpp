@@ -21,9 +21,9 @@
 #include "scene/element_factories.h"
 #include "scene/light_data.h"
 #include "scene/material.h"
-#include "scene/tag.h"
-#include "scene/texture_tag_data.h"
-#include "scene/uv_tag.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/texture_tag_data.h"
+#include "scene/tags/uv_tag.h"
 
 namespace vorlan {
 namespace {

@@ -6,10 +6,10 @@
 #include "filters/wavefront/wavefront_options_dialog.h"
 #include "platform/gui/file_requester.h"
 #include "platform/os/path.h"
-#include "scene/application.h"
-#include "scene/file_context.h"
-#include "scene/file_loading.h"
-#include "scene/file_type_hook.h"
+#include "scene/documents/application.h"
+#include "scene/files/file_context.h"
+#include "scene/files/file_loading.h"
+#include "scene/files/file_type_hook.h"
 
 namespace vorlan {
 

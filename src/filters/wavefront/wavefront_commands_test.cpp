@@ -10,7 +10,7 @@
 #include "filters/wavefront/wavefront_test_support.h"
 #include "platform/gui/file_requester.h"
 #include "platform/gui/system_file_requester.h"
-#include "scene/application.h"
+#include "scene/documents/application.h"
 
 namespace vorlan {
 namespace {

@@ -2,8 +2,8 @@
 
 #include "filters/kit/preferences_dialog.h"
 #include "filters/wavefront/wavefront_settings.h"
-#include "scene/application.h"
-#include "scene/preferences_record.h"
+#include "scene/documents/application.h"
+#include "scene/settings/preferences_record.h"
 
 namespace vorlan {
 

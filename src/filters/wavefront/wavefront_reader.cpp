@@ -18,15 +18,15 @@
 #include "platform/os/memory.h"
 #include "platform/os/number_text.h"
 #include "platform/os/text.h"
-#include "scene/document.h"
-#include "scene/editor_view_state.h"
+#include "scene/documents/document.h"
+#include "scene/documents/editor_view_state.h"
 #include "scene/element_factories.h"
-#include "scene/file_context.h"
+#include "scene/files/file_context.h"
 #include "scene/material.h"
 #include "scene/scene_object.h"
-#include "scene/tag.h"
-#include "scene/texture_tag_data.h"
-#include "scene/uv_tag.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/texture_tag_data.h"
+#include "scene/tags/uv_tag.h"
 
 namespace vorlan {
 

@@ -6,7 +6,7 @@
 // object holding just the vertices its faces use.
 #include <cstdint>
 
-#include "scene/file_result.h"
+#include "scene/files/file_result.h"
 
 namespace vorlan {
 

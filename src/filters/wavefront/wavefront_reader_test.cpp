@@ -9,9 +9,9 @@
 #include "filters/wavefront/wavefront_test_support.h"
 #include "platform/os/memory.h"
 #include "scene/material.h"
-#include "scene/tag.h"
-#include "scene/texture_tag_data.h"
-#include "scene/uv_tag.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/texture_tag_data.h"
+#include "scene/tags/uv_tag.h"
 
 namespace vorlan {
 namespace {

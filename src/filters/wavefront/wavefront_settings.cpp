@@ -1,7 +1,7 @@
 #include "filters/wavefront/wavefront_settings.h"
 
-#include "scene/application.h"
-#include "scene/file_context.h"
+#include "scene/documents/application.h"
+#include "scene/files/file_context.h"
 
 namespace vorlan {
 

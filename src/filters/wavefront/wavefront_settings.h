@@ -2,7 +2,7 @@
 // The Wavefront options a load or save works with.
 #include <cstdint>
 
-#include "scene/preferences_record.h"
+#include "scene/settings/preferences_record.h"
 
 namespace vorlan {
 

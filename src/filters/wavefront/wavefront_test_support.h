@@ -14,10 +14,10 @@
 #include "filters/wavefront/wavefront_writer.h"
 #include "platform/os/text.h"
 #include "platform/pictures/outside_tool_support.h"
-#include "scene/document.h"
-#include "scene/document_file_test_support.h"
-#include "scene/file_context.h"
-#include "scene/preferences_record.h"
+#include "scene/documents/document.h"
+#include "scene/documents/document_file_test_support.h"
+#include "scene/files/file_context.h"
+#include "scene/settings/preferences_record.h"
 #include "scene/scene_object.h"
 
 namespace vorlan::testing {

@@ -2,7 +2,7 @@
 // Writing a document as a Wavefront object file: every mesh (and every object
 // that can make one) as a group of world-space vertices, texture vertices and
 // faces; materials are named, no material library is written.
-#include "scene/file_result.h"
+#include "scene/files/file_result.h"
 
 namespace vorlan {
 

@@ -14,8 +14,8 @@
 #include "platform/os/memory.h"
 #include "scene/element_factories.h"
 #include "scene/material.h"
-#include "scene/tag.h"
-#include "scene/texture_tag_data.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/texture_tag_data.h"
 
 namespace vorlan {
 namespace {

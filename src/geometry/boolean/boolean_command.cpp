@@ -6,13 +6,13 @@
 #include "geometry/boolean/boolean_engine.h"
 #include "platform/os/mouse_cursor.h"
 #include "platform/os/text.h"
-#include "scene/application.h"
+#include "scene/documents/application.h"
 #include "scene/display_info.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/name_fields.h"
 #include "scene/scene_object.h"
-#include "scene/tag.h"
-#include "scene/tag_dialogs.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/tag_dialogs.h"
 
 namespace vorlan {
 

@@ -13,14 +13,14 @@
 #include "platform/gui/window_test_support.h"
 #include "platform/os/memory.h"
 #include "platform/os/text.h"
-#include "scene/application.h"
+#include "scene/documents/application.h"
 #include "scene/display_info.h"
-#include "scene/document.h"
-#include "scene/document_tag_types.h"
-#include "scene/document_test_support.h"
-#include "scene/file_loading.h"
-#include "scene/tag.h"
-#include "scene/undo_buffer.h"
+#include "scene/documents/document.h"
+#include "scene/tags/document_tag_types.h"
+#include "scene/documents/document_test_support.h"
+#include "scene/files/file_loading.h"
+#include "scene/tags/tag.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {

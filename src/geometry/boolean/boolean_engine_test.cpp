@@ -10,13 +10,13 @@
 #include "geometry/boolean/boolean_steps.h"
 #include "geometry/boolean/boolean_test_support.h"
 #include "geometry/mesh/mesh_utilities.h"
-#include "scene/tag.h"
+#include "scene/tags/tag.h"
 #include "geometry/polygon/polygon_creation.h"
 #include "platform/gui/dialog_window.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/math/matrix.h"
 #include "platform/os/memory.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 
 namespace vorlan {
 namespace {

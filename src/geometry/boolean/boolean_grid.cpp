@@ -7,8 +7,8 @@
 #include "geometry/boolean/boolean_steps.h"
 #include "platform/os/memory.h"
 #include "scene/scene_object.h"
-#include "scene/tag.h"
-#include "scene/uv_tag.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/uv_tag.h"
 
 namespace vorlan {
 

@@ -11,7 +11,7 @@
 #include "geometry/boolean/boolean_engine.h"
 #include "geometry/boolean/boolean_test_support.h"
 #include "platform/pictures/outside_tool_support.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 
 namespace vorlan {
 namespace {

@@ -9,8 +9,8 @@
 #include "platform/os/debug_trace.h"
 #include "platform/os/memory.h"
 #include "scene/scene_object.h"
-#include "scene/tag.h"
-#include "scene/uv_tag.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/uv_tag.h"
 
 namespace vorlan {
 

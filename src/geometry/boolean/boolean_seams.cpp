@@ -11,7 +11,7 @@
 #include "geometry/polygon/polygon_creation.h"
 #include "platform/os/memory.h"
 #include "scene/scene_object.h"
-#include "scene/tag.h"
+#include "scene/tags/tag.h"
 
 namespace vorlan {
 

@@ -17,7 +17,7 @@
 #include "geometry/primitives/solid_commands.h"
 #include "geometry/primitives/solid_shapes.h"
 #include "platform/math/matrix.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 
 namespace vorlan::testing {
 

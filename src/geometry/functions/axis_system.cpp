@@ -4,9 +4,9 @@
 #include "geometry/functions/modelling_settings.h"
 #include "geometry/object_axis.h"
 #include "platform/math/rotation.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/scene_object.h"
-#include "scene/undo_buffer.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 

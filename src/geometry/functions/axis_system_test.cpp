@@ -9,7 +9,7 @@
 #include "geometry/boolean/boolean_test_support.h"
 #include "geometry/functions/functions_test_support.h"
 #include "platform/os/text.h"
-#include "scene/undo_buffer.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {

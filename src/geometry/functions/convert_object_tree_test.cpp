@@ -6,8 +6,8 @@
 
 #include "geometry/boolean/boolean_test_support.h"
 #include "platform/os/memory.h"
-#include "scene/document.h"
-#include "scene/document_test_support.h"
+#include "scene/documents/document.h"
+#include "scene/documents/document_test_support.h"
 
 namespace vorlan {
 namespace {

@@ -10,10 +10,10 @@
 #include "geometry/polygon/polygon_test_support.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/math/matrix.h"
-#include "scene/application.h"
-#include "scene/document.h"
-#include "scene/document_test_support.h"
-#include "scene/data_tag_types.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
+#include "scene/documents/document_test_support.h"
+#include "scene/tags/data_tag_types.h"
 #include <QLineEdit>
 
 namespace vorlan::testing {

@@ -11,7 +11,7 @@
 #include "geometry/mesh/mesh_view.h"
 #include "platform/math/matrix.h"
 #include "platform/os/mouse_cursor.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/scene_object.h"
 
 namespace vorlan {

@@ -3,9 +3,9 @@
 #include "geometry/functions/deform_plot.h"
 #include "geometry/functions/modelling_settings.h"
 #include "geometry/functions/subdivide.h"
-#include "scene/application.h"
-#include "scene/document.h"
-#include "scene/tag_dialogs.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
+#include "scene/tags/tag_dialogs.h"
 
 namespace vorlan {
 

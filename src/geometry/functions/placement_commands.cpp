@@ -15,7 +15,7 @@
 #include "platform/math/rotation.h"
 #include "platform/os/mouse_cursor.h"
 #include "platform/os/res_string.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/scene_object.h"
 
 namespace vorlan {

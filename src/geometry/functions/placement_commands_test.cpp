@@ -17,7 +17,7 @@
 #include "platform/os/text.h"
 #include "geometry/functions/structure_commands.h"
 #include "python_script.h"
-#include "scene/undo_buffer.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {

@@ -9,7 +9,7 @@
 #include "geometry/polygon/polygon_object.h"
 #include "platform/math/matrix.h"
 #include "platform/os/mouse_cursor.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/scene_object.h"
 
 namespace vorlan {

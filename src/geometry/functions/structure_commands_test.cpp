@@ -8,7 +8,7 @@
 #include "geometry/mesh/mesh_utilities.h"
 #include "geometry/spline/spline_test_support.h"
 #include "scene/node_test_support.h"
-#include "scene/undo_buffer.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {

@@ -7,7 +7,7 @@
 #include "geometry/mesh/tag_swap.h"
 #include "platform/os/sorter.h"
 #include "scene/scene_object.h"
-#include "scene/uv_tag.h"
+#include "scene/tags/uv_tag.h"
 
 namespace vorlan {
 

@@ -10,7 +10,7 @@
 #include "geometry/mesh/mesh_test_support.h"
 #include "geometry/primitives/solid_commands.h"
 #include "platform/os/memory.h"
-#include "scene/uv_tag.h"
+#include "scene/tags/uv_tag.h"
 
 namespace vorlan {
 namespace {

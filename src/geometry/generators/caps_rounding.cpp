@@ -14,7 +14,7 @@
 #include "geometry/triangulation/contour_nesting.h"
 #include "platform/os/memory.h"
 #include "platform/os/res_string.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 
 namespace vorlan {
 

@@ -1,8 +1,8 @@
 #include "geometry/generators/generator_pages.h"
 
 #include "geometry/spline/spline_data.h"
-#include "scene/application.h"
-#include "scene/document.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
 #include "scene/scene_object.h"
 
 namespace vorlan {

@@ -14,8 +14,8 @@
 #include "geometry/primitives/primitive_test_support.h"
 #include "geometry/spline/spline_test_support.h"
 #include "platform/gui/window_test_support.h"
-#include "scene/application.h"
-#include "scene/document_test_support.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document_test_support.h"
 
 namespace vorlan {
 namespace {

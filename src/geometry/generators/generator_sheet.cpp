@@ -2,8 +2,8 @@
 
 #include "geometry/generators/generator_pages.h"
 #include "platform/gui/property_sheet.h"
-#include "scene/application.h"
-#include "scene/document.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
 
 namespace vorlan {
 

@@ -24,8 +24,8 @@
 #include "platform/os/mouse_cursor.h"
 #include "platform/os/prompt.h"
 #include "platform/os/res_string.h"
-#include "scene/tag.h"
-#include "scene/uv_tag.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/uv_tag.h"
 
 namespace vorlan {
 namespace {

@@ -15,7 +15,7 @@
 #include "geometry/spline/spline_object.h"
 #include "platform/gui/value_dialog.h"
 #include "platform/os/mouse_cursor.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/object_matrices.h"
 
 namespace vorlan {

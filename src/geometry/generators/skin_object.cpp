@@ -12,10 +12,10 @@
 #include "geometry/spline/spline_eval.h"
 #include "platform/gui/value_dialog.h"
 #include "platform/os/mouse_cursor.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/object_matrices.h"
-#include "scene/tag.h"
-#include "scene/uv_tag.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/uv_tag.h"
 
 namespace vorlan {
 

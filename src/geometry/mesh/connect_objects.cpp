@@ -7,8 +7,8 @@
 #include "geometry/polygon/polygon_object.h"
 #include "platform/math/matrix.h"
 #include "platform/os/mouse_cursor.h"
-#include "scene/document.h"
-#include "scene/undo_buffer.h"
+#include "scene/documents/document.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 

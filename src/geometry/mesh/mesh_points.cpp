@@ -3,7 +3,7 @@
 #include "geometry/mesh/tag_swap.h"
 #include "platform/os/sorter.h"
 #include "scene/scene_object.h"
-#include "scene/tag.h"
+#include "scene/tags/tag.h"
 
 namespace vorlan {
 

@@ -8,7 +8,7 @@
 
 #include "geometry/mesh/mesh_view.h"
 #include "scene/scene_object.h"
-#include "scene/tag.h"
+#include "scene/tags/tag.h"
 
 namespace vorlan::testing {
 

@@ -14,9 +14,9 @@
 #include "geometry/mesh/mesh_test_support.h"
 #include "geometry/polygon/polygon_test_support.h"
 #include "platform/os/memory.h"
-#include "scene/document.h"
-#include "scene/undo_buffer.h"
-#include "scene/uv_tag.h"
+#include "scene/documents/document.h"
+#include "scene/undo/undo_buffer.h"
+#include "scene/tags/uv_tag.h"
 
 namespace vorlan {
 namespace {

@@ -4,7 +4,7 @@
 #include "geometry/mesh/mesh_view.h"
 #include "geometry/mesh/tag_swap.h"
 #include "scene/scene_object.h"
-#include "scene/uv_tag.h"
+#include "scene/tags/uv_tag.h"
 
 namespace vorlan {
 

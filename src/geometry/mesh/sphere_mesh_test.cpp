@@ -8,8 +8,8 @@
 #include "geometry/mesh/mesh_utilities.h"
 #include "geometry/polygon/polygon_test_support.h"
 #include "platform/math/vector.h"
-#include "scene/tag.h"
-#include "scene/uv_tag.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/uv_tag.h"
 
 namespace vorlan {
 namespace {

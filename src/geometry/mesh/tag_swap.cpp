@@ -2,9 +2,9 @@
 
 #include "platform/os/memory.h"
 #include "scene/element_factories.h"
-#include "scene/real_array_tag.h"
+#include "scene/tags/real_array_tag.h"
 #include "scene/scene_object.h"
-#include "scene/tag.h"
+#include "scene/tags/tag.h"
 
 namespace vorlan {
 

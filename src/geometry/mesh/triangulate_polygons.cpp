@@ -5,7 +5,7 @@
 #include "geometry/mesh/mesh_utilities.h"
 #include "geometry/mesh/mesh_view.h"
 #include "geometry/mesh/tag_swap.h"
-#include "scene/tag.h"
+#include "scene/tags/tag.h"
 
 namespace vorlan {
 

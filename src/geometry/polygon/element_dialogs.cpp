@@ -1,7 +1,7 @@
 #include "geometry/polygon/element_dialogs.h"
 
 #include "platform/math/vector.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 
 namespace vorlan {
 

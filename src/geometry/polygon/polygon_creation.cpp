@@ -6,7 +6,7 @@
 #include "geometry/polygon/polygon_object.h"
 #include "platform/os/memory.h"
 #include "scene/element_factories.h"
-#include "scene/tag.h"
+#include "scene/tags/tag.h"
 
 namespace vorlan {
 

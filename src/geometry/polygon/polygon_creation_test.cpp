@@ -10,7 +10,7 @@
 #include "geometry/mesh/mesh_append.h"
 #include "geometry/polygon/polygon_test_support.h"
 #include "platform/os/memory.h"
-#include "scene/tag.h"
+#include "scene/tags/tag.h"
 
 namespace vorlan {
 namespace {

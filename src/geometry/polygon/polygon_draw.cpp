@@ -6,8 +6,8 @@
 #include "platform/math/matrix.h"
 #include "platform/os/memory.h"
 #include "scene/display_info.h"
-#include "scene/document.h"
-#include "scene/tag.h"
+#include "scene/documents/document.h"
+#include "scene/tags/tag.h"
 #include "scene/view_draw.h"
 
 namespace vorlan {

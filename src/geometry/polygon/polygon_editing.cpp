@@ -14,11 +14,11 @@
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
 #include "platform/os/memory.h"
-#include "scene/application.h"
-#include "scene/document.h"
-#include "scene/undo_buffer.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
+#include "scene/undo/undo_buffer.h"
 #include "scene/index_selection.h"
-#include "scene/tag.h"
+#include "scene/tags/tag.h"
 #include "scene/view_draw.h"
 
 namespace vorlan {

@@ -9,11 +9,11 @@
 #include "geometry/polygon/polygon_test_support.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/memory.h"
-#include "scene/application.h"
-#include "scene/document.h"
-#include "scene/undo_buffer.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
+#include "scene/undo/undo_buffer.h"
 #include "scene/index_selection.h"
-#include "scene/tag.h"
+#include "scene/tags/tag.h"
 
 namespace vorlan {
 namespace {

@@ -3,8 +3,8 @@
 
 #include "geometry/polygon/polygon_tags.h"
 #include "geometry/polygon/polygon_test_support.h"
-#include "scene/document_file_test_support.h"
-#include "scene/tag.h"
+#include "scene/documents/document_file_test_support.h"
+#include "scene/tags/tag.h"
 
 namespace vorlan {
 namespace {

@@ -6,10 +6,10 @@
 #include "platform/os/debug_trace.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
-#include "scene/application.h"
+#include "scene/documents/application.h"
 #include "scene/deformer_list.h"
-#include "scene/document.h"
-#include "scene/tag.h"
+#include "scene/documents/document.h"
+#include "scene/tags/tag.h"
 
 namespace vorlan {
 

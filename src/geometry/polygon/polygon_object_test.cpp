@@ -11,7 +11,7 @@
 #include "platform/os/res_string.h"
 #include "scene/deformer_list.h"
 #include "scene/display_info.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/index_selection.h"
 
 namespace vorlan {

@@ -9,11 +9,11 @@
 #include "platform/math/snap_to_step.h"
 #include "platform/math/vector.h"
 #include "platform/os/memory.h"
-#include "scene/application.h"
-#include "scene/document.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
 #include "scene/index_selection.h"
 #include "scene/scene_object.h"
-#include "scene/tag.h"
+#include "scene/tags/tag.h"
 
 namespace vorlan {
 

@@ -12,7 +12,7 @@
 #include "geometry/spline/spline_object.h"
 #include "platform/os/memory.h"
 #include "scene/index_selection.h"
-#include "scene/tag.h"
+#include "scene/tags/tag.h"
 
 namespace vorlan {
 namespace {

@@ -1,6 +1,6 @@
 #include "geometry/polygon/polygon_tags.h"
 
-#include "scene/data_stream.h"
+#include "scene/files/data_stream.h"
 
 namespace vorlan {
 

@@ -6,7 +6,7 @@
 // they do not follow point count changes themselves.
 #include <cstdint>
 
-#include "scene/tag.h"
+#include "scene/tags/tag.h"
 
 namespace vorlan {
 

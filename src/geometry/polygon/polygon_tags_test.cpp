@@ -4,7 +4,7 @@
 
 #include "geometry/polygon/polygon_test_support.h"
 #include "scene/element_factories.h"
-#include "scene/tag_info.h"
+#include "scene/tags/tag_info.h"
 
 namespace vorlan {
 namespace {

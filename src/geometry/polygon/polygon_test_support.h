@@ -7,7 +7,7 @@
 
 #include "geometry/polygon/polygon_creation.h"
 #include "geometry/polygon/polygon_object.h"
-#include "scene/data_tag_types.h"
+#include "scene/tags/data_tag_types.h"
 #include "scene/view_draw.h"
 
 namespace vorlan::testing {

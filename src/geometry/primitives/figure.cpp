@@ -11,11 +11,11 @@
 #include "geometry/primitives/primitive_meshes.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
-#include "scene/kinematic_tag.h"
+#include "scene/tags/kinematic_tag.h"
 #include "scene/object_matrices.h"
-#include "scene/tag.h"
+#include "scene/tags/tag.h"
 
 namespace vorlan {
 

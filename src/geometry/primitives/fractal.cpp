@@ -11,8 +11,8 @@
 #include "geometry/primitives/primitive_dialogs.h"
 #include "platform/os/memory.h"
 #include "platform/os/mouse_cursor.h"
-#include "scene/tag.h"
-#include "scene/uv_tag.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/uv_tag.h"
 
 namespace vorlan {
 

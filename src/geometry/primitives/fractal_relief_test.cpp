@@ -8,7 +8,7 @@
 #include "geometry/primitives/primitive_test_support.h"
 #include "geometry/primitives/relief_map.h"
 #include "platform/os/mouse_cursor.h"
-#include "scene/tag.h"
+#include "scene/tags/tag.h"
 
 namespace vorlan {
 namespace {

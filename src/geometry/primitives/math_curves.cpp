@@ -9,9 +9,9 @@
 #include "platform/math/vector.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
-#include "scene/application.h"
-#include "scene/document.h"
-#include "scene/tag_dialogs.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
+#include "scene/tags/tag_dialogs.h"
 
 namespace vorlan {
 

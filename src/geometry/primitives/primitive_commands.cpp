@@ -8,9 +8,9 @@
 #include "geometry/primitives/primitive_dialogs.h"
 #include "geometry/primitives/primitive_meshes.h"
 #include "geometry/primitives/round_parts.h"
-#include "scene/application.h"
-#include "scene/document.h"
-#include "scene/undo_buffer.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 

@@ -9,8 +9,8 @@
 #include "geometry/primitives/primitive_test_support.h"
 #include "platform/os/mouse_cursor.h"
 #include "platform/os/text.h"
-#include "scene/smoothing_tag.h"
-#include "scene/uv_tag.h"
+#include "scene/tags/smoothing_tag.h"
+#include "scene/tags/uv_tag.h"
 
 namespace vorlan {
 namespace {

@@ -1,8 +1,8 @@
 #include "geometry/primitives/primitive_dialogs.h"
 
 #include "geometry/polygon/command_defaults.h"
-#include "scene/application.h"
-#include "scene/document.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
 
 namespace vorlan {
 

@@ -11,9 +11,9 @@
 #include "geometry/polygon/command_defaults.h"
 #include "geometry/polygon/polygon_test_support.h"
 #include "platform/os/memory.h"
-#include "scene/application.h"
-#include "scene/document.h"
-#include "scene/undo_buffer.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan::testing {
 

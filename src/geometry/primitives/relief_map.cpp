@@ -10,10 +10,10 @@
 #include "geometry/primitives/primitive_dialogs.h"
 #include "platform/os/mouse_cursor.h"
 #include "platform/os/path.h"
-#include "scene/application.h"
-#include "scene/document.h"
-#include "scene/tag.h"
-#include "scene/uv_tag.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/uv_tag.h"
 
 namespace vorlan {
 

@@ -4,10 +4,10 @@
 #include "geometry/polygon/polygon_creation.h"
 #include "geometry/polygon/polygon_object.h"
 #include "geometry/primitives/solid_defaults.h"
-#include "scene/application.h"
-#include "scene/document.h"
-#include "scene/tag_dialogs.h"
-#include "scene/undo_buffer.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
+#include "scene/tags/tag_dialogs.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 

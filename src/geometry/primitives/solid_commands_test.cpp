@@ -22,9 +22,9 @@
 #include "platform/os/memory.h"
 #include "platform/os/text.h"
 #include "platform/pictures/outside_tool_support.h"
-#include "scene/application.h"
-#include "scene/document.h"
-#include "scene/undo_buffer.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
-#include "scene/data_stream.h"
+#include "scene/files/data_stream.h"
 
 namespace vorlan {
 

@@ -5,9 +5,9 @@
 #include "geometry/spline/spline_data.h"
 #include "geometry/spline/spline_eval.h"
 #include "geometry/spline/spline_object.h"
-#include "scene/application.h"
-#include "scene/document.h"
-#include "scene/tag_dialogs.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
+#include "scene/tags/tag_dialogs.h"
 
 namespace vorlan {
 

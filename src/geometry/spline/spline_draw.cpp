@@ -6,13 +6,13 @@
 #include "geometry/spline/spline_object.h"
 #include "platform/math/matrix.h"
 #include "platform/os/memory.h"
-#include "scene/application.h"
-#include "scene/display_settings.h"
-#include "scene/document.h"
+#include "scene/documents/application.h"
+#include "scene/settings/display_settings.h"
+#include "scene/documents/document.h"
 #include "scene/index_selection.h"
 #include "scene/list_node.h"
-#include "scene/tag.h"
-#include "scene/tangent_tag.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/tangent_tag.h"
 #include "scene/view_draw.h"
 
 namespace vorlan {

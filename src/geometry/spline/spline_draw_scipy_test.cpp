@@ -10,8 +10,8 @@
 #include "geometry/polygon/polygon_test_support.h"
 #include "geometry/spline/spline_test_support.h"
 #include "python_script.h"
-#include "scene/document.h"
-#include "scene/tangent_tag.h"
+#include "scene/documents/document.h"
+#include "scene/tags/tangent_tag.h"
 
 namespace vorlan {
 namespace {

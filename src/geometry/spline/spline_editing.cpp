@@ -11,13 +11,13 @@
 #include "geometry/spline/tangent_follow.h"
 #include "geometry/spline/tangents_dialog_hook.h"
 #include "platform/math/matrix.h"
-#include "scene/application.h"
-#include "scene/document.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
 #include "scene/index_list.h"
 #include "scene/index_selection.h"
-#include "scene/tag.h"
-#include "scene/tangent_tag.h"
-#include "scene/undo_buffer.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/tangent_tag.h"
+#include "scene/undo/undo_buffer.h"
 #include "scene/view_draw.h"
 
 namespace vorlan {

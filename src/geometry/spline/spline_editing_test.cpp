@@ -13,13 +13,13 @@
 #include "geometry/spline/tangents_dialog_hook.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/memory.h"
-#include "scene/application.h"
-#include "scene/display_settings.h"
-#include "scene/document.h"
+#include "scene/documents/application.h"
+#include "scene/settings/display_settings.h"
+#include "scene/documents/document.h"
 #include "scene/index_selection.h"
 #include "scene/list_node.h"
-#include "scene/tangent_tag.h"
-#include "scene/undo_buffer.h"
+#include "scene/tags/tangent_tag.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {

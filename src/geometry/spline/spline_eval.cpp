@@ -6,7 +6,7 @@
 #include "geometry/spline/spline_curve.h"
 #include "geometry/spline/spline_tags.h"
 #include "scene/scene_object.h"
-#include "scene/tangent_tag.h"
+#include "scene/tags/tangent_tag.h"
 
 namespace vorlan {
 

@@ -7,7 +7,7 @@
 
 #include "geometry/spline/spline_tags.h"
 #include "geometry/spline/spline_test_support.h"
-#include "scene/tangent_tag.h"
+#include "scene/tags/tangent_tag.h"
 
 namespace vorlan {
 namespace {

@@ -4,10 +4,10 @@
 #include "geometry/spline/spline_tags.h"
 #include "platform/math/box.h"
 #include "platform/os/res_string.h"
-#include "scene/application.h"
+#include "scene/documents/application.h"
 #include "scene/builtin_types.h"
 #include "scene/element_factories.h"
-#include "scene/tangent_tag.h"
+#include "scene/tags/tangent_tag.h"
 
 namespace vorlan {
 

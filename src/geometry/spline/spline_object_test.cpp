@@ -8,10 +8,10 @@
 #include "geometry/spline/spline_tags.h"
 #include "geometry/spline/spline_test_support.h"
 #include "platform/os/type_registry.h"
-#include "scene/data_stream.h"
+#include "scene/files/data_stream.h"
 #include "scene/element_factories.h"
-#include "scene/tangent_tag.h"
-#include "scene/track_test_support.h"
+#include "scene/tags/tangent_tag.h"
+#include "scene/tracks/track_test_support.h"
 
 namespace vorlan {
 namespace {

@@ -10,12 +10,12 @@
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
 #include "platform/os/memory.h"
-#include "scene/application.h"
-#include "scene/document.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
 #include "scene/index_selection.h"
-#include "scene/tag.h"
-#include "scene/tag_dialogs.h"
-#include "scene/tangent_tag.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/tag_dialogs.h"
+#include "scene/tags/tangent_tag.h"
 
 namespace vorlan {
 

@@ -13,8 +13,8 @@
 #include "platform/gui/window_test_support.h"
 #include "python_script.h"
 #include "scene/index_selection.h"
-#include "scene/tag.h"
-#include "scene/tangent_tag.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/tangent_tag.h"
 
 namespace vorlan {
 namespace {

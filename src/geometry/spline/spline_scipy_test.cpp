@@ -8,7 +8,7 @@
 
 #include "geometry/spline/spline_test_support.h"
 #include "python_script.h"
-#include "scene/tangent_tag.h"
+#include "scene/tags/tangent_tag.h"
 
 namespace vorlan {
 namespace {

@@ -5,7 +5,7 @@
 // and allowed once per object.
 #include <cstdint>
 
-#include "scene/tag.h"
+#include "scene/tags/tag.h"
 
 namespace vorlan {
 

@@ -12,7 +12,7 @@
 
 #include "geometry/spline/spline_eval.h"
 #include "geometry/spline/spline_object.h"
-#include "scene/data_tag_types.h"
+#include "scene/tags/data_tag_types.h"
 
 namespace vorlan::testing {
 

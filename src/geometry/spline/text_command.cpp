@@ -19,12 +19,12 @@
 #include "platform/os/qt_text.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/object_matrices.h"
 #include "scene/scene_object.h"
-#include "scene/tag.h"
-#include "scene/tag_dialogs.h"
-#include "scene/tangent_tag.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/tag_dialogs.h"
+#include "scene/tags/tangent_tag.h"
 
 namespace vorlan {
 

@@ -21,8 +21,8 @@
 #include "platform/gui/system_file_requester.h"
 #include "platform/gui/window_test_support.h"
 #include "python_script.h"
-#include "scene/tag.h"
-#include "scene/tangent_tag.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/tangent_tag.h"
 
 namespace vorlan {
 namespace {

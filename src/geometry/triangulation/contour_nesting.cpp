@@ -7,7 +7,7 @@
 #include "geometry/triangulation/contour_tree.h"
 #include "geometry/triangulation/triangulator.h"
 #include "platform/os/memory.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/scene_object.h"
 
 namespace vorlan {

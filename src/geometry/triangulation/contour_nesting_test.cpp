@@ -10,7 +10,7 @@
 #include "geometry/spline/spline_test_support.h"
 #include "geometry/triangulation/triangulation_test_support.h"
 #include "platform/os/memory.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 
 namespace vorlan {
 namespace {

@@ -10,9 +10,9 @@
 #include "platform/os/memory.h"
 #include "platform/os/path.h"
 #include "platform/os/text.h"
-#include "scene/application.h"
-#include "scene/data_stream.h"
-#include "scene/file_reader.h"
+#include "scene/documents/application.h"
+#include "scene/files/data_stream.h"
+#include "scene/files/file_reader.h"
 
 namespace vorlan {
 

@@ -3,7 +3,7 @@
 // catalog's folder), name, description, file facts and thumbnail.
 #include <cstdint>
 
-#include "scene/catalog_browser.h"
+#include "scene/files/catalog_browser.h"
 #include "scene/list_node.h"
 
 namespace vorlan {

@@ -10,10 +10,10 @@
 #include "platform/pictures/jpeg_memory.h"
 #include "platform/pictures/picture_registry.h"
 #include "platform/os/path.h"
-#include "scene/document.h"
-#include "scene/document_file_test_support.h"
-#include "scene/file_context.h"
-#include "scene/own_files.h"
+#include "scene/documents/document.h"
+#include "scene/documents/document_file_test_support.h"
+#include "scene/files/file_context.h"
+#include "scene/files/own_files.h"
 
 namespace vorlan {
 namespace {

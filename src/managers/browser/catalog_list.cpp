@@ -7,7 +7,7 @@
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
 #include "platform/os/thread.h"
-#include "scene/application.h"
+#include "scene/documents/application.h"
 
 namespace vorlan {
 

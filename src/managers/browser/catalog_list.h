@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "managers/browser/catalog_entry.h"
-#include "scene/catalog_browser.h"
+#include "scene/files/catalog_browser.h"
 #include "scene/list_node.h"
 
 namespace vorlan {

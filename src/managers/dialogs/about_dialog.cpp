@@ -5,9 +5,9 @@
 #include "managers/dialogs/dialog_data.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
-#include "scene/application.h"
-#include "scene/data_stream.h"
-#include "scene/document.h"
+#include "scene/documents/application.h"
+#include "scene/files/data_stream.h"
+#include "scene/documents/document.h"
 
 namespace vorlan {
 

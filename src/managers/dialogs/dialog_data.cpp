@@ -2,8 +2,8 @@
 
 #include "platform/bitmaps/bitmap.h"
 #include "platform/gui/value_dialog.h"
-#include "scene/application.h"
-#include "scene/document.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
 
 namespace vorlan {
 

@@ -1,8 +1,8 @@
 #include "managers/dialogs/frames_per_second_dialog.h"
 
 #include "managers/dialogs/dialog_data.h"
-#include "scene/document.h"
-#include "scene/render_settings.h"
+#include "scene/documents/document.h"
+#include "scene/settings/render_settings.h"
 
 namespace vorlan {
 

@@ -8,13 +8,13 @@
 #include "managers/dialogs/key_dialog.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/event_list.h"
-#include "scene/application.h"
-#include "scene/document.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
-#include "scene/key.h"
+#include "scene/tracks/key.h"
 #include "scene/scene_object.h"
-#include "scene/sequence.h"
-#include "scene/track.h"
+#include "scene/tracks/sequence.h"
+#include "scene/tracks/track.h"
 
 namespace vorlan {
 namespace {

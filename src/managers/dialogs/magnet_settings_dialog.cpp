@@ -5,7 +5,7 @@
 
 #include "geometry/magnet/magnet_falloff.h"
 #include "managers/dialogs/dialog_data.h"
-#include "scene/application.h"
+#include "scene/documents/application.h"
 
 namespace vorlan {
 

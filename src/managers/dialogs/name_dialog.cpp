@@ -4,7 +4,7 @@
 
 #include "geometry/polygon/name_dialog_hook.h"
 #include "managers/dialogs/dialog_data.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 
 namespace vorlan {
 

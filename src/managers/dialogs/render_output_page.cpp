@@ -3,8 +3,8 @@
 #include "managers/dialogs/render_settings_rules.h"
 #include "managers/dialogs/render_settings_sheet.h"
 #include "platform/os/res_string.h"
-#include "scene/document.h"
-#include "scene/render_settings.h"
+#include "scene/documents/document.h"
+#include "scene/settings/render_settings.h"
 
 namespace vorlan {
 

@@ -8,7 +8,7 @@
 #include "platform/os/path.h"
 #include "platform/os/platform_text.h"
 #include "platform/os/text.h"
-#include "scene/render_settings.h"
+#include "scene/settings/render_settings.h"
 
 namespace vorlan {
 

@@ -1,8 +1,8 @@
 #include "managers/dialogs/render_settings_sheet.h"
 
 #include "managers/dialogs/dialog_data.h"
-#include "scene/document.h"
-#include "scene/render_settings.h"
+#include "scene/documents/document.h"
+#include "scene/settings/render_settings.h"
 
 namespace vorlan {
 

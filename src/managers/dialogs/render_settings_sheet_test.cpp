@@ -12,8 +12,8 @@
 
 #include "managers/dialogs/render_settings_rules.h"
 #include "platform/gui/window_test_support.h"
-#include "scene/document.h"
-#include "scene/render_settings.h"
+#include "scene/documents/document.h"
+#include "scene/settings/render_settings.h"
 
 namespace vorlan {
 namespace {

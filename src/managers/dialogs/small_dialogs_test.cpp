@@ -14,11 +14,11 @@
 #include "managers/dialogs/name_dialog.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/pictures/picture_registry.h"
-#include "scene/application.h"
+#include "scene/documents/application.h"
 #include "scene/display_info.h"
-#include "scene/document.h"
-#include "scene/document_test_support.h"
-#include "scene/render_settings.h"
+#include "scene/documents/document.h"
+#include "scene/documents/document_test_support.h"
+#include "scene/settings/render_settings.h"
 
 namespace vorlan {
 namespace {

@@ -25,7 +25,7 @@
 #include "platform/gui/window_test_support.h"
 #include "platform/os/startup.h"
 #include "platform/os/text.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/material.h"
 #include "vector_expect.h"
 

@@ -10,8 +10,8 @@
 #include "platform/math/rotation.h"
 #include "platform/os/thread.h"
 #include "scene/deformer_list.h"
-#include "scene/document.h"
-#include "scene/tag.h"
+#include "scene/documents/document.h"
+#include "scene/tags/tag.h"
 
 namespace vorlan {
 

@@ -13,10 +13,10 @@
 #include "platform/math/rotation.h"
 #include "platform/os/prompt.h"
 #include "scene/deformer_list.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
-#include "scene/tag.h"
-#include "scene/undo_buffer.h"
+#include "scene/tags/tag.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {

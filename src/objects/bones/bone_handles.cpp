@@ -4,9 +4,9 @@
 #include "objects/bones/bone_object.h"
 #include "objects/object_type_kit.h"
 #include "platform/math/rotation.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
-#include "scene/stamp_lookup.h"
+#include "scene/documents/stamp_lookup.h"
 #include "scene/view_draw.h"
 
 namespace vorlan {

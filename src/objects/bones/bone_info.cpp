@@ -1,6 +1,6 @@
 #include "objects/bones/bone_info.h"
 
-#include "scene/data_stream.h"
+#include "scene/files/data_stream.h"
 
 namespace vorlan {
 

@@ -8,12 +8,12 @@
 #include "objects/object_type_kit.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
-#include "scene/application.h"
-#include "scene/data_stream.h"
+#include "scene/documents/application.h"
+#include "scene/files/data_stream.h"
 #include "scene/display_info.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
-#include "scene/tag.h"
+#include "scene/tags/tag.h"
 #include "scene/view_draw.h"
 
 namespace vorlan {

@@ -8,10 +8,10 @@
 #include "objects/object_test_support.h"
 #include "platform/math/rotation.h"
 #include "scene/display_info.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
-#include "scene/tag.h"
-#include "scene/track_test_support.h"
+#include "scene/tags/tag.h"
+#include "scene/tracks/track_test_support.h"
 
 namespace vorlan {
 namespace {

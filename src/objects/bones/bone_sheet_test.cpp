@@ -12,9 +12,9 @@
 #include "platform/gui/property_sheet.h"
 #include "platform/gui/value_dialog.h"
 #include "platform/gui/window_test_support.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
-#include "scene/tag.h"
+#include "scene/tags/tag.h"
 
 namespace vorlan {
 namespace {

@@ -13,7 +13,7 @@
 #include "objects/object_test_support.h"
 #include "python_script.h"
 #include "scene/deformer_list.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
 
 namespace vorlan {

@@ -7,7 +7,7 @@
 #include "platform/math/rotation.h"
 #include "platform/os/prompt.h"
 #include "platform/os/res_string.h"
-#include "scene/tag.h"
+#include "scene/tags/tag.h"
 
 namespace vorlan {
 

@@ -4,10 +4,10 @@
 #include "objects/deformers/ffd_object.h"
 #include "objects/object_type_kit.h"
 #include "platform/gui/value_dialog.h"
-#include "scene/application.h"
-#include "scene/document.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
-#include "scene/tag.h"
+#include "scene/tags/tag.h"
 
 namespace vorlan {
 

@@ -9,10 +9,10 @@
 #include "objects/point_editing_kit.h"
 #include "platform/os/memory.h"
 #include "scene/display_info.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/index_selection.h"
-#include "scene/tag.h"
-#include "scene/undo_buffer.h"
+#include "scene/tags/tag.h"
+#include "scene/undo/undo_buffer.h"
 #include "scene/view_draw.h"
 
 namespace vorlan {

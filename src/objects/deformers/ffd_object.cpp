@@ -7,9 +7,9 @@
 #include "platform/os/memory.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
-#include "scene/application.h"
-#include "scene/data_stream.h"
-#include "scene/tag.h"
+#include "scene/documents/application.h"
+#include "scene/files/data_stream.h"
+#include "scene/tags/tag.h"
 
 namespace vorlan {
 

@@ -7,7 +7,7 @@
 #include "objects/sphere_object.h"
 #include "platform/os/memory.h"
 #include "platform/os/res_string.h"
-#include "scene/application.h"
+#include "scene/documents/application.h"
 #include "scene/view_draw.h"
 
 namespace vorlan {

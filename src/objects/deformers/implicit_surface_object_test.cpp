@@ -9,9 +9,9 @@
 
 #include "objects/object_test_support.h"
 #include "objects/sphere_object.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
-#include "scene/track_test_support.h"
+#include "scene/tracks/track_test_support.h"
 
 namespace vorlan {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "objects/nurbs/bezier_object.h"
 #include "objects/nurbs/nurbs_dialog.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
 
 namespace vorlan {

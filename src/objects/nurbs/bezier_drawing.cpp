@@ -4,9 +4,9 @@
 #include "objects/object_type_kit.h"
 #include "platform/os/memory.h"
 #include "scene/display_info.h"
-#include "scene/display_settings.h"
-#include "scene/document.h"
-#include "scene/tag.h"
+#include "scene/settings/display_settings.h"
+#include "scene/documents/document.h"
+#include "scene/tags/tag.h"
 #include "scene/view_draw.h"
 
 namespace vorlan {

@@ -5,9 +5,9 @@
 #include "objects/nurbs/nurbs_mesh.h"
 #include "objects/object_type_kit.h"
 #include "platform/os/res_string.h"
-#include "scene/application.h"
-#include "scene/data_stream.h"
-#include "scene/tag.h"
+#include "scene/documents/application.h"
+#include "scene/files/data_stream.h"
+#include "scene/tags/tag.h"
 
 namespace vorlan {
 

@@ -16,9 +16,9 @@
 #include "python_script.h"
 #include "scene/display_info.h"
 #include "objects/object_type_kit.h"
-#include "scene/display_settings.h"
+#include "scene/settings/display_settings.h"
 #include "scene/index_selection.h"
-#include "scene/tag.h"
+#include "scene/tags/tag.h"
 
 namespace vorlan {
 namespace {

@@ -6,8 +6,8 @@
 #include "objects/nurbs/nurbs_mesh.h"
 #include "objects/object_type_kit.h"
 #include "platform/os/res_string.h"
-#include "scene/application.h"
-#include "scene/data_stream.h"
+#include "scene/documents/application.h"
+#include "scene/files/data_stream.h"
 #include "scene/view_draw.h"
 
 namespace vorlan {

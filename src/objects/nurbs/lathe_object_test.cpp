@@ -13,7 +13,7 @@
 #include "geometry/polygon/polygon_object.h"
 #include "objects/nurbs/nurbs_test_support.h"
 #include "scene/display_info.h"
-#include "scene/file_format_test_support.h"
+#include "scene/files/file_format_test_support.h"
 
 namespace vorlan {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "geometry/polygon/command_defaults.h"
 #include "objects/nurbs/nurbs_info.h"
-#include "scene/tag_dialogs.h"
+#include "scene/tags/tag_dialogs.h"
 
 namespace vorlan {
 

@@ -7,7 +7,7 @@
 
 #include "objects/object_type_kit.h"
 #include "platform/gui/value_dialog.h"
-#include "scene/application.h"
+#include "scene/documents/application.h"
 #include "scene/scene_object.h"
 
 namespace vorlan {

@@ -12,7 +12,7 @@
 #include "objects/nurbs/nurbs_test_support.h"
 #include "objects/nurbs/sweep_object.h"
 #include "platform/gui/window_test_support.h"
-#include "scene/undo_buffer.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {

@@ -4,7 +4,7 @@
 #include "objects/object_type_kit.h"
 #include "platform/os/memory.h"
 #include "scene/display_info.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/view_draw.h"
 
 namespace vorlan {

@@ -9,8 +9,8 @@
 #include "geometry/spline/spline_curve.h"
 #include "platform/os/memory.h"
 #include "scene/deformer_list.h"
-#include "scene/tag.h"
-#include "scene/uv_tag.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/uv_tag.h"
 
 namespace vorlan {
 

@@ -10,7 +10,7 @@
 #include "geometry/polygon/polygon_object.h"
 #include "objects/nurbs/nurbs_test_support.h"
 #include "scene/deformer_list.h"
-#include "scene/tag.h"
+#include "scene/tags/tag.h"
 
 namespace vorlan {
 namespace {

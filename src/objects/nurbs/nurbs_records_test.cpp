@@ -10,10 +10,10 @@
 #include "objects/nurbs/nurbs_test_support.h"
 #include "objects/nurbs/sweep_object.h"
 #include "platform/os/text.h"
-#include "scene/document_file.h"
-#include "scene/document_file_test_support.h"
-#include "scene/file_context.h"
-#include "scene/track_test_support.h"
+#include "scene/documents/document_file.h"
+#include "scene/documents/document_file_test_support.h"
+#include "scene/files/file_context.h"
+#include "scene/tracks/track_test_support.h"
 
 namespace vorlan {
 namespace {

@@ -10,10 +10,10 @@
 #include "objects/nurbs/lathe_object.h"
 #include "objects/object_defaults.h"
 #include "objects/object_test_support.h"
-#include "scene/application.h"
-#include "scene/document.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
-#include "scene/uv_tag.h"
+#include "scene/tags/uv_tag.h"
 
 namespace vorlan::testing {
 

@@ -8,7 +8,7 @@
 #include "objects/object_type_kit.h"
 #include "platform/math/box.h"
 #include "platform/os/res_string.h"
-#include "scene/application.h"
+#include "scene/documents/application.h"
 #include "scene/view_draw.h"
 
 namespace vorlan {

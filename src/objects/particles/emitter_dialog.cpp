@@ -1,8 +1,8 @@
 #include <cmath>
 
 #include "objects/particles/emitter_sheet.h"
-#include "scene/application.h"
-#include "scene/document.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
 
 namespace vorlan {
 

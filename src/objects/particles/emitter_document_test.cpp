@@ -11,12 +11,12 @@
 #include "objects/object_test_support.h"
 #include "objects/particles/emitter_object.h"
 #include "platform/os/text.h"
-#include "scene/application.h"
-#include "scene/document.h"
-#include "scene/document_file.h"
-#include "scene/document_file_test_support.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
+#include "scene/documents/document_file.h"
+#include "scene/documents/document_file_test_support.h"
 #include "scene/element_factories.h"
-#include "scene/file_context.h"
+#include "scene/files/file_context.h"
 
 namespace vorlan {
 namespace {

@@ -10,10 +10,10 @@
 #include "platform/os/mouse_cursor.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
-#include "scene/application.h"
+#include "scene/documents/application.h"
 #include "scene/builtin_types.h"
-#include "scene/data_stream.h"
-#include "scene/document.h"
+#include "scene/files/data_stream.h"
+#include "scene/documents/document.h"
 #include "scene/view_draw.h"
 
 namespace vorlan {

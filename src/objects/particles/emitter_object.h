@@ -8,7 +8,7 @@
 #include "objects/particle_data.h"
 #include "platform/math/random.h"
 #include "scene/scene_object.h"
-#include "scene/tag.h"
+#include "scene/tags/tag.h"
 #include "scene/time.h"
 
 namespace vorlan {

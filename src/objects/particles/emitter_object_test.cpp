@@ -10,9 +10,9 @@
 
 #include "objects/object_test_support.h"
 #include "platform/os/res_string.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
-#include "scene/track_test_support.h"
+#include "scene/tracks/track_test_support.h"
 
 namespace vorlan {
 namespace {

@@ -10,7 +10,7 @@
 #include "objects/object_test_support.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/text.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
 
 namespace vorlan {

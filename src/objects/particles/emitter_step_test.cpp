@@ -9,9 +9,9 @@
 #include "animation/animation_types.h"
 #include "animation/visibility_track.h"
 #include "objects/particles/emitter_object.h"
-#include "scene/sequence.h"
-#include "scene/track.h"
-#include "scene/document.h"
+#include "scene/tracks/sequence.h"
+#include "scene/tracks/track.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
 #include "scene/pointer_array.h"
 

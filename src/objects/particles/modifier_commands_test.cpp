@@ -9,9 +9,9 @@
 #include "objects/particles/particle_modifiers.h"
 #include "platform/gui/menu_resource.h"
 #include "platform/gui/window_test_support.h"
-#include "scene/application.h"
-#include "scene/document.h"
-#include "scene/undo_buffer.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {

@@ -4,7 +4,7 @@
 #include "objects/object_type_kit.h"
 #include "objects/particles/particle_modifiers.h"
 #include "platform/gui/value_dialog.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 
 namespace vorlan {
 

@@ -13,13 +13,13 @@
 #include "objects/object_test_support.h"
 #include "python_script.h"
 #include "platform/math/random.h"
-#include "scene/application.h"
-#include "scene/document.h"
+#include "scene/documents/application.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
 #include "scene/pointer_array.h"
-#include "scene/sequence.h"
-#include "scene/track.h"
-#include "scene/track_test_support.h"
+#include "scene/tracks/sequence.h"
+#include "scene/tracks/track.h"
+#include "scene/tracks/track_test_support.h"
 
 namespace vorlan {
 namespace {

@@ -6,7 +6,7 @@
 #include "objects/camera_dialog.h"
 #include "objects/environment_sheet_hook.h"
 #include "objects/light_sheet_hook.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 
 namespace vorlan {
 

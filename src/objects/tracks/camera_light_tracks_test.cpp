@@ -10,7 +10,7 @@
 #include "animation/animation_test_support.h"
 #include "objects/light_object.h"
 #include "platform/gui/window_test_support.h"
-#include "scene/document_tag_types.h"
+#include "scene/tags/document_tag_types.h"
 
 namespace vorlan {
 namespace {

@@ -10,15 +10,15 @@
 #include "objects/tracks/camera_light_tracks.h"
 #include "platform/os/text.h"
 #include "platform/os/type_registry.h"
-#include "scene/data_tag_types.h"
-#include "scene/document.h"
-#include "scene/document_file.h"
-#include "scene/document_file_test_support.h"
-#include "scene/document_tag_types.h"
+#include "scene/tags/data_tag_types.h"
+#include "scene/documents/document.h"
+#include "scene/documents/document_file.h"
+#include "scene/documents/document_file_test_support.h"
+#include "scene/tags/document_tag_types.h"
 #include "scene/element_factories.h"
-#include "scene/file_context.h"
-#include "scene/sequence.h"
-#include "scene/track.h"
+#include "scene/files/file_context.h"
+#include "scene/tracks/sequence.h"
+#include "scene/tracks/track.h"
 
 namespace vorlan {
 namespace {

@@ -4,7 +4,7 @@
 #include "geometry/triangulation/triangulator_debug.h"
 #include "platform/os/gui_call.h"
 #include "render/accel/grid_node.h"
-#include "scene/application.h"
+#include "scene/documents/application.h"
 
 namespace vorlan {
 namespace {

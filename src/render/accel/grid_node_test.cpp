@@ -9,10 +9,10 @@
 #include "platform/os/thread.h"
 #include "render/intersect/ray_queries.h"
 #include "render/intersect/ray_test_scene.h"
-#include "scene/application.h"
+#include "scene/documents/application.h"
 #include "scene/debug_flags.h"
-#include "scene/document.h"
-#include "scene/document_test_support.h"
+#include "scene/documents/document.h"
+#include "scene/documents/document_test_support.h"
 
 namespace vorlan {
 namespace {

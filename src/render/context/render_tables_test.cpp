@@ -10,7 +10,7 @@
 #include "render/convert/render_object.h"
 #include "render/convert/texture_layer.h"
 #include "render/materials/material_test_support.h"
-#include "scene/texture_tag_data.h"
+#include "scene/tags/texture_tag_data.h"
 
 namespace vorlan {
 namespace {

@@ -17,13 +17,13 @@
 #include "render/convert/scene_preparation.h"
 #include "render/render_frame.h"
 #include "scene/display_info.h"
-#include "scene/document.h"
-#include "scene/document_test_support.h"
+#include "scene/documents/document.h"
+#include "scene/documents/document_test_support.h"
 #include "scene/element_factories.h"
-#include "scene/render_settings.h"
-#include "scene/sequence.h"
-#include "scene/track.h"
-#include "scene/track_test_support.h"
+#include "scene/settings/render_settings.h"
+#include "scene/tracks/sequence.h"
+#include "scene/tracks/track.h"
+#include "scene/tracks/track_test_support.h"
 
 namespace vorlan::testing {
 

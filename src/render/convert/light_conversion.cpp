@@ -6,7 +6,7 @@
 #include "render/convert/render_visibility.h"
 #include "render/render_frame.h"
 #include "scene/display_info.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/enviroment_info.h"
 #include "scene/light_data.h"
 #include "scene/scene_object.h"

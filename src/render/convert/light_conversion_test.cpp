@@ -15,7 +15,7 @@
 #include "render/render_log_record.h"
 #include "render/render_test_support.h"
 #include "scene/builtin_type_table.h"
-#include "scene/texture_tag_data.h"
+#include "scene/tags/texture_tag_data.h"
 
 namespace vorlan {
 namespace {

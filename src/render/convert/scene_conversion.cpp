@@ -18,12 +18,12 @@
 #include "render/render_frame.h"
 #include "scene/deformer_list.h"
 #include "scene/display_info.h"
-#include "scene/document.h"
-#include "scene/object_property_tags.h"
-#include "scene/render_settings.h"
+#include "scene/documents/document.h"
+#include "scene/tags/object_property_tags.h"
+#include "scene/settings/render_settings.h"
 #include "scene/scene_object.h"
-#include "scene/smoothing_tag.h"
-#include "scene/uv_tag.h"
+#include "scene/tags/smoothing_tag.h"
+#include "scene/tags/uv_tag.h"
 
 namespace vorlan {
 

@@ -13,8 +13,8 @@
 #include "render/render_log_record.h"
 #include "render/render_stages.h"
 #include "render/render_test_support.h"
-#include "scene/object_property_tags.h"
-#include "scene/uv_tag.h"
+#include "scene/tags/object_property_tags.h"
+#include "scene/tags/uv_tag.h"
 
 namespace vorlan {
 namespace {

@@ -7,11 +7,11 @@
 #include "objects/sphere_object.h"
 #include "platform/math/random.h"
 #include "platform/math/rotation.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
-#include "scene/key.h"
+#include "scene/tracks/key.h"
 #include "scene/scene_object.h"
-#include "scene/track.h"
+#include "scene/tracks/track.h"
 
 namespace vorlan {
 

@@ -7,10 +7,10 @@
 #include "render/convert/texture_layer.h"
 #include "render/materials/mixed_material.h"
 #include "render/render_frame.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/scene_object.h"
-#include "scene/tag.h"
-#include "scene/texture_tag_data.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/texture_tag_data.h"
 
 namespace vorlan {
 

@@ -10,9 +10,9 @@
 #include "render/convert/texture_layer.h"
 #include "render/materials/material_test_support.h"
 #include "render/materials/mixed_material.h"
-#include "scene/tag.h"
-#include "scene/texture_key_base.h"
-#include "scene/texture_tag_data.h"
+#include "scene/tags/tag.h"
+#include "scene/tracks/texture_key_base.h"
+#include "scene/tags/texture_tag_data.h"
 
 namespace vorlan {
 namespace {

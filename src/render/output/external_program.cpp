@@ -11,7 +11,7 @@
 #include "platform/os/registry.h"
 #include "platform/os/res_string.h"
 #include "render/render_progress.h"
-#include "scene/render_settings.h"
+#include "scene/settings/render_settings.h"
 
 namespace vorlan {
 

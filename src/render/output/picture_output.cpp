@@ -14,7 +14,7 @@
 #include "render/output/external_program.h"
 #include "render/output/frame_file_name.h"
 #include "render/render_progress.h"
-#include "scene/render_settings.h"
+#include "scene/settings/render_settings.h"
 
 namespace vorlan {
 

@@ -14,7 +14,7 @@
 #include "render/output/external_program.h"
 #include "render/output/output_test_support.h"
 #include "render/render_test_support.h"
-#include "scene/render_settings.h"
+#include "scene/settings/render_settings.h"
 
 namespace vorlan {
 namespace {

@@ -21,7 +21,7 @@
 #include "render/render_frame.h"
 #include "render/render_job.h"
 #include "render/render_test_support.h"
-#include "scene/document_test_support.h"
+#include "scene/documents/document_test_support.h"
 #include "scene/element_factories.h"
 
 namespace vorlan {

@@ -17,8 +17,8 @@
 #include "render/render_log_record.h"
 #include "render/render_params.h"
 #include "render/render_progress.h"
-#include "scene/data_stream.h"
-#include "scene/document.h"
+#include "scene/files/data_stream.h"
+#include "scene/documents/document.h"
 
 namespace vorlan {
 

@@ -14,7 +14,7 @@
 #include "render/render_job.h"
 #include "render/render_log_record.h"
 #include "render/render_progress.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 
 namespace vorlan {
 namespace {

@@ -7,7 +7,7 @@
 #include "platform/gui/dialog_window.h"
 #include "platform/os/memory.h"
 #include "render/convert/camera_frame.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/scene_object.h"
 #include "scene/time.h"
 

@@ -9,8 +9,8 @@
 #include "render/output/sub_frames.h"
 #include "render/render_frame.h"
 #include "render/render_job.h"
-#include "scene/document.h"
-#include "scene/render_settings.h"
+#include "scene/documents/document.h"
+#include "scene/settings/render_settings.h"
 #include "scene/scene_object.h"
 
 namespace vorlan {

@@ -17,7 +17,7 @@
 #include "render/convert/texture_layer.h"
 #include "render/shade/illumination.h"
 #include "render/shade/texture_mapping.h"
-#include "scene/uv_tag.h"
+#include "scene/tags/uv_tag.h"
 
 namespace vorlan {
 namespace {

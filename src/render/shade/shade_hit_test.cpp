@@ -18,7 +18,7 @@
 #include "render/prepare/material_preparation.h"
 #include "render/shade/illumination.h"
 #include "render/shade/texture_mapping.h"
-#include "scene/texture_tag_data.h"
+#include "scene/tags/texture_tag_data.h"
 
 namespace vorlan {
 namespace {

@@ -11,8 +11,8 @@
 #include "render/shade/shade_hit.h"
 #include "render/shade/surface_geometry.h"
 #include "scene/material.h"
-#include "scene/texture_tag_data.h"
-#include "scene/uv_tag.h"
+#include "scene/tags/texture_tag_data.h"
+#include "scene/tags/uv_tag.h"
 
 namespace vorlan {
 namespace {

@@ -11,8 +11,8 @@
 #include "render/materials/material_test_support.h"
 #include "render/prepare/material_preparation.h"
 #include "render/intersect/ray_test_scene.h"
-#include "scene/texture_tag_data.h"
-#include "scene/uv_tag.h"
+#include "scene/tags/texture_tag_data.h"
+#include "scene/tags/uv_tag.h"
 
 namespace vorlan {
 namespace {

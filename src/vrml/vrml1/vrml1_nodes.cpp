@@ -18,14 +18,14 @@
 #include "objects/camera_object.h"
 #include "platform/os/memory.h"
 #include "platform/os/res_string.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
 #include "scene/light_data.h"
 #include "scene/material.h"
-#include "scene/preferences_record.h"
+#include "scene/settings/preferences_record.h"
 #include "scene/scene_object.h"
-#include "scene/tag.h"
-#include "scene/uv_tag.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/uv_tag.h"
 #include "vrml/vrml1/vrml1_reader.h"
 
 namespace vorlan {

@@ -8,11 +8,11 @@
 #include "geometry/polygon/polygon_object.h"
 #include "objects/sphere_object.h"
 #include "platform/math/rotation.h"
-#include "scene/document.h"
-#include "scene/preferences_record.h"
+#include "scene/documents/document.h"
+#include "scene/settings/preferences_record.h"
 #include "scene/scene_object.h"
-#include "scene/tag.h"
-#include "scene/texture_tag_data.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/texture_tag_data.h"
 #include "vrml/vrml1/vrml1_reader.h"
 
 namespace vorlan {

@@ -17,12 +17,12 @@
 #include "platform/gui/window_test_support.h"
 #include "platform/os/prompt.h"
 #include "platform/pictures/picture_registry.h"
-#include "scene/document_file_test_support.h"
-#include "scene/file_loading.h"
-#include "scene/file_type_hook.h"
+#include "scene/documents/document_file_test_support.h"
+#include "scene/files/file_loading.h"
+#include "scene/files/file_type_hook.h"
 #include "scene/light_data.h"
-#include "scene/texture_tag_data.h"
-#include "scene/uv_tag.h"
+#include "scene/tags/texture_tag_data.h"
+#include "scene/tags/uv_tag.h"
 #include "vrml/vrml1/vrml1_test_support.h"
 
 namespace vorlan::testing {

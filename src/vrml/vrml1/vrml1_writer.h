@@ -7,7 +7,7 @@
 
 #include "filters/kit/export_text_output.h"
 #include "platform/math/matrix.h"
-#include "scene/file_result.h"
+#include "scene/files/file_result.h"
 
 namespace vorlan {
 

@@ -22,12 +22,12 @@
 #include "platform/gui/window_test_support.h"
 #include "platform/os/path.h"
 #include "platform/pictures/picture_registry.h"
-#include "scene/application.h"
+#include "scene/documents/application.h"
 #include "scene/element_factories.h"
 #include "scene/light_data.h"
 #include "scene/material.h"
-#include "scene/object_property_tags.h"
-#include "scene/texture_tag_data.h"
+#include "scene/tags/object_property_tags.h"
+#include "scene/tags/texture_tag_data.h"
 #include "vrml/vrml1/vrml1_test_support.h"
 
 namespace vorlan::testing {

@@ -10,8 +10,8 @@
 #include "scene/element_factories.h"
 #include "scene/material.h"
 #include "scene/scene_object.h"
-#include "scene/tag.h"
-#include "scene/texture_tag_data.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/texture_tag_data.h"
 #include "vrml/vrml2/vrml2_nodes.h"
 #include "vrml/vrml2/vrml2_parser.h"
 

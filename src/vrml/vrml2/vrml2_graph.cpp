@@ -8,7 +8,7 @@
 #include "filters/kit/bounded_strings.h"
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "vrml/vrml2/vrml2_parser.h"
 #include "vrml/vrml2/vrml2_statements.h"
 

@@ -3,10 +3,10 @@
 
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
-#include "scene/document.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
 #include "scene/light_data.h"
-#include "scene/preferences_record.h"
+#include "scene/settings/preferences_record.h"
 #include "scene/scene_object.h"
 #include "vrml/vrml2/vrml2_nodes.h"
 #include "vrml/vrml2/vrml2_parser.h"

@@ -4,10 +4,10 @@
 #include <new>
 
 #include "filters/scene_formats.h"
-#include "scene/document.h"
-#include "scene/editor_view_state.h"
-#include "scene/file_context.h"
-#include "scene/file_type_hook.h"
+#include "scene/documents/document.h"
+#include "scene/documents/editor_view_state.h"
+#include "scene/files/file_context.h"
+#include "scene/files/file_type_hook.h"
 #include "vrml/vrml2/vrml2_parser.h"
 #include "vrml/vrml2/vrml2_writer.h"
 

@@ -3,7 +3,7 @@
 // header and the load, which parses the whole file and only then converts it.
 #include <cstdint>
 
-#include "scene/file_result.h"
+#include "scene/files/file_result.h"
 
 namespace vorlan {
 

@@ -16,12 +16,12 @@
 #include "platform/os/text.h"
 #include "platform/pictures/outside_tool_support.h"
 #include "platform/pictures/picture_registry.h"
-#include "scene/document.h"
-#include "scene/document_file_test_support.h"
-#include "scene/editor_view_state.h"
-#include "scene/file_context.h"
-#include "scene/file_loading.h"
-#include "scene/file_type_hook.h"
+#include "scene/documents/document.h"
+#include "scene/documents/document_file_test_support.h"
+#include "scene/documents/editor_view_state.h"
+#include "scene/files/file_context.h"
+#include "scene/files/file_loading.h"
+#include "scene/files/file_type_hook.h"
 #include "vrml/vrml2/vrml2_test_support.h"
 
 namespace vorlan::testing {

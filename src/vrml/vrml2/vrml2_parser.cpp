@@ -9,7 +9,7 @@
 #include "platform/os/cp1252.h"
 #include "platform/os/file_system.h"
 #include "platform/os/number_text.h"
-#include "scene/preferences_record.h"
+#include "scene/settings/preferences_record.h"
 #include "vrml/vrml2/vrml2_nodes.h"
 #include "vrml/vrml2/vrml2_statements.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "platform/os/text.h"
-#include "scene/file_context.h"
-#include "scene/file_format_test_support.h"
-#include "scene/preferences_record.h"
+#include "scene/files/file_context.h"
+#include "scene/files/file_format_test_support.h"
+#include "scene/settings/preferences_record.h"
 #include "vrml/vrml2/vrml2_load.h"
 #include "vrml/vrml2/vrml2_nodes.h"
 #include "vrml/vrml2/vrml2_parser.h"

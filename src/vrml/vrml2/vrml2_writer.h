@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "filters/kit/export_text_output.h"
-#include "scene/file_result.h"
+#include "scene/files/file_result.h"
 
 namespace vorlan {
 

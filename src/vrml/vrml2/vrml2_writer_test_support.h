@@ -13,10 +13,10 @@
 #include "objects/tracks/camera_light_tracks.h"
 #include "platform/os/text.h"
 #include "platform/pictures/outside_tool_support.h"
-#include "scene/document.h"
-#include "scene/document_file_test_support.h"
-#include "scene/file_context.h"
-#include "scene/preferences_record.h"
+#include "scene/documents/document.h"
+#include "scene/documents/document_file_test_support.h"
+#include "scene/files/file_context.h"
+#include "scene/settings/preferences_record.h"
 #include "vrml/vrml2/vrml2_writer.h"
 
 namespace vorlan::testing {

@@ -1,0 +1,135 @@
+#include "scene/documents/clipboard.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/math/rotation.h"
+#include "platform/os/memory.h"
+#include "scene/documents/document.h"
+#include "scene/documents/document_test_support.h"
+#include "scene/element_factories.h"
+
+namespace vorlan {
+namespace {
+
+using testing::TestMaterial;
+
+class ClipboardTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testing::RegisterDocumentStandIns(); }
+
+  SceneObject* Add(Document& document, const char* name, SceneObject* parent = nullptr) {
+    SceneObject* object = AllocObject(5100);
+    object->SetName(name);
+    document.InsertObject(object, parent, nullptr, 0);
+    return object;
+  }
+
+  TestMaterial* AddMaterial(Document& document, const char* name, int32_t content) {
+    auto* m = static_cast<TestMaterial*>(AllocMaterial(MATERIAL_STANDARD));
+    m->SetName(name);
+    m->content = content;
+    document.InsertMaterial(m, nullptr, 0);
+    return m;
+  }
+
+  static int32_t MaterialCount(Document& document) {
+    int32_t n = 0;
+    for (Material* m = document.GetFirstMaterial(); m; m = m->GetNext()) ++n;
+    return n;
+  }
+
+  Clipboard clipboard;
+  Document document;
+};
+
+TEST_F(ClipboardTest, PastingTwiceReusesEqualMaterials) {
+  TestMaterial* unused = AddMaterial(document, "Unused", 9);
+  TestMaterial* wood = AddMaterial(document, "Wood", 1);
+  SceneObject* cube = Add(document, "Cube");
+  cube->SetFlags(NODE_ACTIVE_OBJECT | NODE_SELECTED);
+  cube->SetTextureMaterial(wood);
+
+  clipboard.CopyObject(cube);
+  ASSERT_EQ(clipboard.GetKind(), CLIPBOARD_OBJECT);
+  EXPECT_EQ(wood->IsUsed(), 1);
+  EXPECT_EQ(unused->IsUsed(), 0);
+
+  SceneObject* first = clipboard.PasteObject(&document);
+  SceneObject* second = clipboard.PasteObject(&document);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_STREQ(first->GetName(), "Cube.1");
+  EXPECT_STREQ(second->GetName(), "Cube.2");
+  EXPECT_EQ(document.GetFirstObject(), second);
+  EXPECT_EQ(first->GetFlags(), 0);
+  EXPECT_EQ(MaterialCount(document), 2);
+  EXPECT_EQ(second->GetTextureMaterial(0), wood);
+
+  // A same-named material of other content gets a second one beside it.
+  Document other;
+  TestMaterial* otherWood = AddMaterial(other, "Wood", 2);
+  SceneObject* pasted = clipboard.PasteObject(&other);
+  ASSERT_NE(pasted, nullptr);
+  EXPECT_STREQ(pasted->GetName(), "Cube");
+  EXPECT_EQ(MaterialCount(other), 2);
+  Material* added = pasted->GetTextureMaterial(0);
+  EXPECT_NE(added, otherWood);
+  EXPECT_STREQ(added->GetName(), "Wood");
+  EXPECT_EQ(other.GetFirstMaterial(), added);
+  clipboard.Free();
+  EXPECT_EQ(clipboard.GetKind(), CLIPBOARD_EMPTY);
+}
+
+TEST_F(ClipboardTest, ACopyFromUnderATurnedParentKeepsItsWorldPlace) {
+  SceneObject* parent = Add(document, "Parent");
+  parent->SetPosition(10, 0, 0);
+  parent->SetRotation(0.7f, 0.0f, 0.0f);
+  SceneObject* child = Add(document, "Child", parent);
+  child->SetPosition(0, 0, 5);
+  child->SetRotation(0.0f, 0.2f, 0.0f);
+  Matrix before;
+  child->GetGlobalMatrix(before);
+
+  clipboard.CopyObject(child);
+  SceneObject* pasted = clipboard.PasteObject(&document);
+  ASSERT_NE(pasted, nullptr);
+  EXPECT_EQ(pasted->GetUp(), nullptr);
+  EXPECT_EQ(document.GetFirstObject(), pasted);
+  Matrix after;
+  pasted->GetGlobalMatrix(after);
+  for (auto part : {&Matrix::offset, &Matrix::v1, &Matrix::v2, &Matrix::v3}) {
+    EXPECT_NEAR((after.*part).x, (before.*part).x, 1e-4f);
+    EXPECT_NEAR((after.*part).y, (before.*part).y, 1e-4f);
+    EXPECT_NEAR((after.*part).z, (before.*part).z, 1e-4f);
+  }
+}
+
+TEST_F(ClipboardTest, MaterialsAndFailures) {
+  TestMaterial* red = AddMaterial(document, "Red", 3);
+  clipboard.CopyMaterial(red);
+  ASSERT_EQ(clipboard.GetKind(), CLIPBOARD_MATERIAL);
+  Material* pasted = clipboard.PasteMaterial(&document);
+  ASSERT_NE(pasted, nullptr);
+  EXPECT_STREQ(pasted->GetName(), "Red.1");
+  EXPECT_EQ(document.GetActiveMaterial(), pasted);
+  EXPECT_EQ(document.GetFirstMaterial(), pasted);
+  EXPECT_EQ(clipboard.PasteObject(&document), nullptr);
+
+  // Out of memory keeps what the clipboard held.
+  SceneObject* cube = Add(document, "Cube");
+  SetAllocFailureCountdown(1);
+  clipboard.CopyObject(cube);
+  SetAllocFailureCountdown(0);
+  EXPECT_EQ(clipboard.GetKind(), CLIPBOARD_MATERIAL);
+
+  // An object in no document is not copied.
+  SceneObject* loose = AllocObject(5100);
+  clipboard.CopyObject(loose);
+  EXPECT_EQ(clipboard.GetKind(), CLIPBOARD_MATERIAL);
+  loose->Delete(1);
+  clipboard.Set(CLIPBOARD_OBJECT, nullptr);
+  EXPECT_EQ(clipboard.GetKind(), CLIPBOARD_EMPTY);
+}
+
+}  // namespace
+}  // namespace vorlan

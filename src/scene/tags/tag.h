@@ -1,0 +1,98 @@
+#pragma once
+// Data attached to an object: a typed array of fixed-size elements (points,
+// polygons, coordinates, selections) or one parameter record kept behind these
+// fields. Concrete tag classes (ids 56xx) derive from Tag and are created by type
+// id; their registry entry's pointer is a TagAllocator.
+#include <cstdint>
+
+#include "scene/list_node.h"
+#include "scene/tags/tag_info.h"
+
+namespace vorlan {
+
+class DataStream;
+class DialogWindow;
+class IndexList;
+class RemapTable;
+class SceneObject;
+class Tag;
+
+// The registry entry of a tag type points at one of these.
+using TagAllocator = Tag* (*)();
+
+// Tag ids the scene model itself looks for.
+enum : int32_t {
+  TAG_POINT = 5600,
+  TAG_ANCHOR = 5608,
+  TAG_SMOOTHING = 5612,
+  TAG_DISPLAY = 5613,
+  TAG_KINEMATIC = 5614,
+  TAG_TEXTURE = 5616,
+  TAG_TANGENT = 5617,
+  TAG_UV = 5618,
+  TAG_PROTECTION = 5629,
+  TAG_UVW = 5638,
+  TAG_5640 = 5640,
+  TAG_SURFACE_INDEX = 5642,
+  TAG_POINT_SELECTION = 5644,
+  TAG_ACTIVATION = 5651,
+  TAG_TRIANGLE = 5653,
+  TAG_QUADRANGLE = 5654,
+  TAG_EDGE = 5655,
+};
+
+class Tag : public ListNode {
+ public:
+  Tag() = default;
+  // Frees the element array; the node part unlinks the tag.
+  ~Tag() override;
+
+  // Walks back to the list head and answers its owner; null on the head itself
+  // and for a tag in no list.
+  virtual SceneObject* GetObject();
+  virtual TagInfo* GetInfo(TagInfo* info);
+  virtual int32_t GetType();
+  virtual void* GetData();
+  // Bytes per element; 0 for a tag without an element array.
+  virtual int32_t GetElementSize();
+  // Bytes the stored form holds per element; 0 for a tag that stores no elements.
+  // A loader bounds a stored element count by it.
+  virtual int32_t GetStoredElementBytes() const;
+  // Adapts the tag to a new element count of its object.
+  virtual int32_t FollowResize(int32_t newCount, int32_t oldCount, const int32_t* table);
+  virtual void GetIconName(char* buffer);
+  virtual void DrawIcon(DialogWindow* window, int32_t x, int32_t y);
+  virtual int32_t Edit(DialogWindow* window);
+  virtual void RemapLinks(RemapTable* table);
+  virtual void MarkUsedMaterials();
+  virtual void CopyData(Tag* destination, RemapTable* table);
+  virtual void Write(DataStream* stream, RemapTable* table);
+  virtual int32_t Read(DataStream* stream, int32_t level, RemapTable* table);
+
+  // With an element size of 0: 1 and nothing else. Otherwise a zeroed array of
+  // count elements replaces the current one; 0 when memory runs out.
+  int32_t AllocateElements(int32_t count);
+  // CopyData, then the flags word; 1.
+  int32_t CopyTo(Tag* destination, RemapTable* table);
+  // A copy made through the allocator of the tag's registry entry, else through
+  // AllocTag by the tag's type; with keepStamp the copy takes this tag's stamp.
+  // Null when it cannot be made.
+  Tag* Clone(RemapTable* table, int32_t keepStamp);
+  // New element count. With a table (used only when oldCount is the current
+  // count) element i moves to table[i] unless that is -1; without one the leading
+  // elements stay. New elements are zero. 0 for a tag without elements, when memory
+  // runs out and for a table entry outside the new array; the tag is then unchanged.
+  int32_t Resize(int32_t newCount, int32_t oldCount, const int32_t* table);
+  // Deletes the listed elements (insert 0) or makes room at the listed new
+  // indices (insert 1).
+  int32_t ApplyIndexList(const IndexList* list, int32_t insert);
+
+  int32_t GetCount() const { return count_; }
+  Tag* GetNext() const { return static_cast<Tag*>(ListNode::GetNext()); }
+
+ protected:
+  int32_t count_ = 0;
+  void* data_ = nullptr;
+};
+
+}  // namespace vorlan

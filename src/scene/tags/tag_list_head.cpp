@@ -1,0 +1,25 @@
+#include "scene/tags/tag_list_head.h"
+
+namespace vorlan {
+
+TagListHead::~TagListHead() {
+  Clear();
+}
+
+int32_t TagListHead::IsHead() {
+  return 1;
+}
+
+SceneObject* TagListHead::GetObject() {
+  return owner_;
+}
+
+void TagListHead::Clear() {
+  while (Tag* tag = GetNext()) tag->Delete(1);
+}
+
+void TagListHead::InsertFirst(Tag* chain) {
+  if (chain) chain->InsertAfter(this);
+}
+
+}  // namespace vorlan

@@ -1,0 +1,167 @@
+#include "scene/tags/tag.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "node_test_support.h"
+#include "platform/os/memory.h"
+#include "scene/index_list.h"
+#include "scene/tags/point_tag.h"
+#include "scene/tags/tag_list_head.h"
+
+namespace vorlan {
+namespace {
+
+using testing::AllocTestTag;
+using testing::MakeEntry;
+
+class TagTest : public ::testing::Test {
+ protected:
+  void SetUp() override { baseline_ = MemGetTotalUsage().blocks; }
+  void TearDown() override {
+    SetAllocFailureCountdown(0);
+    EXPECT_EQ(MemGetTotalUsage().blocks, baseline_) << "blocks leaked";
+  }
+
+  // A tag of one-long elements holding the given values.
+  Tag* LongTag(const std::vector<int32_t>& values) {
+    Tag* tag = AllocTestTag<5690, 4, 0, 0>();
+    tag->AllocateElements(int32_t(values.size()));
+    for (size_t i = 0; i < values.size(); ++i) Elements(tag)[i] = values[i];
+    return tag;
+  }
+  static int32_t* Elements(Tag* tag) { return static_cast<int32_t*>(tag->GetData()); }
+  static std::vector<int32_t> Values(Tag* tag) {
+    if (!tag->GetData()) return {};
+    return std::vector<int32_t>(Elements(tag), Elements(tag) + tag->GetCount());
+  }
+  static IndexList* List(IndexList& list, const std::vector<int32_t>& indices) {
+    for (int32_t i : indices) list.Add(i);
+    return &list;
+  }
+
+  int64_t baseline_ = 0;
+};
+
+TEST_F(TagTest, ResizeMovesElementsByTheTable) {
+  const int32_t table[] = {0, -1, 1, -1, 2};
+  const struct {
+    int32_t newCount;
+    int32_t oldCount;
+    const int32_t* table;
+    std::vector<int32_t> expected;
+  } cases[] = {
+      {3, 5, table, {10, 30, 50}},
+      {3, 4, table, {10, 20, 30}},           // old count differs: the table is ignored
+      {7, 5, nullptr, {10, 20, 30, 40, 50, 0, 0}},
+      {2, 5, nullptr, {10, 20}},
+      {5, 5, nullptr, {10, 20, 30, 40, 50}},  // the current count: nothing changes
+  };
+  for (const auto& c : cases) {
+    Tag* tag = LongTag({10, 20, 30, 40, 50});
+    EXPECT_EQ(tag->Resize(c.newCount, c.oldCount, c.table), 1);
+    EXPECT_EQ(Values(tag), c.expected) << c.newCount << " from " << c.oldCount;
+    tag->Delete(1);
+  }
+}
+
+TEST_F(TagTest, ABadTableOrNoMemoryLeavesTheTagAsItWas) {
+  const int32_t atNewCount[] = {0, 3, 1, -1, 2};
+  const int32_t belowMinusOne[] = {0, -2, 1, -1, 2};
+  const int32_t* tables[] = {atNewCount, belowMinusOne};
+  for (const int32_t* table : tables) {
+    Tag* tag = LongTag({10, 20, 30, 40, 50});
+    void* before = tag->GetData();
+    EXPECT_EQ(tag->Resize(3, 5, table), 0);
+    EXPECT_EQ(tag->GetData(), before);
+    EXPECT_EQ(Values(tag), (std::vector<int32_t>{10, 20, 30, 40, 50}));
+    tag->Delete(1);
+  }
+  Tag* tag = LongTag({10, 20});
+  SetAllocFailureCountdown(1);
+  EXPECT_EQ(tag->Resize(4, 2, nullptr), 0);
+  SetAllocFailureCountdown(0);
+  EXPECT_EQ(Values(tag), (std::vector<int32_t>{10, 20}));
+  EXPECT_EQ(tag->Resize(-1, 2, nullptr), 0);
+  EXPECT_EQ(tag->GetCount(), 2);
+  tag->Delete(1);
+}
+
+TEST_F(TagTest, ApplyIndexListDeletesAndInserts) {
+  Tag* tag = LongTag({10, 20, 30, 40, 50});
+  IndexList deleted;
+  EXPECT_EQ(tag->ApplyIndexList(List(deleted, {1, 3}), 0), 1);
+  EXPECT_EQ(Values(tag), (std::vector<int32_t>{10, 30, 50}));
+  IndexList inserted;
+  EXPECT_EQ(tag->ApplyIndexList(List(inserted, {0, 2}), 1), 1);
+  EXPECT_EQ(Values(tag), (std::vector<int32_t>{0, 10, 0, 30, 50}));
+  IndexList all;
+  EXPECT_EQ(tag->ApplyIndexList(List(all, {0, 1, 2, 3, 4}), 0), 1);
+  EXPECT_EQ(tag->GetCount(), 0);
+  EXPECT_EQ(tag->GetData(), nullptr);
+  // Growing an empty tag needs no table.
+  IndexList first;
+  EXPECT_EQ(tag->ApplyIndexList(List(first, {0}), 1), 1);
+  EXPECT_EQ(Values(tag), (std::vector<int32_t>{0}));
+  // More deleted than there are, or indices that remove none: refused.
+  IndexList tooMany;
+  EXPECT_EQ(tag->ApplyIndexList(List(tooMany, {0, 1}), 0), 0);
+  IndexList outside;
+  tag->Resize(3, 1, nullptr);
+  EXPECT_EQ(tag->ApplyIndexList(List(outside, {7}), 0), 0);
+  EXPECT_EQ(tag->GetCount(), 3);
+  tag->Delete(1);
+}
+
+TEST_F(TagTest, ParameterTagsHaveNoElementsToResize) {
+  Tag* tag = AllocTestTag<5691, 0, 1, 0>();
+  IndexList list;
+  list.Add(0);
+  EXPECT_EQ(tag->Resize(3, 0, nullptr), 0);
+  EXPECT_EQ(tag->ApplyIndexList(&list, 1), 0);
+  EXPECT_EQ(tag->AllocateElements(5), 1);
+  EXPECT_EQ(tag->GetCount(), 0);
+  EXPECT_EQ(tag->FollowResize(3, 0, nullptr), 1);
+  tag->Delete(1);
+}
+
+TEST_F(TagTest, CloneCopiesElementsFlagsAndOnRequestTheStamp) {
+  TypeEntry entry = MakeEntry(5690, TYPE_TAG, reinterpret_cast<void*>(&AllocTestTag<5690, 4, 0, 0>));
+  Tag* tag = LongTag({1, 2, 3});
+  tag->SetTypeEntry(&entry);
+  tag->SetFlags(NODE_ACTIVE_TAG);
+  for (int32_t keepStamp : {0, 1}) {
+    Tag* clone = tag->Clone(nullptr, keepStamp);
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->GetTypeEntry(), &entry);
+    EXPECT_EQ(Values(clone), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_NE(clone->GetData(), tag->GetData());
+    EXPECT_EQ(clone->GetFlags(), NODE_ACTIVE_TAG);
+    EXPECT_EQ(StampEqual(clone->GetStamp(), tag->GetStamp()), keepStamp);
+    clone->Delete(1);
+  }
+  // The clone's array cannot be made: nothing is left behind.
+  SetAllocFailureCountdown(2);
+  EXPECT_EQ(tag->Clone(nullptr, 0), nullptr);
+  SetAllocFailureCountdown(0);
+  tag->Delete(1);
+}
+
+TEST_F(TagTest, ListHeadOwnsItsTags) {
+  TagListHead head;
+  head.InsertFirst(nullptr);
+  EXPECT_EQ(head.GetFirst(), nullptr);
+  Tag* second = LongTag({1});
+  Tag* first = LongTag({2, 3});
+  head.InsertFirst(second);
+  head.InsertFirst(first);
+  EXPECT_EQ(head.GetFirst(), first);
+  EXPECT_EQ(first->GetNext(), second);
+  EXPECT_EQ(head.IsHead(), 1);
+  head.Clear();
+  EXPECT_EQ(head.GetFirst(), nullptr);
+}
+
+}  // namespace
+}  // namespace vorlan

@@ -1,0 +1,374 @@
+#include "scene/tracks/sequence.h"
+
+#include "platform/math/vector.h"
+#include "platform/os/debug_trace.h"
+#include "scene/files/data_stream.h"
+#include "scene/documents/document.h"
+#include "scene/element_factories.h"
+#include "scene/node_clone.h"
+#include "scene/tracks/psr_key_data.h"
+#include "scene/scene_object.h"
+#include "scene/tracks/track.h"
+
+namespace vorlan {
+
+namespace {
+
+void WrongSequenceType() {
+  DebugTrace("Falscher Seq-Typ");
+}
+
+// Bytes of one stored time key: its value vector, and its two tangents where
+// they are stored too.
+constexpr int32_t kStoredTimeKeySize = 12;
+constexpr int32_t kStoredTangentsSize = 24;
+
+int32_t CountKeys(const Key* key) {
+  int32_t count = 0;
+  for (; key; key = key->GetNext()) ++count;
+  return count;
+}
+
+// Places key at the node the walk reached: before it, after it (the last), or in
+// its place when both compare equal.
+void PlaceAt(Key* reached, Key* key, int32_t newIsLess, int32_t newIsGreater) {
+  if (newIsGreater) {
+    key->InsertAfter(reached);
+  } else {
+    key->InsertBefore(reached);
+    if (!newIsLess) reached->Delete(1);
+  }
+}
+
+// Builds a position key for a time curve; time keys are keys of a position track.
+Key* AllocTimeKey() {
+  Track* track = AllocTrack(TRACK_POSITION);
+  if (!track) return nullptr;
+  Key* key = AllocKey(track);
+  track->Delete(1);
+  return key;
+}
+
+// Clones every key of the chain into the destination; 0 as soon as one fails.
+int32_t CloneKeys(Key* first, Sequence* destination, RemapTable* table, int32_t keepStamp,
+                  int32_t (Sequence::*insert)(Key*)) {
+  for (Key* key = first; key; key = key->GetNext()) {
+    Key* clone = key->Clone(table, keepStamp);
+    if (!clone) return 0;
+    if (!(destination->*insert)(clone)) {
+      clone->Delete(1);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+}  // namespace
+
+Sequence::Sequence() {
+  start_.SetSeconds(0);
+  end_.SetSeconds(0);
+  keys_.SetOwner(this);
+  timeKeys_.SetOwner(this);
+}
+
+Sequence::~Sequence() = default;
+
+Track* Sequence::GetTrack() {
+  ListNode* head = FindHead();
+  return head ? static_cast<Sequence*>(head)->GetTrack() : nullptr;
+}
+
+void Sequence::CopyData(Sequence*, RemapTable*) {}
+
+int32_t Sequence::GetTrackType() {
+  WrongSequenceType();
+  return 0;
+}
+
+int32_t Sequence::GetType() {
+  WrongSequenceType();
+  return 0;
+}
+
+void Sequence::RemapLinks(RemapTable* table) {
+  for (Key* key = GetFirstKey(); key; key = key->GetNext()) key->RemapLinks(table);
+}
+
+void Sequence::MarkUsedMaterials() {
+  for (Key* key = GetFirstKey(); key; key = key->GetNext()) key->MarkUsedMaterials();
+}
+
+void Sequence::SetPluginId(int32_t) {}
+
+void Sequence::SetStart(const Time& time) {
+  start_ = time;
+  if (Document* document = GetDocument()) start_.Quantize(document->GetFps());
+}
+
+void Sequence::SetEnd(const Time& time) {
+  end_ = time;
+  if (Document* document = GetDocument()) end_.Quantize(document->GetFps());
+}
+
+Key* Sequence::GetLastKey() const {
+  Key* key = GetFirstKey();
+  return key ? LastOfChain(key) : nullptr;
+}
+
+int32_t Sequence::GetKeyCount() const {
+  return CountKeys(GetFirstKey());
+}
+
+int32_t Sequence::GetTimeKeyCount() const {
+  return CountKeys(GetFirstTimeKey());
+}
+
+SceneObject* Sequence::GetObject() {
+  Track* track = GetTrack();
+  return track ? track->GetObject() : nullptr;
+}
+
+Document* Sequence::GetDocument() {
+  SceneObject* object = GetObject();
+  return object ? object->GetDocument() : nullptr;
+}
+
+Time& Sequence::GetTotalEnd(Time& out) {
+  Document* document = GetDocument();
+  if (loops_ == 0 || !document) {
+    out = end_;
+    return out;
+  }
+  return GetTotalEnd(out, document->GetFps());
+}
+
+Time& Sequence::GetTotalEnd(Time& out, int32_t fps) {
+  return TotalEndOf(out, start_, end_, loops_, fps);
+}
+
+Time& Sequence::TotalEndOf(Time& out, const Time& start, const Time& end, int32_t loops, int32_t fps) {
+  if (loops == 0 || fps <= 0) {
+    out = end;
+    return out;
+  }
+  // start + (end - start + frame) x (loops + 1) - frame
+  Time frame, pass, repeats;
+  frame.Set(1, fps);
+  Time::Sub(pass, end, start);
+  Time::Add(pass, pass, frame);
+  repeats.Set(double(loops) + 1.0, 1);
+  Time::Mul(pass, pass, repeats);
+  Time::Add(out, start, pass);
+  return Time::Sub(out, out, frame);
+}
+
+Time& Sequence::GetFirstKeyTime(Time& out) {
+  Key* key = GetFirstKey();
+  out = key ? key->GetTime() : start_;
+  return out;
+}
+
+Time& Sequence::GetLastKeyTime(Time& out) {
+  Key* key = GetLastKey();
+  out = key ? key->GetTime() : end_;
+  return out;
+}
+
+int32_t Sequence::InsertKeyAfter(Key* key, Key* last) {
+  if (!key || !last || last->GetNext() || key->GetTrackType() != GetTrackType() ||
+      !Time::Greater(key->GetTime(), last->GetTime())) {
+    return InsertKey(key);
+  }
+  key->InsertAfter(last);
+  return 1;
+}
+
+int32_t Sequence::InsertKey(Key* key) {
+  if (!key || key->GetTrackType() != GetTrackType()) {
+    DebugTrace("Falscher Key-Typ");
+    return 0;
+  }
+  Key* reached = GetFirstKey();
+  if (!reached) {
+    keys_.InsertFirst(key);
+    return 1;
+  }
+  const Time& time = key->GetTime();
+  // Keys come from files in time order, so the last key is the likely place.
+  Key* last = GetLastKey();
+  if (Time::Greater(time, last->GetTime())) {
+    key->InsertAfter(last);
+    return 1;
+  }
+  while (reached->GetNext() && Time::Less(reached->GetTime(), time)) reached = reached->GetNext();
+  PlaceAt(reached, key, Time::Less(time, reached->GetTime()), Time::Greater(time, reached->GetTime()));
+  return 1;
+}
+
+int32_t Sequence::InsertTimeKeyAfter(Key* key, Key* last) {
+  PSRKeyData* data = key ? PSRKeyData::Of(key) : nullptr;
+  if (!data || !last || last->GetNext() || key->GetTrackType() != TRACK_POSITION || !(data->value.x <= 1.0f) ||
+      !(data->value.x > PSRKeyData::Of(last)->value.x)) {
+    return InsertTimeKey(key);
+  }
+  key->InsertAfter(last);
+  return 1;
+}
+
+int32_t Sequence::InsertTimeKey(Key* key) {
+  PSRKeyData* data = key ? PSRKeyData::Of(key) : nullptr;
+  if (!data || key->GetTrackType() != TRACK_POSITION || !(data->value.x >= 0.0f && data->value.x <= 1.0f)) {
+    DebugTrace("Falscher Key-Typ oder au\xDF" "erhalb range");
+    return 0;
+  }
+  Key* reached = GetFirstTimeKey();
+  if (!reached) {
+    timeKeys_.InsertFirst(key);
+    return 1;
+  }
+  const float x = data->value.x;
+  while (reached->GetNext() && PSRKeyData::Of(reached)->value.x < x) reached = reached->GetNext();
+  const float reachedX = PSRKeyData::Of(reached)->value.x;
+  PlaceAt(reached, key, x < reachedX, x > reachedX);
+  return 1;
+}
+
+Key* Sequence::FindKeyAt(const Time& time) {
+  for (Key* key = GetFirstKey(); key; key = key->GetNext()) {
+    if (Time::Equal(key->GetTime(), time)) return key;
+  }
+  return nullptr;
+}
+
+float Sequence::TimeToFraction(const Time& time) {
+  if (!GetDocument()) return 0.0f;
+  Time from, to;
+  if (GetKeyCount() >= 2) {
+    from = GetFirstKey()->GetTime();
+    to = GetLastKey()->GetTime();
+  } else {
+    GetFirstKeyTime(from);
+    to = end_;
+  }
+  Time length, offset;
+  Time::Sub(length, to, from);
+  if (length.Get() == 0.0f) return 0.0f;
+  Time::Sub(offset, time, from);
+  const float r = offset.Get() / length.Get();
+  if (r >= 1.0f) return 1.0f;
+  if (r <= 0.0f) return 0.0f;
+  return r;
+}
+
+int32_t Sequence::CopyTo(Sequence* destination, RemapTable* table, int32_t keepStamp) {
+  CopyData(destination, table);
+  destination->SetStart(start_);
+  destination->SetEnd(end_);
+  destination->loops_ = loops_;
+  destination->soft_ = soft_;
+  destination->SetFlags(GetFlags());
+  return CloneKeys(GetFirstKey(), destination, table, keepStamp, &Sequence::InsertKey) &&
+         CloneKeys(GetFirstTimeKey(), destination, table, keepStamp, &Sequence::InsertTimeKey);
+}
+
+int32_t Sequence::CopyTimeKeysTo(Sequence* destination) {
+  return CloneKeys(GetFirstTimeKey(), destination, nullptr, 0, &Sequence::InsertTimeKey);
+}
+
+Sequence* Sequence::Clone(RemapTable* table, int32_t keepStamp) {
+  return CloneNode(this, keepStamp, [this] { return AllocSequence(GetTrack()); },
+                   [&](Sequence* clone) { return CopyTo(clone, table, keepStamp); });
+}
+
+int32_t Sequence::Connect(Sequence** other) {
+  Sequence* absorbed = *other;
+  if (Time::Less(absorbed->start_, start_)) start_ = absorbed->start_;
+  if (Time::Greater(absorbed->end_, end_)) end_ = absorbed->end_;
+  while (Key* key = absorbed->GetFirstKey()) {
+    ListNode::Remove(key);
+    if (!InsertKey(key)) key->Delete(1);
+  }
+  absorbed->Delete(1);
+  *other = nullptr;
+  return 1;
+}
+
+void Sequence::FitToKeys() {
+  Key* first = GetFirstKey();
+  if (!first) return;
+  start_ = first->GetTime();
+  end_ = GetLastKey()->GetTime();
+}
+
+void Sequence::ScaleTime(float factor, float fps) {
+  Time f;
+  f.Set(double(factor) * 10000.0, 10000);
+  Time::Mul(start_, start_, f);
+  Time::Mul(end_, end_, f);
+  for (Key* key = GetFirstKey(); key; key = key->GetNext()) {
+    Time time;
+    Time::Mul(time, key->GetTime(), f);
+    time.Quantize(fps);
+    key->SetTime(time);
+  }
+}
+
+int32_t Sequence::ReadData(DataStream* stream, int32_t level) {
+  if (level < 0) return 1;
+  stream->ReadTime(&start_);
+  stream->ReadTime(&end_);
+  stream->ReadLong(&loops_);
+  stream->ReadBool(&soft_);
+  return ReadTimeCurve(stream, stream->GetBytesLeft());
+}
+
+int32_t Sequence::ReadTimeCurve(DataStream* stream, int32_t bytesLeft, int32_t withTangents) {
+  timeKeys_.Clear();
+  int32_t count = 0;
+  stream->ReadLong(&count);
+  if (stream->GetError()) return 1;
+  // A count the remaining bytes cannot hold is a broken record: refuse it before
+  // anything is allocated.
+  const int32_t keySize = kStoredTimeKeySize + (withTangents ? kStoredTangentsSize : 0);
+  if (count < 0 || count > (bytesLeft - 4) / keySize) {
+    stream->SetError(FILE_RESULT_STRUCTURE);
+    return 1;
+  }
+  Key* last = nullptr;
+  for (int32_t i = 0; i < count; ++i) {
+    Key* key = AllocTimeKey();
+    if (!key) return 0;
+    PSRKeyData* data = PSRKeyData::Of(key);
+    if (data) stream->ReadVector(&data->value);
+    if (!data || stream->GetError() || !InsertTimeKeyAfter(key, last)) {
+      key->Delete(1);
+      if (!data) return 0;
+      if (stream->GetError()) break;
+    } else {
+      last = key;
+    }
+  }
+  UpdateTimeKeyTangents();
+  return 1;
+}
+
+void Sequence::WriteTimeCurve(DataStream* stream) {
+  stream->WriteLong(GetTimeKeyCount());
+  for (Key* key = GetFirstTimeKey(); key; key = key->GetNext()) {
+    const Vector& v = PSRKeyData::Of(key)->value;
+    stream->WriteVector(v.x, v.y, v.z);
+  }
+}
+
+int32_t Sequence::WriteData(DataStream* stream, int32_t level) {
+  if (level < 0) return 1;
+  stream->WriteTime(start_.GetNumerator(), start_.GetDenominator());
+  stream->WriteTime(end_.GetNumerator(), end_.GetDenominator());
+  stream->WriteLong(loops_);
+  stream->WriteBool(soft_);
+  WriteTimeCurve(stream);
+  return 1;
+}
+
+}  // namespace vorlan

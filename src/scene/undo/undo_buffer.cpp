@@ -1,0 +1,125 @@
+#include "scene/undo/undo_buffer.h"
+
+#include "scene/documents/document.h"
+#include "scene/undo/undo_entry.h"
+
+namespace vorlan {
+
+UndoBuffer::~UndoBuffer() {
+  Clear();
+}
+
+void UndoBuffer::Clear() {
+  for (UndoEntry& entry : undo_) FreeUndoEntry(entry);
+  for (UndoEntry& entry : redo_) FreeUndoEntry(entry);
+  undoTop_ = -1;
+  redoTop_ = -1;
+}
+
+int32_t UndoBuffer::AddUndo(int32_t kind, NodeHeader* element) {
+  return AddEntry(kind, element, 0, 1);
+}
+
+int32_t UndoBuffer::AddEntry(int32_t kind, NodeHeader* element, int32_t toRedo, int32_t emptyRedo) {
+  if (!element) return 0;
+  UndoEntry* list = toRedo ? redo_ : undo_;
+  int32_t& top = toRedo ? redoTop_ : undoTop_;
+  if (++top >= depth_) {
+    // The oldest entry makes room.
+    FreeUndoEntry(list[0]);
+    for (int32_t i = 1; i < depth_; ++i) list[i - 1] = list[i];
+    list[depth_ - 1] = UndoEntry{};
+    top = depth_ - 1;
+  }
+  UndoEntry& entry = list[top];
+  if (!CaptureUndoEntry(document_, kind, element, entry)) {
+    FreeUndoEntry(entry);
+    --top;
+    return 0;
+  }
+  if (!toRedo && document_) {
+    entry.serialBefore = document_->GetChangeSerial();
+    document_->SetChanged();
+    entry.serialAfter = document_->GetChangeSerial();
+  }
+  if (!toRedo && emptyRedo) {
+    for (int32_t i = 0; i <= redoTop_; ++i) FreeUndoEntry(redo_[i]);
+    redoTop_ = -1;
+  }
+  return 1;
+}
+
+void UndoBuffer::RecordCounterpart(const UndoEntry& entry, int32_t toRedo) {
+  NodeHeader* live = FindUndoElement(document_, entry);
+  NodeHeader* copy = entry.kind == kUndoView ? nullptr : static_cast<NodeHeader*>(entry.copy);
+  int32_t kind = entry.kind;
+  NodeHeader* element = live;
+  if (kind <= UNDO_OBJECT_DATA_R) {
+    if (!element) element = copy;
+  } else if (kind >= UNDO_OBJECT_NEW && kind <= UNDO_MATERIAL_NEW) {
+    kind += UNDO_OBJECT_KILL - UNDO_OBJECT_NEW;
+  } else if (kind >= UNDO_OBJECT_KILL && kind <= UNDO_MATERIAL_KILL) {
+    // The copy is about to return with the same stamp.
+    kind -= UNDO_OBJECT_KILL - UNDO_OBJECT_NEW;
+    element = copy;
+  } else if (kind == kUndoView) {
+    element = document_;
+  } else if (kind == UNDO_OBJECT_ACTIVE) {
+    element = document_ ? document_->GetActiveObject() : nullptr;
+  }
+  if (!AddEntry(kind, element, toRedo, 0)) return;
+  // The counterpart stands for the same step of the history.
+  UndoEntry& recorded = toRedo ? redo_[redoTop_] : undo_[undoTop_];
+  recorded.serialBefore = entry.serialBefore;
+  recorded.serialAfter = entry.serialAfter;
+}
+
+void UndoBuffer::Step(UndoEntry* list, int32_t& top, int32_t toRedo) {
+  if (top < 0) return;
+  UndoEntry& entry = list[top];
+  const uint64_t serial = toRedo ? entry.serialBefore : entry.serialAfter;
+  // A change made since without an entry stays: the document then moves on to a
+  // new state instead of back to a recorded one.
+  const uint64_t expected = toRedo ? entry.serialAfter : entry.serialBefore;
+  const bool inStep = document_ && document_->GetChangeSerial() == expected;
+  if (entry.kind) {
+    RecordCounterpart(entry, toRedo);
+    ApplyUndoEntry(document_, entry);
+  }
+  FreeUndoEntry(entry);
+  --top;
+  if (!document_) return;
+  if (inStep) {
+    document_->SetChangeSerial(serial);
+  } else {
+    document_->SetChanged();
+  }
+}
+
+int32_t UndoBuffer::Undo() {
+  Step(undo_, undoTop_, 1);
+  return 1;
+}
+
+int32_t UndoBuffer::Redo() {
+  Step(redo_, redoTop_, 0);
+  return 1;
+}
+
+UndoEntry* UndoBuffer::GetLastEntry() {
+  return undoTop_ >= 0 ? &undo_[undoTop_] : nullptr;
+}
+
+int32_t UndoBuffer::DiscardLast() {
+  if (undoTop_ >= 0) FreeUndoEntry(undo_[undoTop_--]);
+  return undoTop_;
+}
+
+int32_t UndoBuffer::SetDepth(int32_t depth) {
+  if (depth < 1 || depth > kMaxDepth) return 0;
+  Clear();
+  depth_ = depth;
+  return 1;
+}
+
+}  // namespace vorlan
