@@ -10,7 +10,9 @@ namespace {
 Hook<EnvironmentSheetHook> sheetHook;
 }  // namespace
 
-EnvironmentSheetHook SetEnvironmentSheetHook(EnvironmentSheetHook hook) { return sheetHook.Set(hook); }
+EnvironmentSheetHook SetEnvironmentSheetHook(EnvironmentSheetHook hook) {
+  return sheetHook.Set(hook);
+}
 
 int32_t RunEnvironmentSheet(Document* document, DialogWindow* parent, char* name, EnviromentInfo* info) {
   if (!OptionDialogsOn()) return 1;

@@ -8,7 +8,9 @@ namespace {
 Hook<TangentsDialogHook> tangentsDialog;
 }  // namespace
 
-TangentsDialogHook SetTangentsDialogHook(TangentsDialogHook hook) { return tangentsDialog.Set(hook); }
+TangentsDialogHook SetTangentsDialogHook(TangentsDialogHook hook) {
+  return tangentsDialog.Set(hook);
+}
 
 int32_t CallTangentsDialog(Document* document, DialogWindow* parent, Vector* value, Vector* left, Vector* right) {
   // Mode 0: the vectors are plain values, no angles.

@@ -11,7 +11,9 @@ Hook<TriangulatorPaneHook> paneHook;
 
 }  // namespace
 
-TriangulatorPaneHook SetTriangulatorPaneHook(TriangulatorPaneHook hook) { return paneHook.Set(hook); }
+TriangulatorPaneHook SetTriangulatorPaneHook(TriangulatorPaneHook hook) {
+  return paneHook.Set(hook);
+}
 
 TriangulatorDebugView* GetTriangulatorDebugView() {
   if (!(DebugFlags.load() & kDebugDrawTriangulation)) return nullptr;
