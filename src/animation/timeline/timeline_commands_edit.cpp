@@ -11,6 +11,7 @@
 #include "animation/timeline/timeline_rescale.h"
 #include "animation/timeline/timeline_selection.h"
 #include "animation/timeline/timeline_window.h"
+#include "platform/os/hook.h"
 #include "scene/documents/document.h"
 #include "scene/element_factories.h"
 #include "scene/tracks/key.h"
@@ -43,7 +44,7 @@ constexpr NewTrackItem kNewTrackItems[] = {
     {40435, 5220}, {40436, 5221}, {40220, 5216}, {40222, 5218},
 };
 
-KeyTimeDialog keyTimeDialog = nullptr;
+Hook<KeyTimeDialog> keyTimeDialog;
 
 // Appends the track to the object, records it and selects it; 0 (the track
 // freed) when the step cannot be recorded.
@@ -99,15 +100,11 @@ int32_t NewTrackTypeOf(int32_t command) {
   return 0;
 }
 
-KeyTimeDialog SetKeyTimeDialog(KeyTimeDialog dialog) {
-  KeyTimeDialog old = keyTimeDialog;
-  keyTimeDialog = dialog;
-  return old;
-}
+KeyTimeDialog SetKeyTimeDialog(KeyTimeDialog dialog) { return keyTimeDialog.Set(dialog); }
 
 int32_t RunKeyTimeDialog(Document* document, DialogWindow* parent, Time* time, const Time& lower,
                          const Time& upper) {
-  return keyTimeDialog ? keyTimeDialog(document, parent, time, lower, upper) : 0;
+  return keyTimeDialog.CallOr(0, document, parent, time, lower, upper);
 }
 
 Track* CreatePluginTrack(ScriptTrackHook* hook, Document*) {

@@ -5,11 +5,11 @@
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
-#include <atomic>
 #include <chrono>
 
 #include "platform/os/event_list.h"
 #include "platform/os/hand_over.h"
+#include "platform/os/hook.h"
 #include "platform/os/message_ring.h"
 #include "platform/os/thread.h"
 
@@ -19,8 +19,8 @@ namespace {
 constexpr int kTickMs = 250;
 constexpr int64_t kBubbleHelpMs = 800;
 
-std::atomic<BubbleHelpCheckHook> bubbleHelpCheck{nullptr};
-std::atomic<KeyTranslateHook> keyTranslate{nullptr};
+Hook<BubbleHelpCheckHook> bubbleHelpCheck;
+Hook<KeyTranslateHook> keyTranslate;
 
 bool IsUserInput(QEvent::Type type) {
   switch (type) {
@@ -80,7 +80,7 @@ class LoopAgent : public QObject {
     if (!IsUserInput(e->type())) return false;
     if (swallowInput) return true;
     if (e->type() == QEvent::KeyPress) {
-      if (KeyTranslateHook hook = keyTranslate.load()) return hook(receiver, e);
+      return keyTranslate.CallOr(false, receiver, e);
     }
     return false;
   }
@@ -174,7 +174,7 @@ void TimerTickAt(int64_t nowMs) {
   running = true;
   if (nowMs - lastCheck > kBubbleHelpMs) {
     lastCheck = nowMs;
-    if (BubbleHelpCheckHook hook = bubbleHelpCheck.load()) hook();
+    bubbleHelpCheck.Call();
   }
   running = false;
 }
@@ -191,9 +191,9 @@ void StopTickTimer() {
 }
 
 BubbleHelpCheckHook SetBubbleHelpCheckHook(BubbleHelpCheckHook hook) {
-  return bubbleHelpCheck.exchange(hook);
+  return bubbleHelpCheck.Set(hook);
 }
 
-KeyTranslateHook SetKeyTranslateHook(KeyTranslateHook hook) { return keyTranslate.exchange(hook); }
+KeyTranslateHook SetKeyTranslateHook(KeyTranslateHook hook) { return keyTranslate.Set(hook); }
 
 }  // namespace vorlan
