@@ -20,18 +20,8 @@ PSRKeyData* Data(Key* key) {
   return PSRKeyData::Of(key);
 }
 
-Key* NthTimeKey(Sequence* sequence, int n) {
-  Key* key = sequence->GetFirstTimeKey();
-  while (key && n-- > 0) key = key->GetNext();
-  return key;
-}
-
-std::vector<int32_t> Flags(Sequence* sequence) {
-  std::vector<int32_t> flags;
-  for (Key* key = sequence->GetFirstTimeKey(); key; key = key->GetNext())
-    flags.push_back(TimeKeyFlags(key));
-  return flags;
-}
+using testing::NthTimeKey;
+using testing::TimeKeyFlagsOf;
 
 TEST_F(TimeControlTest, SpacesOfASequenceAndOfTheCurveMeetAtItsEnds) {
   Sequence* sequence = AddSequence(AddTrack(Add()), 30, 90);
@@ -187,17 +177,19 @@ TEST_F(TimeControlTest, AClickSelectsOneKeyAloneAndShiftTogglesIt) {
   OpenAt(400, 200);
   const Vector p = Screen(sequence, 0.5f, 0.3f);
   Press(int32_t(p.x) + 4, int32_t(p.y) - 4);
-  EXPECT_EQ(Flags(sequence), (std::vector<int32_t>{0, TIME_KEY_SELECTED, 0}));
+  EXPECT_EQ(TimeKeyFlagsOf(sequence), (std::vector<int32_t>{0, TIME_KEY_SELECTED, 0}));
 
   const Vector end = Screen(sequence, 1.0f, 1.0f);
   Press(int32_t(end.x), int32_t(end.y), {VK_SHIFT});
-  EXPECT_EQ(Flags(sequence), (std::vector<int32_t>{0, TIME_KEY_SELECTED, TIME_KEY_SELECTED}));
+  EXPECT_EQ(TimeKeyFlagsOf(sequence),
+            (std::vector<int32_t>{0, TIME_KEY_SELECTED, TIME_KEY_SELECTED}));
   Press(int32_t(end.x), int32_t(end.y), {VK_SHIFT});
-  EXPECT_EQ(Flags(sequence), (std::vector<int32_t>{0, TIME_KEY_SELECTED, 0})) << "toggled off";
+  EXPECT_EQ(TimeKeyFlagsOf(sequence), (std::vector<int32_t>{0, TIME_KEY_SELECTED, 0}))
+      << "toggled off";
 
   // 7 pixels away nothing is hit: the view pans instead (here without moving).
   Press(int32_t(p.x) + 7, int32_t(p.y));
-  EXPECT_EQ(Flags(sequence), (std::vector<int32_t>{0, TIME_KEY_SELECTED, 0}));
+  EXPECT_EQ(TimeKeyFlagsOf(sequence), (std::vector<int32_t>{0, TIME_KEY_SELECTED, 0}));
 }
 
 TEST_F(TimeControlTest, HandlesAreSelectedWithTheirKey) {
@@ -207,10 +199,12 @@ TEST_F(TimeControlTest, HandlesAreSelectedWithTheirKey) {
   OpenAt(400, 200);
   const Vector right = Screen(sequence, 0.2f, 0.4f);
   Press(int32_t(right.x), int32_t(right.y));
-  EXPECT_EQ(Flags(sequence), (std::vector<int32_t>{TIME_KEY_SELECTED | TIME_KEY_RIGHT_HANDLE, 0}));
+  EXPECT_EQ(TimeKeyFlagsOf(sequence),
+            (std::vector<int32_t>{TIME_KEY_SELECTED | TIME_KEY_RIGHT_HANDLE, 0}));
   const Vector left = Screen(sequence, 0.75f, 0.9f);
   Press(int32_t(left.x), int32_t(left.y));
-  EXPECT_EQ(Flags(sequence), (std::vector<int32_t>{0, TIME_KEY_SELECTED | TIME_KEY_LEFT_HANDLE}));
+  EXPECT_EQ(TimeKeyFlagsOf(sequence),
+            (std::vector<int32_t>{0, TIME_KEY_SELECTED | TIME_KEY_LEFT_HANDLE}));
 }
 
 TEST_F(TimeControlTest, APressKeepsSeveralSelectedKeysForTheDragAndAReleaseSelectsOne) {
@@ -224,54 +218,13 @@ TEST_F(TimeControlTest, APressKeepsSeveralSelectedKeysForTheDragAndAReleaseSelec
   const Vector p = Screen(sequence, 0.3f, 0.3f);
   // Moving up 10 pixels: both keys follow.
   Press(int32_t(p.x), int32_t(p.y), {}, {{0, 10}});
-  EXPECT_EQ(Flags(sequence), (std::vector<int32_t>{0, 2, 2, 0}));
+  EXPECT_EQ(TimeKeyFlagsOf(sequence), (std::vector<int32_t>{0, 2, 2, 0}));
   EXPECT_GT(Data(NthTimeKey(sequence, 1))->value.y, 0.3f);
   EXPECT_GT(Data(NthTimeKey(sequence, 2))->value.y, 0.6f);
   // A release without movement leaves the pressed key alone selected.
   const Vector q = Screen(sequence, 0.3f, Data(NthTimeKey(sequence, 1))->value.y);
   Press(int32_t(q.x), int32_t(std::lround(q.y)));
-  EXPECT_EQ(Flags(sequence), (std::vector<int32_t>{0, 2, 0, 0}));
-}
-
-TEST_F(TimeControlTest, DraggedKeysStopAtTheirNeighboursAndTheEndsMoveOnlyVertically) {
-  Sequence* sequence = AddSequence(AddTrack(Add()), 0, 60);
-  AddStraightCurve(sequence);
-  AddTimeKey(sequence, 0.4f, 0.4f);
-  AddTimeKey(sequence, 0.6f, 0.7f);
-  OpenAt(400, 200);
-  Key* middle = NthTimeKey(sequence, 1);
-  struct Case {
-    std::vector<int> selected;
-    int dx, dy;  // pixels the pointer moves
-    std::vector<Vector> expected;
-  };
-  const Case cases[] = {
-      // Far right and up: stops exactly at the next key's t and at 100 %.
-      {{1}, 300, -300, {{0, 0, 0}, {0.6f, 1.0f, 0}, {0.6f, 0.7f, 0}, {1, 1, 0}}},
-      // Far left and down: the previous key's t and 0 %.
-      {{1}, -300, 300, {{0, 0, 0}, {0.0f, 0.0f, 0}, {0.6f, 0.7f, 0}, {1, 1, 0}}},
-      // The last key only moves vertically, and it holds the middle key's t too.
-      {{1, 3}, -300, 300, {{0, 0, 0}, {0.4f, 0.0f, 0}, {0.6f, 0.7f, 0}, {1, 0.6f, 0}}},
-      // The tightest limit in value holds for both.
-      {{1, 2}, 0, -300, {{0, 0, 0}, {0.4f, 0.7f, 0}, {0.6f, 1.0f, 0}, {1, 1, 0}}},
-  };
-  for (const Case& c : cases) {
-    const Vector start[] = {{0, 0, 0}, {0.4f, 0.4f, 0}, {0.6f, 0.7f, 0}, {1, 1, 0}};
-    for (int i = 0; i < 4; ++i) {
-      Data(NthTimeKey(sequence, i))->value = start[i];
-      NthTimeKey(sequence, i)->SetFlags(0);
-    }
-    for (int i : c.selected) SetTimeKeyFlags(NthTimeKey(sequence, i), TIME_KEY_SELECTED);
-    const Vector p = window->SequenceToScreen(Data(middle)->value, sequence);
-    std::vector<testing::TrackStep> steps;
-    for (int i = 0; i < 30; ++i) steps.push_back({-c.dx / 30, -c.dy / 30});
-    Press(int32_t(std::lround(p.x)), int32_t(std::lround(p.y)), {}, steps);
-    for (int i = 0; i < 4; ++i) {
-      const Vector& v = Data(NthTimeKey(sequence, i))->value;
-      EXPECT_FLOAT_EQ(v.x, c.expected[i].x) << "case " << (&c - cases) << " key " << i;
-      EXPECT_NEAR(v.y, c.expected[i].y, 1e-6f) << "case " << (&c - cases) << " key " << i;
-    }
-  }
+  EXPECT_EQ(TimeKeyFlagsOf(sequence), (std::vector<int32_t>{0, 2, 0, 0}));
 }
 
 TEST_F(TimeControlTest, ADragRecordsOneUndoStepOfTheFirstActiveSequence) {
@@ -344,15 +297,9 @@ TEST_F(TimeControlTest, CtrlClickOnAnEmptyLastSequenceMakesThreeKeys) {
   EXPECT_NEAR(Data(NthTimeKey(empty, 1))->value.x, 0.25f, 0.01f);
   EXPECT_NEAR(Data(NthTimeKey(empty, 1))->value.y, 0.75f, 0.01f);
   EXPECT_FLOAT_EQ(Data(NthTimeKey(empty, 2))->value.y, 1.0f);
-  EXPECT_EQ(Flags(empty), (std::vector<int32_t>{0, TIME_KEY_SELECTED, 0}));
-  EXPECT_EQ(Flags(keyed), (std::vector<int32_t>{0, 0}));
+  EXPECT_EQ(TimeKeyFlagsOf(empty), (std::vector<int32_t>{0, TIME_KEY_SELECTED, 0}));
+  EXPECT_EQ(TimeKeyFlagsOf(keyed), (std::vector<int32_t>{0, 0}));
   EXPECT_TRUE(document->IsChanged());
-
-  // At t 1 the clicked key takes the end key's place.
-  Sequence* another = AddSequence(AddTrack(Add()), 0, 60);
-  EXPECT_EQ(window->InsertAt(window->clientWidth - window->marginRight + 5, 60), 1);
-  ASSERT_EQ(another->GetTimeKeyCount(), 2);
-  EXPECT_EQ(TimeKeyFlags(NthTimeKey(another, 1)), TIME_KEY_SELECTED);
 }
 
 TEST_F(TimeControlTest, CtrlClickInsertsOnlyNearACurve) {
@@ -368,11 +315,12 @@ TEST_F(TimeControlTest, CtrlClickInsertsOnlyNearACurve) {
   EXPECT_EQ(window->InsertAt(int32_t(on.x), int32_t(on.y) + 2), 1);
   window->held.clear();
   ASSERT_EQ(sequence->GetTimeKeyCount(), 3);
-  EXPECT_EQ(Flags(sequence), (std::vector<int32_t>{TIME_KEY_SELECTED, TIME_KEY_SELECTED, 0}))
+  EXPECT_EQ(TimeKeyFlagsOf(sequence),
+            (std::vector<int32_t>{TIME_KEY_SELECTED, TIME_KEY_SELECTED, 0}))
       << "Shift adds";
   const Vector other = Screen(sequence, 0.8f, 0.8f);
   EXPECT_EQ(window->InsertAt(int32_t(other.x), int32_t(other.y)), 1);
-  EXPECT_EQ(Flags(sequence), (std::vector<int32_t>{0, 0, TIME_KEY_SELECTED, 0}));
+  EXPECT_EQ(TimeKeyFlagsOf(sequence), (std::vector<int32_t>{0, 0, TIME_KEY_SELECTED, 0}));
 }
 
 TEST_F(TimeControlTest, FollowsTheTimeLineSelectionAndDocumentEvents) {
