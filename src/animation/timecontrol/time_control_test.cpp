@@ -340,9 +340,13 @@ TEST_F(TimeControlTest, FollowsTheTimeLineSelectionAndDocumentEvents) {
   GetApplication()->layoutWindows[LAYOUT_TIME_CONTROL] = nullptr;
 }
 
+// Curves with tangents that are not numbers and keys outside 0..1: no step
+// leaves a value that is not finite, each changes only what it edits, and undo
+// brings the first active sequence back.
 TEST_F(TimeControlTest, DamagedCurvesDrawDragAndInsertWithoutHarm) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  Sequence* one = AddSequence(AddTrack(Add()), 0, 60);
+  Track* oneTrack = AddTrack(Add());
+  Sequence* one = AddSequence(oneTrack, 0, 60);
   AddTimeKey(one, 0.5f, 0.5f, Vector(nan, nan, 0), Vector(nan, 1e30f, 0));
   Sequence* outside = AddSequence(AddTrack(Add()), 0, 60);
   AddTimeKey(outside, 0.0f, -3.0f, Vector(), Vector(nan, 0, 0));
@@ -352,15 +356,68 @@ TEST_F(TimeControlTest, DamagedCurvesDrawDragAndInsertWithoutHarm) {
     SetTimeKeyFlags(key, TIME_KEY_SELECTED);
   for (Key* key = outside->GetFirstTimeKey(); key; key = key->GetNext())
     SetTimeKeyFlags(key, TIME_KEY_SELECTED);
+  using Point = std::pair<float, float>;
+  struct State {
+    std::vector<Point> one, outside;
+    std::vector<int32_t> oneFlags, outsideFlags;
+    bool operator==(const State&) const = default;
+  };
+  const auto state = [&] {
+    State now;
+    for (auto [sequence, points] : {std::pair{one, &now.one}, {outside, &now.outside}}) {
+      for (Key* key = sequence->GetFirstTimeKey(); key; key = key->GetNext()) {
+        const Vector& v = Data(key)->value;
+        EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y)) << v.x << "," << v.y;
+        points->emplace_back(v.x, v.y);
+      }
+    }
+    now.oneFlags = TimeKeyFlagsOf(one);
+    now.outsideFlags = TimeKeyFlagsOf(outside);
+    return now;
+  };
   OpenAt(400, 200);
+  const State start = state();
   Picture();
+  EXPECT_TRUE(state() == start) << "drawing changes nothing";
+
+  // The ends keep their t. The limits in s cross (one key must rise by 3, another
+  // fall by 6): the lower one holds, so the key below 0 comes up to 0 and every
+  // selected key follows it by the same amount, once.
   const Vector p = Screen(one, 0.5f, 0.5f);
   Press(int32_t(p.x), int32_t(p.y), {}, {{-5, 5}, {40, -40}});
+  const State dragged = state();
+  EXPECT_EQ(dragged.one, (std::vector<Point>{{0.5f, 3.5f}}));
+  EXPECT_EQ(dragged.outside, (std::vector<Point>{{-0.5f, 0.0f}, {1.0f, 10.0f}}));
+  EXPECT_EQ(dragged.oneFlags, (std::vector<int32_t>{TIME_KEY_SELECTED}));
+
+  // Ctrl on the curve: a key within 0..1 goes in at the press, a fraction of a
+  // pixel before the one there, and is the only one selected; the drag that
+  // follows moves it alone.
   Press(int32_t(p.x), int32_t(p.y), {VK_CONTROL}, {{3, 3}});
+  const State inserted = state();
+  ASSERT_EQ(inserted.one.size(), 2u);
+  const Point made = inserted.one[0];
+  EXPECT_TRUE(made.first >= 0.0f && made.first < 0.5f) << made.first;
+  EXPECT_TRUE(made.second >= 0.0f && made.second <= 1.0f) << made.second;
+  EXPECT_EQ(inserted.one[1], dragged.one[0]);
+  EXPECT_EQ(inserted.oneFlags, (std::vector<int32_t>{TIME_KEY_SELECTED, 0}));
+  EXPECT_EQ(inserted.outside, dragged.outside);
+  EXPECT_EQ(inserted.outsideFlags, (std::vector<int32_t>{0, 0}));
+
+  // Far from every curve, Ctrl and Shift change nothing; nor do the view's keys.
   Press(100, 100, {VK_CONTROL, VK_SHIFT}, {{3, 3}});
   for (int32_t key : {VK_LEFT, VK_OEM_PLUS, VK_UP}) window->KeyDown(key);
   Picture();
-  SUCCEED();
+  EXPECT_TRUE(state() == inserted);
+
+  // The drag, the insertion and the second drag were one step each of the
+  // first active sequence: undone, it is as it was.
+  UndoBuffer* undo = document->GetUndoBuffer();
+  for (int32_t step = 0; step < 3; ++step) EXPECT_TRUE(undo->Undo()) << step;
+  EXPECT_FALSE(undo->CanUndo());
+  one = oneTrack->GetFirstSequence();
+  ASSERT_EQ(one->GetTimeKeyCount(), 1);
+  EXPECT_EQ(Data(one->GetFirstTimeKey())->value.y, 0.5f);
 }
 
 }  // namespace
