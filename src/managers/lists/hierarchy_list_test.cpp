@@ -342,5 +342,34 @@ TEST_F(HierarchyListTest, AMovedObjectKeepsItsPlaceInTheWorldAndUndoPutsItBack) 
   EXPECT_FLOAT_EQ(back->GetPosition().x, 1.0f);
 }
 
+// A drag with the mouse, one event at a time from inside the loop the press
+// starts, as the desktop delivers it.
+TEST_F(HierarchyListTest, AMouseDragRegroupsTheTree) {
+  SceneObject* parent = Add("P");
+  Add("M");
+  Add("Z");
+  OpenWindow();
+  QWidget* client = ClientOf(*window);
+  const QPoint to = client->mapToGlobal(QPoint(20, RowMid(0)));
+  std::vector<std::function<void()>> steps = {
+      [&] { SendMouse(client, QEvent::MouseMove, client->mapFromGlobal(to + QPoint(0, 8))); },
+      [&] { SendMouse(client, QEvent::MouseMove, client->mapFromGlobal(to)); },
+      [&] { SendMouse(client, QEvent::MouseButtonRelease, client->mapFromGlobal(to)); },
+  };
+  size_t next = 0;
+  std::function<void()> play = [&] {
+    if (next >= steps.size()) return;
+    steps[next++]();
+    QTimer::singleShot(0, play);
+  };
+  Settle();
+  QTimer::singleShot(0, play);
+  SendMouse(client, QEvent::MouseButtonPress, {20, RowMid(1)});
+  while (next < steps.size()) QCoreApplication::processEvents();
+  Settle();
+  EXPECT_EQ(Tree(), "P(M) Z");
+  EXPECT_EQ(document->GetActiveObject(), parent->GetDown());
+}
+
 }  // namespace
 }  // namespace vorlan
