@@ -36,7 +36,7 @@ int32_t RenderInfoDialog::InitValues() {
 }
 
 int32_t RenderInfoDialog::Command(int32_t id) {
-  if (id == 1 || id == 2) {
+  if (id == kIdOk || id == kIdCancel) {
     result_ = id;
     if (openDialog == this) openDialog = nullptr;
     return 0;
