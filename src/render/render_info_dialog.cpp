@@ -49,7 +49,7 @@ int32_t RunRenderInfoDialog(DialogWindow* window, MissingTextureEntry* first) {
   WaitOnGuiThread([&] {
     RenderInfoDialog dialog(first);
     dialog.OpenModal(window);
-    answer = dialog.GetResult() == 1 ? 1 : 0;
+    answer = dialog.GetResult() == kIdOk ? 1 : 0;
   });
   return answer;
 }
