@@ -16,6 +16,7 @@
 #include "animation/timeline/timeline_window.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/event_list.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/element_factories.h"
@@ -29,6 +30,9 @@
 
 namespace vorlan {
 namespace {
+
+using namespace dialog_ids::TimelineDialogs;
+using namespace dialog_ids::SequenceDialog;
 
 constexpr int32_t kFps = 30;
 
@@ -164,7 +168,7 @@ void AnswerOk() {
 }
 void AnswerFactor(const char* text) {
   Answer([text](ValueDialog* d) {
-    d->SetString(1063, text);
+    d->SetString(kFactorItem, text);
     d->SendCommand(1);
   });
 }
@@ -252,7 +256,7 @@ TEST_F(TimeLineCommandsTest, DivideSplitsAtTheMiddleFrameAndUndoJoinsAgain) {
     answers.texts.clear();
     bool stayedOpen = false;
     Answer([&, typed](ValueDialog* d) {
-      d->SetString(1135, typed);
+      d->SetString(kPointItem, typed);
       d->SendCommand(1);
       stayedOpen = d->IsOpen();
     });
@@ -407,7 +411,7 @@ TEST_F(TimeLineCommandsTest, TheFactorIsAPlainNumberInEveryLengthUnitAndWithinIt
   for (const char* typed : {"0", "101", "x"}) {
     bool stayedOpen = false;
     Answer([&, typed](ValueDialog* d) {
-      d->SetString(1063, typed);
+      d->SetString(kFactorItem, typed);
       d->SendCommand(1);
       stayedOpen = d->IsOpen();
     });
@@ -440,8 +444,8 @@ TEST_F(TimeLineCommandsTest, ConnectJoinsSequencesAndUndoSeparatesThem) {
   SelectAnimSequence(track->GetFirstSequence()->GetNext());
   int32_t left = -1, right = -1;
   Answer([&](ValueDialog* d) {
-    left = d->DialogWindow::GetCheck(1078);
-    right = d->DialogWindow::GetCheck(1077);
+    left = d->DialogWindow::GetCheck(kLeftItem);
+    right = d->DialogWindow::GetCheck(kRightItem);
     d->SendCommand(1);
   });
   window->Command(kCommandConnectContext);
@@ -455,9 +459,9 @@ TEST_F(TimeLineCommandsTest, ConnectJoinsSequencesAndUndoSeparatesThem) {
   // The first has no left neighbour: checking Left changes nothing.
   SelectAnimSequence(track->GetFirstSequence());
   Answer([&](ValueDialog* d) {
-    left = d->DialogWindow::GetCheck(1078);
-    d->SetCheck(1078, 1);
-    d->SetCheck(1077, 0);
+    left = d->DialogWindow::GetCheck(kLeftItem);
+    d->SetCheck(kLeftItem, 1);
+    d->SetCheck(kRightItem, 0);
     d->SendCommand(1);
   });
   window->Command(kCommandConnect);
@@ -713,11 +717,11 @@ TEST_F(TimeLineCommandsTest, NewSequenceAndEditTimeGoThroughTheSequenceDialog) {
   std::string offeredTo;
   Answer([&](ValueDialog* d) {
     char text[kFieldTextSize];
-    d->DialogWindow::GetText(111, text, sizeof text);
+    d->DialogWindow::GetText(kToItem, text, sizeof text);
     offeredTo = text;
-    d->SetString(110, "10F");
-    d->SetString(111, "20F");
-    d->SetString(112, "1");
+    d->SetString(kFromItem, "10F");
+    d->SetString(kToItem, "20F");
+    d->SetString(kLoopsItem, "1");
     d->SendCommand(1);
   });
   window->Command(kCommandNewSequence);
@@ -732,9 +736,9 @@ TEST_F(TimeLineCommandsTest, NewSequenceAndEditTimeGoThroughTheSequenceDialog) {
 
   // Edited past its neighbour, the sequence takes its place in start order.
   Answer([](ValueDialog* d) {
-    d->SetString(110, "60F");
-    d->SetString(111, "70F");
-    d->SetString(112, "0");
+    d->SetString(kFromItem, "60F");
+    d->SetString(kToItem, "70F");
+    d->SetString(kLoopsItem, "0");
     d->SendCommand(1);
   });
   window->Command(kCommandEditTime);

@@ -19,6 +19,7 @@
 #include "platform/os/event_list.h"
 #include "platform/os/resource_data.h"
 #include "platform/os/type_registry.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/element_factories.h"
@@ -30,6 +31,8 @@
 
 namespace vorlan {
 namespace {
+
+using namespace dialog_ids::SequenceDialog;
 
 constexpr int32_t kFps = 30;
 constexpr int32_t kColumn = 100;  // name column width
@@ -669,9 +672,9 @@ TEST_F(TimeLineMouseTest, DoubleClicksOpenTheKeyAndSequenceDialogs) {
   EXPECT_EQ(document->GetUndoBuffer()->CanUndo(), 0) << "cancelled";
   WhenValueDialogShown([](ValueDialog* d) {
     EXPECT_EQ(d->GetTemplate(), 299);
-    d->SetString(110, "5");
-    d->SetString(111, "45");
-    d->SetString(112, "1");
+    d->SetString(kFromItem, "5");
+    d->SetString(kToItem, "45");
+    d->SetString(kLoopsItem, "1");
     d->SendCommand(1);
   });
   InitEventList();

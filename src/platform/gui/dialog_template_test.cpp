@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "resources/dialog_ids.h"
+
 namespace vorlan {
 namespace {
 
@@ -42,6 +44,29 @@ TEST(DialogTemplate, TemplatesAreFoundByIdWithTheirControls) {
   ASSERT_NE(FindDialogTemplate(182), nullptr);  // the main window
   EXPECT_EQ(FindDialogTemplate(182)->controlCount, 0);
   for (int32_t missing : {0, -1, 4711, 65535, 99999}) EXPECT_EQ(FindDialogTemplate(missing), nullptr);
+}
+
+// The generated names and the compiled tables come from one template file.
+TEST(DialogTemplate, GeneratedNamesAreControlsOfTheirDialogs) {
+  struct Case {
+    int32_t dialog, id, kind;
+  } cases[] = {
+      {415, dialog_ids::LightSheet::kSpotBox, CONTROL_CHECK},
+      {415, dialog_ids::LightSheet::kShadowCombo, CONTROL_COMBO},
+      {377, dialog_ids::RenderSettingsSheet::kFrom, CONTROL_EDIT},
+      {448, dialog_ids::RenderSettingsSheet::kFilterStrength, CONTROL_EDIT},
+      {293, dialog_ids::TagDialogs::kAngleLimitBox, CONTROL_CHECK},
+      {291, dialog_ids::TagDialogs::kDampingField, CONTROL_EDIT},
+  };
+  for (const Case& c : cases) {
+    const DialogTemplateData* d = FindDialogTemplate(c.dialog);
+    ASSERT_NE(d, nullptr) << c.dialog;
+    const DialogControlData* control = ControlOf(*d, c.id);
+    ASSERT_NE(control, nullptr) << c.dialog << " " << c.id;
+    EXPECT_EQ(control->kind, c.kind) << c.dialog << " " << c.id;
+  }
+  // Two names of one scope may share an id in different dialogs.
+  EXPECT_EQ(dialog_ids::TagDialogs::kAngleLimitBox, dialog_ids::TagDialogs::kDampingField);
 }
 
 TEST(DialogTemplate, RowsAndColumnsLineUp) {
