@@ -81,19 +81,20 @@ struct TimeFraction {
 int32_t ParseTimeText(int32_t fps, const UnitSettings& units, const char* text,
                       TimeFraction* out, int32_t* hasValue);
 
-// Range comparisons of the checks. The numbers are those the dialogs have
-// always passed; a number from outside becomes a RangeCheck where it enters,
-// and any other number than 0..7 means kDiffers.
+// Range comparisons of the checks, numbered 0..8 in this order: the numbers
+// the dialogs have always passed (the order must not change). A number from
+// outside becomes a RangeCheck where it enters; any other number than 0..7
+// means kDiffers.
 enum class RangeCheck : int32_t {
-  kAbove = 0,         // value > a
-  kAtLeast = 1,       // value >= a
-  kBelow = 2,         // value < a
-  kAtMost = 3,        // value <= a
-  kBetween = 4,       // a < value < b
-  kWithin = 5,        // a <= value <= b
-  kAtLeastBelow = 6,  // a <= value < b
-  kAboveAtMost = 7,   // a < value <= b
-  kDiffers = 8,       // value != a
+  kAbove,         // 0: value > a
+  kAtLeast,       // 1: value >= a
+  kBelow,         // 2: value < a
+  kAtMost,        // 3: value <= a
+  kBetween,       // 4: a < value < b
+  kWithin,        // 5: a <= value <= b
+  kAtLeastBelow,  // 6: a <= value < b
+  kAboveAtMost,   // 7: a < value <= b
+  kDiffers,       // 8: value != a
 };
 
 // NaN never passes.

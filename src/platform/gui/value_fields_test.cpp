@@ -187,10 +187,9 @@ TEST(ValueFieldsTest, ComparisonsAndTheirMessages) {
     EXPECT_EQ(CompareMessageId(c.compare), c.id);
   }
   // The numbers stay those of the stored records and callers.
-  EXPECT_EQ(int32_t(kAbove), 0);
-  EXPECT_EQ(int32_t(kAtMost), 3);
-  EXPECT_EQ(int32_t(kWithin), 5);
-  EXPECT_EQ(int32_t(kAboveAtMost), 7);
+  const RangeCheck inOrder[] = {kAbove,  kAtLeast,      kBelow,       kAtMost, kBetween,
+                                kWithin, kAtLeastBelow, kAboveAtMost, kDiffers};
+  for (int32_t i = 0; i < 9; ++i) EXPECT_EQ(int32_t(inOrder[i]), i);
   char text[kFieldTextSize];
   FormatRangeMessage(kWithin, 0, 255, 0, text);
   EXPECT_STREQ(text,
