@@ -20,6 +20,10 @@ constexpr int kTickMs = 250;
 constexpr int64_t kBubbleHelpMs = 800;
 
 std::atomic<BubbleHelpCheckHook> bubbleHelpCheck{nullptr};
+// The tick's memory: whether one runs (ticks do not nest) and when it last checked.
+constexpr int64_t kNeverChecked = INT64_MIN / 2;
+bool tickRunning = false;
+int64_t lastCheck = kNeverChecked;
 std::atomic<KeyTranslateHook> keyTranslate{nullptr};
 
 bool IsUserInput(QEvent::Type type) {
@@ -168,16 +172,16 @@ int32_t PumpPaintMessages(QWidget*) {
 void TimerTick() { TimerTickAt(SteadyMs()); }
 
 void TimerTickAt(int64_t nowMs) {
-  static bool running = false;
-  static int64_t lastCheck = INT64_MIN / 2;
-  if (running) return;
-  running = true;
+  if (tickRunning) return;
+  tickRunning = true;
   if (nowMs - lastCheck > kBubbleHelpMs) {
     lastCheck = nowMs;
     if (BubbleHelpCheckHook hook = bubbleHelpCheck.load()) hook();
   }
-  running = false;
+  tickRunning = false;
 }
+
+void ResetTimerTick() { lastCheck = kNeverChecked; }
 
 int32_t StartTickTimer() {
   LoopAgent* loop = Agent();
