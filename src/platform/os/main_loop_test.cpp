@@ -145,7 +145,7 @@ TEST_F(MainLoop, KeyTranslationHookConsumesKeys) {
 
 TEST(MainLoopTimer, BubbleHelpCheckRunsOnlyAfterMoreThan800Ms) {
   static int checks = 0;
-  ResetTimerTick();  // earlier ticks, real or made up, must not count
+  ResetTimerTick();  // real ticks of earlier tests checked at the present
   BubbleHelpCheckHook old = SetBubbleHelpCheckHook([] { ++checks; });
   struct Case {
     int64_t now;
