@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/math/vector.h"
+#include "script/script_blocks.h"
 #include "script/script_native.h"
 
 namespace vorlan {
@@ -55,6 +56,8 @@ class ApiCall : public NativeCall {
   }
 
   void ReturnVector(const Vector& v) const;
+  // A new script string holding the text, or nil when it cannot be made.
+  void ReturnText(const char* text) const;
   // The instance, or nil for null.
   void ReturnInstance(ScriptObjectBlock* block) const;
 };
@@ -69,6 +72,21 @@ template <size_t N>
 int32_t RegisterScriptMethods(ScriptEngine* engine, ScriptClass* cls, const ScriptMethodRow (&rows)[N]) {
   for (const ScriptMethodRow& row : rows)
     if (!RegisterScriptMethod(engine, row.name, cls, SE_METHOD_PUBLIC, row.handler)) return 0;
+  return 1;
+}
+
+// Global long constants, registered read-only in the table's order.
+struct ScriptConstantRow {
+  const char* name;
+  int32_t value;
+};
+template <size_t N>
+int32_t RegisterScriptConstants(ScriptEngine* engine, const ScriptConstantRow (&rows)[N]) {
+  for (const ScriptConstantRow& row : rows) {
+    ScriptValue value{};
+    value.SetLong(row.value);
+    if (!RegisterScriptGlobal(engine, row.name, &value, SE_CONSTANT)) return 0;
+  }
   return 1;
 }
 
