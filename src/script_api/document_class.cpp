@@ -11,6 +11,7 @@
 #include "platform/os/event_list.h"
 #include "platform/os/path.h"
 #include "platform/os/res_string.h"
+#include "platform/os/text.h"
 #include "platform/os/thread.h"
 #include "platform/os/type_registry.h"
 #include "scene/documents/application.h"
@@ -247,7 +248,7 @@ void KillObject(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   SceneObject* object;
   if (!ObjectArgument(c, &object) || doc == nullptr) return c.ReturnLong(0);
   if (object == nullptr) return c.ReturnLong(1);
-  if (IsDefaultCamera(object)) return c.ReturnLong(0);
+  if (object == doc->GetDefaultCamera() || IsDefaultCamera(object)) return c.ReturnLong(0);
   StopViewDrawing();
   object->Delete(1);
   ClearNativeMember(c.Arg(1));
@@ -278,7 +279,8 @@ void MoveObject(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   Placement p;
   if (!ReadPlacement(c, 2, doc, &p) || doc == nullptr || object == nullptr) return c.ReturnLong(0);
   // A target inside the moved subtree would close a cycle.
-  if (InSubtree(p.parent, object) || InSubtree(p.after, object) || IsDefaultCamera(object))
+  if (InSubtree(p.parent, object) || InSubtree(p.after, object) || object == doc->GetDefaultCamera() ||
+      IsDefaultCamera(object))
     return c.ReturnLong(0);
   StopViewDrawing();
   object->Unlink();
@@ -368,7 +370,11 @@ void Save(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   if (doc == nullptr || fn == nullptr || fn->type != SV_STRING) return c.ReturnLong(0);
   char path[kDocumentPathLength];
   CopyScriptText(path, sizeof path, *fn);
-  SplitPath(path, doc->GetDirectory(), doc->GetName());
+  char directory[kMaxPath];
+  char name[kMaxPath];
+  SplitPath(path, directory, name);
+  StrCopyBounded(doc->GetDirectory(), directory, kDocumentPathLength);
+  StrCopyBounded(doc->GetName(), name, kDocumentPathLength);
   TypeEntry* entry = nullptr;
   if (!TypeRegistry::Find(kDocumentFileHook, &entry, TYPE_FILEHOOK) || entry == nullptr) return c.ReturnLong(0);
   char full[kMaxPath];
