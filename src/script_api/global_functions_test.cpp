@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -166,12 +167,14 @@ bench(name) { println(LoadBenchDocument(name)); }
 )"), 1) << console.Text();
   EXPECT_EQ(CallFromWorker("worker", {}), "nil\n");
   EXPECT_EQ(Call("active", {}), std::string(first->GetName()) + "\n");
-  // The new document takes the place of the empty one.
-  EXPECT_EQ(Call("create", {}), "Untitled 2 1\n");
+  // The new document takes the place of the empty one; untitled names count on.
+  ASSERT_EQ(std::strncmp(first->GetName(), "Untitled ", 9), 0);
+  const std::string next = "Untitled " + std::to_string(std::atoi(first->GetName() + 9) + 1);
+  EXPECT_EQ(Call("create", {}), next + " 1\n");
   Application* application = GetApplication();
   ASSERT_EQ(application->GetDocumentCount(), 1);
-  EXPECT_EQ(Call("active", {}), "Untitled 2\n");
-  EXPECT_EQ(CallFromWorker("kill", {}), "00Untitled 2\n");
+  EXPECT_EQ(Call("active", {}), next + "\n");
+  EXPECT_EQ(CallFromWorker("kill", {}), "00" + next + "\n");
   // The only open document closed: a new empty one stands in its place.
   EXPECT_EQ(Call("kill", {}), "10nil\n");
   ASSERT_EQ(application->GetDocumentCount(), 1);
