@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "geometry/spline/spline_object.h"
@@ -252,6 +253,24 @@ test(doc, a) {
   EXPECT_NE(noChildren->GetFirstTrack(), nullptr);
   EXPECT_EQ(noTracks->GetFirstTrack(), nullptr);
   EXPECT_NE(noTracks->GetDown(), nullptr);
+}
+
+TEST_F(DocumentClassTest, NewMaterialsComeFirstUnderUniqueNames) {
+  AddMaterial("New");
+  Expect(R"(
+test(doc) {
+  var m = doc->NewMaterial();
+  println(getclass(m), " ", getclass(doc->GetFirstMaterial()));  // expect: [Class-Material] [Class-Material]
+  println(doc->KillMaterial(m), doc->KillMaterial(m));           // expect: 11
+}
+)", {Doc(document)});
+  ASSERT_NE(document->GetFirstMaterial(), nullptr);
+  EXPECT_STREQ(document->GetFirstMaterial()->GetName(), "New");
+  EXPECT_EQ(document->GetFirstMaterial()->GetNext(), nullptr);
+  ASSERT_EQ(Compile("test(doc) { doc->NewMaterial(); }"), 1);
+  Call("test", {Doc(document)});
+  EXPECT_STRNE(document->GetFirstMaterial()->GetName(), "New");
+  EXPECT_EQ(std::strncmp(document->GetFirstMaterial()->GetName(), "New", 3), 0);
 }
 
 std::string RunCommand(const std::string& command) {
