@@ -156,6 +156,49 @@ bool CreateArgs(const ApiCall& c, int32_t count, Document** doc, char* name, Pla
   return *doc != nullptr;
 }
 
+// Methods that take no values and answer what doc holds; nil without doc.
+template <void (*Answer)(const ApiCall&, Document*)>
+void Getter(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
+  ApiCall c(e, sp, argc);
+  Document* doc = This(c, 1);
+  if (doc == nullptr) return c.ReturnNil();
+  Answer(c, doc);
+}
+
+void FirstObject(const ApiCall& c, Document* doc) {
+  c.ReturnInstance(MakeScriptObject(c.engine, doc->GetFirstObject()));
+}
+
+void ActiveObject(const ApiCall& c, Document* doc) {
+  c.ReturnInstance(MakeScriptObject(c.engine, doc->GetActiveObject()));
+}
+
+// The document's own camera, not the scene camera in use.
+void DefaultCamera(const ApiCall& c, Document* doc) {
+  c.ReturnInstance(MakeScriptObject(c.engine, doc->GetDefaultCamera()));
+}
+
+void FirstMaterial(const ApiCall& c, Document* doc) {
+  c.ReturnInstance(MakeScriptMaterial(c.engine, doc->GetFirstMaterial()));
+}
+
+void CurrentTime(const ApiCall& c, Document* doc) {
+  c.ReturnFloat(doc->GetTime().Get());
+}
+
+void MaxTime(const ApiCall& c, Document* doc) {
+  Time max;
+  c.ReturnFloat(doc->GetMaxTime(max, 0).Get());
+}
+
+void Fps(const ApiCall& c, Document* doc) {
+  c.ReturnLong(doc->GetFps());
+}
+
+void Name(const ApiCall& c, Document* doc) {
+  c.ReturnText(doc->GetName());
+}
+
 void NewPolygonObject(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
   Document* doc;
@@ -213,13 +256,6 @@ void NewBezierObject(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   InsertNew(c, doc, object, p, name);
 }
 
-void GetFirstObject(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ApiCall c(e, sp, argc);
-  Document* doc = This(c, 1);
-  if (doc == nullptr) return c.ReturnNil();
-  c.ReturnInstance(MakeScriptObject(e, doc->GetFirstObject()));
-}
-
 void FindObject(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
   Document* doc = This(c, 2);
@@ -230,23 +266,24 @@ void FindObject(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   c.ReturnInstance(MakeScriptObject(e, doc->FindObject(name)));
 }
 
-// The object of argument 1 for KillObject and ActivateObject: 1 with the object
-// (null for a cleared instance), 0 when the instance has no member or its
-// object is gone.
-int32_t ObjectArgument(const ApiCall& c, SceneObject** object) {
-  c.Instance(1, "BaseObject");
-  *object = nullptr;
+// The element of argument 1 for the killing and activating methods: 1 with
+// the element (null for a cleared instance), 0 when the instance has no member
+// or its element is gone.
+template <class T>
+int32_t ElementArgument(const ApiCall& c, const char* className, T** element) {
+  c.Instance(1, className);
+  *element = nullptr;
   if (c.Arg(1).GetMember(0) == nullptr) return 0;
   if (c.Native(1) == nullptr) return 1;
-  *object = c.Element<SceneObject>(1);
-  return *object != nullptr;
+  *element = c.Element<T>(1);
+  return *element != nullptr;
 }
 
 void KillObject(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
   Document* doc = This(c, 2);
   SceneObject* object;
-  if (!ObjectArgument(c, &object) || doc == nullptr) return c.ReturnLong(0);
+  if (!ElementArgument(c, "BaseObject", &object) || doc == nullptr) return c.ReturnLong(0);
   if (object == nullptr) return c.ReturnLong(1);
   if (object == doc->GetDefaultCamera() || IsDefaultCamera(object)) return c.ReturnLong(0);
   StopViewDrawing();
@@ -259,16 +296,9 @@ void ActivateObject(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
   Document* doc = This(c, 2);
   SceneObject* object;
-  if (!ObjectArgument(c, &object) || doc == nullptr) return c.ReturnLong(0);
+  if (!ElementArgument(c, "BaseObject", &object) || doc == nullptr) return c.ReturnLong(0);
   doc->SetActiveObject(object);
   c.ReturnLong(1);
-}
-
-void FindFirstActiveObject(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ApiCall c(e, sp, argc);
-  Document* doc = This(c, 1);
-  if (doc == nullptr) return c.ReturnNil();
-  c.ReturnInstance(MakeScriptObject(e, doc->GetActiveObject()));
 }
 
 void MoveObject(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
@@ -307,35 +337,6 @@ void FindTimeLineSelection(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
   c.Count(1);
   c.ReturnInstance(Wrap(e, Find()));
-}
-
-void GetTime(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ApiCall c(e, sp, argc);
-  Document* doc = This(c, 1);
-  if (doc == nullptr) return c.ReturnNil();
-  c.ReturnFloat(doc->GetTime().Get());
-}
-
-void GetMaxTime(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ApiCall c(e, sp, argc);
-  Document* doc = This(c, 1);
-  if (doc == nullptr) return c.ReturnNil();
-  Time max;
-  c.ReturnFloat(doc->GetMaxTime(max, 0).Get());
-}
-
-void GetFps(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ApiCall c(e, sp, argc);
-  Document* doc = This(c, 1);
-  if (doc == nullptr) return c.ReturnNil();
-  c.ReturnLong(doc->GetFps());
-}
-
-void GetActiveCamera(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ApiCall c(e, sp, argc);
-  Document* doc = This(c, 1);
-  if (doc == nullptr) return c.ReturnNil();
-  c.ReturnInstance(MakeScriptObject(e, doc->GetDefaultCamera()));
 }
 
 void SetTime(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
@@ -393,13 +394,6 @@ void SetName(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   c.ReturnLong(1);
 }
 
-void GetName(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ApiCall c(e, sp, argc);
-  Document* doc = This(c, 1);
-  if (doc == nullptr) return c.ReturnNil();
-  c.ReturnText(doc->GetName());
-}
-
 void SendMessage(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
   c.Count(2);
@@ -441,21 +435,12 @@ void NewMaterial(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   c.ReturnInstance(instance);
 }
 
-void GetFirstMaterial(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ApiCall c(e, sp, argc);
-  Document* doc = This(c, 1);
-  if (doc == nullptr) return c.ReturnNil();
-  c.ReturnInstance(MakeScriptMaterial(e, doc->GetFirstMaterial()));
-}
-
 void KillMaterial(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
   Document* doc = This(c, 2);
-  c.Instance(1, "Material");
-  if (doc == nullptr || c.Arg(1).GetMember(0) == nullptr) return c.ReturnLong(0);
-  if (c.Native(1) == nullptr) return c.ReturnLong(1);
-  Material* material = c.Element<Material>(1);
-  if (material == nullptr) return c.ReturnLong(0);
+  Material* material;
+  if (!ElementArgument(c, "Material", &material) || doc == nullptr) return c.ReturnLong(0);
+  if (material == nullptr) return c.ReturnLong(1);
   StopViewDrawing();
   material->Delete(1);
   ClearNativeMember(c.Arg(1));
@@ -605,24 +590,24 @@ int32_t RegisterDocumentClass(ScriptEngine* engine) {
       {"NewBezierObject", NewBezierObject},
       {"NewBoneObject", NewObjectOfType<5125>},
       {"NewObject", NewObject},
-      {"GetFirstObject", GetFirstObject},
+      {"GetFirstObject", Getter<FirstObject>},
       {"FindObject", FindObject},
       {"KillObject", KillObject},
       {"ActivateObject", ActivateObject},
-      {"FindFirstActiveObject", FindFirstActiveObject},
-      {"GetTime", GetTime},
-      {"GetMaxTime", GetMaxTime},
-      {"GetFps", GetFps},
-      {"GetActiveCamera", GetActiveCamera},
+      {"FindFirstActiveObject", Getter<ActiveObject>},
+      {"GetTime", Getter<CurrentTime>},
+      {"GetMaxTime", Getter<MaxTime>},
+      {"GetFps", Getter<Fps>},
+      {"GetActiveCamera", Getter<DefaultCamera>},
       {"SetTime", SetTime},
       {"SetFps", SetFps},
       {"Save", Save},
       {"SetName", SetName},
-      {"GetName", GetName},
+      {"GetName", Getter<Name>},
       {"SendMessage", SendMessage},
       {"RedrawAll", RedrawAll},
       {"NewMaterial", NewMaterial},
-      {"GetFirstMaterial", GetFirstMaterial},
+      {"GetFirstMaterial", Getter<FirstMaterial>},
       {"KillMaterial", KillMaterial},
       {"SetRenderGeneral", SetRenderGeneral},
       {"SetRenderOutput", SetRenderOutput},

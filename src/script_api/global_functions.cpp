@@ -252,60 +252,45 @@ void SetMousePointer(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   c.ReturnLong(1);
 }
 
-// The status functions check their values only when there is a main window.
-DialogWindow* StatusWindow(const ApiCall& c, int32_t count) {
+// The status functions check their values only when there is a main window;
+// without one they answer 0.
+template <int32_t Count, void (*Act)(const ApiCall&, DialogWindow*)>
+void StatusCall(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
+  ApiCall c(e, sp, argc);
   DialogWindow* window = MainWindow();
-  if (window) c.Count(count);
-  return window;
+  if (window == nullptr) return c.ReturnLong(0);
+  c.Count(Count);
+  Act(c, window);
+  c.ReturnLong(1);
 }
 
-void StatusClear(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ApiCall c(e, sp, argc);
-  DialogWindow* window = StatusWindow(c, 0);
-  if (window == nullptr) return c.ReturnLong(0);
+void ClearStatus(const ApiCall&, DialogWindow* window) {
   window->ClearStatus();
-  c.ReturnLong(1);
 }
 
-void StatusSetSpin(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ApiCall c(e, sp, argc);
-  DialogWindow* window = StatusWindow(c, 0);
-  if (window == nullptr) return c.ReturnLong(0);
+void StepBusy(const ApiCall&, DialogWindow* window) {
   window->StepBusy();
-  c.ReturnLong(1);
 }
 
-void StatusSetBar(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ApiCall c(e, sp, argc);
-  DialogWindow* window = StatusWindow(c, 2);
-  if (window == nullptr) return c.ReturnLong(0);
+void SetBar(const ApiCall& c, DialogWindow* window) {
   const int32_t percent = c.Number(0), repaint = c.Number(1);
   window->SetProgress(percent, repaint != 0);
-  c.ReturnLong(1);
 }
 
-void StatusSetText(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ApiCall c(e, sp, argc);
-  DialogWindow* window = StatusWindow(c, 2);
-  if (window == nullptr) return c.ReturnLong(0);
+void SetText(const ApiCall& c, DialogWindow* window) {
   c.Type(0, SV_STRING);
   const int32_t repaint = c.Number(1);
   char text[kStatusTextLength];
   CopyScriptText(text, sizeof text, c.Arg(0));
   window->SetStatusText(text, repaint != 0);
-  c.ReturnLong(1);
 }
 
 // Painting is the GUI thread's; another thread asks for a repaint instead.
-void StatusPaint(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ApiCall c(e, sp, argc);
-  DialogWindow* window = StatusWindow(c, 0);
-  if (window == nullptr) return c.ReturnLong(0);
+void Paint(const ApiCall&, DialogWindow* window) {
   if (IsGuiThread())
     window->DrawStatus(0);
   else
     window->SetProgress(window->GetProgress(), 1);
-  c.ReturnLong(1);
 }
 
 void MinimizeAngle(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
@@ -377,11 +362,11 @@ constexpr ScriptFunctionRow kProgramFunctions[] = {
     {"OpenConsole", OpenConsole},
     {"CloseConsole", CloseConsole},
     {"SetMousePointer", SetMousePointer},
-    {"StatusClear", StatusClear},
-    {"StatusSetSpin", StatusSetSpin},
-    {"StatusSetBar", StatusSetBar},
-    {"StatusSetText", StatusSetText},
-    {"StatusPaint", StatusPaint},
+    {"StatusClear", StatusCall<0, ClearStatus>},
+    {"StatusSetSpin", StatusCall<0, StepBusy>},
+    {"StatusSetBar", StatusCall<2, SetBar>},
+    {"StatusSetText", StatusCall<2, SetText>},
+    {"StatusPaint", StatusCall<0, Paint>},
     {"MinimizeAngle", MinimizeAngle},
     {"DirToHPB", DirToHPB},
 };

@@ -5,11 +5,19 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "geometry/polygon/polygon_creation.h"
+#include "geometry/polygon/polygon_object.h"
 #include "materials/standard_material.h"
+#include "platform/gui/dialog_window.h"
+#include "platform/os/file_type_hook.h"
+#include "platform/os/type_registry.h"
+#include "scene/documents/document_file.h"
+#include "scene/files/file_loading.h"
 #include "platform/os/open_file_hook.h"
 #include "platform/os/prompt.h"
 #include "platform/os/startup.h"
@@ -153,6 +161,26 @@ test() {
 )");
 }
 
+TEST_F(GlobalFunctionsTest, StatusFunctionsReachTheMainWindow) {
+  DialogWindow window;
+  GetApplication()->mainWindow = &window;
+  Expect(R"(
+test() {
+  println(StatusSetText("Working", 0), StatusSetSpin(), StatusPaint(), StatusSetBar(150, 0));  // expect: 1111
+  try { StatusSetBar(); } catch (ExToLessParameter) { println("count"); }                     // expect: count
+}
+)");
+  char text[64] = {};
+  window.GetStatusText(text, sizeof text);
+  EXPECT_STREQ(text, "Working");
+  EXPECT_EQ(window.GetProgress(), 100);
+  ASSERT_EQ(Compile("test() { println(StatusClear()); }"), 1);
+  EXPECT_EQ(Call("test", {}), "1\n");
+  window.GetStatusText(text, sizeof text);
+  EXPECT_STREQ(text, "");
+  GetApplication()->mainWindow = nullptr;
+}
+
 TEST_F(GlobalFunctionsTest, DocumentsOpenCloseAndComeFromTheGuiThreadOnly) {
   ASSERT_EQ(CreateNewDocument(), 1);
   Document* first = ActiveDocument();
@@ -189,6 +217,40 @@ bench(name) { println(LoadBenchDocument(name)); }
   ASSERT_EQ(Compile("test(name) { println(LoadBenchDocument(name)); }"), 1);
   EXPECT_EQ(Call("test", {test::StringArg("missing")}), "nil\n");
   EXPECT_EQ(Call("test", {test::StringArg(std::string(300, 'a'))}), "nil\n");
+}
+
+TEST_F(GlobalFunctionsTest, BenchDocumentsOpenOnlyUnderTheirWholeName) {
+  ASSERT_EQ(RegisterDocumentFileType(), 1);
+  TypeEntry* entry = nullptr;
+  ASSERT_TRUE(TypeRegistry::Find(kDocumentFileHook, &entry, TYPE_FILEHOOK));
+  document->InsertObject(CreatePolygonObject("Bench mesh", 3, 0, 1, 0), nullptr, nullptr, 0);
+  const std::string bench = dir + "/Bench/";
+  std::filesystem::create_directory(bench);
+  const std::string scene = bench + "scene.vlx";
+  ASSERT_EQ(SaveThroughHook(scene.c_str(), static_cast<FileTypeHook*>(entry->pointer), nullptr, document, 0), 1);
+  // Names whose paths take 255 and 256 characters.
+  const std::string fits(255 - bench.size(), 'f');
+  const std::string tooLong(256 - bench.size(), 'g');
+  std::filesystem::copy_file(scene, bench + fits);
+  std::filesystem::copy_file(scene, bench + tooLong);
+  const std::string oldDir = GetProgramDir();
+  InitProgramDirFrom((dir + "/vorlan").c_str());
+  // Opening reports into a main window; this one is never shown.
+  DialogWindow window;
+  GetApplication()->mainWindow = &window;
+  ASSERT_EQ(Compile(R"(
+test(name) {
+  var d = LoadBenchDocument(name);
+  if (d == nil) println("nil"); else println(d->GetFirstObject()->GetName());
+}
+)"), 1) << console.Text();
+  EXPECT_EQ(Call("test", {test::StringArg("scene.vlx")}), "Bench mesh\n");
+  EXPECT_EQ(Call("test", {test::StringArg(fits)}), "Bench mesh\n");
+  EXPECT_EQ(Call("test", {test::StringArg(tooLong)}), "nil\n");
+  EXPECT_EQ(Call("test", {test::StringArg("missing.vlx")}), "nil\n");
+  GetApplication()->mainWindow = nullptr;
+  InitProgramDirFrom(oldDir.empty() ? "" : (oldDir + "vorlan").c_str());
+  EXPECT_EQ(GetProgramDir(), oldDir);
 }
 
 TEST_F(GlobalFunctionsTest, SetZaruvoSetsTheFlagsAndTheActiveMaterialsFilters) {
