@@ -17,7 +17,6 @@
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/documents/document_file.h"
-#include "scene/documents/document_list.h"
 #include "scene/element_factories.h"
 #include "scene/files/file_loading.h"
 #include "scene/scene_object.h"
@@ -88,14 +87,10 @@ float ClampReal(float v, float low, float high) {
   return v >= high ? high : v;
 }
 
-// The document's own default camera, or another open document's: the
-// document frees it itself, so it must stay out of every tree.
-bool IsDefaultCamera(const SceneObject* object) {
-  Application* application = GetApplication();
-  for (Document* d = application && application->documents ? application->documents->GetFirst() : nullptr; d;
-       d = d->GetNext())
-    if (d->GetDefaultCamera() == object) return true;
-  return false;
+// Outside every tree stand only the documents' default cameras, which their
+// documents free themselves: such an object is neither killed nor moved.
+bool OutsideEveryTree(SceneObject* object) {
+  return object->GetDocument() == nullptr;
 }
 
 bool InSubtree(const SceneObject* candidate, const SceneObject* root) {
@@ -285,7 +280,7 @@ void KillObject(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   SceneObject* object;
   if (!ElementArgument(c, "BaseObject", &object) || doc == nullptr) return c.ReturnLong(0);
   if (object == nullptr) return c.ReturnLong(1);
-  if (object == doc->GetDefaultCamera() || IsDefaultCamera(object)) return c.ReturnLong(0);
+  if (OutsideEveryTree(object)) return c.ReturnLong(0);
   StopViewDrawing();
   object->Delete(1);
   ClearNativeMember(c.Arg(1));
@@ -309,8 +304,7 @@ void MoveObject(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   Placement p;
   if (!ReadPlacement(c, 2, doc, &p) || doc == nullptr || object == nullptr) return c.ReturnLong(0);
   // A target inside the moved subtree would close a cycle.
-  if (InSubtree(p.parent, object) || InSubtree(p.after, object) || object == doc->GetDefaultCamera() ||
-      IsDefaultCamera(object))
+  if (InSubtree(p.parent, object) || InSubtree(p.after, object) || OutsideEveryTree(object))
     return c.ReturnLong(0);
   StopViewDrawing();
   object->Unlink();

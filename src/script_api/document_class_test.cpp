@@ -200,7 +200,7 @@ TEST_F(DocumentClassTest, KilledObjectsLeaveEveryInstanceHarmless) {
 test(doc, a, same) {
   println(doc->KillObject(a), doc->KillObject(a));      // expect: 11
   println(same->GetName(), " ", doc->KillObject(same)); // expect: nil 0
-  println(doc->KillObject(doc->GetActiveCamera()));     // expect: 0
+  println(doc->KillObject(doc->GetActiveCamera()), doc->MoveObject(doc->GetActiveCamera(), nil, nil));  // expect: 00
   println(doc->ActivateObject(same));                    // expect: 0
 }
 )", {Doc(document), Obj(a), Obj(a)});
