@@ -85,6 +85,14 @@ void ApiCall::ReturnVector(const Vector& v) const {
   Done();
 }
 
+bool ApiCall::FilePath(int32_t i, char (&path)[kScriptPathLength]) const {
+  Instance(i, "file");
+  const ScriptValue* fn = Arg(i).GetMember(1);
+  if (fn == nullptr || fn->type != SV_STRING || fn->GetLength() >= kScriptPathLength) return false;
+  CopyScriptText(path, kScriptPathLength, *fn);
+  return path[0] != 0;
+}
+
 void ApiCall::ReturnText(const char* text) const {
   const int32_t length = static_cast<int32_t>(std::strlen(text));
   ScriptStringBlock* block = NewScriptString(engine, length);

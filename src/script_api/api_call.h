@@ -38,6 +38,9 @@ void ClearNativeMember(const ScriptValue& instance);
 // wrapper saw; null otherwise.
 NodeHeader* GetLiveMember(const ScriptValue& instance);
 
+// Paths the bindings hand on: a document's directory plus name, an output path.
+inline constexpr int32_t kScriptPathLength = 256;
+
 class ApiCall : public NativeCall {
  public:
   ApiCall(ScriptEngine* engine, ScriptValue** sp, int32_t argc) : NativeCall(engine, sp, argc) {}
@@ -54,6 +57,11 @@ class ApiCall : public NativeCall {
   T* Element(int32_t i) const {
     return dynamic_cast<T*>(GetLiveMember(Arg(i)));
   }
+
+  // Argument i must be an instance of the library's file class; its path
+  // (member fn) into path. False when fn holds no string, an empty one, or
+  // one too long for the buffer: cut, it would name another file.
+  bool FilePath(int32_t i, char (&path)[kScriptPathLength]) const;
 
   void ReturnVector(const Vector& v) const;
   // A new script string holding the text, or nil when it cannot be made.

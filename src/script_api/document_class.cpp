@@ -255,9 +255,11 @@ void FindObject(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
   Document* doc = This(c, 2);
   c.Type(1, SV_STRING);
-  char name[kObjectNameLength + 1];
+  // No object bears a longer name; cut, it would find another.
+  if (doc == nullptr || c.Arg(1).GetLength() >= kObjectNameLength) return c.ReturnNil();
+  char name[kObjectNameLength];
   CopyScriptText(name, sizeof name, c.Arg(1));
-  if (doc == nullptr || name[0] == 0) return c.ReturnNil();
+  if (name[0] == 0) return c.ReturnNil();
   c.ReturnInstance(MakeScriptObject(e, doc->FindObject(name)));
 }
 
@@ -360,11 +362,8 @@ void SetFps(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 void Save(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
   Document* doc = This(c, 2);
-  c.Instance(1, "file");
-  const ScriptValue* fn = c.Arg(1).GetMember(1);
-  if (doc == nullptr || fn == nullptr || fn->type != SV_STRING) return c.ReturnLong(0);
-  char path[kDocumentPathLength];
-  CopyScriptText(path, sizeof path, *fn);
+  char path[kScriptPathLength];
+  if (!c.FilePath(1, path) || doc == nullptr) return c.ReturnLong(0);
   char directory[kMaxPath];
   char name[kMaxPath];
   SplitPath(path, directory, name);

@@ -93,6 +93,9 @@ test(doc) {
   println(doc->NewObject("Y", nil, nil, OBJECT_SPHERE)->GetType());   // expect: 5106
   println(doc->GetFirstObject()->GetName(), " ", doc->FindObject("S")->GetType());  // expect: Y 5101
   println(doc->FindObject(""), " ", doc->FindObject("none"));          // expect: nil nil
+  // A name no object can bear does not find the object bearing its start.
+  println(doc->FindObject("0123456789012345678901234567890123456789"));  // expect: nil
+  println(doc->FindObject("0123456789012345678901234567890")->GetType());  // expect: 5122
 }
 )", {Doc(document)});
   SceneObject* p = document->FindObject("P");
@@ -287,12 +290,15 @@ TEST_F(DocumentClassTest, SavedDocumentsLoadBackAndResaveIdentically) {
   AddMaterial("Gold");
   const std::string path = dir + "/saved.vlx";
   Expect(R"(
-test(doc, f, nowhere) {
+test(doc, f, nowhere, toolong) {
   doc->NewPolygonObject("Mesh", nil, nil, 3, 0, 1, 0);
   println(doc->Save(f), " ", doc->GetName());        // expect: 1 saved.vlx
   println(doc->Save(nowhere), " ", doc->GetName());  // expect: 0 x.vlx
+  // Cut to 255 characters the path would name another file.
+  println(doc->Save(toolong), " ", doc->GetName());  // expect: 0 x.vlx
 }
-)", {Doc(document), test::FileArg(path), test::FileArg(dir + "/missing/x.vlx")});
+)", {Doc(document), test::FileArg(path), test::FileArg(dir + "/missing/x.vlx"),
+      test::FileArg(dir + "/" + std::string(256, 'n'))});
   EXPECT_EQ(std::string(document->GetDirectory()), dir + "/missing/");
   TypeEntry* entry = nullptr;
   ASSERT_TRUE(TypeRegistry::Find(kDocumentFileHook, &entry, TYPE_FILEHOOK));

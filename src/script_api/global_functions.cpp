@@ -130,21 +130,11 @@ void NewDocument(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ReturnActiveDocument(c);
 }
 
-// The path in member fn of a file instance; false when it holds no string or
-// one that no path buffer takes whole.
-bool FilePath(const ApiCall& c, int32_t i, char (&path)[kDocumentPathLength]) {
-  c.Instance(i, "file");
-  const ScriptValue* fn = c.Arg(i).GetMember(1);
-  if (fn == nullptr || fn->type != SV_STRING || fn->GetLength() >= kDocumentPathLength) return false;
-  CopyScriptText(path, kDocumentPathLength, *fn);
-  return path[0] != 0;
-}
-
 void LoadDocument(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
   c.Count(1);
-  char path[kDocumentPathLength];
-  if (!FilePath(c, 0, path) || !IsGuiThread()) return c.ReturnLong(0);
+  char path[kScriptPathLength];
+  if (!c.FilePath(0, path) || !IsGuiThread()) return c.ReturnLong(0);
   c.ReturnLong(Application::OpenFileByType(path, OPEN_BY_USER) ? 1 : 0);
 }
 
