@@ -165,17 +165,22 @@ class RandomDocumentCallsTest : public ScriptApiTest {
     ASSERT_TRUE(registered);
     InitThreads();
     previousOpen_ = InstallDocumentOperations();
+    showCount_ = GetMouseShowCount();
   }
+  // The calls leave process-wide state behind: debug flags, events, the pointer.
   void TearDown() override {
     SetOpenFileHook(previousOpen_);
     DebugFlags = 0;
     GetEventList().Init();
+    while (GetMouseShowCount() < showCount_) SetMouseCursor(MOUSE_SHOW);
+    while (GetMouseShowCount() > showCount_) SetMouseCursor(MOUSE_HIDE);
     SetMouseCursor(MOUSE_ARROW);
     ScriptApiTest::TearDown();
   }
 
  private:
   OpenFileHook previousOpen_ = nullptr;
+  int32_t showCount_ = 0;
 };
 
 TEST_F(RandomDocumentCallsTest, OnlyCountAndKindErrorsAndFailureResults) {
