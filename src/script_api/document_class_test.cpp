@@ -34,10 +34,7 @@ class DocumentClassTest : public test::ScriptApiTest {
  protected:
   void SetUp() override {
     ScriptApiTest::SetUp();
-    static const bool registered =
-        RegisterSplineTypes() && RegisterStandardMaterialType() && RegisterDocumentFileType();
-    ASSERT_TRUE(registered);
-    InitThreads();
+    test::PrepareDocumentTests();
   }
 
   Material* AddMaterial(const char* name) {

@@ -43,9 +43,7 @@ class GlobalFunctionsTest : public test::ScriptApiTest {
  protected:
   void SetUp() override {
     ScriptApiTest::SetUp();
-    static const bool registered = RegisterStandardMaterialType();
-    ASSERT_TRUE(registered);
-    InitThreads();
+    test::PrepareDocumentTests();
     previousOpen_ = InstallDocumentOperations();
     previousAnswerer_ = SetPromptAnswerer(&Answer, this, &previousUser_);
   }
@@ -220,7 +218,6 @@ bench(name) { println(LoadBenchDocument(name)); }
 }
 
 TEST_F(GlobalFunctionsTest, BenchDocumentsOpenOnlyUnderTheirWholeName) {
-  ASSERT_EQ(RegisterDocumentFileType(), 1);
   TypeEntry* entry = nullptr;
   ASSERT_TRUE(TypeRegistry::Find(kDocumentFileHook, &entry, TYPE_FILEHOOK));
   document->InsertObject(CreatePolygonObject("Bench mesh", 3, 0, 1, 0), nullptr, nullptr, 0);

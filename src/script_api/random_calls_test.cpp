@@ -160,10 +160,7 @@ class RandomDocumentCallsTest : public ScriptApiTest {
  protected:
   void SetUp() override {
     ScriptApiTest::SetUp();
-    static const bool registered =
-        RegisterSplineTypes() && RegisterStandardMaterialType() && RegisterDocumentFileType();
-    ASSERT_TRUE(registered);
-    InitThreads();
+    test::PrepareDocumentTests();
     previousOpen_ = InstallDocumentOperations();
     showCount_ = GetMouseShowCount();
   }

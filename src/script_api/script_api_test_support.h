@@ -14,10 +14,14 @@
 
 #include "animation/animation_types.h"
 #include "geometry/polygon/polygon_object.h"
+#include "geometry/spline/spline_object.h"
+#include "materials/standard_material.h"
 #include "objects/object_types.h"
+#include "platform/os/thread.h"
 #include "scene/documents/application.h"
 #include "scene/tags/data_tag_types.h"
 #include "scene/documents/document.h"
+#include "scene/documents/document_file.h"
 #include "scene/tags/document_tag_types.h"
 #include "scene/element_factories.h"
 #include "scene/scene_object.h"
@@ -78,6 +82,15 @@ inline void RegisterApiTestTypes() {
            RegisterDocumentTagTypes() && RegisterPolygonTypes() && RegisterObjectTypes();
   }();
   ASSERT_TRUE(done);
+}
+
+// What the document tests add: splines, the standard material and the own
+// document file; and this thread as the GUI thread, where documents and
+// prompts are allowed.
+inline void PrepareDocumentTests() {
+  static const bool done = RegisterSplineTypes() && RegisterStandardMaterialType() && RegisterDocumentFileType();
+  ASSERT_TRUE(done);
+  InitThreads();
 }
 
 class ScriptApiTest : public ::testing::Test {
