@@ -126,6 +126,9 @@ void TearDown(Application* application, EditorWindow* window, IconPalettes* pale
     window->StopDrawing();
   }
   application->stopDrawing = nullptr;
+  application->redrawViews = nullptr;
+  application->startRender = nullptr;
+  application->openGLDrawing = nullptr;
   if (application->documents) application->documents->FreeAll();
   application->layoutWindows[LAYOUT_MAIN_WINDOW] = nullptr;
   application->mainWindow = nullptr;
@@ -255,6 +258,16 @@ void AppMain(const char* startFile) {
     mainWindow = window;
     // Documents are closed and replaced only after the views stopped drawing them.
     application->stopDrawing = [] { mainWindow->StopDrawing(); };
+    application->redrawViews = [](int32_t background, int32_t b, int32_t c) {
+      mainWindow->RedrawViews(background, b, c);
+    };
+    application->startRender = [](const RenderSettings* settings, int32_t background) {
+      return RenderScriptPicture(mainWindow, settings, background);
+    };
+    application->openGLDrawing = [](int32_t on, int32_t refresh) {
+      if (on >= 0) mainWindow->SetOpenGL(on, refresh);
+      return mainWindow->IsOpenGL();
+    };
     CreateNewDocument();
     // A missing or unreadable preferences file keeps the defaults.
     ReadStartupPreferences();

@@ -1,9 +1,12 @@
 #include "script_api/api_call.h"
 
+#include <cstring>
+
 #include "platform/os/thread.h"
 #include "scene/documents/application.h"
 #include "scene/live_elements.h"
 #include "scene/node_header.h"
+#include "script/script_blocks.h"
 #include "script/script_interpreter.h"
 
 namespace vorlan {
@@ -79,6 +82,24 @@ Vector ApiCall::Vec(int32_t i) const {
 void ApiCall::ReturnVector(const Vector& v) const {
   Result() = ScriptValue{};
   Result().SetVector(v);
+  Done();
+}
+
+bool ApiCall::FilePath(int32_t i, char (&path)[kScriptPathLength]) const {
+  Instance(i, "file");
+  const ScriptValue* fn = Arg(i).GetMember(1);
+  if (fn == nullptr || fn->type != SV_STRING || fn->GetLength() >= kScriptPathLength) return false;
+  CopyScriptText(path, kScriptPathLength, *fn);
+  return path[0] != 0;
+}
+
+void ApiCall::ReturnText(const char* text) const {
+  const int32_t length = static_cast<int32_t>(std::strlen(text));
+  ScriptStringBlock* block = NewScriptString(engine, length);
+  if (block == nullptr) return ReturnNil();
+  std::memcpy(block->text, text, size_t(length));
+  Result() = ScriptValue{};
+  Result().SetString(block);
   Done();
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/math/vector.h"
+#include "script/script_blocks.h"
 #include "script/script_native.h"
 
 namespace vorlan {
@@ -37,6 +38,9 @@ void ClearNativeMember(const ScriptValue& instance);
 // wrapper saw; null otherwise.
 NodeHeader* GetLiveMember(const ScriptValue& instance);
 
+// Paths the bindings hand on: a document's directory plus name, an output path.
+inline constexpr int32_t kScriptPathLength = 256;
+
 class ApiCall : public NativeCall {
  public:
   ApiCall(ScriptEngine* engine, ScriptValue** sp, int32_t argc) : NativeCall(engine, sp, argc) {}
@@ -54,7 +58,14 @@ class ApiCall : public NativeCall {
     return dynamic_cast<T*>(GetLiveMember(Arg(i)));
   }
 
+  // Argument i must be an instance of the library's file class; its path
+  // (member fn) into path. False when fn holds no string, an empty one, or
+  // one too long for the buffer: cut, it would name another file.
+  bool FilePath(int32_t i, char (&path)[kScriptPathLength]) const;
+
   void ReturnVector(const Vector& v) const;
+  // A new script string holding the text, or nil when it cannot be made.
+  void ReturnText(const char* text) const;
   // The instance, or nil for null.
   void ReturnInstance(ScriptObjectBlock* block) const;
 };
@@ -69,6 +80,21 @@ template <size_t N>
 int32_t RegisterScriptMethods(ScriptEngine* engine, ScriptClass* cls, const ScriptMethodRow (&rows)[N]) {
   for (const ScriptMethodRow& row : rows)
     if (!RegisterScriptMethod(engine, row.name, cls, SE_METHOD_PUBLIC, row.handler)) return 0;
+  return 1;
+}
+
+// Global long constants, registered read-only in the table's order.
+struct ScriptConstantRow {
+  const char* name;
+  int32_t value;
+};
+template <size_t N>
+int32_t RegisterScriptConstants(ScriptEngine* engine, const ScriptConstantRow (&rows)[N]) {
+  for (const ScriptConstantRow& row : rows) {
+    ScriptValue value{};
+    value.SetLong(row.value);
+    if (!RegisterScriptGlobal(engine, row.name, &value, SE_CONSTANT)) return 0;
+  }
   return 1;
 }
 

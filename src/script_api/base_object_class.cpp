@@ -1,7 +1,5 @@
 #include "script_api/base_object_class.h"
 
-#include <cstring>
-
 #include "animation/plugin_track.h"
 #include "platform/math/matrix.h"
 #include "scene/deformer_list.h"
@@ -20,12 +18,7 @@ namespace vorlan {
 
 namespace {
 
-struct TagConstant {
-  const char* name;
-  int32_t type;
-};
-
-constexpr TagConstant kTagConstants[] = {
+constexpr ScriptConstantRow kTagConstants[] = {
     {"TAG_TEXTURE", 5616},    {"TAG_ANCHOR", 5608},     {"TAG_SMOOTHING", 5612}, {"TAG_DISPLAY", 5613},
     {"TAG_KINEMATIC", 5614},  {"TAG_PROTECTION", 5629}, {"TAG_MOTIONBLUR", 5636}, {"TAG_SHADOW", 5637},
     {"TAG_URL", 5647},        {"TAG_ACTIVATION", 5651},
@@ -63,14 +56,7 @@ void GetName(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
   SceneObject* obj = This(c, 1);
   if (obj == nullptr) return c.ReturnNil();
-  const char* name = obj->GetName();
-  const int32_t length = static_cast<int32_t>(std::strlen(name));
-  ScriptStringBlock* text = NewScriptString(e, length);
-  if (text == nullptr) return c.ReturnNil();
-  std::memcpy(text->text, name, size_t(length));
-  c.Result() = ScriptValue{};
-  c.Result().SetString(text);
-  c.Done();
+  c.ReturnText(obj->GetName());
 }
 
 void SetName(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
@@ -292,19 +278,10 @@ void KillTag(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   KillElement<Tag>(e, sp, argc, "BaseTag");
 }
 
-int32_t RegisterTagConstants(ScriptEngine* engine) {
-  for (const TagConstant& constant : kTagConstants) {
-    ScriptValue value{};
-    value.SetLong(constant.type);
-    if (!RegisterScriptGlobal(engine, constant.name, &value, SE_CONSTANT)) return 0;
-  }
-  return 1;
-}
-
 }  // namespace
 
 int32_t RegisterBaseObjectClass(ScriptEngine* engine) {
-  if (!RegisterTagConstants(engine)) return 0;
+  if (!RegisterScriptConstants(engine, kTagConstants)) return 0;
   ScriptClass* cls = RegisterScriptClass(engine, "BaseObject", nullptr);
   if (cls == nullptr || !RegisterScriptMember(engine, "op", cls, SE_MEMBER_PRIVATE)) return 0;
   const ScriptMethodRow methods[] = {

@@ -125,8 +125,8 @@ int32_t RegisterTagBaseClass(ScriptEngine* engine) {
   return RegisterBareClass(engine, "BaseTag", "tag");
 }
 
-int32_t RegisterDocumentClass(ScriptEngine* engine) {
-  return RegisterBareClass(engine, "Document", "dok");
+int32_t RegisterMaterialBaseClass(ScriptEngine* engine) {
+  return RegisterBareClass(engine, "Material", "mat");
 }
 
 }  // namespace vorlan

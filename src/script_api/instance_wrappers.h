@@ -32,11 +32,10 @@ const char* ScriptKeyClassName(ScriptEngine* engine, int32_t type);
 const char* ScriptObjectClassName(ScriptEngine* engine, int32_t type);
 const char* ScriptTagClassName(ScriptEngine* engine, int32_t type);
 
-// The bare base classes of tracks, sequences and keys (step 15) and of tags
-// (step 24), each with only its member 0.
+// The bare base classes of tracks, sequences and keys (step 15), of tags
+// (step 24) and of materials (step 26), each with only its member 0.
 int32_t RegisterTrackBaseClasses(ScriptEngine* engine);
 int32_t RegisterTagBaseClass(ScriptEngine* engine);
-// The Document class with only its member 0 (step 18).
-int32_t RegisterDocumentClass(ScriptEngine* engine);
+int32_t RegisterMaterialBaseClass(ScriptEngine* engine);
 
 }  // namespace vorlan

@@ -8,6 +8,7 @@
 #include "platform/os/path.h"
 #include "platform/os/type_registry.h"
 #include "platform/os/text.h"
+#include "scene/documents/document.h"
 #include "scene/files/file_context.h"
 #include "scene/files/file_result.h"
 #include "scene/script_hook.h"
@@ -163,6 +164,23 @@ int32_t FilterRecognize(const char* path, const uint8_t* head, int32_t headLengt
 }
 
 // Load and save call (file, document, objects, materials, environment, mode).
+// The script may reach KillDocument with the very document it works on.
+class BusyMark {
+ public:
+  explicit BusyMark(Document* document) : document_(document), was_(document ? document->IsBusy() : 0) {
+    if (document_) document_->SetBusy(1);
+  }
+  ~BusyMark() {
+    if (document_) document_->SetBusy(was_);
+  }
+  BusyMark(const BusyMark&) = delete;
+  BusyMark& operator=(const BusyMark&) = delete;
+
+ private:
+  Document* document_;
+  int32_t was_;
+};
+
 int32_t CallFilterFunction(FileContext* context, bool save) {
   ScriptFilterHook* hook = context ? FindFilterHook(context->hookUser) : nullptr;
   const int32_t function = !hook ? -1 : save ? hook->save : hook->load;
@@ -185,6 +203,7 @@ int32_t CallFilterFunction(FileContext* context, bool save) {
   }
   const int32_t flags[4] = {context->loadObjects, context->loadMaterials, context->loadEnvironment, context->mode};
   for (int32_t i = 0; i < 4; ++i) values[3 + i].SetLong(flags[i] ? 1 : 0);
+  BusyMark busy(context->document);
   if (CallScriptFunction(engine, function, 7, values) && values[0].GetType() == SV_LONG && values[0].GetLong() != 0)
     return FILE_RESULT_OK;
   return FILE_RESULT_READ;

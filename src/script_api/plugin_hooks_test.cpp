@@ -1,5 +1,7 @@
 #include "script_api/plugin_hooks.h"
 
+#include "platform/os/open_file_hook.h"
+#include "platform/os/thread.h"
 #include "platform/os/type_registry.h"
 #include "scene/files/file_context.h"
 #include "scene/files/file_result.h"
@@ -205,6 +207,56 @@ TEST_F(PluginHooksTest, FolderWalkSkipsDotNamesAndEntersSubfolders) {
   EXPECT_EQ(console.Text(), "Reload Start\nReload End\n");
   EXPECT_EQ(CountPlugins(), 0);
   EXPECT_EQ(CountHooks(SCRIPT_HOOK_MENU), 0);
+}
+
+}  // namespace
+}  // namespace vorlan
+
+namespace vorlan {
+namespace {
+
+class FilterBusyMarkTest : public test::ScriptApiTest {
+ protected:
+  void SetUp() override {
+    ScriptApiTest::SetUp();
+    static const int32_t registered = RegisterScriptFileType();
+    ASSERT_EQ(registered, 1);
+    InitThreads();
+    previousOpen_ = InstallDocumentOperations();
+  }
+  void TearDown() override {
+    SetOpenFileHook(previousOpen_);
+    ScriptApiTest::TearDown();
+  }
+
+ private:
+  OpenFileHook previousOpen_ = nullptr;
+};
+
+// A filter that closes the document it loads into would free it under the loader.
+TEST_F(FilterBusyMarkTest, TheDocumentAFilterWorksOnDoesNotClose) {
+  int16_t id = 0;
+  ASSERT_EQ(TypeRegistry::FreeId(&id), 1);
+  const std::string plugin = dir + "/closer.kav";
+  std::ofstream(plugin, std::ios::binary) << "main() { RegisterFilterHook(" + std::to_string(id) + R"(,
+    "Closer", "recognize", "load", "", ""); }
+recognize(head, name) { return 0; }
+load(file, doc, objects, materials, environment, mode) { println(KillDocument(doc)); return 1; }
+)";
+  ASSERT_EQ(LoadPlugin(plugin.c_str(), kPluginEngineKind), 1);
+  auto* filter = static_cast<ScriptFilterHook*>(FindHookOfKind(SCRIPT_HOOK_FILTER, 0));
+  ASSERT_NE(filter, nullptr) << console.Text();
+  ASSERT_EQ(CreateNewDocument(), 1);
+  Document* open = ActiveDocument();
+  FileContext context;
+  std::snprintf(context.path, sizeof context.path, "%s", plugin.c_str());
+  context.document = open;
+  context.hookUser = filter->fileType.user;
+  console.Clear();
+  EXPECT_EQ(filter->fileType.Load(&context), FILE_RESULT_OK);
+  EXPECT_EQ(console.Text(), "0\n");
+  EXPECT_EQ(ActiveDocument(), open);
+  EXPECT_EQ(open->IsBusy(), 0);
 }
 
 }  // namespace

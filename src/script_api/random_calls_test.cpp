@@ -1,13 +1,25 @@
-// Every method of Matrix and BaseObject called with random arguments meets
-// only the count and kind errors (caught by the script) and failure results.
+// Every method of Matrix, BaseObject and Document and every global function
+// called with random arguments meets only the count and kind errors (caught by
+// the script) and failure results.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
 
+#include "geometry/spline/spline_object.h"
+#include "materials/standard_material.h"
+#include "platform/os/event_list.h"
+#include "platform/os/mouse_cursor.h"
+#include "platform/os/open_file_hook.h"
+#include "platform/os/thread.h"
+#include "scene/debug_flags.h"
+#include "scene/documents/document_file.h"
+#include "scene/element_factories.h"
 #include "scene/tags/tag.h"
+#include "scene/tracks/track.h"
 #include "script/script_interface.h"
 #include "script_api/script_api_test_support.h"
 
@@ -60,6 +72,55 @@ std::string RandomCalls(std::mt19937& random, int32_t count) {
   return body;
 }
 
+const char* const kDocumentMethods[] = {
+    "NewPolygonObject", "NewSplineObject", "NewCameraObject", "NewLightObject", "NewExtrudeObject",
+    "NewLatheObject", "NewLoftObject", "NewSweepObject", "NewBezierObject", "NewBoneObject", "NewObject",
+    "GetFirstObject", "FindObject", "KillObject", "ActivateObject", "FindFirstActiveObject", "GetTime",
+    "GetMaxTime", "GetFps", "GetActiveCamera", "SetTime", "SetFps", "Save", "SetName", "GetName",
+    "SendMessage", "RedrawAll", "NewMaterial", "GetFirstMaterial", "KillMaterial", "SetRenderGeneral",
+    "SetRenderOutput", "SetRenderSave", "SetRenderOptions", "StartRaytracer", "SetUndoDepth", "InitUndo",
+    "Undo", "Redo", "FindFirstActiveAObject", "FindFirstActiveATrack", "FindFirstActiveASequence",
+    "FindFirstActiveAKey", "MoveObject", "CopyObject",
+};
+
+const char* const kGlobalFunctions[] = {
+    "Degree", "Radians", "LoadBenchDocument", "KillDocument", "GetActiveDocument", "NewDocument",
+    "LoadDocument", "TextDialog", "GetVLXVersion", "SetZaruvo", "OpenConsole", "CloseConsole",
+    "SetMousePointer", "StatusClear", "StatusSetSpin", "StatusSetBar", "StatusSetText", "StatusPaint",
+    "MinimizeAngle", "DirToHPB", "GetAcceleratorStatus", "SetAcceleratorStatus", "GetCPUCount",
+    "PointLineDist",
+};
+
+const char* const kDocuments[] = {"doc", "deaddoc", "lastdoc"};
+
+// Document arguments: live, closed and foreign instances, files and long texts.
+const char* const kDocumentArguments[] = {
+    "nil", "0", "1", "-1", "3", "8", "16", "5100", "5122", "2147483647", "-2147483647", "nan", "huge",
+    "-huge", "0.5", "\"a|b\"", "longtext", "vector(1, 2, 3)", "vector(nan, huge, -huge)", "m", "doc",
+    "deaddoc", "lastdoc", "o", "child", "gone", "lastobject", "mat", "f", "track", "new(array, 2)",
+};
+
+std::string RandomDocumentCalls(std::mt19937& random, int32_t count) {
+  std::string body;
+  auto pick = [&](auto& table) { return table[random() % (sizeof table / sizeof table[0])]; };
+  for (int32_t i = 0; i < count; ++i) {
+    const bool method = random() % 3 != 0;
+    std::string call = method ? std::string(pick(kDocuments)) + "->" + pick(kDocumentMethods)
+                              : std::string(pick(kGlobalFunctions));
+    const int32_t argc = int32_t(random() % 8);
+    call += "(";
+    for (int32_t a = 0; a < argc; ++a) call += (a ? ", " : "") + std::string(pick(kDocumentArguments));
+    call += ")";
+    // Results feed later calls as arguments; the active document, which is
+    // never nil, takes the place of lastdoc now and then.
+    const char* keep = random() % 4 == 0 ? "lastobject = " : "";
+    body += "  try { " + std::string(keep) + call +
+            "; } catch (ExToMuchParameter) { } catch (ExToLessParameter) { } catch (ExBadType) { }\n";
+    if (random() % 8 == 0) body += "  lastdoc = GetActiveDocument();\n";
+  }
+  return body;
+}
+
 using RandomCallsTest = ScriptApiTest;
 
 TEST_F(RandomCallsTest, OnlyCountAndKindErrorsAndFailureResults) {
@@ -84,6 +145,75 @@ TEST_F(RandomCallsTest, OnlyCountAndKindErrorsAndFailureResults) {
     Tag* tag = child->MakeTag(TAG_PROTECTION, 0, nullptr);
     int32_t ok = 0;
     const std::string output = Call("test", {Obj(o), Obj(child), test::TagArg(tag)}, &ok);
+    ASSERT_EQ(ok, 1) << output;
+    EXPECT_EQ(output, "survived\n");
+  }
+}
+
+}  // namespace
+}  // namespace vorlan
+
+namespace vorlan {
+namespace {
+
+class RandomDocumentCallsTest : public ScriptApiTest {
+ protected:
+  void SetUp() override {
+    ScriptApiTest::SetUp();
+    test::PrepareDocumentTests();
+    previousOpen_ = InstallDocumentOperations();
+    showCount_ = GetMouseShowCount();
+  }
+  // The calls leave process-wide state behind: debug flags, events, the pointer.
+  void TearDown() override {
+    SetOpenFileHook(previousOpen_);
+    DebugFlags = 0;
+    GetEventList().Init();
+    while (GetMouseShowCount() < showCount_) SetMouseCursor(MOUSE_SHOW);
+    while (GetMouseShowCount() > showCount_) SetMouseCursor(MOUSE_HIDE);
+    SetMouseCursor(MOUSE_ARROW);
+    ScriptApiTest::TearDown();
+  }
+
+ private:
+  OpenFileHook previousOpen_ = nullptr;
+  int32_t showCount_ = 0;
+};
+
+TEST_F(RandomDocumentCallsTest, OnlyCountAndKindErrorsAndFailureResults) {
+  ASSERT_EQ(CreateNewDocument(), 1);
+  std::mt19937 random(1209);
+  for (int round = 0; round < 4; ++round) {
+    SceneObject* o = Add(5127);
+    SceneObject* child = Add(5127, o);
+    Track* track = AllocTrack(5202);
+    ASSERT_NE(track, nullptr);
+    o->InsertTrack(track, 0);
+    Material* material = AllocMaterial(5703);
+    document->InsertMaterial(material, nullptr, 0);
+    const std::string source =
+        "var nan, huge, longtext, m, deaddoc, lastdoc, lastobject, gone, mat, f;\n"
+        "keep(d, g) { deaddoc = d; gone = g; }\n"
+        "test(doc, o, child, track, material, file) {\n"
+        "  m = new(Matrix); mat = material; f = file; lastdoc = GetActiveDocument();\n" +
+        RandomDocumentCalls(random, 400) + "  println(\"survived\");\n}\n";
+    ASSERT_EQ(Compile(source), 1) << console.Text();
+    FindScriptGlobal(&engine, "nan")->SetFloat(std::numeric_limits<float>::quiet_NaN());
+    FindScriptGlobal(&engine, "huge")->SetFloat(3.0e38f);
+    ScriptStringBlock* text = NewScriptString(&engine, 10000);
+    ASSERT_NE(text, nullptr);
+    std::memset(text->text, 'a', 10000);
+    FindScriptGlobal(&engine, "longtext")->SetString(text);
+    Document* dead = new (test::kApiTestMemoryTag) Document();
+    SceneObject* gone = Add(5127);
+    Call("keep", {test::Doc(dead), Obj(gone)});
+    dead->Delete(1);
+    gone->Delete(1);
+    int32_t ok = 0;
+    const std::string output = Call("test",
+                                    {test::Doc(document), Obj(o), Obj(child), test::TrackArg(track),
+                                     test::MaterialArg(material), test::FileArg(dir + "/random.vlx")},
+                                    &ok);
     ASSERT_EQ(ok, 1) << output;
     EXPECT_EQ(output, "survived\n");
   }

@@ -4,6 +4,8 @@
 #include "platform/os/type_registry.h"
 #include "scene/builtin_types.h"
 #include "script_api/base_object_class.h"
+#include "script_api/document_class.h"
+#include "script_api/global_functions.h"
 #include "script_api/instance_wrappers.h"
 #include "script_api/matrix_class.h"
 #include "script_api/plugin_hooks.h"
@@ -25,7 +27,7 @@ using RegistrarStep = int32_t (*)(ScriptEngine*);
 constexpr RegistrarStep kSteps[kScriptApiStepCount] = {
     RegisterMenuHookFunction,    // 1
     RegisterFilterHookFunction,  // 2
-    NothingYet,                // 3 global functions and constants
+    RegisterGlobalFunctions,   // 3
     RegisterMatrixClass,       // 4
     RegisterBaseObjectClass,   // 5
     NothingYet,                // 6 polygon classes
@@ -40,7 +42,7 @@ constexpr RegistrarStep kSteps[kScriptApiStepCount] = {
     RegisterTrackBaseClasses,  // 15 tracks and sequences (bare base classes so far)
     NothingYet,                // 16 key classes
     NothingYet,                // 17 Bitmap
-    RegisterDocumentClass,     // 18 Document (member 0 so far)
+    RegisterDocumentClass,     // 18
     RegisterPluginTrackFunctions,  // 19 KeyData and RegisterTrack
     NothingYet,                // 20 SimpleDialog
     NothingYet,                // 21 channel shaders
@@ -48,7 +50,7 @@ constexpr RegistrarStep kSteps[kScriptApiStepCount] = {
     InitStudio3dsScriptApi,    // 23
     RegisterTagBaseClass,      // 24 BaseTag
     NothingYet,                // 25 tag classes
-    NothingYet,                // 26 Material and channel classes
+    RegisterMaterialBaseClass,  // 26 Material (bare so far) and channel classes
 };
 
 RegistrarStep testStep = nullptr;

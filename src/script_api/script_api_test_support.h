@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -13,14 +14,19 @@
 
 #include "animation/animation_types.h"
 #include "geometry/polygon/polygon_object.h"
+#include "geometry/spline/spline_object.h"
+#include "materials/standard_material.h"
 #include "objects/object_types.h"
+#include "platform/os/thread.h"
 #include "scene/documents/application.h"
 #include "scene/tags/data_tag_types.h"
 #include "scene/documents/document.h"
+#include "scene/documents/document_file.h"
 #include "scene/tags/document_tag_types.h"
 #include "scene/element_factories.h"
 #include "scene/scene_object.h"
 #include "script/compile_script.h"
+#include "script/script_blocks.h"
 #include "script/script_engine.h"
 #include "script/script_interface.h"
 #include "script/script_names.h"
@@ -51,13 +57,19 @@ class StandInObject : public SceneObject {
 
 // A script argument: a scene element wrapped by its wrapper, a long, or nil.
 struct ScriptArg {
-  enum Kind { kNil, kLong, kObject, kTag, kTrack } kind = kNil;
+  enum Kind { kNil, kLong, kObject, kTag, kTrack, kDocument, kMaterial, kString, kFile } kind = kNil;
   void* element = nullptr;
   int32_t number = 0;
+  std::string text = {};
 };
 inline ScriptArg Obj(SceneObject* object) { return {ScriptArg::kObject, object, 0}; }
 inline ScriptArg TagArg(Tag* tag) { return {ScriptArg::kTag, tag, 0}; }
 inline ScriptArg TrackArg(Track* track) { return {ScriptArg::kTrack, track, 0}; }
+inline ScriptArg Doc(Document* document) { return {ScriptArg::kDocument, document, 0}; }
+inline ScriptArg MaterialArg(Material* material) { return {ScriptArg::kMaterial, material, 0}; }
+inline ScriptArg StringArg(const std::string& text) { return {ScriptArg::kString, nullptr, 0, text}; }
+// A file instance naming the path.
+inline ScriptArg FileArg(const std::string& path) { return {ScriptArg::kFile, nullptr, 0, path}; }
 inline ScriptArg LongArg(int32_t value) { return {ScriptArg::kLong, nullptr, value}; }
 inline ScriptArg Nil() { return {}; }
 
@@ -70,6 +82,15 @@ inline void RegisterApiTestTypes() {
            RegisterDocumentTagTypes() && RegisterPolygonTypes() && RegisterObjectTypes();
   }();
   ASSERT_TRUE(done);
+}
+
+// What the document tests add: splines, the standard material and the own
+// document file; and this thread as the GUI thread, where documents and
+// prompts are allowed.
+inline void PrepareDocumentTests() {
+  static const bool done = RegisterSplineTypes() && RegisterStandardMaterialType() && RegisterDocumentFileType();
+  ASSERT_TRUE(done);
+  InitThreads();
 }
 
 class ScriptApiTest : public ::testing::Test {
@@ -126,6 +147,16 @@ class ScriptApiTest : public ::testing::Test {
         case ScriptArg::kObject: block = MakeScriptObject(&engine, static_cast<SceneObject*>(a.element)); break;
         case ScriptArg::kTag: block = MakeScriptTag(&engine, static_cast<Tag*>(a.element)); break;
         case ScriptArg::kTrack: block = MakeScriptTrack(&engine, static_cast<Track*>(a.element)); break;
+        case ScriptArg::kDocument: block = MakeScriptDocument(&engine, static_cast<Document*>(a.element)); break;
+        case ScriptArg::kMaterial: block = MakeScriptMaterial(&engine, static_cast<Material*>(a.element)); break;
+        case ScriptArg::kString: SetText(cell, a.text); break;
+        case ScriptArg::kFile:
+          block = NewScriptObject(&engine, "file");
+          if (block) {
+            cell->SetObject(block);
+            SetText(cell->GetMember(1), a.text);
+          }
+          break;
       }
       if (block) cell->SetObject(block);
     }
@@ -136,6 +167,13 @@ class ScriptApiTest : public ::testing::Test {
     if (ok) *ok = result;
     for (int32_t i = 0; i < slot; ++i) GetScriptVariable(&engine, i)->SetNil();
     return console.Text();
+  }
+
+  void SetText(ScriptValue* cell, const std::string& text) {
+    ScriptStringBlock* block = cell ? NewScriptString(&engine, int32_t(text.size())) : nullptr;
+    if (block == nullptr) return;
+    std::memcpy(block->text, text.data(), text.size());
+    cell->SetString(block);
   }
 
   static std::string Expected(const std::string& source) {

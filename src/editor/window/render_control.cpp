@@ -185,6 +185,23 @@ int32_t RenderToPictureWindow(EditorWindow* window) {
   return 1;
 }
 
+int32_t RenderScriptPicture(EditorWindow* window, const RenderSettings* settings, int32_t background) {
+  Document* document = window ? window->GetActiveDocument() : nullptr;
+  RenderJob* job = GetPictureRenderJob();
+  if (!document || !settings || !job) return 0;
+  StopEditorRenderThread(1);
+  if (!window->StartRender(document, *settings, 1, 1, nullptr)) return 0;
+  if (background) return job->Start(true, 0) ? 1 : 0;
+  // One processor renders in the calling thread; more start the job and wait.
+  if (GetProcessorCount() < 2) {
+    job->Start(false, 0);
+    return 1;
+  }
+  if (!job->Start(true, 0)) return 0;
+  job->Wait();
+  return 1;
+}
+
 int32_t StartBatchRender(EditorWindow* window) {
   Application* application = GetApplication();
   Document* document = window ? window->GetActiveDocument() : nullptr;

@@ -6,6 +6,7 @@
 namespace vorlan {
 
 class EditorWindow;
+class RenderSettings;
 class Thread;
 
 class DialogWindow;
@@ -25,6 +26,10 @@ int32_t RenderViewToEditor(EditorWindow* window, int32_t activeObjectOnly);
 // A rubber band within one pane.
 int32_t RenderRegionToEditor(EditorWindow* window);
 int32_t RenderToPictureWindow(EditorWindow* window);
+// A script's render of the active document with its settings into the Output
+// window: background runs it on the picture render thread, else it returns when
+// the picture is done. 1 when it started.
+int32_t RenderScriptPicture(EditorWindow* window, const RenderSettings* settings, int32_t background);
 // The dialog on the five batch paths, then the batch thread.
 int32_t StartBatchRender(EditorWindow* window);
 

@@ -28,6 +28,8 @@ inline constexpr int32_t kWindowMenuPopup = 6;
 
 // A window that places itself from the stored layouts and stores its placement
 // back; windows implement it when they land, the others keep their records.
+class RenderSettings;
+
 class LayoutWindow {
  public:
   virtual ~LayoutWindow() = default;
@@ -86,6 +88,16 @@ class Application {
   LayoutWindow* layoutWindows[kLayoutWindowCount] = {};
   // Stops the views' drawing thread; the editor window installs it.
   void (*stopDrawing)() = nullptr;
+  // The main window's services that scripts reach, installed with stopDrawing
+  // (GUI thread only). Redraws the active document's views.
+  void (*redrawViews)(int32_t background, int32_t b, int32_t c) = nullptr;
+  // Renders the active document with the settings into a new picture of the
+  // Output window; without background it returns when the picture is done.
+  // 1 when a render started.
+  int32_t (*startRender)(const RenderSettings* settings, int32_t background) = nullptr;
+  // Switches the views' OpenGL drawing (on < 0 only asks); 1 when they draw
+  // through OpenGL afterwards.
+  int32_t (*openGLDrawing)(int32_t on, int32_t refresh) = nullptr;
 
   PreferencesRecord preferences;
   WindowLayouts layouts;

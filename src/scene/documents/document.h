@@ -133,6 +133,10 @@ class Document : public ListNode {
   void SetChangeSerial(uint64_t serial) { serial_ = serial; }
   UndoBuffer* GetUndoBuffer() { return &undo_; }
   int32_t IsBeingDestroyed() const { return beingDestroyed_; }
+  // Set while a filter loads into or saves the document: closing it then
+  // would free it under the filter.
+  int32_t IsBusy() const { return busy_; }
+  void SetBusy(int32_t busy) { busy_ = busy; }
   // 0 while the document's name is not the file it was read from or saved to (a
   // foreign file given the own suffix): saving under it must ask first.
   int32_t IsSavedUnderName() const { return savedUnderName_; }
@@ -170,6 +174,7 @@ class Document : public ListNode {
   uint64_t savePoint_ = 0;
   uint64_t lastSerial_ = 0;
   int32_t beingDestroyed_ = 0;
+  int32_t busy_ = 0;
   int32_t savedUnderName_ = 1;
   char directory_[kDocumentPathLength] = {};
   char name_[kDocumentPathLength] = {};
