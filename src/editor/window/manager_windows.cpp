@@ -1,6 +1,7 @@
 #include "editor/window/manager_windows.h"
 
 #include "editor/window/ctrl_key_maps.h"
+#include "editor/window/editor_commands.h"
 #include "editor/window/editor_window.h"
 #include "editor/window/output_window.h"
 #include "editor/window/structure_spline_menu.h"
@@ -193,6 +194,10 @@ int32_t ManagerWindows::ObjectManagerLink::MapKey(int32_t key, int32_t ctrl, int
 
 int32_t ManagerWindows::ObjectManagerLink::RequireActiveObject() {
   return vorlan::RequireActiveObject(mainWindow_);
+}
+
+int32_t ManagerWindows::ObjectManagerLink::DeleteSelection(Document* document, int32_t toolMode) {
+  return vorlan::DeleteSelection(document, toolMode);
 }
 
 void ManagerWindows::TimeControlLink::StopDrawing() { StopMainDrawing(mainWindow_); }

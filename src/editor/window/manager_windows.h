@@ -121,6 +121,7 @@ class ManagerWindows {
     int32_t ForwardCommand(int32_t id) override;
     int32_t MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) override;
     int32_t RequireActiveObject() override;
+    int32_t DeleteSelection(Document* document, int32_t toolMode) override;
 
    private:
     DialogWindow* mainWindow_;
