@@ -200,6 +200,8 @@ int32_t StructureManager::SplitPolygons(Document* document) {
   PolygonObject* made = vorlan::SplitPolygons(object);
   if (made) {
     InsertBesideSource(document, made, object);
+    // One undo takes the split part back out.
+    document->GetUndoBuffer()->AddUndo(UNDO_OBJECT_NEW, made);
     PostEvent(DOCUMENT_CHANGED, 0, 0);
   }
   return made ? 1 : 0;
