@@ -1,6 +1,8 @@
 // The Object Manager's commands on a real document: grouping, properties,
 // bones, the menu's enabled items and the information dialogs.
 #include <QAction>
+#include <QFileDialog>
+#include <filesystem>
 #include <cmath>
 
 #include "geometry/spline/spline_object.h"
@@ -9,7 +11,9 @@
 #include "managers/lists/object_manager_test_support.h"
 #include "objects/bones/bone_object.h"
 #include "objects/bones/fix_bones.h"
+#include "platform/gui/system_file_requester.h"
 #include "platform/math/matrix.h"
+#include "scene/documents/document_file.h"
 #include "scene/documents/clipboard.h"
 #include "scene/tags/texture_tag.h"
 
@@ -266,6 +270,49 @@ TEST_F(ObjectManagerCommandTest, DeleteTakesTheActiveTagElseTheSelection) {
   // Ids of the main window go there.
   Run(40019);
   EXPECT_EQ(host.forwarded, std::vector<int32_t>{40019});
+}
+
+TEST_F(ObjectManagerCommandTest, SavedObjectsLoadBackWithTheirMaterials) {
+  RegisterDocumentFileType();
+  char pattern[] = "/tmp/vorlan-omsave-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  std::string path = std::string(pattern) + "/part.vlx";
+  const FileDialogAnswerer old = SetFileDialogAnswerer(
+      [](QFileDialog* dialog, void* user) {
+        dialog->selectFile(QString::fromStdString(*static_cast<std::string*>(user)));
+        return int32_t(1);
+      },
+      &path);
+  SceneObject* part = Add("Part");
+  Add("Kid", part);
+  Add("Other");
+  Material* stone = AllocMaterial(MATERIAL_STANDARD);
+  ASSERT_NE(stone, nullptr);
+  stone->InitNew();
+  stone->SetName("Stone");
+  document->InsertMaterial(stone, nullptr, 0);
+  ASSERT_EQ(part->SetTextureMaterial(stone), 1);
+  document->SetActiveObject(part);
+  Run(40365);
+  ASSERT_TRUE(std::filesystem::exists(path));
+
+  // Loaded into an empty scene: the part, its child and its material.
+  while (SceneObject* o = document->GetFirstObject()) o->Delete(1);
+  while (Material* m = document->GetFirstMaterial()) {
+    Material::Remove(m);
+    m->Delete(1);
+  }
+  Run(40364);
+  EXPECT_EQ(Tree(), "Part(Kid)");
+  SceneObject* loaded = document->GetFirstObject();
+  ASSERT_NE(loaded, nullptr);
+  Material* material = loaded->GetTextureMaterial(0);
+  ASSERT_NE(material, nullptr);
+  EXPECT_STREQ(material->GetName(), "Stone");
+  EXPECT_EQ(document->GetFirstMaterial(), material);
+  EXPECT_TRUE(Posted(DOCUMENT_CHANGED));
+  SetFileDialogAnswerer(old, nullptr);
+  std::filesystem::remove_all(pattern);
 }
 
 // --- Information ---
