@@ -229,6 +229,27 @@ TEST_F(ObjectManagerCommandTest, ResetBonesRestoresTheFixedState) {
   EXPECT_EQ(leaf->info.bonelen, 120.0f);
 }
 
+TEST_F(ObjectManagerCommandTest, ActivationReachesTheSubObjectsWhenAsked) {
+  SceneObject* top = Add("Top");
+  SceneObject* kid = Add("Kid", top);
+  document->SetActiveObject(top);
+  for (int32_t answer : {ANSWER_NO, ANSWER_YES}) {
+    void* oldUser = nullptr;
+    const PromptAnswerer old = SetPromptAnswerer(
+        [](const PromptRequest&, void* user) { return *static_cast<int32_t*>(user); }, &answer, &oldUser);
+    Run(40558);
+    SetPromptAnswerer(old, oldUser);
+    EXPECT_NE(top->GetTag(TAG_ACTIVATION), nullptr) << answer;
+    EXPECT_EQ(kid->GetTag(TAG_ACTIVATION) != nullptr, answer == ANSWER_YES) << answer;
+    EXPECT_EQ(LastUndoKind(), answer == ANSWER_YES ? UNDO_OBJECT_FULL_R : UNDO_OBJECT_FULL);
+    EXPECT_TRUE(Posted(answer == ANSWER_YES ? DOCUMENT_CHANGED : ACTIVE_OBJECT_CHANGED));
+  }
+  ASSERT_TRUE(document->GetUndoBuffer()->Undo());
+  top = document->GetFirstObject();
+  EXPECT_EQ(top->GetDown()->GetTag(TAG_ACTIVATION), nullptr);
+  EXPECT_NE(top->GetTag(TAG_ACTIVATION), nullptr);
+}
+
 TEST_F(ObjectManagerCommandTest, MenuFollowsTheActiveObject) {
   const int32_t needObject[] = {40020, 40021, 40023, 40365, 40288, 40417, 40267, 40424, 40416,
                                 40182, 40554, 40299, 40551, 40559, 40517, 40302, 40539, 40497,

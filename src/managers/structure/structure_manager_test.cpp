@@ -41,6 +41,7 @@
 #include "scene/tags/data_tag_types.h"
 #include "scene/tags/document_tag_types.h"
 #include "scene/tags/tag.h"
+#include "scene/tags/tangent_tag.h"
 #include "scene/tags/uv_tag.h"
 #include "scene/tracks/track_test_support.h"
 #include "scene/undo/undo_buffer.h"
@@ -550,6 +551,9 @@ TEST_F(StructureManagerTest, PolygonAndSplineCommandsTakeOneUndoStep) {
 TEST_F(StructureManagerTest, InsertWithItselfAsSourceDoublesThePoints) {
   SceneObject* spline = Spline("Path", 4, SPL_HERMITE);
   const std::vector<Vector> original(spline->GetPoints(), spline->GetPoints() + 4);
+  auto* tangents = static_cast<Tangent*>(spline->GetTagData(TAG_TANGENT, 0));
+  ASSERT_NE(tangents, nullptr);
+  for (int32_t k = 0; k < 4; ++k) tangents[k] = Tangent{Vector(float(k), 0, 0), Vector(0, float(k), 0)};
   EXPECT_EQ(window->InsertSpline(document, "Path"), 0);
   ASSERT_EQ(prompts.shown.size(), 1u);
   EXPECT_EQ(prompts.shown[0].text, "Please select a single point");
@@ -561,6 +565,10 @@ TEST_F(StructureManagerTest, InsertWithItselfAsSourceDoublesThePoints) {
   for (int32_t k = 0; k < 4; ++k) {
     EXPECT_EQ(p[2 + k].y, original[k].y) << k;
     EXPECT_TRUE(spline->GetElementSelections()->points.IsSelected(2 + k)) << k;
+    // Both Hermite: the source's tangents come along.
+    const Tangent& t = static_cast<Tangent*>(spline->GetTagData(TAG_TANGENT, 0))[2 + k];
+    EXPECT_EQ(t.left.x, float(k)) << k;
+    EXPECT_EQ(t.right.y, float(k)) << k;
   }
   EXPECT_EQ(p[6].y, original[2].y);
   EXPECT_EQ(p[7].y, original[3].y);
