@@ -13,7 +13,8 @@ namespace {
 
 constexpr int32_t kTemplate = 123;
 constexpr int32_t kNameField = 1006, kTypeField = 1089, kMemoryField = 1090, kPointsField = 1008,
-                  kEdgesField = 1007, kTrianglesField = 1093, kQuadranglesField = 1094, kObjectsField = 1095;
+                  kEdgesField = 1007, kTrianglesField = 1093, kQuadranglesField = 1094,
+                  kObjectsField = 1095;
 constexpr int32_t kNoneString = 4592, kKilobytesString = 4593;
 // What every tag costs beside its elements.
 constexpr int64_t kTagOverhead = 36;
@@ -63,8 +64,10 @@ void ShowInfoCounts(ValueDialog* dialog, const InfoCounts& counts) {
   const struct {
     int32_t item;
     int64_t count;
-  } shown[] = {{kPointsField, counts.points},           {kEdgesField, counts.edges},
-               {kTrianglesField, counts.triangles},     {kQuadranglesField, counts.quadrangles},
+  } shown[] = {{kPointsField, counts.points},
+               {kEdgesField, counts.edges},
+               {kTrianglesField, counts.triangles},
+               {kQuadranglesField, counts.quadrangles},
                {kObjectsField, counts.objects}};
   for (const auto& s : shown) {
     InfoCountText(s.count, text);
@@ -74,7 +77,9 @@ void ShowInfoCounts(ValueDialog* dialog, const InfoCounts& counts) {
 
 ObjectInfoDialog::ObjectInfoDialog() : ValueDialog(kTemplate) {}
 
-ObjectInfoDialog::~ObjectInfoDialog() { Close(); }
+ObjectInfoDialog::~ObjectInfoDialog() {
+  Close();
+}
 
 int32_t ObjectInfoDialog::Bind(SceneObject** object, const Document* document) {
   object_ = object;
@@ -102,7 +107,9 @@ int32_t ObjectInfoDialog::InitValues() {
 }
 
 // Nothing to read back: every command may close it.
-int32_t ObjectInfoDialog::OnCommand(int32_t) { return 1; }
+int32_t ObjectInfoDialog::OnCommand(int32_t) {
+  return 1;
+}
 
 int32_t RunObjectInfoDialog(Document* document, SceneObject* object, DialogWindow* parent) {
   if (!object) return 0;

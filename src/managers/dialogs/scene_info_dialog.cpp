@@ -13,7 +13,9 @@ constexpr int32_t kTemplate = 383;
 
 SceneInfoDialog::SceneInfoDialog() : ValueDialog(kTemplate) {}
 
-SceneInfoDialog::~SceneInfoDialog() { Close(); }
+SceneInfoDialog::~SceneInfoDialog() {
+  Close();
+}
 
 int32_t SceneInfoDialog::Bind(Document* document) {
   document_ = document;
@@ -31,7 +33,9 @@ int32_t SceneInfoDialog::InitValues() {
   return 1;
 }
 
-int32_t SceneInfoDialog::OnCommand(int32_t) { return 1; }
+int32_t SceneInfoDialog::OnCommand(int32_t) {
+  return 1;
+}
 
 int32_t RunSceneInfoDialog(Document* document, DialogWindow* parent) {
   if (!document) return 0;

@@ -133,6 +133,7 @@ class ObjectManager : public HierarchyList, public LayoutWindow {
   int32_t SearchActiveObject(Document* document);
   int32_t CopyPropertyToChildren(Document* document);
   int32_t DeleteChildProperty(Document* document);
+  int32_t ShowObjectInfo(Document* document);
   int32_t ResetBonesCommand(Document* document);
   int32_t LoadObject(Document* document);
   int32_t SaveObjectAs(Document* document);

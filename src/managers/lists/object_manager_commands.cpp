@@ -18,18 +18,19 @@
 #include "platform/os/mouse_cursor.h"
 #include "platform/os/prompt.h"
 #include "platform/os/res_string.h"
+#include "platform/os/type_registry.h"
 #include "scene/documents/clipboard.h"
 #include "scene/documents/document.h"
 #include "scene/documents/document_file.h"
-#include "scene/name_fields.h"
 #include "scene/element_factories.h"
 #include "scene/files/file_loading.h"
 #include "scene/files/file_type.h"
+#include "scene/name_fields.h"
+#include "scene/tags/object_property_tags.h"
 #include "scene/tags/tag.h"
 #include "scene/tags/tag_list_head.h"
 #include "scene/tags/texture_tag.h"
 #include "scene/undo/undo_buffer.h"
-#include "platform/os/type_registry.h"
 
 namespace vorlan {
 
@@ -85,17 +86,40 @@ struct PropertyCommand {
 };
 
 constexpr PropertyCommand kPropertyCommands[] = {
-    {kAnchor, TAG_ANCHOR},   {kDisplay, TAG_DISPLAY},         {kKinematics, TAG_KINEMATIC},
-    {kTexture, TAG_TEXTURE}, {kProtection, TAG_PROTECTION},   {kMotionBlur, 5636},
-    {kShadow, 5637},         {kUrl, 5647},
+    {kAnchor, TAG_ANCHOR},         {kDisplay, TAG_DISPLAY},
+    {kKinematics, TAG_KINEMATIC},  {kTexture, TAG_TEXTURE},
+    {kProtection, TAG_PROTECTION}, {kMotionBlur, TAG_MOTIONBLUR},
+    {kShadow, TAG_SHADOW},         {kUrl, TAG_URL},
 };
 
 // Enabled exactly while an object is active.
 constexpr int32_t kNeedActiveObject[] = {
-    kCut,          kCopy,          kDelete,           kSaveObject, kRename,       kKinematics,     kSmoothing,
-    kTexture,      kAnchor,        kDisplay,          kObjectInfo, kEditProperty, kCopyToChildren, kDeleteChildProperty,
-    kEditObject,   kUseAsCamera,   kSearchActive,     kUvwCoordinates, kUrl,      kActivation,     kFixBones,
-    kResetBones,   kMotionBlur,    kProtection,       kShadow,     kExpandGroup,
+    kCut,
+    kCopy,
+    kDelete,
+    kSaveObject,
+    kRename,
+    kKinematics,
+    kSmoothing,
+    kTexture,
+    kAnchor,
+    kDisplay,
+    kObjectInfo,
+    kEditProperty,
+    kCopyToChildren,
+    kDeleteChildProperty,
+    kEditObject,
+    kUseAsCamera,
+    kSearchActive,
+    kUvwCoordinates,
+    kUrl,
+    kActivation,
+    kFixBones,
+    kResetBones,
+    kMotionBlur,
+    kProtection,
+    kShadow,
+    kExpandGroup,
 };
 
 int32_t IsSingleInstance(Tag* tag) {
@@ -170,56 +194,62 @@ void ResetBones(SceneObject* object, int32_t includeBelow) {
 }
 
 int32_t ObjectManager::Command(int32_t id) {
+  using Handler = int32_t (ObjectManager::*)(Document*);
+  // The commands that need an active object.
+  static const struct {
+    int32_t id;
+    Handler run;
+  } kOnObject[] = {
+      {kDelete, &ObjectManager::DeleteActive},
+      {kExpandGroup, &ObjectManager::ExpandGroup},
+      {kSmoothing, &ObjectManager::SetSmoothingProperty},
+      {kRename, &ObjectManager::RenameObject},
+      {kEditProperty, &ObjectManager::EditProperty},
+      {kEditObject, &ObjectManager::EditObject},
+      {kSearchActive, &ObjectManager::SearchActiveObject},
+      {kCopyToChildren, &ObjectManager::CopyPropertyToChildren},
+      {kDeleteChildProperty, &ObjectManager::DeleteChildProperty},
+      {kObjectInfo, &ObjectManager::ShowObjectInfo},
+      {kResetBones, &ObjectManager::ResetBonesCommand},
+      {kActivation, &ObjectManager::SetActivation},
+      {kSaveObject, &ObjectManager::SaveObjectAs},
+  };
   Document* document = ActiveDocument();
-  auto needObject = [&] { return document && host_ && host_->RequireActiveObject() && document->GetActiveObject(); };
+  auto hasObject = [&] {
+    return document && host_ && host_->RequireActiveObject() && document->GetActiveObject();
+  };
+  bool handled = false;
   for (const PropertyCommand& p : kPropertyCommands) {
-    if (p.id == id) {
-      if (needObject()) NewProperty(document, p.tagType);
-      SetMouseCursor(MOUSE_ARROW);
-      return 1;
-    }
+    if (p.id != id) continue;
+    handled = true;
+    if (hasObject()) NewProperty(document, p.tagType);
   }
-  switch (id) {
-    case kClose: Close(); break;
-    case kPropertyIcons: SetPropertyIcons(!GetPropertyIcons()); break;
-    case kGroupObjects:
-      if (document) GroupObjects(document);
-      break;
-    case kSceneInfo: RunSceneInfoDialog(document, this); break;
-    case kLoadObject:
-      if (document) LoadObject(document);
-      break;
-    case kDelete:
-    case kExpandGroup:
-    case kSmoothing:
-    case kRename:
-    case kEditProperty:
-    case kEditObject:
-    case kSearchActive:
-    case kCopyToChildren:
-    case kDeleteChildProperty:
-    case kObjectInfo:
-    case kResetBones:
-    case kActivation:
-    case kSaveObject:
-      if (!needObject()) break;
-      switch (id) {
-        case kDelete: DeleteActive(document); break;
-        case kExpandGroup: ExpandGroup(document); break;
-        case kSmoothing: SetSmoothingProperty(document); break;
-        case kRename: RenameObject(document); break;
-        case kEditProperty: EditProperty(document); break;
-        case kEditObject: EditObject(document); break;
-        case kSearchActive: SearchActiveObject(document); break;
-        case kCopyToChildren: CopyPropertyToChildren(document); break;
-        case kDeleteChildProperty: DeleteChildProperty(document); break;
-        case kObjectInfo: RunObjectInfoDialog(document, document->GetActiveObject(), this); break;
-        case kResetBones: ResetBonesCommand(document); break;
-        case kActivation: SetActivation(document); break;
-        case kSaveObject: SaveObjectAs(document); break;
-      }
-      break;
-    default: ForwardCommand(id); break;
+  for (const auto& c : kOnObject) {
+    if (c.id != id) continue;
+    handled = true;
+    if (hasObject()) (this->*c.run)(document);
+  }
+  if (!handled) {
+    switch (id) {
+      case kClose:
+        Close();
+        break;
+      case kPropertyIcons:
+        SetPropertyIcons(!GetPropertyIcons());
+        break;
+      case kGroupObjects:
+        if (document) GroupObjects(document);
+        break;
+      case kSceneInfo:
+        RunSceneInfoDialog(document, this);
+        break;
+      case kLoadObject:
+        if (document) LoadObject(document);
+        break;
+      default:
+        ForwardCommand(id);
+        break;
+    }
   }
   SetMouseCursor(MOUSE_ARROW);
   return 1;
@@ -234,7 +264,8 @@ int32_t ObjectManager::MenuLoop() {
   EnableMenuItem(kUndo, undo && undo->CanUndo());
   EnableMenuItem(kRedo, undo && undo->CanRedo());
   Application* application = GetApplication();
-  EnableMenuItem(kPaste, application && application->clipboard && application->clipboard->GetKind() != 0);
+  EnableMenuItem(kPaste,
+                 application && application->clipboard && application->clipboard->GetKind() != 0);
   EnableMenuItem(kGroupObjects, document && document->GetFirstObject());
   for (int32_t id : kNeedActiveObject) EnableMenuItem(id, active);
   EnableMenuItem(kSceneInfo, true);
@@ -242,8 +273,7 @@ int32_t ObjectManager::MenuLoop() {
 }
 
 int32_t ObjectManager::AskIncludeChildren(SceneObject* object) {
-  return object->GetDown() &&
-         AskYesNo(this, kIncludeQuestion);
+  return object->GetDown() && AskYesNo(this, kIncludeQuestion);
 }
 
 int32_t ObjectManager::DeleteActive(Document* document) {
@@ -381,9 +411,11 @@ int32_t ObjectManager::SetSmoothingProperty(Document* document) {
 int32_t ObjectManager::SetActivation(Document* document) {
   SceneObject* object = document->GetActiveObject();
   const int32_t included = AskIncludeChildren(object);
-  if (!document->GetUndoBuffer()->AddUndo(included ? UNDO_OBJECT_FULL_R : UNDO_OBJECT_FULL, object)) return 0;
+  if (!document->GetUndoBuffer()->AddUndo(included ? UNDO_OBJECT_FULL_R : UNDO_OBJECT_FULL, object))
+    return 0;
   object->MakeTag(TAG_ACTIVATION, 0, nullptr);
-  if (included) ForDescendants(object, [](SceneObject* o) { o->MakeTag(TAG_ACTIVATION, 0, nullptr); });
+  if (included)
+    ForDescendants(object, [](SceneObject* o) { o->MakeTag(TAG_ACTIVATION, 0, nullptr); });
   PostEvent(included ? DOCUMENT_CHANGED : ACTIVE_OBJECT_CHANGED, 0, 0);
   return 1;
 }
@@ -393,7 +425,8 @@ int32_t ObjectManager::RenameObject(Document* document) {
   char name[kNameLength];
   std::snprintf(name, sizeof name, "%s", object->GetName());
   int32_t done = 0;
-  if (RunNameDialog(document, this, name) && document->GetUndoBuffer()->AddUndo(UNDO_OBJECT_DATA, object)) {
+  if (RunNameDialog(document, this, name) &&
+      document->GetUndoBuffer()->AddUndo(UNDO_OBJECT_DATA, object)) {
     object->SetName(name);
     done = 1;
   }
@@ -474,10 +507,15 @@ int32_t ObjectManager::DeleteChildProperty(Document* document) {
   return 1;
 }
 
+int32_t ObjectManager::ShowObjectInfo(Document* document) {
+  return RunObjectInfoDialog(document, document->GetActiveObject(), this);
+}
+
 int32_t ObjectManager::ResetBonesCommand(Document* document) {
   SceneObject* object = document->GetActiveObject();
   const int32_t included = AskIncludeChildren(object);
-  if (!document->GetUndoBuffer()->AddUndo(included ? UNDO_OBJECT_FULL_R : UNDO_OBJECT_FULL, object)) return 0;
+  if (!document->GetUndoBuffer()->AddUndo(included ? UNDO_OBJECT_FULL_R : UNDO_OBJECT_FULL, object))
+    return 0;
   StopMainDrawing();
   ResetBones(object, included);
   PostEvent(ACTIVE_OBJECT_CHANGED, 0, 0);

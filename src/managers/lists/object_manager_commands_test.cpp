@@ -2,8 +2,8 @@
 // bones, the menu's enabled items and the information dialogs.
 #include <QAction>
 #include <QFileDialog>
-#include <filesystem>
 #include <cmath>
+#include <filesystem>
 
 #include "geometry/spline/spline_object.h"
 #include "managers/dialogs/object_info_dialog.h"
@@ -13,8 +13,8 @@
 #include "objects/bones/fix_bones.h"
 #include "platform/gui/system_file_requester.h"
 #include "platform/math/matrix.h"
-#include "scene/documents/document_file.h"
 #include "scene/documents/clipboard.h"
+#include "scene/documents/document_file.h"
 #include "scene/tags/texture_tag.h"
 
 namespace vorlan::testing {
@@ -97,7 +97,8 @@ TEST_F(ObjectManagerCommandTest, GroupObjectsTakesSubtreesOnceAndKeepsTheWorld) 
   Place(child, 1, 2, 3, 0.1f, 1);
   Place(other, 0, 8, 0, 0.0f, 1);
   OpenWindow();
-  const Matrix parentBefore = Global(parent), childBefore = Global(child), otherBefore = Global(other);
+  const Matrix parentBefore = Global(parent), childBefore = Global(child),
+               otherBefore = Global(other);
 
   // A band over no row makes nothing.
   window->band[0] = 5;
@@ -165,7 +166,8 @@ TEST_F(ObjectManagerCommandTest, DeleteChildPropertyReachesTheObjectAndUndoesInO
   EXPECT_EQ(CountType(b, TAG_ANCHOR), 1);
   ASSERT_TRUE(document->GetUndoBuffer()->Undo());
   top = document->GetFirstObject();
-  for (SceneObject* o = top; o; o = o->GetDown()) EXPECT_EQ(CountType(o, TAG_PROTECTION), 1) << o->GetName();
+  for (SceneObject* o = top; o; o = o->GetDown())
+    EXPECT_EQ(CountType(o, TAG_PROTECTION), 1) << o->GetName();
 }
 
 TEST_F(ObjectManagerCommandTest, CopiedTextureProjectionStaysPutInTheWorld) {
@@ -236,7 +238,8 @@ TEST_F(ObjectManagerCommandTest, ActivationReachesTheSubObjectsWhenAsked) {
   for (int32_t answer : {ANSWER_NO, ANSWER_YES}) {
     void* oldUser = nullptr;
     const PromptAnswerer old = SetPromptAnswerer(
-        [](const PromptRequest&, void* user) { return *static_cast<int32_t*>(user); }, &answer, &oldUser);
+        [](const PromptRequest&, void* user) { return *static_cast<int32_t*>(user); }, &answer,
+        &oldUser);
     Run(40558);
     SetPromptAnswerer(old, oldUser);
     EXPECT_NE(top->GetTag(TAG_ACTIVATION), nullptr) << answer;

@@ -57,8 +57,9 @@ constexpr int32_t kAsciiFilter = 2011;
 constexpr int32_t kPathLength = 256;
 
 // Enabled with an element table (a point tag outside the texture modes).
-constexpr int32_t kElementCommands[] = {kNewElement,   kImportAscii, kSaveAllPoints, kSaveActivePoints,
-                                        kDelete,       kSelectAll,   kDeselectAll,   kInvertAll};
+constexpr int32_t kElementCommands[] = {kNewElement,       kImportAscii, kSaveAllPoints,
+                                        kSaveActivePoints, kDelete,      kSelectAll,
+                                        kDeselectAll,      kInvertAll};
 constexpr int32_t kPolygonCommands[] = {kSplit, kLevelPolygons, kAlignPolygons, kConvertToSpline};
 
 Matrix Global(SceneObject* object) {
@@ -93,27 +94,51 @@ int32_t StructureManager::RunOnObject(Document* document, int32_t type, Operatio
 int32_t StructureManager::Command(int32_t id) {
   Document* document = ActiveDocument();
   if (IsSplinePointCommand(id)) {
-    RunOnObject(document, OBJECT_SPLINE, [&](SceneObject* o) { return RunSplinePointCommand(id, o, this); });
+    RunOnObject(document, OBJECT_SPLINE,
+                [&](SceneObject* o) { return RunSplinePointCommand(id, o, this); });
     SetMouseCursor(MOUSE_ARROW);
     return 1;
   }
   switch (id) {
-    case kClose: Close(); break;
-    case kNewElement: NewElement(document); break;
+    case kClose:
+      Close();
+      break;
+    case kNewElement:
+      NewElement(document);
+      break;
     case kSelectAll:
     case kDeselectAll:
-    case kInvertAll: SelectionCommand(document, id); break;
-    case kLevelPolygons: RunOnObject(document, OBJECT_POLYGON, LevelPolygonPoints); break;
-    case kAlignPolygons:
-      RunOnObject(document, OBJECT_POLYGON, [this](SceneObject* o) { return AlignPolygonPointsToGrid(o, this); });
+    case kInvertAll:
+      SelectionCommand(document, id);
       break;
-    case kReverseNormals: RunOnObject(document, OBJECT_POLYGON, ReversePolygonNormals); break;
-    case kSplit: SplitPolygons(document); break;
-    case kConvertToSpline: ConvertToSpline(document); break;
-    case kInsertSpline: InsertSplineCommand(document); break;
-    case kImportAscii: ImportAscii(document); break;
-    case kSaveAllPoints: ExportAscii(document, 0); break;
-    case kSaveActivePoints: ExportAscii(document, 1); break;
+    case kLevelPolygons:
+      RunOnObject(document, OBJECT_POLYGON, LevelPolygonPoints);
+      break;
+    case kAlignPolygons:
+      RunOnObject(document, OBJECT_POLYGON,
+                  [this](SceneObject* o) { return AlignPolygonPointsToGrid(o, this); });
+      break;
+    case kReverseNormals:
+      RunOnObject(document, OBJECT_POLYGON, ReversePolygonNormals);
+      break;
+    case kSplit:
+      SplitPolygons(document);
+      break;
+    case kConvertToSpline:
+      ConvertToSpline(document);
+      break;
+    case kInsertSpline:
+      InsertSplineCommand(document);
+      break;
+    case kImportAscii:
+      ImportAscii(document);
+      break;
+    case kSaveAllPoints:
+      ExportAscii(document, 0);
+      break;
+    case kSaveActivePoints:
+      ExportAscii(document, 1);
+      break;
     case kWorldCoordinates:
       layout_->localCoordinates = !layout_->localCoordinates;
       if (IsOpen()) Redraw();
@@ -125,7 +150,9 @@ int32_t StructureManager::Command(int32_t id) {
         Redraw();
       }
       break;
-    default: ForwardCommand(id); break;
+    default:
+      ForwardCommand(id);
+      break;
   }
   SetMouseCursor(MOUSE_ARROW);
   return 1;
@@ -143,11 +170,14 @@ int32_t StructureManager::MenuLoop() {
   const bool elements = object && object->GetTag(TAG_POINT) && !texture;
   const bool polygon = elements && object->GetType() == OBJECT_POLYGON;
   const bool spline = elements && object->GetType() == OBJECT_SPLINE;
-  const bool hermite = spline && GetSplineData(object) && GetSplineData(object)->type == SPL_HERMITE;
+  const bool hermite =
+      spline && GetSplineData(object) && GetSplineData(object)->type == SPL_HERMITE;
   for (int32_t id : kElementCommands) EnableMenuItem(id, elements);
   for (int32_t id : kPolygonCommands) EnableMenuItem(id, polygon);
-  EnableMenuItem(kReverseNormals, polygon && (mode == TOOL_MODE_TRIANGLES || mode == TOOL_MODE_QUADRANGLES));
-  for (int32_t id : kSplinePointCommandIds) EnableMenuItem(id, IsHermiteOnlyCommand(id) ? hermite : spline);
+  EnableMenuItem(kReverseNormals,
+                 polygon && (mode == TOOL_MODE_TRIANGLES || mode == TOOL_MODE_QUADRANGLES));
+  for (int32_t id : kSplinePointCommandIds)
+    EnableMenuItem(id, IsHermiteOnlyCommand(id) ? hermite : spline);
   EnableMenuItem(kInsertSpline, spline);
   EnableMenuItem(kWorldCoordinates, !texture);
   CheckMenuItem(kWorldCoordinates, !layout_->localCoordinates);
@@ -185,7 +215,8 @@ int32_t StructureManager::SelectionCommand(Document* document, int32_t id) {
   return 1;
 }
 
-void StructureManager::InsertBesideSource(Document* document, SceneObject* made, SceneObject* source) {
+void StructureManager::InsertBesideSource(Document* document, SceneObject* made,
+                                          SceneObject* source) {
   const Matrix global = Global(source);
   document->InsertObject(made, nullptr, nullptr, 1);
   made->SetMg(global);
@@ -278,7 +309,8 @@ int32_t StructureManager::InsertSpline(Document* document, const char* name) {
   const int32_t count = source->GetPointCount();
   std::vector<Vector> points(source->GetPoints(), source->GetPoints() + count);
   std::vector<Tangent> pairs;
-  auto* sourceTangents = tangents ? static_cast<Tangent*>(source->GetTagData(TAG_TANGENT, 0)) : nullptr;
+  auto* sourceTangents =
+      tangents ? static_cast<Tangent*>(source->GetTagData(TAG_TANGENT, 0)) : nullptr;
   if (sourceTangents) pairs.assign(sourceTangents, sourceTangents + count);
   Matrix inverse, frame, turn;
   MatrixInvert(inverse, Global(active));

@@ -45,7 +45,9 @@ StructureManager::StructureManager(StructureManagerHost* host, StructureLayout* 
   own_.localCoordinates = 1;
 }
 
-StructureManager::~StructureManager() { Close(); }
+StructureManager::~StructureManager() {
+  Close();
+}
 
 QWidget* StructureManager::Open() {
   if (IsOpen()) {
@@ -66,7 +68,9 @@ int32_t StructureManager::CanClose() {
   return 1;
 }
 
-int32_t StructureManager::HasStatus() { return 1; }
+int32_t StructureManager::HasStatus() {
+  return 1;
+}
 
 int32_t StructureManager::BeginEvent() {
   if (host_) host_->StopDrawing();
@@ -225,7 +229,8 @@ void StructureManager::EditRow(Document* document, int32_t row) {
     if (row >= table.tag->GetCount() || !undo->AddUndo(UNDO_TAG_DATA, table.tag)) return;
     int32_t done = 0;
     if (table.kind == TABLE_UV) {
-      done = RunUVCoordinatesDialog(document, this, &static_cast<UVCoord*>(table.tag->GetData())[row]);
+      done =
+          RunUVCoordinatesDialog(document, this, &static_cast<UVCoord*>(table.tag->GetData())[row]);
     } else {
       done = RunPointDialog(document, this, &static_cast<Vector*>(table.tag->GetData())[row]);
     }
@@ -253,7 +258,7 @@ int32_t StructureManager::KeyDown(int32_t key) {
   } else {
     int32_t command = 0;
     const int32_t own = host_ ? host_->MapKey(key, KeyStateDown(VK_CONTROL) ? 1 : 0,
-                                               KeyStateDown(VK_SHIFT) ? 1 : 0, &command)
+                                              KeyStateDown(VK_SHIFT) ? 1 : 0, &command)
                               : 0;
     if (command && own) {
       Command(command);
@@ -304,6 +309,8 @@ void StructureManager::ApplyLayout() {
   Show(true);
 }
 
-void StructureManager::StoreLayout() { WindowPlacement::Store(this, &layout_->placement, true); }
+void StructureManager::StoreLayout() {
+  WindowPlacement::Store(this, &layout_->placement, true);
+}
 
 }  // namespace vorlan

@@ -18,18 +18,18 @@
 #include <string>
 #include <vector>
 
+#include "geometry/polygon/point_dialog_hook.h"
 #include "geometry/polygon/polygon_creation.h"
 #include "geometry/polygon/polygon_object.h"
 #include "geometry/spline/spline_data.h"
 #include "geometry/spline/spline_eval.h"
 #include "geometry/spline/spline_object.h"
-#include "geometry/polygon/point_dialog_hook.h"
 #include "managers/dialogs/point_dialog.h"
 #include "managers/structure/ascii_points_export.h"
 #include "objects/object_types.h"
 #include "platform/gui/key_state.h"
-#include "platform/gui/virtual_keys.h"
 #include "platform/gui/system_file_requester.h"
+#include "platform/gui/virtual_keys.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/math/matrix.h"
 #include "platform/os/event_list.h"
@@ -60,7 +60,9 @@ class Host : public StructureManagerHost {
     *command = ctrl && key == 'D' ? 40030 : 0;
     return *command ? 1 : 0;
   }
-  int32_t RequireActiveObject() override { return ActiveDocument() && ActiveDocument()->GetActiveObject(); }
+  int32_t RequireActiveObject() override {
+    return ActiveDocument() && ActiveDocument()->GetActiveObject();
+  }
   int32_t stops = 0;
   std::vector<int32_t> forwarded;
 };
@@ -145,7 +147,8 @@ class StructureManagerTest : public ::testing::Test {
   PolygonObject* Mesh(const char* name, int32_t n, int32_t mode, SceneObject* parent = nullptr) {
     PolygonObject* mesh = CreatePolygonObject(name, n, n - 1, 0, 1);
     EXPECT_NE(mesh, nullptr);
-    for (int32_t i = 0; i < n; ++i) mesh->GetPoints()[i] = Vector(float(i), float(2 * i), float(3 * i));
+    for (int32_t i = 0; i < n; ++i)
+      mesh->GetPoints()[i] = Vector(float(i), float(2 * i), float(3 * i));
     for (int32_t i = 0; i + 1 < n; ++i) mesh->GetEdges()[i] = Edge{i, i + 1};
     mesh->GetQuadrangles()[0] = Quadrangle{0, 1, 2, 3};
     document->InsertObject(mesh, parent, nullptr, 1);
@@ -175,7 +178,9 @@ class StructureManagerTest : public ::testing::Test {
     window->Redraw();
   }
   // The client y of a table row's middle.
-  int32_t RowY(int32_t row) { return (row + 1) * window->GetRowHeight() + window->GetRowHeight() / 2; }
+  int32_t RowY(int32_t row) {
+    return (row + 1) * window->GetRowHeight() + window->GetRowHeight() / 2;
+  }
   void Hold(int qtKey, bool down) {
     QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, qtKey, Qt::NoModifier);
     QCoreApplication::sendEvent(&elsewhere, &event);
@@ -242,8 +247,8 @@ TEST_F(StructureManagerTest, TableKindByModeAndWhatIsActive) {
     StructureTableKind kind;
     int32_t columns, rows;
   } cases[] = {
-      {2, TABLE_NONE, 0, 0},      {10, TABLE_NONE, 0, 0},         {3, TABLE_EMPTY, 0, 0},
-      {5, TABLE_POINTS, 3, 5},    {6, TABLE_EDGES, 2, 4},         {7, TABLE_TRIANGLES, 3, 0},
+      {2, TABLE_NONE, 0, 0},        {10, TABLE_NONE, 0, 0}, {3, TABLE_EMPTY, 0, 0},
+      {5, TABLE_POINTS, 3, 5},      {6, TABLE_EDGES, 2, 4}, {7, TABLE_TRIANGLES, 3, 0},
       {8, TABLE_QUADRANGLES, 4, 1}, {9, TABLE_EMPTY, 0, 0},
   };
   for (const auto& c : cases) {
@@ -430,15 +435,20 @@ TEST_F(StructureManagerTest, WorldCoordinatesOfAGrandchildAgreeWithNumpy) {
     for (int i = 0; i < 12; ++i) script += std::to_string(f[i]) + ",";
     script += "],";
   }
-  script += "]\n"
-            "def h(f):\n"
-            "  a=np.identity(4); a[:3,3]=f[0:3]; a[:3,0]=f[3:6]; a[:3,1]=f[6:9]; a[:3,2]=f[9:12]; return a\n"
-            "g=h(ms[0])@h(ms[1])@h(ms[2])\n"
-            "rows=open('" + Path("leaf.txt") + "').read().split('\\n')[1:5]\n"
-            "pts=[[i,2*i,3*i,1] for i in range(4)]\n"
-            "w=[g@np.array(p) for p in pts]\n"
-            "f=[list(map(float,r.split())) for r in rows]\n"
-            "print('ok' if all(abs(w[i][k]-f[i][k])<1e-3 for i in range(4) for k in range(3)) else 'bad')\n";
+  script +=
+      "]\n"
+      "def h(f):\n"
+      "  a=np.identity(4); a[:3,3]=f[0:3]; a[:3,0]=f[3:6]; a[:3,1]=f[6:9]; a[:3,2]=f[9:12]; return "
+      "a\n"
+      "g=h(ms[0])@h(ms[1])@h(ms[2])\n"
+      "rows=open('" +
+      Path("leaf.txt") +
+      "').read().split('\\n')[1:5]\n"
+      "pts=[[i,2*i,3*i,1] for i in range(4)]\n"
+      "w=[g@np.array(p) for p in pts]\n"
+      "f=[list(map(float,r.split())) for r in rows]\n"
+      "print('ok' if all(abs(w[i][k]-f[i][k])<1e-3 for i in range(4) for k in range(3)) else "
+      "'bad')\n";
   std::ofstream(Path("check.py")) << script;
   EXPECT_EQ(Shell("/usr/bin/python3 " + Path("check.py") + " 2>&1"), "ok\n");
   // The table shows the same points.
@@ -461,7 +471,8 @@ TEST_F(StructureManagerTest, SavedPointsImportBackIntoAnEmptyObject) {
   window->Command(40252);
   // awk agrees with the count line of both.
   for (const char* name : {"all.txt", "active.txt"}) {
-    EXPECT_EQ(Shell("awk 'NR==1{n=$1} NR>1{c++} END{exit !(c==n)}' " + Path(name) + " && echo yes"), "yes\n")
+    EXPECT_EQ(Shell("awk 'NR==1{n=$1} NR>1{c++} END{exit !(c==n)}' " + Path(name) + " && echo yes"),
+              "yes\n")
         << name;
   }
   EXPECT_EQ(Shell("head -1 " + Path("active.txt")), "1\n");
@@ -553,7 +564,8 @@ TEST_F(StructureManagerTest, InsertWithItselfAsSourceDoublesThePoints) {
   const std::vector<Vector> original(spline->GetPoints(), spline->GetPoints() + 4);
   auto* tangents = static_cast<Tangent*>(spline->GetTagData(TAG_TANGENT, 0));
   ASSERT_NE(tangents, nullptr);
-  for (int32_t k = 0; k < 4; ++k) tangents[k] = Tangent{Vector(float(k), 0, 0), Vector(0, float(k), 0)};
+  for (int32_t k = 0; k < 4; ++k)
+    tangents[k] = Tangent{Vector(float(k), 0, 0), Vector(0, float(k), 0)};
   EXPECT_EQ(window->InsertSpline(document, "Path"), 0);
   ASSERT_EQ(prompts.shown.size(), 1u);
   EXPECT_EQ(prompts.shown[0].text, "Please select a single point");
@@ -615,7 +627,8 @@ TEST_F(StructureManagerTest, TheLayoutRecordRoundTrips) {
   layout.placement.valid = 1;
   layout.placement.x = 11;
   layout.placement.height = 222;
-  const testing::Bytes bytes = testing::WrittenBytes([&](DataStream* s) { window->WriteLayout(s); });
+  const testing::Bytes bytes =
+      testing::WrittenBytes([&](DataStream* s) { window->WriteLayout(s); });
   EXPECT_EQ(bytes.size(), 19u);
   StructureLayout read;
   read.localCoordinates = 1;

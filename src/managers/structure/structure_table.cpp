@@ -32,59 +32,85 @@ const KindText& TextsOf(StructureTableKind kind) {
   static const KindText kTriangles{"Triangle", {"A", "B", "C", ""}, 3};
   static const KindText kQuadrangles{"Rectangle", {"A", "B", "C", "D"}, 4};
   switch (kind) {
-    case TABLE_UV: return kUV;
-    case TABLE_UVW: return kUVW;
-    case TABLE_POINTS: return kPoints;
-    case TABLE_EDGES: return kEdges;
-    case TABLE_TRIANGLES: return kTriangles;
-    case TABLE_QUADRANGLES: return kQuadrangles;
-    default: return kNone;
+    case TABLE_UV:
+      return kUV;
+    case TABLE_UVW:
+      return kUVW;
+    case TABLE_POINTS:
+      return kPoints;
+    case TABLE_EDGES:
+      return kEdges;
+    case TABLE_TRIANGLES:
+      return kTriangles;
+    case TABLE_QUADRANGLES:
+      return kQuadrangles;
+    default:
+      return kNone;
   }
 }
 
 StructureTableKind KindOfMode(int32_t mode) {
   switch (mode) {
-    case TOOL_MODE_TEXTURE: return TABLE_UV;
-    case TOOL_MODE_TEXTURE_AXIS: return TABLE_UVW;
-    case TOOL_MODE_EDGES: return TABLE_EDGES;
-    case TOOL_MODE_TRIANGLES: return TABLE_TRIANGLES;
-    case TOOL_MODE_QUADRANGLES: return TABLE_QUADRANGLES;
-    case TOOL_MODE_LAST_ELEMENT: return TABLE_EMPTY;
-    default: return TABLE_POINTS;
+    case TOOL_MODE_TEXTURE:
+      return TABLE_UV;
+    case TOOL_MODE_TEXTURE_AXIS:
+      return TABLE_UVW;
+    case TOOL_MODE_EDGES:
+      return TABLE_EDGES;
+    case TOOL_MODE_TRIANGLES:
+      return TABLE_TRIANGLES;
+    case TOOL_MODE_QUADRANGLES:
+      return TABLE_QUADRANGLES;
+    case TOOL_MODE_LAST_ELEMENT:
+      return TABLE_EMPTY;
+    default:
+      return TABLE_POINTS;
   }
 }
 
-void RealText(float value, char* text) { FormatReal(value, text, kRealWidth, kRealDecimals, false); }
+void RealText(float value, char* text) {
+  FormatReal(value, text, kRealWidth, kRealDecimals, false);
+}
 
 }  // namespace
 
 IndexSelection* ModeSelection(ElementSelections* selections, int32_t mode) {
   if (!selections) return nullptr;
   switch (mode) {
-    case TOOL_MODE_EDGES: return &selections->edges;
-    case TOOL_MODE_TRIANGLES: return &selections->triangles;
-    case TOOL_MODE_QUADRANGLES: return &selections->quadrangles;
-    default: return &selections->points;
+    case TOOL_MODE_EDGES:
+      return &selections->edges;
+    case TOOL_MODE_TRIANGLES:
+      return &selections->triangles;
+    case TOOL_MODE_QUADRANGLES:
+      return &selections->quadrangles;
+    default:
+      return &selections->points;
   }
 }
 
 int32_t ModeElementCount(SceneObject* object, int32_t mode) {
   if (!object) return 0;
   switch (mode) {
-    case TOOL_MODE_EDGES: return object->GetEdgeCount();
-    case TOOL_MODE_TRIANGLES: return object->GetTriangleCount();
-    case TOOL_MODE_QUADRANGLES: return object->GetQuadrangleCount();
-    default: return object->GetPointCount();
+    case TOOL_MODE_EDGES:
+      return object->GetEdgeCount();
+    case TOOL_MODE_TRIANGLES:
+      return object->GetTriangleCount();
+    case TOOL_MODE_QUADRANGLES:
+      return object->GetQuadrangleCount();
+    default:
+      return object->GetPointCount();
   }
 }
 
-StructureTable StructureTable::Build(Document* document, int32_t onlyActive, int32_t localCoordinates) {
+StructureTable StructureTable::Build(Document* document, int32_t onlyActive,
+                                     int32_t localCoordinates) {
   StructureTable table;
   table.local_ = localCoordinates ? 1 : 0;
   if (!document) return table;
   table.mode = document->GetToolMode();
   table.object = document->GetActiveObject();
-  if (table.mode < TOOL_MODE_TEXTURE || table.mode > TOOL_MODE_LAST_ELEMENT || !table.object) return table;
+  if (table.mode < TOOL_MODE_TEXTURE || table.mode > TOOL_MODE_LAST_ELEMENT || !table.object)
+    return table;
   table.selections = table.object->GetElementSelections();
   if (!table.selections) return table;
   table.kind = KindOfMode(table.mode);
@@ -102,9 +128,13 @@ StructureTable StructureTable::Build(Document* document, int32_t onlyActive, int
   return table;
 }
 
-int32_t StructureTable::ValueColumns() const { return TextsOf(kind).columns; }
+int32_t StructureTable::ValueColumns() const {
+  return TextsOf(kind).columns;
+}
 
-const char* StructureTable::FirstTitle() const { return TextsOf(kind).first; }
+const char* StructureTable::FirstTitle() const {
+  return TextsOf(kind).first;
+}
 
 const char* StructureTable::ValueTitle(int32_t column) const {
   return column >= 0 && column < 4 ? TextsOf(kind).values[column] : "";
@@ -113,12 +143,15 @@ const char* StructureTable::ValueTitle(int32_t column) const {
 int32_t StructureTable::ElementCount() const {
   switch (kind) {
     case TABLE_UV:
-    case TABLE_UVW: return tag->GetCount();
+    case TABLE_UVW:
+      return tag->GetCount();
     case TABLE_POINTS:
     case TABLE_EDGES:
     case TABLE_TRIANGLES:
-    case TABLE_QUADRANGLES: return ModeElementCount(object, mode);
-    default: return 0;
+    case TABLE_QUADRANGLES:
+      return ModeElementCount(object, mode);
+    default:
+      return 0;
   }
 }
 
@@ -174,7 +207,8 @@ void StructureTable::CellText(int32_t index, int32_t column, char* text) const {
       LongToText(c == 0 ? q.a : c == 1 ? q.b : c == 2 ? q.c : q.d, text, 0);
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -27,7 +27,7 @@ enum : int32_t {
 };
 
 enum StructureTableKind : int32_t {
-  TABLE_NONE,  // no table: the content is the client area
+  TABLE_NONE,   // no table: the content is the client area
   TABLE_EMPTY,  // a table without columns or rows (mode 9, or no UV/UVW tag)
   TABLE_UV,
   TABLE_UVW,

@@ -16,7 +16,9 @@ constexpr double kLimit = 10000000.0;
 
 UVCoordinatesDialog::UVCoordinatesDialog() : ValueDialog(kTemplate) {}
 
-UVCoordinatesDialog::~UVCoordinatesDialog() { Close(); }
+UVCoordinatesDialog::~UVCoordinatesDialog() {
+  Close();
+}
 
 int32_t UVCoordinatesDialog::Bind(UVCoord* record, const Document* document) {
   record_ = record;
