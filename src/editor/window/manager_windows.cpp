@@ -1,10 +1,9 @@
 #include "editor/window/manager_windows.h"
 
 #include "editor/window/ctrl_key_maps.h"
+#include "editor/window/editor_commands.h"
 #include "editor/window/editor_window.h"
 #include "editor/window/output_window.h"
-#include "editor/window/structure_spline_menu.h"
-#include "geometry/spline/spline_point_commands.h"
 #include <new>
 
 namespace vorlan {
@@ -95,18 +94,6 @@ int32_t ManagerWindow::Command(int32_t id) {
   return 1;
 }
 
-int32_t StructureWindow::Command(int32_t id) {
-  // The views' drawing thread reads the spline's points and tags.
-  if (IsSplinePointCommand(id)) StopMainDrawing(MainWindowOf());
-  if (HandleStructureSplineCommand(this, id)) return 1;
-  return ManagerWindow::Command(id);
-}
-
-int32_t StructureWindow::MenuLoop() {
-  UpdateStructureSplineMenu(this);
-  return 1;
-}
-
 void ManagerWindow::ApplyLayout() { ApplyPlacement(this, slot_); }
 
 void ManagerWindow::StoreLayout() { StorePlacement(this, slot_); }
@@ -116,7 +103,8 @@ ManagerWindows::ManagerWindows(DialogWindow* mainWindow)
       objectManager_(&objectManagerLink_, GetApplication() ? &GetApplication()->layouts.objectManager : nullptr),
       spaceControl_(247, LAYOUT_SPACE_CONTROL, mainWindow),
       coordinates_(385, LAYOUT_COORDINATES_MANAGER, mainWindow),
-      structure_(253, LAYOUT_STRUCTURE_MANAGER, mainWindow),
+      structureLink_(mainWindow),
+      structure_(&structureLink_, GetApplication() ? &GetApplication()->layouts.structure : nullptr),
       materialManager_(190, LAYOUT_MATERIAL_MANAGER, mainWindow),
       browser_(355, LAYOUT_BROWSER, mainWindow),
       timeControlLink_(mainWindow),
@@ -192,6 +180,22 @@ int32_t ManagerWindows::ObjectManagerLink::MapKey(int32_t key, int32_t ctrl, int
 }
 
 int32_t ManagerWindows::ObjectManagerLink::RequireActiveObject() {
+  return vorlan::RequireActiveObject(mainWindow_);
+}
+
+int32_t ManagerWindows::ObjectManagerLink::DeleteSelection(Document* document, int32_t toolMode) {
+  return vorlan::DeleteSelection(document, toolMode);
+}
+
+void ManagerWindows::StructureManagerLink::StopDrawing() { StopMainDrawing(mainWindow_); }
+
+int32_t ManagerWindows::StructureManagerLink::ForwardCommand(int32_t id) { return ForwardToMain(mainWindow_, id); }
+
+int32_t ManagerWindows::StructureManagerLink::MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) {
+  return CtrlKeyMapStructureManager(key, ctrl, shift, command);
+}
+
+int32_t ManagerWindows::StructureManagerLink::RequireActiveObject() {
   return vorlan::RequireActiveObject(mainWindow_);
 }
 

@@ -11,6 +11,7 @@
 #include "animation/windows/time_manager.h"
 #include "managers/console_manager.h"
 #include "managers/lists/object_manager.h"
+#include "managers/structure/structure_manager.h"
 #include "platform/gui/dialog_window.h"
 #include "scene/documents/application.h"
 
@@ -42,14 +43,6 @@ class ManagerWindow : public DialogWindow, public LayoutWindow {
  private:
   int32_t slot_;
   DialogWindow* mainWindow_;
-};
-
-// The Structure Manager as far as its Splines menu.
-class StructureWindow : public ManagerWindow {
- public:
-  using ManagerWindow::ManagerWindow;
-  int32_t Command(int32_t id) override;
-  int32_t MenuLoop() override;
 };
 
 // The eleven windows in the order the application main makes them, entered in
@@ -121,6 +114,20 @@ class ManagerWindows {
     int32_t ForwardCommand(int32_t id) override;
     int32_t MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) override;
     int32_t RequireActiveObject() override;
+    int32_t DeleteSelection(Document* document, int32_t toolMode) override;
+
+   private:
+    DialogWindow* mainWindow_;
+  };
+
+  // The Structure Manager's calls into the main window.
+  class StructureManagerLink : public StructureManagerHost {
+   public:
+    explicit StructureManagerLink(DialogWindow* mainWindow) : mainWindow_(mainWindow) {}
+    void StopDrawing() override;
+    int32_t ForwardCommand(int32_t id) override;
+    int32_t MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) override;
+    int32_t RequireActiveObject() override;
 
    private:
     DialogWindow* mainWindow_;
@@ -129,7 +136,8 @@ class ManagerWindows {
   ObjectManagerLink objectManagerLink_;
   ObjectManager objectManager_;
   ManagerWindow spaceControl_, coordinates_;
-  StructureWindow structure_;
+  StructureManagerLink structureLink_;
+  StructureManager structure_;
   ManagerWindow materialManager_, browser_;
   // The Time Control's calls into the main window.
   class TimeControlLink : public CurveViewHost {

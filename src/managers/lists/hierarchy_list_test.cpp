@@ -159,10 +159,10 @@ TEST_F(HierarchyListTest, ArrowsFoldTheActiveRowAndUpDownMoveTheSelection) {
   EXPECT_EQ(Tree(), tree);
   Key(Qt::Key_Left);
   EXPECT_EQ(b->GetFlags() & NODE_EXPANDED_MANAGER, 0);
-  // Backspace deletes through the window's command.
+  // Backspace deletes through the window's command, which hands the
+  // selection to the main window's delete.
   Key(Qt::Key_Backspace);
-  ASSERT_FALSE(host.forwarded.empty());
-  EXPECT_EQ(host.forwarded.back(), 40023);
+  EXPECT_EQ(host.deletes, std::vector<int32_t>{1});
   Hold(Qt::Key_Control, true);
   Key(Qt::Key_G);
   EXPECT_EQ(host.forwarded.back(), 40032);

@@ -23,7 +23,6 @@ namespace vorlan {
 
 namespace {
 
-constexpr int32_t kCommandClose = 40004;
 constexpr int32_t kCommandEditProperty = 40299;
 constexpr int32_t kCommandEditObject = 40517;
 constexpr int32_t kKeyEnter = 13;
@@ -136,17 +135,6 @@ QWidget* ObjectManager::Open() {
 }
 
 int32_t ObjectManager::HasStatus() { return 1; }
-
-int32_t ObjectManager::Command(int32_t id) {
-  if (id == kCommandClose) {
-    Close();
-    return 1;
-  }
-  // The menu's own commands come later; until then the main window runs them.
-  ForwardCommand(id);
-  SetMouseCursor(MOUSE_ARROW);
-  return 1;
-}
 
 int32_t ObjectManager::EventHook(int32_t level, int32_t, int32_t) {
   if (level < REDRAW_ALL || level > ALL_CHANGED || !IsOpen()) return 0;

@@ -30,6 +30,8 @@ class ObjectManagerHost {
   virtual int32_t MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) = 0;
   // 1 when an object is active, else the message and 0.
   virtual int32_t RequireActiveObject() = 0;
+  // The main window's delete of what the tool mode selects; 1 when something went.
+  virtual int32_t DeleteSelection(Document* document, int32_t toolMode) = 0;
 };
 
 inline constexpr int32_t kObjectManagerTemplate = 184;
@@ -55,6 +57,7 @@ class ObjectManager : public HierarchyList, public LayoutWindow {
   QWidget* Open() override;
   int32_t HasStatus() override;
   int32_t Command(int32_t id) override;
+  int32_t MenuLoop() override;
   int32_t EventHook(int32_t level, int32_t p1, int32_t p2) override;
   int32_t BubbleText(int32_t x, int32_t y, char* text) override;
 
@@ -116,6 +119,27 @@ class ObjectManager : public HierarchyList, public LayoutWindow {
   int32_t DropMaterial(Document* document, SceneObject* object, Material* material, int32_t x, int32_t shift);
   void DrawMaterialPicture(Tag* tag, int32_t x, int32_t y);
 
+  // The menu's commands (object_manager_commands.cpp); each answers 1 when it
+  // changed the document.
+  int32_t DeleteActive(Document* document);
+  int32_t GroupObjects(Document* document);
+  int32_t ExpandGroup(Document* document);
+  int32_t NewProperty(Document* document, int32_t type);
+  int32_t SetSmoothingProperty(Document* document);
+  int32_t SetActivation(Document* document);
+  int32_t RenameObject(Document* document);
+  int32_t EditProperty(Document* document);
+  int32_t EditObject(Document* document);
+  int32_t SearchActiveObject(Document* document);
+  int32_t CopyPropertyToChildren(Document* document);
+  int32_t DeleteChildProperty(Document* document);
+  int32_t ShowObjectInfo(Document* document);
+  int32_t ResetBonesCommand(Document* document);
+  int32_t LoadObject(Document* document);
+  int32_t SaveObjectAs(Document* document);
+  // Yes to "include sub-objects" for an object with children.
+  int32_t AskIncludeChildren(SceneObject* object);
+
   ObjectManagerHost* host_;
   ObjectManagerLayout own_;
   ObjectManagerLayout* layout_;
@@ -124,6 +148,11 @@ class ObjectManager : public HierarchyList, public LayoutWindow {
   Bitmap scaled_;
   std::unordered_map<uint64_t, NameWidth> nameWidths_;
 };
+
+// A bone (and with includeBelow every object below it, depth first) goes back
+// to the state Fix Bones stored: position, scale, rotation and length, and
+// loses its activation tag. Other objects are left alone.
+void ResetBones(SceneObject* object, int32_t includeBelow);
 
 // The work behind AssignMaterial, AssignPictureMaterial and AssignMaterialFile,
 // installed at start-up.

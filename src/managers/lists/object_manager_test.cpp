@@ -499,9 +499,9 @@ TEST_F(ObjectManagerWindowTest, EventsRefreshTheOpenList) {
   EXPECT_EQ(window->EventHook(DOCUMENT_CHANGED, 0, 0), 1);
   EXPECT_EQ(window->GetTreeColumnX(), 6 * 4 + 15 + 25 + 15 + 4);
   EXPECT_EQ(window->EventHook(600, 0, 0), 0);
-  // Commands of the menu go to the main window; Close closes.
-  window->Command(40288);
-  EXPECT_EQ(host.forwarded.back(), 40288);
+  // Commands of the main window go there; Close closes.
+  window->Command(40302);
+  EXPECT_EQ(host.forwarded.back(), 40302);
   window->Command(40004);
   EXPECT_FALSE(window->IsOpen());
   EXPECT_EQ(layout.placement.valid, 0);

@@ -45,7 +45,12 @@ class RecordingHost : public ObjectManagerHost {
     return 0;
   }
   int32_t RequireActiveObject() override { return 1; }
+  int32_t DeleteSelection(Document*, int32_t toolMode) override {
+    deletes.push_back(toolMode);
+    return 1;
+  }
   int32_t stops = 0;
+  std::vector<int32_t> deletes;
   std::vector<int32_t> forwarded;
 };
 
@@ -57,6 +62,17 @@ class MeasuredObjectManager : public ObjectManager {
   void TextExtent(const char* text, int32_t* width, int32_t* height) override {
     *width = 6 * int32_t(std::strlen(text));
     *height = textHeight;
+  }
+  // The band a Group Objects drag draws, in client coordinates.
+  int32_t band[4] = {0, 0, 0, 0};
+  bool DragRectangle(int32_t* x, int32_t* y, int32_t* width, int32_t* height, int32_t* button, int32_t, int32_t,
+                     int32_t) override {
+    *x = band[0];
+    *y = band[1];
+    *width = band[2];
+    *height = band[3];
+    *button = 1;
+    return true;
   }
   std::vector<SceneObject*> columnClicks;
   void ColumnClick(SceneObject* object, int32_t x, int32_t y, int32_t ctrl) override {

@@ -1,6 +1,6 @@
-// The Structure Manager's Splines menu inside the program: one undo step and
-// event 602 for a changed spline, none for a refused command or another object.
-#include "editor/window/structure_spline_menu.h"
+// The Structure Manager inside the program: a changed spline gives one undo
+// step and event 602, a refused command or another object none.
+#include "editor/window/manager_windows.h"
 
 #include <gtest/gtest.h>
 

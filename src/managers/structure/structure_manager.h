@@ -1,0 +1,104 @@
+#pragma once
+// The Structure Manager: the active object's points, edges, triangles,
+// quadrangles or texture coordinates as a table chosen by the tool mode. Rows
+// select elements, a double click edits one, and menu 108 runs the element,
+// polygon, spline and ASCII commands.
+#include <cstdint>
+
+#include "managers/structure/structure_table.h"
+#include "platform/gui/scroll_window.h"
+#include "scene/documents/application.h"
+#include "scene/settings/window_layouts.h"
+
+namespace vorlan {
+
+class DataStream;
+class Document;
+class SceneObject;
+
+// What the Structure Manager needs of the main window, which the editor installs.
+class StructureManagerHost {
+ public:
+  virtual ~StructureManagerHost() = default;
+  virtual void StopDrawing() = 0;
+  virtual int32_t ForwardCommand(int32_t id) = 0;
+  // The Structure Manager's Ctrl-key map: 1 with a command of its own.
+  virtual int32_t MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) = 0;
+  // 1 when an object is active, else the message and 0.
+  virtual int32_t RequireActiveObject() = 0;
+};
+
+inline constexpr int32_t kStructureManagerTemplate = 253;
+// The sample whose height sets the rows.
+inline constexpr const char* kStructureRowSample = "The Quick Brown Fox jumps Over the Lazy Dog";
+
+class StructureManager : public ScrollWindow, public LayoutWindow {
+ public:
+  // The layout lives in record (the application's layouts) when given.
+  explicit StructureManager(StructureManagerHost* host, StructureLayout* record = nullptr);
+  ~StructureManager() override;
+
+  QWidget* Open() override;
+  int32_t CanClose() override;
+  int32_t HasStatus() override;
+  int32_t BeginEvent() override;
+  int32_t Command(int32_t id) override;
+  int32_t MenuLoop() override;
+  void MouseDown(int32_t x, int32_t y, int32_t button) override;
+  void DoubleClick(int32_t x, int32_t y) override;
+  int32_t KeyDown(int32_t key) override;
+  void Redraw() override;
+  int32_t EventHook(int32_t level, int32_t p1, int32_t p2) override;
+  void GetScrollLayout() override;
+
+  // Row height, column ends and content size for what is active now.
+  void Layout();
+  int32_t GetRowHeight() const { return rowHeight_; }
+  int32_t GetColumnEnd(int32_t column) const { return columnEnds_[column]; }
+  int32_t GetContentWidth() const { return virtualWidth_; }
+  int32_t GetContentHeight() const { return virtualHeight_; }
+  StructureTable Table() const;
+
+  // Local flag, only-active flag, then the placement.
+  void WriteLayout(DataStream* stream) const;
+  void ReadLayout(DataStream* stream);
+  void ApplyLayout() override;
+  void StoreLayout() override;
+  const StructureLayout& GetLayout() const { return *layout_; }
+
+  // Inserts the points of the named spline after the active spline's first
+  // selected point; 1 when it changed the active spline.
+  int32_t InsertSpline(Document* document, const char* name);
+
+ private:
+  // Content row of a client y; negative above the first element row.
+  int32_t RowOf(int32_t y);
+  void SelectRow(Document* document, int32_t row, int32_t shift);
+  void EditRow(Document* document, int32_t row);
+  void DrawGrid(const StructureTable& table, int32_t top, int32_t bottom);
+  void ForwardCommand(int32_t id);
+
+  // The commands (structure_commands.cpp).
+  int32_t RequireObject(Document* document);
+  // Requires an object of the type, records undo kind 2, runs the operation;
+  // event 602 when it answers nonzero, else the step is discarded.
+  template <class Operation>
+  int32_t RunOnObject(Document* document, int32_t type, Operation operation);
+  int32_t NewElement(Document* document);
+  int32_t SelectionCommand(Document* document, int32_t id);
+  int32_t SplitPolygons(Document* document);
+  int32_t ConvertToSpline(Document* document);
+  int32_t ImportAscii(Document* document);
+  int32_t ExportAscii(Document* document, int32_t selectedOnly);
+  int32_t InsertSplineCommand(Document* document);
+  // Places a new object first at the top level with the source's global matrix.
+  void InsertBesideSource(Document* document, SceneObject* made, SceneObject* source);
+
+  StructureManagerHost* host_;
+  StructureLayout own_;
+  StructureLayout* layout_;
+  int32_t rowHeight_ = 15;
+  int32_t columnEnds_[5] = {};
+};
+
+}  // namespace vorlan
