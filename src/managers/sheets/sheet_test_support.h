@@ -25,6 +25,7 @@
 #include "platform/os/text.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
+#include "scene/documents/document_list.h"
 #include "scene/documents/document_test_support.h"
 #include "scene/files/file_stream_test_support.h"
 
@@ -74,7 +75,9 @@ class SheetTest : public TextureFileTest {
     TextureFileTest::SetUp();
     static const int32_t registered = RegisterStandardMaterialType();
     (void)registered;
-    ASSERT_NE(CreateApplication(), nullptr);
+    Application* application = CreateApplication();
+    ASSERT_NE(application, nullptr);
+    application->documents = new (testing::kDocumentTestMemoryTag) DocumentList();
     document = new (testing::kDocumentTestMemoryTag) Document();
     StrCopyBounded(document->GetDirectory(), root_.c_str(), kDocumentPathLength);
     StrCopyBounded(document->GetName(), "scene.vlx", kDocumentPathLength);
@@ -94,7 +97,14 @@ class SheetTest : public TextureFileTest {
     TextureFileTest::TearDown();
   }
 
+  // A sheet still open after the last step (a failed assertion) is cancelled.
+  // The sheet must stay open until the last step.
   int32_t RunSheet(MaterialSheet& sheet, std::vector<std::function<void()>> steps) {
+    std::function<void()> last = steps.back();
+    steps.back() = [last, &sheet] {
+      last();
+      sheet.sheet.PressCancel();
+    };
     return RunWithSteps(std::move(steps), [&sheet] { return sheet.Run(nullptr); });
   }
   // Waits until the page has shown a finished preview since `before`.
