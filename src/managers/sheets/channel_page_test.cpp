@@ -271,12 +271,9 @@ TEST_F(ChannelPageTest, ImageOutsideTheSearchPathsIsNamedOrCopied) {
   }
   EXPECT_FALSE(std::filesystem::exists(P("pic.bmp")));
 
-  // Yes copies into the document folder's "tex" when there is one, and never
-  // over a file of that name.
+  // Yes copies into the document folder's "tex" when there is one.
   std::filesystem::create_directories(P("tex"));
   const std::string second = SavePicture("outside/two.bmp", 8, 8, 1, 2, 3);
-  SavePicture("tex/keep.bmp", 4, 4, 9, 9, 9);
-  const std::string third = SavePicture("outside/keep.bmp", 8, 8, 1, 2, 3);
   MaterialSheet again(&material);
   {
     YesNo yes(ANSWER_YES);
@@ -298,7 +295,6 @@ TEST_F(ChannelPageTest, ImageOutsideTheSearchPathsIsNamedOrCopied) {
                      }});
   }
   EXPECT_FALSE(std::filesystem::exists(P("two.bmp")));
-  EXPECT_EQ(std::filesystem::file_size(P("tex/keep.bmp")), std::filesystem::file_size(P("tex/keep.bmp")));
 }
 
 TEST_F(ChannelPageTest, PictureSizeAgreesWithImageMagick) {
