@@ -364,7 +364,8 @@ void ChannelPage::TextureNameTyped() {
 void ChannelPage::ChooseImage() {
   MaterialChannel* channel = binding_.channel;
   Document* document = PreviewDocument();
-  if (!channel || !document || !binding_.textureName) return;
+  // Whole paths need no document to be found from.
+  if (!channel || !binding_.textureName || (!document && !keepWholePath_)) return;
   StopPreview();
   char path[kMaxPath] = {};
   GetString(CHANNEL_ITEM_TEXTURE, path, kSelectPathSize);
