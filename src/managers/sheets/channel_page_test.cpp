@@ -38,8 +38,15 @@ void Ones(ShaderData* data, ShaderCallRecord*) {
   for (int32_t i = 0; i < data->count; ++i) data->values[i] = 1.0f;
 }
 void UvColour(ShaderData*, ChannelSample* s, ShaderCallRecord*) { s->color = Vector(s->u, s->v, 0.0f); }
+int32_t g_shaderEdits = 0;
+int32_t DoubleValues(ShaderData* data, ShaderCallRecord*) {
+  ++g_shaderEdits;
+  for (int32_t i = 0; i < data->count; ++i) data->values[i] *= 2.0f;
+  return 1;
+}
 int32_t RegisterUvShader(ChannelShaderTable* table) {
   *table = ChannelShaderTable();
+  table->Edit = DoubleValues;
   table->DataSize = TwoValues;
   table->Defaults = Ones;
   table->Sample = UvColour;
@@ -158,8 +165,7 @@ TEST_F(ChannelPageTest, ColourSlidersRebuildTheColourAndOnlyTheReleaseRenders) {
                      slider->setSliderDown(true);
                      for (int32_t p : positions) slider->setSliderPosition(p);
                      // The drag repaints the swatch but starts no render.
-                     EXPECT_FALSE(WaitFor([&] { return PreviewCounter::renders != rendersBefore; }) &&
-                                  false);
+                     for (int32_t i = 0; i < 50; ++i) QCoreApplication::processEvents();
                      EXPECT_EQ(PreviewCounter::renders, rendersBefore);
                      EXPECT_FLOAT_EQ(sheet.working.color.col.x, 198.0f / 255.0f);
                      EXPECT_EQ(TextOf(colour, 1044), "198");
@@ -226,6 +232,43 @@ TEST_F(ChannelPageTest, TypedTextureNamesKeepOrClearTheShaderValues) {
                      Type(colour, 1032, "");
                      EXPECT_FALSE(colour->IsItemEnabled(1278));
                      sheet.sheet.PressCancel();
+                   }});
+}
+
+TEST_F(ChannelPageTest, EditAndAClickOnTheTexturePreviewOpenTheirDialogs) {
+  SavePicture("wall.bmp", 16, 16, 90, 90, 90);
+  StrCopyBounded(material.color.tex, "wall.bmp", kTextureNameLength);
+  StrCopyBounded(material.luminance.tex, "uv.shd", kTextureNameLength);
+  MaterialSheet sheet(&material);
+  g_shaderEdits = 0;
+  RunSheet(sheet, {[&] {
+                     ChannelPage* colour = sheet.Page(CHANNEL_COLOR);
+                     // A picture: Time Controls on the channel's animation.
+                     WhenValueDialogShown([](ValueDialog* d) {
+                       d->SetString(1354, "12");
+                       d->SendCommand(1);
+                     });
+                     colour->SendCommand(1278);
+                     EXPECT_EQ(sheet.working.color.animation.fps, 12);
+                     // The texture preview: Scale on the blur values.
+                     WhenValueDialogShown([](ValueDialog* d) {
+                       d->SetString(1029, "25");
+                       d->SendCommand(1);
+                     });
+                     colour->SendCommand(1058);
+                     EXPECT_EQ(sheet.working.color.blurOffset, 0.25f);
+                     sheet.sheet.SelectPage(CHANNEL_LUMINANCE);
+                   },
+                   [&] {
+                     // A shader: its own Edit word on the channel's values.
+                     ChannelPage* luminance = sheet.Page(CHANNEL_LUMINANCE);
+                     const int32_t shown = luminance->GetShownPreviews();
+                     luminance->SendCommand(1278);
+                     EXPECT_EQ(g_shaderEdits, 1);
+                     ASSERT_EQ(sheet.working.luminance.data.count, 2);
+                     EXPECT_EQ(sheet.working.luminance.data.values[0], 2.0f);
+                     EXPECT_TRUE(PreviewShown(luminance, shown));
+                     EXPECT_EQ(material.color.animation.fps, 30) << "the material waits for OK";
                    }});
 }
 
