@@ -463,6 +463,8 @@ int32_t ChannelPage::OnCommand(int32_t id) {
   } else if (Accepting(id)) {
     StopPreview();
     CheckBlocks();
+    // A refused check keeps the page, and its preview goes on.
+    if (GetResult() == kCheckFailed) RestartPreview();
   } else if (id == 2) {
     StopPreview();
   } else if (binding_.previewOn && material_) {

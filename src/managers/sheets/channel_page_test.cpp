@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QColorDialog>
 #include <QFileDialog>
 #include <filesystem>
 #include <string>
@@ -11,6 +12,7 @@
 #include "materials/resource_cache.h"
 #include "materials/shaders/shader_factory.h"
 #include "materials/shaders/shader_interface.h"
+#include "platform/gui/color_chooser.h"
 #include "platform/gui/system_file_requester.h"
 #include "platform/os/type_registry.h"
 
@@ -181,6 +183,39 @@ TEST_F(ChannelPageTest, ColourSlidersRebuildTheColourAndOnlyTheReleaseRenders) {
                      EXPECT_EQ(sheet.state.currentPage, CHANNEL_LUMINANCE);
                      sheet.sheet.PressCancel();
                    }});
+}
+
+TEST_F(ChannelPageTest, ColourChooserSetsSlidersFieldsAndSwatch) {
+  Units(1);
+  ColorDialogAnswerer old = SetColorDialogAnswerer(
+      [](QColorDialog* dialog, void*) {
+        dialog->setCurrentColor(QColor(255, 0, 51));
+        return int32_t(1);
+      },
+      nullptr);
+  MaterialSheet sheet(&material);
+  ChannelPage* colour = sheet.Page(CHANNEL_COLOR);
+  RunSheet(sheet, {[&] {
+                     const int32_t shown = colour->GetShownPreviews();
+                     colour->SendCommand(1221);
+                     EXPECT_FLOAT_EQ(sheet.working.color.col.z, 0.2f);
+                     EXPECT_EQ(colour->GetSliderPos(1019), 255);
+                     EXPECT_EQ(colour->GetSliderPos(1021), 51);
+                     EXPECT_EQ(TextOf(colour, 1068), "51");
+                     int16_t r, g, b;
+                     colour->GetSwatch()->GetRgb(0, 0, &r, &g, &b);
+                     EXPECT_EQ(r, 255);
+                     EXPECT_EQ(b, 51);
+                     EXPECT_TRUE(PreviewShown(colour, shown));
+                     // A refused check keeps the page and restarts its preview.
+                     Type(colour, 1044, "300");
+                     const int32_t before = colour->GetShownPreviews();
+                     sheet.sheet.SelectPage(CHANNEL_LUMINANCE);
+                     EXPECT_EQ(sheet.sheet.CurrentPage(), CHANNEL_COLOR);
+                     EXPECT_EQ(prompts.shown.size(), 1u);
+                     EXPECT_TRUE(PreviewShown(colour, before));
+                   }});
+  SetColorDialogAnswerer(old, nullptr);
 }
 
 TEST_F(ChannelPageTest, TypedTextureNamesKeepOrClearTheShaderValues) {
