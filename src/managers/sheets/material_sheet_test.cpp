@@ -187,6 +187,36 @@ TEST_F(MaterialSheetTest, HighlightPageDrawsItsCurveAndClampsItsFields) {
                    }});
 }
 
+TEST_F(MaterialSheetTest, ASessionOfSliderMovesAndPageSwitchesEndsWithTheLastValues) {
+  MaterialSheet sheet(&material);
+  struct Stop {
+    int32_t page;
+    int32_t slider;
+  };
+  const Stop stops[] = {{CHANNEL_COLOR, 1019}, {CHANNEL_GENLOCK, 1022}, {CHANNEL_LUMINANCE, 1019},
+                        {CHANNEL_HIGHLIGHT, 1021}, {CHANNEL_BUMP, 1111}};
+  std::vector<std::function<void()>> steps;
+  for (int32_t round = 0; round < 10; ++round) {
+    for (const Stop& stop : stops) {
+      steps.push_back([&sheet, stop, round] {
+        sheet.sheet.SelectPage(stop.page);
+        test::Drag(sheet.Page(stop.page), stop.slider, {round * 7 % 100, round * 13 % 100});
+      });
+    }
+  }
+  steps.push_back([&] {
+    EXPECT_TRUE(PreviewShown(sheet.Page(CHANNEL_BUMP), 0));
+    sheet.sheet.PressOk();
+  });
+  EXPECT_EQ(RunSheet(sheet, steps), 1);
+  EXPECT_GT(PreviewCounter::renders, 10);
+  EXPECT_FLOAT_EQ(material.color.col.x, 0.17f);
+  EXPECT_FLOAT_EQ(material.luminance.col.x, 0.17f);
+  EXPECT_FLOAT_EQ(material.genlock.delta.x, 0.17f);
+  EXPECT_FLOAT_EQ(material.highlight.width, 0.17f);
+  EXPECT_EQ(material.bumpChannel.bump, -83.0f);
+}
+
 TEST_F(MaterialSheetTest, TheStandardMaterialsEditorIsTheSheet) {
   InstallMaterialSheet();
   EXPECT_EQ(SetMaterialSheetRunner(nullptr), &RunMaterialSheet);
