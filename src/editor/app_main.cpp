@@ -45,6 +45,7 @@
 #include "managers/light_sheet.h"
 #include "managers/lists/object_manager.h"
 #include "managers/relief_map_dialog.h"
+#include "managers/sheets/material_sheet.h"
 #include "objects/object_defaults.h"
 #include "objects/particles/emitter_object.h"
 #include "materials/material_preview.h"
@@ -214,6 +215,7 @@ void AppMain(const char* startFile) {
   InstallEnvironmentSheet();
   InstallLightSheet();
   InstallReliefMapDialog();
+  InstallMaterialSheet();
   InstallKeyDialog();
   InstallMaterialAssignment();
   // The triangulator's debug drawing reaches the pane on show.

@@ -2,7 +2,6 @@
 
 #include "geometry/polygon/command_defaults.h"
 #include "geometry/primitives/relief_map.h"
-#include "platform/gui/file_requester.h"
 #include "platform/os/path.h"
 #include "platform/os/text.h"
 #include "resources/dialog_ids.h"
@@ -21,7 +20,10 @@ constexpr double kMaxFactor = 10000.0;
 
 }  // namespace
 
-ReliefMapDialog::ReliefMapDialog() : ValueDialog(kReliefTemplate) {}
+ReliefMapDialog::ReliefMapDialog() : ChannelPage(kReliefTemplate) {
+  movieTimingAllowed_ = 0;
+  keepWholePath_ = 1;
+}
 
 ReliefMapDialog::~ReliefMapDialog() {
   Close();
@@ -29,6 +31,8 @@ ReliefMapDialog::~ReliefMapDialog() {
 
 int32_t ReliefMapDialog::Bind(ReliefMapDefaults* record, const Document* document) {
   record_ = record;
+  StrCopyBounded(channel_.tex, record->picturePath, kTextureNameLength);
+  record->previewChannel = &channel_;
   const int32_t fps = document ? document->GetFps() : 0;
   Application* application = GetApplication();
   return SetData(record, sizeof(ReliefMapDefaults), document ? &fps : nullptr,
@@ -37,34 +41,38 @@ int32_t ReliefMapDialog::Bind(ReliefMapDefaults* record, const Document* documen
 
 int32_t ReliefMapDialog::InitValues() {
   SetString(kNameField, record_->name);
-  SetString(kPictureField, record_->picturePath);
   SetMeter(kWidthField, record_->width);
   SetMeter(kHeightField, record_->height);
   SetLongText(kFactorField, record_->factor);
+  StopPreview();
+  ResetBinding();
+  binding_.textureName = channel_.tex;
+  binding_.channel = &channel_;
+  binding_.hasTexture = 1;
+  if (!RefreshBlocks(false, true)) return 0;
+  ApplyEditRule();
   return 1;
 }
 
 int32_t ReliefMapDialog::OnCommand(int32_t id) {
-  if (id == kImageButton) {
-    char path[kMaxPath] = {};
-    GetString(kPictureField, path, kReliefPathLength);
-    if (SelectPictureFile(this, path, 1, nullptr)) SetString(kPictureField, path);
-  } else if (id == kIdOk) {
+  if (id == kIdOk) {
     CheckString(kNameField, record_->name, kCommandNameLength);
     CheckString(kPictureField, record_->picturePath, kReliefPathLength);
     CheckMeter(kWidthField, &record_->width, kAboveAtMost, 0.0, kMaxLength);
     CheckMeter(kHeightField, &record_->height, kAboveAtMost, 0.0, kMaxLength);
     CheckLong(kFactorField, &record_->factor, kAboveAtMost, 0.0, kMaxFactor);
   }
-  return 1;
+  return ChannelPage::OnCommand(id);
 }
 
 int32_t RunReliefMapDialog(Document* document, DialogWindow* parent, ReliefMapDefaults* record) {
   if (!OptionDialogsOn()) return 1;
   ReliefMapDialog dialog;
-  if (!dialog.Bind(record, document)) return 0;
-  dialog.OpenModal(parent);
-  return dialog.IsOk();
+  dialog.GetState()->Reset();
+  const int32_t bound = dialog.Bind(record, document);
+  if (bound) dialog.OpenModal(parent);
+  record->previewChannel = nullptr;
+  return bound && dialog.IsOk();
 }
 
 void ShowShaderFileError(int32_t code, DialogWindow* parent) {

@@ -1,25 +1,32 @@
 #pragma once
-// The Relief Map dialog (template 150) and the message of a texture file error.
+// The Relief Map dialog (template 150), a channel page on the picture or
+// shader of the Relief Map command, and the message of a texture file error.
 #include <cstdint>
 
-#include "platform/gui/value_dialog.h"
+#include "managers/sheets/channel_page.h"
+#include "materials/material_channel.h"
 
 namespace vorlan {
 
 class Document;
 struct ReliefMapDefaults;
 
-class ReliefMapDialog : public ValueDialog {
+// The texture field keeps the whole path: a picture outside the document's
+// folder and the search paths could not be found by its name alone.
+class ReliefMapDialog : public ChannelPage {
  public:
   ReliefMapDialog();
   ~ReliefMapDialog() override;
   int32_t InitValues() override;
-  // Image... picks the picture; OK checks name, picture, width, height and factor.
+  // OK checks name, picture, width, height and factor.
   int32_t OnCommand(int32_t id) override;
+  // Also makes the dialog's channel the record's preview channel.
   int32_t Bind(ReliefMapDefaults* record, const Document* document);
+  MaterialChannel* GetChannel() { return &channel_; }
 
  private:
   ReliefMapDefaults* record_ = nullptr;
+  ColorChannel channel_;
 };
 
 // Modal over parent on the record (Cancel restores it); 1 for OK. With the

@@ -4,8 +4,12 @@
 
 #include <cstring>
 
+#include <QLineEdit>
+
 #include "geometry/polygon/command_defaults.h"
+#include "materials/texture_file_test_support.h"
 #include "platform/gui/window_test_support.h"
+#include "platform/os/text.h"
 #include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 
@@ -50,6 +54,44 @@ TEST(ReliefMapDialogTest, ChecksEveryFieldAndCancelRestoresTheRecord) {
 
   GetApplication()->optionDialogs = 0;
   EXPECT_EQ(RunReliefMapDialog(nullptr, nullptr, &record), 1);
+  FreeApplication();
+  Settle();
+}
+
+class ReliefMapPageTest : public TextureFileTest {};
+
+TEST_F(ReliefMapPageTest, PreviewsThePictureOfTheWholePathOnItsChannel) {
+  PromptRecorder prompts;
+  CreateApplication();
+  FillCommandDefaults();
+  ReliefMapDefaults record = reliefMapDefaults;
+  const std::string hills = SavePicture("far/away/hills.bmp", 64, 32, 50, 60, 70);
+  StrCopyBounded(record.picturePath, hills.c_str(), kReliefPathLength);
+  void* previewChannel = nullptr;
+  WhenValueDialogShown([&](ValueDialog* d) {
+    auto* page = dynamic_cast<ReliefMapDialog*>(d);
+    ASSERT_NE(page, nullptr);
+    previewChannel = record.previewChannel;
+    EXPECT_EQ(previewChannel, page->GetChannel());
+    char text[256];
+    page->GetText(1287, text, sizeof text);
+    EXPECT_STREQ(text, "64x32x24");
+    page->GetText(kPictureField, text, sizeof text);
+    EXPECT_EQ(text, hills);
+    // A picture gets no movie timing here.
+    EXPECT_FALSE(page->IsItemEnabled(1278));
+    static_cast<QLineEdit*>(page->GetControl(kPictureField))->setText(QString::fromStdString(P("far/none.bmp")));
+    page->GetText(1287, text, sizeof text);
+    EXPECT_STREQ(text, "");
+    int16_t r, g, b;
+    page->GetTexturePicture()->GetRgb(1, 1, &r, &g, &b);
+    EXPECT_EQ(r, 192);
+    d->SendCommand(1);
+  });
+  ASSERT_EQ(RunReliefMapDialog(nullptr, nullptr, &record), 1);
+  EXPECT_NE(previewChannel, nullptr);
+  EXPECT_EQ(record.previewChannel, nullptr);
+  EXPECT_EQ(std::string(record.picturePath), P("far/none.bmp"));
   FreeApplication();
   Settle();
 }
