@@ -11,6 +11,8 @@ namespace vorlan {
 
 namespace {
 
+using enum RangeCheck;
+
 constexpr int32_t kTimeControlsTemplate = 426;
 constexpr int32_t kScaleTemplate = 251;
 
@@ -28,8 +30,6 @@ constexpr int32_t kTimingArea = 2;
 constexpr int32_t kOffsetField = 1029;
 constexpr int32_t kScaleField = 106;
 
-constexpr int32_t kInclusive = 5;
-constexpr int32_t kAboveUpTo = 7;
 constexpr double kMaxFrames = 10000000.0;
 constexpr double kMaxSeconds = 10000000.0;
 constexpr double kMaxScalePercent = 10000000.0;
@@ -90,13 +90,13 @@ int32_t MovieTimeControlsDialog::OnCommand(int32_t id) {
   Time start;
   Time limit;
   limit.Set(kMaxSeconds, 1);
-  if (CheckLong(kFromField, &animation_->from, kInclusive, 0, kMaxFrames) &&
-      CheckLong(kToField, &animation_->to, kInclusive, 0, kMaxFrames) &&
-      CheckLong(kRateField, &animation_->fps, kInclusive, 1, 100) &&
-      CheckLong(kLoopsField, &animation_->loops, kInclusive, 0, 1000) &&
-      CheckTime(kStartField, &start, kInclusive, Time(), limit)) {
+  if (CheckLong(kFromField, &animation_->from, kWithin, 0, kMaxFrames) &&
+      CheckLong(kToField, &animation_->to, kWithin, 0, kMaxFrames) &&
+      CheckLong(kRateField, &animation_->fps, kWithin, 1, 100) &&
+      CheckLong(kLoopsField, &animation_->loops, kWithin, 0, 1000) &&
+      CheckTime(kStartField, &start, kWithin, Time(), limit)) {
     animation_->start = start;
-    CheckTime(kEndField, &animation_->end, kAboveUpTo, start, limit);
+    CheckTime(kEndField, &animation_->end, kAboveAtMost, start, limit);
   }
   return 1;
 }
@@ -112,8 +112,8 @@ int32_t ChannelScaleDialog::InitValues() {
 }
 
 int32_t ChannelScaleDialog::OnCommand(int32_t id) {
-  if (id == 1 && CheckPercent(kOffsetField, &record_->offset, kInclusive, -kMaxScalePercent, kMaxScalePercent)) {
-    CheckPercent(kScaleField, &record_->scale, kAboveUpTo, 0.0, kMaxScalePercent);
+  if (id == kIdOk && CheckPercent(kOffsetField, &record_->offset, kWithin, -kMaxScalePercent, kMaxScalePercent)) {
+    CheckPercent(kScaleField, &record_->scale, kAboveAtMost, 0.0, kMaxScalePercent);
   }
   return 1;
 }

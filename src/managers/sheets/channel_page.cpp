@@ -27,6 +27,8 @@ namespace vorlan {
 
 namespace {
 
+using enum RangeCheck;
+
 constexpr int32_t kColourSliders[3] = {CHANNEL_ITEM_SLIDER_R, CHANNEL_ITEM_SLIDER_G, CHANNEL_ITEM_SLIDER_B};
 constexpr int32_t kColourFields[3] = {CHANNEL_ITEM_FIELD_R, CHANNEL_ITEM_FIELD_G, CHANNEL_ITEM_FIELD_B};
 constexpr int32_t kColourLabels[3] = {1080, 1078, 1082};
@@ -34,7 +36,6 @@ constexpr int32_t kRgbLabelTexts = 6122;
 constexpr int32_t kHsvLabelTexts = 6125;
 constexpr int32_t kNotInSearchPath = 6419;
 constexpr int32_t kPictureDepth = 24;
-constexpr int32_t kInclusive = 5;
 constexpr double kMaxPercent = 1000.0;
 // Brightness and strength: 0..10 (0..1000 %), the slider only to 100 %.
 constexpr float kMaxFactor = 10.0f;
@@ -47,7 +48,7 @@ int32_t ComponentIndex(const int32_t (&items)[3], int32_t id) {
 }
 
 bool Accepting(int32_t id) {
-  return id == 1 || id == 71;
+  return id == kIdOk || id == 71;
 }
 
 }  // namespace
@@ -465,7 +466,7 @@ int32_t ChannelPage::OnCommand(int32_t id) {
     CheckBlocks();
     // A refused check keeps the page, and its preview goes on.
     if (GetResult() == kCheckFailed) RestartPreview();
-  } else if (id == 2) {
+  } else if (id == kIdCancel) {
     StopPreview();
   } else if (binding_.previewOn && material_) {
     for (int32_t k = 0; k < 12; ++k) {
@@ -481,7 +482,7 @@ int32_t ChannelPage::OnCommand(int32_t id) {
 void ChannelPage::CheckBlocks() {
   if (binding_.checkColour) {
     if (binding_.hasBrightness &&
-        !CheckPercent(CHANNEL_ITEM_BRIGHTNESS, binding_.brightness, kInclusive, 0.0, kMaxPercent)) {
+        !CheckPercent(CHANNEL_ITEM_BRIGHTNESS, binding_.brightness, kWithin, 0.0, kMaxPercent)) {
       return;
     }
     if (!CheckColor(CHANNEL_ITEM_FIELD_R, CHANNEL_ITEM_FIELD_G, CHANNEL_ITEM_FIELD_B, binding_.colour)) return;
@@ -492,7 +493,7 @@ void ChannelPage::CheckBlocks() {
     if (index >= 0) *binding_.interpolation = index;
   }
   if (binding_.textureName) ReadTextureField(binding_.textureName);
-  if (binding_.hasStrength) CheckPercent(CHANNEL_ITEM_STRENGTH, binding_.strength, kInclusive, 0.0, kMaxPercent);
+  if (binding_.hasStrength) CheckPercent(CHANNEL_ITEM_STRENGTH, binding_.strength, kWithin, 0.0, kMaxPercent);
 }
 
 }  // namespace vorlan

@@ -9,8 +9,8 @@ namespace vorlan {
 
 namespace {
 
-constexpr int32_t kInclusive = 5;
-constexpr int32_t kAboveUpTo = 7;
+using enum RangeCheck;
+
 constexpr double kMaxLength = 10000000.0;
 
 // Transparency.
@@ -44,7 +44,7 @@ constexpr int32_t kFrequencyField = 1142;
 constexpr int32_t kMaterialColourBox = 1365;
 
 bool Accepting(int32_t id) {
-  return id == 1 || id == 71;
+  return id == kIdOk || id == 71;
 }
 
 using FieldReader = int32_t (ValueDialog::*)(int32_t, float*);
@@ -156,7 +156,7 @@ int32_t TransparencyPage::OnCommand(int32_t id) {
   } else if (Accepting(id)) {
     StopPreview();
     t.fresnel = DialogWindow::GetCheck(kFresnelBox) ? 1 : 0;
-    CheckReal(kIndexField, &t.n, kInclusive, 0.25, 4.0);
+    CheckReal(kIndexField, &t.n, kWithin, 0.25, 4.0);
   }
   return ChannelPage::OnCommand(id);
 }
@@ -187,8 +187,8 @@ int32_t EnvironmentPage::OnCommand(int32_t id) {
   if (Accepting(id)) {
     StopPreview();
     EnvironmentChannel& e = material_->environment;
-    if (CheckReal(kTilesX, &e.x_tiles, kInclusive, 0.0, kMaxLength)) {
-      CheckReal(kTilesY, &e.y_tiles, kInclusive, 0.0, kMaxLength);
+    if (CheckReal(kTilesX, &e.x_tiles, kWithin, 0.0, kMaxLength)) {
+      CheckReal(kTilesY, &e.y_tiles, kWithin, 0.0, kMaxLength);
     }
   }
   return ChannelPage::OnCommand(id);
@@ -262,7 +262,7 @@ int32_t BumpPage::OnCommand(int32_t id) {
   } else if (Accepting(id)) {
     StopPreview();
     float fraction = 0.0f, typed = 0.0f;
-    if (CheckPercent(kStrengthField, &fraction, kInclusive, -500.0, 500.0) && ParseReal(kStrengthField, &typed, true)) {
+    if (CheckPercent(kStrengthField, &fraction, kWithin, -500.0, 500.0) && ParseReal(kStrengthField, &typed, true)) {
       material_->bumpChannel.bump = typed;
     }
   }
@@ -313,8 +313,8 @@ int32_t DisplacementPage::OnCommand(int32_t id) {
     RestartPreview();
   } else if (Accepting(id)) {
     StopPreview();
-    if (CheckPercent(kStrengthField, &d.strength, kInclusive, -100.0, 100.0)) {
-      CheckReal(kMaxHeightField, &d.height, kInclusive, 0.0, kMaxLength);
+    if (CheckPercent(kStrengthField, &d.strength, kWithin, -100.0, 100.0)) {
+      CheckReal(kMaxHeightField, &d.height, kWithin, 0.0, kMaxLength);
     }
   }
   return ChannelPage::OnCommand(id);
@@ -371,7 +371,7 @@ int32_t GenlockPage::OnCommand(int32_t id) {
     StopPreview();
     Vector& delta = material_->genlock.delta;
     for (int32_t k = 0; k < 3; ++k) {
-      if (!CheckPercent(kToleranceFields[k], &Component(delta, k), kInclusive, 0.0, 100.0)) break;
+      if (!CheckPercent(kToleranceFields[k], &Component(delta, k), kWithin, 0.0, 100.0)) break;
     }
   }
   return ChannelPage::OnCommand(id);
@@ -460,8 +460,8 @@ int32_t HighlightPage::OnCommand(int32_t id) {
     StopPreview();
     const int32_t mode = DialogWindow::GetSelection(kModeCombo);
     if (mode >= 0) h.shader = mode;
-    if (CheckPercent(kWidthField, &h.width, kInclusive, 0.0, 100.0)) {
-      CheckPercent(kHeightField, &h.height, kInclusive, 0.0, 1000.0);
+    if (CheckPercent(kWidthField, &h.width, kWithin, 0.0, 100.0)) {
+      CheckPercent(kHeightField, &h.height, kWithin, 0.0, 1000.0);
     }
   }
   return ChannelPage::OnCommand(id);
@@ -510,11 +510,11 @@ int32_t GlowPage::OnCommand(int32_t id) {
   } else if (Accepting(id)) {
     StopPreview();
     g.usematcol = DialogWindow::GetCheck(kMaterialColourBox) ? 1 : 0;
-    if (CheckPercent(kInnerField, &g.inner, kInclusive, 0.0, 10000.0) &&
-        CheckPercent(kOuterField, &g.outer, kInclusive, double(g.inner) * 100.0, 10000.0) &&
-        CheckReal(kRadiusField, &g.radius, kAboveUpTo, 0.0, kMaxLength) &&
-        CheckPercent(kRandomField, &g.random, kInclusive, 0.0, 100.0)) {
-      CheckReal(kFrequencyField, &g.frequency, kAboveUpTo, 0.0, kMaxLength);
+    if (CheckPercent(kInnerField, &g.inner, kWithin, 0.0, 10000.0) &&
+        CheckPercent(kOuterField, &g.outer, kWithin, double(g.inner) * 100.0, 10000.0) &&
+        CheckReal(kRadiusField, &g.radius, kAboveAtMost, 0.0, kMaxLength) &&
+        CheckPercent(kRandomField, &g.random, kWithin, 0.0, 100.0)) {
+      CheckReal(kFrequencyField, &g.frequency, kAboveAtMost, 0.0, kMaxLength);
     }
   }
   return ChannelPage::OnCommand(id);

@@ -7,9 +7,10 @@ namespace vorlan {
 
 namespace {
 
+using enum RangeCheck;
+
 constexpr int32_t kTemplate = 394;
 constexpr int32_t kUField = 1353, kVField = 1137;
-constexpr int32_t kWithin = 5;
 constexpr double kLimit = 10000000.0;
 
 }  // namespace
@@ -32,7 +33,7 @@ int32_t UVCoordinatesDialog::InitValues() {
 }
 
 int32_t UVCoordinatesDialog::OnCommand(int32_t id) {
-  if (id == 1) {
+  if (id == kIdOk) {
     CheckPercent(kUField, &record_->u, kWithin, -kLimit, kLimit);
     CheckPercent(kVField, &record_->v, kWithin, -kLimit, kLimit);
   }
