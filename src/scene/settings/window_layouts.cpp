@@ -28,6 +28,15 @@ WindowPlacement DefaultObjectManagerPlacement() {
   return placement;
 }
 
+WindowPlacement DefaultStructureManagerPlacement() {
+  WindowPlacement placement;
+  placement.x = 90;
+  placement.y = 50;
+  placement.width = 200;
+  placement.height = 200;
+  return placement;
+}
+
 EditorLayout::EditorLayout() {
   for (auto& palette : commands) {
     for (int32_t& command : palette) command = -1;

@@ -47,10 +47,13 @@ struct CoordinatesLayout {
   WindowPlacement placement;
 };
 
+// Closed at first, with points in the object's own coordinates.
+WindowPlacement DefaultStructureManagerPlacement();
+
 struct StructureLayout {
-  int32_t localCoordinates = 0;
+  int32_t localCoordinates = 1;
   int32_t onlyActive = 0;
-  WindowPlacement placement;
+  WindowPlacement placement = DefaultStructureManagerPlacement();
 };
 
 // Open at the right of a wide screen, else closed.
