@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "node_test_support.h"
+#include "scene/node_test_support.h"
 #include "platform/os/memory.h"
 #include "scene/index_list.h"
 #include "scene/tags/point_tag.h"
