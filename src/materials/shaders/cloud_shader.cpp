@@ -24,10 +24,7 @@ struct Cloud {
   static constexpr ShaderDialogTable kDialog = {436, kFields, 5, 0};
   static constexpr bool kFlipV = false;
   static constexpr ChannelColorFunction Color = CloudColor;
-  static int32_t Init(ShaderCallRecord*) {
-    InitOctaveWeights(&g_weights, 8, 2.0f, 0.5f);
-    return 1;
-  }
+  static constexpr auto Init = InitWeights<&g_weights, 8, 2.0f, 0.5f>;
 };
 
 }  // namespace
