@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "temp_folder.h"
 
 namespace vorlan {
 namespace {
@@ -101,19 +102,14 @@ TEST(DialogTemplate, DialogUnitsScaleWithTheFont) {
 // run of it, which prints 1 for each file it accepts and 0 for each it refuses.
 class TemplateCompiler : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_NE(mkdtemp(dir), nullptr); }
-  void TearDown() override {
-    for (const std::string& f : files) unlink(f.c_str());
-    unlink(Result().c_str());
-    rmdir(dir);
-  }
-  std::string Result() const { return std::string(dir) + "/result"; }
+  void SetUp() override { ASSERT_TRUE(dir.Made()); }
+  std::string Result() const { return dir.Path("result"); }
 
   // One character per text: '1' accepted, '0' refused.
   std::string Compile(const std::vector<std::string>& texts) {
     std::string list;
     for (size_t i = 0; i < texts.size(); ++i) {
-      files.push_back(std::string(dir) + "/case" + std::to_string(i) + ".txt");
+      files.push_back(dir.Path("case" + std::to_string(i) + ".txt"));
       std::ofstream(files.back()) << texts[i];
       list += "'" + files.back() + "',";
     }
@@ -135,7 +131,7 @@ class TemplateCompiler : public ::testing::Test {
     return result;
   }
 
-  char dir[32] = "/tmp/vorlan-tmpl-XXXXXX";
+  test::TempFolder dir{"tmpl"};
   std::vector<std::string> files;
 };
 
