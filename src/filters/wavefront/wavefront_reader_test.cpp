@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "alloc_failure.h"
 #include "filters/wavefront/wavefront_test_support.h"
 #include "platform/os/memory.h"
 #include "scene/material.h"
@@ -240,16 +242,16 @@ TEST_F(WavefrontTest, BadInputStopsWithAReadErrorAndKeepsFinishedObjects) {
 TEST_F(WavefrontTest, RunningOutOfMemoryStopsCleanly) {
   const std::string text = std::string(kCube) + "vt 0 0\nusemtl m\nf 1/1 2/1 3/1 4/1 5/1\ng x\nf 1 2 3\n";
   WriteText(Path("mem.obj"), text);
-  int32_t failures = 0;
-  for (int32_t n = 1; n < 400; ++n) {
-    Document fresh;
-    SetAllocFailureCountdown(n);
-    const FileResult result = LoadFile(Path("mem.obj"), &fresh);
-    SetAllocFailureCountdown(0);
-    EXPECT_TRUE(result == 0 || result == -7) << n << ": " << result;
-    if (result != 0) ++failures;
-  }
-  EXPECT_GT(failures, 0);
+  std::optional<Document> fresh;
+  const test::FailureRuns runs = test::FailEachAllocation(
+      [&] { fresh.emplace(); }, [&] { return LoadFile(Path("mem.obj"), &*fresh); },
+      [](int32_t n, FileResult result) {
+        if (result == 0) return true;
+        EXPECT_EQ(result, -7) << n;
+        return false;
+      });
+  EXPECT_TRUE(runs.succeeded);
+  EXPECT_GT(runs.failed, 0);
 }
 
 TEST_F(WavefrontTest, RecognisesObjTextByNameAndHead) {
