@@ -1,8 +1,7 @@
 #include "animation/parameter_tracks.h"
 
-#include <atomic>
-
 #include "animation/object_name_key.h"
+#include "platform/os/hook.h"
 #include "scene/documents/document.h"
 #include "scene/material.h"
 #include "scene/remap_table.h"
@@ -14,7 +13,7 @@ namespace vorlan {
 
 namespace {
 
-std::atomic<EnviromentKeyDialog> enviromentKeyDialog{nullptr};
+Hook<EnviromentKeyDialog> enviromentKeyDialog;
 
 double Seconds(const Time& time) {
   return double(time.Get());
@@ -37,8 +36,8 @@ Key* LastKey(Key* first) {
 
 }  // namespace
 
-void SetEnviromentKeyDialog(EnviromentKeyDialog dialog) {
-  enviromentKeyDialog.store(dialog);
+EnviromentKeyDialog SetEnviromentKeyDialog(EnviromentKeyDialog dialog) {
+  return enviromentKeyDialog.Set(dialog);
 }
 
 int32_t TextureKey::GetTrackType() {
@@ -181,7 +180,7 @@ void EnviromentTrack::Apply(Document*, SceneObject* object, Key* key, const floa
 
 int32_t EnviromentKey::Edit(DialogWindow* window) {
   Document* document = GetDocument();
-  const EnviromentKeyDialog dialog = enviromentKeyDialog.load();
+  const EnviromentKeyDialog dialog = enviromentKeyDialog.Get();
   if (!document || !dialog) return 0;
   char name[kObjectNameLength];
   CopyObjectName(GetObject(), name);

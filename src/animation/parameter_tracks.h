@@ -63,6 +63,7 @@ class EnviromentKey : public RecordKey<TRACK_ENVIROMENT, EnviromentInfo, KEY_VAL
 // The Environment sheet lives above this library; the object types hand it over.
 using EnviromentKeyDialog = int32_t (*)(Document* document, DialogWindow* parent, char* name,
                                         EnviromentInfo* info);
-void SetEnviromentKeyDialog(EnviromentKeyDialog dialog);
+// Answers the dialog installed before.
+EnviromentKeyDialog SetEnviromentKeyDialog(EnviromentKeyDialog dialog);
 
 }  // namespace vorlan

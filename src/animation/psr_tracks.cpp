@@ -1,10 +1,10 @@
 #include "animation/psr_tracks.h"
 
-#include <atomic>
 #include <cmath>
 #include <vector>
 
 #include "platform/math/vector.h"
+#include "platform/os/hook.h"
 #include "platform/os/res_string.h"
 #include "scene/documents/document.h"
 #include "scene/scene_object.h"
@@ -23,7 +23,7 @@ enum : int32_t {
 // Samples of the path per segment between keys.
 constexpr int32_t kPathSamples = 20;
 
-std::atomic<ValuesTangentsDialog> valuesTangentsDialog{nullptr};
+Hook<ValuesTangentsDialog> valuesTangentsDialog;
 
 struct PathEntry {
   float length;  // travelled so far
@@ -117,7 +117,7 @@ int32_t PSRChannelKey::GetType() {
 
 int32_t PSRChannelKey::Edit(DialogWindow* window) {
   Document* document = GetDocument();
-  const ValuesTangentsDialog dialog = valuesTangentsDialog.load();
+  const ValuesTangentsDialog dialog = valuesTangentsDialog.Get();
   if (!document || !dialog) return 0;
   Vector value = data.value;
   Vector left = data.left;
@@ -132,7 +132,7 @@ int32_t PSRChannelKey::Edit(DialogWindow* window) {
 }
 
 ValuesTangentsDialog SetValuesTangentsDialog(ValuesTangentsDialog dialog) {
-  return valuesTangentsDialog.exchange(dialog);
+  return valuesTangentsDialog.Set(dialog);
 }
 
 int32_t PSRChannelKey::SetFromObject() {

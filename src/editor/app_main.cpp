@@ -43,6 +43,7 @@
 #include "managers/dialogs/key_dialog.h"
 #include "managers/environment_sheet.h"
 #include "managers/light_sheet.h"
+#include "managers/lists/object_manager.h"
 #include "managers/relief_map_dialog.h"
 #include "objects/object_defaults.h"
 #include "objects/particles/emitter_object.h"
@@ -211,6 +212,7 @@ void AppMain(const char* startFile) {
   InstallLightSheet();
   InstallReliefMapDialog();
   InstallKeyDialog();
+  InstallMaterialAssignment();
   // The triangulator's debug drawing reaches the pane on show.
   InstallTriangulatorPane();
   // Each document's view state gets its four panes from the editor.

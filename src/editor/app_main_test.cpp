@@ -19,6 +19,7 @@
 #include <cstdio>
 
 #include "platform/gui/dialog_window.h"
+#include "platform/os/display.h"
 #include "platform/os/hand_over_fixture.h"
 #include "platform/os/main_loop.h"
 #include "platform/os/open_file_hook.h"
@@ -124,8 +125,9 @@ TEST_F(AppMainRun, OpensTheStartFileAndEndsOnQuit) {
     EXPECT_EQ(AppCommand(kCommandQuit), 1);
   });
   AppMain(scene.c_str());
-  // The main window and its Action, Tools and View palettes.
-  EXPECT_EQ(windowsWhileRunning, 4);
+  // The main window, its Action, Tools and View palettes and, on a wide
+  // screen, the Object Manager.
+  EXPECT_EQ(windowsWhileRunning, IsScreenWide() ? 5 : 4);
   EXPECT_EQ(VisibleWindows(), 0);
   EXPECT_EQ(QuitFlag.load(), 1);
   // The untouched start document gave way to the scene.

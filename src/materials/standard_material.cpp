@@ -9,6 +9,7 @@
 #include "materials/resource_cache.h"
 #include "materials/texture_binding.h"
 #include "platform/bitmaps/bitmap.h"
+#include "platform/os/hook.h"
 #include "platform/os/memory.h"
 #include "platform/os/type_registry.h"
 #include "platform/pictures/jpeg_memory.h"
@@ -28,7 +29,7 @@ constexpr char kPictureBlock = 1;
 // The glow flickers at this many noise cells per second and unit of randomness.
 constexpr float kGlowFlicker = 9.34f;
 
-MaterialSheetRunner g_materialSheet = nullptr;
+Hook<MaterialSheetRunner> g_materialSheet;
 
 bool IsLit(const MaterialChannel& c) {
   return (c.col.x != 0.0f || c.col.y != 0.0f || c.col.z != 0.0f) && c.col_s != 0.0f;
@@ -363,7 +364,7 @@ void StandardMaterial::GetTextureAnimationEnd(Time* out) {
 }
 
 int32_t StandardMaterial::Edit(Document* document, void* window) {
-  return g_materialSheet ? g_materialSheet(document, window, this) : 0;
+  return g_materialSheet.CallOr(0, document, window, this);
 }
 
 Bitmap* StandardMaterial::BuildEditorTexture(int32_t width, int32_t height, const char* documentPath) {
@@ -401,8 +402,8 @@ Bitmap* StandardMaterial::BuildEditorTexture(int32_t width, int32_t height, cons
   return editorTexture;
 }
 
-void SetMaterialSheetRunner(MaterialSheetRunner runner) {
-  g_materialSheet = runner;
+MaterialSheetRunner SetMaterialSheetRunner(MaterialSheetRunner runner) {
+  return g_materialSheet.Set(runner);
 }
 
 int32_t RegisterStandardMaterialType() {

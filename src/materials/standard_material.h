@@ -124,7 +124,8 @@ int32_t BindMaterialTypes();
 
 // The material editor: (document, parent window, material) -> 1 when confirmed.
 using MaterialSheetRunner = int32_t (*)(Document* document, void* window, Material* material);
-// Installed by the managers with their material editor; null removes it.
-void SetMaterialSheetRunner(MaterialSheetRunner runner);
+// Installed by the managers with their material editor; null removes it. Answers
+// the runner installed before.
+MaterialSheetRunner SetMaterialSheetRunner(MaterialSheetRunner runner);
 
 }  // namespace vorlan

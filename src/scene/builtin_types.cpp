@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/os/debug_trace.h"
+#include "platform/os/hook.h"
 #include "scene/files/file_type_hook.h"
 
 namespace vorlan {
@@ -18,8 +19,8 @@ class Track;
 namespace {
 
 void* boundPointers[kBuiltinTypeCount] = {};
-StartupRegistrar scriptApiInstaller = nullptr;
-StartupRegistrar sceneFormatRegistrar = nullptr;
+Hook<StartupRegistrar> scriptApiInstaller;
+Hook<StartupRegistrar> sceneFormatRegistrar;
 
 // Stands in for a class not built yet: answers null, with the return type the
 // registry's users call it with (a call through another function type would
@@ -97,20 +98,16 @@ int32_t RegisterBoundTypes(const BuiltinBinding* bindings, int32_t count) {
   return 1;
 }
 
-void BindScriptApiInstaller(StartupRegistrar installer) {
-  scriptApiInstaller = installer;
-}
+void BindScriptApiInstaller(StartupRegistrar installer) { scriptApiInstaller.Set(installer); }
 
-void BindSceneFormatRegistrar(StartupRegistrar registrar) {
-  sceneFormatRegistrar = registrar;
-}
+void BindSceneFormatRegistrar(StartupRegistrar registrar) { sceneFormatRegistrar.Set(registrar); }
 
 int32_t RegisterBuiltinTypes() {
-  if (scriptApiInstaller && !scriptApiInstaller()) return 0;
+  if (!scriptApiInstaller.CallOr(1)) return 0;
   for (int32_t row = 0; row < kBuiltinTypeCount; ++row) {
     if (kBuiltinTypes[row].kind == TYPE_FILEHOOK && !RegisterRow(row)) return 0;
   }
-  if (sceneFormatRegistrar && !sceneFormatRegistrar()) return 0;
+  if (!sceneFormatRegistrar.CallOr(1)) return 0;
   for (int32_t row = 0; row < kBuiltinTypeCount; ++row) {
     if (kBuiltinTypes[row].kind != TYPE_FILEHOOK && !RegisterRow(row)) return 0;
   }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/os/hook.h"
 #include "platform/os/memory.h"
 #include "scene/scene_object.h"
 
@@ -13,7 +14,7 @@ constexpr int32_t kArrayTag = 768347;
 constexpr int32_t kCopyTag = 129862;
 constexpr int32_t kSumTag = 129863;
 
-BoneDeformHook boneHook = nullptr;
+Hook<BoneDeformHook> boneHook;
 
 SceneObject** AllocSlots() {
   return static_cast<SceneObject**>(MemAllocArray(kMaxDeformers, int32_t(sizeof(SceneObject*)), kArrayTag));
@@ -25,11 +26,7 @@ int32_t IsActive(const SceneObject* object) {
 
 }  // namespace
 
-BoneDeformHook SetBoneDeformHook(BoneDeformHook hook) {
-  BoneDeformHook previous = boneHook;
-  boneHook = hook;
-  return previous;
-}
+BoneDeformHook SetBoneDeformHook(BoneDeformHook hook) { return boneHook.Set(hook); }
 
 DeformerList::~DeformerList() {
   Free();
@@ -108,7 +105,7 @@ void DeformerList::DeformPoints(Vector* points, int32_t count, SceneObject* obje
   Matrix global, inverse;
   object->GetGlobalMatrix(global);
   MatrixInvert(inverse, global);
-  if (boneHook && boneCount_ > 0) boneHook(this, points, count, global, inverse);
+  if (boneCount_ > 0) boneHook.Call(this, points, count, global, inverse);
   // Each deformer sees the same input; the displacements add up instead of chaining.
   for (int32_t d = 0; d < deformerCount_; ++d) {
     std::memcpy(copy, points, size_t(count) * sizeof(Vector));

@@ -6,6 +6,7 @@
 
 #include "platform/os/file_system.h"
 #include "platform/os/file_table.h"
+#include "platform/os/hook.h"
 #include "platform/os/path.h"
 #include "platform/os/startup.h"
 #include "platform/os/temp_name.h"
@@ -22,7 +23,7 @@ namespace {
 constexpr int32_t kFileNameString = 512;
 enum : int32_t { kMemberFp = 0, kMemberFn = 1 };
 
-ScriptFileRequester g_requester = nullptr;
+Hook<ScriptFileRequester> g_requester;
 
 FileHandle HandleOf(const ScriptValue& object) {
   ScriptValue* fp = object.GetMember(kMemberFp);
@@ -168,7 +169,7 @@ void FileSelect(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   char path[kMaxPath] = {};
   if (const char* current = PathOf(c.Arg(0))) StrCopyBounded(path, current, sizeof path);
   // The general filter list; a save requester is asked for by the id + 3000.
-  if (g_requester == nullptr || !g_requester(path, save ? 2005 + 3000 : 2005)) return c.ReturnNil();
+  if (!g_requester.CallOr(0, path, save ? 2005 + 3000 : 2005)) return c.ReturnNil();
   int32_t n = static_cast<int32_t>(std::strlen(path));
   ScriptStringBlock* s = c.Heap().NewString(n);
   std::memcpy(s->text, path, size_t(n));
@@ -180,9 +181,7 @@ void FileSelect(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 }  // namespace
 
 ScriptFileRequester SetScriptFileRequester(ScriptFileRequester requester) {
-  ScriptFileRequester old = g_requester;
-  g_requester = requester;
-  return old;
+  return g_requester.Set(requester);
 }
 
 int32_t RegisterScriptFileClass(ScriptEngine* engine) {

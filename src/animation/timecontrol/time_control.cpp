@@ -115,8 +115,4 @@ Vector TimeControl::SequenceToScreen(const Vector& p, Sequence* sequence) const 
   return CurveToScreen(out, c.x, c.y, c.z);
 }
 
-void TimeControl::ClearAllTimeKeyFlags(int32_t bits) {
-  if (Document* document = ActiveDocument()) ClearTimeKeyFlags(document->GetFirstObject(), bits);
-}
-
 }  // namespace vorlan

@@ -96,9 +96,9 @@ class TimeControl : public CurveViewWindow {
  private:
   void DrawCurve(Sequence* sequence);
   void DrawKey(Key* key, Sequence* sequence);
-  int32_t SelectIn(Sequence* sequence, int32_t x, int32_t y, int32_t secondPass, int32_t shift);
+  // The active sequence whose curve passes within reach of the point; an
+  // active sequence without keys when it is the last.
   Sequence* InsertTarget(int32_t x, int32_t y);
-  void ClearAllTimeKeyFlags(int32_t bits);
 };
 
 }  // namespace vorlan

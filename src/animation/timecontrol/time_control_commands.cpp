@@ -3,6 +3,7 @@
 #include "animation/timecontrol/active_sequence_iterator.h"
 #include "animation/timecontrol/time_control.h"
 #include "animation/timecontrol/time_control_dialogs.h"
+#include "animation/timecontrol/time_control_edits.h"
 #include "platform/gui/file_requester.h"
 #include "platform/gui/value_dialog.h"
 #include "platform/os/event_list.h"
@@ -13,7 +14,6 @@
 #include "scene/files/file_loading.h"
 #include "scene/tracks/key.h"
 #include "scene/files/own_files.h"
-#include "scene/tracks/psr_key_data.h"
 #include "scene/tracks/sequence.h"
 #include "scene/undo/undo_buffer.h"
 
@@ -38,23 +38,6 @@ constexpr int32_t kNoActiveSequenceMessage = 6427;
 constexpr int32_t kWriteErrorMessage = 9;
 constexpr char kCurveSuffix[] = ".FCV";
 
-SequenceList ActiveSequences() {
-  SequenceList sequences;
-  ActiveSequenceIterator walk;
-  for (Sequence* sequence = walk.First(); sequence; sequence = walk.Next()) sequences.push_back(sequence);
-  return sequences;
-}
-
-// The one undo step of a command: the first active sequence, whatever else the
-// command changes.
-int32_t RecordStep(Document* document, Sequence* first) {
-  return document->GetUndoBuffer()->AddUndo(UNDO_SEQUENCE_DATA, first);
-}
-
-void DiscardStep(Document* document) {
-  document->GetUndoBuffer()->DiscardLast();
-}
-
 void RefreshCurves(TimeControl* window) {
   window->InitValues();
   window->Redraw();
@@ -64,20 +47,14 @@ void TellDocumentChanged() {
   PostEvent(DOCUMENT_CHANGED, 2, 0);
 }
 
-// Every active sequence gets the file's curve. Reading stops at the first
-// failure, which is shown; when nothing was read yet, the step goes again.
+// Every active sequence gets the file's curve; a failure is shown.
 void OpenCurveFile(TimeControl* window, Document* document, const SequenceList& sequences) {
   char path[kSelectPathSize] = {};
   if (!SelectCurveFile(window, path, 1, nullptr)) return;
   SetMouseCursor(MOUSE_BUSY);
-  if (!RecordStep(document, sequences.front())) return;
-  for (size_t i = 0; i < sequences.size(); ++i) {
-    const FileResult result = CurveFileReader(path, window, sequences[i]);
-    if (result == FILE_RESULT_OK) continue;
-    if (i == 0) DiscardStep(document);
-    LoadErrorMessage(window, result, 1);
-    break;
-  }
+  FileResult failure = FILE_RESULT_OK;
+  if (!ReadCurveFileStep(document, sequences, path, window, &failure)) return;
+  if (failure != FILE_RESULT_OK) LoadErrorMessage(window, failure, 1);
   TellDocumentChanged();
 }
 
@@ -92,39 +69,14 @@ void SaveCurveFile(TimeControl* window, Sequence* first) {
 }
 
 void EditSelectedKey(TimeControl* window, Document* document, Sequence* first) {
-  Key* key = FirstSelectedTimeKey(first);
-  // A key selected in another sequence only: there is nothing to record.
-  if (!key || !RecordStep(document, first)) return;
-  if (RunTimeKeyDialog(document, window, key, first)) RefreshCurves(window);
+  const auto dialog = [&](Key* key) { return RunTimeKeyDialog(document, window, key, first); };
+  if (EditTimeKeyStep(document, first, dialog)) RefreshCurves(window);
 }
 
-// A new key after the dialog; a curve without keys gets its ends too. Cancel
-// leaves the curve and the undo list as they were.
+// A new key after the dialog, starting from the last one's value.
 void InsertKey(TimeControl* window, Document* document, Sequence* first) {
-  if (!RecordStep(document, first)) return;
-  const bool ends = first->GetFirstTimeKey() == nullptr;
-  Key* made[3] = {};
-  Key*& middle = ends ? made[1] : made[0];
-  middle = NewTimeKey(LastTimeKeyValue());
-  if (ends) {
-    made[0] = NewTimeKey(Vector(0.0f, 0.0f, 0.0f));
-    made[2] = NewTimeKey(Vector(1.0f, 1.0f, 0.0f));
-  }
-  const bool allMade = middle && (!ends || (made[0] && made[2]));
-  if (!allMade || !RunTimeKeyDialog(document, window, middle, first)) {
-    for (Key* key : made) {
-      if (key) key->Delete(1);
-    }
-    DiscardStep(document);
-    return;
-  }
-  LastTimeKeyValue() = PSRKeyData::Of(middle)->value;
-  // Flagged before it goes in: an end key at the same t replaces it there.
-  SetTimeKeyFlags(middle, TIME_KEY_SELECTED);
-  for (Key* key : made) {
-    if (key && !first->InsertTimeKey(key)) key->Delete(1);
-  }
-  TellDocumentChanged();
+  const auto dialog = [&](Key* key) { return RunTimeKeyDialog(document, window, key, first); };
+  if (InsertTimeKeyStep(document, first, &LastTimeKeyValue(), dialog)) TellDocumentChanged();
 }
 
 }  // namespace
@@ -181,9 +133,7 @@ int32_t TimeControl::Command(int32_t id) {
   const bool single = HasSingleSelectedTimeKey();
   switch (id) {
     case kCommandNew:
-      if (!RecordStep(document, first)) break;
-      ClearTimeCurves(sequences);
-      TellDocumentChanged();
+      if (ClearTimeCurvesStep(document, sequences)) TellDocumentChanged();
       break;
     case kCommandOpen:
       OpenCurveFile(this, document, sequences);
@@ -192,9 +142,7 @@ int32_t TimeControl::Command(int32_t id) {
       if (single) SaveCurveFile(this, first);
       break;
     case kCommandDelete:
-      if (!RecordStep(document, first)) break;
-      DeleteSelectedTimeKeys(sequences);
-      RefreshCurves(this);
+      if (DeleteSelectedTimeKeysStep(document, sequences)) RefreshCurves(this);
       break;
     case kCommandEditData:
       if (single) EditSelectedKey(this, document, first);
@@ -203,15 +151,12 @@ int32_t TimeControl::Command(int32_t id) {
       if (single) InsertKey(this, document, first);
       break;
     case kCommandLinearise:
-      if (!RecordStep(document, first)) break;
-      LineariseTimeCurves(sequences);
-      RefreshCurves(this);
+      if (LineariseTimeCurvesStep(document, sequences)) RefreshCurves(this);
       break;
     case kCommandFormula: {
-      if (!RunFormulaDialog(document, this) || !RecordStep(document, first)) break;
+      if (!RunFormulaDialog(document, this)) break;
       const FormulaCurveSettings& settings = FormulaCurveSettings::Current();
-      BuildFormulaCurves(sequences, settings.formula, settings.keyCount);
-      RefreshCurves(this);
+      if (BuildFormulaCurvesStep(document, sequences, settings.formula, settings.keyCount)) RefreshCurves(this);
       break;
     }
     default:

@@ -174,17 +174,13 @@ TEST_F(TimeControlCommandsTest, WithoutAnActiveSequenceEveryCurveCommandOnlySays
   EXPECT_EQ(control->Command(40001), 0);
 }
 
-// The undo step holds the first active sequence alone, also where the
-// command changes several.
-TEST_F(TimeControlCommandsTest, NewClearsEveryActiveCurveWithOneStepForTheFirst) {
+// The steps the commands record are time_control_edits_test's.
+TEST_F(TimeControlCommandsTest, NewClearsEveryActiveCurve) {
   SetCurve(first, {{0.0f, 0.0f}, {0.5f, 0.3f}, {1.0f, 1.0f}});
   SetCurve(second, {{0.0f, 0.2f}, {1.0f, 0.8f}});
   control->Command(40001);
   EXPECT_EQ(first->GetTimeKeyCount() + second->GetTimeKeyCount(), 0);
   EXPECT_TRUE(Posted(DOCUMENT_CHANGED, 2));
-  ASSERT_NE(LastStep(), nullptr);
-  EXPECT_EQ(LastStep()->kind, UNDO_SEQUENCE_DATA);
-  EXPECT_EQ(LastStep()->element.Value(), first->GetStamp().Value());
 }
 
 TEST_F(TimeControlCommandsTest, FormulaTakesTheDialogsSettingsAndRefusesBadOnes) {
@@ -291,39 +287,15 @@ TEST_F(TimeControlCommandsTest, InsertKeyAddsToTheSelectionAndRemembersItsValue)
   EXPECT_NEAR(LastTimeKeyValue().y, 0.4f, 1e-6);
   EXPECT_TRUE(Posted(DOCUMENT_CHANGED, 2));
 
-  // A curve without keys gets its ends; the remembered value comes first.
-  first->GetTimeKeyList()->Clear();
-  SetCurve(second, {{0.0f, 0.0f}, {1.0f, 1.0f}});
-  Select(second, 0);
+  // The remembered value is the next dialog's start.
+  ClearTimeKeyFlags(document->GetFirstObject(), TIME_KEY_ALL);
+  Select(first, 2);
   WhenValueDialogShown([&](ValueDialog* dialog) {
     SetField(dialog, 1029, "25");
     dialog->SendCommand(1);
   });
   control->Command(40545);
-  ExpectCurve(first, {{0.0f, 0.0f}, {0.25f, 0.4f}, {1.0f, 1.0f}});
-  EXPECT_FALSE(IsTimeKeySelected(KeyAt(first, 0)));
-  EXPECT_TRUE(IsTimeKeySelected(KeyAt(first, 1)));
-
-  // A new middle key at an end's t is replaced by that end, never used after.
-  first->GetTimeKeyList()->Clear();
-  WhenValueDialogShown([&](ValueDialog* dialog) {
-    SetField(dialog, 1029, "100");
-    dialog->SendCommand(1);
-  });
-  control->Command(40545);
-  ExpectCurve(first, {{0.0f, 0.0f}, {1.0f, 1.0f}});
-}
-
-TEST_F(TimeControlCommandsTest, LineariseAndDeleteRecordOneStep) {
-  SetCurve(first, {{0.0f, 0.0f}, {0.1f, 0.7f}, {0.3f, 0.2f}, {0.9f, 0.3f}, {1.0f, 1.0f}});
-  for (int32_t i : {0, 2, 4}) Select(first, i);
-  control->Command(40023);
-  ExpectCurve(first, {{0.0f, 0.0f}, {0.1f, 0.7f}, {0.9f, 0.3f}, {1.0f, 1.0f}});
-  control->Command(40509);
-  ExpectCurve(first, {{0.0f, 0.0f}, {1.0f / 3, 1.0f / 3}, {2.0f / 3, 2.0f / 3}, {1.0f, 1.0f}});
-  document->GetUndoBuffer()->Undo();
-  first = track->GetFirstSequence();  // undo puts a copy back
-  ExpectCurve(first, {{0.0f, 0.0f}, {0.1f, 0.7f}, {0.9f, 0.3f}, {1.0f, 1.0f}});
+  ExpectCurve(first, {{0.0f, 0.0f}, {0.25f, 0.4f}, {0.5f, 0.4f}, {1.0f, 1.0f}});
 }
 
 TEST_F(TimeControlCommandsTest, SaveAsAndOpenCarryTheFirstCurveToEverySequence) {

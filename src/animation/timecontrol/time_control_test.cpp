@@ -20,18 +20,8 @@ PSRKeyData* Data(Key* key) {
   return PSRKeyData::Of(key);
 }
 
-Key* NthTimeKey(Sequence* sequence, int n) {
-  Key* key = sequence->GetFirstTimeKey();
-  while (key && n-- > 0) key = key->GetNext();
-  return key;
-}
-
-std::vector<int32_t> Flags(Sequence* sequence) {
-  std::vector<int32_t> flags;
-  for (Key* key = sequence->GetFirstTimeKey(); key; key = key->GetNext())
-    flags.push_back(TimeKeyFlags(key));
-  return flags;
-}
+using testing::NthTimeKey;
+using testing::TimeKeyFlagsOf;
 
 TEST_F(TimeControlTest, SpacesOfASequenceAndOfTheCurveMeetAtItsEnds) {
   Sequence* sequence = AddSequence(AddTrack(Add()), 30, 90);
@@ -187,17 +177,19 @@ TEST_F(TimeControlTest, AClickSelectsOneKeyAloneAndShiftTogglesIt) {
   OpenAt(400, 200);
   const Vector p = Screen(sequence, 0.5f, 0.3f);
   Press(int32_t(p.x) + 4, int32_t(p.y) - 4);
-  EXPECT_EQ(Flags(sequence), (std::vector<int32_t>{0, TIME_KEY_SELECTED, 0}));
+  EXPECT_EQ(TimeKeyFlagsOf(sequence), (std::vector<int32_t>{0, TIME_KEY_SELECTED, 0}));
 
   const Vector end = Screen(sequence, 1.0f, 1.0f);
   Press(int32_t(end.x), int32_t(end.y), {VK_SHIFT});
-  EXPECT_EQ(Flags(sequence), (std::vector<int32_t>{0, TIME_KEY_SELECTED, TIME_KEY_SELECTED}));
+  EXPECT_EQ(TimeKeyFlagsOf(sequence),
+            (std::vector<int32_t>{0, TIME_KEY_SELECTED, TIME_KEY_SELECTED}));
   Press(int32_t(end.x), int32_t(end.y), {VK_SHIFT});
-  EXPECT_EQ(Flags(sequence), (std::vector<int32_t>{0, TIME_KEY_SELECTED, 0})) << "toggled off";
+  EXPECT_EQ(TimeKeyFlagsOf(sequence), (std::vector<int32_t>{0, TIME_KEY_SELECTED, 0}))
+      << "toggled off";
 
   // 7 pixels away nothing is hit: the view pans instead (here without moving).
   Press(int32_t(p.x) + 7, int32_t(p.y));
-  EXPECT_EQ(Flags(sequence), (std::vector<int32_t>{0, TIME_KEY_SELECTED, 0}));
+  EXPECT_EQ(TimeKeyFlagsOf(sequence), (std::vector<int32_t>{0, TIME_KEY_SELECTED, 0}));
 }
 
 TEST_F(TimeControlTest, HandlesAreSelectedWithTheirKey) {
@@ -207,10 +199,12 @@ TEST_F(TimeControlTest, HandlesAreSelectedWithTheirKey) {
   OpenAt(400, 200);
   const Vector right = Screen(sequence, 0.2f, 0.4f);
   Press(int32_t(right.x), int32_t(right.y));
-  EXPECT_EQ(Flags(sequence), (std::vector<int32_t>{TIME_KEY_SELECTED | TIME_KEY_RIGHT_HANDLE, 0}));
+  EXPECT_EQ(TimeKeyFlagsOf(sequence),
+            (std::vector<int32_t>{TIME_KEY_SELECTED | TIME_KEY_RIGHT_HANDLE, 0}));
   const Vector left = Screen(sequence, 0.75f, 0.9f);
   Press(int32_t(left.x), int32_t(left.y));
-  EXPECT_EQ(Flags(sequence), (std::vector<int32_t>{0, TIME_KEY_SELECTED | TIME_KEY_LEFT_HANDLE}));
+  EXPECT_EQ(TimeKeyFlagsOf(sequence),
+            (std::vector<int32_t>{0, TIME_KEY_SELECTED | TIME_KEY_LEFT_HANDLE}));
 }
 
 TEST_F(TimeControlTest, APressKeepsSeveralSelectedKeysForTheDragAndAReleaseSelectsOne) {
@@ -224,54 +218,13 @@ TEST_F(TimeControlTest, APressKeepsSeveralSelectedKeysForTheDragAndAReleaseSelec
   const Vector p = Screen(sequence, 0.3f, 0.3f);
   // Moving up 10 pixels: both keys follow.
   Press(int32_t(p.x), int32_t(p.y), {}, {{0, 10}});
-  EXPECT_EQ(Flags(sequence), (std::vector<int32_t>{0, 2, 2, 0}));
+  EXPECT_EQ(TimeKeyFlagsOf(sequence), (std::vector<int32_t>{0, 2, 2, 0}));
   EXPECT_GT(Data(NthTimeKey(sequence, 1))->value.y, 0.3f);
   EXPECT_GT(Data(NthTimeKey(sequence, 2))->value.y, 0.6f);
   // A release without movement leaves the pressed key alone selected.
   const Vector q = Screen(sequence, 0.3f, Data(NthTimeKey(sequence, 1))->value.y);
   Press(int32_t(q.x), int32_t(std::lround(q.y)));
-  EXPECT_EQ(Flags(sequence), (std::vector<int32_t>{0, 2, 0, 0}));
-}
-
-TEST_F(TimeControlTest, DraggedKeysStopAtTheirNeighboursAndTheEndsMoveOnlyVertically) {
-  Sequence* sequence = AddSequence(AddTrack(Add()), 0, 60);
-  AddStraightCurve(sequence);
-  AddTimeKey(sequence, 0.4f, 0.4f);
-  AddTimeKey(sequence, 0.6f, 0.7f);
-  OpenAt(400, 200);
-  Key* middle = NthTimeKey(sequence, 1);
-  struct Case {
-    std::vector<int> selected;
-    int dx, dy;  // pixels the pointer moves
-    std::vector<Vector> expected;
-  };
-  const Case cases[] = {
-      // Far right and up: stops exactly at the next key's t and at 100 %.
-      {{1}, 300, -300, {{0, 0, 0}, {0.6f, 1.0f, 0}, {0.6f, 0.7f, 0}, {1, 1, 0}}},
-      // Far left and down: the previous key's t and 0 %.
-      {{1}, -300, 300, {{0, 0, 0}, {0.0f, 0.0f, 0}, {0.6f, 0.7f, 0}, {1, 1, 0}}},
-      // The last key only moves vertically, and it holds the middle key's t too.
-      {{1, 3}, -300, 300, {{0, 0, 0}, {0.4f, 0.0f, 0}, {0.6f, 0.7f, 0}, {1, 0.6f, 0}}},
-      // The tightest limit in value holds for both.
-      {{1, 2}, 0, -300, {{0, 0, 0}, {0.4f, 0.7f, 0}, {0.6f, 1.0f, 0}, {1, 1, 0}}},
-  };
-  for (const Case& c : cases) {
-    const Vector start[] = {{0, 0, 0}, {0.4f, 0.4f, 0}, {0.6f, 0.7f, 0}, {1, 1, 0}};
-    for (int i = 0; i < 4; ++i) {
-      Data(NthTimeKey(sequence, i))->value = start[i];
-      NthTimeKey(sequence, i)->SetFlags(0);
-    }
-    for (int i : c.selected) SetTimeKeyFlags(NthTimeKey(sequence, i), TIME_KEY_SELECTED);
-    const Vector p = window->SequenceToScreen(Data(middle)->value, sequence);
-    std::vector<testing::TrackStep> steps;
-    for (int i = 0; i < 30; ++i) steps.push_back({-c.dx / 30, -c.dy / 30});
-    Press(int32_t(std::lround(p.x)), int32_t(std::lround(p.y)), {}, steps);
-    for (int i = 0; i < 4; ++i) {
-      const Vector& v = Data(NthTimeKey(sequence, i))->value;
-      EXPECT_FLOAT_EQ(v.x, c.expected[i].x) << "case " << (&c - cases) << " key " << i;
-      EXPECT_NEAR(v.y, c.expected[i].y, 1e-6f) << "case " << (&c - cases) << " key " << i;
-    }
-  }
+  EXPECT_EQ(TimeKeyFlagsOf(sequence), (std::vector<int32_t>{0, 2, 0, 0}));
 }
 
 TEST_F(TimeControlTest, ADragRecordsOneUndoStepOfTheFirstActiveSequence) {
@@ -344,15 +297,9 @@ TEST_F(TimeControlTest, CtrlClickOnAnEmptyLastSequenceMakesThreeKeys) {
   EXPECT_NEAR(Data(NthTimeKey(empty, 1))->value.x, 0.25f, 0.01f);
   EXPECT_NEAR(Data(NthTimeKey(empty, 1))->value.y, 0.75f, 0.01f);
   EXPECT_FLOAT_EQ(Data(NthTimeKey(empty, 2))->value.y, 1.0f);
-  EXPECT_EQ(Flags(empty), (std::vector<int32_t>{0, TIME_KEY_SELECTED, 0}));
-  EXPECT_EQ(Flags(keyed), (std::vector<int32_t>{0, 0}));
+  EXPECT_EQ(TimeKeyFlagsOf(empty), (std::vector<int32_t>{0, TIME_KEY_SELECTED, 0}));
+  EXPECT_EQ(TimeKeyFlagsOf(keyed), (std::vector<int32_t>{0, 0}));
   EXPECT_TRUE(document->IsChanged());
-
-  // At t 1 the clicked key takes the end key's place.
-  Sequence* another = AddSequence(AddTrack(Add()), 0, 60);
-  EXPECT_EQ(window->InsertAt(window->clientWidth - window->marginRight + 5, 60), 1);
-  ASSERT_EQ(another->GetTimeKeyCount(), 2);
-  EXPECT_EQ(TimeKeyFlags(NthTimeKey(another, 1)), TIME_KEY_SELECTED);
 }
 
 TEST_F(TimeControlTest, CtrlClickInsertsOnlyNearACurve) {
@@ -368,11 +315,12 @@ TEST_F(TimeControlTest, CtrlClickInsertsOnlyNearACurve) {
   EXPECT_EQ(window->InsertAt(int32_t(on.x), int32_t(on.y) + 2), 1);
   window->held.clear();
   ASSERT_EQ(sequence->GetTimeKeyCount(), 3);
-  EXPECT_EQ(Flags(sequence), (std::vector<int32_t>{TIME_KEY_SELECTED, TIME_KEY_SELECTED, 0}))
+  EXPECT_EQ(TimeKeyFlagsOf(sequence),
+            (std::vector<int32_t>{TIME_KEY_SELECTED, TIME_KEY_SELECTED, 0}))
       << "Shift adds";
   const Vector other = Screen(sequence, 0.8f, 0.8f);
   EXPECT_EQ(window->InsertAt(int32_t(other.x), int32_t(other.y)), 1);
-  EXPECT_EQ(Flags(sequence), (std::vector<int32_t>{0, 0, TIME_KEY_SELECTED, 0}));
+  EXPECT_EQ(TimeKeyFlagsOf(sequence), (std::vector<int32_t>{0, 0, TIME_KEY_SELECTED, 0}));
 }
 
 TEST_F(TimeControlTest, FollowsTheTimeLineSelectionAndDocumentEvents) {
@@ -392,9 +340,13 @@ TEST_F(TimeControlTest, FollowsTheTimeLineSelectionAndDocumentEvents) {
   GetApplication()->layoutWindows[LAYOUT_TIME_CONTROL] = nullptr;
 }
 
+// Curves with tangents that are not numbers and keys outside 0..1: no step
+// leaves a value that is not finite, each changes only what it edits, and undo
+// brings the first active sequence back.
 TEST_F(TimeControlTest, DamagedCurvesDrawDragAndInsertWithoutHarm) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  Sequence* one = AddSequence(AddTrack(Add()), 0, 60);
+  Track* oneTrack = AddTrack(Add());
+  Sequence* one = AddSequence(oneTrack, 0, 60);
   AddTimeKey(one, 0.5f, 0.5f, Vector(nan, nan, 0), Vector(nan, 1e30f, 0));
   Sequence* outside = AddSequence(AddTrack(Add()), 0, 60);
   AddTimeKey(outside, 0.0f, -3.0f, Vector(), Vector(nan, 0, 0));
@@ -404,15 +356,68 @@ TEST_F(TimeControlTest, DamagedCurvesDrawDragAndInsertWithoutHarm) {
     SetTimeKeyFlags(key, TIME_KEY_SELECTED);
   for (Key* key = outside->GetFirstTimeKey(); key; key = key->GetNext())
     SetTimeKeyFlags(key, TIME_KEY_SELECTED);
+  using Point = std::pair<float, float>;
+  struct State {
+    std::vector<Point> one, outside;
+    std::vector<int32_t> oneFlags, outsideFlags;
+    bool operator==(const State&) const = default;
+  };
+  const auto state = [&] {
+    State now;
+    for (auto [sequence, points] : {std::pair{one, &now.one}, {outside, &now.outside}}) {
+      for (Key* key = sequence->GetFirstTimeKey(); key; key = key->GetNext()) {
+        const Vector& v = Data(key)->value;
+        EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y)) << v.x << "," << v.y;
+        points->emplace_back(v.x, v.y);
+      }
+    }
+    now.oneFlags = TimeKeyFlagsOf(one);
+    now.outsideFlags = TimeKeyFlagsOf(outside);
+    return now;
+  };
   OpenAt(400, 200);
+  const State start = state();
   Picture();
+  EXPECT_TRUE(state() == start) << "drawing changes nothing";
+
+  // The ends keep their t. The limits in s cross (one key must rise by 3, another
+  // fall by 6): the lower one holds, so the key below 0 comes up to 0 and every
+  // selected key follows it by the same amount, once.
   const Vector p = Screen(one, 0.5f, 0.5f);
   Press(int32_t(p.x), int32_t(p.y), {}, {{-5, 5}, {40, -40}});
+  const State dragged = state();
+  EXPECT_EQ(dragged.one, (std::vector<Point>{{0.5f, 3.5f}}));
+  EXPECT_EQ(dragged.outside, (std::vector<Point>{{-0.5f, 0.0f}, {1.0f, 10.0f}}));
+  EXPECT_EQ(dragged.oneFlags, (std::vector<int32_t>{TIME_KEY_SELECTED}));
+
+  // Ctrl on the curve: a key within 0..1 goes in at the press, a fraction of a
+  // pixel before the one there, and is the only one selected; the drag that
+  // follows moves it alone.
   Press(int32_t(p.x), int32_t(p.y), {VK_CONTROL}, {{3, 3}});
+  const State inserted = state();
+  ASSERT_EQ(inserted.one.size(), 2u);
+  const Point made = inserted.one[0];
+  EXPECT_TRUE(made.first >= 0.0f && made.first < 0.5f) << made.first;
+  EXPECT_TRUE(made.second >= 0.0f && made.second <= 1.0f) << made.second;
+  EXPECT_EQ(inserted.one[1], dragged.one[0]);
+  EXPECT_EQ(inserted.oneFlags, (std::vector<int32_t>{TIME_KEY_SELECTED, 0}));
+  EXPECT_EQ(inserted.outside, dragged.outside);
+  EXPECT_EQ(inserted.outsideFlags, (std::vector<int32_t>{0, 0}));
+
+  // Far from every curve, Ctrl and Shift change nothing; nor do the view's keys.
   Press(100, 100, {VK_CONTROL, VK_SHIFT}, {{3, 3}});
   for (int32_t key : {VK_LEFT, VK_OEM_PLUS, VK_UP}) window->KeyDown(key);
   Picture();
-  SUCCEED();
+  EXPECT_TRUE(state() == inserted);
+
+  // The drag, the insertion and the second drag were one step each of the
+  // first active sequence: undone, it is as it was.
+  UndoBuffer* undo = document->GetUndoBuffer();
+  for (int32_t step = 0; step < 3; ++step) EXPECT_TRUE(undo->Undo()) << step;
+  EXPECT_FALSE(undo->CanUndo());
+  one = oneTrack->GetFirstSequence();
+  ASSERT_EQ(one->GetTimeKeyCount(), 1);
+  EXPECT_EQ(Data(one->GetFirstTimeKey())->value.y, 0.5f);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #pragma once
 // Shared by the Time Control's tests: a document with objects, tracks and
-// sequences carrying time curves, a host that records what reaches the main
-// window, and a window whose key states, mouse tracking and commands the test
-// drives.
+// sequences carrying time curves (alone, or with the window), a host that
+// records what reaches the main window, and a window whose key states, mouse
+// tracking and commands the test drives.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -114,17 +114,29 @@ class DrivenTimeControl : public TimeControl {
   std::vector<std::array<int32_t, 4>> statuses;
 };
 
-class TimeControlFixture : public ::testing::Test {
+inline Key* NthTimeKey(Sequence* sequence, int32_t n) {
+  Key* key = sequence->GetFirstTimeKey();
+  while (key && n-- > 0) key = key->GetNext();
+  return key;
+}
+
+// The selection flags of the curve's keys in order.
+inline std::vector<int32_t> TimeKeyFlagsOf(Sequence* sequence) {
+  std::vector<int32_t> flags;
+  for (Key* key = sequence->GetFirstTimeKey(); key; key = key->GetNext()) {
+    flags.push_back(TimeKeyFlags(key));
+  }
+  return flags;
+}
+
+// A document whose sequences carry time curves, without a window.
+class TimeCurveDocumentFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     document = OpenTimeTestDocument(30);
     ASSERT_NE(document, nullptr);
-    window = new DrivenTimeControl(&host, &placement);
   }
-  void TearDown() override {
-    delete window;
-    FreeApplication();
-  }
+  void TearDown() override { FreeApplication(); }
 
   TimeTestObject* Add(SceneObject* parent = nullptr) {
     return AppendObject(document, new (4713) TimeTestObject(), parent);
@@ -152,6 +164,29 @@ class TimeControlFixture : public ::testing::Test {
     AddTimeKey(sequence, 0.0f, 0.0f, Vector(), Vector(0.5f, 0.5f, 0.0f));
     AddTimeKey(sequence, 1.0f, 1.0f, Vector(-0.5f, -0.5f, 0.0f), Vector());
   }
+  bool Posted(int32_t level, int32_t p1) {
+    for (int32_t n = 0; n < GetEventList().Count(); ++n) {
+      EventEntry e = GetEventList().Pending(n);
+      if (e.level == level && e.p1 == p1) return true;
+    }
+    return false;
+  }
+
+  Document* document = nullptr;
+};
+
+class TimeControlFixture : public TimeCurveDocumentFixture {
+ protected:
+  void SetUp() override {
+    TimeCurveDocumentFixture::SetUp();
+    if (HasFatalFailure()) return;
+    window = new DrivenTimeControl(&host, &placement);
+  }
+  void TearDown() override {
+    delete window;
+    TimeCurveDocumentFixture::TearDown();
+  }
+
   // Opens at the given client size and draws once.
   void OpenAt(int32_t width, int32_t height) {
     placement = DefaultTimeControlPlacement();
@@ -168,13 +203,6 @@ class TimeControlFixture : public ::testing::Test {
     window->Redraw();
     QImage* image = window->GetBackingImage();
     return image ? image->copy() : QImage();
-  }
-  bool Posted(int32_t level, int32_t p1) {
-    for (int32_t n = 0; n < GetEventList().Count(); ++n) {
-      EventEntry e = GetEventList().Pending(n);
-      if (e.level == level && e.p1 == p1) return true;
-    }
-    return false;
   }
   Vector Screen(Sequence* sequence, float t, float s) {
     return window->SequenceToScreen(Vector(t, s, 0.0f), sequence);
@@ -202,7 +230,6 @@ class TimeControlFixture : public ::testing::Test {
     window->held.clear();
   }
 
-  Document* document = nullptr;
   RecordingCurveHost host;
   WindowPlacement placement = DefaultTimeControlPlacement();
   DrivenTimeControl* window = nullptr;

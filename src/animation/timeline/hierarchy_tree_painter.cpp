@@ -52,6 +52,13 @@ void HierarchyTreePainter::Paint(SceneObject* first, int32_t indent, int32_t row
   PaintList(first, 0, &y);
 }
 
+void HierarchyTreePainter::PaintFrom(SceneObject* first, int32_t x, int32_t* y, int32_t visibleTop,
+                                     int32_t visibleBottom) {
+  visibleTop_ = visibleTop;
+  visibleBottom_ = visibleBottom;
+  PaintList(first, x, y);
+}
+
 void HierarchyTreePainter::PaintList(SceneObject* first, int32_t x, int32_t* y) {
   for (SceneObject* node = first; node; node = node->GetNext()) {
     const int32_t h = RowHeight(node);

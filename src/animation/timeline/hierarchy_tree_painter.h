@@ -24,6 +24,9 @@ class HierarchyTreePainter {
   // With lines the pictures 230 and 231 load; 0 when one cannot.
   int32_t Open(DialogWindow* window, int32_t drawLines);
   void Paint(SceneObject* first, int32_t indent, int32_t rowHeight, int32_t visibleTop, int32_t visibleBottom);
+  // Paints a sibling chain and its expanded subtrees from (x, *y) on with the
+  // measures set before; *y ends below the chain.
+  void PaintFrom(SceneObject* first, int32_t x, int32_t* y, int32_t visibleTop, int32_t visibleBottom);
   // The node whose block holds y, or null; the flags tell the block's upper and
   // lower thirds.
   SceneObject* HitTest(SceneObject* first, int32_t y, int32_t* upperThird, int32_t* lowerThird);

@@ -1,8 +1,8 @@
 #pragma once
 // What the Time Line's commands share with their tests and with the managers:
 // the command ids, the key time dialog the managers install, the selection
-// requirements, deletion through an object's descendants, dividing a sequence
-// and making a plug-in track.
+// requirements and making a plug-in track. Their edits of the document are in
+// timeline_edits.h.
 #include <cstdint>
 
 namespace vorlan {
@@ -10,7 +10,6 @@ namespace vorlan {
 class DialogWindow;
 class Document;
 class Key;
-class SceneObject;
 class ScriptTrackHook;
 class Sequence;
 class Time;
@@ -50,21 +49,6 @@ int32_t RunKeyTimeDialog(Document* document, DialogWindow* parent, Time* time, c
 // The selected key or sequence; without one the message that asks for it.
 Key* RequireSelectedKey(DialogWindow* window);
 Sequence* RequireSelectedSequence(DialogWindow* window);
-
-// Every track of the object and of all its descendants.
-void KillTracksInTree(SceneObject* object);
-// In every descendant of the object, the first track of the element's track
-// type loses the track itself, the sequences with the same start and total
-// end, or the keys at the same time; then the element itself is freed.
-void DeleteTrackInTree(SceneObject* object, Track* track);
-void DeleteSequenceInTree(SceneObject* object, Sequence* sequence);
-void DeleteKeyInTree(SceneObject* object, Key* key);
-
-// Splits the sequence into two new ones at the frame boundary nearest below
-// point: keys up to the first's end go into it, the others into the second.
-// The old sequence is freed and *sequence cleared; 0 with nothing changed when
-// the new sequences cannot be made or point does not lie inside the sequence.
-int32_t DivideSequence(SceneObject* object, Sequence** sequence, const Time& point);
 
 // A plug-in track bound to the registered track hook; the caller inserts it.
 // Null when it cannot be made.

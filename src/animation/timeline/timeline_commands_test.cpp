@@ -13,6 +13,7 @@
 #include "animation/time_document_test_support.h"
 #include "animation/timeline/timeline_rescale.h"
 #include "animation/timeline/timeline_selection.h"
+#include "animation/timeline/timeline_test_support.h"
 #include "animation/timeline/timeline_window.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/event_list.h"
@@ -30,17 +31,7 @@
 namespace vorlan {
 namespace {
 
-constexpr int32_t kFps = 30;
-
-class Thing : public SceneObject {
- public:
-  int32_t GetType() override { return 5100; }
-};
-
-// Undo steps of objects copy them through their type's allocator.
-SceneObject* AllocThing() {
-  return new (4713) Thing();
-}
+using testing::ExpectConsistent;
 
 class HostStub : public TimeLineHost {
  public:
@@ -102,57 +93,7 @@ int32_t RunValuesDialogStub(Document*, DialogWindow*, Vector* value, Vector*, Ve
   return valuesDialogAnswer;
 }
 
-Time F(int32_t frame) {
-  Time t;
-  return t.Set(frame, kFps);
-}
-
-int32_t FrameOf(const Time& t) {
-  return t.GetFrame(kFps);
-}
-
-std::vector<int32_t> KeyFrames(Sequence* sequence) {
-  std::vector<int32_t> frames;
-  for (Key* key = sequence->GetFirstKey(); key; key = key->GetNext())
-    frames.push_back(FrameOf(key->GetTime()));
-  return frames;
-}
-
-// Start and end frames of every sequence of the track.
-std::vector<std::pair<int32_t, int32_t>> Spans(Track* track) {
-  std::vector<std::pair<int32_t, int32_t>> spans;
-  for (Sequence* s = track->GetFirstSequence(); s; s = s->GetNext()) {
-    spans.push_back({FrameOf(s->GetStart()), FrameOf(s->GetEnd())});
-  }
-  return spans;
-}
-
-int32_t TrackCount(SceneObject* object) {
-  int32_t n = 0;
-  for (Track* t = object->GetFirstTrack(); t; t = t->GetNext()) ++n;
-  return n;
-}
-
-// Sequences in start order without overlaps, keys in strict time order.
-void ExpectConsistent(SceneObject* first) {
-  for (SceneObject* object = first; object; object = object->GetNext()) {
-    for (Track* track = object->GetFirstTrack(); track; track = track->GetNext()) {
-      Sequence* previous = nullptr;
-      for (Sequence* s = track->GetFirstSequence(); s; s = s->GetNext()) {
-        EXPECT_TRUE(Time::LessEqual(s->GetStart(), s->GetEnd()));
-        Time end;
-        if (previous) {
-          EXPECT_TRUE(Time::Greater(s->GetStart(), previous->GetTotalEnd(end)));
-        }
-        for (Key* key = s->GetFirstKey(); key && key->GetNext(); key = key->GetNext()) {
-          ASSERT_TRUE(Time::Less(key->GetTime(), key->GetNext()->GetTime()));
-        }
-        previous = s;
-      }
-    }
-    ExpectConsistent(object->GetDown());
-  }
-}
+int32_t TrackCount(SceneObject* object) { return int32_t(testing::TracksOf(object).size()); }
 
 // Runs the steps on the value dialog the command opens (a dialog left open
 // is cancelled).
@@ -169,15 +110,11 @@ void AnswerFactor(const char* text) {
   });
 }
 
-class TimeLineCommandsTest : public ::testing::Test {
+class TimeLineCommandsTest : public testing::TimeLineDocumentTest {
  protected:
   void SetUp() override {
-    TypeEntry* entry = nullptr;
-    if (!TypeRegistry::Find(5100, &entry, TYPE_OBJECT)) {
-      TypeRegistry::Register(5100, TYPE_OBJECT, 0, reinterpret_cast<void*>(&AllocThing));
-    }
-    document = testing::OpenTimeTestDocument(kFps);
-    ASSERT_NE(document, nullptr);
+    TimeLineDocumentTest::SetUp();
+    if (HasFatalFailure()) return;
     window = new TimeLineWindow(&host, &layout);
     keyDialog = KeyDialogStub{};
     SetKeyTimeDialog(&RunKeyDialogStub);
@@ -189,27 +126,10 @@ class TimeLineCommandsTest : public ::testing::Test {
     delete window;
     SetKeyTimeDialog(nullptr);
     SetValuesTangentsDialog(nullptr);
-    FreeApplication();
+    TimeLineDocumentTest::TearDown();
     Settle();
   }
 
-  SceneObject* Add(SceneObject* parent = nullptr) {
-    return testing::AppendObject(document, AllocObject(5100), parent);
-  }
-  Track* AddTrack(SceneObject* object, int32_t type = TRACK_POSITION) {
-    return testing::AppendTrack(object, type);
-  }
-  Sequence* AddSequence(Track* track, int32_t from, int32_t to) {
-    return testing::AppendSequence(track, from, to, kFps);
-  }
-  Key* AddKey(Sequence* sequence, int32_t frame) {
-    return testing::AppendKey(sequence, frame, kFps);
-  }
-  UndoBuffer* Undo() { return document->GetUndoBuffer(); }
-  int32_t LastUndoKind() {
-    UndoEntry* entry = Undo()->GetLastEntry();
-    return entry ? entry->kind : 0;
-  }
   // The last posted event, as level and p1.
   std::pair<int32_t, int32_t> Posted() {
     EventList& events = GetEventList();
@@ -220,34 +140,19 @@ class TimeLineCommandsTest : public ::testing::Test {
 
   HostStub host;
   TimeLineLayout layout;
-  Document* document = nullptr;
   TimeLineWindow* window = nullptr;
   Answers answers;
 };
 
-TEST_F(TimeLineCommandsTest, DivideSplitsAtTheMiddleFrameAndUndoJoinsAgain) {
+TEST_F(TimeLineCommandsTest, DivideOffersTheMiddleFrameAndRefusesPointsOutside) {
   ASSERT_NE(window->Open(), nullptr);  // the dialogs open over it
   SceneObject* a = Add();
   Track* track = AddTrack(a);
   Sequence* sequence = AddSequence(track, 0, 100);
-  for (int32_t frame : {10, 49, 50}) AddKey(sequence, frame);
+  AddKey(sequence, 10);
   SelectAnimSequence(sequence);
-  AnswerOk();  // the proposal: frame 50
-  window->Command(kCommandDivide);
   using Span = std::pair<int32_t, int32_t>;
-  ASSERT_EQ(Spans(track), (std::vector<Span>{{0, 49}, {50, 100}}));
-  EXPECT_EQ(KeyFrames(track->GetFirstSequence()), (std::vector<int32_t>{10, 49}));
-  EXPECT_EQ(KeyFrames(track->GetFirstSequence()->GetNext()), (std::vector<int32_t>{50}));
-  EXPECT_EQ(Posted(), std::make_pair(int32_t(DOCUMENT_CHANGED), 2));
-
-  // The old sequence is gone, yet one undo brings it back whole.
-  Undo()->Undo();
-  track = a->GetFirstTrack();
-  ASSERT_EQ(Spans(track), (std::vector<Span>{{0, 100}}));
-  EXPECT_EQ(KeyFrames(track->GetFirstSequence()).size(), 3u);
-
   // The point must lie strictly inside.
-  SelectAnimSequence(track->GetFirstSequence());
   for (const char* typed : {"0F", "100F"}) {
     answers.texts.clear();
     bool stayedOpen = false;
@@ -261,30 +166,12 @@ TEST_F(TimeLineCommandsTest, DivideSplitsAtTheMiddleFrameAndUndoJoinsAgain) {
     EXPECT_EQ(answers.texts.size(), 1u) << typed;
     EXPECT_EQ(Spans(track), (std::vector<Span>{{0, 100}})) << typed;
   }
-}
+  EXPECT_EQ(Undo()->CanUndo(), 0);
 
-TEST_F(TimeLineCommandsTest, DividingNeedsRoomOnBothSides) {
-  SceneObject* a = Add();
-  Track* track = AddTrack(a);
-  Sequence* sequence = AddSequence(track, 10, 20);
-  AddKey(sequence, 15);
-  struct Row {
-    int32_t numerator, denominator;  // the point in seconds
-    int32_t divided;
-  };
-  // Frame 10 is 1/3 s: a point at the start or within the first half of its
-  // frame is refused (10.2 frames); frame 11 divides.
-  for (const Row& row : {Row{1, 3, 0}, Row{17, 50, 0}, Row{11, 30, 1}}) {
-    Time point;
-    point.Set(row.numerator, row.denominator);
-    Sequence* target = track->GetFirstSequence();
-    EXPECT_EQ(DivideSequence(a, &target, point), row.divided)
-        << row.numerator << "/" << row.denominator;
-    EXPECT_EQ(target == nullptr, row.divided == 1);
-    ExpectConsistent(document->GetFirstObject());
-  }
-  using Span = std::pair<int32_t, int32_t>;
-  EXPECT_EQ(Spans(track), (std::vector<Span>{{10, 10}, {11, 20}}));
+  AnswerOk();  // the proposal: frame 50
+  window->Command(kCommandDivide);
+  EXPECT_EQ(Spans(track), (std::vector<Span>{{0, 49}, {50, 100}}));
+  EXPECT_EQ(Posted(), std::make_pair(int32_t(DOCUMENT_CHANGED), 2));
 }
 
 TEST_F(TimeLineCommandsTest, ScalingASequenceStopsOneFrameBeforeItsNeighbour) {
@@ -300,19 +187,7 @@ TEST_F(TimeLineCommandsTest, ScalingASequenceStopsOneFrameBeforeItsNeighbour) {
   EXPECT_EQ(KeyFrames(first), (std::vector<int32_t>{44}));
   EXPECT_EQ(FrameOf(next->GetStart()), 45);
   EXPECT_EQ(TimeLineScaleFactor, 2.0f) << "the factor is kept for the next scaling";
-
-  // A repeating sequence keeps a frame per pass: all passes end before the neighbour.
-  Track* looping = AddTrack(a, TRACK_SCALE);
-  Sequence* repeats = AddSequence(looping, 0, 10);
-  repeats->SetLoops(1);
-  Sequence* after = AddSequence(looping, 40, 50);
-  SelectAnimSequence(repeats);
-  AnswerFactor("3");
-  window->Command(kCommandScale);
-  Time totalEnd;
-  EXPECT_EQ(FrameOf(repeats->GetTotalEnd(totalEnd)), 39);
-  EXPECT_EQ(FrameOf(after->GetStart()), 40);
-  ExpectConsistent(document->GetFirstObject());
+  EXPECT_EQ(Posted(), std::make_pair(int32_t(DOCUMENT_CHANGED), 2));
 }
 
 TEST_F(TimeLineCommandsTest, ScalingThatMergesKeysAsksFirst) {
@@ -338,59 +213,21 @@ TEST_F(TimeLineCommandsTest, ScalingThatMergesKeysAsksFirst) {
   EXPECT_EQ(FrameOf(sequence->GetEnd()), 10);
 }
 
-TEST_F(TimeLineCommandsTest, ShrinkingATrackKeepsItsSequencesApart) {
+TEST_F(TimeLineCommandsTest, ScaleDocumentScalesEveryObjectAfterItsDialog) {
   SceneObject* a = Add();
-  Track* track = AddTrack(a);
-  AddKey(AddSequence(track, 0, 50), 50);
-  Sequence* divided = AddSequence(track, 51, 100);  // as Divide leaves them
-  AddKey(divided, 51);
-  AddKey(divided, 52);
-  Sequence* looping = AddSequence(track, 110, 118);
-  looping->SetLoops(4);  // to 154; halved, its passes keep a frame each and reach 79
-  AddSequence(track, 155, 170);
-  SelectAnimTrack(track);
-  AnswerFactor("0.5");
-  window->Command(kCommandScale);
-  using Span = std::pair<int32_t, int32_t>;
-  EXPECT_EQ(Spans(track), (std::vector<Span>{{0, 25}, {26, 50}, {55, 59}, {80, 85}}));
-  EXPECT_EQ(KeyFrames(divided), (std::vector<int32_t>{26, 27})) << "keys move along, none lost";
-  // Fitting to the keys keeps the sequences apart too.
-  SelectAnimTrack(track);
-  window->Command(kCommandAdjust);
-  ExpectConsistent(document->GetFirstObject());
-}
-
-TEST_F(TimeLineCommandsTest, ScaleIsOneUndoStepAndScaleDocumentNone) {
-  SceneObject* a = Add();
-  Track* track = AddTrack(a);
-  Sequence* sequence = AddSequence(track, 0, 20);
+  Sequence* sequence = AddSequence(AddTrack(a), 0, 20);
   AddKey(sequence, 10);
-  // Each undo puts copies in place of what it restores.
-  const std::vector<std::function<void()>> selections = {[&] { SelectAnimSequence(sequence); },
-                                                         [&] { SelectAnimTrack(track); },
-                                                         [&] { SelectAnimObject(a); }};
-  for (size_t i = 0; i < selections.size(); ++i) {
-    selections[i]();
-    AnswerFactor("2");
-    window->Command(kCommandScale);
-    sequence = track->GetFirstSequence();
-    EXPECT_EQ(KeyFrames(sequence), (std::vector<int32_t>{20})) << i;
-    Undo()->Undo();
-    a = document->GetFirstObject();
-    track = a->GetFirstTrack();
-    sequence = track->GetFirstSequence();
-    EXPECT_EQ(KeyFrames(sequence), (std::vector<int32_t>{10})) << i;
-    EXPECT_EQ(FrameOf(sequence->GetEnd()), 20) << i;
-  }
-
-  const int32_t undoKind = LastUndoKind();
-  const int32_t couldRedo = Undo()->CanRedo();
+  Sequence* other = AddSequence(AddTrack(Add(a)), 4, 8);
+  InitEventList();
+  Answer([](ValueDialog* d) { d->SendCommand(2); });
+  window->Command(kCommandScaleDocument);
+  EXPECT_EQ(KeyFrames(sequence), (std::vector<int32_t>{10})) << "cancelled";
+  EXPECT_EQ(Posted(), std::make_pair(0, 0));
   AnswerFactor("2");
   window->Command(kCommandScaleDocument);
-  EXPECT_EQ(KeyFrames(a->GetFirstTrack()->GetFirstSequence()), (std::vector<int32_t>{20}));
-  EXPECT_EQ(LastUndoKind(), undoKind);
-  EXPECT_EQ(Undo()->CanRedo(), couldRedo);
-  EXPECT_TRUE(document->IsChanged()) << "no undo step, yet a change to save";
+  EXPECT_EQ(KeyFrames(sequence), (std::vector<int32_t>{20}));
+  EXPECT_EQ(FrameOf(other->GetEnd()), 16) << "the descendants too";
+  EXPECT_EQ(Posted(), std::make_pair(int32_t(DOCUMENT_CHANGED), 2));
 }
 
 TEST_F(TimeLineCommandsTest, TheFactorIsAPlainNumberInEveryLengthUnitAndWithinItsRange) {
@@ -460,22 +297,11 @@ TEST_F(TimeLineCommandsTest, ConnectJoinsSequencesAndUndoSeparatesThem) {
     d->SetCheck(1077, 0);
     d->SendCommand(1);
   });
+  InitEventList();
   window->Command(kCommandConnect);
   EXPECT_EQ(left, 0);
   EXPECT_EQ(Spans(track), three);
-
-  // A repeating sequence that grows keeps only the passes before its next neighbour.
-  Track* looping = AddTrack(a, TRACK_SCALE);
-  Sequence* repeats = AddSequence(looping, 0, 9);
-  repeats->SetLoops(3);  // to 39
-  AddSequence(looping, 40, 49);
-  AddSequence(looping, 100, 110);
-  SelectAnimSequence(repeats);
-  Answer([](ValueDialog* d) { d->SendCommand(1); });  // right is offered checked
-  window->Command(kCommandConnect);
-  EXPECT_EQ(Spans(looping), (std::vector<Span>{{0, 49}, {100, 110}}));
-  EXPECT_EQ(repeats->GetLoops(), 1) << "a second pass ends at 99";
-  ExpectConsistent(document->GetFirstObject());
+  EXPECT_EQ(Posted(), std::make_pair(int32_t(DOCUMENT_CHANGED), 2));
 }
 
 TEST_F(TimeLineCommandsTest, NewTrackGoesToTheOwnerOfTheSelection) {
@@ -487,8 +313,6 @@ TEST_F(TimeLineCommandsTest, NewTrackGoesToTheOwnerOfTheSelection) {
   Track* added = scale->GetNext();
   ASSERT_NE(added, nullptr) << "appended";
   EXPECT_EQ(added->GetType(), TRACK_POSITION);
-  EXPECT_EQ(FindActiveAnimTrack(), added);
-  EXPECT_EQ(LastUndoKind(), UNDO_TRACK_NEW);
   EXPECT_EQ(Posted(), std::make_pair(int32_t(DOCUMENT_CHANGED), 0));
 
   struct Row {
@@ -506,86 +330,32 @@ TEST_F(TimeLineCommandsTest, NewTrackGoesToTheOwnerOfTheSelection) {
   EXPECT_EQ(positions, 2) << "several tracks of one type";
 }
 
-TEST_F(TimeLineCommandsTest, DeleteRemovesTheSelectionOrAnObjectsTracks) {
+// What each level deletes is timeline_edits_test's; here the commands reach
+// the edits and tell the other windows only when something went.
+TEST_F(TimeLineCommandsTest, DeleteCommandsTellOnlyWhatTheyDeleted) {
   SceneObject* a = Add();
   Track* position = AddTrack(a);
-  Track* scale = AddTrack(a, TRACK_SCALE);
   Sequence* sequence = AddSequence(position, 0, 10);
-  Key* key = AddKey(sequence, 5);
-  AddKey(sequence, 6);
-
-  SelectAnimKey(key);
-  window->Command(kCommandTimeLineDelete);
-  EXPECT_EQ(KeyFrames(sequence), (std::vector<int32_t>{6}));
-  EXPECT_EQ(LastUndoKind(), UNDO_KEY_KILL);
+  AddKey(sequence, 5);
+  AddKey(AddSequence(AddTrack(Add(a)), 0, 10), 5);
+  for (int32_t command : {kCommandTimeLineDelete, kCommandDeleteHierarchy}) {
+    InitEventList();
+    DeselectAnimElements();
+    window->Command(command);
+    EXPECT_EQ(Posted(), std::make_pair(0, 0)) << command << ": nothing selected";
+    EXPECT_TRUE(answers.texts.empty()) << command;
+  }
+  SelectAnimKey(sequence->GetFirstKey());
+  window->Command(kCommandDeleteHierarchy);
+  EXPECT_EQ(sequence->GetKeyCount(), 0);
+  EXPECT_EQ(a->GetDown()->GetFirstTrack()->GetFirstSequence()->GetKeyCount(), 0)
+      << "and the child's";
+  EXPECT_EQ(Posted(), std::make_pair(int32_t(DOCUMENT_CHANGED), 2));
+  InitEventList();
   SelectAnimSequence(sequence);
   window->Command(kCommandTimeLineDelete);
   EXPECT_EQ(position->GetFirstSequence(), nullptr);
-  EXPECT_EQ(LastUndoKind(), UNDO_SEQUENCE_KILL);
-  SelectAnimTrack(scale);
-  window->Command(kCommandTimeLineDelete);
-  EXPECT_EQ(TrackCount(a), 1);
-  EXPECT_EQ(LastUndoKind(), UNDO_TRACK_KILL);
-
-  AddTrack(a, TRACK_DIRECTION);
-  SelectAnimObject(a);
-  window->Command(kCommandTimeLineDelete);
-  EXPECT_EQ(TrackCount(a), 0);
-  EXPECT_EQ(document->GetFirstObject(), a) << "the object stays";
-  Undo()->Undo();
-  EXPECT_EQ(TrackCount(document->GetFirstObject()), 2);
-}
-
-TEST_F(TimeLineCommandsTest, DeleteHierarchyRemovesTheEqualElementsOfTheDescendants) {
-  SceneObject* parent = Add();
-  SceneObject* child = Add(parent);
-  SceneObject* grandchild = Add(child);
-  SceneObject* sibling = Add();
-  Sequence* selected = AddSequence(AddTrack(parent), 0, 30);
-  Track* childFirst = AddTrack(child);
-  AddSequence(childFirst, 0, 30);
-  AddSequence(childFirst, 40, 50);
-  Sequence* looping = AddSequence(childFirst, 60, 70);
-  Track* childSecond = AddTrack(child);
-  AddSequence(childSecond, 0, 30);
-  Track* grand = AddTrack(grandchild);
-  AddSequence(grand, 0, 30);
-  Track* other = AddTrack(sibling);
-  AddSequence(other, 0, 30);
-  (void)looping;
-
-  SelectAnimSequence(selected);
-  window->Command(kCommandDeleteHierarchy);
-  using Span = std::pair<int32_t, int32_t>;
-  EXPECT_EQ(parent->GetFirstTrack()->GetFirstSequence(), nullptr);
-  EXPECT_EQ(Spans(childFirst), (std::vector<Span>{{40, 50}, {60, 70}}));
-  EXPECT_EQ(Spans(childSecond).size(), 1u) << "only the first track of the type";
-  EXPECT_EQ(grand->GetFirstSequence(), nullptr);
-  EXPECT_EQ(Spans(other).size(), 1u) << "not a descendant";
-  EXPECT_EQ(LastUndoKind(), UNDO_OBJECT_FULL_R);
-  Undo()->Undo();
-  SceneObject* restored = document->GetFirstObject();
-  EXPECT_NE(restored->GetFirstTrack()->GetFirstSequence(), nullptr);
-  EXPECT_EQ(Spans(restored->GetDown()->GetFirstTrack()).size(), 3u);
-
-  // A key takes the keys at its time along; a track the first of its type.
-  restored = document->GetFirstObject();
-  Sequence* childSequence = restored->GetDown()->GetFirstTrack()->GetFirstSequence();
-  AddKey(childSequence, 12);
-  AddKey(childSequence, 13);
-  Key* key = AddKey(restored->GetFirstTrack()->GetFirstSequence(), 12);
-  SelectAnimKey(key);
-  window->Command(kCommandDeleteHierarchy);
-  EXPECT_EQ(KeyFrames(childSequence), (std::vector<int32_t>{13}));
-  SelectAnimTrack(restored->GetFirstTrack());
-  window->Command(kCommandDeleteHierarchy);
-  EXPECT_EQ(TrackCount(restored), 0);
-  EXPECT_EQ(TrackCount(restored->GetDown()), 1);
-  EXPECT_EQ(TrackCount(restored->GetDown()->GetDown()), 0);
-  SelectAnimObject(restored);
-  window->Command(kCommandDeleteHierarchy);
-  EXPECT_EQ(TrackCount(restored->GetDown()), 0);
-  EXPECT_EQ(TrackCount(restored->GetNext()), 1) << "the sibling keeps its track";
+  EXPECT_EQ(Posted(), std::make_pair(int32_t(DOCUMENT_CHANGED), 2));
 }
 
 TEST_F(TimeLineCommandsTest, CommandsWithoutTheirSelectionSaySo) {
@@ -653,24 +423,17 @@ TEST_F(TimeLineCommandsTest, EditTimeKeepsTheKeysInOrderWithinTheSequence) {
   EXPECT_EQ(FrameOf(keyDialog.upper), 40);
   EXPECT_EQ(FrameOf(keyDialog.offered), 5);
   EXPECT_EQ(KeyFrames(sequence), (std::vector<int32_t>{10, 20, 30}));
-  EXPECT_EQ(LastUndoKind(), UNDO_KEY_DATA);
+  EXPECT_EQ(Posted(), std::make_pair(int32_t(DOCUMENT_CHANGED), 2));
 
-  // Onto another key: it is replaced, and one undo brings both back.
-  keyDialog.answer = F(10);
-  window->Command(kCommandEditTime);
-  EXPECT_EQ(KeyFrames(sequence), (std::vector<int32_t>{10, 30}));
-  EXPECT_EQ(sequence->GetFirstKey(), moved);
-  (void)landedOn;
-  Undo()->Undo();
-  EXPECT_EQ(KeyFrames(a->GetFirstTrack()->GetFirstSequence()), (std::vector<int32_t>{10, 20, 30}));
-
+  InitEventList();
   keyDialog.ok = 0;
-  SelectAnimKey(a->GetFirstTrack()->GetFirstSequence()->GetFirstKey());
+  SelectAnimKey(landedOn);
   window->Command(kCommandEditTime);
-  EXPECT_EQ(KeyFrames(a->GetFirstTrack()->GetFirstSequence()), (std::vector<int32_t>{10, 20, 30}));
+  EXPECT_EQ(KeyFrames(sequence), (std::vector<int32_t>{10, 20, 30}));
+  EXPECT_EQ(Posted(), std::make_pair(0, 0)) << "cancelled";
 }
 
-TEST_F(TimeLineCommandsTest, NewKeyTakesTheObjectsValuesAndReplacesAKeyAtItsTime) {
+TEST_F(TimeLineCommandsTest, NewKeyOffersTheSequenceAndTakesTheObjectsValues) {
   SceneObject* a = Add();
   a->SetPosition(1.0f, 2.0f, 3.0f);
   Track* track = AddTrack(a);
@@ -685,24 +448,19 @@ TEST_F(TimeLineCommandsTest, NewKeyTakesTheObjectsValuesAndReplacesAKeyAtItsTime
   Key* key = sequence->GetFirstKey();
   EXPECT_EQ(PSRKeyData::Of(key)->value.y, 2.0f);
   EXPECT_EQ(FindActiveAnimKey(), key);
-  EXPECT_EQ(LastUndoKind(), UNDO_KEY_NEW);
+  EXPECT_EQ(Posted(), std::make_pair(int32_t(DOCUMENT_CHANGED), 2));
 
-  // With a key selected its sequence is used; the key at 30 is replaced and
-  // comes back with undo.
-  a->SetPosition(7.0f, 0.0f, 0.0f);
-  keyDialog.answer = F(30);
+  // With a key selected its sequence is used.
+  keyDialog.answer = F(25);
   window->Command(kCommandNewKey);
-  ASSERT_EQ(KeyFrames(sequence), (std::vector<int32_t>{20, 30}));
-  EXPECT_EQ(PSRKeyData::Of(sequence->GetFirstKey()->GetNext())->value.x, 7.0f);
-  Undo()->Undo();
-  sequence = a->GetFirstTrack()->GetFirstSequence();
-  ASSERT_EQ(KeyFrames(sequence), (std::vector<int32_t>{20, 30}));
-  EXPECT_EQ(PSRKeyData::Of(sequence->GetFirstKey()->GetNext())->value.x, 0.0f);
+  EXPECT_EQ(KeyFrames(sequence), (std::vector<int32_t>{20, 25, 30}));
 
+  InitEventList();
   keyDialog.ok = 0;
   SelectAnimSequence(sequence);
   window->Command(kCommandNewKey);
-  EXPECT_EQ(KeyFrames(sequence).size(), 2u) << "Cancel adds nothing";
+  EXPECT_EQ(KeyFrames(sequence).size(), 3u) << "Cancel adds nothing";
+  EXPECT_EQ(Posted(), std::make_pair(0, 0));
 }
 
 TEST_F(TimeLineCommandsTest, NewSequenceAndEditTimeGoThroughTheSequenceDialog) {

@@ -3,20 +3,18 @@
 #include "animation/timeline/timeline_drag.h"
 
 #include <algorithm>
-#include <vector>
 
+#include "animation/timeline/timeline_edits.h"
 #include "animation/timeline/timeline_selection.h"
 #include "animation/timeline/timeline_window.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/os/event_list.h"
 #include "scene/documents/document.h"
-#include "scene/element_factories.h"
 #include "scene/tracks/key.h"
 #include "scene/scene_object.h"
 #include "scene/tracks/sequence.h"
 #include "scene/tracks/track.h"
-#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 
@@ -58,51 +56,6 @@ void SetMark(NodeHeader* node, bool hidden) {
 }
 
 int32_t MoveOrCopyCursor(int32_t ctrl) { return ctrl ? kTimeLineCursorCopy : kTimeLineCursorMove; }
-
-// A moved sequence keeps its place in time within the target track: same
-// track type, no overlap (a copy may not even overlap its source), no negative start.
-bool SequenceFits(Track* track, Sequence* sequence, const Time& dt, int32_t copy) {
-  if (track->GetType() != sequence->GetTrackType()) return false;
-  Time start, end;
-  Time::Add(start, sequence->GetStart(), dt);
-  sequence->GetTotalEnd(end);
-  Time::Add(end, end, dt);
-  if (Time::Less(start, Time())) return false;
-  return !Track::HasOverlap(track, start, end, copy ? nullptr : sequence);
-}
-
-// A sequence's span and key times, to shift it and to put it back.
-struct SequenceTimes {
-  Time start, end;
-  std::vector<Time> keys;
-
-  explicit SequenceTimes(Sequence* sequence) : start(sequence->GetStart()), end(sequence->GetEnd()) {
-    for (Key* key = sequence->GetFirstKey(); key; key = key->GetNext()) keys.push_back(key->GetTime());
-  }
-  void ApplyTo(Sequence* sequence, const Time& dt) const {
-    Time t;
-    sequence->SetStart(Time::Add(t, start, dt));
-    sequence->SetEnd(Time::Add(t, end, dt));
-    size_t i = 0;
-    for (Key* key = sequence->GetFirstKey(); key && i < keys.size(); key = key->GetNext()) {
-      key->SetTime(Time::Add(t, keys[i++], dt));
-    }
-  }
-};
-
-// The total end of a sequence whose start or end moves: soft sequences repeat
-// without the extra frame.
-Time TotalEndOf(const Time& start, const Time& end, Sequence* sequence, float fps) {
-  Time pass, repeats, out;
-  Time::Sub(pass, end, start);
-  if (!sequence->GetSoft() && fps > 0) {
-    Time frame;
-    Time::Add(pass, pass, frame.Set(1, fps));
-  }
-  repeats.Set(sequence->GetLoops(), 1);
-  Time::Mul(pass, pass, repeats);
-  return Time::Add(out, end, pass);
-}
 
 }  // namespace
 
@@ -175,7 +128,7 @@ int32_t TimeLineWindow::StartKeyDrag(const PointerPlace& place, Key* key, int32_
   feedback_.y = FeedbackRowMiddle(place.y);
   *kind = TIMELINE_DRAG_KEY;
   *data = &dragRecord;
-  SelectAnimKey(key);
+  SelectAnimKey(key, KeyStateDown(VK_SHIFT));
   Invalidate();
   return 1;
 }
@@ -186,10 +139,9 @@ int32_t TimeLineWindow::StartSequenceDrag(Document* document, const PointerPlace
   if (hit.nearStart || hit.nearEnd) {
     *kind = hit.nearStart ? TIMELINE_DRAG_START : TIMELINE_DRAG_END;
     *data = sequence;
-    SelectAnimSequence(sequence);
+    const int32_t recorded = BeginBorderDrag(document, sequence);
     Invalidate();
-    // The step stays even when the border does not move.
-    return document->GetUndoBuffer()->AddUndo(UNDO_SEQUENCE_DATA, sequence);
+    return recorded;
   }
   dragRecord = TimeLineDragRecord{place.x, place.y, nullptr, sequence, 0, place.time};
   *kind = TIMELINE_DRAG_SEQUENCE;
@@ -208,17 +160,8 @@ int32_t TimeLineWindow::StartSequenceDrag(Document* document, const PointerPlace
 // Ctrl in an empty part of a track: a sequence of length 0 whose end follows.
 int32_t TimeLineWindow::NewSequenceDrag(Document* document, const PointerPlace& place, Track* track, int32_t* kind,
                                         void** data) {
-  if (Track::HasOverlap(track, place.time, place.time, nullptr)) return 0;
-  Sequence* sequence = AllocSequence(track);
+  Sequence* sequence = StartNewSequence(document, track, place.time);
   if (!sequence) return 0;
-  sequence->SetStart(place.time);
-  sequence->SetEnd(place.time);
-  if (!track->InsertSequence(sequence)) {
-    sequence->Delete(1);
-    return 0;
-  }
-  document->GetUndoBuffer()->AddUndo(UNDO_SEQUENCE_NEW, sequence);
-  SelectAnimSequence(sequence);
   *kind = TIMELINE_DRAG_END;
   *data = sequence;
   Invalidate();
@@ -287,7 +230,7 @@ int32_t TimeLineWindow::DragKeyOver(Document* document, const PointerPlace& plac
   Invalidate();
   RowHit hit;
   if (!HitRow(document, place, &hit) || !hit.sequence || hit.key) return 0;
-  return hit.sequence->GetTrackType() == key->GetTrackType() ? MoveOrCopyCursor(ctrl) : 0;
+  return KeyMayMoveInto(key, hit.sequence) ? MoveOrCopyCursor(ctrl) : 0;
 }
 
 int32_t TimeLineWindow::DragSequenceOver(Document* document, const PointerPlace& place, int32_t ctrl,
@@ -303,39 +246,22 @@ int32_t TimeLineWindow::DragSequenceOver(Document* document, const PointerPlace&
   SetMark(sequence, !ctrl);
   // A hidden sequence is always the feedback one, which the event's end shows again.
   if (!ctrl) feedback_.sequence = sequence;
-  return SequenceFits(track, sequence, feedback_.dt, ctrl) ? MoveOrCopyCursor(ctrl) : 0;
+  return SequenceMayMove(track, sequence, feedback_.dt, ctrl) ? MoveOrCopyCursor(ctrl) : 0;
 }
 
-// The border stops at the keys and before the neighbours, the last pass included.
 int32_t TimeLineWindow::DragBorderOver(Document* document, const PointerPlace& place, int32_t kind, void* data) {
   auto* sequence = static_cast<Sequence*>(data);
   if (place.area != TIMELINE_ROWS || !InDocument(document, sequence)) return 0;
-  Track* track = sequence->GetTrack();
-  if (!track) return 0;
-  const Time& t = place.time;
-  const bool start = kind == TIMELINE_DRAG_START;
-  if (start) {
-    Key* first = sequence->GetFirstKey();
-    if (Time::Greater(t, first ? first->GetTime() : sequence->GetEnd())) return 0;
-    const Time totalEnd = TotalEndOf(t, sequence->GetEnd(), sequence, fps_);
-    if (Track::HasOverlap(track, t, totalEnd, sequence)) return 0;
-  } else {
-    Key* last = sequence->GetLastKey();
-    if (Time::Less(t, last ? last->GetTime() : sequence->GetStart())) return 0;
-    const Time totalEnd = TotalEndOf(sequence->GetStart(), t, sequence, fps_);
-    if (Track::HasOverlap(track, sequence->GetStart(), totalEnd, sequence)) return 0;
+  switch (MoveSequenceBorder(document, sequence, place.time, kind == TIMELINE_DRAG_START, fps_)) {
+    case kBorderRefused:
+      return 0;
+    case kBorderMoved:
+      Relayout();
+      PostEvent(DOCUMENT_CHANGED, 2, 0);
+      return kTimeLineCursorBorder;
+    default:
+      return kTimeLineCursorBorder;
   }
-  // The drag loop asks again while the pointer rests: only a change is news.
-  if (Time::Equal(t, start ? sequence->GetStart() : sequence->GetEnd())) return kTimeLineCursorBorder;
-  if (start) {
-    sequence->SetStart(t);
-    document->SetChanged();
-  } else {
-    sequence->SetEnd(t);
-  }
-  Relayout();
-  PostEvent(DOCUMENT_CHANGED, 2, 0);
-  return kTimeLineCursorBorder;
 }
 
 // --- Drop and end ---
@@ -365,35 +291,10 @@ void TimeLineWindow::DropKey(Document* document, const PointerPlace& place, int3
   RowHit hit;
   if (place.area != TIMELINE_ROWS || !record || !InDocument(document, record->key)) return;
   if (!HitRow(document, place, &hit) || !hit.sequence || hit.key) return;
-  Key* key = record->key;
   ClearFeedback();
-  if (hit.sequence->GetTrackType() != key->GetTrackType()) return;
-  UndoBuffer* undo = document->GetUndoBuffer();
-  if (ctrl) {
-    Key* copy = key->Clone(nullptr, 0);
-    if (!copy) return;
-    copy->SetTime(place.time);
-    if (!hit.sequence->InsertKey(copy)) {
-      copy->Delete(1);
-      return;
-    }
-    undo->AddUndo(UNDO_KEY_NEW, copy);
-    key = copy;
-  } else {
-    Sequence* home = key->GetSequence();
-    const Time old = key->GetTime();
-    if (!home || !undo->AddUndo(UNDO_KEY_DATA, key)) return;
-    ListNode::Remove(key);
-    key->SetTime(place.time);
-    if (!hit.sequence->InsertKey(key)) {
-      key->SetTime(old);
-      home->InsertKey(key);
-      undo->DiscardLast();
-      return;
-    }
+  if (DropAnimKey(document, record->key, hit.sequence, place.time, ctrl, KeyStateDown(VK_SHIFT))) {
+    PostEvent(DOCUMENT_CHANGED, 2, 0);
   }
-  SelectAnimKey(key);
-  PostEvent(DOCUMENT_CHANGED, 2, 0);
 }
 
 // The checks of the drag-over run again: the release point and Ctrl may differ
@@ -404,36 +305,10 @@ void TimeLineWindow::DropSequence(Document* document, const PointerPlace& place,
   int32_t upper = 0;
   Track* track = HitTrack(document, place.object, place.y, &upper);
   if (!track) return;
-  Sequence* sequence = record->sequence;
   ClearFeedback();
   Time dt;
   Time::Sub(dt, place.time, record->pressTime);
-  if (!SequenceFits(track, sequence, dt, ctrl)) return;
-  UndoBuffer* undo = document->GetUndoBuffer();
-  const SequenceTimes times(sequence);
-  Track* home = sequence->GetTrack();
-  Sequence* moved = sequence;
-  if (ctrl) {
-    moved = sequence->Clone(nullptr, 0);
-    if (!moved) return;
-  } else {
-    if (!home || !undo->AddUndo(UNDO_SEQUENCE_DATA, sequence)) return;
-    ListNode::Remove(sequence);
-  }
-  times.ApplyTo(moved, dt);
-  if (!track->InsertSequence(moved)) {
-    if (ctrl) {
-      moved->Delete(1);
-    } else {
-      times.ApplyTo(moved, Time());
-      home->InsertSequence(moved);
-      undo->DiscardLast();
-    }
-    return;
-  }
-  if (ctrl) undo->AddUndo(UNDO_SEQUENCE_NEW, moved);
-  SelectAnimSequence(moved);
-  PostEvent(DOCUMENT_CHANGED, 2, 0);
+  if (DropAnimSequence(document, record->sequence, track, dt, ctrl)) PostEvent(DOCUMENT_CHANGED, 2, 0);
 }
 
 void TimeLineWindow::DropTrack(Document* document, const PointerPlace& place, int32_t ctrl, void* data) {
@@ -441,25 +316,7 @@ void TimeLineWindow::DropTrack(Document* document, const PointerPlace& place, in
   if (place.area != TIMELINE_TRACK_NAMES || !place.object || !InDocument(document, track)) return;
   int32_t upper = 0;
   Track* target = HitTrack(document, place.object, place.y, &upper);
-  UndoBuffer* undo = document->GetUndoBuffer();
-  Track* moved = track;
-  if (ctrl) {
-    moved = track->Clone(nullptr, 0);
-    if (!moved) return;
-  } else {
-    if (target == track || !undo->AddUndo(UNDO_TRACK_DATA, track)) return;
-    ListNode::Remove(track);
-  }
-  if (target && upper) {
-    moved->InsertBefore(target);
-  } else if (target) {
-    moved->InsertAfter(target);
-  } else {
-    place.object->InsertTrack(moved, 0);
-  }
-  if (ctrl) undo->AddUndo(UNDO_TRACK_NEW, moved);
-  SelectAnimTrack(moved);
-  PostEvent(DOCUMENT_CHANGED, 2, 0);
+  if (DropAnimTrack(document, track, place.object, target, upper, ctrl)) PostEvent(DOCUMENT_CHANGED, 2, 0);
 }
 
 void TimeLineWindow::DragEnd(DialogWindow* target) {

@@ -4,6 +4,7 @@
 
 #include "animation/dialogs/sequence_dialog.h"
 #include "animation/timeline/timeline_drag.h"
+#include "animation/timeline/timeline_edits.h"
 #include "animation/timeline/timeline_selection.h"
 #include "animation/timeline/timeline_window.h"
 #include "platform/gui/key_state.h"
@@ -11,37 +12,12 @@
 #include "platform/os/event_list.h"
 #include "platform/os/mouse_cursor.h"
 #include "scene/documents/document.h"
-#include "scene/element_factories.h"
 #include "scene/tracks/key.h"
 #include "scene/scene_object.h"
 #include "scene/tracks/sequence.h"
 #include "scene/tracks/track.h"
-#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
-
-namespace {
-
-// A new key of the sequence's track at the time, holding the object's current
-// values, after its data dialog; null when cancelled or not made.
-Key* CreateKeyAt(Sequence* sequence, const Time& time, DialogWindow* window) {
-  Track* track = sequence->GetTrack();
-  Key* key = track ? AllocKey(track) : nullptr;
-  if (!key) return nullptr;
-  key->SetTime(time);
-  if (!sequence->InsertKey(key)) {
-    key->Delete(1);
-    return nullptr;
-  }
-  key->SetFromObject();
-  if (!key->Edit(window)) {
-    key->Delete(1);  // unlinks it
-    return nullptr;
-  }
-  return key;
-}
-
-}  // namespace
 
 TimeLineWindow::PointerPlace TimeLineWindow::PlaceOf(Document* document, int32_t x, int32_t y) {
   PointerPlace place;
@@ -139,12 +115,12 @@ void TimeLineWindow::MouseDown(int32_t x, int32_t y, int32_t button) {
         SelectAnimObject(place.object);
         Invalidate();
       } else if (hit.key) {
-        SelectAnimKey(hit.key);
+        SelectAnimKey(hit.key, KeyStateDown(VK_SHIFT));
         Invalidate();
       } else if (hit.sequence && ctrl) {
-        if (Key* key = CreateKeyAt(hit.sequence, place.time, this)) {
-          document->GetUndoBuffer()->AddUndo(UNDO_KEY_NEW, key);
-          SelectAnimKey(key);
+        // A new key after its data dialog; Shift is read once the dialog is done.
+        if (Key* key = NewAnimKeyAt(document, hit.sequence, place.time, [this](Key* k) { return k->Edit(this); })) {
+          SelectAnimKey(key, KeyStateDown(VK_SHIFT));
           PostEvent(ACTIVE_OBJECT_CHANGED, 2, 0);
         }
       } else if (hit.sequence) {
@@ -165,49 +141,16 @@ void TimeLineWindow::MouseDown(int32_t x, int32_t y, int32_t button) {
 }
 
 void TimeLineWindow::EditKey(Document* document, Key* key) {
-  UndoBuffer* undo = document->GetUndoBuffer();
-  if (!undo->AddUndo(UNDO_KEY_DATA, key)) return;
-  if (key->Edit(this)) {
-    PostEvent(DOCUMENT_CHANGED, 2, 0);
-  } else {
-    undo->DiscardLast();
-  }
+  if (EditAnimKey(document, key, [this](Key* k) { return k->Edit(this); })) PostEvent(DOCUMENT_CHANGED, 2, 0);
 }
 
+// The step is recorded before the dialog opens and goes again on Cancel.
 void TimeLineWindow::EditSequence(Document* document, Sequence* sequence) {
-  Time start = sequence->GetStart(), end = sequence->GetEnd();
-  int32_t loops = sequence->GetLoops(), soft = sequence->GetSoft();
-  UndoBuffer* undo = document->GetUndoBuffer();
-  if (!undo->AddUndo(UNDO_SEQUENCE_DATA, sequence)) return;
-  if (!RunSequenceDialog(document, this, sequence->GetTrack(), &start, &end, &loops, &soft, sequence,
-                         sequence->GetObject())) {
-    undo->DiscardLast();
-    return;
-  }
-  StoreSequenceData(sequence, start, end, loops, soft);
-  PostEvent(DOCUMENT_CHANGED, 2, 0);
-}
-
-void TimeLineWindow::StoreSequenceData(Sequence* sequence, const Time& start, const Time& end, int32_t loops,
-                                       int32_t soft) {
-  Track* track = sequence->GetTrack();
-  const Time oldStart = sequence->GetStart(), oldEnd = sequence->GetEnd();
-  const int32_t oldLoops = sequence->GetLoops(), oldSoft = sequence->GetSoft();
-  sequence->SetStart(start);
-  sequence->SetEnd(end);
-  sequence->SetLoops(loops);
-  sequence->SetSoft(soft);
-  if (!track) return;
-  // A sequence moved past a neighbour takes its place in start order again.
-  ListNode::Remove(sequence);
-  if (track->InsertSequence(sequence)) return;
-  // The dialog checked the overlap; should the track still refuse, the
-  // sequence keeps its old span rather than being lost.
-  sequence->SetStart(oldStart);
-  sequence->SetEnd(oldEnd);
-  sequence->SetLoops(oldLoops);
-  sequence->SetSoft(oldSoft);
-  track->InsertSequence(sequence);
+  const int32_t edited = EditAnimSequence(document, sequence, [&](SequenceSpan* span) {
+    return RunSequenceDialog(document, this, sequence->GetTrack(), &span->start, &span->end, &span->loops,
+                             &span->soft, sequence, sequence->GetObject());
+  });
+  if (edited) PostEvent(DOCUMENT_CHANGED, 2, 0);
 }
 
 void TimeLineWindow::DoubleClick(int32_t x, int32_t y) {

@@ -1,8 +1,6 @@
 #include "animation/timeline/timeline_selection.h"
 
 #include "platform/gui/dialog_window.h"
-#include "platform/gui/key_state.h"
-#include "platform/gui/virtual_keys.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/tracks/key.h"
@@ -52,12 +50,13 @@ void Search(SceneObject* first, Level level, NodeHeader** found) {
   }
 }
 
-NodeHeader* FindSelected(Level level) {
-  Document* document = ActiveDocument();
+NodeHeader* FindSelected(Document* document, Level level) {
   NodeHeader* found = nullptr;
   if (document) Search(document->GetFirstObject(), level, &found);
   return found;
 }
+
+NodeHeader* FindSelected(Level level) { return FindSelected(ActiveDocument(), level); }
 
 void ClearTree(SceneObject* first) {
   for (SceneObject* object = first; object; object = object->GetNext()) {
@@ -91,6 +90,15 @@ Track* FindActiveAnimTrack() { return static_cast<Track*>(FindSelected(Level::kT
 Sequence* FindActiveAnimSequence() { return static_cast<Sequence*>(FindSelected(Level::kSequence)); }
 Key* FindActiveAnimKey() { return static_cast<Key*>(FindSelected(Level::kKey)); }
 
+AnimSelection FindAnimSelection(Document* document) {
+  AnimSelection selection;
+  selection.object = static_cast<SceneObject*>(FindSelected(document, Level::kObject));
+  selection.track = static_cast<Track*>(FindSelected(document, Level::kTrack));
+  selection.sequence = static_cast<Sequence*>(FindSelected(document, Level::kSequence));
+  selection.key = static_cast<Key*>(FindSelected(document, Level::kKey));
+  return selection;
+}
+
 SceneObject* FindActiveAnimOwner() {
   if (SceneObject* object = FindActiveAnimObject()) return object;
   if (Track* track = FindActiveAnimTrack()) return track->GetObject();
@@ -122,9 +130,9 @@ void SelectAnimSequence(Sequence* sequence) {
   TellSequenceWindows();
 }
 
-void SelectAnimKey(Key* key) {
+void SelectAnimKey(Key* key, int32_t added) {
   if (!key) return;
-  if (!KeyStateDown(VK_SHIFT)) DeselectAnimElements();
+  if (!added) DeselectAnimElements();
   Mark(key);
 }
 

@@ -6,6 +6,7 @@
 
 namespace vorlan {
 
+class Document;
 class Key;
 class SceneObject;
 class Sequence;
@@ -25,13 +26,23 @@ Key* FindActiveAnimKey();
 // The selected object, else the object of the selected track, sequence or key.
 SceneObject* FindActiveAnimOwner();
 
+// The selected element of each kind in the document, found as the finders
+// above find them; the Time Line's edits take it whole.
+struct AnimSelection {
+  SceneObject* object = nullptr;
+  Track* track = nullptr;
+  Sequence* sequence = nullptr;
+  Key* key = nullptr;
+};
+AnimSelection FindAnimSelection(Document* document);
+
 // Clears every selection of the active document, then selects the element;
-// null does nothing. Keys keep the others while Shift is held; a sequence
-// tells the Time Control and the Space Control.
+// null does nothing. A key keeps the others when added (the windows pass
+// whether Shift is held); a sequence tells the Time Control and the Space Control.
 void SelectAnimObject(SceneObject* object);
 void SelectAnimTrack(Track* track);
 void SelectAnimSequence(Sequence* sequence);
-void SelectAnimKey(Key* key);
+void SelectAnimKey(Key* key, int32_t added = 0);
 void DeselectAnimElements();
 // Sends -1001 to the open Time Control and Space Control.
 void TellSequenceWindows();

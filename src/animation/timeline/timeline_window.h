@@ -176,8 +176,6 @@ class TimeLineWindow : public ScrollWindow, public LayoutWindow {
   void ToggleExpanded(SceneObject* object);
   void EditKey(Document* document, Key* key);
   void EditSequence(Document* document, Sequence* sequence);
-  // Stores dialog 299's answers and puts the sequence back in start order.
-  void StoreSequenceData(Sequence* sequence, const Time& start, const Time& end, int32_t loops, int32_t soft);
   int32_t FeedbackRowMiddle(int32_t pressY) const;
   int32_t StartKeyDrag(const PointerPlace& place, Key* key, int32_t ctrl, int32_t* kind, void** data);
   int32_t StartSequenceDrag(Document* document, const PointerPlace& place, const RowHit& hit, int32_t ctrl,
@@ -195,6 +193,9 @@ class TimeLineWindow : public ScrollWindow, public LayoutWindow {
   // --- Commands of menu 106 and the context menu (timeline_commands*.cpp) ---
   // 1 when the id is one of the window's own commands (it then ran).
   int32_t RunOwnCommand(int32_t id);
+  // Tells what an edit did: the message when nothing it works on is selected
+  // (none for 0), the change to the other windows when it changed the document.
+  void Finish(int32_t result, int32_t missingMessage);
   void DeleteSelection();
   void DeleteHierarchy();
   void Adjust();

@@ -1,8 +1,6 @@
 #include "editor/commands/object_commands.h"
 
 #include "editor/command_table.h"
-#include "editor/draw/view_draw_pane.h"
-#include "objects/bones/bone_deform.h"
 #include "objects/bones/bone_object.h"
 #include "objects/bones/fix_bones.h"
 #include "objects/create_commands.h"
@@ -83,8 +81,6 @@ void RegisterObjectCommands() {
   fix.handler = &FixActiveBones;
   fix.event = DOCUMENT_CHANGED;
   AddCommand(fix);
-  // The views bring the bones' matrices up to date before every redraw.
-  ViewDrawPane::SetBoneUpdateHook(&UpdateDocumentBones);
 }
 
 }  // namespace vorlan

@@ -87,6 +87,7 @@ class ViewDrawPane : public ViewDraw, public ViewProjection {
   // The passes over the document's tree.
   void MarkEditedObjects();
   void ClearEditedMarks();
+  // Before every redraw: the bones' matrices as the document stands.
   void UpdateBones();
   int32_t DrawStaticObjects(Bitmap* backgroundPicture);
   int32_t DrawEditedObjects();
@@ -98,9 +99,6 @@ class ViewDrawPane : public ViewDraw, public ViewProjection {
 
   static void SetTickSource(TickSource source);
   static uint32_t CurrentTick();
-  // The bone type's matrix update, installed at start-up.
-  using BoneUpdateHook = void (*)(Document* document);
-  static void SetBoneUpdateHook(BoneUpdateHook hook);
 
   Document* document = nullptr;
   Bitmap* port = nullptr;

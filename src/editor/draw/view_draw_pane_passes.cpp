@@ -2,6 +2,7 @@
 // of one object by its display mode.
 #include "editor/draw/view_draw_pane.h"
 
+#include "objects/bones/bone_deform.h"
 #include "platform/bitmaps/bitmap.h"
 #include "platform/gui/draw_area.h"
 #include "platform/os/editor_switches.h"
@@ -25,8 +26,6 @@ constexpr int32_t kTypeSweep = 5119;
 constexpr int32_t kRefreshMs = 1000;
 
 enum : int32_t { kToolTexture = 3, kToolTextureAxis = 4, kToolPoints = 5, kToolMagnet = 9 };
-
-ViewDrawPane::BoneUpdateHook gBoneUpdateHook = nullptr;
 
 void Mark(SceneObject* object) {
   object->SetFlags(object->GetFlags() | NODE_SEPARATE_PASS);
@@ -97,10 +96,6 @@ bool IsSkyOrEnvironment(SceneObject* object) {
 
 }  // namespace
 
-void ViewDrawPane::SetBoneUpdateHook(BoneUpdateHook hook) {
-  gBoneUpdateHook = hook;
-}
-
 void ViewDrawPane::MarkEditedObjects() {
   if (document) MarkEdited(document->GetFirstObject(), false);
 }
@@ -110,7 +105,7 @@ void ViewDrawPane::ClearEditedMarks() {
 }
 
 void ViewDrawPane::UpdateBones() {
-  if (document && gBoneUpdateHook) gBoneUpdateHook(document);
+  UpdateDocumentBones(document);
 }
 
 DisplayInfo ViewDrawPane::BeginPass() {

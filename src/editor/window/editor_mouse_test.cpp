@@ -390,6 +390,8 @@ TEST_F(EditorMouseTest, MaterialsAndPicturesDropOnTheObjectUnderThePointer) {
   At(onOther, &ox, &oy);
   At(onNothing, &nx, &ny);
   int32_t data = 0;
+  // An application main run before may have installed the managers' hooks.
+  const MaterialAssignHooks before = SetMaterialAssignHooks(MaterialAssignHooks());
   for (int32_t type : {DRAG_MATERIAL, DRAG_PICTURE_FILE, DRAG_MATERIAL_FILE}) {
     EXPECT_EQ(window.DropQuery(ox, oy, type, &data), 105) << type;
     EXPECT_EQ(window.DropQuery(nx, ny, type, &data), 0) << type;
@@ -404,7 +406,7 @@ TEST_F(EditorMouseTest, MaterialsAndPicturesDropOnTheObjectUnderThePointer) {
   hooks.assignMaterial = &DropHooks::Material;
   hooks.assignPictureMaterial = &DropHooks::Picture;
   hooks.assignMaterialFile = &DropHooks::File;
-  const MaterialAssignHooks before = SetMaterialAssignHooks(hooks);
+  SetMaterialAssignHooks(hooks);
   DropHooks::calls.clear();
   struct Case {
     int32_t type, shift;

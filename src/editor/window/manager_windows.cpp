@@ -112,7 +112,8 @@ void ManagerWindow::ApplyLayout() { ApplyPlacement(this, slot_); }
 void ManagerWindow::StoreLayout() { StorePlacement(this, slot_); }
 
 ManagerWindows::ManagerWindows(DialogWindow* mainWindow)
-    : objectManager_(184, LAYOUT_OBJECT_MANAGER, mainWindow),
+    : objectManagerLink_(mainWindow),
+      objectManager_(&objectManagerLink_, GetApplication() ? &GetApplication()->layouts.objectManager : nullptr),
       spaceControl_(247, LAYOUT_SPACE_CONTROL, mainWindow),
       coordinates_(385, LAYOUT_COORDINATES_MANAGER, mainWindow),
       structure_(253, LAYOUT_STRUCTURE_MANAGER, mainWindow),
@@ -180,6 +181,18 @@ void ManagerWindows::TimeLineLink::RedrawViews(int32_t asynchronous, int32_t tim
 
 int32_t ManagerWindows::TimeLineLink::MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) {
   return CtrlKeyMapTimeLine(key, ctrl, shift, command);
+}
+
+void ManagerWindows::ObjectManagerLink::StopDrawing() { StopMainDrawing(mainWindow_); }
+
+int32_t ManagerWindows::ObjectManagerLink::ForwardCommand(int32_t id) { return ForwardToMain(mainWindow_, id); }
+
+int32_t ManagerWindows::ObjectManagerLink::MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) {
+  return CtrlKeyMapObjectManager(key, ctrl, shift, command);
+}
+
+int32_t ManagerWindows::ObjectManagerLink::RequireActiveObject() {
+  return vorlan::RequireActiveObject(mainWindow_);
 }
 
 void ManagerWindows::TimeControlLink::StopDrawing() { StopMainDrawing(mainWindow_); }

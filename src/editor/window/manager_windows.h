@@ -10,6 +10,7 @@
 #include "animation/timeline/timeline_window.h"
 #include "animation/windows/time_manager.h"
 #include "managers/console_manager.h"
+#include "managers/lists/object_manager.h"
 #include "platform/gui/dialog_window.h"
 #include "scene/documents/application.h"
 
@@ -76,6 +77,7 @@ class ManagerWindows {
   bool IsShownBy(int32_t command) const;
   TimeManager* GetTimeManager() { return &timeManager_; }
   TimeControl* GetTimeControl() { return &timeControl_; }
+  ObjectManager* GetObjectManager() { return &objectManager_; }
   OutputWindow* GetOutputWindow() { return output_.get(); }
 
  private:
@@ -111,7 +113,22 @@ class ManagerWindows {
     TimeManager* timeManager_;
   };
 
-  ManagerWindow objectManager_, spaceControl_, coordinates_;
+  // The Object Manager's calls into the main window.
+  class ObjectManagerLink : public ObjectManagerHost {
+   public:
+    explicit ObjectManagerLink(DialogWindow* mainWindow) : mainWindow_(mainWindow) {}
+    void StopDrawing() override;
+    int32_t ForwardCommand(int32_t id) override;
+    int32_t MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) override;
+    int32_t RequireActiveObject() override;
+
+   private:
+    DialogWindow* mainWindow_;
+  };
+
+  ObjectManagerLink objectManagerLink_;
+  ObjectManager objectManager_;
+  ManagerWindow spaceControl_, coordinates_;
   StructureWindow structure_;
   ManagerWindow materialManager_, browser_;
   // The Time Control's calls into the main window.

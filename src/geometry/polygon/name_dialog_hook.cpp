@@ -1,19 +1,17 @@
 #include "geometry/polygon/name_dialog_hook.h"
 
+#include "platform/os/hook.h"
+
 namespace vorlan {
 
 namespace {
-NameDialogHook nameDialogHook = nullptr;
+Hook<NameDialogHook> nameDialogHook;
 }  // namespace
 
-NameDialogHook SetNameDialogHook(NameDialogHook hook) {
-  NameDialogHook old = nameDialogHook;
-  nameDialogHook = hook;
-  return old;
-}
+NameDialogHook SetNameDialogHook(NameDialogHook hook) { return nameDialogHook.Set(hook); }
 
 int32_t CallNameDialog(Document* document, DialogWindow* parent, char* name) {
-  return nameDialogHook ? nameDialogHook(document, parent, name) : 0;
+  return nameDialogHook.CallOr(0, document, parent, name);
 }
 
 }  // namespace vorlan

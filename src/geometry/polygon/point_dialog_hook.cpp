@@ -1,19 +1,17 @@
 #include "geometry/polygon/point_dialog_hook.h"
 
+#include "platform/os/hook.h"
+
 namespace vorlan {
 
 namespace {
-PointDialogHook pointDialogHook = nullptr;
+Hook<PointDialogHook> pointDialogHook;
 }  // namespace
 
-PointDialogHook SetPointDialogHook(PointDialogHook hook) {
-  PointDialogHook old = pointDialogHook;
-  pointDialogHook = hook;
-  return old;
-}
+PointDialogHook SetPointDialogHook(PointDialogHook hook) { return pointDialogHook.Set(hook); }
 
 int32_t CallPointDialog(Document* document, DialogWindow* parent, Vector* point) {
-  return pointDialogHook ? pointDialogHook(document, parent, point) : 0;
+  return pointDialogHook.CallOr(0, document, parent, point);
 }
 
 }  // namespace vorlan

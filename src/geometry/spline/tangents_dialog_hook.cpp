@@ -1,22 +1,20 @@
 #include "geometry/spline/tangents_dialog_hook.h"
 
+#include "platform/os/hook.h"
+
 namespace vorlan {
 
 namespace {
-
-TangentsDialogHook tangentsDialog = nullptr;
-
+Hook<TangentsDialogHook> tangentsDialog;
 }  // namespace
 
 TangentsDialogHook SetTangentsDialogHook(TangentsDialogHook hook) {
-  const TangentsDialogHook previous = tangentsDialog;
-  tangentsDialog = hook;
-  return previous;
+  return tangentsDialog.Set(hook);
 }
 
 int32_t CallTangentsDialog(Document* document, DialogWindow* parent, Vector* value, Vector* left, Vector* right) {
   // Mode 0: the vectors are plain values, no angles.
-  return tangentsDialog ? tangentsDialog(document, parent, value, left, right, 0) : 0;
+  return tangentsDialog.CallOr(0, document, parent, value, left, right, 0);
 }
 
 }  // namespace vorlan

@@ -1,18 +1,19 @@
 #include "geometry/triangulation/triangulator_debug.h"
 
-#include <atomic>
-
+#include "platform/os/hook.h"
 #include "platform/os/thread.h"
 #include "scene/debug_flags.h"
 
 namespace vorlan {
 namespace {
 
-std::atomic<TriangulatorPaneHook> paneHook{nullptr};
+Hook<TriangulatorPaneHook> paneHook;
 
 }  // namespace
 
-void SetTriangulatorPaneHook(TriangulatorPaneHook hook) { paneHook.store(hook); }
+TriangulatorPaneHook SetTriangulatorPaneHook(TriangulatorPaneHook hook) {
+  return paneHook.Set(hook);
+}
 
 TriangulatorDebugView* GetTriangulatorDebugView() {
   if (!(DebugFlags.load() & kDebugDrawTriangulation)) return nullptr;
@@ -21,8 +22,7 @@ TriangulatorDebugView* GetTriangulatorDebugView() {
 }
 
 TriangulatorDebugView* GetShownDebugPane() {
-  const TriangulatorPaneHook hook = paneHook.load();
-  return hook ? hook() : nullptr;
+  return paneHook.CallOr(nullptr);
 }
 
 }  // namespace vorlan

@@ -20,7 +20,8 @@ class TriangulatorDebugView {
 
 using TriangulatorPaneHook = TriangulatorDebugView* (*)();
 
-void SetTriangulatorPaneHook(TriangulatorPaneHook hook);
+// Answers the hook installed before.
+TriangulatorPaneHook SetTriangulatorPaneHook(TriangulatorPaneHook hook);
 // The pane to draw into: null unless the value-4 bit of `DebugFlags` is set, the caller is the GUI thread
 // (importers and scripts triangulate on workers) and the hook answers a pane.
 TriangulatorDebugView* GetTriangulatorDebugView();

@@ -6,7 +6,6 @@
 #include <memory>
 #include <new>
 
-#include "objects/bone_matrices_hook.h"
 #include "objects/bones/bone_object.h"
 #include "platform/math/rotation.h"
 #include "platform/os/thread.h"
@@ -278,7 +277,6 @@ void DeformPointsByBones(DeformerList* list, Vector* points, int32_t count, Matr
 
 void InstallBoneHooks() {
   SetBoneDeformHook(&DeformHook);
-  SetUpdateBoneMatricesHook(&ComputeBoneMatrices);
 }
 
 }  // namespace vorlan

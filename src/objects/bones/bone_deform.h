@@ -15,10 +15,11 @@ class Thread;
 
 // Brings the derived state of every activated bone of the sibling chain and
 // below it up to date. a is the chain parent's current world matrix, b its rest
-// world matrix; parentBone the nearest activated bone above, or null. Installed
-// as what UpdateBoneMatrices runs.
+// world matrix; parentBone the nearest activated bone above, or null. A render
+// runs it over the whole tree before converting a frame.
 void ComputeBoneMatrices(SceneObject* first, SceneObject* parentBone, const Matrix& a, const Matrix& b);
-// The whole tree of a document, from the identity.
+// The whole tree of a document, from the identity; the views run it before every
+// redraw.
 void UpdateDocumentBones(Document* document);
 
 // Deforms the points (in the object's own space; gi the inverse of its global
@@ -27,8 +28,7 @@ void UpdateDocumentBones(Document* document);
 // later points unchanged.
 void DeformPointsByBones(DeformerList* list, Vector* points, int32_t count, Matrix gi, Thread* breaker);
 
-// Installs the deformation as the scene's bone step and the matrix walk as
-// UpdateBoneMatrices.
+// Installs the deformation as the scene's bone step.
 void InstallBoneHooks();
 
 }  // namespace vorlan

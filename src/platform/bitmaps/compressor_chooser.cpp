@@ -1,8 +1,7 @@
 #include "platform/bitmaps/compressor_chooser.h"
 
-#include <atomic>
-
 #include "platform/os/gui_call.h"
+#include "platform/os/hook.h"
 #include "platform/os/prompt.h"
 
 namespace vorlan {
@@ -12,7 +11,7 @@ namespace {
 // Preselected when no valid record is given.
 constexpr int32_t kDefaultQuality = 7500;
 
-std::atomic<CompressorChooser> installedChooser{nullptr};
+Hook<CompressorChooser> installedChooser;
 
 int32_t ChooseByPrompt(DialogWindow*, CompressorSettings*) {
   PromptRequest request;
@@ -23,7 +22,7 @@ int32_t ChooseByPrompt(DialogWindow*, CompressorSettings*) {
 }
 
 int32_t RunChooser(DialogWindow* owner, CompressorSettings* choice) {
-  CompressorChooser chooser = installedChooser.load();
+  CompressorChooser chooser = installedChooser.Get();
   if (!chooser) chooser = ChooseByPrompt;
   // A worker (a movie render) waits while the GUI thread asks.
   int32_t result = 0;
@@ -34,7 +33,7 @@ int32_t RunChooser(DialogWindow* owner, CompressorSettings* choice) {
 }  // namespace
 
 CompressorChooser SetCompressorChooser(CompressorChooser chooser) {
-  return installedChooser.exchange(chooser);
+  return installedChooser.Set(chooser);
 }
 
 int32_t ChooseCompressorDialog(DialogWindow* owner, CompressorSettings* settings) {

@@ -115,7 +115,7 @@ class IconPalettesTest : public ::testing::Test {
     steps = std::move(then);
     next = 0;
     QCursor::setPos(Global(palette, local));
-    QTimer::singleShot(kStepMs, [this] { PlayStep(); });
+    QTimer::singleShot(kStepMs, &timers, [this] { PlayStep(); });
     SendMouse(ClientOf(palette), QEvent::MouseButtonPress, local);
     // A press that ran no loop leaves its steps to play here.
     while (next < steps.size()) QCoreApplication::processEvents();
@@ -123,7 +123,7 @@ class IconPalettesTest : public ::testing::Test {
   void PlayStep() {
     if (next >= steps.size()) return;
     steps[next++]();
-    QTimer::singleShot(kStepMs, [this] { PlayStep(); });
+    QTimer::singleShot(kStepMs, &timers, [this] { PlayStep(); });
   }
   std::function<void()> PointTo(QPoint local) {
     return [this, local] { QCursor::setPos(Global(palette, local)); };
@@ -140,6 +140,9 @@ class IconPalettesTest : public ::testing::Test {
   IconPalettes palettes;
   Owner owner;
   TestPalette palette;
+  // Context of the step timers: a step still pending when the test ends dies
+  // with the fixture instead of firing in the next test.
+  QObject timers;
 };
 
 TEST_F(IconPalettesTest, TheTableAnswersForItsEntriesAndRefusesOthers) {
@@ -226,7 +229,7 @@ TEST_F(IconPalettesTest, AnIconDraggedFromTheManagerLandsInThePalette) {
   steps = {[&] { send(QEvent::MouseMove, from->mapToGlobal(QPoint(15, 15))); },
            [&] { send(QEvent::MouseMove, over); }, [&] { send(QEvent::MouseButtonRelease, over); }};
   next = 0;
-  QTimer::singleShot(kStepMs, [this] { PlayStep(); });
+  QTimer::singleShot(kStepMs, &timers, [this] { PlayStep(); });
   SendMouse(from, QEvent::MouseButtonPress, {5, 5});
   while (next < steps.size()) QCoreApplication::processEvents();
   Settle();

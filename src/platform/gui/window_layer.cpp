@@ -16,6 +16,7 @@
 #include "platform/gui/modal_stack.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/gui/window_messages.h"
+#include "platform/os/hook.h"
 #include "platform/os/main_loop.h"
 #include "platform/os/programs.h"
 #include "platform/os/prompt.h"
@@ -32,8 +33,8 @@ std::unordered_set<DialogWindow*>& LiveWindows() {
   return live;
 }
 
-std::atomic<ShellOpenHook> shellOpen{nullptr};
-std::atomic<HideBubbleHook> hideBubble{nullptr};
+Hook<ShellOpenHook> shellOpen;
+Hook<HideBubbleHook> hideBubble;
 
 class UpdateEvent : public QEvent {
  public:
@@ -171,11 +172,11 @@ void ShowStringMessage(int32_t stringId, int32_t icon) {
   Prompt(request);
 }
 
-ShellOpenHook SetShellOpenHook(ShellOpenHook hook) { return shellOpen.exchange(hook); }
-HideBubbleHook SetHideBubbleHook(HideBubbleHook hook) { return hideBubble.exchange(hook); }
+ShellOpenHook SetShellOpenHook(ShellOpenHook hook) { return shellOpen.Set(hook); }
+HideBubbleHook SetHideBubbleHook(HideBubbleHook hook) { return hideBubble.Set(hook); }
 
 void CallShellOpen(const char* path) {
-  if (ShellOpenHook hook = shellOpen.load()) {
+  if (ShellOpenHook hook = shellOpen.Get()) {
     hook(path);
   } else {
     OpenWithShell(path);
@@ -183,7 +184,7 @@ void CallShellOpen(const char* path) {
 }
 
 void CallHideBubble() {
-  if (HideBubbleHook hook = hideBubble.load()) hook();
+  hideBubble.Call();
 }
 
 }  // namespace vorlan

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "platform/os/hook.h"
+
 namespace vorlan {
 
 namespace {
@@ -11,7 +13,10 @@ constexpr int32_t kProgramVersion = 5150;
 std::atomic<int32_t> g_openGl{0};
 std::atomic<int32_t> g_twoBuffers{1};
 std::atomic<int32_t> g_glTextures{0};
-TabletSwitchHook g_tablet;
+// Two hooks, since an atomic pair would need libatomic; each switch call uses
+// only one of them.
+Hook<decltype(TabletSwitchHook::get)> g_tabletGet;
+Hook<decltype(TabletSwitchHook::set)> g_tabletSet;
 
 }  // namespace
 
@@ -24,7 +29,7 @@ int32_t GetEditorSwitch(int32_t n) {
     case SWITCH_GL_TEXTURES:
       return g_glTextures.load();
     case SWITCH_TABLET:
-      return g_tablet.get ? g_tablet.get() : 0;
+      return g_tabletGet.CallOr(0);
     case SWITCH_OPENGL:
       return g_openGl.load();
     default:
@@ -41,7 +46,7 @@ void SetEditorSwitch(int32_t n, int32_t value) {
       g_glTextures = value;
       break;
     case SWITCH_TABLET:
-      if (g_tablet.set) g_tablet.set(value);
+      g_tabletSet.Call(value);
       break;
     case SWITCH_OPENGL:
       g_openGl = value;
@@ -51,6 +56,8 @@ void SetEditorSwitch(int32_t n, int32_t value) {
   }
 }
 
-void SetTabletSwitchHook(const TabletSwitchHook& hook) { g_tablet = hook; }
+TabletSwitchHook SetTabletSwitchHook(const TabletSwitchHook& hook) {
+  return {g_tabletGet.Set(hook.get), g_tabletSet.Set(hook.set)};
+}
 
 }  // namespace vorlan

@@ -25,6 +25,7 @@ struct TabletSwitchHook {
   int32_t (*get)() = nullptr;
   void (*set)(int32_t value) = nullptr;
 };
-void SetTabletSwitchHook(const TabletSwitchHook& hook);
+// Answers the hook installed before.
+TabletSwitchHook SetTabletSwitchHook(const TabletSwitchHook& hook);
 
 }  // namespace vorlan

@@ -5,11 +5,11 @@
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
-#include <atomic>
 #include <chrono>
 
 #include "platform/os/event_list.h"
 #include "platform/os/hand_over.h"
+#include "platform/os/hook.h"
 #include "platform/os/message_ring.h"
 #include "platform/os/thread.h"
 
@@ -19,8 +19,12 @@ namespace {
 constexpr int kTickMs = 250;
 constexpr int64_t kBubbleHelpMs = 800;
 
-std::atomic<BubbleHelpCheckHook> bubbleHelpCheck{nullptr};
-std::atomic<KeyTranslateHook> keyTranslate{nullptr};
+Hook<BubbleHelpCheckHook> bubbleHelpCheck;
+// The tick's memory: whether one runs (ticks do not nest) and when it last checked.
+constexpr int64_t kNeverChecked = INT64_MIN / 2;
+bool tickRunning = false;
+int64_t lastCheck = kNeverChecked;
+Hook<KeyTranslateHook> keyTranslate;
 
 bool IsUserInput(QEvent::Type type) {
   switch (type) {
@@ -80,7 +84,7 @@ class LoopAgent : public QObject {
     if (!IsUserInput(e->type())) return false;
     if (swallowInput) return true;
     if (e->type() == QEvent::KeyPress) {
-      if (KeyTranslateHook hook = keyTranslate.load()) return hook(receiver, e);
+      return keyTranslate.CallOr(false, receiver, e);
     }
     return false;
   }
@@ -168,16 +172,16 @@ int32_t PumpPaintMessages(QWidget*) {
 void TimerTick() { TimerTickAt(SteadyMs()); }
 
 void TimerTickAt(int64_t nowMs) {
-  static bool running = false;
-  static int64_t lastCheck = INT64_MIN / 2;
-  if (running) return;
-  running = true;
+  if (tickRunning) return;
+  tickRunning = true;
   if (nowMs - lastCheck > kBubbleHelpMs) {
     lastCheck = nowMs;
-    if (BubbleHelpCheckHook hook = bubbleHelpCheck.load()) hook();
+    bubbleHelpCheck.Call();
   }
-  running = false;
+  tickRunning = false;
 }
+
+void ResetTimerTick() { lastCheck = kNeverChecked; }
 
 int32_t StartTickTimer() {
   LoopAgent* loop = Agent();
@@ -191,9 +195,9 @@ void StopTickTimer() {
 }
 
 BubbleHelpCheckHook SetBubbleHelpCheckHook(BubbleHelpCheckHook hook) {
-  return bubbleHelpCheck.exchange(hook);
+  return bubbleHelpCheck.Set(hook);
 }
 
-KeyTranslateHook SetKeyTranslateHook(KeyTranslateHook hook) { return keyTranslate.exchange(hook); }
+KeyTranslateHook SetKeyTranslateHook(KeyTranslateHook hook) { return keyTranslate.Set(hook); }
 
 }  // namespace vorlan

@@ -32,6 +32,8 @@ int32_t PumpPaintMessages(QWidget* window = nullptr);
 void TimerTick();
 // The same at a given steady-clock time in milliseconds.
 void TimerTickAt(int64_t nowMs);
+// Forgets the last check, as at start-up: the next tick checks at any time.
+void ResetTimerTick();
 
 // Starts the 250 ms timer of the GUI thread that drives TimerTick; 1, or 0 when
 // there is no application object. StopTickTimer kills it.

@@ -145,6 +145,7 @@ TEST_F(MainLoop, KeyTranslationHookConsumesKeys) {
 
 TEST(MainLoopTimer, BubbleHelpCheckRunsOnlyAfterMoreThan800Ms) {
   static int checks = 0;
+  ResetTimerTick();  // real ticks of earlier tests checked at the present
   BubbleHelpCheckHook old = SetBubbleHelpCheckHook([] { ++checks; });
   struct Case {
     int64_t now;
@@ -164,6 +165,7 @@ TEST(MainLoopTimer, BubbleHelpCheckRunsOnlyAfterMoreThan800Ms) {
 TEST(MainLoopTimer, TickInsideATickReturnsAtOnce) {
   static int checks = 0;
   static int64_t now = -(int64_t(1) << 39);
+  ResetTimerTick();
   BubbleHelpCheckHook old = SetBubbleHelpCheckHook([] {
     ++checks;
     TimerTickAt(now + 5000);  // the check pumped events and the timer fired again

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "platform/os/debug_trace.h"
+#include "platform/os/hook.h"
 #include "platform/os/memory_pool.h"
 #include "platform/os/memory_state.h"
 #include "platform/os/memory_thread_cache.h"
@@ -51,7 +52,7 @@ inline void* WriteHeader(void* header, int32_t roundedSize) {
 constexpr int32_t kStrNotEnoughRepeat = 12;
 constexpr int32_t kStrNotEnough = 5;
 
-std::atomic<PurgeHook> purgeHook{nullptr};
+Hook<PurgeHook> purgeHook;
 
 // Injected failures for tests.
 std::mutex failureMutex;
@@ -427,10 +428,10 @@ void MemReportStatus() {
   }
 }
 
-PurgeHook SetPurgeHook(PurgeHook hook) { return purgeHook.exchange(hook); }
+PurgeHook SetPurgeHook(PurgeHook hook) { return purgeHook.Set(hook); }
 
 void PurgeUnusedResources() {
-  if (PurgeHook hook = purgeHook.load()) hook();
+  purgeHook.Call();
 }
 
 void SetAllocFailureCountdown(int32_t n, int32_t failures) {

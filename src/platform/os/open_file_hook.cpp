@@ -2,8 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <atomic>
-
+#include "platform/os/hook.h"
 #include "platform/os/prompt.h"
 #include "platform/os/res_string.h"
 
@@ -12,7 +11,7 @@ namespace {
 
 constexpr int32_t kUnknownFormatString = 100;
 
-std::atomic<OpenFileHook> openHook{nullptr};
+Hook<OpenFileHook> openHook;
 
 // No file type is known until the application registers its hooks.
 int32_t OpenWithoutHooks(const char* path, int32_t) {
@@ -27,11 +26,11 @@ int32_t OpenWithoutHooks(const char* path, int32_t) {
 
 }  // namespace
 
-OpenFileHook SetOpenFileHook(OpenFileHook hook) { return openHook.exchange(hook); }
+OpenFileHook SetOpenFileHook(OpenFileHook hook) { return openHook.Set(hook); }
 
 int32_t OpenFileByType(const char* path, int32_t origin) {
   if (!path || !path[0]) return 0;
-  OpenFileHook hook = openHook.load();
+  OpenFileHook hook = openHook.Get();
   return hook ? hook(path, origin) : OpenWithoutHooks(path, origin);
 }
 

@@ -22,6 +22,7 @@
 #include "platform/gui/gl_binding.h"
 #include "platform/gui/message_box.h"
 #include "platform/os/hand_over.h"
+#include "platform/os/hook.h"
 #include "platform/os/main_loop.h"
 #include "platform/os/memory.h"
 #include "platform/os/registry.h"
@@ -37,8 +38,8 @@ char ProgramDir[kStartTextBytes];
 namespace {
 
 AppMessages appMessages;
-AppMainFunction appMain = nullptr;
-StepTrace stepTrace = nullptr;
+Hook<AppMainFunction> appMain;
+Hook<StepTrace> stepTrace;
 
 void CopyCut(char* out, const char* text, int32_t max) {
   const size_t n = strnlen(text, size_t(max));
@@ -47,7 +48,7 @@ void CopyCut(char* out, const char* text, int32_t max) {
 }
 
 void RunAppMain() {
-  if (appMain) appMain(StartFile);
+  appMain.Call(StartFile);
 }
 
 void StartTimer() { StartTickTimer(); }
@@ -101,7 +102,7 @@ Step* FindStep(Step (&steps)[N], const char* name) {
 template <size_t N>
 void RunSteps(const Step (&steps)[N]) {
   for (const Step& step : steps) {
-    if (stepTrace) stepTrace(step.name);
+    stepTrace.Call(step.name);
     if (step.function) step.function();
   }
 }
@@ -195,7 +196,7 @@ int32_t SetStartupStep(const char* name, StepFunction function, StepFunction* ol
   return 1;
 }
 
-void SetStepTrace(StepTrace trace) { stepTrace = trace; }
+StepTrace SetStepTrace(StepTrace trace) { return stepTrace.Set(trace); }
 
 void RunStartup() { RunSteps(startSteps); }
 
@@ -218,7 +219,7 @@ int WinMain(int argc, char** argv, AppMainFunction main) {
   StartHandOverReceiver(server);
   const std::unique_ptr<QSocketNotifier> terminate = QuitOnTerminateSignal();
 
-  appMain = main;
+  appMain.Set(main);
   RunStartup();
   RunTeardown();
   RestoreTerminateSignals();

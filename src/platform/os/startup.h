@@ -53,9 +53,10 @@ using StepFunction = void (*)();
 // Sets the function of a named step (null: the step does nothing). 0 for an
 // unknown name. The old function goes to *old when given.
 int32_t SetStartupStep(const char* name, StepFunction function, StepFunction* old = nullptr);
-// Told the name of each step before it runs; null removes it.
+// Told the name of each step before it runs; null removes it. Answers the trace
+// installed before.
 using StepTrace = void (*)(const char* name);
-void SetStepTrace(StepTrace trace);
+StepTrace SetStepTrace(StepTrace trace);
 void RunStartup();
 void RunTeardown();
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/os/debug_trace.h"
+#include "platform/os/hook.h"
 
 namespace vorlan {
 
@@ -18,7 +19,7 @@ std::atomic<int32_t> QuitFlag{0};
 namespace {
 std::atomic<int32_t> processorCount{1};
 std::atomic<int32_t> guiThreadId{0};
-std::atomic<WaitPumpHook> waitPumpHook{nullptr};
+Hook<WaitPumpHook> waitPumpHook;
 std::recursive_mutex globalLock;
 
 // Signalled whenever a started thread finishes, so waiters need not spin.
@@ -41,8 +42,7 @@ void WaitForAnyFinish(std::chrono::milliseconds slice) {
 // Between polls the GUI thread handles its events, so a worker that needs a
 // window of the waiting GUI thread cannot block it.
 void PumpIfGui() {
-  WaitPumpHook hook = waitPumpHook.load();
-  if (hook && IsGuiThread()) hook();
+  if (IsGuiThread()) waitPumpHook.Call();
 }
 }  // namespace
 
@@ -254,6 +254,6 @@ void WaitTenths(int32_t n) {
   }
 }
 
-WaitPumpHook SetWaitPumpHook(WaitPumpHook hook) { return waitPumpHook.exchange(hook); }
+WaitPumpHook SetWaitPumpHook(WaitPumpHook hook) { return waitPumpHook.Set(hook); }
 
 }  // namespace vorlan

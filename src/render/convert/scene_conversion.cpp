@@ -3,7 +3,7 @@
 // background and sky.
 #include <cmath>
 
-#include "objects/bone_matrices_hook.h"
+#include "objects/bones/bone_deform.h"
 #include "objects/camera_object.h"
 #include "objects/particle_data.h"
 #include "objects/sphere_object.h"
@@ -215,7 +215,7 @@ int32_t RenderFrame::ConvertScene(RenderSettings* renderSettings, const ViewProj
   if (!deformers.Init(nullptr)) return 0;
   const Matrix identity;
   SceneObject* first = document->GetFirstObject();
-  UpdateBoneMatrices(first, nullptr, identity, identity);
+  ComputeBoneMatrices(first, nullptr, identity, identity);
   if (!PrepareObjects(first, activeObject, 0, DisplayInfo(), identity, &deformers)) return 0;
   if (objectCount > 0) {
     objects = PoolAllocRecords<RenderObject>(pool, objectCount);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <numbers>
 
+#include "platform/os/hook.h"
 #include "platform/os/text.h"
 #include "scene/element_factories.h"
 #include "scene/tracks/key.h"
@@ -22,8 +23,8 @@ constexpr float kDefaultFocal = 50.0f;
 constexpr int32_t kMaxNameLength = kObjectNameLength - 1;
 constexpr int32_t kMaxNameSuffix = 99;
 
-CameraFocalGetter cameraGetter = nullptr;
-CameraFocalSetter cameraSetter = nullptr;
+Hook<CameraFocalGetter> cameraGetter;
+Hook<CameraFocalSetter> cameraSetter;
 
 int32_t IsCamera(SceneObject* object) {
   return object && object->GetType() == OBJECT_CAMERA ? 1 : 0;
@@ -75,18 +76,19 @@ void Later(Time& current, const Time& other) {
 }  // namespace
 
 void SetCameraFocalHooks(CameraFocalGetter getter, CameraFocalSetter setter) {
-  cameraGetter = getter;
-  cameraSetter = setter;
+  cameraGetter.Set(getter);
+  cameraSetter.Set(setter);
 }
 
 float GetCameraFocalLength(SceneObject* object) {
-  if (!IsCamera(object) || !cameraGetter) return kDefaultFocal;
-  return cameraGetter(object);
+  if (!IsCamera(object)) return kDefaultFocal;
+  return cameraGetter.CallOr(kDefaultFocal, object);
 }
 
 int32_t SetCameraFocalLength(SceneObject* object, float focal) {
-  if (!IsCamera(object) || !cameraSetter || object->IsProtected()) return 0;
-  cameraSetter(object, focal);
+  const CameraFocalSetter setter = cameraSetter.Get();
+  if (!IsCamera(object) || !setter || object->IsProtected()) return 0;
+  setter(object, focal);
   return 1;
 }
 

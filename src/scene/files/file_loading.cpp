@@ -9,6 +9,7 @@
 #include "platform/gui/value_dialog.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/os/file_system.h"
+#include "platform/os/hook.h"
 #include "platform/os/mouse_cursor.h"
 #include "platform/os/path.h"
 #include "platform/os/text.h"
@@ -31,7 +32,7 @@ namespace {
 constexpr int32_t kTemporaryDocumentTag = 45777734;
 constexpr int32_t kOverwriteQuestion = 6270;
 
-std::atomic<MaterialPreviewRenderer> previewRenderer{nullptr};
+Hook<MaterialPreviewRenderer> previewRenderer;
 std::atomic<CatalogBrowser*> catalogBrowser{nullptr};
 
 struct ResultMessage {
@@ -290,11 +291,11 @@ int32_t LoadErrorMessage(DialogWindow* window, FileResult code, int32_t show) {
 }
 
 MaterialPreviewRenderer SetMaterialPreviewRenderer(MaterialPreviewRenderer renderer) {
-  return previewRenderer.exchange(renderer);
+  return previewRenderer.Set(renderer);
 }
 
 void RenderMaterialPreviews(Document* document, int32_t quick) {
-  MaterialPreviewRenderer renderer = previewRenderer.load();
+  MaterialPreviewRenderer renderer = previewRenderer.Get();
   if (!document || !renderer) return;
   for (Material* m = document->GetFirstMaterial(); m; m = m->GetNext()) renderer(quick, document, m);
 }

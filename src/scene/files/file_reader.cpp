@@ -1,10 +1,10 @@
 #include "scene/files/file_reader.h"
 
-#include <atomic>
 #include <cstring>
 
 #include "platform/math/vector.h"
 #include "platform/os/byte_order.h"
+#include "platform/os/hook.h"
 #include "platform/os/memory.h"
 #include "scene/files/file_header.h"
 #include "scene/time.h"
@@ -15,7 +15,7 @@ namespace {
 constexpr int32_t kStreamBufferTag = 209873;
 constexpr int32_t kBlockScratchTag = 4004;
 
-std::atomic<BlockPictureDecoder> blockDecoder{nullptr};
+Hook<BlockPictureDecoder> blockDecoder;
 
 void StoreLongBE(uint8_t* out, int32_t value) {
   uint32_t v = static_cast<uint32_t>(value);
@@ -34,11 +34,11 @@ void StoreRealBE(uint8_t* out, float value) {
 }  // namespace
 
 BlockPictureDecoder SetBlockPictureDecoder(BlockPictureDecoder decoder) {
-  return blockDecoder.exchange(decoder);
+  return blockDecoder.Set(decoder);
 }
 
 Bitmap* DecodeBlockPicture(const void* bytes, int32_t count) {
-  const BlockPictureDecoder decoder = blockDecoder.load();
+  const BlockPictureDecoder decoder = blockDecoder.Get();
   return decoder && bytes && count > 0 ? decoder(bytes, count) : nullptr;
 }
 

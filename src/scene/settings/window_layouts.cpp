@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "platform/os/display.h"
 #include "scene/files/data_stream.h"
 #include "scene/files/file_result.h"
 
@@ -14,6 +15,16 @@ WindowPlacement DefaultTimeControlPlacement() {
   placement.y = 50;
   placement.width = 400;
   placement.height = 200;
+  return placement;
+}
+
+WindowPlacement DefaultObjectManagerPlacement() {
+  WindowPlacement placement;
+  placement.valid = IsScreenWide();
+  placement.x = 547;
+  placement.y = 0;
+  placement.width = 239;
+  placement.height = 437;
   return placement;
 }
 

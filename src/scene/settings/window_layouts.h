@@ -53,10 +53,13 @@ struct StructureLayout {
   WindowPlacement placement;
 };
 
+// Open at the right of a wide screen, else closed.
+WindowPlacement DefaultObjectManagerPlacement();
+
 struct ObjectManagerLayout {
   int32_t propertyIcons = 1;
-  int32_t treeColumnX = 0;
-  WindowPlacement placement;
+  int32_t treeColumnX = 100;
+  WindowPlacement placement = DefaultObjectManagerPlacement();
 };
 
 struct TimeLineLayout {

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "scene/node_test_support.h"
 #include "platform/os/memory.h"
 #include "scene/index_list.h"
+#include "scene/node_test_support.h"
 #include "scene/tags/point_tag.h"
 #include "scene/tags/tag_list_head.h"
 
