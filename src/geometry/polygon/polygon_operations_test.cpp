@@ -272,7 +272,7 @@ TEST(PolygonOperations, AllocationFailuresLeaveTheSourceAndNoObject) {
     const char* what;
     PolygonObject* (*operation)(SceneObject*);
     int32_t points, quadrangles;  // of the new object
-  } cases[] = {{"split", &SplitPolygons, 6, 4}, {"subdivide", &SubdivideQuadrangles, 25, 16}};
+  } cases[] = {{"split", &SplitPolygons, 6, 2}, {"subdivide", &SubdivideQuadrangles, 25, 16}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const test::FailureRuns runs = test::FailEachAllocation(

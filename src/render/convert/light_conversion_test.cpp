@@ -217,13 +217,19 @@ TEST_F(LightConversionTest, TheSunAddsOneLightAndIsAlwaysFreed) {
   EXPECT_EQ(frame.lensLightCount, 0);
   EXPECT_EQ(MemGetTagUsage(kLightTag).blocks, before.blocks);
 
-  // Every allocation in turn fails: no crash, and the sun is gone each time.
+  // Every allocation in turn fails: no crash, and the sun is gone each time. A
+  // sun that cannot be made leaves the frame with the lamp alone.
   const test::FailureRuns runs = test::FailEachAllocation(
       [&] { return ConvertLights(); },
       [&](int32_t n, int32_t result) {
         EXPECT_EQ(MemGetTagUsage(kLightTag).blocks, before.blocks) << n;
-        if (result == 1) return true;
-        EXPECT_EQ(result, 0) << n;
+        if (result == 1 && frame.lightCount == 2) return true;
+        if (result == 1) {
+          EXPECT_EQ(frame.lightCount, 1) << n;
+          EXPECT_TRUE(frame.lightCount < 1 || frame.lights[0].sceneLight == 1) << n;
+        } else {
+          EXPECT_EQ(result, 0) << n;
+        }
         return false;
       });
   EXPECT_TRUE(runs.succeeded);
