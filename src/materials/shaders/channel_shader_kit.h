@@ -130,10 +130,11 @@ inline int32_t ReadyInit(ShaderCallRecord*) {
 }
 
 // Init of a module whose noise sums weigh their octaves from a table of its own:
-// octaves + 1 weights for the lacunarity and the exponent h.
-template <OctaveWeights* Weights, int32_t Octaves, float Lacunarity, float H>
+// octaves + 1 weights for the module's kLacunarity and exponent kH. (The reals
+// come from the module, since clang 14 takes no float template arguments.)
+template <OctaveWeights* Weights, class Module>
 int32_t InitWeights(ShaderCallRecord*) {
-  InitOctaveWeights(Weights, Octaves, Lacunarity, H);
+  InitOctaveWeights(Weights, Module::kOctaves, Module::kLacunarity, Module::kH);
   return 1;
 }
 
