@@ -3,7 +3,6 @@
 // be sorted and no longer than the input could describe.
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "editor/program_types.h"
 #include "fuzz_file_support.h"
@@ -21,10 +20,6 @@
 namespace {
 
 using namespace vorlan;
-
-void PutLong(std::vector<uint8_t>& out, uint32_t value) {
-  out.insert(out.end(), {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)});
-}
 
 // A curve read holds no more keys than the bytes could describe, each t in
 // 0..1 and after the one before.
@@ -56,12 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const char* const kForms[] = {"PRF5", "CAT5", "FCV5"};
   const int32_t form = data[0] % 3;
   const std::string& path = FuzzInputPath("input.own");
-  std::vector<uint8_t> bytes = {'R', 'X', '5', '0'};
-  PutLong(bytes, uint32_t(size - 1));
-  bytes.insert(bytes.end(), kForms[form], kForms[form] + 4);
-  PutLong(bytes, 0);
-  bytes.insert(bytes.end(), data + 1, data + size);
-  if (!WriteFuzzInput(path, bytes.data(), bytes.size())) return 0;
+  if (!WriteOwnFileInput(path, kForms[form], data + 1, size - 1)) return 0;
 
   const std::string written = path + ".out";
   FileContext context;
