@@ -167,6 +167,7 @@ int32_t ApplyModel(Document* document, const CoordinatesInput& input, int32_t co
   if (!Invert(global, &unused)) return 0;
   Matrix local;
   const DVec3 worldScale = AxisLengths(global);
+  const DVec3 scale = ToD(object->GetScale());
   if (coordinateMode == COORDINATES_WORLD &&
       !WorldToLocal(object, Placement(ToD(input.position), worldScale, ToD(input.direction)), &local)) {
     return 0;
@@ -179,12 +180,10 @@ int32_t ApplyModel(Document* document, const CoordinatesInput& input, int32_t co
     object->SetRotation(input.direction.x, input.direction.y, input.direction.z);
   }
   const DMatrix w = Mul(parent, LocalMatrix(object));
-  // The fields show the object's own scale, so the factor compares with it: a
-  // scaled parent must not make the shown values change the geometry.
-  const DVec3 lengths = AxisLengths(LocalMatrix(object));
-  auto factor = [](double wanted, double length) { return length > 0.0 ? wanted / length : 1.0; };
-  const DVec3 f{factor(input.column2.x, lengths.x), factor(input.column2.y, lengths.y),
-                factor(input.column2.z, lengths.z)};
+  // The fields show the object's own scale, so the factor is the typed value
+  // over it: the values as shown change nothing, under a scaled parent too.
+  auto factor = [](double wanted, double shown) { return shown != 0.0 ? wanted / shown : 1.0; };
+  const DVec3 f{factor(input.column2.x, scale.x), factor(input.column2.y, scale.y), factor(input.column2.z, scale.z)};
   DMatrix m;
   DMatrix wInverse;
   if (coordinateMode == COORDINATES_WORLD) {
