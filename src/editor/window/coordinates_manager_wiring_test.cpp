@@ -33,8 +33,8 @@ TEST_F(CoordinatesManagerWiringRun, CommandOpensItDragsRefreshItAndApplyIsOneUnd
   float refreshed = 0, heading = 0, applied = 0, undone = 0;
   Run("", [&] {
     EditorWindow* window = MainWindow();
-    auto* manager =
-        dynamic_cast<CoordinatesManager*>(window->GetManagerWindows()->Window(LAYOUT_COORDINATES_MANAGER));
+    auto* manager = dynamic_cast<CoordinatesManager*>(
+        window->GetManagerWindows()->Window(LAYOUT_COORDINATES_MANAGER));
     ASSERT_NE(manager, nullptr);
     manager->Close();
     Document* document = ActiveDocument();

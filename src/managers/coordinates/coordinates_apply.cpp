@@ -43,7 +43,8 @@ bool WorldToLocal(const SceneObject* object, const DMatrix& world, Matrix* out) 
 }
 
 // The object's local matrix after SetPosition, SetScale and SetRotation.
-DMatrix LocalAfter(const SceneObject* object, const DVec3& position, const DVec3& scale, const DVec3& angles) {
+DMatrix LocalAfter(const SceneObject* object, const DVec3& position, const DVec3& scale,
+                   const DVec3& angles) {
   DMatrix m = ScaleAxes(Mul(Rotation(angles), DMatrix(object->GetAxisResidual())), scale);
   m.offset = position;
   return m;
@@ -60,11 +61,15 @@ void SetPlacement(SceneObject* object, const CoordinatesInput& input) {
 bool HasApplyTarget(Document* document) {
   SceneObject* object = document->GetActiveObject();
   switch (document->GetToolMode()) {
-    case CoordinatesTool::kCamera: return !EditsCamera(document) || document->GetActiveCamera();
+    case CoordinatesTool::kCamera:
+      return !EditsCamera(document) || document->GetActiveCamera();
     case CoordinatesTool::kTexture:
-    case CoordinatesTool::kTextureAxis: return object && document->GetActiveTextureTagData();
-    case CoordinatesTool::kInverseKinematics: return false;
-    default: return object != nullptr;
+    case CoordinatesTool::kTextureAxis:
+      return object && document->GetActiveTextureTagData();
+    case CoordinatesTool::kInverseKinematics:
+      return false;
+    default:
+      return object != nullptr;
   }
 }
 
@@ -93,7 +98,8 @@ int32_t ApplyCamera(Document* document, const CoordinatesInput& input, int32_t c
   if (!camera) return 0;
   Matrix local;
   if (coordinateMode == COORDINATES_WORLD &&
-      !WorldToLocal(camera, Placement(ToD(input.position), {1, 1, 1}, ToD(input.direction)), &local)) {
+      !WorldToLocal(camera, Placement(ToD(input.position), {1, 1, 1}, ToD(input.direction)),
+                    &local)) {
     return 0;
   }
   if (!Record(document, UNDO_OBJECT_FULL, camera)) return 0;
@@ -113,7 +119,9 @@ int32_t ApplyObject(Document* document, const CoordinatesInput& input, int32_t c
   if (!object) return 0;
   Matrix local;
   if (coordinateMode == COORDINATES_WORLD &&
-      !WorldToLocal(object, Placement(ToD(input.position), ToD(input.column2), ToD(input.direction)), &local)) {
+      !WorldToLocal(object,
+                    Placement(ToD(input.position), ToD(input.column2), ToD(input.direction)),
+                    &local)) {
     return 0;
   }
   if (!Record(document, UNDO_OBJECT_DATA, object)) return 0;
@@ -133,11 +141,15 @@ int32_t ApplyObjectAxis(Document* document, const CoordinatesInput& input, int32
   Matrix local;
   DMatrix unused;
   if (coordinateMode == COORDINATES_WORLD) {
-    if (!WorldToLocal(object, Placement(ToD(input.position), ToD(input.column2), ToD(input.direction)), &local) ||
+    if (!WorldToLocal(object,
+                      Placement(ToD(input.position), ToD(input.column2), ToD(input.direction)),
+                      &local) ||
         !Invert(DMatrix(local), &unused)) {
       return 0;
     }
-  } else if (!Invert(LocalAfter(object, ToD(input.position), ToD(input.column2), ToD(input.direction)), &unused)) {
+  } else if (!Invert(
+                 LocalAfter(object, ToD(input.position), ToD(input.column2), ToD(input.direction)),
+                 &unused)) {
     return 0;
   }
   if (!Record(document, UNDO_OBJECT_FULL_R, object)) return 0;
@@ -151,7 +163,8 @@ int32_t ApplyObjectAxis(Document* document, const CoordinatesInput& input, int32
   }
   DMatrix afterInverse;
   if (copy && Invert(LocalMatrix(object), &afterInverse)) {
-    MoveObjectAxis(object, copy, Mul(afterInverse, before).ToMatrix(), CoordinatesTool::kObjectAxis);
+    MoveObjectAxis(object, copy, Mul(afterInverse, before).ToMatrix(),
+                   CoordinatesTool::kObjectAxis);
   }
   PostEvent(ACTIVE_OBJECT_CHANGED, 0, 0);
   return 1;
@@ -169,7 +182,8 @@ int32_t ApplyModel(Document* document, const CoordinatesInput& input, int32_t co
   const DVec3 worldScale = AxisLengths(global);
   const DVec3 scale = ToD(object->GetScale());
   if (coordinateMode == COORDINATES_WORLD &&
-      !WorldToLocal(object, Placement(ToD(input.position), worldScale, ToD(input.direction)), &local)) {
+      !WorldToLocal(object, Placement(ToD(input.position), worldScale, ToD(input.direction)),
+                    &local)) {
     return 0;
   }
   if (!Record(document, UNDO_OBJECT_FULL_R, object)) return 0;
@@ -183,11 +197,13 @@ int32_t ApplyModel(Document* document, const CoordinatesInput& input, int32_t co
   // The fields show the object's own scale, so the factor is the typed value
   // over it: the values as shown change nothing, under a scaled parent too.
   auto factor = [](double wanted, double shown) { return shown != 0.0 ? wanted / shown : 1.0; };
-  const DVec3 f{factor(input.column2.x, scale.x), factor(input.column2.y, scale.y), factor(input.column2.z, scale.z)};
+  const DVec3 f{factor(input.column2.x, scale.x), factor(input.column2.y, scale.y),
+                factor(input.column2.z, scale.z)};
   DMatrix m;
   DMatrix wInverse;
   if (coordinateMode == COORDINATES_WORLD) {
-    m = Mul(Translation(w.offset), Mul(Scaling(f), Translation({-w.offset.x, -w.offset.y, -w.offset.z})));
+    m = Mul(Translation(w.offset),
+            Mul(Scaling(f), Translation({-w.offset.x, -w.offset.y, -w.offset.z})));
   } else if (Invert(w, &wInverse)) {
     m = Mul(w, Mul(Scaling(f), wInverse));
   }
@@ -213,7 +229,8 @@ int32_t ApplyTexture(Document* document, const CoordinatesInput& input) {
   return 1;
 }
 
-int32_t ApplyTextureAxis(Document* document, const CoordinatesInput& input, int32_t coordinateMode) {
+int32_t ApplyTextureAxis(Document* document, const CoordinatesInput& input,
+                         int32_t coordinateMode) {
   SceneObject* object = document->GetActiveObject();
   Tag* tag = object ? document->GetActiveTextureTag() : nullptr;
   TextureTagData* data = tag ? static_cast<TextureTagData*>(tag->GetData()) : nullptr;
@@ -224,7 +241,8 @@ int32_t ApplyTextureAxis(Document* document, const CoordinatesInput& input, int3
     DMatrix globalInverse;
     if (!Invert(GlobalMatrix(object), &globalInverse)) return 0;
     projection =
-        Mul(globalInverse, Placement(ToD(input.position), ToD(input.column2), ToD(input.direction))).ToMatrix();
+        Mul(globalInverse, Placement(ToD(input.position), ToD(input.column2), ToD(input.direction)))
+            .ToMatrix();
     if (!IsFinite(projection)) return 0;
   }
   if (!Record(document, UNDO_TAG_DATA, tag)) return 0;
@@ -239,7 +257,8 @@ int32_t ApplyTextureAxis(Document* document, const CoordinatesInput& input, int3
   return 1;
 }
 
-int32_t ApplyElements(Document* document, const CoordinatesInput& input, int32_t coordinateMode, int32_t shift) {
+int32_t ApplyElements(Document* document, const CoordinatesInput& input, int32_t coordinateMode,
+                      int32_t shift) {
   SceneObject* object = document->GetActiveObject();
   if (!object) return 0;
   const DMatrix global = GlobalMatrix(object);
@@ -255,11 +274,13 @@ int32_t ApplyElements(Document* document, const CoordinatesInput& input, int32_t
     size = {size.x * axes.x, size.y * axes.y, size.z * axes.z};
   }
   auto factor = [](double wanted, double size) { return size >= kLeastSize ? wanted / size : 1.0; };
-  const DVec3 f{factor(input.column2.x, size.x), factor(input.column2.y, size.y), factor(input.column2.z, size.z)};
+  const DVec3 f{factor(input.column2.x, size.x), factor(input.column2.y, size.y),
+                factor(input.column2.z, size.z)};
   // The selection's centre to the origin, scaled, turned in the object's axes, to pos.
-  const DMatrix m = Mul(Translation(position),
-                        Mul(Rotation(ToD(input.direction)),
-                            Mul(Scaling(f), Translation({-double(centre.x), -double(centre.y), -double(centre.z)}))));
+  const DMatrix m = Mul(
+      Translation(position),
+      Mul(Rotation(ToD(input.direction)),
+          Mul(Scaling(f), Translation({-double(centre.x), -double(centre.y), -double(centre.z)}))));
   const Matrix t = m.ToMatrix();
   if (!IsFinite(t)) return 0;
   if (!Record(document, UNDO_OBJECT_FULL, object)) return 0;
@@ -268,12 +289,13 @@ int32_t ApplyElements(Document* document, const CoordinatesInput& input, int32_t
   return 1;
 }
 
-int32_t ApplyAnimationPath(Document* document, const CoordinatesInput& input, int32_t coordinateMode) {
+int32_t ApplyAnimationPath(Document* document, const CoordinatesInput& input,
+                           int32_t coordinateMode) {
   SceneObject* object = document->GetActiveObject();
   Track* track = object ? object->FindTrack(TRACK_POSITION) : nullptr;
   if (!track) return 0;
-  const DMatrix change =
-      Mul(Translation(ToD(input.position)), Mul(Scaling(ToD(input.column2)), Rotation(ToD(input.direction))));
+  const DMatrix change = Mul(Translation(ToD(input.position)),
+                             Mul(Scaling(ToD(input.column2)), Rotation(ToD(input.direction))));
   DMatrix m;
   if (coordinateMode == COORDINATES_WORLD) {
     // About the object's world position along the world axes, in the parent's space.
@@ -281,8 +303,7 @@ int32_t ApplyAnimationPath(Document* document, const CoordinatesInput& input, in
     DMatrix parentInverse;
     if (!Invert(parent, &parentInverse)) return 0;
     const DVec3 o = GlobalMatrix(object).offset;
-    const DMatrix about =
-        Mul(Translation(o), Mul(change, Translation({-o.x, -o.y, -o.z})));
+    const DMatrix about = Mul(Translation(o), Mul(change, Translation({-o.x, -o.y, -o.z})));
     m = Mul(parentInverse, Mul(about, parent));
   } else {
     // The change in the object's own axes, acting in the parent's space.
@@ -310,20 +331,29 @@ int32_t ApplyCoordinates(Document* document, const CoordinatesInput& input, int3
                          int32_t sizeMode, int32_t shift) {
   const int32_t tool = document->GetToolMode();
   CoordinatesInput in = input;
-  if (tool == CoordinatesTool::kObject || tool == CoordinatesTool::kObjectAxis || tool == CoordinatesTool::kModel) {
+  if (tool == CoordinatesTool::kObject || tool == CoordinatesTool::kObjectAxis ||
+      tool == CoordinatesTool::kModel) {
     SceneObject* object = document->GetActiveObject();
     if (!object) return 0;
     if (sizeMode != SIZE_MODE_SCALE) in.column2 = SizeToScale(object, input.column2, sizeMode);
   }
   switch (tool) {
-    case CoordinatesTool::kCamera: return ApplyCamera(document, in, coordinateMode);
-    case CoordinatesTool::kObject: return ApplyObject(document, in, coordinateMode);
-    case CoordinatesTool::kObjectAxis: return ApplyObjectAxis(document, in, coordinateMode);
-    case CoordinatesTool::kModel: return ApplyModel(document, in, coordinateMode);
-    case CoordinatesTool::kTexture: return ApplyTexture(document, in);
-    case CoordinatesTool::kTextureAxis: return ApplyTextureAxis(document, in, coordinateMode);
-    case CoordinatesTool::kAnimationPath: return ApplyAnimationPath(document, in, coordinateMode);
-    case CoordinatesTool::kInverseKinematics: return 0;
+    case CoordinatesTool::kCamera:
+      return ApplyCamera(document, in, coordinateMode);
+    case CoordinatesTool::kObject:
+      return ApplyObject(document, in, coordinateMode);
+    case CoordinatesTool::kObjectAxis:
+      return ApplyObjectAxis(document, in, coordinateMode);
+    case CoordinatesTool::kModel:
+      return ApplyModel(document, in, coordinateMode);
+    case CoordinatesTool::kTexture:
+      return ApplyTexture(document, in);
+    case CoordinatesTool::kTextureAxis:
+      return ApplyTextureAxis(document, in, coordinateMode);
+    case CoordinatesTool::kAnimationPath:
+      return ApplyAnimationPath(document, in, coordinateMode);
+    case CoordinatesTool::kInverseKinematics:
+      return 0;
     default:
       if (tool >= CoordinatesTool::kPoints && tool <= CoordinatesTool::kMagnet) {
         return ApplyElements(document, in, coordinateMode, shift);

@@ -40,7 +40,9 @@ int32_t ApplyObjectAxis(Document* document, const CoordinatesInput& input, int32
 int32_t ApplyModel(Document* document, const CoordinatesInput& input, int32_t coordinateMode);
 int32_t ApplyTexture(Document* document, const CoordinatesInput& input);
 int32_t ApplyTextureAxis(Document* document, const CoordinatesInput& input, int32_t coordinateMode);
-int32_t ApplyElements(Document* document, const CoordinatesInput& input, int32_t coordinateMode, int32_t shift);
-int32_t ApplyAnimationPath(Document* document, const CoordinatesInput& input, int32_t coordinateMode);
+int32_t ApplyElements(Document* document, const CoordinatesInput& input, int32_t coordinateMode,
+                      int32_t shift);
+int32_t ApplyAnimationPath(Document* document, const CoordinatesInput& input,
+                           int32_t coordinateMode);
 
 }  // namespace vorlan

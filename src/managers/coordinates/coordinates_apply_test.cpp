@@ -24,7 +24,8 @@ class CoordinatesApplyTest : public CoordinatesTest {
   }
   void ExpectAllNear(const std::vector<Vector>& a, const std::vector<Vector>& b, double tolerance) {
     ASSERT_EQ(a.size(), b.size());
-    for (size_t i = 0; i < a.size(); ++i) ExpectNear(a[i], b[i], tolerance, "point " + std::to_string(i));
+    for (size_t i = 0; i < a.size(); ++i)
+      ExpectNear(a[i], b[i], tolerance, "point " + std::to_string(i));
   }
   Track* AddPositionTrack(SceneObject* object) {
     Track* track = AllocTrack(TRACK_POSITION);
@@ -34,7 +35,8 @@ class CoordinatesApplyTest : public CoordinatesTest {
     EXPECT_EQ(track->InsertSequence(sequence), 1);
     return track;
   }
-  PSRKeyData* AddKey(Track* track, int32_t frame, const Vector& value, const Vector& left, const Vector& right) {
+  PSRKeyData* AddKey(Track* track, int32_t frame, const Vector& value, const Vector& left,
+                     const Vector& right) {
     Sequence* sequence = track->GetFirstSequence();
     Key* key = AllocKey(track);
     PSRKeyData* data = PSRKeyData::Of(key);
@@ -60,7 +62,8 @@ TEST_F(CoordinatesApplyTest, ObjectWorldPositionLandsUnderARotatedScaledParent) 
   layout.coordinateMode = COORDINATES_WORLD;
   layout.sizeMode = SIZE_MODE_SCALE;
   OpenWindow();
-  TypeAndApply({{CM::ITEM_POSITION_X, "10"}, {CM::ITEM_POSITION_Y, "20"}, {CM::ITEM_POSITION_Z, "30"}});
+  TypeAndApply(
+      {{CM::ITEM_POSITION_X, "10"}, {CM::ITEM_POSITION_Y, "20"}, {CM::ITEM_POSITION_Z, "30"}});
   ExpectNear(ToF(GlobalMatrix(box).offset), Vector(10, 20, 30), 1e-4);
   EXPECT_EQ(LastUndoKind(), UNDO_OBJECT_DATA);
 }
@@ -140,7 +143,8 @@ TEST_F(CoordinatesApplyTest, PointModesMoveOnlyTheSelectedPoints) {
   box->GetElementSelections()->points.Select(6);
   const std::vector<Vector> before = Points(box);
   OpenWindow();
-  TypeAndApply({{CM::ITEM_POSITION_X, "0"}, {CM::ITEM_POSITION_Y, "500"}, {CM::ITEM_POSITION_Z, "0"}});
+  TypeAndApply(
+      {{CM::ITEM_POSITION_X, "0"}, {CM::ITEM_POSITION_Y, "500"}, {CM::ITEM_POSITION_Z, "0"}});
   const std::vector<Vector> after = Points(box);
   for (size_t i = 0; i < after.size(); ++i) {
     ExpectNear(after[i], i == 6 ? Vector(0, 500, 0) : before[i], 1e-3, std::to_string(i));
@@ -284,16 +288,27 @@ TEST_F(CoordinatesApplyTest, SingularMatricesAndEmptySelectionsLeaveTheSceneFini
     int32_t tool, coordinateMode;
     Vector parentScale, objectScale, typedScale;
   };
+  // clang-format off
   const Case cases[] = {
-      {"object under a flat parent, world", CoordinatesTool::kObject, COORDINATES_WORLD, {0, 1, 1}, {1, 1, 1}, {2, 2, 2}},
-      {"axis typed to scale 0", CoordinatesTool::kObjectAxis, COORDINATES_OBJECT, {1, 1, 1}, {1, 1, 1}, {0, 1, 1}},
-      {"axis under a flat parent, world", CoordinatesTool::kObjectAxis, COORDINATES_WORLD, {1, 0, 1}, {1, 1, 1}, {1, 1, 1}},
-      {"model of a flat object", CoordinatesTool::kModel, COORDINATES_OBJECT, {1, 1, 1}, {0, 1, 1}, {2, 2, 2}},
-      {"model under a flat parent, world", CoordinatesTool::kModel, COORDINATES_WORLD, {1, 1, 0}, {1, 1, 1}, {2, 2, 2}},
-      {"points of a flat object, world", CoordinatesTool::kPoints, COORDINATES_WORLD, {1, 1, 1}, {1, 0, 1}, {5, 5, 5}},
-      {"path of a flat object", CoordinatesTool::kAnimationPath, COORDINATES_OBJECT, {1, 1, 1}, {0, 0, 1}, {1, 1, 1}},
-      {"path under a flat parent, world", CoordinatesTool::kAnimationPath, COORDINATES_WORLD, {0, 0, 0}, {1, 1, 1}, {1, 1, 1}},
+      {"object under a flat parent, world", CoordinatesTool::kObject, COORDINATES_WORLD,
+       {0, 1, 1}, {1, 1, 1}, {2, 2, 2}},
+      {"axis typed to scale 0", CoordinatesTool::kObjectAxis, COORDINATES_OBJECT,
+       {1, 1, 1}, {1, 1, 1}, {0, 1, 1}},
+      {"axis under a flat parent, world", CoordinatesTool::kObjectAxis, COORDINATES_WORLD,
+       {1, 0, 1}, {1, 1, 1}, {1, 1, 1}},
+      {"model of a flat object", CoordinatesTool::kModel, COORDINATES_OBJECT,
+       {1, 1, 1}, {0, 1, 1}, {2, 2, 2}},
+      {"model under a flat parent, world", CoordinatesTool::kModel, COORDINATES_WORLD,
+       {1, 1, 0}, {1, 1, 1}, {2, 2, 2}},
+      {"points of a flat object, world", CoordinatesTool::kPoints, COORDINATES_WORLD,
+       {1, 1, 1}, {1, 0, 1}, {5, 5, 5}},
+      {"path of a flat object", CoordinatesTool::kAnimationPath, COORDINATES_OBJECT,
+       {1, 1, 1}, {0, 0, 1}, {1, 1, 1}},
+      {"path under a flat parent, forced to object", CoordinatesTool::kAnimationPath,
+       COORDINATES_WORLD,
+       {0, 0, 0}, {1, 1, 1}, {1, 1, 1}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SceneObject* parent = AddCube("Parent", 10);
@@ -312,7 +327,8 @@ TEST_F(CoordinatesApplyTest, SingularMatricesAndEmptySelectionsLeaveTheSceneFini
     PromptRecorder prompts;
     Press();
     EXPECT_TRUE(prompts.shown.empty());
-    EXPECT_TRUE(Finite(box->GetPosition()) && Finite(box->GetScale()) && Finite(box->GetRotation()));
+    EXPECT_TRUE(Finite(box->GetPosition()) && Finite(box->GetScale()) &&
+                Finite(box->GetRotation()));
     for (const Vector& p : Points(box)) EXPECT_TRUE(Finite(p));
     EXPECT_TRUE(Finite(key->value) && Finite(key->left) && Finite(key->right));
     if (document->GetUndoBuffer()->CanUndo() == 0) ExpectAllNear(Points(box), before, 0);

@@ -16,7 +16,8 @@ namespace {
 constexpr int32_t kInclusive = 5;
 constexpr const char* kUnused = "--";
 
-constexpr int32_t kColumn1[] = {CoordinatesManager::ITEM_POSITION_X, CoordinatesManager::ITEM_POSITION_Y,
+constexpr int32_t kColumn1[] = {CoordinatesManager::ITEM_POSITION_X,
+                                CoordinatesManager::ITEM_POSITION_Y,
                                 CoordinatesManager::ITEM_POSITION_Z};
 constexpr int32_t kColumn2[] = {CoordinatesManager::ITEM_SIZE_X, CoordinatesManager::ITEM_SIZE_Y,
                                 CoordinatesManager::ITEM_SIZE_Z};
@@ -44,7 +45,9 @@ const UnitSettings* ApplicationUnits() {
 CoordinatesManager::CoordinatesManager(CoordinatesManagerHost* host, CoordinatesLayout* record)
     : PictureDialog(kCoordinatesManagerTemplate), host_(host), layout_(record ? record : &own_) {}
 
-CoordinatesManager::~CoordinatesManager() { Close(); }
+CoordinatesManager::~CoordinatesManager() {
+  Close();
+}
 
 void CoordinatesManager::SetUnitsFrom(Document* document) {
   const int32_t fps = document->GetFps();
@@ -143,7 +146,8 @@ void CoordinatesManager::Refresh() {
   SetFields(shown.position, shown.column2, shown.direction, shown.mode1, shown.mode2, shown.mode3);
 }
 
-void CoordinatesManager::SetColumn(int32_t caption, const int32_t* items, int32_t mode, const char* title) {
+void CoordinatesManager::SetColumn(int32_t caption, const int32_t* items, int32_t mode,
+                                   const char* title) {
   SetString(caption, mode ? title : kUnused);
   EnableItem(caption, mode != 0);
   for (int32_t i = 0; i < 3; ++i) {
@@ -152,8 +156,9 @@ void CoordinatesManager::SetColumn(int32_t caption, const int32_t* items, int32_
   }
 }
 
-void CoordinatesManager::SetFields(const Vector& position, const Vector& column2, const Vector& direction,
-                                   int32_t mode1, int32_t mode2, int32_t mode3) {
+void CoordinatesManager::SetFields(const Vector& position, const Vector& column2,
+                                   const Vector& direction, int32_t mode1, int32_t mode2,
+                                   int32_t mode3) {
   switch (mode1) {
     case 1:
       SetColumn(ITEM_CAPTION_1, kColumn1, mode1, captions_[CAPTION_POSITION]);
@@ -165,7 +170,9 @@ void CoordinatesManager::SetFields(const Vector& position, const Vector& column2
       SetPercent(ITEM_POSITION_Y, position.y);
       SetString(ITEM_POSITION_Z, kUnused);
       break;
-    default: SetColumn(ITEM_CAPTION_1, kColumn1, 0, kUnused); break;
+    default:
+      SetColumn(ITEM_CAPTION_1, kColumn1, 0, kUnused);
+      break;
   }
   switch (mode2) {
     case 1: {
@@ -182,12 +189,15 @@ void CoordinatesManager::SetFields(const Vector& position, const Vector& column2
       break;
     case 3:
     case 4:
-      SetColumn(ITEM_CAPTION_2, kColumn2, mode2, captions_[mode2 == 3 ? CAPTION_FOCUS : CAPTION_ZOOM]);
+      SetColumn(ITEM_CAPTION_2, kColumn2, mode2,
+                captions_[mode2 == 3 ? CAPTION_FOCUS : CAPTION_ZOOM]);
       SetReal(ITEM_SIZE_X, column2.x);
       SetString(ITEM_SIZE_Y, kUnused);
       SetString(ITEM_SIZE_Z, kUnused);
       break;
-    default: SetColumn(ITEM_CAPTION_2, kColumn2, 0, kUnused); break;
+    default:
+      SetColumn(ITEM_CAPTION_2, kColumn2, 0, kUnused);
+      break;
   }
   if (mode3 == 3) {
     SetColumn(ITEM_CAPTION_3, kColumn3, mode3, captions_[CAPTION_DIRECTION]);
@@ -203,17 +213,21 @@ int32_t CoordinatesManager::GetFields(const FieldKinds& kinds, CoordinatesInput*
   const double a = -kCoordinatesLimit, b = kCoordinatesLimit;
   Vector& p = out->position;
   Vector& s = out->column2;
-  if (kinds.column1 == 1 && !CheckMeterVector(ITEM_POSITION_X, ITEM_POSITION_Y, ITEM_POSITION_Z, &p, kInclusive, a, b))
+  if (kinds.column1 == 1 &&
+      !CheckMeterVector(ITEM_POSITION_X, ITEM_POSITION_Y, ITEM_POSITION_Z, &p, kInclusive, a, b))
     return 0;
-  if (kinds.column1 == 2 &&
-      !(CheckPercent(ITEM_POSITION_X, &p.x, kInclusive, a, b) && CheckPercent(ITEM_POSITION_Y, &p.y, kInclusive, a, b)))
+  if (kinds.column1 == 2 && !(CheckPercent(ITEM_POSITION_X, &p.x, kInclusive, a, b) &&
+                              CheckPercent(ITEM_POSITION_Y, &p.y, kInclusive, a, b)))
     return 0;
-  if (kinds.column2 == 1 && !CheckMeterVector(ITEM_SIZE_X, ITEM_SIZE_Y, ITEM_SIZE_Z, &s, kInclusive, a, b)) return 0;
-  if (kinds.column2 == 2 &&
-      !(CheckPercent(ITEM_SIZE_X, &s.x, kInclusive, a, b) && CheckPercent(ITEM_SIZE_Y, &s.y, kInclusive, a, b)))
+  if (kinds.column2 == 1 &&
+      !CheckMeterVector(ITEM_SIZE_X, ITEM_SIZE_Y, ITEM_SIZE_Z, &s, kInclusive, a, b))
+    return 0;
+  if (kinds.column2 == 2 && !(CheckPercent(ITEM_SIZE_X, &s.x, kInclusive, a, b) &&
+                              CheckPercent(ITEM_SIZE_Y, &s.y, kInclusive, a, b)))
     return 0;
   if (kinds.column2 == 3 && !CheckReal(ITEM_SIZE_X, &s.x, kInclusive, a, b)) return 0;
-  if (kinds.angles && !CheckDegreeVector(ITEM_HEADING, ITEM_PITCH, ITEM_BANK, &out->direction, kInclusive, a, b))
+  if (kinds.angles &&
+      !CheckDegreeVector(ITEM_HEADING, ITEM_PITCH, ITEM_BANK, &out->direction, kInclusive, a, b))
     return 0;
   return 1;
 }
@@ -229,7 +243,8 @@ void CoordinatesManager::Apply() {
     SetUnitsFrom(document);
     CoordinatesInput input;
     if (!GetFields(ApplyFieldKinds(document), &input)) return;
-    ApplyCoordinates(document, input, layout_->coordinateMode, layout_->sizeMode, KeyStateDown(VK_SHIFT) ? 1 : 0);
+    ApplyCoordinates(document, input, layout_->coordinateMode, layout_->sizeMode,
+                     KeyStateDown(VK_SHIFT) ? 1 : 0);
   }
   UpdateWindowTitle();
 }
@@ -248,10 +263,16 @@ void CoordinatesManager::ApplyLayout() {
   Show(true);
 }
 
-void CoordinatesManager::StoreLayout() { WindowPlacement::Store(this, &layout_->placement, false); }
+void CoordinatesManager::StoreLayout() {
+  WindowPlacement::Store(this, &layout_->placement, false);
+}
 
-void CoordinatesManager::WriteLayout(DataStream* stream) const { layout_->Write(stream); }
+void CoordinatesManager::WriteLayout(DataStream* stream) const {
+  layout_->Write(stream);
+}
 
-void CoordinatesManager::ReadLayout(DataStream* stream) { layout_->Read(stream); }
+void CoordinatesManager::ReadLayout(DataStream* stream) {
+  layout_->Read(stream);
+}
 
 }  // namespace vorlan

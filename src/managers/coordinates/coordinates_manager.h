@@ -67,8 +67,8 @@ class CoordinatesManager : public PictureDialog, public LayoutWindow {
   // Refills the fields from the active document (while open).
   void Refresh();
   // Captions and fields by the column modes.
-  void SetFields(const Vector& position, const Vector& column2, const Vector& direction, int32_t mode1,
-                 int32_t mode2, int32_t mode3);
+  void SetFields(const Vector& position, const Vector& column2, const Vector& direction,
+                 int32_t mode1, int32_t mode2, int32_t mode3);
   // Reads the fields of the kinds, each checked against the limits; the first
   // that fails shows the range message, takes the focus and answers 0.
   int32_t GetFields(const FieldKinds& kinds, CoordinatesInput* out);

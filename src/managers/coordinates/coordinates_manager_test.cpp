@@ -22,7 +22,9 @@ class CoordinatesWindowTest : public CoordinatesTest {
     EXPECT_EQ(ParseFieldReal(Text(item).c_str(), 2, true, &v), 1) << item << " " << Text(item);
     return v;
   }
-  Vector Column(const int32_t* items) { return Vector(Value(items[0]), Value(items[1]), Value(items[2])); }
+  Vector Column(const int32_t* items) {
+    return Vector(Value(items[0]), Value(items[1]), Value(items[2]));
+  }
   // "--" and disabled for every field and caption of a column.
   void ExpectUnused(int32_t caption, const int32_t* items) {
     EXPECT_EQ(Text(caption), "--");
@@ -66,8 +68,10 @@ TEST_F(CoordinatesWindowTest, ModeBoxesAndCaptionsFollowTheToolMode) {
     EXPECT_EQ(window->IsItemEnabled(CM::ITEM_COORDINATE_MODE), row.coordinateBox);
     EXPECT_EQ(window->IsItemEnabled(CM::ITEM_SIZE_MODE), row.sizeBox);
     // A disabled coordinate box was set to "Object".
-    EXPECT_EQ(window->GetCoordinateMode(), row.coordinateBox ? COORDINATES_WORLD : COORDINATES_OBJECT);
-    EXPECT_EQ(window->DialogWindow::GetSelection(CM::ITEM_COORDINATE_MODE), window->GetCoordinateMode());
+    EXPECT_EQ(window->GetCoordinateMode(),
+              row.coordinateBox ? COORDINATES_WORLD : COORDINATES_OBJECT);
+    EXPECT_EQ(window->DialogWindow::GetSelection(CM::ITEM_COORDINATE_MODE),
+              window->GetCoordinateMode());
     EXPECT_EQ(Text(CM::ITEM_CAPTION_1), row.caption1);
     EXPECT_EQ(Text(CM::ITEM_CAPTION_2), row.caption2);
     EXPECT_EQ(Text(CM::ITEM_CAPTION_3), row.caption3);
@@ -159,7 +163,8 @@ TEST_F(CoordinatesWindowTest, SizesIncludeChildrenOnlyWithSizePlusAndFollowAScal
   for (int32_t mode : {COORDINATES_OBJECT, COORDINATES_WORLD}) {
     layout.coordinateMode = mode;
     window->Refresh();
-    ExpectNear(Column(kColumn2), Vector(float(100 * axes.x), float(40 * axes.y), float(20 * axes.z)), 1e-3);
+    ExpectNear(Column(kColumn2),
+               Vector(float(100 * axes.x), float(40 * axes.y), float(20 * axes.z)), 1e-3);
   }
 }
 
@@ -221,11 +226,13 @@ TEST_F(CoordinatesWindowTest, LayoutRecordIsTwoLongsAndThePlacement) {
   layout.placement.y = -7;
   layout.placement.width = 300;
   layout.placement.height = 90;
-  const testing::Bytes written = testing::WrittenBytes([&](DataStream* s) { window->WriteLayout(s); });
+  const testing::Bytes written =
+      testing::WrittenBytes([&](DataStream* s) { window->WriteLayout(s); });
   EXPECT_EQ(written.size(), 25u);
   CoordinatesLayout read;
   CoordinatesManager other(&host, &read);
-  EXPECT_EQ(testing::ReadFromBytes(written, [&](DataStream* s) { other.ReadLayout(s); }), FILE_RESULT_OK);
+  EXPECT_EQ(testing::ReadFromBytes(written, [&](DataStream* s) { other.ReadLayout(s); }),
+            FILE_RESULT_OK);
   EXPECT_EQ(read.coordinateMode, 1);
   EXPECT_EQ(read.sizeMode, 2);
   EXPECT_EQ(read.placement.valid, 1);

@@ -8,15 +8,24 @@
 
 namespace vorlan {
 
-DVec3 ToD(const Vector& v) { return {v.x, v.y, v.z}; }
+DVec3 ToD(const Vector& v) {
+  return {v.x, v.y, v.z};
+}
 
-Vector ToF(const DVec3& v) { return Vector(float(v.x), float(v.y), float(v.z)); }
+Vector ToF(const DVec3& v) {
+  return Vector(float(v.x), float(v.y), float(v.z));
+}
 
-double Length(const DVec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+double Length(const DVec3& v) {
+  return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
 
-DMatrix::DMatrix(const Matrix& m) : offset(ToD(m.offset)), v1(ToD(m.v1)), v2(ToD(m.v2)), v3(ToD(m.v3)) {}
+DMatrix::DMatrix(const Matrix& m)
+    : offset(ToD(m.offset)), v1(ToD(m.v1)), v2(ToD(m.v2)), v3(ToD(m.v3)) {}
 
-Matrix DMatrix::ToMatrix() const { return Matrix(ToF(offset), ToF(v1), ToF(v2), ToF(v3)); }
+Matrix DMatrix::ToMatrix() const {
+  return Matrix(ToF(offset), ToF(v1), ToF(v2), ToF(v3));
+}
 
 DVec3 MulDirection(const DMatrix& m, const DVec3& d) {
   return {d.x * m.v1.x + d.y * m.v2.x + d.z * m.v3.x, d.x * m.v1.y + d.y * m.v2.y + d.z * m.v3.y,
@@ -50,8 +59,10 @@ bool Invert(const DMatrix& m, DMatrix* out) {
   if (!std::isfinite(det) || std::fabs(det) < 1e-24) return false;
   DMatrix r;
   r.v1 = {c11 / det, c12 / det, c13 / det};
-  r.v2 = {(a13 * a32 - a12 * a33) / det, (a11 * a33 - a13 * a31) / det, (a12 * a31 - a11 * a32) / det};
-  r.v3 = {(a12 * a23 - a13 * a22) / det, (a13 * a21 - a11 * a23) / det, (a11 * a22 - a12 * a21) / det};
+  r.v2 = {(a13 * a32 - a12 * a33) / det, (a11 * a33 - a13 * a31) / det,
+          (a12 * a31 - a11 * a32) / det};
+  r.v3 = {(a12 * a23 - a13 * a22) / det, (a13 * a21 - a11 * a23) / det,
+          (a11 * a22 - a12 * a21) / det};
   const DVec3 o = MulDirection(r, m.offset);
   r.offset = {-o.x, -o.y, -o.z};
   *out = r;
@@ -64,7 +75,9 @@ DMatrix Translation(const DVec3& offset) {
   return m;
 }
 
-DMatrix Scaling(const DVec3& s) { return ScaleAxes(DMatrix(), s); }
+DMatrix Scaling(const DVec3& s) {
+  return ScaleAxes(DMatrix(), s);
+}
 
 DMatrix Rotation(const DVec3& hpb) {
   Matrix r;
@@ -80,7 +93,9 @@ DMatrix ScaleAxes(const DMatrix& m, const DVec3& s) {
   return out;
 }
 
-DVec3 AxisLengths(const DMatrix& m) { return {Length(m.v1), Length(m.v2), Length(m.v3)}; }
+DVec3 AxisLengths(const DMatrix& m) {
+  return {Length(m.v1), Length(m.v2), Length(m.v3)};
+}
 
 bool IsFinite(const Matrix& m) {
   for (const Vector* v : {&m.offset, &m.v1, &m.v2, &m.v3}) {

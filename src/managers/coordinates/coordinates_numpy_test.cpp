@@ -16,12 +16,17 @@ using testing::CoordinatesTest;
 
 std::string Numbers(const Matrix& m) {
   char text[320];
-  std::snprintf(text, sizeof text, "%.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g", m.offset.x,
-                m.offset.y, m.offset.z, m.v1.x, m.v1.y, m.v1.z, m.v2.x, m.v2.y, m.v2.z, m.v3.x, m.v3.y, m.v3.z);
+  std::snprintf(text, sizeof text, "%.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g",
+                m.offset.x, m.offset.y, m.offset.z, m.v1.x, m.v1.y, m.v1.z, m.v2.x, m.v2.y, m.v2.z,
+                m.v3.x, m.v3.y, m.v3.z);
   return text;
 }
-std::string Translate(const Vector& v) { return Numbers(Matrix(v, {1, 0, 0}, {0, 1, 0}, {0, 0, 1})); }
-std::string Scale(const Vector& s) { return Numbers(Matrix({}, {s.x, 0, 0}, {0, s.y, 0}, {0, 0, s.z})); }
+std::string Translate(const Vector& v) {
+  return Numbers(Matrix(v, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}));
+}
+std::string Scale(const Vector& s) {
+  return Numbers(Matrix({}, {s.x, 0, 0}, {0, s.y, 0}, {0, 0, s.z}));
+}
 std::string Local(SceneObject* object) {
   Matrix m;
   return Numbers(object->GetLocalMatrix(m));
@@ -38,9 +43,12 @@ class CoordinatesNumpyTest : public CoordinatesTest {
   };
 
   float Uniform(float a, float b) { return std::uniform_real_distribution<float>(a, b)(random); }
-  Vector RandomVector(float a, float b) { return Vector(Uniform(a, b), Uniform(a, b), Uniform(a, b)); }
+  Vector RandomVector(float a, float b) {
+    return Vector(Uniform(a, b), Uniform(a, b), Uniform(a, b));
+  }
   void Place(SceneObject* object, float reach) {
-    const Vector p = RandomVector(-reach, reach), r = RandomVector(-1.5f, 1.5f), s = RandomVector(0.5f, 2.0f);
+    const Vector p = RandomVector(-reach, reach), r = RandomVector(-1.5f, 1.5f),
+                 s = RandomVector(0.5f, 2.0f);
     object->SetPosition(p.x, p.y, p.z);
     object->SetRotation(r.x, r.y, r.z);
     object->SetScale(s.x, s.y, s.z);
@@ -60,7 +68,8 @@ class CoordinatesNumpyTest : public CoordinatesTest {
   // Typed values as the window reads them: floats, angles through degrees.
   void TypeRandom(Vector scaleLow, Vector scaleHigh) {
     typed = RandomVector(-300, 300);
-    sizes = Vector(Uniform(scaleLow.x, scaleHigh.x), Uniform(scaleLow.y, scaleHigh.y), Uniform(scaleLow.z, scaleHigh.z));
+    sizes = Vector(Uniform(scaleLow.x, scaleHigh.x), Uniform(scaleLow.y, scaleHigh.y),
+                   Uniform(scaleLow.z, scaleHigh.z));
     degrees = RandomVector(-170, 170);
     TypeAll(typed, sizes, degrees);
     char text[64];
@@ -109,7 +118,8 @@ class CoordinatesNumpyTest : public CoordinatesTest {
         out << "\n";
       }
     }
-    ASSERT_EQ(RunTool("/usr/bin/python3 " VORLAN_SOURCE_DIR "/src/managers/coordinates/transform_check.py < '" +
+    ASSERT_EQ(RunTool("/usr/bin/python3 " VORLAN_SOURCE_DIR
+                      "/src/managers/coordinates/transform_check.py < '" +
                       input + "' > '" + output + "'"),
               0);
     std::ifstream in(output);
@@ -125,7 +135,8 @@ class CoordinatesNumpyTest : public CoordinatesTest {
           origin = expected;
           continue;
         }
-        if (check.relative) expected = Vector(expected.x - origin.x, expected.y - origin.y, expected.z - origin.z);
+        if (check.relative)
+          expected = Vector(expected.x - origin.x, expected.y - origin.y, expected.z - origin.z);
         ExpectNear(check.actual[i], expected, 1e-3, check.what + " point " + std::to_string(i));
       }
     }
@@ -149,7 +160,8 @@ TEST_F(CoordinatesNumpyTest, EveryCaseMatchesTheProductsOfItsMatrices) {
       TypeRandom({0.5f, 0.5f, 0.5f}, {2, 2, 2});
       Press();
       const std::string placed = Translate(typed) + " | " + rotation + " | " + Scale(sizes);
-      Expect(name + "object", (mode ? "" : parentChain + " | ") + placed, Points(a), WorldPoints(a));
+      Expect(name + "object", (mode ? "" : parentChain + " | ") + placed, Points(a),
+             WorldPoints(a));
 
       // Object Axis: the world stays, the axis is placed as in Object.
       MakeTree();
@@ -176,10 +188,12 @@ TEST_F(CoordinatesNumpyTest, EveryCaseMatchesTheProductsOfItsMatrices) {
       const Vector f(sizes.x / scale.x, sizes.y / scale.y, sizes.z / scale.z);
       std::string model;
       if (mode) {
-        model = Translate(typed) + " | " + Scale(f) + " | " + Translate(Vector(-typed.x, -typed.y, -typed.z)) + " | " +
-                Translate(typed) + " | " + rotation + " | " + Scale(worldScale);
+        model = Translate(typed) + " | " + Scale(f) + " | " +
+                Translate(Vector(-typed.x, -typed.y, -typed.z)) + " | " + Translate(typed) + " | " +
+                rotation + " | " + Scale(worldScale);
       } else {
-        model = parentChain + " | " + Translate(typed) + " | " + rotation + " | " + Scale(scale) + " | " + Scale(f);
+        model = parentChain + " | " + Translate(typed) + " | " + rotation + " | " + Scale(scale) +
+                " | " + Scale(f);
       }
       Expect(name + "model", model, modelPoints, WorldPoints(a));
       Expect(name + "model child", model + " | " + childLocal, modelChild, WorldPoints(c));
@@ -191,7 +205,8 @@ TEST_F(CoordinatesNumpyTest, EveryCaseMatchesTheProductsOfItsMatrices) {
       const std::string global = parentChain + " | " + Local(a);
       const DMatrix g = GlobalMatrix(a);
       std::vector<Vector> selected = Points(a);
-      const std::vector<Vector> unselected = {selected[1], selected[2], selected[4], selected[6], selected[7]};
+      const std::vector<Vector> unselected = {selected[1], selected[2], selected[4], selected[6],
+                                              selected[7]};
       selected = {selected[0], selected[3], selected[5]};
       Vector low = selected[0], high = selected[0];
       for (const Vector& p : selected) {
@@ -219,7 +234,8 @@ TEST_F(CoordinatesNumpyTest, EveryCaseMatchesTheProductsOfItsMatrices) {
                  Translate(Vector(-centre.x, -centre.y, -centre.z)),
              selected, {World(a, after[0]), World(a, after[3]), World(a, after[5])});
       Expect(name + "points unselected", global, unselected,
-             {World(a, after[1]), World(a, after[2]), World(a, after[4]), World(a, after[6]), World(a, after[7])});
+             {World(a, after[1]), World(a, after[2]), World(a, after[4]), World(a, after[6]),
+              World(a, after[7])});
 
       // Texture Axis: the projection placed in A's or the world's axes.
       MakeTree();
@@ -231,10 +247,12 @@ TEST_F(CoordinatesNumpyTest, EveryCaseMatchesTheProductsOfItsMatrices) {
       Press();
       Matrix projection;
       const DMatrix tw = Mul(GlobalMatrix(a), DMatrix(texture->GetMatrix(projection)));
-      const std::vector<Vector> unit = {Vector(), Vector(1, 0, 0), Vector(0, 1, 0), Vector(0, 0, 1)};
+      const std::vector<Vector> unit = {Vector(), Vector(1, 0, 0), Vector(0, 1, 0),
+                                        Vector(0, 0, 1)};
       std::vector<Vector> placedUnit;
       for (const Vector& p : unit) placedUnit.push_back(ToF(MulPoint(tw, ToD(p))));
-      Expect(name + "texture axis", textureFrame + Translate(typed) + " | " + rotation + " | " + Scale(sizes), unit,
+      Expect(name + "texture axis",
+             textureFrame + Translate(typed) + " | " + rotation + " | " + Scale(sizes), unit,
              placedUnit);
     }
 
@@ -256,10 +274,12 @@ TEST_F(CoordinatesNumpyTest, EveryCaseMatchesTheProductsOfItsMatrices) {
     Run(CoordinatesTool::kAnimationPath, COORDINATES_OBJECT);
     TypeRandom({0.5f, 0.5f, 0.5f}, {2, 2, 2});
     Press();
-    const std::string path = local + " | " + Translate(typed) + " | " + Scale(sizes) + " | " + rotation + " | inv " + local;
+    const std::string path = local + " | " + Translate(typed) + " | " + Scale(sizes) + " | " +
+                             rotation + " | inv " + local;
     const std::string what = "tree " + std::to_string(tree) + " path";
     Expect(what + " value", path, {keyBefore[1]}, {data->value});
-    Expect(what + " tangents", path, {keyBefore[0], keyBefore[2], keyBefore[3]}, {Vector(), data->left, data->right});
+    Expect(what + " tangents", path, {keyBefore[0], keyBefore[2], keyBefore[3]},
+           {Vector(), data->left, data->right});
     // Tangents are directions: the image of the origin is subtracted.
     checks.back().relative = true;
   }

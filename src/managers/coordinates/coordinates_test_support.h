@@ -129,12 +129,15 @@ class CoordinatesTest : public ::testing::Test {
   static Vector World(SceneObject* object, const Vector& p) {
     return ToF(MulPoint(GlobalMatrix(object), ToD(p)));
   }
-  static void ExpectNear(const Vector& a, const Vector& b, double tolerance, const std::string& what = "") {
+  static void ExpectNear(const Vector& a, const Vector& b, double tolerance,
+                         const std::string& what = "") {
     EXPECT_NEAR(a.x, b.x, tolerance) << what;
     EXPECT_NEAR(a.y, b.y, tolerance) << what;
     EXPECT_NEAR(a.z, b.z, tolerance) << what;
   }
-  static bool Finite(const Vector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+  static bool Finite(const Vector& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+  }
 
   CoordinatesHost host;
   CoordinatesLayout layout;

@@ -15,10 +15,13 @@ namespace {
 // View states 3 (camera pane alone) and 4 (four panes).
 constexpr int32_t kCameraPaneLayout = 3;
 
-bool IsElementMode(int32_t tool) { return tool >= CoordinatesTool::kPoints && tool <= CoordinatesTool::kMagnet; }
+bool IsElementMode(int32_t tool) {
+  return tool >= CoordinatesTool::kPoints && tool <= CoordinatesTool::kMagnet;
+}
 
 bool IsObjectMode(int32_t tool) {
-  return tool == CoordinatesTool::kObject || tool == CoordinatesTool::kObjectAxis || tool == CoordinatesTool::kModel;
+  return tool == CoordinatesTool::kObject || tool == CoordinatesTool::kObjectAxis ||
+         tool == CoordinatesTool::kModel;
 }
 
 bool ForcesObjectCoordinates(int32_t tool) {
@@ -59,7 +62,8 @@ void ShowCamera(Document* document, int32_t coordinateMode, CoordinatesShown* sh
   shown->mode3 = 3;
 }
 
-void ShowObject(SceneObject* object, int32_t coordinateMode, int32_t sizeMode, CoordinatesShown* shown) {
+void ShowObject(SceneObject* object, int32_t coordinateMode, int32_t sizeMode,
+                CoordinatesShown* shown) {
   const DMatrix g = GlobalMatrix(object);
   if (coordinateMode == COORDINATES_WORLD) {
     shown->position = ToF(g.offset);
@@ -120,7 +124,9 @@ void ShowSelection(SceneObject* object, int32_t coordinateMode, CoordinatesShown
 
 }  // namespace
 
-bool EditsCamera(Document* document) { return document->GetViewState()->paneLayout >= kCameraPaneLayout; }
+bool EditsCamera(Document* document) {
+  return document->GetViewState()->paneLayout >= kCameraPaneLayout;
+}
 
 CoordinatesShown ComputeCoordinates(Document* document, int32_t* coordinateMode, int32_t sizeMode) {
   CoordinatesShown shown;
@@ -138,7 +144,8 @@ CoordinatesShown ComputeCoordinates(Document* document, int32_t* coordinateMode,
   } else if (tool == CoordinatesTool::kTexture || tool == CoordinatesTool::kTextureAxis) {
     const TextureTagData* data = object ? document->GetActiveTextureTagData() : nullptr;
     if (data && tool == CoordinatesTool::kTexture) ShowTexture(data, &shown);
-    if (data && tool == CoordinatesTool::kTextureAxis) ShowTextureAxis(object, data, *coordinateMode, &shown);
+    if (data && tool == CoordinatesTool::kTextureAxis)
+      ShowTextureAxis(object, data, *coordinateMode, &shown);
   } else if (IsElementMode(tool)) {
     if (object) ShowSelection(object, *coordinateMode, &shown);
   } else if (tool == CoordinatesTool::kAnimationPath && object) {
@@ -150,7 +157,8 @@ CoordinatesShown ComputeCoordinates(Document* document, int32_t* coordinateMode,
   return shown;
 }
 
-void ExtendBox(SceneObject* object, const DMatrix& m, int32_t withChildren, Vector& min, Vector& max) {
+void ExtendBox(SceneObject* object, const DMatrix& m, int32_t withChildren, Vector& min,
+               Vector& max) {
   const Vector* points = object->GetPoints();
   const int32_t count = points ? object->GetPointCount() : 0;
   auto extend = [&](const Vector& p) {

@@ -53,7 +53,8 @@ CoordinatesShown ComputeCoordinates(Document* document, int32_t* coordinateMode,
 Vector GetObjectSize(SceneObject* object, int32_t withChildren);
 // Extends min/max by the object's points (or its own box without points)
 // through m, then each child through m times the child's local matrix.
-void ExtendBox(SceneObject* object, const DMatrix& m, int32_t withChildren, Vector& min, Vector& max);
+void ExtendBox(SceneObject* object, const DMatrix& m, int32_t withChildren, Vector& min,
+               Vector& max);
 
 // Which fields Apply reads: column 1 0 none, 1 three lengths, 2 two percentages;
 // column 2 0 none, 1 three lengths, 2 two percentages, 3 one number; angles 1
