@@ -292,6 +292,8 @@ TEST_F(CoordinatesApplyTest, SingularMatricesAndEmptySelectionsLeaveTheSceneFini
   const Case cases[] = {
       {"object under a flat parent, world", CoordinatesTool::kObject, COORDINATES_WORLD,
        {0, 1, 1}, {1, 1, 1}, {2, 2, 2}},
+      {"object typed to scale 0, world", CoordinatesTool::kObject, COORDINATES_WORLD,
+       {1, 1, 1}, {1, 1, 1}, {0, 1, 1}},
       {"axis typed to scale 0", CoordinatesTool::kObjectAxis, COORDINATES_OBJECT,
        {1, 1, 1}, {1, 1, 1}, {0, 1, 1}},
       {"axis under a flat parent, world", CoordinatesTool::kObjectAxis, COORDINATES_WORLD,
