@@ -59,6 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
   if (form == 0) {
     PreferencesReader(&context);
+    // The Coordinates Manager's modes select box entries and size rules.
+    if (Application* application = GetApplication()) {
+      const CoordinatesLayout& coordinates = application->layouts.coordinates;
+      if (coordinates.coordinateMode < 0 || coordinates.coordinateMode > 1 || coordinates.sizeMode < 0 ||
+          coordinates.sizeMode > 2)
+        __builtin_trap();
+    }
     StrCopyBounded(context.path, written.c_str(), kFileContextPathLength);
     PreferencesWriter(&context);
   } else if (form == 1) {

@@ -9,7 +9,9 @@
 #include "animation/timecontrol/time_control.h"
 #include "animation/timeline/timeline_window.h"
 #include "animation/windows/time_manager.h"
+#include "editor/tools/coordinates_fields.h"
 #include "managers/console_manager.h"
+#include "managers/coordinates/coordinates_manager.h"
 #include "managers/lists/object_manager.h"
 #include "managers/structure/structure_manager.h"
 #include "platform/gui/dialog_window.h"
@@ -135,7 +137,26 @@ class ManagerWindows {
 
   ObjectManagerLink objectManagerLink_;
   ObjectManager objectManager_;
-  ManagerWindow spaceControl_, coordinates_;
+  ManagerWindow spaceControl_;
+
+  // The Coordinates Manager's calls into the main window; the drags' refreshes
+  // reach the manager through it.
+  class CoordinatesLink : public CoordinatesManagerHost, public CoordinatesFields {
+   public:
+    explicit CoordinatesLink(DialogWindow* mainWindow) : mainWindow_(mainWindow) {}
+    void StopDrawing() override;
+    int32_t ForwardCommand(int32_t id) override;
+    void Refresh() override;
+    void SetAngleFields(const Vector& angles) override;
+    CoordinatesManager* manager = nullptr;
+
+   private:
+    DialogWindow* mainWindow_;
+  };
+
+  CoordinatesLink coordinatesLink_;
+  CoordinatesManager coordinates_;
+  CoordinatesFields* previousFields_ = nullptr;
   StructureManagerLink structureLink_;
   StructureManager structure_;
   ManagerWindow materialManager_, browser_;

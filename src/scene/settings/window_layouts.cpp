@@ -37,6 +37,16 @@ WindowPlacement DefaultStructureManagerPlacement() {
   return placement;
 }
 
+WindowPlacement DefaultCoordinatesPlacement() {
+  WindowPlacement placement;
+  placement.valid = IsScreenWide();
+  if (placement.valid) {
+    placement.x = 547;
+    placement.y = 437;
+  }
+  return placement;
+}
+
 EditorLayout::EditorLayout() {
   for (auto& palette : commands) {
     for (int32_t& command : palette) command = -1;
@@ -89,6 +99,20 @@ void TimeManagerLayout::Write(DataStream* s) const {
   placement.Write(s);
 }
 
+void CoordinatesLayout::Read(DataStream* s) {
+  s->ReadLong(&coordinateMode);
+  s->ReadLong(&sizeMode);
+  placement.Read(s);
+  if (coordinateMode < 0 || coordinateMode > 1) coordinateMode = 0;
+  if (sizeMode < 0 || sizeMode > 2) sizeMode = 1;
+}
+
+void CoordinatesLayout::Write(DataStream* s) const {
+  s->WriteLong(coordinateMode);
+  s->WriteLong(sizeMode);
+  placement.Write(s);
+}
+
 void WindowLayouts::Read(DataStream* s) {
   editor.Read(s);
   if (s->GetError()) return;
@@ -97,9 +121,7 @@ void WindowLayouts::Read(DataStream* s) {
 
   timeManager.Read(s);
 
-  s->ReadLong(&coordinates.coordinateMode);
-  s->ReadLong(&coordinates.sizeMode);
-  coordinates.placement.Read(s);
+  coordinates.Read(s);
 
   s->ReadBool(&structure.localCoordinates);
   s->ReadBool(&structure.onlyActive);
@@ -135,9 +157,7 @@ void WindowLayouts::Write(DataStream* s) const {
 
   timeManager.Write(s);
 
-  s->WriteLong(coordinates.coordinateMode);
-  s->WriteLong(coordinates.sizeMode);
-  coordinates.placement.Write(s);
+  coordinates.Write(s);
 
   s->WriteBool(structure.localCoordinates);
   s->WriteBool(structure.onlyActive);

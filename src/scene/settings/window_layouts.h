@@ -41,10 +41,18 @@ struct TimeManagerLayout {
   void Write(DataStream* stream) const;
 };
 
+// Open at the lower right of a wide screen, else closed.
+WindowPlacement DefaultCoordinatesPlacement();
+
 struct CoordinatesLayout {
-  int32_t coordinateMode = 0;
-  int32_t sizeMode = 0;
-  WindowPlacement placement;
+  int32_t coordinateMode = 0;  // 0 Object, 1 World
+  int32_t sizeMode = 1;        // 0 Scale, 1 Size, 2 Size +
+  WindowPlacement placement = DefaultCoordinatesPlacement();
+
+  // Two longs and the placement. Modes outside their ranges read as Object and
+  // Size, since no box entry and no size rule would match them.
+  void Read(DataStream* stream);
+  void Write(DataStream* stream) const;
 };
 
 // Closed at first, with points in the object's own coordinates.
