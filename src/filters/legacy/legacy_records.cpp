@@ -127,6 +127,8 @@ void ClampLightIndices(LightData* light) {
 }  // namespace
 
 void ConvertLegacyLensElements(LightData* light, LegacyBytes* in, int32_t old6) {
+  // A record that ends before its elements keeps the light's own.
+  if (in->Left() < kLensElementBytes) return;
   light->reflex_count = 0;
   for (LensGlow& glow : light->glows) glow.type = 0;
   for (LensBeam& beam : light->beams) beam.type = 0;
