@@ -89,28 +89,31 @@ void ReadChunks(LegacyReadState* state, FileContext* context) {
       Fail(state, FILE_RESULT_READ);
       break;
     }
+    // Data left to pass over, then the pad byte of an odd length.
+    int32_t skip = 0, pad = length & 1;
     if (id == Id("PLTF")) {
-      ReadPlatform(state);
       // Exactly four bytes are taken whatever the length says.
-      length = length & 1;
+      ReadPlatform(state);
     } else if ((id == Id("OBJ5") || id == Id("OBJ4")) && context->loadObjects) {
       state->depth = 0;
       ReadLegacyObjects(state, nullptr, id == Id("OBJ5") ? 1 : 0);
-      length = length & 1;
     } else if (id == Id("MAT4") && context->loadMaterials) {
       bool previewRead = false;
       ReadLegacyMaterials(state, &previewRead);
       if (!previewRead) context->materialsAdded = 1;
-      length = length & 1;
     } else if (id == Id("UMG4") && context->loadEnvironment) {
-      ReadLegacyView(state, &length);
+      pad = length;
+      ReadLegacyView(state, &pad);
     } else if (id == Id("REN5") && context->loadEnvironment) {
-      ReadLegacyRenderSettings(state, &length);
+      pad = length;
+      ReadLegacyRenderSettings(state, &pad);
     } else {
-      length += length & 1;
+      skip = length;
     }
     if (state->result == FILE_RESULT_OK && FileGetError(state->file)) Fail(state, FILE_RESULT_READ);
-    if (state->result == FILE_RESULT_OK && length) SkipBytes(state, length);
+    if (skip) SkipBytes(state, skip);
+    // A last chunk may lack its pad byte.
+    if (pad && FileTell(state->file) < state->fileSize) SkipBytes(state, pad);
     const int32_t position = FileTell(state->file);
     ReportLegacyProgress(state->progress, position, state->fileSize);
     if (position >= state->fileSize) break;

@@ -242,6 +242,14 @@ void Check(Document* d, const std::string& key, std::istringstream& in, const st
     ExpectReals(in, {offset.x, offset.y, offset.z, view->GetZoom()}, line);
     return;
   }
+  if (key == "defaultcamera") {
+    SceneObject* camera = d->GetDefaultCamera();
+    ASSERT_NE(camera, nullptr) << line;
+    ExpectReals(in, {camera->GetPosition().x, camera->GetPosition().y, camera->GetPosition().z,
+                     GetCameraFocalLength(camera)},
+                line);
+    return;
+  }
   if (key == "materialcount") {
     int32_t n = 0, want = 0;
     in >> want;
@@ -511,6 +519,40 @@ TEST_F(LegacyDocumentTest, LongNamesAreCutAndTheStreamStaysInStep) {
   // The first 255 characters are kept, and of them the file name.
   EXPECT_EQ(std::string(static_cast<StandardMaterial*>(first)->color.tex), std::string(255 - 8, 't'));
   EXPECT_NE(FindMaterial(&document, "Second"), nullptr);
+}
+
+// Every old track number makes its track with one sequence and one key whose
+// data is read by the track's key type; numbers of no track fail the file.
+TEST_F(LegacyDocumentTest, OldTrackNumbersMakeTheirTracks) {
+  const int32_t types[] = {5201, 5202, 5203, 5204, 5206, 5207, 5208, 5209, 5210, 5210, 5210,
+                           5210, 5210, 5211, 5212, 5213, 5214, 5215, 5216, 5217, 5218, 5219};
+  for (int32_t old = 0; old < 22; ++old) {
+    Document into;
+    // Key data of zeros as long as the longest record: each type takes its part.
+    const std::string records = Record(4, Real(0) + Real(1) + B32(uint32_t(old))) +
+                                Record(5, Real(0) + std::string(1000, '\0'));
+    ASSERT_EQ(LoadFile(Write("track.vez", Form(Chunk("OBJ5", Object(Base("T") + records)))), &into), 0) << old;
+    Sequence* sequence = NthSequence(Find(&into, "T"), types[old], 0);
+    ASSERT_NE(sequence, nullptr) << old;
+    EXPECT_EQ(sequence->GetKeyCount(), 1) << old;
+  }
+  for (int32_t old : {-1, 22, 1000}) {
+    const std::string records = Record(4, Real(0) + Real(1) + B32(uint32_t(old)));
+    EXPECT_EQ(Load(Form(Chunk("OBJ5", Object(Base("T") + records)))), FILE_RESULT_STRUCTURE) << old;
+  }
+}
+
+TEST_F(LegacyDocumentTest, DisplayNumbersGiveModeAndEditorHiding) {
+  const int32_t cases[][3] = {{0, 0, 0}, {1, 1, 0}, {2, 2, 0}, {3, 3, 0}, {4, 2, 1}, {9, 2, 0}, {-5, 2, 0}};
+  for (const auto& c : cases) {
+    Document into;
+    const std::string file = Form(Chunk("OBJ5", Object(Base("D") + Record(28, B32(uint32_t(c[0]))))));
+    ASSERT_EQ(LoadFile(Write("display.vez", file), &into), 0);
+    const DisplayInfo* info = Find(&into, "D")->GetDisplayInfo();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->display, c[1]) << c[0];
+    EXPECT_EQ(info->hide_editor, c[2]) << c[0];
+  }
 }
 
 // A child level that starts with its zero long is one empty polygon object.
