@@ -40,6 +40,7 @@
 #include "scene/files/file_format_test_support.h"
 #include "scene/files/file_loading.h"
 #include "scene/files/file_type.h"
+#include "scene/lens_presets.h"
 #include "scene/light_data.h"
 #include "scene/scene_object.h"
 #include "scene/settings/preferences_record.h"
@@ -553,6 +554,23 @@ TEST_F(LegacyDocumentTest, DisplayNumbersGiveModeAndEditorHiding) {
     EXPECT_EQ(info->display, c[1]) << c[0];
     EXPECT_EQ(info->hide_editor, c[2]) << c[0];
   }
+}
+
+// Old light records carry unchecked longs that the renderer indexes tables with.
+TEST_F(LegacyDocumentTest, LightIndicesOutsideTheirTablesAreLimited) {
+  std::string data;
+  for (int i = 0; i < 14; ++i) data += Real(1.0f);
+  for (int32_t value : {-3, 7, 99, 500, -8, 0, 0, 0, 0, 0, 0, 0}) data += B32(uint32_t(value));
+  data += std::string(800, '\0');
+  ASSERT_EQ(Load(Form(Chunk("OBJ5", Object(Base("L") + Record(21, data))))), 0);
+  const auto* light = static_cast<LightData*>(Find(&document, "L")->GetData());
+  EXPECT_EQ(light->decay, 0);
+  EXPECT_EQ(light->shadowmap, SHD_HARD);
+  EXPECT_EQ(light->mapsize, 3);
+  EXPECT_GE(light->glow_preset, 0);
+  EXPECT_LT(light->glow_preset, kGlowPresetCount);
+  EXPECT_EQ(light->reflex_preset, 0);
+  EXPECT_EQ(light->reflex_count, 0);
 }
 
 // A child level that starts with its zero long is one empty polygon object.
