@@ -56,7 +56,7 @@
 namespace vorlan {
 namespace {
 
-// Big-endian pieces for the hand-made cases.
+// Big-endian bytes for the hand-made cases.
 std::string B32(uint32_t v) {
   return std::string{char(v >> 24), char((v >> 16) & 0xFF), char((v >> 8) & 0xFF), char(v & 0xFF)};
 }
