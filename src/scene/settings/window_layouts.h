@@ -74,9 +74,17 @@ struct TimeLineLayout {
 
 struct SpaceControlLayout {
   WindowPlacement placement;
-  int32_t tangents = 0;
-  float scales[6] = {1, 1, 1, 1, 1, 1};  // horizontal then vertical: position, scale, direction
+  int32_t tangents = 1;
+  float scales[6] = {1, 1, 1, 0.5f, 0.5f, 0.5f};  // horizontal then vertical: position, scale, direction
   Vector offsets[3];
+
+  // Placement, tangents flag, six scales, three offsets: 78 bytes.
+  void Read(DataStream* stream);
+  void Write(DataStream* stream) const;
+  // Scales into the zoom limits (0.05..10000 horizontal, 0.0001..10000
+  // vertical), a scale that is not a number to its default and such an offset
+  // to 0: every pixel conversion divides by the scales.
+  void Clamp();
 };
 
 struct OutputLayout {
