@@ -42,6 +42,22 @@ class SpaceControlTest : public SpaceControlFixture {
   }
 };
 
+TEST_F(SpaceControlTest, AWindowUnderThirtyBySixtyDrawsNothing) {
+  OpenAt(kWidth, kHeight);
+  Rising(1);
+  struct Case {
+    int32_t width, height, drawn;
+  } cases[] = {{29, 200, 0}, {300, 59, 0}, {30, 60, 1}, {0, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    window->forcedWidth = c.width;
+    window->forcedHeight = c.height;
+    window->lineCalls = 0;
+    window->Redraw();
+    EXPECT_EQ(window->lineCalls > 0, c.drawn != 0);
+  }
+}
+
 TEST_F(SpaceControlTest, WithoutASuitableSequenceOnlyFrameAndBackgroundArePainted) {
   OpenAt(kWidth, kHeight);
   for (bool visibility : {false, true}) {

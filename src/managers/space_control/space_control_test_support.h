@@ -74,6 +74,13 @@ class DrivenSpaceControl : public SpaceControl {
     return escape ? 27 : 0;
   }
   void SendCommand(int32_t id) override { sent.push_back(id); }
+  // A client size the platform's minimum window size would not allow.
+  int32_t Width() override { return forcedWidth ? forcedWidth : SpaceControl::Width(); }
+  int32_t Height() override { return forcedHeight ? forcedHeight : SpaceControl::Height(); }
+  void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override {
+    ++lineCalls;
+    SpaceControl::Line(x1, y1, x2, y2);
+  }
   int32_t RunKeyEdit(Key* key) override {
     ++edits;
     if (editAnswer && editValue) PSRKeyData::Of(key)->value = *editValue;
@@ -97,6 +104,9 @@ class DrivenSpaceControl : public SpaceControl {
   int32_t timeAnswer = 1;
   Time answeredTime;
   std::vector<float> timeLimits;
+  int32_t forcedWidth = 0;
+  int32_t forcedHeight = 0;
+  int32_t lineCalls = 0;
 };
 
 // A document at 25 fps with one object, without a window.
