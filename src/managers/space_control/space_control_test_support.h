@@ -1,8 +1,8 @@
 #pragma once
 // Shared by the Space Control's tests: a document at 25 fps with one object
-// whose position, scale or direction sequences carry keys, a host that records
-// what reaches the main window, and a window whose key states, mouse tracking
-// and dialogs the test drives.
+// whose position, scale or direction sequences carry keys, the Time Control
+// tests' recording host, and a window whose key states, mouse tracking and
+// dialogs the test drives.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "animation/time_document_test_support.h"
+#include "animation/timecontrol/time_control_test_support.h"
 #include "animation/timeline/timeline_selection.h"
 #include "managers/space_control/space_control.h"
 #include "platform/gui/color_table.h"
@@ -25,25 +26,14 @@
 
 namespace vorlan::testing {
 
-class RecordingSpaceHost : public CurveViewHost {
+// The Time Control tests' host with the Space Control's keys: Ctrl+G is the
+// window's Overview, Ctrl+E the main window's.
+class RecordingSpaceHost : public RecordingCurveHost {
  public:
-  void StopDrawing() override { ++stops; }
-  void SetDocumentTime(const Time& time, int32_t quantize) override {
-    if (Document* document = ActiveDocument()) document->SetTime(time, quantize, 1, 0, 0);
-  }
-  void RedrawViews(int32_t, int32_t, int32_t) override { ++viewRedraws; }
-  int32_t ForwardCommand(int32_t id) override {
-    forwarded.push_back(id);
-    return 1;
-  }
-  // Ctrl+G is the window's Overview, Ctrl+E the main window's.
   int32_t MapKey(int32_t key, int32_t ctrl, int32_t, int32_t* command) override {
     *command = ctrl && key == 'G' ? 40537 : ctrl && key == 'E' ? 40199 : 0;
     return ctrl && key == 'G' ? 1 : 0;
   }
-  int32_t stops = 0;
-  int32_t viewRedraws = 0;
-  std::vector<int32_t> forwarded;
 };
 
 // One report of a scripted mouse drag: the pointer's way left and up.
