@@ -120,6 +120,23 @@ TEST_F(SpaceControlTest, RepetitionsAreShadedAndRepeatTheFirstPassCurve) {
   (void)sequence;
 }
 
+TEST_F(SpaceControlTest, AKeyRightOfThePlotStopsTheKeyDrawing) {
+  OpenAt(kWidth, kHeight);
+  Sequence* sequence = AddSequence(TRACK_POSITION, 0, 50);
+  Key* key = AddKey(sequence, 10, Vector(100, 100, 100));
+  window->Redraw();
+  const SpaceView view = window->ShownView();
+  for (int32_t beyond : {-2, 2}) {
+    SCOPED_TRACE(beyond);
+    // The key at 0.4 s lands beyond pixels right of the plot's right edge.
+    layout.offsets[0].x = float(view.Right() + beyond - view.left) - 40.0f;
+    const QImage image = Picture();
+    const SpacePoint p = KeyPixel(key, 2);
+    ASSERT_NEAR(p.x, view.Right() + beyond, 1e-3);
+    EXPECT_EQ(Rgb(image, view.Right() - 1, int32_t(p.y)) == ColorTableRgb(16), beyond < 0);
+  }
+}
+
 // Damaged layouts and keys must paint and come back.
 TEST_F(SpaceControlTest, BadValuesPaintWithoutHanging) {
   OpenAt(kWidth, kHeight);
@@ -137,6 +154,7 @@ TEST_F(SpaceControlTest, BadValuesPaintWithoutHanging) {
       {"equal top and bottom", 1.0f, 10000.0f, 0.0f, 1e20f},
       {"far zoom", 10000.0f, 0.0001f, -1e9f, 1e9f},
       {"near zoom", 0.05f, 10000.0f, 0.0f, 0.0f},
+      {"infinite offsets", 1.0f, 1.0f, -inf, inf},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
