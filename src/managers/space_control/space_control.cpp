@@ -23,12 +23,7 @@ constexpr int32_t kNoKeyMessage = 6159;
 }  // namespace
 
 SpaceControl::SpaceControl(CurveViewHost* host, SpaceControlLayout* record)
-    : ScrollWindow(kSpaceControlTemplate), host_(host), layout_(record ? record : &own_) {
-  own_.placement.x = 90;
-  own_.placement.y = 50;
-  own_.placement.width = 400;
-  own_.placement.height = 200;
-}
+    : ScrollWindow(kSpaceControlTemplate), host_(host), layout_(record ? record : &own_) {}
 
 SpaceControl::~SpaceControl() { Close(); }
 

@@ -355,6 +355,12 @@ TEST_F(SpaceControlTest, DraggingTheTimeMarkerSetsTheDocumentTime) {
 }
 
 TEST_F(SpaceControlTest, LayoutRecordIsSeventyEightBytesAndClampsItsScales) {
+  const SpaceControlLayout fresh;
+  EXPECT_EQ(fresh.tangents, 1);
+  EXPECT_EQ(fresh.scales[0], 1.0f);
+  EXPECT_EQ(fresh.scales[3], 0.5f);
+  EXPECT_EQ(fresh.placement.valid, 0);
+  EXPECT_EQ(fresh.placement.width, 400);
   ::vorlan::testing::TempFolder folder;
   const std::string path = folder.Path("space.prf");
   layout.placement.valid = 1;

@@ -72,8 +72,11 @@ struct TimeLineLayout {
   void Clamp();
 };
 
+// Where the Time Control and the Space Control open the first time.
+WindowPlacement DefaultTimeControlPlacement();
+
 struct SpaceControlLayout {
-  WindowPlacement placement;
+  WindowPlacement placement = DefaultTimeControlPlacement();
   int32_t tangents = 1;
   float scales[6] = {1, 1, 1, 0.5f, 0.5f, 0.5f};  // horizontal then vertical: position, scale, direction
   Vector offsets[3];
@@ -92,9 +95,6 @@ struct OutputLayout {
   int32_t channels[5] = {1, 1, 1, 0, 0};  // red, green, blue, alpha, greyscale
   int32_t zoom = 1;
 };
-
-// Where the Time Control opens the first time.
-WindowPlacement DefaultTimeControlPlacement();
 
 // Fields 2-13 of the preferences chunk, in stored order.
 struct WindowLayouts {
