@@ -223,7 +223,7 @@ void SpaceControl::DrawSequence(Sequence* sequence) {
   SpaceSampling sampling;
   sampling.start = curve.Start();
   sampling.pass = curve.PassLength();
-  sampling.count = SpaceSampleCount(curve.PassLength(), fps_, view.sx);
+  sampling.count = SpaceSampleCount(SpacePassFrames(sequence->GetStart(), sequence->GetEnd(), fps_), view.sx);
   sampling.loops = sequence->GetLoops();
   DrawCurves(view, curve, sampling);
   if (layout_->tangents) DrawSpeedCurve(view, curve, sampling);

@@ -152,12 +152,15 @@ Vector SpaceCurve::VelocityAt(double t) const {
   return SegmentAt(t, &a, &b, &held) ? SegmentVelocity(a, b, t) : Vector();
 }
 
-int64_t SpaceSampleCount(double passSeconds, int32_t fps, float sx) {
-  Time pass;
-  pass.SetSeconds(passSeconds);
-  const double frames = pass.GetFrame(std::max(fps, 1));
-  return TruncatedCount(frames * double(sx) * 2.0);
+int32_t SpacePassFrames(const Time& start, const Time& end, int32_t fps) {
+  Time pass, frame;
+  frame.Set(1, std::max(fps, 1));
+  Time::Sub(pass, end, start);
+  Time::Add(pass, pass, frame);
+  return pass.GetFrame(std::max(fps, 1));
 }
+
+int64_t SpaceSampleCount(int32_t frames, float sx) { return TruncatedCount(double(frames) * double(sx) * 2.0); }
 
 bool VisibleSamples(const SpaceView& view, const SpaceSampling& sampling, int32_t r, int64_t* first, int64_t* last) {
   if (sampling.count < 2) return false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/math/vector.h"
+#include "scene/time.h"
 
 namespace vorlan {
 
@@ -108,8 +109,10 @@ struct SpaceSampling {
 
   double TimeOf(int64_t j) const { return start + double(j) * pass / double(count - 1); }
 };
-// frames x horizontal scale x 2 samples, frames the pass in whole frames.
-int64_t SpaceSampleCount(double passSeconds, int32_t fps, float sx);
+// The frames of one pass: end - start plus one frame, counted exactly.
+int32_t SpacePassFrames(const Time& start, const Time& end, int32_t fps);
+// frames x horizontal scale x 2 samples.
+int64_t SpaceSampleCount(int32_t frames, float sx);
 
 // The samples of repetition r whose segments (j - 1, j) may reach the plot:
 // j runs from *first + 1 to *last. False when none does.

@@ -169,9 +169,12 @@ TEST(SpaceCurvesTest, TheWalkHoldsTheEndsOrWrapsThemWhenSoft) {
 }
 
 TEST(SpaceCurvesTest, SampleCountFollowsFramesAndScale) {
-  EXPECT_EQ(SpaceSampleCount(1.0, 25, 1.0f), 50);
-  EXPECT_EQ(SpaceSampleCount(600.04, 25, 10000.0f), int64_t(15001) * 10000 * 2);
-  EXPECT_EQ(SpaceSampleCount(0.04, 25, 0.05f), 0);
+  Time start, end;
+  EXPECT_EQ(SpacePassFrames(start, end.Set(1, 1), 30), 31);
+  EXPECT_EQ(SpacePassFrames(start.Set(7, 30), end.Set(7, 30), 30), 1);
+  EXPECT_EQ(SpaceSampleCount(25, 1.0f), 50);
+  EXPECT_EQ(SpaceSampleCount(15001, 10000.0f), int64_t(15001) * 10000 * 2);
+  EXPECT_EQ(SpaceSampleCount(1, 0.05f), 0);
 }
 
 // Work per paint stays with the plot: only passes and samples that reach it.
@@ -180,7 +183,7 @@ TEST(SpaceCurvesTest, OnlyPassesAndSamplesThatReachThePlotAreWalked) {
   SpaceSampling sampling;
   sampling.start = 0.0;
   sampling.pass = 600.04;
-  sampling.count = SpaceSampleCount(sampling.pass, 25, view.sx);
+  sampling.count = SpaceSampleCount(15001, view.sx);
   int64_t first = 0, last = 0;
   ASSERT_TRUE(VisibleSamples(view, sampling, 0, &first, &last));
   EXPECT_EQ(first, 0);
