@@ -69,6 +69,7 @@ struct BigTree {
     RegisterDocumentTagTypes();
     RegisterPolygonTypes();
     CreateApplication();
+    InstallDocumentOperations();  // makes the document list
     auto* document = new (4713) Document();
     AddDocument(document);
     InitEventList();

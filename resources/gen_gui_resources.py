@@ -1,20 +1,30 @@
 #!/usr/bin/env python3
 """Compiles dialog templates, menus and accelerator tables into one C++ source.
 
-Usage: gen_gui_resources.py OUTPUT.cpp FILE.txt ...
+Usage: gen_gui_resources.py OUTPUT.cpp [--ids=OUTPUT.h] FILE.txt ...
 A file may hold any number of "dialog", "menu" and "accelerators" blocks.
 
 Dialog template (sizes in dialog units: x in quarters, y in eighths of the
 dialog font's average character):
-    dialog <id> "<title>" [font=<points>] [size=<w>,<h>] [menu=<id>]
+    dialog <id> "<title>" [font=<points>] [size=<w>,<h>] [menu=<id>] [name=<Scope>]
     row
     <kind> <id or -> ["<text>"] [w=<n>] [h=<n>] [at=<x>,<y>] [group] [default] [vertical]
+           [name=<Name>]
 The text follows the id for buttons, check boxes, radio buttons, static and
 hidden texts and group boxes, and only for them.
     end
 Controls flow left to right in their row; the k-th control of every row shares
 column k, whose width is the widest of them. "at" places a control outside the
 flow. Hidden texts take no place. An id "-" is a static text without id.
+
+Names: a control with name=Name in a dialog with name=Scope becomes
+    vorlan::dialog_ids::Scope::kName
+in the header written with --ids (include it as "resources/dialog_ids.h"), so
+the code that runs the dialog and its tests use one name for the id. Control
+ids repeat across dialogs, hence the scope; the dialogs one source file runs
+may share a scope, where a name must mean the same id in each. A named control
+needs a named dialog. The header holds names and ids only, and is rewritten
+only when they change, so layout edits rebuild nothing that includes it.
 
 Menu:
     menu <id>
@@ -68,6 +78,13 @@ def number(text, where, what="number"):
         raise Fail(f"{where}: {what} expected, got {text!r}")
 
 
+def identifier(text, where):
+    if not (text[:1].isascii() and text[:1].isalpha()) or not all(
+            c.isascii() and (c.isalnum() or c == "_") for c in text):
+        raise Fail(f"{where}: name expected, got {text!r}")
+    return text
+
+
 def pair(text, where):
     parts = text.split(",")
     if len(parts) != 2:
@@ -119,6 +136,7 @@ class Compiler:
         self.dialogs = {}
         self.menus = {}
         self.accels = {}
+        self.names = {}  # scope -> {name: (control id, dialog id)}
         self.block = None  # ("dialog" | "menu" | "accelerators", record)
 
     def close_block(self, where):
@@ -166,9 +184,10 @@ class Compiler:
             raise Fail(f"{where}: dialog {ident} given twice")
         record = {"id": ident, "title": encode(words[2], where), "font": 8,
                   "size": (0, 0), "menu": 0, "controls": [], "row": -1,
-                  "ended": False}
+                  "ended": False, "name": None}
         apply_options(record, words[3:], {"font": ("font", number), "size": ("size", pair),
-                                          "menu": ("menu", number)}, {}, where, "dialog")
+                                          "menu": ("menu", number),
+                                          "name": ("name", identifier)}, {}, where, "dialog")
         self.dialogs[ident] = record
         self.block = ("dialog", record)
 
@@ -199,18 +218,35 @@ class Compiler:
             if any(c["id"] == ident for c in record["controls"]):
                 raise Fail(f"{where}: control id {ident} given twice in dialog {record['id']}")
         control = {"id": ident, "kind": kind, "flags": 0, "text": b"",
-                   "row": max(record["row"], 0), "at": (-1, -1), "w": 0, "h": 0}
+                   "row": max(record["row"], 0), "at": (-1, -1), "w": 0, "h": 0,
+                   "name": None}
         rest = words[2:]
         if head in TEXT_KINDS:
             if not rest:
                 raise Fail(f"{where}: {head} needs its text")
             control["text"] = encode(rest[0], where)
             rest = rest[1:]
-        apply_options(control, rest, {"w": ("w", number), "h": ("h", number), "at": ("at", pair)},
+        apply_options(control, rest, {"w": ("w", number), "h": ("h", number), "at": ("at", pair),
+                                      "name": ("name", identifier)},
                       CONTROL_FLAGS, where, "control")
         if head != "hidden" and record["row"] < 0 and control["at"] == (-1, -1):
             raise Fail(f"{where}: control before the first 'row'")
+        if control["name"]:
+            self.name_control(record, control, where)
         record["controls"].append(control)
+
+    def name_control(self, record, control, where):
+        if control["id"] < 0:
+            raise Fail(f"{where}: a control without id takes no name")
+        if not record["name"]:
+            raise Fail(f"{where}: control name {control['name']} in dialog {record['id']}, "
+                       "which has no name")
+        names = self.names.setdefault(record["name"], {})
+        known = names.get(control["name"])
+        if known and known[0] != control["id"]:
+            raise Fail(f"{where}: {record['name']}.{control['name']} is {known[0]} "
+                       f"in dialog {known[1]}")
+        names[control["name"]] = (control["id"], record["id"])
 
     def menu_line(self, words, where):
         record = self.block[1]
@@ -319,8 +355,28 @@ def emit(compiler):
     return "\n".join(out)
 
 
-def compile_files(paths):
-    """The generated source for the files; raises Fail on the first fault."""
+def emit_ids(compiler):
+    # Sorted, and without titles or places, so that only a new, renamed or
+    # renumbered name changes the text.
+    out = [
+        "// Generated from resources/dialogs/ by gen_gui_resources.py; do not edit.",
+        "// Named control ids, one namespace per dialog scope.",
+        "#pragma once",
+        "#include <cstdint>",
+        "",
+        "namespace vorlan::dialog_ids {",
+    ]
+    for scope in sorted(compiler.names):
+        out += ["", f"namespace {scope} {{"]
+        for name, (ident, _) in sorted(compiler.names[scope].items()):
+            out.append(f"inline constexpr int32_t k{name} = {ident};")
+        out.append(f"}}  // namespace {scope}")
+    out += ["", "}  // namespace vorlan::dialog_ids", ""]
+    return "\n".join(out)
+
+
+def parse_files(paths):
+    """The checked compiler state for the files; raises Fail on the first fault."""
     compiler = Compiler()
     for path in paths:
         with open(path, encoding="utf-8") as f:
@@ -331,17 +387,34 @@ def compile_files(paths):
                     compiler.line(words, where)
         compiler.close_block(path)
     compiler.check()
-    return emit(compiler)
+    return compiler
+
+
+def compile_files(paths):
+    """The generated source for the files; raises Fail on the first fault."""
+    return emit(parse_files(paths))
+
+
+def compile_ids(paths):
+    """The header of named control ids for the files."""
+    return emit_ids(parse_files(paths))
 
 
 def main():
-    if len(sys.argv) < 2:
+    args = sys.argv[1:]
+    ids_path = None
+    if len(args) > 1 and args[1].startswith("--ids="):
+        ids_path = args.pop(1)[len("--ids="):]
+    if not args:
         sys.exit(__doc__)
     try:
-        text = compile_files(sys.argv[2:])
+        compiler = parse_files(args[1:])
     except Fail as e:
         sys.exit(str(e))
-    write_if_changed(sys.argv[1], text)
+    write_if_changed(args[0], emit(compiler))
+    if ids_path:
+        os.makedirs(os.path.dirname(ids_path) or ".", exist_ok=True)
+        write_if_changed(ids_path, emit_ids(compiler))
 
 
 if __name__ == "__main__":

@@ -19,6 +19,7 @@
 #include "platform/gui/window_test_support.h"
 #include "platform/math/rotation.h"
 #include "python_script.h"
+#include "resources/dialog_ids.h"
 #include "scene/tags/kinematic_tag.h"
 #include "scene/inverse_kinematics.h"
 #include "scene/tracks/psr_key_data.h"
@@ -358,9 +359,9 @@ TEST_F(PathTrackTest, NameKeysEditTheirNameInTheNameDialog) {
     WhenValueDialogShown([&shown](ValueDialog* d) {
       ASSERT_NE(dynamic_cast<ObjectNameDialog*>(d), nullptr);
       char text[kObjectNameLength] = {};
-      d->GetString(1146, text, kObjectNameLength);
+      d->GetString(dialog_ids::ObjectDialogs::kSearchItem, text, kObjectNameLength);
       shown = text;
-      d->SetString(1146, "other");
+      d->SetString(dialog_ids::ObjectDialogs::kSearchItem, "other");
     });
     EXPECT_EQ(key->Edit(nullptr), 0) << type;
     EXPECT_EQ(shown, "old") << type;

@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 #include <cstdio>
@@ -60,6 +61,19 @@ class AppMainRun : public HandOverFixture {
     QuitFlag = 0;
     QCoreApplication::processEvents();  // the quit event posted once more
     QuitFlag = 0;
+  }
+  // Runs the application main and act inside its loop. Start-up steps process
+  // events too (waiting for the views to stop drawing), where a plain timer
+  // would fire on a half-started program.
+  void RunMain(const char* startFile, const std::function<void()>& act) {
+    QTimer loop;
+    QObject::connect(&loop, &QTimer::timeout, [&] {
+      if (!AppMainIsLooping()) return;
+      loop.stop();
+      act();
+    });
+    loop.start(0);
+    AppMain(startFile);
   }
 };
 
@@ -119,12 +133,11 @@ TEST_F(AppMainRun, OpensTheStartFileAndEndsOnQuit) {
   SaveScene(scene);
   int windowsWhileRunning = -1;
   MainWindowState state;
-  QTimer::singleShot(0, [&] {
+  RunMain(scene.c_str(), [&] {
     windowsWhileRunning = VisibleWindows();
     state = ReadMainWindow();
     EXPECT_EQ(AppCommand(kCommandQuit), 1);
   });
-  AppMain(scene.c_str());
   // The main window, its Action, Tools and View palettes and, on a wide
   // screen, the Object Manager.
   EXPECT_EQ(windowsWhileRunning, IsScreenWide() ? 5 : 4);
@@ -143,14 +156,13 @@ TEST_F(AppMainRun, AThreeDsFileOpensAndItsPreferencesHaveACommand) {
   std::ofstream(scene, std::ios::binary) << testing::File(testing::QuadMesh("Box"));
   std::string firstObject;
   const CommandEntry* preferences = nullptr;
-  QTimer::singleShot(0, [&] {
+  RunMain(scene.c_str(), [&] {
     if (Document* active = ActiveDocument()) {
       if (SceneObject* object = active->GetFirstObject()) firstObject = object->GetName();
     }
     preferences = FindCommand(40567);
     EXPECT_EQ(AppCommand(kCommandQuit), 1);
   });
-  AppMain(scene.c_str());
   EXPECT_EQ(firstObject, "Box");
   ASSERT_NE(preferences, nullptr);
   EXPECT_NE(preferences->handler, nullptr) << "File > Preferences > 3D Studio... is no longer greyed";
@@ -166,11 +178,10 @@ TEST_F(AppMainRun, ScriptsGivenOnTheCommandLineAreRefusedByName) {
   ASSERT_EQ(InitScriptSystem(), 1);  // start-up's step, before the application main
   PromptTexts prompts;
   MainWindowState state;
-  QTimer::singleShot(0, [&] {
+  RunMain(script.c_str(), [&] {
     state = ReadMainWindow();
     AppCommand(kCommandQuit);
   });
-  AppMain(script.c_str());
   ASSERT_EQ(prompts.texts.size(), 1u);
   EXPECT_NE(prompts.texts[0].find(script), std::string::npos) << prompts.texts[0];
   EXPECT_EQ(state.documents, 1);
@@ -181,11 +192,11 @@ TEST_F(AppMainRun, WithoutStartFileOpensTheTemplatesAndClosingTheWindowQuits) {
   SaveScene(folder + "/Template.vlx");
   InitProgramDirFrom((folder + "/vorlan").c_str());
   MainWindowState state;
-  QTimer::singleShot(0, [&] {
+  RunMain("", [&] {
     state = ReadMainWindow();
-    for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+    // Its closing takes the palettes with it: a list of them taken before would dangle.
+    GetApplication()->mainWindow->GetHwnd()->close();
   });
-  AppMain("");
   EXPECT_EQ(QuitFlag.load(), 1);
   EXPECT_EQ(state.documents, 1);
   EXPECT_EQ(state.title, "Vorlan QM - [Untitled]");
@@ -201,7 +212,7 @@ hello(doc) { println("hello ", getclass(doc)); }
   ASSERT_EQ(InitScriptSystem(), 1);
   InitProgramDirFrom((folder + "/vorlan").c_str());
   std::string itemText, afterItem, afterReload;
-  QTimer::singleShot(0, [&] {
+  RunMain("", [&] {
     // The program's console window took the console at start: this one stands in.
     test::CaptureConsole console;
     for (QAction* action : GetApplication()->mainWindow->GetHwnd()->findChildren<QAction*>()) {
@@ -216,7 +227,6 @@ hello(doc) { println("hello ", getclass(doc)); }
     afterReload = console.Text();
     AppCommand(kCommandQuit);
   });
-  AppMain("");
   EXPECT_EQ(itemText, "Say hello");
   EXPECT_EQ(afterItem, "hello [Class-Document]\n");
   EXPECT_EQ(afterReload, "Reload Start\nReload End\nhello [Class-Document]\n");
@@ -229,7 +239,7 @@ TEST_F(AppMainRun, TheMainWindowIsADialogWindowAndAltF4Quits) {
   guard.setSingleShot(true);
   QObject::connect(&guard, &QTimer::timeout, [] { PostQuitMessage(); });
   guard.start(3000);
-  QTimer::singleShot(0, [&] {
+  RunMain("/tmp/a.vlx", [&] {
     for (QWidget* w : QApplication::topLevelWidgets()) {
       if (!w->isVisible()) continue;
       DialogWindow* window = DialogWindow::GetWindowObject(w);
@@ -240,9 +250,9 @@ TEST_F(AppMainRun, TheMainWindowIsADialogWindowAndAltF4Quits) {
       QKeyEvent key(QEvent::KeyPress, Qt::Key_F4, Qt::AltModifier);
       QCoreApplication::sendEvent(w, &key);
       quitByKey = QuitFlag.load() == 1;
+      break;  // the quit deleted the other windows of the list
     }
   });
-  AppMain("/tmp/a.vlx");
   EXPECT_TRUE(wasDialogWindow);
   EXPECT_TRUE(quitByKey);
   EXPECT_EQ(QuitFlag.load(), 1);

@@ -52,6 +52,11 @@ class ProgramTypesTest : public ::testing::Test {
 };
 
 TEST_F(ProgramTypesTest, EveryRowIsRegisteredInTableOrderAndASecondRunKeepsThem) {
+  // Earlier tests of this process registered rows of their own out of table
+  // order: start, as the program does, from a registry without them.
+  for (const BuiltinType& type : kBuiltinTypes) TypeRegistry::Remove(type.id);
+  for (int32_t hook : {1010, 1011, 1012, 1013, 1014}) TypeRegistry::Remove(hook);
+  ASSERT_EQ(RegisterProgramTypes(), 1);
   ASSERT_EQ(RegisterProgramTypes(), 1);
   for (const BuiltinType& type : kBuiltinTypes) {
     TypeEntry* entry = nullptr;

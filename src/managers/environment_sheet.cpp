@@ -4,6 +4,7 @@
 
 #include "objects/environment_sheet_hook.h"
 #include "platform/os/text.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 
@@ -19,27 +20,15 @@ constexpr int32_t kColourTitle = 6100;
 constexpr int32_t kFogTitle = 6101;
 constexpr int32_t kSunTitle = 6104;
 
-constexpr int32_t kNameField = 1006;
-constexpr int32_t kColourButton = 1221;
-constexpr int32_t kBrightnessField = 1016;
-constexpr int32_t kFogActiveBox = 117;
-constexpr int32_t kDistanceField = 1013;
-constexpr int32_t kSunActiveBox = 1077;
-constexpr int32_t kShadowBox = 1064;
-constexpr int32_t kLatitudeField = 1029;
-constexpr int32_t kHourField = 1067;
-constexpr int32_t kMinutesField = 1068;
-constexpr int32_t kDayField = 1065;
-constexpr int32_t kMonthField = 1066;
+using namespace dialog_ids::EnvironmentSheet;
 
-constexpr int32_t kBelowUpper = 6;  // a <= value < b
-constexpr int32_t kInclusive = 5;
+using enum RangeCheck;
 constexpr double kMaxFogDistance = 9e18;
 constexpr double kMaxBrightnessPercent = 1000.0;
 
 // OK, or the page being left.
 bool Accepting(int32_t id) {
-  return id == 1 || id == 71;
+  return id == kIdOk || id == kIdLeavePage;
 }
 
 // The colour block of the colour and fog pages: the chooser on the colour, the
@@ -49,7 +38,7 @@ void ColourCommand(ValueDialog* page, int32_t id, Vector* colour) {
 }
 
 int32_t CheckBrightness(ValueDialog* page, float* strength) {
-  return page->CheckPercent(kBrightnessField, strength, kInclusive, 0.0, kMaxBrightnessPercent);
+  return page->CheckPercent(kBrightnessField, strength, kWithin, 0.0, kMaxBrightnessPercent);
 }
 
 }  // namespace
@@ -84,7 +73,7 @@ int32_t FogPage::InitValues() {
 
 int32_t FogPage::OnCommand(int32_t id) {
   ColourCommand(this, id, &data_->info.fog_color);
-  if (Accepting(id) && CheckMeter(kDistanceField, &data_->info.distance, kInclusive, 0.0, kMaxFogDistance)) {
+  if (Accepting(id) && CheckMeter(kDistanceField, &data_->info.distance, kWithin, 0.0, kMaxFogDistance)) {
     GetCheck(kFogActiveBox, &data_->info.fog_active);
     CheckBrightness(this, &data_->info.fog_strength);
   }
@@ -109,10 +98,10 @@ int32_t SunPage::InitValues() {
 int32_t SunPage::OnCommand(int32_t id) {
   if (!Accepting(id)) return 1;
   SunData& sun = data_->info.sun;
-  if (CheckLong(kHourField, &sun.hour, kBelowUpper, 0, 24) && CheckLong(kDayField, &sun.day, kInclusive, 1, 31) &&
-      CheckLong(kMonthField, &sun.month, kInclusive, 1, 12) &&
-      CheckLong(kMinutesField, &sun.minutes, kBelowUpper, 0, 60) &&
-      CheckDegree(kLatitudeField, &sun.latitude, kInclusive, -90.0, 90.0)) {
+  if (CheckLong(kHourField, &sun.hour, kAtLeastBelow, 0, 24) && CheckLong(kDayField, &sun.day, kWithin, 1, 31) &&
+      CheckLong(kMonthField, &sun.month, kWithin, 1, 12) &&
+      CheckLong(kMinutesField, &sun.minutes, kAtLeastBelow, 0, 60) &&
+      CheckDegree(kLatitudeField, &sun.latitude, kWithin, -90.0, 90.0)) {
     GetCheck(kSunActiveBox, &data_->info.sun_active);
     GetCheck(kShadowBox, &sun.shadow);
   }

@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "platform/gui/window_test_support.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 
 namespace vorlan {
 namespace {
+
+using namespace dialog_ids::EnvironmentSheet;
 
 class EnvironmentSheetTest : public ::testing::Test {
  protected:
@@ -33,15 +36,15 @@ TEST_F(EnvironmentSheetTest, SunTimesOutsideTheDayAreRefusedAndOkHandsTheCopyBac
   size_t refusals = 0;
   const int32_t result = RunWith(sheet, {[&] { sheet.sheet.SelectPage(2); },
                                          [&] {
-                                           sheet.sun.SetString(1067, "24");
+                                           sheet.sun.SetString(kHourField, "24");
                                            sheet.sheet.PressOk();
-                                           sheet.sun.SetString(1067, "0");
-                                           sheet.sun.SetString(1068, "60");
+                                           sheet.sun.SetString(kHourField, "0");
+                                           sheet.sun.SetString(kMinutesField, "60");
                                            sheet.sheet.PressOk();
                                            refusals = prompts.shown.size();
-                                           sheet.sun.SetString(1068, "0");
-                                           sheet.sun.SetString(1029, "-45");
-                                           sheet.sun.SetCheck(1077, 1);
+                                           sheet.sun.SetString(kMinutesField, "0");
+                                           sheet.sun.SetString(kLatitudeField, "-45");
+                                           sheet.sun.SetCheck(kSunActiveBox, 1);
                                            sheet.sheet.PressOk();
                                          }});
   EXPECT_EQ(result, 1);
@@ -58,15 +61,15 @@ TEST_F(EnvironmentSheetTest, ANameIsRequiredAndCancelRestoresEveryShownPage) {
   EnvironmentSheet sheet("Env", info, &document);
   bool keptOpen = false;
   const int32_t result = RunWith(sheet, {[&] {
-                                           sheet.colour.SetString(1006, "");
+                                           sheet.colour.SetString(kNameField, "");
                                            sheet.sheet.SelectPage(1);
                                            keptOpen = sheet.sheet.CurrentPage() == 0;
-                                           sheet.colour.SetString(1006, "Mist");
-                                           sheet.colour.SetString(1016, "250");
+                                           sheet.colour.SetString(kNameField, "Mist");
+                                           sheet.colour.SetString(kBrightnessField, "250");
                                            sheet.sheet.SelectPage(1);
                                          },
                                          [&] {
-                                           sheet.fog.SetString(1013, "-1");
+                                           sheet.fog.SetString(kDistanceField, "-1");
                                            sheet.sheet.PressOk();
                                            sheet.sheet.PressCancel();
                                          }});

@@ -4,6 +4,7 @@
 
 #include "objects/light_sheet_hook.h"
 #include "platform/os/text.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 
@@ -15,32 +16,16 @@ constexpr int32_t kGeneralTemplate = 415;
 constexpr int32_t kSheetCaption = 4023;
 constexpr int32_t kGeneralTitle = 6135;
 
-constexpr int32_t kNameField = 1006;
-constexpr int32_t kColourButton = 1221;
-constexpr int32_t kBrightnessField = 1016;
-constexpr int32_t kDistanceField = 1013;
-constexpr int32_t kAngleField = 1014;
-constexpr int32_t kRadiusField = 1030;
-constexpr int32_t kBiasField = 1241;
-constexpr int32_t kSpotBox = 1026;
-constexpr int32_t kDecreaseBox = 1027;
-constexpr int32_t kParallelBox = 1024;
-constexpr int32_t kSoftConeBox = 1025;
-constexpr int32_t kNoLightBox = 1077;
-constexpr int32_t kShadowCombo = 112;
-constexpr int32_t kMapSizeCombo = 113;
+using namespace dialog_ids::LightSheet;
 
-constexpr int32_t kAbove = 0;
-constexpr int32_t kBetween = 4;
-constexpr int32_t kInclusive = 5;
-constexpr int32_t kAboveUpTo = 7;
+using enum RangeCheck;
 constexpr double kMaxRadius = 10000000.0;
 constexpr double kMaxBiasPercent = 50.0;
 constexpr double kMaxBrightnessPercent = 1000.0;
 
 // OK, or the page being left.
 bool Accepting(int32_t id) {
-  return id == 1 || id == 71;
+  return id == kIdOk || id == kIdLeavePage;
 }
 
 }  // namespace
@@ -92,12 +77,12 @@ int32_t LightGeneralPage::OnCommand(int32_t id) {
   GetCheck(kNoLightBox, &d.nolight);
   ApplyRules();
   if (id == kColourButton) ChooseColor(&d.color);
-  if (Accepting(id) && CheckMeter(kRadiusField, &d.radius, kAboveUpTo, 0.0, kMaxRadius) &&
+  if (Accepting(id) && CheckMeter(kRadiusField, &d.radius, kAboveAtMost, 0.0, kMaxRadius) &&
       CheckDegree(kAngleField, &d.angle, kBetween, 0.0, 180.0) &&
       CheckMeter(kDistanceField, &d.distance, kAbove, 0.0, 0.0) &&
-      CheckPercent(kBiasField, &d.bias, kAboveUpTo, 0.0, kMaxBiasPercent) &&
+      CheckPercent(kBiasField, &d.bias, kAboveAtMost, 0.0, kMaxBiasPercent) &&
       CheckString(kNameField, data_->name, int32_t(sizeof data_->name))) {
-    CheckPercent(kBrightnessField, &d.strength, kInclusive, 0.0, kMaxBrightnessPercent);
+    CheckPercent(kBrightnessField, &d.strength, kWithin, 0.0, kMaxBrightnessPercent);
   }
   return 1;
 }

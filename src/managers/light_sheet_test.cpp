@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "platform/gui/window_test_support.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 
 namespace vorlan {
 namespace {
+
+using namespace dialog_ids::LightSheet;
 
 class LightSheetTest : public ::testing::Test {
  protected:
@@ -44,19 +47,19 @@ TEST_F(LightSheetTest, SwitchesDecideTheFieldsAndAParallelLightLosesItsSoftShado
   RunWith(sheet, {[&] {
     for (const Case& c : cases) {
       LightGeneralPage& page = sheet.general;
-      page.SetCheck(1026, c.spot);
-      page.SetCheck(1024, c.parallel);
-      page.SetCheck(1027, c.decrease);
-      page.SendCommand(1024);
+      page.SetCheck(kSpotBox, c.spot);
+      page.SetCheck(kParallelBox, c.parallel);
+      page.SetCheck(kDecreaseBox, c.decrease);
+      page.SendCommand(kParallelBox);
       const std::string row = std::to_string(c.spot) + std::to_string(c.parallel) + std::to_string(c.decrease);
-      if (page.IsItemEnabled(1013) != c.distance) failures.push_back(row + " distance");
-      if (page.IsItemEnabled(1014) != c.angle) failures.push_back(row + " angle");
-      if (page.IsItemEnabled(1030) != c.radius) failures.push_back(row + " radius");
-      if (page.IsItemEnabled(113) != c.softMap) failures.push_back(row + " map size");
-      if (page.IsItemEnabled(1241) != c.softMap) failures.push_back(row + " bias");
+      if (page.IsItemEnabled(kDistanceField) != c.distance) failures.push_back(row + " distance");
+      if (page.IsItemEnabled(kAngleField) != c.angle) failures.push_back(row + " angle");
+      if (page.IsItemEnabled(kRadiusField) != c.radius) failures.push_back(row + " radius");
+      if (page.IsItemEnabled(kMapSizeCombo) != c.softMap) failures.push_back(row + " map size");
+      if (page.IsItemEnabled(kBiasField) != c.softMap) failures.push_back(row + " bias");
     }
     shadowAfter = sheet.data.data.shadowmap;
-    comboAfter = sheet.general.GetSelection(112);
+    comboAfter = sheet.general.GetSelection(kShadowCombo);
     sheet.sheet.PressCancel();
   }});
   EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
@@ -71,17 +74,17 @@ TEST_F(LightSheetTest, OkChecksTheRangesAndHandsTheCopyBack) {
   size_t afterAngle = 0, afterName = 0;
   const int32_t result = RunWith(sheet, {[&] {
     LightGeneralPage& page = sheet.general;
-    page.SetString(1014, "180");
+    page.SetString(kAngleField, "180");
     sheet.sheet.PressOk();
     afterAngle = prompts.shown.size();
-    page.SetString(1014, "179.9");
-    page.SetString(1006, "");
+    page.SetString(kAngleField, "179.9");
+    page.SetString(kNameField, "");
     sheet.sheet.PressOk();
     afterName = prompts.shown.size();
-    page.SetString(1006, "Spot");
-    page.SetString(1016, "250");
-    page.SetSelection(112, SHD_SOFT);
-    page.SetSelection(113, 3);
+    page.SetString(kNameField, "Spot");
+    page.SetString(kBrightnessField, "250");
+    page.SetSelection(kShadowCombo, SHD_SOFT);
+    page.SetSelection(kMapSizeCombo, 3);
     sheet.sheet.PressOk();
   }});
   EXPECT_EQ(result, 1);

@@ -5,6 +5,7 @@
 #include "platform/gui/file_requester.h"
 #include "platform/os/path.h"
 #include "platform/os/text.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 
@@ -13,13 +14,8 @@ namespace vorlan {
 namespace {
 
 constexpr int32_t kReliefTemplate = 150;
-constexpr int32_t kNameField = 1006;
-constexpr int32_t kImageButton = 1065;
-constexpr int32_t kPictureField = 1032;
-constexpr int32_t kWidthField = 1029;
-constexpr int32_t kHeightField = 1030;
-constexpr int32_t kFactorField = 1063;
-constexpr int32_t kAboveUpTo = 7;  // (a, b]
+using namespace dialog_ids::ReliefMapDialog;
+using enum RangeCheck;
 constexpr double kMaxLength = 10000000.0;
 constexpr double kMaxFactor = 10000.0;
 
@@ -53,12 +49,12 @@ int32_t ReliefMapDialog::OnCommand(int32_t id) {
     char path[kMaxPath] = {};
     GetString(kPictureField, path, kReliefPathLength);
     if (SelectPictureFile(this, path, 1, nullptr)) SetString(kPictureField, path);
-  } else if (id == 1) {
+  } else if (id == kIdOk) {
     CheckString(kNameField, record_->name, kCommandNameLength);
     CheckString(kPictureField, record_->picturePath, kReliefPathLength);
-    CheckMeter(kWidthField, &record_->width, kAboveUpTo, 0.0, kMaxLength);
-    CheckMeter(kHeightField, &record_->height, kAboveUpTo, 0.0, kMaxLength);
-    CheckLong(kFactorField, &record_->factor, kAboveUpTo, 0.0, kMaxFactor);
+    CheckMeter(kWidthField, &record_->width, kAboveAtMost, 0.0, kMaxLength);
+    CheckMeter(kHeightField, &record_->height, kAboveAtMost, 0.0, kMaxLength);
+    CheckLong(kFactorField, &record_->factor, kAboveAtMost, 0.0, kMaxFactor);
   }
   return 1;
 }

@@ -6,10 +6,13 @@
 
 #include "geometry/polygon/command_defaults.h"
 #include "platform/gui/window_test_support.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 
 namespace vorlan {
 namespace {
+
+using namespace dialog_ids::ReliefMapDialog;
 
 TEST(ReliefMapDialogTest, ChecksEveryFieldAndCancelRestoresTheRecord) {
   PromptRecorder prompts;
@@ -19,15 +22,15 @@ TEST(ReliefMapDialogTest, ChecksEveryFieldAndCancelRestoresTheRecord) {
   WhenValueDialogShown([&prompts](ValueDialog* d) {
     // An empty picture, a zero width and a factor above 10,000 are refused in turn.
     d->SendCommand(1);
-    d->SetString(1032, "hills.bmp");
-    d->SetString(1029, "0");
+    d->SetString(kPictureField, "hills.bmp");
+    d->SetString(kWidthField, "0");
     d->SendCommand(1);
-    d->SetString(1029, "800");
-    d->SetString(1063, "10001");
+    d->SetString(kWidthField, "800");
+    d->SetString(kFactorField, "10001");
     d->SendCommand(1);
     EXPECT_TRUE(d->IsOpen());
     EXPECT_EQ(prompts.shown.size(), 3u);
-    d->SetString(1063, "10000");
+    d->SetString(kFactorField, "10000");
     d->SendCommand(1);
   });
   ASSERT_EQ(RunReliefMapDialog(nullptr, nullptr, &record), 1);
@@ -37,9 +40,9 @@ TEST(ReliefMapDialogTest, ChecksEveryFieldAndCancelRestoresTheRecord) {
 
   const ReliefMapDefaults before = record;
   WhenValueDialogShown([](ValueDialog* d) {
-    d->SetString(1006, "");
+    d->SetString(kNameField, "");
     d->SendCommand(1);
-    d->SetString(1030, "7");
+    d->SetString(kHeightField, "7");
     d->SendCommand(2);
   });
   EXPECT_EQ(RunReliefMapDialog(nullptr, nullptr, &record), 0);

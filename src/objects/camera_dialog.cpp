@@ -5,6 +5,7 @@
 #include "objects/create_commands.h"
 #include "objects/object_defaults.h"
 #include "objects/object_type_kit.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 
@@ -13,18 +14,9 @@ namespace vorlan {
 namespace {
 
 constexpr int32_t kCameraTemplate = 381;
-constexpr int32_t kOk = 1;
-constexpr int32_t kNameField = 1006;
-constexpr int32_t kProjectionCombo = 1015;
-constexpr int32_t kPresetCombo = 1014;
-constexpr int32_t kFocalField = 1012;
-constexpr int32_t kFrontField = 1214;
-constexpr int32_t kSharpnessField = 1215;
-constexpr int32_t kRearField = 1216;
-constexpr int32_t kDepthCombo = 1022;
+using namespace dialog_ids::CameraDialog;
 
-constexpr int32_t kCompareGreater = 0;
-constexpr int32_t kCompareInclusive = 5;
+using enum RangeCheck;
 
 // Focal lengths of the presets Normal, Telephoto, Super-Telephoto, Wide Angle and
 // Fish Eye (entry 0 is User Defined).
@@ -86,16 +78,16 @@ int32_t CameraDialog::OnCommand(int32_t id) {
       info.SetFocal(1.0f);
     }
     SetReal(kFocalField, info.focal);
-  } else if (id == kOk) {
+  } else if (id == kIdOk) {
     GetSelection(kProjectionCombo, &info.pro);
     CameraFocus focus = info.GetFocus();
     float focal = info.focal;
     const double lowest = info.pro == PROJECTION_CENTRAL ? 1.0 : 0.0001;
-    if (CheckMeter(kFrontField, &focus.f_focus, kCompareInclusive, 0.0, CameraInfo::kMaxFocus) &&
-        CheckMeter(kSharpnessField, &focus.s_focus, kCompareGreater, focus.f_focus, 0.0) &&
-        CheckMeter(kRearField, &focus.r_focus, kCompareGreater, focus.s_focus, 0.0) &&
+    if (CheckMeter(kFrontField, &focus.f_focus, kWithin, 0.0, CameraInfo::kMaxFocus) &&
+        CheckMeter(kSharpnessField, &focus.s_focus, kAbove, focus.f_focus, 0.0) &&
+        CheckMeter(kRearField, &focus.r_focus, kAbove, focus.s_focus, 0.0) &&
         CheckString(kNameField, data_->name, kObjectNameLength) &&
-        CheckReal(kFocalField, &focal, kCompareInclusive, lowest, 10000.0)) {
+        CheckReal(kFocalField, &focal, kWithin, lowest, 10000.0)) {
       info.SetFocal(focal);
       info.SetFocus(focus);
     }

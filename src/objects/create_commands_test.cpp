@@ -15,6 +15,7 @@
 #include "objects/object_test_support.h"
 #include "objects/sphere_object.h"
 #include "platform/gui/window_test_support.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/element_factories.h"
@@ -132,6 +133,8 @@ TEST_F(CreateCommandsTest, WithShiftEachCommandCreatesAtOnceUnderItsDefaultName)
 }
 
 TEST_F(CreateCommandsTest, CancelledDialogsCreateAndRecordNothing) {
+  // The name field has one id in the Floor, Sky, Camera and Sphere dialogs.
+  using namespace dialog_ids::NameOnlyDialog;
   NameDialogStub::answer = 0;
   SheetStub::answer = 0;
   for (auto command : {&CmdBackground, &CmdForeground, &CmdEnvironment}) {
@@ -139,7 +142,7 @@ TEST_F(CreateCommandsTest, CancelledDialogsCreateAndRecordNothing) {
   }
   for (auto command : {&CmdFloor, &CmdSky, &CmdCamera, &CmdPerfectSphere}) {
     WhenValueDialogShown([](ValueDialog* d) {
-      d->SetString(1006, "Changed");
+      d->SetString(kNameField, "Changed");
       d->SendCommand(2);
     });
     EXPECT_EQ(command(&document, nullptr), 0);
@@ -152,14 +155,15 @@ TEST_F(CreateCommandsTest, CancelledDialogsCreateAndRecordNothing) {
 }
 
 TEST_F(CreateCommandsTest, TheFloorDialogsNameBecomesTheDefaultForLaterFloors) {
+  using namespace dialog_ids::NameOnlyDialog;
   WhenValueDialogShown([this](ValueDialog* d) {
-    EXPECT_EQ(Text(d, 1006), "Floor");
-    d->SetString(1006, "");
+    EXPECT_EQ(Text(d, kNameField), "Floor");
+    d->SetString(kNameField, "");
     d->SendCommand(1);
     EXPECT_TRUE(d->IsOpen());
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_NE(prompts.shown[0].text.find("Please enter text"), std::string::npos);
-    d->SetString(1006, "Ground");
+    d->SetString(kNameField, "Ground");
     d->SendCommand(1);
   });
   ASSERT_EQ(CmdFloor(&document, nullptr), 1);
@@ -219,42 +223,43 @@ TEST_F(CreateCommandsTest, ANewCameraTakesTheActiveCamerasPlaceAndFocalLength) {
 }
 
 TEST_F(CreateCommandsTest, CameraDialogPresetsProjectionsAndRangeChecks) {
+  using namespace dialog_ids::CameraDialog;
   CameraInfo info;
   info.focal = 50.9f;
   info.dof = 1;
   info.f_focus = 100.0f;
   char name[kObjectNameLength] = "Cam";
   WhenValueDialogShown([this](ValueDialog* d) {
-    EXPECT_EQ(d->GetSelection(1014), 1) << "Normal";
-    EXPECT_TRUE(d->IsItemEnabled(1014));
+    EXPECT_EQ(d->GetSelection(kPresetCombo), 1) << "Normal";
+    EXPECT_TRUE(d->IsItemEnabled(kPresetCombo));
     // Parallel: focal 1, no presets; Central again: 50 and Normal.
-    d->SetSelection(1015, PROJECTION_PARALLEL);
-    d->SendCommand(1015);
-    EXPECT_EQ(Real(d, 1012), 1.0f);
-    EXPECT_FALSE(d->IsItemEnabled(1014));
-    d->SetSelection(1015, PROJECTION_CENTRAL);
-    d->SendCommand(1015);
-    EXPECT_EQ(Real(d, 1012), 50.0f);
-    EXPECT_EQ(d->GetSelection(1014), 1);
+    d->SetSelection(kProjectionCombo, PROJECTION_PARALLEL);
+    d->SendCommand(kProjectionCombo);
+    EXPECT_EQ(Real(d, kFocalField), 1.0f);
+    EXPECT_FALSE(d->IsItemEnabled(kPresetCombo));
+    d->SetSelection(kProjectionCombo, PROJECTION_CENTRAL);
+    d->SendCommand(kProjectionCombo);
+    EXPECT_EQ(Real(d, kFocalField), 50.0f);
+    EXPECT_EQ(d->GetSelection(kPresetCombo), 1);
     // Telephoto.
-    d->SetSelection(1014, 2);
-    d->SendCommand(1014);
-    EXPECT_EQ(Real(d, 1012), 200.0f);
+    d->SetSelection(kPresetCombo, 2);
+    d->SendCommand(kPresetCombo);
+    EXPECT_EQ(Real(d, kFocalField), 200.0f);
     // Front only: the rear field is off.
-    d->SetSelection(1022, 2);
-    d->SendCommand(1022);
-    EXPECT_TRUE(d->IsItemEnabled(1214));
-    EXPECT_FALSE(d->IsItemEnabled(1216));
+    d->SetSelection(kDepthCombo, 2);
+    d->SendCommand(kDepthCombo);
+    EXPECT_TRUE(d->IsItemEnabled(kFrontField));
+    EXPECT_FALSE(d->IsItemEnabled(kRearField));
     // A sharpness not beyond the front focus is refused on its own field.
-    d->SetString(1214, "300");
-    d->SetString(1215, "300");
+    d->SetString(kFrontField, "300");
+    d->SetString(kSharpnessField, "300");
     d->SendCommand(1);
     EXPECT_TRUE(d->IsOpen());
     ASSERT_EQ(prompts.shown.size(), 1u);
-    EXPECT_EQ(d->GetHwnd()->focusWidget(), d->GetControl(1215));
-    d->SetString(1215, "400");
-    d->SetString(1216, "5000");
-    d->SetString(1006, "Renamed");
+    EXPECT_EQ(d->GetHwnd()->focusWidget(), d->GetControl(kSharpnessField));
+    d->SetString(kSharpnessField, "400");
+    d->SetString(kRearField, "5000");
+    d->SetString(kNameField, "Renamed");
     d->SendCommand(1);
     EXPECT_FALSE(d->IsOpen());
   });
@@ -268,7 +273,7 @@ TEST_F(CreateCommandsTest, CameraDialogPresetsProjectionsAndRangeChecks) {
 
   // Cancel hands nothing back.
   WhenValueDialogShown([](ValueDialog* d) {
-    d->SetString(1012, "77");
+    d->SetString(kFocalField, "77");
     d->SendCommand(1);
     d->SendCommand(2);
   });
@@ -279,16 +284,17 @@ TEST_F(CreateCommandsTest, CameraDialogPresetsProjectionsAndRangeChecks) {
 }
 
 TEST_F(CreateCommandsTest, SphereDialogTakesRadiiAboveZeroUpToTenMillion) {
+  using namespace dialog_ids::SphereDialog;
   WhenValueDialogShown([this](ValueDialog* d) {
-    EXPECT_EQ(Real(d, 1003), 100.0f);
+    EXPECT_EQ(Real(d, kRadiusField), 100.0f);
     for (const char* refused : {"0", "-1", "10000001", "nan"}) {
       const size_t before = prompts.shown.size();
-      d->SetString(1003, refused);
+      d->SetString(kRadiusField, refused);
       d->SendCommand(1);
       EXPECT_TRUE(d->IsOpen()) << refused;
       EXPECT_EQ(prompts.shown.size(), before + 1) << refused;
     }
-    d->SetString(1003, "10000000");
+    d->SetString(kRadiusField, "10000000");
     d->SendCommand(1);
   });
   ASSERT_EQ(CmdPerfectSphere(&document, nullptr), 1);
@@ -297,15 +303,15 @@ TEST_F(CreateCommandsTest, SphereDialogTakesRadiiAboveZeroUpToTenMillion) {
 
   // Edit: OK stores name and radius, Cancel nothing, no dialog with Shift.
   WhenValueDialogShown([](ValueDialog* d) {
-    d->SetString(1006, "Ball");
-    d->SetString(1003, "25");
+    d->SetString(kNameField, "Ball");
+    d->SetString(kRadiusField, "25");
     d->SendCommand(1);
   });
   EXPECT_EQ(sphere->Edit(nullptr), 1);
   EXPECT_STREQ(sphere->GetName(), "Ball");
   EXPECT_EQ(sphere->data.radius, 25.0f);
   WhenValueDialogShown([](ValueDialog* d) {
-    d->SetString(1003, "75");
+    d->SetString(kRadiusField, "75");
     d->SendCommand(2);
   });
   EXPECT_EQ(sphere->Edit(nullptr), 0);

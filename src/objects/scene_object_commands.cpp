@@ -4,6 +4,7 @@
 #include "objects/object_type_kit.h"
 #include "geometry/polygon/name_dialog_hook.h"
 #include "platform/gui/value_dialog.h"
+#include "resources/dialog_ids.h"
 
 namespace vorlan {
 
@@ -11,7 +12,7 @@ namespace {
 
 constexpr int32_t kFloorTemplate = 198;
 constexpr int32_t kSkyTemplate = 199;
-constexpr int32_t kNameField = 1006;
+using namespace dialog_ids::NameOnlyDialog;
 
 // The Floor and Sky dialogs: one name field.
 class NameOnlyDialog : public ValueDialog {
@@ -22,7 +23,7 @@ class NameOnlyDialog : public ValueDialog {
     return 1;
   }
   int32_t OnCommand(int32_t id) override {
-    if (id == 1) CheckString(kNameField, name_, kCommandNameLength);
+    if (id == kIdOk) CheckString(kNameField, name_, kCommandNameLength);
     return 1;
   }
 

@@ -6,6 +6,7 @@
 #include "objects/object_type_kit.h"
 #include "objects/sphere_object.h"
 #include "platform/gui/value_dialog.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 
@@ -14,9 +15,8 @@ namespace vorlan {
 namespace {
 
 constexpr int32_t kSphereTemplate = 128;
-constexpr int32_t kNameField = 1006;
-constexpr int32_t kRadiusField = 1003;
-constexpr int32_t kCompareAboveUpTo = 7;
+using namespace dialog_ids::SphereDialog;
+using enum RangeCheck;
 
 class SphereDialog : public ValueDialog {
  public:
@@ -27,9 +27,9 @@ class SphereDialog : public ValueDialog {
     return 1;
   }
   int32_t OnCommand(int32_t id) override {
-    if (id != 1) return 1;
+    if (id != kIdOk) return 1;
     if (CheckString(kNameField, block_->name, kCommandNameLength)) {
-      CheckMeter(kRadiusField, &block_->data.radius, kCompareAboveUpTo, 0.0, kMaxSphereRadius);
+      CheckMeter(kRadiusField, &block_->data.radius, kAboveAtMost, 0.0, kMaxSphereRadius);
     }
     return 1;
   }

@@ -36,7 +36,7 @@ int32_t RenderInfoDialog::InitValues() {
 }
 
 int32_t RenderInfoDialog::Command(int32_t id) {
-  if (id == 1 || id == 2) {
+  if (id == kIdOk || id == kIdCancel) {
     result_ = id;
     if (openDialog == this) openDialog = nullptr;
     return 0;
@@ -49,7 +49,7 @@ int32_t RunRenderInfoDialog(DialogWindow* window, MissingTextureEntry* first) {
   WaitOnGuiThread([&] {
     RenderInfoDialog dialog(first);
     dialog.OpenModal(window);
-    answer = dialog.GetResult() == 1 ? 1 : 0;
+    answer = dialog.GetResult() == kIdOk ? 1 : 0;
   });
   return answer;
 }

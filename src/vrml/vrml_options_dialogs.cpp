@@ -1,6 +1,7 @@
 #include "vrml/vrml_options_dialogs.h"
 
 #include "filters/kit/preferences_dialog.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/settings/preferences_record.h"
 
@@ -9,22 +10,9 @@ namespace {
 
 constexpr int32_t kVrml1Template = 409;
 constexpr int32_t kVrml2Template = 413;
-constexpr int32_t kSaveAnimationBox = 1363;
-constexpr int32_t kKeysField = 1027;
-constexpr int32_t kVrml1FormatBox = 1376;
-constexpr int32_t kVrml2FormatBox = 1365;
-constexpr int32_t kBackfaceBox = 1364;
-constexpr int32_t kTexturesCombo = 1032;
-constexpr int32_t kFactorField = 1355;
-constexpr int32_t kSpheresField = 1356;
-constexpr int32_t kConesField = 1357;
-constexpr int32_t kMaximumField = 1359;
-constexpr int32_t kOk = 1;
-constexpr int32_t kOkKey = 71;
+using namespace dialog_ids::VrmlOptionsDialogs;
 constexpr int32_t kWithFile = 2;
-// Comparisons of the checks: [a, b] and (a, b].
-constexpr int32_t kFromTo = 5;
-constexpr int32_t kAboveUpTo = 7;
+using enum RangeCheck;
 // A picture side beyond this would not fit the writer's buffers.
 constexpr double kMaxPictureSide = 32000;
 constexpr double kMinFactor = 0.001, kMaxFactor = 1000;
@@ -70,10 +58,10 @@ void CheckShared(ValueDialog* d, const SharedFields& f, int32_t formatBox, doubl
   d->GetCheck(formatBox, f.format);
   d->GetCheck(kBackfaceBox, f.backfaceCulling);
   d->GetSelection(kTexturesCombo, f.textures);
-  d->CheckMeter(kFactorField, f.factor, kFromTo, kMinFactor, kMaxFactor);
-  d->CheckLong(kConesField, f.conesCylinders, kFromTo, kMinSegments, maxSegments);
-  d->CheckLong(kSpheresField, f.spheres, kFromTo, kMinSegments, maxSegments);
-  d->CheckLong(kMaximumField, f.maximum, kAboveUpTo, 0, kMaxPictureSide);
+  d->CheckMeter(kFactorField, f.factor, kWithin, kMinFactor, kMaxFactor);
+  d->CheckLong(kConesField, f.conesCylinders, kWithin, kMinSegments, maxSegments);
+  d->CheckLong(kSpheresField, f.spheres, kWithin, kMinSegments, maxSegments);
+  d->CheckLong(kMaximumField, f.maximum, kAboveAtMost, 0, kMaxPictureSide);
 }
 
 }  // namespace
@@ -88,7 +76,7 @@ int32_t Vrml1OptionsDialog::InitValues() {
 }
 
 int32_t Vrml1OptionsDialog::OnCommand(int32_t id) {
-  if (id == kOk || id == kOkKey) CheckShared(this, Vrml1Fields(preferences_), kVrml1FormatBox, kMaxVrml1Segments);
+  if (id == kIdOk || id == kIdLeavePage) CheckShared(this, Vrml1Fields(preferences_), kVrml1FormatBox, kMaxVrml1Segments);
   EnableMaximum(this);
   return 1;
 }
@@ -110,9 +98,9 @@ int32_t Vrml2OptionsDialog::InitValues() {
 
 int32_t Vrml2OptionsDialog::OnCommand(int32_t id) {
   Vrml2Settings& s = preferences_->filters.vrml2;
-  if (id == kOk || id == kOkKey) {
+  if (id == kIdOk || id == kIdLeavePage) {
     GetCheck(kSaveAnimationBox, &s.saveAnimation);
-    CheckLong(kKeysField, &s.keysPerSecond, kFromTo, kMinKeys, kMaxKeys);
+    CheckLong(kKeysField, &s.keysPerSecond, kWithin, kMinKeys, kMaxKeys);
     CheckShared(this, Vrml2Fields(preferences_), kVrml2FormatBox, kMaxVrml2Segments);
   }
   int32_t animation = 0;

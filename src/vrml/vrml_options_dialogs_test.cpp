@@ -1,3 +1,4 @@
+#include "resources/dialog_ids.h"
 #include "vrml/vrml_options_dialogs.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 
 namespace vorlan {
 namespace {
+
+using namespace dialog_ids::VrmlOptionsDialogs;
 
 class VrmlOptionsDialogTest : public ::testing::Test {
  protected:
@@ -38,17 +41,17 @@ class VrmlOptionsDialogTest : public ::testing::Test {
 TEST_F(VrmlOptionsDialogTest, Vrml1RefusesFieldsOutOfRangeAndStoresTheRest) {
   Vrml1Settings& s = application->preferences.filters.vrml1;
   WhenValueDialogShown([this](ValueDialog* d) {
-    EXPECT_FALSE(d->IsItemEnabled(1359)) << "Maximum only with pictures in the file";
-    d->SetSelection(1032, 2);
-    d->SendCommand(1032);
-    EXPECT_TRUE(d->IsItemEnabled(1359));
-    ExpectRefused(d, 1355, {"0.0009", "1000.5"});
-    d->SetString(1355, "0.001");
-    ExpectRefused(d, 1357, {"5", "100001"});
-    d->SetString(1357, "6");
-    ExpectRefused(d, 1359, {"0", "32001"});
-    d->SetString(1359, "32000");
-    d->SetCheck(1364, 1);
+    EXPECT_FALSE(d->IsItemEnabled(kMaximumField)) << "Maximum only with pictures in the file";
+    d->SetSelection(kTexturesCombo, 2);
+    d->SendCommand(kTexturesCombo);
+    EXPECT_TRUE(d->IsItemEnabled(kMaximumField));
+    ExpectRefused(d, kFactorField, {"0.0009", "1000.5"});
+    d->SetString(kFactorField, "0.001");
+    ExpectRefused(d, kConesField, {"5", "100001"});
+    d->SetString(kConesField, "6");
+    ExpectRefused(d, kMaximumField, {"0", "32001"});
+    d->SetString(kMaximumField, "32000");
+    d->SetCheck(kBackfaceBox, 1);
     d->SendCommand(1);
     EXPECT_FALSE(d->IsOpen());
   });
@@ -63,20 +66,20 @@ TEST_F(VrmlOptionsDialogTest, Vrml1RefusesFieldsOutOfRangeAndStoresTheRest) {
 TEST_F(VrmlOptionsDialogTest, Vrml2ChecksItsKeysAndSegmentLimits) {
   Vrml2Settings& s = application->preferences.filters.vrml2;
   WhenValueDialogShown([this](ValueDialog* d) {
-    EXPECT_TRUE(d->IsItemEnabled(1027));
-    ExpectRefused(d, 1027, {"0", "101"});
-    d->SetString(1027, "100");
-    ExpectRefused(d, 1356, {"5", "10001"});
-    d->SetString(1356, "10000");
-    EXPECT_FALSE(d->IsItemEnabled(1359)) << "Maximum only with pictures in the file";
-    d->SetSelection(1032, 2);
-    d->SendCommand(1032);
-    EXPECT_TRUE(d->IsItemEnabled(1359));
-    ExpectRefused(d, 1359, {"0"});
-    d->SetString(1359, "1");
-    d->SetCheck(1363, 0);
-    d->SendCommand(1363);
-    EXPECT_FALSE(d->IsItemEnabled(1027));
+    EXPECT_TRUE(d->IsItemEnabled(kKeysField));
+    ExpectRefused(d, kKeysField, {"0", "101"});
+    d->SetString(kKeysField, "100");
+    ExpectRefused(d, kSpheresField, {"5", "10001"});
+    d->SetString(kSpheresField, "10000");
+    EXPECT_FALSE(d->IsItemEnabled(kMaximumField)) << "Maximum only with pictures in the file";
+    d->SetSelection(kTexturesCombo, 2);
+    d->SendCommand(kTexturesCombo);
+    EXPECT_TRUE(d->IsItemEnabled(kMaximumField));
+    ExpectRefused(d, kMaximumField, {"0"});
+    d->SetString(kMaximumField, "1");
+    d->SetCheck(kSaveAnimationBox, 0);
+    d->SendCommand(kSaveAnimationBox);
+    EXPECT_FALSE(d->IsItemEnabled(kKeysField));
     d->SendCommand(1);
     EXPECT_FALSE(d->IsOpen());
   });
@@ -92,9 +95,9 @@ TEST_F(VrmlOptionsDialogTest, CancelLeavesTheWholeRecordByteForByte) {
   std::memcpy(&before, &application->preferences, sizeof before);
   for (int32_t (*run)(DialogWindow*) : {&Vrml1OptionsDialog::Run, &Vrml2OptionsDialog::Run}) {
     WhenValueDialogShown([](ValueDialog* d) {
-      d->SetCheck(1364, 1);
-      d->SetSelection(1032, 1);
-      d->SetString(1359, "0");
+      d->SetCheck(kBackfaceBox, 1);
+      d->SetSelection(kTexturesCombo, 1);
+      d->SetString(kMaximumField, "0");
       d->SendCommand(1);  // refused after the boxes were read
       d->SendCommand(2);
     });

@@ -1,31 +1,22 @@
 #include "animation/dialogs/key_dialogs.h"
 
 #include "animation/dialogs/object_dialogs.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 
 namespace vorlan {
 namespace {
 
-// Compare modes of the checks.
-constexpr int32_t kWithin = 5;        // a <= value <= b
-constexpr int32_t kAboveWithin = 7;   // a < value <= b
-constexpr int32_t kAbove = 0;         // value > a
+using namespace dialog_ids::KeyDialogs;
+using enum RangeCheck;
 constexpr double kLimit = 10000000.0;
-constexpr int32_t kOk = 1;
 
-constexpr int32_t kAngle = 1069;
-constexpr int32_t kRandom = 1077;
-constexpr int32_t kSpeed = 1137, kAngleSpeed = 1138, kSize = 1139;
-constexpr int32_t kMeltRadius = 1003, kMeltThickness = 1220;
-constexpr int32_t kAmplitude = 1141, kTurbulence = 1026, kFlag = 1295;
 // Frequencies of the wind, and of the pulsate columns.
 constexpr int32_t kFrequencies[3] = {1142, 1143, 1144};
 // Columns of X, Y, Z (or H, P, B) fields.
 constexpr int32_t kPositionColumn[3] = {1029, 106, 1134};
 constexpr int32_t kScaleColumn[3] = {1030, 107, 1135};
 constexpr int32_t kRotationColumn[3] = {1032, 108, 1136};
-constexpr int32_t kStrength = 1025, kCurvature = 1242;
-constexpr int32_t kFormulaFor = 1271, kVariablesFor = 1275;
 constexpr int32_t kFormulaItems[3] = {1277, 1008, 1009};
 
 template <class Dialog, class Block>
@@ -44,7 +35,7 @@ int32_t AngleKeyDialog::InitValues() {
 }
 
 int32_t AngleKeyDialog::OnCommand(int32_t id) {
-  if (id == kOk) CheckDegree(kAngle, data_, kWithin, -kLimit, kLimit);
+  if (id == kIdOk) CheckDegree(kAngle, data_, kWithin, -kLimit, kLimit);
   return 1;
 }
 
@@ -57,7 +48,7 @@ int32_t ExplosionKeyDialog::InitValues() {
 }
 
 int32_t ExplosionKeyDialog::OnCommand(int32_t id) {
-  if (id != kOk) return 1;
+  if (id != kIdOk) return 1;
   CheckMeter(kSize, &data_->size, kWithin, 0.0, 1000.0);
   CheckReal(kSpeed, &data_->speed, kWithin, -kLimit, kLimit);
   CheckDegree(kAngleSpeed, &data_->angle, kWithin, -kLimit, kLimit);
@@ -73,9 +64,9 @@ int32_t MeltKeyDialog::InitValues() {
 }
 
 int32_t MeltKeyDialog::OnCommand(int32_t id) {
-  if (id != kOk) return 1;
-  CheckReal(kMeltRadius, &data_->thickness, kAboveWithin, 0.0, kLimit);
-  CheckReal(kMeltThickness, &data_->radius, kAboveWithin, 0.0, kLimit);
+  if (id != kIdOk) return 1;
+  CheckReal(kMeltRadius, &data_->thickness, kAboveAtMost, 0.0, kLimit);
+  CheckReal(kMeltThickness, &data_->radius, kAboveAtMost, 0.0, kLimit);
   CheckPercent(kRandom, &data_->random, kWithin, 0.0, 100.0);
   return 1;
 }
@@ -91,12 +82,12 @@ int32_t WindKeyDialog::InitValues() {
 }
 
 int32_t WindKeyDialog::OnCommand(int32_t id) {
-  if (id != kOk) return 1;
+  if (id != kIdOk) return 1;
   GetCheck(kFlag, &data_->flag);
   CheckPercent(kTurbulence, &data_->turb, kWithin, 0.0, 100.0);
   CheckReal(kAmplitude, &data_->amp, kWithin, 0.0, kLimit);
   float* frequencies[3] = {&data_->freq, &data_->fx, &data_->fy};
-  for (int32_t i = 0; i < 3; ++i) CheckMeter(kFrequencies[i], frequencies[i], kAboveWithin, 0.0, kLimit);
+  for (int32_t i = 0; i < 3; ++i) CheckMeter(kFrequencies[i], frequencies[i], kAboveAtMost, 0.0, kLimit);
   return 1;
 }
 
@@ -111,7 +102,7 @@ int32_t PulsateKeyDialog::InitValues() {
 }
 
 int32_t PulsateKeyDialog::OnCommand(int32_t id) {
-  if (id != kOk) return 1;
+  if (id != kIdOk) return 1;
   CheckRealVector(kPositionColumn[0], kPositionColumn[1], kPositionColumn[2], &data_->pos_amp, kWithin, -kLimit,
                   kLimit);
   CheckMeterVector(kScaleColumn[0], kScaleColumn[1], kScaleColumn[2], &data_->scal_amp, kWithin, -kLimit, kLimit);
@@ -131,8 +122,8 @@ int32_t VibrateKeyDialog::InitValues() {
 }
 
 int32_t VibrateKeyDialog::OnCommand(int32_t id) {
-  if (id != kOk) return 1;
-  CheckPercent(kRandom, &data_->random, kAboveWithin, 0.0, 100.0);
+  if (id != kIdOk) return 1;
+  CheckPercent(kRandom, &data_->random, kAboveAtMost, 0.0, 100.0);
   CheckRealVector(kPositionColumn[0], kPositionColumn[1], kPositionColumn[2], &data_->pos, kWithin, -kLimit, kLimit);
   CheckRealVector(kScaleColumn[0], kScaleColumn[1], kScaleColumn[2], &data_->scal, kWithin, -kLimit, kLimit);
   CheckDegreeVector(kRotationColumn[0], kRotationColumn[1], kRotationColumn[2], &data_->rot, kWithin, -kLimit,
@@ -146,7 +137,7 @@ int32_t VisibilityKeyDialog::InitValues() {
 }
 
 int32_t VisibilityKeyDialog::OnCommand(int32_t id) {
-  if (id == kOk) CheckPercent(kRandom, data_, kWithin, 0.0, 100.0);
+  if (id == kIdOk) CheckPercent(kRandom, data_, kWithin, 0.0, 100.0);
   return 1;
 }
 
@@ -157,7 +148,7 @@ int32_t TaperKeyDialog::InitValues() {
 }
 
 int32_t TaperKeyDialog::OnCommand(int32_t id) {
-  if (id != kOk) return 1;
+  if (id != kIdOk) return 1;
   CheckPercent(kStrength, &data_->strength, kWithin, 0.0, 100.0);
   CheckPercent(kCurvature, &data_->curvature, kWithin, 0.0, 100.0);
   return 1;
@@ -171,7 +162,7 @@ int32_t ShatterKeyDialog::InitValues() {
 }
 
 int32_t ShatterKeyDialog::OnCommand(int32_t id) {
-  if (id != kOk) return 1;
+  if (id != kIdOk) return 1;
   CheckMeter(kSize, &data_->size, kWithin, 0.0, 1000.0);
   CheckDegree(kAngleSpeed, &data_->angle, kWithin, -kLimit, kLimit);
   CheckPercent(kRandom, &data_->random, kWithin, 0.0, 100.0);
@@ -197,7 +188,7 @@ int32_t FormulaKeyDialog::OnCommand(int32_t id) {
     if (GetSelection(id, &chosen) && chosen == FORMULA_POINTS) SetSelection(other, FORMULA_POINTS);
     return 1;
   }
-  if (id != kOk) return 1;
+  if (id != kIdOk) return 1;
   GetSelection(kVariablesFor, &data_->source);
   GetSelection(kFormulaFor, &data_->dest);
   char* texts[3] = {data_->formula_x, data_->formula_y, data_->formula_z};

@@ -20,11 +20,15 @@
 #include "geometry/boolean/boolean_test_support.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/text.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/tags/document_tag_types.h"
 
 namespace vorlan::testing {
 namespace {
+
+using namespace dialog_ids::KeyDialogs;
+using namespace dialog_ids::ObjectDialogs;
 
 std::string Text(ValueDialog* d, int32_t item) {
   char text[kFieldTextSize] = {};
@@ -74,9 +78,9 @@ TEST_F(KeyDialogsTest, NameDialogsShowTheBestMatchAndKeepOnlyExistingNames) {
     char name[kObjectNameLength] = "Cube";
     std::string shown;
     WhenValueDialogShown([&](ValueDialog* d) {
-      EXPECT_EQ(Text(d, 1006), "Cube");
-      Type(d, 1146, "sph");
-      shown = Text(d, 1006);
+      EXPECT_EQ(Text(d, kMatchItem), "Cube");
+      Type(d, kSearchItem, "sph");
+      shown = Text(d, kMatchItem);
       d->SendCommand(1);
     });
     EXPECT_EQ(run(&document, nullptr, name), 1);
@@ -87,8 +91,8 @@ TEST_F(KeyDialogsTest, NameDialogsShowTheBestMatchAndKeepOnlyExistingNames) {
     bool stayedOpen = false;
     prompts.shown.clear();
     WhenValueDialogShown([&](ValueDialog* d) {
-      Type(d, 1146, "");
-      EXPECT_EQ(Text(d, 1006), "");
+      Type(d, kSearchItem, "");
+      EXPECT_EQ(Text(d, kMatchItem), "");
       d->SendCommand(1);
       stayedOpen = d->IsOpen();
     });
@@ -121,24 +125,24 @@ TEST_F(KeyDialogsTest, ChecksRefuseValuesOutsideTheirRanges) {
     const char* typed;
     bool accepted;
   } cases[] = {
-      {"explosion size", [&] { return RunExplosionKeyDialog(&document, nullptr, &explosion); }, 1139, "1500", false},
-      {"explosion size", [&] { return RunExplosionKeyDialog(&document, nullptr, &explosion); }, 1139, "1000", true},
-      {"explosion speed", [&] { return RunExplosionKeyDialog(&document, nullptr, &explosion); }, 1137, "-40", true},
-      {"explosion random", [&] { return RunExplosionKeyDialog(&document, nullptr, &explosion); }, 1077, "101", false},
-      {"melt radius", [&] { return RunMeltKeyDialog(&document, nullptr, &melt); }, 1003, "0", false},
+      {"explosion size", [&] { return RunExplosionKeyDialog(&document, nullptr, &explosion); }, kSize, "1500", false},
+      {"explosion size", [&] { return RunExplosionKeyDialog(&document, nullptr, &explosion); }, kSize, "1000", true},
+      {"explosion speed", [&] { return RunExplosionKeyDialog(&document, nullptr, &explosion); }, kSpeed, "-40", true},
+      {"explosion random", [&] { return RunExplosionKeyDialog(&document, nullptr, &explosion); }, kRandom, "101", false},
+      {"melt radius", [&] { return RunMeltKeyDialog(&document, nullptr, &melt); }, kMeltRadius, "0", false},
       {"wind frequency", [&] { return RunWindKeyDialog(&document, nullptr, &wind); }, 1142, "0", false},
-      {"wind amplitude", [&] { return RunWindKeyDialog(&document, nullptr, &wind); }, 1141, "-1", false},
+      {"wind amplitude", [&] { return RunWindKeyDialog(&document, nullptr, &wind); }, kAmplitude, "-1", false},
       {"pulsate frequency", [&] { return RunPulsateKeyDialog(&document, nullptr, &pulsate); }, 1143, "0", false},
       {"pulsate frequency", [&] { return RunPulsateKeyDialog(&document, nullptr, &pulsate); }, 1143, "0.01", true},
       {"pulsate scale", [&] { return RunPulsateKeyDialog(&document, nullptr, &pulsate); }, 107, "-2", true},
-      {"vibrate random", [&] { return RunVibrateKeyDialog(&document, nullptr, &vibrate); }, 1077, "0", false},
-      {"vibrate random", [&] { return RunVibrateKeyDialog(&document, nullptr, &vibrate); }, 1077, "100", true},
+      {"vibrate random", [&] { return RunVibrateKeyDialog(&document, nullptr, &vibrate); }, kRandom, "0", false},
+      {"vibrate random", [&] { return RunVibrateKeyDialog(&document, nullptr, &vibrate); }, kRandom, "100", true},
       {"vibrate rotation", [&] { return RunVibrateKeyDialog(&document, nullptr, &vibrate); }, 1136, "1e8", false},
-      {"shatter size", [&] { return RunShatterKeyDialog(&document, nullptr, &shatter); }, 1139, "-1", false},
-      {"taper strength", [&] { return RunTaperKeyDialog(&document, nullptr, &taper); }, 1242, "100.5", false},
-      {"twist", [&] { return RunTwistKeyDialog(&document, nullptr, &twist); }, 1069, "-10000000", true},
-      {"visibility", [&] { return RunVisibilityKeyDialog(&document, nullptr, &visibility); }, 1077, "-1", false},
-      {"bank", [&] { return RunAlignToPathKeyDialog(&document, nullptr, &bank); }, 1069, "abc", false},
+      {"shatter size", [&] { return RunShatterKeyDialog(&document, nullptr, &shatter); }, kSize, "-1", false},
+      {"taper curvature", [&] { return RunTaperKeyDialog(&document, nullptr, &taper); }, kCurvature, "100.5", false},
+      {"twist", [&] { return RunTwistKeyDialog(&document, nullptr, &twist); }, kAngle, "-10000000", true},
+      {"visibility", [&] { return RunVisibilityKeyDialog(&document, nullptr, &visibility); }, kRandom, "-1", false},
+      {"bank", [&] { return RunAlignToPathKeyDialog(&document, nullptr, &bank); }, kAngle, "abc", false},
       {"point", [&] { return RunAlignToPointDialog(&document, nullptr, &point); }, 106, "-1e7", true},
   };
   for (const auto& c : cases) {
@@ -160,9 +164,9 @@ TEST_F(KeyDialogsTest, FieldsShowAndReadTheirUnits) {
   ExplosionInfo explosion;
   std::vector<std::string> shown;
   WhenValueDialogShown([&](ValueDialog* d) {
-    for (int32_t item : {1137, 1138, 1139, 1077}) shown.push_back(Text(d, item));
-    d->SetString(1138, "90");
-    d->SetString(1077, "25");
+    for (int32_t item : {kSpeed, kAngleSpeed, kSize, kRandom}) shown.push_back(Text(d, item));
+    d->SetString(kAngleSpeed, "90");
+    d->SetString(kRandom, "25");
     d->SendCommand(1);
   });
   ASSERT_EQ(RunExplosionKeyDialog(&document, nullptr, &explosion), 1);
@@ -177,9 +181,9 @@ TEST_F(KeyDialogsTest, FieldsShowAndReadTheirUnits) {
   melt.radius = 1;
   melt.thickness = 2;
   WhenValueDialogShown([&](ValueDialog* d) {
-    EXPECT_EQ(Text(d, 1003).rfind("2", 0), 0u);
-    d->SetString(1003, "10");
-    d->SetString(1220, "20");
+    EXPECT_EQ(Text(d, kMeltRadius).rfind("2", 0), 0u);
+    d->SetString(kMeltRadius, "10");
+    d->SetString(kMeltThickness, "20");
     d->SendCommand(1);
   });
   ASSERT_EQ(RunMeltKeyDialog(&document, nullptr, &melt), 1);
@@ -189,7 +193,7 @@ TEST_F(KeyDialogsTest, FieldsShowAndReadTheirUnits) {
   WindInfo wind;
   wind.flag = 1;
   WhenValueDialogShown([&](ValueDialog* d) {
-    d->SetCheck(1295, 0);
+    d->SetCheck(kFlag, 0);
     d->SendCommand(1);
   });
   ASSERT_EQ(RunWindKeyDialog(&document, nullptr, &wind), 1);
@@ -207,8 +211,8 @@ TEST_F(KeyDialogsTest, CancelRestoresTheBlockByteForByte) {
   const PulsateInfo pulsateBefore = pulsate;
   const FormulaInfo formulaBefore = formula;
   WhenValueDialogShown([](ValueDialog* d) {
-    d->SetString(1139, "3");
-    d->SetString(1137, "fast");
+    d->SetString(kSize, "3");
+    d->SetString(kSpeed, "fast");
     d->SendCommand(1);
   });
   EXPECT_EQ(RunExplosionKeyDialog(&document, nullptr, &explosion), 0);
@@ -220,7 +224,7 @@ TEST_F(KeyDialogsTest, CancelRestoresTheBlockByteForByte) {
   });
   EXPECT_EQ(RunPulsateKeyDialog(&document, nullptr, &pulsate), 0);
   WhenValueDialogShown([](ValueDialog* d) {
-    d->SetSelection(1271, 2);
+    d->SetSelection(kFormulaFor, 2);
     d->SetString(1277, "x*2");
     d->SetString(1008, "");
     d->SendCommand(1);
@@ -237,15 +241,15 @@ TEST_F(KeyDialogsTest, FormulaListsCoupleOnPointOnly) {
   std::vector<int32_t> variables;
   WhenValueDialogShown([&](ValueDialog* d) {
     EXPECT_EQ(Text(d, 1277), "x + Sin(t)*50.0");
-    d->SetSelection(1271, FORMULA_POINTS);
-    d->SendCommand(1271);
-    variables.push_back(d->DialogWindow::GetSelection(1275));
-    d->SetSelection(1271, FORMULA_POSITION);
-    d->SendCommand(1271);
-    variables.push_back(d->DialogWindow::GetSelection(1275));
-    d->SetSelection(1275, FORMULA_SCALE);
-    d->SendCommand(1275);
-    variables.push_back(d->DialogWindow::GetSelection(1271));
+    d->SetSelection(kFormulaFor, FORMULA_POINTS);
+    d->SendCommand(kFormulaFor);
+    variables.push_back(d->DialogWindow::GetSelection(kVariablesFor));
+    d->SetSelection(kFormulaFor, FORMULA_POSITION);
+    d->SendCommand(kFormulaFor);
+    variables.push_back(d->DialogWindow::GetSelection(kVariablesFor));
+    d->SetSelection(kVariablesFor, FORMULA_SCALE);
+    d->SendCommand(kVariablesFor);
+    variables.push_back(d->DialogWindow::GetSelection(kFormulaFor));
     d->SetString(1009, "");
     d->SendCommand(1);
     EXPECT_TRUE(d->IsOpen());
@@ -313,8 +317,8 @@ TEST_F(KeyDialogsTest, BooleanKeysAlwaysNameTheirOwnerAsA) {
   std::memset(key->data.object_b, 'S', kBooleanNameLength);  // no terminator
   std::string shownA;
   WhenValueDialogShown([&](ValueDialog* d) {
-    shownA = Text(d, 1184);
-    Type(d, 1147, "Sph");
+    shownA = Text(d, dialog_ids::BooleanDialog::kNameAEdit);
+    Type(d, dialog_ids::BooleanDialog::kNameBEdit, "Sph");
     d->SendCommand(1);
   });
   ASSERT_EQ(key->Edit(nullptr), 1);

@@ -1,6 +1,7 @@
 #include "animation/dialogs/object_dialogs.h"
 
 #include "platform/os/text.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/name_fields.h"
@@ -8,10 +9,9 @@
 namespace vorlan {
 namespace {
 
-constexpr int32_t kSearchItem = 1146;
-constexpr int32_t kMatchItem = 1006;
+using namespace dialog_ids::ObjectDialogs;
 constexpr int32_t kPointItems[3] = {1029, 106, 1134};
-constexpr int32_t kCompareWithin = 5;  // [a, b]
+using enum RangeCheck;
 constexpr double kPointLimit = 10000000.0;
 
 }  // namespace
@@ -49,7 +49,7 @@ int32_t ObjectNameDialog::EditChanged(int32_t id) {
 }
 
 int32_t ObjectNameDialog::OnCommand(int32_t id) {
-  if (id == 1) GetObjectNameField(this, kMatchItem, kSearchItem, name_);
+  if (id == kIdOk) GetObjectNameField(this, kMatchItem, kSearchItem, name_);
   return 1;
 }
 
@@ -59,8 +59,8 @@ int32_t AlignToPointDialog::InitValues() {
 }
 
 int32_t AlignToPointDialog::OnCommand(int32_t id) {
-  if (id == 1) {
-    CheckRealVector(kPointItems[0], kPointItems[1], kPointItems[2], point_, kCompareWithin, -kPointLimit,
+  if (id == kIdOk) {
+    CheckRealVector(kPointItems[0], kPointItems[1], kPointItems[2], point_, kWithin, -kPointLimit,
                      kPointLimit);
   }
   return 1;

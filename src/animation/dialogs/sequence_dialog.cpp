@@ -1,5 +1,6 @@
 #include "animation/dialogs/sequence_dialog.h"
 
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/tracks/key.h"
@@ -9,15 +10,10 @@
 namespace vorlan {
 namespace {
 
-constexpr int32_t kFromItem = 110;
-constexpr int32_t kToItem = 111;
-constexpr int32_t kLoopsItem = 112;
-constexpr int32_t kSoftItem = 1025;
-constexpr int32_t kLengthItem = 1243;
-constexpr int32_t kEndItem = 1244;
+using namespace dialog_ids::SequenceDialog;
 constexpr int32_t kOverlapMessage = 6164;
 
-enum : int32_t { kAtLeast = 1, kAtMost = 3, kWithin = 5 };
+using enum RangeCheck;
 
 // The latest start a sequence may have, in seconds.
 constexpr double kLatestSeconds = 10000000.0;
@@ -115,7 +111,7 @@ void SequenceDialog::CheckFields() {
 }
 
 int32_t SequenceDialog::OnCommand(int32_t id) {
-  if (id == 1) CheckFields();
+  if (id == kIdOk) CheckFields();
   if (id == kSoftItem) ShowTypedLength();
   return 1;
 }

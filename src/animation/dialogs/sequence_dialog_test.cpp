@@ -10,6 +10,7 @@
 #include "animation/time_document_test_support.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/type_registry.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/element_factories.h"
@@ -20,6 +21,8 @@
 
 namespace vorlan {
 namespace {
+
+using namespace dialog_ids::SequenceDialog;
 
 constexpr int32_t kFps = 25;
 
@@ -66,9 +69,9 @@ class SequenceDialogTest : public ::testing::Test {
   Outcome Enter(Sequence* edited, const char* from, const char* to, const char* loops) {
     bool stayedOpen = false;
     WhenValueDialogShown([&](ValueDialog* d) {
-      d->SetString(110, from);
-      d->SetString(111, to);
-      d->SetString(112, loops);
+      d->SetString(kFromItem, from);
+      d->SetString(kToItem, to);
+      d->SetString(kLoopsItem, loops);
       d->SendCommand(1);
       stayedOpen = d->IsOpen();
     });
@@ -123,15 +126,15 @@ TEST_F(SequenceDialogTest, LengthAndEndFollowTheFieldsWhileTyping) {
   std::string opened[2], typed[2];
   int32_t softShown = 0;
   WhenValueDialogShown([&](ValueDialog* d) {
-    opened[0] = Text(d, 1243);
-    opened[1] = Text(d, 1244);
-    softShown = d->DialogWindow::GetCheck(1025);
+    opened[0] = Text(d, kLengthItem);
+    opened[1] = Text(d, kEndItem);
+    softShown = d->DialogWindow::GetCheck(kSoftItem);
     // As the user types: every change is a notice.
-    for (auto [item, text] : {std::pair{110, "10"}, {111, "19"}, {112, "2"}}) {
+    for (auto [item, text] : {std::pair{kFromItem, "10"}, {kToItem, "19"}, {kLoopsItem, "2"}}) {
       static_cast<QLineEdit*>(d->GetControl(item))->setText(text);
     }
-    typed[0] = Text(d, 1243);
-    typed[1] = Text(d, 1244);
+    typed[0] = Text(d, kLengthItem);
+    typed[1] = Text(d, kEndItem);
     expected[0] = Formatted(d, 100);
     expected[1] = Formatted(d, 99);
     expected[2] = Formatted(d, 30);
@@ -154,11 +157,11 @@ TEST_F(SequenceDialogTest, LengthAndEndFollowTheFieldsWhileTyping) {
 TEST_F(SequenceDialogTest, OkWritesTheFieldsBack) {
   Sequence* sequence = AddSequence(0, 49);
   WhenValueDialogShown([](ValueDialog* d) {
-    d->SetString(110, "5");
-    d->SetString(111, "60");
-    d->SetString(112, "3");
-    d->SetCheck(1025, 1);
-    d->SendCommand(1025);
+    d->SetString(kFromItem, "5");
+    d->SetString(kToItem, "60");
+    d->SetString(kLoopsItem, "3");
+    d->SetCheck(kSoftItem, 1);
+    d->SendCommand(kSoftItem);
     d->SendCommand(1);
   });
   start = sequence->GetStart();

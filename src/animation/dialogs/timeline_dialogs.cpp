@@ -1,17 +1,14 @@
 #include "animation/dialogs/timeline_dialogs.h"
 
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 
 namespace vorlan {
 namespace {
 
-constexpr int32_t kFactorItem = 1063;
-constexpr int32_t kPointItem = 1135;
-constexpr int32_t kLeftItem = 1078;
-constexpr int32_t kRightItem = 1077;
-constexpr int32_t kOpenClosed = 7;  // (a, b]
-constexpr int32_t kOpen = 4;        // (a, b)
+using namespace dialog_ids::TimelineDialogs;
+using enum RangeCheck;
 constexpr double kLargestFactor = 100.0;
 
 // The document's frame rate and the application's units, with a backup for Cancel.
@@ -41,7 +38,7 @@ int32_t ScalingDialog::InitValues() {
 }
 
 int32_t ScalingDialog::OnCommand(int32_t id) {
-  if (id == 1) CheckMeter(kFactorItem, factor_, kOpenClosed, 0.0, kLargestFactor);
+  if (id == kIdOk) CheckMeter(kFactorItem, factor_, kAboveAtMost, 0.0, kLargestFactor);
   return 1;
 }
 
@@ -56,7 +53,7 @@ int32_t DivideDialog::InitValues() {
 }
 
 int32_t DivideDialog::OnCommand(int32_t id) {
-  if (id == 1) CheckTime(kPointItem, &record_->point, kOpen, record_->start, record_->end);
+  if (id == kIdOk) CheckTime(kPointItem, &record_->point, kBetween, record_->start, record_->end);
   return 1;
 }
 
@@ -72,7 +69,7 @@ int32_t ConnectDialog::InitValues() {
 }
 
 int32_t ConnectDialog::OnCommand(int32_t id) {
-  if (id == 1) {
+  if (id == kIdOk) {
     GetCheck(kLeftItem, &record_->left);
     GetCheck(kRightItem, &record_->right);
   }

@@ -16,9 +16,12 @@
 #include "platform/gui/window_test_support.h"
 #include "scene/files/file_format_test_support.h"
 #include "scene/undo/undo_buffer.h"
+#include "resources/dialog_ids.h"
 
 namespace vorlan {
 namespace {
+
+using namespace dialog_ids::TimeControlDialogs;
 
 using Point = std::pair<float, float>;
 using testing::Bytes;
@@ -189,14 +192,14 @@ TEST_F(TimeControlCommandsTest, FormulaTakesTheDialogsSettingsAndRefusesBadOnes)
     EXPECT_EQ(dialog->GetTemplate(), kFormulaCurveTemplate);
     for (auto [formula, keys] : {std::pair{"", "5"}, {"2*t", "100"}, {"2*t", "-1"}}) {
       prompts.shown.clear();
-      SetField(dialog, 1277, formula);
-      SetField(dialog, 1027, keys);
+      SetField(dialog, kFormulaItem, formula);
+      SetField(dialog, kKeyCountItem, keys);
       dialog->SendCommand(1);
       EXPECT_TRUE(dialog->IsOpen()) << formula << " " << keys;
       EXPECT_EQ(prompts.shown.size(), 1u) << formula << " " << keys;
     }
-    SetField(dialog, 1277, "2*t");
-    SetField(dialog, 1027, "5");
+    SetField(dialog, kFormulaItem, "2*t");
+    SetField(dialog, kKeyCountItem, "5");
     dialog->SendCommand(1);
   });
   control->Command(40508);
@@ -209,7 +212,7 @@ TEST_F(TimeControlCommandsTest, FormulaTakesTheDialogsSettingsAndRefusesBadOnes)
   // Cancel: no step, no change, and the settings as they were.
   UndoEntry* before = LastStep();
   WhenValueDialogShown([&](ValueDialog* dialog) {
-    SetField(dialog, 1277, "t");
+    SetField(dialog, kFormulaItem, "t");
     dialog->SendCommand(2);
   });
   control->Command(40508);
@@ -225,8 +228,8 @@ TEST_F(TimeControlCommandsTest, EditDataKeepsTheEndsTAndTheNeighboursOrder) {
     Select(first, index);
     WhenValueDialogShown([&](ValueDialog* dialog) {
       EXPECT_EQ(dialog->GetTemplate(), kTimeKeyTemplate);
-      SetField(dialog, 1029, "50");
-      SetField(dialog, 106, "30");
+      SetField(dialog, kTItem, "50");
+      SetField(dialog, kSItem, "30");
       dialog->SendCommand(1);
     });
     control->Command(40507);
@@ -239,13 +242,13 @@ TEST_F(TimeControlCommandsTest, EditDataKeepsTheEndsTAndTheNeighboursOrder) {
   WhenValueDialogShown([&](ValueDialog* dialog) {
     for (const char* t : {"10", "90"}) {
       prompts.shown.clear();
-      SetField(dialog, 1029, t);
+      SetField(dialog, kTItem, t);
       dialog->SendCommand(1);
       EXPECT_TRUE(dialog->IsOpen()) << t;
       EXPECT_EQ(prompts.shown.size(), 1u) << t;
     }
-    SetField(dialog, 1029, "80");
-    SetField(dialog, 106, "70");
+    SetField(dialog, kTItem, "80");
+    SetField(dialog, kSItem, "70");
     dialog->SendCommand(1);
   });
   control->Command(40507);
@@ -255,7 +258,7 @@ TEST_F(TimeControlCommandsTest, EditDataKeepsTheEndsTAndTheNeighboursOrder) {
   // Cancel restores the value; the step stays.
   UndoEntry* before = LastStep();
   WhenValueDialogShown([&](ValueDialog* dialog) {
-    SetField(dialog, 106, "10");
+    SetField(dialog, kSItem, "10");
     dialog->SendCommand(2);
   });
   control->Command(40507);
@@ -275,7 +278,7 @@ TEST_F(TimeControlCommandsTest, InsertKeyAddsToTheSelectionAndRemembersItsValue)
 
   // t of an existing key replaces it.
   WhenValueDialogShown([&](ValueDialog* dialog) {
-    SetField(dialog, 106, "40");
+    SetField(dialog, kSItem, "40");
     dialog->SendCommand(1);
   });
   control->Command(40545);
@@ -291,7 +294,7 @@ TEST_F(TimeControlCommandsTest, InsertKeyAddsToTheSelectionAndRemembersItsValue)
   ClearTimeKeyFlags(document->GetFirstObject(), TIME_KEY_ALL);
   Select(first, 2);
   WhenValueDialogShown([&](ValueDialog* dialog) {
-    SetField(dialog, 1029, "25");
+    SetField(dialog, kTItem, "25");
     dialog->SendCommand(1);
   });
   control->Command(40545);

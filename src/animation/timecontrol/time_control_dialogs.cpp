@@ -1,5 +1,6 @@
 #include "animation/timecontrol/time_control_dialogs.h"
 
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/tracks/key.h"
 #include "scene/tracks/psr_key_data.h"
@@ -9,15 +10,9 @@
 namespace vorlan {
 namespace {
 
-enum : int32_t {
-  kOk = 1,
-  kFormulaItem = 1277,
-  kKeyCountItem = 1027,
-  kTItem = 1029,
-  kSItem = 106,
-};
+using namespace dialog_ids::TimeControlDialogs;
 
-constexpr int32_t kWithin = 5;  // a <= v <= b
+using enum RangeCheck;
 
 TimeControl::FormulaCurveSettings formulaSettings = {"t*t", 10};
 Vector lastTimeKeyValue(0.5f, 0.5f, 0.0f);
@@ -39,7 +34,7 @@ int32_t TimeControl::FormulaDialog::InitValues() {
 }
 
 int32_t TimeControl::FormulaDialog::OnCommand(int32_t id) {
-  if (id == kOk) {
+  if (id == kIdOk) {
     CheckString(kFormulaItem, settings_->formula, kFormulaCurveTextLength) &&
         CheckLong(kKeyCountItem, &settings_->keyCount, kWithin, 0, kMaxFormulaCurveKeys);
   }
@@ -67,7 +62,7 @@ int32_t TimeKeyDialog::InitValues() {
 
 // The fields are checked as typed, in percent.
 int32_t TimeKeyDialog::OnCommand(int32_t id) {
-  if (id != kOk) return 1;
+  if (id != kIdOk) return 1;
   if (!fixed_ && !CheckPercent(kTItem, &value_->x, kWithin, lower_ * 100.0, upper_ * 100.0)) return 1;
   CheckPercent(kSItem, &value_->y, kWithin, 0.0, 100.0);
   return 1;

@@ -27,9 +27,13 @@
 #include "scene/tracks/sequence.h"
 #include "scene/tracks/track.h"
 #include "scene/undo/undo_buffer.h"
+#include "resources/dialog_ids.h"
 
 namespace vorlan {
 namespace {
+
+using namespace dialog_ids::TimelineDialogs;
+using namespace dialog_ids::SequenceDialog;
 
 using testing::ExpectConsistent;
 
@@ -105,7 +109,7 @@ void AnswerOk() {
 }
 void AnswerFactor(const char* text) {
   Answer([text](ValueDialog* d) {
-    d->SetString(1063, text);
+    d->SetString(kFactorItem, text);
     d->SendCommand(1);
   });
 }
@@ -157,7 +161,7 @@ TEST_F(TimeLineCommandsTest, DivideOffersTheMiddleFrameAndRefusesPointsOutside) 
     answers.texts.clear();
     bool stayedOpen = false;
     Answer([&, typed](ValueDialog* d) {
-      d->SetString(1135, typed);
+      d->SetString(kPointItem, typed);
       d->SendCommand(1);
       stayedOpen = d->IsOpen();
     });
@@ -244,7 +248,7 @@ TEST_F(TimeLineCommandsTest, TheFactorIsAPlainNumberInEveryLengthUnitAndWithinIt
   for (const char* typed : {"0", "101", "x"}) {
     bool stayedOpen = false;
     Answer([&, typed](ValueDialog* d) {
-      d->SetString(1063, typed);
+      d->SetString(kFactorItem, typed);
       d->SendCommand(1);
       stayedOpen = d->IsOpen();
     });
@@ -277,8 +281,8 @@ TEST_F(TimeLineCommandsTest, ConnectJoinsSequencesAndUndoSeparatesThem) {
   SelectAnimSequence(track->GetFirstSequence()->GetNext());
   int32_t left = -1, right = -1;
   Answer([&](ValueDialog* d) {
-    left = d->DialogWindow::GetCheck(1078);
-    right = d->DialogWindow::GetCheck(1077);
+    left = d->DialogWindow::GetCheck(kLeftItem);
+    right = d->DialogWindow::GetCheck(kRightItem);
     d->SendCommand(1);
   });
   window->Command(kCommandConnectContext);
@@ -292,9 +296,9 @@ TEST_F(TimeLineCommandsTest, ConnectJoinsSequencesAndUndoSeparatesThem) {
   // The first has no left neighbour: checking Left changes nothing.
   SelectAnimSequence(track->GetFirstSequence());
   Answer([&](ValueDialog* d) {
-    left = d->DialogWindow::GetCheck(1078);
-    d->SetCheck(1078, 1);
-    d->SetCheck(1077, 0);
+    left = d->DialogWindow::GetCheck(kLeftItem);
+    d->SetCheck(kLeftItem, 1);
+    d->SetCheck(kRightItem, 0);
     d->SendCommand(1);
   });
   InitEventList();
@@ -471,11 +475,11 @@ TEST_F(TimeLineCommandsTest, NewSequenceAndEditTimeGoThroughTheSequenceDialog) {
   std::string offeredTo;
   Answer([&](ValueDialog* d) {
     char text[kFieldTextSize];
-    d->DialogWindow::GetText(111, text, sizeof text);
+    d->DialogWindow::GetText(kToItem, text, sizeof text);
     offeredTo = text;
-    d->SetString(110, "10F");
-    d->SetString(111, "20F");
-    d->SetString(112, "1");
+    d->SetString(kFromItem, "10F");
+    d->SetString(kToItem, "20F");
+    d->SetString(kLoopsItem, "1");
     d->SendCommand(1);
   });
   window->Command(kCommandNewSequence);
@@ -490,9 +494,9 @@ TEST_F(TimeLineCommandsTest, NewSequenceAndEditTimeGoThroughTheSequenceDialog) {
 
   // Edited past its neighbour, the sequence takes its place in start order.
   Answer([](ValueDialog* d) {
-    d->SetString(110, "60F");
-    d->SetString(111, "70F");
-    d->SetString(112, "0");
+    d->SetString(kFromItem, "60F");
+    d->SetString(kToItem, "70F");
+    d->SetString(kLoopsItem, "0");
     d->SendCommand(1);
   });
   window->Command(kCommandEditTime);

@@ -28,9 +28,12 @@
 #include "scene/tracks/sequence.h"
 #include "scene/tracks/track.h"
 #include "scene/undo/undo_buffer.h"
+#include "resources/dialog_ids.h"
 
 namespace vorlan {
 namespace {
+
+using namespace dialog_ids::SequenceDialog;
 
 constexpr int32_t kColumn = 100;  // name column width
 constexpr int32_t kPixels = 6;    // per frame at zoom 1
@@ -628,9 +631,9 @@ TEST_F(TimeLineMouseTest, DoubleClicksOpenTheKeyAndSequenceDialogs) {
   EXPECT_EQ(document->GetUndoBuffer()->CanUndo(), 0) << "cancelled";
   WhenValueDialogShown([](ValueDialog* d) {
     EXPECT_EQ(d->GetTemplate(), 299);
-    d->SetString(110, "5");
-    d->SetString(111, "45");
-    d->SetString(112, "1");
+    d->SetString(kFromItem, "5");
+    d->SetString(kToItem, "45");
+    d->SetString(kLoopsItem, "1");
     d->SendCommand(1);
   });
   InitEventList();

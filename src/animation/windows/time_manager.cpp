@@ -184,7 +184,7 @@ int32_t TimeManager::OnCommand(int32_t id) {
   const int32_t fps = document->GetFps();
   Time delta;
   switch (id) {
-    case 1:
+    case kIdOk:
       FailCheck();
       return 1;
     case ITEM_SLIDER: {

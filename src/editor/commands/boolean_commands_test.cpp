@@ -16,6 +16,7 @@
 #include "geometry/primitives/solid_commands.h"
 #include "geometry/primitives/solid_shapes.h"
 #include "platform/gui/window_test_support.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/display_info.h"
 #include "scene/documents/document.h"
@@ -23,6 +24,8 @@
 
 namespace vorlan {
 namespace {
+
+using namespace dialog_ids::BooleanDialog;
 
 TEST(BooleanCommandsTest, TheMenuIdRunsTheBooleanCommand) {
   RegisterBooleanCommands();
@@ -62,9 +65,9 @@ void WhenDialogOpens(std::function<void(ValueDialog*)> steps, int32_t tries = 40
 
 void AnswerDialog(const char* a, const char* b, int32_t mode) {
   WhenDialogOpens([=](ValueDialog* d) {
-    static_cast<QLineEdit*>(d->GetControl(1184))->setText(a);
-    static_cast<QLineEdit*>(d->GetControl(1147))->setText(b);
-    d->SetSelection(1022, mode);
+    static_cast<QLineEdit*>(d->GetControl(kNameAEdit))->setText(a);
+    static_cast<QLineEdit*>(d->GetControl(kNameBEdit))->setText(b);
+    d->SetSelection(kModeCombo, mode);
     d->SendCommand(1);
   });
 }

@@ -10,6 +10,7 @@
 #include "objects/object_types.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/window_test_support.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/tags/data_tag_types.h"
 #include "scene/documents/document.h"
@@ -43,7 +44,7 @@ TEST(ObjectCommands, MenuIdsCreateTheirObjectsAndShiftSkipsTheDialog) {
   // Without Shift the Sky dialog opens, even after a command that had it held.
   application->optionDialogs = 0;
   WhenValueDialogShown([](ValueDialog* d) {
-    d->SetString(1006, "Blue");
+    d->SetString(dialog_ids::NameOnlyDialog::kNameField, "Blue");
     d->SendCommand(1);
   });
   ASSERT_EQ(FindCommand(40067)->handler(&document, nullptr), 1);

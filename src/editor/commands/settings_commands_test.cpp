@@ -4,6 +4,7 @@
 
 #include "editor/command_table.h"
 #include "platform/gui/window_test_support.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/document.h"
 
 namespace vorlan {
@@ -26,11 +27,12 @@ TEST(SettingsCommandsTest, MenuIdsReachTheDialogs) {
   // The frame rate marks the document changed only with OK.
   Document document;
   document.ClearChanged();
-  WhenValueDialogShown([](ValueDialog* d) { d->SetString(1087, "12"); });
+  WhenValueDialogShown(
+      [](ValueDialog* d) { d->SetString(dialog_ids::FramesPerSecondDialog::kRateField, "12"); });
   EXPECT_EQ(FindCommand(40406)->handler(&document, nullptr), 0);
   EXPECT_EQ(document.IsChanged(), 0);
   WhenValueDialogShown([](ValueDialog* d) {
-    d->SetString(1087, "12");
+    d->SetString(dialog_ids::FramesPerSecondDialog::kRateField, "12");
     d->SendCommand(1);
   });
   EXPECT_EQ(FindCommand(40406)->handler(&document, nullptr), 1);

@@ -9,6 +9,7 @@
 #include "editor/main_window_fixture.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/event_list.h"
+#include "resources/dialog_ids.h"
 #include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
@@ -23,7 +24,7 @@ void AnswerTextDialog(const char* text, int32_t triesLeft) {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
       auto* dialog = dynamic_cast<ValueDialog*>(DialogWindow::GetWindowObject(widget));
       if (!dialog || !dialog->IsOpen()) continue;
-      dialog->SetText(1129, text);
+      dialog->SetText(dialog_ids::TextCommandDialog::kTextField, text);
       dialog->SendCommand(1);
       return;
     }

@@ -35,7 +35,7 @@ class BatchPathsDialog : public ValueDialog {
     return 1;
   }
   int32_t OnCommand(int32_t id) override {
-    if (id == 1 || id == 71) {
+    if (id == kIdOk || id == kIdLeavePage) {
       for (int32_t i = 0; i < kBatchPathCount; ++i) GetString(kPathFields[i], (*paths_)[i], kMaxStoredString);
       return 1;
     }

@@ -6,6 +6,7 @@
 #include "editor/window/editor_commands.h"
 #include "editor/window/main_window_commands_test_support.h"
 #include "platform/gui/value_fields.h"
+#include "resources/dialog_ids.h"
 #include "scene/element_factories.h"
 #include "scene/index_selection.h"
 #include "scene/tracks/key.h"
@@ -90,8 +91,8 @@ TEST_F(EditCommandsTest, AlignToObjectWorksInTheParentsFrame) {
   document->InsertObject(target, nullptr, nullptr, 1);
   document->SetActiveObject(child);
   WhenDialogOpens([](ValueDialog* d) {
-    d->SetString(1146, "Targ");
-    d->EditChanged(1146);
+    d->SetString(dialog_ids::ObjectDialogs::kSearchItem, "Targ");
+    d->EditChanged(dialog_ids::ObjectDialogs::kSearchItem);
     d->SendCommand(1);
   });
   EXPECT_EQ(window.Command(40086), 1);
@@ -120,8 +121,8 @@ TEST_F(EditCommandsTest, AlignToObjectWorksInTheParentsFrame) {
   const Vector rotation = child->GetRotation();
   const UndoEntry* before = document->GetUndoBuffer()->GetLastEntry();
   WhenDialogOpens([](ValueDialog* d) {
-    d->SetString(1146, "");
-    d->EditChanged(1146);
+    d->SetString(dialog_ids::ObjectDialogs::kSearchItem, "");
+    d->EditChanged(dialog_ids::ObjectDialogs::kSearchItem);
     d->SendCommand(1);
     EXPECT_TRUE(d->IsOpen());
   });

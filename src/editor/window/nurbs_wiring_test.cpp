@@ -10,10 +10,13 @@
 #include "objects/nurbs/loft_object.h"
 #include "objects/nurbs/sweep_object.h"
 #include "platform/gui/window_test_support.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/document.h"
 
 namespace vorlan {
 namespace {
+
+using namespace dialog_ids::NurbsDialog;
 
 class NurbsWiringRun : public MainWindowRun {};
 
@@ -47,8 +50,8 @@ TEST_F(NurbsWiringRun, TheNurbsMenuCreatesBothGeneratorsAndTheViewsDrawThem) {
     MainWindow()->Command(40461);
     extrudeType = document->GetActiveObject() ? document->GetActiveObject()->GetType() : 0;
     WhenDialogOpens([](ValueDialog* d) {
-      d->SetString(1006, "Vase");
-      d->SetCheck(1250, 0);
+      d->SetString(kNameField, "Vase");
+      d->SetCheck(kShowIsoparmsBox, 0);
       d->SendCommand(1);
     });
     MainWindow()->Command(40462);
@@ -88,7 +91,7 @@ TEST_F(NurbsWiringRun, LoftSweepAndBezierComeFromTheMenuAndTheBezierShowsItsGrid
     for (int32_t id : {40457, 40463, 40516}) {
       ASSERT_NE(MenuAction(id), nullptr) << id;
       WhenDialogOpens([](ValueDialog* d) {
-        d->SetCheck(1250, 0);
+        d->SetCheck(kShowIsoparmsBox, 0);
         d->SendCommand(1);
       });
       MainWindow()->Command(id);

@@ -6,6 +6,7 @@
 #include "editor/window/position_track_spline.h"
 #include "geometry/spline/spline_test_support.h"
 #include "platform/os/res_string.h"
+#include "resources/dialog_ids.h"
 #include "scene/element_factories.h"
 #include "scene/tracks/key.h"
 #include "scene/tracks/psr_key_data.h"
@@ -55,8 +56,8 @@ Track* LastTrack(SceneObject* object) {
 // Answers the object dialog with a name typed into its search field.
 void AnswerName(const char* name) {
   WhenDialogOpens([name](ValueDialog* d) {
-    d->SetString(1146, name);
-    d->EditChanged(1146);
+    d->SetString(dialog_ids::ObjectDialogs::kSearchItem, name);
+    d->EditChanged(dialog_ids::ObjectDialogs::kSearchItem);
     d->SendCommand(1);
   });
 }

@@ -1,6 +1,7 @@
 #include "filters/directx/directx_options_dialog.h"
 
 #include "filters/kit/preferences_dialog.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/settings/preferences_record.h"
 
@@ -9,18 +10,9 @@ namespace vorlan {
 namespace {
 
 constexpr int32_t kTemplate = 412;
-constexpr int32_t kFactorField = 1355;
-constexpr int32_t kFormatBox = 1367;
+using namespace dialog_ids::DirectXOptionsDialog;
 constexpr int32_t kTemplatesBox = 1368;
-constexpr int32_t kNormalsBox = 1303;
-constexpr int32_t kExportTexturesBox = 1369;
-constexpr int32_t kAdaptTexturesBox = 1370;
-constexpr int32_t kGenerateMeshBox = 1373;
-constexpr int32_t kSeparateSurfacesBox = 1374;
-constexpr int32_t kSuffixField = 1371;
-constexpr int32_t kOk = 1;
-constexpr int32_t kOkKey = 71;
-constexpr int32_t kCompareWithin = 5;
+using enum RangeCheck;
 
 struct Box {
   int32_t id;
@@ -51,9 +43,9 @@ int32_t DirectXOptionsDialog::InitValues() {
 }
 
 int32_t DirectXOptionsDialog::OnCommand(int32_t id) {
-  if (id == kOk || id == kOkKey) {
+  if (id == kIdOk || id == kIdLeavePage) {
     DirectXSettings& settings = preferences_->filters.directX;
-    CheckMeter(kFactorField, &settings.factor, kCompareWithin, kDirectXFactorMin, kDirectXFactorMax);
+    CheckMeter(kFactorField, &settings.factor, kWithin, kDirectXFactorMin, kDirectXFactorMax);
     CheckString(kSuffixField, settings.suffix, kSuffixLength);
     for (const Box& box : kBoxes) GetCheck(box.id, &(settings.*box.field));
   }

@@ -7,10 +7,13 @@
 
 #include "filters/directx/directx_commands.h"
 #include "platform/gui/window_test_support.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 
 namespace vorlan {
 namespace {
+
+using namespace dialog_ids::DirectXOptionsDialog;
 
 class DirectXOptionsDialogTest : public ::testing::Test {
  protected:
@@ -30,7 +33,7 @@ TEST_F(DirectXOptionsDialogTest, TexturesEnableTheirOptionsAndBadValuesAreRefuse
   WhenValueDialogShown([this](ValueDialog* d) {
     EXPECT_EQ(d->GetTemplate(), 412);
     char text[kFieldTextSize] = {};
-    d->GetText(1355, text, sizeof text);
+    d->GetText(kFactorField, text, sizeof text);
     EXPECT_STREQ(text, "100");
     // Export Textures, Adapt Textures -> Adapt enabled, suffix enabled.
     const struct {
@@ -38,26 +41,26 @@ TEST_F(DirectXOptionsDialogTest, TexturesEnableTheirOptionsAndBadValuesAreRefuse
       bool adaptEnabled, suffixEnabled;
     } cases[] = {{1, 1, true, true}, {1, 0, true, false}, {0, 1, false, false}, {0, 0, false, false}};
     for (const auto& c : cases) {
-      d->SetCheck(1369, c.exportTextures);
-      d->SetCheck(1370, c.adapt);
-      d->SendCommand(1369);
-      EXPECT_EQ(d->IsItemEnabled(1370), c.adaptEnabled) << c.exportTextures << c.adapt;
-      EXPECT_EQ(d->IsItemEnabled(1371), c.suffixEnabled) << c.exportTextures << c.adapt;
+      d->SetCheck(kExportTexturesBox, c.exportTextures);
+      d->SetCheck(kAdaptTexturesBox, c.adapt);
+      d->SendCommand(kExportTexturesBox);
+      EXPECT_EQ(d->IsItemEnabled(kAdaptTexturesBox), c.adaptEnabled) << c.exportTextures << c.adapt;
+      EXPECT_EQ(d->IsItemEnabled(kSuffixField), c.suffixEnabled) << c.exportTextures << c.adapt;
     }
     for (const char* refused : {"0", "1000.5", "abc"}) {
       const size_t before = prompts.shown.size();
-      d->SetString(1355, refused);
+      d->SetString(kFactorField, refused);
       d->SendCommand(1);
       EXPECT_TRUE(d->IsOpen()) << refused;
       EXPECT_EQ(prompts.shown.size(), before + 1) << refused;
     }
-    d->SetString(1355, "0.001");
-    d->SetString(1371, "");
+    d->SetString(kFactorField, "0.001");
+    d->SetString(kSuffixField, "");
     d->SendCommand(1);
     EXPECT_TRUE(d->IsOpen()) << "an empty suffix is refused";
-    d->SetString(1371, "png");
-    d->SetCheck(1373, 1);
-    d->SetCheck(1367, 0);
+    d->SetString(kSuffixField, "png");
+    d->SetCheck(kGenerateMeshBox, 1);
+    d->SetCheck(kFormatBox, 0);
     d->SendCommand(1);
     EXPECT_FALSE(d->IsOpen());
   });
@@ -73,9 +76,9 @@ TEST_F(DirectXOptionsDialogTest, CancelLeavesTheWholeRecordUnchanged) {
   PreferencesRecord before;
   std::memcpy(&before, &application->preferences, sizeof before);
   WhenValueDialogShown([](ValueDialog* d) {
-    d->SetCheck(1373, 1);
-    d->SetString(1371, "jpg");
-    d->SetString(1355, "0");
+    d->SetCheck(kGenerateMeshBox, 1);
+    d->SetString(kSuffixField, "jpg");
+    d->SetString(kFactorField, "0");
     d->SendCommand(1);  // refused after the boxes were read
     d->SendCommand(2);
   });

@@ -1,6 +1,7 @@
 #include "filters/dxf/dxf_options_dialog.h"
 
 #include "filters/kit/preferences_dialog.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/settings/preferences_record.h"
 
@@ -9,17 +10,8 @@ namespace vorlan {
 namespace {
 
 constexpr int32_t kTemplate = 406;
-constexpr int32_t kFactorField = 1091;
-constexpr int32_t kFrozenBox = 1200;
-constexpr int32_t kTwoDBox = 1199;
-constexpr int32_t kAlignBox = 1201;
-constexpr int32_t kTriangulateBox = 1202;
-constexpr int32_t kConnectCombo = 1095;
-constexpr int32_t kExportCombo = 1097;
-constexpr int32_t kCirclesField = 1099;
-constexpr int32_t kOk = 1;
-constexpr int32_t kOkKey = 71;
-constexpr int32_t kCompareWithin = 5;
+using namespace dialog_ids::DxfOptionsDialog;
+using enum RangeCheck;
 
 }  // namespace
 
@@ -40,7 +32,7 @@ int32_t DxfOptionsDialog::InitValues() {
 }
 
 int32_t DxfOptionsDialog::OnCommand(int32_t id) {
-  if (id != kOk && id != kOkKey) return 1;
+  if (id != kIdOk && id != kIdLeavePage) return 1;
   DxfSettings& dxf = preferences_->filters.dxf;
   GetCheck(kFrozenBox, &dxf.frozenLayers);
   GetCheck(kTwoDBox, &dxf.elements2D);
@@ -48,8 +40,8 @@ int32_t DxfOptionsDialog::OnCommand(int32_t id) {
   GetCheck(kTriangulateBox, &dxf.triangulate);
   GetSelection(kConnectCombo, &dxf.connectMode);
   GetSelection(kExportCombo, &dxf.exportForm);
-  CheckLong(kCirclesField, &dxf.circles, kCompareWithin, 12, 500);
-  CheckMeter(kFactorField, &dxf.factor, kCompareWithin, 0.001, 1000.0);
+  CheckLong(kCirclesField, &dxf.circles, kWithin, 12, 500);
+  CheckMeter(kFactorField, &dxf.factor, kWithin, 0.001, 1000.0);
   return 1;
 }
 

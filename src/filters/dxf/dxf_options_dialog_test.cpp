@@ -7,11 +7,14 @@
 #include <string>
 
 #include "platform/gui/window_test_support.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/settings/preferences_record.h"
 
 namespace vorlan {
 namespace {
+
+using namespace dialog_ids::DxfOptionsDialog;
 
 class DxfOptionsDialogTest : public ::testing::Test {
  protected:
@@ -30,29 +33,30 @@ class DxfOptionsDialogTest : public ::testing::Test {
 TEST_F(DxfOptionsDialogTest, RangesHoldAndTheCombosOfferTheirEntries) {
   std::string connect, exportForm;
   WhenValueDialogShown([&](ValueDialog* d) {
-    auto* combo = qobject_cast<QComboBox*>(d->GetControl(1095));
+    auto* combo = qobject_cast<QComboBox*>(d->GetControl(kConnectCombo));
     ASSERT_NE(combo, nullptr);
     for (int i = 0; i < combo->count(); ++i) connect += combo->itemText(i).toStdString() + "|";
-    combo = qobject_cast<QComboBox*>(d->GetControl(1097));
+    combo = qobject_cast<QComboBox*>(d->GetControl(kExportCombo));
     ASSERT_NE(combo, nullptr);
     for (int i = 0; i < combo->count(); ++i) exportForm += combo->itemText(i).toStdString() + "|";
     struct Row {
       int32_t item;
       const char* refused;
     };
-    for (const Row& row : {Row{1091, "0"}, Row{1091, "2000"}, Row{1099, "11"}, Row{1099, "501"}}) {
-      d->SetString(1091, "10");
-      d->SetString(1099, "72");
+    for (const Row& row : {Row{kFactorField, "0"}, Row{kFactorField, "2000"},
+                           Row{kCirclesField, "11"}, Row{kCirclesField, "501"}}) {
+      d->SetString(kFactorField, "10");
+      d->SetString(kCirclesField, "72");
       const size_t before = prompts.shown.size();
       d->SetString(row.item, row.refused);
       d->SendCommand(1);
       EXPECT_TRUE(d->IsOpen()) << row.refused;
       EXPECT_EQ(prompts.shown.size(), before + 1) << row.refused;
     }
-    d->SetString(1091, "0.5");
-    d->SetString(1099, "12");
-    d->SetCheck(1200, 1);
-    d->SetSelection(1095, 0);
+    d->SetString(kFactorField, "0.5");
+    d->SetString(kCirclesField, "12");
+    d->SetCheck(kFrozenBox, 1);
+    d->SetSelection(kConnectCombo, 0);
     d->SendCommand(1);
     EXPECT_FALSE(d->IsOpen());
   });
@@ -69,9 +73,9 @@ TEST_F(DxfOptionsDialogTest, CancelLeavesTheWholeRecordUnchanged) {
   PreferencesRecord before;
   std::memcpy(&before, &application->preferences, sizeof before);
   WhenValueDialogShown([](ValueDialog* d) {
-    d->SetCheck(1201, 0);
-    d->SetSelection(1097, 2);
-    d->SetString(1099, "11");
+    d->SetCheck(kAlignBox, 0);
+    d->SetSelection(kExportCombo, 2);
+    d->SetString(kCirclesField, "11");
     d->SendCommand(1);  // refused after the boxes were read
     d->SendCommand(2);
   });

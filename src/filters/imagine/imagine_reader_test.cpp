@@ -28,6 +28,7 @@
 #include "platform/os/file_system.h"
 #include "platform/os/memory.h"
 #include "platform/os/text.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/tags/data_tag_types.h"
 #include "scene/documents/document.h"
@@ -39,6 +40,8 @@
 
 namespace vorlan {
 namespace {
+
+using namespace dialog_ids::FactorOptionsDialog;
 
 // Big-endian bytes of chunks for the hand-made cases.
 std::string B16(uint32_t v) {
@@ -448,7 +451,7 @@ TEST_F(ImagineTest, OptionsDialogChecksTheFactor) {
   const PreferencesRecord before = preferences;
   for (const char* refused : {"0", "2000"}) {
     WhenValueDialogShown([&](ValueDialog* d) {
-      d->SetString(1094, refused);
+      d->SetString(kFactorField, refused);
       d->SendCommand(1);
       EXPECT_TRUE(d->IsOpen()) << refused;
       d->SendCommand(2);
@@ -457,7 +460,7 @@ TEST_F(ImagineTest, OptionsDialogChecksTheFactor) {
   }
   EXPECT_EQ(std::memcmp(&before, &preferences, sizeof before), 0);
   WhenValueDialogShown([&](ValueDialog* d) {
-    d->SetString(1094, "2.5");
+    d->SetString(kFactorField, "2.5");
     d->SendCommand(1);
   });
   EXPECT_EQ(ImagineOptionsDialog::Run(nullptr), 1);

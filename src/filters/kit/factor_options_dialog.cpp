@@ -1,13 +1,13 @@
 #include "filters/kit/factor_options_dialog.h"
 
+#include "resources/dialog_ids.h"
+
 namespace vorlan {
 
 namespace {
 
-constexpr int32_t kFactorField = 1094;
-constexpr int32_t kOk = 1;
-constexpr int32_t kOkKey = 71;
-constexpr int32_t kCompareWithin = 5;
+using namespace dialog_ids::FactorOptionsDialog;
+using enum RangeCheck;
 
 }  // namespace
 
@@ -20,8 +20,8 @@ int32_t FactorOptionsDialog::InitValues() {
 }
 
 int32_t FactorOptionsDialog::OnCommand(int32_t id) {
-  if (id != kOk && id != kOkKey) return 1;
-  CheckMeter(kFactorField, factor_, kCompareWithin, 0.001, 1000.0);
+  if (id != kIdOk && id != kIdLeavePage) return 1;
+  CheckMeter(kFactorField, factor_, kWithin, 0.001, 1000.0);
   return 1;
 }
 

@@ -7,11 +7,14 @@
 #include "filters/dem/dem_options_dialog.h"
 #include "filters/illustrator/illustrator_options_dialog.h"
 #include "platform/gui/window_test_support.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/settings/preferences_record.h"
 
 namespace vorlan {
 namespace {
+
+using namespace dialog_ids::FactorOptionsDialog;
 
 struct FactorDialog {
   const char* name;
@@ -42,12 +45,12 @@ TEST_F(FactorOptionsDialogTest, OkRefusesFactorsOutsideTheRangeAndKeepsAValidOne
     WhenValueDialogShown([&](ValueDialog* d) {
       for (const char* refused : {"0", "2000", "0.0001", "x"}) {
         const size_t before = prompts.shown.size();
-        d->SetString(1094, refused);
+        d->SetString(kFactorField, refused);
         d->SendCommand(1);
         EXPECT_TRUE(d->IsOpen()) << dialog.name << " " << refused;
         EXPECT_EQ(prompts.shown.size(), before + 1) << dialog.name << " " << refused;
       }
-      d->SetString(1094, "2.5");
+      d->SetString(kFactorField, "2.5");
       d->SendCommand(1);
       EXPECT_FALSE(d->IsOpen());
     });
@@ -61,7 +64,7 @@ TEST_F(FactorOptionsDialogTest, CancelLeavesTheWholeRecordUnchanged) {
     PreferencesRecord before;
     std::memcpy(&before, &application->preferences, sizeof before);
     WhenValueDialogShown([](ValueDialog* d) {
-      d->SetString(1094, "7");
+      d->SetString(kFactorField, "7");
       d->SendCommand(2);
     });
     EXPECT_EQ(dialog.command(nullptr, nullptr), 0) << dialog.name;

@@ -1,6 +1,7 @@
 #include "filters/lightwave/lightwave_options_dialog.h"
 
 #include "filters/kit/preferences_dialog.h"
+#include "resources/dialog_ids.h"
 #include "scene/settings/preferences_record.h"
 
 namespace vorlan {
@@ -8,13 +9,8 @@ namespace vorlan {
 namespace {
 
 constexpr int32_t kTemplate = 403;
-constexpr int32_t kFactorField = 1093;
-constexpr int32_t kTexturesBox = 1203;
-constexpr int32_t kLightsBox = 1204;
-constexpr int32_t kAlignNormalsBox = 1205;
-constexpr int32_t kOk = 1;
-constexpr int32_t kOkKey = 71;
-constexpr int32_t kCompareWithin = 5;
+using namespace dialog_ids::LightwaveOptionsDialog;
+using enum RangeCheck;
 
 }  // namespace
 
@@ -31,12 +27,12 @@ int32_t LightwaveOptionsDialog::InitValues() {
 }
 
 int32_t LightwaveOptionsDialog::OnCommand(int32_t id) {
-  if (id == kOk || id == kOkKey) {
+  if (id == kIdOk || id == kIdLeavePage) {
     LightwaveSettings& settings = preferences_->filters.lightwave;
     GetCheck(kTexturesBox, &settings.textures);
     GetCheck(kLightsBox, &settings.lights);
     GetCheck(kAlignNormalsBox, &settings.alignNormals);
-    CheckMeter(kFactorField, &settings.factor, kCompareWithin, 0.001, 1000.0);
+    CheckMeter(kFactorField, &settings.factor, kWithin, 0.001, 1000.0);
   }
   return 1;
 }

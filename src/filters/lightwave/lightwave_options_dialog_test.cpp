@@ -5,11 +5,14 @@
 #include <cstring>
 
 #include "platform/gui/window_test_support.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/settings/preferences_record.h"
 
 namespace vorlan {
 namespace {
+
+using namespace dialog_ids::LightwaveOptionsDialog;
 
 class LightwaveOptionsDialogTest : public ::testing::Test {
  protected:
@@ -30,20 +33,20 @@ TEST_F(LightwaveOptionsDialogTest, TheFactorMustLieWithinItsRange) {
   WhenValueDialogShown([this](ValueDialog* d) {
     EXPECT_EQ(d->GetTemplate(), 403);
     char text[kFieldTextSize] = {};
-    d->GetText(1093, text, sizeof text);
+    d->GetText(kFactorField, text, sizeof text);
     EXPECT_STREQ(text, "10");
-    EXPECT_EQ(d->GetCheck(1203), 0);
-    EXPECT_EQ(d->GetCheck(1204), 1);
+    EXPECT_EQ(d->GetCheck(kTexturesBox), 0);
+    EXPECT_EQ(d->GetCheck(kLightsBox), 1);
     for (const char* refused : {"0", "2000", "0.0009", "abc"}) {
       const size_t before = prompts.shown.size();
-      d->SetString(1093, refused);
+      d->SetString(kFactorField, refused);
       d->SendCommand(1);
       EXPECT_TRUE(d->IsOpen()) << refused;
       EXPECT_EQ(prompts.shown.size(), before + 1) << refused;
     }
-    d->SetString(1093, "1000");
-    d->SetCheck(1203, 1);
-    d->SetCheck(1205, 0);
+    d->SetString(kFactorField, "1000");
+    d->SetCheck(kTexturesBox, 1);
+    d->SetCheck(kAlignNormalsBox, 0);
     d->SendCommand(1);
     EXPECT_FALSE(d->IsOpen());
   });
@@ -57,8 +60,8 @@ TEST_F(LightwaveOptionsDialogTest, CancelLeavesTheWholeRecordUnchanged) {
   PreferencesRecord before;
   std::memcpy(&before, &application->preferences, sizeof before);
   WhenValueDialogShown([](ValueDialog* d) {
-    d->SetCheck(1204, 0);
-    d->SetString(1093, "0");
+    d->SetCheck(kLightsBox, 0);
+    d->SetString(kFactorField, "0");
     d->SendCommand(1);  // refused: the boxes were read already
     d->SendCommand(2);
   });

@@ -1,6 +1,7 @@
 #include "filters/quickdraw3d/quickdraw3d_options_dialog.h"
 
 #include "filters/kit/preferences_dialog.h"
+#include "resources/dialog_ids.h"
 #include "scene/settings/preferences_record.h"
 
 namespace vorlan {
@@ -8,16 +9,8 @@ namespace vorlan {
 namespace {
 
 constexpr int32_t kTemplate = 405;
-constexpr int32_t kFactorField = 1098;
-constexpr int32_t kSaveTexturesBox = 1354;
-constexpr int32_t kMaximumField = 1359;
-constexpr int32_t kSpheresField = 1356;
-constexpr int32_t kConesCylindersField = 1357;
-constexpr int32_t kNurbsField = 1375;
-constexpr int32_t kOk = 1;
-constexpr int32_t kOkKey = 71;
-constexpr int32_t kCompareWithin = 5;
-constexpr int32_t kCompareAboveUpTo = 7;
+using namespace dialog_ids::QuickDraw3DOptionsDialog;
+using enum RangeCheck;
 
 }  // namespace
 
@@ -36,14 +29,14 @@ int32_t QuickDraw3DOptionsDialog::InitValues() {
 }
 
 int32_t QuickDraw3DOptionsDialog::OnCommand(int32_t id) {
-  if (id != kOk && id != kOkKey) return 1;
+  if (id != kIdOk && id != kIdLeavePage) return 1;
   QuickDraw3DSettings& q = preferences_->filters.quickDraw3D;
-  CheckMeter(kFactorField, &q.factor, kCompareWithin, 0.001, 1000.0);
+  CheckMeter(kFactorField, &q.factor, kWithin, 0.001, 1000.0);
   GetCheck(kSaveTexturesBox, &q.saveTextures);
-  CheckLong(kMaximumField, &q.maximum, kCompareAboveUpTo, 0, 16000);
-  CheckLong(kSpheresField, &q.spheres, kCompareWithin, 6, 100);
-  CheckLong(kConesCylindersField, &q.conesCylinders, kCompareWithin, 6, 100);
-  CheckLong(kNurbsField, &q.nurbs, kCompareWithin, 3, 15);
+  CheckLong(kMaximumField, &q.maximum, kAboveAtMost, 0, 16000);
+  CheckLong(kSpheresField, &q.spheres, kWithin, 6, 100);
+  CheckLong(kConesCylindersField, &q.conesCylinders, kWithin, 6, 100);
+  CheckLong(kNurbsField, &q.nurbs, kWithin, 3, 15);
   return 1;
 }
 

@@ -18,11 +18,14 @@
 #include "geometry/polygon/polygon_creation.h"
 #include "geometry/polygon/polygon_object.h"
 #include "platform/gui/window_test_support.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/element_factories.h"
 
 namespace vorlan {
 namespace {
+
+using namespace dialog_ids::QuickDraw3DOptionsDialog;
 
 using testing::QuickDraw3DTest;
 
@@ -164,25 +167,27 @@ TEST_F(QuickDraw3DOptionsDialogTest, RangesHoldAndOkStoresTheValues) {
       int32_t item;
       const char* refused;
     };
-    for (const Row& row : {Row{1098, "0.0009"}, Row{1359, "0"}, Row{1359, "16001"}, Row{1356, "5"},
-                           Row{1357, "101"}, Row{1375, "16"}, Row{1375, "2"}}) {
-      d->SetString(1098, "10");
-      d->SetString(1359, "100");
-      d->SetString(1356, "24");
-      d->SetString(1357, "24");
-      d->SetString(1375, "8");
+    for (const Row& row :
+         {Row{kFactorField, "0.0009"}, Row{kMaximumField, "0"}, Row{kMaximumField, "16001"},
+          Row{kSpheresField, "5"}, Row{kConesCylindersField, "101"}, Row{kNurbsField, "16"},
+          Row{kNurbsField, "2"}}) {
+      d->SetString(kFactorField, "10");
+      d->SetString(kMaximumField, "100");
+      d->SetString(kSpheresField, "24");
+      d->SetString(kConesCylindersField, "24");
+      d->SetString(kNurbsField, "8");
       const size_t before = prompts.shown.size();
       d->SetString(row.item, row.refused);
       d->SendCommand(1);
       EXPECT_TRUE(d->IsOpen()) << row.item << " " << row.refused;
       EXPECT_EQ(prompts.shown.size(), before + 1) << row.item << " " << row.refused;
     }
-    d->SetString(1098, "2.5");
-    d->SetString(1359, "16000");
-    d->SetString(1356, "6");
-    d->SetString(1357, "100");
-    d->SetString(1375, "15");
-    d->SetCheck(1354, 1);
+    d->SetString(kFactorField, "2.5");
+    d->SetString(kMaximumField, "16000");
+    d->SetString(kSpheresField, "6");
+    d->SetString(kConesCylindersField, "100");
+    d->SetString(kNurbsField, "15");
+    d->SetCheck(kSaveTexturesBox, 1);
     d->SendCommand(1);
     EXPECT_FALSE(d->IsOpen());
   });
@@ -200,9 +205,9 @@ TEST_F(QuickDraw3DOptionsDialogTest, CancelLeavesTheWholeRecordUnchanged) {
   PreferencesRecord before;
   std::memcpy(&before, &application->preferences, sizeof before);
   WhenValueDialogShown([](ValueDialog* d) {
-    d->SetCheck(1354, 1);
-    d->SetString(1098, "3");
-    d->SetString(1375, "16");
+    d->SetCheck(kSaveTexturesBox, 1);
+    d->SetString(kFactorField, "3");
+    d->SetString(kNurbsField, "16");
     d->SendCommand(1);  // refused after the factor and the box were read
     d->SendCommand(2);
   });

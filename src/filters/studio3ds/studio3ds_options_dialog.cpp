@@ -2,6 +2,7 @@
 
 #include "filters/kit/preferences_dialog.h"
 #include "filters/studio3ds/studio3ds_settings.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/settings/preferences_record.h"
 
@@ -10,13 +11,8 @@ namespace vorlan {
 namespace {
 
 constexpr int32_t kTemplate = 410;
-constexpr int32_t kFactorField = 1360;
-constexpr int32_t kAdaptTexturesBox = 1370;
-constexpr int32_t kSuffixField = 1371;
-constexpr int32_t kOk = 1;
-constexpr int32_t kOkKey = 71;
-// 0 < factor <= max: a factor of 0 would collapse every point.
-constexpr int32_t kCompareAboveUpTo = 7;
+using namespace dialog_ids::Studio3dsOptionsDialog;
+using enum RangeCheck;
 
 }  // namespace
 
@@ -37,10 +33,11 @@ void Studio3dsOptionsDialog::Init() {
 }
 
 int32_t Studio3dsOptionsDialog::OnCommand(int32_t id) {
-  if (id == kOk || id == kOkKey) {
+  if (id == kIdOk || id == kIdLeavePage) {
     Studio3dsSettings& settings = preferences_->filters.studio3ds;
     GetCheck(kAdaptTexturesBox, &settings.adaptTextures);
-    CheckMeter(kFactorField, &settings.factor, kCompareAboveUpTo, 0.0, kStudio3dsFactorMax);
+    // 0 < factor <= max: a factor of 0 would collapse every point.
+    CheckMeter(kFactorField, &settings.factor, kAboveAtMost, 0.0, kStudio3dsFactorMax);
     CheckString(kSuffixField, settings.suffix, kSuffixLength);
   }
   UpdateEnabling();

@@ -7,10 +7,13 @@
 
 #include "filters/studio3ds/studio3ds_commands.h"
 #include "platform/gui/window_test_support.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 
 namespace vorlan {
 namespace {
+
+using namespace dialog_ids::Studio3dsOptionsDialog;
 
 class Studio3dsOptionsDialogTest : public ::testing::Test {
  protected:
@@ -31,26 +34,27 @@ TEST_F(Studio3dsOptionsDialogTest, TheFactorMustLieAbove0AndTheSuffixFollowsTheB
   WhenValueDialogShown([this](ValueDialog* d) {
     EXPECT_EQ(d->GetTemplate(), 410);
     char text[kFieldTextSize] = {};
-    d->GetText(1360, text, sizeof text);
+    d->GetText(kFactorField, text, sizeof text);
     EXPECT_STREQ(text, "2.5");
-    d->GetText(1371, text, sizeof text);
+    d->GetText(kSuffixField, text, sizeof text);
     EXPECT_STREQ(text, "tif");
-    EXPECT_FALSE(d->IsItemEnabled(1371)) << "the suffix is used only while textures are adapted";
-    d->SetCheck(1370, 1);
-    d->SendCommand(1370);
-    EXPECT_TRUE(d->IsItemEnabled(1371));
+    EXPECT_FALSE(d->IsItemEnabled(kSuffixField))
+        << "the suffix is used only while textures are adapted";
+    d->SetCheck(kAdaptTexturesBox, 1);
+    d->SendCommand(kAdaptTexturesBox);
+    EXPECT_TRUE(d->IsItemEnabled(kSuffixField));
     for (const char* refused : {"0", "-1", "32000.5", "abc"}) {
       const size_t before = prompts.shown.size();
-      d->SetString(1360, refused);
+      d->SetString(kFactorField, refused);
       d->SendCommand(1);
       EXPECT_TRUE(d->IsOpen()) << refused;
       EXPECT_EQ(prompts.shown.size(), before + 1) << refused;
     }
-    d->SetString(1360, "32000");
-    d->SetString(1371, "");
+    d->SetString(kFactorField, "32000");
+    d->SetString(kSuffixField, "");
     d->SendCommand(1);
     EXPECT_TRUE(d->IsOpen()) << "an empty suffix is refused";
-    d->SetString(1371, "png");
+    d->SetString(kSuffixField, "png");
     d->SendCommand(1);
     EXPECT_FALSE(d->IsOpen());
   });
@@ -64,9 +68,9 @@ TEST_F(Studio3dsOptionsDialogTest, CancelLeavesTheWholeRecordUnchanged) {
   PreferencesRecord before;
   std::memcpy(&before, &application->preferences, sizeof before);
   WhenValueDialogShown([](ValueDialog* d) {
-    d->SetCheck(1370, 1);
-    d->SetString(1371, "jpg");
-    d->SetString(1360, "0");
+    d->SetCheck(kAdaptTexturesBox, 1);
+    d->SetString(kSuffixField, "jpg");
+    d->SetString(kFactorField, "0");
     d->SendCommand(1);  // refused: the box was read already
     d->SendCommand(2);
   });

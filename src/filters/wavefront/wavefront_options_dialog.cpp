@@ -2,6 +2,7 @@
 
 #include "filters/kit/preferences_dialog.h"
 #include "filters/wavefront/wavefront_settings.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/settings/preferences_record.h"
 
@@ -10,12 +11,8 @@ namespace vorlan {
 namespace {
 
 constexpr int32_t kTemplate = 411;
-constexpr int32_t kFactorField = 1361;
-constexpr int32_t kUseGroupsBox = 1362;
-constexpr int32_t kOk = 1;
-constexpr int32_t kOkKey = 71;
-// 0 < factor <= max: a factor of 0 would collapse every point.
-constexpr int32_t kCompareAboveUpTo = 7;
+using namespace dialog_ids::WavefrontOptionsDialog;
+using enum RangeCheck;
 
 }  // namespace
 
@@ -30,10 +27,11 @@ int32_t WavefrontOptionsDialog::InitValues() {
 }
 
 int32_t WavefrontOptionsDialog::OnCommand(int32_t id) {
-  if (id != kOk && id != kOkKey) return 1;
+  if (id != kIdOk && id != kIdLeavePage) return 1;
   WavefrontSettings& settings = preferences_->filters.wavefront;
   GetCheck(kUseGroupsBox, &settings.useGroups);
-  CheckMeter(kFactorField, &settings.factor, kCompareAboveUpTo, 0.0, kWavefrontFactorMax);
+  // 0 < factor <= max: a factor of 0 would collapse every point.
+  CheckMeter(kFactorField, &settings.factor, kAboveAtMost, 0.0, kWavefrontFactorMax);
   return 1;
 }
 

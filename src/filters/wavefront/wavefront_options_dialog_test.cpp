@@ -7,10 +7,13 @@
 
 #include "filters/wavefront/wavefront_commands.h"
 #include "platform/gui/window_test_support.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 
 namespace vorlan {
 namespace {
+
+using namespace dialog_ids::WavefrontOptionsDialog;
 
 class WavefrontOptionsDialogTest : public ::testing::Test {
  protected:
@@ -29,19 +32,19 @@ class WavefrontOptionsDialogTest : public ::testing::Test {
 TEST_F(WavefrontOptionsDialogTest, TheFactorMustLieAbove0UpTo32000) {
   Settings().factor = 2.5f;
   WhenValueDialogShown([this](ValueDialog* d) {
-    EXPECT_EQ(d->GetCheck(1362), 0);
+    EXPECT_EQ(d->GetCheck(kUseGroupsBox), 0);
     char text[kFieldTextSize] = {};
-    d->GetText(1361, text, sizeof text);
+    d->GetText(kFactorField, text, sizeof text);
     EXPECT_STREQ(text, "2.5");
-    d->SetCheck(1362, 1);
+    d->SetCheck(kUseGroupsBox, 1);
     for (const char* refused : {"0", "-1", "32000.5", "abc"}) {
       const size_t before = prompts.shown.size();
-      d->SetString(1361, refused);
+      d->SetString(kFactorField, refused);
       d->SendCommand(1);
       EXPECT_TRUE(d->IsOpen()) << refused;
       EXPECT_EQ(prompts.shown.size(), before + 1) << refused;
     }
-    d->SetString(1361, "32000");
+    d->SetString(kFactorField, "32000");
     d->SendCommand(1);
     EXPECT_FALSE(d->IsOpen());
   });
@@ -50,7 +53,7 @@ TEST_F(WavefrontOptionsDialogTest, TheFactorMustLieAbove0UpTo32000) {
   EXPECT_EQ(Settings().useGroups, 1);
 
   WhenValueDialogShown([](ValueDialog* d) {
-    d->SetString(1361, "0.001");
+    d->SetString(kFactorField, "0.001");
     d->SendCommand(1);
     EXPECT_FALSE(d->IsOpen());
   });
@@ -62,8 +65,8 @@ TEST_F(WavefrontOptionsDialogTest, CancelLeavesTheWholeRecordUnchanged) {
   PreferencesRecord before;
   std::memcpy(&before, &application->preferences, sizeof before);
   WhenValueDialogShown([](ValueDialog* d) {
-    d->SetCheck(1362, 1);
-    d->SetString(1361, "0");
+    d->SetCheck(kUseGroupsBox, 1);
+    d->SetString(kFactorField, "0");
     d->SendCommand(1);  // refused: the box was read already
     d->SendCommand(2);
   });

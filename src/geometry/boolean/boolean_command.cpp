@@ -6,6 +6,7 @@
 #include "geometry/boolean/boolean_engine.h"
 #include "platform/os/mouse_cursor.h"
 #include "platform/os/text.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/display_info.h"
 #include "scene/documents/document.h"
@@ -19,10 +20,7 @@ namespace vorlan {
 namespace {
 
 constexpr int32_t kTemplate = 107;
-constexpr int32_t kNameAEdit = 1184, kNameALabel = 1183;
-constexpr int32_t kNameBEdit = 1147, kNameBLabel = 1007;
-constexpr int32_t kModeCombo = 1022;
-constexpr int32_t kOk = 1, kOkAlternative = 71;
+using namespace dialog_ids::BooleanDialog;
 constexpr int32_t kNotIndependentMessage = 4011, kTooComplexMessage = 4008;
 
 BooleanSettings booleanSettings;
@@ -91,7 +89,7 @@ int32_t BooleanDialog::EditChanged(int32_t id) {
 
 int32_t BooleanDialog::OnCommand(int32_t id) {
   GetSelection(kModeCombo, &settings_->mode);
-  if (id != kOk && id != kOkAlternative) return 1;
+  if (id != kIdOk && id != kIdLeavePage) return 1;
   if (!locked_) GetObjectNameField(this, kNameALabel, kNameAEdit, settings_->object_a);
   GetObjectNameField(this, kNameBLabel, kNameBEdit, settings_->object_b);
   return 1;

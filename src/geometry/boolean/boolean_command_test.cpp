@@ -13,6 +13,7 @@
 #include "platform/gui/window_test_support.h"
 #include "platform/os/memory.h"
 #include "platform/os/text.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/display_info.h"
 #include "scene/documents/document.h"
@@ -24,6 +25,8 @@
 
 namespace vorlan {
 namespace {
+
+using namespace dialog_ids::BooleanDialog;
 
 using testing::MakeCube;
 
@@ -196,15 +199,15 @@ TEST_F(BooleanDialogTest, LabelsShowTheBestMatchAndOkTakesItsExactName) {
   std::string labelA, labelB;
   int32_t mode = -1;
   WhenValueDialogShown([&](ValueDialog* d) {
-    d->GetSelection(1022, &mode);
-    Type(d, 1184, "cu");
-    Type(d, 1147, "SPH");
+    d->GetSelection(kModeCombo, &mode);
+    Type(d, kNameAEdit, "cu");
+    Type(d, kNameBEdit, "SPH");
     char text[64];
-    d->GetString(1183, text, sizeof text);
+    d->GetString(kNameALabel, text, sizeof text);
     labelA = text;
-    d->GetString(1007, text, sizeof text);
+    d->GetString(kNameBLabel, text, sizeof text);
     labelB = text;
-    d->SetSelection(1022, BOOLEAN_CUT);
+    d->SetSelection(kModeCombo, BOOLEAN_CUT);
     d->SendCommand(1);
   });
   ASSERT_EQ(RunBooleanDialog(&document, nullptr, GetBooleanSettings(), 0), 1);
@@ -219,13 +222,13 @@ TEST_F(BooleanDialogTest, LabelsShowTheBestMatchAndOkTakesItsExactName) {
   std::string shownA, shownB;
   WhenValueDialogShown([&](ValueDialog* d) {
     char text[64];
-    d->GetString(1184, text, sizeof text);
+    d->GetString(kNameAEdit, text, sizeof text);
     shownA = text;
-    d->GetString(1007, text, sizeof text);
+    d->GetString(kNameBLabel, text, sizeof text);
     shownB = text;
-    d->GetSelection(1022, &mode);
-    Type(d, 1184, "Other");
-    d->SetSelection(1022, BOOLEAN_PLUS);
+    d->GetSelection(kModeCombo, &mode);
+    Type(d, kNameAEdit, "Other");
+    d->SetSelection(kModeCombo, BOOLEAN_PLUS);
     d->SendCommand(2);
   });
   EXPECT_EQ(RunBooleanDialog(&document, nullptr, GetBooleanSettings(), 0), 0);
@@ -243,12 +246,12 @@ TEST_F(BooleanDialogTest, AnEmptyNameKeepsTheDialogOpenAndLockedKeepsNameA) {
   bool enabled = true;
   int32_t resultAfterBadName = 0;
   WhenValueDialogShown([&](ValueDialog* d) {
-    enabled = d->IsItemEnabled(1184);
-    Type(d, 1147, "");
+    enabled = d->IsItemEnabled(kNameAEdit);
+    Type(d, kNameBEdit, "");
     d->SendCommand(1);
     resultAfterBadName = d->GetResult();
     if (!d->IsOpen()) return;
-    Type(d, 1147, "sp");
+    Type(d, kNameBEdit, "sp");
     d->SendCommand(1);
   });
   ASSERT_EQ(RunBooleanDialog(&document, nullptr, &key, 1), 1);

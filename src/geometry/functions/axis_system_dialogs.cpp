@@ -3,15 +3,14 @@
 #include "geometry/functions/dialog_fields.h"
 #include "geometry/functions/modelling_dialogs.h"
 #include "geometry/functions/modelling_settings.h"
+#include "resources/dialog_ids.h"
 
 namespace vorlan {
 
 namespace {
 
-constexpr int32_t kOk = 1;
 constexpr int32_t kResetSystemTemplate = 418, kTransferTemplate = 111, kMirrorTemplate = 110;
-constexpr int32_t kNameEdit = 1146, kNameDisplay = 1006;
-constexpr int32_t kPlane = 1025, kSystem = 1024;
+using namespace dialog_ids::AxisSystemDialogs;
 
 }  // namespace
 
@@ -67,7 +66,7 @@ int32_t TransferDialog::EditChanged(int32_t id) {
 
 int32_t TransferDialog::OnCommand(int32_t id) {
   ReadChecks(this, {{1077, &record_->position}, {1042, &record_->scale}, {1044, &record_->rotation}});
-  if (id == kOk) GetObjectNameField(this, kNameDisplay, kNameEdit, record_->object);
+  if (id == kIdOk) GetObjectNameField(this, kNameDisplay, kNameEdit, record_->object);
   return 1;
 }
 

@@ -9,10 +9,13 @@
 #include "geometry/boolean/boolean_test_support.h"
 #include "geometry/functions/functions_test_support.h"
 #include "platform/os/text.h"
+#include "resources/dialog_ids.h"
 #include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {
+
+using namespace dialog_ids::AxisSystemDialogs;
 
 using testing::ExpectVectorNear;
 
@@ -147,13 +150,13 @@ TEST_F(AxisSystemTest, TheTransferDialogShowsTheBestMatchAndRefusesUnknownNames)
   GetApplication()->optionDialogs = 0;  // it opens all the same
   WhenValueDialogShown([this](ValueDialog* d) {
     char shown[32] = {};
-    Type(d, 1146, "");
-    d->GetString(1006, shown, 32);
+    Type(d, kNameEdit, "");
+    d->GetString(kNameDisplay, shown, 32);
     EXPECT_STREQ(shown, "");
     d->SendCommand(1);
     EXPECT_TRUE(d->IsOpen());
-    Type(d, 1146, "targ");
-    d->GetString(1006, shown, 32);
+    Type(d, kNameEdit, "targ");
+    d->GetString(kNameDisplay, shown, 32);
     EXPECT_STREQ(shown, "Target");
     d->SendCommand(1);
   });
@@ -282,9 +285,9 @@ TEST_F(AxisSystemTest, TheResetAndMirrorDialogsEditTheirRecords) {
   EXPECT_EQ(resetSystemSettings.alignOrthogonally, 1);
   EXPECT_EQ(resetSystemSettings.resetSubObjects, 1);
   WhenValueDialogShown([](ValueDialog* d) {
-    EXPECT_EQ(d->DialogWindow::GetSelection(1024), MIRROR_OBJECT);
-    d->SetSelection(1025, MIRROR_XZ);
-    d->SetSelection(1024, MIRROR_WORLD);
+    EXPECT_EQ(d->DialogWindow::GetSelection(kSystem), MIRROR_OBJECT);
+    d->SetSelection(kPlane, MIRROR_XZ);
+    d->SetSelection(kSystem, MIRROR_WORLD);
     d->SendCommand(1);
   });
   ASSERT_EQ(RunMirrorDialog(&document, nullptr), 1);
@@ -292,8 +295,8 @@ TEST_F(AxisSystemTest, TheResetAndMirrorDialogsEditTheirRecords) {
   EXPECT_EQ(mirrorSettings.system, MIRROR_WORLD);
   // Cancel restores the record.
   WhenValueDialogShown([](ValueDialog* d) {
-    d->SetSelection(1025, MIRROR_XY);
-    d->SendCommand(1025);
+    d->SetSelection(kPlane, MIRROR_XY);
+    d->SendCommand(kPlane);
     d->SendCommand(2);
   });
   EXPECT_EQ(CmdMirror(&document, nullptr), 0);

@@ -9,9 +9,12 @@
 #include "geometry/functions/modelling_commands.h"
 #include "platform/math/random.h"
 #include "python_script.h"
+#include "resources/dialog_ids.h"
 
 namespace vorlan {
 namespace {
+
+using namespace dialog_ids::ModellingDialogs;
 
 // The program-wide generator as its description gives it, for the expected values.
 class Draws {
@@ -143,18 +146,18 @@ TEST_F(CrumpleTest, TheDialogKeepsItsModeAndDisablesYAndZWhenRadial) {
   GetApplication()->optionDialogs = 1;
   Insert(testing::MakeMesh({{10, 0, 0}}, {}));
   WhenValueDialogShown([](ValueDialog* d) {
-    EXPECT_TRUE(d->IsItemEnabled(28));
-    d->SetSelection(1022, 1);
-    d->SendCommand(1022);
-    EXPECT_FALSE(d->IsItemEnabled(28));
-    EXPECT_FALSE(d->IsItemEnabled(1020));
-    EXPECT_TRUE(d->IsItemEnabled(27));
-    d->SetText(1038, "9");
+    EXPECT_TRUE(d->IsItemEnabled(kMoveY));
+    d->SetSelection(kCrumpleMode, 1);
+    d->SendCommand(kCrumpleMode);
+    EXPECT_FALSE(d->IsItemEnabled(kMoveY));
+    EXPECT_FALSE(d->IsItemEnabled(kMoveZ));
+    EXPECT_TRUE(d->IsItemEnabled(kMoveX));
+    d->SetText(kSubdivisions, "9");
     d->SendCommand(1);
-    d->SetText(1038, "2");
-    d->SetText(27, "20000000");
+    d->SetText(kSubdivisions, "2");
+    d->SetText(kMoveX, "20000000");
     d->SendCommand(1);
-    d->SetText(27, "5");
+    d->SetText(kMoveX, "5");
     d->SendCommand(1);
   });
   ASSERT_EQ(CmdCrumple(&document, nullptr), 1);
@@ -163,8 +166,8 @@ TEST_F(CrumpleTest, TheDialogKeepsItsModeAndDisablesYAndZWhenRadial) {
   EXPECT_EQ(crumpleSettings.subdivisions, 2);
   EXPECT_FLOAT_EQ(crumpleSettings.move.x, 5.0f);
   WhenValueDialogShown([](ValueDialog* d) {
-    EXPECT_EQ(d->DialogWindow::GetSelection(1022), 1);
-    EXPECT_FALSE(d->IsItemEnabled(28));
+    EXPECT_EQ(d->DialogWindow::GetSelection(kCrumpleMode), 1);
+    EXPECT_FALSE(d->IsItemEnabled(kMoveY));
     d->SendCommand(2);
   });
   EXPECT_EQ(CmdCrumple(&document, nullptr), 0);

@@ -11,9 +11,12 @@
 #include "geometry/functions/modelling_commands.h"
 #include "geometry/functions/modelling_dialogs.h"
 #include "platform/bitmaps/bitmap.h"
+#include "resources/dialog_ids.h"
 
 namespace vorlan {
 namespace {
+
+using namespace dialog_ids::ModellingDialogs;
 
 using testing::ObjectPtr;
 
@@ -250,7 +253,7 @@ TEST_F(DeformTest, TheDialogRefusesZerosAndKeepsTheModeForNextTime) {
   WhenValueDialogShown([](ValueDialog* d) {
     auto* dialog = dynamic_cast<DeformDialog*>(d);
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(d->DialogWindow::GetSelection(1025), DEFORM_XZ_PLANE);
+    EXPECT_EQ(d->DialogWindow::GetSelection(kDeformMode), DEFORM_XZ_PLANE);
     EXPECT_EQ(d->DialogWindow::GetSelection(1027), DEFORM_COS);
     // Typing a frequency redraws its plot at once, without touching the record.
     auto pixels = [dialog] {
@@ -276,15 +279,15 @@ TEST_F(DeformTest, TheDialogRefusesZerosAndKeepsTheModeForNextTime) {
     frequency->selectAll();
     frequency->insert("3");
     EXPECT_FLOAT_EQ(deformSettings.firstFrequency, 1.0f);
-    for (const Entry& bad : {Entry{1012, "0"}, Entry{1039, "0"}, Entry{1041, "-1"}, Entry{1042, "20000000"}}) {
+    for (const Entry& bad : {Entry{kAmplitude, "0"}, Entry{1039, "0"}, Entry{1041, "-1"}, Entry{1042, "20000000"}}) {
       const std::string old = static_cast<QLineEdit*>(d->GetControl(bad.item))->text().toStdString();
       d->SetText(bad.item, bad.text);
       d->SendCommand(1);
       EXPECT_TRUE(d->IsOpen()) << bad.item;
       d->SetText(bad.item, old.c_str());
     }
-    d->SetSelection(1025, DEFORM_SPHERICAL);
-    d->SendCommand(1025);
+    d->SetSelection(kDeformMode, DEFORM_SPHERICAL);
+    d->SendCommand(kDeformMode);
     d->SetText(1040, "25");
     d->SendCommand(1);
   });
@@ -294,7 +297,7 @@ TEST_F(DeformTest, TheDialogRefusesZerosAndKeepsTheModeForNextTime) {
   EXPECT_FLOAT_EQ(deformSettings.firstFrequency, 3.0f);
   EXPECT_FLOAT_EQ(deformSettings.firstPhase, 0.25f);
   WhenValueDialogShown([](ValueDialog* d) {
-    EXPECT_EQ(d->DialogWindow::GetSelection(1025), DEFORM_SPHERICAL);
+    EXPECT_EQ(d->DialogWindow::GetSelection(kDeformMode), DEFORM_SPHERICAL);
     d->SendCommand(2);
   });
   EXPECT_EQ(CmdDeform(&document, nullptr), 0);

@@ -3,6 +3,7 @@
 #include "geometry/functions/deform_plot.h"
 #include "geometry/functions/modelling_settings.h"
 #include "geometry/functions/subdivide.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/tags/tag_dialogs.h"
@@ -11,27 +12,19 @@ namespace vorlan {
 
 namespace {
 
-constexpr int32_t kOk = 1;
 constexpr int32_t kSubdivideTemplate = 112, kCrumpleTemplate = 109, kDeformTemplate = 113, kWrapTemplate = 114;
 constexpr int32_t kTooManySubdivisions = 4545;
 constexpr int32_t kAnglesMustDiffer = 4578;
 
-// Compare codes of the value dialog's checks.
-constexpr int32_t kAbove = 0;          // (a, ...)
-constexpr int32_t kWithin = 5;         // [a, b]
-constexpr int32_t kAboveUpTo = 7;      // (a, b]
-constexpr int32_t kNotEqual = 8;       // != a
+using enum RangeCheck;
 constexpr double kLargest = 10000000.0;
 
-constexpr int32_t kMoveX = 27, kMoveY = 28, kMoveZ = 1020;
-constexpr int32_t kSubdivisions = 1038;
+using namespace dialog_ids::ModellingDialogs;
 
 // Crumple.
-constexpr int32_t kInsideAndOutside = 1023, kCrumpleMode = 1022;
 constexpr int32_t kMaxCrumpleSubdivisions = 8;
 
 // Deform.
-constexpr int32_t kDeformMode = 1025, kAmplitude = 1012;
 struct FunctionItems {
   int32_t function, frequency, phase, plot;
 };
@@ -49,8 +42,6 @@ FunctionFields FieldsOf(DeformSettings& s, int32_t which) {
 }
 
 // Wrap.
-constexpr int32_t kWrapMode = 1043, kLongitudeStart = 1044, kLongitudeEnd = 1045;
-constexpr int32_t kLatitudeStart = 1046, kLatitudeEnd = 1047, kRadius = 1003;
 constexpr double kLargestLatitude = 90.0;
 
 // The size check of Subdivide and Crumple: message 4545 when the tree would
@@ -95,7 +86,7 @@ int32_t SubdivideDialog::InitValues() {
 }
 
 int32_t SubdivideDialog::OnCommand(int32_t id) {
-  if (id != kOk) return 1;
+  if (id != kIdOk) return 1;
   if (CheckLong(kSubdivisions, &record_->subdivisions, kWithin, 1, 8)) {
     CheckSubdivisionSize(this, active_, record_->subdivisions);
   }
@@ -138,7 +129,7 @@ int32_t CrumpleDialog::OnCommand(int32_t id) {
   if (mode >= 0) record_->mode = mode;
   record_->insideAndOutside = DialogWindow::GetCheck(kInsideAndOutside) ? 1 : 0;
   ShowMode();
-  if (id != kOk) return 1;
+  if (id != kIdOk) return 1;
   if (CheckLong(kSubdivisions, &record_->subdivisions, kWithin, 0, kMaxCrumpleSubdivisions) &&
       CheckMeterVector(kMoveX, kMoveY, kMoveZ, &record_->move, kWithin, -kLargest, kLargest)) {
     CheckSubdivisionSize(this, active_, record_->subdivisions);
@@ -221,8 +212,8 @@ int32_t DeformDialog::OnCommand(int32_t id) {
     const int32_t function = DialogWindow::GetSelection(ItemsOf(which).function);
     if (function >= 0) *FieldsOf(*record_, which).function = function;
   }
-  if (id == kOk) {
-    CheckReal(kAmplitude, &record_->amplitude, kNotEqual, 0, 0);
+  if (id == kIdOk) {
+    CheckReal(kAmplitude, &record_->amplitude, kDiffers, 0, 0);
     for (int32_t which : {1, 0}) {
       const FunctionItems& items = ItemsOf(which);
       const FunctionFields fields = FieldsOf(*record_, which);
@@ -280,7 +271,7 @@ int32_t WrapDialog::OnCommand(int32_t id) {
   const int32_t mode = DialogWindow::GetSelection(kWrapMode);
   if (mode >= 0) record_->mode = mode;
   ShowMode();
-  if (id != kOk) return 1;
+  if (id != kIdOk) return 1;
   WrapSettings& s = *record_;
   CheckDegree(kLongitudeStart, &s.longitudeStart, kWithin, -kLargest, kLargest);
   CheckDegree(kLongitudeEnd, &s.longitudeEnd, kWithin, -kLargest, kLargest);
@@ -293,7 +284,7 @@ int32_t WrapDialog::OnCommand(int32_t id) {
     if (GetDegree(kLatitudeStart, &angle)) s.latitudeStart = angle;
     if (GetDegree(kLatitudeEnd, &angle)) s.latitudeEnd = angle;
   }
-  CheckMeter(kRadius, &s.radius, kAboveUpTo, 0, kLargest);
+  CheckMeter(kRadius, &s.radius, kAboveAtMost, 0, kLargest);
   CheckMeterVector(kMoveX, kMoveY, kMoveZ, &s.movement, kWithin, -kLargest, kLargest);
   if (GetResult() == kCheckFailed) return 1;
   if (s.longitudeStart == s.longitudeEnd || s.latitudeStart == s.latitudeEnd) {

@@ -17,10 +17,13 @@
 #include "platform/os/text.h"
 #include "geometry/functions/structure_commands.h"
 #include "python_script.h"
+#include "resources/dialog_ids.h"
 #include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {
+
+using namespace dialog_ids::PlacementDialogs;
 
 using testing::ExpectVectorNear;
 
@@ -117,9 +120,9 @@ TEST_F(PlacementTest, ArrangeWithFewerThanTwoChildrenOrNoSplineAnswers0) {
   Add(testing::MakeCube("Cube", 0, 0, 0), group);
   document.SetActiveObject(group);
   WhenValueDialogShown([this](ValueDialog* d) {
-    Type(d, 1146, "Grou");
+    Type(d, kNameEdit, "Grou");
     char shown[32] = {};
-    d->GetString(1006, shown, 32);
+    d->GetString(kNameDisplay, shown, 32);
     EXPECT_STREQ(shown, "Group");
     d->SendCommand(1);
     EXPECT_TRUE(d->IsOpen());
@@ -299,7 +302,8 @@ TEST_F(PlacementTest, TheDialogsRefuseNoCopiesScaleZeroAndScaleRangesBelow1) {
     const char* text;
   };
   WhenValueDialogShown([](ValueDialog* d) {
-    for (const Entry& bad : {Entry{1021, "0"}, Entry{1021, "10001"}, Entry{1030, "0"}, Entry{1135, "-1"}}) {
+    for (const Entry& bad : {Entry{kCopies, "0"}, Entry{kCopies, "10001"}, Entry{kCopyScaleX, "0"},
+                             Entry{kCopyScaleZ, "-1"}}) {
       char old[64] = {};
       d->GetString(bad.item, old, 64);
       d->SetText(bad.item, bad.text);
@@ -307,17 +311,17 @@ TEST_F(PlacementTest, TheDialogsRefuseNoCopiesScaleZeroAndScaleRangesBelow1) {
       EXPECT_TRUE(d->IsOpen()) << bad.item << " " << bad.text;
       d->SetText(bad.item, old);
     }
-    d->SetText(1021, "3");
+    d->SetText(kCopies, "3");
     d->SendCommand(1);
   });
   ASSERT_EQ(RunDuplicateDialog(&document, nullptr), 1);
   EXPECT_EQ(duplicateSettings.copies, 3);
   WhenValueDialogShown([](ValueDialog* d) {
-    d->SetText(1017, "0.5");
+    d->SetText(kScaleY, "0.5");
     d->SendCommand(1);
     EXPECT_TRUE(d->IsOpen());
-    d->SetText(1017, "1");
-    d->SetText(1013, "90");
+    d->SetText(kScaleY, "1");
+    d->SetText(kRotateH, "90");
     d->SendCommand(1);
   });
   ASSERT_EQ(RunRandomiseDialog(&document, nullptr), 1);
@@ -345,8 +349,8 @@ TEST_F(PlacementTest, TheCentrePreviewFollowsTheCombos) {
     };
     const std::vector<int16_t> before = pixels();
     ASSERT_GT(before.size(), 0u);
-    d->SetSelection(1051, 3);
-    d->SendCommand(1051);
+    d->SetSelection(kModeY, 3);
+    d->SendCommand(kModeY);
     EXPECT_NE(pixels(), before);
     d->SendCommand(1);
   });

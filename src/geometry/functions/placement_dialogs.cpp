@@ -4,35 +4,17 @@
 #include "geometry/functions/dialog_fields.h"
 #include "geometry/functions/modelling_dialogs.h"
 #include "geometry/functions/modelling_settings.h"
+#include "resources/dialog_ids.h"
 
 namespace vorlan {
 
 namespace {
 
-constexpr int32_t kOk = 1;
 constexpr int32_t kArrangeTemplate = 162, kCentreTemplate = 115, kRandomiseTemplate = 116, kDuplicateTemplate = 388;
 
-// Compare codes of the value dialog's checks.
-constexpr int32_t kWithin = 5;     // [a, b]
-constexpr int32_t kAboveUpTo = 7;  // (a, b]
+using namespace dialog_ids::PlacementDialogs;
+using enum RangeCheck;
 constexpr double kLargest = 10000000.0;
-
-// Arrange.
-constexpr int32_t kParallel = 1052, kTangentialAxis = 1066, kNameEdit = 1146, kNameDisplay = 1006;
-
-// Centre.
-constexpr int32_t kModeX = 1048, kModeY = 1051, kModeZ = 1049, kPreview = 1056;
-
-// Randomise.
-constexpr int32_t kMoveX = 27, kMoveY = 28, kMoveZ = 1020;
-constexpr int32_t kScaleX = 1005, kScaleY = 1017, kScaleZ = 1004;
-constexpr int32_t kRotateH = 1013, kRotateP = 1015, kRotateB = 1011;
-
-// Duplicate.
-constexpr int32_t kCopies = 1021;
-constexpr int32_t kCopyMoveX = 1029, kCopyMoveY = 106, kCopyMoveZ = 1134;
-constexpr int32_t kCopyScaleX = 1030, kCopyScaleY = 107, kCopyScaleZ = 1135;
-constexpr int32_t kCopyRotateH = 1032, kCopyRotateP = 108, kCopyRotateB = 1136;
 constexpr double kMostCopies = 10000.0;
 
 }  // namespace
@@ -61,7 +43,7 @@ int32_t ArrangeDialog::EditChanged(int32_t id) {
 int32_t ArrangeDialog::OnCommand(int32_t id) {
   record_->parallel = DialogWindow::GetCheck(kParallel) ? 1 : 0;
   ReadCombo(this, kTangentialAxis, &record_->tangentialAxis);
-  if (id == kOk) GetSplineNameField(this, kNameDisplay, kNameEdit, record_->path);
+  if (id == kIdOk) GetSplineNameField(this, kNameDisplay, kNameEdit, record_->path);
   return 1;
 }
 
@@ -126,7 +108,7 @@ int32_t RandomiseDialog::InitValues() {
 }
 
 int32_t RandomiseDialog::OnCommand(int32_t id) {
-  if (id != kOk) return 1;
+  if (id != kIdOk) return 1;
   CheckMeterVector(kMoveX, kMoveY, kMoveZ, &record_->move, kWithin, -kLargest, kLargest);
   CheckRealVector(kScaleX, kScaleY, kScaleZ, &record_->scale, kWithin, 1, kLargest);
   CheckDegreeVector(kRotateH, kRotateP, kRotateB, &record_->rotation, kWithin, -kLargest, kLargest);
@@ -155,10 +137,11 @@ int32_t DuplicateDialog::InitValues() {
 }
 
 int32_t DuplicateDialog::OnCommand(int32_t id) {
-  if (id != kOk) return 1;
+  if (id != kIdOk) return 1;
   CheckLong(kCopies, &record_->copies, kWithin, 1, kMostCopies);
   CheckMeterVector(kCopyMoveX, kCopyMoveY, kCopyMoveZ, &record_->move, kWithin, -kLargest, kLargest);
-  CheckRealVector(kCopyScaleX, kCopyScaleY, kCopyScaleZ, &record_->scale, kAboveUpTo, 0, kLargest);
+  CheckRealVector(kCopyScaleX, kCopyScaleY, kCopyScaleZ, &record_->scale, kAboveAtMost, 0,
+                  kLargest);
   CheckDegreeVector(kCopyRotateH, kCopyRotateP, kCopyRotateB, &record_->rotation, kWithin, -kLargest, kLargest);
   return 1;
 }

@@ -7,11 +7,14 @@
 #include "geometry/functions/structure_dialogs.h"
 #include "geometry/mesh/mesh_utilities.h"
 #include "geometry/spline/spline_test_support.h"
+#include "resources/dialog_ids.h"
 #include "scene/node_test_support.h"
 #include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {
+
+using namespace dialog_ids::StructureDialogs;
 
 using testing::ExpectVectorNear;
 
@@ -164,11 +167,11 @@ TEST_F(StructureCommandTest, TheDialogsCheckTheirFieldsAndCancelChangesNothing) 
   GetApplication()->optionDialogs = 1;
   WhenValueDialogShown([](ValueDialog* d) {
     for (const char* bad : {"-1", "1000001", "x"}) {
-      d->SetText(1038, bad);
+      d->SetText(kSubdivisions, bad);
       d->SendCommand(1);
       EXPECT_TRUE(d->IsOpen()) << bad;
     }
-    d->SetText(1038, "3");
+    d->SetText(kSubdivisions, "3");
     d->SendCommand(1);
   });
   ASSERT_EQ(RunConvertToPolygonsDialog(&document, nullptr), 1);

@@ -3,15 +3,15 @@
 #include "geometry/functions/dialog_fields.h"
 #include "geometry/functions/modelling_dialogs.h"
 #include "geometry/functions/modelling_settings.h"
+#include "resources/dialog_ids.h"
 
 namespace vorlan {
 
 namespace {
 
-constexpr int32_t kOk = 1;
 constexpr int32_t kConvertTemplate = 338, kOptimiseTemplate = 118;
-constexpr int32_t kSubdivisions = 1038;
-constexpr int32_t kWithin = 5;  // [a, b]
+using namespace dialog_ids::StructureDialogs;
+using enum RangeCheck;
 constexpr double kMostSubdivisions = 1000000.0;
 
 }  // namespace
@@ -29,7 +29,7 @@ int32_t ConvertToPolygonsDialog::InitValues() {
 }
 
 int32_t ConvertToPolygonsDialog::OnCommand(int32_t id) {
-  if (id == kOk) CheckLong(kSubdivisions, &record_->subdivisions, kWithin, 0, kMostSubdivisions);
+  if (id == kIdOk) CheckLong(kSubdivisions, &record_->subdivisions, kWithin, 0, kMostSubdivisions);
   return 1;
 }
 

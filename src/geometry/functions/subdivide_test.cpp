@@ -10,10 +10,13 @@
 #include "geometry/mesh/mesh_test_support.h"
 #include "geometry/primitives/solid_commands.h"
 #include "platform/os/memory.h"
+#include "resources/dialog_ids.h"
 #include "scene/tags/uv_tag.h"
 
 namespace vorlan {
 namespace {
+
+using namespace dialog_ids::ModellingDialogs;
 
 using testing::ObjectPtr;
 
@@ -197,7 +200,7 @@ TEST_F(SubdivideCommandTest, TheDialogsNumberSubdividesEveryPolygonObjectOfTheTr
   SceneObject* child = Insert(testing::GridPlane(2, 1, 10, 10), middle);
   SceneObject* sibling = Insert(testing::GridPlane(1, 1, 10, 10), parent, middle);
   WhenValueDialogShown([](ValueDialog* d) {
-    auto* field = static_cast<QLineEdit*>(d->GetControl(1038));
+    auto* field = static_cast<QLineEdit*>(d->GetControl(kSubdivisions));
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->text().toStdString(), "1");
     field->setText("2");
@@ -221,7 +224,7 @@ TEST_F(SubdivideCommandTest, TheDialogRefusesCountsOutsideOneToEightAndTooManyEl
   Insert(testing::GridPlane(160, 100, 10, 10));
   std::vector<std::string> typed = {"0", "9", "8", "1"};
   WhenValueDialogShown([&typed](ValueDialog* d) {
-    auto* field = static_cast<QLineEdit*>(d->GetControl(1038));
+    auto* field = static_cast<QLineEdit*>(d->GetControl(kSubdivisions));
     for (const std::string& text : typed) {
       field->setText(QString::fromStdString(text));
       d->SendCommand(1);

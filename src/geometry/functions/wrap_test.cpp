@@ -7,9 +7,12 @@
 
 #include "geometry/functions/functions_test_support.h"
 #include "geometry/functions/modelling_commands.h"
+#include "resources/dialog_ids.h"
 
 namespace vorlan {
 namespace {
+
+using namespace dialog_ids::ModellingDialogs;
 
 constexpr float kDegree = 0.017453292f;
 
@@ -90,25 +93,25 @@ TEST_F(WrapTest, TheDialogRefusesEqualAnglesAlsoForTheCylinder) {
   wrapSettings.mode = WRAP_CYLINDRICAL;
   wrapSettings.latitudeStart = wrapSettings.latitudeEnd;
   WhenValueDialogShown([](ValueDialog* d) {
-    EXPECT_FALSE(d->IsItemEnabled(1046));
-    EXPECT_FALSE(d->IsItemEnabled(1047));
+    EXPECT_FALSE(d->IsItemEnabled(kLatitudeStart));
+    EXPECT_FALSE(d->IsItemEnabled(kLatitudeEnd));
     d->SendCommand(1);
     EXPECT_TRUE(d->IsOpen());
     // Typing a latitude goes back to the sphere, where 91 degrees is refused.
-    auto* end = static_cast<QLineEdit*>(d->GetControl(1047));
+    auto* end = static_cast<QLineEdit*>(d->GetControl(kLatitudeEnd));
     end->selectAll();
     end->insert("91");
-    EXPECT_EQ(d->DialogWindow::GetSelection(1043), WRAP_SPHERICAL);
-    EXPECT_TRUE(d->IsItemEnabled(1046));
+    EXPECT_EQ(d->DialogWindow::GetSelection(kWrapMode), WRAP_SPHERICAL);
+    EXPECT_TRUE(d->IsItemEnabled(kLatitudeStart));
     d->SendCommand(1);
-    d->SetText(1047, "30");
-    d->SetText(1044, "90");
-    d->SetText(1045, "90");
+    d->SetText(kLatitudeEnd, "30");
+    d->SetText(kLongitudeStart, "90");
+    d->SetText(kLongitudeEnd, "90");
     d->SendCommand(1);
-    d->SetText(1045, "270");
-    d->SetText(1003, "0");
+    d->SetText(kLongitudeEnd, "270");
+    d->SetText(kRadius, "0");
     d->SendCommand(1);
-    d->SetText(1003, "150");
+    d->SetText(kRadius, "150");
     d->SendCommand(1);
   });
   ASSERT_EQ(CmdWrap(&document, nullptr), 1);

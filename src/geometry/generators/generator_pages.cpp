@@ -9,14 +9,13 @@ namespace vorlan {
 
 namespace {
 
-constexpr int32_t kAboveUpTo = 7;  // a < v <= b
-constexpr int32_t kClosed = 5;    // a <= v <= b
+using enum RangeCheck;
 constexpr double kMaxValue = 10000000.0;
 constexpr double kPi = 3.141592653589793;
 constexpr int32_t kSelectSpline = 6177;
 
 bool IsLeave(int32_t id) {
-  return id == 1 || id == 71;
+  return id == kIdOk || id == kIdLeavePage;
 }
 
 void ReadCheck(ValueDialog* d, int32_t item, int32_t* out) {
@@ -57,8 +56,8 @@ int32_t ExtrudePage::InitValues() {
 
 int32_t ExtrudePage::OnCommand(int32_t id) {
   if (!IsLeave(id)) return 1;
-  CheckString(1006, record_->name, kCommandNameLength) && CheckLong(1038, &record_->steps, kClosed, 1, 10000) &&
-      CheckRealVector(27, 28, 1020, &record_->path, kClosed, -kMaxValue, kMaxValue);
+  CheckString(1006, record_->name, kCommandNameLength) && CheckLong(1038, &record_->steps, kWithin, 1, 10000) &&
+      CheckRealVector(27, 28, 1020, &record_->path, kWithin, -kMaxValue, kMaxValue);
   return 1;
 }
 
@@ -78,9 +77,9 @@ int32_t LathePage::InitValues() {
 int32_t LathePage::OnCommand(int32_t id) {
   if (!IsLeave(id)) return 1;
   LatheSettings& r = *record_;
-  if (!(CheckLong(1038, &r.subdivisions, kClosed, 1, 10000) && CheckMeter(1097, &r.scaling, kClosed, 0, kMaxValue) &&
-        CheckReal(1010, &r.movement, kClosed, -kMaxValue, kMaxValue) &&
-        CheckDegree(1016, &r.rotation, kClosed, -kMaxValue, kMaxValue) &&
+  if (!(CheckLong(1038, &r.subdivisions, kWithin, 1, 10000) && CheckMeter(1097, &r.scaling, kWithin, 0, kMaxValue) &&
+        CheckReal(1010, &r.movement, kWithin, -kMaxValue, kMaxValue) &&
+        CheckDegree(1016, &r.rotation, kWithin, -kMaxValue, kMaxValue) &&
         CheckString(1006, r.name, kCommandNameLength)))
     return 1;
   // A step of half a turn or more has no shape; a negative turn never trips this.
@@ -107,7 +106,7 @@ int32_t LoftPage::OnCommand(int32_t id) {
   if (GetSelection(1053, &index) && index >= SPL_LINEAR && index <= SPL_HERMITE) record_->interpolation = index;
   if (!IsLeave(id)) return 1;
   CheckString(1006, record_->name, kCommandNameLength) &&
-      CheckLong(1038, &record_->subdivisions, kClosed, 1, 10000);
+      CheckLong(1038, &record_->subdivisions, kWithin, 1, 10000);
   return 1;
 }
 
@@ -163,7 +162,7 @@ int32_t PathPage::OnCommand(int32_t id) {
   if (!CheckString(1006, r.name, kCommandNameLength) || !CheckSplineName(this, 1146, r.pathName)) return 1;
   GetString(1147, r.scalingPathName, kCommandNameLength);
   if (r.scalingPathName[0] && !CheckSplineName(this, 1147, r.scalingPathName)) return 1;
-  CheckMeter(1097, &r.scaling, kClosed, 0, kMaxValue) && CheckDegree(1016, &r.rotation, kClosed, -kMaxValue, kMaxValue);
+  CheckMeter(1097, &r.scaling, kWithin, 0, kMaxValue) && CheckDegree(1016, &r.rotation, kWithin, -kMaxValue, kMaxValue);
   return 1;
 }
 
@@ -192,8 +191,8 @@ int32_t PipePage::InitValues() {
 int32_t PipePage::OnCommand(int32_t id) {
   if (!IsLeave(id)) return 1;
   PipeSettings& r = *record_;
-  CheckString(1006, r.name, kCommandNameLength) && CheckLong(1098, &r.subdivisions, kClosed, 3, 10000) &&
-      CheckMeter(1042, &r.endScaling, kClosed, 0, kMaxValue) && CheckReal(1003, &r.radius, kAboveUpTo, 0, kMaxValue);
+  CheckString(1006, r.name, kCommandNameLength) && CheckLong(1098, &r.subdivisions, kWithin, 3, 10000) &&
+      CheckMeter(1042, &r.endScaling, kWithin, 0, kMaxValue) && CheckReal(1003, &r.radius, kAboveAtMost, 0, kMaxValue);
   return 1;
 }
 
@@ -241,8 +240,8 @@ int32_t CapsPage::OnCommand(int32_t id) {
   ReadCheck(this, 1057, &c.holeInwards);
   UpdateEnabling();
   if (!IsLeave(id)) return 1;
-  CheckLong(1050, &c.stepsStart, kClosed, 0, 100) && CheckLong(1053, &c.stepsEnd, kClosed, 0, 100) &&
-      CheckReal(1101, &c.radiusStart, kAboveUpTo, 0, kMaxValue) && CheckReal(1004, &c.radiusEnd, kAboveUpTo, 0, kMaxValue);
+  CheckLong(1050, &c.stepsStart, kWithin, 0, 100) && CheckLong(1053, &c.stepsEnd, kWithin, 0, 100) &&
+      CheckReal(1101, &c.radiusStart, kAboveAtMost, 0, kMaxValue) && CheckReal(1004, &c.radiusEnd, kAboveAtMost, 0, kMaxValue);
   return 1;
 }
 

@@ -15,8 +15,7 @@ constexpr int32_t kIndexFields[4] = {1165, 1166, 1167, 1168};
 constexpr int32_t kGridFields[3] = {1029, 106, 1134};
 constexpr int32_t kDifferentNumbersMessage = 6182;
 constexpr double kMaxGridStep = 10000000.0;
-constexpr int32_t kCompareHalfOpen = 6;      // [a, b)
-constexpr int32_t kCompareAboveUpTo = 7;     // (a, b]
+using enum RangeCheck;
 
 // The document's frame rate, or none without a document.
 const int32_t* FpsOf(const Document* document, int32_t* fps) {
@@ -67,10 +66,10 @@ int32_t ElementDialog::InitValues() {
 }
 
 int32_t ElementDialog::OnCommand(int32_t id) {
-  if (id != 1) return 1;
+  if (id != kIdOk) return 1;
   int32_t read[4] = {};
   for (int32_t i = 0; i < indexCount_; ++i) {
-    if (!CheckLong(kIndexFields[i], &read[i], kCompareHalfOpen, 0, record_->limit)) return 1;
+    if (!CheckLong(kIndexFields[i], &read[i], kAtLeastBelow, 0, record_->limit)) return 1;
   }
   if (AnyTwoEqual(read, indexCount_)) {
     ShowMessage(this, kDifferentNumbersMessage);
@@ -105,9 +104,9 @@ int32_t GridDialog::InitValues() {
 }
 
 int32_t GridDialog::OnCommand(int32_t id) {
-  if (id != 1) return 1;
+  if (id != kIdOk) return 1;
   Vector read;
-  if (CheckRealVector(kGridFields[0], kGridFields[1], kGridFields[2], &read, kCompareAboveUpTo, 0.0,
+  if (CheckRealVector(kGridFields[0], kGridFields[1], kGridFields[2], &read, kAboveAtMost, 0.0,
                       kMaxGridStep)) {
     *steps_ = read;
   }

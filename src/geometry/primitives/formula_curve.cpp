@@ -7,6 +7,7 @@
 #include "platform/math/formula_parser.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/tags/tag_dialogs.h"
@@ -17,16 +18,8 @@ FormulaDefaults formulaDefaults;
 
 namespace {
 
-constexpr int32_t kOk = 1;
-constexpr int32_t kNameField = 1006;
-constexpr int32_t kXField = 1277;
-constexpr int32_t kYField = 1008;
-constexpr int32_t kZField = 1009;
-constexpr int32_t kTMinField = 1239;
-constexpr int32_t kTMaxField = 1240;
-constexpr int32_t kDtField = 1241;
-constexpr int32_t kClosed = 5;      // a <= v <= b
-constexpr int32_t kAboveUpTo = 7;   // a < v <= b
+using namespace dialog_ids::FormulaDialog;
+using enum RangeCheck;
 constexpr int32_t kDialogTemplate = 320;
 constexpr int32_t kNameString = 6393;
 constexpr double kMaxValue = 10000000.0;
@@ -103,13 +96,13 @@ int32_t FormulaDialog::InitValues() {
 }
 
 int32_t FormulaDialog::OnCommand(int32_t id) {
-  if (id != kOk) return 1;
+  if (id != kIdOk) return 1;
   FormulaDefaults& r = *record_;
   CheckString(kNameField, r.name, kCommandNameLength) && CheckString(kXField, r.x, kFormulaTextLength) &&
       CheckString(kYField, r.y, kFormulaTextLength) && CheckString(kZField, r.z, kFormulaTextLength) &&
-      CheckMeter(kTMinField, &r.tMin, kClosed, -kMaxValue, kMaxValue) &&
-      CheckMeter(kTMaxField, &r.tMax, kAboveUpTo, r.tMin, kMaxValue) &&
-      CheckMeter(kDtField, &r.dt, kAboveUpTo, 0.0, kMaxValue);
+      CheckMeter(kTMinField, &r.tMin, kWithin, -kMaxValue, kMaxValue) &&
+      CheckMeter(kTMaxField, &r.tMax, kAboveAtMost, r.tMin, kMaxValue) &&
+      CheckMeter(kDtField, &r.dt, kAboveAtMost, 0.0, kMaxValue);
   return 1;
 }
 

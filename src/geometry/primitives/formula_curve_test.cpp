@@ -10,9 +10,12 @@
 #include "geometry/spline/spline_object.h"
 #include "geometry/spline/spline_test_support.h"
 #include "platform/gui/window_test_support.h"
+#include "resources/dialog_ids.h"
 
 namespace vorlan {
 namespace {
+
+using namespace dialog_ids::FormulaDialog;
 
 class FormulaCurveTest : public testing::CreateCommandTest {
  protected:
@@ -115,13 +118,13 @@ TEST_F(FormulaCurveTest, DialogRefusesEachFieldOutsideItsRangeAndCancelKeepsTheR
     std::vector<const char*> refused;
     const char* accepted;
   } cases[] = {
-      {1006, {""}, "Wave"},
-      {1277, {""}, "t"},
-      {1008, {""}, "t*t"},
-      {1009, {""}, "1"},
-      {1239, {"-10000001", "x"}, "-10000000"},
-      {1240, {"-10000000", "10000001"}, "10000000"},
-      {1241, {"0", "10000001"}, "10000000"},
+      {kNameField, {""}, "Wave"},
+      {kXField, {""}, "t"},
+      {kYField, {""}, "t*t"},
+      {kZField, {""}, "1"},
+      {kTMinField, {"-10000001", "x"}, "-10000000"},
+      {kTMaxField, {"-10000000", "10000001"}, "10000000"},
+      {kDtField, {"0", "10000001"}, "10000000"},
   };
   for (const auto& c : cases) {
     prompts.shown.clear();
@@ -146,8 +149,8 @@ TEST_F(FormulaCurveTest, DialogRefusesEachFieldOutsideItsRangeAndCancelKeepsTheR
   const FormulaDefaults saved = formulaDefaults;
   const int32_t before = int32_t(TopLevelNames().size());
   WhenValueDialogShown([](ValueDialog* d) {
-    d->SetString(1277, "t*3");
-    d->SetString(1241, "0.5");
+    d->SetString(kXField, "t*3");
+    d->SetString(kDtField, "0.5");
     d->SendCommand(2);
   });
   EXPECT_EQ(CmdFormula(&document, nullptr), 0);

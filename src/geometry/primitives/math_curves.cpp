@@ -9,6 +9,7 @@
 #include "platform/math/vector.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/tags/tag_dialogs.h"
@@ -17,11 +18,8 @@ namespace vorlan {
 
 namespace {
 
-constexpr int32_t kOk = 1;
-constexpr int32_t kNameField = 1006;
-constexpr int32_t kAbove = 0;       // v > a
-constexpr int32_t kClosed = 5;      // a <= v <= b
-constexpr int32_t kAboveUpTo = 7;   // a < v <= b
+using namespace dialog_ids::MathCurveDialog;
+using enum RangeCheck;
 constexpr double kMax = 10000000.0;
 constexpr double kNoLimit = FLT_MAX;
 constexpr double kMaxPoints = 1000000000.0;
@@ -35,7 +33,7 @@ enum FieldKind : int32_t { FIELD_PLAIN, FIELD_LENGTH, FIELD_ANGLE };
 struct CurveField {
   int32_t item;
   FieldKind kind;
-  int32_t compare;
+  RangeCheck compare;
   double low;  // ignored when abovePrevious
   double high;
   bool abovePrevious;  // the lower limit is the field before (w max > w min)
@@ -53,15 +51,15 @@ struct CurveRow {
   CurveField fields[kCurveMaxValues];
 };
 
-constexpr CurveField kTMin{1242, FIELD_PLAIN, kClosed, -kNoLimit, kNoLimit, false, -2.0};
+constexpr CurveField kTMin{1242, FIELD_PLAIN, kWithin, -kNoLimit, kNoLimit, false, -2.0};
 constexpr CurveField kTMax{1243, FIELD_PLAIN, kAbove, 0, 0, true, 2.0};
-constexpr CurveField kLengthA{1165, FIELD_PLAIN, kClosed, -kNoLimit, kNoLimit, false, 200.0};
-constexpr CurveField kWMin{1242, FIELD_ANGLE, kClosed, -kMax, kMax, false, 0.0};
-constexpr CurveField kWMax{1243, FIELD_ANGLE, kAboveUpTo, 0, kMax, true, 2.0 * kPi};
-constexpr CurveField kRadiusR{1165, FIELD_LENGTH, kAboveUpTo, 0.0, kMax, false, 200.0};
-constexpr CurveField kRadiusSmall{1166, FIELD_LENGTH, kAboveUpTo, 0.0, kMax, false, 50.0};
-constexpr CurveField kDistanceA{1167, FIELD_LENGTH, kClosed, 0.0, kMax, false, 75.0};
-constexpr CurveField kSpiralWMin{1244, FIELD_ANGLE, kClosed, -kNoLimit, kNoLimit, false, 0.0};
+constexpr CurveField kLengthA{1165, FIELD_PLAIN, kWithin, -kNoLimit, kNoLimit, false, 200.0};
+constexpr CurveField kWMin{1242, FIELD_ANGLE, kWithin, -kMax, kMax, false, 0.0};
+constexpr CurveField kWMax{1243, FIELD_ANGLE, kAboveAtMost, 0, kMax, true, 2.0 * kPi};
+constexpr CurveField kRadiusR{1165, FIELD_LENGTH, kAboveAtMost, 0.0, kMax, false, 200.0};
+constexpr CurveField kRadiusSmall{1166, FIELD_LENGTH, kAboveAtMost, 0.0, kMax, false, 50.0};
+constexpr CurveField kDistanceA{1167, FIELD_LENGTH, kWithin, 0.0, kMax, false, 75.0};
+constexpr CurveField kSpiralWMin{1244, FIELD_ANGLE, kWithin, -kNoLimit, kNoLimit, false, 0.0};
 constexpr CurveField kSpiralWMax{1245, FIELD_ANGLE, kAbove, 0, 0, true, 4.0 * kPi};
 
 constexpr CurveField With(CurveField f, double start) {
@@ -81,7 +79,7 @@ const CurveRow kRows[CURVE_KIND_COUNT] = {
      2,
      4,
      {{1165, FIELD_LENGTH, kAbove, 0.0, 0.0, false, 100.0},
-      {1246, FIELD_LENGTH, kClosed, -kMax, kMax, false, 0.1},
+      {1246, FIELD_LENGTH, kWithin, -kMax, kMax, false, 0.1},
       kSpiralWMin,
       kSpiralWMax}},
     {{40450, 310, 6390},
@@ -244,7 +242,7 @@ int32_t MathCurveDialog::InitValues() {
 }
 
 int32_t MathCurveDialog::OnCommand(int32_t id) {
-  if (id != kOk) return 1;
+  if (id != kIdOk) return 1;
   const CurveRow& row = kRows[kind_];
   if (!CheckString(kNameField, record_->name, kCommandNameLength)) return 1;
   for (int32_t i = 0; i < row.fieldCount; ++i) {

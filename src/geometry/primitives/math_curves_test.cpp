@@ -10,9 +10,12 @@
 #include "geometry/spline/spline_object.h"
 #include "geometry/spline/spline_test_support.h"
 #include "platform/gui/window_test_support.h"
+#include "resources/dialog_ids.h"
 
 namespace vorlan {
 namespace {
+
+using namespace dialog_ids::MathCurveDialog;
 
 constexpr double kPi = std::numbers::pi;
 
@@ -125,7 +128,7 @@ TEST_F(MathCurveTest, DialogsRefuseOutOfRangeEntriesAndCancelKeepsTheRecord) {
     std::vector<const char*> refused;
     const char* accepted;
   } cases[] = {
-      {"name", CmdLemniscate, 1006, {""}, "Eight"},
+      {"name", CmdLemniscate, kNameField, {""}, "Eight"},
       {"cissoid t max", CmdCissoid, 1243, {"-2", "-3"}, "-1.9"},
       {"cycloid R", CmdCycloid, 1165, {"0", "10000001"}, "10000000"},
       {"cycloid a", CmdCycloid, 1167, {"-1", "10000001"}, "0"},

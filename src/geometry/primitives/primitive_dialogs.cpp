@@ -8,23 +8,20 @@ namespace vorlan {
 
 namespace {
 
-// Range compare codes: (a, b), [a, b] and (a, b].
-constexpr int32_t kOpen = 4;
-constexpr int32_t kClosed = 5;
-constexpr int32_t kAboveUpTo = 7;
+using enum RangeCheck;
 constexpr double kMaxLength = 10000000.0;
 
 PrimitiveField Name(CommandDefaults& record) {
-  return {1006, FIELD_NAME, record.name, 0, 0.0, 0.0};
+  return {1006, FIELD_NAME, record.name, {}, 0.0, 0.0};
 }
 PrimitiveField Length(int32_t item, float& value) {
-  return {item, FIELD_LENGTH, &value, kAboveUpTo, 0.0, kMaxLength};
+  return {item, FIELD_LENGTH, &value, kAboveAtMost, 0.0, kMaxLength};
 }
-PrimitiveField Count(int32_t item, int32_t& value, int32_t compare, double low, double high) {
+PrimitiveField Count(int32_t item, int32_t& value, RangeCheck compare, double low, double high) {
   return {item, FIELD_COUNT, &value, compare, low, high};
 }
 PrimitiveField Check(int32_t item, int32_t& value) {
-  return {item, FIELD_CHECK, &value, 0, 0.0, 0.0};
+  return {item, FIELD_CHECK, &value, {}, 0.0, 0.0};
 }
 
 template <class Record, size_t N>
@@ -63,7 +60,7 @@ int32_t PrimitiveDialog::InitValues() {
 }
 
 int32_t PrimitiveDialog::OnCommand(int32_t id) {
-  if (id != 1) return 1;
+  if (id != kIdOk) return 1;
   // A failed check leaves the result 9999, which makes every later check do
   // nothing, so the first failure is the one reported.
   float previous = 0.0f;
@@ -106,17 +103,17 @@ int32_t RunFractalDialog(Document* document, DialogWindow* parent) {
   FractalDefaults& r = fractalDefaults;
   static const PrimitiveField fields[] = {
       Name(r),
-      {1060, FIELD_METER, &r.length, kAboveUpTo, 0.0, kMaxLength},
-      {1030, FIELD_METER, &r.height, kAboveUpTo, 0.0, kMaxLength},
-      Count(1038, r.subdivisions, kOpen, 0, 11),
-      {1062, FIELD_PERCENT, &r.startValue, kClosed, 0.0, 100.0},
+      {1060, FIELD_METER, &r.length, kAboveAtMost, 0.0, kMaxLength},
+      {1030, FIELD_METER, &r.height, kAboveAtMost, 0.0, kMaxLength},
+      Count(1038, r.subdivisions, kBetween, 0, 11),
+      {1062, FIELD_PERCENT, &r.startValue, kWithin, 0.0, 100.0},
   };
   return RunPrimitiveDialog(Layout(149, r, fields), document, parent);
 }
 
 int32_t RunFigureDialog(Document* document, DialogWindow* parent) {
   FigureDefaults& r = figureDefaults;
-  static const PrimitiveField fields[] = {Name(r), {1059, FIELD_LENGTH, &r.size, kClosed, 1.0, kMaxLength}};
+  static const PrimitiveField fields[] = {Name(r), {1059, FIELD_LENGTH, &r.size, kWithin, 1.0, kMaxLength}};
   return RunPrimitiveDialog(Layout(148, r, fields), document, parent);
 }
 
@@ -128,14 +125,14 @@ int32_t RunPlaneDialog(Document* document, DialogWindow* parent) {
   PlaneDefaults& r = planeDefaults;
   static const PrimitiveField fields[] = {
       Name(r), Length(1029, r.width), Length(1033, r.depth),
-      Count(1031, r.widthSegments, kAboveUpTo, 0, 21840), Count(1032, r.depthSegments, kAboveUpTo, 0, 21840)};
+      Count(1031, r.widthSegments, kAboveAtMost, 0, 21840), Count(1032, r.depthSegments, kAboveAtMost, 0, 21840)};
   return RunPrimitiveDialog(Layout(126, r, fields), document, parent);
 }
 
 int32_t RunConeDialog(Document* document, DialogWindow* parent) {
   ConeDefaults& r = coneDefaults;
   static const PrimitiveField fields[] = {Name(r), Length(1003, r.radius), Length(1030, r.height),
-                                          Count(1034, r.segments, kAboveUpTo, 2, 32760), Check(1035, r.base)};
+                                          Count(1034, r.segments, kAboveAtMost, 2, 32760), Check(1035, r.base)};
   return RunPrimitiveDialog(Layout(127, r, fields), document, parent);
 }
 
@@ -148,9 +145,9 @@ int32_t RunTorusDialog(Document* document, DialogWindow* parent) {
   static const PrimitiveField fields[] = {
       Name(r),
       Length(1039, r.pipeRadius),
-      {1037, FIELD_LENGTH, &r.ringRadius, kClosed, 0.0, kMaxLength, 1},
-      Count(1038, r.ringSegments, kAboveUpTo, 2, 10920),
-      Count(1040, r.pipeSegments, kAboveUpTo, 2, 10920),
+      {1037, FIELD_LENGTH, &r.ringRadius, kWithin, 0.0, kMaxLength, 1},
+      Count(1038, r.ringSegments, kAboveAtMost, 2, 10920),
+      Count(1040, r.pipeSegments, kAboveAtMost, 2, 10920),
   };
   return RunPrimitiveDialog(Layout(131, r, fields), document, parent);
 }
@@ -158,7 +155,7 @@ int32_t RunTorusDialog(Document* document, DialogWindow* parent) {
 int32_t RunDiscDialog(Document* document, DialogWindow* parent) {
   RadiusSegmentsDefaults& r = discDefaults;
   static const PrimitiveField fields[] = {Name(r), Length(1003, r.radius),
-                                          Count(1034, r.segments, kAboveUpTo, 2, 32760)};
+                                          Count(1034, r.segments, kAboveAtMost, 2, 32760)};
   return RunPrimitiveDialog(Layout(132, r, fields), document, parent);
 }
 
@@ -180,7 +177,7 @@ int32_t RunCuboidDialog(Document* document, DialogWindow* parent) {
 
 int32_t RunCylinderDialog(Document* document, DialogWindow* parent) {
   CylinderDefaults& r = cylinderDefaults;
-  static const PrimitiveField fields[] = {Name(r), Count(1034, r.segments, kAboveUpTo, 2, 21840),
+  static const PrimitiveField fields[] = {Name(r), Count(1034, r.segments, kAboveAtMost, 2, 21840),
                                           Length(1003, r.radius), Length(1030, r.height), Check(1043, r.caps)};
   return RunPrimitiveDialog(Layout(136, r, fields), document, parent);
 }
@@ -188,7 +185,7 @@ int32_t RunCylinderDialog(Document* document, DialogWindow* parent) {
 int32_t RunSurfaceSphereDialog(Document* document, DialogWindow* parent) {
   RadiusSegmentsDefaults& r = sphereDefaults;
   static const PrimitiveField fields[] = {Name(r), Length(1003, r.radius),
-                                          Count(1034, r.segments, kClosed, 4, 1000000)};
+                                          Count(1034, r.segments, kWithin, 4, 1000000)};
   return RunPrimitiveDialog(Layout(351, r, fields), document, parent);
 }
 

@@ -24,7 +24,7 @@ struct PrimitiveField {
   int32_t item;
   PrimitiveFieldKind kind;
   void* value;
-  int32_t compare;  // range compare code of the value dialog checks
+  RangeCheck compare;  // the range check on OK
   double low;
   double high;
   // The lower limit is the real just read by the field before (a torus ring

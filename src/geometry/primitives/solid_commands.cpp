@@ -4,6 +4,7 @@
 #include "geometry/polygon/polygon_creation.h"
 #include "geometry/polygon/polygon_object.h"
 #include "geometry/primitives/solid_defaults.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/tags/tag_dialogs.h"
@@ -13,12 +14,8 @@ namespace vorlan {
 
 namespace {
 
-constexpr int32_t kOk = 1;
-constexpr int32_t kNameField = 1006;
-constexpr int32_t kEdgeField = 1165;
-constexpr int32_t kInnerRadiusField = 1042;
-constexpr int32_t kOuterRadiusField = 1043;
-constexpr int32_t kCompareAboveUpTo = 7;  // (a, b]
+using namespace dialog_ids::SolidDialog;
+using enum RangeCheck;
 constexpr double kMaxEdgeLength = 10000000.0;
 
 void WritePoints(const SolidShape& shape, double a, Vector* points) {
@@ -95,9 +92,9 @@ int32_t SolidDialog::EditChanged(int32_t id) {
 }
 
 int32_t SolidDialog::OnCommand(int32_t id) {
-  if (id != kOk) return 1;
+  if (id != kIdOk) return 1;
   if (CheckString(kNameField, record_->name, kCommandNameLength)) {
-    CheckReal(kEdgeField, &record_->edgeLength, kCompareAboveUpTo, 0.0, kMaxEdgeLength);
+    CheckReal(kEdgeField, &record_->edgeLength, kAboveAtMost, 0.0, kMaxEdgeLength);
   }
   return 1;
 }

@@ -22,12 +22,15 @@
 #include "platform/os/memory.h"
 #include "platform/os/text.h"
 #include "platform/pictures/outside_tool_support.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {
+
+using namespace dialog_ids::SolidDialog;
 
 using testing::ObjectPtr;
 
@@ -233,25 +236,25 @@ TEST_F(SolidCommandTest, AFailedBuildLeavesTheDocumentUnchanged) {
 
 TEST_F(SolidCommandTest, TypingARadiusSetsTheEdgeLengthAtEachKeystroke) {
   WhenValueDialogShown([](ValueDialog* d) {
-    auto* outer = static_cast<QLineEdit*>(d->GetControl(1043));
+    auto* outer = static_cast<QLineEdit*>(d->GetControl(kOuterRadiusField));
     ASSERT_NE(outer, nullptr);
     outer->selectAll();
     outer->insert("1");
     float a = 0;
-    ASSERT_TRUE(d->GetReal(1165, &a));
+    ASSERT_TRUE(d->GetReal(kEdgeField, &a));
     EXPECT_NEAR(a, 1.0 / 0.8660254, 1e-3) << "refreshed after one character";
     outer->insert("0");
     outer->insert("0");
     float r = 0;
-    ASSERT_TRUE(d->GetReal(1165, &a));
-    ASSERT_TRUE(d->GetReal(1042, &r));
+    ASSERT_TRUE(d->GetReal(kEdgeField, &a));
+    ASSERT_TRUE(d->GetReal(kInnerRadiusField, &r));
     EXPECT_NEAR(a, 115.47, 0.01);
     EXPECT_NEAR(r, 57.735, 0.01);
     EXPECT_NEAR(hexahedronDefaults.edgeLength, 115.47, 0.01) << "stored at once";
-    auto* inner = static_cast<QLineEdit*>(d->GetControl(1042));
+    auto* inner = static_cast<QLineEdit*>(d->GetControl(kInnerRadiusField));
     inner->selectAll();
     inner->insert("50");
-    ASSERT_TRUE(d->GetReal(1043, &r));
+    ASSERT_TRUE(d->GetReal(kOuterRadiusField, &r));
     EXPECT_NEAR(r, 86.603, 0.01);
     d->SendCommand(1);
   });
@@ -276,9 +279,9 @@ TEST_F(SolidCommandTest, BadEntriesKeepTheDialogOpenAndCancelRestoresTheRecord) 
         {"Ball", "10000001", "Wrong value\rSelect a value greater than 0\rand less than or equal to 10000000"},
     };
     for (const Entry& e : entries) {
-      d->SetString(1006, e.name);
-      static_cast<QLineEdit*>(d->GetControl(1165))->selectAll();
-      static_cast<QLineEdit*>(d->GetControl(1165))->insert(e.edge);
+      d->SetString(kNameField, e.name);
+      static_cast<QLineEdit*>(d->GetControl(kEdgeField))->selectAll();
+      static_cast<QLineEdit*>(d->GetControl(kEdgeField))->insert(e.edge);
       const size_t before = prompts.shown.size();
       d->SendCommand(1);
       EXPECT_TRUE(d->IsOpen()) << e.edge;

@@ -5,6 +5,7 @@
 #include "geometry/spline/spline_data.h"
 #include "geometry/spline/spline_eval.h"
 #include "geometry/spline/spline_object.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/tags/tag_dialogs.h"
@@ -14,11 +15,8 @@ namespace vorlan {
 namespace {
 
 constexpr int32_t kTemplate = 122;
-constexpr int32_t kNameEdit = 1006, kTypeCombo = 1024, kClosedCheck = 1100;
-constexpr int32_t kModeCombo = 1025, kNumberEdit = 1007, kAngleEdit = 1069;
-constexpr int32_t kOk = 1, kOkAlternative = 71;
-// Comparisons of the range checks: a <= v <= b and a < v <= b.
-constexpr int32_t kWithin = 5, kAboveAtMost = 7;
+using namespace dialog_ids::SplineDialog;
+using enum RangeCheck;
 constexpr int32_t kLeastNumber = 3, kMostNumber = 30000;
 constexpr double kMostAngle = 90.0;
 
@@ -55,7 +53,7 @@ int32_t SplineDialog::OnCommand(int32_t id) {
   GetSelection(kModeCombo, &record_->inter);
   GetCheck(kClosedCheck, &record_->closed);
   EnableByMode();
-  if (id != kOk && id != kOkAlternative) return 1;
+  if (id != kIdOk && id != kIdLeavePage) return 1;
   CheckString(kNameEdit, record_->name, kSplineNameLength);
   CheckDegree(kAngleEdit, &record_->angle, kAboveAtMost, 0.0, kMostAngle);
   CheckLong(kNumberEdit, &record_->number, kWithin, kLeastNumber, kMostNumber);

@@ -13,6 +13,7 @@
 #include "geometry/spline/tangents_dialog_hook.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/memory.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/settings/display_settings.h"
 #include "scene/documents/document.h"
@@ -23,6 +24,8 @@
 
 namespace vorlan {
 namespace {
+
+using namespace dialog_ids::SplineDialog;
 
 using testing::ExpectNear;
 using testing::MakeSpline;
@@ -555,12 +558,12 @@ TEST_F(SplineDialogTest, EnablingFollowsTheModeAndOkTestsTheRanges) {
   record.inter = INT_NATURAL;
   std::vector<std::string> seen;
   WhenValueDialogShown([&](ValueDialog* d) {
-    EXPECT_TRUE(d->IsItemEnabled(1007));
-    EXPECT_FALSE(d->IsItemEnabled(1069));
-    d->SetSelection(1025, INT_ADAPTIVE);
-    d->SendCommand(1025);
-    EXPECT_FALSE(d->IsItemEnabled(1007));
-    EXPECT_TRUE(d->IsItemEnabled(1069));
+    EXPECT_TRUE(d->IsItemEnabled(kNumberEdit));
+    EXPECT_FALSE(d->IsItemEnabled(kAngleEdit));
+    d->SetSelection(kModeCombo, INT_ADAPTIVE);
+    d->SendCommand(kModeCombo);
+    EXPECT_FALSE(d->IsItemEnabled(kNumberEdit));
+    EXPECT_TRUE(d->IsItemEnabled(kAngleEdit));
     struct Entry {
       const char* angle;
       const char* number;
@@ -568,8 +571,8 @@ TEST_F(SplineDialogTest, EnablingFollowsTheModeAndOkTestsTheRanges) {
     };
     for (const Entry& e : {Entry{"0", "20", false}, Entry{"90.5", "20", false}, Entry{"90", "2", false},
                            Entry{"90", "30001", false}, Entry{"90", "30000", true}}) {
-      d->SetString(1069, e.angle);
-      d->SetString(1007, e.number);
+      d->SetString(kAngleEdit, e.angle);
+      d->SetString(kNumberEdit, e.number);
       d->SendCommand(1);
       EXPECT_EQ(!d->IsOpen(), e.closes) << e.angle << " " << e.number;
     }
@@ -585,12 +588,12 @@ TEST_F(SplineDialogTest, CancelRestoresTheRecordAndTheSwitchSkipsTheDialog) {
   std::snprintf(record.name, sizeof record.name, "Kept");
   const SplineData before = record;
   WhenValueDialogShown([](ValueDialog* d) {
-    d->SetSelection(1024, SPL_HERMITE);
-    d->SendCommand(1024);
-    d->SetSelection(1025, INT_NONE);
-    d->SendCommand(1025);
-    d->SetCheck(1100, 1);
-    d->SendCommand(1100);
+    d->SetSelection(kTypeCombo, SPL_HERMITE);
+    d->SendCommand(kTypeCombo);
+    d->SetSelection(kModeCombo, INT_NONE);
+    d->SendCommand(kModeCombo);
+    d->SetCheck(kClosedCheck, 1);
+    d->SendCommand(kClosedCheck);
     d->SendCommand(2);
   });
   EXPECT_EQ(RunSplineDialog(&document, nullptr, &record), 0);
@@ -603,8 +606,8 @@ TEST_F(SplineDialogTest, CancelRestoresTheRecordAndTheSwitchSkipsTheDialog) {
   application->optionDialogs = 1;
   ActiveSpline a({{0, 0, 0}, {1, 2, 0}, {3, 1, 0}, {4, 0, 0}}, SPL_LINEAR);
   WhenValueDialogShown([](ValueDialog* d) {
-    d->SetString(1006, "Curve");
-    d->SetSelection(1024, SPL_CUBIC);
+    d->SetString(kNameEdit, "Curve");
+    d->SetSelection(kTypeCombo, SPL_CUBIC);
     d->SendCommand(1);
   });
   EXPECT_EQ(a.spline->Edit(nullptr), 1);

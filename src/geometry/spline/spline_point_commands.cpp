@@ -10,6 +10,7 @@
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
 #include "platform/os/memory.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/index_selection.h"
@@ -26,13 +27,10 @@ namespace {
 
 constexpr int32_t kMemoryTag = 324224;
 constexpr int32_t kPointMode = 5;
-constexpr int32_t kOk = 1;
 
 constexpr int32_t kRoundTemplate = 158, kCircularArcTemplate = 156;
-constexpr int32_t kInterpolationItem = 1024, kPointsItem = 1008;
-// Compare codes of the value dialog's checks.
-constexpr int32_t kWithin = 5;     // [a, b]
-constexpr int32_t kAboveUpTo = 7;  // (a, b]
+using namespace dialog_ids::SplinePointDialogs;
+using enum RangeCheck;
 constexpr int32_t kMostPoints = 10000;
 
 constexpr int32_t kNeedsThreePoints = 4133;
@@ -203,10 +201,10 @@ int32_t RoundDialog::InitValues() {
 }
 
 int32_t RoundDialog::OnCommand(int32_t id) {
-  if (id != kOk) return 1;
+  if (id != kIdOk) return 1;
   int32_t type = 0;
   if (GetSelection(kInterpolationItem, &type) && type >= SPL_LINEAR && type <= SPL_HERMITE) record_->type = type;
-  CheckLong(kPointsItem, &record_->points, kAboveUpTo, 3, kMostPoints);
+  CheckLong(kPointsItem, &record_->points, kAboveAtMost, 3, kMostPoints);
   return 1;
 }
 
@@ -223,7 +221,7 @@ int32_t CircularArcDialog::InitValues() {
 }
 
 int32_t CircularArcDialog::OnCommand(int32_t id) {
-  if (id != kOk) return 1;
+  if (id != kIdOk) return 1;
   CheckLong(kPointsItem, &record_->points, kWithin, 6, kMostPoints);
   return 1;
 }

@@ -12,12 +12,15 @@
 #include "geometry/spline/spline_test_support.h"
 #include "platform/gui/window_test_support.h"
 #include "python_script.h"
+#include "resources/dialog_ids.h"
 #include "scene/index_selection.h"
 #include "scene/tags/tag.h"
 #include "scene/tags/tangent_tag.h"
 
 namespace vorlan {
 namespace {
+
+using namespace dialog_ids::SplinePointDialogs;
 
 using testing::ExpectNear;
 using testing::MakeSpline;
@@ -316,13 +319,13 @@ TEST_F(SplinePointTest, DialogsCheckTheirRangesAndCancelRestoresTheRecord) {
   GetApplication()->optionDialogs = 1;
   PromptRecorder prompts;
   WhenValueDialogShown([&](ValueDialog* d) {
-    d->SetSelection(1024, SPL_BSPLINE);
+    d->SetSelection(kInterpolationItem, SPL_BSPLINE);
     for (const char* bad : {"3", "10001"}) {
-      d->SetString(1008, bad);
+      d->SetString(kPointsItem, bad);
       d->SendCommand(1);
       EXPECT_TRUE(d->IsOpen()) << bad;
     }
-    d->SetString(1008, "4");
+    d->SetString(kPointsItem, "4");
     d->SendCommand(1);
   });
   ASSERT_EQ(RunRoundDialog(&document, nullptr), 1);
@@ -332,11 +335,11 @@ TEST_F(SplinePointTest, DialogsCheckTheirRangesAndCancelRestoresTheRecord) {
 
   WhenValueDialogShown([&](ValueDialog* d) {
     for (const char* bad : {"5", "10001"}) {
-      d->SetString(1008, bad);
+      d->SetString(kPointsItem, bad);
       d->SendCommand(1);
       EXPECT_TRUE(d->IsOpen()) << bad;
     }
-    d->SetString(1008, "10000");
+    d->SetString(kPointsItem, "10000");
     d->SendCommand(2);
   });
   EXPECT_EQ(RunCircularArcDialog(&document, nullptr), 0);

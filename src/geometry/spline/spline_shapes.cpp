@@ -11,6 +11,7 @@
 #include "geometry/spline/spline_object.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/tags/tag_dialogs.h"
@@ -19,12 +20,8 @@ namespace vorlan {
 
 namespace {
 
-constexpr int32_t kOk = 1;
-constexpr int32_t kNameField = 1006;
-constexpr int32_t kAbove = 0;        // v > a
-constexpr int32_t kOpenRange = 4;    // a < v < b
-constexpr int32_t kClosedRange = 5;  // a <= v <= b
-constexpr int32_t kAboveUpTo = 7;    // a < v <= b
+using namespace dialog_ids::SplineShapeDialog;
+using enum RangeCheck;
 constexpr double kMax = 10000000.0;
 constexpr double kPi = std::numbers::pi;
 constexpr int32_t kKeep = -1;  // the intermediate mode stays at the new object's
@@ -35,7 +32,7 @@ enum : int32_t { FIELD_LENGTH, FIELD_COUNT, FIELD_ANGLE, FIELD_PERCENT };
 struct ShapeField {
   int32_t item;
   int32_t kind;
-  int32_t compare;
+  RangeCheck compare;
   double low, high;  // degrees and percent as shown
   double start;
   int32_t lowerField = -1;  // this field's value is the lower limit (outer > inner)
@@ -53,14 +50,15 @@ struct ShapeRow {
 };
 
 constexpr ShapeField Length(int32_t item, double start) {
-  return {item, FIELD_LENGTH, kAboveUpTo, 0.0, kMax, start};
+  return {item, FIELD_LENGTH, kAboveAtMost, 0.0, kMax, start};
 }
 
 constexpr ShapeField Positive(int32_t item, double start) {
   return {item, FIELD_LENGTH, kAbove, 0.0, 0.0, start};
 }
 
-constexpr ShapeField Angle(int32_t item, double startDegrees, int32_t compare, double highDegrees) {
+constexpr ShapeField Angle(int32_t item, double startDegrees, RangeCheck compare,
+                           double highDegrees) {
   return {item, FIELD_ANGLE, compare, 0.0, highDegrees, startDegrees * kPi / 180};
 }
 
@@ -72,14 +70,14 @@ constexpr ShapeField Above(int32_t item, double start, int32_t lowerField) {
 const ShapeRow kRows[SHAPE_KIND_COUNT] = {
     {40054, 139, 6440, 1, {Length(1047, 200)}, SPL_LINEAR, 0, INT_NONE},
     {40053, 138, 6441, 1, {Length(1003, 100)}, SPL_CUBIC, 1, kKeep},
-    {40055, 140, 6442, 2, {{1048, FIELD_COUNT, kClosedRange, 3, 10000, 8}, Length(1003, 100)}, SPL_LINEAR, 1, INT_NONE},
+    {40055, 140, 6442, 2, {{1048, FIELD_COUNT, kWithin, 3, 10000, 8}, Length(1003, 100)}, SPL_LINEAR, 1, INT_NONE},
     {40377, 273, 6443, 1, {Length(1165, 100)}, SPL_LINEAR, 1, INT_NONE},
     {40378, 274, 6444, 2, {Length(1165, 100), Length(1166, 50)}, SPL_LINEAR, 1, INT_NONE},
     {40050,
      141,
      6445,
      3,
-     {{1049, FIELD_COUNT, kClosedRange, 3, 5000, 8}, Length(1046, 50), {1045, FIELD_LENGTH, kAboveUpTo, 0.0, kMax, 100, 1}},
+     {{1049, FIELD_COUNT, kWithin, 3, 5000, 8}, Length(1046, 50), {1045, FIELD_LENGTH, kAboveAtMost, 0.0, kMax, 100, 1}},
      SPL_LINEAR,
      1,
      INT_NONE},
@@ -92,11 +90,11 @@ const ShapeRow kRows[SHAPE_KIND_COUNT] = {
      270,
      6451,
      5,
-     {{1031, FIELD_COUNT, kClosedRange, 3, 10000, 50},
+     {{1031, FIELD_COUNT, kWithin, 3, 10000, 50},
       Length(1030, 200),
-      {1212, FIELD_LENGTH, kClosedRange, -kMax, kMax, 200},
-      {1042, FIELD_LENGTH, kClosedRange, 0, kMax, 1.0},
-      {1044, FIELD_ANGLE, kClosedRange, -kMax, kMax, 2 * kPi}},
+      {1212, FIELD_LENGTH, kWithin, -kMax, kMax, 200},
+      {1042, FIELD_LENGTH, kWithin, 0, kMax, 1.0},
+      {1044, FIELD_ANGLE, kWithin, -kMax, kMax, 2 * kPi}},
      SPL_CUBIC,
      0,
      kKeep},
@@ -104,7 +102,7 @@ const ShapeRow kRows[SHAPE_KIND_COUNT] = {
      137,
      6452,
      3,
-     {{1044, FIELD_COUNT, kClosedRange, 3, 3333, 8}, Length(1046, 50), {1045, FIELD_LENGTH, kAboveUpTo, 0.0, kMax, 100, 1}},
+     {{1044, FIELD_COUNT, kWithin, 3, 3333, 8}, Length(1046, 50), {1045, FIELD_LENGTH, kAboveAtMost, 0.0, kMax, 100, 1}},
      SPL_HERMITE,
      1,
      kKeep},
@@ -113,26 +111,26 @@ const ShapeRow kRows[SHAPE_KIND_COUNT] = {
     {40382, 278, 6455, 4, {Length(1167, 100), Length(1166, 50), Length(1139, 10), Length(1273, 5)}, SPL_LINEAR, 1, INT_NONE},
     {40486, 340, 6456, 4, {Length(1167, 50), Length(1166, 100), Length(1139, 10), Length(1273, 5)}, SPL_LINEAR, 1, INT_NONE},
     {40485, 339, 6457, 4, {Length(1167, 100), Length(1166, 50), Length(1139, 10), Length(1273, 5)}, SPL_LINEAR, 1, INT_NONE},
-    {40385, 281, 6458, 2, {Angle(1165, 90, kOpenRange, 360), Positive(1215, 100)}, SPL_LINEAR, 1, kKeep},
+    {40385, 281, 6458, 2, {Angle(1165, 90, kBetween, 360), Positive(1215, 100)}, SPL_LINEAR, 1, kKeep},
     {40386,
      282,
      6459,
      5,
-     {{1134, FIELD_COUNT, kAboveUpTo, 4, 10000, 20},
+     {{1134, FIELD_COUNT, kAboveAtMost, 4, 10000, 20},
       Above(1216, 110, 2),
       Above(1166, 100, 3),
       Positive(1167, 90),
-      {1139, FIELD_PERCENT, kClosedRange, 0, 100, 0.5}},
+      {1139, FIELD_PERCENT, kWithin, 0, 100, 0.5}},
      SPL_LINEAR,
      1,
      kKeep,
      {0, 3, 2, 1, 4}},
-    {40387, 283, 6460, 3, {Length(1165, 100), Length(1166, 100), Angle(1138, 30, kOpenRange, 90)}, SPL_LINEAR, 1, kKeep},
+    {40387, 283, 6460, 3, {Length(1165, 100), Length(1166, 100), Angle(1138, 30, kBetween, 90)}, SPL_LINEAR, 1, kKeep},
     {40388,
      284,
      6461,
      3,
-     {Angle(1165, 90, kOpenRange, 360), Above(1217, 100, 2), Positive(1216, 50)},
+     {Angle(1165, 90, kBetween, 360), Above(1217, 100, 2), Positive(1216, 50)},
      SPL_LINEAR,
      1,
      kKeep,
@@ -141,11 +139,11 @@ const ShapeRow kRows[SHAPE_KIND_COUNT] = {
      285,
      6462,
      3,
-     {Angle(1165, 90, kAboveUpTo, 180), Positive(1215, 100), {1167, FIELD_LENGTH, kOpenRange, 0, 0, 20, -1, true}},
+     {Angle(1165, 90, kAboveAtMost, 180), Positive(1215, 100), {1167, FIELD_LENGTH, kBetween, 0, 0, 20, -1, true}},
      SPL_LINEAR,
      1,
      kKeep},
-    {40390, 286, 6463, 2, {Angle(1165, 90, kOpenRange, 360), Positive(1215, 100)}, SPL_LINEAR, 1, kKeep},
+    {40390, 286, 6463, 2, {Angle(1165, 90, kBetween, 360), Positive(1215, 100)}, SPL_LINEAR, 1, kKeep},
 };
 
 constexpr int32_t kEmptySplineCommand = 40279;
@@ -415,7 +413,7 @@ int32_t SplineShapeDialog::InitValues() {
 }
 
 int32_t SplineShapeDialog::OnCommand(int32_t id) {
-  if (id != kOk) return 1;
+  if (id != kIdOk) return 1;
   const ShapeRow& row = kRows[kind_];
   if (!CheckString(kNameField, record_->name, kCommandNameLength)) return 1;
   for (int32_t t = 0; t < row.fieldCount; ++t) {

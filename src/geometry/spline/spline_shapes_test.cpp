@@ -10,9 +10,12 @@
 #include "geometry/spline/spline_object.h"
 #include "geometry/spline/spline_test_support.h"
 #include "platform/gui/window_test_support.h"
+#include "resources/dialog_ids.h"
 
 namespace vorlan {
 namespace {
+
+using namespace dialog_ids::SplineShapeDialog;
 
 class SplineShapeTest : public testing::CreateCommandTest {
  protected:
@@ -159,7 +162,7 @@ TEST_F(SplineShapeTest, DialogRefusesOutOfRangeEntriesAndCancelKeepsTheRecord) {
     std::vector<const char*> refused;
     const char* accepted;
   } cases[] = {
-      {"name", CmdLine, 1006, {""}, "Stick"},
+      {"name", CmdLine, kNameField, {""}, "Stick"},
       {"line length", CmdLine, 1047, {"0", "10000001"}, "10000000"},
       {"circle radius", CmdCircle, 1003, {"0"}, "10000000"},
       {"n-side sides", CmdNSide, 1048, {"2", "10001"}, "10000"},
@@ -379,7 +382,7 @@ TEST_F(SplineShapeTest, DependentLimitsAndTheEmptyNameMessage) {
 
   prompts.shown.clear();
   WhenValueDialogShown([&](ValueDialog* d) {
-    d->SetString(1006, "");
+    d->SetString(kNameField, "");
     d->SendCommand(1);
     d->SendCommand(2);
   });

@@ -19,6 +19,7 @@
 #include "platform/os/qt_text.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/document.h"
 #include "scene/object_matrices.h"
 #include "scene/scene_object.h"
@@ -31,8 +32,7 @@ namespace vorlan {
 namespace {
 
 constexpr int32_t kTextTemplate = 389;
-constexpr int32_t kTextField = 1129, kTrueTypeButton = 1076, kType1Button = 1077;
-constexpr int32_t kOk = 1;
+using namespace dialog_ids::TextCommandDialog;
 constexpr int32_t kEnterText = 6054;
 constexpr int32_t kTextName = 4046, kLineName = 6292;
 constexpr int32_t kMemoryTag = 324225;
@@ -276,7 +276,7 @@ int32_t TextCommandDialog::OnCommand(int32_t id) {
   } else if (id == kType1Button) {
     state_->psOutline.ChooseFont(this);
     state_->fontKind = 1;
-  } else if (id == kOk) {
+  } else if (id == kIdOk) {
     auto* edit = qobject_cast<QPlainTextEdit*>(GetControl(kTextField));
     QString typed = edit ? edit->toPlainText() : QString();
     if (typed.isEmpty()) {

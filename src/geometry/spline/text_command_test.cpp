@@ -21,11 +21,14 @@
 #include "platform/gui/system_file_requester.h"
 #include "platform/gui/window_test_support.h"
 #include "python_script.h"
+#include "resources/dialog_ids.h"
 #include "scene/tags/tag.h"
 #include "scene/tags/tangent_tag.h"
 
 namespace vorlan {
 namespace {
+
+using namespace dialog_ids::TextCommandDialog;
 
 constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
@@ -55,7 +58,7 @@ class TextCommandTest : public testing::CreateCommandTest {
   // Types the text into the dialog and confirms it: the command's answer.
   int32_t RunText(const std::string& text) {
     WhenValueDialogShown([text](ValueDialog* d) {
-      auto* edit = qobject_cast<QPlainTextEdit*>(d->GetControl(1129));
+      auto* edit = qobject_cast<QPlainTextEdit*>(d->GetControl(kTextField));
       ASSERT_NE(edit, nullptr);
       edit->setPlainText(QString::fromLatin1(text.c_str()));
       d->SendCommand(1);
@@ -219,7 +222,7 @@ TEST_F(TextCommandTest, RefusalsCreateNothing) {
 TEST_F(TextCommandTest, FailingMemoryLeavesTheDocumentUnchanged) {
   for (int32_t k = 1; k <= 400; k += 7) {
     WhenValueDialogShown([k](ValueDialog* d) {
-      d->SetText(1129, "gO");
+      d->SetText(kTextField, "gO");
       SetAllocFailureCountdown(k);
       d->SendCommand(1);
     });
@@ -262,7 +265,7 @@ TEST_F(TextCommandTest, FontButtonsSetTheKindAndTheChoiceOutlivesCancel) {
   requester.pick = test::Fixture("NimbusSans-Regular.pfb");
   int32_t kindWhileOpen = -1;
   WhenValueDialogShown([&](ValueDialog* d) {
-    d->SendCommand(1077);
+    d->SendCommand(kType1Button);
     kindWhileOpen = state->fontKind;
     d->SendCommand(2);
   });
@@ -275,8 +278,8 @@ TEST_F(TextCommandTest, FontButtonsSetTheKindAndTheChoiceOutlivesCancel) {
   // A cancelled requester still selects the Type 1 kind, with the font chosen before.
   requester.pick.clear();
   WhenValueDialogShown([](ValueDialog* d) {
-    d->SetText(1129, "O");
-    d->SendCommand(1077);
+    d->SetText(kTextField, "O");
+    d->SendCommand(kType1Button);
     d->SendCommand(1);
   });
   EXPECT_EQ(CmdText(&document, nullptr), 1);

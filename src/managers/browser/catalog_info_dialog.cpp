@@ -6,14 +6,14 @@
 #include "managers/dialogs/dialog_data.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
+#include "resources/dialog_ids.h"
 
 namespace vorlan {
 
 namespace {
 
 constexpr int32_t kTemplate = 422;
-constexpr int32_t kPath = 1255, kDescription = 1382, kWidth = 1240, kHeight = 1241, kDepth = 108,
-                  kMemory = 1203, kFileSize = 1204, kFileType = 1205;
+using namespace dialog_ids::CatalogInfoDialog;
 // "Frame", "Movie", "Scene", "Material" by kind.
 constexpr int32_t kKindNames[] = {6416, 6417, 6418, 6470};
 constexpr const char kNone[] = "--";
@@ -68,7 +68,7 @@ int32_t CatalogInfoDialog::InitValues() {
 }
 
 int32_t CatalogInfoDialog::OnCommand(int32_t id) {
-  if (id == 1) GetString(kDescription, description_, kCatalogPathLength);
+  if (id == kIdOk) GetString(kDescription, description_, kCatalogPathLength);
   return 1;
 }
 

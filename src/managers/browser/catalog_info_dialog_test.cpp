@@ -6,13 +6,17 @@
 #include <vector>
 
 #include "platform/gui/window_test_support.h"
+#include "resources/dialog_ids.h"
 
 namespace vorlan {
 namespace {
 
+using namespace dialog_ids::CatalogInfoDialog;
+
 std::vector<std::string> Facts(ValueDialog* d) {
   std::vector<std::string> shown;
-  for (int32_t item : {1255, 1382, 1240, 1241, 108, 1203, 1204, 1205}) {
+  for (int32_t item :
+       {kPath, kDescription, kWidth, kHeight, kDepth, kMemory, kFileSize, kFileType}) {
     char text[kFieldTextSize];
     d->DialogWindow::GetText(item, text, sizeof text);
     shown.push_back(text);
@@ -42,7 +46,7 @@ TEST(CatalogInfoDialogTest, ShowsTheFactsByKindAndKeepsOnlyTheDescription) {
     std::vector<std::string> shown;
     WhenValueDialogShown([&](ValueDialog* d) {
       shown = Facts(d);
-      d->SetString(1382, std::string(300, 'd').c_str());
+      d->SetString(kDescription, std::string(300, 'd').c_str());
       d->SendCommand(1);
     });
     EXPECT_EQ(RunCatalogInfoDialog(nullptr, nullptr, &entry), 1);
@@ -50,7 +54,7 @@ TEST(CatalogInfoDialogTest, ShowsTheFactsByKindAndKeepsOnlyTheDescription) {
     EXPECT_EQ(std::string(entry.description), std::string(255, 'd'));
   }
   CatalogEntry entry;
-  WhenValueDialogShown([](ValueDialog* d) { d->SetString(1382, "typed"); });
+  WhenValueDialogShown([](ValueDialog* d) { d->SetString(kDescription, "typed"); });
   EXPECT_EQ(RunCatalogInfoDialog(nullptr, nullptr, &entry), 0);
   EXPECT_STREQ(entry.description, "");
   Settle();

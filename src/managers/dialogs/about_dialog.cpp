@@ -5,6 +5,7 @@
 #include "managers/dialogs/dialog_data.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/files/data_stream.h"
 #include "scene/documents/document.h"
@@ -14,7 +15,7 @@ namespace vorlan {
 namespace {
 
 constexpr int32_t kAboutTemplate = 454;
-constexpr int32_t kPictureItem = 1021, kVersionItem = 1164, kCreditItem = 1129;
+using namespace dialog_ids::AboutDialog;
 constexpr int32_t kProgramPicture = 179, kHiddenPicture = 318;
 constexpr int32_t kVersionFormat = 6305;
 // In hundredths of a second: 1.5 s.

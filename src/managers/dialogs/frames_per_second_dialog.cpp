@@ -1,6 +1,7 @@
 #include "managers/dialogs/frames_per_second_dialog.h"
 
 #include "managers/dialogs/dialog_data.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/document.h"
 #include "scene/settings/render_settings.h"
 
@@ -9,8 +10,8 @@ namespace vorlan {
 namespace {
 
 constexpr int32_t kTemplate = 288;
-constexpr int32_t kRateField = 1087;
-constexpr int32_t kWithin = 5;
+using namespace dialog_ids::FramesPerSecondDialog;
+using enum RangeCheck;
 
 }  // namespace
 
@@ -31,7 +32,7 @@ int32_t FramesPerSecondDialog::InitValues() {
 }
 
 int32_t FramesPerSecondDialog::OnCommand(int32_t id) {
-  if (id == 1) CheckLong(kRateField, rate_, kWithin, 1, 500);
+  if (id == kIdOk) CheckLong(kRateField, rate_, kWithin, 1, 500);
   return 1;
 }
 

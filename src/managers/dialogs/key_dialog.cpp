@@ -2,14 +2,15 @@
 
 #include "animation/timeline/timeline_commands.h"
 #include "managers/dialogs/dialog_data.h"
+#include "resources/dialog_ids.h"
 
 namespace vorlan {
 
 namespace {
 
 constexpr int32_t kTemplate = 232;
-constexpr int32_t kTimeField = 1135;
-constexpr int32_t kWithin = 5;
+using namespace dialog_ids::KeyDialog;
+using enum RangeCheck;
 
 }  // namespace
 
@@ -30,7 +31,7 @@ int32_t KeyDialog::InitValues() {
 }
 
 int32_t KeyDialog::OnCommand(int32_t id) {
-  if (id == 1) CheckTime(kTimeField, &record_->time, kWithin, record_->lower, record_->upper);
+  if (id == kIdOk) CheckTime(kTimeField, &record_->time, kWithin, record_->lower, record_->upper);
   return 1;
 }
 

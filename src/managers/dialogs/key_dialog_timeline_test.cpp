@@ -8,6 +8,7 @@
 #include "managers/dialogs/key_dialog.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/event_list.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/element_factories.h"
@@ -18,6 +19,8 @@
 
 namespace vorlan {
 namespace {
+
+using namespace dialog_ids::KeyDialog;
 
 class Thing : public SceneObject {
  public:
@@ -65,7 +68,7 @@ TEST(KeyDialogTimeLineTest, EditTimeRefusesATimeOutsideTheKeysSequence) {
     TimeLineWindow window(&host, &layout);
     bool stayedOpen = false;
     WhenValueDialogShown([&](ValueDialog* d) {
-      d->SetString(1135, "21F");
+      d->SetString(kTimeField, "21F");
       d->SendCommand(1);
       stayedOpen = d->IsOpen();
     });
@@ -74,7 +77,7 @@ TEST(KeyDialogTimeLineTest, EditTimeRefusesATimeOutsideTheKeysSequence) {
     EXPECT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(key->GetTime().GetFrame(25), 15);
     WhenValueDialogShown([](ValueDialog* d) {
-      d->SetString(1135, "20F");
+      d->SetString(kTimeField, "20F");
       d->SendCommand(1);
     });
     window.Command(kCommandEditTime);

@@ -5,6 +5,7 @@
 
 #include "geometry/magnet/magnet_falloff.h"
 #include "managers/dialogs/dialog_data.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 
 namespace vorlan {
@@ -12,9 +13,9 @@ namespace vorlan {
 namespace {
 
 constexpr int32_t kTemplate = 157;
-constexpr int32_t kRadius = 1003, kFunction = 1098, kPreview = 1056;
+using namespace dialog_ids::MagnetSettingsDialog;
 constexpr double kLargestRadius = 10000000.0;
-constexpr int32_t kAbove = 7;  // (a, b]
+using enum RangeCheck;
 constexpr int32_t kGrey = 192;
 constexpr double kSmallestRange = 0.001;
 constexpr int32_t kArrow = 3;
@@ -82,7 +83,7 @@ int32_t MagnetSettingsDialog::OnCommand(int32_t id) {
   DrawMagnetPreview(&preview_, settings_->function);
   RedrawItem(kPreview);
   // A radius of 0 or below would leave the magnet nothing to pull.
-  if (id == 1) CheckMeter(kRadius, &settings_->radius, kAbove, 0, kLargestRadius);
+  if (id == kIdOk) CheckMeter(kRadius, &settings_->radius, kAboveAtMost, 0, kLargestRadius);
   return 1;
 }
 

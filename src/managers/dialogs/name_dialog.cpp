@@ -4,6 +4,7 @@
 
 #include "geometry/polygon/name_dialog_hook.h"
 #include "managers/dialogs/dialog_data.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/document.h"
 
 namespace vorlan {
@@ -11,7 +12,7 @@ namespace vorlan {
 namespace {
 
 constexpr int32_t kNameTemplate = 267;
-constexpr int32_t kNameField = 1006;
+using namespace dialog_ids::NameDialog;
 
 }  // namespace
 
@@ -32,7 +33,7 @@ int32_t NameDialog::InitValues() {
 }
 
 int32_t NameDialog::OnCommand(int32_t id) {
-  if (id == 1) CheckString(kNameField, name_, kNameLength);
+  if (id == kIdOk) CheckString(kNameField, name_, kNameLength);
   return 1;
 }
 

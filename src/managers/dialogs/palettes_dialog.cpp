@@ -1,13 +1,14 @@
 #include "managers/dialogs/palettes_dialog.h"
 
 #include "managers/dialogs/dialog_data.h"
+#include "resources/dialog_ids.h"
 
 namespace vorlan {
 
 namespace {
 
 constexpr int32_t kTemplate = 266;
-constexpr int32_t kFirstShown = 1208;  // 1208..1215 for palettes 1 to 8
+using namespace dialog_ids::PalettesDialog;
 constexpr int32_t kTitles[kPaletteEntryCount] = {1194, 1195, 1130, 1196, 1197, 1198, 1199, 1200};
 
 }  // namespace
@@ -33,7 +34,7 @@ int32_t PalettesDialog::InitValues() {
 }
 
 int32_t PalettesDialog::OnCommand(int32_t id) {
-  if (id != 1) return 1;
+  if (id != kIdOk) return 1;
   for (int32_t i = 0; i < kPaletteEntryCount; ++i) {
     GetCheck(kFirstShown + i, &entries_[i].placement.valid);
     GetString(kTitles[i], entries_[i].title, kPaletteTitleLength);

@@ -9,7 +9,7 @@ namespace {
 
 constexpr int32_t kPointTemplate = 254;
 constexpr int32_t kPointFields[3] = {1029, 106, 1134};
-constexpr int32_t kCompareWithin = 5;  // [a, b]
+using enum RangeCheck;
 constexpr double kPointLimit = 10000000.0;
 
 }  // namespace
@@ -31,8 +31,8 @@ int32_t PointDialog::InitValues() {
 }
 
 int32_t PointDialog::OnCommand(int32_t id) {
-  if (id == 1) {
-    CheckMeterVector(kPointFields[0], kPointFields[1], kPointFields[2], point_, kCompareWithin,
+  if (id == kIdOk) {
+    CheckMeterVector(kPointFields[0], kPointFields[1], kPointFields[2], point_, kWithin,
                      -kPointLimit, kPointLimit);
   }
   return 1;

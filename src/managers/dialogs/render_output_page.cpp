@@ -3,6 +3,7 @@
 #include "managers/dialogs/render_settings_rules.h"
 #include "managers/dialogs/render_settings_sheet.h"
 #include "platform/os/res_string.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/document.h"
 #include "scene/settings/render_settings.h"
 
@@ -10,16 +11,11 @@ namespace vorlan {
 
 namespace {
 
-constexpr int32_t kWidth = 1200, kHeight = 1201;
-constexpr int32_t kFilmX = 1202, kFilmY = 1203;
-constexpr int32_t kPixelX = 27, kPixelY = 28;
-constexpr int32_t kResolution = 1028, kFilm = 1029, kFrameRange = 1031, kFields = 16;
-constexpr int32_t kFrom = 110, kTo = 111, kRate = 1087;
-constexpr int32_t kCountLine = 156, kActualWidth = 1335, kActualHeight = 1336;
+using namespace dialog_ids::RenderSettingsSheet;
 constexpr int32_t kFramesFormat = 6215, kInvalidPixelRatio = 6190;
 
 constexpr int32_t kRangeManual = 0, kRangeCurrent = 1, kRangeAll = 2;
-constexpr int32_t kAbove = 7, kWithin = 5;  // (a, b] and [a, b]
+using enum RangeCheck;
 constexpr double kLargestAspect = 100000.0;
 constexpr double kLatestSeconds = 10000.0;
 
@@ -138,17 +134,17 @@ int32_t RenderOutputPage::OnCommand(int32_t id) {
   ReadCombos();
   if (id == kFrameRange) ApplyFrameRange();
   Refresh();
-  if (id == 1 || id == 71) Check();
+  if (id == kIdOk || id == kIdLeavePage) Check();
   return 1;
 }
 
 void RenderOutputPage::Check() {
   RenderSettings& s = *settings_;
   if (s.filmFormat != kFilmAutomatic) {
-    CheckReal(kFilmX, &s.filmAspectX, kAbove, 0, kLargestAspect);
-    CheckReal(kFilmY, &s.filmAspectY, kAbove, 0, kLargestAspect);
-    CheckReal(kPixelX, &s.pixelAspectX, kAbove, 0, kLargestAspect);
-    CheckReal(kPixelY, &s.pixelAspectY, kAbove, 0, kLargestAspect);
+    CheckReal(kFilmX, &s.filmAspectX, kAboveAtMost, 0, kLargestAspect);
+    CheckReal(kFilmY, &s.filmAspectY, kAboveAtMost, 0, kLargestAspect);
+    CheckReal(kPixelX, &s.pixelAspectX, kAboveAtMost, 0, kLargestAspect);
+    CheckReal(kPixelY, &s.pixelAspectY, kAboveAtMost, 0, kLargestAspect);
   } else {
     GetReal(kPixelX, &s.pixelAspectX);
     GetReal(kPixelY, &s.pixelAspectY);

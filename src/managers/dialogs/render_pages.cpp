@@ -8,13 +8,15 @@
 #include "platform/os/path.h"
 #include "platform/os/platform_text.h"
 #include "platform/os/text.h"
+#include "resources/dialog_ids.h"
 #include "scene/settings/render_settings.h"
 
 namespace vorlan {
 
 namespace {
 
-constexpr int32_t kWithin = 5, kAbove = 7, kBelow = 6, kDiffers = 8;  // [a,b] (a,b] [a,b) !=a
+using namespace dialog_ids::RenderSettingsSheet;
+using enum RangeCheck;
 constexpr int32_t kRaytracer = 3;
 
 struct ComboField {
@@ -45,16 +47,12 @@ void ReadChecks(ValueDialog* page, RenderSettings& s, const CheckField (&checks)
 }
 
 // --- General ---
-constexpr int32_t kRenderMode = 1199, kShadow = 112, kReflection = 1202, kTransparency = 1066,
-                  kOversampling = 1031, kAntialiasing = 1029, kGeneralPicture = 1056;
 constexpr ComboField kGeneralCombos[] = {
     {kRenderMode, &RenderSettings::renderMode},   {kShadow, &RenderSettings::shadow},
     {kReflection, &RenderSettings::reflection},   {kTransparency, &RenderSettings::transparency},
     {kOversampling, &RenderSettings::oversampling}, {kAntialiasing, &RenderSettings::antialiasing}};
 
 // --- Save ---
-constexpr int32_t kOutputPath = 100, kExternalPath = 102, kPathButton = 13, kExternalButton = 15,
-                  kCompressorButton = 1352;
 constexpr int32_t kSystemCompression = 8;
 constexpr ComboField kSaveCombos[] = {{101, &RenderSettings::format},
                                       {14, &RenderSettings::colours},
@@ -63,8 +61,6 @@ constexpr ComboField kSaveCombos[] = {{101, &RenderSettings::format},
                                       {1016, &RenderSettings::depthChannel}};
 
 // --- Effects ---
-constexpr int32_t kFilter = 1030, kSceneBlur = 1408, kFilterStrength = 110,
-                  kSceneBlurStrength = 113, kObjectBlurStrength = 112, kObjectBlur = 1302;
 constexpr int32_t kLastFilter = 3, kLastSceneBlur = 4;
 constexpr ComboField kEffectsCombos[] = {{kFilter, &RenderSettings::filter},
                                          {kSceneBlur, &RenderSettings::sceneMotionBlur}};
@@ -75,7 +71,6 @@ constexpr CheckField kEffectsChecks[] = {{1130, &RenderSettings::lensEffects},
                                          {1377, &RenderSettings::volumetricLighting}};
 
 // --- Options ---
-constexpr int32_t kRayDepth = 108, kShadowDepth = 16, kThreshold = 20;
 constexpr CheckField kOptionsChecks[] = {{113, &RenderSettings::textures},
                                          {114, &RenderSettings::autoLight},
                                          {12, &RenderSettings::blackEdges},
@@ -85,9 +80,6 @@ constexpr CheckField kOptionsChecks[] = {{113, &RenderSettings::textures},
                                          {1408, &RenderSettings::cancelIfTextureError}};
 
 // --- QuickTime VR ---
-constexpr int32_t kVrOutput = 1237, kHorizontalSteps = 1239, kVerticalSteps = 1240,
-                  kHorizontalFrom = 1233, kHorizontalTo = 1234, kVerticalFrom = 1235,
-                  kVerticalTo = 1236;
 constexpr int32_t kVrNone = 0, kPanoramicPicture = 4;
 constexpr double kLargestAngle = 10000000.0;
 
@@ -180,7 +172,7 @@ int32_t RenderSavePage::OnCommand(int32_t id) {
   if (id == kPathButton) ChoosePath(kOutputPath, settings_->picturePath, 0);
   if (id == kExternalButton) ChoosePath(kExternalPath, settings_->externalPath, 1);
   if (id == kCompressorButton) ChooseCompressor();
-  if (id == 1 || id == 71) {
+  if (id == kIdOk || id == kIdLeavePage) {
     GetPath(kOutputPath, settings_->picturePath);
     GetPath(kExternalPath, settings_->externalPath);
   }
@@ -222,7 +214,7 @@ void RenderEffectsPage::ReadControls() {
 
 int32_t RenderEffectsPage::OnCommand(int32_t id) {
   ReadControls();
-  if (id == 1 || id == 71) {
+  if (id == kIdOk || id == kIdLeavePage) {
     RenderSettings& s = *settings_;
     CheckPercent(kSceneBlurStrength, &s.glowStrength, kWithin, 0, 400);
     CheckPercent(kObjectBlurStrength, &s.motionBlurStrength, kWithin, 0, 400);
@@ -246,10 +238,10 @@ int32_t RenderOptionsPage::InitValues() {
 int32_t RenderOptionsPage::OnCommand(int32_t id) {
   RenderSettings& s = *settings_;
   ReadChecks(this, s, kOptionsChecks);
-  if (id == 1 || id == 71) {
-    CheckLong(kRayDepth, &s.rayDepth, kAbove, 0, 100);
+  if (id == kIdOk || id == kIdLeavePage) {
+    CheckLong(kRayDepth, &s.rayDepth, kAboveAtMost, 0, 100);
     CheckLong(kShadowDepth, &s.shadowDepth, kWithin, 0, 100);
-    CheckPercent(kThreshold, &s.threshold, kBelow, 0, 100);
+    CheckPercent(kThreshold, &s.threshold, kAtLeastBelow, 0, 100);
   }
   return 1;
 }
@@ -289,7 +281,7 @@ int32_t RenderVrPage::OnCommand(int32_t id) {
   RenderSettings& s = *settings_;
   ReadCombo(kVrOutput, &s.panorama);
   Enable();
-  if (id == 1 || id == 71) {
+  if (id == kIdOk || id == kIdLeavePage) {
     CheckLong(kHorizontalSteps, &s.horizontalSteps, kWithin, 1, 10000);
     CheckLong(kVerticalSteps, &s.verticalSteps, kWithin, 1, 10000);
     CheckDegree(kHorizontalFrom, &s.horizontalFrom, kWithin, -kLargestAngle, kLargestAngle);

@@ -12,11 +12,14 @@
 
 #include "managers/dialogs/render_settings_rules.h"
 #include "platform/gui/window_test_support.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/document.h"
 #include "scene/settings/render_settings.h"
 
 namespace vorlan {
 namespace {
+
+using namespace dialog_ids::RenderSettingsSheet;
 
 TEST(RenderSettingsRulesTest, FrameCountsCutTimesToWholeFramesAndHoldTheRate) {
   struct Case {
@@ -125,14 +128,14 @@ TEST_F(RenderSheetTest, OutputCountsFramesAndChecksFromAndTo) {
       sheet, {[&] { sheet.sheet.SelectPage(1); },
               [&] {
                 // Typing a time switches the range to Manual.
-                page.SetText(110, "0");
-                page.SetString(111, "50");
-                page.EditChanged(111);
-                EXPECT_EQ(page.DialogWindow::GetSelection(1031), 0);
-                line = Text(page, 156);
-                page.SetString(110, "125");
-                page.EditChanged(110);
-                backwards = Text(page, 156);
+                page.SetText(kFrom, "0");
+                page.SetString(kTo, "50");
+                page.EditChanged(kTo);
+                EXPECT_EQ(page.DialogWindow::GetSelection(kFrameRange), 0);
+                line = Text(page, kCountLine);
+                page.SetString(kFrom, "125");
+                page.EditChanged(kFrom);
+                backwards = Text(page, kCountLine);
                 sheet.sheet.PressOk();
                 promptsAtOk = prompts.shown.size();
                 pageAfterOk = sheet.sheet.CurrentPage();
@@ -154,16 +157,17 @@ TEST_F(RenderSheetTest, OutputPresetsFilmAndPixelRatio) {
       sheet, {[&] { sheet.sheet.SelectPage(1); },
               [&] {
                 // Automatic film: "--", the actual size is the typed one.
-                page.SetString(1200, "300");
-                page.EditChanged(1200);
-                page.SetString(1201, "77");
-                page.EditChanged(1201);
-                seen = {Text(page, 1202), Text(page, 1203), Text(page, 1335), Text(page, 1336)};
+                page.SetString(kWidth, "300");
+                page.EditChanged(kWidth);
+                page.SetString(kHeight, "77");
+                page.EditChanged(kHeight);
+                seen = {Text(page, kFilmX), Text(page, kFilmY), Text(page, kActualWidth),
+                        Text(page, kActualHeight)};
                 EXPECT_EQ(settings.resolutionPreset, kResolutionManual);
                 // A pixel ratio of 1 : 0 is refused before any size check (the
                 // height 10 would be refused too).
-                page.SetString(1201, "10");
-                page.SetString(28, "0");
+                page.SetString(kHeight, "10");
+                page.SetString(kPixelY, "0");
                 sheet.sheet.PressOk();
               }});
   EXPECT_EQ(seen, (std::vector<std::string>{"--", "--", "300", "77"}));
@@ -178,7 +182,8 @@ TEST_F(RenderSheetTest, OutputPresetsFilmAndPixelRatio) {
   RenderSettingsSheet second(&document, 640, 480);
   result = RunWith(second, {[&] { second.sheet.SelectPage(1); },
                             [&] {
-                              seen = {Text(second.output, 1200), Text(second.output, 1336)};
+                              seen = {Text(second.output, kWidth),
+                                      Text(second.output, kActualHeight)};
                               second.sheet.PressOk();
                             }});
   EXPECT_EQ(seen, (std::vector<std::string>{"640", "360"}));
@@ -197,13 +202,14 @@ TEST_F(RenderSheetTest, GeneralEnablesByModeAndLoadsOnlyANewPicture) {
   std::vector<bool> enabled;
   RunWith(sheet, {[&] {
             pictures.push_back(page.ShownPicture());
-            page.SetSelection(112, 0);
-            page.SendCommand(112);
+            page.SetSelection(kShadow, 0);
+            page.SendCommand(kShadow);
             pictures.push_back(page.ShownPicture());
-            page.SetSelection(1199, 2);
-            page.SendCommand(1199);
+            page.SetSelection(kRenderMode, 2);
+            page.SendCommand(kRenderMode);
             pictures.push_back(page.ShownPicture());
-            for (int32_t item : {112, 1202, 1066, 1029, 1031}) {
+            for (int32_t item :
+                 {kShadow, kReflection, kTransparency, kAntialiasing, kOversampling}) {
               enabled.push_back(page.IsItemEnabled(item));
             }
           }});
@@ -226,7 +232,8 @@ TEST_F(RenderSheetTest, EffectsEnableByChoiceAndOutsideValuesCountAsNone) {
     std::vector<bool> enabled;
     RunWith(sheet, {[&] { sheet.sheet.SelectPage(3); },
                     [&] {
-                      for (int32_t item : {110, 1302, 112, 113})
+                      for (int32_t item :
+                           {kFilterStrength, kObjectBlur, kObjectBlurStrength, kSceneBlurStrength})
                         enabled.push_back(sheet.effects.IsItemEnabled(item));
                     }});
     EXPECT_EQ(enabled, c.enabled) << c.filter << " " << c.sceneBlur;
@@ -240,17 +247,17 @@ TEST_F(RenderSheetTest, CancelAfterEditsOnThreePagesKeepsEveryByte) {
   const RenderSettings before = settings;
   RenderSettingsSheet sheet(&document, 640, 480);
   RunWith(sheet, {[&] {
-            sheet.general.SetSelection(1199, 0);
-            sheet.general.SendCommand(1199);
+            sheet.general.SetSelection(kRenderMode, 0);
+            sheet.general.SendCommand(kRenderMode);
             sheet.sheet.SelectPage(1);
           },
           [&] {
-            sheet.output.SetSelection(1028, 0);
-            sheet.output.SendCommand(1028);
+            sheet.output.SetSelection(kResolution, 0);
+            sheet.output.SendCommand(kResolution);
             sheet.sheet.SelectPage(4);
           },
           [&] {
-            sheet.options.SetString(108, "12");
+            sheet.options.SetString(kRayDepth, "12");
             sheet.options.SetCheck(10, 1);
             sheet.options.SendCommand(10);
             sheet.sheet.SelectPage(0);
@@ -266,12 +273,21 @@ TEST_F(RenderSheetTest, OptionsAndVrRanges) {
     std::string text;
     bool refused;
   };
-  const Case cases[] = {{4, 108, "0", true},    {4, 108, "101", true}, {4, 108, "100", false},
-                        {4, 108, std::string(10000, '9'), true},       {4, 20, "nan", true},
-                        {3, 110, "101", true},  {3, 113, "400", false}, {1, 1087, "0", true},
-                        {4, 16, "0", false},    {4, 20, "100", true},  {4, 20, "1e999", true},
-                        {5, 1234, "0", true},   {5, 1234, "1", false}, {5, 1235, "91", true},
-                        {5, 1239, "0", true}};
+  const Case cases[] = {{4, kRayDepth, "0", true},
+                        {4, kRayDepth, "101", true},
+                        {4, kRayDepth, "100", false},
+                        {4, kRayDepth, std::string(10000, '9'), true},
+                        {4, kThreshold, "nan", true},
+                        {3, kFilterStrength, "101", true},
+                        {3, kSceneBlurStrength, "400", false},
+                        {1, kRate, "0", true},
+                        {4, kShadowDepth, "0", false},
+                        {4, kThreshold, "100", true},
+                        {4, kThreshold, "1e999", true},
+                        {5, kHorizontalTo, "0", true},
+                        {5, kHorizontalTo, "1", false},
+                        {5, kVerticalFrom, "91", true},
+                        {5, kHorizontalSteps, "0", true}};
   for (const Case& c : cases) {
     RenderSettingsSheet sheet(&document, 320, 240);
     DialogWindow* pages[] = {&sheet.general, &sheet.output, &sheet.save,
@@ -285,7 +301,7 @@ TEST_F(RenderSheetTest, OptionsAndVrRanges) {
                                      }});
     EXPECT_EQ(prompts.shown.size() - before, c.refused ? 1u : 0u) << c.item << " " << c.text.substr(0, 8);
     EXPECT_EQ(result, c.refused ? 0 : 1) << c.item << " " << c.text.substr(0, 8);
-    if (c.refused && c.item == 1234) {
+    if (c.refused && c.item == kHorizontalTo) {
       EXPECT_NE(prompts.shown.back().text.find("Select a value different to"),
                 std::string::npos);
     }

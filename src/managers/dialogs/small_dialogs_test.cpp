@@ -8,6 +8,7 @@
 #include "managers/dialogs/frames_per_second_dialog.h"
 #include "managers/dialogs/key_dialog.h"
 #include "managers/dialogs/magnet_settings_dialog.h"
+#include "resources/dialog_ids.h"
 #include "scene/name_fields.h"
 #include "managers/dialogs/palettes_dialog.h"
 #include "managers/dialogs/values_tangents_dialog.h"
@@ -22,6 +23,14 @@
 
 namespace vorlan {
 namespace {
+
+using namespace dialog_ids::AboutDialog;
+using namespace dialog_ids::FramesPerSecondDialog;
+using namespace dialog_ids::KeyDialog;
+using namespace dialog_ids::MagnetSettingsDialog;
+using namespace dialog_ids::NameDialog;
+using namespace dialog_ids::PalettesDialog;
+using namespace dialog_ids::ValuesAndTangentsDialog;
 
 std::string Text(ValueDialog* d, int32_t item) {
   char text[kFieldTextSize];
@@ -46,7 +55,7 @@ TEST_F(SmallDialogsTest, KeyTimeWithinItsLimits) {
   for (const char* typed : {"25", "75"}) {
     time.Set(2, 1);
     WhenValueDialogShown([typed](ValueDialog* d) {
-      d->SetString(1135, typed);
+      d->SetString(kTimeField, typed);
       d->SendCommand(1);
     });
     EXPECT_EQ(RunKeyDialog(&document, nullptr, &time, lower, upper), 1);
@@ -55,8 +64,8 @@ TEST_F(SmallDialogsTest, KeyTimeWithinItsLimits) {
   EXPECT_TRUE(prompts.shown.empty());
   bool stayedOpen = false;
   WhenValueDialogShown([&](ValueDialog* d) {
-    EXPECT_EQ(Text(d, 1135).rfind("75", 0), 0u);
-    d->SetString(1135, "76");
+    EXPECT_EQ(Text(d, kTimeField).rfind("75", 0), 0u);
+    d->SetString(kTimeField, "76");
     d->SendCommand(1);
     stayedOpen = d->IsOpen();
   });
@@ -69,7 +78,7 @@ TEST_F(SmallDialogsTest, KeyTimeWithinItsLimits) {
 TEST_F(SmallDialogsTest, NameKeepsAtMost31Characters) {
   char name[kNameLength] = "Cube";
   WhenValueDialogShown([](ValueDialog* d) {
-    d->SetString(1006, std::string(40, 'n').c_str());
+    d->SetString(kNameField, std::string(40, 'n').c_str());
     d->SendCommand(1);
   });
   ASSERT_EQ(RunNameDialog(&document, nullptr, name), 1);
@@ -80,7 +89,7 @@ TEST_F(SmallDialogsTest, ValuesAndTangentsByMode) {
   Vector value(0.5f, 0, 0), left(0, 0, 0), right(0, 0, 0);
   std::string labels;
   WhenValueDialogShown([&](ValueDialog* d) {
-    for (int32_t item : {1337, 1338, 1339, 1343}) labels += Text(d, item);
+    for (int32_t item : {kFirstRowLabel, 1338, 1339, 1343}) labels += Text(d, item);
     EXPECT_EQ(Text(d, 1029).rfind("28.648", 0), 0u) << Text(d, 1029);  // degrees
     d->SetString(1134, "10000001");
     d->SendCommand(1);
@@ -97,7 +106,7 @@ TEST_F(SmallDialogsTest, ValuesAndTangentsByMode) {
   EXPECT_NEAR(right.z, -M_PI / 2, 1e-6);
 
   WhenValueDialogShown([&](ValueDialog* d) {
-    EXPECT_EQ(Text(d, 1337), "X");
+    EXPECT_EQ(Text(d, kFirstRowLabel), "X");
     d->SetString(1030, "7");
     d->SendCommand(1);
   });
@@ -135,9 +144,9 @@ TEST_F(SmallDialogsTest, MagnetPreviewAndRadius) {
   ASSERT_NE(application, nullptr);
   for (const char* radius : {"0", "-5", "1e999"}) {
     WhenValueDialogShown([radius](ValueDialog* d) {
-      d->SetString(1003, radius);
-      d->SetSelection(1098, 5);
-      d->SendCommand(1098);
+      d->SetString(kRadius, radius);
+      d->SetSelection(kFunction, 5);
+      d->SendCommand(kFunction);
       d->SendCommand(1);
       EXPECT_TRUE(d->IsOpen()) << radius;
     });
@@ -146,9 +155,9 @@ TEST_F(SmallDialogsTest, MagnetPreviewAndRadius) {
   EXPECT_EQ(prompts.shown.size(), 3u);
   EXPECT_EQ(application->preferences.viewCount, 3);  // cancelled
   WhenValueDialogShown([](ValueDialog* d) {
-    d->SetString(1003, "35");
-    d->SetSelection(1098, 5);
-    d->SendCommand(1098);
+    d->SetString(kRadius, "35");
+    d->SetSelection(kFunction, 5);
+    d->SendCommand(kFunction);
     d->SendCommand(1);
   });
   EXPECT_EQ(RunMagnetSettingsDialog(&document, nullptr), 1);
@@ -184,7 +193,7 @@ TEST_F(SmallDialogsTest, EditorOptionsLeaveTheDisplayModeAlone) {
 TEST_F(SmallDialogsTest, FrameRateGoesToDocumentAndRenderSettings) {
   for (const char* refused : {"0", "501"}) {
     WhenValueDialogShown([refused](ValueDialog* d) {
-      d->SetString(1087, refused);
+      d->SetString(kRateField, refused);
       d->SendCommand(1);
       EXPECT_TRUE(d->IsOpen());
     });
@@ -194,7 +203,7 @@ TEST_F(SmallDialogsTest, FrameRateGoesToDocumentAndRenderSettings) {
   EXPECT_EQ(document.GetFps(), 25);
   for (int32_t rate : {1, 500}) {
     WhenValueDialogShown([rate](ValueDialog* d) {
-      d->SetString(1087, std::to_string(rate).c_str());
+      d->SetString(kRateField, std::to_string(rate).c_str());
       d->SendCommand(1);
     });
     EXPECT_EQ(RunFramesPerSecondDialog(&document, nullptr), 1);
@@ -211,14 +220,14 @@ TEST_F(SmallDialogsTest, AboutBoxVersionAndCredits) {
   std::string version, first, wrapped;
   WhenValueDialogShown([&](ValueDialog* d) {
     auto* about = static_cast<AboutDialog*>(d);
-    version = Text(d, 1164);
-    EXPECT_EQ(Text(d, 1129), "");
+    version = Text(d, kVersionItem);
+    EXPECT_EQ(Text(d, kCreditItem), "");
     about->Timer(150);
-    first = Text(d, 1129);
+    first = Text(d, kCreditItem);
     for (int32_t i = 1; i < kCreditCount; ++i) about->Timer(150);
     EXPECT_EQ(about->NextCredit(), 0);
     about->Timer(150);
-    wrapped = Text(d, 1129);
+    wrapped = Text(d, kCreditItem);
     d->SendCommand(1);
   });
   RunAboutDialog(&document, nullptr);

@@ -3,6 +3,7 @@
 #include "animation/psr_tracks.h"
 #include "geometry/spline/tangents_dialog_hook.h"
 #include "managers/dialogs/dialog_data.h"
+#include "resources/dialog_ids.h"
 
 namespace vorlan {
 
@@ -11,8 +12,8 @@ namespace {
 constexpr int32_t kTemplate = 380;
 // Value, left tangent, right tangent: x, y, z each.
 constexpr int32_t kColumns[3][3] = {{1029, 106, 1134}, {1030, 107, 1135}, {1032, 108, 1136}};
-constexpr int32_t kFirstRowLabel = 1337;
-constexpr int32_t kWithin = 5;
+using namespace dialog_ids::ValuesAndTangentsDialog;
+using enum RangeCheck;
 constexpr double kLimit = 10000000.0;
 constexpr int32_t kModeLength = 0, kModeAngle = 2;
 
@@ -52,7 +53,7 @@ int32_t ValuesAndTangentsDialog::InitValues() {
 }
 
 int32_t ValuesAndTangentsDialog::OnCommand(int32_t id) {
-  if (id != 1) return 1;
+  if (id != kIdOk) return 1;
   Vector* vectors[3] = {&record_->value, &record_->left, &record_->right};
   for (int32_t c = 0; c < 3; ++c) {
     const int32_t* f = kColumns[c];

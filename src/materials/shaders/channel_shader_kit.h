@@ -61,27 +61,31 @@ int32_t RegisterChannelTable(ChannelShaderTable* table, int32_t id, const Channe
 // Dialog rows: a real shown and read as typed (0 .. high), a percent (0 .. high) and
 // a colour button with its swatch. Each edit restarts the preview.
 constexpr ShaderField RealField(int32_t item, int32_t index, float high = kMaxReal) {
-  return {item, index, SHADER_FIELD_REAL, 0.0f, high, 1, 5, 0.0, double(high), 0, 0};
+  return {item, index, SHADER_FIELD_REAL, 0.0f, high, 1, RangeCheck::kWithin, 0.0, double(high),
+          0, 0};
 }
 constexpr ShaderField PercentField(int32_t item, int32_t index, float high = 1.0f) {
-  return {item, index, SHADER_FIELD_PERCENT, 0.0f, high, 1, 5, 0.0, 100.0 * double(high), 0, 0};
+  return {item, index, SHADER_FIELD_PERCENT, 0.0f, high, 1, RangeCheck::kWithin, 0.0,
+          100.0 * double(high), 0, 0};
 }
 constexpr ShaderField ColorField(int32_t button, int32_t index, int32_t swatch) {
-  return {button, index, SHADER_FIELD_COLOR, 0.0f, 1.0f, 1, 0, 0.0, 0.0, swatch, 0};
+  return {button, index, SHADER_FIELD_COLOR, 0.0f, 1.0f, 1, {}, 0.0, 0.0, swatch, 0};
 }
 // An angle stored in radians (0 .. kMaxReal), tested in degrees on OK.
 constexpr ShaderField DegreeField(int32_t item, int32_t index) {
-  return {item, index, SHADER_FIELD_DEGREE, 0.0f, kMaxReal, 1, 5, 0.0, double(kMaxReal), 0, 0};
+  return {item, index, SHADER_FIELD_DEGREE, 0.0f, kMaxReal, 1, RangeCheck::kWithin, 0.0,
+          double(kMaxReal), 0, 0};
 }
 // A whole number stored as a real: clamped to low .. high while typed, tested
 // against okLow .. okHigh on OK.
 constexpr ShaderField WholeField(int32_t item, int32_t index, float low, float high, double okLow,
                                  double okHigh) {
-  return {item, index, SHADER_FIELD_INTEGER, low, high, 1, 5, okLow, okHigh, 0, 0};
+  return {item, index, SHADER_FIELD_INTEGER, low, high, 1, RangeCheck::kWithin, okLow, okHigh, 0,
+          0};
 }
 // The selection of a combo box, stored as a real.
 constexpr ShaderField ComboField(int32_t item, int32_t index) {
-  return {item, index, SHADER_FIELD_COMBO, 0.0f, 0.0f, 1, 0, 0.0, 0.0, 0, 0};
+  return {item, index, SHADER_FIELD_COMBO, 0.0f, 0.0f, 1, {}, 0.0, 0.0, 0, 0};
 }
 // A field whose OK test takes other limits than its live clamp.
 constexpr ShaderField WithOkRange(ShaderField field, double low, double high) {

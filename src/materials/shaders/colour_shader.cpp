@@ -11,12 +11,14 @@
 namespace vorlan {
 namespace {
 
+using enum RangeCheck;
+
 constexpr float kMaxFrequency = 10000000.0f;
 
 const ShaderField kFields[] = {
-    {1393, 0, SHADER_FIELD_REAL, 0.0f, kMaxFrequency, 1, 5, 0.0, kMaxFrequency, 0, 0},
-    {1394, 1, SHADER_FIELD_REAL, 0.0f, kMaxFrequency, 1, 5, 0.0, kMaxFrequency, 0, 0},
-    {1395, 2, SHADER_FIELD_REAL, 0.0f, kMaxFrequency, 1, 5, 0.0, kMaxFrequency, 0, 0},
+    {1393, 0, SHADER_FIELD_REAL, 0.0f, kMaxFrequency, 1, kWithin, 0.0, kMaxFrequency, 0, 0},
+    {1394, 1, SHADER_FIELD_REAL, 0.0f, kMaxFrequency, 1, kWithin, 0.0, kMaxFrequency, 0, 0},
+    {1395, 2, SHADER_FIELD_REAL, 0.0f, kMaxFrequency, 1, kWithin, 0.0, kMaxFrequency, 0, 0},
 };
 const ShaderDialogTable kDialog = {428, kFields, 3, 0};
 

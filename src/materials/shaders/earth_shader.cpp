@@ -13,19 +13,21 @@
 namespace vorlan {
 namespace {
 
+using enum RangeCheck;
+
 constexpr float kMaxReal = 10000000.0f;
 // Forward-difference step of the bump and the limit of each difference.
 constexpr float kBumpStep = 0.01f;
 constexpr float kBumpLimit = 0.04f;
 
 const ShaderField kFields[] = {
-    {1385, EARTH_SEA, SHADER_FIELD_COLOR, 0.0f, 1.0f, 1, 0, 0.0, 0.0, 1298, 0},
-    {1386, EARTH_LAND, SHADER_FIELD_COLOR, 0.0f, 1.0f, 1, 0, 0.0, 0.0, 1029, 0},
-    {1387, EARTH_MOUNTAIN, SHADER_FIELD_COLOR, 0.0f, 1.0f, 1, 0, 0.0, 0.0, 1030, 0},
-    {1388, EARTH_FREQUENCY, SHADER_FIELD_REAL, 0.0f, kMaxReal, 1, 5, 0.0, kMaxReal, 0, 0},
-    {1389, EARTH_LEVEL, SHADER_FIELD_PERCENT, 0.0f, 1.0f, 1, 5, 0.0, 100.0, 0, 0},
-    {115, EARTH_BUMP, SHADER_FIELD_PERCENT, 0.0f, 1.0f, 1, 5, 0.0, 100.0, 0, 0},
-    {1390, EARTH_HIGHLIGHT, SHADER_FIELD_REAL, 0.0f, kMaxReal, 1, 5, 0.0, kMaxReal, 0, 0},
+    {1385, EARTH_SEA, SHADER_FIELD_COLOR, 0.0f, 1.0f, 1, {}, 0.0, 0.0, 1298, 0},
+    {1386, EARTH_LAND, SHADER_FIELD_COLOR, 0.0f, 1.0f, 1, {}, 0.0, 0.0, 1029, 0},
+    {1387, EARTH_MOUNTAIN, SHADER_FIELD_COLOR, 0.0f, 1.0f, 1, {}, 0.0, 0.0, 1030, 0},
+    {1388, EARTH_FREQUENCY, SHADER_FIELD_REAL, 0.0f, kMaxReal, 1, kWithin, 0.0, kMaxReal, 0, 0},
+    {1389, EARTH_LEVEL, SHADER_FIELD_PERCENT, 0.0f, 1.0f, 1, kWithin, 0.0, 100.0, 0, 0},
+    {115, EARTH_BUMP, SHADER_FIELD_PERCENT, 0.0f, 1.0f, 1, kWithin, 0.0, 100.0, 0, 0},
+    {1390, EARTH_HIGHLIGHT, SHADER_FIELD_REAL, 0.0f, kMaxReal, 1, kWithin, 0.0, kMaxReal, 0, 0},
 };
 const ShaderDialogTable kDialog = {427, kFields, 7, 0};
 

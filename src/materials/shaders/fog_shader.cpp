@@ -16,6 +16,8 @@
 namespace vorlan {
 namespace {
 
+using enum RangeCheck;
+
 constexpr float kMaxReal = 10000000.0f;
 // A decrease at or below 0 would divide by zero.
 constexpr float kMinDecrease = 0.001f;
@@ -25,18 +27,20 @@ constexpr int32_t kFewestSamples = 4;
 constexpr float kTwoPi = 6.283185307f;
 
 const ShaderField kFields[] = {
-    {1385, FOG_COLOR, SHADER_FIELD_COLOR, 0.0f, 1.0f, 1, 0, 0.0, 0.0, 1298, 0},
-    {1393, FOG_FREQUENCY, SHADER_FIELD_REAL, 0.0f, kMaxReal, 1, 5, 0.0, kMaxReal, 0, 0},
-    {1394, FOG_FREQUENCY + 1, SHADER_FIELD_REAL, 0.0f, kMaxReal, 1, 5, 0.0, kMaxReal, 0, 0},
-    {1395, FOG_FREQUENCY + 2, SHADER_FIELD_REAL, 0.0f, kMaxReal, 1, 5, 0.0, kMaxReal, 0, 0},
-    {1141, FOG_AMPLITUDE, SHADER_FIELD_REAL, 0.0f, kMaxReal, 1, 5, 0.0, 100.0, 0, 0},
-    {1391, FOG_TIME_FREQUENCY, SHADER_FIELD_REAL, 0.0f, kMaxReal, 1, 5, 0.0, kMaxReal, 0, 0},
-    {1025, FOG_SAMPLES, SHADER_FIELD_INTEGER, kMinSamples, kMaxSamples, 0, 5, 4.0, 99.0, 0, 1},
-    {1377, FOG_VOLUMETRIC, SHADER_FIELD_CHECK, 0.0f, 1.0f, 0, 0, 0.0, 0.0, 0, 1},
-    {2225, FOG_TURBULENCE, SHADER_FIELD_REAL, 0.0f, kMaxReal, 1, 5, 0.0, kMaxReal, 0, 0},
-    {2224, FOG_DECREASE, SHADER_FIELD_REAL, kMinDecrease, kMaxReal, 1, 7, 0.0, kMaxReal, 0, 0},
-    {2223, FOG_THICKNESS, SHADER_FIELD_REAL, 0.0f, kMaxReal, 1, 5, 0.0, kMaxReal, 0, 0},
-    {1178, FOG_MODE, SHADER_FIELD_COMBO, 0.0f, 2.0f, 1, 0, 0.0, 0.0, 0, 0},
+    {1385, FOG_COLOR, SHADER_FIELD_COLOR, 0.0f, 1.0f, 1, {}, 0.0, 0.0, 1298, 0},
+    {1393, FOG_FREQUENCY, SHADER_FIELD_REAL, 0.0f, kMaxReal, 1, kWithin, 0.0, kMaxReal, 0, 0},
+    {1394, FOG_FREQUENCY + 1, SHADER_FIELD_REAL, 0.0f, kMaxReal, 1, kWithin, 0.0, kMaxReal, 0, 0},
+    {1395, FOG_FREQUENCY + 2, SHADER_FIELD_REAL, 0.0f, kMaxReal, 1, kWithin, 0.0, kMaxReal, 0, 0},
+    {1141, FOG_AMPLITUDE, SHADER_FIELD_REAL, 0.0f, kMaxReal, 1, kWithin, 0.0, 100.0, 0, 0},
+    {1391, FOG_TIME_FREQUENCY, SHADER_FIELD_REAL, 0.0f, kMaxReal, 1, kWithin, 0.0, kMaxReal, 0, 0},
+    {1025, FOG_SAMPLES, SHADER_FIELD_INTEGER, kMinSamples, kMaxSamples, 0, kWithin, 4.0, 99.0, 0,
+     1},
+    {1377, FOG_VOLUMETRIC, SHADER_FIELD_CHECK, 0.0f, 1.0f, 0, {}, 0.0, 0.0, 0, 1},
+    {2225, FOG_TURBULENCE, SHADER_FIELD_REAL, 0.0f, kMaxReal, 1, kWithin, 0.0, kMaxReal, 0, 0},
+    {2224, FOG_DECREASE, SHADER_FIELD_REAL, kMinDecrease, kMaxReal, 1, kAboveAtMost, 0.0, kMaxReal,
+     0, 0},
+    {2223, FOG_THICKNESS, SHADER_FIELD_REAL, 0.0f, kMaxReal, 1, kWithin, 0.0, kMaxReal, 0, 0},
+    {1178, FOG_MODE, SHADER_FIELD_COMBO, 0.0f, 2.0f, 1, {}, 0.0, 0.0, 0, 0},
 };
 const ShaderDialogTable kDialog = {429, kFields, int32_t(sizeof kFields / sizeof kFields[0]), 1};
 

@@ -5,13 +5,14 @@
 #include "materials/shaders/channel_shader_kit.h"
 #include "materials/shaders/channel_shader_modules.h"
 #include "platform/math/vector.h"
+#include "resources/dialog_ids.h"
 
 namespace vorlan {
 namespace {
 
 using namespace channel_shader_kit;
 
-constexpr int32_t kAngle = 1069;
+using namespace dialog_ids::GradientShaderDialog;
 
 struct Gradient {
   static constexpr int32_t kId = kGradientShaderId;

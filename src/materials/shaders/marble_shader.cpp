@@ -12,6 +12,8 @@
 namespace vorlan {
 namespace {
 
+using enum RangeCheck;
+
 constexpr int32_t kTurbulence2D = 8;
 constexpr int32_t kTurbulence3D = 9;
 constexpr int32_t kReflection = 10;
@@ -33,8 +35,8 @@ const ShaderField kFields3D[] = {
     RealField(1397, 6),
     RealField(1395, 7),
     RealField(1396, 8),
-    {1394, kReflection, SHADER_FIELD_PERCENT, 0.0f, 1.0f, 0, 5, 0.0, 100.0, 0, 1},
-    {1390, kHighlight, SHADER_FIELD_REAL, 0.0f, channel_shader_kit::kMaxReal, 0, 5, 0.0,
+    {1394, kReflection, SHADER_FIELD_PERCENT, 0.0f, 1.0f, 0, kWithin, 0.0, 100.0, 0, 1},
+    {1390, kHighlight, SHADER_FIELD_REAL, 0.0f, channel_shader_kit::kMaxReal, 0, kWithin, 0.0,
      channel_shader_kit::kMaxReal, 0, 1},
 };
 const ShaderDialogTable kDialog3D = {430, kFields3D, int32_t(std::size(kFields3D)), 0};
@@ -59,9 +61,9 @@ class MarbleDialog : public ShaderDialog {
   int32_t OnCommand(int32_t id) override {
     const int32_t result = ShaderDialog::OnCommand(id);
     float* value = Turbulence();
-    if (id != 1 || !value) return result;
+    if (id != kIdOk || !value) return result;
     float read = 0.0f;
-    if (CheckPercent(Item, &read, 5, 0.0, 100.0)) {
+    if (CheckPercent(Item, &read, RangeCheck::kWithin, 0.0, 100.0)) {
       *value = read + 1.0f;
     } else {
       RestartPreview();

@@ -290,7 +290,7 @@ int32_t ShaderDialog::OnCommand(int32_t id) {
     }
     return 1;
   }
-  if (id != 1) return 1;
+  if (id != kIdOk) return 1;
   StopPreview();
   for (int32_t i = 0; i < table_.count; ++i) {
     if (!CheckField(table_.fields[i])) break;

@@ -46,7 +46,7 @@ struct ShaderField {
   float low, high;
   int32_t restarts;  // an edit restarts the preview
   // The range test on OK: a CompareValue mode and its limits, in shown units.
-  int32_t compare;
+  RangeCheck compare;
   double a, b;
   int32_t swatch;  // a colour's swatch item
   int32_t onOk;    // read only when OK is pressed, not while typing

@@ -19,13 +19,15 @@
 namespace vorlan {
 namespace {
 
+using enum RangeCheck;
+
 constexpr int32_t kTemplate = 9910;
 
 // Scale 0.5..10, amount as a percent, a colour with its swatch.
 const ShaderField kFields[] = {
-    {1001, 0, SHADER_FIELD_REAL, 0.5f, 10.0f, 1, 5, 0.5, 10.0, 0, 0},
-    {1002, 1, SHADER_FIELD_PERCENT, 0.0f, 1.0f, 1, 5, 0.0, 100.0, 0, 0},
-    {1385, 2, SHADER_FIELD_COLOR, 0.0f, 1.0f, 1, 0, 0.0, 0.0, 1298, 0},
+    {1001, 0, SHADER_FIELD_REAL, 0.5f, 10.0f, 1, kWithin, 0.5, 10.0, 0, 0},
+    {1002, 1, SHADER_FIELD_PERCENT, 0.0f, 1.0f, 1, kWithin, 0.0, 100.0, 0, 0},
+    {1385, 2, SHADER_FIELD_COLOR, 0.0f, 1.0f, 1, {}, 0.0, 0.0, 1298, 0},
 };
 const ShaderDialogTable kTable = {kTemplate, kFields, 3, 0};
 const ShaderDialogTable kAnimatedTable = {kTemplate, kFields, 3, 1};

@@ -6,13 +6,14 @@
 #include "materials/shaders/channel_shader_kit.h"
 #include "materials/shaders/channel_shader_modules.h"
 #include "platform/math/vector.h"
+#include "resources/dialog_ids.h"
 
 namespace vorlan {
 namespace {
 
 using namespace channel_shader_kit;
 
-constexpr int32_t kPoints = 1049, kInner = 1217, kOuter = 1216, kStars = 1027;
+using namespace dialog_ids::StarShaderDialog;
 
 struct Star {
   static constexpr int32_t kId = kStarShaderId;

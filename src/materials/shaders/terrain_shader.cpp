@@ -15,6 +15,7 @@
 #include "platform/math/box.h"
 #include "platform/math/matrix.h"
 #include "platform/os/memory.h"
+#include "resources/dialog_ids.h"
 #include "scene/material.h"
 
 namespace vorlan {
@@ -38,7 +39,8 @@ constexpr float kSlabSize = 1.0f / float(kSlabs);
 constexpr float kSlabUnits = 1000.0f;
 constexpr float kUnitsPerHeight = 33000.0f;
 constexpr float kFar = 9e18f;
-constexpr int32_t kPresetItem = 1294;
+using namespace dialog_ids::TerrainShaderDialog;
+using enum RangeCheck;
 
 // Built by Init, read by every render worker and the preview.
 int16_t* g_heights = nullptr;
@@ -66,13 +68,13 @@ float HeightOf(const float* values) {
 }
 
 const ShaderField kFields[] = {
-    {1385, 0, SHADER_FIELD_COLOR, 0.0f, 1.0f, 1, 0, 0.0, 0.0, 1298, 0},
-    {1386, 3, SHADER_FIELD_COLOR, 0.0f, 1.0f, 1, 0, 0.0, 0.0, 1029, 0},
-    {1387, 6, SHADER_FIELD_COLOR, 0.0f, 1.0f, 1, 0, 0.0, 0.0, 1030, 0},
-    {1391, 9, SHADER_FIELD_COLOR, 0.0f, 1.0f, 1, 0, 0.0, 0.0, 1031, 0},
-    {1392, 12, SHADER_FIELD_COLOR, 0.0f, 1.0f, 1, 0, 0.0, 0.0, 1032, 0},
-    {115, TERRAIN_HEIGHT, SHADER_FIELD_PERCENT, 0.0f, 1.0f, 0, 5, 0.0, 100.0, 0, 1},
-    {kPresetItem, TERRAIN_PRESET, SHADER_FIELD_COMBO, 0.0f, 5.0f, 0, 0, 0.0, 0.0, 0, 1},
+    {1385, 0, SHADER_FIELD_COLOR, 0.0f, 1.0f, 1, {}, 0.0, 0.0, 1298, 0},
+    {1386, 3, SHADER_FIELD_COLOR, 0.0f, 1.0f, 1, {}, 0.0, 0.0, 1029, 0},
+    {1387, 6, SHADER_FIELD_COLOR, 0.0f, 1.0f, 1, {}, 0.0, 0.0, 1030, 0},
+    {1391, 9, SHADER_FIELD_COLOR, 0.0f, 1.0f, 1, {}, 0.0, 0.0, 1031, 0},
+    {1392, 12, SHADER_FIELD_COLOR, 0.0f, 1.0f, 1, {}, 0.0, 0.0, 1032, 0},
+    {115, TERRAIN_HEIGHT, SHADER_FIELD_PERCENT, 0.0f, 1.0f, 0, kWithin, 0.0, 100.0, 0, 1},
+    {kPresetItem, TERRAIN_PRESET, SHADER_FIELD_COMBO, 0.0f, 5.0f, 0, {}, 0.0, 0.0, 0, 1},
 };
 const ShaderDialogTable kDialog = {447, kFields, int32_t(sizeof kFields / sizeof kFields[0]), 0};
 

@@ -20,7 +20,8 @@ const ShaderField kFields[] = {
     RealField(1393, 6),
     RealField(1394, 7),
     RealField(1395, 8),
-    {1016, kRotation, SHADER_FIELD_DEGREE, -FLT_MAX, FLT_MAX, 1, 5, -10000000.0, 10000000.0, 0, 0},
+    {1016, kRotation, SHADER_FIELD_DEGREE, -FLT_MAX, FLT_MAX, 1, RangeCheck::kWithin, -10000000.0,
+     10000000.0, 0, 0},
 };
 const ShaderDialogTable kDialog = {431, kFields, int32_t(std::size(kFields)), 0};
 

@@ -25,12 +25,15 @@
 #include "platform/gui/window_test_support.h"
 #include "platform/os/startup.h"
 #include "platform/os/text.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/document.h"
 #include "scene/material.h"
 #include "vector_expect.h"
 
 namespace vorlan {
 namespace {
+
+using namespace dialog_ids::TerrainShaderDialog;
 
 using test::BoundModule;
 
@@ -126,19 +129,19 @@ TEST(VolumeShaderDialogTest, TerrainPresetsCopyTheirColoursAndAPickedColourIsThe
   EXPECT_EQ(terrain.values[TERRAIN_PRESET], 0.0f);
   for (int32_t k = 0; k < 15; ++k) EXPECT_EQ(terrain.values[k], kTerrainPresetColors[0][k]) << k;
   const int32_t result = EditWith(terrain, [&](ShaderDialog* dialog) {
-    EXPECT_EQ(dialog->GetSelection(1294), 0);
-    dialog->SetSelection(1294, 3);
-    dialog->SendCommand(1294);
+    EXPECT_EQ(dialog->GetSelection(kPresetItem), 0);
+    dialog->SetSelection(kPresetItem, 3);
+    dialog->SendCommand(kPresetItem);
     for (int32_t k = 0; k < 15; ++k) EXPECT_EQ(terrain.values[k], kTerrainPresetColors[2][k]) << "Mars " << k;
     EXPECT_EQ(terrain.values[TERRAIN_PRESET], 3.0f);
-    dialog->SetSelection(1294, 2);
-    dialog->SendCommand(1294);
+    dialog->SetSelection(kPresetItem, 2);
+    dialog->SendCommand(kPresetItem);
     for (int32_t k = 0; k < 15; ++k) EXPECT_EQ(terrain.values[k], kTerrainPresetColors[1][k]) << "Mars " << k;
     // The chooser cancelled: the colours stay, but they are the user's now.
     ColorDialogAnswerer old = SetColorDialogAnswerer([](QColorDialog*, void*) { return 0; }, nullptr);
     dialog->SendCommand(1387);
     SetColorDialogAnswerer(old, nullptr);
-    EXPECT_EQ(dialog->GetSelection(1294), 0);
+    EXPECT_EQ(dialog->GetSelection(kPresetItem), 0);
     EXPECT_EQ(terrain.values[TERRAIN_PRESET], 0.0f);
     EXPECT_EQ(terrain.values[6], kTerrainPresetColors[1][6]);
     Type(dialog, 115, "40");
@@ -215,8 +218,8 @@ TEST_F(VolumeShaderMaterialTest, EditingOpensTheDialogAndCancelKeepsTheValues) {
   for (int32_t command : {2, 1}) {
     WhenValueDialogShown([command](ValueDialog* dialog) {
       EXPECT_TRUE(WaitForPicture(dynamic_cast<ShaderDialog*>(dialog)));
-      dialog->SetSelection(1294, 5);
-      dialog->SendCommand(1294);
+      dialog->SetSelection(kPresetItem, 5);
+      dialog->SendCommand(kPresetItem);
       dialog->SendCommand(command);
     });
     EXPECT_EQ(EditInDocument(), command == 1 ? 1 : 0);

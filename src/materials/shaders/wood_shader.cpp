@@ -10,6 +10,8 @@
 namespace vorlan {
 namespace {
 
+using enum RangeCheck;
+
 constexpr int32_t kPresetIndex = 10;
 constexpr int32_t kPresetCount = 5;
 
@@ -25,7 +27,7 @@ constexpr int32_t kPresetBytes[kPresetCount][6] = {
 const ShaderField kFields[] = {
     ColorField(1385, 0, 1298), ColorField(1386, 3, 1029),
     RealField(1393, 6),        RealField(1394, 7),
-    RealField(1395, 8),        {1398, 9, SHADER_FIELD_REAL, 0.0f, 3.0f, 1, 5, 0.0, 3.0, 0, 0},
+    RealField(1395, 8),        {1398, 9, SHADER_FIELD_REAL, 0.0f, 3.0f, 1, kWithin, 0.0, 3.0, 0, 0},
 };
 const ShaderDialogTable kDialog = {432, kFields, int32_t(std::size(kFields)), 0};
 
@@ -54,7 +56,7 @@ class WoodDialog : public ShaderDialog {
       SetPreset(values, GetSelection(kWoodPresetItem));
       return 1;
     }
-    if (id == 1) {
+    if (id == kIdOk) {
       const int32_t selected = GetSelection(kWoodPresetItem);
       if (selected >= 0) values[kPresetIndex] = float(selected);
       return ShaderDialog::OnCommand(id);

@@ -2,6 +2,7 @@
 
 #include "platform/gui/property_sheet.h"
 #include "platform/gui/value_dialog.h"
+#include "resources/dialog_ids.h"
 
 namespace vorlan {
 
@@ -10,17 +11,15 @@ namespace {
 constexpr int32_t kCaption = 6377;
 constexpr int32_t kBonePage = 386, kBoneTitle = 6471;
 constexpr int32_t kFixingPage = 417, kFixingTitle = 6472;
-constexpr int32_t kName = 1007, kFunction = 1098, kStrength = 1004, kLength = 1006;
-constexpr int32_t kLimit = 1306, kMin = 1280, kMax = 1005, kScaleStrength = 1307;
+using namespace dialog_ids::BoneSheet;
 constexpr double kLargest = 10000000.0;
-// Comparisons of the range checks.
-constexpr int32_t kWithin = 5, kAboveUpTo = 7;
+using enum RangeCheck;
 
 BoneSheetObserver observer = nullptr;
 void* observerUser = nullptr;
 
 int32_t IsOkCommand(int32_t id) {
-  return id == 1 || id == 71;
+  return id == kIdOk || id == kIdLeavePage;
 }
 
 class BonePage : public ValueDialog {
@@ -60,7 +59,7 @@ class BonePage : public ValueDialog {
     GetSelection(kFunction, &info.function);
     if (CheckString(kName, block_->name, kObjectNameLength) && CheckMeter(kMin, &info.min, kWithin, 0.0, kLargest) &&
         CheckMeter(kMax, &info.max, kWithin, info.min, kLargest) &&
-        CheckMeter(kLength, &info.bonelen, kAboveUpTo, 0.0, kLargest)) {
+        CheckMeter(kLength, &info.bonelen, kAboveAtMost, 0.0, kLargest)) {
       CheckPercent(kStrength, &info.strength, kWithin, 0.0, 500.0);
     }
   }
@@ -81,7 +80,7 @@ class FixingPage : public ValueDialog {
     if (!IsOkCommand(id)) return 1;
     BoneInfo& info = block_->info;
     if (CheckMeterVector(1029, 106, 1134, &info.pos_fix, kWithin, -kLargest, kLargest) &&
-        CheckRealVector(1030, 107, 1135, &info.scal_fix, kAboveUpTo, 0.0, kLargest)) {
+        CheckRealVector(1030, 107, 1135, &info.scal_fix, kAboveAtMost, 0.0, kLargest)) {
       CheckDegreeVector(1032, 108, 1136, &info.rot_fix, kWithin, -kLargest, kLargest);
     }
     return 1;

@@ -12,6 +12,7 @@
 #include "platform/gui/property_sheet.h"
 #include "platform/gui/value_dialog.h"
 #include "platform/gui/window_test_support.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/document.h"
 #include "scene/element_factories.h"
 #include "scene/tags/tag.h"
@@ -19,7 +20,7 @@
 namespace vorlan {
 namespace {
 
-constexpr int32_t kStrength = 1004, kLimit = 1306, kMin = 1280, kMax = 1005;
+using namespace dialog_ids::BoneSheet;
 
 // Runs Edit on a bone while the steps act on the sheet's pages, one per
 // main-loop turn.
@@ -116,7 +117,7 @@ TEST_F(BoneSheetTest, CancelLeavesTheBoneUnchanged) {
 TEST_F(BoneSheetTest, TheCreateCommandMakesAnActiveBoneFromTheConfirmedDefaults) {
   FillBoneDefaults();
   const int32_t made1 = RunWith({[](PropertySheet* sheet, ValueDialog* page) {
-                                  page->SetString(1006, "120");
+                                  page->SetString(kLength, "120");
                                   sheet->PressOk();
                                 }},
                                 [this] { return CmdBoneObject(&document, nullptr); });

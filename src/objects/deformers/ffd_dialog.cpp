@@ -4,6 +4,7 @@
 #include "objects/deformers/ffd_object.h"
 #include "objects/object_type_kit.h"
 #include "platform/gui/value_dialog.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/element_factories.h"
@@ -14,11 +15,10 @@ namespace vorlan {
 namespace {
 
 constexpr int32_t kFfdTemplate = 324;
-constexpr int32_t kNameField = 1006;
+using namespace dialog_ids::FfdDialog;
 constexpr int32_t kCountFields[3] = {1047, 1048, 1049};
 constexpr int32_t kSizeFields[3] = {1050, 1051, 1052};
-constexpr int32_t kCompareClosed = 5;
-constexpr int32_t kCompareDiffers = 8;
+using enum RangeCheck;
 constexpr double kMaxFfdSize = 10000000.0;
 
 class FfdDialog : public ValueDialog {
@@ -35,16 +35,16 @@ class FfdDialog : public ValueDialog {
     return 1;
   }
   int32_t OnCommand(int32_t id) override {
-    if (id != 1) return 1;
+    if (id != kIdOk) return 1;
     if (!CheckString(kNameField, block_->name, kCommandNameLength)) return 1;
     int32_t* counts[3] = {&block_->info.x, &block_->info.y, &block_->info.z};
     float* sizes[3] = {&block_->info.size.x, &block_->info.size.y, &block_->info.size.z};
     for (int32_t a = 0; a < 3; ++a) {
-      if (!CheckLong(kCountFields[a], counts[a], kCompareClosed, 2, 20)) return 1;
+      if (!CheckLong(kCountFields[a], counts[a], kWithin, 2, 20)) return 1;
     }
     for (int32_t a = 0; a < 3; ++a) {
-      if (!CheckMeter(kSizeFields[a], sizes[a], kCompareClosed, -kMaxFfdSize, kMaxFfdSize)) return 1;
-      if (!CheckMeter(kSizeFields[a], sizes[a], kCompareDiffers, 0.0, 0.0)) return 1;
+      if (!CheckMeter(kSizeFields[a], sizes[a], kWithin, -kMaxFfdSize, kMaxFfdSize)) return 1;
+      if (!CheckMeter(kSizeFields[a], sizes[a], kDiffers, 0.0, 0.0)) return 1;
     }
     return 1;
   }

@@ -17,6 +17,7 @@
 #include "objects/object_test_support.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/text.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/deformer_list.h"
 #include "scene/documents/document.h"
@@ -334,7 +335,7 @@ TEST_F(FfdTest, LatticePointsArePickedSelectedAndEditedWithOneUndoStep) {
 TEST_F(FfdTest, TheDialogRebuildsOnlyForANewShapeAndRefusesBadValues) {
   ffd->GetPoints()[0].x += 10.0f;
   WhenValueDialogShown([](ValueDialog* d) {
-    d->SetString(1006, "Renamed");
+    d->SetString(dialog_ids::FfdDialog::kNameField, "Renamed");
     d->SendCommand(1);
   });
   ASSERT_EQ(ffd->Edit(nullptr), 1);

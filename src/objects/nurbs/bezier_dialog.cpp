@@ -3,6 +3,7 @@
 
 #include "objects/nurbs/bezier_object.h"
 #include "objects/nurbs/nurbs_dialog.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/document.h"
 #include "scene/element_factories.h"
 
@@ -12,10 +13,7 @@ namespace {
 
 constexpr int32_t kBezierTemplate = 358;
 constexpr int32_t kMaxBezierCount = 1000000;
-constexpr int32_t kColumnsField = 1255;
-constexpr int32_t kRowsField = 1256;
-constexpr int32_t kClosedColumnsBox = 1290;
-constexpr int32_t kClosedRowsBox = 1289;
+using namespace dialog_ids::NurbsDialog;
 // A grid needs three points a direction.
 constexpr int32_t kLeastGridPoints = 3;
 

@@ -10,7 +10,7 @@ constexpr int32_t kExtrudeTemplate = 333;
 constexpr int32_t kMoveFields[3] = {1029, 106, 1134};
 constexpr int32_t kMaxExtrudeCount = 1000000000;
 constexpr double kMaxMove = 10000000.0;
-constexpr int32_t kCompareClosed = 5;
+using enum RangeCheck;
 
 class ExtrudeNurbsDialog : public NurbsDialog {
  public:
@@ -22,7 +22,7 @@ class ExtrudeNurbsDialog : public NurbsDialog {
     SetMeterVector(kMoveFields[0], kMoveFields[1], kMoveFields[2], block_->data.extrusion);
   }
   void CheckOwnValues() override {
-    CheckRealVector(kMoveFields[0], kMoveFields[1], kMoveFields[2], &block_->data.extrusion, kCompareClosed,
+    CheckRealVector(kMoveFields[0], kMoveFields[1], kMoveFields[2], &block_->data.extrusion, kWithin,
                     -kMaxMove, kMaxMove);
   }
 

@@ -1,16 +1,17 @@
 // Lathe NURBS' dialog (334), its editing and its create command.
 #include "objects/nurbs/lathe_object.h"
 #include "objects/nurbs/nurbs_dialog.h"
+#include "resources/dialog_ids.h"
 
 namespace vorlan {
 
 namespace {
 
 constexpr int32_t kLatheTemplate = 334;
-constexpr int32_t kAngleField = 1069;
+using namespace dialog_ids::NurbsDialog;
 constexpr int32_t kMaxLatheCount = 1000000;
 constexpr double kMaxAngleDegrees = 10000000.0;
-constexpr int32_t kCompareClosed = 5;
+using enum RangeCheck;
 
 class LatheNurbsDialog : public NurbsDialog {
  public:
@@ -20,7 +21,7 @@ class LatheNurbsDialog : public NurbsDialog {
  protected:
   void InitOwnValues() override { SetDegree(kAngleField, block_->data.angle); }
   void CheckOwnValues() override {
-    CheckDegree(kAngleField, &block_->data.angle, kCompareClosed, -kMaxAngleDegrees, kMaxAngleDegrees);
+    CheckDegree(kAngleField, &block_->data.angle, kWithin, -kMaxAngleDegrees, kMaxAngleDegrees);
   }
 
  private:

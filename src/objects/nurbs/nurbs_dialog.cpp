@@ -6,18 +6,15 @@
 
 #include "geometry/polygon/command_defaults.h"
 #include "objects/nurbs/nurbs_info.h"
+#include "resources/dialog_ids.h"
 #include "scene/tags/tag_dialogs.h"
 
 namespace vorlan {
 
 namespace {
 
-constexpr int32_t kNameField = 1006;
-constexpr int32_t kShowIsoparmsBox = 1250;
-constexpr int32_t kShadingField = 1252;
-constexpr int32_t kRaytracingField = 1253;
-constexpr int32_t kIsoparmsField = 1254;
-constexpr int32_t kCompareClosed = 5;
+using namespace dialog_ids::NurbsDialog;
+using enum RangeCheck;
 
 // A whole number without formula or unit; false for anything else.
 bool ReadWholeNumber(const char* text, int64_t* out) {
@@ -47,7 +44,7 @@ int32_t NurbsDialog::InitValues() {
 }
 
 int32_t NurbsDialog::OnCommand(int32_t id) {
-  if (id != 1) return 1;
+  if (id != kIdOk) return 1;
   GetCheck(kShowIsoparmsBox, &info_->show_iso);
   ReadOwnChecks();
   if (!CheckString(kNameField, name_, kCommandNameLength) || !CheckLeadingValues()) return 1;
@@ -68,7 +65,7 @@ int32_t NurbsDialog::CheckCount(int32_t field, int32_t* out, int32_t low, int32_
     *out = int32_t(value);
     return 1;
   }
-  return CheckLong(field, out, kCompareClosed, low, high);
+  return CheckLong(field, out, kWithin, low, high);
 }
 
 int32_t RunNurbsDialog(NurbsDialog* dialog, void* block, int32_t size, Document* document, DialogWindow* parent) {

@@ -12,10 +12,13 @@
 #include "objects/nurbs/nurbs_test_support.h"
 #include "objects/nurbs/sweep_object.h"
 #include "platform/gui/window_test_support.h"
+#include "resources/dialog_ids.h"
 #include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {
+
+using namespace dialog_ids::NurbsDialog;
 
 class NurbsDialogTest : public testing::NurbsTest {
  protected:
@@ -40,22 +43,22 @@ class NurbsDialogTest : public testing::NurbsTest {
 
 TEST_F(NurbsDialogTest, ExtrudeTakesCountsUpToOneBillionAndAMoveOfTenMillion) {
   WhenValueDialogShown([this](ValueDialog* d) {
-    EXPECT_EQ(Text(d, 1006), "Extrude NURBS");
-    EXPECT_EQ(Text(d, 1254), "5");
-    EXPECT_EQ(Text(d, 1252), "20");
-    EXPECT_EQ(Text(d, 1253), "30");
-    EXPECT_EQ(d->GetCheck(1250), 1);
+    EXPECT_EQ(Text(d, kNameField), "Extrude NURBS");
+    EXPECT_EQ(Text(d, kIsoparmsField), "5");
+    EXPECT_EQ(Text(d, kShadingField), "20");
+    EXPECT_EQ(Text(d, kRaytracingField), "30");
+    EXPECT_EQ(d->GetCheck(kShowIsoparmsBox), 1);
     EXPECT_EQ(Text(d, 1134).substr(0, 3), "100");
-    for (int32_t field : {1254, 1252, 1253}) {
+    for (int32_t field : {kIsoparmsField, kShadingField, kRaytracingField}) {
       EXPECT_TRUE(Refused(d, field, "1")) << field;
       EXPECT_TRUE(Refused(d, field, "1000000001")) << field;
     }
     for (int32_t field : {1029, 106, 1134}) EXPECT_TRUE(Refused(d, field, "10000001")) << field;
-    d->SetString(1253, "1000000000");
-    d->SetString(1252, " 999999999 ");
+    d->SetString(kRaytracingField, "1000000000");
+    d->SetString(kShadingField, " 999999999 ");
     d->SetString(106, "-10000000");
-    d->SetCheck(1250, 0);
-    d->SetString(1006, "Band");
+    d->SetCheck(kShowIsoparmsBox, 0);
+    d->SetString(kNameField, "Band");
     d->SendCommand(1);
     EXPECT_FALSE(d->IsOpen());
   });
@@ -78,28 +81,28 @@ TEST_F(NurbsDialogTest, ExtrudeTakesCountsUpToOneBillionAndAMoveOfTenMillion) {
 
 TEST_F(NurbsDialogTest, LatheRefusesMoreThanAMillionAndChecksInTheFieldOrder) {
   WhenValueDialogShown([this](ValueDialog* d) {
-    EXPECT_EQ(Text(d, 1006), "Lathe NURBS");
-    EXPECT_EQ(Text(d, 1069).substr(0, 3), "360");
-    EXPECT_TRUE(Refused(d, 1252, "1000001"));
-    EXPECT_TRUE(Refused(d, 1069, "10000001"));
+    EXPECT_EQ(Text(d, kNameField), "Lathe NURBS");
+    EXPECT_EQ(Text(d, kAngleField).substr(0, 3), "360");
+    EXPECT_TRUE(Refused(d, kShadingField, "1000001"));
+    EXPECT_TRUE(Refused(d, kAngleField, "10000001"));
     // Several bad fields: the name is reported first, then sub_iso before the
     // angle; the check box is read all the same.
-    d->SetString(1006, "");
-    d->SetString(1254, "0");
-    d->SetString(1069, "nan");
-    d->SetCheck(1250, 0);
+    d->SetString(kNameField, "");
+    d->SetString(kIsoparmsField, "0");
+    d->SetString(kAngleField, "nan");
+    d->SetCheck(kShowIsoparmsBox, 0);
     const size_t before = prompts.shown.size();
     d->SendCommand(1);
     ASSERT_EQ(prompts.shown.size(), before + 1);
     EXPECT_NE(prompts.shown.back().text.find("Please enter text"), std::string::npos);
-    EXPECT_EQ(d->GetHwnd()->focusWidget(), d->GetControl(1006));
-    d->SetString(1006, "Vase");
+    EXPECT_EQ(d->GetHwnd()->focusWidget(), d->GetControl(kNameField));
+    d->SetString(kNameField, "Vase");
     d->SendCommand(1);
-    EXPECT_EQ(d->GetHwnd()->focusWidget(), d->GetControl(1254));
-    d->SetString(1254, "1000000");
+    EXPECT_EQ(d->GetHwnd()->focusWidget(), d->GetControl(kIsoparmsField));
+    d->SetString(kIsoparmsField, "1000000");
     d->SendCommand(1);
-    EXPECT_EQ(d->GetHwnd()->focusWidget(), d->GetControl(1069));
-    d->SetString(1069, "-90");
+    EXPECT_EQ(d->GetHwnd()->focusWidget(), d->GetControl(kAngleField));
+    d->SetString(kAngleField, "-90");
     d->SendCommand(1);
     EXPECT_FALSE(d->IsOpen());
   });
@@ -117,8 +120,8 @@ TEST_F(NurbsDialogTest, TheSwitchDecidesForCommandsButNotForEditing) {
   // Cancel creates and records nothing and keeps the defaults.
   for (auto command : {&CmdExtrudeNurbs, &CmdLatheNurbs, &CmdLoftNurbs, &CmdSweepNurbs, &CmdBezierNurbs}) {
     WhenValueDialogShown([](ValueDialog* d) {
-      d->SetString(1006, "Changed");
-      d->SetString(1254, "9");
+      d->SetString(kNameField, "Changed");
+      d->SetString(kIsoparmsField, "9");
       d->SendCommand(1);
       d->SendCommand(2);
     });
@@ -151,9 +154,9 @@ TEST_F(NurbsDialogTest, TheSwitchDecidesForCommandsButNotForEditing) {
   // Edit shows the dialog even so, on a copy; OK hands it back without undo.
   const UndoEntry* lastStep = document.GetUndoBuffer()->GetLastEntry();
   WhenValueDialogShown([this](ValueDialog* d) {
-    EXPECT_EQ(Text(d, 1006), "Lathe NURBS");
-    d->SetString(1006, "Bowl");
-    d->SetString(1069, "180");
+    EXPECT_EQ(Text(d, kNameField), "Lathe NURBS");
+    d->SetString(kNameField, "Bowl");
+    d->SetString(kAngleField, "180");
     d->SendCommand(1);
   });
   EXPECT_EQ(lathe->Edit(nullptr), 1);
@@ -174,26 +177,26 @@ TEST_F(NurbsDialogTest, TheSwitchDecidesForCommandsButNotForEditing) {
 
 TEST_F(NurbsDialogTest, BezierGridsNeedThreeToAMillionPointsAndAreCheckedBeforeTheCounts) {
   WhenValueDialogShown([this](ValueDialog* d) {
-    EXPECT_EQ(Text(d, 1006), "Bezier NURBS");
-    EXPECT_EQ(Text(d, 1255), "3");
-    EXPECT_EQ(Text(d, 1256), "3");
-    EXPECT_EQ(d->GetCheck(1290), 0);
-    for (int32_t field : {1255, 1256}) {
+    EXPECT_EQ(Text(d, kNameField), "Bezier NURBS");
+    EXPECT_EQ(Text(d, kColumnsField), "3");
+    EXPECT_EQ(Text(d, kRowsField), "3");
+    EXPECT_EQ(d->GetCheck(kClosedColumnsBox), 0);
+    for (int32_t field : {kColumnsField, kRowsField}) {
       EXPECT_TRUE(Refused(d, field, "2")) << field;
       EXPECT_TRUE(Refused(d, field, "1000001")) << field;
     }
     // The check boxes are read whatever fails; then name, n, m, the counts.
-    d->SetCheck(1290, 1);
-    d->SetCheck(1289, 1);
-    d->SetString(1006, "");
-    d->SetString(1255, "2");
-    d->SetString(1256, "0");
-    d->SetString(1254, "1");
-    for (int32_t field : {1006, 1255, 1256, 1254}) {
+    d->SetCheck(kClosedColumnsBox, 1);
+    d->SetCheck(kClosedRowsBox, 1);
+    d->SetString(kNameField, "");
+    d->SetString(kColumnsField, "2");
+    d->SetString(kRowsField, "0");
+    d->SetString(kIsoparmsField, "1");
+    for (int32_t field : {kNameField, kColumnsField, kRowsField, kIsoparmsField}) {
       d->SendCommand(1);
       ASSERT_TRUE(d->IsOpen());
       EXPECT_EQ(d->GetHwnd()->focusWidget(), d->GetControl(field)) << field;
-      d->SetString(field, field == 1006 ? "Hull" : "4");
+      d->SetString(field, field == kNameField ? "Hull" : "4");
     }
     d->SendCommand(1);
     EXPECT_FALSE(d->IsOpen());
@@ -217,14 +220,14 @@ TEST_F(NurbsDialogTest, ANewBezierShapeRebuildsTheGridButNewClosedFlagsKeepThePo
   auto* bezier = static_cast<BezierObject*>(document.GetActiveObject());
   bezier->GetPoints()[4].z = 77.0f;
   WhenValueDialogShown([](ValueDialog* d) {
-    d->SetCheck(1290, 1);
+    d->SetCheck(kClosedColumnsBox, 1);
     d->SendCommand(1);
   });
   ASSERT_EQ(bezier->Edit(nullptr), 1);
   EXPECT_EQ(bezier->data.closed_n, 1);
   EXPECT_EQ(bezier->GetPoints()[4].z, 77.0f) << "kept";
   WhenValueDialogShown([](ValueDialog* d) {
-    d->SetString(1255, "4");
+    d->SetString(kColumnsField, "4");
     d->SendCommand(1);
   });
   ASSERT_EQ(bezier->Edit(nullptr), 1);
@@ -239,9 +242,9 @@ TEST_F(NurbsDialogTest, LoftEditingWorksOnTheCommandsRecordEvenWhenCancelled) {
   loft->SetName("Hull");
   loft->data.nurbs = NURBSInfo{7, 8, 9, 0};
   WhenValueDialogShown([this](ValueDialog* d) {
-    EXPECT_EQ(Text(d, 1006), "Hull");
-    EXPECT_EQ(Text(d, 1254), "7");
-    d->SetString(1254, "11");
+    EXPECT_EQ(Text(d, kNameField), "Hull");
+    EXPECT_EQ(Text(d, kIsoparmsField), "7");
+    d->SetString(kIsoparmsField, "11");
     d->SendCommand(2);
   });
   EXPECT_EQ(loft->Edit(nullptr), 0);
@@ -254,8 +257,8 @@ TEST_F(NurbsDialogTest, LoftEditingWorksOnTheCommandsRecordEvenWhenCancelled) {
   EXPECT_EQ(next->data.nurbs.sub_shad, 8) << "the next command starts from the edited object";
 
   WhenValueDialogShown([](ValueDialog* d) {
-    d->SetString(1006, "Skin");
-    d->SetString(1253, "44");
+    d->SetString(kNameField, "Skin");
+    d->SetString(kRaytracingField, "44");
     d->SendCommand(1);
   });
   EXPECT_EQ(next->Edit(nullptr), 1);

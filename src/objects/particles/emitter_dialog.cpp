@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "objects/particles/emitter_sheet.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 
@@ -14,34 +15,15 @@ constexpr int32_t kSheetCaption = 6355;
 constexpr int32_t kParticleTitle = 6379;
 constexpr int32_t kEmitterTitle = 6380;
 
-constexpr int32_t kNameField = 1006;
-constexpr int32_t kTangentialBox = 1271;
-constexpr int32_t kSpeedField = 1258;
-constexpr int32_t kSpeedVarField = 1259;
-constexpr int32_t kLifetimeField = 1260;
-constexpr int32_t kLifetimeVarField = 1256;
-constexpr int32_t kSizeField = 1059;
-constexpr int32_t kSizeVarField = 1262;
-constexpr int32_t kRotationField = 1264;
-constexpr int32_t kRotationVarField = 1265;
-constexpr int32_t kEditorCountField = 1307;
-constexpr int32_t kRenderCountField = 1263;
-constexpr int32_t kTypeCombo = 1270;
-constexpr int32_t kSizeXField = 1050;
-constexpr int32_t kSizeYField = 1051;
-constexpr int32_t kA1Field = 1239;
-constexpr int32_t kA2Field = 1240;
+using namespace dialog_ids::EmitterSheet;
 
-// Range comparisons of the field checks.
-constexpr int32_t kInclusive = 5;
-constexpr int32_t kFromBelow = 6;
-constexpr int32_t kAboveUpTo = 7;
+using enum RangeCheck;
 constexpr double kMaxLength = 10000000.0;
 
 EmitterSheet* runningSheet = nullptr;
 
 bool Accepting(int32_t id) {
-  return id == 1 || id == 71;
+  return id == kIdOk || id == kIdLeavePage;
 }
 
 }  // namespace
@@ -80,17 +62,17 @@ int32_t ParticlePage::OnCommand(int32_t id) {
   EmitterInfo& i = record_->info;
   GetCheck(kTangentialBox, &i.tangential);
   if (CheckString(kNameField, record_->name, kObjectNameLength) &&
-      CheckMeter(kSpeedField, &i.speed, kInclusive, -kMaxLength, kMaxLength) &&
-      CheckPercent(kSpeedVarField, &i.speed_var, kInclusive, 0.0, 100.0) &&
-      CheckTime(kLifetimeField, &i.lifetime, kAboveUpTo, Time(), Time().Set(10000, 1)) &&
-      CheckPercent(kLifetimeVarField, &i.lifetime_var, kInclusive, 0.0, 100.0) &&
-      CheckReal(kSizeField, &i.size, kAboveUpTo, 0.0, kMaxLength) &&
-      CheckPercent(kSizeVarField, &i.size_var, kInclusive, 0.0, 100.0) &&
-      CheckDegree(kRotationField, &i.rotation, kInclusive, 0.0, kMaxLength) &&
-      CheckPercent(kRotationVarField, &i.rotation_var, kInclusive, 0.0, 100.0)) {
+      CheckMeter(kSpeedField, &i.speed, kWithin, -kMaxLength, kMaxLength) &&
+      CheckPercent(kSpeedVarField, &i.speed_var, kWithin, 0.0, 100.0) &&
+      CheckTime(kLifetimeField, &i.lifetime, kAboveAtMost, Time(), Time().Set(10000, 1)) &&
+      CheckPercent(kLifetimeVarField, &i.lifetime_var, kWithin, 0.0, 100.0) &&
+      CheckReal(kSizeField, &i.size, kAboveAtMost, 0.0, kMaxLength) &&
+      CheckPercent(kSizeVarField, &i.size_var, kWithin, 0.0, 100.0) &&
+      CheckDegree(kRotationField, &i.rotation, kWithin, 0.0, kMaxLength) &&
+      CheckPercent(kRotationVarField, &i.rotation_var, kWithin, 0.0, 100.0)) {
     const double most = MaxBirthRate(i.lifetime.Get());
-    if (CheckLong(kEditorCountField, &i.editor_count, kInclusive, 1.0, most))
-      CheckLong(kRenderCountField, &i.render_count, kInclusive, 1.0, most);
+    if (CheckLong(kEditorCountField, &i.editor_count, kWithin, 1.0, most))
+      CheckLong(kRenderCountField, &i.render_count, kWithin, 1.0, most);
   }
   return 1;
 }
@@ -124,10 +106,10 @@ int32_t EmitterPage::OnCommand(int32_t id) {
   EmitterInfo& i = record_->info;
   GetSelection(kTypeCombo, &i.type);
   const bool cone = i.type == 1;
-  if (CheckMeter(kSizeXField, &i.size_x, kInclusive, 0.0, kMaxLength) &&
-      CheckMeter(kSizeYField, &i.size_y, kInclusive, 0.0, kMaxLength) &&
-      CheckDegree(kA1Field, &i.a1, cone ? kFromBelow : kInclusive, 0.0, cone ? 180.0 : 360.0)) {
-    CheckDegree(kA2Field, &i.a2, kInclusive, 0.0, 180.0);
+  if (CheckMeter(kSizeXField, &i.size_x, kWithin, 0.0, kMaxLength) &&
+      CheckMeter(kSizeYField, &i.size_y, kWithin, 0.0, kMaxLength) &&
+      CheckDegree(kA1Field, &i.a1, cone ? kAtLeastBelow : kWithin, 0.0, cone ? 180.0 : 360.0)) {
+    CheckDegree(kA2Field, &i.a2, kWithin, 0.0, 180.0);
   }
   return 1;
 }

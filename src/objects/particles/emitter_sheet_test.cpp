@@ -10,11 +10,14 @@
 #include "objects/object_test_support.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/text.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/document.h"
 #include "scene/element_factories.h"
 
 namespace vorlan {
 namespace {
+
+using namespace dialog_ids::EmitterSheet;
 
 // Steps on the sheet that opens next, one per main-loop turn; a sheet still
 // open after them is cancelled.
@@ -62,11 +65,11 @@ TEST_F(EmitterSheetTest, BirthRateBoundFollowsTheLifetime) {
   EmitterDefaults record = Named();
   std::vector<size_t> promptsAfter;
   const int32_t result = Run(&record, {[&](EmitterSheet& s) {
-    s.particle.SetString(1260, "15");  // frames of the document's 30 per second
-    s.particle.SetString(1307, "500001");
+    s.particle.SetString(kLifetimeField, "15");  // frames of the document's 30 per second
+    s.particle.SetString(kEditorCountField, "500001");
     s.sheet.PressOk();
     promptsAfter.push_back(prompts.shown.size());
-    s.particle.SetString(1307, "500000");
+    s.particle.SetString(kEditorCountField, "500000");
     s.sheet.PressOk();
   }});
   EXPECT_EQ(result, 1);
@@ -88,8 +91,8 @@ TEST_F(EmitterSheetTest, OpeningAngleLimitsDependOnTheShape) {
     const size_t before = prompts.shown.size();
     const int32_t result = Run(&record, {[&](EmitterSheet& s) {
       s.sheet.SelectPage(1);
-      s.emitter.SetSelection(1270, c.type);
-      s.emitter.SetString(1239, c.a1);
+      s.emitter.SetSelection(kTypeCombo, c.type);
+      s.emitter.SetString(kA1Field, c.a1);
       s.sheet.PressOk();
     }});
     EXPECT_EQ(result, c.accepted ? 1 : 0) << c.type << " " << c.a1;
@@ -106,13 +109,13 @@ TEST_F(EmitterSheetTest, VerticalAngleFollowsTheShapeWhileItChanges) {
   std::vector<bool> enabled;
   Run(&record, {[&](EmitterSheet& s) {
     s.sheet.SelectPage(1);
-    enabled.push_back(s.emitter.IsItemEnabled(1240));
-    s.emitter.SetSelection(1270, 0);
-    s.emitter.SendCommand(1270);
-    enabled.push_back(s.emitter.IsItemEnabled(1240));
-    s.emitter.SetSelection(1270, 1);
-    s.emitter.SendCommand(1270);
-    enabled.push_back(s.emitter.IsItemEnabled(1240));
+    enabled.push_back(s.emitter.IsItemEnabled(kA2Field));
+    s.emitter.SetSelection(kTypeCombo, 0);
+    s.emitter.SendCommand(kTypeCombo);
+    enabled.push_back(s.emitter.IsItemEnabled(kA2Field));
+    s.emitter.SetSelection(kTypeCombo, 1);
+    s.emitter.SendCommand(kTypeCombo);
+    enabled.push_back(s.emitter.IsItemEnabled(kA2Field));
   }});
   EXPECT_EQ(enabled, (std::vector<bool>{false, true, false}));
   EXPECT_EQ(record.info.type, 1);  // cancelled: the backup is back
@@ -155,7 +158,7 @@ TEST_F(EmitterEditTest, AnUnchangedRecordOrANewNameDoesNotReset) {
   Tag* tag = emitter->GetParticleTag();
   EXPECT_EQ(Edit([](EmitterSheet& s) { s.sheet.PressOk(); }), 1);
   EXPECT_EQ(Edit([](EmitterSheet& s) {
-              s.particle.SetString(1006, "Fountain");
+              s.particle.SetString(kNameField, "Fountain");
               s.sheet.PressOk();
             }),
             1);
@@ -167,7 +170,7 @@ TEST_F(EmitterEditTest, AnUnchangedRecordOrANewNameDoesNotReset) {
 
 TEST_F(EmitterEditTest, AChangeResetsAndReplaysFrameByFrameUntilEscape) {
   ASSERT_EQ(Edit([](EmitterSheet& s) {
-              s.particle.SetString(1059, "2");
+              s.particle.SetString(kSizeField, "2");
               s.sheet.PressOk();
             }),
             1);
@@ -181,7 +184,7 @@ TEST_F(EmitterEditTest, AChangeResetsAndReplaysFrameByFrameUntilEscape) {
   asked = 0;
   emitterReplayEscape = [] { return ++asked == 10; };
   ASSERT_EQ(Edit([](EmitterSheet& s) {
-              s.particle.SetString(1059, "3");
+              s.particle.SetString(kSizeField, "3");
               s.sheet.PressOk();
             }),
             1);

@@ -9,12 +9,15 @@
 #include "objects/particles/particle_modifiers.h"
 #include "platform/gui/menu_resource.h"
 #include "platform/gui/window_test_support.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {
+
+using namespace dialog_ids::ModifierDialogs;
 
 float Real(ValueDialog* dialog, int32_t item) {
   float value = 0.0f;
@@ -61,10 +64,10 @@ TEST_F(ModifierCommandsTest, EachCommandCreatesItsTypeFromItsDialog) {
     float shown = -1.0f;
     WhenValueDialogShown([&](ValueDialog* d) {
       char text[kFieldTextSize] = {};
-      d->GetText(1006, text, sizeof text);
+      d->GetText(kNameField, text, sizeof text);
       shownName = text;
       shown = Real(d, row.valueField);
-      d->SetString(1050, "300");
+      d->SetString(kSizeX, "300");
       d->SendCommand(1);
     });
     ASSERT_EQ(row.command(&document, nullptr), 1);
@@ -103,7 +106,7 @@ TEST_F(ModifierCommandsTest, RangesHoldAndCancelCreatesNothing) {
   ASSERT_EQ(CmdDestructor(&document, nullptr), 1);
   EXPECT_FLOAT_EQ(static_cast<BoxModifier*>(document.GetActiveObject())->GetValue(), 0.4f);
   WhenValueDialogShown([](ValueDialog* d) {
-    d->SetCheck(1265, 1);
+    d->SetCheck(kSplitBeamField, 1);
     d->SendCommand(1);
   });
   ASSERT_EQ(CmdDeflector(&document, nullptr), 1);
@@ -116,7 +119,7 @@ TEST_F(ModifierCommandsTest, EditChangesTheRecordAndNameOnlyOnOk) {
   application->optionDialogs = 1;
   auto* wind = static_cast<WindObject*>(document.GetActiveObject());
   WhenValueDialogShown([](ValueDialog* d) {
-    d->SetString(1006, "Breeze");
+    d->SetString(kNameField, "Breeze");
     d->SetString(1141, "7");
     d->SendCommand(1);
   });

@@ -4,16 +4,15 @@
 #include "objects/object_type_kit.h"
 #include "objects/particles/particle_modifiers.h"
 #include "platform/gui/value_dialog.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/document.h"
 
 namespace vorlan {
 
 namespace {
 
-constexpr int32_t kNameField = 1006;
-constexpr int32_t kSizeX = 1050, kSizeY = 1051, kSizeZ = 1052;
-constexpr int32_t kSplitBeamField = 1265;
-constexpr int32_t kCompareWithin = 5;
+using namespace dialog_ids::ModifierDialogs;
+using enum RangeCheck;
 constexpr double kLimit = 10000000.0;
 
 // Ranges in the units shown: percent fields in percent.
@@ -65,13 +64,13 @@ class ModifierDialog : public ValueDialog {
   }
 
   int32_t OnCommand(int32_t id) override {
-    if (id != 1) return 1;
+    if (id != kIdOk) return 1;
     if (!CheckString(kNameField, record_->name, kObjectNameLength)) return 1;
     if (layout_.type == OBJECT_DEFLECTOR) {
       DeflectorInfo& info = record_->deflector;
-      CheckPercent(layout_.valueField, &info.elasticity, kCompareWithin, layout_.low, layout_.high);
-      CheckMeter(kSizeX, &info.size_x, kCompareWithin, 0.0, kLimit);
-      CheckMeter(kSizeY, &info.size_y, kCompareWithin, 0.0, kLimit);
+      CheckPercent(layout_.valueField, &info.elasticity, kWithin, layout_.low, layout_.high);
+      CheckMeter(kSizeX, &info.size_x, kWithin, 0.0, kLimit);
+      CheckMeter(kSizeY, &info.size_y, kWithin, 0.0, kLimit);
       int32_t split = 0;
       GetCheck(kSplitBeamField, &split);
       info.splitbeam = split ? 1 : 0;
@@ -79,12 +78,12 @@ class ModifierDialog : public ValueDialog {
     }
     float* value = Value();
     if (layout_.percent) {
-      CheckPercent(layout_.valueField, value, kCompareWithin, layout_.low, layout_.high);
+      CheckPercent(layout_.valueField, value, kWithin, layout_.low, layout_.high);
     } else {
-      CheckReal(layout_.valueField, value, kCompareWithin, layout_.low, layout_.high);
+      CheckReal(layout_.valueField, value, kWithin, layout_.low, layout_.high);
     }
     Vector size = Size();
-    if (CheckMeterVector(kSizeX, kSizeY, kSizeZ, &size, kCompareWithin, 0.0, kLimit)) {
+    if (CheckMeterVector(kSizeX, kSizeY, kSizeZ, &size, kWithin, 0.0, kLimit)) {
       float* words = &record_->data.words[ValueFirst(layout_.type) ? 1 : 0];
       words[0] = size.x;
       words[1] = size.y;

@@ -3,18 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "resources/dialog_ids.h"
+
 namespace vorlan {
 
 namespace {
 
-enum : int32_t {
-  kListId = 1001,
-  kQualityId = 1002,
-  kKeyFrameCheckId = 1003,
-  kKeyFrameId = 1004,
-  kDataRateCheckId = 1005,
-  kDataRateId = 1006,
-};
+using namespace dialog_ids::CompressorDialog;
 
 int32_t ReadNumber(DialogWindow* dialog, int32_t id) {
   char text[32] = {};
@@ -44,7 +39,7 @@ int32_t CompressorDialog::InitValues() {
 }
 
 int32_t CompressorDialog::Command(int32_t id) {
-  if (id == 1) {
+  if (id == kIdOk) {
     choice_->compressor = GetSelection(kListId) == 0 ? kCodeUncompressed : kCodeMotionJpeg;
     choice_->quality = GetSliderPos(kQualityId) * 100;
     choice_->keyFrameInterval = GetCheck(kKeyFrameCheckId) ? ReadNumber(this, kKeyFrameId) : 0;

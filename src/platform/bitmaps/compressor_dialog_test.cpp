@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/gui/window_test_support.h"
+#include "resources/dialog_ids.h"
 
 namespace vorlan {
 namespace {
+
+using namespace dialog_ids::CompressorDialog;
 
 TEST(CompressorDialogTest, ShowsTheChoiceAndTakesItOnOk) {
   CompressorSettings choice;
@@ -14,18 +17,18 @@ TEST(CompressorDialogTest, ShowsTheChoiceAndTakesItOnOk) {
   choice.keyFrameInterval = 5;
   CompressorDialog dialog(&choice);
   ASSERT_NE(dialog.Open(), nullptr);
-  EXPECT_EQ(dialog.GetSelection(1001), 1);
-  EXPECT_EQ(dialog.GetSliderPos(1002), 60);
-  EXPECT_EQ(dialog.GetCheck(1003), 1);
-  EXPECT_EQ(dialog.GetCheck(1005), 0);
+  EXPECT_EQ(dialog.GetSelection(kListId), 1);
+  EXPECT_EQ(dialog.GetSliderPos(kQualityId), 60);
+  EXPECT_EQ(dialog.GetCheck(kKeyFrameCheckId), 1);
+  EXPECT_EQ(dialog.GetCheck(kDataRateCheckId), 0);
   char text[32] = {};
-  dialog.GetText(1004, text, sizeof text);
+  dialog.GetText(kKeyFrameId, text, sizeof text);
   EXPECT_STREQ(text, "5");
 
-  dialog.SetSelection(1001, 0);
-  dialog.SetSliderPos(1002, 25);
-  dialog.SetCheck(1005, 1);
-  dialog.SetText(1006, "300");
+  dialog.SetSelection(kListId, 0);
+  dialog.SetSliderPos(kQualityId, 25);
+  dialog.SetCheck(kDataRateCheckId, 1);
+  dialog.SetText(kDataRateId, "300");
   dialog.SendCommand(1);
   EXPECT_TRUE(dialog.accepted);
   EXPECT_EQ(choice.compressor, kCodeUncompressed);

@@ -97,6 +97,7 @@ TEST_F(BubbleHelpTest, TheTimerChecksAt800MsSpacing) {
   g_pointer = At({10, 10});
   // Long before the steady clock's present, so later real ticks still check.
   const int64_t t = -(int64_t(1) << 38);
+  ResetTimerTick();  // earlier ticks, real or made up, must not count
   TimerTickAt(t);
   TimerTickAt(t + 700);  // too soon: no check, no bubble
   EXPECT_EQ(g_reads, 1);

@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "resources/dialog_ids.h"
 
 namespace vorlan {
 namespace {
@@ -41,6 +44,29 @@ TEST(DialogTemplate, TemplatesAreFoundByIdWithTheirControls) {
   ASSERT_NE(FindDialogTemplate(182), nullptr);  // the main window
   EXPECT_EQ(FindDialogTemplate(182)->controlCount, 0);
   for (int32_t missing : {0, -1, 4711, 65535, 99999}) EXPECT_EQ(FindDialogTemplate(missing), nullptr);
+}
+
+// The generated names and the compiled tables come from one template file.
+TEST(DialogTemplate, GeneratedNamesAreControlsOfTheirDialogs) {
+  struct Case {
+    int32_t dialog, id, kind;
+  } cases[] = {
+      {415, dialog_ids::LightSheet::kSpotBox, CONTROL_CHECK},
+      {415, dialog_ids::LightSheet::kShadowCombo, CONTROL_COMBO},
+      {377, dialog_ids::RenderSettingsSheet::kFrom, CONTROL_EDIT},
+      {448, dialog_ids::RenderSettingsSheet::kFilterStrength, CONTROL_EDIT},
+      {293, dialog_ids::TagDialogs::kAngleLimitBox, CONTROL_CHECK},
+      {291, dialog_ids::TagDialogs::kDampingField, CONTROL_EDIT},
+  };
+  for (const Case& c : cases) {
+    const DialogTemplateData* d = FindDialogTemplate(c.dialog);
+    ASSERT_NE(d, nullptr) << c.dialog;
+    const DialogControlData* control = ControlOf(*d, c.id);
+    ASSERT_NE(control, nullptr) << c.dialog << " " << c.id;
+    EXPECT_EQ(control->kind, c.kind) << c.dialog << " " << c.id;
+  }
+  // Two names of one scope may share an id in different dialogs.
+  EXPECT_EQ(dialog_ids::TagDialogs::kAngleLimitBox, dialog_ids::TagDialogs::kDampingField);
 }
 
 TEST(DialogTemplate, RowsAndColumnsLineUp) {
@@ -111,28 +137,44 @@ class TemplateCompiler : public ::testing::Test {
 
   // One character per text: '1' accepted, '0' refused.
   std::string Compile(const std::vector<std::string>& texts) {
-    std::string list;
-    for (size_t i = 0; i < texts.size(); ++i) {
-      files.push_back(std::string(dir) + "/case" + std::to_string(i) + ".txt");
-      std::ofstream(files.back()) << texts[i];
-      list += "'" + files.back() + "',";
-    }
-    const std::string script =
-        "import sys; sys.path.insert(0, '" VORLAN_SOURCE_DIR "/resources'); "
-        "import gen_gui_resources as g\n"
+    const std::string list = WriteFiles(texts);
+    return RunCompiler(
         "out = ''\n"
         "for p in [" + list + "]:\n"
         "    try:\n"
         "        g.compile_files([p]); out += '1'\n"
         "    except g.Fail:\n"
-        "        out += '0'\n"
+        "        out += '0'\n");
+  }
+
+  // The id header of each text, "same" when they are all alike, else "differs".
+  std::string IdHeader(const std::vector<std::string>& texts) {
+    const std::string list = WriteFiles(texts);
+    return RunCompiler(
+        "texts = [g.compile_ids([p]) for p in [" + list + "]]\n"
+        "out = texts[0] + ('same' if len(set(texts)) == 1 else 'differs')\n");
+  }
+
+  // Python lines that leave their result in out; the whole of it.
+  std::string RunCompiler(const std::string& body) {
+    const std::string script =
+        "import sys; sys.path.insert(0, '" VORLAN_SOURCE_DIR "/resources'); "
+        "import gen_gui_resources as g\n" + body +
         "open('" + Result() + "', 'w').write(out)\n";
     const std::string command = "python3 -c \"" + script + "\"";
     if (std::system(command.c_str()) != 0) return "python failed";
     std::ifstream in(Result());
-    std::string result;
-    std::getline(in, result);
-    return result;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  std::string WriteFiles(const std::vector<std::string>& texts) {
+    std::string list;
+    for (const std::string& text : texts) {
+      files.push_back(std::string(dir) + "/case" + std::to_string(files.size()) + ".txt");
+      std::ofstream(files.back()) << text;
+      list += "'" + files.back() + "',";
+    }
+    return list;
   }
 
   char dir[32] = "/tmp/vorlan-tmpl-XXXXXX";
@@ -163,6 +205,13 @@ TEST_F(TemplateCompiler, AcceptsGoodFilesAndRefusesFaults) {
       {"key twice", "accelerators 240\nCtrl+S 1\nCtrl+S 2\n"},
       {"text outside 1252", "dialog 5 \"\u0416\"\nend\n"},
       {"menu not defined", "dialog 5 \"T\" menu=9\nend\nmenu 8\npopup \"F\"\n item 1 \"x\"\nend\n"},
+      {"control name in a dialog without name", "dialog 5 \"T\"\nrow\n edit 10 name=Field\nend\n"},
+      {"one name for two ids of a scope",
+       "dialog 5 \"T\" name=S\nrow\n edit 10 name=F\nend\n"
+       "dialog 6 \"U\" name=S\nrow\n edit 11 name=F\nend\n"},
+      {"name that is no identifier", "dialog 5 \"T\" name=S\nrow\n edit 10 name=2nd\nend\n"},
+      {"dialog name that is no identifier", "dialog 5 \"T\" name=a-b\nend\n"},
+      {"named static without id", "dialog 5 \"T\" name=S\nrow\n static - \"x\" name=X\nend\n"},
   };
   std::vector<std::string> texts;
   for (const Case& c : cases) texts.push_back(c.text);
@@ -171,6 +220,28 @@ TEST_F(TemplateCompiler, AcceptsGoodFilesAndRefusesFaults) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_EQ(result[i], i == 0 ? '1' : '0') << cases[i].what;
   }
+}
+
+TEST_F(TemplateCompiler, NamesMakeOneHeaderThatLayoutAndTitlesLeaveAlone) {
+  const std::string header = IdHeader({
+      "dialog 7 \"A\" name=Light\nrow\n edit 1006 w=120 name=NameField\n"
+      " check 1026 \"Spot\" name=SpotBox\n edit 1013\nend\n"
+      "dialog 8 \"B\" name=Light\nrow\n edit 1006 name=NameField\nend\n"
+      "dialog 9 \"C\" name=Other\nrow\n check 1006 \"x\" name=NameField\nend\n",
+      // Another title, other widths, rows and order: the same header.
+      "dialog 7 \"Z\" font=10 name=Light\nrow\n check 1026 \"On\" name=SpotBox\nrow\n"
+      " edit 1013 w=9\n edit 1006 name=NameField\nend\n"
+      "dialog 9 \"C\" name=Other\nrow\n check 1006 \"y\" name=NameField\nend\n"
+      "dialog 8 \"B\" name=Light\nrow\n edit 1006 w=3 name=NameField\nend\n",
+  });
+  ASSERT_GE(header.size(), 4u) << header;
+  EXPECT_EQ(header.substr(header.size() - 4), "same") << header;
+  for (const char* line : {"namespace vorlan::dialog_ids {", "namespace Light {",
+                           "inline constexpr int32_t kNameField = 1006;",
+                           "inline constexpr int32_t kSpotBox = 1026;", "namespace Other {"}) {
+    EXPECT_NE(header.find(line), std::string::npos) << line << "\n" << header;
+  }
+  EXPECT_EQ(header.find("1013"), std::string::npos) << "an unnamed control";
 }
 
 }  // namespace

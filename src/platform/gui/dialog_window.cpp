@@ -451,7 +451,7 @@ int32_t DialogWindow::GetTemplate() {
 int32_t DialogWindow::HasStatus() { return 0; }
 int32_t DialogWindow::InitValues() { return 1; }
 int32_t DialogWindow::CanClose() { return 1; }
-int32_t DialogWindow::Command(int32_t id) { return id != 2 ? 1 : 0; }
+int32_t DialogWindow::Command(int32_t id) { return id != kIdCancel ? 1 : 0; }
 int32_t DialogWindow::BeginEvent() { return 1; }
 int32_t DialogWindow::EndEvent() { return 1; }
 int32_t DialogWindow::Timer(int32_t) { return 1; }

@@ -21,6 +21,15 @@ class Bitmap;
 class DialogWidget;
 struct Vector;
 
+// Command ids of the OK and Cancel buttons (Return and Escape give them too).
+inline constexpr int32_t kIdOk = 1;
+inline constexpr int32_t kIdCancel = 2;
+// The commands a property-sheet page gets when it comes to the front and when
+// it is left; the sheet's OK leaves the page in front, so pages take the
+// second as OK.
+inline constexpr int32_t kIdEnterPage = 70;
+inline constexpr int32_t kIdLeavePage = 71;
+
 class DialogWindow : public WindowEventTarget, public ProgressTarget {
  public:
   // Template 265 is the palette window, which opens without activation.

@@ -8,6 +8,7 @@
 
 #include "platform/gui/color_chooser.h"
 #include "platform/gui/color_table.h"
+#include "platform/gui/key_state.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/math/vector.h"
@@ -21,6 +22,7 @@ class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     QuitFlag = 0;
+    ClearKeyState();  // a key an earlier test left down would end the drags at once
     ASSERT_NE(window.Open(), nullptr);
     window.GetHwnd()->activateWindow();
     Settle();
@@ -43,6 +45,8 @@ class InputTest : public ::testing::Test {
   PromptRecorder prompts;
   RecordingWindow window{kDrawnTemplate};
   QWidget* client = nullptr;
+  // Context of the event timers: one still pending when the test ends dies with it.
+  QObject timers;
 };
 
 TEST_F(InputTest, KeysAndButtonsAreDownBetweenPressAndRelease) {
@@ -60,11 +64,11 @@ TEST_F(InputTest, KeysAndButtonsAreDownBetweenPressAndRelease) {
 TEST_F(InputTest, DragRectangleReportsThePressAndTheSignedSize) {
   // The rectangle is followed by polling the pointer, as the user's hand would be:
   // each step comes well after the one before, even on a busy machine.
-  QTimer::singleShot(10, [this] {
+  QTimer::singleShot(10, &timers, [this] {
     Mouse(QEvent::MouseButtonPress, QPoint(10, 10));
-    QTimer::singleShot(50, [this] {
+    QTimer::singleShot(50, &timers, [this] {
       Mouse(QEvent::MouseMove, QPoint(40, 30));
-      QTimer::singleShot(50, [this] { Mouse(QEvent::MouseButtonRelease, QPoint(40, 30)); });
+      QTimer::singleShot(50, &timers, [this] { Mouse(QEvent::MouseButtonRelease, QPoint(40, 30)); });
     });
   });
   int32_t x = -1, y = -1, w = -1, h = -1, button = -1;
@@ -77,7 +81,7 @@ TEST_F(InputTest, DragRectangleReportsThePressAndTheSignedSize) {
 }
 
 TEST_F(InputTest, EscapeBeforeAnyPressGivesButtonZero) {
-  QTimer::singleShot(10, [this] { Key(QEvent::KeyPress, Qt::Key_Escape); });
+  QTimer::singleShot(10, &timers, [this] { Key(QEvent::KeyPress, Qt::Key_Escape); });
   int32_t button = -1;
   EXPECT_FALSE(window.DragRectangle(nullptr, nullptr, nullptr, nullptr, &button, 0, 0, 0));
   EXPECT_EQ(button, 0);

@@ -139,7 +139,7 @@ void PropertySheet::SelectPage(int32_t index) {
 
 void PropertySheet::PageChanged(int32_t index) {
   if (restoring_ || index == current_ || index < 0 || index >= count_) return;
-  if (current_ >= 0 && Notify(current_, 71)) {
+  if (current_ >= 0 && Notify(current_, kIdLeavePage)) {
     // Qt tabs cannot refuse a change: the page whose check failed comes back.
     restoring_ = true;
     sheet_->tabs->setCurrentIndex(current_);
@@ -154,7 +154,7 @@ void PropertySheet::ActivatePage(int32_t index) {
   if (!pages_[index].shown) OpenPage(index);
   if (!pages_[index].window->IsOpen()) return;
   pages_[index].window->InitValues();
-  Notify(index, 70);
+  Notify(index, kIdEnterPage);
 }
 
 void PropertySheet::OpenPage(int32_t index) {
@@ -186,7 +186,7 @@ bool PropertySheet::Notify(int32_t index, int32_t command) {
 
 void PropertySheet::PressOk() {
   if (!sheet_ || done_) return;
-  if (current_ >= 0 && Notify(current_, 71)) return;
+  if (current_ >= 0 && Notify(current_, kIdLeavePage)) return;
   result_ = 1;
   done_ = 1;
 }
@@ -194,7 +194,7 @@ void PropertySheet::PressOk() {
 void PropertySheet::PressCancel() {
   if (!sheet_ || done_) return;
   for (int32_t i = 0; i < count_; ++i) {
-    if (pages_[i].shown) Notify(i, 2);
+    if (pages_[i].shown) Notify(i, kIdCancel);
   }
   result_ = 0;
   done_ = 1;

@@ -2,8 +2,8 @@
 // A modal tabbed dialog whose pages are ordinary windows (as a rule value
 // dialogs), each built from its own template. The sheet turns its page
 // changes and buttons into the pages' calls: a page that is left gets
-// command 71, one that comes to the front InitValues and command 70, Cancel
-// gives command 2 to every page that was shown. A page whose result is 9999
+// kIdLeavePage, one that comes to the front InitValues and kIdEnterPage, Cancel
+// gives kIdCancel to every page that was shown. A page whose result is 9999
 // after its command (a field check failed) stays in front, and OK does not
 // close the sheet. There is no Apply button.
 #include <cstdint>

@@ -31,7 +31,7 @@ class CountPage : public ValueDialog {
   }
   int32_t OnCommand(int32_t id) override {
     log_->push_back(name_ + " Command " + std::to_string(id));
-    if (id == 71) CheckLong(1001, &count, 5, 1, 10);
+    if (id == kIdLeavePage) CheckLong(1001, &count, RangeCheck::kWithin, 1, 10);
     return 1;
   }
   int32_t CanClose() override {

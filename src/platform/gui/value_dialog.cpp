@@ -56,9 +56,9 @@ int32_t ValueDialog::OnCommand(int32_t) { return 1; }
 int32_t ValueDialog::Command(int32_t id) {
   result_ = id;
   OnCommand(id);
-  if (!(result_ == kCheckFailed && id != 2)) result_ = id;
-  if (result_ == 2 && backup_ && record_) std::memcpy(record_, backup_, size_t(size_));
-  return result_ == 1 || result_ == 2 || result_ == 71 ? 0 : 1;
+  if (!(result_ == kCheckFailed && id != kIdCancel)) result_ = id;
+  if (result_ == kIdCancel && backup_ && record_) std::memcpy(record_, backup_, size_t(size_));
+  return result_ == kIdOk || result_ == kIdCancel || result_ == kIdLeavePage ? 0 : 1;
 }
 
 // --- Controls ---
@@ -279,7 +279,7 @@ int32_t ValueDialog::ReadTimeField(int32_t item, TimeFraction* out, int32_t* has
 
 // --- Checks ---
 
-int32_t ValueDialog::CheckValue(int32_t item, int32_t read, double value, int32_t compare,
+int32_t ValueDialog::CheckValue(int32_t item, int32_t read, double value, RangeCheck compare,
                                 double a, double b, int32_t kind) {
   if (read && CompareValue(compare, value, a, b)) {
     result_ = item;
@@ -291,7 +291,7 @@ int32_t ValueDialog::CheckValue(int32_t item, int32_t read, double value, int32_
 }
 
 int32_t ValueDialog::CheckFloat(int32_t item, float* out, FloatReader read, double shownScale,
-                               int32_t compare, double a, double b, int32_t kind) {
+                               RangeCheck compare, double a, double b, int32_t kind) {
   if (result_ == kCheckFailed) return 0;
   float v;
   const int32_t understood = (this->*read)(item, &v);
@@ -305,15 +305,15 @@ int32_t ValueDialog::CheckFloat(int32_t item, float* out, FloatReader read, doub
 }
 
 // A length reads as any real field: the formula parser knows the dialog's unit.
-int32_t ValueDialog::CheckMeter(int32_t item, float* out, int32_t compare, double a, double b) {
+int32_t ValueDialog::CheckMeter(int32_t item, float* out, RangeCheck compare, double a, double b) {
   return CheckReal(item, out, compare, a, b);
 }
 
-int32_t ValueDialog::CheckReal(int32_t item, float* out, int32_t compare, double a, double b) {
+int32_t ValueDialog::CheckReal(int32_t item, float* out, RangeCheck compare, double a, double b) {
   return CheckFloat(item, out, &ValueDialog::GetReal, 1.0, compare, a, b, kPlainLimits);
 }
 
-int32_t ValueDialog::CheckLong(int32_t item, int32_t* out, int32_t compare, double a, double b) {
+int32_t ValueDialog::CheckLong(int32_t item, int32_t* out, RangeCheck compare, double a, double b) {
   if (result_ == kCheckFailed) return 0;
   int32_t v;
   const int32_t understood = ParseLong(item, &v);
@@ -322,12 +322,12 @@ int32_t ValueDialog::CheckLong(int32_t item, int32_t* out, int32_t compare, doub
   return 1;
 }
 
-int32_t ValueDialog::CheckPercent(int32_t item, float* out, int32_t compare, double a,
+int32_t ValueDialog::CheckPercent(int32_t item, float* out, RangeCheck compare, double a,
                                   double b) {
   return CheckFloat(item, out, &ValueDialog::GetPercent, 100.0, compare, a, b, kPercentLimits);
 }
 
-int32_t ValueDialog::CheckDegree(int32_t item, float* out, int32_t compare, double a, double b) {
+int32_t ValueDialog::CheckDegree(int32_t item, float* out, RangeCheck compare, double a, double b) {
   return CheckFloat(item, out, &ValueDialog::GetDegree, kDegreesPerRadian, compare, a, b,
                     kDegreeLimits);
 }
@@ -339,9 +339,9 @@ int32_t ValueDialog::CheckColor(int32_t r, int32_t g, int32_t b, Vector* out) {
   float c[3];
   for (int32_t i = 0; i < 3; ++i) {
     const int32_t read = GetColorComponent(items[i], &c[i]);
-    if (!read || !CompareValue(5, c[i], 0.0, 1.0)) {
+    if (!read || !CompareValue(RangeCheck::kWithin, c[i], 0.0, 1.0)) {
       result_ = kCheckFailed;
-      ShowRangeMessage(items[i], 5, 0.0, top, kPlainLimits);
+      ShowRangeMessage(items[i], RangeCheck::kWithin, 0.0, top, kPlainLimits);
       return 0;
     }
   }
@@ -394,28 +394,28 @@ int32_t CheckVector(int32_t x, int32_t y, int32_t z, Vector* out, Check check) {
 }  // namespace
 
 int32_t ValueDialog::CheckMeterVector(int32_t x, int32_t y, int32_t z, Vector* out,
-                                      int32_t compare, double a, double b) {
+                                      RangeCheck compare, double a, double b) {
   return CheckVector(x, y, z, out, [&](int32_t i, float* v) {
     return CheckMeter(i, v, compare, a, b);
   });
 }
 
 int32_t ValueDialog::CheckRealVector(int32_t x, int32_t y, int32_t z, Vector* out,
-                                     int32_t compare, double a, double b) {
+                                     RangeCheck compare, double a, double b) {
   return CheckVector(x, y, z, out, [&](int32_t i, float* v) {
     return CheckReal(i, v, compare, a, b);
   });
 }
 
 int32_t ValueDialog::CheckDegreeVector(int32_t x, int32_t y, int32_t z, Vector* out,
-                                       int32_t compare, double a, double b) {
+                                       RangeCheck compare, double a, double b) {
   return CheckVector(x, y, z, out, [&](int32_t i, float* v) {
     return CheckDegree(i, v, compare, a, b);
   });
 }
 
 int32_t ValueDialog::CheckPercentVector(int32_t x, int32_t y, int32_t z, Vector* out,
-                                        int32_t compare, double a, double b) {
+                                        RangeCheck compare, double a, double b) {
   return CheckVector(x, y, z, out, [&](int32_t i, float* v) {
     return CheckPercent(i, v, compare, a, b);
   });
@@ -423,7 +423,7 @@ int32_t ValueDialog::CheckPercentVector(int32_t x, int32_t y, int32_t z, Vector*
 
 // --- Messages ---
 
-void ValueDialog::ShowRangeMessage(int32_t item, int32_t compare, double a, double b,
+void ValueDialog::ShowRangeMessage(int32_t item, RangeCheck compare, double a, double b,
                                    int32_t kind) {
   char text[kFieldTextSize];
   FormatRangeMessage(compare, a, b, kind, text);
@@ -431,7 +431,7 @@ void ValueDialog::ShowRangeMessage(int32_t item, int32_t compare, double a, doub
   FocusItem(item);
 }
 
-void ValueDialog::ShowTimeRangeMessage(int32_t item, int32_t compare, double a, double b) {
+void ValueDialog::ShowTimeRangeMessage(int32_t item, RangeCheck compare, double a, double b) {
   char limitA[kFieldTextSize], limitB[kFieldTextSize], text[kFieldTextSize];
   FormatTimeLimit(fps_, units_, a, limitA);
   FormatTimeLimit(fps_, units_, b, limitB);

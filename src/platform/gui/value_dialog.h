@@ -31,9 +31,9 @@ class ValueDialog : public DialogWindow {
   int32_t SetUnits(const int32_t* fps, const UnitSettings* units);
   // The subclass's command handler, called before the dialog decides to close.
   virtual int32_t OnCommand(int32_t id);
-  // Results 1, 71 (OK) and 2 (Cancel, backup restored) close the dialog.
+  // Results kIdOk, kIdLeavePage (both OK) and kIdCancel (backup restored) close the dialog.
   int32_t Command(int32_t id) override;
-  int32_t IsOk() const { return result_ == 1 || result_ == 71; }
+  int32_t IsOk() const { return result_ == kIdOk || result_ == kIdLeavePage; }
   int32_t GetResult() const { return result_; }
   // A check made outside the typed checks failed: the dialog stays open.
   void FailCheck() { result_ = kCheckFailed; }
@@ -90,23 +90,23 @@ class ValueDialog : public DialogWindow {
   // Checks: 1 with the value stored when understood and in range; else the
   // result 9999, the message and the focus on the item, 0. Nothing while the
   // result is already 9999.
-  int32_t CheckMeter(int32_t item, float* out, int32_t compare, double a, double b);
-  int32_t CheckReal(int32_t item, float* out, int32_t compare, double a, double b);
-  int32_t CheckLong(int32_t item, int32_t* out, int32_t compare, double a, double b);
-  int32_t CheckPercent(int32_t item, float* out, int32_t compare, double a, double b);
-  int32_t CheckDegree(int32_t item, float* out, int32_t compare, double a, double b);
+  int32_t CheckMeter(int32_t item, float* out, RangeCheck compare, double a, double b);
+  int32_t CheckReal(int32_t item, float* out, RangeCheck compare, double a, double b);
+  int32_t CheckLong(int32_t item, int32_t* out, RangeCheck compare, double a, double b);
+  int32_t CheckPercent(int32_t item, float* out, RangeCheck compare, double a, double b);
+  int32_t CheckDegree(int32_t item, float* out, RangeCheck compare, double a, double b);
   int32_t CheckColor(int32_t r, int32_t g, int32_t b, Vector* out);
   // At most size - 1 characters (never more than 255); empty is refused.
   int32_t CheckString(int32_t item, char* out, int32_t size);
   // out: kFieldTextSize bytes.
   int32_t CheckFileName(int32_t item, char* out);
-  int32_t CheckMeterVector(int32_t x, int32_t y, int32_t z, Vector* out, int32_t compare,
+  int32_t CheckMeterVector(int32_t x, int32_t y, int32_t z, Vector* out, RangeCheck compare,
                            double a, double b);
-  int32_t CheckRealVector(int32_t x, int32_t y, int32_t z, Vector* out, int32_t compare,
+  int32_t CheckRealVector(int32_t x, int32_t y, int32_t z, Vector* out, RangeCheck compare,
                           double a, double b);
-  int32_t CheckDegreeVector(int32_t x, int32_t y, int32_t z, Vector* out, int32_t compare,
+  int32_t CheckDegreeVector(int32_t x, int32_t y, int32_t z, Vector* out, RangeCheck compare,
                             double a, double b);
-  int32_t CheckPercentVector(int32_t x, int32_t y, int32_t z, Vector* out, int32_t compare,
+  int32_t CheckPercentVector(int32_t x, int32_t y, int32_t z, Vector* out, RangeCheck compare,
                              double a, double b);
 
   // Time fields. Time belongs to the scene library above this layer, so these
@@ -129,7 +129,7 @@ class ValueDialog : public DialogWindow {
     return 1;
   }
   template <class TimeT>
-  int32_t CheckTime(int32_t item, TimeT* out, int32_t compare, const TimeT& a, const TimeT& b) {
+  int32_t CheckTime(int32_t item, TimeT* out, RangeCheck compare, const TimeT& a, const TimeT& b) {
     if (result_ == kCheckFailed) return 0;
     TimeT value;
     if (GetTime(item, &value) && CompareValue(compare, value.Get(), a.Get(), b.Get())) {
@@ -142,8 +142,8 @@ class ValueDialog : public DialogWindow {
     return 0;
   }
 
-  void ShowRangeMessage(int32_t item, int32_t compare, double a, double b, int32_t kind);
-  void ShowTimeRangeMessage(int32_t item, int32_t compare, double a, double b);
+  void ShowRangeMessage(int32_t item, RangeCheck compare, double a, double b, int32_t kind);
+  void ShowTimeRangeMessage(int32_t item, RangeCheck compare, double a, double b);
 
  protected:
   int32_t fps_ = 25;
@@ -152,12 +152,12 @@ class ValueDialog : public DialogWindow {
  private:
   int32_t ReadTimeField(int32_t item, TimeFraction* out, int32_t* hasValue);
   // Shared body of the single checks: kind as in the range message.
-  int32_t CheckValue(int32_t item, int32_t read, double value, int32_t compare, double a,
+  int32_t CheckValue(int32_t item, int32_t read, double value, RangeCheck compare, double a,
                      double b, int32_t kind);
   // A real field read by read, compared as value x shownScale.
   using FloatReader = int32_t (ValueDialog::*)(int32_t, float*);
   int32_t CheckFloat(int32_t item, float* out, FloatReader read, double shownScale,
-                     int32_t compare, double a, double b, int32_t kind);
+                     RangeCheck compare, double a, double b, int32_t kind);
   void FreeBackup();
 
   void* backup_ = nullptr;

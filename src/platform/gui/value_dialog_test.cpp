@@ -52,10 +52,10 @@ class FieldsDialog : public ValueDialog {
     return 1;
   }
   int32_t OnCommand(int32_t id) override {
-    if (id != 1 && id != 71) return 1;
-    CheckMeter(1001, &record->length, 0, 0, 0);
-    CheckPercent(1002, &record->percent, 5, 0, 100);
-    CheckLong(1003, &record->count, 5, 1, 10);
+    if (id != kIdOk && id != kIdLeavePage) return 1;
+    CheckMeter(1001, &record->length, RangeCheck::kAbove, 0, 0);
+    CheckPercent(1002, &record->percent, RangeCheck::kWithin, 0, 100);
+    CheckLong(1003, &record->count, RangeCheck::kWithin, 1, 10);
     CheckColor(1004, 1005, 1006, &record->colour);
     return 1;
   }
@@ -146,7 +146,7 @@ TEST_F(ValueDialogTest, TimeFieldsUseTheDialogsRateAndMode) {
   FakeTime lo, hi, out;
   hi.Set(2, 1);
   d.SetString(1001, "3S");
-  EXPECT_EQ(d.CheckTime(1001, &out, 5, lo, hi), 0);
+  EXPECT_EQ(d.CheckTime(1001, &out, RangeCheck::kWithin, lo, hi), 0);
   ASSERT_EQ(prompts.shown.size(), 1u);
   EXPECT_EQ(prompts.shown[0].text,
             "Wrong value\rSelect a value greater than or equal to 00:00:00\rand less than or "
@@ -208,7 +208,8 @@ TEST_F(ValueDialogTest, ValuesOnTheLimitsPassAsTyped) {
     d.SetString(1001, c.text);
     float radians = 7.0f;
     const size_t before = prompts.shown.size();
-    EXPECT_EQ(d.CheckDegree(1001, &radians, 5, -90.0, 90.0), c.accepted) << c.text;
+    EXPECT_EQ(d.CheckDegree(1001, &radians, RangeCheck::kWithin, -90.0, 90.0), c.accepted)
+        << c.text;
     EXPECT_EQ(prompts.shown.size(), before + (c.accepted ? 0 : 1)) << c.text;
     if (c.accepted) {
       EXPECT_NEAR(radians, std::atof(c.text) / 57.29577951308232, 1e-6) << c.text;
@@ -219,7 +220,7 @@ TEST_F(ValueDialogTest, ValuesOnTheLimitsPassAsTyped) {
   ASSERT_TRUE(OpenOn(d, r));
   d.SetString(1002, "33.3");
   float fraction = 0.0f;
-  EXPECT_EQ(d.CheckPercent(1002, &fraction, 5, 0.0, 33.3), 1);
+  EXPECT_EQ(d.CheckPercent(1002, &fraction, RangeCheck::kWithin, 0.0, 33.3), 1);
   EXPECT_FLOAT_EQ(fraction, 0.333f);
 }
 
@@ -316,7 +317,8 @@ TEST_F(ValueDialogTest, HostileFieldTextsFailCleanly) {
     d.GetColorComponent(1001, &v);
     d.GetFileName(1001, name);
     EXPECT_LT(std::strlen(name), size_t(kFieldTextSize));
-    EXPECT_EQ(d.CheckReal(1001, &v, 9, 0, 0), 0);  // beyond a float, or no number
+    // Beyond a float, or no number.
+    EXPECT_EQ(d.CheckReal(1001, &v, RangeCheck::kDiffers, 0, 0), 0);
     d.Command(1007);  // a new press
   }
 }

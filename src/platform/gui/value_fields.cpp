@@ -260,26 +260,27 @@ int32_t ParseTimeText(int32_t fps, const UnitSettings& units, const char* text,
   return 1;
 }
 
-bool CompareValue(int32_t compare, double value, double a, double b) {
+bool CompareValue(RangeCheck compare, double value, double a, double b) {
   switch (compare) {
-    case 0: return value > a;
-    case 1: return value >= a;
-    case 2: return value < a;
-    case 3: return value <= a;
-    case 4: return a < value && value < b;
-    case 5: return a <= value && value <= b;
-    case 6: return a <= value && value < b;
-    case 7: return a < value && value <= b;
+    case RangeCheck::kAbove: return value > a;
+    case RangeCheck::kAtLeast: return value >= a;
+    case RangeCheck::kBelow: return value < a;
+    case RangeCheck::kAtMost: return value <= a;
+    case RangeCheck::kBetween: return a < value && value < b;
+    case RangeCheck::kWithin: return a <= value && value <= b;
+    case RangeCheck::kAtLeastBelow: return a <= value && value < b;
+    case RangeCheck::kAboveAtMost: return a < value && value <= b;
     default: return value == value && value != a;
   }
 }
 
-int32_t CompareMessageId(int32_t compare) {
+int32_t CompareMessageId(RangeCheck compare) {
   static const int32_t kIds[] = {6045, 6046, 6047, 6048, 6049, 6052, 6050, 6051};
-  return compare >= 0 && compare <= 7 ? kIds[compare] : 6053;
+  const int32_t mode = static_cast<int32_t>(compare);
+  return mode >= 0 && mode <= 7 ? kIds[mode] : 6053;
 }
 
-void FormatRangeMessageText(int32_t compare, const char* a, const char* b, char* out) {
+void FormatRangeMessageText(RangeCheck compare, const char* a, const char* b, char* out) {
   const char* format = FindResString(CompareMessageId(compare));
   out[0] = 0;
   if (!format) return;
@@ -297,7 +298,7 @@ void FormatRangeMessageText(int32_t compare, const char* a, const char* b, char*
   }
 }
 
-void FormatRangeMessage(int32_t compare, double a, double b, int32_t kind, char* out) {
+void FormatRangeMessage(RangeCheck compare, double a, double b, int32_t kind, char* out) {
   char limits[2][kFieldTextSize];
   const double values[2] = {a, b};
   for (int32_t i = 0; i < 2; ++i) {

@@ -81,16 +81,31 @@ struct TimeFraction {
 int32_t ParseTimeText(int32_t fps, const UnitSettings& units, const char* text,
                       TimeFraction* out, int32_t* hasValue);
 
-// Range comparisons of the checks: 0 >, 1 >=, 2 <, 3 <=, 4 (a,b), 5 [a,b],
-// 6 [a,b), 7 (a,b], others "differs from a". NaN never passes.
-bool CompareValue(int32_t compare, double value, double a, double b);
+// Range comparisons of the checks, numbered 0..8 in this order: the numbers
+// the dialogs have always passed (the order must not change). A number from
+// outside becomes a RangeCheck where it enters; any other number than 0..7
+// means kDiffers.
+enum class RangeCheck : int32_t {
+  kAbove,         // 0: value > a
+  kAtLeast,       // 1: value >= a
+  kBelow,         // 2: value < a
+  kAtMost,        // 3: value <= a
+  kBetween,       // 4: a < value < b
+  kWithin,        // 5: a <= value <= b
+  kAtLeastBelow,  // 6: a <= value < b
+  kAboveAtMost,   // 7: a < value <= b
+  kDiffers,       // 8: value != a
+};
+
+// NaN never passes.
+bool CompareValue(RangeCheck compare, double value, double a, double b);
 // The message string (6045-6053) of a comparison.
-int32_t CompareMessageId(int32_t compare);
+int32_t CompareMessageId(RangeCheck compare);
 // Range message of a comparison: limits as field texts, kind 2 with " %",
 // kind 1 with the degree sign. out holds kFieldTextSize bytes.
-void FormatRangeMessage(int32_t compare, double a, double b, int32_t kind, char* out);
+void FormatRangeMessage(RangeCheck compare, double a, double b, int32_t kind, char* out);
 // The same with limits already written.
-void FormatRangeMessageText(int32_t compare, const char* a, const char* b, char* out);
+void FormatRangeMessageText(RangeCheck compare, const char* a, const char* b, char* out);
 // Limits of a time check: FormatTime, plus " Frames" or " Seconds" in time modes 0 and 1.
 void FormatTimeLimit(int32_t fps, const UnitSettings& units, double seconds, char* out);
 

@@ -164,27 +164,39 @@ TEST(ValueFieldsTest, ColourComponentsByMode) {
 }
 
 TEST(ValueFieldsTest, ComparisonsAndTheirMessages) {
+  using enum RangeCheck;
+  // A number beyond the named modes, as a stored record may hold, means kDiffers.
+  const RangeCheck kBeyond = RangeCheck(9);
   struct Case {
-    int32_t compare;
+    RangeCheck compare;
     double value;
     bool pass;
     int32_t id;
   } cases[] = {
-      {0, 1, false, 6045}, {1, 1, true, 6046},  {2, 1, false, 6047}, {3, 1, true, 6048},
-      {4, 1, false, 6049}, {5, 1, true, 6052},  {6, 3, false, 6050}, {7, 1, false, 6051},
-      {9, 1, false, 6053}, {9, 2, true, 6053},  {5, NAN, false, 6052}, {9, NAN, false, 6053},
+      {kAbove, 1, false, 6045},         {kAtLeast, 1, true, 6046},
+      {kBelow, 1, false, 6047},         {kAtMost, 1, true, 6048},
+      {kBetween, 1, false, 6049},       {kWithin, 1, true, 6052},
+      {kAtLeastBelow, 3, false, 6050},  {kAboveAtMost, 1, false, 6051},
+      {kAboveAtMost, 3, true, 6051},    {kDiffers, 1, false, 6053},
+      {kDiffers, 2, true, 6053},        {kBeyond, 1, false, 6053},
+      {kBeyond, 2, true, 6053},         {kWithin, NAN, false, 6052},
+      {kBeyond, NAN, false, 6053},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(CompareValue(c.compare, c.value, 1, 3), c.pass) << c.compare;
+    EXPECT_EQ(CompareValue(c.compare, c.value, 1, 3), c.pass) << int32_t(c.compare);
     EXPECT_EQ(CompareMessageId(c.compare), c.id);
   }
+  // The numbers stay those of the stored records and callers.
+  const RangeCheck inOrder[] = {kAbove,  kAtLeast,      kBelow,       kAtMost, kBetween,
+                                kWithin, kAtLeastBelow, kAboveAtMost, kDiffers};
+  for (int32_t i = 0; i < 9; ++i) EXPECT_EQ(int32_t(inOrder[i]), i);
   char text[kFieldTextSize];
-  FormatRangeMessage(5, 0, 255, 0, text);
+  FormatRangeMessage(kWithin, 0, 255, 0, text);
   EXPECT_STREQ(text,
                "Wrong value|Select a value greater than or equal to 0|and less than or equal to 255");
-  FormatRangeMessage(0, 0.5, 0, 2, text);
+  FormatRangeMessage(kAbove, 0.5, 0, 2, text);
   EXPECT_STREQ(text, "Wrong value|Select a value greater than 0.5 %");
-  FormatRangeMessage(2, 90, 0, 1, text);
+  FormatRangeMessage(kBelow, 90, 0, 1, text);
   EXPECT_STREQ(text, "Wrong value|Select a value less than 90 \xB0");
   FormatTimeLimit(25, Units(0), 2, text);
   EXPECT_STREQ(text, "50 F Frames");

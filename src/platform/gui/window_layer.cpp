@@ -140,7 +140,7 @@ bool TranslateKeyPress(QObject* receiver, QEvent* keyPress) {
   if (dialog == navigationWindow) {
     if (mods & (Qt::AltModifier | Qt::ControlModifier)) return false;
     if (key->key() == Qt::Key_Escape) {
-      dialog->Send(MSG_COMMAND, PackWords(2, NOTIFY_CLICKED), 0);
+      dialog->Send(MSG_COMMAND, PackWords(kIdCancel, NOTIFY_CLICKED), 0);
       return true;
     }
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

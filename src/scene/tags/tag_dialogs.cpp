@@ -4,6 +4,7 @@
 
 #include "platform/bitmaps/bitmap.h"
 #include "platform/os/text.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/tags/display_tag.h"
 #include "scene/documents/document.h"
@@ -17,47 +18,25 @@
 namespace vorlan {
 namespace {
 
-constexpr int32_t kOk = 1;
-constexpr int32_t kCompareExclusive = 4;
-constexpr int32_t kCompareInclusive = 5;
+using namespace dialog_ids::TagDialogs;
+using enum RangeCheck;
 
 constexpr int32_t kSmoothingTemplate = 293;
-constexpr int32_t kAngleLimitBox = 1239;
-constexpr int32_t kAngleField = 1240;
-
 constexpr int32_t kDisplayTemplate = 379;
-constexpr int32_t kDisplayModeCombo = 1091;
-constexpr int32_t kHideRenderBox = 1247;
-constexpr int32_t kHideEditorBox = 1248;
 
 constexpr int32_t kKinematicTemplate = 291;
 // Heading, pitch, bank: the box, then the minimum and maximum fields.
 constexpr int32_t kAxisItems[3][3] = {{1013, 1237, 1238}, {1015, 1240, 1241}, {1011, 1243, 1244}};
-constexpr int32_t kDampingField = 1239;
 constexpr double kAngleRange = 10000000.0;
 
 constexpr int32_t kUVTemplate = 349;
-constexpr int32_t kXCyclicBox = 1284;
-constexpr int32_t kYCyclicBox = 1285;
-
 constexpr int32_t kMotionblurTemplate = 343;
-constexpr int32_t kStrengthField = 11;
-
 constexpr int32_t kShadowTemplate = 344;
-constexpr int32_t kCastBox = 1281;
-constexpr int32_t kReceiveBox = 1282;
 
 constexpr int32_t kTextureTemplate = 235;
 constexpr int32_t kTexturePosition[3] = {1029, 106, 1134};
 constexpr int32_t kTextureSize[3] = {1030, 107, 1135};
 constexpr int32_t kTextureRotation[3] = {1032, 108, 1136};
-constexpr int32_t kOffsetX = 1034, kOffsetY = 110;
-constexpr int32_t kLengthX = 1033, kLengthY = 109;
-constexpr int32_t kTilesX = 1047, kTilesY = 1048;
-constexpr int32_t kTileBox = 1077, kSeamlessBox = 1078, kMixBox = 1331;
-constexpr int32_t kProjectionCombo = 1066;
-constexpr int32_t kMaterialSearch = 1146, kMaterialFound = 1006;
-constexpr int32_t kMaterialPreview = 1056;
 constexpr double kTextureRange = 10000000.0;
 // Lengths and tile counts couple only beyond this magnitude.
 constexpr float kCouplingLimit = 0.001f;
@@ -65,8 +44,6 @@ constexpr float kCouplingLimit = 0.001f;
 constexpr int32_t kNoPreviewColor = 3;
 
 constexpr int32_t kURLTemplate = 376;
-constexpr int32_t kURLField = 1334;
-constexpr int32_t kInfoField = 1021;
 
 // The dialog of the tag's record, over the tag's object's document.
 template <class Dialog, class Record>
@@ -106,9 +83,9 @@ int32_t SmoothingTagDialog::InitValues() {
 int32_t SmoothingTagDialog::OnCommand(int32_t id) {
   int32_t limited = 0;
   GetCheck(kAngleLimitBox, &limited);
-  if (id == kOk) {
+  if (id == kIdOk) {
     if (limited) {
-      CheckDegree(kAngleField, angle_, kCompareExclusive, 0.0, 180.0);
+      CheckDegree(kAngleField, angle_, kBetween, 0.0, 180.0);
     } else {
       *angle_ = 0.0f;
     }
@@ -132,7 +109,7 @@ int32_t DisplayTagDialog::InitValues() {
 }
 
 int32_t DisplayTagDialog::OnCommand(int32_t id) {
-  if (id != kOk) return 1;
+  if (id != kIdOk) return 1;
   GetSelection(kDisplayModeCombo, &info_->display);
   GetCheck(kHideRenderBox, &info_->hide_render);
   GetCheck(kHideEditorBox, &info_->hide_editor);
@@ -163,17 +140,17 @@ void KinematicTagDialog::EnableRanges() {
 }
 
 int32_t KinematicTagDialog::OnCommand(int32_t id) {
-  if (id == kOk) {
+  if (id == kIdOk) {
     GetCheck(kAxisItems[0][0], &data_->limit_h);
     GetCheck(kAxisItems[1][0], &data_->limit_p);
     GetCheck(kAxisItems[2][0], &data_->limit_b);
     CheckDegreeVector(kAxisItems[0][1], kAxisItems[1][1], kAxisItems[2][1], &data_->minimum,
-                      kCompareInclusive, -kAngleRange, kAngleRange);
+                      kWithin, -kAngleRange, kAngleRange);
     // Each maximum lies between its own minimum and the top of the range.
-    CheckDegree(kAxisItems[0][2], &data_->maximum.x, kCompareInclusive, data_->minimum.x * kDegreesPerRadian, kAngleRange);
-    CheckDegree(kAxisItems[1][2], &data_->maximum.y, kCompareInclusive, data_->minimum.y * kDegreesPerRadian, kAngleRange);
-    CheckDegree(kAxisItems[2][2], &data_->maximum.z, kCompareInclusive, data_->minimum.z * kDegreesPerRadian, kAngleRange);
-    CheckPercent(kDampingField, &data_->damping, kCompareInclusive, 0.0, 100.0);
+    CheckDegree(kAxisItems[0][2], &data_->maximum.x, kWithin, data_->minimum.x * kDegreesPerRadian, kAngleRange);
+    CheckDegree(kAxisItems[1][2], &data_->maximum.y, kWithin, data_->minimum.y * kDegreesPerRadian, kAngleRange);
+    CheckDegree(kAxisItems[2][2], &data_->maximum.z, kWithin, data_->minimum.z * kDegreesPerRadian, kAngleRange);
+    CheckPercent(kDampingField, &data_->damping, kWithin, 0.0, 100.0);
   }
   EnableRanges();
   return 1;
@@ -188,7 +165,7 @@ int32_t UVPropertiesDialog::InitValues() {
 }
 
 int32_t UVPropertiesDialog::OnCommand(int32_t id) {
-  if (id != kOk) return 1;
+  if (id != kIdOk) return 1;
   GetCheck(kXCyclicBox, &flags_->xCyclic);
   GetCheck(kYCyclicBox, &flags_->yCyclic);
   return 1;
@@ -203,7 +180,7 @@ int32_t MotionblurTagDialog::InitValues() {
 }
 
 int32_t MotionblurTagDialog::OnCommand(int32_t id) {
-  if (id == kOk) CheckPercent(kStrengthField, &data_->strength, kCompareInclusive, 0.0, 1000.0);
+  if (id == kIdOk) CheckPercent(kStrengthField, &data_->strength, kWithin, 0.0, 1000.0);
   return 1;
 }
 
@@ -216,7 +193,7 @@ int32_t ShadowTagDialog::InitValues() {
 }
 
 int32_t ShadowTagDialog::OnCommand(int32_t id) {
-  if (id != kOk) return 1;
+  if (id != kIdOk) return 1;
   GetCheck(kCastBox, &data_->cast);
   GetCheck(kReceiveBox, &data_->receive);
   return 1;
@@ -231,7 +208,7 @@ int32_t URLTagDialog::InitValues() {
 }
 
 int32_t URLTagDialog::OnCommand(int32_t id) {
-  if (id != kOk) return 1;
+  if (id != kIdOk) return 1;
   GetString(kURLField, data_->url, kURLTextBytes);
   GetString(kInfoField, data_->info, kURLTextBytes);
   return 1;
@@ -306,21 +283,21 @@ void TextureTagDialog::DrawItem(int32_t id) {
 }
 
 int32_t TextureTagDialog::OnCommand(int32_t id) {
-  if (id != kOk) return 1;
+  if (id != kIdOk) return 1;
   Vector position, size, angles;
   float offX = 0, offY = 0, lenX = 0, lenY = 0, tilesX = 0, tilesY = 0;
-  CheckMeterVector(kTexturePosition[0], kTexturePosition[1], kTexturePosition[2], &position, kCompareInclusive,
+  CheckMeterVector(kTexturePosition[0], kTexturePosition[1], kTexturePosition[2], &position, kWithin,
                    -kTextureRange, kTextureRange);
-  CheckMeterVector(kTextureSize[0], kTextureSize[1], kTextureSize[2], &size, kCompareInclusive, -kTextureRange,
+  CheckMeterVector(kTextureSize[0], kTextureSize[1], kTextureSize[2], &size, kWithin, -kTextureRange,
                    kTextureRange);
-  CheckDegreeVector(kTextureRotation[0], kTextureRotation[1], kTextureRotation[2], &angles, kCompareInclusive,
+  CheckDegreeVector(kTextureRotation[0], kTextureRotation[1], kTextureRotation[2], &angles, kWithin,
                     -kTextureRange, kTextureRange);
-  CheckPercent(kOffsetX, &offX, kCompareInclusive, -kTextureRange, kTextureRange);
-  CheckPercent(kOffsetY, &offY, kCompareInclusive, -kTextureRange, kTextureRange);
-  CheckPercent(kLengthX, &lenX, kCompareInclusive, -kTextureRange, kTextureRange);
-  CheckPercent(kLengthY, &lenY, kCompareInclusive, -kTextureRange, kTextureRange);
-  CheckReal(kTilesX, &tilesX, kCompareInclusive, -kTextureRange, kTextureRange);
-  CheckReal(kTilesY, &tilesY, kCompareInclusive, -kTextureRange, kTextureRange);
+  CheckPercent(kOffsetX, &offX, kWithin, -kTextureRange, kTextureRange);
+  CheckPercent(kOffsetY, &offY, kWithin, -kTextureRange, kTextureRange);
+  CheckPercent(kLengthX, &lenX, kWithin, -kTextureRange, kTextureRange);
+  CheckPercent(kLengthY, &lenY, kWithin, -kTextureRange, kTextureRange);
+  CheckReal(kTilesX, &tilesX, kWithin, -kTextureRange, kTextureRange);
+  CheckReal(kTilesY, &tilesY, kWithin, -kTextureRange, kTextureRange);
   if (GetResult() == kCheckFailed) return 1;
   data_->position = position;
   data_->size = size;

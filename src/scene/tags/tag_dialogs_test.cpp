@@ -1,3 +1,4 @@
+#include "resources/dialog_ids.h"
 #include "scene/tags/tag_dialogs.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,8 @@
 
 namespace vorlan {
 namespace {
+
+using namespace dialog_ids::TagDialogs;
 
 std::string Text(ValueDialog* dialog, int32_t item) {
   char text[kFieldTextSize] = {};
@@ -57,12 +60,12 @@ TEST_F(TagDialogsTest, SmoothingOpensUnlimitedAndTakesOnlyAnglesBetween0And180) 
   SmoothingTag tag;
   EXPECT_EQ(tag.angle, 0.0f);
   WhenValueDialogShown([this](ValueDialog* d) {
-    EXPECT_EQ(d->GetCheck(1239), 0);
-    EXPECT_EQ(Text(d, 1240).rfind("89.5", 0), 0u) << Text(d, 1240);
-    EXPECT_FALSE(d->IsItemEnabled(1240));
-    d->SetCheck(1239, 1);
-    EnterUntilAccepted(d, prompts, 1240, {"180", "0", "nan", "1e999", std::string(10000, '7')},
-                       "179.9");
+    EXPECT_EQ(d->GetCheck(kAngleLimitBox), 0);
+    EXPECT_EQ(Text(d, kAngleField).rfind("89.5", 0), 0u) << Text(d, kAngleField);
+    EXPECT_FALSE(d->IsItemEnabled(kAngleField));
+    d->SetCheck(kAngleLimitBox, 1);
+    EnterUntilAccepted(d, prompts, kAngleField,
+                       {"180", "0", "nan", "1e999", std::string(10000, '7')}, "179.9");
   });
   SmoothingTagDialog dialog(&tag.angle);
   EXPECT_EQ(RunTagDialog(&dialog, &tag.angle, sizeof tag.angle, &document, nullptr), 1);
@@ -70,8 +73,8 @@ TEST_F(TagDialogsTest, SmoothingOpensUnlimitedAndTakesOnlyAnglesBetween0And180) 
 
   // With the box off the limit goes.
   WhenValueDialogShown([](ValueDialog* d) {
-    EXPECT_TRUE(d->IsItemEnabled(1240));
-    d->SetCheck(1239, 0);
+    EXPECT_TRUE(d->IsItemEnabled(kAngleField));
+    d->SetCheck(kAngleLimitBox, 0);
     d->SendCommand(1);
   });
   SmoothingTagDialog again(&tag.angle);
@@ -82,7 +85,7 @@ TEST_F(TagDialogsTest, SmoothingOpensUnlimitedAndTakesOnlyAnglesBetween0And180) 
 TEST_F(TagDialogsTest, MotionBlurTakesUpTo1000PercentUrlsKeep255CharactersAndChecksAreRead) {
   MotionblurTagData blur;
   WhenValueDialogShown([this](ValueDialog* d) {
-    EnterUntilAccepted(d, prompts, 11, {"1000.1", "-1", "nan"}, "1000");
+    EnterUntilAccepted(d, prompts, kStrengthField, {"1000.1", "-1", "nan"}, "1000");
   });
   MotionblurTagDialog blurDialog(&blur);
   EXPECT_EQ(RunTagDialog(&blurDialog, &blur, sizeof blur, &document, nullptr), 1);
@@ -90,8 +93,8 @@ TEST_F(TagDialogsTest, MotionBlurTakesUpTo1000PercentUrlsKeep255CharactersAndChe
 
   URLTagData url;
   WhenValueDialogShown([](ValueDialog* d) {
-    EXPECT_EQ(Text(d, 1334), "http://");
-    d->SetString(1334, std::string(300, 'u').c_str());
+    EXPECT_EQ(Text(d, kURLField), "http://");
+    d->SetString(kURLField, std::string(300, 'u').c_str());
     d->SendCommand(1);
   });
   URLTagDialog urlDialog(&url);
@@ -114,9 +117,9 @@ TEST_F(TagDialogsTest, MotionBlurTakesUpTo1000PercentUrlsKeep255CharactersAndChe
 
   DisplayInfo info;
   WhenValueDialogShown([](ValueDialog* d) {
-    EXPECT_EQ(d->GetSelection(1091), int32_t(DISPLAY_WIREFRAME));
-    d->SetSelection(1091, DISPLAY_SKELETON);
-    d->SetCheck(1248, 1);
+    EXPECT_EQ(d->GetSelection(kDisplayModeCombo), int32_t(DISPLAY_WIREFRAME));
+    d->SetSelection(kDisplayModeCombo, DISPLAY_SKELETON);
+    d->SetCheck(kHideEditorBox, 1);
     d->SendCommand(1);
   });
   DisplayTagDialog displayDialog(&info);
@@ -127,9 +130,9 @@ TEST_F(TagDialogsTest, MotionBlurTakesUpTo1000PercentUrlsKeep255CharactersAndChe
 
   UVFlags flags{0, 1};
   WhenValueDialogShown([](ValueDialog* d) {
-    EXPECT_EQ(d->GetCheck(1284), 0);
-    EXPECT_EQ(d->GetCheck(1285), 1);
-    d->SetCheck(1284, 1);
+    EXPECT_EQ(d->GetCheck(kXCyclicBox), 0);
+    EXPECT_EQ(d->GetCheck(kYCyclicBox), 1);
+    d->SetCheck(kXCyclicBox, 1);
     d->SendCommand(1);
   });
   UVPropertiesDialog uvDialog(&flags);
@@ -138,8 +141,8 @@ TEST_F(TagDialogsTest, MotionBlurTakesUpTo1000PercentUrlsKeep255CharactersAndChe
 
   ShadowTagData shadow;
   WhenValueDialogShown([](ValueDialog* d) {
-    EXPECT_EQ(d->GetCheck(1281), 1);
-    d->SetCheck(1282, 0);
+    EXPECT_EQ(d->GetCheck(kCastBox), 1);
+    d->SetCheck(kReceiveBox, 0);
     d->SendCommand(1);
   });
   ShadowTagDialog shadowDialog(&shadow);
@@ -171,13 +174,22 @@ TEST_F(TagDialogsTest, CancelLeavesEveryRecordByteForByte) {
   KinematicTagData joint;
   KinematicTagDialog jointDialog(&joint);
   const Case cases[] = {
-      {&uvDialog, &flags, 8, [](ValueDialog* d) { d->SetCheck(1285, 1); }},
-      {&jointDialog, &joint, 40, [](ValueDialog* d) { d->SetString(1239, "500"); d->SendCommand(1); }},
-      {&displayDialog, &info, int32_t(sizeof info), [](ValueDialog* d) { d->SetCheck(1247, 1); }},
-      {&smoothingDialog, &angle, 4, [](ValueDialog* d) { d->SetString(1240, "12"); }},
-      {&blurDialog, &blur, 4, [](ValueDialog* d) { d->SetString(11, "2000"); d->SendCommand(1); }},
-      {&shadowDialog, &shadow, 8, [](ValueDialog* d) { d->SetCheck(1281, 0); }},
-      {&urlDialog, &url, 512, [](ValueDialog* d) { d->SetString(1021, "other"); }},
+      {&uvDialog, &flags, 8, [](ValueDialog* d) { d->SetCheck(kYCyclicBox, 1); }},
+      {&jointDialog, &joint, 40,
+       [](ValueDialog* d) {
+         d->SetString(kDampingField, "500");
+         d->SendCommand(1);
+       }},
+      {&displayDialog, &info, int32_t(sizeof info),
+       [](ValueDialog* d) { d->SetCheck(kHideRenderBox, 1); }},
+      {&smoothingDialog, &angle, 4, [](ValueDialog* d) { d->SetString(kAngleField, "12"); }},
+      {&blurDialog, &blur, 4,
+       [](ValueDialog* d) {
+         d->SetString(kStrengthField, "2000");
+         d->SendCommand(1);
+       }},
+      {&shadowDialog, &shadow, 8, [](ValueDialog* d) { d->SetCheck(kCastBox, 0); }},
+      {&urlDialog, &url, 512, [](ValueDialog* d) { d->SetString(kInfoField, "other"); }},
   };
   for (const Case& c : cases) {
     const std::string before(static_cast<const char*>(c.record), size_t(c.size));
@@ -202,12 +214,12 @@ TEST_F(TagDialogsTest, EditingATagOfADocumentsObjectStoresOnOk) {
   auto* uv = static_cast<UVTag*>(object->MakeTag(TAG_UV, 2, nullptr));
   ASSERT_NE(uv, nullptr);
   WhenValueDialogShown([](ValueDialog* d) {
-    d->SetCheck(1285, 1);
+    d->SetCheck(kYCyclicBox, 1);
     d->SendCommand(1);
   });
   EXPECT_EQ(uv->Edit(nullptr), 1);
   EXPECT_EQ(uv->yCyclic, 1);
-  WhenValueDialogShown([](ValueDialog* d) { d->SetCheck(1284, 1); });
+  WhenValueDialogShown([](ValueDialog* d) { d->SetCheck(kXCyclicBox, 1); });
   EXPECT_EQ(uv->Edit(nullptr), 0);
   EXPECT_EQ(uv->xCyclic, 0) << "cancelled";
 }
@@ -271,27 +283,27 @@ TEST_F(TagDialogsTest, TextureDialogCouplesLengthsAndTilesFindsMaterialsAndStore
   tag->data.material = marble;
 
   WhenValueDialogShown([this](ValueDialog* d) {
-    EXPECT_EQ(Text(d, 1006), "Marble");
-    Type(d, 1033, "50");
-    EXPECT_EQ(Text(d, 1047).rfind("2", 0), 0u) << Text(d, 1047);
-    Type(d, 1048, "4");
-    EXPECT_EQ(Text(d, 109).rfind("25", 0), 0u) << Text(d, 109);
+    EXPECT_EQ(Text(d, kMaterialFound), "Marble");
+    Type(d, kLengthX, "50");
+    EXPECT_EQ(Text(d, kTilesX).rfind("2", 0), 0u) << Text(d, kTilesX);
+    Type(d, kTilesY, "4");
+    EXPECT_EQ(Text(d, kLengthY).rfind("25", 0), 0u) << Text(d, kLengthY);
     // The best match of the typed text; the preview shows it centred.
-    Type(d, 1146, "bri");
-    EXPECT_EQ(Text(d, 1006), "Brick");
-    d->DrawItem(1056);
+    Type(d, kMaterialSearch, "bri");
+    EXPECT_EQ(Text(d, kMaterialFound), "Brick");
+    d->DrawItem(kMaterialPreview);
     int32_t x, y, w, h;
-    ASSERT_TRUE(d->GetItemRect(1056, &x, &y, &w, &h));
+    ASSERT_TRUE(d->GetItemRect(kMaterialPreview, &x, &y, &w, &h));
     const QImage* image = d->GetBackingImage();
     EXPECT_EQ(image->pixel(x + w / 2, y + h / 2), qRgb(255, 0, 0));
     EXPECT_EQ(image->pixel(x + 1, y + 1), qRgb(192, 192, 192)) << "outside the preview, the no-preview grey stays";
-    Type(d, 1146, "");
-    EXPECT_EQ(Text(d, 1006), "");
-    d->DrawItem(1056);
+    Type(d, kMaterialSearch, "");
+    EXPECT_EQ(Text(d, kMaterialFound), "");
+    d->DrawItem(kMaterialPreview);
     EXPECT_EQ(image->pixel(x + w / 2, y + h / 2), qRgb(192, 192, 192));
-    Type(d, 1146, "Bri");
-    d->SetSelection(1066, PROJECTION_CUBIC);
-    d->SetCheck(1078, 1);
+    Type(d, kMaterialSearch, "Bri");
+    d->SetSelection(kProjectionCombo, PROJECTION_CUBIC);
+    d->SetCheck(kSeamlessBox, 1);
     EnterUntilAccepted(d, prompts, 1029, {"1e8", "nan"}, "12");
   });
   EXPECT_EQ(tag->Edit(nullptr), 1);
@@ -304,8 +316,8 @@ TEST_F(TagDialogsTest, TextureDialogCouplesLengthsAndTilesFindsMaterialsAndStore
 
   // Cancel leaves the record as it was.
   WhenValueDialogShown([](ValueDialog* d) {
-    Type(d, 1146, "Marble");
-    Type(d, 1033, "10");
+    Type(d, kMaterialSearch, "Marble");
+    Type(d, kLengthX, "10");
     d->SendCommand(2);
   });
   EXPECT_EQ(tag->Edit(nullptr), 0);
