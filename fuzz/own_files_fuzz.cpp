@@ -1,6 +1,7 @@
 // Arbitrary bytes as the chunks of a preferences, catalog or function-curve file
 // (the first byte picks), read and then written out again. A curve read must
-// be sorted and no longer than the input could describe.
+// be sorted and no longer than the input could describe; the Space Control's
+// scales read from preferences stay within its zoom limits.
 #include <cstdint>
 #include <string>
 
@@ -32,6 +33,16 @@ void CheckCurve(Sequence* sequence, size_t size) {
     last = t;
   }
   if (count > size / 12) __builtin_trap();
+}
+
+// The Space Control divides by its stored scales: a read keeps them within
+// the zoom limits, whatever the file held.
+void CheckSpaceControlScales() {
+  const SpaceControlLayout& layout = GetApplication()->layouts.spaceControl;
+  for (int32_t i = 0; i < 6; ++i) {
+    const float lo = i < 3 ? 0.05f : 0.0001f;
+    if (!(layout.scales[i] >= lo && layout.scales[i] <= 10000.0f)) __builtin_trap();
+  }
 }
 
 int SetUp() {
@@ -66,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           coordinates.sizeMode > 2)
         __builtin_trap();
     }
+    CheckSpaceControlScales();
     StrCopyBounded(context.path, written.c_str(), kFileContextPathLength);
     PreferencesWriter(&context);
   } else if (form == 1) {

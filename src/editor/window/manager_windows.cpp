@@ -101,15 +101,16 @@ void ManagerWindow::StoreLayout() { StorePlacement(this, slot_); }
 ManagerWindows::ManagerWindows(DialogWindow* mainWindow)
     : objectManagerLink_(mainWindow),
       objectManager_(&objectManagerLink_, GetApplication() ? &GetApplication()->layouts.objectManager : nullptr),
-      spaceControl_(247, LAYOUT_SPACE_CONTROL, mainWindow),
       coordinatesLink_(mainWindow),
       coordinates_(&coordinatesLink_, GetApplication() ? &GetApplication()->layouts.coordinates : nullptr),
       structureLink_(mainWindow),
       structure_(&structureLink_, GetApplication() ? &GetApplication()->layouts.structure : nullptr),
       materialManager_(190, LAYOUT_MATERIAL_MANAGER, mainWindow),
       browser_(355, LAYOUT_BROWSER, mainWindow),
-      timeControlLink_(mainWindow),
+      timeControlLink_(mainWindow, CtrlKeyMapCurveView),
       timeControl_(&timeControlLink_, PlacementOf(LAYOUT_TIME_CONTROL)),
+      spaceControlLink_(mainWindow, CtrlKeyMapSpaceControl),
+      spaceControl_(&spaceControlLink_, GetApplication() ? &GetApplication()->layouts.spaceControl : nullptr),
       timeManagerLink_(mainWindow),
       timeManager_(&timeManagerLink_, GetApplication() ? &GetApplication()->layouts.timeManager : nullptr),
       timeLineLink_(mainWindow, &timeManager_),
@@ -227,7 +228,7 @@ void ManagerWindows::TimeControlLink::RedrawViews(int32_t asynchronous, int32_t 
 int32_t ManagerWindows::TimeControlLink::ForwardCommand(int32_t id) { return ForwardToMain(mainWindow_, id); }
 
 int32_t ManagerWindows::TimeControlLink::MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) {
-  return CtrlKeyMapCurveView(key, ctrl, shift, command);
+  return keys_(key, ctrl, shift, command);
 }
 
 ManagerWindows::~ManagerWindows() {

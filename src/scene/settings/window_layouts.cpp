@@ -1,6 +1,7 @@
 #include "scene/settings/window_layouts.h"
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 #include "platform/os/display.h"
@@ -136,10 +137,7 @@ void WindowLayouts::Read(DataStream* s) {
   s->ReadReal(&timeLine.zoom);
   timeLine.Clamp();
 
-  spaceControl.placement.Read(s);
-  s->ReadBool(&spaceControl.tangents);
-  for (float& scale : spaceControl.scales) s->ReadReal(&scale);
-  for (Vector& offset : spaceControl.offsets) s->ReadVector(&offset);
+  spaceControl.Read(s);
 
   output.placement.Read(s);
   for (int32_t& channel : output.channels) s->ReadBool(&channel);
@@ -171,10 +169,7 @@ void WindowLayouts::Write(DataStream* s) const {
   s->WriteLong(timeLine.nameColumnWidth);
   s->WriteReal(timeLine.zoom);
 
-  spaceControl.placement.Write(s);
-  s->WriteBool(spaceControl.tangents);
-  for (float scale : spaceControl.scales) s->WriteReal(scale);
-  for (const Vector& offset : spaceControl.offsets) s->WriteVector(offset.x, offset.y, offset.z);
+  spaceControl.Write(s);
 
   output.placement.Write(s);
   for (int32_t channel : output.channels) s->WriteBool(channel);
@@ -183,6 +178,35 @@ void WindowLayouts::Write(DataStream* s) const {
   console.Write(s);
   browser.Write(s);
   timeControl.Write(s);
+}
+
+void SpaceControlLayout::Read(DataStream* s) {
+  placement.Read(s);
+  s->ReadBool(&tangents);
+  for (float& scale : scales) s->ReadReal(&scale);
+  for (Vector& offset : offsets) s->ReadVector(&offset);
+  Clamp();
+}
+
+void SpaceControlLayout::Write(DataStream* s) const {
+  placement.Write(s);
+  s->WriteBool(tangents);
+  for (float scale : scales) s->WriteReal(scale);
+  for (const Vector& offset : offsets) s->WriteVector(offset.x, offset.y, offset.z);
+}
+
+void SpaceControlLayout::Clamp() {
+  const SpaceControlLayout defaults;
+  for (int32_t i = 0; i < 6; ++i) {
+    const bool horizontal = i < 3;
+    if (!std::isfinite(scales[i])) scales[i] = defaults.scales[i];
+    scales[i] = std::clamp(scales[i], horizontal ? 0.05f : 0.0001f, 10000.0f);
+  }
+  for (Vector& offset : offsets) {
+    for (float* v : {&offset.x, &offset.y, &offset.z}) {
+      if (!std::isfinite(*v)) *v = 0.0f;
+    }
+  }
 }
 
 void TimeLineLayout::Clamp() {
