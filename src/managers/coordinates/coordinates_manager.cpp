@@ -12,8 +12,9 @@ namespace vorlan {
 
 namespace {
 
+using enum RangeCheck;
+
 // Both ends of the limits count.
-constexpr int32_t kInclusive = 5;
 constexpr const char* kUnused = "--";
 
 constexpr int32_t kColumn1[] = {CoordinatesManager::ITEM_POSITION_X,
@@ -214,20 +215,20 @@ int32_t CoordinatesManager::GetFields(const FieldKinds& kinds, CoordinatesInput*
   Vector& p = out->position;
   Vector& s = out->column2;
   if (kinds.column1 == 1 &&
-      !CheckMeterVector(ITEM_POSITION_X, ITEM_POSITION_Y, ITEM_POSITION_Z, &p, kInclusive, a, b))
+      !CheckMeterVector(ITEM_POSITION_X, ITEM_POSITION_Y, ITEM_POSITION_Z, &p, kWithin, a, b))
     return 0;
-  if (kinds.column1 == 2 && !(CheckPercent(ITEM_POSITION_X, &p.x, kInclusive, a, b) &&
-                              CheckPercent(ITEM_POSITION_Y, &p.y, kInclusive, a, b)))
+  if (kinds.column1 == 2 && !(CheckPercent(ITEM_POSITION_X, &p.x, kWithin, a, b) &&
+                              CheckPercent(ITEM_POSITION_Y, &p.y, kWithin, a, b)))
     return 0;
   if (kinds.column2 == 1 &&
-      !CheckMeterVector(ITEM_SIZE_X, ITEM_SIZE_Y, ITEM_SIZE_Z, &s, kInclusive, a, b))
+      !CheckMeterVector(ITEM_SIZE_X, ITEM_SIZE_Y, ITEM_SIZE_Z, &s, kWithin, a, b))
     return 0;
-  if (kinds.column2 == 2 && !(CheckPercent(ITEM_SIZE_X, &s.x, kInclusive, a, b) &&
-                              CheckPercent(ITEM_SIZE_Y, &s.y, kInclusive, a, b)))
+  if (kinds.column2 == 2 && !(CheckPercent(ITEM_SIZE_X, &s.x, kWithin, a, b) &&
+                              CheckPercent(ITEM_SIZE_Y, &s.y, kWithin, a, b)))
     return 0;
-  if (kinds.column2 == 3 && !CheckReal(ITEM_SIZE_X, &s.x, kInclusive, a, b)) return 0;
+  if (kinds.column2 == 3 && !CheckReal(ITEM_SIZE_X, &s.x, kWithin, a, b)) return 0;
   if (kinds.angles &&
-      !CheckDegreeVector(ITEM_HEADING, ITEM_PITCH, ITEM_BANK, &out->direction, kInclusive, a, b))
+      !CheckDegreeVector(ITEM_HEADING, ITEM_PITCH, ITEM_BANK, &out->direction, kWithin, a, b))
     return 0;
   return 1;
 }
