@@ -10,7 +10,6 @@
 
 #include "alloc_failure.h"
 #include "filters/wavefront/wavefront_test_support.h"
-#include "platform/os/memory.h"
 #include "scene/material.h"
 #include "scene/tags/tag.h"
 #include "scene/tags/texture_tag_data.h"
@@ -280,7 +279,6 @@ TEST_F(WavefrontTest, RunningOutOfMemoryStopsWithAReadErrorOrLoadsEverything) {
       });
   EXPECT_TRUE(runs.succeeded);
   EXPECT_GT(runs.failed, 0);
-
 }
 
 TEST_F(WavefrontTest, RecognisesObjTextByNameAndHead) {
