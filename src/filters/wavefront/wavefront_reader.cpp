@@ -51,7 +51,7 @@ constexpr int32_t kFitWholeScene = 2;
 
 enum ReadState : int32_t {
   READING = 0,
-  SYNTAX_ERROR = 1,
+  SYNTAX_ERROR = 1,  // also memory: both end the load with -7
   SHORT_READ = 2,
   END_OF_FILE = 3,
 };
@@ -118,8 +118,10 @@ class ObjReader {
   void SetError() { state_ = SYNTAX_ERROR; }
 
   void Flush();
+  // False when memory runs out; nothing is inserted then.
+  bool MakeObject();
   void FillObject(SceneObject* object, UVCoord* uvs);
-  void FinishObject(SceneObject* object, bool mapped);
+  bool FinishObject(SceneObject* object, bool mapped);
   ObjVertex* Vertex(int32_t index) { return static_cast<ObjVertex*>(vertices_.Get(index)); }
   int32_t FaceAt(int32_t index) { return *static_cast<int32_t*>(faces_.Get(index)); }
 
@@ -332,6 +334,7 @@ void ObjReader::ReadMaterial() {
   const char* name = NextToken();
   if (!name) return;
   Flush();
+  if (state_ != READING) return;
   if (auto* entry = static_cast<ObjMaterial*>(materials_.Find(name, nullptr))) {
     material_ = entry->material;
     return;
@@ -440,7 +443,10 @@ void ObjReader::TriangulateFace(int32_t header, int32_t corners) {
   }
   int32_t count = 0;
   int32_t* triangles = nullptr;
-  if (TriangulateOutline(corners, outline, &count, &triangles)) {
+  // The counts are right, so only memory can fail it.
+  if (!TriangulateOutline(corners, outline, &count, &triangles)) {
+    SetError();
+  } else {
     for (int32_t t = 0; t < count && state_ != SYNTAX_ERROR; ++t) {
       if (!AppendLong(3)) break;
       for (int32_t k = 0; k < 3; ++k) {
@@ -454,41 +460,46 @@ void ObjReader::TriangulateFace(int32_t header, int32_t corners) {
 }
 
 void ObjReader::Flush() {
-  if (context_->loadObjects && triangles_ + quadrangles_ > 0) {
-    // Only the vertices of kept faces become points; a vertex of a line or of
-    // a face that could not be triangulated alone would stray at the origin.
-    int32_t used = 0;
-    const int32_t mark = -objectCounter_;
-    for (int32_t i = 0, n = faces_.GetCount(); i < n; i += FaceAt(i) + 1) {
-      const int32_t corners = FaceAt(i);
-      if (corners != 3 && corners != 4) continue;
-      if (i + corners >= n) break;
-      for (int32_t k = 1; k <= corners; ++k) {
-        ObjVertex* vertex = Vertex(FaceAt(i + k));
-        if (vertex->mark != mark) {
-          vertex->mark = mark;
-          ++used;
-        }
-      }
-    }
-    SceneObject* object = CreatePolygonObject(objectName_, used, 0, triangles_, quadrangles_);
-    UVCoord* uvs = nullptr;
-    if (object && textureReferences_ > 0) {
-      Tag* tag = object->MakeTag(TAG_UV, used, nullptr);
-      uvs = tag ? static_cast<UVCoord*>(tag->GetData()) : nullptr;
-      if (!uvs) {
-        object->Delete(1);
-        object = nullptr;
-      }
-    }
-    if (object) {
-      FillObject(object, uvs);
-      FinishObject(object, uvs != nullptr);
-    }
-  }
+  if (context_->loadObjects && triangles_ + quadrangles_ > 0 && !MakeObject()) SetError();
   faces_.Clear();
   ++objectCounter_;
   triangles_ = quadrangles_ = textureReferences_ = 0;
+}
+
+bool ObjReader::MakeObject() {
+  // Only the vertices of kept faces become points; a vertex of a line or of
+  // a face that could not be triangulated alone would stray at the origin.
+  int32_t used = 0;
+  const int32_t mark = -objectCounter_;
+  for (int32_t i = 0, n = faces_.GetCount(); i < n; i += FaceAt(i) + 1) {
+    const int32_t corners = FaceAt(i);
+    if (corners != 3 && corners != 4) continue;
+    if (i + corners >= n) break;
+    for (int32_t k = 1; k <= corners; ++k) {
+      ObjVertex* vertex = Vertex(FaceAt(i + k));
+      if (vertex->mark != mark) {
+        vertex->mark = mark;
+        ++used;
+      }
+    }
+  }
+  SceneObject* object = CreatePolygonObject(objectName_, used, 0, triangles_, quadrangles_);
+  if (!object) return false;
+  UVCoord* uvs = nullptr;
+  if (textureReferences_ > 0) {
+    Tag* tag = object->MakeTag(TAG_UV, used, nullptr);
+    uvs = tag ? static_cast<UVCoord*>(tag->GetData()) : nullptr;
+    if (!uvs) {
+      object->Delete(1);
+      return false;
+    }
+  }
+  FillObject(object, uvs);
+  if (!FinishObject(object, uvs != nullptr)) {
+    object->Delete(1);
+    return false;
+  }
+  return true;
 }
 
 void ObjReader::FillObject(SceneObject* object, UVCoord* uvs) {
@@ -519,23 +530,25 @@ void ObjReader::FillObject(SceneObject* object, UVCoord* uvs) {
   }
 }
 
-void ObjReader::FinishObject(SceneObject* object, bool mapped) {
+// False when a step runs out of memory: the object would miss its material,
+// edges or smoothing, or keep double points.
+bool ObjReader::FinishObject(SceneObject* object, bool mapped) {
   object->Update();
   if (material_) {
-    if (TextureTagData* data = object->AddTextureTag()) {
-      data->material = material_;
-      data->projection = mapped ? PROJECTION_UV : PROJECTION_SPHERICAL;
-      FitTextureToObject(object, data);
-    }
+    TextureTagData* data = object->AddTextureTag();
+    if (!data) return false;
+    data->material = material_;
+    data->projection = mapped ? PROJECTION_UV : PROJECTION_SPHERICAL;
+    FitTextureToObject(object, data);
   }
-  BuildEdges(object);
-  AlignPolygonNormals(object, 0);
-  OptimisePoints(object);
-  CleanPolygons(object);
-  object->SetSmoothing(1, kSmoothingAngle);
+  if (!BuildEdges(object) || !AlignPolygonNormals(object, 0) || !OptimisePoints(object) || !CleanPolygons(object) ||
+      !object->SetSmoothing(1, kSmoothingAngle)) {
+    return false;
+  }
   object->Update();
   context_->document->InsertObject(object, nullptr, lastInserted_, 1);
   lastInserted_ = object;
+  return true;
 }
 
 }  // namespace
@@ -553,12 +566,13 @@ int32_t RecognizeWavefront(const char* path, const uint8_t* head, int32_t headLe
 
 FileResult LoadWavefront(FileContext* context) {
   if (!context || !context->document) return FILE_RESULT_OPEN;
+  // Running out of memory ends the load like the reader's other errors.
   auto* memory = MemAlloc(sizeof(ObjReader), kReaderTag);
-  if (!memory) return FILE_RESULT_OK;
+  if (!memory) return FILE_RESULT_READ;
   auto* reader = new (memory) ObjReader(context);
   FileResult result = FILE_RESULT_OK;
   if (!reader->Allocate()) {
-    result = FILE_RESULT_OK;
+    result = FILE_RESULT_READ;
   } else if ((result = reader->Open()) == FILE_RESULT_OK) {
     reader->Parse();
     if (reader->GetState() != END_OF_FILE) result = FILE_RESULT_READ;

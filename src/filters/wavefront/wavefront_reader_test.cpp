@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "alloc_failure.h"
 #include "filters/wavefront/wavefront_test_support.h"
-#include "platform/os/memory.h"
 #include "scene/material.h"
 #include "scene/tags/tag.h"
 #include "scene/tags/texture_tag_data.h"
@@ -237,23 +239,46 @@ TEST_F(WavefrontTest, BadInputStopsWithAReadErrorAndKeepsFinishedObjects) {
   EXPECT_EQ(LoadFile(Path("missing.obj"), &document), -2);
 }
 
-TEST_F(WavefrontTest, RunningOutOfMemoryStopsCleanly) {
+// One line per object: name, counts, UVs, material and smoothing.
+std::vector<std::string> Describe(Document* document) {
+  std::vector<std::string> lines;
+  for (SceneObject* o = document->GetFirstObject(); o; o = o->GetNext()) {
+    const auto* texture = static_cast<TextureTagData*>(o->GetTextureTagData(0));
+    lines.push_back(std::string(o->GetName()) + " " + std::to_string(o->GetPointCount()) + " " +
+                    std::to_string(o->GetEdgeCount()) + " " + std::to_string(o->GetTriangleCount()) + " " +
+                    std::to_string(o->GetQuadrangleCount()) + (o->GetTag(TAG_UV) ? " uv" : "") +
+                    (texture && texture->material ? std::string(" ") + texture->material->GetName() : "") +
+                    (o->GetTagData(TAG_SMOOTHING, 0) ? " smooth" : ""));
+  }
+  return lines;
+}
+
+// Every allocation fails once in turn: the load either stops with -7, keeping
+// whole the objects finished before, or loads everything. Answering 0 with an
+// object, a face or a tag left out would hide the loss from the user.
+TEST_F(WavefrontTest, RunningOutOfMemoryStopsWithAReadErrorOrLoadsEverything) {
   const std::string text = std::string(kCube) + "vt 0 0\nusemtl m\nf 1/1 2/1 3/1 4/1 5/1\ng x\nf 1 2 3\n";
   WriteText(Path("mem.obj"), text);
-  // Every allocation of the load fails once, to its end: the reader gets round
-  // some failures by leaving out what they were for, so no run ends the loop.
-  int32_t stopped = 0;
-  for (int32_t n = 1; n < 400; ++n) {
-    Document fresh;
-    SetAllocFailureCountdown(n);
-    const FileResult result = LoadFile(Path("mem.obj"), &fresh);
-    SetAllocFailureCountdown(0);
-    if (result != 0) {
-      EXPECT_EQ(result, -7) << "allocation " << n;
-      ++stopped;
-    }
-  }
-  EXPECT_GT(stopped, 0);
+  ASSERT_EQ(LoadFile(Path("mem.obj"), &document), 0);
+  const std::vector<std::string> whole = Describe(&document);
+  ASSERT_EQ(whole, (std::vector<std::string>{"Teil 8 12 0 6 smooth", "x_ 5 8 4 0 uv m smooth"}));
+
+  std::optional<Document> fresh;
+  const test::FailureRuns runs = test::FailEachAllocation(
+      [&] { fresh.emplace(); }, [&] { return LoadFile(Path("mem.obj"), &*fresh); },
+      [&](int32_t n, FileResult result) {
+        const std::vector<std::string> loaded = Describe(&*fresh);
+        if (result == 0) {
+          EXPECT_EQ(loaded, whole) << "allocation " << n;
+          return true;
+        }
+        EXPECT_EQ(result, -7) << "allocation " << n;
+        EXPECT_LT(loaded.size(), whole.size()) << "allocation " << n;
+        EXPECT_TRUE(std::equal(loaded.begin(), loaded.end(), whole.begin())) << "allocation " << n;
+        return false;
+      });
+  EXPECT_TRUE(runs.succeeded);
+  EXPECT_GT(runs.failed, 0);
 }
 
 TEST_F(WavefrontTest, RecognisesObjTextByNameAndHead) {

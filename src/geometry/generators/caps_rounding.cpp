@@ -295,8 +295,10 @@ SceneObject* BuildCaps(Document* document, const ContourGroup* startCopy, const 
   if (caps.closeEnd && *ok && usable(end)) {
     PolygonObject* cap = BuildCapObject(end, endGroup, GetResString(caps.closeStart ? 4517 : 4515), endMatrix, ok);
     if (cap) {
+      // The sweep's last ring runs along its contour, so the end cap must run
+      // against it, whether it closes the body or the end rounding.
+      FlipPolygons(cap);
       if (endRounding) {
-        FlipPolygons(cap);
         cap->InsertUnder(endRounding);
       } else {
         Insert(document, cap, parent, 1);

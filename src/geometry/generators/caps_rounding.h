@@ -32,8 +32,9 @@ PolygonObject* BuildRounding(const char* name, ContourGroup* group, const Matrix
 PolygonObject* BuildCapObject(ContourGroup* group, ContourGroup* pointsSource, const char* name, const Matrix& m,
                               int32_t* ok);
 // Roundings and caps of both ends, hung under parent (or the document's first
-// level). Answers the start rounding, else the last cap made, else null; ok is
-// cleared on a failure.
+// level), turned like the body whose first ring is startGroup's contour and last
+// ring endGroup's. Answers the start rounding, else the last cap made, else
+// null; ok is cleared on a failure.
 SceneObject* BuildCaps(Document* document, const ContourGroup* startCopy, const ContourGroup* endCopy,
                        ContourGroup* startGroup, ContourGroup* endGroup, CapsSettings caps,
                        const Vector& startDirection, const Vector& endDirection, const Matrix& startMatrix,

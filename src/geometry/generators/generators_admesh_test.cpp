@@ -57,6 +57,7 @@ struct AdmeshReport {
   int32_t parts = -1;
   double volume = -1.0;
   int32_t disconnected = -1;  // facets with open edges, as read
+  int32_t reversed = -1;      // facets admesh turned to agree with their neighbours
 };
 
 AdmeshReport RunAdmesh(const std::string& path, const std::string& options = "") {
@@ -72,6 +73,8 @@ AdmeshReport RunAdmesh(const std::string& path, const std::string& options = "")
       report.parts = std::atoi(s.c_str() + colon + 1);
       const size_t vol = s.find("Volume");
       if (vol != std::string::npos) report.volume = std::atof(s.c_str() + s.find(':', vol) + 1);
+    } else if (s.rfind("Facets reversed", 0) == 0) {
+      report.reversed = std::atoi(s.c_str() + s.find(':') + 1);
     } else if (s.rfind("Total disconnected facets", 0) == 0) {
       // Original and final counts: the last one read is the final.
       int32_t original = -1, final = -1;
@@ -97,8 +100,18 @@ AdmeshReport AdmeshOfTree(SceneObject* tree, const std::string& options = "") {
 }
 
 // Joins points that agree only to rounding; the named checks then need the
-// normals and parts asked for too.
+// normals and parts asked for too. Without the other checks admesh keeps the
+// facets' common turn as found (so the volume's sign is the body's), and the
+// facets it reverses are those turned against their neighbours.
 const char* const kJoinNearby = "--exact --nearby --tolerance=0.01 --normal-directions --normal-values";
+
+// One part, no open edge, no facet turned against the rest (a cap facing
+// against the body would be).
+void ExpectOneClosedPartTurnedAlike(const AdmeshReport& r, const char* what) {
+  EXPECT_EQ(r.parts, 1) << what;
+  EXPECT_EQ(r.disconnected, 0) << what;
+  EXPECT_EQ(r.reversed, 0) << what;
+}
 
 using ExtrudeAdmeshTest = testing::GeneratorCommandTest;
 
@@ -126,16 +139,13 @@ TEST_F(ExtrudeAdmeshTest, ClosedBodiesReadAsOnePart) {
     document.InsertObject(s, nullptr, nullptr, 0);
     document.SetActiveObject(s);
     ASSERT_EQ(CmdExtrudeObject(&document, nullptr), 1) << c.what;
-    const AdmeshReport r = AdmeshOfTree(document.GetActiveObject());
-    EXPECT_EQ(r.parts, 1) << c.what;
-    EXPECT_EQ(r.disconnected, 0) << c.what;
-    EXPECT_GE(r.volume, c.minVolume) << c.what;
-    EXPECT_LE(r.volume, c.maxVolume) << c.what;
+    const AdmeshReport r = AdmeshOfTree(document.GetActiveObject(), kJoinNearby);
+    ExpectOneClosedPartTurnedAlike(r, c.what);
+    EXPECT_GE(std::fabs(r.volume), c.minVolume) << c.what;
+    EXPECT_LE(std::fabs(r.volume), c.maxVolume) << c.what;
   }
 }
 
-// Caps are separate objects whose points agree with the body's only to
-// rounding, so those runs let admesh join nearby points.
 TEST_F(ExtrudeAdmeshTest, LatheTurnsReadAsOneClosedPart) {
   if (std::system("command -v admesh >/dev/null 2>&1") != 0) GTEST_SKIP() << "admesh is not installed";
   const struct {
@@ -159,16 +169,14 @@ TEST_F(ExtrudeAdmeshTest, LatheTurnsReadAsOneClosedPart) {
     document.InsertObject(s, nullptr, nullptr, 0);
     document.SetActiveObject(s);
     ASSERT_EQ(CmdLatheObject(&document, nullptr), 1) << c.what;
-    const AdmeshReport r = AdmeshOfTree(document.GetActiveObject(), c.caps ? kJoinNearby : "");
-    EXPECT_EQ(r.parts, 1) << c.what;
-    EXPECT_EQ(r.disconnected, 0) << c.what;
-    // The sign follows the facets' common turn, which admesh keeps as found
-    // when only the named checks run; the signed check is LatheTest's.
+    const AdmeshReport r = AdmeshOfTree(document.GetActiveObject(), kJoinNearby);
+    ExpectOneClosedPartTurnedAlike(r, c.what);
+    // The signed check is LatheTest's.
     EXPECT_NEAR(std::fabs(r.volume), c.volume, c.volume * 0.0001) << c.what;
   }
 }
 
-TEST_F(ExtrudeAdmeshTest, ClosedLoftOfThreeCirclesHasNoOpenEdges) {
+TEST_F(ExtrudeAdmeshTest, ClosedLoftOfThreeCirclesReadsAsOneClosedPart) {
   if (std::system("command -v admesh >/dev/null 2>&1") != 0) GTEST_SKIP() << "admesh is not installed";
   loftSettings.caps.closeStart = loftSettings.caps.closeEnd = 1;
   SceneObject* holder = CreatePolygonObject("Holder", 0, 0, 0, 0);
@@ -194,9 +202,7 @@ TEST_F(ExtrudeAdmeshTest, ClosedLoftOfThreeCirclesHasNoOpenEdges) {
   }
   document.SetActiveObject(holder);
   ASSERT_EQ(CmdLoftObject(&document, nullptr), 1);
-  const AdmeshReport r = AdmeshOfTree(document.GetActiveObject(), kJoinNearby);
-  EXPECT_EQ(r.parts, 1);
-  EXPECT_EQ(r.disconnected, 0);
+  ExpectOneClosedPartTurnedAlike(AdmeshOfTree(document.GetActiveObject(), kJoinNearby), "loft");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,13 @@ std::vector<Vector> GlobalPoints(SceneObject* o) {
 
 std::vector<int32_t> Counts(SceneObject* o) {
   return {o->GetPointCount(), o->GetEdgeCount(), o->GetTriangleCount(), o->GetQuadrangleCount()};
+}
+
+// The body's faces (and its caps') in world space.
+std::vector<testing::WorldTriangle> Faces(SceneObject* body) {
+  std::vector<testing::WorldTriangle> faces;
+  testing::CollectWorldTriangles(body, false, &faces);
+  return faces;
 }
 
 const UVCoord* UVs(SceneObject* o) {
@@ -536,13 +544,6 @@ class LatheTest : public GeneratorTest {
     if (!CmdLatheObject(&document, nullptr)) return nullptr;
     return document.GetActiveObject();
   }
-
-  // The body's faces (and its caps') in world space.
-  static std::vector<testing::WorldTriangle> Faces(SceneObject* body) {
-    std::vector<testing::WorldTriangle> faces;
-    testing::CollectWorldTriangles(body, false, &faces);
-    return faces;
-  }
 };
 
 std::vector<Vector> Reversed(std::vector<Vector> points) {
@@ -584,15 +585,18 @@ TEST_F(LatheTest, HalfTurnBodyEnclosesTheExactSignedVolume) {
   EXPECT_NEAR(testing::SignedVolume(Faces(Lathe(180.0f, 24, Reversed(kProfile)))), kVolume, kVolume * 1e-4);
 }
 
-// Fails today: both caps keep the triangulator's turn, so one of them faces
-// against the body whichever way the profile runs (extrude and loft too).
-TEST_F(LatheTest, DISABLED_HalfTurnCapsTurnWithTheBody) {
+// One cap turned like the triangulator made it faces against the body whichever
+// way the profile runs; a rounding between body and cap must not change that.
+TEST_F(LatheTest, HalfTurnCapsTurnWithTheBody) {
   latheSettings.caps.closeStart = latheSettings.caps.closeEnd = 1;
-  for (const std::vector<Vector>& profile : {kProfile, Reversed(kProfile)}) {
-    SceneObject* body = Lathe(180.0f, 24, profile);
-    ASSERT_TRUE(body);
-    // Cap and body points agree only to rounding.
-    EXPECT_TRUE(testing::OpenSides(Faces(body), 0.01).empty());
+  for (int32_t round : {0, 1}) {
+    latheSettings.caps.roundStart = latheSettings.caps.roundEnd = round;
+    for (const std::vector<Vector>& profile : {kProfile, Reversed(kProfile)}) {
+      SceneObject* body = Lathe(180.0f, 24, profile);
+      ASSERT_TRUE(body);
+      // Cap and body points agree only to rounding.
+      EXPECT_TRUE(testing::OpenSides(Faces(body), 0.01).empty()) << "rounding " << round;
+    }
   }
 }
 
@@ -1095,6 +1099,68 @@ TEST_F(PathTest, PipesForEverySplineOfTheTree) {
   PromptRecorder prompts;
   EXPECT_EQ(CmdPipeObject(&document, nullptr), 0);
   EXPECT_EQ(Texts(prompts), std::vector<std::string>{GetResString(4476)});
+}
+
+// The body faces as its profile runs: counter-clockwise seen from where it
+// grows to, inwards (a negative volume). Each cap, with or without a rounding
+// between, must close it with the same turn: every side then pairs once in
+// each direction and the volume keeps the body's sign.
+TEST_F(PathTest, CapsCloseEveryBodyWithItsTurn) {
+  const auto twoLayers = [&](const std::vector<Vector>& profile) {
+    SceneObject* holder = CreatePolygonObject("Holder", 0, 0, 0, 0);
+    document.InsertObject(holder, nullptr, nullptr, 0);
+    SplineObject* first = NewSpline(profile, 1, "First");
+    SplineObject* second = NewSpline(profile, 1, "Second");
+    second->SetPosition(0, 0, 100);
+    first->InsertUnder(holder);
+    second->InsertAfter(first);
+    return holder;
+  };
+  const struct {
+    const char* what;
+    CapsSettings* caps;
+    std::function<SceneObject*(const std::vector<Vector>&)> make;
+  } generators[] = {
+      {"extrude", &extrudeSettings.caps, [&](const auto& p) { return Extrude(Add(p, 1, "Profile")); }},
+      {"loft", &loftSettings.caps, [&](const auto& p) { return Loft(twoLayers(p)); }},
+      {"skin", &skinSettings.caps,
+       [&](const auto& p) {
+         document.SetActiveObject(twoLayers(p));
+         return CmdSkinObject(&document, nullptr) ? document.GetActiveObject() : nullptr;
+       }},
+      {"path", &pathSettings.caps,
+       [&](const auto& p) {
+         Add({{0, 0, 0}, {0, 0, 100}, {0, 0, 200}}, 0, "Along");
+         return Path(Add(p, 1, "Profile"), "Along");
+       }},
+  };
+  for (const auto& g : generators) {
+    for (int32_t round : {0, 1}) {
+      FillGeneratorDefaults();
+      g.caps->closeStart = g.caps->closeEnd = 1;
+      g.caps->roundStart = g.caps->roundEnd = round;
+      for (const bool turned : {false, true}) {
+        const std::string what = std::string(g.what) + (round ? " rounded" : "") + (turned ? " reversed" : "");
+        SceneObject* body = g.make(turned ? Reversed(kSquare) : kSquare);
+        ASSERT_TRUE(body) << what;
+        const std::vector<testing::WorldTriangle> faces = Faces(body);
+        EXPECT_TRUE(testing::OpenSides(faces, 0.01).empty()) << what;
+        EXPECT_EQ(testing::SignedVolume(faces) > 0, turned) << what;
+      }
+    }
+  }
+}
+
+// Fails today: contour groups turn a hole like its outline, so the sweep gives
+// the hole's wall the outer wall's turn relative to the contour, which faces it
+// against the solid; no cap can agree with both walls.
+TEST_F(GeneratorTest, DISABLED_HoleWallsTurnWithTheOuterWall) {
+  extrudeSettings.caps.closeStart = extrudeSettings.caps.closeEnd = 1;
+  SplineObject* outline = AddSquare();
+  NewSpline({{40, 40, 0}, {60, 40, 0}, {60, 60, 0}, {40, 60, 0}}, 1, "Hole")->InsertUnder(outline);
+  SceneObject* body = Extrude(outline);
+  ASSERT_TRUE(body);
+  EXPECT_TRUE(testing::OpenSides(Faces(body), 0.01).empty());
 }
 
 TEST_F(PathTest, FailedAllocationsLeaveTheDocumentUnchanged) {
