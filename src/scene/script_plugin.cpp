@@ -129,8 +129,9 @@ void ScriptPlugin::SetPath(const char* given) {
   StrCopyBounded(path, given, kScriptPluginPathLength);
   // Names differing only in case are two files here.
   char resolved[PATH_MAX];
-  const char* canonical = realpath(given, resolved) ? resolved : given;
-  StrCopyBounded(canonicalPath, canonical, kMaxPath);
+  // A canonical path too long to keep whole would match others cut alike.
+  const bool fits = realpath(given, resolved) && StrLen(resolved) < kMaxPath;
+  StrCopyBounded(canonicalPath, fits ? resolved : given, kMaxPath);
 }
 
 void AddScriptPlugin(ScriptPluginList* list, ScriptPlugin* plugin) {
