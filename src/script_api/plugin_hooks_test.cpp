@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/os/open_file_hook.h"
+#include "platform/os/startup.h"
 #include "platform/os/thread.h"
 #include "platform/os/type_registry.h"
 #include "scene/files/file_context.h"
@@ -218,6 +219,41 @@ TEST_F(PluginHooksTest, FolderWalkSkipsDotNamesAndEntersSubfolders) {
   EXPECT_EQ(console.Text(), "Reload Start\nReload End\n");
   EXPECT_EQ(CountPlugins(), 0);
   EXPECT_EQ(CountHooks(SCRIPT_HOOK_MENU), 0);
+}
+
+// Each reload takes every filter out of the registry and registers it anew
+// from the file as it is now.
+TEST_F(PluginHooksTest, AReloadRegistersEveryFilterAnewFromTheFiles) {
+  const int16_t id = FreeRegistryId();
+  const auto writeFilter = [&](const char* name) {
+    Write("PLUGIN/filter.kav", "main() { RegisterFilterHook(" + std::to_string(id) + ", \"" + name +
+                                   R"(", "r", "l", "", ""); }
+r(head, name) { return 0; }
+l(file, doc, a, b, c, d) { return 1; }
+)");
+  };
+  const std::string program = std::string(GetProgramDir()) + "program";
+  InitProgramDirFrom((dir + "/vorlan").c_str());
+  const auto registered = [&]() -> std::string {
+    TypeEntry* entry = nullptr;
+    if (!TypeRegistry::Find(id, &entry, 0) || !entry) return "none";
+    auto* filter = static_cast<ScriptFilterHook*>(FindHookOfKind(SCRIPT_HOOK_FILTER, 0));
+    if (!filter || entry->pointer != &filter->fileType) return "stale";
+    return filter->name;
+  };
+  writeFilter("First");
+  EXPECT_EQ(ReloadPlugins(), 1);
+  const std::string first = registered();
+  writeFilter("Second");
+  console.Clear();
+  EXPECT_EQ(ReloadPlugins(), 1);
+  const std::string second = registered();
+  const int32_t filters = CountHooks(SCRIPT_HOOK_FILTER);
+  InitProgramDirFrom(program.c_str());
+  EXPECT_EQ(first, "First");
+  EXPECT_EQ(second, "Second");
+  EXPECT_EQ(filters, 1);
+  EXPECT_EQ(console.Text(), "Reload Start\nReload End\n");
 }
 
 // Links back up, linked folders, garbage and paths too long to hold: the walk
