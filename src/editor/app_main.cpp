@@ -127,6 +127,7 @@ void TearDown(Application* application, EditorWindow* window, IconPalettes* pale
     window->StopDrawing();
   }
   application->stopDrawing = nullptr;
+  SetScriptCallersStop(nullptr);
   application->redrawViews = nullptr;
   application->startRender = nullptr;
   application->openGLDrawing = nullptr;
@@ -260,6 +261,7 @@ void AppMain(const char* startFile) {
     mainWindow = window;
     // Documents are closed and replaced only after the views stopped drawing them.
     application->stopDrawing = [] { mainWindow->StopDrawing(); };
+    SetScriptCallersStop(&StopPluginCallers);
     application->redrawViews = [](int32_t background, int32_t b, int32_t c) {
       mainWindow->RedrawViews(background, b, c);
     };

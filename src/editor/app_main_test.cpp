@@ -29,6 +29,7 @@
 #include "platform/os/thread.h"
 #include "platform/os/type_registry.h"
 #include "editor/command_table.h"
+#include "editor/commands/plugin_commands.h"
 #include "editor/program_types.h"
 #include "filters/studio3ds/studio3ds_test_support.h"
 #include "scene/documents/application.h"
@@ -39,6 +40,7 @@
 #include "script/script_system.h"
 #include "script/script_test_fixture.h"
 #include "scene/script_hook.h"
+#include "scene/script_plugin.h"
 
 namespace vorlan {
 namespace {
@@ -212,7 +214,10 @@ hello(doc) { println("hello ", getclass(doc)); }
   ASSERT_EQ(InitScriptSystem(), 1);
   InitProgramDirFrom((folder + "/vorlan").c_str());
   std::string itemText, afterItem, afterReload;
+  ScriptCallersStop stopWhileRunning = nullptr;
   RunMain("", [&] {
+    stopWhileRunning = SetScriptCallersStop(nullptr);
+    SetScriptCallersStop(stopWhileRunning);
     // The program's console window took the console at start: this one stands in.
     test::CaptureConsole console;
     for (QAction* action : GetApplication()->mainWindow->GetHwnd()->findChildren<QAction*>()) {
@@ -230,6 +235,9 @@ hello(doc) { println("hello ", getclass(doc)); }
   EXPECT_EQ(itemText, "Say hello");
   EXPECT_EQ(afterItem, "hello [Class-Document]\n");
   EXPECT_EQ(afterReload, "Reload Start\nReload End\nhello [Class-Document]\n");
+  // A reload ends the render jobs first, while the main window runs.
+  EXPECT_EQ(stopWhileRunning, &StopPluginCallers);
+  EXPECT_EQ(SetScriptCallersStop(nullptr), nullptr);
 }
 
 TEST_F(AppMainRun, TheMainWindowIsADialogWindowAndAltF4Quits) {

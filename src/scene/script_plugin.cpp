@@ -1,7 +1,13 @@
 #include "scene/script_plugin.h"
 
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
 #include <cstring>
 #include <new>
+#include <set>
+#include <utility>
 
 #include "platform/os/console.h"
 #include "platform/os/file_search.h"
@@ -24,11 +30,52 @@ constexpr int32_t kPluginTag = 239864;
 constexpr int32_t kPluginListTag = 239865;
 constexpr char kPluginFolder[] = "PLUGIN";
 
+// Under its lock: a call still inside the engine ends before it goes.
 void FreeEngine(ScriptEngine*& engine) {
   if (!engine) return;
+  engine->Lock();
   engine->Free();
+  engine->Unlock();
   delete engine;
   engine = nullptr;
+}
+
+ScriptCallersStop callersStop = nullptr;
+
+// Nothing may be inside a plug-in's engine while plug-ins go.
+void StopScriptCallers() {
+  Application* application = GetApplication();
+  if (application && application->stopDrawing) application->stopDrawing();
+  if (callersStop) callersStop();
+}
+
+using FolderId = std::pair<dev_t, ino_t>;
+
+int32_t WalkPluginFolder(const char* folder, std::set<FolderId>& visited) {
+  struct stat self;
+  // A folder reached twice (bind mounts, hard links) is read once.
+  if (stat(folder, &self) != 0 || !visited.insert({self.st_dev, self.st_ino}).second) return 1;
+  FindEntry entry{};
+  FindSearch* search = FindFirst(folder, &entry);
+  if (!search) return 1;
+  int32_t result = 1;
+  do {
+    if (entry.name[0] == '.') continue;
+    // A path that does not fit would be cut into another one.
+    if (StrLen(folder) + StrLen(entry.name) + 2 > kMaxPath) continue;
+    char path[kMaxPath];
+    JoinPath(path, folder, entry.name);
+    struct stat info;
+    if (lstat(path, &info) != 0) continue;
+    // Linked folders are not entered: a link back up would never end.
+    if (S_ISDIR(info.st_mode)) {
+      result = WalkPluginFolder(path, visited);
+    } else if (!entry.isDirectory) {
+      result = LoadPlugin(path, kPluginEngineKind);
+    }
+  } while (result && FindNext(search, &entry));
+  FindEnd(search);
+  return result;
 }
 
 // Hooks go to the front of the list: those in front of the one that was first
@@ -42,6 +89,12 @@ void RemoveHooksBefore(ScriptHookList* list, ScriptHook* oldFirst) {
 }
 
 }  // namespace
+
+ScriptCallersStop SetScriptCallersStop(ScriptCallersStop stop) {
+  ScriptCallersStop old = callersStop;
+  callersStop = stop;
+  return old;
+}
 
 ScriptPlugin::~ScriptPlugin() {
   FreeEngine(engine);
@@ -72,12 +125,23 @@ void RemovePluginHooks(ScriptHookList* list, ScriptEngine* engine) {
   }
 }
 
+void ScriptPlugin::SetPath(const char* given) {
+  StrCopyBounded(path, given, kScriptPluginPathLength);
+  // Names differing only in case are two files here.
+  char resolved[PATH_MAX];
+  // A canonical path too long to keep whole would match others cut alike.
+  const bool fits = realpath(given, resolved) && StrLen(resolved) < kMaxPath;
+  StrCopyBounded(canonicalPath, fits ? resolved : given, kMaxPath);
+}
+
 void AddScriptPlugin(ScriptPluginList* list, ScriptPlugin* plugin) {
   if (!list || !plugin) return;
+  if (!plugin->canonicalPath[0]) plugin->SetPath(plugin->path);
   ScriptPlugin* old = list->GetFirst();
   while (old) {
     ScriptPlugin* next = old->GetNext();
-    if (StrCompareNoCase(old->path, plugin->path) == 0) {
+    if (StrCompare(old->canonicalPath, plugin->canonicalPath) == 0) {
+      StopScriptCallers();
       RemovePluginHooks(GetScriptHookList(), old->engine);
       old->Delete(1);
     }
@@ -106,29 +170,21 @@ int32_t LoadPlugin(const char* path, int32_t kind) {
     return 0;
   }
   plugin->engine = engine;
-  StrCopyBounded(plugin->path, path, kScriptPluginPathLength);
+  plugin->SetPath(path);
   AddScriptPlugin(list, plugin);
   return 1;
 }
 
 int32_t LoadPluginFolder(const char* folder) {
-  FindEntry entry{};
-  FindSearch* search = FindFirst(folder, &entry);
-  if (!search) return 1;
-  int32_t result = 1;
-  do {
-    if (entry.name[0] == '.') continue;
-    char path[kMaxPath];
-    JoinPath(path, folder, entry.name);
-    result = entry.isDirectory ? LoadPluginFolder(path) : LoadPlugin(path, kPluginEngineKind);
-  } while (result && FindNext(search, &entry));
-  FindEnd(search);
-  return result;
+  if (!folder) return 1;
+  std::set<FolderId> visited;
+  return WalkPluginFolder(folder, visited);
 }
 
 int32_t ReloadPlugins() {
   SetMouseCursor(MOUSE_BUSY);
   ConsolePrint("Reload Start\n");
+  StopScriptCallers();
   if (ScriptHookList* hooks = GetScriptHookList()) hooks->FreeAll();
   if (ScriptPluginList* plugins = GetScriptPluginList()) plugins->FreeAll();
   PurgeUnusedResources();

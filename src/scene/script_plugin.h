@@ -3,6 +3,8 @@
 // may call back into it. The application holds one list for the whole run.
 #include <cstdint>
 
+#include "platform/os/path.h"
+
 #include "scene/list_node.h"
 
 namespace vorlan {
@@ -20,8 +22,13 @@ class ScriptPlugin : public ListNode {
   ~ScriptPlugin() override;
   ScriptPlugin* GetNext() const { return static_cast<ScriptPlugin*>(ListNode::GetNext()); }
 
+  // The path, and the canonical absolute path by which the same file is found
+  // again however it was reached (links, "..").
+  void SetPath(const char* given);
+
   ScriptEngine* engine = nullptr;  // owned
   char path[kScriptPluginPathLength] = {};
+  char canonicalPath[kMaxPath] = {};
 };
 
 // Head of the application's plug-in list; deleting it frees every plug-in.
@@ -41,14 +48,22 @@ ScriptPluginList* GetScriptPluginList();
 // plug-in record is short (a folder walk stops); 1 otherwise, also for a file
 // that was skipped (missing, no script, failed compile or main).
 int32_t LoadPlugin(const char* path, int32_t kind);
-// Every file of the folder tree; names starting with '.' are skipped. 0 when a
-// load answered 0; 1 also for a folder that cannot be listed.
+// Every file of the folder tree; names starting with '.' are skipped, linked
+// folders are not entered and no folder is read twice. 0 when a load answered
+// 0; 1 also for a folder that cannot be listed.
 int32_t LoadPluginFolder(const char* folder);
-// Frees every hook and plug-in and loads the program folder's "PLUGIN" folder
-// again; 0 when the walk stopped.
+// Stops the threads that may be inside a plug-in's engine (render jobs, the
+// Browser's scanner) before plug-ins go; the main window installs it for its
+// run (null: none). Answers the one before.
+using ScriptCallersStop = void (*)();
+ScriptCallersStop SetScriptCallersStop(ScriptCallersStop stop);
+// Stops whatever may be inside a plug-in (the views' drawing and the callers'
+// stop above), frees
+// every hook and plug-in and loads the program folder's "PLUGIN" folder again;
+// 0 when the walk stopped.
 int32_t ReloadPlugins();
-// Puts the plug-in at the front, first removing any of the same path (ignoring
-// case) together with the hooks of its engine.
+// Puts the plug-in at the front, first removing any of the same file (same
+// canonical path) together with the hooks of its engine.
 void AddScriptPlugin(ScriptPluginList* list, ScriptPlugin* plugin);
 // Deletes every hook registered by the engine.
 void RemovePluginHooks(ScriptHookList* list, ScriptEngine* engine);

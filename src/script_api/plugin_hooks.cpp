@@ -184,7 +184,8 @@ class BusyMark {
 int32_t CallFilterFunction(FileContext* context, bool save) {
   ScriptFilterHook* hook = context ? FindFilterHook(context->hookUser) : nullptr;
   const int32_t function = !hook ? -1 : save ? hook->save : hook->load;
-  if (function < 0 || !hook->engine) return 0;
+  // Nothing was read or written: the loader must not take the file as done.
+  if (function < 0 || !hook->engine) return FILE_RESULT_READ;
   ScriptEngine* engine = hook->engine;
   ScriptEngineLockGuard lock(engine);
   ScriptValue values[7] = {};

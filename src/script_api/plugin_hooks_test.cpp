@@ -1,6 +1,10 @@
 #include "script_api/plugin_hooks.h"
 
+#include <atomic>
+#include <thread>
+
 #include "platform/os/open_file_hook.h"
+#include "platform/os/startup.h"
 #include "platform/os/thread.h"
 #include "platform/os/type_registry.h"
 #include "scene/files/file_context.h"
@@ -80,19 +84,27 @@ tool(doc) { println("v1"); }
 main() { RegisterMenuHook("Tool", "tool"); }
 tool(doc) { println("v2"); }
 )");
-  // The same file named in other letter case is the same plug-in.
-  std::string upper = path;
-  upper.replace(upper.size() - 8, 8, "TOOL.kav");
-  std::filesystem::rename(path, upper);
-  ASSERT_EQ(LoadPlugin(upper.c_str(), kPluginEngineKind), 1);
-  std::filesystem::rename(upper, path);
-  ASSERT_EQ(LoadPlugin(path.c_str(), kPluginEngineKind), 1);
-
-  EXPECT_EQ(CountPlugins(), 1);
-  ASSERT_EQ(CountHooks(SCRIPT_HOOK_MENU), 1);
+  // The same file reached through a link and through "..".
+  std::filesystem::create_directory(dir + "/sub");
+  std::filesystem::create_symlink(path, dir + "/link.kav");
+  for (const std::string& again : {dir + "/link.kav", dir + "/sub/../tool.kav", path}) {
+    ASSERT_EQ(LoadPlugin(again.c_str(), kPluginEngineKind), 1) << again;
+    EXPECT_EQ(CountPlugins(), 1) << again;
+    ASSERT_EQ(CountHooks(SCRIPT_HOOK_MENU), 1) << again;
+  }
   console.Clear();
   CallMenuHook(static_cast<ScriptMenuHook*>(FindHookOfKind(SCRIPT_HOOK_MENU, 0)), document);
   EXPECT_EQ(console.Text(), "v2\n");
+}
+
+// Names differing in case name two files here, and both stay loaded.
+TEST_F(PluginHooksTest, NamesDifferingOnlyInCaseAreTwoPlugins) {
+  const std::string lower = Write("a.kav", R"(main() { RegisterMenuHook("lower", "f"); } f(doc) {})");
+  const std::string upper = Write("A.kav", R"(main() { RegisterMenuHook("upper", "f"); } f(doc) {})");
+  ASSERT_EQ(LoadPlugin(lower.c_str(), kPluginEngineKind), 1);
+  ASSERT_EQ(LoadPlugin(upper.c_str(), kPluginEngineKind), 1);
+  EXPECT_EQ(CountPlugins(), 2);
+  EXPECT_EQ(CountHooks(SCRIPT_HOOK_MENU), 2);
 }
 
 TEST_F(PluginHooksTest, SkippedFilesAnswerOneAndLeaveNothing) {
@@ -209,6 +221,138 @@ TEST_F(PluginHooksTest, FolderWalkSkipsDotNamesAndEntersSubfolders) {
   EXPECT_EQ(CountHooks(SCRIPT_HOOK_MENU), 0);
 }
 
+// Each reload takes every filter out of the registry and registers it anew
+// from the file as it is now.
+TEST_F(PluginHooksTest, AReloadRegistersEveryFilterAnewFromTheFiles) {
+  const int16_t id = FreeRegistryId();
+  const auto writeFilter = [&](const char* name) {
+    Write("PLUGIN/filter.kav", "main() { RegisterFilterHook(" + std::to_string(id) + ", \"" + name +
+                                   R"(", "r", "l", "", ""); }
+r(head, name) { return 0; }
+l(file, doc, a, b, c, d) { return 1; }
+)");
+  };
+  const std::string program = std::string(GetProgramDir()) + "program";
+  InitProgramDirFrom((dir + "/vorlan").c_str());
+  const auto registered = [&]() -> std::string {
+    TypeEntry* entry = nullptr;
+    if (!TypeRegistry::Find(id, &entry, 0) || !entry) return "none";
+    auto* filter = static_cast<ScriptFilterHook*>(FindHookOfKind(SCRIPT_HOOK_FILTER, 0));
+    if (!filter || entry->pointer != &filter->fileType) return "stale";
+    return filter->name;
+  };
+  writeFilter("First");
+  EXPECT_EQ(ReloadPlugins(), 1);
+  const std::string first = registered();
+  writeFilter("Second");
+  console.Clear();
+  EXPECT_EQ(ReloadPlugins(), 1);
+  const std::string second = registered();
+  const int32_t filters = CountHooks(SCRIPT_HOOK_FILTER);
+  InitProgramDirFrom(program.c_str());
+  EXPECT_EQ(first, "First");
+  EXPECT_EQ(second, "Second");
+  EXPECT_EQ(filters, 1);
+  EXPECT_EQ(console.Text(), "Reload Start\nReload End\n");
+}
+
+// Links back up, linked folders, garbage and paths too long to hold: the walk
+// loads what it can, once each, and ends.
+TEST_F(PluginHooksTest, FolderWalkEntersNoLinkedFolderAndSurvivesBadTrees) {
+  namespace fs = std::filesystem;
+  const std::string folder = dir + "/PLUGIN";
+  Write("PLUGIN/one.kav", R"(main() { RegisterMenuHook("One", "f"); } f(doc) {})");
+  Write("PLUGIN/sub/two.kav", R"(main() { RegisterMenuHook("Two", "f"); } f(doc) {})");
+  Write("elsewhere/three.kav", R"(main() { RegisterMenuHook("Three", "f"); } f(doc) {})");
+  fs::create_directory_symlink(folder, folder + "/sub/loop");
+  fs::create_directory_symlink(dir + "/elsewhere", folder + "/linked");
+  // A linked file is loaded; it is the same plug-in as the file it names.
+  fs::create_symlink(folder + "/sub/two.kav", folder + "/also-two.kav");
+  fs::create_symlink(dir + "/gone.kav", folder + "/dangling.kav");
+  Write("PLUGIN/garbage.kav", std::string("\x01\xff\0{{{(main", 11));
+  Write("PLUGIN/empty.kav", "");
+  // Long names nested until the paths no longer fit the walk's buffer; the
+  // files whose paths the file layer opens load, each once.
+  std::string deep = folder;
+  const std::string longName(100, 'n');
+  while (deep.size() < 1300) {
+    deep += "/" + longName;
+    std::error_code error;
+    if (!fs::create_directory(deep, error)) break;
+    std::ofstream(deep + "/" + std::string(100, 'k') + ".kav") << R"(main() { RegisterMenuHook("Deep", "f"); } f(doc) {})";
+  }
+
+  console.Clear();
+  EXPECT_EQ(LoadPluginFolder(folder.c_str()), 1);
+  int32_t deepHooks = 0;
+  for (int32_t n = 0; ScriptHook* hook = FindHookOfKind(SCRIPT_HOOK_MENU, n); ++n) {
+    deepHooks += std::string(hook->GetMenuText()) == "Deep";
+    EXPECT_NE(std::string(hook->GetMenuText()), "Three");
+  }
+  EXPECT_GE(deepHooks, 1) << console.Text();
+  EXPECT_EQ(CountHooks(SCRIPT_HOOK_MENU), 2 + deepHooks);
+  EXPECT_EQ(CountPlugins(), 2 + deepHooks);
+}
+
+// Load and save answer success only for a file the script says it handled.
+TEST_F(PluginHooksTest, FilterLoadAnswersFailureUnlessTheScriptHandledTheFile) {
+  const int16_t id = FreeRegistryId();
+  const std::string plugin = Write("answers.kav", "main() { RegisterFilterHook(" + std::to_string(id) + R"(,
+    "Answers", "", "load", "save", ""); }
+var answer;
+load(file, doc, objects, materials, environment, mode) { return answer; }
+save(file, doc, objects, materials, environment, mode) { return answer; }
+one() { answer = 1; }
+seven() { answer = 7; }
+zero() { answer = 0; }
+none() { answer = nil; }
+real() { answer = 1.0; }
+text() { answer = "1"; }
+)");
+  ASSERT_EQ(LoadPlugin(plugin.c_str(), kPluginEngineKind), 1);
+  auto* filter = static_cast<ScriptFilterHook*>(FindHookOfKind(SCRIPT_HOOK_FILTER, 0));
+  ASSERT_NE(filter, nullptr) << console.Text();
+  FileContext context;
+  std::snprintf(context.path, sizeof context.path, "%s", plugin.c_str());
+  context.document = document;
+  context.hookUser = filter->fileType.user;
+  const struct {
+    const char* setter;
+    int32_t result;
+  } cases[] = {{"one", FILE_RESULT_OK},    {"seven", FILE_RESULT_OK}, {"zero", FILE_RESULT_READ},
+               {"none", FILE_RESULT_READ}, {"real", FILE_RESULT_READ}, {"text", FILE_RESULT_READ}};
+  for (const auto& c : cases) {
+    ScriptValue values[1] = {};
+    ASSERT_EQ(CallScriptFunction(filter->engine, InternScriptName(c.setter), 1, values), 1) << c.setter;
+    EXPECT_EQ(filter->fileType.Load(&context), c.result) << c.setter;
+    EXPECT_EQ(filter->fileType.Save(&context), c.result) << c.setter;
+  }
+
+  // Without a hook, nothing was read.
+  context.hookUser = FreeRegistryId();
+  EXPECT_EQ(filter->fileType.Load(&context), FILE_RESULT_READ);
+}
+
+TEST_F(PluginHooksTest, AFilterWithoutLoadFunctionFailsEveryLoadWithoutCallingTheScript) {
+  const int16_t id = FreeRegistryId();
+  const std::string plugin = Write("writer.kav", "main() { RegisterFilterHook(" + std::to_string(id) + R"(,
+    "Writer only", "", "", "save", ""); }
+save(file, doc, objects, materials, environment, mode) { println("saved"); return 1; }
+)");
+  ASSERT_EQ(LoadPlugin(plugin.c_str(), kPluginEngineKind), 1);
+  auto* filter = static_cast<ScriptFilterHook*>(FindHookOfKind(SCRIPT_HOOK_FILTER, 0));
+  ASSERT_NE(filter, nullptr) << console.Text();
+  FileContext context;
+  std::snprintf(context.path, sizeof context.path, "%s", plugin.c_str());
+  context.document = document;
+  context.hookUser = filter->fileType.user;
+  console.Clear();
+  EXPECT_EQ(filter->fileType.Load(&context), FILE_RESULT_READ);
+  EXPECT_EQ(console.Text(), "");
+  EXPECT_EQ(filter->fileType.Save(&context), FILE_RESULT_OK);
+  EXPECT_EQ(console.Text(), "saved\n");
+}
+
 }  // namespace
 }  // namespace vorlan
 
@@ -257,6 +401,109 @@ load(file, doc, objects, materials, environment, mode) { println(KillDocument(do
   EXPECT_EQ(console.Text(), "0\n");
   EXPECT_EQ(ActiveDocument(), open);
   EXPECT_EQ(open->IsBusy(), 0);
+}
+
+}  // namespace
+}  // namespace vorlan
+
+namespace vorlan {
+namespace {
+
+// Calls a filter's Recognize over and over on a thread of its own, as the
+// Browser's scanner does, until it is told to stop.
+class RecognizeThread : public Thread {
+ public:
+  RecognizeThread(const FileTypeHook* type, const char* path) : type_(type), path_(path) {}
+  ~RecognizeThread() override { End(); }
+  int32_t Main() override {
+    static const uint8_t head[4] = {'T', 'E', 'S', 'T'};
+    while (!TestBreak()) {
+      recognized += type_->Recognize(path_, head, 4, user_);
+      ++calls;
+    }
+    return 1;
+  }
+  std::atomic<int32_t> calls{0};
+  std::atomic<int32_t> recognized{0};
+
+ private:
+  const FileTypeHook* type_;
+  const char* path_;
+  // Read once: the hook may go, the id stays.
+  const int32_t user_ = type_->user;
+};
+
+class PluginThreadsTest : public PluginHooksTest {
+ protected:
+  void SetUp() override {
+    PluginHooksTest::SetUp();
+    const int16_t id = FreeRegistryId();
+    const std::string plugin = Write("busy.kav", "main() { RegisterFilterHook(" + std::to_string(id) + R"(,
+    "Busy", "recognize", "", "", ""); }
+var inside = 0, clashes = 0;
+recognize(head, name) {
+  inside++;
+  if (inside != 1) clashes++;
+  var i;
+  for (i = 0; i < 50; i++) {}
+  inside--;
+  return 1;
+}
+report() { println(clashes); }
+)");
+    ASSERT_EQ(LoadPlugin(plugin.c_str(), kPluginEngineKind), 1);
+    filter = static_cast<ScriptFilterHook*>(FindHookOfKind(SCRIPT_HOOK_FILTER, 0));
+    ASSERT_NE(filter, nullptr) << console.Text();
+    scene = dir + "/scene.tst";
+  }
+
+  static void WaitForCalls(const RecognizeThread& thread, int32_t count) {
+    while (thread.calls.load() < count) std::this_thread::yield();
+  }
+
+  ScriptFilterHook* filter = nullptr;
+  std::string scene;
+};
+
+TEST_F(PluginThreadsTest, RecognizeFromTwoThreadsAtOnceRunsOneCallAtATime) {
+  RecognizeThread first(&filter->fileType, scene.c_str());
+  RecognizeThread second(&filter->fileType, scene.c_str());
+  ASSERT_EQ(first.Start(true, 0), 1);
+  ASSERT_EQ(second.Start(true, 0), 1);
+  WaitForCalls(first, 200);
+  WaitForCalls(second, 200);
+  first.End();
+  second.End();
+  EXPECT_EQ(first.recognized.load(), first.calls.load());
+  EXPECT_EQ(second.recognized.load(), second.calls.load());
+  console.Clear();
+  ScriptValue values[1] = {};
+  ASSERT_EQ(CallScriptFunction(filter->engine, InternScriptName("report"), 1, values), 1);
+  EXPECT_EQ(console.Text(), "0\n");
+}
+
+RecognizeThread* runningCaller = nullptr;
+int32_t pluginsWhenStopped = -1;
+
+// A thread inside the plug-in when the reload comes is ended before anything goes.
+TEST_F(PluginThreadsTest, AReloadStopsTheCallersBeforeItFreesThePlugins) {
+  RecognizeThread caller(&filter->fileType, scene.c_str());
+  runningCaller = &caller;
+  pluginsWhenStopped = -1;
+  const ScriptCallersStop previous = SetScriptCallersStop([] {
+    ScriptPluginList* list = GetScriptPluginList();
+    pluginsWhenStopped = list && list->GetFirst() ? 1 : 0;
+    runningCaller->End();
+  });
+  ASSERT_EQ(caller.Start(true, 0), 1);
+  WaitForCalls(caller, 50);
+  EXPECT_EQ(ReloadPlugins(), 1);
+  SetScriptCallersStop(previous);
+  runningCaller = nullptr;
+  EXPECT_EQ(caller.IsRunning(), 0);
+  EXPECT_EQ(pluginsWhenStopped, 1);
+  EXPECT_EQ(CountPlugins(), 0);
+  EXPECT_EQ(CountHooks(SCRIPT_HOOK_FILTER), 0);
 }
 
 }  // namespace

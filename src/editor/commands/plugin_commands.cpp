@@ -1,9 +1,12 @@
 #include "editor/commands/plugin_commands.h"
 
 #include "editor/command_table.h"
+#include "editor/window/batch_render.h"
+#include "editor/window/editor_window.h"
 #include "platform/gui/file_requester.h"
 #include "platform/os/event_list.h"
 #include "platform/os/path.h"
+#include "render/render_job.h"
 #include "scene/files/file_loading.h"
 #include "scene/script_hook.h"
 #include "scene/script_plugin.h"
@@ -33,6 +36,13 @@ int32_t SaveThroughFilter(Document* document, DialogWindow* window, ScriptFilter
 }
 
 }  // namespace
+
+void StopPluginCallers() {
+  // The batch first: its renders run through the picture job.
+  if (BatchRenderThread* batch = GetBatchRenderThread(); batch && batch->IsRunning()) batch->End();
+  if (RenderJob* job = GetPictureRenderJob(); job && job->IsRunning()) job->End();
+  StopEditorRenderThread(0);
+}
 
 void RegisterPluginCommands() {
   CommandEntry reload;

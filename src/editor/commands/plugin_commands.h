@@ -11,6 +11,10 @@ class Document;
 inline constexpr int32_t kCommandReloadPlugins = 40563;
 
 void RegisterPluginCommands();
+// Ends the threads that may be inside a plug-in's engine: the batch render,
+// the picture and the editor render job. AppMain installs it with
+// SetScriptCallersStop.
+void StopPluginCallers();
 // Runs the hook item id (30000 + n menu hook, 45000 + n saving through filter
 // hook n, 55000 + n its options) on the document; 0 when id is no hook item.
 // An item whose hook is gone does nothing.
