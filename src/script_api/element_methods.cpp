@@ -17,6 +17,22 @@ IndexSelection* PointSelectionOf(SceneObject* object) {
   return selections ? &selections->points : nullptr;
 }
 
+namespace {
+
+// The selection tag does not follow the point renumbering itself: the points
+// after the deleted one move down by one.
+void CloseSelectionGap(IndexSelection* selection, int32_t index, int32_t oldCount) {
+  if (selection == nullptr) return;
+  selection->Deselect(index);
+  for (int32_t i = index + 1; i < oldCount; ++i) {
+    if (!selection->IsSelected(i)) continue;
+    selection->Deselect(i);
+    selection->Select(i - 1);
+  }
+}
+
+}  // namespace
+
 int32_t DeleteObjectPoint(SceneObject* object, int32_t index) {
   Tag* points = object->GetTag(TAG_POINT);
   if (points == nullptr) return 0;
@@ -25,6 +41,7 @@ int32_t DeleteObjectPoint(SceneObject* object, int32_t index) {
   list.Add(index);
   if (list.GetCount() != 1 || !points->ApplyIndexList(&list, 0)) return 0;
   object->ApplyIndexList(oldCount, &list, 0);
+  CloseSelectionGap(PointSelectionOf(object), index, oldCount);
   return 1;
 }
 

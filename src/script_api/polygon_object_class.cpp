@@ -126,8 +126,8 @@ void GetElement(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   c.ReturnLong(1);
 }
 
-// Unit normal of the first three corners, formed in double; nil when one
-// names a missing point.
+// Unit normal of the first three corners, formed in double; nil for a
+// polygon naming a missing point.
 template <int K>
 void NormalMethod(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   const ElementKind& kind = kKinds[K];
@@ -137,7 +137,7 @@ void NormalMethod(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   if (obj == nullptr || !IsIndexIn(i, ElementCount(obj, kind))) return c.ReturnNil();
   const int32_t* corners = Corners(obj, kind, i);
   const Vector* points = obj->GetPoints();
-  if (points == nullptr || !CornersInRange(corners, 3, obj->GetPointCount())) return c.ReturnNil();
+  if (points == nullptr || !CornersInRange(corners, kind.corners, obj->GetPointCount())) return c.ReturnNil();
   const Vector& a = points[corners[0]];
   const Vector& b = points[corners[1]];
   const Vector& d = points[corners[2]];
