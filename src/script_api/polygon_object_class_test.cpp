@@ -6,9 +6,15 @@
 #include <sstream>
 #include <vector>
 
+#include "filters/scene_formats.h"
+#include "filters/wavefront/wavefront_writer.h"
 #include "geometry/polygon/polygon_creation.h"
 #include "geometry/polygon/polygon_object.h"
+#include "platform/os/text.h"
+#include "platform/pictures/outside_tool_support.h"
+#include "scene/files/file_context.h"
 #include "scene/index_selection.h"
+#include "scene/settings/preferences_record.h"
 #include "scene/polygon_elements.h"
 #include "scene/tags/tag.h"
 #include "script_api/script_api_test_support.h"
@@ -283,6 +289,49 @@ test(o) {
   println(o->DelPoint(5), o->Triangulate(), o->Separate(), o->AlignNormals(1));  // expect: 1111
 }
 )", {Obj(other)});
+}
+
+// A cube built point by point from a script, written by the Wavefront writer
+// and read by assimp.
+TEST_F(PolygonObjectClassTest, ScriptBuiltCubeReadsInAssimp) {
+  PolygonObject* cube = AddMesh({}, {});
+  std::string source = "test(o) {\n  var q = new(Quadrangle), n = 0;\n";
+  for (const Vector& p : kCubeCorners)
+    source += "  n += o->AddPoint(vector(" + std::to_string(int(p.x)) + ", " + std::to_string(int(p.y)) + ", " +
+              std::to_string(int(p.z)) + "));\n";
+  for (const Quadrangle& f : kCubeFaces)
+    source += "  q->a = " + std::to_string(f.a) + "; q->b = " + std::to_string(f.b) + "; q->c = " +
+              std::to_string(f.c) + "; q->d = " + std::to_string(f.d) + "; n += o->AddQuadrangle(q);\n";
+  source += "  println(n, \" \", o->UpdateObject());  // expect: 14 1\n}\n";
+  Expect(source, {Obj(cube)});
+
+  // The writer names its objects through the filters' export-name tags.
+  static const bool filters = RegisterFilterFileTypes() && RegisterSceneFormats();
+  ASSERT_TRUE(filters);
+  const std::string path = dir + "/cube.obj";
+  FileContext context;
+  FilterSettings settings;
+  StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
+  context.document = document;
+  context.settings = &settings;
+  ASSERT_EQ(SaveWavefront(&context), 0);
+  std::istringstream lines(ReadFileBytes(path));
+  std::string line;
+  int32_t faces = 0;
+  while (std::getline(lines, line)) faces += line.rfind("f ", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(faces, 6);
+
+  if (!HaveTool("assimp")) GTEST_SKIP() << "assimp-utils missing";
+  const std::string info = dir + "/info.txt";
+  ASSERT_EQ(RunTool("assimp info '" + path + "' > '" + info + "' 2>/dev/null"), 0);
+  std::istringstream report(ReadFileBytes(info));
+  int32_t vertices = -1, triangles = -1;
+  while (std::getline(report, line)) {
+    if (line.rfind("Vertices:", 0) == 0) vertices = std::stoi(line.substr(9));
+    if (line.rfind("Faces:", 0) == 0) triangles = std::stoi(line.substr(6));
+  }
+  EXPECT_EQ(vertices, 8);
+  EXPECT_EQ(triangles, 12);
 }
 
 }  // namespace
