@@ -38,4 +38,9 @@ int32_t IndexList::Get(int32_t i) const {
   return i >= 0 && i < count_ ? data_[i] : -1;
 }
 
+bool IndexList::ExtendsAtEnd(int32_t count) const {
+  return count_ > 0 && data_[0] == count && int64_t(data_[count_ - 1]) == int64_t(count) + count_ - 1 &&
+         int64_t(count) + count_ <= INT32_MAX;
+}
+
 }  // namespace vorlan

@@ -21,6 +21,9 @@ class IndexList {
   // The i-th index; -1 outside the list.
   int32_t Get(int32_t i) const;
   int32_t GetCount() const { return count_; }
+  // True when the list is exactly count, count + 1, ...: an insertion at the
+  // end of count elements, which leaves every element where it is.
+  bool ExtendsAtEnd(int32_t count) const;
   int32_t GetBlocks() const { return blocks_; }
 
  private:

@@ -11,6 +11,7 @@
 #include "platform/os/memory.h"
 #include "scene/documents/document.h"
 #include "scene/element_factories.h"
+#include "scene/index_list.h"
 #include "scene/index_selection.h"
 #include "scene/tracks/key.h"
 #include "scene/tags/texture_tag_data.h"
@@ -354,6 +355,8 @@ int32_t SceneObject::SetSmoothing(int32_t flag, float angle) {
 }
 
 int32_t SceneObject::ApplyIndexList(int32_t oldCount, const IndexList* list, int32_t insert) {
+  // Elements added at the end keep the leading ones where they are: no table.
+  if (insert && list && list->ExtendsAtEnd(oldCount)) return TranslateTags(oldCount + list->GetCount(), oldCount, nullptr);
   int32_t newCount = 0;
   int32_t* table = BuildTranslationTable(oldCount, list, insert, &newCount);
   if (newCount < 0 || (!table && oldCount != 0)) return 0;

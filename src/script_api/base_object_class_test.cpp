@@ -55,7 +55,7 @@ TEST_F(BaseObjectTest, WrapperPicksTheClassAndNeverOwnsTheObject) {
   SceneObject* spline = Add(5101);
   Expect(R"(
 test(a, b) {
-  println(a->GetType(), " ", getclass(a), " ", b->GetType(), " ", getclass(b)); // expect: 5127 [Class-BaseObject] 5101 [Class-BaseObject]
+  println(a->GetType(), " ", getclass(a), " ", b->GetType(), " ", getclass(b)); // expect: 5127 [Class-BaseObject] 5101 [Class-SplineObject]
   a = nil; b = nil;
   gc();
   println("collected");                                   // expect: collected

@@ -76,7 +76,7 @@ TEST_F(DocumentClassTest, CreatingMethodsInsertOnlyWhatTheyMade) {
   Expect(R"(
 test(doc) {
   var p = doc->NewPolygonObject("P", nil, nil, 4, 0, 2, 0);
-  println(p->GetName(), " ", p->GetType(), " ", getclass(p));   // expect: P 5100 [Class-BaseObject]
+  println(p->GetName(), " ", p->GetType(), " ", getclass(p));   // expect: P 5100 [Class-PolygonObject]
   println(doc->NewPolygonObject("Q", nil, nil, 1000000001, 0, 0, 0));  // expect: nil
   println(doc->NewSplineObject("Q", nil, nil, -1));                   // expect: nil
   println(doc->NewObject("X", nil, nil, 5120));                        // expect: nil

@@ -83,7 +83,7 @@ TEST_F(PluginTrackCallsTest, ARegisteredScriptAnimatesACopyOfTheObject) {
   console.Clear();
   document->AnimateObject(object, testing::Seconds(0.5));
   EXPECT_EQ(console.Text(),
-            "[Class-Document][Class-BaseObject] 2.500000 0.250000 10.000000 second 0.250000 0.500000\n");
+            "[Class-Document][Class-PolygonObject] 2.500000 0.250000 10.000000 second 0.250000 0.500000\n");
   ASSERT_NE(object->GetCache(), nullptr);
   EXPECT_EQ(object->GetCache()->GetPosition().x, 2.5f);
   EXPECT_EQ(object->GetPosition().x, 1.0f);

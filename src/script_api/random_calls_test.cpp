@@ -1,4 +1,5 @@
-// Every method of Matrix, BaseObject and Document and every global function
+// Every method of Matrix, BaseObject, Document, SplineObject and
+// PolygonObject and every global function
 // called with random arguments meets only the count and kind errors (caught by
 // the script) and failure results.
 #include <gtest/gtest.h>
@@ -9,6 +10,9 @@
 #include <random>
 #include <string>
 
+#include "geometry/polygon/polygon_creation.h"
+#include "geometry/polygon/polygon_object.h"
+#include "geometry/spline/spline_eval.h"
 #include "geometry/spline/spline_object.h"
 #include "materials/standard_material.h"
 #include "platform/os/event_list.h"
@@ -53,21 +57,32 @@ const char* const kArguments[] = {
     "lasttrack",
 };
 
+template <class Table>
+const char* Pick(std::mt19937& random, const Table& table) {
+  return table[random() % (sizeof table / sizeof table[0])];
+}
+
+// receiver->method(up to maxArgs - 1 arguments) inside a try that catches the
+// count and kind errors.
+template <class Arguments>
+std::string RandomCallLine(std::mt19937& random, const std::string& callee, const Arguments& arguments,
+                           int32_t maxArgs, const char* keep) {
+  std::string call = callee + "(";
+  const int32_t argc = int32_t(random() % uint32_t(maxArgs));
+  for (int32_t a = 0; a < argc; ++a) call += (a ? ", " : "") + std::string(Pick(random, arguments));
+  return "  try { " + std::string(keep) + call +
+         "); } catch (ExToMuchParameter) { } catch (ExToLessParameter) { } catch (ExBadType) { }\n";
+}
+
 std::string RandomCalls(std::mt19937& random, int32_t count) {
   std::string body;
-  auto pick = [&](auto& table) { return table[random() % (sizeof table / sizeof table[0])]; };
   for (int32_t i = 0; i < count; ++i) {
     const bool object = random() % 2 == 0;
-    std::string call = object ? std::string(pick(kObjects)) + "->" + pick(kObjectMethods)
-                              : std::string(pick(kMatrices)) + "->" + pick(kMatrixMethods);
-    const int32_t argc = int32_t(random() % 4);
-    call += "(";
-    for (int32_t a = 0; a < argc; ++a) call += (a ? ", " : "") + std::string(pick(kArguments));
-    call += ")";
+    const std::string callee = object ? std::string(Pick(random, kObjects)) + "->" + Pick(random, kObjectMethods)
+                                      : std::string(Pick(random, kMatrices)) + "->" + Pick(random, kMatrixMethods);
     // Results that are tracks or tags feed later calls.
     const char* keep = random() % 4 == 0 ? "lasttag = " : random() % 4 == 0 ? "lasttrack = " : "";
-    body += "  try { " + std::string(keep) + call +
-            "; } catch (ExToMuchParameter) { } catch (ExToLessParameter) { } catch (ExBadType) { }\n";
+    body += RandomCallLine(random, callee, kArguments, 4, keep);
   }
   return body;
 }
@@ -102,20 +117,14 @@ const char* const kDocumentArguments[] = {
 
 std::string RandomDocumentCalls(std::mt19937& random, int32_t count) {
   std::string body;
-  auto pick = [&](auto& table) { return table[random() % (sizeof table / sizeof table[0])]; };
   for (int32_t i = 0; i < count; ++i) {
     const bool method = random() % 3 != 0;
-    std::string call = method ? std::string(pick(kDocuments)) + "->" + pick(kDocumentMethods)
-                              : std::string(pick(kGlobalFunctions));
-    const int32_t argc = int32_t(random() % 8);
-    call += "(";
-    for (int32_t a = 0; a < argc; ++a) call += (a ? ", " : "") + std::string(pick(kDocumentArguments));
-    call += ")";
+    const std::string callee = method ? std::string(Pick(random, kDocuments)) + "->" + Pick(random, kDocumentMethods)
+                                      : std::string(Pick(random, kGlobalFunctions));
     // Results feed later calls as arguments; the active document, which is
     // never nil, takes the place of lastdoc now and then.
     const char* keep = random() % 4 == 0 ? "lastobject = " : "";
-    body += "  try { " + std::string(keep) + call +
-            "; } catch (ExToMuchParameter) { } catch (ExToLessParameter) { } catch (ExBadType) { }\n";
+    body += RandomCallLine(random, callee, kDocumentArguments, 8, keep);
     if (random() % 8 == 0) body += "  lastdoc = GetActiveDocument();\n";
   }
   return body;
@@ -214,6 +223,107 @@ TEST_F(RandomDocumentCallsTest, OnlyCountAndKindErrorsAndFailureResults) {
                                     {test::Doc(document), Obj(o), Obj(child), test::TrackArg(track),
                                      test::MaterialArg(material), test::FileArg(dir + "/random.vlx")},
                                     &ok);
+    ASSERT_EQ(ok, 1) << output;
+    EXPECT_EQ(output, "survived\n");
+  }
+}
+
+}  // namespace
+}  // namespace vorlan
+
+namespace vorlan {
+namespace {
+
+const char* const kSplineMethods[] = {
+    "GetSplineInfo", "SetSplineInfo", "UpdateObject", "GetPointNumber", "GetPointCount", "SetPoint", "GetPoint",
+    "DelPoint", "AddPoint", "IsPointSelected", "IsAnyPointSelected", "SelectPoint", "DeselectPoint",
+    "SelectAllPoints", "DeselectAllPoints", "SetDefaultTangents", "InitLength", "FreeLength", "GetLength",
+    "GetSegmentLength", "NaturalToUniform", "GetPos", "GetTangent", "Triangulate",
+};
+
+const char* const kPolygonMethods[] = {
+    "UpdateObject", "Separate", "GetPointNumber", "GetPointCount", "GetEdgeNumber", "GetEdgeCount",
+    "GetTriangleNumber", "GetTriangleCount", "GetQuadrangleNumber", "GetQuadrangleCount", "SetPoint", "SetEdge",
+    "SetTriangle", "SetQuadrangle", "GetPoint", "GetEdge", "GetTriangle", "GetQuadrangle", "GetTriangleNormal",
+    "GetQuadrangleNormal", "DelPoint", "DelEdge", "DelTriangle", "DelQuadrangle", "AddPoint", "AddEdge",
+    "AddTriangle", "AddQuadrangle", "IsPointSelected", "IsEdgeSelected", "IsTriangleSelected",
+    "IsQuadrangleSelected", "IsAnyPointSelected", "IsAnyEdgeSelected", "IsAnyTriangleSelected",
+    "IsAnyQuadrangleSelected", "SelectPoint", "SelectEdge", "SelectTriangle", "SelectQuadrangle", "DeselectPoint",
+    "DeselectEdge", "DeselectTriangle", "DeselectQuadrangle", "SelectAllPoints", "SelectAllEdges",
+    "SelectAllTriangles", "SelectAllQuadrangles", "DeselectAllPoints", "DeselectAllEdges", "DeselectAllTriangles",
+    "DeselectAllQuadrangles", "Optimize", "Triangulate", "AlignNormals",
+};
+
+// Dead instances of each class: a method of the other class would not be found.
+const char* const kSplines[] = {"s", "h", "deads"};
+const char* const kMeshes[] = {"p", "q", "gone"};
+
+// Small indices come often, so that elements really change.
+const char* const kElementArguments[] = {
+    "nil", "0", "1", "2", "3", "-1", "7", "2147483647", "-2147483647", "nan", "huge", "-huge", "0.5",
+    "\"text\"", "vector(1, 2, 3)", "vector(nan, huge, -huge)", "new(SplinePoint)", "new(SplineInfo)", "info",
+    "new(Edge)", "new(Triangle)", "new(Quadrangle)", "badq", "m", "s", "p", "gone", "deads", "last", "new(array, 2)",
+};
+
+std::string RandomElementCalls(std::mt19937& random, int32_t count) {
+  std::string body;
+  for (int32_t i = 0; i < count; ++i) {
+    const bool spline = random() % 2 == 0;
+    const std::string callee = spline ? std::string(Pick(random, kSplines)) + "->" + Pick(random, kSplineMethods)
+                                      : std::string(Pick(random, kMeshes)) + "->" + Pick(random, kPolygonMethods);
+    body += RandomCallLine(random, callee, kElementArguments, 7, random() % 8 == 0 ? "last = " : "");
+  }
+  return body;
+}
+
+class RandomElementCallsTest : public ScriptApiTest {
+ protected:
+  void SetUp() override {
+    ScriptApiTest::SetUp();
+    test::PrepareDocumentTests();
+  }
+};
+
+TEST_F(RandomElementCallsTest, OnlyCountAndKindErrorsAndFailureResults) {
+  std::mt19937 random(135);
+  for (int round = 0; round < 12; ++round) {
+    SplineObject* linear = CreateSplineObject("S", 4);
+    SplineObject* hermite = CreateSplineObject("H", 3);
+    PolygonObject* cube = CreatePolygonObject("P", 8, 12, 2, 6);
+    PolygonObject* bare = CreatePolygonObject("Q", 0, 0, 0, 0);
+    ASSERT_TRUE(linear && hermite && cube && bare);
+    for (int32_t i = 0; i < 4; ++i) linear->GetPoints()[i] = Vector(float(i % 2), float(i / 2), 0.0f);
+    SplineData data = hermite->data;
+    data.type = SPL_HERMITE;
+    SetSplineData(hermite, data);
+    // Elements name points past the end too: readers must stay inside.
+    for (int32_t i = 0; i < 6; ++i) cube->GetQuadrangles()[i] = {i, i + 1, i + 2, i + 3};
+    cube->GetTriangles()[1] = {7, 8, -1};
+    cube->MakeTag(TAG_POINT_SELECTION, 0, nullptr);
+    linear->OnActivate();
+    for (SceneObject* object : {static_cast<SceneObject*>(linear), static_cast<SceneObject*>(hermite),
+                                static_cast<SceneObject*>(cube), static_cast<SceneObject*>(bare)}) {
+      SceneObject* last = document->GetFirstObject();
+      while (last && last->GetNext()) last = last->GetNext();
+      document->InsertObject(object, nullptr, last, 0);
+    }
+    const std::string source =
+        "var nan, huge, m, info, badq, gone, deads, last;\n"
+        "keep(g, d) { gone = g; deads = d; }\n"
+        "test(s, h, p, q) {\n"
+        "  m = new(Matrix); info = new(SplineInfo); info->type = 9; badq = new(Quadrangle); badq->d = 99;\n"
+        "  last = p;\n" +
+        RandomElementCalls(random, 250) + "  println(\"survived\");\n}\n";
+    ASSERT_EQ(Compile(source), 1) << console.Text();
+    FindScriptGlobal(&engine, "nan")->SetFloat(std::numeric_limits<float>::quiet_NaN());
+    FindScriptGlobal(&engine, "huge")->SetFloat(3.0e38f);
+    SceneObject* gone = CreatePolygonObject("G", 3, 0, 1, 0);
+    SceneObject* deadSpline = CreateSplineObject("D", 2);
+    Call("keep", {Obj(gone), Obj(deadSpline)});
+    gone->Delete(1);
+    deadSpline->Delete(1);
+    int32_t ok = 0;
+    const std::string output = Call("test", {Obj(linear), Obj(hermite), Obj(cube), Obj(bare)}, &ok);
     ASSERT_EQ(ok, 1) << output;
     EXPECT_EQ(output, "survived\n");
   }

@@ -9,6 +9,8 @@
 #include "script_api/instance_wrappers.h"
 #include "script_api/matrix_class.h"
 #include "script_api/plugin_hooks.h"
+#include "script_api/polygon_object_class.h"
+#include "script_api/spline_object_class.h"
 
 namespace vorlan {
 
@@ -30,9 +32,9 @@ constexpr RegistrarStep kSteps[kScriptApiStepCount] = {
     RegisterGlobalFunctions,   // 3
     RegisterMatrixClass,       // 4
     RegisterBaseObjectClass,   // 5
-    NothingYet,                // 6 polygon classes
+    RegisterPolygonObjectClasses,  // 6
     NothingYet,                // 7 camera
-    NothingYet,                // 8 spline classes
+    RegisterSplineObjectClasses,   // 8
     NothingYet,                // 9 light
     NothingYet,                // 10 simple scene objects
     NothingYet,                // 11 particle emitter

@@ -6,6 +6,7 @@
 #include "platform/os/debug_trace.h"
 #include "platform/os/memory.h"
 #include "scene/element_factories.h"
+#include "scene/index_list.h"
 #include "scene/translation_table.h"
 
 namespace vorlan {
@@ -24,6 +25,7 @@ void NotHere() {
 Tag::~Tag() {
   MemFreePtr(&data_);
   count_ = 0;
+  capacity_ = 0;
 }
 
 SceneObject* Tag::GetObject() {
@@ -91,6 +93,7 @@ int32_t Tag::AllocateElements(int32_t count) {
   MemFreePtr(&data_);
   data_ = data;
   count_ = count > 0 ? count : 0;
+  capacity_ = count_;
   return 1;
 }
 
@@ -125,6 +128,7 @@ int32_t Tag::Resize(int32_t newCount, int32_t oldCount, const int32_t* table) {
   if (size == 0 || newCount < 0) return 0;
   if (newCount == count_) return 1;
   if (oldCount != count_) table = nullptr;
+  if (!table && newCount > count_) return GrowAtEnd(newCount);
   // Every entry is checked before anything changes: a wrong table must not
   // write past the new array.
   if (table) {
@@ -148,11 +152,32 @@ int32_t Tag::Resize(int32_t newCount, int32_t oldCount, const int32_t* table) {
   MemFreePtr(&data_);
   data_ = resized;
   count_ = newCount;
+  capacity_ = newCount;
   return 1;
 }
 
+int32_t Tag::GrowAtEnd(int32_t newCount) {
+  const size_t size = size_t(GetElementSize());
+  if (newCount > capacity_) {
+    // Half as much again: n appends then copy each element a bounded number of times.
+    const int32_t capacity = int32_t(std::min<int64_t>(int64_t(newCount) + newCount / 2, INT32_MAX));
+    void* grown = MemAllocArray(capacity, int32_t(size), kResizedElementsTag);
+    if (!grown) return 0;
+    if (data_) std::memcpy(grown, data_, size_t(count_) * size);
+    MemFreePtr(&data_);
+    data_ = grown;
+    capacity_ = capacity;
+  } else {
+    std::memset(static_cast<char*>(data_) + size_t(count_) * size, 0, size_t(newCount - count_) * size);
+  }
+  count_ = newCount;
+  return 1;
+}
+
+
 int32_t Tag::ApplyIndexList(const IndexList* list, int32_t insert) {
   if (GetElementSize() == 0) return 0;
+  if (insert && list && list->ExtendsAtEnd(count_)) return GrowAtEnd(count_ + list->GetCount());
   int32_t newCount = 0;
   int32_t* table = BuildTranslationTable(count_, list, insert, &newCount);
   int32_t result = 0;
@@ -163,6 +188,7 @@ int32_t Tag::ApplyIndexList(const IndexList* list, int32_t insert) {
   } else {
     MemFreePtr(&data_);
     count_ = 0;
+    capacity_ = 0;
     result = 1;
   }
   MemFreePtr(&table);

@@ -84,7 +84,7 @@ class Tag : public ListNode {
   // runs out and for a table entry outside the new array; the tag is then unchanged.
   int32_t Resize(int32_t newCount, int32_t oldCount, const int32_t* table);
   // Deletes the listed elements (insert 0) or makes room at the listed new
-  // indices (insert 1).
+  // indices (insert 1). Room made at the end grows into spare capacity.
   int32_t ApplyIndexList(const IndexList* list, int32_t insert);
 
   int32_t GetCount() const { return count_; }
@@ -93,6 +93,14 @@ class Tag : public ListNode {
  protected:
   int32_t count_ = 0;
   void* data_ = nullptr;
+
+ private:
+  // Growing at the end into spare room, so that adding elements one by one
+  // costs amortised constant time; 0 when memory runs out.
+  int32_t GrowAtEnd(int32_t newCount);
+
+  // Elements the array has room for (count_ or more).
+  int32_t capacity_ = 0;
 };
 
 }  // namespace vorlan

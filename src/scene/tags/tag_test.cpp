@@ -114,6 +114,33 @@ TEST_F(TagTest, ApplyIndexListDeletesAndInserts) {
   tag->Delete(1);
 }
 
+TEST_F(TagTest, GrowingAtTheEndKeepsSpareRoom) {
+  Tag* tag = LongTag({});
+  int32_t moves = 0;
+  for (int32_t i = 0; i < 2000; ++i) {
+    void* before = tag->GetData();
+    IndexList last;
+    ASSERT_EQ(tag->ApplyIndexList(List(last, {i}), 1), 1);
+    ASSERT_EQ(Elements(tag)[i], 0);
+    Elements(tag)[i] = i + 1;
+    moves += tag->GetData() != before ? 1 : 0;
+  }
+  // Geometric growth: a few dozen moves, not one per element.
+  EXPECT_LT(moves, 30);
+  EXPECT_EQ(tag->GetCount(), 2000);
+  EXPECT_EQ(Elements(tag)[1999], 2000);
+  // Shrinking and growing again: the new elements read zero, the old stay.
+  ASSERT_EQ(tag->Resize(3, 2000, nullptr), 1);
+  ASSERT_EQ(tag->Resize(5, 3, nullptr), 1);
+  EXPECT_EQ(Values(tag), (std::vector<int32_t>{1, 2, 3, 0, 0}));
+  IndexList twoAtEnd;
+  ASSERT_EQ(tag->ApplyIndexList(List(twoAtEnd, {5, 6}), 1), 1);
+  IndexList middle;
+  ASSERT_EQ(tag->ApplyIndexList(List(middle, {1}), 1), 1);
+  EXPECT_EQ(Values(tag), (std::vector<int32_t>{1, 0, 2, 3, 0, 0, 0, 0}));
+  tag->Delete(1);
+}
+
 TEST_F(TagTest, ParameterTagsHaveNoElementsToResize) {
   Tag* tag = AllocTestTag<5691, 0, 1, 0>();
   IndexList list;
