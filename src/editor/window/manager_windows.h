@@ -11,6 +11,7 @@
 #include "animation/windows/time_manager.h"
 #include "managers/console_manager.h"
 #include "managers/lists/object_manager.h"
+#include "managers/materials/material_manager.h"
 #include "managers/structure/structure_manager.h"
 #include "platform/gui/dialog_window.h"
 #include "scene/documents/application.h"
@@ -71,6 +72,7 @@ class ManagerWindows {
   TimeManager* GetTimeManager() { return &timeManager_; }
   TimeControl* GetTimeControl() { return &timeControl_; }
   ObjectManager* GetObjectManager() { return &objectManager_; }
+  MaterialManager* GetMaterialManager() { return &materialManager_; }
   OutputWindow* GetOutputWindow() { return output_.get(); }
 
  private:
@@ -133,12 +135,27 @@ class ManagerWindows {
     DialogWindow* mainWindow_;
   };
 
+  // The Material Manager's calls into the main window.
+  class MaterialManagerLink : public MaterialManagerHost {
+   public:
+    explicit MaterialManagerLink(DialogWindow* mainWindow) : mainWindow_(mainWindow) {}
+    void StopDrawing() override;
+    int32_t ForwardCommand(int32_t id) override;
+    int32_t MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) override;
+    int32_t RequireActiveObject() override;
+
+   private:
+    DialogWindow* mainWindow_;
+  };
+
   ObjectManagerLink objectManagerLink_;
   ObjectManager objectManager_;
   ManagerWindow spaceControl_, coordinates_;
   StructureManagerLink structureLink_;
   StructureManager structure_;
-  ManagerWindow materialManager_, browser_;
+  MaterialManagerLink materialLink_;
+  MaterialManager materialManager_;
+  ManagerWindow browser_;
   // The Time Control's calls into the main window.
   class TimeControlLink : public CurveViewHost {
    public:
