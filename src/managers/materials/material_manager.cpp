@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "managers/lists/hierarchy_list.h"
 #include "platform/bitmaps/bitmap.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/text_fit.h"
@@ -269,7 +270,7 @@ int32_t MaterialManager::DragStart(int32_t x, int32_t y, int32_t* type, void** d
 int32_t MaterialManager::DropQuery(int32_t, int32_t, int32_t type, void*) {
   if (!ActiveDocument()) return 0;
   if (type == kMaterialDragType) return KeyStateDown(VK_CONTROL) ? kCursorCopy : kCursorMove;
-  if (type >= 400 && type <= 402) return kCursorCopy;
+  if (type >= LIST_DRAG_PICTURE_FILE && type <= LIST_DRAG_MATERIAL_FILE) return kCursorCopy;
   return 0;
 }
 
@@ -284,6 +285,12 @@ int32_t MaterialManager::Drop(int32_t x, int32_t y, int32_t type, void* data) {
     auto* material = static_cast<Material*>(data);
     // Only a material of this document's list can be placed in it.
     if (material->GetDocument() == document) done = MoveMaterial(document, material, target, ctrl);
+  } else if (type == LIST_DRAG_PICTURE_FILE) {
+    done = DropPicture(document, static_cast<CatalogEntry*>(data), target);
+  } else if (type == LIST_DRAG_SCENE_FILE) {
+    done = DropSceneFile(document, static_cast<CatalogEntry*>(data));
+  } else if (type == LIST_DRAG_MATERIAL_FILE) {
+    done = DropMaterialFile(document, static_cast<CatalogEntry*>(data), target);
   }
   if (done) Relayout();
   return done;

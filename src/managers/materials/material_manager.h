@@ -12,6 +12,7 @@
 
 namespace vorlan {
 
+class CatalogEntry;
 class DataStream;
 class Material;
 
@@ -32,6 +33,10 @@ inline constexpr int32_t kMaterialManagerTemplate = 190;
 inline constexpr int32_t kMaterialDragType = 200;
 // The sample whose height sets the rows.
 inline constexpr const char* kMaterialRowSample = "The Quick Brown Fox jumps Over the Lazy Dog";
+
+// Asks 6419 when the picture or shader file is not found through the
+// document's search paths, and on Yes copies it beside the document.
+void OfferCopyIntoDocument(DialogWindow* window, Document* document, const char* path);
 
 class MaterialManager : public ScrollWindow, public LayoutWindow {
  public:
@@ -92,6 +97,11 @@ class MaterialManager : public ScrollWindow, public LayoutWindow {
   int32_t RenderAll(Document* document);
   int32_t Sort(Document* document);
   void Relayout();
+
+  // The Browser's drops (material_manager_drops.cpp); 1 when the document changed.
+  int32_t DropPicture(Document* document, CatalogEntry* entry, Material* target);
+  int32_t DropSceneFile(Document* document, CatalogEntry* entry);
+  int32_t DropMaterialFile(Document* document, CatalogEntry* entry, Material* target);
 
   MaterialManagerHost* host_;
   WindowPlacement* placement_;

@@ -13,6 +13,7 @@
 #include "platform/os/event_list.h"
 #include "platform/os/mouse_cursor.h"
 #include "platform/os/res_string.h"
+#include "platform/os/text.h"
 #include "platform/os/type_registry.h"
 #include "scene/documents/clipboard.h"
 #include "scene/documents/document.h"
@@ -267,7 +268,7 @@ int32_t MaterialManager::Edit(Document* document) {
 int32_t MaterialManager::Rename(Document* document) {
   Material* material = document->GetActiveMaterial();
   char name[kPathLength] = {};
-  std::strncpy(name, material->GetName(), kMaterialNameLength - 1);
+  StrCopyBounded(name, material->GetName(), kMaterialNameLength);
   if (!RunNameDialog(document, this, name)) return 0;
   document->GetUndoBuffer()->AddUndo(UNDO_MATERIAL_DATA, material);
   material->SetName(name);

@@ -10,15 +10,21 @@
 #include <QKeyEvent>
 #include <QWidget>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "animation/animation_types.h"
+#include "geometry/polygon/polygon_object.h"
+#include "managers/browser/catalog_entry.h"
+#include "materials/material_channel.h"
 #include "materials/standard_material.h"
 #include "objects/object_types.h"
 #include "platform/bitmaps/draw_dib.h"
 #include "platform/gui/color_table.h"
 #include "platform/gui/key_state.h"
+#include "platform/gui/virtual_keys.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/event_list.h"
 #include "scene/documents/application.h"
@@ -36,6 +42,7 @@
 #include "scene/tracks/track.h"
 #include "scene/tracks/track_test_support.h"
 #include "scene/undo/undo_buffer.h"
+#include "managers/lists/hierarchy_list.h"
 
 namespace vorlan {
 namespace {
@@ -67,7 +74,9 @@ TEST(MaterialGrid, IndexAtPicksTheCellAndClampsToTheLast) {
     SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
     int32_t onName = -1;
     EXPECT_EQ(wide.IndexAt(c.x, c.y, 5, &onName), c.index);
-    if (c.y >= 0) EXPECT_EQ(onName, c.onName);
+    if (c.y >= 0) {
+      EXPECT_EQ(onName, c.onName);
+    }
   }
   EXPECT_EQ(wide.IndexAt(10, 10, 0, nullptr), -1);
 
@@ -127,6 +136,7 @@ class MaterialManagerTest : public ::testing::Test {
   void SetUp() override {
     RegisterDataTagTypes();
     RegisterDocumentTagTypes();
+    RegisterPolygonTypes();
     RegisterObjectTypes();
     RegisterStandardMaterialType();
     ASSERT_EQ(RegisterAnimationTypes(), 1);
@@ -344,10 +354,13 @@ TEST_F(MaterialManagerTest, NewMaterialCopyAndCommandsWithoutAMaterial) {
   EXPECT_STREQ(document->GetActiveMaterial()->GetName(), "New.1");
   EXPECT_TRUE(document->IsChanged());
 
+  Clipboard clipboard;
+  GetApplication()->clipboard = &clipboard;
   document->ClearChanged();
   window->Command(40021);
   EXPECT_TRUE(document->IsChanged());
-  EXPECT_NE(GetApplication()->clipboard->GetKind(), CLIPBOARD_EMPTY);
+  EXPECT_EQ(clipboard.GetKind(), CLIPBOARD_MATERIAL);
+  GetApplication()->clipboard = nullptr;
 
   window->Command(40023);
   EXPECT_EQ(Names(), (std::vector<std::string>{"New"}));
@@ -400,6 +413,44 @@ TEST_F(MaterialManagerTest, DroppingAMaterialOnItselfChangesNothingAndCtrlCopies
   EXPECT_EQ(window->Drop(80, 10, kMaterialDragType, wood), 1);
   EXPECT_EQ(Names(), (std::vector<std::string>{"Wood", "Stone", "Wood.1"}));
   EXPECT_FALSE(document->GetUndoBuffer()->CanUndo());
+}
+
+TEST_F(MaterialManagerTest, APictureFromOutsideIsCopiedIntoTheDocumentOnYes) {
+  const std::filesystem::path root = std::filesystem::temp_directory_path() / ("mm" + std::to_string(getpid()));
+  std::filesystem::create_directories(root / "doc");
+  std::filesystem::create_directories(root / "outside");
+  std::ofstream(root / "outside" / "grain.tga") << "picture";
+  std::strcpy(document->GetDirectory(), (root / "doc").c_str());
+  std::strcpy(document->GetName(), "scene.vlx");
+  Add("Wood");
+  OpenWindow();
+
+  CatalogEntry entry;
+  entry.SetPath((root / "outside" / "grain.tga").c_str(), 0, nullptr);
+  entry.kind = CATALOG_KIND_PICTURE;
+  std::vector<std::string> asked;
+  void* oldUser = nullptr;
+  PromptAnswerer old = SetPromptAnswerer(
+      [](const PromptRequest& r, void* user) {
+        static_cast<std::vector<std::string>*>(user)->push_back(r.text);
+        return int32_t(ANSWER_YES);
+      },
+      &asked, &oldUser);
+  EXPECT_EQ(window->Drop(10, 10, LIST_DRAG_PICTURE_FILE, &entry), 1);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find("not in the document search path"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(root / "doc" / "grain.tga"));
+  auto* made = static_cast<StandardMaterial*>(document->GetActiveMaterial());
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Wood", "New"}));
+  EXPECT_STREQ(made->channels[CHANNEL_COLOR]->tex, "grain.tga");
+  EXPECT_EQ(UndoKind(), UNDO_MATERIAL_NEW);
+
+  // Found now: no question the second time.
+  EXPECT_EQ(window->Drop(10, 10, LIST_DRAG_PICTURE_FILE, &entry), 1);
+  EXPECT_EQ(asked.size(), 1u);
+  SetPromptAnswerer(old, oldUser);
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace
