@@ -48,7 +48,18 @@ constexpr int32_t kBandLines = 4;
 constexpr int32_t kPathLength = 256;
 constexpr int32_t kCursorCopy = 105;
 
+OutputWindow* shownOutput = nullptr;
+
+int32_t ShowInShownOutput(Bitmap* picture, const char* path) {
+  return shownOutput ? shownOutput->ShowPicture(picture, path) : 0;
+}
+
 }  // namespace
+
+void InstallOutputWindow(OutputWindow* window) {
+  shownOutput = window;
+  SetShowPictureHook(window ? &ShowInShownOutput : nullptr);
+}
 
 OutputWindow::OutputWindow(int32_t, DialogWindow* mainWindow)
     : ScrollWindow(kOutputWindowTemplate),
@@ -158,11 +169,6 @@ void OutputWindow::DrawPart(int32_t x, int32_t y, int32_t width, int32_t height,
 
 void OutputWindow::Redraw() {
   if (!IsOpen() || !picture_.pixels) return;
-  if (bandOnly_) {
-    bandOnly_ = false;
-    FlushBands();
-    return;
-  }
   const Placed p = PicturePlace();
   int32_t originX = 0, originY = 0;
   GetOrigin(&originX, &originY);
@@ -217,10 +223,7 @@ void OutputWindow::FlushBands() {
   const int32_t top = bandTop_.exchange(-1);
   const int32_t bottom = bandBottom_.exchange(-1);
   if (top < 0 || !IsOpen() || !picture_.pixels) return;
-  BeginOffscreen();
   DrawBand(top, bottom);
-  BlitOffscreen();
-  EndOffscreen();
 }
 
 int32_t OutputWindow::PaletteChanged() {
@@ -328,15 +331,23 @@ int32_t OutputWindow::LoadPicture(const char* path) {
   if (!hook || hook->kind != FILE_KIND_PICTURE) return 0;
   Bitmap loaded;
   int32_t isMovie = 0;
-  if (loaded.Load(path, 0, &isMovie) != 1 || isMovie || loaded.width < 1 || loaded.height < 1) return 0;
+  if (loaded.Load(path, 0, &isMovie) != 1 || isMovie) return 0;
+  return ShowPicture(&loaded, nullptr);
+}
+
+int32_t OutputWindow::ShowPicture(Bitmap* loaded, const char* title) {
+  if (!IsGuiThread() || !loaded || loaded->width < 1 || loaded->height < 1) return 0;
   if (!StopRenderAsking(mainWindow_ ? mainWindow_ : this)) return 0;
   StopRender();
-  if (picture_.Init(loaded.width, loaded.height, 24) != 1) {
+  if (picture_.Init(loaded->width, loaded->height, 24) != 1) {
     picture_.Free();
     return 0;
   }
-  loaded.ScaleInto(&picture_, 256, false);
-  if (std::max(loaded.width, loaded.height) > kOutputMaxZoomedSide) layout_->zoom = 0;
+  loaded->ScaleInto(&picture_, 256, false);
+  if (std::max(loaded->width, loaded->height) > kOutputMaxZoomedSide) layout_->zoom = 0;
+  if (!IsOpen() && !Open()) return 0;
+  if (title && title[0]) SetTitle(title);
+  ToFront();
   InitValues();
   Invalidate();
   return 1;
@@ -378,7 +389,7 @@ void OutputWindow::ReadLayout(DataStream* stream) {
   layout_->placement.Read(stream);
   for (int32_t& channel : layout_->channels) stream->ReadBool(&channel);
   stream->ReadLong(&layout_->zoom);
-  if (layout_->zoom < 0 || layout_->zoom >= kOutputZoomCount) layout_->zoom = 0;
+  layout_->Clamp();
 }
 
 void OutputWindow::ApplyLayout() {

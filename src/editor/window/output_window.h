@@ -48,6 +48,9 @@ class OutputWindow : public ScrollWindow, public LayoutWindow {
                 int32_t sourceWidth, int32_t sourceHeight);
   // Loads a still picture file into the picture; 0 leaves everything as it was.
   int32_t LoadPicture(const char* path);
+  // A copy of the picture becomes the shown one (after the 6301 question while a
+  // render runs); the window opens and takes the title when given.
+  int32_t ShowPicture(Bitmap* picture, const char* title);
   int32_t GetZoom() const { return layout_->zoom; }
   const OutputLayout& GetLayout() const { return *layout_; }
 
@@ -66,7 +69,7 @@ class OutputWindow : public ScrollWindow, public LayoutWindow {
   void SetZoom(int32_t zoom);
   void ToggleChannel(int32_t channel);
   int32_t SavePicture(int32_t format);
-  // Posted band redraws: the lowest and highest line waiting, -1 for none.
+  // Draws the band waiting (bandTop_ to bandBottom_, -1 for none).
   void FlushBands();
 
   DialogWindow* mainWindow_;
@@ -75,8 +78,9 @@ class OutputWindow : public ScrollWindow, public LayoutWindow {
   Bitmap picture_;
   std::atomic<int32_t> bandTop_{-1};
   std::atomic<int32_t> bandBottom_{-1};
-  // While set, a paint draws only the waiting band.
-  bool bandOnly_ = false;
 };
+
+// Pictures opened by kind go to this window (null: to none).
+void InstallOutputWindow(OutputWindow* window);
 
 }  // namespace vorlan

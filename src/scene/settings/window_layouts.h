@@ -83,6 +83,9 @@ struct OutputLayout {
   WindowPlacement placement;
   int32_t channels[5] = {1, 1, 1, 0, 0};  // red, green, blue, alpha, greyscale
   int32_t zoom = 1;
+
+  // A stored zoom outside 0..7 reads as 0 (fit).
+  void Clamp();
 };
 
 // Where the Time Control opens the first time.
