@@ -98,7 +98,9 @@ class MaterialManager : public ScrollWindow, public LayoutWindow {
   int32_t Sort(Document* document);
   void Relayout();
 
-  // The Browser's drops (material_manager_drops.cpp); 1 when the document changed.
+  // Open 3D-Shader... and the Browser's drops (material_manager_drops.cpp); 1
+  // when the document changed.
+  int32_t OpenShader(Document* document);
   int32_t DropPicture(Document* document, CatalogEntry* entry, Material* target);
   int32_t DropSceneFile(Document* document, CatalogEntry* entry);
   int32_t DropMaterialFile(Document* document, CatalogEntry* entry, Material* target);

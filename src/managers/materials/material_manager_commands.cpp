@@ -32,6 +32,7 @@ namespace {
 
 enum : int32_t {
   kNewMaterial = 40001,
+  kOpenShader = 40002,
   kLoad = 40003,
   kClose = 40004,
   kSaveMaterial = 40005,
@@ -100,6 +101,9 @@ int32_t MaterialManager::Command(int32_t id) {
       break;
     case kNewMaterial:
       NewMaterial(document);
+      break;
+    case kOpenShader:
+      OpenShader(document);
       break;
     case kLoad:
       LoadMaterials(document);

@@ -1,15 +1,19 @@
-// What the Material Manager takes from the Browser: a picture becomes a new
-// material's colour texture, a scene file's materials are merged, and a
-// material file's first material is inserted.
+// What the Material Manager takes from files: a shader file becomes a shader
+// material; from the Browser a picture becomes a new material's colour texture,
+// a scene file's materials are merged, and a material file's first material is
+// inserted.
 #include <cstring>
 
 #include "managers/browser/catalog_entry.h"
 #include "managers/lists/hierarchy_list.h"
 #include "managers/materials/material_manager.h"
 #include "materials/material_channel.h"
+#include "managers/relief_map_dialog.h"
 #include "materials/material_preview_thread.h"
+#include "materials/shader_material.h"
 #include "materials/standard_material.h"
 #include "materials/texture_file_search.h"
+#include "platform/gui/file_requester.h"
 #include "platform/gui/value_dialog.h"
 #include "platform/os/event_list.h"
 #include "platform/os/file_system.h"
@@ -23,6 +27,7 @@
 #include "scene/files/file_loading.h"
 #include "scene/files/file_type.h"
 #include "scene/material.h"
+#include "scene/missing_texture_list.h"
 #include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
@@ -79,6 +84,41 @@ int32_t MaterialManager::DropPicture(Document* document, CatalogEntry* entry, Ma
   document->GetUndoBuffer()->AddUndo(UNDO_MATERIAL_NEW, material);
   document->SetActiveMaterial(material);
   RenderMaterialPreview(0, document, material);
+  return 1;
+}
+
+int32_t MaterialManager::OpenShader(Document* document) {
+  char path[kMaxPath] = {};
+  if (!SelectPictureFile(this, path, 1, nullptr)) return 0;
+  Invalidate();
+  Material* made = AllocMaterial(MATERIAL_SHADER);
+  auto* shader = dynamic_cast<ShaderMaterial*>(made);
+  if (!shader || !shader->InitNew()) {
+    if (made) made->Delete(1);
+    return 0;
+  }
+  StrCopyBounded(shader->shaderFile, path, ShaderMaterial::kFileNameLength);
+  char documentPath[kMaxPath];
+  JoinPath(documentPath, document->GetDirectory(), document->GetName());
+  MissingTextureList missing;
+  const int32_t code = shader->InitTextures(documentPath, nullptr, &missing);
+  if (code != 0) {
+    shader->Delete(1);
+    ShowShaderFileError(code, this);
+    return 0;
+  }
+  OfferCopyIntoDocument(this, document, path);
+  // The material keeps only the file name: it is found through the search paths.
+  char folder[kMaxPath], name[kMaxPath];
+  SplitPath(path, folder, name);
+  StrCopyBounded(shader->shaderFile, name, ShaderMaterial::kFileNameLength);
+  document->InsertMaterial(shader, nullptr, 1);
+  document->GetUndoBuffer()->AddUndo(UNDO_MATERIAL_NEW, shader);
+  document->SetActiveMaterial(shader);
+  shader->FreeTextures();
+  RenderMaterialPreview(0, document, shader);
+  Relayout();
+  document->SetChanged();
   return 1;
 }
 

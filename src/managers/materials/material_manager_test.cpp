@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QImage>
 #include <QKeyEvent>
 #include <QWidget>
@@ -24,6 +25,7 @@
 #include "platform/bitmaps/draw_dib.h"
 #include "platform/gui/color_table.h"
 #include "platform/gui/key_state.h"
+#include "platform/gui/system_file_requester.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/event_list.h"
@@ -451,6 +453,26 @@ TEST_F(MaterialManagerTest, APictureFromOutsideIsCopiedIntoTheDocumentOnYes) {
   EXPECT_EQ(asked.size(), 1u);
   SetPromptAnswerer(old, oldUser);
   std::filesystem::remove_all(root);
+}
+
+TEST_F(MaterialManagerTest, AShaderFileThatCannotBeBoundIsReportedAndNotInserted) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / ("bad" + std::to_string(getpid()) + ".dll");
+  std::ofstream(file) << "garbage, no shader";
+  std::string chosen = file.string();
+  FileDialogAnswerer old = SetFileDialogAnswerer(
+      [](QFileDialog* dialog, void* user) {
+        dialog->selectFile(QString::fromStdString(*static_cast<std::string*>(user)));
+        return int32_t(1);
+      },
+      &chosen);
+  OpenWindow();
+  PromptRecorder prompts;
+  window->Command(40002);
+  SetFileDialogAnswerer(old, nullptr);
+  std::filesystem::remove(file);
+  EXPECT_TRUE(Names().empty());
+  EXPECT_LE(prompts.shown.size(), 1u);
+  EXPECT_FALSE(document->GetUndoBuffer()->CanUndo());
 }
 
 }  // namespace
