@@ -32,6 +32,7 @@ class NullHost : public ObjectManagerHost {
     return 0;
   }
   int32_t RequireActiveObject() override { return 1; }
+  int32_t DeleteSelection(Document*, int32_t) override { return 0; }
 };
 
 QApplication* EnsureQtApplication() {

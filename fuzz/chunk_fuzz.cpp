@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "fuzz_file_support.h"
 #include "platform/math/vector.h"
 #include "platform/os/file_table.h"
 #include "scene/files/chunk_list.h"
@@ -80,24 +81,11 @@ class ContainerChunk : public ChunkReader, public ChunkDispatcher {
   std::unique_ptr<ContainerChunk> child_;
 };
 
-std::string FuzzPath() {
-  static std::string path;
-  if (path.empty()) {
-    char pattern[] = "/tmp/vorlan-chunkfuzz-XXXXXX";
-    if (!mkdtemp(pattern)) abort();
-    path = std::string(pattern) + "/input.vlx";
-  }
-  return path;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string path = FuzzPath();
-  FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return 0;
-  std::fwrite(data, 1, size, out);
-  std::fclose(out);
+  const std::string path = FuzzFolder() + "/input.vlx";
+  if (!WriteFuzzInput(path, data, size)) return 0;
 
   uint8_t head[kFileHeadSize];
   int32_t count = 0;

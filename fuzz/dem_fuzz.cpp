@@ -35,8 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const FileResult result = FuzzLoad(&LoadDem, path, &settings, &document);
     if ((result == 0) != (document.GetFirstObject() != nullptr)) abort();
   }
-  for (int32_t tag : {7520, 7521, 7522}) {
-    if (MemGetTagUsage(tag).blocks != 0) abort();
-  }
+  AbortIfBlocksLeft({7520, 7521, 7522});
   return 0;
 }

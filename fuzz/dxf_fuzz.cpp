@@ -7,33 +7,14 @@
 
 #include "filters/dxf/dxf_reader.h"
 #include "fuzz_file_support.h"
-#include "geometry/polygon/polygon_object.h"
-#include "geometry/spline/spline_object.h"
+#include "fuzz_scene_load.h"
 #include "materials/standard_material.h"
-#include "platform/os/text.h"
-#include "scene/tags/data_tag_types.h"
-#include "scene/documents/document.h"
-#include "scene/tags/document_tag_types.h"
-#include "scene/files/file_context.h"
 #include "scene/settings/preferences_record.h"
-
-namespace {
 
 using namespace vorlan;
 
-int Register() {
-  RegisterDataTagTypes();
-  RegisterDocumentTagTypes();
-  RegisterPolygonTypes();
-  RegisterSplineTypes();
-  RegisterStandardMaterialType();
-  return 1;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const int registered = Register();
+  static const int registered = (RegisterSceneFuzzTypes(), RegisterStandardMaterialType(), 1);
   (void)registered;
   if (size < 1) return 0;
   RecognizeDxf("input.dxf", data + 1, int32_t(size - 1), 0);
@@ -47,12 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings.dxf.elements2D = (data[0] >> 6) & 1;
   settings.dxf.triangulate = (data[0] >> 7) & 1;
   Document document;
-  FileContext context;
-  context.loadObjects = 1;
+  FileContext context = FuzzContext(&document, path, &settings);
   context.loadMaterials = (data[0] >> 3) & 1;
-  context.settings = &settings;
-  context.document = &document;
-  StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
   LoadDxf(&context);
   return 0;
 }

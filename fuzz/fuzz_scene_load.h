@@ -1,9 +1,10 @@
 #pragma once
 // What the scene-reader fuzz targets share: the element types a reader makes,
-// and one load through a hook's Load entry that may answer only the documented
-// codes.
+// the context of one load, and the check that a reader answered only the
+// documented codes.
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 #include "filters/scene_formats.h"
@@ -30,22 +31,34 @@ inline int RegisterSceneFuzzTypes() {
   return 1;
 }
 
-// Loads the file into the document with messages off; aborts on a code the
-// readers do not give.
-inline FileResult FuzzLoad(FileResult (*load)(FileContext*), const std::string& path, FilterSettings* settings,
-                           Document* document, int32_t loadMaterials = 0, int32_t loadEnvironment = 0) {
+// A context that loads the objects of the file at path into the document.
+inline FileContext FuzzContext(Document* document, const std::string& path, FilterSettings* settings) {
   FileContext context;
   context.loadObjects = 1;
-  context.loadMaterials = loadMaterials;
-  context.loadEnvironment = loadEnvironment;
-  context.mode = 0;
   context.settings = settings;
   context.document = document;
   StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
-  const FileResult result = load(&context);
-  if (result != 0 && result != FILE_RESULT_READ && result != FILE_RESULT_STRUCTURE && result != FILE_RESULT_MEMORY)
-    abort();
-  return result;
+  return context;
+}
+
+// Aborts unless the reader answered 0 or one of the failures it documents.
+inline FileResult AbortUnlessDocumented(FileResult result, std::initializer_list<FileResult> failures) {
+  if (result == 0) return result;
+  for (FileResult failure : failures) {
+    if (result == failure) return result;
+  }
+  abort();
+}
+
+// Loads the file into the document with messages off; a reader may fail only
+// for a read, its structure or memory.
+inline FileResult FuzzLoad(FileResult (*load)(FileContext*), const std::string& path, FilterSettings* settings,
+                           Document* document, int32_t loadMaterials = 0, int32_t loadEnvironment = 0) {
+  FileContext context = FuzzContext(document, path, settings);
+  context.loadMaterials = loadMaterials;
+  context.loadEnvironment = loadEnvironment;
+  context.mode = 0;
+  return AbortUnlessDocumented(load(&context), {FILE_RESULT_READ, FILE_RESULT_STRUCTURE, FILE_RESULT_MEMORY});
 }
 
 }  // namespace vorlan

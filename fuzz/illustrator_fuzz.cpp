@@ -33,8 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t added = ImportAsciiPoints(&document, path.c_str());
     if ((added != 0) != (mesh->GetPointCount() > 1) || mesh->GetPointCount() - 1 > int32_t(size / 6)) abort();
   }
-  for (int32_t tag : {7503, 7504, 2353, 4544}) {
-    if (MemGetTagUsage(tag).blocks != 0) abort();
-  }
+  AbortIfBlocksLeft({7503, 7504, 2353, 4544});
   return 0;
 }

@@ -24,8 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Document document;
     FuzzLoad(&LoadImagine, path, &settings, &document, (size & 1) ? 0 : 1, ((size >> 1) & 1) ? 0 : 1);
   }
-  for (int32_t tag : {7550, 7551, 7552}) {
-    if (MemGetTagUsage(tag).blocks != 0) abort();
-  }
+  AbortIfBlocksLeft({7550, 7551, 7552});
   return 0;
 }

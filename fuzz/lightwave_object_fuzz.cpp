@@ -2,44 +2,19 @@
 // textures and normals options. None of the reader's blocks may outlive the
 // load, and only the documented codes may come back.
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "animation/animation_types.h"
 #include "filters/lightwave/lightwave_object_reader.h"
-#include "filters/scene_formats.h"
 #include "fuzz_file_support.h"
-#include "geometry/polygon/polygon_object.h"
+#include "fuzz_scene_load.h"
 #include "materials/standard_material.h"
-#include "objects/object_types.h"
-#include "platform/os/memory.h"
-#include "platform/os/text.h"
-#include "scene/tags/data_tag_types.h"
-#include "scene/documents/document.h"
-#include "scene/tags/document_tag_types.h"
-#include "scene/files/file_context.h"
 #include "scene/settings/preferences_record.h"
-
-namespace {
 
 using namespace vorlan;
 
-int Register() {
-  RegisterDataTagTypes();
-  RegisterDocumentTagTypes();
-  RegisterPolygonTypes();
-  RegisterStandardMaterialType();
-  RegisterObjectTypes();
-  RegisterAnimationTypes();
-  RegisterFilterFileTypes();
-  RegisterSceneFormats();
-  return 1;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const int registered = Register();
+  static const int registered = (RegisterSceneFuzzTypes(), RegisterStandardMaterialType(), RegisterAnimationTypes(), 1);
   (void)registered;
   const std::string& path = FuzzInputPath("input.lwo");
   if (!WriteFuzzInput(path, data, size)) return 0;
@@ -48,18 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings.lightwave.alignNormals = int32_t((size >> 1) & 1);
   {
     Document document;
-    FileContext context;
-    context.loadObjects = context.loadMaterials = 1;
-    context.mode = 0;
-    context.settings = &settings;
-    context.document = &document;
-    StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
-    const FileResult result = LoadLightwaveObject(&context);
-    if (result != 0 && result != FILE_RESULT_READ && result != FILE_RESULT_STRUCTURE && result != FILE_RESULT_MEMORY)
-      abort();
+    FuzzLoad(&LoadLightwaveObject, path, &settings, &document, 1);
   }
-  for (int32_t tag : {620100, 620101, 620102, 620103}) {
-    if (MemGetTagUsage(tag).blocks != 0) abort();
-  }
+  AbortIfBlocksLeft({620100, 620101, 620102, 620103});
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fuzz_file_support.h"
+#include "fuzz_records.h"
 #include "geometry/polygon/polygon_object.h"
 #include "geometry/spline/spline_eval.h"
 #include "geometry/spline/spline_object.h"
@@ -72,11 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!WriteFuzzInput(input, data + 3, size - 3)) return 0;
 
   Document document;
-  SceneObject* generator = AllocObject(type);
+  SceneObject* generator = ReadFuzzObject(&document, type, input, size - 3, level);
   if (!generator) return 0;
-  document.InsertObject(generator, nullptr, nullptr, 0);
-  document.SetActiveObject(generator);
-  WithFileStream(input, 0, int32_t(size - 3), [&](DataStream* s) { generator->ReadData(s, level, nullptr); });
   WithFileStream(FuzzInputPath("nurbs.bin") + ".out", 1, 0,
                  [&](DataStream* s) { generator->WriteData(s, nullptr); });
 

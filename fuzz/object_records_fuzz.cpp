@@ -3,12 +3,11 @@
 // byte picks the type, the second the level; the rest is the
 // stream the record reads. The object is then drawn, its handles placed and
 // its polygon form made, and what was read is written again.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <string>
+
+#include "fuzz_file_support.h"
+#include "fuzz_records.h"
 
 #include "objects/bones/bone_deform.h"
 #include "objects/bones/bone_object.h"
@@ -33,19 +32,6 @@
 namespace {
 
 using namespace vorlan;
-
-std::string FuzzFolder() {
-  static std::string folder;
-  if (folder.empty()) {
-    char shm[] = "/dev/shm/vorlan-objfuzz-XXXXXX";
-    char tmp[] = "/tmp/vorlan-objfuzz-XXXXXX";
-    const char* made = mkdtemp(shm);
-    if (!made) made = mkdtemp(tmp);
-    if (!made) abort();
-    folder = made;
-  }
-  return folder;
-}
 
 // The read bone drawn both ways, its handles dragged, and then fixed and moved
 // so that it deforms a small set of points below a null object.
@@ -100,17 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t level = int32_t(int8_t(data[1]));
 
   const std::string input = FuzzFolder() + "/input.bin";
-  FILE* out = std::fopen(input.c_str(), "wb");
-  if (!out) return 0;
-  std::fwrite(data + 2, 1, size - 2, out);
-  std::fclose(out);
+  if (!WriteFuzzInput(input, data + 2, size - 2)) return 0;
 
   Document document;
-  SceneObject* object = AllocObject(type);
+  SceneObject* object = ReadFuzzObject(&document, type, input, size - 2, level);
   if (!object) return 0;
-  document.InsertObject(object, nullptr, nullptr, 0);
-  document.SetActiveObject(object);
-  WithFileStream(input, 0, int32_t(size - 2), [&](DataStream* s) { object->ReadData(s, level, nullptr); });
 
   SilentView view;
   DisplayInfo display;

@@ -1,9 +1,9 @@
 // Arbitrary bytes as the chunks of a preferences, catalog or function-curve file
 // (the first byte picks), read and then written out again. A curve read must
-// be sorted and no longer than the input could describe.
+// be sorted and no longer than the input could describe; the Space Control's
+// scales read from preferences stay within its zoom limits.
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "editor/program_types.h"
 #include "fuzz_file_support.h"
@@ -22,10 +22,6 @@ namespace {
 
 using namespace vorlan;
 
-void PutLong(std::vector<uint8_t>& out, uint32_t value) {
-  out.insert(out.end(), {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)});
-}
-
 // A curve read holds no more keys than the bytes could describe, each t in
 // 0..1 and after the one before.
 void CheckCurve(Sequence* sequence, size_t size) {
@@ -37,6 +33,16 @@ void CheckCurve(Sequence* sequence, size_t size) {
     last = t;
   }
   if (count > size / 12) __builtin_trap();
+}
+
+// The Space Control divides by its stored scales: a read keeps them within
+// the zoom limits, whatever the file held.
+void CheckSpaceControlScales() {
+  const SpaceControlLayout& layout = GetApplication()->layouts.spaceControl;
+  for (int32_t i = 0; i < 6; ++i) {
+    const float lo = i < 3 ? 0.05f : 0.0001f;
+    if (!(layout.scales[i] >= lo && layout.scales[i] <= 10000.0f)) __builtin_trap();
+  }
 }
 
 int SetUp() {
@@ -56,12 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const char* const kForms[] = {"PRF5", "CAT5", "FCV5"};
   const int32_t form = data[0] % 3;
   const std::string& path = FuzzInputPath("input.own");
-  std::vector<uint8_t> bytes = {'R', 'X', '5', '0'};
-  PutLong(bytes, uint32_t(size - 1));
-  bytes.insert(bytes.end(), kForms[form], kForms[form] + 4);
-  PutLong(bytes, 0);
-  bytes.insert(bytes.end(), data + 1, data + size);
-  if (!WriteFuzzInput(path, bytes.data(), bytes.size())) return 0;
+  if (!WriteOwnFileInput(path, kForms[form], data + 1, size - 1)) return 0;
 
   const std::string written = path + ".out";
   FileContext context;
@@ -69,6 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
   if (form == 0) {
     PreferencesReader(&context);
+    // The Coordinates Manager's modes select box entries and size rules.
+    if (Application* application = GetApplication()) {
+      const CoordinatesLayout& coordinates = application->layouts.coordinates;
+      if (coordinates.coordinateMode < 0 || coordinates.coordinateMode > 1 || coordinates.sizeMode < 0 ||
+          coordinates.sizeMode > 2)
+        __builtin_trap();
+    }
+    CheckSpaceControlScales();
     StrCopyBounded(context.path, written.c_str(), kFileContextPathLength);
     PreferencesWriter(&context);
   } else if (form == 1) {

@@ -28,8 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Document document;
     FuzzLoad(&LoadQuickDraw3D, path, &settings, &document);
   }
-  for (int32_t tag : {7504, 6100, 6101, 6102, 6103, 452, 5425, 2343}) {
-    if (MemGetTagUsage(tag).blocks != 0) abort();
-  }
+  AbortIfBlocksLeft({7504, 6100, 6101, 6102, 6103, 452, 5425, 2343});
   return 0;
 }

@@ -2,12 +2,10 @@
 // first byte picks the record (render settings, document settings, display
 // record, texture data, display tag), the second the level; the rest is the stream
 // the record reads. What was read is written again.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <string>
+
+#include "fuzz_file_support.h"
 
 #include "scene/files/file_stream_test_support.h"
 #include "objects/camera_object.h"
@@ -24,19 +22,6 @@ namespace {
 
 using namespace vorlan;
 
-std::string FuzzFolder() {
-  static std::string folder;
-  if (folder.empty()) {
-    char shm[] = "/dev/shm/vorlan-docfuzz-XXXXXX";
-    char tmp[] = "/tmp/vorlan-docfuzz-XXXXXX";
-    const char* made = mkdtemp(shm);
-    if (!made) made = mkdtemp(tmp);
-    if (!made) abort();
-    folder = made;
-  }
-  return folder;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -47,10 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t level = int32_t(int8_t(data[1]));
 
   const std::string input = FuzzFolder() + "/input.bin";
-  FILE* out = std::fopen(input.c_str(), "wb");
-  if (!out) return 0;
-  std::fwrite(data + 2, 1, size - 2, out);
-  std::fclose(out);
+  if (!WriteFuzzInput(input, data + 2, size - 2)) return 0;
 
   RenderSettings settings;
   Document document;

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "animation/animation_types.h"
 #include "fuzz_file_support.h"
@@ -27,12 +26,6 @@ class PlainObject : public SceneObject {
  public:
   int32_t GetType() override { return 5100; }
 };
-
-void PutId(std::vector<uint8_t>& out, const char* id) { out.insert(out.end(), id, id + 4); }
-
-void PutLong(std::vector<uint8_t>& out, uint32_t value) {
-  out.insert(out.end(), {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)});
-}
 
 void Exercise(Sequence* sequence, Track* track, float where) {
   for (float f : {0.0f, 0.25f, where, 1.0f}) {
@@ -68,13 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const int32_t level = int32_t(data[0] % 3) - 1;
   const std::string& path = FuzzInputPath("input.vlx");
-  std::vector<uint8_t> fileBytes;
-  PutId(fileBytes, "RX50");
-  PutLong(fileBytes, uint32_t(size - 1));
-  PutId(fileBytes, "DOK5");
-  PutLong(fileBytes, 0);
-  fileBytes.insert(fileBytes.end(), data + 1, data + size);
-  if (!WriteFuzzInput(path, fileBytes.data(), fileBytes.size())) return 0;
+  if (!WriteOwnFileInput(path, "DOK5", data + 1, size - 1)) return 0;
 
   Document document;
   document.SetFps(int32_t(data[0]));

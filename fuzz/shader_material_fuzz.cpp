@@ -9,11 +9,9 @@
 #include "materials/shading/shading_record.h"
 
 #include "fuzz_file_support.h"
+#include "fuzz_records.h"
 #include "materials/shader_material.h"
 #include "scene/documents/document_chunks.h"
-#include "scene/files/file_reader.h"
-#include "scene/files/file_stream_test_support.h"
-#include "scene/remap_table.h"
 
 namespace {
 
@@ -78,17 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!WriteFuzzInput(input, data + 1, size - 1)) return 0;
 
   ShaderMaterial material;
-  RemapTable table;
   ShaderMaterialChunk chunk;
   chunk.material = &material;
-  WithFileStream(input, 0, int32_t(size - 1), [&](DataStream* s) {
-    chunk.Bind(s, &table);
-    chunk.ReadContent(int8_t(data[0]));
-  });
-  if (material.data.values && material.data.count > 0) SampleBlock(&material.data);
-  WithFileStream(input + ".out", 1, 0, [&](DataStream* s) {
-    chunk.Bind(s, &table);
-    chunk.WriteChunk();
+  ChunkRoundTrip(&chunk, input, size - 1, int8_t(data[0]), [&] {
+    if (material.data.values && material.data.count > 0) SampleBlock(&material.data);
   });
   return 0;
 }

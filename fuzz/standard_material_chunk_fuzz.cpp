@@ -5,11 +5,9 @@
 #include <string>
 
 #include "fuzz_file_support.h"
+#include "fuzz_records.h"
 #include "materials/standard_material.h"
 #include "scene/documents/document_chunks.h"
-#include "scene/files/file_reader.h"
-#include "scene/files/file_stream_test_support.h"
-#include "scene/remap_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vorlan;
@@ -20,16 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!WriteFuzzInput(input, data + 1, size - 1)) return 0;
 
   StandardMaterial material;
-  RemapTable table;
   StandardMaterialChunk chunk;
   chunk.material = &material;
-  WithFileStream(input, 0, int32_t(size - 1), [&](DataStream* s) {
-    chunk.Bind(s, &table);
-    chunk.ReadContent(int8_t(data[0]));
-  });
-  WithFileStream(input + ".out", 1, 0, [&](DataStream* s) {
-    chunk.Bind(s, &table);
-    chunk.WriteChunk();
-  });
+  ChunkRoundTrip(&chunk, input, size - 1, int8_t(data[0]), [] {});
   return 0;
 }

@@ -23,12 +23,6 @@ constexpr int32_t kTypes[] = {TAG_POINT,  TAG_TANGENT,   TAG_UV,          TAG_UV
                               TAG_SURFACE_INDEX, TAG_5640, TAG_SMOOTHING, TAG_MOTIONBLUR,
                               TAG_SHADOW, TAG_URL};
 
-// What was read is written beside the input, in the same private folder.
-const std::string& OutputPath(const std::string& input) {
-  static const std::string path = input.substr(0, input.rfind('/') + 1) + "output.bin";
-  return path;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -51,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FileClose(file);
   }
 
-  const std::string& output = OutputPath(input);
+  const std::string output = FuzzFolder() + "/output.bin";
   FileHandle written = FileOpen(output.c_str(), FILE_WRITE, 0);
   if (written) {
     FileReader stream;

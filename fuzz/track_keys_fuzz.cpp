@@ -4,7 +4,6 @@
 // written again.
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "animation/animation_types.h"
 #include "fuzz_file_support.h"
@@ -33,10 +32,6 @@ constexpr int32_t kTypes[] = {5201, 5202, 5203, 5204, 5205, 5206, 5207, 5208, 52
 // Keys a run reads at most, so one input stays quick.
 constexpr int32_t kMaxKeys = 64;
 
-void PutLong(std::vector<uint8_t>& out, uint32_t value) {
-  out.insert(out.end(), {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)});
-}
-
 void ReadKeys(DataStream* stream, Track* track, Sequence* sequence, int32_t level) {
   for (int32_t i = 0; i < kMaxKeys && stream->GetBytesLeft() > 0 && !stream->GetError(); ++i) {
     Key* key = AllocKey(track);
@@ -58,11 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t type = kTypes[data[0] % std::size(kTypes)];
   const int32_t level = int32_t(int8_t(data[1]));
   const std::string& path = FuzzInputPath("track.vlx");
-  std::vector<uint8_t> fileBytes = {'R', 'X', '5', '0'};
-  PutLong(fileBytes, uint32_t(size - 2));
-  fileBytes.insert(fileBytes.end(), {'D', 'O', 'K', '5', 0, 0, 0, 0});
-  fileBytes.insert(fileBytes.end(), data + 2, data + size);
-  if (!WriteFuzzInput(path, fileBytes.data(), fileBytes.size())) return 0;
+  if (!WriteOwnFileInput(path, "DOK5", data + 2, size - 2)) return 0;
 
   Document document;
   document.SetFps(25);

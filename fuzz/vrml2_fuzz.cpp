@@ -4,9 +4,7 @@
 #include <string>
 
 #include "fuzz_file_support.h"
-#include "platform/os/text.h"
-#include "scene/documents/document.h"
-#include "scene/files/file_context.h"
+#include "fuzz_scene_load.h"
 #include "vrml/vrml2/vrml2_load.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -14,10 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& path = FuzzInputPath("input.wrl");
   if (!WriteFuzzInput(path, data, size)) return 0;
   Document document;
-  FileContext context;
-  context.loadObjects = context.loadMaterials = 1;
-  context.document = &document;
-  StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
+  FileContext context = FuzzContext(&document, path, nullptr);
+  context.loadMaterials = 1;
   LoadVrml2(&context);
   return 0;
 }

@@ -4,37 +4,17 @@
 #include <cstdint>
 #include <string>
 
-#include "filters/scene_formats.h"
 #include "filters/wavefront/wavefront_reader.h"
 #include "filters/wavefront/wavefront_writer.h"
 #include "fuzz_file_support.h"
-#include "geometry/polygon/polygon_object.h"
+#include "fuzz_scene_load.h"
 #include "materials/standard_material.h"
-#include "platform/os/text.h"
-#include "scene/tags/data_tag_types.h"
-#include "scene/documents/document.h"
-#include "scene/tags/document_tag_types.h"
-#include "scene/files/file_context.h"
 #include "scene/settings/preferences_record.h"
-
-namespace {
 
 using namespace vorlan;
 
-int Register() {
-  RegisterDataTagTypes();
-  RegisterDocumentTagTypes();
-  RegisterPolygonTypes();
-  RegisterStandardMaterialType();
-  RegisterFilterFileTypes();
-  RegisterSceneFormats();
-  return 1;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const int registered = Register();
+  static const int registered = (RegisterSceneFuzzTypes(), RegisterStandardMaterialType(), 1);
   (void)registered;
   if (size < 1) return 0;
   const std::string& path = FuzzInputPath("input.obj");
@@ -43,12 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings.wavefront.useGroups = data[0] & 1;
   settings.wavefront.factor = (data[0] & 2) ? 0.5f : 1.0f;
   Document document;
-  FileContext context;
+  FileContext context = FuzzContext(&document, path, &settings);
   context.loadObjects = (data[0] & 4) ? 0 : 1;
   context.loadMaterials = 1;
-  context.settings = &settings;
-  context.document = &document;
-  StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
   LoadWavefront(&context);
   if (document.GetFirstObject()) {
     const std::string out = path + ".out.obj";

@@ -11,6 +11,7 @@
 
 #include "cartridge_tester/scsi_layer.h"
 #include "cartridge_tester/tester_state.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -22,13 +23,10 @@ namespace {
 class SysfsTree {
  public:
   SysfsTree() {
-    char pattern[] = "/tmp/krt-sg-XXXXXX";
-    root_ = mkdtemp(pattern);
     fs::create_directories(root_ / "sys/class/scsi_generic");
     fs::create_directories(root_ / "sys/class/scsi_host");
     fs::create_directories(root_ / "dev");
   }
-  ~SysfsTree() { fs::remove_all(root_); }
 
   void Host(const std::string& name, const std::string& procName) {
     fs::create_directories(root_ / "sys/class/scsi_host" / name);
@@ -56,7 +54,8 @@ class SysfsTree {
   const fs::path& Root() const { return root_; }
 
  private:
-  fs::path root_;
+  vorlan::test::TempFolder folder_{"krt-sg"};
+  const fs::path root_ = folder_.Root();
 };
 
 // A fake SG_IO that answers INQUIRY as a Zip drive and can be told what to

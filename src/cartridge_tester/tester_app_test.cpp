@@ -15,14 +15,14 @@
 #include "cartridge_tester/simulated_drive.h"
 #include "cartridge_tester/simulated_volumes.h"
 #include "cartridge_tester/tester_texts.h"
+#include "temp_folder.h"
 
 namespace krt {
 namespace {
 
 TEST(KrtTesterApp, StartsFromADescriptionAndAllowsRemovalAtExit) {
-  char pattern[] = "/tmp/krt-app-XXXXXX";
-  const std::filesystem::path dir = mkdtemp(pattern);
-  const std::string path = (dir / "drives.txt").string();
+  const vorlan::test::TempFolder folder("krt-app");
+  const std::string path = folder.Path("drives.txt");
   std::ofstream(path) << "adapter sim 65536\ndrive zip target=3\ndrive jaz target=4\n";
   std::string error;
   Backends backends = MakeBackends(path.c_str(), error);
@@ -40,8 +40,7 @@ TEST(KrtTesterApp, StartsFromADescriptionAndAllowsRemovalAtExit) {
   EXPECT_EQ(allows[1].target, 4);
   EXPECT_EQ(allows[1].cdb, (std::vector<uint8_t>{0x1E, 0, 0, 0, 0, 0}));
 
-  EXPECT_FALSE(MakeBackends((dir / "missing.txt").c_str(), error).transport);
-  std::filesystem::remove_all(dir);
+  EXPECT_FALSE(MakeBackends(folder.Path("missing.txt").c_str(), error).transport);
 }
 
 TEST(KrtTesterApp, ButtonRunsATestThroughTheWiredProgram) {
@@ -72,15 +71,13 @@ TEST(KrtTesterApp, ButtonRunsATestThroughTheWiredProgram) {
 // As a new user runs it: the start-up eject empties the drive, the cartridge
 // comes back, and a whole test runs from the window.
 TEST(KrtTesterApp, FullTestFromTheWizardWindowAfterTheStartUpEject) {
-  char pattern[] = "/tmp/krt-app-XXXXXX";
-  const std::filesystem::path dir = mkdtemp(pattern);
-  const std::string path = (dir / "drives.txt").string();
+  const vorlan::test::TempFolder folder("krt-app");
+  const std::string path = folder.Path("drives.txt");
   std::ofstream(path) << "adapter sim0 65536\ndrive zip target=5\n"
                          "cartridge last=4095 reinsert=2\n";
   std::string error;
   Backends backends = MakeBackends(path.c_str(), error);
   ASSERT_TRUE(backends.transport) << error;
-  std::filesystem::remove_all(dir);
   auto* sim = static_cast<SimulatedTransport*>(backends.transport.get());
   SimulatedDrive* drive = sim->Drive(0, 5);
   uint64_t now = 0;

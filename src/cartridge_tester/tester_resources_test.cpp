@@ -10,6 +10,7 @@
 
 #include "cartridge_tester/byte_order.h"
 #include "cartridge_tester/resource_blocks.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -58,8 +59,8 @@ TEST(KrtResources, DamagedBlockIsNamed) {
 TEST(KrtResources, OutsideDecoderAgrees) {
   if (std::system("command -v dynamite > /dev/null 2>&1") != 0)
     GTEST_SKIP() << "dynamite is not installed";
-  char pattern[] = "/tmp/krt-dcl-XXXXXX";
-  const fs::path dir = mkdtemp(pattern);
+  const vorlan::test::TempFolder folder("krt-dcl");
+  const fs::path dir = folder.Root();
   auto explode = [&](const Bytes& input, size_t offset) {
     std::ofstream(dir / "in.bin", std::ios::binary)
         .write(reinterpret_cast<const char*>(input.data()),
@@ -75,7 +76,6 @@ TEST(KrtResources, OutsideDecoderAgrees) {
   EXPECT_EQ(mask, ReadFile(fs::path(KRT_RESOURCES_DIR) / "question_mark.bmp"));
   const Bytes vector = explode({0x00, 0x04, 0x82, 0x24, 0x25, 0x8f, 0x80, 0x7f}, 0);
   EXPECT_EQ(std::string(vector.begin(), vector.end()), "AIAIAIAIAIAIA");
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "cartridge_tester/krt_window_rig.h"
 #include "cartridge_tester/test_engine.h"
+#include "temp_folder.h"
 
 namespace krt {
 namespace {
@@ -111,8 +112,8 @@ TEST(KrtTitleAnimation, FrameReadsBackWithBmptopnm) {
   AnimationRig r;
   r.animation.InitSprites();
   for (int i = 0; i < 30; ++i) r.animation.AnimateSprites();
-  char pattern[] = "/tmp/krt-frame-XXXXXX";
-  const std::filesystem::path dir = mkdtemp(pattern);
+  const vorlan::test::TempFolder folder("krt-frame");
+  const std::filesystem::path dir = folder.Root();
   const std::vector<uint8_t> bmp = r.animation.FrameBmp();
   std::ofstream(dir / "frame.bmp", std::ios::binary)
       .write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
@@ -141,7 +142,6 @@ TEST(KrtTitleAnimation, FrameReadsBackWithBmptopnm) {
     }
   }
   EXPECT_GT(probed, 800);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "cartridge_tester/krt_test_rig.h"
 #include "cartridge_tester/linux_volumes.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -85,8 +86,6 @@ TEST(KrtVolumeAccess, FindsTheMatchingVolume) {
 class VolumeTree {
  public:
   VolumeTree() {
-    char pattern[] = "/tmp/krt-vol-XXXXXX";
-    root_ = mkdtemp(pattern);
     fs::create_directories(root_ / "sys/class/scsi_generic/sg1/device/block/sdb");
     fs::create_directories(root_ / "sys/block/sdb");
     fs::create_directories(root_ / "dev");
@@ -95,7 +94,6 @@ class VolumeTree {
     Write("sys/block/sdb/dev", "8:16\n");
     Write("mountinfo", "");
   }
-  ~VolumeTree() { fs::remove_all(root_); }
   void Partition(const std::string& name, const std::string& start, const std::string& dev) {
     fs::create_directories(root_ / "sys/block/sdb" / name);
     Write("sys/block/sdb/" + name + "/start", start);
@@ -120,7 +118,8 @@ class VolumeTree {
   std::string Dev(const std::string& name) const { return (root_ / "dev" / name).string(); }
 
  private:
-  fs::path root_;
+  vorlan::test::TempFolder folder_{"krt-vol"};
+  const fs::path root_ = folder_.Root();
 };
 
 TEST(KrtLinuxVolumes, ListsPartitionsHighestFirstAndFindsTheCartridge) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QTimer>
 #include <QWidget>
@@ -18,6 +19,7 @@
 #include "platform/bitmaps/display_palette.h"
 #include "platform/gui/icon_palettes.h"
 #include "platform/gui/palette_window.h"
+#include "platform/gui/value_dialog.h"
 #include "platform/os/hand_over_fixture.h"
 #include "platform/os/main_loop.h"
 #include "platform/os/prompt.h"
@@ -32,6 +34,16 @@
 
 namespace vorlan {
 namespace {
+
+// The open value dialog a command runs, or null. Manager windows that are value
+// dialogs themselves (the Coordinates Manager opens at the start) are not it.
+inline ValueDialog* OpenCommandDialog() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* dialog = dynamic_cast<ValueDialog*>(DialogWindow::GetWindowObject(widget));
+    if (dialog && dialog->IsOpen() && !dynamic_cast<LayoutWindow*>(dialog)) return dialog;
+  }
+  return nullptr;
+}
 
 // Answers every prompt from a script (the last answer repeats) and keeps the texts.
 struct ScriptedPrompts {

@@ -6,6 +6,7 @@
 #include "filters/illustrator/illustrator_reader.h"
 #include "filters/imagine/imagine_reader.h"
 #include "filters/kit/export_names.h"
+#include "filters/legacy/legacy_document_reader.h"
 #include "filters/lightwave/lightwave_object_reader.h"
 #include "filters/lightwave/lightwave_scene_reader.h"
 #include "filters/quickdraw3d/quickdraw3d_reader.h"
@@ -40,7 +41,7 @@ struct FilterHook {
 // In registration order: the hooks of the built-in table, then those of the
 // scene formats.
 FilterHook filterHooks[] = {
-    {HOOK_LEGACY_DOCUMENT, SceneHook()},
+    {HOOK_LEGACY_DOCUMENT, SceneHook(nullptr, &RecognizeLegacyDocument, &LoadLegacyDocument)},
     {HOOK_LIGHTWAVE_SCENE, SceneHook(nullptr, &RecognizeLightwaveScene, &LoadLightwaveScene)},
     {HOOK_LIGHTWAVE_OBJECT, SceneHook(nullptr, &RecognizeLightwaveObject, &LoadLightwaveObject)},
     {HOOK_DXF, SceneHook(&SaveDxf, &RecognizeDxf, &LoadDxf)},

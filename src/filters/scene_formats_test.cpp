@@ -42,10 +42,11 @@ TEST_F(SceneFormatsTest, HooksAreRegisteredInTableOrder) {
     FileTypeHook* hook = GetSceneFilterHook(id);
     ASSERT_NE(hook, nullptr);
     EXPECT_EQ(hook->kind, FILE_KIND_SCENE);
-    // The Wavefront, 3D Studio, DXF, LightWave, Imagine, QuickDraw 3D, Illustrator and elevation formats
-    // read; Wavefront, 3D Studio, DirectX, DXF and QuickDraw 3D write.
+    // The previous-generation documents, Wavefront, 3D Studio, DXF, LightWave, Imagine, QuickDraw 3D,
+    // Illustrator and elevation formats read; Wavefront, 3D Studio, DirectX, DXF and QuickDraw 3D write.
     const bool wavefront = id == HOOK_WAVEFRONT;
-    const bool reads = wavefront || id == HOOK_3D_STUDIO || id == HOOK_DXF || id == HOOK_LIGHTWAVE_SCENE ||
+    const bool reads = wavefront || id == HOOK_LEGACY_DOCUMENT || id == HOOK_3D_STUDIO || id == HOOK_DXF ||
+                       id == HOOK_LIGHTWAVE_SCENE ||
                        id == HOOK_LIGHTWAVE_OBJECT || id == HOOK_IMAGINE || id == HOOK_ILLUSTRATOR ||
                        id == HOOK_DEM || id == HOOK_QUICKDRAW_3D;
     EXPECT_EQ(hook->Recognize != nullptr, reads) << id;

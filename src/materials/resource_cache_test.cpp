@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "alloc_failure.h"
 #include "materials/bitmap_resource.h"
 #include "materials/texture_binding.h"
 #include "materials/texture_file_test_support.h"
@@ -239,20 +240,22 @@ TEST_F(ResourceCacheTest, AllocationFailuresLeaveNothingBehind) {
   const std::string path = SavePicture("stone.bmp", 40, 30, 10, 20, 30);
   const MemUsage before = MemGetTotalUsage();
   for (int32_t mode : {TEXTURE_MIP, TEXTURE_SAT}) {
-    for (int32_t n = 1; n < 40; ++n) {
-      SetAllocFailureCountdown(n);
-      int32_t error = 0;
-      BitmapResource* entry = LoadBitmapResource(path.c_str(), mode, -1, &error);
-      SetAllocFailureCountdown(0);
-      if (!entry) {
-        EXPECT_EQ(error, -100);
-        EXPECT_EQ(CountCachedResources(), 0);
-        continue;
-      }
-      EXPECT_EQ(error, 0);
-      EXPECT_TRUE(mode == TEXTURE_MIP ? entry->Pyramid() != nullptr : entry->Table() != nullptr);
-      FreeResourceCache();
-    }
+    int32_t error = 0;
+    const test::FailureRuns runs = test::FailEachAllocation(
+        [&] { error = 0; }, [&] { return LoadBitmapResource(path.c_str(), mode, -1, &error); },
+        [&](int32_t n, BitmapResource* entry) {
+          if (!entry) {
+            EXPECT_EQ(error, -100) << n;
+            EXPECT_EQ(CountCachedResources(), 0) << n;
+            return false;
+          }
+          EXPECT_EQ(error, 0);
+          EXPECT_TRUE(mode == TEXTURE_MIP ? entry->Pyramid() != nullptr : entry->Table() != nullptr);
+          FreeResourceCache();
+          return true;
+        });
+    EXPECT_TRUE(runs.succeeded) << mode;
+    EXPECT_GE(runs.failed, 1) << mode;
   }
   EXPECT_EQ(MemGetTotalUsage().blocks, before.blocks);
 }

@@ -26,6 +26,7 @@
 #include "script/compile_script.h"
 #include "script/script_native.h"
 #include "script/script_space.h"
+#include "temp_folder.h"
 
 namespace vorlan {
 namespace {
@@ -67,8 +68,7 @@ int32_t RegisterSizedVolumeModule(VolumeShaderTable* table) {
 class ShaderResourceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("vorlan-shader-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    ASSERT_TRUE(folder.Made());
     cloudModule = SetChannelShaderModule(5802, RegisterUVModule);
     marbleModule = SetChannelShaderModule(5801, RegisterSizedChannelModule);
     terrain_ = SetVolumeShaderModule(8808, RegisterSizedVolumeModule);
@@ -80,7 +80,6 @@ class ShaderResourceTest : public ::testing::Test {
     SetChannelShaderModule(5801, marbleModule);
     SetVolumeShaderModule(8808, terrain_);
     SetScriptShaderHooks(nullptr);
-    fs::remove_all(dir);
   }
   VolumeShaderRegistration terrain_ = nullptr;  // the built-in module, put back after
   std::string Write(const std::string& name, const std::string& content) {
@@ -88,7 +87,8 @@ class ShaderResourceTest : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << content;
     return path.string();
   }
-  fs::path dir;
+  test::TempFolder folder{"shader"};
+  const fs::path dir = folder.Root();
   // The real modules, given back.
   ChannelShaderRegistration cloudModule = nullptr;
   ChannelShaderRegistration marbleModule = nullptr;

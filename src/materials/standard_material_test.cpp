@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "alloc_failure.h"
 #include "materials/glow_params.h"
 #include "materials/material_mean_color.h"
 #include "materials/noise/fractal_noise.h"
@@ -93,18 +94,16 @@ TEST(StandardMaterialTest, ClonesKeepOrLeaveThePreviewAndFailCleanly) {
 
   // Failing anywhere gives null and leaves nothing behind.
   const MemUsage before = MemGetTotalUsage();
-  int32_t failures = 0;
-  for (int32_t n = 1; n <= 40; ++n) {
-    SetAllocFailureCountdown(n);
-    Material* clone = material->Clone(0, 1);
-    SetAllocFailureCountdown(0);
-    if (clone) {
-      clone->Delete(1);
-    } else {
-      ++failures;
-    }
-  }
-  EXPECT_GT(failures, 1);
+  const test::FailureRuns runs = test::FailEachAllocation(
+      [&] { return material->Clone(0, 1); },
+      [](int32_t, Material* clone) {
+        if (!clone) return false;
+        clone->Delete(1);
+        return true;
+      },
+      {.sameBlocks = true});
+  EXPECT_TRUE(runs.succeeded);
+  EXPECT_GT(runs.failed, 1);
   EXPECT_EQ(MemGetTotalUsage().blocks, before.blocks);
   material->Delete(1);
 }

@@ -274,16 +274,19 @@ TEST_F(TextureCommandsTest, WithoutTextureOrWithBadValuesNothingBreaks) {
       if (!std::isfinite(v)) return false;
     return true;
   };
+  // Every command makes finite values of damaged ones; only the region, whose
+  // corners lie at the depth of a position that is not a number, is refused.
   struct Case {
     const char* what;
     Vector size, objectScale, position;
     float offset, length;
+    int32_t region;  // the answer of Adapt to Region
   } cases[] = {
-      {"zero sizes", {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, 0, 1},
-      {"zero lengths", {1, 1, 1}, {1, 1, 1}, {0, 0, 0}, 0, 0},
-      {"huge values", {huge, huge, huge}, {1, 1, 1}, {0, 0, 0}, huge, huge},
-      {"zero object scale", {1, 1, 1}, {0, 0, 0}, {0, 0, 0}, 0, 1},
-      {"nan object", {1, 1, 1}, {1, 1, 1}, {nan, 0, 0}, 0, 1},
+      {"zero sizes", {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, 0, 1, 1},
+      {"zero lengths", {1, 1, 1}, {1, 1, 1}, {0, 0, 0}, 0, 0, 1},
+      {"huge values", {huge, huge, huge}, {1, 1, 1}, {0, 0, 0}, huge, huge, 1},
+      {"zero object scale", {1, 1, 1}, {0, 0, 0}, {0, 0, 0}, 0, 1, 1},
+      {"nan object", {1, 1, 1}, {1, 1, 1}, {nan, 0, 0}, 0, 1, 0},
   };
   for (const Case& c : cases) {
     *data = TextureTagData();
@@ -293,10 +296,8 @@ TEST_F(TextureCommandsTest, WithoutTextureOrWithBadValuesNothingBreaks) {
     data->len_x = data->len_y = c.length;
     mesh->SetScale(c.objectScale.x, c.objectScale.y, c.objectScale.z);
     mesh->SetPosition(c.position.x, c.position.y, c.position.z);
-    for (int32_t result : runAll()) {
-      EXPECT_TRUE(result == 0 || result == 1) << c.what;
-      EXPECT_TRUE(isFinite(*data)) << c.what;
-    }
+    EXPECT_EQ(runAll(), (std::vector<int32_t>{1, 1, 1, 1, c.region, 1, 1})) << c.what;
+    EXPECT_TRUE(isFinite(*data)) << c.what;
   }
 }
 

@@ -2,7 +2,6 @@
 // A private folder of picture files for the texture cache, search and sequence
 // tests, with the picture formats set up and the cache emptied around each test.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include "materials/resource_cache.h"
 #include "platform/bitmaps/bitmap.h"
 #include "platform/pictures/picture_registry.h"
+#include "temp_folder.h"
 
 namespace vorlan {
 
@@ -19,14 +19,9 @@ class TextureFileTest : public ::testing::Test {
   void SetUp() override {
     InitPictureFormats();
     FreeResourceCache();
-    char pattern[] = "/tmp/vorlan-textures-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    ASSERT_TRUE(folder_.Made());
   }
-  void TearDown() override {
-    FreeResourceCache();
-    std::filesystem::remove_all(root_);
-  }
+  void TearDown() override { FreeResourceCache(); }
 
   std::string P(const std::string& name) const { return root_ + "/" + name; }
 
@@ -49,7 +44,8 @@ class TextureFileTest : public ::testing::Test {
     return path;
   }
 
-  std::string root_;
+  test::TempFolder folder_{"textures"};
+  const std::string root_ = folder_.Root();
 };
 
 }  // namespace vorlan

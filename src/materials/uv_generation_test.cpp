@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "alloc_failure.h"
 #include "materials/mesh_test_scene.h"
 #include "objects/view_projection.h"
 #include "platform/os/memory.h"
@@ -155,12 +156,16 @@ TEST_F(UVGenerationTest, RefusesFrontalZeroLengthsAndFailedAllocations) {
   data = TextureTagData();
   data.projection = PROJECTION_CUBIC;
   const MemUsage before = MemGetTotalUsage();
-  for (int32_t n = 1; n <= 4; ++n) {
-    SetAllocFailureCountdown(n);
-    UVTag* tag = MakeUVTag(mesh, &data, Matrix());
-    SetAllocFailureCountdown(0);
-    if (tag) tag->Delete(1);
-  }
+  const test::FailureRuns runs = test::FailEachAllocation(
+      [&] { return MakeUVTag(mesh, &data, Matrix()); },
+      [](int32_t, UVTag* tag) {
+        if (!tag) return false;
+        tag->Delete(1);
+        return true;
+      },
+      {.sameBlocks = true});
+  EXPECT_TRUE(runs.succeeded);
+  EXPECT_GE(runs.failed, 1);
   EXPECT_EQ(MemGetTotalUsage().blocks, before.blocks);
 }
 
@@ -184,14 +189,17 @@ TEST_F(UVGenerationTest, GenerateStoresWhatMakeComputesAndKeepsTheOldTagOnFailur
   // A second run replaces the tag; a failing one keeps it with its values.
   data.off_x = 0.5f;
   const MemUsage before = MemGetTotalUsage();
-  for (int32_t n = 1; n <= 2; ++n) {
-    SetAllocFailureCountdown(n);
-    EXPECT_EQ(GenerateUVTag(mesh, &data, Matrix(), nullptr), 0) << n;
-    SetAllocFailureCountdown(0);
-    ExpectCoordinates(TagCoordinates(mesh), {{0, 0}, {1, 1}, {0.5f, 0.5f}}, "after a failure");
-  }
-  EXPECT_EQ(MemGetTotalUsage().blocks, before.blocks);
-  ASSERT_EQ(GenerateUVTag(mesh, &data, Matrix(), nullptr), 1);
+  const test::FailureRuns runs = test::FailEachAllocation(
+      [&] { return GenerateUVTag(mesh, &data, Matrix(), nullptr); },
+      [&](int32_t n, int32_t result) {
+        if (result == 1) return true;
+        EXPECT_EQ(result, 0) << n;
+        ExpectCoordinates(TagCoordinates(mesh), {{0, 0}, {1, 1}, {0.5f, 0.5f}}, "after a failure");
+        EXPECT_EQ(MemGetTotalUsage().blocks, before.blocks) << n;
+        return false;
+      });
+  ASSERT_TRUE(runs.succeeded);
+  EXPECT_GE(runs.failed, 2);
   ExpectCoordinates(TagCoordinates(mesh), {{-0.5f, 0}, {0.5f, 1}, {0, 0.5f}}, "replaced");
   int32_t tags = 0;
   for (Tag* t = mesh->GetFirstTag(); t; t = t->GetNext()) tags += t->GetType() == TAG_UV;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "alloc_failure.h"
 #include "platform/os/event_list.h"
 #include "platform/os/memory.h"
 #include "platform/os/mouse_cursor.h"
@@ -203,16 +204,22 @@ TEST_F(RenderJobTest, FailuresAfterTheProgressBeganEndItAndRestoreTheArrow) {
   EXPECT_EQ(GetMouseCursorKind(), MOUSE_ARROW);
   EXPECT_EQ(job.document.GetFirstObject(), nullptr);
 
-  // Out of memory anywhere in the copy: an answer of 0 or 1, never a crash.
+  // Out of memory anywhere in the copy: 0 with the progress ended, never a crash.
   rec.resetOk = 1;
-  for (int32_t n = 1; n < 40; ++n) {
-    SetAllocFailureCountdown(n, -1);
-    const int32_t ready = job.Prepare(Request());
-    SetAllocFailureCountdown(0);
-    EXPECT_EQ(job.progress.IsRunning(), ready);
-    job.progress.End(0);
-    job.document.FreeContents();
-  }
+  const test::FailureRuns runs = test::FailEachAllocation(
+      [&] { return job.Prepare(Request()); },
+      [&](int32_t n, int32_t ready) {
+        EXPECT_EQ(job.progress.IsRunning(), ready) << n;
+        job.progress.End(0);
+        job.document.FreeContents();
+        if (ready == 1) return true;
+        EXPECT_EQ(ready, 0) << n;
+        EXPECT_EQ(GetMouseCursorKind(), MOUSE_ARROW) << n;
+        return false;
+      },
+      {.failures = -1});
+  EXPECT_TRUE(runs.succeeded);
+  EXPECT_GE(runs.failed, 1);
 }
 
 TEST_F(RenderJobTest, OutputPathWithoutFolderGoesBesideTheDocument) {

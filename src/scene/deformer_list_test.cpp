@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "alloc_failure.h"
 #include "node_test_support.h"
 #include "platform/os/memory.h"
 #include "scene/scene_object.h"
@@ -175,25 +176,31 @@ TEST_F(DeformerListTest, OutOfMemoryLeavesPointsAndListAlone) {
   TestObject* deformer = Make(types_.deformer);
   deformer->shift = Vector(1, 1, 1);
   DeformerList list;
-  for (int n : {1, 2}) {
-    SetAllocFailureCountdown(n);
-    EXPECT_EQ(list.Init(nullptr), 0) << n;
-    SetAllocFailureCountdown(0);
-    EXPECT_EQ(list.GetDeformerCount(), 0);
-  }
-  ASSERT_EQ(list.Init(nullptr), 1);
+  const test::FailureRuns inits = test::FailEachAllocation(
+      [&] { return list.Init(nullptr); },
+      [&](int32_t n, int32_t result) {
+        if (result == 1) return true;
+        EXPECT_EQ(result, 0) << n;
+        EXPECT_EQ(list.GetDeformerCount(), 0) << n;
+        return false;
+      });
+  ASSERT_TRUE(inits.succeeded);
+  EXPECT_GE(inits.failed, 2);
   list.AddDeformer(deformer);
-  for (int n : {1, 2}) {
-    Vector point(1, 2, 3);
-    SetAllocFailureCountdown(n);
-    list.DeformPoints(&point, 1, object);
-    SetAllocFailureCountdown(0);
-    EXPECT_FLOAT_EQ(point.x, 1) << n;
-    EXPECT_FLOAT_EQ(point.z, 3) << n;
-  }
-  Vector point(1, 2, 3);
-  list.DeformPoints(&point, 1, object);
-  EXPECT_FLOAT_EQ(point.x, 2);
+  // A failed deformation leaves the point where it was; the first that gets
+  // through moves it by the shift.
+  Vector point;
+  const test::FailureRuns deforms = test::FailEachAllocation(
+      [&] { point = Vector(1, 2, 3); },
+      [&] { list.DeformPoints(&point, 1, object); },
+      [&](int32_t n) {
+        if (point.x == 2.0f) return true;
+        EXPECT_FLOAT_EQ(point.x, 1) << n;
+        EXPECT_FLOAT_EQ(point.z, 3) << n;
+        return false;
+      });
+  EXPECT_TRUE(deforms.succeeded);
+  EXPECT_GE(deforms.failed, 2);
 }
 
 }  // namespace

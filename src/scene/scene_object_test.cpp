@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "alloc_failure.h"
 #include "node_test_support.h"
 #include "platform/os/memory.h"
 #include "platform/os/type_registry.h"
@@ -229,22 +230,17 @@ TEST_F(SceneObjectTest, CloneOutOfMemoryLeavesNothingBehind) {
   TestObject* child = MakeRich();
   child->InsertUnder(root);
   root->SetCache(MakeRich());
-  const int64_t before = MemGetTotalUsage().blocks;
-  int32_t failures = 0;
-  for (int32_t n = 1;; ++n) {
-    SetAllocFailureCountdown(n);
-    SceneObject* clone = root->Clone(1, nullptr, 0);
-    SetAllocFailureCountdown(0);
-    if (clone) {
-      EXPECT_NE(clone->GetCache(), nullptr);
-      clone->Delete(1);
-      break;
-    }
-    ++failures;
-    ASSERT_EQ(MemGetTotalUsage().blocks, before) << "allocation " << n;
-    ASSERT_LT(n, 1000);
-  }
-  EXPECT_GT(failures, 10);  // every tag, track, child and the cache failed once
+  const test::FailureRuns runs = test::FailEachAllocation(
+      [&] { return root->Clone(1, nullptr, 0); },
+      [](int32_t, SceneObject* clone) {
+        if (!clone) return false;
+        EXPECT_NE(clone->GetCache(), nullptr);
+        clone->Delete(1);
+        return true;
+      },
+      {.sameBlocks = true});
+  EXPECT_TRUE(runs.succeeded);
+  EXPECT_GT(runs.failed, 10);  // every tag, track, child and the cache failed once
   EXPECT_EQ(static_cast<TestObject*>(root->GetCache())->record, 77);
   root->Delete(1);
 }

@@ -15,6 +15,7 @@
 #include "script/script_errors.h"
 #include "script/script_state.h"
 #include "script/script_test_fixture.h"
+#include "temp_folder.h"
 
 namespace vorlan::lexer_test {
 
@@ -30,17 +31,13 @@ class LexerFixture : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(engine.Init(256), 1);
     state = engine.state;
-    char pattern[] = "/tmp/vorlan-lexer-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
+    ASSERT_TRUE(folder.Made());
   }
 
   void TearDown() override {
     CloseAll();
     lexer.FreeStream();
     engine.Free();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
   }
 
   // Writes a file below the temporary folder; answers its full path.
@@ -115,7 +112,8 @@ class LexerFixture : public ::testing::Test {
   ScriptEngine engine;
   ScriptState* state = nullptr;
   ScriptLexer lexer{};
-  std::string dir;
+  test::TempFolder folder{"lexer"};
+  const std::string dir = folder.Root();
   test::CaptureConsole console;
 };
 

@@ -25,6 +25,7 @@
 #include "script/script_state.h"
 #include "script/script_system.h"
 #include "script/script_test_fixture.h"
+#include "temp_folder.h"
 
 namespace vorlan {
 namespace {
@@ -35,14 +36,7 @@ class ScriptCompilerTest : public test::ScriptEngineTest {
  public:
   void SetUp() override {
     test::ScriptEngineTest::SetUp();
-    char pattern[] = "/tmp/vorlan-compiler-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override {
-    test::ScriptEngineTest::TearDown();
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
+    ASSERT_TRUE(folder.Made());
   }
 
   std::string Write(const std::string& name, const std::string& text) {
@@ -96,7 +90,8 @@ class ScriptCompilerTest : public test::ScriptEngineTest {
     return words;
   }
 
-  std::string dir;
+  test::TempFolder folder{"compiler"};
+  const std::string dir = folder.Root();
 };
 
 // ---------------------------------------------------------------------------

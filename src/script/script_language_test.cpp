@@ -18,6 +18,7 @@
 #include "script/script_engine.h"
 #include "script/script_interface.h"
 #include "script/script_test_fixture.h"
+#include "temp_folder.h"
 
 namespace vorlan {
 namespace {
@@ -102,17 +103,10 @@ void Check(const Expectation& e, const Outcome& o) {
 
 class ScriptLanguage : public ::testing::TestWithParam<std::string> {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vorlan-lang-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-  }
+  void SetUp() override { ASSERT_TRUE(folder.Made()); }
   fs::path Source() const { return fs::path(VORLAN_FIXTURES_DIR "/script/lang") / (GetParam() + ".kav"); }
-  std::string dir;
+  test::TempFolder folder{"lang"};
+  const std::string dir = folder.Root();
 };
 
 TEST_P(ScriptLanguage, FromSource) {

@@ -18,6 +18,7 @@
 #include "script/script_errors.h"
 #include "script/script_file_class.h"
 #include "script/script_test_fixture.h"
+#include "temp_folder.h"
 
 namespace vorlan {
 namespace {
@@ -282,10 +283,10 @@ TEST_F(ScriptLibraryTest, PackingAgreesWithPythonStruct) {
 // A C program built with gcc prints int32 quotients and remainders; DIV and
 // MOD must agree with it (apart from the one pair C leaves undefined).
 TEST_F(ScriptLibraryTest, DivisionAgreesWithC) {
-  char folder[] = "/tmp/script_div_XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  std::string source = std::string(folder) + "/div.c";
-  std::string program = std::string(folder) + "/div";
+  const test::TempFolder folder("div");
+  ASSERT_TRUE(folder.Made());
+  const std::string source = folder.Path("div.c");
+  const std::string program = folder.Path("div");
   const int32_t pairs[][2] = {{7, 2},   {-7, 2},  {7, -2},        {-7, -2},      {0, 5},      {1, INT32_MIN},
                               {INT32_MIN, 2}, {INT32_MAX, -1}, {INT32_MIN + 1, -1}, {123456789, 1000}, {-5, 7}};
   {
@@ -315,9 +316,6 @@ TEST_F(ScriptLibraryTest, DivisionAgreesWithC) {
     EXPECT_EQ(remainder.GetLong(), r) << pr[0] << " % " << pr[1];
   }
   pclose(p);
-  std::remove(program.c_str());
-  std::remove(source.c_str());
-  rmdir(folder);
 }
 
 TEST_F(ScriptLibraryTest, RandomisedArithmeticAgainstOracles) {
@@ -368,14 +366,8 @@ class ScriptFileClassTest : public ScriptLibraryTest {
  protected:
   void SetUp() override {
     ScriptLibraryTest::SetUp();
-    ASSERT_NE(mkdtemp(folder_), nullptr);
-    std::string exe = std::string(folder_) + "/vorlan";
-    InitProgramDirFrom(exe.c_str());
-  }
-  void TearDown() override {
-    ScriptLibraryTest::TearDown();
-    std::string command = std::string("rm -rf ") + folder_;
-    (void)std::system(command.c_str());
+    ASSERT_TRUE(folder.Made());
+    InitProgramDirFrom(folder.Path("vorlan").c_str());
   }
   ScriptValue NewFile() {
     ScriptValue* slot = GetScriptVariable(&engine, 3);
@@ -383,7 +375,8 @@ class ScriptFileClassTest : public ScriptLibraryTest {
     return *slot;
   }
   std::string PathOf(const ScriptValue& file) { return file.GetMember(1)->GetString(); }
-  char folder_[40] = "/tmp/script_files_XXXXXX";
+  test::TempFolder folder{"files"};
+  const std::string folder_ = folder.Root();
 };
 
 TEST_F(ScriptFileClassTest, ReadWriteAndNames) {

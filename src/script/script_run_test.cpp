@@ -3,10 +3,8 @@
 // deep recursion, method calls, loops, strings and throws are under way, must
 // print exactly what the same run prints without them.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -16,6 +14,7 @@
 #include "script/script_interface.h"
 #include "script/script_state.h"
 #include "script/script_test_fixture.h"
+#include "temp_folder.h"
 
 namespace vorlan {
 namespace {
@@ -87,10 +86,16 @@ Outcome RunScript(const std::string& path, int32_t period) {
   return o;
 }
 
+// The script as a file in the tests' private folder, which goes when they end.
+std::string WriteScript(const char* name, const char* text) {
+  static const test::TempFolder folder("script-run");
+  const std::string path = folder.Path(std::string(name) + ".kav");
+  std::ofstream(path) << text;
+  return path;
+}
+
 TEST(ScriptRunTest, ForcedCollectionsAtAnyInstructionChangeNothing) {
-  const std::string path =
-      (std::filesystem::temp_directory_path() / ("script_run_test_" + std::to_string(getpid()) + ".kav")).string();
-  std::ofstream(path) << kScript;
+  const std::string path = WriteScript("script_run_test_", kScript);
   const Outcome plain = RunScript(path, 0);
   ASSERT_EQ(plain.ran, 1) << plain.text;
   EXPECT_EQ(plain.result, 2 * 820);
@@ -105,14 +110,6 @@ TEST(ScriptRunTest, ForcedCollectionsAtAnyInstructionChangeNothing) {
     EXPECT_GT(forced.collections, plain.collections) << period;
     EXPECT_TRUE(forced.codeMoved) << period;
   }
-  std::filesystem::remove(path);
-}
-
-std::string WriteScript(const char* name, const char* text) {
-  const std::string path =
-      (std::filesystem::temp_directory_path() / (name + std::to_string(getpid()) + ".kav")).string();
-  std::ofstream(path) << text;
-  return path;
 }
 
 // Sequences of instructions that run as one step when their operands are
@@ -182,7 +179,6 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
     EXPECT_EQ(fused.result, single.result) << script;
     EXPECT_EQ(fused.errorCode, single.errorCode) << script;
     EXPECT_EQ(fused.errorLine, single.errorLine) << script;
-    std::filesystem::remove(path);
   }
   // The last script collected while it ran: the kinds were found again.
   const std::string path = WriteScript("script_run_steps_", cases[std::size(cases) - 1].script);
@@ -190,7 +186,6 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
   EXPECT_EQ(moved.ran, 1) << moved.text;
   EXPECT_GT(moved.collections, 0u);
   EXPECT_TRUE(moved.codeMoved);
-  std::filesystem::remove(path);
 }
 
 // Calls into byte code and returns into their callers take the step table's
@@ -231,7 +226,6 @@ TEST(ScriptRunTest, CallsAndReturnsMatchTheGeneralEntry) {
       EXPECT_GT(fused.collections, 0u) << c.script;
       EXPECT_TRUE(fused.codeMoved) << c.script;
     }
-    std::filesystem::remove(path);
   }
 }
 
@@ -251,7 +245,6 @@ TEST(ScriptRunTest, ScriptFinalizersRunInsideForcedCollections) {
     EXPECT_EQ(o.ran, 1) << period << o.text;
     EXPECT_EQ(o.result, 39800) << period;
   }
-  std::filesystem::remove(path);
 }
 
 // A finalizer that calls a function the main loop calls too: what it runs
@@ -276,7 +269,6 @@ TEST(ScriptRunTest, FinalizersCallingSharedFunctionsDuringRealCollections) {
   EXPECT_GT(fused.collections, 0u);
   EXPECT_TRUE(fused.codeMoved);
   EXPECT_EQ(fused.result, single.result);
-  std::filesystem::remove(path);
 }
 
 // A loop's test and step run after its body; an error there still names the
@@ -296,10 +288,8 @@ TEST(ScriptRunTest, ErrorsInLoopTestsAndStepsNameTheirLines) {
        7, "0124"},
       {"main() {\n var i = 0;\n do {\n  print(i);\n } while (i++ < (i == 2 ? \"x\" : 5));\n}\n", 5, "01"},
   };
-  const std::string path =
-      (std::filesystem::temp_directory_path() / ("script_run_lines_" + std::to_string(getpid()) + ".kav")).string();
   for (const Case& c : cases) {
-    std::ofstream(path) << c.script;
+    const std::string path = WriteScript("script_run_lines_", c.script);
     test::CaptureConsole console;
     ScriptEngine engine;
     ASSERT_TRUE(engine.Init(4096));
@@ -310,7 +300,6 @@ TEST(ScriptRunTest, ErrorsInLoopTestsAndStepsNameTheirLines) {
     EXPECT_EQ(console.Text().substr(0, std::strlen(c.printed)), c.printed) << c.script;
     engine.Free();
   }
-  std::filesystem::remove(path);
 }
 
 }  // namespace

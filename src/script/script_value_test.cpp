@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +12,7 @@
 #include "script/script_blocks.h"
 #include "script/script_interface.h"
 #include "script/script_test_fixture.h"
+#include "temp_folder.h"
 
 namespace vorlan {
 namespace {
@@ -108,14 +108,13 @@ TEST(ScriptValue, TypeNames) {
 // The folder is removed once the locale is loaded.
 bool SetGermanNumbers() {
   if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) return true;
-  char folder[] = "/tmp/script_locale_XXXXXX";
-  if (!mkdtemp(folder)) return false;
-  std::string command = std::string("localedef -i de_DE -f UTF-8 ") + folder + "/de_DE.UTF-8 >/dev/null 2>&1";
-  bool made = std::system(command.c_str()) == 0;
-  if (made) setenv("LOCPATH", folder, 1);
-  bool set = made && std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+  const test::TempFolder folder("locale");
+  if (!folder.Made()) return false;
+  const std::string command = "localedef -i de_DE -f UTF-8 " + folder.Path("de_DE.UTF-8") + " >/dev/null 2>&1";
+  const bool made = std::system(command.c_str()) == 0;
+  if (made) setenv("LOCPATH", folder.Root().c_str(), 1);
+  const bool set = made && std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
   unsetenv("LOCPATH");
-  std::filesystem::remove_all(folder);
   return set;
 }
 

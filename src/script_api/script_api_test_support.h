@@ -33,6 +33,7 @@
 #include "script/script_test_fixture.h"
 #include "script_api/instance_wrappers.h"
 #include "script_api/script_api.h"
+#include "temp_folder.h"
 
 namespace vorlan::test {
 
@@ -99,16 +100,12 @@ class ScriptApiTest : public ::testing::Test {
     RegisterApiTestTypes();
     ASSERT_NE(CreateApplication(), nullptr);
     document = new (kApiTestMemoryTag) Document();
-    char pattern[] = "/tmp/vorlan-api-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
+    ASSERT_TRUE(folder.Made());
   }
   void TearDown() override {
     engine.Free();
     if (document) document->Delete(1);
     FreeApplication();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
   }
 
   // A new object of the type, last at the top level or under parent.
@@ -200,7 +197,8 @@ class ScriptApiTest : public ::testing::Test {
   CaptureConsole console;
   ScriptEngine engine;
   Document* document = nullptr;
-  std::string dir;
+  test::TempFolder folder{"api"};
+  const std::string dir = folder.Root();
 };
 
 }  // namespace vorlan::test

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <string>
 
+#include "temp_folder.h"
+
 namespace vorlan::test {
 
 struct PythonResult {
@@ -28,23 +30,23 @@ inline std::string PythonInterpreter() {
 // should exit with code 3 when the import fails, so that the message names it.
 inline PythonResult RunPythonScript(const std::string& script, const std::string& input) {
   PythonResult result;
-  char folder[] = "/tmp/vorlan-python-XXXXXX";
-  if (!mkdtemp(folder)) {
+  const TempFolder folder("python");
+  if (!folder.Made()) {
     result.problem = "cannot create a temporary folder";
     return result;
   }
-  const std::string dir = folder;
-  const std::string scriptPath = dir + "/check.py";
-  const std::string inputPath = dir + "/input.txt";
-  const std::string outputPath = dir + "/output.txt";
+  const std::string scriptPath = folder.Path("check.py");
+  const std::string inputPath = folder.Path("input.txt");
+  const std::string outputPath = folder.Path("output.txt");
+  const std::string errorPath = folder.Path("errors.txt");
   std::ofstream(scriptPath) << script;
   std::ofstream(inputPath) << input;
   const std::string command = PythonInterpreter() + " " + scriptPath + " < " + inputPath +
-                              " > " + outputPath + " 2>" + dir + "/errors.txt";
+                              " > " + outputPath + " 2>" + errorPath;
   const int status = std::system(command.c_str());
   std::stringstream out, err;
   out << std::ifstream(outputPath).rdbuf();
-  err << std::ifstream(dir + "/errors.txt").rdbuf();
+  err << std::ifstream(errorPath).rdbuf();
   result.output = out.str();
   const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   if (code == 0) {
@@ -56,10 +58,6 @@ inline PythonResult RunPythonScript(const std::string& script, const std::string
   } else {
     result.problem = "the Python check failed with code " + std::to_string(code) + ": " + err.str();
   }
-  for (const char* name : {"/check.py", "/input.txt", "/output.txt", "/errors.txt"}) {
-    std::remove((dir + name).c_str());
-  }
-  rmdir(folder);
   return result;
 }
 

@@ -1,7 +1,5 @@
 #include "animation/timecontrol/time_control.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -10,6 +8,7 @@
 #include "animation/timecontrol/time_control_test_support.h"
 #include "magick_pixel.h"
 #include "scene/undo/undo_buffer.h"
+#include "temp_folder.h"
 
 namespace vorlan {
 namespace {
@@ -141,9 +140,9 @@ TEST_F(TimeControlTest, SelectedKeysShowGuidesAndHandles) {
   EXPECT_EQ(Rgb(picture, int32_t(p.x - 3.0f), int32_t(p.y)), ColorTableRgb(11));
   // The picture as ImageMagick reads it, at the same pixels.
   if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ImageMagick";
-  char folder[] = "/tmp/timecontrolXXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string png = std::string(folder) + "/grab.png";
+  const test::TempFolder folder("timecontrol");
+  ASSERT_TRUE(folder.Made());
+  const std::string png = folder.Path("grab.png");
   ASSERT_TRUE(picture.save(QString::fromStdString(png), "PNG"));
   auto colourAt = [&](int32_t x, int32_t y) { return test::MagickColourAt(png, x, y); };
   auto expected = [](int32_t colour) {
@@ -163,7 +162,6 @@ TEST_F(TimeControlTest, SelectedKeysShowGuidesAndHandles) {
   EXPECT_EQ(colourAt(left + 40, int32_t(p.y)), expected(3));
   EXPECT_EQ(colourAt(int32_t(p.x), top + 20), expected(3));
   EXPECT_EQ(colourAt(left + 40, top + 40), expected(2)) << "the plot's ground";
-  std::system(("rm -rf '" + std::string(folder) + "'").c_str());
 }
 
 TEST_F(TimeControlTest, AClickSelectsOneKeyAloneAndShiftTogglesIt) {

@@ -49,11 +49,7 @@ SceneObject* AddCube(Document* document, const char* name, float x, float y, flo
 // The command pumps events before its dialog opens: wait for it.
 void WhenDialogOpens(std::function<void(ValueDialog*)> steps, int32_t tries = 400) {
   QTimer::singleShot(5, [steps, tries] {
-    ValueDialog* dialog = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-      auto* found = dynamic_cast<ValueDialog*>(DialogWindow::GetWindowObject(widget));
-      if (found && found->IsOpen()) dialog = found;
-    }
+    ValueDialog* dialog = OpenCommandDialog();
     if (!dialog) {
       if (tries > 0) WhenDialogOpens(steps, tries - 1);
       return;

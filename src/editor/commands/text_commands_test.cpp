@@ -21,9 +21,7 @@ class TextCommandRun : public MainWindowRun {};
 // for the dialog that finds none starts the next one.
 void AnswerTextDialog(const char* text, int32_t triesLeft) {
   QTimer::singleShot(10, [text, triesLeft] {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-      auto* dialog = dynamic_cast<ValueDialog*>(DialogWindow::GetWindowObject(widget));
-      if (!dialog || !dialog->IsOpen()) continue;
+    if (ValueDialog* dialog = OpenCommandDialog()) {
       dialog->SetText(dialog_ids::TextCommandDialog::kTextField, text);
       dialog->SendCommand(1);
       return;

@@ -1,7 +1,5 @@
 // The batch render: which entries of the list render, in which order and with
 // the render log, how a stop ends it, and the dialog on the list.
-#include <stdlib.h>
-
 #include <atomic>
 #include <cstring>
 #include <fstream>
@@ -14,6 +12,7 @@
 #include "scene/documents/document_file.h"
 #include "scene/files/file_loading.h"
 #include "scene/files/file_type_hook.h"
+#include "temp_folder.h"
 
 namespace vorlan::testing {
 namespace {
@@ -57,16 +56,10 @@ class BatchRenderTest : public MainWindowCommandTest {
  protected:
   void SetUp() override {
     MainWindowCommandTest::SetUp();
-    char pattern[] = "/tmp/batch-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
+    ASSERT_TRUE(temp.Made());
     rendered.clear();
     holdRender = 0;
     std::memset(paths, 0, sizeof paths);
-  }
-  void TearDown() override {
-    MainWindowCommandTest::TearDown();
-    std::system(("rm -rf '" + folder + "'").c_str());
   }
   // A scene whose render settings save pictures under output (none when empty).
   std::string Scene(const char* name, const std::string& output, int32_t width = 40, int32_t height = 30) {
@@ -94,7 +87,8 @@ class BatchRenderTest : public MainWindowCommandTest {
     return stages;
   }
 
-  std::string folder;
+  test::TempFolder temp{"batch"};
+  const std::string folder = temp.Root();
   BatchPathList paths;
 };
 

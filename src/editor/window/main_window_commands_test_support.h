@@ -112,11 +112,7 @@ class CommandWindow : public EditorWindow {
 // timer may fire before the dialog is there, so it looks again.
 inline void WhenDialogOpens(std::function<void(ValueDialog*)> steps, int32_t looks = 500) {
   QTimer::singleShot(2, [steps, looks] {
-    ValueDialog* open = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-      auto* dialog = dynamic_cast<ValueDialog*>(DialogWindow::GetWindowObject(widget));
-      if (dialog && dialog->IsOpen()) open = dialog;
-    }
+    ValueDialog* open = OpenCommandDialog();
     if (!open) {
       if (looks > 0) WhenDialogOpens(steps, looks - 1);
       return;

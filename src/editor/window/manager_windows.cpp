@@ -101,21 +101,25 @@ void ManagerWindow::StoreLayout() { StorePlacement(this, slot_); }
 ManagerWindows::ManagerWindows(DialogWindow* mainWindow)
     : objectManagerLink_(mainWindow),
       objectManager_(&objectManagerLink_, GetApplication() ? &GetApplication()->layouts.objectManager : nullptr),
-      spaceControl_(247, LAYOUT_SPACE_CONTROL, mainWindow),
-      coordinates_(385, LAYOUT_COORDINATES_MANAGER, mainWindow),
+      coordinatesLink_(mainWindow),
+      coordinates_(&coordinatesLink_, GetApplication() ? &GetApplication()->layouts.coordinates : nullptr),
       structureLink_(mainWindow),
       structure_(&structureLink_, GetApplication() ? &GetApplication()->layouts.structure : nullptr),
       materialLink_(mainWindow),
       materialManager_(&materialLink_, GetApplication() ? &GetApplication()->layouts.materialManager : nullptr),
       browser_(355, LAYOUT_BROWSER, mainWindow),
-      timeControlLink_(mainWindow),
+      timeControlLink_(mainWindow, CtrlKeyMapCurveView),
       timeControl_(&timeControlLink_, PlacementOf(LAYOUT_TIME_CONTROL)),
+      spaceControlLink_(mainWindow, CtrlKeyMapSpaceControl),
+      spaceControl_(&spaceControlLink_, GetApplication() ? &GetApplication()->layouts.spaceControl : nullptr),
       timeManagerLink_(mainWindow),
       timeManager_(&timeManagerLink_, GetApplication() ? &GetApplication()->layouts.timeManager : nullptr),
       timeLineLink_(mainWindow, &timeManager_),
       timeLine_(&timeLineLink_, GetApplication() ? &GetApplication()->layouts.timeLine : nullptr),
       console_(PlacementOf(LAYOUT_CONSOLE)),
       output_(new (std::nothrow) OutputWindow(LAYOUT_OUTPUT_WINDOW, mainWindow)) {
+  coordinatesLink_.manager = &coordinates_;
+  previousFields_ = SetCoordinatesFields(&coordinatesLink_);
   Application* application = GetApplication();
   if (!application) return;
   for (int32_t slot = LAYOUT_MAIN_WINDOW + 1; slot < kLayoutWindowCount; ++slot) {
@@ -212,6 +216,18 @@ int32_t ManagerWindows::MaterialManagerLink::RequireActiveObject() {
   return vorlan::RequireActiveObject(mainWindow_);
 }
 
+void ManagerWindows::CoordinatesLink::StopDrawing() { StopMainDrawing(mainWindow_); }
+
+int32_t ManagerWindows::CoordinatesLink::ForwardCommand(int32_t id) { return ForwardToMain(mainWindow_, id); }
+
+void ManagerWindows::CoordinatesLink::Refresh() {
+  if (manager) manager->Refresh();
+}
+
+void ManagerWindows::CoordinatesLink::SetAngleFields(const Vector& angles) {
+  if (manager) manager->SetAngleFields(angles);
+}
+
 void ManagerWindows::TimeControlLink::StopDrawing() { StopMainDrawing(mainWindow_); }
 
 void ManagerWindows::TimeControlLink::SetDocumentTime(const Time& time, int32_t quantize) {
@@ -225,10 +241,11 @@ void ManagerWindows::TimeControlLink::RedrawViews(int32_t asynchronous, int32_t 
 int32_t ManagerWindows::TimeControlLink::ForwardCommand(int32_t id) { return ForwardToMain(mainWindow_, id); }
 
 int32_t ManagerWindows::TimeControlLink::MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) {
-  return CtrlKeyMapCurveView(key, ctrl, shift, command);
+  return keys_(key, ctrl, shift, command);
 }
 
 ManagerWindows::~ManagerWindows() {
+  SetCoordinatesFields(previousFields_);
   Application* application = GetApplication();
   if (!application) return;
   for (int32_t slot = LAYOUT_MAIN_WINDOW + 1; slot < kLayoutWindowCount; ++slot) {

@@ -9,10 +9,14 @@
 #include "animation/timecontrol/time_control.h"
 #include "animation/timeline/timeline_window.h"
 #include "animation/windows/time_manager.h"
+#include "editor/tools/coordinates_fields.h"
+#include "editor/window/ctrl_key_maps.h"
 #include "managers/console_manager.h"
+#include "managers/coordinates/coordinates_manager.h"
 #include "managers/lists/object_manager.h"
 #include "managers/materials/material_manager.h"
 #include "managers/structure/structure_manager.h"
+#include "managers/space_control/space_control.h"
 #include "platform/gui/dialog_window.h"
 #include "scene/documents/application.h"
 
@@ -71,6 +75,7 @@ class ManagerWindows {
   bool IsShownBy(int32_t command) const;
   TimeManager* GetTimeManager() { return &timeManager_; }
   TimeControl* GetTimeControl() { return &timeControl_; }
+  SpaceControl* GetSpaceControl() { return &spaceControl_; }
   ObjectManager* GetObjectManager() { return &objectManager_; }
   MaterialManager* GetMaterialManager() { return &materialManager_; }
   OutputWindow* GetOutputWindow() { return output_.get(); }
@@ -150,16 +155,34 @@ class ManagerWindows {
 
   ObjectManagerLink objectManagerLink_;
   ObjectManager objectManager_;
-  ManagerWindow spaceControl_, coordinates_;
+  // The Coordinates Manager's calls into the main window; the drags' refreshes
+  // reach the manager through it.
+  class CoordinatesLink : public CoordinatesManagerHost, public CoordinatesFields {
+   public:
+    explicit CoordinatesLink(DialogWindow* mainWindow) : mainWindow_(mainWindow) {}
+    void StopDrawing() override;
+    int32_t ForwardCommand(int32_t id) override;
+    void Refresh() override;
+    void SetAngleFields(const Vector& angles) override;
+    CoordinatesManager* manager = nullptr;
+
+   private:
+    DialogWindow* mainWindow_;
+  };
+
+  CoordinatesLink coordinatesLink_;
+  CoordinatesManager coordinates_;
+  CoordinatesFields* previousFields_ = nullptr;
   StructureManagerLink structureLink_;
   StructureManager structure_;
   MaterialManagerLink materialLink_;
   MaterialManager materialManager_;
   ManagerWindow browser_;
-  // The Time Control's calls into the main window.
+  // The Time Control's and the Space Control's calls into the main window,
+  // each with its own Ctrl-key map.
   class TimeControlLink : public CurveViewHost {
    public:
-    explicit TimeControlLink(DialogWindow* mainWindow) : mainWindow_(mainWindow) {}
+    TimeControlLink(DialogWindow* mainWindow, CtrlKeyMap keys) : mainWindow_(mainWindow), keys_(keys) {}
     void StopDrawing() override;
     void SetDocumentTime(const Time& time, int32_t quantize) override;
     void RedrawViews(int32_t asynchronous, int32_t timeLimit, int32_t staticIntoFront) override;
@@ -168,10 +191,13 @@ class ManagerWindows {
 
    private:
     DialogWindow* mainWindow_;
+    CtrlKeyMap keys_;
   };
 
   TimeControlLink timeControlLink_;
   TimeControl timeControl_;
+  TimeControlLink spaceControlLink_;
+  SpaceControl spaceControl_;
   TimeManagerLink timeManagerLink_;
   TimeManager timeManager_;
   TimeLineLink timeLineLink_;

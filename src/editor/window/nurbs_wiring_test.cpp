@@ -25,15 +25,12 @@ class NurbsWiringRun : public MainWindowRun {};
 void WhenDialogOpens(std::function<void(ValueDialog*)> steps) {
   auto* poll = new QTimer;
   QObject::connect(poll, &QTimer::timeout, [poll, steps] {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-      auto* open = dynamic_cast<ValueDialog*>(DialogWindow::GetWindowObject(widget));
-      if (!open || !open->IsOpen()) continue;
-      poll->stop();
-      poll->deleteLater();
-      steps(open);
-      if (open->IsOpen()) open->SendCommand(2);
-      return;
-    }
+    ValueDialog* open = OpenCommandDialog();
+    if (!open) return;
+    poll->stop();
+    poll->deleteLater();
+    steps(open);
+    if (open->IsOpen()) open->SendCommand(2);
   });
   poll->start(5);
 }

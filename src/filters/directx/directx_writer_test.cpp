@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "alloc_failure.h"
 #include "filters/kit/kit_test_support.h"
 #include "geometry/primitives/primitive_meshes.h"
 #include "materials/standard_material.h"
@@ -222,18 +223,17 @@ TEST_F(DirectXWriterTest, SingleMeshModeNumbersOnAcrossObjects) {
 TEST_F(DirectXWriterTest, AFailedSaveLeavesTheOldFile) {
   AddCube("Cube", AddMaterial("Red"));
   const std::string path = folder.Path("old.x");
-  int failures = 0;
-  for (int32_t n = 1; n < 60; ++n) {
-    std::ofstream(path, std::ios::binary) << "old content";
-    SetAllocFailureCountdown(n);
-    const FileResult result = SaveTo(path);
-    SetAllocFailureCountdown(0);
-    if (result == 0) continue;
-    ++failures;
-    EXPECT_TRUE(result == FILE_RESULT_MEMORY || result == FILE_RESULT_OPEN) << n << " " << result;
-    EXPECT_EQ(ReadFileBytes(path), "old content") << n;
-  }
-  EXPECT_GT(failures, 2);
+  std::ofstream(path, std::ios::binary) << "old content";
+  const test::FailureRuns runs = test::FailEachAllocation(
+      [&] { return SaveTo(path); },
+      [&](int32_t n, FileResult result) {
+        if (result == 0) return true;
+        EXPECT_TRUE(result == FILE_RESULT_MEMORY || result == FILE_RESULT_OPEN) << n << " " << result;
+        EXPECT_EQ(ReadFileBytes(path), "old content") << n;
+        return false;
+      });
+  EXPECT_TRUE(runs.succeeded);
+  EXPECT_GT(runs.failed, 2);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "alloc_failure.h"
 #include "filters/kit/kit_test_support.h"
 #include "platform/os/memory.h"
 #include "scene/object_walk.h"
@@ -153,19 +154,17 @@ TEST_F(ExportNamesTest, NoTagOutlivesAnAllocationFailureAnywhere) {
   AddThing(&document, "A", document.GetFirstObject());
   const int64_t tagsBefore = MemGetTagUsage(kTagExportName).blocks;
   const int64_t arraysBefore = MemGetTagUsage(kTagObjectArray).blocks;
-  int32_t failures = 0;
-  for (int32_t n = 1; n < 50; ++n) {
-    SetAllocFailureCountdown(n);
-    const int32_t result = MakeUniqueNames(&document, 37, nullptr);
-    SetAllocFailureCountdown(0);
-    RemoveExportNames(&document);
-    EXPECT_EQ(TaggedObjects(), 0) << n;
-    EXPECT_EQ(MemGetTagUsage(kTagExportName).blocks, tagsBefore) << n;
-    EXPECT_EQ(MemGetTagUsage(kTagObjectArray).blocks, arraysBefore) << n;
-    if (result == 1) break;
-    ++failures;
-  }
-  EXPECT_EQ(failures, 6) << "five tags and the array can each fail";
+  const test::FailureRuns runs = test::FailEachAllocation(
+      [&] { return MakeUniqueNames(&document, 37, nullptr); },
+      [&](int32_t n, int32_t result) {
+        RemoveExportNames(&document);
+        EXPECT_EQ(TaggedObjects(), 0) << n;
+        EXPECT_EQ(MemGetTagUsage(kTagExportName).blocks, tagsBefore) << n;
+        EXPECT_EQ(MemGetTagUsage(kTagObjectArray).blocks, arraysBefore) << n;
+        return result == 1;
+      });
+  EXPECT_TRUE(runs.succeeded);
+  EXPECT_EQ(runs.failed, 6) << "five tags and the array can each fail";
 }
 
 TEST_F(ExportNamesTest, IdenticalMeshesAreFoundOnlyBeforeTheObjectAndMarked) {

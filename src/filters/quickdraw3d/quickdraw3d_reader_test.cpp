@@ -8,10 +8,12 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "alloc_failure.h"
 #include "filters/quickdraw3d/quickdraw3d_test_support.h"
 #include "geometry/spline/spline_object.h"
 #include "objects/sphere_object.h"
@@ -374,16 +376,19 @@ TEST_F(QuickDraw3DReaderTest, BrokenFilesAreRefused) {
 TEST_F(QuickDraw3DReaderTest, OutOfMemoryLeavesNothing) {
   const std::string dir = Generate();
   for (const char* model : {"faces", "triangles", "patches", "shapes"}) {
-    for (int32_t after = 1; after < 400; after += 7) {
-      Document into;
-      SetAllocFailureCountdown(after, -1);
-      const FileResult result = LoadFile(dir + "/be/" + model + ".3dm", &into);
-      SetAllocFailureCountdown(0);
-      EXPECT_TRUE(result == FILE_RESULT_OK || result == FILE_RESULT_MEMORY) << model << " " << after;
-      if (result != FILE_RESULT_OK) {
-        EXPECT_EQ(into.GetFirstObject(), nullptr) << model << " " << after;
-      }
-    }
+    SCOPED_TRACE(model);
+    std::optional<Document> into;
+    const test::FailureRuns runs = test::FailEachAllocation(
+        [&] { into.emplace(); }, [&] { return LoadFile(dir + "/be/" + model + ".3dm", &*into); },
+        [&](int32_t after, FileResult result) {
+          if (result == FILE_RESULT_OK) return true;
+          EXPECT_EQ(result, FILE_RESULT_MEMORY) << after;
+          EXPECT_EQ(into->GetFirstObject(), nullptr) << after;
+          return false;
+        },
+        {.failures = -1});
+    EXPECT_TRUE(runs.succeeded);
+    EXPECT_GT(runs.failed, 0);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "alloc_failure.h"
 #include "filters/studio3ds/studio3ds_test_support.h"
 #include "geometry/polygon/polygon_creation.h"
 #include "geometry/primitives/primitive_meshes.h"
@@ -439,21 +440,17 @@ TEST_F(Studio3dsWriterTest, AFailedSaveLeavesTheOldFile) {
   AddMaterial("Mat");
   const std::string path = Path("old.3ds");
   std::ofstream(path, std::ios::binary) << "old content";
-  int failures = 0;
-  for (int32_t n = 1; n < 200; ++n) {
-    SetAllocFailureCountdown(n);
-    const FileResult result = SaveTo(path, &document);
-    SetAllocFailureCountdown(0);
-    if (result == 0) {
-      std::ofstream(path, std::ios::binary) << "old content";
-      continue;
-    }
-    ++failures;
-    EXPECT_TRUE(result == FILE_RESULT_MEMORY || result == FILE_RESULT_OPEN) << n << " " << result;
-    EXPECT_EQ(ReadFileBytes(path), "old content") << n;
-    EXPECT_EQ(big->GetTag(kExportNameTag), nullptr) << "export names are removed " << n;
-  }
-  EXPECT_GT(failures, 3);
+  const test::FailureRuns runs = test::FailEachAllocation(
+      [&] { return SaveTo(path, &document); },
+      [&](int32_t n, FileResult result) {
+        if (result == 0) return true;
+        EXPECT_TRUE(result == FILE_RESULT_MEMORY || result == FILE_RESULT_OPEN) << n << " " << result;
+        EXPECT_EQ(ReadFileBytes(path), "old content") << n;
+        EXPECT_EQ(big->GetTag(kExportNameTag), nullptr) << "export names are removed " << n;
+        return false;
+      });
+  EXPECT_TRUE(runs.succeeded);
+  EXPECT_GT(runs.failed, 3);
 }
 
 // The file system refuses to let the file grow past 2000 bytes.

@@ -240,16 +240,20 @@ TEST_F(WavefrontTest, BadInputStopsWithAReadErrorAndKeepsFinishedObjects) {
 TEST_F(WavefrontTest, RunningOutOfMemoryStopsCleanly) {
   const std::string text = std::string(kCube) + "vt 0 0\nusemtl m\nf 1/1 2/1 3/1 4/1 5/1\ng x\nf 1 2 3\n";
   WriteText(Path("mem.obj"), text);
-  int32_t failures = 0;
+  // Every allocation of the load fails once, to its end: the reader gets round
+  // some failures by leaving out what they were for, so no run ends the loop.
+  int32_t stopped = 0;
   for (int32_t n = 1; n < 400; ++n) {
     Document fresh;
     SetAllocFailureCountdown(n);
     const FileResult result = LoadFile(Path("mem.obj"), &fresh);
     SetAllocFailureCountdown(0);
-    EXPECT_TRUE(result == 0 || result == -7) << n << ": " << result;
-    if (result != 0) ++failures;
+    if (result != 0) {
+      EXPECT_EQ(result, -7) << "allocation " << n;
+      ++stopped;
+    }
   }
-  EXPECT_GT(failures, 0);
+  EXPECT_GT(stopped, 0);
 }
 
 TEST_F(WavefrontTest, RecognisesObjTextByNameAndHead) {

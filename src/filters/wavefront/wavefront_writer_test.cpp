@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "alloc_failure.h"
 #include "filters/kit/primitive_meshes.h"
 #include "geometry/polygon/polygon_object.h"
 #include "geometry/primitives/primitive_meshes.h"
@@ -125,18 +126,17 @@ TEST_F(WavefrontTest, AFailedSaveLeavesTheOldFileAndNoExportNames) {
   AddBox(&document, "Cube");
   const std::string path = Path("keep.obj");
   WriteText(path, "old content\n");
-  int32_t failures = 0;
-  for (int32_t n = 1; n < 200; ++n) {
-    SetAllocFailureCountdown(n);
-    const FileResult result = SaveFile(path, &document);
-    SetAllocFailureCountdown(0);
-    if (result == 0) break;
-    ++failures;
-    EXPECT_EQ(result, -1) << n;
-    EXPECT_EQ(vorlan::ReadFileBytes(path), "old content\n") << n;
-    EXPECT_FALSE(HasExportNameTag(&document)) << n;
-  }
-  EXPECT_GT(failures, 0);
+  const test::FailureRuns runs = test::FailEachAllocation(
+      [&] { return SaveFile(path, &document); },
+      [&](int32_t n, FileResult result) {
+        if (result == 0) return true;
+        EXPECT_EQ(result, -1) << n;
+        EXPECT_EQ(vorlan::ReadFileBytes(path), "old content\n") << n;
+        EXPECT_FALSE(HasExportNameTag(&document)) << n;
+        return false;
+      });
+  EXPECT_TRUE(runs.succeeded);
+  EXPECT_GT(runs.failed, 0);
   EXPECT_EQ(SaveFile(path, &document), 0);
   EXPECT_EQ(LinesStartingWith(vorlan::ReadFileBytes(path), "g ").size(), 2u);
   EXPECT_EQ(SaveFile(Path("no/such/folder/x.obj"), &document), -2);

@@ -1,9 +1,7 @@
 // admesh, which we did not write, reads each result as STL (vertices matched by
 // position within 1e-3 are written alike) and reports its connectivity and volume.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -12,6 +10,7 @@
 #include "geometry/boolean/boolean_test_support.h"
 #include "platform/pictures/outside_tool_support.h"
 #include "scene/documents/document.h"
+#include "temp_folder.h"
 
 namespace vorlan {
 namespace {
@@ -46,10 +45,8 @@ class BooleanOutsideTest : public ::testing::TestWithParam<Operands> {};
 
 TEST_P(BooleanOutsideTest, AdmeshFindsClosedResultsOfTheRightVolumes) {
   if (!HaveTool("admesh")) GTEST_SKIP() << "admesh missing";
-  const std::string dir = (std::filesystem::temp_directory_path() /
-                           ("vorlan_boolean_" + std::to_string(getpid()) + "_" + GetParam().name))
-                              .string();
-  std::filesystem::create_directories(dir);
+  const test::TempFolder folder("boolean");
+  const std::string& dir = folder.Root();
   Document document;
   SceneObject* a = testing::MakeCube("A", 0, 0, 0);
   SceneObject* b = GetParam().makeB();
@@ -99,7 +96,6 @@ TEST_P(BooleanOutsideTest, AdmeshFindsClosedResultsOfTheRightVolumes) {
     EXPECT_NEAR(volumes[1], 7000000.0, 7000.0);
     EXPECT_NEAR(volumes[2], 1000000.0, 1000.0);
   }
-  std::filesystem::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Operands, BooleanOutsideTest,

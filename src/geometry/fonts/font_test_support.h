@@ -11,32 +11,19 @@
 #include <vector>
 
 #include "geometry/fonts/system_font.h"
+#include "temp_folder.h"
 
 namespace vorlan::test {
 
-class FontFolder {
+class FontFolder : public TempFolder {
  public:
-  FontFolder() {
-    char pattern[] = "/tmp/vorlan-fonts-XXXXXX";
-    if (mkdtemp(pattern)) folder_ = pattern;
-  }
-  ~FontFolder() {
-    for (const std::string& f : files_) std::remove(f.c_str());
-    rmdir(folder_.c_str());
-  }
-  FontFolder(const FontFolder&) = delete;
-  FontFolder& operator=(const FontFolder&) = delete;
+  FontFolder() : TempFolder("fonts") {}
 
-  std::string Write(const std::string& name, const std::string& bytes) {
-    const std::string path = folder_ + "/" + name;
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    const std::string path = Path(name);
     std::ofstream(path, std::ios::binary) << bytes;
-    files_.push_back(path);
     return path;
   }
-
- private:
-  std::string folder_;
-  std::vector<std::string> files_;
 };
 
 inline std::string Fixture(const std::string& name) {

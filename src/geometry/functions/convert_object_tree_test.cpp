@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "alloc_failure.h"
 #include "geometry/boolean/boolean_test_support.h"
 #include "platform/os/memory.h"
 #include "scene/documents/document.h"
@@ -63,20 +64,16 @@ TEST_F(ConvertObjectTreeTest, CopiesTheTreeIndependentlyWithBonesAsEmptyObjects)
 }
 
 TEST_F(ConvertObjectTreeTest, AFailureAnywhereLeavesNothingBehind) {
-  const int64_t before = MemGetTotalUsage().blocks;
-  int32_t failures = 0;
-  for (int32_t n = 1; n < 60; ++n) {
-    SetAllocFailureCountdown(n);
-    ObjectPtr converted(ConvertObjectTree(&document, root, 0, 0));
-    SetAllocFailureCountdown(0);
-    if (!converted) {
-      ++failures;
-      EXPECT_EQ(MemGetTotalUsage().blocks, before) << n;
-      continue;
-    }
-    EXPECT_EQ(Tree(converted.get()), "Root(5100,8)[Child(5100,8)[Grand(5100,8)]Bone(5100,0)]");
-  }
-  EXPECT_GT(failures, 5);
+  const test::FailureRuns runs = test::FailEachAllocation(
+      [&] { return ObjectPtr(ConvertObjectTree(&document, root, 0, 0)); },
+      [](int32_t, const ObjectPtr& converted) {
+        if (!converted) return false;
+        EXPECT_EQ(Tree(converted.get()), "Root(5100,8)[Child(5100,8)[Grand(5100,8)]Bone(5100,0)]");
+        return true;
+      },
+      {.sameBlocks = true});
+  EXPECT_TRUE(runs.succeeded);
+  EXPECT_GT(runs.failed, 5);
 }
 
 }  // namespace

@@ -1,9 +1,7 @@
 // Checks against what we did not write: admesh reads a subdivided cube, and
 // numpy computes Deform and Wrap from their formulas in double precision.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <random>
 #include <sstream>
 
@@ -14,6 +12,7 @@
 #include "geometry/primitives/solid_commands.h"
 #include "platform/pictures/outside_tool_support.h"
 #include "python_script.h"
+#include "temp_folder.h"
 
 namespace vorlan {
 namespace {
@@ -24,13 +23,10 @@ TEST(ModellingOutsideTest, AdmeshReadsACubeSubdividedThreeTimesAsOneClosedPart) 
   testing::ObjectPtr cube(BuildSolid(SOLID_HEXAHEDRON, "Cube", 200.0f));
   for (int32_t step = 0; step < 3; ++step) ASSERT_EQ(SubdivideOnce(cube.get()), 1);
   EXPECT_EQ(cube->GetPointCount() - cube->GetEdgeCount() + cube->GetQuadrangleCount(), 2) << "V - E + F";
-  const std::string dir =
-      (std::filesystem::temp_directory_path() / ("vorlan_subdivide_" + std::to_string(getpid()))).string();
-  std::filesystem::create_directories(dir);
-  testing::WriteStl(cube.get(), dir + "/cube.stl");
-  ASSERT_EQ(RunTool("admesh '" + dir + "/cube.stl' > '" + dir + "/report.txt' 2>&1"), 0);
-  const std::string text = ReadFileBytes(dir + "/report.txt");
-  std::filesystem::remove_all(dir);
+  const test::TempFolder folder("subdivide");
+  testing::WriteStl(cube.get(), folder.Path("cube.stl"));
+  ASSERT_EQ(RunTool("admesh '" + folder.Path("cube.stl") + "' > '" + folder.Path("report.txt") + "' 2>&1"), 0);
+  const std::string text = ReadFileBytes(folder.Path("report.txt"));
   EXPECT_EQ(testing::StatFrom(text, "Number of parts"), 1.0) << text;
   for (const char* fix : {"Degenerate facets", "Edges fixed", "Facets removed", "Facets added", "Facets reversed",
                           "Backwards edges", "Normals fixed"}) {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <sstream>
 
+#include "alloc_failure.h"
 #include "geometry/boolean/boolean_test_support.h"
 #include "geometry/functions/functions_test_support.h"
 #include "geometry/functions/placement_dialogs.h"
@@ -275,23 +276,19 @@ TEST_F(PlacementTest, DuplicateCollectsGrowingCopiesInANewActiveGroup) {
 
 TEST_F(PlacementTest, DuplicateThatCannotCopyLeavesTheDocumentUnchanged) {
   SceneObject* original = Add(testing::MakeCube("Cube", 0, 0, 0));
-  int32_t failures = 0;
-  for (int32_t n = 1; n < 120; n += 3) {
-    const int64_t blocks = MemGetTotalUsage().blocks;
-    SetAllocFailureCountdown(n);
-    SceneObject* group = CmdDuplicate(&document, nullptr);
-    SetAllocFailureCountdown(0);
-    if (group) {
-      ASSERT_EQ(document.GetUndoBuffer()->Undo(), 1);
-      continue;
-    }
-    ++failures;
-    EXPECT_EQ(document.GetFirstObject(), original) << n;
-    EXPECT_EQ(original->GetNext(), nullptr) << n;
-    EXPECT_EQ(document.GetUndoBuffer()->CanUndo(), 0) << n;
-    EXPECT_EQ(MemGetTotalUsage().blocks, blocks) << n;
-  }
-  EXPECT_GT(failures, 10);
+  const test::FailureRuns runs = test::FailEachAllocation(
+      [&] { return CmdDuplicate(&document, nullptr); },
+      [&](int32_t n, SceneObject* group) {
+        if (group) return true;
+        EXPECT_EQ(document.GetFirstObject(), original) << n;
+        EXPECT_EQ(original->GetNext(), nullptr) << n;
+        EXPECT_EQ(document.GetUndoBuffer()->CanUndo(), 0) << n;
+        return false;
+      },
+      {.sameBlocks = true});
+  ASSERT_TRUE(runs.succeeded);
+  EXPECT_EQ(document.GetUndoBuffer()->Undo(), 1);
+  EXPECT_GT(runs.failed, 30);
 }
 
 TEST_F(PlacementTest, TheDialogsRefuseNoCopiesScaleZeroAndScaleRangesBelow1) {

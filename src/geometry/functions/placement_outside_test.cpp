@@ -2,10 +2,8 @@
 // Reset System from their formulas in double precision, and Pillow draws the
 // Centre dialog's boxes for ImageMagick to compare with ours.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <filesystem>
 #include <random>
 #include <sstream>
 
@@ -18,6 +16,7 @@
 #include "platform/os/text.h"
 #include "platform/pictures/outside_tool_support.h"
 #include "python_script.h"
+#include "temp_folder.h"
 
 namespace vorlan {
 namespace {
@@ -213,9 +212,8 @@ image.save(path)
 TEST(CentrePreviewOutsideTest, PillowDrawsTheSameBoxesForEveryModeCombination) {
   if (!HaveTool("compare")) GTEST_SKIP() << "ImageMagick missing";
   constexpr int32_t kWidth = 160, kHeight = 120, kLines = 4 * 12;
-  const std::string dir =
-      (std::filesystem::temp_directory_path() / ("vorlan_centre_" + std::to_string(getpid()))).string();
-  std::filesystem::create_directories(dir);
+  const test::TempFolder folder("centre");
+  const std::string& dir = folder.Root();
   Ppm ours;
   ours.width = kWidth;
   ours.height = kHeight * 64;
@@ -240,7 +238,6 @@ TEST(CentrePreviewOutsideTest, PillowDrawsTheSameBoxesForEveryModeCombination) {
   ASSERT_TRUE(py.ran) << py.problem;
   RunTool("compare -metric AE '" + dir + "/ours.ppm' '" + dir + "/pillow.ppm' null: 2> '" + dir + "/ae.txt'");
   const std::string differing = ReadFileBytes(dir + "/ae.txt");
-  std::filesystem::remove_all(dir);
   ASSERT_FALSE(differing.empty());
   // A line end may fall on the neighbouring pixel; nothing more.
   EXPECT_LE(std::stod(differing), 2.0 * kLines * 64) << differing;

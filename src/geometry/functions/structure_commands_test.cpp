@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "alloc_failure.h"
 #include "geometry/boolean/boolean_test_support.h"
 #include "geometry/functions/functions_test_support.h"
 #include "geometry/functions/structure_dialogs.h"
@@ -99,21 +100,18 @@ TEST_F(StructureCommandTest, ConvertToPolygonsInsertsAnIndependentCopyAtTheGener
 TEST_F(StructureCommandTest, ConvertToPolygonsThatFailsChangesNothing) {
   SceneObject* cube = Insert(testing::ObjectPtr(testing::MakeCube("Cube", 0, 0, 0)));
   testing::MakeCube("Inner", 0, 0, 0)->InsertUnder(cube);
-  int32_t failures = 0;
-  for (int32_t n = 1; n < 40; ++n) {
-    SetAllocFailureCountdown(n);
-    SceneObject* result = CmdConvertToPolygons(&document, nullptr);
-    SetAllocFailureCountdown(0);
-    if (result) {
-      ASSERT_EQ(document.GetUndoBuffer()->Undo(), 1);
-      continue;
-    }
-    ++failures;
-    EXPECT_EQ(document.GetFirstObject(), cube) << n;
-    EXPECT_EQ(cube->GetNext(), nullptr) << n;
-    EXPECT_EQ(document.GetUndoBuffer()->CanUndo(), 0) << n;
-  }
-  EXPECT_GT(failures, 3);
+  const test::FailureRuns runs = test::FailEachAllocation(
+      [&] { return CmdConvertToPolygons(&document, nullptr); },
+      [&](int32_t n, SceneObject* result) {
+        if (result) return true;
+        EXPECT_EQ(document.GetFirstObject(), cube) << n;
+        EXPECT_EQ(cube->GetNext(), nullptr) << n;
+        EXPECT_EQ(document.GetUndoBuffer()->CanUndo(), 0) << n;
+        return false;
+      });
+  ASSERT_TRUE(runs.succeeded);
+  EXPECT_EQ(document.GetUndoBuffer()->Undo(), 1);
+  EXPECT_GT(runs.failed, 3);
 }
 
 TEST_F(StructureCommandTest, TriangulateChangesOnlyThePolygonObjectsOfTheTree) {

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <set>
 
+#include "alloc_failure.h"
 #include "geometry/functions/functions_test_support.h"
 #include "geometry/functions/modelling_commands.h"
 #include "geometry/mesh/mesh_test_support.h"
@@ -143,16 +144,15 @@ TEST(SubdivideOnceTest, WhatCannotBeSubdividedStaysAsItWas) {
   ObjectPtr cube(BuildSolid(SOLID_HEXAHEDRON, "Cube", 200.0f));
   ASSERT_NE(cube->MakeTag(TAG_UV, 8, nullptr), nullptr);
   const std::string before = testing::TagSnapshot(cube.get());
-  int32_t failures = 0;
-  for (int32_t n = 1; n < 30; ++n) {
-    SetAllocFailureCountdown(n);
-    const int32_t result = SubdivideOnce(cube.get());
-    SetAllocFailureCountdown(0);
-    if (result) break;
-    ++failures;
-    EXPECT_EQ(testing::TagSnapshot(cube.get()), before) << n;
-  }
-  EXPECT_GE(failures, 5);
+  const test::FailureRuns runs = test::FailEachAllocation(
+      [&] { return SubdivideOnce(cube.get()); },
+      [&](int32_t n, int32_t result) {
+        if (result) return true;
+        EXPECT_EQ(testing::TagSnapshot(cube.get()), before) << n;
+        return false;
+      });
+  EXPECT_TRUE(runs.succeeded);
+  EXPECT_GE(runs.failed, 5);
   EXPECT_EQ(cube->GetPointCount(), 8 + 12 + 6);
 }
 

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "geometry/generators/extrude_object.h"
 #include "geometry/generators/generator_settings.h"
+#include "geometry/generators/generator_test_support.h"
 #include "geometry/generators/lathe_object.h"
 #include "geometry/generators/loft_object.h"
 #include "geometry/polygon/polygon_creation.h"
 #include "geometry/primitives/primitive_test_support.h"
 #include "geometry/spline/spline_test_support.h"
+#include "temp_folder.h"
 
 namespace vorlan {
 namespace {
@@ -83,22 +83,24 @@ AdmeshReport RunAdmesh(const std::string& path, const std::string& options = "")
   return report;
 }
 
+// The tree's faces in world space as one ASCII STL, read by admesh.
+AdmeshReport AdmeshOfTree(SceneObject* tree, const std::string& options = "") {
+  const test::TempFolder folder("admesh");
+  const std::string path = folder.Path("tree.stl");
+  {
+    std::ofstream out(path);
+    out << "solid tree\n";
+    WriteTree(out, tree);
+    out << "endsolid tree\n";
+  }
+  return RunAdmesh(path, options);
+}
+
 // Joins points that agree only to rounding; the named checks then need the
 // normals and parts asked for too.
 const char* const kJoinNearby = "--exact --nearby --tolerance=0.01 --normal-directions --normal-values";
 
-class ExtrudeAdmeshTest : public testing::CreateCommandTest {
- protected:
-  void SetUp() override {
-    CreateCommandTest::SetUp();
-    testing::RegisterSplineTestTypes();
-    FillGeneratorDefaults();
-  }
-  void TearDown() override {
-    CreateCommandTest::TearDown();
-    FillGeneratorDefaults();
-  }
-};
+using ExtrudeAdmeshTest = testing::GeneratorCommandTest;
 
 TEST_F(ExtrudeAdmeshTest, ClosedBodiesReadAsOnePart) {
   if (std::system("command -v admesh >/dev/null 2>&1") != 0) GTEST_SKIP() << "admesh is not installed";
@@ -124,15 +126,7 @@ TEST_F(ExtrudeAdmeshTest, ClosedBodiesReadAsOnePart) {
     document.InsertObject(s, nullptr, nullptr, 0);
     document.SetActiveObject(s);
     ASSERT_EQ(CmdExtrudeObject(&document, nullptr), 1) << c.what;
-    const std::string path = ::testing::TempDir() + "extrude_" + std::to_string(getpid()) + ".stl";
-    {
-      std::ofstream out(path);
-      out << "solid extrude\n";
-      WriteTree(out, document.GetActiveObject());
-      out << "endsolid extrude\n";
-    }
-    const AdmeshReport r = RunAdmesh(path);
-    std::remove(path.c_str());
+    const AdmeshReport r = AdmeshOfTree(document.GetActiveObject());
     EXPECT_EQ(r.parts, 1) << c.what;
     EXPECT_EQ(r.disconnected, 0) << c.what;
     EXPECT_GE(r.volume, c.minVolume) << c.what;
@@ -165,19 +159,11 @@ TEST_F(ExtrudeAdmeshTest, LatheTurnsReadAsOneClosedPart) {
     document.InsertObject(s, nullptr, nullptr, 0);
     document.SetActiveObject(s);
     ASSERT_EQ(CmdLatheObject(&document, nullptr), 1) << c.what;
-    const std::string path = ::testing::TempDir() + "lathe_" + std::to_string(getpid()) + ".stl";
-    {
-      std::ofstream out(path);
-      out << "solid lathe\n";
-      WriteTree(out, document.GetActiveObject());
-      out << "endsolid lathe\n";
-    }
-    const AdmeshReport r = RunAdmesh(path, c.caps ? kJoinNearby : "");
-    std::remove(path.c_str());
+    const AdmeshReport r = AdmeshOfTree(document.GetActiveObject(), c.caps ? kJoinNearby : "");
     EXPECT_EQ(r.parts, 1) << c.what;
     EXPECT_EQ(r.disconnected, 0) << c.what;
     // The sign follows the facets' common turn, which admesh keeps as found
-    // when only the named checks run.
+    // when only the named checks run; the signed check is LatheTest's.
     EXPECT_NEAR(std::fabs(r.volume), c.volume, c.volume * 0.0001) << c.what;
   }
 }
@@ -208,15 +194,7 @@ TEST_F(ExtrudeAdmeshTest, ClosedLoftOfThreeCirclesHasNoOpenEdges) {
   }
   document.SetActiveObject(holder);
   ASSERT_EQ(CmdLoftObject(&document, nullptr), 1);
-  const std::string path = ::testing::TempDir() + "loft_" + std::to_string(getpid()) + ".stl";
-  {
-    std::ofstream out(path);
-    out << "solid loft\n";
-    WriteTree(out, document.GetActiveObject());
-    out << "endsolid loft\n";
-  }
-  const AdmeshReport r = RunAdmesh(path, kJoinNearby);
-  std::remove(path.c_str());
+  const AdmeshReport r = AdmeshOfTree(document.GetActiveObject(), kJoinNearby);
   EXPECT_EQ(r.parts, 1);
   EXPECT_EQ(r.disconnected, 0);
 }

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "geometry/boolean/boolean_test_support.h"
 #include "geometry/generators/caps_rounding.h"
 #include "geometry/generators/contour_groups.h"
 #include "geometry/generators/extrude_object.h"
 #include "geometry/generators/generator_settings.h"
+#include "geometry/generators/generator_test_support.h"
 #include "geometry/generators/lathe_object.h"
 #include "geometry/generators/loft_object.h"
 #include "geometry/generators/path_object.h"
@@ -21,6 +23,7 @@
 #include "geometry/polygon/polygon_object.h"
 #include "geometry/primitives/primitive_test_support.h"
 #include "geometry/spline/spline_test_support.h"
+#include "platform/gui/window_test_support.h"
 #include "platform/os/mouse_cursor.h"
 #include "platform/os/prompt.h"
 #include "platform/os/res_string.h"
@@ -189,17 +192,8 @@ TEST(SweepMesh, CountsAreCheckedInSixtyFourBits) {
 
 // ---- Gathering ----
 
-class GeneratorTest : public testing::CreateCommandTest {
+class GeneratorTest : public testing::GeneratorCommandTest {
  protected:
-  void SetUp() override {
-    CreateCommandTest::SetUp();
-    testing::RegisterSplineTestTypes();
-    FillGeneratorDefaults();
-  }
-  void TearDown() override {
-    CreateCommandTest::TearDown();
-    FillGeneratorDefaults();
-  }
   SplineObject* AddSquare(SceneObject* parent = nullptr, const char* name = "Square") {
     SplineObject* s = NewSpline(kSquare, 1, name);
     document.InsertObject(s, parent, nullptr, 0);
@@ -354,7 +348,9 @@ TEST_F(GeneratorTest, NothingToExtrudeAnswersZero) {
   EXPECT_EQ(GetMouseCursorKind(), MOUSE_ARROW);
 }
 
-TEST_F(GeneratorTest, BadSplinesGiveAResultOrACleanZero) {
+// Any spline with a point is a contour, so even these make a body, which
+// becomes the active object.
+TEST_F(GeneratorTest, BadSplinesStillGiveABody) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const std::vector<std::vector<Vector>> shapes = {
       {{nan, 0, 0}, {1, 0, 0}, {1, 1, 0}},
@@ -369,8 +365,8 @@ TEST_F(GeneratorTest, BadSplinesGiveAResultOrACleanZero) {
     SplineObject* s = NewSpline(shapes[i], 1, "Bad");
     document.InsertObject(s, nullptr, nullptr, 0);
     document.SetActiveObject(s);
-    const int32_t made = CmdExtrudeObject(&document, nullptr);
-    EXPECT_TRUE(made == 0 || made == 1) << i;
+    EXPECT_EQ(CmdExtrudeObject(&document, nullptr), 1) << i;
+    EXPECT_NE(document.GetActiveObject(), s) << i;
     EXPECT_EQ(GetMouseCursorKind(), MOUSE_ARROW) << i;
   }
 }
@@ -381,19 +377,7 @@ TEST_F(GeneratorTest, FailedAllocationsLeaveTheDocumentUnchanged) {
   extrudeSettings.steps = 2;
   extrudeSettings.caps.closeStart = extrudeSettings.caps.closeEnd = 1;
   extrudeSettings.caps.roundStart = 1;
-  int32_t made = 0, n = 1;
-  for (; n < 2000 && !made; ++n) {
-    SetAllocFailureCountdown(n);
-    made = CmdExtrudeObject(&document, nullptr);
-    SetAllocFailureCountdown(0);
-    if (made) break;
-    EXPECT_EQ(TopLevelNames(), (std::vector<std::string>{"Square"})) << n;
-    EXPECT_EQ(document.GetActiveObject(), s) << n;
-    EXPECT_EQ(document.GetUndoBuffer()->CanUndo(), 0) << n;
-    EXPECT_EQ(GetMouseCursorKind(), MOUSE_ARROW) << n;
-  }
-  EXPECT_EQ(made, 1);
-  EXPECT_GT(n, 10);
+  EXPECT_GE(FailedRunsChangeNothing(&CmdExtrudeObject), 10);
 }
 
 // ---- Caps and roundings ----
@@ -541,16 +525,76 @@ constexpr float kPi = 3.14159265f;
 
 class LatheTest : public GeneratorTest {
  protected:
-  SceneObject* Lathe(float degrees, int32_t subdivisions = 24) {
+  SceneObject* Lathe(float degrees, int32_t subdivisions = 24, const std::vector<Vector>& profile = kProfile,
+                     const Vector& at = Vector()) {
     latheSettings.rotation = degrees * kPi / 180.0f;
     latheSettings.subdivisions = subdivisions;
-    SplineObject* s = NewSpline(kProfile, 1, "Profile");
+    SplineObject* s = NewSpline(profile, 1, "Profile");
+    s->SetPosition(at.x, at.y, at.z);
     document.InsertObject(s, nullptr, nullptr, 0);
     document.SetActiveObject(s);
     if (!CmdLatheObject(&document, nullptr)) return nullptr;
     return document.GetActiveObject();
   }
+
+  // The body's faces (and its caps') in world space.
+  static std::vector<testing::WorldTriangle> Faces(SceneObject* body) {
+    std::vector<testing::WorldTriangle> faces;
+    testing::CollectWorldTriangles(body, false, &faces);
+    return faces;
+  }
 };
+
+std::vector<Vector> Reversed(std::vector<Vector> points) {
+  std::reverse(points.begin(), points.end());
+  return points;
+}
+
+// Outward faces give a positive signed volume (a cube primitive does). The faces
+// turn with the profile: the square as given (counter-clockwise in x-y) faces
+// the body inwards, the reversed square outwards. Every side paired once in
+// each direction catches a single face turned against the rest; the profile
+// off the origin's planes makes the top and bottom count in the volume too.
+TEST_F(LatheTest, FullTurnFacesTurnWithTheProfileAndEncloseTheExactVolume) {
+  // 24 x 1/2 sin 15 degrees x (200^2 - 100^2) x 100
+  const double kVolume = 24.0 * 0.5 * std::sin(kPi / 12.0) * 30000.0 * 100.0;
+  const struct {
+    const char* what;
+    std::vector<Vector> profile;
+    double volume;
+  } cases[] = {
+      {"as given", kProfile, -kVolume},
+      {"reversed", Reversed(kProfile), kVolume},
+  };
+  for (const auto& c : cases) {
+    SceneObject* body = Lathe(360.0f, 24, c.profile, Vector(0.0f, -30.0f, 0.0f));
+    ASSERT_TRUE(body) << c.what;
+    const std::vector<testing::WorldTriangle> faces = Faces(body);
+    EXPECT_TRUE(testing::OpenSides(faces).empty()) << c.what;
+    EXPECT_NEAR(testing::SignedVolume(faces), c.volume, kVolume * 1e-4) << c.what;
+  }
+}
+
+TEST_F(LatheTest, HalfTurnBodyEnclosesTheExactSignedVolume) {
+  // 24 wedges of 7.5 degrees: 24 x 1/2 sin 7.5 degrees x 30000 x 100; the caps
+  // lie in a plane through the axis and add nothing.
+  const double kVolume = 24.0 * 0.5 * std::sin(kPi / 24.0) * 30000.0 * 100.0;
+  latheSettings.caps.closeStart = latheSettings.caps.closeEnd = 1;
+  EXPECT_NEAR(testing::SignedVolume(Faces(Lathe(180.0f))), -kVolume, kVolume * 1e-4);
+  EXPECT_NEAR(testing::SignedVolume(Faces(Lathe(180.0f, 24, Reversed(kProfile)))), kVolume, kVolume * 1e-4);
+}
+
+// Fails today: both caps keep the triangulator's turn, so one of them faces
+// against the body whichever way the profile runs (extrude and loft too).
+TEST_F(LatheTest, DISABLED_HalfTurnCapsTurnWithTheBody) {
+  latheSettings.caps.closeStart = latheSettings.caps.closeEnd = 1;
+  for (const std::vector<Vector>& profile : {kProfile, Reversed(kProfile)}) {
+    SceneObject* body = Lathe(180.0f, 24, profile);
+    ASSERT_TRUE(body);
+    // Cap and body points agree only to rounding.
+    EXPECT_TRUE(testing::OpenSides(Faces(body), 0.01).empty());
+  }
+}
 
 TEST_F(LatheTest, FullTurnIsAClosedSweepWithoutCaps) {
   latheSettings.caps.closeStart = latheSettings.caps.closeEnd = 1;
@@ -667,10 +711,11 @@ TEST_F(LatheTest, BadProfilesAndHugeTurnsStayFinite) {
     SplineObject* s = NewSpline(cases[i].points, 1, "Bad");
     document.InsertObject(s, nullptr, nullptr, 0);
     document.SetActiveObject(s);
-    const int32_t made = CmdLatheObject(&document, nullptr);
-    EXPECT_TRUE(made == 0 || made == 1) << i;
+    // Any spline with a point is a profile.
+    ASSERT_EQ(CmdLatheObject(&document, nullptr), 1) << i;
+    EXPECT_NE(document.GetActiveObject(), s) << i;
     EXPECT_EQ(GetMouseCursorKind(), MOUSE_ARROW) << i;
-    if (made && i >= 4) {
+    if (i >= 4) {
       for (const Vector& v : GlobalPoints(document.GetActiveObject()))
         ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) << i;
     }
@@ -685,19 +730,7 @@ TEST_F(LatheTest, FailedAllocationsLeaveTheDocumentUnchanged) {
   latheSettings.subdivisions = 4;
   latheSettings.caps.closeStart = latheSettings.caps.closeEnd = 1;
   latheSettings.caps.roundEnd = 1;
-  int32_t made = 0, n = 1;
-  for (; n < 2000 && !made; ++n) {
-    SetAllocFailureCountdown(n);
-    made = CmdLatheObject(&document, nullptr);
-    SetAllocFailureCountdown(0);
-    if (made) break;
-    EXPECT_EQ(TopLevelNames(), (std::vector<std::string>{"Profile"})) << n;
-    EXPECT_EQ(document.GetActiveObject(), s) << n;
-    EXPECT_EQ(document.GetUndoBuffer()->CanUndo(), 0) << n;
-    EXPECT_EQ(GetMouseCursorKind(), MOUSE_ARROW) << n;
-  }
-  EXPECT_EQ(made, 1);
-  EXPECT_GT(n, 10);
+  EXPECT_GE(FailedRunsChangeNothing(&CmdLatheObject), 10);
 }
 
 // ---- Loft ----
@@ -711,21 +744,12 @@ std::vector<Vector> Circle(int32_t n, float radius) {
   return out;
 }
 
-// Records every prompt's text and answers OK.
-struct PromptTexts {
-  PromptTexts() {
-    old = SetPromptAnswerer(
-        [](const PromptRequest& request, void* user) {
-          static_cast<PromptTexts*>(user)->texts.push_back(request.text);
-          return int32_t(ANSWER_OK);
-        },
-        this, &oldUser);
-  }
-  ~PromptTexts() { SetPromptAnswerer(old, oldUser); }
+// The texts of the prompts shown, in order.
+std::vector<std::string> Texts(const PromptRecorder& prompts) {
   std::vector<std::string> texts;
-  PromptAnswerer old = nullptr;
-  void* oldUser = nullptr;
-};
+  for (const PromptRecorder::Shown& shown : prompts.shown) texts.push_back(shown.text);
+  return texts;
+}
 
 class LoftTest : public GeneratorTest {
  protected:
@@ -806,9 +830,9 @@ TEST_F(LoftTest, RefusedLayerSetsShowTheirMessage) {
   };
   for (const auto& c : cases) {
     const std::vector<std::string> before = TopLevelNames();
-    PromptTexts prompts;
+    PromptRecorder prompts;
     EXPECT_FALSE(Loft(c.active));
-    EXPECT_EQ(prompts.texts, std::vector<std::string>{c.message});
+    EXPECT_EQ(Texts(prompts), std::vector<std::string>{c.message});
     EXPECT_EQ(TopLevelNames(), before);
     EXPECT_EQ(GetMouseCursorKind(), MOUSE_ARROW);
   }
@@ -820,18 +844,7 @@ TEST_F(LoftTest, FailedAllocationsLeaveTheDocumentUnchanged) {
   loftSettings.subdivisions = 3;
   loftSettings.caps.closeStart = loftSettings.caps.closeEnd = 1;
   loftSettings.caps.roundStart = 1;
-  int32_t made = 0, n = 1;
-  for (; n < 3000 && !made; ++n) {
-    SetAllocFailureCountdown(n);
-    made = CmdLoftObject(&document, nullptr);
-    SetAllocFailureCountdown(0);
-    if (made) break;
-    EXPECT_EQ(TopLevelNames(), (std::vector<std::string>{"Holder"})) << n;
-    EXPECT_EQ(document.GetUndoBuffer()->CanUndo(), 0) << n;
-    EXPECT_EQ(GetMouseCursorKind(), MOUSE_ARROW) << n;
-  }
-  EXPECT_EQ(made, 1);
-  EXPECT_GT(n, 10);
+  EXPECT_GE(FailedRunsChangeNothing(&CmdLoftObject), 10);
 }
 
 // ---- Skin ----
@@ -914,9 +927,9 @@ TEST_F(SkinTest, SingleLayerIsAFlatCapOrNothing) {
 TEST_F(SkinTest, NoSplineShowsItsMessage) {
   SceneObject* lone = CreatePolygonObject("Lone", 0, 0, 0, 0);
   document.InsertObject(lone, nullptr, nullptr, 0);
-  PromptTexts prompts;
+  PromptRecorder prompts;
   EXPECT_FALSE(Skin(lone));
-  EXPECT_EQ(prompts.texts, std::vector<std::string>{GetResString(4476)});
+  EXPECT_EQ(Texts(prompts), std::vector<std::string>{GetResString(4476)});
   EXPECT_EQ(TopLevelNames(), std::vector<std::string>{"Lone"});
 }
 
@@ -932,11 +945,12 @@ TEST_F(SkinTest, DegenerateLayersStayInBounds) {
   for (int32_t closed = 0; closed <= 1; ++closed) {
     for (size_t i = 0; i < shapes.size(); ++i) {
       for (size_t k = 0; k < shapes.size(); ++k) {
-        document.SetActiveObject(Pair(shapes[i], shapes[k], closed));
-        const int32_t made = CmdSkinObject(&document, nullptr);
-        EXPECT_TRUE(made == 0 || made == 1) << i << " " << k;
+        // Any two splines with a point each are layers: a body is made.
+        SceneObject* pair = Pair(shapes[i], shapes[k], closed);
+        document.SetActiveObject(pair);
+        ASSERT_EQ(CmdSkinObject(&document, nullptr), 1) << closed << " " << i << " " << k;
         SceneObject* body = document.GetActiveObject();
-        if (!made || !body) continue;
+        ASSERT_TRUE(body && body != pair);
         for (int32_t e = 0; e < body->GetEdgeCount(); ++e) {
           EXPECT_LT(body->GetEdges()[e].b, body->GetPointCount());
         }
@@ -953,18 +967,7 @@ TEST_F(SkinTest, FailedAllocationsLeaveTheDocumentUnchanged) {
   document.SetActiveObject(holder);
   skinSettings.caps.closeStart = skinSettings.caps.closeEnd = 1;
   skinSettings.caps.roundStart = 1;
-  int32_t made = 0, n = 1;
-  for (; n < 3000 && !made; ++n) {
-    SetAllocFailureCountdown(n);
-    made = CmdSkinObject(&document, nullptr);
-    SetAllocFailureCountdown(0);
-    if (made) break;
-    EXPECT_EQ(TopLevelNames(), (std::vector<std::string>{"Holder"})) << n;
-    EXPECT_EQ(document.GetUndoBuffer()->CanUndo(), 0) << n;
-    EXPECT_EQ(GetMouseCursorKind(), MOUSE_ARROW) << n;
-  }
-  EXPECT_EQ(made, 1);
-  EXPECT_GT(n, 10);
+  EXPECT_GE(FailedRunsChangeNothing(&CmdSkinObject), 10);
 }
 
 // ---- Path and Pipe ----
@@ -1041,12 +1044,12 @@ TEST_F(PathTest, MissingAndDegeneratePaths) {
   Add({{0, 0, 0}, {0, 100, 0}}, 0, "Rail");
   const std::vector<std::string> before = TopLevelNames();
   {
-    PromptTexts prompts;
+    PromptRecorder prompts;
     EXPECT_FALSE(Path(profile, "Nothing"));
     EXPECT_FALSE(Path(profile, ""));
-    EXPECT_EQ(prompts.texts, (std::vector<std::string>{GetResString(4476), GetResString(4476)}));
+    EXPECT_EQ(Texts(prompts), (std::vector<std::string>{GetResString(4476), GetResString(4476)}));
   }
-  PromptTexts prompts;
+  PromptRecorder prompts;
   EXPECT_FALSE(Path(profile, "Coincident"));
   EXPECT_EQ(TopLevelNames(), before);
   SceneObject* body = Path(profile, "Single", "Rail");
@@ -1054,7 +1057,7 @@ TEST_F(PathTest, MissingAndDegeneratePaths) {
   EXPECT_EQ(body->GetPointCount(), 8);
   for (const Vector& v : GlobalPoints(body))
     EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
-  EXPECT_TRUE(prompts.texts.empty());
+  EXPECT_TRUE(prompts.shown.empty());
   EXPECT_EQ(GetMouseCursorKind(), MOUSE_ARROW);
 }
 
@@ -1089,9 +1092,9 @@ TEST_F(PathTest, PipesForEverySplineOfTheTree) {
   SceneObject* lone = CreatePolygonObject("Lone", 0, 0, 0, 0);
   document.InsertObject(lone, nullptr, nullptr, 0);
   document.SetActiveObject(lone);
-  PromptTexts prompts;
+  PromptRecorder prompts;
   EXPECT_EQ(CmdPipeObject(&document, nullptr), 0);
-  EXPECT_EQ(prompts.texts, std::vector<std::string>{GetResString(4476)});
+  EXPECT_EQ(Texts(prompts), std::vector<std::string>{GetResString(4476)});
 }
 
 TEST_F(PathTest, FailedAllocationsLeaveTheDocumentUnchanged) {
@@ -1103,18 +1106,7 @@ TEST_F(PathTest, FailedAllocationsLeaveTheDocumentUnchanged) {
   pipeSettings.caps.roundStart = 1;
   pipeSettings.subdivisions = 6;
   document.SetActiveObject(holder);
-  int32_t made = 0, n = 1;
-  for (; n < 4000 && !made; ++n) {
-    SetAllocFailureCountdown(n);
-    made = CmdPipeObject(&document, nullptr);
-    SetAllocFailureCountdown(0);
-    if (made) break;
-    EXPECT_EQ(TopLevelNames(), (std::vector<std::string>{"Holder"})) << n;
-    EXPECT_EQ(document.GetUndoBuffer()->CanUndo(), 0) << n;
-    EXPECT_EQ(GetMouseCursorKind(), MOUSE_ARROW) << n;
-  }
-  EXPECT_EQ(made, 1);
-  EXPECT_GT(n, 10);
+  EXPECT_GE(FailedRunsChangeNothing(&CmdPipeObject), 10);
 }
 
 }  // namespace

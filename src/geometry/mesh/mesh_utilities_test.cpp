@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "alloc_failure.h"
 #include "geometry/mesh/mesh_bounds.h"
 #include "geometry/mesh/mesh_test_support.h"
 #include "geometry/polygon/polygon_test_support.h"
@@ -177,17 +178,11 @@ TEST(SphereMeshTest, TooFewSegmentsGiveTheFourSegmentSphere) {
 
 TEST(SphereMeshTest, FailedAllocationsLeaveNothingBehind) {
   testing::RegisterPolygonTestTypes();
-  const int64_t before = MemGetTotalUsage().blocks;
-  int32_t failures = 0;
-  for (int32_t n = 1; n < 40; ++n) {
-    SetAllocFailureCountdown(n);
-    ObjectPtr sphere(MakeSphereMesh(6, 1.0f, Vector()));
-    SetAllocFailureCountdown(0);
-    if (sphere) break;
-    ++failures;
-    EXPECT_EQ(MemGetTotalUsage().blocks, before) << n;
-  }
-  EXPECT_GE(failures, 5);
+  const test::FailureRuns runs = test::FailEachAllocation(
+      [] { return ObjectPtr(MakeSphereMesh(6, 1.0f, Vector())); },
+      [](int32_t, const ObjectPtr& sphere) { return sphere != nullptr; }, {.sameBlocks = true});
+  EXPECT_TRUE(runs.succeeded);
+  EXPECT_GE(runs.failed, 5);
 }
 
 // ---------------------------------------------------------------- triangulation
@@ -455,20 +450,18 @@ TEST(ConnectObjectsTest, AFailedAllocationLeavesTheDocumentAsItWas) {
   Cube().release()->InsertUnder(parent);
   AddIndexUV(parent);
   document.SetActiveObject(parent);
-  int32_t failures = 0;
-  for (int32_t n = 1; n < 40; ++n) {
-    const int64_t blocks = MemGetTotalUsage().blocks;
-    SetAllocFailureCountdown(n);
-    const int32_t result = ConnectObjects(&document);
-    SetAllocFailureCountdown(0);
-    if (result) break;
-    ++failures;
-    EXPECT_EQ(parent->GetNext(), nullptr) << n;
-    EXPECT_EQ(document.GetActiveObject(), parent) << n;
-    EXPECT_EQ(document.GetUndoBuffer()->CanUndo(), 0) << n;
-    EXPECT_EQ(MemGetTotalUsage().blocks, blocks) << n;
-  }
-  EXPECT_GE(failures, 3);
+  const test::FailureRuns runs = test::FailEachAllocation(
+      [&] { return ConnectObjects(&document); },
+      [&](int32_t n, int32_t result) {
+        if (result) return true;
+        EXPECT_EQ(parent->GetNext(), nullptr) << n;
+        EXPECT_EQ(document.GetActiveObject(), parent) << n;
+        EXPECT_EQ(document.GetUndoBuffer()->CanUndo(), 0) << n;
+        return false;
+      },
+      {.sameBlocks = true});
+  EXPECT_TRUE(runs.succeeded);
+  EXPECT_GE(runs.failed, 3);
   ASSERT_NE(parent->GetNext(), nullptr);
   EXPECT_EQ(parent->GetNext()->GetPointCount(), 16);
   Tag* uv = parent->GetNext()->GetTag(TAG_UV);
@@ -511,26 +504,26 @@ ObjectPtr WorkMesh() {
 
 TEST(MeshFailureTest, AFailedAllocationAtAnyStepLeavesTheObjectAsItWas) {
   for (const NamedFunction& f : kFunctions) {
-    int32_t failures = 0;
-    bool done = false;
-    for (int32_t n = 1; n < 60 && !done; ++n) {
-      ObjectPtr mesh = WorkMesh();
-      const std::string before = testing::TagSnapshot(mesh.get());
-      const int64_t blocks = MemGetTotalUsage().blocks;
-      SetAllocFailureCountdown(n);
-      const int32_t result = f.run(mesh.get());
-      SetAllocFailureCountdown(0);
-      if (result) {
-        done = true;
-        EXPECT_NE(testing::TagSnapshot(mesh.get()), before) << f.name << " changed nothing";
-        continue;
-      }
-      ++failures;
-      EXPECT_EQ(testing::TagSnapshot(mesh.get()), before) << f.name << " failing at allocation " << n;
-      EXPECT_EQ(MemGetTotalUsage().blocks, blocks) << f.name << " leaks at allocation " << n;
-    }
-    EXPECT_TRUE(done) << f.name;
-    EXPECT_GE(failures, 1) << f.name;
+    SCOPED_TRACE(f.name);
+    ObjectPtr mesh;
+    std::string before;
+    const test::FailureRuns runs = test::FailEachAllocation(
+        [&] {
+          mesh = WorkMesh();
+          before = testing::TagSnapshot(mesh.get());
+        },
+        [&] { return f.run(mesh.get()); },
+        [&](int32_t n, int32_t result) {
+          if (result) {
+            EXPECT_NE(testing::TagSnapshot(mesh.get()), before) << "changed nothing";
+            return true;
+          }
+          EXPECT_EQ(testing::TagSnapshot(mesh.get()), before) << "failing at allocation " << n;
+          return false;
+        },
+        {.sameBlocks = true});
+    EXPECT_TRUE(runs.succeeded);
+    EXPECT_GE(runs.failed, 1);
   }
 }
 

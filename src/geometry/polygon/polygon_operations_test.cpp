@@ -8,6 +8,7 @@
 #include <set>
 #include <utility>
 
+#include "alloc_failure.h"
 #include "geometry/polygon/polygon_test_support.h"
 #include "geometry/spline/spline_object.h"
 #include "platform/os/memory.h"
@@ -267,20 +268,25 @@ TEST(SubdivideQuadrangles, KeepsTheTopologyOfRandomClosedMeshes) {
 TEST(PolygonOperations, AllocationFailuresLeaveTheSourceAndNoObject) {
   ObjectPtr mesh = GridMesh();
   Selections(mesh.get()).points.SelectOnly(0, 5);
-  for (int32_t n = 1; n < 40; ++n) {
-    SetAllocFailureCountdown(n);
-    ObjectPtr split(SplitPolygons(mesh.get()));
-    SetAllocFailureCountdown(n);
-    ObjectPtr refined(SubdivideQuadrangles(mesh.get()));
-    SetAllocFailureCountdown(0);
-    if (split) {
-      EXPECT_EQ(split->GetPointCount(), 6);
-    }
-    if (refined) {
-      EXPECT_EQ(refined->GetQuadrangleCount(), 16);
-    }
-    EXPECT_EQ(mesh->GetPointCount(), 9);
-    EXPECT_EQ(mesh->GetQuadrangleCount(), 4);
+  const struct {
+    const char* what;
+    PolygonObject* (*operation)(SceneObject*);
+    int32_t points, quadrangles;  // of the new object
+  } cases[] = {{"split", &SplitPolygons, 6, 2}, {"subdivide", &SubdivideQuadrangles, 25, 16}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const test::FailureRuns runs = test::FailEachAllocation(
+        [&] { return ObjectPtr(c.operation(mesh.get())); },
+        [&](int32_t n, const ObjectPtr& made) {
+          EXPECT_EQ(mesh->GetPointCount(), 9) << n;
+          EXPECT_EQ(mesh->GetQuadrangleCount(), 4) << n;
+          if (!made) return false;
+          EXPECT_EQ(made->GetPointCount(), c.points);
+          EXPECT_EQ(made->GetQuadrangleCount(), c.quadrangles);
+          return true;
+        });
+    EXPECT_TRUE(runs.succeeded);
+    EXPECT_GE(runs.failed, 1);
   }
 }
 

@@ -174,20 +174,23 @@ TEST_F(ReliefMapTest, BadPicturesCreateNothing) {
   EXPECT_EQ(GetMouseCursorKind(), MOUSE_ARROW);
 
   // Running out of memory at any step releases the picture and creates nothing.
-  int32_t made = 0, n = 1;
-  for (; n < 100 && !made; ++n) {
-    nextPicture = new FakePicture(3, 3, std::vector<float>(9, 1.0f));
-    const int32_t releasedBefore = FakePicture::released;
-    SetAllocFailureCountdown(n);
-    made = CmdReliefMap(&document, nullptr);
-    SetAllocFailureCountdown(0);
-    EXPECT_EQ(FakePicture::released, releasedBefore + 1);
-    if (made) break;
-    EXPECT_EQ(document.GetFirstObject(), nullptr);
-    EXPECT_EQ(document.GetUndoBuffer()->CanUndo(), 0);
-  }
-  EXPECT_EQ(made, 1);
-  EXPECT_GT(n, 2);
+  int32_t releasedBefore = 0;
+  const test::FailureRuns runs = test::FailEachAllocation(
+      [&] {
+        nextPicture = new FakePicture(3, 3, std::vector<float>(9, 1.0f));
+        releasedBefore = FakePicture::released;
+      },
+      [&] { return CmdReliefMap(&document, nullptr); },
+      [&](int32_t n, int32_t made) {
+        EXPECT_EQ(FakePicture::released, releasedBefore + 1) << n;
+        if (made == 1) return true;
+        EXPECT_EQ(made, 0) << n;
+        EXPECT_EQ(document.GetFirstObject(), nullptr) << n;
+        EXPECT_EQ(document.GetUndoBuffer()->CanUndo(), 0) << n;
+        return false;
+      });
+  EXPECT_TRUE(runs.succeeded);
+  EXPECT_GE(runs.failed, 2);
 }
 
 }  // namespace

@@ -261,19 +261,8 @@ TEST_F(CreateCommandTest, FailedAllocationsLeaveTheDocumentUnchanged) {
   document.InsertObject(existing, nullptr, nullptr, 0);
   document.SetActiveObject(existing);
   for (const auto& c : commands) {
-    int32_t made = 0, n = 1;
-    for (; n < 400 && !made; ++n) {
-      SetAllocFailureCountdown(n);
-      made = c.command(&document, nullptr);
-      SetAllocFailureCountdown(0);
-      if (made) break;
-      EXPECT_EQ(TopLevelNames(), (std::vector<std::string>{"Existing"})) << c.name << " failing at " << n;
-      EXPECT_EQ(document.GetActiveObject(), existing) << c.name;
-      EXPECT_EQ(document.GetUndoBuffer()->CanUndo(), 0) << c.name;
-      EXPECT_EQ(GetMouseCursorKind(), MOUSE_ARROW) << c.name;
-    }
-    EXPECT_EQ(made, 1) << c.name;
-    EXPECT_GT(n, 2) << c.name << " never failed";
+    SCOPED_TRACE(c.name);
+    EXPECT_GE(FailedRunsChangeNothing(c.command), 2);
     EXPECT_EQ(TopLevelNames(), (std::vector<std::string>{c.name, "Existing"})) << c.name;
     document.GetUndoBuffer()->Undo();
     EXPECT_EQ(document.GetActiveObject(), existing) << c.name;

@@ -8,12 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "alloc_failure.h"
 #include "geometry/polygon/command_defaults.h"
 #include "geometry/polygon/polygon_test_support.h"
 #include "platform/os/memory.h"
+#include "platform/os/mouse_cursor.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/undo/undo_buffer.h"
+
+namespace vorlan {
+class DialogWindow;
+}
 
 namespace vorlan::testing {
 
@@ -41,6 +47,27 @@ class CreateCommandTest : public ::testing::Test {
     std::vector<std::string> names;
     for (SceneObject* o = parent->GetDown(); o; o = o->GetNext()) names.push_back(o->GetName());
     return names;
+  }
+  // Runs the command with each of its allocations failing in turn until a run
+  // gets through. A failed run answers 0 and leaves the document as it was: the
+  // same objects, the same active one, nothing to undo and the arrow cursor.
+  // Answers the failed runs, -1 when none got through.
+  int32_t FailedRunsChangeNothing(int32_t (*command)(Document*, DialogWindow*)) {
+    const std::vector<std::string> names = TopLevelNames();
+    SceneObject* active = document.GetActiveObject();
+    const test::FailureRuns runs = test::FailEachAllocation(
+        [&] { return command(&document, nullptr); },
+        [&](int32_t n, int32_t made) {
+          if (made == 1) return true;
+          EXPECT_EQ(made, 0) << n;
+          EXPECT_EQ(TopLevelNames(), names) << n;
+          EXPECT_EQ(document.GetActiveObject(), active) << n;
+          EXPECT_EQ(document.GetUndoBuffer()->CanUndo(), 0) << n;
+          EXPECT_EQ(GetMouseCursorKind(), MOUSE_ARROW) << n;
+          return false;
+        },
+        {.limit = 5000});
+    return runs.succeeded ? runs.failed : -1;
   }
 
   Document document;

@@ -1,18 +1,17 @@
 #include "geometry/primitives/solid_commands.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QLineEdit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
 #include <string>
 
+#include "alloc_failure.h"
 #include "geometry/mesh/mesh_test_support.h"
 #include "geometry/mesh/mesh_utilities.h"
 #include "geometry/mesh/stl_test_support.h"
@@ -26,6 +25,7 @@
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/undo/undo_buffer.h"
+#include "temp_folder.h"
 
 namespace vorlan {
 namespace {
@@ -134,9 +134,8 @@ TEST(SolidShapeTest, EdgesHaveTheEdgeLengthAndTheRadiiFollowTheRatios) {
 
 TEST(SolidOutsideTest, AdmeshFindsOnePartNothingToFixAndTheVolume) {
   if (!HaveTool("admesh")) GTEST_SKIP() << "admesh missing";
-  const std::string dir =
-      (std::filesystem::temp_directory_path() / ("vorlan_solids_" + std::to_string(getpid()))).string();
-  std::filesystem::create_directories(dir);
+  const test::TempFolder folder("solids");
+  const std::string& dir = folder.Root();
   struct Mesh {
     std::string name;
     ObjectPtr object;
@@ -169,7 +168,6 @@ TEST(SolidOutsideTest, AdmeshFindsOnePartNothingToFixAndTheVolume) {
       EXPECT_GT(volume, 0.98 * 4.0 / 3.0 * M_PI * 1e6);
     }
   }
-  std::filesystem::remove_all(dir);
 }
 
 // ---------------------------------------------------------------- commands and dialogs
@@ -220,17 +218,16 @@ TEST_F(SolidCommandTest, WithoutOptionDialogsTheStoredRecordBuildsTheFirstActive
 
 TEST_F(SolidCommandTest, AFailedBuildLeavesTheDocumentUnchanged) {
   GetApplication()->optionDialogs = 0;
-  int32_t failures = 0;
-  for (int32_t n = 1; n < 20; ++n) {
-    SetAllocFailureCountdown(n);
-    const int32_t result = CmdDodecahedron(&document, nullptr);
-    SetAllocFailureCountdown(0);
-    if (result) break;
-    ++failures;
-    EXPECT_EQ(document.GetFirstObject(), nullptr) << n;
-    EXPECT_EQ(document.GetUndoBuffer()->CanUndo(), 0) << n;
-  }
-  EXPECT_GE(failures, 2);
+  const test::FailureRuns runs = test::FailEachAllocation(
+      [&] { return CmdDodecahedron(&document, nullptr); },
+      [&](int32_t n, int32_t result) {
+        if (result) return true;
+        EXPECT_EQ(document.GetFirstObject(), nullptr) << n;
+        EXPECT_EQ(document.GetUndoBuffer()->CanUndo(), 0) << n;
+        return false;
+      });
+  EXPECT_TRUE(runs.succeeded);
+  EXPECT_GE(runs.failed, 2);
   EXPECT_NE(document.GetFirstObject(), nullptr);
 }
 

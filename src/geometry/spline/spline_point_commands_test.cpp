@@ -347,7 +347,9 @@ TEST_F(SplinePointTest, DialogsCheckTheirRangesAndCancelRestoresTheRecord) {
   Settle();
 }
 
-// Splines of 0, 1 and 2 points: every command answers without reading past them.
+// Splines of 0, 1 and 2 points, all selected: every command answers without
+// reading past them. Without points each refuses, and Round also refuses a lone
+// point, as it needs two neighbours; otherwise each does its work.
 TEST_F(SplinePointTest, TinySplinesInEveryCommand) {
   PromptRecorder prompts;
   for (int32_t n = 0; n <= 2; ++n) {
@@ -360,8 +362,8 @@ TEST_F(SplinePointTest, TinySplinesInEveryCommand) {
       }
       SceneObject* s = Insert(points, SPL_HERMITE, 1, selected);
       if (id == 40562 && n > 0) WhenValueDialogShown([](ValueDialog* d) { d->SendCommand(1); });
-      const int32_t result = RunSplinePointCommand(id, s, nullptr);
-      EXPECT_TRUE(result == 0 || result == 1) << id << " on " << n;
+      const int32_t expected = n == 0 || (id == 40521 && n < 2) ? 0 : 1;
+      EXPECT_EQ(RunSplinePointCommand(id, s, nullptr), expected) << id << " on " << n;
       EXPECT_GE(s->GetPointCount(), 0);
       document.FreeContents();
     }

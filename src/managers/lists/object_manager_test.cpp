@@ -1,7 +1,6 @@
 #include "managers/lists/object_manager.h"
 
 #include <QTimer>
-#include <filesystem>
 #include <fstream>
 
 #include "managers/browser/catalog_entry.h"
@@ -15,6 +14,7 @@
 #include "scene/files/file_loading.h"
 #include "scene/tags/texture_tag.h"
 #include "scene/tracks/track_test_support.h"
+#include "temp_folder.h"
 
 namespace vorlan {
 namespace {
@@ -53,13 +53,6 @@ class ObjectManagerWindowTest : public ObjectManagerTest {
     ObjectManagerTest::SetUp();
     RegisterDocumentFileType();
     InstallMaterialAssignment();
-    char pattern[] = "/tmp/vorlan-om-XXXXXX";
-    if (mkdtemp(pattern)) folder = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
-    ObjectManagerTest::TearDown();
   }
   Material* AddMaterial(const char* name) {
     Material* material = AllocMaterial(MATERIAL_STANDARD);
@@ -71,7 +64,7 @@ class ObjectManagerWindowTest : public ObjectManagerTest {
     return material;
   }
   static Tag* DraggedTag(const Drag& drag) { return static_cast<TagDragRecord*>(drag.data)->tag; }
-  std::string Path(const char* name) const { return folder + "/" + name; }
+  std::string Path(const char* name) const { return folder.Path(name); }
   CatalogEntry* Entry(const std::string& path, int32_t kind) {
     auto* entry = new (kCatalogEntryMemoryTag) CatalogEntry();
     entry->SetPath(path.c_str(), 0, nullptr);
@@ -98,7 +91,7 @@ class ObjectManagerWindowTest : public ObjectManagerTest {
     return result;
   }
 
-  std::string folder;
+  test::TempFolder folder{"om"};
   std::vector<CatalogEntry*> entries;
   ~ObjectManagerWindowTest() override {
     for (CatalogEntry* entry : entries) entry->Delete(1);

@@ -41,9 +41,7 @@ int32_t IsIndexMode(int32_t mode) {
 }  // namespace
 
 StructureManager::StructureManager(StructureManagerHost* host, StructureLayout* record)
-    : ScrollWindow(kStructureManagerTemplate), host_(host), layout_(record ? record : &own_) {
-  own_.localCoordinates = 1;
-}
+    : ScrollWindow(kStructureManagerTemplate), host_(host), layout_(record ? record : &own_) {}
 
 StructureManager::~StructureManager() {
   Close();

@@ -622,6 +622,15 @@ TEST_F(StructureManagerTest, MenuAndKeys) {
 // --- Layout record ---
 
 TEST_F(StructureManagerTest, TheLayoutRecordRoundTrips) {
+  // A first start: closed at 90, 50, 200 x 200, in local coordinates.
+  const StructureLayout first;
+  EXPECT_EQ(first.localCoordinates, 1);
+  EXPECT_EQ(first.onlyActive, 0);
+  EXPECT_EQ(first.placement.valid, 0);
+  EXPECT_EQ(first.placement.x, 90);
+  EXPECT_EQ(first.placement.y, 50);
+  EXPECT_EQ(first.placement.width, 200);
+  EXPECT_EQ(first.placement.height, 200);
   layout.localCoordinates = 0;
   layout.onlyActive = 1;
   layout.placement.valid = 1;

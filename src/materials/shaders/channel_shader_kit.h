@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "materials/noise/octave_weights.h"
 #include "materials/shaders/shader_dialog.h"
 #include "materials/shaders/shader_interface.h"
 #include "platform/math/vector.h"
@@ -131,6 +132,28 @@ class ModulePreviewThread : public ShaderPreviewThread {
 inline int32_t ReadyInit(ShaderCallRecord*) {
   return 1;
 }
+
+// Init of a module whose noise sums weigh their octaves from a table of its own:
+// octaves + 1 weights for the module's kLacunarity and exponent kH. (The reals
+// come from the module, since clang 14 takes no float template arguments.)
+template <OctaveWeights* Weights, class Module>
+int32_t InitWeights(ShaderCallRecord*) {
+  InitOctaveWeights(Weights, Module::kOctaves, Module::kLacunarity, Module::kH);
+  return 1;
+}
+
+// The block and dialog rows of a module of two colours over u and v
+// frequencies: white to black, both frequencies 1.
+struct TwoColourRecord {
+  static constexpr float kDefaults[8] = {1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f};
+  static constexpr ShaderField kFields[] = {
+      ColorField(1385, 0, 1298),
+      ColorField(1386, 3, 1029),
+      RealField(1393, 6),
+      RealField(1394, 7),
+  };
+  static constexpr auto Init = ReadyInit;
+};
 
 // The dialog class of a module: its own Dialog when it names one.
 template <typename Module>

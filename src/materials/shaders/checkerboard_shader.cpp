@@ -19,19 +19,11 @@ Vector* PreviewColor(Vector* out, const ShaderData* data, float u, float v, floa
   return CheckerboardColor(out, data, u, v, du, dv, false);
 }
 
-struct Checkerboard {
+struct Checkerboard : TwoColourRecord {
   static constexpr int32_t kId = kCheckerboardShaderId;
-  static constexpr float kDefaults[8] = {1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f};
-  static constexpr ShaderField kFields[] = {
-      ColorField(1385, 0, 1298),
-      ColorField(1386, 3, 1029),
-      RealField(1393, 6),
-      RealField(1394, 7),
-  };
   static constexpr ShaderDialogTable kDialog = {433, kFields, 4, 0};
   static constexpr bool kFlipV = true;
   static constexpr ChannelColorFunction Color = PreviewColor;
-  static constexpr auto Init = ReadyInit;
   static void Lookup(ShaderData* data, ChannelSample* s) {
     CheckerboardColor(&s->color, data, s->u, s->v, s->du, s->dv,
                       (s->flags & CHANNEL_SAMPLE_TILED) != 0);

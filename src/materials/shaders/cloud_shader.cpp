@@ -24,10 +24,9 @@ struct Cloud {
   static constexpr ShaderDialogTable kDialog = {436, kFields, 5, 0};
   static constexpr bool kFlipV = false;
   static constexpr ChannelColorFunction Color = CloudColor;
-  static int32_t Init(ShaderCallRecord*) {
-    InitOctaveWeights(&g_weights, 8, 2.0f, 0.5f);
-    return 1;
-  }
+  static constexpr int32_t kOctaves = 8;
+  static constexpr float kLacunarity = 2.0f, kH = 0.5f;
+  static constexpr auto Init = InitWeights<&g_weights, Cloud>;
 };
 
 }  // namespace

@@ -30,43 +30,30 @@ struct ColourPreview : ShaderPreviewThread {
   }
 };
 
-int32_t Init(ShaderCallRecord*) {
-  return 1;
-}
+struct Colour {
+  static constexpr int32_t kId = kColourShaderId;
+  static constexpr int32_t kFlags = VOL_COLOR | VOL_SHADOW;
+  static constexpr float kDefaults[kColourShaderValues] = {1.0f, 1.0f, 1.0f};
 
-void Free(ShaderCallRecord*) {}
+  static int32_t Edit(ShaderData* data, ShaderCallRecord* call) {
+    return RunModuleDialog<ColourPreview>(kDialog, data, call);
+  }
 
-int32_t Edit(ShaderData* data, ShaderCallRecord* call) {
-  return RunModuleDialog<ColourPreview>(kDialog, data, call);
-}
+  static void MeanColors(ShaderData*, float* nine, ShaderCallRecord*) {
+    for (int32_t i = 0; i < 9; ++i) nine[i] = i < 3 ? 0.5f : 0.0f;
+  }
 
-void Defaults(ShaderData* data, ShaderCallRecord*) {
-  if (!BlockOf(data, kColourShaderValues)) return;
-  for (int32_t i = 0; i < kColourShaderValues; ++i) data->values[i] = 1.0f;
-}
-
-int32_t DataSize(ShaderData*, ShaderCallRecord*) {
-  return kColourShaderValues;
-}
-
-int32_t Flags(ShaderData*, ShaderCallRecord*) {
-  return VOL_COLOR | VOL_SHADOW;
-}
-
-void MeanColors(ShaderData*, float* nine, ShaderCallRecord*) {
-  for (int32_t i = 0; i < 9; ++i) nine[i] = i < 3 ? 0.5f : 0.0f;
-}
-
-void VolumeSample(ShaderData* data, ShadingRecord* record, ShaderCallRecord*) {
-  if (!BlockOf(data, kColourShaderValues)) return;
-  Vector diffuse, specular, waves;
-  GetRenderServices().ComputeIllumination(record, &diffuse, &specular, 0.0f);
-  const Vector& p = record->texturePoint;
-  ColourWaves(&waves, data, p.x, p.y, p.z);
-  Vector light;
-  VectorAdd(light, record->ambient, diffuse);
-  VectorMulComponents(record->color, light, waves);
-}
+  static void VolumeSample(ShaderData* data, ShadingRecord* record, ShaderCallRecord*) {
+    if (!BlockOf(data, kColourShaderValues)) return;
+    Vector diffuse, specular, waves;
+    GetRenderServices().ComputeIllumination(record, &diffuse, &specular, 0.0f);
+    const Vector& p = record->texturePoint;
+    ColourWaves(&waves, data, p.x, p.y, p.z);
+    Vector light;
+    VectorAdd(light, record->ambient, diffuse);
+    VectorMulComponents(record->color, light, waves);
+  }
+};
 
 }  // namespace
 
@@ -82,10 +69,7 @@ Vector* ColourWaves(Vector* out, const ShaderData* data, float x, float y, float
 }
 
 int32_t RegisterColourShader(VolumeShaderTable* table) {
-  return RegisterVolumeModule(table,
-                              {.Init = Init, .Free = Free, .Edit = Edit, .Defaults = Defaults, .DataSize = DataSize,
-                               .Flags = Flags, .MeanColors = MeanColors, .VolumeSample = VolumeSample},
-                              kColourShaderId);
+  return RegisterVolumeModule<Colour>(table);
 }
 
 }  // namespace vorlan

@@ -27,10 +27,9 @@ struct Cyclone {
   static constexpr ShaderDialogTable kDialog = {446, kFields, 5, 1};
   static constexpr bool kFlipV = false;
   static constexpr ChannelColorFunction Color = CycloneColor;
-  static int32_t Init(ShaderCallRecord*) {
-    InitOctaveWeights(&g_weights, 4, 2.0f, 1.0f);
-    return 1;
-  }
+  static constexpr int32_t kOctaves = 4;
+  static constexpr float kLacunarity = 2.0f, kH = 1.0f;
+  static constexpr auto Init = InitWeights<&g_weights, Cyclone>;
 };
 
 }  // namespace

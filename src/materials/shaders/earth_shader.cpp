@@ -45,40 +45,18 @@ struct EarthPreview : ShaderPreviewThread {
   }
 };
 
-int32_t Init(ShaderCallRecord*) {
-  return 1;
-}
-
-void Free(ShaderCallRecord*) {}
-
-int32_t Edit(ShaderData* data, ShaderCallRecord* call) {
+int32_t EditEarth(ShaderData* data, ShaderCallRecord* call) {
   return RunModuleDialog<EarthPreview>(kDialog, data, call);
 }
 
-void Defaults(ShaderData* data, ShaderCallRecord*) {
-  if (!BlockOf(data, kEarthShaderValues)) return;
-  static const float kDefaults[kEarthShaderValues] = {0.0f,  0.5f,  1.0f, 0.0f, 0.5f, 0.0f, 0.75f,
-                                                      0.75f, 0.75f, 1.0f, 0.5f, 0.5f, 0.0f};
-  std::copy(kDefaults, kDefaults + kEarthShaderValues, data->values);
-}
-
-int32_t DataSize(ShaderData*, ShaderCallRecord*) {
-  return kEarthShaderValues;
-}
-
-// The bump reads the texture point itself, not the hit's u and v directions.
-int32_t Flags(ShaderData*, ShaderCallRecord*) {
-  return VOL_COLOR | VOL_BUMP | VOL_SHADOW | VOL_FILTERED;
-}
-
-void MeanColors(ShaderData* data, float* nine, ShaderCallRecord*) {
+void MeanColorsEarth(ShaderData* data, float* nine, ShaderCallRecord*) {
   std::fill(nine, nine + 9, 0.0f);
   if (const float* values = BlockOf(data, kEarthShaderValues)) {
     std::copy(values + EARTH_LAND, values + EARTH_LAND + 3, nine);
   }
 }
 
-void VolumeSample(ShaderData* data, ShadingRecord* record, ShaderCallRecord*) {
+void VolumeSampleEarth(ShaderData* data, ShadingRecord* record, ShaderCallRecord*) {
   const float* values = BlockOf(data, kEarthShaderValues);
   if (!values) return;
   const float h = EarthHeight(values, record->texturePoint, record->footprint);
@@ -98,7 +76,7 @@ float Limited(float difference) {
   return std::min(difference, kBumpLimit);
 }
 
-void Bump(ShaderData* data, ShadingRecord* record, ShaderCallRecord*) {
+void BumpEarth(ShaderData* data, ShadingRecord* record, ShaderCallRecord*) {
   const float* values = BlockOf(data, kEarthShaderValues);
   if (!values) return;
   const Vector& p = record->texturePoint;
@@ -114,6 +92,18 @@ void Bump(ShaderData* data, ShadingRecord* record, ShaderCallRecord*) {
   VectorMulReal(shift, slope, scale);
   VectorSub(record->bump_n, record->bump_n, shift);
 }
+
+struct Earth {
+  static constexpr int32_t kId = kEarthShaderId;
+  // The bump reads the texture point itself, not the hit's u and v directions.
+  static constexpr int32_t kFlags = VOL_COLOR | VOL_BUMP | VOL_SHADOW | VOL_FILTERED;
+  static constexpr float kDefaults[kEarthShaderValues] = {0.0f,  0.5f,  1.0f, 0.0f, 0.5f, 0.0f, 0.75f,
+                                                          0.75f, 0.75f, 1.0f, 0.5f, 0.5f, 0.0f};
+  static constexpr auto Edit = EditEarth;
+  static constexpr auto MeanColors = MeanColorsEarth;
+  static constexpr auto Bump = BumpEarth;
+  static constexpr auto VolumeSample = VolumeSampleEarth;
+};
 
 }  // namespace
 
@@ -143,10 +133,7 @@ Vector* EarthColor(Vector* out, const float* values, float h) {
 }
 
 int32_t RegisterEarthShader(VolumeShaderTable* table) {
-  return RegisterVolumeModule(table,
-                              {.Init = Init, .Free = Free, .Edit = Edit, .Defaults = Defaults, .DataSize = DataSize,
-                               .Flags = Flags, .MeanColors = MeanColors, .Bump = Bump, .VolumeSample = VolumeSample},
-                              kEarthShaderId);
+  return RegisterVolumeModule<Earth>(table);
 }
 
 }  // namespace vorlan

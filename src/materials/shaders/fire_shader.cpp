@@ -30,10 +30,9 @@ struct Fire {
   static constexpr bool kFlipV = true;
   static constexpr ChannelColorFunction Color = FireShaderColor;
   // Weights 0..5: up to six octaves are summed.
-  static int32_t Init(ShaderCallRecord*) {
-    InitOctaveWeights(&g_weights, 5, 2.0f, 1.0f);
-    return 1;
-  }
+  static constexpr int32_t kOctaves = 5;
+  static constexpr float kLacunarity = 2.0f, kH = 1.0f;
+  static constexpr auto Init = InitWeights<&g_weights, Fire>;
 };
 
 }  // namespace

@@ -57,33 +57,16 @@ struct FogPreview : ShaderPreviewThread {
   }
 };
 
-int32_t Init(ShaderCallRecord*) {
+// The lattice stays for the program's life: nothing to free.
+int32_t InitFog(ShaderCallRecord*) {
   return InitLatticeNoise();
 }
 
-// The lattice stays for the program's life.
-void Free(ShaderCallRecord*) {}
-
-int32_t Edit(ShaderData* data, ShaderCallRecord* call) {
+int32_t EditFog(ShaderData* data, ShaderCallRecord* call) {
   return RunModuleDialog<FogPreview>(kDialog, data, call);
 }
 
-void Defaults(ShaderData* data, ShaderCallRecord*) {
-  if (!BlockOf(data, kFogShaderValues)) return;
-  static const float kDefaults[kFogShaderValues] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f,
-                                                    1.0f, 8.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f};
-  std::copy(kDefaults, kDefaults + kFogShaderValues, data->values);
-}
-
-int32_t DataSize(ShaderData*, ShaderCallRecord*) {
-  return kFogShaderValues;
-}
-
-int32_t Flags(ShaderData*, ShaderCallRecord*) {
-  return VOL_COLOR | VOL_TRANSPARENCY | VOL_VOLUMETRIC;
-}
-
-void MeanColors(ShaderData* data, float* nine, ShaderCallRecord*) {
+void MeanColorsFog(ShaderData* data, float* nine, ShaderCallRecord*) {
   std::fill(nine, nine + 9, 0.0f);
   const float* values = BlockOf(data, kFogShaderValues);
   if (!values) return;
@@ -98,7 +81,7 @@ float Clamp01(float v) {
 }
 
 // Samples from the origin to the hit, both ends included.
-void VolumeSample(ShaderData* data, ShadingRecord* record, ShaderCallRecord*) {
+void VolumeSampleFog(ShaderData* data, ShadingRecord* record, ShaderCallRecord*) {
   const float* values = BlockOf(data, kFogShaderValues);
   if (!values || !record->ray) return;
   Vector start, startLocal, endLocal;
@@ -150,6 +133,17 @@ float Falloff(const float* values, float y) {
   }
 }
 
+struct Fog {
+  static constexpr int32_t kId = kFogShaderId;
+  static constexpr int32_t kFlags = VOL_COLOR | VOL_TRANSPARENCY | VOL_VOLUMETRIC;
+  static constexpr float kDefaults[kFogShaderValues] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f,
+                                                        1.0f, 8.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f};
+  static constexpr auto Init = InitFog;
+  static constexpr auto Edit = EditFog;
+  static constexpr auto MeanColors = MeanColorsFog;
+  static constexpr auto VolumeSample = VolumeSampleFog;
+};
+
 }  // namespace
 
 int32_t FogSampleCount(double length, float samples) {
@@ -183,10 +177,7 @@ Vector* FogDensity(Vector* out, const float* values, float x, float y, float z, 
 }
 
 int32_t RegisterFogShader(VolumeShaderTable* table) {
-  return RegisterVolumeModule(table,
-                              {.Init = Init, .Free = Free, .Edit = Edit, .Defaults = Defaults, .DataSize = DataSize,
-                               .Flags = Flags, .MeanColors = MeanColors, .VolumeSample = VolumeSample},
-                              kFogShaderId);
+  return RegisterVolumeModule<Fog>(table);
 }
 
 }  // namespace vorlan

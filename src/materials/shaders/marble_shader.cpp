@@ -107,24 +107,9 @@ struct Marble3DPreview : ShaderPreviewThread {
   }
 };
 
-int32_t Init(ShaderCallRecord*) {
-  return 1;
-}
-
-void Free(ShaderCallRecord*) {}
-
-void WriteDefaults(ShaderData* data, const float* defaults, int32_t count) {
-  if (!PatternBlock(data, count)) return;
-  for (int32_t i = 0; i < count; ++i) data->values[i] = defaults[i];
-}
-
-int32_t Edit2D(ShaderData* data, ShaderCallRecord* call) {
-  return RunPatternDialog(MakeMarble2DDialog, data, call);
-}
-
 void Defaults2D(ShaderData* data, ShaderCallRecord*) {
   const float defaults[kMarble2DShaderValues] = {1, 1, 1, 0, 0, 0, 1, 1, 1};
-  WriteDefaults(data, defaults, kMarble2DShaderValues);
+  channel_shader_kit::WriteDefaults(data, defaults);
 }
 
 int32_t DataSize2D(ShaderData*, ShaderCallRecord*) {
@@ -135,23 +120,6 @@ void Sample(ShaderData* data, ChannelSample* sample, ShaderCallRecord*) {
   sample->color = Marble2DPattern(data, sample->u, sample->v, sample->du, sample->dv);
 }
 
-int32_t Edit3D(ShaderData* data, ShaderCallRecord* call) {
-  return RunPatternDialog(MakeMarble3DDialog, data, call);
-}
-
-void Defaults3D(ShaderData* data, ShaderCallRecord*) {
-  const float defaults[kMarble3DShaderValues] = {1, 1, 1, 0, 0, 0, 1, 1, 1, 1, 0.15f, 50.0f};
-  WriteDefaults(data, defaults, kMarble3DShaderValues);
-}
-
-int32_t DataSize3D(ShaderData*, ShaderCallRecord*) {
-  return kMarble3DShaderValues;
-}
-
-int32_t Flags3D(ShaderData*, ShaderCallRecord*) {
-  return VOL_COLOR | VOL_REFLECTANCE | VOL_SHADOW | VOL_FILTERED;
-}
-
 void MeanColors3D(ShaderData* data, float* nine, ShaderCallRecord*) {
   const float* values = MeanOfTwoColours(data, kMarble3DShaderValues, nine);
   if (!values) return;
@@ -159,7 +127,7 @@ void MeanColors3D(ShaderData* data, float* nine, ShaderCallRecord*) {
 }
 
 void VolumeSample3D(ShaderData* data, ShadingRecord* record, ShaderCallRecord*) {
-  const float* values = PatternBlock(data, kMarble3DShaderValues);
+  const float* values = BlockOf(data, kMarble3DShaderValues);
   if (!values) return;
   const float r = values[kReflection];
   record->reflection.Fill(r);
@@ -173,12 +141,21 @@ void VolumeSample3D(ShaderData* data, ShadingRecord* record, ShaderCallRecord*) 
   VectorAdd(record->color, lit, specular);
 }
 
+struct Marble3D {
+  static constexpr int32_t kId = kMarble3DShaderId;
+  static constexpr int32_t kFlags = VOL_COLOR | VOL_REFLECTANCE | VOL_SHADOW | VOL_FILTERED;
+  static constexpr float kDefaults[kMarble3DShaderValues] = {1, 1, 1, 0, 0, 0, 1, 1, 1, 1, 0.15f, 50.0f};
+  static constexpr auto Edit = EditPattern<MakeMarble3DDialog>;
+  static constexpr auto MeanColors = MeanColors3D;
+  static constexpr auto VolumeSample = VolumeSample3D;
+};
+
 // The veins at the scaled point p.
 Vector MarbleColor(const float* values, const Vector& p, float n, float t) {
   n = n > 6.0f ? 6.0f : n;
   const float f = FractalNoise(p.x, p.y, p.z, n, 1);
   const float g = GradientNoise(p.y, p.x, 0.0f);
-  return BlendColor(BlockColor(values, 3), BlockColor(values, 0), MarbleThreshold(f, g, n, t));
+  return BlendColor(ColorAt(values, 3), ColorAt(values, 0), MarbleThreshold(f, g, n, t));
 }
 
 }  // namespace
@@ -197,7 +174,7 @@ float MarbleThreshold(float f, float g, float n, float t) {
 }
 
 Vector Marble2DPattern(const ShaderData* data, float u, float v, float du, float dv) {
-  const float* values = PatternBlock(data, kMarble2DShaderValues);
+  const float* values = BlockOf(data, kMarble2DShaderValues);
   if (!values) return Vector();
   const float uf = values[6], vf = values[7];
   const float n = FootprintOctaves(0.06f, du * uf + dv * vf, 100.0f);
@@ -205,7 +182,7 @@ Vector Marble2DPattern(const ShaderData* data, float u, float v, float du, float
 }
 
 Vector Marble3DPattern(const ShaderData* data, const Vector& point, const Vector& footprint) {
-  const float* values = PatternBlock(data, kMarble3DShaderValues);
+  const float* values = BlockOf(data, kMarble3DShaderValues);
   if (!values) return Vector();
   const float xf = values[6], yf = values[7], zf = values[8];
   const float n =
@@ -224,25 +201,16 @@ PatternDialogParts MakeMarble3DDialog() {
 
 int32_t RegisterMarble2DShader(ChannelShaderTable* table) {
   return channel_shader_kit::RegisterChannelTable(table, kMarble2DShaderId,
-                                                  {.Init = Init,
-                                                   .Free = Free,
-                                                   .Edit = Edit2D,
+                                                  {.Init = channel_shader_kit::ReadyInit,
+                                                   .Free = [](ShaderCallRecord*) {},
+                                                   .Edit = EditPattern<MakeMarble2DDialog>,
                                                    .Defaults = Defaults2D,
                                                    .DataSize = DataSize2D,
                                                    .Sample = Sample});
 }
 
 int32_t RegisterMarble3DShader(VolumeShaderTable* table) {
-  return RegisterPatternModule(table,
-                               {.Init = Init,
-                                .Free = Free,
-                                .Edit = Edit3D,
-                                .Defaults = Defaults3D,
-                                .DataSize = DataSize3D,
-                                .Flags = Flags3D,
-                                .MeanColors = MeanColors3D,
-                                .VolumeSample = VolumeSample3D},
-                               kMarble3DShaderId);
+  return RegisterVolumeModule<Marble3D>(table);
 }
 
 }  // namespace vorlan

@@ -50,13 +50,13 @@ float BumpField(const MetalLayout& layout, const float* values, const Vector& p,
 struct MetalPreview : ShaderPreviewThread {
   ~MetalPreview() override { End(); }
   Vector* PreviewSampler(Vector* out, float u, float v, float) override {
-    const float* values = PatternBlock(data, kMetalShaderValues);
+    const float* values = BlockOf(data, kMetalShaderValues);
     if (!values) {
       out->Fill(0.0f);
       return out;
     }
     const float m = MetalRoughness(values, PreviewPlanePoint(u, v), MetalOctaves(Vector()));
-    VectorMulReal(*out, BlockColor(values, 0), m);
+    VectorMulReal(*out, ColorAt(values, 0), m);
     return out;
   }
 };
@@ -64,7 +64,7 @@ struct MetalPreview : ShaderPreviewThread {
 struct RustPreview : ShaderPreviewThread {
   ~RustPreview() override { End(); }
   Vector* PreviewSampler(Vector* out, float u, float v, float) override {
-    const float* values = PatternBlock(data, kRustShaderValues);
+    const float* values = BlockOf(data, kRustShaderValues);
     *out = values ? RustColor(values,
                               RustField(values, PreviewPlanePoint(u, v), MetalOctaves(Vector())))
                   : Vector();
@@ -72,24 +72,11 @@ struct RustPreview : ShaderPreviewThread {
   }
 };
 
-int32_t Init(ShaderCallRecord*) {
-  return 1;
-}
-
-void Free(ShaderCallRecord*) {}
-
-int32_t Flags(ShaderData*, ShaderCallRecord*) {
-  return VOL_COLOR | VOL_REFLECTANCE | VOL_BUMP | VOL_SHADOW | VOL_FILTERED;
-}
-
-void WriteDefaults(ShaderData* data, const float* defaults, int32_t count) {
-  if (!PatternBlock(data, count)) return;
-  for (int32_t i = 0; i < count; ++i) data->values[i] = defaults[i];
-}
+constexpr int32_t kMetalFlags = VOL_COLOR | VOL_REFLECTANCE | VOL_BUMP | VOL_SHADOW | VOL_FILTERED;
 
 template <const MetalLayout& Layout>
-void Bump(ShaderData* data, ShadingRecord* record, ShaderCallRecord*) {
-  const float* values = PatternBlock(data, Layout.count);
+void MetalBump(ShaderData* data, ShadingRecord* record, ShaderCallRecord*) {
+  const float* values = BlockOf(data, Layout.count);
   if (!values) return;
   const float strength = values[Layout.bump];
   if (!std::isfinite(strength)) return;
@@ -109,22 +96,9 @@ void Bump(ShaderData* data, ShadingRecord* record, ShaderCallRecord*) {
   record->bump_n.z -= scale * Clamp(hz - h0, -kBumpLimit, kBumpLimit);
 }
 
-int32_t EditMetal(ShaderData* data, ShaderCallRecord* call) {
-  return RunPatternDialog(MakeMetalDialog, data, call);
-}
-
-void DefaultsMetal(ShaderData* data, ShaderCallRecord*) {
-  const float defaults[kMetalShaderValues] = {0.0f, 0.5f, 1.0f, 0.3f, 1.0f, 0.4f, 50.0f};
-  WriteDefaults(data, defaults, kMetalShaderValues);
-}
-
-int32_t DataSizeMetal(ShaderData*, ShaderCallRecord*) {
-  return kMetalShaderValues;
-}
-
 void MeanColorsMetal(ShaderData* data, float* nine, ShaderCallRecord*) {
   for (int32_t i = 0; i < 9; ++i) nine[i] = 0.0f;
-  const float* values = PatternBlock(data, kMetalShaderValues);
+  const float* values = BlockOf(data, kMetalShaderValues);
   if (!values) return;
   for (int32_t i = 0; i < 3; ++i) {
     nine[i] = values[i];
@@ -133,38 +107,24 @@ void MeanColorsMetal(ShaderData* data, float* nine, ShaderCallRecord*) {
 }
 
 void VolumeSampleMetal(ShaderData* data, ShadingRecord* record, ShaderCallRecord*) {
-  const float* values = PatternBlock(data, kMetalShaderValues);
+  const float* values = BlockOf(data, kMetalShaderValues);
   if (!values) return;
   Vector diffuse, specular, light;
   GetRenderServices().ComputeIllumination(record, &diffuse, &specular, values[kMetal.highlight]);
   VectorAdd(light, record->ambient, diffuse);
-  ShadeMetal(BlockColor(values, 0), light, specular, values[kMetal.reflection], &record->color,
+  ShadeMetal(ColorAt(values, 0), light, specular, values[kMetal.reflection], &record->color,
              &record->reflection);
-}
-
-int32_t EditRust(ShaderData* data, ShaderCallRecord* call) {
-  return RunPatternDialog(MakeRustDialog, data, call);
-}
-
-void DefaultsRust(ShaderData* data, ShaderCallRecord*) {
-  const float defaults[kRustShaderValues] = {0.0f, 0.5f, 1.0f, 0.25f, 0.0f, 0.0f,
-                                             0.4f, 0.5f, 1.0f, 0.4f,  50.0f};
-  WriteDefaults(data, defaults, kRustShaderValues);
-}
-
-int32_t DataSizeRust(ShaderData*, ShaderCallRecord*) {
-  return kRustShaderValues;
 }
 
 void MeanColorsRust(ShaderData* data, float* nine, ShaderCallRecord*) {
   for (int32_t i = 0; i < 9; ++i) nine[i] = 0.0f;
-  const float* values = PatternBlock(data, kRustShaderValues);
+  const float* values = BlockOf(data, kRustShaderValues);
   if (!values) return;
   for (int32_t i = 0; i < 3; ++i) nine[i] = values[i];
 }
 
 void VolumeSampleRust(ShaderData* data, ShadingRecord* record, ShaderCallRecord*) {
-  const float* values = PatternBlock(data, kRustShaderValues);
+  const float* values = BlockOf(data, kRustShaderValues);
   if (!values) return;
   Vector diffuse, specular, light;
   GetRenderServices().ComputeIllumination(record, &diffuse, &specular, values[kRust.highlight]);
@@ -172,6 +132,27 @@ void VolumeSampleRust(ShaderData* data, ShadingRecord* record, ShaderCallRecord*
   VectorAdd(light, record->ambient, diffuse);
   ShadeRust(values, r, light, specular, &record->color, &record->reflection);
 }
+
+struct Metal {
+  static constexpr int32_t kId = kMetalShaderId;
+  static constexpr int32_t kFlags = kMetalFlags;
+  static constexpr float kDefaults[kMetalShaderValues] = {0.0f, 0.5f, 1.0f, 0.3f, 1.0f, 0.4f, 50.0f};
+  static constexpr auto Edit = EditPattern<MakeMetalDialog>;
+  static constexpr auto MeanColors = MeanColorsMetal;
+  static constexpr auto Bump = MetalBump<kMetal>;
+  static constexpr auto VolumeSample = VolumeSampleMetal;
+};
+
+struct Rust {
+  static constexpr int32_t kId = kRustShaderId;
+  static constexpr int32_t kFlags = kMetalFlags;
+  static constexpr float kDefaults[kRustShaderValues] = {0.0f, 0.5f, 1.0f, 0.25f, 0.0f, 0.0f,
+                                                         0.4f, 0.5f, 1.0f, 0.4f,  50.0f};
+  static constexpr auto Edit = EditPattern<MakeRustDialog>;
+  static constexpr auto MeanColors = MeanColorsRust;
+  static constexpr auto Bump = MetalBump<kRust>;
+  static constexpr auto VolumeSample = VolumeSampleRust;
+};
 
 }  // namespace
 
@@ -219,10 +200,10 @@ void ShadeRust(const float* values, float r, const Vector& light, const Vector& 
 }
 
 Vector RustColor(const float* values, float r) {
-  const Vector metal = BlockColor(values, 0);
+  const Vector metal = ColorAt(values, 0);
   if (!(r >= 0.0f)) return metal;
   const float g = 2.0f * r >= 1.0f ? 1.0f : 2.0f * r;
-  return BlendColor(metal, BlockColor(values, 3), g);
+  return BlendColor(metal, ColorAt(values, 3), g);
 }
 
 PatternDialogParts MakeMetalDialog() {
@@ -234,31 +215,11 @@ PatternDialogParts MakeRustDialog() {
 }
 
 int32_t RegisterMetalShader(VolumeShaderTable* table) {
-  return RegisterPatternModule(table,
-                               {.Init = Init,
-                                .Free = Free,
-                                .Edit = EditMetal,
-                                .Defaults = DefaultsMetal,
-                                .DataSize = DataSizeMetal,
-                                .Flags = Flags,
-                                .MeanColors = MeanColorsMetal,
-                                .Bump = Bump<kMetal>,
-                                .VolumeSample = VolumeSampleMetal},
-                               kMetalShaderId);
+  return RegisterVolumeModule<Metal>(table);
 }
 
 int32_t RegisterRustShader(VolumeShaderTable* table) {
-  return RegisterPatternModule(table,
-                               {.Init = Init,
-                                .Free = Free,
-                                .Edit = EditRust,
-                                .Defaults = DefaultsRust,
-                                .DataSize = DataSizeRust,
-                                .Flags = Flags,
-                                .MeanColors = MeanColorsRust,
-                                .Bump = Bump<kRust>,
-                                .VolumeSample = VolumeSampleRust},
-                               kRustShaderId);
+  return RegisterVolumeModule<Rust>(table);
 }
 
 }  // namespace vorlan

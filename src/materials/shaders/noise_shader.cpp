@@ -11,19 +11,11 @@ namespace {
 
 using namespace channel_shader_kit;
 
-struct Noise {
+struct Noise : TwoColourRecord {
   static constexpr int32_t kId = kNoiseShaderId;
-  static constexpr float kDefaults[8] = {1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f};
-  static constexpr ShaderField kFields[] = {
-      ColorField(1385, 0, 1298),
-      ColorField(1386, 3, 1029),
-      RealField(1393, 6),
-      RealField(1394, 7),
-  };
   static constexpr ShaderDialogTable kDialog = {435, kFields, 4, 0};
   static constexpr bool kFlipV = false;
   static constexpr ChannelColorFunction Color = NoiseColor;
-  static constexpr auto Init = ReadyInit;
 };
 
 struct Turbulence {

@@ -2,7 +2,6 @@
 
 #include "materials/shading/render_services.h"
 #include "materials/shading/shading_record.h"
-#include "platform/os/type_registry.h"
 
 namespace vorlan {
 
@@ -13,10 +12,9 @@ void LightPatternDiffusely(ShadingRecord* record, const Vector& pattern) {
   VectorMulComponents(record->color, pattern, light);
 }
 
-int32_t RegisterPatternModule(VolumeShaderTable* table, const VolumeShaderTable& words,
-                              int32_t id) {
-  *table = words;
-  return TypeRegistry::Register(id, TYPE_VOLUMESHADER, 0, table);
+void SamplePatternDiffusely(const ShaderData* data, int32_t count, ShadingRecord* record, PatternFunction pattern) {
+  if (!BlockOf(data, count)) return;
+  LightPatternDiffusely(record, pattern(data, record->texturePoint, record->footprint));
 }
 
 }  // namespace vorlan

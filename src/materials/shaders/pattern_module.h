@@ -1,14 +1,14 @@
 #pragma once
 // What the Wood, Marble, Metal, Rust and Venus modules share beyond the channel
-// shader kit: their parameter blocks come from documents and are trusted for
-// nothing (too short a block gives no pattern), the diffuse lighting of a
-// pattern, and a module's dialog paired with its preview thread.
+// shader kit and the volume module words: the diffuse lighting of a pattern,
+// and a module's dialog paired with its preview thread.
 #include <cstdint>
 #include <memory>
 
 #include "materials/shaders/channel_shader_kit.h"
 #include "materials/shaders/shader_dialog.h"
 #include "materials/shaders/shader_interface.h"
+#include "materials/shaders/volume_module.h"
 #include "platform/math/vector.h"
 
 namespace vorlan {
@@ -20,17 +20,6 @@ using channel_shader_kit::FootprintOctaves;
 using channel_shader_kit::PercentField;
 using channel_shader_kit::RealField;
 
-// The block's values when it holds at least count of them, else null.
-inline const float* PatternBlock(const ShaderData* data, int32_t count) {
-  if (!data || !data->values || data->count < count) return nullptr;
-  return data->values;
-}
-
-// Three values of the block as a colour.
-inline Vector BlockColor(const float* values, int32_t index) {
-  return Vector(values[index], values[index + 1], values[index + 2]);
-}
-
 // from + t * (to - from), component by component.
 inline Vector BlendColor(const Vector& from, const Vector& to, float t) {
   return channel_shader_kit::Mix(from, to, t);
@@ -40,7 +29,7 @@ inline Vector BlendColor(const Vector& from, const Vector& to, float t) {
 // colours, everything else 0; all 0 for a block shorter than count.
 inline const float* MeanOfTwoColours(const ShaderData* data, int32_t count, float* nine) {
   for (int32_t i = 0; i < 9; ++i) nine[i] = 0.0f;
-  const float* values = PatternBlock(data, count);
+  const float* values = BlockOf(data, count);
   if (!values) return nullptr;
   for (int32_t i = 0; i < 3; ++i) nine[i] = (values[i] + values[i + 3]) * 0.5f;
   return values;
@@ -49,9 +38,12 @@ inline const float* MeanOfTwoColours(const ShaderData* data, int32_t count, floa
 // The pattern lit diffusely: color = pattern * (ambient + diffuse light).
 void LightPatternDiffusely(ShadingRecord* record, const Vector& pattern);
 
-// Writes the module's words into the table and registers it under the id as a
-// volume shader: 1 registered, 0 refused.
-int32_t RegisterPatternModule(VolumeShaderTable* table, const VolumeShaderTable& words, int32_t id);
+// An unlit pattern at a texture-space point and footprint.
+using PatternFunction = Vector (*)(const ShaderData* data, const Vector& point, const Vector& footprint);
+
+// The pattern at the hit's texture point lit diffusely; nothing for a block
+// shorter than count.
+void SamplePatternDiffusely(const ShaderData* data, int32_t count, ShadingRecord* record, PatternFunction pattern);
 
 // A module's dialog and the preview thread it samples through; the thread
 // outlives the dialog.
@@ -74,6 +66,25 @@ inline int32_t RunPatternDialog(PatternDialogParts (*make)(), ShaderData* data,
   PatternDialogParts parts = make();
   return RunShaderDialog(parts.dialog.get(), data, call);
 }
+
+template <PatternDialogParts (*Make)()>
+int32_t EditPattern(ShaderData* data, ShaderCallRecord* call) {
+  return RunPatternDialog(Make, data, call);
+}
+
+// The traits of a two-colour pattern lit diffusely, for RegisterVolumeModule,
+// from a module that names kId, kFlags, kDefaults, MakeDialog and Pattern: its
+// mean colours are the mean of its two colours.
+template <typename Module>
+struct DiffusePattern : Module {
+  static constexpr auto Edit = EditPattern<Module::MakeDialog>;
+  static void MeanColors(ShaderData* data, float* nine, ShaderCallRecord*) {
+    MeanOfTwoColours(data, ModuleValues<Module>(), nine);
+  }
+  static void VolumeSample(ShaderData* data, ShadingRecord* record, ShaderCallRecord*) {
+    SamplePatternDiffusely(data, ModuleValues<Module>(), record, Module::Pattern);
+  }
+};
 
 // Where the unlit previews of the 3D patterns sample: the plane z = -0.5.
 inline Vector PreviewPlanePoint(float u, float v) {

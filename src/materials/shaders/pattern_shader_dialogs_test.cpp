@@ -16,6 +16,7 @@
 #include "materials/shaders/marble_shader.h"
 #include "materials/shaders/metal_shader.h"
 #include "materials/shaders/pattern_shader_test_support.h"
+#include "materials/shaders/shader_dialog_test_support.h"
 #include "materials/shaders/venus_shader.h"
 #include "materials/shaders/wood_shader.h"
 #include "materials/shading/shading_test_support.h"
@@ -174,24 +175,6 @@ TEST(PatternShaderDialogTest, WoodPresetComboAndAColourPickSwitchingToUserDefine
   EXPECT_FLOAT_EQ(wood.module.values[10], 0.0f);
 }
 
-// Runs the steps on the shader dialog once it shows; a dialog still open after
-// them is cancelled.
-void WhenDialogOpens(std::function<void(ShaderDialog*)> steps) {
-  auto* poll = new QTimer;
-  QObject::connect(poll, &QTimer::timeout, [poll, steps] {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-      auto* open = dynamic_cast<ShaderDialog*>(DialogWindow::GetWindowObject(widget));
-      if (!open || !open->IsOpen()) continue;
-      poll->stop();
-      poll->deleteLater();
-      steps(open);
-      if (open->IsOpen()) open->SendCommand(2);
-      return;
-    }
-  });
-  poll->start(5);
-}
-
 // Materials naming the shipped reference files render through the modules and
 // open their dialogs; Cancel gives the block back.
 TEST(PatternShaderDialogTest, MaterialsNamingTheReferenceFilesUseTheModules) {
@@ -223,7 +206,7 @@ TEST(PatternShaderDialogTest, MaterialsNamingTheReferenceFilesUseTheModules) {
       EXPECT_NEAR(hit.record.color.x, 70.0f / 255.0f, 1e-6f) << "dark walnut on the axis";
     }
     int32_t opened = 0;
-    WhenDialogOpens([&](ShaderDialog* dialog) {
+    test::WhenShaderDialogOpens([&](ShaderDialog* dialog) {
       opened = dialog->GetTemplate();
       dialog->GetShaderData()->values[0] = 0.75f;
       dialog->SendCommand(2);
@@ -252,7 +235,7 @@ TEST(PatternShaderDialogTest, MaterialsNamingTheReferenceFilesUseTheModules) {
     EXPECT_NEAR(color.x, want.x, 1e-6f) << u;
   }
   int32_t opened = 0;
-  WhenDialogOpens([&](ShaderDialog* dialog) {
+  test::WhenShaderDialogOpens([&](ShaderDialog* dialog) {
     opened = dialog->GetTemplate();
     dialog->SendCommand(1);
   });

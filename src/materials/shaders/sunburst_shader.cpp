@@ -30,10 +30,9 @@ struct Sunburst {
   static constexpr ShaderDialogTable kDialog = {443, kFields, 6, 1};
   static constexpr bool kFlipV = true;
   static constexpr ChannelColorFunction Color = SunburstColor;
-  static int32_t Init(ShaderCallRecord*) {
-    InitOctaveWeights(&g_weights, 6, 2.0f, 1.0f);
-    return 1;
-  }
+  static constexpr int32_t kOctaves = 6;
+  static constexpr float kLacunarity = 2.0f, kH = 1.0f;
+  static constexpr auto Init = InitWeights<&g_weights, Sunburst>;
 };
 
 // The angle of (x, y) about the centre, 0 .. 2 pi.

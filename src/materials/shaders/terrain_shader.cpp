@@ -124,7 +124,7 @@ class TerrainDialog : public ShaderDialog {
   }
 };
 
-int32_t Init(ShaderCallRecord*) {
+int32_t InitTerrain(ShaderCallRecord*) {
   if (g_heights) return 1;
   constexpr int32_t kCount = kTerrainPoints * kTerrainPoints;
   auto* heights = static_cast<int16_t*>(MemAlloc(kCount * int32_t(sizeof(int16_t)), kTagTerrain));
@@ -153,31 +153,23 @@ int32_t Init(ShaderCallRecord*) {
   return 1;
 }
 
-void Free(ShaderCallRecord*) {
+void FreeTerrain(ShaderCallRecord*) {
   MemFreePtr(&g_heights);
 }
 
-int32_t Edit(ShaderData* data, ShaderCallRecord* call) {
+int32_t EditTerrain(ShaderData* data, ShaderCallRecord* call) {
   return RunModuleDialog<TerrainPreview, TerrainDialog>(kDialog, data, call);
 }
 
-void Defaults(ShaderData* data, ShaderCallRecord*) {
+void DefaultsTerrain(ShaderData* data, ShaderCallRecord*) {
   if (!BlockOf(data, kTerrainShaderValues)) return;
   std::memcpy(data->values + TERRAIN_COLORS, kTerrainPresetColors[0], 60);
   data->values[TERRAIN_HEIGHT] = 0.25f;
   data->values[TERRAIN_PRESET] = 0.0f;
 }
 
-int32_t DataSize(ShaderData*, ShaderCallRecord*) {
-  return kTerrainShaderValues;
-}
-
-int32_t Flags(ShaderData*, ShaderCallRecord*) {
-  return VOL_COLOR | VOL_TRANSPARENCY | VOL_VOLUMETRIC;
-}
-
 // The sum of the five colours, not their mean.
-void MeanColors(ShaderData* data, float* nine, ShaderCallRecord*) {
+void MeanColorsTerrain(ShaderData* data, float* nine, ShaderCallRecord*) {
   std::fill(nine, nine + 9, 0.0f);
   const float* values = BlockOf(data, kTerrainShaderValues);
   if (!values) return;
@@ -311,7 +303,7 @@ void Transparent(ShadingRecord* record) {
   record->transparency = Vector(1.0f, 1.0f, 1.0f);
 }
 
-void VolumeSample(ShaderData* data, ShadingRecord* record, ShaderCallRecord*) {
+void VolumeSampleTerrain(ShaderData* data, ShadingRecord* record, ShaderCallRecord*) {
   const float* values = BlockOf(data, kTerrainShaderValues);
   if (!values || !record->ray || !g_heights) return;
   const float height = HeightOf(values);
@@ -356,6 +348,18 @@ void VolumeSample(ShaderData* data, ShadingRecord* record, ShaderCallRecord*) {
   VectorMulComponents(record->color, light, color);
 }
 
+struct Terrain {
+  static constexpr int32_t kId = kTerrainShaderId;
+  static constexpr int32_t kFlags = VOL_COLOR | VOL_TRANSPARENCY | VOL_VOLUMETRIC;
+  static constexpr int32_t kValues = kTerrainShaderValues;
+  static constexpr auto Init = InitTerrain;
+  static constexpr auto Free = FreeTerrain;
+  static constexpr auto Edit = EditTerrain;
+  static constexpr auto Defaults = DefaultsTerrain;
+  static constexpr auto MeanColors = MeanColorsTerrain;
+  static constexpr auto VolumeSample = VolumeSampleTerrain;
+};
+
 }  // namespace
 
 const int16_t* TerrainHeights() {
@@ -371,10 +375,7 @@ bool TraceTerrain(float height, const Vector& p, const Vector& q, Vector* hit) {
 }
 
 int32_t RegisterTerrainShader(VolumeShaderTable* table) {
-  return RegisterVolumeModule(table,
-                              {.Init = Init, .Free = Free, .Edit = Edit, .Defaults = Defaults, .DataSize = DataSize,
-                               .Flags = Flags, .MeanColors = MeanColors, .VolumeSample = VolumeSample},
-                              kTerrainShaderId);
+  return RegisterVolumeModule<Terrain>(table);
 }
 
 }  // namespace vorlan

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "alloc_failure.h"
 #include "materials/noise/catmull_rom.h"
 #include "materials/noise/noise_python_test_support.h"
 #include "materials/shaders/volume_module_test_support.h"
@@ -69,7 +70,7 @@ TEST_F(TerrainShaderTest, HeightFieldSpansZeroToTheTopAndIsFreed) {
   ASSERT_NE(heights, nullptr);
   const auto [low, high] = std::minmax_element(heights, heights + kTerrainPoints * kTerrainPoints);
   EXPECT_EQ(*low, 0);
-  EXPECT_TRUE(*high == 31999 || *high == 32000) << *high;
+  EXPECT_EQ(*high, kTerrainTop);
   terrain.table.Free(&terrain.call);
   EXPECT_EQ(TerrainHeights(), nullptr);
   EXPECT_EQ(terrain.table.Init(&terrain.call), 1);
@@ -77,12 +78,16 @@ TEST_F(TerrainShaderTest, HeightFieldSpansZeroToTheTopAndIsFreed) {
 
 TEST_F(TerrainShaderTest, InitFailsWithoutMemoryAndLeavesNoField) {
   terrain.table.Free(&terrain.call);
-  for (int32_t failing : {1, 2}) {
-    SetAllocFailureCountdown(failing, 1);
-    EXPECT_EQ(terrain.table.Init(&terrain.call), 0) << failing;
-    SetAllocFailureCountdown(0);
-    EXPECT_EQ(TerrainHeights(), nullptr) << failing;
-  }
+  const test::FailureRuns runs = test::FailEachAllocation(
+      [&] { return terrain.table.Init(&terrain.call); },
+      [](int32_t n, int32_t ready) {
+        if (ready) return true;
+        EXPECT_EQ(TerrainHeights(), nullptr) << n;
+        return false;
+      });
+  EXPECT_TRUE(runs.succeeded);
+  EXPECT_EQ(runs.failed, 2) << "the heights and the field between them";
+  terrain.table.Free(&terrain.call);
   // A sample without the field changes nothing.
   record.color = Vector(0.3f, 0.3f, 0.3f);
   Aim(Vector(0, 5, 0), Vector(0, -1, 0));

@@ -34,38 +34,13 @@ struct VenusPreview : ShaderPreviewThread {
   }
 };
 
-int32_t Init(ShaderCallRecord*) {
-  return 1;
-}
-
-void Free(ShaderCallRecord*) {}
-
-int32_t Edit(ShaderData* data, ShaderCallRecord* call) {
-  return RunPatternDialog(MakeVenusDialog, data, call);
-}
-
-void Defaults(ShaderData* data, ShaderCallRecord*) {
-  if (!PatternBlock(data, kVenusShaderValues)) return;
-  const float defaults[kVenusShaderValues] = {1, 1, 1, 0, 0, 0, 1, 1, 1, 0.5235988f};
-  for (int32_t i = 0; i < kVenusShaderValues; ++i) data->values[i] = defaults[i];
-}
-
-int32_t DataSize(ShaderData*, ShaderCallRecord*) {
-  return kVenusShaderValues;
-}
-
-int32_t Flags(ShaderData*, ShaderCallRecord*) {
-  return VOL_COLOR | VOL_SHADOW | VOL_FILTERED;
-}
-
-void MeanColors(ShaderData* data, float* nine, ShaderCallRecord*) {
-  MeanOfTwoColours(data, kVenusShaderValues, nine);
-}
-
-void VolumeSample(ShaderData* data, ShadingRecord* record, ShaderCallRecord*) {
-  if (!PatternBlock(data, kVenusShaderValues)) return;
-  LightPatternDiffusely(record, VenusPattern(data, record->texturePoint, record->footprint));
-}
+struct Venus {
+  static constexpr int32_t kId = kVenusShaderId;
+  static constexpr int32_t kFlags = VOL_COLOR | VOL_SHADOW | VOL_FILTERED;
+  static constexpr float kDefaults[kVenusShaderValues] = {1, 1, 1, 0, 0, 0, 1, 1, 1, 0.5235988f};
+  static constexpr auto MakeDialog = MakeVenusDialog;
+  static constexpr auto Pattern = VenusPattern;
+};
 
 }  // namespace
 
@@ -81,9 +56,9 @@ float VenusBlend(const float* values, const Vector& point, const Vector& footpri
 }
 
 Vector VenusPattern(const ShaderData* data, const Vector& point, const Vector& footprint) {
-  const float* values = PatternBlock(data, kVenusShaderValues);
+  const float* values = BlockOf(data, kVenusShaderValues);
   if (!values) return Vector();
-  return BlendColor(BlockColor(values, 0), BlockColor(values, 3),
+  return BlendColor(ColorAt(values, 0), ColorAt(values, 3),
                     VenusBlend(values, point, footprint));
 }
 
@@ -92,16 +67,7 @@ PatternDialogParts MakeVenusDialog() {
 }
 
 int32_t RegisterVenusShader(VolumeShaderTable* table) {
-  return RegisterPatternModule(table,
-                               {.Init = Init,
-                                .Free = Free,
-                                .Edit = Edit,
-                                .Defaults = Defaults,
-                                .DataSize = DataSize,
-                                .Flags = Flags,
-                                .MeanColors = MeanColors,
-                                .VolumeSample = VolumeSample},
-                               kVenusShaderId);
+  return RegisterVolumeModule<DiffusePattern<Venus>>(table);
 }
 
 }  // namespace vorlan

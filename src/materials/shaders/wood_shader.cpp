@@ -51,7 +51,7 @@ class WoodDialog : public ShaderDialog {
 
   int32_t OnCommand(int32_t id) override {
     float* values = GetShaderData() ? GetShaderData()->values : nullptr;
-    if (!PatternBlock(GetShaderData(), kWoodShaderValues)) return ShaderDialog::OnCommand(id);
+    if (!BlockOf(GetShaderData(), kWoodShaderValues)) return ShaderDialog::OnCommand(id);
     if (id == kWoodPresetItem) {
       SetPreset(values, GetSelection(kWoodPresetItem));
       return 1;
@@ -73,7 +73,7 @@ class WoodDialog : public ShaderDialog {
  protected:
   void WriteFields() override {
     ShaderDialog::WriteFields();
-    if (const float* values = PatternBlock(GetShaderData(), kWoodShaderValues)) {
+    if (const float* values = BlockOf(GetShaderData(), kWoodShaderValues)) {
       ShaderDialog::SetSelection(kWoodPresetItem, PresetOf(values));
     }
   }
@@ -97,39 +97,13 @@ struct WoodPreview : ShaderPreviewThread {
   }
 };
 
-int32_t Init(ShaderCallRecord*) {
-  return 1;
-}
-
-void Free(ShaderCallRecord*) {}
-
-int32_t Edit(ShaderData* data, ShaderCallRecord* call) {
-  return RunPatternDialog(MakeWoodDialog, data, call);
-}
-
-void Defaults(ShaderData* data, ShaderCallRecord*) {
-  if (!PatternBlock(data, kWoodShaderValues)) return;
-  const float defaults[kWoodShaderValues] = {1, 1, 1, 0, 0, 0, 1, 1, 1, 1, 1};
-  for (int32_t i = 0; i < kWoodShaderValues; ++i) data->values[i] = defaults[i];
-}
-
-int32_t DataSize(ShaderData*, ShaderCallRecord*) {
-  return kWoodShaderValues;
-}
-
-int32_t Flags(ShaderData*, ShaderCallRecord*) {
-  return VOL_COLOR | VOL_SHADOW | VOL_FILTERED;
-}
-
-// The user's colours, whatever the preset.
-void MeanColors(ShaderData* data, float* nine, ShaderCallRecord*) {
-  MeanOfTwoColours(data, kWoodShaderValues, nine);
-}
-
-void VolumeSample(ShaderData* data, ShadingRecord* record, ShaderCallRecord*) {
-  if (!PatternBlock(data, kWoodShaderValues)) return;
-  LightPatternDiffusely(record, WoodPattern(data, record->texturePoint, record->footprint));
-}
+struct Wood {
+  static constexpr int32_t kId = kWoodShaderId;
+  static constexpr int32_t kFlags = VOL_COLOR | VOL_SHADOW | VOL_FILTERED;
+  static constexpr float kDefaults[kWoodShaderValues] = {1, 1, 1, 0, 0, 0, 1, 1, 1, 1, 1};
+  static constexpr auto MakeDialog = MakeWoodDialog;
+  static constexpr auto Pattern = WoodPattern;
+};
 
 }  // namespace
 
@@ -153,8 +127,8 @@ float WoodRamp(const float* values, const Vector& point, const Vector& footprint
 void WoodColors(const float* values, Vector* light, Vector* dark) {
   const int32_t preset = PresetOf(values);
   if (preset == 0) {
-    *light = BlockColor(values, 0);
-    *dark = BlockColor(values, 3);
+    *light = ColorAt(values, 0);
+    *dark = ColorAt(values, 3);
   } else if (preset > 0) {
     const int32_t* bytes = kPresetBytes[preset];
     *light = Vector(bytes[0] / 255.0f, bytes[1] / 255.0f, bytes[2] / 255.0f);
@@ -165,7 +139,7 @@ void WoodColors(const float* values, Vector* light, Vector* dark) {
 }
 
 Vector WoodPattern(const ShaderData* data, const Vector& point, const Vector& footprint) {
-  const float* values = PatternBlock(data, kWoodShaderValues);
+  const float* values = BlockOf(data, kWoodShaderValues);
   if (!values) return Vector();
   Vector light, dark;
   WoodColors(values, &light, &dark);
@@ -177,16 +151,8 @@ PatternDialogParts MakeWoodDialog() {
 }
 
 int32_t RegisterWoodShader(VolumeShaderTable* table) {
-  return RegisterPatternModule(table,
-                               {.Init = Init,
-                                .Free = Free,
-                                .Edit = Edit,
-                                .Defaults = Defaults,
-                                .DataSize = DataSize,
-                                .Flags = Flags,
-                                .MeanColors = MeanColors,
-                                .VolumeSample = VolumeSample},
-                               kWoodShaderId);
+  // The mean colours are the user's, whatever the preset.
+  return RegisterVolumeModule<DiffusePattern<Wood>>(table);
 }
 
 }  // namespace vorlan

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -57,6 +58,14 @@ Vector Cross(const Vector& a, const Vector& b) {
 float Ratio(float current, float fixed) {
   const float f = std::fabs(fixed);
   return f == 0.0f ? 0.0f : current / f;
+}
+
+// An infinite strength (typed in, or scaled by a long bone) pulls as hard as the
+// largest finite one; a NaN does not pull. Either would make every share NaN.
+float FiniteFactor(float factor) {
+  if (std::isnan(factor)) return 0.0f;
+  constexpr float kLargest = std::numeric_limits<float>::max();
+  return std::clamp(factor, -kLargest, kLargest);
 }
 
 Matrix LocalMatrixOf(SceneObject* object) {
@@ -119,7 +128,7 @@ Matrix UpdateBone(BoneObject* bone, SceneObject* parentBone, const Matrix& a, co
     bi.slope = -1.0f / span;
     bi.offset = bi.outerSquared / span;
   }
-  bi.factor = bi.scale_strength ? bi.strength * bi.bonelen * 0.01f : bi.strength;
+  bi.factor = FiniteFactor(bi.scale_strength ? bi.strength * bi.bonelen * 0.01f : bi.strength);
   return bi.fixedMatrix;
 }
 
@@ -129,7 +138,7 @@ void PrepareCopy(BoneInfo& w, const Matrix& gi) {
   w.currentFrame = Mul(gi, w.currentMatrix);
   w.currentFrameInverse = Inverse(w.currentFrame);
   w.gate = 0.0f;
-  w.weight = 0.0f;
+  w.weight = 0.0;
   if (!w.moved) return;
   const Vector& u = w.axis;
   Vector first = Normal(Cross(u, Vector(0.0f, 0.0f, 1.0f))), third;
@@ -238,14 +247,15 @@ void DeformPointsByBones(DeformerList* list, Vector* points, int32_t count, Matr
   const int32_t function = work[0].function;
 
   for (int32_t pi = 0; pi < count; ++pi) {
-    float total = 0.0f;
+    // In double: a finite factor times a near point's distance weight can pass the float range.
+    double total = 0.0;
     for (int32_t i = used - 1; i >= 0; --i) {
       if ((i == 100 || i == 0) && breaker && breaker->TestBreak()) return;
       BoneInfo& w = work[i];
       const Vector q = Apply(w.restInverse, points[pi]);
       const float d2 = SegmentDistanceSquared(q, w.bonelen);
       w.gate = w.limit_range ? std::max(w.gate, Gate(w, d2)) : 1.0f;
-      const float weight = d2 >= kOnSegment ? DistanceWeight(function, d2) * w.factor : kOnSegmentWeight;
+      const double weight = d2 >= kOnSegment ? double(DistanceWeight(function, d2)) * w.factor : kOnSegmentWeight;
       w.weight += weight;
       total += weight;
       if (w.parent) {
@@ -257,9 +267,9 @@ void DeformPointsByBones(DeformerList* list, Vector* points, int32_t count, Matr
     for (int32_t i = 0; i < used; ++i) {
       BoneInfo& w = work[i];
       // A total of 0 (every strength 0) leaves the point where it is.
-      if (w.moved && w.gate > 0.001f && total != 0.0f) p = MoveByBone(w, p, w.gate * w.weight / total);
+      if (w.moved && w.gate > 0.001f && total != 0.0) p = MoveByBone(w, p, float(w.gate * w.weight / total));
       w.gate = 0.0f;
-      w.weight = 0.0f;
+      w.weight = 0.0;
     }
     points[pi] = p;
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -69,6 +70,30 @@ class BoneDeformTest : public ::testing::Test {
     std::vector<Vector> points(static_cast<size_t>(count));
     for (Vector& p : points) p = Vector(spread(random), spread(random), spread(random) + extent);
     return points;
+  }
+
+  using Edit = void (*)(BoneInfo&);
+
+  // The points as one bone deforms them that was fixed at the owner's origin,
+  // had its record edited and was then moved by (3, 0, 0) and turned by 0.3.
+  std::vector<Vector> DeformByMovedBone(const std::vector<Vector>& points, Edit edit) {
+    BoneObject* bone = AddBone(owner, Vector());
+    FixBone(bone);
+    edit(bone->info);
+    bone->SetPosition(3.0f, 0.0f, 0.0f);
+    bone->SetRotation(0.3f, 0.0f, 0.0f);
+    const std::vector<Vector> after = Deform(points);
+    bone->Delete(1);
+    return after;
+  }
+
+  static float LargestMove(const std::vector<Vector>& before, const std::vector<Vector>& after) {
+    float largest = 0.0f;
+    for (size_t i = 0; i < before.size() && i < after.size(); ++i) {
+      const Vector d(after[i].x - before[i].x, after[i].y - before[i].y, after[i].z - before[i].z);
+      largest = std::max(largest, Vector::Length(d));
+    }
+    return largest;
   }
 
   static void ExpectMovedBy(const std::vector<Vector>& before, const std::vector<Vector>& after, const Vector& d,
@@ -224,29 +249,41 @@ TEST_F(BoneDeformTest, DeformingLeavesTheScenesBonesUntouched) {
   EXPECT_EQ(child->info.parent, &parent->info);
 }
 
-// Records no file should hold still deform without a crash.
-TEST_F(BoneDeformTest, BrokenRecordsDeformWithoutACrash) {
+// Records no file should hold still deform, to finite points: a record whose
+// reach or strength is not a number moves nothing, any other moves the points as the sound
+// record it amounts to. A lone bone carries every point whatever its weight.
+TEST_F(BoneDeformTest, BrokenRecordsDeformAsTheSoundRecordTheyAmountTo) {
+  const Edit asFixed = [](BoneInfo&) {};
   struct Case {
     const char* what;
-    void (*spoil)(BoneInfo&);
+    Edit spoil;
+    Edit sound;  // null: nothing moves
   };
   const Case cases[] = {
-      {"nan", [](BoneInfo& i) { i.max = std::nanf(""); i.limit_range = 1; }},
-      {"infinite", [](BoneInfo& i) { i.strength = INFINITY; }},
-      {"length 0", [](BoneInfo& i) { i.bonelen = 0.0f; }},
-      {"min above max", [](BoneInfo& i) { i.min = 80.0f; i.max = 5.0f; i.limit_range = 1; }},
-      {"function out of range", [](BoneInfo& i) { i.function = 99; }},
+      {"nan", [](BoneInfo& i) { i.max = std::nanf(""); i.limit_range = 1; }, nullptr},
+      {"length 0", [](BoneInfo& i) { i.bonelen = 0.0f; }, asFixed},
+      {"min above max", [](BoneInfo& i) { i.min = 80.0f; i.max = 5.0f; i.limit_range = 1; },
+       [](BoneInfo& i) { i.min = 5.0f; i.max = 80.0f; i.limit_range = 1; }},
+      {"function out of range", [](BoneInfo& i) { i.function = 99; }, asFixed},
+      // An infinite weight over an infinite total once made every point NaN.
+      {"strength infinite", [](BoneInfo& i) { i.strength = INFINITY; }, asFixed},
+      {"strength minus infinite", [](BoneInfo& i) { i.strength = -INFINITY; }, asFixed},
+      {"strength past the float range once scaled by the length",
+       [](BoneInfo& i) { i.strength = 3e38f; i.scale_strength = 1; }, asFixed},
+      {"strength not a number", [](BoneInfo& i) { i.strength = std::nanf(""); }, nullptr},
   };
+  const std::vector<Vector> points = Cloud(20, 100.0f);
   for (const Case& c : cases) {
-    BoneObject* bone = AddBone(owner, Vector());
-    FixBone(bone);
-    c.spoil(bone->info);
-    bone->SetPosition(3.0f, 0.0f, 0.0f);
-    bone->SetRotation(0.3f, 0.0f, 0.0f);
-    const std::vector<Vector> points = Cloud(20, 100.0f);
-    Deform(points);
-    bone->Delete(1);
-    SUCCEED() << c.what;
+    SCOPED_TRACE(c.what);
+    const std::vector<Vector> broken = DeformByMovedBone(points, c.spoil);
+    for (const Vector& p : broken) {
+      ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    }
+    const std::vector<Vector> expected = c.sound ? DeformByMovedBone(points, c.sound) : points;
+    if (c.sound) {
+      EXPECT_GT(LargestMove(points, expected), 1.0f) << "the sound record moves the points";
+    }
+    ExpectMovedBy(expected, broken, Vector(), 1e-4f);
   }
   // A fixed scale of 0 gives the ratio 0.
   BoneObject* flat = AddBone(owner, Vector());

@@ -52,7 +52,7 @@ struct BoneInfo {
   float slope = 0.0f;
   float offset = 0.0f;
   float gate = 0.0f;
-  float weight = 0.0f;
+  double weight = 0.0;
   float factor = 0.0f;
   int32_t moved = 0;
   int32_t scaled = 0;

@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
+#include "alloc_failure.h"
 #include "geometry/polygon/polygon_object.h"
 #include "objects/nurbs/nurbs_test_support.h"
 #include "platform/os/memory.h"
@@ -220,34 +222,31 @@ TEST_F(ExtrudeNurbsTest, EveryFailedAllocationGivesNullAndLeavesNothingBehind) {
   ExtrudeObject* extrude = AddExtrude();
   AddSpline(extrude, kSquare, 1);
   ASSERT_EQ(extrude->SetSmoothing(1, 0.5f), 1);
-  int32_t failures = 0;
-  for (int32_t n = 1; n < 200; ++n) {
-    SetAllocFailureCountdown(n);
-    SceneObject* mesh = extrude->MakePolygonObject(extrude, 6, nullptr);
-    SetAllocFailureCountdown(0);
-    if (mesh) {
-      EXPECT_EQ(mesh->GetPointCount(), 10);
-      ASSERT_NE(UVs(mesh), nullptr);
-      mesh->Delete(1);
-      break;
-    }
-    ++failures;
-  }
-  EXPECT_GE(failures, 5) << "the points, the mesh, its tags, the copy and the UV tag each allocate";
+  const test::FailureRuns runs = test::FailEachAllocation(
+      [&] { return extrude->MakePolygonObject(extrude, 6, nullptr); },
+      [](int32_t, SceneObject* mesh) {
+        if (!mesh) return false;
+        EXPECT_EQ(mesh->GetPointCount(), 10);
+        EXPECT_NE(UVs(mesh), nullptr);
+        mesh->Delete(1);
+        return true;
+      });
+  EXPECT_TRUE(runs.succeeded);
+  EXPECT_GE(runs.failed, 5) << "the points, the mesh, its tags, the copy and the UV tag each allocate";
 
   // Drawing the form: a form that cannot be made draws nothing and lets the view
   // go on; only the camera-space block, made last, breaks the redraw off.
   extrude->data.nurbs.show_iso = 0;
   DisplayInfo display;
   std::vector<int32_t> answers;
-  for (int32_t n = 1; n < 200; ++n) {
-    testing::RecordingView view;
-    SetAllocFailureCountdown(n);
-    const int32_t answer = extrude->Draw(&view, extrude, &display, Matrix(), nullptr, nullptr);
-    SetAllocFailureCountdown(0);
-    answers.push_back(answer);
-    if (!view.calls.empty()) break;
-  }
+  std::unique_ptr<testing::RecordingView> view;
+  test::FailEachAllocation(
+      [&] { view = std::make_unique<testing::RecordingView>(); },
+      [&] { return extrude->Draw(view.get(), extrude, &display, Matrix(), nullptr, nullptr); },
+      [&](int32_t, int32_t answer) {
+        answers.push_back(answer);
+        return !view->calls.empty();
+      });
   ASSERT_GE(answers.size(), 3u);
   EXPECT_EQ(answers.back(), 1) << "drawn at last";
   EXPECT_EQ(answers[answers.size() - 2], 0) << "the scratch block";

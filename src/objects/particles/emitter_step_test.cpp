@@ -9,6 +9,8 @@
 #include "animation/animation_types.h"
 #include "animation/visibility_track.h"
 #include "objects/particles/emitter_object.h"
+#include "objects/particles/particle_model_test_support.h"
+#include "objects/particles/visibility_keys_test_support.h"
 #include "scene/tracks/sequence.h"
 #include "scene/tracks/track.h"
 #include "scene/documents/document.h"
@@ -162,23 +164,9 @@ TEST_F(EmitterStepTest, ATinyStepRunsNoModifierButStillDrawsEveryRollAndLifetime
 
 TEST_F(EmitterStepTest, BirthsWhileTheEmitterIsInvisibleStayInvisible) {
   ASSERT_EQ(RegisterAnimationTypes(), 1);
-  Track* visibility = AllocTrack(TRACK_VISIBILITY);
-  ASSERT_NE(visibility, nullptr);
-  emitter->InsertTrack(visibility, 1);
-  Sequence* sequence = AllocSequence(visibility);
-  ASSERT_NE(sequence, nullptr);
-  Time t;
-  sequence->SetStart(t.Set(0, 30));
-  sequence->SetEnd(t.Set(60, 30));
-  ASSERT_EQ(visibility->InsertSequence(sequence), 1);
   // Visible up to frame 15, invisible from frame 16.
-  for (const auto& [frame, value] : {std::pair{0, 1.0f}, std::pair{15, 1.0f}, std::pair{16, 0.0f}, std::pair{60, 0.0f}}) {
-    auto* key = static_cast<VisibilityKey*>(AllocKey(visibility));
-    ASSERT_NE(key, nullptr);
-    key->visibility = value;
-    key->SetTime(t.Set(frame, 30));
-    ASSERT_EQ(sequence->InsertKey(key), 1);
-  }
+  testing::AddVisibilityKeys(emitter, 60, {{0, 1.0f}, {15, 1.0f}, {16, 0.0f}, {60, 0.0f}});
+  Time t;
   ASSERT_EQ(emitter->GetVisibility(t.Set(20, 30)), 0.0f);
 
   ASSERT_EQ(emitter->ResetParticles(), 1);
@@ -198,8 +186,10 @@ TEST_F(EmitterStepTest, BirthsWhileTheEmitterIsInvisibleStayInvisible) {
   EXPECT_GT(bornSince, int32_t(visible.size()) + 30);
 }
 
-TEST_F(EmitterStepTest, OneParticleUnderAConstantForceAgreesWithAnIndependentModel) {
-  emitter->info.editor_count = 1;
+TEST_F(EmitterStepTest, ParticlesUnderAConstantForceAgreeWithAnIndependentModel) {
+  // Nine a second over the longest life of 1.2 s: room for ten particles,
+  // which die and are born again within the 90 steps.
+  emitter->info.editor_count = 9;
   emitter->info.lifetime.Set(1, 1);
   emitter->info.lifetime_var = 0.2f;
   emitter->info.speed_var = 0.3f;
@@ -207,28 +197,20 @@ TEST_F(EmitterStepTest, OneParticleUnderAConstantForceAgreesWithAnIndependentMod
   emitter->info.a1 = 0.4f;
   emitter->info.a2 = 0.3f;
   ASSERT_EQ(emitter->ResetParticles(), 1);
-  ASSERT_EQ(Count(), 1);
+  ASSERT_EQ(Count(), 10);
   Proposer gravity(Vector(0.0f, -98.0f, 0.0f), true);
   PointerArray modifiers;
   modifiers.Append(&gravity);
 
-  const std::string command = "python3 " VORLAN_SOURCE_DIR "/src/objects/particles/particle_step_check.py";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  int32_t lines = 0, born = 0;
-  char line[512];
-  for (int32_t frame = 1; frame <= 60 && fgets(line, sizeof line, pipe); ++frame, ++lines) {
+  const std::vector<std::vector<testing::ModelParticle>> model = testing::RunParticleModel(10, 90);
+  ASSERT_EQ(model.size(), 90u);
+  int32_t alive = 0;
+  for (int32_t frame = 1; frame <= 90; ++frame) {
     StepTo(frame, &modifiers);
-    float v[6];
-    ASSERT_EQ(std::sscanf(line, "%f %f %f %f %f %f", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]), 6) << line;
-    const Particle& p = Particles()[0];
-    const float ours[6] = {p.position.x, p.position.y, p.position.z, p.velocity.x, p.velocity.y, p.velocity.z};
-    for (int32_t k = 0; k < 6; ++k) EXPECT_NEAR(ours[k], v[k], 1e-4f) << "frame " << frame << " value " << k;
-    born += p.flags & kParticleAlive;
+    testing::ExpectParticlesAsModelled(Particles(), model[frame - 1], 1e-4f, frame);
+    for (const testing::ModelParticle& m : model[frame - 1]) alive += m.alive;
   }
-  pclose(pipe);
-  EXPECT_EQ(lines, 60);
-  EXPECT_GT(born, 20);
+  EXPECT_GT(alive, 450);
 }
 
 }  // namespace

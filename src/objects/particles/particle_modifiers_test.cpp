@@ -11,6 +11,8 @@
 #include "animation/animation_types.h"
 #include "animation/visibility_track.h"
 #include "objects/object_test_support.h"
+#include "objects/particles/particle_model_test_support.h"
+#include "objects/particles/visibility_keys_test_support.h"
 #include "python_script.h"
 #include "platform/math/random.h"
 #include "scene/documents/application.h"
@@ -49,22 +51,7 @@ class ModifierTest : public ::testing::Test {
 
   // A visibility that holds the value from time 0 on.
   static void SetVisibility(SceneObject* object, float value) {
-    Track* track = AllocTrack(TRACK_VISIBILITY);
-    ASSERT_NE(track, nullptr);
-    object->InsertTrack(track, 1);
-    Sequence* sequence = AllocSequence(track);
-    ASSERT_NE(sequence, nullptr);
-    Time t;
-    sequence->SetStart(t.Set(0, 30));
-    sequence->SetEnd(t.Set(300, 30));
-    ASSERT_EQ(track->InsertSequence(sequence), 1);
-    for (int32_t frame : {0, 300}) {
-      auto* key = static_cast<VisibilityKey*>(AllocKey(track));
-      ASSERT_NE(key, nullptr);
-      key->visibility = value;
-      key->SetTime(t.Set(frame, 30));
-      ASSERT_EQ(sequence->InsertKey(key), 1);
-    }
+    testing::AddVisibilityKeys(object, 300, {{0, value}, {300, value}});
     ASSERT_FLOAT_EQ(object->GetVisibility(Time()), value);
   }
 
@@ -513,7 +500,7 @@ TEST_F(ModifierTest, DeflectionsObeyTheReflectionLawOfAnIndependentCheck) {
 TEST_F(ModifierTest, AGravityBoxAgreesWithTheIndependentStepModel) {
   // The model's constant force is the gravity box's 25 x 3.92 = 98 along -y.
   auto* emitter = Add<EmitterObject>(OBJECT_EMITTER);
-  emitter->info.editor_count = 1;
+  emitter->info.editor_count = 9;  // ten particles
   emitter->info.lifetime.Set(1, 1);
   emitter->info.lifetime_var = 0.2f;
   emitter->info.speed_var = 0.3f;
@@ -526,22 +513,14 @@ TEST_F(ModifierTest, AGravityBoxAgreesWithTheIndependentStepModel) {
   gravity->SetSize(Vector(1e6f, 1e6f, 1e6f));
   PointerArray modifiers;
   modifiers.Append(gravity);
-  const std::string command = "python3 " VORLAN_SOURCE_DIR "/src/objects/particles/particle_step_check.py";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  int32_t lines = 0;
-  char line[512];
+  ASSERT_EQ(emitter->GetParticleTag()->GetCount(), 10);
+  const std::vector<std::vector<testing::ModelParticle>> model = testing::RunParticleModel(10, 90);
+  ASSERT_EQ(model.size(), 90u);
   Time t;
-  for (int32_t frame = 1; frame <= 60 && std::fgets(line, sizeof line, pipe); ++frame, ++lines) {
+  for (int32_t frame = 1; frame <= 90; ++frame) {
     document.SetTime(t.Set(frame, 30), 0, 0, 0, 0);
-    float v[6];
-    ASSERT_EQ(std::sscanf(line, "%f %f %f %f %f %f", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]), 6) << line;
-    const Particle& p = emitter->GetParticleTag()->GetParticles()[0];
-    const float ours[6] = {p.position.x, p.position.y, p.position.z, p.velocity.x, p.velocity.y, p.velocity.z};
-    for (int32_t k = 0; k < 6; ++k) EXPECT_NEAR(ours[k], v[k], 1e-3f) << "frame " << frame << " value " << k;
+    testing::ExpectParticlesAsModelled(emitter->GetParticleTag()->GetParticles(), model[frame - 1], 1e-3f, frame);
   }
-  pclose(pipe);
-  EXPECT_EQ(lines, 60);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "resources/dialog_ids.h"
+#include "temp_folder.h"
 
 namespace vorlan {
 namespace {
@@ -127,13 +127,8 @@ TEST(DialogTemplate, DialogUnitsScaleWithTheFont) {
 // run of it, which prints 1 for each file it accepts and 0 for each it refuses.
 class TemplateCompiler : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_NE(mkdtemp(dir), nullptr); }
-  void TearDown() override {
-    for (const std::string& f : files) unlink(f.c_str());
-    unlink(Result().c_str());
-    rmdir(dir);
-  }
-  std::string Result() const { return std::string(dir) + "/result"; }
+  void SetUp() override { ASSERT_TRUE(dir.Made()); }
+  std::string Result() const { return dir.Path("result"); }
 
   // One character per text: '1' accepted, '0' refused.
   std::string Compile(const std::vector<std::string>& texts) {
@@ -170,14 +165,14 @@ class TemplateCompiler : public ::testing::Test {
   std::string WriteFiles(const std::vector<std::string>& texts) {
     std::string list;
     for (const std::string& text : texts) {
-      files.push_back(std::string(dir) + "/case" + std::to_string(files.size()) + ".txt");
+      files.push_back(dir.Path("case" + std::to_string(files.size()) + ".txt"));
       std::ofstream(files.back()) << text;
       list += "'" + files.back() + "',";
     }
     return list;
   }
 
-  char dir[32] = "/tmp/vorlan-tmpl-XXXXXX";
+  test::TempFolder dir{"tmpl"};
   std::vector<std::string> files;
 };
 

@@ -27,6 +27,7 @@
 #include "platform/os/message_ring.h"
 #include "platform/os/startup.h"
 #include "platform/os/type_registry.h"
+#include "temp_folder.h"
 #include "trace_capture.h"
 
 namespace vorlan {
@@ -226,9 +227,9 @@ TEST_F(DialogWindowTest, ACommandAnswerOfZeroClosesTheWindow) {
 std::vector<std::string> shellOpened;
 
 TEST_F(DialogWindowTest, TheHelpButtonOpensTheManualOrSaysItIsMissing) {
-  char dir[] = "/tmp/vorlan-manual-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  InitProgramDirFrom((std::string(dir) + "/vorlan").c_str());
+  const test::TempFolder dir("manual");
+  ASSERT_TRUE(dir.Made());
+  InitProgramDirFrom(dir.Path("vorlan").c_str());
   const ShellOpenHook old = SetShellOpenHook([](const char* path) { shellOpened.push_back(path); });
   shellOpened.clear();
 
@@ -242,7 +243,7 @@ TEST_F(DialogWindowTest, TheHelpButtonOpensTheManualOrSaysItIsMissing) {
   EXPECT_EQ(dialog.Count("Command 103"), 0);
   EXPECT_TRUE(dialog.IsOpen());
 
-  const std::string pdf = std::string(dir) + "/pdf";
+  const std::string pdf = dir.Path("pdf");
   const std::string manual = pdf + "/Manual.pdf";
   ASSERT_EQ(mkdir(pdf.c_str(), 0700), 0);
   FILE* f = fopen(manual.c_str(), "w");
@@ -253,9 +254,6 @@ TEST_F(DialogWindowTest, TheHelpButtonOpensTheManualOrSaysItIsMissing) {
   EXPECT_EQ(shellOpened, std::vector<std::string>{manual});
 
   SetShellOpenHook(old);
-  unlink(manual.c_str());
-  rmdir(pdf.c_str());
-  rmdir(dir);
 }
 
 TEST_F(DialogWindowTest, ControlsReportToTheirHooks) {

@@ -1,7 +1,6 @@
 #include "platform/gui/file_requester.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +12,7 @@
 #include "platform/gui/system_file_requester.h"
 #include "platform/os/path.h"
 #include "platform/os/prompt.h"
+#include "temp_folder.h"
 
 namespace vorlan {
 namespace {
@@ -32,9 +32,7 @@ struct Requesters {
 class FileRequesterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/selectfileXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
+    ASSERT_TRUE(temp.Made());
     ASSERT_TRUE(QDir().mkpath(Q(folder + "/sub")));
     oldDialog = SetFileDialogAnswerer(
         [](QFileDialog* dialog, void* user) {
@@ -59,7 +57,6 @@ class FileRequesterTest : public ::testing::Test {
   void TearDown() override {
     SetFileDialogAnswerer(oldDialog, nullptr);
     SetPromptAnswerer(oldPrompt, oldPromptUser);
-    QDir(Q(folder)).removeRecursively();
     InitFileSelectDirs();
   }
   static QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -68,7 +65,8 @@ class FileRequesterTest : public ::testing::Test {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   }
 
-  std::string folder;
+  test::TempFolder temp{"selectfile"};
+  const std::string folder = temp.Root();
   Requesters seen;
   FileDialogAnswerer oldDialog;
   PromptAnswerer oldPrompt;

@@ -1,7 +1,6 @@
 #include "platform/gui/system_file_requester.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +11,7 @@
 
 #include "platform/gui/modal_stack.h"
 #include "platform/os/qt_text.h"
+#include "temp_folder.h"
 
 namespace vorlan {
 namespace {
@@ -47,16 +47,12 @@ int32_t Answer(QFileDialog* dialog, void* user) {
 class SystemFileRequesterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/requesterXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
+    ASSERT_TRUE(temp.Made());
     old = SetFileDialogAnswerer(Answer, &seen);
   }
-  void TearDown() override {
-    SetFileDialogAnswerer(old, nullptr);
-    QDir(QString::fromStdString(folder)).removeRecursively();
-  }
-  std::string folder;
+  void TearDown() override { SetFileDialogAnswerer(old, nullptr); }
+  test::TempFolder temp{"requester"};
+  const std::string folder = temp.Root();
   DialogSeen seen;
   FileDialogAnswerer old;
 };

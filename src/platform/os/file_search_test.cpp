@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+#include "temp_folder.h"
+
 namespace vorlan {
 namespace {
 
@@ -16,16 +18,14 @@ namespace fs = std::filesystem;
 class FileSearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vorlan-filesearch-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    ASSERT_TRUE(temp_.Made());
   }
-  void TearDown() override { fs::remove_all(root_); }
   void Touch(const std::string& relative, const std::string& contents = "x") {
     fs::create_directories(fs::path(root_ + "/" + relative).parent_path());
     std::ofstream(root_ + "/" + relative) << contents;
   }
-  std::string root_;
+  test::TempFolder temp_{"filesearch"};
+  const std::string root_ = temp_.Root();
 };
 
 TEST_F(FileSearchTest, FindsTheFileBelowAndAnswersItsSpellingOnDisk) {

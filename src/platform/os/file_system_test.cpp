@@ -8,6 +8,8 @@
 #include <iterator>
 #include <string>
 
+#include "temp_folder.h"
+
 namespace vorlan {
 namespace {
 
@@ -16,18 +18,16 @@ namespace fs = std::filesystem;
 class FileSystemTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vorlan-filesystem-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    ASSERT_TRUE(temp_.Made());
   }
-  void TearDown() override { fs::remove_all(root_); }
   std::string P(const std::string& name) const { return root_ + "/" + name; }
   void Write(const std::string& name, const std::string& text) const { std::ofstream(P(name)) << text; }
   std::string Read(const std::string& name) const {
     std::ifstream in(P(name));
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  std::string root_;
+  test::TempFolder temp_{"filesystem"};
+  const std::string root_ = temp_.Root();
 };
 
 TEST_F(FileSystemTest, QueriesKnowFilesFoldersAndPatterns) {

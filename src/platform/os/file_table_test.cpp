@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/os/prompt.h"
+#include "temp_folder.h"
 
 namespace vorlan {
 namespace {
@@ -23,11 +24,8 @@ namespace {
 class FileTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vorlan-filetable-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    ASSERT_TRUE(temp_.Made());
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   std::string PathOf(const std::string& name) const { return dir_ + "/" + name; }
 
@@ -45,7 +43,8 @@ class FileTableTest : public ::testing::Test {
     return names;
   }
 
-  std::string dir_;
+  test::TempFolder temp_{"filetable"};
+  const std::string dir_ = temp_.Root();
 };
 
 struct PromptLog {

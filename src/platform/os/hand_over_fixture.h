@@ -11,15 +11,14 @@
 
 #include "platform/os/hand_over.h"
 #include "platform/os/open_file_hook.h"
+#include "temp_folder.h"
 
 namespace vorlan {
 
 class HandOverFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/handover-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
+    ASSERT_TRUE(temp.Made());
     if (const char* config = getenv("XDG_CONFIG_HOME")) oldConfig = config;
     setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
     Opened().clear();
@@ -36,7 +35,6 @@ class HandOverFixture : public ::testing::Test {
     } else {
       setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
     }
-    std::system(("rm -rf '" + folder + "'").c_str());
   }
 
   static std::vector<std::string>& Opened() {
@@ -54,7 +52,8 @@ class HandOverFixture : public ::testing::Test {
     }
   }
 
-  std::string folder;  // also the registry store's folder meanwhile
+  test::TempFolder temp{"handover"};
+  const std::string folder = temp.Root();  // also the registry store's folder meanwhile
   std::string oldConfig;
   OpenFileHook oldHook = nullptr;
 };

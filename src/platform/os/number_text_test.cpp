@@ -5,7 +5,6 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <limits>
 #include <string>
 
@@ -15,6 +14,7 @@
 #include "platform/math/formula_parser.h"
 #include "platform/os/console.h"
 #include "platform/os/text.h"
+#include "temp_folder.h"
 
 namespace vorlan {
 namespace {
@@ -101,32 +101,25 @@ TEST(NumberTextReal, ReadsLeadingRealsOnly) {
 }
 
 // Finds or builds (in folder) a locale whose decimal mark is ','.
-bool UseCommaLocale(std::string& built) {
+bool UseCommaLocale(const test::TempFolder& folder) {
   for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8"})
     if (setlocale(LC_ALL, name) && localeconv()->decimal_point[0] == ',') return true;
   if (access("/usr/bin/localedef", X_OK) != 0 ||
       access("/usr/share/i18n/locales/de_DE", R_OK) != 0)
     return false;
-  char folder[] = "/tmp/vorlan-locale-XXXXXX";
-  if (!mkdtemp(folder)) return false;
-  built = folder;
-  std::string command = std::string("/usr/bin/localedef -i de_DE -f UTF-8 ") + folder +
-                        "/de_DE.utf8 >/dev/null 2>&1";
+  if (!folder.Made()) return false;
+  const std::string command = "/usr/bin/localedef -i de_DE -f UTF-8 " + folder.Path("de_DE.utf8") + " >/dev/null 2>&1";
   if (std::system(command.c_str()) > 1) return false;  // 1 means warnings only
-  setenv("LOCPATH", folder, 1);
+  setenv("LOCPATH", folder.Root().c_str(), 1);
   return setlocale(LC_ALL, "de_DE.UTF-8") && localeconv()->decimal_point[0] == ',';
 }
 
 TEST(NumberTextLocale, CommaLocaleChangesNothing) {
-  std::string built;
+  const test::TempFolder folder("locale");
   struct Cleanup {
-    std::string& folder;
-    ~Cleanup() {
-      setlocale(LC_ALL, "C");
-      if (!folder.empty()) std::filesystem::remove_all(folder);
-    }
-  } cleanup{built};
-  if (!UseCommaLocale(built)) GTEST_SKIP() << "no locale with a decimal comma on this machine";
+    ~Cleanup() { setlocale(LC_ALL, "C"); }
+  } cleanup;
+  if (!UseCommaLocale(folder)) GTEST_SKIP() << "no locale with a decimal comma on this machine";
   float value = 0.0f;
   EXPECT_EQ(TextToReal("1.5", &value), 1);
   EXPECT_FLOAT_EQ(value, 1.5f);

@@ -13,13 +13,15 @@
 #include <string>
 #include <thread>
 
+#include "temp_folder.h"
+
 namespace vorlan {
 namespace {
 
 TEST(Programs, ArgumentReachesTheProgramWholeAndNoShellRunsIt) {
-  char pattern[] = "/tmp/vorlan-run-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  std::string folder = pattern;
+  const test::TempFolder temp("run");
+  ASSERT_TRUE(temp.Made());
+  const std::string& folder = temp.Root();
   // The program writes how many arguments it got and the first one.
   std::string script = folder + "/record.sh";
   {
@@ -44,7 +46,6 @@ TEST(Programs, ArgumentReachesTheProgramWholeAndNoShellRunsIt) {
   text << in.rdbuf();
   EXPECT_EQ(text.str(), "1|a; touch x");
   EXPECT_FALSE(std::filesystem::exists(folder + "/x"));
-  std::filesystem::remove_all(folder);
 }
 
 TEST(Programs, MissingProgramAnswersZero) {

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <string>
 
+#include "temp_folder.h"
+
 namespace vorlan {
 namespace {
 
@@ -18,9 +20,7 @@ namespace {
 class RegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vorlan-registry-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    ASSERT_TRUE(temp_.Made());
     const char* old = std::getenv("XDG_CONFIG_HOME");
     hadOld_ = old != nullptr;
     if (old) old_ = old;
@@ -31,9 +31,9 @@ class RegistryTest : public ::testing::Test {
       setenv("XDG_CONFIG_HOME", old_.c_str(), 1);
     else
       unsetenv("XDG_CONFIG_HOME");
-    std::filesystem::remove_all(folder_);
   }
-  std::string folder_;
+  test::TempFolder temp_{"registry"};
+  const std::string folder_ = temp_.Root();
   std::string old_;
   bool hadOld_ = false;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/os/registry.h"
+#include "temp_folder.h"
 
 namespace vorlan {
 namespace {
@@ -88,11 +89,11 @@ TEST(Startup, StepsRunInTheirOrder) {
 }
 
 TEST(Startup, FileAssociationOpensDocumentsWithThisProgram) {
-  char pattern[] = "/tmp/association-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const test::TempFolder folder("association");
+  ASSERT_TRUE(folder.Made());
   const char* config = getenv("XDG_CONFIG_HOME");
   const std::string oldConfig = config ? config : "";
-  setenv("XDG_CONFIG_HOME", pattern, 1);
+  setenv("XDG_CONFIG_HOME", folder.Root().c_str(), 1);
   InitProgramDirFrom("/opt/vorlan/bin/vorlan");
   ASSERT_EQ(RegisterFileAssociation(), 1);
   ASSERT_EQ(RegisterFileAssociation(), 1);  // at every start, over what is there
@@ -108,7 +109,6 @@ TEST(Startup, FileAssociationOpensDocumentsWithThisProgram) {
   } else {
     setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
   }
-  std::system((std::string("rm -rf '") + pattern + "'").c_str());
 }
 
 }  // namespace

@@ -11,19 +11,19 @@
 #include <filesystem>
 #include <string>
 
+#include "temp_folder.h"
+
 namespace vorlan {
 namespace {
 
 class TempNameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vorlan-runtime-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    ASSERT_TRUE(temp_.Made());
     setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-  std::string folder_;
+  test::TempFolder temp_{"runtime"};
+  const std::string folder_ = temp_.Root();
 };
 
 int32_t NumberIn(const std::string& path) {

@@ -12,6 +12,7 @@
 #include "platform/bitmaps/dib.h"
 #include "platform/os/memory.h"
 #include "platform/pictures/dib_utilities.h"
+#include "temp_folder.h"
 
 namespace vorlan {
 
@@ -55,16 +56,9 @@ inline DibPtr FlatDib(int32_t width, int32_t height, Rgb c) {
 }
 
 // A private folder for one test, removed with everything in it.
-struct PictureTempFolder {
-  std::string path;
-  PictureTempFolder() {
-    char pattern[] = "/tmp/vorlan-pictures-XXXXXX";
-    path = mkdtemp(pattern) ? pattern : "";
-  }
-  ~PictureTempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
+struct PictureTempFolder : test::TempFolder {
+  PictureTempFolder() : test::TempFolder("pictures") {}
+  const std::string path = Root();
   std::string File(const std::string& name, const std::string& bytes) const {
     const std::string file = path + "/" + name;
     std::ofstream(file, std::ios::binary) << bytes;

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
+#include "alloc_failure.h"
 #include "platform/os/memory.h"
 #include "platform/os/thread.h"
 #include "render/camera/oblique_projection.h"
@@ -16,6 +18,7 @@
 #include "render/convert/convert_test_support.h"
 #include "render/convert/render_light.h"
 #include "render/shadow/shadow_map.h"
+#include "render/render_log_record.h"
 
 namespace vorlan {
 namespace {
@@ -489,14 +492,14 @@ TEST_F(RenderContextTest, DamagedCameraAndPictureValues) {
   EXPECT_TRUE(std::isfinite(ray.direction.x + ray.direction.y + ray.direction.z));
   EXPECT_EQ(context.Release(), 1);
 
-  // A picture without size.
+  // A picture without size has no lines to build: the render layer's one failure
+  // for it, as the preview answers for a sizeless picture, and nothing held.
   frame.camera = Matrix();
   frame.params.width = frame.params.height = 0;
   frame.params.x2 = frame.params.y2 = -1;
   RenderContext empty;
   InitContext(&empty);
-  const int32_t result = empty.Build();
-  EXPECT_TRUE(result == 0 || result == 1) << result;
+  EXPECT_EQ(empty.Build(), RENDER_NO_MEMORY);
   EXPECT_EQ(empty.Release(), 1);
 }
 
@@ -521,27 +524,30 @@ TEST_F(RenderContextTest, NothingLeftAllocated) {
     EXPECT_EQ(second.ReleaseCopy(), 1);
     EXPECT_EQ(first.Release(), 1);
   }
-  // An allocation failure at every step of the build and of the copy.
-  int32_t result = 1, failedRuns = 0;
-  for (int32_t n = 1; result != 0 && n < 500; ++n) {
-    PoolDestroy(&frame.pool);
-    frame.pool = PoolCreate();
-    ConvertFrame();
-    frame.params.glow = 1;
-    RenderContext first, second;
-    InitContext(&first, 0, 2);
-    InitContext(&second, 1, 2);
-    SetAllocFailureCountdown(n);
-    result = first.Build();
-    if (result == 0) result = second.CopyFrom(&first);
-    SetAllocFailureCountdown(0);
-    EXPECT_TRUE(result == 0 || result == 1) << n;
-    failedRuns += result;
-    second.ReleaseCopy();
-    first.Release();
-  }
-  EXPECT_EQ(result, 0);
-  EXPECT_GT(failedRuns, 20);
+  // An allocation failure at every step of the build and of the copy: no memory.
+  std::optional<RenderContext> first, second;
+  const test::FailureRuns runs = test::FailEachAllocation(
+      [&] {
+        PoolDestroy(&frame.pool);
+        frame.pool = PoolCreate();
+        ConvertFrame();
+        frame.params.glow = 1;
+        InitContext(&first.emplace(), 0, 2);
+        InitContext(&second.emplace(), 1, 2);
+      },
+      [&] {
+        const int32_t built = first->Build();
+        return built == 0 ? second->CopyFrom(&*first) : built;
+      },
+      [&](int32_t n, int32_t result) {
+        second->ReleaseCopy();
+        first->Release();
+        if (result == 0) return true;
+        EXPECT_EQ(result, 1) << "allocation " << n;
+        return false;
+      });
+  EXPECT_TRUE(runs.succeeded);
+  EXPECT_GT(runs.failed, 20);
   PoolDestroy(&frame.pool);
   frame.pool = PoolCreate();
   const MemUsage after = MemGetTotalUsage();

@@ -7,6 +7,7 @@
 
 #include "objects/enviroment_object.h"
 #include "objects/light_object.h"
+#include "alloc_failure.h"
 #include "platform/os/memory.h"
 #include "render/convert/conversion_stages.h"
 #include "render/convert/convert_test_support.h"
@@ -216,18 +217,24 @@ TEST_F(LightConversionTest, TheSunAddsOneLightAndIsAlwaysFreed) {
   EXPECT_EQ(frame.lensLightCount, 0);
   EXPECT_EQ(MemGetTagUsage(kLightTag).blocks, before.blocks);
 
-  // Every allocation in turn fails: no crash, the counts match what was filled,
-  // and the sun is gone each time.
-  for (int32_t n = 1; n <= 8; ++n) {
-    SCOPED_TRACE(n);
-    SetAllocFailureCountdown(n);
-    const int32_t result = ConvertLights();
-    SetAllocFailureCountdown(0);
-    if (result == 1) {
-      EXPECT_GE(frame.lightCount, 1);
-    }
-    EXPECT_EQ(MemGetTagUsage(kLightTag).blocks, before.blocks);
-  }
+  // Every allocation in turn fails: no crash, and the sun is gone each time. A
+  // sun that cannot be made leaves the frame with the lamp alone.
+  const test::FailureRuns runs = test::FailEachAllocation(
+      [&] { return ConvertLights(); },
+      [&](int32_t n, int32_t result) {
+        EXPECT_EQ(MemGetTagUsage(kLightTag).blocks, before.blocks) << n;
+        if (result == 1 && frame.lightCount == 2) return true;
+        if (result == 1) {
+          EXPECT_EQ(frame.lightCount, 1) << n;
+          EXPECT_TRUE(frame.lightCount < 1 || frame.lights[0].sceneLight == 1) << n;
+        } else {
+          EXPECT_EQ(result, 0) << n;
+        }
+        return false;
+      });
+  EXPECT_TRUE(runs.succeeded);
+  EXPECT_GE(runs.failed, 1);
+  EXPECT_EQ(frame.lightCount, 2);
 }
 
 TEST_F(LightConversionTest, BadValuesAreCopiedWithoutHarm) {

@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "alloc_failure.h"
 #include "platform/os/memory.h"
 #include "render/convert/convert_test_support.h"
 #include "render/convert/texture_layer.h"
@@ -210,11 +211,15 @@ TEST_F(TextureLayerTest, WithoutMemoryTheLayersFail) {
   data->material = AddMaterial();
   data->next_material = AddMaterial();
   data->material_blend = 0.5f;
-  for (int32_t n = 1; n <= 2; ++n) {
-    SetAllocFailureCountdown(n);
-    EXPECT_EQ(Layers(object, Matrix()), 0) << n;
-    SetAllocFailureCountdown(0);
-  }
+  const test::FailureRuns runs = test::FailEachAllocation(
+      [&] { return Layers(object, Matrix()); },
+      [](int32_t n, int32_t made) {
+        if (made == 1) return true;
+        EXPECT_EQ(made, 0) << n;
+        return false;
+      });
+  EXPECT_TRUE(runs.succeeded);
+  EXPECT_GE(runs.failed, 2);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "alloc_failure.h"
 #include "platform/os/memory.h"
 #include "render/convert/render_object.h"
 #include "render/prepare/prepare_test_support.h"
@@ -66,15 +67,18 @@ TEST_F(SplitTest, UnchangedMeshesKeepTheirArraysAndFailuresLeaveTheMesh) {
   EXPECT_EQ(o.quadrangles, cube.quadrangles.data());
 
   cube.points[7].z = 2.0f;  // bends three faces
-  for (int32_t n = 1; n <= 2; ++n) {
-    o = cube.AsObject();
-    SetAllocFailureCountdown(n);
-    EXPECT_EQ(SplitMeshQuadrangles(pool, &o, fates), 0);
-    SetAllocFailureCountdown(0);
-    EXPECT_EQ(o.quadrangles, cube.quadrangles.data());
-    EXPECT_EQ(o.quadrangleCount, 6);
-    EXPECT_EQ(o.triangleCount, 0);
-  }
+  const test::FailureRuns runs = test::FailEachAllocation(
+      [&] { o = cube.AsObject(); }, [&] { return SplitMeshQuadrangles(pool, &o, fates); },
+      [&](int32_t n, int32_t split) {
+        if (split == 1) return true;
+        EXPECT_EQ(split, 0) << n;
+        EXPECT_EQ(o.quadrangles, cube.quadrangles.data()) << n;
+        EXPECT_EQ(o.quadrangleCount, 6) << n;
+        EXPECT_EQ(o.triangleCount, 0) << n;
+        return false;
+      });
+  EXPECT_TRUE(runs.succeeded);
+  EXPECT_GE(runs.failed, 2);
 
   // Every face dropped: no faces left.
   testing::TestMesh flat;

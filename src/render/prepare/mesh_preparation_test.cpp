@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "alloc_failure.h"
 #include "platform/os/memory.h"
 #include "render/prepare/material_preparation.h"
 #include "render/prepare/prepare_blocks.h"
@@ -69,11 +70,15 @@ TEST_F(MeshPreparationTest, OnlyMeshesWithADisplacementMaterialMove) {
   EXPECT_FLOAT_EQ(kept.points[1].z, 10.0f);
 
   // A missing normal block, or a stop, answers 0.
-  for (int32_t n = 1; n <= 2; ++n) {
-    SetAllocFailureCountdown(n);
-    EXPECT_EQ(DisplaceMeshesOf(scene, PinholeView(), displace, NoBreak), 0);
-    SetAllocFailureCountdown(0);
-  }
+  const test::FailureRuns runs = test::FailEachAllocation(
+      [&] { return DisplaceMeshesOf(scene, PinholeView(), displace, NoBreak); },
+      [](int32_t n, int32_t displaced) {
+        if (displaced == 1) return true;
+        EXPECT_EQ(displaced, 0) << n;
+        return false;
+      });
+  EXPECT_TRUE(runs.succeeded);
+  EXPECT_GE(runs.failed, 2);
   EXPECT_EQ(DisplaceMeshesOf(scene, PinholeView(), displace, [] { return 1; }), 0);
 }
 
@@ -112,12 +117,16 @@ TEST_F(MeshPreparationTest, SplitFailuresFreeTheFateBytes) {
   bent.points[3].z = 6.0f;
   s.objects.push_back(bent.AsObject());
   RenderSceneData scene = Scene();
-  for (int32_t n = 1; n <= 2; ++n) {
-    SetAllocFailureCountdown(n);
-    EXPECT_EQ(SplitQuadranglesOf(scene, NoBreak), 0) << n;
-    SetAllocFailureCountdown(0);
-    EXPECT_EQ(MemGetTagUsage(kPrepareBlockTag).blocks, 0);
-  }
+  const test::FailureRuns runs = test::FailEachAllocation(
+      [&] { return SplitQuadranglesOf(scene, NoBreak); },
+      [](int32_t n, int32_t split) {
+        if (split == 1) return true;
+        EXPECT_EQ(split, 0) << n;
+        EXPECT_EQ(MemGetTagUsage(kPrepareBlockTag).blocks, 0) << n;
+        return false;
+      });
+  EXPECT_TRUE(runs.succeeded);
+  EXPECT_GE(runs.failed, 2);
 }
 
 }  // namespace

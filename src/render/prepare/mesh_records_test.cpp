@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "alloc_failure.h"
 #include "platform/os/memory.h"
 #include "render/prepare/prepare_blocks.h"
 #include "render/prepare/prepare_test_support.h"
@@ -63,17 +64,21 @@ TEST_F(MeshRecordsTest, SmoothNormalsPerCornerAndOverUvwPoints) {
   EXPECT_EQ(o.smoothNormals[8 * 3], 32000);  // +x face, corner 0
   EXPECT_EQ(o.uvwSmoothNormals[8 * 3], 0);
 
-  for (int32_t n = 1; n <= 10; ++n) {
-    RenderObject failing = cube.AsObject();
-    failing.smooth = 1;
-    failing.smoothingAngle = 0.5f;
-    failing.uvwData = uvw.data();
-    SetAllocFailureCountdown(n);
-    const int32_t ok = MakePlaneRecords(pool, &failing) && MakeSmoothNormals(pool, &failing);
-    SetAllocFailureCountdown(0);
-    EXPECT_EQ(ok, 0) << "failure " << n;
-    EXPECT_EQ(MemGetTagUsage(kPrepareBlockTag).blocks, 0);
-  }
+  RenderObject failing;
+  const test::FailureRuns runs = test::FailEachAllocation(
+      [&] {
+        failing = cube.AsObject();
+        failing.smooth = 1;
+        failing.smoothingAngle = 0.5f;
+        failing.uvwData = uvw.data();
+      },
+      [&] { return MakePlaneRecords(pool, &failing) && MakeSmoothNormals(pool, &failing); },
+      [](int32_t n, bool ok) {
+        EXPECT_EQ(MemGetTagUsage(kPrepareBlockTag).blocks, 0) << "failure " << n;
+        return ok;
+      });
+  EXPECT_TRUE(runs.succeeded);
+  EXPECT_GE(runs.failed, 10);
 }
 
 }  // namespace

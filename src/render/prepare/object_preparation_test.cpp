@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "alloc_failure.h"
 #include "platform/os/memory.h"
 #include "render/prepare/material_preparation.h"
 #include "render/prepare/mesh_preparation.h"
@@ -165,18 +166,23 @@ TEST_F(ObjectPreparationTest, DegenerateMeshesGiveZeroNormalsAndNoLines) {
 TEST_F(ObjectPreparationTest, AllocationFailuresAnswerZeroAndFreeTheCameraPoints) {
   TestMesh cube = testing::Cube();
   for (Vector& p : cube.points) p.z += 10.0f;
-  for (int32_t n = 1; n <= 9; ++n) {
-    s.objects.clear();
-    RenderObject& o = AddMesh(cube);
-    o.smooth = 1;
-    o.smoothingAngle = 0.5f;
-    AddSphere({0, 0, 50}, 1);
-    SetAllocFailureCountdown(n);
-    const int32_t ok = Prepare(1);
-    SetAllocFailureCountdown(0);
-    EXPECT_EQ(ok, 0) << "failure " << n;
-    EXPECT_EQ(MemGetTagUsage(kPrepareBlockTag).blocks, 0) << "failure " << n;
-  }
+  const test::FailureRuns runs = test::FailEachAllocation(
+      [&] {
+        s.objects.clear();
+        RenderObject& o = AddMesh(cube);
+        o.smooth = 1;
+        o.smoothingAngle = 0.5f;
+        AddSphere({0, 0, 50}, 1);
+      },
+      [&] { return Prepare(1); },
+      [](int32_t n, int32_t ok) {
+        if (ok == 1) return true;
+        EXPECT_EQ(ok, 0) << "failure " << n;
+        EXPECT_EQ(MemGetTagUsage(kPrepareBlockTag).blocks, 0) << "failure " << n;
+        return false;
+      });
+  EXPECT_TRUE(runs.succeeded);
+  EXPECT_GE(runs.failed, 9);
   RenderSceneData scene = s.Scene();
   scene.pool = pool;
   EXPECT_EQ(PrepareObjectsOf(scene, PinholeView(), 1, &first, &last, [] { return 1; }), 0);

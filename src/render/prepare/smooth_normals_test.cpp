@@ -6,6 +6,7 @@
 #include <random>
 #include <sstream>
 
+#include "alloc_failure.h"
 #include "platform/os/memory.h"
 #include "python_script.h"
 #include "render/prepare/prepare_blocks.h"
@@ -128,18 +129,21 @@ TEST(CornerListTest, EachPointHoldsItsCornersInFallingOrder) {
 // Every temporary block goes back whichever allocation fails.
 TEST_F(SmoothNormalsTest, AllocationFailuresAnswerNullAndFreeTheBlocks) {
   testing::TestMesh cube = testing::Cube();
-  for (float angle : {0.0f, 60.0f * kDegree}) {
-    for (int32_t n = 1; n <= 4; ++n) {
-      SetAllocFailureCountdown(n);
-      const int16_t* result = Smooth(cube, angle);
-      SetAllocFailureCountdown(0);
-      if (angle == 0.0f && n > 2) {
-        EXPECT_NE(result, nullptr);
-      } else {
-        EXPECT_EQ(result, nullptr) << "angle " << angle << " failure " << n;
-      }
-      EXPECT_EQ(MemGetTagUsage(kPrepareBlockTag).blocks, 0);
-    }
+  // Without an angle the per-point sums and the result are made; with one the
+  // point index, the corner list, the flips and the result.
+  const struct {
+    float angle;
+    int32_t blocks;
+  } cases[] = {{0.0f, 2}, {60.0f * kDegree, 4}};
+  for (const auto& c : cases) {
+    const test::FailureRuns runs = test::FailEachAllocation(
+        [&] { return Smooth(cube, c.angle); },
+        [](int32_t, const int16_t* result) {
+          EXPECT_EQ(MemGetTagUsage(kPrepareBlockTag).blocks, 0);
+          return result != nullptr;
+        });
+    EXPECT_TRUE(runs.succeeded) << c.angle;
+    EXPECT_EQ(runs.failed, c.blocks) << c.angle;
   }
 }
 

@@ -26,6 +26,7 @@
 #include "platform/bitmaps/bitmap.h"
 #include "scene/debug_flags.h"
 #include "scene/material.h"
+#include "temp_folder.h"
 
 namespace vorlan {
 namespace {
@@ -162,9 +163,9 @@ TEST(ShadowMapTest, AssimpReadsTheSphereMeshAsOneClosedSurface) {
   if (!HaveTool("assimp")) GTEST_SKIP() << "assimp-utils missing";
   RenderObject mesh{};
   ASSERT_EQ(TessellateSphere(&mesh, 0, 0, 0, 3, 40), 1);
-  char folder[] = "/tmp/vorlan-sphere-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string path = std::string(folder) + "/sphere.obj";
+  const test::TempFolder folder("sphere");
+  ASSERT_TRUE(folder.Made());
+  const std::string path = folder.Path("sphere.obj");
   {
     std::ofstream out(path);
     for (int32_t i = 0; i < mesh.pointCount; ++i) out << "v " << mesh.points[i].x << " " << mesh.points[i].y << " " << mesh.points[i].z << "\n";
@@ -180,7 +181,7 @@ TEST(ShadowMapTest, AssimpReadsTheSphereMeshAsOneClosedSurface) {
   MemFreeBlock(&mesh.points);
   MemFreeBlock(&mesh.triangles);
   MemFreeBlock(&mesh.quadrangles);
-  const std::string info = std::string(folder) + "/info.txt";
+  const std::string info = folder.Path("info.txt");
   ASSERT_EQ(RunTool("assimp info " + path + " > " + info + " 2>&1"), 0);
   const std::string text = ReadFileBytes(info);
   EXPECT_EQ(AssimpCount(text, "Vertices:"), 762) << text;
@@ -188,7 +189,6 @@ TEST(ShadowMapTest, AssimpReadsTheSphereMeshAsOneClosedSurface) {
   EXPECT_EQ(AssimpCount(text, "Faces:"), 1520) << text;
   ASSERT_EQ(RunTool("assimp info " + path + " -r > " + info + " 2>&1"), 0);
   EXPECT_EQ(AssimpCount(ReadFileBytes(info), "Faces:"), 800);
-  RunTool(std::string("rm -rf ") + folder);
 }
 
 TEST(ShadowMapTest, InitLimitsSizeRadiusAndBiasAndSetsTheLightCamera) {

@@ -10,6 +10,7 @@
 #include "platform/pictures/outside_tool_support.h"
 #include "render/context/filter_weights.h"
 #include "render/effects/effects_test_support.h"
+#include "temp_folder.h"
 
 namespace vorlan {
 namespace {
@@ -153,9 +154,9 @@ TEST_F(DownsampleTest, BoxFilterAgreesWithImageMagickScale) {
   std::vector<uint8_t> samples(size_t(4) * width * height);
   for (uint8_t& s : samples) s = uint8_t(random());
   pgm.append(samples.begin(), samples.end());
-  char folder[] = "/tmp/vorlan-downsample-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string in = std::string(folder) + "/in.pgm", out = std::string(folder) + "/out.pgm";
+  const test::TempFolder folder("downsample");
+  ASSERT_TRUE(folder.Made());
+  const std::string in = folder.Path("in.pgm"), out = folder.Path("out.pgm");
   std::ofstream(in, std::ios::binary) << pgm;
   ASSERT_EQ(RunTool("convert " + in + " -scale 50% " + out), 0);
   const Ppm scaled = ReadPpm(out);
@@ -168,7 +169,6 @@ TEST_F(DownsampleTest, BoxFilterAgreesWithImageMagickScale) {
     DownsampleRow(&context, a);
     for (int32_t x = 0; x < width; ++x) EXPECT_NEAR(Rgb(x, a)[0], scaled.At(x, a)[0], 1) << x << "," << a;
   }
-  RunTool(std::string("rm -rf ") + folder);
 }
 
 }  // namespace

@@ -1,36 +1,20 @@
 #pragma once
 // Shared by the file-format tests: a private temporary folder and byte helpers.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "temp_folder.h"
+
 namespace vorlan::testing {
 
 using Bytes = std::vector<uint8_t>;
-
-class TempFolder {
- public:
-  TempFolder() {
-    char pattern[] = "/tmp/vorlan-fileformat-XXXXXX";
-    if (mkdtemp(pattern)) path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  std::string Path(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& Root() const { return path_; }
-
- private:
-  std::string path_;
-};
+using test::TempFolder;
 
 inline void WriteFileBytes(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);

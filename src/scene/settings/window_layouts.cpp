@@ -1,6 +1,7 @@
 #include "scene/settings/window_layouts.h"
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 #include "platform/os/display.h"
@@ -25,6 +26,25 @@ WindowPlacement DefaultObjectManagerPlacement() {
   placement.y = 0;
   placement.width = 239;
   placement.height = 437;
+  return placement;
+}
+
+WindowPlacement DefaultStructureManagerPlacement() {
+  WindowPlacement placement;
+  placement.x = 90;
+  placement.y = 50;
+  placement.width = 200;
+  placement.height = 200;
+  return placement;
+}
+
+WindowPlacement DefaultCoordinatesPlacement() {
+  WindowPlacement placement;
+  placement.valid = IsScreenWide();
+  if (placement.valid) {
+    placement.x = 547;
+    placement.y = 437;
+  }
   return placement;
 }
 
@@ -80,6 +100,20 @@ void TimeManagerLayout::Write(DataStream* s) const {
   placement.Write(s);
 }
 
+void CoordinatesLayout::Read(DataStream* s) {
+  s->ReadLong(&coordinateMode);
+  s->ReadLong(&sizeMode);
+  placement.Read(s);
+  if (coordinateMode < 0 || coordinateMode > 1) coordinateMode = 0;
+  if (sizeMode < 0 || sizeMode > 2) sizeMode = 1;
+}
+
+void CoordinatesLayout::Write(DataStream* s) const {
+  s->WriteLong(coordinateMode);
+  s->WriteLong(sizeMode);
+  placement.Write(s);
+}
+
 void WindowLayouts::Read(DataStream* s) {
   editor.Read(s);
   if (s->GetError()) return;
@@ -88,9 +122,7 @@ void WindowLayouts::Read(DataStream* s) {
 
   timeManager.Read(s);
 
-  s->ReadLong(&coordinates.coordinateMode);
-  s->ReadLong(&coordinates.sizeMode);
-  coordinates.placement.Read(s);
+  coordinates.Read(s);
 
   s->ReadBool(&structure.localCoordinates);
   s->ReadBool(&structure.onlyActive);
@@ -105,10 +137,7 @@ void WindowLayouts::Read(DataStream* s) {
   s->ReadReal(&timeLine.zoom);
   timeLine.Clamp();
 
-  spaceControl.placement.Read(s);
-  s->ReadBool(&spaceControl.tangents);
-  for (float& scale : spaceControl.scales) s->ReadReal(&scale);
-  for (Vector& offset : spaceControl.offsets) s->ReadVector(&offset);
+  spaceControl.Read(s);
 
   output.placement.Read(s);
   for (int32_t& channel : output.channels) s->ReadBool(&channel);
@@ -127,9 +156,7 @@ void WindowLayouts::Write(DataStream* s) const {
 
   timeManager.Write(s);
 
-  s->WriteLong(coordinates.coordinateMode);
-  s->WriteLong(coordinates.sizeMode);
-  coordinates.placement.Write(s);
+  coordinates.Write(s);
 
   s->WriteBool(structure.localCoordinates);
   s->WriteBool(structure.onlyActive);
@@ -143,10 +170,7 @@ void WindowLayouts::Write(DataStream* s) const {
   s->WriteLong(timeLine.nameColumnWidth);
   s->WriteReal(timeLine.zoom);
 
-  spaceControl.placement.Write(s);
-  s->WriteBool(spaceControl.tangents);
-  for (float scale : spaceControl.scales) s->WriteReal(scale);
-  for (const Vector& offset : spaceControl.offsets) s->WriteVector(offset.x, offset.y, offset.z);
+  spaceControl.Write(s);
 
   output.placement.Write(s);
   for (int32_t channel : output.channels) s->WriteBool(channel);
@@ -160,6 +184,35 @@ void WindowLayouts::Write(DataStream* s) const {
 void OutputLayout::Clamp() {
   // The zoom indexes the zoom tables: anything else is fit.
   if (zoom < 0 || zoom > 7) zoom = 0;
+}
+
+void SpaceControlLayout::Read(DataStream* s) {
+  placement.Read(s);
+  s->ReadBool(&tangents);
+  for (float& scale : scales) s->ReadReal(&scale);
+  for (Vector& offset : offsets) s->ReadVector(&offset);
+  Clamp();
+}
+
+void SpaceControlLayout::Write(DataStream* s) const {
+  placement.Write(s);
+  s->WriteBool(tangents);
+  for (float scale : scales) s->WriteReal(scale);
+  for (const Vector& offset : offsets) s->WriteVector(offset.x, offset.y, offset.z);
+}
+
+void SpaceControlLayout::Clamp() {
+  const SpaceControlLayout defaults;
+  for (int32_t i = 0; i < 6; ++i) {
+    const bool horizontal = i < 3;
+    if (!std::isfinite(scales[i])) scales[i] = defaults.scales[i];
+    scales[i] = std::clamp(scales[i], horizontal ? 0.05f : 0.0001f, 10000.0f);
+  }
+  for (Vector& offset : offsets) {
+    for (float* v : {&offset.x, &offset.y, &offset.z}) {
+      if (!std::isfinite(*v)) *v = 0.0f;
+    }
+  }
 }
 
 void TimeLineLayout::Clamp() {

@@ -41,16 +41,27 @@ struct TimeManagerLayout {
   void Write(DataStream* stream) const;
 };
 
+// Open at the lower right of a wide screen, else closed.
+WindowPlacement DefaultCoordinatesPlacement();
+
 struct CoordinatesLayout {
-  int32_t coordinateMode = 0;
-  int32_t sizeMode = 0;
-  WindowPlacement placement;
+  int32_t coordinateMode = 0;  // 0 Object, 1 World
+  int32_t sizeMode = 1;        // 0 Scale, 1 Size, 2 Size +
+  WindowPlacement placement = DefaultCoordinatesPlacement();
+
+  // Two longs and the placement. Modes outside their ranges read as Object and
+  // Size, since no box entry and no size rule would match them.
+  void Read(DataStream* stream);
+  void Write(DataStream* stream) const;
 };
 
+// Closed at first, with points in the object's own coordinates.
+WindowPlacement DefaultStructureManagerPlacement();
+
 struct StructureLayout {
-  int32_t localCoordinates = 0;
+  int32_t localCoordinates = 1;
   int32_t onlyActive = 0;
-  WindowPlacement placement;
+  WindowPlacement placement = DefaultStructureManagerPlacement();
 };
 
 // Open at the right of a wide screen, else closed.
@@ -72,11 +83,22 @@ struct TimeLineLayout {
   void Clamp();
 };
 
+// Where the Time Control and the Space Control open the first time.
+WindowPlacement DefaultTimeControlPlacement();
+
 struct SpaceControlLayout {
-  WindowPlacement placement;
-  int32_t tangents = 0;
-  float scales[6] = {1, 1, 1, 1, 1, 1};  // horizontal then vertical: position, scale, direction
+  WindowPlacement placement = DefaultTimeControlPlacement();
+  int32_t tangents = 1;
+  float scales[6] = {1, 1, 1, 0.5f, 0.5f, 0.5f};  // horizontal then vertical: position, scale, direction
   Vector offsets[3];
+
+  // Placement, tangents flag, six scales, three offsets: 78 bytes.
+  void Read(DataStream* stream);
+  void Write(DataStream* stream) const;
+  // Scales into the zoom limits (0.05..10000 horizontal, 0.0001..10000
+  // vertical), a scale that is not a number to its default and such an offset
+  // to 0: every pixel conversion divides by the scales.
+  void Clamp();
 };
 
 struct OutputLayout {
@@ -87,9 +109,6 @@ struct OutputLayout {
   // A stored zoom outside 0..7 reads as 0 (fit).
   void Clamp();
 };
-
-// Where the Time Control opens the first time.
-WindowPlacement DefaultTimeControlPlacement();
 
 // Fields 2-13 of the preferences chunk, in stored order.
 struct WindowLayouts {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "alloc_failure.h"
 #include "animation/path_tracks.h"
 #include "filters/kit/material_routines.h"
 #include "filters/kit/primitive_meshes.h"
@@ -328,17 +329,16 @@ TEST_F(Vrml2WriterTest, FailedSavesKeepTheOldFile) {
   AddBox("Cube");
   const std::string path = Path("keep.wrl");
   { std::ofstream(path) << "old content\n"; }
-  int32_t failures = 0;
-  for (int32_t n = 1; n < 200; ++n) {
-    SetAllocFailureCountdown(n);
-    const FileResult result = SaveFile(path, &document);
-    SetAllocFailureCountdown(0);
-    if (result == 0) break;
-    ++failures;
-    EXPECT_EQ(result, -1) << n;
-    EXPECT_EQ(vorlan::ReadFileBytes(path), "old content\n") << n;
-  }
-  EXPECT_GT(failures, 0);
+  const test::FailureRuns runs = test::FailEachAllocation(
+      [&] { return SaveFile(path, &document); },
+      [&](int32_t n, FileResult result) {
+        if (result == 0) return true;
+        EXPECT_EQ(result, -1) << n;
+        EXPECT_EQ(vorlan::ReadFileBytes(path), "old content\n") << n;
+        return false;
+      });
+  EXPECT_TRUE(runs.succeeded);
+  EXPECT_GT(runs.failed, 0);
   for (int32_t i = 0; i < 300; ++i) AddBox("More", nullptr, float(i + 1));
   { std::ofstream(path) << "old content\n"; }
   // Writes beyond a file-size limit fail.
