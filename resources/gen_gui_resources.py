@@ -255,6 +255,10 @@ class Compiler:
             if len(words) != 2:
                 raise Fail(f"{where}: popup needs its text")
             record["items"].append((record["depth"], 1, 0, encode(words[1], where)))
+            # Each top-level popup is a menu of its own (context menus share one
+            # resource), so ids need only be unique inside it.
+            if record["depth"] == 0:
+                record["ids"] = set()
             record["depth"] += 1
         elif head == "end":
             if record["depth"] == 0:

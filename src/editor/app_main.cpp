@@ -33,6 +33,7 @@
 #include "editor/view/view_pane_set.h"
 #include "editor/window/editor_window.h"
 #include "editor/window/manager_windows.h"
+#include "editor/window/output_window.h"
 #include "editor/program_types.h"
 #include "geometry/fonts/text_tool_state.h"
 #include "geometry/polygon/command_defaults.h"
@@ -113,6 +114,7 @@ void TearDown(Application* application, EditorWindow* window, IconPalettes* pale
   QuitFlag = 1;
   // The batch works with the main window: it stops before anything goes.
   DestroyBatchRenderThread();
+  InstallOutputWindow(nullptr);
   if (window) {
     window->SetTimer(0);
     InitEventList();
@@ -244,6 +246,7 @@ void AppMain(const char* startFile) {
     palettes->LoadIconStrip(kIconStripPicture);
     window->SetIconPalettes(palettes);
     window->SetManagerWindows(managers);
+    InstallOutputWindow(managers->GetOutputWindow());
     for (int32_t n = 0; n < kPaletteCount && started; ++n) {
       PaletteWindow* palette = palettes->TakePaletteWindow();
       window->SetPalette(n, palette);

@@ -105,7 +105,8 @@ ManagerWindows::ManagerWindows(DialogWindow* mainWindow)
       coordinates_(&coordinatesLink_, GetApplication() ? &GetApplication()->layouts.coordinates : nullptr),
       structureLink_(mainWindow),
       structure_(&structureLink_, GetApplication() ? &GetApplication()->layouts.structure : nullptr),
-      materialManager_(190, LAYOUT_MATERIAL_MANAGER, mainWindow),
+      materialLink_(mainWindow),
+      materialManager_(&materialLink_, GetApplication() ? &GetApplication()->layouts.materialManager : nullptr),
       browser_(355, LAYOUT_BROWSER, mainWindow),
       timeControlLink_(mainWindow, CtrlKeyMapCurveView),
       timeControl_(&timeControlLink_, PlacementOf(LAYOUT_TIME_CONTROL)),
@@ -200,6 +201,18 @@ int32_t ManagerWindows::StructureManagerLink::MapKey(int32_t key, int32_t ctrl, 
 }
 
 int32_t ManagerWindows::StructureManagerLink::RequireActiveObject() {
+  return vorlan::RequireActiveObject(mainWindow_);
+}
+
+void ManagerWindows::MaterialManagerLink::StopDrawing() { StopMainDrawing(mainWindow_); }
+
+int32_t ManagerWindows::MaterialManagerLink::ForwardCommand(int32_t id) { return ForwardToMain(mainWindow_, id); }
+
+int32_t ManagerWindows::MaterialManagerLink::MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) {
+  return CtrlKeyMapMaterialManager(key, ctrl, shift, command);
+}
+
+int32_t ManagerWindows::MaterialManagerLink::RequireActiveObject() {
   return vorlan::RequireActiveObject(mainWindow_);
 }
 

@@ -14,6 +14,7 @@
 #include "managers/console_manager.h"
 #include "managers/coordinates/coordinates_manager.h"
 #include "managers/lists/object_manager.h"
+#include "managers/materials/material_manager.h"
 #include "managers/structure/structure_manager.h"
 #include "managers/space_control/space_control.h"
 #include "platform/gui/dialog_window.h"
@@ -76,6 +77,7 @@ class ManagerWindows {
   TimeControl* GetTimeControl() { return &timeControl_; }
   SpaceControl* GetSpaceControl() { return &spaceControl_; }
   ObjectManager* GetObjectManager() { return &objectManager_; }
+  MaterialManager* GetMaterialManager() { return &materialManager_; }
   OutputWindow* GetOutputWindow() { return output_.get(); }
 
  private:
@@ -138,6 +140,19 @@ class ManagerWindows {
     DialogWindow* mainWindow_;
   };
 
+  // The Material Manager's calls into the main window.
+  class MaterialManagerLink : public MaterialManagerHost {
+   public:
+    explicit MaterialManagerLink(DialogWindow* mainWindow) : mainWindow_(mainWindow) {}
+    void StopDrawing() override;
+    int32_t ForwardCommand(int32_t id) override;
+    int32_t MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) override;
+    int32_t RequireActiveObject() override;
+
+   private:
+    DialogWindow* mainWindow_;
+  };
+
   ObjectManagerLink objectManagerLink_;
   ObjectManager objectManager_;
   // The Coordinates Manager's calls into the main window; the drags' refreshes
@@ -160,7 +175,9 @@ class ManagerWindows {
   CoordinatesFields* previousFields_ = nullptr;
   StructureManagerLink structureLink_;
   StructureManager structure_;
-  ManagerWindow materialManager_, browser_;
+  MaterialManagerLink materialLink_;
+  MaterialManager materialManager_;
+  ManagerWindow browser_;
   // The Time Control's and the Space Control's calls into the main window,
   // each with its own Ctrl-key map.
   class TimeControlLink : public CurveViewHost {

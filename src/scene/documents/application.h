@@ -156,8 +156,13 @@ void StoreAllLayouts();
 // 1 to go on (openUntitled set when the user chose a new name), 0 cancelled.
 int32_t CheckDocumentAlreadyOpen(Document* document, DialogWindow* window, const char* path,
                                  int32_t* openUntitled);
-// 1 when shown in the output window (titled with the path when given).
+// 1 when shown in the output window (titled with the path when given); 0
+// without one.
 int32_t ShowPictureInOutput(Bitmap* picture, const char* path);
+// The output window lies above: the program installs how to reach it. Answers
+// the hook installed before.
+using ShowPictureHook = int32_t (*)(Bitmap* picture, const char* path);
+ShowPictureHook SetShowPictureHook(ShowPictureHook hook);
 // Opens a file only as a scene, through the scene-file hooks; anything else shows
 // "Unknown file format!". 0 when nothing was opened.
 int32_t OpenSceneFile(const char* path);

@@ -134,9 +134,18 @@ void DrawIconCell(DialogWindow* window, int32_t x, int32_t y, int32_t cellX, int
   application->logo.BlitPart(window, x, y, cellX, cellY, kIconCellSize, kIconCellSize);
 }
 
-int32_t ShowPictureInOutput(Bitmap*, const char*) {
-  // There is no output window to show it in yet.
-  return 0;
+namespace {
+ShowPictureHook showPictureHook = nullptr;
+}  // namespace
+
+ShowPictureHook SetShowPictureHook(ShowPictureHook hook) {
+  ShowPictureHook old = showPictureHook;
+  showPictureHook = hook;
+  return old;
+}
+
+int32_t ShowPictureInOutput(Bitmap* picture, const char* path) {
+  return showPictureHook && picture ? showPictureHook(picture, path) : 0;
 }
 
 void DistributePreferences() {

@@ -142,6 +142,7 @@ void WindowLayouts::Read(DataStream* s) {
   output.placement.Read(s);
   for (int32_t& channel : output.channels) s->ReadBool(&channel);
   s->ReadLong(&output.zoom);
+  output.Clamp();
 
   console.Read(s);
   browser.Read(s);
@@ -178,6 +179,11 @@ void WindowLayouts::Write(DataStream* s) const {
   console.Write(s);
   browser.Write(s);
   timeControl.Write(s);
+}
+
+void OutputLayout::Clamp() {
+  // The zoom indexes the zoom tables: anything else is fit.
+  if (zoom < 0 || zoom > 7) zoom = 0;
 }
 
 void SpaceControlLayout::Read(DataStream* s) {

@@ -105,6 +105,9 @@ struct OutputLayout {
   WindowPlacement placement;
   int32_t channels[5] = {1, 1, 1, 0, 0};  // red, green, blue, alpha, greyscale
   int32_t zoom = 1;
+
+  // A stored zoom outside 0..7 reads as 0 (fit).
+  void Clamp();
 };
 
 // Fields 2-13 of the preferences chunk, in stored order.

@@ -1,0 +1,207 @@
+// The Output window: where the picture lands at each zoom, what the channel
+// filter shows, line-band redraws, loading pictures and the layout record.
+#include "editor/window/output_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "editor/window/output_view.h"
+#include "platform/bitmaps/draw_dib.h"
+#include "platform/gui/color_table.h"
+#include "platform/os/thread.h"
+#include "platform/gui/window_test_support.h"
+#include "scene/documents/application.h"
+#include "scene/tracks/track_test_support.h"
+
+namespace vorlan {
+namespace {
+
+TEST(OutputView, ZoomedRectCentresAndFitsWithoutEnlarging) {
+  struct Case {
+    int32_t zoom, pictureWidth, pictureHeight;
+    OutputRect want;
+  };
+  for (const Case& c : {Case{0, 100, 50, {150, 125, 100, 50}}, Case{5, 100, 50, {100, 100, 200, 100}},
+                        Case{4, 100, 50, {150, 125, 100, 50}}, Case{1, 100, 50, {194, 147, 12, 6}},
+                        Case{0, 2400, 1800, {0, 0, 400, 300}}, Case{7, 100, 50, {0, 0, 800, 400}},
+                        Case{0, 16384, 1, {0, 150, 400, 0}}, Case{9, 100, 50, {150, 125, 100, 50}}}) {
+    SCOPED_TRACE(std::to_string(c.zoom) + " " + std::to_string(c.pictureWidth));
+    const OutputRect r = OutputZoomedRect(c.zoom, c.pictureWidth, c.pictureHeight, 400, 300);
+    EXPECT_EQ(r.x, c.want.x);
+    EXPECT_EQ(r.y, c.want.y);
+    EXPECT_EQ(r.width, c.want.width);
+    EXPECT_EQ(r.height, c.want.height);
+  }
+}
+
+TEST(OutputView, ChannelFilter) {
+  struct Case {
+    int32_t channels[5];
+    int32_t hasAlpha;
+    uint8_t want[3];
+  };
+  const uint8_t rgb[3] = {30, 60, 90};
+  for (const Case& c : {Case{{1, 1, 1, 0, 0}, 0, {30, 60, 90}}, Case{{0, 0, 0, 0, 0}, 0, {0, 0, 0}},
+                        Case{{1, 1, 1, 0, 1}, 0, {60, 60, 60}}, Case{{0, 0, 0, 0, 1}, 0, {0, 0, 0}},
+                        Case{{1, 0, 1, 0, 1}, 0, {60, 60, 60}}, Case{{1, 0, 0, 0, 0}, 0, {30, 0, 0}},
+                        Case{{1, 1, 1, 1, 0}, 1, {200, 200, 200}}, Case{{1, 1, 1, 1, 0}, 0, {30, 60, 90}}}) {
+    uint8_t out[3] = {1, 2, 3};
+    OutputFilterPixel(c.channels, c.hasAlpha, rgb, 200, out);
+    EXPECT_EQ(out[0], c.want[0]);
+    EXPECT_EQ(out[1], c.want[1]);
+    EXPECT_EQ(out[2], c.want[2]);
+  }
+}
+
+class OutputWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitThreads();
+    OpenDrawDib();
+    ASSERT_TRUE(CreateApplication());
+    window = new OutputWindow(0, nullptr);
+  }
+  void TearDown() override {
+    delete window;
+    FreeApplication();
+  }
+  void Open(int32_t width, int32_t height) {
+    ASSERT_EQ(window->NewPicture(width, height), 1);
+    window->Move(0, 0, 400, 300);
+    window->InitValues();
+  }
+  QImage Picture() {
+    window->Redraw();
+    QImage* backing = window->GetBackingImage();
+    return backing ? backing->copy() : QImage();
+  }
+  static QRgb Rgb(int32_t r, int32_t g, int32_t b) { return qRgb(r, g, b); }
+
+  OutputWindow* window = nullptr;
+};
+
+TEST_F(OutputWindowTest, DrawsAtTheZoomWithGreyMargins) {
+  Open(100, 50);
+  window->GetPicture()->Clear(30, 60, 90);
+  window->Command(40585);
+  const OutputRect fit = OutputZoomedRect(0, 100, 50, window->Width(), window->Height());
+  QImage shown = Picture();
+  EXPECT_EQ(shown.pixel(fit.x + 1, fit.y + 1), Rgb(30, 60, 90));
+  EXPECT_EQ(shown.pixel(fit.x - 1, fit.y + 1), ColorTableRgb(3) | 0xff000000u);
+  EXPECT_EQ(shown.pixel(fit.x + 1, fit.y - 1), ColorTableRgb(3) | 0xff000000u);
+  EXPECT_EQ(fit.width, 100);
+
+  window->Command(40590);  // 200 %
+  EXPECT_EQ(window->GetZoom(), 5);
+  const OutputRect zoomed = OutputZoomedRect(5, 100, 50, window->Width(), window->Height());
+  shown = Picture();
+  EXPECT_EQ(shown.pixel(zoomed.x + 199, zoomed.y + 99), Rgb(30, 60, 90));
+  EXPECT_EQ(shown.pixel(zoomed.x + 201, zoomed.y + 50), ColorTableRgb(3) | 0xff000000u);
+}
+
+TEST_F(OutputWindowTest, ChannelsFilterTheShownPicture) {
+  Open(100, 50);
+  window->GetPicture()->Clear(30, 60, 90);
+  window->Command(40589);  // 100 %
+  const OutputRect r = OutputZoomedRect(4, 100, 50, window->Width(), window->Height());
+  window->Command(40597);  // greyscale
+  EXPECT_EQ(Picture().pixel(r.x + 5, r.y + 5), Rgb(60, 60, 60));
+  for (int32_t id : {40593, 40594, 40595}) window->Command(id);
+  EXPECT_EQ(Picture().pixel(r.x + 5, r.y + 5), Rgb(0, 0, 0));
+  window->Command(40597);
+  EXPECT_EQ(Picture().pixel(r.x + 5, r.y + 5), Rgb(0, 0, 0));
+
+  // Red, green and blue stay as they are while alpha is shown.
+  window->Command(40596);
+  window->Command(40593);
+  EXPECT_EQ(window->GetLayout().channels[0], 0);
+}
+
+TEST_F(OutputWindowTest, HugePicturesAreFitted) {
+  window->Command(40589);
+  Open(2400, 1800);
+  EXPECT_EQ(window->GetZoom(), 0);
+  window->Command(40589);
+  window->MenuLoop();
+  EXPECT_EQ(window->GetZoom(), 0);
+}
+
+TEST_F(OutputWindowTest, RedrawLineDrawsOnlyItsBand) {
+  Open(100, 50);
+  window->Command(40589);
+  const OutputRect r = OutputZoomedRect(4, 100, 50, window->Width(), window->Height());
+  Picture();
+  window->GetPicture()->Clear(255, 255, 255);
+  window->RedrawLine(10);
+  const QImage shown = window->GetBackingImage()->copy();
+  for (int32_t line = 0; line < 20; ++line) {
+    const bool inBand = line >= 6 && line <= 10;
+    EXPECT_EQ(shown.pixel(r.x + 3, r.y + line), inBand ? Rgb(255, 255, 255) : Rgb(0, 0, 0)) << line;
+  }
+}
+
+TEST_F(OutputWindowTest, BadFilesAndOddSizesChangeNothing) {
+  Open(30, 20);
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("out" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "garbage.jpg") << "not a picture at all";
+  std::ofstream(folder / "cut.bmp") << "BM\x36\x00";
+  for (const char* name : {"garbage.jpg", "cut.bmp", "missing.tif"}) {
+    EXPECT_EQ(window->LoadPicture((folder / name).c_str()), 0) << name;
+    EXPECT_EQ(window->GetPicture()->width, 30);
+  }
+  std::filesystem::remove_all(folder);
+
+  for (auto size : {std::pair{1, 1}, std::pair{16384, 1}}) {
+    Open(size.first, size.second);
+    for (int32_t id : {40585, 40586, 40592, 40597, 40596}) window->Command(id);
+    Picture();
+  }
+  delete window;
+  window = new OutputWindow(0, nullptr);
+  for (int32_t id : {40585, 40592, 40593}) window->Command(id);
+}
+
+TEST_F(OutputWindowTest, PicturesOpenedByKindShowOnlyWithTheWindow) {
+  Bitmap picture;
+  ASSERT_EQ(picture.Init(12, 7, 24), 1);
+  picture.Clear(10, 20, 30);
+  EXPECT_EQ(ShowPictureInOutput(&picture, "/tmp/a.tga"), 0);
+  InstallOutputWindow(window);
+  EXPECT_EQ(ShowPictureInOutput(&picture, "/tmp/a.tga"), 1);
+  InstallOutputWindow(nullptr);
+  EXPECT_TRUE(window->IsOpen());
+  EXPECT_EQ(window->GetPicture()->width, 12);
+  int16_t r = 0, g = 0, b = 0;
+  window->GetPicture()->GetRgb(3, 3, &r, &g, &b);
+  EXPECT_EQ(b, 30);
+  EXPECT_EQ(ShowPictureInOutput(&picture, "/tmp/a.tga"), 0);
+}
+
+TEST_F(OutputWindowTest, TheLayoutRecordRoundTripsAndClampsTheZoom) {
+  OutputLayout& layout = GetApplication()->layouts.output;
+  layout.placement.valid = 1;
+  layout.placement.x = 12;
+  layout.channels[1] = 0;
+  layout.channels[4] = 1;
+  layout.zoom = 6;
+  testing::Bytes bytes = testing::WrittenBytes([&](DataStream* s) { window->WriteLayout(s); });
+  EXPECT_EQ(bytes.size(), 26u);
+  layout = OutputLayout();
+  EXPECT_EQ(testing::ReadFromBytes(bytes, [&](DataStream* s) { window->ReadLayout(s); }), 0);
+  EXPECT_EQ(layout.placement.x, 12);
+  EXPECT_EQ(layout.channels[1], 0);
+  EXPECT_EQ(layout.channels[4], 1);
+  EXPECT_EQ(layout.zoom, 6);
+
+  bytes.back() = 9;
+  EXPECT_EQ(testing::ReadFromBytes(bytes, [&](DataStream* s) { window->ReadLayout(s); }), 0);
+  EXPECT_EQ(layout.zoom, 0);
+}
+
+}  // namespace
+}  // namespace vorlan

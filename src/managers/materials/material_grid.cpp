@@ -1,0 +1,165 @@
+#include "managers/materials/material_grid.h"
+
+#include <algorithm>
+
+#include "platform/os/text.h"
+#include "scene/documents/document.h"
+#include "scene/material.h"
+#include "scene/object_walk.h"
+#include "scene/remap_table.h"
+#include "scene/scene_object.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/texture_tag_data.h"
+#include "scene/undo/undo_buffer.h"
+
+namespace vorlan {
+
+MaterialGrid MaterialGrid::For(int32_t windowWidth, int32_t textHeight, int32_t count) {
+  MaterialGrid grid;
+  grid.rowHeight = 72 + textHeight;
+  grid.columns = std::max(1, windowWidth / kMaterialCellWidth);
+  if (windowWidth < kMaterialCellWidth) return grid;
+  const int32_t rows = (count + grid.columns - 1) / grid.columns;
+  grid.contentWidth = kMaterialCellWidth * grid.columns;
+  grid.contentHeight = grid.rowHeight * rows;
+  return grid;
+}
+
+void MaterialGrid::CellOrigin(int32_t index, int32_t* x, int32_t* y) const {
+  *x = kMaterialCellWidth * (index % columns);
+  *y = rowHeight * (index / columns);
+}
+
+int32_t MaterialGrid::IndexAt(int32_t x, int32_t y, int32_t count, int32_t* onName) const {
+  if (count <= 0) return -1;
+  if (onName) *onName = rowHeight > 0 && ((y % rowHeight) + rowHeight) % rowHeight >= kMaterialNameTop ? 1 : 0;
+  // A point left of or above the grid counts as beyond the end, as a point past
+  // the last cell does; columns past the grid's right edge too.
+  if (x < 0 || y < 0) return count - 1;
+  const int32_t column = x / kMaterialCellWidth;
+  if (column >= columns) return count - 1;
+  const int64_t index = int64_t(column) + int64_t(columns) * (y / rowHeight);
+  return index >= count ? count - 1 : int32_t(index);
+}
+
+int32_t MaterialCount(Document* document) {
+  int32_t n = 0;
+  for (Material* m = document ? document->GetFirstMaterial() : nullptr; m; m = m->GetNext()) ++n;
+  return n;
+}
+
+Material* MaterialAtIndex(Document* document, int32_t index) {
+  if (!document || index < 0) return nullptr;
+  Material* m = document->GetFirstMaterial();
+  for (; m && index > 0; --index) m = m->GetNext();
+  return m;
+}
+
+int32_t IndexOfMaterial(Document* document, Material* material) {
+  int32_t i = 0;
+  for (Material* m = document ? document->GetFirstMaterial() : nullptr; m; m = m->GetNext(), ++i) {
+    if (m == material) return i;
+  }
+  return -1;
+}
+
+int32_t IsMaterialUsed(Document* document, Material* material) {
+  if (!document || !material) return 0;
+  for (Material* m = document->GetFirstMaterial(); m; m = m->GetNext()) m->ClearUsedMark();
+  WalkObjects(document->GetFirstObject(), [](SceneObject* o) {
+    o->MarkUsedMaterials();
+    return false;
+  });
+  return material->IsUsed();
+}
+
+namespace {
+
+Material* TagMaterial(Tag* tag) {
+  if (!tag || tag->GetType() != TAG_TEXTURE) return nullptr;
+  auto* data = static_cast<TextureTagData*>(tag->GetData());
+  return data ? data->material : nullptr;
+}
+
+}  // namespace
+
+int32_t IsMaterialUsedByActiveObject(Document* document, Material* material) {
+  if (!document || !material) return 0;
+  SceneObject* object = document->GetActiveObject();
+  if (!object) return 0;
+  Tag* active = document->GetActiveTag();
+  if (active && active->GetType() == TAG_TEXTURE) return TagMaterial(active) == material;
+  for (int32_t i = 0;; ++i) {
+    Tag* tag = object->GetTag(TAG_TEXTURE, i);
+    if (!tag) return 0;
+    if (TagMaterial(tag) == material) return 1;
+  }
+}
+
+void SortMaterials(Document* document) {
+  if (!document) return;
+  // Bubble the first pair out of order behind its neighbour until none is left.
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (Material* m = document->GetFirstMaterial(); m && m->GetNext(); m = m->GetNext()) {
+      Material* next = m->GetNext();
+      if (StrCompare(m->GetName(), next->GetName()) > 0) {
+        ListNode::Remove(m);
+        document->InsertMaterial(m, next, 0);
+        moved = true;
+        break;
+      }
+    }
+  }
+}
+
+int32_t MoveMaterial(Document* document, Material* material, Material* target, int32_t copy) {
+  if (!document || !material || material == target) return 0;
+  Material* placed = material;
+  if (copy) {
+    placed = material->Clone(0, 0);
+    if (!placed) return 0;
+  } else {
+    // Unlinked directly, so the tags keep their link to the moved material.
+    ListNode::Remove(material);
+  }
+  document->InsertMaterial(placed, target, copy);
+  return 1;
+}
+
+int32_t RemoveUnusedMaterials(Document* document) {
+  if (!document) return 0;
+  IsMaterialUsed(document, document->GetFirstMaterial());
+  int32_t removed = 0;
+  for (Material* m = document->GetFirstMaterial(); m;) {
+    Material* next = m->GetNext();
+    if (!m->IsUsed()) {
+      m->Delete(1);
+      ++removed;
+    }
+    m = next;
+  }
+  return removed;
+}
+
+int32_t RemoveDuplicateMaterials(Document* document) {
+  if (!document) return 0;
+  int32_t removed = 0;
+  for (Material* a = document->GetFirstMaterial(); a; a = a->GetNext()) {
+    for (Material* b = a->GetNext(); b;) {
+      Material* next = b->GetNext();
+      if (a->Compare(b)) {
+        // Tags and texture keys alike: deleting b would drop what still links it.
+        RemapTable table;
+        if (table.SetSingle(b, a)) document->RemapLinks(&table);
+        document->GetUndoBuffer()->AddUndo(UNDO_MATERIAL_KILL, b);
+        b->Delete(1);
+        ++removed;
+      }
+      b = next;
+    }
+  }
+  return removed;
+}
+
+}  // namespace vorlan

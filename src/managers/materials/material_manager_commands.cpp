@@ -1,0 +1,316 @@
+// The Material Manager's menu and context menu. Ids it does not run go to the
+// main window (Undo, Redo, Paste and the rest).
+#include <QCoreApplication>
+#include <cstring>
+
+#include "managers/dialogs/name_dialog.h"
+#include "managers/materials/material_manager.h"
+#include "materials/material_preview_thread.h"
+#include "platform/gui/file_requester.h"
+#include "platform/gui/key_state.h"
+#include "platform/gui/value_dialog.h"
+#include "platform/gui/virtual_keys.h"
+#include "platform/os/event_list.h"
+#include "platform/os/mouse_cursor.h"
+#include "platform/os/res_string.h"
+#include "platform/os/text.h"
+#include "platform/os/type_registry.h"
+#include "scene/documents/clipboard.h"
+#include "scene/documents/document.h"
+#include "scene/documents/document_file.h"
+#include "scene/element_factories.h"
+#include "scene/files/file_loading.h"
+#include "scene/material.h"
+#include "scene/scene_object.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/texture_tag_data.h"
+#include "scene/undo/undo_buffer.h"
+
+namespace vorlan {
+
+namespace {
+
+enum : int32_t {
+  kNewMaterial = 40001,
+  kOpenShader = 40002,
+  kLoad = 40003,
+  kClose = 40004,
+  kSaveMaterial = 40005,
+  kUndo = 40019,
+  kCut = 40020,
+  kCopy = 40021,
+  kPaste = 40022,
+  kDelete = 40023,
+  kSaveAs = 40189,
+  kSaveAll = 40190,
+  kRemoveUnused = 40191,
+  kApply = 40192,
+  kEdit = 40333,
+  kRemoveDuplicates = 40374,
+  kRename = 40422,
+  kRenderMaterial = 40483,
+  kRenderAll = 40484,
+  kRedo = 40555,
+  kSort = 40604,
+};
+
+constexpr int32_t kSelectMaterialMessage = 6181;
+constexpr int32_t kRenderingMaterials = 6500;
+// Allocation tag of the document that the save commands write.
+constexpr int32_t kTemporaryMaterialDocument = 12;
+constexpr int32_t kPathLength = 256;
+
+// Enabled exactly while a material is active.
+constexpr int32_t kNeedActiveMaterial[] = {kCut,           kCopy, kDelete,  kSaveMaterial,
+                                           kRenderMaterial, kEdit, kApply, kRename};
+// Enabled while the document has a material.
+constexpr int32_t kNeedAnyMaterial[] = {kSaveAll, kRenderAll, kRemoveUnused, kRemoveDuplicates, kSort};
+
+Clipboard* TheClipboard() {
+  Application* application = GetApplication();
+  return application ? application->clipboard : nullptr;
+}
+
+}  // namespace
+
+int32_t MaterialManager::Command(int32_t id) {
+  Document* document = ActiveDocument();
+  using Run = int32_t (MaterialManager::*)(Document*);
+  struct OnMaterial {
+    int32_t id;
+    Run run;
+  };
+  static constexpr OnMaterial kOnMaterial[] = {
+      {kEdit, &MaterialManager::Edit},
+      {kRename, &MaterialManager::Rename},
+      {kRenderMaterial, &MaterialManager::RenderActive},
+      {kApply, &MaterialManager::Apply},
+  };
+  for (const OnMaterial& c : kOnMaterial) {
+    if (c.id != id) continue;
+    if (document && RequireMaterial(document)) (this->*c.run)(document);
+    return 1;
+  }
+  if (!document && id != kClose) {
+    ForwardCommand(id);
+    return 1;
+  }
+  switch (id) {
+    case kClose:
+      Close();
+      break;
+    case kNewMaterial:
+      NewMaterial(document);
+      break;
+    case kOpenShader:
+      OpenShader(document);
+      break;
+    case kLoad:
+      LoadMaterials(document);
+      break;
+    case kSaveMaterial:
+    case kSaveAs:
+      if (RequireMaterial(document)) SaveMaterials(document, 0);
+      break;
+    case kSaveAll:
+      SaveMaterials(document, 1);
+      break;
+    case kCut:
+    case kDelete:
+      if (RequireMaterial(document)) CutOrDelete(document, id == kCut);
+      break;
+    case kCopy:
+      if (Material* material = RequireMaterial(document)) {
+        if (Clipboard* clipboard = TheClipboard()) clipboard->CopyMaterial(material);
+        document->SetChanged();
+      }
+      break;
+    case kRemoveUnused:
+      RemoveUnused(document);
+      break;
+    case kRemoveDuplicates:
+      RemoveDuplicates(document);
+      break;
+    case kRenderAll:
+      RenderAll(document);
+      break;
+    case kSort:
+      Sort(document);
+      break;
+    default:
+      ForwardCommand(id);
+      break;
+  }
+  return 1;
+}
+
+int32_t MaterialManager::MenuLoop() {
+  Document* document = ActiveDocument();
+  UpdateWindowTitle();
+  UndoBuffer* undo = document ? document->GetUndoBuffer() : nullptr;
+  EnableMenuItem(kUndo, undo && undo->CanUndo());
+  EnableMenuItem(kRedo, undo && undo->CanRedo());
+  const bool active = document && document->GetActiveMaterial();
+  for (int32_t id : kNeedActiveMaterial) EnableMenuItem(id, active);
+  Clipboard* clipboard = TheClipboard();
+  EnableMenuItem(kPaste, clipboard && clipboard->GetKind() != CLIPBOARD_EMPTY);
+  const bool any = document && document->GetFirstMaterial();
+  for (int32_t id : kNeedAnyMaterial) EnableMenuItem(id, any);
+  return 1;
+}
+
+Material* MaterialManager::RequireMaterial(Document* document) {
+  Material* material = document ? document->GetActiveMaterial() : nullptr;
+  if (!material) ShowMessage(this, kSelectMaterialMessage);
+  return material;
+}
+
+int32_t MaterialManager::NewMaterial(Document* document) {
+  Material* material = AllocMaterial(MATERIAL_STANDARD);
+  if (!material) return 0;
+  if (!material->InitNew()) {
+    material->Delete(1);
+    return 0;
+  }
+  document->InsertMaterial(material, nullptr, 1);
+  document->GetUndoBuffer()->AddUndo(UNDO_MATERIAL_NEW, material);
+  document->SetActiveMaterial(material);
+  RenderMaterialPreview(0, document, material);
+  Relayout();
+  document->SetChanged();
+  return 1;
+}
+
+int32_t MaterialManager::LoadMaterials(Document* document) {
+  char path[kPathLength] = {};
+  if (!SelectSceneFile(this, path, 1, nullptr)) return 0;
+  if (host_) host_->StopDrawing();
+  if (!MergeFile(document, this, path, 0, 1)) return 0;
+  PostEvent(DOCUMENT_CHANGED, 0, 0);
+  document->SetChanged();
+  return 1;
+}
+
+// A document file holding only the materials, which Load... reads back.
+int32_t MaterialManager::SaveMaterials(Document* document, int32_t all) {
+  char path[kPathLength] = {};
+  if (!SelectSceneFile(this, path, 0, "vlx")) return 0;
+  TypeEntry* entry = nullptr;
+  if (!TypeRegistry::Find(kDocumentFileHook, &entry, TYPE_FILEHOOK) || !entry) return 0;
+  Document* saved = new (kTemporaryMaterialDocument) Document();
+  if (!saved) return 0;
+  int32_t done = 1;
+  Material* last = nullptr;
+  for (Material* m = document->GetFirstMaterial(); m && done; m = m->GetNext()) {
+    if (!all && m != document->GetActiveMaterial()) continue;
+    Material* clone = m->Clone(0, 0);
+    done = clone != nullptr;
+    if (clone) saved->InsertMaterial(clone, last, 0);
+    last = clone;
+  }
+  if (done) done = SaveThroughHook(path, static_cast<FileTypeHook*>(entry->pointer), this, saved, 1);
+  saved->Delete(1);
+  return done;
+}
+
+int32_t MaterialManager::CutOrDelete(Document* document, int32_t cut) {
+  Material* material = document->GetActiveMaterial();
+  if (cut) {
+    if (Clipboard* clipboard = TheClipboard()) clipboard->CopyMaterial(material);
+  }
+  document->GetUndoBuffer()->AddUndo(UNDO_MATERIAL_KILL, material);
+  material->Delete(1);
+  PostEvent(DOCUMENT_CHANGED, 0, 0);
+  Relayout();
+  return 1;
+}
+
+int32_t MaterialManager::RemoveUnused(Document* document) {
+  SetMouseCursor(MOUSE_BUSY);
+  RemoveUnusedMaterials(document);
+  document->SetChanged();
+  Relayout();
+  SetMouseCursor(MOUSE_ARROW);
+  return 1;
+}
+
+int32_t MaterialManager::RemoveDuplicates(Document* document) {
+  SetMouseCursor(MOUSE_BUSY);
+  const int32_t removed = RemoveDuplicateMaterials(document);
+  PostEvent(DOCUMENT_CHANGED, 0, 0);
+  Relayout();
+  SetMouseCursor(MOUSE_ARROW);
+  return removed > 0;
+}
+
+int32_t MaterialManager::Apply(Document* document) {
+  if (!host_ || !host_->RequireActiveObject()) return 0;
+  SceneObject* object = document->GetActiveObject();
+  if (!object) return 0;
+  TextureTagData* data = object->AddTextureTag();
+  Tag* tag = object->GetTag(TAG_TEXTURE, 0);
+  if (!data || !tag) return 0;
+  data->material = document->GetActiveMaterial();
+  if (!KeyStateDown(VK_SHIFT)) {
+    document->GetUndoBuffer()->AddUndo(UNDO_TAG_NEW, tag);
+    tag->Edit(this);
+  }
+  PostEvent(DOCUMENT_CHANGED, 0, 0);
+  return 1;
+}
+
+int32_t MaterialManager::Edit(Document* document) {
+  Material* material = document->GetActiveMaterial();
+  document->GetUndoBuffer()->AddUndo(UNDO_MATERIAL_DATA, material);
+  if (!material->Edit(document, this)) return 0;
+  RenderMaterialPreview(0, document, material);
+  PostEvent(DOCUMENT_CHANGED, 0, 0);
+  Invalidate();
+  return 1;
+}
+
+int32_t MaterialManager::Rename(Document* document) {
+  Material* material = document->GetActiveMaterial();
+  char name[kPathLength] = {};
+  StrCopyBounded(name, material->GetName(), kMaterialNameLength);
+  if (!RunNameDialog(document, this, name)) return 0;
+  document->GetUndoBuffer()->AddUndo(UNDO_MATERIAL_DATA, material);
+  material->SetName(name);
+  Invalidate();
+  return 1;
+}
+
+int32_t MaterialManager::RenderActive(Document* document) {
+  SetMouseCursor(MOUSE_BUSY);
+  RenderMaterialPreview(0, document, document->GetActiveMaterial());
+  Invalidate();
+  PostEvent(DOCUMENT_CHANGED, 0, 0);
+  SetMouseCursor(MOUSE_ARROW);
+  return 1;
+}
+
+int32_t MaterialManager::RenderAll(Document* document) {
+  const int32_t count = MaterialCount(document);
+  if (count == 0) return 0;
+  SetStatusText(GetResString(kRenderingMaterials), 1);
+  int32_t i = 0;
+  for (Material* m = document->GetFirstMaterial(); m; m = m->GetNext(), ++i) {
+    // Escape is tested between materials; events run so that it can arrive.
+    QCoreApplication::processEvents();
+    if (KeyStateDown(VK_ESCAPE)) break;
+    SetProgress(i * 100 / count, 1);
+    RenderMaterialPreview(0, document, m);
+  }
+  ClearStatus();
+  Invalidate();
+  PostEvent(DOCUMENT_CHANGED, 0, 0);
+  return 1;
+}
+
+int32_t MaterialManager::Sort(Document* document) {
+  SortMaterials(document);
+  Invalidate();
+  return 1;
+}
+
+}  // namespace vorlan

@@ -1,0 +1,159 @@
+// What the Material Manager takes from files: a shader file becomes a shader
+// material; from the Browser a picture becomes a new material's colour texture,
+// a scene file's materials are merged, and a material file's first material is
+// inserted.
+#include <cstring>
+
+#include "managers/browser/catalog_entry.h"
+#include "managers/lists/hierarchy_list.h"
+#include "managers/materials/material_manager.h"
+#include "materials/material_channel.h"
+#include "managers/relief_map_dialog.h"
+#include "materials/material_preview_thread.h"
+#include "materials/shader_material.h"
+#include "materials/standard_material.h"
+#include "materials/texture_file_search.h"
+#include "platform/gui/file_requester.h"
+#include "platform/gui/value_dialog.h"
+#include "platform/os/event_list.h"
+#include "platform/os/file_system.h"
+#include "platform/os/file_type_hook.h"
+#include "platform/os/mouse_cursor.h"
+#include "platform/os/path.h"
+#include "platform/os/startup.h"
+#include "platform/os/text.h"
+#include "scene/documents/document.h"
+#include "scene/element_factories.h"
+#include "scene/files/file_loading.h"
+#include "scene/files/file_type.h"
+#include "scene/material.h"
+#include "scene/missing_texture_list.h"
+#include "scene/undo/undo_buffer.h"
+
+namespace vorlan {
+
+namespace {
+
+constexpr int32_t kNotInSearchPath = 6419;
+constexpr int32_t kTemporaryDocumentTag = 11;
+
+// The entry's full path when the entry names a file of the kind; else 0.
+int32_t EntryPath(CatalogEntry* entry, int32_t kind, char* path) {
+  if (!entry || entry->kind != kind) return 0;
+  entry->GetPath(path, 1, nullptr);
+  return path[0] != 0;
+}
+
+}  // namespace
+
+void OfferCopyIntoDocument(DialogWindow* window, Document* document, const char* path) {
+  char documentPath[kMaxPath], found[kMaxPath], folder[kMaxPath], name[kMaxPath];
+  JoinPath(documentPath, document->GetDirectory(), document->GetName());
+  SplitPath(path, folder, name);
+  if (FindTextureFile(documentPath, name, found, kMaxPath)) return;
+  if (!AskYesNo(window, kNotInSearchPath)) return;
+  // Into the document's folder; without one into the program's, its "tex" when present.
+  char target[kMaxPath], tex[kMaxPath], copy[kMaxPath];
+  StrCopyBounded(target, document->GetDirectory()[0] ? document->GetDirectory() : GetProgramDir(), kMaxPath);
+  JoinPath(tex, target, "tex");
+  if (DirectoryExists(tex)) StrCopyBounded(target, tex, kMaxPath);
+  JoinPath(copy, target, name);
+  SetMouseCursor(MOUSE_BUSY);
+  FileCopy(path, copy, 1);
+  SetMouseCursor(MOUSE_ARROW);
+}
+
+int32_t MaterialManager::DropPicture(Document* document, CatalogEntry* entry, Material* target) {
+  char path[kMaxPath];
+  if (!EntryPath(entry, CATALOG_KIND_PICTURE, path)) return 0;
+  Material* made = AllocMaterial(MATERIAL_STANDARD);
+  auto* material = dynamic_cast<StandardMaterial*>(made);
+  if (!material || !material->InitNew()) {
+    if (made) made->Delete(1);
+    return 0;
+  }
+  char folder[kMaxPath], name[kMaxPath];
+  SplitPath(path, folder, name);
+  material->used[CHANNEL_COLOR] = 1;
+  MaterialChannel* color = material->channels[CHANNEL_COLOR];
+  color->col_s = 0.0f;
+  color->tex_s = 1.0f;
+  StrCopyBounded(color->tex, name, int32_t(sizeof color->tex));
+  OfferCopyIntoDocument(this, document, path);
+  document->InsertMaterial(material, target, 1);
+  document->GetUndoBuffer()->AddUndo(UNDO_MATERIAL_NEW, material);
+  document->SetActiveMaterial(material);
+  RenderMaterialPreview(0, document, material);
+  return 1;
+}
+
+int32_t MaterialManager::OpenShader(Document* document) {
+  char path[kMaxPath] = {};
+  if (!SelectPictureFile(this, path, 1, nullptr)) return 0;
+  Invalidate();
+  Material* made = AllocMaterial(MATERIAL_SHADER);
+  auto* shader = dynamic_cast<ShaderMaterial*>(made);
+  if (!shader || !shader->InitNew()) {
+    if (made) made->Delete(1);
+    return 0;
+  }
+  StrCopyBounded(shader->shaderFile, path, ShaderMaterial::kFileNameLength);
+  char documentPath[kMaxPath];
+  JoinPath(documentPath, document->GetDirectory(), document->GetName());
+  MissingTextureList missing;
+  const int32_t code = shader->InitTextures(documentPath, nullptr, &missing);
+  if (code != 0) {
+    shader->Delete(1);
+    ShowShaderFileError(code, this);
+    return 0;
+  }
+  OfferCopyIntoDocument(this, document, path);
+  // The material keeps only the file name: it is found through the search paths.
+  char folder[kMaxPath], name[kMaxPath];
+  SplitPath(path, folder, name);
+  StrCopyBounded(shader->shaderFile, name, ShaderMaterial::kFileNameLength);
+  document->InsertMaterial(shader, nullptr, 1);
+  document->GetUndoBuffer()->AddUndo(UNDO_MATERIAL_NEW, shader);
+  document->SetActiveMaterial(shader);
+  shader->FreeTextures();
+  RenderMaterialPreview(0, document, shader);
+  Relayout();
+  document->SetChanged();
+  return 1;
+}
+
+int32_t MaterialManager::DropSceneFile(Document* document, CatalogEntry* entry) {
+  char path[kMaxPath];
+  if (!EntryPath(entry, CATALOG_KIND_SCENE, path)) return 0;
+  SetMouseCursor(MOUSE_BUSY);
+  const int32_t merged = MergeFile(document, this, path, 0, 1);
+  SetMouseCursor(MOUSE_ARROW);
+  if (!merged) return 0;
+  PostEvent(DOCUMENT_CHANGED, 0, 0);
+  document->SetChanged();
+  return 1;
+}
+
+int32_t MaterialManager::DropMaterialFile(Document* document, CatalogEntry* entry, Material* target) {
+  char path[kMaxPath];
+  if (!EntryPath(entry, CATALOG_KIND_MATERIAL, path)) return 0;
+  // Only a scene file's materials are taken; nothing else is loaded or run.
+  FileTypeHook* hook = FindFileType(path, FILE_MASK_SCENE);
+  if (!hook || hook->kind != FILE_KIND_SCENE) return 0;
+  SetMouseCursor(MOUSE_BUSY);
+  Document* temporary = new (kTemporaryDocumentTag) Document();
+  int32_t done = 0;
+  Material* material = nullptr;
+  if (temporary && temporary->CreateDefaultCamera() && LoadThroughHook(path, hook, this, temporary, 1) &&
+      (material = temporary->GetFirstMaterial()) != nullptr) {
+    Material::Remove(material);
+    document->InsertMaterial(material, target, 1);
+    document->GetUndoBuffer()->AddUndo(UNDO_MATERIAL_NEW, material);
+    done = 1;
+  }
+  if (temporary) temporary->Delete(1);
+  SetMouseCursor(MOUSE_ARROW);
+  return done;
+}
+
+}  // namespace vorlan

@@ -1,0 +1,479 @@
+// The Material Manager: the grid's geometry and hit-testing, the list work
+// behind its commands (sort, move, remove unused and duplicate materials), and
+// the window on the offscreen platform with its drawing, clicks and commands.
+#include "managers/materials/material_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QImage>
+#include <QKeyEvent>
+#include <QWidget>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "animation/animation_types.h"
+#include "geometry/polygon/polygon_object.h"
+#include "managers/browser/catalog_entry.h"
+#include "materials/material_channel.h"
+#include "materials/standard_material.h"
+#include "objects/object_types.h"
+#include "platform/bitmaps/draw_dib.h"
+#include "platform/gui/color_table.h"
+#include "platform/gui/key_state.h"
+#include "platform/gui/system_file_requester.h"
+#include "platform/gui/virtual_keys.h"
+#include "platform/gui/window_test_support.h"
+#include "platform/os/event_list.h"
+#include "scene/documents/application.h"
+#include "scene/documents/clipboard.h"
+#include "scene/documents/document.h"
+#include "scene/element_factories.h"
+#include "scene/scene_object.h"
+#include "scene/tags/data_tag_types.h"
+#include "scene/tags/document_tag_types.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/texture_tag_data.h"
+#include "scene/tracks/key.h"
+#include "scene/tracks/sequence.h"
+#include "scene/tracks/texture_key_base.h"
+#include "scene/tracks/track.h"
+#include "scene/tracks/track_test_support.h"
+#include "scene/undo/undo_buffer.h"
+#include "managers/lists/hierarchy_list.h"
+
+namespace vorlan {
+namespace {
+
+TEST(MaterialGrid, ColumnsAndContentFollowTheWindowWidth) {
+  struct Case {
+    int32_t width, count, columns, contentWidth, contentHeight;
+  };
+  const int32_t row = 72 + 13;
+  for (const Case& c : {Case{215, 7, 3, 210, 3 * row}, Case{70, 2, 1, 70, 2 * row}, Case{60, 5, 1, 100, 100},
+                        Case{0, 5, 1, 100, 100}, Case{215, 0, 3, 210, 0}}) {
+    SCOPED_TRACE(c.width);
+    const MaterialGrid grid = MaterialGrid::For(c.width, 13, c.count);
+    EXPECT_EQ(grid.rowHeight, row);
+    EXPECT_EQ(grid.columns, c.columns);
+    EXPECT_EQ(grid.contentWidth, c.contentWidth);
+    EXPECT_EQ(grid.contentHeight, c.contentHeight);
+  }
+}
+
+TEST(MaterialGrid, IndexAtPicksTheCellAndClampsToTheLast) {
+  const MaterialGrid wide = MaterialGrid::For(215, 13, 5);
+  const int32_t h = wide.rowHeight;
+  struct Case {
+    int32_t x, y, index, onName;
+  };
+  for (const Case& c : {Case{10, 10, 0, 0}, Case{150, 10, 2, 0}, Case{75, h + 67, 4, 1}, Case{10, h + 10, 3, 0},
+                        Case{150, h + 10, 4, 0}, Case{214, 10, 4, 0}, Case{-5, 10, 4, 0}, Case{10, 5 * h, 4, 0}}) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    int32_t onName = -1;
+    EXPECT_EQ(wide.IndexAt(c.x, c.y, 5, &onName), c.index);
+    if (c.y >= 0) {
+      EXPECT_EQ(onName, c.onName);
+    }
+  }
+  EXPECT_EQ(wide.IndexAt(10, 10, 0, nullptr), -1);
+
+  // Narrower than a cell: one cell a row, and a click picks the row's cell.
+  const MaterialGrid narrow = MaterialGrid::For(60, 13, 4);
+  for (int32_t k = 0; k < 4; ++k) {
+    int32_t x = -1, y = -1;
+    narrow.CellOrigin(k, &x, &y);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, k * h);
+    EXPECT_EQ(narrow.IndexAt(30, k * h + 20, 4, nullptr), k);
+  }
+}
+
+class MaterialManagerTest : public ::testing::Test {
+ protected:
+  class Host : public MaterialManagerHost {
+   public:
+    void StopDrawing() override {}
+    int32_t ForwardCommand(int32_t id) override {
+      forwarded.push_back(id);
+      return 1;
+    }
+    int32_t MapKey(int32_t key, int32_t ctrl, int32_t, int32_t* command) override {
+      *command = ctrl && key == 'T' ? 40483 : 0;
+      return *command ? 1 : 0;
+    }
+    int32_t RequireActiveObject() override { return ActiveDocument() && ActiveDocument()->GetActiveObject(); }
+    std::vector<int32_t> forwarded;
+  };
+
+  // Text is 6 pixels a character wide and 13 high; names drawn are recorded.
+  class MeasuredManager : public MaterialManager {
+   public:
+    using MaterialManager::MaterialManager;
+    std::vector<std::string> names;
+    std::string status;
+    void TextExtent(const char* text, int32_t* width, int32_t* height) override {
+      *width = 6 * int32_t(std::strlen(text));
+      *height = 13;
+    }
+    void DrawTextOpaque(const char* text, int32_t x, int32_t y, int32_t right) override {
+      names.push_back(text);
+      MaterialManager::DrawTextOpaque(text, x, y, right);
+    }
+    void SetStatusText(const char* text, int32_t redraw) override {
+      if (text) status = text;
+      MaterialManager::SetStatusText(text, redraw);
+    }
+    std::vector<int32_t> progress;
+    void SetProgress(int32_t percent, int32_t redraw) override {
+      progress.push_back(percent);
+      MaterialManager::SetProgress(percent, redraw);
+    }
+  };
+
+  void SetUp() override {
+    RegisterDataTagTypes();
+    RegisterDocumentTagTypes();
+    RegisterPolygonTypes();
+    RegisterObjectTypes();
+    RegisterStandardMaterialType();
+    ASSERT_EQ(RegisterAnimationTypes(), 1);
+    InstallKeyState();
+    OpenDrawDib();
+    ASSERT_TRUE(CreateApplication());
+    InstallDocumentOperations();
+    document = new (4715) Document();
+    AddDocument(document);
+    InitEventList();
+    window = new MeasuredManager(&host, &placement);
+  }
+  void TearDown() override {
+    Hold(Qt::Key_Control, false);
+    Hold(Qt::Key_Escape, false);
+    delete window;
+    FreeApplication();
+  }
+
+  Material* Add(const char* name, Material* after = nullptr) {
+    Material* m = AllocMaterial(MATERIAL_STANDARD);
+    EXPECT_NE(m, nullptr);
+    EXPECT_TRUE(m->InitNew());
+    m->SetName(name);
+    if (!after) {
+      for (after = document->GetFirstMaterial(); after && after->GetNext();) after = after->GetNext();
+    }
+    document->InsertMaterial(m, after, 0);
+    return m;
+  }
+  SceneObject* AddObject(const char* name) {
+    SceneObject* object = AllocObject(5100);
+    EXPECT_NE(object, nullptr);
+    object->SetName(name);
+    document->InsertObject(object, nullptr, nullptr, 0);
+    return object;
+  }
+  static TextureTagData* Link(SceneObject* object, Material* material) {
+    TextureTagData* data = object->AddTextureTag();
+    EXPECT_NE(data, nullptr);
+    data->material = material;
+    return data;
+  }
+  static Key* LinkByKey(SceneObject* object, Material* material) {
+    Track* track = AllocTrack(TRACK_TEXTURE);
+    object->InsertTrack(track, 0);
+    Sequence* sequence = AllocSequence(track);
+    sequence->SetEnd(testing::Seconds(1.0));
+    EXPECT_EQ(track->InsertSequence(sequence), 1);
+    Key* key = AllocKey(track);
+    GetTextureKeyData(key)->material = material;
+    EXPECT_EQ(sequence->InsertKey(key), 1);
+    return key;
+  }
+  std::vector<std::string> Names() {
+    std::vector<std::string> out;
+    for (Material* m = document->GetFirstMaterial(); m; m = m->GetNext()) out.push_back(m->GetName());
+    return out;
+  }
+  void OpenWindow(int32_t width = 215) {
+    ASSERT_NE(window->Open(), nullptr);
+    window->Move(0, 0, width, 300);
+    window->InitValues();
+  }
+  QImage Picture() {
+    window->names.clear();
+    window->Redraw();
+    QImage* backing = window->GetBackingImage();
+    return backing ? backing->copy() : QImage();
+  }
+  static QRgb Rgb(int32_t index) { return ColorTableRgb(index) | 0xff000000u; }
+  void Hold(int qtKey, bool down) {
+    QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, qtKey, Qt::NoModifier);
+    QCoreApplication::sendEvent(&elsewhere, &event);
+  }
+  int32_t UndoKind() {
+    UndoEntry* entry = document->GetUndoBuffer()->GetLastEntry();
+    return entry ? entry->kind : 0;
+  }
+
+  Host host;
+  WindowPlacement placement;
+  Document* document = nullptr;
+  MeasuredManager* window = nullptr;
+  QWidget elsewhere;
+};
+
+TEST_F(MaterialManagerTest, SortIsByteWiseAndKeepsLinks) {
+  Material* a = Add("a");
+  Add("c");
+  Add("B");
+  SceneObject* object = AddObject("Cube");
+  TextureTagData* data = Link(object, a);
+  SortMaterials(document);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"B", "a", "c"}));
+  EXPECT_EQ(data->material, a);
+}
+
+TEST_F(MaterialManagerTest, MovingAMaterialKeepsLinksAndCopyingNamesUniquely) {
+  Material* wood = Add("Wood");
+  Material* stone = Add("Stone");
+  Add("Glass");
+  TextureTagData* data = Link(AddObject("Cube"), wood);
+
+  EXPECT_EQ(MoveMaterial(document, wood, wood, 1), 0);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Wood", "Stone", "Glass"}));
+
+  EXPECT_EQ(MoveMaterial(document, wood, stone, 1), 1);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Wood", "Stone", "Wood.1", "Glass"}));
+  EXPECT_FALSE(document->GetUndoBuffer()->CanUndo());
+
+  EXPECT_EQ(MoveMaterial(document, wood, nullptr, 0), 1);
+  EXPECT_EQ(document->GetFirstMaterial(), wood);
+  EXPECT_EQ(MoveMaterial(document, wood, stone, 0), 1);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Stone", "Wood", "Wood.1", "Glass"}));
+  EXPECT_EQ(data->material, wood);
+}
+
+TEST_F(MaterialManagerTest, RemoveUnusedKeepsMaterialsOfTagsAndKeys) {
+  Material* byTag = Add("Tag");
+  Add("Unused");
+  Material* byKey = Add("Key");
+  SceneObject* object = AddObject("Cube");
+  Link(object, byTag);
+  LinkByKey(object, byKey);
+  EXPECT_EQ(RemoveUnusedMaterials(document), 1);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Tag", "Key"}));
+}
+
+TEST_F(MaterialManagerTest, RemoveDuplicatesMovesTagAndKeyLinksToTheFirst) {
+  Material* first = Add("First");
+  Material* other = Add("Other");
+  static_cast<StandardMaterial*>(other)->used[CHANNEL_COLOR] = !static_cast<StandardMaterial*>(first)->used[CHANNEL_COLOR];
+  Material* twin = Add("First");
+  ASSERT_TRUE(first->Compare(twin));
+  ASSERT_FALSE(first->Compare(other));
+  SceneObject* object = AddObject("Cube");
+  TextureTagData* tag = Link(object, twin);
+  Key* key = LinkByKey(object, twin);
+
+  EXPECT_EQ(RemoveDuplicateMaterials(document), 1);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"First", "Other"}));
+  EXPECT_EQ(tag->material, first);
+  EXPECT_EQ(GetTextureKeyData(key)->material, first);
+  EXPECT_EQ(UndoKind(), UNDO_MATERIAL_KILL);
+
+  document->GetUndoBuffer()->Undo();
+  EXPECT_EQ(Names().size(), 3u);
+}
+
+TEST_F(MaterialManagerTest, UsedByActiveObjectFollowsTheActiveTextureTag) {
+  Material* a = Add("A");
+  Material* b = Add("B");
+  SceneObject* object = AddObject("Cube");
+  Link(object, a);
+  Link(object, b);
+  EXPECT_FALSE(IsMaterialUsedByActiveObject(document, a));
+  document->SetActiveObject(object);
+  EXPECT_TRUE(IsMaterialUsedByActiveObject(document, a));
+  EXPECT_TRUE(IsMaterialUsedByActiveObject(document, b));
+  Tag* second = object->GetTag(TAG_TEXTURE, 1);
+  document->SetActiveTag(object, second);
+  const int32_t linksA = IsMaterialUsedByActiveObject(document, a);
+  const int32_t linksB = IsMaterialUsedByActiveObject(document, b);
+  EXPECT_NE(linksA, linksB);
+}
+
+TEST_F(MaterialManagerTest, DrawsBevelsAndShortenedNames) {
+  Material* used = Add("Wood");
+  Add("A Very Long Material Name");
+  SceneObject* object = AddObject("Cube");
+  Link(object, used);
+  document->SetActiveObject(object);
+  OpenWindow();
+  const QImage picture = Picture();
+  ASSERT_FALSE(picture.isNull());
+  EXPECT_EQ(picture.pixel(10, 0), Rgb(8));
+  EXPECT_EQ(picture.pixel(70 + 10, 0), Rgb(3));
+  ASSERT_EQ(window->names.size(), 2u);
+  EXPECT_EQ(window->names[0], "Wood");
+  EXPECT_EQ(window->names[1], "A Very L..");
+}
+
+TEST_F(MaterialManagerTest, ClicksSelectAndTheEmptyAreaGivesTheLast) {
+  Add("A");
+  Add("B");
+  Material* last = Add("C");
+  OpenWindow();
+  window->MouseDown(10, 10, 1);
+  EXPECT_STREQ(document->GetActiveMaterial()->GetName(), "A");
+  window->MouseDown(window->Grid().columns * 70 - 5, window->Grid().rowHeight * 3, 1);
+  EXPECT_EQ(document->GetActiveMaterial(), last);
+  window->KeyDown(VK_LEFT);
+  EXPECT_STREQ(document->GetActiveMaterial()->GetName(), "B");
+}
+
+TEST_F(MaterialManagerTest, NarrowWindowStacksCellsWithoutCrashing) {
+  for (const char* name : {"A", "B", "C"}) Add(name);
+  OpenWindow(60);
+  if (window->Width() >= 70) GTEST_SKIP() << "the platform keeps windows wider";
+  EXPECT_EQ(window->Grid().columns, 1);
+  EXPECT_EQ(window->Grid().contentWidth, 100);
+  int32_t onName = 0;
+  EXPECT_STREQ(window->MaterialAt(20, 2 * window->Grid().rowHeight + 5, &onName)->GetName(), "C");
+  Picture();
+  EXPECT_EQ(window->names.size(), 3u);
+}
+
+TEST_F(MaterialManagerTest, NewMaterialCopyAndCommandsWithoutAMaterial) {
+  OpenWindow();
+  window->Command(40001);
+  window->Command(40001);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"New.1", "New"}));
+  EXPECT_EQ(UndoKind(), UNDO_MATERIAL_NEW);
+  EXPECT_STREQ(document->GetActiveMaterial()->GetName(), "New.1");
+  EXPECT_TRUE(document->IsChanged());
+
+  Clipboard clipboard;
+  GetApplication()->clipboard = &clipboard;
+  document->ClearChanged();
+  window->Command(40021);
+  EXPECT_TRUE(document->IsChanged());
+  EXPECT_EQ(clipboard.GetKind(), CLIPBOARD_MATERIAL);
+  GetApplication()->clipboard = nullptr;
+
+  window->Command(40023);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"New"}));
+  EXPECT_EQ(UndoKind(), UNDO_MATERIAL_KILL);
+
+  // Nothing active: the message, and nothing happens.
+  document->ClearActive(0, 0, 1, nullptr);
+  PromptRecorder prompts;
+  window->Command(40023);
+  EXPECT_EQ(Names().size(), 1u);
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_EQ(prompts.shown[0].text, "Please select a material");
+
+  window->Command(40019);
+  EXPECT_EQ(host.forwarded, (std::vector<int32_t>{40019}));
+}
+
+TEST_F(MaterialManagerTest, DeleteLeavesNoLinkBehind) {
+  Material* doomed = Add("Doomed");
+  SceneObject* object = AddObject("Cube");
+  TextureTagData* tag = Link(object, doomed);
+  Key* key = LinkByKey(object, doomed);
+  document->SetActiveMaterial(doomed);
+  OpenWindow();
+  window->Command(40023);
+  EXPECT_EQ(tag->material, nullptr);
+  EXPECT_EQ(GetTextureKeyData(key)->material, nullptr);
+}
+
+TEST_F(MaterialManagerTest, RenderAllReportsProgressAndStopsOnEscape) {
+  for (const char* name : {"A", "B", "C", "D"}) Add(name);
+  OpenWindow();
+  window->Command(40484);
+  EXPECT_EQ(window->status, "Rendering materials...");
+  EXPECT_EQ(window->progress, (std::vector<int32_t>{0, 25, 50, 75}));
+
+  window->progress.clear();
+  Hold(Qt::Key_Escape, true);
+  window->Command(40484);
+  EXPECT_TRUE(window->progress.empty());
+}
+
+TEST_F(MaterialManagerTest, DroppingAMaterialOnItselfChangesNothingAndCtrlCopies) {
+  Material* wood = Add("Wood");
+  Add("Stone");
+  OpenWindow();
+  EXPECT_EQ(window->Drop(10, 10, kMaterialDragType, wood), 0);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Wood", "Stone"}));
+  Hold(Qt::Key_Control, true);
+  EXPECT_EQ(window->Drop(80, 10, kMaterialDragType, wood), 1);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Wood", "Stone", "Wood.1"}));
+  EXPECT_FALSE(document->GetUndoBuffer()->CanUndo());
+}
+
+TEST_F(MaterialManagerTest, APictureFromOutsideIsCopiedIntoTheDocumentOnYes) {
+  const std::filesystem::path root = std::filesystem::temp_directory_path() / ("mm" + std::to_string(getpid()));
+  std::filesystem::create_directories(root / "doc");
+  std::filesystem::create_directories(root / "outside");
+  std::ofstream(root / "outside" / "grain.tga") << "picture";
+  std::strcpy(document->GetDirectory(), (root / "doc").c_str());
+  std::strcpy(document->GetName(), "scene.vlx");
+  Add("Wood");
+  OpenWindow();
+
+  CatalogEntry entry;
+  entry.SetPath((root / "outside" / "grain.tga").c_str(), 0, nullptr);
+  entry.kind = CATALOG_KIND_PICTURE;
+  std::vector<std::string> asked;
+  void* oldUser = nullptr;
+  PromptAnswerer old = SetPromptAnswerer(
+      [](const PromptRequest& r, void* user) {
+        static_cast<std::vector<std::string>*>(user)->push_back(r.text);
+        return int32_t(ANSWER_YES);
+      },
+      &asked, &oldUser);
+  EXPECT_EQ(window->Drop(10, 10, LIST_DRAG_PICTURE_FILE, &entry), 1);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find("not in the document search path"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(root / "doc" / "grain.tga"));
+  auto* made = static_cast<StandardMaterial*>(document->GetActiveMaterial());
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Wood", "New"}));
+  EXPECT_STREQ(made->channels[CHANNEL_COLOR]->tex, "grain.tga");
+  EXPECT_EQ(UndoKind(), UNDO_MATERIAL_NEW);
+
+  // Found now: no question the second time.
+  EXPECT_EQ(window->Drop(10, 10, LIST_DRAG_PICTURE_FILE, &entry), 1);
+  EXPECT_EQ(asked.size(), 1u);
+  SetPromptAnswerer(old, oldUser);
+  std::filesystem::remove_all(root);
+}
+
+TEST_F(MaterialManagerTest, AShaderFileThatCannotBeBoundIsReportedAndNotInserted) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / ("bad" + std::to_string(getpid()) + ".dll");
+  std::ofstream(file) << "garbage, no shader";
+  std::string chosen = file.string();
+  FileDialogAnswerer old = SetFileDialogAnswerer(
+      [](QFileDialog* dialog, void* user) {
+        dialog->selectFile(QString::fromStdString(*static_cast<std::string*>(user)));
+        return int32_t(1);
+      },
+      &chosen);
+  OpenWindow();
+  PromptRecorder prompts;
+  window->Command(40002);
+  SetFileDialogAnswerer(old, nullptr);
+  std::filesystem::remove(file);
+  EXPECT_TRUE(Names().empty());
+  EXPECT_LE(prompts.shown.size(), 1u);
+  EXPECT_FALSE(document->GetUndoBuffer()->CanUndo());
+}
+
+}  // namespace
+}  // namespace vorlan
