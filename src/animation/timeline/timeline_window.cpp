@@ -307,17 +307,7 @@ void TimeLineWindow::ReadLayout(DataStream* stream) {
 }
 
 void TimeLineWindow::ApplyLayout() {
-  if (!layout_->placement.valid) {
-    Close();
-    return;
-  }
-  if (IsOpen()) {
-    ToFront();
-  } else if (!Open()) {
-    return;
-  }
-  WindowPlacement::Apply(this, layout_->placement, true);
-  Show(true);
+  WindowPlacement::Restore(this, layout_->placement, true);
 }
 
 void TimeLineWindow::StoreLayout() { WindowPlacement::Store(this, &layout_->placement, true); }

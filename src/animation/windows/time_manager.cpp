@@ -282,17 +282,7 @@ int32_t TimeManager::RecordKeys() {
 }
 
 void TimeManager::ApplyLayout() {
-  if (!settings_->placement.valid) {
-    Close();
-    return;
-  }
-  if (IsOpen()) {
-    ToFront();
-  } else {
-    Open();
-  }
-  WindowPlacement::Apply(this, settings_->placement, false);
-  Show(true);
+  WindowPlacement::Restore(this, settings_->placement, false);
 }
 
 void TimeManager::StoreLayout() { WindowPlacement::Store(this, &settings_->placement, false); }

@@ -393,17 +393,7 @@ void OutputWindow::ReadLayout(DataStream* stream) {
 }
 
 void OutputWindow::ApplyLayout() {
-  if (!layout_->placement.valid) {
-    Close();
-    return;
-  }
-  if (IsOpen()) {
-    ToFront();
-  } else if (!Open()) {
-    return;
-  }
-  WindowPlacement::Apply(this, layout_->placement, true);
-  Show(true);
+  WindowPlacement::Restore(this, layout_->placement, true);
 }
 
 void OutputWindow::StoreLayout() {

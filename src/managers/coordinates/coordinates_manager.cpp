@@ -251,17 +251,7 @@ void CoordinatesManager::Apply() {
 }
 
 void CoordinatesManager::ApplyLayout() {
-  if (!layout_->placement.valid) {
-    Close();
-    return;
-  }
-  if (IsOpen()) {
-    ToFront();
-  } else {
-    Open();
-  }
-  WindowPlacement::Apply(this, layout_->placement, false);
-  Show(true);
+  WindowPlacement::Restore(this, layout_->placement, false);
 }
 
 void CoordinatesManager::StoreLayout() {

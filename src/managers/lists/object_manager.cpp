@@ -483,17 +483,7 @@ void ObjectManager::StorePlacement() {
 }
 
 void ObjectManager::ApplyLayout() {
-  if (!layout_->placement.valid) {
-    Close();
-    return;
-  }
-  if (HierarchyList::IsOpen()) {
-    ToFront();
-  } else if (!Open()) {
-    return;
-  }
-  WindowPlacement::Apply(this, layout_->placement, true);
-  Show(true);
+  WindowPlacement::Restore(this, layout_->placement, true);
 }
 
 void ObjectManager::StoreLayout() {

@@ -313,17 +313,7 @@ void MaterialManager::ReadLayout(DataStream* stream) {
 }
 
 void MaterialManager::ApplyLayout() {
-  if (!placement_->valid) {
-    Close();
-    return;
-  }
-  if (IsOpen()) {
-    ToFront();
-  } else if (!Open()) {
-    return;
-  }
-  WindowPlacement::Apply(this, *placement_, true);
-  Show(true);
+  WindowPlacement::Restore(this, *placement_, true);
 }
 
 void MaterialManager::StoreLayout() {

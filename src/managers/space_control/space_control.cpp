@@ -45,17 +45,7 @@ int32_t SpaceControl::CanClose() {
 }
 
 void SpaceControl::ApplyLayout() {
-  if (!layout_->placement.valid) {
-    Close();
-    return;
-  }
-  if (IsOpen()) {
-    ToFront();
-  } else if (!Open()) {
-    return;
-  }
-  WindowPlacement::Apply(this, layout_->placement, true);
-  Show(true);
+  WindowPlacement::Restore(this, layout_->placement, true);
 }
 
 void SpaceControl::StoreLayout() { WindowPlacement::Store(this, &layout_->placement, true); }

@@ -294,17 +294,7 @@ void StructureManager::ReadLayout(DataStream* stream) {
 }
 
 void StructureManager::ApplyLayout() {
-  if (!layout_->placement.valid) {
-    Close();
-    return;
-  }
-  if (IsOpen()) {
-    ToFront();
-  } else if (!Open()) {
-    return;
-  }
-  WindowPlacement::Apply(this, layout_->placement, true);
-  Show(true);
+  WindowPlacement::Restore(this, layout_->placement, true);
 }
 
 void StructureManager::StoreLayout() {

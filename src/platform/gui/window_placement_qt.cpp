@@ -12,6 +12,21 @@ void WindowPlacement::Apply(DialogWindow* window, const WindowPlacement& placeme
   window->Move(placement.x, placement.y, width, height);
 }
 
+void WindowPlacement::Restore(DialogWindow* window, const WindowPlacement& placement, bool withSize) {
+  if (!window) return;
+  if (!placement.valid) {
+    window->Close();
+    return;
+  }
+  if (window->IsOpen()) {
+    window->ToFront();
+  } else if (!window->Open()) {
+    return;
+  }
+  Apply(window, placement, withSize);
+  window->Show(true);
+}
+
 int32_t WindowPlacement::Store(DialogWindow* window, WindowPlacement* placement, bool withSize) {
   if (!placement) return 0;
   if (!window || !window->IsOpen()) {

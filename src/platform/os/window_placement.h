@@ -16,6 +16,9 @@ struct WindowPlacement {
 
   // Moves an open window there; without size it keeps its own (window layer).
   static void Apply(DialogWindow* window, const WindowPlacement& placement, bool withSize);
+  // A manager window at its stored place: opened (or brought to the front) and
+  // moved there; closed when no place was stored.
+  static void Restore(DialogWindow* window, const WindowPlacement& placement, bool withSize);
   // Where an open window is now: 1; a closed one makes the placement not valid: 0.
   static int32_t Store(DialogWindow* window, WindowPlacement* placement, bool withSize);
 
