@@ -6,6 +6,7 @@
 
 #include <QFileDialog>
 #include <QImage>
+#include <QWidget>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -272,6 +273,45 @@ TEST_F(OutputWindowTest, SaveCommandsWriteFilesTheOutsideToolsRead) {
       }
     }
     EXPECT_LE(error / (7 * 5 * 3), c.meanError);
+  }
+  SetFileDialogAnswerer(old, nullptr);
+  std::filesystem::remove_all(folder);
+}
+
+// Open... takes a picture at its own size and titles the window with its path;
+// a file that is no picture leaves picture and title alone.
+TEST_F(OutputWindowTest, OpenRetitlesWithThePathOnlyForAPicture) {
+  InitPictureFormats();
+  Open(30, 20);
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("outopen" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string jpeg = (folder / "seen.jpg").string(), garbage = (folder / "bad.jpg").string();
+  Bitmap source;
+  ASSERT_EQ(source.Init(9, 4, 24), 1);
+  source.Clear(200, 100, 50);
+  ASSERT_EQ(source.Save(jpeg.c_str(), 24, 0, 5), 1);
+  std::ofstream(garbage) << "no picture here";
+  window->SetTitle("before");
+
+  std::string chosen;
+  FileDialogAnswerer old = SetFileDialogAnswerer(
+      [](QFileDialog* dialog, void* user) {
+        dialog->selectFile(QString::fromStdString(*static_cast<std::string*>(user)));
+        return int32_t(1);
+      },
+      &chosen);
+  struct Case {
+    const std::string* file;
+    int32_t width, height;
+    std::string title;
+  };
+  for (const Case& c : {Case{&garbage, 30, 20, "before"}, Case{&jpeg, 9, 4, jpeg}}) {
+    SCOPED_TRACE(*c.file);
+    chosen = *c.file;
+    window->Command(40002);
+    EXPECT_EQ(window->GetPicture()->width, c.width);
+    EXPECT_EQ(window->GetPicture()->height, c.height);
+    EXPECT_EQ(window->GetHwnd()->windowTitle().toStdString(), c.title);
   }
   SetFileDialogAnswerer(old, nullptr);
   std::filesystem::remove_all(folder);
