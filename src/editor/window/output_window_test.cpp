@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
 #include <QImage>
+#include <QWidget>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +15,9 @@
 #include "editor/window/output_view.h"
 #include "platform/bitmaps/draw_dib.h"
 #include "platform/gui/color_table.h"
+#include "platform/gui/system_file_requester.h"
+#include "platform/pictures/outside_tool_support.h"
+#include "platform/pictures/picture_registry.h"
 #include "platform/os/thread.h"
 #include "platform/gui/window_test_support.h"
 #include "scene/documents/application.h"
@@ -201,6 +207,114 @@ TEST_F(OutputWindowTest, TheLayoutRecordRoundTripsAndClampsTheZoom) {
   bytes.back() = 9;
   EXPECT_EQ(testing::ReadFromBytes(bytes, [&](DataStream* s) { window->ReadLayout(s); }), 0);
   EXPECT_EQ(layout.zoom, 0);
+}
+
+// Each save command's file read back by the Debian tool for its format: type,
+// size and every pixel (JPEG within its loss, with the quality it names).
+TEST_F(OutputWindowTest, SaveCommandsWriteFilesTheOutsideToolsRead) {
+  if (!HaveTool("identify") || !HaveTool("tifftopnm") || !HaveTool("tgatoppm") || !HaveTool("bmptopnm") ||
+      !HaveTool("ilbmtoppm") || !HaveTool("jpegtopnm")) {
+    GTEST_SKIP() << "ImageMagick or netpbm missing";
+  }
+  InitPictureFormats();  // the program's start-up does this
+  Open(7, 5);
+  for (int32_t y = 0; y < 5; ++y) {
+    for (int32_t x = 0; x < 7; ++x) window->GetPicture()->SetPixel(x, y, 30 * x + 10, 50 * y + 5, 255 - 20 * x - 9 * y);
+  }
+  struct Case {
+    int32_t command;
+    const char* name;
+    const char* type;     // identify's %m
+    const char* reader;   // netpbm's reader
+    const char* quality;  // identify's %Q, JPEG only
+    double meanError;     // per sample; a 7 x 5 picture of sharp colours is JPEG's worst case
+  };
+  const Case cases[] = {
+      {40598, "out.tif", "TIFF", "tifftopnm", nullptr, 0}, {40599, "out.tga", "TGA", "tgatoppm", nullptr, 0},
+      {40600, "out.bmp", "BMP3", "bmptopnm", nullptr, 0},   {40601, "out.iff", nullptr, "ilbmtoppm", nullptr, 0},
+      {40602, "out.jpg", "JPEG", "jpegtopnm", "75", 14},   {40603, "out2.jpg", "JPEG", "jpegtopnm", "95", 10},
+  };
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("outsave" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  std::string chosen;
+  FileDialogAnswerer old = SetFileDialogAnswerer(
+      [](QFileDialog* dialog, void* user) {
+        dialog->selectFile(QString::fromStdString(*static_cast<std::string*>(user)));
+        return int32_t(1);
+      },
+      &chosen);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    chosen = (folder / c.name).string();
+    window->Command(c.command);
+    ASSERT_TRUE(std::filesystem::exists(chosen));
+    const std::string info = chosen + ".info";
+    if (c.type) {
+      const std::string format = c.quality ? "%m %w %h %Q" : "%m %w %h";
+      ASSERT_EQ(RunTool("identify -format '" + format + "' '" + chosen + "' > '" + info + "' 2>/dev/null"), 0);
+      EXPECT_EQ(ReadFileBytes(info), std::string(c.type) + " 7 5" + (c.quality ? std::string(" ") + c.quality : ""));
+    }
+    const std::string ppm = chosen + ".ppm";
+    ASSERT_EQ(RunTool(std::string(c.reader) + " '" + chosen + "' 2>/dev/null | ppmtoppm > '" + ppm + "' 2>/dev/null"), 0);
+    const Ppm read = ReadPpm(ppm);
+    ASSERT_EQ(read.width, 7);
+    ASSERT_EQ(read.height, 5);
+    double error = 0;
+    for (int32_t y = 0; y < 5; ++y) {
+      for (int32_t x = 0; x < 7; ++x) {
+        const int32_t want[3] = {30 * x + 10, 50 * y + 5, 255 - 20 * x - 9 * y};
+        for (int32_t k = 0; k < 3; ++k) {
+          error += std::abs(read.At(x, y)[k] - want[k]);
+          if (!c.quality) {
+            EXPECT_EQ(read.At(x, y)[k], want[k]) << x << "," << y << "," << k;
+          }
+        }
+      }
+    }
+    EXPECT_LE(error / (7 * 5 * 3), c.meanError);
+  }
+  SetFileDialogAnswerer(old, nullptr);
+  std::filesystem::remove_all(folder);
+}
+
+// Open... takes a picture at its own size and titles the window with its path;
+// a file that is no picture leaves picture and title alone.
+TEST_F(OutputWindowTest, OpenRetitlesWithThePathOnlyForAPicture) {
+  InitPictureFormats();
+  Open(30, 20);
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("outopen" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string jpeg = (folder / "seen.jpg").string(), garbage = (folder / "bad.jpg").string();
+  Bitmap source;
+  ASSERT_EQ(source.Init(9, 4, 24), 1);
+  source.Clear(200, 100, 50);
+  ASSERT_EQ(source.Save(jpeg.c_str(), 24, 0, 5), 1);
+  std::ofstream(garbage) << "no picture here";
+  window->SetTitle("before");
+
+  std::string chosen;
+  FileDialogAnswerer old = SetFileDialogAnswerer(
+      [](QFileDialog* dialog, void* user) {
+        dialog->selectFile(QString::fromStdString(*static_cast<std::string*>(user)));
+        return int32_t(1);
+      },
+      &chosen);
+  struct Case {
+    const std::string* file;
+    int32_t width, height;
+    std::string title;
+  };
+  for (const Case& c : {Case{&garbage, 30, 20, "before"}, Case{&jpeg, 9, 4, jpeg}}) {
+    SCOPED_TRACE(*c.file);
+    chosen = *c.file;
+    window->Command(40002);
+    EXPECT_EQ(window->GetPicture()->width, c.width);
+    EXPECT_EQ(window->GetPicture()->height, c.height);
+    EXPECT_EQ(window->GetHwnd()->windowTitle().toStdString(), c.title);
+  }
+  SetFileDialogAnswerer(old, nullptr);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

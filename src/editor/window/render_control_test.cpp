@@ -118,6 +118,40 @@ TEST_F(RenderControlTest, ASecondPictureRenderAsksBeforeItReplacesThePicture) {
   job->document.FreeContents();
 }
 
+// The Output window's Stop Rendering and Close ask 6301 while a render runs:
+// No leaves render and window as they are, Yes stops the render first.
+TEST_F(RenderControlTest, OutputWindowStopAndCloseAskWhileARenderRuns) {
+  StagesScope scope(Stages());
+  document->GetRenderSettings()->width = 64;
+  document->GetRenderSettings()->height = 48;
+  ASSERT_EQ(RenderToPictureWindow(&window), 1);
+  RenderJob* job = GetPictureRenderJob();
+  while (!framesEntered.load()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  ASSERT_TRUE(job->IsRunning());
+  for (int32_t command : {101, 40004}) {  // Stop Rendering, Close
+    SCOPED_TRACE(command);
+    ScriptedPrompts prompts({ANSWER_NO});
+    Output()->Command(command);
+    ASSERT_EQ(prompts.texts.size(), 1u);
+    EXPECT_EQ(prompts.texts[0], GetResString(6301));
+    EXPECT_TRUE(job->IsRunning());
+    EXPECT_TRUE(Output()->IsOpen());
+  }
+  {
+    ScriptedPrompts prompts({ANSWER_YES});
+    Output()->Command(40004);
+    EXPECT_EQ(prompts.texts.size(), 1u);
+  }
+  EXPECT_FALSE(job->IsRunning());
+  EXPECT_FALSE(Output()->IsOpen());
+  {
+    ScriptedPrompts prompts({ANSWER_NO});
+    Output()->Command(101);
+    EXPECT_TRUE(prompts.texts.empty());  // nothing runs, nothing to ask
+  }
+  job->document.FreeContents();
+}
+
 // The whole road a user takes: a scene in the editor, "Render to Picture
 // Window", and the picture in the file the render settings name.
 TEST_F(RenderControlTest, ThePictureWindowCommandRendersTheSceneIntoItsFile) {

@@ -32,6 +32,7 @@
 #include "scene/documents/application.h"
 #include "scene/documents/clipboard.h"
 #include "scene/documents/document.h"
+#include "scene/documents/document_file.h"
 #include "scene/element_factories.h"
 #include "scene/scene_object.h"
 #include "scene/tags/data_tag_types.h"
@@ -473,6 +474,73 @@ TEST_F(MaterialManagerTest, AShaderFileThatCannotBeBoundIsReportedAndNotInserted
   EXPECT_TRUE(Names().empty());
   EXPECT_LE(prompts.shown.size(), 1u);
   EXPECT_FALSE(document->GetUndoBuffer()->CanUndo());
+}
+
+// Save All Materials As and Save Material As write a file that Load... reads
+// back into an empty list as the same materials: names and channels.
+TEST_F(MaterialManagerTest, SavedMaterialsLoadBackTheSame) {
+  ASSERT_EQ(RegisterDocumentFileType(), 1);
+  Material* wood = Add("Wood");
+  Material* glass = Add("Glass");
+  for (Material* m : {wood, glass}) {
+    std::vector<float> values(m->GetValueCount());
+    m->GetValues(values.data());
+    for (size_t i = 0; i < values.size(); ++i) values[i] = 0.01f * float(i % 97) + (m == wood ? 0.25f : 0.5f);
+    m->SetValues(values.data());
+  }
+  document->SetActiveMaterial(glass);
+  // Copies kept outside the document to compare with: names and channels.
+  struct Saved {
+    std::string name;
+    Material* copy;
+  };
+  const Saved woodWas{"Wood", wood->Clone(0, 0)}, glassWas{"Glass", glass->Clone(0, 0)};
+  ASSERT_TRUE(woodWas.copy && glassWas.copy);
+  ASSERT_FALSE(woodWas.copy->Compare(glassWas.copy));
+  struct Case {
+    int32_t command;
+    const char* file;
+    std::vector<const Saved*> expected;
+  };
+  const Case cases[] = {{40190, "all.vlx", {&woodWas, &glassWas}}, {40005, "one.vlx", {&glassWas}}};
+
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("matsave" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  std::string chosen;
+  FileDialogAnswerer old = SetFileDialogAnswerer(
+      [](QFileDialog* dialog, void* user) {
+        dialog->selectFile(QString::fromStdString(*static_cast<std::string*>(user)));
+        return int32_t(1);
+      },
+      &chosen);
+  OpenWindow();
+  for (const Case& c : cases) {
+    chosen = (folder / c.file).string();
+    window->Command(c.command);
+    ASSERT_TRUE(std::filesystem::exists(chosen)) << c.file;
+  }
+  while (Material* m = document->GetFirstMaterial()) m->Delete(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    chosen = (folder / c.file).string();
+    window->Command(40003);
+    // A merge puts the file's materials first, in reverse file order.
+    std::vector<std::string> names;
+    for (auto saved = c.expected.rbegin(); saved != c.expected.rend(); ++saved) names.push_back((*saved)->name);
+    ASSERT_EQ(Names(), names);
+    Material* m = document->GetFirstMaterial();
+    for (auto it = c.expected.rbegin(); it != c.expected.rend(); ++it) {
+      const Saved* saved = *it;
+      EXPECT_TRUE(m->Compare(saved->copy)) << saved->name;
+      m = m->GetNext();
+    }
+    while (Material* loaded = document->GetFirstMaterial()) loaded->Delete(1);
+  }
+  SetFileDialogAnswerer(old, nullptr);
+  std::filesystem::remove_all(folder);
+  woodWas.copy->Delete(1);
+  glassWas.copy->Delete(1);
 }
 
 }  // namespace
