@@ -120,7 +120,8 @@ TEST(DxfOutside, TheSampleDrawingsReadToTheirEnd) {
 
 // Faces that survive cleaning, counted the way our loader cleans them:
 // polyface indices by absolute value and clamped to the last point, 3DFACE
-// corners merged by their coordinates within a layer and colour,
+// corners merged by their coordinates within a layer and colour (a face whose
+// first two corners coincide is the triangle of the other three),
 // degenerate polygons dropped (a degenerate quadrangle keeps its sound halves)
 // and polygons on the same points kept once.
 constexpr const char* kSampleCountScript = R"(
@@ -171,7 +172,7 @@ for line in sys.stdin:
                 faces += clean(pts, fs)
             elif kind == '3DFACE':
                 c = [scene(p) for p in (e.dxf.vtx0, e.dxf.vtx1, e.dxf.vtx2, e.dxf.vtx3)]
-                if c[0] == c[1]: continue
+                if c[0] == c[1]: c = [c[0], c[2], c[3], c[3]]
                 groups.setdefault((e.dxf.layer.upper(), e.dxf.color), []).append(c if c[3] != c[2] else c[:3])
     for corners in groups.values():
         index = {}
@@ -225,6 +226,38 @@ TEST(DxfOutside, TheSampleDrawingsGiveThePolygonsEzdxfCounts) {
       EXPECT_EQ(points, wantPoints) << name;
     }
   }
+}
+
+// LightWave writes each face's fourth corner before its third, and its
+// triangles as faces whose first two corners coincide.
+TEST(DxfOutside, TheLightWaveEggKeepsItsQuadranglesAndTriangles) {
+  testing::RegisterKitTypes();
+  const std::filesystem::path egg = "/usr/share/assimp/models/DXF/PinkEggFromLW.dxf";
+  if (!std::filesystem::exists(egg)) GTEST_SKIP() << "scripts/install-deps installs assimp-testmodels";
+  Document document;
+  FilterSettings settings;
+  settings.dxf.alignNormals = 0;
+  FileContext context;
+  context.loadObjects = 1;
+  StrCopyBounded(context.path, egg.c_str(), kFileContextPathLength);
+  context.document = &document;
+  context.settings = &settings;
+  ASSERT_EQ(LoadDxf(&context), 0);
+  int32_t triangles = 0, quadrangles = 0;
+  std::vector<SceneObject*> pending{document.GetFirstObject()};
+  while (!pending.empty()) {
+    SceneObject* object = pending.back();
+    pending.pop_back();
+    for (; object; object = object->GetNext()) {
+      if (object->GetType() == 5100) {
+        triangles += object->GetTriangleCount();
+        quadrangles += object->GetQuadrangleCount();
+      }
+      pending.push_back(object->GetDown());
+    }
+  }
+  EXPECT_EQ(quadrangles, 240);
+  EXPECT_EQ(triangles, 48);
 }
 
 struct Built {

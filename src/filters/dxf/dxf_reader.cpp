@@ -78,6 +78,7 @@ class DxfLoad {
   // The pair just read: its code and value line.
   void Group(int32_t code, const char* value);
   void Complete();
+  void CompleteFace();
   void Start(Kind kind);
   void AppendVertex();
   void SetReal(float* field, const char* value, float scale) {
@@ -100,6 +101,7 @@ class DxfLoad {
   Kind kind_ = Kind::kNone;
   char layer_[kDxfNameLength] = {};
   Vector p_[4];
+  bool ownFourth_[3] = {};
   float r40_ = 0.0f, r41_ = 0.0f;
   int32_t flags_ = 0;
   int32_t longs_[4] = {};
@@ -115,12 +117,11 @@ void DxfLoad::SetCoordinate(int32_t code, const char* value) {
   if (!TextToReal(value, &v)) return;
   v *= factor_;
   auto set = [&](Vector& p) { (axis == 0 ? p.x : axis == 1 ? p.y : p.z) = v; };
-  if (point == 2) {
-    set(p_[2]);
-    set(p_[3]);
-  } else {
-    set(p_[point]);
-  }
+  set(p_[point]);
+  // A fourth corner left out repeats the third; one given keeps its place
+  // whichever of the two comes first.
+  if (point == 3) ownFourth_[axis] = true;
+  if (point == 2 && !ownFourth_[axis]) set(p_[3]);
 }
 
 void DxfLoad::Group(int32_t code, const char* value) {
@@ -197,9 +198,25 @@ void DxfLoad::AppendVertex() {
   v.endWidth = r41_;
 }
 
-void DxfLoad::Complete() {
-  if (kind_ == Kind::kFace && Differs(p_[0], p_[1])) {
+void DxfLoad::CompleteFace() {
+  if (Differs(p_[0], p_[1])) {
     AddDxfFace(r_, layer_, p_[0], p_[1], p_[2], p_[3], entity_.solid, &entity_);
+    return;
+  }
+  // Coinciding first corners leave a triangle of the other three when they
+  // differ. A SOLID's outline runs 0, 1, 3, 2, so its corners are passed so
+  // that the outline keeps its turn.
+  if (!Differs(p_[0], p_[2]) || !Differs(p_[0], p_[3]) || !Differs(p_[2], p_[3])) return;
+  if (entity_.solid) {
+    AddDxfFace(r_, layer_, p_[0], p_[3], p_[2], p_[2], 1, &entity_);
+  } else {
+    AddDxfFace(r_, layer_, p_[0], p_[2], p_[3], p_[3], 0, &entity_);
+  }
+}
+
+void DxfLoad::Complete() {
+  if (kind_ == Kind::kFace) {
+    CompleteFace();
   } else if (kind_ == Kind::kLine && Differs(p_[0], p_[1])) {
     AddDxfLine(r_, layer_, p_[0], p_[1], &entity_);
   } else if (kind_ == Kind::kCircle) {
@@ -229,6 +246,7 @@ void DxfLoad::Start(Kind kind) {
   const bool polylineStarts = kind == Kind::kPolyline;
   kind_ = kind;
   for (Vector& p : p_) p = Vector();
+  for (bool& own : ownFourth_) own = false;
   flags_ = 0;
   for (int32_t& v : longs_) v = 0;
   entity_.bulge = 0.0f;

@@ -330,6 +330,66 @@ TEST_F(DxfTest, AMillionVerticesReadWithoutTrouble) {
   EXPECT_EQ(Load(text), FILE_RESULT_OK);
 }
 
+// A face's corners in the order its groups come in the file: each corner is
+// "x y z" for groups 1n/2n/3n, n = 0..3; a blank corner is left out.
+std::string FaceEntity(const char* kind, const std::vector<std::pair<int32_t, const char*>>& corners) {
+  std::string text = std::string("0\n") + kind + "\n8\nF\n";
+  for (const auto& [n, xyz] : corners) {
+    std::istringstream values(xyz);
+    std::string v;
+    for (int32_t axis = 1; axis <= 3 && values >> v; ++axis) text += std::to_string(axis * 10 + n) + "\n" + v + "\n";
+  }
+  return text;
+}
+
+TEST_F(DxfTest, FaceCornersReadTheSameInAnyGroupOrder) {
+  settings.dxf.connectMode = 0;
+  settings.dxf.alignNormals = 0;
+  struct Row {
+    const char* what;
+    const char* kind;
+    std::vector<std::pair<int32_t, const char*>> corners;
+    int32_t triangles, quadrangles;
+  };
+  const Row rows[] = {
+      {"normal order", "3DFACE", {{0, "0 0 0"}, {1, "1 0 0"}, {2, "1 1 0"}, {3, "0 1 0"}}, 0, 1},
+      {"fourth before third", "3DFACE", {{3, "0 1 0"}, {2, "1 1 0"}, {1, "1 0 0"}, {0, "0 0 0"}}, 0, 1},
+      {"fourth between", "3DFACE", {{0, "0 0 0"}, {3, "0 1 0"}, {1, "1 0 0"}, {2, "1 1 0"}}, 0, 1},
+      {"no fourth", "3DFACE", {{0, "0 0 0"}, {1, "1 0 0"}, {2, "1 1 0"}}, 1, 0},
+      {"first two coincide", "3DFACE", {{3, "0 1 0"}, {2, "1 1 0"}, {1, "0 0 0"}, {0, "0 0 0"}}, 1, 0},
+      {"first two coincide, no fourth", "3DFACE", {{0, "0 0 0"}, {1, "0 0 0"}, {2, "1 1 0"}}, 0, 0},
+      {"only two corners differ", "3DFACE", {{0, "0 0 0"}, {1, "0 0 0"}, {2, "1 1 0"}, {3, "0 0 0"}}, 0, 0},
+      {"solid, first two coincide", "SOLID", {{0, "0 0 0"}, {1, "0 0 0"}, {2, "1 1 0"}, {3, "0 1 0"}}, 1, 0},
+  };
+  for (const Row& row : rows) {
+    document.GetObjectList()->Clear();
+    const std::string text = Pairs({{"0", "SECTION"}, {"2", "ENTITIES"}}) + FaceEntity(row.kind, row.corners) +
+                             Pairs({{"0", "ENDSEC"}, {"0", "EOF"}});
+    ASSERT_EQ(Load(text), FILE_RESULT_OK) << row.what;
+    int32_t triangles = 0, quadrangles = 0, points = 0;
+    for (SceneObject* o = document.GetFirstObject(); o; o = o->GetNext()) {
+      triangles += o->GetTriangleCount();
+      quadrangles += o->GetQuadrangleCount();
+      points += o->GetPointCount();
+    }
+    EXPECT_EQ(triangles, row.triangles) << row.what;
+    EXPECT_EQ(quadrangles, row.quadrangles) << row.what;
+    if (row.quadrangles == 1) {
+      // The unit square: its points are the four given corners, scaled alike.
+      SceneObject* o = document.GetFirstObject();
+      const Vector* p = o->GetPoints();
+      float area = 0.0f;
+      for (int32_t i = 0; i < 4; ++i) {
+        const Vector& a = p[i];
+        const Vector& b = p[(i + 1) % 4];
+        area += a.x * b.z - b.x * a.z;
+      }
+      EXPECT_EQ(points, 4) << row.what;
+      EXPECT_NEAR(std::fabs(area) / 2.0f, 100.0f, 1e-3f) << row.what;
+    }
+  }
+}
+
 TEST_F(DxfTest, DamagedOptionsFallBackToTheirDefaults) {
   struct Row {
     float factor;
