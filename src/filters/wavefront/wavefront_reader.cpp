@@ -277,7 +277,8 @@ void ObjReader::ParseLine(const char* keyword) {
     ReadVertex();
   } else if (SameWord(keyword, "vt")) {
     ReadTextureVertex();
-  } else if (SameWord(keyword, "f") || SameWord(keyword, "fo") || SameWord(keyword, "l")) {
+  } else if (SameWord(keyword, "f") || SameWord(keyword, "fo")) {
+    // Line elements (l) have no place in a polygon object and are skipped.
     ReadFace();
   } else if (SameWord(keyword, "g")) {
     ReadGroup();

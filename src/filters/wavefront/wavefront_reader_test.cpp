@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -172,6 +173,42 @@ TEST_F(WavefrontTest, OnlyVerticesOfKeptFacesBecomePoints) {
   ASSERT_EQ(Objects().size(), 1u);
   EXPECT_EQ(Objects()[0]->GetPointCount(), 3);
   EXPECT_FALSE(HasPoint(Objects()[0], 0, 0, -5) || HasPoint(Objects()[0], 5, 5, -5));
+}
+
+// Line elements describe no surface: a file of lines opens without faces, and
+// one of lines, points and faces with the faces of its f lines alone.
+TEST_F(WavefrontTest, LineElementsGiveNoFaces) {
+  const std::string square = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
+  struct Row {
+    std::string text;
+    int32_t faces;
+  } rows[] = {
+      {square + "l 1 2 3 4\n", 0},
+      {square + "l 1 2 3 4\nf 1 2 3\nl 4 3 2 1\n", 1},
+      {square + "fo 1 2 3 4\nl 1 2 3\n", 1},
+  };
+  for (const Row& row : rows) {
+    Document fresh;
+    WriteText(Path("lines.obj"), row.text);
+    ASSERT_EQ(LoadFile(Path("lines.obj"), &fresh), 0) << row.text;
+    int32_t faces = 0;
+    for (SceneObject* o = fresh.GetFirstObject(); o; o = o->GetNext())
+      faces += o->GetTriangleCount() + o->GetQuadrangleCount();
+    EXPECT_EQ(faces, row.faces) << row.text;
+  }
+  const std::string samples = "/usr/share/assimp/models/OBJ/";
+  if (!std::filesystem::exists(samples + "testmixed.obj")) GTEST_SKIP() << "scripts/install-deps installs assimp-testmodels";
+  for (const auto& [name, quadrangles] : {std::pair{"testline.obj", 0}, std::pair{"testmixed.obj", 6}}) {
+    Document fresh;
+    ASSERT_EQ(LoadFile(samples + name, &fresh), 0) << name;
+    int32_t faces = 0, quads = 0;
+    for (SceneObject* o = fresh.GetFirstObject(); o; o = o->GetNext()) {
+      faces += o->GetTriangleCount() + o->GetQuadrangleCount();
+      quads += o->GetQuadrangleCount();
+    }
+    EXPECT_EQ(faces, quadrangles) << name;
+    EXPECT_EQ(quads, quadrangles) << name;
+  }
 }
 
 TEST_F(WavefrontTest, TheLaterTextureIndexOfAVertexWins) {
