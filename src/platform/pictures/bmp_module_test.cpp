@@ -220,7 +220,9 @@ TEST_F(BmpModuleTest, HeadersOfEveryKind) {
       {"pixel offset past the end", far},
       {"pixel offset beyond 2^31", farther},
       {"12336 planes, offset near 2^31", planes},
-      {"RLE8 with more than 128 pixels a byte", BmpFile(300, 1, 8, 1, 0, GreyPalette(256), {0, 1})},
+      {"RLE8 of 16000 x 16000 in 2 bytes", BmpFile(16000, 16000, 8, 1, 0, GreyPalette(256), {0, 1})},
+      {"JPEG in a BMP", BmpFile(2, 2, 24, 4, 0, {}, bgr)},
+      {"colour masks at 24 bits", BmpFile(2, 2, 24, 3, 0, {}, bgr)},
       {"RLE4 without data", BmpFile(2, 2, 4, 2, 16, GreyPalette(16), {})},
   };
   for (const Bad& b : bad) {
@@ -234,6 +236,82 @@ TEST_F(BmpModuleTest, HeadersOfEveryKind) {
   EXPECT_EQ(LoadBmpFile(folder.File("os2.bmp", Bytes(os2)).c_str()), nullptr);
   PutLE32(head + 14, 40);
   EXPECT_EQ(IdentifyBmp(head), 1);
+}
+
+// Our decoding of a file next to ImageMagick's, pixel for pixel.
+void ExpectAgreesWithImageMagick(const std::string& file) {
+  DibPtr ours(LoadBmpFile(file.c_str()));
+  ASSERT_TRUE(ours) << file;
+  ASSERT_EQ(RunTool("convert '" + file + "' -depth 8 ppm:'" + file + ".ppm' 2>/dev/null"), 0) << file;
+  const Ppm theirs = ReadPpm(file + ".ppm");
+  const Ppm mine = DibToPpm(ours.get());
+  ASSERT_EQ(mine.width, theirs.width) << file;
+  ASSERT_EQ(mine.height, theirs.height) << file;
+  EXPECT_TRUE(mine.rgb == theirs.rgb) << file;
+}
+
+// Delta escapes and an early end skip most of a picture: such a file holds
+// far fewer bytes than pixels and still loads as ImageMagick reads it.
+TEST_F(BmpModuleTest, RunLengthDeltasOverLargeAreasLoadAsImageMagickReadsThem) {
+  // RLE8, 300 x 150 in 22 bytes (ImageMagick reads no taller one of them): a
+  // run, a delta far up and right, a run, end of line, a delta, a literal of
+  // three, end of picture.
+  const std::vector<uint8_t> rle8 = {10, 5, 0, 2, 100, 50, 20, 9, 0, 0, 0, 2, 0, 90, 0, 3, 1, 2, 3, 0, 0, 1};
+  const std::string file8 = folder.File("d8.bmp", Bytes(BmpFile(300, 150, 8, 1, 16, GreyPalette(16), rle8)));
+  // RLE4, 401 x 150: the same with two-pixel runs and an odd width.
+  const std::vector<uint8_t> rle4 = {9, 0x12, 0, 2, 200, 70, 30, 0x34, 0, 0, 0, 2, 7, 70, 0, 5, 0x56, 0x78, 0x90, 0, 0, 1};
+  const std::string file4 = folder.File("d4.bmp", Bytes(BmpFile(401, 150, 4, 2, 16, GreyPalette(16), rle4)));
+  for (const std::string& file : {file8, file4}) {
+    DibPtr dib(LoadBmpFile(file.c_str()));
+    ASSERT_TRUE(dib) << file;
+    if (HaveTool("convert")) ExpectAgreesWithImageMagick(file);
+  }
+  const std::string samples = VORLAN_FIXTURES_DIR "/pictures/bmp/";
+  if (HaveTool("convert")) {
+    for (const char* name : {"pal8rle.bmp", "pal4rle_delta.bmp"})
+      ExpectAgreesWithImageMagick(folder.File(name, ReadFileBytes(samples + name)));
+  }
+}
+
+// ImageMagick writes 124-byte info headers unless told otherwise, with colour
+// masks for 16-bit and alpha pictures; 108-byte ones differ only in the end.
+TEST_F(BmpModuleTest, LongerInfoHeadersAndColourMasksLoadAsImageMagickReadsThem) {
+  if (!HaveTool("convert")) GTEST_SKIP() << "ImageMagick missing";
+  WritePpm(Path("p.ppm"), TestPattern(37, 19));
+  ASSERT_EQ(RunTool("cd '" + folder.path + "' && convert p.ppm v5.bmp && convert p.ppm -colors 60 -type palette v5p.bmp &&"
+                    " convert p.ppm -alpha set -channel A -fx 'i/w' +channel v5a.bmp &&"
+                    " convert p.ppm -define bmp:subtype=RGB565 v5r565.bmp &&"
+                    " convert p.ppm -define bmp:subtype=ARGB4444 v5a4444.bmp &&"
+                    " convert p.ppm -colors 60 -type palette -compress RLE v5rle.bmp"),
+            0);
+  for (const char* name : {"v5.bmp", "v5p.bmp", "v5a.bmp", "v5r565.bmp", "v5a4444.bmp", "v5rle.bmp"}) {
+    const std::string bytes = ReadFileBytes(Path(name));
+    ASSERT_GT(bytes.size(), 54u) << name;
+    EXPECT_EQ(GetLE32(reinterpret_cast<const uint8_t*>(bytes.data()) + 14), 124u) << name;
+    ExpectAgreesWithImageMagick(Path(name));
+    uint8_t head[kPictureHeadBytes] = {};
+    std::memcpy(head, bytes.data(), sizeof head);
+    EXPECT_EQ(IdentifyBmp(head), 1) << name;
+  }
+  // The 108-byte form: the last 16 bytes of the header left out.
+  for (const char* name : {"v5a.bmp", "v5r565.bmp"}) {
+    std::string bytes = ReadFileBytes(Path(name));
+    auto* b = reinterpret_cast<uint8_t*>(bytes.data());
+    PutLE32(b + 14, 108);
+    PutLE32(b + 10, GetLE32(b + 10) - 16);
+    bytes.erase(14 + 108, 16);
+    PutLE32(b + 2, uint32_t(bytes.size()));
+    ExpectAgreesWithImageMagick(folder.File(std::string("v4") + name, bytes));
+  }
+  // Masks behind a 40-byte header, 5-6-5.
+  std::vector<uint8_t> pixels;
+  for (int32_t i = 0; i < 4; ++i) {
+    const uint32_t v = uint32_t(i * 0x1234 + 0x0841) & 0xFFFF;
+    pixels.insert(pixels.end(), {uint8_t(v), uint8_t(v >> 8)});
+  }
+  std::vector<uint8_t> masks(12);
+  PutLE32(&masks[0], 0xF800), PutLE32(&masks[4], 0x7E0), PutLE32(&masks[8], 0x1F);
+  ExpectAgreesWithImageMagick(folder.File("m565.bmp", Bytes(BmpFile(2, 2, 16, 3, 0, masks, pixels))));
 }
 
 TEST_F(BmpModuleTest, FailedSaveKeepsThePreviousFile) {
