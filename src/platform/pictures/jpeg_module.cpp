@@ -23,6 +23,7 @@ constexpr int32_t kJumpError = 99;
 constexpr long kMaxLibraryMemory = 512L << 20;
 // Progressive files of many tiny scans take unbounded time; real ones have a few dozen.
 constexpr int kMaxScans = 1000;
+constexpr int64_t kArithmeticPixelsFromAnyFile = int64_t(16) << 20;
 
 const PictureServices* services = nullptr;
 
@@ -258,11 +259,15 @@ int32_t RunDecode(DecodeJob* job) {
   if (!known) ERREXIT(&job->info, JERR_CONVERSION_NOTIMPL);
   // A file cut after its headers must not make us take the memory of a picture
   // it cannot hold: no scan codes an 8 x 8 block of the first component in
-  // less than one bit with Huffman codes (arithmetic coding can, so it is not
-  // judged). A file cut later loads with the missing rows filled.
+  // less than one bit with Huffman codes. A file cut later loads with the
+  // missing rows filled. Arithmetic coding codes a plain area in next to nothing (libjpeg writes a
+  // grey 8 x 8 picture with no coded byte at all), so its pictures up to a size
+  // that decodes in moments load from any file, and larger ones are judged as
+  // Huffman-coded ones are: a file with no coded data then makes no picture.
   const jpeg_component_info& first = job->info.comp_info[0];
-  if (!job->info.arith_code &&
-      BytesLeft(job->source, &job->info) * 8 < int64_t(first.width_in_blocks) * first.height_in_blocks) {
+  const int64_t area = int64_t(job->info.image_width) * job->info.image_height;
+  const bool judged = !job->info.arith_code || area > kArithmeticPixelsFromAnyFile;
+  if (judged && BytesLeft(job->source, &job->info) * 8 < int64_t(first.width_in_blocks) * first.height_in_blocks) {
     ERREXIT(&job->info, JERR_INPUT_EOF);
   }
   jpeg_calc_output_dimensions(&job->info);

@@ -170,6 +170,45 @@ TEST_F(JpegModuleTest, HeadersWithoutDataForTheirPictureAreRefused) {
   SetDebugTraceSink(nullptr, nullptr);
 }
 
+// Arithmetic coding writes a plain grey picture in (next to) no coded bytes:
+// small ones load whatever their data, a huge frame over such data is refused
+// before its picture is made, and so are the Huffman and progressive forms.
+TEST_F(JpegModuleTest, ArithmeticCodedHeadersAreJudgedByTheirSize) {
+  Ppm grey;
+  grey.width = grey.height = 64;
+  grey.rgb.assign(64 * 64 * 3, 128);
+  WritePpm(Path("grey.ppm"), grey);
+  std::string bytes[3];
+  const char* options[3] = {"-arithmetic", "", "-progressive"};
+  for (int32_t i = 0; i < 3; ++i) {
+    const std::string file = Path("g" + std::to_string(i) + ".jpg");
+    ASSERT_EQ(RunTool(std::string("cjpeg -grayscale ") + options[i] + " '" + Path("grey.ppm") + "' > '" + file + "'"), 0);
+    bytes[i] = ReadFileBytes(file);
+  }
+  const std::string& plain = bytes[0];
+  const size_t frame = plain.find("\xFF\xC9");
+  ASSERT_NE(frame, std::string::npos) << "an arithmetic-coded frame";
+  // Its 64 x 64 grey loads as djpeg decodes it.
+  DibPtr small = Decode(folder.File("small.jpg", plain));
+  ASSERT_TRUE(small);
+  EXPECT_EQ(GetDibRgb(small.get(), 10, 10), (Rgb{128, 128, 128}));
+  // 18000 x 18000 in the same frame, the 1.1 GB a 122-byte file once claimed.
+  SetDebugTraceSink([](const char*, void*) {}, nullptr);
+  for (int32_t i = 0; i < 3; ++i) {
+    std::string huge = bytes[i];
+    const size_t at = huge.find(i == 0 ? "\xFF\xC9" : i == 1 ? "\xFF\xC0" : "\xFF\xC2");
+    ASSERT_NE(at, std::string::npos) << options[i];
+    huge[at + 5] = huge[at + 7] = char(18000 >> 8);
+    huge[at + 6] = huge[at + 8] = char(18000 & 255);
+    EXPECT_FALSE(Decode(folder.File("huge.jpg", huge))) << options[i];
+    uint8_t* dib = nullptr;
+    EXPECT_EQ(JpegDecompress(nullptr, &dib, reinterpret_cast<const uint8_t*>(huge.data()), int32_t(huge.size())), -1)
+        << options[i];
+    MemFree(dib);
+  }
+  SetDebugTraceSink(nullptr, nullptr);
+}
+
 TEST_F(JpegModuleTest, SavesOnlyTwentyFourBitsAndKeepThePreviousFileOnFailure) {
   DibPtr eight(DibCreate(4, 4, 8, 256));
   const std::string file = folder.File("keep.jpg", "previous");
