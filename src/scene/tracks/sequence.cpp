@@ -72,7 +72,23 @@ Sequence::Sequence() {
   timeKeys_.SetOwner(this);
 }
 
-Sequence::~Sequence() = default;
+Sequence::~Sequence() {
+  if (lastKey_) ForgetLastKey(lastKey_);
+}
+
+void Sequence::ForgetLastKey(Key* key) {
+  if (!key->lastOf_) return;
+  key->lastOf_->lastKey_ = nullptr;
+  key->lastOf_ = nullptr;
+}
+
+void Sequence::RememberLastKey(Key* key) const {
+  if (lastKey_ == key) return;
+  if (lastKey_) ForgetLastKey(lastKey_);
+  ForgetLastKey(key);
+  lastKey_ = key;
+  key->lastOf_ = const_cast<Sequence*>(this);
+}
 
 Track* Sequence::GetTrack() {
   ListNode* head = FindHead();
@@ -112,8 +128,12 @@ void Sequence::SetEnd(const Time& time) {
 }
 
 Key* Sequence::GetLastKey() const {
-  Key* key = GetFirstKey();
-  return key ? LastOfChain(key) : nullptr;
+  // A hint taken out of the list (no previous node) no longer leads anywhere.
+  Key* from = lastKey_ && lastKey_->GetPrev() ? lastKey_ : GetFirstKey();
+  if (!from) return nullptr;
+  Key* last = LastOfChain(from);
+  RememberLastKey(last);
+  return last;
 }
 
 int32_t Sequence::GetKeyCount() const {
@@ -180,6 +200,7 @@ int32_t Sequence::InsertKeyAfter(Key* key, Key* last) {
       !Time::Greater(key->GetTime(), last->GetTime())) {
     return InsertKey(key);
   }
+  ForgetLastKey(key);
   key->InsertAfter(last);
   return 1;
 }
@@ -189,6 +210,7 @@ int32_t Sequence::InsertKey(Key* key) {
     DebugTrace("Falscher Key-Typ");
     return 0;
   }
+  ForgetLastKey(key);
   Key* reached = GetFirstKey();
   if (!reached) {
     keys_.InsertFirst(key);
@@ -199,9 +221,13 @@ int32_t Sequence::InsertKey(Key* key) {
   Key* last = GetLastKey();
   if (Time::Greater(time, last->GetTime())) {
     key->InsertAfter(last);
+    if (!key->GetNext()) RememberLastKey(key);
     return 1;
   }
-  while (reached->GetNext() && Time::Less(reached->GetTime(), time)) reached = reached->GetNext();
+  // Keys out of order mostly land near the end (recording, a file's), so the
+  // walk goes back from the last key to the first not later than the new one.
+  reached = last;
+  while (Time::Greater(reached->GetTime(), time) && !reached->GetPrev()->IsHead()) reached = reached->GetPrev();
   PlaceAt(reached, key, Time::Less(time, reached->GetTime()), Time::Greater(time, reached->GetTime()));
   return 1;
 }

@@ -119,6 +119,62 @@ TEST_F(SequenceTest, KeyInsertionKeepsTimeOrderAndReplacesAtEqualTimes) {
   wrong->Delete(1);
 }
 
+// Appending goes from the remembered last key; keys deleted, taken out, moved
+// to the other sequence or put back anywhere leave both chains sorted and
+// each sequence's last key its own.
+TEST_F(SequenceTest, TheLastKeyStaysRightWhateverHappensToTheKeys) {
+  Sequence* seqs[2] = {AddSequence(visibility, 0, 1000), AddSequence(visibility, 2000, 3000)};
+  std::mt19937 random(146);
+  std::vector<Key*> loose;
+  auto pick = [&](Sequence* s) -> Key* {
+    const int32_t count = s->GetKeyCount();
+    if (count == 0) return nullptr;
+    Key* key = s->GetFirstKey();
+    for (int32_t i = int32_t(random() % uint32_t(count)); i > 0; --i) key = key->GetNext();
+    return key;
+  };
+  for (int32_t step = 0; step < 3000; ++step) {
+    Sequence* s = seqs[random() % 2];
+    Sequence* other = s == seqs[0] ? seqs[1] : seqs[0];
+    switch (random() % 7) {
+      case 0: case 1:  // append
+        AddRealKey(s, Frames(s->GetLastKey() ? s->GetLastKey()->GetTime().Get() * 25.0 + 1 : 0), float(step));
+        break;
+      case 2:  // anywhere, maybe on an existing time
+        AddRealKey(s, Frames(double(random() % 400)), float(step));
+        break;
+      case 3:  // the last key freed
+        if (Key* last = s->GetLastKey()) last->Delete(1);
+        break;
+      case 4:  // a key taken out and kept
+        if (Key* key = random() % 2 ? s->GetLastKey() : pick(s)) {
+          ListNode::Remove(key);
+          loose.push_back(key);
+        }
+        break;
+      case 5:  // a key moved to the other sequence
+        if (Key* key = random() % 2 ? s->GetLastKey() : pick(s)) {
+          ListNode::Remove(key);
+          if (!other->InsertKey(key)) key->Delete(1);
+        }
+        break;
+      default:  // a loose key put back, or freed
+        if (!loose.empty()) {
+          Key* key = loose.back();
+          loose.pop_back();
+          if (random() % 2 == 0 || !s->InsertKey(key)) key->Delete(1);
+        }
+    }
+    for (Sequence* each : seqs) {
+      Key* first = each->GetFirstKey();
+      ASSERT_EQ(each->GetLastKey(), first ? LastOfChain(first) : nullptr) << step;
+      for (Key* k = first; k && k->GetNext(); k = k->GetNext())
+        ASSERT_TRUE(Time::Less(k->GetTime(), k->GetNext()->GetTime())) << step;
+    }
+  }
+  for (Key* key : loose) key->Delete(1);
+}
+
 TEST_F(SequenceTest, TimeKeysMustLieInTheUnitRangeAndSortByX) {
   Sequence* sequence = AddSequence(position, 0, 25);
   TraceCapture trace;
