@@ -26,6 +26,7 @@ constexpr int32_t kTagNameCopy = 39;
 // Numbered names must fit the 40-byte field with their terminator.
 constexpr int32_t kMaxLimit = kExportNameBytes - 1;
 constexpr float kPointTolerance = 0.01f;
+constexpr const char* kUnnamedExportName = "Teil";
 
 ExportNameTag* FindTag(SceneObject* object) {
   return object ? static_cast<ExportNameTag*>(object->GetTag(kExportNameTag)) : nullptr;
@@ -104,6 +105,9 @@ void ExportNameTag::SetFromObject(SceneObject* object, int32_t limit) {
   owner = object;
   CopyStringBounded(name, object->GetName(), kObjectNameCopy);
   StripNumberSuffix(name);
+  // Readers refuse an empty name (3D Studio's chunks need one), so a nameless
+  // object is written under the name a nameless part gets when read.
+  if (!name[0]) CopyStringBounded(name, kUnnamedExportName, kObjectNameCopy);
   if (limit >= 0 && StrLen(name) > limit) name[limit] = 0;
 }
 

@@ -25,7 +25,8 @@ class ExportNameTag : public Tag {
   // Owner and name; the marks stay the destination's.
   void CopyData(Tag* destination, RemapTable* table) override;
 
-  // The object's name without a number suffix, cut to the limit.
+  // The object's name without a number suffix, cut to the limit; "Teil" when
+  // nothing of it remains.
   void SetFromObject(SceneObject* object, int32_t limit);
 
   SceneObject* owner = nullptr;

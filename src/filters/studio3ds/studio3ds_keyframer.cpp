@@ -34,7 +34,8 @@ constexpr int32_t kFramesPerSecond = 25;
 constexpr int32_t kTrackHeaderBytes = 14;
 constexpr float kDivideAbove = 1.9198622f;  // 110 degrees
 constexpr double kStepsPerRadian = 0.52087075;
-// Intermediate rotation keys one track may make; later keys stay undivided.
+// Intermediate rotation keys one track may make; a file that needs more is
+// refused.
 constexpr int32_t kMaxIntermediateKeys = 100000;
 
 Time KeyTime(int32_t frame) {
@@ -268,11 +269,16 @@ void Studio3dsReader::ReadTrack(int32_t id, int32_t contentLength, SceneObject* 
       }
       Matrix turn;
       Studio3dsRotationMatrix(turn, axis, angle);
-      if (track && accepted > 0 && angle > kDivideAbove && intermediates < kMaxIntermediateKeys) {
+      if (track && accepted > 0 && angle > kDivideAbove) {
         const double steps = std::ceil(double(angle) * kStepsPerRadian);
+        // Tens of thousands of turns between two keys come from a damaged file.
+        if (double(intermediates) + steps - 1.0 > double(kMaxIntermediateKeys)) {
+          status_ = FILE_RESULT_STRUCTURE;
+          break;
+        }
         const float stepAngle = float(angle / steps);
         const int32_t frameStep = int32_t((frame - previousFrame) / steps);
-        for (double j = 1; j < steps && intermediates < kMaxIntermediateKeys; ++j, ++intermediates) {
+        for (double j = 1; j < steps; ++j, ++intermediates) {
           Matrix partial, m;
           Studio3dsRotationMatrix(partial, axis, float(j) * stepAngle);
           MatrixMul(m, partial, accumulated);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -176,15 +177,29 @@ TEST_F(KeyframerTest, LargeRotationKeysAreDividedOthersNot) {
   }
 }
 
-TEST_F(KeyframerTest, AHugeRotationAngleStopsDividing) {
-  // 1e30 radians would mean 5e29 steps: the track stops at 100,000 intermediate keys.
-  const std::string rotation = Track3ds(0xB021, {{0, Rot(0, 0, 0, 1)}, {20000, Rot(1e30f, 0, 0, 1)},
-                                                 {20010, Rot(130.0f, 1, 0, 0)}});
-  ASSERT_EQ(Load(FileWith(Mesh("Box", {0, 0, 0, 1, 0, 0, 0, 1, 0}), Keyframer(Node(0xB002, 0, "Box", -1, rotation)))),
-            FILE_RESULT_OK);
+TEST_F(KeyframerTest, AHugeRotationAngleIsAStructureError) {
+  // 1e30 radians would mean 5e29 steps; 100,000 intermediate keys a track are
+  // the most, reached by 191,000 radians.
+  struct Row {
+    float angle;
+    FileResult result;
+  };
+  for (const Row& row : {Row{1e30f, FILE_RESULT_STRUCTURE}, Row{192000.0f, FILE_RESULT_STRUCTURE},
+                         Row{191000.0f, FILE_RESULT_OK}}) {
+    document.GetObjectList()->Clear();
+    const std::string rotation = Track3ds(0xB021, {{0, Rot(0, 0, 0, 1)}, {20000, Rot(row.angle, 0, 0, 1)},
+                                                   {20010, Rot(130.0f, 1, 0, 0)}});
+    const std::string file =
+        FileWith(Mesh("Box", {0, 0, 0, 1, 0, 0, 0, 1, 0}), Keyframer(Node(0xB002, 0, "Box", -1, rotation)));
+    EXPECT_EQ(Load(file), row.result) << row.angle;
+  }
   Track* track = Find("Box")->FindTrack(TRACK_DIRECTION);
   ASSERT_NE(track, nullptr);
-  EXPECT_LE(KeyTimes(track).size(), size_t(100000 + 3));
+  // The 99,485 steps share frame 0 (20000 frames / 99,486 steps): each
+  // replaces the one before.
+  const std::vector<float> times = KeyTimes(track);
+  EXPECT_GE(times.size(), size_t(3));
+  EXPECT_LE(times.size(), size_t(20003));
 }
 
 TEST_F(KeyframerTest, InstancesParentsAndTheirPlaceInSpace) {
@@ -455,6 +470,50 @@ TEST_F(KeyframerTest, AWrittenSceneReadsBackInPlace) {
   ASSERT_EQ(columns.size(), 3u);
   EXPECT_LT(columns[0], columns[1]);
   EXPECT_LT(columns[1], columns[2]);
+}
+
+// Objects without a name (an OBJ's bare "g" line makes them) are written under
+// names of their own: our reader, 3dsdump and assimp all find every face.
+TEST_F(KeyframerTest, ObjectsWithoutANameAreWrittenUnderUniqueNames) {
+  const char* names[] = {"", "", "Named", ""};
+  int32_t faces = 0;
+  for (int32_t k = 0; k < 4; ++k) {
+    SceneObject* o = CreatePolygonObject(names[k], 3, 0, 1 + k, 0);
+    o->GetPoints()[1] = Vector(1, float(k), 0);
+    o->GetPoints()[2] = Vector(0, 1, float(k));
+    for (int32_t t = 0; t < 1 + k; ++t) o->GetTriangles()[t] = Triangle{0, (t % 2) + 1, 2 - (t % 2)};
+    faces += 1 + k;
+    testing::Place(&document, o, nullptr);
+    o->Update();
+  }
+  ASSERT_FALSE(SaveBytes(&document).empty());
+  Document back;
+  ASSERT_EQ(LoadFile(Path("out.3ds"), &back), FILE_RESULT_OK);
+  std::set<std::string> seen;
+  int32_t read = 0;
+  for (SceneObject* o = back.GetFirstObject(); o; o = o->GetNext()) {
+    EXPECT_STRNE(o->GetName(), "");
+    EXPECT_TRUE(seen.insert(o->GetName()).second) << o->GetName();
+    read += o->GetTriangleCount();
+  }
+  EXPECT_EQ(read, faces);
+
+  if (!HaveTool("3dsdump") || !HaveTool("assimp")) GTEST_SKIP() << "lib3ds or assimp tools missing";
+  const std::string dump = Path("meshes.txt");
+  ASSERT_EQ(RunTool("3dsdump -t '" + Path("out.3ds") + "' > '" + dump + "' 2>&1"), 0);
+  std::istringstream meshes(ReadFileBytes(dump));
+  int32_t dumped = 0;
+  for (std::string line; std::getline(meshes, line);) {
+    const size_t at = line.find(" faces=");
+    if (at != std::string::npos) dumped += std::stoi(line.substr(at + 7));
+  }
+  EXPECT_EQ(dumped, faces);
+  const std::string info = Path("assimp.txt");
+  ASSERT_EQ(RunTool("assimp info '" + Path("out.3ds") + "' > '" + info + "' 2>/dev/null"), 0);
+  const std::string text = ReadFileBytes(info);
+  const size_t at = text.find("Faces:");
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_EQ(std::stoi(text.substr(at + 6)), faces);
 }
 
 // A Python reader of the track chunks, written from their layout, rebuilds each
