@@ -118,6 +118,17 @@ SceneObject* Vrml1Reader::BakeTransform(SceneObject* first, const Matrix& b) {
   return first;
 }
 
+void Vrml1Reader::TransformPoints(SceneObject* first, const Matrix& m) {
+  for (SceneObject* object = first; object; object = object->GetNext()) {
+    if (object->GetType() == OBJECT_POLYGON) {
+      Vector* points = object->GetPoints();
+      for (int32_t i = 0; points && i < object->GetPointCount(); ++i) MatrixMulVector(points[i], m, points[i]);
+      object->Update();
+    }
+    TransformPoints(object->GetDown(), m);
+  }
+}
+
 void Vrml1Reader::InsertShape(SceneObject* object, int32_t withScale) {
   Vrml1DefEntry* entry = Pending();
   if (bakingDepth_ == 0 && IsRotationScale(current_)) {

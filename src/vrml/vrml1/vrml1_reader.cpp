@@ -627,6 +627,8 @@ void Vrml1Reader::ReadGroup(int32_t kind, int32_t restoreMaterial) {
   const int32_t savedDef = pendingDef_;
   if (bakingDepth_ > 0) ++bakingDepth_;
   InsertShape(group, 0);
+  Vrml1DefEntry* def = static_cast<Vrml1DefEntry*>(defs_.Get(savedDef));
+  const void* defCopy = def ? def->data : nullptr;
   parent_ = group;
   pendingDef_ = -1;
   if (bakingDepth_ == 0) {
@@ -636,6 +638,19 @@ void Vrml1Reader::ReadGroup(int32_t kind, int32_t restoreMaterial) {
   ++groupDepth_;
   ReadGroupBody(kind, url);
   --groupDepth_;
+  // A group named in a baked region was copied for its USEs before it had
+  // children. The copy takes them now, moved back out of the place they were
+  // baked into, so that a USE applies the group's transformation once.
+  if (def && def->owned && def->kind == VRML1_DEF_OBJECT && def->data == defCopy && group->GetDown() &&
+      status_ == VRML1_STATUS_OK) {
+    Matrix inverse;
+    MatrixInvert(inverse, savedCurrent);
+    if (SceneObject* copy = group->Clone(1, nullptr, 0)) {
+      copy->SetMl(Matrix());
+      TransformPoints(copy->GetDown(), inverse);
+      def->Set(VRML1_DEF_OBJECT, copy, 1);
+    }
+  }
   if (bakingDepth_ > 0) --bakingDepth_;
   parent_ = savedParent;
   current_ = savedCurrent;

@@ -149,6 +149,8 @@ class Vrml1Reader {
   void InsertShape(SceneObject* object, int32_t withScale);
   // The first object, which a sphere's polygon copy may have replaced.
   SceneObject* BakeTransform(SceneObject* first, const Matrix& b);
+  // The points of polygon objects under first (all levels) through m.
+  static void TransformPoints(SceneObject* first, const Matrix& m);
   Vector& ScaleVector(Vector& v) const;
   float ScaleReal(float value) const;
 

@@ -17,6 +17,7 @@
 #include "platform/gui/window_test_support.h"
 #include "platform/os/prompt.h"
 #include "platform/pictures/picture_registry.h"
+#include "python_script.h"
 #include "scene/documents/document_file_test_support.h"
 #include "scene/files/file_loading.h"
 #include "scene/files/file_type_hook.h"
@@ -158,6 +159,74 @@ TEST_F(Vrml1ReaderTest, AShearIsBakedIntoThePointsOfEveryLaterObject) {
     if (p.y > 0.5f && std::fabs(p.x - 2.0f) < 1e-5f) sheared = true;
   }
   EXPECT_TRUE(sheared);
+}
+
+// Faces of a VRML 1 file as tovrmlx3d reads it: its X3D encoding keeps DEF and
+// USE, so each USE counts the faces of the node it names.
+constexpr const char* kTovrmlx3dFaceCount = R"(
+import sys, xml.etree.ElementTree as ET
+root = ET.fromstring(sys.stdin.read())
+defs = {}
+def faces(e):
+    if 'USE' in e.attrib: return faces(defs[e.attrib['USE']])
+    if 'DEF' in e.attrib: defs[e.attrib['DEF']] = e
+    n = 0
+    if e.tag == 'IndexedFaceSet':
+        n += len([f for f in ' '.join(e.attrib.get('coordIndex', '').split()).split('-1') if f.split()])
+    return n + sum(faces(c) for c in e)
+print(faces(root))
+)";
+
+// A group named inside a baked (sheared) region and used again: the copy
+// carries its children, nested names and uses included, placed once.
+TEST_F(Vrml1ReaderTest, AUsedGroupOfABakedRegionKeepsItsChildren) {
+  const std::string body =
+      "Separator {\n"
+      "  MatrixTransform { matrix 1 0 0 0  0.5 1 0 0  0 0 1 0  0 0 0 1 }\n"
+      "  DEF Pair Separator {\n"
+      "    Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0, 0 0 1 ] }\n"
+      "    IndexedFaceSet { coordIndex [ 0, 2, 1, -1, 0, 1, 3, -1, 0, 3, 2, -1, 1, 2, 3, -1 ] }\n"
+      "    Translation { translation 3 0 0 }\n"
+      "    DEF Inner Separator { IndexedFaceSet { coordIndex [ 0, 2, 1, -1, 0, 1, 3, -1 ] } }\n"
+      "    Translation { translation 0 0 3 }\n"
+      "    USE Inner\n"
+      "  }\n"
+      "  Translation { translation 0 5 0 }\n"
+      "  USE Pair\n"
+      "}\n";
+  const std::string path = Write(kVrml1Header + body, "nested.wrl");
+  ASSERT_EQ(LoadPath(path), FILE_RESULT_OK);
+  int32_t faces = 0;
+  std::vector<SceneObject*> meshes;
+  for (SceneObject* o : All()) {
+    if (o->GetType() != OBJECT_POLYGON || o->GetPointCount() == 0) continue;
+    faces += o->GetTriangleCount() + o->GetQuadrangleCount();
+    meshes.push_back(o);
+  }
+  EXPECT_EQ(faces, 16);
+  // The used copy lies where the shear takes (0, 5, 0): each of its points
+  // moved by the same step from the named group's, the shape unchanged.
+  ASSERT_EQ(meshes.size(), 6u);
+  std::vector<Vector> pair, used;
+  for (size_t k = 0; k < 3; ++k) {
+    for (int32_t i = 0; i < meshes[k]->GetPointCount(); ++i) pair.push_back(meshes[k]->GetPoints()[i]);
+    for (int32_t i = 0; i < meshes[k + 3]->GetPointCount(); ++i) used.push_back(meshes[k + 3]->GetPoints()[i]);
+  }
+  ASSERT_EQ(pair.size(), used.size());
+  const Vector step(used[0].x - pair[0].x, used[0].y - pair[0].y, used[0].z - pair[0].z);
+  EXPECT_GT(Vector::Length(step), 1.0f);
+  for (size_t i = 0; i < pair.size(); ++i) {
+    EXPECT_NEAR(used[i].x - pair[i].x, step.x, 1e-4f) << i;
+    EXPECT_NEAR(used[i].y - pair[i].y, step.y, 1e-4f) << i;
+    EXPECT_NEAR(used[i].z - pair[i].z, step.z, 1e-4f) << i;
+  }
+
+  if (!HaveTool("tovrmlx3d")) GTEST_SKIP() << "view3dscene (tovrmlx3d) is missing";
+  const std::string x3d = folder.Path("nested.x3d");
+  ASSERT_EQ(RunTool("tovrmlx3d '" + path + "' --encoding=xml > '" + x3d + "' 2>/dev/null"), 0);
+  const test::PythonResult counted = test::RunPythonScript(kTovrmlx3dFaceCount, vorlan::ReadFileBytes(x3d));
+  ASSERT_TRUE(counted.ran) << counted.problem;
+  EXPECT_EQ(std::stoi(counted.output), faces);
 }
 
 TEST_F(Vrml1ReaderTest, ConeAndCylinderParts) {
