@@ -99,12 +99,14 @@ TEST_F(ReliefMapPageTest, PreviewsThePictureOfTheWholePathOnItsChannel) {
 TEST(ReliefMapDialogTest, ShaderFileErrorsHaveTheirMessages) {
   PromptRecorder prompts;
   for (int32_t code : {-100, -101, -102, -103, -104, -105, -106, 0}) ShowShaderFileError(code, nullptr);
-  ASSERT_EQ(prompts.shown.size(), 5u);
-  EXPECT_EQ(prompts.shown[0].text, "Unable to find file");
-  EXPECT_EQ(prompts.shown[1].text, "Unknown file format!");
-  EXPECT_EQ(prompts.shown[2].text, "File does not have 2D shader");
-  EXPECT_EQ(prompts.shown[3].text, "File does not have 3D shader");
-  EXPECT_EQ(prompts.shown[4].text, "A different shader with this specified name already exists.");
+  ASSERT_EQ(prompts.shown.size(), 7u);
+  EXPECT_EQ(prompts.shown[0].text, "Unable to read file...");
+  EXPECT_EQ(prompts.shown[1].text, "Unable to find file");
+  EXPECT_EQ(prompts.shown[2].text, "Unknown file format!");
+  EXPECT_EQ(prompts.shown[3].text, "File does not have 2D shader");
+  EXPECT_EQ(prompts.shown[4].text, "File does not have 3D shader");
+  EXPECT_EQ(prompts.shown[5].text, "A different shader with this specified name already exists.");
+  EXPECT_EQ(prompts.shown[6].text, "Unable to read file...") << "codes without their own message";
 }
 
 }  // namespace
