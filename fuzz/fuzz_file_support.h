@@ -1,12 +1,15 @@
 #pragma once
 // The fuzz targets hand their input to readers that take a path: one private
-// file, in a memory-backed folder when there is one. Our own chunk files wrap
+// file, in a memory-backed folder when there is one, removed at the end. Our own chunk files wrap
 // the input in their head first; and no reader's blocks may outlive a run.
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -16,11 +19,19 @@
 
 namespace vorlan {
 
-// The run's private folder.
+// The run's private folder, removed with what it holds when the run ends. The
+// path is kept apart from the string, which is gone by the time exit handlers
+// registered during its making run.
 inline const std::string& FuzzFolder() {
+  static char made[64];
   static const std::string folder = [] {
     std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm/vorlan-fuzz-XXXXXX" : "/tmp/vorlan-fuzz-XXXXXX";
     if (!mkdtemp(pattern.data())) abort();
+    std::snprintf(made, sizeof made, "%s", pattern.c_str());
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(made, ignored);
+    });
     return pattern;
   }();
   return folder;

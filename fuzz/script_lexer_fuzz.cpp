@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "script/lexer.h"
 #include "script/script_engine.h"
@@ -19,6 +21,10 @@ struct Setup {
     // Includes are searched in an empty folder of our own.
     char pattern[] = "/tmp/vorlan-lexer-fuzz-XXXXXX";
     if (mkdtemp(pattern)) folder = pattern;
+  }
+  ~Setup() {
+    std::error_code ignored;
+    if (folder != "/nonexistent") std::filesystem::remove_all(folder, ignored);
   }
   vorlan::ScriptEngine engine;
   std::string folder = "/nonexistent";
