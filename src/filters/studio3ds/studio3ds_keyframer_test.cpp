@@ -2,6 +2,7 @@
 // and one node per object on writing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -661,6 +662,58 @@ for path in sys.stdin.read().split():
   ASSERT_NE(box2, nullptr);
   ASSERT_NE(box2->GetUp(), nullptr);
   EXPECT_STREQ(static_cast<SceneObject*>(box2->GetUp())->GetName(), "Camera01");
+}
+
+// The corners of the box holding every mesh point of a scene in the world.
+struct Bounds {
+  Vector low{1e30f, 1e30f, 1e30f}, high{-1e30f, -1e30f, -1e30f};
+  void Add(const Vector& p) {
+    low = Vector(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+    high = Vector(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+  }
+};
+
+void AddWorldPoints(SceneObject* object, Bounds* bounds) {
+  for (; object; object = object->GetNext()) {
+    if (object->GetType() == 5100) {
+      for (int32_t i = 0; i < object->GetPointCount(); ++i) bounds->Add(World(object, object->GetPoints()[i]));
+    }
+    AddWorldPoints(object->GetDown(), bounds);
+  }
+}
+
+// Keyframed samples whose meshes sit away from their pivots: at frame 0 the
+// meshes lie where assimp puts them (lib3ds's evaluation agrees with assimp).
+TEST_F(KeyframerTest, KeyframedSamplesArePlacedAsAssimpPlacesThem) {
+  const std::string folder = std::string(testing::kAssimpModels) + "/3DS/";
+  if (ReadFileBytes(folder + "RotatingCube.3DS").empty()) GTEST_SKIP() << "assimp-testmodels missing";
+  if (!HaveTool("assimp")) GTEST_SKIP() << "assimp-utils missing";
+  for (const char* name : {"RotatingCube.3DS", "cube_with_diffuse_texture.3DS", "CameraRollAnim.3ds"}) {
+    Document into;
+    ASSERT_EQ(LoadFile(folder + name, &into), FILE_RESULT_OK) << name;
+    Bounds ours;
+    AddWorldPoints(into.GetFirstObject(), &ours);
+    const std::string obj = Path("sample.obj");
+    ASSERT_EQ(RunTool("assimp export '" + folder + name + "' '" + obj + "' > /dev/null 2>&1"), 0) << name;
+    // assimp's y is the file's z and its z the file's -y; ours are z and y.
+    Bounds theirs;
+    std::istringstream lines(ReadFileBytes(obj));
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("v ", 0) != 0) continue;
+      std::istringstream v(line.substr(2));
+      float x = 0, y = 0, z = 0;
+      v >> x >> y >> z;
+      theirs.Add(Vector(x, y, -z));
+    }
+    const float size = Vector::Length(Vector(theirs.high.x - theirs.low.x, theirs.high.y - theirs.low.y,
+                                             theirs.high.z - theirs.low.z));
+    ASSERT_GT(size, 0.0f) << name;
+    for (const auto& [mine, other] : {std::pair{ours.low, theirs.low}, std::pair{ours.high, theirs.high}}) {
+      EXPECT_NEAR(mine.x, other.x, 1e-3f * size) << name;
+      EXPECT_NEAR(mine.y, other.y, 1e-3f * size) << name;
+      EXPECT_NEAR(mine.z, other.z, 1e-3f * size) << name;
+    }
+  }
 }
 
 // A generator (type 5117) whose polygon form is a strip of triangles.
