@@ -1,8 +1,21 @@
 #include "scene/list_node.h"
 
+#include <atomic>
+
 #include "platform/os/debug_trace.h"
+#include "scene/list_unlinks.h"
 
 namespace vorlan {
+
+namespace {
+
+std::atomic<uint64_t> unlinks{0};
+
+}  // namespace
+
+uint64_t ListUnlinkCount() {
+  return unlinks.load();
+}
 
 ListNode::~ListNode() {
   UnlinkNode();
@@ -42,6 +55,7 @@ ListNode* ListNode::FindHead() const {
 }
 
 void ListNode::UnlinkNode() {
+  unlinks.fetch_add(1);
   if (prev_) prev_->next_ = next_;
   if (next_) next_->prev_ = prev_;
   prev_ = nullptr;

@@ -18,10 +18,6 @@ void WrongKeyType() {
 
 }  // namespace
 
-Key::~Key() {
-  Sequence::ForgetLastKey(this);
-}
-
 Sequence* Key::GetSequence() {
   ListNode* head = FindHead();
   return head ? static_cast<Key*>(head)->GetSequence() : nullptr;

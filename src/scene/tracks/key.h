@@ -29,8 +29,7 @@ inline constexpr int32_t kMaxKeyValues = 400;
 class Key : public ListNode {
  public:
   Key() = default;
-  // A sequence that remembers the key as its last forgets it.
-  ~Key() override;
+  ~Key() override = default;
 
   // Walks back to the first node of its list and asks it; null for a free key.
   virtual Sequence* GetSequence();
@@ -75,11 +74,6 @@ class Key : public ListNode {
 
  protected:
   Time time_;
-
- private:
-  friend class Sequence;
-  // The sequence whose last-key hint this key is, if any.
-  Sequence* lastOf_ = nullptr;
 };
 
 }  // namespace vorlan

@@ -1,10 +1,15 @@
 #include "scene/tracks/sequence.h"
 
+#include <mutex>
+#include <new>
+#include <unordered_map>
+
 #include "platform/math/vector.h"
 #include "platform/os/debug_trace.h"
 #include "scene/files/data_stream.h"
 #include "scene/documents/document.h"
 #include "scene/element_factories.h"
+#include "scene/list_unlinks.h"
 #include "scene/node_clone.h"
 #include "scene/tracks/psr_key_data.h"
 #include "scene/scene_object.h"
@@ -63,6 +68,46 @@ int32_t CloneKeys(Key* first, Sequence* destination, RemapTable* table, int32_t 
   return 1;
 }
 
+// The last key of each sequence as last seen, with the unlink count of that
+// moment: appending starts from it rather than walking the whole chain. It is
+// trusted only while no node anywhere left a list since, so a key freed or
+// taken out is never followed.
+struct LastKeyHint {
+  Key* key;
+  uint64_t unlinks;
+};
+
+// Both outlive the sequences that static objects free at exit.
+std::mutex& HintLock() {
+  static auto* lock = new std::mutex();
+  return *lock;
+}
+
+std::unordered_map<const Sequence*, LastKeyHint>& Hints() {
+  static auto* hints = new std::unordered_map<const Sequence*, LastKeyHint>();
+  return *hints;
+}
+
+Key* RememberedLastKey(const Sequence* sequence) {
+  std::lock_guard<std::mutex> hold(HintLock());
+  const auto found = Hints().find(sequence);
+  return found != Hints().end() && found->second.unlinks == ListUnlinkCount() ? found->second.key : nullptr;
+}
+
+void RememberLastKey(const Sequence* sequence, Key* key) {
+  std::lock_guard<std::mutex> hold(HintLock());
+  try {
+    Hints()[sequence] = LastKeyHint{key, ListUnlinkCount()};
+  } catch (const std::bad_alloc&) {
+    // Without the hint the next append walks the chain.
+  }
+}
+
+void ForgetLastKey(const Sequence* sequence) {
+  std::lock_guard<std::mutex> hold(HintLock());
+  Hints().erase(sequence);
+}
+
 }  // namespace
 
 Sequence::Sequence() {
@@ -73,21 +118,7 @@ Sequence::Sequence() {
 }
 
 Sequence::~Sequence() {
-  if (lastKey_) ForgetLastKey(lastKey_);
-}
-
-void Sequence::ForgetLastKey(Key* key) {
-  if (!key->lastOf_) return;
-  key->lastOf_->lastKey_ = nullptr;
-  key->lastOf_ = nullptr;
-}
-
-void Sequence::RememberLastKey(Key* key) const {
-  if (lastKey_ == key) return;
-  if (lastKey_) ForgetLastKey(lastKey_);
-  ForgetLastKey(key);
-  lastKey_ = key;
-  key->lastOf_ = const_cast<Sequence*>(this);
+  ForgetLastKey(this);
 }
 
 Track* Sequence::GetTrack() {
@@ -128,11 +159,11 @@ void Sequence::SetEnd(const Time& time) {
 }
 
 Key* Sequence::GetLastKey() const {
-  // A hint taken out of the list (no previous node) no longer leads anywhere.
-  Key* from = lastKey_ && lastKey_->GetPrev() ? lastKey_ : GetFirstKey();
+  Key* from = RememberedLastKey(this);
+  if (!from) from = GetFirstKey();
   if (!from) return nullptr;
   Key* last = LastOfChain(from);
-  RememberLastKey(last);
+  RememberLastKey(this, last);
   return last;
 }
 
@@ -200,7 +231,6 @@ int32_t Sequence::InsertKeyAfter(Key* key, Key* last) {
       !Time::Greater(key->GetTime(), last->GetTime())) {
     return InsertKey(key);
   }
-  ForgetLastKey(key);
   key->InsertAfter(last);
   return 1;
 }
@@ -210,7 +240,6 @@ int32_t Sequence::InsertKey(Key* key) {
     DebugTrace("Falscher Key-Typ");
     return 0;
   }
-  ForgetLastKey(key);
   Key* reached = GetFirstKey();
   if (!reached) {
     keys_.InsertFirst(key);
@@ -221,7 +250,7 @@ int32_t Sequence::InsertKey(Key* key) {
   Key* last = GetLastKey();
   if (Time::Greater(time, last->GetTime())) {
     key->InsertAfter(last);
-    if (!key->GetNext()) RememberLastKey(key);
+    if (!key->GetNext()) RememberLastKey(this, key);
     return 1;
   }
   // Keys out of order mostly land near the end (recording, a file's), so the
@@ -229,6 +258,8 @@ int32_t Sequence::InsertKey(Key* key) {
   reached = last;
   while (Time::Greater(reached->GetTime(), time) && !reached->GetPrev()->IsHead()) reached = reached->GetPrev();
   PlaceAt(reached, key, Time::Less(time, reached->GetTime()), Time::Greater(time, reached->GetTime()));
+  // A key that replaced the last one is the last now; otherwise the last stays.
+  RememberLastKey(this, key->GetNext() ? last : key);
   return 1;
 }
 

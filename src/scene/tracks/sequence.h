@@ -135,22 +135,13 @@ class Sequence : public ListNode {
 
   Sequence* GetNext() const { return static_cast<Sequence*>(ListNode::GetNext()); }
 
-  // Clears the last-key hint that names the key, in whichever sequence.
-  static void ForgetLastKey(Key* key);
-
  private:
-  void RememberLastKey(Key* key) const;
-
   Time start_;
   Time end_;
   int32_t loops_ = 0;
   KeyListHead keys_;
   int32_t soft_ = 0;
   KeyListHead timeKeys_;
-  // The last key when it was last looked for: appending starts from it rather
-  // than walking the whole chain. The key clears it when it is freed, and a key
-  // that is inserted anywhere leaves the hint of any other sequence.
-  mutable Key* lastKey_ = nullptr;
 };
 
 void SetSequenceTangents(Sequence* sequence);
