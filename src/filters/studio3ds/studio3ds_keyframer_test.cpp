@@ -479,10 +479,15 @@ TEST_F(KeyframerTest, ObjectsWithoutANameAreWrittenUnderUniqueNames) {
   const char* names[] = {"", "", "Named", ""};
   int32_t faces = 0;
   for (int32_t k = 0; k < 4; ++k) {
-    SceneObject* o = CreatePolygonObject(names[k], 3, 0, 1 + k, 0);
-    o->GetPoints()[1] = Vector(1, float(k), 0);
-    o->GetPoints()[2] = Vector(0, 1, float(k));
-    for (int32_t t = 0; t < 1 + k; ++t) o->GetTriangles()[t] = Triangle{0, (t % 2) + 1, 2 - (t % 2)};
+    // k + 1 triangles of their own points, a step apart.
+    SceneObject* o = CreatePolygonObject(names[k], 3 * (1 + k), 0, 1 + k, 0);
+    for (int32_t t = 0; t < 1 + k; ++t) {
+      const float x = float(10 * k + 2 * t);
+      o->GetPoints()[3 * t] = Vector(x, 0, 0);
+      o->GetPoints()[3 * t + 1] = Vector(x + 1, 0, 0);
+      o->GetPoints()[3 * t + 2] = Vector(x, 1, 0);
+      o->GetTriangles()[t] = Triangle{3 * t, 3 * t + 1, 3 * t + 2};
+    }
     faces += 1 + k;
     testing::Place(&document, o, nullptr);
     o->Update();
@@ -662,6 +667,33 @@ for path in sys.stdin.read().split():
   ASSERT_NE(box2, nullptr);
   ASSERT_NE(box2->GetUp(), nullptr);
   EXPECT_STREQ(static_cast<SceneObject*>(box2->GetUp())->GetName(), "Camera01");
+}
+
+// RotatingCube.3DS with one byte of its second rotation key changed: an angle
+// of some thousand radians is divided into a few thousand keys, one of billions
+// is refused; neither takes long.
+TEST_F(KeyframerTest, ADamagedRotationKeyOfTheCubeLoadsOrIsRefused) {
+  const std::string folder = std::string(testing::kAssimpModels) + "/3DS/";
+  const std::string original = ReadFileBytes(folder + "RotatingCube.3DS");
+  if (original.empty()) GTEST_SKIP() << "assimp-testmodels missing";
+  const size_t track = original.find("\x21\xB0");
+  ASSERT_NE(track, std::string::npos);
+  // Track header of 14 bytes behind the chunk's 6; keys of 6 bytes (no flags)
+  // and 16 of angle and axis. The angle's last byte holds sign and exponent.
+  const size_t exponent = track + 6 + 14 + 22 + 6 + 3;
+  ASSERT_EQ(uint8_t(original[exponent]), 0x3Au) << "the sample as it is packaged";
+  struct Row {
+    uint8_t byte;
+    FileResult result;
+  };
+  for (const Row& row : {Row{0x46, FILE_RESULT_OK}, Row{0x4F, FILE_RESULT_STRUCTURE}}) {
+    std::string damaged = original;
+    damaged[exponent] = char(row.byte);
+    const std::string path = Path("damaged.3ds");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+    Document into;
+    EXPECT_EQ(LoadFile(path, &into), row.result) << int(row.byte);
+  }
 }
 
 // The corners of the box holding every mesh point of a scene in the world.

@@ -253,14 +253,15 @@ void ExpectAgreesWithImageMagick(const std::string& file) {
 // Delta escapes and an early end skip most of a picture: such a file holds
 // far fewer bytes than pixels and still loads as ImageMagick reads it.
 TEST_F(BmpModuleTest, RunLengthDeltasOverLargeAreasLoadAsImageMagickReadsThem) {
-  // RLE8, 300 x 150 in 22 bytes (ImageMagick reads no taller one of them): a
-  // run, a delta far up and right, a run, end of line, a delta, a literal of
-  // three, end of picture.
-  const std::vector<uint8_t> rle8 = {10, 5, 0, 2, 100, 50, 20, 9, 0, 0, 0, 2, 0, 90, 0, 3, 1, 2, 3, 0, 0, 1};
-  const std::string file8 = folder.File("d8.bmp", Bytes(BmpFile(300, 150, 8, 1, 16, GreyPalette(16), rle8)));
-  // RLE4, 401 x 150: the same with two-pixel runs and an odd width.
-  const std::vector<uint8_t> rle4 = {9, 0x12, 0, 2, 200, 70, 30, 0x34, 0, 0, 0, 2, 7, 70, 0, 5, 0x56, 0x78, 0x90, 0, 0, 1};
-  const std::string file4 = folder.File("d4.bmp", Bytes(BmpFile(401, 150, 4, 2, 16, GreyPalette(16), rle4)));
+  // RLE8, 300 x 120 in 26 bytes: a run, a delta far up and right, a run, end
+  // of line, a delta, a literal of three (padded), a delta past the top (which
+  // ImageMagick needs: it takes an early end for a cut file).
+  const std::vector<uint8_t> rle8 = {10, 5, 0, 2, 100, 50, 20, 9, 0, 0, 0, 2, 0, 60, 0, 3, 1, 2, 3, 0, 0, 2, 0, 100, 0, 1};
+  const std::string file8 = folder.File("d8.bmp", Bytes(BmpFile(300, 120, 8, 1, 16, GreyPalette(16), rle8)));
+  // RLE4, 240 x 140: the same with two-pixel runs and a literal of five.
+  const std::vector<uint8_t> rle4 = {9,    0x12, 0,    2, 150, 70, 30, 0x34, 0, 0,   0, 2, 7,
+                                     50,   0,    5,    0x56, 0x78, 0x90, 0, 0, 2, 0, 100, 0, 1};
+  const std::string file4 = folder.File("d4.bmp", Bytes(BmpFile(240, 140, 4, 2, 16, GreyPalette(16), rle4)));
   for (const std::string& file : {file8, file4}) {
     DibPtr dib(LoadBmpFile(file.c_str()));
     ASSERT_TRUE(dib) << file;
