@@ -1,5 +1,5 @@
 // Arbitrary bytes as a VRML 2 file, parsed and converted into a document.
-// Seed it with the assimp sample models (models/WRL) and fuzz/vrml2_seeds.
+// Seed it with the assimp sample models (models/WRL) and fuzz/corpus/vrml2.
 #include <cstdint>
 #include <string>
 
