@@ -1,9 +1,5 @@
 #include "scene/tracks/sequence.h"
 
-#include <mutex>
-#include <new>
-#include <unordered_map>
-
 #include "platform/math/vector.h"
 #include "platform/os/debug_trace.h"
 #include "scene/files/data_stream.h"
@@ -68,46 +64,6 @@ int32_t CloneKeys(Key* first, Sequence* destination, RemapTable* table, int32_t 
   return 1;
 }
 
-// The last key of each sequence as last seen, with the unlink count of that
-// moment: appending starts from it rather than walking the whole chain. It is
-// trusted only while no node anywhere left a list since, so a key freed or
-// taken out is never followed.
-struct LastKeyHint {
-  Key* key;
-  uint64_t unlinks;
-};
-
-// Both outlive the sequences that static objects free at exit.
-std::mutex& HintLock() {
-  static auto* lock = new std::mutex();
-  return *lock;
-}
-
-std::unordered_map<const Sequence*, LastKeyHint>& Hints() {
-  static auto* hints = new std::unordered_map<const Sequence*, LastKeyHint>();
-  return *hints;
-}
-
-Key* RememberedLastKey(const Sequence* sequence) {
-  std::lock_guard<std::mutex> hold(HintLock());
-  const auto found = Hints().find(sequence);
-  return found != Hints().end() && found->second.unlinks == ListUnlinkCount() ? found->second.key : nullptr;
-}
-
-void RememberLastKey(const Sequence* sequence, Key* key) {
-  std::lock_guard<std::mutex> hold(HintLock());
-  try {
-    Hints()[sequence] = LastKeyHint{key, ListUnlinkCount()};
-  } catch (const std::bad_alloc&) {
-    // Without the hint the next append walks the chain.
-  }
-}
-
-void ForgetLastKey(const Sequence* sequence) {
-  std::lock_guard<std::mutex> hold(HintLock());
-  Hints().erase(sequence);
-}
-
 }  // namespace
 
 Sequence::Sequence() {
@@ -117,9 +73,7 @@ Sequence::Sequence() {
   timeKeys_.SetOwner(this);
 }
 
-Sequence::~Sequence() {
-  ForgetLastKey(this);
-}
+Sequence::~Sequence() = default;
 
 Track* Sequence::GetTrack() {
   ListNode* head = FindHead();
@@ -159,12 +113,22 @@ void Sequence::SetEnd(const Time& time) {
 }
 
 Key* Sequence::GetLastKey() const {
-  Key* from = RememberedLastKey(this);
-  if (!from) from = GetFirstKey();
-  if (!from) return nullptr;
-  Key* last = LastOfChain(from);
-  RememberLastKey(this, last);
+  Key* key = GetFirstKey();
+  return key ? LastOfChain(key) : nullptr;
+}
+
+Key* Sequence::LastKeyForAppend() {
+  // The hint is followed only while no node anywhere left a list since it was
+  // taken, so a key freed or moved away is never reached through it.
+  Key* from = appendHint_ && appendHintUnlinks_ == ListUnlinkCount() ? appendHint_ : GetFirstKey();
+  Key* last = from ? LastOfChain(from) : nullptr;
+  RememberAppendHint(last);
   return last;
+}
+
+void Sequence::RememberAppendHint(Key* key) {
+  appendHint_ = key;
+  appendHintUnlinks_ = ListUnlinkCount();
 }
 
 int32_t Sequence::GetKeyCount() const {
@@ -247,10 +211,10 @@ int32_t Sequence::InsertKey(Key* key) {
   }
   const Time& time = key->GetTime();
   // Keys come from files in time order, so the last key is the likely place.
-  Key* last = GetLastKey();
+  Key* last = LastKeyForAppend();
   if (Time::Greater(time, last->GetTime())) {
     key->InsertAfter(last);
-    if (!key->GetNext()) RememberLastKey(this, key);
+    RememberAppendHint(key);
     return 1;
   }
   // Keys out of order mostly land near the end (recording, a file's), so the
@@ -259,7 +223,7 @@ int32_t Sequence::InsertKey(Key* key) {
   while (Time::Greater(reached->GetTime(), time) && !reached->GetPrev()->IsHead()) reached = reached->GetPrev();
   PlaceAt(reached, key, Time::Less(time, reached->GetTime()), Time::Greater(time, reached->GetTime()));
   // A key that replaced the last one is the last now; otherwise the last stays.
-  RememberLastKey(this, key->GetNext() ? last : key);
+  RememberAppendHint(key->GetNext() ? last : key);
   return 1;
 }
 

@@ -136,12 +136,18 @@ class Sequence : public ListNode {
   Sequence* GetNext() const { return static_cast<Sequence*>(ListNode::GetNext()); }
 
  private:
+  // The last key for InsertKey, found from the key it last appended.
+  Key* LastKeyForAppend();
+  void RememberAppendHint(Key* key);
+
   Time start_;
   Time end_;
   int32_t loops_ = 0;
   KeyListHead keys_;
   int32_t soft_ = 0;
   KeyListHead timeKeys_;
+  Key* appendHint_ = nullptr;
+  uint64_t appendHintUnlinks_ = 0;
 };
 
 void SetSequenceTangents(Sequence* sequence);
