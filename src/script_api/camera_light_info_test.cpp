@@ -4,9 +4,8 @@
 
 #include "objects/camera_object.h"
 #include "objects/light_object.h"
-#include "scene/element_factories.h"
 #include "script/script_interface.h"
-#include "script_api/script_api_test_support.h"
+#include "script_api/script_object_fixture.h"
 #include "vector_expect.h"
 
 namespace vorlan {
@@ -15,18 +14,7 @@ namespace {
 using test::ExpectVectorNear;
 using test::Obj;
 
-class CameraLightInfoTest : public test::ScriptApiTest {
- protected:
-  template <class Object>
-  Object* AddObject(int32_t type) {
-    SceneObject* object = AllocObject(type);
-    EXPECT_NE(object, nullptr);
-    SceneObject* last = document->GetFirstObject();
-    while (last && last->GetNext()) last = last->GetNext();
-    document->InsertObject(object, nullptr, last, 0);
-    return dynamic_cast<Object*>(object);
-  }
-};
+using CameraLightInfoTest = test::RecordClassTest;
 
 TEST_F(CameraLightInfoTest, NewRecordsHoldTheNativeDefaults) {
   Expect(R"(

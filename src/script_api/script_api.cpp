@@ -4,6 +4,7 @@
 #include "platform/os/type_registry.h"
 #include "scene/builtin_types.h"
 #include "script_api/base_object_class.h"
+#include "script_api/bone_ffd_classes.h"
 #include "script_api/camera_light_info.h"
 #include "script_api/document_class.h"
 #include "script_api/global_functions.h"
@@ -40,8 +41,8 @@ constexpr RegistrarStep kSteps[kScriptApiStepCount] = {
     NothingYet,                // 10 simple scene objects
     NothingYet,                // 11 particle emitter
     NothingYet,                // 12 generator objects
-    NothingYet,                // 13 bone
-    NothingYet,                // 14 free-form deformation
+    RegisterBoneClasses,       // 13
+    RegisterFfdClasses,        // 14
     RegisterTrackBaseClasses,  // 15 tracks and sequences (bare base classes so far)
     NothingYet,                // 16 key classes
     NothingYet,                // 17 Bitmap
