@@ -27,12 +27,13 @@ struct InfoField {
 template <class Record, size_t N>
 using InfoTable = InfoField<Record>[N];
 
-// The instance's members := the record's fields in table order; false at the
-// first missing member, the members before it set.
+// The instance's members from member first on := the record's fields in
+// table order; false at the first missing member, the members before it set.
 template <class Record, size_t N>
-bool FillInfo(const Record& record, const InfoTable<Record, N>& fields, const ScriptValue& instance) {
+bool FillInfo(const Record& record, const InfoTable<Record, N>& fields, const ScriptValue& instance,
+              int32_t first = 0) {
   for (size_t i = 0; i < N; ++i) {
-    ScriptValue* cell = instance.GetMember(int32_t(i));
+    ScriptValue* cell = instance.GetMember(first + int32_t(i));
     if (cell == nullptr) return false;
     const auto& f = fields[i].field;
     if (auto p = std::get_if<int32_t Record::*>(&f))
@@ -52,13 +53,15 @@ struct InfoRead {
   bool inRange = true;  // every long that indexes a table lies in its range
 };
 
-// The instance's members into the record's fields in table order, up to the
-// first missing member. Numbers of the wrong kind read as 0.
+// The instance's members from member first on into the record's fields in
+// table order, up to the first missing member. Numbers of the wrong kind read
+// as 0.
 template <class Record, size_t N>
-InfoRead ReadInfo(const ScriptValue& instance, const InfoTable<Record, N>& fields, Record* record) {
+InfoRead ReadInfo(const ScriptValue& instance, const InfoTable<Record, N>& fields, Record* record,
+                  int32_t first = 0) {
   InfoRead read;
   for (; read.count < int32_t(N); ++read.count) {
-    const ScriptValue* cell = instance.GetMember(read.count);
+    const ScriptValue* cell = instance.GetMember(first + read.count);
     if (cell == nullptr) break;
     const InfoField<Record>& field = fields[read.count];
     const auto& f = field.field;

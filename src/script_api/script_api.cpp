@@ -7,6 +7,7 @@
 #include "script_api/bone_ffd_classes.h"
 #include "script_api/camera_light_info.h"
 #include "script_api/document_class.h"
+#include "script_api/generator_classes.h"
 #include "script_api/global_functions.h"
 #include "script_api/instance_wrappers.h"
 #include "script_api/matrix_class.h"
@@ -40,7 +41,7 @@ constexpr RegistrarStep kSteps[kScriptApiStepCount] = {
     RegisterLightClasses,      // 9
     NothingYet,                // 10 simple scene objects
     NothingYet,                // 11 particle emitter
-    NothingYet,                // 12 generator objects
+    RegisterGeneratorClasses,  // 12
     RegisterBoneClasses,       // 13
     RegisterFfdClasses,        // 14
     RegisterTrackBaseClasses,  // 15 tracks and sequences (bare base classes so far)
