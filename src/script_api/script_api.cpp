@@ -11,6 +11,7 @@
 #include "script_api/global_functions.h"
 #include "script_api/instance_wrappers.h"
 #include "script_api/matrix_class.h"
+#include "script_api/particle_classes.h"
 #include "script_api/plugin_hooks.h"
 #include "script_api/polygon_object_class.h"
 #include "script_api/spline_object_class.h"
@@ -40,7 +41,7 @@ constexpr RegistrarStep kSteps[kScriptApiStepCount] = {
     RegisterSplineObjectClasses,   // 8
     RegisterLightClasses,      // 9
     NothingYet,                // 10 simple scene objects
-    NothingYet,                // 11 particle emitter
+    RegisterParticleClasses,   // 11
     RegisterGeneratorClasses,  // 12
     RegisterBoneClasses,       // 13
     RegisterFfdClasses,        // 14
