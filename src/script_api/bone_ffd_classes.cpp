@@ -47,25 +47,6 @@ void FfdInfoConstructor(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ConstructInfo(ApiCall(e, sp, argc), kFfdInfoClass, FFDInfo(), kFfdFields);
 }
 
-void GetBoneInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ApiCall c(e, sp, argc);
-  const BoneInfo* info = InfoRecordOf<BoneObject, BoneInfo, &BoneObject::info>(c, kBoneInfoClass);
-  c.ReturnLong(info && FillInfo(*info, kBoneFields, c.Arg(1)) ? 1 : 0);
-}
-
-// The bone's derived state follows at its next evaluation.
-void SetBoneInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ApiCall c(e, sp, argc);
-  BoneInfo* info = InfoRecordOf<BoneObject, BoneInfo, &BoneObject::info>(c, kBoneInfoClass);
-  c.ReturnLong(info && StoreInfo(c.Arg(1), kBoneFields, info) ? 1 : 0);
-}
-
-void GetFfdInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ApiCall c(e, sp, argc);
-  const FFDInfo* info = InfoRecordOf<FFDObject, FFDInfo, &FFDObject::info>(c, kFfdInfoClass);
-  c.ReturnLong(info && FillInfo(*info, kFfdFields, c.Arg(1)) ? 1 : 0);
-}
-
 // The lattice is rebuilt whenever the counts are stored, so that it always
 // holds x * y * z points; the counts go in only all three and in range, and
 // a failed rebuild keeps the old record with the old lattice.
@@ -129,7 +110,11 @@ void SetPointXYZ(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 int32_t RegisterBoneClasses(ScriptEngine* engine) {
   if (!RegisterInfoClass(engine, kBoneInfoClass, nullptr, BoneInfoConstructor, kBoneFields)) return 0;
   ScriptClass* cls = RegisterScriptClass(engine, "BoneObject", "BaseObject");
-  const ScriptMethodRow methods[] = {{"GetBoneInfo", GetBoneInfo}, {"SetBoneInfo", SetBoneInfo}};
+  // The bone's derived state follows at its next evaluation.
+  const ScriptMethodRow methods[] = {
+      {"GetBoneInfo", InfoMethod<BoneObject, BoneInfo, &BoneObject::info, kBoneInfoClass, FillFrom<BoneInfo, kBoneFields>>},
+      {"SetBoneInfo", InfoMethod<BoneObject, BoneInfo, &BoneObject::info, kBoneInfoClass, StoreInto<BoneInfo, kBoneFields>>},
+  };
   return cls && RegisterScriptMethods(engine, cls, methods);
 }
 
@@ -137,7 +122,7 @@ int32_t RegisterFfdClasses(ScriptEngine* engine) {
   if (!RegisterInfoClass(engine, kFfdInfoClass, nullptr, FfdInfoConstructor, kFfdFields)) return 0;
   ScriptClass* cls = RegisterScriptClass(engine, "FFDObject", "BaseObject");
   const ScriptMethodRow methods[] = {
-      {"GetFFDInfo", GetFfdInfo},
+      {"GetFFDInfo", InfoMethod<FFDObject, FFDInfo, &FFDObject::info, kFfdInfoClass, FillFrom<FFDInfo, kFfdFields>>},
       {"SetFFDInfo", SetFfdInfo},
       {"UpdateObject", UpdateObjectMethod},
       {"GetPointCount", PointCountMethod},
@@ -145,14 +130,8 @@ int32_t RegisterFfdClasses(ScriptEngine* engine) {
       {"SetPointXYZ", SetPointXYZ},
       {"GetPoint", GetPointMethod},
       {"GetPointXYZ", GetPointXYZ},
-      {"IsPointSelected", IsPointSelectedMethod},
-      {"IsAnyPointSelected", IsAnyPointSelectedMethod},
-      {"SelectPoint", SelectPointMethod},
-      {"DeselectPoint", DeselectPointMethod},
-      {"SelectAllPoints", SelectAllPointsMethod},
-      {"DeselectAllPoints", DeselectAllPointsMethod},
   };
-  return cls && RegisterScriptMethods(engine, cls, methods);
+  return cls && RegisterScriptMethods(engine, cls, methods) && RegisterScriptMethods(engine, cls, kPointSelectionMethods);
 }
 
 }  // namespace vorlan

@@ -22,13 +22,7 @@ using test::Obj;
 
 class BoneFfdClassesTest : public test::RecordClassTest {
  protected:
-  // An FFD with its default 3 x 3 x 3 lattice and an empty point selection.
-  FFDObject* AddFfd() {
-    auto* ffd = AddObject<FFDObject>(OBJECT_FFD);
-    EXPECT_EQ(ffd->BuildGrid(), 1);
-    ffd->OnActivate();
-    return ffd;
-  }
+  FFDObject* AddFfd() { return AddWithGrid<FFDObject>(OBJECT_FFD); }
 };
 
 TEST_F(BoneFfdClassesTest, BoneRecordDefaultsRoundTripAndFunctionRange) {

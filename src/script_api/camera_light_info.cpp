@@ -78,28 +78,8 @@ void LightInfoConstructor(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ConstructInfo(ApiCall(e, sp, argc), kLightInfoClass, LightData(), kLightFields);
 }
 
-void GetCameraInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ApiCall c(e, sp, argc);
-  const CameraInfo* info = InfoRecordOf<CameraObject, CameraInfo, &CameraObject::info>(c, kCameraInfoClass);
-  c.ReturnLong(info && FillCameraInfo(*info, c.Arg(1)) ? 1 : 0);
-}
-
-void SetCameraInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ApiCall c(e, sp, argc);
-  CameraInfo* info = InfoRecordOf<CameraObject, CameraInfo, &CameraObject::info>(c, kCameraInfoClass);
-  c.ReturnLong(info && StoreCameraInfo(c.Arg(1), info) ? 1 : 0);
-}
-
-void GetLightInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ApiCall c(e, sp, argc);
-  const LightData* data = InfoRecordOf<LightObject, LightData, &LightObject::data>(c, kLightInfoClass);
-  c.ReturnLong(data && FillLightInfo(*data, c.Arg(1)) ? 1 : 0);
-}
-
-void SetLightInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ApiCall c(e, sp, argc);
-  LightData* data = InfoRecordOf<LightObject, LightData, &LightObject::data>(c, kLightInfoClass);
-  c.ReturnLong(data && StoreLightInfo(c.Arg(1), data) ? 1 : 0);
+bool StoreCamera(CameraInfo* info, const ScriptValue& instance) {
+  return StoreCameraInfo(instance, info);
 }
 
 template <class Record>
@@ -151,7 +131,11 @@ int32_t RegisterCameraClasses(ScriptEngine* engine) {
       !RegisterInfoClass(engine, kCameraInfoClass, nullptr, CameraInfoConstructor, kCameraFields))
     return 0;
   ScriptClass* cls = RegisterScriptClass(engine, "CameraObject", "BaseObject");
-  const ScriptMethodRow methods[] = {{"GetCameraInfo", GetCameraInfo}, {"SetCameraInfo", SetCameraInfo}};
+  const ScriptMethodRow methods[] = {
+      {"GetCameraInfo",
+       InfoMethod<CameraObject, CameraInfo, &CameraObject::info, kCameraInfoClass, FillFrom<CameraInfo, kCameraFields>>},
+      {"SetCameraInfo", InfoMethod<CameraObject, CameraInfo, &CameraObject::info, kCameraInfoClass, StoreCamera>},
+  };
   return cls && RegisterScriptMethods(engine, cls, methods);
 }
 
@@ -160,7 +144,12 @@ int32_t RegisterLightClasses(ScriptEngine* engine) {
       !RegisterInfoClass(engine, kLightInfoClass, nullptr, LightInfoConstructor, kLightFields))
     return 0;
   ScriptClass* cls = RegisterScriptClass(engine, "LightObject", "BaseObject");
-  const ScriptMethodRow methods[] = {{"GetLightInfo", GetLightInfo}, {"SetLightInfo", SetLightInfo}};
+  const ScriptMethodRow methods[] = {
+      {"GetLightInfo",
+       InfoMethod<LightObject, LightData, &LightObject::data, kLightInfoClass, FillFrom<LightData, kLightFields>>},
+      {"SetLightInfo",
+       InfoMethod<LightObject, LightData, &LightObject::data, kLightInfoClass, StoreInto<LightData, kLightFields>>},
+  };
   return cls && RegisterScriptMethods(engine, cls, methods);
 }
 

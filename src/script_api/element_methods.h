@@ -44,6 +44,13 @@ void DeselectPointMethod(ScriptEngine* e, ScriptValue** sp, int32_t argc);
 void SelectAllPointsMethod(ScriptEngine* e, ScriptValue** sp, int32_t argc);
 void DeselectAllPointsMethod(ScriptEngine* e, ScriptValue** sp, int32_t argc);
 
+// The six selection methods in the order the classes register them.
+inline constexpr ScriptMethodRow kPointSelectionMethods[] = {
+    {"IsPointSelected", IsPointSelectedMethod}, {"IsAnyPointSelected", IsAnyPointSelectedMethod},
+    {"SelectPoint", SelectPointMethod},         {"DeselectPoint", DeselectPointMethod},
+    {"SelectAllPoints", SelectAllPointsMethod}, {"DeselectAllPoints", DeselectAllPointsMethod},
+};
+
 // Constructor of a record class: the instance (checked against className)
 // gets each member set by fill(member index, cell), in order; nil when a
 // member is missing.

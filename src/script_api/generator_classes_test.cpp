@@ -16,13 +16,7 @@ using test::Obj;
 
 class GeneratorClassesTest : public test::RecordClassTest {
  protected:
-  // A Bezier surface with its default 3 x 3 grid and an empty point selection.
-  BezierObject* AddBezier() {
-    auto* bezier = AddObject<BezierObject>(OBJECT_BEZIER_NURBS);
-    EXPECT_EQ(bezier->BuildGrid(), 1);
-    bezier->OnActivate();
-    return bezier;
-  }
+  BezierObject* AddBezier() { return AddWithGrid<BezierObject>(OBJECT_BEZIER_NURBS); }
 };
 
 TEST_F(GeneratorClassesTest, RecordsAndGeneratorParameters) {

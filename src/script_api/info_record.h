@@ -133,4 +133,25 @@ Record* InfoRecordOf(const ApiCall& c, const char* infoClass) {
   return obj ? &(obj->*Field) : nullptr;
 }
 
+// Copies between a record and an instance through a table, in the shape of the
+// Get and Set methods below.
+template <class Record, const auto& Fields>
+bool FillFrom(Record* record, const ScriptValue& instance) {
+  return FillInfo(*record, Fields, instance);
+}
+template <class Record, const auto& Fields>
+bool StoreInto(Record* record, const ScriptValue& instance) {
+  return StoreInfo(instance, Fields, record);
+}
+
+// A Get or Set method over the record Object::*Field and an instance of the
+// info class: 1 when copy does the whole record, 0 without the object.
+template <class Object, class Record, Record Object::*Field, const char* const& InfoClass,
+          bool (*Copy)(Record*, const ScriptValue&)>
+void InfoMethod(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
+  ApiCall c(e, sp, argc);
+  Record* record = InfoRecordOf<Object, Record, Field>(c, InfoClass);
+  c.ReturnLong(record && Copy(record, c.Arg(1)) ? 1 : 0);
+}
+
 }  // namespace vorlan

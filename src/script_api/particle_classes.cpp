@@ -66,12 +66,6 @@ void ModifyInfoConstructor(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ConstructInfo(ApiCall(e, sp, argc), kModifyInfoClass, ModifyInfo(), kModifyFields);
 }
 
-void GetEmitterInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ApiCall c(e, sp, argc);
-  const EmitterInfo* info = InfoRecordOf<EmitterObject, EmitterInfo, &EmitterObject::info>(c, kEmitterInfoClass);
-  c.ReturnLong(info && FillInfo(*info, kEmitterFields, c.Arg(1)) ? 1 : 0);
-}
-
 // A record that differs in anything restarts the particles at time 0; one
 // cut short by a missing member keeps them. Counts and lifetimes are clamped
 // either way, so that the next restart sizes a sane store.
@@ -93,19 +87,6 @@ void SetEmitterInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
     obj->SetEmitterInfo(read);
   }
   c.ReturnLong(1);
-}
-
-void GetDeflectorInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ApiCall c(e, sp, argc);
-  const DeflectorInfo* info =
-      InfoRecordOf<DeflectorObject, DeflectorInfo, &DeflectorObject::info>(c, kDeflectorInfoClass);
-  c.ReturnLong(info && FillInfo(*info, kDeflectorFields, c.Arg(1)) ? 1 : 0);
-}
-
-void SetDeflectorInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ApiCall c(e, sp, argc);
-  DeflectorInfo* info = InfoRecordOf<DeflectorObject, DeflectorInfo, &DeflectorObject::info>(c, kDeflectorInfoClass);
-  c.ReturnLong(info && StoreInfo(c.Arg(1), kDeflectorFields, info) ? 1 : 0);
 }
 
 // The box modifier of the instance, or null; alive tells whether the instance
@@ -156,11 +137,17 @@ bool RegisterRecordObject(ScriptEngine* engine, const char* name, const char* ge
 
 int32_t RegisterParticleClasses(ScriptEngine* engine) {
   if (!RegisterInfoClass(engine, kEmitterInfoClass, nullptr, EmitterInfoConstructor, kEmitterFields) ||
-      !RegisterRecordObject(engine, "EmitterObject", "GetEmitterInfo", GetEmitterInfo, "SetEmitterInfo",
-                            SetEmitterInfo) ||
+      !RegisterRecordObject(engine, "EmitterObject", "GetEmitterInfo",
+                            InfoMethod<EmitterObject, EmitterInfo, &EmitterObject::info, kEmitterInfoClass,
+                                       FillFrom<EmitterInfo, kEmitterFields>>,
+                            "SetEmitterInfo", SetEmitterInfo) ||
       !RegisterInfoClass(engine, kDeflectorInfoClass, nullptr, DeflectorInfoConstructor, kDeflectorFields) ||
-      !RegisterRecordObject(engine, "DeflectorObject", "GetDeflectorInfo", GetDeflectorInfo, "SetDeflectorInfo",
-                            SetDeflectorInfo) ||
+      !RegisterRecordObject(engine, "DeflectorObject", "GetDeflectorInfo",
+                            InfoMethod<DeflectorObject, DeflectorInfo, &DeflectorObject::info, kDeflectorInfoClass,
+                                       FillFrom<DeflectorInfo, kDeflectorFields>>,
+                            "SetDeflectorInfo",
+                            InfoMethod<DeflectorObject, DeflectorInfo, &DeflectorObject::info, kDeflectorInfoClass,
+                                       StoreInto<DeflectorInfo, kDeflectorFields>>) ||
       !RegisterInfoClass(engine, kModifyInfoClass, nullptr, ModifyInfoConstructor, kModifyFields) ||
       !RegisterRecordObject(engine, "ModifyObject", "GetModifyInfo", GetModifyInfo, "SetModifyInfo",
                             SetModifyInfo))

@@ -112,18 +112,7 @@ records() {
 }
 )";
 
-class RecordClassesRandomTest : public test::RecordClassTest {
- protected:
-  // An object of the type with a selection tag (and, for the FFD and the
-  // Bezier surface, their default grids).
-  template <class Object>
-  Object* AddWithGrid(int32_t type) {
-    auto* object = AddObject<Object>(type);
-    EXPECT_EQ(object->BuildGrid(), 1);
-    object->OnActivate();
-    return object;
-  }
-};
+using RecordClassesRandomTest = test::RecordClassTest;
 
 TEST_F(RecordClassesRandomTest, OnlyCountAndKindErrorsAndFailureResults) {
   std::mt19937 random(136);

@@ -19,6 +19,16 @@ class RecordClassTest : public ScriptApiTest {
     document->InsertObject(object, nullptr, last, 0);
     return dynamic_cast<Object*>(object);
   }
+
+  // The same for an FFD or a Bezier surface, with its default grid and an
+  // empty point selection.
+  template <class Object>
+  Object* AddWithGrid(int32_t type) {
+    auto* object = AddObject<Object>(type);
+    EXPECT_EQ(object->BuildGrid(), 1);
+    object->OnActivate();
+    return object;
+  }
 };
 
 }  // namespace vorlan::test

@@ -313,7 +313,7 @@ int32_t RegisterSplineObjectClasses(ScriptEngine* engine) {
     return 0;
   ScriptClass* cls = RegisterScriptClass(engine, "SplineObject", "BaseObject");
   if (cls == nullptr) return 0;
-  const ScriptMethodRow methods[] = {
+  const ScriptMethodRow points[] = {
       {"GetSplineInfo", GetSplineInfo},
       {"SetSplineInfo", SetSplineInfo},
       {"UpdateObject", UpdateObjectMethod},
@@ -323,12 +323,8 @@ int32_t RegisterSplineObjectClasses(ScriptEngine* engine) {
       {"GetPoint", GetPoint},
       {"DelPoint", DelPoint},
       {"AddPoint", AddPoint},
-      {"IsPointSelected", IsPointSelectedMethod},
-      {"IsAnyPointSelected", IsAnyPointSelectedMethod},
-      {"SelectPoint", SelectPointMethod},
-      {"DeselectPoint", DeselectPointMethod},
-      {"SelectAllPoints", SelectAllPointsMethod},
-      {"DeselectAllPoints", DeselectAllPointsMethod},
+  };
+  const ScriptMethodRow curves[] = {
       {"SetDefaultTangents", SetDefaultTangents},
       {"InitLength", InitLength},
       {"FreeLength", FreeLength},
@@ -339,7 +335,8 @@ int32_t RegisterSplineObjectClasses(ScriptEngine* engine) {
       {"GetTangent", CurveVector<SplineTangent>},
       {"Triangulate", Triangulate},
   };
-  return RegisterScriptMethods(engine, cls, methods);
+  return RegisterScriptMethods(engine, cls, points) && RegisterScriptMethods(engine, cls, kPointSelectionMethods) &&
+         RegisterScriptMethods(engine, cls, curves);
 }
 
 }  // namespace vorlan
