@@ -39,22 +39,13 @@ constexpr InfoField<FFDInfo> kFfdFields[] = {
 };
 enum { kCountMembers = 3, kFfdMemberCount = 4 };
 
-void BoneInfoConstructor(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ConstructInfo(ApiCall(e, sp, argc), kBoneInfoClass, BoneInfo(), kBoneFields);
-}
-
-void FfdInfoConstructor(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ConstructInfo(ApiCall(e, sp, argc), kFfdInfoClass, FFDInfo(), kFfdFields);
-}
-
 // The lattice is rebuilt whenever the counts are stored, so that it always
 // holds x * y * z points; the counts go in only all three and in range, and
 // a failed rebuild keeps the old record with the old lattice.
 void SetFfdInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  SceneObject* element = ApiObject(c, 2);
+  auto* obj = ApiObjectOf<FFDObject>(c, 2);
   c.Instance(1, kFfdInfoClass);
-  auto* obj = dynamic_cast<FFDObject*>(element);
   if (obj == nullptr) return c.ReturnLong(0);
   FFDInfo read = obj->info;
   const InfoRead members = ReadInfo(c.Arg(1), kFfdFields, &read);
@@ -72,7 +63,8 @@ void SetFfdInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 // The index of lattice point (x, y, z), or -1 outside the lattice or the points.
 int32_t LatticeIndex(FFDObject* obj, int32_t x, int32_t y, int32_t z) {
   const FFDInfo& info = obj->info;
-  if (!IsIndexIn(x, info.x) || !IsIndexIn(y, info.y) || !IsIndexIn(z, info.z) || obj->GetPoints() == nullptr)
+  if (!IsIndexIn(x, info.x) || !IsIndexIn(y, info.y) || !IsIndexIn(z, info.z) ||
+      obj->GetPoints() == nullptr)
     return -1;
   const int64_t index = x + int64_t(info.x) * (y + int64_t(info.y) * z);
   return index < obj->GetPointCount() ? int32_t(index) : -1;
@@ -108,21 +100,24 @@ void SetPointXYZ(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 }  // namespace
 
 int32_t RegisterBoneClasses(ScriptEngine* engine) {
-  if (!RegisterInfoClass(engine, kBoneInfoClass, nullptr, BoneInfoConstructor, kBoneFields)) return 0;
+  if (!RegisterRecordInfoClass<BoneInfo, kBoneInfoClass, kBoneFields>(engine)) return 0;
   ScriptClass* cls = RegisterScriptClass(engine, "BoneObject", "BaseObject");
   // The bone's derived state follows at its next evaluation.
   const ScriptMethodRow methods[] = {
-      {"GetBoneInfo", InfoMethod<BoneObject, BoneInfo, &BoneObject::info, kBoneInfoClass, FillFrom<BoneInfo, kBoneFields>>},
-      {"SetBoneInfo", InfoMethod<BoneObject, BoneInfo, &BoneObject::info, kBoneInfoClass, StoreInto<BoneInfo, kBoneFields>>},
+      {"GetBoneInfo", InfoMethod<BoneObject, BoneInfo, &BoneObject::info, kBoneInfoClass,
+                                 FillFrom<BoneInfo, kBoneFields>>},
+      {"SetBoneInfo", InfoMethod<BoneObject, BoneInfo, &BoneObject::info, kBoneInfoClass,
+                                 StoreInto<BoneInfo, kBoneFields>>},
   };
   return cls && RegisterScriptMethods(engine, cls, methods);
 }
 
 int32_t RegisterFfdClasses(ScriptEngine* engine) {
-  if (!RegisterInfoClass(engine, kFfdInfoClass, nullptr, FfdInfoConstructor, kFfdFields)) return 0;
+  if (!RegisterRecordInfoClass<FFDInfo, kFfdInfoClass, kFfdFields>(engine)) return 0;
   ScriptClass* cls = RegisterScriptClass(engine, "FFDObject", "BaseObject");
   const ScriptMethodRow methods[] = {
-      {"GetFFDInfo", InfoMethod<FFDObject, FFDInfo, &FFDObject::info, kFfdInfoClass, FillFrom<FFDInfo, kFfdFields>>},
+      {"GetFFDInfo", InfoMethod<FFDObject, FFDInfo, &FFDObject::info, kFfdInfoClass,
+                                FillFrom<FFDInfo, kFfdFields>>},
       {"SetFFDInfo", SetFfdInfo},
       {"UpdateObject", UpdateObjectMethod},
       {"GetPointCount", PointCountMethod},
@@ -131,7 +126,8 @@ int32_t RegisterFfdClasses(ScriptEngine* engine) {
       {"GetPoint", GetPointMethod},
       {"GetPointXYZ", GetPointXYZ},
   };
-  return cls && RegisterScriptMethods(engine, cls, methods) && RegisterScriptMethods(engine, cls, kPointSelectionMethods);
+  return cls && RegisterScriptMethods(engine, cls, methods) &&
+         RegisterScriptMethods(engine, cls, kPointSelectionMethods);
 }
 
 }  // namespace vorlan

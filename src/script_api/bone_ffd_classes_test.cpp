@@ -7,10 +7,10 @@
 
 #include "objects/bones/bone_object.h"
 #include "objects/deformers/ffd_object.h"
+#include "python_script.h"
 #include "scene/index_selection.h"
 #include "scene/polygon_elements.h"
 #include "script_api/script_object_fixture.h"
-#include "python_script.h"
 #include "vector_expect.h"
 
 namespace vorlan {
@@ -41,7 +41,8 @@ test(b) {
   j->function = -1;
   println(b->SetBoneInfo(j));  // expect: 0
 }
-)", {Obj(bone)});
+)",
+         {Obj(bone)});
   EXPECT_EQ(bone->info.function, BONE_FUNCTION_R10);
   EXPECT_EQ(bone->info.max, 20.0f);
   EXPECT_EQ(bone->info.bonelen, 1e-30f);
@@ -69,7 +70,8 @@ test(f) {
   println(f->SetFFDInfo(j));  // expect: 0
   println(f->GetPoint(13));  // expect: [7.000000,8.000000,9.000000]
 }
-)", {Obj(ffd)});
+)",
+         {Obj(ffd)});
   EXPECT_EQ(ffd->info.x, 4);
   EXPECT_EQ(ffd->info.z, 2);
 }
@@ -84,14 +86,16 @@ test(f) {
   println(f->DeselectPoint(5), f->IsPointSelected(5), f->DeselectAllPoints(pc), f->IsAnyPointSelected());  // expect: 1001
   println(f->DeselectAllPoints(pc - 1), f->IsAnyPointSelected(), f->SelectPoint(3), f->IsPointSelected(3));  // expect: 1011
 }
-)", {Obj(ffd)});
+)",
+         {Obj(ffd)});
   EXPECT_EQ(ffd->GetElementSelections()->points.GetCount(), 1);
   ffd->KillTag(TAG_POINT_SELECTION, 0);
   Expect(R"(
 test(f) {
   println(f->SelectAllPoints(0), f->SelectPoint(0), f->IsPointSelected(0), f->IsAnyPointSelected());  // expect: 0000
 }
-)", {Obj(ffd)});
+)",
+         {Obj(ffd)});
 }
 
 // Lattices of random counts and sizes against positions Python computes on
@@ -106,13 +110,16 @@ test(f, x, y, z, sx, sy, sz) {
   println(x, " ", y, " ", z, " ", sx, " ", sy, " ", sz);
   for (c = 0; c < z; c++) for (b = 0; b < y; b++) for (a = 0; a < x; a++) println(a, " ", b, " ", c, " ", f->GetPointXYZ(a, b, c));
 }
-)"), 1) << console.Text();
+)"),
+            1)
+      << console.Text();
   std::mt19937 random(136);
   std::uniform_int_distribution<int32_t> count(2, 20), size(1, 1000);
   std::string input;
   for (int round = 0; round < 12; ++round)
-    input += Call("test", {Obj(ffd), LongArg(count(random)), LongArg(count(random)), LongArg(count(random)),
-                           LongArg(size(random)), LongArg(size(random)), LongArg(size(random))});
+    input += Call("test",
+                  {Obj(ffd), LongArg(count(random)), LongArg(count(random)), LongArg(count(random)),
+                   LongArg(size(random)), LongArg(size(random)), LongArg(size(random))});
   const test::PythonResult python = test::RunPythonScript(R"(
 import re, sys
 worst, points, grids = 0.0, 0, 0
@@ -127,7 +134,8 @@ for line in sys.stdin.read().splitlines():
     worst = max(worst, max(abs(a - b) for a, b in zip(want, (px, py, pz))))
     points += 1
 print(grids, int(worst <= 1e-4), points > 0)
-)", input);
+)",
+                                                          input);
   ASSERT_TRUE(python.ran) << python.problem;
   EXPECT_EQ(python.output, "12 1 True\n") << input.substr(0, 400);
 }

@@ -70,14 +70,6 @@ constexpr InfoField<LightData> kLightFields[] = {
     {"sampledistance", &LightData::sampledistance},
 };
 
-void CameraInfoConstructor(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ConstructInfo(ApiCall(e, sp, argc), kCameraInfoClass, CameraInfo(), kCameraFields);
-}
-
-void LightInfoConstructor(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ConstructInfo(ApiCall(e, sp, argc), kLightInfoClass, LightData(), kLightFields);
-}
-
 bool StoreCamera(CameraInfo* info, const ScriptValue& instance) {
   return StoreCameraInfo(instance, info);
 }
@@ -128,27 +120,28 @@ ScriptObjectBlock* NewLightInfo(ScriptEngine* engine, const LightData& data) {
 
 int32_t RegisterCameraClasses(ScriptEngine* engine) {
   if (!RegisterScriptConstants(engine, kCameraConstants) ||
-      !RegisterInfoClass(engine, kCameraInfoClass, nullptr, CameraInfoConstructor, kCameraFields))
+      !RegisterRecordInfoClass<CameraInfo, kCameraInfoClass, kCameraFields>(engine))
     return 0;
   ScriptClass* cls = RegisterScriptClass(engine, "CameraObject", "BaseObject");
   const ScriptMethodRow methods[] = {
-      {"GetCameraInfo",
-       InfoMethod<CameraObject, CameraInfo, &CameraObject::info, kCameraInfoClass, FillFrom<CameraInfo, kCameraFields>>},
-      {"SetCameraInfo", InfoMethod<CameraObject, CameraInfo, &CameraObject::info, kCameraInfoClass, StoreCamera>},
+      {"GetCameraInfo", InfoMethod<CameraObject, CameraInfo, &CameraObject::info, kCameraInfoClass,
+                                   FillFrom<CameraInfo, kCameraFields>>},
+      {"SetCameraInfo",
+       InfoMethod<CameraObject, CameraInfo, &CameraObject::info, kCameraInfoClass, StoreCamera>},
   };
   return cls && RegisterScriptMethods(engine, cls, methods);
 }
 
 int32_t RegisterLightClasses(ScriptEngine* engine) {
   if (!RegisterScriptConstants(engine, kLightConstants) ||
-      !RegisterInfoClass(engine, kLightInfoClass, nullptr, LightInfoConstructor, kLightFields))
+      !RegisterRecordInfoClass<LightData, kLightInfoClass, kLightFields>(engine))
     return 0;
   ScriptClass* cls = RegisterScriptClass(engine, "LightObject", "BaseObject");
   const ScriptMethodRow methods[] = {
-      {"GetLightInfo",
-       InfoMethod<LightObject, LightData, &LightObject::data, kLightInfoClass, FillFrom<LightData, kLightFields>>},
-      {"SetLightInfo",
-       InfoMethod<LightObject, LightData, &LightObject::data, kLightInfoClass, StoreInto<LightData, kLightFields>>},
+      {"GetLightInfo", InfoMethod<LightObject, LightData, &LightObject::data, kLightInfoClass,
+                                  FillFrom<LightData, kLightFields>>},
+      {"SetLightInfo", InfoMethod<LightObject, LightData, &LightObject::data, kLightInfoClass,
+                                  StoreInto<LightData, kLightFields>>},
   };
   return cls && RegisterScriptMethods(engine, cls, methods);
 }

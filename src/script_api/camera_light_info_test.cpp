@@ -50,7 +50,8 @@ test(cam) {
   c->pro = -1; c->dof = 0;
   println(cam->SetCameraInfo(c), cam->GetCameraInfo(c), c->pro, c->focal, c->dof);  // expect: 01010000.0000003
 }
-)", {Obj(camera)});
+)",
+         {Obj(camera)});
   EXPECT_EQ(camera->info.pro, PROJECTION_CENTRAL);
   EXPECT_EQ(camera->info.dof, 3);
   EXPECT_EQ(camera->info.s_focus, 20.0f);
@@ -74,7 +75,8 @@ test(o) {
   bad->mapsize = 0; bad->decay = -1;
   println(o->SetLightInfo(bad));  // expect: 0
 }
-)", {Obj(light)});
+)",
+         {Obj(light)});
   const LightData& d = light->data;
   ExpectVectorNear(d.color, 0.5f, 0.25f, 1.0f);
   EXPECT_EQ(d.strength, -3.0f);

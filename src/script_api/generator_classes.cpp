@@ -150,27 +150,27 @@ ScriptClass* RegisterGenerator(ScriptEngine* engine, const char* name) {
 }  // namespace
 
 int32_t RegisterGeneratorClasses(ScriptEngine* engine) {
-  if (!RegisterInfoClass(engine, kNurbsInfoClass, nullptr, NurbsInfoConstructor, kNurbsFields)) return 0;
-  const ScriptMethodRow extrude[] = {{"SetExtrusion", SetExtrusion}, {"GetExtrusion", GetExtrusion}};
+  if (!RegisterInfoClass(engine, kNurbsInfoClass, nullptr, NurbsInfoConstructor, kNurbsFields))
+    return 0;
+  const ScriptMethodRow extrude[] = {{"SetExtrusion", SetExtrusion},
+                                     {"GetExtrusion", GetExtrusion}};
   ScriptClass* cls = RegisterGenerator(engine, "ExtrudeObject");
   if (!cls || !RegisterScriptMethods(engine, cls, extrude)) return 0;
   const ScriptMethodRow lathe[] = {{"SetRot", SetRot}, {"GetRot", GetRot}};
   cls = RegisterGenerator(engine, "LatheObject");
   if (!cls || !RegisterScriptMethods(engine, cls, lathe)) return 0;
-  if (!RegisterGenerator(engine, "LoftObject") || !RegisterGenerator(engine, "SweepObject")) return 0;
+  if (!RegisterGenerator(engine, "LoftObject") || !RegisterGenerator(engine, "SweepObject"))
+    return 0;
   // BezierInfo's first four members come with its parent.
-  if (!RegisterInfoClass(engine, kBezierInfoClass, kNurbsInfoClass, BezierInfoConstructor, kBezierFields))
+  if (!RegisterInfoClass(engine, kBezierInfoClass, kNurbsInfoClass, BezierInfoConstructor,
+                         kBezierFields))
     return 0;
   cls = RegisterScriptClass(engine, "BezierObject", "BaseObject");
   const ScriptMethodRow bezier[] = {
-      {"GetBezierInfo", GetBezierInfo},
-      {"SetBezierInfo", SetBezierInfo},
-      {"GetPointCount", PointCountMethod},
-      {"GetPoint", GetPointMethod},
-      {"SetPoint", SetPointMethod},
-      {"IsPointSelected", IsPointSelectedMethod},
-      {"SelectPoint", SelectPointMethod},
-      {"DeselectPoint", DeselectPointMethod},
+      {"GetBezierInfo", GetBezierInfo},    {"SetBezierInfo", SetBezierInfo},
+      {"GetPointCount", PointCountMethod}, {"GetPoint", GetPointMethod},
+      {"SetPoint", SetPointMethod},        {"IsPointSelected", IsPointSelectedMethod},
+      {"SelectPoint", SelectPointMethod},  {"DeselectPoint", DeselectPointMethod},
   };
   return cls && RegisterScriptMethods(engine, cls, bezier);
 }

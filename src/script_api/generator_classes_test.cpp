@@ -38,7 +38,8 @@ test(e, l, lo, s) {
   try { e->SetExtrusion(3); } catch (ExBadType) { println("type"); }  // expect: type
   try { l->SetRot(vector(1)); } catch (ExBadType) { println("type"); }  // expect: type
 }
-)", {Obj(extrude), Obj(lathe), Obj(loft), Obj(sweep)});
+)",
+         {Obj(extrude), Obj(lathe), Obj(loft), Obj(sweep)});
   EXPECT_EQ(extrude->data.nurbs.sub_iso, 7);
   EXPECT_EQ(extrude->data.nurbs.sub_ray, -4);
   EXPECT_EQ(extrude->data.nurbs.show_iso, 0);
@@ -64,7 +65,8 @@ test(z) {
   println(z->SetBezierInfo(b), z->GetPointCount());  // expect: 020
   println(z->SelectPoint(19), z->IsPointSelected(19), z->DeselectPoint(19), z->IsPointSelected(19), z->SelectPoint(20));  // expect: 11100
 }
-)", {Obj(bezier)});
+)",
+         {Obj(bezier)});
   EXPECT_EQ(bezier->data.n, 4);
   EXPECT_EQ(bezier->data.m, 5);
   EXPECT_EQ(bezier->data.closed_n, 1);
@@ -79,7 +81,8 @@ test(z) {
   var n = new(NURBSInfo);
   println(z->SetBezierInfo(n), z->GetPointCount());  // expect: 09
 }
-)", {Obj(bezier)});
+)",
+         {Obj(bezier)});
   EXPECT_EQ(bezier->data.nurbs.sub_iso, 12);
   EXPECT_EQ(bezier->data.n, 3);
 }

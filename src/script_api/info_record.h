@@ -49,7 +49,7 @@ bool FillInfo(const Record& record, const InfoTable<Record, N>& fields, const Sc
 }
 
 struct InfoRead {
-  int32_t count = 0;     // members read before the first missing one
+  int32_t count = 0;    // members read before the first missing one
   bool inRange = true;  // every long that indexes a table lies in its range
 };
 
@@ -67,10 +67,11 @@ InfoRead ReadInfo(const ScriptValue& instance, const InfoTable<Record, N>& field
     const auto& f = field.field;
     if (auto p = std::get_if<int32_t Record::*>(&f)) {
       const int32_t value = cell->GetLong();
-      if (field.low <= field.high && (value < field.low || value > field.high)) read.inRange = false;
-      record->**p = value;
+      if (field.low <= field.high && (value < field.low || value > field.high))
+        read.inRange = false;
+      record->** p = value;
     } else if (auto q = std::get_if<float Record::*>(&f)) {
-      record->**q = float(cell->GetFloat());
+      record->** q = float(cell->GetFloat());
     } else if (auto v = std::get_if<Vector Record::*>(&f)) {
       cell->GetVector(&(record->**v));
     } else {
@@ -101,18 +102,34 @@ void ConstructInfo(const ApiCall& c, const char* className, const Record& defaul
   c.Return(c.Arg(0));
 }
 
+// A constructor that takes the members from the record's own constructor.
+template <class Record, const char* const& ClassName, const auto& Fields>
+void InfoConstructor(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
+  ConstructInfo(ApiCall(e, sp, argc), ClassName, Record(), Fields);
+}
+
 // The class (under parent, or none) with its constructor and, from member
 // first on, the table's members as public members (the ones before come with
 // the parent); null at the first failure.
 template <class Record, size_t N>
 ScriptClass* RegisterInfoClass(ScriptEngine* engine, const char* className, const char* parent,
-                               ScriptHandler constructor, const InfoTable<Record, N>& fields, size_t first = 0) {
+                               ScriptHandler constructor, const InfoTable<Record, N>& fields,
+                               size_t first = 0) {
   ScriptClass* cls = RegisterScriptClass(engine, className, parent);
-  if (cls == nullptr || !RegisterScriptMethod(engine, "constructor", cls, SE_METHOD_PUBLIC, constructor))
+  if (cls == nullptr ||
+      !RegisterScriptMethod(engine, "constructor", cls, SE_METHOD_PUBLIC, constructor))
     return nullptr;
   for (size_t i = first; i < N; ++i)
     if (!RegisterScriptMember(engine, fields[i].name, cls, SE_MEMBER_PUBLIC)) return nullptr;
   return cls;
+}
+
+// An info class without parent whose constructor takes the record's own
+// defaults.
+template <class Record, const char* const& ClassName, const auto& Fields>
+ScriptClass* RegisterRecordInfoClass(ScriptEngine* engine) {
+  return RegisterInfoClass(engine, ClassName, nullptr, InfoConstructor<Record, ClassName, Fields>,
+                           Fields);
 }
 
 // The calling object (argument 0) as Object after the count check; null when

@@ -51,20 +51,9 @@ constexpr InfoField<ModifyInfo> kModifyFields[] = {
 };
 constexpr int32_t kModifyMemberCount = 2;
 
-constexpr const char* kModifierClasses[] = {"GravityObject",    "RotationObject",  "WindObject",      "FrictionObject",
-                                            "TurbulenceObject", "AttractorObject", "DestructorObject"};
-
-void EmitterInfoConstructor(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ConstructInfo(ApiCall(e, sp, argc), kEmitterInfoClass, EmitterInfo(), kEmitterFields);
-}
-
-void DeflectorInfoConstructor(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ConstructInfo(ApiCall(e, sp, argc), kDeflectorInfoClass, DeflectorInfo(), kDeflectorFields);
-}
-
-void ModifyInfoConstructor(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ConstructInfo(ApiCall(e, sp, argc), kModifyInfoClass, ModifyInfo(), kModifyFields);
-}
+constexpr const char* kModifierClasses[] = {
+    "GravityObject",    "RotationObject",  "WindObject",      "FrictionObject",
+    "TurbulenceObject", "AttractorObject", "DestructorObject"};
 
 // A record that differs in anything restarts the particles at time 0; one
 // cut short by a missing member keeps them. Counts and lifetimes are clamped
@@ -126,8 +115,8 @@ void SetModifyInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 }
 
 // An object class below BaseObject with its Get and Set pair.
-bool RegisterRecordObject(ScriptEngine* engine, const char* name, const char* getName, ScriptHandler get,
-                          const char* setName, ScriptHandler set) {
+bool RegisterRecordObject(ScriptEngine* engine, const char* name, const char* getName,
+                          ScriptHandler get, const char* setName, ScriptHandler set) {
   ScriptClass* cls = RegisterScriptClass(engine, name, "BaseObject");
   const ScriptMethodRow methods[] = {{getName, get}, {setName, set}};
   return cls && RegisterScriptMethods(engine, cls, methods);
@@ -136,19 +125,20 @@ bool RegisterRecordObject(ScriptEngine* engine, const char* name, const char* ge
 }  // namespace
 
 int32_t RegisterParticleClasses(ScriptEngine* engine) {
-  if (!RegisterInfoClass(engine, kEmitterInfoClass, nullptr, EmitterInfoConstructor, kEmitterFields) ||
+  if (!RegisterRecordInfoClass<EmitterInfo, kEmitterInfoClass, kEmitterFields>(engine) ||
       !RegisterRecordObject(engine, "EmitterObject", "GetEmitterInfo",
-                            InfoMethod<EmitterObject, EmitterInfo, &EmitterObject::info, kEmitterInfoClass,
-                                       FillFrom<EmitterInfo, kEmitterFields>>,
+                            InfoMethod<EmitterObject, EmitterInfo, &EmitterObject::info,
+                                       kEmitterInfoClass, FillFrom<EmitterInfo, kEmitterFields>>,
                             "SetEmitterInfo", SetEmitterInfo) ||
-      !RegisterInfoClass(engine, kDeflectorInfoClass, nullptr, DeflectorInfoConstructor, kDeflectorFields) ||
-      !RegisterRecordObject(engine, "DeflectorObject", "GetDeflectorInfo",
-                            InfoMethod<DeflectorObject, DeflectorInfo, &DeflectorObject::info, kDeflectorInfoClass,
-                                       FillFrom<DeflectorInfo, kDeflectorFields>>,
-                            "SetDeflectorInfo",
-                            InfoMethod<DeflectorObject, DeflectorInfo, &DeflectorObject::info, kDeflectorInfoClass,
-                                       StoreInto<DeflectorInfo, kDeflectorFields>>) ||
-      !RegisterInfoClass(engine, kModifyInfoClass, nullptr, ModifyInfoConstructor, kModifyFields) ||
+      !RegisterRecordInfoClass<DeflectorInfo, kDeflectorInfoClass, kDeflectorFields>(engine) ||
+      !RegisterRecordObject(
+          engine, "DeflectorObject", "GetDeflectorInfo",
+          InfoMethod<DeflectorObject, DeflectorInfo, &DeflectorObject::info, kDeflectorInfoClass,
+                     FillFrom<DeflectorInfo, kDeflectorFields>>,
+          "SetDeflectorInfo",
+          InfoMethod<DeflectorObject, DeflectorInfo, &DeflectorObject::info, kDeflectorInfoClass,
+                     StoreInto<DeflectorInfo, kDeflectorFields>>) ||
+      !RegisterRecordInfoClass<ModifyInfo, kModifyInfoClass, kModifyFields>(engine) ||
       !RegisterRecordObject(engine, "ModifyObject", "GetModifyInfo", GetModifyInfo, "SetModifyInfo",
                             SetModifyInfo))
     return 0;

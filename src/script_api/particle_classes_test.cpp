@@ -33,7 +33,8 @@ test(p, c) {
   i->type = -1;
   println(p->SetEmitterInfo(i));  // expect: 0
 }
-)", {Obj(pyramid), Obj(cone)});
+)",
+         {Obj(pyramid), Obj(cone)});
   EXPECT_EQ(pyramid->info.type, 1);
   EXPECT_EQ(pyramid->info.speed, 150.0f);
   EXPECT_FLOAT_EQ(pyramid->info.lifetime.Get(), 2.5f);
@@ -51,7 +52,8 @@ test(e) {
   var i = new(EmitterInfo);
   println(e->GetEmitterInfo(i), e->SetEmitterInfo(i));  // expect: 11
 }
-)", {Obj(emitter)});
+)",
+         {Obj(emitter)});
   EXPECT_EQ(emitter->GetParticleTag(), before);
   EXPECT_FLOAT_EQ(emitter->lastTime.Get(), 1.0f);
   Expect(R"(
@@ -61,7 +63,8 @@ test(e) {
   i->speed = 151;
   println(e->SetEmitterInfo(i));  // expect: 1
 }
-)", {Obj(emitter)});
+)",
+         {Obj(emitter)});
   EXPECT_EQ(emitter->info.speed, 151.0f);
   EXPECT_EQ(emitter->lastTime.Get(), 0.0f);
   EXPECT_NE(emitter->GetParticleTag(), nullptr);
@@ -76,7 +79,8 @@ test(e) {
   i->editor_count = -5; i->lifetime = -1;
   println(e->SetEmitterInfo(i), e->GetEmitterInfo(i), i->editor_count, " ", i->lifetime);  // expect: 110 0.000000
 }
-)", {Obj(emitter)});
+)",
+         {Obj(emitter)});
 }
 
 TEST_F(ParticleClassesTest, DeflectorRecordRoundTrips) {
@@ -91,7 +95,8 @@ test(d) {
   d->GetDeflectorInfo(j);
   println(j->size_x, " ", j->size_y, " ", j->elasticity, " ", j->splitbeam);  // expect: 50.000000 80.000000 0.500000 1
 }
-)", {Obj(deflector)});
+)",
+         {Obj(deflector)});
   EXPECT_EQ(deflector->info.splitbeam, 1);
 }
 
@@ -114,7 +119,8 @@ test(w, g, other) {
   j->x = 8;
   println(other->GetModifyInfo(j), j->size, j->x, other->SetModifyInfo(i));  // expect: 1[200.000000,200.000000,200.000000]0.0000001
 }
-)", {Obj(wind), Obj(gravity), Obj(standIn)});
+)",
+         {Obj(wind), Obj(gravity), Obj(standIn)});
   EXPECT_EQ(wind->data.words[0], 4.0f);
   EXPECT_EQ(wind->data.words[1], 1.0f);
   EXPECT_EQ(wind->data.words[3], 3.0f);

@@ -15,8 +15,8 @@ const char* Pick(std::mt19937& random, const Table& table) {
 
 // keep callee(up to maxArgs - 1 arguments).
 template <class Arguments>
-std::string RandomCallLine(std::mt19937& random, const std::string& callee, const Arguments& arguments,
-                           int32_t maxArgs, const char* keep) {
+std::string RandomCallLine(std::mt19937& random, const std::string& callee,
+                           const Arguments& arguments, int32_t maxArgs, const char* keep) {
   std::string call = callee + "(";
   const int32_t argc = int32_t(random() % uint32_t(maxArgs));
   for (int32_t a = 0; a < argc; ++a) call += (a ? ", " : "") + std::string(Pick(random, arguments));

@@ -45,15 +45,15 @@ const ClassCalls kClasses[] = {
     {{"light", "deadlight"}, {"GetLightInfo", "SetLightInfo"}},
     {{"bone", "deadbone"}, {"GetBoneInfo", "SetBoneInfo"}},
     {{"ffd", "bareffd", "deadffd"},
-     {"GetFFDInfo", "SetFFDInfo", "UpdateObject", "GetPointCount", "SetPoint", "SetPointXYZ", "GetPoint",
-      "GetPointXYZ", "IsPointSelected", "IsAnyPointSelected", "SelectPoint", "DeselectPoint", "SelectAllPoints",
-      "DeselectAllPoints"}},
+     {"GetFFDInfo", "SetFFDInfo", "UpdateObject", "GetPointCount", "SetPoint", "SetPointXYZ",
+      "GetPoint", "GetPointXYZ", "IsPointSelected", "IsAnyPointSelected", "SelectPoint",
+      "DeselectPoint", "SelectAllPoints", "DeselectAllPoints"}},
     {{"extrude", "deadextrude"}, Join(kNurbsPair, {"SetExtrusion", "GetExtrusion"})},
     {{"lathe"}, Join(kNurbsPair, {"SetRot", "GetRot"})},
     {{"loft", "sweep"}, kNurbsPair},
     {{"bezier", "barebezier", "deadbezier"},
-     {"GetBezierInfo", "SetBezierInfo", "GetPointCount", "GetPoint", "SetPoint", "IsPointSelected", "SelectPoint",
-      "DeselectPoint"}},
+     {"GetBezierInfo", "SetBezierInfo", "GetPointCount", "GetPoint", "SetPoint", "IsPointSelected",
+      "SelectPoint", "DeselectPoint"}},
     {{"emitter", "loose", "deademitter"}, {"GetEmitterInfo", "SetEmitterInfo"}},
     {{"deflector", "deaddeflector"}, {"GetDeflectorInfo", "SetDeflectorInfo"}},
     {{"wind", "gravity", "standin", "deadwind"}, {"GetModifyInfo", "SetModifyInfo"}},
@@ -62,11 +62,47 @@ const ClassCalls kClasses[] = {
 // Small numbers come often so that indices name real points; the instances
 // are of every info class, with members in and out of their ranges.
 const char* const kArguments[] = {
-    "nil", "0", "1", "2", "3", "5", "-1", "20", "2147483647", "-2147483647", "nan", "huge", "-huge", "0.5",
-    "\"text\"", "vector(1, 2, 3)", "vector(nan, huge, -huge)", "new(array, 2)", "m", "cam", "deadcam",
-    "new(CameraInfo)", "new(LightInfo)", "new(BoneInfo)", "new(FFDInfo)", "new(NURBSInfo)", "new(BezierInfo)",
-    "new(EmitterInfo)", "new(DeflectorInfo)", "new(ModifyInfo)", "badcam", "badlight", "badbone", "badffd",
-    "bigffd", "badbez", "bigbez", "bademit", "bigemit", "badmod", "read",
+    "nil",
+    "0",
+    "1",
+    "2",
+    "3",
+    "5",
+    "-1",
+    "20",
+    "2147483647",
+    "-2147483647",
+    "nan",
+    "huge",
+    "-huge",
+    "0.5",
+    "\"text\"",
+    "vector(1, 2, 3)",
+    "vector(nan, huge, -huge)",
+    "new(array, 2)",
+    "m",
+    "cam",
+    "deadcam",
+    "new(CameraInfo)",
+    "new(LightInfo)",
+    "new(BoneInfo)",
+    "new(FFDInfo)",
+    "new(NURBSInfo)",
+    "new(BezierInfo)",
+    "new(EmitterInfo)",
+    "new(DeflectorInfo)",
+    "new(ModifyInfo)",
+    "badcam",
+    "badlight",
+    "badbone",
+    "badffd",
+    "bigffd",
+    "badbez",
+    "bigbez",
+    "bademit",
+    "bigemit",
+    "badmod",
+    "read",
 };
 
 std::string RandomCalls(std::mt19937& random, int32_t count) {
@@ -117,32 +153,37 @@ using RecordClassesRandomTest = test::RecordClassTest;
 TEST_F(RecordClassesRandomTest, OnlyCountAndKindErrorsAndFailureResults) {
   std::mt19937 random(136);
   for (int round = 0; round < 6; ++round) {
-    const std::string source = std::string(kPrelude) + "test() {\n  records();\n" + RandomCalls(random, 300) +
-                               "  println(\"survived\");\n}\n";
+    const std::string source = std::string(kPrelude) + "test() {\n  records();\n" +
+                               RandomCalls(random, 300) + "  println(\"survived\");\n}\n";
     ASSERT_EQ(Compile(source), 1) << console.Text();
     FindScriptGlobal(&engine, "nan")->SetFloat(std::numeric_limits<float>::quiet_NaN());
     FindScriptGlobal(&engine, "huge")->SetFloat(3.0e38f);
     // Objects whose instances outlive them.
-    const int32_t doomedTypes[] = {OBJECT_CAMERA, OBJECT_LIGHT,         OBJECT_BONE,    OBJECT_FFD,  OBJECT_EXTRUDE_NURBS,
-                                   OBJECT_BEZIER_NURBS, OBJECT_EMITTER, OBJECT_DEFLECTOR, OBJECT_WIND};
+    const int32_t doomedTypes[] = {OBJECT_CAMERA,  OBJECT_LIGHT,         OBJECT_BONE,
+                                   OBJECT_FFD,     OBJECT_EXTRUDE_NURBS, OBJECT_BEZIER_NURBS,
+                                   OBJECT_EMITTER, OBJECT_DEFLECTOR,     OBJECT_WIND};
     std::vector<SceneObject*> doomed;
     for (int32_t type : doomedTypes) doomed.push_back(AddObject<SceneObject>(type));
-    Call("keep", {Obj(doomed[0]), Obj(doomed[1]), Obj(doomed[2]), Obj(doomed[3]), Obj(doomed[4]), Obj(doomed[5]),
-                  Obj(doomed[6]), Obj(doomed[7]), Obj(doomed[8])});
+    Call("keep", {Obj(doomed[0]), Obj(doomed[1]), Obj(doomed[2]), Obj(doomed[3]), Obj(doomed[4]),
+                  Obj(doomed[5]), Obj(doomed[6]), Obj(doomed[7]), Obj(doomed[8])});
     for (SceneObject* object : doomed) object->Delete(1);
 
     auto* bareFfd = AddObject<FFDObject>(OBJECT_FFD);
     auto* emitter = AddObject<EmitterObject>(OBJECT_EMITTER);
     ASSERT_EQ(emitter->ResetParticles(), 1);
     SceneObject* loose = AllocObject(OBJECT_EMITTER);
-    Call("live", {Obj(AddObject<SceneObject>(OBJECT_CAMERA)), Obj(AddObject<SceneObject>(OBJECT_LIGHT)),
-                  Obj(AddObject<SceneObject>(OBJECT_BONE)), Obj(AddWithGrid<FFDObject>(OBJECT_FFD)), Obj(bareFfd),
-                  Obj(AddObject<SceneObject>(OBJECT_EXTRUDE_NURBS)), Obj(AddObject<SceneObject>(OBJECT_LATHE_NURBS)),
-                  Obj(AddObject<SceneObject>(OBJECT_LOFT_NURBS)), Obj(AddObject<SceneObject>(OBJECT_SWEEP_NURBS)),
-                  Obj(AddWithGrid<BezierObject>(OBJECT_BEZIER_NURBS))});
-    Call("more", {Obj(AddObject<SceneObject>(OBJECT_BEZIER_NURBS)), Obj(emitter), Obj(loose),
-                  Obj(AddObject<SceneObject>(OBJECT_DEFLECTOR)), Obj(AddObject<SceneObject>(OBJECT_WIND)),
-                  Obj(AddObject<SceneObject>(OBJECT_GRAVITY)), Obj(Add(OBJECT_WIND))});
+    Call("live",
+         {Obj(AddObject<SceneObject>(OBJECT_CAMERA)), Obj(AddObject<SceneObject>(OBJECT_LIGHT)),
+          Obj(AddObject<SceneObject>(OBJECT_BONE)), Obj(AddWithGrid<FFDObject>(OBJECT_FFD)),
+          Obj(bareFfd), Obj(AddObject<SceneObject>(OBJECT_EXTRUDE_NURBS)),
+          Obj(AddObject<SceneObject>(OBJECT_LATHE_NURBS)),
+          Obj(AddObject<SceneObject>(OBJECT_LOFT_NURBS)),
+          Obj(AddObject<SceneObject>(OBJECT_SWEEP_NURBS)),
+          Obj(AddWithGrid<BezierObject>(OBJECT_BEZIER_NURBS))});
+    Call("more",
+         {Obj(AddObject<SceneObject>(OBJECT_BEZIER_NURBS)), Obj(emitter), Obj(loose),
+          Obj(AddObject<SceneObject>(OBJECT_DEFLECTOR)), Obj(AddObject<SceneObject>(OBJECT_WIND)),
+          Obj(AddObject<SceneObject>(OBJECT_GRAVITY)), Obj(Add(OBJECT_WIND))});
     int32_t ok = 0;
     const std::string output = Call("test", {}, &ok);
     loose->Delete(1);
