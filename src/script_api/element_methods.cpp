@@ -66,6 +66,93 @@ void PointCountMethod(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   c.ReturnLong(obj->GetPointCount());
 }
 
+void SetPointMethod(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
+  ApiCall c(e, sp, argc);
+  SceneObject* obj = ApiObject(c, 3);
+  const int32_t i = c.Number(1);
+  const Vector v = c.Vec(2);
+  if (obj == nullptr || !IsIndexIn(i, obj->GetPointCount())) return c.ReturnLong(0);
+  obj->GetPoints()[i] = v;
+  c.ReturnLong(1);
+}
+
+void GetPointMethod(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
+  ApiCall c(e, sp, argc);
+  SceneObject* obj = ApiObject(c, 2);
+  const int32_t i = c.Number(1);
+  if (obj == nullptr || !IsIndexIn(i, obj->GetPointCount())) return c.ReturnNil();
+  c.ReturnVector(obj->GetPoints()[i]);
+}
+
+namespace {
+
+// The point selection when the object has a selection tag and the index names
+// one of its points; null otherwise.
+IndexSelection* SelectionAt(const ApiCall& c, SceneObject** obj, int32_t* index) {
+  *obj = ApiObject(c, 2);
+  *index = c.Number(1);
+  if (*obj == nullptr || !IsIndexIn(*index, (*obj)->GetPointCount())) return nullptr;
+  return PointSelectionOf(*obj);
+}
+
+template <int32_t (IndexSelection::*Change)(int32_t)>
+void ChangePoint(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
+  ApiCall c(e, sp, argc);
+  SceneObject* obj;
+  int32_t index;
+  IndexSelection* selection = SelectionAt(c, &obj, &index);
+  if (selection == nullptr) return c.ReturnLong(0);
+  (selection->*Change)(index);
+  c.ReturnLong(1);
+}
+
+// The argument only has to name a point; the whole selection changes.
+template <bool Select>
+void ChangeAllPoints(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
+  ApiCall c(e, sp, argc);
+  SceneObject* obj;
+  int32_t index;
+  IndexSelection* selection = SelectionAt(c, &obj, &index);
+  if (selection == nullptr) return c.ReturnLong(0);
+  if (Select)
+    selection->SelectOnly(0, obj->GetPointCount() - 1);
+  else
+    selection->DeselectAll();
+  c.ReturnLong(1);
+}
+
+}  // namespace
+
+void IsPointSelectedMethod(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
+  ApiCall c(e, sp, argc);
+  SceneObject* obj;
+  int32_t index;
+  IndexSelection* selection = SelectionAt(c, &obj, &index);
+  c.ReturnLong(selection && selection->IsSelected(index) ? 1 : 0);
+}
+
+void IsAnyPointSelectedMethod(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
+  ApiCall c(e, sp, argc);
+  IndexSelection* selection = PointSelectionOf(ApiObject(c, 1));
+  c.ReturnLong(selection && selection->GetCount() > 0 ? 1 : 0);
+}
+
+void SelectPointMethod(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
+  ChangePoint<&IndexSelection::Select>(e, sp, argc);
+}
+
+void DeselectPointMethod(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
+  ChangePoint<&IndexSelection::Deselect>(e, sp, argc);
+}
+
+void SelectAllPointsMethod(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
+  ChangeAllPoints<true>(e, sp, argc);
+}
+
+void DeselectAllPointsMethod(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
+  ChangeAllPoints<false>(e, sp, argc);
+}
+
 void ConstructRecord(const ApiCall& c, const char* className, int32_t members,
                      void (*fill)(int32_t member, ScriptValue& cell)) {
   c.Count(1);

@@ -28,9 +28,28 @@ int32_t DeleteObjectPoint(SceneObject* object, int32_t index);
 // Member of an instance read as a long; 0 when missing or no number.
 int32_t MemberLong(const ScriptValue& instance, int32_t member);
 
-// Methods both object classes carry: UpdateObject (1) and the point count.
+// Methods the point-carrying object classes share: UpdateObject (1), the
+// point count, point i read and written (nil or 0 outside the points), and
+// the point selection (0 without a selection tag or for an index outside the
+// points; SelectAllPoints and DeselectAllPoints only need the index to name
+// a point).
 void UpdateObjectMethod(ScriptEngine* e, ScriptValue** sp, int32_t argc);
 void PointCountMethod(ScriptEngine* e, ScriptValue** sp, int32_t argc);
+void GetPointMethod(ScriptEngine* e, ScriptValue** sp, int32_t argc);
+void SetPointMethod(ScriptEngine* e, ScriptValue** sp, int32_t argc);
+void IsPointSelectedMethod(ScriptEngine* e, ScriptValue** sp, int32_t argc);
+void IsAnyPointSelectedMethod(ScriptEngine* e, ScriptValue** sp, int32_t argc);
+void SelectPointMethod(ScriptEngine* e, ScriptValue** sp, int32_t argc);
+void DeselectPointMethod(ScriptEngine* e, ScriptValue** sp, int32_t argc);
+void SelectAllPointsMethod(ScriptEngine* e, ScriptValue** sp, int32_t argc);
+void DeselectAllPointsMethod(ScriptEngine* e, ScriptValue** sp, int32_t argc);
+
+// The six selection methods in the order the classes register them.
+inline constexpr ScriptMethodRow kPointSelectionMethods[] = {
+    {"IsPointSelected", IsPointSelectedMethod}, {"IsAnyPointSelected", IsAnyPointSelectedMethod},
+    {"SelectPoint", SelectPointMethod},         {"DeselectPoint", DeselectPointMethod},
+    {"SelectAllPoints", SelectAllPointsMethod}, {"DeselectAllPoints", DeselectAllPointsMethod},
+};
 
 // Constructor of a record class: the instance (checked against className)
 // gets each member set by fill(member index, cell), in order; nil when a

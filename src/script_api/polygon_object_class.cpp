@@ -72,24 +72,6 @@ void CountMethod(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   c.ReturnLong(ElementCount(obj, kKinds[K]));
 }
 
-void SetPoint(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ApiCall c(e, sp, argc);
-  SceneObject* obj = ApiObject(c, 3);
-  const int32_t i = c.Number(1);
-  const Vector v = c.Vec(2);
-  if (obj == nullptr || !IsIndexIn(i, obj->GetPointCount())) return c.ReturnLong(0);
-  obj->GetPoints()[i] = v;
-  c.ReturnLong(1);
-}
-
-void GetPoint(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ApiCall c(e, sp, argc);
-  SceneObject* obj = ApiObject(c, 2);
-  const int32_t i = c.Number(1);
-  if (obj == nullptr || !IsIndexIn(i, obj->GetPointCount())) return c.ReturnNil();
-  c.ReturnVector(obj->GetPoints()[i]);
-}
-
 // i and a record, or i and the point indices (index tested first).
 template <int K>
 void SetElement(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
@@ -355,11 +337,11 @@ int32_t RegisterPolygonObjectClasses(ScriptEngine* engine) {
       {"GetTriangleCount", CountMethod<kTriangles>},
       {"GetQuadrangleNumber", CountMethod<kQuadrangles>},
       {"GetQuadrangleCount", CountMethod<kQuadrangles>},
-      {"SetPoint", SetPoint},
+      {"SetPoint", SetPointMethod},
       {"SetEdge", SetElement<kEdges>},
       {"SetTriangle", SetElement<kTriangles>},
       {"SetQuadrangle", SetElement<kQuadrangles>},
-      {"GetPoint", GetPoint},
+      {"GetPoint", GetPointMethod},
       {"GetEdge", GetElement<kEdges>},
       {"GetTriangle", GetElement<kTriangles>},
       {"GetQuadrangle", GetElement<kQuadrangles>},

@@ -25,12 +25,15 @@
 #include "scene/tags/tag.h"
 #include "scene/tracks/track.h"
 #include "script/script_interface.h"
+#include "script_api/random_calls_support.h"
 #include "script_api/script_api_test_support.h"
 
 namespace vorlan {
 namespace {
 
 using test::Obj;
+using test::Pick;
+using test::RandomCallLine;
 using test::ScriptApiTest;
 
 const char* const kObjectMethods[] = {
@@ -56,23 +59,6 @@ const char* const kArguments[] = {
     "vector(0, 0, 0)", "m", "dead", "o", "gone", "child", "tag", "track", "new(array, 2)", "lasttag",
     "lasttrack",
 };
-
-template <class Table>
-const char* Pick(std::mt19937& random, const Table& table) {
-  return table[random() % (sizeof table / sizeof table[0])];
-}
-
-// receiver->method(up to maxArgs - 1 arguments) inside a try that catches the
-// count and kind errors.
-template <class Arguments>
-std::string RandomCallLine(std::mt19937& random, const std::string& callee, const Arguments& arguments,
-                           int32_t maxArgs, const char* keep) {
-  std::string call = callee + "(";
-  const int32_t argc = int32_t(random() % uint32_t(maxArgs));
-  for (int32_t a = 0; a < argc; ++a) call += (a ? ", " : "") + std::string(Pick(random, arguments));
-  return "  try { " + std::string(keep) + call +
-         "); } catch (ExToMuchParameter) { } catch (ExToLessParameter) { } catch (ExBadType) { }\n";
-}
 
 std::string RandomCalls(std::mt19937& random, int32_t count) {
   std::string body;

@@ -4,10 +4,14 @@
 #include "platform/os/type_registry.h"
 #include "scene/builtin_types.h"
 #include "script_api/base_object_class.h"
+#include "script_api/bone_ffd_classes.h"
+#include "script_api/camera_light_info.h"
 #include "script_api/document_class.h"
+#include "script_api/generator_classes.h"
 #include "script_api/global_functions.h"
 #include "script_api/instance_wrappers.h"
 #include "script_api/matrix_class.h"
+#include "script_api/particle_classes.h"
 #include "script_api/plugin_hooks.h"
 #include "script_api/polygon_object_class.h"
 #include "script_api/spline_object_class.h"
@@ -33,14 +37,14 @@ constexpr RegistrarStep kSteps[kScriptApiStepCount] = {
     RegisterMatrixClass,       // 4
     RegisterBaseObjectClass,   // 5
     RegisterPolygonObjectClasses,  // 6
-    NothingYet,                // 7 camera
+    RegisterCameraClasses,     // 7
     RegisterSplineObjectClasses,   // 8
-    NothingYet,                // 9 light
+    RegisterLightClasses,      // 9
     NothingYet,                // 10 simple scene objects
-    NothingYet,                // 11 particle emitter
-    NothingYet,                // 12 generator objects
-    NothingYet,                // 13 bone
-    NothingYet,                // 14 free-form deformation
+    RegisterParticleClasses,   // 11
+    RegisterGeneratorClasses,  // 12
+    RegisterBoneClasses,       // 13
+    RegisterFfdClasses,        // 14
     RegisterTrackBaseClasses,  // 15 tracks and sequences (bare base classes so far)
     NothingYet,                // 16 key classes
     NothingYet,                // 17 Bitmap

@@ -66,5 +66,21 @@ TEST_F(ScriptApiRegistrarTest, AFailingStepFailsTheEngine) {
   EXPECT_EQ(fine.Init(64), 1);
 }
 
+// Each object type with a parameter record reaches scripts as its own class.
+TEST_F(ScriptApiRegistrarTest, RecordObjectTypesGetTheirClasses) {
+  ASSERT_EQ(engine.Init(64), 1);
+  const std::pair<int32_t, const char*> classes[] = {
+      {5102, "LightObject"},    {5103, "CameraObject"},     {5108, "LoftObject"},     {5109, "FFDObject"},
+      {5110, "EmitterObject"},  {5111, "DeflectorObject"},  {5112, "GravityObject"},  {5113, "RotationObject"},
+      {5114, "WindObject"},     {5115, "FrictionObject"},   {5116, "TurbulenceObject"}, {5117, "ExtrudeObject"},
+      {5118, "LatheObject"},    {5119, "SweepObject"},      {5121, "AttractorObject"}, {5122, "BezierObject"},
+      {5125, "BoneObject"},     {5126, "DestructorObject"},
+  };
+  for (const auto& [type, name] : classes) EXPECT_STREQ(ScriptObjectClassName(&engine, type), name) << type;
+  for (const char* name : {"CameraInfo", "LightInfo", "BoneInfo", "FFDInfo", "NURBSInfo", "BezierInfo", "EmitterInfo",
+                           "DeflectorInfo", "ModifyInfo", "ModifyObject"})
+    EXPECT_NE(FindScriptClass(&engine, name), nullptr) << name;
+}
+
 }  // namespace
 }  // namespace vorlan

@@ -189,55 +189,6 @@ void AddPoint(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   c.ReturnLong(1);
 }
 
-// The point selection when the spline has a selection tag and the index names
-// one of its points; null otherwise.
-IndexSelection* SelectionAt(const ApiCall& c, SceneObject** obj, int32_t* index) {
-  *obj = ApiObject(c, 2);
-  *index = c.Number(1);
-  if (*obj == nullptr || !IsIndexIn(*index, (*obj)->GetPointCount())) return nullptr;
-  return PointSelectionOf(*obj);
-}
-
-void IsPointSelected(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ApiCall c(e, sp, argc);
-  SceneObject* obj;
-  int32_t index;
-  IndexSelection* selection = SelectionAt(c, &obj, &index);
-  c.ReturnLong(selection && selection->IsSelected(index) ? 1 : 0);
-}
-
-void IsAnyPointSelected(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ApiCall c(e, sp, argc);
-  IndexSelection* selection = PointSelectionOf(ApiObject(c, 1));
-  c.ReturnLong(selection && selection->GetCount() > 0 ? 1 : 0);
-}
-
-template <int32_t (IndexSelection::*Change)(int32_t)>
-void ChangePoint(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ApiCall c(e, sp, argc);
-  SceneObject* obj;
-  int32_t index;
-  IndexSelection* selection = SelectionAt(c, &obj, &index);
-  if (selection == nullptr) return c.ReturnLong(0);
-  (selection->*Change)(index);
-  c.ReturnLong(1);
-}
-
-// The argument only has to name a point; the whole selection changes.
-template <bool Select>
-void ChangeAllPoints(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ApiCall c(e, sp, argc);
-  SceneObject* obj;
-  int32_t index;
-  IndexSelection* selection = SelectionAt(c, &obj, &index);
-  if (selection == nullptr) return c.ReturnLong(0);
-  if (Select)
-    selection->SelectOnly(0, obj->GetPointCount() - 1);
-  else
-    selection->DeselectAll();
-  c.ReturnLong(1);
-}
-
 void SetDefaultTangents(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
   SceneObject* obj = ApiObject(c, 2);
@@ -362,7 +313,7 @@ int32_t RegisterSplineObjectClasses(ScriptEngine* engine) {
     return 0;
   ScriptClass* cls = RegisterScriptClass(engine, "SplineObject", "BaseObject");
   if (cls == nullptr) return 0;
-  const ScriptMethodRow methods[] = {
+  const ScriptMethodRow points[] = {
       {"GetSplineInfo", GetSplineInfo},
       {"SetSplineInfo", SetSplineInfo},
       {"UpdateObject", UpdateObjectMethod},
@@ -372,12 +323,8 @@ int32_t RegisterSplineObjectClasses(ScriptEngine* engine) {
       {"GetPoint", GetPoint},
       {"DelPoint", DelPoint},
       {"AddPoint", AddPoint},
-      {"IsPointSelected", IsPointSelected},
-      {"IsAnyPointSelected", IsAnyPointSelected},
-      {"SelectPoint", ChangePoint<&IndexSelection::Select>},
-      {"DeselectPoint", ChangePoint<&IndexSelection::Deselect>},
-      {"SelectAllPoints", ChangeAllPoints<true>},
-      {"DeselectAllPoints", ChangeAllPoints<false>},
+  };
+  const ScriptMethodRow curves[] = {
       {"SetDefaultTangents", SetDefaultTangents},
       {"InitLength", InitLength},
       {"FreeLength", FreeLength},
@@ -388,7 +335,8 @@ int32_t RegisterSplineObjectClasses(ScriptEngine* engine) {
       {"GetTangent", CurveVector<SplineTangent>},
       {"Triangulate", Triangulate},
   };
-  return RegisterScriptMethods(engine, cls, methods);
+  return RegisterScriptMethods(engine, cls, points) && RegisterScriptMethods(engine, cls, kPointSelectionMethods) &&
+         RegisterScriptMethods(engine, cls, curves);
 }
 
 }  // namespace vorlan
