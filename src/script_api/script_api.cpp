@@ -7,10 +7,13 @@
 #include "script_api/document_class.h"
 #include "script_api/global_functions.h"
 #include "script_api/instance_wrappers.h"
+#include "script_api/key_classes.h"
 #include "script_api/matrix_class.h"
 #include "script_api/plugin_hooks.h"
 #include "script_api/polygon_object_class.h"
+#include "script_api/simple_object_classes.h"
 #include "script_api/spline_object_class.h"
+#include "script_api/track_classes.h"
 
 namespace vorlan {
 
@@ -36,13 +39,13 @@ constexpr RegistrarStep kSteps[kScriptApiStepCount] = {
     NothingYet,                // 7 camera
     RegisterSplineObjectClasses,   // 8
     NothingYet,                // 9 light
-    NothingYet,                // 10 simple scene objects
+    RegisterSimpleObjectClasses,  // 10
     NothingYet,                // 11 particle emitter
     NothingYet,                // 12 generator objects
     NothingYet,                // 13 bone
     NothingYet,                // 14 free-form deformation
-    RegisterTrackBaseClasses,  // 15 tracks and sequences (bare base classes so far)
-    NothingYet,                // 16 key classes
+    RegisterTrackClasses,      // 15
+    RegisterKeyClasses,        // 16
     NothingYet,                // 17 Bitmap
     RegisterDocumentClass,     // 18
     RegisterPluginTrackFunctions,  // 19 KeyData and RegisterTrack
