@@ -4,6 +4,7 @@
 #include "platform/os/type_registry.h"
 #include "scene/builtin_types.h"
 #include "script_api/base_object_class.h"
+#include "script_api/camera_light_info.h"
 #include "script_api/document_class.h"
 #include "script_api/global_functions.h"
 #include "script_api/instance_wrappers.h"
@@ -36,9 +37,9 @@ constexpr RegistrarStep kSteps[kScriptApiStepCount] = {
     RegisterMatrixClass,       // 4
     RegisterBaseObjectClass,   // 5
     RegisterPolygonObjectClasses,  // 6
-    NothingYet,                // 7 camera
+    RegisterCameraClasses,     // 7
     RegisterSplineObjectClasses,   // 8
-    NothingYet,                // 9 light
+    RegisterLightClasses,      // 9
     RegisterSimpleObjectClasses,  // 10
     NothingYet,                // 11 particle emitter
     NothingYet,                // 12 generator objects
