@@ -17,6 +17,7 @@
 #include "scene/material.h"
 #include "script/script_interface.h"
 #include "script_api/api_call.h"
+#include "script_api/camera_light_info.h"
 #include "script_api/info_records.h"
 #include "script_api/key_data_class.h"
 #include "script_api/matrix_class.h"
@@ -213,6 +214,23 @@ void SetInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   c.ReturnLong(WriteInfo(c.Arg(1), Record, &key->data));
 }
 
+// Camera and light keys share the object classes' records and their checks.
+template <class K, class Record, bool (*Fill)(const Record&, const ScriptValue&)>
+void GetObjectInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
+  ApiCall c(e, sp, argc);
+  K* key = This<K>(c, 2);
+  c.Instance(1, std::is_same_v<Record, CameraInfo> ? kCameraInfoClass : kLightInfoClass);
+  c.ReturnLong(key && Fill(key->data, c.Arg(1)) ? 1 : 0);
+}
+
+template <class K, class Record, bool (*Store)(const ScriptValue&, Record*)>
+void SetObjectInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
+  ApiCall c(e, sp, argc);
+  K* key = This<K>(c, 2);
+  c.Instance(1, std::is_same_v<Record, CameraInfo> ? kCameraInfoClass : kLightInfoClass);
+  c.ReturnLong(key && Store(c.Arg(1), &key->data) ? 1 : 0);
+}
+
 // --- TextureInfo and texture keys ---
 
 TextureTagData* OwnTexture(const ScriptValue& instance) {
@@ -394,14 +412,19 @@ constexpr ScriptMethodRow kFormulaMethods[] = {{"GetFormulaInfo", GetInfo<Formul
                                                {"SetFormulaInfo", SetInfo<FormulaKey, kFormulaInfo>}};
 constexpr ScriptMethodRow kBooleMethods[] = {{"GetBooleInfo", GetInfo<BooleKey, kBooleInfo>},
                                              {"SetBooleInfo", SetInfo<BooleKey, kBooleInfo>}};
+constexpr ScriptMethodRow kCameraMethods[] = {
+    {"GetCameraInfo", GetObjectInfo<CameraKey, CameraInfo, FillCameraInfo>},
+    {"SetCameraInfo", SetObjectInfo<CameraKey, CameraInfo, StoreCameraInfo>}};
+constexpr ScriptMethodRow kLightMethods[] = {{"GetLightInfo", GetObjectInfo<LightKey, LightData, FillLightInfo>},
+                                             {"SetLightInfo", SetObjectInfo<LightKey, LightData, StoreLightInfo>}};
 constexpr ScriptMethodRow kTextureKeyMethods[] = {{"GetTextureInfo", GetTextureInfo},
                                                   {"SetTextureInfo", SetTextureInfo}};
 
 // The key classes in registration order; PluginKey's methods are KeyData's.
 constexpr KeyClassRow kKeyClasses[] = {
     Row("PSRKey", kPSRMethods),
-    {"CameraKey", nullptr, 0},
-    {"LightKey", nullptr, 0},
+    Row("CameraKey", kCameraMethods),
+    Row("LightKey", kLightMethods),
     Row("SplineKey", kNameMethods<SplineKey>),
     Row("SplineTangentialKey", kNameMethods<SplineTangentialKey>),
     Row("AlignToPathKey", kAngleMethods),
