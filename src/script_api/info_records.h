@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "script/script_value.h"
+#include "script_api/api_call.h"
 
 namespace vorlan {
 
@@ -69,6 +70,26 @@ void ConstructInfo(ScriptEngine* engine, ScriptValue** sp, int32_t argc, const I
 template <const InfoClass& Info>
 void InfoConstructor(ScriptEngine* engine, ScriptValue** sp, int32_t argc) {
   ConstructInfo(engine, sp, argc, Info);
+}
+
+// Get...Info and Set...Info of an element class (a key or object type) whose
+// record is element->*Field: 1/0, 0 when the element is gone.
+template <class Element, auto Field, const InfoClass& Info>
+void GetInfoMethod(ScriptEngine* engine, ScriptValue** sp, int32_t argc) {
+  ApiCall c(engine, sp, argc);
+  c.Count(2);
+  Element* element = c.Element<Element>(0);
+  c.Instance(1, Info.name);
+  c.ReturnLong(element ? ReadInfo(engine, c.Arg(1), Info, &(element->*Field)) : 0);
+}
+
+template <class Element, auto Field, const InfoClass& Info>
+void SetInfoMethod(ScriptEngine* engine, ScriptValue** sp, int32_t argc) {
+  ApiCall c(engine, sp, argc);
+  c.Count(2);
+  Element* element = c.Element<Element>(0);
+  c.Instance(1, Info.name);
+  c.ReturnLong(element ? WriteInfo(c.Arg(1), Info, &(element->*Field)) : 0);
 }
 
 // The environment record of environment keys and the environment object.

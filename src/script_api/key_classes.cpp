@@ -196,24 +196,6 @@ void SetSplinePoint(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   c.ReturnLong(1);
 }
 
-template <class K, const InfoClass& Record>
-void GetInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ApiCall c(e, sp, argc);
-  K* key = This<K>(c, 2);
-  c.Instance(1, Record.name);
-  if (key == nullptr) return c.ReturnLong(0);
-  c.ReturnLong(ReadInfo(e, c.Arg(1), Record, &key->data));
-}
-
-template <class K, const InfoClass& Record>
-void SetInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ApiCall c(e, sp, argc);
-  K* key = This<K>(c, 2);
-  c.Instance(1, Record.name);
-  if (key == nullptr) return c.ReturnLong(0);
-  c.ReturnLong(WriteInfo(c.Arg(1), Record, &key->data));
-}
-
 // Camera and light keys share the object classes' records and their checks.
 template <class K, class Record, bool (*Fill)(const Record&, const ScriptValue&)>
 void GetObjectInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
@@ -369,6 +351,11 @@ void SetTextureInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 }
 
 // --- Registration ---
+
+template <class K, const InfoClass& Record>
+constexpr ScriptHandler GetInfo = GetInfoMethod<K, &K::data, Record>;
+template <class K, const InfoClass& Record>
+constexpr ScriptHandler SetInfo = SetInfoMethod<K, &K::data, Record>;
 
 struct KeyClassRow {
   const char* name;

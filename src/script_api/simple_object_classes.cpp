@@ -36,22 +36,6 @@ void SetRadius(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   c.ReturnLong(1);
 }
 
-void GetEnviromentInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ApiCall c(e, sp, argc);
-  EnviromentObject* object = This<EnviromentObject>(c, 2);
-  c.Instance(1, kEnviromentInfoClass.name);
-  if (object == nullptr) return c.ReturnLong(0);
-  c.ReturnLong(ReadInfo(e, c.Arg(1), kEnviromentInfoClass, &object->info));
-}
-
-void SetEnviromentInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ApiCall c(e, sp, argc);
-  EnviromentObject* object = This<EnviromentObject>(c, 2);
-  c.Instance(1, kEnviromentInfoClass.name);
-  if (object == nullptr) return c.ReturnLong(0);
-  c.ReturnLong(WriteInfo(c.Arg(1), kEnviromentInfoClass, &object->info));
-}
-
 template <size_t N>
 int32_t RegisterObjectClass(ScriptEngine* engine, const char* name, const ScriptMethodRow (&methods)[N]) {
   ScriptClass* cls = RegisterScriptClass(engine, name, "BaseObject");
@@ -66,8 +50,9 @@ int32_t RegisterObjectClass(ScriptEngine* engine, const char* name) {
 
 int32_t RegisterSimpleObjectClasses(ScriptEngine* engine) {
   const ScriptMethodRow sphere[] = {{"GetRadius", GetRadius}, {"SetRadius", SetRadius}};
-  const ScriptMethodRow enviroment[] = {{"GetEnviromentInfo", GetEnviromentInfo},
-                                        {"SetEnviromentInfo", SetEnviromentInfo}};
+  const ScriptMethodRow enviroment[] = {
+      {"GetEnviromentInfo", GetInfoMethod<EnviromentObject, &EnviromentObject::info, kEnviromentInfoClass>},
+      {"SetEnviromentInfo", SetInfoMethod<EnviromentObject, &EnviromentObject::info, kEnviromentInfoClass>}};
   return RegisterObjectClass(engine, "SphereObject", sphere) && RegisterObjectClass(engine, "FloorObject") &&
          RegisterObjectClass(engine, "SkyObject") && RegisterObjectClass(engine, "EnviromentObject", enviroment) &&
          RegisterObjectClass(engine, "ForegroundObject") && RegisterObjectClass(engine, "BackgroundObject");

@@ -113,20 +113,13 @@ void GetFirstSequence(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 }
 
 // Destroys the element of argument 2 wherever it is linked, whatever the
-// instance it is called on. A cleared handle answers 1 with nothing to do, one
-// whose element is gone 0.
+// instance it is called on.
 template <class T>
 void KillElement(ScriptEngine* e, ScriptValue** sp, int32_t argc, const char* className) {
   ApiCall c(e, sp, argc);
   c.Count(2);
   c.Instance(1, className);
-  if (c.Arg(1).GetMember(0) == nullptr) return c.ReturnLong(0);
-  if (c.Native(1) == nullptr) return c.ReturnLong(1);
-  T* element = c.Element<T>(1);
-  if (element == nullptr) return c.ReturnLong(0);
-  StopViewDrawing();
-  element->Delete(1);
-  c.ReturnLong(1);
+  c.ReturnLong(KillArgumentElement<T>(c, 1));
 }
 
 void KillSequence(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
