@@ -47,17 +47,33 @@ const char* const kArguments[] = {
     "new(array, 2)", "o", "sph", "keys[3]", "keys[9]", "keys[25]",
 };
 
-template <class Table>
-const char* Pick(std::mt19937& random, const Table& table) {
-  return table[random() % (sizeof table / sizeof table[0])];
+template <size_t N>
+const char* Pick(std::mt19937& random, const char* const (&table)[N]) {
+  return table[random() % N];
+}
+
+const char* const kTrackMethods[] = {"GetNext", "GetPrev", "GetType", "NewSequence", "GetFirstSequence",
+                                     "KillSequence"};
+const char* const kSequenceMethods[] = {
+    "GetNext", "GetPrev", "GetType", "GetSequenceInfo", "SetSequenceInfo", "NewKey", "GetFirstKey", "KillKey",
+    "CloneKey", "SetTangents", "GetFirstTimeKey", "NewTimeKey", "KillTimeKey",
+};
+
+// Half of the calls go to a receiver of the methods' own class, so that most
+// of them get past the member lookup.
+std::string RandomCallee(std::mt19937& random) {
+  switch (random() % 6) {
+    case 0: return std::string(Pick(random, {"t", "vt", "deadt"})) + "->" + Pick(random, kTrackMethods);
+    case 1: return std::string(Pick(random, {"s", "vs", "deads"})) + "->" + Pick(random, kSequenceMethods);
+    case 2: return "keys[" + std::to_string(random() % 26) + "]->" + Pick(random, kMethods);
+    default: return std::string(Pick(random, kReceivers)) + "->" + Pick(random, kMethods);
+  }
 }
 
 std::string RandomCalls(std::mt19937& random, int32_t count) {
   std::string body;
   for (int32_t i = 0; i < count; ++i) {
-    std::string callee = random() % 3 == 0 ? "keys[" + std::to_string(random() % 26) + "]"
-                                           : std::string(Pick(random, kReceivers));
-    callee += "->" + std::string(Pick(random, kMethods)) + "(";
+    std::string callee = RandomCallee(random) + "(";
     const uint32_t argc = random() % 4;
     for (uint32_t a = 0; a < argc; ++a) callee += (a ? ", " : "") + std::string(Pick(random, kArguments));
     const char* keep = random() % 6 == 0 ? "last = " : "";
