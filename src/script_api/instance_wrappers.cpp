@@ -116,11 +116,6 @@ ScriptObjectBlock* MakeScriptTag(ScriptEngine* engine, Tag* tag) {
   return tag ? Wrap(engine, tag, ScriptTagClassName(engine, tag->GetType())) : nullptr;
 }
 
-int32_t RegisterTrackBaseClasses(ScriptEngine* engine) {
-  return RegisterBareClass(engine, "BaseTrack", "spur") && RegisterBareClass(engine, "BaseSequence", "seq") &&
-         RegisterBareClass(engine, "BaseKey", "key");
-}
-
 int32_t RegisterTagBaseClass(ScriptEngine* engine) {
   return RegisterBareClass(engine, "BaseTag", "tag");
 }
