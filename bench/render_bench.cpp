@@ -66,6 +66,7 @@
 #include "render/trace/render_picture.h"
 #include "render/trace/sample_line.h"
 #include "render/trace/visibility_buffer.h"
+#include "render_picture_timing.h"
 #include "render_scene.h"
 #include "platform/bitmaps/bitmap.h"
 #include "scene/tracks/key.h"
@@ -831,36 +832,6 @@ BENCHMARK(BM_SampleLinesPerfectSpheres)->Arg(0)->Arg(1)->Unit(benchmark::kMillis
 void BM_SampleLinesSphereMeshes(benchmark::State& state) { SampleLines(state, bench::SphereForm::kMesh); }
 BENCHMARK(BM_SampleLinesSphereMeshes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The render job's thread as the workers see it: never asked to stop.
-class Unstopped : public Thread {
- public:
-  int32_t TestBreak() override { return 0; }
-};
-
-// Seconds of one whole picture, scene conversion excluded; -1 when it fails.
-double RenderPictureOnce(Document* document, int32_t processors, Bitmap* picture) {
-  RenderFrame frame;
-  frame.pool = PoolCreate();
-  frame.document = document;
-  RenderSettings* settings = document->GetRenderSettings();
-  FillRenderParams(&frame.params, *settings, 1, 0, -1, 0, 0, 0, 0, 0, 0.0f, 0.0f);
-  double seconds = -1.0;
-  if (PrepareSceneForFrame(document, document->GetFirstObject(), 1.0f) && frame.ConvertLights() &&
-      frame.ConvertScene(settings, nullptr, 1)) {
-    frame.firstMaterial = document->GetFirstMaterial();
-    PictureWorkers workers;
-    workers.processors = processors;
-    Unstopped job;
-    RenderParams params = frame.params;
-    const auto start = std::chrono::steady_clock::now();
-    if (RenderPictureOn(workers, "", &params, nullptr, picture, nullptr, &frame, &job) == 0) {
-      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-  }
-  PoolDestroy(&frame.pool);
-  return seconds;
-}
-
 // Whole pictures of the sphere-grid scene changed by adjust, time per frame.
 template <class Adjust>
 void TimePictures(benchmark::State& state, bench::SphereForm form, int32_t workers, Adjust adjust) {
@@ -875,7 +846,7 @@ void TimePictures(benchmark::State& state, bench::SphereForm form, int32_t worke
   }
   adjust(&document);
   for (auto _ : state) {
-    const double seconds = RenderPictureOnce(&document, workers, &picture);
+    const double seconds = bench::RenderPictureOnce(&document, workers, &picture);
     if (seconds < 0.0) {
       state.SkipWithError("the render failed");
       return;
@@ -885,7 +856,11 @@ void TimePictures(benchmark::State& state, bench::SphereForm form, int32_t worke
   state.counters["workers"] = workers;
 }
 
-int32_t PictureWorkerCount(int64_t argument) { return argument > 0 ? int32_t(argument) : GetProcessorCount(); }
+// 0 stands for all processors, counted once the thread layer has counted them.
+int32_t PictureWorkerCount(int64_t argument) {
+  InitThreads();
+  return argument > 0 ? int32_t(argument) : GetProcessorCount();
+}
 
 // Arguments: sphere form (0 perfect, 1 mesh), antialiasing setting (0 None,
 // 1 "1.5 Edge"), workers (0 all). Time per frame.

@@ -40,6 +40,8 @@ struct GridNode {
   int32_t memberCount = 0;
   int32_t childCount = 0;
   bool listed = false;
+  // The root's count of nodes handed to the workers that build grids ahead.
+  std::atomic<int32_t> handedOut{0};
 
   // Walks the cells along p0..p1, which lies inside the box: 1 when a hit was
   // found. Builds the grid first; a failed build sets the context's failure flag.
@@ -86,6 +88,11 @@ enum class GridNodeSweeps { kNearby, kAllPairs };
 // ok, 0 no memory or stopped.
 int32_t BuildGridNodeSet(RenderContext* context, GridNodeSweeps sweeps);
 void GrowGridNodes(GridNode* nodes, int32_t count);
+// Builds the grids of nodes that no worker has taken yet, one node at a time,
+// so that all workers share the builds before their first lines instead of
+// waiting for the one that entered a node first. Stops at the first failure
+// (a query then tries that node again) or break request.
+void BuildGridsAhead(RenderContext* context);
 // The boxes in red levels by depth, into the editor pane shown.
 void DrawGridNodes(const GridNode* nodes, int32_t count);
 

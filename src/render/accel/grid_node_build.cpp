@@ -308,4 +308,13 @@ int32_t GridNode::Build(RenderContext* context) {
   return 1;
 }
 
+void BuildGridsAhead(RenderContext* context) {
+  GridNode* nodes = context->gridNodes;
+  if (!nodes) return;
+  for (;;) {
+    const int32_t i = nodes[0].handedOut.fetch_add(1, std::memory_order_relaxed);
+    if (i >= context->gridNodeCount || !nodes[i].Build(context) || context->TestBreak()) return;
+  }
+}
+
 }  // namespace vorlan
