@@ -5,13 +5,14 @@
 // it with as many work threads, in the same run. The time is the project's
 // (context build, acceleration structure and tracing; scene conversion
 // excluded); the counters give POV-Ray's trace time (its parse and bounding
-// times excluded), the ratio project / POV-Ray, and with all workers the
-// project's speed-up over its one-worker figure of the same scene.
+// times excluded), the ratio project / POV-Ray, the same ratio of the CPU
+// seconds both spent, and with all workers the project's speed-up over its
+// one-worker figure of the same scene.
 // POV-Ray's antialiasing closest to "1.5 Edge" at 3 x 3: +A0.3 +AM1 +R3.
 // Without POV-Ray (scripts/install-deps bench installs it) the cases say so.
 #include <benchmark/benchmark.h>
 
-#include <sys/wait.h>
+#include <time.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -35,24 +36,42 @@ using namespace vorlan;
 #define VORLAN_BENCH_DIR "bench"
 #endif
 
-// POV-Ray's trace time in seconds from its statistics, -1 when it failed.
-double PovRayTraceSeconds(int32_t side, bool mesh, int32_t threads) {
+struct Seconds {
+  double wall = -1.0;
+  double cpu = -1.0;  // all threads together
+};
+
+// POV-Ray's trace time from its statistics; -1 when it failed.
+Seconds PovRayTraceSeconds(int32_t side, bool mesh, int32_t threads) {
   const std::string command = std::string("povray +I") + VORLAN_BENCH_DIR + "/povray/sphere_grid.pov +W" +
                               std::to_string(bench::kSceneWidth) + " +H" + std::to_string(bench::kSceneHeight) +
                               " -D -F -V +A0.3 +AM1 +R3 +WT" + std::to_string(threads) +
                               " Declare=Side=" + std::to_string(side) + " Declare=Mesh=" + (mesh ? "1" : "0") +
                               " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return -1.0;
-  double seconds = -1.0;
+  if (!pipe) return {};
+  Seconds seconds;
+  bool traced = false;
   char line[512];
   while (std::fgets(line, sizeof(line), pipe)) {
     const std::string text(line);
-    const size_t at = text.find("Trace Time:");
     const size_t open = text.rfind('(');
-    if (at != std::string::npos && open != std::string::npos) seconds = std::atof(text.c_str() + open + 1);
+    const size_t with = text.find(" with ");
+    if (text.find("Trace Time:") != std::string::npos && open != std::string::npos) {
+      seconds.wall = std::atof(text.c_str() + open + 1);
+      traced = true;
+    } else if (traced && with != std::string::npos && text.find("CPU-seconds") != std::string::npos) {
+      seconds.cpu = std::atof(text.c_str() + with + 6);
+      traced = false;
+    }
   }
-  return pclose(pipe) == 0 ? seconds : -1.0;
+  return pclose(pipe) == 0 ? seconds : Seconds{};
+}
+
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
 bool HavePovRay() { return std::system("command -v povray > /dev/null 2>&1") == 0; }
@@ -79,16 +98,22 @@ void BM_PictureBesidePovRay(benchmark::State& state) {
     return;
   }
   const bool peer = HavePovRay();
-  double project = 0.0, povray = 0.0;
+  double project = 0.0, projectCpu = 0.0, povray = 0.0, povrayCpu = 0.0;
   for (auto _ : state) {
+    const double cpu = ProcessCpuSeconds();
     const double seconds = bench::RenderPictureOnce(&document, workers, &picture);
+    projectCpu += ProcessCpuSeconds() - cpu;
     if (seconds < 0.0) {
       state.SkipWithError("the render failed");
       return;
     }
     state.SetIterationTime(seconds);
     project += seconds;
-    if (peer) povray += PovRayTraceSeconds(side, mesh, workers);
+    if (peer) {
+      const Seconds pov = PovRayTraceSeconds(side, mesh, workers);
+      povray += pov.wall;
+      povrayCpu += pov.cpu;
+    }
   }
   const double n = double(state.iterations());
   project /= n;
@@ -97,6 +122,9 @@ void BM_PictureBesidePovRay(benchmark::State& state) {
     state.counters["povray_s"] = povray / n;
     state.counters["ratio"] = project / (povray / n);
   }
+  // CPU seconds of all threads: on a loaded machine the fairer comparison of
+  // the work done.
+  if (peer && povrayCpu > 0.0) state.counters["cpu_ratio"] = projectCpu / povrayCpu;
   auto& single = SingleWorkerSeconds();
   if (workers == 1) single[{side, state.range(1)}] = project;
   const auto one = single.find({side, state.range(1)});

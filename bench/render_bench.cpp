@@ -24,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
+#include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -411,8 +412,8 @@ class TracedFrame {
   // antialiasing: the settings value (-1 keeps the scene's "1.5 Edge"); adjust
   // changes the built document before it is converted.
   bool Make(bench::SphereForm form, int32_t workers, int32_t antialiasing = -1,
-            void (*adjust)(Document*) = nullptr) {
-    if (!bench::BuildRenderScene(&document_.emplace(), form)) return false;
+            void (*adjust)(Document*) = nullptr, int32_t side = 8) {
+    if (!bench::BuildRenderScene(&document_.emplace(), form, side)) return false;
     Document& document = *document_;
     if (antialiasing >= 0) document.GetRenderSettings()->antialiasing = antialiasing;
     if (adjust) adjust(&document);
@@ -444,23 +445,48 @@ class TracedFrame {
   int32_t workers_ = 0;
 };
 
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// The node set made again and every node's grid built, the grids shared by
+// the workers as they build them ahead of their first lines. Arguments:
+// spheres per row, workers (0 all).
 void GridBuild(benchmark::State& state, bench::SphereForm form) {
+  InitThreads();
+  const int32_t side = int32_t(state.range(0));
+  const int32_t workers = std::clamp(state.range(1) ? int32_t(state.range(1)) : GetProcessorCount(), 1, kMaxRenderWorkers);
   int64_t cells = 0;
+  double setSeconds = 0.0, cpuSeconds = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
     TracedFrame traced;
-    if (!traced.Make(form, 1)) {
+    if (!traced.Make(form, workers, -1, nullptr, side)) {
       state.SkipWithError("the scene could not be prepared");
       break;
     }
     RenderContext& context = traced.Context(0);
     state.ResumeTiming();
-    // The build made the node set already; this times it again with every grid.
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu = ProcessCpuSeconds();
     int32_t ok = context.BuildAccelerationStructure();
-    for (int32_t i = 0; ok && i < context.gridNodeCount; ++i) ok = context.gridNodes[i].Build(&context);
+    setSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::vector<std::thread> threads;
+    for (int32_t w = 0; ok && w < workers; ++w) {
+      RenderContext& other = traced.Context(w);
+      other.gridNodes = context.gridNodes;
+      other.gridNodeCount = context.gridNodeCount;
+      threads.emplace_back([&other] { BuildGridsAhead(&other); });
+    }
+    for (std::thread& t : threads) t.join();
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    cpuSeconds += ProcessCpuSeconds() - cpu;
     state.PauseTiming();
     cells = 0;
     for (int32_t i = 0; i < context.gridNodeCount; ++i) {
+      ok = ok && context.gridNodes[i].cells.load() != nullptr;
       cells += int64_t(context.gridNodes[i].nx) * context.gridNodes[i].ny * context.gridNodes[i].nz;
     }
     state.counters["nodes"] = double(context.gridNodeCount);
@@ -468,12 +494,27 @@ void GridBuild(benchmark::State& state, bench::SphereForm form) {
     state.ResumeTiming();
   }
   state.counters["cells"] = double(cells);
+  state.counters["workers"] = double(workers);
+  // The node set alone (one thread) and the CPU time of all threads, which a
+  // loaded machine does not stretch.
+  const double n = double(std::max<int64_t>(state.iterations(), 1));
+  state.counters["set_ms"] = 1000.0 * setSeconds / n;
+  state.counters["cpu_ms"] = 1000.0 * cpuSeconds / n;
 }
 
 void BM_GridBuildPerfectSpheres(benchmark::State& state) { GridBuild(state, bench::SphereForm::kPerfect); }
-BENCHMARK(BM_GridBuildPerfectSpheres)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GridBuildPerfectSpheres)
+    ->ArgsProduct({{8, 100}, {1, 0}})
+    ->ArgNames({"side", "workers"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 void BM_GridBuildSphereMeshes(benchmark::State& state) { GridBuild(state, bench::SphereForm::kMesh); }
-BENCHMARK(BM_GridBuildSphereMeshes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GridBuildSphereMeshes)
+    ->ArgsProduct({{8, 100}, {1, 0}})
+    ->ArgNames({"side", "workers"})
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 // A point on a sphere or a face, its element and a direction away from it.
 struct SurfaceStart {

@@ -43,10 +43,12 @@ inline void SetRenderSceneSettings(RenderSettings* s) {
   s->oversampling = 1;   // 3 x 3
 }
 
-// Appends at the top level in order; 0 when an object cannot be made.
-inline SceneObject* AppendObject(Document* document, SceneObject* object) {
+// Appends at the top level in order, after `after` when it is the last object
+// (large grids would otherwise walk the list for every sphere); 0 when an
+// object cannot be made.
+inline SceneObject* AppendObject(Document* document, SceneObject* object, SceneObject* after = nullptr) {
   if (!object) return nullptr;
-  SceneObject* last = document->GetFirstObject();
+  SceneObject* last = after ? after : document->GetFirstObject();
   while (last && last->GetNext()) last = last->GetNext();
   document->InsertObject(object, nullptr, last, 0);
   return object;
@@ -87,6 +89,7 @@ inline int32_t BuildRenderScene(Document* document, SphereForm form, int32_t sid
   data->decrease = 0;
 
   const float first = -50.0f * float(side - 1);
+  SceneObject* last = light;
   for (int32_t i = 0; i < side; ++i) {
     for (int32_t k = 0; k < side; ++k) {
       auto* sphere = static_cast<SphereObject*>(AllocObject(OBJECT_SPHERE));
@@ -100,7 +103,7 @@ inline int32_t BuildRenderScene(Document* document, SphereForm form, int32_t sid
         sphere->Delete(1);
         if (!object) return 0;
       }
-      AppendObject(document, object);
+      last = AppendObject(document, object, last);
     }
   }
   return 1;
