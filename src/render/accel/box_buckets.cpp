@@ -22,8 +22,13 @@ BoxBuckets::BoxBuckets(const Vector& lo, const Vector& hi, int32_t count) {
     origin_[k] = std::min(a[k], b[k]);
     extent[k] = std::fabs(b[k] - a[k]);
   }
-  ChooseGridResolution(std::max(count, 1), float(extent[0]), float(extent[1]), float(extent[2]), &n_[0], &n_[1],
-                       &n_[2]);
+  // The resolution rule gives up to ten cells per box for flat regions; fewer
+  // are asked for until about four per box remain.
+  const int64_t most = 4 * int64_t(std::max(count, 1)) + 64;
+  for (int32_t asked = std::max(count, 1);; asked = std::max(asked / 2, 1)) {
+    ChooseGridResolution(asked, float(extent[0]), float(extent[1]), float(extent[2]), &n_[0], &n_[1], &n_[2]);
+    if (int64_t(n_[0]) * n_[1] * n_[2] <= most || asked == 1) break;
+  }
   for (int32_t k = 0; k < 3; ++k) perUnit_[k] = extent[k] > 0.0 ? double(n_[k]) / extent[k] : 0.0;
   const int64_t cells = int64_t(n_[0]) * n_[1] * n_[2];
   largeCells_ = std::max(kLargeFloor, cells / kLargeShare);
