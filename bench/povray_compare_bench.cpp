@@ -5,9 +5,9 @@
 // it with as many work threads, in the same run. The time is the project's
 // (context build, acceleration structure and tracing; scene conversion
 // excluded); the counters give POV-Ray's trace time (its parse and bounding
-// times excluded), the ratio project / POV-Ray, the same ratio of the CPU
-// seconds both spent, and with all workers the project's speed-up over its
-// one-worker figure of the same scene.
+// times excluded), the ratio project / POV-Ray, the CPU seconds both spent
+// (all threads) and their ratio, and with all workers the project's speed-up
+// over its one-worker figure of the same scene.
 // POV-Ray's antialiasing closest to "1.5 Edge" at 3 x 3: +A0.3 +AM1 +R3.
 // Without POV-Ray (scripts/install-deps bench installs it) the cases say so.
 #include <benchmark/benchmark.h>
@@ -124,7 +124,11 @@ void BM_PictureBesidePovRay(benchmark::State& state) {
   }
   // CPU seconds of all threads: on a loaded machine the fairer comparison of
   // the work done.
-  if (peer && povrayCpu > 0.0) state.counters["cpu_ratio"] = projectCpu / povrayCpu;
+  if (peer && povrayCpu > 0.0) {
+    state.counters["cpu_s"] = projectCpu / n;
+    state.counters["povray_cpu_s"] = povrayCpu / n;
+    state.counters["cpu_ratio"] = projectCpu / povrayCpu;
+  }
   auto& single = SingleWorkerSeconds();
   if (workers == 1) single[{side, state.range(1)}] = project;
   const auto one = single.find({side, state.range(1)});
