@@ -452,7 +452,7 @@ double ProcessCpuSeconds() {
 }
 
 // The node set made again and every node's grid built, the grids shared by
-// the workers as they build them ahead of their first lines. Arguments:
+// the workers as they build them ahead of their first lines, then the rest. Arguments:
 // spheres per row, workers (0 all).
 void GridBuild(benchmark::State& state, bench::SphereForm form) {
   InitThreads();
@@ -478,7 +478,11 @@ void GridBuild(benchmark::State& state, bench::SphereForm form) {
       RenderContext& other = traced.Context(w);
       other.gridNodes = context.gridNodes;
       other.gridNodeCount = context.gridNodeCount;
-      threads.emplace_back([&other] { BuildGridsAhead(&other); });
+      // Then the grids of faces, which the renderer leaves to the queries.
+      threads.emplace_back([&other, w, workers] {
+        BuildGridsAhead(&other);
+        for (int32_t i = w; i < other.gridNodeCount; i += workers) other.gridNodes[i].Build(&other);
+      });
     }
     for (std::thread& t : threads) t.join();
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

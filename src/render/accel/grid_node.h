@@ -90,8 +90,9 @@ int32_t BuildGridNodeSet(RenderContext* context, GridNodeSweeps sweeps);
 void GrowGridNodes(GridNode* nodes, int32_t count);
 // Builds the grids of nodes that no worker has taken yet, one node at a time,
 // so that all workers share the builds before their first lines instead of
-// waiting for the one that entered a node first. Stops at the first failure
-// (a query then tries that node again) or break request.
+// waiting for the one that entered a node first: the nodes with children and
+// those without faces. Stops at the first failure (a query then tries that
+// node again) or break request.
 void BuildGridsAhead(RenderContext* context);
 // The boxes in red levels by depth, into the editor pane shown.
 void DrawGridNodes(const GridNode* nodes, int32_t count);

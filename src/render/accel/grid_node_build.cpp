@@ -308,12 +308,30 @@ int32_t GridNode::Build(RenderContext* context) {
   return 1;
 }
 
+namespace {
+
+// Nodes with child nodes are entered by many rays, and grids without faces
+// are one small build each. A node of faces is left to the first query that
+// enters it: in a large scene many are never entered, and theirs are the
+// costly grids (building all of them ahead doubled the CPU time of a
+// 10,000-mesh picture).
+bool WorthBuildingAhead(const GridNode& node, const RenderContext* context) {
+  if (!node.listed || node.childCount > 0) return true;
+  for (int32_t m = 0; m < node.memberCount; ++m) {
+    if (context->scene.objects[node.members[m]].kind == RENDER_MESH) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void BuildGridsAhead(RenderContext* context) {
   GridNode* nodes = context->gridNodes;
   if (!nodes) return;
   for (;;) {
     const int32_t i = nodes[0].handedOut.fetch_add(1, std::memory_order_relaxed);
-    if (i >= context->gridNodeCount || !nodes[i].Build(context) || context->TestBreak()) return;
+    if (i >= context->gridNodeCount || context->TestBreak()) return;
+    if (WorthBuildingAhead(nodes[i], context) && !nodes[i].Build(context)) return;
   }
 }
 
