@@ -24,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
+#include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,6 +67,7 @@
 #include "render/trace/render_picture.h"
 #include "render/trace/sample_line.h"
 #include "render/trace/visibility_buffer.h"
+#include "render_picture_timing.h"
 #include "render_scene.h"
 #include "platform/bitmaps/bitmap.h"
 #include "scene/tracks/key.h"
@@ -410,8 +412,8 @@ class TracedFrame {
   // antialiasing: the settings value (-1 keeps the scene's "1.5 Edge"); adjust
   // changes the built document before it is converted.
   bool Make(bench::SphereForm form, int32_t workers, int32_t antialiasing = -1,
-            void (*adjust)(Document*) = nullptr) {
-    if (!bench::BuildRenderScene(&document_.emplace(), form)) return false;
+            void (*adjust)(Document*) = nullptr, int32_t side = 8) {
+    if (!bench::BuildRenderScene(&document_.emplace(), form, side)) return false;
     Document& document = *document_;
     if (antialiasing >= 0) document.GetRenderSettings()->antialiasing = antialiasing;
     if (adjust) adjust(&document);
@@ -443,23 +445,52 @@ class TracedFrame {
   int32_t workers_ = 0;
 };
 
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// The node set made again and every node's grid built, the grids shared by
+// the workers as they build them ahead of their first lines, then the rest. Arguments:
+// spheres per row, workers (0 all).
 void GridBuild(benchmark::State& state, bench::SphereForm form) {
+  InitThreads();
+  const int32_t side = int32_t(state.range(0));
+  const int32_t workers = std::clamp(state.range(1) ? int32_t(state.range(1)) : GetProcessorCount(), 1, kMaxRenderWorkers);
   int64_t cells = 0;
+  double setSeconds = 0.0, cpuSeconds = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
     TracedFrame traced;
-    if (!traced.Make(form, 1)) {
+    if (!traced.Make(form, workers, -1, nullptr, side)) {
       state.SkipWithError("the scene could not be prepared");
       break;
     }
     RenderContext& context = traced.Context(0);
     state.ResumeTiming();
-    // The build made the node set already; this times it again with every grid.
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu = ProcessCpuSeconds();
     int32_t ok = context.BuildAccelerationStructure();
-    for (int32_t i = 0; ok && i < context.gridNodeCount; ++i) ok = context.gridNodes[i].Build(&context);
+    setSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::vector<std::thread> threads;
+    for (int32_t w = 0; ok && w < workers; ++w) {
+      RenderContext& other = traced.Context(w);
+      other.gridNodes = context.gridNodes;
+      other.gridNodeCount = context.gridNodeCount;
+      // Then the grids of faces, which the renderer leaves to the queries.
+      threads.emplace_back([&other, w, workers] {
+        BuildGridsAhead(&other);
+        for (int32_t i = w; i < other.gridNodeCount; i += workers) other.gridNodes[i].Build(&other);
+      });
+    }
+    for (std::thread& t : threads) t.join();
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    cpuSeconds += ProcessCpuSeconds() - cpu;
     state.PauseTiming();
     cells = 0;
     for (int32_t i = 0; i < context.gridNodeCount; ++i) {
+      ok = ok && context.gridNodes[i].cells.load() != nullptr;
       cells += int64_t(context.gridNodes[i].nx) * context.gridNodes[i].ny * context.gridNodes[i].nz;
     }
     state.counters["nodes"] = double(context.gridNodeCount);
@@ -467,12 +498,27 @@ void GridBuild(benchmark::State& state, bench::SphereForm form) {
     state.ResumeTiming();
   }
   state.counters["cells"] = double(cells);
+  state.counters["workers"] = double(workers);
+  // The node set alone (one thread) and the CPU time of all threads, which a
+  // loaded machine does not stretch.
+  const double n = double(std::max<int64_t>(state.iterations(), 1));
+  state.counters["set_ms"] = 1000.0 * setSeconds / n;
+  state.counters["cpu_ms"] = 1000.0 * cpuSeconds / n;
 }
 
 void BM_GridBuildPerfectSpheres(benchmark::State& state) { GridBuild(state, bench::SphereForm::kPerfect); }
-BENCHMARK(BM_GridBuildPerfectSpheres)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GridBuildPerfectSpheres)
+    ->ArgsProduct({{8, 100}, {1, 0}})
+    ->ArgNames({"side", "workers"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 void BM_GridBuildSphereMeshes(benchmark::State& state) { GridBuild(state, bench::SphereForm::kMesh); }
-BENCHMARK(BM_GridBuildSphereMeshes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GridBuildSphereMeshes)
+    ->ArgsProduct({{8, 100}, {1, 0}})
+    ->ArgNames({"side", "workers"})
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 // A point on a sphere or a face, its element and a direction away from it.
 struct SurfaceStart {
@@ -831,36 +877,6 @@ BENCHMARK(BM_SampleLinesPerfectSpheres)->Arg(0)->Arg(1)->Unit(benchmark::kMillis
 void BM_SampleLinesSphereMeshes(benchmark::State& state) { SampleLines(state, bench::SphereForm::kMesh); }
 BENCHMARK(BM_SampleLinesSphereMeshes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The render job's thread as the workers see it: never asked to stop.
-class Unstopped : public Thread {
- public:
-  int32_t TestBreak() override { return 0; }
-};
-
-// Seconds of one whole picture, scene conversion excluded; -1 when it fails.
-double RenderPictureOnce(Document* document, int32_t processors, Bitmap* picture) {
-  RenderFrame frame;
-  frame.pool = PoolCreate();
-  frame.document = document;
-  RenderSettings* settings = document->GetRenderSettings();
-  FillRenderParams(&frame.params, *settings, 1, 0, -1, 0, 0, 0, 0, 0, 0.0f, 0.0f);
-  double seconds = -1.0;
-  if (PrepareSceneForFrame(document, document->GetFirstObject(), 1.0f) && frame.ConvertLights() &&
-      frame.ConvertScene(settings, nullptr, 1)) {
-    frame.firstMaterial = document->GetFirstMaterial();
-    PictureWorkers workers;
-    workers.processors = processors;
-    Unstopped job;
-    RenderParams params = frame.params;
-    const auto start = std::chrono::steady_clock::now();
-    if (RenderPictureOn(workers, "", &params, nullptr, picture, nullptr, &frame, &job) == 0) {
-      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-  }
-  PoolDestroy(&frame.pool);
-  return seconds;
-}
-
 // Whole pictures of the sphere-grid scene changed by adjust, time per frame.
 template <class Adjust>
 void TimePictures(benchmark::State& state, bench::SphereForm form, int32_t workers, Adjust adjust) {
@@ -875,7 +891,7 @@ void TimePictures(benchmark::State& state, bench::SphereForm form, int32_t worke
   }
   adjust(&document);
   for (auto _ : state) {
-    const double seconds = RenderPictureOnce(&document, workers, &picture);
+    const double seconds = bench::RenderPictureOnce(&document, workers, &picture);
     if (seconds < 0.0) {
       state.SkipWithError("the render failed");
       return;
@@ -885,7 +901,11 @@ void TimePictures(benchmark::State& state, bench::SphereForm form, int32_t worke
   state.counters["workers"] = workers;
 }
 
-int32_t PictureWorkerCount(int64_t argument) { return argument > 0 ? int32_t(argument) : GetProcessorCount(); }
+// 0 stands for all processors, counted once the thread layer has counted them.
+int32_t PictureWorkerCount(int64_t argument) {
+  InitThreads();
+  return argument > 0 ? int32_t(argument) : GetProcessorCount();
+}
 
 // Arguments: sphere form (0 perfect, 1 mesh), antialiasing setting (0 None,
 // 1 "1.5 Edge"), workers (0 all). Time per frame.

@@ -4,7 +4,11 @@
 // radius 40 (reflecting 30 %) on a 100 grid at y = 40, and one white point light
 // with hard shadows at (500, 1000, -500); Raytracer, shadows Soft and Hard,
 // reflection All Objects, ray depth 6, antialiasing 1.5 Edge, oversampling 3 x 3.
-// The mesh form has each sphere as its 32-segment polygon mesh.
+// The mesh form has each sphere as its 32-segment polygon mesh. Larger grids
+// (side x side, same spacing, centred) measure scenes of a real size.
+// The light does not fade with distance (its "decrease" is off), since POV-Ray,
+// the peer that bench/povray/sphere_grid.pov renders the same scene with, has
+// no such fade.
 #include <cstdint>
 
 #include "editor/program_types.h"
@@ -39,17 +43,19 @@ inline void SetRenderSceneSettings(RenderSettings* s) {
   s->oversampling = 1;   // 3 x 3
 }
 
-// Appends at the top level in order; 0 when an object cannot be made.
-inline SceneObject* AppendObject(Document* document, SceneObject* object) {
+// Appends at the top level in order, after `after` when it is the last object
+// (large grids would otherwise walk the list for every sphere); 0 when an
+// object cannot be made.
+inline SceneObject* AppendObject(Document* document, SceneObject* object, SceneObject* after = nullptr) {
   if (!object) return nullptr;
-  SceneObject* last = document->GetFirstObject();
+  SceneObject* last = after ? after : document->GetFirstObject();
   while (last && last->GetNext()) last = last->GetNext();
   document->InsertObject(object, nullptr, last, 0);
   return object;
 }
 
 // Fills an empty document; 1 on success.
-inline int32_t BuildRenderScene(Document* document, SphereForm form) {
+inline int32_t BuildRenderScene(Document* document, SphereForm form, int32_t side = 8) {
   static const int32_t registered = RegisterProgramTypes();
   (void)registered;
   SetRenderSceneSettings(document->GetRenderSettings());
@@ -80,13 +86,16 @@ inline int32_t BuildRenderScene(Document* document, SphereForm form) {
   auto* data = static_cast<LightData*>(light->GetData());
   data->color = Vector(1.0f, 1.0f, 1.0f);
   data->shadowmap = SHD_HARD;
+  data->decrease = 0;
 
-  for (int32_t i = 0; i < 8; ++i) {
-    for (int32_t k = 0; k < 8; ++k) {
+  const float first = -50.0f * float(side - 1);
+  SceneObject* last = light;
+  for (int32_t i = 0; i < side; ++i) {
+    for (int32_t k = 0; k < side; ++k) {
       auto* sphere = static_cast<SphereObject*>(AllocObject(OBJECT_SPHERE));
       if (!sphere) return 0;
       sphere->data.radius = 40.0f;
-      sphere->SetPosition(-350.0f + 100.0f * float(i), 40.0f, -350.0f + 100.0f * float(k));
+      sphere->SetPosition(first + 100.0f * float(i), 40.0f, first + 100.0f * float(k));
       if (!sphere->SetTextureMaterial(material)) return 0;
       SceneObject* object = sphere;
       if (form == SphereForm::kMesh) {
@@ -94,7 +103,7 @@ inline int32_t BuildRenderScene(Document* document, SphereForm form) {
         sphere->Delete(1);
         if (!object) return 0;
       }
-      AppendObject(document, object);
+      last = AppendObject(document, object, last);
     }
   }
   return 1;

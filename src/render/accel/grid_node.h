@@ -32,6 +32,16 @@ struct GridNode {
   std::atomic<int32_t**> cells{nullptr};
   int32_t nx = 0, ny = 0, nz = 0;
   std::mutex buildLock;  // one worker builds, the others wait for its cells
+  // The node's own objects (scene indices) and child nodes, ascending, which
+  // its grid lists; without them (listed false) the build looks at every
+  // object and node.
+  int32_t* members = nullptr;
+  int32_t* children = nullptr;
+  int32_t memberCount = 0;
+  int32_t childCount = 0;
+  bool listed = false;
+  // The root's count of nodes handed to the workers that build grids ahead.
+  std::atomic<int32_t> handedOut{0};
 
   // Walks the cells along p0..p1, which lies inside the box: 1 when a hit was
   // found. Builds the grid first; a failed build sets the context's failure flag.
@@ -62,11 +72,28 @@ void ChooseGridResolution(int32_t n, float sx, float sy, float sz, int32_t* nx, 
 float BoxVolume(const Vector& size);
 
 // The node set. Only min, max, size and volume are read before the parents are
-// linked. Each answers the new count where nodes are removed.
+// linked. Each answers the new count where nodes are removed. The plain sweeps
+// compare every pair; the Nearby ones find the same pairs through a hash of
+// the boxes and end with the same set, in about n log n.
 int32_t MergeGridNodes(GridNode* nodes, int32_t count);
 int32_t DropContainedGridNodes(GridNode* nodes, int32_t count);
 void LinkGridParents(GridNode* nodes, int32_t count);
+int32_t MergeGridNodesNearby(GridNode* nodes, int32_t count);
+int32_t DropContainedGridNodesNearby(GridNode* nodes, int32_t count);
+void LinkGridParentsNearby(GridNode* nodes, int32_t count);
+
+enum class GridNodeSweeps { kNearby, kAllPairs };
+// The node set over the context's objects, each object given its smallest
+// enclosing node (RenderContext::BuildAccelerationStructure uses kNearby): 1
+// ok, 0 no memory or stopped.
+int32_t BuildGridNodeSet(RenderContext* context, GridNodeSweeps sweeps);
 void GrowGridNodes(GridNode* nodes, int32_t count);
+// Builds the grids of nodes that no worker has taken yet, one node at a time,
+// so that all workers share the builds before their first lines instead of
+// waiting for the one that entered a node first: the nodes with children and
+// those without faces. Stops at the first failure (a query then tries that
+// node again) or break request.
+void BuildGridsAhead(RenderContext* context);
 // The boxes in red levels by depth, into the editor pane shown.
 void DrawGridNodes(const GridNode* nodes, int32_t count);
 

@@ -188,58 +188,79 @@ void GridNode::InsertChild(Fill* fill, int32_t item, const Vector& boxMin, const
 
 namespace {
 
-// Enters every item of the node; 0 on failure or a break request.
-int32_t EnterItems(GridNode* node, GridNode::Fill* fill, RenderContext* context) {
-  RenderSceneData& scene = context->scene;
-  for (int32_t k = 0; k < scene.objectCount; ++k) {
-    RenderObject& object = scene.objects[k];
-    if (object.gridNode != node) continue;
-    if (object.kind == RENDER_MESH) {
-      Vector corners[4], lo, hi;
-      for (int32_t f = 0; f < object.triangleCount; ++f) {
-        const Triangle& t = object.triangles[f];
-        corners[0] = object.points[t.a];
-        corners[1] = object.points[t.b];
-        corners[2] = object.points[t.c];
-        EnlargedBox(corners, 3, &lo, &hi);
-        if (!node->InsertFace(fill, object.firstTriangleIndex + f, object.trianglePlanes + kTrianglePlaneReals * f, lo, hi, context)) {
-          return 0;
-        }
+// Enters one object's faces or sphere; 0 on failure.
+int32_t EnterObject(GridNode* node, GridNode::Fill* fill, RenderObject& object, RenderContext* context) {
+  if (object.kind == RENDER_MESH) {
+    Vector corners[4], lo, hi;
+    for (int32_t f = 0; f < object.triangleCount; ++f) {
+      const Triangle& t = object.triangles[f];
+      corners[0] = object.points[t.a];
+      corners[1] = object.points[t.b];
+      corners[2] = object.points[t.c];
+      EnlargedBox(corners, 3, &lo, &hi);
+      if (!node->InsertFace(fill, object.firstTriangleIndex + f, object.trianglePlanes + kTrianglePlaneReals * f, lo, hi, context)) {
+        return 0;
       }
-      for (int32_t f = 0; f < object.quadrangleCount; ++f) {
-        const Quadrangle& q = object.quadrangles[f];
-        corners[0] = object.points[q.a];
-        corners[1] = object.points[q.b];
-        corners[2] = object.points[q.c];
-        corners[3] = object.points[q.d];
-        EnlargedBox(corners, 4, &lo, &hi);
-        if (!node->InsertFace(fill, object.firstQuadrangleIndex + f, object.quadranglePlanes + kQuadranglePlaneReals * f, lo, hi,
-                              context)) {
-          return 0;
-        }
-      }
-    } else if (object.kind == RENDER_SPHERE) {
-      if (!node->InsertSphere(fill, object.firstTriangleIndex, object.centre, object.halfSize.x, context)) return 0;
     }
-    if (context->TestBreak()) return 0;
-  }
-  for (int32_t i = 0; i < context->gridNodeCount; ++i) {
-    const GridNode& child = context->gridNodes[i];
-    if (child.parent == node) node->InsertChild(fill, GridNode::kChildItem + i, child.min, child.max);
+    for (int32_t f = 0; f < object.quadrangleCount; ++f) {
+      const Quadrangle& q = object.quadrangles[f];
+      corners[0] = object.points[q.a];
+      corners[1] = object.points[q.b];
+      corners[2] = object.points[q.c];
+      corners[3] = object.points[q.d];
+      EnlargedBox(corners, 4, &lo, &hi);
+      if (!node->InsertFace(fill, object.firstQuadrangleIndex + f, object.quadranglePlanes + kQuadranglePlaneReals * f, lo, hi,
+                            context)) {
+        return 0;
+      }
+    }
+  } else if (object.kind == RENDER_SPHERE) {
+    if (!node->InsertSphere(fill, object.firstTriangleIndex, object.centre, object.halfSize.x, context)) return 0;
   }
   return 1;
 }
 
-int32_t CountItems(const GridNode* node, const RenderContext* context) {
-  int64_t n = 0;
+// Calls visit with the scene index of each of the node's objects, then with
+// the index of each child node, ascending; stops when visit answers false.
+template <class Object, class Child>
+bool ForEachItem(const GridNode* node, const RenderContext* context, const Object& object, const Child& child) {
   const RenderSceneData& scene = context->scene;
+  if (node->listed) {
+    for (int32_t m = 0; m < node->memberCount; ++m) {
+      if (!object(node->members[m])) return false;
+    }
+    for (int32_t c = 0; c < node->childCount; ++c) child(node->children[c]);
+    return true;
+  }
   for (int32_t k = 0; k < scene.objectCount; ++k) {
-    const RenderObject& object = scene.objects[k];
-    if (object.gridNode == node && object.kind == RENDER_MESH) n += object.triangleCount + object.quadrangleCount;
+    if (scene.objects[k].gridNode == node && !object(k)) return false;
   }
   for (int32_t i = 0; i < context->gridNodeCount; ++i) {
-    if (context->gridNodes[i].parent == node) n += kChildWeight;
+    if (context->gridNodes[i].parent == node) child(i);
   }
+  return true;
+}
+
+// Enters every item of the node; 0 on failure or a break request.
+int32_t EnterItems(GridNode* node, GridNode::Fill* fill, RenderContext* context) {
+  auto object = [&](int32_t k) {
+    return EnterObject(node, fill, context->scene.objects[k], context) && !context->TestBreak();
+  };
+  auto child = [&](int32_t i) {
+    const GridNode& box = context->gridNodes[i];
+    node->InsertChild(fill, GridNode::kChildItem + i, box.min, box.max);
+  };
+  return ForEachItem(node, context, object, child) ? 1 : 0;
+}
+
+int32_t CountItems(const GridNode* node, const RenderContext* context) {
+  int64_t n = 0;
+  auto object = [&](int32_t k) {
+    const RenderObject& o = context->scene.objects[k];
+    if (o.kind == RENDER_MESH) n += o.triangleCount + o.quadrangleCount;
+    return true;
+  };
+  ForEachItem(node, context, object, [&](int32_t) { n += kChildWeight; });
   return int32_t(std::min<int64_t>(n, 2147483647));
 }
 
@@ -285,6 +306,33 @@ int32_t GridNode::Build(RenderContext* context) {
   if (!ok) return 0;
   cells.store(table, std::memory_order_release);
   return 1;
+}
+
+namespace {
+
+// Nodes with child nodes are entered by many rays, and grids without faces
+// are one small build each. A node of faces is left to the first query that
+// enters it: in a large scene many are never entered, and theirs are the
+// costly grids (building all of them ahead doubled the CPU time of a
+// 10,000-mesh picture).
+bool WorthBuildingAhead(const GridNode& node, const RenderContext* context) {
+  if (!node.listed || node.childCount > 0) return true;
+  for (int32_t m = 0; m < node.memberCount; ++m) {
+    if (context->scene.objects[node.members[m]].kind == RENDER_MESH) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void BuildGridsAhead(RenderContext* context) {
+  GridNode* nodes = context->gridNodes;
+  if (!nodes) return;
+  for (;;) {
+    const int32_t i = nodes[0].handedOut.fetch_add(1, std::memory_order_relaxed);
+    if (i >= context->gridNodeCount || context->TestBreak()) return;
+    if (WorthBuildingAhead(nodes[i], context) && !nodes[i].Build(context)) return;
+  }
 }
 
 }  // namespace vorlan

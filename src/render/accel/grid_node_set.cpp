@@ -1,10 +1,15 @@
 // The node set of the acceleration structure: boxes that are merged, dropped,
 // linked to their smallest container and grown, and the grid resolution rule.
+// Each sweep comes twice: comparing every pair, and through the search of
+// nearby boxes. Both take the same pairs in the same order (a pair the search
+// leaves out can neither overlap nor contain), so they end with the same set.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/math/box.h"
 #include "render/accel/grid_node.h"
+#include "render/accel/grid_node_search.h"
 
 namespace vorlan {
 namespace {
@@ -42,6 +47,52 @@ bool TryMerge(GridNode* nodes, int32_t i, int32_t j, float rootVolume) {
   SetSize(a);
   return true;
 }
+
+// Of i and j the one to drop (inside the other and not much smaller), or -1.
+int32_t ContainedToDrop(const GridNode* nodes, int32_t i, int32_t j) {
+  // The root is only ever the container.
+  int32_t inner = -1, outer = -1;
+  if (BoxContains(nodes[i], nodes[j])) {
+    inner = j;
+    outer = i;
+  } else if (BoxContains(nodes[j], nodes[i])) {
+    inner = i;
+    outer = j;
+  }
+  // Small nodes inside bigger ones keep their own finer grids.
+  if (inner < 0 || !(nodes[outer].volume == 0.0f || nodes[inner].volume > 0.1f * nodes[outer].volume)) return -1;
+  return inner;
+}
+
+// The smallest of the candidates that contains node i (the first of equal
+// volumes), else the root.
+template <class Positions>
+GridNode* SmallestContainer(GridNode* nodes, const GridNode& box, int32_t self, const Positions& candidates) {
+  GridNode* parent = &nodes[0];
+  float best = 9e18f;
+  for (const int32_t j : candidates) {
+    if (j == self || !(nodes[j].volume < best) || !BoxContains(nodes[j], box)) continue;
+    best = nodes[j].volume;
+    parent = &nodes[j];
+  }
+  return parent;
+}
+
+// 0, 1, .. count - 1, for the all-pairs sweeps.
+struct AllPositions {
+  int32_t count;
+  struct Iterator {
+    int32_t at;
+    int32_t operator*() const { return at; }
+    Iterator& operator++() {
+      ++at;
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return at != other.at; }
+  };
+  Iterator begin() const { return {0}; }
+  Iterator end() const { return {count}; }
+};
 
 }  // namespace
 
@@ -92,17 +143,8 @@ int32_t DropContainedGridNodes(GridNode* nodes, int32_t count) {
     dropped = false;
     for (int32_t i = 0; i < count; ++i) {
       for (int32_t j = i + 1; j < count;) {
-        // The root is only ever the container.
-        int32_t inner = -1, outer = -1;
-        if (BoxContains(nodes[i], nodes[j])) {
-          inner = j;
-          outer = i;
-        } else if (BoxContains(nodes[j], nodes[i])) {
-          inner = i;
-          outer = j;
-        }
-        // Small nodes inside bigger ones keep their own finer grids.
-        if (inner < 0 || !(nodes[outer].volume == 0.0f || nodes[inner].volume > 0.1f * nodes[outer].volume)) {
+        const int32_t inner = ContainedToDrop(nodes, i, j);
+        if (inner < 0) {
           ++j;
           continue;
         }
@@ -117,15 +159,77 @@ int32_t DropContainedGridNodes(GridNode* nodes, int32_t count) {
 }
 
 void LinkGridParents(GridNode* nodes, int32_t count) {
-  for (int32_t i = 1; i < count; ++i) {
-    GridNode* parent = &nodes[0];
-    float best = 9e18f;
-    for (int32_t j = 0; j < count; ++j) {
-      if (j == i || !BoxContains(nodes[j], nodes[i]) || !(nodes[j].volume < best)) continue;
-      best = nodes[j].volume;
-      parent = &nodes[j];
+  for (int32_t i = 1; i < count; ++i) nodes[i].parent = SmallestContainer(nodes, nodes[i], i, AllPositions{count});
+}
+
+int32_t MergeGridNodesNearby(GridNode* nodes, int32_t count) {
+  const float rootVolume = nodes[0].volume;
+  GridNodeSearch search(nodes, count);
+  std::vector<int32_t> near;
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (int32_t i = 1; i < count; ++i) {
+      search.Near(nodes[i].min, nodes[i].max, i + 1, &near);
+      for (size_t c = 0; c < near.size();) {
+        const int32_t j = near[c];
+        if (!TryMerge(nodes, i, j, rootVolume)) {
+          ++c;
+          continue;
+        }
+        // j takes the last node; i grew, so its neighbours from j on are new.
+        CopyBox(nodes[j], nodes[count - 1]);
+        search.Moved(j, count - 1);
+        --count;
+        merged = true;
+        search.Grew(i, nodes[i]);
+        search.Near(nodes[i].min, nodes[i].max, j, &near);
+        c = 0;
+      }
     }
-    nodes[i].parent = parent;
+  }
+  return count;
+}
+
+int32_t DropContainedGridNodesNearby(GridNode* nodes, int32_t count) {
+  GridNodeSearch search(nodes, count);
+  std::vector<int32_t> near;
+  for (bool dropped = true; dropped;) {
+    dropped = false;
+    for (int32_t i = 0; i < count; ++i) {
+      search.Near(nodes[i].min, nodes[i].max, i + 1, &near);
+      for (size_t c = 0; c < near.size();) {
+        const int32_t j = near[c];
+        const int32_t inner = ContainedToDrop(nodes, i, j);
+        if (inner < 0) {
+          ++c;
+          continue;
+        }
+        const int32_t last = count - 1;
+        CopyBox(nodes[inner], nodes[last]);
+        search.Moved(inner, last);
+        --count;
+        dropped = true;
+        if (inner == i) {
+          search.Near(nodes[i].min, nodes[i].max, i + 1, &near);
+          c = 0;
+        } else if (last != j && near.back() == last) {
+          // The last node, near i too, now sits at j and is looked at next.
+          near.pop_back();
+        } else {
+          ++c;
+        }
+      }
+    }
+  }
+  return count;
+}
+
+void LinkGridParentsNearby(GridNode* nodes, int32_t count) {
+  GridNodeSearch search(nodes, count);
+  std::vector<int32_t> near;
+  for (int32_t i = 1; i < count; ++i) {
+    search.Containers(nodes[i].min, nodes[i].max, &near);
+    nodes[i].parent = SmallestContainer(nodes, nodes[i], i, near);
   }
 }
 

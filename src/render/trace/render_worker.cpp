@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/os/memory.h"
+#include "render/accel/grid_node.h"
 #include "render/render_job.h"
 #include "render/render_progress.h"
 #include "render/trace/downsample.h"
@@ -22,6 +23,9 @@ void* RenderWorker::operator new(size_t size) noexcept { return MemAlloc(int32_t
 void RenderWorker::operator delete(void* block) noexcept { MemFree(block); }
 
 int32_t RenderWorker::Main() {
+  // The grids are built by all workers together before the first lines; a
+  // band handed out later finds them done.
+  if (context.workerCount > 1) BuildGridsAhead(&context);
   RenderLines();
   return 1;
 }

@@ -1,0 +1,49 @@
+#pragma once
+// One whole picture of a built document through RenderPictureOn, as the picture
+// job renders it, timed without the scene conversion; shared by the renderer
+// benchmarks.
+#include <chrono>
+#include <cstdint>
+
+#include "platform/bitmaps/bitmap.h"
+#include "platform/os/memory.h"
+#include "platform/os/thread.h"
+#include "render/convert/scene_preparation.h"
+#include "render/render_frame.h"
+#include "render/trace/render_picture.h"
+#include "scene/documents/document.h"
+#include "scene/settings/render_settings.h"
+
+namespace vorlan::bench {
+
+// The render job's thread as the workers see it: never asked to stop.
+class Unstopped : public Thread {
+ public:
+  int32_t TestBreak() override { return 0; }
+};
+
+// Seconds of one whole picture, scene conversion excluded; -1 when it fails.
+inline double RenderPictureOnce(Document* document, int32_t processors, Bitmap* picture) {
+  RenderFrame frame;
+  frame.pool = PoolCreate();
+  frame.document = document;
+  RenderSettings* settings = document->GetRenderSettings();
+  FillRenderParams(&frame.params, *settings, 1, 0, -1, 0, 0, 0, 0, 0, 0.0f, 0.0f);
+  double seconds = -1.0;
+  if (PrepareSceneForFrame(document, document->GetFirstObject(), 1.0f) && frame.ConvertLights() &&
+      frame.ConvertScene(settings, nullptr, 1)) {
+    frame.firstMaterial = document->GetFirstMaterial();
+    PictureWorkers workers;
+    workers.processors = processors;
+    Unstopped job;
+    RenderParams params = frame.params;
+    const auto start = std::chrono::steady_clock::now();
+    if (RenderPictureOn(workers, "", &params, nullptr, picture, nullptr, &frame, &job) == 0) {
+      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+  }
+  PoolDestroy(&frame.pool);
+  return seconds;
+}
+
+}  // namespace vorlan::bench
