@@ -38,6 +38,15 @@ void ClearNativeMember(const ScriptValue& instance);
 // wrapper saw; null otherwise.
 NodeHeader* GetLiveMember(const ScriptValue& instance);
 
+// Members 0 (and 1) of an instance that owns its native records: allocates
+// the record with MemAlloc and keeps it in member 0; null without memory or
+// without member 0 (nothing stays allocated).
+void* NewOwnedMember(const ScriptValue& instance, int32_t size, int32_t tag);
+// The body of a finalize method: release(member 0) when it holds a record, then
+// member 0 cleared. The collector calls it with one cell and no room for a
+// result; a script's own call checks its count and gets nil.
+void FinalizeOwned(ScriptEngine* engine, ScriptValue** sp, int32_t argc, void (*release)(void* record));
+
 // Paths the bindings hand on: a document's directory plus name, an output path.
 inline constexpr int32_t kScriptPathLength = 256;
 
