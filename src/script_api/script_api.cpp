@@ -4,12 +4,14 @@
 #include "platform/os/type_registry.h"
 #include "scene/builtin_types.h"
 #include "script_api/base_object_class.h"
+#include "script_api/bitmap_class.h"
 #include "script_api/document_class.h"
 #include "script_api/global_functions.h"
 #include "script_api/instance_wrappers.h"
 #include "script_api/matrix_class.h"
 #include "script_api/plugin_hooks.h"
 #include "script_api/polygon_object_class.h"
+#include "script_api/simple_dialog_class.h"
 #include "script_api/spline_object_class.h"
 
 namespace vorlan {
@@ -43,10 +45,10 @@ constexpr RegistrarStep kSteps[kScriptApiStepCount] = {
     NothingYet,                // 14 free-form deformation
     RegisterTrackBaseClasses,  // 15 tracks and sequences (bare base classes so far)
     NothingYet,                // 16 key classes
-    NothingYet,                // 17 Bitmap
+    RegisterBitmapClass,       // 17
     RegisterDocumentClass,     // 18
     RegisterPluginTrackFunctions,  // 19 KeyData and RegisterTrack
-    NothingYet,                // 20 SimpleDialog
+    RegisterSimpleDialogClass,  // 20
     NothingYet,                // 21 channel shaders
     NothingYet,                // 22 volume shaders
     InitStudio3dsScriptApi,    // 23

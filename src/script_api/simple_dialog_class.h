@@ -1,0 +1,13 @@
+#pragma once
+// The script class SimpleDialog: ten field records (member arr) and a title
+// (member title) that a script fills, shows in the Input dialog and reads
+// back; and the FIELD_ constants of the field types.
+#include <cstdint>
+
+namespace vorlan {
+
+class ScriptEngine;
+
+int32_t RegisterSimpleDialogClass(ScriptEngine* engine);
+
+}  // namespace vorlan
