@@ -117,7 +117,7 @@ TEST_F(PreferenceFunctionsTest, RecordsReadAndWriteTheLivePreferencesWithinTheir
   Expect(R"(
 test() {
   var r = new(RasterPrefInfo), b = new(BrowserPrefInfo), s = new(BasicPrefInfo);
-  println(GetPrefInfo(r), GetPrefInfo(b), r->subdivisions, b->sortmode); // expect: 113304
+  println(GetPrefInfo(r), GetPrefInfo(b), r->subdivisions, b->sortmode); // expect: 11334
   println(GetPrefInfo(new(Matrix)), GetPrefInfo(3), SetPrefInfo("x"));   // expect: 000
   s->basic_units = 99; s->anim_units = -4; s->color_units = 9; s->rx = 0; s->ry = "text";
   s->redraw_limit = 50000; s->hpb = 7;

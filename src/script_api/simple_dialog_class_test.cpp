@@ -10,6 +10,7 @@
 #include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "script/script_interface.h"
+#include "script_api/api_call.h"
 #include "script_api/input_dialog.h"
 #include "script_api/script_api_test_support.h"
 
