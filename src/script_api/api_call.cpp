@@ -71,13 +71,19 @@ void* NewOwnedMember(const ScriptValue& instance, int32_t size, int32_t tag) {
   return record;
 }
 
-void FinalizeOwned(ScriptEngine* engine, ScriptValue** sp, int32_t argc, void (*release)(void* record)) {
+void FinalizeOwned(ScriptEngine* engine, ScriptValue** sp, int32_t argc, void (*release)(void* record),
+                   void (*releaseMore)(const ScriptValue& instance)) {
   ApiCall c(engine, sp, argc);
   const bool collecting = engine->state->heap.finalizing != 0;
   if (!collecting) c.Count(1);
   if (void* record = GetNativeMember(c.Arg(0))) release(record);
   ClearNativeMember(c.Arg(0));
+  if (releaseMore) releaseMore(c.Arg(0));
   if (!collecting) c.ReturnNil();
+}
+
+void ReleaseMemory(void* record) {
+  MemFree(record);
 }
 
 void ApiCall::Instance(int32_t i, const char* className) const {

@@ -13,7 +13,6 @@ namespace vorlan {
 
 namespace {
 
-constexpr int32_t kBitmapMemoryTag = 1104;
 constexpr const char* kBitmapClass = "Bitmap";
 // Sides beyond this would make pictures no script needs, and sizes near the
 // 32-bit limits.
@@ -133,46 +132,34 @@ void SetPen(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   c.ReturnLong(1);
 }
 
-// The drawing methods: corners or ends outside the picture answer 0 and draw nothing.
-template <int32_t Points>
-Bitmap* Drawable(const ApiCall& c, int32_t* xy) {
+// The drawing methods take Points corners or ends; one outside the picture
+// answers 0 and draws nothing.
+template <int32_t Points, void (*Draw)(Bitmap* map, const int32_t* xy, int32_t r, int32_t g, int32_t b)>
+void DrawMethod(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
+  ApiCall c(e, sp, argc);
   Bitmap* map = This(c, 1 + 2 * Points);
+  int32_t xy[2 * Points];
   for (int32_t i = 0; i < 2 * Points; ++i) xy[i] = c.Number(1 + i);
-  if (map == nullptr) return nullptr;
+  if (map == nullptr) return c.ReturnLong(0);
   for (int32_t i = 0; i < Points; ++i)
-    if (!Inside(map, xy[2 * i], xy[2 * i + 1])) return nullptr;
-  return map;
+    if (!Inside(map, xy[2 * i], xy[2 * i + 1])) return c.ReturnLong(0);
+  int32_t r, g, b;
+  PenOf(c, &r, &g, &b);
+  Draw(map, xy, r, g, b);
+  c.ReturnLong(1);
 }
 
-void SetClear(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ApiCall c(e, sp, argc);
-  int32_t xy[4], r, g, b;
-  Bitmap* map = Drawable<2>(c, xy);
-  if (map == nullptr) return c.ReturnLong(0);
-  PenOf(c, &r, &g, &b);
+void Fill(Bitmap* map, const int32_t* xy, int32_t r, int32_t g, int32_t b) {
   map->FillRect(xy[0], xy[1], xy[2], xy[3], r, g, b, nullptr, 0, 0, 0, 0);
-  c.ReturnLong(1);
 }
 
-void SetPixel(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ApiCall c(e, sp, argc);
-  int32_t xy[2], r, g, b;
-  Bitmap* map = Drawable<1>(c, xy);
-  if (map == nullptr) return c.ReturnLong(0);
-  PenOf(c, &r, &g, &b);
+void Pixel(Bitmap* map, const int32_t* xy, int32_t r, int32_t g, int32_t b) {
   map->SetPixel(xy[0], xy[1], r, g, b);
-  c.ReturnLong(1);
 }
 
-void SetLine(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ApiCall c(e, sp, argc);
-  int32_t xy[4], r, g, b;
-  Bitmap* map = Drawable<2>(c, xy);
-  if (map == nullptr) return c.ReturnLong(0);
-  PenOf(c, &r, &g, &b);
+void Line(Bitmap* map, const int32_t* xy, int32_t r, int32_t g, int32_t b) {
   map->SetPen(r, g, b);
   map->Line(xy[0], xy[1], xy[2], xy[3]);
-  c.ReturnLong(1);
 }
 
 // A window function: only the GUI thread shows pictures.
@@ -203,8 +190,8 @@ int32_t RegisterBitmapClass(ScriptEngine* engine) {
       {"GetWidth", GetSize<&Bitmap::width>}, {"GetHeight", GetSize<&Bitmap::height>},
       {"GetDepth", GetSize<&Bitmap::depth>}, {"GetColor", GetColor},
       {"Load", Load},                        {"Save", Save},
-      {"SetPen", SetPen},                    {"SetClear", SetClear},
-      {"SetPixel", SetPixel},                {"SetLine", SetLine},
+      {"SetPen", SetPen},                    {"SetClear", DrawMethod<2, Fill>},
+      {"SetPixel", DrawMethod<1, Pixel>},    {"SetLine", DrawMethod<2, Line>},
   };
   const ScriptFunctionRow show[] = {{"ShowBitmap", ShowBitmap}};
   return RegisterScriptMethods(engine, cls, lifecycle) &&

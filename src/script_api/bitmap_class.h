@@ -11,6 +11,9 @@ class Bitmap;
 class ScriptEngine;
 struct ScriptValue;
 
+// Memory tag of the instances' Bitmap records (their pixels carry the picture tag).
+inline constexpr int32_t kBitmapMemoryTag = 1104;
+
 int32_t RegisterBitmapClass(ScriptEngine* engine);
 
 // The picture of a Bitmap instance, or null when it has none.

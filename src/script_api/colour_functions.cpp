@@ -21,7 +21,7 @@ void ConvertColour(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   c.Count(1);
   Vector colour = c.Vec(0);
   Convert(colour);
-  c.ReturnVector(colour);
+  c.ReturnVector(Vector(Finite(colour.x), Finite(colour.y), Finite(colour.z)));
 }
 
 // a + t (b - a) for two numbers (a real) or two vectors (per component);

@@ -22,6 +22,7 @@
 #include "platform/gui/value_dialog.h"
 #include "platform/os/editor_switches.h"
 #include "platform/os/event_list.h"
+#include "platform/os/memory.h"
 #include "platform/os/mouse_cursor.h"
 #include "platform/os/open_file_hook.h"
 #include "platform/os/thread.h"
@@ -33,7 +34,10 @@
 #include "scene/tracks/track.h"
 #include "script/script_interface.h"
 #include "scene/documents/application.h"
+#include "script_api/bitmap_class.h"
+#include "script_api/random_class.h"
 #include "script_api/script_api_test_support.h"
+#include "script_api/simple_dialog_class.h"
 
 namespace vorlan {
 namespace {
@@ -64,6 +68,18 @@ const char* const kArguments[] = {
     "vector(0, 0, 0)", "m", "dead", "o", "gone", "child", "tag", "track", "new(array, 2)", "lasttag",
     "lasttrack",
 };
+
+// The script's globals nan, huge and longtext (10,000 characters); false
+// when the text cannot be made.
+bool SetWildGlobals(ScriptEngine* engine) {
+  FindScriptGlobal(engine, "nan")->SetFloat(std::numeric_limits<float>::quiet_NaN());
+  FindScriptGlobal(engine, "huge")->SetFloat(3.0e38f);
+  ScriptStringBlock* text = NewScriptString(engine, 10000);
+  if (text == nullptr) return false;
+  std::memset(text->text, 'a', 10000);
+  FindScriptGlobal(engine, "longtext")->SetString(text);
+  return true;
+}
 
 template <class Table>
 const char* Pick(std::mt19937& random, const Table& table) {
@@ -215,12 +231,7 @@ TEST_F(RandomDocumentCallsTest, OnlyCountAndKindErrorsAndFailureResults) {
         "  m = new(Matrix); mat = material; f = file; lastdoc = GetActiveDocument();\n" +
         RandomDocumentCalls(random, 400) + "  println(\"survived\");\n}\n";
     ASSERT_EQ(Compile(source), 1) << console.Text();
-    FindScriptGlobal(&engine, "nan")->SetFloat(std::numeric_limits<float>::quiet_NaN());
-    FindScriptGlobal(&engine, "huge")->SetFloat(3.0e38f);
-    ScriptStringBlock* text = NewScriptString(&engine, 10000);
-    ASSERT_NE(text, nullptr);
-    std::memset(text->text, 'a', 10000);
-    FindScriptGlobal(&engine, "longtext")->SetString(text);
+    ASSERT_TRUE(SetWildGlobals(&engine));
     Document* dead = new (test::kApiTestMemoryTag) Document();
     SceneObject* gone = Add(5127);
     Call("keep", {test::Doc(dead), Obj(gone)});
@@ -437,12 +448,7 @@ TEST_F(RandomUtilityCallsTest, OnlyCountAndKindErrorsAndFailureResults) {
         "  picture = p; missing = gone; garbage = g;\n" +
         RandomUtilityCalls(random, 400) + "  println(\"survived\");\n}\n";
     ASSERT_EQ(Compile(source), 1) << console.Text();
-    FindScriptGlobal(&engine, "nan")->SetFloat(std::numeric_limits<float>::quiet_NaN());
-    FindScriptGlobal(&engine, "huge")->SetFloat(3.0e38f);
-    ScriptStringBlock* text = NewScriptString(&engine, 10000);
-    ASSERT_NE(text, nullptr);
-    std::memset(text->text, 'a', 10000);
-    FindScriptGlobal(&engine, "longtext")->SetString(text);
+    ASSERT_TRUE(SetWildGlobals(&engine));
     int32_t ok = 0;
     const std::string output = Call("test",
                                     {test::FileArg(dir + "/random.bmp"), test::FileArg(dir + "/none/missing.tga"),
@@ -456,6 +462,10 @@ TEST_F(RandomUtilityCallsTest, OnlyCountAndKindErrorsAndFailureResults) {
     EXPECT_TRUE(p.display.pixelAspectX >= 0.001f && p.display.pixelAspectX <= 10000.0f);
     EXPECT_TRUE(p.display.grid.subdivisions >= 2 && p.display.grid.subdivisions <= 60);
   }
+  // The collector's finalize frees every record the instances owned.
+  engine.Free();
+  for (int32_t tag : {kRandomMemoryTag, kBitmapMemoryTag, kDialogFieldsMemoryTag, kDialogTitleMemoryTag})
+    EXPECT_EQ(MemGetTagUsage(tag).blocks, 0) << tag;
 }
 
 }  // namespace

@@ -3,14 +3,11 @@
 #include <new>
 
 #include "platform/math/random.h"
-#include "platform/os/memory.h"
 #include "script_api/api_call.h"
 
 namespace vorlan {
 
 namespace {
-
-constexpr int32_t kRandomMemoryTag = 1124;
 
 Random* This(const ApiCall& c, int32_t count) {
   c.Count(count);
@@ -27,7 +24,7 @@ void Constructor(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 }
 
 void Finalize(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  FinalizeOwned(e, sp, argc, [](void* record) { MemFree(record); });
+  FinalizeOwned(e, sp, argc, ReleaseMemory);
 }
 
 void Init(ScriptEngine* e, ScriptValue** sp, int32_t argc) {

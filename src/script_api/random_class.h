@@ -7,6 +7,8 @@ namespace vorlan {
 
 class ScriptEngine;
 
+inline constexpr int32_t kRandomMemoryTag = 1124;
+
 int32_t RegisterRandomClass(ScriptEngine* engine);
 
 }  // namespace vorlan

@@ -11,8 +11,6 @@ namespace vorlan {
 
 namespace {
 
-constexpr int32_t kFieldsMemoryTag = 1105;
-constexpr int32_t kTitleMemoryTag = 1106;
 constexpr const char* kSimpleDialogClass = "SimpleDialog";
 
 constexpr ScriptConstantRow kFieldConstants[] = {
@@ -42,8 +40,9 @@ void Constructor(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   c.Count(1);
   ScriptValue* titleMember = c.Arg(0).GetMember(1);
   if (titleMember == nullptr) return c.ReturnNil();
-  void* fields = NewOwnedMember(c.Arg(0), int32_t(sizeof(SimpleDialogField) * kSimpleDialogFields), kFieldsMemoryTag);
-  void* title = fields ? MemAlloc(kSimpleDialogTitleSize, kTitleMemoryTag) : nullptr;
+  const int32_t size = int32_t(sizeof(SimpleDialogField) * kSimpleDialogFields);
+  void* fields = NewOwnedMember(c.Arg(0), size, kDialogFieldsMemoryTag);
+  void* title = fields ? MemAlloc(kSimpleDialogTitleSize, kDialogTitleMemoryTag) : nullptr;
   if (title == nullptr) {
     MemFree(fields);
     ClearNativeMember(c.Arg(0));
@@ -54,10 +53,7 @@ void Constructor(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 }
 
 void Finalize(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  // The title first: the shared finalizer ends the call.
-  ScriptValue& instance = (*sp)[argc - 1];
-  if (instance.type == SV_OBJECT) FreeTitle(instance);
-  FinalizeOwned(e, sp, argc, [](void* record) { MemFree(record); });
+  FinalizeOwned(e, sp, argc, ReleaseMemory, FreeTitle);
 }
 
 bool IsIndex(int32_t index) {

@@ -8,6 +8,9 @@ namespace vorlan {
 
 class ScriptEngine;
 
+inline constexpr int32_t kDialogFieldsMemoryTag = 1105;
+inline constexpr int32_t kDialogTitleMemoryTag = 1106;
+
 int32_t RegisterSimpleDialogClass(ScriptEngine* engine);
 
 }  // namespace vorlan

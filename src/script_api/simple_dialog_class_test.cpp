@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/gui/window_test_support.h"
+#include "platform/os/memory.h"
 #include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "script/script_interface.h"
@@ -161,6 +162,33 @@ TEST_F(SimpleDialogClassTest, OffTheGuiThreadTheDialogIsNotShown) {
   std::thread worker([&] { output = Call("test", {}); });
   worker.join();
   EXPECT_EQ(output, "0\n3 0.250000 12.500000 0.500000 0.785398 Box nil\n");
+}
+
+}  // namespace
+}  // namespace vorlan
+
+namespace vorlan {
+namespace {
+
+// Without memory for the fields or the title the constructor answers nil and
+// keeps nothing.
+TEST_F(SimpleDialogClassTest, AConstructorWithoutMemoryKeepsNothing) {
+  ASSERT_EQ(Compile("make() {\n  var d = new(SimpleDialog);\n"
+                    "  if (d) { d->finalize(); println(\"made\"); } else println(\"nil\");\n}\n"),
+            1)
+      << console.Text();
+  int32_t refused = 0;
+  for (int32_t failing = 1; failing <= 8; ++failing) {
+    SetAllocFailureCountdown(failing);
+    const std::string output = Call("make", {});
+    SetAllocFailureCountdown(0);
+    refused += output == "nil\n";
+    EXPECT_EQ(MemGetTagUsage(kDialogFieldsMemoryTag).blocks, 0) << failing;
+    EXPECT_EQ(MemGetTagUsage(kDialogTitleMemoryTag).blocks, 0) << failing;
+  }
+  // The fields' block and the title's each failed once.
+  EXPECT_GE(refused, 2);
+  EXPECT_EQ(Call("make", {}), "made\n");
 }
 
 }  // namespace
