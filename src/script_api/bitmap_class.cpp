@@ -21,8 +21,8 @@ constexpr float kPenScale = 255.99f;
 constexpr int32_t kTitleLength = 256;
 
 constexpr ScriptConstantRow kFormatConstants[] = {
-    {"FORMAT_TIFF", FORMAT_TIFF}, {"FORMAT_TGA", FORMAT_TARGA}, {"FORMAT_BMP", FORMAT_BMP},
-    {"FORMAT_PICT", FORMAT_BMP},  {"FORMAT_IFF", FORMAT_IFF},   {"FORMAT_JPEG1", FORMAT_JPEG},
+    {"FORMAT_TIFF", FORMAT_TIFF},   {"FORMAT_TGA", FORMAT_TARGA}, {"FORMAT_BMP", FORMAT_BMP},
+    {"FORMAT_PICT", FORMAT_BMP},    {"FORMAT_IFF", FORMAT_IFF},   {"FORMAT_JPEG1", FORMAT_JPEG},
     {"FORMAT_JPEG2", FORMAT_JPEG2},
 };
 
@@ -60,7 +60,8 @@ void Constructor(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   c.Count(4);
   const int32_t width = c.Number(1), height = c.Number(2), depth = c.Number(3);
   ScriptValue* pen = c.Arg(0).GetMember(1);
-  if (pen == nullptr || width < 1 || width > kMaxSide || height < 1 || height > kMaxSide || !IsPictureDepth(depth))
+  if (pen == nullptr || width < 1 || width > kMaxSide || height < 1 || height > kMaxSide ||
+      !IsPictureDepth(depth))
     return c.ReturnNil();
   void* record = NewOwnedMember(c.Arg(0), sizeof(Bitmap), kBitmapMemoryTag);
   if (record == nullptr) return c.ReturnNil();
@@ -134,7 +135,8 @@ void SetPen(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 
 // The drawing methods take Points corners or ends; one outside the picture
 // answers 0 and draws nothing.
-template <int32_t Points, void (*Draw)(Bitmap* map, const int32_t* xy, int32_t r, int32_t g, int32_t b)>
+template <int32_t Points,
+          void (*Draw)(Bitmap* map, const int32_t* xy, int32_t r, int32_t g, int32_t b)>
 void DrawMethod(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
   Bitmap* map = This(c, 1 + 2 * Points);
@@ -187,11 +189,16 @@ int32_t RegisterBitmapClass(ScriptEngine* engine) {
   if (cls == nullptr) return 0;
   const ScriptMethodRow lifecycle[] = {{"constructor", Constructor}, {"finalize", Finalize}};
   const ScriptMethodRow methods[] = {
-      {"GetWidth", GetSize<&Bitmap::width>}, {"GetHeight", GetSize<&Bitmap::height>},
-      {"GetDepth", GetSize<&Bitmap::depth>}, {"GetColor", GetColor},
-      {"Load", Load},                        {"Save", Save},
-      {"SetPen", SetPen},                    {"SetClear", DrawMethod<2, Fill>},
-      {"SetPixel", DrawMethod<1, Pixel>},    {"SetLine", DrawMethod<2, Line>},
+      {"GetWidth", GetSize<&Bitmap::width>},
+      {"GetHeight", GetSize<&Bitmap::height>},
+      {"GetDepth", GetSize<&Bitmap::depth>},
+      {"GetColor", GetColor},
+      {"Load", Load},
+      {"Save", Save},
+      {"SetPen", SetPen},
+      {"SetClear", DrawMethod<2, Fill>},
+      {"SetPixel", DrawMethod<1, Pixel>},
+      {"SetLine", DrawMethod<2, Line>},
   };
   const ScriptFunctionRow show[] = {{"ShowBitmap", ShowBitmap}};
   return RegisterScriptMethods(engine, cls, lifecycle) &&

@@ -104,7 +104,8 @@ test() {
 }
 
 TEST_F(BitmapClassTest, AFailedLoadLeavesAnEmptyPicture) {
-  std::ofstream(dir + "/garbage.bmp", std::ios::binary) << "BM\x36\x00\x00\x00 not a picture at all";
+  std::ofstream(dir + "/garbage.bmp", std::ios::binary)
+      << "BM\x36\x00\x00\x00 not a picture at all";
   Expect(R"(
 var b;
 test(missing, garbage) {
@@ -121,7 +122,8 @@ test(missing, garbage) {
 // What the script draws and saves as FORMAT_PICT is a BMP that ImageMagick
 // names and netpbm reads pixel for pixel; loading it back gives the picture.
 TEST_F(BitmapClassTest, APictSaveIsABmpTheOutsideToolsRead) {
-  if (!HaveTool("identify") || !HaveTool("bmptopnm")) GTEST_SKIP() << "ImageMagick or netpbm missing";
+  if (!HaveTool("identify") || !HaveTool("bmptopnm"))
+    GTEST_SKIP() << "ImageMagick or netpbm missing";
   const std::string path = dir + "/drawn.bmp";
   Expect(R"(
 var b;
@@ -137,9 +139,12 @@ test(f) {
 }
 )",
          {FileArg(path)});
-  ASSERT_EQ(RunTool("identify -format '%m %w %h' '" + path + "' > '" + path + ".info' 2>/dev/null"), 0);
+  ASSERT_EQ(RunTool("identify -format '%m %w %h' '" + path + "' > '" + path + ".info' 2>/dev/null"),
+            0);
   EXPECT_EQ(ReadFileBytes(path + ".info"), "BMP3 9 6");
-  ASSERT_EQ(RunTool("bmptopnm '" + path + "' 2>/dev/null | ppmtoppm > '" + path + ".ppm' 2>/dev/null"), 0);
+  ASSERT_EQ(
+      RunTool("bmptopnm '" + path + "' 2>/dev/null | ppmtoppm > '" + path + ".ppm' 2>/dev/null"),
+      0);
   const Ppm read = ReadPpm(path + ".ppm");
   ASSERT_EQ(read.width, 9);
   ASSERT_EQ(read.height, 6);
@@ -148,7 +153,8 @@ test(f) {
     for (int32_t x = 0; x < 9; ++x) {
       int16_t rgb[3];
       Picture()->GetRgb(x, y, &rgb[0], &rgb[1], &rgb[2]);
-      for (int32_t k = 0; k < 3; ++k) EXPECT_EQ(read.At(x, y)[k], rgb[k]) << x << "," << y << "," << k;
+      for (int32_t k = 0; k < 3; ++k)
+        EXPECT_EQ(read.At(x, y)[k], rgb[k]) << x << "," << y << "," << k;
       lineColours += rgb[0] == 255 && rgb[1] == 127;
     }
   }

@@ -33,7 +33,8 @@ void Mix(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   const ScriptValue &a = c.Arg(0), &b = c.Arg(1);
   auto mix = [t](double x, double y) { return Finite(x + t * (y - x)); };
   auto isNumber = [](const ScriptValue& v) { return v.type == SV_LONG || v.type == SV_FLOAT; };
-  if (isNumber(a) && isNumber(b)) return c.ReturnFloat(mix(float(a.GetFloat()), float(b.GetFloat())));
+  if (isNumber(a) && isNumber(b))
+    return c.ReturnFloat(mix(float(a.GetFloat()), float(b.GetFloat())));
   if (a.type != SV_VECTOR || b.type != SV_VECTOR) return c.ReturnLong(0);
   Vector u, v;
   a.GetVector(&u);
@@ -104,7 +105,8 @@ double Gain(const double* v) {
 }  // namespace
 
 int32_t RegisterColourConversions(ScriptEngine* engine) {
-  const ScriptFunctionRow rows[] = {{"HSVtoRGB", ConvertColour<HsvToRgb>}, {"RGBtoHSV", ConvertColour<RgbToHsv>}};
+  const ScriptFunctionRow rows[] = {{"HSVtoRGB", ConvertColour<HsvToRgb>},
+                                    {"RGBtoHSV", ConvertColour<RgbToHsv>}};
   return RegisterScriptFunctions(engine, rows);
 }
 

@@ -22,20 +22,47 @@ TEST_F(ColourFunctionsTest, ShadingFunctionsAtTheirEdgesAndPoles) {
   // The poles (a = b, b = 0, gamma 0, bias <= 0, gain >= 1) answer 0 where
   // the arithmetic gives no finite number.
   const Case cases[] = {
-      {"Step(0.5, 0.5)", 1.0},          {"Step(0.5, 0.4999)", 0.0},       {"Pulse(0, 1, 1)", 1.0},
-      {"Pulse(0, 1, 1.0001)", 0.0},     {"Pulse(0, 1, 0)", 1.0},          {"Pulse(0, 1, -0.0001)", 0.0},
-      {"Clamp(2, 1, 1.5)", 2.0},        {"Clamp(2, 1, 2)", 1.0},          {"Clamp(2, 1, 50)", 1.0},
-      {"Clamp(0, 1, 0.25)", 0.25},      {"Clamp(0, 1, -3)", 0.0},         {"SmoothStep(1, 3, 2)", 0.5},
-      {"SmoothStep(1, 3, 0.5)", 0.0},   {"SmoothStep(1, 3, 3)", 1.0},     {"SmoothStep(0, 4, 1)", 0.15625},
-      {"SmoothStep(2, 2, 2)", 1.0},     {"BoxStep(0, 4, 1)", 0.25},       {"BoxStep(0, 4, 9)", 1.0},
-      {"BoxStep(0, 4, -9)", 0.0},       {"BoxStep(1, 1, 1)", 0.0},        {"BoxStep(1, 1, 2)", 1.0},
-      {"Modulo(-1, 3)", 2.0},           {"Modulo(7, 3)", 1.0},            {"Modulo(5, 0)", 0.0},
-      {"Modulo(-7.5, 2)", 0.5},         {"Modulo(7, -3)", 1.0},           {"Modulo(6, 3)", 0.0},
-      {"GammaCorrect(2, 0.25)", 0.5},   {"GammaCorrect(0, 2)", 0.0},      {"GammaCorrect(0, 0.5)", 0.0},
-      {"Bias(0.5, 0.3)", 0.3},          {"Bias(0.25, 0.5)", 0.25},        {"Bias(-1, 0.5)", 0.0},
-      {"Gain(0.5, 0.3)", 0.3},          {"Gain(0.5, 0.8)", 0.8},          {"Gain(0.75, 0.25)", 0.125},
-      {"Gain(0.75, 0.75)", 0.875},      {"Gain(1, 0.3)", 0.0},            {"Gain(2, 0.3)", 0.0},
-      {"Mix(1, 3, 0.25)", 1.5},         {"Mix(2, 2, 1e30)", 2.0},
+      {"Step(0.5, 0.5)", 1.0},
+      {"Step(0.5, 0.4999)", 0.0},
+      {"Pulse(0, 1, 1)", 1.0},
+      {"Pulse(0, 1, 1.0001)", 0.0},
+      {"Pulse(0, 1, 0)", 1.0},
+      {"Pulse(0, 1, -0.0001)", 0.0},
+      {"Clamp(2, 1, 1.5)", 2.0},
+      {"Clamp(2, 1, 2)", 1.0},
+      {"Clamp(2, 1, 50)", 1.0},
+      {"Clamp(0, 1, 0.25)", 0.25},
+      {"Clamp(0, 1, -3)", 0.0},
+      {"SmoothStep(1, 3, 2)", 0.5},
+      {"SmoothStep(1, 3, 0.5)", 0.0},
+      {"SmoothStep(1, 3, 3)", 1.0},
+      {"SmoothStep(0, 4, 1)", 0.15625},
+      {"SmoothStep(2, 2, 2)", 1.0},
+      {"BoxStep(0, 4, 1)", 0.25},
+      {"BoxStep(0, 4, 9)", 1.0},
+      {"BoxStep(0, 4, -9)", 0.0},
+      {"BoxStep(1, 1, 1)", 0.0},
+      {"BoxStep(1, 1, 2)", 1.0},
+      {"Modulo(-1, 3)", 2.0},
+      {"Modulo(7, 3)", 1.0},
+      {"Modulo(5, 0)", 0.0},
+      {"Modulo(-7.5, 2)", 0.5},
+      {"Modulo(7, -3)", 1.0},
+      {"Modulo(6, 3)", 0.0},
+      {"GammaCorrect(2, 0.25)", 0.5},
+      {"GammaCorrect(0, 2)", 0.0},
+      {"GammaCorrect(0, 0.5)", 0.0},
+      {"Bias(0.5, 0.3)", 0.3},
+      {"Bias(0.25, 0.5)", 0.25},
+      {"Bias(-1, 0.5)", 0.0},
+      {"Gain(0.5, 0.3)", 0.3},
+      {"Gain(0.5, 0.8)", 0.8},
+      {"Gain(0.75, 0.25)", 0.125},
+      {"Gain(0.75, 0.75)", 0.875},
+      {"Gain(1, 0.3)", 0.0},
+      {"Gain(2, 0.3)", 0.0},
+      {"Mix(1, 3, 0.25)", 1.5},
+      {"Mix(2, 2, 1e30)", 2.0},
   };
   std::string body = "test() {\n  out = new(array, " + std::to_string(std::size(cases)) + ");\n";
   for (size_t i = 0; i < std::size(cases); ++i)
@@ -85,8 +112,8 @@ test() {
   char line[200];
   for (size_t i = 0; i < 1000; ++i) {
     const double* row = &v[i * 12];
-    std::snprintf(line, sizeof line, "%.9g %.9g %.9g %.9g %.9g %.9g\n", row[0], row[1], row[2], row[6], row[7],
-                  row[8]);
+    std::snprintf(line, sizeof line, "%.9g %.9g %.9g %.9g %.9g %.9g\n", row[0], row[1], row[2],
+                  row[6], row[7], row[8]);
     input += line;
   }
   const test::PythonResult python = test::RunPythonScript(R"(

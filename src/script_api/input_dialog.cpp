@@ -48,13 +48,27 @@ int32_t InputDialog::InitValues() {
     const int32_t edit = kEdits[i];
     SetString(kLabels[i], f.label);
     switch (f.type) {
-      case FIELD_INTEGER: SetLongText(edit, FieldLong(f.value)); break;
-      case FIELD_FLOAT: SetReal(edit, f.value); break;
-      case FIELD_METER: SetMeter(edit, f.value); break;
-      case FIELD_PERCENT: SetPercent(edit, f.value); break;
-      case FIELD_DEGREE: SetDegree(edit, f.value); break;
-      case FIELD_STRING: SetString(edit, f.text); break;
-      default: SetString(edit, "----"); break;
+      case FIELD_INTEGER:
+        SetLongText(edit, FieldLong(f.value));
+        break;
+      case FIELD_FLOAT:
+        SetReal(edit, f.value);
+        break;
+      case FIELD_METER:
+        SetMeter(edit, f.value);
+        break;
+      case FIELD_PERCENT:
+        SetPercent(edit, f.value);
+        break;
+      case FIELD_DEGREE:
+        SetDegree(edit, f.value);
+        break;
+      case FIELD_STRING:
+        SetString(edit, f.text);
+        break;
+      default:
+        SetString(edit, "----");
+        break;
     }
     EnableItem(kLabels[i], f.type != FIELD_NOTHING);
     EnableItem(edit, f.type != FIELD_NOTHING);
@@ -76,14 +90,23 @@ int32_t InputDialog::OnCommand(int32_t id) {
         if (CheckLong(edit, &v, kWithin, std::trunc(low), std::trunc(high))) f.value = float(v);
         break;
       }
-      case FIELD_FLOAT: CheckReal(edit, &f.value, kWithin, low, high); break;
-      case FIELD_METER: CheckMeter(edit, &f.value, kWithin, low, high); break;
-      case FIELD_PERCENT: CheckPercent(edit, &f.value, kWithin, low * 100.0, high * 100.0); break;
+      case FIELD_FLOAT:
+        CheckReal(edit, &f.value, kWithin, low, high);
+        break;
+      case FIELD_METER:
+        CheckMeter(edit, &f.value, kWithin, low, high);
+        break;
+      case FIELD_PERCENT:
+        CheckPercent(edit, &f.value, kWithin, low * 100.0, high * 100.0);
+        break;
       case FIELD_DEGREE:
         CheckDegree(edit, &f.value, kWithin, low * kDegreesPerRadian, high * kDegreesPerRadian);
         break;
-      case FIELD_STRING: GetString(edit, f.text, kSimpleDialogTextSize); break;
-      default: break;
+      case FIELD_STRING:
+        GetString(edit, f.text, kSimpleDialogTextSize);
+        break;
+      default:
+        break;
     }
   }
   return 1;

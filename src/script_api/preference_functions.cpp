@@ -19,45 +19,57 @@ struct PrefMember {
   float* (*realField)(PreferencesRecord&);
 };
 
-#define PREF_LONG(name, field) {name, [](PreferencesRecord& p) { return &p.field; }, nullptr}
-#define PREF_REAL(name, field) {name, nullptr, [](PreferencesRecord& p) { return &p.field; }}
+constexpr PrefMember Long(const char* name, int32_t* (*field)(PreferencesRecord&)) {
+  return {name, field, nullptr};
+}
+
+constexpr PrefMember Real(const char* name, float* (*field)(PreferencesRecord&)) {
+  return {name, nullptr, field};
+}
 
 constexpr PrefMember kBrowserMembers[] = {
-    PREF_LONG("width", browser.width),         PREF_LONG("height", browser.height),
-    PREF_LONG("sortmode", browser.sortmode),   PREF_LONG("rekursion", browser.rekursion),
-    PREF_LONG("full_path", browser.fullPath),  PREF_LONG("scenes", browser.scenes),
-    PREF_LONG("movies", browser.movies),       PREF_LONG("pictures", browser.pictures),
-    PREF_LONG("relative_path", browser.relativePath), PREF_LONG("rendermode", browser.rendermode),
+    Long("width", [](PreferencesRecord& p) { return &p.browser.width; }),
+    Long("height", [](PreferencesRecord& p) { return &p.browser.height; }),
+    Long("sortmode", [](PreferencesRecord& p) { return &p.browser.sortmode; }),
+    Long("rekursion", [](PreferencesRecord& p) { return &p.browser.rekursion; }),
+    Long("full_path", [](PreferencesRecord& p) { return &p.browser.fullPath; }),
+    Long("scenes", [](PreferencesRecord& p) { return &p.browser.scenes; }),
+    Long("movies", [](PreferencesRecord& p) { return &p.browser.movies; }),
+    Long("pictures", [](PreferencesRecord& p) { return &p.browser.pictures; }),
+    Long("relative_path", [](PreferencesRecord& p) { return &p.browser.relativePath; }),
+    Long("rendermode", [](PreferencesRecord& p) { return &p.browser.rendermode; }),
 };
 
 constexpr PrefMember kRasterMembers[] = {
-    PREF_REAL("move_raster", display.grid.moveStep),       PREF_REAL("scale_raster", display.grid.scaleStep),
-    PREF_REAL("rotate_raster", display.grid.rotateStep),   PREF_REAL("display_raster", display.grid.gridSpacing),
-    PREF_REAL("texture_raster", display.grid.textureStep), PREF_LONG("move", display.grid.moveSnap),
-    PREF_LONG("scale", display.grid.scaleSnap),            PREF_LONG("rotate", display.grid.rotateSnap),
-    PREF_LONG("display", display.grid.showGrid),           PREF_LONG("texture", display.grid.textureSnap),
-    PREF_LONG("subdivisions", display.grid.subdivisions),
+    Real("move_raster", [](PreferencesRecord& p) { return &p.display.grid.moveStep; }),
+    Real("scale_raster", [](PreferencesRecord& p) { return &p.display.grid.scaleStep; }),
+    Real("rotate_raster", [](PreferencesRecord& p) { return &p.display.grid.rotateStep; }),
+    Real("display_raster", [](PreferencesRecord& p) { return &p.display.grid.gridSpacing; }),
+    Real("texture_raster", [](PreferencesRecord& p) { return &p.display.grid.textureStep; }),
+    Long("move", [](PreferencesRecord& p) { return &p.display.grid.moveSnap; }),
+    Long("scale", [](PreferencesRecord& p) { return &p.display.grid.scaleSnap; }),
+    Long("rotate", [](PreferencesRecord& p) { return &p.display.grid.rotateSnap; }),
+    Long("display", [](PreferencesRecord& p) { return &p.display.grid.showGrid; }),
+    Long("texture", [](PreferencesRecord& p) { return &p.display.grid.textureSnap; }),
+    Long("subdivisions", [](PreferencesRecord& p) { return &p.display.grid.subdivisions; }),
 };
 
 constexpr PrefMember kBasicMembers[] = {
-    PREF_LONG("hpb", hpb),
-    PREF_LONG("help", help),
-    PREF_LONG("center", center),
-    PREF_LONG("backup", backup),
-    PREF_LONG("tolerance", tolerance),
-    PREF_LONG("render_materials", renderMaterials),
-    PREF_LONG("tablet", tablet),
-    PREF_LONG("no_units", units.hideUnits),
-    PREF_LONG("redraw_limit", display.redrawLimit),
-    PREF_REAL("rx", display.pixelAspectX),
-    PREF_REAL("ry", display.pixelAspectY),
-    PREF_LONG("basic_units", units.lengthUnit),
-    PREF_LONG("anim_units", units.timeMode),
-    PREF_LONG("color_units", units.colorMode),
+    Long("hpb", [](PreferencesRecord& p) { return &p.hpb; }),
+    Long("help", [](PreferencesRecord& p) { return &p.help; }),
+    Long("center", [](PreferencesRecord& p) { return &p.center; }),
+    Long("backup", [](PreferencesRecord& p) { return &p.backup; }),
+    Long("tolerance", [](PreferencesRecord& p) { return &p.tolerance; }),
+    Long("render_materials", [](PreferencesRecord& p) { return &p.renderMaterials; }),
+    Long("tablet", [](PreferencesRecord& p) { return &p.tablet; }),
+    Long("no_units", [](PreferencesRecord& p) { return &p.units.hideUnits; }),
+    Long("redraw_limit", [](PreferencesRecord& p) { return &p.display.redrawLimit; }),
+    Real("rx", [](PreferencesRecord& p) { return &p.display.pixelAspectX; }),
+    Real("ry", [](PreferencesRecord& p) { return &p.display.pixelAspectY; }),
+    Long("basic_units", [](PreferencesRecord& p) { return &p.units.lengthUnit; }),
+    Long("anim_units", [](PreferencesRecord& p) { return &p.units.timeMode; }),
+    Long("color_units", [](PreferencesRecord& p) { return &p.units.colorMode; }),
 };
-
-#undef PREF_LONG
-#undef PREF_REAL
 
 struct PrefClass {
   const char* name;
@@ -154,7 +166,8 @@ void SetPrefInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
     if (c.Arg(0).GetMember(i) == nullptr) return c.ReturnLong(0);
   GlobalLockGuard lock;
   PreferencesRecord& live = *LivePreferences();
-  for (int32_t i = 0; i < cls->count; ++i) ReadMember(cls->members[i], *c.Arg(0).GetMember(i), live);
+  for (int32_t i = 0; i < cls->count; ++i)
+    ReadMember(cls->members[i], *c.Arg(0).GetMember(i), live);
   ClampPreferences(live);
   c.ReturnLong(1);
 }
@@ -182,8 +195,9 @@ void PrefSetter(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 }
 
 void WriteBasic(const ApiCall& c, PreferencesRecord& p) {
-  int32_t* fields[] = {&p.hpb, &p.help, &p.center, &p.backup, &p.units.hideUnits, &p.tolerance,
-                       &p.renderMaterials, &p.tablet};
+  int32_t* fields[] = {
+      &p.hpb,   &p.help, &p.center, &p.backup, &p.units.hideUnits, &p.tolerance, &p.renderMaterials,
+      &p.tablet};
   for (int32_t i = 0; i < 8; ++i) *fields[i] = Flag(c, i);
 }
 
@@ -199,7 +213,8 @@ void WriteBrowser(const ApiCall& c, PreferencesRecord& p) {
   b.width = c.Number(0);
   b.height = c.Number(1);
   b.rendermode = c.Number(2);
-  int32_t* flags[] = {&b.rekursion, &b.fullPath, &b.relativePath, &b.scenes, &b.movies, &b.pictures};
+  int32_t* flags[] = {&b.rekursion, &b.fullPath, &b.relativePath,
+                      &b.scenes,    &b.movies,   &b.pictures};
   for (int32_t i = 0; i < 6; ++i) *flags[i] = Flag(c, 3 + i);
 }
 
@@ -226,7 +241,8 @@ int32_t RegisterPreferenceSetters(ScriptEngine* engine) {
 }
 
 int32_t RegisterPreferenceRecords(ScriptEngine* engine) {
-  const ScriptHandler constructors[] = {RecordConstructor<0>, RecordConstructor<1>, RecordConstructor<2>};
+  const ScriptHandler constructors[] = {RecordConstructor<0>, RecordConstructor<1>,
+                                        RecordConstructor<2>};
   for (int32_t k = 0; k < 3; ++k) {
     const PrefClass& pref = kPrefClasses[k];
     ScriptClass* cls = RegisterScriptClass(engine, pref.name, nullptr);
@@ -236,7 +252,8 @@ int32_t RegisterPreferenceRecords(ScriptEngine* engine) {
     for (int32_t i = 0; i < pref.count; ++i)
       if (!RegisterScriptMember(engine, pref.members[i].name, cls, SE_MEMBER_PUBLIC)) return 0;
   }
-  const ScriptFunctionRow functions[] = {{"GetPrefInfo", GetPrefInfo}, {"SetPrefInfo", SetPrefInfo}};
+  const ScriptFunctionRow functions[] = {{"GetPrefInfo", GetPrefInfo},
+                                         {"SetPrefInfo", SetPrefInfo}};
   return RegisterScriptFunctions(engine, functions);
 }
 

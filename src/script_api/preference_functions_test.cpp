@@ -27,7 +27,8 @@ class PreferenceFunctionsTest : public test::ScriptValuesTest {
 
   int32_t Posted(int32_t level) const {
     int32_t n = 0;
-    for (int32_t i = 0; i < GetEventList().Count(); ++i) n += GetEventList().Pending(i).level == level;
+    for (int32_t i = 0; i < GetEventList().Count(); ++i)
+      n += GetEventList().Pending(i).level == level;
     return n;
   }
 
@@ -50,7 +51,8 @@ test() {
   out[15] = s->help; out[16] = s->rx;
 }
 )");
-  const double expected[] = {10.0, 0.1, 0.0872665, 100.0, 0.005, 0, 0, 0, 1, 1, 20, 80, 1, 2, 300, 1, 1.0};
+  const double expected[] = {10.0, 0.1, 0.0872665, 100.0, 0.005, 0,   0, 0,  1,
+                             1,    20,  80,        1,     2,     300, 1, 1.0};
   ASSERT_EQ(v.size(), std::size(expected));
   for (size_t i = 0; i < v.size(); ++i) EXPECT_NEAR(v[i], expected[i], 1e-7) << i;
 }
@@ -101,7 +103,8 @@ test() {
   EXPECT_EQ(p.tablet, 1);
   // Equal pending events are kept once: one 605 stands for all four calls.
   EXPECT_EQ(Posted(ALL_CHANGED), 1);
-  for (const char* call : {"SetRasterPrefs(20, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1)", "SetBrowserPrefs(80, 60, 0, 0, 0, 0, 1, 1, 1)",
+  for (const char* call : {"SetRasterPrefs(20, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1)",
+                           "SetBrowserPrefs(80, 60, 0, 0, 0, 0, 1, 1, 1)",
                            "SetDrawPrefs(300, 1, 1, 1)", "SetBasicPrefs(0, 1, 0, 0, 0, 0, 0, 0)"}) {
     GetEventList().Init();
     ASSERT_EQ(Compile(std::string("test() { ") + call + "; }"), 1);

@@ -59,7 +59,8 @@ int32_t RegisterRandomClass(ScriptEngine* engine) {
       {"GetG11", Get<&Random::GetG11>},
   };
   return RegisterScriptMethods(engine, cls, lifecycle) &&
-         RegisterScriptMember(engine, "ran", cls, SE_MEMBER_PRIVATE) && RegisterScriptMethods(engine, cls, methods);
+         RegisterScriptMember(engine, "ran", cls, SE_MEMBER_PRIVATE) &&
+         RegisterScriptMethods(engine, cls, methods);
 }
 
 }  // namespace vorlan

@@ -14,8 +14,9 @@ namespace {
 constexpr const char* kSimpleDialogClass = "SimpleDialog";
 
 constexpr ScriptConstantRow kFieldConstants[] = {
-    {"FIELD_NOTHING", FIELD_NOTHING}, {"FIELD_INTEGER", FIELD_INTEGER}, {"FIELD_FLOAT", FIELD_FLOAT},
-    {"FIELD_METER", FIELD_METER},     {"FIELD_PERCENT", FIELD_PERCENT}, {"FIELD_DEGREE", FIELD_DEGREE},
+    {"FIELD_NOTHING", FIELD_NOTHING}, {"FIELD_INTEGER", FIELD_INTEGER},
+    {"FIELD_FLOAT", FIELD_FLOAT},     {"FIELD_METER", FIELD_METER},
+    {"FIELD_PERCENT", FIELD_PERCENT}, {"FIELD_DEGREE", FIELD_DEGREE},
     {"FIELD_STRING", FIELD_STRING},
 };
 
@@ -71,7 +72,8 @@ void SetData(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   if (type >= FIELD_INTEGER && type <= FIELD_DEGREE) c.Type(6, SV_NUMBER);
   if (type == FIELD_STRING) c.Type(6, SV_STRING);
   SimpleDialogField* fields = FieldsOf(c.Arg(0));
-  if (fields == nullptr || !IsIndex(index) || type < FIELD_NOTHING || type > FIELD_STRING) return c.ReturnLong(0);
+  if (fields == nullptr || !IsIndex(index) || type < FIELD_NOTHING || type > FIELD_STRING)
+    return c.ReturnLong(0);
   SimpleDialogField& f = fields[index];
   CopyScriptText(f.label, kSimpleDialogTextSize, c.Arg(2));
   f.type = type;
@@ -92,13 +94,17 @@ void GetData(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   if (fields == nullptr || !IsIndex(index)) return c.ReturnNil();
   const SimpleDialogField& f = fields[index];
   switch (f.type) {
-    case FIELD_INTEGER: return c.ReturnLong(FieldLong(f.value));
+    case FIELD_INTEGER:
+      return c.ReturnLong(FieldLong(f.value));
     case FIELD_FLOAT:
     case FIELD_METER:
     case FIELD_PERCENT:
-    case FIELD_DEGREE: return c.ReturnFloat(f.value);
-    case FIELD_STRING: return c.ReturnText(f.text);
-    default: return c.ReturnNil();
+    case FIELD_DEGREE:
+      return c.ReturnFloat(f.value);
+    case FIELD_STRING:
+      return c.ReturnText(f.text);
+    default:
+      return c.ReturnNil();
   }
 }
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "scene/documents/application.h"
 #include "platform/os/text.h"
+#include "scene/documents/application.h"
 #include "scene/files/file_context.h"
 #include "scene/files/own_files.h"
 #include "temp_folder.h"
