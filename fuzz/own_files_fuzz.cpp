@@ -45,6 +45,19 @@ void CheckSpaceControlScales() {
   }
 }
 
+// Units index tables and steps divide: whatever the file held, a read keeps
+// them within the preferences' limits.
+void CheckPreferenceLimits() {
+  const PreferencesRecord& p = GetApplication()->preferences;
+  const GridSettings& g = p.display.grid;
+  const bool inside = p.units.lengthUnit >= 0 && p.units.lengthUnit <= 10 && p.units.timeMode >= 0 &&
+                      p.units.timeMode <= 2 && p.units.colorMode >= 0 && p.units.colorMode <= 5 &&
+                      g.subdivisions >= 2 && g.subdivisions <= 60 && p.display.pixelAspectX >= 0.001f &&
+                      p.display.pixelAspectY >= 0.001f && g.moveStep >= 0.001f && g.scaleStep >= 0.001f &&
+                      g.rotateStep >= 0.001f && g.textureStep >= 0.001f && g.gridSpacing >= 0.001f;
+  if (!inside) __builtin_trap();
+}
+
 int SetUp() {
   RegisterProgramTypes();
   CreateApplication();
@@ -78,6 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     }
     CheckSpaceControlScales();
+    CheckPreferenceLimits();
     StrCopyBounded(context.path, written.c_str(), kFileContextPathLength);
     PreferencesWriter(&context);
   } else if (form == 1) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/os/memory.h"
 #include "platform/os/thread.h"
 #include "scene/documents/application.h"
 #include "scene/live_elements.h"
@@ -61,6 +62,28 @@ NodeHeader* GetLiveMember(const ScriptValue& instance) {
   NodeHeader* node = FindLiveElement(member->GetPointer());
   if (node == nullptr || StampWord(node->GetStamp().low) != member->w3) return nullptr;
   return node;
+}
+
+void* NewOwnedMember(const ScriptValue& instance, int32_t size, int32_t tag) {
+  if (MemberZero(instance) == nullptr) return nullptr;
+  void* record = MemAlloc(size, tag);
+  if (record) SetNativeMember(instance, record, 0);
+  return record;
+}
+
+void FinalizeOwned(ScriptEngine* engine, ScriptValue** sp, int32_t argc, void (*release)(void* record),
+                   void (*releaseMore)(const ScriptValue& instance)) {
+  ApiCall c(engine, sp, argc);
+  const bool collecting = engine->state->heap.finalizing != 0;
+  if (!collecting) c.Count(1);
+  if (void* record = GetNativeMember(c.Arg(0))) release(record);
+  ClearNativeMember(c.Arg(0));
+  if (releaseMore) releaseMore(c.Arg(0));
+  if (!collecting) c.ReturnNil();
+}
+
+void ReleaseMemory(void* record) {
+  MemFree(record);
 }
 
 void ApiCall::Instance(int32_t i, const char* className) const {

@@ -38,6 +38,18 @@ void ClearNativeMember(const ScriptValue& instance);
 // wrapper saw; null otherwise.
 NodeHeader* GetLiveMember(const ScriptValue& instance);
 
+// Member 0 of an instance that owns its native record: a new zeroed record
+// from MemAlloc; null without memory or without member 0.
+void* NewOwnedMember(const ScriptValue& instance, int32_t size, int32_t tag);
+// The body of a finalize method: release(member 0) when it holds a record, then
+// member 0 cleared; releaseMore frees what else the instance owns. The
+// collector calls it with one cell and no room for a result; a script's own
+// call checks its count first and gets nil.
+void FinalizeOwned(ScriptEngine* engine, ScriptValue** sp, int32_t argc, void (*release)(void* record),
+                   void (*releaseMore)(const ScriptValue& instance) = nullptr);
+// MemFree as a release function.
+void ReleaseMemory(void* record);
+
 // Paths the bindings hand on: a document's directory plus name, an output path.
 inline constexpr int32_t kScriptPathLength = 256;
 

@@ -21,7 +21,10 @@
 #include "scene/files/data_stream.h"
 #include "scene/files/file_type.h"
 #include "script_api/api_call.h"
+#include "script_api/colour_functions.h"
 #include "script_api/instance_wrappers.h"
+#include "script_api/preference_functions.h"
+#include "script_api/random_class.h"
 
 namespace vorlan {
 
@@ -333,8 +336,8 @@ void GetCPUCount(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   c.ReturnLong(GetProcessorCount());
 }
 
-// The Random class, the preference records and the colour functions keep
-// their places between these groups once they exist.
+// The Random class, the preference records and the colour functions take
+// their places between these groups.
 constexpr ScriptFunctionRow kDocumentFunctions[] = {
     {"Degree", Degree},
     {"Radians", Radians},
@@ -346,8 +349,11 @@ constexpr ScriptFunctionRow kDocumentFunctions[] = {
     {"TextDialog", TextDialog},
 };
 
-constexpr ScriptFunctionRow kProgramFunctions[] = {
+constexpr ScriptFunctionRow kVersionFunction[] = {
     {"GetVLXVersion", GetVLXVersion},
+};
+
+constexpr ScriptFunctionRow kProgramFunctions[] = {
     {"SetZaruvo", SetZaruvo},
     {"OpenConsole", OpenConsole},
     {"CloseConsole", CloseConsole},
@@ -365,6 +371,9 @@ constexpr ScriptFunctionRow kDisplayFunctions[] = {
     {"GetAcceleratorStatus", GetAcceleratorStatus},
     {"SetAcceleratorStatus", SetAcceleratorStatus},
     {"GetCPUCount", GetCPUCount},
+};
+
+constexpr ScriptFunctionRow kVectorFunctions[] = {
     {"PointLineDist", PointLineDist},
 };
 
@@ -372,9 +381,11 @@ constexpr ScriptFunctionRow kDisplayFunctions[] = {
 
 int32_t RegisterGlobalFunctions(ScriptEngine* engine) {
   return RegisterConstants(engine) && RegisterScriptFunctions(engine, kDocumentFunctions) &&
-                 RegisterScriptFunctions(engine, kProgramFunctions) &&
-                 RegisterScriptConstants(engine, kSwitchConstants) &&
-                 RegisterScriptFunctions(engine, kDisplayFunctions)
+                 RegisterRandomClass(engine) && RegisterScriptFunctions(engine, kVersionFunction) &&
+                 RegisterPreferenceSetters(engine) && RegisterScriptFunctions(engine, kProgramFunctions) &&
+                 RegisterPreferenceRecords(engine) && RegisterScriptConstants(engine, kSwitchConstants) &&
+                 RegisterScriptFunctions(engine, kDisplayFunctions) && RegisterColourConversions(engine) &&
+                 RegisterScriptFunctions(engine, kVectorFunctions) && RegisterShadingFunctions(engine)
              ? 1
              : 0;
 }

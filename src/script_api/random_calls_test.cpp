@@ -1,10 +1,13 @@
-// Every method of Matrix, BaseObject, Document, SplineObject and
-// PolygonObject and every global function
+// Every method of Matrix, BaseObject, Document, SplineObject, PolygonObject,
+// Random, Bitmap and SimpleDialog and every global function
 // called with random arguments meets only the count and kind errors (caught by
 // the script) and failure results.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTimer>
 #include <cmath>
+#include <fstream>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -15,10 +18,15 @@
 #include "geometry/spline/spline_eval.h"
 #include "geometry/spline/spline_object.h"
 #include "materials/standard_material.h"
+#include "platform/bitmaps/bitmap.h"
+#include "platform/gui/value_dialog.h"
+#include "platform/os/editor_switches.h"
 #include "platform/os/event_list.h"
+#include "platform/os/memory.h"
 #include "platform/os/mouse_cursor.h"
 #include "platform/os/open_file_hook.h"
 #include "platform/os/thread.h"
+#include "platform/pictures/picture_registry.h"
 #include "scene/debug_flags.h"
 #include "scene/documents/document_file.h"
 #include "scene/element_factories.h"
@@ -26,7 +34,11 @@
 #include "scene/tracks/track.h"
 #include "script/script_interface.h"
 #include "script_api/random_calls_support.h"
+#include "scene/documents/application.h"
+#include "script_api/bitmap_class.h"
+#include "script_api/random_class.h"
 #include "script_api/script_api_test_support.h"
+#include "script_api/simple_dialog_class.h"
 
 namespace vorlan {
 namespace {
@@ -59,6 +71,18 @@ const char* const kArguments[] = {
     "vector(0, 0, 0)", "m", "dead", "o", "gone", "child", "tag", "track", "new(array, 2)", "lasttag",
     "lasttrack",
 };
+
+// The script's globals nan, huge and longtext (10,000 characters); false
+// when the text cannot be made.
+bool SetWildGlobals(ScriptEngine* engine) {
+  FindScriptGlobal(engine, "nan")->SetFloat(std::numeric_limits<float>::quiet_NaN());
+  FindScriptGlobal(engine, "huge")->SetFloat(3.0e38f);
+  ScriptStringBlock* text = NewScriptString(engine, 10000);
+  if (text == nullptr) return false;
+  std::memset(text->text, 'a', 10000);
+  FindScriptGlobal(engine, "longtext")->SetString(text);
+  return true;
+}
 
 std::string RandomCalls(std::mt19937& random, int32_t count) {
   std::string body;
@@ -193,12 +217,7 @@ TEST_F(RandomDocumentCallsTest, OnlyCountAndKindErrorsAndFailureResults) {
         "  m = new(Matrix); mat = material; f = file; lastdoc = GetActiveDocument();\n" +
         RandomDocumentCalls(random, 400) + "  println(\"survived\");\n}\n";
     ASSERT_EQ(Compile(source), 1) << console.Text();
-    FindScriptGlobal(&engine, "nan")->SetFloat(std::numeric_limits<float>::quiet_NaN());
-    FindScriptGlobal(&engine, "huge")->SetFloat(3.0e38f);
-    ScriptStringBlock* text = NewScriptString(&engine, 10000);
-    ASSERT_NE(text, nullptr);
-    std::memset(text->text, 'a', 10000);
-    FindScriptGlobal(&engine, "longtext")->SetString(text);
+    ASSERT_TRUE(SetWildGlobals(&engine));
     Document* dead = new (test::kApiTestMemoryTag) Document();
     SceneObject* gone = Add(5127);
     Call("keep", {test::Doc(dead), Obj(gone)});
@@ -313,6 +332,126 @@ TEST_F(RandomElementCallsTest, OnlyCountAndKindErrorsAndFailureResults) {
     ASSERT_EQ(ok, 1) << output;
     EXPECT_EQ(output, "survived\n");
   }
+}
+
+}  // namespace
+}  // namespace vorlan
+
+namespace vorlan {
+namespace {
+
+const char* const kUtilityFunctions[] = {
+    "SetBasicPrefs", "SetDrawPrefs", "SetBrowserPrefs", "SetRasterPrefs", "GetPrefInfo", "SetPrefInfo",
+    "HSVtoRGB", "RGBtoHSV", "Mix", "Step", "Pulse", "Clamp", "BoxStep", "SmoothStep", "Modulo",
+    "GammaCorrect", "Bias", "Gain", "ShowBitmap",
+};
+
+const char* const kRandomMethods[] = {"Init", "Get", "Get01", "Get11", "GetG01", "GetG11", "finalize"};
+const char* const kBitmapMethods[] = {"GetWidth", "GetHeight", "GetDepth", "GetColor", "Load", "Save",
+                                      "SetPen", "SetClear", "SetPixel", "SetLine", "finalize"};
+const char* const kDialogMethods[] = {"SetData", "GetData", "DoDialog", "SetTitle", "finalize"};
+
+const char* const kRandoms[] = {"r", "deadr"};
+const char* const kBitmaps[] = {"b", "tall", "deadb", "lastb"};
+const char* const kDialogs[] = {"d", "deadd"};
+
+// Sizes around the limits (none that makes a picture of hundreds of
+// megabytes), poles of the shading functions, every kind of
+// instance, live and finalized, and files that exist, do not, or are garbage.
+const char* const kUtilityArguments[] = {
+    "nil", "0", "1", "2", "3", "6", "7", "9", "10", "-1", "24", "32", "16385", "20000", "2147483647",
+    "-2147483647", "nan", "huge", "-huge", "0.5", "1e-30", "\"text\"", "longtext", "vector(1, 2, 3)",
+    "vector(nan, huge, -huge)", "vector(0.5, 0.5, 0.5)", "r", "deadr", "b", "deadb", "d", "deadd", "m",
+    "new(RasterPrefInfo)", "new(BasicPrefInfo)", "new(BrowserPrefInfo)", "bad", "picture", "missing",
+    "garbage", "new(array, 2)",
+};
+
+std::string RandomUtilityCalls(std::mt19937& random, int32_t count) {
+  std::string body;
+  for (int32_t i = 0; i < count; ++i) {
+    std::string callee;
+    switch (random() % 5) {
+      case 0: callee = std::string(Pick(random, kRandoms)) + "->" + Pick(random, kRandomMethods); break;
+      case 1: callee = std::string(Pick(random, kBitmaps)) + "->" + Pick(random, kBitmapMethods); break;
+      case 2: callee = std::string(Pick(random, kDialogs)) + "->" + Pick(random, kDialogMethods); break;
+      case 3: callee = Pick(random, kUtilityFunctions); break;
+      default: {
+        // A constructor with any sizes; the picture feeds later calls.
+        std::string sizes;
+        for (int32_t k = 0; k < 3; ++k) sizes += std::string(", ") + Pick(random, kUtilityArguments);
+        body += "  try { lastb = new(Bitmap" + sizes + "); } catch (ExBadType) { }\n";
+        continue;
+      }
+    }
+    body += RandomCallLine(random, callee, kUtilityArguments, 12, "");
+  }
+  return body;
+}
+
+class RandomUtilityCallsTest : public ScriptApiTest {
+ protected:
+  void SetUp() override {
+    ScriptApiTest::SetUp();
+    InitThreads();
+    InitPictureFormats();
+    InitEventList();
+    previousShow_ = SetShowPictureHook([](Bitmap*, const char*) { return int32_t(1); });
+    twoBuffers_ = GetEditorSwitch(SWITCH_TWO_BUFFERS);
+    // Every Input dialog a call opens is cancelled at once.
+    QObject::connect(&canceller_, &QTimer::timeout, [] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = dynamic_cast<ValueDialog*>(DialogWindow::GetWindowObject(widget));
+        if (dialog && dialog->IsOpen()) dialog->SendCommand(kIdCancel);
+      }
+    });
+    canceller_.start(0);
+  }
+  void TearDown() override {
+    canceller_.stop();
+    SetShowPictureHook(previousShow_);
+    SetEditorSwitch(SWITCH_TWO_BUFFERS, twoBuffers_);
+    GetEventList().Init();
+    ScriptApiTest::TearDown();
+  }
+
+ private:
+  QTimer canceller_;
+  ShowPictureHook previousShow_ = nullptr;
+  int32_t twoBuffers_ = 0;
+};
+
+TEST_F(RandomUtilityCallsTest, OnlyCountAndKindErrorsAndFailureResults) {
+  std::ofstream(dir + "/garbage.bmp", std::ios::binary) << "BM\x36\x00\x00\x00\x10\x27\x00\x00 not a picture";
+  std::mt19937 random(139);
+  for (int round = 0; round < 4; ++round) {
+    const std::string source =
+        "var nan, huge, longtext, r, deadr, b, tall, deadb, lastb, d, deadd, m, bad, picture, missing, garbage;\n"
+        "test(p, gone, g) {\n"
+        "  r = new(Random); deadr = new(Random); deadr->finalize();\n"
+        "  b = new(Bitmap, 6, 4, 24); tall = new(Bitmap, 2, 9, 8); deadb = new(Bitmap, 3, 3, 32); deadb->finalize();\n"
+        "  lastb = b; d = new(SimpleDialog); deadd = new(SimpleDialog); deadd->finalize(); m = new(Matrix);\n"
+        "  bad = new(BasicPrefInfo); bad->basic_units = huge; bad->rx = nan; bad->redraw_limit = -huge;\n"
+        "  picture = p; missing = gone; garbage = g;\n" +
+        RandomUtilityCalls(random, 400) + "  println(\"survived\");\n}\n";
+    ASSERT_EQ(Compile(source), 1) << console.Text();
+    ASSERT_TRUE(SetWildGlobals(&engine));
+    int32_t ok = 0;
+    const std::string output = Call("test",
+                                    {test::FileArg(dir + "/random.bmp"), test::FileArg(dir + "/none/missing.tga"),
+                                     test::FileArg(dir + "/garbage.bmp")},
+                                    &ok);
+    ASSERT_EQ(ok, 1) << output;
+    EXPECT_EQ(output, "survived\n");
+    // Whatever the calls wrote, the preferences stay usable.
+    const PreferencesRecord& p = GetApplication()->preferences;
+    EXPECT_TRUE(p.units.lengthUnit >= 0 && p.units.lengthUnit <= 10);
+    EXPECT_TRUE(p.display.pixelAspectX >= 0.001f && p.display.pixelAspectX <= 10000.0f);
+    EXPECT_TRUE(p.display.grid.subdivisions >= 2 && p.display.grid.subdivisions <= 60);
+  }
+  // The collector's finalize frees every record the instances owned.
+  engine.Free();
+  for (int32_t tag : {kRandomMemoryTag, kBitmapMemoryTag, kDialogFieldsMemoryTag, kDialogTitleMemoryTag})
+    EXPECT_EQ(MemGetTagUsage(tag).blocks, 0) << tag;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/os/type_registry.h"
 #include "scene/builtin_types.h"
 #include "script_api/base_object_class.h"
+#include "script_api/bitmap_class.h"
 #include "script_api/bone_ffd_classes.h"
 #include "script_api/camera_light_info.h"
 #include "script_api/document_class.h"
@@ -15,6 +16,7 @@
 #include "script_api/particle_classes.h"
 #include "script_api/plugin_hooks.h"
 #include "script_api/polygon_object_class.h"
+#include "script_api/simple_dialog_class.h"
 #include "script_api/simple_object_classes.h"
 #include "script_api/spline_object_class.h"
 #include "script_api/track_classes.h"
@@ -50,10 +52,10 @@ constexpr RegistrarStep kSteps[kScriptApiStepCount] = {
     RegisterFfdClasses,        // 14
     RegisterTrackClasses,      // 15
     RegisterKeyClasses,        // 16
-    NothingYet,                // 17 Bitmap
+    RegisterBitmapClass,       // 17
     RegisterDocumentClass,     // 18
     RegisterPluginTrackFunctions,  // 19 KeyData and RegisterTrack
-    NothingYet,                // 20 SimpleDialog
+    RegisterSimpleDialogClass,  // 20
     NothingYet,                // 21 channel shaders
     NothingYet,                // 22 volume shaders
     InitStudio3dsScriptApi,    // 23

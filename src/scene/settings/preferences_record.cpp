@@ -1,5 +1,6 @@
 #include "scene/settings/preferences_record.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "platform/os/path.h"
@@ -131,6 +132,7 @@ void PreferencesRecord::Read(DataStream* s, TextureSearchPathSet* paths) {
   browser.Read(s);
   display.Read(s);
   filters.Read(s);
+  ClampPreferences(*this);
   char stored[kMaxStoredString + 1];
   for (int32_t i = 0; i < kTextureSearchPathCount; ++i) {
     stored[0] = 0;
@@ -154,6 +156,35 @@ void PreferencesRecord::Write(DataStream* s) const {
     PathToStored(path, stored);
     s->WriteString(stored, kMaxStoredString);
   }
+}
+
+int32_t ClampPreference(int32_t value, int32_t low, int32_t high) {
+  return std::clamp(value, low, high);
+}
+
+float ClampPreference(float value, float low, float high) {
+  return value > low ? std::min(value, high) : low;
+}
+
+void ClampPreferences(PreferencesRecord& p) {
+  UnitSettings& u = p.units;
+  u.lengthUnit = ClampPreference(u.lengthUnit, 0, 10);
+  u.timeMode = ClampPreference(u.timeMode, 0, 2);
+  u.colorMode = ClampPreference(u.colorMode, 0, 5);
+
+  BrowserPreferences& b = p.browser;
+  b.sortmode = ClampPreference(b.sortmode, 0, 5);
+  b.rendermode = ClampPreference(b.rendermode, 0, 2);
+  b.width = ClampPreference(b.width, 40, 320);
+  b.height = ClampPreference(b.height, 40, 320);
+
+  DisplaySettings& d = p.display;
+  d.redrawLimit = ClampPreference(d.redrawLimit, 0, 10000);
+  for (float* aspect : {&d.pixelAspectX, &d.pixelAspectY}) *aspect = ClampPreference(*aspect, 0.001f, 10000.0f);
+  GridSettings& g = d.grid;
+  g.subdivisions = ClampPreference(g.subdivisions, 2, 60);
+  for (float* step : {&g.moveStep, &g.scaleStep, &g.rotateStep, &g.gridSpacing, &g.textureStep})
+    *step = ClampPreference(*step, 0.001f, 10000000.0f);
 }
 
 void TextureSearchPathSet::Apply() const {

@@ -168,6 +168,16 @@ struct PreferencesRecord {
   void Write(DataStream* stream) const;
 };
 
+// Brings the fields that index tables or divide into their usable ranges: units
+// 0..10, time display 0..2, colour system 0..5, sort key 0..5, render mode 0..2,
+// thumbnail sides 40..320, grid subdivisions 2..60, redraw limit 0..10000, snap
+// steps and grid spacing 0.001..10,000,000, pixel aspects 0.001..10,000. Files
+// read and scripts' writes pass through it alike.
+void ClampPreferences(PreferencesRecord& record);
+// value limited to low..high; a real that is no number takes low.
+int32_t ClampPreference(int32_t value, int32_t low, int32_t high);
+float ClampPreference(float value, float low, float high);
+
 static_assert(std::is_trivially_copyable_v<PreferencesRecord>, "dialogs copy the record as bytes");
 static_assert(sizeof(PreferencesRecord) == 700);
 static_assert(offsetof(PreferencesRecord, filters) == 440);
