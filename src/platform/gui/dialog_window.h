@@ -315,8 +315,4 @@ HideBubbleHook SetHideBubbleHook(HideBubbleHook hook);
 QWidget* GetActiveWindowHandle();
 QWidget* GetNavigationWindowHandle();
 
-// Times Qt warned that the platform cannot grab the mouse; only the first was
-// passed on.
-int32_t MouseGrabWarnings();
-
 }  // namespace vorlan

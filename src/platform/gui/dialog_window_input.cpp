@@ -3,12 +3,11 @@
 #include <QCursor>
 #include <QRubberBand>
 #include <QThread>
-#include <atomic>
-#include <mutex>
 
 #include "platform/gui/dialog_widget.h"
 #include "platform/gui/dialog_window.h"
 #include "platform/gui/key_state.h"
+#include "platform/gui/mouse_grab.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/os/editor_switches.h"
 #include "platform/os/main_loop.h"
@@ -24,24 +23,6 @@ void WaitTurn() {
   ResetMessageRing();
   QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   QThread::msleep(1);
-}
-
-// A platform that cannot grab the mouse (offscreen, some compositors) has Qt
-// warn on every grab, and a drag grabs on every phase: the warning is said once.
-constexpr char kGrabWarning[] = "does not support grabbing the mouse";
-std::atomic<int32_t> grabWarnings{0};
-QtMessageHandler previousHandler = nullptr;
-
-void SayGrabWarningOnce(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  if (text.contains(QLatin1String(kGrabWarning)) && grabWarnings.fetch_add(1) > 0) return;
-  if (previousHandler) previousHandler(type, context, text);
-  else qt_message_output(type, context, text);
-}
-
-void GrabMouse(QWidget* widget) {
-  static std::once_flag installed;
-  std::call_once(installed, [] { previousHandler = qInstallMessageHandler(SayGrabWarningOnce); });
-  widget->grabMouse();
 }
 
 // Wayland lets no client place the pointer: drags there follow it as with a tablet.
@@ -64,8 +45,6 @@ bool DialogWindow::IsKeyDown(int32_t key) {
 void DialogWindow::Capture() {
   if (handle_ && handle_->isVisible()) GrabMouse(handle_->Client());
 }
-
-int32_t MouseGrabWarnings() { return grabWarnings.load(); }
 
 void DialogWindow::Release() {
   if (!handle_) return;

@@ -9,6 +9,7 @@
 #include "platform/gui/color_chooser.h"
 #include "platform/gui/color_table.h"
 #include "platform/gui/key_state.h"
+#include "platform/gui/mouse_grab.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/math/vector.h"
