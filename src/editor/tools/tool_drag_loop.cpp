@@ -22,6 +22,7 @@
 #include "platform/bitmaps/bitmap.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/os/event_list.h"
+#include "platform/os/thread.h"
 #include "scene/documents/document.h"
 #include "scene/light_data.h"
 #include "scene/scene_object.h"
@@ -175,7 +176,9 @@ int32_t ToolDragLoop(ToolAction* action, Document* document, EditorWindow* windo
   int32_t cancelled = 0;
   int32_t button = window->IsKeyDown(1) ? 1 : 2;
   int32_t phases = 0;
-  while (AnyButtonDown(window) && !cancelled) {
+  // A release that never comes (a platform without mouse grabs) must not keep
+  // the loop turning after the window or the program went.
+  while (AnyButtonDown(window) && !cancelled && window->IsOpen() && !QuitFlag) {
     ++phases;
     const int32_t right = window->IsKeyDown(2) ? 1 : 0;
     window->BeginMouseDrag(button);

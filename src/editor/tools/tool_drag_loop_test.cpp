@@ -8,6 +8,7 @@
 #include "editor/tools/object_tool_action.h"
 #include "editor/tools/tool_test_support.h"
 #include "platform/os/memory.h"
+#include "platform/os/thread.h"
 #include "scene/element_factories.h"
 #include "scene/tags/tag.h"
 #include "scene/undo/undo_buffer.h"
@@ -75,6 +76,22 @@ TEST_F(ToolDragLoopTest, EscapeRestoresThePlacementAndReportsOnlyAMove) {
     }
     EXPECT_EQ(PendingEvents(), c.events);
   }
+}
+
+TEST_F(ToolDragLoopTest, AReleaseThatNeverComesEndsWhenTheProgramOrTheWindowGoes) {
+  // The program quits: the loop ends after its first phase.
+  window.stuckUntilPhase = 1000;
+  QuitFlag = 1;
+  Drag({});
+  QuitFlag = 0;
+  EXPECT_EQ(window.phases, 1);
+
+  // The window closes in the third phase.
+  window.stuckUntilPhase = 3;
+  Drag({});
+  EXPECT_EQ(window.phases, 3);
+  EXPECT_FALSE(window.IsOpen());
+  window.stuckUntilPhase = 0;
 }
 
 TEST_F(ToolDragLoopTest, APressWithoutMovementLeavesNothing) {

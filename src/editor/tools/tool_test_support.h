@@ -59,6 +59,9 @@ class ScriptedWindow : public EditorWindow {
   int32_t shift = 0;
   int32_t tracked = 0;
   int32_t phases = 0;
+  // A release that never comes: every step fails with the button still down,
+  // and the window closes in this phase (0: never).
+  int32_t stuckUntilPhase = 0;
 
   bool IsKeyDown(int32_t key) override {
     if (key == 1 || key == 2) return (buttons & key) != 0;
@@ -73,6 +76,10 @@ class ScriptedWindow : public EditorWindow {
   }
   bool MouseDragStep(int32_t* dx, int32_t* dy) override {
     *dx = *dy = 0;
+    if (stuckUntilPhase) {
+      if (phases >= stuckUntilPhase) Close();
+      return false;
+    }
     if (next >= steps.size()) {
       buttons = 0;
       return false;

@@ -63,9 +63,17 @@ bool ConsoleLines::Append(const char* text) {
   if (!first_ || !text || !*text) return false;
   ConsoleLine* line = Record(current_);
   bool begun = false;
-  for (const char* c = text; *c && line->length < kLineLength; ++c) {
+  for (const char* c = text; *c; ++c) {
     const auto code = static_cast<unsigned char>(*c);
     if (code >= 32) {
+      if (line->length == kLineLength) {
+        // A full line goes on in the next one rather than losing the rest.
+        line->text[line->length] = 0;
+        line->width = line->height = -1;
+        NewLine();
+        line = Record(current_);
+        begun = true;
+      }
       line->text[line->length++] = char(code);
     } else if (code == '\n') {
       line->text[line->length] = 0;

@@ -33,8 +33,8 @@ class ConsoleLines {
   bool Empty() const { return first_ == nullptr; }
 
   // Appends a text: printable characters are stored, a line feed begins a new
-  // line, other control characters are dropped; a line that reaches 255
-  // characters drops the rest of the text. True when a new line was begun.
+  // line, other control characters are dropped; a line that holds 255
+  // characters goes on in the next line. True when a new line was begun.
   bool Append(const char* text);
 
   ConsoleLine* First() const { return first_; }

@@ -51,21 +51,34 @@ TEST(ConsoleLines, AppendsContinueTheCurrentLineAndMarkItForMeasuring) {
   EXPECT_EQ(lines.First()->next->width, -1);
 }
 
-TEST(ConsoleLines, ALongLineKeeps255CharactersAndDropsTheRestWithItsLineFeeds) {
+TEST(ConsoleLines, ALongLineWrapsInto255CharacterLines) {
   ConsoleLines lines;
   ASSERT_TRUE(lines.Allocate());
   std::string text(300, 'x');
   text += "\nnext\n";
-  lines.Append(text.c_str());
-  EXPECT_EQ(InUse(lines), (std::vector<std::string>{std::string(255, 'x')}));
+  EXPECT_TRUE(lines.Append(text.c_str()));
+  EXPECT_EQ(InUse(lines), (std::vector<std::string>{std::string(255, 'x'), std::string(45, 'x'), "next", ""}));
 
-  // A text of 100,000 characters, and one of control characters only.
-  std::string huge(100000, 'y');
-  lines.Append(huge.c_str());
+  // Exactly a full line before its line feed begins no empty line.
+  ConsoleLines exact;
+  ASSERT_TRUE(exact.Allocate());
+  exact.Append((std::string(255, 'e') + "\nz").c_str());
+  EXPECT_EQ(InUse(exact), (std::vector<std::string>{std::string(255, 'e'), "z"}));
+
+  // A text of 100,000 characters fills the ring with full lines and keeps its
+  // end; one of control characters only adds nothing.
+  ConsoleLines huge;
+  ASSERT_TRUE(huge.Allocate());
+  std::string big(100000, 'y');
+  big.back() = 'Z';
+  huge.Append(big.c_str());
   std::string controls(100000, '\x07');
-  lines.Append(controls.c_str());
-  EXPECT_EQ(lines.Current(), 0);
-  EXPECT_EQ(lines.First()->length, 255);
+  EXPECT_FALSE(huge.Append(controls.c_str()));
+  const std::vector<std::string> shown = InUse(huge);
+  ASSERT_EQ(shown.size(), 81u);
+  EXPECT_EQ(shown[0].size(), 255u);
+  EXPECT_EQ(shown[80].size(), 100000u % 255u);
+  EXPECT_EQ(shown[80].back(), 'Z');
 }
 
 TEST(ConsoleLines, TheRingKeepsTheLast81Lines) {

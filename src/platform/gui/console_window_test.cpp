@@ -83,9 +83,10 @@ TEST(ConsoleWindow, PrintsReachNothingWithoutAnOpenConsole) {
   ASSERT_NE(console.Open(), nullptr);
   ConsolePrint("%s", huge.c_str());
   EXPECT_EQ(console.Lines().front().size(), 255u);
+  const std::vector<std::string> shown = console.Lines();
   console.Close();
   ConsolePrint("after\n");
-  EXPECT_EQ(console.Lines().size(), 1u);
+  EXPECT_EQ(console.Lines(), shown);
 }
 
 TEST(ConsoleWindow, WorkerThreadsPrintWhileTheGuiThreadRepaints) {

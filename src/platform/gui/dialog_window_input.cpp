@@ -7,6 +7,7 @@
 #include "platform/gui/dialog_widget.h"
 #include "platform/gui/dialog_window.h"
 #include "platform/gui/key_state.h"
+#include "platform/gui/mouse_grab.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/os/editor_switches.h"
 #include "platform/os/main_loop.h"
@@ -42,7 +43,7 @@ bool DialogWindow::IsKeyDown(int32_t key) {
 }
 
 void DialogWindow::Capture() {
-  if (handle_ && handle_->isVisible()) handle_->Client()->grabMouse();
+  if (handle_ && handle_->isVisible()) GrabMouse(handle_->Client());
 }
 
 void DialogWindow::Release() {

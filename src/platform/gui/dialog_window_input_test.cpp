@@ -9,6 +9,7 @@
 #include "platform/gui/color_chooser.h"
 #include "platform/gui/color_table.h"
 #include "platform/gui/key_state.h"
+#include "platform/gui/mouse_grab.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/math/vector.h"
@@ -118,6 +119,38 @@ TEST_F(InputTest, MouseDragStepPutsThePointerBackOnTheReference) {
   EXPECT_EQ(QCursor::pos(), centre + QPoint(2, 2));
   EXPECT_EQ(window.EndMouseDrag(), 0);
   SetTabletSwitchHook(TabletSwitchHook());
+}
+
+TEST_F(InputTest, AButtonNeverReleasedEndsTheDragWhenTheWindowCloses) {
+  // The press is seen, its release never comes (as on a platform without
+  // grabs); the window closes meanwhile.
+  Mouse(QEvent::MouseButtonPress, QPoint(5, 5));
+  ASSERT_TRUE(window.IsKeyDown(1));
+  window.BeginMouseDrag(1);
+  QTimer::singleShot(30, &timers, [this] { window.Close(); });
+  int32_t dx = 0, dy = 0;
+  while (window.MouseDragStep(&dx, &dy)) {
+  }
+  EXPECT_FALSE(window.IsOpen());
+  EXPECT_EQ(window.EndMouseDrag(), 0);
+  ClearKeyState();
+
+  // Grabbing again and again says the platform's warning at most once.
+  ASSERT_NE(window.Open(), nullptr);
+  Settle();
+  const int32_t before = MouseGrabWarnings();
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 20; ++i) {
+    window.Capture();
+    window.Release();
+  }
+  const std::string said = testing::internal::GetCapturedStderr();
+  if (MouseGrabWarnings() == before) GTEST_SKIP() << "this platform grabs the mouse";
+  EXPECT_GE(MouseGrabWarnings() - before, 20);  // a release may warn as well
+  size_t count = 0;
+  for (size_t at = said.find("grabbing the mouse"); at != std::string::npos; at = said.find("grabbing the mouse", at + 1))
+    ++count;
+  EXPECT_LE(count, before == 0 ? 1u : 0u);
 }
 
 TEST_F(InputTest, ChooseColorStartsFromTheColourAndKeepsCustomColours) {

@@ -99,11 +99,11 @@ bool DragLoop(DialogWindow* source, int32_t x, int32_t y) {
   wake.start(kWakeMs);
 
   // A press that comes up before the pointer moved far enough is a click.
-  while (!tracker.moved && !tracker.released && !QuitFlag) WaitForInput();
-  if (!tracker.moved) return false;
+  while (!tracker.moved && !tracker.released && !QuitFlag && source->IsOpen()) WaitForInput();
+  if (!tracker.moved || !source->IsOpen()) return false;
 
   tracker.dragging = true;
-  sourceClient->grabMouse();
+  source->Capture();
   QGuiApplication::setOverrideCursor(QCursor(Qt::ForbiddenCursor));
   QElapsedTimer zoneWait;
   zoneWait.start();
@@ -111,7 +111,7 @@ bool DragLoop(DialogWindow* source, int32_t x, int32_t y) {
   QPoint targetPoint;
 
   for (;;) {
-    if (tracker.escaped || QuitFlag) {
+    if (tracker.escaped || QuitFlag || !source->IsOpen()) {
       target = nullptr;
       break;
     }

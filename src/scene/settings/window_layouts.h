@@ -31,8 +31,8 @@ struct TimeManagerLayout {
   int32_t recordScale = 1;
   int32_t recordDirection = 1;
   int32_t recordChildren = 0;
-  int32_t playMode = 0;
-  int32_t fps = 25;
+  int32_t playMode = 1;  // Cyclic
+  int32_t fps = 30;
   WindowPlacement placement;
 
   // Four bools, play mode and fps, the placement. A failed read changes nothing;
