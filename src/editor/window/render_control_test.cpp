@@ -222,8 +222,9 @@ TEST_F(RenderControlTest, AsEditorDrawsTheEditorsViewIntoThePictureAndTheMovie) 
   RenderJob* job = GetPictureRenderJob();
   while (job->IsRunning()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   EXPECT_EQ(job->logRecord.result, RENDER_FINISHED);
+  // Every frame of this mode carries its number, a still one too.
   Bitmap saved;
-  ASSERT_EQ(saved.Load(file.c_str(), 0, nullptr), 1);
+  ASSERT_EQ(saved.Load((folder.path + "/editor0000.tif").c_str(), 0, nullptr), 1);
   ASSERT_EQ(saved.width, 64);
   ASSERT_EQ(saved.height, 48);
 

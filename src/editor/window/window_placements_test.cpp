@@ -95,6 +95,10 @@ TEST_F(WindowPlacementsRun, WhatTheUserArrangedIsWrittenAtTheEndAndComesBackAtTh
   char path[kMaxPath];
   UserPreferencesPath(path);
   ASSERT_TRUE(std::filesystem::exists(path));
+  // The next start, as the fixture's end does it: the quit of the first run is gone.
+  QuitFlag = 0;
+  QCoreApplication::processEvents();
+  QuitFlag = 0;
 
   Rect main, timeLine;
   bool timeLineOpen = false, materialManagerOpen = true, objectManagerOpen = false;
