@@ -78,7 +78,7 @@ TEST_F(SystemFileRequesterTest, TheCommandsOwnTypesComeFirstAndAllFilesLast) {
               "*.[tT][gG][aA] *.[sS][hH]2 *.[sS][hH]3)",
               "All files (*)"}},
       {2008, {"Preferences (*.prf) (*.[pP][rR][fF])", "All files (*.*) (*)"}},
-      {3009, {"Catalogs  (*.cat) (*.[cC][aA][tT])", "All files (*.*) (*)"}},
+      {3008, {"Preferences (*.prf) (*.[pP][rR][fF])", "All files (*.*) (*)"}},
   };
   for (const Case& c : cases) {
     char path[256] = "";
