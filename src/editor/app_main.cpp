@@ -53,6 +53,7 @@
 #include "materials/material_preview_thread.h"
 #include "materials/resource_cache.h"
 #include "platform/gui/dialog_window.h"
+#include "platform/gui/file_requester.h"
 #include "platform/gui/icon_palettes.h"
 #include "platform/gui/value_dialog.h"
 #include "platform/os/mouse_cursor.h"
@@ -182,6 +183,11 @@ void AppMain(const char* startFile) {
   application->clipboard = &clipboard;
   // The application's opening replaces whatever hook there was, until the end.
   OpenFileHook previousOpenHook = InstallDocumentOperations();
+  // File requesters start in the active document's folder.
+  DocumentFolderHook previousFolderHook = SetDocumentFolderHook([](char* out) {
+    Document* document = ActiveDocument();
+    StrCopyBounded(out, document ? document->GetDirectory() : "", kSelectPathSize);
+  });
   // The browser's catalog; catalog files load into it.
   CatalogList catalog;
   CatalogBrowser* previousCatalog = SetCatalogBrowser(&catalog);
@@ -303,6 +309,7 @@ void AppMain(const char* startFile) {
 
   TearDown(application, window, palettes, managers);
   SetCatalogBrowser(previousCatalog);
+  SetDocumentFolderHook(previousFolderHook);
   SetOpenFileHook(previousOpenHook);
   FreeApplication();
 }

@@ -141,8 +141,8 @@ TEST_F(AppMainRun, OpensTheStartFileAndEndsOnQuit) {
     EXPECT_EQ(AppCommand(kCommandQuit), 1);
   });
   // The main window, its Action, Tools and View palettes and, on a wide
-  // screen, the Object Manager and the Coordinates Manager.
-  EXPECT_EQ(windowsWhileRunning, IsScreenWide() ? 6 : 4);
+  // screen, the Object, Coordinates, Material and Time Managers.
+  EXPECT_EQ(windowsWhileRunning, IsScreenWide() ? 8 : 4);
   EXPECT_EQ(VisibleWindows(), 0);
   EXPECT_EQ(QuitFlag.load(), 1);
   // The untouched start document gave way to the scene.

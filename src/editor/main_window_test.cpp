@@ -1,6 +1,8 @@
 // The application main with its main window: what start-up shows, the events,
 // Quit and the drops.
 #include <gtest/gtest.h>
+
+#include <cstdio>
 #include <unistd.h>
 
 #include <QAction>
@@ -19,6 +21,7 @@
 #include "animation/timeline/timeline_window.h"
 #include "editor/app_main.h"
 #include "editor/main_window_fixture.h"
+#include "platform/os/path.h"
 #include "editor/program_types.h"
 #include "editor/window/editor_window.h"
 #include "magick_pixel.h"
@@ -374,6 +377,10 @@ TEST_F(MainWindowRun, DamagedPreferencesStartWithDefaultsOrSkippedIds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::ofstream(prefs, std::ios::binary | std::ios::trunc) << c.bytes;
+    // The user's copy, written at every end, would be read first.
+    char user[kMaxPath];
+    UserPreferencesPath(user);
+    std::remove(user);
     QuitFlag = 0;
     ScriptedPrompts prompts({ANSWER_OK});
     int32_t icons = -1;

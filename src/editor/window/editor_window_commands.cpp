@@ -186,6 +186,9 @@ int32_t EditorWindow::Quit() {
     if (!closed) return 1;
     RedrawViews(0, 1, 0);
   }
+  // The program ends here: what the user arranged comes back at the next start.
+  // Only in the program's own run; a failed write does not stop the quit.
+  if (AppMainIsLooping()) WriteUserPreferences();
   QuitFlag = 1;
   StopDrawing();
   SetTimer(0);

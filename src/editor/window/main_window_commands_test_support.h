@@ -184,6 +184,7 @@ class MainWindowCommandTest : public ::testing::Test {
     if (RenderJob* job = GetPictureRenderJob()) job->End();
     DestroyApplicationRenderJobs();
     GetRenderStages().bindEditorPane = nullptr;
+    GetRenderStages().drawEditorFrame = nullptr;
     Application* application = GetApplication();
     application->mainWindow = nullptr;
     if (application->documents) application->documents->FreeAll();

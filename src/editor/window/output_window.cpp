@@ -1,6 +1,7 @@
 #include "editor/window/output_window.h"
 
 #include <QMetaObject>
+#include <QScreen>
 #include <QWidget>
 #include <algorithm>
 #include <cstring>
@@ -70,6 +71,29 @@ OutputWindow::~OutputWindow() {
   Close();
 }
 
+namespace {
+
+// A window opened for a picture grows until the picture shows whole at its
+// zoom, as far as the screen has room.
+void GrowToPicture(OutputWindow* window, int32_t zoom, int32_t width, int32_t height) {
+  QWidget* widget = window->GetHwnd();
+  if (!widget) return;
+  const OutputRect shown = OutputZoomedRect(zoom, width, height, width, height);
+  const int32_t extraWidth = widget->frameGeometry().width() - window->Width();
+  const int32_t extraHeight = widget->frameGeometry().height() - window->Height();
+  int32_t wantWidth = shown.width, wantHeight = shown.height;
+  if (QScreen* screen = widget->screen()) {
+    const QRect area = screen->availableGeometry();
+    wantWidth = std::min(wantWidth, area.width() - extraWidth);
+    wantHeight = std::min(wantHeight, area.height() - extraHeight);
+  }
+  const int32_t growWidth = std::max(wantWidth - window->Width(), 0);
+  const int32_t growHeight = std::max(wantHeight - window->Height(), 0);
+  if (growWidth || growHeight) widget->resize(widget->width() + growWidth, widget->height() + growHeight);
+}
+
+}  // namespace
+
 int32_t OutputWindow::NewPicture(int32_t width, int32_t height) {
   if (!IsGuiThread() || width < 1 || height < 1) return 0;
   if (picture_.Init(width, height, 24) != 1) {
@@ -78,8 +102,11 @@ int32_t OutputWindow::NewPicture(int32_t width, int32_t height) {
   }
   picture_.Clear(0, 0, 0);
   if (std::max(width, height) > kOutputMaxZoomedSide) layout_->zoom = 0;
-  // An open window stays where the user put it.
-  if (!IsOpen() && !Open()) return 0;
+  // An open window stays where the user put it and as large as the user made it.
+  if (!IsOpen()) {
+    if (!Open()) return 0;
+    GrowToPicture(this, layout_->zoom, width, height);
+  }
   ToFront();
   InitValues();
   Invalidate();

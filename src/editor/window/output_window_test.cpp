@@ -90,6 +90,31 @@ class OutputWindowTest : public ::testing::Test {
   OutputWindow* window = nullptr;
 };
 
+TEST_F(OutputWindowTest, OpenedForAPictureItGrowsUntilThePictureShowsWhole) {
+  struct Case {
+    int32_t zoom, width, height, wantWidth, wantHeight;
+  } cases[] = {
+      {0, 500, 400, 500, 400},  // fit: the whole picture at its size
+      {5, 160, 120, 320, 240},  // 200 %
+      {4, 320, 240, 320, 240},  // 100 %: the 320 x 240 render
+  };
+  for (const Case& c : cases) {
+    GetApplication()->layouts.output = OutputLayout();
+    GetApplication()->layouts.output.zoom = c.zoom;
+    OutputWindow output(0, nullptr);
+    ASSERT_EQ(output.NewPicture(c.width, c.height), 1);
+    EXPECT_GE(output.Width(), c.wantWidth) << c.zoom;
+    EXPECT_GE(output.Height(), c.wantHeight) << c.zoom;
+    // Open already: a new picture leaves the window's size alone.
+    int32_t before[2], after[2];
+    output.GetRect(nullptr, nullptr, &before[0], &before[1]);
+    ASSERT_EQ(output.NewPicture(c.width * 2, c.height * 2), 1);
+    output.GetRect(nullptr, nullptr, &after[0], &after[1]);
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_EQ(after[1], before[1]);
+  }
+}
+
 TEST_F(OutputWindowTest, DrawsAtTheZoomWithGreyMargins) {
   Open(100, 50);
   window->GetPicture()->Clear(30, 60, 90);

@@ -79,6 +79,19 @@ int32_t BindEditorPane(Document* source, DialogWindow* window, Bitmap* port, int
   return 1;
 }
 
+// Render mode "As Editor": the frame as the editor shows it, drawn into the
+// render's picture. The job's copy of the document has views of its own.
+void DrawEditorFrame(Document* document, DialogWindow* window, Bitmap* port, RenderProgress*) {
+  if (!document || !port) return;
+  EditorViewState* state = document->GetViewState();
+  state->Bind(document, window, port, const_cast<DisplaySettings*>(GetViewDisplaySettings()), nullptr, 0, 0);
+  state->UpdateViews();
+  ViewPaneSet* panes = ViewPaneSet::Of(state);
+  panes->GetPane(0).UpdateBones();
+  state->SetPaneKinds(1, 1);
+  panes->DrawStaticPass();
+}
+
 }  // namespace
 
 Thread* GetRenderThread() {
@@ -216,6 +229,10 @@ int32_t StartBatchRender(EditorWindow* window) {
   return batch->Start(true, 1);
 }
 
-void InstallEditorRenderStages() { GetRenderStages().bindEditorPane = &BindEditorPane; }
+void InstallEditorRenderStages() {
+  RenderStages& stages = GetRenderStages();
+  stages.bindEditorPane = &BindEditorPane;
+  stages.drawEditorFrame = &DrawEditorFrame;
+}
 
 }  // namespace vorlan

@@ -33,8 +33,9 @@ int32_t RenderScriptPicture(EditorWindow* window, const RenderSettings* settings
 // The dialog on the five batch paths, then the batch thread.
 int32_t StartBatchRender(EditorWindow* window);
 
-// The editor's part of a render into the view: binds the document's views to
-// the window's picture and hands over the chosen pane's projection.
+// The editor's part of a render into the view (binds the document's views to
+// the window's picture and hands over the chosen pane's projection) and of a
+// render "As Editor" (draws the frame with the editor's drawing).
 void InstallEditorRenderStages();
 
 }  // namespace vorlan

@@ -7,6 +7,8 @@
 
 #include "animation/windows/time_manager.h"
 #include "editor/window/main_window_commands_test_support.h"
+#include "editor/window/view_draw_thread.h"
+#include "geometry/primitives/primitive_meshes.h"
 #include "objects/sphere_object.h"
 #include "scene/element_factories.h"
 #include "platform/os/res_string.h"
@@ -194,6 +196,77 @@ TEST_F(RenderControlTest, ThePictureWindowCommandRendersTheSceneIntoItsFile) {
   EXPECT_NE(std::vector<int16_t>(middle, middle + 3), std::vector<int16_t>(corner, corner + 3));
   EXPECT_NE(ReadFileBytes(programDir.Log()).find("Resolution: 32x24"), std::string::npos);
   job->document.FreeContents();
+}
+
+TEST_F(RenderControlTest, AsEditorDrawsTheEditorsViewIntoThePictureAndTheMovie) {
+  RenderStages stages;
+  stages.bindEditorPane = GetRenderStages().bindEditorPane;
+  stages.drawEditorFrame = GetRenderStages().drawEditorFrame;
+  ASSERT_NE(stages.drawEditorFrame, nullptr);
+  InstallOutputStages(&stages);
+  StagesScope scope(stages);
+  InitPictureFormats();
+  testing::ProgramDirScope programDir;
+  PictureTempFolder folder;
+
+  document->InsertObject(MakeBoxMesh("Cube", 200, 200, 200), nullptr, nullptr, 1);
+  RenderSettings* settings = document->GetRenderSettings();
+  settings->renderMode = 0;
+  settings->resolutionPreset = 3;
+  settings->width = 64;
+  settings->height = 48;
+  settings->format = 0;
+  const std::string file = folder.path + "/editor.tif";
+  std::snprintf(settings->picturePath, sizeof settings->picturePath, "%s", file.c_str());
+  ASSERT_EQ(RenderToPictureWindow(&window), 1);
+  RenderJob* job = GetPictureRenderJob();
+  while (job->IsRunning()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  EXPECT_EQ(job->logRecord.result, RENDER_FINISHED);
+  // Every frame of this mode carries its number, a still one too.
+  Bitmap saved;
+  ASSERT_EQ(saved.Load((folder.path + "/editor0000.tif").c_str(), 0, nullptr), 1);
+  ASSERT_EQ(saved.width, 64);
+  ASSERT_EQ(saved.height, 48);
+
+  // The same view drawn by the editor's passes into a picture of that size.
+  Bitmap expected;
+  ASSERT_EQ(expected.Init(64, 48, 24), 1);
+  EditorViewState* state = document->GetViewState();
+  state->Bind(document, nullptr, &expected, const_cast<DisplaySettings*>(GetViewDisplaySettings()), nullptr, 0, 0);
+  state->UpdateViews();
+  state->SetPaneKinds(1, 1);
+  ViewPaneSet::Of(state)->DrawStaticPass();
+  int32_t differing = 0, cubePixels = 0;
+  int16_t background[3];
+  expected.GetRgb(0, 0, &background[0], &background[1], &background[2]);
+  for (int32_t y = 0; y < 48; ++y) {
+    for (int32_t x = 0; x < 64; ++x) {
+      int16_t a[3], b[3];
+      saved.GetRgb(x, y, &a[0], &a[1], &a[2]);
+      expected.GetRgb(x, y, &b[0], &b[1], &b[2]);
+      differing += a[0] != b[0] || a[1] != b[1] || a[2] != b[2];
+      cubePixels += b[0] != background[0] || b[1] != background[1] || b[2] != background[2];
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(cubePixels, 20) << "the cube shows in the view";
+
+  // Three frames into a movie that ffprobe reads.
+  if (!HaveTool("ffprobe")) GTEST_SKIP() << "ffprobe missing";
+  settings->format = 6;
+  settings->frameRange = 0;
+  settings->from.Set(0, 30);
+  settings->to.Set(2, 30);
+  const std::string movie = folder.path + "/editor.avi";
+  std::snprintf(settings->picturePath, sizeof settings->picturePath, "%s", movie.c_str());
+  ASSERT_EQ(RenderToPictureWindow(&window), 1);
+  while (job->IsRunning()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  EXPECT_EQ(job->logRecord.result, RENDER_FINISHED);
+  const std::string probe = folder.path + "/probe.txt";
+  ASSERT_EQ(RunTool("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                    "stream=nb_read_frames,width,height -of csv=p=0 " + movie + " > " + probe),
+            0);
+  EXPECT_EQ(ReadFileBytes(probe), "64,48,3\n");
 }
 
 TEST_F(RenderControlTest, RendersIntoThePaneOrRegionTheUserChose) {

@@ -1,5 +1,7 @@
 #include "managers/dialogs/dialog_data.h"
 
+#include <algorithm>
+
 #include "platform/bitmaps/bitmap.h"
 #include "platform/gui/value_dialog.h"
 #include "scene/documents/application.h"
@@ -17,8 +19,12 @@ int32_t BindDialogData(ValueDialog* dialog, void* record, int32_t size, const Do
 void DrawPictureCentred(DialogWindow* window, int32_t item, Bitmap* picture) {
   int32_t x = 0, y = 0, width = 0, height = 0;
   if (!picture->pixels || !window->GetItemRect(item, &x, &y, &width, &height)) return;
-  picture->BlitPart(window, x + (width - picture->width) / 2, y + (height - picture->height) / 2,
-                    0, 0, picture->width, picture->height);
+  // A picture larger than its item shows its middle: the items below stay readable.
+  const int32_t shownWidth = std::min(width, picture->width);
+  const int32_t shownHeight = std::min(height, picture->height);
+  picture->BlitPart(window, x + (width - shownWidth) / 2, y + (height - shownHeight) / 2,
+                    (picture->width - shownWidth) / 2, (picture->height - shownHeight) / 2, shownWidth,
+                    shownHeight);
 }
 
 }  // namespace vorlan

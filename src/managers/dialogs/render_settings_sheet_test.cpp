@@ -217,6 +217,23 @@ TEST_F(RenderSheetTest, GeneralEnablesByModeAndLoadsOnlyANewPicture) {
   EXPECT_EQ(enabled, (std::vector<bool>{true, false, false, false, false}));
 }
 
+TEST_F(RenderSheetTest, CompressorOptionsOnlyForAviSystemCompression) {
+  // The AVI formats with their own compression choose no compressor.
+  settings.format = 6;
+  RenderSettingsSheet sheet(&document, 320, 240);
+  std::vector<bool> enabled;
+  RunWith(sheet, {[&] { sheet.sheet.SelectPage(2); },
+                  [&] {
+                    enabled.push_back(sheet.save.IsItemEnabled(kCompressorButton));
+                    for (int32_t format : {8, 7, 8, 0}) {
+                      sheet.save.SetSelection(kOutputFormat, format);
+                      sheet.save.SendCommand(kOutputFormat);
+                      enabled.push_back(sheet.save.IsItemEnabled(kCompressorButton));
+                    }
+                  }});
+  EXPECT_EQ(enabled, (std::vector<bool>{false, true, false, true, false}));
+}
+
 TEST_F(RenderSheetTest, EffectsEnableByChoiceAndOutsideValuesCountAsNone) {
   struct Case {
     int32_t filter, sceneBlur;

@@ -13,6 +13,7 @@
 #include "managers/dialogs/palettes_dialog.h"
 #include "managers/dialogs/values_tangents_dialog.h"
 #include "managers/dialogs/name_dialog.h"
+#include "platform/bitmaps/bitmap.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/pictures/picture_registry.h"
 #include "scene/documents/application.h"
@@ -218,8 +219,14 @@ TEST_F(SmallDialogsTest, AboutBoxVersionAndCredits) {
   EXPECT_STREQ(line, "Version 5.15 QM");
   ASSERT_EQ(InitPictureFormats(), 1);  // the program picture is a JPEG
   std::string version, first, wrapped;
+  int32_t pictureWidth = 0, pictureHeight = 0, pictureBottom = 0, versionTop = 0;
   WhenValueDialogShown([&](ValueDialog* d) {
     auto* about = static_cast<AboutDialog*>(d);
+    // The program picture fits its item, so none of it lies over the lines below.
+    int32_t x, y;
+    d->GetItemRect(kPictureItem, &x, &y, &pictureWidth, &pictureHeight);
+    pictureBottom = y + pictureHeight;
+    d->GetItemRect(kVersionItem, &x, &versionTop, nullptr, nullptr);
     version = Text(d, kVersionItem);
     EXPECT_EQ(Text(d, kCreditItem), "");
     about->Timer(150);
@@ -232,6 +239,11 @@ TEST_F(SmallDialogsTest, AboutBoxVersionAndCredits) {
   });
   RunAboutDialog(&document, nullptr);
   EXPECT_EQ(version, "Version 5.15 QM");
+  Bitmap picture;
+  ASSERT_GT(picture.LoadResource(179), 0);
+  EXPECT_GE(pictureWidth, picture.width);
+  EXPECT_GE(pictureHeight, picture.height);
+  EXPECT_GE(versionTop, pictureBottom);
   EXPECT_EQ(first, std::string("Special thanks to: ") + GetCreditLine(0));
   EXPECT_EQ(wrapped, first);
   for (int32_t i = 0; i < kCreditCount; ++i) {

@@ -11,7 +11,6 @@
 #include "platform/os/main_loop.h"
 #include "platform/os/path.h"
 #include "platform/os/qt_text.h"
-#include "platform/os/startup.h"
 #include "platform/os/text.h"
 
 namespace vorlan {
@@ -29,6 +28,7 @@ enum : int32_t {
 
 bool started = false;
 FileSelectDirs dirs;
+DocumentFolderHook documentFolder = nullptr;
 
 void DirectoryOf(const char* path, char* out) {
   char directory[kMaxPath], name[kMaxPath];
@@ -54,7 +54,15 @@ void FileSelectDirs::SetAll(const char* path) {
 
 void InitFileSelectDirs() {
   started = true;
-  dirs.SetAll(GetProgramDir());
+  char home[kSelectPathSize];
+  TextFromQString(QDir::homePath() + QLatin1Char('/'), home, kSelectPathSize);
+  dirs.SetAll(home);
+}
+
+DocumentFolderHook SetDocumentFolderHook(DocumentFolderHook hook) {
+  DocumentFolderHook old = documentFolder;
+  documentFolder = hook;
+  return old;
 }
 
 FileSelectDirs& GetFileSelectDirs() {
@@ -67,10 +75,13 @@ int32_t SelectFile(DialogWindow* window, char* path, int32_t filterId, int32_t l
   if (!path || !directory) return 0;
   char folder[kMaxPath], name[kMaxPath];
   SplitPath(path, folder, name);
-  if (!folder[0]) {
-    StrCopyBounded(folder, directory, sizeof folder);
-    if (!load) WritablePlace(folder);
+  if (!folder[0] && documentFolder) {
+    char own[kSelectPathSize] = "";
+    documentFolder(own);
+    StrCopyBounded(folder, own, sizeof folder);
   }
+  if (!folder[0]) StrCopyBounded(folder, directory, sizeof folder);
+  if (!folder[0] || !load) WritablePlace(folder);
   const bool withSuffix = !load && suffix && suffix[0];
   if (withSuffix && name[0]) SetSuffix(name, suffix);
 

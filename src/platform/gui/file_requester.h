@@ -25,12 +25,18 @@ struct FileSelectDirs {
   void SetAll(const char* path);
 };
 
-// The run's folders; the first use starts them at the program folder.
+// The run's folders; the first use starts them at the user's home, since the
+// program folder holds no work of the user's.
 FileSelectDirs& GetFileSelectDirs();
 void InitFileSelectDirs();
 
+// Writes the folder of the document being worked on into out (kSelectPathSize
+// bytes), or "" when it has none (untitled). Returns the old hook.
+using DocumentFolderHook = void (*)(char* out);
+DocumentFolderHook SetDocumentFolderHook(DocumentFolderHook hook);
+
 // Opens the open (load) or save requester of filter list filterId on the
-// path's folder, else on the remembered one. 1 with path and the remembered
+// path's folder, else on the document's folder, else on the remembered one. 1 with path and the remembered
 // folder set to the choice; 0 when cancelled or when the user would not
 // overwrite the file that the suffix names.
 int32_t SelectFile(DialogWindow* window, char* path, int32_t filterId, int32_t load,

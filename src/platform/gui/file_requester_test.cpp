@@ -157,6 +157,31 @@ TEST_F(FileRequesterTest, ScriptRequesterRemembersTheAllKindsFolder) {
   EXPECT_EQ(std::string(GetFileSelectDirs().scenes), folder + "/");
 }
 
+TEST_F(FileRequesterTest, RequestersStartInTheDocumentsFolderElseTheLastOneElseHome) {
+  static std::string documentFolder;
+  DocumentFolderHook old = SetDocumentFolderHook([](char* out) {
+    std::snprintf(out, kSelectPathSize, "%s", documentFolder.c_str());
+  });
+  char path[kSelectPathSize] = "";
+  seen.accept = 0;
+  documentFolder = folder + "/sub/";
+  SelectSceneFile(nullptr, path, 0, "vlx");
+  EXPECT_EQ(seen.directory, Q(folder + "/sub"));
+  SelectPictureFile(nullptr, path, 1, nullptr);
+  EXPECT_EQ(seen.directory, Q(folder + "/sub"));
+
+  // An untitled document has no folder: the last one of the kind.
+  documentFolder.clear();
+  SelectSceneFile(nullptr, path, 1, nullptr);
+  EXPECT_EQ(seen.directory, Q(folder));
+
+  // A fresh run starts at home, never in the program's folder.
+  InitFileSelectDirs();
+  SelectSceneFile(nullptr, path, 1, nullptr);
+  EXPECT_EQ(seen.directory, QDir::homePath());
+  SetDocumentFolderHook(old);
+}
+
 TEST_F(FileRequesterTest, SaveRequestersLeaveAnUnwritableStartFolder) {
   GetFileSelectDirs().SetAll("/proc/1/");
   char path[kSelectPathSize] = "x";

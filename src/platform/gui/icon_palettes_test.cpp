@@ -434,17 +434,18 @@ TEST_F(IconPalettesTest, PalettesDockAgainstTheOwnerAndFollowIt) {
   EXPECT_EQ(palette.VerticalSide(), 0);
   EXPECT_EQ(py + ph, oy + oh);
 
-  // Outside the right edge: the owner grows 100 to the right, the palette follows.
+  // Outside the right edge: the owner grows 20 to the right, the palette follows
+  // (as far as the screen's edge lets it).
   palette.GetHwnd()->move(ox + ow + 6, oy + 100);
   Settle();
   ASSERT_EQ(palette.HorizontalSide(), 3);
   palette.GetRect(&px, &py, &pw, &ph);
   EXPECT_EQ(px, ox + ow);
-  owner.GetHwnd()->resize(owner.GetHwnd()->width() + 100, owner.GetHwnd()->height());
+  owner.GetHwnd()->resize(owner.GetHwnd()->width() + 20, owner.GetHwnd()->height());
   Settle();
   int32_t nx, ny, nw, nh;
   palette.GetRect(&nx, &ny, &nw, &nh);
-  EXPECT_EQ(nx, px + 100);
+  EXPECT_EQ(nx, px + 20);
   EXPECT_EQ(ny, py);
   owner.SetHandler(nullptr);
   palette.Close();

@@ -78,6 +78,14 @@ void FollowOwnerDistance(int32_t horizontal, int32_t vertical, const OwnerFrame&
   if (vertical == 5) *dy = after.clientTop - before.clientTop;
 }
 
+void KeepTitleOnScreen(const ScreenRect& palette, const ScreenRect& screen, int32_t* dx, int32_t* dy) {
+  *dx = *dy = 0;
+  if (palette.right > screen.right) *dx = screen.right - palette.right;
+  if (palette.left + *dx < screen.left) *dx = screen.left - palette.left;
+  if (palette.top > screen.bottom - kDockDistance) *dy = screen.bottom - kDockDistance - palette.top;
+  if (palette.top + *dy < screen.top) *dy = screen.top - palette.top;
+}
+
 bool CaptionShown(int32_t horizontal, int32_t vertical) {
   return !(vertical >= 3 && vertical <= 5 && horizontal != 1 && horizontal != 3);
 }

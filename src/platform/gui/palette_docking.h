@@ -36,6 +36,10 @@ DockPlace DockPalette(const ScreenRect& palette, const OwnerFrame& owner);
 void FollowOwnerDistance(int32_t horizontal, int32_t vertical, const OwnerFrame& before,
                          const OwnerFrame& after, int32_t* dx, int32_t* dy);
 
+// How far a palette must move so that its title bar lies on the screen: the
+// top inside it, and the whole width when the palette fits.
+void KeepTitleOnScreen(const ScreenRect& palette, const ScreenRect& screen, int32_t* dx, int32_t* dy);
+
 // Whether the palette shows its title bar on those sides, and which edge stays
 // when it changes: true keeps the top.
 bool CaptionShown(int32_t horizontal, int32_t vertical);

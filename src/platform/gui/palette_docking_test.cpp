@@ -81,5 +81,26 @@ TEST(PaletteDocking, DockedPalettesFollowTheEdgeTheyDockOn) {
   }
 }
 
+TEST(PaletteDocking, TitleBarsStayOnTheScreen) {
+  const ScreenRect screen{0, 0, 800, 600};
+  struct Case {
+    ScreenRect palette;
+    int32_t dx, dy;
+  } cases[] = {
+      {{0, 0, 66, 198}, 0, 0},          // on the screen: stays
+      {{10, -25, 76, 173}, 0, 25},      // title bar above the top
+      {{-40, 100, 26, 298}, 40, 0},     // left of the screen
+      {{780, 100, 846, 298}, -46, 0},   // right of it
+      {{10, 700, 76, 898}, 0, -116},    // below: the title comes back up
+      {{-10, -10, 900, 90}, 10, 10},    // wider than the screen: the left edge counts
+  };
+  for (const Case& c : cases) {
+    int32_t dx = -1, dy = -1;
+    KeepTitleOnScreen(c.palette, screen, &dx, &dy);
+    EXPECT_EQ(dx, c.dx) << c.palette.left << "," << c.palette.top;
+    EXPECT_EQ(dy, c.dy) << c.palette.left << "," << c.palette.top;
+  }
+}
+
 }  // namespace
 }  // namespace vorlan

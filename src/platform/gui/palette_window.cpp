@@ -1,6 +1,7 @@
 #include "platform/gui/palette_window.h"
 
 #include <QCoreApplication>
+#include <QScreen>
 #include <QThread>
 #include <QWidget>
 #include <algorithm>
@@ -154,6 +155,7 @@ int32_t PaletteWindow::Moved() {
   GetRect(&x, &y, &w, &h);
   const DockPlace place = DockPalette({x, y, x + w, y + h}, ownerFrame_);
   MoveBy(place.dx, place.dy);
+  KeepOnScreen();
   if (place.horizontal != horizontal_ || place.vertical != vertical_) {
     horizontal_ = place.horizontal;
     vertical_ = place.vertical;
@@ -168,6 +170,20 @@ void PaletteWindow::FollowOwner() {
   int32_t dx, dy;
   FollowOwnerDistance(horizontal_, vertical_, ownerFrame_, now, &dx, &dy);
   ownerFrame_ = now;
+  MoveBy(dx, dy);
+  KeepOnScreen();
+}
+
+void PaletteWindow::KeepOnScreen() {
+  QWidget* widget = GetHwnd();
+  QScreen* screen = widget ? widget->screen() : nullptr;
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  int32_t x, y, w, h;
+  GetRect(&x, &y, &w, &h);
+  int32_t dx, dy;
+  KeepTitleOnScreen({x, y, x + w, y + h},
+                    {area.x(), area.y(), area.x() + area.width(), area.y() + area.height()}, &dx, &dy);
   MoveBy(dx, dy);
 }
 

@@ -108,6 +108,8 @@ class PaletteWindow : public ScrollWindow {
   OwnerFrame ReadOwnerFrame();
   // Moves the window by a distance without docking again.
   void MoveBy(int32_t dx, int32_t dy);
+  // Back onto the screen when its title bar left it.
+  void KeepOnScreen();
   void Relayout();
   // The press of an icon at a client point: shows it pressed while the button
   // is held over it and sends its command when released there.

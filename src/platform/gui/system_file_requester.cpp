@@ -56,16 +56,21 @@ std::string CaseFreePattern(const std::string& pattern) {
 
 std::vector<std::string> FileNameFilters(const char* list) {
   std::vector<std::string> filters;
+  std::vector<std::string> everything;
   const std::vector<std::string> parts = SplitAt(list ? list : "", ',');
   for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+    // "*.*" means every file; here names need no dot.
+    const bool all = parts[i + 1] == "*.*";
     std::string patterns;
-    for (const std::string& p : SplitAt(parts[i + 1], ';')) {
+    for (const std::string& p : SplitAt(all ? "*" : parts[i + 1], ';')) {
       if (p.empty()) continue;
       if (!patterns.empty()) patterns += ' ';
       patterns += CaseFreePattern(p);
     }
-    filters.push_back(parts[i] + " (" + patterns + ")");
+    (all ? everything : filters).push_back(parts[i] + " (" + patterns + ")");
   }
+  // The command's own types come first and are chosen at the start.
+  filters.insert(filters.end(), everything.begin(), everything.end());
   return filters;
 }
 

@@ -19,7 +19,8 @@ inline constexpr int32_t kOpenFilterBase = 2000;
 // The filter id of the directory chooser.
 inline constexpr int32_t kDirectoryFilter = 2004;
 
-// "Preferences (*.prf),*.prf" -> {"Preferences (*.prf) (*.[pP][rR][fF])"}.
+// "Preferences (*.prf),*.prf" -> {"Preferences (*.prf) (*.[pP][rR][fF])"};
+// pairs of the pattern "*.*" match every name and go last.
 std::vector<std::string> FileNameFilters(const char* list);
 // *.prf -> *.[pP][rR][fF]; characters without case stay as they are.
 std::string CaseFreePattern(const std::string& pattern);

@@ -28,6 +28,7 @@ struct DialogSeen {
   int32_t accept = 0;
   QString choose;  // path selected before accepting
   QString chooseFilter;
+  QString selectedFilter;
 };
 
 int32_t Answer(QFileDialog* dialog, void* user) {
@@ -37,6 +38,7 @@ int32_t Answer(QFileDialog* dialog, void* user) {
   seen->fileMode = dialog->fileMode();
   seen->filters = dialog->nameFilters();
   seen->directory = dialog->directory().absolutePath();
+  seen->selectedFilter = dialog->selectedNameFilter();
   seen->proposed = dialog->selectedFiles();
   seen->modalDepth = GetModalStack().Depth();
   if (!seen->choose.isEmpty()) dialog->selectFile(seen->choose);
@@ -65,6 +67,30 @@ TEST(FileNameFiltersTest, PairsBecomeFiltersThatIgnoreCase) {
   EXPECT_EQ(filters[1], "Pictures (*.[bB][mM][pP] *.[jJ][pP][gG])");
   EXPECT_EQ(CaseFreePattern("*.*"), "*.*");
   EXPECT_TRUE(FileNameFilters("").empty());
+}
+
+TEST_F(SystemFileRequesterTest, TheCommandsOwnTypesComeFirstAndAllFilesLast) {
+  struct Case {
+    int32_t filterId;
+    QStringList filters;
+  } cases[] = {
+      {2001, {"Picture formats (*.[aA][vV][iI] *.[bB][mM][pP] **.[iI][fF][fF] *.[jJ][pP][gG] *.[tT][iI][fF] "
+              "*.[tT][gG][aA] *.[sS][hH]2 *.[sS][hH]3)",
+              "All files (*)"}},
+      {2008, {"Preferences (*.prf) (*.[pP][rR][fF])", "All files (*.*) (*)"}},
+      {3008, {"Preferences (*.prf) (*.[pP][rR][fF])", "All files (*.*) (*)"}},
+  };
+  for (const Case& c : cases) {
+    char path[256] = "";
+    SystemFileRequester(path, c.filterId, nullptr, nullptr);
+    EXPECT_EQ(seen.filters, c.filters) << c.filterId;
+    EXPECT_EQ(seen.selectedFilter, c.filters.front()) << c.filterId;
+  }
+  char path[256] = "";
+  SystemFileRequester(path, 2002, nullptr, nullptr);
+  ASSERT_EQ(seen.filters.size(), 2);
+  EXPECT_TRUE(seen.filters[0].startsWith("3D-Formats"));
+  EXPECT_EQ(seen.filters[1], "All files (*)");
 }
 
 TEST(FileNameFiltersTest, AFileInCapitalsMatchesTheLowerCasePattern) {
@@ -119,14 +145,14 @@ TEST_F(SystemFileRequesterTest, OpenAndDirectoryRequestersAndCancel) {
 
   // A missing filter list falls back to all files.
   EXPECT_EQ(SystemFileRequester(path, 2999, nullptr, nullptr), 1);
-  EXPECT_EQ(seen.filters, QStringList{"*.* (*.*)"});
+  EXPECT_EQ(seen.filters, QStringList{"*.* (*)"});
 }
 
 TEST_F(SystemFileRequesterTest, LongChoicesAreCutTo255Characters) {
   char path[256] = "";
   seen.accept = 1;
   seen.choose = QString::fromStdString(folder + "/" + std::string(400, 'n'));
-  seen.chooseFilter = "All files (*.*) (*.*)";
+  seen.chooseFilter = "All files (*.*) (*)";
   int32_t index = 1;
   EXPECT_EQ(SystemFileRequester(path, 3008, &index, nullptr), 1);
   EXPECT_EQ(std::strlen(path), 255u);

@@ -81,6 +81,24 @@ FileResult ReadStartupPreferences() {
   return PreferencesReader(&context);
 }
 
+namespace {
+
+FileResult WriteUserCopy() {
+  char config[kMaxPath];
+  char folder[kMaxPath];
+  char path[kMaxPath];
+  ConfigFolder(config);
+  JoinPath(folder, config, "vorlan");
+  MakeDirectory(config);
+  MakeDirectory(folder);
+  UserPreferencesPath(path);
+  FileContext context;
+  StrCopyBounded(context.path, path, kFileContextPathLength);
+  return PreferencesWriter(&context);
+}
+
+}  // namespace
+
 FileResult WritePreferences() {
   FileContext context;
   char path[kMaxPath];
@@ -94,15 +112,12 @@ FileResult WritePreferences() {
   StrCopyBounded(context.path, path, kFileContextPathLength);
   FileResult result = PreferencesWriter(&context);
   if (result != FILE_RESULT_OPEN) return result;
-  char config[kMaxPath];
-  char folder[kMaxPath];
-  ConfigFolder(config);
-  JoinPath(folder, config, "vorlan");
-  MakeDirectory(config);
-  MakeDirectory(folder);
-  UserPreferencesPath(path);
-  StrCopyBounded(context.path, path, kFileContextPathLength);
-  return PreferencesWriter(&context);
+  return WriteUserCopy();
+}
+
+FileResult WriteUserPreferences() {
+  StoreAllLayouts();
+  return WriteUserCopy();
 }
 
 int32_t ReadWindowLayouts(Application* application, DataStream* stream, int32_t level) {

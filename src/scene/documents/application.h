@@ -131,6 +131,9 @@ FileResult ReadStartupPreferences();
 // Into the program folder; when that cannot be written, into the user's copy
 // ($XDG_CONFIG_HOME/vorlan/, which start-up then reads first).
 FileResult WritePreferences();
+// Stores every window's layout and writes the user's own copy, which start-up
+// reads first: what the user arranged comes back at the next start.
+FileResult WriteUserPreferences();
 // out holds kMaxPath bytes.
 void UserPreferencesPath(char* out);
 

@@ -116,7 +116,6 @@ FileResult LoadScene(const char* path, FileTypeHook* hook, DialogWindow* window,
     if (ContainsEmitter(document->GetFirstObject())) EvaluateFrames(document, window, 1);
     else document->SetTime(document->GetTime(), 1, 0, 0, 0);
     if (context.materialsAdded) RenderMaterialPreviews(document, QuickPreviews());
-    document->GetViewState()->FitView(1, 1);
     char* name = document->GetName();
     if (name[0]) {
       char renamed[kMaxPath];

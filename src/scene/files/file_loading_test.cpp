@@ -171,6 +171,35 @@ TEST_F(FileLoadingTest, EmittersAreRunUpToTheCurrentTimeFrameByFrame) {
   }
 }
 
+TEST_F(FileLoadingTest, AReopenedSceneShowsTheViewsItWasSavedWith) {
+  // The editor's fit would replace the stored zoom and pan; only foreign
+  // formats, which store no views, fit themselves.
+  static int32_t fits = 0;
+  EditorViewState::Hooks hooks{};
+  hooks.fit = [](EditorViewState* state, int32_t, int32_t) {
+    ++fits;
+    state->SetZoom(1.0f);
+  };
+  EditorViewState::SetHooks(hooks);
+  Document source;
+  source.CreateDefaultCamera();
+  source.GetViewState()->SetZoom(2.5f);
+  source.GetViewState()->SetViewOffset(10.0f, -20.0f, 30.0f);
+  const std::string path = Save(&source, "views.vlx");
+  Document loaded;
+  loaded.CreateDefaultCamera();
+  const int32_t result = LoadThroughHook(path.c_str(), DocumentHook(), nullptr, &loaded, 1);
+  EditorViewState::SetHooks(EditorViewState::Hooks{});
+  ASSERT_EQ(result, 1);
+  EXPECT_EQ(fits, 0);
+  EXPECT_FLOAT_EQ(loaded.GetViewState()->GetZoom(), 2.5f);
+  Vector offset;
+  loaded.GetViewState()->GetViewOffset(offset);
+  EXPECT_FLOAT_EQ(offset.x, 10.0f);
+  EXPECT_FLOAT_EQ(offset.y, -20.0f);
+  EXPECT_FLOAT_EQ(offset.z, 30.0f);
+}
+
 TEST_F(FileLoadingTest, EscapeEndsTheRunAtTheCurrentTime) {
   Document source;
   source.CreateDefaultCamera();

@@ -10,43 +10,41 @@
 
 namespace vorlan {
 
-WindowPlacement DefaultTimeControlPlacement() {
+namespace {
+
+WindowPlacement MakePlacement(int32_t valid, int32_t x, int32_t y, int32_t width, int32_t height) {
   WindowPlacement placement;
-  placement.x = 90;
-  placement.y = 50;
-  placement.width = 400;
-  placement.height = 200;
+  placement.valid = valid;
+  placement.x = x;
+  placement.y = y;
+  placement.width = width;
+  placement.height = height;
   return placement;
 }
 
-WindowPlacement DefaultObjectManagerPlacement() {
-  WindowPlacement placement;
-  placement.valid = IsScreenWide();
-  placement.x = 547;
-  placement.y = 0;
-  placement.width = 239;
-  placement.height = 437;
-  return placement;
-}
+}  // namespace
 
-WindowPlacement DefaultStructureManagerPlacement() {
-  WindowPlacement placement;
-  placement.x = 90;
-  placement.y = 50;
-  placement.width = 200;
-  placement.height = 200;
-  return placement;
-}
+WindowPlacement DefaultTimeControlPlacement() { return MakePlacement(0, 90, 50, 400, 200); }
+
+WindowPlacement DefaultObjectManagerPlacement() { return MakePlacement(IsScreenWide(), 547, 0, 239, 437); }
+
+WindowPlacement DefaultStructureManagerPlacement() { return MakePlacement(0, 90, 50, 200, 200); }
 
 WindowPlacement DefaultCoordinatesPlacement() {
-  WindowPlacement placement;
-  placement.valid = IsScreenWide();
-  if (placement.valid) {
-    placement.x = 547;
-    placement.y = 437;
-  }
-  return placement;
+  const int32_t wide = IsScreenWide();
+  return wide ? MakePlacement(1, 547, 437, 150, 150) : WindowPlacement();
 }
+
+WindowPlacement DefaultMaterialManagerPlacement() { return MakePlacement(IsScreenWide(), 67, 344, 480, 148); }
+
+WindowPlacement DefaultTimeManagerPlacement() {
+  const int32_t wide = IsScreenWide();
+  return wide ? MakePlacement(1, 67, 492, 150, 150) : WindowPlacement();
+}
+
+WindowPlacement DefaultConsolePlacement() { return MakePlacement(0, 80, 80, 320, 300); }
+
+WindowPlacement DefaultOutputPlacement() { return MakePlacement(0, 80, 80, 360, 340); }
 
 EditorLayout::EditorLayout() {
   for (auto& palette : commands) {
@@ -113,6 +111,8 @@ void CoordinatesLayout::Write(DataStream* s) const {
   s->WriteLong(sizeMode);
   placement.Write(s);
 }
+
+WindowLayouts::WindowLayouts() { timeManager.placement = DefaultTimeManagerPlacement(); }
 
 void WindowLayouts::Read(DataStream* s) {
   editor.Read(s);

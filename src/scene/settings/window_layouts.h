@@ -26,6 +26,16 @@ struct EditorLayout {
   void Write(DataStream* stream) const;
 };
 
+// Closed at first; where the Time Control, the Space Control, the Time Line
+// and the Browser open the first time.
+WindowPlacement DefaultTimeControlPlacement();
+// Open below the main window on a wide screen, else closed.
+WindowPlacement DefaultTimeManagerPlacement();
+// Open under the main window on a wide screen, else closed.
+WindowPlacement DefaultMaterialManagerPlacement();
+WindowPlacement DefaultConsolePlacement();
+WindowPlacement DefaultOutputPlacement();
+
 struct TimeManagerLayout {
   int32_t recordPosition = 1;
   int32_t recordScale = 1;
@@ -74,7 +84,7 @@ struct ObjectManagerLayout {
 };
 
 struct TimeLineLayout {
-  WindowPlacement placement;
+  WindowPlacement placement = DefaultTimeControlPlacement();
   int32_t nameColumnWidth = 100;
   float zoom = 1.0f;
 
@@ -82,9 +92,6 @@ struct TimeLineLayout {
   // 50..32767. Stored values can be damaged, and the time axis divides by the zoom.
   void Clamp();
 };
-
-// Where the Time Control and the Space Control open the first time.
-WindowPlacement DefaultTimeControlPlacement();
 
 struct SpaceControlLayout {
   WindowPlacement placement = DefaultTimeControlPlacement();
@@ -102,7 +109,7 @@ struct SpaceControlLayout {
 };
 
 struct OutputLayout {
-  WindowPlacement placement;
+  WindowPlacement placement = DefaultOutputPlacement();
   int32_t channels[5] = {1, 1, 1, 0, 0};  // red, green, blue, alpha, greyscale
   int32_t zoom = 1;
 
@@ -113,7 +120,7 @@ struct OutputLayout {
 // Fields 2-13 of the preferences chunk, in stored order.
 struct WindowLayouts {
   EditorLayout editor;
-  WindowPlacement materialManager;
+  WindowPlacement materialManager = DefaultMaterialManagerPlacement();
   TimeManagerLayout timeManager;
   CoordinatesLayout coordinates;
   StructureLayout structure;
@@ -121,9 +128,12 @@ struct WindowLayouts {
   TimeLineLayout timeLine;
   SpaceControlLayout spaceControl;
   OutputLayout output;
-  WindowPlacement console;
-  WindowPlacement browser;
+  WindowPlacement console = DefaultConsolePlacement();
+  WindowPlacement browser = DefaultTimeControlPlacement();
   WindowPlacement timeControl = DefaultTimeControlPlacement();
+
+  // The Time Manager's own place; the other defaults are the records' own.
+  WindowLayouts();
 
   // Palette counts other than 8 and 512 set the error -9 and stop reading.
   void Read(DataStream* stream);

@@ -1,0 +1,121 @@
+// Where the main window and the manager windows open: their own first places
+// on a fresh preferences record, and the user's arrangement at the next start.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "editor/main_window_fixture.h"
+#include "editor/window/editor_window.h"
+#include "editor/window/manager_windows.h"
+#include "platform/os/display.h"
+#include "platform/os/path.h"
+#include "scene/documents/application.h"
+
+namespace vorlan {
+namespace {
+
+struct Rect {
+  int32_t x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const Rect&) const = default;
+};
+
+void PrintTo(const Rect& r, std::ostream* out) { *out << r.x << "," << r.y << " " << r.width << "x" << r.height; }
+
+Rect RectOf(DialogWindow* window) {
+  Rect r;
+  window->GetRect(&r.x, &r.y, &r.width, &r.height);
+  return r;
+}
+
+struct FirstPlace {
+  const char* name;
+  int32_t slot;
+  int32_t command;
+  int32_t openOnWideScreen;
+  Rect rect;  // width 0: the window keeps its own size
+};
+
+constexpr FirstPlace kFirstPlaces[] = {
+    {"Time Manager", LAYOUT_TIME_MANAGER, 40201, 1, {67, 492, 0, 0}},
+    {"Coordinates Manager", LAYOUT_COORDINATES_MANAGER, 40241, 1, {547, 437, 0, 0}},
+    {"Structure Manager", LAYOUT_STRUCTURE_MANAGER, 40250, 0, {90, 50, 200, 200}},
+    {"Material Manager", LAYOUT_MATERIAL_MANAGER, 40169, 1, {67, 344, 480, 148}},
+    {"Object Manager", LAYOUT_OBJECT_MANAGER, 40168, 1, {547, 0, 239, 437}},
+    {"Time Line", LAYOUT_TIME_LINE, 40170, 0, {90, 50, 400, 200}},
+    {"Space Control", LAYOUT_SPACE_CONTROL, 40506, 0, {90, 50, 400, 200}},
+    {"Browser", LAYOUT_BROWSER, 40501, 0, {90, 50, 400, 200}},
+    {"Time Control", LAYOUT_TIME_CONTROL, 40200, 0, {90, 50, 400, 200}},
+    {"Output", LAYOUT_OUTPUT_WINDOW, 40584, 0, {80, 80, 360, 340}},
+    {"Console", LAYOUT_CONSOLE, 40566, 0, {80, 80, 320, 300}},
+};
+
+class WindowPlacementsRun : public MainWindowRun {};
+
+TEST_F(WindowPlacementsRun, OnAFreshRecordEachWindowOpensAtItsOwnFirstPlace) {
+  ASSERT_EQ(IsScreenWide(), 1) << "the first places below are those of a wide screen";
+  std::vector<int32_t> openAtStart;
+  std::vector<Rect> rects;
+  Rect main;
+  Run("", [&] {
+    main = RectOf(MainWindow());
+    ManagerWindows* managers = MainWindow()->GetManagerWindows();
+    for (const FirstPlace& place : kFirstPlaces) {
+      DialogWindow* window = managers->Window(place.slot);
+      openAtStart.push_back(window->IsOpen());
+      managers->Show(place.command);
+      rects.push_back(RectOf(window));
+    }
+  });
+  EXPECT_EQ(main, (Rect{67, 0, 480, 345}));
+  ASSERT_EQ(rects.size(), std::size(kFirstPlaces));
+  for (size_t n = 0; n < rects.size(); ++n) {
+    const FirstPlace& place = kFirstPlaces[n];
+    SCOPED_TRACE(place.name);
+    EXPECT_EQ(openAtStart[n], place.openOnWideScreen);
+    Rect expected = place.rect;
+    if (!expected.width) {
+      expected.width = rects[n].width;
+      expected.height = rects[n].height;
+    }
+    EXPECT_EQ(rects[n], expected);
+  }
+}
+
+TEST_F(WindowPlacementsRun, WhatTheUserArrangedIsWrittenAtTheEndAndComesBackAtTheNextStart) {
+  const Rect mainMoved{123, 45, 600, 420};
+  const Rect timeLineMoved{300, 220, 420, 260};
+  Run("", [&] {
+    MainWindow()->Move(mainMoved.x, mainMoved.y, mainMoved.width, mainMoved.height);
+    ManagerWindows* managers = MainWindow()->GetManagerWindows();
+    managers->Show(40170);
+    DialogWindow* timeLine = managers->Window(LAYOUT_TIME_LINE);
+    timeLine->Move(timeLineMoved.x, timeLineMoved.y, timeLineMoved.width, timeLineMoved.height);
+    managers->Window(LAYOUT_MATERIAL_MANAGER)->Close();
+  });
+  char path[kMaxPath];
+  UserPreferencesPath(path);
+  ASSERT_TRUE(std::filesystem::exists(path));
+  // The next start, as the fixture's end does it: the quit of the first run is gone.
+  QuitFlag = 0;
+  QCoreApplication::processEvents();
+  QuitFlag = 0;
+
+  Rect main, timeLine;
+  bool timeLineOpen = false, materialManagerOpen = true, objectManagerOpen = false;
+  Run("", [&] {
+    main = RectOf(MainWindow());
+    ManagerWindows* managers = MainWindow()->GetManagerWindows();
+    timeLineOpen = managers->Window(LAYOUT_TIME_LINE)->IsOpen();
+    timeLine = RectOf(managers->Window(LAYOUT_TIME_LINE));
+    materialManagerOpen = managers->Window(LAYOUT_MATERIAL_MANAGER)->IsOpen();
+    objectManagerOpen = managers->Window(LAYOUT_OBJECT_MANAGER)->IsOpen();
+  });
+  EXPECT_EQ(main, mainMoved);
+  EXPECT_TRUE(timeLineOpen);
+  EXPECT_EQ(timeLine, timeLineMoved);
+  EXPECT_FALSE(materialManagerOpen);
+  EXPECT_TRUE(objectManagerOpen);
+}
+
+}  // namespace
+}  // namespace vorlan
