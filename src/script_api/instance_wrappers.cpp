@@ -121,12 +121,4 @@ int32_t RegisterTrackBaseClasses(ScriptEngine* engine) {
          RegisterBareClass(engine, "BaseKey", "key");
 }
 
-int32_t RegisterTagBaseClass(ScriptEngine* engine) {
-  return RegisterBareClass(engine, "BaseTag", "tag");
-}
-
-int32_t RegisterMaterialBaseClass(ScriptEngine* engine) {
-  return RegisterBareClass(engine, "Material", "mat");
-}
-
 }  // namespace vorlan

@@ -32,10 +32,8 @@ const char* ScriptKeyClassName(ScriptEngine* engine, int32_t type);
 const char* ScriptObjectClassName(ScriptEngine* engine, int32_t type);
 const char* ScriptTagClassName(ScriptEngine* engine, int32_t type);
 
-// The bare base classes of tracks, sequences and keys (step 15), of tags
-// (step 24) and of materials (step 26), each with only its member 0.
+// The bare base classes of tracks, sequences and keys (step 15), each with
+// only its member 0.
 int32_t RegisterTrackBaseClasses(ScriptEngine* engine);
-int32_t RegisterTagBaseClass(ScriptEngine* engine);
-int32_t RegisterMaterialBaseClass(ScriptEngine* engine);
 
 }  // namespace vorlan

@@ -10,11 +10,13 @@
 #include "script_api/generator_classes.h"
 #include "script_api/global_functions.h"
 #include "script_api/instance_wrappers.h"
+#include "script_api/material_classes.h"
 #include "script_api/matrix_class.h"
 #include "script_api/particle_classes.h"
 #include "script_api/plugin_hooks.h"
 #include "script_api/polygon_object_class.h"
 #include "script_api/spline_object_class.h"
+#include "script_api/tag_classes.h"
 
 namespace vorlan {
 
@@ -55,8 +57,8 @@ constexpr RegistrarStep kSteps[kScriptApiStepCount] = {
     NothingYet,                // 22 volume shaders
     InitStudio3dsScriptApi,    // 23
     RegisterTagBaseClass,      // 24 BaseTag
-    NothingYet,                // 25 tag classes
-    RegisterMaterialBaseClass,  // 26 Material (bare so far) and channel classes
+    RegisterTagClasses,        // 25
+    RegisterMaterialClasses,   // 26
 };
 
 RegistrarStep testStep = nullptr;
