@@ -15,6 +15,7 @@
 #include "script_api/particle_classes.h"
 #include "script_api/plugin_hooks.h"
 #include "script_api/polygon_object_class.h"
+#include "script_api/script_shaders.h"
 #include "script_api/spline_object_class.h"
 #include "script_api/tag_classes.h"
 
@@ -53,8 +54,8 @@ constexpr RegistrarStep kSteps[kScriptApiStepCount] = {
     RegisterDocumentClass,     // 18
     RegisterPluginTrackFunctions,  // 19 KeyData and RegisterTrack
     NothingYet,                // 20 SimpleDialog
-    NothingYet,                // 21 channel shaders
-    NothingYet,                // 22 volume shaders
+    RegisterChannelShaderApi,  // 21
+    RegisterVolumeShaderApi,   // 22
     InitStudio3dsScriptApi,    // 23
     RegisterTagBaseClass,      // 24 BaseTag
     RegisterTagClasses,        // 25
@@ -81,6 +82,7 @@ void ReplaceScriptApiStep(int32_t index, int32_t (*step)(ScriptEngine*)) {
 
 int32_t InstallScriptApi() {
   InstallScriptPluginTrackCalls();
+  InstallScriptShaderHooks();
   TypeEntry* entry = nullptr;
   if (registrarId != 0 && TypeRegistry::Find(registrarId, &entry, TYPE_SCRIPTSTART)) return 1;
   int16_t id = 0;
