@@ -70,6 +70,20 @@ class ApiCall : public NativeCall {
   void ReturnInstance(ScriptObjectBlock* block) const;
 };
 
+// Destroys the live element of argument i wherever it is linked: 1. A cleared
+// handle answers 1 with nothing to do; an argument without member 0, or whose
+// element is gone, 0.
+template <class T>
+int32_t KillArgumentElement(const ApiCall& c, int32_t i) {
+  if (c.Arg(i).GetMember(0) == nullptr) return 0;
+  if (c.Native(i) == nullptr) return 1;
+  T* element = c.Element<T>(i);
+  if (element == nullptr) return 0;
+  StopViewDrawing();
+  element->Delete(1);
+  return 1;
+}
+
 // Method tables.
 struct ScriptMethodRow {
   const char* name;

@@ -229,20 +229,13 @@ void GetFirstTrack(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   c.ReturnInstance(MakeScriptTrack(e, obj->GetFirstTrack()));
 }
 
-// Deletes the element of argument 2 wherever it is linked. A cleared handle
-// deletes nothing and answers 1; an element that is gone answers 0.
+// Deletes the element of argument 2 wherever it is linked.
 template <class T>
 void KillElement(ScriptEngine* e, ScriptValue** sp, int32_t argc, const char* className) {
   ApiCall c(e, sp, argc);
   SceneObject* obj = This(c, 2);
   c.Instance(1, className);
-  if (obj == nullptr || c.Arg(1).GetMember(0) == nullptr) return c.ReturnLong(0);
-  if (c.Native(1) == nullptr) return c.ReturnLong(1);
-  T* element = c.Element<T>(1);
-  if (element == nullptr) return c.ReturnLong(0);
-  StopViewDrawing();
-  element->Delete(1);
-  c.ReturnLong(1);
+  c.ReturnLong(obj ? KillArgumentElement<T>(c, 1) : 0);
 }
 
 void KillTrack(ScriptEngine* e, ScriptValue** sp, int32_t argc) {

@@ -32,8 +32,5 @@ const char* ScriptKeyClassName(ScriptEngine* engine, int32_t type);
 const char* ScriptObjectClassName(ScriptEngine* engine, int32_t type);
 const char* ScriptTagClassName(ScriptEngine* engine, int32_t type);
 
-// The bare base classes of tracks, sequences and keys (step 15), each with
-// only its member 0.
-int32_t RegisterTrackBaseClasses(ScriptEngine* engine);
 
 }  // namespace vorlan

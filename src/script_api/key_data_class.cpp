@@ -23,11 +23,16 @@ bool IsLent(const PluginKeyData* data) {
   return std::find(lentRecords.begin(), lentRecords.end(), data) != lentRecords.end();
 }
 
-// The record of the calling instance (argument 0) while it is lent; the count
-// includes the instance.
+// The record of the calling instance (argument 0): a KeyData's while it is
+// lent, a PluginKey's while the key lives. The count includes the instance.
 PluginKeyData* This(const ApiCall& c, int32_t count) {
   c.Count(count);
-  c.Instance(0, kKeyDataClass);
+  int32_t notKeyData = 0;
+  CheckArgInstance(c.engine, c.Arg(0), kKeyDataClass, &notKeyData);
+  if (notKeyData) {
+    auto* key = c.Element<PluginKey>(0);
+    return key ? &key->data : nullptr;
+  }
   auto* data = static_cast<PluginKeyData*>(c.Native(0));
   return data && IsLent(data) ? data : nullptr;
 }
@@ -121,7 +126,12 @@ int32_t RegisterKeyDataClass(ScriptEngine* engine) {
     if (!RegisterScriptGlobal(engine, constant.name, &value, SE_CONSTANT)) return 0;
   }
   ScriptClass* cls = RegisterScriptClass(engine, kKeyDataClass, nullptr);
-  if (cls == nullptr) return 0;
+  return cls != nullptr && RegisterScriptMember(engine, "data", cls, SE_MEMBER_PRIVATE) &&
+         RegisterScriptMember(engine, "kdata2", cls, SE_MEMBER_PUBLIC) &&
+         RegisterScriptMember(engine, "delta", cls, SE_MEMBER_PUBLIC) && RegisterPluginDataMethods(engine, cls);
+}
+
+int32_t RegisterPluginDataMethods(ScriptEngine* engine, ScriptClass* cls) {
   const ScriptMethodRow methods[] = {
       {"GetStaticValue", GetValue<&PluginKeyData::static_values, MAX_S_PLUGDATA>},
       {"GetInterValue", GetValue<&PluginKeyData::inter_values, MAX_A_PLUGDATA>},
@@ -130,9 +140,7 @@ int32_t RegisterKeyDataClass(ScriptEngine* engine) {
       {"SetInterValue", SetValue<&PluginKeyData::inter_values, MAX_A_PLUGDATA>},
       {"SetString", SetString},
   };
-  return RegisterScriptMember(engine, "data", cls, SE_MEMBER_PRIVATE) &&
-         RegisterScriptMember(engine, "kdata2", cls, SE_MEMBER_PUBLIC) &&
-         RegisterScriptMember(engine, "delta", cls, SE_MEMBER_PUBLIC) && RegisterScriptMethods(engine, cls, methods);
+  return RegisterScriptMethods(engine, cls, methods);
 }
 
 }  // namespace vorlan

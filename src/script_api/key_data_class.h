@@ -8,11 +8,15 @@
 namespace vorlan {
 
 class ScriptEngine;
+struct ScriptClass;
 struct PluginKeyData;
 struct ScriptObjectBlock;
 
 // The constants and the class (registration step 19 with RegisterTrack).
 int32_t RegisterKeyDataClass(ScriptEngine* engine);
+// The value and text methods of KeyData, for a class whose instances hold a
+// KeyData's record or a plug-in key (PluginKey): one set of index rules.
+int32_t RegisterPluginDataMethods(ScriptEngine* engine, ScriptClass* cls);
 
 // A new KeyData over the record, all other members nil; null when it cannot be
 // made. Keep it in a reachable cell before the next allocation.

@@ -10,14 +10,17 @@
 #include "script_api/generator_classes.h"
 #include "script_api/global_functions.h"
 #include "script_api/instance_wrappers.h"
+#include "script_api/key_classes.h"
 #include "script_api/material_classes.h"
 #include "script_api/matrix_class.h"
 #include "script_api/particle_classes.h"
 #include "script_api/plugin_hooks.h"
 #include "script_api/polygon_object_class.h"
 #include "script_api/script_shaders.h"
+#include "script_api/simple_object_classes.h"
 #include "script_api/spline_object_class.h"
 #include "script_api/tag_classes.h"
+#include "script_api/track_classes.h"
 
 namespace vorlan {
 
@@ -43,13 +46,13 @@ constexpr RegistrarStep kSteps[kScriptApiStepCount] = {
     RegisterCameraClasses,     // 7
     RegisterSplineObjectClasses,   // 8
     RegisterLightClasses,      // 9
-    NothingYet,                // 10 simple scene objects
+    RegisterSimpleObjectClasses,  // 10
     RegisterParticleClasses,   // 11
     RegisterGeneratorClasses,  // 12
     RegisterBoneClasses,       // 13
     RegisterFfdClasses,        // 14
-    RegisterTrackBaseClasses,  // 15 tracks and sequences (bare base classes so far)
-    NothingYet,                // 16 key classes
+    RegisterTrackClasses,      // 15
+    RegisterKeyClasses,        // 16
     NothingYet,                // 17 Bitmap
     RegisterDocumentClass,     // 18
     RegisterPluginTrackFunctions,  // 19 KeyData and RegisterTrack

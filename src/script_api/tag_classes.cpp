@@ -4,12 +4,15 @@
 #include "scene/tags/display_tag.h"
 #include "scene/tags/kinematic_tag.h"
 #include "scene/tags/object_property_tags.h"
+#include "scene/scene_object.h"
 #include "scene/tags/smoothing_tag.h"
+#include "scene/tags/texture_tag.h"
 #include "scene/tags/tag.h"
 #include "script/script_interface.h"
 #include "script/script_value.h"
 #include "script_api/info_record.h"
 #include "script_api/instance_wrappers.h"
+#include "script_api/key_classes.h"
 #include "script_api/text_member.h"
 
 namespace vorlan {
@@ -138,6 +141,25 @@ int32_t RegisterUrlInfo(ScriptEngine* engine) {
          RegisterScriptMembers(engine, cls, members);
 }
 
+constexpr const char* kTextureInfoClass = "TextureInfo";
+
+void GetTextureInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
+  ApiCall c(e, sp, argc);
+  TextureTag* tag = ApiObjectOf<TextureTag>(c, 2);
+  c.Instance(1, kTextureInfoClass);
+  c.ReturnLong(tag ? FillTextureInfo(e, tag->data, c.Arg(1)) : 0);
+}
+
+// The material is looked up in the document of the tag's object.
+void SetTextureInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
+  ApiCall c(e, sp, argc);
+  TextureTag* tag = ApiObjectOf<TextureTag>(c, 2);
+  c.Instance(1, kTextureInfoClass);
+  SceneObject* object = tag ? tag->GetObject() : nullptr;
+  Document* document = object ? object->GetDocument() : nullptr;
+  c.ReturnLong(tag ? StoreTextureInfo(document, c.Arg(1), &tag->data) : 0);
+}
+
 template <size_t N>
 int32_t RegisterTag(ScriptEngine* engine, const char* name, const ScriptMethodRow (&methods)[N]) {
   ScriptClass* cls = RegisterScriptClass(engine, name, kBaseTagClass);
@@ -176,12 +198,16 @@ int32_t RegisterTagClasses(ScriptEngine* engine) {
       {"GetSmoothingInfo", SmoothingMethod<false>},
       {"SetSmoothingInfo", SmoothingMethod<true>},
   };
+  const ScriptMethodRow texture[] = {
+      {"GetTextureInfo", GetTextureInfo},
+      {"SetTextureInfo", SetTextureInfo},
+  };
   const ScriptMethodRow url[] = {
       {"GetURLInfo", UrlMethod<false>},
       {"SetURLInfo", UrlMethod<true>},
   };
   return RegisterPlainTag(engine, "AnchorTag") && RegisterPlainTag(engine, "ProtectionTag") &&
-         RegisterPlainTag(engine, "ActivationTag") && RegisterPlainTag(engine, "TextureTag") &&
+         RegisterPlainTag(engine, "ActivationTag") && RegisterTag(engine, "TextureTag", texture) &&
          RegisterRecordInfoClass<SmoothingRecord, kSmoothingInfoClass, kSmoothingFields>(engine) &&
          RegisterTag(engine, "SmoothingTag", smoothing) &&
          RegisterInfoTag<DisplayTag, DisplayInfo, &DisplayTag::info, kDisplayInfoClass, kDisplayFields>(

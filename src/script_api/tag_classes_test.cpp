@@ -7,7 +7,10 @@
 #include "scene/tags/display_tag.h"
 #include "scene/tags/kinematic_tag.h"
 #include "scene/tags/object_property_tags.h"
+#include "scene/element_factories.h"
+#include "scene/material.h"
 #include "scene/tags/smoothing_tag.h"
+#include "scene/tags/texture_tag.h"
 #include "script_api/script_object_fixture.h"
 
 namespace vorlan {
@@ -114,6 +117,31 @@ test(t, long) {
 )",
          {TagArg(tag), test::StringArg(std::string(300, 'x'))});
   EXPECT_EQ(std::strlen(tag->data.info), 255u);
+}
+
+TEST_F(TagClassesTest, TextureTagNeedsAnObjectInADocument) {
+  test::PrepareDocumentTests();
+  Material* wood = AllocMaterial(MATERIAL_STANDARD);
+  ASSERT_NE(wood, nullptr);
+  wood->SetName("Wood");
+  document->InsertMaterial(wood, nullptr, 0);
+  SceneObject* o = Add(5100);
+  auto* tag = Put<TextureTag>(o);
+  auto* loose = new (test::kApiTestMemoryTag) TextureTag();
+  Expect(R"(
+test(t, loose) {
+  var i = new(TextureInfo);
+  i->material = "Wood"; i->projection = 2;
+  println(t->SetTextureInfo(i), loose->SetTextureInfo(i));  // expect: 10
+  var back = new(TextureInfo);
+  println(t->GetTextureInfo(back), back->material, back->projection, loose->GetTextureInfo(back));  // expect: 1Wood21
+  i->projection = 8;
+  println(t->SetTextureInfo(i), t->GetTextureInfo(back), back->projection);  // expect: 012
+}
+)",
+         {TagArg(tag), TagArg(loose)});
+  EXPECT_EQ(tag->data.material, wood);
+  delete loose;
 }
 
 TEST_F(TagClassesTest, TagGoneLeavesNilAndZero) {

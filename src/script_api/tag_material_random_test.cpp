@@ -34,6 +34,7 @@ struct ClassCalls {
 
 const ClassCalls kClasses[] = {
     {{"point", "anchor", "texture", "deadtag"}, {"GetNext", "GetPrev", "GetType"}},
+    {{"texture"}, {"GetTextureInfo", "SetTextureInfo"}},
     {{"smooth"}, {"GetSmoothingInfo", "SetSmoothingInfo", "GetNext"}},
     {{"display"}, {"GetDisplayInfo", "SetDisplayInfo"}},
     {{"kin"}, {"GetKinematicInfo", "SetKinematicInfo"}},
@@ -70,6 +71,7 @@ const char* const kArguments[] = {
     "mat",
     "deadtag",
     "new(IllumData)",
+    "new(TextureInfo)",
     "new(SmoothingInfo)",
     "new(DisplayInfo)",
     "new(KinematicInfo)",

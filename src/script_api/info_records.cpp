@@ -1,0 +1,124 @@
+#include "script_api/info_records.h"
+
+#include <cstring>
+
+#include "scene/enviroment_info.h"
+#include "script/script_interface.h"
+#include "script_api/api_call.h"
+
+namespace vorlan {
+
+namespace {
+
+template <class T>
+T& FieldAt(void* record, const InfoMember& m) {
+  return *reinterpret_cast<T*>(static_cast<char*>(record) + m.offset);
+}
+
+template <class T>
+const T& FieldAt(const void* record, const InfoMember& m) {
+  return *reinterpret_cast<const T*>(static_cast<const char*>(record) + m.offset);
+}
+
+// One field into its member cell; false when a string cannot be made.
+bool ReadField(ScriptEngine* engine, ScriptValue& cell, const InfoMember& m, const void* record) {
+  switch (m.kind) {
+    case InfoField::kReal: cell.SetFloat(FieldAt<float>(record, m)); break;
+    case InfoField::kLong: cell.SetLong(FieldAt<int32_t>(record, m)); break;
+    case InfoField::kLongAsReal: cell.SetFloat(float(FieldAt<int32_t>(record, m))); break;
+    case InfoField::kVector: cell.SetVector(FieldAt<Vector>(record, m)); break;
+    case InfoField::kText: {
+      const char* text = &FieldAt<char>(record, m);
+      const int32_t length = int32_t(strnlen(text, size_t(m.size - 1)));
+      ScriptStringBlock* block = NewScriptString(engine, length);
+      if (block == nullptr) return false;
+      std::memcpy(block->text, text, size_t(length));
+      cell.SetString(block);
+      break;
+    }
+  }
+  return true;
+}
+
+// A member of another kind reads as 0, 0.0, the zero vector or "".
+void WriteField(const ScriptValue& cell, const InfoMember& m, void* record) {
+  int32_t error = 0;
+  switch (m.kind) {
+    case InfoField::kReal: FieldAt<float>(record, m) = float(cell.GetFloat(&error)); break;
+    case InfoField::kLong:
+    case InfoField::kLongAsReal: FieldAt<int32_t>(record, m) = cell.GetLong(&error); break;
+    case InfoField::kVector: cell.GetVector(&FieldAt<Vector>(record, m), &error); break;
+    case InfoField::kText: CopyScriptText(&FieldAt<char>(record, m), m.size, cell); break;
+  }
+}
+
+bool InRange(const InfoMember& m, const void* record) {
+  if (m.kind != InfoField::kLong || m.low > m.high) return true;
+  const int32_t v = FieldAt<int32_t>(record, m);
+  return v >= m.low && v <= m.high;
+}
+
+constexpr size_t kSun = offsetof(EnviromentInfo, sun);
+
+constexpr InfoMember kEnviromentMembers[] = {
+    {"diffuse_color", InfoField::kVector, offsetof(EnviromentInfo, diffuse_color)},
+    {"fog_color", InfoField::kVector, offsetof(EnviromentInfo, fog_color)},
+    {"diffuse_strength", InfoField::kReal, offsetof(EnviromentInfo, diffuse_strength)},
+    {"fog_strength", InfoField::kReal, offsetof(EnviromentInfo, fog_strength)},
+    {"distance", InfoField::kReal, offsetof(EnviromentInfo, distance)},
+    {"latitude", InfoField::kReal, kSun + offsetof(SunData, latitude)},
+    {"hour", InfoField::kLongAsReal, kSun + offsetof(SunData, hour)},
+    {"day", InfoField::kLongAsReal, kSun + offsetof(SunData, day)},
+    {"month", InfoField::kLongAsReal, kSun + offsetof(SunData, month)},
+    {"minutes", InfoField::kLongAsReal, kSun + offsetof(SunData, minutes)},
+    {"shadow", InfoField::kLong, kSun + offsetof(SunData, shadow)},
+    {"fog_active", InfoField::kLong, offsetof(EnviromentInfo, fog_active)},
+    {"sun_active", InfoField::kLong, offsetof(EnviromentInfo, sun_active)},
+};
+
+}  // namespace
+
+const InfoClass kEnviromentInfoClass = {"EnviromentInfo", kEnviromentMembers, 13, 0, sizeof(EnviromentInfo),
+                                        DefaultRecord<EnviromentInfo>};
+
+int32_t ReadInfo(ScriptEngine* engine, const ScriptValue& instance, const InfoClass& info, const void* record) {
+  for (int32_t i = 0; i < info.count; ++i) {
+    ScriptValue* cell = instance.GetMember(info.first + i);
+    if (cell == nullptr || !ReadField(engine, *cell, info.members[i], record)) return 0;
+  }
+  return 1;
+}
+
+int32_t WriteInfo(const ScriptValue& instance, const InfoClass& info, void* record) {
+  alignas(16) unsigned char copy[kMaxInfoRecord];
+  if (info.recordSize > sizeof copy) return 0;
+  std::memcpy(copy, record, info.recordSize);
+  for (int32_t i = 0; i < info.count; ++i) {
+    const ScriptValue* cell = instance.GetMember(info.first + i);
+    if (cell == nullptr) return 0;
+    WriteField(*cell, info.members[i], copy);
+    if (!InRange(info.members[i], copy)) return 0;
+  }
+  std::memcpy(record, copy, info.recordSize);
+  return 1;
+}
+
+int32_t RegisterInfoClass(ScriptEngine* engine, const InfoClass& info, ScriptHandler constructor,
+                          const char* privateMember) {
+  ScriptClass* cls = RegisterScriptClass(engine, info.name, nullptr);
+  if (cls == nullptr || !RegisterScriptMethod(engine, "constructor", cls, SE_METHOD_PUBLIC, constructor)) return 0;
+  if (privateMember && !RegisterScriptMember(engine, privateMember, cls, SE_MEMBER_PRIVATE)) return 0;
+  for (int32_t i = 0; i < info.count; ++i)
+    if (!RegisterScriptMember(engine, info.members[i].name, cls, SE_MEMBER_PUBLIC)) return 0;
+  return 1;
+}
+
+void ConstructInfo(ScriptEngine* engine, ScriptValue** sp, int32_t argc, const InfoClass& info) {
+  ApiCall c(engine, sp, argc);
+  c.Count(1);
+  c.Instance(0, info.name);
+  if (!ReadInfo(engine, c.Arg(0), info, info.defaults())) return c.ReturnNil();
+  c.Return(c.Arg(0));
+}
+
+}  // namespace vorlan
