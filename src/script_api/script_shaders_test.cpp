@@ -19,6 +19,8 @@
 #include "script/compile_script.h"
 #include "script/script_engine.h"
 #include "script/script_names.h"
+#include "platform/os/open_file_hook.h"
+#include "scene/documents/application.h"
 #include "script_api/script_api_test_support.h"
 
 namespace vorlan {
@@ -260,6 +262,26 @@ main() { RegisterVolumeShader(7320, 1, VOL_COLOR, "defaults", "edit", "mean", "s
   console.Clear();
   CallIn(shader->engine, "probe");
   EXPECT_EQ(console.Text(), "nil0\n");
+}
+
+// A shader's functions run on render threads, where the live documents are out
+// of reach; its main runs on the GUI thread.
+TEST_F(ScriptShadersTest, RenderThreadsSeeNoActiveDocument) {
+  test::PrepareDocumentTests();
+  const OpenFileHook previous = InstallDocumentOperations();
+  ASSERT_EQ(CreateNewDocument(), 1);
+  ASSERT_NE(ActiveDocument(), nullptr);
+  console.Clear();
+  ChannelShaderResource* shader = LoadChannel("docs.kav", R"(
+sample(d, p, f, t) { println(GetActiveDocument() == nil); return 1; }
+main() { println(GetActiveDocument() == nil); RegisterChannelShader(7350, 0, "sample", "sample", "sample"); }
+)");
+  ASSERT_NE(shader, nullptr) << console.Text();
+  ShaderData data;
+  std::thread worker([&] { Sample(shader, &data, 0, 0); });
+  worker.join();
+  EXPECT_EQ(console.Text(), "0\n1\n");
+  SetOpenFileHook(previous);
 }
 
 // One engine serves every render thread: calls queue on its lock.
