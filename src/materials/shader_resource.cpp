@@ -274,7 +274,7 @@ int32_t VolumeShaderResource::InitScript(const char* path, const FileTypeHook* h
                                       scriptFunctions + 4);
     dataClass = InternScriptName("VolumeData");
     shaderClass = InternScriptName("VolumeShader");
-    if (!hooks.RegisterVolumeShaderCallbacks(&table, shaderId, flags, scriptFunctions[7] != 0)) {
+    if (!hooks.RegisterVolumeShaderCallbacks(&table, shaderId, flags, scriptFunctions[7] != -1)) {
       return 0;
     }
     lockCount = 1;

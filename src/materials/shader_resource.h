@@ -44,6 +44,8 @@ class ChannelShaderResource : public CachedResource {
   int32_t registrationValue = 0;
   int32_t dataClass = 0;  // script name number of "ChannelData"
   int32_t scriptFunctions[3] = {};
+  // Set by the first failing call of the script; its bridges then do nothing.
+  int32_t scriptFailed = 0;
   ChannelShaderTable table;
   ShaderCallRecord call;
   int32_t initialised = 0;  // the built-in factory filled the table: Free is due
@@ -63,7 +65,8 @@ class VolumeShaderResource : public CachedResource {
   int32_t shaderClass = 0;  // script name numbers of "VolumeShader" and "VolumeData"
   int32_t dataClass = 0;
   int32_t flags = 0;  // VOL_* flags the script registered
-  int32_t scriptFunctions[8] = {};
+  int32_t scriptFunctions[8] = {};  // four required, four optional (-1 when absent)
+  int32_t scriptFailed = 0;
   VolumeShaderTable table;
   ShaderCallRecord call;
   int32_t initialised = 0;

@@ -213,7 +213,7 @@ TEST_F(BaseObjectTest, TagsKeepOnePerSingleTypeAndDieAnywhere) {
 test(o, foreign) {
   var d1 = o->NewTag(TAG_DISPLAY, nil), d2 = o->NewTag(TAG_DISPLAY, nil);
   var t1 = o->NewTag(TAG_TEXTURE, nil), t2 = o->NewTag(TAG_TEXTURE, t1);
-  println(getclass(o->GetFirstTag()), " ", d1 != d2);     // expect: [Class-BaseTag] 1
+  println(getclass(o->GetFirstTag()), " ", d1 != d2);     // expect: [Class-TextureTag] 1
   println(o->NewTag(12345, nil), o->NewTag(TAG_DISPLAY, d1)); // expect: nilnil
   try { o->NewTag(TAG_DISPLAY, o); } catch (ExBadType) { println("not a tag"); } // expect: not a tag
   println(o->KillTag(foreign), o->KillTag(foreign));       // expect: 10

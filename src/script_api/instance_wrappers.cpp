@@ -69,11 +69,6 @@ ScriptObjectBlock* Wrap(ScriptEngine* engine, NodeHeader* element, const char* c
   return block;
 }
 
-int32_t RegisterBareClass(ScriptEngine* engine, const char* name, const char* member) {
-  ScriptClass* cls = RegisterScriptClass(engine, name, nullptr);
-  return cls != nullptr && RegisterScriptMember(engine, member, cls, SE_MEMBER_PRIVATE) ? 1 : 0;
-}
-
 }  // namespace
 
 const char* ScriptKeyClassName(ScriptEngine* engine, int32_t type) {
@@ -114,14 +109,6 @@ ScriptObjectBlock* MakeScriptObject(ScriptEngine* engine, SceneObject* object) {
 
 ScriptObjectBlock* MakeScriptTag(ScriptEngine* engine, Tag* tag) {
   return tag ? Wrap(engine, tag, ScriptTagClassName(engine, tag->GetType())) : nullptr;
-}
-
-int32_t RegisterTagBaseClass(ScriptEngine* engine) {
-  return RegisterBareClass(engine, "BaseTag", "tag");
-}
-
-int32_t RegisterMaterialBaseClass(ScriptEngine* engine) {
-  return RegisterBareClass(engine, "Material", "mat");
 }
 
 }  // namespace vorlan

@@ -32,9 +32,5 @@ const char* ScriptKeyClassName(ScriptEngine* engine, int32_t type);
 const char* ScriptObjectClassName(ScriptEngine* engine, int32_t type);
 const char* ScriptTagClassName(ScriptEngine* engine, int32_t type);
 
-// The bare base classes of tags (step 24) and of materials (step 26), each
-// with only its member 0.
-int32_t RegisterTagBaseClass(ScriptEngine* engine);
-int32_t RegisterMaterialBaseClass(ScriptEngine* engine);
 
 }  // namespace vorlan

@@ -322,32 +322,14 @@ void GetTextureInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
   TextureKey* key = This<TextureKey>(c, 2);
   c.Instance(1, kTextureInfo.name);
-  TextureTagData* own = OwnTexture(c.Arg(1));
-  if (key == nullptr || own == nullptr) return c.ReturnLong(0);
-  key->data.CopyTo(own, nullptr);
-  // The instance's copy never follows its material: the name stands for it.
-  own->material = nullptr;
-  own->next_material = nullptr;
-  if (!ReadInfo(e, c.Arg(1), kTextureInfo, &key->data)) return c.ReturnLong(0);
-  SetMaterialMember(e, c.Arg(1), key->data.material);
-  c.ReturnLong(1);
+  c.ReturnLong(key ? FillTextureInfo(e, key->data, c.Arg(1)) : 0);
 }
 
 void SetTextureInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
   TextureKey* key = This<TextureKey>(c, 2);
   c.Instance(1, kTextureInfo.name);
-  const TextureTagData* own = OwnTexture(c.Arg(1));
-  const ScriptValue* materialCell = c.Arg(1).GetMember(kTextureMaterialMember);
-  Document* document = key ? key->GetDocument() : nullptr;
-  if (document == nullptr || own == nullptr || materialCell == nullptr) return c.ReturnLong(0);
-  if (!WriteInfo(c.Arg(1), kTextureInfo, &key->data)) return c.ReturnLong(0);
-  Matrix m;
-  key->data.SetMatrix(own->GetMatrix(m));
-  char name[kObjectNameLength];
-  CopyScriptText(name, sizeof name, *materialCell);
-  key->data.material = document->FindMaterial(name);
-  c.ReturnLong(1);
+  c.ReturnLong(key ? StoreTextureInfo(key->GetDocument(), c.Arg(1), &key->data) : 0);
 }
 
 // --- Registration ---
@@ -479,6 +461,31 @@ int32_t RegisterKeyClasses(ScriptEngine* engine) {
          RegisterInfoClass(engine, kShatterInfo, InfoConstructor<kShatterInfo>) &&
          RegisterInfoClass(engine, kFormulaInfo, InfoConstructor<kFormulaInfo>) &&
          RegisterInfoClass(engine, kBooleInfo, InfoConstructor<kBooleInfo>) && RegisterTextureInfo(engine);
+}
+
+int32_t FillTextureInfo(ScriptEngine* e, const TextureTagData& data, const ScriptValue& info) {
+  TextureTagData* own = OwnTexture(info);
+  if (own == nullptr) return 0;
+  data.CopyTo(own, nullptr);
+  // The instance's copy never follows its material: the name stands for it.
+  own->material = nullptr;
+  own->next_material = nullptr;
+  if (!ReadInfo(e, info, kTextureInfo, &data)) return 0;
+  SetMaterialMember(e, info, data.material);
+  return 1;
+}
+
+int32_t StoreTextureInfo(Document* document, const ScriptValue& info, TextureTagData* data) {
+  const TextureTagData* own = OwnTexture(info);
+  const ScriptValue* materialCell = info.GetMember(kTextureMaterialMember);
+  if (document == nullptr || own == nullptr || materialCell == nullptr) return 0;
+  if (!WriteInfo(info, kTextureInfo, data)) return 0;
+  Matrix m;
+  data->SetMatrix(own->GetMatrix(m));
+  char name[kObjectNameLength];
+  CopyScriptText(name, sizeof name, *materialCell);
+  data->material = document->FindMaterial(name);
+  return 1;
 }
 
 }  // namespace vorlan

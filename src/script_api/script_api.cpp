@@ -12,13 +12,16 @@
 #include "script_api/global_functions.h"
 #include "script_api/instance_wrappers.h"
 #include "script_api/key_classes.h"
+#include "script_api/material_classes.h"
 #include "script_api/matrix_class.h"
 #include "script_api/particle_classes.h"
 #include "script_api/plugin_hooks.h"
 #include "script_api/polygon_object_class.h"
+#include "script_api/script_shaders.h"
 #include "script_api/simple_dialog_class.h"
 #include "script_api/simple_object_classes.h"
 #include "script_api/spline_object_class.h"
+#include "script_api/tag_classes.h"
 #include "script_api/track_classes.h"
 
 namespace vorlan {
@@ -56,12 +59,12 @@ constexpr RegistrarStep kSteps[kScriptApiStepCount] = {
     RegisterDocumentClass,     // 18
     RegisterPluginTrackFunctions,  // 19 KeyData and RegisterTrack
     RegisterSimpleDialogClass,  // 20
-    NothingYet,                // 21 channel shaders
-    NothingYet,                // 22 volume shaders
+    RegisterChannelShaderApi,  // 21
+    RegisterVolumeShaderApi,   // 22
     InitStudio3dsScriptApi,    // 23
     RegisterTagBaseClass,      // 24 BaseTag
-    NothingYet,                // 25 tag classes
-    RegisterMaterialBaseClass,  // 26 Material (bare so far) and channel classes
+    RegisterTagClasses,        // 25
+    RegisterMaterialClasses,   // 26
 };
 
 RegistrarStep testStep = nullptr;
@@ -84,6 +87,7 @@ void ReplaceScriptApiStep(int32_t index, int32_t (*step)(ScriptEngine*)) {
 
 int32_t InstallScriptApi() {
   InstallScriptPluginTrackCalls();
+  InstallScriptShaderHooks();
   TypeEntry* entry = nullptr;
   if (registrarId != 0 && TypeRegistry::Find(registrarId, &entry, TYPE_SCRIPTSTART)) return 1;
   int16_t id = 0;

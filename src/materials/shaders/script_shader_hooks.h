@@ -13,7 +13,7 @@ struct ScriptShaderHooks {
   // The last accepted RegisterChannelShader: id, value and three function numbers.
   void (*GetChannelShaderRegistration)(int32_t* id, int32_t* value, int32_t* functions) = nullptr;
   // The last accepted RegisterVolumeShader: id, value, VOL_* flags, four function
-  // numbers and four optional ones (0 when absent).
+  // numbers and four optional ones (-1 when absent).
   void (*GetVolumeShaderRegistration)(int32_t* id, int32_t* value, int32_t* flags,
                                       int32_t* functions, int32_t* optional) = nullptr;
   // Fill the table with script bridges and register it under id (kind 9 or 10):
