@@ -1,5 +1,6 @@
 #include "managers/light_sheet.h"
 
+#include <QLabel>
 #include <QSlider>
 #include <gtest/gtest.h>
 
@@ -521,6 +522,45 @@ TEST_F(LightSheetTest, CancelAfterEditsOnEveryPageLeavesTheLightAsItWas) {
   EXPECT_GT(LensRenders::elements.load(), 0);
   // Every shown page put its backup back: the working copy is the light as given.
   EXPECT_EQ(StoredForm(sheet.data.name, sheet.data.data, folder.Path("after")), before);
+}
+
+// Page switches and slider drags with the real renderers, as a user would make
+// them; the threads' pictures reach their items only through the GUI thread.
+TEST_F(LightSheetTest, ASessionWithTheRealPreviewsShowsThemAndEndsCleanly) {
+  SetLensPreviewRenderers(nullptr, nullptr);
+  LightData light;
+  light.SetLensPresets(14, 14);
+  light.reflex_count = 40;
+  LightSheet sheet("Lamp", light, &document);
+  bool flareShown = false, elementShown = false;
+  std::vector<std::function<void()>> steps;
+  for (int32_t round = 0; round < 2; ++round) {
+    for (int32_t page : {kLens, kGlow, kReflexes, kGeneral}) steps.push_back([&sheet, page] { sheet.sheet.SelectPage(page); });
+    steps.push_back([&sheet] { sheet.sheet.SelectPage(kReflexes); });
+    steps.push_back([&sheet] {
+      test::Drag(&sheet.reflexes, dialog_ids::ReflexEditor::kNumberSlider, {5, 12, 39, 20});
+      test::Drag(&sheet.reflexes, dialog_ids::ReflexEditor::kTypeSlider, {0, 6, 13});
+      sheet.reflexes.SendCommand(dialog_ids::ReflexEditor::kRemoveButton);
+    });
+    steps.push_back([&sheet] { sheet.sheet.SelectPage(kGlow); });
+    steps.push_back([&sheet] {
+      sheet.glow.SetSelection(dialog_ids::GlowEditor::kBeamTypeCombo, 5);
+      sheet.glow.SendCommand(dialog_ids::GlowEditor::kBeamTypeCombo);
+      Type(&sheet.glow, dialog_ids::GlowEditor::kGlowSizeField, "80");
+    });
+  }
+  steps.push_back([&] { sheet.sheet.SelectPage(kReflexes); });
+  steps.push_back([&] {
+    auto shown = [&](int32_t item) {
+      auto* label = qobject_cast<QLabel*>(sheet.reflexes.GetControl(item));
+      return label && !label->pixmap().isNull();
+    };
+    flareShown = test::WaitFor([&] { return shown(kFlarePreviewItem); });
+    elementShown = test::WaitFor([&] { return shown(kLensPreviewItem); });
+  });
+  EXPECT_EQ(RunWith(sheet, std::move(steps)), 0);
+  EXPECT_TRUE(flareShown);
+  EXPECT_TRUE(elementShown);
 }
 
 TEST_F(LightSheetTest, NothingIsShownWhileTheOptionDialogsAreOff) {
