@@ -337,6 +337,37 @@ TEST_F(LightSheetTest, GlowPageEditsElementsAndSwitchesToManual) {
   EXPECT_EQ(LensRenders::lastFlag.load(), 1);
 }
 
+TEST_F(LightSheetTest, BeamEditorOkMakesTheBeamManual) {
+  using namespace dialog_ids::GlowEditor;
+  LightData light;
+  light.SetLensPresets(3, 3);
+  light.glow_preset = 3;
+  light.beams[0].type = 4;
+  LightSheet sheet("Lamp", light, &document);
+  LightSheetData afterCancel, afterOk;
+  int32_t comboAfterOk = -1;
+  RunWith(sheet, {[&] { sheet.sheet.SelectPage(kGlow); },
+                  [&] {
+                    WhenValueDialogShown([](ValueDialog* editor) { editor->SendCommand(kIdCancel); });
+                    sheet.glow.SendCommand(kBeamEditButton);
+                    afterCancel = sheet.data;
+                    WhenValueDialogShown([](ValueDialog* editor) {
+                      editor->SetSliderPos(dialog_ids::BeamEditor::kWidthSlider, 42);
+                      editor->SendCommand(dialog_ids::BeamEditor::kWidthSlider);
+                      editor->SendCommand(kIdOk);
+                    });
+                    sheet.glow.SendCommand(kBeamEditButton);
+                    afterOk = sheet.data;
+                    comboAfterOk = sheet.glow.GetSelection(kBeamTypeCombo);
+                  }});
+  EXPECT_EQ(afterCancel.data.beams[0].type, 4);
+  EXPECT_EQ(afterCancel.data.glow_preset, 3);
+  EXPECT_EQ(afterOk.data.beams[0].type, 1);
+  EXPECT_EQ(comboAfterOk, 1);
+  EXPECT_EQ(afterOk.data.glow_preset, 1);
+  EXPECT_FLOAT_EQ(afterOk.data.beams[0].width, 0.42f);
+}
+
 // Five reflexes of distinct positions, to follow them through the list.
 LightData FiveReflexes() {
   LightData light;
