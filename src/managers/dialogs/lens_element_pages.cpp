@@ -172,7 +172,10 @@ void GlowEditorPage::FillRing() {
 
 void GlowEditorPage::DrawItem(int32_t id) {
   using namespace dialog_ids::GlowEditor;
-  Bitmap* swatch = id == kGlowSwatch ? &glowSwatch_ : id == kBeamSwatch ? &beamSwatch_ : id == kRingSwatch ? &ringSwatch_ : nullptr;
+  Bitmap* swatch = nullptr;
+  if (id == kGlowSwatch) swatch = &glowSwatch_;
+  if (id == kBeamSwatch) swatch = &beamSwatch_;
+  if (id == kRingSwatch) swatch = &ringSwatch_;
   if (swatch && swatch->pixels) swatch->Blit(this, id);
 }
 
@@ -263,11 +266,20 @@ int32_t GlowEditorPage::OnCommand(int32_t id) {
     glow.type = index;
     Edited();
   } else if (id == kGlowColourButton || id == kBeamColourButton || id == kRingColourButton) {
+    struct Target {
+      int32_t button, swatchItem;
+      Bitmap* swatch;
+      Vector* colour;
+    };
+    const Target targets[] = {{kGlowColourButton, kGlowSwatch, &glowSwatch_, &glow.color},
+                              {kBeamColourButton, kBeamSwatch, &beamSwatch_, &beam.color},
+                              {kRingColourButton, kRingSwatch, &ringSwatch_, &d.ring_color}};
     StopPreview();
-    Vector* colour = id == kGlowColourButton ? &glow.color : id == kBeamColourButton ? &beam.color : &d.ring_color;
-    ChooseColor(colour);
-    PaintColour(id == kGlowColourButton ? &glowSwatch_ : id == kBeamColourButton ? &beamSwatch_ : &ringSwatch_,
-                id == kGlowColourButton ? kGlowSwatch : id == kBeamColourButton ? kBeamSwatch : kRingSwatch, *colour);
+    for (const Target& target : targets) {
+      if (target.button != id) continue;
+      ChooseColor(target.colour);
+      PaintColour(target.swatch, target.swatchItem, *target.colour);
+    }
     Edited();
   } else if (id == kBeamEditButton) {
     StopPreview();
