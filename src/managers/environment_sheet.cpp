@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "managers/dialogs/dialog_data.h"
 #include "objects/environment_sheet_hook.h"
 #include "platform/os/text.h"
 #include "resources/dialog_ids.h"
@@ -24,60 +25,58 @@ using namespace dialog_ids::EnvironmentSheet;
 
 using enum RangeCheck;
 constexpr double kMaxFogDistance = 9e18;
-constexpr double kMaxBrightnessPercent = 1000.0;
 
-// OK, or the page being left.
-bool Accepting(int32_t id) {
-  return id == kIdOk || id == kIdLeavePage;
-}
-
-// The colour block of the colour and fog pages: the chooser on the colour, the
-// brightness in percent.
-void ColourCommand(ValueDialog* page, int32_t id, Vector* colour) {
-  if (id == kColourButton) page->ChooseColor(colour);
-}
-
-int32_t CheckBrightness(ValueDialog* page, float* strength) {
-  return page->CheckPercent(kBrightnessField, strength, kWithin, 0.0, kMaxBrightnessPercent);
+// The colour block on a colour with its brightness, checked on OK.
+void BindColour(ChannelBinding* binding, Vector* colour, float* brightness) {
+  binding->colour = colour;
+  binding->brightness = brightness;
+  binding->hasBrightness = 1;
+  binding->checkColour = 1;
 }
 
 }  // namespace
 
 EnvironmentColourPage::EnvironmentColourPage(EnvironmentSheetData* data)
-    : ValueDialog(kColourTemplate), data_(data) {}
-EnvironmentColourPage::~EnvironmentColourPage() { Close(); }
+    : ChannelPage(kColourTemplate), data_(data) {}
+EnvironmentColourPage::~EnvironmentColourPage() {
+  StopPreview();
+  Close();
+}
 
 int32_t EnvironmentColourPage::InitValues() {
+  StopPreview();
   SetString(kNameField, data_->name);
-  SetPercent(kBrightnessField, data_->info.diffuse_strength);
-  return 1;
+  ResetBinding();
+  BindColour(&binding_, &data_->info.diffuse_color, &data_->info.diffuse_strength);
+  return RefreshBlocks(true, false);
 }
 
 int32_t EnvironmentColourPage::OnCommand(int32_t id) {
-  ColourCommand(this, id, &data_->info.diffuse_color);
-  if (Accepting(id) && CheckString(kNameField, data_->name, int32_t(sizeof data_->name))) {
-    CheckBrightness(this, &data_->info.diffuse_strength);
-  }
-  return 1;
+  if (IsAcceptCommand(id) && !CheckString(kNameField, data_->name, int32_t(sizeof data_->name))) return 1;
+  return ChannelPage::OnCommand(id);
 }
 
-FogPage::FogPage(EnvironmentSheetData* data) : ValueDialog(kFogTemplate), data_(data) {}
-FogPage::~FogPage() { Close(); }
+FogPage::FogPage(EnvironmentSheetData* data) : ChannelPage(kFogTemplate), data_(data) {}
+FogPage::~FogPage() {
+  StopPreview();
+  Close();
+}
 
 int32_t FogPage::InitValues() {
+  StopPreview();
   SetCheck(kFogActiveBox, data_->info.fog_active);
   SetMeter(kDistanceField, data_->info.distance);
-  SetPercent(kBrightnessField, data_->info.fog_strength);
-  return 1;
+  ResetBinding();
+  BindColour(&binding_, &data_->info.fog_color, &data_->info.fog_strength);
+  return RefreshBlocks(true, false);
 }
 
 int32_t FogPage::OnCommand(int32_t id) {
-  ColourCommand(this, id, &data_->info.fog_color);
-  if (Accepting(id) && CheckMeter(kDistanceField, &data_->info.distance, kWithin, 0.0, kMaxFogDistance)) {
+  if (IsAcceptCommand(id)) {
+    if (!CheckMeter(kDistanceField, &data_->info.distance, kWithin, 0.0, kMaxFogDistance)) return 1;
     GetCheck(kFogActiveBox, &data_->info.fog_active);
-    CheckBrightness(this, &data_->info.fog_strength);
   }
-  return 1;
+  return ChannelPage::OnCommand(id);
 }
 
 SunPage::SunPage(EnvironmentSheetData* data) : ValueDialog(kSunTemplate), data_(data) {}
@@ -96,7 +95,7 @@ int32_t SunPage::InitValues() {
 }
 
 int32_t SunPage::OnCommand(int32_t id) {
-  if (!Accepting(id)) return 1;
+  if (!IsAcceptCommand(id)) return 1;
   SunData& sun = data_->info.sun;
   if (CheckLong(kHourField, &sun.hour, kAtLeastBelow, 0, 24) && CheckLong(kDayField, &sun.day, kWithin, 1, 31) &&
       CheckLong(kMonthField, &sun.month, kWithin, 1, 12) &&

@@ -3,6 +3,7 @@
 // environment object or key, on a copy that OK hands back.
 #include <cstdint>
 
+#include "managers/sheets/channel_page.h"
 #include "platform/gui/property_sheet.h"
 #include "platform/gui/value_dialog.h"
 #include "scene/enviroment_info.h"
@@ -13,11 +14,11 @@ class Document;
 
 struct EnvironmentSheetData {
   EnviromentInfo info;
-  char name[32];
+  char name[32] = {};
 };
 
 // Name and environment colour with its brightness (template 154).
-class EnvironmentColourPage : public ValueDialog {
+class EnvironmentColourPage : public ChannelPage {
  public:
   explicit EnvironmentColourPage(EnvironmentSheetData* data);
   ~EnvironmentColourPage() override;
@@ -29,7 +30,7 @@ class EnvironmentColourPage : public ValueDialog {
 };
 
 // Fog switch, distance, colour and brightness (template 200).
-class FogPage : public ValueDialog {
+class FogPage : public ChannelPage {
  public:
   explicit FogPage(EnvironmentSheetData* data);
   ~FogPage() override;

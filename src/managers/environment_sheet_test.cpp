@@ -82,6 +82,61 @@ TEST_F(EnvironmentSheetTest, ANameIsRequiredAndCancelRestoresEveryShownPage) {
   EXPECT_EQ(sheet.data.info.distance, 500.0f);
 }
 
+TEST_F(EnvironmentSheetTest, SunFieldsOutsideTheirRangesAreRefused) {
+  struct Case {
+    int32_t field;
+    std::string text;
+    bool refused;
+  } cases[] = {
+      {kHourField, "24", true},      {kMinutesField, "60", true},   {kDayField, "0", true},
+      {kMonthField, "13", true},     {kLatitudeField, "91", true},  {kHourField, "0", false},
+      {kMinutesField, "0", false},   {kLatitudeField, "-90", false}, {kLatitudeField, "1e999", true},
+      {kLatitudeField, "nan", true}, {kDayField, std::string(10000, '3'), true},
+  };
+  for (const Case& c : cases) {
+    EnviromentInfo info;
+    EnvironmentSheet sheet("Env", info, &document);
+    const size_t before = prompts.shown.size();
+    const int32_t result = RunWith(sheet, {[&] { sheet.sheet.SelectPage(2); },
+                                           [&] {
+                                             for (int32_t item : {kHourField, kMinutesField}) sheet.sun.SetString(item, "12");
+                                             sheet.sun.SetString(kDayField, "5");
+                                             sheet.sun.SetString(kMonthField, "6");
+                                             sheet.sun.SetString(kLatitudeField, "50");
+                                             sheet.sun.SetString(c.field, c.text.c_str());
+                                             sheet.sheet.PressOk();
+                                             sheet.sheet.PressCancel();
+                                           }});
+    const std::string row = std::to_string(c.field) + " " + c.text.substr(0, 8);
+    EXPECT_EQ(result, c.refused ? 0 : 1) << row;
+    EXPECT_EQ(prompts.shown.size(), before + (c.refused ? 1 : 0)) << row;
+  }
+}
+
+TEST_F(EnvironmentSheetTest, FogColourBlockEditsTheFogColourAndChecksItsBrightness) {
+  EnviromentInfo info;
+  info.fog_color = Vector(0.0f, 0.0f, 0.0f);
+  EnvironmentSheet sheet("Env", info, &document);
+  Vector colour;
+  size_t refusals = 0;
+  const int32_t result = RunWith(sheet, {[&] { sheet.sheet.SelectPage(1); },
+                                         [&] {
+                                           sheet.fog.SetSliderPos(kGreenSlider, 40);
+                                           sheet.fog.SendCommand(kGreenSlider);
+                                           colour = sheet.data.info.fog_color;
+                                           sheet.fog.SetString(kBrightnessField, "2000");
+                                           sheet.sheet.PressOk();
+                                           refusals = prompts.shown.size();
+                                           sheet.fog.SetString(kBrightnessField, "1000");
+                                           sheet.sheet.PressOk();
+                                         }});
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(refusals, 1u);
+  EXPECT_FLOAT_EQ(colour.y, 0.4f);
+  EXPECT_FLOAT_EQ(sheet.data.info.fog_color.y, 0.4f);
+  EXPECT_FLOAT_EQ(sheet.data.info.fog_strength, 10.0f);
+}
+
 TEST_F(EnvironmentSheetTest, NothingIsShownWhileShiftIsHeld) {
   Application* application = CreateApplication();
   ASSERT_NE(application, nullptr);

@@ -7,8 +7,10 @@
 #include "managers/dialogs/frames_per_second_dialog.h"
 #include "managers/dialogs/magnet_settings_dialog.h"
 #include "managers/dialogs/palettes_dialog.h"
+#include "managers/dialogs/preferences_sheet.h"
 #include "managers/dialogs/render_settings_sheet.h"
 #include "platform/gui/dialog_window.h"
+#include "platform/os/event_list.h"
 #include "platform/os/text.h"
 #include "scene/documents/document.h"
 
@@ -22,6 +24,7 @@ constexpr int32_t kCommandPalettes = 40357;
 constexpr int32_t kCommandFramesPerSecond = 40406;
 constexpr int32_t kCommandMagnetSettings = 40490;
 constexpr int32_t kCommandEditorOptions = 40540;
+constexpr int32_t kCommandPreferences = 40199;
 constexpr int32_t kEventRedraw = 601;
 constexpr int32_t kEventDocumentChanged = 604;
 // The size "As Editor" takes while no window is given.
@@ -85,6 +88,21 @@ int32_t EditorOptions(Document* document, DialogWindow* parent) {
   return RunEditorOptionsDialog(document, parent, document->GetDisplayInfo());
 }
 
+// Editor colours show in the views while the sheet is open; afterwards the
+// whole window takes the new settings (or is redrawn with the old ones).
+int32_t Preferences(Document* document, DialogWindow* parent) {
+  auto* window = dynamic_cast<EditorWindow*>(parent);
+  const auto redraw = [window] {
+    if (window) window->RedrawViews(0, 0, 0);
+  };
+  if (RunPreferencesSheet(document, parent, redraw)) {
+    PostEvent(kEventDocumentChanged, 2, 0);
+  } else {
+    PostEvent(kEventRedraw, 0, 0);
+  }
+  return 0;
+}
+
 }  // namespace
 
 void RegisterSettingsCommands() {
@@ -94,6 +112,7 @@ void RegisterSettingsCommands() {
   AddCommand({kCommandFramesPerSecond, 0, 0, 0, &FramesPerSecond, kEventDocumentChanged});
   AddCommand({kCommandMagnetSettings, 0, 0, 0, &MagnetSettingsCommand, 0});
   AddCommand({kCommandEditorOptions, 0, 0, 0, &EditorOptions, kEventRedraw});
+  AddCommand({kCommandPreferences, 0, 0, 0, &Preferences, 0});
 }
 
 }  // namespace vorlan

@@ -1,9 +1,15 @@
 #include "editor/commands/settings_commands.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "editor/command_table.h"
 #include "platform/gui/window_test_support.h"
+#include "platform/os/event_list.h"
+#include "scene/documents/application.h"
 #include "resources/dialog_ids.h"
 #include "scene/documents/document.h"
 
@@ -40,6 +46,46 @@ TEST(SettingsCommandsTest, MenuIdsReachTheDialogs) {
   EXPECT_EQ(document.GetFps(), 12);
   // Without a main window that keeps palettes there is nothing to show.
   EXPECT_EQ(FindCommand(40357)->handler(&document, nullptr), 0);
+  ClearCommands();
+  Settle();
+}
+
+// Presses a button of the Preferences sheet once it shows.
+void WhenPreferencesShown(QDialogButtonBox::StandardButton button, std::string* title) {
+  QTimer::singleShot(0, [button, title] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* box = widget->isVisible() ? widget->findChild<QDialogButtonBox*>() : nullptr;
+      if (!box || !box->button(button)) continue;
+      *title = widget->windowTitle().toStdString();
+      box->button(button)->click();
+      return;
+    }
+  });
+}
+
+TEST(SettingsCommandsTest, GeneralRunsThePreferencesAndPostsByTheAnswer) {
+  ClearCommands();
+  RegisterSettingsCommands();
+  ASSERT_NE(CreateApplication(), nullptr);
+  const CommandEntry* entry = FindCommand(40199);
+  ASSERT_NE(entry, nullptr);
+  Document document;
+  struct Case {
+    QDialogButtonBox::StandardButton button;
+    int32_t level, p1;
+  } cases[] = {{QDialogButtonBox::Ok, 604, 2}, {QDialogButtonBox::Cancel, 601, 0}};
+  for (const Case& c : cases) {
+    InitEventList();
+    std::string title;
+    WhenPreferencesShown(c.button, &title);
+    entry->handler(&document, nullptr);
+    EXPECT_EQ(title, "Preferences");
+    ASSERT_EQ(GetEventList().Count(), 1) << c.level;
+    EXPECT_EQ(GetEventList().Pending(0).level, c.level);
+    EXPECT_EQ(GetEventList().Pending(0).p1, c.p1);
+  }
+  InitEventList();
+  FreeApplication();
   ClearCommands();
   Settle();
 }

@@ -14,6 +14,11 @@ class ValueDialog;
 // 0 when the backup cannot be made (do not open the dialog).
 int32_t BindDialogData(ValueDialog* dialog, void* record, int32_t size, const Document* document);
 
+// OK, or a sheet page being left: the commands a page checks its fields on.
+inline bool IsAcceptCommand(int32_t id) {
+  return id == 1 || id == 71;
+}
+
 // The picture at its own size in the middle of an owner-drawn item.
 void DrawPictureCentred(DialogWindow* window, int32_t item, Bitmap* picture);
 

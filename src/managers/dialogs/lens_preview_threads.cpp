@@ -15,6 +15,18 @@
 
 namespace vorlan {
 
+namespace {
+
+std::atomic<FlarePreviewRenderer> flareRenderer{&RenderFlarePreview};
+std::atomic<LensPreviewRenderer> lensRenderer{&RenderLensPreview};
+
+}  // namespace
+
+void SetLensPreviewRenderers(FlarePreviewRenderer flare, LensPreviewRenderer lens) {
+  flareRenderer = flare ? flare : &RenderFlarePreview;
+  lensRenderer = lens ? lens : &RenderLensPreview;
+}
+
 ItemPreviewThread::ItemPreviewThread() : ends_(std::make_shared<int32_t>(0)) {}
 
 ItemPreviewThread::~ItemPreviewThread() { End(); }
@@ -62,7 +74,7 @@ void VisibleLightPreviewThread::Init(DialogWindow* page, Bitmap* picture, int32_
 int32_t VisibleLightPreviewThread::Main() {
   const int32_t run = RunsSoFar();
   if (!picture_) return 0;
-  const int32_t result = RenderFlarePreview(this, picture_, flag_, &data_);
+  const int32_t result = flareRenderer.load()(this, picture_, flag_, &data_);
   ShowSquare(run);
   return result;
 }
@@ -83,7 +95,7 @@ int32_t LensPreviewThread::Main() {
   const int32_t run = RunsSoFar();
   if (!picture_) return 0;
   const int32_t result =
-      RenderLensPreview(this, picture_, hasReflex_ ? &reflex_ : nullptr, hasBeam_ ? &beam_ : nullptr);
+      lensRenderer.load()(this, picture_, hasReflex_ ? &reflex_ : nullptr, hasBeam_ ? &beam_ : nullptr);
   ShowSquare(run);
   return result;
 }

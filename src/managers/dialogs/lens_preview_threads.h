@@ -13,9 +13,16 @@ namespace vorlan {
 
 class Bitmap;
 class DialogWindow;
+class Thread;
 
 inline constexpr int32_t kFlarePreviewItem = 1189;
 inline constexpr int32_t kLensPreviewItem = 1190;
+
+// The renderers the threads call; tests put counting ones in, null puts the
+// real ones back.
+using FlarePreviewRenderer = int32_t (*)(Thread*, Bitmap*, int32_t, const LightData*);
+using LensPreviewRenderer = int32_t (*)(Thread*, Bitmap*, const LensReflex*, const LensBeam*);
+void SetLensPreviewRenderers(FlarePreviewRenderer flare, LensPreviewRenderer lens);
 
 class ItemPreviewThread : public Thread {
  public:
