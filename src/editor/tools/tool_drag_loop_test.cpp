@@ -79,12 +79,12 @@ TEST_F(ToolDragLoopTest, EscapeRestoresThePlacementAndReportsOnlyAMove) {
 }
 
 TEST_F(ToolDragLoopTest, AReleaseThatNeverComesEndsWhenTheProgramOrTheWindowGoes) {
-  // The program quits: the loop ends after its first phase.
+  // The program is quitting: no phase begins.
   window.stuckUntilPhase = 1000;
   QuitFlag = 1;
   Drag({});
   QuitFlag = 0;
-  EXPECT_EQ(window.phases, 1);
+  EXPECT_EQ(window.phases, 0);
 
   // The window closes in the third phase.
   window.stuckUntilPhase = 3;
