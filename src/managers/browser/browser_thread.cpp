@@ -241,9 +241,9 @@ int32_t BrowserThread::SceneThumbnail(CatalogEntry* entry, const char* path, Fil
   if (!document->GetFirstObject() && material && !material->GetNext()) {
     if (Bitmap* preview = MaterialPreview(document, material)) {
       preview->ScaleInto(entry->thumbnail, kUnchangedBrightness, true);
-      entry->kind = CATALOG_KIND_MATERIAL;
-      done = 1;
     }
+    entry->kind = CATALOG_KIND_MATERIAL;
+    done = 1;
   } else {
     const int32_t mode = preferences.rendermode;
     const int32_t factor = mode == kPreviewWireframe ? 2 : mode == kPreviewGouraud ? 3 : 1;

@@ -78,7 +78,7 @@ class BrowserWindow : public ScrollWindow, public LayoutWindow {
   BrowserThread* GetThread() { return thread_.get(); }
   const BrowserGrid& Grid() const { return grid_; }
   // Puts the entry first, under the global lock; any thread.
-  void AddEntry(CatalogEntry* entry);
+  virtual void AddEntry(CatalogEntry* entry);
   void SortEntries();
   // The entry at content point (x, y), or null.
   CatalogEntry* EntryAt(int32_t x, int32_t y);
@@ -86,8 +86,8 @@ class BrowserWindow : public ScrollWindow, public LayoutWindow {
   void Layout();
   // Thread-safe notices: each runs later on the GUI thread, and notices
   // posted before it ran are answered once.
-  void PostRefresh();
-  void PostTitle(const char* title);
+  virtual void PostRefresh();
+  virtual void PostTitle(const char* title);
   // Starts the scanner on a job (mode 0 one file, 1 render all, 2 a folder).
   void StartJob(const char* path, int32_t total, int32_t mode, int32_t loadFlags);
   // Writes the catalog through the catalog file type; asks for the path when
