@@ -55,7 +55,7 @@ inline std::string ReadAll(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class RecordingHost : public BrowserHost {
+class BrowserRecordingHost : public BrowserHost {
  public:
   void StopDrawing() override {}
   int32_t ForwardCommand(int32_t id) override {
@@ -210,7 +210,7 @@ class BrowserFixture : public ::testing::Test {
     return path;
   }
 
-  RecordingHost host;
+  BrowserRecordingHost host;
   WindowPlacement placement;
   RecordingBrowser* window = nullptr;
   QWidget elsewhere;
