@@ -84,8 +84,9 @@ int32_t RenderScenePreview(Document* document, int32_t width, int32_t height, Bi
   ScenePreviewSettings(document, width, height, &request.settings);
   int32_t done = 0;
   if (job->Prepare(request)) {
+    // A synchronous start keeps no result: the log record says how it ended.
     job->Start(false, 0);
-    done = job->Result();
+    done = job->logRecord.result == RENDER_FINISHED ? 1 : 0;
   }
   delete job;
   return done;
