@@ -7,12 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QFileDialog>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "managers/browser/browser_test_support.h"
 #include "managers/browser/render_scene_preview.h"
+#include "platform/gui/system_file_requester.h"
 #include "platform/pictures/outside_tool_support.h"
 #include "scene/debug_flags.h"
 #include "scene/settings/render_settings.h"
@@ -42,6 +44,33 @@ TEST_F(BrowserThreadTest, FolderWithoutRecursionCountsSubfoldersAndSkipsThem) {
   EXPECT_EQ(CountFiles(folder.Root().c_str(), 1, nullptr, nullptr), 4);
   ImportFolder(folder.Root());
   EXPECT_EQ(Names(), (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp", "inner.bmp"}));
+}
+
+// The menu's imports: a folder chosen by a name inside it, and one file.
+TEST_F(BrowserThreadTest, ImportCommandsTakeTheChosenFolderAndFile) {
+  std::filesystem::create_directory(folder.Path("pics"));
+  Picture("pics/a.bmp");
+  Picture("pics/b.bmp");
+  Picture("single.bmp");
+  std::string chosen = folder.Path("pics/any name");
+  FileDialogAnswerer old = SetFileDialogAnswerer(
+      [](QFileDialog* dialog, void* user) {
+        dialog->selectFile(QString::fromStdString(*static_cast<std::string*>(user)));
+        return int32_t(1);
+      },
+      &chosen);
+  OpenWindow();
+  window->Command(40524);
+  window->GetThread()->Wait();
+  Settle();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a.bmp", "b.bmp"}));
+  EXPECT_EQ(window->Titles().front(), "Browser 0.0 %");
+  chosen = folder.Path("single.bmp");
+  window->Command(40525);
+  window->GetThread()->Wait();
+  Settle();
+  SetFileDialogAnswerer(old, nullptr);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a.bmp", "b.bmp", "single.bmp"}));
 }
 
 TEST_F(BrowserThreadTest, AReadmeGivesEveryEntryItsFirst254Bytes) {

@@ -67,9 +67,9 @@ TEST(BrowserGrid, EntryAtHitsFramesOnlyAndWalksRowByRow) {
   struct Case {
     int32_t x, y, index;
   };
-  // Frames are 94 x 94 in cells of 100 x 98.
+  // Frames are 94 x 94 in cells of 100 x 98; (110, 200) lies past the last entry.
   for (const Case& c : {Case{0, 0, 0}, Case{93, 93, 0}, Case{95, 10, -1}, Case{10, 95, -1}, Case{150, 10, 1},
-                        Case{10, 100, 2}, Case{110, 200, 5 > 5 ? 5 : -1}, Case{10, 200, 4}, Case{210, 10, -1},
+                        Case{10, 100, 2}, Case{110, 200, -1}, Case{10, 200, 4}, Case{210, 10, -1},
                         Case{-1, 10, -1}}) {
     SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
     EXPECT_EQ(grid.IndexAt(c.x, c.y, 5), c.index);
@@ -226,8 +226,6 @@ class BrowserWindowTest : public BrowserFixture {};
 
 TEST_F(BrowserWindowTest, ANewBrowserIsUntitledAndClosingEmptiesIt) {
   OpenWindow();
-  char title[300] = {};
-  window->DialogWindow::GetText(0, title, sizeof title);
   EXPECT_EQ(window->GetHwnd()->windowTitle().toStdString(), "Browser - [Untitled]");
   MakeEntry(window->GetCatalog(), "a.tif", 1, 1, 1, 24);
   window->GetCatalog()->SetCatalogLocation("/tmp/", "pictures.cat");
