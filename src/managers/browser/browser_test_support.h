@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -16,6 +17,7 @@
 #include <thread>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geometry/polygon/polygon_object.h"
@@ -27,6 +29,7 @@
 #include "platform/bitmaps/bitmap.h"
 #include "platform/bitmaps/draw_dib.h"
 #include "platform/gui/key_state.h"
+#include "platform/gui/system_file_requester.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/event_list.h"
 #include "platform/os/file_type_hook.h"
@@ -54,6 +57,23 @@ inline std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+// While it lives, every file requester answers with path.
+struct ChosenFile {
+  explicit ChosenFile(std::string first = "") : path(std::move(first)) {
+    old = SetFileDialogAnswerer(
+        [](QFileDialog* dialog, void* user) {
+          dialog->selectFile(QString::fromStdString(static_cast<ChosenFile*>(user)->path));
+          return int32_t(1);
+        },
+        this);
+  }
+  ~ChosenFile() { SetFileDialogAnswerer(old, nullptr); }
+  ChosenFile(const ChosenFile&) = delete;
+  ChosenFile& operator=(const ChosenFile&) = delete;
+  std::string path;
+  FileDialogAnswerer old = nullptr;
+};
 
 class BrowserRecordingHost : public BrowserHost {
  public:

@@ -7,14 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFileDialog>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "managers/browser/browser_test_support.h"
 #include "managers/browser/render_scene_preview.h"
-#include "platform/gui/system_file_requester.h"
 #include "platform/pictures/outside_tool_support.h"
 #include "scene/debug_flags.h"
 #include "scene/settings/render_settings.h"
@@ -52,24 +50,17 @@ TEST_F(BrowserThreadTest, ImportCommandsTakeTheChosenFolderAndFile) {
   Picture("pics/a.bmp");
   Picture("pics/b.bmp");
   Picture("single.bmp");
-  std::string chosen = folder.Path("pics/any name");
-  FileDialogAnswerer old = SetFileDialogAnswerer(
-      [](QFileDialog* dialog, void* user) {
-        dialog->selectFile(QString::fromStdString(*static_cast<std::string*>(user)));
-        return int32_t(1);
-      },
-      &chosen);
+  testing::ChosenFile chosen(folder.Path("pics/any name"));
   OpenWindow();
   window->Command(40524);
   window->GetThread()->Wait();
   Settle();
   EXPECT_EQ(Names(), (std::vector<std::string>{"a.bmp", "b.bmp"}));
   EXPECT_EQ(window->Titles().front(), "Browser 0.0 %");
-  chosen = folder.Path("single.bmp");
+  chosen.path = folder.Path("single.bmp");
   window->Command(40525);
   window->GetThread()->Wait();
   Settle();
-  SetFileDialogAnswerer(old, nullptr);
   EXPECT_EQ(Names(), (std::vector<std::string>{"a.bmp", "b.bmp", "single.bmp"}));
 }
 

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFileDialog>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -16,7 +15,6 @@
 #include "managers/browser/browser_dialogs.h"
 #include "managers/browser/browser_search.h"
 #include "managers/browser/browser_test_support.h"
-#include "platform/gui/system_file_requester.h"
 #include "platform/gui/virtual_keys.h"
 #include "resources/dialog_ids.h"
 
@@ -401,13 +399,8 @@ TEST_F(BrowserWindowTest, SaveThenOpenGivesTheSameCatalogAndAFailedSaveSaysWhere
     e->thumbnail->Clear(10, 120, 200);
     std::strcpy(e->description, "made here");
   }
-  std::string chosen = folder.Path("pictures.cat");
-  FileDialogAnswerer old = SetFileDialogAnswerer(
-      [](QFileDialog* dialog, void* user) {
-        dialog->selectFile(QString::fromStdString(*static_cast<std::string*>(user)));
-        return int32_t(1);
-      },
-      &chosen);
+  testing::ChosenFile answer(folder.Path("pictures.cat"));
+  std::string& chosen = answer.path;
   EXPECT_EQ(window->SaveCatalog(0), 1);
   EXPECT_STREQ(window->GetCatalog()->name, "pictures.cat");
   const std::string first = testing::ReadAll(chosen);
@@ -440,7 +433,6 @@ TEST_F(BrowserWindowTest, SaveThenOpenGivesTheSameCatalogAndAFailedSaveSaysWhere
     EXPECT_STREQ(window->GetCatalog()->name, "pictures.cat");
     chmod(locked.c_str(), 0755);
   }
-  SetFileDialogAnswerer(old, nullptr);
 }
 
 }  // namespace
