@@ -59,18 +59,18 @@ inline std::string ReadAll(const std::string& path) {
 }
 
 // While it lives, every file requester answers with path.
-struct ChosenFile {
-  explicit ChosenFile(std::string first = "") : path(std::move(first)) {
+struct BrowserChosenFile {
+  explicit BrowserChosenFile(std::string first = "") : path(std::move(first)) {
     old = SetFileDialogAnswerer(
         [](QFileDialog* dialog, void* user) {
-          dialog->selectFile(QString::fromStdString(static_cast<ChosenFile*>(user)->path));
+          dialog->selectFile(QString::fromStdString(static_cast<BrowserChosenFile*>(user)->path));
           return int32_t(1);
         },
         this);
   }
-  ~ChosenFile() { SetFileDialogAnswerer(old, nullptr); }
-  ChosenFile(const ChosenFile&) = delete;
-  ChosenFile& operator=(const ChosenFile&) = delete;
+  ~BrowserChosenFile() { SetFileDialogAnswerer(old, nullptr); }
+  BrowserChosenFile(const BrowserChosenFile&) = delete;
+  BrowserChosenFile& operator=(const BrowserChosenFile&) = delete;
   std::string path;
   FileDialogAnswerer old = nullptr;
 };

@@ -50,7 +50,7 @@ TEST_F(BrowserThreadTest, ImportCommandsTakeTheChosenFolderAndFile) {
   Picture("pics/a.bmp");
   Picture("pics/b.bmp");
   Picture("single.bmp");
-  testing::ChosenFile chosen(folder.Path("pics/any name"));
+  testing::BrowserChosenFile chosen(folder.Path("pics/any name"));
   OpenWindow();
   window->Command(40524);
   window->GetThread()->Wait();

@@ -399,7 +399,7 @@ TEST_F(BrowserWindowTest, SaveThenOpenGivesTheSameCatalogAndAFailedSaveSaysWhere
     e->thumbnail->Clear(10, 120, 200);
     std::strcpy(e->description, "made here");
   }
-  testing::ChosenFile answer(folder.Path("pictures.cat"));
+  testing::BrowserChosenFile answer(folder.Path("pictures.cat"));
   std::string& chosen = answer.path;
   EXPECT_EQ(window->SaveCatalog(0), 1);
   EXPECT_STREQ(window->GetCatalog()->name, "pictures.cat");
