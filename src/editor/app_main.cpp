@@ -31,13 +31,14 @@
 #include "editor/draw/triangulator_pane.h"
 #include "editor/view/pick_history.h"
 #include "editor/view/view_pane_set.h"
+#include "editor/window/view_draw_thread.h"
 #include "editor/window/editor_window.h"
 #include "editor/window/manager_windows.h"
 #include "editor/window/output_window.h"
 #include "editor/program_types.h"
 #include "geometry/fonts/text_tool_state.h"
 #include "geometry/polygon/command_defaults.h"
-#include "managers/browser/catalog_list.h"
+#include "managers/browser/browser_thread.h"
 #include "managers/dialogs/name_dialog.h"
 #include "managers/dialogs/point_dialog.h"
 #include "managers/dialogs/values_tangents_dialog.h"
@@ -111,6 +112,19 @@ void OpenTemplates() {
 // The palettes, the main window and the documents go in the order that keeps
 // every pointer between them valid: documents before any window, the main
 // window after what refers to the active document.
+// Into the Browser's own picture, on its scanner thread: the camera pane's
+// passes as the view-draw thread runs them.
+int32_t DrawBrowserScenePreview(Document* document, Bitmap* picture, int32_t displayMode, Thread* progress) {
+  EditorViewState* state = document->GetViewState();
+  state->Bind(document, nullptr, picture, const_cast<DisplaySettings*>(GetViewDisplaySettings()), progress,
+              displayMode, 0);
+  ViewPaneSet* panes = ViewPaneSet::Of(state);
+  panes->GetPane(0).UpdateBones();
+  panes->DrawStaticPass();
+  panes->DrawEditedPass();
+  return 1;
+}
+
 void TearDown(Application* application, EditorWindow* window, IconPalettes* palettes, ManagerWindows* managers) {
   QuitFlag = 1;
   // The batch works with the main window: it stops before anything goes.
@@ -188,9 +202,8 @@ void AppMain(const char* startFile) {
     Document* document = ActiveDocument();
     StrCopyBounded(out, document ? document->GetDirectory() : "", kSelectPathSize);
   });
-  // The browser's catalog; catalog files load into it.
-  CatalogList catalog;
-  CatalogBrowser* previousCatalog = SetCatalogBrowser(&catalog);
+  // The Browser's scene thumbnails draw like the views.
+  ScenePreviewDrawer previousDrawer = SetScenePreviewDrawer(&DrawBrowserScenePreview);
   SetMaterialPreviewRenderer(&RenderMaterialPreview);
   // Memory running short first drops the textures nobody holds.
   InstallResourceCache();
@@ -308,7 +321,7 @@ void AppMain(const char* startFile) {
   }
 
   TearDown(application, window, palettes, managers);
-  SetCatalogBrowser(previousCatalog);
+  SetScenePreviewDrawer(previousDrawer);
   SetDocumentFolderHook(previousFolderHook);
   SetOpenFileHook(previousOpenHook);
   FreeApplication();

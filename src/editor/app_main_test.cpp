@@ -31,6 +31,8 @@
 #include "editor/command_table.h"
 #include "editor/commands/plugin_commands.h"
 #include "editor/program_types.h"
+#include "managers/browser/browser_thread.h"
+#include "managers/browser/browser_window.h"
 #include "filters/studio3ds/studio3ds_test_support.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
@@ -151,6 +153,31 @@ TEST_F(AppMainRun, OpensTheStartFileAndEndsOnQuit) {
   EXPECT_EQ(state.windowMenu, (std::vector<std::string>{"Scene.vlx"}));
   EXPECT_EQ(AppCommand(40001), 0);
   EXPECT_TRUE(Opened().empty()) << "the application's own opening stood in for the hook";
+}
+
+// The Browser opens from the Window menu and draws scene thumbnails in each
+// preview mode through the views' passes or a render job, on its scanner.
+TEST_F(AppMainRun, TheBrowserMakesSceneThumbnailsInEveryPreviewMode) {
+  const std::string scenes = folder + "/scenes";
+  std::filesystem::create_directory(scenes);
+  SaveScene(scenes + "/Scene.vlx");
+  std::vector<int32_t> kinds;
+  RunMain(nullptr, [&] {
+    EXPECT_EQ(AppCommand(40501), 1);
+    auto* browser = dynamic_cast<BrowserWindow*>(GetApplication()->layoutWindows[LAYOUT_BROWSER]);
+    ASSERT_TRUE(browser && browser->IsOpen());
+    EXPECT_EQ(browser->GetHwnd()->windowTitle().toStdString(), "Browser - [Untitled]");
+    for (int32_t mode : {0, 1, 2}) {
+      GetApplication()->preferences.browser.rendermode = mode;
+      browser->Command(40001);
+      browser->StartJob(scenes.c_str(), 1, BROWSER_JOB_FOLDER, 0);
+      browser->GetThread()->Wait();
+      CatalogEntry* entry = browser->GetCatalog()->GetFirst();
+      kinds.push_back(entry ? entry->kind : -2);
+    }
+    EXPECT_EQ(AppCommand(kCommandQuit), 1);
+  });
+  EXPECT_EQ(kinds, (std::vector<int32_t>{CATALOG_KIND_SCENE, CATALOG_KIND_SCENE, CATALOG_KIND_SCENE}));
 }
 
 TEST_F(AppMainRun, AThreeDsFileOpensAndItsPreferencesHaveACommand) {

@@ -3,6 +3,7 @@
 #include "editor/command_table.h"
 #include "editor/window/batch_render.h"
 #include "editor/window/editor_window.h"
+#include "managers/browser/browser_window.h"
 #include "platform/gui/file_requester.h"
 #include "platform/os/event_list.h"
 #include "platform/os/path.h"
@@ -42,6 +43,12 @@ void StopPluginCallers() {
   if (BatchRenderThread* batch = GetBatchRenderThread(); batch && batch->IsRunning()) batch->End();
   if (RenderJob* job = GetPictureRenderJob(); job && job->IsRunning()) job->End();
   StopEditorRenderThread(0);
+  // The Browser's scanner loads scene files, which may run plug-in filters.
+  if (Application* application = GetApplication()) {
+    if (auto* browser = dynamic_cast<BrowserWindow*>(application->layoutWindows[LAYOUT_BROWSER])) {
+      browser->StopThread();
+    }
+  }
 }
 
 void RegisterPluginCommands() {

@@ -4,6 +4,7 @@
 #include "editor/window/editor_commands.h"
 #include "editor/window/editor_window.h"
 #include "editor/window/output_window.h"
+#include "platform/os/programs.h"
 #include <new>
 
 namespace vorlan {
@@ -107,7 +108,8 @@ ManagerWindows::ManagerWindows(DialogWindow* mainWindow)
       structure_(&structureLink_, GetApplication() ? &GetApplication()->layouts.structure : nullptr),
       materialLink_(mainWindow),
       materialManager_(&materialLink_, GetApplication() ? &GetApplication()->layouts.materialManager : nullptr),
-      browser_(355, LAYOUT_BROWSER, mainWindow),
+      browserLink_(mainWindow),
+      browser_(&browserLink_, GetApplication() ? &GetApplication()->layouts.browser : nullptr),
       timeControlLink_(mainWindow, CtrlKeyMapCurveView),
       timeControl_(&timeControlLink_, PlacementOf(LAYOUT_TIME_CONTROL)),
       spaceControlLink_(mainWindow, CtrlKeyMapSpaceControl),
@@ -120,6 +122,7 @@ ManagerWindows::ManagerWindows(DialogWindow* mainWindow)
       output_(new (std::nothrow) OutputWindow(LAYOUT_OUTPUT_WINDOW, mainWindow)) {
   coordinatesLink_.manager = &coordinates_;
   previousFields_ = SetCoordinatesFields(&coordinatesLink_);
+  previousCatalog_ = SetCatalogBrowser(browser_.GetCatalog());
   Application* application = GetApplication();
   if (!application) return;
   for (int32_t slot = LAYOUT_MAIN_WINDOW + 1; slot < kLayoutWindowCount; ++slot) {
@@ -216,6 +219,16 @@ int32_t ManagerWindows::MaterialManagerLink::RequireActiveObject() {
   return vorlan::RequireActiveObject(mainWindow_);
 }
 
+void ManagerWindows::BrowserLink::StopDrawing() { StopMainDrawing(mainWindow_); }
+
+int32_t ManagerWindows::BrowserLink::ForwardCommand(int32_t id) { return ForwardToMain(mainWindow_, id); }
+
+int32_t ManagerWindows::BrowserLink::MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) {
+  return CtrlKeyMapBrowser(key, ctrl, shift, command);
+}
+
+void ManagerWindows::BrowserLink::OpenMovie(const char* path) { OpenWithShell(path); }
+
 void ManagerWindows::CoordinatesLink::StopDrawing() { StopMainDrawing(mainWindow_); }
 
 int32_t ManagerWindows::CoordinatesLink::ForwardCommand(int32_t id) { return ForwardToMain(mainWindow_, id); }
@@ -246,6 +259,7 @@ int32_t ManagerWindows::TimeControlLink::MapKey(int32_t key, int32_t ctrl, int32
 
 ManagerWindows::~ManagerWindows() {
   SetCoordinatesFields(previousFields_);
+  SetCatalogBrowser(previousCatalog_);
   Application* application = GetApplication();
   if (!application) return;
   for (int32_t slot = LAYOUT_MAIN_WINDOW + 1; slot < kLayoutWindowCount; ++slot) {
@@ -271,6 +285,8 @@ DialogWindow* ManagerWindows::Window(int32_t slot) {
 }
 
 void ManagerWindows::CloseBeforeMainWindow() {
+  // The scanner may be reading the preferences and loading files: it ends first.
+  browser_.StopThread();
   for (DialogWindow* w : {static_cast<DialogWindow*>(&objectManager_), static_cast<DialogWindow*>(&materialManager_),
                           static_cast<DialogWindow*>(&timeLine_), static_cast<DialogWindow*>(&spaceControl_),
                           static_cast<DialogWindow*>(&timeManager_), static_cast<DialogWindow*>(&coordinates_),

@@ -11,6 +11,7 @@
 #include "animation/windows/time_manager.h"
 #include "editor/tools/coordinates_fields.h"
 #include "editor/window/ctrl_key_maps.h"
+#include "managers/browser/browser_window.h"
 #include "managers/console_manager.h"
 #include "managers/coordinates/coordinates_manager.h"
 #include "managers/lists/object_manager.h"
@@ -79,6 +80,7 @@ class ManagerWindows {
   ObjectManager* GetObjectManager() { return &objectManager_; }
   MaterialManager* GetMaterialManager() { return &materialManager_; }
   OutputWindow* GetOutputWindow() { return output_.get(); }
+  BrowserWindow* GetBrowser() { return &browser_; }
 
  private:
   // The Time Manager's calls into the main window.
@@ -177,7 +179,23 @@ class ManagerWindows {
   StructureManager structure_;
   MaterialManagerLink materialLink_;
   MaterialManager materialManager_;
-  ManagerWindow browser_;
+  // The Browser's calls into the main window.
+  class BrowserLink : public BrowserHost {
+   public:
+    explicit BrowserLink(DialogWindow* mainWindow) : mainWindow_(mainWindow) {}
+    void StopDrawing() override;
+    int32_t ForwardCommand(int32_t id) override;
+    int32_t MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) override;
+    void OpenMovie(const char* path) override;
+
+   private:
+    DialogWindow* mainWindow_;
+  };
+
+  BrowserLink browserLink_;
+  BrowserWindow browser_;
+  // Catalog files load into the Browser's catalog while it exists.
+  CatalogBrowser* previousCatalog_ = nullptr;
   // The Time Control's and the Space Control's calls into the main window,
   // each with its own Ctrl-key map.
   class TimeControlLink : public CurveViewHost {

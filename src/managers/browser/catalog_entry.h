@@ -49,6 +49,12 @@ class CatalogEntry : public ListNode, public CatalogItem {
   void Write(DataStream* stream) override;
   int32_t GetChunkLevel() const { return 0; }
 
+  bool IsSelected() const { return (GetFlags() & kCatalogEntrySelected) != 0; }
+  void Select(bool on) {
+    SetFlags(on ? GetFlags() | kCatalogEntrySelected : GetFlags() & ~kCatalogEntrySelected);
+  }
+  CatalogEntry* Next() const { return static_cast<CatalogEntry*>(GetNext()); }
+
   char path[kCatalogPathLength] = {};
   char description[kCatalogPathLength] = {};
   int32_t relative = 0;

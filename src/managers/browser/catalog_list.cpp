@@ -15,12 +15,6 @@ namespace {
 
 constexpr int32_t kUntitled = 6028;
 
-// The browser's thread reads the list under the global lock.
-struct ScopedGlobalLock {
-  ScopedGlobalLock() { EnterGlobalLock(); }
-  ~ScopedGlobalLock() { LeaveGlobalLock(); }
-};
-
 int64_t SortValue(const CatalogEntry* entry, int32_t key) {
   switch (key) {
     case CATALOG_SORT_FILE_SIZE:
@@ -49,17 +43,20 @@ CatalogList::~CatalogList() {
 }
 
 void CatalogList::Clear() {
+  GlobalLockGuard lock;
   folder[0] = 0;
   LoadResString(kUntitled, name);
   while (auto* entry = static_cast<CatalogEntry*>(head_.GetNext())) entry->Delete(1);
 }
 
 void CatalogList::Add(CatalogEntry* entry) {
-  ScopedGlobalLock lock;
+  GlobalLockGuard lock;
   entry->InsertAfter(&head_);
 }
 
 void CatalogList::Sort(int32_t sortKey) {
+  // The scanner adds entries meanwhile: collect and relink under one lock.
+  GlobalLockGuard lock;
   std::vector<CatalogEntry*> entries;
   for (CatalogEntry* e = GetFirst(); e; e = static_cast<CatalogEntry*>(e->GetNext()))
     entries.push_back(e);
@@ -69,7 +66,6 @@ void CatalogList::Sort(int32_t sortKey) {
                        return StrCompareNoCase(a->name, b->name) < 0;
                      return SortValue(a, sortKey) < SortValue(b, sortKey);
                    });
-  ScopedGlobalLock lock;
   ListNode* last = &head_;
   for (CatalogEntry* e : entries) {
     ListNode::Remove(e);
@@ -83,6 +79,7 @@ CatalogEntry* CatalogList::GetFirst() const {
 }
 
 int32_t CatalogList::GetCount() const {
+  GlobalLockGuard lock;
   int32_t count = 0;
   for (ListNode* e = head_.GetNext(); e; e = e->GetNext()) ++count;
   return count;
@@ -95,6 +92,10 @@ void CatalogList::SetCatalogLocation(const char* newFolder, const char* newName)
 
 void CatalogList::SortEntries() {
   Sort(GetApplication() ? GetApplication()->preferences.browser.sortmode : CATALOG_SORT_NAME);
+}
+
+void CatalogList::SendEvent(int32_t level, int32_t, int32_t) {
+  if (eventHook_) eventHook_(eventUser_, level);
 }
 
 CatalogItem* CatalogList::NewEntry() {

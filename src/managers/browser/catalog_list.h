@@ -37,11 +37,18 @@ class CatalogList : public CatalogBrowser {
   void ClearCatalog() override { Clear(); }
   void SetCatalogLocation(const char* folder, const char* name) override;
   void SortEntries() override;
-  void SendEvent(int32_t, int32_t, int32_t) override {}
+  // The refresh event goes to the hook the Browser window sets.
+  void SendEvent(int32_t level, int32_t value1, int32_t value2) override;
   CatalogItem* NewEntry() override;
   void AddEntry(CatalogItem* entry) override;
   void DeleteEntry(CatalogItem* entry) override;
   CatalogItem* GetEntry(int32_t index) override;
+
+  using EventHook = void (*)(void* user, int32_t level);
+  void SetEventHook(EventHook hook, void* user) {
+    eventHook_ = hook;
+    eventUser_ = user;
+  }
 
   char folder[kCatalogPathLength] = {};
   char name[kCatalogPathLength] = {};
@@ -52,6 +59,8 @@ class CatalogList : public CatalogBrowser {
     int32_t IsHead() override { return 1; }
   };
   Head head_;
+  EventHook eventHook_ = nullptr;
+  void* eventUser_ = nullptr;
 };
 
 }  // namespace vorlan

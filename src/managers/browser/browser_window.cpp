@@ -1,0 +1,519 @@
+#include "managers/browser/browser_window.h"
+
+#include <QObject>
+#include <QMetaObject>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "managers/browser/browser_thread.h"
+#include "platform/bitmaps/bitmap.h"
+#include "platform/gui/key_state.h"
+#include "platform/gui/text_fit.h"
+#include "platform/gui/virtual_keys.h"
+#include "platform/os/event_list.h"
+#include "platform/os/file_type_hook.h"
+#include "platform/os/mouse_cursor.h"
+#include "platform/os/open_file_hook.h"
+#include "platform/os/path.h"
+#include "platform/os/text.h"
+#include "platform/os/thread.h"
+#include "scene/documents/document.h"
+#include "scene/files/data_stream.h"
+#include "scene/files/file_loading.h"
+#include "scene/files/file_type.h"
+#include "scene/material.h"
+
+namespace vorlan {
+
+namespace {
+
+enum : int32_t {
+  kColorBlack = 1,
+  kColorWhite = 2,
+  kColorGrey192 = 3,
+  kColorGrey128 = 8,
+  kColorRed = 9,
+};
+
+constexpr int32_t kCommandDelete = 40023;
+constexpr int32_t kTemporaryDocumentTag = 11;
+constexpr int32_t kMaterialsChanged = 604;
+
+enum : int32_t { kNoticeRefresh = 1, kNoticeTitle = 2 };
+
+}  // namespace
+
+BrowserPreferences& BrowsePreferences() {
+  static BrowserPreferences fallback;
+  Application* application = GetApplication();
+  return application ? application->preferences.browser : fallback;
+}
+
+// Calls posted from the scanner to the GUI thread. The context object dies
+// with the window, and with it every call not yet run.
+struct BrowserWindow::Notices {
+  QObject context;
+  std::atomic<int32_t> pending{0};
+  std::mutex lock;
+  char title[kCatalogPathLength + 16] = {};
+};
+
+int32_t BrowserDragType(int32_t kind) {
+  switch (kind) {
+    case CATALOG_KIND_PICTURE:
+    case CATALOG_KIND_MOVIE:
+      return BROWSER_DRAG_PICTURE;
+    case CATALOG_KIND_SCENE:
+      return BROWSER_DRAG_SCENE;
+    case CATALOG_KIND_MATERIAL:
+      return BROWSER_DRAG_MATERIAL;
+    default:
+      return 0;
+  }
+}
+
+void BrowserTitle(const char* catalogName, char* out, int32_t size) {
+  if (catalogName && catalogName[0]) {
+    std::snprintf(out, size_t(size), "Browser - [%s]", catalogName);
+  } else {
+    StrCopyBounded(out, "Browser", size);
+  }
+}
+
+void BrowserProgressTitle(int32_t done, int32_t total, char* out, int32_t size) {
+  const double percent = total > 0 ? double(done) * 100.0 / double(total) : 0.0;
+  std::snprintf(out, size_t(size), "Browser %.1f %%", percent);
+}
+
+static int32_t CountFolder(const char* folder, int32_t recurse, bool (*stop)(void*), void* user,
+                           std::vector<std::pair<dev_t, ino_t>>* visited) {
+  struct stat self {};
+  if (stat(folder, &self) != 0) return 0;
+  const std::pair<dev_t, ino_t> id{self.st_dev, self.st_ino};
+  if (std::find(visited->begin(), visited->end(), id) != visited->end()) return 0;
+  visited->push_back(id);
+  DIR* dir = opendir(folder);
+  if (!dir) return 0;
+  std::vector<std::string> names;
+  while (dirent* d = readdir(dir)) names.emplace_back(d->d_name);
+  closedir(dir);
+  int32_t count = 0;
+  for (const std::string& name : names) {
+    if (stop && stop(user)) break;
+    if (name[0] == '.') continue;
+    char path[kMaxPath];
+    JoinPath(path, folder, name.c_str());
+    struct stat link {}, st {};
+    if (lstat(path, &link) != 0) continue;
+    if (recurse && stat(path, &st) == 0 && S_ISDIR(st.st_mode)) {
+      if (!S_ISLNK(link.st_mode)) count += CountFolder(path, recurse, stop, user, visited);
+      continue;
+    }
+    ++count;
+  }
+  return count;
+}
+
+int32_t CountFiles(const char* folder, int32_t recurse, bool (*stop)(void* user), void* user) {
+  std::vector<std::pair<dev_t, ino_t>> visited;
+  return CountFolder(folder, recurse, stop, user, &visited);
+}
+
+BrowserWindow::BrowserWindow(BrowserHost* host, WindowPlacement* record)
+    : ScrollWindow(kBrowserTemplate),
+      host_(host),
+      placement_(record ? record : &own_),
+      thread_(new BrowserThread(this)),
+      notices_(new Notices) {
+  catalog_.SetEventHook(
+      [](void* user, int32_t level) {
+        if (level != kCatalogRefreshEvent) return;
+        auto* window = static_cast<BrowserWindow*>(user);
+        if (IsGuiThread()) {
+          window->Refresh();
+        } else {
+          window->PostRefresh();
+        }
+      },
+      this);
+}
+
+BrowserWindow::~BrowserWindow() {
+  StopThread();
+  Close();
+  catalog_.SetEventHook(nullptr, nullptr);
+}
+
+QWidget* BrowserWindow::Open() {
+  if (IsOpen()) {
+    ToFront();
+    return GetHwnd();
+  }
+  QWidget* widget = ScrollWindow::Open();
+  if (!widget) return nullptr;
+  placement_->valid = 1;
+  title_[0] = 0;
+  UpdateTitle();
+  WindowPlacement::Apply(this, *placement_, true);
+  return widget;
+}
+
+int32_t BrowserWindow::CanClose() {
+  StopThread();
+  StoreLayout();
+  // A window the user closed stays closed at the next start.
+  placement_->valid = 0;
+  catalog_.Clear();
+  return 1;
+}
+
+int32_t BrowserWindow::HasStatus() {
+  return 1;
+}
+
+int32_t BrowserWindow::BeginEvent() {
+  if (host_) host_->StopDrawing();
+  if (Application* application = GetApplication()) application->optionDialogs = 1;
+  return 1;
+}
+
+int32_t BrowserWindow::MenuLoop() {
+  UpdateTitle();
+  return 1;
+}
+
+void BrowserWindow::ForwardCommand(int32_t id) {
+  if (host_) host_->ForwardCommand(id);
+}
+
+void BrowserWindow::StopThread() {
+  if (thread_ && thread_->IsRunning()) thread_->End();
+}
+
+void BrowserWindow::StartJob(const char* path, int32_t total, int32_t mode, int32_t loadFlags) {
+  StopThread();
+  thread_->SetJob(path, total, mode, loadFlags);
+  thread_->Start(true, 0);
+}
+
+// --- Entries ---
+
+void BrowserWindow::AddEntry(CatalogEntry* entry) {
+  catalog_.Add(entry);
+}
+
+void BrowserWindow::SortEntries() {
+  catalog_.Sort(BrowsePreferences().sortmode);
+}
+
+void BrowserWindow::SelectAll(bool on) {
+  GlobalLockGuard lock;
+  for (CatalogEntry* e = catalog_.GetFirst(); e; e = e->Next()) e->Select(on);
+}
+
+CatalogEntry* BrowserWindow::FirstSelected() {
+  GlobalLockGuard lock;
+  for (CatalogEntry* e = catalog_.GetFirst(); e; e = e->Next()) {
+    if (e->IsSelected()) return e;
+  }
+  return nullptr;
+}
+
+CatalogEntry* BrowserWindow::EntryAt(int32_t x, int32_t y) {
+  GlobalLockGuard lock;
+  const int32_t index = grid_.IndexAt(x, y, catalog_.GetCount());
+  return index < 0 ? nullptr : static_cast<CatalogEntry*>(catalog_.GetEntry(index));
+}
+
+// --- Title, layout and notices ---
+
+void BrowserWindow::UpdateTitle() {
+  char title[sizeof title_];
+  BrowserTitle(catalog_.name, title, int32_t(sizeof title));
+  if (!IsOpen() || std::strcmp(title, title_) == 0) return;
+  StrCopyBounded(title_, title, int32_t(sizeof title_));
+  SetTitle(title);
+}
+
+void BrowserWindow::GetScrollLayout() {
+  Layout();
+  lineStepX_ = grid_.stepX;
+  lineStepY_ = grid_.stepY;
+}
+
+void BrowserWindow::Layout() {
+  GlobalLockGuard lock;
+  const BrowserPreferences& p = BrowsePreferences();
+  grid_ = BrowserGrid::For(IsOpen() ? Width() : 0, p.width, p.height, catalog_.GetCount());
+  virtualWidth_ = grid_.contentWidth;
+  virtualHeight_ = grid_.contentHeight;
+}
+
+void BrowserWindow::Refresh() {
+  SortEntries();
+  // A running import shows its progress in the title.
+  if (!thread_->IsRunning()) UpdateTitle();
+  if (!IsOpen()) {
+    Layout();
+    return;
+  }
+  InitValues();
+  Invalidate();
+}
+
+void BrowserWindow::PostRefresh() {
+  Notices* n = notices_.get();
+  if (n->pending.fetch_or(kNoticeRefresh) != 0) return;
+  QMetaObject::invokeMethod(&n->context, [this] { DeliverNotices(); }, Qt::QueuedConnection);
+}
+
+void BrowserWindow::PostTitle(const char* title) {
+  Notices* n = notices_.get();
+  {
+    std::lock_guard<std::mutex> lock(n->lock);
+    StrCopyBounded(n->title, title, int32_t(sizeof n->title));
+  }
+  if (n->pending.fetch_or(kNoticeTitle) != 0) return;
+  QMetaObject::invokeMethod(&n->context, [this] { DeliverNotices(); }, Qt::QueuedConnection);
+}
+
+void BrowserWindow::DeliverNotices() {
+  Notices* n = notices_.get();
+  const int32_t pending = n->pending.exchange(0);
+  if (pending & kNoticeTitle) {
+    char title[sizeof n->title];
+    {
+      std::lock_guard<std::mutex> lock(n->lock);
+      StrCopyBounded(title, n->title, int32_t(sizeof title));
+    }
+    if (IsOpen()) {
+      StrCopyBounded(title_, title, int32_t(sizeof title_));
+      SetTitle(title);
+    }
+  }
+  if (pending & kNoticeRefresh) Refresh();
+}
+
+int32_t BrowserWindow::EventHook(int32_t level, int32_t, int32_t) {
+  if (level != kCatalogRefreshEvent) return 0;
+  Refresh();
+  return 1;
+}
+
+// --- Drawing ---
+
+void BrowserWindow::DrawEntry(CatalogEntry* entry, int32_t x, int32_t y) {
+  const BrowserPreferences& p = BrowsePreferences();
+  const int32_t w = grid_.frameWidth, h = grid_.frameHeight;
+  const bool selected = entry->IsSelected();
+  SetPenIndex(selected ? kColorRed : kColorGrey192);
+  Line(x, y, x + w - 1, y);
+  Line(x, y, x, y + h - 1);
+  SetPenIndex(selected ? kColorRed : kColorBlack);
+  Line(x + 1, y + h - 2, x + w - 2, y + h - 2);
+  Line(x + w - 2, y + 1, x + w - 2, y + h - 2);
+  SetPenIndex(kColorWhite);
+  Line(x + 1, y + 1, x + w - 3, y + 1);
+  Line(x + 1, y + 1, x + 1, y + h - 3);
+  SetPenIndex(kColorGrey128);
+  Line(x + 2, y + h - 3, x + w - 3, y + h - 3);
+  Line(x + w - 3, y + 2, x + w - 3, y + h - 3);
+  if (entry->thumbnail && entry->thumbnail->pixels) {
+    DrawBitmap(entry->thumbnail, x + 7, y + 7, 0, 0, entry->thumbnail->width, entry->thumbnail->height);
+  }
+
+  auto measure = [this](const char* text) {
+    int32_t tw = 0, th = 0;
+    TextExtent(text, &tw, &th);
+    return tw;
+  };
+  char label[kFitTextMax + 1];
+  FitText(p.fullPath ? entry->path : entry->name, w - 6, measure, label, "..", 1);
+  int32_t textWidth = 0, textHeight = 0;
+  TextExtent(label, &textWidth, &textHeight);
+  const int32_t bandTop = y + 7 + p.height;
+  const int32_t bandHeight = h - 7 - p.height;
+  const int32_t left = x + std::max(4, (w - textWidth - 4) / 2 + 2);
+  const int32_t top = bandTop + (bandHeight - textHeight) / 2;
+  SetTextColorIndex(kColorBlack);
+  SetBackColorIndex(kColorGrey192);
+  int32_t clipX = 0, clipY = 0, clipW = 0, clipH = 0;
+  GetClip(&clipX, &clipY, &clipW, &clipH);
+  SetClip(x + 2, bandTop, w - 6, bandHeight);
+  DrawTextOpaque(label, left, top, x + w - 4);
+  SetClip(clipX, clipY, clipW, clipH);
+}
+
+void BrowserWindow::Redraw() {
+  BeginOffscreen();
+  {
+    GlobalLockGuard lock;
+    int32_t originX = 0, originY = 0;
+    GetOrigin(&originX, &originY);
+    const int32_t top = -originY - grid_.stepY, bottom = -originY + Height();
+    int32_t index = 0;
+    for (CatalogEntry* e = catalog_.GetFirst(); e; e = e->Next(), ++index) {
+      int32_t x = 0, y = 0;
+      grid_.CellOrigin(index, &x, &y);
+      if (y > bottom) break;
+      if (y >= top) DrawEntry(e, x, y);
+    }
+  }
+  BlitOffscreen();
+  EndOffscreen();
+}
+
+// --- Input ---
+
+void BrowserWindow::ToContent(int32_t* x, int32_t* y) {
+  int32_t originX = 0, originY = 0;
+  GetOrigin(&originX, &originY);
+  *x -= originX;
+  *y -= originY;
+}
+
+void BrowserWindow::MouseDown(int32_t x, int32_t y, int32_t button) {
+  if (button != 1) return;
+  ToContent(&x, &y);
+  CatalogEntry* entry = EntryAt(x, y);
+  if (entry) StopThread();
+  if (!KeyStateDown(VK_SHIFT)) SelectAll(false);
+  if (entry) {
+    GlobalLockGuard lock;
+    entry->Select(!entry->IsSelected());
+  }
+  Invalidate();
+}
+
+int32_t BrowserWindow::RightClickQuery(int32_t x, int32_t y, int32_t, int32_t* index) {
+  ToContent(&x, &y);
+  CatalogEntry* entry = EntryAt(x, y);
+  if (!entry) return 0;
+  StopThread();
+  if (!KeyStateDown(VK_SHIFT)) SelectAll(false);
+  entry->Select(true);
+  Invalidate();
+  if (index) *index = kBrowserContextMenu;
+  return 1;
+}
+
+int32_t BrowserWindow::BubbleText(int32_t x, int32_t y, char* text) {
+  ToContent(&x, &y);
+  GlobalLockGuard lock;
+  CatalogEntry* entry = EntryAt(x, y);
+  if (!entry || !entry->description[0]) return 0;
+  StrCopyBounded(text, entry->description, kCatalogPathLength);
+  return 1;
+}
+
+void BrowserWindow::DoubleClick(int32_t x, int32_t y) {
+  ToContent(&x, &y);
+  CatalogEntry* entry = EntryAt(x, y);
+  if (!entry || !entry->IsSelected()) return;
+  StopThread();
+  OpenEntry(entry);
+}
+
+int32_t BrowserWindow::DragStart(int32_t x, int32_t y, int32_t* type, void** data) {
+  ToContent(&x, &y);
+  CatalogEntry* entry = EntryAt(x, y);
+  if (!entry) return 0;
+  StopThread();
+  *type = BrowserDragType(entry->kind);
+  *data = entry;
+  return 1;
+}
+
+int32_t BrowserWindow::KeyDown(int32_t key) {
+  if (key == VK_BACK || key == VK_OEM_PERIOD || key == VK_DECIMAL) {
+    StopThread();
+    Command(kCommandDelete);
+  } else if (key == VK_ESCAPE) {
+    StopThread();
+  } else {
+    int32_t command = 0;
+    const int32_t own = host_ ? host_->MapKey(key, KeyStateDown(VK_CONTROL) ? 1 : 0,
+                                              KeyStateDown(VK_SHIFT) ? 1 : 0, &command)
+                              : 0;
+    if (command && own) {
+      StopThread();
+      Command(command);
+    } else if (command) {
+      ForwardCommand(command);
+    }
+  }
+  SetMouseCursor(MOUSE_ARROW);
+  return 1;
+}
+
+// --- Opening entries ---
+
+void BrowserWindow::OpenEntry(CatalogEntry* entry) {
+  char path[kMaxPath];
+  entry->GetPath(path, 1, catalog_.folder);
+  switch (entry->kind) {
+    case CATALOG_KIND_PICTURE: {
+      Bitmap picture;
+      if (picture.Load(path, 0, nullptr) >= 1) ShowPictureInOutput(&picture, path);
+      break;
+    }
+    case CATALOG_KIND_MOVIE:
+      if (host_) host_->OpenMovie(path);
+      break;
+    case CATALOG_KIND_SCENE:
+      OpenFileByType(path, OPEN_BY_USER);
+      break;
+    case CATALOG_KIND_MATERIAL:
+      OpenMaterialEntry(path);
+      break;
+    default:
+      break;
+  }
+}
+
+void BrowserWindow::OpenMaterialEntry(const char* path) {
+  Document* active = ActiveDocument();
+  FileTypeHook* hook = FindFileType(path, FILE_MASK_SCENE);
+  if (!active || !hook || hook->kind != FILE_KIND_SCENE) return;
+  SetMouseCursor(MOUSE_BUSY);
+  auto* temporary = new (kTemporaryDocumentTag) Document();
+  if (temporary && temporary->CreateDefaultCamera() && LoadThroughHook(path, hook, this, temporary, 1)) {
+    if (Material* material = temporary->GetFirstMaterial()) {
+      Material::Remove(material);
+      active->InsertMaterial(material, nullptr, 0);
+      PostEvent(kMaterialsChanged, 2, 0);
+    }
+  }
+  delete temporary;
+  SetMouseCursor(MOUSE_ARROW);
+}
+
+// --- Layout record ---
+
+void BrowserWindow::WriteLayout(DataStream* stream) const {
+  placement_->Write(stream);
+}
+
+void BrowserWindow::ReadLayout(DataStream* stream) {
+  placement_->Read(stream);
+}
+
+void BrowserWindow::ApplyLayout() {
+  WindowPlacement::Restore(this, *placement_, true);
+}
+
+void BrowserWindow::StoreLayout() {
+  WindowPlacement::Store(this, placement_, true);
+}
+
+}  // namespace vorlan

@@ -1,0 +1,265 @@
+// The Browser's commands: catalogs, deleting, selecting, sorting, imports,
+// search, information and preferences.
+#include <cstdio>
+#include <new>
+
+#include "managers/browser/browser_dialogs.h"
+#include "managers/browser/browser_search.h"
+#include "managers/browser/browser_thread.h"
+#include "managers/browser/browser_window.h"
+#include "managers/browser/catalog_info_dialog.h"
+#include "platform/bitmaps/bitmap.h"
+#include "platform/gui/file_requester.h"
+#include "platform/gui/key_state.h"
+#include "platform/gui/virtual_keys.h"
+#include "platform/os/file_type_hook.h"
+#include "platform/os/memory.h"
+#include "platform/os/mouse_cursor.h"
+#include "platform/os/open_file_hook.h"
+#include "platform/os/path.h"
+#include "platform/os/res_string.h"
+#include "platform/os/text.h"
+#include "platform/os/thread.h"
+#include "platform/os/type_registry.h"
+#include "scene/files/file_context.h"
+#include "scene/files/own_files.h"
+
+namespace vorlan {
+
+namespace {
+
+enum : int32_t {
+  kNewCatalog = 40001,
+  kOpenCatalog = 40002,
+  kClose = 40004,
+  kSaveCatalog = 40005,
+  kSaveCatalogAs = 40503,
+  kDelete = 40023,
+  kSelectAll = 40029,
+  kDeselectAll = 40530,
+  kRenderAll = 40520,
+  kImportDirectory = 40524,
+  kImportFile = 40525,
+  kSearch = 40527,
+  kInfo = 40528,
+  kPreferences = 40578,
+};
+
+struct SortCommand {
+  int32_t id;
+  int32_t key;
+};
+constexpr SortCommand kSortCommands[] = {
+    {40439, CATALOG_SORT_NAME},  {40440, CATALOG_SORT_FILE_SIZE}, {40441, CATALOG_SORT_WIDTH},
+    {40442, CATALOG_SORT_HEIGHT}, {40526, CATALOG_SORT_DEPTH},     {40444, CATALOG_SORT_MEMORY},
+};
+
+constexpr int32_t kCountingFiles = 6501;
+constexpr int32_t kUnableToWrite = 9;
+constexpr int32_t kDirectoryMode = 2004;
+constexpr int32_t kLoadFlagSingleFile = 1;
+constexpr int32_t kUnchangedBrightness = 256;
+
+bool EscapeHeld(void*) {
+  return KeyStateDown(VK_ESCAPE);
+}
+
+}  // namespace
+
+int32_t BrowserWindow::Command(int32_t id) {
+  StopThread();
+  for (const SortCommand& c : kSortCommands) {
+    if (c.id == id) {
+      SortBy(c.key);
+      return 1;
+    }
+  }
+  switch (id) {
+    case kNewCatalog:
+      SetMouseCursor(MOUSE_BUSY);
+      catalog_.Clear();
+      Refresh();
+      SetMouseCursor(MOUSE_ARROW);
+      break;
+    case kOpenCatalog:
+      OpenCatalog();
+      break;
+    case kClose:
+      Close();
+      break;
+    case kSaveCatalog:
+      SaveCatalog(0);
+      break;
+    case kSaveCatalogAs:
+      SaveCatalog(1);
+      break;
+    case kDelete:
+      DeleteSelected();
+      break;
+    case kSelectAll:
+    case kDeselectAll:
+      SelectAll(id == kSelectAll);
+      Invalidate();
+      break;
+    case kRenderAll:
+      StartJob(nullptr, 0, BROWSER_JOB_RENDER_ALL, 0);
+      break;
+    case kImportDirectory:
+      ImportDirectory();
+      break;
+    case kImportFile:
+      ImportFile();
+      break;
+    case kSearch:
+      Search();
+      break;
+    case kInfo:
+      if (CatalogEntry* entry = FirstSelected()) RunCatalogInfoDialog(ActiveDocument(), this, entry);
+      break;
+    case kPreferences:
+      Preferences();
+      break;
+    default:
+      ForwardCommand(id);
+      break;
+  }
+  return 1;
+}
+
+void BrowserWindow::OpenCatalog() {
+  char path[kSelectPathSize] = {};
+  if (!SelectCatalogFile(this, path, 1, nullptr)) return;
+  Invalidate();
+  SetMouseCursor(MOUSE_BUSY);
+  // The catalog loader clears, reads and sorts the catalog, then refreshes.
+  OpenFileByType(path, OPEN_BY_USER);
+  SetMouseCursor(MOUSE_ARROW);
+}
+
+void BrowserWindow::DeleteSelected() {
+  {
+    GlobalLockGuard lock;
+    CatalogEntry* e = catalog_.GetFirst();
+    while (e) {
+      CatalogEntry* next = e->Next();
+      if (e->IsSelected()) e->Delete(1);
+      e = next;
+    }
+  }
+  Refresh();
+}
+
+void BrowserWindow::SortBy(int32_t key) {
+  SetMouseCursor(MOUSE_BUSY);
+  BrowsePreferences().sortmode = key;
+  SortEntries();
+  Invalidate();
+  SetMouseCursor(MOUSE_ARROW);
+}
+
+void BrowserWindow::ImportDirectory() {
+  char path[kSelectPathSize] = {};
+  if (!SelectFileOrDirectory(this, path, kDirectoryMode + 1, nullptr)) return;
+  Invalidate();
+  char folder[kMaxPath], name[kMaxPath];
+  SplitPath(path, folder, name);
+  SetMouseCursor(MOUSE_BUSY);
+  SetStatusText(GetResString(kCountingFiles), 1);
+  const int32_t total = CountFiles(folder, BrowsePreferences().rekursion, &EscapeHeld, nullptr);
+  ClearStatus();
+  SetMouseCursor(MOUSE_ARROW);
+  char title[64];
+  BrowserProgressTitle(0, total, title, int32_t(sizeof title));
+  StrCopyBounded(title_, title, int32_t(sizeof title_));
+  SetTitle(title);
+  StartJob(folder, total, BROWSER_JOB_FOLDER, 0);
+}
+
+void BrowserWindow::ImportFile() {
+  char path[kSelectPathSize] = {};
+  if (!SelectAnyFile(this, path, 1, nullptr)) return;
+  Invalidate();
+  StartJob(path, 1, BROWSER_JOB_FILE, kLoadFlagSingleFile);
+}
+
+void BrowserWindow::Search() {
+  BrowserSearch& search = GetBrowserSearch();
+  if (!RunBrowserSearchDialog(this, &search)) return;
+  SelectMatching(&catalog_, search);
+  Invalidate();
+}
+
+void BrowserWindow::Preferences() {
+  // The dialog edits a copy without the lock: the renders and the console go
+  // on meanwhile. Only applying it takes the lock.
+  BrowserPreferences edited = BrowsePreferences();
+  if (!RunBrowsePreferencesDialog(this, &edited)) return;
+  bool resized = false;
+  {
+    GlobalLockGuard lock;
+    BrowserPreferences& applied = BrowsePreferences();
+    resized = edited.width != applied.width || edited.height != applied.height;
+    applied = edited;
+  }
+  if (resized) RescaleThumbnails();
+  Refresh();
+}
+
+void BrowserWindow::RescaleThumbnails() {
+  SetMouseCursor(MOUSE_BUSY);
+  const BrowserPreferences& p = BrowsePreferences();
+  GlobalLockGuard lock;
+  for (CatalogEntry* e = catalog_.GetFirst(); e; e = e->Next()) {
+    auto* scaled = new (std::nothrow) Bitmap();
+    if (!scaled || scaled->Init(p.width, p.height, 24) != 1) {
+      delete scaled;
+      continue;
+    }
+    if (e->thumbnail && e->thumbnail->pixels) e->thumbnail->ScaleInto(scaled, kUnchangedBrightness, true);
+    delete e->thumbnail;
+    e->thumbnail = scaled;
+  }
+  SetMouseCursor(MOUSE_ARROW);
+}
+
+int32_t BrowserWindow::SaveCatalog(int32_t saveAs) {
+  char path[kMaxPath] = {};
+  const bool ask = saveAs || !catalog_.folder[0];
+  if (ask) {
+    char chosen[kSelectPathSize] = {};
+    if (!SelectCatalogFile(this, chosen, 0, "cat")) return 0;
+    StrCopyBounded(path, chosen, kMaxPath);
+  } else {
+    JoinPath(path, catalog_.folder, catalog_.name);
+  }
+  Invalidate();
+  TypeEntry* type = nullptr;
+  if (!TypeRegistry::Find(kCatalogFileHook, &type, 0) || !type || !type->pointer) return 0;
+  auto* hook = static_cast<FileTypeHook*>(type->pointer);
+  if (!hook->Save) return 0;
+  SetMouseCursor(MOUSE_BUSY);
+  FileContext context;
+  context.mode = 1;
+  StrCopyBounded(context.path, path, kFileContextPathLength);
+  context.hookUser = hook->user;
+  context.progress = this;
+  const int32_t result = hook->Save(&context);
+  SetMouseCursor(MOUSE_ARROW);
+  if (result != 0) {
+    // The catalog keeps its folder and name; the user learns where it failed.
+    char text[kMaxPath + 64];
+    std::snprintf(text, sizeof text, "%s|%s", GetResString(kUnableToWrite), path);
+    MessageBoxText(text, 0);
+    return 0;
+  }
+  if (ask) {
+    char folder[kMaxPath], name[kMaxPath];
+    SplitPath(path, folder, name);
+    catalog_.SetCatalogLocation(folder, name);
+    UpdateTitle();
+  }
+  MemCompact();
+  return 1;
+}
+
+}  // namespace vorlan
