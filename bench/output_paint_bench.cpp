@@ -58,8 +58,7 @@ void BM_OutputPaint(benchmark::State& state) {
   if (window->GetLayout().channels[4] != int32_t(grey)) window->Command(kGreyscale);
   for (auto _ : state) window->Redraw();
   state.SetLabel(grey ? "greyscale" : "all channels");
-  state.counters["Mpixel/s"] =
-      benchmark::Counter(double(kSide) * kSide * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+  state.counters["pixels"] = benchmark::Counter(double(kSide) * kSide, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_OutputPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
