@@ -47,6 +47,9 @@ asan:
 # not part of `make test`. Qt's own locks are not instrumented, so
 # scripts/tsan-qt.supp names what it does behind its queued events and images.
 TSAN_TESTS ?= animation_test editor_test managers_test materials_test render_test scene_test
+# Clang 14's runtime fails its own check in a child that QProcess forks, so the
+# suites that start the program as a process stay out.
+TSAN_FILTER ?= -*X11*:VorlanProcess.*
 tsan: deps
 	cmake -S . -B build-tsan -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVORLAN_BENCH=OFF \
 	  -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
@@ -54,7 +57,7 @@ tsan: deps
 	for t in $(TSAN_TESTS); do \
 	  QT_QPA_PLATFORM=offscreen QT_QPA_OFFSCREEN_NO_GLX=1 \
 	  TSAN_OPTIONS="suppressions=$(CURDIR)/scripts/tsan-qt.supp" \
-	  build-tsan/bin/$$t --gtest_filter='-*X11*' --gtest_brief=1 || exit 1; \
+	  build-tsan/bin/$$t --gtest_filter='$(TSAN_FILTER)' --gtest_brief=1 || exit 1; \
 	done
 
 fuzz: deps
