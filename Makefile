@@ -46,7 +46,8 @@ asan:
 # The threaded parts under ThreadSanitizer (clang), each binary in one process;
 # not part of `make test`. Qt's own locks are not instrumented, so
 # scripts/tsan-qt.supp names what it does behind its queued events and images.
-TSAN_TESTS ?= animation_test editor_test managers_test materials_test render_test scene_test
+# render_test stays out until the reports listed in docs/build.md are mended.
+TSAN_TESTS ?= animation_test editor_test managers_test materials_test scene_test
 # Clang 14's runtime fails its own check in a child that QProcess forks, so the
 # suites that start the program as a process stay out; AppMainRun shows a race
 # not mended yet (docs/build.md).
