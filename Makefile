@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 RUN_PLATFORM := $(if $(filter environment command line,$(origin QT_QPA_PLATFORM)),$(QT_QPA_PLATFORM),xcb)
 export QT_QPA_PLATFORM ?= offscreen
 
-.PHONY: all deps configure build run test bench asan fuzz clean
+.PHONY: all deps configure build run test bench asan tsan fuzz clean
 
 all: build
 
@@ -43,10 +43,29 @@ bench:
 asan:
 	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DVORLAN_SANITIZE=ON -DVORLAN_BENCH=OFF"
 
+# The threaded parts under ThreadSanitizer (clang), each binary in one process;
+# not part of `make test`. Qt's own locks are not instrumented, so
+# scripts/tsan-qt.supp names what it does behind its queued events and images.
+# render_test stays out until the reports listed in docs/build.md are mended.
+TSAN_TESTS ?= animation_test editor_test managers_test materials_test scene_test
+# Clang 14's runtime fails its own check in a child that QProcess forks, so the
+# suites that start the program as a process stay out; AppMainRun shows a race
+# not mended yet (docs/build.md).
+TSAN_FILTER ?= -*X11*:VorlanProcess.*:AppMainRun.*
+tsan: deps
+	cmake -S . -B build-tsan -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVORLAN_BENCH=OFF \
+	  -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
+	cmake --build build-tsan -j $(JOBS) --target $(TSAN_TESTS)
+	for t in $(TSAN_TESTS); do \
+	  QT_QPA_PLATFORM=offscreen QT_QPA_OFFSCREEN_NO_GLX=1 \
+	  TSAN_OPTIONS="suppressions=$(CURDIR)/scripts/tsan-qt.supp" \
+	  build-tsan/bin/$$t --gtest_filter='$(TSAN_FILTER)' --gtest_brief=1 || exit 1; \
+	done
+
 fuzz: deps
 	cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVORLAN_FUZZ=ON -DVORLAN_BENCH=OFF
 	cmake --build build-fuzz -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz

@@ -27,8 +27,11 @@ constexpr int32_t kRefreshMs = 1000;
 
 enum : int32_t { kToolTexture = 3, kToolTextureAxis = 4, kToolPoints = 5, kToolMagnet = 9 };
 
+// The draw thread writes a flag word only when the mark changes: the GUI thread
+// reads the flags of the scene while a draw runs.
 void Mark(SceneObject* object) {
-  object->SetFlags(object->GetFlags() | NODE_SEPARATE_PASS);
+  const int32_t flags = object->GetFlags();
+  if (!(flags & NODE_SEPARATE_PASS)) object->SetFlags(flags | NODE_SEPARATE_PASS);
 }
 
 void MarkSubtree(SceneObject* object) {
@@ -84,7 +87,8 @@ void MarkEdited(SceneObject* first, bool inside) {
 
 void ClearMarks(SceneObject* first) {
   for (SceneObject* object = first; object; object = object->GetNext()) {
-    object->SetFlags(object->GetFlags() & ~NODE_SEPARATE_PASS);
+    const int32_t flags = object->GetFlags();
+    if (flags & NODE_SEPARATE_PASS) object->SetFlags(flags & ~NODE_SEPARATE_PASS);
     ClearMarks(object->GetDown());
   }
 }

@@ -230,12 +230,14 @@ void OutputWindow::DrawBand(int32_t top, int32_t bottom) {
 
 void OutputWindow::RedrawLine(int32_t y) {
   const int32_t top = std::max(0, y - kBandLines);
-  // Bands waiting are merged; only the first of them posts the drawing.
-  int32_t oldTop = bandTop_.load();
-  while ((oldTop < 0 || top < oldTop) && !bandTop_.compare_exchange_weak(oldTop, top)) {
-  }
+  // Bands waiting are merged; only the first of them posts the drawing. The
+  // bottom goes first: the drawing takes the top first, so a line that comes in
+  // between is either in the band being drawn or posts a band of its own.
   int32_t oldBottom = bandBottom_.load();
   while (y > oldBottom && !bandBottom_.compare_exchange_weak(oldBottom, y)) {
+  }
+  int32_t oldTop = bandTop_.load();
+  while ((oldTop < 0 || top < oldTop) && !bandTop_.compare_exchange_weak(oldTop, top)) {
   }
   if (oldTop >= 0) return;
   if (IsGuiThread()) {

@@ -1,5 +1,6 @@
 // The Output window: where the picture lands at each zoom, what the channel
-// filter shows, line-band redraws, loading pictures and the layout record.
+// filter shows, line-band redraws (also from a render thread), loading and
+// dropped pictures and the layout record.
 #include "editor/window/output_window.h"
 
 #include <gtest/gtest.h>
@@ -7,12 +8,16 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QWidget>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "editor/window/output_view.h"
+#include "managers/browser/catalog_entry.h"
+#include "managers/lists/hierarchy_list.h"
 #include "platform/bitmaps/draw_dib.h"
 #include "platform/gui/color_table.h"
 #include "platform/gui/system_file_requester.h"
@@ -173,6 +178,82 @@ TEST_F(OutputWindowTest, RedrawLineDrawsOnlyItsBand) {
     const bool inBand = line >= 6 && line <= 10;
     EXPECT_EQ(shown.pixel(r.x + 3, r.y + line), inBand ? Rgb(255, 255, 255) : Rgb(0, 0, 0)) << line;
   }
+}
+
+// A render thread writes each line and asks for its band while the GUI thread
+// draws the bands it is posted: every line ends up shown, and the picture is
+// never read where the render is writing (checked under ThreadSanitizer).
+TEST_F(OutputWindowTest, ARenderWritingLinesWhileTheGuiDrawsBandsShowsEveryLine) {
+  constexpr int32_t kWidth = 64, kHeight = 240;
+  Open(kWidth, kHeight);
+  window->Command(40589);
+  const OutputRect r = OutputZoomedRect(4, kWidth, kHeight, window->Width(), window->Height());
+  Picture();
+  Bitmap* picture = window->GetPicture();
+  for (int32_t pass = 0; pass < 3; ++pass) {
+    SCOPED_TRACE(pass);
+    std::atomic<bool> done{false};
+    std::thread render([&] {
+      for (int32_t y = 0; y < kHeight; ++y) {
+        for (int32_t x = 0; x < kWidth; ++x) picture->SetPixel(x, y, uint8_t(y), uint8_t(pass * 100), uint8_t(x));
+        window->RedrawLine(y);
+        if (y % 8 == 0) std::this_thread::yield();
+      }
+      done = true;
+    });
+    while (!done) QCoreApplication::processEvents();
+    render.join();
+    QCoreApplication::processEvents();
+    const QImage shown = window->GetBackingImage()->copy();
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < kHeight; ++y) {
+      for (int32_t x : {0, kWidth / 2, kWidth - 1}) wrong += shown.pixel(r.x + x, r.y + y) != Rgb(y, pass * 100, x);
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+// Only picture entries (400) are taken: they load without changing the title;
+// scene (401) and material (402) entries are refused even when the file is a
+// picture.
+TEST_F(OutputWindowTest, DropsTakeOnlyPictureEntries) {
+  InitPictureFormats();
+  Open(30, 20);
+  window->SetTitle("Output");
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("outdrop" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string file = (folder / "shot.bmp").string();
+  Bitmap source;
+  ASSERT_EQ(source.Init(11, 5, 24), 1);
+  source.Clear(10, 20, 30);
+  ASSERT_EQ(source.Save(file.c_str(), 24, 0, FORMAT_BMP), 1);
+  std::ofstream(folder / "cut.bmp") << "BM\x36";
+
+  struct Case {
+    int32_t type, kind;
+    std::string path;
+    int32_t cursor, dropped, width;
+  };
+  const Case cases[] = {{LIST_DRAG_SCENE_FILE, CATALOG_KIND_SCENE, file, 0, 0, 30},
+                        {LIST_DRAG_MATERIAL_FILE, CATALOG_KIND_MATERIAL, file, 0, 0, 30},
+                        {LIST_DRAG_MATERIAL, CATALOG_KIND_PICTURE, file, 0, 0, 30},
+                        {LIST_DRAG_PICTURE_FILE, CATALOG_KIND_PICTURE, (folder / "cut.bmp").string(), 105, 0, 30},
+                        {LIST_DRAG_PICTURE_FILE, CATALOG_KIND_PICTURE, file, 105, 1, 11}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    CatalogEntry entry;
+    entry.SetPath(c.path.c_str(), 0, nullptr);
+    entry.kind = c.kind;
+    EXPECT_EQ(window->DropQuery(5, 5, c.type, &entry), c.cursor);
+    EXPECT_EQ(window->Drop(5, 5, c.type, &entry), c.dropped);
+    EXPECT_EQ(window->GetPicture()->width, c.width);
+  }
+  int16_t red = 0, green = 0, blue = 0;
+  window->GetPicture()->GetRgb(4, 2, &red, &green, &blue);
+  EXPECT_EQ(blue, 30);
+  EXPECT_EQ(window->GetHwnd()->windowTitle().toStdString(), "Output");
+  EXPECT_EQ(window->Drop(5, 5, LIST_DRAG_PICTURE_FILE, nullptr), 0);
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(OutputWindowTest, BadFilesAndOddSizesChangeNothing) {

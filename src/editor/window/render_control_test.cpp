@@ -120,6 +120,42 @@ TEST_F(RenderControlTest, ASecondPictureRenderAsksBeforeItReplacesThePicture) {
   job->document.FreeContents();
 }
 
+// The picture render titles the Output window with the output file's name
+// (without folder and suffix, or "Output without saving"), shows it and brings
+// it to the front, from the render's own thread.
+TEST_F(RenderControlTest, ThePictureRenderTitlesAndRaisesTheOutputWindow) {
+  StagesScope scope(Stages());
+  struct Case {
+    const char* path;
+    std::string title;
+  };
+  for (const Case& c : {Case{"/tmp/shots/frame.final.tif", "frame.final"}, Case{"", GetResString(6303)}}) {
+    SCOPED_TRACE(c.path);
+    framesEntered = 0;
+    releaseFrames = 0;
+    RenderSettings settings = *document->GetRenderSettings();
+    settings.resolutionPreset = 3;
+    settings.width = 32;
+    settings.height = 24;
+    std::snprintf(settings.picturePath, sizeof settings.picturePath, "%s", c.path);
+    ASSERT_EQ(window.StartRender(document, settings, 1, 0, nullptr), 1);
+    QWidget* shown = Output()->GetHwnd();
+    ASSERT_NE(shown, nullptr);
+    Output()->SetTitle("before");
+    shown->showMinimized();
+    Output()->Show(false);
+    RenderJob* job = GetPictureRenderJob();
+    ASSERT_TRUE(job->Start(true, 0));
+    while (!framesEntered.load()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(shown->windowTitle().toStdString(), c.title);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_FALSE(shown->isMinimized());
+    releaseFrames = 1;
+    job->Wait();
+    job->document.FreeContents();
+  }
+}
+
 // The Output window's Stop Rendering and Close ask 6301 while a render runs:
 // No leaves render and window as they are, Yes stops the render first.
 TEST_F(RenderControlTest, OutputWindowStopAndCloseAskWhileARenderRuns) {

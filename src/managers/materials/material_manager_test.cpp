@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QWidget>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +35,7 @@
 #include "scene/documents/document.h"
 #include "scene/documents/document_file.h"
 #include "scene/element_factories.h"
+#include "scene/files/file_loading.h"
 #include "scene/scene_object.h"
 #include "scene/tags/data_tag_types.h"
 #include "scene/tags/document_tag_types.h"
@@ -454,6 +456,70 @@ TEST_F(MaterialManagerTest, APictureFromOutsideIsCopiedIntoTheDocumentOnYes) {
   EXPECT_EQ(asked.size(), 1u);
   SetPromptAnswerer(old, oldUser);
   std::filesystem::remove_all(root);
+}
+
+// A scene entry (401) merges the file's materials and nothing else; a material
+// entry (402) inserts the file's first material after the cell it lands on,
+// named uniquely, as one undo step. Entries of another kind or unreadable files
+// change nothing.
+TEST_F(MaterialManagerTest, SceneAndMaterialEntriesBringTheFilesMaterials) {
+  ASSERT_EQ(RegisterDocumentFileType(), 1);
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("mmdrop" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  auto save = [&](const char* file, std::vector<const char*> materials) {
+    Document source;
+    source.CreateDefaultCamera();
+    SceneObject* object = AllocObject(5100);
+    object->SetName("Cube");
+    source.InsertObject(object, nullptr, nullptr, 0);
+    for (const char* name : materials) {
+      Material* m = AllocMaterial(MATERIAL_STANDARD);
+      m->InitNew();
+      m->SetName(name);
+      source.InsertMaterial(m, nullptr, 0);
+    }
+    const std::string path = (folder / file).string();
+    EXPECT_EQ(SaveThroughHook(path.c_str(), static_cast<FileTypeHook*>(GetDocumentFileHook()), nullptr, &source, 0),
+              1);
+    return path;
+  };
+  const std::string single = save("wood.vlx", {"Wood"}), pair = save("stones.vlx", {"Slate", "Marble"});
+  std::ofstream(folder / "garbage.vlx") << "DOK5 but nothing behind it";
+  Add("Wood");
+  Add("Glass");
+  OpenWindow();
+  auto drop = [&](int32_t x, int32_t type, const std::string& path, int32_t kind) {
+    CatalogEntry entry;
+    entry.SetPath(path.c_str(), 0, nullptr);
+    entry.kind = kind;
+    EXPECT_EQ(window->DropQuery(x, 10, type, &entry), 105);
+    return window->Drop(x, 10, type, &entry);
+  };
+
+  // Refused: the wrong kind for the drag type, a garbage file.
+  EXPECT_EQ(drop(10, LIST_DRAG_MATERIAL_FILE, single, CATALOG_KIND_SCENE), 0);
+  EXPECT_EQ(drop(10, LIST_DRAG_SCENE_FILE, pair, CATALOG_KIND_MATERIAL), 0);
+  EXPECT_EQ(drop(10, LIST_DRAG_MATERIAL_FILE, (folder / "garbage.vlx").string(), CATALOG_KIND_MATERIAL), 0);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Wood", "Glass"}));
+  EXPECT_FALSE(document->IsChanged());
+
+  EXPECT_EQ(drop(10, LIST_DRAG_MATERIAL_FILE, single, CATALOG_KIND_MATERIAL), 1);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Wood", "Wood.1", "Glass"}));
+  EXPECT_EQ(UndoKind(), UNDO_MATERIAL_NEW);
+  document->GetUndoBuffer()->Undo();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Wood", "Glass"}));
+
+  InitEventList();
+  EXPECT_EQ(drop(80, LIST_DRAG_SCENE_FILE, pair, CATALOG_KIND_SCENE), 1);
+  std::vector<std::string> names = Names();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Glass", "Marble", "Slate", "Wood"}));
+  EXPECT_EQ(document->GetFirstObject(), nullptr);
+  EXPECT_TRUE(document->IsChanged());
+  bool posted = false;
+  for (int32_t i = 0; i < GetEventList().Count(); ++i) posted |= GetEventList().Pending(i).level == DOCUMENT_CHANGED;
+  EXPECT_TRUE(posted);
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(MaterialManagerTest, AShaderFileThatCannotBeBoundIsReportedAndNotInserted) {

@@ -58,6 +58,8 @@ class WoodDialog : public ShaderDialog {
     }
     if (id == kIdOk) {
       const int32_t selected = GetSelection(kWoodPresetItem);
+      // The preview thread samples these values.
+      StopPreview();
       if (selected >= 0) values[kPresetIndex] = float(selected);
       return ShaderDialog::OnCommand(id);
     }
