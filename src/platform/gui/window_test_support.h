@@ -203,12 +203,19 @@ auto RunWithSteps(std::vector<std::function<void()>> steps, Run run) {
   return run();
 }
 
-inline void WhenValueDialogShown(std::function<void(ValueDialog*)> steps) {
-  QTimer::singleShot(0, [steps] {
+// The steps run on the value dialog once it is open. Code on the way to the
+// dialog may pump events (stopping a thread), which runs the first look early:
+// it looks again for a while before it gives up.
+inline void WhenValueDialogShown(std::function<void(ValueDialog*)> steps, int32_t looks = 2000) {
+  QTimer::singleShot(looks == 2000 ? 0 : 2, [steps, looks] {
     ValueDialog* dialog = nullptr;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
       auto* found = dynamic_cast<ValueDialog*>(DialogWindow::GetWindowObject(widget));
       if (found && found->IsOpen()) dialog = found;
+    }
+    if (!dialog && looks > 1) {
+      WhenValueDialogShown(steps, looks - 1);
+      return;
     }
     ASSERT_NE(dialog, nullptr);
     steps(dialog);
