@@ -250,15 +250,16 @@ class MainWindow::Window : public QWidget {
     p.setPen(Qt::black);
     const int baseline = 248 + QFontMetrics(text).ascent();
     p.drawText(QPoint(156, baseline), kTitleLine);
+    // Without a maker's address there is nothing to link to: the line stands alone.
+    linkRect = QRect();
+    if (owner_.addresses_.maker[0] == '\0') return;
     const int linkX = 156 + QFontMetrics(text).horizontalAdvance(kTitleLine);
-    const bool link = owner_.addresses_.maker[0] != '\0';
-    const QFont font = link ? TesterFont(kLinkFont) : text;
+    const QFont font = TesterFont(kLinkFont);
     p.setFont(font);
-    p.setPen(!link ? QColor(Qt::black) : hand ? QColor(Qt::red) : QColor(Qt::blue));
+    p.setPen(hand ? QColor(Qt::red) : QColor(Qt::blue));
     p.drawText(QPoint(linkX, baseline), kTitleLinkCaption);
     const QFontMetrics m(font);
-    linkRect = link ? QRect(linkX, 248, m.horizontalAdvance(kTitleLinkCaption), m.height())
-                    : QRect();
+    linkRect = QRect(linkX, 248, m.horizontalAdvance(kTitleLinkCaption), m.height());
   }
 
   MainWindow& owner_;

@@ -20,6 +20,7 @@
 #include "cartridge_tester/krt_window_rig.h"
 #include "cartridge_tester/password_dialog.h"
 #include "cartridge_tester/test_panel.h"
+#include "cartridge_tester/tester_look.h"
 #include "cartridge_tester/tester_texts.h"
 
 namespace krt {
@@ -189,6 +190,54 @@ TEST(KrtMainWindow, WizardWorksWithoutLayerOrDrives) {
   }
 }
 
+// One step of Back or Next from a page, through the buttons, under the skip
+// rules: the tab pages come back on the tab last shown, and Next from either
+// tab goes on to page 7, since the other tab is reached through the tab bar.
+TEST(KrtMainWindow, NextAndBackStepThroughThePageOrder) {
+  struct Case {
+    int drives;
+    bool oldParallelPort, layerAttention;
+    int tabPage, from;
+    uint32_t button;
+    int to;
+  } cases[] = {
+      {1, false, false, 5, 0, kIdNext, 1}, {1, false, false, 5, 1, kIdNext, 5},
+      {1, false, false, 6, 1, kIdNext, 6}, {1, false, false, 5, 5, kIdNext, 7},
+      {1, false, false, 6, 6, kIdNext, 7}, {1, false, false, 5, 7, kIdNext, 8},
+      {1, false, false, 5, 8, kIdNext, 8}, {1, false, false, 5, 8, kIdBack, 7},
+      {1, false, false, 5, 7, kIdBack, 5}, {1, false, false, 6, 7, kIdBack, 6},
+      {1, false, false, 5, 5, kIdBack, 1}, {1, false, false, 6, 6, kIdBack, 1},
+      {1, false, false, 5, 1, kIdBack, 0}, {1, false, false, 5, 0, kIdBack, 0},
+      {0, false, false, 5, 1, kIdNext, 5}, {2, false, false, 5, 1, kIdNext, 4},
+      {2, false, false, 6, 4, kIdNext, 6}, {2, false, false, 6, 6, kIdBack, 4},
+      {2, false, false, 5, 4, kIdBack, 1}, {1, true, false, 5, 1, kIdNext, 2},
+      {1, true, false, 5, 2, kIdNext, 5}, {1, true, false, 5, 5, kIdBack, 2},
+      {1, false, true, 5, 1, kIdNext, 3}, {1, false, true, 5, 3, kIdNext, 5},
+      {2, true, true, 5, 3, kIdBack, 2},  {2, true, true, 5, 3, kIdNext, 4},
+  };
+  for (const Case& c : cases) {
+    TesterState state;
+    state.driveTable.count = c.drives;
+    state.oldParallelPortFlag = c.oldParallelPort ? -1 : 0;
+    state.aspiAttentionFlag = c.layerAttention ? -1 : 0;
+    WindowRig rig(state);
+    MainWindow& w = *rig.window;
+    w.Pages().tabPage = c.tabPage;
+    GoTo(w, c.from);
+    static_cast<QPushButton*>(w.Control(c.button))->click();
+    const std::string step = std::to_string(c.from) + (c.button == kIdNext ? " next" : " back") +
+                             " drives " + std::to_string(c.drives);
+    ASSERT_EQ(w.Page(), c.to) << step;
+    if (WizardPages::IsTabPage(c.to)) {
+      EXPECT_EQ(w.Tabs()->currentIndex(), c.to - kPanelPage) << step;
+      EXPECT_EQ(IsShown(w, w.Panel()), c.to == kPanelPage) << step;
+    }
+    if (QTextBrowser* pane = w.RichEditOfPage(c.to)) {
+      EXPECT_TRUE(IsShown(w, pane)) << step;
+    }
+  }
+}
+
 TEST(KrtMainWindow, AcceleratorsGoFirstEvenInsideAHelpPane) {
   TesterState state;
   state.driveTable.count = 1;
@@ -207,6 +256,8 @@ TEST(KrtMainWindow, AcceleratorsGoFirstEvenInsideAHelpPane) {
       {Qt::Key_N, Qt::NoModifier, "n", 5},          {Qt::Key_N, Qt::AltModifier | Qt::ShiftModifier, "", 5},
       {Qt::Key_Greater, Qt::ShiftModifier, ">", 5}, {Qt::Key_Period, Qt::NoModifier, ".", 5},
       {Qt::Key_Right, Qt::NoModifier, "", 5},       {Qt::Key_B, Qt::ControlModifier, "", 1},
+      // F1 is no key of the tester's: the help is the wizard's own pages.
+      {Qt::Key_F1, Qt::NoModifier, "", 1},
   };
   for (const Case& c : cases) {
     GoTo(w, 1);
@@ -363,6 +414,75 @@ TEST(KrtMainWindow, LinksOpenTheirAddressesAsUrls) {
                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(w.Widget(), &press);
   EXPECT_EQ(opener.opened, std::vector<std::string>{"https://maker.test/"});
+}
+
+// The title line's link is drawn only when there is a maker's address to open.
+TEST(KrtMainWindow, TitleLinkOnlyWithAnAddress) {
+  const QFontMetrics text(TesterFont(2));
+  const QRect caption(156 + text.horizontalAdvance(kTitleLine), 248,
+                      QFontMetrics(TesterFont(kLinkFont)).horizontalAdvance(kTitleLinkCaption),
+                      text.height());
+  for (bool withAddress : {false, true}) {
+    TesterState state;
+    WindowRig rig(state, withAddress ? kTestAddresses : kShippedAddresses);
+    MainWindow& w = *rig.window;
+    w.Show();
+    GoTo(w, 0);
+    const QImage shot = w.Widget()->grab().toImage();
+    int blue = 0, drawn = 0;
+    for (int y = caption.top(); y <= caption.bottom(); ++y)
+      for (int x = caption.left(); x <= caption.right(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        blue += c.blue() > 150 && c.red() < 100;
+        drawn += c != kButtonFace;
+      }
+    // Nothing at all where the caption would stand without an address.
+    EXPECT_EQ(blue > 20, withAddress);
+    EXPECT_EQ(drawn > 0, withAddress);
+    // The hand shows only over a link.
+    QMouseEvent move(QEvent::MouseMove, caption.center(), caption.center(), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w.Widget(), &move);
+    EXPECT_EQ(w.Widget()->cursor().shape() == Qt::PointingHandCursor, withAddress);
+  }
+}
+
+// Pages 2, 3 and 7 speak of download buttons only where one shows; as shipped
+// none does, and the texts say what applies instead.
+TEST(KrtMainWindow, HelpPagesSpeakOnlyOfTheButtonsTheyShow) {
+  struct Case {
+    int page;
+    const char* says;
+  } cases[] = {
+      {2, "the adapter driver is part of the kernel"},
+      {3, ""},
+      {7, "on the Results tab, Copy puts their text on the clipboard"},
+  };
+  for (const LinkAddresses* addresses : {&kShippedAddresses, &kTestAddresses}) {
+    TesterState state;
+    WindowRig rig(state, *addresses);
+    MainWindow& w = *rig.window;
+    w.Show();
+    for (const Case& c : cases) {
+      GoTo(w, c.page);
+      bool buttonShown = false;
+      for (uint32_t id : {kIdParallelFull, kIdParallelBasic, kIdLayerUpdate, kIdAudio1, kIdAudio2})
+        buttonShown |= PageCode(id) == c.page && IsShown(w, w.Control(id));
+      EXPECT_EQ(buttonShown, addresses == &kTestAddresses) << c.page;
+      const QString text = w.RichEditOfPage(c.page)->toPlainText();
+      if (addresses == &kShippedAddresses) {
+        EXPECT_FALSE(text.contains("button", Qt::CaseInsensitive)) << c.page;
+      }
+      EXPECT_TRUE(text.contains(c.says)) << c.page;
+    }
+  }
+  // What page 7 promises: Copy on the Results tab takes the results text.
+  TesterState state;
+  WindowRig rig(state);
+  rig.window->Show();
+  GoTo(*rig.window, kResultsPage);
+  rig.window->Command(kIdCopy);
+  EXPECT_TRUE(QGuiApplication::clipboard()->text().contains("Insert a cartridge"));
 }
 
 TEST(KrtMainWindow, FailedLinkSaysSo) {
