@@ -2,7 +2,6 @@
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
-#include <cstdio>
 #include <cstdlib>
 
 #include "cartridge_tester/help_text.h"
@@ -10,6 +9,7 @@
 #include "cartridge_tester/resource_blocks.h"
 #include "cartridge_tester/single_instance.h"
 #include "cartridge_tester/tester_app.h"
+#include "cartridge_tester/tester_prompt.h"
 #include "cartridge_tester/tester_resources.h"
 #include "cartridge_tester/tester_texts.h"
 #include "cartridge_tester/title_animation.h"
@@ -30,12 +30,14 @@ int TesterMain(int argc, char** argv) {
         shown->activateWindow();
       }))
     return 0;
+  // Start-up failures show in a box too, before the window exists.
+  krt::InstallInteractivePrompt(nullptr);
 
   std::string error;
   krt::TesterResources resources;
   if (!krt::UnpackResources(kTitleMaskBlock, kTitleMaskBlockSize, kHelpTextBlock,
                             kHelpTextBlockSize, resources, error)) {
-    std::fprintf(stderr, "krt: %s\n", error.c_str());
+    krt::ReportStartFailure(error);
     return 1;
   }
   std::vector<char> helpText(resources.helpText.begin(), resources.helpText.end());
@@ -44,13 +46,13 @@ int TesterMain(int argc, char** argv) {
 
   krt::Backends backends = krt::MakeBackends(std::getenv(krt::kSimulatedDrivesVariable), error);
   if (!backends.transport) {
-    std::fprintf(stderr, "krt: %s\n", error.c_str());
+    krt::ReportStartFailure(error);
     return 1;
   }
   krt::TesterApp app(std::move(backends));
   krt::TitleAnimation animation(app.State().patternState);
   if (!animation.LoadMask(resources.titleMask.data(), resources.titleMask.size())) {
-    std::fprintf(stderr, "krt: the title mask is not a 151 x 251 one-bit picture\n");
+    krt::ReportStartFailure("the title mask is not a 151 x 251 one-bit picture");
     return 1;
   }
 
@@ -59,7 +61,6 @@ int TesterMain(int argc, char** argv) {
   app.StartScsi();
   app.AttachView(window);
   window.SetStartStopAction([&app] { app.Monitor()->StartStop(); });
-  window.SetPollAction([&app] { app.Tick(); });
   krt::InstallInteractivePrompt(window.Widget());
   window.SetUpPages();
   animation.InitSprites();
@@ -72,6 +73,9 @@ int TesterMain(int argc, char** argv) {
   window.PumpMessages();
   // Every test starts with a freshly inserted cartridge.
   app.Volumes().EjectAllCartridges();
+  // The poll begins only now: a timer tick while the window first showed must
+  // not examine (and ask the password of) a cartridge about to be ejected.
+  window.SetPollAction([&app] { app.Tick(); });
 
   const int code = qapp.exec();
   timer.stop();

@@ -631,6 +631,8 @@ void InstallInteractivePrompt(QWidget* parent) {
     const QString message = QString::fromStdString(text);
     if (kind == PromptKind::WriteProtected)
       QMessageBox::information(parent, "Write-Protected Cartridge", message);
+    else if (kind == PromptKind::StartFailed)
+      QMessageBox::critical(parent, kWindowTitle, message);
     else
       QMessageBox::warning(parent,
                            kind == PromptKind::VolumeInUse

@@ -508,6 +508,19 @@ TEST(KrtMainWindow, TabsSwitchBetweenPanelAndResults) {
   EXPECT_TRUE(IsShown(w, w.Panel()));
 }
 
+// The Start/Stop button is 107 pixels wide in bold type: every caption fits.
+TEST(KrtMainWindow, StartStopCaptionsFitTheButton) {
+  TesterState state;
+  WindowRig rig(state);
+  QPushButton* button = rig.window->Button();
+  for (ButtonCaption c : {ButtonCaption::Idle, ButtonCaption::Begin, ButtonCaption::SpinUp,
+                          ButtonCaption::Stop, ButtonCaption::Eject, ButtonCaption::Proceed}) {
+    rig.window->SetButtonCaption(c);
+    const int needed = button->fontMetrics().horizontalAdvance(button->text());
+    EXPECT_LE(needed + 8, button->width()) << ButtonCaptionText(c) << " " << needed;
+  }
+}
+
 TEST(KrtMainWindow, ButtonFollowsTheDriveStateAndBlinks) {
   SimCartridge c;
   c.pool2 = 20;

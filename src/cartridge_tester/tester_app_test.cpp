@@ -3,17 +3,22 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTextBrowser>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 
+#include "cartridge_tester/krt_test_rig.h"
 #include "cartridge_tester/krt_window_rig.h"
 #include "cartridge_tester/main_window.h"
 #include "cartridge_tester/simulated_drive.h"
 #include "cartridge_tester/simulated_volumes.h"
+#include "cartridge_tester/tester_prompt.h"
 #include "cartridge_tester/tester_texts.h"
 #include "temp_folder.h"
 
@@ -116,6 +121,103 @@ TEST(KrtTesterApp, FullTestFromTheWizardWindowAfterTheStartUpEject) {
   EXPECT_TRUE(w.Control(kIdExit)->isEnabled());
   w.Tabs()->setCurrentIndex(1);
   EXPECT_TRUE(w.RichEditOfPage(6)->toPlainText().contains("No errors were found"));
+}
+
+
+// A drive description that does not read ends start-up with its reason on
+// standard error and, for a user without a terminal, in a message box.
+TEST(KrtTesterApp, DescriptionThatDoesNotReadIsReportedOnStderrAndInABox) {
+  const vorlan::test::TempFolder folder("krt-app");
+  struct Case {
+    const char* file;
+    const char* content;  // null: the file is missing
+    const char* says;
+  } cases[] = {
+      {"missing.txt", nullptr, "cannot open "},
+      {"no-adapter.txt", "drive zip target=5\n", "line 1: "},
+      {"bad-value.txt", "adapter sim0 65536\ndrive zip target=5\ncartridge last=x\n", "line 3: "},
+  };
+  for (const Case& c : cases) {
+    const std::string path = folder.Path(c.file);
+    if (c.content) std::ofstream(path) << c.content;
+    std::string error;
+    ASSERT_FALSE(MakeBackends(path.c_str(), error).transport) << c.file;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    ScriptedPrompt prompt;
+    testing::internal::CaptureStderr();
+    ReportStartFailure(error);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "krt: " + error + "\n");
+    ASSERT_EQ(prompt.asked.size(), 1u) << c.file;
+    EXPECT_EQ(prompt.asked[0].kind, PromptKind::StartFailed);
+    EXPECT_EQ(prompt.asked[0].text, error);
+  }
+
+  // The program's own prompt shows the text in a box before any window exists.
+  PromptHandler previous = SetTesterPromptHandler({});
+  InstallInteractivePrompt(nullptr);
+  QString shown;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
+        shown = box->text();
+        box->accept();
+      }
+  });
+  poll.start(10);
+  testing::internal::CaptureStderr();
+  ReportStartFailure("cannot open drives.txt");
+  testing::internal::GetCapturedStderr();
+  poll.stop();
+  SetTesterPromptHandler(std::move(previous));
+  EXPECT_EQ(shown, "cannot open drives.txt");
+}
+
+// The password is asked when a protected cartridge comes into the drive, on
+// whatever page the wizard shows, and once; not while the start-up eject keeps
+// the drive empty.
+TEST(KrtTesterApp, PasswordIsAskedWhenAProtectedCartridgeComesIn) {
+  struct Case {
+    std::vector<std::string> passwords;  // none: Cancel
+    int driveState;
+    const char* results;
+  } cases[] = {{{}, 8, "locked"}, {{"abc"}, 2, "notrunning"}};
+  for (const Case& c : cases) {
+    const vorlan::test::TempFolder folder("krt-app");
+    const std::string path = folder.Path("drives.txt");
+    std::ofstream(path) << "adapter sim0 65536\ndrive zip target=5\n"
+                           "cartridge last=4095 protection=5 password=abc reinsert=2\n";
+    std::string error;
+    Backends backends = MakeBackends(path.c_str(), error);
+    ASSERT_TRUE(backends.transport) << error;
+    SimulatedDrive* drive = static_cast<SimulatedTransport*>(backends.transport.get())->Drive(0, 5);
+    uint64_t now = 0;
+    drive->now = [&now] { return now; };
+    ScriptedPrompt prompt;
+    prompt.passwords = c.passwords;
+
+    TesterApp app(std::move(backends));
+    WindowRig rig(app.State());
+    MainWindow& w = *rig.window;
+    app.StartScsi();
+    app.AttachView(w);
+    w.SetPollAction([&app] { app.Tick(); });
+    w.SetUpPages();
+    app.Volumes().EjectAllCartridges();
+    ASSERT_EQ(w.Page(), 0);
+    for (int tick = 0; tick < 3; ++tick) w.AnimationTimer();
+    EXPECT_EQ(prompt.Count(PromptKind::Password), 0);
+
+    now += 2000;
+    w.AnimationTimer();
+    EXPECT_EQ(prompt.Count(PromptKind::Password), 1);
+    EXPECT_EQ(w.Page(), 0);
+    for (int tick = 0; tick < 3; ++tick) w.AnimationTimer();
+    EXPECT_EQ(prompt.Count(PromptKind::Password), 1);
+    EXPECT_EQ(app.State().driveState, c.driveState);
+    EXPECT_STREQ(w.ResultsPane().name, c.results);
+  }
 }
 
 }  // namespace

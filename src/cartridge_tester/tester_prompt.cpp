@@ -17,6 +17,12 @@ int TesterPrompt(PromptKind kind, const std::string& text, std::string& input) {
   return 0;
 }
 
+void ReportStartFailure(const std::string& text) {
+  std::fprintf(stderr, "krt: %s\n", text.c_str());
+  std::string unused;
+  if (Handler()) Handler()(PromptKind::StartFailed, text, unused);
+}
+
 PromptHandler SetTesterPromptHandler(PromptHandler handler) {
   PromptHandler old = std::move(Handler());
   Handler() = std::move(handler);

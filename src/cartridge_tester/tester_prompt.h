@@ -12,6 +12,7 @@ enum class PromptKind {
   VolumeInUse,     // text names the device; input holds it for the caption
   NotRestored,     // text names the sectors that could not be written back
   LinkFailed,      // an address could not be opened
+  StartFailed,     // start-up cannot go on (a drive description that does not read)
 };
 
 using PromptHandler =
@@ -24,6 +25,9 @@ inline int TesterPrompt(PromptKind kind, const std::string& text) {
   std::string unused;
   return TesterPrompt(kind, text, unused);
 }
+// Why start-up ends: a line on standard error, and the same text through the
+// handler when one is installed, for a user who started the tester from a menu.
+void ReportStartFailure(const std::string& text);
 // Returns the previous handler.
 PromptHandler SetTesterPromptHandler(PromptHandler handler);
 

@@ -93,7 +93,7 @@ const char* ButtonCaptionText(ButtonCaption caption) {
     case ButtonCaption::Idle:
       break;
   }
-  return "Insert a Cartridge";
+  return "Insert Cartridge";
 }
 
 const char* DriveStateName(int driveState, bool drivesFound) {

@@ -45,7 +45,7 @@ const ControlDescriptor kControls[kControlCount] = {
      24, 60, 420, 80, false, F(2, 0x401)},
 
     {C::Static, "Cartridge Test", 15, 6, 300, 34, false, F(4, 0xFE03)},
-    {C::Button, "", 340, 10, 107, 21, false, F(3, kIdStartStop)},
+    {C::Button, "", 340, 10, 107, 21, false, F(1, kIdStartStop)},
     {C::TabControl, "", 14, 42, 440, 22, false, F(2, kIdTabs)},
     {C::Panel, "", 20, 66, 428, 221, false, F(2, kIdPanel)},
     {C::CheckBox, "", 231, 161, 16, 16, true, F(0, kIdSound)},
