@@ -385,7 +385,7 @@ def logo(inks):
         picture.rect(x, 93, x, 99, band)
     picture.text(40 + 4, 50 + 4, "VORLAN", BLACK, scale=5)
     picture.text(40, 50, "VORLAN", WHITE, scale=5)
-    picture.text(420, 70, "3D MODELLING ANIMATION RENDERING", CYAN, scale=2)
+    picture.text(410, 70, "3D MODELLING ANIMATION RENDERING", CYAN, scale=2)
     return picture
 
 
