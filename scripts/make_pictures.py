@@ -145,6 +145,7 @@ def write_bmp(path, picture, compress):
 # --- Icons drawn from SVG ---
 
 SVG_NS = "http://www.w3.org/2000/svg"
+ET.register_namespace("", SVG_NS)
 ICON_ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources", "icons")
 # Root attributes that place an icon; the rest (stroke, fill, ...) pass to its group.
 PLACEMENT_ATTRIBUTES = {"width", "height", "viewBox", "version"}
