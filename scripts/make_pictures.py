@@ -1,18 +1,25 @@
 #!/usr/bin/env python3
-"""Draws the program's built-in pictures into resources/pictures/.
+"""Draws the program's built-in pictures.
 
 Usage: scripts/make_pictures.py [OUTPUT_FOLDER]
+       scripts/make_pictures.py --icons OUTPUT_FOLDER
 
 BMP pictures are written here (4 bits, RLE4 where the table says so); JPEG
 pictures are drawn here as PPM and encoded with cjpeg (libjpeg-turbo-progs).
-The results are committed, so the build never runs this script.
+The first form draws the pictures committed in resources/pictures/. The second
+is a build step: it renders the icon drawings of resources/icons/ with
+rsvg-convert (librsvg2-bin) into the icon strip (237) and the type icon sheet
+with the logo (238).
 """
+import html
 import math
 import os
 import struct
 import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree as ET
+import zlib
 
 # The sixteen standard colours of 4-bit pictures.
 VGA = [
@@ -75,6 +82,13 @@ class Picture:
                                   x + gx * scale + scale - 1, y + gy * scale + scale - 1, value)
             x += 6 * scale
 
+    def overlay(self, inks):
+        """Sets the inked pixels of a same-sized grid (None where nothing is drawn)."""
+        for y, row in enumerate(inks):
+            for x, value in enumerate(row):
+                if value is not None:
+                    self.rows[y][x] = value
+
     def bevel(self, x1, y1, x2, y2, light, dark):
         for x in range(x1, x2 + 1):
             self.set(x, y1, light)
@@ -126,6 +140,107 @@ def write_bmp(path, picture, compress):
     head = b"BM" + struct.pack("<IHHI", offset + len(data), 0, 0, offset)
     with open(path, "wb") as f:
         f.write(head + info + palette + data)
+
+
+# --- Icons drawn from SVG ---
+
+SVG_NS = "http://www.w3.org/2000/svg"
+ET.register_namespace("", SVG_NS)
+ICON_ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources", "icons")
+# Root attributes that place an icon; the rest (stroke, fill, ...) pass to its group.
+PLACEMENT_ATTRIBUTES = {"width", "height", "viewBox", "version"}
+
+
+def icon_path(folder, name):
+    return os.path.join(ICON_ROOT, folder, name + ".svg")
+
+
+def nested_icon(folder, name, x, y, size):
+    """The icon's drawing as an <svg> element placed at x, y and scaled to size."""
+    path = icon_path(folder, name)
+    root = ET.parse(path).getroot()
+    if root.tag != "{%s}svg" % SVG_NS or not root.get("viewBox"):
+        sys.exit(f"{path}: not an SVG drawing with a viewBox")
+    style = "".join(f' {key}="{html.escape(value)}"' for key, value in root.attrib.items()
+                    if key not in PLACEMENT_ATTRIBUTES)
+    body = "".join(ET.tostring(child, encoding="unicode") for child in root)
+    return (f'<svg x="{x}" y="{y}" width="{size}" height="{size}" '
+            f'viewBox="{root.get("viewBox")}" overflow="hidden"><g{style}>{body}</g></svg>')
+
+
+def read_png(data):
+    """RGBA rows of an 8-bit, non-interlaced RGBA PNG (what rsvg-convert writes)."""
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        sys.exit("rsvg-convert wrote no PNG")
+    pos, idat, header = 8, bytearray(), None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        chunk = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", chunk)
+        elif kind == b"IDAT":
+            idat += chunk
+        pos += 12 + length
+    width, height, depth, color_type, _, _, interlace = header
+    if depth != 8 or color_type != 6 or interlace:
+        sys.exit("unexpected PNG layout from rsvg-convert")
+    raw, stride = zlib.decompress(bytes(idat)), width * 4
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        start = y * (stride + 1)
+        kind, row = raw[start], bytearray(raw[start + 1:start + 1 + stride])
+        unfilter(kind, row, previous)
+        rows.append(row)
+        previous = row
+    return width, height, rows
+
+
+def unfilter(kind, row, up):
+    if kind == 1:
+        for i in range(4, len(row)):
+            row[i] = (row[i] + row[i - 4]) & 255
+    elif kind == 2:
+        for i in range(len(row)):
+            row[i] = (row[i] + up[i]) & 255
+    elif kind == 3:
+        for i in range(len(row)):
+            left = row[i - 4] if i >= 4 else 0
+            row[i] = (row[i] + (left + up[i]) // 2) & 255
+    elif kind == 4:
+        for i in range(len(row)):
+            a = row[i - 4] if i >= 4 else 0
+            b, c = up[i], up[i - 4] if i >= 4 else 0
+            pa, pb, pc = abs(b - c), abs(a - c), abs(a + b - 2 * c)
+            row[i] = (row[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+
+
+NEAREST_VGA = {}
+
+
+def nearest_vga(r, g, b):
+    key = (r, g, b)
+    if key not in NEAREST_VGA:
+        NEAREST_VGA[key] = min(range(16), key=lambda i: sum((c - v) ** 2 for c, v in zip(key, VGA[i])))
+    return NEAREST_VGA[key]
+
+
+def render_icons(places, width, height):
+    """Draws every icon into one sheet with a single rsvg-convert run and answers
+    the inked pixels as standard-colour indices. Pixels at least half covered
+    take the nearest standard colour, so strokes stay crisp in 16 colours."""
+    parts = [f'<svg xmlns="{SVG_NS}" width="{width}" height="{height}">']
+    parts += [nested_icon(*place) for place in places]
+    parts.append("</svg>")
+    png = subprocess.run(["rsvg-convert", "--format=png"], input="".join(parts).encode(),
+                         stdout=subprocess.PIPE, check=True).stdout
+    w, h, rows = read_png(png)
+    if (w, h) != (width, height):
+        sys.exit(f"rsvg-convert drew {w} x {h} instead of {width} x {height}")
+    inks = []
+    for row in rows:
+        inks.append([nearest_vga(row[i], row[i + 1], row[i + 2]) if row[i + 3] >= 128 else None
+                     for i in range(0, len(row), 4)])
+    return inks
 
 
 # --- JPEG ---
@@ -183,72 +298,95 @@ def gradient(picture, top, bottom):
 
 # --- The pictures ---
 
-# The icon strip: 111 palette icons by command, in the palette's order.
-ICON_LABELS = [
-    "NEW", "OPN", "IMP", "REV", "CLS", "SAV", "SAS", "PRJ", "PRF", "SPF", "SPA", "RST",
-    "PST", "UND", "RED", "CUT", "CPY", "PAS", "DEL", "ALL", "NON", "SEL", "XY", "XZ",
-    "ZY", "3D", "4T", "VW", "DSP", "CAM", "DET", "RED", "RAO", "RRG", "REX", "BAT",
-    "DRW", "EMP", "2D", "3D", "SPC", "SPL", "SPO", "SPL", "NRB", "PRT", "SCN", "BON",
-    "FFD", "MOV", "SCL", "ROT", "ZOM", "ELM", "X", "", "Y", "", "Z", "", "WLD", "OBJ",
-    "ANP", "TRI", "IK", "CAM", "EDG", "MAG", "OBJ", "OAX", "PTS", "TEX", "TAX", "QUA",
-    "WLK", "MOD", "ANI", "STR", "ARR", "ALZ", "ALP", "MIR", "TRF", "CEN", "BOO", "DUP",
-    "CRU", "SUB", "DEF", "WRP", "RND", "MGS", "ATO", "ATI", "ATR", "TAO", "TAW", "TAV",
-    "MTH", "MTV", "UV", "CRD", "MAT", "OBM", "STM", "TIM", "TLN", "SPC", "TCT", "BRW",
-    "CON",
+# The icon strip: 111 palette pictures in the palette's order, each drawn from
+# resources/icons/palette/<name>.svg. The entries 55, 57 and 59 are the released
+# (locked) looks of the axis icons before them.
+PALETTE_ICONS = [
+    "new_file", "open_file", "import_file", "revert", "close_file", "save_file",
+    "save_file_as", "make_project", "preferences", "save_preferences", "save_preferences_as",
+    "render_settings", "palette_settings", "undo", "redo", "cut", "copy", "paste", "delete",
+    "select_all", "deselect_all", "select_area", "view_front", "view_top", "view_side",
+    "view_perspective", "view_four", "view_menu", "display_menu", "camera_attach",
+    "camera_detach", "render_view", "render_object", "render_region", "render_external",
+    "render_batch", "redraw", "null_object", "objects_2d", "objects_3d", "objects_special",
+    "empty_spline", "splines", "spline_objects", "nurbs", "particles", "scene_objects",
+    "bone", "ffd", "move", "scale", "rotate", "zoom", "select_element",
+    "axis_x", "axis_x_locked", "axis_y", "axis_y_locked", "axis_z", "axis_z_locked",
+    "world_coordinates", "object_coordinates", "path_tool", "triangle_tool", "ik_tool",
+    "camera_tool", "edges_tool", "magnet_tool", "object_tool", "object_axis_tool",
+    "points_tool", "texture_tool", "texture_axis_tool", "quadrangles_tool", "walkthrough_tool",
+    "model_tool", "animation_menu", "structure_menu", "arrange_along_spline",
+    "align_to_object", "align_to_point", "mirror", "transfer", "centre", "boole",
+    "duplicate", "crumple", "subdivide", "deform", "wrap", "randomise", "magnet_settings",
+    "texture_to_object", "texture_to_image", "texture_to_region", "texture_axis_to_object",
+    "texture_axis_to_world", "texture_to_view", "texture_mirror_horizontal",
+    "texture_mirror_vertical", "generate_uv", "coordinate_manager", "material_manager",
+    "object_manager", "structure_manager", "time_manager", "time_line", "space_control",
+    "time_control", "browser", "console",
 ]
-ICON_MARKS = [RED, GREEN, BLUE, YELLOW, MAGENTA, CYAN, DARK_RED, TEAL, NAVY, OLIVE, PURPLE]
+STRIP_COLUMNS, STRIP_CELL_WIDTH, STRIP_CELL_HEIGHT = 20, 30, 36
+STRIP_ICON = 29
+# The drawing area inside the two-pixel button frame.
+STRIP_INSET, STRIP_DRAWING = 2, 25
 
 
-def icon_strip():
+def icon_strip(inks):
     strip = Picture(640, 400, SILVER)
-    for p, label in enumerate(ICON_LABELS):
-        x, y = p % 20 * 30, p // 20 * 36
-        strip.rect(x, y, x + 28, y + 28, SILVER)
-        strip.bevel(x, y, x + 28, y + 28, WHITE, GREY)
-        strip.bevel(x + 1, y + 1, x + 27, y + 27, SILVER, GREY)
-        if label:
-            strip.rect(x + 4, y + 4, x + 24, y + 7, ICON_MARKS[p % len(ICON_MARKS)])
-            strip.text(x + 15 - text_width(label) // 2, y + 12, label, BLACK)
+    for p in range(len(PALETTE_ICONS)):
+        x, y = p % STRIP_COLUMNS * STRIP_CELL_WIDTH, p // STRIP_COLUMNS * STRIP_CELL_HEIGHT
+        strip.bevel(x, y, x + STRIP_ICON - 1, y + STRIP_ICON - 1, WHITE, GREY)
+        strip.bevel(x + 1, y + 1, x + STRIP_ICON - 2, y + STRIP_ICON - 2, SILVER, GREY)
+    strip.overlay(inks)
     # The pressed-button frame.
     strip.bevel(0, 324, 28, 352, BLACK, WHITE)
     strip.bevel(1, 325, 27, 351, GREY, SILVER)
     return strip
 
 
+def strip_places():
+    for p, name in enumerate(PALETTE_ICONS):
+        x, y = p % STRIP_COLUMNS * STRIP_CELL_WIDTH, p // STRIP_COLUMNS * STRIP_CELL_HEIGHT
+        yield ("palette", name, x + STRIP_INSET, y + STRIP_INSET, STRIP_DRAWING)
+
+
 # The type icons: 23 x 23 cells on the two top rows of the application's icon
-# sheet (picture 238), keyed by their fixed (left, top). Tags are teal, objects
-# navy, generators and deformers purple, particle modifiers dark red.
-ICON_CELLS = {
-    (0, 0): ("UV", TEAL), (23, 0): ("ANC", TEAL), (46, 0): ("LGT", NAVY),
-    (69, 0): ("SPL", NAVY), (115, 0): ("POL", NAVY), (184, 0): ("CAM", NAVY),
-    (207, 0): ("TXF", TEAL), (230, 0): ("SMO", TEAL), (253, 0): ("DSP", TEAL),
-    (276, 0): ("IK", TEAL), (299, 0): ("FLR", NAVY), (322, 0): ("SKY", NAVY),
-    (345, 0): ("SPH", NAVY), (368, 0): ("ENV", NAVY), (391, 0): ("TXC", TEAL),
-    (414, 0): ("TXS", TEAL), (437, 0): ("LFT", PURPLE), (460, 0): ("FFD", PURPLE),
-    (483, 0): ("EMI", DARK_RED), (506, 0): ("DEF", DARK_RED), (529, 0): ("GRV", DARK_RED),
-    (552, 0): ("ROT", DARK_RED), (575, 0): ("WND", DARK_RED), (598, 0): ("FRC", DARK_RED),
-    (621, 0): ("TRB", DARK_RED), (644, 0): ("PRT", TEAL), (667, 0): ("EXT", PURPLE),
-    (690, 0): ("LAT", PURPLE), (713, 0): ("SWP", PURPLE), (736, 0): ("BON", PURPLE),
-    (23, 23): ("ATT", DARK_RED), (46, 23): ("MB", TEAL), (69, 23): ("SHD", TEAL),
-    (92, 23): ("UVW", TEAL), (115, 23): ("BEZ", PURPLE), (138, 23): ("FG", NAVY),
-    (161, 23): ("BG", NAVY), (184, 23): ("TXB", TEAL), (207, 23): ("TXP", TEAL),
-    (230, 23): ("TXR", TEAL), (253, 23): ("TXU", TEAL), (276, 23): ("URL", TEAL),
-    (299, 23): ("ACT", TEAL), (322, 23): ("DST", DARK_RED),
+# sheet (picture 238), keyed by their fixed (left, top), each drawn from
+# resources/icons/types/<name>.svg.
+TYPE_CELL = 23
+TYPE_ICONS = {
+    (0, 0): "uv_tag", (23, 0): "anchor_tag", (46, 0): "light", (69, 0): "spline",
+    (115, 0): "polygon_object", (184, 0): "camera", (207, 0): "texture_flat",
+    (230, 0): "smoothing_tag", (253, 0): "display_tag", (276, 0): "kinematic_tag",
+    (299, 0): "floor", (322, 0): "sky", (345, 0): "sphere", (368, 0): "environment",
+    (391, 0): "texture_cylindrical", (414, 0): "texture_spherical", (437, 0): "loft",
+    (460, 0): "ffd", (483, 0): "emitter", (506, 0): "deflector", (529, 0): "gravity",
+    (552, 0): "particle_rotation", (575, 0): "wind", (598, 0): "friction",
+    (621, 0): "turbulence", (644, 0): "protection_tag", (667, 0): "extrude",
+    (690, 0): "lathe", (713, 0): "sweep", (736, 0): "bone",
+    (23, 23): "attractor", (46, 23): "motion_blur_tag", (69, 23): "shadow_tag",
+    (92, 23): "uvw_tag", (115, 23): "bezier", (138, 23): "foreground",
+    (161, 23): "background", (184, 23): "texture_cubic", (207, 23): "texture_spatial",
+    (230, 23): "texture_frontal", (253, 23): "texture_uv", (276, 23): "url_tag",
+    (299, 23): "activation_tag", (322, 23): "destructor",
 }
+SHEET_ROWS = 2 * TYPE_CELL
 
 
-def logo():
+def type_places():
+    for (left, top), name in TYPE_ICONS.items():
+        yield ("types", name, left, top, TYPE_CELL)
+
+
+def logo(inks):
     picture = Picture(800, 100, NAVY)
-    for (left, top), (label, color) in ICON_CELLS.items():
-        picture.rect(left, top, left + 22, top + 22, color)
-        picture.bevel(left, top, left + 22, top + 22, WHITE, BLACK)
-        picture.text(left + 12 - text_width(label) // 2, top + 8, label, WHITE)
+    picture.rect(0, 0, 799, SHEET_ROWS - 1, SILVER)
+    picture.overlay(inks)
     for x in range(800):
         band = BLUE if (x * 7 // 800) % 2 == 0 else NAVY
         picture.rect(x, 93, x, 99, band)
     picture.text(40 + 4, 50 + 4, "VORLAN", BLACK, scale=5)
     picture.text(40, 50, "VORLAN", WHITE, scale=5)
-    picture.text(420, 70, "3D MODELLING ANIMATION RENDERING", CYAN, scale=2)
+    picture.text(410, 70, "3D MODELLING ANIMATION RENDERING", CYAN, scale=2)
     return picture
 
 
@@ -313,7 +451,18 @@ def splash(width, height):
     return picture
 
 
+def write_icon_pictures(out):
+    os.makedirs(out, exist_ok=True)
+    strip = icon_strip(render_icons(list(strip_places()), 640, 400))
+    write_bmp(os.path.join(out, "237.bmp"), strip, True)
+    sheet = render_icons(list(type_places()), 800, SHEET_ROWS)
+    write_bmp(os.path.join(out, "238.bmp"), logo(sheet + [[None] * 800] * (100 - SHEET_ROWS)), False)
+
+
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--icons":
+        write_icon_pictures(sys.argv[2])
+        return
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(os.path.abspath(__file__)), "..", "resources", "pictures")
     os.makedirs(out, exist_ok=True)
@@ -329,8 +478,6 @@ def main():
     bmp(231, small_mark(9, 9, "down"))
     bmp(232, small_mark(11, 11, "plus"))
     bmp(233, small_mark(11, 11, "minus"))
-    bmp(237, icon_strip(), compress=True)
-    bmp(238, logo())
     bmp(251, small_mark(6, 13, "up"))
     bmp(252, small_mark(6, 13, "downarrow"))
 

@@ -1,6 +1,7 @@
 #pragma once
 // The built-in pictures: the bytes of BMP and JFIF JPEG files from
-// resources/pictures/, compiled into the program and found by id.
+// resources/pictures/ and of the icon pictures drawn at build time from
+// resources/icons/, compiled into the program and found by id.
 #include <cstdint>
 
 namespace vorlan {
