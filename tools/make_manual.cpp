@@ -107,7 +107,7 @@ void InsertFrontMatter(QTextDocument* doc, std::vector<Heading>* headings, doubl
     const double stop = (width - indent - PixelsFromMm(1)) * 96.0 / kDpi;
     line.setTabPositions({QTextOption::Tab(stop, QTextOption::RightTab)});
     line.setLeftMargin(indent);
-    line.setTopMargin(h.level == 1 ? PixelsFromMm(2.5) : 0);
+    line.setTopMargin(h.level == 1 ? PixelsFromMm(1.2) : 0);
     QTextCharFormat text;
     text.setFontPointSize(kBodyPoints);
     text.setFontWeight(h.level == 1 ? QFont::Bold : QFont::Normal);
@@ -118,6 +118,10 @@ void InsertFrontMatter(QTextDocument* doc, std::vector<Heading>* headings, doubl
   // Every body block moved down by the lines just made.
   const int added = int(headings->size()) + 3;
   for (Heading& h : *headings) h.block += added;
+}
+
+bool IsCode(const QTextBlock& block) {
+  return block.isValid() && block.blockFormat().hasProperty(QTextFormat::BlockCodeFence);
 }
 
 // Chapters start on a new page; code blocks get a grey ground; tables thin rules.
@@ -132,10 +136,13 @@ void StyleBody(QTextDocument* doc, const std::vector<Heading>& headings) {
       format.setTopMargin(0);
       format.setBottomMargin(PixelsFromMm(4));
     } else if (level >= 2) {
-      format.setTopMargin(PixelsFromMm(level == 2 ? 5 : 3));
+      format.setTopMargin(PixelsFromMm(level == 2 ? 4 : 3));
     } else if (format.hasProperty(QTextFormat::BlockCodeFence)) {
+      // Every line of a code block is a block of its own: room only around the run.
       format.setBackground(QColor(238, 238, 238));
       format.setLeftMargin(format.leftMargin() + PixelsFromMm(2));
+      if (!IsCode(block.previous())) format.setTopMargin(PixelsFromMm(1));
+      if (!IsCode(block.next())) format.setBottomMargin(PixelsFromMm(1.5));
     } else {
       continue;
     }
@@ -146,8 +153,12 @@ void StyleBody(QTextDocument* doc, const std::vector<Heading>& headings) {
     QTextFrameFormat format = frame->frameFormat();
     if (!format.isTableFormat()) continue;
     QTextTableFormat table = format.toTableFormat();
-    table.setCellPadding(PixelsFromMm(1));
+    table.setCellPadding(PixelsFromMm(0.5));
     table.setCellSpacing(0);
+    table.setTopMargin(PixelsFromMm(1.5));
+    table.setBottomMargin(PixelsFromMm(1.5));
+    // A table broken over pages shows its heading row again.
+    table.setHeaderRowCount(1);
     table.setBorder(1);
     table.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
     table.setBorderBrush(QColor(160, 160, 160));
