@@ -175,12 +175,15 @@ int PageOf(QTextDocument* doc, const QTextBlock& block) {
 void FillPageNumbers(QTextDocument* doc, const std::vector<Heading>& headings) {
   std::vector<int> pages;
   for (const Heading& h : headings) pages.push_back(PageOf(doc, doc->findBlockByNumber(h.block)));
+  QTextCursor batch(doc);
+  batch.beginEditBlock();
   for (size_t n = 0; n < headings.size(); ++n) {
     QTextCursor cursor(doc->findBlockByNumber(headings[n].entry));
     cursor.movePosition(QTextCursor::EndOfBlock);
     cursor.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, 3);
     cursor.insertText(QString::number(pages[n]));
   }
+  batch.endEditBlock();
 }
 
 bool WritePdf(QTextDocument* doc, QPdfWriter* writer, const QRect& body) {
@@ -243,9 +246,13 @@ int main(int argc, char** argv) {
   doc.setPageSize(QSizeF(body.width(), body.height() - PixelsFromMm(kFooterMm)));
   doc.setMarkdown(markdown, QTextDocument::MarkdownDialectGitHub);
 
+  // Each edit outside a block would lay the whole document out again.
   std::vector<Heading> headings = CollectHeadings(doc);
+  QTextCursor batch(&doc);
+  batch.beginEditBlock();
   InsertFrontMatter(&doc, &headings, body.width());
   StyleBody(&doc, headings);
+  batch.endEditBlock();
   FillPageNumbers(&doc, headings);
 
   if (!WritePdf(&doc, &writer, body)) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstdio>
@@ -42,6 +43,38 @@ std::string CommandOutput(const std::string& command) {
     pclose(pipe);
   }
   return out;
+}
+
+// The text of each page, as poppler reads it.
+std::vector<std::string> PageTexts(const std::string& pdf) {
+  const std::string text = CommandOutput("pdftotext -layout '" + pdf + "' - 2>/dev/null");
+  std::vector<std::string> pages;
+  std::istringstream in(text);
+  for (std::string page; std::getline(in, page, '\f');) pages.push_back(page);
+  return pages;
+}
+
+// A line of the page that holds exactly this text, spaces around it aside.
+bool HasLine(const std::string& page, const std::string& text) {
+  std::istringstream in(page);
+  for (std::string line; std::getline(in, line);) {
+    const size_t first = line.find_first_not_of(' ');
+    const size_t last = line.find_last_not_of(' ');
+    if (first != std::string::npos && line.substr(first, last - first + 1) == text) return true;
+  }
+  return false;
+}
+
+// The chapters' titles, from the first-level headings of the sources, in order.
+std::vector<std::string> ChapterTitles() {
+  std::istringstream in(CommandOutput("cat '" VORLAN_SOURCE_DIR "'/docs/manual/*.md"));
+  std::vector<std::string> titles;
+  bool code = false;  // a "# " line inside a code block is a comment of its example
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("```", 0) == 0) code = !code;
+    if (!code && line.rfind("# ", 0) == 0) titles.push_back(line.substr(2));
+  }
+  return titles;
 }
 
 bool HaveTool(const char* name) {
@@ -92,7 +125,7 @@ TEST_F(HelpRun, WithoutTheManualHelpSaysSoAndOpensNothing) {
   EXPECT_EQ(prompts.texts, (std::vector<std::string>(2, "Unable to find \"Manual.pdf\"")));
 }
 
-// Poppler reads what the build wrote, and every chapter's title is in its text.
+// Poppler reads what the build wrote, and every chapter's title heads a page.
 TEST(ManualPdf, PopplerReadsTheBuiltManualWithEveryChapter) {
   if (!HaveTool("pdfinfo") || !HaveTool("pdftotext")) GTEST_SKIP() << "no poppler-utils";
   const std::string manual = BuiltManual();
@@ -107,14 +140,40 @@ TEST(ManualPdf, PopplerReadsTheBuiltManualWithEveryChapter) {
   EXPECT_GE(count, kLeastManualPages);
   EXPECT_NE(info.find("Page size:       595 x 842 pts (A4)"), std::string::npos) << info;
 
-  const std::string text = CommandOutput("pdftotext -layout '" + manual + "' - 2>/dev/null");
-  const std::string chapters = CommandOutput("cat '" VORLAN_SOURCE_DIR "'/docs/manual/*.md | grep '^# '");
-  std::istringstream lines(chapters);
-  int checked = 0;
-  for (std::string line; std::getline(lines, line); ++checked) {
-    EXPECT_NE(text.find(line.substr(2)), std::string::npos) << line;
+  const std::vector<std::string> pageTexts = PageTexts(manual);
+  ASSERT_EQ(int(pageTexts.size()), count);
+  const std::vector<std::string> chapters = ChapterTitles();
+  for (const std::string& title : chapters) {
+    EXPECT_TRUE(std::any_of(pageTexts.begin(), pageTexts.end(),
+                            [&](const std::string& page) { return HasLine(page, title); }))
+        << title;
   }
-  EXPECT_GE(checked, 10);
+  EXPECT_GE(chapters.size(), 10u);
+}
+
+// Every line of the contents names a heading that stands on the page it gives.
+TEST(ManualPdf, TheContentsGiveEachHeadingsPage) {
+  if (!HaveTool("pdftotext")) GTEST_SKIP() << "no poppler-utils";
+  const std::vector<std::string> pages = PageTexts(BuiltManual());
+  ASSERT_GT(pages.size(), 3u);
+  const std::regex entry("^\\s*(\\S.*?\\S)\\s{2,}(\\d+)\\s*$");
+  int entries = 0;
+  // The contents fill the pages after the title page, up to the first chapter.
+  const std::vector<std::string> chapters = ChapterTitles();
+  ASSERT_FALSE(chapters.empty());
+  std::string contentsText;
+  const std::string& firstChapter = chapters.front();
+  for (size_t p = 1; p < pages.size() && !HasLine(pages[p], firstChapter); ++p) contentsText += pages[p];
+  std::istringstream contents(contentsText);
+  for (std::string line; std::getline(contents, line);) {
+    std::smatch m;
+    if (!std::regex_match(line, m, entry) || line.find("User's manual") != std::string::npos) continue;
+    const size_t page = std::stoul(m[2]);
+    ++entries;
+    ASSERT_LE(page, pages.size()) << line;
+    EXPECT_TRUE(HasLine(pages[page - 1], m[1])) << m[1] << " is not on page " << page;
+  }
+  EXPECT_GE(entries, 40);
 }
 
 }  // namespace
