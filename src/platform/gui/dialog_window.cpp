@@ -23,6 +23,7 @@
 #include "platform/os/file_system.h"
 #include "platform/os/main_loop.h"
 #include "platform/os/path.h"
+#include "platform/os/programs.h"
 #include "platform/os/prompt.h"
 #include "platform/os/qt_text.h"
 #include "platform/os/res_string.h"
@@ -542,7 +543,7 @@ void OpenManual() {
   LoadResString(6324, name);
   JoinPath(path, path, name);
   if (FileExists(path)) {
-    CallShellOpen(path);
+    OpenWithShell(path);
   } else {
     ShowStringMessage(6325, PROMPT_ICONEXCLAMATION);
   }

@@ -33,7 +33,6 @@ std::unordered_set<DialogWindow*>& LiveWindows() {
   return live;
 }
 
-Hook<ShellOpenHook> shellOpen;
 Hook<HideBubbleHook> hideBubble;
 
 class UpdateEvent : public QEvent {
@@ -172,16 +171,9 @@ void ShowStringMessage(int32_t stringId, int32_t icon) {
   Prompt(request);
 }
 
-ShellOpenHook SetShellOpenHook(ShellOpenHook hook) { return shellOpen.Set(hook); }
+// One stand-in for every caller of the desktop's opener, the manual's included.
+ShellOpenHook SetShellOpenHook(ShellOpenHook hook) { return SetShellOpener(hook); }
 HideBubbleHook SetHideBubbleHook(HideBubbleHook hook) { return hideBubble.Set(hook); }
-
-void CallShellOpen(const char* path) {
-  if (ShellOpenHook hook = shellOpen.Get()) {
-    hook(path);
-  } else {
-    OpenWithShell(path);
-  }
-}
 
 void CallHideBubble() {
   hideBubble.Call();

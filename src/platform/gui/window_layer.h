@@ -38,8 +38,7 @@ bool TranslateKeyPress(QObject* receiver, QEvent* keyPress);
 // A message of the string table with an icon, through the prompt function.
 void ShowStringMessage(int32_t stringId, int32_t icon);
 
-// The shell opener and bubble-help hider installed now.
-void CallShellOpen(const char* path);
+// The bubble-help hider installed now.
 void CallHideBubble();
 
 }  // namespace vorlan

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "temp_folder.h"
 
@@ -46,6 +47,22 @@ TEST(Programs, ArgumentReachesTheProgramWholeAndNoShellRunsIt) {
   text << in.rdbuf();
   EXPECT_EQ(text.str(), "1|a; touch x");
   EXPECT_FALSE(std::filesystem::exists(folder + "/x"));
+}
+
+std::vector<std::string> opened;
+
+// Every caller of the desktop's opener reaches the stand-in, so no test starts a
+// viewer; nothing is opened for an empty path.
+TEST(Programs, AStandInOpenerTakesEveryPathInsteadOfTheDesktop) {
+  opened.clear();
+  const ShellOpener mine = [](const char* file) { opened.push_back(file); };
+  const ShellOpener before = SetShellOpener(mine);
+  OpenWithShell("/tmp/clip.avi");
+  OpenWithShell("");
+  OpenWithShell(nullptr);
+  OpenWithShell("/tmp/pdf/Manual.pdf");
+  EXPECT_EQ(SetShellOpener(before), mine);
+  EXPECT_EQ(opened, (std::vector<std::string>{"/tmp/clip.avi", "/tmp/pdf/Manual.pdf"}));
 }
 
 TEST(Programs, MissingProgramAnswersZero) {
