@@ -80,9 +80,12 @@ int32_t RenderContext::BuildElementTable() {
   return BuildElementTableOf(scene, &elementTable, [this] { return TestBreak(); });
 }
 
+// The other workers are not running yet: their processors help with the meshes.
 int32_t RenderContext::PrepareObjects(int32_t trace) {
+  PreparationThreads threads;
+  threads.count = workerCount;
   return PrepareObjectsOf(scene, MapView(*this), trace, &geometryFirstLine, &geometryLastLine,
-                          [this] { return TestBreak(); });
+                          [this] { return TestBreak(); }, threads);
 }
 
 void RenderContext::TriangleLineRange(const Vector& p0, const Vector& p1, const Vector& p2, int32_t* firstColumn,

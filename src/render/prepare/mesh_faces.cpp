@@ -1,5 +1,6 @@
 #include "render/prepare/mesh_faces.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -116,12 +117,16 @@ int64_t ElementTableSize(const RenderObject* objects, int32_t count) {
 }
 
 void FillElementTable(RenderObject** table, RenderObject* objects, int32_t count) {
+  table[0] = nullptr;
   int64_t index = 1;
+  int32_t faceless = 0;
   for (int32_t i = 0; i < count; ++i) {
     RenderObject* o = &objects[i];
     const int64_t entries = o->kind == RENDER_MESH ? int64_t(o->triangleCount) + o->quadrangleCount : 1;
+    if (entries == 0) ++faceless;
     for (int64_t e = 0; e < entries; ++e) table[index++] = o;
   }
+  std::fill(table + index, table + index + faceless, nullptr);
 }
 
 }  // namespace vorlan

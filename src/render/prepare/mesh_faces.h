@@ -32,9 +32,9 @@ int32_t SplitMeshQuadrangles(MemoryPool* pool, RenderObject* mesh, uint8_t* fate
 // 1 + one entry per face of each mesh with faces + one for every other object,
 // a faceless mesh included.
 int64_t ElementTableSize(const RenderObject* objects, int32_t count);
-// Fills a cleared table of that size in table order, from entry 1: a mesh's
+// Fills a table of that size in table order: entry 0 null, then a mesh's
 // triangles, then its quadrangles; one entry for any other object, none for a
-// faceless mesh.
+// faceless mesh; the entries left at the end (one per faceless mesh) null.
 void FillElementTable(RenderObject** table, RenderObject* objects, int32_t count);
 
 }  // namespace vorlan

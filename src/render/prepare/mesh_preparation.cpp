@@ -81,7 +81,9 @@ int32_t SplitQuadranglesOf(RenderSceneData& scene, const BreakTest& testBreak) {
 int32_t BuildElementTableOf(RenderSceneData& scene, RenderObject*** table, const BreakTest& testBreak) {
   const int64_t size = ElementTableSize(scene.objects, scene.objectCount);
   if (size > INT32_MAX / int64_t(sizeof(RenderObject*))) return 0;
-  auto** entries = static_cast<RenderObject**>(PoolAlloc(scene.pool, int32_t(size * sizeof(RenderObject*)), true));
+  // Every entry is written by the fill: a cleared block would touch the
+  // memory twice on large scenes.
+  auto** entries = static_cast<RenderObject**>(PoolAlloc(scene.pool, int32_t(size * sizeof(RenderObject*)), false));
   if (!entries) return 0;
   FillElementTable(entries, scene.objects, scene.objectCount);
   *table = entries;

@@ -9,13 +9,15 @@ namespace vorlan {
 
 namespace {
 
-// A pool block of count records of reals each; true for an empty one.
+// A pool block of count records of reals each; true for an empty one. Left
+// uncleared: every real is written next, and on large scenes clearing cost
+// as much as filling.
 bool AllocRecords(MemoryPool* pool, int32_t count, int32_t reals, float** records) {
   *records = nullptr;
   if (count <= 0) return true;
   int32_t bytes = 0;
   if (!MemArraySize(count, reals * int32_t(sizeof(float)), &bytes)) return false;
-  *records = static_cast<float*>(PoolAlloc(pool, bytes, true));
+  *records = static_cast<float*>(PoolAlloc(pool, bytes, false));
   return *records != nullptr;
 }
 

@@ -3,6 +3,8 @@
 // face planes, tested-face bit sets and smooth normals.
 #include <algorithm>
 #include <climits>
+#include <utility>
+#include <vector>
 
 #include "platform/os/memory.h"
 #include "render/convert/render_object.h"
@@ -11,6 +13,7 @@
 #include "render/prepare/mesh_preparation.h"
 #include "render/prepare/mesh_records.h"
 #include "render/prepare/prepare_blocks.h"
+#include "render/prepare/preparation_tasks.h"
 #include "render/prepare/view_mapping.h"
 #include "render/render_scene_data.h"
 #include "scene/material.h"
@@ -70,10 +73,19 @@ int32_t PrepareMesh(MemoryPool* pool, RenderObject& o, const ViewMapping& view, 
   return MakeSmoothNormals(pool, &o);
 }
 
+// Without trace only meshes in view need their faces.
+bool PreparesFaces(const RenderObject& o, int32_t trace) {
+  return o.kind == RENDER_MESH && int64_t(o.triangleCount) + o.quadrangleCount > 0 && (trace || o.inView);
+}
+
 }  // namespace
 
 int32_t PrepareObjectsOf(RenderSceneData& scene, const ViewMapping& view, int32_t trace, int32_t* firstLine,
-                         int32_t* lastLine, const BreakTest& testBreak) {
+                         int32_t* lastLine, const BreakTest& testBreak, const PreparationThreads& threads) {
+  // Indices, view bytes and spheres in table order; the meshes to prepare are
+  // cut into tasks of about facesPerTask faces each.
+  std::vector<int32_t> taskStart;
+  int64_t taskFaces = 0;
   int64_t counter = 1;
   for (int32_t i = 0; i < scene.objectCount; ++i) {
     if (testBreak()) return 0;
@@ -93,8 +105,31 @@ int32_t PrepareObjectsOf(RenderSceneData& scene, const ViewMapping& view, int32_
       o.inView = 0;
       continue;
     }
-    if (!trace && !o.inView) continue;
-    if (!PrepareMesh(scene.pool, o, view, trace, firstLine, lastLine)) return 0;
+    if (!PreparesFaces(o, trace)) continue;
+    if (taskStart.empty() || taskFaces >= threads.facesPerTask) {
+      taskStart.push_back(i);
+      taskFaces = 0;
+    }
+    taskFaces += faces;
+  }
+  const int32_t tasks = int32_t(taskStart.size());
+  taskStart.push_back(scene.objectCount);
+
+  // Each task prepares its meshes and keeps its own line range; the ranges
+  // are joined afterwards, so the order the tasks ran in does not matter.
+  std::vector<std::pair<int32_t, int32_t>> lines(size_t(tasks), {kSampleBoxEmpty, -kSampleBoxEmpty});
+  auto prepareTask = [&](int32_t task) -> int32_t {
+    auto& [first, last] = lines[size_t(task)];
+    for (int32_t i = taskStart[size_t(task)]; i < taskStart[size_t(task) + 1]; ++i) {
+      RenderObject& o = scene.objects[i];
+      if (PreparesFaces(o, trace) && !PrepareMesh(scene.pool, o, view, trace, &first, &last)) return 0;
+    }
+    return 1;
+  };
+  if (!RunPreparationTasks(threads.count, tasks, prepareTask, testBreak)) return 0;
+  for (const auto& [first, last] : lines) {
+    *firstLine = std::min(*firstLine, first);
+    *lastLine = std::max(*lastLine, last);
   }
   return testBreak() ? 0 : 1;
 }
