@@ -27,16 +27,18 @@ int32_t DisplaceMeshesOf(RenderSceneData& scene, const ViewMapping& view, const 
                          const BreakTest& testBreak);
 // 1 ok, 0 out of memory or stopped.
 int32_t SplitQuadranglesOf(RenderSceneData& scene, const BreakTest& testBreak);
-// The element table from the frame pool into table. 1 ok, 0 out of memory or stopped.
-int32_t BuildElementTableOf(RenderSceneData& scene, RenderObject*** table, const BreakTest& testBreak);
 
-// How the meshes' faces are shared out: count threads (the picture's workers)
-// take tasks of about facesPerTask faces each, so that a small scene stays on
-// the calling thread alone.
+// How the work of large scenes is shared out: count threads (the picture's
+// workers) take tasks of about facesPerTask faces (or table entries) each, so
+// that a small scene stays on the calling thread alone.
 struct PreparationThreads {
   int32_t count = 1;
   int64_t facesPerTask = 16384;
 };
+
+// The element table from the frame pool into table. 1 ok, 0 out of memory or stopped.
+int32_t BuildElementTableOf(RenderSceneData& scene, RenderObject*** table, const BreakTest& testBreak,
+                            const PreparationThreads& threads = {});
 
 // Element indices, in-view bytes, texture bytes, screen records, plane records,
 // tested-face bit sets and smooth normals; meshes out of view are left alone

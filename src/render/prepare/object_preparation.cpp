@@ -82,10 +82,7 @@ bool PreparesFaces(const RenderObject& o, int32_t trace) {
 
 int32_t PrepareObjectsOf(RenderSceneData& scene, const ViewMapping& view, int32_t trace, int32_t* firstLine,
                          int32_t* lastLine, const BreakTest& testBreak, const PreparationThreads& threads) {
-  // Indices, view bytes and spheres in table order; the meshes to prepare are
-  // cut into tasks of about facesPerTask faces each.
-  std::vector<int32_t> taskStart;
-  int64_t taskFaces = 0;
+  // Indices, view bytes and spheres in table order.
   int64_t counter = 1;
   for (int32_t i = 0; i < scene.objectCount; ++i) {
     if (testBreak()) return 0;
@@ -101,19 +98,13 @@ int32_t PrepareObjectsOf(RenderSceneData& scene, const ViewMapping& view, int32_
     }
     const int64_t faces = int64_t(o.triangleCount) + o.quadrangleCount;
     counter += faces;
-    if (faces == 0) {
-      o.inView = 0;
-      continue;
-    }
-    if (!PreparesFaces(o, trace)) continue;
-    if (taskStart.empty() || taskFaces >= threads.facesPerTask) {
-      taskStart.push_back(i);
-      taskFaces = 0;
-    }
-    taskFaces += faces;
+    if (faces == 0) o.inView = 0;
   }
-  const int32_t tasks = int32_t(taskStart.size());
-  taskStart.push_back(scene.objectCount);
+  const std::vector<int32_t> taskStart = CutIntoTasks(scene.objectCount, threads.facesPerTask, [&scene, trace](int32_t i) {
+    const RenderObject& o = scene.objects[i];
+    return PreparesFaces(o, trace) ? int64_t(o.triangleCount) + o.quadrangleCount : 0;
+  });
+  const int32_t tasks = int32_t(taskStart.size()) - 1;
 
   // Each task prepares its meshes and keeps its own line range; the ranges
   // are joined afterwards, so the order the tasks ran in does not matter.

@@ -62,4 +62,20 @@ int32_t RunPreparationTasks(int32_t threads, int32_t taskCount, const std::funct
   return share.halted.load() ? 0 : 1;
 }
 
+std::vector<int32_t> CutIntoTasks(int32_t itemCount, int64_t share, const std::function<int64_t(int32_t item)>& weight) {
+  std::vector<int32_t> start;
+  int64_t load = 0;
+  for (int32_t i = 0; i < itemCount; ++i) {
+    const int64_t w = weight(i);
+    if (w <= 0) continue;
+    if (start.empty() || load >= share) {
+      start.push_back(i);
+      load = 0;
+    }
+    load += w;
+  }
+  start.push_back(itemCount);
+  return start;
+}
+
 }  // namespace vorlan

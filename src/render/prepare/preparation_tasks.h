@@ -4,6 +4,7 @@
 // processors take the tasks together with the building thread.
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace vorlan {
 
@@ -15,5 +16,10 @@ namespace vorlan {
 // leaves its share to the others.
 int32_t RunPreparationTasks(int32_t threads, int32_t taskCount, const std::function<int32_t(int32_t task)>& run,
                             const std::function<int32_t()>& stop);
+
+// Cuts items 0 .. itemCount - 1 into runs of consecutive items, each closed
+// once its weight reaches share: the first item of each run, then itemCount.
+// Items of weight 0 before the first weighed one belong to no run.
+std::vector<int32_t> CutIntoTasks(int32_t itemCount, int64_t share, const std::function<int64_t(int32_t item)>& weight);
 
 }  // namespace vorlan
