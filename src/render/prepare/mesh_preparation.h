@@ -33,7 +33,7 @@ int32_t SplitQuadranglesOf(RenderSceneData& scene, const BreakTest& testBreak);
 // that a small scene stays on the calling thread alone.
 struct PreparationThreads {
   int32_t count = 1;
-  int64_t facesPerTask = 16384;
+  int64_t facesPerTask = 65536;
 };
 
 // The element table from the frame pool into table. 1 ok, 0 out of memory or stopped.
