@@ -51,5 +51,19 @@ TEST(PreparationTasks, AFailureOrAStopStartsNoFurtherTask) {
   }
 }
 
+TEST(PreparationTasks, CutsRunsByWeightAndSkipsLeadingWeightlessItems) {
+  struct Case {
+    std::vector<int64_t> weights;
+    int64_t share;
+    std::vector<int32_t> starts;
+  };
+  for (const Case& c : {Case{{}, 3, {0}}, Case{{0, 0}, 3, {2}}, Case{{4}, 3, {0, 1}},
+                        Case{{0, 0, 5, 1, 1, 0, 7}, 3, {2, 3, 7}}, Case{{1, 1, 1, 1, 1}, 2, {0, 2, 4, 5}},
+                        Case{{2, 0, 2, 0}, 100, {0, 4}}}) {
+    const auto weight = [&c](int32_t i) { return c.weights[size_t(i)]; };
+    EXPECT_EQ(CutIntoTasks(int32_t(c.weights.size()), c.share, weight), c.starts) << c.weights.size() << " items";
+  }
+}
+
 }  // namespace
 }  // namespace vorlan
