@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 #include "alloc_failure.h"
@@ -184,10 +185,48 @@ TEST_F(ObjectPreparationTest, AllocationFailuresAnswerZeroAndFreeTheCameraPoints
         return false;
       });
   EXPECT_TRUE(runs.succeeded);
-  EXPECT_GE(runs.failed, 9);
+  // The spheres' block, the task's block for all mesh records, the camera
+  // points and the three blocks of the corner lists.
+  EXPECT_EQ(runs.failed, 6);
   RenderSceneData scene = s.Scene();
   scene.pool = pool;
   EXPECT_EQ(PrepareObjectsOf(scene, PinholeView(), 1, &first, &last, [] { return 1; }), 0);
+}
+
+// However many meshes a task holds, their records (tested faces, planes,
+// screen records, smooth normals over points, corners and UVW points) come
+// from one pool block sized up front; only the temporary blocks grow with the
+// meshes: the camera points, per point sums or three corner blocks, and with
+// UVW points two blocks of face normals and the sums or corner blocks again.
+TEST_F(ObjectPreparationTest, ATaskTakesOnePoolBlockForAllItsMeshes) {
+  std::deque<TestMesh> meshes;
+  std::vector<Vector> uvw;
+  for (int32_t count : {1, 25}) {
+    int32_t temporaries = 0;
+    const test::FailureRuns runs = test::FailEachAllocation(
+        [&] {
+          s.objects.clear();
+          meshes.clear();
+          temporaries = 0;
+          for (int32_t i = 0; i < count; ++i) {
+            TestMesh& m = meshes.emplace_back(testing::LatitudeSphere(4, 6, [](int32_t) { return 1.0; }));
+            for (Vector& p : m.points) p.z += 10.0f;
+            if (uvw.empty()) uvw = m.points;
+            RenderObject& o = AddMesh(m);
+            o.smooth = 1;
+            o.smoothingAngle = i % 2 ? 0.5f : 0.0f;
+            const int32_t smoothBlocks = i % 2 ? 3 : 1;
+            temporaries += 1 + smoothBlocks;
+            if (i % 3 == 0) {
+              o.uvwData = uvw.data();
+              temporaries += 2 + smoothBlocks;
+            }
+          }
+        },
+        [&] { return Prepare(1); }, [](int32_t, int32_t ok) { return ok == 1; });
+    EXPECT_TRUE(runs.succeeded);
+    EXPECT_EQ(runs.failed, 1 + temporaries) << count << " meshes";
+  }
 }
 
 // Everything the preparation wrote, as bytes: per object its bytes and
