@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -281,9 +282,16 @@ int32_t GridNode::Build(RenderContext* context) {
   // Counted first, then the cell table and all lists in one pool block.
   Fill fill;
   fill.counts = counts;
-  // About two cells a face; a hint only, kept modest for nodes of many items.
-  fill.entries.reserve(size_t(std::min<int64_t>(int64_t(items) * 2, int64_t(1) << 22)));
-  int32_t ok = EnterItems(this, &fill, context);
+  int32_t ok = 0;
+  // The kept entries come from the heap: running short fails the build like
+  // the pool does.
+  try {
+    // About two cells a face; a hint only, kept modest for nodes of many items.
+    fill.entries.reserve(size_t(std::min<int64_t>(int64_t(items) * 2, int64_t(1) << 22)));
+    ok = EnterItems(this, &fill, context);
+  } catch (const std::bad_alloc&) {
+    ok = 0;
+  }
   int64_t words = 0;
   for (int64_t c = 0; ok && c < cellCount; ++c) words += counts[c] ? counts[c] + 1 : 0;
   const int64_t bytes = cellCount * int64_t(sizeof(int32_t*)) + words * int64_t(sizeof(int32_t));
