@@ -124,8 +124,8 @@ void BM_PictureBesidePovRay(benchmark::State& state) {
   }
   // CPU seconds of all threads: on a loaded machine the fairer comparison of
   // the work done.
+  state.counters["cpu_s"] = projectCpu / n;
   if (peer && povrayCpu > 0.0) {
-    state.counters["cpu_s"] = projectCpu / n;
     state.counters["povray_cpu_s"] = povrayCpu / n;
     state.counters["cpu_ratio"] = projectCpu / povrayCpu;
   }

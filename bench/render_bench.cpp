@@ -277,6 +277,12 @@ void BM_PerspectiveScreenToRay(benchmark::State& state) {
 }
 BENCHMARK(BM_PerspectiveScreenToRay)->Unit(benchmark::kMillisecond);
 
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
 // A context whose preparation steps (materials, lights, options, meshes and
 // objects) add up their time; the rest of the build is not counted.
 class TimedContext : public RenderContext {
@@ -308,10 +314,11 @@ class TimedContext : public RenderContext {
   }
 };
 
-// Builds a timed first context over the converted frame; false when it fails.
-bool TimePreparation(RenderFrame* frame, double* seconds) {
+// Builds a timed first context over the converted frame, as the first of that
+// many workers (whose threads share the meshes' preparation); false when it fails.
+bool TimePreparation(RenderFrame* frame, double* seconds, int32_t workers = 1) {
   TimedContext context;
-  context.Init(0, 1, "", &frame->params, nullptr, nullptr, nullptr, frame, nullptr);
+  context.Init(0, workers, "", &frame->params, nullptr, nullptr, nullptr, frame, nullptr);
   const int32_t result = context.Build();
   context.Release();
   *seconds = context.seconds;
@@ -319,21 +326,29 @@ bool TimePreparation(RenderFrame* frame, double* seconds) {
 }
 
 // The preparation steps on the sphere-grid scene's mesh form, per frame.
+// Arguments: spheres per row, workers (0 all). cpu_ms counts all threads.
 void BM_PrepareSphereMeshScene(benchmark::State& state) {
+  InitThreads();  // counts the processors
+  const int32_t workers =
+      std::clamp(state.range(1) ? int32_t(state.range(1)) : GetProcessorCount(), 1, kMaxRenderWorkers);
   std::optional<Document> holder;
   Document& document = holder.emplace();
-  if (!bench::BuildRenderScene(&document, bench::SphereForm::kMesh)) {
+  if (!bench::BuildRenderScene(&document, bench::SphereForm::kMesh, int32_t(state.range(0)))) {
     state.SkipWithError("the scene could not be built");
     return;
   }
+  double cpuSeconds = 0.0;
   for (auto _ : state) {
     RenderFrame frame;
     frame.pool = PoolCreate();
     frame.document = &document;
     FillRenderParams(&frame.params, *document.GetRenderSettings(), 1, 0, -1, 0, 0, 0, 0, 0, 0.0f, 0.0f);
     double seconds = 0.0;
-    const bool ok = PrepareSceneForFrame(&document, document.GetFirstObject(), 1.0f) && frame.ConvertLights() &&
-                    frame.ConvertScene(document.GetRenderSettings(), nullptr, 1) && TimePreparation(&frame, &seconds);
+    bool ok = PrepareSceneForFrame(&document, document.GetFirstObject(), 1.0f) && frame.ConvertLights() &&
+              frame.ConvertScene(document.GetRenderSettings(), nullptr, 1);
+    const double cpu = ProcessCpuSeconds();
+    ok = ok && TimePreparation(&frame, &seconds, workers);
+    cpuSeconds += ProcessCpuSeconds() - cpu;
     PoolDestroy(&frame.pool);
     if (!ok) {
       state.SkipWithError("the preparation failed");
@@ -341,9 +356,16 @@ void BM_PrepareSphereMeshScene(benchmark::State& state) {
     }
     state.SetIterationTime(seconds);
   }
+  state.counters["workers"] = workers;
+  // The whole build (acceleration structure included), every thread.
+  state.counters["cpu_ms"] = 1000.0 * cpuSeconds / double(std::max<int64_t>(state.iterations(), 1));
   state.SetLabel("time per frame");
 }
-BENCHMARK(BM_PrepareSphereMeshScene)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrepareSphereMeshScene)
+    ->ArgsProduct({{8, 100}, {1, 0}})
+    ->ArgNames({"side", "workers"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // A subdivided plane of about 1,000,000 triangles in front of the camera,
 // gently waved and smoothed at 40 degrees, through the same steps per frame.
@@ -444,12 +466,6 @@ class TracedFrame {
   std::unique_ptr<RenderContext[]> contexts_;
   int32_t workers_ = 0;
 };
-
-double ProcessCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-}
 
 // The node set made again and every node's grid built, the grids shared by
 // the workers as they build them ahead of their first lines, then the rest. Arguments:

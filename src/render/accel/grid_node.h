@@ -57,8 +57,8 @@ struct GridNode {
   // The cell of a point of the box, clamped to the grid.
   void CellRange(const Vector& point, int32_t* x, int32_t* y, int32_t* z) const;
 
-  // The two passes of Build enter items through these: pass 0 counts per cell,
-  // pass 1 appends. 0 when the grid scratch cannot be had.
+  // Build enters items through these: each entry is counted for its cell and
+  // kept for the lists. 0 when the grid scratch cannot be had.
   struct Fill;
   int32_t InsertFace(Fill* fill, int32_t element, const float* plane, const Vector& boxMin, const Vector& boxMax,
                      RenderContext* context);

@@ -1,9 +1,12 @@
-// A node's grid, built at the first query that enters the node: two passes over
-// its faces, spheres and child nodes, the first counting per cell, the second
-// filling one packed block of lists.
+// A node's grid, built at the first query that enters the node: one pass over
+// its faces, spheres and child nodes counts per cell and keeps the entries,
+// which then fill one packed block of the cell table and its lists.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <utility>
+#include <vector>
 
 #include "platform/math/box.h"
 #include "platform/os/memory.h"
@@ -35,18 +38,15 @@ void EnlargedBox(const Vector* corners, int32_t count, Vector* lo, Vector* hi) {
 }  // namespace
 
 struct GridNode::Fill {
-  int32_t pass = 0;
-  int32_t* counts = nullptr;  // pass 0
-  int32_t** cells = nullptr;  // pass 1
+  int32_t* counts = nullptr;
+  // Every entry in the order it was made, so that the lists are filled
+  // without classifying the items a second time.
+  std::vector<std::pair<int32_t, int32_t>> entries;
 
   void Enter(const GridNode& node, int32_t x, int32_t y, int32_t z, int32_t item) {
     const int32_t index = z + node.nz * (y + node.ny * x);
-    if (pass == 0) {
-      ++counts[index];
-    } else {
-      int32_t* list = cells[index];
-      list[1 + list[0]++] = item;
-    }
+    ++counts[index];
+    entries.emplace_back(index, item);
   }
 };
 
@@ -270,40 +270,48 @@ int32_t GridNode::Build(RenderContext* context) {
   std::lock_guard<std::mutex> guard(buildLock);
   if (cells.load(std::memory_order_acquire)) return 1;
 
-  ChooseGridResolution(CountItems(this, context), size.x, size.y, size.z, &nx, &ny, &nz);
+  const int32_t items = CountItems(this, context);
+  ChooseGridResolution(items, size.x, size.y, size.z, &nx, &ny, &nz);
   cellSize = Vector(size.x / float(nx), size.y / float(ny), size.z / float(nz));
   cellsPerUnit = Vector(float(nx) / size.x, float(ny) / size.y, float(nz) / size.z);
   const int64_t cellCount = int64_t(nx) * ny * nz;
   if (cellCount * int64_t(sizeof(int32_t*)) >= kMaxBlockSize) return 0;
-  MemoryPool* pool = context->scene.pool;
-  auto** table = static_cast<int32_t**>(PoolAlloc(pool, int32_t(cellCount * sizeof(int32_t*)), true));
-  if (!table) return 0;
   auto* counts = static_cast<int32_t*>(MemAllocArray(int32_t(cellCount), int32_t(sizeof(int32_t)), kGridScratchTag));
   if (!counts) return 0;
 
+  // Counted first, then the cell table and all lists in one pool block.
   Fill fill;
   fill.counts = counts;
-  int32_t ok = EnterItems(this, &fill, context);
+  int32_t ok = 0;
+  // The kept entries come from the heap: running short fails the build like
+  // the pool does.
+  try {
+    // About two cells a face; a hint only, kept modest for nodes of many items.
+    fill.entries.reserve(size_t(std::min<int64_t>(int64_t(items) * 2, int64_t(1) << 22)));
+    ok = EnterItems(this, &fill, context);
+  } catch (const std::bad_alloc&) {
+    ok = 0;
+  }
   int64_t words = 0;
   for (int64_t c = 0; ok && c < cellCount; ++c) words += counts[c] ? counts[c] + 1 : 0;
-  int32_t* block = nullptr;
-  if (ok && words > 0) {
-    block = words * 4 < kMaxBlockSize ? static_cast<int32_t*>(PoolAlloc(pool, int32_t(words * 4), false)) : nullptr;
-    ok = block ? 1 : 0;
-  }
-  if (ok) {
+  const int64_t bytes = cellCount * int64_t(sizeof(int32_t*)) + words * int64_t(sizeof(int32_t));
+  int32_t** table = nullptr;
+  if (ok && bytes < kMaxBlockSize) table = static_cast<int32_t**>(PoolAlloc(context->scene.pool, int32_t(bytes), false));
+  if (table) {
+    int32_t* lists = reinterpret_cast<int32_t*>(table + cellCount);
     for (int64_t c = 0, at = 0; c < cellCount; ++c) {
+      table[c] = counts[c] ? lists + at : nullptr;
       if (!counts[c]) continue;
-      table[c] = block + at;
       table[c][0] = 0;
       at += counts[c] + 1;
     }
-    fill.pass = 1;
-    fill.cells = table;
-    ok = EnterItems(this, &fill, context);
+    for (const auto& [index, item] : fill.entries) {
+      int32_t* list = table[index];
+      list[1 + list[0]++] = item;
+    }
   }
   MemFree(counts);
-  if (!ok) return 0;
+  if (!table) return 0;
   cells.store(table, std::memory_order_release);
   return 1;
 }

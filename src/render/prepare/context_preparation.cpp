@@ -76,13 +76,15 @@ int32_t RenderContext::SplitQuadrangles() {
   return SplitQuadranglesOf(scene, [this] { return TestBreak(); });
 }
 
+// The other workers are not running yet: their processors help with the
+// table and the meshes.
 int32_t RenderContext::BuildElementTable() {
-  return BuildElementTableOf(scene, &elementTable, [this] { return TestBreak(); });
+  return BuildElementTableOf(scene, &elementTable, [this] { return TestBreak(); }, PreparationThreads{workerCount});
 }
 
 int32_t RenderContext::PrepareObjects(int32_t trace) {
   return PrepareObjectsOf(scene, MapView(*this), trace, &geometryFirstLine, &geometryLastLine,
-                          [this] { return TestBreak(); });
+                          [this] { return TestBreak(); }, PreparationThreads{workerCount});
 }
 
 void RenderContext::TriangleLineRange(const Vector& p0, const Vector& p1, const Vector& p2, int32_t* firstColumn,

@@ -1,5 +1,6 @@
 #include "render/prepare/mesh_faces.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -116,12 +117,21 @@ int64_t ElementTableSize(const RenderObject* objects, int32_t count) {
 }
 
 void FillElementTable(RenderObject** table, RenderObject* objects, int32_t count) {
-  int64_t index = 1;
-  for (int32_t i = 0; i < count; ++i) {
+  table[0] = nullptr;
+  const int64_t index = FillElementEntries(table, 1, objects, 0, count);
+  std::fill(table + index, table + ElementTableSize(objects, count), nullptr);
+}
+
+int64_t ElementEntries(const RenderObject& o) {
+  return o.kind == RENDER_MESH ? int64_t(o.triangleCount) + o.quadrangleCount : 1;
+}
+
+int64_t FillElementEntries(RenderObject** table, int64_t index, RenderObject* objects, int32_t begin, int32_t end) {
+  for (int32_t i = begin; i < end; ++i) {
     RenderObject* o = &objects[i];
-    const int64_t entries = o->kind == RENDER_MESH ? int64_t(o->triangleCount) + o->quadrangleCount : 1;
-    for (int64_t e = 0; e < entries; ++e) table[index++] = o;
+    for (int64_t e = ElementEntries(*o); e > 0; --e) table[index++] = o;
   }
+  return index;
 }
 
 }  // namespace vorlan

@@ -100,7 +100,8 @@ TEST(ElementTableTest, OneEntryPerFaceOrObjectAndFacelessMeshesOnlyCount) {
   objects[2].kind = RENDER_MESH;  // faceless
   objects[3].kind = RENDER_SPHERE;
   ASSERT_EQ(ElementTableSize(objects, 4), 7);
-  std::vector<RenderObject*> table(7, nullptr);
+  // The pool block is not cleared: the fill writes the null entries itself.
+  std::vector<RenderObject*> table(7, &objects[2]);
   FillElementTable(table.data(), objects, 4);
   const std::vector<RenderObject*> expected = {nullptr,     &objects[0], &objects[1], &objects[1],
                                                &objects[1], &objects[3], nullptr};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <climits>
+#include <vector>
 
 #include "platform/os/memory.h"
 #include "render/convert/render_object.h"
@@ -10,6 +11,7 @@
 #include "render/prepare/face_normals.h"
 #include "render/prepare/material_preparation.h"
 #include "render/prepare/mesh_faces.h"
+#include "render/prepare/preparation_tasks.h"
 #include "render/prepare/prepare_blocks.h"
 #include "render/prepare/view_mapping.h"
 #include "render/render_scene_data.h"
@@ -78,12 +80,30 @@ int32_t SplitQuadranglesOf(RenderSceneData& scene, const BreakTest& testBreak) {
   return ok && !testBreak() ? 1 : 0;
 }
 
-int32_t BuildElementTableOf(RenderSceneData& scene, RenderObject*** table, const BreakTest& testBreak) {
+int32_t BuildElementTableOf(RenderSceneData& scene, RenderObject*** table, const BreakTest& testBreak,
+                            const PreparationThreads& threads) {
   const int64_t size = ElementTableSize(scene.objects, scene.objectCount);
   if (size > INT32_MAX / int64_t(sizeof(RenderObject*))) return 0;
-  auto** entries = static_cast<RenderObject**>(PoolAlloc(scene.pool, int32_t(size * sizeof(RenderObject*)), true));
+  // Every entry is written below: a cleared block would touch the memory
+  // twice on large scenes.
+  auto** entries = static_cast<RenderObject**>(PoolAlloc(scene.pool, int32_t(size * sizeof(RenderObject*)), false));
   if (!entries) return 0;
-  FillElementTable(entries, scene.objects, scene.objectCount);
+  // Runs of objects, each with the index its entries start at.
+  const std::vector<int32_t> taskStart = CutIntoTasks(
+      scene.objectCount, threads.facesPerTask, [&scene](int32_t i) { return ElementEntries(scene.objects[i]); });
+  std::vector<int64_t> taskIndex(taskStart.size());
+  int64_t index = 1;
+  for (size_t t = 0; t + 1 < taskStart.size(); ++t) {
+    taskIndex[t] = index;
+    for (int32_t i = taskStart[t]; i < taskStart[t + 1]; ++i) index += ElementEntries(scene.objects[i]);
+  }
+  entries[0] = nullptr;
+  std::fill(entries + index, entries + size, nullptr);
+  auto fill = [&](int32_t t) {
+    FillElementEntries(entries, taskIndex[size_t(t)], scene.objects, taskStart[size_t(t)], taskStart[size_t(t) + 1]);
+    return 1;
+  };
+  if (!RunPreparationTasks(threads.count, int32_t(taskStart.size()) - 1, fill, testBreak)) return 0;
   *table = entries;
   return testBreak() ? 0 : 1;
 }

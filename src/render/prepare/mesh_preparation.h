@@ -27,14 +27,25 @@ int32_t DisplaceMeshesOf(RenderSceneData& scene, const ViewMapping& view, const 
                          const BreakTest& testBreak);
 // 1 ok, 0 out of memory or stopped.
 int32_t SplitQuadranglesOf(RenderSceneData& scene, const BreakTest& testBreak);
+
+// How the work of large scenes is shared out: count threads (the picture's
+// workers) take tasks of about facesPerTask faces (or table entries) each, so
+// that a small scene stays on the calling thread alone.
+struct PreparationThreads {
+  int32_t count = 1;
+  int64_t facesPerTask = 65536;
+};
+
 // The element table from the frame pool into table. 1 ok, 0 out of memory or stopped.
-int32_t BuildElementTableOf(RenderSceneData& scene, RenderObject*** table, const BreakTest& testBreak);
+int32_t BuildElementTableOf(RenderSceneData& scene, RenderObject*** table, const BreakTest& testBreak,
+                            const PreparationThreads& threads = {});
 
 // Element indices, in-view bytes, texture bytes, screen records, plane records,
 // tested-face bit sets and smooth normals; meshes out of view are left alone
 // without trace. Grows firstLine..lastLine to the lines any sphere or face
-// covers. 1 ok, 0 out of memory or stopped.
+// covers. 1 ok, 0 out of memory or stopped. The results are the same for
+// any number of threads.
 int32_t PrepareObjectsOf(RenderSceneData& scene, const ViewMapping& view, int32_t trace, int32_t* firstLine,
-                         int32_t* lastLine, const BreakTest& testBreak);
+                         int32_t* lastLine, const BreakTest& testBreak, const PreparationThreads& threads = {});
 
 }  // namespace vorlan

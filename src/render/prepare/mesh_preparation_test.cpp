@@ -129,5 +129,44 @@ TEST_F(MeshPreparationTest, SplitFailuresFreeTheFateBytes) {
   EXPECT_GE(runs.failed, 2);
 }
 
+// Planes, spheres, meshes of several sizes and faceless meshes in a row: the
+// same table for any number of threads and task sizes, each object's entries
+// where the running count puts them, null at 0 and in the faceless meshes' slots.
+TEST_F(MeshPreparationTest, ThreadsFillTheSameElementTable) {
+  std::vector<TestMesh> meshes(24);
+  for (size_t i = 0; i < meshes.size(); ++i) {
+    TestMesh& m = meshes[i];
+    m.points = {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    m.triangles.assign(i % 5, Triangle{0, 1, 2});
+    m.quadrangles.assign(i % 3 * 2, Quadrangle{0, 1, 2, 3});
+  }
+  for (const int32_t count : {0, 1, 2, 40}) {
+    s.objects.clear();
+    for (int32_t i = 0; i < count; ++i) {
+      if (i % 4 == 1) {
+        s.AddObject(i % 8 == 1 ? RENDER_PLANE : RENDER_SPHERE);
+      } else {
+        s.objects.push_back(meshes[size_t(i) % meshes.size()].AsObject());
+      }
+    }
+    std::vector<RenderObject*> expected = {nullptr};
+    int32_t faceless = 0;
+    for (RenderObject& o : s.objects) {
+      const int32_t entries = o.kind == RENDER_MESH ? o.triangleCount + o.quadrangleCount : 1;
+      faceless += entries == 0;
+      expected.insert(expected.end(), size_t(entries), &o);
+    }
+    expected.insert(expected.end(), size_t(faceless), nullptr);
+    RenderSceneData scene = Scene();
+    for (const PreparationThreads threads : {PreparationThreads{1, 1}, PreparationThreads{4, 1},
+                                             PreparationThreads{4, 5}, PreparationThreads{40, 3}}) {
+      RenderObject** table = nullptr;
+      ASSERT_EQ(BuildElementTableOf(scene, &table, NoBreak, threads), 1);
+      EXPECT_EQ(std::vector<RenderObject*>(table, table + expected.size()), expected)
+          << count << " objects, " << threads.count << " threads, tasks of " << threads.facesPerTask;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vorlan

@@ -3,24 +3,31 @@
 #include "platform/os/memory.h"
 #include "render/prepare/face_normals.h"
 #include "render/prepare/prepare_blocks.h"
+#include "render/prepare/record_block.h"
 #include "render/prepare/smooth_normals.h"
 
 namespace vorlan {
 
 namespace {
 
-// A pool block of count records of reals each; true for an empty one.
-bool AllocRecords(MemoryPool* pool, int32_t count, int32_t reals, float** records) {
-  *records = nullptr;
+// count records of reals each; true for an empty one. Left uncleared: every
+// real is written next, and on large scenes clearing cost as much as filling.
+bool AllocRecords(RecordBlock& records, int32_t count, int32_t reals, float** result) {
+  *result = nullptr;
   if (count <= 0) return true;
   int32_t bytes = 0;
   if (!MemArraySize(count, reals * int32_t(sizeof(float)), &bytes)) return false;
-  *records = static_cast<float*>(PoolAlloc(pool, bytes, true));
-  return *records != nullptr;
+  *result = static_cast<float*>(records.Take(bytes, false));
+  return *result != nullptr;
+}
+
+// Smooth normals are made for smoothed meshes with faces only.
+bool HasSmoothNormals(const RenderObject& mesh) {
+  return mesh.smooth && mesh.triangleCount + int64_t(mesh.quadrangleCount) > 0;
 }
 
 // The UVW-space smooth normals, over compact face normals in temporary blocks.
-int16_t* UvwSmoothNormals(MemoryPool* pool, const RenderObject& mesh) {
+int16_t* UvwSmoothNormals(RecordBlock& records, const RenderObject& mesh) {
   int32_t triangleBytes = 0, quadrangleBytes = 0;
   if (!MemArraySize(mesh.triangleCount, int32_t(sizeof(Vector)), &triangleBytes) ||
       !MemArraySize(mesh.quadrangleCount, int32_t(sizeof(Vector)), &quadrangleBytes))
@@ -33,7 +40,7 @@ int16_t* UvwSmoothNormals(MemoryPool* pool, const RenderObject& mesh) {
   if ((triangleNormals || !triangleBytes) && (quadrangleNormals || !quadrangleBytes)) {
     ComputeFaceNormals(mesh.uvwData, mesh.triangles, mesh.triangleCount, mesh.quadrangles, mesh.quadrangleCount,
                        triangleNormals, quadrangleNormals, 1);
-    result = ComputeSmoothNormals(pool, mesh.pointCount, mesh.triangles, mesh.triangleCount, mesh.quadrangles,
+    result = ComputeSmoothNormals(records, mesh.pointCount, mesh.triangles, mesh.triangleCount, mesh.quadrangles,
                                   mesh.quadrangleCount, triangleNormals, quadrangleNormals, 1, mesh.smoothingAngle);
   }
   MemFreeBlock(&quadrangleNormals);
@@ -43,9 +50,9 @@ int16_t* UvwSmoothNormals(MemoryPool* pool, const RenderObject& mesh) {
 
 }  // namespace
 
-int32_t MakePlaneRecords(MemoryPool* pool, RenderObject* mesh) {
-  if (!AllocRecords(pool, mesh->triangleCount, kTrianglePlaneReals, &mesh->trianglePlanes) ||
-      !AllocRecords(pool, mesh->quadrangleCount, kQuadranglePlaneReals, &mesh->quadranglePlanes))
+int32_t MakePlaneRecords(RecordBlock& records, RenderObject* mesh) {
+  if (!AllocRecords(records, mesh->triangleCount, kTrianglePlaneReals, &mesh->trianglePlanes) ||
+      !AllocRecords(records, mesh->quadrangleCount, kQuadranglePlaneReals, &mesh->quadranglePlanes))
     return 0;
   const Vector* p = mesh->points;
   ComputeFaceNormals(p, mesh->triangles, mesh->triangleCount, mesh->quadrangles, mesh->quadrangleCount,
@@ -61,15 +68,28 @@ int32_t MakePlaneRecords(MemoryPool* pool, RenderObject* mesh) {
   return 1;
 }
 
-int32_t MakeSmoothNormals(MemoryPool* pool, RenderObject* mesh) {
-  if (!mesh->smooth || mesh->triangleCount + int64_t(mesh->quadrangleCount) == 0) return 1;
-  mesh->smoothNormals = ComputeSmoothNormals(pool, mesh->pointCount, mesh->triangles, mesh->triangleCount,
+int32_t MakeSmoothNormals(RecordBlock& records, RenderObject* mesh) {
+  if (!HasSmoothNormals(*mesh)) return 1;
+  mesh->smoothNormals = ComputeSmoothNormals(records, mesh->pointCount, mesh->triangles, mesh->triangleCount,
                                              mesh->quadrangles, mesh->quadrangleCount, mesh->trianglePlanes,
                                              mesh->quadranglePlanes, 0, mesh->smoothingAngle);
   if (!mesh->smoothNormals) return 0;
   if (!mesh->uvwData) return 1;
-  mesh->uvwSmoothNormals = UvwSmoothNormals(pool, *mesh);
+  mesh->uvwSmoothNormals = UvwSmoothNormals(records, *mesh);
   return mesh->uvwSmoothNormals != nullptr;
+}
+
+int64_t MeshRecordBytes(const RenderObject& mesh) {
+  constexpr int64_t kReal = sizeof(float);
+  int64_t bytes = RecordBlock::RecordBytes(int64_t(mesh.triangleCount) * kTrianglePlaneReals * kReal) +
+                  RecordBlock::RecordBytes(int64_t(mesh.quadrangleCount) * kQuadranglePlaneReals * kReal);
+  if (HasSmoothNormals(mesh)) {
+    const int64_t normals = mesh.smoothingAngle == 0.0f
+                                ? mesh.pointCount
+                                : int64_t(mesh.triangleCount) * 3 + int64_t(mesh.quadrangleCount) * 4;
+    bytes += RecordBlock::RecordBytes(normals * 3 * int64_t(sizeof(int16_t))) * (mesh.uvwData ? 2 : 1);
+  }
+  return bytes;
 }
 
 }  // namespace vorlan

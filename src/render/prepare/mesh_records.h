@@ -10,16 +10,19 @@
 
 namespace vorlan {
 
-class MemoryPool;
+class RecordBlock;
 
-// Plane records from the pool, normals and planes filled. 1 ok, 0 out of memory.
-int32_t MakePlaneRecords(MemoryPool* pool, RenderObject* mesh);
+// Plane records from records, normals and planes filled. 1 ok, 0 out of memory.
+int32_t MakePlaneRecords(RecordBlock& records, RenderObject* mesh);
 
 // For a smoothed mesh with faces: the smooth normals over its plane records,
 // and with UVW points the same over the faces spanned by them. 1 ok (also
 // when there is nothing to smooth), 0 out of memory; temporary blocks are
 // freed on every path.
-int32_t MakeSmoothNormals(MemoryPool* pool, RenderObject* mesh);
+int32_t MakeSmoothNormals(RecordBlock& records, RenderObject* mesh);
+
+// What MakePlaneRecords and MakeSmoothNormals take of a reserved RecordBlock.
+int64_t MeshRecordBytes(const RenderObject& mesh);
 
 // Room for the screen record of a mesh: two longs plus two per face.
 inline int64_t MeshScreenWords(const RenderObject& mesh) {

@@ -8,6 +8,7 @@
 #include "platform/os/memory.h"
 #include "render/prepare/prepare_blocks.h"
 #include "render/prepare/prepare_test_support.h"
+#include "render/prepare/record_block.h"
 
 namespace vorlan {
 namespace {
@@ -30,7 +31,8 @@ TEST_F(MeshRecordsTest, FacesOutOfViewBehindOrWithoutNormalGetMinusOne) {
   m.triangles = {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}, {9, 10, 11}};
   m.quadrangles = {{12, 13, 14, 15}};
   RenderObject o = m.AsObject();
-  ASSERT_EQ(MakePlaneRecords(pool, &o), 1);
+  RecordBlock records(pool);
+  ASSERT_EQ(MakePlaneRecords(records, &o), 1);
   std::vector<int32_t> screen(MeshScreenWords(o), 99);
   const SampleRegion region{0, 0, 639, 479};
   ASSERT_TRUE(FillMeshScreenRecord(o, m.points.data(), 1, region, Flat, screen.data()));
@@ -56,8 +58,9 @@ TEST_F(MeshRecordsTest, SmoothNormalsPerCornerAndOverUvwPoints) {
   o.smooth = 1;
   o.smoothingAngle = 0.5f;
   o.uvwData = uvw.data();
-  ASSERT_EQ(MakePlaneRecords(pool, &o), 1);
-  ASSERT_EQ(MakeSmoothNormals(pool, &o), 1);
+  RecordBlock records(pool);
+  ASSERT_EQ(MakePlaneRecords(records, &o), 1);
+  ASSERT_EQ(MakeSmoothNormals(records, &o), 1);
   ASSERT_TRUE(o.smoothNormals && o.uvwSmoothNormals);
   EXPECT_EQ(o.smoothNormals[2], 32000);     // +z face, corner 0
   EXPECT_EQ(o.uvwSmoothNormals[2], 32000);
@@ -72,7 +75,7 @@ TEST_F(MeshRecordsTest, SmoothNormalsPerCornerAndOverUvwPoints) {
         failing.smoothingAngle = 0.5f;
         failing.uvwData = uvw.data();
       },
-      [&] { return MakePlaneRecords(pool, &failing) && MakeSmoothNormals(pool, &failing); },
+      [&] { return MakePlaneRecords(records, &failing) && MakeSmoothNormals(records, &failing); },
       [](int32_t n, bool ok) {
         EXPECT_EQ(MemGetTagUsage(kPrepareBlockTag).blocks, 0) << "failure " << n;
         return ok;

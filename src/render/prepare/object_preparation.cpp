@@ -3,6 +3,8 @@
 // face planes, tested-face bit sets and smooth normals.
 #include <algorithm>
 #include <climits>
+#include <utility>
+#include <vector>
 
 #include "platform/os/memory.h"
 #include "render/convert/render_object.h"
@@ -11,6 +13,8 @@
 #include "render/prepare/mesh_preparation.h"
 #include "render/prepare/mesh_records.h"
 #include "render/prepare/prepare_blocks.h"
+#include "render/prepare/preparation_tasks.h"
+#include "render/prepare/record_block.h"
 #include "render/prepare/view_mapping.h"
 #include "render/render_scene_data.h"
 #include "scene/material.h"
@@ -19,10 +23,10 @@ namespace vorlan {
 
 namespace {
 
-// A pool block of count longs, every one -1.
-int32_t* ScreenRecord(MemoryPool* pool, int64_t count) {
+// A record of count longs, every one -1.
+int32_t* ScreenRecord(RecordBlock& records, int64_t count) {
   if (count > INT32_MAX / int64_t(sizeof(int32_t))) return nullptr;
-  auto* words = static_cast<int32_t*>(PoolAlloc(pool, int32_t(count * sizeof(int32_t)), false));
+  auto* words = static_cast<int32_t*>(records.Take(int32_t(count * sizeof(int32_t)), false));
   if (words) std::fill(words, words + count, -1);
   return words;
 }
@@ -32,9 +36,13 @@ void GrowLines(const int32_t* screen, int32_t* firstLine, int32_t* lastLine) {
   *lastLine = std::max(*lastLine, screen[1]);
 }
 
-int32_t PrepareSphere(MemoryPool* pool, RenderObject& o, const ViewMapping& view, int32_t* firstLine,
+constexpr int32_t kSphereScreenWords = 4;
+
+bool SphereHasScreen(const RenderObject& o) { return o.kind == RENDER_SPHERE && o.inView; }
+
+int32_t PrepareSphere(RecordBlock& records, RenderObject& o, const ViewMapping& view, int32_t* firstLine,
                       int32_t* lastLine) {
-  o.screen = ScreenRecord(pool, 4);
+  o.screen = ScreenRecord(records, kSphereScreenWords);
   if (!o.screen) return 0;
   if (FillSphereScreenRecord(view.worldToCamera(o.centre), o.halfSize.x, view.clip, view.region, view.cameraToScreen,
                              o.screen))
@@ -43,9 +51,9 @@ int32_t PrepareSphere(MemoryPool* pool, RenderObject& o, const ViewMapping& view
 }
 
 // The screen record of a mesh in view, over its points in camera space.
-int32_t MeshScreen(MemoryPool* pool, RenderObject& o, const ViewMapping& view, int32_t* firstLine,
+int32_t MeshScreen(RecordBlock& records, RenderObject& o, const ViewMapping& view, int32_t* firstLine,
                    int32_t* lastLine) {
-  o.screen = ScreenRecord(pool, MeshScreenWords(o));
+  o.screen = ScreenRecord(records, MeshScreenWords(o));
   int32_t bytes = 0;
   if (!o.screen || !MemArraySize(o.pointCount, int32_t(sizeof(Vector)), &bytes)) return 0;
   auto* camera = static_cast<Vector*>(MemAllocBlock(bytes, kPrepareBlockTag));
@@ -57,24 +65,42 @@ int32_t MeshScreen(MemoryPool* pool, RenderObject& o, const ViewMapping& view, i
   return 1;
 }
 
-int32_t PrepareMesh(MemoryPool* pool, RenderObject& o, const ViewMapping& view, int32_t trace, int32_t* firstLine,
+int32_t TestedFacesBytes(const RenderObject& o) {
+  return int32_t((int64_t(o.triangleCount) + o.quadrangleCount + 31) / 32 * 4);
+}
+
+int32_t PrepareMesh(RecordBlock& records, RenderObject& o, const ViewMapping& view, int32_t trace, int32_t* firstLine,
                     int32_t* lastLine) {
-  const int64_t faces = int64_t(o.triangleCount) + o.quadrangleCount;
   if (trace) {
-    o.testedFacesBytes = int32_t((faces + 31) / 32 * 4);
-    o.testedFaces[0] = static_cast<uint32_t*>(PoolAlloc(pool, o.testedFacesBytes, true));
+    o.testedFacesBytes = TestedFacesBytes(o);
+    o.testedFaces[0] = static_cast<uint32_t*>(records.Take(o.testedFacesBytes, true));
     if (!o.testedFaces[0]) return 0;
   }
-  if (!MakePlaneRecords(pool, &o)) return 0;
-  if (o.inView && !MeshScreen(pool, o, view, firstLine, lastLine)) return 0;
-  return MakeSmoothNormals(pool, &o);
+  if (!MakePlaneRecords(records, &o)) return 0;
+  if (o.inView && !MeshScreen(records, o, view, firstLine, lastLine)) return 0;
+  return MakeSmoothNormals(records, &o);
+}
+
+// All that PrepareMesh takes of a reserved block.
+int64_t PreparedMeshBytes(const RenderObject& o, int32_t trace) {
+  int64_t bytes = MeshRecordBytes(o);
+  if (trace) bytes += RecordBlock::RecordBytes(TestedFacesBytes(o));
+  if (o.inView) bytes += RecordBlock::RecordBytes(MeshScreenWords(o) * int64_t(sizeof(int32_t)));
+  return bytes;
+}
+
+// Without trace only meshes in view need their faces.
+bool PreparesFaces(const RenderObject& o, int32_t trace) {
+  return o.kind == RENDER_MESH && int64_t(o.triangleCount) + o.quadrangleCount > 0 && (trace || o.inView);
 }
 
 }  // namespace
 
 int32_t PrepareObjectsOf(RenderSceneData& scene, const ViewMapping& view, int32_t trace, int32_t* firstLine,
-                         int32_t* lastLine, const BreakTest& testBreak) {
-  int64_t counter = 1;
+                         int32_t* lastLine, const BreakTest& testBreak, const PreparationThreads& threads) {
+  // Indices and view bytes in table order; then the spheres' screen records
+  // from one block.
+  int64_t counter = 1, spheres = 0;
   for (int32_t i = 0; i < scene.objectCount; ++i) {
     if (testBreak()) return 0;
     RenderObject& o = scene.objects[i];
@@ -84,17 +110,48 @@ int32_t PrepareObjectsOf(RenderSceneData& scene, const ViewMapping& view, int32_
     o.firstQuadrangleIndex = int32_t(counter + o.triangleCount);
     if (o.kind != RENDER_MESH) {
       ++counter;
-      if (o.kind == RENDER_SPHERE && o.inView && !PrepareSphere(scene.pool, o, view, firstLine, lastLine)) return 0;
+      spheres += SphereHasScreen(o);
       continue;
     }
     const int64_t faces = int64_t(o.triangleCount) + o.quadrangleCount;
     counter += faces;
-    if (faces == 0) {
-      o.inView = 0;
-      continue;
+    if (faces == 0) o.inView = 0;
+  }
+  RecordBlock sphereRecords(scene.pool);
+  if (!sphereRecords.Reserve(spheres * RecordBlock::RecordBytes(kSphereScreenWords * sizeof(int32_t)))) return 0;
+  for (int32_t i = 0; i < scene.objectCount; ++i) {
+    RenderObject& o = scene.objects[i];
+    if (SphereHasScreen(o) && !PrepareSphere(sphereRecords, o, view, firstLine, lastLine)) return 0;
+  }
+  const std::vector<int32_t> taskStart = CutIntoTasks(scene.objectCount, threads.facesPerTask, [&scene, trace](int32_t i) {
+    const RenderObject& o = scene.objects[i];
+    return PreparesFaces(o, trace) ? int64_t(o.triangleCount) + o.quadrangleCount : 0;
+  });
+  const int32_t tasks = int32_t(taskStart.size()) - 1;
+
+  // Each task prepares its meshes and keeps its own line range; the ranges
+  // are joined afterwards, so the order the tasks ran in does not matter.
+  std::vector<std::pair<int32_t, int32_t>> lines(size_t(tasks), {kSampleBoxEmpty, -kSampleBoxEmpty});
+  auto prepareTask = [&](int32_t task) -> int32_t {
+    auto& [first, last] = lines[size_t(task)];
+    const int32_t begin = taskStart[size_t(task)], end = taskStart[size_t(task) + 1];
+    // One pool block for the records of all the task's meshes.
+    int64_t bytes = 0;
+    for (int32_t i = begin; i < end; ++i) {
+      if (PreparesFaces(scene.objects[i], trace)) bytes += PreparedMeshBytes(scene.objects[i], trace);
     }
-    if (!trace && !o.inView) continue;
-    if (!PrepareMesh(scene.pool, o, view, trace, firstLine, lastLine)) return 0;
+    RecordBlock records(scene.pool);
+    if (!records.Reserve(bytes)) return 0;
+    for (int32_t i = begin; i < end; ++i) {
+      RenderObject& o = scene.objects[i];
+      if (PreparesFaces(o, trace) && !PrepareMesh(records, o, view, trace, &first, &last)) return 0;
+    }
+    return 1;
+  };
+  if (!RunPreparationTasks(threads.count, tasks, prepareTask, testBreak)) return 0;
+  for (const auto& [first, last] : lines) {
+    *firstLine = std::min(*firstLine, first);
+    *lastLine = std::max(*lastLine, last);
   }
   return testBreak() ? 0 : 1;
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <deque>
 #include <vector>
 
 #include "alloc_failure.h"
@@ -8,6 +10,7 @@
 #include "render/prepare/material_preparation.h"
 #include "render/prepare/mesh_preparation.h"
 #include "render/prepare/prepare_blocks.h"
+#include "render/prepare/mesh_records.h"
 #include "render/prepare/prepare_test_support.h"
 
 namespace vorlan {
@@ -40,12 +43,12 @@ class ObjectPreparationTest : public testing::PoolTest {
     o.halfSize = Vector(radius, radius, radius);
     return o;
   }
-  int32_t Prepare(int32_t trace, const ViewMapping& view = PinholeView()) {
+  int32_t Prepare(int32_t trace, const ViewMapping& view = PinholeView(), const PreparationThreads& threads = {}) {
     RenderSceneData scene = s.Scene();
     scene.pool = pool;
     first = 2147483647;
     last = -2147483647;
-    return PrepareObjectsOf(scene, view, trace, &first, &last, NoBreak);
+    return PrepareObjectsOf(scene, view, trace, &first, &last, NoBreak, threads);
   }
 
   PrepareScene s;
@@ -182,10 +185,150 @@ TEST_F(ObjectPreparationTest, AllocationFailuresAnswerZeroAndFreeTheCameraPoints
         return false;
       });
   EXPECT_TRUE(runs.succeeded);
-  EXPECT_GE(runs.failed, 9);
+  // The spheres' block, the task's block for all mesh records, the camera
+  // points and the three blocks of the corner lists.
+  EXPECT_EQ(runs.failed, 6);
   RenderSceneData scene = s.Scene();
   scene.pool = pool;
   EXPECT_EQ(PrepareObjectsOf(scene, PinholeView(), 1, &first, &last, [] { return 1; }), 0);
+}
+
+// However many meshes a task holds, their records (tested faces, planes,
+// screen records, smooth normals over points, corners and UVW points) come
+// from one pool block sized up front; only the temporary blocks grow with the
+// meshes: the camera points, per point sums or three corner blocks, and with
+// UVW points two blocks of face normals and the sums or corner blocks again.
+TEST_F(ObjectPreparationTest, ATaskTakesOnePoolBlockForAllItsMeshes) {
+  std::deque<TestMesh> meshes;
+  std::vector<Vector> uvw;
+  for (int32_t count : {1, 25}) {
+    int32_t temporaries = 0;
+    const test::FailureRuns runs = test::FailEachAllocation(
+        [&] {
+          s.objects.clear();
+          meshes.clear();
+          temporaries = 0;
+          for (int32_t i = 0; i < count; ++i) {
+            TestMesh& m = meshes.emplace_back(testing::LatitudeSphere(4, 6, [](int32_t) { return 1.0; }));
+            for (Vector& p : m.points) p.z += 10.0f;
+            if (uvw.empty()) uvw = m.points;
+            RenderObject& o = AddMesh(m);
+            o.smooth = 1;
+            o.smoothingAngle = i % 2 ? 0.5f : 0.0f;
+            const int32_t smoothBlocks = i % 2 ? 3 : 1;
+            temporaries += 1 + smoothBlocks;
+            if (i % 3 == 0) {
+              o.uvwData = uvw.data();
+              temporaries += 2 + smoothBlocks;
+            }
+          }
+        },
+        [&] { return Prepare(1); }, [](int32_t, int32_t ok) { return ok == 1; });
+    EXPECT_TRUE(runs.succeeded);
+    EXPECT_EQ(runs.failed, 1 + temporaries) << count << " meshes";
+  }
+}
+
+// Everything the preparation wrote, as bytes: per object its bytes and
+// indices, screen record, plane records and smooth normals; then the lines.
+std::vector<uint8_t> Prepared(const std::vector<RenderObject>& objects, int32_t first, int32_t last) {
+  std::vector<uint8_t> bytes;
+  auto add = [&bytes](const void* data, size_t size) {
+    if (!data) size = 0;
+    bytes.push_back(data ? 1 : 0);
+    const auto* begin = static_cast<const uint8_t*>(data);
+    bytes.insert(bytes.end(), begin, begin + size);
+  };
+  for (const RenderObject& o : objects) {
+    const int32_t head[] = {o.inView, o.hasTextures, o.firstTriangleIndex, o.firstQuadrangleIndex,
+                            o.testedFacesBytes};
+    add(head, sizeof(head));
+    const int64_t faces = int64_t(o.triangleCount) + o.quadrangleCount;
+    add(o.screen, sizeof(int32_t) * size_t(o.kind == RENDER_MESH ? MeshScreenWords(o) : 4));
+    add(o.trianglePlanes, sizeof(float) * size_t(o.triangleCount * kTrianglePlaneReals));
+    add(o.quadranglePlanes, sizeof(float) * size_t(o.quadrangleCount * kQuadranglePlaneReals));
+    const int64_t normals = o.smoothingAngle == 0.0f ? o.pointCount : o.triangleCount * 3 + o.quadrangleCount * 4;
+    add(o.smoothNormals, sizeof(int16_t) * 3 * size_t(normals));
+    add(o.uvwSmoothNormals, sizeof(int16_t) * 3 * size_t(normals));
+    if (o.testedFaces[0]) {
+      add(o.testedFaces[0], size_t(o.testedFacesBytes));
+      EXPECT_EQ(o.testedFacesBytes, (faces + 31) / 32 * 4);
+    }
+  }
+  add(&first, sizeof(first));
+  add(&last, sizeof(last));
+  return bytes;
+}
+
+// Meshes of many sizes in and out of view, smoothed per point, per corner and
+// with UVW points, spheres and a faceless mesh between them: the same records
+// and lines whether one thread prepares them or several share small tasks.
+TEST_F(ObjectPreparationTest, ThreadsPrepareTheSameRecordsAsOne) {
+  std::deque<TestMesh> meshes;
+  std::vector<std::vector<Vector>> uvw;
+  auto build = [&](int32_t count) {
+    s.objects.clear();
+    meshes.clear();
+    uvw.clear();
+    for (int32_t i = 0; i < count; ++i) {
+      if (i % 7 == 3) {
+        AddSphere(Vector(float(i % 5) - 2.0f, 0.0f, 20.0f - float(i % 9) * 4.0f), 1.0f + float(i % 3));
+        continue;
+      }
+      if (i % 11 == 5) {
+        RenderObject& none = AddMesh(meshes.emplace_back(testing::Cube()));
+        none.triangleCount = none.quadrangleCount = 0;
+        continue;
+      }
+      // Rings and segments grow with i; some lie behind the camera plane.
+      TestMesh& m = meshes.emplace_back(
+          testing::LatitudeSphere(3 + i % 6, 4 + i % 9, [i](int32_t k) { return 1.0 + 0.05 * ((k * 7 + i) % 5); }));
+      const float z = i % 5 == 4 ? -8.0f : 6.0f + float(i % 13);
+      for (Vector& p : m.points) p = Vector(p.x + float(i % 6) - 2.5f, p.y + float(i % 4) - 1.5f, p.z + z);
+      RenderObject& o = AddMesh(m);
+      o.smooth = uint8_t(i % 3 != 0);
+      o.smoothingAngle = i % 2 ? 0.6f : 0.0f;
+      if (i % 4 == 1) {
+        std::vector<Vector>& texture = uvw.emplace_back(m.points);
+        for (Vector& p : texture) p = Vector(p.y, p.x * 2.0f, p.z);
+        o.uvwData = texture.data();
+      }
+    }
+  };
+  struct Case {
+    int32_t objects, threads;
+    int64_t facesPerTask;
+  };
+  // No objects; one; more threads than meshes; tasks of a few faces or of one
+  // mesh each; more threads than the sixteen a picture may have.
+  for (const Case c : {Case{0, 4, 1}, Case{1, 4, 1}, Case{3, 8, 1}, Case{60, 4, 1}, Case{60, 4, 200},
+                       Case{60, 40, 50}, Case{60, 1, 50}}) {
+    for (int32_t trace : {0, 1}) {
+      build(c.objects);
+      ASSERT_EQ(Prepare(trace), 1);
+      const std::vector<uint8_t> one = Prepared(s.objects, first, last);
+      build(c.objects);
+      ASSERT_EQ(Prepare(trace, PinholeView(), {c.threads, c.facesPerTask}), 1);
+      EXPECT_EQ(Prepared(s.objects, first, last), one)
+          << c.objects << " objects, " << c.threads << " threads, trace " << trace;
+    }
+  }
+}
+
+TEST_F(ObjectPreparationTest, AStopWhileThreadsPrepareAnswersZero) {
+  std::deque<TestMesh> meshes;
+  for (int32_t i = 0; i < 40; ++i) {
+    TestMesh& m = meshes.emplace_back(testing::LatitudeSphere(6, 8, [](int32_t) { return 1.0; }));
+    for (Vector& p : m.points) p.z += 10.0f;
+    AddMesh(m);
+  }
+  RenderSceneData scene = s.Scene();
+  scene.pool = pool;
+  // Asked once before each object, then before each task the building thread
+  // takes: the stop comes while the helpers run.
+  int32_t asked = 0;
+  auto stopLater = [&asked] { return ++asked > 40 ? 1 : 0; };
+  EXPECT_EQ(PrepareObjectsOf(scene, PinholeView(), 1, &first, &last, stopLater, {4, 1}), 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/os/memory.h"
 #include "render/prepare/face_normals.h"
 #include "render/prepare/prepare_blocks.h"
+#include "render/prepare/record_block.h"
 
 namespace vorlan {
 
@@ -146,14 +147,14 @@ void SmoothPoint(const CornerMesh& mesh, int32_t* list, int64_t begin, int64_t e
   }
 }
 
-int16_t* PerPointNormals(MemoryPool* pool, int32_t pointCount, const CornerMesh& mesh) {
+int16_t* PerPointNormals(RecordBlock& records, int32_t pointCount, const CornerMesh& mesh) {
   int32_t sumBytes = 0, resultBytes = 0;
   if (!MemArraySize(pointCount, int32_t(sizeof(Vector)), &sumBytes) ||
       !MemArraySize(pointCount, 3 * int32_t(sizeof(int16_t)), &resultBytes))
     return nullptr;
   auto* sums = static_cast<Vector*>(MemAllocBlock(sumBytes, kPrepareBlockTag));
   if (!sums) return nullptr;
-  auto* result = static_cast<int16_t*>(PoolAlloc(pool, resultBytes, false));
+  auto* result = static_cast<int16_t*>(records.Take(resultBytes, false));
   if (result) {
     const int64_t corners = mesh.CornerCount();
     for (int64_t c = 0; c < corners; ++c) sums[mesh.Point(c)].Add(mesh.Normal(c));
@@ -165,13 +166,13 @@ int16_t* PerPointNormals(MemoryPool* pool, int32_t pointCount, const CornerMesh&
 
 }  // namespace
 
-int16_t* ComputeSmoothNormals(MemoryPool* pool, int32_t pointCount, const Triangle* triangles,
+int16_t* ComputeSmoothNormals(RecordBlock& records, int32_t pointCount, const Triangle* triangles,
                               int32_t triangleCount, const Quadrangle* quadrangles, int32_t quadrangleCount,
                               const float* triangleRecords, const float* quadrangleRecords, int32_t compact,
                               float angle) {
   const CornerMesh mesh{triangles, triangleCount, quadrangles, quadrangleCount, triangleRecords, quadrangleRecords,
                         compact};
-  if (angle == 0.0f) return PerPointNormals(pool, pointCount, mesh);
+  if (angle == 0.0f) return PerPointNormals(records, pointCount, mesh);
 
   const int64_t corners = mesh.CornerCount();
   if (corners > INT32_MAX) return nullptr;
@@ -184,7 +185,7 @@ int16_t* ComputeSmoothNormals(MemoryPool* pool, int32_t pointCount, const Triang
   auto* cornerList = static_cast<int32_t*>(MemAllocBlock(listBytes, kPrepareBlockTag));
   auto* flips = static_cast<uint8_t*>(MemAllocBlock(int32_t(corners), kPrepareBlockTag));
   int16_t* result = nullptr;
-  if (pointIndex && cornerList && flips) result = static_cast<int16_t*>(PoolAlloc(pool, resultBytes, false));
+  if (pointIndex && cornerList && flips) result = static_cast<int16_t*>(records.Take(resultBytes, false));
   if (result) {
     BuildCornerLists(pointIndex, cornerList, pointCount, triangles, triangleCount, quadrangles, quadrangleCount);
     SmoothCornerNormals(pointIndex, cornerList, pointCount, triangles, triangleCount, quadrangles,

@@ -10,13 +10,13 @@
 
 namespace vorlan {
 
-class MemoryPool;
+class RecordBlock;
 
-// The packed normals from the pool (three int16 per point, or per corner when
+// The packed normals from records (three int16 per point, or per corner when
 // angle is not 0), or null without memory. Face records are plane records, or
 // bare normals with compact set; only their normals are read. The mesh must
 // have faces.
-int16_t* ComputeSmoothNormals(MemoryPool* pool, int32_t pointCount, const Triangle* triangles,
+int16_t* ComputeSmoothNormals(RecordBlock& records, int32_t pointCount, const Triangle* triangles,
                               int32_t triangleCount, const Quadrangle* quadrangles, int32_t quadrangleCount,
                               const float* triangleRecords, const float* quadrangleRecords, int32_t compact,
                               float angle);

@@ -11,6 +11,7 @@
 #include "python_script.h"
 #include "render/prepare/prepare_blocks.h"
 #include "render/prepare/prepare_test_support.h"
+#include "render/prepare/record_block.h"
 
 namespace vorlan {
 namespace {
@@ -21,7 +22,8 @@ class SmoothNormalsTest : public testing::PoolTest {
  protected:
   int16_t* Smooth(testing::TestMesh& m, float angle) {
     m.MakePlaneRecords();
-    return ComputeSmoothNormals(pool, int32_t(m.points.size()), m.triangles.data(), int32_t(m.triangles.size()),
+    RecordBlock records(pool);
+    return ComputeSmoothNormals(records, int32_t(m.points.size()), m.triangles.data(), int32_t(m.triangles.size()),
                                 m.quadrangles.data(), int32_t(m.quadrangles.size()), m.triangleRecords.data(),
                                 m.quadrangleRecords.data(), 0, angle);
   }

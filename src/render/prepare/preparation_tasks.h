@@ -1,0 +1,25 @@
+#pragma once
+// Work of the per-picture preparation shared out over threads: the render
+// workers do not run yet while the first context is built, so their
+// processors take the tasks together with the building thread.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace vorlan {
+
+// Runs run(0) .. run(taskCount - 1), each once, on the calling thread and up
+// to threads - 1 helper threads, in no fixed order. run answers 1 done, 0
+// failed. The calling thread asks stop() before each task it takes; after a
+// failure or a stop no task starts any more. Returns once every started task
+// has ended: 1 when all ran and answered 1. A helper that cannot be started
+// leaves its share to the others.
+int32_t RunPreparationTasks(int32_t threads, int32_t taskCount, const std::function<int32_t(int32_t task)>& run,
+                            const std::function<int32_t()>& stop);
+
+// Cuts items 0 .. itemCount - 1 into runs of consecutive items, each closed
+// once its weight reaches share: the first item of each run, then itemCount.
+// Items of weight 0 before the first weighed one belong to no run.
+std::vector<int32_t> CutIntoTasks(int32_t itemCount, int64_t share, const std::function<int64_t(int32_t item)>& weight);
+
+}  // namespace vorlan

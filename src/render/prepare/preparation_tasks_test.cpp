@@ -1,0 +1,69 @@
+#include "render/prepare/preparation_tasks.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+namespace vorlan {
+namespace {
+
+TEST(PreparationTasks, EveryTaskRunsOnceOnAnyNumberOfThreads) {
+  struct Case {
+    int32_t threads, tasks;
+  };
+  // No task, one, more threads than tasks, more than a picture's sixteen.
+  for (const Case c : {Case{1, 0}, Case{4, 0}, Case{1, 1}, Case{4, 1}, Case{8, 3}, Case{1, 50}, Case{4, 500},
+                       Case{40, 500}}) {
+    std::vector<std::atomic<int32_t>> runs(size_t(c.tasks));
+    auto run = [&runs](int32_t task) {
+      runs[size_t(task)].fetch_add(1);
+      return 1;
+    };
+    EXPECT_EQ(RunPreparationTasks(c.threads, c.tasks, run, [] { return 0; }), 1);
+    for (int32_t t = 0; t < c.tasks; ++t) {
+      EXPECT_EQ(runs[size_t(t)].load(), 1) << "task " << t << " of " << c.tasks << " on " << c.threads;
+    }
+  }
+}
+
+TEST(PreparationTasks, AFailureOrAStopStartsNoFurtherTask) {
+  // One thread takes the tasks in order, so the count is exact.
+  int32_t ran = 0;
+  auto failFourth = [&ran](int32_t task) {
+    ++ran;
+    return task == 3 ? 0 : 1;
+  };
+  EXPECT_EQ(RunPreparationTasks(1, 100, failFourth, [] { return 0; }), 0);
+  EXPECT_EQ(ran, 4);
+  ran = 0;
+  int32_t asked = 0;
+  auto count = [&ran](int32_t) { return ++ran, 1; };
+  EXPECT_EQ(RunPreparationTasks(1, 100, count, [&asked] { return ++asked > 5 ? 1 : 0; }), 0);
+  EXPECT_EQ(ran, 5);
+
+  // Several threads: no task runs twice, and the answer is 0.
+  for (const bool stop : {false, true}) {
+    std::vector<std::atomic<int32_t>> runs(1000);
+    auto run = [&runs, stop](int32_t task) { return runs[size_t(task)].fetch_add(1) == 0 && (stop || task != 3); };
+    EXPECT_EQ(RunPreparationTasks(4, 1000, run, [stop] { return stop ? 1 : 0; }), 0);
+    for (const auto& r : runs) EXPECT_LE(r.load(), 1);
+  }
+}
+
+TEST(PreparationTasks, CutsRunsByWeightAndSkipsLeadingWeightlessItems) {
+  struct Case {
+    std::vector<int64_t> weights;
+    int64_t share;
+    std::vector<int32_t> starts;
+  };
+  for (const Case& c : {Case{{}, 3, {0}}, Case{{0, 0}, 3, {2}}, Case{{4}, 3, {0, 1}},
+                        Case{{0, 0, 5, 1, 1, 0, 7}, 3, {2, 3, 7}}, Case{{1, 1, 1, 1, 1}, 2, {0, 2, 4, 5}},
+                        Case{{2, 0, 2, 0}, 100, {0, 4}}}) {
+    const auto weight = [&c](int32_t i) { return c.weights[size_t(i)]; };
+    EXPECT_EQ(CutIntoTasks(int32_t(c.weights.size()), c.share, weight), c.starts) << c.weights.size() << " items";
+  }
+}
+
+}  // namespace
+}  // namespace vorlan
