@@ -156,6 +156,15 @@ void DisplaySettingsSeeds() {
   snapping.pixelAspectX = 1.5f;
   snapping.colors[0] = Vector(0.2f, 0.4f, 0.6f);
   Save("display_settings", "snapping", {}, Written([&](DataStream* s) { snapping.Write(s); }));
+  // Values a damaged file may hold, which the reader repairs.
+  DisplaySettings damaged;
+  damaged.colors[1] = Vector(2.0f, -1.0f, 0.5f);
+  damaged.pixelAspectY = 0.0f;
+  damaged.redrawLimit = -4;
+  damaged.grid.subdivisions = DisplaySettings::kMaxSubdivisions + 1;
+  damaged.grid.moveStep = -5.0f;
+  damaged.grid.showGrid = 7;
+  Save("display_settings", "repaired", {}, Written([&](DataStream* s) { damaged.Write(s); }));
 }
 
 void HandOverSeeds() {
@@ -470,8 +479,11 @@ void TrackKeySeeds() {
   for (int32_t i = 0; i < int32_t(std::size(types)); ++i) {
     Track* track = AllocTrack(types[i]);
     if (!track) continue;
-    const int32_t level = track->GetDataLevel();
     Key* key = AllocKey(track);
+    // The target reads the track's data and its keys at one level: where the
+    // track stores nothing of its own, the keys' level is the one that matters.
+    const bool ownData = !Written([&](DataStream* s) { track->WriteData(s); }).empty();
+    const int32_t level = ownData || !key ? track->GetDataLevel() : key->GetDataLevel();
     if (key && key->GetDataLevel() != level) {
       std::fprintf(stderr, "track %d: keys at level %d, the track at %d\n", types[i], key->GetDataLevel(), level);
     }
@@ -479,7 +491,7 @@ void TrackKeySeeds() {
       track->WriteData(s);
       for (int32_t k = 0; key && k < 3; ++k) {
         s->WriteTime(float(k * 25), 25.0f);
-        if (PSRKeyData* value = types[i] <= 5204 ? PSRKeyData::Of(key) : nullptr) {
+        if (PSRKeyData* value = PSRKeyData::Of(key)) {
           value->value = Vector(float(k), 2.0f * k, -1.0f * k);
         }
         key->Write(s, nullptr);
