@@ -15,6 +15,7 @@
 #include "cartridge_tester/dcl_encoder.h"
 #include "editor/program_types.h"
 #include "fuzz_file_support.h"
+#include "fuzz_material_channels.h"
 #include "geometry/fonts/type1_test_support.h"
 #include "geometry/spline/spline_object.h"
 #include "geometry/spline/spline_tags.h"
@@ -42,6 +43,7 @@
 #include "scene/documents/document_file.h"
 #include "scene/element_factories.h"
 #include "scene/enviroment_info.h"
+#include "scene/files/chunk_reader.h"
 #include "scene/files/file_context.h"
 #include "scene/files/file_stream_test_support.h"
 #include "scene/light_data.h"
@@ -99,6 +101,15 @@ void Save(const char* target, const std::string& name, const Bytes& head, const 
     std::fprintf(stderr, "cannot write %s/%s\n", folder.c_str(), name.c_str());
     std::exit(1);
   }
+}
+
+// A chunk's content without its head, as the chunk targets take it.
+Bytes ChunkContent(ChunkReader* chunk) {
+  RemapTable remap;
+  return Written([&](DataStream* s) {
+    chunk->Bind(s, &remap);
+    chunk->WriteContent();
+  });
 }
 
 uint8_t LevelByte(int32_t level) {
@@ -192,28 +203,11 @@ void DclSeeds() {
   Save("krt_dcl", "stream_raw_dict5", {}, krt::ImplodeDcl(pattern, 0, 5));
 }
 
-std::unique_ptr<MaterialChannel> NewChannel(int32_t index) {
-  switch (index) {
-    case 0: return std::make_unique<ColorChannel>();
-    case 1: return std::make_unique<LuminanceChannel>();
-    case 2: return std::make_unique<TransparencyChannel>();
-    case 3: return std::make_unique<ReflectionChannel>();
-    case 4: return std::make_unique<EnvironmentChannel>();
-    case 5: return std::make_unique<FogChannel>();
-    case 6: return std::make_unique<BumpChannel>();
-    case 7: return std::make_unique<GenlockChannel>();
-    case 8: return std::make_unique<HighlightChannel>();
-    case 9: return std::make_unique<HighlightColorChannel>();
-    case 10: return std::make_unique<GlowChannel>();
-    default: return std::make_unique<DisplacementChannel>();
-  }
-}
-
 // Every channel class; the even ones with a texture, shader parameters and an
 // animation (level 1), the odd ones plain.
 void MaterialChannelSeeds() {
   for (int32_t index = 0; index < 12; ++index) {
-    std::unique_ptr<MaterialChannel> channel = NewChannel(index);
+    std::unique_ptr<MaterialChannel> channel = MakeFuzzChannel(index);
     float values[4] = {0.25f, 0.5f, 0.75f, 1.0f};
     channel->col = Vector(0.8f, 0.3f, 0.1f);
     channel->col_s = 0.9f;
@@ -378,12 +372,7 @@ void ShaderMaterialSeeds() {
     if (table.Defaults) table.Defaults(&material.data, &call);
     ShaderMaterialChunk chunk;
     chunk.material = &material;
-    RemapTable remap;
-    const Bytes body = Written([&](DataStream* s) {
-      chunk.Bind(s, &remap);
-      chunk.WriteContent();
-    });
-    Save("shader_material", std::to_string(id), {LevelByte(material.GetLevel())}, body);
+    Save("shader_material", std::to_string(id), {LevelByte(material.GetLevel())}, ChunkContent(&chunk));
     material.data = ShaderData{};
     if (table.Free) table.Free(&call);
     TypeRegistry::Remove(id);
@@ -404,12 +393,8 @@ void StandardMaterialSeeds() {
     }
     StandardMaterialChunk chunk;
     chunk.material = &material;
-    RemapTable remap;
-    const Bytes body = Written([&](DataStream* s) {
-      chunk.Bind(s, &remap);
-      chunk.WriteContent();
-    });
-    Save("standard_material_chunk", variant ? "glass" : "plain", {LevelByte(chunk.GetLevel())}, body);
+    Save("standard_material_chunk", variant ? "glass" : "plain", {LevelByte(chunk.GetLevel())},
+         ChunkContent(&chunk));
   }
 }
 
