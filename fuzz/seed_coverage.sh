@@ -8,8 +8,11 @@ build=${FUZZ_BUILD:-build-fuzz}
 empty=$(mktemp -d)
 trap 'rm -rf "$empty"' EXIT
 inited() {
-  taskset -c "${FUZZ_CPUS:-2-7}" "$build/bin/$1" -runs=0 "${@:2}" 2>&1 |
-    grep -m1 -o 'INITED cov: [0-9]* ft: [0-9]*' | sed 's/INITED //'
+  # The whole output first: a reader that stops early would end the target
+  # before it removes its temporary folder.
+  local log
+  log=$(taskset -c "${FUZZ_CPUS:-2-7}" "$build/bin/$1" -runs=0 "${@:2}" 2>&1)
+  grep -m1 -o 'INITED cov: [0-9]* ft: [0-9]*' <<<"$log" | sed 's/INITED //'
 }
 if [ $# -gt 0 ]; then targets=("$@"); else mapfile -t targets < <(cd "$build/bin" && ls ./*_fuzz | sed 's|^\./||'); fi
 for target in "${targets[@]}"; do
