@@ -121,6 +121,7 @@ uint8_t Selector(int32_t index, int32_t count, uint8_t mask = 0, uint8_t bits = 
   for (int32_t b = 0; b < 256; ++b) {
     if (b % count == index && (b & mask) == bits) return uint8_t(b);
   }
+  std::fprintf(stderr, "no selector byte for index %d of %d\n", index, count);
   std::exit(2);
 }
 
