@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fuzz_file_support.h"
+#include "fuzz_material_channels.h"
 #include "materials/material_channel.h"
 #include "scene/files/file_reader.h"
 #include "scene/files/file_stream_test_support.h"
@@ -17,23 +18,6 @@
 namespace {
 
 using namespace vorlan;
-
-std::unique_ptr<MaterialChannel> MakeChannel(int32_t index) {
-  switch (index % 12) {
-    case 0: return std::make_unique<ColorChannel>();
-    case 1: return std::make_unique<LuminanceChannel>();
-    case 2: return std::make_unique<TransparencyChannel>();
-    case 3: return std::make_unique<ReflectionChannel>();
-    case 4: return std::make_unique<EnvironmentChannel>();
-    case 5: return std::make_unique<FogChannel>();
-    case 6: return std::make_unique<BumpChannel>();
-    case 7: return std::make_unique<GenlockChannel>();
-    case 8: return std::make_unique<HighlightChannel>();
-    case 9: return std::make_unique<HighlightColorChannel>();
-    case 10: return std::make_unique<GlowChannel>();
-    default: return std::make_unique<DisplacementChannel>();
-  }
-}
 
 std::string Slurp(const std::string& path) {
   std::string bytes;
@@ -52,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& input = FuzzInputPath("channel.bin");
   if (!WriteFuzzInput(input, data + 1, size - 1)) return 0;
   const int32_t level = (data[0] >> 4) & 1;
-  std::unique_ptr<MaterialChannel> channel = MakeChannel(data[0]);
+  std::unique_ptr<MaterialChannel> channel = MakeFuzzChannel(data[0]);
   WithFileStream(input, 0, int32_t(size - 1), [&](DataStream* s) { channel->Read(s, level); });
 
   const ShaderData& block = channel->data;
@@ -72,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string first = input + ".1";
   const std::string second = input + ".2";
   if (!WithFileStream(first, 1, 0, [&](DataStream* s) { channel->Write(s); })) return 0;
-  std::unique_ptr<MaterialChannel> again = MakeChannel(data[0]);
+  std::unique_ptr<MaterialChannel> again = MakeFuzzChannel(data[0]);
   const std::string written = Slurp(first);
   WithFileStream(first, 0, int32_t(written.size()), [&](DataStream* s) {
     again->Read(s, 1);

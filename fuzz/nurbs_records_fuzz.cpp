@@ -41,6 +41,18 @@ void Fold(int32_t* count) {
   if (*count > 256) *count %= 256;
 }
 
+// A Bezier surface's isoparm curves take 10 (n + m) points each, so a grid of
+// 3 x 1280 with 255 curves would draw 3 million points (seconds here): legal,
+// but the curves are cut to keep one input quick.
+constexpr int64_t kMostIsoparmPoints = 200000;
+
+void BoundIsoparms(BezierInfo& bezier) {
+  const int64_t perCurve = 10 * (int64_t(bezier.n) + bezier.m);
+  if (perCurve > 0 && perCurve * (int64_t(bezier.nurbs.sub_iso) + 1) > kMostIsoparmPoints) {
+    bezier.nurbs.sub_iso = int32_t(kMostIsoparmPoints / perCurve);
+  }
+}
+
 // A 4-point spline child, shifted so that lofts and sweeps get distinct curves.
 void AddSpline(Document* document, SceneObject* generator, uint8_t flags, float shift) {
   SplineObject* spline = CreateSplineObject("Profile", 4);
@@ -92,6 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* nurbs = static_cast<NurbsGenerator*>(generator);
   NURBSInfo& info = nurbs->GetNurbsInfo();
   for (int32_t* count : {&info.sub_iso, &info.sub_shad, &info.sub_ray}) Fold(count);
+  if (type == OBJECT_BEZIER_NURBS) BoundIsoparms(static_cast<BezierObject*>(generator)->data);
   for (int32_t subdivisions : {0, info.sub_shad, -3}) {
     if (SceneObject* form = generator->MakePolygonObject(generator, subdivisions, nullptr)) form->Delete(1);
   }

@@ -3,6 +3,7 @@
 // byte picks the type, the second the level; the rest is the
 // stream the record reads. The object is then drawn, its handles placed and
 // its polygon form made, and what was read is written again.
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -32,6 +33,14 @@
 namespace {
 
 using namespace vorlan;
+
+// Stores of millions of particles are legal but take seconds to make, which
+// only slows the search down; stores beyond the program's limit are refused
+// before anything is allocated, which is quick, so those stay in.
+bool QuickStore(const EmitterInfo& info, int32_t count) {
+  const double capacity = std::trunc(info.GetMaxLifetime() * double(count));
+  return !(capacity > 100000.0 && capacity <= kMaxParticleCapacity);
+}
 
 // The read bone drawn both ways, its handles dragged, and then fixed and moved
 // so that it deforms a small set of points below a null object.
@@ -123,9 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The read emitter is reset for the editor and the render, stepped and drawn.
   if (type == OBJECT_EMITTER) {
     auto* emitter = static_cast<EmitterObject*>(object);
-    emitter->ResetParticlesForRender();
-    emitter->ResetParticles();
-    // Large stores are legal but would only slow the search down.
+    if (QuickStore(emitter->info, emitter->info.render_count)) emitter->ResetParticlesForRender();
+    if (QuickStore(emitter->info, emitter->info.editor_count)) emitter->ResetParticles();
     ParticleTag* tag = emitter->GetParticleTag();
     Time t;
     for (int32_t frame = 0; tag && tag->GetCount() <= 100000 && frame <= 3; ++frame)

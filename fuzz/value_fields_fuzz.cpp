@@ -28,6 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vorlan::ParseColorComponent(text.c_str(), units, &real);
   char shown[vorlan::kFieldTextSize];
   vorlan::FormatColorComponentText(real, units, shown);
-  vorlan::FormatRangeMessage(data[1] % 10, real, whole, data[2] % 3, shown);
+  vorlan::FormatRangeMessage(vorlan::RangeCheck(data[1] % 10), real, whole, data[2] % 3, shown);
   return 0;
 }
