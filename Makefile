@@ -27,9 +27,11 @@ run: build
 # checks that need real OpenGL (label x11) run after it under Xvfb and Mesa.
 # Mesa's driver and D-Bus keep memory until the process ends, so leaks are
 # looked for in the offscreen pass only.
+# Each test binary runs whole, in one process (label whole); the entries of
+# label one run each test in a process of its own: `ctest -L one -R Name`.
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen QT_QPA_OFFSCREEN_NO_GLX=1 \
-	  ctest --output-on-failure -j $(JOBS) -LE x11
+	  ctest --output-on-failure -j $(JOBS) -LE 'x11|one'
 	cd $(BUILD) && QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0 \
 	  xvfb-run -a ctest --output-on-failure -j $(JOBS) -L x11
 

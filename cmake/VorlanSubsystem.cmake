@@ -57,12 +57,13 @@ function(vorlan_subsystem)
     endif()
     gtest_discover_tests(${exe}
       DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST ${offscreen_filter}
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+      PROPERTIES LABELS one ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                  ENVIRONMENT_MODIFICATION "QT_QPA_OFFSCREEN_NO_GLX=set:1" TIMEOUT 300)
     # The same tests once more, all in one process as a developer runs them:
     # catches state one test leaves behind for the next (timers, hooks, globals),
-    # which the one-process-per-test entries above never see. The high cost
-    # starts these long runs first.
+    # which the one-process-per-test entries above never see. `make test` runs
+    # only these: starting a process per test costs five times the tests' own
+    # time. The high cost starts these long runs first.
     add_test(NAME ${exe}.whole COMMAND ${exe} --gtest_filter=-*X11*)
     set_tests_properties(${exe}.whole PROPERTIES
       LABELS whole COST 1000 TIMEOUT 900
