@@ -54,6 +54,7 @@ int32_t ScriptHeap::Init(ScriptState* s) {
   finalizing = 0;
   collections = 0;
   moves = 0;
+  longestPause = 0;
   markStack = nullptr;
   markCapacity = 0;
   ScriptEngine* engine = s->handle;
