@@ -347,7 +347,7 @@ void ScriptInterpreter::Run() {
     const bool entered = (callee).type == SV_BYTECODE;                                    \
     if (entered) {                                                                        \
       PushFrame(callee, n, false);                                                        \
-    } else if (ScriptHandler handler = (callee).GetHandler()) {                           \
+    } else if (ScriptHandler handler = (callee).type == SV_CODE ? ScriptHandlerAt((callee).w1) : nullptr) { \
       handler(engine, &this->sp, n);                                                      \
       forget();                                                                           \
     } else if (method) {                                                                  \
