@@ -275,9 +275,9 @@ int Main(const char* only) {
   std::filesystem::create_directories(folder);
   std::printf("Script engine beside Lua 5.4 (processor seconds, median of %d paired runs; "
               "ratio: median of the pairs; MB: the most resident memory a run added; "
-              "the engine's longest collection in ms)\n",
+              "gc ms: the engine's longest collection in a run, median/most of the runs, wall clock)\n",
               pairedRuns);
-  std::printf("%-20s %10s %10s %8s %9s %9s %8s  %s\n", "program", "engine", "lua5.4", "ratio", "eng MB", "lua MB",
+  std::printf("%-20s %10s %10s %8s %9s %9s %12s  %s\n", "program", "engine", "lua5.4", "ratio", "eng MB", "lua MB",
               "gc ms", "result");
   int failures = 0;
   for (const Program& p : kPrograms) {
@@ -292,7 +292,7 @@ int Main(const char* only) {
     std::vector<double> ratios;
     Timing engineLast;
     Timing luaLast;
-    double longestPause = 0;
+    std::vector<double> pauses;
     double enginePeak = 0;
     double luaPeak = 0;
     for (int run = 0; run < pairedRuns; ++run) {
@@ -300,7 +300,7 @@ int Main(const char* only) {
       Timing l = RunLua(p);
       if (e.seconds >= 0) {
         engine.push_back(e.seconds);
-        longestPause = std::max(longestPause, e.longestPauseMs);
+        pauses.push_back(e.longestPauseMs);
         enginePeak = std::max(enginePeak, e.addedKb);
         engineLast = e;
       }
@@ -311,8 +311,11 @@ int Main(const char* only) {
     if (!same) ++failures;
     char ratio[32] = "-";
     if (!ratios.empty()) std::snprintf(ratio, sizeof ratio, "%.2f", Median(ratios));
-    std::printf("%-20s %10.4f %10.4f %8s %9.1f %9.1f %8.2f  %s\n", p.name, Median(engine), Median(lua), ratio,
-                enginePeak / 1024, luaPeak / 1024, longestPause, LastLine(engineLast.output).c_str());
+    char pause[32] = "-";
+    if (!pauses.empty())
+      std::snprintf(pause, sizeof pause, "%.2f/%.2f", Median(pauses), *std::max_element(pauses.begin(), pauses.end()));
+    std::printf("%-20s %10.4f %10.4f %8s %9.1f %9.1f %12s  %s\n", p.name, Median(engine), Median(lua), ratio,
+                enginePeak / 1024, luaPeak / 1024, pause, LastLine(engineLast.output).c_str());
     if (!same)
       std::printf("  *** MISMATCH: the engine printed\n%s  *** and Lua printed\n%s", engineLast.output.c_str(),
                   lua.empty() ? "(lua5.4 did not run)\n" : luaLast.output.c_str());
