@@ -80,7 +80,7 @@ void FindScriptSteps(const int16_t* code, int32_t words, int32_t literalCount, s
 
 const ScriptCodeView* ScriptStepTable::Store(uint32_t function, uint64_t collections, const int16_t* code,
                                              int32_t words, const void* literals, int32_t literalCount) {
-  Entry& e = entries_[(function >> 4) % kEntries];
+  Entry& e = entries_[Slot(function)];
   FindScriptSteps(code, words, literalCount, e.kinds);
   e.function = function;
   e.collections = collections;

@@ -61,7 +61,7 @@ class ScriptStepTable {
  public:
   // Inline where it hits: the loop asks after every call and return.
   const ScriptCodeView* Find(uint32_t function, uint64_t collections) const {
-    const Entry& e = entries_[(function >> 4) % kEntries];
+    const Entry& e = entries_[Slot(function)];
     return e.function == function && e.collections == collections ? &e.view : nullptr;
   }
   // Keeps the view of function, its kinds found in its code, and answers the kept copy.
@@ -74,8 +74,13 @@ class ScriptStepTable {
   }
 
  private:
-  // Direct-mapped: a handful of functions in a hot loop rarely collide.
-  static constexpr int kEntries = 64;
+  // Direct-mapped, with room for the methods of an object-heavy program
+  // (DeltaBlue runs some 80 functions in its hot paths, and a view found again
+  // costs a pass over the function's code). The offsets' middle bits spread
+  // by a multiplicative hash, since blocks of a class sit side by side.
+  static constexpr int kEntryBits = 9;
+  static constexpr int kEntries = 1 << kEntryBits;
+  static uint32_t Slot(uint32_t function) { return (function * 0x9E3779B1u) >> (32 - kEntryBits); }
   struct Entry {
     uint32_t function = 0;
     uint64_t collections = UINT64_MAX;  // no count matches an entry never stored
