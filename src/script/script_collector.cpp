@@ -238,6 +238,7 @@ void ScriptHeap::CollectNow() {
   for (ScriptChunk* c = firstChunk; c != nullptr; c = c->next) RelocateChunk(c);
   for (ScriptChunk* c = firstChunk; c != nullptr; c = c->next) CompactChunk(c);
   ++moves;
+  ++lookupEpoch;
   current = firstChunk;
   alloc = current->fill;
   chunkEnd = current->end;

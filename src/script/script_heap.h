@@ -72,6 +72,7 @@ class ScriptHeap {
   uint64_t collections;
   uint64_t moves;
   uint64_t longestPause;
+  uint64_t lookupEpoch;    // raised when blocks move or a table gains an entry: what caches of lookups key on
   uint32_t* markStack;     // offsets of marked blocks whose contents wait; reserved per collection
   uint64_t markCapacity;
 

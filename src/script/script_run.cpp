@@ -278,23 +278,8 @@ void ScriptInterpreter::Run() {
     ScriptValue* cls = self(frame).GetObjectClass();
     return cls ? cls->GetClass() : nullptr;
   };
-  // Public members and methods found by name, keyed by class; kept while no
-  // collection moved a block and no native handler ran, since either may
-  // change the tables. Others are looked up every time (access depends on the caller).
-  struct CachedEntry {
-    uint32_t cls;
-    int32_t key;
-    ScriptEntry* entry;
-  };
-  CachedEntry cache[8] = {};
-  bool cacheFilled = false;  // every native handler forgets: mostly nothing to clear
-  uint64_t cacheCollections = state->heap.MoveCount();
-  auto forget = [&] {
-    if (cacheFilled)
-      for (CachedEntry& c : cache) c = CachedEntry{};
-    cacheFilled = false;
-    cacheCollections = state->heap.MoveCount();
-  };
+  // Public members and methods found by name (see memberCache). Others are
+  // looked up every time: access depends on the caller.
   // The caller's class comes in, not the frame: this runs out of line, and
   // locals it reached would have to live in memory for the whole loop.
   auto find = [&](const ScriptValue& object, int32_t id, bool methods, const ScriptClass* caller) -> ScriptEntry* {
@@ -303,15 +288,15 @@ void ScriptInterpreter::Run() {
       const ScriptValue& classValue = static_cast<ScriptObjectBlock*>(ScriptAddress(object.w1))->classValue;
       if (classValue.type == SV_CLASS) cls = classValue.w1;
     }
-    if (state->heap.MoveCount() != cacheCollections) forget();
+    if (state->heap.lookupEpoch != memberCacheEpoch) {
+      for (CachedMember& c : memberCache) c = CachedMember{};
+      memberCacheEpoch = state->heap.lookupEpoch;
+    }
     const int32_t key = id * 2 + methods;
-    CachedEntry& c = cache[key & 7];
+    CachedMember& c = memberCache[(uint32_t(key) ^ (cls >> 5)) & ((1u << kMemberCacheBits) - 1)];
     if (cls != 0 && c.cls == cls && c.key == key) return c.entry;
     ScriptEntry* e = FindScriptMember(engine, object, id, methods, caller);
-    if (cls != 0 && (e->kind == SE_METHOD_PUBLIC || e->kind == SE_MEMBER_PUBLIC)) {
-      c = CachedEntry{cls, key, e};
-      cacheFilled = true;
-    }
+    if (cls != 0 && (e->kind == SE_METHOD_PUBLIC || e->kind == SE_MEMBER_PUBLIC)) c = CachedMember{cls, key, e};
     return e;
   };
   // frame: the running method's, or null from outside a method.
@@ -349,7 +334,6 @@ void ScriptInterpreter::Run() {
       PushFrame(callee, n, false);                                                        \
     } else if (ScriptHandler handler = (callee).type == SV_CODE ? ScriptHandlerAt((callee).w1) : nullptr) { \
       handler(engine, &this->sp, n);                                                      \
-      forget();                                                                           \
     } else if (method) {                                                                  \
       RaiseScriptError(engine, SCRIPT_ERR_NOT_METHOD, GetScriptTypeName((callee).type));  \
     } else {                                                                              \
