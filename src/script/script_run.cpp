@@ -274,9 +274,13 @@ void ScriptInterpreter::Run() {
       RaiseScriptError(engine, SCRIPT_ERR_NO_MEMBER);
     return block->members[k];
   };
+  // GetObjectClass and GetClass, inline: every call and member access inside
+  // a method asks.
   auto callerClass = [&](ScriptValue* frame) INLINE -> const ScriptClass* {
-    ScriptValue* cls = self(frame).GetObjectClass();
-    return cls ? cls->GetClass() : nullptr;
+    const ScriptValue& object = self(frame);
+    if (object.type != SV_OBJECT || object.w1 == 0) return nullptr;
+    const ScriptValue& cls = static_cast<ScriptObjectBlock*>(ScriptAddress(object.w1))->classValue;
+    return cls.type == SV_CLASS && cls.w1 != 0 ? static_cast<ScriptClass*>(ScriptAddress(cls.w1)) : nullptr;
   };
   // Public members and methods found by name (see memberCache). Others are
   // looked up every time: access depends on the caller.
