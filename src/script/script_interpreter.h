@@ -112,6 +112,10 @@ class ScriptInterpreter {
   static constexpr int kMemberCacheBits = 6;
   CachedMember memberCache[1 << kMemberCacheBits];
   uint64_t memberCacheEpoch;  // the heap's lookup epoch when the cache was emptied
+  // Loops started so far: a native handler after which neither this nor the
+  // heap's move count changed left the calling loop's code, literals, view
+  // and dispatch table as they were, so the loop need not take them again.
+  uint64_t runsStarted;
 };
 
 }  // namespace vorlan

@@ -182,6 +182,7 @@ __attribute__((noinline)) ScriptInterpreter::RunView ScriptInterpreter::TakeNewC
 }
 
 void ScriptInterpreter::Run() {
+  ++runsStarted;
   // Read where an error is raised only: a value less to keep in a register.
   ScriptEngine* const& engine = state->handle;
   const int16_t*& code = runCode;
@@ -334,10 +335,14 @@ void ScriptInterpreter::Run() {
     pc = static_cast<int32_t>(ip - code);                                                 \
     this->sp = sp;                                                                        \
     const bool entered = (callee).type == SV_BYTECODE;                                    \
+    bool kept = false; /* a handler that ran no loop and moved no block */                \
     if (entered) {                                                                        \
       PushFrame(callee, n, false);                                                        \
     } else if (ScriptHandler handler = (callee).type == SV_CODE ? ScriptHandlerAt((callee).w1) : nullptr) { \
+      const uint64_t runs_ = runsStarted;                                                 \
+      const uint64_t moves_ = state->heap.MoveCount();                                    \
       handler(engine, &this->sp, n);                                                      \
+      kept = runs_ == runsStarted && moves_ == state->heap.MoveCount();                   \
     } else if (method) {                                                                  \
       RaiseScriptError(engine, SCRIPT_ERR_NOT_METHOD, GetScriptTypeName((callee).type));  \
     } else {                                                                              \
@@ -347,7 +352,7 @@ void ScriptInterpreter::Run() {
     fp = this->fp;                                                                        \
     if (entered)                                                                          \
       ENTER(n);                                                                           \
-    else                                                                                  \
+    else if (!kept)                                                                       \
       RELOAD();                                                                           \
   } while (0)
 // The callee's code, just taken, is checked once for its entry. Its TSTA and
