@@ -448,11 +448,12 @@ void ScriptInterpreter::Run() {
   };
   // The long operand of SREF or LREF b (at[0], at[1]) after a PNIL, or null
   // where the PNIL has no room or the single instructions would check more.
-  // The step table made sure that a literal index is within the function.
+  // The step table made sure that a literal is a long of the function.
   [[maybe_unused]] auto stepOperand = [&](const int16_t* at) INLINE -> const ScriptValue* {
     if (sp <= stackLimit) return nullptr;
-    const ScriptValue* cell = at[0] == OP_SREF ? fp + at[1] : &literals->items[at[1]];
-    if (at[0] == OP_SREF && (cell < sp || cell >= stackTop)) return nullptr;
+    if (at[0] != OP_SREF) return &literals->items[at[1]];  // a long, the step table saw
+    const ScriptValue* cell = fp + at[1];
+    if (cell < sp || cell >= stackTop) return nullptr;
     return cell->type == SV_LONG ? cell : nullptr;
   };
   // Member k of the running method's object where MREF k would find it, or

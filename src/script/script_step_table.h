@@ -34,9 +34,14 @@ enum ScriptStepKind : uint8_t {
 constexpr int16_t kStepArithmetic[6] = {OP_ADD, OP_SUB, OP_MUL, OP_BAND, OP_BOR, OP_BXOR};
 constexpr int16_t kStepCompare[6] = {OP_EQ, OP_NE, OP_LT, OP_LE, OP_GT, OP_GE};
 
-// The kinds of one code block, words + 1 bytes (the end reads as none).
-// Sequences start at SREF, PNIL or MREF; CALL has a kind of its own.
-void FindScriptSteps(const int16_t* code, int32_t words, int32_t literalCount, std::vector<uint8_t>& kinds);
+struct ScriptValue;
+
+// The kinds of one code block, words + 1 bytes (the end reads as none), with
+// the function's literals (literalCount cells, the code's at 0): a literal
+// operand of a sequence is a long. Sequences start at SREF, PNIL or MREF;
+// CALL has a kind of its own.
+void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* literals, int32_t literalCount,
+                     std::vector<uint8_t>& kinds);
 
 // What the loop takes from a function block before it runs its code.
 struct ScriptCodeView {
