@@ -6,6 +6,12 @@
 // the table shows the median of each and the median of the paired ratios
 // engine / Lua (each pair runs close in time, so a load that comes and goes
 // on a shared machine moves both sides of it alike).
+//
+// The inline programs answer a result from main; the programs in scripts/
+// (Wren's benchmark set, ported to both languages) print theirs. Whatever a
+// side prints and answers must equal the other's, or the row says so. Each
+// run is a process of its own (the engine's a fork), so its peak resident
+// memory is its own; the engine also reports its longest collection.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -23,6 +29,7 @@
 #include "platform/os/console.h"
 #include "script/script_engine.h"
 #include "script/script_interface.h"
+#include "script/script_state.h"
 
 extern char** environ;
 
@@ -34,8 +41,9 @@ int pairedRuns = 9;
 
 struct Program {
   const char* name;
-  const char* script;  // main() answers the result
-  const char* lua;     // body of a function answering the same result
+  const char* script;  // main() answers the result; null: the program is scripts/<file>.kav
+  const char* lua;     // body of a function answering the same result; null: scripts/<file>.lua
+  const char* file = nullptr;
 };
 
 // Lua numbers are 64 bits; long() wraps a sum the way the engine's 32-bit longs do.
@@ -81,11 +89,22 @@ const Program kPrograms[] = {
      "}\n",
      "local a = {} for i = 1, 64 do a[i] = 0 end\n"
      "for i = 0, 10000000 - 1 do a[(i & 63) + 1] = a[(i & 63) + 1] + i end return long(a[6])\n"},
+    {"wren fib", nullptr, nullptr, "fib"},
+    {"wren for", nullptr, nullptr, "for"},
+    {"wren method_call", nullptr, nullptr, "method_call"},
+    {"wren binary_trees", nullptr, nullptr, "binary_trees"},
+    {"wren delta_blue", nullptr, nullptr, "delta_blue"},
+    {"wren map_numeric", nullptr, nullptr, "map_numeric"},
+    {"wren string_equals", nullptr, nullptr, "string_equals"},
 };
+
+const std::filesystem::path kScriptFolder = std::filesystem::path(VORLAN_BENCH_DIR) / "scripts";
 
 struct Timing {
   double seconds = -1;  // negative: the run failed
-  std::string result;
+  std::string output;   // what the run printed, then its answer (inline programs)
+  double addedKb = 0;   // resident memory the run added to its process at its peak
+  double longestPauseMs = -1;  // the engine's longest collection
 };
 
 double ProcessSeconds() {
@@ -94,7 +113,7 @@ double ProcessSeconds() {
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// Keeps what the programs print (nothing, unless a run fails) off the table.
+// Keeps what the programs print off the table; the runs compare it.
 class QuietConsole : public Console {
  public:
   QuietConsole() { old_ = SetConsole(this); }
@@ -106,33 +125,116 @@ class QuietConsole : public Console {
   Console* old_ = nullptr;
 };
 
-Timing RunEngine(const Program& p, const std::filesystem::path& source) {
-  Timing t;
+std::string ReadAll(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+  return text;
+}
+
+// Splits "output...seconds addedKb[ pauseMs]\n" at its last line.
+bool SplitTimeLine(const std::string& text, Timing* t) {
+  if (text.empty() || text.back() != '\n') return false;
+  const size_t lineStart = text.find_last_of('\n', text.size() - 2);
+  const size_t from = lineStart == std::string::npos ? 0 : lineStart + 1;
+  char* after = nullptr;
+  t->seconds = std::strtod(text.c_str() + from, &after);
+  t->addedKb = std::strtod(after, &after);
+  if (*after == ' ') t->longestPauseMs = std::strtod(after, nullptr);
+  t->output = text.substr(0, from);
+  return true;
+}
+
+// A field of /proc/self/status in kB ("VmRSS", "VmHWM").
+double StatusKb(const char* field) {
+  std::ifstream status("/proc/self/status");
+  const std::string key = std::string(field) + ":";
+  for (std::string line; std::getline(status, line);)
+    if (line.compare(0, key.size(), key) == 0) return std::atof(line.c_str() + key.size());
+  return 0;
+}
+
+// Both sides measure their peak the same way: the kernel's high-water mark is
+// reset to the resident size just before the run (clear_refs 5), and the peak
+// after it less that size is what the run added.
+const char* const kLuaMemory =
+    "local function status(k) local f = io.open('/proc/self/status') local s = f:read('a') f:close()\n"
+    "  return tonumber(s:match(k .. ':%s*(%d+)')) end\n"
+    "local function resetPeak() local f = io.open('/proc/self/clear_refs', 'w') if f then f:write('5') f:close() end\n"
+    "  return status('VmRSS') end\n";
+
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// The run itself, inside the forked child: writes what it printed, its
+// answer, then "seconds pauseMs" as the last line.
+void EngineChild(const Program& p, const std::filesystem::path& source, int fd) {
   QuietConsole console;
   ScriptEngine engine;
-  if (!engine.Init(4096)) return t;
-  if (CompileScript(&engine, source.c_str(), 0)) {
+  std::string report;
+  if (engine.Init(4096) && CompileScript(&engine, source.c_str(), 0)) {
     ScriptValue result[1] = {};
+    ResetPeak();
+    const double resident = StatusKb("VmRSS");
     const double start = ProcessSeconds();
     const int32_t ok = CallScriptFunction(&engine, 0, 1, result);
     const double seconds = ProcessSeconds() - start;
+    const double added = StatusKb("VmHWM") - resident;
     if (ok) {
-      char text[kScriptTextBuffer];
-      FormatScriptValue(result[0], text);
-      t = {seconds, text};
+      report = console.text_;
+      if (p.script) {
+        char text[kScriptTextBuffer];
+        FormatScriptValue(result[0], text);
+        report += std::string(text) + "\n";
+      }
+      char line[96];
+      std::snprintf(line, sizeof line, "%.6f %.0f %.3f\n", seconds, added,
+                    double(engine.state->heap.LongestPause()) * 1e-6);
+      report += line;
     }
   }
-  if (t.seconds < 0) std::fprintf(stderr, "%s: %s", p.name, console.text_.c_str());
+  if (report.empty()) std::fprintf(stderr, "%s: %s", p.name, console.text_.c_str());
   engine.Free();
+  for (size_t done = 0; done < report.size();) {
+    const ssize_t n = write(fd, report.data() + done, report.size() - done);
+    if (n <= 0) break;
+    done += size_t(n);
+  }
+}
+
+Timing RunEngine(const Program& p, const std::filesystem::path& source) {
+  Timing t;
+  int out[2];
+  if (pipe(out) != 0) return t;
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(out[0]);
+    EngineChild(p, source, out[1]);
+    _exit(0);
+  }
+  close(out[1]);
+  const std::string text = pid > 0 ? ReadAll(out[0]) : std::string();
+  close(out[0]);
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || !SplitTimeLine(text, &t)) return {};
   return t;
 }
 
-// Runs lua5.4 on the twin; its last line is "seconds result".
+// Runs lua5.4 on the twin; it prints its output, then its answer (inline
+// programs), then the seconds as the last line.
 Timing RunLua(const Program& p) {
   Timing t;
-  const std::string code = std::string(kLuaPrelude) + "local function work()\n" + p.lua +
-                           "end\nlocal t0 = os.clock() local r = work() local t = os.clock() - t0\n"
-                           "io.write(string.format('%.6f ', t), tostring(r), '\\n')\n";
+  std::string code;
+  if (p.lua) {
+    code = std::string(kLuaPrelude) + kLuaMemory + "local function work()\n" + p.lua +
+           "end\nlocal r0 = resetPeak() local t0 = os.clock() local r = work() local t = os.clock() - t0\n"
+           "io.write(tostring(r), '\\n', string.format('%.6f %d', t, status('VmHWM') - r0), '\\n')\n";
+  } else {
+    const std::string path = (kScriptFolder / (std::string(p.file) + ".lua")).string();
+    code = std::string(kLuaMemory) + "local work = assert(loadfile([==[" + path + "]==]))\n" +
+           "local r0 = resetPeak() local t0 = os.clock() work() local t = os.clock() - t0\n"
+           "io.write(string.format('%.6f %d', t, status('VmHWM') - r0), '\\n')\n";
+  }
   int out[2];
   if (pipe(out) != 0) return t;
   posix_spawn_file_actions_t actions;
@@ -144,17 +246,12 @@ Timing RunLua(const Program& p) {
   const int spawned = posix_spawnp(&pid, "lua5.4", &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
-  std::string text;
-  char buffer[256];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+  const std::string text = ReadAll(out[0]);
   close(out[0]);
   int status = 0;
-  if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return t;
-  const size_t space = text.find(' ');
-  if (space == std::string::npos) return t;
-  t.seconds = std::atof(text.substr(0, space).c_str());
-  t.result = text.substr(space + 1);
-  while (!t.result.empty() && (t.result.back() == '\n' || t.result.back() == '\r')) t.result.pop_back();
+  if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+      !SplitTimeLine(text, &t))
+    return {};
   return t;
 }
 
@@ -163,40 +260,65 @@ double Median(std::vector<double> v) {
   return v.empty() ? -1 : v[v.size() / 2];
 }
 
+// The last line of a run's output, for the table.
+std::string LastLine(const std::string& output) {
+  std::string line = output;
+  while (!line.empty() && line.back() == '\n') line.pop_back();
+  const size_t cut = line.find_last_of('\n');
+  return cut == std::string::npos ? line : line.substr(cut + 1);
+}
+
 // A program name part as the argument runs only those programs, and a count
 // after it sets the paired runs (for profiling).
 int Main(const char* only) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("vorlan_bench_" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   std::printf("Script engine beside Lua 5.4 (processor seconds, median of %d paired runs; "
-              "ratio: median of the pairs)\n",
+              "ratio: median of the pairs; MB: the most resident memory a run added; "
+              "gc ms: the engine's longest collection in a run, median/most of the runs, wall clock)\n",
               pairedRuns);
-  std::printf("%-20s %10s %10s %8s  %s\n", "program", "engine", "lua5.4", "ratio", "result");
+  std::printf("%-20s %10s %10s %8s %9s %9s %12s  %s\n", "program", "engine", "lua5.4", "ratio", "eng MB", "lua MB",
+              "gc ms", "result");
   int failures = 0;
   for (const Program& p : kPrograms) {
     if (only && !std::strstr(p.name, only)) continue;
-    const std::filesystem::path source = folder / "program.kav";
-    std::ofstream(source) << p.script;
+    std::filesystem::path source = folder / "program.kav";
+    if (p.script)
+      std::ofstream(source) << p.script;
+    else
+      source = kScriptFolder / (std::string(p.file) + ".kav");
     std::vector<double> engine;
     std::vector<double> lua;
     std::vector<double> ratios;
-    std::string engineResult;
-    std::string luaResult;
+    Timing engineLast;
+    Timing luaLast;
+    std::vector<double> pauses;
+    double enginePeak = 0;
+    double luaPeak = 0;
     for (int run = 0; run < pairedRuns; ++run) {
       Timing e = RunEngine(p, source);
       Timing l = RunLua(p);
-      if (e.seconds >= 0) engine.push_back(e.seconds), engineResult = e.result;
-      if (l.seconds >= 0) lua.push_back(l.seconds), luaResult = l.result;
+      if (e.seconds >= 0) {
+        engine.push_back(e.seconds);
+        pauses.push_back(e.longestPauseMs);
+        enginePeak = std::max(enginePeak, e.addedKb);
+        engineLast = e;
+      }
+      if (l.seconds >= 0) lua.push_back(l.seconds), luaPeak = std::max(luaPeak, l.addedKb), luaLast = l;
       if (e.seconds >= 0 && l.seconds > 0) ratios.push_back(e.seconds / l.seconds);
     }
-    const double e = Median(engine);
-    const double l = Median(lua);
-    const bool same = !engine.empty() && engineResult == luaResult;
+    const bool same = !engine.empty() && !lua.empty() && engineLast.output == luaLast.output;
     if (!same) ++failures;
     char ratio[32] = "-";
     if (!ratios.empty()) std::snprintf(ratio, sizeof ratio, "%.2f", Median(ratios));
-    std::printf("%-20s %10.4f %10.4f %8s  %s%s%s\n", p.name, e, l, ratio, engineResult.c_str(),
-                same ? "" : " <> lua ", same ? "" : (lua.empty() ? "(lua5.4 did not run)" : luaResult.c_str()));
+    char pause[32] = "-";
+    if (!pauses.empty())
+      std::snprintf(pause, sizeof pause, "%.2f/%.2f", Median(pauses), *std::max_element(pauses.begin(), pauses.end()));
+    std::printf("%-20s %10.4f %10.4f %8s %9.1f %9.1f %12s  %s\n", p.name, Median(engine), Median(lua), ratio,
+                enginePeak / 1024, luaPeak / 1024, pause, LastLine(engineLast.output).c_str());
+    if (!same)
+      std::printf("  *** MISMATCH: the engine printed\n%s  *** and Lua printed\n%s", engineLast.output.c_str(),
+                  lua.empty() ? "(lua5.4 did not run)\n" : luaLast.output.c_str());
   }
   std::filesystem::remove_all(folder);
   return failures ? 1 : 0;

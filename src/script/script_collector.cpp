@@ -3,6 +3,8 @@
 // rewrite the chains to the blocks' new places and slide the live blocks down.
 // No forwarding table is needed; the mark stack is reserved before marking so a
 // collection never stops half-way for want of memory.
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -218,6 +220,13 @@ void ScriptHeap::CompactChunk(ScriptChunk* chunk) {
 
 void ScriptHeap::Collect() {
   if (!collection || finalizing || state == nullptr || firstChunk == nullptr) return;
+  const auto start = std::chrono::steady_clock::now();
+  CollectNow();
+  const auto pause = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start);
+  longestPause = std::max<uint64_t>(longestPause, uint64_t(pause.count()));
+}
+
+void ScriptHeap::CollectNow() {
   ++collections;
   // Phase 0: finalize what no root reaches; nothing is freed yet.
   if (!ReserveMarkStack()) return;
@@ -229,6 +238,7 @@ void ScriptHeap::Collect() {
   for (ScriptChunk* c = firstChunk; c != nullptr; c = c->next) RelocateChunk(c);
   for (ScriptChunk* c = firstChunk; c != nullptr; c = c->next) CompactChunk(c);
   ++moves;
+  ++lookupEpoch;
   current = firstChunk;
   alloc = current->fill;
   chunkEnd = current->end;

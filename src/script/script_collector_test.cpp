@@ -55,6 +55,18 @@ void FinalizeRaising(ScriptEngine* engine, ScriptValue**, int32_t) {
   RaiseScriptError(engine, SCRIPT_ERR_RANGE, 1);
 }
 
+// The heap keeps the longest collection it ran (what a running script waited).
+TEST_F(ScriptCollectorTest, TheLongestPauseIsKept) {
+  EXPECT_EQ(Heap().LongestPause(), 0u);
+  Heap().EnableCollection(1);
+  MakeGarbage(2000);
+  ASSERT_EQ(Run([&] { Heap().Collect(); }), 0);
+  const uint64_t first = Heap().LongestPause();
+  EXPECT_GT(first, 0u);
+  ASSERT_EQ(Run([&] { Heap().Collect(); }), 0);
+  EXPECT_GE(Heap().LongestPause(), first);
+}
+
 TEST_F(ScriptCollectorTest, FinalizersRunDerivedFirstOnceAndTheBlockGoes) {
   std::vector<std::string> calls;
   g_calls = &calls;

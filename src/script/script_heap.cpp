@@ -54,6 +54,8 @@ int32_t ScriptHeap::Init(ScriptState* s) {
   finalizing = 0;
   collections = 0;
   moves = 0;
+  longestPause = 0;
+  lookupEpoch = 0;
   markStack = nullptr;
   markCapacity = 0;
   ScriptEngine* engine = s->handle;
@@ -285,6 +287,7 @@ ScriptEntry* ScriptHeap::NewEntry(const ScriptValue& table, const char* name, in
 ScriptEntry* ScriptHeap::AddEntry(const ScriptValue& table, const char* name, int32_t kind) {
   CollectionOff off(*this);
   ScriptEntry* e = NewEntry(table, name, kind);
+  ++lookupEpoch;
   auto* d = static_cast<ScriptDictionary*>(table.Block());
   e->next = d->first;
   d->first.type = SV_ENTRY;

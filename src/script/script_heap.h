@@ -53,6 +53,9 @@ class ScriptHeap {
 
   int32_t ChunkCount() const;
   uint64_t CollectionCount() const { return collections; }
+  // The longest collection so far, in nanoseconds of the steady clock: the
+  // pause a script sees, since collecting stops the run.
+  uint64_t LongestPause() const { return longestPause; }
   // Raised once blocks have moved; what caches code or block addresses keys on
   // it, since finalizers run code after a collection began but before the move.
   uint64_t MoveCount() const { return moves; }
@@ -68,10 +71,13 @@ class ScriptHeap {
   int32_t finalizing;      // finalizers are running: no nested collection
   uint64_t collections;
   uint64_t moves;
+  uint64_t longestPause;
+  uint64_t lookupEpoch;    // raised when blocks move or a table gains an entry: what caches of lookups key on
   uint32_t* markStack;     // offsets of marked blocks whose contents wait; reserved per collection
   uint64_t markCapacity;
 
  private:
+  void CollectNow();
   uint8_t* Fit(uint64_t words);
   uint8_t* TakeFrom(uint64_t words);
   ScriptChunk* NewChunk(uint64_t words);

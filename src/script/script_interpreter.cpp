@@ -29,6 +29,8 @@ int32_t ScriptInterpreter::Init(ScriptState* s, int32_t cells) {
   pc = 0;
   collectPeriod = 0;
   runView = nullptr;
+  memberCacheEpoch = UINT64_MAX;  // emptied before its first use
+  runsStarted = 0;
   function.SetNil();
   if (cells <= 0) return 0;
   if (steps == nullptr) steps = new ScriptStepTable;

@@ -99,6 +99,23 @@ class ScriptInterpreter {
   };
   RunView TakeCode(bool fusing);
   RunView TakeNewCode(bool fusing);
+
+  // Public members and methods found by name, keyed by class and name; every
+  // loop shares them (a constructor's nested loop too). An entry stays where
+  // it is until blocks move, and a lookup's answer changes only when a table
+  // gains an entry, so the cache is kept while neither happened.
+  struct CachedMember {
+    uint32_t cls;
+    int32_t key;
+    struct ScriptEntry* entry;
+  };
+  static constexpr int kMemberCacheBits = 6;
+  CachedMember memberCache[1 << kMemberCacheBits];
+  uint64_t memberCacheEpoch;  // the heap's lookup epoch when the cache was emptied
+  // Loops started so far: a native handler after which neither this nor the
+  // heap's move count changed left the calling loop's code, literals, view
+  // and dispatch table as they were, so the loop need not take them again.
+  uint64_t runsStarted;
 };
 
 }  // namespace vorlan

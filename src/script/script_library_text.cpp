@@ -1,10 +1,12 @@
 // String and byte functions of the built-in library. Each string function has
 // a byte twin; none changes a length, and every position is clamped to the
 // block so nothing reads or writes outside it.
+#include <cstddef>
 #include <cstring>
 
 #include "script/script_interface.h"
 #include "script/script_native.h"
+#include "script/script_space.h"
 
 namespace vorlan {
 
@@ -15,9 +17,28 @@ struct Blob {
   int32_t length;
 };
 
+// Of a string or bytes value (the callers checked which); a null block has no data.
 Blob BlobOf(const ScriptValue& v) {
-  uint8_t* data = v.type == SV_STRING ? reinterpret_cast<uint8_t*>(v.GetString()) : v.GetBytes();
-  return {data, v.GetLength()};
+  if (v.w1 == 0) return {nullptr, 0};
+  if (v.type == SV_STRING) {
+    auto* string = static_cast<ScriptStringBlock*>(ScriptAddress(v.w1));
+    // The text runs on past the block's declared array: address it as memory,
+    // terminated as GetString leaves it.
+    uint8_t* text = reinterpret_cast<uint8_t*>(string) + offsetof(ScriptStringBlock, text);
+    text[string->length] = 0;
+    return {text, string->length};
+  }
+  auto* bytes = static_cast<ScriptBytesBlock*>(ScriptAddress(v.w1));
+  return {reinterpret_cast<uint8_t*>(bytes) + offsetof(ScriptBytesBlock, data), bytes->length};
+}
+
+// The first position below n where a and b differ, or n; eight bytes a test
+// while they agree.
+int32_t FirstDifference(const uint8_t* a, const uint8_t* b, int32_t n) {
+  int32_t i = 0;
+  while (i + 8 <= n && std::memcmp(a + i, b + i, 8) == 0) i += 8;
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
 }
 
 int64_t Clamp(int64_t v, int64_t low, int64_t high) { return v < low ? low : v > high ? high : v; }
@@ -138,9 +159,9 @@ void Compare(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   c.Type(1, SV_STRING);
   Blob a = BlobOf(c.Arg(0));
   Blob b = BlobOf(c.Arg(1));
-  int32_t n = a.length < b.length ? a.length : b.length;
-  for (int32_t i = 0; i < n; ++i)
-    if (a.data[i] != b.data[i]) return c.ReturnLong(int32_t(a.data[i]) - int32_t(b.data[i]));
+  const int32_t n = a.length < b.length ? a.length : b.length;
+  const int32_t i = FirstDifference(a.data, b.data, n);
+  if (i < n) return c.ReturnLong(int32_t(a.data[i]) - int32_t(b.data[i]));
   if (a.length > b.length) return c.ReturnLong(a.data[n]);
   if (b.length > a.length) return c.ReturnLong(-int32_t(b.data[n]));
   c.ReturnLong(0);

@@ -22,12 +22,18 @@ class NativeCall {
   // The callee cell, where the result goes; new blocks are kept here before
   // the next allocation.
   ScriptValue& Result() const { return (*sp_)[argc]; }
-  void Count(int32_t expected) const { CheckArgCount(engine, argc, expected); }
+  // The checks answer at once when they pass; the general routines raise.
+  void Count(int32_t expected) const {
+    if (argc != expected) CheckArgCount(engine, argc, expected);
+  }
   void CountBetween(int32_t low, int32_t high) const {
     if (argc < low) RaiseScriptArgCountError(engine, argc, low);
     if (argc > high) RaiseScriptArgCountError(engine, argc, high);
   }
-  void Type(int32_t i, int32_t type) const { CheckArgType(engine, Arg(i), type); }
+  void Type(int32_t i, int32_t type) const {
+    const ScriptValue& v = Arg(i);
+    if (v.type != type) CheckArgType(engine, v, type);
+  }
   // A number argument taken as a whole number (floats truncated).
   int32_t Number(int32_t i) const {
     Type(i, SV_NUMBER);

@@ -67,6 +67,45 @@ inline void StoreLong(ScriptValue& cell, uint32_t value, const ScriptValue& high
 }
 inline void StoreLong(ScriptValue& cell, uint32_t value) { StoreLong(cell, value, cell); }
 
+// A whole cell held in a register, so that a step storing one result into
+// both the top and a slot does not read the first store back for the second
+// (that reload waits on store forwarding in the middle of the loop's chain).
+#if defined(__SSE2__)
+using CellBits = __m128i;
+inline CellBits LoadCell(const ScriptValue& cell) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&cell)); }
+inline void PutCell(ScriptValue& cell, CellBits bits) { _mm_storeu_si128(reinterpret_cast<__m128i*>(&cell), bits); }
+// The long cell with delta added to its word 1; the type and words 2 and 3
+// pass unchanged, as SetLong leaves them: one vector add on the loaded cell.
+inline CellBits AddToLong(const ScriptValue& cell, uint32_t delta) {
+  return _mm_add_epi32(LoadCell(cell), _mm_set_epi32(0, 0, static_cast<int32_t>(delta), 0));
+}
+// {SV_LONG, value} with words 2 and 3 of high.
+inline CellBits LongCell(uint32_t value, const ScriptValue& high) {
+  const __m128i low = _mm_cvtsi64_si128(static_cast<long long>(uint64_t(value) << 32 | uint32_t(SV_LONG)));
+  return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(&high.w2)));
+}
+#else
+using CellBits = ScriptValue;
+inline CellBits LoadCell(const ScriptValue& cell) { return cell; }
+inline void PutCell(ScriptValue& cell, CellBits bits) { cell = bits; }
+inline CellBits AddToLong(const ScriptValue& cell, uint32_t delta) {
+  ScriptValue v = cell;
+  v.w1 += delta;
+  return v;
+}
+inline CellBits LongCell(uint32_t value, const ScriptValue& high) {
+  ScriptValue v = high;
+  v.SetLong(static_cast<int32_t>(value));
+  return v;
+}
+#endif
+// The cell of a step's result: a long of left's words 2 and 3 (what the
+// single instructions would have left), added in place where the operation
+// is a sum or difference.
+#define STEP_CELL(kind, left, expression)                                   \
+  ((kind) == 0 ? AddToLong((left), b) : (kind) == 1 ? AddToLong((left), 0u - b) \
+                                                    : LongCell((expression), (left)))
+
 inline bool LongPair(const ScriptValue* sp) { return sp[0].type == SV_LONG && sp[1].type == SV_LONG; }
 inline int32_t L(const ScriptValue& v) { return static_cast<int32_t>(v.w1); }
 
@@ -143,6 +182,7 @@ __attribute__((noinline)) ScriptInterpreter::RunView ScriptInterpreter::TakeNewC
 }
 
 void ScriptInterpreter::Run() {
+  ++runsStarted;
   // Read where an error is raised only: a value less to keep in a register.
   ScriptEngine* const& engine = state->handle;
   const int16_t*& code = runCode;
@@ -235,27 +275,16 @@ void ScriptInterpreter::Run() {
       RaiseScriptError(engine, SCRIPT_ERR_NO_MEMBER);
     return block->members[k];
   };
+  // GetObjectClass and GetClass, inline: every call and member access inside
+  // a method asks.
   auto callerClass = [&](ScriptValue* frame) INLINE -> const ScriptClass* {
-    ScriptValue* cls = self(frame).GetObjectClass();
-    return cls ? cls->GetClass() : nullptr;
+    const ScriptValue& object = self(frame);
+    if (object.type != SV_OBJECT || object.w1 == 0) return nullptr;
+    const ScriptValue& cls = static_cast<ScriptObjectBlock*>(ScriptAddress(object.w1))->classValue;
+    return cls.type == SV_CLASS && cls.w1 != 0 ? static_cast<ScriptClass*>(ScriptAddress(cls.w1)) : nullptr;
   };
-  // Public members and methods found by name, keyed by class; kept while no
-  // collection moved a block and no native handler ran, since either may
-  // change the tables. Others are looked up every time (access depends on the caller).
-  struct CachedEntry {
-    uint32_t cls;
-    int32_t key;
-    ScriptEntry* entry;
-  };
-  CachedEntry cache[8] = {};
-  bool cacheFilled = false;  // every native handler forgets: mostly nothing to clear
-  uint64_t cacheCollections = state->heap.MoveCount();
-  auto forget = [&] {
-    if (cacheFilled)
-      for (CachedEntry& c : cache) c = CachedEntry{};
-    cacheFilled = false;
-    cacheCollections = state->heap.MoveCount();
-  };
+  // Public members and methods found by name (see memberCache). Others are
+  // looked up every time: access depends on the caller.
   // The caller's class comes in, not the frame: this runs out of line, and
   // locals it reached would have to live in memory for the whole loop.
   auto find = [&](const ScriptValue& object, int32_t id, bool methods, const ScriptClass* caller) -> ScriptEntry* {
@@ -264,15 +293,15 @@ void ScriptInterpreter::Run() {
       const ScriptValue& classValue = static_cast<ScriptObjectBlock*>(ScriptAddress(object.w1))->classValue;
       if (classValue.type == SV_CLASS) cls = classValue.w1;
     }
-    if (state->heap.MoveCount() != cacheCollections) forget();
+    if (state->heap.lookupEpoch != memberCacheEpoch) {
+      for (CachedMember& c : memberCache) c = CachedMember{};
+      memberCacheEpoch = state->heap.lookupEpoch;
+    }
     const int32_t key = id * 2 + methods;
-    CachedEntry& c = cache[key & 7];
+    CachedMember& c = memberCache[(uint32_t(key) ^ (cls >> 5)) & ((1u << kMemberCacheBits) - 1)];
     if (cls != 0 && c.cls == cls && c.key == key) return c.entry;
     ScriptEntry* e = FindScriptMember(engine, object, id, methods, caller);
-    if (cls != 0 && (e->kind == SE_METHOD_PUBLIC || e->kind == SE_MEMBER_PUBLIC)) {
-      c = CachedEntry{cls, key, e};
-      cacheFilled = true;
-    }
+    if (cls != 0 && (e->kind == SE_METHOD_PUBLIC || e->kind == SE_MEMBER_PUBLIC)) c = CachedMember{cls, key, e};
     return e;
   };
   // frame: the running method's, or null from outside a method.
@@ -306,11 +335,14 @@ void ScriptInterpreter::Run() {
     pc = static_cast<int32_t>(ip - code);                                                 \
     this->sp = sp;                                                                        \
     const bool entered = (callee).type == SV_BYTECODE;                                    \
+    bool kept = false; /* a handler that ran no loop and moved no block */                \
     if (entered) {                                                                        \
       PushFrame(callee, n, false);                                                        \
-    } else if (ScriptHandler handler = (callee).GetHandler()) {                           \
+    } else if (ScriptHandler handler = (callee).type == SV_CODE ? ScriptHandlerAt((callee).w1) : nullptr) { \
+      const uint64_t runs_ = runsStarted;                                                 \
+      const uint64_t moves_ = state->heap.MoveCount();                                    \
       handler(engine, &this->sp, n);                                                      \
-      forget();                                                                           \
+      kept = runs_ == runsStarted && moves_ == state->heap.MoveCount();                   \
     } else if (method) {                                                                  \
       RaiseScriptError(engine, SCRIPT_ERR_NOT_METHOD, GetScriptTypeName((callee).type));  \
     } else {                                                                              \
@@ -320,7 +352,7 @@ void ScriptInterpreter::Run() {
     fp = this->fp;                                                                        \
     if (entered)                                                                          \
       ENTER(n);                                                                           \
-    else                                                                                  \
+    else if (!kept)                                                                       \
       RELOAD();                                                                           \
   } while (0)
 // The callee's code, just taken, is checked once for its entry. Its TSTA and
@@ -416,11 +448,12 @@ void ScriptInterpreter::Run() {
   };
   // The long operand of SREF or LREF b (at[0], at[1]) after a PNIL, or null
   // where the PNIL has no room or the single instructions would check more.
-  // The step table made sure that a literal index is within the function.
+  // The step table made sure that a literal is a long of the function.
   [[maybe_unused]] auto stepOperand = [&](const int16_t* at) INLINE -> const ScriptValue* {
     if (sp <= stackLimit) return nullptr;
-    const ScriptValue* cell = at[0] == OP_SREF ? fp + at[1] : &literals->items[at[1]];
-    if (at[0] == OP_SREF && (cell < sp || cell >= stackTop)) return nullptr;
+    if (at[0] != OP_SREF) return &literals->items[at[1]];  // a long, the step table saw
+    const ScriptValue* cell = fp + at[1];
+    if (cell < sp || cell >= stackTop) return nullptr;
     return cell->type == SV_LONG ? cell : nullptr;
   };
   // Member k of the running method's object where MREF k would find it, or
@@ -924,13 +957,14 @@ stepped : {
     const ScriptValue* right = stepOperand(ip + 2);                                     \
     if (left < sp || left >= stackTop || left->type != SV_LONG || right == nullptr) goto plainSref; \
     if (right == sp) right = left; /* the cell the first instruction loads */         \
-    const uint32_t a = left->w1;                                                        \
+    [[maybe_unused]] const uint32_t a = left->w1;                                       \
     const uint32_t b = right->w1;                                                       \
-    StoreLong(*sp, expression, *left);                                                  \
+    const CellBits cell = STEP_CELL(index, *left, expression);                          \
+    PutCell(*sp, cell);                                                                 \
     ScriptValue* target = fp + ip[6];                                                   \
     ip += 5;                                                                            \
     if (target < sp || target >= stackTop) DISPATCH();                                  \
-    *target = *sp;                                                                      \
+    PutCell(*target, cell);                                                             \
     ip += 2;                                                                            \
     NEXT();                                                                             \
   }                                                                                     \
@@ -939,18 +973,18 @@ stepped : {
     const ScriptValue* right = stepOperand(ip + 2);                                     \
     if (left < sp || left >= stackTop || left->type != SV_LONG || right == nullptr) goto plainSref; \
     if (right == sp) right = left; /* the cell the first instruction loads */         \
-    const uint32_t a = left->w1;                                                        \
+    [[maybe_unused]] const uint32_t a = left->w1;                                       \
     const uint32_t b = right->w1;                                                       \
-    StoreLong(*sp, expression, *left);                                                  \
+    PutCell(*sp, STEP_CELL(index, *left, expression));                                  \
     ip += 5;                                                                            \
     NEXT();                                                                             \
   }                                                                                     \
   pushOp##index : {                                                                     \
     const ScriptValue* right = stepOperand(ip);                                         \
     if (sp->type != SV_LONG || right == nullptr) goto plainPnil;                        \
-    const uint32_t a = sp->w1;                                                          \
+    [[maybe_unused]] const uint32_t a = sp->w1;                                         \
     const uint32_t b = right->w1;                                                       \
-    StoreLong(*sp, expression);                                                         \
+    PutCell(*sp, STEP_CELL(index, *sp, expression));                                    \
     ip += 3;                                                                            \
     NEXT();                                                                             \
   }                                                                                     \
@@ -960,9 +994,9 @@ stepped : {
     if (left < sp || left >= stackTop || left->type != SV_LONG || right == nullptr ||   \
         sp <= stackLimit + 1)                                                           \
       goto plainPnil;                                                                   \
-    const uint32_t a = left->w1;                                                        \
+    [[maybe_unused]] const uint32_t a = left->w1;                                       \
     const uint32_t b = right->w1;                                                       \
-    StoreLong(sp[-1], expression, *left);                                               \
+    PutCell(sp[-1], STEP_CELL(index, *left, expression));                               \
     --sp;                                                                               \
     ip += 6;                                                                            \
     NEXT();                                                                             \
@@ -972,10 +1006,11 @@ stepped : {
     ScriptValue* cell = memberCell(ip[0]);                                              \
     if (cell == nullptr || cell->type != SV_LONG || right == nullptr) goto plainMref;   \
     if (right == sp) right = cell; /* the cell the first instruction loads */         \
-    const uint32_t a = cell->w1;                                                        \
+    [[maybe_unused]] const uint32_t a = cell->w1;                                       \
     const uint32_t b = right->w1;                                                       \
-    StoreLong(*sp, expression, *cell);                                                  \
-    *cell = *sp;                                                                        \
+    const CellBits bits = STEP_CELL(index, *cell, expression);                          \
+    PutCell(*sp, bits);                                                                 \
+    PutCell(*cell, bits);                                                               \
     ip += 7;                                                                            \
     NEXT();                                                                             \
   }
@@ -1016,12 +1051,15 @@ stepped : {
   stepTest##index : {                                                                   \
     ScriptValue* cell = fp + ip[0];                                                     \
     if (cell < sp || cell >= stackTop || cell->type != SV_LONG) goto plainSref;         \
-    StoreLong(*sp, ip[1] == OP_INC ? cell->w1 + 1 : cell->w1 - 1, *cell);               \
-    *cell = *sp;                                                                        \
+    const uint32_t delta = ip[1] == OP_INC ? 1u : ~0u;                                  \
+    const int32_t stepped = static_cast<int32_t>(cell->w1 + delta);                     \
+    const CellBits bits = AddToLong(*cell, delta);                                      \
+    PutCell(*sp, bits);                                                                 \
+    PutCell(*cell, bits);                                                               \
     const ScriptValue* right = stepOperand(ip + 7);                                     \
     ip += 4;                                                                            \
     if (right == nullptr) NEXT();                                                       \
-    const bool result = L(*cell) relation L(*right);                                    \
+    const bool result = stepped relation L(*right);                                     \
     StoreLong(*sp, result, *cell);                                                      \
     ip += 6;                                                                            \
     BRANCH_ON(result);                                                                  \
@@ -1039,8 +1077,9 @@ stepped : {
 slotStep : {
   ScriptValue* cell = fp + ip[0];
   if (cell < sp || cell >= stackTop || cell->type != SV_LONG) goto plainSref;
-  StoreLong(*sp, ip[1] == OP_INC ? cell->w1 + 1 : cell->w1 - 1, *cell);
-  *cell = *sp;
+  const CellBits bits = AddToLong(*cell, ip[1] == OP_INC ? 1u : ~0u);
+  PutCell(*sp, bits);
+  PutCell(*cell, bits);
   ip += 4;
   NEXT();
 }
@@ -1082,5 +1121,7 @@ badOp:
 #undef ENTER
 #undef STEP_COLLECT
 }
+
+#undef STEP_CELL
 
 }  // namespace vorlan

@@ -302,5 +302,41 @@ TEST(ScriptRunTest, ErrorsInLoopTestsAndStepsNameTheirLines) {
   }
 }
 
+// A native handler that gives class A a native M, hiding the script's own as
+// a later registration does; the native M answers 2.
+void NativeM(ScriptEngine*, ScriptValue** sp, int32_t argc) {
+  (*sp)[argc] = ScriptValue{};
+  (*sp)[argc].SetLong(2);
+  *sp += argc;
+}
+void HideM(ScriptEngine* engine, ScriptValue** sp, int32_t argc) {
+  ScriptValue* cls = FindScriptClass(engine, "A");
+  EXPECT_EQ(RegisterScriptMethod(engine, "M", cls ? cls->GetClass() : nullptr, SE_METHOD_PUBLIC, NativeM), 1);
+  (*sp)[argc] = ScriptValue{};
+  *sp += argc;
+}
+
+// Lookups by name are kept across calls, native ones included; a method that
+// a native call adds must still be found by a call site that found the old one.
+TEST(ScriptRunTest, AMethodAddedDuringARunHidesTheOneFoundBefore) {
+  const std::string path = WriteScript("script_run_hide_",
+                                       "class A { public: M(); }\n"
+                                       "A::M() { return 1; }\n"
+                                       "main() {\n"
+                                       "  var a = new(A), i, total = 0;\n"
+                                       "  for (i = 0; i < 4; i++) { if (i == 2) hide(); total = total * 10 + a->M(); }\n"
+                                       "  return total;\n"
+                                       "}\n");
+  test::CaptureConsole console;
+  ScriptEngine engine;
+  ASSERT_EQ(engine.Init(4096), 1);
+  ASSERT_EQ(RegisterScriptFunction(&engine, "hide", HideM), 1);
+  ASSERT_EQ(CompileScript(&engine, path.c_str(), 0), 1) << console.Text();
+  ScriptValue values[1] = {};
+  ASSERT_EQ(CallScriptFunction(&engine, 0, 1, values), 1) << console.Text();
+  EXPECT_EQ(values[0].GetLong(), 1122);
+  engine.Free();
+}
+
 }  // namespace
 }  // namespace vorlan

@@ -123,14 +123,14 @@ uint64_t SetScriptSpaceCap(uint64_t bytes) {
   return old;
 }
 
+namespace script_space_detail {
+std::atomic<ScriptHandler> handlers[kMaxScriptHandlers] = {};
+std::atomic<uint32_t> handlerCount{0};
+}  // namespace script_space_detail
+
 namespace {
-// Every native function, method and constructor of the whole script API fits
-// with room to spare; the table is fixed so the interpreter reads it unlocked.
-constexpr uint32_t kMaxHandlers = 16384;
 struct HandlerTable {
   std::mutex mutex;  // serialises appends
-  std::atomic<ScriptHandler> handlers[kMaxHandlers] = {};  // index i + 1
-  std::atomic<uint32_t> count{0};
   std::map<ScriptHandler, uint32_t> index;
 };
 HandlerTable& Handlers() {
@@ -145,18 +145,13 @@ uint32_t ScriptHandlerIndex(ScriptHandler handler) {
   std::lock_guard<std::mutex> guard(t.mutex);
   auto it = t.index.find(handler);
   if (it != t.index.end()) return it->second;
-  uint32_t n = t.count.load();
-  if (n >= kMaxHandlers) return 0;
-  t.handlers[n].store(handler);
-  t.count.store(n + 1);
+  using namespace script_space_detail;
+  uint32_t n = handlerCount.load();
+  if (n >= kMaxScriptHandlers) return 0;
+  handlers[n].store(handler);
+  handlerCount.store(n + 1);
   t.index[handler] = n + 1;
   return n + 1;
-}
-
-ScriptHandler ScriptHandlerAt(uint32_t index) {
-  HandlerTable& t = Handlers();
-  if (index == 0 || index > t.count.load()) return nullptr;
-  return t.handlers[index - 1].load(std::memory_order_relaxed);
 }
 
 }  // namespace vorlan

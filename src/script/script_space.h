@@ -5,6 +5,7 @@
 // is allocated here. Up to 4 GiB of address space is reserved once, without
 // memory behind it; engines take zero-filled regions under a mutex and give
 // them back when freed.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -12,8 +13,16 @@
 
 namespace vorlan {
 
+// Every native function, method and constructor of the whole script API fits
+// with room to spare; the table is fixed so the interpreter reads it unlocked.
+constexpr uint32_t kMaxScriptHandlers = 16384;
+
 namespace script_space_detail {
 extern unsigned char* base;  // set before the first region is handed out
+// The handler table (index i + 1 at i), appended under a lock; a handler is
+// stored before the count that shows it.
+extern std::atomic<ScriptHandler> handlers[kMaxScriptHandlers];
+extern std::atomic<uint32_t> handlerCount;
 }
 
 inline void* ScriptAddress(uint32_t offset) {
@@ -37,6 +46,10 @@ uint64_t SetScriptSpaceCap(uint64_t bytes);
 // Native handlers in type-10 values are indices from 1 into one append-only
 // table: the same handler always gets the same index.
 uint32_t ScriptHandlerIndex(ScriptHandler handler);
-ScriptHandler ScriptHandlerAt(uint32_t index);  // null for an unknown index
+// Null for an unknown index; inline, since every native call reads it.
+inline ScriptHandler ScriptHandlerAt(uint32_t index) {
+  if (index == 0 || index > script_space_detail::handlerCount.load(std::memory_order_acquire)) return nullptr;
+  return script_space_detail::handlers[index - 1].load(std::memory_order_relaxed);
+}
 
 }  // namespace vorlan

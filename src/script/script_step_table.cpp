@@ -3,6 +3,9 @@
 #include <climits>
 #include <cstddef>
 
+#include "script/script_blocks.h"
+#include "script/script_value.h"
+
 namespace vorlan {
 
 namespace {
@@ -14,13 +17,15 @@ int32_t IndexOf(const int16_t (&ops)[6], int32_t op) {
 }
 
 // The kind of the sequence at word i, which holds PNIL, SREF or MREF.
-uint8_t KindAt(const int16_t* code, int32_t words, int32_t literalCount, int32_t i) {
+uint8_t KindAt(const int16_t* code, int32_t words, const ScriptValue* literals, int32_t literalCount, int32_t i) {
   // Past the end: a value no code word holds.
   auto word = [&](int32_t at) -> int32_t { return at < words ? code[at] : INT32_MIN; };
-  // SREF b, or LREF b of a literal the function has.
+  // SREF b, or LREF b of a long literal the function has (no literal changes
+  // while the kinds are kept, so the loop need not test its type again).
   auto operand = [&](int32_t at) {
     return (word(at) == OP_SREF && at + 1 < words) ||
-           (word(at) == OP_LREF && word(at + 1) >= 1 && word(at + 1) < literalCount);
+           (word(at) == OP_LREF && word(at + 1) >= 1 && word(at + 1) < literalCount &&
+            literals != nullptr && literals[word(at + 1)].type == SV_LONG);
   };
   // A branch whose target lies within the code.
   auto branch = [&](int32_t at) {
@@ -44,7 +49,7 @@ uint8_t KindAt(const int16_t* code, int32_t words, int32_t literalCount, int32_t
     if ((word(at + 1) == OP_INC || word(at + 1) == OP_DEC) && word(at + 2) == OP_SSET && word(at + 3) == word(at)) {
       // The loop's test of the same slot usually follows.
       if (word(at + 4) == OP_SREF && word(at + 5) == word(at)) {
-        const uint8_t test = KindAt(code, words, literalCount, at + 4);
+        const uint8_t test = KindAt(code, words, literals, literalCount, at + 4);
         if (test >= STEP_SLOT_TEST && test < STEP_PUSH_TEST)
           return uint8_t(STEP_SLOT_STEP_TEST + (test - STEP_SLOT_TEST));
       }
@@ -68,20 +73,22 @@ uint8_t KindAt(const int16_t* code, int32_t words, int32_t literalCount, int32_t
 
 }  // namespace
 
-void FindScriptSteps(const int16_t* code, int32_t words, int32_t literalCount, std::vector<uint8_t>& kinds) {
+void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* literals, int32_t literalCount,
+                     std::vector<uint8_t>& kinds) {
   kinds.assign(std::size_t(words) + 1, STEP_NONE);
   // Every word is tried, operands too: a jump may land anywhere.
   for (int32_t i = 0; i < words; ++i)
     if (code[i] == OP_SREF || code[i] == OP_PNIL || code[i] == OP_MREF)
-      kinds[i] = KindAt(code, words, literalCount, i);
+      kinds[i] = KindAt(code, words, literals, literalCount, i);
     else if (code[i] == OP_CALL)
       kinds[i] = STEP_CALL;
 }
 
 const ScriptCodeView* ScriptStepTable::Store(uint32_t function, uint64_t collections, const int16_t* code,
                                              int32_t words, const void* literals, int32_t literalCount) {
-  Entry& e = entries_[(function >> 4) % kEntries];
-  FindScriptSteps(code, words, literalCount, e.kinds);
+  Entry& e = entries_[Slot(function)];
+  const ScriptValue* items = literals ? static_cast<const ScriptArrayBlock*>(literals)->items : nullptr;
+  FindScriptSteps(code, words, items, literalCount, e.kinds);
   e.function = function;
   e.collections = collections;
   const auto bias = reinterpret_cast<uintptr_t>(e.kinds.data()) - (reinterpret_cast<uintptr_t>(code) >> 1);

@@ -34,9 +34,14 @@ enum ScriptStepKind : uint8_t {
 constexpr int16_t kStepArithmetic[6] = {OP_ADD, OP_SUB, OP_MUL, OP_BAND, OP_BOR, OP_BXOR};
 constexpr int16_t kStepCompare[6] = {OP_EQ, OP_NE, OP_LT, OP_LE, OP_GT, OP_GE};
 
-// The kinds of one code block, words + 1 bytes (the end reads as none).
-// Sequences start at SREF, PNIL or MREF; CALL has a kind of its own.
-void FindScriptSteps(const int16_t* code, int32_t words, int32_t literalCount, std::vector<uint8_t>& kinds);
+struct ScriptValue;
+
+// The kinds of one code block, words + 1 bytes (the end reads as none), with
+// the function's literals (literalCount cells, the code's at 0): a literal
+// operand of a sequence is a long. Sequences start at SREF, PNIL or MREF;
+// CALL has a kind of its own.
+void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* literals, int32_t literalCount,
+                     std::vector<uint8_t>& kinds);
 
 // What the loop takes from a function block before it runs its code.
 struct ScriptCodeView {
@@ -61,7 +66,7 @@ class ScriptStepTable {
  public:
   // Inline where it hits: the loop asks after every call and return.
   const ScriptCodeView* Find(uint32_t function, uint64_t collections) const {
-    const Entry& e = entries_[(function >> 4) % kEntries];
+    const Entry& e = entries_[Slot(function)];
     return e.function == function && e.collections == collections ? &e.view : nullptr;
   }
   // Keeps the view of function, its kinds found in its code, and answers the kept copy.
@@ -74,8 +79,13 @@ class ScriptStepTable {
   }
 
  private:
-  // Direct-mapped: a handful of functions in a hot loop rarely collide.
-  static constexpr int kEntries = 64;
+  // Direct-mapped, with room for the methods of an object-heavy program
+  // (DeltaBlue runs some 80 functions in its hot paths, and a view found again
+  // costs a pass over the function's code). The offsets' middle bits spread
+  // by a multiplicative hash, since blocks of a class sit side by side.
+  static constexpr int kEntryBits = 9;
+  static constexpr int kEntries = 1 << kEntryBits;
+  static uint32_t Slot(uint32_t function) { return (function * 0x9E3779B1u) >> (32 - kEntryBits); }
   struct Entry {
     uint32_t function = 0;
     uint64_t collections = UINT64_MAX;  // no count matches an entry never stored
