@@ -83,7 +83,9 @@ TEST_F(WindowPlacementsRun, OnAFreshRecordEachWindowOpensAtItsOwnFirstPlace) {
     // The window's layout record held the place before it opened.
     EXPECT_EQ(records[n].x, expected.x);
     EXPECT_EQ(records[n].y, expected.y);
-    if (place.rect.width) EXPECT_EQ(records[n], expected);
+    if (place.rect.width) {
+      EXPECT_EQ(records[n], expected);
+    }
   }
 }
 
