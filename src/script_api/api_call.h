@@ -82,6 +82,14 @@ class ApiCall : public NativeCall {
   void ReturnInstance(ScriptObjectBlock* block) const;
 };
 
+// The calling object (argument 0) as Object after the count check; null when
+// the instance names none, the object is gone or it is of another kind.
+template <class Object>
+Object* ApiObjectOf(const ApiCall& c, int32_t count) {
+  c.Count(count);
+  return c.Element<Object>(0);
+}
+
 // Destroys the live element of argument i wherever it is linked: 1. A cleared
 // handle answers 1 with nothing to do; an argument without member 0, or whose
 // element is gone, 0.

@@ -2,41 +2,42 @@
 
 #include "objects/bones/bone_object.h"
 #include "objects/deformers/ffd_object.h"
-#include "script_api/info_record.h"
+#include "script_api/element_methods.h"
+#include "script_api/info_records.h"
 
 namespace vorlan {
 
 namespace {
 
-constexpr const char* kBoneInfoClass = "BoneInfo";
-constexpr const char* kFfdInfoClass = "FFDInfo";
-
 // The fall-off function indexes the weighting's table.
-constexpr InfoField<BoneInfo> kBoneFields[] = {
-    {"function", &BoneInfo::function, BONE_FUNCTION_R1, BONE_FUNCTION_R10},
-    {"limit_range", &BoneInfo::limit_range},
-    {"scale_strength", &BoneInfo::scale_strength},
-    {"min", &BoneInfo::min},
-    {"max", &BoneInfo::max},
-    {"strength", &BoneInfo::strength},
-    {"bonelen", &BoneInfo::bonelen},
-    {"pos_fix", &BoneInfo::pos_fix},
-    {"scal_fix", &BoneInfo::scal_fix},
-    {"rot_fix", &BoneInfo::rot_fix},
-    {"len_fix", &BoneInfo::len_fix},
+constexpr InfoMember kBoneMembers[] = {
+    {"function", InfoField::kLong, offsetof(BoneInfo, function), 0, BONE_FUNCTION_R1,
+     BONE_FUNCTION_R10},
+    {"limit_range", InfoField::kLong, offsetof(BoneInfo, limit_range)},
+    {"scale_strength", InfoField::kLong, offsetof(BoneInfo, scale_strength)},
+    {"min", InfoField::kReal, offsetof(BoneInfo, min)},
+    {"max", InfoField::kReal, offsetof(BoneInfo, max)},
+    {"strength", InfoField::kReal, offsetof(BoneInfo, strength)},
+    {"bonelen", InfoField::kReal, offsetof(BoneInfo, bonelen)},
+    {"pos_fix", InfoField::kVector, offsetof(BoneInfo, pos_fix)},
+    {"scal_fix", InfoField::kVector, offsetof(BoneInfo, scal_fix)},
+    {"rot_fix", InfoField::kVector, offsetof(BoneInfo, rot_fix)},
+    {"len_fix", InfoField::kReal, offsetof(BoneInfo, len_fix)},
 };
+constexpr InfoClass kBoneInfo = MakeInfoClass<BoneInfo>("BoneInfo", kBoneMembers);
 
 // The FFD dialog's range of the lattice counts: fewer than two points on an
 // axis leave it without extent, and more make a lattice nobody can edit.
 constexpr int32_t kMinLatticeCount = 2;
 constexpr int32_t kMaxLatticeCount = 20;
 
-constexpr InfoField<FFDInfo> kFfdFields[] = {
-    {"x", &FFDInfo::x, kMinLatticeCount, kMaxLatticeCount},
-    {"y", &FFDInfo::y, kMinLatticeCount, kMaxLatticeCount},
-    {"z", &FFDInfo::z, kMinLatticeCount, kMaxLatticeCount},
-    {"size", &FFDInfo::size},
+constexpr InfoMember kFfdMembers[] = {
+    {"x", InfoField::kLong, offsetof(FFDInfo, x), 0, kMinLatticeCount, kMaxLatticeCount},
+    {"y", InfoField::kLong, offsetof(FFDInfo, y), 0, kMinLatticeCount, kMaxLatticeCount},
+    {"z", InfoField::kLong, offsetof(FFDInfo, z), 0, kMinLatticeCount, kMaxLatticeCount},
+    {"size", InfoField::kVector, offsetof(FFDInfo, size)},
 };
+constexpr InfoClass kFfdInfo = MakeInfoClass<FFDInfo>("FFDInfo", kFfdMembers);
 enum { kCountMembers = 3, kFfdMemberCount = 4 };
 
 // The lattice is rebuilt whenever the counts are stored, so that it always
@@ -45,10 +46,10 @@ enum { kCountMembers = 3, kFfdMemberCount = 4 };
 void SetFfdInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
   auto* obj = ApiObjectOf<FFDObject>(c, 2);
-  c.Instance(1, kFfdInfoClass);
+  c.Instance(1, kFfdInfo.name);
   if (obj == nullptr) return c.ReturnLong(0);
   FFDInfo read = obj->info;
-  const InfoRead members = ReadInfo(c.Arg(1), kFfdFields, &read);
+  const InfoRead members = ReadMembers(c.Arg(1), kFfdInfo, &read);
   if (!members.inRange || members.count < kCountMembers) return c.ReturnLong(0);
   const FFDInfo old = obj->info;
   obj->info = read;
@@ -100,24 +101,21 @@ void SetPointXYZ(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 }  // namespace
 
 int32_t RegisterBoneClasses(ScriptEngine* engine) {
-  if (!RegisterRecordInfoClass<BoneInfo, kBoneInfoClass, kBoneFields>(engine)) return 0;
+  if (!RegisterInfoClass(engine, kBoneInfo, InfoConstructor<kBoneInfo>)) return 0;
   ScriptClass* cls = RegisterScriptClass(engine, "BoneObject", "BaseObject");
   // The bone's derived state follows at its next evaluation.
   const ScriptMethodRow methods[] = {
-      {"GetBoneInfo", InfoMethod<BoneObject, BoneInfo, &BoneObject::info, kBoneInfoClass,
-                                 FillFrom<BoneInfo, kBoneFields>>},
-      {"SetBoneInfo", InfoMethod<BoneObject, BoneInfo, &BoneObject::info, kBoneInfoClass,
-                                 StoreInto<BoneInfo, kBoneFields>>},
+      {"GetBoneInfo", GetInfoMethod<BoneObject, &BoneObject::info, kBoneInfo>},
+      {"SetBoneInfo", SetInfoMethod<BoneObject, &BoneObject::info, kBoneInfo, StoreInfo>},
   };
   return cls && RegisterScriptMethods(engine, cls, methods);
 }
 
 int32_t RegisterFfdClasses(ScriptEngine* engine) {
-  if (!RegisterRecordInfoClass<FFDInfo, kFfdInfoClass, kFfdFields>(engine)) return 0;
+  if (!RegisterInfoClass(engine, kFfdInfo, InfoConstructor<kFfdInfo>)) return 0;
   ScriptClass* cls = RegisterScriptClass(engine, "FFDObject", "BaseObject");
   const ScriptMethodRow methods[] = {
-      {"GetFFDInfo", InfoMethod<FFDObject, FFDInfo, &FFDObject::info, kFfdInfoClass,
-                                FillFrom<FFDInfo, kFfdFields>>},
+      {"GetFFDInfo", GetInfoMethod<FFDObject, &FFDObject::info, kFfdInfo>},
       {"SetFFDInfo", SetFfdInfo},
       {"UpdateObject", UpdateObjectMethod},
       {"GetPointCount", PointCountMethod},

@@ -3,7 +3,7 @@
 #include "objects/camera_object.h"
 #include "objects/light_object.h"
 #include "scene/light_data.h"
-#include "script_api/info_record.h"
+#include "script_api/info_records.h"
 
 namespace vorlan {
 
@@ -36,42 +36,45 @@ constexpr ScriptConstantRow kLightConstants[] = {
 };
 
 // The projection and depth-of-field mode index the camera's tables.
-constexpr InfoField<CameraInfo> kCameraFields[] = {
-    {"pro", &CameraInfo::pro, PROJECTION_CENTRAL, PROJECTION_DIMETRIC},
-    {"focal", &CameraInfo::focal},
-    {"f_focus", &CameraInfo::f_focus},
-    {"s_focus", &CameraInfo::s_focus},
-    {"r_focus", &CameraInfo::r_focus},
-    {"dof", &CameraInfo::dof, 0, 3},
+constexpr InfoMember kCameraMembers[] = {
+    {"pro", InfoField::kLong, offsetof(CameraInfo, pro), 0, PROJECTION_CENTRAL,
+     PROJECTION_DIMETRIC},
+    {"focal", InfoField::kReal, offsetof(CameraInfo, focal)},
+    {"f_focus", InfoField::kReal, offsetof(CameraInfo, f_focus)},
+    {"s_focus", InfoField::kReal, offsetof(CameraInfo, s_focus)},
+    {"r_focus", InfoField::kReal, offsetof(CameraInfo, r_focus)},
+    {"dof", InfoField::kLong, offsetof(CameraInfo, dof), 0, 0, 3},
 };
+constexpr InfoClass kCameraInfo = MakeInfoClass<CameraInfo>(kCameraInfoClass, kCameraMembers);
 enum { kPro, kFocal, kCameraMemberCount = 6 };
 
 // The shadow type, map size and density mode index the renderer's tables.
-constexpr InfoField<LightData> kLightFields[] = {
-    {"color", &LightData::color},
-    {"strength", &LightData::strength},
-    {"decrease", &LightData::decrease},
-    {"distance", &LightData::distance},
-    {"spot", &LightData::spot},
-    {"angle", &LightData::angle},
-    {"parallel", &LightData::parallel},
-    {"radius", &LightData::radius},
-    {"nolight", &LightData::nolight},
-    {"softlight", &LightData::softlight},
-    {"shadowmap", &LightData::shadowmap, SHD_NONE, SHD_HARD},
-    {"mapsize", &LightData::mapsize, 0, 3},
-    {"bias", &LightData::bias},
-    {"decay", &LightData::decay, 0, 4},
-    {"rad", &LightData::rad},
-    {"brightness", &LightData::brightness},
-    {"dust", &LightData::dust},
-    {"rate", &LightData::rate},
-    {"volumetric", &LightData::volumetric},
-    {"sampledistance", &LightData::sampledistance},
+constexpr InfoMember kLightMembers[] = {
+    {"color", InfoField::kVector, offsetof(LightData, color)},
+    {"strength", InfoField::kReal, offsetof(LightData, strength)},
+    {"decrease", InfoField::kLong, offsetof(LightData, decrease)},
+    {"distance", InfoField::kReal, offsetof(LightData, distance)},
+    {"spot", InfoField::kLong, offsetof(LightData, spot)},
+    {"angle", InfoField::kReal, offsetof(LightData, angle)},
+    {"parallel", InfoField::kLong, offsetof(LightData, parallel)},
+    {"radius", InfoField::kReal, offsetof(LightData, radius)},
+    {"nolight", InfoField::kLong, offsetof(LightData, nolight)},
+    {"softlight", InfoField::kLong, offsetof(LightData, softlight)},
+    {"shadowmap", InfoField::kLong, offsetof(LightData, shadowmap), 0, SHD_NONE, SHD_HARD},
+    {"mapsize", InfoField::kLong, offsetof(LightData, mapsize), 0, 0, 3},
+    {"bias", InfoField::kReal, offsetof(LightData, bias)},
+    {"decay", InfoField::kLong, offsetof(LightData, decay), 0, 0, 4},
+    {"rad", InfoField::kVector, offsetof(LightData, rad)},
+    {"brightness", InfoField::kReal, offsetof(LightData, brightness)},
+    {"dust", InfoField::kReal, offsetof(LightData, dust)},
+    {"rate", InfoField::kReal, offsetof(LightData, rate)},
+    {"volumetric", InfoField::kLong, offsetof(LightData, volumetric)},
+    {"sampledistance", InfoField::kReal, offsetof(LightData, sampledistance)},
 };
+constexpr InfoClass kLightInfo = MakeInfoClass<LightData>(kLightInfoClass, kLightMembers);
 
-bool StoreCamera(CameraInfo* info, const ScriptValue& instance) {
-  return StoreCameraInfo(instance, info);
+int32_t StoreCamera(const ScriptValue& instance, const InfoClass&, void* info) {
+  return StoreCameraInfo(instance, static_cast<CameraInfo*>(info));
 }
 
 template <class Record>
@@ -87,17 +90,17 @@ ScriptObjectBlock* NewFilled(ScriptEngine* engine, const char* className, const 
 }  // namespace
 
 bool FillCameraInfo(const CameraInfo& info, const ScriptValue& instance) {
-  return FillInfo(info, kCameraFields, instance);
+  return ReadInfo(nullptr, instance, kCameraInfo, &info);
 }
 
 bool FillLightInfo(const LightData& data, const ScriptValue& instance) {
-  return FillInfo(data, kLightFields, instance);
+  return ReadInfo(nullptr, instance, kLightInfo, &data);
 }
 
 // The projection goes in before the focal length, whose range depends on it.
 bool StoreCameraInfo(const ScriptValue& instance, CameraInfo* info) {
   CameraInfo read = *info;
-  const InfoRead members = ReadInfo(instance, kCameraFields, &read);
+  const InfoRead members = ReadMembers(instance, kCameraInfo, &read);
   if (!members.inRange) return false;
   if (members.count > kPro) info->SetProjection(read.pro);
   if (members.count > kFocal) info->SetFocal(read.focal);
@@ -107,7 +110,7 @@ bool StoreCameraInfo(const ScriptValue& instance, CameraInfo* info) {
 }
 
 bool StoreLightInfo(const ScriptValue& instance, LightData* data) {
-  return StoreInfo(instance, kLightFields, data);
+  return StoreInfo(instance, kLightInfo, data);
 }
 
 ScriptObjectBlock* NewCameraInfo(ScriptEngine* engine, const CameraInfo& info) {
@@ -120,28 +123,24 @@ ScriptObjectBlock* NewLightInfo(ScriptEngine* engine, const LightData& data) {
 
 int32_t RegisterCameraClasses(ScriptEngine* engine) {
   if (!RegisterScriptConstants(engine, kCameraConstants) ||
-      !RegisterRecordInfoClass<CameraInfo, kCameraInfoClass, kCameraFields>(engine))
+      !RegisterInfoClass(engine, kCameraInfo, InfoConstructor<kCameraInfo>))
     return 0;
   ScriptClass* cls = RegisterScriptClass(engine, "CameraObject", "BaseObject");
   const ScriptMethodRow methods[] = {
-      {"GetCameraInfo", InfoMethod<CameraObject, CameraInfo, &CameraObject::info, kCameraInfoClass,
-                                   FillFrom<CameraInfo, kCameraFields>>},
-      {"SetCameraInfo",
-       InfoMethod<CameraObject, CameraInfo, &CameraObject::info, kCameraInfoClass, StoreCamera>},
+      {"GetCameraInfo", GetInfoMethod<CameraObject, &CameraObject::info, kCameraInfo>},
+      {"SetCameraInfo", SetInfoMethod<CameraObject, &CameraObject::info, kCameraInfo, StoreCamera>},
   };
   return cls && RegisterScriptMethods(engine, cls, methods);
 }
 
 int32_t RegisterLightClasses(ScriptEngine* engine) {
   if (!RegisterScriptConstants(engine, kLightConstants) ||
-      !RegisterRecordInfoClass<LightData, kLightInfoClass, kLightFields>(engine))
+      !RegisterInfoClass(engine, kLightInfo, InfoConstructor<kLightInfo>))
     return 0;
   ScriptClass* cls = RegisterScriptClass(engine, "LightObject", "BaseObject");
   const ScriptMethodRow methods[] = {
-      {"GetLightInfo", InfoMethod<LightObject, LightData, &LightObject::data, kLightInfoClass,
-                                  FillFrom<LightData, kLightFields>>},
-      {"SetLightInfo", InfoMethod<LightObject, LightData, &LightObject::data, kLightInfoClass,
-                                  StoreInto<LightData, kLightFields>>},
+      {"GetLightInfo", GetInfoMethod<LightObject, &LightObject::data, kLightInfo>},
+      {"SetLightInfo", SetInfoMethod<LightObject, &LightObject::data, kLightInfo, StoreInfo>},
   };
   return cls && RegisterScriptMethods(engine, cls, methods);
 }

@@ -5,22 +5,29 @@
 #include "objects/nurbs/lathe_object.h"
 #include "objects/nurbs/loft_object.h"
 #include "objects/nurbs/sweep_object.h"
-#include "script_api/info_record.h"
+#include "script_api/element_methods.h"
+#include "script_api/info_records.h"
 
 namespace vorlan {
 
 namespace {
 
-constexpr const char* kNurbsInfoClass = "NURBSInfo";
-constexpr const char* kBezierInfoClass = "BezierInfo";
-
-constexpr InfoField<NURBSInfo> kNurbsFields[] = {
-    {"sub_iso", &NURBSInfo::sub_iso},
-    {"sub_shad", &NURBSInfo::sub_shad},
-    {"sub_ray", &NURBSInfo::sub_ray},
-    {"show_iso", &NURBSInfo::show_iso},
+constexpr InfoMember kNurbsMembers[] = {
+    {"sub_iso", InfoField::kLong, offsetof(NURBSInfo, sub_iso)},
+    {"sub_shad", InfoField::kLong, offsetof(NURBSInfo, sub_shad)},
+    {"sub_ray", InfoField::kLong, offsetof(NURBSInfo, sub_ray)},
+    {"show_iso", InfoField::kLong, offsetof(NURBSInfo, show_iso)},
 };
 constexpr int32_t kNurbsMemberCount = 4;
+
+// What a new NURBSInfo holds: not any generator's own defaults.
+constexpr NURBSInfo kNewNurbsInfo = {12, 20, 30, 1};
+const void* NewNurbsInfo() {
+  return &kNewNurbsInfo;
+}
+
+constexpr InfoClass kNurbsInfo =
+    MakeInfoClass<NURBSInfo>("NURBSInfo", kNurbsMembers, 0, nullptr, NewNurbsInfo);
 
 // The Bezier dialog's range of n and m: below three the quadratic surface has
 // no inner span, and above it the grid stops being one anybody can edit.
@@ -28,33 +35,28 @@ constexpr int32_t kMinBezierCount = 3;
 constexpr int32_t kMaxBezierCount = 1000000;
 
 // BezierInfo's own members, after the four of NURBSInfo.
-constexpr InfoField<BezierInfo> kBezierFields[] = {
-    {"n", &BezierInfo::n, kMinBezierCount, kMaxBezierCount},
-    {"m", &BezierInfo::m, kMinBezierCount, kMaxBezierCount},
-    {"closed_n", &BezierInfo::closed_n},
-    {"closed_m", &BezierInfo::closed_m},
+constexpr InfoMember kBezierMembers[] = {
+    {"n", InfoField::kLong, offsetof(BezierInfo, n), 0, kMinBezierCount, kMaxBezierCount},
+    {"m", InfoField::kLong, offsetof(BezierInfo, m), 0, kMinBezierCount, kMaxBezierCount},
+    {"closed_n", InfoField::kLong, offsetof(BezierInfo, closed_n)},
+    {"closed_m", InfoField::kLong, offsetof(BezierInfo, closed_m)},
 };
 constexpr int32_t kBezierMemberCount = kNurbsMemberCount + 4;
+constexpr InfoClass kBezierInfo =
+    MakeInfoClass<BezierInfo>("BezierInfo", kBezierMembers, kNurbsMemberCount, kNurbsInfo.name);
 
-// What a new NURBSInfo holds: not any generator's own defaults.
-constexpr NURBSInfo kNewNurbsInfo = {12, 20, 30, 1};
-
-void NurbsInfoConstructor(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ConstructInfo(ApiCall(e, sp, argc), kNurbsInfoClass, kNewNurbsInfo, kNurbsFields);
-}
-
-bool FillBezierInfo(const BezierInfo& info, const ScriptValue& instance) {
-  return FillInfo(info.nurbs, kNurbsFields, instance) &&
-         FillInfo(info, kBezierFields, instance, kNurbsMemberCount);
+bool FillBezierInfo(ScriptEngine* e, const BezierInfo& info, const ScriptValue& instance) {
+  return ReadInfo(e, instance, kNurbsInfo, &info.nurbs) &&
+         ReadInfo(e, instance, kBezierInfo, &info);
 }
 
 void BezierInfoConstructor(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
   c.Count(1);
-  c.Instance(0, kBezierInfoClass);
+  c.Instance(0, kBezierInfo.name);
   BezierInfo defaults;
   defaults.nurbs = kNewNurbsInfo;
-  if (!FillBezierInfo(defaults, c.Arg(0))) return c.ReturnNil();
+  if (!FillBezierInfo(e, defaults, c.Arg(0))) return c.ReturnNil();
   c.Return(c.Arg(0));
 }
 
@@ -62,15 +64,15 @@ void BezierInfoConstructor(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 void GetNurbsInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
   auto* obj = ApiObjectOf<NurbsGenerator>(c, 2);
-  c.Instance(1, kNurbsInfoClass);
-  c.ReturnLong(obj && FillInfo(obj->GetNurbsInfo(), kNurbsFields, c.Arg(1)) ? 1 : 0);
+  c.Instance(1, kNurbsInfo.name);
+  c.ReturnLong(obj && ReadInfo(e, c.Arg(1), kNurbsInfo, &obj->GetNurbsInfo()) ? 1 : 0);
 }
 
 void SetNurbsInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
   auto* obj = ApiObjectOf<NurbsGenerator>(c, 2);
-  c.Instance(1, kNurbsInfoClass);
-  c.ReturnLong(obj && StoreInfo(c.Arg(1), kNurbsFields, &obj->GetNurbsInfo()) ? 1 : 0);
+  c.Instance(1, kNurbsInfo.name);
+  c.ReturnLong(obj && StoreInfo(c.Arg(1), kNurbsInfo, &obj->GetNurbsInfo()) ? 1 : 0);
 }
 
 void GetExtrusion(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
@@ -109,8 +111,8 @@ void SetRot(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 void GetBezierInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
   auto* obj = ApiObjectOf<BezierObject>(c, 2);
-  c.Instance(1, kNurbsInfoClass);
-  c.ReturnLong(obj && FillBezierInfo(obj->data, c.Arg(1)) ? 1 : 0);
+  c.Instance(1, kNurbsInfo.name);
+  c.ReturnLong(obj && FillBezierInfo(e, obj->data, c.Arg(1)) ? 1 : 0);
 }
 
 // A new n or m rebuilds the control grid, as the Bezier dialog does, so that
@@ -119,13 +121,13 @@ void GetBezierInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 void SetBezierInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
   auto* obj = ApiObjectOf<BezierObject>(c, 2);
-  c.Instance(1, kNurbsInfoClass);
+  c.Instance(1, kNurbsInfo.name);
   if (obj == nullptr) return c.ReturnLong(0);
   const BezierInfo old = obj->data;
   BezierInfo read = old;
-  int32_t count = ReadInfo(c.Arg(1), kNurbsFields, &read.nurbs).count;
+  int32_t count = ReadMembers(c.Arg(1), kNurbsInfo, &read.nurbs).count;
   if (count == kNurbsMemberCount) {
-    const InfoRead own = ReadInfo(c.Arg(1), kBezierFields, &read, kNurbsMemberCount);
+    const InfoRead own = ReadMembers(c.Arg(1), kBezierInfo, &read);
     if (!own.inRange) return c.ReturnLong(0);
     count += own.count;
   }
@@ -150,8 +152,7 @@ ScriptClass* RegisterGenerator(ScriptEngine* engine, const char* name) {
 }  // namespace
 
 int32_t RegisterGeneratorClasses(ScriptEngine* engine) {
-  if (!RegisterInfoClass(engine, kNurbsInfoClass, nullptr, NurbsInfoConstructor, kNurbsFields))
-    return 0;
+  if (!RegisterInfoClass(engine, kNurbsInfo, InfoConstructor<kNurbsInfo>)) return 0;
   const ScriptMethodRow extrude[] = {{"SetExtrusion", SetExtrusion},
                                      {"GetExtrusion", GetExtrusion}};
   ScriptClass* cls = RegisterGenerator(engine, "ExtrudeObject");
@@ -162,9 +163,7 @@ int32_t RegisterGeneratorClasses(ScriptEngine* engine) {
   if (!RegisterGenerator(engine, "LoftObject") || !RegisterGenerator(engine, "SweepObject"))
     return 0;
   // BezierInfo's first four members come with its parent.
-  if (!RegisterInfoClass(engine, kBezierInfoClass, kNurbsInfoClass, BezierInfoConstructor,
-                         kBezierFields))
-    return 0;
+  if (!RegisterInfoClass(engine, kBezierInfo, BezierInfoConstructor)) return 0;
   cls = RegisterScriptClass(engine, "BezierObject", "BaseObject");
   const ScriptMethodRow bezier[] = {
       {"GetBezierInfo", GetBezierInfo},    {"SetBezierInfo", SetBezierInfo},

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "scene/enviroment_info.h"
+#include "scene/time.h"
 #include "script/script_interface.h"
 #include "script_api/api_call.h"
 
@@ -27,6 +28,9 @@ bool ReadField(ScriptEngine* engine, ScriptValue& cell, const InfoMember& m, con
     case InfoField::kLong: cell.SetLong(FieldAt<int32_t>(record, m)); break;
     case InfoField::kLongAsReal: cell.SetFloat(float(FieldAt<int32_t>(record, m))); break;
     case InfoField::kVector: cell.SetVector(FieldAt<Vector>(record, m)); break;
+    case InfoField::kTime:
+      cell.SetFloat(FieldAt<Time>(record, m).Get());
+      break;
     case InfoField::kText: {
       const char* text = &FieldAt<char>(record, m);
       const int32_t length = int32_t(strnlen(text, size_t(m.size - 1)));
@@ -48,6 +52,9 @@ void WriteField(const ScriptValue& cell, const InfoMember& m, void* record) {
     case InfoField::kLong:
     case InfoField::kLongAsReal: FieldAt<int32_t>(record, m) = cell.GetLong(&error); break;
     case InfoField::kVector: cell.GetVector(&FieldAt<Vector>(record, m), &error); break;
+    case InfoField::kTime:
+      FieldAt<Time>(record, m).SetSeconds(cell.GetFloat(&error));
+      break;
     case InfoField::kText: CopyScriptText(&FieldAt<char>(record, m), m.size, cell); break;
   }
 }
@@ -78,8 +85,8 @@ constexpr InfoMember kEnviromentMembers[] = {
 
 }  // namespace
 
-const InfoClass kEnviromentInfoClass = {"EnviromentInfo", kEnviromentMembers, 13, 0, sizeof(EnviromentInfo),
-                                        DefaultRecord<EnviromentInfo>};
+const InfoClass kEnviromentInfoClass =
+    MakeInfoClass<EnviromentInfo>("EnviromentInfo", kEnviromentMembers);
 
 int32_t ReadInfo(ScriptEngine* engine, const ScriptValue& instance, const InfoClass& info, const void* record) {
   for (int32_t i = 0; i < info.count; ++i) {
@@ -89,23 +96,46 @@ int32_t ReadInfo(ScriptEngine* engine, const ScriptValue& instance, const InfoCl
   return 1;
 }
 
-int32_t WriteInfo(const ScriptValue& instance, const InfoClass& info, void* record) {
+InfoRead ReadMembers(const ScriptValue& instance, const InfoClass& info, void* record) {
+  InfoRead read;
+  for (; read.count < info.count; ++read.count) {
+    const ScriptValue* cell = instance.GetMember(info.first + read.count);
+    if (cell == nullptr) break;
+    const InfoMember& m = info.members[read.count];
+    WriteField(*cell, m, record);
+    if (!InRange(m, record)) read.inRange = false;
+  }
+  return read;
+}
+
+namespace {
+
+// Reads into a copy and stores it when every long lies in its range and, for
+// whole, every member is there; 1 when every member was stored.
+int32_t StoreCopy(const ScriptValue& instance, const InfoClass& info, void* record, bool whole) {
   alignas(16) unsigned char copy[kMaxInfoRecord];
   if (info.recordSize > sizeof copy) return 0;
   std::memcpy(copy, record, info.recordSize);
-  for (int32_t i = 0; i < info.count; ++i) {
-    const ScriptValue* cell = instance.GetMember(info.first + i);
-    if (cell == nullptr) return 0;
-    WriteField(*cell, info.members[i], copy);
-    if (!InRange(info.members[i], copy)) return 0;
-  }
+  const InfoRead read = ReadMembers(instance, info, copy);
+  const bool all = read.count == info.count;
+  if (!read.inRange || (whole && !all)) return 0;
   std::memcpy(record, copy, info.recordSize);
-  return 1;
+  return all ? 1 : 0;
+}
+
+}  // namespace
+
+int32_t WriteInfo(const ScriptValue& instance, const InfoClass& info, void* record) {
+  return StoreCopy(instance, info, record, true);
+}
+
+int32_t StoreInfo(const ScriptValue& instance, const InfoClass& info, void* record) {
+  return StoreCopy(instance, info, record, false);
 }
 
 int32_t RegisterInfoClass(ScriptEngine* engine, const InfoClass& info, ScriptHandler constructor,
                           const char* privateMember) {
-  ScriptClass* cls = RegisterScriptClass(engine, info.name, nullptr);
+  ScriptClass* cls = RegisterScriptClass(engine, info.name, info.parent);
   if (cls == nullptr || !RegisterScriptMethod(engine, "constructor", cls, SE_METHOD_PUBLIC, constructor)) return 0;
   if (privateMember && !RegisterScriptMember(engine, privateMember, cls, SE_MEMBER_PRIVATE)) return 0;
   for (int32_t i = 0; i < info.count; ++i)

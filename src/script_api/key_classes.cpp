@@ -30,12 +30,6 @@ constexpr int32_t kTextureInfoMemoryTag = 1141;
 
 // --- Info classes ---
 
-template <class Record, size_t N>
-constexpr InfoClass Info(const char* name, const InfoMember (&members)[N], int32_t first = 0) {
-  static_assert(std::is_trivially_copyable_v<Record> && sizeof(Record) <= kMaxInfoRecord);
-  return {name, members, int32_t(N), first, sizeof(Record), DefaultRecord<Record>};
-}
-
 constexpr InfoMember kTaperMembers[] = {
     {"strength", InfoField::kReal, offsetof(TaperInfo, strength)},
     {"curvature", InfoField::kReal, offsetof(TaperInfo, curvature)},
@@ -102,16 +96,17 @@ constexpr InfoMember kTextureMembers[] = {
      PROJECTION_SHRINK_WRAP},
 };
 
-constexpr InfoClass kTaperInfo = Info<TaperInfo>("TaperInfo", kTaperMembers);
-constexpr InfoClass kExplosionInfo = Info<ExplosionInfo>("ExplosionInfo", kExplosionMembers);
-constexpr InfoClass kWindInfo = Info<WindInfo>("WindInfo", kWindMembers);
-constexpr InfoClass kPulsateInfo = Info<PulsateInfo>("PulsateInfo", kPulsateMembers);
-constexpr InfoClass kVibrateInfo = Info<VibrateInfo>("VibrateInfo", kVibrateMembers);
-constexpr InfoClass kMeltInfo = Info<MeltInfo>("MeltInfo", kMeltMembers);
-constexpr InfoClass kShatterInfo = Info<ShatterInfo>("ShatterInfo", kShatterMembers);
-constexpr InfoClass kFormulaInfo = Info<FormulaInfo>("FormulaInfo", kFormulaMembers);
-constexpr InfoClass kBooleInfo = Info<BooleanSettings>("BooleInfo", kBooleMembers);
-constexpr InfoClass kTextureInfo = Info<TextureTagData>("TextureInfo", kTextureMembers, 1);
+constexpr InfoClass kTaperInfo = MakeInfoClass<TaperInfo>("TaperInfo", kTaperMembers);
+constexpr InfoClass kExplosionInfo =
+    MakeInfoClass<ExplosionInfo>("ExplosionInfo", kExplosionMembers);
+constexpr InfoClass kWindInfo = MakeInfoClass<WindInfo>("WindInfo", kWindMembers);
+constexpr InfoClass kPulsateInfo = MakeInfoClass<PulsateInfo>("PulsateInfo", kPulsateMembers);
+constexpr InfoClass kVibrateInfo = MakeInfoClass<VibrateInfo>("VibrateInfo", kVibrateMembers);
+constexpr InfoClass kMeltInfo = MakeInfoClass<MeltInfo>("MeltInfo", kMeltMembers);
+constexpr InfoClass kShatterInfo = MakeInfoClass<ShatterInfo>("ShatterInfo", kShatterMembers);
+constexpr InfoClass kFormulaInfo = MakeInfoClass<FormulaInfo>("FormulaInfo", kFormulaMembers);
+constexpr InfoClass kBooleInfo = MakeInfoClass<BooleanSettings>("BooleInfo", kBooleMembers);
+constexpr InfoClass kTextureInfo = MakeInfoClass<TextureTagData>("TextureInfo", kTextureMembers, 1);
 // Member of TextureInfo after the mapped ones.
 constexpr int32_t kTextureMaterialMember = 9;
 

@@ -2,53 +2,54 @@
 
 #include "objects/particles/emitter_object.h"
 #include "objects/particles/particle_modifiers.h"
-#include "script_api/info_record.h"
+#include "script_api/element_methods.h"
+#include "script_api/info_records.h"
 
 namespace vorlan {
 
 namespace {
 
-constexpr const char* kEmitterInfoClass = "EmitterInfo";
-constexpr const char* kDeflectorInfoClass = "DeflectorInfo";
-constexpr const char* kModifyInfoClass = "ModifyInfo";
-
 // The emitter type picks the pyramid's or the cone's birth code.
-constexpr InfoField<EmitterInfo> kEmitterFields[] = {
-    {"editor_count", &EmitterInfo::editor_count},
-    {"render_count", &EmitterInfo::render_count},
-    {"speed", &EmitterInfo::speed},
-    {"speed_var", &EmitterInfo::speed_var},
-    {"lifetime", &EmitterInfo::lifetime},
-    {"lifetime_var", &EmitterInfo::lifetime_var},
-    {"size", &EmitterInfo::size},
-    {"size_var", &EmitterInfo::size_var},
-    {"rotation", &EmitterInfo::rotation},
-    {"rotation_var", &EmitterInfo::rotation_var},
-    {"tangential", &EmitterInfo::tangential},
-    {"size_x", &EmitterInfo::size_x},
-    {"size_y", &EmitterInfo::size_y},
-    {"type", &EmitterInfo::type, 0, 1},
-    {"a1", &EmitterInfo::a1},
-    {"a2", &EmitterInfo::a2},
+constexpr InfoMember kEmitterMembers[] = {
+    {"editor_count", InfoField::kLong, offsetof(EmitterInfo, editor_count)},
+    {"render_count", InfoField::kLong, offsetof(EmitterInfo, render_count)},
+    {"speed", InfoField::kReal, offsetof(EmitterInfo, speed)},
+    {"speed_var", InfoField::kReal, offsetof(EmitterInfo, speed_var)},
+    {"lifetime", InfoField::kTime, offsetof(EmitterInfo, lifetime)},
+    {"lifetime_var", InfoField::kReal, offsetof(EmitterInfo, lifetime_var)},
+    {"size", InfoField::kReal, offsetof(EmitterInfo, size)},
+    {"size_var", InfoField::kReal, offsetof(EmitterInfo, size_var)},
+    {"rotation", InfoField::kReal, offsetof(EmitterInfo, rotation)},
+    {"rotation_var", InfoField::kReal, offsetof(EmitterInfo, rotation_var)},
+    {"tangential", InfoField::kLong, offsetof(EmitterInfo, tangential)},
+    {"size_x", InfoField::kReal, offsetof(EmitterInfo, size_x)},
+    {"size_y", InfoField::kReal, offsetof(EmitterInfo, size_y)},
+    {"type", InfoField::kLong, offsetof(EmitterInfo, type), 0, 0, 1},
+    {"a1", InfoField::kReal, offsetof(EmitterInfo, a1)},
+    {"a2", InfoField::kReal, offsetof(EmitterInfo, a2)},
 };
+constexpr InfoClass kEmitterInfo = MakeInfoClass<EmitterInfo>("EmitterInfo", kEmitterMembers);
 constexpr int32_t kEmitterMemberCount = 16;
 
-constexpr InfoField<DeflectorInfo> kDeflectorFields[] = {
-    {"size_x", &DeflectorInfo::size_x},
-    {"size_y", &DeflectorInfo::size_y},
-    {"elasticity", &DeflectorInfo::elasticity},
-    {"splitbeam", &DeflectorInfo::splitbeam},
+constexpr InfoMember kDeflectorMembers[] = {
+    {"size_x", InfoField::kReal, offsetof(DeflectorInfo, size_x)},
+    {"size_y", InfoField::kReal, offsetof(DeflectorInfo, size_y)},
+    {"elasticity", InfoField::kReal, offsetof(DeflectorInfo, elasticity)},
+    {"splitbeam", InfoField::kLong, offsetof(DeflectorInfo, splitbeam)},
 };
+constexpr InfoClass kDeflectorInfo =
+    MakeInfoClass<DeflectorInfo>("DeflectorInfo", kDeflectorMembers);
 
 // One layout for every box modifier: its box size and its one value.
 struct ModifyInfo {
   Vector size{200.0f, 200.0f, 200.0f};
   float x = 0.0f;
 };
-constexpr InfoField<ModifyInfo> kModifyFields[] = {
-    {"size", &ModifyInfo::size},
-    {"x", &ModifyInfo::x},
+constexpr InfoMember kModifyMembers[] = {
+    {"size", InfoField::kVector, offsetof(ModifyInfo, size)},
+    {"x", InfoField::kReal, offsetof(ModifyInfo, x)},
 };
+constexpr InfoClass kModifyInfo = MakeInfoClass<ModifyInfo>("ModifyInfo", kModifyMembers);
 constexpr int32_t kModifyMemberCount = 2;
 
 constexpr const char* kModifierClasses[] = {
@@ -61,10 +62,10 @@ constexpr const char* kModifierClasses[] = {
 void SetEmitterInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
   auto* obj = ApiObjectOf<EmitterObject>(c, 2);
-  c.Instance(1, kEmitterInfoClass);
+  c.Instance(1, kEmitterInfo.name);
   if (obj == nullptr) return c.ReturnLong(0);
   EmitterInfo read = obj->info;
-  const InfoRead members = ReadInfo(c.Arg(1), kEmitterFields, &read);
+  const InfoRead members = ReadMembers(c.Arg(1), kEmitterInfo, &read);
   if (!members.inRange) return c.ReturnLong(0);
   if (members.count < kEmitterMemberCount) {
     obj->info = read;
@@ -82,7 +83,7 @@ void SetEmitterInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 // names a living object at all.
 BoxModifier* ModifierOf(const ApiCall& c, bool* alive) {
   SceneObject* obj = ApiObject(c, 2);
-  c.Instance(1, kModifyInfoClass);
+  c.Instance(1, kModifyInfo.name);
   *alive = obj != nullptr;
   return dynamic_cast<BoxModifier*>(obj);
 }
@@ -95,7 +96,7 @@ void GetModifyInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   if (!alive) return c.ReturnLong(0);
   ModifyInfo info;
   if (obj) info = {obj->GetSize(), obj->GetValue()};
-  c.ReturnLong(FillInfo(info, kModifyFields, c.Arg(1)) ? 1 : 0);
+  c.ReturnLong(ReadInfo(e, c.Arg(1), kModifyInfo, &info) ? 1 : 0);
 }
 
 // Both members are read before anything is written; any other object keeps
@@ -106,7 +107,7 @@ void SetModifyInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   BoxModifier* obj = ModifierOf(c, &alive);
   if (!alive) return c.ReturnLong(0);
   ModifyInfo info;
-  if (ReadInfo(c.Arg(1), kModifyFields, &info).count < kModifyMemberCount) return c.ReturnLong(0);
+  if (ReadMembers(c.Arg(1), kModifyInfo, &info).count < kModifyMemberCount) return c.ReturnLong(0);
   if (obj) {
     obj->SetSize(info.size);
     obj->SetValue(info.x);
@@ -125,20 +126,17 @@ bool RegisterRecordObject(ScriptEngine* engine, const char* name, const char* ge
 }  // namespace
 
 int32_t RegisterParticleClasses(ScriptEngine* engine) {
-  if (!RegisterRecordInfoClass<EmitterInfo, kEmitterInfoClass, kEmitterFields>(engine) ||
+  if (!RegisterInfoClass(engine, kEmitterInfo, InfoConstructor<kEmitterInfo>) ||
       !RegisterRecordObject(engine, "EmitterObject", "GetEmitterInfo",
-                            InfoMethod<EmitterObject, EmitterInfo, &EmitterObject::info,
-                                       kEmitterInfoClass, FillFrom<EmitterInfo, kEmitterFields>>,
+                            GetInfoMethod<EmitterObject, &EmitterObject::info, kEmitterInfo>,
                             "SetEmitterInfo", SetEmitterInfo) ||
-      !RegisterRecordInfoClass<DeflectorInfo, kDeflectorInfoClass, kDeflectorFields>(engine) ||
+      !RegisterInfoClass(engine, kDeflectorInfo, InfoConstructor<kDeflectorInfo>) ||
       !RegisterRecordObject(
           engine, "DeflectorObject", "GetDeflectorInfo",
-          InfoMethod<DeflectorObject, DeflectorInfo, &DeflectorObject::info, kDeflectorInfoClass,
-                     FillFrom<DeflectorInfo, kDeflectorFields>>,
+          GetInfoMethod<DeflectorObject, &DeflectorObject::info, kDeflectorInfo>,
           "SetDeflectorInfo",
-          InfoMethod<DeflectorObject, DeflectorInfo, &DeflectorObject::info, kDeflectorInfoClass,
-                     StoreInto<DeflectorInfo, kDeflectorFields>>) ||
-      !RegisterRecordInfoClass<ModifyInfo, kModifyInfoClass, kModifyFields>(engine) ||
+          SetInfoMethod<DeflectorObject, &DeflectorObject::info, kDeflectorInfo, StoreInfo>) ||
+      !RegisterInfoClass(engine, kModifyInfo, InfoConstructor<kModifyInfo>) ||
       !RegisterRecordObject(engine, "ModifyObject", "GetModifyInfo", GetModifyInfo, "SetModifyInfo",
                             SetModifyInfo))
     return 0;

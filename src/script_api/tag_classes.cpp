@@ -1,16 +1,17 @@
 #include "script_api/tag_classes.h"
 
 #include "scene/display_info.h"
+#include "scene/scene_object.h"
 #include "scene/tags/display_tag.h"
 #include "scene/tags/kinematic_tag.h"
 #include "scene/tags/object_property_tags.h"
-#include "scene/scene_object.h"
 #include "scene/tags/smoothing_tag.h"
-#include "scene/tags/texture_tag.h"
 #include "scene/tags/tag.h"
+#include "scene/tags/texture_tag.h"
 #include "script/script_interface.h"
 #include "script/script_value.h"
-#include "script_api/info_record.h"
+#include "script_api/element_methods.h"
+#include "script_api/info_records.h"
 #include "script_api/instance_wrappers.h"
 #include "script_api/key_classes.h"
 #include "script_api/text_member.h"
@@ -20,11 +21,6 @@ namespace vorlan {
 namespace {
 
 constexpr const char* kBaseTagClass = "BaseTag";
-constexpr const char* kSmoothingInfoClass = "SmoothingInfo";
-constexpr const char* kDisplayInfoClass = "DisplayInfo";
-constexpr const char* kKinematicInfoClass = "KinematicInfo";
-constexpr const char* kMotionblurInfoClass = "MotionblurInfo";
-constexpr const char* kShadowInfoClass = "ShadowInfo";
 constexpr const char* kURLInfoClass = "URLInfo";
 
 // The smoothing tag keeps its angle as a field of its own.
@@ -32,28 +28,42 @@ struct SmoothingRecord {
   float angle = SmoothingTag().angle;
 };
 
-constexpr InfoField<SmoothingRecord> kSmoothingFields[] = {{"angle", &SmoothingRecord::angle}};
+constexpr InfoMember kSmoothingMembers[] = {
+    {"angle", InfoField::kReal, offsetof(SmoothingRecord, angle)}};
+constexpr InfoClass kSmoothingInfo =
+    MakeInfoClass<SmoothingRecord>("SmoothingInfo", kSmoothingMembers);
 
 // The script record runs in the reverse order of the tag's; the mode indexes
 // the views' drawing tables.
-constexpr InfoField<DisplayInfo> kDisplayFields[] = {
-    {"hide_editor", &DisplayInfo::hide_editor},
-    {"hide_render", &DisplayInfo::hide_render},
-    {"display", &DisplayInfo::display, DISPLAY_GOURAUD, DISPLAY_AS_OBJECT},
+constexpr InfoMember kDisplayMembers[] = {
+    {"hide_editor", InfoField::kLong, offsetof(DisplayInfo, hide_editor)},
+    {"hide_render", InfoField::kLong, offsetof(DisplayInfo, hide_render)},
+    {"display", InfoField::kLong, offsetof(DisplayInfo, display), 0, DISPLAY_GOURAUD,
+     DISPLAY_AS_OBJECT},
 };
+constexpr InfoClass kDisplayInfo = MakeInfoClass<DisplayInfo>("DisplayInfo", kDisplayMembers);
 
-constexpr InfoField<KinematicTagData> kKinematicFields[] = {
-    {"h", &KinematicTagData::limit_h},   {"p", &KinematicTagData::limit_p},
-    {"b", &KinematicTagData::limit_b},   {"min", &KinematicTagData::minimum},
-    {"max", &KinematicTagData::maximum}, {"damp", &KinematicTagData::damping},
+constexpr InfoMember kKinematicMembers[] = {
+    {"h", InfoField::kLong, offsetof(KinematicTagData, limit_h)},
+    {"p", InfoField::kLong, offsetof(KinematicTagData, limit_p)},
+    {"b", InfoField::kLong, offsetof(KinematicTagData, limit_b)},
+    {"min", InfoField::kVector, offsetof(KinematicTagData, minimum)},
+    {"max", InfoField::kVector, offsetof(KinematicTagData, maximum)},
+    {"damp", InfoField::kReal, offsetof(KinematicTagData, damping)},
 };
+constexpr InfoClass kKinematicInfo =
+    MakeInfoClass<KinematicTagData>("KinematicInfo", kKinematicMembers);
 
-constexpr InfoField<MotionblurTagData> kMotionblurFields[] = {{"strength", &MotionblurTagData::strength}};
+constexpr InfoMember kMotionblurMembers[] = {
+    {"strength", InfoField::kReal, offsetof(MotionblurTagData, strength)}};
+constexpr InfoClass kMotionblurInfo =
+    MakeInfoClass<MotionblurTagData>("MotionblurInfo", kMotionblurMembers);
 
-constexpr InfoField<ShadowTagData> kShadowFields[] = {
-    {"cast", &ShadowTagData::cast},
-    {"receive", &ShadowTagData::receive},
+constexpr InfoMember kShadowMembers[] = {
+    {"cast", InfoField::kLong, offsetof(ShadowTagData, cast)},
+    {"receive", InfoField::kLong, offsetof(ShadowTagData, receive)},
 };
+constexpr InfoClass kShadowInfo = MakeInfoClass<ShadowTagData>("ShadowInfo", kShadowMembers);
 
 Tag* ThisTag(const ApiCall& c) {
   c.Count(1);
@@ -88,11 +98,11 @@ template <bool Store>
 void SmoothingMethod(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
   SmoothingTag* tag = ApiObjectOf<SmoothingTag>(c, 2);
-  c.Instance(1, kSmoothingInfoClass);
+  c.Instance(1, kSmoothingInfo.name);
   if (tag == nullptr) return c.ReturnLong(0);
   SmoothingRecord record{tag->angle};
-  bool whole = Store ? StoreInfo(c.Arg(1), kSmoothingFields, &record)
-                     : FillInfo(record, kSmoothingFields, c.Arg(1));
+  bool whole = Store ? StoreInfo(c.Arg(1), kSmoothingInfo, &record)
+                     : ReadInfo(e, c.Arg(1), kSmoothingInfo, &record);
   tag->angle = record.angle;
   c.ReturnLong(whole ? 1 : 0);
 }
@@ -170,12 +180,13 @@ int32_t RegisterPlainTag(ScriptEngine* engine, const char* name) {
   return RegisterScriptClass(engine, name, kBaseTagClass) ? 1 : 0;
 }
 
-template <class Object, class Record, Record Object::*Field, const char* const& InfoClass, const auto& Fields>
-int32_t RegisterInfoTag(ScriptEngine* engine, const char* tagClass, const char* getter, const char* setter) {
-  if (!RegisterRecordInfoClass<Record, InfoClass, Fields>(engine)) return 0;
+template <class Object, auto Field, const InfoClass& Info>
+int32_t RegisterInfoTag(ScriptEngine* engine, const char* tagClass, const char* getter,
+                        const char* setter) {
+  if (!RegisterInfoClass(engine, Info, InfoConstructor<Info>)) return 0;
   const ScriptMethodRow methods[] = {
-      {getter, InfoMethod<Object, Record, Field, InfoClass, FillFrom<Record, Fields>>},
-      {setter, InfoMethod<Object, Record, Field, InfoClass, StoreInto<Record, Fields>>},
+      {getter, GetInfoMethod<Object, Field, Info>},
+      {setter, SetInfoMethod<Object, Field, Info, StoreInfo>},
   };
   return RegisterTag(engine, tagClass, methods);
 }
@@ -208,16 +219,15 @@ int32_t RegisterTagClasses(ScriptEngine* engine) {
   };
   return RegisterPlainTag(engine, "AnchorTag") && RegisterPlainTag(engine, "ProtectionTag") &&
          RegisterPlainTag(engine, "ActivationTag") && RegisterTag(engine, "TextureTag", texture) &&
-         RegisterRecordInfoClass<SmoothingRecord, kSmoothingInfoClass, kSmoothingFields>(engine) &&
+         RegisterInfoClass(engine, kSmoothingInfo, InfoConstructor<kSmoothingInfo>) &&
          RegisterTag(engine, "SmoothingTag", smoothing) &&
-         RegisterInfoTag<DisplayTag, DisplayInfo, &DisplayTag::info, kDisplayInfoClass, kDisplayFields>(
+         RegisterInfoTag<DisplayTag, &DisplayTag::info, kDisplayInfo>(
              engine, "DisplayTag", "GetDisplayInfo", "SetDisplayInfo") &&
-         RegisterInfoTag<KinematicTag, KinematicTagData, &KinematicTag::data, kKinematicInfoClass,
-                         kKinematicFields>(engine, "KinematicTag", "GetKinematicInfo", "SetKinematicInfo") &&
-         RegisterInfoTag<MotionblurTag, MotionblurTagData, &MotionblurTag::data, kMotionblurInfoClass,
-                         kMotionblurFields>(engine, "MotionblurTag", "GetMotionblurInfo",
-                                            "SetMotionblurInfo") &&
-         RegisterInfoTag<ShadowTag, ShadowTagData, &ShadowTag::data, kShadowInfoClass, kShadowFields>(
+         RegisterInfoTag<KinematicTag, &KinematicTag::data, kKinematicInfo>(
+             engine, "KinematicTag", "GetKinematicInfo", "SetKinematicInfo") &&
+         RegisterInfoTag<MotionblurTag, &MotionblurTag::data, kMotionblurInfo>(
+             engine, "MotionblurTag", "GetMotionblurInfo", "SetMotionblurInfo") &&
+         RegisterInfoTag<ShadowTag, &ShadowTag::data, kShadowInfo>(
              engine, "ShadowTag", "GetShadowInfo", "SetShadowInfo") &&
          RegisterUrlInfo(engine) && RegisterTag(engine, "URLTag", url);
 }

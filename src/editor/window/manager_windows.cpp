@@ -85,7 +85,7 @@ int32_t ManagerWindow::HasStatus() { return 1; }
 
 static EditorWindow* AsEditor(DialogWindow* window) { return dynamic_cast<EditorWindow*>(window); }
 
-static void StopMainDrawing(DialogWindow* mainWindow) {
+void StopMainDrawing(DialogWindow* mainWindow) {
   if (EditorWindow* editor = AsEditor(mainWindow)) editor->StopDrawing();
 }
 
@@ -104,9 +104,9 @@ ManagerWindows::ManagerWindows(DialogWindow* mainWindow)
       objectManager_(&objectManagerLink_, GetApplication() ? &GetApplication()->layouts.objectManager : nullptr),
       coordinatesLink_(mainWindow),
       coordinates_(&coordinatesLink_, GetApplication() ? &GetApplication()->layouts.coordinates : nullptr),
-      structureLink_(mainWindow),
+      structureLink_(mainWindow, CtrlKeyMapStructureManager),
       structure_(&structureLink_, GetApplication() ? &GetApplication()->layouts.structure : nullptr),
-      materialLink_(mainWindow),
+      materialLink_(mainWindow, CtrlKeyMapMaterialManager),
       materialManager_(&materialLink_, GetApplication() ? &GetApplication()->layouts.materialManager : nullptr),
       browserLink_(mainWindow),
       browser_(&browserLink_, GetApplication() ? &GetApplication()->layouts.browser : nullptr),
@@ -130,108 +130,26 @@ ManagerWindows::ManagerWindows(DialogWindow* mainWindow)
   }
 }
 
-// What the time windows ask of the main window, through their links.
+// What the windows ask of the main window, through their links.
 
-static void SetMainDocumentTime(DialogWindow* mainWindow, const Time& time, int32_t quantize) {
+void SetMainDocumentTime(DialogWindow* mainWindow, const Time& time, int32_t quantize) {
   if (EditorWindow* editor = AsEditor(mainWindow)) editor->SetDocumentTime(time, quantize);
 }
 
-static void RedrawMainViews(DialogWindow* mainWindow, int32_t asynchronous, int32_t timeLimit,
-                            int32_t staticIntoFront) {
+void RedrawMainViews(DialogWindow* mainWindow, int32_t asynchronous, int32_t timeLimit, int32_t staticIntoFront) {
   if (EditorWindow* editor = AsEditor(mainWindow)) editor->RedrawViews(asynchronous, timeLimit, staticIntoFront);
 }
 
-static int32_t ForwardToMain(DialogWindow* mainWindow, int32_t id) {
+int32_t ForwardToMain(DialogWindow* mainWindow, int32_t id) {
   if (mainWindow) mainWindow->Command(id);
   return 1;
-}
-
-void ManagerWindows::TimeManagerLink::StopDrawing() { StopMainDrawing(mainWindow_); }
-
-void ManagerWindows::TimeManagerLink::SetDocumentTime(const Time& time, int32_t quantize) {
-  SetMainDocumentTime(mainWindow_, time, quantize);
-}
-
-void ManagerWindows::TimeManagerLink::RedrawViews(int32_t asynchronous, int32_t timeLimit, int32_t staticIntoFront) {
-  RedrawMainViews(mainWindow_, asynchronous, timeLimit, staticIntoFront);
-}
-
-int32_t ManagerWindows::TimeManagerLink::RequireActiveObject() { return vorlan::RequireActiveObject(mainWindow_); }
-
-// The editor views keep no in-view render yet.
-void ManagerWindows::TimeManagerLink::ClearRenderedView() {}
-
-int32_t ManagerWindows::TimeManagerLink::ForwardCommand(int32_t id) { return ForwardToMain(mainWindow_, id); }
-
-void ManagerWindows::TimeLineLink::StopDrawing() { StopMainDrawing(mainWindow_); }
-
-int32_t ManagerWindows::TimeLineLink::ForwardCommand(int32_t id) { return ForwardToMain(mainWindow_, id); }
-
-void ManagerWindows::TimeLineLink::SetDocumentTime(const Time& time, int32_t quantize) {
-  SetMainDocumentTime(mainWindow_, time, quantize);
-}
-
-void ManagerWindows::TimeLineLink::RedrawViews(int32_t asynchronous, int32_t timeLimit, int32_t staticIntoFront) {
-  RedrawMainViews(mainWindow_, asynchronous, timeLimit, staticIntoFront);
-}
-
-int32_t ManagerWindows::TimeLineLink::MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) {
-  return CtrlKeyMapTimeLine(key, ctrl, shift, command);
-}
-
-void ManagerWindows::ObjectManagerLink::StopDrawing() { StopMainDrawing(mainWindow_); }
-
-int32_t ManagerWindows::ObjectManagerLink::ForwardCommand(int32_t id) { return ForwardToMain(mainWindow_, id); }
-
-int32_t ManagerWindows::ObjectManagerLink::MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) {
-  return CtrlKeyMapObjectManager(key, ctrl, shift, command);
-}
-
-int32_t ManagerWindows::ObjectManagerLink::RequireActiveObject() {
-  return vorlan::RequireActiveObject(mainWindow_);
 }
 
 int32_t ManagerWindows::ObjectManagerLink::DeleteSelection(Document* document, int32_t toolMode) {
   return vorlan::DeleteSelection(document, toolMode);
 }
 
-void ManagerWindows::StructureManagerLink::StopDrawing() { StopMainDrawing(mainWindow_); }
-
-int32_t ManagerWindows::StructureManagerLink::ForwardCommand(int32_t id) { return ForwardToMain(mainWindow_, id); }
-
-int32_t ManagerWindows::StructureManagerLink::MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) {
-  return CtrlKeyMapStructureManager(key, ctrl, shift, command);
-}
-
-int32_t ManagerWindows::StructureManagerLink::RequireActiveObject() {
-  return vorlan::RequireActiveObject(mainWindow_);
-}
-
-void ManagerWindows::MaterialManagerLink::StopDrawing() { StopMainDrawing(mainWindow_); }
-
-int32_t ManagerWindows::MaterialManagerLink::ForwardCommand(int32_t id) { return ForwardToMain(mainWindow_, id); }
-
-int32_t ManagerWindows::MaterialManagerLink::MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) {
-  return CtrlKeyMapMaterialManager(key, ctrl, shift, command);
-}
-
-int32_t ManagerWindows::MaterialManagerLink::RequireActiveObject() {
-  return vorlan::RequireActiveObject(mainWindow_);
-}
-
-void ManagerWindows::BrowserLink::StopDrawing() { StopMainDrawing(mainWindow_); }
-
-int32_t ManagerWindows::BrowserLink::ForwardCommand(int32_t id) { return ForwardToMain(mainWindow_, id); }
-
-int32_t ManagerWindows::BrowserLink::MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) {
-  return CtrlKeyMapBrowser(key, ctrl, shift, command);
-}
-
 void ManagerWindows::BrowserLink::OpenMovie(const char* path) { OpenWithShell(path); }
-
-void ManagerWindows::CoordinatesLink::StopDrawing() { StopMainDrawing(mainWindow_); }
-
-int32_t ManagerWindows::CoordinatesLink::ForwardCommand(int32_t id) { return ForwardToMain(mainWindow_, id); }
 
 void ManagerWindows::CoordinatesLink::Refresh() {
   if (manager) manager->Refresh();
@@ -239,22 +157,6 @@ void ManagerWindows::CoordinatesLink::Refresh() {
 
 void ManagerWindows::CoordinatesLink::SetAngleFields(const Vector& angles) {
   if (manager) manager->SetAngleFields(angles);
-}
-
-void ManagerWindows::TimeControlLink::StopDrawing() { StopMainDrawing(mainWindow_); }
-
-void ManagerWindows::TimeControlLink::SetDocumentTime(const Time& time, int32_t quantize) {
-  SetMainDocumentTime(mainWindow_, time, quantize);
-}
-
-void ManagerWindows::TimeControlLink::RedrawViews(int32_t asynchronous, int32_t timeLimit, int32_t staticIntoFront) {
-  RedrawMainViews(mainWindow_, asynchronous, timeLimit, staticIntoFront);
-}
-
-int32_t ManagerWindows::TimeControlLink::ForwardCommand(int32_t id) { return ForwardToMain(mainWindow_, id); }
-
-int32_t ManagerWindows::TimeControlLink::MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) {
-  return keys_(key, ctrl, shift, command);
 }
 
 ManagerWindows::~ManagerWindows() {

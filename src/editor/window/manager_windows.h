@@ -11,6 +11,7 @@
 #include "animation/windows/time_manager.h"
 #include "editor/tools/coordinates_fields.h"
 #include "editor/window/ctrl_key_maps.h"
+#include "editor/window/manager_links.h"
 #include "managers/browser/browser_window.h"
 #include "managers/console_manager.h"
 #include "managers/coordinates/coordinates_manager.h"
@@ -84,112 +85,58 @@ class ManagerWindows {
 
  private:
   // The Time Manager's calls into the main window.
-  class TimeManagerLink : public TimeManagerHost {
+  class TimeManagerLink : public ActiveObjectLink<TimeLink<MainWindowLink<TimeManagerHost>>> {
    public:
-    explicit TimeManagerLink(DialogWindow* mainWindow) : mainWindow_(mainWindow) {}
-    void StopDrawing() override;
-    void SetDocumentTime(const Time& time, int32_t quantize) override;
-    void RedrawViews(int32_t asynchronous, int32_t timeLimit, int32_t staticIntoFront) override;
-    int32_t RequireActiveObject() override;
-    void ClearRenderedView() override;
-    int32_t ForwardCommand(int32_t id) override;
-
-   private:
-    DialogWindow* mainWindow_;
+    using ActiveObjectLink::ActiveObjectLink;
+    // The editor views keep no in-view render yet.
+    void ClearRenderedView() override {}
   };
 
   // The Time Line's calls into the main window.
-  class TimeLineLink : public TimeLineHost {
+  class TimeLineLink : public TimeLink<KeyedLink<TimeLineHost>> {
    public:
     TimeLineLink(DialogWindow* mainWindow, TimeManager* timeManager)
-        : mainWindow_(mainWindow), timeManager_(timeManager) {}
-    void StopDrawing() override;
-    int32_t ForwardCommand(int32_t id) override;
-    int32_t MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) override;
+        : TimeLink(mainWindow, CtrlKeyMapTimeLine), timeManager_(timeManager) {}
     TimeManager* GetTimeManager() override { return timeManager_; }
-    void SetDocumentTime(const Time& time, int32_t quantize) override;
-    void RedrawViews(int32_t asynchronous, int32_t timeLimit, int32_t staticIntoFront) override;
 
    private:
-    DialogWindow* mainWindow_;
     TimeManager* timeManager_;
   };
 
   // The Object Manager's calls into the main window.
-  class ObjectManagerLink : public ObjectManagerHost {
+  class ObjectManagerLink : public ActiveObjectLink<KeyedLink<ObjectManagerHost>> {
    public:
-    explicit ObjectManagerLink(DialogWindow* mainWindow) : mainWindow_(mainWindow) {}
-    void StopDrawing() override;
-    int32_t ForwardCommand(int32_t id) override;
-    int32_t MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) override;
-    int32_t RequireActiveObject() override;
+    explicit ObjectManagerLink(DialogWindow* mainWindow) : ActiveObjectLink(mainWindow, CtrlKeyMapObjectManager) {}
     int32_t DeleteSelection(Document* document, int32_t toolMode) override;
-
-   private:
-    DialogWindow* mainWindow_;
   };
 
-  // The Structure Manager's calls into the main window.
-  class StructureManagerLink : public StructureManagerHost {
-   public:
-    explicit StructureManagerLink(DialogWindow* mainWindow) : mainWindow_(mainWindow) {}
-    void StopDrawing() override;
-    int32_t ForwardCommand(int32_t id) override;
-    int32_t MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) override;
-    int32_t RequireActiveObject() override;
-
-   private:
-    DialogWindow* mainWindow_;
-  };
-
-  // The Material Manager's calls into the main window.
-  class MaterialManagerLink : public MaterialManagerHost {
-   public:
-    explicit MaterialManagerLink(DialogWindow* mainWindow) : mainWindow_(mainWindow) {}
-    void StopDrawing() override;
-    int32_t ForwardCommand(int32_t id) override;
-    int32_t MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) override;
-    int32_t RequireActiveObject() override;
-
-   private:
-    DialogWindow* mainWindow_;
-  };
+  // The Structure and the Material Manager's calls into the main window.
+  using ManagerLink = ActiveObjectLink<KeyedLink<ActiveObjectHost>>;
 
   ObjectManagerLink objectManagerLink_;
   ObjectManager objectManager_;
   // The Coordinates Manager's calls into the main window; the drags' refreshes
   // reach the manager through it.
-  class CoordinatesLink : public CoordinatesManagerHost, public CoordinatesFields {
+  class CoordinatesLink : public MainWindowLink<CoordinatesManagerHost>, public CoordinatesFields {
    public:
-    explicit CoordinatesLink(DialogWindow* mainWindow) : mainWindow_(mainWindow) {}
-    void StopDrawing() override;
-    int32_t ForwardCommand(int32_t id) override;
+    using MainWindowLink::MainWindowLink;
     void Refresh() override;
     void SetAngleFields(const Vector& angles) override;
     CoordinatesManager* manager = nullptr;
-
-   private:
-    DialogWindow* mainWindow_;
   };
 
   CoordinatesLink coordinatesLink_;
   CoordinatesManager coordinates_;
   CoordinatesFields* previousFields_ = nullptr;
-  StructureManagerLink structureLink_;
+  ManagerLink structureLink_;
   StructureManager structure_;
-  MaterialManagerLink materialLink_;
+  ManagerLink materialLink_;
   MaterialManager materialManager_;
   // The Browser's calls into the main window.
-  class BrowserLink : public BrowserHost {
+  class BrowserLink : public KeyedLink<BrowserHost> {
    public:
-    explicit BrowserLink(DialogWindow* mainWindow) : mainWindow_(mainWindow) {}
-    void StopDrawing() override;
-    int32_t ForwardCommand(int32_t id) override;
-    int32_t MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) override;
+    explicit BrowserLink(DialogWindow* mainWindow) : KeyedLink(mainWindow, CtrlKeyMapBrowser) {}
     void OpenMovie(const char* path) override;
-
-   private:
-    DialogWindow* mainWindow_;
   };
 
   BrowserLink browserLink_;
@@ -198,19 +145,7 @@ class ManagerWindows {
   CatalogBrowser* previousCatalog_ = nullptr;
   // The Time Control's and the Space Control's calls into the main window,
   // each with its own Ctrl-key map.
-  class TimeControlLink : public CurveViewHost {
-   public:
-    TimeControlLink(DialogWindow* mainWindow, CtrlKeyMap keys) : mainWindow_(mainWindow), keys_(keys) {}
-    void StopDrawing() override;
-    void SetDocumentTime(const Time& time, int32_t quantize) override;
-    void RedrawViews(int32_t asynchronous, int32_t timeLimit, int32_t staticIntoFront) override;
-    int32_t ForwardCommand(int32_t id) override;
-    int32_t MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) override;
-
-   private:
-    DialogWindow* mainWindow_;
-    CtrlKeyMap keys_;
-  };
+  using TimeControlLink = TimeLink<KeyedLink<CurveViewHost>>;
 
   TimeControlLink timeControlLink_;
   TimeControl timeControl_;

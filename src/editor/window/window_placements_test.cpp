@@ -54,13 +54,15 @@ class WindowPlacementsRun : public MainWindowRun {};
 TEST_F(WindowPlacementsRun, OnAFreshRecordEachWindowOpensAtItsOwnFirstPlace) {
   ASSERT_EQ(IsScreenWide(), 1) << "the first places below are those of a wide screen";
   std::vector<int32_t> openAtStart;
-  std::vector<Rect> rects;
+  std::vector<Rect> rects, records;
   Rect main;
   Run("", [&] {
     main = RectOf(MainWindow());
     ManagerWindows* managers = MainWindow()->GetManagerWindows();
     for (const FirstPlace& place : kFirstPlaces) {
       DialogWindow* window = managers->Window(place.slot);
+      const WindowPlacement* record = ManagerPlacement(&GetApplication()->layouts, place.slot);
+      records.push_back(record ? Rect{record->x, record->y, record->width, record->height} : Rect{});
       openAtStart.push_back(window->IsOpen());
       managers->Show(place.command);
       rects.push_back(RectOf(window));
@@ -78,6 +80,12 @@ TEST_F(WindowPlacementsRun, OnAFreshRecordEachWindowOpensAtItsOwnFirstPlace) {
       expected.height = rects[n].height;
     }
     EXPECT_EQ(rects[n], expected);
+    // The window's layout record held the place before it opened.
+    EXPECT_EQ(records[n].x, expected.x);
+    EXPECT_EQ(records[n].y, expected.y);
+    if (place.rect.width) {
+      EXPECT_EQ(records[n], expected);
+    }
   }
 }
 

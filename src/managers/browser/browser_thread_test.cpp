@@ -204,10 +204,12 @@ TEST_F(BrowserThreadTest, RenderAllRebuildsThumbnailsAndKeepsTheFacts) {
 }
 
 // Import while the GUI thread scrolls, sorts and redraws: the scanner only
-// posts; a run under ThreadSanitizer checks the sharing.
+// posts; a run under ThreadSanitizer checks the sharing, and a debug build's
+// window layer any widget the scanner would call.
 TEST_F(BrowserThreadTest, ImportingWhileTheWindowSortsAndRedraws) {
   for (int32_t i = 0; i < 200; ++i) Picture("p" + std::to_string(1000 + i) + ".bmp", 4, 4);
   OpenWindow();
+  OffGuiThreadRecorder widgetCalls;
   window->StartJob(folder.Root().c_str(), 200, BROWSER_JOB_FOLDER, 0);
   int32_t turns = 0;
   while (window->GetThread()->IsRunning() && turns < 100000) {
@@ -221,6 +223,7 @@ TEST_F(BrowserThreadTest, ImportingWhileTheWindowSortsAndRedraws) {
   Settle();
   EXPECT_EQ(window->GetCatalog()->GetCount(), 200);
   EXPECT_EQ(Names().front(), "p1000.bmp");
+  EXPECT_EQ(widgetCalls.Reported(), std::vector<std::string>());
 }
 
 TEST(ScenePreviewSettingsTest, FixedSettingsOrTheDocumentsOwn) {

@@ -130,9 +130,8 @@ int32_t CountFiles(const char* folder, int32_t recurse, bool (*stop)(void* user)
 }
 
 BrowserWindow::BrowserWindow(BrowserHost* host, WindowPlacement* record)
-    : ScrollWindow(kBrowserTemplate),
+    : PlacedManagerWindow(kBrowserTemplate, record ? record : &own_),
       host_(host),
-      placement_(record ? record : &own_),
       thread_(new BrowserThread(this)),
       notices_(new Notices) {
   catalog_.SetEventHook(
@@ -154,25 +153,14 @@ BrowserWindow::~BrowserWindow() {
   catalog_.SetEventHook(nullptr, nullptr);
 }
 
-QWidget* BrowserWindow::Open() {
-  if (IsOpen()) {
-    ToFront();
-    return GetHwnd();
-  }
-  QWidget* widget = ScrollWindow::Open();
-  if (!widget) return nullptr;
-  placement_->valid = 1;
+void BrowserWindow::Opened() {
   title_[0] = 0;
   UpdateTitle();
-  WindowPlacement::Apply(this, *placement_, true);
-  return widget;
 }
 
 int32_t BrowserWindow::CanClose() {
   StopThread();
-  StoreLayout();
-  // A window the user closed stays closed at the next start.
-  placement_->valid = 0;
+  StoreClosed();
   catalog_.Clear();
   return 1;
 }
@@ -496,24 +484,6 @@ void BrowserWindow::OpenMaterialEntry(const char* path) {
   }
   delete temporary;
   SetMouseCursor(MOUSE_ARROW);
-}
-
-// --- Layout record ---
-
-void BrowserWindow::WriteLayout(DataStream* stream) const {
-  placement_->Write(stream);
-}
-
-void BrowserWindow::ReadLayout(DataStream* stream) {
-  placement_->Read(stream);
-}
-
-void BrowserWindow::ApplyLayout() {
-  WindowPlacement::Restore(this, *placement_, true);
-}
-
-void BrowserWindow::StoreLayout() {
-  WindowPlacement::Store(this, placement_, true);
 }
 
 }  // namespace vorlan

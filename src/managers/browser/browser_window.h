@@ -7,8 +7,8 @@
 
 #include "managers/browser/browser_grid.h"
 #include "managers/browser/catalog_list.h"
-#include "platform/gui/scroll_window.h"
-#include "platform/os/window_placement.h"
+#include "managers/manager_host.h"
+#include "managers/placed_manager_window.h"
 #include "scene/documents/application.h"
 
 namespace vorlan {
@@ -18,13 +18,8 @@ class DataStream;
 class Document;
 
 // What the Browser needs of the main window, which the editor installs.
-class BrowserHost {
+class BrowserHost : public ManagerHost {
  public:
-  virtual ~BrowserHost() = default;
-  virtual void StopDrawing() = 0;
-  virtual int32_t ForwardCommand(int32_t id) = 0;
-  // The Browser's Ctrl-key map: 1 with a command of its own.
-  virtual int32_t MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) = 0;
   // Opens a movie with the program the desktop associates with it.
   virtual void OpenMovie(const char* path) = 0;
 };
@@ -51,13 +46,12 @@ void BrowserProgressTitle(int32_t done, int32_t total, char* out, int32_t size);
 // Stops early when stop answers true.
 int32_t CountFiles(const char* folder, int32_t recurse, bool (*stop)(void* user), void* user);
 
-class BrowserWindow : public ScrollWindow, public LayoutWindow {
+class BrowserWindow : public PlacedManagerWindow {
  public:
   // The placement lives in record (the application's layouts) when given.
   explicit BrowserWindow(BrowserHost* host, WindowPlacement* record = nullptr);
   ~BrowserWindow() override;
 
-  QWidget* Open() override;
   int32_t CanClose() override;
   int32_t HasStatus() override;
   int32_t BeginEvent() override;
@@ -94,11 +88,10 @@ class BrowserWindow : public ScrollWindow, public LayoutWindow {
   // there is no folder yet or saveAs is set. 1 when written.
   int32_t SaveCatalog(int32_t saveAs);
 
-  void WriteLayout(DataStream* stream) const;
-  void ReadLayout(DataStream* stream);
-  void ApplyLayout() override;
-  void StoreLayout() override;
-  const WindowPlacement& GetPlacement() const { return *placement_; }
+
+ protected:
+  // A new window starts with the plain title.
+  void Opened() override;
 
  private:
   struct Notices;
@@ -124,7 +117,6 @@ class BrowserWindow : public ScrollWindow, public LayoutWindow {
   void RescaleThumbnails();
 
   BrowserHost* host_;
-  WindowPlacement* placement_;
   WindowPlacement own_;
   CatalogList catalog_;
   BrowserGrid grid_;

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "managers/lists/hierarchy_list.h"
+#include "managers/manager_host.h"
 #include "platform/bitmaps/bitmap.h"
 #include "platform/os/type_registry.h"
 #include "scene/documents/application.h"
@@ -21,15 +22,8 @@ class Material;
 class Tag;
 
 // What the Object Manager needs of the main window, which the editor installs.
-class ObjectManagerHost {
+class ObjectManagerHost : public ActiveObjectHost {
  public:
-  virtual ~ObjectManagerHost() = default;
-  virtual void StopDrawing() = 0;
-  virtual int32_t ForwardCommand(int32_t id) = 0;
-  // The Object Manager's Ctrl-key map: 1 with a command of its own.
-  virtual int32_t MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) = 0;
-  // 1 when an object is active, else the message and 0.
-  virtual int32_t RequireActiveObject() = 0;
   // The main window's delete of what the tool mode selects; 1 when something went.
   virtual int32_t DeleteSelection(Document* document, int32_t toolMode) = 0;
 };

@@ -39,28 +39,14 @@ constexpr int32_t kCursorMove = 106;
 }  // namespace
 
 MaterialManager::MaterialManager(MaterialManagerHost* host, WindowPlacement* record)
-    : ScrollWindow(kMaterialManagerTemplate), host_(host), placement_(record ? record : &own_) {}
+    : PlacedManagerWindow(kMaterialManagerTemplate, record ? record : &own_), host_(host) {}
 
 MaterialManager::~MaterialManager() {
   Close();
 }
 
-QWidget* MaterialManager::Open() {
-  if (IsOpen()) {
-    ToFront();
-    return GetHwnd();
-  }
-  QWidget* widget = ScrollWindow::Open();
-  if (!widget) return nullptr;
-  placement_->valid = 1;
-  WindowPlacement::Apply(this, *placement_, true);
-  return widget;
-}
-
 int32_t MaterialManager::CanClose() {
-  StoreLayout();
-  // A window the user closed stays closed at the next start.
-  placement_->valid = 0;
+  StoreClosed();
   return 1;
 }
 
@@ -296,28 +282,12 @@ int32_t MaterialManager::Drop(int32_t x, int32_t y, int32_t type, void* data) {
   return done;
 }
 
-// --- Events and layout record ---
+// --- Events ---
 
 int32_t MaterialManager::EventHook(int32_t level, int32_t, int32_t) {
   if (level < ACTIVE_OBJECT_CHANGED || level > ALL_CHANGED || !IsOpen()) return 0;
   Relayout();
   return 1;
-}
-
-void MaterialManager::WriteLayout(DataStream* stream) const {
-  placement_->Write(stream);
-}
-
-void MaterialManager::ReadLayout(DataStream* stream) {
-  placement_->Read(stream);
-}
-
-void MaterialManager::ApplyLayout() {
-  WindowPlacement::Restore(this, *placement_, true);
-}
-
-void MaterialManager::StoreLayout() {
-  WindowPlacement::Store(this, placement_, true);
 }
 
 }  // namespace vorlan

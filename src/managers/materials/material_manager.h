@@ -6,9 +6,8 @@
 #include <cstdint>
 
 #include "managers/materials/material_grid.h"
-#include "platform/gui/scroll_window.h"
-#include "platform/os/window_placement.h"
-#include "scene/documents/application.h"
+#include "managers/manager_host.h"
+#include "managers/placed_manager_window.h"
 
 namespace vorlan {
 
@@ -17,17 +16,8 @@ class DataStream;
 class Material;
 
 
-// What the Material Manager needs of the main window, which the editor installs.
-class MaterialManagerHost {
- public:
-  virtual ~MaterialManagerHost() = default;
-  virtual void StopDrawing() = 0;
-  virtual int32_t ForwardCommand(int32_t id) = 0;
-  // The Material Manager's Ctrl-key map: 1 with a command of its own.
-  virtual int32_t MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) = 0;
-  // 1 when an object is active, else the message and 0.
-  virtual int32_t RequireActiveObject() = 0;
-};
+// What the Material Manager needs of the main window.
+using MaterialManagerHost = ActiveObjectHost;
 
 inline constexpr int32_t kMaterialManagerTemplate = 190;
 inline constexpr int32_t kMaterialDragType = 200;
@@ -38,13 +28,12 @@ inline constexpr const char* kMaterialRowSample = "The Quick Brown Fox jumps Ove
 // document's search paths, and on Yes copies it beside the document.
 void OfferCopyIntoDocument(DialogWindow* window, Document* document, const char* path);
 
-class MaterialManager : public ScrollWindow, public LayoutWindow {
+class MaterialManager : public PlacedManagerWindow {
  public:
   // The placement lives in record (the application's layouts) when given.
   explicit MaterialManager(MaterialManagerHost* host, WindowPlacement* record = nullptr);
   ~MaterialManager() override;
 
-  QWidget* Open() override;
   int32_t CanClose() override;
   int32_t HasStatus() override;
   int32_t BeginEvent() override;
@@ -67,11 +56,6 @@ class MaterialManager : public ScrollWindow, public LayoutWindow {
   // last one, none for an empty list.
   Material* MaterialAt(int32_t x, int32_t y, int32_t* onName);
 
-  void WriteLayout(DataStream* stream) const;
-  void ReadLayout(DataStream* stream);
-  void ApplyLayout() override;
-  void StoreLayout() override;
-  const WindowPlacement& GetPlacement() const { return *placement_; }
 
  private:
   void DrawCell(Document* document, Material* material, int32_t x, int32_t y);
@@ -106,7 +90,6 @@ class MaterialManager : public ScrollWindow, public LayoutWindow {
   int32_t DropMaterialFile(Document* document, CatalogEntry* entry, Material* target);
 
   MaterialManagerHost* host_;
-  WindowPlacement* placement_;
   WindowPlacement own_;
   MaterialGrid grid_;
 };

@@ -41,28 +41,16 @@ int32_t IsIndexMode(int32_t mode) {
 }  // namespace
 
 StructureManager::StructureManager(StructureManagerHost* host, StructureLayout* record)
-    : ScrollWindow(kStructureManagerTemplate), host_(host), layout_(record ? record : &own_) {}
+    : PlacedManagerWindow(kStructureManagerTemplate, &(record ? record : &own_)->placement),
+      host_(host),
+      layout_(record ? record : &own_) {}
 
 StructureManager::~StructureManager() {
   Close();
 }
 
-QWidget* StructureManager::Open() {
-  if (IsOpen()) {
-    ToFront();
-    return GetHwnd();
-  }
-  QWidget* widget = ScrollWindow::Open();
-  if (!widget) return nullptr;
-  layout_->placement.valid = 1;
-  WindowPlacement::Apply(this, layout_->placement, true);
-  return widget;
-}
-
 int32_t StructureManager::CanClose() {
-  StoreLayout();
-  // A window the user closed stays closed at the next start.
-  layout_->placement.valid = 0;
+  StoreClosed();
   return 1;
 }
 
@@ -284,21 +272,13 @@ int32_t StructureManager::EventHook(int32_t level, int32_t, int32_t) {
 void StructureManager::WriteLayout(DataStream* stream) const {
   stream->WriteBool(layout_->localCoordinates);
   stream->WriteBool(layout_->onlyActive);
-  layout_->placement.Write(stream);
+  PlacedManagerWindow::WriteLayout(stream);
 }
 
 void StructureManager::ReadLayout(DataStream* stream) {
   stream->ReadBool(&layout_->localCoordinates);
   stream->ReadBool(&layout_->onlyActive);
-  layout_->placement.Read(stream);
-}
-
-void StructureManager::ApplyLayout() {
-  WindowPlacement::Restore(this, layout_->placement, true);
-}
-
-void StructureManager::StoreLayout() {
-  WindowPlacement::Store(this, &layout_->placement, true);
+  PlacedManagerWindow::ReadLayout(stream);
 }
 
 }  // namespace vorlan

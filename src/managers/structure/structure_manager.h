@@ -5,9 +5,9 @@
 // polygon, spline and ASCII commands.
 #include <cstdint>
 
+#include "managers/manager_host.h"
+#include "managers/placed_manager_window.h"
 #include "managers/structure/structure_table.h"
-#include "platform/gui/scroll_window.h"
-#include "scene/documents/application.h"
 #include "scene/settings/window_layouts.h"
 
 namespace vorlan {
@@ -16,29 +16,19 @@ class DataStream;
 class Document;
 class SceneObject;
 
-// What the Structure Manager needs of the main window, which the editor installs.
-class StructureManagerHost {
- public:
-  virtual ~StructureManagerHost() = default;
-  virtual void StopDrawing() = 0;
-  virtual int32_t ForwardCommand(int32_t id) = 0;
-  // The Structure Manager's Ctrl-key map: 1 with a command of its own.
-  virtual int32_t MapKey(int32_t key, int32_t ctrl, int32_t shift, int32_t* command) = 0;
-  // 1 when an object is active, else the message and 0.
-  virtual int32_t RequireActiveObject() = 0;
-};
+// What the Structure Manager needs of the main window.
+using StructureManagerHost = ActiveObjectHost;
 
 inline constexpr int32_t kStructureManagerTemplate = 253;
 // The sample whose height sets the rows.
 inline constexpr const char* kStructureRowSample = "The Quick Brown Fox jumps Over the Lazy Dog";
 
-class StructureManager : public ScrollWindow, public LayoutWindow {
+class StructureManager : public PlacedManagerWindow {
  public:
   // The layout lives in record (the application's layouts) when given.
   explicit StructureManager(StructureManagerHost* host, StructureLayout* record = nullptr);
   ~StructureManager() override;
 
-  QWidget* Open() override;
   int32_t CanClose() override;
   int32_t HasStatus() override;
   int32_t BeginEvent() override;
@@ -60,10 +50,9 @@ class StructureManager : public ScrollWindow, public LayoutWindow {
   StructureTable Table() const;
 
   // Local flag, only-active flag, then the placement.
+  // The two switches, then the placement.
   void WriteLayout(DataStream* stream) const;
   void ReadLayout(DataStream* stream);
-  void ApplyLayout() override;
-  void StoreLayout() override;
   const StructureLayout& GetLayout() const { return *layout_; }
 
   // Inserts the points of the named spline after the active spline's first

@@ -13,6 +13,7 @@
 
 #include "platform/gui/dialog_widget.h"
 #include "platform/gui/drag_loop.h"
+#include "platform/gui/gui_thread_check.h"
 #include "platform/gui/menu_resource.h"
 #include "platform/gui/modal_stack.h"
 #include "platform/gui/virtual_keys.h"
@@ -87,6 +88,7 @@ QWidget* DialogWindow::OpenWithParent(DialogWindow* parent) {
 }
 
 QWidget* DialogWindow::Open() {
+  VORLAN_GUI_THREAD_ONLY();
   if (QuitFlag) return nullptr;
   if (handle_) {
     ToFront();
@@ -152,6 +154,7 @@ void DialogWindow::OfferLargestSize(DialogWidget* widget) {
 }
 
 int32_t DialogWindow::OpenModal(DialogWindow* parent) {
+  VORLAN_GUI_THREAD_ONLY();
   if (QuitFlag) return 0;
   if (handle_) {
     ToFront();
@@ -178,6 +181,7 @@ int32_t DialogWindow::OpenModal(DialogWindow* parent) {
 }
 
 void DialogWindow::Close() {
+  VORLAN_GUI_THREAD_ONLY();
   if (handle_) CloseRequested();
 }
 
@@ -214,16 +218,19 @@ int32_t DialogWindow::RunUntilClosed() {
 }
 
 void DialogWindow::Show(bool show) {
+  VORLAN_GUI_THREAD_ONLY();
   if (!handle_) return;
   handle_->setVisible(show);
   if (show) handle_->update();
 }
 
 void DialogWindow::SetTitle(const char* title) {
+  VORLAN_GUI_THREAD_ONLY();
   if (handle_ && title) handle_->setWindowTitle(QStringFromText(title));
 }
 
 void DialogWindow::ToFront() {
+  VORLAN_GUI_THREAD_ONLY();
   if (!handle_) return;
   if (handle_->isMinimized()) handle_->showNormal();
   handle_->raise();
@@ -351,6 +358,7 @@ void DialogWindow::HandleButton(int32_t message, int32_t second) {
 // --- Services ---
 
 void DialogWindow::GetClientRect(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
+  VORLAN_GUI_THREAD_ONLY();
   int32_t rx = 0, ry = 0, rw = 1, rh = 1;
   if (handle_) {
     QWidget* client = handle_->Client();
@@ -382,6 +390,7 @@ int32_t DialogWindow::Height() {
 }
 
 void DialogWindow::Invalidate() {
+  VORLAN_GUI_THREAD_ONLY();
   if (!handle_) return;
   if (dialogFlag_) handle_->Client()->image.fill(QColor(192, 192, 192));
   handle_->Client()->update();
@@ -389,6 +398,7 @@ void DialogWindow::Invalidate() {
 }
 
 void DialogWindow::InvalidateRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+  VORLAN_GUI_THREAD_ONLY();
   if (handle_) handle_->Client()->update(x, y, width, height);
 }
 
@@ -401,6 +411,7 @@ void DialogWindow::SendKey(int32_t key) { Translate(MSG_KEYDOWN, key, 0); }
 QWidget* DialogWindow::GetHwnd() { return handle_; }
 
 void DialogWindow::SetTimer(int32_t period) {
+  VORLAN_GUI_THREAD_ONLY();
   if (!handle_) return;
   if (timerId_) handle_->killTimer(timerId_);
   timerId_ = 0;
@@ -409,6 +420,7 @@ void DialogWindow::SetTimer(int32_t period) {
 }
 
 bool DialogWindow::GetMousePos(int32_t* x, int32_t* y) {
+  VORLAN_GUI_THREAD_ONLY();
   if (!handle_) return false;
   const QPoint p = handle_->Client()->mapFromGlobal(QCursor::pos());
   *x = p.x();
@@ -417,6 +429,7 @@ bool DialogWindow::GetMousePos(int32_t* x, int32_t* y) {
 }
 
 int32_t DialogWindow::PopupMenu(int32_t x, int32_t y, int32_t index) {
+  VORLAN_GUI_THREAD_ONLY();
   if (!handle_) return 0;
   const MenuData* menu = FindMenu(index >= 0 ? kPopupMenuMain : kPopupMenuIcons);
   const MenuRange popup = menu ? FindPopup(*menu, index >= 0 ? index : -1 - index) : MenuRange{};

@@ -15,6 +15,7 @@
 
 #include "platform/gui/dialog_widget.h"
 #include "platform/gui/dialog_window.h"
+#include "platform/gui/gui_thread_check.h"
 #include "platform/os/qt_text.h"
 
 namespace vorlan {
@@ -68,6 +69,7 @@ QMenu* NthSubMenu(QWidget* holder, int32_t index) {
 }  // namespace
 
 void DialogWindow::SetCheck(int32_t id, int32_t state) {
+  VORLAN_GUI_THREAD_ONLY();
   if (auto* button = qobject_cast<QAbstractButton*>(GetControl(id))) {
     ++nesting_;
     button->setChecked(state != 0);
@@ -76,11 +78,13 @@ void DialogWindow::SetCheck(int32_t id, int32_t state) {
 }
 
 int32_t DialogWindow::GetCheck(int32_t id) {
+  VORLAN_GUI_THREAD_ONLY();
   auto* button = qobject_cast<QAbstractButton*>(GetControl(id));
   return button && button->isChecked() ? 1 : 0;
 }
 
 void DialogWindow::SetText(int32_t id, const char* text) {
+  VORLAN_GUI_THREAD_ONLY();
   QWidget* control = GetControl(id);
   if (!control) return;
   const QString qtext = QStringFromText(text ? text : "");
@@ -103,6 +107,7 @@ void DialogWindow::SetText(int32_t id, const char* text) {
 }
 
 int32_t DialogWindow::GetText(int32_t id, char* buffer, int32_t size) {
+  VORLAN_GUI_THREAD_ONLY();
   if (!buffer || size < 1) return 0;
   buffer[0] = 0;
   QWidget* control = GetControl(id);
@@ -126,6 +131,7 @@ int32_t DialogWindow::GetText(int32_t id, char* buffer, int32_t size) {
 }
 
 void DialogWindow::SetSelection(int32_t id, int32_t index) {
+  VORLAN_GUI_THREAD_ONLY();
   ++nesting_;
   if (auto* combo = qobject_cast<QComboBox*>(GetControl(id))) {
     combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
@@ -136,30 +142,36 @@ void DialogWindow::SetSelection(int32_t id, int32_t index) {
 }
 
 int32_t DialogWindow::GetSelection(int32_t id) {
+  VORLAN_GUI_THREAD_ONLY();
   if (auto* combo = qobject_cast<QComboBox*>(GetControl(id))) return combo->currentIndex();
   if (auto* list = qobject_cast<QListWidget*>(GetControl(id))) return list->currentRow();
   return -1;
 }
 
 void DialogWindow::EnableItem(int32_t id, bool enable) {
+  VORLAN_GUI_THREAD_ONLY();
   if (QWidget* control = GetControl(id)) control->setEnabled(enable);
 }
 
 bool DialogWindow::IsItemEnabled(int32_t id) {
+  VORLAN_GUI_THREAD_ONLY();
   QWidget* control = GetControl(id);
   return control && control->isEnabled();
 }
 
 void DialogWindow::FocusItem(int32_t id) {
+  VORLAN_GUI_THREAD_ONLY();
   if (QWidget* control = GetControl(id)) control->setFocus();
 }
 
 void DialogWindow::RedrawItem(int32_t id) {
+  VORLAN_GUI_THREAD_ONLY();
   if (QWidget* control = GetControl(id)) control->update();
 }
 
 bool DialogWindow::GetItemRect(int32_t id, int32_t* x, int32_t* y, int32_t* width,
                                int32_t* height) {
+  VORLAN_GUI_THREAD_ONLY();
   QWidget* control = GetControl(id);
   if (!control) return false;
   // Controls lie in the client area: their geometry is in client coordinates.
@@ -172,6 +184,7 @@ bool DialogWindow::GetItemRect(int32_t id, int32_t* x, int32_t* y, int32_t* widt
 }
 
 bool DialogWindow::SetMenuItem(const char* text, int32_t popup, int32_t subPopup, int32_t id) {
+  VORLAN_GUI_THREAD_ONLY();
   QMenuBar* bar = handle_ ? handle_->MenuBar() : nullptr;
   if (!bar) return false;
   if (!text) {
@@ -190,12 +203,14 @@ bool DialogWindow::SetMenuItem(const char* text, int32_t popup, int32_t subPopup
 }
 
 void DialogWindow::EnableMenuItem(int32_t id, bool enable) {
+  VORLAN_GUI_THREAD_ONLY();
   if (QAction* action = handle_ ? FindMenuAction(handle_->MenuBar(), id) : nullptr) {
     action->setEnabled(enable);
   }
 }
 
 int32_t DialogWindow::CheckMenuItem(int32_t id, bool check) {
+  VORLAN_GUI_THREAD_ONLY();
   QAction* action = handle_ ? FindMenuAction(handle_->MenuBar(), id) : nullptr;
   if (!action) return 0;
   action->setCheckable(true);
@@ -204,6 +219,7 @@ int32_t DialogWindow::CheckMenuItem(int32_t id, bool check) {
 }
 
 void DialogWindow::SetSliderRange(int32_t id, int32_t min, int32_t max) {
+  VORLAN_GUI_THREAD_ONLY();
   if (auto* slider = qobject_cast<QSlider*>(GetControl(id))) {
     ++nesting_;
     slider->setRange(min, std::max(min, max));
@@ -213,6 +229,7 @@ void DialogWindow::SetSliderRange(int32_t id, int32_t min, int32_t max) {
 }
 
 void DialogWindow::SetSliderPos(int32_t id, int32_t position) {
+  VORLAN_GUI_THREAD_ONLY();
   if (auto* slider = qobject_cast<QSlider*>(GetControl(id))) {
     ++nesting_;
     slider->setValue(position);
@@ -221,6 +238,7 @@ void DialogWindow::SetSliderPos(int32_t id, int32_t position) {
 }
 
 int32_t DialogWindow::GetSliderPos(int32_t id) {
+  VORLAN_GUI_THREAD_ONLY();
   auto* slider = qobject_cast<QSlider*>(GetControl(id));
   return slider ? slider->value() : 0;
 }

@@ -3,6 +3,7 @@
 
 #include "platform/gui/dialog_widget.h"
 #include "platform/gui/dialog_window.h"
+#include "platform/gui/gui_thread_check.h"
 #include "platform/gui/scroll_range.h"
 #include "platform/gui/window_scroll_bars.h"
 
@@ -24,6 +25,7 @@ void SetBarRange(DialogWindow* window, bool vertical, bool shown, const ScrollRa
 }  // namespace
 
 void DialogWindow::Move(int32_t x, int32_t y, int32_t width, int32_t height) {
+  VORLAN_GUI_THREAD_ONLY();
   if (!handle_) return;
   // Sizes are those of the whole window, frame included, as GetRect gives them.
   const QSize frame = handle_->frameGeometry().size() - handle_->size();
@@ -33,6 +35,7 @@ void DialogWindow::Move(int32_t x, int32_t y, int32_t width, int32_t height) {
 }
 
 void DialogWindow::GetRect(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
+  VORLAN_GUI_THREAD_ONLY();
   QRect r(0, 0, 1, 1);
   if (handle_) {
     if (handle_->isMinimized()) handle_->showNormal();
@@ -45,6 +48,7 @@ void DialogWindow::GetRect(int32_t* x, int32_t* y, int32_t* width, int32_t* heig
 }
 
 void DialogWindow::SetVScrollRange(int32_t min, int32_t max) {
+  VORLAN_GUI_THREAD_ONLY();
   const ScrollRange range = MapScrollRange(min, max, Height());
   vScale_ = range.scale;
   scrollMin_[kVertical] = range.min;
@@ -53,6 +57,7 @@ void DialogWindow::SetVScrollRange(int32_t min, int32_t max) {
 }
 
 void DialogWindow::SetHScrollRange(int32_t min, int32_t max) {
+  VORLAN_GUI_THREAD_ONLY();
   const ScrollRange range = MapScrollRange(min, max, Width());
   hScale_ = range.scale;
   scrollMin_[kHorizontal] = range.min;
@@ -61,21 +66,25 @@ void DialogWindow::SetHScrollRange(int32_t min, int32_t max) {
 }
 
 void DialogWindow::SetVScrollPos(int32_t position) {
+  VORLAN_GUI_THREAD_ONLY();
   scrollPos_[kVertical] = ScrollBarPosition(position, vScale_);
   if (QScrollBar* bar = FindWindowScrollBar(this, true)) bar->setValue(scrollPos_[kVertical]);
 }
 
 void DialogWindow::SetHScrollPos(int32_t position) {
+  VORLAN_GUI_THREAD_ONLY();
   scrollPos_[kHorizontal] = ScrollBarPosition(position, hScale_);
   if (QScrollBar* bar = FindWindowScrollBar(this, false)) bar->setValue(scrollPos_[kHorizontal]);
 }
 
 void DialogWindow::SetVScrollPage(int32_t page) {
+  VORLAN_GUI_THREAD_ONLY();
   scrollPage_[kVertical] = page;
   if (QScrollBar* bar = FindWindowScrollBar(this, true)) bar->setPageStep(std::max(page, 0));
 }
 
 void DialogWindow::SetHScrollPage(int32_t page) {
+  VORLAN_GUI_THREAD_ONLY();
   scrollPage_[kHorizontal] = page;
   if (QScrollBar* bar = FindWindowScrollBar(this, false)) bar->setPageStep(std::max(page, 0));
 }

@@ -6,6 +6,7 @@
 
 #include "platform/gui/dialog_widget.h"
 #include "platform/gui/dialog_window.h"
+#include "platform/gui/gui_thread_check.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/mouse_grab.h"
 #include "platform/gui/virtual_keys.h"
@@ -43,10 +44,12 @@ bool DialogWindow::IsKeyDown(int32_t key) {
 }
 
 void DialogWindow::Capture() {
+  VORLAN_GUI_THREAD_ONLY();
   if (handle_ && handle_->isVisible()) GrabMouse(handle_->Client());
 }
 
 void DialogWindow::Release() {
+  VORLAN_GUI_THREAD_ONLY();
   if (!handle_) return;
   handle_->Client()->releaseMouse();
   ResetMessageRing();
@@ -54,6 +57,7 @@ void DialogWindow::Release() {
 }
 
 void DialogWindow::BeginMouseDrag(int32_t key) {
+  VORLAN_GUI_THREAD_ONLY();
   if (!handle_) return;
   dragRelative_ = GetEditorSwitch(SWITCH_TABLET) || !CanWarpPointer() ? 1 : 0;
   if (key < 1) {
@@ -70,6 +74,7 @@ void DialogWindow::BeginMouseDrag(int32_t key) {
 }
 
 bool DialogWindow::MouseDragStep(int32_t* dx, int32_t* dy) {
+  VORLAN_GUI_THREAD_ONLY();
   int32_t ignoredX, ignoredY;
   if (!dx) dx = &ignoredX;
   if (!dy) dy = &ignoredY;
@@ -106,6 +111,7 @@ bool DialogWindow::MouseDragStep(int32_t* dx, int32_t* dy) {
 }
 
 int32_t DialogWindow::EndMouseDrag() {
+  VORLAN_GUI_THREAD_ONLY();
   if (!dragRelative_) {
     QCursor::setPos(dragStartX_, dragStartY_);
     SetMouseCursor(MOUSE_SHOW);

@@ -530,6 +530,33 @@ TEST_F(DialogWindowTest, SendRedrawFromAWorkerReturnsAtOnceAndRepaintsOnTheGuiTh
   SendRedraw(nullptr);
 }
 
+// Debug builds name the widget entry point a worker reaches; the queued
+// redraw above is the worker's way and reports nothing.
+TEST_F(DialogWindowTest, AWidgetCallOffTheGuiThreadIsReportedByName) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "the check is built into debug builds only";
+#else
+  RecordingWindow window(kEveryControlTemplate);
+  ASSERT_NE(window.Open(), nullptr);
+  OffGuiThreadRecorder recorder;
+  int32_t x, y, width, height;
+  window.GetCheck(1);
+  window.GetRect(&x, &y, &width, &height);
+  EXPECT_TRUE(recorder.Reported().empty());
+  std::thread worker([&] {
+    SendRedraw(&window);
+    window.GetCheck(1);
+    window.GetRect(&x, &y, &width, &height);
+  });
+  worker.join();
+  const std::vector<std::string> reported = recorder.Reported();
+  ASSERT_EQ(reported.size(), 2u);
+  EXPECT_NE(reported[0].find("DialogWindow::GetCheck"), std::string::npos) << reported[0];
+  EXPECT_NE(reported[1].find("DialogWindow::GetRect"), std::string::npos) << reported[1];
+  Settle();
+#endif
+}
+
 TEST_F(DialogWindowTest, BadInputNeitherCrashesNorLeaks) {
   // Messages for a closed window, and a queued message whose window went away.
   RecordingWindow window(kDrawnTemplate);

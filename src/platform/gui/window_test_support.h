@@ -9,11 +9,13 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/gui/dialog_widget.h"
 #include "platform/gui/dialog_window.h"
+#include "platform/gui/gui_thread_check.h"
 #include "platform/gui/value_dialog.h"
 #include "platform/gui/window_messages.h"
 #include "platform/os/main_loop.h"
@@ -174,6 +176,38 @@ struct PromptRecorder {
 
 // Lets deferred deletions and posted work run, through one main-loop step
 // (which also ends the swallowing of input that a drag's drain began).
+// While it lives, widget calls off the GUI thread are recorded instead of
+// ending the program (debug builds check them; release builds record none).
+class OffGuiThreadRecorder {
+ public:
+  OffGuiThreadRecorder() { old_ = SetOffGuiThreadHandler(&Record); }
+  ~OffGuiThreadRecorder() {
+    SetOffGuiThreadHandler(old_);
+    Calls().clear();
+  }
+  OffGuiThreadRecorder(const OffGuiThreadRecorder&) = delete;
+  OffGuiThreadRecorder& operator=(const OffGuiThreadRecorder&) = delete;
+  std::vector<std::string> Reported() {
+    std::lock_guard<std::mutex> lock(Mutex());
+    return Calls();
+  }
+
+ private:
+  static std::mutex& Mutex() {
+    static std::mutex mutex;
+    return mutex;
+  }
+  static std::vector<std::string>& Calls() {
+    static std::vector<std::string> calls;
+    return calls;
+  }
+  static void Record(const char* function) {
+    std::lock_guard<std::mutex> lock(Mutex());
+    Calls().push_back(function);
+  }
+  OffGuiThreadHandler old_ = nullptr;
+};
+
 inline void Settle() {
   if (!QuitFlag) {
     QTimer::singleShot(0, [] {});
