@@ -1,7 +1,10 @@
 // The main window's placement, its eight palettes and their stored form.
 #include <algorithm>
+#include <vector>
 
 #include "editor/window/editor_window.h"
+#include "editor/window/first_places.h"
+#include "editor/window/manager_windows.h"
 #include "platform/gui/icon_palettes.h"
 #include "platform/gui/palette_window.h"
 #include "platform/os/display.h"
@@ -143,6 +146,49 @@ void EditorWindow::ApplyLayout() {
     // Closing marked it invalid; the stored layout decides.
     layout_.palettes[slot].valid = valid ? 1 : 0;
     if (valid) OpenPalette(slot);
+  }
+}
+
+void EditorWindow::SettleFirstPlaces() {
+  // A window manager frames new windows within a few event turns; without one
+  // no frame ever comes.
+  constexpr int32_t kFrameWaitMs = 1000;
+  std::vector<DialogWindow*> windows{this};
+  for (PaletteWindow* palette : palettes_) {
+    if (palette && palette->IsOpen()) windows.push_back(palette);
+  }
+  for (int32_t slot = 0; managers_ && slot < kLayoutWindowCount; ++slot) {
+    DialogWindow* manager = managers_->Window(slot);
+    if (manager && manager->IsOpen()) windows.push_back(manager);
+  }
+  WaitForFrames(windows.data(), int32_t(windows.size()), kFrameWaitMs);
+  FrameMargins window, palette;
+  ScreenRect area;
+  if (!GetFrameMargins(this, &window) || !GetScreenArea(this, &area)) return;
+  palette = window;
+  for (PaletteWindow* p : palettes_) {
+    if (p && p->IsOpen() && GetFrameMargins(p, &palette)) break;
+  }
+  TakeFirstPlaces(area, window, palette);
+}
+
+void EditorWindow::TakeFirstPlaces(const ScreenRect& area, const FrameMargins& window,
+                                   const FrameMargins& palette) {
+  Application* application = GetApplication();
+  if (!application) return;
+  application->layouts.editor = layout_;
+  PlaceFirstStart(area, window, palette, &application->layouts);
+  layout_ = application->layouts.editor;
+  WindowPlacement::Apply(this, layout_.placement, true);
+  for (int32_t slot = 0; slot < kPaletteCount; ++slot) {
+    PaletteWindow* palette = palettes_[slot];
+    if (palette && palette->IsOpen() && layout_.palettes[slot].valid) {
+      WindowPlacement::Apply(palette, layout_.palettes[slot], true);
+    }
+  }
+  for (int32_t slot = 0; slot < kLayoutWindowCount; ++slot) {
+    LayoutWindow* manager = application->layoutWindows[slot];
+    if (manager && slot != LAYOUT_MAIN_WINDOW) manager->ApplyLayout();
   }
 }
 
