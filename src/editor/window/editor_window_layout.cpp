@@ -150,6 +150,7 @@ void EditorWindow::ApplyLayout() {
 }
 
 void EditorWindow::SettleFirstPlaces() {
+  if (!FrameExpected(this)) return;
   // A window manager frames new windows within a few event turns; without one
   // no frame ever comes.
   constexpr int32_t kFrameWaitMs = 1000;
