@@ -139,11 +139,13 @@ class EditorWindow : public DrawArea, public LayoutWindow {
   // The factory layout: main window and the Action, Tools and View palettes.
   static void DefaultLayout(EditorLayout* layout);
   static const char* PaletteTitle(int32_t n);
-  // The first start: once a window manager framed the windows, the palettes,
-  // this window and the open managers take places made for those frames and
+  // The first start: once a window manager framed this window, the palettes,
+  // this window and the open managers take places made for the frames and
   // the screen (first_places.h). Where nothing frames windows the stored first
   // places stand.
   void SettleFirstPlaces();
+  // Those places now, with the frames measured.
+  void PlaceForFrames();
   // Those places for that screen area and those frames, taken by the open windows.
   void TakeFirstPlaces(const ScreenRect& area, const FrameMargins& window, const FrameMargins& palette);
 

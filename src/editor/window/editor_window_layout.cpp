@@ -151,24 +151,33 @@ void EditorWindow::ApplyLayout() {
 
 void EditorWindow::SettleFirstPlaces() {
   if (!FrameExpected(this)) return;
-  // A window manager frames new windows within a few event turns; without one
-  // no frame ever comes.
-  constexpr int32_t kFrameWaitMs = 1000;
-  std::vector<DialogWindow*> windows{this};
+  // Framed at their stored sizes the palettes would first lose icons behind
+  // a bar and then get them back: each resize there goes to the window
+  // manager and returns late, so that the last one to arrive may be the wrong one.
+  for (PaletteWindow* palette : palettes_) CancelWhenFramed(palette);
+  FrameMargins frame;
+  if (GetFrameMargins(this, &frame)) {
+    PlaceForFrames();
+  } else {
+    WhenFramed(this, [](DialogWindow* window) { static_cast<EditorWindow*>(window)->PlaceForFrames(); });
+  }
+}
+
+void EditorWindow::PlaceForFrames() {
+  // The palettes were shown with this window and are framed about as soon.
+  constexpr int32_t kPaletteFrameWaitMs = 500;
+  std::vector<DialogWindow*> open;
   for (PaletteWindow* palette : palettes_) {
-    if (palette && palette->IsOpen()) windows.push_back(palette);
+    if (palette && palette->IsOpen()) open.push_back(palette);
   }
-  for (int32_t slot = 0; managers_ && slot < kLayoutWindowCount; ++slot) {
-    DialogWindow* manager = managers_->Window(slot);
-    if (manager && manager->IsOpen()) windows.push_back(manager);
-  }
-  WaitForFrames(windows.data(), int32_t(windows.size()), kFrameWaitMs);
+  WaitForFrames(open.data(), int32_t(open.size()), kPaletteFrameWaitMs);
   FrameMargins window, palette;
   ScreenRect area;
   if (!GetFrameMargins(this, &window) || !GetScreenArea(this, &area)) return;
+  // A palette not framed yet is framed like this window.
   palette = window;
-  for (PaletteWindow* p : palettes_) {
-    if (p && p->IsOpen() && GetFrameMargins(p, &palette)) break;
+  for (DialogWindow* p : open) {
+    if (GetFrameMargins(p, &palette)) break;
   }
   TakeFirstPlaces(area, window, palette);
 }

@@ -16,9 +16,10 @@ namespace {
 
 bool Framed(const QWidget* widget) { return widget->frameGeometry() != widget->geometry(); }
 
-// A window manager frames a new window within a few event turns.
+// A window manager frames a new window within a few event turns, but a busy
+// one at a start of several programs may take seconds.
 constexpr int32_t kFramePollMs = 20;
-constexpr int32_t kFramePolls = 50;
+constexpr int32_t kFramePolls = 250;
 // Counts the requests on a window, so that only the latest one runs.
 const char kFrameRequest[] = "vorlanFrameRequest";
 
@@ -77,10 +78,14 @@ void WaitForFrames(DialogWindow* const* windows, int32_t count, int32_t timeoutM
 void WhenFramed(DialogWindow* window, std::function<void(DialogWindow*)> action) {
   auto* widget = window ? DialogWidget::Of(window->GetHwnd()) : nullptr;
   if (!widget) return;
-  const int32_t request = widget->property(kFrameRequest).toInt() + 1;
-  widget->setProperty(kFrameRequest, request);
+  CancelWhenFramed(window);
   if (!FrameExpected(window) || Framed(widget)) return;
-  PollFrame(widget, request, std::move(action), kFramePolls);
+  PollFrame(widget, widget->property(kFrameRequest).toInt(), std::move(action), kFramePolls);
+}
+
+void CancelWhenFramed(DialogWindow* window) {
+  QWidget* widget = window ? window->GetHwnd() : nullptr;
+  if (widget) widget->setProperty(kFrameRequest, widget->property(kFrameRequest).toInt() + 1);
 }
 
 int32_t GetScreenArea(DialogWindow* window, ScreenRect* area) {

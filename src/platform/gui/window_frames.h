@@ -25,9 +25,11 @@ int32_t FrameExpected(DialogWindow* window);
 // timeoutMs: without a window manager no frame ever comes.
 void WaitForFrames(DialogWindow* const* windows, int32_t count, int32_t timeoutMs);
 // Runs the action once the window has its frame, looking for it for at most
-// a second; a later request for the same window replaces a waiting one.
+// five seconds; a later request for the same window replaces a waiting one.
 // Nothing happens when the window has a frame already or expects none.
 void WhenFramed(DialogWindow* window, std::function<void(DialogWindow*)> action);
+// A waiting action of the window does not run.
+void CancelWhenFramed(DialogWindow* window);
 // The screen area the window is on, less panels and docks; 0 without a screen.
 int32_t GetScreenArea(DialogWindow* window, ScreenRect* area);
 
