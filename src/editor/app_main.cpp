@@ -78,6 +78,7 @@
 #include "scene/documents/clipboard.h"
 #include "scene/documents/document.h"
 #include "scene/files/file_loading.h"
+#include "scene/files/file_result.h"
 #include "scene/script_plugin.h"
 #include "scene/time_unit_names.h"
 
@@ -296,11 +297,12 @@ void AppMain(const char* startFile) {
     };
     CreateNewDocument();
     // A missing or unreadable preferences file keeps the defaults.
-    ReadStartupPreferences();
+    const bool firstStart = ReadStartupPreferences() != FILE_RESULT_OK;
     DistributePreferences();
     UpdateWindowTitle();
     window->RedrawViews(1, 1, 0);
     window->Show(true);
+    if (firstStart) window->SettleFirstPlaces();
     // Only a lack of memory stops the plug-in folder's walk, and the start.
     started = ReloadPlugins() != 0;
   }

@@ -20,6 +20,8 @@ class ManagerWindows;
 class PaletteWindow;
 class Thread;
 class Time;
+struct FrameMargins;
+struct ScreenRect;
 
 // Drag kinds between windows.
 enum : int32_t {
@@ -137,6 +139,15 @@ class EditorWindow : public DrawArea, public LayoutWindow {
   // The factory layout: main window and the Action, Tools and View palettes.
   static void DefaultLayout(EditorLayout* layout);
   static const char* PaletteTitle(int32_t n);
+  // The first start: once a window manager framed this window, the palettes,
+  // this window and the open managers take places made for the frames and
+  // the screen (first_places.h). Where nothing frames windows the stored first
+  // places stand.
+  void SettleFirstPlaces();
+  // Those places now, with the frames measured.
+  void PlaceForFrames();
+  // Those places for that screen area and those frames, taken by the open windows.
+  void TakeFirstPlaces(const ScreenRect& area, const FrameMargins& window, const FrameMargins& palette);
 
   // The document shown: the one set here, else the application's active one.
   Document* GetActiveDocument() const;

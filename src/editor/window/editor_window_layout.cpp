@@ -1,7 +1,10 @@
 // The main window's placement, its eight palettes and their stored form.
 #include <algorithm>
+#include <vector>
 
 #include "editor/window/editor_window.h"
+#include "editor/window/first_places.h"
+#include "editor/window/manager_windows.h"
 #include "platform/gui/icon_palettes.h"
 #include "platform/gui/palette_window.h"
 #include "platform/os/display.h"
@@ -143,6 +146,59 @@ void EditorWindow::ApplyLayout() {
     // Closing marked it invalid; the stored layout decides.
     layout_.palettes[slot].valid = valid ? 1 : 0;
     if (valid) OpenPalette(slot);
+  }
+}
+
+void EditorWindow::SettleFirstPlaces() {
+  if (!FrameExpected(this)) return;
+  // Framed at their stored sizes the palettes would first lose icons behind
+  // a bar and then get them back: each resize there goes to the window
+  // manager and returns late, so that the last one to arrive may be the wrong one.
+  for (PaletteWindow* palette : palettes_) CancelWhenFramed(palette);
+  FrameMargins frame;
+  if (GetFrameMargins(this, &frame)) {
+    PlaceForFrames();
+  } else {
+    WhenFramed(this, [](DialogWindow* window) { static_cast<EditorWindow*>(window)->PlaceForFrames(); });
+  }
+}
+
+void EditorWindow::PlaceForFrames() {
+  // The palettes were shown with this window and are framed about as soon.
+  constexpr int32_t kPaletteFrameWaitMs = 500;
+  std::vector<DialogWindow*> open;
+  for (PaletteWindow* palette : palettes_) {
+    if (palette && palette->IsOpen()) open.push_back(palette);
+  }
+  WaitForFrames(open.data(), int32_t(open.size()), kPaletteFrameWaitMs);
+  FrameMargins window, palette;
+  ScreenRect area;
+  if (!GetFrameMargins(this, &window) || !GetScreenArea(this, &area)) return;
+  // A palette not framed yet is framed like this window.
+  palette = window;
+  for (DialogWindow* p : open) {
+    if (GetFrameMargins(p, &palette)) break;
+  }
+  TakeFirstPlaces(area, window, palette);
+}
+
+void EditorWindow::TakeFirstPlaces(const ScreenRect& area, const FrameMargins& window,
+                                   const FrameMargins& palette) {
+  Application* application = GetApplication();
+  if (!application) return;
+  application->layouts.editor = layout_;
+  PlaceFirstStart(area, window, palette, &application->layouts);
+  layout_ = application->layouts.editor;
+  WindowPlacement::Apply(this, layout_.placement, true);
+  for (int32_t slot = 0; slot < kPaletteCount; ++slot) {
+    PaletteWindow* palette = palettes_[slot];
+    if (palette && palette->IsOpen() && layout_.palettes[slot].valid) {
+      WindowPlacement::Apply(palette, layout_.palettes[slot], true);
+    }
+  }
+  for (int32_t slot = 0; slot < kLayoutWindowCount; ++slot) {
+    LayoutWindow* manager = application->layoutWindows[slot];
+    if (manager && slot != LAYOUT_MAIN_WINDOW) manager->ApplyLayout();
   }
 }
 

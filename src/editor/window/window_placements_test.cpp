@@ -6,7 +6,10 @@
 
 #include "editor/main_window_fixture.h"
 #include "editor/window/editor_window.h"
+#include "editor/window/first_places.h"
 #include "editor/window/manager_windows.h"
+#include "platform/gui/palette_window.h"
+#include "platform/gui/window_scroll_bars.h"
 #include "platform/os/display.h"
 #include "platform/os/path.h"
 #include "scene/documents/application.h"
@@ -123,6 +126,48 @@ TEST_F(WindowPlacementsRun, WhatTheUserArrangedIsWrittenAtTheEndAndComesBackAtTh
   EXPECT_EQ(timeLine, timeLineMoved);
   EXPECT_FALSE(materialManagerOpen);
   EXPECT_TRUE(objectManagerOpen);
+}
+
+TEST_F(WindowPlacementsRun, FirstPlacesMadeForTheFramesAreTakenByTheOpenWindowsAndStored) {
+  const ScreenRect area{0, 0, 1024, 768};
+  std::vector<Rect> palettes, expectedPalettes;
+  std::vector<int32_t> bars;
+  Rect main, expectedMain, objects, materials;
+  WindowLayouts expected, stored;
+  Run("", [&] {
+    EditorWindow* window = MainWindow();
+    FrameMargins windowFrame, paletteFrame;
+    GetFrameMargins(window, &windowFrame);
+    GetFrameMargins(window->GetPalette(0), &paletteFrame);
+    expected = GetApplication()->layouts;
+    PlaceFirstStart(area, windowFrame, paletteFrame, &expected);
+    window->TakeFirstPlaces(area, windowFrame, paletteFrame);
+    main = RectOf(window);
+    for (int32_t n = 0; n < 3; ++n) {
+      PaletteWindow* palette = window->GetPalette(n);
+      palettes.push_back(RectOf(palette));
+      int32_t barWidth, barHeight;
+      ScrollBarRoom(palette, &barWidth, &barHeight);
+      bars.push_back(barWidth + barHeight);
+    }
+    ManagerWindows* managers = window->GetManagerWindows();
+    objects = RectOf(managers->Window(LAYOUT_OBJECT_MANAGER));
+    materials = RectOf(managers->Window(LAYOUT_MATERIAL_MANAGER));
+    // What the end writes for the next start.
+    window->StoreLayout();
+    stored = GetApplication()->layouts;
+  });
+  auto rectOf = [](const WindowPlacement& p) { return Rect{p.x, p.y, p.width, p.height}; };
+  EXPECT_EQ(main, rectOf(expected.editor.placement));
+  for (int32_t n = 0; n < 3; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(palettes[n], rectOf(expected.editor.palettes[n]));
+    EXPECT_EQ(bars[n], 0);
+  }
+  EXPECT_EQ(objects, rectOf(expected.objectManager.placement));
+  EXPECT_EQ(materials, rectOf(expected.materialManager));
+  EXPECT_EQ(rectOf(stored.editor.placement), main);
+  EXPECT_EQ(rectOf(stored.editor.palettes[2]), palettes[2]);
 }
 
 }  // namespace

@@ -29,8 +29,10 @@ void DialogWindow::Move(int32_t x, int32_t y, int32_t width, int32_t height) {
   if (!handle_) return;
   // Sizes are those of the whole window, frame included, as GetRect gives them.
   const QSize frame = handle_->frameGeometry().size() - handle_->size();
-  handle_->move(x, y);
+  // The size first: a window that reacts to its move (a docking palette) then
+  // sees its new frame at the new place.
   handle_->resize(std::max(width - frame.width(), 1), std::max(height - frame.height(), 1));
+  handle_->move(x, y);
   handle_->update();
 }
 

@@ -13,6 +13,8 @@
 #include "platform/gui/key_state.h"
 #include "platform/gui/menu_resource.h"
 #include "platform/pictures/picture_registry.h"
+#include "platform/gui/window_frames.h"
+#include "platform/gui/window_scroll_bars.h"
 #include "window_test_support.h"
 
 namespace vorlan {
@@ -448,6 +450,49 @@ TEST_F(IconPalettesTest, PalettesDockAgainstTheOwnerAndFollowIt) {
   EXPECT_EQ(nx, px + 20);
   EXPECT_EQ(ny, py);
   owner.SetHandler(nullptr);
+  palette.Close();
+}
+
+TEST_F(IconPalettesTest, APaletteSizedToItsIconsShowsThemWithoutABar) {
+  std::vector<int32_t> twelve;
+  for (int32_t icon = 0; icon < 12; ++icon) twelve.push_back(icon);
+  // Too low for its icons: a bar, and one icon a row beside it.
+  OpenPalette(twelve, 2, 3);
+  int32_t barWidth, barHeight;
+  ScrollBarRoom(&palette, &barWidth, &barHeight);
+  ASSERT_GT(barWidth, 0);
+
+  // Two icons a row and six rows: every icon shows, the bar goes.
+  palette.GetHwnd()->resize(2 * kIcon, 6 * kIcon);
+  Settle();
+  ScrollBarRoom(&palette, &barWidth, &barHeight);
+  EXPECT_EQ(barWidth, 0);
+  EXPECT_EQ(palette.Width(), 2 * kIcon);
+  EXPECT_EQ(palette.IconAt(kIcon + 3, 5 * kIcon + 3), 11);
+}
+
+TEST_F(IconPalettesTest, AMoveWithANewSizeDocksByTheNewFrame) {
+  PaletteWindow& palette = *palettes.GetFreePalette();
+  OpenOwned(palette, {kNewFile, kOpenFile}, 3, 3);
+  int32_t ox, oy, ow, oh;
+  owner.GetRect(&ox, &oy, &ow, &oh);
+  FrameMargins frame;
+  GetFrameMargins(&palette, &frame);
+  const int32_t width = 2 * kIcon + frame.left + frame.right;
+  const int32_t height = 2 * kIcon + frame.top + frame.bottom;
+  // Three rows high its bottom would come within docking reach of the owner's
+  // bottom; two rows high it stays clear of it.
+  const int32_t x = ox - width, y = oy + oh - height - kIcon - 5;
+  palette.Move(x, y, width, height);
+  Settle();
+  int32_t px, py, pw, ph;
+  palette.GetRect(&px, &py, &pw, &ph);
+  EXPECT_EQ(px, x);
+  EXPECT_EQ(py, y);
+  EXPECT_EQ(pw, width);
+  EXPECT_EQ(ph, height);
+  EXPECT_EQ(palette.HorizontalSide(), 1);
+  EXPECT_EQ(palette.VerticalSide(), 0);
   palette.Close();
 }
 

@@ -10,6 +10,7 @@
 #include "platform/gui/icon_palettes.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/virtual_keys.h"
+#include "platform/gui/window_scroll_bars.h"
 #include "platform/os/main_loop.h"
 #include "platform/os/message_ring.h"
 #include "platform/os/text.h"
@@ -80,6 +81,15 @@ void PaletteWindow::PlaceOf(int32_t position, int32_t* x, int32_t* y) {
 
 void PaletteWindow::GetScrollLayout() {
   lineStepX_ = lineStepY_ = kIcon;
+  // A shown bar narrows the rows, and the longer column then needs the bar:
+  // it goes when the icons fit the room it takes, or a palette sized to its
+  // icons would keep it for good.
+  int32_t barWidth, barHeight;
+  ScrollBarRoom(this, &barWidth, &barHeight);
+  if (barWidth > 0) {
+    const int32_t wholeRow = std::max((Width() + barWidth) / kIcon, 1);
+    if ((count_ + wholeRow - 1) / wholeRow * kIcon <= Height()) ShowWindowScrollBar(this, true, false);
+  }
   const int32_t perRow = IconsPerRow();
   const int32_t rows = (count_ + perRow - 1) / perRow;
   virtualWidth_ = std::min(count_, perRow) * kIcon;

@@ -1,5 +1,6 @@
 // Placing a window where a WindowPlacement says, and remembering where it is.
 #include "platform/gui/dialog_window.h"
+#include "platform/gui/window_frames.h"
 #include "platform/os/window_placement.h"
 
 namespace vorlan {
@@ -10,6 +11,10 @@ void WindowPlacement::Apply(DialogWindow* window, const WindowPlacement& placeme
   int32_t width = placement.width, height = placement.height;
   if (!withSize) window->GetRect(nullptr, nullptr, &width, &height);
   window->Move(placement.x, placement.y, width, height);
+  // Until the window manager framed the window Qt puts the client area where
+  // the frame belongs and takes the frame's size for the client's: the place
+  // is taken again once the frame is known.
+  WhenFramed(window, [placement, withSize](DialogWindow* framed) { Apply(framed, placement, withSize); });
 }
 
 void WindowPlacement::Restore(DialogWindow* window, const WindowPlacement& placement, bool withSize) {

@@ -32,6 +32,16 @@ namespace {
 constexpr int32_t kTemporaryDocumentTag = 45777734;
 constexpr int32_t kOverwriteQuestion = 6270;
 
+// A copy of the file beside it, which the save turns into its backup; held
+// stays empty when none could be made.
+void HoldPreviousVersion(const char* path, char* held) {
+  char backup[kMaxPath];
+  if (!BackupPath(path, backup) || std::snprintf(held, kMaxPath, "%s.tmp", backup) >= kMaxPath ||
+      !FileCopy(path, held, 1)) {
+    held[0] = 0;
+  }
+}
+
 Hook<MaterialPreviewRenderer> previewRenderer;
 std::atomic<CatalogBrowser*> catalogBrowser{nullptr};
 
@@ -262,6 +272,13 @@ int32_t SaveThroughHook(const char* path, FileTypeHook* hook, DialogWindow* wind
   return LoadErrorMessage(window, result, show) ? 0 : 1;
 }
 
+int32_t BackupPath(const char* path, char* out) {
+  const int written = std::snprintf(out, kMaxPath, "%s.bak", path);
+  if (written > 0 && written < kMaxPath) return 1;
+  out[0] = 0;
+  return 0;
+}
+
 int32_t SaveDocument(Document* document, DialogWindow* window) {
   if (!document || !document->GetName()[0]) return 0;
   TypeEntry* entry = nullptr;
@@ -269,7 +286,21 @@ int32_t SaveDocument(Document* document, DialogWindow* window) {
   char path[kMaxPath];
   JoinPath(path, document->GetDirectory(), document->GetName());
   if (!document->IsSavedUnderName() && FileExists(path) && !AskYesNo(window, kOverwriteQuestion)) return 0;
-  if (!SaveThroughHook(path, static_cast<FileTypeHook*>(entry->pointer), window, document, 1)) return 0;
+  // The version saved over is copied aside first and becomes the backup only
+  // once the new one is in place: a failed save leaves the file and an older
+  // backup as they were.
+  char held[kMaxPath] = "";
+  Application* application = GetApplication();
+  if (application && application->preferences.backup && FileExists(path)) HoldPreviousVersion(path, held);
+  if (!SaveThroughHook(path, static_cast<FileTypeHook*>(entry->pointer), window, document, 1)) {
+    if (held[0]) FileDelete(held);
+    return 0;
+  }
+  if (held[0]) {
+    char backup[kMaxPath];
+    BackupPath(path, backup);
+    if (!FileMove(held, backup)) FileDelete(held);
+  }
   document->SetSavedUnderName(1);
   document->ClearChanged();
   return 1;

@@ -32,7 +32,12 @@ int32_t SaveThroughHook(const char* path, FileTypeHook* hook, DialogWindow* wind
                         int32_t show);
 // The Save command: the document's own file through the document hook. A name
 // the document was not read or saved under asks before replacing a file of it.
+// With the preferences' backup flag the version it replaces stays beside it
+// (BackupPath), replacing an older backup.
 int32_t SaveDocument(Document* document, DialogWindow* window);
+// The backup of a file: its name with ".bak" added. 0 (and out empty) when
+// that does not fit kMaxPath bytes.
+int32_t BackupPath(const char* path, char* out);
 
 // 1 when the tree from this object on holds a particle emitter.
 int32_t ContainsEmitter(SceneObject* first);

@@ -10,6 +10,7 @@
 #include "platform/os/file_system.h"
 #include "platform/os/text.h"
 #include "platform/os/type_registry.h"
+#include "scene/documents/application.h"
 #include "scene/files/catalog_browser.h"
 #include "scene/documents/document_file.h"
 #include "scene/documents/document_file_test_support.h"
@@ -341,6 +342,59 @@ TEST_F(FileLoadingTest, SaveAsksBeforeReplacingAFileItWasNotReadFrom) {
   Document back;
   ASSERT_EQ(testing::LoadBytes(testing::ReadFileBytes(path), &back), FILE_RESULT_OK);
   EXPECT_EQ(Names(&back), (std::vector<std::string>{"Mine"}));
+}
+
+FileResult FailToSave(FileContext*) { return FILE_RESULT_WRITE; }
+
+TEST_F(FileLoadingTest, WithBackupsOnTheVersionSavedOverStaysBesideTheFile) {
+  ASSERT_NE(CreateApplication(), nullptr);
+  for (int32_t backup : {0, 1}) {
+    SCOPED_TRACE(backup);
+    GetApplication()->preferences.backup = backup;
+    const std::string name = "scene" + std::to_string(backup) + ".vlx";
+    const std::string path = folder.Path(name), bak = path + ".bak";
+    Document document;
+    document.CreateDefaultCamera();
+    SceneObject* thing = AddThing(&document, "First");
+    StrCopyBounded(document.GetDirectory(), folder.Root().c_str(), kDocumentPathLength);
+    StrCopyBounded(document.GetName(), name.c_str(), kDocumentPathLength);
+    document.SetSavedUnderName(1);
+    ASSERT_EQ(SaveDocument(&document, nullptr), 1);
+    EXPECT_FALSE(FileExists(bak.c_str())) << "a new file has nothing to keep";
+
+    thing->SetName("Second");
+    ASSERT_EQ(SaveDocument(&document, nullptr), 1);
+    thing->SetName("Third");
+    ASSERT_EQ(SaveDocument(&document, nullptr), 1);
+    Document saved;
+    ASSERT_EQ(testing::LoadBytes(testing::ReadFileBytes(path), &saved), FILE_RESULT_OK);
+    EXPECT_EQ(Names(&saved), (std::vector<std::string>{"Third"}));
+    ASSERT_EQ(FileExists(bak.c_str()), backup);
+    if (!backup) continue;
+    // The older backup gave way to the version just replaced.
+    Document kept;
+    ASSERT_EQ(testing::LoadBytes(testing::ReadFileBytes(bak), &kept), FILE_RESULT_OK);
+    EXPECT_EQ(Names(&kept), (std::vector<std::string>{"Second"}));
+
+    // A save that fails leaves the file and its backup as they were, and no
+    // copy behind.
+    const Bytes fileBefore = testing::ReadFileBytes(path), bakBefore = testing::ReadFileBytes(bak);
+    TypeEntry* entry = nullptr;
+    ASSERT_TRUE(TypeRegistry::Find(kDocumentFileHook, &entry, TYPE_FILEHOOK) && entry);
+    auto* hook = static_cast<FileTypeHook*>(entry->pointer);
+    const auto save = hook->Save;
+    hook->Save = &FailToSave;
+    thing->SetName("Fourth");
+    {
+      PromptLog prompts(ANSWER_OK);
+      EXPECT_EQ(SaveDocument(&document, nullptr), 0);
+    }
+    hook->Save = save;
+    EXPECT_EQ(testing::ReadFileBytes(path), fileBefore);
+    EXPECT_EQ(testing::ReadFileBytes(bak), bakBefore);
+    EXPECT_FALSE(FileExists((bak + ".tmp").c_str()));
+  }
+  FreeApplication();
 }
 
 }  // namespace
