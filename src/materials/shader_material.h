@@ -59,7 +59,7 @@ class ShaderMaterial : public Material {
   void GetGenlock(ShadingRecord* record) override;
   void GetGlow(GlowParams* out) override;
   // The shader's Auxiliary word; 0 without it.
-  int32_t ReservedQuery(int32_t value);
+  int32_t ReservedQuery(int32_t value) override;
   int32_t HasChannel(int32_t index) override;
   Vector* GetChannelColor(Vector* out, int32_t index) override;
 

@@ -30,11 +30,6 @@ namespace {
 
 int16_t registrarId = 0;
 
-// A step whose classes are not built yet.
-int32_t NothingYet(ScriptEngine*) {
-  return 1;
-}
-
 using RegistrarStep = int32_t (*)(ScriptEngine*);
 
 // The order is binding: a subclass names its parent, so parents come first.

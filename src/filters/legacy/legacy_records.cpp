@@ -29,7 +29,6 @@ namespace {
 constexpr int32_t kLensElementCount = 20;
 constexpr int32_t kLensElementBytes = 40;
 constexpr float kLensGlowColorScale = 0.35f;
-constexpr int32_t kFirstReflexElement = 5;
 
 bool ReadVector(LegacyBytes* in, Vector* v) {
   return in->Real(&v->x) && in->Real(&v->y) && in->Real(&v->z);

@@ -24,7 +24,6 @@ namespace {
 
 constexpr int32_t kStandardMaterial = 5703;
 constexpr int32_t kEndMaterial = 65;
-constexpr int32_t kEndChunk = 0;
 constexpr int32_t kPreviewTag = 63;
 constexpr int32_t kNameTag = 64;
 constexpr int32_t kViewBytes = 48;

@@ -8,7 +8,7 @@ class Bitmap;
 class DialogWindow;
 class Document;
 class Thread;
-struct RenderSettings;
+class RenderSettings;
 
 // The settings a scene preview renders with: fixed ones, or (debug flag 0x10)
 // the document's own made to render its start frame.

@@ -149,7 +149,7 @@ void RenderSavePage::ChoosePath(int32_t item, char* path, int32_t mode) {
   SetPath(item, path);
 }
 
-void RenderSavePage::ChooseCompressor() {
+void RenderSavePage::PickCompressor() {
   CompressorOptions& stored = settings_->compressor;
   CompressorSettings chosen;
   if (stored.platform == GetPlatformKind() && stored.size >= kCompressorSettingsBytes) {
@@ -171,7 +171,7 @@ int32_t RenderSavePage::OnCommand(int32_t id) {
   ReadCombos();
   if (id == kPathButton) ChoosePath(kOutputPath, settings_->picturePath, 0);
   if (id == kExternalButton) ChoosePath(kExternalPath, settings_->externalPath, 1);
-  if (id == kCompressorButton) ChooseCompressor();
+  if (id == kCompressorButton) PickCompressor();
   if (id == kIdOk || id == kIdLeavePage) {
     GetPath(kOutputPath, settings_->picturePath);
     GetPath(kExternalPath, settings_->externalPath);

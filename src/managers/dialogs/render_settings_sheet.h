@@ -69,7 +69,7 @@ class RenderSavePage : public RenderSettingsPage {
  private:
   void ReadCombos();
   void ChoosePath(int32_t item, char* path, int32_t mode);
-  void ChooseCompressor();
+  void PickCompressor();
 };
 
 // Post filter, lens, glow, volumetric light and motion blur.

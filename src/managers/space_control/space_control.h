@@ -96,7 +96,7 @@ class SpaceControl : public ScrollWindow, public LayoutWindow {
   // Kinds 0-2 are the x, y and z components, 4 the speed curve.
   void DrawMarker(const SpaceView& view, const SpacePoint& p, int32_t kind, bool highlight);
   void DrawCurveLine(const SpaceView& view, const SpacePoint& p, const SpacePoint& q, int32_t kind, bool highlight);
-  void DrawStatus();
+  void DrawStatusLine();
 
   int32_t leftMargin = 10;
   Time statusTime;

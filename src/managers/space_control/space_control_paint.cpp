@@ -119,7 +119,7 @@ void SpaceControl::Paint() {
   }
   SetClip(0, 0, 0, 0);
 
-  if (statusShown) DrawStatus();
+  if (statusShown) DrawStatusLine();
   DrawLegend();
   DrawGrid(view);
   SetClip(l, 0, w - l - 10, h);
@@ -198,7 +198,7 @@ void SpaceControl::DrawTimeMarker(const SpaceView& view) {
   Line(b, 19, a, 19);
 }
 
-void SpaceControl::DrawStatus() {
+void SpaceControl::DrawStatusLine() {
   if (statusComponent < 0 || statusComponent > 2) return;
   const int32_t w = Width();
   SetPenIndex(3);

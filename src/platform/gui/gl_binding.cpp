@@ -51,7 +51,7 @@ bool ProbeOpenGL() {
 int32_t ResolveGlEntryPoints(GlResolver resolve, void* user) {
   for (const char* name : kGlEntryPoints) {
     if (!resolve(name, user)) {
-      DebugTrace(name);
+      DebugTrace("%s", name);
       return 0;
     }
   }
