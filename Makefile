@@ -48,12 +48,10 @@ asan:
 # The threaded parts under ThreadSanitizer (clang), each binary in one process;
 # not part of `make test`. Qt's own locks are not instrumented, so
 # scripts/tsan-qt.supp names what it does behind its queued events and images.
-# render_test stays out until the reports listed in docs/build.md are mended.
-TSAN_TESTS ?= animation_test editor_test managers_test materials_test scene_test
+TSAN_TESTS ?= animation_test editor_test managers_test materials_test render_test scene_test script_api_test
 # Clang 14's runtime fails its own check in a child that QProcess forks, so the
-# suites that start the program as a process stay out; AppMainRun shows a race
-# not mended yet (docs/build.md).
-TSAN_FILTER ?= -*X11*:VorlanProcess.*:AppMainRun.*
+# suites that start the program as a process stay out.
+TSAN_FILTER ?= -*X11*:VorlanProcess.*
 tsan: deps
 	cmake -S . -B build-tsan -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVORLAN_BENCH=OFF \
 	  -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread

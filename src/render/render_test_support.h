@@ -22,12 +22,12 @@ class RecordingWindow : public DialogWindow {
     DialogWindow::SetProgress(percent, redraw);
   }
   void SetStatusText(const char* text, int32_t) override {
-    Record(std::string("text ") + (text ? text : ""));
-    lastText = text ? text : "";
+    const std::string shown = text ? text : "";
+    Record("text " + shown, &shown);
   }
   void ClearStatus() override {
-    Record("clear");
-    lastText.clear();
+    const std::string none;
+    Record("clear", &none);
   }
   void SetTitle(const char* title) override {
     Record(std::string("title ") + title);
@@ -59,14 +59,16 @@ class RecordingWindow : public DialogWindow {
 
   std::mutex mutex;
   std::vector<std::string> calls;
+  // Written under the mutex; read it once the writers are done.
   std::string lastText;
   std::atomic<bool> titleOnGuiThread{false};
   int32_t editorRenderEvents = 0;
 
  private:
-  void Record(const std::string& call) {
+  void Record(const std::string& call, const std::string* text = nullptr) {
     std::lock_guard<std::mutex> lock(mutex);
     calls.push_back(call);
+    if (text) lastText = *text;
   }
 };
 

@@ -4,6 +4,7 @@
 // to stop, the window refreshed during long draws and its own copy of the display
 // settings. Object types draw through it via the ViewDraw interface.
 #include <cstdint>
+#include <unordered_set>
 
 #include "objects/view_projection.h"
 #include "scene/settings/display_settings.h"
@@ -84,9 +85,12 @@ class ViewDrawPane : public ViewDraw, public ViewProjection {
   // The active texture tag's projection shape, tile grid, u and v edges and axes.
   void DrawTextureProjection(SceneObject* object, Matrix m);
 
-  // The passes over the document's tree.
+  // The passes over the document's tree. The objects of the edited pass are
+  // held here, not in their flag words: the window thread reads those flags
+  // while a draw runs.
   void MarkEditedObjects();
   void ClearEditedMarks();
+  bool IsMarked(const SceneObject* object) const { return marked_.count(object) != 0; }
   // Before every redraw: the bones' matrices as the document stands.
   void UpdateBones();
   int32_t DrawStaticObjects(Bitmap* backgroundPicture);
@@ -118,6 +122,7 @@ class ViewDrawPane : public ViewDraw, public ViewProjection {
  private:
   // Records the light array has room for.
   int32_t lightCapacity_ = 0;
+  std::unordered_set<const SceneObject*> marked_;
 
   void SetElementColor(int32_t index) { SetColor(settings.colors[index]); }
   void AddLight(ViewLight* light, SceneObject* object, const Matrix& global);

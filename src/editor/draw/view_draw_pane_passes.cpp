@@ -2,6 +2,8 @@
 // of one object by its display mode.
 #include "editor/draw/view_draw_pane.h"
 
+#include <unordered_set>
+
 #include "objects/bones/bone_deform.h"
 #include "platform/bitmaps/bitmap.h"
 #include "platform/gui/draw_area.h"
@@ -27,16 +29,11 @@ constexpr int32_t kRefreshMs = 1000;
 
 enum : int32_t { kToolTexture = 3, kToolTextureAxis = 4, kToolPoints = 5, kToolMagnet = 9 };
 
-// The draw thread writes a flag word only when the mark changes: the GUI thread
-// reads the flags of the scene while a draw runs.
-void Mark(SceneObject* object) {
-  const int32_t flags = object->GetFlags();
-  if (!(flags & NODE_SEPARATE_PASS)) object->SetFlags(flags | NODE_SEPARATE_PASS);
-}
+using Marks = std::unordered_set<const SceneObject*>;
 
-void MarkSubtree(SceneObject* object) {
-  Mark(object);
-  for (SceneObject* child = object->GetDown(); child; child = child->GetNext()) MarkSubtree(child);
+void MarkSubtree(Marks& marks, SceneObject* object) {
+  marks.insert(object);
+  for (SceneObject* child = object->GetDown(); child; child = child->GetNext()) MarkSubtree(marks, child);
 }
 
 bool IsGeneratorOfSplines(SceneObject* object) {
@@ -46,14 +43,14 @@ bool IsGeneratorOfSplines(SceneObject* object) {
 
 // An FFD or bone changes what lies around it: mark its lists up the tree for as
 // long as they hold something that works through the hierarchy.
-void MarkDeformerSurroundings(SceneObject* object) {
+void MarkDeformerSurroundings(Marks& marks, SceneObject* object) {
   TreeNode* node = object;
   while (node) {
     while (node->GetPrev()) node = node->GetPrev();
     TreeNode* up = node->GetUpLink();
     auto* parent = dynamic_cast<SceneObject*>(up);
     const bool parentIsHead = dynamic_cast<ObjectListHead*>(up) != nullptr;
-    if (parent && !parentIsHead) Mark(parent);
+    if (parent && !parentIsHead) marks.insert(parent);
     bool spreads = false;
     for (TreeNode* n = node; n; n = n->GetNext()) {
       auto* sibling = static_cast<SceneObject*>(n);
@@ -62,34 +59,26 @@ void MarkDeformerSurroundings(SceneObject* object) {
       if (info.worksThroughHierarchy || sibling->GetType() == OBJECT_BONE) spreads = true;
     }
     if (!spreads) return;
-    for (TreeNode* n = node; n; n = n->GetNext()) MarkSubtree(static_cast<SceneObject*>(n));
+    for (TreeNode* n = node; n; n = n->GetNext()) MarkSubtree(marks, static_cast<SceneObject*>(n));
     if (!parent || parentIsHead) return;
     node = parent;
   }
 }
 
-void MarkEdited(SceneObject* first, bool inside) {
+void MarkEdited(Marks& marks, SceneObject* first, bool inside) {
   for (SceneObject* object = first; object; object = object->GetNext()) {
     bool childrenInside = inside;
     if (inside) {
-      Mark(object);
+      marks.insert(object);
     } else if (object->GetFlags() & NODE_ACTIVE_OBJECT) {
       const int32_t type = object->GetType();
       auto* parent = static_cast<SceneObject*>(object->GetUp());
-      if (type == kTypeSpline && IsGeneratorOfSplines(parent)) Mark(parent);
-      if (type == kTypeFfd || type == OBJECT_BONE) MarkDeformerSurroundings(object);
-      Mark(object);
+      if (type == kTypeSpline && IsGeneratorOfSplines(parent)) marks.insert(parent);
+      if (type == kTypeFfd || type == OBJECT_BONE) MarkDeformerSurroundings(marks, object);
+      marks.insert(object);
       childrenInside = true;
     }
-    MarkEdited(object->GetDown(), childrenInside);
-  }
-}
-
-void ClearMarks(SceneObject* first) {
-  for (SceneObject* object = first; object; object = object->GetNext()) {
-    const int32_t flags = object->GetFlags();
-    if (flags & NODE_SEPARATE_PASS) object->SetFlags(flags & ~NODE_SEPARATE_PASS);
-    ClearMarks(object->GetDown());
+    MarkEdited(marks, object->GetDown(), childrenInside);
   }
 }
 
@@ -101,12 +90,11 @@ bool IsSkyOrEnvironment(SceneObject* object) {
 }  // namespace
 
 void ViewDrawPane::MarkEditedObjects() {
-  if (document) MarkEdited(document->GetFirstObject(), false);
+  marked_.clear();
+  if (document) MarkEdited(marked_, document->GetFirstObject(), false);
 }
 
-void ViewDrawPane::ClearEditedMarks() {
-  if (document) ClearMarks(document->GetFirstObject());
-}
+void ViewDrawPane::ClearEditedMarks() { marked_.clear(); }
 
 void ViewDrawPane::UpdateBones() {
   UpdateDocumentBones(document);
@@ -189,7 +177,7 @@ int32_t ViewDrawPane::DrawObjectTree(SceneObject* first, const DisplayInfo& pare
     const int32_t boneCount = deformers->GetBoneCount();
     deformers->CollectBones(object);
     deformers->CollectDeformers(object);
-    const bool marked = (flags & NODE_SEPARATE_PASS) != 0;
+    const bool marked = IsMarked(object);
     const bool inPass = pass == 0 ? !marked : (marked && highlight == (pass == 2 ? 1 : 0));
     if (inPass && !DrawObject(object, drawObject, record, highlight, global, material, deformers)) return 0;
     if (!DrawObjectTree(object->GetDown(), record, pass, highlight, global, material, deformers)) return 0;

@@ -146,15 +146,21 @@ TEST(ViewDrawPanePassesTest, HiddenActiveObjectKeepsAxesAndSelectionBox) {
   EXPECT_EQ(scene.port.Only("line").size(), 3u + 9u + 12u);
 }
 
+// The marks stay in the pane: the window thread reads the objects' flag words
+// while a draw runs, so the draw never writes them.
 TEST(ViewDrawPanePassesTest, EditedPassMarksDrawsInTwoPassesAndClears) {
   TreeScene scene;
   Probe* extrude = scene.Add("extrude", nullptr, 5117);
   Probe* spline = scene.Add("spline", extrude, 5101);
-  scene.Add("inner", spline);
-  scene.Add("other");
+  Probe* inner = scene.Add("inner", spline);
+  Probe* other = scene.Add("other");
   scene.document.SetActiveObject(spline);
+  const std::vector<Probe*> all{extrude, spline, inner, other};
+  std::vector<int32_t> flags;
+  for (Probe* o : all) flags.push_back(o->GetFlags());
   scene.pane.MarkEditedObjects();
-  EXPECT_TRUE(extrude->GetFlags() & NODE_SEPARATE_PASS);
+  EXPECT_TRUE(scene.pane.IsMarked(extrude));
+  EXPECT_FALSE(scene.pane.IsMarked(other));
 
   scene.pane.DrawStaticObjects(nullptr);
   EXPECT_EQ(gDrawn, (std::vector<std::string>{"other 2"}));
@@ -163,15 +169,14 @@ TEST(ViewDrawPanePassesTest, EditedPassMarksDrawsInTwoPassesAndClears) {
   EXPECT_EQ(gDrawn, (std::vector<std::string>{"extrude 2", "spline 2", "inner 2"}));
 
   scene.pane.ClearEditedMarks();
-  std::vector<SceneObject*> stack{scene.document.GetFirstObject()};
-  while (!stack.empty()) {
-    SceneObject* o = stack.back();
-    stack.pop_back();
-    for (; o; o = o->GetNext()) {
-      EXPECT_FALSE(o->GetFlags() & NODE_SEPARATE_PASS) << o->GetName();
-      if (o->GetDown()) stack.push_back(o->GetDown());
-    }
+  for (size_t i = 0; i < all.size(); ++i) {
+    EXPECT_EQ(all[i]->GetFlags(), flags[i]) << all[i]->GetName();
+    EXPECT_FALSE(scene.pane.IsMarked(all[i])) << all[i]->GetName();
   }
+  // Unmarked, the static pass draws every object again.
+  gDrawn.clear();
+  scene.pane.DrawStaticObjects(nullptr);
+  EXPECT_EQ(gDrawn.size(), all.size());
 }
 
 TEST(ViewDrawPanePassesTest, BreakFailureAndThrottledRefresh) {
@@ -225,9 +230,9 @@ TEST(ViewDrawPanePassesTest, AnActiveDeformerMarksItsParentAndBoneSiblings) {
   scene.pane.MarkEditedObjects();
   for (SceneObject* o : {static_cast<SceneObject*>(parent), static_cast<SceneObject*>(bone),
                          static_cast<SceneObject*>(below), static_cast<SceneObject*>(ffd)}) {
-    EXPECT_TRUE(o->GetFlags() & NODE_SEPARATE_PASS) << o->GetName();
+    EXPECT_TRUE(scene.pane.IsMarked(o)) << o->GetName();
   }
-  EXPECT_FALSE(other->GetFlags() & NODE_SEPARATE_PASS);
+  EXPECT_FALSE(scene.pane.IsMarked(other));
   scene.pane.ClearEditedMarks();
 }
 

@@ -494,4 +494,17 @@ int32_t ViewPaneSet::DrawEditedPass() {
   return 1;
 }
 
+void ViewPaneSet::MarkEditedObjects() {
+  for (ViewDrawPane& pane : panes_) pane.MarkEditedObjects();
+}
+
+void ViewPaneSet::ClearEditedMarks() {
+  for (ViewDrawPane& pane : panes_) pane.ClearEditedMarks();
+}
+
+void ViewPaneSet::SetPort(Bitmap* port) {
+  port_ = port;
+  for (ViewDrawPane& pane : panes_) pane.port = port;
+}
+
 }  // namespace vorlan

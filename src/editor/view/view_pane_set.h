@@ -37,6 +37,12 @@ class ViewPaneSet {
   void DrawPaneSeparators();
   int32_t DrawStaticPass();
   int32_t DrawEditedPass();
+  // Every pane finds the objects of its edited pass, or forgets them.
+  void MarkEditedObjects();
+  void ClearEditedMarks();
+  // The next pass draws into this picture of the bound window's size; nothing
+  // else of the binding changes.
+  void SetPort(Bitmap* port);
   ViewDrawPane& GetPane(int32_t index) { return panes_[index & 3]; }
 
   // The pane set of a view state, made on first use.

@@ -76,6 +76,31 @@ TEST_F(EditCommandsTest, AlignToPointStraightAboveLooksUp) {
   EXPECT_EQ(document->GetUndoBuffer()->GetLastEntry(), before);
 }
 
+// The dialog's loop delivers events that ask for draws; the command edits after
+// it, so those draws wait until the command has ended.
+TEST_F(EditCommandsTest, ADrawAskedForDuringACommandStartsWhenItEnds) {
+  SceneObject* target = MakeCube(5).release();
+  ASSERT_NE(target, nullptr);
+  target->SetName("Target");
+  target->SetPosition(200, -50, 80);
+  document->InsertObject(target, nullptr, nullptr, 1);
+  document->SetActiveObject(cube);
+  window.StopDrawing();
+  window.drawThread.document = nullptr;
+  int32_t drewInside = -1;
+  WhenDialogOpens([this, &drewInside](ValueDialog* d) {
+    window.RedrawViews(1, 0, 0);
+    drewInside = window.drawThread.IsRunning() || window.drawThread.document ? 1 : 0;
+    d->SetString(dialog_ids::ObjectDialogs::kSearchItem, "Targ");
+    d->EditChanged(dialog_ids::ObjectDialogs::kSearchItem);
+    d->SendCommand(1);
+  });
+  EXPECT_EQ(window.Command(40086), 1);
+  EXPECT_EQ(drewInside, 0);
+  EXPECT_EQ(window.drawThread.document, document);
+  window.StopDrawing();
+}
+
 TEST_F(EditCommandsTest, AlignToObjectWorksInTheParentsFrame) {
   SceneObject* child = MakeCube(5).release();
   SceneObject* target = MakeCube(5).release();

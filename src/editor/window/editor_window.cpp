@@ -107,6 +107,10 @@ Document* EditorWindow::GetActiveDocument() const {
 
 void EditorWindow::StartDraw(int32_t asynchronous, int32_t timeLimit, int32_t editedOnly, int32_t staticIntoFront,
                              int32_t noRestore) {
+  if (asynchronous && commandDepth_ > 0) {
+    deferred_ = {1, timeLimit, editedOnly, staticIntoFront, noRestore};
+    return;
+  }
   Document* document = GetActiveDocument();
   if (!document) return;
   drawThread.End();

@@ -178,6 +178,21 @@ class EditorWindow : public DrawArea, public LayoutWindow {
   // The Quit command: 0 once every document is closed, 1 when it stopped.
   int32_t Quit();
   int32_t RunTableCommand(Document* document, int32_t id);
+  // The body of Command, after the draw stopped.
+  int32_t RunCommand(Document* document, int32_t id);
+
+  // A command edits after its dialogs, whose loops deliver events: a draw asked
+  // for meanwhile waits until the command has ended, so that none reads the
+  // document while the command changes it.
+  struct DeferredDraw {
+    int32_t pending = 0;
+    int32_t timeLimit = 0;
+    int32_t editedOnly = 0;
+    int32_t staticIntoFront = 0;
+    int32_t noRestore = 0;
+  };
+  int32_t commandDepth_ = 0;
+  DeferredDraw deferred_;
 
   Document* activeDocument_ = nullptr;
   IconPalettes* iconPalettes_ = nullptr;

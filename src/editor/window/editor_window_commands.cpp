@@ -102,6 +102,18 @@ int32_t EditorWindow::Command(int32_t id) {
   Document* document = ActiveDocument();
   if (!document) return 0;
   StopDrawing();
+  ++commandDepth_;
+  const int32_t result = RunCommand(document, id);
+  if (--commandDepth_ == 0 && deferred_.pending) {
+    deferred_.pending = 0;
+    if (!closing) {
+      StartDraw(1, deferred_.timeLimit, deferred_.editedOnly, deferred_.staticIntoFront, deferred_.noRestore);
+    }
+  }
+  return result;
+}
+
+int32_t EditorWindow::RunCommand(Document* document, int32_t id) {
   int32_t result = 1;
   if (id == kCommandHelp || id == kCommandManual) {
     OpenManual();

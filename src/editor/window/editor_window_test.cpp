@@ -169,6 +169,25 @@ TEST_F(EditorWindowTest, GrabShowsTheSeparatorCross) {
   EXPECT_EQ(pixel(100, 240), "#000000");
 }
 
+// The window thread reads the objects' flags while a draw runs (the managers'
+// refreshes): the job must not write them, not even for a moment.
+TEST_F(EditorWindowTest, ADrawLeavesTheObjectsFlagsAlone) {
+  SceneObject* mesh = CreatePolygonObject("Mesh", 3, 0, 1, 0);
+  ASSERT_NE(mesh, nullptr);
+  document.InsertObject(mesh, nullptr, nullptr, 0);
+  document.SetActiveObject(mesh);
+  const int32_t flags = mesh->GetFlags();
+  int32_t changed = 0;
+  for (int i = 0; i < 40; ++i) {
+    if (i % 2) window.RedrawEdited(1, 0, 0);
+    else window.RedrawViews(1, 0, 0);
+    while (window.drawThread.IsRunning()) changed += mesh->GetFlags() != flags;
+    changed += mesh->GetFlags() != flags;
+  }
+  window.StopDrawing();
+  EXPECT_EQ(changed, 0);
+}
+
 // A window whose pictures log what is drawn into them; it is never opened.
 class RecordingWindow : public EditorWindow {
  public:

@@ -223,6 +223,8 @@ TEST_F(PositionTrackSplineTest, RefusalsChangeNothing) {
   EXPECT_EQ(prompts.texts[0], GetResString(4476));
   EXPECT_EQ(document->GetUndoBuffer()->GetLastEntry(), before);
   EXPECT_EQ(child->GetFirstTrack(), nullptr);
+  // The edits below bypass the window, which stops its draw before editing.
+  window.StopDrawing();
 
   // No position track: nothing happens.
   InitEventList();

@@ -51,21 +51,33 @@ void ViewDrawThread::Prepare(EditorWindow* w, Document* d, int32_t edited, int32
   timeLimit = limit;
   staticIntoFront = intoFront;
   noRestore = noRestoreFlag;
-  Bind(1, 0, noRestore);
+  if (!timeLimit) {
+    overrun = -1;
+    level = 0;
+  } else if (overrun == 1) {
+    level = level < 2 ? 2 : 3;
+  }
+  if (!window || !document) return;
+  // Whatever the draw changes in the document or its views happens here, on
+  // the window thread, while nothing draws: the job itself only reads them.
+  ViewPaneSet::Of(document->GetViewState())->GetPane(0).UpdateBones();
+  if (!GetEditorSwitch(SWITCH_TWO_BUFFERS)) document->GetViewState()->SetPaneKinds(1, 1);
+  Bitmap* front = nullptr;
+  window->GetFront(&front, 0);
+  document->GetViewState()->Bind(document, window, front, const_cast<DisplaySettings*>(GetViewDisplaySettings()),
+                                 this, level, noRestore);
 }
 
-void ViewDrawThread::Bind(int32_t front, int32_t restore, int32_t noRestoreFlag) {
-  if (!window || !document) return;
+void ViewDrawThread::Bind(int32_t front, int32_t restore) {
   Bitmap* picture = nullptr;
   if (front) window->GetFront(&picture, restore);
   else window->GetBack(&picture);
-  document->GetViewState()->Bind(document, window, picture, const_cast<DisplaySettings*>(GetViewDisplaySettings()),
-                                 this, level, noRestoreFlag);
+  ViewPaneSet::Of(document->GetViewState())->SetPort(picture);
 }
 
-void ViewDrawThread::BindFront(int32_t restore) { Bind(1, restore, noRestore); }
+void ViewDrawThread::BindFront(int32_t restore) { Bind(1, restore); }
 
-void ViewDrawThread::BindBack() { Bind(0, 0, 0); }
+void ViewDrawThread::BindBack() { Bind(0, 0); }
 
 int32_t ViewDrawThread::TestBreak() {
   uint32_t now = ViewDrawPane::CurrentTick();
@@ -80,7 +92,7 @@ int32_t ViewDrawThread::TestBreak() {
 
 void ViewDrawThread::DrawTwoBuffers() {
   ViewPaneSet* panes = ViewPaneSet::Of(document->GetViewState());
-  panes->GetPane(0).MarkEditedObjects();
+  panes->MarkEditedObjects();
   auto editedAfterStatic = [&]() {
     if (!TestBreak() && panes->DrawEditedPass() && !TestBreak()) incomplete = 0;
   };
@@ -98,7 +110,7 @@ void ViewDrawThread::DrawTwoBuffers() {
     if (complete) editedAfterStatic();
   }
   window->Invalidate();
-  panes->GetPane(0).ClearEditedMarks();
+  panes->ClearEditedMarks();
 }
 
 int32_t ViewDrawThread::Main() {
@@ -111,12 +123,6 @@ int32_t ViewDrawThread::Main() {
   LeaveGlobalLock();
 
   startTick = ViewDrawPane::CurrentTick();
-  if (!timeLimit) {
-    overrun = -1;
-    level = 0;
-  } else if (overrun == 1) {
-    level = level < 2 ? 2 : 3;
-  }
   Bitmap* front = nullptr;
   Bitmap* back = nullptr;
   window->GetFront(&front, 0);
@@ -127,15 +133,12 @@ int32_t ViewDrawThread::Main() {
   }
   if (front) front->BeginFrame();
   ViewPaneSet* panes = ViewPaneSet::Of(document->GetViewState());
-  panes->GetPane(0).UpdateBones();
   const int32_t displayMode = document->GetDisplayInfo()->display;
   if (GetEditorSwitch(SWITCH_GL_TEXTURES) && (displayMode == 0 || displayMode == 1)) {
     CollectEditorTextures(document, front);
   }
 
   if (!GetEditorSwitch(SWITCH_TWO_BUFFERS)) {
-    BindFront(0);
-    document->GetViewState()->SetPaneKinds(1, 1);
     if (GetEditorSwitch(SWITCH_OPENGL) && front) {
       const Vector& c = GetViewDisplaySettings()->colors[0];
       front->Clear(int32_t(c.x * 255.99f), int32_t(c.y * 255.99f), int32_t(c.z * 255.99f));

@@ -19,7 +19,9 @@ class ViewDrawThread : public Thread {
   int32_t Main() override;
   int32_t TestBreak() override;
 
-  // Stores the request and binds the document's view state to the front picture.
+  // Stores the request, takes the display level from the last draw's overrun
+  // and binds the document's view state to the front picture. On the window
+  // thread: the job then switches only the picture it draws into.
   void Prepare(EditorWindow* window, Document* document, int32_t editedOnly, int32_t timeLimit,
                int32_t staticIntoFront, int32_t noRestore);
   int32_t IsOverrun() const { return overrun == 1 && level >= 3; }
@@ -45,7 +47,7 @@ class ViewDrawThread : public Thread {
   uint32_t endTick = 0;
 
  private:
-  void Bind(int32_t front, int32_t restore, int32_t noRestoreFlag);
+  void Bind(int32_t front, int32_t restore);
   void DrawTwoBuffers();
 };
 

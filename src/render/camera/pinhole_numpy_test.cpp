@@ -3,6 +3,7 @@
 // plane and 0.05 on or behind it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <sstream>
@@ -47,7 +48,11 @@ TEST(PinholeNumpyTest, CameraToScreenAgreesWithNumpy) {
   input << p.sx << " " << p.sy << " " << p.cx << " " << p.cy << "\n";
   std::vector<Vector> ours;
   for (int32_t i = 0; i < 1000; ++i) {
-    const Vector c(across(random), across(random), depth(random));
+    // One draw a statement: compilers evaluate arguments in different orders.
+    const float x = across(random);
+    const float y = across(random);
+    const float z = depth(random);
+    const Vector c(x, y, z);
     input << c.x << " " << c.y << " " << c.z << "\n";
     Vector s;
     ours.push_back(p.CameraToScreen(s, c.x, c.y, c.z));
@@ -55,11 +60,16 @@ TEST(PinholeNumpyTest, CameraToScreenAgreesWithNumpy) {
   const test::PythonResult result = test::RunPythonScript(kScript, input.str());
   ASSERT_TRUE(result.ran) << result.problem;
   std::istringstream output(result.output);
+  // Relative to the larger of the two terms: where the centre cancels the
+  // projected offset, the float sum keeps only the terms' precision.
+  auto tolerance = [](double result, double centre) {
+    return 1e-5 * std::max({1.0, std::fabs(result), std::fabs(centre)});
+  };
   for (const Vector& s : ours) {
     double x = 0.0, y = 0.0;
     ASSERT_TRUE(output >> x >> y);
-    EXPECT_NEAR(s.x, x, 1e-5 * std::max(1.0, std::fabs(x)));
-    EXPECT_NEAR(s.y, y, 1e-5 * std::max(1.0, std::fabs(y)));
+    EXPECT_NEAR(s.x, x, tolerance(x, p.cx));
+    EXPECT_NEAR(s.y, y, tolerance(y, p.cy));
   }
 }
 
