@@ -17,6 +17,7 @@
 #include "render/render_log_record.h"
 #include "render/render_test_support.h"
 #include "render/shade/illumination.h"
+#include "render/trace/grid_picture_fixture.h"
 #include "render/trace/render_picture.h"
 #include "render/trace/render_worker.h"
 #include "scene/builtin_types.h"
@@ -138,25 +139,12 @@ RenderWorker* MakeAllPairsWorker() { return new AllPairsWorker; }
 // A 40 x 40 grid of reflecting spheres of three sizes (neighbours overlap and
 // merge), some large ones over their neighbours, a floor and a light with hard
 // shadows, seen from above one corner.
-class SphereGridPictureTest : public testing::ConvertFixture {
+class SphereGridPictureTest : public testing::GridPictureFixture {
  protected:
   void SetUp() override {
-    ConvertFixture::SetUp();
-    InitThreads();
-    InstallIlluminationServices();
-    settings.width = 96;
-    settings.height = 72;
-    settings.renderMode = 3;
-    settings.shadow = 2;
-    settings.reflection = 2;
-    settings.rayDepth = 4;
-    ASSERT_EQ(output.Init(96, 72, 24), 1);
-    auto* material = new (BuiltinMemoryTag<TYPE_MATERIAL, MATERIAL_STANDARD>()) StandardMaterial();
+    GridPictureFixture::SetUp();
+    StandardMaterial* material = AddReflectingMaterial(Vector(0.8f, 0.1f, 0.1f));
     ASSERT_NE(material, nullptr);
-    material->color.col = Vector(0.8f, 0.1f, 0.1f);
-    material->used[CHANNEL_REFLECTION] = 1;
-    material->reflection.col = Vector(0.3f, 0.3f, 0.3f);
-    document.InsertMaterial(material, nullptr, 0);
     for (int32_t i = 0; i < 40; ++i) {
       for (int32_t k = 0; k < 40; ++k) {
         const bool large = i % 13 == 6 && k % 11 == 5;
@@ -165,29 +153,8 @@ class SphereGridPictureTest : public testing::ConvertFixture {
         ASSERT_TRUE(sphere->SetTextureMaterial(material));
       }
     }
-    AddType(OBJECT_FLOOR)->SetPosition(0.0f, -90.0f, 0.0f);
-    SceneObject* light = AddType(OBJECT_LIGHT);
-    light->SetPosition(500.0f, 1500.0f, -500.0f);
-    static_cast<LightData*>(light->GetData())->shadowmap = SHD_HARD;
-    ASSERT_EQ(Convert(), 1);
-    FillRenderParams(&frame.params, settings, 1, 0, -1, 0, 0, 0, 0, 0, 0.0f, 0.0f);
-    frame.params.glow = 0;
-    // From above the near left corner, looking down the rows.
-    MatrixTranslation(frame.camera, Vector(-1500.0f, 250.0f, -300.0f));
-    frame.firstMaterial = document.GetFirstMaterial();
+    FinishScene(-1500.0f);
   }
-  std::vector<uint8_t> Render(int32_t processors, RenderWorker* (*make)()) {
-    output.Clear(0, 0, 0);
-    PictureWorkers workers;
-    workers.processors = processors;
-    workers.make = make;
-    RenderParams params = frame.params;
-    EXPECT_EQ(RenderPictureOn(workers, "", &params, nullptr, &output, nullptr, &frame, &stop), RENDER_FINISHED);
-    return std::vector<uint8_t>(output.pixels, output.pixels + size_t(output.rowBytes) * output.height);
-  }
-
-  Bitmap output;
-  testing::StopSwitch stop;
 };
 
 TEST_F(SphereGridPictureTest, PicturesAreIdenticalThroughEitherBuild) {
@@ -195,13 +162,7 @@ TEST_F(SphereGridPictureTest, PicturesAreIdenticalThroughEitherBuild) {
   const std::vector<uint8_t> pairs = Render(1, &MakeAllPairsWorker);
   ASSERT_FALSE(AllPairsWorker::mismatched);
   // Many shades: lit and shadowed spheres and their reflections are in view.
-  std::vector<bool> seen(1 << 15, false);
-  int32_t distinct = 0;
-  for (size_t p = 0; p + 2 < pairs.size(); p += 3) {
-    const int32_t key = (pairs[p] >> 3) << 10 | (pairs[p + 1] >> 3) << 5 | pairs[p + 2] >> 3;
-    if (!seen[size_t(key)]) seen[size_t(key)] = true, ++distinct;
-  }
-  EXPECT_GT(distinct, 25);
+  EXPECT_GT(CountShades(pairs), 25);
   EXPECT_EQ(Render(1, nullptr), pairs);
   // Several workers build the grids ahead together.
   EXPECT_EQ(Render(4, nullptr), pairs);
