@@ -112,13 +112,6 @@ constexpr int32_t kTextureMaterialMember = 9;
 
 // --- Keys ---
 
-// The key of the instance (argument 1) when it lives and is of the class.
-template <class K>
-K* This(const ApiCall& c, int32_t count) {
-  c.Count(count);
-  return c.Element<K>(0);
-}
-
 float& Visibility(VisibilityKey& k) { return k.visibility; }
 float& PathAngleOf(AlignToPathKey& k) { return k.data.angle; }
 float& Twist(TwistKey& k) { return k.data.twist; }
@@ -127,7 +120,7 @@ float& Bend(BendKey& k) { return k.data.bend; }
 template <class K, float& (*Field)(K&)>
 void GetReal(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  K* key = This<K>(c, 1);
+  K* key = ApiObjectOf<K>(c, 1);
   if (key == nullptr) return c.ReturnNil();
   c.ReturnFloat(Field(*key));
 }
@@ -135,7 +128,7 @@ void GetReal(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 template <class K, float& (*Field)(K&)>
 void SetReal(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  K* key = This<K>(c, 2);
+  K* key = ApiObjectOf<K>(c, 2);
   const float value = c.Real(1);
   if (key == nullptr) return c.ReturnLong(0);
   Field(*key) = value;
@@ -145,7 +138,7 @@ void SetReal(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 template <class K>
 void GetName(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  K* key = This<K>(c, 1);
+  K* key = ApiObjectOf<K>(c, 1);
   if (key == nullptr) return c.ReturnNil();
   char name[kObjectNameLength];
   std::memcpy(name, key->data.name, sizeof name);
@@ -156,7 +149,7 @@ void GetName(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 template <class K>
 void SetName(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  K* key = This<K>(c, 2);
+  K* key = ApiObjectOf<K>(c, 2);
   c.Type(1, SV_STRING);
   if (key == nullptr) return c.ReturnLong(0);
   CopyScriptText(key->data.name, kObjectNameLength, c.Arg(1));
@@ -168,7 +161,7 @@ enum { kP, kVl, kVr };
 
 void GetSplinePoint(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  PSRKey* key = This<PSRKey>(c, 2);
+  PSRKey* key = ApiObjectOf<PSRKey>(c, 2);
   c.Instance(1, "SplinePoint");
   ScriptValue* cells[] = {c.Arg(1).GetMember(kP), c.Arg(1).GetMember(kVl), c.Arg(1).GetMember(kVr)};
   if (key == nullptr || !cells[kP] || !cells[kVl] || !cells[kVr]) return c.ReturnLong(0);
@@ -180,7 +173,7 @@ void GetSplinePoint(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 
 void SetSplinePoint(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  PSRKey* key = This<PSRKey>(c, 2);
+  PSRKey* key = ApiObjectOf<PSRKey>(c, 2);
   c.Instance(1, "SplinePoint");
   const ScriptValue* cells[] = {c.Arg(1).GetMember(kP), c.Arg(1).GetMember(kVl), c.Arg(1).GetMember(kVr)};
   if (key == nullptr || !cells[kP] || !cells[kVl] || !cells[kVr]) return c.ReturnLong(0);
@@ -195,7 +188,7 @@ void SetSplinePoint(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 template <class K, class Record, bool (*Fill)(const Record&, const ScriptValue&)>
 void GetObjectInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  K* key = This<K>(c, 2);
+  K* key = ApiObjectOf<K>(c, 2);
   c.Instance(1, std::is_same_v<Record, CameraInfo> ? kCameraInfoClass : kLightInfoClass);
   c.ReturnLong(key && Fill(key->data, c.Arg(1)) ? 1 : 0);
 }
@@ -203,7 +196,7 @@ void GetObjectInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 template <class K, class Record, bool (*Store)(const ScriptValue&, Record*)>
 void SetObjectInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  K* key = This<K>(c, 2);
+  K* key = ApiObjectOf<K>(c, 2);
   c.Instance(1, std::is_same_v<Record, CameraInfo> ? kCameraInfoClass : kLightInfoClass);
   c.ReturnLong(key && Store(c.Arg(1), &key->data) ? 1 : 0);
 }
@@ -315,14 +308,14 @@ void SetTextureMatrix(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 
 void GetTextureInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  TextureKey* key = This<TextureKey>(c, 2);
+  TextureKey* key = ApiObjectOf<TextureKey>(c, 2);
   c.Instance(1, kTextureInfo.name);
   c.ReturnLong(key ? FillTextureInfo(e, key->data, c.Arg(1)) : 0);
 }
 
 void SetTextureInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  TextureKey* key = This<TextureKey>(c, 2);
+  TextureKey* key = ApiObjectOf<TextureKey>(c, 2);
   c.Instance(1, kTextureInfo.name);
   c.ReturnLong(key ? StoreTextureInfo(key->GetDocument(), c.Arg(1), &key->data) : 0);
 }

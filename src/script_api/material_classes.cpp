@@ -249,21 +249,16 @@ bool StoreChannelInfo(StandardMaterial* mat, int32_t index, const ChannelClass& 
   return v.count == kCommonMembers + row.memberCount;
 }
 
-Material* ThisMaterial(const ApiCall& c, int32_t count) {
-  c.Count(count);
-  return c.Element<Material>(0);
-}
-
 void GetName(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  Material* mat = ThisMaterial(c, 1);
+  Material* mat = ApiObjectOf<Material>(c, 1);
   if (mat == nullptr) return c.ReturnNil();
   c.ReturnText(mat->GetName());
 }
 
 void SetName(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  Material* mat = ThisMaterial(c, 2);
+  Material* mat = ApiObjectOf<Material>(c, 2);
   c.Type(1, SV_STRING);
   if (mat == nullptr) return c.ReturnLong(0);
   char name[kMaterialNameLength];
@@ -274,7 +269,7 @@ void SetName(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 
 void GetNext(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  Material* mat = ThisMaterial(c, 1);
+  Material* mat = ApiObjectOf<Material>(c, 1);
   if (mat == nullptr) return c.ReturnNil();
   c.ReturnInstance(MakeScriptMaterial(e, mat->GetNext()));
 }
@@ -282,7 +277,7 @@ void GetNext(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 // The first material's predecessor is the list head.
 void GetPrev(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  Material* mat = ThisMaterial(c, 1);
+  Material* mat = ApiObjectOf<Material>(c, 1);
   ListNode* prev = mat ? mat->GetPrev() : nullptr;
   if (prev == nullptr || prev->IsHead()) return c.ReturnNil();
   c.ReturnInstance(MakeScriptMaterial(e, static_cast<Material*>(prev)));
@@ -291,7 +286,7 @@ void GetPrev(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 // A new editor texture and preview at once, for a material of a document.
 void Update(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  Material* mat = ThisMaterial(c, 1);
+  Material* mat = ApiObjectOf<Material>(c, 1);
   Document* document = mat ? mat->GetDocument() : nullptr;
   if (document == nullptr) return c.ReturnLong(0);
   mat->FreeEditorTexture();
@@ -302,7 +297,7 @@ void Update(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 template <bool Store>
 void ChannelInfoMethod(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  Material* mat = ThisMaterial(c, 2);
+  Material* mat = ApiObjectOf<Material>(c, 2);
   c.Instance(1, kChannelInfoClass);
   auto* standard = mat && mat->GetType() == MATERIAL_STANDARD ? static_cast<StandardMaterial*>(mat) : nullptr;
   const int32_t index = standard ? ChannelIndexOf(e, c.Arg(1)) : -1;

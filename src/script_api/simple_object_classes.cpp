@@ -12,15 +12,9 @@ namespace vorlan {
 
 namespace {
 
-template <class T>
-T* This(const ApiCall& c, int32_t count) {
-  c.Count(count);
-  return c.Element<T>(0);
-}
-
 void GetRadius(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  SphereObject* sphere = This<SphereObject>(c, 1);
+  SphereObject* sphere = ApiObjectOf<SphereObject>(c, 1);
   if (sphere == nullptr) return c.ReturnNil();
   c.ReturnFloat(sphere->data.radius);
 }
@@ -29,7 +23,7 @@ void GetRadius(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 // included; the bounding box follows at the next update.
 void SetRadius(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  SphereObject* sphere = This<SphereObject>(c, 2);
+  SphereObject* sphere = ApiObjectOf<SphereObject>(c, 2);
   const float radius = c.Real(1);
   if (sphere == nullptr || !(std::fabs(radius) <= kMaxSphereRadius)) return c.ReturnLong(0);
   sphere->data.radius = radius;

@@ -65,14 +65,9 @@ constexpr InfoMember kShadowMembers[] = {
 };
 constexpr InfoClass kShadowInfo = MakeInfoClass<ShadowTagData>("ShadowInfo", kShadowMembers);
 
-Tag* ThisTag(const ApiCall& c) {
-  c.Count(1);
-  return c.Element<Tag>(0);
-}
-
 void GetNextTag(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  Tag* tag = ThisTag(c);
+  Tag* tag = ApiObjectOf<Tag>(c, 1);
   if (tag == nullptr) return c.ReturnNil();
   c.ReturnInstance(MakeScriptTag(e, tag->GetNext()));
 }
@@ -80,7 +75,7 @@ void GetNextTag(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 // The first tag's predecessor is the list head, which is no tag of the object.
 void GetPrevTag(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  Tag* tag = ThisTag(c);
+  Tag* tag = ApiObjectOf<Tag>(c, 1);
   ListNode* prev = tag ? tag->GetPrev() : nullptr;
   if (prev == nullptr || prev->IsHead()) return c.ReturnNil();
   c.ReturnInstance(MakeScriptTag(e, static_cast<Tag*>(prev)));
@@ -88,7 +83,7 @@ void GetPrevTag(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 
 void GetTagType(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  Tag* tag = ThisTag(c);
+  Tag* tag = ApiObjectOf<Tag>(c, 1);
   if (tag == nullptr) return c.ReturnNil();
   c.ReturnLong(tag->GetType());
 }

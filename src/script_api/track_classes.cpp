@@ -41,14 +41,6 @@ enum { kFrom, kTo, kLoops, kSoft };
 // Beyond every key time: a sequence without keys takes any span.
 constexpr float kNoKeyTime = 9.0e18f;
 
-// The element of the instance (argument 1) after the count check; null when
-// the instance names none or it is gone.
-template <class T>
-T* This(const ApiCall& c, int32_t count) {
-  c.Count(count);
-  return c.Element<T>(0);
-}
-
 // The previous element, unless that is its list's head.
 template <class T>
 T* PrevOf(T* element) {
@@ -65,21 +57,21 @@ int32_t FpsOf(Document* document) {
 template <bool Next>
 void TrackNeighbour(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  Track* track = This<Track>(c, 1);
+  Track* track = ApiObjectOf<Track>(c, 1);
   if (track == nullptr) return c.ReturnNil();
   c.ReturnInstance(MakeScriptTrack(e, Next ? track->GetNext() : PrevOf(track)));
 }
 
 void TrackGetType(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  Track* track = This<Track>(c, 1);
+  Track* track = ApiObjectOf<Track>(c, 1);
   if (track == nullptr) return c.ReturnNil();
   c.ReturnLong(track->GetType());
 }
 
 void NewSequence(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  Track* track = This<Track>(c, 3);
+  Track* track = ApiObjectOf<Track>(c, 3);
   const float from = c.Real(1);
   const float to = c.Real(2);
   Document* document = track ? track->GetDocument() : nullptr;
@@ -107,7 +99,7 @@ void NewSequence(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 
 void GetFirstSequence(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  Track* track = This<Track>(c, 1);
+  Track* track = ApiObjectOf<Track>(c, 1);
   if (track == nullptr) return c.ReturnNil();
   c.ReturnInstance(MakeScriptSequence(e, track->GetFirstSequence()));
 }
@@ -145,21 +137,21 @@ void SequenceInfoConstructor(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 template <bool Next>
 void SequenceNeighbour(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  Sequence* sequence = This<Sequence>(c, 1);
+  Sequence* sequence = ApiObjectOf<Sequence>(c, 1);
   if (sequence == nullptr) return c.ReturnNil();
   c.ReturnInstance(MakeScriptSequence(e, Next ? sequence->GetNext() : PrevOf(sequence)));
 }
 
 void SequenceGetType(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  Sequence* sequence = This<Sequence>(c, 1);
+  Sequence* sequence = ApiObjectOf<Sequence>(c, 1);
   if (sequence == nullptr) return c.ReturnNil();
   c.ReturnLong(sequence->GetTrackType());
 }
 
 void GetSequenceInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  Sequence* sequence = This<Sequence>(c, 2);
+  Sequence* sequence = ApiObjectOf<Sequence>(c, 2);
   c.Instance(1, kSequenceInfoClass);
   ScriptValue* cells[4];
   for (int32_t i = 0; i < 4; ++i) cells[i] = c.Arg(1).GetMember(i);
@@ -200,7 +192,7 @@ bool IsAllowedSpan(Sequence* sequence, float from, float to, const SequenceSpan&
 
 void SetSequenceInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  Sequence* sequence = This<Sequence>(c, 2);
+  Sequence* sequence = ApiObjectOf<Sequence>(c, 2);
   c.Instance(1, kSequenceInfoClass);
   const ScriptValue& info = c.Arg(1);
   for (int32_t i = kFrom; i <= kSoft; ++i)
@@ -238,7 +230,7 @@ void InsertNewKey(const ApiCall& c, Sequence* sequence, Key* key, const Time& ti
 
 void NewKey(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  Sequence* sequence = This<Sequence>(c, 2);
+  Sequence* sequence = ApiObjectOf<Sequence>(c, 2);
   const float time = c.Real(1);
   Track* track = sequence ? sequence->GetTrack() : nullptr;
   Document* document = sequence ? sequence->GetDocument() : nullptr;
@@ -250,7 +242,7 @@ void NewKey(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 
 void GetFirstKey(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  Sequence* sequence = This<Sequence>(c, 1);
+  Sequence* sequence = ApiObjectOf<Sequence>(c, 1);
   if (sequence == nullptr) return c.ReturnNil();
   c.ReturnInstance(MakeScriptKey(e, sequence->GetFirstKey()));
 }
@@ -266,7 +258,7 @@ bool IsInSpan(Sequence* sequence, const Time& t) {
 
 void CloneKey(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  Sequence* sequence = This<Sequence>(c, 3);
+  Sequence* sequence = ApiObjectOf<Sequence>(c, 3);
   const float time = c.Real(1);
   c.Instance(2, kBaseKeyClass);
   Key* source = c.Element<Key>(2);
@@ -286,7 +278,7 @@ bool HasPSRKeys(int32_t trackType) {
 
 void SetTangents(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  Sequence* sequence = This<Sequence>(c, 2);
+  Sequence* sequence = ApiObjectOf<Sequence>(c, 2);
   const bool automatic = c.Real(1) != 0.0f;
   if (sequence == nullptr) return c.ReturnLong(0);
   if (HasPSRKeys(sequence->GetTrackType())) {
@@ -301,14 +293,14 @@ void SetTangents(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 
 void GetFirstTimeKey(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  Sequence* sequence = This<Sequence>(c, 1);
+  Sequence* sequence = ApiObjectOf<Sequence>(c, 1);
   if (sequence == nullptr) return c.ReturnNil();
   c.ReturnInstance(MakeScriptKey(e, sequence->GetFirstTimeKey()));
 }
 
 void NewTimeKeyMethod(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  Sequence* sequence = This<Sequence>(c, 2);
+  Sequence* sequence = ApiObjectOf<Sequence>(c, 2);
   const float position = c.Real(1);
   if (sequence == nullptr) return c.ReturnNil();
   Key* key = NewTimeKey(Vector(position, 0.0f, 0.0f));
@@ -332,21 +324,21 @@ void NewTimeKeyMethod(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 template <bool Next>
 void KeyNeighbour(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  Key* key = This<Key>(c, 1);
+  Key* key = ApiObjectOf<Key>(c, 1);
   if (key == nullptr) return c.ReturnNil();
   c.ReturnInstance(MakeScriptKey(e, Next ? key->GetNext() : PrevOf(key)));
 }
 
 void GetTime(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  Key* key = This<Key>(c, 1);
+  Key* key = ApiObjectOf<Key>(c, 1);
   if (key == nullptr) return c.ReturnNil();
   c.ReturnFloat(key->GetTime().Get());
 }
 
 void SetTime(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
-  Key* key = This<Key>(c, 2);
+  Key* key = ApiObjectOf<Key>(c, 2);
   const float time = c.Real(1);
   Sequence* sequence = key ? key->GetSequence() : nullptr;
   Document* document = key ? key->GetDocument() : nullptr;
