@@ -51,6 +51,12 @@ int32_t MemberLong(const ScriptValue& instance, int32_t member) {
   return cell ? cell->GetLong(&error) : 0;
 }
 
+float MemberReal(const ScriptValue& instance, int32_t member) {
+  const ScriptValue* cell = instance.GetMember(member);
+  int32_t error = 0;
+  return cell ? float(cell->GetFloat(&error)) : 0.0f;
+}
+
 void UpdateObjectMethod(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
   SceneObject* obj = ApiObject(c, 1);

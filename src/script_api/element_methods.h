@@ -25,8 +25,9 @@ IndexSelection* PointSelectionOf(SceneObject* object);
 // without a point tag or when the tag cannot shrink.
 int32_t DeleteObjectPoint(SceneObject* object, int32_t index);
 
-// Member of an instance read as a long; 0 when missing or no number.
+// Member of an instance read as a long, or as a real; 0 when missing or no number.
 int32_t MemberLong(const ScriptValue& instance, int32_t member);
+float MemberReal(const ScriptValue& instance, int32_t member);
 
 // Methods the point-carrying object classes share: UpdateObject (1), the
 // point count, point i read and written (nil or 0 outside the points), and

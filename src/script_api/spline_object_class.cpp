@@ -71,12 +71,6 @@ Vector MemberVector(const ScriptValue& instance, int32_t member) {
   return v;
 }
 
-float MemberReal(const ScriptValue& instance, int32_t member) {
-  const ScriptValue* cell = instance.GetMember(member);
-  int32_t error = 0;
-  return cell ? float(cell->GetFloat(&error)) : 0.0f;
-}
-
 Tangent* TangentOf(SceneObject* spline, int32_t index) {
   Tag* tag = spline->GetTag(TAG_TANGENT);
   if (tag == nullptr || !IsIndexIn(index, tag->GetCount())) return nullptr;

@@ -164,12 +164,6 @@ void GetSequenceInfo(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   c.ReturnLong(1);
 }
 
-float MemberReal(const ScriptValue& instance, int32_t member) {
-  const ScriptValue* cell = instance.GetMember(member);
-  int32_t error = 0;
-  return cell ? float(cell->GetFloat(&error)) : 0.0f;
-}
-
 // The span may neither cut off keys, nor run backwards, nor repeat a negative
 // number of times, nor reach into another sequence of the track.
 bool IsAllowedSpan(Sequence* sequence, float from, float to, const SequenceSpan& span) {
