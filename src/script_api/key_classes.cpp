@@ -207,12 +207,9 @@ TextureTagData* OwnTexture(const ScriptValue& instance) {
   return static_cast<TextureTagData*>(GetNativeMember(instance));
 }
 
-void FreeOwnTexture(const ScriptValue& instance) {
-  if (TextureTagData* data = OwnTexture(instance)) {
-    data->~TextureTagData();
-    MemFree(data);
-  }
-  ClearNativeMember(instance);
+void ReleaseTexture(void* record) {
+  static_cast<TextureTagData*>(record)->~TextureTagData();
+  MemFree(record);
 }
 
 void SetMaterialMember(ScriptEngine* e, const ScriptValue& instance, const Material* material) {
@@ -232,23 +229,18 @@ void TextureInfoConstructor(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   c.Count(1);
   const ScriptValue& self = c.Arg(0);
   if (self.GetMember(0) == nullptr || self.GetMember(kTextureMaterialMember) == nullptr) return c.ReturnNil();
-  FreeOwnTexture(self);
-  void* memory = MemAlloc(sizeof(TextureTagData), kTextureInfoMemoryTag);
+  if (void* old = OwnTexture(self)) ReleaseTexture(old);
+  ClearNativeMember(self);
+  void* memory = NewOwnedMember(self, sizeof(TextureTagData), kTextureInfoMemoryTag);
   if (memory == nullptr) return c.ReturnNil();
   TextureTagData* data = new (memory) TextureTagData();
-  SetNativeMember(self, data, 0);
   if (!ReadInfo(e, self, kTextureInfo, data)) return c.ReturnNil();
   SetMaterialMember(e, self, nullptr);
   c.Return(self);
 }
 
-// The collector calls it with one cell and no room for a result.
 void TextureInfoFinalize(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  ApiCall c(e, sp, argc);
-  const bool collecting = e->state->heap.finalizing != 0;
-  if (!collecting) c.Count(1);
-  FreeOwnTexture(c.Arg(0));
-  if (!collecting) c.ReturnNil();
+  FinalizeOwned(e, sp, argc, ReleaseTexture);
 }
 
 TextureTagData* ThisTexture(const ApiCall& c, int32_t count) {
