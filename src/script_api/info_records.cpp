@@ -6,6 +6,7 @@
 #include "scene/time.h"
 #include "script/script_interface.h"
 #include "script_api/api_call.h"
+#include "script_api/text_member.h"
 
 namespace vorlan {
 
@@ -31,15 +32,9 @@ bool ReadField(ScriptEngine* engine, ScriptValue& cell, const InfoMember& m, con
     case InfoField::kTime:
       cell.SetFloat(FieldAt<Time>(record, m).Get());
       break;
-    case InfoField::kText: {
-      const char* text = &FieldAt<char>(record, m);
-      const int32_t length = int32_t(strnlen(text, size_t(m.size - 1)));
-      ScriptStringBlock* block = NewScriptString(engine, length);
-      if (block == nullptr) return false;
-      std::memcpy(block->text, text, size_t(length));
-      cell.SetString(block);
+    case InfoField::kText:
+      if (!SetTextMember(engine, &cell, &FieldAt<char>(record, m), m.size - 1)) return false;
       break;
-    }
   }
   return true;
 }

@@ -21,6 +21,7 @@
 #include "script_api/info_records.h"
 #include "script_api/key_data_class.h"
 #include "script_api/matrix_class.h"
+#include "script_api/text_member.h"
 
 namespace vorlan {
 
@@ -215,12 +216,7 @@ void ReleaseTexture(void* record) {
 void SetMaterialMember(ScriptEngine* e, const ScriptValue& instance, const Material* material) {
   ScriptValue* cell = instance.GetMember(kTextureMaterialMember);
   if (cell == nullptr) return;
-  const char* name = material ? material->GetName() : "";
-  const int32_t length = int32_t(strnlen(name, kObjectNameLength - 1));
-  ScriptStringBlock* block = NewScriptString(e, length);
-  if (block == nullptr) return cell->SetNil();
-  std::memcpy(block->text, name, size_t(length));
-  cell->SetString(block);
+  if (!SetTextMember(e, cell, material ? material->GetName() : "", kObjectNameLength - 1)) cell->SetNil();
 }
 
 // Not tested against its class: any instance with member 0 gets a record.

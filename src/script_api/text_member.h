@@ -1,6 +1,7 @@
 #pragma once
 // A member of a value record that holds a text: a new script string each time
 // it is filled.
+#include <cstdint>
 #include <cstring>
 
 #include "script/script_interface.h"
@@ -8,9 +9,10 @@
 
 namespace vorlan {
 
-// The cell := a new string holding the text; false when it cannot be made.
-inline bool SetTextMember(ScriptEngine* engine, ScriptValue* cell, const char* text) {
-  const auto length = int32_t(std::strlen(text));
+// The cell := a new string holding the text, cut to at most limit characters
+// (a fixed field need not be terminated); false when it cannot be made.
+inline bool SetTextMember(ScriptEngine* engine, ScriptValue* cell, const char* text, int32_t limit = INT32_MAX) {
+  const auto length = int32_t(strnlen(text, size_t(limit)));
   ScriptStringBlock* block = NewScriptString(engine, length);
   if (block == nullptr) return false;
   std::memcpy(block->text, text, size_t(length));
