@@ -90,6 +90,13 @@ Object* ApiObjectOf(const ApiCall& c, int32_t count) {
   return c.Element<Object>(0);
 }
 
+// The previous element, unless that is its list's head (no element of the list).
+template <class T>
+T* PrevOf(T* element) {
+  auto* prev = element->GetPrev();
+  return prev && !prev->IsHead() ? static_cast<T*>(prev) : nullptr;
+}
+
 // Destroys the live element of argument i wherever it is linked: 1. A cleared
 // handle answers 1 with nothing to do; an argument without member 0, or whose
 // element is gone, 0.

@@ -278,9 +278,9 @@ void GetNext(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 void GetPrev(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
   Material* mat = ApiObjectOf<Material>(c, 1);
-  ListNode* prev = mat ? mat->GetPrev() : nullptr;
-  if (prev == nullptr || prev->IsHead()) return c.ReturnNil();
-  c.ReturnInstance(MakeScriptMaterial(e, static_cast<Material*>(prev)));
+  Material* prev = mat ? PrevOf(mat) : nullptr;
+  if (prev == nullptr) return c.ReturnNil();
+  c.ReturnInstance(MakeScriptMaterial(e, prev));
 }
 
 // A new editor texture and preview at once, for a material of a document.

@@ -76,9 +76,9 @@ void GetNextTag(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 void GetPrevTag(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
   Tag* tag = ApiObjectOf<Tag>(c, 1);
-  ListNode* prev = tag ? tag->GetPrev() : nullptr;
-  if (prev == nullptr || prev->IsHead()) return c.ReturnNil();
-  c.ReturnInstance(MakeScriptTag(e, static_cast<Tag*>(prev)));
+  Tag* prev = tag ? PrevOf(tag) : nullptr;
+  if (prev == nullptr) return c.ReturnNil();
+  c.ReturnInstance(MakeScriptTag(e, prev));
 }
 
 void GetTagType(ScriptEngine* e, ScriptValue** sp, int32_t argc) {

@@ -41,13 +41,6 @@ enum { kFrom, kTo, kLoops, kSoft };
 // Beyond every key time: a sequence without keys takes any span.
 constexpr float kNoKeyTime = 9.0e18f;
 
-// The previous element, unless that is its list's head.
-template <class T>
-T* PrevOf(T* element) {
-  ListNode* prev = element->GetPrev();
-  return prev && !prev->IsHead() ? static_cast<T*>(prev) : nullptr;
-}
-
 int32_t FpsOf(Document* document) {
   return document->GetFps();
 }
