@@ -22,8 +22,14 @@ const T& FieldAt(const void* record, const InfoMember& m) {
   return *reinterpret_cast<const T*>(static_cast<const char*>(record) + m.offset);
 }
 
-// One field into its member cell; false when a string cannot be made.
-bool ReadField(ScriptEngine* engine, ScriptValue& cell, const InfoMember& m, const void* record) {
+// One field into member index of instance; false when the member is missing
+// or a string cannot be made.
+bool ReadField(ScriptEngine* engine, const ScriptValue& instance, int32_t index, const InfoMember& m,
+               const void* record) {
+  if (m.kind == InfoField::kText) return SetTextMember(engine, instance, index, &FieldAt<char>(record, m), m.size - 1);
+  ScriptValue* found = instance.GetMember(index);
+  if (found == nullptr) return false;
+  ScriptValue& cell = *found;
   switch (m.kind) {
     case InfoField::kReal: cell.SetFloat(FieldAt<float>(record, m)); break;
     case InfoField::kLong: cell.SetLong(FieldAt<int32_t>(record, m)); break;
@@ -32,9 +38,7 @@ bool ReadField(ScriptEngine* engine, ScriptValue& cell, const InfoMember& m, con
     case InfoField::kTime:
       cell.SetFloat(FieldAt<Time>(record, m).Get());
       break;
-    case InfoField::kText:
-      if (!SetTextMember(engine, &cell, &FieldAt<char>(record, m), m.size - 1)) return false;
-      break;
+    case InfoField::kText: break;
   }
   return true;
 }
@@ -85,8 +89,7 @@ const InfoClass kEnviromentInfoClass =
 
 int32_t ReadInfo(ScriptEngine* engine, const ScriptValue& instance, const InfoClass& info, const void* record) {
   for (int32_t i = 0; i < info.count; ++i) {
-    ScriptValue* cell = instance.GetMember(info.first + i);
-    if (cell == nullptr || !ReadField(engine, *cell, info.members[i], record)) return 0;
+    if (!ReadField(engine, instance, info.first + i, info.members[i], record)) return 0;
   }
   return 1;
 }

@@ -214,9 +214,10 @@ void ReleaseTexture(void* record) {
 }
 
 void SetMaterialMember(ScriptEngine* e, const ScriptValue& instance, const Material* material) {
-  ScriptValue* cell = instance.GetMember(kTextureMaterialMember);
-  if (cell == nullptr) return;
-  if (!SetTextMember(e, cell, material ? material->GetName() : "", kObjectNameLength - 1)) cell->SetNil();
+  if (SetTextMember(e, instance, kTextureMaterialMember, material ? material->GetName() : "", kObjectNameLength - 1)) {
+    return;
+  }
+  if (ScriptValue* cell = instance.GetMember(kTextureMaterialMember)) cell->SetNil();
 }
 
 // Not tested against its class: any instance with member 0 gets a record.

@@ -129,19 +129,19 @@ int32_t ChannelIndexOf(ScriptEngine* engine, const ScriptValue& instance) {
 // flag); false at the first missing member or string not made.
 bool FillChannelInfo(ScriptEngine* engine, int32_t used, MaterialChannel* channel,
                      const ChannelClass& row, const ScriptValue& instance) {
-  ScriptValue* cell[kCommonMembers];
   for (int32_t i = 0; i < kCommonMembers; ++i) {
-    cell[i] = instance.GetMember(i);
-    if (cell[i] == nullptr) return false;
+    if (i == kTex) {
+      if (!SetTextMember(engine, instance, i, channel->tex)) return false;
+      continue;
+    }
+    ScriptValue* cell = instance.GetMember(i);
+    if (cell == nullptr) return false;
     switch (i) {
-      case kUsed: cell[i]->SetLong(used); break;
-      case kCol: cell[i]->SetVector(channel->col); break;
-      case kColS: cell[i]->SetFloat(channel->col_s); break;
-      case kTex:
-        if (!SetTextMember(engine, cell[i], channel->tex)) return false;
-        break;
-      case kTexS: cell[i]->SetFloat(channel->tex_s); break;
-      default: cell[i]->SetLong(channel->inter); break;
+      case kUsed: cell->SetLong(used); break;
+      case kCol: cell->SetVector(channel->col); break;
+      case kColS: cell->SetFloat(channel->col_s); break;
+      case kTexS: cell->SetFloat(channel->tex_s); break;
+      default: cell->SetLong(channel->inter); break;
     }
   }
   for (int32_t i = 0; i < row.memberCount; ++i) {

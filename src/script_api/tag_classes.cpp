@@ -105,8 +105,7 @@ void SmoothingMethod(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 // url and info: new strings when read; when written cut to 255 characters.
 bool FillUrl(ScriptEngine* engine, const URLTagData& data, const ScriptValue& instance) {
   for (int32_t i = 0; i < 2; ++i) {
-    ScriptValue* cell = instance.GetMember(i);
-    if (cell == nullptr || !SetTextMember(engine, cell, i == 0 ? data.url : data.info)) return false;
+    if (!SetTextMember(engine, instance, i, i == 0 ? data.url : data.info)) return false;
   }
   return true;
 }

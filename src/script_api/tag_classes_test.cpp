@@ -119,6 +119,28 @@ test(t, long) {
   EXPECT_EQ(std::strlen(tag->data.info), 255u);
 }
 
+// Making a member's string may collect and slide the instance down over the
+// garbage made before it: the string must land in the instance where it is
+// after the move.
+TEST_F(TagClassesTest, TextsFilledWhileBlocksMoveLandInTheirInstances) {
+  SceneObject* o = Add(5100);
+  auto* tag = Put<URLTag>(o);
+  std::strcpy(tag->data.url, "http://example.org");
+  std::strcpy(tag->data.info, "info");
+  Expect(R"(
+test(t) {
+  var k, bad = 0;
+  for (k = 0; k < 20000; k++) {
+    var junk = new(URLInfo), u = new(URLInfo);
+    t->GetURLInfo(u);
+    if (strcmp(u->url, "http://example.org") != 0 || strcmp(u->info, "info") != 0) bad++;
+  }
+  println(bad);  // expect: 0
+}
+)",
+         {TagArg(tag)});
+}
+
 TEST_F(TagClassesTest, TextureTagNeedsAnObjectInADocument) {
   test::PrepareDocumentTests();
   Material* wood = AllocMaterial(MATERIAL_STANDARD);
