@@ -228,38 +228,6 @@ TEST(DxfOutside, TheSampleDrawingsGiveThePolygonsEzdxfCounts) {
   }
 }
 
-// LightWave writes each face's fourth corner before its third, and its
-// triangles as faces whose first two corners coincide.
-TEST(DxfOutside, TheLightWaveEggKeepsItsQuadranglesAndTriangles) {
-  testing::RegisterKitTypes();
-  const std::filesystem::path egg = "/usr/share/assimp/models/DXF/PinkEggFromLW.dxf";
-  if (!std::filesystem::exists(egg)) GTEST_SKIP() << "scripts/install-deps installs assimp-testmodels";
-  Document document;
-  FilterSettings settings;
-  settings.dxf.alignNormals = 0;
-  FileContext context;
-  context.loadObjects = 1;
-  StrCopyBounded(context.path, egg.c_str(), kFileContextPathLength);
-  context.document = &document;
-  context.settings = &settings;
-  ASSERT_EQ(LoadDxf(&context), 0);
-  int32_t triangles = 0, quadrangles = 0;
-  std::vector<SceneObject*> pending{document.GetFirstObject()};
-  while (!pending.empty()) {
-    SceneObject* object = pending.back();
-    pending.pop_back();
-    for (; object; object = object->GetNext()) {
-      if (object->GetType() == 5100) {
-        triangles += object->GetTriangleCount();
-        quadrangles += object->GetQuadrangleCount();
-      }
-      pending.push_back(object->GetDown());
-    }
-  }
-  EXPECT_EQ(quadrangles, 240);
-  EXPECT_EQ(triangles, 48);
-}
-
 struct Built {
   int32_t points = 0, triangles = 0, quadrangles = 0, splinePoints = 0;
   std::vector<Vector> splineWorld;
@@ -282,6 +250,27 @@ void Collect(SceneObject* object, Built* built) {
     }
     Collect(object->GetDown(), built);
   }
+}
+
+// LightWave writes each face's fourth corner before its third, and its
+// triangles as faces whose first two corners coincide.
+TEST(DxfOutside, TheLightWaveEggKeepsItsQuadranglesAndTriangles) {
+  testing::RegisterKitTypes();
+  const std::filesystem::path egg = "/usr/share/assimp/models/DXF/PinkEggFromLW.dxf";
+  if (!std::filesystem::exists(egg)) GTEST_SKIP() << "scripts/install-deps installs assimp-testmodels";
+  Document document;
+  FilterSettings settings;
+  settings.dxf.alignNormals = 0;
+  FileContext context;
+  context.loadObjects = 1;
+  StrCopyBounded(context.path, egg.c_str(), kFileContextPathLength);
+  context.document = &document;
+  context.settings = &settings;
+  ASSERT_EQ(LoadDxf(&context), 0);
+  Built built;
+  Collect(document.GetFirstObject(), &built);
+  EXPECT_EQ(built.quadrangles, 240);
+  EXPECT_EQ(built.triangles, 48);
 }
 
 // Each entity variant that ezdxf writes imports with the counts the builders'
