@@ -19,6 +19,7 @@
 #include "platform/pictures/picture_file_types.h"
 #include "platform/pictures/picture_registry.h"
 #include "scene/documents/application.h"
+#include "qt_application.h"
 
 namespace {
 
@@ -36,15 +37,6 @@ class NullHost : public BrowserHost {
   }
   void OpenMovie(const char*) override {}
 };
-
-QApplication* EnsureQtApplication() {
-  static int argc = 1;
-  static char name[] = "browser_import_bench";
-  static char* argv[] = {name, nullptr};
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static QApplication* app = new QApplication(argc, argv);
-  return app;
-}
 
 // 2,000 BMP pictures of 48 x 36, each a little different, made once.
 const std::string& PictureFolder() {
@@ -65,7 +57,7 @@ const std::string& PictureFolder() {
 }
 
 void SetUpProgram() {
-  EnsureQtApplication();
+  bench::EnsureQtApplication();
   InitThreads();
   InitPictureFormats();
   RegisterPictureFileTypes();

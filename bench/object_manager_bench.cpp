@@ -18,6 +18,7 @@
 #include "scene/scene_object.h"
 #include "scene/tags/data_tag_types.h"
 #include "scene/tags/document_tag_types.h"
+#include "qt_application.h"
 
 namespace {
 
@@ -34,15 +35,6 @@ class NullHost : public ObjectManagerHost {
   int32_t RequireActiveObject() override { return 1; }
   int32_t DeleteSelection(Document*, int32_t) override { return 0; }
 };
-
-QApplication* EnsureQtApplication() {
-  static int argc = 1;
-  static char name[] = "object_manager_bench";
-  static char* argv[] = {name, nullptr};
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static QApplication* app = new QApplication(argc, argv);
-  return app;
-}
 
 SceneObject* AddOpen(Document* document, SceneObject* parent, SceneObject* after, int32_t n) {
   SceneObject* object = AllocObject(5100);
@@ -65,7 +57,7 @@ struct BigTree {
   SceneObject* last = nullptr;
 
   BigTree() {
-    EnsureQtApplication();
+    bench::EnsureQtApplication();
     RegisterDataTagTypes();
     RegisterDocumentTagTypes();
     RegisterPolygonTypes();

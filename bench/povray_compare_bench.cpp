@@ -12,8 +12,6 @@
 // Without POV-Ray (scripts/install-deps bench installs it) the cases say so.
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -68,12 +66,6 @@ Seconds PovRayTraceSeconds(int32_t side, bool mesh, int32_t threads) {
   return pclose(pipe) == 0 ? seconds : Seconds{};
 }
 
-double ProcessCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-}
-
 bool HavePovRay() { return std::system("command -v povray > /dev/null 2>&1") == 0; }
 
 // One-worker times by scene, for the speed-up of the all-worker cases.
@@ -100,9 +92,9 @@ void BM_PictureBesidePovRay(benchmark::State& state) {
   const bool peer = HavePovRay();
   double project = 0.0, projectCpu = 0.0, povray = 0.0, povrayCpu = 0.0;
   for (auto _ : state) {
-    const double cpu = ProcessCpuSeconds();
+    const double cpu = bench::ProcessCpuSeconds();
     const double seconds = bench::RenderPictureOnce(&document, workers, &picture);
-    projectCpu += ProcessCpuSeconds() - cpu;
+    projectCpu += bench::ProcessCpuSeconds() - cpu;
     if (seconds < 0.0) {
       state.SkipWithError("the render failed");
       return;

@@ -24,7 +24,6 @@
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
-#include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -277,12 +276,6 @@ void BM_PerspectiveScreenToRay(benchmark::State& state) {
 }
 BENCHMARK(BM_PerspectiveScreenToRay)->Unit(benchmark::kMillisecond);
 
-double ProcessCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-}
-
 // A context whose preparation steps (materials, lights, options, meshes and
 // objects) add up their time; the rest of the build is not counted.
 class TimedContext : public RenderContext {
@@ -346,9 +339,9 @@ void BM_PrepareSphereMeshScene(benchmark::State& state) {
     double seconds = 0.0;
     bool ok = PrepareSceneForFrame(&document, document.GetFirstObject(), 1.0f) && frame.ConvertLights() &&
               frame.ConvertScene(document.GetRenderSettings(), nullptr, 1);
-    const double cpu = ProcessCpuSeconds();
+    const double cpu = bench::ProcessCpuSeconds();
     ok = ok && TimePreparation(&frame, &seconds, workers);
-    cpuSeconds += ProcessCpuSeconds() - cpu;
+    cpuSeconds += bench::ProcessCpuSeconds() - cpu;
     PoolDestroy(&frame.pool);
     if (!ok) {
       state.SkipWithError("the preparation failed");
@@ -486,7 +479,7 @@ void GridBuild(benchmark::State& state, bench::SphereForm form) {
     RenderContext& context = traced.Context(0);
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
-    const double cpu = ProcessCpuSeconds();
+    const double cpu = bench::ProcessCpuSeconds();
     int32_t ok = context.BuildAccelerationStructure();
     setSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::vector<std::thread> threads;
@@ -502,7 +495,7 @@ void GridBuild(benchmark::State& state, bench::SphereForm form) {
     }
     for (std::thread& t : threads) t.join();
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    cpuSeconds += ProcessCpuSeconds() - cpu;
+    cpuSeconds += bench::ProcessCpuSeconds() - cpu;
     state.PauseTiming();
     cells = 0;
     for (int32_t i = 0; i < context.gridNodeCount; ++i) {

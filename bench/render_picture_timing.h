@@ -1,7 +1,9 @@
 #pragma once
 // One whole picture of a built document through RenderPictureOn, as the picture
-// job renders it, timed without the scene conversion; shared by the renderer
-// benchmarks.
+// job renders it, timed without the scene conversion, and the process's CPU
+// time; shared by the renderer benchmarks.
+#include <time.h>
+
 #include <chrono>
 #include <cstdint>
 
@@ -21,6 +23,13 @@ class Unstopped : public Thread {
  public:
   int32_t TestBreak() override { return 0; }
 };
+
+// CPU seconds of every thread of the process so far.
+inline double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
 
 // Seconds of one whole picture, scene conversion excluded; -1 when it fails.
 inline double RenderPictureOnce(Document* document, int32_t processors, Bitmap* picture) {

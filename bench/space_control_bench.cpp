@@ -22,6 +22,7 @@
 #include "scene/tracks/psr_key_data.h"
 #include "scene/tracks/sequence.h"
 #include "scene/tracks/track.h"
+#include "qt_application.h"
 
 namespace {
 
@@ -39,15 +40,6 @@ class NullHost : public CurveViewHost {
   }
 };
 
-QApplication* EnsureQtApplication() {
-  static int argc = 1;
-  static char name[] = "space_control_bench";
-  static char* argv[] = {name, nullptr};
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static QApplication* app = new QApplication(argc, argv);
-  return app;
-}
-
 constexpr int32_t kFps = 25;
 constexpr int32_t kFrames = 15000;
 
@@ -57,7 +49,7 @@ struct LongSequence {
   SpaceControl* window = nullptr;
 
   LongSequence() {
-    EnsureQtApplication();
+    bench::EnsureQtApplication();
     RegisterProgramTypes();
     CreateApplication();
     InstallDocumentOperations();

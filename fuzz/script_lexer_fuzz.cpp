@@ -1,13 +1,10 @@
 // Kavrin sources are outside input: arbitrary bytes are scanned to the end of
 // input or to a compile error, counting and recording as a compiled file would.
-#include <stdlib.h>
-
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
+#include "fuzz_file_support.h"
 #include "script/lexer.h"
 #include "script/script_engine.h"
 #include "script/script_errors.h"
@@ -16,18 +13,10 @@
 namespace {
 
 struct Setup {
-  Setup() {
-    engine.Init(64);
-    // Includes are searched in an empty folder of our own.
-    char pattern[] = "/tmp/vorlan-lexer-fuzz-XXXXXX";
-    if (mkdtemp(pattern)) folder = pattern;
-  }
-  ~Setup() {
-    std::error_code ignored;
-    if (folder != "/nonexistent") std::filesystem::remove_all(folder, ignored);
-  }
+  Setup() { engine.Init(64); }
   vorlan::ScriptEngine engine;
-  std::string folder = "/nonexistent";
+  // Includes are searched in the run's own empty folder.
+  std::string folder = vorlan::FuzzFolder();
 };
 
 void Scan(vorlan::ScriptState* state, const uint8_t* data, size_t size, int32_t mode,

@@ -28,6 +28,18 @@
 namespace vorlan {
 namespace {
 
+// Reads a DXF file into the document: its objects, with materials its
+// materials too. The reader's result.
+FileResult ReadDxfInto(const std::string& path, Document* document, FilterSettings* settings, int32_t materials) {
+  FileContext context;
+  context.loadObjects = 1;
+  context.loadMaterials = materials;
+  StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
+  context.document = document;
+  context.settings = settings;
+  return LoadDxf(&context);
+}
+
 struct LayerSeen {
   int32_t colour = 0;
   int32_t frozen = 0;
@@ -106,12 +118,7 @@ TEST(DxfOutside, TheSampleDrawingsReadToTheirEnd) {
     if (!std::filesystem::exists(path)) continue;
     Document document;
     FilterSettings settings;
-    FileContext context;
-    context.loadObjects = context.loadMaterials = 1;
-    StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
-    context.document = &document;
-    context.settings = &settings;
-    EXPECT_EQ(LoadDxf(&context), 0) << name;
+    EXPECT_EQ(ReadDxfInto(path, &document, &settings, 1), 0) << name;
     EXPECT_NE(document.GetFirstObject(), nullptr) << name;
     ++read;
   }
@@ -185,81 +192,6 @@ for line in sys.stdin:
     print(points if not groups else -1, faces)
 )";
 
-int32_t CountPolygons(SceneObject* object, int32_t* points) {
-  int32_t faces = 0;
-  for (; object; object = object->GetNext()) {
-    if (object->GetType() == 5100) {
-      faces += object->GetTriangleCount() + object->GetQuadrangleCount();
-      *points += object->GetPointCount();
-    }
-    faces += CountPolygons(object->GetDown(), points);
-  }
-  return faces;
-}
-
-TEST(DxfOutside, TheSampleDrawingsGiveThePolygonsEzdxfCounts) {
-  testing::RegisterKitTypes();
-  RegisterSplineTypes();
-  const std::filesystem::path samples = "/usr/share/assimp/models/DXF";
-  const char* names[] = {"wuson.dxf", "PinkEggFromLW.dxf", "lineTest.dxf", "issue_2229.dxf"};
-  std::string input;
-  for (const char* name : names) input += (samples / name).string() + "\n";
-  if (!std::filesystem::exists(samples / names[0])) GTEST_SKIP() << "scripts/install-deps installs assimp-testmodels";
-  const test::PythonResult result = test::RunPythonScript(kSampleCountScript, input);
-  ASSERT_TRUE(result.ran) << result.problem;
-  std::istringstream expected(result.output);
-  for (const char* name : names) {
-    int32_t wantPoints = 0, wantFaces = 0;
-    ASSERT_TRUE(expected >> wantPoints >> wantFaces) << name;
-    Document document;
-    FilterSettings settings;
-    settings.dxf.alignNormals = 0;
-    FileContext context;
-    context.loadObjects = context.loadMaterials = 1;
-    StrCopyBounded(context.path, (samples / name).c_str(), kFileContextPathLength);
-    context.document = &document;
-    context.settings = &settings;
-    ASSERT_EQ(LoadDxf(&context), 0) << name;
-    int32_t points = 0;
-    EXPECT_EQ(CountPolygons(document.GetFirstObject(), &points), wantFaces) << name;
-    if (wantPoints >= 0) {
-      EXPECT_EQ(points, wantPoints) << name;
-    }
-  }
-}
-
-// LightWave writes each face's fourth corner before its third, and its
-// triangles as faces whose first two corners coincide.
-TEST(DxfOutside, TheLightWaveEggKeepsItsQuadranglesAndTriangles) {
-  testing::RegisterKitTypes();
-  const std::filesystem::path egg = "/usr/share/assimp/models/DXF/PinkEggFromLW.dxf";
-  if (!std::filesystem::exists(egg)) GTEST_SKIP() << "scripts/install-deps installs assimp-testmodels";
-  Document document;
-  FilterSettings settings;
-  settings.dxf.alignNormals = 0;
-  FileContext context;
-  context.loadObjects = 1;
-  StrCopyBounded(context.path, egg.c_str(), kFileContextPathLength);
-  context.document = &document;
-  context.settings = &settings;
-  ASSERT_EQ(LoadDxf(&context), 0);
-  int32_t triangles = 0, quadrangles = 0;
-  std::vector<SceneObject*> pending{document.GetFirstObject()};
-  while (!pending.empty()) {
-    SceneObject* object = pending.back();
-    pending.pop_back();
-    for (; object; object = object->GetNext()) {
-      if (object->GetType() == 5100) {
-        triangles += object->GetTriangleCount();
-        quadrangles += object->GetQuadrangleCount();
-      }
-      pending.push_back(object->GetDown());
-    }
-  }
-  EXPECT_EQ(quadrangles, 240);
-  EXPECT_EQ(triangles, 48);
-}
-
 struct Built {
   int32_t points = 0, triangles = 0, quadrangles = 0, splinePoints = 0;
   std::vector<Vector> splineWorld;
@@ -282,6 +214,49 @@ void Collect(SceneObject* object, Built* built) {
     }
     Collect(object->GetDown(), built);
   }
+}
+
+TEST(DxfOutside, TheSampleDrawingsGiveThePolygonsEzdxfCounts) {
+  testing::RegisterKitTypes();
+  RegisterSplineTypes();
+  const std::filesystem::path samples = "/usr/share/assimp/models/DXF";
+  const char* names[] = {"wuson.dxf", "PinkEggFromLW.dxf", "lineTest.dxf", "issue_2229.dxf"};
+  std::string input;
+  for (const char* name : names) input += (samples / name).string() + "\n";
+  if (!std::filesystem::exists(samples / names[0])) GTEST_SKIP() << "scripts/install-deps installs assimp-testmodels";
+  const test::PythonResult result = test::RunPythonScript(kSampleCountScript, input);
+  ASSERT_TRUE(result.ran) << result.problem;
+  std::istringstream expected(result.output);
+  for (const char* name : names) {
+    int32_t wantPoints = 0, wantFaces = 0;
+    ASSERT_TRUE(expected >> wantPoints >> wantFaces) << name;
+    Document document;
+    FilterSettings settings;
+    settings.dxf.alignNormals = 0;
+    ASSERT_EQ(ReadDxfInto(samples / name, &document, &settings, 1), 0) << name;
+    Built built;
+    Collect(document.GetFirstObject(), &built);
+    EXPECT_EQ(built.triangles + built.quadrangles, wantFaces) << name;
+    if (wantPoints >= 0) {
+      EXPECT_EQ(built.points, wantPoints) << name;
+    }
+  }
+}
+
+// LightWave writes each face's fourth corner before its third, and its
+// triangles as faces whose first two corners coincide.
+TEST(DxfOutside, TheLightWaveEggKeepsItsQuadranglesAndTriangles) {
+  testing::RegisterKitTypes();
+  const std::filesystem::path egg = "/usr/share/assimp/models/DXF/PinkEggFromLW.dxf";
+  if (!std::filesystem::exists(egg)) GTEST_SKIP() << "scripts/install-deps installs assimp-testmodels";
+  Document document;
+  FilterSettings settings;
+  settings.dxf.alignNormals = 0;
+  ASSERT_EQ(ReadDxfInto(egg, &document, &settings, 0), 0);
+  Built built;
+  Collect(document.GetFirstObject(), &built);
+  EXPECT_EQ(built.quadrangles, 240);
+  EXPECT_EQ(built.triangles, 48);
 }
 
 // Each entity variant that ezdxf writes imports with the counts the builders'
@@ -338,12 +313,7 @@ TEST(DxfOutside, EzdxfEntitiesImportWithTheirCounts) {
     settings.dxf.elements2D = 1;
     settings.dxf.alignNormals = 0;
     settings.dxf.factor = 1.0f;
-    FileContext context;
-    context.loadObjects = 1;
-    StrCopyBounded(context.path, folder.Path(std::string(row.name) + ".dxf").c_str(), kFileContextPathLength);
-    context.document = &document;
-    context.settings = &settings;
-    ASSERT_EQ(LoadDxf(&context), 0) << row.name;
+    ASSERT_EQ(ReadDxfInto(folder.Path(std::string(row.name) + ".dxf"), &document, &settings, 0), 0) << row.name;
     Built built;
     Collect(document.GetFirstObject(), &built);
     const int32_t wantSpline = std::string(row.name) == "negative_bulge"

@@ -2,7 +2,6 @@
 // and one node per object on writing.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -17,6 +16,7 @@
 #include "filters/studio3ds/studio3ds_test_support.h"
 #include "filters/studio3ds/studio3ds_writer.h"
 #include "geometry/polygon/polygon_creation.h"
+#include "platform/math/box.h"
 #include "objects/tracks/camera_light_tracks.h"
 #include "platform/math/rotation.h"
 #include "platform/pictures/outside_tool_support.h"
@@ -698,11 +698,9 @@ TEST_F(KeyframerTest, ADamagedRotationKeyOfTheCubeLoadsOrIsRefused) {
 
 // The corners of the box holding every mesh point of a scene in the world.
 struct Bounds {
-  Vector low{1e30f, 1e30f, 1e30f}, high{-1e30f, -1e30f, -1e30f};
-  void Add(const Vector& p) {
-    low = Vector(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
-    high = Vector(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
-  }
+  Bounds() { BoxInit(low, high); }
+  void Add(const Vector& p) { BoxExtend(low, high, p.x, p.y, p.z); }
+  Vector low, high;
 };
 
 void AddWorldPoints(SceneObject* object, Bounds* bounds) {

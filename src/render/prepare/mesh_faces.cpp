@@ -1,6 +1,5 @@
 #include "render/prepare/mesh_faces.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -114,12 +113,6 @@ int64_t ElementTableSize(const RenderObject* objects, int32_t count) {
     size += o.kind == RENDER_MESH && faces > 0 ? faces : 1;
   }
   return size;
-}
-
-void FillElementTable(RenderObject** table, RenderObject* objects, int32_t count) {
-  table[0] = nullptr;
-  const int64_t index = FillElementEntries(table, 1, objects, 0, count);
-  std::fill(table + index, table + ElementTableSize(objects, count), nullptr);
 }
 
 int64_t ElementEntries(const RenderObject& o) {

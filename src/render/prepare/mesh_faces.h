@@ -32,12 +32,11 @@ int32_t SplitMeshQuadrangles(MemoryPool* pool, RenderObject* mesh, uint8_t* fate
 // 1 + one entry per face of each mesh with faces + one for every other object,
 // a faceless mesh included.
 int64_t ElementTableSize(const RenderObject* objects, int32_t count);
-// Fills a table of that size in table order: entry 0 null, then a mesh's
-// triangles, then its quadrangles; one entry for any other object, none for a
-// faceless mesh; the entries left at the end (one per faceless mesh) null.
-void FillElementTable(RenderObject** table, RenderObject* objects, int32_t count);
-// The entries of objects begin .. end - 1 from table[index] on; the index
-// after them.
+// The entries of objects begin .. end - 1 from table[index] on, in table
+// order: a mesh's triangles, then its quadrangles; one entry for any other
+// object, none for a faceless mesh. Answers the index after them. The table
+// starts with a null entry and ends with one per faceless mesh
+// (BuildElementTableOf).
 int64_t FillElementEntries(RenderObject** table, int64_t index, RenderObject* objects, int32_t begin, int32_t end);
 // Entries of one object in the table: its faces for a mesh, else 1.
 int64_t ElementEntries(const RenderObject& o);

@@ -100,11 +100,15 @@ TEST(ElementTableTest, OneEntryPerFaceOrObjectAndFacelessMeshesOnlyCount) {
   objects[2].kind = RENDER_MESH;  // faceless
   objects[3].kind = RENDER_SPHERE;
   ASSERT_EQ(ElementTableSize(objects, 4), 7);
-  // The pool block is not cleared: the fill writes the null entries itself.
+  EXPECT_EQ(ElementEntries(objects[1]), 3);
+  EXPECT_EQ(ElementEntries(objects[2]), 0);
+  // Two runs of objects, the second going on where the first ended; the
+  // entries past them are left as they were.
   std::vector<RenderObject*> table(7, &objects[2]);
-  FillElementTable(table.data(), objects, 4);
-  const std::vector<RenderObject*> expected = {nullptr,     &objects[0], &objects[1], &objects[1],
-                                               &objects[1], &objects[3], nullptr};
+  ASSERT_EQ(FillElementEntries(table.data(), 1, objects, 0, 2), 5);
+  ASSERT_EQ(FillElementEntries(table.data(), 5, objects, 2, 4), 6);
+  const std::vector<RenderObject*> expected = {&objects[2], &objects[0], &objects[1], &objects[1],
+                                               &objects[1], &objects[3], &objects[2]};
   EXPECT_EQ(table, expected);
 }
 
