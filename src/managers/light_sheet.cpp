@@ -66,12 +66,7 @@ int32_t LightGeneralPage::InitValues() {
   SetSelection(kMapSizeCombo, d.mapsize);
   SetString(kNameField, data_->name);
   ApplyRules();
-  ResetBinding();
-  binding_.colour = &d.color;
-  binding_.brightness = &d.strength;
-  binding_.hasBrightness = 1;
-  binding_.checkColour = 1;
-  return RefreshBlocks(true, false);
+  return ShowColourBlock(&d.color, &d.strength);
 }
 
 void LightGeneralPage::ApplyRules() {

@@ -82,6 +82,15 @@ void ChannelPage::ResetBinding() {
   binding_.strength = &spareReal_;
 }
 
+int32_t ChannelPage::ShowColourBlock(Vector* colour, float* brightness) {
+  ResetBinding();
+  binding_.colour = colour;
+  binding_.brightness = brightness;
+  binding_.hasBrightness = 1;
+  binding_.checkColour = 1;
+  return RefreshBlocks(true, false);
+}
+
 Document* ChannelPage::PreviewDocument() const {
   return ActiveDocument();
 }

@@ -131,6 +131,9 @@ class ChannelPage : public ValueDialog {
  protected:
   // Every pointer back to the spares, every switch off.
   void ResetBinding();
+  // The page edits one colour with its brightness, checked on OK: binds the
+  // colour block alone to them and refreshes it; what RefreshBlocks answers.
+  int32_t ShowColourBlock(Vector* colour, float* brightness);
   // The common refresh once the binding is set: the colour and texture
   // blocks, then a render when the last one did not finish. 0 on failure.
   int32_t RefreshBlocks(bool colourBlock, bool textureBlock);
