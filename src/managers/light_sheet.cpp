@@ -189,7 +189,7 @@ LensEffectsPage::~LensEffectsPage() {
 int32_t LensEffectsPage::InitValues() {
   using namespace dialog_ids::LensEffects;
   StopPreview();
-  if (!FitPicture(kPreview, &flarePicture_)) return 0;
+  if (!FitPictureToItem(this, kPreview, &flarePicture_)) return 0;
   const LightData& d = data_->data;
   SetCheck(kLightParametersBox, d.use_light_parameters);
   SetCheck(kFadeBehindBox, d.fade_behind_objects);

@@ -27,4 +27,11 @@ void DrawPictureCentred(DialogWindow* window, int32_t item, Bitmap* picture) {
                     shownHeight);
 }
 
+bool FitPictureToItem(DialogWindow* window, int32_t item, Bitmap* picture) {
+  int32_t x = 0, y = 0, width = 0, height = 0;
+  if (!window->GetItemRect(item, &x, &y, &width, &height) || width < 1 || height < 1) return false;
+  if (picture->pixels && picture->width == width && picture->height == height) return true;
+  return picture->Init(width, height, 24) == 1;
+}
+
 }  // namespace vorlan

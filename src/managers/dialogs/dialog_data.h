@@ -21,5 +21,8 @@ inline bool IsAcceptCommand(int32_t id) {
 
 // The picture at its own size in the middle of an owner-drawn item.
 void DrawPictureCentred(DialogWindow* window, int32_t item, Bitmap* picture);
+// Sizes a 24-bit picture to the item (a picture of that size is kept); false
+// when the item is missing or empty or the picture cannot be made.
+bool FitPictureToItem(DialogWindow* window, int32_t item, Bitmap* picture);
 
 }  // namespace vorlan

@@ -145,9 +145,6 @@ class ChannelPage : public ValueDialog {
   // The checks of the colour and texture blocks on OK.
   void CheckBlocks();
   void SetUsedBoxes();
-  // Sizes a 24-bit picture to the item; false when the item is missing or the
-  // picture cannot be made.
-  bool FitPictureToItem(int32_t item, Bitmap* picture);
 
   ChannelBinding binding_;
   Vector spareColour_{1.0f, 1.0f, 1.0f};
