@@ -130,7 +130,7 @@ int32_t CountFiles(const char* folder, int32_t recurse, bool (*stop)(void* user)
 }
 
 BrowserWindow::BrowserWindow(BrowserHost* host, WindowPlacement* record)
-    : PlacedManagerWindow(kBrowserTemplate, record ? record : &own_),
+    : PlacedManagerWindow(kBrowserTemplate, record ? record : &own_, host),
       host_(host),
       thread_(new BrowserThread(this)),
       notices_(new Notices) {
@@ -165,23 +165,9 @@ int32_t BrowserWindow::CanClose() {
   return 1;
 }
 
-int32_t BrowserWindow::HasStatus() {
-  return 1;
-}
-
-int32_t BrowserWindow::BeginEvent() {
-  if (host_) host_->StopDrawing();
-  if (Application* application = GetApplication()) application->optionDialogs = 1;
-  return 1;
-}
-
 int32_t BrowserWindow::MenuLoop() {
   UpdateTitle();
   return 1;
-}
-
-void BrowserWindow::ForwardCommand(int32_t id) {
-  if (host_) host_->ForwardCommand(id);
 }
 
 void BrowserWindow::StopThread() {
@@ -429,16 +415,8 @@ int32_t BrowserWindow::KeyDown(int32_t key) {
   } else if (key == VK_ESCAPE) {
     StopThread();
   } else {
-    int32_t command = 0;
-    const int32_t own = host_ ? host_->MapKey(key, KeyStateDown(VK_CONTROL) ? 1 : 0,
-                                              KeyStateDown(VK_SHIFT) ? 1 : 0, &command)
-                              : 0;
-    if (command && own) {
-      StopThread();
-      Command(command);
-    } else if (command) {
-      ForwardCommand(command);
-    }
+    // A command of the Browser's own ends the scanner first (Command).
+    CommandForKey(key);
   }
   SetMouseCursor(MOUSE_ARROW);
   return 1;
