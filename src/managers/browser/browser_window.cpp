@@ -3,17 +3,11 @@
 #include <QObject>
 #include <QMetaObject>
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <string>
-#include <utility>
-#include <vector>
 
 #include "managers/browser/browser_thread.h"
 #include "platform/bitmaps/bitmap.h"
@@ -95,38 +89,15 @@ void BrowserProgressTitle(int32_t done, int32_t total, char* out, int32_t size) 
   std::snprintf(out, size_t(size), "Browser %.1f %%", percent);
 }
 
-static int32_t CountFolder(const char* folder, int32_t recurse, bool (*stop)(void*), void* user,
-                           std::vector<std::pair<dev_t, ino_t>>* visited) {
-  struct stat self {};
-  if (stat(folder, &self) != 0) return 0;
-  const std::pair<dev_t, ino_t> id{self.st_dev, self.st_ino};
-  if (std::find(visited->begin(), visited->end(), id) != visited->end()) return 0;
-  visited->push_back(id);
-  DIR* dir = opendir(folder);
-  if (!dir) return 0;
-  std::vector<std::string> names;
-  while (dirent* d = readdir(dir)) names.emplace_back(d->d_name);
-  closedir(dir);
-  int32_t count = 0;
-  for (const std::string& name : names) {
-    if (stop && stop(user)) break;
-    if (name[0] == '.') continue;
-    char path[kMaxPath];
-    JoinPath(path, folder, name.c_str());
-    struct stat link {}, st {};
-    if (lstat(path, &link) != 0) continue;
-    if (recurse && stat(path, &st) == 0 && S_ISDIR(st.st_mode)) {
-      if (!S_ISLNK(link.st_mode)) count += CountFolder(path, recurse, stop, user, visited);
-      continue;
-    }
-    ++count;
-  }
-  return count;
-}
-
 int32_t CountFiles(const char* folder, int32_t recurse, bool (*stop)(void* user), void* user) {
-  std::vector<std::pair<dev_t, ino_t>> visited;
-  return CountFolder(folder, recurse, stop, user, &visited);
+  int32_t count = 0;
+  WalkFolder(
+      folder, recurse, [stop, user] { return stop && stop(user); },
+      [&count](const char*, const char*, int64_t) {
+        ++count;
+        return 1;
+      });
+  return count;
 }
 
 BrowserWindow::BrowserWindow(BrowserHost* host, WindowPlacement* record)
