@@ -48,7 +48,6 @@ class StructureManager : public PlacedManagerWindow {
   StructureTable Table() const;
 
   // Local flag, only-active flag, then the placement.
-  // The two switches, then the placement.
   void WriteLayout(DataStream* stream) const;
   void ReadLayout(DataStream* stream);
   const StructureLayout& GetLayout() const { return *layout_; }
