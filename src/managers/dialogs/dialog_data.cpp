@@ -16,6 +16,10 @@ int32_t BindDialogData(ValueDialog* dialog, void* record, int32_t size, const Do
                          application ? &application->preferences.units : nullptr, true);
 }
 
+bool IsAcceptCommand(int32_t id) {
+  return id == kIdOk || id == kIdLeavePage;
+}
+
 void DrawPictureCentred(DialogWindow* window, int32_t item, Bitmap* picture) {
   int32_t x = 0, y = 0, width = 0, height = 0;
   if (!picture->pixels || !window->GetItemRect(item, &x, &y, &width, &height)) return;
