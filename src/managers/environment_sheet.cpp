@@ -26,14 +26,6 @@ using namespace dialog_ids::EnvironmentSheet;
 using enum RangeCheck;
 constexpr double kMaxFogDistance = 9e18;
 
-// The colour block on a colour with its brightness, checked on OK.
-void BindColour(ChannelBinding* binding, Vector* colour, float* brightness) {
-  binding->colour = colour;
-  binding->brightness = brightness;
-  binding->hasBrightness = 1;
-  binding->checkColour = 1;
-}
-
 }  // namespace
 
 EnvironmentColourPage::EnvironmentColourPage(EnvironmentSheetData* data)
@@ -46,9 +38,7 @@ EnvironmentColourPage::~EnvironmentColourPage() {
 int32_t EnvironmentColourPage::InitValues() {
   StopPreview();
   SetString(kNameField, data_->name);
-  ResetBinding();
-  BindColour(&binding_, &data_->info.diffuse_color, &data_->info.diffuse_strength);
-  return RefreshBlocks(true, false);
+  return ShowColourBlock(&data_->info.diffuse_color, &data_->info.diffuse_strength);
 }
 
 int32_t EnvironmentColourPage::OnCommand(int32_t id) {
@@ -66,9 +56,7 @@ int32_t FogPage::InitValues() {
   StopPreview();
   SetCheck(kFogActiveBox, data_->info.fog_active);
   SetMeter(kDistanceField, data_->info.distance);
-  ResetBinding();
-  BindColour(&binding_, &data_->info.fog_color, &data_->info.fog_strength);
-  return RefreshBlocks(true, false);
+  return ShowColourBlock(&data_->info.fog_color, &data_->info.fog_strength);
 }
 
 int32_t FogPage::OnCommand(int32_t id) {

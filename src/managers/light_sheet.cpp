@@ -66,12 +66,7 @@ int32_t LightGeneralPage::InitValues() {
   SetSelection(kMapSizeCombo, d.mapsize);
   SetString(kNameField, data_->name);
   ApplyRules();
-  ResetBinding();
-  binding_.colour = &d.color;
-  binding_.brightness = &d.strength;
-  binding_.hasBrightness = 1;
-  binding_.checkColour = 1;
-  return RefreshBlocks(true, false);
+  return ShowColourBlock(&d.color, &d.strength);
 }
 
 void LightGeneralPage::ApplyRules() {
@@ -194,7 +189,7 @@ LensEffectsPage::~LensEffectsPage() {
 int32_t LensEffectsPage::InitValues() {
   using namespace dialog_ids::LensEffects;
   StopPreview();
-  if (!FitPicture(kPreview, &flarePicture_)) return 0;
+  if (!FitPictureToItem(this, kPreview, &flarePicture_)) return 0;
   const LightData& d = data_->data;
   SetCheck(kLightParametersBox, d.use_light_parameters);
   SetCheck(kFadeBehindBox, d.fade_behind_objects);

@@ -1,5 +1,7 @@
 #include "managers/placed_manager_window.h"
 
+#include "platform/gui/key_state.h"
+#include "platform/gui/virtual_keys.h"
 #include "scene/files/data_stream.h"
 
 namespace vorlan {
@@ -15,6 +17,32 @@ QWidget* PlacedManagerWindow::Open() {
   Opened();
   WindowPlacement::Apply(this, *placement_, true);
   return widget;
+}
+
+int32_t PlacedManagerWindow::HasStatus() {
+  return 1;
+}
+
+int32_t PlacedManagerWindow::BeginEvent() {
+  if (managerHost_) managerHost_->StopDrawing();
+  if (Application* application = GetApplication()) application->optionDialogs = 1;
+  return 1;
+}
+
+void PlacedManagerWindow::ForwardCommand(int32_t id) {
+  if (managerHost_) managerHost_->ForwardCommand(id);
+}
+
+void PlacedManagerWindow::CommandForKey(int32_t key) {
+  if (!managerHost_) return;
+  int32_t command = 0;
+  const int32_t own = managerHost_->MapKey(key, KeyStateDown(VK_CONTROL) ? 1 : 0,
+                                           KeyStateDown(VK_SHIFT) ? 1 : 0, &command);
+  if (command && own) {
+    Command(command);
+  } else if (command) {
+    ForwardCommand(command);
+  }
 }
 
 void PlacedManagerWindow::StoreClosed() {

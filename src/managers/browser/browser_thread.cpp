@@ -10,6 +10,8 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "managers/browser/browser_window.h"
 #include "managers/browser/render_scene_preview.h"
@@ -67,7 +69,42 @@ void FreeTemporary(Document* document) {
   malloc_trim(0);
 }
 
+// Folders entered in one walk (device, inode): a link back is not followed.
+using VisitedFolders = std::vector<std::pair<dev_t, ino_t>>;
+
+int32_t WalkFrom(const char* folder, int32_t recurse, const std::function<bool()>& stop,
+                 const FolderVisitor& visit, VisitedFolders* visited) {
+  struct stat self {};
+  if (stat(folder, &self) != 0) return 1;
+  const std::pair<dev_t, ino_t> id{self.st_dev, self.st_ino};
+  if (std::find(visited->begin(), visited->end(), id) != visited->end()) return 1;
+  visited->push_back(id);
+  for (const std::string& name : FolderNames(folder)) {
+    if (stop && stop()) return 0;
+    if (name[0] == '.') continue;
+    char path[kMaxPath];
+    JoinPath(path, folder, name.c_str());
+    struct stat link = {};
+    struct stat st = {};
+    if (lstat(path, &link) != 0) continue;
+    const bool isFolder = stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+    if (isFolder && recurse) {
+      // A linked folder may lead back up the tree: it is not entered.
+      if (!S_ISLNK(link.st_mode) && !WalkFrom(path, recurse, stop, visit, visited)) return 0;
+      continue;
+    }
+    if (!visit(folder, name.c_str(), int64_t(st.st_size))) return 0;
+  }
+  return 1;
+}
+
 }  // namespace
+
+int32_t WalkFolder(const char* folder, int32_t recurse, const std::function<bool()>& stop,
+                   const FolderVisitor& visit) {
+  VisitedFolders visited;
+  return WalkFrom(folder, recurse, stop, visit, &visited);
+}
 
 ScenePreviewDrawer SetScenePreviewDrawer(ScenePreviewDrawer drawer) {
   return g_drawer.exchange(drawer);
@@ -112,7 +149,6 @@ int32_t BrowserThread::TestBreak() {
 }
 
 int32_t BrowserThread::Main() {
-  visited_.clear();
   descriptionFolder_[0] = 0;
   if (mode_ == BROWSER_JOB_FILE) {
     char folder[kMaxPath], name[kMaxPath];
@@ -137,34 +173,18 @@ int32_t BrowserThread::Main() {
 }
 
 int32_t BrowserThread::ScanFolder(const char* folder, int32_t* counter) {
-  struct stat self {};
-  if (stat(folder, &self) != 0) return 1;
-  const std::pair<dev_t, ino_t> id{self.st_dev, self.st_ino};
-  if (std::find(visited_.begin(), visited_.end(), id) != visited_.end()) return 1;
-  visited_.push_back(id);
-  const int32_t recurse = BrowsePreferences().rekursion;
-  for (const std::string& name : FolderNames(folder)) {
-    if (TestBreak()) return 0;
-    if (name[0] == '.') continue;
-    char path[kMaxPath];
-    JoinPath(path, folder, name.c_str());
-    struct stat link {}, st {};
-    if (lstat(path, &link) != 0) continue;
-    const bool isFolder = stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-    if (isFolder && recurse) {
-      // A linked folder may lead back up the tree: it is not entered.
-      if (!S_ISLNK(link.st_mode) && !ScanFolder(path, counter)) return 0;
-      continue;
-    }
-    ++*counter;
-    BrowserFileFacts facts;
-    facts.size = st.st_size;
-    if (!AddFile(folder, name.c_str(), &facts, loadFlags_, 1)) return 0;
-    char title[64];
-    BrowserProgressTitle(*counter, total_, title, sizeof title);
-    window_->PostTitle(title);
-  }
-  return 1;
+  return WalkFolder(
+      folder, BrowsePreferences().rekursion, [this] { return TestBreak() != 0; },
+      [this, counter](const char* in, const char* name, int64_t size) {
+        ++*counter;
+        BrowserFileFacts facts;
+        facts.size = size;
+        if (!AddFile(in, name, &facts, loadFlags_, 1)) return 0;
+        char title[64];
+        BrowserProgressTitle(*counter, total_, title, sizeof title);
+        window_->PostTitle(title);
+        return 1;
+      });
 }
 
 int32_t BrowserThread::AddFile(const char* folder, const char* name, const BrowserFileFacts* facts,

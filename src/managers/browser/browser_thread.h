@@ -3,9 +3,7 @@
 // re-renders thumbnails, on a thread of its own. It touches no window: entries
 // go into the list under the global lock, titles and refreshes are posted.
 #include <cstdint>
-#include <sys/types.h>
-#include <utility>
-#include <vector>
+#include <functional>
 
 #include "managers/browser/catalog_entry.h"
 #include "platform/os/thread.h"
@@ -32,6 +30,16 @@ ScenePreviewDrawer SetScenePreviewDrawer(ScenePreviewDrawer drawer);
 struct BrowserFileFacts {
   int64_t size = 0;
 };
+
+// A folder walk as the imports make it: the names of each folder in byte
+// order, none starting with '.'; with recurse sub-folders are entered (each
+// folder once, a linked one never), without it they are visited like files.
+// stop is asked before each name and visit called for each file (size 0 when
+// unknown); either ends the walk, stop by answering true, visit by answering
+// 0. 0 when the walk was ended.
+using FolderVisitor = std::function<int32_t(const char* folder, const char* name, int64_t size)>;
+int32_t WalkFolder(const char* folder, int32_t recurse, const std::function<bool()>& stop,
+                   const FolderVisitor& visit);
 
 // The first 254 bytes of "readme.txt", else "liesmich.txt", in the folder
 // (names matched ignoring case) into out (kCatalogPathLength); empty without.
@@ -71,8 +79,6 @@ class BrowserThread : public Thread {
   // The description of the folder last asked for.
   char descriptionFolder_[kCatalogPathLength * 4] = {};
   char description_[kCatalogPathLength] = {};
-  // Folders entered in this walk (device, inode): a link back is not followed.
-  std::vector<std::pair<dev_t, ino_t>> visited_;
 };
 
 }  // namespace vorlan

@@ -3,17 +3,11 @@
 #include <QObject>
 #include <QMetaObject>
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <string>
-#include <utility>
-#include <vector>
 
 #include "managers/browser/browser_thread.h"
 #include "platform/bitmaps/bitmap.h"
@@ -95,42 +89,19 @@ void BrowserProgressTitle(int32_t done, int32_t total, char* out, int32_t size) 
   std::snprintf(out, size_t(size), "Browser %.1f %%", percent);
 }
 
-static int32_t CountFolder(const char* folder, int32_t recurse, bool (*stop)(void*), void* user,
-                           std::vector<std::pair<dev_t, ino_t>>* visited) {
-  struct stat self {};
-  if (stat(folder, &self) != 0) return 0;
-  const std::pair<dev_t, ino_t> id{self.st_dev, self.st_ino};
-  if (std::find(visited->begin(), visited->end(), id) != visited->end()) return 0;
-  visited->push_back(id);
-  DIR* dir = opendir(folder);
-  if (!dir) return 0;
-  std::vector<std::string> names;
-  while (dirent* d = readdir(dir)) names.emplace_back(d->d_name);
-  closedir(dir);
+int32_t CountFiles(const char* folder, int32_t recurse, bool (*stop)(void* user), void* user) {
   int32_t count = 0;
-  for (const std::string& name : names) {
-    if (stop && stop(user)) break;
-    if (name[0] == '.') continue;
-    char path[kMaxPath];
-    JoinPath(path, folder, name.c_str());
-    struct stat link {}, st {};
-    if (lstat(path, &link) != 0) continue;
-    if (recurse && stat(path, &st) == 0 && S_ISDIR(st.st_mode)) {
-      if (!S_ISLNK(link.st_mode)) count += CountFolder(path, recurse, stop, user, visited);
-      continue;
-    }
-    ++count;
-  }
+  WalkFolder(
+      folder, recurse, [stop, user] { return stop && stop(user); },
+      [&count](const char*, const char*, int64_t) {
+        ++count;
+        return 1;
+      });
   return count;
 }
 
-int32_t CountFiles(const char* folder, int32_t recurse, bool (*stop)(void* user), void* user) {
-  std::vector<std::pair<dev_t, ino_t>> visited;
-  return CountFolder(folder, recurse, stop, user, &visited);
-}
-
 BrowserWindow::BrowserWindow(BrowserHost* host, WindowPlacement* record)
-    : PlacedManagerWindow(kBrowserTemplate, record ? record : &own_),
+    : PlacedManagerWindow(kBrowserTemplate, record ? record : &own_, host),
       host_(host),
       thread_(new BrowserThread(this)),
       notices_(new Notices) {
@@ -165,23 +136,9 @@ int32_t BrowserWindow::CanClose() {
   return 1;
 }
 
-int32_t BrowserWindow::HasStatus() {
-  return 1;
-}
-
-int32_t BrowserWindow::BeginEvent() {
-  if (host_) host_->StopDrawing();
-  if (Application* application = GetApplication()) application->optionDialogs = 1;
-  return 1;
-}
-
 int32_t BrowserWindow::MenuLoop() {
   UpdateTitle();
   return 1;
-}
-
-void BrowserWindow::ForwardCommand(int32_t id) {
-  if (host_) host_->ForwardCommand(id);
 }
 
 void BrowserWindow::StopThread() {
@@ -429,16 +386,8 @@ int32_t BrowserWindow::KeyDown(int32_t key) {
   } else if (key == VK_ESCAPE) {
     StopThread();
   } else {
-    int32_t command = 0;
-    const int32_t own = host_ ? host_->MapKey(key, KeyStateDown(VK_CONTROL) ? 1 : 0,
-                                              KeyStateDown(VK_SHIFT) ? 1 : 0, &command)
-                              : 0;
-    if (command && own) {
-      StopThread();
-      Command(command);
-    } else if (command) {
-      ForwardCommand(command);
-    }
+    // A command of the Browser's own ends the scanner first (Command).
+    CommandForKey(key);
   }
   SetMouseCursor(MOUSE_ARROW);
   return 1;

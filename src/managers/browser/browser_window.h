@@ -53,8 +53,6 @@ class BrowserWindow : public PlacedManagerWindow {
   ~BrowserWindow() override;
 
   int32_t CanClose() override;
-  int32_t HasStatus() override;
-  int32_t BeginEvent() override;
   int32_t Command(int32_t id) override;
   int32_t MenuLoop() override;
   void MouseDown(int32_t x, int32_t y, int32_t button) override;
@@ -98,7 +96,6 @@ class BrowserWindow : public PlacedManagerWindow {
 
   void Refresh();
   void DeliverNotices();
-  void ForwardCommand(int32_t id);
   void ToContent(int32_t* x, int32_t* y);
   void DrawEntry(CatalogEntry* entry, int32_t x, int32_t y);
   void SelectAll(bool on);

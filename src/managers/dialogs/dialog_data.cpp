@@ -16,6 +16,10 @@ int32_t BindDialogData(ValueDialog* dialog, void* record, int32_t size, const Do
                          application ? &application->preferences.units : nullptr, true);
 }
 
+bool IsAcceptCommand(int32_t id) {
+  return id == kIdOk || id == kIdLeavePage;
+}
+
 void DrawPictureCentred(DialogWindow* window, int32_t item, Bitmap* picture) {
   int32_t x = 0, y = 0, width = 0, height = 0;
   if (!picture->pixels || !window->GetItemRect(item, &x, &y, &width, &height)) return;
@@ -25,6 +29,13 @@ void DrawPictureCentred(DialogWindow* window, int32_t item, Bitmap* picture) {
   picture->BlitPart(window, x + (width - shownWidth) / 2, y + (height - shownHeight) / 2,
                     (picture->width - shownWidth) / 2, (picture->height - shownHeight) / 2, shownWidth,
                     shownHeight);
+}
+
+bool FitPictureToItem(DialogWindow* window, int32_t item, Bitmap* picture) {
+  int32_t x = 0, y = 0, width = 0, height = 0;
+  if (!window->GetItemRect(item, &x, &y, &width, &height) || width < 1 || height < 1) return false;
+  if (picture->pixels && picture->width == width && picture->height == height) return true;
+  return picture->Init(width, height, 24) == 1;
 }
 
 }  // namespace vorlan

@@ -21,7 +21,6 @@ using enum RangeCheck;
 constexpr int32_t kGlowTemplate = 374;
 constexpr int32_t kReflexTemplate = 370;
 constexpr int32_t kBeamTemplate = 371;
-constexpr int32_t kPictureDepth = 24;
 constexpr int32_t kPresetManual = 1;
 // The whole lens effect, not only the light's own glow.
 constexpr int32_t kWholeEffect = 1;
@@ -97,13 +96,6 @@ void LightPreviewPage::StopPreview() {
   flare_.End();
 }
 
-bool LightPreviewPage::FitPicture(int32_t item, Bitmap* picture) {
-  int32_t x, y, width, height;
-  if (!GetItemRect(item, &x, &y, &width, &height) || width < 1 || height < 1) return false;
-  if (picture->pixels && picture->width == width && picture->height == height) return true;
-  return picture->Init(width, height, kPictureDepth) == 1;
-}
-
 void LightPreviewPage::StartFlare(int32_t flag) {
   flare_.End();
   if (!flarePicture_.pixels) return;
@@ -127,8 +119,10 @@ GlowEditorPage::~GlowEditorPage() {
 int32_t GlowEditorPage::InitValues() {
   using namespace dialog_ids::GlowEditor;
   StopPreview();
-  if (!FitPicture(kGlowSwatch, &glowSwatch_) || !FitPicture(kBeamSwatch, &beamSwatch_) ||
-      !FitPicture(kRingSwatch, &ringSwatch_) || !FitPicture(kPreview, &flarePicture_)) {
+  if (!FitPictureToItem(this, kGlowSwatch, &glowSwatch_) ||
+      !FitPictureToItem(this, kBeamSwatch, &beamSwatch_) ||
+      !FitPictureToItem(this, kRingSwatch, &ringSwatch_) ||
+      !FitPictureToItem(this, kPreview, &flarePicture_)) {
     return 0;
   }
   data_->glowElement = ClampIndex(data_->glowElement, LightData::kGlowCount);
@@ -323,8 +317,9 @@ LensReflex& ReflexEditorPage::Selected() {
 int32_t ReflexEditorPage::InitValues() {
   using namespace dialog_ids::ReflexEditor;
   StopPreview();
-  if (!FitPicture(kPreview, &flarePicture_) || !FitPicture(kElementPreview, &elementPicture_) ||
-      !FitPicture(kSwatch, &swatch_)) {
+  if (!FitPictureToItem(this, kPreview, &flarePicture_) ||
+      !FitPictureToItem(this, kElementPreview, &elementPicture_) ||
+      !FitPictureToItem(this, kSwatch, &swatch_)) {
     return 0;
   }
   Refresh();
@@ -475,11 +470,7 @@ int32_t BeamEditorDialog::CanClose() {
 
 int32_t BeamEditorDialog::InitValues() {
   using namespace dialog_ids::BeamEditor;
-  int32_t x, y, width, height;
-  if (!GetItemRect(kPreview, &x, &y, &width, &height) || width < 1 || height < 1 ||
-      picture_.Init(width, height, kPictureDepth) != 1) {
-    return 0;
-  }
+  if (!FitPictureToItem(this, kPreview, &picture_)) return 0;
   SetSliderRange(kThicknessSlider, 0, 100);
   SetSliderPos(kThicknessSlider, SliderPosition(double(beam_->thickness - kMinThickness) / kThicknessStep, 0, 100));
   SetSliderRange(kBeamsSlider, kMinBeams, kMaxBeams);

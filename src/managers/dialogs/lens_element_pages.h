@@ -28,8 +28,6 @@ class LightPreviewPage : public ValueDialog {
   virtual void StopPreview();
 
  protected:
-  // A 24-bit picture the size of the item; false when it cannot be made.
-  bool FitPicture(int32_t item, Bitmap* picture);
   // The whole lens effect into item 1189.
   void StartFlare(int32_t flag);
   // The swatch picture filled with the colour, then drawn.

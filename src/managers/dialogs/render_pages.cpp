@@ -172,7 +172,7 @@ int32_t RenderSavePage::OnCommand(int32_t id) {
   if (id == kPathButton) ChoosePath(kOutputPath, settings_->picturePath, 0);
   if (id == kExternalButton) ChoosePath(kExternalPath, settings_->externalPath, 1);
   if (id == kCompressorButton) PickCompressor();
-  if (id == kIdOk || id == kIdLeavePage) {
+  if (IsAcceptCommand(id)) {
     GetPath(kOutputPath, settings_->picturePath);
     GetPath(kExternalPath, settings_->externalPath);
   }
@@ -214,7 +214,7 @@ void RenderEffectsPage::ReadControls() {
 
 int32_t RenderEffectsPage::OnCommand(int32_t id) {
   ReadControls();
-  if (id == kIdOk || id == kIdLeavePage) {
+  if (IsAcceptCommand(id)) {
     RenderSettings& s = *settings_;
     CheckPercent(kSceneBlurStrength, &s.glowStrength, kWithin, 0, 400);
     CheckPercent(kObjectBlurStrength, &s.motionBlurStrength, kWithin, 0, 400);
@@ -238,7 +238,7 @@ int32_t RenderOptionsPage::InitValues() {
 int32_t RenderOptionsPage::OnCommand(int32_t id) {
   RenderSettings& s = *settings_;
   ReadChecks(this, s, kOptionsChecks);
-  if (id == kIdOk || id == kIdLeavePage) {
+  if (IsAcceptCommand(id)) {
     CheckLong(kRayDepth, &s.rayDepth, kAboveAtMost, 0, 100);
     CheckLong(kShadowDepth, &s.shadowDepth, kWithin, 0, 100);
     CheckPercent(kThreshold, &s.threshold, kAtLeastBelow, 0, 100);
@@ -281,7 +281,7 @@ int32_t RenderVrPage::OnCommand(int32_t id) {
   RenderSettings& s = *settings_;
   ReadCombo(kVrOutput, &s.panorama);
   Enable();
-  if (id == kIdOk || id == kIdLeavePage) {
+  if (IsAcceptCommand(id)) {
     CheckLong(kHorizontalSteps, &s.horizontalSteps, kWithin, 1, 10000);
     CheckLong(kVerticalSteps, &s.verticalSteps, kWithin, 1, 10000);
     CheckDegree(kHorizontalFrom, &s.horizontalFrom, kWithin, -kLargestAngle, kLargestAngle);

@@ -39,7 +39,7 @@ constexpr int32_t kCursorMove = 106;
 }  // namespace
 
 MaterialManager::MaterialManager(MaterialManagerHost* host, WindowPlacement* record)
-    : PlacedManagerWindow(kMaterialManagerTemplate, record ? record : &own_), host_(host) {}
+    : PlacedManagerWindow(kMaterialManagerTemplate, record ? record : &own_, host), host_(host) {}
 
 MaterialManager::~MaterialManager() {
   Close();
@@ -50,19 +50,11 @@ int32_t MaterialManager::CanClose() {
   return 1;
 }
 
-int32_t MaterialManager::HasStatus() {
-  return 1;
-}
-
 int32_t MaterialManager::BeginEvent() {
   if (host_) host_->StopDrawing();
   if (!ActiveDocument()) return 0;
   if (Application* application = GetApplication()) application->optionDialogs = 1;
   return 1;
-}
-
-void MaterialManager::ForwardCommand(int32_t id) {
-  if (host_) host_->ForwardCommand(id);
 }
 
 // --- Layout ---
@@ -221,15 +213,7 @@ int32_t MaterialManager::KeyDown(int32_t key) {
       next = grid_.IndexAt(x, y, count, nullptr);
     }
   } else {
-    int32_t command = 0;
-    const int32_t own = host_ ? host_->MapKey(key, KeyStateDown(VK_CONTROL) ? 1 : 0,
-                                              KeyStateDown(VK_SHIFT) ? 1 : 0, &command)
-                              : 0;
-    if (command && own) {
-      Command(command);
-    } else if (command) {
-      ForwardCommand(command);
-    }
+    CommandForKey(key);
   }
   if (next >= 0 && document) {
     Activate(document, MaterialAtIndex(document, next));

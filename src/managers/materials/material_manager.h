@@ -35,7 +35,6 @@ class MaterialManager : public PlacedManagerWindow {
   ~MaterialManager() override;
 
   int32_t CanClose() override;
-  int32_t HasStatus() override;
   int32_t BeginEvent() override;
   int32_t Command(int32_t id) override;
   int32_t MenuLoop() override;
@@ -63,7 +62,6 @@ class MaterialManager : public PlacedManagerWindow {
   // Window point to content point.
   void ToContent(int32_t* x, int32_t* y);
   void ScrollToActive(Document* document);
-  void ForwardCommand(int32_t id);
 
   // The commands (material_manager_commands.cpp); each answers 1 when it
   // changed the document.

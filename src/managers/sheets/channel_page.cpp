@@ -82,6 +82,15 @@ void ChannelPage::ResetBinding() {
   binding_.strength = &spareReal_;
 }
 
+int32_t ChannelPage::ShowColourBlock(Vector* colour, float* brightness) {
+  ResetBinding();
+  binding_.colour = colour;
+  binding_.brightness = brightness;
+  binding_.hasBrightness = 1;
+  binding_.checkColour = 1;
+  return RefreshBlocks(true, false);
+}
+
 Document* ChannelPage::PreviewDocument() const {
   return ActiveDocument();
 }
@@ -154,13 +163,6 @@ void ChannelPage::MouseDown(int32_t x, int32_t y, int32_t button) {
 
 // --- Blocks ---
 
-bool ChannelPage::FitPictureToItem(int32_t item, Bitmap* picture) {
-  int32_t x, y, width, height;
-  if (!GetItemRect(item, &x, &y, &width, &height) || width < 1 || height < 1) return false;
-  if (picture->width == width && picture->height == height && picture->pixels) return true;
-  return picture->Init(width, height, kPictureDepth) == 1;
-}
-
 int32_t ChannelPage::RefreshBlocks(bool colourBlock, bool textureBlock) {
   if (colourBlock && !InitColourBlock()) return 0;
   if (textureBlock && !InitTextureBlock()) return 0;
@@ -170,7 +172,8 @@ int32_t ChannelPage::RefreshBlocks(bool colourBlock, bool textureBlock) {
 
 int32_t ChannelPage::InitColourBlock() {
   int32_t x, y, width, height;
-  if (GetItemRect(CHANNEL_ITEM_SWATCH, &x, &y, &width, &height) && !FitPictureToItem(CHANNEL_ITEM_SWATCH, &swatch_)) {
+  if (GetItemRect(CHANNEL_ITEM_SWATCH, &x, &y, &width, &height) &&
+      !FitPictureToItem(this, CHANNEL_ITEM_SWATCH, &swatch_)) {
     return 0;
   }
   const int32_t mode = GetUnits().colorMode;
@@ -203,7 +206,7 @@ void ChannelPage::PaintSwatch() {
 }
 
 int32_t ChannelPage::InitTextureBlock() {
-  if (!FitPictureToItem(CHANNEL_ITEM_TEXTURE_PREVIEW, &texturePicture_)) return 0;
+  if (!FitPictureToItem(this, CHANNEL_ITEM_TEXTURE_PREVIEW, &texturePicture_)) return 0;
   SetSliderRange(CHANNEL_ITEM_STRENGTH_SLIDER, 0, 100);
   EnableItem(CHANNEL_ITEM_STRENGTH_SLIDER, binding_.hasStrength != 0);
   EnableItem(CHANNEL_ITEM_STRENGTH, binding_.hasStrength != 0);

@@ -131,6 +131,9 @@ class ChannelPage : public ValueDialog {
  protected:
   // Every pointer back to the spares, every switch off.
   void ResetBinding();
+  // The page edits one colour with its brightness, checked on OK: binds the
+  // colour block alone to them and refreshes it; what RefreshBlocks answers.
+  int32_t ShowColourBlock(Vector* colour, float* brightness);
   // The common refresh once the binding is set: the colour and texture
   // blocks, then a render when the last one did not finish. 0 on failure.
   int32_t RefreshBlocks(bool colourBlock, bool textureBlock);
@@ -142,9 +145,6 @@ class ChannelPage : public ValueDialog {
   // The checks of the colour and texture blocks on OK.
   void CheckBlocks();
   void SetUsedBoxes();
-  // Sizes a 24-bit picture to the item; false when the item is missing or the
-  // picture cannot be made.
-  bool FitPictureToItem(int32_t item, Bitmap* picture);
 
   ChannelBinding binding_;
   Vector spareColour_{1.0f, 1.0f, 1.0f};

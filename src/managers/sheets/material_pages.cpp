@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "managers/dialogs/dialog_data.h"
 #include "managers/sheets/channel_page_rules.h"
 #include "materials/standard_material.h"
 
@@ -383,7 +384,7 @@ HighlightPage::HighlightPage(StandardMaterial* material, ChannelSheetState* stat
     : MaterialPage(CHANNEL_HIGHLIGHT, 221, PAGE_NOTHING, material, state) {}
 
 int32_t HighlightPage::InitValues() {
-  if (!FitPictureToItem(kCurveItem, &curve_)) return 0;
+  if (!FitPictureToItem(this, kCurveItem, &curve_)) return 0;
   const HighlightChannel& h = material_->highlight;
   SetPercent(kWidthField, h.width);
   SetPercent(kHeightField, h.height);

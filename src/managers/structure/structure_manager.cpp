@@ -41,7 +41,7 @@ int32_t IsIndexMode(int32_t mode) {
 }  // namespace
 
 StructureManager::StructureManager(StructureManagerHost* host, StructureLayout* record)
-    : PlacedManagerWindow(kStructureManagerTemplate, &(record ? record : &own_)->placement),
+    : PlacedManagerWindow(kStructureManagerTemplate, &(record ? record : &own_)->placement, host),
       host_(host),
       layout_(record ? record : &own_) {}
 
@@ -52,20 +52,6 @@ StructureManager::~StructureManager() {
 int32_t StructureManager::CanClose() {
   StoreClosed();
   return 1;
-}
-
-int32_t StructureManager::HasStatus() {
-  return 1;
-}
-
-int32_t StructureManager::BeginEvent() {
-  if (host_) host_->StopDrawing();
-  if (Application* application = GetApplication()) application->optionDialogs = 1;
-  return 1;
-}
-
-void StructureManager::ForwardCommand(int32_t id) {
-  if (host_) host_->ForwardCommand(id);
 }
 
 StructureTable StructureManager::Table() const {
@@ -242,15 +228,7 @@ int32_t StructureManager::KeyDown(int32_t key) {
   if (key == VK_BACK || key == VK_OEM_PERIOD || key == VK_DECIMAL) {
     Command(kCommandDelete);
   } else {
-    int32_t command = 0;
-    const int32_t own = host_ ? host_->MapKey(key, KeyStateDown(VK_CONTROL) ? 1 : 0,
-                                              KeyStateDown(VK_SHIFT) ? 1 : 0, &command)
-                              : 0;
-    if (command && own) {
-      Command(command);
-    } else if (command) {
-      ForwardCommand(command);
-    }
+    CommandForKey(key);
   }
   SetMouseCursor(MOUSE_ARROW);
   return 1;

@@ -30,8 +30,6 @@ class StructureManager : public PlacedManagerWindow {
   ~StructureManager() override;
 
   int32_t CanClose() override;
-  int32_t HasStatus() override;
-  int32_t BeginEvent() override;
   int32_t Command(int32_t id) override;
   int32_t MenuLoop() override;
   void MouseDown(int32_t x, int32_t y, int32_t button) override;
@@ -50,7 +48,6 @@ class StructureManager : public PlacedManagerWindow {
   StructureTable Table() const;
 
   // Local flag, only-active flag, then the placement.
-  // The two switches, then the placement.
   void WriteLayout(DataStream* stream) const;
   void ReadLayout(DataStream* stream);
   const StructureLayout& GetLayout() const { return *layout_; }
@@ -65,7 +62,6 @@ class StructureManager : public PlacedManagerWindow {
   void SelectRow(Document* document, int32_t row, int32_t shift);
   void EditRow(Document* document, int32_t row);
   void DrawGrid(const StructureTable& table, int32_t top, int32_t bottom);
-  void ForwardCommand(int32_t id);
 
   // The commands (structure_commands.cpp).
   int32_t RequireObject(Document* document);
