@@ -110,11 +110,9 @@ void OpenTemplates() {
   OpenInProgramDir("Template.cat");
 }
 
-// The palettes, the main window and the documents go in the order that keeps
-// every pointer between them valid: documents before any window, the main
-// window after what refers to the active document.
 // Into the Browser's own picture, on its scanner thread: the camera pane's
-// passes as the view-draw thread runs them.
+// pass as the view-draw thread runs it. Nothing of a loaded file is marked as
+// edited, so the static pass draws every object.
 int32_t DrawBrowserScenePreview(Document* document, Bitmap* picture, int32_t displayMode, Thread* progress) {
   EditorViewState* state = document->GetViewState();
   state->Bind(document, nullptr, picture, const_cast<DisplaySettings*>(GetViewDisplaySettings()), progress,
@@ -122,10 +120,12 @@ int32_t DrawBrowserScenePreview(Document* document, Bitmap* picture, int32_t dis
   ViewPaneSet* panes = ViewPaneSet::Of(state);
   panes->GetPane(0).UpdateBones();
   panes->DrawStaticPass();
-  panes->DrawEditedPass();
   return 1;
 }
 
+// The palettes, the main window and the documents go in the order that keeps
+// every pointer between them valid: documents before any window, the main
+// window after what refers to the active document.
 void TearDown(Application* application, EditorWindow* window, IconPalettes* palettes, ManagerWindows* managers) {
   QuitFlag = 1;
   // The batch works with the main window: it stops before anything goes.

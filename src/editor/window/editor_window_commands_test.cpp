@@ -15,6 +15,7 @@
 
 #include "editor/main_window_fixture.h"
 #include "platform/gui/dialog_window.h"
+#include "platform/os/programs.h"
 #include "platform/os/startup.h"
 
 namespace vorlan {
@@ -86,10 +87,10 @@ class HelpRun : public MainWindowRun {
   void SetUp() override {
     MainWindowRun::SetUp();
     opened.clear();
-    oldOpener = SetShellOpenHook([](const char* path) { opened.push_back(path); });
+    oldOpener = SetShellOpener([](const char* path) { opened.push_back(path); });
   }
   void TearDown() override {
-    SetShellOpenHook(oldOpener);
+    SetShellOpener(oldOpener);
     MainWindowRun::TearDown();
   }
   // The menu item and the F1 key, one after the other.
@@ -102,7 +103,7 @@ class HelpRun : public MainWindowRun {
       QCoreApplication::sendEvent(MainWindow()->GetHwnd(), &f1);
     });
   }
-  ShellOpenHook oldOpener = nullptr;
+  ShellOpener oldOpener = nullptr;
 };
 
 TEST_F(HelpRun, HelpAndF1OpenTheBuiltManualInTheProgramFolder) {

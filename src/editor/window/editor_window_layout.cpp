@@ -171,15 +171,11 @@ void EditorWindow::PlaceForFrames() {
     if (palette && palette->IsOpen()) open.push_back(palette);
   }
   WaitForFrames(open.data(), int32_t(open.size()), kPaletteFrameWaitMs);
-  FrameMargins window, palette;
+  FrameMargins window;
   ScreenRect area;
   if (!GetFrameMargins(this, &window) || !GetScreenArea(this, &area)) return;
   // A palette not framed yet is framed like this window.
-  palette = window;
-  for (DialogWindow* p : open) {
-    if (GetFrameMargins(p, &palette)) break;
-  }
-  TakeFirstPlaces(area, window, palette);
+  TakeFirstPlaces(area, window, FirstFrameMargins(open.data(), int32_t(open.size()), window));
 }
 
 void EditorWindow::TakeFirstPlaces(const ScreenRect& area, const FrameMargins& window,

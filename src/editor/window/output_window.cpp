@@ -1,7 +1,6 @@
 #include "editor/window/output_window.h"
 
 #include <QMetaObject>
-#include <QScreen>
 #include <QWidget>
 #include <algorithm>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include "platform/gui/file_requester.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/virtual_keys.h"
+#include "platform/gui/window_frames.h"
 #include "platform/os/file_system.h"
 #include "platform/os/file_type_hook.h"
 #include "platform/os/mouse_cursor.h"
@@ -82,10 +82,10 @@ void GrowToPicture(OutputWindow* window, int32_t zoom, int32_t width, int32_t he
   const int32_t extraWidth = widget->frameGeometry().width() - window->Width();
   const int32_t extraHeight = widget->frameGeometry().height() - window->Height();
   int32_t wantWidth = shown.width, wantHeight = shown.height;
-  if (QScreen* screen = widget->screen()) {
-    const QRect area = screen->availableGeometry();
-    wantWidth = std::min(wantWidth, area.width() - extraWidth);
-    wantHeight = std::min(wantHeight, area.height() - extraHeight);
+  ScreenRect area;
+  if (GetScreenArea(window, &area)) {
+    wantWidth = std::min(wantWidth, area.right - area.left - extraWidth);
+    wantHeight = std::min(wantHeight, area.bottom - area.top - extraHeight);
   }
   const int32_t growWidth = std::max(wantWidth - window->Width(), 0);
   const int32_t growHeight = std::max(wantHeight - window->Height(), 0);

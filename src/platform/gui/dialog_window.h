@@ -301,11 +301,9 @@ void SendRedrawPart(DialogWindow* window, int32_t value);
 // Any thread: update code (0-3 status line, 4 row value, 5 everything), coalesced.
 void PostWindowUpdate(DialogWindow* window, int32_t code, int32_t value);
 
-// Opens pdf/Manual.pdf below the program folder, or says that it is missing.
+// Opens pdf/Manual.pdf below the program folder with OpenWithShell
+// (os/programs.h, whose stand-in tests install), or says that it is missing.
 void OpenManual();
-// Opens a document with the desktop; tests replace it. Returns the old one.
-using ShellOpenHook = void (*)(const char* path);
-ShellOpenHook SetShellOpenHook(ShellOpenHook hook);
 
 // Hides a shown bubble help; filled in by the bubble help.
 using HideBubbleHook = void (*)();

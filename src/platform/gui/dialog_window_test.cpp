@@ -25,6 +25,7 @@
 #include "platform/os/event_list.h"
 #include "platform/os/main_loop.h"
 #include "platform/os/message_ring.h"
+#include "platform/os/programs.h"
 #include "platform/os/startup.h"
 #include "platform/os/type_registry.h"
 #include "temp_folder.h"
@@ -230,7 +231,7 @@ TEST_F(DialogWindowTest, TheHelpButtonOpensTheManualOrSaysItIsMissing) {
   const test::TempFolder dir("manual");
   ASSERT_TRUE(dir.Made());
   InitProgramDirFrom(dir.Path("vorlan").c_str());
-  const ShellOpenHook old = SetShellOpenHook([](const char* path) { shellOpened.push_back(path); });
+  const ShellOpener old = SetShellOpener([](const char* path) { shellOpened.push_back(path); });
   shellOpened.clear();
 
   RecordingWindow dialog(kEveryControlTemplate);
@@ -253,7 +254,7 @@ TEST_F(DialogWindowTest, TheHelpButtonOpensTheManualOrSaysItIsMissing) {
   EXPECT_EQ(prompts.shown.size(), 1u);
   EXPECT_EQ(shellOpened, std::vector<std::string>{manual});
 
-  SetShellOpenHook(old);
+  SetShellOpener(old);
 }
 
 TEST_F(DialogWindowTest, ControlsReportToTheirHooks) {

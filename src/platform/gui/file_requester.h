@@ -36,9 +36,10 @@ using DocumentFolderHook = void (*)(char* out);
 DocumentFolderHook SetDocumentFolderHook(DocumentFolderHook hook);
 
 // Opens the open (load) or save requester of filter list filterId on the
-// path's folder, else on the document's folder, else on the remembered one. 1 with path and the remembered
-// folder set to the choice; 0 when cancelled or when the user would not
-// overwrite the file that the suffix names.
+// path's folder, else on the document's folder, else on the remembered one;
+// a save requester on a folder it cannot write starts in the home folder.
+// 1 with path and the remembered folder set to the choice; 0 when cancelled
+// or when the user would not overwrite the file that the suffix names.
 int32_t SelectFile(DialogWindow* window, char* path, int32_t filterId, int32_t load,
                    const char* suffix, char* directory);
 

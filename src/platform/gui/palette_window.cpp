@@ -1,7 +1,6 @@
 #include "platform/gui/palette_window.h"
 
 #include <QCoreApplication>
-#include <QScreen>
 #include <QThread>
 #include <QWidget>
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include "platform/gui/icon_palettes.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/virtual_keys.h"
+#include "platform/gui/window_frames.h"
 #include "platform/gui/window_scroll_bars.h"
 #include "platform/os/main_loop.h"
 #include "platform/os/message_ring.h"
@@ -185,15 +185,12 @@ void PaletteWindow::FollowOwner() {
 }
 
 void PaletteWindow::KeepOnScreen() {
-  QWidget* widget = GetHwnd();
-  QScreen* screen = widget ? widget->screen() : nullptr;
-  if (!screen) return;
-  const QRect area = screen->availableGeometry();
+  ScreenRect area;
+  if (!GetHwnd() || !GetScreenArea(this, &area)) return;
   int32_t x, y, w, h;
   GetRect(&x, &y, &w, &h);
   int32_t dx, dy;
-  KeepTitleOnScreen({x, y, x + w, y + h},
-                    {area.x(), area.y(), area.x() + area.width(), area.y() + area.height()}, &dx, &dy);
+  KeepTitleOnScreen({x, y, x + w, y + h}, area, &dx, &dy);
   MoveBy(dx, dy);
 }
 

@@ -51,6 +51,14 @@ int32_t GetFrameMargins(DialogWindow* window, FrameMargins* margins) {
   return 1;
 }
 
+FrameMargins FirstFrameMargins(DialogWindow* const* windows, int32_t count, const FrameMargins& fallback) {
+  FrameMargins margins;
+  for (int32_t n = 0; n < count; ++n) {
+    if (GetFrameMargins(windows[n], &margins)) return margins;
+  }
+  return fallback;
+}
+
 int32_t FrameExpected(DialogWindow* window) {
   QWidget* widget = window ? window->GetHwnd() : nullptr;
   if (!widget || !widget->isWindow() || QGuiApplication::platformName() != QLatin1String("xcb")) return 0;

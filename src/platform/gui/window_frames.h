@@ -18,6 +18,9 @@ struct FrameMargins {
 
 // 1 with the margins once the window has a frame, else 0 and all margins 0.
 int32_t GetFrameMargins(DialogWindow* window, FrameMargins* margins);
+// The margins of the first of the windows that has a frame; fallback when
+// none has one yet.
+FrameMargins FirstFrameMargins(DialogWindow* const* windows, int32_t count, const FrameMargins& fallback);
 // 1 when a window manager will frame the window: an open, titled top-level
 // window under X11. The offscreen platform frames nothing.
 int32_t FrameExpected(DialogWindow* window);

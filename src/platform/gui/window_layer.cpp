@@ -18,7 +18,6 @@
 #include "platform/gui/window_messages.h"
 #include "platform/os/hook.h"
 #include "platform/os/main_loop.h"
-#include "platform/os/programs.h"
 #include "platform/os/prompt.h"
 #include "platform/os/res_string.h"
 #include "platform/os/startup.h"
@@ -171,8 +170,6 @@ void ShowStringMessage(int32_t stringId, int32_t icon) {
   Prompt(request);
 }
 
-// One stand-in for every caller of the desktop's opener, the manual's included.
-ShellOpenHook SetShellOpenHook(ShellOpenHook hook) { return SetShellOpener(hook); }
 HideBubbleHook SetHideBubbleHook(HideBubbleHook hook) { return hideBubble.Set(hook); }
 
 void CallHideBubble() {

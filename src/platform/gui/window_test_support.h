@@ -174,8 +174,6 @@ struct PromptRecorder {
   ~PromptRecorder() { SetPromptAnswerer(old, oldUser); }
 };
 
-// Lets deferred deletions and posted work run, through one main-loop step
-// (which also ends the swallowing of input that a drag's drain began).
 // While it lives, widget calls off the GUI thread are recorded instead of
 // ending the program (debug builds check them; release builds record none).
 class OffGuiThreadRecorder {
@@ -208,6 +206,8 @@ class OffGuiThreadRecorder {
   OffGuiThreadHandler old_ = nullptr;
 };
 
+// Lets deferred deletions and posted work run, through one main-loop step
+// (which also ends the swallowing of input that a drag's drain began).
 inline void Settle() {
   if (!QuitFlag) {
     QTimer::singleShot(0, [] {});

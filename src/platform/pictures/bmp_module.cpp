@@ -205,10 +205,6 @@ uint8_t* ReadBmp(FileHandle file) {
       headerEnd += kMaskBytes;
     }
     for (int32_t i = 0; i < 3; ++i) masks[i] = GetLE32(stored + 4 * i);
-  } else if (bits == 16 || bits == 32) {
-    masks[0] = bits == 16 ? 0x7C00 : 0xFF0000;
-    masks[1] = bits == 16 ? 0x3E0 : 0xFF00;
-    masks[2] = bits == 16 ? 0x1F : 0xFF;
   }
   DibSetLong(info, kDibCompressionField, rle ? compression : 0);
   const bool topDown = storedHeight < 0;
@@ -231,7 +227,8 @@ uint8_t* ReadBmp(FileHandle file) {
   }
 
   if (rle) return DecodeCompressed(s, file, info, paletteEntries, dataStart, pixelsLeft);
-  if ((bits == 16 || bits == 32) && !AreNativeMasks(bits, masks)) {
+  // Masks of the DIB's own forms read as uncompressed pixels.
+  if (bitFields && !AreNativeMasks(bits, masks)) {
     if (DibRowBytes(width, 32) * height > kMaxDibBytes || s->seek(file, int32_t(dataStart)) < 0) return nullptr;
     uint8_t* dib = ReadMaskedPixels(s, file, width, height, bits, masks, pixelsLeft);
     if (dib && topDown) FlipRows(s->pixelData(dib), s->rowSize(dib), height);
