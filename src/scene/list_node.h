@@ -23,6 +23,8 @@ enum : int32_t {
   NODE_EXPANDED_MANAGER = 0x800,
   NODE_EXPANDED_TIMELINE = 0x1000,
   NODE_TIMELINE_MARK = 0x8000,
+  // Reserved: the views keep their edited-pass marks per pane instead, since
+  // their draw thread must not write the flag word the window thread reads.
   NODE_SEPARATE_PASS = 0x10000,
 };
 
