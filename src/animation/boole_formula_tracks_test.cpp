@@ -17,6 +17,7 @@
 
 namespace vorlan::testing {
 namespace {
+namespace boole_formula_tracks_test {
 
 // The fixture's object is of the polygon type's id: with the polygon types
 // registered it can be copied.
@@ -294,5 +295,6 @@ TEST_F(BooleTrackTest, PartsOfAnotherTypeAreDiscardedWhileTheirChildrenArePaired
   target->Delete(1);
 }
 
+}  // namespace boole_formula_tracks_test
 }  // namespace
 }  // namespace vorlan::testing

@@ -12,6 +12,7 @@
 
 namespace vorlan {
 namespace {
+namespace effect_key_records_test {
 
 using testing::Bytes;
 
@@ -132,5 +133,6 @@ TEST(EffectKeyRecordsTest, BlendedRecordsGiveAndTakeTheirValues) {
   EXPECT_EQ(bend.bend, -7.5f);
 }
 
+}  // namespace effect_key_records_test
 }  // namespace
 }  // namespace vorlan

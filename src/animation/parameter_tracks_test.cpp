@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace parameter_tracks_test {
 
 using testing::Frames;
 
@@ -208,5 +209,6 @@ TEST_F(ParameterTrackTest, VisibilityKeysRecordNothing) {
   EXPECT_FLOAT_EQ(key->visibility, 0.25f);
 }
 
+}  // namespace parameter_tracks_test
 }  // namespace
 }  // namespace vorlan

@@ -26,6 +26,7 @@
 
 namespace vorlan {
 namespace {
+namespace path_tracks_test {
 
 using testing::Frames;
 
@@ -420,5 +421,6 @@ TEST_F(KinematicTrackTest, FivePassesTowardTheTargetWithinTheJointLimits) {
   }
 }
 
+}  // namespace path_tracks_test
 }  // namespace
 }  // namespace vorlan

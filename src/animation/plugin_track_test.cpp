@@ -18,6 +18,7 @@
 
 namespace vorlan::testing {
 namespace {
+namespace plugin_track_test {
 
 constexpr int32_t kPluginId = 9100;
 
@@ -268,5 +269,6 @@ TEST_F(PluginTrackTest, ThreadsNeverRunOnePluginsEngineAtOnce) {
   EXPECT_EQ(record.mostInside.load(), 1);
 }
 
+}  // namespace plugin_track_test
 }  // namespace
 }  // namespace vorlan::testing

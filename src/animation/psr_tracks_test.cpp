@@ -16,6 +16,7 @@
 
 namespace vorlan {
 namespace {
+namespace psr_tracks_test {
 
 using testing::Frames;
 
@@ -283,5 +284,6 @@ print(quad(speed, 0, 1, limit=200)[0])
   EXPECT_NEAR(sampled, exact, exact * 0.01);
 }
 
+}  // namespace psr_tracks_test
 }  // namespace
 }  // namespace vorlan

@@ -13,6 +13,7 @@
 
 namespace vorlan {
 namespace {
+namespace track_family_test {
 
 using testing::Bytes;
 using testing::Frames;
@@ -258,5 +259,6 @@ TEST_F(TrackFamilyTest, PluginTracksAnswerTheirPluginIdAndStoreUnder5227) {
   for (Track* t : {static_cast<Track*>(read), clone}) t->Delete(1);
 }
 
+}  // namespace track_family_test
 }  // namespace
 }  // namespace vorlan

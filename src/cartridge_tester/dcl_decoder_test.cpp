@@ -10,6 +10,7 @@
 
 namespace krt {
 namespace {
+namespace dcl_decoder_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -113,5 +114,6 @@ TEST(KrtDcl, TruncatedAndGarbageStreamsFailCleanly) {
   }
 }
 
+}  // namespace dcl_decoder_test
 }  // namespace
 }  // namespace krt

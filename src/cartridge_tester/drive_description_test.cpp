@@ -8,6 +8,7 @@
 
 namespace krt {
 namespace {
+namespace drive_description_test {
 
 TEST(KrtDriveDescription, BuildsAdaptersDrivesAndCartridges) {
   std::istringstream in(
@@ -73,5 +74,6 @@ TEST(KrtDriveDescription, RejectsWhatItDoesNotUnderstand) {
   }
 }
 
+}  // namespace drive_description_test
 }  // namespace
 }  // namespace krt

@@ -6,6 +6,7 @@
 
 namespace krt {
 namespace {
+namespace drive_monitor_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -399,5 +400,6 @@ TEST(KrtDriveMonitor, LastSectorBelowItsOffsetIsAGarbledReply) {
   EXPECT_EQ(rig.sim.Commands(kOpVendorStatus).size(), 3u);
 }
 
+}  // namespace drive_monitor_test
 }  // namespace
 }  // namespace krt

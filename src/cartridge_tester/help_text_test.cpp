@@ -11,6 +11,7 @@
 
 namespace krt {
 namespace {
+namespace help_text_test {
 
 HelpText Marked(std::string& text) {
   MarkSectionNames(text.data(), text.size());
@@ -93,5 +94,6 @@ TEST(KrtHelpPane, SameSectionIsNotStreamedAgainAndUnknownLeavesTheText) {
   EXPECT_TRUE(browser.toPlainText().isEmpty());
 }
 
+}  // namespace help_text_test
 }  // namespace
 }  // namespace krt

@@ -25,6 +25,7 @@
 
 namespace krt {
 namespace {
+namespace main_window_test {
 
 constexpr LinkAddresses kTestAddresses{"https://maker.test/",
                                        {"https://maker.test/full95", "https://maker.test/fullnt"},
@@ -654,5 +655,6 @@ TEST(KrtPasswordDialog, HiddenEditOfThirtyOneCharacters) {
   EXPECT_EQ(password, "typed");
 }
 
+}  // namespace main_window_test
 }  // namespace
 }  // namespace krt

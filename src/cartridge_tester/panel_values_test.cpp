@@ -7,6 +7,7 @@
 
 namespace krt {
 namespace {
+namespace panel_values_test {
 
 TEST(KrtPanelValues, UsedFractionOfBothPoolKinds) {
   struct Case {
@@ -88,5 +89,6 @@ TEST(KrtPanelValues, EstimateIsZeroUntilProgressPassesElapsed) {
   EXPECT_EQ(s.test.estimateTotal, 0xFFFFFF01u);
 }
 
+}  // namespace panel_values_test
 }  // namespace
 }  // namespace krt

@@ -9,6 +9,7 @@
 
 namespace krt {
 namespace {
+namespace scsi_layer_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -369,5 +370,6 @@ TEST(KrtDriverCheck, AttentionStaysUnlessEveryDriveOpens) {
   EXPECT_EQ(f.state.aspiAttentionFlag, -1);
 }
 
+}  // namespace scsi_layer_test
 }  // namespace
 }  // namespace krt

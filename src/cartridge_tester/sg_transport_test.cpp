@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 
 namespace krt {
 namespace {
+namespace sg_transport_test {
 
 // A sysfs and /dev tree in a fresh temporary folder; device nodes are plain
 // files that open read-write.
@@ -267,5 +268,6 @@ TEST(KrtSgTransport, DescriptorSenseBecomesFixed) {
   EXPECT_EQ(ComposeSenseResult(fixed, kSenseLength), 0x150204u);
 }
 
+}  // namespace sg_transport_test
 }  // namespace
 }  // namespace krt

@@ -11,6 +11,7 @@
 
 namespace krt {
 namespace {
+namespace simulated_drive_test {
 
 struct Rig {
   TesterState state;
@@ -185,5 +186,6 @@ TEST(KrtSimulatedDrive, HookSeesEveryCommand) {
   EXPECT_EQ(seen, 2);
 }
 
+}  // namespace simulated_drive_test
 }  // namespace
 }  // namespace krt

@@ -8,6 +8,7 @@
 
 namespace krt {
 namespace {
+namespace single_instance_test {
 
 TEST(KrtSingleInstance, SecondStartRaisesTheFirstAndEnds) {
   const std::string title = "krt-test-" + std::to_string(getpid());
@@ -27,5 +28,6 @@ TEST(KrtSingleInstance, SecondStartRaisesTheFirstAndEnds) {
   EXPECT_TRUE(third.Claim({}));
 }
 
+}  // namespace single_instance_test
 }  // namespace
 }  // namespace krt

@@ -9,6 +9,7 @@
 
 namespace krt {
 namespace {
+namespace test_engine_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -359,5 +360,6 @@ TEST(KrtTestEngine, ErrorClickFollowsTheSoundBox) {
   EXPECT_EQ(rig.state.test.showCodes, -1);
 }
 
+}  // namespace test_engine_test
 }  // namespace
 }  // namespace krt

@@ -24,6 +24,7 @@
 
 namespace krt {
 namespace {
+namespace tester_app_test {
 
 TEST(KrtTesterApp, StartsFromADescriptionAndAllowsRemovalAtExit) {
   const vorlan::test::TempFolder folder("krt-app");
@@ -220,5 +221,6 @@ TEST(KrtTesterApp, PasswordIsAskedWhenAProtectedCartridgeComesIn) {
   }
 }
 
+}  // namespace tester_app_test
 }  // namespace
 }  // namespace krt

@@ -16,6 +16,7 @@ namespace fs = std::filesystem;
 
 namespace krt {
 namespace {
+namespace tester_resources_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -78,5 +79,6 @@ TEST(KrtResources, OutsideDecoderAgrees) {
   EXPECT_EQ(std::string(vector.begin(), vector.end()), "AIAIAIAIAIAIA");
 }
 
+}  // namespace tester_resources_test
 }  // namespace
 }  // namespace krt

@@ -16,6 +16,7 @@
 
 namespace krt {
 namespace {
+namespace title_animation_test {
 
 using A = TitleAnimation;
 
@@ -144,5 +145,6 @@ TEST(KrtTitleAnimation, FrameReadsBackWithBmptopnm) {
   EXPECT_GT(probed, 800);
 }
 
+}  // namespace title_animation_test
 }  // namespace
 }  // namespace krt

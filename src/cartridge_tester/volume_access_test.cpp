@@ -14,6 +14,7 @@ namespace fs = std::filesystem;
 
 namespace krt {
 namespace {
+namespace volume_access_test {
 
 TEST(KrtVolumeAccess, MountedVolumeBlocksEjectAndLock) {
   Rig rig;
@@ -201,5 +202,6 @@ TEST(KrtLinuxVolumes, MountTableDecidesLockAndUnmount) {
   system.UnlockDisk();
 }
 
+}  // namespace volume_access_test
 }  // namespace
 }  // namespace krt

@@ -7,6 +7,7 @@
 
 namespace krt {
 namespace {
+namespace wizard_pages_test {
 
 std::vector<int> Walk(WizardPages& w, const PageConditions& c, bool forward) {
   std::vector<int> pages{w.page};
@@ -73,5 +74,6 @@ TEST(KrtWizardPages, ControlTableKeepsTheIdentifierScheme) {
     EXPECT_EQ(keys.count(id), 1u) << std::hex << id;
 }
 
+}  // namespace wizard_pages_test
 }  // namespace
 }  // namespace krt

@@ -46,6 +46,7 @@
 
 namespace vorlan {
 namespace {
+namespace app_main_test {
 
 int VisibleWindows() {
   int n = 0;
@@ -415,5 +416,6 @@ TEST_F(VorlanProcess, AStartPathOpensOnlyItselfAndNoTemplate) {
   EXPECT_EQ(opened.find("Template.cat"), std::string::npos);
 }
 
+}  // namespace app_main_test
 }  // namespace
 }  // namespace vorlan

@@ -4,6 +4,7 @@
 
 namespace vorlan {
 namespace {
+namespace command_table_test {
 
 int32_t One(Document*, DialogWindow*) { return 1; }
 int32_t Two(Document*, DialogWindow*) { return 2; }
@@ -23,5 +24,6 @@ TEST(CommandTable, FindsAddedEntriesAndReplacesById) {
   EXPECT_EQ(FindCommand(40048), nullptr);
 }
 
+}  // namespace command_table_test
 }  // namespace
 }  // namespace vorlan

@@ -51,6 +51,7 @@
 
 namespace vorlan {
 namespace {
+namespace main_window_test {
 
 TEST_F(MainWindowRun, StartsWithTheFactoryPalettesChecksAndCamera) {
   struct PaletteSeen {
@@ -441,5 +442,6 @@ TEST_F(MainWindowRun, TheShippedTemplateShowsItsCubeInTheFilmFrame) {
   EXPECT_EQ(colours[1], "153,153,153") << "inside the film frame";
 }
 
+}  // namespace main_window_test
 }  // namespace
 }  // namespace vorlan

@@ -22,6 +22,7 @@
 
 namespace vorlan {
 namespace {
+namespace program_types_test {
 
 using testing::Bytes;
 using testing::PromptLog;
@@ -188,5 +189,6 @@ TEST_F(ProgramTypesTest, ASavedSplineLoadsBackWithoutWarningAndEvaluatesTheSame)
   }
 }
 
+}  // namespace program_types_test
 }  // namespace
 }  // namespace vorlan

@@ -12,6 +12,7 @@
 
 namespace vorlan {
 namespace {
+namespace text_tool_state_lifetime_test {
 
 class TextToolStateLifetime : public HandOverFixture {
  protected:
@@ -46,5 +47,6 @@ TEST_F(TextToolStateLifetime, MadeAtStartWithTheSystemFontKindAndGoneAtTheEnd) {
   EXPECT_EQ(GetTextToolState(), nullptr);
 }
 
+}  // namespace text_tool_state_lifetime_test
 }  // namespace
 }  // namespace vorlan

@@ -18,6 +18,7 @@
 
 namespace vorlan {
 namespace {
+namespace scene_formats_test {
 
 class SceneFormatsTest : public ::testing::Test {
  protected:
@@ -91,5 +92,6 @@ TEST_F(SceneFormatsTest, AFormatWithoutAWriterWritesNothing) {
   EXPECT_FALSE(FileExists(path.c_str()));
 }
 
+}  // namespace scene_formats_test
 }  // namespace
 }  // namespace vorlan

@@ -7,6 +7,7 @@
 
 namespace vorlan {
 namespace {
+namespace object_box_test {
 
 using testing::MakeMesh;
 using testing::ObjectPtr;
@@ -47,5 +48,6 @@ TEST(ObjectBoxTest, TheProjectedBoxIsHitOnItsEdgesAndMovesWithTheMatrix) {
   EXPECT_EQ(HitsProjectedBox(object.get(), 225, 100, moved, &pane), 1);
 }
 
+}  // namespace object_box_test
 }  // namespace
 }  // namespace vorlan

@@ -6,6 +6,7 @@
 
 namespace vorlan {
 namespace {
+namespace object_centering_test {
 
 using testing::MakeMesh;
 using testing::ObjectPtr;
@@ -56,5 +57,6 @@ TEST(ObjectCenteringTest, TreesAreCentredBottomUp) {
   ExpectPosition(parent.get(), 5, 1, 4);
 }
 
+}  // namespace object_centering_test
 }  // namespace
 }  // namespace vorlan

@@ -10,6 +10,7 @@
 
 namespace vorlan {
 namespace {
+namespace object_transform_test {
 
 using testing::MakeMesh;
 using testing::ObjectPtr;
@@ -144,5 +145,6 @@ TEST(ObjectTransformTest, WithoutRecursionOrPointsOnlyTheObjectFollows) {
   ExpectNear(empty->GetPosition(), Vector(0, 0, 50), 0.0f);
 }
 
+}  // namespace object_transform_test
 }  // namespace
 }  // namespace vorlan

@@ -4,6 +4,7 @@
 
 namespace vorlan {
 namespace {
+namespace snap_tool_delta_test {
 
 struct SnapCase {
   const char* name;
@@ -47,5 +48,6 @@ TEST(SnapToolDeltaTest, SnapsOnlyWhatTheActionAndModeAllow) {
   }
 }
 
+}  // namespace snap_tool_delta_test
 }  // namespace
 }  // namespace vorlan

@@ -8,6 +8,7 @@
 
 namespace vorlan {
 namespace {
+namespace console_manager_test {
 
 struct Rect {
   int32_t x, y, width, height;
@@ -90,5 +91,6 @@ TEST(ConsoleManagerTest, LayoutRecordRoundTrips) {
   EXPECT_EQ(Stored(read.Placement()), (Rect{-20, 700, 333, 1}));
 }
 
+}  // namespace console_manager_test
 }  // namespace
 }  // namespace vorlan

@@ -15,6 +15,7 @@
 
 namespace vorlan {
 namespace {
+namespace environment_sheet_test {
 
 using namespace dialog_ids::EnvironmentSheet;
 
@@ -148,5 +149,6 @@ TEST_F(EnvironmentSheetTest, NothingIsShownWhileShiftIsHeld) {
   FreeApplication();
 }
 
+}  // namespace environment_sheet_test
 }  // namespace
 }  // namespace vorlan

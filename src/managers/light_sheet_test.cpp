@@ -24,6 +24,7 @@
 
 namespace vorlan {
 namespace {
+namespace light_sheet_test {
 
 using test::Type;
 
@@ -607,5 +608,6 @@ TEST_F(LightSheetTest, NothingIsShownWhileTheOptionDialogsAreOff) {
   FreeApplication();
 }
 
+}  // namespace light_sheet_test
 }  // namespace
 }  // namespace vorlan

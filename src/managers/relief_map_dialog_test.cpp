@@ -15,6 +15,7 @@
 
 namespace vorlan {
 namespace {
+namespace relief_map_dialog_test {
 
 using namespace dialog_ids::ReliefMapDialog;
 
@@ -109,5 +110,6 @@ TEST(ReliefMapDialogTest, ShaderFileErrorsHaveTheirMessages) {
   EXPECT_EQ(prompts.shown[6].text, "Unable to read file...") << "codes without their own message";
 }
 
+}  // namespace relief_map_dialog_test
 }  // namespace
 }  // namespace vorlan

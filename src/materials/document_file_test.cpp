@@ -28,6 +28,7 @@
 
 namespace vorlan {
 namespace {
+namespace document_file_test {
 
 using testing::Bytes;
 using testing::PutChunk;
@@ -405,5 +406,6 @@ TEST_F(DocumentFileTest, PythonDecodesTheSavedMaterialChunk) {
   EXPECT_EQ(back.FindMaterial("Brass")->Compare(m), 1);
 }
 
+}  // namespace document_file_test
 }  // namespace
 }  // namespace vorlan

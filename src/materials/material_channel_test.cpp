@@ -25,6 +25,7 @@
 
 namespace vorlan {
 namespace {
+namespace material_channel_test {
 
 using testing::Bytes;
 
@@ -461,5 +462,6 @@ TEST_F(ChannelBindingTest, EditorTextureOfColourAndLuminance) {
   EXPECT_EQ(material.color.resource, nullptr);
 }
 
+}  // namespace material_channel_test
 }  // namespace
 }  // namespace vorlan

@@ -30,6 +30,7 @@
 
 namespace vorlan {
 namespace {
+namespace material_preview_test {
 
 // Stands in for the renderer: checks nothing itself, records the description
 // and paints a known picture (grey rows, a disc whose pixels have red != green).
@@ -375,7 +376,7 @@ TEST_F(MaterialPreviewTest, BackgroundPictureIsGrey) {
   ASSERT_EQ(RunTool("convert " VORLAN_SOURCE_DIR "/resources/pictures/191.jpg -colorspace HSL -format "
                     "'%[fx:maxima.g]' info: > " + out),
             0);
-  EXPECT_EQ(ReadFileBytes(out), "0");
+  EXPECT_EQ(ReadFileText(out), "0");
 }
 
 TEST_F(MaterialPreviewTest, QuickPreviewSavedAsBmpMatchesTheTintForNetpbm) {
@@ -430,5 +431,6 @@ TEST_F(MaterialPreviewTest, FilterSwitchSetsEveryStandardChannelButTwo) {
   FreeApplication();
 }
 
+}  // namespace material_preview_test
 }  // namespace
 }  // namespace vorlan

@@ -12,6 +12,7 @@
 
 namespace vorlan {
 namespace {
+namespace picture_sequence_test {
 
 using PictureSequenceTest = TextureFileTest;
 
@@ -112,7 +113,7 @@ TEST_F(PictureSequenceTest, RangeOfAMovie) {
   ASSERT_EQ(RunTool("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
                     "stream=nb_read_frames,r_frame_rate -of csv=p=0 " + movie + " > " + probe),
             0);
-  EXPECT_EQ(ReadFileBytes(probe), "25/1,10\n");
+  EXPECT_EQ(ReadFileText(probe), "25/1,10\n");
   int32_t first = -1, last = -1, rate = -1;
   ASSERT_EQ(GetPictureSequenceRange(&first, &last, &rate, P("scene.vlx").c_str(), "M.AVI"), 1);
   EXPECT_EQ(first, 0);
@@ -127,5 +128,6 @@ TEST_F(PictureSequenceTest, RangeOfAMovie) {
   EXPECT_EQ(entry->width, 64);
 }
 
+}  // namespace picture_sequence_test
 }  // namespace
 }  // namespace vorlan

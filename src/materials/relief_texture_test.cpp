@@ -15,6 +15,7 @@
 
 namespace vorlan {
 namespace {
+namespace relief_texture_test {
 
 std::vector<int32_t> shownErrors;
 void RecordError(int32_t code, DialogWindow*) {
@@ -107,5 +108,6 @@ TEST_F(ReliefTextureTest, BadPicturesShowTheirErrorAndCreateNothing) {
   EXPECT_EQ(document.GetUndoBuffer()->CanUndo(), 0);
 }
 
+}  // namespace relief_texture_test
 }  // namespace
 }  // namespace vorlan

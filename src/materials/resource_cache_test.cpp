@@ -19,6 +19,7 @@
 
 namespace vorlan {
 namespace {
+namespace resource_cache_test {
 
 // Stands for a shader entry until those exist: kind 2, found for any frame.
 class FakeShaderEntry : public CachedResource {
@@ -336,5 +337,6 @@ TEST_F(ResourceCacheTest, EightThreadsBindOnePictureOnce) {
   EXPECT_EQ(entry->lockCount, 0);
 }
 
+}  // namespace resource_cache_test
 }  // namespace
 }  // namespace vorlan

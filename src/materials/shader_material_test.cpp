@@ -41,6 +41,7 @@
 
 namespace vorlan {
 namespace {
+namespace shader_material_test {
 
 // The test volume module (id 8808): three values, flags 0x2012003, mean colours
 // 0.1 .. 0.9, and every word logged by name.
@@ -577,5 +578,6 @@ TEST_F(ShaderMaterialFileTest, BadRecordsEndWithAStickyErrorAndNoValues) {
   }
 }
 
+}  // namespace shader_material_test
 }  // namespace
 }  // namespace vorlan

@@ -30,6 +30,7 @@
 
 namespace vorlan {
 namespace {
+namespace shader_resource_test {
 
 namespace fs = std::filesystem;
 
@@ -498,5 +499,6 @@ TEST_F(ScriptShaderTest, MainRunsOnTheGuiThreadWhenAWorkerBinds) {
   EXPECT_TRUE(g_mainOnGuiThread);
 }
 
+}  // namespace shader_resource_test
 }  // namespace
 }  // namespace vorlan

@@ -12,6 +12,7 @@
 
 namespace vorlan {
 namespace {
+namespace standard_material_channel_shading_test {
 
 using test::ExpectVectorNear;
 using test::Hit;
@@ -310,5 +311,6 @@ TEST_F(ChannelShadingTest, UnlitChannelsAddOnlyWhatIsUsedWantedAndBound) {
   }
 }
 
+}  // namespace standard_material_channel_shading_test
 }  // namespace
 }  // namespace vorlan

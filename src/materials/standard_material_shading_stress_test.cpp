@@ -12,6 +12,7 @@
 
 namespace vorlan {
 namespace {
+namespace standard_material_shading_stress_test {
 
 using test::Hit;
 
@@ -185,5 +186,6 @@ TEST_F(ShadingStressTest, DamagedInputShadesWithoutReadingOutside) {
   EXPECT_TRUE(std::isfinite(hit.record.transparency.x));
 }
 
+}  // namespace standard_material_shading_stress_test
 }  // namespace
 }  // namespace vorlan

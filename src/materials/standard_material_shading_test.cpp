@@ -9,6 +9,7 @@
 
 namespace vorlan {
 namespace {
+namespace standard_material_shading_test {
 
 using test::ExpectVectorNear;
 using test::FakeLight;
@@ -233,5 +234,6 @@ TEST_F(RefractionTest, TransparencyNeedsTheModeAndAChannelOrAMixedSum) {
   EXPECT_EQ(hit.transmitted.mediumIndex, 1.5f);
 }
 
+}  // namespace standard_material_shading_test
 }  // namespace
 }  // namespace vorlan

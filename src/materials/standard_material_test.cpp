@@ -21,6 +21,7 @@
 
 namespace vorlan {
 namespace {
+namespace standard_material_test {
 
 void ExpectColor(const Vector& c, float r, float g, float b) {
   EXPECT_FLOAT_EQ(c.x, r);
@@ -325,5 +326,6 @@ TEST(StandardMaterialTest, LevelZeroRecordsKeepTheBlurDefaults) {
   EXPECT_EQ(levelOne.displacement.blurScale, 3.0f);
 }
 
+}  // namespace standard_material_test
 }  // namespace
 }  // namespace vorlan

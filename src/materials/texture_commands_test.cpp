@@ -19,6 +19,7 @@
 
 namespace vorlan {
 namespace {
+namespace texture_commands_test {
 
 constexpr float kPi = 3.14159265f;
 
@@ -301,5 +302,6 @@ TEST_F(TextureCommandsTest, WithoutTextureOrWithBadValuesNothingBreaks) {
   }
 }
 
+}  // namespace texture_commands_test
 }  // namespace
 }  // namespace vorlan

@@ -18,6 +18,7 @@
 
 namespace vorlan {
 namespace {
+namespace texture_file_search_test {
 
 namespace fs = std::filesystem;
 
@@ -151,5 +152,6 @@ TEST_F(TextureSearchTest, ScriptsRunOnlyFromTrustedFoldersOrWithConsent) {
   EXPECT_EQ(log.texts.size(), 2u);
 }
 
+}  // namespace texture_file_search_test
 }  // namespace
 }  // namespace vorlan

@@ -14,12 +14,13 @@
 
 namespace vorlan {
 namespace {
+namespace texture_outside_test {
 
 using TextureOutsideTest = TextureFileTest;
 
 std::string Output(const std::string& command, const std::string& file) {
   if (RunTool(command + " > " + file) != 0) return std::string();
-  return ReadFileBytes(file);
+  return ReadFileText(file);
 }
 
 TEST_F(TextureOutsideTest, PyramidAndTableAgreeWithTheTools) {
@@ -79,5 +80,6 @@ TEST_F(TextureOutsideTest, PyramidAndTableAgreeWithTheTools) {
   }
 }
 
+}  // namespace texture_outside_test
 }  // namespace
 }  // namespace vorlan

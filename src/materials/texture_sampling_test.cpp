@@ -10,6 +10,7 @@
 
 namespace vorlan {
 namespace {
+namespace texture_sampling_test {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -282,5 +283,6 @@ TEST(TextureSamplingTest, SampleClearsTheFootprintOfPlainFilters) {
   }
 }
 
+}  // namespace texture_sampling_test
 }  // namespace
 }  // namespace vorlan

@@ -15,6 +15,7 @@
 
 namespace vorlan {
 namespace {
+namespace uv_generation_test {
 
 using testing::AddMesh;
 
@@ -334,5 +335,6 @@ TEST_F(UVGenerationTest, PointNormalsAverageTheFacesAndSkipBadIndexes) {
   EXPECT_EQ(ComputePointNormals(points, 0, nullptr, 0, nullptr, 0), nullptr);
 }
 
+}  // namespace uv_generation_test
 }  // namespace
 }  // namespace vorlan

@@ -12,6 +12,7 @@
 
 namespace vorlan {
 namespace {
+namespace camera_drawing_test {
 
 bool Near(const Vector& a, const Vector& b, float tolerance = 1e-3f) {
   return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&
@@ -242,5 +243,6 @@ TEST_F(CameraHandleTest, ScalingToolsScaleTheFocusDistances) {
   EXPECT_EQ(camera->info.dof, 2);
 }
 
+}  // namespace camera_drawing_test
 }  // namespace
 }  // namespace vorlan

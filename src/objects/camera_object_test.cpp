@@ -10,6 +10,7 @@
 
 namespace vorlan {
 namespace {
+namespace camera_object_test {
 
 using testing::Bytes;
 using testing::ReadFromBytes;
@@ -108,5 +109,6 @@ TEST(CameraObjectTest, StoredFocalsThatWouldDivideByZeroOrAreNoNumberReadClamped
   EXPECT_EQ(untouched.focal, 50.0f);
 }
 
+}  // namespace camera_object_test
 }  // namespace
 }  // namespace vorlan

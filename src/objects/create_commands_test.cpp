@@ -23,6 +23,7 @@
 
 namespace vorlan {
 namespace {
+namespace create_commands_test {
 
 // The stand-in Name dialog: counts its calls, answers as told and may rename.
 struct NameDialogStub {
@@ -323,5 +324,6 @@ TEST_F(CreateCommandsTest, SphereDialogTakesRadiiAboveZeroUpToTenMillion) {
   EXPECT_EQ(sphere->data.radius, 25.0f);
 }
 
+}  // namespace create_commands_test
 }  // namespace
 }  // namespace vorlan

@@ -19,6 +19,7 @@
 
 namespace vorlan {
 namespace {
+namespace light_drawing_test {
 
 bool Near(const Vector& a, const Vector& b, float tolerance = 1e-2f) {
   return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&
@@ -365,5 +366,6 @@ TEST_F(LightCommandTest, TheSheetNamesTheNewLightAndCancelCreatesNothing) {
   EXPECT_EQ(light->data.spot, 1);
 }
 
+}  // namespace light_drawing_test
 }  // namespace
 }  // namespace vorlan

@@ -10,6 +10,7 @@
 
 namespace vorlan {
 namespace {
+namespace light_object_test {
 
 using testing::Bytes;
 using testing::ReadFromBytes;
@@ -82,5 +83,6 @@ TEST(LightObjectTest, EnvironmentCarriesItsRecord) {
   copy->Delete(1);
 }
 
+}  // namespace light_object_test
 }  // namespace
 }  // namespace vorlan

@@ -26,6 +26,7 @@
 
 namespace vorlan {
 namespace {
+namespace scene_objects_test {
 
 using testing::Bytes;
 
@@ -192,5 +193,6 @@ TEST(SceneObjectsTest, IconsAreTheirTypesCellsOfTheIconSheet) {
   FreeApplication();
 }
 
+}  // namespace scene_objects_test
 }  // namespace
 }  // namespace vorlan

@@ -16,6 +16,7 @@
 
 namespace vorlan {
 namespace {
+namespace sphere_object_test {
 
 class SphereObjectTest : public ::testing::Test {
  protected:
@@ -190,5 +191,6 @@ TEST_F(SphereObjectTest, StoredRadiusReadsClamped) {
   EXPECT_EQ(written, (Bytes{0x42, 0x48, 0, 0}));
 }
 
+}  // namespace sphere_object_test
 }  // namespace
 }  // namespace vorlan

@@ -10,6 +10,7 @@
 
 namespace vorlan {
 namespace {
+namespace view_clipping_test {
 
 using test::ExpectVectorNear;
 
@@ -280,5 +281,6 @@ TEST(ViewClippingTest, WholePolygonClassification) {
   EXPECT_EQ(ClassifyAgainstView(3, points.data(), -5, 13, 10, 20), 1);
 }
 
+}  // namespace view_clipping_test
 }  // namespace
 }  // namespace vorlan

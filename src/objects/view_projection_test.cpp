@@ -13,6 +13,7 @@
 
 namespace vorlan {
 namespace {
+namespace view_projection_test {
 
 using test::ExpectVectorNear;
 
@@ -409,5 +410,6 @@ TEST(ViewProjectionTest, PaneAnswersTheSceneThroughItsProjection) {
   EXPECT_EQ(view->IsBoxVisible(Vector(10, 20, -600), Vector(1, 1, 1), Matrix(), &border, &behind), 0);
 }
 
+}  // namespace view_projection_test
 }  // namespace
 }  // namespace vorlan

@@ -16,6 +16,7 @@
 
 namespace vorlan {
 namespace {
+namespace view_reference_test {
 
 std::string Numbers(std::initializer_list<double> values) {
   std::string out;
@@ -256,5 +257,6 @@ TEST(ViewReferenceTest, ClippedPolygonsHaveTheAreaShapelyFinds) {
   EXPECT_EQ(result.output, "checked " + std::to_string(cases) + " bad 0\n");
 }
 
+}  // namespace view_reference_test
 }  // namespace
 }  // namespace vorlan

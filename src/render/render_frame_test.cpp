@@ -10,6 +10,7 @@
 
 namespace vorlan {
 namespace {
+namespace render_frame_test {
 
 using testing::StagesScope;
 using testing::StopSwitch;
@@ -121,5 +122,6 @@ TEST(RenderFrameTest, MissingStagesAndPoolFailureNeverReportAPicture) {
   EXPECT_EQ(result, RENDER_NO_MEMORY);
 }
 
+}  // namespace render_frame_test
 }  // namespace
 }  // namespace vorlan

@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace render_info_dialog_test {
 
 using Answerer = testing::RenderInfoAnswerer;
 
@@ -67,5 +68,6 @@ TEST_F(RenderInfoDialogTest, RunsOnTheGuiThreadWhenAskedFromAJob) {
   EXPECT_EQ(ok.lines[14], "tex14.jpg (Mat 14)");
 }
 
+}  // namespace render_info_dialog_test
 }  // namespace
 }  // namespace vorlan

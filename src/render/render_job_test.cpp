@@ -23,6 +23,7 @@
 
 namespace vorlan {
 namespace {
+namespace render_job_test {
 
 using testing::RecordingWindow;
 using testing::StagesScope;
@@ -425,5 +426,6 @@ TEST_F(RenderJobTest, AsEditorDrawsAndSavesEveryFrame) {
   }
 }
 
+}  // namespace render_job_test
 }  // namespace
 }  // namespace vorlan

@@ -6,6 +6,7 @@
 
 namespace vorlan {
 namespace {
+namespace render_params_test {
 
 TEST(RenderParamsTest, AntialiasingSettingsAndOversamplingIndicesMapAndClamp) {
   struct Case {
@@ -76,5 +77,6 @@ TEST(RenderParamsTest, SurfaceModeAndPixelAspectFollowTheSettings) {
   }
 }
 
+}  // namespace render_params_test
 }  // namespace
 }  // namespace vorlan

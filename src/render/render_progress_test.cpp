@@ -10,6 +10,7 @@
 
 namespace vorlan {
 namespace {
+namespace render_progress_test {
 
 using testing::RecordingWindow;
 
@@ -141,5 +142,6 @@ TEST_F(RenderProgressTest, WorkersReportConcurrently) {
   progress.End(1);
 }
 
+}  // namespace render_progress_test
 }  // namespace
 }  // namespace vorlan

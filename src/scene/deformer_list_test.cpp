@@ -11,6 +11,7 @@
 
 namespace vorlan {
 namespace {
+namespace deformer_list_test {
 
 using testing::TestObject;
 using testing::TestTypes;
@@ -203,5 +204,6 @@ TEST_F(DeformerListTest, OutOfMemoryLeavesPointsAndListAlone) {
   EXPECT_GE(deforms.failed, 2);
 }
 
+}  // namespace deformer_list_test
 }  // namespace
 }  // namespace vorlan

@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace element_factories_test {
 
 using testing::kTestMemoryTag;
 using testing::TestObject;
@@ -231,5 +232,6 @@ TEST_F(ElementFactoriesTest, ObjectsWithoutAnEntryCloneThroughTheirTypeId) {
   copy->Delete(1);
 }
 
+}  // namespace element_factories_test
 }  // namespace
 }  // namespace vorlan

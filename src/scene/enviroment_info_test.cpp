@@ -10,6 +10,7 @@
 
 namespace vorlan {
 namespace {
+namespace enviroment_info_test {
 
 using testing::Bytes;
 
@@ -118,5 +119,6 @@ TEST(EnviromentInfoTest, SetValuesClampsAndKeepsFieldsForValuesThatAreNoNumber) 
   for (int32_t i = 0; i < EnviromentInfo::kValueCount; ++i) EXPECT_FLOAT_EQ(back[i], expected[i]) << i;
 }
 
+}  // namespace enviroment_info_test
 }  // namespace
 }  // namespace vorlan

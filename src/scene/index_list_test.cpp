@@ -7,6 +7,7 @@
 
 namespace vorlan {
 namespace {
+namespace index_list_test {
 
 TEST(IndexListTest, OnlyAscendingIndicesAreTaken) {
   const struct {
@@ -52,5 +53,6 @@ TEST(IndexListTest, AFailedGrowthAddsNothing) {
   EXPECT_EQ(list.Get(0), 1);
 }
 
+}  // namespace index_list_test
 }  // namespace
 }  // namespace vorlan

@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace index_selection_test {
 
 using Runs = std::vector<std::pair<int32_t, int32_t>>;
 
@@ -244,5 +245,6 @@ TEST(IndexSelection, CountWithoutRunsIsReportedAsFehler1) {
   EXPECT_EQ(RunsOf(s), (Runs{{5, -1}}));
 }
 
+}  // namespace index_selection_test
 }  // namespace
 }  // namespace vorlan

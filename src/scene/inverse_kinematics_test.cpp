@@ -15,6 +15,7 @@
 
 namespace vorlan {
 namespace {
+namespace inverse_kinematics_test {
 
 constexpr float kQuarter = float(std::numbers::pi / 4.0);
 
@@ -216,5 +217,6 @@ TEST(KinematicTagDataTest, StoredFormRoundTripsAndShortRecordsStopTheStream) {
   tag->Delete(1);
 }
 
+}  // namespace inverse_kinematics_test
 }  // namespace
 }  // namespace vorlan

@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace lens_presets_test {
 
 bool InRange(float v, float low, float high) {
   return v >= low && v <= high;
@@ -319,5 +320,6 @@ TEST(LensPresetsTest, GlowElementShapesKeepSizeColourAndType) {
   }
 }
 
+}  // namespace lens_presets_test
 }  // namespace
 }  // namespace vorlan

@@ -11,6 +11,7 @@
 
 namespace vorlan {
 namespace {
+namespace light_data_test {
 
 using testing::Bytes;
 
@@ -188,5 +189,6 @@ TEST(LightDataTest, ReadBringsIndicesAndCountsIntoTheirRanges) {
   EXPECT_EQ(Written(again), written);
 }
 
+}  // namespace light_data_test
 }  // namespace
 }  // namespace vorlan

@@ -10,6 +10,7 @@
 
 namespace vorlan {
 namespace {
+namespace list_node_test {
 
 class Head : public ListNode {
  public:
@@ -136,5 +137,6 @@ TEST(ListNodeTest, FailedAllocationRunsNoConstructor) {
   EXPECT_EQ(MemGetTotalUsage().blocks, before.blocks);
 }
 
+}  // namespace list_node_test
 }  // namespace
 }  // namespace vorlan

@@ -6,6 +6,7 @@
 
 namespace vorlan {
 namespace {
+namespace live_elements_test {
 
 TEST(LiveElementsTest, EnteredNodesLeaveWhenDestroyed) {
   auto* parent = new (testing::kTestMemoryTag) testing::TestObject();
@@ -25,5 +26,6 @@ TEST(LiveElementsTest, EnteredNodesLeaveWhenDestroyed) {
   bystander->Delete(1);
 }
 
+}  // namespace live_elements_test
 }  // namespace
 }  // namespace vorlan

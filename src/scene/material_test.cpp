@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace material_test {
 
 using testing::TestMaterial;
 
@@ -106,5 +107,6 @@ TEST(MaterialTest, TimeUnitNamesComeFromTheStringTable) {
   EXPECT_STREQ(GetSecondsUnitName(), "Seconds");
 }
 
+}  // namespace material_test
 }  // namespace
 }  // namespace vorlan

@@ -13,6 +13,7 @@
 
 namespace vorlan {
 namespace {
+namespace object_matrices_test {
 
 using testing::TestObject;
 using testing::TestTypes;
@@ -294,5 +295,6 @@ TEST_F(ObjectMatricesTest, TransformObjectTreeTreatsASingularFrameAsIdentity) {
   ExpectNear(object->GetScale(), Vector(1, 1, 1), 0, "scale ignored");
 }
 
+}  // namespace object_matrices_test
 }  // namespace
 }  // namespace vorlan

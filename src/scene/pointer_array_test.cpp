@@ -9,6 +9,7 @@
 
 namespace vorlan {
 namespace {
+namespace pointer_array_test {
 
 void* P(intptr_t i) {
   return reinterpret_cast<void*>(i);
@@ -71,5 +72,6 @@ TEST(PointerArrayTest, FailedGrowthLeavesTheArrayAsItWas) {
   EXPECT_EQ(array.Append(P(5000)), 1);
 }
 
+}  // namespace pointer_array_test
 }  // namespace
 }  // namespace vorlan

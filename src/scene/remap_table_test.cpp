@@ -9,6 +9,7 @@
 
 namespace vorlan {
 namespace {
+namespace remap_table_test {
 
 void* P(intptr_t i) {
   return reinterpret_cast<void*>(i);
@@ -87,5 +88,6 @@ TEST(RemapTableTest, AFailedGrowthKeepsThePairs) {
   EXPECT_EQ(table.Lookup(P(added)), P(added));
 }
 
+}  // namespace remap_table_test
 }  // namespace
 }  // namespace vorlan

@@ -23,6 +23,7 @@
 
 namespace vorlan {
 namespace {
+namespace scene_object_test {
 
 using testing::TestObject;
 using testing::TestTrack;
@@ -684,5 +685,6 @@ TEST_F(SceneObjectTagsTest, CopiesCloneTheRealTags) {
   object->Delete(1);
 }
 
+}  // namespace scene_object_test
 }  // namespace
 }  // namespace vorlan

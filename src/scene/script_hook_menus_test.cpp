@@ -13,6 +13,7 @@
 
 namespace vorlan {
 namespace {
+namespace script_hook_menus_test {
 
 constexpr int32_t kMainWindowTemplate = 182;
 constexpr int32_t kHookTag = 1;
@@ -92,5 +93,6 @@ TEST_F(HookMenusTest, FilterHooksNumberEveryFilterAndShowSaversAndOptionsApart) 
   RebuildPluginTrackMenu();
 }
 
+}  // namespace script_hook_menus_test
 }  // namespace
 }  // namespace vorlan

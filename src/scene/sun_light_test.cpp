@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace sun_light_test {
 
 constexpr double kDegree = std::numbers::pi / 180.0;
 
@@ -135,5 +136,6 @@ TEST_F(SunLightTest, OddDatesGiveFiniteLightsAndLowSunsTurnRed) {
   low->Delete(1);
 }
 
+}  // namespace sun_light_test
 }  // namespace
 }  // namespace vorlan

@@ -12,6 +12,7 @@
 
 namespace vorlan {
 namespace {
+namespace time_test {
 
 Time Make(double numerator, double denominator) {
   Time t;
@@ -254,5 +255,6 @@ for line in sys.stdin:
   }
 }
 
+}  // namespace time_test
 }  // namespace
 }  // namespace vorlan

@@ -9,6 +9,7 @@
 
 namespace vorlan {
 namespace {
+namespace translation_table_test {
 
 struct TableCase {
   int32_t oldCount;
@@ -98,5 +99,6 @@ TEST(TranslationTableTest, ANegativeNewCountOrNoElementsGiveNoTable) {
   SetAllocFailureCountdown(0);
 }
 
+}  // namespace translation_table_test
 }  // namespace
 }  // namespace vorlan

@@ -9,6 +9,7 @@
 
 namespace vorlan {
 namespace {
+namespace tree_node_test {
 
 class Head : public TreeNode {
  public:
@@ -154,5 +155,6 @@ TEST(TreeNodeTest, DestroyingAParentDestroysItsSubtree) {
   EXPECT_EQ(MemGetTotalUsage().blocks, before.blocks);
 }
 
+}  // namespace tree_node_test
 }  // namespace
 }  // namespace vorlan

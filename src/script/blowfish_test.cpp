@@ -9,6 +9,7 @@
 
 namespace vorlan {
 namespace {
+namespace blowfish_test {
 
 std::vector<uint8_t> FromHex(const std::string& hex) {
   std::vector<uint8_t> bytes;
@@ -163,5 +164,6 @@ TEST(Blowfish, FreeFunctions) {
   FreeBlowfish(cipher);
 }
 
+}  // namespace blowfish_test
 }  // namespace
 }  // namespace vorlan

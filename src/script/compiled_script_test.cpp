@@ -20,6 +20,7 @@
 
 namespace vorlan {
 namespace {
+namespace compiled_script_test {
 
 using lexer_test::LexerFixture;
 using lexer_test::Token;
@@ -266,5 +267,6 @@ TEST(CompiledScriptSignature, RecognisedByItsFirstSixteenBytes) {
   EXPECT_EQ(IsCompiledScript(nullptr, 16), 0);
 }
 
+}  // namespace compiled_script_test
 }  // namespace
 }  // namespace vorlan

@@ -8,6 +8,7 @@
 
 namespace vorlan {
 namespace {
+namespace crc32_test {
 
 uint32_t CrcOf(const std::string& text) {
   Crc32 crc;
@@ -66,5 +67,6 @@ TEST(Crc32, AgreesWithPythonZlib) {
   EXPECT_EQ(CrcOf(text), uint32_t(value));
 }
 
+}  // namespace crc32_test
 }  // namespace
 }  // namespace vorlan

@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace lexer_cases {
 
 using lexer_test::LexerFixture;
 using lexer_test::Token;
@@ -270,5 +271,6 @@ TEST(ScriptTokens, NamesForMessages) {
   EXPECT_EQ(LookupScriptKeyword("Log10"), TOKEN_IDENT);
 }
 
+}  // namespace lexer_cases
 }  // namespace
 }  // namespace vorlan

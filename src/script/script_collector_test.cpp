@@ -16,6 +16,7 @@
 
 namespace vorlan {
 namespace {
+namespace script_collector_test {
 
 class ScriptCollectorTest : public test::ScriptEngineTest {
  protected:
@@ -459,5 +460,6 @@ TEST_F(ScriptCollectorTest, RandomisedAgainstAShadowModel) {
   for (int k = 0; k < kRoots; ++k) ExpectSame(*root(k), shadow[size_t(k)], "final " + std::to_string(k));
 }
 
+}  // namespace script_collector_test
 }  // namespace
 }  // namespace vorlan

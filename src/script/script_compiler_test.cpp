@@ -29,6 +29,7 @@
 
 namespace vorlan {
 namespace {
+namespace script_compiler_test {
 
 namespace fs = std::filesystem;
 
@@ -517,5 +518,6 @@ TEST_F(ScriptCompilerTest, TokenSoupEndsCleanly) {
   }
 }
 
+}  // namespace script_compiler_test
 }  // namespace
 }  // namespace vorlan

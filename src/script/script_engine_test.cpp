@@ -18,6 +18,7 @@
 
 namespace vorlan {
 namespace {
+namespace script_engine_test {
 
 std::vector<int>* g_order = nullptr;
 ScriptEngine* g_seen = nullptr;
@@ -224,5 +225,6 @@ TEST(ScriptSystem, StartHookRegistersLulal) {
   EXPECT_EQ(InternScriptName("finalize"), 2);  // a new table starts with the fixed numbers again
 }
 
+}  // namespace script_engine_test
 }  // namespace
 }  // namespace vorlan

@@ -11,6 +11,7 @@
 
 namespace vorlan {
 namespace {
+namespace script_errors_test {
 
 class ScriptErrorsTest : public test::ScriptEngineTest {
  protected:
@@ -136,5 +137,6 @@ TEST_F(ScriptErrorsTest, UnhandledThrows) {
   EXPECT_STREQ(engine.errorMessage, "Unhandled exception \n[5] ...");
 }
 
+}  // namespace script_errors_test
 }  // namespace
 }  // namespace vorlan

@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace script_heap_test {
 
 class ScriptHeapTest : public test::ScriptEngineTest {
  protected:
@@ -254,5 +255,6 @@ TEST_F(ScriptHeapTest, AccessRulesFromNativeCode) {
   EXPECT_EQ(Run([&] { FindScriptMember(&engine, number, shielded, true, nullptr); }), SCRIPT_ERR_INCOMPATIBLE);
 }
 
+}  // namespace script_heap_test
 }  // namespace
 }  // namespace vorlan

@@ -17,6 +17,7 @@
 
 namespace vorlan {
 namespace {
+namespace script_interpreter_test {
 
 using test::Assembler;
 
@@ -844,5 +845,6 @@ TEST_F(ScriptInterpreterTest, BusyEngineRefusesAndNativeThrows) {
   EXPECT_STREQ(engine.errorMessage, "Unhandled exception \n[31] ...");
 }
 
+}  // namespace script_interpreter_test
 }  // namespace
 }  // namespace vorlan

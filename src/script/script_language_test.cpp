@@ -22,6 +22,7 @@
 
 namespace vorlan {
 namespace {
+namespace script_language_test {
 
 namespace fs = std::filesystem;
 
@@ -135,5 +136,6 @@ TEST_P(ScriptLanguage, FromCompiledFile) {
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptLanguage, ::testing::ValuesIn(LanguageScripts()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
+}  // namespace script_language_test
 }  // namespace
 }  // namespace vorlan

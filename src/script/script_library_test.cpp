@@ -22,6 +22,7 @@
 
 namespace vorlan {
 namespace {
+namespace script_library_test {
 
 using test::Assembler;
 
@@ -447,5 +448,6 @@ TEST_F(ScriptLibraryTest, ToStringOfPlainLongs) {
   }
 }
 
+}  // namespace script_library_test
 }  // namespace
 }  // namespace vorlan

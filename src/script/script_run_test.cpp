@@ -18,6 +18,7 @@
 
 namespace vorlan {
 namespace {
+namespace script_run_test {
 
 const char* const kScript = R"(
 class Node { public: var value, next; Node(v, n); Sum(); }
@@ -338,5 +339,6 @@ TEST(ScriptRunTest, AMethodAddedDuringARunHidesTheOneFoundBefore) {
   engine.Free();
 }
 
+}  // namespace script_run_test
 }  // namespace
 }  // namespace vorlan

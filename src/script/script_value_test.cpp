@@ -16,6 +16,7 @@
 
 namespace vorlan {
 namespace {
+namespace script_value_test {
 
 using test::ScriptEngineTest;
 
@@ -210,5 +211,6 @@ TEST_F(ScriptValueHeapTest, ClassesObjectsAndMembers) {
   EXPECT_EQ(Text(entry), "ExOutOfRange");
 }
 
+}  // namespace script_value_test
 }  // namespace
 }  // namespace vorlan

@@ -18,6 +18,7 @@
 
 namespace vorlan {
 namespace {
+namespace base_object_class_test {
 
 using test::LongArg;
 using test::Nil;
@@ -296,5 +297,6 @@ check() {
 )"));
 }
 
+}  // namespace base_object_class_test
 }  // namespace
 }  // namespace vorlan

@@ -15,6 +15,7 @@
 
 namespace vorlan {
 namespace {
+namespace bitmap_class_test {
 
 using test::FileArg;
 
@@ -141,7 +142,7 @@ test(f) {
          {FileArg(path)});
   ASSERT_EQ(RunTool("identify -format '%m %w %h' '" + path + "' > '" + path + ".info' 2>/dev/null"),
             0);
-  EXPECT_EQ(ReadFileBytes(path + ".info"), "BMP3 9 6");
+  EXPECT_EQ(ReadFileText(path + ".info"), "BMP3 9 6");
   ASSERT_EQ(
       RunTool("bmptopnm '" + path + "' 2>/dev/null | ppmtoppm > '" + path + ".ppm' 2>/dev/null"),
       0);
@@ -187,5 +188,6 @@ show() { println(ShowBitmap(b, "Worker")); }
   EXPECT_EQ(shownTitle, "Shown");
 }
 
+}  // namespace bitmap_class_test
 }  // namespace
 }  // namespace vorlan

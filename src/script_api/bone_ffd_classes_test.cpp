@@ -15,6 +15,7 @@
 
 namespace vorlan {
 namespace {
+namespace bone_ffd_classes_test {
 
 using test::ExpectVectorNear;
 using test::LongArg;
@@ -140,5 +141,6 @@ print(grids, int(worst <= 1e-4), points > 0)
   EXPECT_EQ(python.output, "12 1 True\n") << input.substr(0, 400);
 }
 
+}  // namespace bone_ffd_classes_test
 }  // namespace
 }  // namespace vorlan

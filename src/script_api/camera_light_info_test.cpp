@@ -10,6 +10,7 @@
 
 namespace vorlan {
 namespace {
+namespace camera_light_info_test {
 
 using test::ExpectVectorNear;
 using test::Obj;
@@ -155,5 +156,6 @@ TEST_F(CameraLightInfoTest, NativeRecordsMakeAndReadInstances) {
   EXPECT_EQ(target.decay, 2);
 }
 
+}  // namespace camera_light_info_test
 }  // namespace
 }  // namespace vorlan

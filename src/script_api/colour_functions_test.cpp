@@ -11,6 +11,7 @@
 
 namespace vorlan {
 namespace {
+namespace colour_functions_test {
 
 using ColourFunctionsTest = test::ScriptValuesTest;
 
@@ -150,5 +151,6 @@ for line in sys.stdin:
   EXPECT_EQ(compared, 6000);
 }
 
+}  // namespace colour_functions_test
 }  // namespace
 }  // namespace vorlan

@@ -22,6 +22,7 @@
 
 namespace vorlan {
 namespace {
+namespace document_class_test {
 
 using test::Doc;
 using test::Obj;
@@ -316,5 +317,6 @@ test(doc, f, nowhere, toolong) {
   EXPECT_NE(head.find("DOK5"), std::string::npos) << head;
 }
 
+}  // namespace document_class_test
 }  // namespace
 }  // namespace vorlan

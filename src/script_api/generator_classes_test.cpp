@@ -11,6 +11,7 @@
 
 namespace vorlan {
 namespace {
+namespace generator_classes_test {
 
 using test::Obj;
 
@@ -87,5 +88,6 @@ test(z) {
   EXPECT_EQ(bezier->data.n, 3);
 }
 
+}  // namespace generator_classes_test
 }  // namespace
 }  // namespace vorlan

@@ -31,6 +31,7 @@
 
 namespace vorlan {
 namespace {
+namespace global_functions_test {
 
 using test::Doc;
 
@@ -230,7 +231,7 @@ TEST_F(GlobalFunctionsTest, BenchDocumentsOpenOnlyUnderTheirWholeName) {
   const std::string tooLong(256 - bench.size(), 'g');
   std::filesystem::copy_file(scene, bench + fits);
   std::filesystem::copy_file(scene, bench + tooLong);
-  const std::string oldDir = GetProgramDir();
+  const std::string oldPath = ProgramPath, oldDir = GetProgramDir();
   InitProgramDirFrom((dir + "/vorlan").c_str());
   // Opening reports into a main window; this one is never shown.
   DialogWindow window;
@@ -246,7 +247,7 @@ test(name) {
   EXPECT_EQ(Call("test", {test::StringArg(tooLong)}), "nil\n");
   EXPECT_EQ(Call("test", {test::StringArg("missing.vlx")}), "nil\n");
   GetApplication()->mainWindow = nullptr;
-  InitProgramDirFrom(oldDir.empty() ? "" : (oldDir + "vorlan").c_str());
+  InitProgramDirFrom(oldPath.c_str());
   EXPECT_EQ(GetProgramDir(), oldDir);
 }
 
@@ -267,5 +268,6 @@ TEST_F(GlobalFunctionsTest, SetZaruvoSetsTheFlagsAndTheActiveMaterialsFilters) {
   }
 }
 
+}  // namespace global_functions_test
 }  // namespace
 }  // namespace vorlan

@@ -22,6 +22,7 @@
 
 namespace vorlan {
 namespace {
+namespace key_classes_test {
 
 using test::Obj;
 
@@ -284,5 +285,6 @@ test(o) {
   loose->Delete(1);
 }
 
+}  // namespace key_classes_test
 }  // namespace
 }  // namespace vorlan

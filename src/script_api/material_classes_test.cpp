@@ -8,6 +8,7 @@
 
 namespace vorlan {
 namespace {
+namespace material_classes_test {
 
 using test::MaterialArg;
 
@@ -117,5 +118,6 @@ test(m, loose) {
   delete loose;
 }
 
+}  // namespace material_classes_test
 }  // namespace
 }  // namespace vorlan

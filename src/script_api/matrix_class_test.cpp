@@ -15,6 +15,7 @@
 
 namespace vorlan {
 namespace {
+namespace matrix_class_test {
 
 using test::ScriptApiTest;
 
@@ -193,5 +194,6 @@ for line in sys.stdin:
   }
 }
 
+}  // namespace matrix_class_test
 }  // namespace
 }  // namespace vorlan

@@ -9,6 +9,7 @@
 
 namespace vorlan {
 namespace {
+namespace particle_classes_test {
 
 using test::ExpectVectorNear;
 using test::Obj;
@@ -128,5 +129,6 @@ test(w, g, other) {
   EXPECT_EQ(gravity->data.words[3], 4.0f);
 }
 
+}  // namespace particle_classes_test
 }  // namespace
 }  // namespace vorlan

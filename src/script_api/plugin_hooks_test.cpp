@@ -17,6 +17,7 @@
 
 namespace vorlan {
 namespace {
+namespace plugin_hooks_test {
 
 class PluginHooksTest : public test::ScriptApiTest {
  protected:
@@ -232,7 +233,7 @@ r(head, name) { return 0; }
 l(file, doc, a, b, c, d) { return 1; }
 )");
   };
-  const std::string program = std::string(GetProgramDir()) + "program";
+  const std::string program = ProgramPath;
   InitProgramDirFrom((dir + "/vorlan").c_str());
   const auto registered = [&]() -> std::string {
     TypeEntry* entry = nullptr;
@@ -353,11 +354,13 @@ save(file, doc, objects, materials, environment, mode) { println("saved"); retur
   EXPECT_EQ(console.Text(), "saved\n");
 }
 
+}  // namespace plugin_hooks_test
 }  // namespace
 }  // namespace vorlan
 
 namespace vorlan {
 namespace {
+namespace plugin_hooks_test {
 
 class FilterBusyMarkTest : public test::ScriptApiTest {
  protected:
@@ -403,11 +406,13 @@ load(file, doc, objects, materials, environment, mode) { println(KillDocument(do
   EXPECT_EQ(open->IsBusy(), 0);
 }
 
+}  // namespace plugin_hooks_test
 }  // namespace
 }  // namespace vorlan
 
 namespace vorlan {
 namespace {
+namespace plugin_hooks_test {
 
 // Calls a filter's Recognize over and over on a thread of its own, as the
 // Browser's scanner does, until it is told to stop.
@@ -506,5 +511,6 @@ TEST_F(PluginThreadsTest, AReloadStopsTheCallersBeforeItFreesThePlugins) {
   EXPECT_EQ(CountHooks(SCRIPT_HOOK_FILTER), 0);
 }
 
+}  // namespace plugin_hooks_test
 }  // namespace
 }  // namespace vorlan

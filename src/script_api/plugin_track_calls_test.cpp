@@ -12,6 +12,7 @@
 
 namespace vorlan {
 namespace {
+namespace plugin_track_calls_test {
 
 constexpr int32_t kWavesId = 9100;
 
@@ -130,5 +131,6 @@ TEST_F(PluginTrackCallsTest, RegisterTrackOnlyWhileLoadingAPlugin) {
   EXPECT_EQ(FindHookOfKind(SCRIPT_HOOK_TRACK, 0), nullptr);
 }
 
+}  // namespace plugin_track_calls_test
 }  // namespace
 }  // namespace vorlan

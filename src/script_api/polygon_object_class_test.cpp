@@ -22,6 +22,7 @@
 
 namespace vorlan {
 namespace {
+namespace polygon_object_class_test {
 
 using test::Obj;
 
@@ -315,7 +316,7 @@ TEST_F(PolygonObjectClassTest, ScriptBuiltCubeReadsInAssimp) {
   context.document = document;
   context.settings = &settings;
   ASSERT_EQ(SaveWavefront(&context), 0);
-  std::istringstream lines(ReadFileBytes(path));
+  std::istringstream lines(ReadFileText(path));
   std::string line;
   int32_t faces = 0;
   while (std::getline(lines, line)) faces += line.rfind("f ", 0) == 0 ? 1 : 0;
@@ -324,7 +325,7 @@ TEST_F(PolygonObjectClassTest, ScriptBuiltCubeReadsInAssimp) {
   if (!HaveTool("assimp")) GTEST_SKIP() << "assimp-utils missing";
   const std::string info = dir + "/info.txt";
   ASSERT_EQ(RunTool("assimp info '" + path + "' > '" + info + "' 2>/dev/null"), 0);
-  std::istringstream report(ReadFileBytes(info));
+  std::istringstream report(ReadFileText(info));
   int32_t vertices = -1, triangles = -1;
   while (std::getline(report, line)) {
     if (line.rfind("Vertices:", 0) == 0) vertices = std::stoi(line.substr(9));
@@ -334,5 +335,6 @@ TEST_F(PolygonObjectClassTest, ScriptBuiltCubeReadsInAssimp) {
   EXPECT_EQ(triangles, 12);
 }
 
+}  // namespace polygon_object_class_test
 }  // namespace
 }  // namespace vorlan

@@ -9,6 +9,7 @@
 
 namespace vorlan {
 namespace {
+namespace preference_functions_test {
 
 class PreferenceFunctionsTest : public test::ScriptValuesTest {
  protected:
@@ -150,5 +151,6 @@ test() {
   EXPECT_EQ(GetEventList().Count(), 0);
 }
 
+}  // namespace preference_functions_test
 }  // namespace
 }  // namespace vorlan

@@ -42,6 +42,7 @@
 
 namespace vorlan {
 namespace {
+namespace random_calls_test {
 
 using test::Obj;
 using test::Pick;
@@ -169,11 +170,13 @@ TEST_F(RandomCallsTest, OnlyCountAndKindErrorsAndFailureResults) {
   }
 }
 
+}  // namespace random_calls_test
 }  // namespace
 }  // namespace vorlan
 
 namespace vorlan {
 namespace {
+namespace random_calls_test {
 
 class RandomDocumentCallsTest : public ScriptApiTest {
  protected:
@@ -233,11 +236,13 @@ TEST_F(RandomDocumentCallsTest, OnlyCountAndKindErrorsAndFailureResults) {
   }
 }
 
+}  // namespace random_calls_test
 }  // namespace
 }  // namespace vorlan
 
 namespace vorlan {
 namespace {
+namespace random_calls_test {
 
 const char* const kSplineMethods[] = {
     "GetSplineInfo", "SetSplineInfo", "UpdateObject", "GetPointNumber", "GetPointCount", "SetPoint", "GetPoint",
@@ -334,11 +339,13 @@ TEST_F(RandomElementCallsTest, OnlyCountAndKindErrorsAndFailureResults) {
   }
 }
 
+}  // namespace random_calls_test
 }  // namespace
 }  // namespace vorlan
 
 namespace vorlan {
 namespace {
+namespace random_calls_test {
 
 const char* const kUtilityFunctions[] = {
     "SetBasicPrefs", "SetDrawPrefs", "SetBrowserPrefs", "SetRasterPrefs", "GetPrefInfo", "SetPrefInfo",
@@ -454,5 +461,6 @@ TEST_F(RandomUtilityCallsTest, OnlyCountAndKindErrorsAndFailureResults) {
     EXPECT_EQ(MemGetTagUsage(tag).blocks, 0) << tag;
 }
 
+}  // namespace random_calls_test
 }  // namespace
 }  // namespace vorlan

@@ -10,6 +10,7 @@
 
 namespace vorlan {
 namespace {
+namespace random_class_test {
 
 using RandomClassTest = test::ScriptValuesTest;
 
@@ -115,5 +116,6 @@ test() {
 )");
 }
 
+}  // namespace random_class_test
 }  // namespace
 }  // namespace vorlan

@@ -22,6 +22,7 @@
 
 namespace vorlan {
 namespace {
+namespace record_classes_random_test {
 
 using test::Obj;
 using test::Pick;
@@ -192,5 +193,6 @@ TEST_F(RecordClassesRandomTest, OnlyCountAndKindErrorsAndFailureResults) {
   }
 }
 
+}  // namespace record_classes_random_test
 }  // namespace
 }  // namespace vorlan

@@ -8,6 +8,7 @@
 
 namespace vorlan {
 namespace {
+namespace script_api_test {
 
 using test::Obj;
 using test::ScriptApiTest;
@@ -82,5 +83,6 @@ TEST_F(ScriptApiRegistrarTest, RecordObjectTypesGetTheirClasses) {
     EXPECT_NE(FindScriptClass(&engine, name), nullptr) << name;
 }
 
+}  // namespace script_api_test
 }  // namespace
 }  // namespace vorlan

@@ -25,6 +25,7 @@
 
 namespace vorlan {
 namespace {
+namespace script_shaders_test {
 
 ScriptEngine* LoadShaderScript(const char* path, int32_t kind, int32_t) {
   return LoadScriptFile(path, kind);
@@ -340,5 +341,6 @@ main() { RegisterChannelShader(7340, 0, "sample", "sample", "sample"); }
   EXPECT_STREQ(line, "0\n");
 }
 
+}  // namespace script_shaders_test
 }  // namespace
 }  // namespace vorlan

@@ -17,6 +17,7 @@
 
 namespace vorlan {
 namespace {
+namespace simple_dialog_class_test {
 
 using namespace dialog_ids::InputDialog;
 
@@ -164,11 +165,13 @@ TEST_F(SimpleDialogClassTest, OffTheGuiThreadTheDialogIsNotShown) {
   EXPECT_EQ(output, "0\n3 0.250000 12.500000 0.500000 0.785398 Box nil\n");
 }
 
+}  // namespace simple_dialog_class_test
 }  // namespace
 }  // namespace vorlan
 
 namespace vorlan {
 namespace {
+namespace simple_dialog_class_test {
 
 // Without memory for the fields or the title the constructor answers nil and
 // keeps nothing.
@@ -191,5 +194,6 @@ TEST_F(SimpleDialogClassTest, AConstructorWithoutMemoryKeepsNothing) {
   EXPECT_EQ(Call("make", {}), "made\n");
 }
 
+}  // namespace simple_dialog_class_test
 }  // namespace
 }  // namespace vorlan

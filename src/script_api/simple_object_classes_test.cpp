@@ -12,6 +12,7 @@
 
 namespace vorlan {
 namespace {
+namespace simple_object_classes_test {
 
 using test::Obj;
 
@@ -94,5 +95,6 @@ test(f) {
 )", {Obj(document->GetFirstObject()->GetNext()->GetNext()->GetNext()->GetNext()->GetNext())});
 }
 
+}  // namespace simple_object_classes_test
 }  // namespace
 }  // namespace vorlan

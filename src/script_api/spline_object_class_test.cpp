@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace spline_object_class_test {
 
 using test::Obj;
 
@@ -177,5 +178,6 @@ test(s, loose) {
   loose->Delete(1);
 }
 
+}  // namespace spline_object_class_test
 }  // namespace
 }  // namespace vorlan

@@ -15,6 +15,7 @@
 
 namespace vorlan {
 namespace {
+namespace tag_classes_test {
 
 using test::Obj;
 using test::TagArg;
@@ -180,5 +181,6 @@ test() { println(kept->GetType(), kept->GetNext(), kept->SetShadowInfo(new(Shado
   EXPECT_EQ(Call("test", {}), "nilnil0\n");
 }
 
+}  // namespace tag_classes_test
 }  // namespace
 }  // namespace vorlan

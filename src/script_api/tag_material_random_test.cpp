@@ -22,6 +22,7 @@
 
 namespace vorlan {
 namespace {
+namespace tag_material_random_test {
 
 using test::MaterialArg;
 using test::Pick;
@@ -177,5 +178,6 @@ TEST_F(TagMaterialRandomTest, OnlyCountAndKindErrorsAndFailureResults) {
   }
 }
 
+}  // namespace tag_material_random_test
 }  // namespace
 }  // namespace vorlan

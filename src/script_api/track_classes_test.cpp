@@ -17,6 +17,7 @@
 
 namespace vorlan {
 namespace {
+namespace track_classes_test {
 
 using test::Obj;
 
@@ -261,5 +262,6 @@ TEST(SnapScriptTime, AgreesWithExactFractions) {
   EXPECT_EQ(result.output, "");
 }
 
+}  // namespace track_classes_test
 }  // namespace
 }  // namespace vorlan

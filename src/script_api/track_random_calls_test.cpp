@@ -17,6 +17,7 @@
 
 namespace vorlan {
 namespace {
+namespace track_random_calls_test {
 
 using test::Obj;
 
@@ -154,5 +155,6 @@ TEST_F(TrackRandomCallsTest, OnlyCountKindAndMemberErrorsAndFailureResults) {
   }
 }
 
+}  // namespace track_random_calls_test
 }  // namespace
 }  // namespace vorlan

@@ -12,6 +12,7 @@
 
 namespace vorlan {
 namespace {
+namespace vrml_options_dialogs_test {
 
 using namespace dialog_ids::VrmlOptionsDialogs;
 
@@ -106,5 +107,6 @@ TEST_F(VrmlOptionsDialogTest, CancelLeavesTheWholeRecordByteForByte) {
   }
 }
 
+}  // namespace vrml_options_dialogs_test
 }  // namespace
 }  // namespace vorlan

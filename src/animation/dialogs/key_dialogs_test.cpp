@@ -26,6 +26,7 @@
 
 namespace vorlan::testing {
 namespace {
+namespace key_dialogs_test {
 
 using namespace dialog_ids::KeyDialogs;
 using namespace dialog_ids::ObjectDialogs;
@@ -327,5 +328,6 @@ TEST_F(KeyDialogsTest, BooleanKeysAlwaysNameTheirOwnerAsA) {
   EXPECT_STREQ(key->data.object_b, "Sphere");
 }
 
+}  // namespace key_dialogs_test
 }  // namespace
 }  // namespace vorlan::testing

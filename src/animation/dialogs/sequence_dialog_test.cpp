@@ -21,6 +21,7 @@
 
 namespace vorlan {
 namespace {
+namespace sequence_dialog_test {
 
 using namespace dialog_ids::SequenceDialog;
 
@@ -235,5 +236,6 @@ TEST_F(SequenceDialogTest, AnOverlapIsRefusedWithItsMessage) {
   }
 }
 
+}  // namespace sequence_dialog_test
 }  // namespace
 }  // namespace vorlan

@@ -11,6 +11,7 @@
 
 namespace vorlan {
 namespace {
+namespace effect_tracks_test {
 
 using testing::Frames;
 using testing::PointsOf;
@@ -160,5 +161,6 @@ TEST_F(EffectTrackTest, KeysGiveTheirParameterRecordOrTime) {
   EXPECT_EQ(explosion.Edit(nullptr), 0);
 }
 
+}  // namespace effect_tracks_test
 }  // namespace
 }  // namespace vorlan

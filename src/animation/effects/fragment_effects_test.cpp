@@ -20,6 +20,7 @@
 
 namespace vorlan {
 namespace {
+namespace fragment_effects_test {
 
 using testing::AllFinite;
 using testing::PointsOf;
@@ -341,5 +342,6 @@ TEST_F(FragmentTest, HugeAndNotANumberKeysLeaveFiniteObjects) {
   EXPECT_EQ(ApplyShatter(&document, empty, 0.5f, &shatter), 1);
 }
 
+}  // namespace fragment_effects_test
 }  // namespace
 }  // namespace vorlan

@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace point_effects_test {
 
 using testing::AllFinite;
 using testing::CubePoints;
@@ -370,5 +371,6 @@ TEST_F(PointEffectTest, FailedCopiesLeaveObjectsAsTheyWere) {
   }
 }
 
+}  // namespace point_effects_test
 }  // namespace
 }  // namespace vorlan

@@ -6,6 +6,7 @@
 
 namespace vorlan {
 namespace {
+namespace active_sequence_iterator_test {
 
 using ActiveSequenceIteratorTest = testing::TimeControlFixture;
 
@@ -65,5 +66,6 @@ TEST_F(ActiveSequenceIteratorTest, EndsWithoutSelectionDocumentOrOwner) {
   EXPECT_EQ(ActiveSequenceIterator().First(), nullptr) << "no active document";
 }
 
+}  // namespace active_sequence_iterator_test
 }  // namespace
 }  // namespace vorlan

@@ -10,6 +10,7 @@
 
 namespace vorlan {
 namespace {
+namespace curve_view_window_test {
 
 using CurveViewTest = testing::TimeControlFixture;
 using testing::TrackStep;
@@ -314,5 +315,6 @@ TEST_F(CurveViewTest, ThePlacementRecordIsWhatPythonStructPacks) {
   EXPECT_EQ(read.height, 200);
 }
 
+}  // namespace curve_view_window_test
 }  // namespace
 }  // namespace vorlan

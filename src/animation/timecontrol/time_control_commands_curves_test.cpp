@@ -11,6 +11,7 @@
 
 namespace vorlan {
 namespace {
+namespace time_control_commands_curves_test {
 
 using Point = std::pair<float, float>;
 
@@ -130,5 +131,6 @@ TEST_F(TimeCurvesTest, DeleteKeepsTheEndsAndTheOtherTangents) {
   EXPECT_EQ(FirstSelectedTimeKey(first), nullptr);
 }
 
+}  // namespace time_control_commands_curves_test
 }  // namespace
 }  // namespace vorlan

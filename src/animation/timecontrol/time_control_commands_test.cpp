@@ -20,6 +20,7 @@
 
 namespace vorlan {
 namespace {
+namespace time_control_commands_test {
 
 using namespace dialog_ids::TimeControlDialogs;
 
@@ -412,5 +413,6 @@ TEST_F(TimeControlCommandsTest, KeysAndDoubleClickReachTheCommands) {
   EXPECT_EQ(control->commands, (std::vector<int32_t>{40023, 40023, 40507, 40507, 40507}));
 }
 
+}  // namespace time_control_commands_test
 }  // namespace
 }  // namespace vorlan

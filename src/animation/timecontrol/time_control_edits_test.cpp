@@ -17,6 +17,7 @@
 
 namespace vorlan {
 namespace {
+namespace time_control_edits_test {
 
 using Point = std::pair<float, float>;
 using Flags = std::vector<int32_t>;
@@ -373,5 +374,6 @@ TEST_F(TimeControlEditsTest, AFileThatCannotBeReadLeavesNoStep) {
   ExpectCurve(first, {{0.0f, 0.3f}, {1.0f, 0.6f}}, "unchanged");
 }
 
+}  // namespace time_control_edits_test
 }  // namespace
 }  // namespace vorlan

@@ -12,6 +12,7 @@
 
 namespace vorlan {
 namespace {
+namespace time_control_test {
 
 using TimeControlTest = testing::TimeControlFixture;
 
@@ -418,5 +419,6 @@ TEST_F(TimeControlTest, DamagedCurvesDrawDragAndInsertWithoutHarm) {
   EXPECT_EQ(Data(one->GetFirstTimeKey())->value.y, 0.5f);
 }
 
+}  // namespace time_control_test
 }  // namespace
 }  // namespace vorlan

@@ -13,6 +13,7 @@
 
 namespace vorlan {
 namespace {
+namespace hierarchy_tree_painter_test {
 
 class Node : public SceneObject {
  public:
@@ -122,5 +123,6 @@ TEST_F(TreePainterTest, WithoutLinesOnlyRowsArePaintedAndNearRowsStillAre) {
   EXPECT_EQ(tops, (std::vector<int32_t>{90, 120, 150, 180}));
 }
 
+}  // namespace hierarchy_tree_painter_test
 }  // namespace
 }  // namespace vorlan

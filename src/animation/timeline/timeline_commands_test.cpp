@@ -31,6 +31,7 @@
 
 namespace vorlan {
 namespace {
+namespace timeline_commands_test {
 
 using namespace dialog_ids::TimelineDialogs;
 using namespace dialog_ids::SequenceDialog;
@@ -609,5 +610,6 @@ TEST_F(TimeLineCommandsTest, BadInputLeavesTheDocumentConsistent) {
   ExpectConsistent(document->GetFirstObject());
 }
 
+}  // namespace timeline_commands_test
 }  // namespace
 }  // namespace vorlan

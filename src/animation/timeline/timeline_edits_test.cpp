@@ -25,6 +25,7 @@
 
 namespace vorlan {
 namespace {
+namespace timeline_edits_test {
 
 using Span = testing::FrameSpan;
 using SpanList = std::vector<Span>;
@@ -870,5 +871,6 @@ TEST_F(TimeLineEditsTest, ANewSequenceStartsOnlyInAnEmptyPartOfTheTrack) {
   EXPECT_EQ(LastUndoKind(), UNDO_SEQUENCE_NEW);
 }
 
+}  // namespace timeline_edits_test
 }  // namespace
 }  // namespace vorlan

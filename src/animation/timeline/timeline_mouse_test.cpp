@@ -32,6 +32,7 @@
 
 namespace vorlan {
 namespace {
+namespace timeline_mouse_test {
 
 using namespace dialog_ids::SequenceDialog;
 
@@ -708,5 +709,6 @@ TEST_F(TimeLineMouseTest, TenThousandObjects) {
   EXPECT_EQ(FrameOf(sequence->GetStart()), 3);
 }
 
+}  // namespace timeline_mouse_test
 }  // namespace
 }  // namespace vorlan

@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace timeline_rescale_test {
 
 using testing::AnimationTypesTest;
 
@@ -71,5 +72,6 @@ TEST_F(AnimationTypesTest, RescaledKeyTimesAgreeWithExactFractions) {
   }
 }
 
+}  // namespace timeline_rescale_test
 }  // namespace
 }  // namespace vorlan

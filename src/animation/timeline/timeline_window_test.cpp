@@ -28,6 +28,7 @@
 
 namespace vorlan {
 namespace {
+namespace timeline_window_test {
 
 using testing::Bytes;
 using testing::ReadFromBytes;
@@ -304,5 +305,6 @@ TEST_F(TimeLineTest, ThePictureShowsSeparatorsBarsKeysAndTheSelection) {
   EXPECT_NE(at(160 + 3, rowMid - 5), 0xFFFFFFu);
 }
 
+}  // namespace timeline_window_test
 }  // namespace
 }  // namespace vorlan

@@ -12,6 +12,7 @@
 
 namespace vorlan::testing {
 namespace {
+namespace time_manager_keys_test {
 
 class TimeManagerKeysTest : public AnimationTypesTest {
  protected:
@@ -208,5 +209,6 @@ TEST_F(TimeManagerKeysTest, JumpToKeyFindsNeighbouringKeysOfEveryChannelButNotRe
   EXPECT_EQ(JumpToKey(&document, 1, &target), 0);
 }
 
+}  // namespace time_manager_keys_test
 }  // namespace
 }  // namespace vorlan::testing

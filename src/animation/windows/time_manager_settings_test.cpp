@@ -11,6 +11,7 @@
 
 namespace vorlan::testing {
 namespace {
+namespace time_manager_settings_test {
 
 constexpr int32_t kRecordSize = 4 + 4 + 4 + 17;
 
@@ -97,5 +98,6 @@ TEST(PlaybackFpsTest, ClampsIntoOneTo500) {
   for (const auto& c : cases) EXPECT_EQ(ClampPlaybackFps(c[0]), c[1]) << c[0];
 }
 
+}  // namespace time_manager_settings_test
 }  // namespace
 }  // namespace vorlan::testing

@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace time_manager_test {
 
 uint32_t gNow = 0;
 uint32_t FakeClock() { return gNow; }
@@ -257,5 +258,6 @@ TEST_F(TimeManagerTest, KeyJumpWithoutActiveObjectAsksForOne) {
   EXPECT_EQ(Frame(), 0);
 }
 
+}  // namespace time_manager_test
 }  // namespace
 }  // namespace vorlan

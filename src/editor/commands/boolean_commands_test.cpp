@@ -24,6 +24,7 @@
 
 namespace vorlan {
 namespace {
+namespace boolean_commands_test {
 
 using namespace dialog_ids::BooleanDialog;
 
@@ -116,5 +117,6 @@ TEST_F(BooleanMenuRun, BooleanFromTheMenuInsertsTheResultOrNothing) {
   EXPECT_EQ(after.z, before.z);
 }
 
+}  // namespace boolean_commands_test
 }  // namespace
 }  // namespace vorlan

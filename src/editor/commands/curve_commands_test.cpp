@@ -9,6 +9,7 @@
 
 namespace vorlan {
 namespace {
+namespace curve_commands_test {
 
 TEST(CurveCommandsTest, EachMenuIdRunsItsCurve) {
   RegisterCurveCommands();
@@ -33,5 +34,6 @@ TEST(CurveCommandsTest, EachMenuIdRunsItsCurve) {
   }
 }
 
+}  // namespace curve_commands_test
 }  // namespace
 }  // namespace vorlan

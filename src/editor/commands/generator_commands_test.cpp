@@ -7,6 +7,7 @@
 
 namespace vorlan {
 namespace {
+namespace generator_commands_test {
 
 // Extrude needs an object (greyed without one), records its own undo step and
 // has the views refresh.
@@ -20,5 +21,6 @@ TEST(GeneratorCommandsTest, ExtrudeObjectIsEnteredWithItsConditions) {
   EXPECT_EQ(entry->event, 604);
 }
 
+}  // namespace generator_commands_test
 }  // namespace
 }  // namespace vorlan

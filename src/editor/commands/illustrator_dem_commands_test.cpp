@@ -8,6 +8,7 @@
 
 namespace vorlan {
 namespace {
+namespace illustrator_dem_commands_test {
 
 TEST(IllustratorDemCommandsTest, ThePreferencesItemsRunTheirDialogs) {
   RegisterIllustratorDemCommands();
@@ -24,5 +25,6 @@ TEST(IllustratorDemCommandsTest, ThePreferencesItemsRunTheirDialogs) {
   }
 }
 
+}  // namespace illustrator_dem_commands_test
 }  // namespace
 }  // namespace vorlan

@@ -17,6 +17,7 @@
 
 namespace vorlan {
 namespace {
+namespace modelling_commands_test {
 
 TEST(ModellingCommandsTest, EachNeedsAnObjectAndRecordsItWithItsChildren) {
   RegisterModellingCommands();
@@ -190,5 +191,6 @@ TEST_F(ModellingMenuRun, ConvertToPolygonsTurnsAnExtrudeGeneratorIntoItsRibbon) 
   EXPECT_TRUE(prompts.texts.empty());
 }
 
+}  // namespace modelling_commands_test
 }  // namespace
 }  // namespace vorlan

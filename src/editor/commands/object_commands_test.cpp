@@ -20,6 +20,7 @@
 
 namespace vorlan {
 namespace {
+namespace object_commands_test {
 
 void SendShift(QWidget* to, QEvent::Type type) {
   QKeyEvent event(type, Qt::Key_Shift, type == QEvent::KeyPress ? Qt::ShiftModifier : Qt::NoModifier);
@@ -90,5 +91,6 @@ TEST(ObjectCommands, FixBonesWorksOnTheActiveObject) {
   ClearCommands();
 }
 
+}  // namespace object_commands_test
 }  // namespace
 }  // namespace vorlan

@@ -22,6 +22,7 @@
 
 namespace vorlan::testing {
 namespace {
+namespace plugin_commands_test {
 
 std::atomic<int32_t> framesCalls{0};
 std::atomic<int32_t> pluginGoneInside{0};
@@ -104,5 +105,6 @@ recognize(head, name) { var i; for (i = 0; i < 20; i++) {} return 1; }
   job->document.FreeContents();
 }
 
+}  // namespace plugin_commands_test
 }  // namespace
 }  // namespace vorlan::testing

@@ -7,6 +7,7 @@
 
 namespace vorlan {
 namespace {
+namespace primitive_commands_test {
 
 bool MenuHasCommand(int32_t menuId, int32_t id) {
   const MenuData* menu = FindMenu(menuId);
@@ -31,5 +32,6 @@ TEST(PrimitiveCommandsTest, EveryCreateCommandIsInTheTableAndTheMenu) {
   ClearCommands();
 }
 
+}  // namespace primitive_commands_test
 }  // namespace
 }  // namespace vorlan

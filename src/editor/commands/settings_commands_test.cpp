@@ -15,6 +15,7 @@
 
 namespace vorlan {
 namespace {
+namespace settings_commands_test {
 
 TEST(SettingsCommandsTest, MenuIdsReachTheDialogs) {
   ClearCommands();
@@ -90,5 +91,6 @@ TEST(SettingsCommandsTest, GeneralRunsThePreferencesAndPostsByTheAnswer) {
   Settle();
 }
 
+}  // namespace settings_commands_test
 }  // namespace
 }  // namespace vorlan

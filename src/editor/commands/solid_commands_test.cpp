@@ -7,6 +7,7 @@
 
 namespace vorlan {
 namespace {
+namespace solid_commands_test {
 
 TEST(SolidCommandsTest, EachMenuIdRunsItsSolid) {
   RegisterSolidCommands();
@@ -25,5 +26,6 @@ TEST(SolidCommandsTest, EachMenuIdRunsItsSolid) {
   }
 }
 
+}  // namespace solid_commands_test
 }  // namespace
 }  // namespace vorlan

@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace text_commands_test {
 
 class TextCommandRun : public MainWindowRun {};
 
@@ -56,5 +57,6 @@ TEST_F(TextCommandRun, TheMenuCommandInsertsTheActiveTextObject) {
   EXPECT_EQ(events, std::vector<int32_t>{DOCUMENT_CHANGED});
 }
 
+}  // namespace text_commands_test
 }  // namespace
 }  // namespace vorlan

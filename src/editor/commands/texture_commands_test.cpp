@@ -20,6 +20,7 @@
 
 namespace vorlan {
 namespace {
+namespace texture_commands_test {
 
 // Answers every question the same and keeps the texts.
 struct Answers {
@@ -237,5 +238,6 @@ TEST_F(TextureMenuTest, RegionsAreOrderedAndKeptInTheirPane) {
   }
 }
 
+}  // namespace texture_commands_test
 }  // namespace
 }  // namespace vorlan

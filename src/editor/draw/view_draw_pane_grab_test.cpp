@@ -26,6 +26,7 @@
 
 namespace vorlan {
 namespace {
+namespace view_draw_pane_grab_test {
 
 constexpr float kHalf = 100.0f;
 
@@ -157,5 +158,6 @@ TEST(ViewDrawPaneGrabTest, FlatShadedCubeInTheFrontPaneMatchesTheReference) {
   EXPECT_LE(std::atof(differing.c_str()), 4.0f * (side + 1.0f) + 16.0f) << differing;
 }
 
+}  // namespace view_draw_pane_grab_test
 }  // namespace
 }  // namespace vorlan

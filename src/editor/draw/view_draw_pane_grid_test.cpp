@@ -13,6 +13,7 @@
 
 namespace vorlan {
 namespace {
+namespace view_draw_pane_grid_test {
 
 using testing::RecordingPort;
 
@@ -204,5 +205,6 @@ TEST(ViewDrawPaneGridTest, ObjectAxesKeepTheirScreenLengthAtAnyZoom) {
   }
 }
 
+}  // namespace view_draw_pane_grid_test
 }  // namespace
 }  // namespace vorlan

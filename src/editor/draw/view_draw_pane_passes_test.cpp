@@ -18,6 +18,7 @@
 
 namespace vorlan {
 namespace {
+namespace view_draw_pane_passes_test {
 
 using testing::RecordingPort;
 using testing::SetAxisView;
@@ -236,5 +237,6 @@ TEST(ViewDrawPanePassesTest, AnActiveDeformerMarksItsParentAndBoneSiblings) {
   scene.pane.ClearEditedMarks();
 }
 
+}  // namespace view_draw_pane_passes_test
 }  // namespace
 }  // namespace vorlan

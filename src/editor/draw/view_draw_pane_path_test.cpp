@@ -20,6 +20,7 @@
 
 namespace vorlan {
 namespace {
+namespace view_draw_pane_path_test {
 
 using testing::Frames;
 using testing::RecordingPort;
@@ -181,5 +182,6 @@ TEST(ViewDrawPanePathTest, TheActiveObjectShowsItsPathOnlyWithShowPath) {
   }
 }
 
+}  // namespace view_draw_pane_path_test
 }  // namespace
 }  // namespace vorlan

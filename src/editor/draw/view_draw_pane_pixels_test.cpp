@@ -16,6 +16,7 @@
 
 namespace vorlan {
 namespace {
+namespace view_draw_pane_pixels_test {
 
 constexpr int32_t kWidth = 200, kHeight = 100;
 constexpr float kHalf = 20.0f;
@@ -105,5 +106,6 @@ TEST(ViewDrawPanePixelsTest, FrontWireframeOfACubeMatchesTheReference) {
   EXPECT_EQ(differing, "0");
 }
 
+}  // namespace view_draw_pane_pixels_test
 }  // namespace
 }  // namespace vorlan

@@ -20,6 +20,7 @@
 
 namespace vorlan {
 namespace {
+namespace view_draw_pane_shading_test {
 
 using testing::ObjectPtr;
 using testing::RecordingPort;
@@ -305,5 +306,6 @@ TEST(ViewDrawPaneShadingTest, PassesShadeOnlyWithADepthBuffer) {
   }
 }
 
+}  // namespace view_draw_pane_shading_test
 }  // namespace
 }  // namespace vorlan

@@ -9,6 +9,7 @@
 
 namespace vorlan {
 namespace {
+namespace view_draw_pane_test {
 
 using testing::RecordingPort;
 using testing::SetAxisView;
@@ -194,5 +195,6 @@ TEST(ViewDrawPaneTest, ShadedTriangleClipsAndFillsWithTheFirstColour) {
   EXPECT_TRUE(f.port.log.empty());
 }
 
+}  // namespace view_draw_pane_test
 }  // namespace
 }  // namespace vorlan

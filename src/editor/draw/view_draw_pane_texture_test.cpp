@@ -18,6 +18,7 @@
 
 namespace vorlan {
 namespace {
+namespace view_draw_pane_texture_test {
 
 using testing::RecordingPort;
 
@@ -176,5 +177,6 @@ TEST(ViewDrawPaneTextureTest, TheTextureToolsShowTheActiveObjectsProjection) {
   }
 }
 
+}  // namespace view_draw_pane_texture_test
 }  // namespace
 }  // namespace vorlan

@@ -12,6 +12,7 @@
 
 namespace vorlan {
 namespace {
+namespace view_draw_pane_wireframe_test {
 
 using testing::MakeMesh;
 using testing::ObjectPtr;
@@ -142,5 +143,6 @@ TEST(ViewDrawPaneWireframeTest, EmptyAndDamagedMeshesStayInBounds) {
   }
 }
 
+}  // namespace view_draw_pane_wireframe_test
 }  // namespace
 }  // namespace vorlan

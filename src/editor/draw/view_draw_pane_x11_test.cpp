@@ -20,6 +20,7 @@
 
 namespace vorlan {
 namespace {
+namespace view_draw_pane_x11_test {
 
 constexpr int32_t kMainWindowTemplate = 182;
 
@@ -88,5 +89,6 @@ TEST(ViewDrawPaneX11Test, CubeWireframeIntoTheOpenGLSurface) {
   area.SetOpenGL(0, 1);
 }
 
+}  // namespace view_draw_pane_x11_test
 }  // namespace
 }  // namespace vorlan

@@ -23,6 +23,7 @@
 
 namespace vorlan {
 namespace {
+namespace camera_tool_action_test {
 
 using testing::ExpectNear;
 using testing::GlobalOf;
@@ -331,5 +332,6 @@ TEST_F(CameraToolTest, TheOrbitAgreesWithAnIndependentModel) {
   ExpectNear(camera->GetRotation(), angles, 1e-4f);
 }
 
+}  // namespace camera_tool_action_test
 }  // namespace
 }  // namespace vorlan

@@ -17,6 +17,7 @@
 
 namespace vorlan {
 namespace {
+namespace element_tool_action_test {
 
 using testing::ExpectNear;
 using testing::GlobalOf;
@@ -221,5 +222,6 @@ TEST_F(ElementToolTest, ASplineTurnsTheTangentsOfItsSelectedPoints) {
   EXPECT_EQ(std::memcmp(&tangents[0], &start[0], sizeof(Tangent)), 0);
 }
 
+}  // namespace element_tool_action_test
 }  // namespace
 }  // namespace vorlan

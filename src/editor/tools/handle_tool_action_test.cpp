@@ -13,6 +13,7 @@
 
 namespace vorlan {
 namespace {
+namespace handle_tool_action_test {
 
 using testing::ExpectNear;
 using testing::GlobalOf;
@@ -96,5 +97,6 @@ TEST_F(HandleToolTest, TheHandleMovesUnsnappedWhateverTheAction) {
   grid = saved;
 }
 
+}  // namespace handle_tool_action_test
 }  // namespace
 }  // namespace vorlan

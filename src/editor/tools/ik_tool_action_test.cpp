@@ -12,6 +12,7 @@
 
 namespace vorlan {
 namespace {
+namespace ik_tool_action_test {
 
 using testing::LocalOf;
 using testing::MouseStep;
@@ -147,5 +148,6 @@ TEST_F(IKToolTest, AChainOfOneObject) {
   EXPECT_EQ(Undo()->GetLastEntry()->kind, UNDO_OBJECT_DATA_R);
 }
 
+}  // namespace ik_tool_action_test
 }  // namespace
 }  // namespace vorlan

@@ -15,6 +15,7 @@
 
 namespace vorlan {
 namespace {
+namespace magnet_tool_action_test {
 
 using testing::ExpectNear;
 using testing::GlobalOf;
@@ -204,5 +205,6 @@ TEST_F(MagnetToolTest, BadInputStartsNoDrag) {
   EXPECT_EQ(spoilt->GetPoints()[0].x, 10.0f);
 }
 
+}  // namespace magnet_tool_action_test
 }  // namespace
 }  // namespace vorlan

@@ -11,6 +11,7 @@
 
 namespace vorlan {
 namespace {
+namespace model_tool_action_test {
 
 using testing::ExpectNear;
 using testing::GlobalOf;
@@ -164,5 +165,6 @@ TEST_F(ModelToolTest, ObjectsWithoutPointsStillMove) {
   ExpectNear(empty->GetScale(), Vector(1, 1, 1), 0.0f);
 }
 
+}  // namespace model_tool_action_test
 }  // namespace
 }  // namespace vorlan

@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace object_axis_tool_action_test {
 
 using testing::ExpectNear;
 using testing::GlobalOf;
@@ -220,5 +221,6 @@ TEST_F(ObjectAxisToolTest, MoveObjectAxisPairsByOrderUpToTheShorterList) {
   empty->Delete(1);
 }
 
+}  // namespace object_axis_tool_action_test
 }  // namespace
 }  // namespace vorlan

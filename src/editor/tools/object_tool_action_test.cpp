@@ -9,6 +9,7 @@
 
 namespace vorlan {
 namespace {
+namespace object_tool_action_test {
 
 using testing::ExpectNear;
 using testing::GlobalOf;
@@ -129,5 +130,6 @@ TEST_F(ObjectToolTest, ASecondButtonPhaseContinuesFromTheFirst) {
   EXPECT_EQ(document.GetUndoBuffer()->CanUndo(), 0);
 }
 
+}  // namespace object_tool_action_test
 }  // namespace
 }  // namespace vorlan

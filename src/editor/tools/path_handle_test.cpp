@@ -7,6 +7,7 @@
 
 namespace vorlan {
 namespace {
+namespace path_handle_test {
 
 class PathHandleTest : public testing::PathTest {
  protected:
@@ -52,5 +53,6 @@ TEST_F(PathHandleTest, TheFirstHandleInOrderWinsAndAloneIsMarked) {
   }
 }
 
+}  // namespace path_handle_test
 }  // namespace
 }  // namespace vorlan

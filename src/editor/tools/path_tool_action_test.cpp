@@ -12,6 +12,7 @@
 
 namespace vorlan {
 namespace {
+namespace path_tool_action_test {
 
 using testing::ExpectNear;
 using testing::MouseStep;
@@ -170,5 +171,6 @@ TEST_F(PathToolTest, KeysWithoutAPartnerInTheCopyStay) {
   ExpectNear(PSRKeyData::Of(lone)->value, Vector(7, 7, 7), 0.0f);
 }
 
+}  // namespace path_tool_action_test
 }  // namespace
 }  // namespace vorlan

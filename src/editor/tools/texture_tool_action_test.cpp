@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace texture_tool_action_test {
 
 using testing::ExpectNear;
 using testing::LocalOf;
@@ -176,5 +177,6 @@ TEST_F(TextureToolTest, HugeDeltasGiveFiniteMatrices) {
   }
 }
 
+}  // namespace texture_tool_action_test
 }  // namespace
 }  // namespace vorlan

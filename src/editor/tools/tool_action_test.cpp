@@ -8,6 +8,7 @@
 
 namespace vorlan {
 namespace {
+namespace tool_action_test {
 
 using testing::ExpectNear;
 
@@ -112,5 +113,6 @@ TEST(ScreenDeltaTest, ScaleFactorsGrowToTheRightAndShrinkToTheLeftWithinLimits) 
   ExpectNear(out, Vector(200.0f, 0.001f, 0.001f), 1e-6f);
 }
 
+}  // namespace tool_action_test
 }  // namespace
 }  // namespace vorlan

@@ -15,6 +15,7 @@
 
 namespace vorlan {
 namespace {
+namespace tool_drag_loop_test {
 
 using testing::MouseStep;
 using testing::PendingEvents;
@@ -268,5 +269,6 @@ TEST_F(ToolDragLoopTest, NoPaneNoObjectOrNoActionMeansNoDrag) {
   }
 }
 
+}  // namespace tool_drag_loop_test
 }  // namespace
 }  // namespace vorlan

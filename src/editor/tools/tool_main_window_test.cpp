@@ -24,6 +24,7 @@
 
 namespace vorlan {
 namespace {
+namespace tool_main_window_test {
 
 // The parallel projection and the tool's window-to-world step, from the
 // formulas alone: pixels per unit are zoom x width / 1024 (y negated and
@@ -151,5 +152,6 @@ TEST_F(ToolMainWindowTest, AScaleDragInTheCameraPaneLengthensTheLens) {
   EXPECT_EQ(undoKind, kUndoView);
 }
 
+}  // namespace tool_main_window_test
 }  // namespace
 }  // namespace vorlan

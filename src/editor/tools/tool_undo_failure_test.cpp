@@ -15,6 +15,7 @@
 
 namespace vorlan {
 namespace {
+namespace tool_undo_failure_test {
 
 using testing::MouseStep;
 using testing::Steps;
@@ -71,5 +72,6 @@ TEST_F(ToolUndoFailureTest, NoToolStartsWithoutItsUndoStep) {
   }
 }
 
+}  // namespace tool_undo_failure_test
 }  // namespace
 }  // namespace vorlan

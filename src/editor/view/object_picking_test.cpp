@@ -19,6 +19,7 @@
 
 namespace vorlan {
 namespace {
+namespace object_picking_test {
 
 using testing::RecordingPort;
 
@@ -217,5 +218,6 @@ TEST_F(PickingTest, BadPositionsMatricesAndDocumentsCrashNothing) {
   PickObjectCycling(&document, 0, 0);
 }
 
+}  // namespace object_picking_test
 }  // namespace
 }  // namespace vorlan

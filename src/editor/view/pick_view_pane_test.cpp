@@ -18,6 +18,7 @@
 
 namespace vorlan {
 namespace {
+namespace pick_view_pane_test {
 
 // A window whose command asks for a pane, as the view commands do: the window
 // is busy meanwhile, so the click itself reaches no other handler.
@@ -115,5 +116,6 @@ TEST_F(PickViewPaneTest, TheWaitEndsWithMinusOneWhenTheProgramQuitsOrTheWindowCl
   EXPECT_FALSE(window.IsOpen());
 }
 
+}  // namespace pick_view_pane_test
 }  // namespace
 }  // namespace vorlan

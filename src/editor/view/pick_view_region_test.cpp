@@ -17,6 +17,7 @@
 
 namespace vorlan {
 namespace {
+namespace pick_view_region_test {
 
 // Ctrl goes down and up again while the left button is pressed and held; at
 // every look at the button the cursor shown is noted with the Ctrl state.
@@ -60,5 +61,6 @@ TEST(PickViewRegionTest, WithTheCtrlCursorTheCursorFollowsCtrlOtherwiseItIsTheCr
   }
 }
 
+}  // namespace pick_view_region_test
 }  // namespace
 }  // namespace vorlan

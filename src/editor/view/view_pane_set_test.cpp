@@ -18,6 +18,7 @@
 
 namespace vorlan {
 namespace {
+namespace view_pane_set_test {
 
 using testing::RecordingPort;
 using testing::ObjectPtr;
@@ -313,5 +314,6 @@ TEST_F(BackPictureTest, TheBackgroundsColourTextureFillsThePanesWhileBackPicture
   EXPECT_EQ(pictureFills(), 0);
 }
 
+}  // namespace view_pane_set_test
 }  // namespace
 }  // namespace vorlan

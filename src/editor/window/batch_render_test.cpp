@@ -16,6 +16,7 @@
 
 namespace vorlan::testing {
 namespace {
+namespace batch_render_test {
 
 struct Rendered {
   std::string picture;
@@ -198,5 +199,6 @@ TEST_F(BatchRenderTest, TheDialogEditsACopyAndShiftSkipsIt) {
   GetApplication()->optionDialogs = 1;
 }
 
+}  // namespace batch_render_test
 }  // namespace
 }  // namespace vorlan::testing

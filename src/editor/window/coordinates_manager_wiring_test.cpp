@@ -17,6 +17,7 @@
 
 namespace vorlan {
 namespace {
+namespace coordinates_manager_wiring_test {
 
 class CoordinatesManagerWiringRun : public MainWindowRun {};
 
@@ -68,5 +69,6 @@ TEST_F(CoordinatesManagerWiringRun, CommandOpensItDragsRefreshItAndApplyIsOneUnd
   EXPECT_FLOAT_EQ(undone, 70);
 }
 
+}  // namespace coordinates_manager_wiring_test
 }  // namespace
 }  // namespace vorlan

@@ -16,6 +16,7 @@
 
 namespace vorlan::testing {
 namespace {
+namespace edit_commands_test {
 
 constexpr float kPi = 3.14159265f;
 
@@ -284,5 +285,6 @@ TEST_F(EditCommandsTest, DeleteInThePathModesTakesAPickedKeyBeforeTheObject) {
   EXPECT_EQ(document->FindObject("Cube"), nullptr);
 }
 
+}  // namespace edit_commands_test
 }  // namespace
 }  // namespace vorlan::testing

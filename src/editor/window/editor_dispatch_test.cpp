@@ -28,6 +28,7 @@
 
 namespace vorlan {
 namespace {
+namespace editor_dispatch_test {
 
 // Answers every file requester: the path to choose, or cancel when empty.
 struct ScriptedRequesters {
@@ -560,11 +561,13 @@ TEST(CtrlKeyMaps, MapsAnswerOwnCommandsForwardCommonOnesAndCompareTheLowByte) {
   }
 }
 
+}  // namespace editor_dispatch_test
 }  // namespace
 }  // namespace vorlan
 
 namespace vorlan {
 namespace {
+namespace editor_dispatch_test {
 
 TEST_F(DispatchRun, BadPathsPluginIdsAndCommandsDuringADrawLoseNothing) {
   const std::string text = folder + "/notes.vlx";
@@ -604,11 +607,13 @@ TEST_F(DispatchRun, BadPathsPluginIdsAndCommandsDuringADrawLoseNothing) {
   });
 }
 
+}  // namespace editor_dispatch_test
 }  // namespace
 }  // namespace vorlan
 
 namespace vorlan {
 namespace {
+namespace editor_dispatch_test {
 
 TEST_F(DispatchRun, ViewAndToolCommandsSetTheirDocumentField) {
   struct Case {
@@ -649,5 +654,6 @@ TEST_F(DispatchRun, ViewAndToolCommandsSetTheirDocumentField) {
   });
 }
 
+}  // namespace editor_dispatch_test
 }  // namespace
 }  // namespace vorlan

@@ -26,6 +26,7 @@
 
 namespace vorlan {
 namespace {
+namespace editor_mouse_main_window_test {
 
 // Where world points show in the Front pane, from the formulas alone: pixels
 // per unit are zoom x width / 1024 (y negated and stretched by the pixel
@@ -187,5 +188,6 @@ TEST_F(EditorMouseMainWindowTest, FittingInFourPanesAsksForThePane) {
   EXPECT_EQ(layouts[1], ViewPaneSet::kFourPanes);
 }
 
+}  // namespace editor_mouse_main_window_test
 }  // namespace
 }  // namespace vorlan

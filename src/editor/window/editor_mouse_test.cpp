@@ -25,6 +25,7 @@
 
 namespace vorlan {
 namespace {
+namespace editor_mouse_test {
 
 using testing::PendingEvents;
 
@@ -435,11 +436,13 @@ TEST_F(EditorMouseTest, MaterialsAndPicturesDropOnTheObjectUnderThePointer) {
   SetMaterialAssignHooks(before);
 }
 
+}  // namespace editor_mouse_test
 }  // namespace
 }  // namespace vorlan
 
 namespace vorlan {
 namespace {
+namespace editor_mouse_test {
 
 // A refused Name dialog.
 int32_t NoName(Document*, DialogWindow*, char*) { return 0; }
@@ -517,5 +520,6 @@ TEST_F(EditorMouseTest, SplinePointsArePickedAddedAndEditedInThePanes) {
   EXPECT_EQ(document.GetActiveObject(), spline);
 }
 
+}  // namespace editor_mouse_test
 }  // namespace
 }  // namespace vorlan

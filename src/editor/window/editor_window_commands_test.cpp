@@ -20,6 +20,7 @@
 
 namespace vorlan {
 namespace {
+namespace editor_window_commands_test {
 
 constexpr int32_t kCommandHelp = 40334;
 // The manual has about thirty pages; far fewer means chapters went missing.
@@ -177,5 +178,6 @@ TEST(ManualPdf, TheContentsGiveEachHeadingsPage) {
   EXPECT_GE(entries, 40);
 }
 
+}  // namespace editor_window_commands_test
 }  // namespace
 }  // namespace vorlan

@@ -8,6 +8,7 @@
 
 namespace vorlan {
 namespace {
+namespace editor_window_layout_test {
 
 using namespace vorlan::testing;
 
@@ -85,5 +86,6 @@ TEST(EditorWindowLayoutTest, WrongCountsKeepThePalettesAndFailTheStream) {
   }
 }
 
+}  // namespace editor_window_layout_test
 }  // namespace
 }  // namespace vorlan

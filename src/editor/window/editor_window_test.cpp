@@ -28,6 +28,7 @@
 
 namespace vorlan {
 namespace {
+namespace editor_window_test {
 
 uint32_t gNow = 0;
 // Each look at the clock lets this much time pass: a slow port.
@@ -314,5 +315,6 @@ TEST(CollectEditorTexturesTest, HandsTheSurfaceTheTexturesThatExist) {
   CollectEditorTextures(&document, nullptr);
 }
 
+}  // namespace editor_window_test
 }  // namespace
 }  // namespace vorlan

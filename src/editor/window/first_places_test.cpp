@@ -12,6 +12,7 @@
 
 namespace vorlan {
 namespace {
+namespace first_places_test {
 
 constexpr int32_t kIcon = IconPalettes::kIconSize;
 
@@ -132,5 +133,6 @@ TEST(FirstPlaces, ClosedWindowsKeepTheirPlaces) {
   EXPECT_EQ(layouts.materialManager.y, before.materialManager.y);
 }
 
+}  // namespace first_places_test
 }  // namespace
 }  // namespace vorlan

@@ -15,6 +15,7 @@
 
 namespace vorlan {
 namespace {
+namespace nurbs_wiring_test {
 
 using namespace dialog_ids::NurbsDialog;
 
@@ -108,5 +109,6 @@ TEST_F(NurbsWiringRun, LoftSweepAndBezierComeFromTheMenuAndTheBezierShowsItsGrid
   EXPECT_TRUE(drawn);
 }
 
+}  // namespace nurbs_wiring_test
 }  // namespace
 }  // namespace vorlan

@@ -19,6 +19,7 @@
 
 namespace vorlan {
 namespace {
+namespace object_manager_wiring_test {
 
 class ObjectManagerWiringRun : public MainWindowRun {};
 
@@ -56,5 +57,6 @@ TEST_F(ObjectManagerWiringRun, WindowMenuOpensItAndViewDropsAssignMaterials) {
   EXPECT_EQ(linked, dropped);
 }
 
+}  // namespace object_manager_wiring_test
 }  // namespace
 }  // namespace vorlan

@@ -30,6 +30,7 @@
 
 namespace vorlan {
 namespace {
+namespace output_window_test {
 
 TEST(OutputView, ZoomedRectCentresAndFitsWithoutEnlarging) {
   struct Case {
@@ -359,7 +360,7 @@ TEST_F(OutputWindowTest, SaveCommandsWriteFilesTheOutsideToolsRead) {
     if (c.type) {
       const std::string format = c.quality ? "%m %w %h %Q" : "%m %w %h";
       ASSERT_EQ(RunTool("identify -format '" + format + "' '" + chosen + "' > '" + info + "' 2>/dev/null"), 0);
-      EXPECT_EQ(ReadFileBytes(info), std::string(c.type) + " 7 5" + (c.quality ? std::string(" ") + c.quality : ""));
+      EXPECT_EQ(ReadFileText(info), std::string(c.type) + " 7 5" + (c.quality ? std::string(" ") + c.quality : ""));
     }
     const std::string ppm = chosen + ".ppm";
     ASSERT_EQ(RunTool(std::string(c.reader) + " '" + chosen + "' 2>/dev/null | ppmtoppm > '" + ppm + "' 2>/dev/null"), 0);
@@ -423,5 +424,6 @@ TEST_F(OutputWindowTest, OpenRetitlesWithThePathOnlyForAPicture) {
   std::filesystem::remove_all(folder);
 }
 
+}  // namespace output_window_test
 }  // namespace
 }  // namespace vorlan

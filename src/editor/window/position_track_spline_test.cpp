@@ -16,6 +16,7 @@
 
 namespace vorlan::testing {
 namespace {
+namespace position_track_spline_test {
 
 constexpr int32_t kFps = 25;
 
@@ -242,5 +243,6 @@ TEST_F(PositionTrackSplineTest, RefusalsChangeNothing) {
   EXPECT_EQ(prompts.texts.back(), GetResString(4078));
 }
 
+}  // namespace position_track_spline_test
 }  // namespace
 }  // namespace vorlan::testing

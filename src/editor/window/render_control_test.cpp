@@ -23,6 +23,7 @@
 
 namespace vorlan::testing {
 namespace {
+namespace render_control_test {
 
 // A frame loop that renders until it is released or told to stop.
 std::atomic<int32_t> releaseFrames{0};
@@ -230,7 +231,7 @@ TEST_F(RenderControlTest, ThePictureWindowCommandRendersTheSceneIntoItsFile) {
   saved.GetRgb(16, 12, &middle[0], &middle[1], &middle[2]);
   saved.GetRgb(0, 0, &corner[0], &corner[1], &corner[2]);
   EXPECT_NE(std::vector<int16_t>(middle, middle + 3), std::vector<int16_t>(corner, corner + 3));
-  EXPECT_NE(ReadFileBytes(programDir.Log()).find("Resolution: 32x24"), std::string::npos);
+  EXPECT_NE(ReadFileText(programDir.Log()).find("Resolution: 32x24"), std::string::npos);
   job->document.FreeContents();
 }
 
@@ -302,7 +303,7 @@ TEST_F(RenderControlTest, AsEditorDrawsTheEditorsViewIntoThePictureAndTheMovie) 
   ASSERT_EQ(RunTool("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
                     "stream=nb_read_frames,width,height -of csv=p=0 " + movie + " > " + probe),
             0);
-  EXPECT_EQ(ReadFileBytes(probe), "64,48,3\n");
+  EXPECT_EQ(ReadFileText(probe), "64,48,3\n");
 }
 
 TEST_F(RenderControlTest, RendersIntoThePaneOrRegionTheUserChose) {
@@ -379,5 +380,6 @@ TEST_F(RenderControlTest, ARenderIntoTheViewSwitchesOpenGlOffUntilItsEndEvent) {
   EXPECT_EQ(window.glCalls, (std::vector<std::string>{"0,0", "1,0"}));
 }
 
+}  // namespace render_control_test
 }  // namespace
 }  // namespace vorlan::testing

@@ -20,6 +20,7 @@
 
 namespace vorlan {
 namespace {
+namespace space_control_wiring_test {
 
 class SpaceControlWiringRun : public MainWindowRun {};
 
@@ -69,5 +70,6 @@ TEST_F(SpaceControlWiringRun, AltSixOpensItAndTheTimeLineSelectionReachesIt) {
   EXPECT_TRUE(spanAfter);
 }
 
+}  // namespace space_control_wiring_test
 }  // namespace
 }  // namespace vorlan

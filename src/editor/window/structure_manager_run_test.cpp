@@ -22,6 +22,7 @@
 
 namespace vorlan {
 namespace {
+namespace structure_manager_run_test {
 
 constexpr int32_t kReverse = 40111, kLevel = 40561, kHard = 40258;
 
@@ -136,5 +137,6 @@ TEST_F(StructureSplineRun, TheMenuEnablesTheSplineCommandsForWhatIsActive) {
   }
 }
 
+}  // namespace structure_manager_run_test
 }  // namespace
 }  // namespace vorlan

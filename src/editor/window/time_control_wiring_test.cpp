@@ -10,6 +10,7 @@
 
 namespace vorlan {
 namespace {
+namespace time_control_wiring_test {
 
 class TimeControlWiringRun : public MainWindowRun {};
 
@@ -33,5 +34,6 @@ TEST_F(TimeControlWiringRun, WindowMenuOpensItInItsLayoutSlot) {
   EXPECT_EQ(storedValid, 1);
 }
 
+}  // namespace time_control_wiring_test
 }  // namespace
 }  // namespace vorlan

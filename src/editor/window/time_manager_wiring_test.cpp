@@ -15,6 +15,7 @@
 
 namespace vorlan {
 namespace {
+namespace time_manager_wiring_test {
 
 class TimeManagerWiringRun : public MainWindowRun {};
 
@@ -52,5 +53,6 @@ TEST_F(TimeManagerWiringRun, WindowMenuOpensItAndRecordKeysTheActiveObject) {
   EXPECT_TRUE(posted);
 }
 
+}  // namespace time_manager_wiring_test
 }  // namespace
 }  // namespace vorlan

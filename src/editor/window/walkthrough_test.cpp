@@ -9,6 +9,7 @@
 
 namespace vorlan::testing {
 namespace {
+namespace walkthrough_test {
 
 class WalkthroughTest : public MainWindowCommandTest {
  protected:
@@ -133,5 +134,6 @@ TEST_F(WalkthroughTest, OnlyThePerspectiveLayoutsWalkAndBadCameraDataSurvives) {
   EXPECT_EQ(camera->GetPosition().y, 0.0f);
 }
 
+}  // namespace walkthrough_test
 }  // namespace
 }  // namespace vorlan::testing

@@ -16,6 +16,7 @@
 
 namespace vorlan {
 namespace {
+namespace window_placements_test {
 
 struct Rect {
   int32_t x = 0, y = 0, width = 0, height = 0;
@@ -170,5 +171,6 @@ TEST_F(WindowPlacementsRun, FirstPlacesMadeForTheFramesAreTakenByTheOpenWindowsA
   EXPECT_EQ(rectOf(stored.editor.palettes[2]), palettes[2]);
 }
 
+}  // namespace window_placements_test
 }  // namespace
 }  // namespace vorlan

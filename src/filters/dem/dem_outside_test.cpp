@@ -20,6 +20,7 @@
 
 namespace vorlan {
 namespace {
+namespace dem_outside_test {
 
 TEST(DemOutside, AGdalModelReadsTheHeightsGdalReads) {
   if (std::system("command -v gdal_translate > /dev/null") != 0)
@@ -80,5 +81,6 @@ TEST(DemOutside, AGdalModelReadsTheHeightsGdalReads) {
   }
 }
 
+}  // namespace dem_outside_test
 }  // namespace
 }  // namespace vorlan

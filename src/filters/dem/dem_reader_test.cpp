@@ -23,6 +23,7 @@
 
 namespace vorlan {
 namespace {
+namespace dem_reader_test {
 
 class DemTest : public ::testing::Test {
  protected:
@@ -315,5 +316,6 @@ TEST(DemWords, WordsRunBetweenSeparatorsAndLongOnesGoOn) {
   EXPECT_EQ(reader.result, FILE_RESULT_READ);
 }
 
+}  // namespace dem_reader_test
 }  // namespace
 }  // namespace vorlan

@@ -12,6 +12,7 @@
 
 namespace vorlan {
 namespace {
+namespace directx_options_dialog_test {
 
 using namespace dialog_ids::DirectXOptionsDialog;
 
@@ -86,5 +87,6 @@ TEST_F(DirectXOptionsDialogTest, CancelLeavesTheWholeRecordUnchanged) {
   EXPECT_EQ(std::memcmp(&before, &application->preferences, sizeof before), 0);
 }
 
+}  // namespace directx_options_dialog_test
 }  // namespace
 }  // namespace vorlan

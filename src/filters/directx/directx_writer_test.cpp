@@ -26,6 +26,7 @@
 
 namespace vorlan {
 namespace {
+namespace directx_writer_test {
 
 using testing::Place;
 
@@ -56,7 +57,7 @@ struct AssimpCounts {
 AssimpCounts AssimpInfo(const std::string& file, const std::string& scratch) {
   AssimpCounts counts;
   if (RunTool("assimp info '" + file + "' -r > '" + scratch + "' 2>/dev/null") != 0) return counts;
-  for (const std::string& line : Lines(ReadFileBytes(scratch))) {
+  for (const std::string& line : Lines(ReadFileText(scratch))) {
     if (line.find('(') != std::string::npos && line.rfind("    '", 0) != 0) continue;
     if (line.rfind("Faces:", 0) == 0) counts.faces = std::stoi(line.substr(6));
     if (line.rfind("Meshes:", 0) == 0) counts.meshes = std::stoi(line.substr(7));
@@ -83,7 +84,7 @@ class DirectXWriterTest : public ::testing::Test {
     if (SaveTo(saved) != 0) return std::string();
     info = AssimpInfo(saved, folder.Path("info.txt"));
     EXPECT_TRUE(info.ok) << "assimp loads the file";
-    return ReadFileBytes(saved);
+    return ReadFileText(saved);
   }
   // The text after the templates.
   static std::string AfterHeader(const std::string& text) { return text.substr(text.find("\nHeader {")); }
@@ -229,12 +230,13 @@ TEST_F(DirectXWriterTest, AFailedSaveLeavesTheOldFile) {
       [&](int32_t n, FileResult result) {
         if (result == 0) return true;
         EXPECT_TRUE(result == FILE_RESULT_MEMORY || result == FILE_RESULT_OPEN) << n << " " << result;
-        EXPECT_EQ(ReadFileBytes(path), "old content") << n;
+        EXPECT_EQ(ReadFileText(path), "old content") << n;
         return false;
       });
   EXPECT_TRUE(runs.succeeded);
   EXPECT_GT(runs.failed, 2);
 }
 
+}  // namespace directx_writer_test
 }  // namespace
 }  // namespace vorlan

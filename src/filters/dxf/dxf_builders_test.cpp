@@ -24,6 +24,7 @@
 
 namespace vorlan {
 namespace {
+namespace dxf_builders_test {
 
 constexpr int32_t kPolygon = 5100;
 constexpr int32_t kSpline = 5101;
@@ -419,5 +420,6 @@ TEST(DxfIntersect, OffsetLinesMeetOrFallBackToTheMiddle) {
   }
 }
 
+}  // namespace dxf_builders_test
 }  // namespace
 }  // namespace vorlan

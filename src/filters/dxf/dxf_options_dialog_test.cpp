@@ -13,6 +13,7 @@
 
 namespace vorlan {
 namespace {
+namespace dxf_options_dialog_test {
 
 using namespace dialog_ids::DxfOptionsDialog;
 
@@ -83,5 +84,6 @@ TEST_F(DxfOptionsDialogTest, CancelLeavesTheWholeRecordUnchanged) {
   EXPECT_EQ(std::memcmp(&before, &application->preferences, sizeof before), 0);
 }
 
+}  // namespace dxf_options_dialog_test
 }  // namespace
 }  // namespace vorlan

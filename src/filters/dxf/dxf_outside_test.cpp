@@ -27,6 +27,7 @@
 
 namespace vorlan {
 namespace {
+namespace dxf_outside_test {
 
 // Reads a DXF file into the document: its objects, with materials its
 // materials too. The reader's result.
@@ -334,5 +335,6 @@ TEST(DxfOutside, EzdxfEntitiesImportWithTheirCounts) {
   }
 }
 
+}  // namespace dxf_outside_test
 }  // namespace
 }  // namespace vorlan

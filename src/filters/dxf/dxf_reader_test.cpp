@@ -27,6 +27,7 @@
 
 namespace vorlan {
 namespace {
+namespace dxf_reader_test {
 
 class DxfTest : public ::testing::Test {
  protected:
@@ -407,5 +408,6 @@ TEST_F(DxfTest, DamagedOptionsFallBackToTheirDefaults) {
   }
 }
 
+}  // namespace dxf_reader_test
 }  // namespace
 }  // namespace vorlan

@@ -26,6 +26,7 @@
 
 namespace vorlan {
 namespace {
+namespace dxf_writer_test {
 
 // Reads a file with ezdxf: the audit's error count, the layers, and every
 // entity with its WCS corners (SOLIDs through their OCS).
@@ -216,5 +217,6 @@ TEST_F(DxfWriterTest, AWriteErrorAnswersMinusEightAndKeepsTheOldFile) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old content\n");
 }
 
+}  // namespace dxf_writer_test
 }  // namespace
 }  // namespace vorlan

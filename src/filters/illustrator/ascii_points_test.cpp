@@ -15,6 +15,7 @@
 
 namespace vorlan {
 namespace {
+namespace ascii_points_test {
 
 class AsciiPointsTest : public ::testing::Test {
  protected:
@@ -97,5 +98,6 @@ TEST_F(AsciiPointsTest, WithoutAnObjectWithPointsOrAFileNothingHappens) {
   EXPECT_EQ(object->GetPointCount(), 1);
 }
 
+}  // namespace ascii_points_test
 }  // namespace
 }  // namespace vorlan

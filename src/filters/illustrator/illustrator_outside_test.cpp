@@ -15,6 +15,7 @@
 
 namespace vorlan {
 namespace {
+namespace illustrator_outside_test {
 
 constexpr char kPs2ai[] = "/usr/share/ghostscript/10.00.0/lib/ps2ai.ps";
 constexpr char kExamples[] = "/usr/share/doc/pstoedit/examples";
@@ -115,5 +116,6 @@ TEST_F(IllustratorOutsideTest, TheBoxOfFilledPathsIsWhatGhostscriptMeasures) {
   for (int32_t i = 0; i < 4; ++i) EXPECT_NEAR(box[i] / 2.0f, std::stof(match[i + 1]), 0.02) << "box side " << i;
 }
 
+}  // namespace illustrator_outside_test
 }  // namespace
 }  // namespace vorlan

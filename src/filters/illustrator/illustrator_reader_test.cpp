@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace illustrator_reader_test {
 
 using testing::IllustratorTest;
 
@@ -190,5 +191,6 @@ TEST_F(IllustratorTest, FilesWithoutPathsAndMissingFilesAddNothing) {
   EXPECT_EQ(LoadIllustrator(&context), 0);
 }
 
+}  // namespace illustrator_reader_test
 }  // namespace
 }  // namespace vorlan

@@ -40,6 +40,7 @@
 
 namespace vorlan {
 namespace {
+namespace imagine_reader_test {
 
 using namespace dialog_ids::FactorOptionsDialog;
 
@@ -504,5 +505,6 @@ TEST_F(ImagineTest, BigEndianWriterBuffersAndFailsForGood) {
   EXPECT_EQ(writer.Close(), 0);
 }
 
+}  // namespace imagine_reader_test
 }  // namespace
 }  // namespace vorlan

@@ -10,6 +10,7 @@
 
 namespace vorlan {
 namespace {
+namespace axis_angle_test {
 
 constexpr float kPiFloat = 3.1415927f;
 
@@ -136,5 +137,6 @@ TEST(AxisAngleScipyTest, AgreesWithScipysRotationVectors) {
   EXPECT_EQ(seen, kRandom + 4);
 }
 
+}  // namespace axis_angle_test
 }  // namespace
 }  // namespace vorlan

@@ -10,6 +10,7 @@
 
 namespace vorlan {
 namespace {
+namespace bounded_strings_test {
 
 // A buffer with guard bytes on both sides of size bytes of room.
 struct Guarded {
@@ -80,5 +81,6 @@ TEST(ProgressPercentTest, ShowsTheTruncatedPercentUnlessTheTotalIsZero) {
   EXPECT_EQ(log.calls, (std::vector<std::pair<int32_t, int32_t>>{{33, 1}, {66, 1}, {100, 1}}));
 }
 
+}  // namespace bounded_strings_test
 }  // namespace
 }  // namespace vorlan

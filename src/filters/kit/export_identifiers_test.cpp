@@ -10,6 +10,7 @@
 
 namespace vorlan {
 namespace {
+namespace export_identifiers_test {
 
 TEST(MakeIdentifierTest, RewritesNamesIntoIdentifiers) {
   struct Case {
@@ -102,5 +103,6 @@ TEST_F(EntryTableTest, AFullNameHasItsEndOverwritten) {
   EXPECT_EQ(last->material, nullptr) << "the material link behind the name stays";
 }
 
+}  // namespace export_identifiers_test
 }  // namespace
 }  // namespace vorlan

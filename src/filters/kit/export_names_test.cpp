@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace export_names_test {
 
 using testing::AddMesh;
 using testing::AddThing;
@@ -225,5 +226,6 @@ TEST_F(ExportNamesTest, MeshesWithOtherFacesOrOfAnotherTypeAreNotIdentical) {
   RemoveExportNames(&document);
 }
 
+}  // namespace export_names_test
 }  // namespace
 }  // namespace vorlan

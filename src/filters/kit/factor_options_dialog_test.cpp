@@ -13,6 +13,7 @@
 
 namespace vorlan {
 namespace {
+namespace factor_options_dialog_test {
 
 using namespace dialog_ids::FactorOptionsDialog;
 
@@ -72,5 +73,6 @@ TEST_F(FactorOptionsDialogTest, CancelLeavesTheWholeRecordUnchanged) {
   }
 }
 
+}  // namespace factor_options_dialog_test
 }  // namespace
 }  // namespace vorlan

@@ -10,6 +10,7 @@
 
 namespace vorlan {
 namespace {
+namespace grow_array_test {
 
 struct Record {
   int32_t a;
@@ -187,5 +188,6 @@ TEST(GrowArrayTest, FindsTheFirstMatchByCompareOrByText) {
   records.Free();
 }
 
+}  // namespace grow_array_test
 }  // namespace
 }  // namespace vorlan

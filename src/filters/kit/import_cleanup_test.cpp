@@ -12,6 +12,7 @@
 
 namespace vorlan {
 namespace {
+namespace import_cleanup_test {
 
 using testing::AddMesh;
 using testing::AddThing;
@@ -141,5 +142,6 @@ TEST_F(ImportCleanupTest, ForeignPathsBecomeFileNames) {
   }
 }
 
+}  // namespace import_cleanup_test
 }  // namespace
 }  // namespace vorlan

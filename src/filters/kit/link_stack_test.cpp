@@ -9,6 +9,7 @@
 
 namespace vorlan {
 namespace {
+namespace link_stack_test {
 
 std::vector<intptr_t> popped;
 void RecordPopped(intptr_t value) {
@@ -99,5 +100,6 @@ TEST(LinkQueueTest, FirstInFirstOutAndTheDestructorReleasesTheRest) {
   EXPECT_EQ(MemGetTagUsage(77001).blocks, before.blocks);
 }
 
+}  // namespace link_stack_test
 }  // namespace
 }  // namespace vorlan

@@ -20,6 +20,7 @@
 
 namespace vorlan {
 namespace {
+namespace material_routines_test {
 
 using testing::AddMesh;
 using testing::AddThing;
@@ -253,5 +254,6 @@ TEST_F(TextureBitmapTest, LoadsTheTextureBesideTheDocumentAndNeverAFifo) {
   EXPECT_EQ(MemGetTotalUsage().blocks, before.blocks);
 }
 
+}  // namespace material_routines_test
 }  // namespace
 }  // namespace vorlan

@@ -13,6 +13,7 @@
 
 namespace vorlan {
 namespace {
+namespace primitive_meshes_test {
 
 struct Deleter {
   void operator()(SceneObject* object) const {
@@ -124,5 +125,6 @@ TEST_F(PrimitiveMeshesTest, SpheresCarryTheirNameAndRadius) {
     EXPECT_NEAR(Vector::Length(sphere->GetPoints()[i]), 2.0f, 1e-4);
 }
 
+}  // namespace primitive_meshes_test
 }  // namespace
 }  // namespace vorlan

@@ -55,6 +55,7 @@
 
 namespace vorlan {
 namespace {
+namespace legacy_document_reader_test {
 
 // Big-endian bytes for the hand-made cases.
 std::string B32(uint32_t v) {
@@ -646,5 +647,6 @@ TEST_F(LegacyDocumentTest, SurvivesTheOwnFormat) {
   EXPECT_NE(moving->GetTag(TAG_SHADOW), nullptr);  // Paint's receive flag is clear
 }
 
+}  // namespace legacy_document_reader_test
 }  // namespace
 }  // namespace vorlan

@@ -15,6 +15,7 @@
 
 namespace vorlan {
 namespace {
+namespace lightwave_object_reader_test {
 
 using namespace testing;
 
@@ -237,5 +238,6 @@ TEST_F(LightwaveTest, SamplesAgreeWithAnOutsideChunkWalker) {
   }
 }
 
+}  // namespace lightwave_object_reader_test
 }  // namespace
 }  // namespace vorlan

@@ -11,6 +11,7 @@
 
 namespace vorlan {
 namespace {
+namespace lightwave_options_dialog_test {
 
 using namespace dialog_ids::LightwaveOptionsDialog;
 
@@ -69,5 +70,6 @@ TEST_F(LightwaveOptionsDialogTest, CancelLeavesTheWholeRecordUnchanged) {
   EXPECT_EQ(std::memcmp(&before, &application->preferences, sizeof before), 0);
 }
 
+}  // namespace lightwave_options_dialog_test
 }  // namespace
 }  // namespace vorlan

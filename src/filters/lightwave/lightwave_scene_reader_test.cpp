@@ -27,6 +27,7 @@
 
 namespace vorlan {
 namespace {
+namespace lightwave_scene_reader_test {
 
 using namespace testing;
 
@@ -375,5 +376,6 @@ TEST_F(LightwaveTest, PublicScenesEndCleanly) {
   }
 }
 
+}  // namespace lightwave_scene_reader_test
 }  // namespace
 }  // namespace vorlan

@@ -13,6 +13,7 @@
 
 namespace vorlan {
 namespace {
+namespace lightwave_surface_test {
 
 using namespace testing;
 
@@ -214,5 +215,6 @@ TEST_F(LightwaveTest, TextureProjectionFollowsTheAxisTable) {
   }
 }
 
+}  // namespace lightwave_surface_test
 }  // namespace
 }  // namespace vorlan

@@ -6,6 +6,7 @@
 
 namespace vorlan {
 namespace {
+namespace nurb_patch_test {
 
 // The spans computed bottom-up give the recursion's values bit for bit, and
 // nothing outside them.
@@ -57,5 +58,6 @@ TEST(NurbPatchTest, TwoByTwoOfOrderTwoIsBilinear) {
   }
 }
 
+}  // namespace nurb_patch_test
 }  // namespace
 }  // namespace vorlan

@@ -20,6 +20,7 @@
 
 namespace vorlan {
 namespace {
+namespace quickdraw3d_reader_test {
 
 using testing::QuickDraw3DTest;
 
@@ -392,5 +393,6 @@ TEST_F(QuickDraw3DReaderTest, OutOfMemoryLeavesNothing) {
   }
 }
 
+}  // namespace quickdraw3d_reader_test
 }  // namespace
 }  // namespace vorlan

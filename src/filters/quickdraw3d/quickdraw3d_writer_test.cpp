@@ -24,6 +24,7 @@
 
 namespace vorlan {
 namespace {
+namespace quickdraw3d_writer_test {
 
 using namespace dialog_ids::QuickDraw3DOptionsDialog;
 
@@ -215,5 +216,6 @@ TEST_F(QuickDraw3DOptionsDialogTest, CancelLeavesTheWholeRecordUnchanged) {
   EXPECT_EQ(std::memcmp(&before, &application->preferences, sizeof before), 0);
 }
 
+}  // namespace quickdraw3d_writer_test
 }  // namespace
 }  // namespace vorlan

@@ -18,6 +18,7 @@
 
 namespace vorlan {
 namespace {
+namespace studio3ds_import_test {
 
 using namespace testing;
 
@@ -328,5 +329,6 @@ TEST_F(Studio3dsImportTest, MergingKeepsTheActiveCameraAndTheView) {
   EXPECT_EQ(fitCount, 0);
 }
 
+}  // namespace studio3ds_import_test
 }  // namespace
 }  // namespace vorlan

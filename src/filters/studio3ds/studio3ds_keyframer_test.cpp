@@ -28,6 +28,7 @@
 
 namespace vorlan {
 namespace {
+namespace studio3ds_keyframer_test {
 
 using testing::Chunk;
 using testing::LE;
@@ -105,7 +106,7 @@ class KeyframerTest : public testing::Studio3dsTest {
     context.document = from;
     context.settings = &settings;
     if (SaveStudio3ds(&context) != FILE_RESULT_OK) return std::string();
-    return ReadFileBytes(path);
+    return ReadFileText(path);
   }
 };
 
@@ -450,7 +451,7 @@ TEST_F(KeyframerTest, AWrittenSceneReadsBackInPlace) {
   if (!HaveTool("3dsdump")) GTEST_SKIP() << "3dsdump missing";
   const std::string dump = Path("dump.txt");
   ASSERT_EQ(RunTool("3dsdump -n '" + Path("out.3ds") + "' > '" + dump + "' 2>&1"), 0);
-  const std::string tree = ReadFileBytes(dump);
+  const std::string tree = ReadFileText(dump);
   EXPECT_NE(tree.find("  Root"), std::string::npos) << tree;
   EXPECT_NE(tree.find("    Middle"), std::string::npos) << tree;
   EXPECT_NE(tree.find("      Leaf"), std::string::npos) << tree;
@@ -460,7 +461,7 @@ TEST_F(KeyframerTest, AWrittenSceneReadsBackInPlace) {
   // assimp shows the same tree under its root: each level one step further in.
   const std::string info = Path("info.txt");
   ASSERT_EQ(RunTool("assimp info '" + Path("out.3ds") + "' -r > '" + info + "' 2>/dev/null"), 0);
-  std::istringstream lines(ReadFileBytes(info));
+  std::istringstream lines(ReadFileText(info));
   std::string line;
   std::vector<size_t> columns;
   while (std::getline(lines, line)) {
@@ -507,7 +508,7 @@ TEST_F(KeyframerTest, ObjectsWithoutANameAreWrittenUnderUniqueNames) {
   if (!HaveTool("3dsdump") || !HaveTool("assimp")) GTEST_SKIP() << "lib3ds or assimp tools missing";
   const std::string dump = Path("meshes.txt");
   ASSERT_EQ(RunTool("3dsdump -t '" + Path("out.3ds") + "' > '" + dump + "' 2>&1"), 0);
-  std::istringstream meshes(ReadFileBytes(dump));
+  std::istringstream meshes(ReadFileText(dump));
   int32_t dumped = 0;
   for (std::string line; std::getline(meshes, line);) {
     const size_t at = line.find(" faces=");
@@ -516,7 +517,7 @@ TEST_F(KeyframerTest, ObjectsWithoutANameAreWrittenUnderUniqueNames) {
   EXPECT_EQ(dumped, faces);
   const std::string info = Path("assimp.txt");
   ASSERT_EQ(RunTool("assimp info '" + Path("out.3ds") + "' > '" + info + "' 2>/dev/null"), 0);
-  const std::string text = ReadFileBytes(info);
+  const std::string text = ReadFileText(info);
   const size_t at = text.find("Faces:");
   ASSERT_NE(at, std::string::npos) << text;
   EXPECT_EQ(std::stoi(text.substr(at + 6)), faces);
@@ -674,7 +675,7 @@ for path in sys.stdin.read().split():
 // is refused; neither takes long.
 TEST_F(KeyframerTest, ADamagedRotationKeyOfTheCubeLoadsOrIsRefused) {
   const std::string folder = std::string(testing::kAssimpModels) + "/3DS/";
-  const std::string original = ReadFileBytes(folder + "RotatingCube.3DS");
+  const std::string original = ReadFileText(folder + "RotatingCube.3DS");
   if (original.empty()) GTEST_SKIP() << "assimp-testmodels missing";
   const size_t track = original.find("\x21\xB0");
   ASSERT_NE(track, std::string::npos);
@@ -716,7 +717,7 @@ void AddWorldPoints(SceneObject* object, Bounds* bounds) {
 // meshes lie where assimp puts them (lib3ds's evaluation agrees with assimp).
 TEST_F(KeyframerTest, KeyframedSamplesArePlacedAsAssimpPlacesThem) {
   const std::string folder = std::string(testing::kAssimpModels) + "/3DS/";
-  if (ReadFileBytes(folder + "RotatingCube.3DS").empty()) GTEST_SKIP() << "assimp-testmodels missing";
+  if (ReadFileText(folder + "RotatingCube.3DS").empty()) GTEST_SKIP() << "assimp-testmodels missing";
   if (!HaveTool("assimp")) GTEST_SKIP() << "assimp-utils missing";
   for (const char* name : {"RotatingCube.3DS", "cube_with_diffuse_texture.3DS", "CameraRollAnim.3ds"}) {
     Document into;
@@ -727,7 +728,7 @@ TEST_F(KeyframerTest, KeyframedSamplesArePlacedAsAssimpPlacesThem) {
     ASSERT_EQ(RunTool("assimp export '" + folder + name + "' '" + obj + "' > /dev/null 2>&1"), 0) << name;
     // assimp's y is the file's z and its z the file's -y; ours are z and y.
     Bounds theirs;
-    std::istringstream lines(ReadFileBytes(obj));
+    std::istringstream lines(ReadFileText(obj));
     for (std::string line; std::getline(lines, line);) {
       if (line.rfind("v ", 0) != 0) continue;
       std::istringstream v(line.substr(2));
@@ -806,7 +807,7 @@ TEST_F(KeyframerTest, BadNodesAndCutsEndCleanly) {
     EXPECT_EQ(LoadFile(path, &into), FILE_RESULT_OK) << c.what;
   }
   const std::string folder = std::string(testing::kAssimpModels) + "/3DS/";
-  const std::string sample = ReadFileBytes(folder + "CameraRollAnimWithChildObject.3ds");
+  const std::string sample = ReadFileText(folder + "CameraRollAnimWithChildObject.3ds");
   if (sample.empty()) GTEST_SKIP() << "assimp-testmodels missing";
   const std::string path = Path("cut.3ds");
   for (size_t cut = 0; cut < sample.size(); cut += 7) {
@@ -817,5 +818,6 @@ TEST_F(KeyframerTest, BadNodesAndCutsEndCleanly) {
   }
 }
 
+}  // namespace studio3ds_keyframer_test
 }  // namespace
 }  // namespace vorlan

@@ -12,6 +12,7 @@
 
 namespace vorlan {
 namespace {
+namespace studio3ds_options_dialog_test {
 
 using namespace dialog_ids::Studio3dsOptionsDialog;
 
@@ -78,5 +79,6 @@ TEST_F(Studio3dsOptionsDialogTest, CancelLeavesTheWholeRecordUnchanged) {
   EXPECT_EQ(std::memcmp(&before, &application->preferences, sizeof before), 0);
 }
 
+}  // namespace studio3ds_options_dialog_test
 }  // namespace
 }  // namespace vorlan

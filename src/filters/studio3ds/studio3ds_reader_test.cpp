@@ -22,6 +22,7 @@
 
 namespace vorlan {
 namespace {
+namespace studio3ds_reader_test {
 
 using namespace testing;
 
@@ -131,7 +132,7 @@ TEST_F(Studio3dsTest, TheLastColourChunkWinsAndPercentagesFillAllComponents) {
 TEST_F(Studio3dsTest, CutAndDamagedFilesEndWithZeroOrReadError) {
   const std::string sample = std::string(kAssimpModels) + "/3DS/test1.3ds";
   if (!std::filesystem::exists(sample)) GTEST_SKIP() << "assimp-testmodels is not installed";
-  const std::string bytes = vorlan::ReadFileBytes(sample);
+  const std::string bytes = vorlan::ReadFileText(sample);
   // Every cut, so every chunk ends short at every place once; shortening the
   // one file writes nothing.
   std::ofstream(Path("cut.3ds"), std::ios::binary) << bytes;
@@ -195,7 +196,7 @@ struct AssimpCounts {
 AssimpCounts AskAssimp(const std::string& file, const std::string& scratch) {
   AssimpCounts counts;
   if (RunTool("assimp info '" + file + "' -r > '" + scratch + "' 2>/dev/null") != 0) return counts;
-  std::istringstream lines(vorlan::ReadFileBytes(scratch));
+  std::istringstream lines(vorlan::ReadFileText(scratch));
   std::string line;
   bool named = false;
   while (std::getline(lines, line)) {
@@ -261,5 +262,6 @@ TEST_F(Studio3dsTest, EveryPublicSampleLoadsAsAssimpReadsIt) {
   ExpectNoReaderBlocks();
 }
 
+}  // namespace studio3ds_reader_test
 }  // namespace
 }  // namespace vorlan

@@ -28,6 +28,7 @@
 
 namespace vorlan {
 namespace {
+namespace studio3ds_writer_test {
 
 using testing::AddMesh;
 using testing::LE;
@@ -107,7 +108,7 @@ struct AssimpCounts {
 AssimpCounts AssimpInfo(const std::string& file, const std::string& scratch) {
   AssimpCounts counts;
   if (RunTool("assimp info '" + file + "' -r > '" + scratch + "' 2>/dev/null") != 0) return counts;
-  std::istringstream lines(ReadFileBytes(scratch));
+  std::istringstream lines(ReadFileText(scratch));
   std::string line;
   bool materials = false;
   while (std::getline(lines, line)) {
@@ -138,7 +139,7 @@ class Studio3dsWriterTest : public Studio3dsTest {
   // The file written, or "" when the save failed.
   std::string Save() {
     saved = Path("out.3ds");
-    return SaveTo(saved, &document) == 0 ? ReadFileBytes(saved) : std::string();
+    return SaveTo(saved, &document) == 0 ? ReadFileText(saved) : std::string();
   }
   std::vector<Chunk3ds> Tree(const std::string& bytes) { return Walk(bytes, 0, bytes.size()); }
 
@@ -445,7 +446,7 @@ TEST_F(Studio3dsWriterTest, AFailedSaveLeavesTheOldFile) {
       [&](int32_t n, FileResult result) {
         if (result == 0) return true;
         EXPECT_TRUE(result == FILE_RESULT_MEMORY || result == FILE_RESULT_OPEN) << n << " " << result;
-        EXPECT_EQ(ReadFileBytes(path), "old content") << n;
+        EXPECT_EQ(ReadFileText(path), "old content") << n;
         EXPECT_EQ(big->GetTag(kExportNameTag), nullptr) << "export names are removed " << n;
         return false;
       });
@@ -471,8 +472,9 @@ TEST_F(Studio3dsWriterTest, AShortWriteIsAWriteErrorAndKeepsTheOldFile) {
   setrlimit(RLIMIT_FSIZE, &previous);
   std::signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(result, FILE_RESULT_WRITE);
-  EXPECT_EQ(ReadFileBytes(path), "old content");
+  EXPECT_EQ(ReadFileText(path), "old content");
 }
 
+}  // namespace studio3ds_writer_test
 }  // namespace
 }  // namespace vorlan

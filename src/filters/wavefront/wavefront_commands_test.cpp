@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace wavefront_commands_test {
 
 struct Choice {
   QString path;
@@ -51,14 +52,15 @@ TEST_F(WavefrontCommandsTest, SaveAsWritesThePickedObjFileWithThePreferencesFact
   const std::string path = Path("picked");
   choice.path = QString::fromStdString(path);
   EXPECT_EQ(CmdSaveAsWavefront(&document, nullptr), 1);
-  const std::string text = vorlan::ReadFileBytes(path + ".obj");
+  const std::string text = vorlan::ReadFileText(path + ".obj");
   EXPECT_NE(text.find("g Cube\nv -2 -2 2\n"), std::string::npos) << text;
 
   choice.accept = 0;
   choice.path = QString::fromStdString(Path("cancelled"));
   EXPECT_EQ(CmdSaveAsWavefront(&document, nullptr), 0);
-  EXPECT_TRUE(vorlan::ReadFileBytes(Path("cancelled.obj")).empty());
+  EXPECT_TRUE(vorlan::ReadFileText(Path("cancelled.obj")).empty());
 }
 
+}  // namespace wavefront_commands_test
 }  // namespace
 }  // namespace vorlan

@@ -12,6 +12,7 @@
 
 namespace vorlan {
 namespace {
+namespace wavefront_options_dialog_test {
 
 using namespace dialog_ids::WavefrontOptionsDialog;
 
@@ -74,5 +75,6 @@ TEST_F(WavefrontOptionsDialogTest, CancelLeavesTheWholeRecordUnchanged) {
   EXPECT_EQ(std::memcmp(&before, &application->preferences, sizeof before), 0);
 }
 
+}  // namespace wavefront_options_dialog_test
 }  // namespace
 }  // namespace vorlan

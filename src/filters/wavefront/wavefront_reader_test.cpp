@@ -18,6 +18,7 @@
 
 namespace vorlan {
 namespace {
+namespace wavefront_reader_test {
 
 using testing::WavefrontTest;
 using namespace std::string_literals;
@@ -368,5 +369,6 @@ TEST_F(WavefrontTest, PublicSamplesAgreeWithAssimp) {
   }
 }
 
+}  // namespace wavefront_reader_test
 }  // namespace
 }  // namespace vorlan

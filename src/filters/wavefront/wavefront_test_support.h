@@ -58,7 +58,7 @@ class WavefrontTest : public ::testing::Test {
   std::string Save(Document* from) {
     const std::string path = Path("out.obj");
     if (SaveFile(path, from) != 0) return std::string();
-    return vorlan::ReadFileBytes(path);
+    return vorlan::ReadFileText(path);
   }
 
   std::vector<SceneObject*> Objects() {
@@ -87,7 +87,7 @@ struct AssimpInfo {
 inline AssimpInfo ReadAssimpInfo(const std::string& file, const std::string& scratch) {
   AssimpInfo info;
   if (RunTool("assimp info '" + file + "' > '" + scratch + "' 2>/dev/null") != 0) return info;
-  std::istringstream lines(vorlan::ReadFileBytes(scratch));
+  std::istringstream lines(vorlan::ReadFileText(scratch));
   std::string line;
   bool meshList = false;
   while (std::getline(lines, line)) {

@@ -20,6 +20,7 @@
 
 namespace vorlan {
 namespace {
+namespace wavefront_writer_test {
 
 using testing::AddMesh;
 using testing::AddThing;
@@ -131,14 +132,14 @@ TEST_F(WavefrontTest, AFailedSaveLeavesTheOldFileAndNoExportNames) {
       [&](int32_t n, FileResult result) {
         if (result == 0) return true;
         EXPECT_EQ(result, -1) << n;
-        EXPECT_EQ(vorlan::ReadFileBytes(path), "old content\n") << n;
+        EXPECT_EQ(vorlan::ReadFileText(path), "old content\n") << n;
         EXPECT_FALSE(HasExportNameTag(&document)) << n;
         return false;
       });
   EXPECT_TRUE(runs.succeeded);
   EXPECT_GT(runs.failed, 0);
   EXPECT_EQ(SaveFile(path, &document), 0);
-  EXPECT_EQ(LinesStartingWith(vorlan::ReadFileBytes(path), "g ").size(), 2u);
+  EXPECT_EQ(LinesStartingWith(vorlan::ReadFileText(path), "g ").size(), 2u);
   EXPECT_EQ(SaveFile(Path("no/such/folder/x.obj"), &document), -2);
 }
 
@@ -200,5 +201,6 @@ TEST_F(WavefrontTest, AssimpReadsOurGroupsFacesAndExtent) {
   for (const std::string& name : info.meshNames) EXPECT_NE(name.find_first_of("BP"), std::string::npos) << name;
 }
 
+}  // namespace wavefront_writer_test
 }  // namespace
 }  // namespace vorlan

@@ -25,6 +25,7 @@
 
 namespace vorlan {
 namespace {
+namespace boolean_command_test {
 
 using namespace dialog_ids::BooleanDialog;
 
@@ -263,5 +264,6 @@ TEST_F(BooleanDialogTest, AnEmptyNameKeepsTheDialogOpenAndLockedKeepsNameA) {
   EXPECT_STREQ(key.object_b, "Sphere");
 }
 
+}  // namespace boolean_command_test
 }  // namespace
 }  // namespace vorlan

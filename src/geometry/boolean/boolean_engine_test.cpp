@@ -20,6 +20,7 @@
 
 namespace vorlan {
 namespace {
+namespace boolean_engine_test {
 
 using testing::CollectWorldTriangles;
 using testing::MakeCube;
@@ -157,11 +158,13 @@ TEST_F(BooleanEngineTest, OverlappingCubesGiveExactVolumesAndClosedResults) {
   }
 }
 
+}  // namespace boolean_engine_test
 }  // namespace
 }  // namespace vorlan
 
 namespace vorlan {
 namespace {
+namespace boolean_engine_test {
 
 using testing::MakeMesh;
 
@@ -297,11 +300,13 @@ TEST_F(BooleanEngineTest, BrokenOperandsGiveAResultOrACleanCode) {
   }
 }
 
+}  // namespace boolean_engine_test
 }  // namespace
 }  // namespace vorlan
 
 namespace vorlan {
 namespace {
+namespace boolean_engine_test {
 
 // Two spheres in general position: every result closed, and the volumes agree
 // with each other (union + intersection = A + B, difference = A - intersection).
@@ -338,11 +343,13 @@ TEST_F(BooleanEngineTest, OffsetSpheresGiveClosedResultsOfConsistentVolumes) {
   EXPECT_GT(volumes[2], 0.05 * volumeB);
 }
 
+}  // namespace boolean_engine_test
 }  // namespace
 }  // namespace vorlan
 
 namespace vorlan {
 namespace {
+namespace boolean_engine_test {
 
 // Escape pressed in the window while the run goes: the run sees it, and the key
 // reaches no window on the way.
@@ -366,5 +373,6 @@ TEST_F(BooleanEngineTest, EscapeTypedInTheProgressWindowEndsTheRun) {
   Settle();
 }
 
+}  // namespace boolean_engine_test
 }  // namespace
 }  // namespace vorlan

@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace boolean_outside_test {
 
 using testing::CollectWorldTriangles;
 using testing::ObjectPtr;
@@ -57,7 +58,7 @@ TEST_P(BooleanOutsideTest, AdmeshFindsClosedResultsOfTheRightVolumes) {
     const std::string stl = dir + "/" + name + ".stl", text = dir + "/" + name + ".txt";
     testing::WriteMatchedStl(triangles, stl);
     EXPECT_EQ(RunTool("admesh --exact --normal-directions '" + stl + "' > '" + text + "' 2>&1"), 0);
-    return ReadFileBytes(text);
+    return ReadFileText(text);
   };
   std::vector<WorldTriangle> operandA, operandB;
   CollectWorldTriangles(a, false, &operandA);
@@ -102,5 +103,6 @@ INSTANTIATE_TEST_SUITE_P(Operands, BooleanOutsideTest,
                          ::testing::Values(Operands{"cubes", &OffsetCube}, Operands{"icosahedron", &Icosahedron}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+}  // namespace boolean_outside_test
 }  // namespace
 }  // namespace vorlan

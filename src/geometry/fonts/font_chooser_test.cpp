@@ -11,6 +11,7 @@
 
 namespace vorlan {
 namespace {
+namespace font_chooser_test {
 
 struct ChooserAnswers {
   QString family;
@@ -78,5 +79,6 @@ TEST_F(FontChooserTest, ChosenFaceIsCreatedAtItsEmSize) {
   EXPECT_EQ(font.size, 4 * 2048);
 }
 
+}  // namespace font_chooser_test
 }  // namespace
 }  // namespace vorlan

@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace ps_outline_input_test {
 
 using test::Cs;
 using test::CsEscape;
@@ -262,5 +263,6 @@ TEST_F(PsInputTest, UnknownOthersubrArgumentsComeBackInOrderThroughPop) {
   EXPECT_EQ(test::OutlineText(font), "M0,0|2:0.875,0\n");
 }
 
+}  // namespace ps_outline_input_test
 }  // namespace
 }  // namespace vorlan

@@ -17,6 +17,7 @@
 
 namespace vorlan {
 namespace {
+namespace ps_outline_test {
 
 using test::Fixture;
 using test::OutlineText;
@@ -182,5 +183,6 @@ TEST_F(PsOutlineTest, ChoosingAFileThatIsNoType1FontShowsTheMessageAndEmptiesThe
   SetPromptAnswerer(oldPrompt, oldUser);
 }
 
+}  // namespace ps_outline_test
 }  // namespace
 }  // namespace vorlan

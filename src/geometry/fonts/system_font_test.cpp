@@ -16,6 +16,7 @@
 
 namespace vorlan {
 namespace {
+namespace system_font_test {
 
 constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
@@ -260,5 +261,6 @@ TEST(NativeOutlineTest, DamagedBlocksAnswerZero) {
   EXPECT_EQ(font.ConvertNativeOutline(bytes.data(), int32_t(bytes.size())), 1);
 }
 
+}  // namespace system_font_test
 }  // namespace
 }  // namespace vorlan

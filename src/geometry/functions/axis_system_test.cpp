@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace axis_system_test {
 
 using namespace dialog_ids::AxisSystemDialogs;
 
@@ -303,5 +304,6 @@ TEST_F(AxisSystemTest, TheResetAndMirrorDialogsEditTheirRecords) {
   EXPECT_EQ(mirrorSettings.plane, MIRROR_XZ);
 }
 
+}  // namespace axis_system_test
 }  // namespace
 }  // namespace vorlan

@@ -12,6 +12,7 @@
 
 namespace vorlan {
 namespace {
+namespace convert_object_tree_test {
 
 using testing::ObjectPtr;
 
@@ -76,5 +77,6 @@ TEST_F(ConvertObjectTreeTest, AFailureAnywhereLeavesNothingBehind) {
   EXPECT_GT(runs.failed, 5);
 }
 
+}  // namespace convert_object_tree_test
 }  // namespace
 }  // namespace vorlan

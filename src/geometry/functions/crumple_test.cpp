@@ -13,6 +13,7 @@
 
 namespace vorlan {
 namespace {
+namespace crumple_test {
 
 using namespace dialog_ids::ModellingDialogs;
 
@@ -173,5 +174,6 @@ TEST_F(CrumpleTest, TheDialogKeepsItsModeAndDisablesYAndZWhenRadial) {
   EXPECT_EQ(CmdCrumple(&document, nullptr), 0);
 }
 
+}  // namespace crumple_test
 }  // namespace
 }  // namespace vorlan

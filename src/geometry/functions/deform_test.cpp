@@ -15,6 +15,7 @@
 
 namespace vorlan {
 namespace {
+namespace deform_test {
 
 using namespace dialog_ids::ModellingDialogs;
 
@@ -304,5 +305,6 @@ TEST_F(DeformTest, TheDialogRefusesZerosAndKeepsTheModeForNextTime) {
   EXPECT_EQ(deformSettings.mode, DEFORM_SPHERICAL);
 }
 
+}  // namespace deform_test
 }  // namespace
 }  // namespace vorlan

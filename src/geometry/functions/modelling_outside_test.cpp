@@ -16,6 +16,7 @@
 
 namespace vorlan {
 namespace {
+namespace modelling_outside_test {
 
 TEST(ModellingOutsideTest, AdmeshReadsACubeSubdividedThreeTimesAsOneClosedPart) {
   if (!HaveTool("admesh")) GTEST_SKIP() << "admesh missing";
@@ -26,7 +27,7 @@ TEST(ModellingOutsideTest, AdmeshReadsACubeSubdividedThreeTimesAsOneClosedPart) 
   const test::TempFolder folder("subdivide");
   testing::WriteStl(cube.get(), folder.Path("cube.stl"));
   ASSERT_EQ(RunTool("admesh '" + folder.Path("cube.stl") + "' > '" + folder.Path("report.txt") + "' 2>&1"), 0);
-  const std::string text = ReadFileBytes(folder.Path("report.txt"));
+  const std::string text = ReadFileText(folder.Path("report.txt"));
   EXPECT_EQ(testing::StatFrom(text, "Number of parts"), 1.0) << text;
   for (const char* fix : {"Degenerate facets", "Edges fixed", "Facets removed", "Facets added", "Facets reversed",
                           "Backwards edges", "Normals fixed"}) {
@@ -208,5 +209,6 @@ TEST_F(ModellingModelTest, NumpyMovesAThousandPointsOfABoxAsDeformAndWrapDo) {
   }
 }
 
+}  // namespace modelling_outside_test
 }  // namespace
 }  // namespace vorlan

@@ -23,6 +23,7 @@
 
 namespace vorlan {
 namespace {
+namespace placement_commands_test {
 
 using namespace dialog_ids::PlacementDialogs;
 
@@ -381,5 +382,6 @@ TEST_F(PlacementTest, BadPlacementsAndDeepTreesCrashNothing) {
   EXPECT_NE(CmdDuplicate(&document, nullptr), nullptr);
 }
 
+}  // namespace placement_commands_test
 }  // namespace
 }  // namespace vorlan

@@ -20,6 +20,7 @@
 
 namespace vorlan {
 namespace {
+namespace placement_outside_test {
 
 const char* kAxisScript = R"(import sys
 try:
@@ -237,11 +238,12 @@ TEST(CentrePreviewOutsideTest, PillowDrawsTheSameBoxesForEveryModeCombination) {
   test::PythonResult py = test::RunPythonScript(kPreviewScript, input.str());
   ASSERT_TRUE(py.ran) << py.problem;
   RunTool("compare -metric AE '" + dir + "/ours.ppm' '" + dir + "/pillow.ppm' null: 2> '" + dir + "/ae.txt'");
-  const std::string differing = ReadFileBytes(dir + "/ae.txt");
+  const std::string differing = ReadFileText(dir + "/ae.txt");
   ASSERT_FALSE(differing.empty());
   // A line end may fall on the neighbouring pixel; nothing more.
   EXPECT_LE(std::stod(differing), 2.0 * kLines * 64) << differing;
 }
 
+}  // namespace placement_outside_test
 }  // namespace
 }  // namespace vorlan

@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace structure_commands_test {
 
 using namespace dialog_ids::StructureDialogs;
 
@@ -192,5 +193,6 @@ TEST_F(StructureCommandTest, TheDialogsCheckTheirFieldsAndCancelChangesNothing) 
   EXPECT_EQ(document.GetFirstObject()->GetNext(), nullptr);
 }
 
+}  // namespace structure_commands_test
 }  // namespace
 }  // namespace vorlan

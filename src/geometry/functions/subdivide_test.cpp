@@ -16,6 +16,7 @@
 
 namespace vorlan {
 namespace {
+namespace subdivide_test {
 
 using namespace dialog_ids::ModellingDialogs;
 
@@ -257,5 +258,6 @@ TEST_F(SubdivideCommandTest, WithoutTheDialogTooManySubdivisionsChangeNothing) {
   EXPECT_EQ(CmdSubdivide(nullptr, nullptr), 0);
 }
 
+}  // namespace subdivide_test
 }  // namespace
 }  // namespace vorlan

@@ -11,6 +11,7 @@
 
 namespace vorlan {
 namespace {
+namespace wrap_test {
 
 using namespace dialog_ids::ModellingDialogs;
 
@@ -128,5 +129,6 @@ TEST_F(WrapTest, TheDialogRefusesEqualAnglesAlsoForTheCylinder) {
   EXPECT_FLOAT_EQ(wrapSettings.radius, 150.0f);
 }
 
+}  // namespace wrap_test
 }  // namespace
 }  // namespace vorlan

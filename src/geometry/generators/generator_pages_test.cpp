@@ -19,6 +19,7 @@
 
 namespace vorlan {
 namespace {
+namespace generator_pages_test {
 
 class GeneratorPageTest : public testing::CreateCommandTest {
  protected:
@@ -202,5 +203,6 @@ TEST_F(GeneratorPageTest, CancelRestoresTheRecord) {
   EXPECT_EQ(std::memcmp(&before, &extrudeSettings, sizeof(before)), 0);
 }
 
+}  // namespace generator_pages_test
 }  // namespace
 }  // namespace vorlan

@@ -21,6 +21,7 @@
 
 namespace vorlan {
 namespace {
+namespace generators_admesh_test {
 
 void WriteFacet(std::ofstream& out, const Vector& a, const Vector& b, const Vector& c) {
   char line[160];
@@ -205,5 +206,6 @@ TEST_F(ExtrudeAdmeshTest, ClosedLoftOfThreeCirclesReadsAsOneClosedPart) {
   ExpectOneClosedPartTurnedAlike(AdmeshOfTree(document.GetActiveObject(), kJoinNearby), "loft");
 }
 
+}  // namespace generators_admesh_test
 }  // namespace
 }  // namespace vorlan

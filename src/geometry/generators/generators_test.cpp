@@ -33,6 +33,7 @@
 
 namespace vorlan {
 namespace {
+namespace generators_test {
 
 using testing::MakeSpline;
 
@@ -1175,5 +1176,6 @@ TEST_F(PathTest, FailedAllocationsLeaveTheDocumentUnchanged) {
   EXPECT_GE(FailedRunsChangeNothing(&CmdPipeObject), 10);
 }
 
+}  // namespace generators_test
 }  // namespace
 }  // namespace vorlan

@@ -6,6 +6,7 @@
 
 namespace vorlan {
 namespace {
+namespace magnet_falloff_test {
 
 TEST(MagnetFalloffTest, CentreRadiusAndMiddleOfEveryFunction) {
   struct Case {
@@ -44,5 +45,6 @@ TEST(MagnetFalloffTest, WaveOneIsNegativeOnlyOnItsFirstRing) {
   }
 }
 
+}  // namespace magnet_falloff_test
 }  // namespace
 }  // namespace vorlan

@@ -21,6 +21,7 @@
 
 namespace vorlan {
 namespace {
+namespace mesh_utilities_test {
 
 using testing::MakeMesh;
 using testing::ObjectPtr;
@@ -551,5 +552,6 @@ TEST(MeshFailureTest, EmptyObjectsNaNPointsAndOtherTypesCrashNothing) {
   EXPECT_EQ(odd->GetPointCount(), 3);
 }
 
+}  // namespace mesh_utilities_test
 }  // namespace
 }  // namespace vorlan

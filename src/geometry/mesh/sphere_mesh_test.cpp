@@ -13,6 +13,7 @@
 
 namespace vorlan {
 namespace {
+namespace sphere_mesh_test {
 
 using Side = std::pair<int32_t, int32_t>;
 
@@ -82,5 +83,6 @@ TEST(SphereMeshTest, CountsBeyondTheElementBoundGiveNull) {
   EXPECT_EQ(MakeSphereMesh(50000, 1.0f, Vector()), nullptr);
 }
 
+}  // namespace sphere_mesh_test
 }  // namespace
 }  // namespace vorlan

@@ -9,6 +9,7 @@
 
 namespace vorlan {
 namespace {
+namespace element_dialogs_test {
 
 class ElementDialogsTest : public ::testing::Test {
  protected:
@@ -85,5 +86,6 @@ TEST_F(ElementDialogsTest, GridStepsArePositiveAndBounded) {
   EXPECT_EQ(steps.z, 30.0f);
 }
 
+}  // namespace element_dialogs_test
 }  // namespace
 }  // namespace vorlan

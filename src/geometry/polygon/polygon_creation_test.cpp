@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace polygon_creation_test {
 
 using testing::MakeMesh;
 using testing::ObjectPtr;
@@ -162,5 +163,6 @@ TEST(MeshAppendTest, CursorsWriteInOrder) {
   EXPECT_EQ(quadrangles[0].d, 1);
 }
 
+}  // namespace polygon_creation_test
 }  // namespace
 }  // namespace vorlan

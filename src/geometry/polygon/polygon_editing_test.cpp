@@ -17,6 +17,7 @@
 
 namespace vorlan {
 namespace {
+namespace polygon_editing_test {
 
 using testing::MakeMesh;
 using testing::ObjectPtr;
@@ -378,5 +379,6 @@ TEST(PolygonEditing, EditingAnElementRecordsUndoAndCancelKeepsIt) {
   Settle();
 }
 
+}  // namespace polygon_editing_test
 }  // namespace
 }  // namespace vorlan

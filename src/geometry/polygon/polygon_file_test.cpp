@@ -8,6 +8,7 @@
 
 namespace vorlan {
 namespace {
+namespace polygon_file_test {
 
 using namespace testing;
 
@@ -121,5 +122,6 @@ TEST_F(PolygonFileTest, SavedMeshLoadsTheSame) {
   EXPECT_TRUE(prompts.texts.empty());
 }
 
+}  // namespace polygon_file_test
 }  // namespace
 }  // namespace vorlan

@@ -16,6 +16,7 @@
 
 namespace vorlan {
 namespace {
+namespace polygon_object_test {
 
 using testing::MakeMesh;
 using testing::ObjectPtr;
@@ -67,9 +68,9 @@ TEST(PolygonObjectTest, ActivationMakesFreshSelectionTagsAndCloneKeepsSlots) {
   mesh->SetFlag(NODE_ACTIVE_OBJECT);
   ASSERT_EQ(mesh->GetFirstTag()->GetType(), TAG_ACTIVE_ELEMENT);
   ASSERT_EQ(mesh->GetFirstTag()->GetNext()->GetType(), TAG_POINT_SELECTION);
-  auto* slots = static_cast<ActiveElementData*>(mesh->GetTagData(TAG_ACTIVE_ELEMENT, 0));
-  for (int32_t slot : slots->index) EXPECT_EQ(slot, -1);
-  slots->index[0] = 2;
+  auto* active = static_cast<ActiveElementData*>(mesh->GetTagData(TAG_ACTIVE_ELEMENT, 0));
+  for (int32_t slot : active->index) EXPECT_EQ(slot, -1);
+  active->index[0] = 2;
   static_cast<ElementSelections*>(mesh->GetTagData(TAG_POINT_SELECTION, 0))->points.Select(1);
 
   ObjectPtr copy(mesh->Clone(0, nullptr, 0));
@@ -262,5 +263,6 @@ TEST(PolygonObjectTest, LoadedElementsNamingMissingPointsAreDropped) {
   EXPECT_EQ(mesh->CheckLoadedElements(), 0);
 }
 
+}  // namespace polygon_object_test
 }  // namespace
 }  // namespace vorlan

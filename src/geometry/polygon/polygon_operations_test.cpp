@@ -17,6 +17,7 @@
 
 namespace vorlan {
 namespace {
+namespace polygon_operations_test {
 
 using testing::MakeMesh;
 using testing::ObjectPtr;
@@ -290,5 +291,6 @@ TEST(PolygonOperations, AllocationFailuresLeaveTheSourceAndNoObject) {
   }
 }
 
+}  // namespace polygon_operations_test
 }  // namespace
 }  // namespace vorlan

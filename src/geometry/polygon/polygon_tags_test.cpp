@@ -8,6 +8,7 @@
 
 namespace vorlan {
 namespace {
+namespace polygon_tags_test {
 
 TEST(PolygonTagsTest, SizesAndInfoOfEveryType) {
   testing::RegisterPolygonTestTypes();
@@ -35,5 +36,6 @@ TEST(PolygonTagsTest, SizesAndInfoOfEveryType) {
   active->Delete(1);
 }
 
+}  // namespace polygon_tags_test
 }  // namespace
 }  // namespace vorlan

@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace formula_curve_test {
 
 using namespace dialog_ids::FormulaDialog;
 
@@ -159,5 +160,6 @@ TEST_F(FormulaCurveTest, DialogRefusesEachFieldOutsideItsRangeAndCancelKeepsTheR
   Settle();
 }
 
+}  // namespace formula_curve_test
 }  // namespace
 }  // namespace vorlan

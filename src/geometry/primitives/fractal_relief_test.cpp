@@ -12,6 +12,7 @@
 
 namespace vorlan {
 namespace {
+namespace fractal_relief_test {
 
 using testing::Counts;
 using testing::CreateCommandTest;
@@ -193,5 +194,6 @@ TEST_F(ReliefMapTest, BadPicturesCreateNothing) {
   EXPECT_GE(runs.failed, 2);
 }
 
+}  // namespace fractal_relief_test
 }  // namespace
 }  // namespace vorlan

@@ -12,6 +12,7 @@
 
 namespace vorlan {
 namespace {
+namespace math_curves_numpy_test {
 
 constexpr const char* kScript = R"(
 import sys
@@ -141,5 +142,6 @@ TEST_F(MathCurveNumpyTest, SampledPointsAgreeWithNumpy) {
   }
 }
 
+}  // namespace math_curves_numpy_test
 }  // namespace
 }  // namespace vorlan

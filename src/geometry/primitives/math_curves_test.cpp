@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace math_curves_test {
 
 using namespace dialog_ids::MathCurveDialog;
 
@@ -179,5 +180,6 @@ TEST_F(MathCurveTest, DialogsRefuseOutOfRangeEntriesAndCancelKeepsTheRecord) {
   Settle();
 }
 
+}  // namespace math_curves_test
 }  // namespace
 }  // namespace vorlan

@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace primitive_commands_test {
 
 using testing::Counts;
 using testing::CreateCommandTest;
@@ -269,5 +270,6 @@ TEST_F(CreateCommandTest, FailedAllocationsLeaveTheDocumentUnchanged) {
   }
 }
 
+}  // namespace primitive_commands_test
 }  // namespace
 }  // namespace vorlan

@@ -11,6 +11,7 @@
 
 namespace vorlan {
 namespace {
+namespace primitive_dialogs_test {
 
 class PrimitiveDialogTest : public testing::CreateCommandTest {
  protected:
@@ -135,5 +136,6 @@ TEST_F(PrimitiveDialogTest, EmptyObjectAsksForItsNameOnly) {
   SetNameDialogHook(old);
 }
 
+}  // namespace primitive_dialogs_test
 }  // namespace
 }  // namespace vorlan

@@ -29,6 +29,7 @@
 
 namespace vorlan {
 namespace {
+namespace solid_commands_test {
 
 using namespace dialog_ids::SolidDialog;
 
@@ -153,7 +154,7 @@ TEST(SolidOutsideTest, AdmeshFindsOnePartNothingToFixAndTheVolume) {
     const std::string report = dir + "/" + m.name + ".txt";
     testing::WriteStl(m.object.get(), stl);
     ASSERT_EQ(RunTool("admesh '" + stl + "' > '" + report + "' 2>&1"), 0);
-    const std::string text = ReadFileBytes(report);
+    const std::string text = ReadFileText(report);
     EXPECT_EQ(testing::StatFrom(text, "Number of parts"), 1.0) << text;
     for (const char* fix : {"Degenerate facets", "Edges fixed", "Facets removed", "Facets added", "Facets reversed",
                             "Backwards edges", "Normals fixed"}) {
@@ -294,5 +295,6 @@ TEST_F(SolidCommandTest, BadEntriesKeepTheDialogOpenAndCancelRestoresTheRecord) 
   EXPECT_EQ(document.GetFirstObject(), nullptr);
 }
 
+}  // namespace solid_commands_test
 }  // namespace
 }  // namespace vorlan

@@ -11,6 +11,7 @@
 
 namespace vorlan {
 namespace {
+namespace path_frames_test {
 
 using testing::ExpectNear;
 using testing::MakeSpline;
@@ -121,5 +122,6 @@ TEST(ContourSetTest, FreesEveryBlockAndEntry) {
   FreeContourSet(nullptr);
 }
 
+}  // namespace path_frames_test
 }  // namespace
 }  // namespace vorlan

@@ -15,6 +15,7 @@
 
 namespace vorlan {
 namespace {
+namespace spline_draw_scipy_test {
 
 constexpr const char* kScript = R"(
 import json, sys
@@ -72,5 +73,6 @@ TEST(SplineDrawScipyTest, DrawnHermiteSamplesMatchScipy) {
   }
 }
 
+}  // namespace spline_draw_scipy_test
 }  // namespace
 }  // namespace vorlan

@@ -24,6 +24,7 @@
 
 namespace vorlan {
 namespace {
+namespace spline_editing_test {
 
 using namespace dialog_ids::SplineDialog;
 
@@ -616,5 +617,6 @@ TEST_F(SplineDialogTest, CancelRestoresTheRecordAndTheSwitchSkipsTheDialog) {
   EXPECT_NE(a.spline->GetTag(TAG_SPLINE_COEFFICIENT), nullptr);
 }
 
+}  // namespace spline_editing_test
 }  // namespace
 }  // namespace vorlan

@@ -11,6 +11,7 @@
 
 namespace vorlan {
 namespace {
+namespace spline_eval_test {
 
 using testing::ExpectNear;
 using testing::MakeSpline;
@@ -179,5 +180,6 @@ TEST(SplineEvalTest, CacheSizesAndReset) {
   ExpectNear(GetSplinePos(nullptr, 0.5f), Vector(), 0.0f, "null");
 }
 
+}  // namespace spline_eval_test
 }  // namespace
 }  // namespace vorlan

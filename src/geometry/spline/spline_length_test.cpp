@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace spline_length_test {
 
 using testing::MakeSpline;
 using testing::RegularPolygon;
@@ -200,5 +201,6 @@ TEST(IntermediatePointsTest, VeryLongAdaptiveSplineEnds) {
   EXPECT_LE(count, 50 * n + 2);
 }
 
+}  // namespace spline_length_test
 }  // namespace
 }  // namespace vorlan

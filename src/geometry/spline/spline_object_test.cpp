@@ -15,6 +15,7 @@
 
 namespace vorlan {
 namespace {
+namespace spline_object_test {
 
 using testing::Bytes;
 using testing::MakeSpline;
@@ -211,5 +212,6 @@ TEST(SplineObjectTest, CoefficientTagOfFourElementsStoresFourReals) {
   read->Delete(1);
 }
 
+}  // namespace spline_object_test
 }  // namespace
 }  // namespace vorlan

@@ -19,6 +19,7 @@
 
 namespace vorlan {
 namespace {
+namespace spline_point_commands_test {
 
 using namespace dialog_ids::SplinePointDialogs;
 
@@ -417,5 +418,6 @@ print('%.6f %d %d' % (worst, int(increasing), int(0 < angle(B) < angles[-1])))
   EXPECT_EQ(bBetween, 1) << "through B";
 }
 
+}  // namespace spline_point_commands_test
 }  // namespace
 }  // namespace vorlan

@@ -12,6 +12,7 @@
 
 namespace vorlan {
 namespace {
+namespace spline_scipy_test {
 
 using testing::MakeSpline;
 
@@ -95,5 +96,6 @@ TEST(SplineScipyTest, InterpolatedTypesMatchScipy) {
   }
 }
 
+}  // namespace spline_scipy_test
 }  // namespace
 }  // namespace vorlan

@@ -12,6 +12,7 @@
 
 namespace vorlan {
 namespace {
+namespace spline_shapes_shapely_test {
 
 constexpr const char* kScript = R"(
 import sys
@@ -88,5 +89,6 @@ TEST_F(SplineShapeShapelyTest, ClosedLinearShapesAreSimpleWithTheirArea) {
   }
 }
 
+}  // namespace spline_shapes_shapely_test
 }  // namespace
 }  // namespace vorlan

@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace spline_shapes_test {
 
 using namespace dialog_ids::SplineShapeDialog;
 
@@ -392,5 +393,6 @@ TEST_F(SplineShapeTest, DependentLimitsAndTheEmptyNameMessage) {
   Settle();
 }
 
+}  // namespace spline_shapes_test
 }  // namespace
 }  // namespace vorlan

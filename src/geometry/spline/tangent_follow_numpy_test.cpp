@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace tangent_follow_numpy_test {
 
 constexpr const char* kScript = R"(
 import sys
@@ -89,5 +90,6 @@ TEST(TangentFollowNumpyTest, AgreesWithRodriguesRotation) {
   }
 }
 
+}  // namespace tangent_follow_numpy_test
 }  // namespace
 }  // namespace vorlan

@@ -27,6 +27,7 @@
 
 namespace vorlan {
 namespace {
+namespace text_command_test {
 
 using namespace dialog_ids::TextCommandDialog;
 
@@ -371,5 +372,6 @@ for c in text:
   EXPECT_EQ(mine.str(), python.output);
 }
 
+}  // namespace text_command_test
 }  // namespace
 }  // namespace vorlan

@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace contour_nesting_test {
 
 using test::Rect;
 
@@ -145,5 +146,6 @@ TEST(ContourNestingTest, AnEmptySetAnswersOneWithNoTriangles) {
   FreeContourSet(&set);
 }
 
+}  // namespace contour_nesting_test
 }  // namespace
 }  // namespace vorlan

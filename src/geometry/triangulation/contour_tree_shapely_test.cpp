@@ -15,6 +15,7 @@
 
 namespace vorlan {
 namespace {
+namespace contour_tree_shapely_test {
 
 constexpr const char* kParentScript = R"(
 import sys
@@ -122,5 +123,6 @@ TEST(ContourTreeShapelyTest, ParentsAreTheSmallestContainingPolygons) {
   EXPECT_GT(nested, kCases) << "the circles should nest now and then";
 }
 
+}  // namespace contour_tree_shapely_test
 }  // namespace
 }  // namespace vorlan

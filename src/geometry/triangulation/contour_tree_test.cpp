@@ -10,6 +10,7 @@
 
 namespace vorlan {
 namespace {
+namespace contour_tree_test {
 
 using test::Rect;
 
@@ -115,5 +116,6 @@ TEST(ContourTreeTest, ABoxInsideWhoseFirstPointIsOutsideIsNotNested) {
   root->Delete(1);
 }
 
+}  // namespace contour_tree_test
 }  // namespace
 }  // namespace vorlan

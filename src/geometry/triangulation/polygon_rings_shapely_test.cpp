@@ -13,6 +13,7 @@
 
 namespace vorlan {
 namespace {
+namespace polygon_rings_shapely_test {
 
 constexpr const char* kScript = R"(
 import json, sys
@@ -123,5 +124,6 @@ TEST(PolygonRingsShapelyTest, ConvexOutlinesMatchTheMitredInwardBuffer) {
   }
 }
 
+}  // namespace polygon_rings_shapely_test
 }  // namespace
 }  // namespace vorlan

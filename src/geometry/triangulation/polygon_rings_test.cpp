@@ -18,6 +18,7 @@
 
 namespace vorlan {
 namespace {
+namespace polygon_rings_test {
 
 using test::ExpectVectorNear;
 using testing::DistanceToOutline;
@@ -289,5 +290,6 @@ TEST(PolygonRingsTest, RunningOutOfMemoryAnywhereLeavesNothingBehind) {
   EXPECT_GT(succeeded, 0) << "late failures hit nothing";
 }
 
+}  // namespace polygon_rings_test
 }  // namespace
 }  // namespace vorlan

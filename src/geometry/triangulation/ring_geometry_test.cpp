@@ -11,6 +11,7 @@
 
 namespace vorlan {
 namespace {
+namespace ring_geometry_test {
 
 using test::ExpectVectorNear;
 
@@ -109,5 +110,6 @@ TEST(RingGeometryTest, BisectorsMoveEdgesAtUnitSpeed) {
   FreeRing(&first);
 }
 
+}  // namespace ring_geometry_test
 }  // namespace
 }  // namespace vorlan

@@ -15,6 +15,7 @@
 
 namespace vorlan {
 namespace {
+namespace triangulator_shapely_test {
 
 constexpr const char* kCheckScript = R"(
 import sys
@@ -134,7 +135,7 @@ void ExpectCoveredExactly(const std::vector<Shape>& shapes) {
   ASSERT_TRUE(result.ran) << result.problem;
   std::istringstream output(result.output);
   for (size_t c = 0; c < shapes.size(); ++c) {
-    SCOPED_TRACE(testing::Message() << "case " << c);
+    SCOPED_TRACE(::testing::Message() << "case " << c);
     const Shape& s = shapes[c];
     double area = 0;
     int bad = -1, valid = 0;
@@ -162,5 +163,6 @@ TEST(TriangulatorShapelyTest, RandomUntangledOutlinesAreCoveredExactly) {
   ExpectCoveredExactly(shapes);
 }
 
+}  // namespace triangulator_shapely_test
 }  // namespace
 }  // namespace vorlan

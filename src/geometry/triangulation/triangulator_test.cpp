@@ -19,6 +19,7 @@
 
 namespace vorlan {
 namespace {
+namespace triangulator_test {
 
 using test::RegularPolygon;
 using test::ShoelaceArea;
@@ -68,7 +69,7 @@ TEST(TriangulatorTest, ConvexOutlinesGiveNMinusTwoTrianglesWithTheOutlinesWindin
   for (int n : {3, 4, 7, 20}) {
     for (bool clockwise : {false, true}) {
       for (int plane = 0; plane < 4; ++plane) {
-        SCOPED_TRACE(testing::Message() << n << " points, clockwise " << clockwise << ", plane " << plane);
+        SCOPED_TRACE(::testing::Message() << n << " points, clockwise " << clockwise << ", plane " << plane);
         const std::vector<Vector> points = Mapped(RegularPolygon(n, 2.0f, 0.5f, -1.0f, clockwise), plane);
         const Result r = Triangulate(points, {n});
         ASSERT_EQ(r.answer, 1);
@@ -124,7 +125,7 @@ TEST(TriangulatorTest, NonConvexOutlinesAreFilledExactly) {
   };
   for (const Case& c : cases) {
     for (bool reversed : {false, true}) {
-      SCOPED_TRACE(testing::Message() << c.name << (reversed ? " reversed" : ""));
+      SCOPED_TRACE(::testing::Message() << c.name << (reversed ? " reversed" : ""));
       std::vector<Vector> points = c.points;
       if (reversed) std::reverse(points.begin(), points.end());
       const int32_t n = int32_t(points.size());
@@ -265,7 +266,7 @@ class RecordingView : public TriangulatorDebugView {
 
 RecordingView* recordingView = nullptr;
 
-class TriangulatorDebugTest : public testing::Test {
+class TriangulatorDebugTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InitThreads();
@@ -311,5 +312,6 @@ TEST_F(TriangulatorDebugTest, NothingIsDrawnWithoutAPane) {
   EXPECT_TRUE(view.calls.empty());
 }
 
+}  // namespace triangulator_test
 }  // namespace
 }  // namespace vorlan

@@ -19,6 +19,7 @@
 
 namespace vorlan {
 namespace {
+namespace browser_thread_test {
 
 class BrowserThreadTest : public testing::BrowserFixture {};
 
@@ -311,5 +312,6 @@ TEST_F(BrowserThreadTest, PicturesAndAMovieMadeByOutsideTools) {
   EXPECT_EQ(movie->fileSize, int32_t(std::filesystem::file_size(avi)));
 }
 
+}  // namespace browser_thread_test
 }  // namespace
 }  // namespace vorlan

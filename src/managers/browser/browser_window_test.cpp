@@ -20,6 +20,7 @@
 
 namespace vorlan {
 namespace {
+namespace browser_window_test {
 
 using testing::BrowserFixture;
 
@@ -435,5 +436,6 @@ TEST_F(BrowserWindowTest, SaveThenOpenGivesTheSameCatalogAndAFailedSaveSaysWhere
   }
 }
 
+}  // namespace browser_window_test
 }  // namespace
 }  // namespace vorlan

@@ -17,6 +17,7 @@
 
 namespace vorlan {
 namespace {
+namespace catalog_file_test {
 
 using testing::Bytes;
 
@@ -303,5 +304,6 @@ TEST_F(CatalogThumbnailTest, CutsAndLongStringsEndWithAStreamError) {
   }
 }
 
+}  // namespace catalog_file_test
 }  // namespace
 }  // namespace vorlan

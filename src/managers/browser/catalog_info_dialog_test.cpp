@@ -10,6 +10,7 @@
 
 namespace vorlan {
 namespace {
+namespace catalog_info_dialog_test {
 
 using namespace dialog_ids::CatalogInfoDialog;
 
@@ -60,5 +61,6 @@ TEST(CatalogInfoDialogTest, ShowsTheFactsByKindAndKeepsOnlyTheDescription) {
   Settle();
 }
 
+}  // namespace catalog_info_dialog_test
 }  // namespace
 }  // namespace vorlan

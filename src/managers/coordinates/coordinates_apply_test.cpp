@@ -6,6 +6,7 @@
 
 namespace vorlan {
 namespace {
+namespace coordinates_apply_test {
 
 using testing::CoordinatesTest;
 using CM = CoordinatesManager;
@@ -347,5 +348,6 @@ TEST_F(CoordinatesApplyTest, SingularMatricesAndEmptySelectionsLeaveTheSceneFini
   ExpectAllNear(Points(box), before, 0);
 }
 
+}  // namespace coordinates_apply_test
 }  // namespace
 }  // namespace vorlan

@@ -7,6 +7,7 @@
 
 namespace vorlan {
 namespace {
+namespace coordinates_manager_test {
 
 using testing::CoordinatesTest;
 using CM = CoordinatesManager;
@@ -293,5 +294,6 @@ TEST_F(CoordinatesWindowTest, ApplyLayoutMovesTheWindowKeepingItsSize) {
   EXPECT_FALSE(window->IsOpen());
 }
 
+}  // namespace coordinates_manager_test
 }  // namespace
 }  // namespace vorlan

@@ -11,6 +11,7 @@
 
 namespace vorlan {
 namespace {
+namespace coordinates_numpy_test {
 
 using testing::CoordinatesTest;
 
@@ -286,5 +287,6 @@ TEST_F(CoordinatesNumpyTest, EveryCaseMatchesTheProductsOfItsMatrices) {
   RunNumpy();
 }
 
+}  // namespace coordinates_numpy_test
 }  // namespace
 }  // namespace vorlan

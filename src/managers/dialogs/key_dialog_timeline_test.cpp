@@ -19,6 +19,7 @@
 
 namespace vorlan {
 namespace {
+namespace key_dialog_timeline_test {
 
 using namespace dialog_ids::KeyDialog;
 
@@ -88,5 +89,6 @@ TEST(KeyDialogTimeLineTest, EditTimeRefusesATimeOutsideTheKeysSequence) {
   Settle();
 }
 
+}  // namespace key_dialog_timeline_test
 }  // namespace
 }  // namespace vorlan

@@ -13,6 +13,7 @@
 
 namespace vorlan {
 namespace {
+namespace lens_element_pages_test {
 
 using namespace dialog_ids::BeamEditor;
 
@@ -107,5 +108,6 @@ TEST_F(BeamEditorTest, LabelsAgreeWithPythonsFormat) {
   EXPECT_EQ(ours, python.output);
 }
 
+}  // namespace lens_element_pages_test
 }  // namespace
 }  // namespace vorlan

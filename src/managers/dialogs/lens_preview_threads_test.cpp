@@ -11,6 +11,7 @@
 
 namespace vorlan {
 namespace {
+namespace lens_preview_threads_test {
 
 constexpr int32_t kPreviewPage = 9930;
 
@@ -77,5 +78,6 @@ TEST_F(LensPreviewThreadsTest, AStoppedThreadLeavesTheItemAsItWas) {
   EXPECT_TRUE(Label(kFlarePreviewItem)->pixmap().isNull());
 }
 
+}  // namespace lens_preview_threads_test
 }  // namespace
 }  // namespace vorlan

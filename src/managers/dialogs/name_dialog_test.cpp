@@ -10,6 +10,7 @@
 
 namespace vorlan {
 namespace {
+namespace name_dialog_test {
 
 using namespace dialog_ids::NameDialog;
 
@@ -41,5 +42,6 @@ TEST(NameDialogTest, NeedsTextAndCopiesBackOnlyOnOk) {
   Settle();
 }
 
+}  // namespace name_dialog_test
 }  // namespace
 }  // namespace vorlan

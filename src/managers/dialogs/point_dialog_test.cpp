@@ -7,6 +7,7 @@
 
 namespace vorlan {
 namespace {
+namespace point_dialog_test {
 
 TEST(PointDialogTest, TakesCoordinatesWithinTenMillionAndWritesBackOnlyOnOk) {
   PromptRecorder prompts;
@@ -38,5 +39,6 @@ TEST(PointDialogTest, TakesCoordinatesWithinTenMillionAndWritesBackOnlyOnOk) {
   Settle();
 }
 
+}  // namespace point_dialog_test
 }  // namespace
 }  // namespace vorlan

@@ -20,6 +20,7 @@
 
 namespace vorlan {
 namespace {
+namespace preferences_sheet_test {
 
 using test::Type;
 
@@ -198,5 +199,6 @@ TEST_F(PreferencesSheetTest, SearchPathsKeepTheFolderAndTakeEffectOnlyOnOk) {
   }
 }
 
+}  // namespace preferences_sheet_test
 }  // namespace
 }  // namespace vorlan

@@ -18,6 +18,7 @@
 
 namespace vorlan {
 namespace {
+namespace render_settings_sheet_test {
 
 using namespace dialog_ids::RenderSettingsSheet;
 
@@ -326,5 +327,6 @@ TEST_F(RenderSheetTest, OptionsAndVrRanges) {
   EXPECT_EQ(settings.rayDepth, 100);
 }
 
+}  // namespace render_settings_sheet_test
 }  // namespace
 }  // namespace vorlan

@@ -24,6 +24,7 @@
 
 namespace vorlan {
 namespace {
+namespace small_dialogs_test {
 
 using namespace dialog_ids::AboutDialog;
 using namespace dialog_ids::FramesPerSecondDialog;
@@ -384,5 +385,6 @@ TEST_F(NameFieldsTest, SettersShowTheFoundNameOrNothing) {
   }
 }
 
+}  // namespace small_dialogs_test
 }  // namespace
 }  // namespace vorlan

@@ -12,6 +12,7 @@
 
 namespace vorlan {
 namespace {
+namespace hierarchy_list_test {
 
 using testing::ObjectManagerTest;
 
@@ -371,5 +372,6 @@ TEST_F(HierarchyListTest, AMouseDragRegroupsTheTree) {
   EXPECT_EQ(document->GetActiveObject(), parent->GetDown());
 }
 
+}  // namespace hierarchy_list_test
 }  // namespace
 }  // namespace vorlan

@@ -19,6 +19,7 @@
 
 namespace vorlan::testing {
 namespace {
+namespace object_manager_commands_test {
 
 void ExpectSameMatrix(const Matrix& a, const Matrix& b, const char* what) {
   const float* x = &a.offset.x;
@@ -386,5 +387,6 @@ TEST_F(ObjectManagerCommandTest, InformationCountsAndTexts) {
   EXPECT_EQ(std::string(text), std::to_string(bytes / 1024) + " KBytes");
 }
 
+}  // namespace object_manager_commands_test
 }  // namespace
 }  // namespace vorlan::testing

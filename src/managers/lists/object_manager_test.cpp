@@ -18,6 +18,7 @@
 
 namespace vorlan {
 namespace {
+namespace object_manager_test {
 
 using testing::ObjectManagerTest;
 
@@ -500,5 +501,6 @@ TEST_F(ObjectManagerWindowTest, EventsRefreshTheOpenList) {
   EXPECT_EQ(layout.placement.valid, 0);
 }
 
+}  // namespace object_manager_test
 }  // namespace
 }  // namespace vorlan

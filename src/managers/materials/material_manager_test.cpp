@@ -51,6 +51,7 @@
 
 namespace vorlan {
 namespace {
+namespace material_manager_test {
 
 TEST(MaterialGrid, ColumnsAndContentFollowTheWindowWidth) {
   struct Case {
@@ -609,5 +610,6 @@ TEST_F(MaterialManagerTest, SavedMaterialsLoadBackTheSame) {
   glassWas.copy->Delete(1);
 }
 
+}  // namespace material_manager_test
 }  // namespace
 }  // namespace vorlan

@@ -9,6 +9,7 @@
 
 namespace vorlan {
 namespace {
+namespace channel_dialogs_test {
 
 class ChannelDialogsTest : public ::testing::Test {
  protected:
@@ -81,5 +82,6 @@ TEST_F(ChannelDialogsTest, ScaleNeedsAPositiveYAndTakesAnyX) {
   EXPECT_EQ(channel.blurScale, 0.5f);
 }
 
+}  // namespace channel_dialogs_test
 }  // namespace
 }  // namespace vorlan

@@ -15,6 +15,7 @@
 
 namespace vorlan {
 namespace {
+namespace channel_page_rules_test {
 
 TEST(ChannelPageRulesTest, ColourSlidersFollowTheColourMode) {
   struct Case {
@@ -258,5 +259,6 @@ for line in sys.stdin:
   }
 }
 
+}  // namespace channel_page_rules_test
 }  // namespace
 }  // namespace vorlan

@@ -18,6 +18,7 @@
 
 namespace vorlan {
 namespace {
+namespace channel_page_test {
 
 using test::Drag;
 using test::PreviewCounter;
@@ -393,5 +394,6 @@ TEST_F(ChannelPageTest, PictureSizeAgreesWithImageMagick) {
                    }});
 }
 
+}  // namespace channel_page_test
 }  // namespace
 }  // namespace vorlan

@@ -10,6 +10,7 @@
 
 namespace vorlan {
 namespace {
+namespace material_sheet_test {
 
 using test::PreviewCounter;
 using test::Type;
@@ -229,5 +230,6 @@ TEST_F(MaterialSheetTest, TheStandardMaterialsEditorIsTheSheet) {
   EXPECT_EQ(RunMaterialSheet(document, nullptr, nullptr), 0);
 }
 
+}  // namespace material_sheet_test
 }  // namespace
 }  // namespace vorlan

@@ -8,6 +8,7 @@
 
 namespace vorlan {
 namespace {
+namespace space_control_edits_test {
 
 using testing::SpaceDocumentFixture;
 
@@ -215,5 +216,6 @@ TEST_F(SpaceEditsTest, ADraggedValueKeepsTheViewOnIt) {
   EXPECT_NEAR(view.CurveToPixel(0.4, value.z).y, 20.0, 1e-3);
 }
 
+}  // namespace space_control_edits_test
 }  // namespace
 }  // namespace vorlan

@@ -15,6 +15,7 @@
 
 namespace vorlan {
 namespace {
+namespace space_control_test {
 
 using testing::DragReport;
 using testing::SpaceControlFixture;
@@ -413,5 +414,6 @@ TEST_F(SpaceControlTest, EventsAndTheTimeLineNoticeRedrawTheOpenWindow) {
   EXPECT_EQ(host.stops, 1);
 }
 
+}  // namespace space_control_test
 }  // namespace
 }  // namespace vorlan

@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace space_curves_test {
 
 SpaceView ViewOf(int32_t index, float sx = 1.0f, float sy = 1.0f, float ox = 0.0f, float oy = 0.0f) {
   SpaceView view;
@@ -273,5 +274,6 @@ TEST(SpaceCurvesTest, ZoomKeepsThePressedPointAndPanFollowsTheMouse) {
   EXPECT_NEAR(before.y - after.y, 5.0, 1e-4);
 }
 
+}  // namespace space_curves_test
 }  // namespace
 }  // namespace vorlan

@@ -48,6 +48,7 @@
 
 namespace vorlan {
 namespace {
+namespace structure_manager_test {
 
 class Host : public StructureManagerHost {
  public:
@@ -650,5 +651,6 @@ TEST_F(StructureManagerTest, TheLayoutRecordRoundTrips) {
   EXPECT_EQ(read.placement.height, 222);
 }
 
+}  // namespace structure_manager_test
 }  // namespace
 }  // namespace vorlan

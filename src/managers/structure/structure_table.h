@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/math/matrix.h"
+#include "scene/documents/tool_modes.h"
 
 namespace vorlan {
 
@@ -16,15 +17,8 @@ class SceneObject;
 class Tag;
 struct ElementSelections;
 
-enum : int32_t {
-  TOOL_MODE_TEXTURE = 3,
-  TOOL_MODE_TEXTURE_AXIS = 4,
-  TOOL_MODE_POINTS = 5,
-  TOOL_MODE_EDGES = 6,
-  TOOL_MODE_TRIANGLES = 7,
-  TOOL_MODE_QUADRANGLES = 8,
-  TOOL_MODE_LAST_ELEMENT = 9,
-};
+// The element tables end before the magnet tool's mode.
+inline constexpr int32_t TOOL_MODE_LAST_ELEMENT = TOOL_MODE_MAGNET;
 
 enum StructureTableKind : int32_t {
   TABLE_NONE,   // no table: the content is the client area

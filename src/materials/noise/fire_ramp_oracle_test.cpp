@@ -11,6 +11,7 @@
 
 namespace vorlan {
 namespace {
+namespace fire_ramp_oracle_test {
 
 const char* kRamp = R"PY(
 def runs(*parts):
@@ -52,5 +53,6 @@ TEST(FireRampOracleTest, EveryEntryAgreesWithTheRunLists) {
   }
 }
 
+}  // namespace fire_ramp_oracle_test
 }  // namespace
 }  // namespace vorlan

@@ -15,6 +15,7 @@
 
 namespace vorlan {
 namespace {
+namespace noise_oracle_test {
 
 const std::string kOracle = std::string(test::kNoiseTablesPython) + R"PY(
 def setup(c):
@@ -101,5 +102,6 @@ TEST(NoiseOracleTest, GradientAndLatticeNoiseAgreeWithPython) {
   }
 }
 
+}  // namespace noise_oracle_test
 }  // namespace
 }  // namespace vorlan

@@ -15,6 +15,7 @@
 
 namespace vorlan {
 namespace {
+namespace noise_test {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 const float kNaN = std::nanf("");
@@ -217,5 +218,6 @@ TEST(NoiseTest, ConcurrentFirstUseGivesSingleThreadedValues) {
   }
 }
 
+}  // namespace noise_test
 }  // namespace
 }  // namespace vorlan

@@ -34,6 +34,7 @@
 
 namespace vorlan {
 namespace {
+namespace channel_shader_dialogs_test {
 
 using namespace dialog_ids::GradientShaderDialog;
 using namespace dialog_ids::StarShaderDialog;
@@ -464,5 +465,6 @@ TEST(ChannelShaderDialogTest, MaterialChannelsNamingTheReferenceFilesUseTheModul
   FreeResourceCache();
 }
 
+}  // namespace channel_shader_dialogs_test
 }  // namespace
 }  // namespace vorlan

@@ -29,6 +29,7 @@
 
 namespace vorlan {
 namespace {
+namespace channel_shaders_test {
 
 using test::ExpectVectorNear;
 using test::LiveChannelShader;
@@ -430,5 +431,6 @@ TEST(ChannelShaderModuleTest, DamagedWholeNumbersActAsTheNearestAcceptedValue) {
   }
 }
 
+}  // namespace channel_shaders_test
 }  // namespace
 }  // namespace vorlan

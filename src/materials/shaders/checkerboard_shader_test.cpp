@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace checkerboard_shader_test {
 
 using test::LiveChannelShader;
 
@@ -154,5 +155,6 @@ for line in sys.stdin:
   }
 }
 
+}  // namespace checkerboard_shader_test
 }  // namespace
 }  // namespace vorlan

@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace fixed_shaders_test {
 
 using test::LiveChannelShader;
 
@@ -157,5 +158,6 @@ TEST(FixedShadersTest, BandsVaryAlongVAndHardlyAlongU) {
   }
 }
 
+}  // namespace fixed_shaders_test
 }  // namespace
 }  // namespace vorlan

@@ -11,6 +11,7 @@
 
 namespace vorlan {
 namespace {
+namespace galaxy_shader_test {
 
 using test::LiveChannelShader;
 
@@ -95,5 +96,6 @@ TEST(GalaxyShaderTest, ArmsZeroMakeTheArmProfileTheSameAtEveryAngle) {
   EXPECT_GT(high - low, 0.2f);
 }
 
+}  // namespace galaxy_shader_test
 }  // namespace
 }  // namespace vorlan

@@ -8,6 +8,7 @@
 
 namespace vorlan {
 namespace {
+namespace gradient_shader_test {
 
 using test::LiveChannelShader;
 
@@ -49,5 +50,6 @@ TEST(GradientShaderTest, BlendAtKnownPoints) {
   }
 }
 
+}  // namespace gradient_shader_test
 }  // namespace
 }  // namespace vorlan

@@ -9,6 +9,7 @@
 
 namespace vorlan {
 namespace {
+namespace noise_shader_test {
 
 using test::LiveChannelShader;
 
@@ -58,5 +59,6 @@ TEST(TurbulenceShaderTest, StepsAndFootprintLimitTheOctaves) {
   EXPECT_GT(more, 300) << "a zero footprint takes all eight steps";
 }
 
+}  // namespace noise_shader_test
 }  // namespace
 }  // namespace vorlan

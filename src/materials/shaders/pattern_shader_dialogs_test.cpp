@@ -29,6 +29,7 @@
 
 namespace vorlan {
 namespace {
+namespace pattern_shader_dialogs_test {
 
 void Type(ShaderDialog* dialog, int32_t item, const char* text) {
   static_cast<QLineEdit*>(dialog->GetControl(item))->setText(text);
@@ -247,5 +248,6 @@ TEST(PatternShaderDialogTest, MaterialsNamingTheReferenceFilesUseTheModules) {
   FreeResourceCache();
 }
 
+}  // namespace pattern_shader_dialogs_test
 }  // namespace
 }  // namespace vorlan

@@ -13,6 +13,7 @@
 
 namespace vorlan {
 namespace {
+namespace pattern_shaders_oracle_test {
 
 const char* kOracle = R"PY(
 import math, struct, sys
@@ -110,5 +111,6 @@ TEST(PatternShaderOracleTest, WoodRampAndMetalAndRustColoursAgreeWithPython) {
   }
 }
 
+}  // namespace pattern_shaders_oracle_test
 }  // namespace
 }  // namespace vorlan

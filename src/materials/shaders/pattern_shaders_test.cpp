@@ -18,6 +18,7 @@
 
 namespace vorlan {
 namespace {
+namespace pattern_shaders_test {
 
 using test::BoundModule;
 using test::FakeLight;
@@ -518,5 +519,6 @@ TEST(PatternShaderTest, DamagedBlocksNeitherCrashNorHang) {
   }
 }
 
+}  // namespace pattern_shaders_test
 }  // namespace
 }  // namespace vorlan

@@ -18,6 +18,7 @@
 
 namespace vorlan {
 namespace {
+namespace shader_dialog_test {
 
 using enum RangeCheck;
 
@@ -295,5 +296,6 @@ TEST_F(ShaderDialogTest, EditRunsTheDialogModallyAndFailsWithoutItsBitmaps) {
   EXPECT_FALSE(thread.IsRunning());
 }
 
+}  // namespace shader_dialog_test
 }  // namespace
 }  // namespace vorlan

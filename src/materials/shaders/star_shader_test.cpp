@@ -13,6 +13,7 @@
 
 namespace vorlan {
 namespace {
+namespace star_shader_test {
 
 using test::LiveChannelShader;
 
@@ -169,5 +170,6 @@ TEST(StarShaderTest, StarsReachAcrossCellBorders) {
   EXPECT_LT(cut, 20) << "only where an edge happens to meet a border";
 }
 
+}  // namespace star_shader_test
 }  // namespace
 }  // namespace vorlan

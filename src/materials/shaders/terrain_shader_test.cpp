@@ -19,6 +19,7 @@
 
 namespace vorlan {
 namespace {
+namespace terrain_shader_test {
 
 using test::BoundModule;
 using test::FakeRenderer;
@@ -279,5 +280,6 @@ TEST_F(TerrainShaderTest, ObjectMatricesPlaceTheCube) {
   test::ExpectVectorNear(record.transparency, 1, 1, 1, 0);
 }
 
+}  // namespace terrain_shader_test
 }  // namespace
 }  // namespace vorlan

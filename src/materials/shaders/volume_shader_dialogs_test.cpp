@@ -32,6 +32,7 @@
 
 namespace vorlan {
 namespace {
+namespace volume_shader_dialogs_test {
 
 using namespace dialog_ids::TerrainShaderDialog;
 
@@ -233,5 +234,6 @@ TEST_F(VolumeShaderMaterialTest, EditingOpensTheDialogAndCancelKeepsTheValues) {
   }
 }
 
+}  // namespace volume_shader_dialogs_test
 }  // namespace
 }  // namespace vorlan

@@ -18,6 +18,7 @@
 
 namespace vorlan {
 namespace {
+namespace volume_shaders_test {
 
 using test::BoundModule;
 using test::FakeRenderer;
@@ -314,5 +315,6 @@ TEST_F(VolumeShaderTest, DamagedBlocksNeverCrashOrRunAway) {
   }
 }
 
+}  // namespace volume_shaders_test
 }  // namespace
 }  // namespace vorlan

@@ -10,6 +10,7 @@
 
 namespace vorlan {
 namespace {
+namespace water_shader_test {
 
 using test::LiveChannelShader;
 
@@ -54,5 +55,6 @@ TEST(WaterShaderTest, TimeDriftsAlongUAndTheWindChangesTheShape) {
   EXPECT_GT(reshaped, 400);
 }
 
+}  // namespace water_shader_test
 }  // namespace
 }  // namespace vorlan

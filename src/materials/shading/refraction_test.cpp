@@ -10,6 +10,7 @@
 
 namespace vorlan {
 namespace {
+namespace refraction_test {
 
 // The exact equations for unpolarised light, written from the two polarisations.
 constexpr const char* kExactFresnel = R"(
@@ -73,5 +74,6 @@ TEST(BendDirection, KeepsTheDirectionUnderTotalInternalReflection) {
   EXPECT_EQ(BendDirection(nan, Vector(0, 0, -1), 0.5f), 0);
 }
 
+}  // namespace refraction_test
 }  // namespace
 }  // namespace vorlan

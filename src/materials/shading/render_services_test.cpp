@@ -9,6 +9,7 @@
 
 namespace vorlan {
 namespace {
+namespace render_services_test {
 
 using test::ExpectVectorNear;
 
@@ -56,5 +57,6 @@ TEST(RenderServices, InstallingReplacesOnlyTheGivenEntries) {
   ExpectVectorNear(light, 1, 1, 1);
 }
 
+}  // namespace render_services_test
 }  // namespace
 }  // namespace vorlan

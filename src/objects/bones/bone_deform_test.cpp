@@ -21,6 +21,7 @@
 
 namespace vorlan {
 namespace {
+namespace bone_deform_test {
 
 // A document with one owner object (whose points are deformed) and helpers to
 // hang bones below it, fix them and deform a point set.
@@ -406,5 +407,6 @@ TEST_F(FixBonesTest, AMirroringResidualGoesIntoTheFixedScale) {
   }
 }
 
+}  // namespace bone_deform_test
 }  // namespace
 }  // namespace vorlan

@@ -15,6 +15,7 @@
 
 namespace vorlan {
 namespace {
+namespace bone_object_test {
 
 using testing::Bytes;
 using testing::ReadFromBytes;
@@ -267,5 +268,6 @@ TEST_F(BoneObjectTest, OtherToolsScaleTheLengthOfTheActiveBoneOnly) {
   source->Delete(1);
 }
 
+}  // namespace bone_object_test
 }  // namespace
 }  // namespace vorlan

@@ -19,6 +19,7 @@
 
 namespace vorlan {
 namespace {
+namespace bone_sheet_test {
 
 using namespace dialog_ids::BoneSheet;
 
@@ -136,5 +137,6 @@ TEST_F(BoneSheetTest, TheCreateCommandMakesAnActiveBoneFromTheConfirmedDefaults)
   FillBoneDefaults();
 }
 
+}  // namespace bone_sheet_test
 }  // namespace
 }  // namespace vorlan

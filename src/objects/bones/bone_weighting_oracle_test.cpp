@@ -18,6 +18,7 @@
 
 namespace vorlan {
 namespace {
+namespace bone_weighting_oracle_test {
 
 // Input: bone count, then per bone (in list order) rest origin, length, limit,
 // min, max, strength, move and parent index; then point count and points.
@@ -128,5 +129,6 @@ TEST(BoneWeightingOracleTest, TranslationsAgreeWithAnIndependentModel) {
   }
 }
 
+}  // namespace bone_weighting_oracle_test
 }  // namespace
 }  // namespace vorlan

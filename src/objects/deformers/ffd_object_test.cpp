@@ -32,6 +32,7 @@
 
 namespace vorlan {
 namespace {
+namespace ffd_object_test {
 
 using testing::Bytes;
 
@@ -447,5 +448,6 @@ TEST_F(FfdTest, DeformationAgreesWithAPythonBezierVolume) {
   }
 }
 
+}  // namespace ffd_object_test
 }  // namespace
 }  // namespace vorlan

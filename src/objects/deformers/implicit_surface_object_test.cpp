@@ -15,6 +15,7 @@
 
 namespace vorlan {
 namespace {
+namespace implicit_surface_object_test {
 
 double Distance(const Vector& a, const Vector& b) {
   return std::sqrt(double(a.x - b.x) * (a.x - b.x) + double(a.y - b.y) * (a.y - b.y) +
@@ -186,5 +187,6 @@ TEST(ImplicitSurfaceTrace, ASurfaceThroughTheWholeGridIsTracedWithoutRecursion) 
   EXPECT_GT(segments, 5000);
 }
 
+}  // namespace implicit_surface_object_test
 }  // namespace
 }  // namespace vorlan

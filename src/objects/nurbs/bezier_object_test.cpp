@@ -22,6 +22,7 @@
 
 namespace vorlan {
 namespace {
+namespace bezier_object_test {
 
 using testing::ExpectNear;
 using testing::ObjectPtr;
@@ -318,5 +319,6 @@ TEST_F(BezierNurbsTest, BadShapesAndPointsDrawAndConvertHarmlessly) {
   EXPECT_EQ(bare->Draw(&view, bare, nullptr, Matrix(), nullptr, nullptr), 1);
 }
 
+}  // namespace bezier_object_test
 }  // namespace
 }  // namespace vorlan

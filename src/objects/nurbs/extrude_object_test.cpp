@@ -15,6 +15,7 @@
 
 namespace vorlan {
 namespace {
+namespace extrude_object_test {
 
 using testing::ExpectNear;
 using testing::ObjectPtr;
@@ -253,5 +254,6 @@ TEST_F(ExtrudeNurbsTest, EveryFailedAllocationGivesNullAndLeavesNothingBehind) {
   EXPECT_EQ(answers.front(), 1) << "no form";
 }
 
+}  // namespace extrude_object_test
 }  // namespace
 }  // namespace vorlan

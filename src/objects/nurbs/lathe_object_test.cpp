@@ -17,6 +17,7 @@
 
 namespace vorlan {
 namespace {
+namespace lathe_object_test {
 
 using testing::ExpectNear;
 using testing::ObjectPtr;
@@ -182,5 +183,6 @@ TEST_F(LatheNurbsTest, AMillionSubdivisionsGiveNullWithoutAllocating) {
   EXPECT_NE(mesh, nullptr);
 }
 
+}  // namespace lathe_object_test
 }  // namespace
 }  // namespace vorlan

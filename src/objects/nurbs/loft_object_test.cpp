@@ -10,6 +10,7 @@
 
 namespace vorlan {
 namespace {
+namespace loft_object_test {
 
 using testing::ExpectNear;
 using testing::ObjectPtr;
@@ -169,5 +170,6 @@ TEST_F(LoftNurbsTest, IsoparmsAreTheCurvesAcrossTheSectionsThroughTheCallsMatrix
   ExpectNear(view.lines[119].second, Vector(10, 100, 20), 1e-5f, "last curve end");
 }
 
+}  // namespace loft_object_test
 }  // namespace
 }  // namespace vorlan

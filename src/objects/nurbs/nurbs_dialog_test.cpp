@@ -17,6 +17,7 @@
 
 namespace vorlan {
 namespace {
+namespace nurbs_dialog_test {
 
 using namespace dialog_ids::NurbsDialog;
 
@@ -267,5 +268,6 @@ TEST_F(NurbsDialogTest, LoftEditingWorksOnTheCommandsRecordEvenWhenCancelled) {
   EXPECT_EQ(loftNurbsDefaults.data.nurbs.sub_ray, 44);
 }
 
+}  // namespace nurbs_dialog_test
 }  // namespace
 }  // namespace vorlan

@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace nurbs_mesh_test {
 
 using testing::ObjectPtr;
 
@@ -218,5 +219,6 @@ TEST_F(NurbsMeshTest, CountsPastTheBoundAreRefusedBeforeAnythingIsAllocated) {
   EXPECT_EQ(counts.edges, 2000000);
 }
 
+}  // namespace nurbs_mesh_test
 }  // namespace
 }  // namespace vorlan

@@ -17,6 +17,7 @@
 
 namespace vorlan {
 namespace {
+namespace nurbs_records_test {
 
 using testing::Bytes;
 using testing::ObjectPtr;
@@ -211,5 +212,6 @@ TEST_F(NurbsRecordsTest, ACutRecordIsRefusedAndBadValuesLoadHarmlessly) {
   EXPECT_TRUE(view.lines.empty()) << "no arcs for a negative sub_iso";
 }
 
+}  // namespace nurbs_records_test
 }  // namespace
 }  // namespace vorlan

@@ -12,6 +12,7 @@
 
 namespace vorlan {
 namespace {
+namespace sweep_object_test {
 
 using testing::ExpectNear;
 using testing::ObjectPtr;
@@ -199,5 +200,6 @@ TEST_F(SweepNurbsTest, MissingOrShortChildrenGiveNoFormAndTheViewGoesOn) {
   }
 }
 
+}  // namespace sweep_object_test
 }  // namespace
 }  // namespace vorlan

@@ -20,6 +20,7 @@
 
 namespace vorlan {
 namespace {
+namespace emitter_document_test {
 
 TEST(EmitterCommandTest, MakesAnActiveEmitterWithItsParticlesFromTheDefaults) {
   testing::RegisterObjectTestTypes();
@@ -93,5 +94,6 @@ TEST_F(EmitterFileTest, AHostileEmitterLoadsAndRunsWithoutParticlesOrWithFewEnou
   }
 }
 
+}  // namespace emitter_document_test
 }  // namespace
 }  // namespace vorlan

@@ -16,6 +16,7 @@
 
 namespace vorlan {
 namespace {
+namespace emitter_object_test {
 
 using testing::Bytes;
 using testing::ReadFromBytes;
@@ -379,5 +380,6 @@ TEST_F(EmitterTest, DrawingHitAndScaling) {
   EXPECT_EQ(emitter->GetScale().y, scaleBefore.y);
 }
 
+}  // namespace emitter_object_test
 }  // namespace
 }  // namespace vorlan

@@ -16,6 +16,7 @@
 
 namespace vorlan {
 namespace {
+namespace emitter_sheet_test {
 
 using namespace dialog_ids::EmitterSheet;
 
@@ -195,5 +196,6 @@ TEST_F(EmitterEditTest, AChangeResetsAndReplaysFrameByFrameUntilEscape) {
   EXPECT_FLOAT_EQ(emitter->lastTime.Get(), 2.0f);
 }
 
+}  // namespace emitter_sheet_test
 }  // namespace
 }  // namespace vorlan

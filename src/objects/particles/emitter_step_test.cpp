@@ -19,6 +19,7 @@
 
 namespace vorlan {
 namespace {
+namespace emitter_step_test {
 
 // Proposes the old velocity plus a fixed change (times the step with perStep).
 class Proposer : public SceneObject {
@@ -213,5 +214,6 @@ TEST_F(EmitterStepTest, ParticlesUnderAConstantForceAgreeWithAnIndependentModel)
   EXPECT_GT(alive, 450);
 }
 
+}  // namespace emitter_step_test
 }  // namespace
 }  // namespace vorlan

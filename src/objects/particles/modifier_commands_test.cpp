@@ -16,6 +16,7 @@
 
 namespace vorlan {
 namespace {
+namespace modifier_commands_test {
 
 using namespace dialog_ids::ModifierDialogs;
 
@@ -152,5 +153,6 @@ TEST(ModifierMenu, TheParticleSystemMenuListsEmitterASeparatorAndTheEight) {
   EXPECT_EQ(ids, (std::vector<int32_t>{40469, 0, 40491, 40471, 40473, 40477, 40472, 40478, 40565, 40470}));
 }
 
+}  // namespace modifier_commands_test
 }  // namespace
 }  // namespace vorlan

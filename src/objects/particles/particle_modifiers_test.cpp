@@ -25,6 +25,7 @@
 
 namespace vorlan {
 namespace {
+namespace particle_modifiers_test {
 
 using testing::Bytes;
 using testing::ReadFromBytes;
@@ -523,5 +524,6 @@ TEST_F(ModifierTest, AGravityBoxAgreesWithTheIndependentStepModel) {
   }
 }
 
+}  // namespace particle_modifiers_test
 }  // namespace
 }  // namespace vorlan

@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace camera_light_tracks_test {
 
 using testing::Frames;
 
@@ -152,5 +153,6 @@ TEST_F(CameraLightTrackTest, CameraKeyEditsItsRecordInTheCameraDialog) {
   EXPECT_EQ(free.Edit(nullptr), 0) << "in no document";
 }
 
+}  // namespace camera_light_tracks_test
 }  // namespace
 }  // namespace vorlan

@@ -10,6 +10,7 @@
 
 namespace vorlan {
 namespace {
+namespace track_catalogue_test {
 
 using testing::Bytes;
 
@@ -123,5 +124,6 @@ TEST_F(TrackCatalogueTest, CameraAndLightKeysKeepTheirRecordsThroughTheirChunks)
   light->Delete(1);
 }
 
+}  // namespace track_catalogue_test
 }  // namespace
 }  // namespace vorlan

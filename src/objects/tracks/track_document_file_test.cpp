@@ -22,6 +22,7 @@
 
 namespace vorlan {
 namespace {
+namespace track_document_file_test {
 
 using testing::Bytes;
 
@@ -112,5 +113,6 @@ TEST_F(TrackDocumentFileTest, EveryTrackTypeIsWrittenReadAndWrittenAgainByteForB
   EXPECT_EQ(tracks, 26);
 }
 
+}  // namespace track_document_file_test
 }  // namespace
 }  // namespace vorlan

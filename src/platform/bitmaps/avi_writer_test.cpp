@@ -18,6 +18,7 @@
 
 namespace vorlan {
 namespace {
+namespace avi_writer_test {
 
 // Frame k of a test movie: every pixel tells its frame and place.
 DibPtr MovieFrame(int32_t k, int32_t width = 16, int32_t height = 12) {
@@ -101,14 +102,14 @@ TEST_F(AviWriterTest, UncompressedMovieAsFfmpegSeesItAndReadBack) {
 
   if (!HaveTool("ffprobe") || !HaveTool("ffmpeg")) return;
   ASSERT_EQ(RunTool("ffprobe -v error -show_streams '" + file + "' > '" + Path("probe.txt") + "'"), 0);
-  const std::string probe = ReadFileBytes(Path("probe.txt"));
+  const std::string probe = ReadFileText(Path("probe.txt"));
   EXPECT_NE(probe.find("codec_type=video"), std::string::npos) << probe;
   EXPECT_NE(probe.find("r_frame_rate=25/1"), std::string::npos) << probe;
   EXPECT_NE(probe.find("nb_frames=10"), std::string::npos) << probe;
   ASSERT_EQ(RunTool("ffmpeg -v error -i '" + file + "' -f rawvideo -pix_fmt bgr24 - > '" + Path("raw") + "'"), 0);
   std::string ours;
   for (int32_t k = 0; k < 10; ++k) ours += TopDownBgr(MovieFrame(k).get());
-  EXPECT_TRUE(ReadFileBytes(Path("raw")) == ours);
+  EXPECT_TRUE(ReadFileText(Path("raw")) == ours);
 }
 
 TEST_F(AviWriterTest, MotionJpegForFixedKindsAndUncompressedBelowTwentyFourBits) {
@@ -127,7 +128,7 @@ TEST_F(AviWriterTest, MotionJpegForFixedKindsAndUncompressedBelowTwentyFourBits)
     EXPECT_NEAR(g, 120, 8);
     if (HaveTool("ffprobe")) {
       ASSERT_EQ(RunTool("ffprobe -v error -show_streams '" + file + "' > '" + file + ".txt'"), 0);
-      const std::string probe = ReadFileBytes(file + ".txt");
+      const std::string probe = ReadFileText(file + ".txt");
       EXPECT_NE(probe.find("codec_name=mjpeg"), std::string::npos) << probe;
       EXPECT_NE(probe.find("nb_frames=3"), std::string::npos) << probe;
     }
@@ -193,7 +194,7 @@ TEST_F(AviWriterTest, FailedMovieKeepsThePreviousFile) {
   EXPECT_LT(written, 10);
   EXPECT_EQ(writer.IsOpen(), 0);
   EXPECT_EQ(writer.Close(), 0);
-  EXPECT_EQ(ReadFileBytes(file), "previous");
+  EXPECT_EQ(ReadFileText(file), "previous");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path), {}), 1);
   // A frame of another size is refused; the movie so far stays valid.
   AviWriter other;
@@ -227,5 +228,6 @@ TEST_F(AviWriterTest, BitmapMovieSlotsWriteAMovie) {
   EXPECT_EQ(r, 150);
 }
 
+}  // namespace avi_writer_test
 }  // namespace
 }  // namespace vorlan

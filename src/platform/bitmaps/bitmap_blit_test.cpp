@@ -13,6 +13,7 @@
 
 namespace vorlan {
 namespace {
+namespace bitmap_blit_test {
 
 // The dialog of the window layer's tests; its owner-drawn control 1009 shows
 // the window's backing image at its place.
@@ -136,5 +137,6 @@ TEST(DrawDibTest, ClosedServiceDrawsNothing) {
   EXPECT_EQ(target.pixel(1, 1), qRgb(255, 0, 0));
 }
 
+}  // namespace bitmap_blit_test
 }  // namespace
 }  // namespace vorlan

@@ -11,6 +11,7 @@
 
 namespace vorlan {
 namespace {
+namespace bitmap_drawing_test {
 
 struct Rgb {
   int32_t r, g, b;
@@ -300,5 +301,6 @@ TEST(BitmapDrawingTest, TriangleFansShareTheFirstPoint) {
   bitmap->zBuffer = depths;
 }
 
+}  // namespace bitmap_drawing_test
 }  // namespace
 }  // namespace vorlan

@@ -19,6 +19,7 @@
 
 namespace vorlan {
 namespace {
+namespace bitmap_test {
 
 std::vector<uint8_t> ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -401,5 +402,6 @@ TEST(BitmapTest, CopiesAndDibsKeepPixelsAndPalette) {
   EXPECT_EQ(fromDib.width, 3);
 }
 
+}  // namespace bitmap_test
 }  // namespace
 }  // namespace vorlan

@@ -13,6 +13,7 @@
 
 namespace vorlan {
 namespace {
+namespace builtin_picture_test {
 
 struct Expected {
   int id;
@@ -251,5 +252,6 @@ TEST_F(BuiltinPictureTest, EveryTypeIconOfTheSheetIsADrawingOfItsOwn) {
   ExpectDistinctDrawings(cells);
 }
 
+}  // namespace builtin_picture_test
 }  // namespace
 }  // namespace vorlan

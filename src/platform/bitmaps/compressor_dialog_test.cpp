@@ -7,6 +7,7 @@
 
 namespace vorlan {
 namespace {
+namespace compressor_dialog_test {
 
 using namespace dialog_ids::CompressorDialog;
 
@@ -38,5 +39,6 @@ TEST(CompressorDialogTest, ShowsTheChoiceAndTakesItOnOk) {
   dialog.Close();
 }
 
+}  // namespace compressor_dialog_test
 }  // namespace
 }  // namespace vorlan

@@ -13,6 +13,7 @@
 
 namespace vorlan {
 namespace {
+namespace movie_reader_test {
 
 // A hand-made AVI with one video stream and frames of the given sizes.
 std::string HandMadeAvi(uint32_t scale, uint32_t rate, uint32_t length, int32_t frames) {
@@ -88,7 +89,7 @@ TEST_F(MovieReaderTest, MoviesOfFfmpeg) {
   ASSERT_EQ(RunTool("ffmpeg -v error -i '" + Path("raw.avi") + "' -f rawvideo -pix_fmt rgb24 - > '" +
                     Path("frames.rgb") + "'"),
             0);
-  const std::string reference = ReadFileBytes(Path("frames.rgb"));
+  const std::string reference = ReadFileText(Path("frames.rgb"));
   ASSERT_EQ(reference.size(), size_t(10 * 64 * 48 * 3));
   for (const char* name : {"raw.avi", "mjpeg.avi"}) {
     int32_t frames = 0, rate = 0;
@@ -131,5 +132,6 @@ TEST_F(MovieReaderTest, Samples) {
   EXPECT_EQ(LoadMovieFrame((samples + "truncated.avi").c_str(), 2, &bitmap), 0);
 }
 
+}  // namespace movie_reader_test
 }  // namespace
 }  // namespace vorlan

@@ -13,6 +13,7 @@
 
 namespace vorlan {
 namespace {
+namespace pixel_span_test {
 
 struct Rgb {
   Rgb() = default;
@@ -340,5 +341,6 @@ TEST(PixelSpanTest, TexturedTrianglesMapTexelsAndWrapSmallTextures) {
   EXPECT_EQ(At(bitmap, 2, 1), Rgb(255, 0, 0));
 }
 
+}  // namespace pixel_span_test
 }  // namespace
 }  // namespace vorlan

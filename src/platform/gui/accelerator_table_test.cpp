@@ -8,6 +8,7 @@
 
 namespace vorlan {
 namespace {
+namespace accelerator_table_test {
 
 TEST(AcceleratorTable, TheProgramTableHoldsItsTwentyTwoKeys) {
   struct Entry {
@@ -59,5 +60,6 @@ TEST(VirtualKeys, QtKeysBecomeVirtualKeysAndKeypadKeysTheMainOnes) {
   EXPECT_FALSE(IsModifierKey(VK_ESCAPE));
 }
 
+}  // namespace accelerator_table_test
 }  // namespace
 }  // namespace vorlan

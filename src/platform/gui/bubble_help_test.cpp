@@ -12,6 +12,7 @@
 
 namespace vorlan {
 namespace {
+namespace bubble_help_test {
 
 // A window that explains its left half as "left" and its right half as "right".
 class Explained : public RecordingWindow {
@@ -174,5 +175,6 @@ TEST_F(BubbleHelpTest, TheBoxIsYellowWithBlackText) {
   EXPECT_STREQ(bubble.Text(), "");
 }
 
+}  // namespace bubble_help_test
 }  // namespace
 }  // namespace vorlan

@@ -9,6 +9,7 @@
 
 namespace vorlan {
 namespace {
+namespace console_lines_test {
 
 std::vector<std::string> InUse(const ConsoleLines& lines) {
   std::vector<std::string> out;
@@ -119,5 +120,6 @@ TEST(ConsoleLines, RecordsAreTaggedAndFreedAndAShortListStillTurns) {
   EXPECT_FALSE(none.Append("text"));
 }
 
+}  // namespace console_lines_test
 }  // namespace
 }  // namespace vorlan

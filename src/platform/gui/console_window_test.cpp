@@ -15,6 +15,7 @@
 
 namespace vorlan {
 namespace {
+namespace console_window_test {
 
 class TestConsole : public ConsoleWindow {
  public:
@@ -134,5 +135,6 @@ TEST(DebugOutputWindow, PrintsBoundedLinesAndSelectsTheNewest) {
   EXPECT_FALSE(window.IsOpen());
 }
 
+}  // namespace console_window_test
 }  // namespace
 }  // namespace vorlan

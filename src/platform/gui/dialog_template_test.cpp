@@ -15,6 +15,7 @@
 
 namespace vorlan {
 namespace {
+namespace dialog_template_test {
 
 const DialogControlData* ControlOf(const DialogTemplateData& d, int32_t id) {
   for (int32_t i = 0; i < d.controlCount; ++i) {
@@ -239,5 +240,6 @@ TEST_F(TemplateCompiler, NamesMakeOneHeaderThatLayoutAndTitlesLeaveAlone) {
   EXPECT_EQ(header.find("1013"), std::string::npos) << "an unnamed control";
 }
 
+}  // namespace dialog_template_test
 }  // namespace
 }  // namespace vorlan

@@ -18,6 +18,7 @@
 
 namespace vorlan {
 namespace {
+namespace dialog_window_input_test {
 
 class InputTest : public ::testing::Test {
  protected:
@@ -217,5 +218,6 @@ TEST_F(InputTest, PlacementsMoveOpenWindowsAndRememberWhereTheyAre) {
   WindowPlacement::Apply(&closed, placement, true);
 }
 
+}  // namespace dialog_window_input_test
 }  // namespace
 }  // namespace vorlan

@@ -20,6 +20,7 @@
 
 namespace vorlan {
 namespace {
+namespace dialog_window_services_test {
 
 const QRgb kBlack = qRgb(0, 0, 0);
 const QRgb kRed = qRgb(255, 0, 0);
@@ -371,5 +372,6 @@ TEST(WindowMenuTest, ItemsAreAddedDeletedGreyedAndChecked) {
   Settle();
 }
 
+}  // namespace dialog_window_services_test
 }  // namespace
 }  // namespace vorlan

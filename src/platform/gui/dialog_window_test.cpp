@@ -33,6 +33,7 @@
 
 namespace vorlan {
 namespace {
+namespace dialog_window_test {
 
 class DialogWindowTest : public ::testing::Test {
  protected:
@@ -595,5 +596,6 @@ TEST_F(DialogWindowTest, BadInputNeitherCrashesNorLeaks) {
   Settle();
 }
 
+}  // namespace dialog_window_test
 }  // namespace
 }  // namespace vorlan

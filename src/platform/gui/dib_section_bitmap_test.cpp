@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace dib_section_bitmap_test {
 
 constexpr int32_t kOwnerDrawnItem = 1009;
 
@@ -166,5 +167,6 @@ TEST_F(DibSectionBlitTest, RealizePaletteAnswersZeroAndInvalidatesNothing) {
   EXPECT_EQ(*window.GetBackingImage(), before);
 }
 
+}  // namespace dib_section_bitmap_test
 }  // namespace
 }  // namespace vorlan

@@ -11,6 +11,7 @@
 
 namespace vorlan {
 namespace {
+namespace drag_loop_test {
 
 class DragLoopTest : public ::testing::Test {
  protected:
@@ -119,5 +120,6 @@ TEST_F(DragLoopTest, APressThatMovesAtMostTwoPixelsIsAClick) {
   EXPECT_EQ(source.Count("MouseDown 10,10,1"), 1);
 }
 
+}  // namespace drag_loop_test
 }  // namespace
 }  // namespace vorlan

@@ -20,6 +20,7 @@
 
 namespace vorlan {
 namespace {
+namespace draw_area_test {
 
 constexpr int32_t kMainWindowTemplate = 182;  // has the main menu
 
@@ -302,5 +303,6 @@ TEST(GlBindingTest, AMissingEntryPointEndsTheBinding) {
   EXPECT_EQ(noVertex3i.asked.back(), "glVertex3i");
 }
 
+}  // namespace draw_area_test
 }  // namespace
 }  // namespace vorlan

@@ -16,6 +16,7 @@
 
 namespace vorlan {
 namespace {
+namespace file_requester_test {
 
 // Answers the requester with a chosen path and every question with a set answer.
 struct Requesters {
@@ -192,5 +193,6 @@ TEST_F(FileRequesterTest, SaveRequestersLeaveAnUnwritableStartFolder) {
   EXPECT_EQ(seen.directory, "/proc/1");
 }
 
+}  // namespace file_requester_test
 }  // namespace
 }  // namespace vorlan

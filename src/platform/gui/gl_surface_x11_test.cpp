@@ -24,6 +24,7 @@
 
 namespace vorlan {
 namespace {
+namespace gl_surface_x11_test {
 
 constexpr int32_t kMainWindowTemplate = 182;
 
@@ -226,5 +227,6 @@ TEST_F(GlSurfaceX11Test, DetachedSurfacesAndPictureOperationsDoNothing) {
   EXPECT_EQ(loose.Functions(), nullptr);
 }
 
+}  // namespace gl_surface_x11_test
 }  // namespace
 }  // namespace vorlan

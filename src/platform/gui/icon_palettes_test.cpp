@@ -19,6 +19,7 @@
 
 namespace vorlan {
 namespace {
+namespace icon_palettes_test {
 
 constexpr int32_t kMainTemplate = 182;
 constexpr int32_t kIcon = IconPalettes::kIconSize;
@@ -496,5 +497,6 @@ TEST_F(IconPalettesTest, AMoveWithANewSizeDocksByTheNewFrame) {
   palette.Close();
 }
 
+}  // namespace icon_palettes_test
 }  // namespace
 }  // namespace vorlan

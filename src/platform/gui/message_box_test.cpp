@@ -16,6 +16,7 @@
 
 namespace vorlan {
 namespace {
+namespace message_box_test {
 
 TEST(MessageBoxTest, BarsBecomeLineBreaksInACopyUnderTheProgramsCaption) {
   PromptRecorder prompts;
@@ -82,5 +83,6 @@ TEST_F(InteractivePromptTest, AWorkerWaitsWhileTheGuiThreadAsks) {
   EXPECT_EQ(clicker.text, "Go on?");
 }
 
+}  // namespace message_box_test
 }  // namespace
 }  // namespace vorlan

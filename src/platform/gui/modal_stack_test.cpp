@@ -6,6 +6,7 @@
 
 namespace vorlan {
 namespace {
+namespace modal_stack_test {
 
 QWidget* Handle(uintptr_t n) { return reinterpret_cast<QWidget*>(n); }
 
@@ -52,5 +53,6 @@ TEST(MenuResource, PopupsAndSubPopupsAreFoundByIndex) {
   EXPECT_EQ(FindMenu(4711), nullptr);
 }
 
+}  // namespace modal_stack_test
 }  // namespace
 }  // namespace vorlan

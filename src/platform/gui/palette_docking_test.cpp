@@ -4,6 +4,7 @@
 
 namespace vorlan {
 namespace {
+namespace palette_docking_test {
 
 // The owner: frame 100..600 x 100..500, client top at 130.
 const OwnerFrame kOwner{{100, 100, 600, 500}, 130};
@@ -102,5 +103,6 @@ TEST(PaletteDocking, TitleBarsStayOnTheScreen) {
   }
 }
 
+}  // namespace palette_docking_test
 }  // namespace
 }  // namespace vorlan

@@ -10,6 +10,7 @@
 
 namespace vorlan {
 namespace {
+namespace picture_dialog_test {
 
 constexpr int32_t kPictureTemplate = 9922;
 constexpr int32_t kPictureItem = 1001;
@@ -63,5 +64,6 @@ TEST(PictureDialogTest, AMissingPictureDrawsNothing) {
   Settle();
 }
 
+}  // namespace picture_dialog_test
 }  // namespace
 }  // namespace vorlan

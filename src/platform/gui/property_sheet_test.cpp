@@ -13,6 +13,7 @@
 
 namespace vorlan {
 namespace {
+namespace property_sheet_test {
 
 constexpr int32_t kPageTemplate = 9921;
 
@@ -169,5 +170,6 @@ TEST_F(PropertySheetTest, TheTableHoldsTwentyPages) {
   EXPECT_EQ(sheet.AddPage(6138, nullptr), 0);
 }
 
+}  // namespace property_sheet_test
 }  // namespace
 }  // namespace vorlan

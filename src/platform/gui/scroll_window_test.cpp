@@ -10,6 +10,7 @@
 
 namespace vorlan {
 namespace {
+namespace scroll_window_test {
 
 // A drawn window without a menu or status line.
 constexpr int32_t kPlainTemplate = kDropTargetTemplate;
@@ -189,5 +190,6 @@ TEST(ScrollWindowLayoutTest, BaseLayoutAndClosedWindows) {
   EXPECT_EQ(window.OriginX(), -16);
 }
 
+}  // namespace scroll_window_test
 }  // namespace
 }  // namespace vorlan

@@ -15,6 +15,7 @@
 
 namespace vorlan {
 namespace {
+namespace system_file_requester_test {
 
 // Records how the requester was set up and answers as told.
 struct DialogSeen {
@@ -159,5 +160,6 @@ TEST_F(SystemFileRequesterTest, LongChoicesAreCutTo255Characters) {
   EXPECT_EQ(index, 2);
 }
 
+}  // namespace system_file_requester_test
 }  // namespace
 }  // namespace vorlan

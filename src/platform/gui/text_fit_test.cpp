@@ -7,11 +7,10 @@
 
 namespace vorlan {
 namespace {
+namespace text_fit_test {
 
 // Every character 10 pixels wide.
 int32_t TenEach(const char* text) { return int32_t(std::strlen(text)) * 10; }
-
-}  // namespace
 
 TEST(TextFitTest, ShortensWithOneClosingDot) {
   struct Case {
@@ -41,4 +40,6 @@ TEST(TextFitTest, LongTextsAreCutToTheBuffer) {
   EXPECT_EQ(FitText(nullptr, 0, TenEach, out), 0);
 }
 
+}  // namespace text_fit_test
+}  // namespace
 }  // namespace vorlan

@@ -16,6 +16,7 @@
 
 namespace vorlan {
 namespace {
+namespace value_dialog_test {
 
 constexpr int32_t kValuesTemplate = 9920;
 
@@ -330,5 +331,6 @@ TEST_F(ValueDialogTest, SetDataWithoutMemoryForTheBackupRefuses) {
   EXPECT_EQ(d.SetData(big.data(), kMaxBlockSize, nullptr, nullptr, true), 0);
 }
 
+}  // namespace value_dialog_test
 }  // namespace
 }  // namespace vorlan

@@ -7,6 +7,7 @@
 
 namespace vorlan {
 namespace {
+namespace value_fields_test {
 
 UnitSettings Units(int32_t timeMode, int32_t colorMode = 0, int32_t hide = 0, int32_t unit = 2) {
   UnitSettings u;
@@ -236,5 +237,6 @@ TEST(ValueFieldsTest, UnitSettingsStoredAsThreeLongsAndAByte) {
   EXPECT_EQ(defaults.timeMode + defaults.colorMode + defaults.hideUnits, 0);
 }
 
+}  // namespace value_fields_test
 }  // namespace
 }  // namespace vorlan

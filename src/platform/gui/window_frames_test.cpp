@@ -6,6 +6,7 @@
 
 namespace vorlan {
 namespace {
+namespace window_frames_test {
 
 bool Same(const FrameMargins& a, const FrameMargins& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -28,5 +29,6 @@ TEST(WindowFramesTest, TheFirstFramedWindowGivesTheMarginsElseTheFallback) {
   EXPECT_TRUE(Same(FirstFrameMargins(both, 2, fallback), measured));
 }
 
+}  // namespace window_frames_test
 }  // namespace
 }  // namespace vorlan

@@ -8,6 +8,7 @@
 
 namespace vorlan {
 namespace {
+namespace box_test {
 
 using test::ExpectVectorNear;
 
@@ -58,5 +59,6 @@ TEST(ClipSegmentToBox, NotFiniteEndsMissTheBox) {
   EXPECT_EQ(ClipSegmentToBox(min, max, &q1, &q2), 0);
 }
 
+}  // namespace box_test
 }  // namespace
 }  // namespace vorlan

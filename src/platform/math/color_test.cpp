@@ -12,6 +12,7 @@
 
 namespace vorlan {
 namespace {
+namespace color_test {
 
 TEST(Color, ClampLimitsEachComponentAndZeroesNaN) {
   Vector out;
@@ -97,5 +98,6 @@ for line in sys.stdin:
   EXPECT_GT(compared, 400);
 }
 
+}  // namespace color_test
 }  // namespace
 }  // namespace vorlan

@@ -8,6 +8,7 @@
 
 namespace vorlan {
 namespace {
+namespace formula_parser_test {
 
 struct Case {
   const char* text;
@@ -166,5 +167,6 @@ TEST(FormulaParser, VariablesAreReadWhenUsed) {
   EXPECT_EQ(value, 1.0f);
 }
 
+}  // namespace formula_parser_test
 }  // namespace
 }  // namespace vorlan

@@ -4,6 +4,7 @@
 
 namespace vorlan {
 namespace {
+namespace interpolation_test {
 
 TEST(Interpolation, CubicSegmentEndsAndSlopes) {
   struct Case {
@@ -28,5 +29,6 @@ TEST(Interpolation, VectorSegmentIsPerComponent) {
   EXPECT_FLOAT_EQ(out.z, InterpolateCubic(0.4f, 10, -1, 2));
 }
 
+}  // namespace interpolation_test
 }  // namespace
 }  // namespace vorlan

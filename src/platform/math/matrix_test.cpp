@@ -13,6 +13,7 @@
 
 namespace vorlan {
 namespace {
+namespace matrix_test {
 
 Matrix Sample() {
   return Matrix(Vector(1, -2, 3), Vector(0.5f, 1, 0), Vector(-1, 2, 0.25f), Vector(0.1f, 0, 3));
@@ -149,5 +150,6 @@ for line in sys.stdin:
   }
 }
 
+}  // namespace matrix_test
 }  // namespace
 }  // namespace vorlan

@@ -8,6 +8,7 @@
 
 namespace vorlan {
 namespace {
+namespace quaternion_test {
 
 void ExpectQuaternion(const Quaternion& q, float w, float x, float y, float z, float eps) {
   EXPECT_NEAR(q.w, w, eps);
@@ -83,5 +84,6 @@ TEST(Quaternion, SlerpKeepsTheLongArc) {
   EXPECT_LT(std::fabs(dot), 0.5f);
 }
 
+}  // namespace quaternion_test
 }  // namespace
 }  // namespace vorlan

@@ -11,6 +11,7 @@
 
 namespace vorlan {
 namespace {
+namespace random_test {
 
 // The sequence rule computed independently, in 64 bits.
 uint32_t Step(uint64_t x) {
@@ -109,5 +110,6 @@ TEST(Random, ThreadsDrawTheSequenceWithoutRepeats) {
   EXPECT_TRUE(got == expected);
 }
 
+}  // namespace random_test
 }  // namespace
 }  // namespace vorlan

@@ -12,6 +12,7 @@
 
 namespace vorlan {
 namespace {
+namespace rotation_test {
 
 constexpr float kPi = 3.14159265f;
 constexpr float kTwoPi = 6.28318531f;
@@ -213,5 +214,6 @@ for line in sys.stdin:
   }
 }
 
+}  // namespace rotation_test
 }  // namespace
 }  // namespace vorlan

@@ -6,6 +6,7 @@
 
 namespace vorlan {
 namespace {
+namespace snap_to_step_test {
 
 TEST(SnapToStep, NearestMultipleWithHalvesAwayFromZero) {
   struct Case {
@@ -36,5 +37,6 @@ TEST(SnapToStep, TruncRealTowardsZero) {
   EXPECT_EQ(TruncReal(-0.5f), 0);
 }
 
+}  // namespace snap_to_step_test
 }  // namespace
 }  // namespace vorlan

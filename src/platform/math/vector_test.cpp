@@ -11,6 +11,7 @@
 
 namespace vorlan {
 namespace {
+namespace vector_test {
 
 TEST(Vector, ArithmeticAndAliasedCross) {
   Vector a(1, 2, 3), b(4, 5, 6), out;
@@ -107,5 +108,6 @@ TEST(Box, ExtendsFromEmptyAndConvertsToCentreSize) {
   test::ExpectVectorNear(max, 5, 2, 3);
 }
 
+}  // namespace vector_test
 }  // namespace
 }  // namespace vorlan

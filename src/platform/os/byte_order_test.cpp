@@ -6,6 +6,7 @@
 
 namespace vorlan {
 namespace {
+namespace byte_order_test {
 
 TEST(ByteOrder, SwapsInPlaceAndInCopies) {
   uint8_t longs[] = {1, 2, 3, 4, 5, 6, 7, 8};
@@ -47,5 +48,6 @@ TEST(ByteOrder, ReadsBigEndianRealsAndWritesDoublesInHalves) {
   EXPECT_EQ(ReadDoubleBE(doubles + 8), -0.25);
 }
 
+}  // namespace byte_order_test
 }  // namespace
 }  // namespace vorlan

@@ -12,6 +12,7 @@
 
 namespace vorlan {
 namespace {
+namespace display_test {
 
 TEST(Display, SizesAndDepthAreWithinTheirLimits) {
   int32_t width = 0, height = 0;
@@ -74,5 +75,6 @@ TEST(Display, NewWindowPlacementIsNotValid) {
   EXPECT_EQ(placement.height, 150);
 }
 
+}  // namespace display_test
 }  // namespace
 }  // namespace vorlan

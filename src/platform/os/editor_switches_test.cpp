@@ -4,6 +4,7 @@
 
 namespace vorlan {
 namespace {
+namespace editor_switches_test {
 
 int32_t g_tabletValue = 7;
 
@@ -25,5 +26,6 @@ TEST(EditorSwitches, ReadSetAndRefuse) {
   SetTabletSwitchHook({});
 }
 
+}  // namespace editor_switches_test
 }  // namespace
 }  // namespace vorlan

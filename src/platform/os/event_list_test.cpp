@@ -13,6 +13,7 @@
 
 namespace vorlan {
 namespace {
+namespace event_list_test {
 
 struct TraceCapture {
   TraceCapture() {
@@ -135,5 +136,6 @@ TEST(EventList, ManyThreadsPostingNeverExceedTheList) {
   EXPECT_FALSE(window.events.empty());
 }
 
+}  // namespace event_list_test
 }  // namespace
 }  // namespace vorlan

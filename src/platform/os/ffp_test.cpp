@@ -6,6 +6,7 @@
 
 namespace vorlan {
 namespace {
+namespace ffp_test {
 
 void Word(uint32_t word, uint8_t* out) {
   out[0] = static_cast<uint8_t>(word >> 24);
@@ -43,5 +44,6 @@ TEST(Ffp, NaNGivesZeroAndHugeExponentsAreLimited) {
   EXPECT_FLOAT_EQ(FfpToReal(words + 8), 1.2345f);
 }
 
+}  // namespace ffp_test
 }  // namespace
 }  // namespace vorlan

@@ -12,6 +12,7 @@
 
 namespace vorlan {
 namespace {
+namespace file_search_test {
 
 namespace fs = std::filesystem;
 
@@ -78,5 +79,6 @@ TEST_F(FileSearchTest, ListingReportsEveryEntry) {
   EXPECT_EQ(FindFirst((root_ + "/missing").c_str(), &entry), nullptr);
 }
 
+}  // namespace file_search_test
 }  // namespace
 }  // namespace vorlan

@@ -12,6 +12,7 @@
 
 namespace vorlan {
 namespace {
+namespace file_system_test {
 
 namespace fs = std::filesystem;
 
@@ -77,5 +78,6 @@ TEST_F(FileSystemTest, ChangesActOnTheExactPath) {
   EXPECT_EQ(CompareFileNames("\xC4pfel", "\xE4PFEL"), 0);  // Ä and ä
 }
 
+}  // namespace file_system_test
 }  // namespace
 }  // namespace vorlan

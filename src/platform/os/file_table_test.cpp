@@ -20,6 +20,7 @@
 
 namespace vorlan {
 namespace {
+namespace file_table_test {
 
 class FileTableTest : public ::testing::Test {
  protected:
@@ -276,5 +277,6 @@ TEST_F(FileTableTest, BadHandlesDoNothing) {
   EXPECT_EQ(FileOpen(PathOf("no/such/folder.txt").c_str(), FILE_WRITE, 0), 0);
 }
 
+}  // namespace file_table_test
 }  // namespace
 }  // namespace vorlan

@@ -11,6 +11,7 @@
 
 namespace vorlan {
 namespace {
+namespace gui_call_test {
 
 bool OnGui() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
 
@@ -86,5 +87,6 @@ TEST(GuiCall, AStopBeforeTheCallBeganTakesItBack) {
   EXPECT_EQ(worker.answer.load(), 1);
 }
 
+}  // namespace gui_call_test
 }  // namespace
 }  // namespace vorlan

@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace hand_over_test {
 
 std::string Parse(const std::string& bytes, HandOverParser::State* state, int64_t chunk) {
   HandOverParser parser;
@@ -121,5 +122,6 @@ TEST_F(HandOver, BadPeersNeitherStopNorBlockTheReceiver) {
   EXPECT_EQ(Opened().back(), "2:/b/after.vlx");
 }
 
+}  // namespace hand_over_test
 }  // namespace
 }  // namespace vorlan

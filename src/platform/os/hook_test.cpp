@@ -4,6 +4,7 @@
 
 namespace vorlan {
 namespace {
+namespace hook_test {
 
 int32_t Twice(int32_t value) { return 2 * value; }
 int32_t Negate(int32_t value) { return -value; }
@@ -32,5 +33,6 @@ TEST(HookTest, VoidHooksPassReferencesThroughAndDoNothingWithoutOne) {
   EXPECT_EQ(value, 2);
 }
 
+}  // namespace hook_test
 }  // namespace
 }  // namespace vorlan

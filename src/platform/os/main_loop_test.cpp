@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace main_loop_test {
 
 // Counts what reaches it; a widget so that it can be painted.
 class Recorder : public QWidget {
@@ -192,5 +193,6 @@ TEST(MainLoopTimer, TheTimerDrivesTheTick) {
   EXPECT_GE(checks, 1);
 }
 
+}  // namespace main_loop_test
 }  // namespace
 }  // namespace vorlan

@@ -24,6 +24,7 @@
 
 namespace vorlan {
 namespace {
+namespace memory_test {
 
 TEST(RoundBlockSizeTest, RoundsWithHeaderToMultiplesOf8AndRefusesBadSizes) {
   struct Case {
@@ -656,5 +657,6 @@ TEST(MemStatusTest, ReportsPoolFigures) {
   EXPECT_EQ(InitMemory(), 1);
 }
 
+}  // namespace memory_test
 }  // namespace
 }  // namespace vorlan

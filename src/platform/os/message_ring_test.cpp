@@ -9,6 +9,7 @@
 
 namespace vorlan {
 namespace {
+namespace message_ring_test {
 
 TEST(MessageRing, BusyWindowGetsOnlyMessagesThatStayMeaningful) {
   struct Case {
@@ -113,5 +114,6 @@ TEST(MessageRing, EntriesOfClosedWindowsAndOtherKindsAreDropped) {
   EXPECT_TRUE(closed.translated.empty());
 }
 
+}  // namespace message_ring_test
 }  // namespace
 }  // namespace vorlan

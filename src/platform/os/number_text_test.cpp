@@ -18,6 +18,7 @@
 
 namespace vorlan {
 namespace {
+namespace number_text_test {
 
 std::string Real(float value, int32_t width, int32_t decimals, bool trim) {
   char out[kMaxRealText];
@@ -141,5 +142,6 @@ TEST(NumberTextLocale, CommaLocaleChangesNothing) {
   EXPECT_EQ(console.text, "2.5");
 }
 
+}  // namespace number_text_test
 }  // namespace
 }  // namespace vorlan

@@ -6,6 +6,7 @@
 
 namespace vorlan {
 namespace {
+namespace path_test {
 
 TEST(PathSplit, SplitsAtLastSeparatorElseColon) {
   struct Case {
@@ -115,5 +116,6 @@ TEST(PathStored, ConvertsSeparatorsAndDropsDriveLetters) {
   EXPECT_STREQ(same, "a/b");
 }
 
+}  // namespace path_test
 }  // namespace
 }  // namespace vorlan

@@ -10,6 +10,7 @@
 
 namespace vorlan {
 namespace {
+namespace platform_text_test {
 
 TEST(PlatformText, MacRomanUmlautsAndUnderscores) {
   char text[] = "\x80\x85\x86\x8A\x9A\x9F\xA7\xC8" "a";
@@ -67,5 +68,6 @@ TEST(PlatformText, QtEdgeUsesTheRealWindows1252Table) {
     EXPECT_EQ(UnicodeToCp1252(Cp1252ToUnicode(static_cast<uint8_t>(b))), b);
 }
 
+}  // namespace platform_text_test
 }  // namespace
 }  // namespace vorlan

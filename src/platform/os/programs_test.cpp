@@ -18,6 +18,7 @@
 
 namespace vorlan {
 namespace {
+namespace programs_test {
 
 TEST(Programs, ArgumentReachesTheProgramWholeAndNoShellRunsIt) {
   const test::TempFolder temp("run");
@@ -70,5 +71,6 @@ TEST(Programs, MissingProgramAnswersZero) {
   EXPECT_EQ(RunProgram("", "x"), 0);
 }
 
+}  // namespace programs_test
 }  // namespace
 }  // namespace vorlan

@@ -8,6 +8,7 @@
 
 namespace vorlan {
 namespace {
+namespace prompt_test {
 
 TEST(Prompt, WithoutAnswererGivesTheCautiousAnswer) {
   struct Case { int32_t style; int32_t answer; };
@@ -54,5 +55,6 @@ TEST(DebugTrace, ReachesOnlyAnInstalledSink) {
   EXPECT_EQ(captured, "5100 -> Ist schon registriert");
 }
 
+}  // namespace prompt_test
 }  // namespace
 }  // namespace vorlan

@@ -15,6 +15,7 @@
 
 namespace vorlan {
 namespace {
+namespace registry_test {
 
 // Points the store at a private temporary folder for one test.
 class RegistryTest : public ::testing::Test {
@@ -161,5 +162,6 @@ TEST_F(RegistryTest, UnwritableFolderAnswersZero) {
   EXPECT_EQ(WriteRegistry("exchange", nullptr, 5), 0);
 }
 
+}  // namespace registry_test
 }  // namespace
 }  // namespace vorlan

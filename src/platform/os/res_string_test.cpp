@@ -10,6 +10,7 @@
 
 namespace vorlan {
 namespace {
+namespace res_string_test {
 
 TEST(ResString, BarsBecomeCarriageReturns) {
   EXPECT_STREQ(GetResString(12), "Not enough memory!\rRepeat?");
@@ -67,5 +68,6 @@ TEST(ResString, CursorPicturesAreComplete) {
   }
 }
 
+}  // namespace res_string_test
 }  // namespace
 }  // namespace vorlan

@@ -9,6 +9,7 @@
 
 namespace vorlan {
 namespace {
+namespace sorter_test {
 
 // Orders records by their first byte, so one sorter serves every element size.
 class FirstByteSorter : public Sorter {
@@ -75,5 +76,6 @@ TEST(SorterFind, ReturnsFirstOfEqualRunOrNone) {
   EXPECT_EQ(sorter.Find(&key, values, 0, 4), nullptr);
 }
 
+}  // namespace sorter_test
 }  // namespace
 }  // namespace vorlan

@@ -11,6 +11,7 @@
 
 namespace vorlan {
 namespace {
+namespace startup_test {
 
 TEST(Startup, StartFileIsTheFirstArgumentCut) {
   const std::string longArg(300, 'a');
@@ -111,5 +112,6 @@ TEST(Startup, FileAssociationOpensDocumentsWithThisProgram) {
   }
 }
 
+}  // namespace startup_test
 }  // namespace
 }  // namespace vorlan

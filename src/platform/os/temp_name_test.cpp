@@ -15,6 +15,7 @@
 
 namespace vorlan {
 namespace {
+namespace temp_name_test {
 
 class TempNameTest : public ::testing::Test {
  protected:
@@ -74,5 +75,6 @@ TEST_F(TempNameTest, RefusesALinkInPlaceOfTheFolder) {
   EXPECT_EQ(MakeTempName(out), 0);
 }
 
+}  // namespace temp_name_test
 }  // namespace
 }  // namespace vorlan

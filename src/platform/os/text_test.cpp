@@ -6,6 +6,7 @@
 
 namespace vorlan {
 namespace {
+namespace text_test {
 
 TEST(TextMatchScore, ScoresAgreeingPrefixWithCaseBonus) {
   struct Case {
@@ -138,5 +139,6 @@ TEST(TextMemory, FillAndOverlappingCopy) {
   EXPECT_STREQ(buffer, "zzzcdeg");
 }
 
+}  // namespace text_test
 }  // namespace
 }  // namespace vorlan

@@ -15,6 +15,7 @@
 
 namespace vorlan {
 namespace {
+namespace thread_test {
 
 using namespace std::chrono_literals;
 
@@ -341,5 +342,6 @@ TEST(WaitPumpTest, GuiThreadKeepsHandlingEventsWhileItWaits) {
   SetWaitPumpHook(old);
 }
 
+}  // namespace thread_test
 }  // namespace
 }  // namespace vorlan

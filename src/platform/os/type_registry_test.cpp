@@ -13,6 +13,7 @@
 
 namespace vorlan {
 namespace {
+namespace type_registry_test {
 
 class TypeTableTest : public ::testing::Test {
  protected:
@@ -218,5 +219,6 @@ TEST(StampTest, StampsDrawnFromManyThreadsAreUnique) {
   EXPECT_EQ(all.count(0), 0u);
 }
 
+}  // namespace type_registry_test
 }  // namespace
 }  // namespace vorlan

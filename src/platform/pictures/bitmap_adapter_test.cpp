@@ -9,6 +9,7 @@
 
 namespace vorlan {
 namespace {
+namespace bitmap_adapter_test {
 
 TEST(BitmapAdapterTest, FourSamplesMakeColourWithAlpha) {
   BitmapAdapter adapter;
@@ -109,5 +110,6 @@ TEST(BitmapAdapterTest, RowsMatchPixelAccessInEveryLayout) {
   }
 }
 
+}  // namespace bitmap_adapter_test
 }  // namespace
 }  // namespace vorlan

@@ -13,6 +13,7 @@
 
 namespace vorlan {
 namespace {
+namespace bmp_module_test {
 
 // An indexed or 24-bit DIB with a pattern that uses every colour.
 DibPtr PatternDib(int32_t width, int32_t height, int32_t bits) {
@@ -90,7 +91,7 @@ TEST_F(BmpModuleTest, WrittenFilesHaveTheirHeaderAndBmptopnmReadsThem) {
     DibPtr dib = PatternDib(13, 7, bits);
     const std::string file = Path("w" + std::to_string(bits) + ".bmp");
     ASSERT_EQ(SaveBmpDib(file.c_str(), dib.get(), 0), 1);
-    const std::string bytes = ReadFileBytes(file);
+    const std::string bytes = ReadFileText(file);
     const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
     const int32_t colors = bits <= 8 ? 1 << bits : 0;
     EXPECT_EQ(GetLE32(b + 2), uint32_t(DibTotalSize(dib.get()) + 14)) << bits;
@@ -102,7 +103,7 @@ TEST_F(BmpModuleTest, WrittenFilesHaveTheirHeaderAndBmptopnmReadsThem) {
   // The 16-colour case the registry writes: pixel offset 54 + 64.
   DibPtr sixteen = PatternDib(5, 3, 4);
   ASSERT_EQ(WriteBmp(Path("s.bmp").c_str(), sixteen.get()), 1);
-  EXPECT_EQ(GetLE32(reinterpret_cast<const uint8_t*>(ReadFileBytes(Path("s.bmp")).data()) + 10), 118u);
+  EXPECT_EQ(GetLE32(reinterpret_cast<const uint8_t*>(ReadFileText(Path("s.bmp")).data()) + 10), 118u);
 }
 
 TEST_F(BmpModuleTest, FilesOfOtherWritersDecodeAsBmptopnmDoes) {
@@ -122,7 +123,7 @@ TEST_F(BmpModuleTest, FilesOfOtherWritersDecodeAsBmptopnmDoes) {
   // holds the same picture.
   ASSERT_EQ(RunTool("cd '" + folder.path + "' && convert p200.png -type palette -compress None bmp3:u8.bmp"), 0);
   ExpectAgreesWithBmptopnm(Path("rle8.bmp"), Path("u8.bmp"));
-  EXPECT_EQ(GetLE32(reinterpret_cast<const uint8_t*>(ReadFileBytes(Path("rle8.bmp")).data()) + 30), 1u);
+  EXPECT_EQ(GetLE32(reinterpret_cast<const uint8_t*>(ReadFileText(Path("rle8.bmp")).data()) + 30), 1u);
 }
 
 TEST_F(BmpModuleTest, RunLengthEscapes) {
@@ -270,7 +271,7 @@ TEST_F(BmpModuleTest, RunLengthDeltasOverLargeAreasLoadAsImageMagickReadsThem) {
   const std::string samples = VORLAN_FIXTURES_DIR "/pictures/bmp/";
   if (HaveTool("convert")) {
     for (const char* name : {"pal8rle.bmp", "pal4rle_delta.bmp"})
-      ExpectAgreesWithImageMagick(folder.File(name, ReadFileBytes(samples + name)));
+      ExpectAgreesWithImageMagick(folder.File(name, ReadFileText(samples + name)));
   }
 }
 
@@ -286,7 +287,7 @@ TEST_F(BmpModuleTest, LongerInfoHeadersAndColourMasksLoadAsImageMagickReadsThem)
                     " convert p.ppm -colors 60 -type palette -compress RLE v5rle.bmp"),
             0);
   for (const char* name : {"v5.bmp", "v5p.bmp", "v5a.bmp", "v5r565.bmp", "v5a4444.bmp", "v5rle.bmp"}) {
-    const std::string bytes = ReadFileBytes(Path(name));
+    const std::string bytes = ReadFileText(Path(name));
     ASSERT_GT(bytes.size(), 54u) << name;
     EXPECT_EQ(GetLE32(reinterpret_cast<const uint8_t*>(bytes.data()) + 14), 124u) << name;
     ExpectAgreesWithImageMagick(Path(name));
@@ -296,7 +297,7 @@ TEST_F(BmpModuleTest, LongerInfoHeadersAndColourMasksLoadAsImageMagickReadsThem)
   }
   // The 108-byte form: the last 16 bytes of the header left out.
   for (const char* name : {"v5a.bmp", "v5r565.bmp"}) {
-    std::string bytes = ReadFileBytes(Path(name));
+    std::string bytes = ReadFileText(Path(name));
     auto* b = reinterpret_cast<uint8_t*>(bytes.data());
     PutLE32(b + 14, 108);
     PutLE32(b + 10, GetLE32(b + 10) - 16);
@@ -324,7 +325,7 @@ TEST_F(BmpModuleTest, FailedSaveKeepsThePreviousFile) {
     result = SaveBmpDib(file.c_str(), big.get(), 0);
   }
   EXPECT_EQ(result, -1);
-  EXPECT_EQ(ReadFileBytes(file), "previous contents");
+  EXPECT_EQ(ReadFileText(file), "previous contents");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path), {}), 1);
 }
 
@@ -388,7 +389,7 @@ TEST_F(BmpModuleTest, SamplesDecodeAsBmptopnmDoes) {
   const std::string samples = VORLAN_FIXTURES_DIR "/pictures/bmp/";
   if (HaveTool("bmptopnm")) {
     for (const char* name : {"mono1.bmp", "pal4.bmp", "rgb24.bmp"}) {
-      const std::string copy = folder.File(name, ReadFileBytes(samples + name));
+      const std::string copy = folder.File(name, ReadFileText(samples + name));
       ExpectAgreesWithBmptopnm(copy);
     }
   }
@@ -399,5 +400,6 @@ TEST_F(BmpModuleTest, SamplesDecodeAsBmptopnmDoes) {
   }
 }
 
+}  // namespace bmp_module_test
 }  // namespace
 }  // namespace vorlan

@@ -7,6 +7,7 @@
 
 namespace vorlan {
 namespace {
+namespace byte_run1_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -94,5 +95,6 @@ TEST(ByteRun1Test, RandomRowsSurviveTheRoundTrip) {
   }
 }
 
+}  // namespace byte_run1_test
 }  // namespace
 }  // namespace vorlan

@@ -10,6 +10,7 @@
 
 namespace vorlan {
 namespace {
+namespace color_reduction_test {
 
 Rgb CellColour(int32_t cell) { return {(cell >> 10) << 3, ((cell >> 5) & 31) << 3, (cell & 31) << 3}; }
 
@@ -160,5 +161,6 @@ TEST(ColorReductionTest, RefusesWhatItCannotReduce) {
   EXPECT_EQ(ReduceColors(nullptr, 16, 0), nullptr);
 }
 
+}  // namespace color_reduction_test
 }  // namespace
 }  // namespace vorlan

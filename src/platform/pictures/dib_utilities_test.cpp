@@ -8,6 +8,7 @@
 
 namespace vorlan {
 namespace {
+namespace dib_utilities_test {
 
 TEST(PictureDibTest, CreateFillsHeaderPaletteAndSizes) {
   DibPtr dib(DibCreate(10, 10, 8, 16));
@@ -114,5 +115,6 @@ TEST(PictureDibTest, ConversionsRefuseOtherDepths) {
   EXPECT_EQ(DibToGrey(nullptr), nullptr);
 }
 
+}  // namespace dib_utilities_test
 }  // namespace
 }  // namespace vorlan

@@ -11,6 +11,7 @@
 
 namespace vorlan {
 namespace {
+namespace ilbm_reader_test {
 
 // An ILBM file from pixel values (top row first), plane by plane.
 struct IlbmBuilder {
@@ -301,5 +302,6 @@ TEST_F(IlbmOutsideTest, CommittedSamplesLoadAsNetpbmReadsThem) {
   EXPECT_FALSE(ReadIlbm((samples + "truncated.iff").c_str()));
 }
 
+}  // namespace ilbm_reader_test
 }  // namespace
 }  // namespace vorlan

@@ -10,6 +10,7 @@
 
 namespace vorlan {
 namespace {
+namespace ilbm_writer_test {
 
 uint32_t Be32(const std::string& s, size_t at) {
   const auto* p = reinterpret_cast<const uint8_t*>(s.data()) + at;
@@ -52,7 +53,7 @@ class IlbmWriterTest : public ::testing::Test {
 TEST_F(IlbmWriterTest, LaysOutFormBmhdCmapAndAnEvenBody) {
   DibPtr rgb(PpmToDib(TestPattern(20, 3)));
   ASSERT_EQ(SaveIffDib(Path("rgb.iff").c_str(), rgb.get(), 1), 1);
-  std::string file = ReadFileBytes(Path("rgb.iff"));
+  std::string file = ReadFileText(Path("rgb.iff"));
   auto chunks = Chunks(file);
   EXPECT_EQ(file.substr(0, 4), "FORM");
   EXPECT_EQ(file.substr(8, 4), "ILBM");
@@ -68,7 +69,7 @@ TEST_F(IlbmWriterTest, LaysOutFormBmhdCmapAndAnEvenBody) {
   // Eight bits: a 768-byte CMAP even when the DIB carries fewer colours.
   DibPtr indexed = IndexedDib(7, 2, 5);
   ASSERT_EQ(SaveIffDib(Path("eight.iff").c_str(), indexed.get(), 0), 1);
-  file = ReadFileBytes(Path("eight.iff"));
+  file = ReadFileText(Path("eight.iff"));
   chunks = Chunks(file);
   ASSERT_EQ(chunks["CMAP"].second, 768u);
   const size_t cmap = chunks["CMAP"].first;
@@ -85,7 +86,7 @@ TEST_F(IlbmWriterTest, LaysOutFormBmhdCmapAndAnEvenBody) {
   std::fill(row, row + 9, 0);
   row[0] = 1;
   ASSERT_EQ(SaveIffDib(Path("odd.iff").c_str(), odd.get(), 1), 1);
-  file = ReadFileBytes(Path("odd.iff"));
+  file = ReadFileText(Path("odd.iff"));
   chunks = Chunks(file);
   EXPECT_EQ(chunks["BODY"].second, 17u);
   EXPECT_EQ(chunks["BODY"].first + 17 + 1, file.size());
@@ -128,7 +129,7 @@ TEST_F(IlbmWriterTest, BitmapsSaveAsIffThroughTheRegistry) {
   for (int32_t y = 0; y < 5; ++y) {
     for (int32_t x = 0; x < 13; ++x) EXPECT_EQ(RgbAt(theirs, x, y), (Rgb{x * 19, y * 50, 255 - x * 7}));
   }
-  const std::string file = ReadFileBytes(reduced);
+  const std::string file = ReadFileText(reduced);
   EXPECT_EQ(uint8_t(file[Chunks(file)["BMHD"].first + 8]), 8);
   EXPECT_TRUE(ParsePpm(ToolOutput("ilbmtoppm " + reduced)).ok());
 }
@@ -144,9 +145,10 @@ TEST_F(IlbmWriterTest, AFailedSaveKeepsThePreviousFileAndLeavesNoOther) {
   DibPtr wide(DibCreate(70000, 1, 24, 0));
   EXPECT_EQ(SaveIffDib(path.c_str(), four.get(), 1), -1);
   EXPECT_EQ(SaveIffDib(path.c_str(), wide.get(), 1), -1);
-  EXPECT_EQ(ReadFileBytes(path), "previous contents");
+  EXPECT_EQ(ReadFileText(path), "previous contents");
   EXPECT_EQ(FileCount(folder.path), 1);
 }
 
+}  // namespace ilbm_writer_test
 }  // namespace
 }  // namespace vorlan

@@ -15,6 +15,7 @@
 
 namespace vorlan {
 namespace {
+namespace jpeg_module_test {
 
 class JpegModuleTest : public ::testing::Test {
  protected:
@@ -39,8 +40,8 @@ TEST_F(JpegModuleTest, EncodingIsCjpegsByteForByte) {
   ASSERT_EQ(RunTool("cjpeg -quality 75 -baseline '" + Path("p.ppm") + "' > '" + Path("c.jpg") + "'"), 0);
   DibPtr dib(PpmToDib(ReadPpm(Path("p.ppm"))));
   ASSERT_EQ(SaveJpegDib(Path("ours.jpg").c_str(), dib.get(), 75), 1);
-  const std::string theirs = ReadFileBytes(Path("c.jpg"));
-  EXPECT_TRUE(ReadFileBytes(Path("ours.jpg")) == theirs);
+  const std::string theirs = ReadFileText(Path("c.jpg"));
+  EXPECT_TRUE(ReadFileText(Path("ours.jpg")) == theirs);
   // Into memory: the same bytes, and the count written.
   std::vector<uint8_t> block(theirs.size() + 100, 0xAB);
   int32_t size = int32_t(block.size());
@@ -73,7 +74,7 @@ TEST_F(JpegModuleTest, DecodingIsDjpegsBitForBit) {
 TEST_F(JpegModuleTest, ExifAndAdobeFilesAreKnown) {
   ASSERT_EQ(RunTool("cjpeg '" + Path("p.ppm") + "' > '" + Path("j.jpg") + "'"), 0);
   // An Exif file: an APP1 segment where the JFIF APP0 stood.
-  std::string jfif = ReadFileBytes(Path("j.jpg"));
+  std::string jfif = ReadFileText(Path("j.jpg"));
   const size_t app0 = 4 + ((uint8_t(jfif[4]) << 8) | uint8_t(jfif[5]));
   const std::string exif = std::string("\xFF\xD8\xFF\xE1\x00\x08" "Exif\0\0", 12) + jfif.substr(app0);
   const std::string exifFile = folder.File("e.jpg", exif);
@@ -113,7 +114,7 @@ size_t ScanDataStart(const std::string& jpeg) {
 
 TEST_F(JpegModuleTest, ShortAndBadData) {
   ASSERT_EQ(RunTool("cjpeg -quality 90 '" + Path("p.ppm") + "' > '" + Path("j.jpg") + "'"), 0);
-  const std::string whole = ReadFileBytes(Path("j.jpg"));
+  const std::string whole = ReadFileText(Path("j.jpg"));
   std::string traced;
   SetDebugTraceSink([](const char* text, void* user) { *static_cast<std::string*>(user) += text; }, &traced);
   // Cut in the middle of the scan: a warning and the rest filled.
@@ -139,7 +140,7 @@ TEST_F(JpegModuleTest, ShortAndBadData) {
 TEST_F(JpegModuleTest, HeadersWithoutDataForTheirPictureAreRefused) {
   WritePpm(Path("big.ppm"), TestPattern(256, 256));
   ASSERT_EQ(RunTool("cjpeg -quality 75 '" + Path("big.ppm") + "' > '" + Path("big.jpg") + "'"), 0);
-  const std::string whole = ReadFileBytes(Path("big.jpg"));
+  const std::string whole = ReadFileText(Path("big.jpg"));
   const size_t scan = ScanDataStart(whole);
   ASSERT_GT(scan, 0u);
   // 49432 x 2576 in the frame header, cut a few bytes into the scan.
@@ -183,7 +184,7 @@ TEST_F(JpegModuleTest, ArithmeticCodedHeadersAreJudgedByTheirSize) {
   for (int32_t i = 0; i < 3; ++i) {
     const std::string file = Path("g" + std::to_string(i) + ".jpg");
     ASSERT_EQ(RunTool(std::string("cjpeg -grayscale ") + options[i] + " '" + Path("grey.ppm") + "' > '" + file + "'"), 0);
-    bytes[i] = ReadFileBytes(file);
+    bytes[i] = ReadFileText(file);
   }
   const std::string& plain = bytes[0];
   const size_t frame = plain.find("\xFF\xC9");
@@ -220,14 +221,14 @@ TEST_F(JpegModuleTest, SavesOnlyTwentyFourBitsAndKeepThePreviousFileOnFailure) {
     result = SaveJpegDib(file.c_str(), big.get(), 95);
   }
   EXPECT_EQ(result, -1);
-  EXPECT_EQ(ReadFileBytes(file), "previous");
+  EXPECT_EQ(ReadFileText(file), "previous");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path), {}), 2);
 }
 
 TEST_F(JpegModuleTest, SamplesDecodeAsDjpegDoes) {
   const std::string samples = VORLAN_FIXTURES_DIR "/pictures/jpeg/";
   for (const char* name : {"baseline.jpg", "progressive.jpg", "grey.jpg"}) {
-    const std::string copy = folder.File(name, ReadFileBytes(samples + name));
+    const std::string copy = folder.File(name, ReadFileText(samples + name));
     DibPtr ours = Decode(copy);
     ASSERT_TRUE(ours) << name;
     EXPECT_TRUE(DibToPpm(ours.get()).rgb == Djpeg(copy).rgb) << name;
@@ -258,5 +259,6 @@ TEST_F(JpegModuleTest, PicturesInMemory) {
   EXPECT_EQ(SaveJpegToMemory(&tiny, &size), nullptr);
 }
 
+}  // namespace jpeg_module_test
 }  // namespace
 }  // namespace vorlan

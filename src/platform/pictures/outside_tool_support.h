@@ -24,7 +24,7 @@ inline bool HaveTool(const char* name) {
   return RunTool(std::string("command -v ") + name + " >/dev/null 2>&1") == 0;
 }
 
-inline std::string ReadFileBytes(const std::string& path) {
+inline std::string ReadFileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;
   out << in.rdbuf();
@@ -57,7 +57,7 @@ inline Ppm ParsePpm(const std::string& bytes) {
   return ppm;
 }
 
-inline Ppm ReadPpm(const std::string& path) { return ParsePpm(ReadFileBytes(path)); }
+inline Ppm ReadPpm(const std::string& path) { return ParsePpm(ReadFileText(path)); }
 
 inline void WritePpm(const std::string& path, const Ppm& ppm) {
   std::ofstream out(path, std::ios::binary);

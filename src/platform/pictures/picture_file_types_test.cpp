@@ -12,6 +12,7 @@
 
 namespace vorlan {
 namespace {
+namespace picture_file_types_test {
 
 int32_t savedBits = 0;
 int32_t saveAnswer = 0;
@@ -120,5 +121,6 @@ TEST_F(PictureFileTypesTest, LoadsGoToTheBitmap) {
   EXPECT_EQ(LoadThroughPictureHook(Hook(0), &bitmap, folder.File("x.avi", "RIFF").c_str(), 3), 0);
 }
 
+}  // namespace picture_file_types_test
 }  // namespace
 }  // namespace vorlan

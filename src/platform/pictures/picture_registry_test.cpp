@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace picture_registry_test {
 
 // Fake modules: what the registry handed them, and what they answer.
 struct FakeCalls {
@@ -263,5 +264,6 @@ TEST_F(PictureRegistryTest, JpegInMemoryWithoutTheModuleFails) {
   EXPECT_EQ(SaveJpegToMemory(&bitmap, &size), nullptr);
 }
 
+}  // namespace picture_registry_test
 }  // namespace
 }  // namespace vorlan

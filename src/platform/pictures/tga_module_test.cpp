@@ -15,6 +15,7 @@
 
 namespace vorlan {
 namespace {
+namespace tga_module_test {
 
 std::string TgaHeaderBytes(int32_t mapType, int32_t imageType, int32_t mapLength, int32_t mapEntry,
                            int32_t width, int32_t height, int32_t depth, int32_t descriptor) {
@@ -121,7 +122,7 @@ TEST_F(TgaModuleTest, WritersAndTheirFooter) {
   BitmapAdapter adapter;
   adapter.Attach(&bitmap);
   ASSERT_EQ(SaveTgaBitmap(Path("a.tga").c_str(), &adapter, 0), 1);
-  const std::string bytes = ReadFileBytes(Path("a.tga"));
+  const std::string bytes = ReadFileText(Path("a.tga"));
   ASSERT_EQ(bytes.size(), size_t(18 + 5 * 3 * 4 + 8 + 18));
   EXPECT_EQ(uint8_t(bytes[16]), 32);
   EXPECT_EQ(bytes.substr(bytes.size() - 26), std::string(8, '\0') + std::string("TRUEVISION-XFILE.\0", 18));
@@ -154,7 +155,7 @@ TEST_F(TgaModuleTest, WritersAndTheirFooter) {
   palette[4 * 5] = 10, palette[4 * 5 + 1] = 20, palette[4 * 5 + 2] = 30;
   DibPixelData(indexed.get())[1] = 5;
   ASSERT_EQ(SaveTgaDib(Path("i.tga").c_str(), indexed.get(), 0), 1);
-  const std::string i = ReadFileBytes(Path("i.tga"));
+  const std::string i = ReadFileText(Path("i.tga"));
   ASSERT_EQ(i.size(), size_t(18 + 768 + 6));
   EXPECT_EQ(i.substr(18 + 15, 3), "\x0A\x14\x1E");
   EXPECT_EQ(uint8_t(i[18 + 768 + 1]), 5);
@@ -178,7 +179,7 @@ TEST_F(TgaModuleTest, FailedSaveKeepsThePreviousFile) {
     result = SaveTgaBitmap(file.c_str(), &adapter, 0);
   }
   EXPECT_EQ(result, -1);
-  EXPECT_EQ(ReadFileBytes(file), "previous");
+  EXPECT_EQ(ReadFileText(file), "previous");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path), {}), 1);
 }
 
@@ -220,7 +221,7 @@ TEST_F(TgaModuleTest, SamplesDecodeAsTgatoppmDoes) {
   if (!HaveTool("tgatoppm")) GTEST_SKIP();
   const std::string samples = VORLAN_FIXTURES_DIR "/pictures/tga/";
   for (const char* name : {"rgb24rle.tga", "cmap8rle.tga", "mono8.tga", "rgba32.tga"}) {
-    const std::string copy = folder.File(name, ReadFileBytes(samples + name));
+    const std::string copy = folder.File(name, ReadFileText(samples + name));
     int32_t result = 0;
     DibPtr dib = LoadDib(copy, &result);
     ASSERT_EQ(result, 1) << name;
@@ -228,5 +229,6 @@ TEST_F(TgaModuleTest, SamplesDecodeAsTgatoppmDoes) {
   }
 }
 
+}  // namespace tga_module_test
 }  // namespace
 }  // namespace vorlan

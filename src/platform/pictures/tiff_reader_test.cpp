@@ -11,6 +11,7 @@
 
 namespace vorlan {
 namespace {
+namespace tiff_reader_test {
 
 struct TiffTag {
   uint32_t tag, type;
@@ -302,7 +303,7 @@ class TiffLibtiffTest : public TiffReaderTest {
   // tiffcp with the options from the plain file.
   std::string Copy(const std::string& options, const std::string& name) {
     EXPECT_EQ(RunTool("tiffcp " + options + " " + Path("plain.tif") + " " + Path(name) + " 2>/dev/null"), 0);
-    return ReadFileBytes(Path(name));
+    return ReadFileText(Path(name));
   }
   Ppm source;
 };
@@ -343,17 +344,18 @@ TEST_F(TiffLibtiffTest, CommittedSamplesLoadOrFailCleanly) {
       {"truncated.tif", -1},
   };
   for (const Sample& s : samples) {
-    const std::string bytes = ReadFileBytes(folder + s.name);
+    const std::string bytes = ReadFileText(folder + s.name);
     ASSERT_FALSE(bytes.empty()) << s.name;
     EXPECT_EQ(Load(bytes), s.result) << s.name;
   }
   DibPtr dib;
-  ASSERT_EQ(Load(ReadFileBytes(folder + "rgb_packbits_mm.tif"), &dib), 1);
+  ASSERT_EQ(Load(ReadFileText(folder + "rgb_packbits_mm.tif"), &dib), 1);
   EXPECT_EQ(DibToPpm(dib.get()).rgb, ReadPpm(folder + "source.ppm").rgb);
-  ASSERT_EQ(Load(ReadFileBytes(folder + "palette4.tif"), &dib), 1);
+  ASSERT_EQ(Load(ReadFileText(folder + "palette4.tif"), &dib), 1);
   EXPECT_EQ(DibBitCount(dib.get()), 4);
   EXPECT_EQ(DibToPpm(dib.get()).rgb, ParsePpm(ToolOutput("tifftopnm " + folder + "palette4.tif")).rgb);
 }
 
+}  // namespace tiff_reader_test
 }  // namespace
 }  // namespace vorlan

@@ -11,6 +11,7 @@
 
 namespace vorlan {
 namespace {
+namespace tiff_writer_test {
 
 class TiffWriterTest : public ::testing::Test {
  protected:
@@ -100,7 +101,7 @@ TEST_F(TiffWriterTest, BitmapsWithAlphaGetAFourthSampleThatReadingDrops) {
   EXPECT_TRUE(Has(dump, "BitsPerSample (258) SHORT (3) 4<8 8 8 8>")) << dump;
   EXPECT_FALSE(Has(dump, "ExtraSamples")) << dump;
   // The samples as stored: red, green, blue, alpha.
-  const std::string file = ReadFileBytes(path);
+  const std::string file = ReadFileText(path);
   const size_t pixel = 8 + (2 * 12 + 3) * 4;
   EXPECT_EQ(file.substr(pixel, 4), std::string({char(60), char(60), char(170), char(60)}));
 
@@ -151,9 +152,10 @@ TEST_F(TiffWriterTest, AFailedSaveKeepsThePreviousFileAndLeavesNoOther) {
     EXPECT_EQ(SaveTiffBitmap(path.c_str(), &adapter, 0), -1);
   }
   EXPECT_EQ(SaveTiffDib(Path("missing/folder.tif").c_str(), big.get(), 0), -1);
-  EXPECT_EQ(ReadFileBytes(path), "previous contents");
+  EXPECT_EQ(ReadFileText(path), "previous contents");
   EXPECT_EQ(FileCount(folder.path), 1);
 }
 
+}  // namespace tiff_writer_test
 }  // namespace
 }  // namespace vorlan

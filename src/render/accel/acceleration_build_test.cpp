@@ -13,6 +13,7 @@
 
 namespace vorlan {
 namespace {
+namespace acceleration_build_test {
 
 class AccelerationBuildTest : public testing::ConvertFixture {
  protected:
@@ -86,5 +87,6 @@ TEST_F(AccelerationBuildTest, WithoutTracedRaysNoGridIsBuilt) {
   EXPECT_EQ(context.Release(), 1);
 }
 
+}  // namespace acceleration_build_test
 }  // namespace
 }  // namespace vorlan

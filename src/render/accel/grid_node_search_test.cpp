@@ -26,6 +26,7 @@
 
 namespace vorlan {
 namespace {
+namespace grid_node_search_test {
 
 using testing::RayTestScene;
 
@@ -168,5 +169,6 @@ TEST_F(SphereGridPictureTest, PicturesAreIdenticalThroughEitherBuild) {
   EXPECT_EQ(Render(4, nullptr), pairs);
 }
 
+}  // namespace grid_node_search_test
 }  // namespace
 }  // namespace vorlan

@@ -16,6 +16,7 @@
 
 namespace vorlan {
 namespace {
+namespace grid_node_test {
 
 using testing::MakeRay;
 using testing::RayTestScene;
@@ -294,5 +295,6 @@ TEST(DrawGridNodes, TheBitDrawsEachBoxInRedByDepthIntoTheShownPane) {
   EXPECT_TRUE(innerBox);
 }
 
+}  // namespace grid_node_test
 }  // namespace
 }  // namespace vorlan

@@ -16,6 +16,7 @@
 
 namespace vorlan {
 namespace {
+namespace camera_projection_test {
 
 enum class Kind { kPerspective, kParallel, kOblique };
 
@@ -452,5 +453,6 @@ TEST(CameraProjectionTest, CloneCopiesEveryFieldIntoItsOwnBlock) {
   SetAllocFailureCountdown(0);
 }
 
+}  // namespace camera_projection_test
 }  // namespace
 }  // namespace vorlan

@@ -13,6 +13,7 @@
 
 namespace vorlan {
 namespace {
+namespace pinhole_numpy_test {
 
 constexpr const char* kScript = R"(
 import sys
@@ -73,5 +74,6 @@ TEST(PinholeNumpyTest, CameraToScreenAgreesWithNumpy) {
   }
 }
 
+}  // namespace pinhole_numpy_test
 }  // namespace
 }  // namespace vorlan

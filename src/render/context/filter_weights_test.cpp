@@ -8,6 +8,7 @@
 
 namespace vorlan {
 namespace {
+namespace filter_weights_test {
 
 TEST(FilterWeightsTest, GaussianOfFactorTwo) {
   FilterWeights f;
@@ -101,5 +102,6 @@ TEST(FilterWeightsTest, GaussianTablesAgreeWithPython) {
   }
 }
 
+}  // namespace filter_weights_test
 }  // namespace
 }  // namespace vorlan

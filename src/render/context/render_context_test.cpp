@@ -22,6 +22,7 @@
 
 namespace vorlan {
 namespace {
+namespace render_context_test {
 
 // Build steps the later preparation fills, numbered by their place in the build
 // (19.1 .. 19.5 as 191 .. 195); failAt makes one of them fail.
@@ -554,5 +555,6 @@ TEST_F(RenderContextTest, NothingLeftAllocated) {
   EXPECT_EQ(after.blocks, before.blocks);
 }
 
+}  // namespace render_context_test
 }  // namespace
 }  // namespace vorlan

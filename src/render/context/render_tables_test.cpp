@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace render_tables_test {
 
 using testing::ScriptedMaterial;
 
@@ -232,5 +233,6 @@ TEST(RenderTablesTest, PrepareTablesWorksOnTheContextsOwnCopies) {
   EXPECT_EQ(context.scene.sky, &sky);
 }
 
+}  // namespace render_tables_test
 }  // namespace
 }  // namespace vorlan

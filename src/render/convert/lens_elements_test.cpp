@@ -11,6 +11,7 @@
 
 namespace vorlan {
 namespace {
+namespace lens_elements_test {
 
 // Counts, then fills into arrays of exactly the counted size.
 struct Lens {
@@ -185,5 +186,6 @@ TEST(OrthonormalizeAxesTest, KeepsTheThirdAxisAndFallsBackToIdentity) {
   EXPECT_NEAR(std::fabs(tilted.v2.y), 1.0f, 1e-6f);
 }
 
+}  // namespace lens_elements_test
 }  // namespace
 }  // namespace vorlan

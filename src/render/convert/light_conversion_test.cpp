@@ -20,6 +20,7 @@
 
 namespace vorlan {
 namespace {
+namespace light_conversion_test {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr int32_t kLightTag = BuiltinMemoryTag<TYPE_OBJECT, OBJECT_LIGHT>();
@@ -299,5 +300,6 @@ TEST_F(LightConversionTest, FramesConvertTheirLightsThroughTheStageTable) {
   EXPECT_FLOAT_EQ(ambientSeen, 0.25f);
 }
 
+}  // namespace light_conversion_test
 }  // namespace
 }  // namespace vorlan

@@ -12,6 +12,7 @@
 
 namespace vorlan {
 namespace {
+namespace orthonormal_axes_numpy_test {
 
 constexpr int32_t kCases = 1000;
 
@@ -64,5 +65,6 @@ TEST(OrthonormalizeAxesNumpyTest, RandomFramesBecomeOrthonormal) {
   }
 }
 
+}  // namespace orthonormal_axes_numpy_test
 }  // namespace
 }  // namespace vorlan

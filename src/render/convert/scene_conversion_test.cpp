@@ -18,6 +18,7 @@
 
 namespace vorlan {
 namespace {
+namespace scene_conversion_test {
 
 using testing::ConvertFixture;
 using testing::TestDeformer;
@@ -344,5 +345,6 @@ TEST(VectorNotEqualTest, ComparesExactly) {
   EXPECT_EQ(VectorNotEqual(&nan, &nan), 1);
 }
 
+}  // namespace scene_conversion_test
 }  // namespace
 }  // namespace vorlan

@@ -13,6 +13,7 @@
 
 namespace vorlan {
 namespace {
+namespace scene_preparation_test {
 
 using testing::ConvertFixture;
 using testing::Frames;
@@ -229,5 +230,6 @@ TEST_F(PreparationTest, PreviousMatricesAreClearedThroughTheSubtree) {
   EXPECT_FLOAT_EQ(sibling->renderMatrix.offset.y, 2.0f);
 }
 
+}  // namespace scene_preparation_test
 }  // namespace
 }  // namespace vorlan

@@ -17,6 +17,7 @@
 
 namespace vorlan {
 namespace {
+namespace texture_layers_test {
 
 using testing::kScriptedMaterialTag;
 using testing::ScriptedMaterial;
@@ -222,5 +223,6 @@ TEST_F(TextureLayerTest, WithoutMemoryTheLayersFail) {
   EXPECT_GE(runs.failed, 2);
 }
 
+}  // namespace texture_layers_test
 }  // namespace
 }  // namespace vorlan

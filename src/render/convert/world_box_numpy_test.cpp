@@ -11,6 +11,7 @@
 
 namespace vorlan {
 namespace {
+namespace world_box_numpy_test {
 
 constexpr const char* kScript = R"(
 import json, sys
@@ -89,5 +90,6 @@ TEST_F(WorldBoxTest, MeshBoxesMatchNumpyThroughThreeLevels) {
   }
 }
 
+}  // namespace world_box_numpy_test
 }  // namespace
 }  // namespace vorlan

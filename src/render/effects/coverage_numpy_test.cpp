@@ -12,6 +12,7 @@
 
 namespace vorlan {
 namespace {
+namespace coverage_numpy_test {
 
 constexpr const char* kScript = R"(
 import sys
@@ -62,5 +63,6 @@ TEST(CoverageNumpyTest, EveryEntryMatchesAMonteCarloEstimate) {
   PoolDestroy(&pool);
 }
 
+}  // namespace coverage_numpy_test
 }  // namespace
 }  // namespace vorlan

@@ -15,6 +15,7 @@
 
 namespace vorlan {
 namespace {
+namespace lens_effects_test {
 
 class LensEffectsTest : public testing::EffectsFixture {
  protected:
@@ -195,5 +196,6 @@ TEST_F(LensEffectsTest, HiddenSamplesLowerTheVisibilityCounter) {
   EXPECT_FLOAT_EQ(lights[0].glowArea, 14.5f);
 }
 
+}  // namespace lens_effects_test
 }  // namespace
 }  // namespace vorlan

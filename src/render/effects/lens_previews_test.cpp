@@ -10,6 +10,7 @@
 
 namespace vorlan {
 namespace {
+namespace lens_previews_test {
 
 struct Lit {
   int32_t pixels = 0;
@@ -124,5 +125,6 @@ TEST(LensPreviewTest, NonSquareBitmapsGetTheSquareInTheTopLeftCorner) {
   EXPECT_NEAR(lit.y, 50.0, 2.0);
 }
 
+}  // namespace lens_previews_test
 }  // namespace
 }  // namespace vorlan

@@ -12,6 +12,7 @@
 
 namespace vorlan {
 namespace {
+namespace lens_python_test {
 
 // Input: beam count, groups, gap, random angles, random lengths. Output per
 // beam: length, cosine, sine, each rounded to single precision.
@@ -84,5 +85,6 @@ TEST(LensPythonTest, FalloffTableIsMathExp) {
   }
 }
 
+}  // namespace lens_python_test
 }  // namespace
 }  // namespace vorlan

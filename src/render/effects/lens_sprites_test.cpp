@@ -15,6 +15,7 @@
 
 namespace vorlan {
 namespace {
+namespace lens_sprites_test {
 
 // Answers a stop from the given poll on.
 class StopAfter : public Thread {
@@ -280,5 +281,6 @@ TEST_F(LensSpritesTest, WildSpritesStayInsideThePicture) {
   }
 }
 
+}  // namespace lens_sprites_test
 }  // namespace
 }  // namespace vorlan

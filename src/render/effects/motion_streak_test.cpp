@@ -11,6 +11,7 @@
 
 namespace vorlan {
 namespace {
+namespace motion_streak_test {
 
 class MotionStreakTest : public testing::EffectsFixture {
  protected:
@@ -191,5 +192,6 @@ TEST(ClipSegmentTest, EndsMoveOntoTheRectangle) {
   }
 }
 
+}  // namespace motion_streak_test
 }  // namespace
 }  // namespace vorlan

@@ -12,6 +12,7 @@
 
 namespace vorlan {
 namespace {
+namespace post_effects_test {
 
 constexpr int32_t kGlowBit = 1 << 28;
 
@@ -249,5 +250,6 @@ TEST_F(PostEffectsTest, ThinPicturesAndWildValuesRunSafely) {
   }
 }
 
+}  // namespace post_effects_test
 }  // namespace
 }  // namespace vorlan

@@ -7,6 +7,7 @@
 
 namespace vorlan {
 namespace {
+namespace camera_media_test {
 
 using testing::RayTestScene;
 
@@ -80,5 +81,6 @@ TEST_F(CameraMediaTest, AFullStackGrowsKeepingItsEntries) {
   for (int32_t k = 0; k < 5; ++k) EXPECT_EQ(context.media.entries[k].owner, &scene.Object(k));
 }
 
+}  // namespace camera_media_test
 }  // namespace
 }  // namespace vorlan

@@ -10,6 +10,7 @@
 
 namespace vorlan {
 namespace {
+namespace intersect_test {
 
 using testing::MakeRay;
 using testing::RayTestScene;
@@ -305,5 +306,6 @@ TEST(RayQueries, BadGeometryGivesNoHitAndNoCrash) {
   EXPECT_EQ(context.failed, 0);
 }
 
+}  // namespace intersect_test
 }  // namespace
 }  // namespace vorlan

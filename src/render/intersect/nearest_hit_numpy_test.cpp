@@ -13,6 +13,7 @@
 
 namespace vorlan {
 namespace {
+namespace nearest_hit_numpy_test {
 
 using testing::MakeRay;
 using testing::RayTestScene;
@@ -182,5 +183,6 @@ TEST(NearestHitNumpyTest, GridQueryAgreesWithNumpy) {
   EXPECT_GT(hits, compared / 3);
 }
 
+}  // namespace nearest_hit_numpy_test
 }  // namespace
 }  // namespace vorlan

@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace ray_queries_test {
 
 using testing::MakeRay;
 using testing::RayTestScene;
@@ -206,5 +207,6 @@ TEST(GridNodeBuild, TinySpheresStayOutOfTheGridInsteadOfFailingIt) {
   EXPECT_NE(scene.Object(0).gridNode->cells.load(), nullptr);
 }
 
+}  // namespace ray_queries_test
 }  // namespace
 }  // namespace vorlan

@@ -11,6 +11,7 @@
 
 namespace vorlan {
 namespace {
+namespace render_materials_test {
 
 using testing::ScriptedMaterial;
 
@@ -261,5 +262,6 @@ TEST(DefaultMaterialTest, PlainWhiteUnderTheLightsPlusAmbient) {
   ExpectVector(r.reflection, 0, 0, 0, "no reflection");
 }
 
+}  // namespace render_materials_test
 }  // namespace
 }  // namespace vorlan

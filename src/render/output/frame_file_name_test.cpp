@@ -9,6 +9,7 @@
 
 namespace vorlan {
 namespace {
+namespace frame_file_name_test {
 
 std::string Name(const char* path, int32_t format, int32_t style, int32_t frame,
                  const char* prefix = nullptr) {
@@ -88,5 +89,6 @@ TEST(FrameFileNameTest, ColoursGiveDepthsAndChannelsFitOnlyTrueColourTiffAndTarg
   EXPECT_FALSE(CanIncludeChannel(6, 3));
 }
 
+}  // namespace frame_file_name_test
 }  // namespace
 }  // namespace vorlan

@@ -18,6 +18,7 @@
 
 namespace vorlan {
 namespace {
+namespace picture_output_test {
 
 using testing::Answers;
 using testing::StartedPrograms;
@@ -34,7 +35,7 @@ std::string ToolOutput(const std::string& command) {
   PictureTempFolder scratch;
   const std::string out = scratch.path + "/out.txt";
   RunTool(command + " >" + out + " 2>&1");
-  return ReadFileBytes(out);
+  return ReadFileText(out);
 }
 
 class PictureOutputTest : public ::testing::Test {
@@ -342,5 +343,6 @@ TEST_F(PictureOutputTest, BadInputFailsWithFiveOrIsLimitedNeverCrashes) {
   EXPECT_TRUE(answers.texts.empty());
 }
 
+}  // namespace picture_output_test
 }  // namespace
 }  // namespace vorlan

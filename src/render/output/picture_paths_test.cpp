@@ -26,6 +26,7 @@
 
 namespace vorlan {
 namespace {
+namespace picture_paths_test {
 
 using testing::StagesScope;
 using testing::StopSwitch;
@@ -268,7 +269,7 @@ TEST_F(PicturePathTest, AFrameWhosePassesDidNotAllFinishIsNotSaved) {
     r.settings.fieldRendering = c.fields;
     EXPECT_EQ(Run(r), RENDER_STOPPED);
     EXPECT_EQ(int32_t(rec.shots.size()), c.stopAfter);
-    EXPECT_EQ(ReadFileBytes(File("shot0001.tif")), "old");
+    EXPECT_EQ(ReadFileText(File("shot0001.tif")), "old");
     EXPECT_FALSE(std::filesystem::exists(File("shot0002.tif")));
   }
   // A stop seen inside a render ends the path at once.
@@ -278,7 +279,7 @@ TEST_F(PicturePathTest, AFrameWhosePassesDidNotAllFinishIsNotSaved) {
   rec.shots.clear();
   EXPECT_EQ(Run(Request(1, 2)), RENDER_STOPPED);
   EXPECT_EQ(rec.shots.size(), 1u);
-  EXPECT_EQ(ReadFileBytes(File("shot0001.tif")), "old");
+  EXPECT_EQ(ReadFileText(File("shot0001.tif")), "old");
 }
 
 TEST_F(PicturePathTest, OverwriteAnswersDecideTheWholeSequence) {
@@ -294,7 +295,7 @@ TEST_F(PicturePathTest, OverwriteAnswersDecideTheWholeSequence) {
     r.askUser = 1;
     EXPECT_EQ(Run(r), c.result);
     EXPECT_EQ(int32_t(rec.shots.size()), c.shots);
-    EXPECT_EQ(ReadFileBytes(File("shot0000.tif")), "old");
+    EXPECT_EQ(ReadFileText(File("shot0000.tif")), "old");
     EXPECT_FALSE(std::filesystem::exists(File("shot0001.tif")));
   }
   EXPECT_EQ(answers.Count("overwrite existing picture files"), 2);
@@ -312,7 +313,7 @@ TEST_F(PicturePathTest, TenFramesBecomeAMovieAtTheFrameRate) {
   RunTool("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
           "stream=nb_read_frames,r_frame_rate -of csv=p=0 " +
           File("shot.avi") + " >" + scratch.path + "/probe.txt 2>&1");
-  EXPECT_EQ(ReadFileBytes(scratch.path + "/probe.txt"), "25/1,10\n");
+  EXPECT_EQ(ReadFileText(scratch.path + "/probe.txt"), "25/1,10\n");
   // The separate alpha pictures carry the frame numbers; the channel is given back.
   EXPECT_TRUE(std::filesystem::exists(File("A_shot0009.tif")));
   EXPECT_EQ(port.channels[0].picture, nullptr);
@@ -325,7 +326,7 @@ TEST_F(PicturePathTest, AStoppedJobLogsItsFramesAndNoRenderTime) {
   rec.stopAfter = 2;
   EXPECT_EQ(Run(r), RENDER_STOPPED);
   EXPECT_EQ(rec.shots.size(), 2u);
-  const std::string log = ReadFileBytes(programDir.Log());
+  const std::string log = ReadFileText(programDir.Log());
   EXPECT_NE(log.find("\r\nFrames: 10\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("\r\nRenderjob stopped by user on "), std::string::npos) << log;
   EXPECT_EQ(log.find("Rendertime"), std::string::npos) << log;
@@ -433,5 +434,6 @@ TEST(SubFrameSumsTest, FieldsBlendTheirOwnLinesAndChannels) {
   EXPECT_FLOAT_EQ(y, 0.25f);
 }
 
+}  // namespace picture_paths_test
 }  // namespace
 }  // namespace vorlan

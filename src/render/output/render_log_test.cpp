@@ -18,6 +18,7 @@
 
 namespace vorlan {
 namespace {
+namespace render_log_test {
 
 uint32_t fakeNow = 0;
 uint32_t FakeTicks() { return fakeNow; }
@@ -29,7 +30,7 @@ class RenderLogTest : public ::testing::Test {
     std::strcpy(document.GetDirectory(), "/home/user/scenes/");
     std::strcpy(document.GetName(), "Boat.vlx");
   }
-  std::string Log() { return ReadFileBytes(programDir.Log()); }
+  std::string Log() { return ReadFileText(programDir.Log()); }
   // The job's record filled from settings, then written.
   std::string Logged(const RenderSettings& settings, int32_t result = RENDER_FINISHED) {
     std::filesystem::remove(programDir.Log());
@@ -67,7 +68,7 @@ TEST_F(RenderLogTest, FirstJobStartsTheFileAndLaterOnesAppendASeparator) {
   if (!HaveTool("file")) return;
   PictureTempFolder scratch;
   RunTool("file " + programDir.Log() + " >" + scratch.path + "/file.txt");
-  EXPECT_NE(ReadFileBytes(scratch.path + "/file.txt").find("CRLF line terminators"),
+  EXPECT_NE(ReadFileText(scratch.path + "/file.txt").find("CRLF line terminators"),
             std::string::npos);
   // The start line holds the local time of now, as `date` tells it.
   RunTool("date '+%m/%d/%Y %H:%M:%S' >" + scratch.path + "/date.txt");
@@ -75,7 +76,7 @@ TEST_F(RenderLogTest, FirstJobStartsTheFileAndLaterOnesAppendASeparator) {
   ASSERT_EQ(std::sscanf(first.c_str() + 32, "Renderjob started on %d/%d/%d at %d:%d:%d", &mo, &d,
                         &y, &h, &mi, &s),
             6);
-  ASSERT_EQ(std::sscanf(ReadFileBytes(scratch.path + "/date.txt").c_str(), "%d/%d/%d %d:%d:%d",
+  ASSERT_EQ(std::sscanf(ReadFileText(scratch.path + "/date.txt").c_str(), "%d/%d/%d %d:%d:%d",
                         &mo2, &d2, &y2, &h2, &mi2, &s2),
             6);
   std::tm a{}, b{};
@@ -203,5 +204,6 @@ TEST_F(RenderLogTest, AFolderThatCannotBeWrittenSkipsTheLog) {
   EXPECT_EQ(record.result, RENDER_SAVE_FAILED);
 }
 
+}  // namespace render_log_test
 }  // namespace
 }  // namespace vorlan

@@ -22,6 +22,7 @@
 
 namespace vorlan {
 namespace {
+namespace rendered_pictures_test {
 
 RenderStages ProgramStages() {
   RenderStages s;
@@ -34,7 +35,7 @@ RenderStages ProgramStages() {
 std::string ToolOutput(const std::string& command) {
   PictureTempFolder scratch;
   RunTool(command + " >" + scratch.path + "/out.txt 2>&1");
-  return ReadFileBytes(scratch.path + "/out.txt");
+  return ReadFileText(scratch.path + "/out.txt");
 }
 
 void Pump() { QCoreApplication::processEvents(); }
@@ -118,7 +119,7 @@ TEST_F(RenderedPictureTest, EveryFormatHoldsTheRenderedFrame) {
       ASSERT_EQ(std::vector<int16_t>(a, a + 3), std::vector<int16_t>(b, b + 3)) << x << " " << y;
     }
   }
-  const std::string log = ReadFileBytes(programDir.Log());
+  const std::string log = ReadFileText(programDir.Log());
   EXPECT_NE(log.find("\r\nResolution: 32x24\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("\r\nRenderjob finished on "), std::string::npos) << log;
 
@@ -173,5 +174,6 @@ TEST_F(RenderedPictureTest, TenRenderedFramesMakeAMovie) {
             "32,24,25/1,10\n");
 }
 
+}  // namespace rendered_pictures_test
 }  // namespace
 }  // namespace vorlan

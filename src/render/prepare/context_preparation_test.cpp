@@ -16,6 +16,7 @@
 
 namespace vorlan {
 namespace {
+namespace context_preparation_test {
 
 // Reports one missing texture per load.
 class MissingTextureMaterial : public testing::ScriptedMaterial {
@@ -128,5 +129,6 @@ TEST_F(ContextPreparationTest, MissingTexturesAskThroughDialog425AndCancelStops)
   cancelled.Release();
 }
 
+}  // namespace context_preparation_test
 }  // namespace
 }  // namespace vorlan

@@ -11,6 +11,7 @@
 
 namespace vorlan {
 namespace {
+namespace face_normals_test {
 
 void ExpectVector(const Vector& v, float x, float y, float z, float tolerance = 1e-6f) {
   EXPECT_NEAR(v.x, x, tolerance);
@@ -129,5 +130,6 @@ TEST(FacePlaneTest, AveragePointNormalsAreUnweightedUnitSums) {
   SetAllocFailureCountdown(0);
 }
 
+}  // namespace face_normals_test
 }  // namespace
 }  // namespace vorlan

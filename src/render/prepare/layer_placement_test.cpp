@@ -6,6 +6,7 @@
 
 namespace vorlan {
 namespace {
+namespace layer_placement_test {
 
 TEST(LayerPlacementTest, OffsetsByKind) {
   struct Case {
@@ -71,5 +72,6 @@ TEST(LayerPlacementTest, AxesWidenedByKindAndTheSpatialThirdAxisRebuilt) {
   EXPECT_FLOAT_EQ(m.v3.z, 0.804f);
 }
 
+}  // namespace layer_placement_test
 }  // namespace
 }  // namespace vorlan

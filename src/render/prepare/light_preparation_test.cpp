@@ -8,6 +8,7 @@
 
 namespace vorlan {
 namespace {
+namespace light_preparation_test {
 
 using testing::PinholeView;
 using testing::PrepareScene;
@@ -157,5 +158,6 @@ TEST_F(LightPreparationTest, LensLightsBehindOrBesideThePicture) {
   EXPECT_EQ(lens[2].glowX1 + lens[2].glowX2, 0);
 }
 
+}  // namespace light_preparation_test
 }  // namespace
 }  // namespace vorlan

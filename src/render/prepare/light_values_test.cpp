@@ -9,6 +9,7 @@
 
 namespace vorlan {
 namespace {
+namespace light_values_test {
 
 TEST(LightValuesTest, ConeValuesAndMeanRadiiByKind) {
   EXPECT_FLOAT_EQ(LightConeValue(1, 1, 3.0f, 1.0f, 7.0f), 9.0f);
@@ -71,5 +72,6 @@ TEST(LightValuesTest, LensGlowJustOutsideKeepsItsAreaButNoRectangle) {
   EXPECT_GT(outside.area, 0.0);
 }
 
+}  // namespace light_values_test
 }  // namespace
 }  // namespace vorlan

@@ -9,6 +9,7 @@
 
 namespace vorlan {
 namespace {
+namespace material_preparation_test {
 
 using testing::PrepareScene;
 
@@ -102,5 +103,6 @@ TEST(MaterialPreparationTest, TextureErrorsAndStopsPassThrough) {
   EXPECT_EQ(PrepareMaterialsOf(scene, s.params, "", nullptr, nullptr, [] { return 1; }), 6);
 }
 
+}  // namespace material_preparation_test
 }  // namespace
 }  // namespace vorlan

@@ -12,6 +12,7 @@
 
 namespace vorlan {
 namespace {
+namespace mesh_faces_test {
 
 // The unit square in z = 0 with P3 lifted by h.
 QuadrangleFate Lifted(float h) {
@@ -112,5 +113,6 @@ TEST(ElementTableTest, OneEntryPerFaceOrObjectAndFacelessMeshesOnlyCount) {
   EXPECT_EQ(table, expected);
 }
 
+}  // namespace mesh_faces_test
 }  // namespace
 }  // namespace vorlan

@@ -12,6 +12,7 @@
 
 namespace vorlan {
 namespace {
+namespace mesh_preparation_test {
 
 using testing::PinholeView;
 using testing::PrepareScene;
@@ -168,5 +169,6 @@ TEST_F(MeshPreparationTest, ThreadsFillTheSameElementTable) {
   }
 }
 
+}  // namespace mesh_preparation_test
 }  // namespace
 }  // namespace vorlan

@@ -12,6 +12,7 @@
 
 namespace vorlan {
 namespace {
+namespace mesh_records_test {
 
 // Camera space is screen space scaled by 10 around (320, 240), y downward.
 SampleBox Flat(const Vector& p0, const Vector& p1, const Vector& p2) {
@@ -84,5 +85,6 @@ TEST_F(MeshRecordsTest, SmoothNormalsPerCornerAndOverUvwPoints) {
   EXPECT_GE(runs.failed, 10);
 }
 
+}  // namespace mesh_records_test
 }  // namespace
 }  // namespace vorlan

@@ -11,6 +11,7 @@
 
 namespace vorlan {
 namespace {
+namespace object_preparation_picture_test {
 
 // A 16 x 16 grid of smoothed, reflecting sphere meshes of several sizes on a
 // floor, lit with hard shadows, seen from above one corner; far more faces
@@ -49,5 +50,6 @@ TEST_F(MeshGridPictureTest, PicturesAreIdenticalWhoeverPreparesTheMeshes) {
   EXPECT_EQ(Render(4), one);
 }
 
+}  // namespace object_preparation_picture_test
 }  // namespace
 }  // namespace vorlan

@@ -15,6 +15,7 @@
 
 namespace vorlan {
 namespace {
+namespace object_preparation_test {
 
 using testing::PinholeView;
 using testing::PrepareScene;
@@ -331,5 +332,6 @@ TEST_F(ObjectPreparationTest, AStopWhileThreadsPrepareAnswersZero) {
   EXPECT_EQ(PrepareObjectsOf(scene, PinholeView(), 1, &first, &last, stopLater, {4, 1}), 0);
 }
 
+}  // namespace object_preparation_test
 }  // namespace
 }  // namespace vorlan

@@ -5,6 +5,7 @@
 
 namespace vorlan {
 namespace {
+namespace option_reconciliation_test {
 
 using testing::PrepareScene;
 
@@ -157,5 +158,6 @@ TEST(ReconcileOptionsTest, APanoramaTracesAndRefracts) {
   EXPECT_EQ(planar.params.transparencyMode, 1);
 }
 
+}  // namespace option_reconciliation_test
 }  // namespace
 }  // namespace vorlan

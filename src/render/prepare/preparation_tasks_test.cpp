@@ -7,6 +7,7 @@
 
 namespace vorlan {
 namespace {
+namespace preparation_tasks_test {
 
 TEST(PreparationTasks, EveryTaskRunsOnceOnAnyNumberOfThreads) {
   struct Case {
@@ -65,5 +66,6 @@ TEST(PreparationTasks, CutsRunsByWeightAndSkipsLeadingWeightlessItems) {
   }
 }
 
+}  // namespace preparation_tasks_test
 }  // namespace
 }  // namespace vorlan

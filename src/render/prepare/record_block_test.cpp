@@ -10,6 +10,7 @@
 
 namespace vorlan {
 namespace {
+namespace record_block_test {
 
 using RecordBlockTest = testing::PoolTest;
 
@@ -49,5 +50,6 @@ TEST_F(RecordBlockTest, NothingOrTooMuchReservesNoBlockAndAFailureSaysSo) {
   EXPECT_EQ(records.Take(0, false), nullptr);
 }
 
+}  // namespace record_block_test
 }  // namespace
 }  // namespace vorlan

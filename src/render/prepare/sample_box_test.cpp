@@ -6,6 +6,7 @@
 
 namespace vorlan {
 namespace {
+namespace sample_box_test {
 
 // A pinhole of focal 100 centred on (320, 240) whose divisor never falls
 // below 0.05, as the perspective projection's.
@@ -140,5 +141,6 @@ TEST(SphereScreenTest, BehindThePerspectiveCameraOnlyAnAxisViewKeepsIt) {
   EXPECT_FALSE(FillSphereScreenRecord(Vector(100, 0, 10), 2.0f, 1, region, Pinhole, screen));
 }
 
+}  // namespace sample_box_test
 }  // namespace
 }  // namespace vorlan

@@ -15,6 +15,7 @@
 
 namespace vorlan {
 namespace {
+namespace smooth_normals_test {
 
 constexpr float kDegree = 3.14159265f / 180.0f;
 
@@ -198,5 +199,6 @@ TEST_F(SmoothNormalsTest, AngleZeroNormalsMatchNumpyOnARandomClosedMesh) {
   }
 }
 
+}  // namespace smooth_normals_test
 }  // namespace
 }  // namespace vorlan

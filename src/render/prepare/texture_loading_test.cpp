@@ -16,6 +16,7 @@
 
 namespace vorlan {
 namespace {
+namespace texture_loading_test {
 
 // Reports `missing` texture names on loading and answers `answer`.
 class LoadingMaterial : public RenderMaterial {
@@ -135,5 +136,6 @@ TEST_F(TextureLoadingTest, TheDialogShowsTheNewTexturesAndCancelStops) {
   EXPECT_TRUE(again.answered);
 }
 
+}  // namespace texture_loading_test
 }  // namespace
 }  // namespace vorlan

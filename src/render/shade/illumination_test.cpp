@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace illumination_test {
 
 constexpr float kPi = 3.14159265358979f;
 
@@ -279,5 +280,6 @@ TEST(Illumination, InstalledInTheMaterialsServiceTable) {
   ResetRenderServices();
 }
 
+}  // namespace illumination_test
 }  // namespace
 }  // namespace vorlan

@@ -21,6 +21,7 @@
 
 namespace vorlan {
 namespace {
+namespace projection_numpy_test {
 
 constexpr const char* kProjectionScript = R"(
 import sys
@@ -187,5 +188,6 @@ TEST(ProjectionNumpyTest, LitSphereDiffuseAgreesWithNumpy) {
   }
 }
 
+}  // namespace projection_numpy_test
 }  // namespace
 }  // namespace vorlan

@@ -22,6 +22,7 @@
 
 namespace vorlan {
 namespace {
+namespace shade_hit_test {
 
 using testing::ScriptedMaterial;
 
@@ -219,5 +220,6 @@ TEST(ShadeHit, BadNormalsStillGiveColoursWithinRange) {
   }
 }
 
+}  // namespace shade_hit_test
 }  // namespace
 }  // namespace vorlan

@@ -10,6 +10,7 @@
 
 namespace vorlan {
 namespace {
+namespace surface_geometry_test {
 
 // The square 0..2 in the plane z = 0 as one quadrangle (element 1), with
 // packed per-point normals.
@@ -89,5 +90,6 @@ TEST(SurfaceGeometry, UvwPointAndNormal) {
   EXPECT_NEAR(normal.y, 1.0f, 1e-6f);
 }
 
+}  // namespace surface_geometry_test
 }  // namespace
 }  // namespace vorlan

@@ -16,6 +16,7 @@
 
 namespace vorlan {
 namespace {
+namespace texture_mapping_test {
 
 using testing::ScriptedMaterial;
 
@@ -238,5 +239,6 @@ TEST(TextureMapping, TangentFramesArePerpendicularToTheNormal) {
   EXPECT_EQ(du.y, 1.0f);
 }
 
+}  // namespace texture_mapping_test
 }  // namespace
 }  // namespace vorlan

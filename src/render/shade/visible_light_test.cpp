@@ -22,6 +22,7 @@
 
 namespace vorlan {
 namespace {
+namespace visible_light_test {
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -386,5 +387,6 @@ TEST(VisibleLightTest, EllipsoidValuesAgreeWithScipyAlongRandomRays) {
   }
 }
 
+}  // namespace visible_light_test
 }  // namespace
 }  // namespace vorlan

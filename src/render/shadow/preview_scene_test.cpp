@@ -18,6 +18,7 @@
 
 namespace vorlan {
 namespace {
+namespace preview_scene_test {
 
 // Three materials chained as the material preview chains them.
 struct PreviewMaterials {
@@ -215,5 +216,6 @@ TEST(PreviewSceneTest, RendersARedBallBeforeAGreyWall) {
   ResetRenderServices();
 }
 
+}  // namespace preview_scene_test
 }  // namespace
 }  // namespace vorlan

@@ -30,6 +30,7 @@
 
 namespace vorlan {
 namespace {
+namespace shadow_map_test {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -183,12 +184,12 @@ TEST(ShadowMapTest, AssimpReadsTheSphereMeshAsOneClosedSurface) {
   MemFreeBlock(&mesh.quadrangles);
   const std::string info = folder.Path("info.txt");
   ASSERT_EQ(RunTool("assimp info " + path + " > " + info + " 2>&1"), 0);
-  const std::string text = ReadFileBytes(info);
+  const std::string text = ReadFileText(info);
   EXPECT_EQ(AssimpCount(text, "Vertices:"), 762) << text;
   // Triangulated: 80 + 2 x 720.
   EXPECT_EQ(AssimpCount(text, "Faces:"), 1520) << text;
   ASSERT_EQ(RunTool("assimp info " + path + " -r > " + info + " 2>&1"), 0);
-  EXPECT_EQ(AssimpCount(ReadFileBytes(info), "Faces:"), 800);
+  EXPECT_EQ(AssimpCount(ReadFileText(info), "Faces:"), 800);
 }
 
 TEST(ShadowMapTest, InitLimitsSizeRadiusAndBiasAndSetsTheLightCamera) {
@@ -550,5 +551,6 @@ TEST(ShadowMapTest, DamagedLightsAndObjectsGiveFiniteFactors) {
   }
 }
 
+}  // namespace shadow_map_test
 }  // namespace
 }  // namespace vorlan

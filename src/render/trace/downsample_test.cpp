@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace downsample_test {
 
 class DownsampleTest : public testing::EffectsFixture {
  protected:
@@ -171,5 +172,6 @@ TEST_F(DownsampleTest, BoxFilterAgreesWithImageMagickScale) {
   }
 }
 
+}  // namespace downsample_test
 }  // namespace
 }  // namespace vorlan

@@ -19,6 +19,7 @@
 
 namespace vorlan {
 namespace {
+namespace render_picture_test {
 
 // What the pattern workers of one render did.
 struct WorkerLog {
@@ -423,5 +424,6 @@ TEST_F(LensPictureTest, FlaresShowInWholePicturesAlikeForEveryWorkerCount) {
   }
 }
 
+}  // namespace render_picture_test
 }  // namespace
 }  // namespace vorlan

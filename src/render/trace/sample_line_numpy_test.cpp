@@ -13,6 +13,7 @@
 
 namespace vorlan {
 namespace {
+namespace sample_line_numpy_test {
 
 using testing::TraceScene;
 
@@ -126,5 +127,6 @@ TEST(SampleLineNumpyTest, AlphaOfASphereOnAFloorAgreesWithNumpy) {
   EXPECT_LT(covered, compared - 500);
 }
 
+}  // namespace sample_line_numpy_test
 }  // namespace
 }  // namespace vorlan

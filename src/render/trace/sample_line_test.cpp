@@ -16,6 +16,7 @@
 
 namespace vorlan {
 namespace {
+namespace sample_line_test {
 
 using testing::ScriptedMaterial;
 using testing::TestMesh;
@@ -412,5 +413,6 @@ TEST(SampleLineTest, NotANumberGivesZeroBytes) {
   }
 }
 
+}  // namespace sample_line_test
 }  // namespace
 }  // namespace vorlan

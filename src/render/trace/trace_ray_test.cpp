@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace trace_ray_test {
 
 using testing::DepthMaterial;
 using testing::ScriptedMaterial;
@@ -272,5 +273,6 @@ TEST(TraceRayTest, APanoramaCameraFindsTheMediumItStandsIn) {
   EXPECT_EQ(context->media.depth, 1);
 }
 
+}  // namespace trace_ray_test
 }  // namespace
 }  // namespace vorlan

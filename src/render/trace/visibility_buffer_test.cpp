@@ -18,6 +18,7 @@
 
 namespace vorlan {
 namespace {
+namespace visibility_buffer_test {
 
 using testing::TraceScene;
 
@@ -300,5 +301,6 @@ TEST(RasterizeLineTest, NeighbourLinesEqualSeparateRasterisations) {
   }
 }
 
+}  // namespace visibility_buffer_test
 }  // namespace
 }  // namespace vorlan

@@ -25,6 +25,7 @@
 
 namespace vorlan {
 namespace {
+namespace application_documents_test {
 
 using testing::TempFolder;
 
@@ -288,5 +289,6 @@ TEST_F(ApplicationDocumentsTest, BadPathsAreRefusedQuietlyOrWithTheFormatMessage
   EXPECT_NE(prompts.texts[1].find(longPath.substr(0, 30)), std::string::npos) << prompts.texts[1];
 }
 
+}  // namespace application_documents_test
 }  // namespace
 }  // namespace vorlan

@@ -10,6 +10,7 @@
 
 namespace vorlan {
 namespace {
+namespace clipboard_test {
 
 using testing::TestMaterial;
 
@@ -131,5 +132,6 @@ TEST_F(ClipboardTest, MaterialsAndFailures) {
   EXPECT_EQ(clipboard.GetKind(), CLIPBOARD_EMPTY);
 }
 
+}  // namespace clipboard_test
 }  // namespace
 }  // namespace vorlan

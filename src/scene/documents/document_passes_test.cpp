@@ -10,6 +10,7 @@
 
 namespace vorlan {
 namespace {
+namespace document_passes_test {
 
 using testing::Frames;
 using testing::TestThing;
@@ -178,5 +179,6 @@ TEST_F(PassesTest, CameraCutsSwitchTheCameraInUse) {
   EXPECT_EQ(document.GetActiveCamera(), b);
 }
 
+}  // namespace document_passes_test
 }  // namespace
 }  // namespace vorlan

@@ -20,6 +20,7 @@
 
 namespace vorlan {
 namespace {
+namespace document_reader_test {
 
 using testing::Bytes;
 using testing::DocumentFile;
@@ -405,5 +406,6 @@ TEST(RecognizeDocumentTest, NeedsMagicAndForm) {
   EXPECT_EQ(RecognizeDocument("a", head, 8, 0), 0);
 }
 
+}  // namespace document_reader_test
 }  // namespace
 }  // namespace vorlan

@@ -15,6 +15,7 @@
 
 namespace vorlan {
 namespace {
+namespace document_test {
 
 using testing::Bytes;
 using testing::PutLong;
@@ -393,5 +394,6 @@ TEST_F(DocumentTest, DocumentListOwnsItsDocuments) {
   EXPECT_EQ(list.GetFirst(), nullptr);
 }
 
+}  // namespace document_test
 }  // namespace
 }  // namespace vorlan

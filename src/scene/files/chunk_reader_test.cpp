@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace chunk_reader_test {
 
 using testing::Bytes;
 using testing::FileWithBody;
@@ -344,5 +345,6 @@ TEST(ChunkReaderTest, SizesArePatchedAlsoAfterTheBufferWentOut) {
   EXPECT_EQ(run.record.levels, (std::vector<int32_t>{-3, -3}));
 }
 
+}  // namespace chunk_reader_test
 }  // namespace
 }  // namespace vorlan

@@ -6,6 +6,7 @@
 
 namespace vorlan {
 namespace {
+namespace classify_chunk_id_test {
 
 TEST(ClassifyChunkIdTest, FixedIdsAndRegisteredTypes) {
   int marker = 0;
@@ -34,5 +35,6 @@ TEST(ClassifyChunkIdTest, FixedIdsAndRegisteredTypes) {
   EXPECT_EQ(ClassifyChunkId(5910), CHUNK_UNKNOWN);
 }
 
+}  // namespace classify_chunk_id_test
 }  // namespace
 }  // namespace vorlan

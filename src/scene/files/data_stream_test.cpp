@@ -12,6 +12,7 @@
 
 namespace vorlan {
 namespace {
+namespace data_stream_test {
 
 using testing::Bytes;
 using testing::FileWithBody;
@@ -91,5 +92,6 @@ TEST(DataStreamTest, TheBaseStreamMeasures) {
   EXPECT_EQ(measure.GetError(), FILE_RESULT_WRITE);
 }
 
+}  // namespace data_stream_test
 }  // namespace
 }  // namespace vorlan

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -33,6 +34,13 @@ inline void PutLong(Bytes& out, uint32_t value) {
 inline void PutWord(Bytes& out, uint16_t value) {
   out.push_back(uint8_t(value >> 8));
   out.push_back(uint8_t(value));
+}
+// Big-endian bytes of a real, as the stream stores it.
+inline void PutReal(Bytes& out, float value) {
+  uint32_t bits = 0;
+  static_assert(sizeof bits == sizeof value);
+  std::memcpy(&bits, &value, sizeof bits);
+  PutLong(out, bits);
 }
 inline void PutBytes(Bytes& out, std::initializer_list<uint8_t> bytes) {
   out.insert(out.end(), bytes);

@@ -22,6 +22,7 @@
 
 namespace vorlan {
 namespace {
+namespace file_loading_test {
 
 using testing::Bytes;
 using testing::PromptLog;
@@ -397,5 +398,6 @@ TEST_F(FileLoadingTest, WithBackupsOnTheVersionSavedOverStaysBesideTheFile) {
   FreeApplication();
 }
 
+}  // namespace file_loading_test
 }  // namespace
 }  // namespace vorlan

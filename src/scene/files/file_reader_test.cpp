@@ -13,6 +13,7 @@
 
 namespace vorlan {
 namespace {
+namespace file_reader_test {
 
 using testing::Bytes;
 using testing::FileWithBody;
@@ -320,5 +321,6 @@ TEST(FileReaderTest, FailedSaveKeepsThePreviousFile) {
   EXPECT_EQ(ReadFileBytes(path), FileWithBody("DOK5", {1, 2, 3, 4}));
 }
 
+}  // namespace file_reader_test
 }  // namespace
 }  // namespace vorlan

@@ -11,6 +11,7 @@
 
 namespace vorlan {
 namespace {
+namespace file_type_test {
 
 using testing::Bytes;
 using testing::TempFolder;
@@ -93,5 +94,6 @@ TEST_F(FileTypeTest, HeadIsZeroFilledAndCapped) {
   EXPECT_EQ(ReadFileHead(folder_.Path("missing").c_str(), head, &count), 0);
 }
 
+}  // namespace file_type_test
 }  // namespace
 }  // namespace vorlan

@@ -20,6 +20,7 @@
 
 namespace vorlan {
 namespace {
+namespace own_files_test {
 
 using testing::Bytes;
 using testing::TempFolder;
@@ -398,5 +399,6 @@ TEST_F(CurveFileTest, PythonsFileReadsAndOursWritesTheSameBytes) {
   EXPECT_EQ(testing::ReadFileBytes(ours), theirs);
 }
 
+}  // namespace own_files_test
 }  // namespace
 }  // namespace vorlan

@@ -10,6 +10,7 @@
 
 namespace vorlan {
 namespace {
+namespace raw_file_io_test {
 
 using testing::Bytes;
 using testing::ReadFileBytes;
@@ -88,5 +89,6 @@ TEST(RawFileIoTest, HeaderNeedsAllFourLongsAndTheMagic) {
   }
 }
 
+}  // namespace raw_file_io_test
 }  // namespace
 }  // namespace vorlan

@@ -12,6 +12,7 @@
 
 namespace vorlan {
 namespace {
+namespace display_settings_test {
 
 using testing::Bytes;
 using testing::PutLong;
@@ -180,5 +181,6 @@ TEST(DisplaySettingsTest, CutRecordKeepsWhatItHoldsWithinRange) {
   EXPECT_EQ(read.grid.scaleStep, 0.1f);
 }
 
+}  // namespace display_settings_test
 }  // namespace
 }  // namespace vorlan

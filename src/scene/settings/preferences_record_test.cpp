@@ -14,6 +14,7 @@
 
 namespace vorlan {
 namespace {
+namespace preferences_record_test {
 
 // Preferences files are read through the same limits that scripts' writes
 // pass: a unit beyond the tables or a step of 0 never reaches the program.
@@ -75,5 +76,6 @@ TEST(PreferencesClampTest, LimitsAreInclusiveAndANanTakesTheLowEnd) {
   EXPECT_EQ(std::memcmp(&defaults, &clamped, sizeof defaults), 0);
 }
 
+}  // namespace preferences_record_test
 }  // namespace
 }  // namespace vorlan

@@ -9,6 +9,7 @@
 
 namespace vorlan {
 namespace {
+namespace render_settings_test {
 
 using testing::Bytes;
 using testing::PutLong;
@@ -174,5 +175,6 @@ TEST(DisplayInfoTest, StoredFormLeavesHideEditorInMemory) {
   EXPECT_EQ(read.display, 1);
 }
 
+}  // namespace render_settings_test
 }  // namespace
 }  // namespace vorlan

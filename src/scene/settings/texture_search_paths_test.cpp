@@ -6,6 +6,7 @@
 
 namespace vorlan {
 namespace {
+namespace texture_search_paths_test {
 
 TEST(TextureSearchPathsTest, TenPathsOfAtMost255Characters) {
   const std::string longPath(300, 'p');
@@ -27,5 +28,6 @@ TEST(TextureSearchPathsTest, TenPathsOfAtMost255Characters) {
   EXPECT_STREQ(buffer, "");
 }
 
+}  // namespace texture_search_paths_test
 }  // namespace
 }  // namespace vorlan

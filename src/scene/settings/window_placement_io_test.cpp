@@ -7,6 +7,7 @@
 
 namespace vorlan {
 namespace {
+namespace window_placement_io_test {
 
 using testing::Bytes;
 
@@ -41,5 +42,6 @@ TEST(WindowPlacementIoTest, StoredAsBoolAndFourLongs) {
   EXPECT_EQ(read.height, 150);
 }
 
+}  // namespace window_placement_io_test
 }  // namespace
 }  // namespace vorlan

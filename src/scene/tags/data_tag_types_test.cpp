@@ -25,6 +25,7 @@
 
 namespace vorlan {
 namespace {
+namespace data_tag_types_test {
 
 using testing::Bytes;
 using testing::PutBytes;
@@ -312,5 +313,6 @@ TEST_F(DataTagsTest, ASecondTagOfATypeAllowedOnceReplacesTheFirst) {
   EXPECT_EQ(object.GetTag(TAG_UV, 1), nullptr);
 }
 
+}  // namespace data_tag_types_test
 }  // namespace
 }  // namespace vorlan

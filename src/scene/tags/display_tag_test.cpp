@@ -6,6 +6,7 @@
 
 namespace vorlan {
 namespace {
+namespace display_tag_test {
 
 using testing::Bytes;
 using testing::ReadFromBytes;
@@ -40,5 +41,6 @@ TEST(DisplayTagTest, HideInEditorIsReadFromLevelOneOn) {
             FILE_RESULT_OK);
 }
 
+}  // namespace display_tag_test
 }  // namespace
 }  // namespace vorlan

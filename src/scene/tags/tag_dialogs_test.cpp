@@ -26,6 +26,7 @@
 
 namespace vorlan {
 namespace {
+namespace tag_dialogs_test {
 
 using namespace dialog_ids::TagDialogs;
 
@@ -325,5 +326,6 @@ TEST_F(TagDialogsTest, TextureDialogCouplesLengthsAndTilesFindsMaterialsAndStore
   EXPECT_FLOAT_EQ(tag->data.len_x, 0.5f);
 }
 
+}  // namespace tag_dialogs_test
 }  // namespace
 }  // namespace vorlan

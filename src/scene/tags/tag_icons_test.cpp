@@ -18,6 +18,7 @@
 
 namespace vorlan {
 namespace {
+namespace tag_icons_test {
 
 // A dialog whose backing image receives the drawing.
 constexpr int32_t kSmoothingTemplate = 293;
@@ -105,5 +106,6 @@ TEST_F(TagIconTest, WithoutAnApplicationNothingIsDrawn) {
   application = CreateApplication();
 }
 
+}  // namespace tag_icons_test
 }  // namespace
 }  // namespace vorlan

@@ -12,6 +12,7 @@
 
 namespace vorlan {
 namespace {
+namespace tag_test {
 
 using testing::AllocTestTag;
 using testing::MakeEntry;
@@ -190,5 +191,6 @@ TEST_F(TagTest, ListHeadOwnsItsTags) {
   EXPECT_EQ(head.GetFirst(), nullptr);
 }
 
+}  // namespace tag_test
 }  // namespace
 }  // namespace vorlan

@@ -50,12 +50,4 @@ inline TagReadResult ReadTagBytes(Tag* tag, const Bytes& bytes, int32_t level) {
   return result;
 }
 
-// Big-endian bytes of reals, as the stream stores them.
-inline void PutReal(Bytes& out, float value) {
-  uint32_t bits = 0;
-  static_assert(sizeof bits == sizeof value);
-  std::memcpy(&bits, &value, sizeof bits);
-  PutLong(out, bits);
-}
-
 }  // namespace vorlan::testing

@@ -9,6 +9,7 @@
 
 namespace vorlan {
 namespace {
+namespace texture_tag_data_test {
 
 using testing::Bytes;
 using testing::ReadFromBytes;
@@ -177,5 +178,6 @@ TEST(TextureTagDataTest, CopyRepointsBothLinks) {
   ExpectMatrix(copy.rotationMatrix, rotation);
 }
 
+}  // namespace texture_tag_data_test
 }  // namespace
 }  // namespace vorlan

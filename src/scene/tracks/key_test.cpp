@@ -7,6 +7,7 @@
 
 namespace vorlan {
 namespace {
+namespace key_test {
 
 using testing::Frames;
 using testing::Seconds;
@@ -114,5 +115,6 @@ TEST(KeyBaseTest, TypeOperationsOfTheBaseLeaveADeveloperText) {
   EXPECT_EQ(trace.texts, (std::vector<std::string>(3, "Falscher Key-Typ")));
 }
 
+}  // namespace key_test
 }  // namespace
 }  // namespace vorlan

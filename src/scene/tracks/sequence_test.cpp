@@ -11,6 +11,7 @@
 
 namespace vorlan {
 namespace {
+namespace sequence_test {
 
 using testing::Bytes;
 using testing::Frames;
@@ -430,5 +431,6 @@ TEST_F(SequenceTest, BrokenStoredFormsEndInAStickyErrorWithoutExtraKeys) {
   }
 }
 
+}  // namespace sequence_test
 }  // namespace
 }  // namespace vorlan

@@ -11,6 +11,7 @@
 
 namespace vorlan {
 namespace {
+namespace track_evaluation_test {
 
 using testing::Frames;
 using testing::Seconds;
@@ -260,5 +261,6 @@ TEST(TrackBaseTest, OperationsOfTheBaseAnswerZeroWithADeveloperText) {
   EXPECT_EQ(trace.texts, (std::vector<std::string>{"Falscher Spur-Typ", "Falscher Spur-Typ", "Hoppla"}));
 }
 
+}  // namespace track_evaluation_test
 }  // namespace
 }  // namespace vorlan

@@ -141,12 +141,6 @@ FileResult ReadFromBytes(const Bytes& body, ReadFn read) {
   return stream.GetError();
 }
 
-inline void PutReal(Bytes& out, float value) {
-  uint32_t bits;
-  std::memcpy(&bits, &value, 4);
-  PutLong(out, bits);
-}
-
 // An object in a 25 fps document with a position track and a visibility track.
 class TrackFixture : public ::testing::Test {
  protected:

@@ -18,6 +18,7 @@
 
 namespace vorlan {
 namespace {
+namespace undo_buffer_test {
 
 using testing::TestMaterial;
 
@@ -440,5 +441,6 @@ TEST_F(UndoBufferTest, TagKeyAndSequenceStepsFindTheirContainers) {
   EXPECT_EQ(undo->CanRedo(), 0);
 }
 
+}  // namespace undo_buffer_test
 }  // namespace
 }  // namespace vorlan

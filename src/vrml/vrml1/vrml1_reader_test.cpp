@@ -28,6 +28,7 @@
 
 namespace vorlan::testing {
 namespace {
+namespace vrml1_reader_test {
 
 using Vrml1ReaderTest = Vrml1Test;
 
@@ -224,7 +225,7 @@ TEST_F(Vrml1ReaderTest, AUsedGroupOfABakedRegionKeepsItsChildren) {
   if (!HaveTool("tovrmlx3d")) GTEST_SKIP() << "view3dscene (tovrmlx3d) is missing";
   const std::string x3d = folder.Path("nested.x3d");
   ASSERT_EQ(RunTool("tovrmlx3d '" + path + "' --encoding=xml > '" + x3d + "' 2>/dev/null"), 0);
-  const test::PythonResult counted = test::RunPythonScript(kTovrmlx3dFaceCount, vorlan::ReadFileBytes(x3d));
+  const test::PythonResult counted = test::RunPythonScript(kTovrmlx3dFaceCount, vorlan::ReadFileText(x3d));
   ASSERT_TRUE(counted.ran) << counted.problem;
   EXPECT_EQ(std::stoi(counted.output), faces);
 }
@@ -404,13 +405,13 @@ TEST_F(Vrml1ReaderTest, InlinePicturesAskOnceAndAreSavedBesideTheFile) {
   ASSERT_EQ(all.size(), 2u);
   EXPECT_STREQ(MaterialOf(all[1])->color.tex, "tex0001.tif");
   EXPECT_STREQ(MaterialOf(all[0])->color.tex, "tex0002.tif");
-  const std::string first = vorlan::ReadFileBytes(folder.Path("tex0001.tif"));
+  const std::string first = vorlan::ReadFileText(folder.Path("tex0001.tif"));
 
   // A second load numbers from 1 again and passes over the files that exist.
   doc.emplace();
   ASSERT_EQ(Load("Texture2 { image 1 1 1 7 } Cube { }"), FILE_RESULT_OK);
   EXPECT_STREQ(MaterialOf(First())->color.tex, "tex0003.tif");
-  EXPECT_EQ(vorlan::ReadFileBytes(folder.Path("tex0001.tif")), first);
+  EXPECT_EQ(vorlan::ReadFileText(folder.Path("tex0001.tif")), first);
 
   if (!HaveTool("tifftopnm")) GTEST_SKIP() << "tifftopnm is missing";
   const std::string ppm = folder.Path("out.ppm");
@@ -542,7 +543,7 @@ TEST_F(Vrml1ReaderTest, Dxf2VrmlSampleCutAtItsEndsAndBetweenEndsCleanly) {
   if (!HaveTool("dxf2vrml")) GTEST_SKIP() << "dime (dxf2vrml) is missing";
   const std::string path = folder.Path("wuson.wrl");
   ASSERT_EQ(RunTool(std::string("dxf2vrml ") + kDxfSample + " -o " + path + " >/dev/null 2>&1"), 0);
-  const std::string whole = vorlan::ReadFileBytes(path);
+  const std::string whole = vorlan::ReadFileText(path);
   // Every byte of the head and the tail, a spread in between.
   for (size_t cut = 1; cut < whole.size();
        cut += cut < 300 || cut + 300 > whole.size() ? 1 : 1999) {
@@ -552,11 +553,13 @@ TEST_F(Vrml1ReaderTest, Dxf2VrmlSampleCutAtItsEndsAndBetweenEndsCleanly) {
   }
 }
 
+}  // namespace vrml1_reader_test
 }  // namespace
 }  // namespace vorlan::testing
 
 namespace vorlan::testing {
 namespace {
+namespace vrml1_reader_test {
 
 TEST_F(Vrml1ReaderTest, TheHookReadsMergesAndWrites) {
   InstallVrml1Hook();
@@ -574,5 +577,6 @@ TEST_F(Vrml1ReaderTest, TheHookReadsMergesAndWrites) {
   EXPECT_EQ(prompts.texts[0], "Unable to read file...");
 }
 
+}  // namespace vrml1_reader_test
 }  // namespace
 }  // namespace vorlan::testing

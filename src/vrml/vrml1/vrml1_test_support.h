@@ -72,7 +72,7 @@ class Vrml1Test : public ::testing::Test {
   std::string Saved() {
     const std::string path = folder.Path("out.wrl");
     EXPECT_EQ(Save(path), FILE_RESULT_OK);
-    return vorlan::ReadFileBytes(path);
+    return vorlan::ReadFileText(path);
   }
   SceneObject* First() { return doc->GetFirstObject(); }
 

@@ -32,6 +32,7 @@
 
 namespace vorlan::testing {
 namespace {
+namespace vrml1_writer_test {
 
 class Vrml1WriterTest : public Vrml1Test {
  protected:
@@ -77,7 +78,7 @@ TEST_F(Vrml1WriterTest, PointsAreMirroredAndDividedByTheFactor) {
   context.document = &*doc;
   EXPECT_EQ(SaveVrml1(&context), FILE_RESULT_OK);
   FreeApplication();
-  EXPECT_NE(vorlan::ReadFileBytes(folder.Path("prefs.wrl")).find("2 4 -6, "), std::string::npos);
+  EXPECT_NE(vorlan::ReadFileText(folder.Path("prefs.wrl")).find("2 4 -6, "), std::string::npos);
 }
 
 TEST_F(Vrml1WriterTest, MatricesAreRelativeToThePreviousSibling) {
@@ -323,7 +324,7 @@ TEST_F(Vrml1WriterTest, OutsideReaderAcceptsOurFiles) {
     EXPECT_EQ(
         RunTool("cd " + folder.Path("") + " && tovrmlx3d " + path + " > /dev/null 2> " + errors),
         0);
-    EXPECT_EQ(vorlan::ReadFileBytes(errors), "") << textures;
+    EXPECT_EQ(vorlan::ReadFileText(errors), "") << textures;
   }
 }
 
@@ -335,14 +336,15 @@ TEST_F(Vrml1WriterTest, Dxf2VrmlSampleSatisfiesTheOutsideReader) {
   ASSERT_EQ(RunTool(std::string("dxf2vrml ") + kDxfSample + " -o " + path + " >/dev/null 2>&1"), 0);
   const std::string errors = folder.Path("errors.txt");
   EXPECT_EQ(RunTool("tovrmlx3d " + path + " > /dev/null 2> " + errors), 0);
-  EXPECT_EQ(vorlan::ReadFileBytes(errors), "");
+  EXPECT_EQ(vorlan::ReadFileText(errors), "");
   // Our reading of it written again is read as well.
   ASSERT_EQ(LoadPath(path), FILE_RESULT_OK);
   const std::string again = folder.Path("again.wrl");
   ASSERT_EQ(Save(again), FILE_RESULT_OK);
   EXPECT_EQ(RunTool("tovrmlx3d " + again + " > /dev/null 2> " + errors), 0);
-  EXPECT_EQ(vorlan::ReadFileBytes(errors), "");
+  EXPECT_EQ(vorlan::ReadFileText(errors), "");
 }
 
+}  // namespace vrml1_writer_test
 }  // namespace
 }  // namespace vorlan::testing

@@ -29,6 +29,7 @@
 
 namespace vorlan::testing {
 namespace {
+namespace vrml2_convert_test {
 
 int32_t fits = 0;
 
@@ -356,5 +357,6 @@ TEST_F(Vrml2ConvertTest, PublicSamplesBuildTheirTrees) {
   }
 }
 
+}  // namespace vrml2_convert_test
 }  // namespace
 }  // namespace vorlan::testing

@@ -26,6 +26,7 @@
 
 namespace vorlan::testing {
 namespace {
+namespace vrml2_load_test {
 
 int32_t fitCount = 0;
 
@@ -122,7 +123,7 @@ TEST_F(Vrml2LoadTest, InlinePicturesAreSavedBesideTheFileWithoutOverwriting) {
   auto parser = Parse("PixelTexture { image 2 1 3 16711680 65280 }\nPixelTexture { image 1 1 1 0x80 }\n",
                       &progress);
   ASSERT_EQ(parser->Status(), VRML2_STATUS_END);
-  EXPECT_EQ(vorlan::ReadFileBytes(taken), "keep");
+  EXPECT_EQ(vorlan::ReadFileText(taken), "keep");
   auto* texture = static_cast<Vrml2PixelTexture*>(TopNode(parser.get(), 0));
   EXPECT_STREQ(texture->image.name, "tex0002.tif");
   EXPECT_STREQ(ResolveString(texture->name, parser.get()), "tex0002.tif");
@@ -186,7 +187,7 @@ TEST_F(Vrml2LoadTest, PublicSamplesParseWhole) {
 TEST_F(Vrml2LoadTest, TruncatedSampleEndsCleanly) {
   const std::string path = std::string(kSampleFolder) + "Wuson.wrl";
   if (!std::filesystem::exists(path)) GTEST_SKIP() << "assimp-testmodels is missing";
-  const std::string whole = vorlan::ReadFileBytes(path);
+  const std::string whole = vorlan::ReadFileText(path);
   // Every byte of the head and the tail, a spread in between.
   for (size_t cut = 1; cut < whole.size(); cut += cut < 200 || cut + 200 > whole.size() ? 1 : 4001) {
     const FileResult result = LoadPath(Write(whole.substr(0, cut), "cut.wrl"));
@@ -211,5 +212,6 @@ TEST_F(Vrml2LoadTest, ExternProtoSamplesFail) {
   }
 }
 
+}  // namespace vrml2_load_test
 }  // namespace
 }  // namespace vorlan::testing

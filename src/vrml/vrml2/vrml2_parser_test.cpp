@@ -11,6 +11,7 @@
 
 namespace vorlan::testing {
 namespace {
+namespace vrml2_parser_test {
 
 using Tokens = std::vector<std::pair<int32_t, std::string>>;
 
@@ -206,5 +207,6 @@ TEST_F(Vrml2Test, DeepNestingFailsInsteadOfOverflowing) {
   EXPECT_EQ(parser->Status(), VRML2_STATUS_END);
 }
 
+}  // namespace vrml2_parser_test
 }  // namespace
 }  // namespace vorlan::testing

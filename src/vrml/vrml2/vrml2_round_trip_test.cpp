@@ -26,6 +26,7 @@
 
 namespace vorlan::testing {
 namespace {
+namespace vrml2_round_trip_test {
 
 Time Seconds(double s) {
   Time t;
@@ -230,5 +231,6 @@ TEST_F(Vrml2RoundTripTest, ObjectsComeBackAsGroupsWithTheirPlacesLightsAndTracks
   }
 }
 
+}  // namespace vrml2_round_trip_test
 }  // namespace
 }  // namespace vorlan::testing

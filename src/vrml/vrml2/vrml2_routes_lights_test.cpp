@@ -25,6 +25,7 @@
 
 namespace vorlan::testing {
 namespace {
+namespace vrml2_routes_lights_test {
 
 class Vrml2RoutesLightsTest : public Vrml2Test {
  protected:
@@ -213,5 +214,6 @@ TEST(Vrml2DirectionToMatrix, GivesAnOrthonormalFrameAlongTheDirection) {
   }
 }
 
+}  // namespace vrml2_routes_lights_test
 }  // namespace
 }  // namespace vorlan::testing

@@ -35,6 +35,7 @@
 
 namespace vorlan::testing {
 namespace {
+namespace vrml2_writer_test {
 
 Time Seconds(double s) {
   Time t;
@@ -334,7 +335,7 @@ TEST_F(Vrml2WriterTest, FailedSavesKeepTheOldFile) {
       [&](int32_t n, FileResult result) {
         if (result == 0) return true;
         EXPECT_EQ(result, -1) << n;
-        EXPECT_EQ(vorlan::ReadFileBytes(path), "old content\n") << n;
+        EXPECT_EQ(vorlan::ReadFileText(path), "old content\n") << n;
         return false;
       });
   EXPECT_TRUE(runs.succeeded);
@@ -352,9 +353,10 @@ TEST_F(Vrml2WriterTest, FailedSavesKeepTheOldFile) {
   setrlimit(RLIMIT_FSIZE, &old);
   signal(SIGXFSZ, previous);
   EXPECT_EQ(limited, -8);
-  EXPECT_EQ(vorlan::ReadFileBytes(path), "old content\n");
+  EXPECT_EQ(vorlan::ReadFileText(path), "old content\n");
   EXPECT_EQ(SaveFile(Path("no/such/folder/x.wrl"), &document), -2);
 }
 
+}  // namespace vrml2_writer_test
 }  // namespace
 }  // namespace vorlan::testing

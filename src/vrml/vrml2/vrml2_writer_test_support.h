@@ -42,7 +42,7 @@ class Vrml2WriterTest : public ::testing::Test {
   std::string Save(Document* from, const char* name = "out.wrl") {
     const std::string path = Path(name);
     if (SaveFile(path, from) != 0) return std::string();
-    return vorlan::ReadFileBytes(path);
+    return vorlan::ReadFileText(path);
   }
   SceneObject* AddBox(const char* name, SceneObject* parent = nullptr, float size = 2) {
     SceneObject* box = MakeBoxMesh(name, size, size, size);
@@ -68,8 +68,8 @@ inline void ExpectOutsideReaderAgrees(const std::string& path) {
   if (!HaveTool("tovrmlx3d")) return;
   const std::string out = path + ".x3dv", err = path + ".err";
   ASSERT_EQ(RunTool("tovrmlx3d '" + path + "' > '" + out + "' 2> '" + err + "'"), 0) << path;
-  EXPECT_EQ(vorlan::ReadFileBytes(err), "") << path;
-  const std::string ours = vorlan::ReadFileBytes(path), theirs = vorlan::ReadFileBytes(out);
+  EXPECT_EQ(vorlan::ReadFileText(err), "") << path;
+  const std::string ours = vorlan::ReadFileText(path), theirs = vorlan::ReadFileText(out);
   for (const char* what : {"Transform {", "Shape {", "Interpolator {", "ROUTE ", "USE "})
     EXPECT_EQ(Count(theirs, what), Count(ours, what)) << what << " in " << path;
 }
