@@ -37,7 +37,11 @@ function(vorlan_subsystem)
   if(test_src)
     set(exe ${ARG_NAME}_test)
     add_executable(${exe} ${test_src})
-    set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # Test files parse the same heavy headers: eight files to a unit parse them
+    # once. Line tables are enough for a test's backtrace; full debug information
+    # of the tests cost a third of their compile.
+    set_target_properties(${exe} PROPERTIES UNITY_BUILD ${VORLAN_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE 8)
+    target_compile_options(${exe} PRIVATE -g1)
     target_link_libraries(${exe} PRIVATE ${lib} GTest::gmock)
     if(ARG_QT_TEST_MAIN)
       target_sources(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/qt_test_main.cpp)
