@@ -1152,16 +1152,25 @@ TEST_F(PathTest, CapsCloseEveryBodyWithItsTurn) {
   }
 }
 
-// Fails today: contour groups turn a hole like its outline, so the sweep gives
-// the hole's wall the outer wall's turn relative to the contour, which faces it
-// against the solid; no cap can agree with both walls.
-TEST_F(GeneratorTest, DISABLED_HoleWallsTurnWithTheOuterWall) {
-  extrudeSettings.caps.closeStart = extrudeSettings.caps.closeEnd = 1;
-  SplineObject* outline = AddSquare();
-  NewSpline({{40, 40, 0}, {60, 40, 0}, {60, 60, 0}, {40, 60, 0}}, 1, "Hole")->InsertUnder(outline);
-  SceneObject* body = Extrude(outline);
-  ASSERT_TRUE(body);
-  EXPECT_TRUE(testing::OpenSides(Faces(body), 0.01).empty());
+// Contour groups turn a hole like its outline, so the hole's wall must turn the
+// other way to face into the hole: the body is closed, turned like the body
+// without the hole, and a flat-capped prism loses exactly the hole's share.
+TEST_F(GeneratorTest, HoleWallsFaceIntoTheHole) {
+  for (int32_t round : {0, 1}) {
+    extrudeSettings.caps.closeStart = extrudeSettings.caps.closeEnd = 1;
+    extrudeSettings.caps.roundStart = extrudeSettings.caps.roundEnd = round;
+    const double solid = testing::SignedVolume(Faces(Extrude(AddSquare())));
+    SplineObject* outline = AddSquare();
+    NewSpline({{40, 40, 0}, {60, 40, 0}, {60, 60, 0}, {40, 60, 0}}, 1, "Hole")->InsertUnder(outline);
+    SceneObject* body = Extrude(outline);
+    ASSERT_TRUE(body) << round;
+    const std::vector<testing::WorldTriangle> faces = Faces(body);
+    EXPECT_TRUE(testing::OpenSides(faces, 0.01).empty()) << round;
+    const double holed = testing::SignedVolume(faces);
+    EXPECT_GT(holed / solid, 0.5) << round;
+    EXPECT_LT(holed / solid, 1.0) << round;
+    if (!round) EXPECT_NEAR(holed / solid, 0.96, 1e-4);
+  }
 }
 
 TEST_F(PathTest, FailedAllocationsLeaveTheDocumentUnchanged) {

@@ -1,5 +1,7 @@
 #include "geometry/generators/sweep_mesh.h"
 
+#include <utility>
+
 #include "geometry/mesh/mesh_append.h"
 #include "geometry/polygon/polygon_creation.h"
 #include "geometry/polygon/polygon_object.h"
@@ -111,6 +113,9 @@ PolygonObject* BuildSweepMesh(const char* name, const ContourGroup* group, int32
           cc = at(k + 1, l + 1);
           d = at(k, l + 1);
         }
+        // Contours of a group turn alike, so a hole's wall would face into
+        // the solid: its faces turn the other way.
+        if (j > 0) std::swap(b, d);
         if (split) {
           AppendTriangle(triangle, a, b, cc);
           AppendTriangle(triangle, a, cc, d);
