@@ -83,7 +83,7 @@ TEST_F(MainWindowRun, StartsWithTheFactoryPalettesChecksAndCamera) {
     checks[3] = Checked(40303);
     enabled[0] = Enabled(kCommandQuit);
     enabled[1] = Enabled(40020);  // Cut: no active object
-    enabled[2] = Enabled(40487);  // Save Project: no command behind it yet
+    enabled[2] = Enabled(40487);  // Save Project
     enabled[3] = Enabled(40170);  // Time Line
     pressed = IconPressed(40303);
     Matrix m;
@@ -109,7 +109,7 @@ TEST_F(MainWindowRun, StartsWithTheFactoryPalettesChecksAndCamera) {
   EXPECT_TRUE(pressed) << "checks show on the palette icons";
   EXPECT_TRUE(enabled[0]);
   EXPECT_FALSE(enabled[1]);
-  EXPECT_FALSE(enabled[2]);
+  EXPECT_TRUE(enabled[2]);
   EXPECT_TRUE(enabled[3]);
   EXPECT_NEAR(camera.x, 600.0001f, 0.001);
   EXPECT_NEAR(camera.y, 400.0f, 0.001);

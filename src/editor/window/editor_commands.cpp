@@ -9,6 +9,7 @@
 #include "editor/view/view_pane_set.h"
 #include "editor/window/editor_window.h"
 #include "editor/window/manager_windows.h"
+#include "editor/window/project_save.h"
 #include "geometry/mesh/mesh_utilities.h"
 #include "geometry/polygon/polygon_creation.h"
 #include "geometry/polygon/polygon_object.h"
@@ -457,6 +458,7 @@ void RegisterEditorCommands() {
   Add(40004, 3, &CmdClose);
   Add(40005, 1, &CmdSave);
   Add(40418, 1, &CmdSaveAs);
+  Add(40487, 1, &CmdSaveProject);
   Add(40371, 1, &CmdSavePreferences);
   Add(40370, 1, &CmdSavePreferencesAs);
   const CommandHandler exports[] = {&CmdExport<40564>, &CmdExport<40420>, &CmdExport<40421>,

@@ -16,10 +16,13 @@
 #include "editor/window/editor_commands.h"
 #include "geometry/polygon/polygon_object.h"
 #include "geometry/primitives/primitive_meshes.h"
+#include "materials/standard_material.h"
 #include "platform/gui/system_file_requester.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/os/event_list.h"
+#include "platform/os/text.h"
 #include "scene/documents/editor_view_state.h"
+#include "scene/element_factories.h"
 #include "scene/index_selection.h"
 #include "scene/scene_object.h"
 #include "scene/tags/tag.h"
@@ -317,6 +320,46 @@ TEST_F(DispatchRun, SaveOfAnUntitledDocumentAsksForAPathAndWritesIt) {
   ASSERT_EQ(access(path.c_str(), F_OK), 0);
   EXPECT_EQ(ReadAll(again), ReadAll(path));
   EXPECT_TRUE(prompts.texts.empty()) << prompts.texts[0];
+}
+
+// The project folder gets the document and copies of the textures it names,
+// found from where the document was; a texture that is nowhere is reported.
+TEST_F(DispatchRun, SaveProjectPutsTheDocumentAndItsTexturesInOneFolder) {
+  const std::string old = folder + "/old", project = folder + "/project";
+  ASSERT_EQ(mkdir(old.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(project.c_str(), 0755), 0);
+  {
+    std::ofstream(old + "/wood.bmp", std::ios::binary) << "BM wood";
+  }
+  ScriptedRequesters requesters;
+  ScriptedPrompts prompts({ANSWER_OK});
+  RunRecording([&](EditorWindow* window, Document* document) {
+    InsertBox(document);
+    std::snprintf(document->GetDirectory(), kDocumentPathLength, "%s/", old.c_str());
+    std::snprintf(document->GetName(), kDocumentPathLength, "scene.vlx");
+    auto* material = static_cast<StandardMaterial*>(AllocMaterial(MATERIAL_STANDARD));
+    ASSERT_NE(material, nullptr);
+    material->used[CHANNEL_COLOR] = material->used[CHANNEL_BUMP] = 1;
+    StrCopyBounded(material->color.tex, "wood.bmp", kTextureNameLength);
+    StrCopyBounded(material->bumpChannel.tex, "gone.bmp", kTextureNameLength);
+    document->InsertMaterial(material, nullptr, 1);
+
+    requesters.choose = project + "/folder";
+    EXPECT_EQ(window->Command(40487), 1);
+    EXPECT_EQ(requesters.asked, 1);
+    EXPECT_EQ(std::string(document->GetDirectory()), project + "/");
+    ASSERT_EQ(prompts.texts.size(), 1u);
+    EXPECT_NE(prompts.texts[0].find(": 1"), std::string::npos) << prompts.texts[0];
+    // Again into the same folder: the copy already there is the one it finds.
+    prompts.texts.clear();
+    EXPECT_EQ(window->Command(40487), 1);
+    EXPECT_EQ(prompts.texts.size(), 1u);
+    window->Command(40004);
+    ASSERT_EQ(OpenSceneFile((project + "/scene.vlx").c_str()), 1);
+    EXPECT_NE(ActiveDocument()->GetFirstMaterial(), nullptr);
+  });
+  EXPECT_EQ(ReadAll(project + "/tex/wood.bmp"), "BM wood");
+  EXPECT_EQ(access((project + "/tex/gone.bmp").c_str(), F_OK), -1);
 }
 
 TEST_F(DispatchRun, SaveAsThreeDStudioAndDirectXWriteThroughTheirHooks) {

@@ -219,6 +219,9 @@ int32_t RequireActiveObject(DialogWindow* window);
 // (or askPath set) asks for a path first. 1 when written; a failed save has
 // shown the writer's message and leaves the document and its changed mark.
 int32_t SaveDocumentAsking(Document* document, DialogWindow* window, int32_t askPath);
+// Saves the document as directory/name, which it is called from then on; on
+// failure it keeps its old place. 1 when written.
+int32_t SaveDocumentUnder(Document* document, DialogWindow* window, const char* directory, const char* name);
 
 // Whether a command stands behind id (the window's own or the command table's).
 bool IsCommandBuilt(int32_t id);

@@ -67,6 +67,21 @@ int32_t RequireActiveObject(DialogWindow* window) {
   return 0;
 }
 
+int32_t SaveDocumentUnder(Document* document, DialogWindow* window, const char* directory, const char* name) {
+  // The document keeps its old name when the new one cannot be written.
+  char oldDirectory[kDocumentPathLength];
+  char oldName[kDocumentPathLength];
+  StrCopyBounded(oldDirectory, document->GetDirectory(), kDocumentPathLength);
+  StrCopyBounded(oldName, document->GetName(), kDocumentPathLength);
+  StrCopyBounded(document->GetDirectory(), directory, kDocumentPathLength);
+  StrCopyBounded(document->GetName(), name, kDocumentPathLength);
+  document->SetSavedUnderName(0);
+  if (SaveDocument(document, window)) return 1;
+  StrCopyBounded(document->GetDirectory(), oldDirectory, kDocumentPathLength);
+  StrCopyBounded(document->GetName(), oldName, kDocumentPathLength);
+  return 0;
+}
+
 int32_t SaveDocumentAsking(Document* document, DialogWindow* window, int32_t askPath) {
   if (!document) return 0;
   if (askPath || !document->GetDirectory()[0]) {
@@ -76,18 +91,7 @@ int32_t SaveDocumentAsking(Document* document, DialogWindow* window, int32_t ask
     char directory[kDocumentPathLength];
     char name[kDocumentPathLength];
     SplitPath(path, directory, name);
-    // The document keeps its old name when the new one cannot be written.
-    char oldDirectory[kDocumentPathLength];
-    char oldName[kDocumentPathLength];
-    StrCopyBounded(oldDirectory, document->GetDirectory(), kDocumentPathLength);
-    StrCopyBounded(oldName, document->GetName(), kDocumentPathLength);
-    StrCopyBounded(document->GetDirectory(), directory, kDocumentPathLength);
-    StrCopyBounded(document->GetName(), name, kDocumentPathLength);
-    document->SetSavedUnderName(0);
-    if (SaveDocument(document, window)) return 1;
-    StrCopyBounded(document->GetDirectory(), oldDirectory, kDocumentPathLength);
-    StrCopyBounded(document->GetName(), oldName, kDocumentPathLength);
-    return 0;
+    return SaveDocumentUnder(document, window, directory, name);
   }
   return SaveDocument(document, window);
 }
