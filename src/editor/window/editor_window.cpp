@@ -1,5 +1,7 @@
 #include "editor/window/editor_window.h"
 
+#include "platform/gui/modal_stack.h"
+
 #include "editor/app_main.h"
 #include "editor/draw/triangulator_pane.h"
 #include "editor/draw/view_draw_pane.h"
@@ -135,6 +137,9 @@ void EditorWindow::RedrawEdited(int32_t asynchronous, int32_t timeLimit, int32_t
 int32_t EditorWindow::OnTimer() {
   Document* document = GetActiveDocument();
   if (!document || drawThread.IsRunning()) return 0;
+  // Whoever waits in a modal dialog stopped the draw and may edit the scene
+  // when it closes (a manager's question before a delete): no draw meanwhile.
+  if (GetModalStack().Depth() > 0) return 0;
   // Until the application's events redraw the views, a new active document is
   // picked up here.
   if (document != drawThread.document) {

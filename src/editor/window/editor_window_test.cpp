@@ -1,4 +1,5 @@
 #include "editor/window/editor_window.h"
+#include "platform/gui/modal_stack.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,12 @@ TEST_F(EditorWindowTest, OverrunsLowerTheLevelAndTheTimerCompletesThePicture) {
   gNow = job.endTick + EditorWindow::kIdleRedrawMs - 1;
   EXPECT_EQ(window.OnTimer(), 0);
   gNow = job.endTick + EditorWindow::kIdleRedrawMs;
+  // Nor while a modal dialog runs: whoever opened it stopped the draw and may
+  // edit the scene once it closes.
+  ASSERT_EQ(GetModalStack().Push(nullptr), 1);
+  EXPECT_EQ(window.OnTimer(), 0);
+  EXPECT_FALSE(job.IsRunning());
+  GetModalStack().Pop();
   EXPECT_EQ(window.OnTimer(), 1);
   job.Wait();
   EXPECT_EQ(job.level, 0);
