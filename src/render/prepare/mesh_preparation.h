@@ -11,7 +11,6 @@
 namespace vorlan {
 
 struct RenderObject;
-struct ObjectLineRun;
 struct RenderSceneData;
 struct ViewMapping;
 
@@ -48,9 +47,5 @@ int32_t BuildElementTableOf(RenderSceneData& scene, RenderObject*** table, const
 // any number of threads.
 int32_t PrepareObjectsOf(RenderSceneData& scene, const ViewMapping& view, int32_t trace, int32_t* firstLine,
                          int32_t* lastLine, const BreakTest& testBreak, const PreparationThreads& threads = {});
-// Fills table (one per kLineRunObjects objects) from the objects' in-view
-// bytes and screen records and makes it the scene's lineRuns; PrepareObjectsOf
-// ends with it.
-void FillObjectLineRuns(RenderSceneData& scene, ObjectLineRun* table);
 
 }  // namespace vorlan
