@@ -17,6 +17,17 @@ struct LensLight;
 struct RenderLight;
 struct RenderObject;
 
+// The objects of the table in runs of kLineRunObjects (the last may be
+// shorter): the lines any of a run's spheres and faces can draw on and the
+// element indices the run takes, so that a sample line steps over whole runs
+// of objects it cannot meet.
+inline constexpr int32_t kLineRunObjects = 32;
+struct ObjectLineRun {
+  int32_t firstLine;  // above lastLine when none of the run draws
+  int32_t lastLine;
+  int32_t elements;
+};
+
 struct RenderSceneData {
   MemoryPool* pool = nullptr;
   Time time;
@@ -51,6 +62,8 @@ struct RenderSceneData {
   int32_t lensLightCount = 0;
   RenderObject* objects = nullptr;
   int32_t objectCount = 0;
+  // One per kLineRunObjects objects, made by the object preparation; null before.
+  ObjectLineRun* lineRuns = nullptr;
   // The document's materials, or a preview's own render materials.
   RenderMaterial* firstMaterial = nullptr;
   int32_t alphaChannel = 0;

@@ -10,6 +10,7 @@
 #include "render/camera/camera_projection.h"
 #include "render/context/render_context.h"
 #include "render/convert/render_light.h"
+#include "render/prepare/record_block.h"
 #include "render/shadow/shadow_map.h"
 #include "scene/material.h"
 
@@ -145,11 +146,23 @@ int32_t RenderContext::CopyFrom(RenderContext* first) {
   media.depth = std::min(first->media.depth, media.capacity);
   std::memcpy(media.entries, first->media.entries, size_t(media.depth) * sizeof(MediumEntry));
 
-  if (workerIndex > 0 && workerIndex < kMaxRenderWorkers) {
-    for (int32_t k = 0; scene.objects && k < scene.objectCount; ++k) {
+  if (workerIndex > 0 && workerIndex < kMaxRenderWorkers && scene.objects) {
+    auto hasBits = [](const RenderObject& o) {
+      return o.kind == RENDER_MESH && o.testedFaces[0] && o.testedFacesBytes > 0;
+    };
+    // The worker's bit sets of all meshes from one pool block: one pool
+    // allocation a mesh made each worker walk the pool under the memory lock
+    // 10,000 times on a grid of 10,000 meshes.
+    int64_t bytes = 0;
+    for (int32_t k = 0; k < scene.objectCount; ++k) {
+      if (hasBits(scene.objects[k])) bytes += RecordBlock::RecordBytes(scene.objects[k].testedFacesBytes);
+    }
+    RecordBlock bits(scene.pool);
+    if (!bits.Reserve(bytes)) return 1;
+    for (int32_t k = 0; k < scene.objectCount; ++k) {
       RenderObject& object = scene.objects[k];
-      if (object.kind != RENDER_MESH || !object.testedFaces[0] || object.testedFacesBytes <= 0) continue;
-      object.testedFaces[workerIndex] = static_cast<uint32_t*>(PoolAlloc(scene.pool, object.testedFacesBytes, false));
+      if (!hasBits(object)) continue;
+      object.testedFaces[workerIndex] = static_cast<uint32_t*>(bits.Take(object.testedFacesBytes, false));
       if (!object.testedFaces[workerIndex]) return 1;
     }
   }

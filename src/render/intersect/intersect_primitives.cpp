@@ -81,8 +81,11 @@ const Vector& Corner(const RenderObject* object, int32_t index) { return object-
 
 // The face tests over a plane record: the triangle (q, m, w) with doubled area
 // s, and for a quadrangle the corner r beyond the diagonal q-w with |a2|.
+// corner(k) gives the face's corners, read only once the plane's distance is
+// accepted: most faces a ray meets in a cell are turned away before.
+template <class Corner>
 int32_t RecordFaceTest(RenderContext* context, Ray* ray, HitRecord* hit, RenderObject* object, int32_t element,
-                       const float* plane, const Vector* corners, int32_t cornerCount) {
+                       const float* plane, const Corner& corner, int32_t cornerCount) {
   const P3 n{plane[0], plane[1], plane[2]};
   const double denominator = Dot(n, RayDirection(ray));
   if (denominator == 0.0) return 0;
@@ -90,9 +93,9 @@ int32_t RecordFaceTest(RenderContext* context, Ray* ray, HitRecord* hit, RenderO
   if (!DistanceAccepted(context->query, t)) return 0;
 
   const double a1 = plane[4];
-  const P3 q = ToP3(a1 >= 0.0 ? corners[0] : corners[2]);
-  const P3 m = ToP3(corners[1]);
-  const P3 w = ToP3(a1 >= 0.0 ? corners[2] : corners[0]);
+  const P3 q = ToP3(corner(a1 >= 0.0 ? 0 : 2));
+  const P3 m = ToP3(corner(1));
+  const P3 w = ToP3(corner(a1 >= 0.0 ? 2 : 0));
   const double s = std::fabs(a1);
   const int32_t axis = DominantAxis(n.x, n.y, n.z);
   const P3 x = PointAt(ray, t);
@@ -102,7 +105,7 @@ int32_t RecordFaceTest(RenderContext* context, Ray* ray, HitRecord* hit, RenderO
     const double e2 = DoubledArea(axis, Sub(m, q), xq);
     if (!(e1 >= 0.0 && e2 >= 0.0 && e1 + e2 <= s)) return 0;
   } else {
-    const double e3 = DoubledArea(axis, xq, Sub(ToP3(corners[3]), q));
+    const double e3 = DoubledArea(axis, xq, Sub(ToP3(corner(3)), q));
     if (!(e3 >= 0.0 && e3 <= e1 + std::fabs(double(plane[5])))) return 0;
   }
   return Accept(context, ray, hit, object, element, t, x, n);
@@ -197,19 +200,21 @@ int32_t IntersectSphere(RenderContext* context, Ray* ray, HitRecord* hit, Render
 
 int32_t IntersectTriangle(RenderContext* context, Ray* ray, HitRecord* hit, RenderObject* object, int32_t face) {
   if (Excluded(context->query, object, true)) return 0;
-  Vector corners[3];
-  TriangleCorners(object, face, corners);
+  const Triangle& f = object->triangles[face];
+  const int32_t index[3] = {f.a, f.b, f.c};
+  auto corner = [object, &index](int32_t k) -> const Vector& { return object->points[index[k]]; };
   return RecordFaceTest(context, ray, hit, object, object->firstTriangleIndex + face,
-                        object->trianglePlanes + kTrianglePlaneReals * face, corners, 3);
+                        object->trianglePlanes + kTrianglePlaneReals * face, corner, 3);
 }
 
 int32_t IntersectQuadrangle(RenderContext* context, Ray* ray, HitRecord* hit, RenderObject* object,
                             int32_t face) {
   if (Excluded(context->query, object, true)) return 0;
-  Vector corners[4];
-  QuadrangleCorners(object, face, corners);
+  const Quadrangle& f = object->quadrangles[face];
+  const int32_t index[4] = {f.a, f.b, f.c, f.d};
+  auto corner = [object, &index](int32_t k) -> const Vector& { return object->points[index[k]]; };
   return RecordFaceTest(context, ray, hit, object, object->firstQuadrangleIndex + face,
-                        object->quadranglePlanes + kQuadranglePlaneReals * face, corners, 4);
+                        object->quadranglePlanes + kQuadranglePlaneReals * face, corner, 4);
 }
 
 int32_t IntersectTriangleDirect(RenderContext* context, Ray* ray, HitRecord* hit, RenderObject* object,

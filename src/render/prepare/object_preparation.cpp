@@ -94,6 +94,27 @@ bool PreparesFaces(const RenderObject& o, int32_t trace) {
   return o.kind == RENDER_MESH && int64_t(o.triangleCount) + o.quadrangleCount > 0 && (trace || o.inView);
 }
 
+// The scene's line runs into table, one per kLineRunObjects objects.
+void FillObjectLineRuns(RenderSceneData& scene, ObjectLineRun* table) {
+  const int32_t runs = (scene.objectCount + kLineRunObjects - 1) / kLineRunObjects;
+  for (int32_t r = 0; r < runs; ++r) {
+    ObjectLineRun run{kSampleBoxEmpty, -kSampleBoxEmpty, 0};
+    const int32_t end = std::min(scene.objectCount, (r + 1) * kLineRunObjects);
+    for (int32_t k = r * kLineRunObjects; k < end; ++k) {
+      const RenderObject& o = scene.objects[k];
+      const bool mesh = o.kind == RENDER_MESH;
+      run.elements += mesh ? o.triangleCount + o.quadrangleCount : 1;
+      // What the line walk draws: in-view spheres and meshes with screen records.
+      if ((mesh || o.kind == RENDER_SPHERE) && o.inView && o.screen && o.screen[0] != -1) {
+        run.firstLine = std::min(run.firstLine, o.screen[0]);
+        run.lastLine = std::max(run.lastLine, o.screen[1]);
+      }
+    }
+    table[r] = run;
+  }
+  scene.lineRuns = table;
+}
+
 }  // namespace
 
 int32_t PrepareObjectsOf(RenderSceneData& scene, const ViewMapping& view, int32_t trace, int32_t* firstLine,
@@ -117,8 +138,19 @@ int32_t PrepareObjectsOf(RenderSceneData& scene, const ViewMapping& view, int32_
     counter += faces;
     if (faces == 0) o.inView = 0;
   }
+  // The line runs share the spheres' block.
+  const int32_t runCount = (scene.objectCount + kLineRunObjects - 1) / kLineRunObjects;
+  const int64_t runBytes = int64_t(runCount) * int64_t(sizeof(ObjectLineRun));
   RecordBlock sphereRecords(scene.pool);
-  if (!sphereRecords.Reserve(spheres * RecordBlock::RecordBytes(kSphereScreenWords * sizeof(int32_t)))) return 0;
+  if (!sphereRecords.Reserve(spheres * RecordBlock::RecordBytes(kSphereScreenWords * sizeof(int32_t)) +
+                             RecordBlock::RecordBytes(runBytes))) {
+    return 0;
+  }
+  scene.lineRuns = nullptr;
+  auto* runs = runCount > 0 && runBytes < INT32_MAX
+                   ? static_cast<ObjectLineRun*>(sphereRecords.Take(int32_t(runBytes), false))
+                   : nullptr;
+  if (runCount > 0 && !runs) return 0;
   for (int32_t i = 0; i < scene.objectCount; ++i) {
     RenderObject& o = scene.objects[i];
     if (SphereHasScreen(o) && !PrepareSphere(sphereRecords, o, view, firstLine, lastLine)) return 0;
@@ -153,6 +185,7 @@ int32_t PrepareObjectsOf(RenderSceneData& scene, const ViewMapping& view, int32_
     *firstLine = std::min(*firstLine, first);
     *lastLine = std::max(*lastLine, last);
   }
+  if (runs) FillObjectLineRuns(scene, runs);
   return testBreak() ? 0 : 1;
 }
 

@@ -226,7 +226,8 @@ TEST_F(ObjectPreparationTest, ATaskTakesOnePoolBlockForAllItsMeshes) {
         },
         [&] { return Prepare(1); }, [](int32_t, int32_t ok) { return ok == 1; });
     EXPECT_TRUE(runs.succeeded);
-    EXPECT_EQ(runs.failed, 1 + temporaries) << count << " meshes";
+    // The task's block, the temporaries and the block of the objects' line runs.
+    EXPECT_EQ(runs.failed, 2 + temporaries) << count << " meshes";
   }
 }
 

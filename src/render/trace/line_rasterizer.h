@@ -134,7 +134,20 @@ void DrawObjects(CameraProjection& p, RenderContext* context, Thread* breakThrea
     DrawPlane(p, objects[k], line);
   }
   if (a < firstLine || a > lastLine) return;
+  // The prepared runs of the context's own table let a line step over the
+  // runs it cannot meet; a run is whole from its first object on.
+  const ObjectLineRun* runs =
+      context && objects == context->scene.objects && count == context->scene.objectCount ? context->scene.lineRuns
+                                                                                          : nullptr;
   for (; k < count; ++k) {
+    if (runs && k % kLineRunObjects == 0) {
+      const ObjectLineRun& run = runs[k / kLineRunObjects];
+      if (a < run.firstLine || a > run.lastLine) {
+        p.elementIndex += run.elements;
+        k += kLineRunObjects - 1;
+        continue;
+      }
+    }
     if (Stopped(context, breakThread)) return;
     const RenderObject& o = objects[k];
     const int32_t next = p.elementIndex + (o.kind == RENDER_MESH ? o.triangleCount + o.quadrangleCount : 1);

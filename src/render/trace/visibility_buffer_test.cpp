@@ -301,6 +301,62 @@ TEST(RasterizeLineTest, NeighbourLinesEqualSeparateRasterisations) {
   }
 }
 
+// Many small objects in rows, a run of them out of view: the lines that step
+// over whole runs of objects draw what the walk over every object draws, and
+// number the faces after a skipped run the same.
+TEST(RasterizeLineTest, SkippedObjectRunsLeaveEveryLineAsTheFullWalk) {
+  TraceScene scene(48, 36);
+  scene.Params().rayDepth = 2;
+  scene.Params().transparencyMode = 1;
+  RenderMaterial* clear = scene.AddMaterial(VOL_TRANSPARENCY);
+  scene.Floor(Vector(0, -7, 0), Vector(0, 1, 0), clear);
+  const int32_t rows = 10, columns = 14;
+  for (int32_t i = 0; i < rows * columns; ++i) {
+    const int32_t row = i / columns, column = i % columns;
+    // Row 3 lies behind the camera.
+    const Vector at((column - 6.5f) * 1.3f, (row - 4.5f) * 1.2f, row == 3 ? -20.0f : 24.0f + float(column % 3));
+    if (i % 2) {
+      scene.Sphere(at, 0.5f, clear);
+    } else {
+      testing::TestMesh cube = testing::Cube();
+      for (Vector& p : cube.points) p = Vector(at.x + p.x * 0.4f, at.y + p.y * 0.4f, at.z + p.z * 0.4f);
+      scene.Mesh(cube, clear);
+    }
+  }
+  RenderContext* context = scene.Build();
+  ASSERT_NE(context, nullptr);
+  const ObjectLineRun* runs = context->scene.lineRuns;
+  ASSERT_NE(runs, nullptr);
+  const int32_t runCount = (context->scene.objectCount + kLineRunObjects - 1) / kLineRunObjects;
+  int32_t elements = 0, narrow = 0;
+  for (int32_t r = 0; r < runCount; ++r) {
+    elements += runs[r].elements;
+    narrow += runs[r].firstLine > 0 || runs[r].lastLine < context->height - 1 ? 1 : 0;
+  }
+  int32_t expected = 0;
+  for (int32_t k = 0; k < context->scene.objectCount; ++k) {
+    const RenderObject& o = context->scene.objects[k];
+    expected += o.kind == RENDER_MESH ? o.triangleCount + o.quadrangleCount : 1;
+  }
+  EXPECT_EQ(elements, expected);
+  EXPECT_GT(narrow, 0);
+
+  const size_t values = size_t(2 * context->width);
+  int32_t drawn = 0;
+  for (int32_t y = 0; y < context->height; ++y) {
+    context->scene.lineRuns = nullptr;
+    RasterizeSampleLine(context, y);
+    const std::vector<float> depths(context->depthLine, context->depthLine + values);
+    const std::vector<int32_t> ids(context->elementLine, context->elementLine + values);
+    context->scene.lineRuns = const_cast<ObjectLineRun*>(runs);
+    RasterizeSampleLine(context, y);
+    EXPECT_EQ(std::vector<float>(context->depthLine, context->depthLine + values), depths) << y;
+    EXPECT_EQ(std::vector<int32_t>(context->elementLine, context->elementLine + values), ids) << y;
+    drawn += int32_t(std::count_if(ids.begin(), ids.end(), [](int32_t id) { return id > 1; }));
+  }
+  EXPECT_GT(drawn, 0);
+}
+
 }  // namespace visibility_buffer_test
 }  // namespace
 }  // namespace vorlan
