@@ -531,7 +531,7 @@ void ScriptInterpreter::Run() {
 #define S(label) &&label##0, &&label##1, &&label##2, &&label##3, &&label##4, &&label##5
   static void* const kSteps[STEP_KIND_COUNT] = {
       &&badOp, &&slotStep, &&pushLoad, S(slotOpSet), S(slotOp), S(pushOp), S(slotTest), S(pushTest), S(stepTest),
-      S(memberOpSet), S(pushLoadOp), &&L_OP_CALL, &&slotRet,
+      S(memberOpSet), S(pushLoadOp), &&L_OP_CALL, &&slotRet, S(countTest),
   };
 #undef S
   // With the test hook on, every opcode passes through the collection step first.
@@ -1063,6 +1063,15 @@ stepped : {
     StoreLong(*sp, result, *cell);                                                      \
     ip += 6;                                                                            \
     BRANCH_ON(result);                                                                  \
+    NEXT();                                                                             \
+  }                                                                                     \
+  countTest##index : {                                                                  \
+    ScriptValue* cell = fp + ip[0];                                                     \
+    if (cell < sp || cell >= stackTop || cell->type != SV_LONG || sp <= stackLimit) goto plainSref; \
+    const bool result = static_cast<int32_t>(cell->w1 + 1) relation L(literals->items[ip[8]]); \
+    PutCell(*cell, AddToLong(*cell, 1u));                                               \
+    StoreLong(*sp, result, *cell);                                                      \
+    ip += result ? 11 + ip[11] : 12;                                                    \
     NEXT();                                                                             \
   }
   STEP_COMPARE(0, ==)

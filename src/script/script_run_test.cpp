@@ -131,6 +131,16 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
        "  if (i > 1) print(\"gt \"); if (i >= 4) print(\"ge \"); }\n"
        " i = 10; while (i > 0) i--; print(i);\n return s + i;\n}\n",
        0},
+      // Counted loops against a literal: each comparison, a counter that
+      // wraps past the largest long, and counters that the body turns into a
+      // float or a string.
+      {"main() {\n var i, s = 0;\n for (i = 0; i < 3; i++) print(i);\n for (i = 0; i <= 3; i++) print(i);\n"
+       " for (i = -3; i != 2; i++) print(i);\n for (i = 0; i == 0; i++) print(\"once\");\n"
+       " for (i = 2147483645; i > 0; i++) print(i, \" \");\n for (i = 2147483646; i >= 5; i++) s = s + i;\n"
+       " for (i = -5; i <= -2; i++) s = s + i;\n"
+       " for (i = 0; i < 5; i++) { if (i == 2) i = 2.5; print(i, \" \"); }\n return s + i;\n}\n",
+       0},
+      {"main() {\n var i, s = 0;\n for (i = 0;\n  i < 9;\n  i++)\n  if (i == 1) i = \"x\";\n return s;\n}\n", 5},
       // Floats and strings in the places of longs.
       {"main() {\n var f = 1.5, i = 0, t = \"ab\", n = 3;\n"
        " while (f < 4) { f = f + 1; i++; }\n f++; print(f, \" \", i, \" \");\n"

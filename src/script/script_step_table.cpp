@@ -50,6 +50,11 @@ uint8_t KindAt(const int16_t* code, int32_t words, const ScriptValue* literals, 
       // The loop's test of the same slot usually follows.
       if (word(at + 4) == OP_SREF && word(at + 5) == word(at)) {
         const uint8_t test = KindAt(code, words, literals, literalCount, at + 4);
+        // A counter stepped up against a long literal, looping back while
+        // the test holds: the shape of a for loop, which has a step of its own.
+        if (test >= STEP_SLOT_TEST && test < STEP_PUSH_TEST && word(at + 1) == OP_INC &&
+            word(at + 7) == OP_LREF && word(at + 10) == OP_BRT)
+          return uint8_t(STEP_COUNT_TEST + (test - STEP_SLOT_TEST));
         if (test >= STEP_SLOT_TEST && test < STEP_PUSH_TEST)
           return uint8_t(STEP_SLOT_STEP_TEST + (test - STEP_SLOT_TEST));
       }

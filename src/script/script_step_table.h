@@ -27,7 +27,8 @@ enum ScriptStepKind : uint8_t {
   STEP_PUSH_LOAD_OP = 45,    // PNIL, SREF b, PNIL, SREF|LREF c, op (an argument such as n - 1)
   STEP_CALL = 51,            // CALL n: after a step its handler is entered without the table
   STEP_SLOT_RET = 52,        // SREF k, RET
-  STEP_KIND_COUNT = 53,
+  STEP_COUNT_TEST = 53,      // SREF k, INC, SSET k, SREF k, PNIL, LREF n, comparison, BRT o (a for loop's end)
+  STEP_KIND_COUNT = 59,
 };
 
 // The operations of the kinds above, by their offset from the kind's base.
