@@ -456,6 +456,13 @@ void ScriptInterpreter::Run() {
     if (cell < sp || cell >= stackTop) return nullptr;
     return cell->type == SV_LONG ? cell : nullptr;
   };
+  // The cell SREF or LREF b (at[0], at[1]) loads, a slot only at or above
+  // top; null where the single instructions must decide.
+  [[maybe_unused]] auto loadOperand = [&](const int16_t* at, const ScriptValue* top) INLINE -> const ScriptValue* {
+    if (at[0] != OP_SREF) return &literals->items[at[1]];
+    const ScriptValue* cell = fp + at[1];
+    return cell < top || cell >= stackTop ? nullptr : cell;
+  };
   // Member k of the running method's object where MREF k would find it, or
   // null where it would fail.
   [[maybe_unused]] auto memberCell = [&](int32_t k) INLINE -> ScriptValue* {
@@ -531,7 +538,7 @@ void ScriptInterpreter::Run() {
 #define S(label) &&label##0, &&label##1, &&label##2, &&label##3, &&label##4, &&label##5
   static void* const kSteps[STEP_KIND_COUNT] = {
       &&badOp, &&slotStep, &&pushLoad, S(slotOpSet), S(slotOp), S(pushOp), S(slotTest), S(pushTest), S(stepTest),
-      S(memberOpSet), S(pushLoadOp), &&L_OP_CALL, &&slotRet, S(countTest),
+      S(memberOpSet), S(pushLoadOp), &&L_OP_CALL, &&slotRet, S(countTest), &&pushCall, &&push2Call,
   };
 #undef S
   // With the test hook on, every opcode passes through the collection step first.
@@ -1101,6 +1108,32 @@ slotRet : {
   this->sp = sp;
   op = OP_RET;
   goto L_OP_RET;
+}
+// PNIL, SREF or LREF a (and a second pair), CALL n: the arguments pushed
+// loaded, then the call. A slot must lie within the cells live before its
+// push (the pushed cell itself reads as nil); the literal's index the step
+// table checked.
+pushCall : {
+  const ScriptValue* a = loadOperand(ip, sp);
+  if (a == nullptr || sp <= stackLimit) goto plainPnil;
+  sp[-1] = *a;
+  --sp;
+  ip += 3;
+  this->sp = sp;
+  op = OP_CALL;
+  goto L_OP_CALL;
+}
+push2Call : {
+  const ScriptValue* a = loadOperand(ip, sp);
+  const ScriptValue* b = loadOperand(ip + 3, sp - 1);
+  if (a == nullptr || b == nullptr || sp <= stackLimit + 1) goto plainPnil;
+  sp[-1] = *a;
+  sp[-2] = *b;
+  sp -= 2;
+  ip += 6;
+  this->sp = sp;
+  op = OP_CALL;
+  goto L_OP_CALL;
 }
 // PNIL, SREF b of a cell other than the pushed one: the push is the load.
 pushLoad : {

@@ -141,6 +141,17 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
        " for (i = 0; i < 5; i++) { if (i == 2) i = 2.5; print(i, \" \"); }\n return s + i;\n}\n",
        0},
       {"main() {\n var i, s = 0;\n for (i = 0;\n  i < 9;\n  i++)\n  if (i == 1) i = \"x\";\n return s;\n}\n", 5},
+      // Calls whose arguments are loaded straight: slots and literals of any
+      // type, native and byte-code callees, a wrong count and a callee that is
+      // no function.
+      {"two(a, b) { return stradd(tostring(a), \"/\", tostring(b)); }\n"
+       "one(a) { return a; }\n"
+       "main() {\n var s = \"ab\", f = 2.5, n = 7, g = 3;\n"
+       " print(strcmp(s, \"ab\"), \" \", strcmp(\"b\", s), \" \", two(f, n), \" \", two(\"x\", 1.25), \" \");\n"
+       " print(one(s), one(4), one(nil), \" \", tostring(n), \" \", two(s, s));\n"
+       " print(one(1, 2));\n return g(n);\n}\n",
+       7},
+      {"main() {\n var g = 3, n = 1;\n print(n);\n return g(n, 2);\n}\n", 4},
       // Floats and strings in the places of longs.
       {"main() {\n var f = 1.5, i = 0, t = \"ab\", n = 3;\n"
        " while (f < 4) { f = f + 1; i++; }\n f++; print(f, \" \", i, \" \");\n"

@@ -41,6 +41,16 @@ uint8_t KindAt(const int16_t* code, int32_t words, const ScriptValue* literals, 
     return STEP_NONE;
   }
   const bool slot = code[i] == OP_SREF;
+  // Arguments loaded straight before a call: SREF b, or LREF b of any literal
+  // the function has.
+  auto load = [&](int32_t at) {
+    return (word(at) == OP_SREF && at + 1 < words) ||
+           (word(at) == OP_LREF && word(at + 1) >= 1 && word(at + 1) < literalCount && literals != nullptr);
+  };
+  if (!slot && load(i + 1)) {
+    if (word(i + 3) == OP_CALL && i + 4 < words) return STEP_PUSH_CALL;
+    if (word(i + 3) == OP_PNIL && load(i + 4) && word(i + 6) == OP_CALL && i + 7 < words) return STEP_PUSH2_CALL;
+  }
   if (!slot && word(i + 1) == OP_SREF && i + 2 < words && word(i + 3) == OP_PNIL && operand(i + 4)) {
     if (const int32_t a = IndexOf(kStepArithmetic, word(i + 6)); a >= 0) return uint8_t(STEP_PUSH_LOAD_OP + a);
   }

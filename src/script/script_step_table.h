@@ -28,7 +28,9 @@ enum ScriptStepKind : uint8_t {
   STEP_CALL = 51,            // CALL n: after a step its handler is entered without the table
   STEP_SLOT_RET = 52,        // SREF k, RET
   STEP_COUNT_TEST = 53,      // SREF k, INC, SSET k, SREF k, PNIL, LREF n, comparison, BRT o (a for loop's end)
-  STEP_KIND_COUNT = 59,
+  STEP_PUSH_CALL = 59,       // PNIL, SREF|LREF a, CALL n
+  STEP_PUSH2_CALL = 60,      // PNIL, SREF|LREF a, PNIL, SREF|LREF b, CALL n
+  STEP_KIND_COUNT = 61,
 };
 
 // The operations of the kinds above, by their offset from the kind's base.
