@@ -40,12 +40,14 @@ void SetComponent(ScriptValue& v, int32_t c, float f) {
   (c == 1 ? v.w1 : c == 2 ? v.w2 : v.w3) = bits;
 }
 
-// The cell of an array item, or null when the general path must decide.
-inline ScriptValue* FastItem(const ScriptValue& container, const ScriptValue& at) {
-  if (container.type != SV_ARRAY || at.type != SV_LONG || container.w1 == 0) return nullptr;
+// The cell of item i of an array, or null when the general path must decide.
+inline ScriptValue* ArrayItem(const ScriptValue& container, uint32_t i) {
+  if (container.type != SV_ARRAY || container.w1 == 0) return nullptr;
   auto* array = static_cast<ScriptArrayBlock*>(ScriptAddress(container.w1));
-  if (at.w1 >= static_cast<uint32_t>(array->count)) return nullptr;
-  return &array->items[at.w1];
+  return i < static_cast<uint32_t>(array->count) ? &array->items[i] : nullptr;
+}
+inline ScriptValue* FastItem(const ScriptValue& container, const ScriptValue& at) {
+  return at.type == SV_LONG ? ArrayItem(container, at.w1) : nullptr;
 }
 
 // A long result written as one 16-byte store that keeps words 2 and 3 as
@@ -539,6 +541,7 @@ void ScriptInterpreter::Run() {
   static void* const kSteps[STEP_KIND_COUNT] = {
       &&badOp, &&slotStep, &&pushLoad, S(slotOpSet), S(slotOp), S(pushOp), S(slotTest), S(pushTest), S(stepTest),
       S(memberOpSet), S(pushLoadOp), &&L_OP_CALL, &&slotRet, S(countTest), &&pushCall, &&push2Call,
+      S(pushLoadOpAref),
   };
 #undef S
   // With the test hook on, every opcode passes through the collection step first.
@@ -1003,6 +1006,24 @@ stepped : {
       goto plainPnil;                                                                   \
     [[maybe_unused]] const uint32_t a = left->w1;                                       \
     const uint32_t b = right->w1;                                                       \
+    PutCell(sp[-1], STEP_CELL(index, *left, expression));                               \
+    --sp;                                                                               \
+    ip += 6;                                                                            \
+    NEXT();                                                                             \
+  }                                                                                     \
+  pushLoadOpAref##index : { /* the item replaces the array on the top */               \
+    const ScriptValue* left = fp + ip[1];                                               \
+    const ScriptValue* right = stepOperand(ip + 3);                                     \
+    if (left < sp || left >= stackTop || left->type != SV_LONG || right == nullptr ||   \
+        sp <= stackLimit + 1)                                                           \
+      goto plainPnil;                                                                   \
+    [[maybe_unused]] const uint32_t a = left->w1;                                       \
+    const uint32_t b = right->w1;                                                       \
+    if (const ScriptValue* item = ArrayItem(*sp, (expression))) {                       \
+      *sp = *item;                                                                      \
+      ip += 7;                                                                          \
+      NEXT();                                                                           \
+    }                                                                                   \
     PutCell(sp[-1], STEP_CELL(index, *left, expression));                               \
     --sp;                                                                               \
     ip += 6;                                                                            \

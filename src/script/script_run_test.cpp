@@ -152,6 +152,20 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
        " print(one(1, 2));\n return g(n);\n}\n",
        7},
       {"main() {\n var g = 3, n = 1;\n print(n);\n return g(n, 2);\n}\n", 4},
+      // Items read at a computed index: arrays, a string, an index out of
+      // range either way, and a float in the index's place.
+      {"main() {\n var a = new(array, 4), t = \"wxyz\", i, s = 0, f = 1.5;\n"
+       " for (i = 0; i < 4; i++) a[i] = i * 10;\n a[2] = \"two\";\n"
+       " for (i = 0; i < 9; i++) { print(a[i & 3], \" \", t[i & 3], \" \", a[i - i], \" \"); }\n"
+       " print(a[f - 1]);\n return s;\n}\n",
+       6},
+      {"main() {\n var a = new(array, 4), i = 2;\n a[1] = 5;\n print(a[i - 1]);\n print(a[i - 3]);\n"
+       " return 0;\n}\n",
+       5},
+      {"main() {\n var a = new(array, 4), i = 2;\n a[0] = 5;\n print(a[i - 2]);\n print(a[i + 2]);\n"
+       " return 0;\n}\n",
+       5},
+      {"main() {\n var a = 3, i = 2;\n print(i);\n print(a[i + 1]);\n return 0;\n}\n", 4},
       // Floats and strings in the places of longs.
       {"main() {\n var f = 1.5, i = 0, t = \"ab\", n = 3;\n"
        " while (f < 4) { f = f + 1; i++; }\n f++; print(f, \" \", i, \" \");\n"

@@ -52,7 +52,8 @@ uint8_t KindAt(const int16_t* code, int32_t words, const ScriptValue* literals, 
     if (word(i + 3) == OP_PNIL && load(i + 4) && word(i + 6) == OP_CALL && i + 7 < words) return STEP_PUSH2_CALL;
   }
   if (!slot && word(i + 1) == OP_SREF && i + 2 < words && word(i + 3) == OP_PNIL && operand(i + 4)) {
-    if (const int32_t a = IndexOf(kStepArithmetic, word(i + 6)); a >= 0) return uint8_t(STEP_PUSH_LOAD_OP + a);
+    if (const int32_t a = IndexOf(kStepArithmetic, word(i + 6)); a >= 0)
+      return uint8_t((word(i + 7) == OP_AREF ? STEP_PUSH_LOAD_OP_AREF : STEP_PUSH_LOAD_OP) + a);
   }
   int32_t at = i + 1;
   if (slot) {

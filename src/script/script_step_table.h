@@ -30,7 +30,8 @@ enum ScriptStepKind : uint8_t {
   STEP_COUNT_TEST = 53,      // SREF k, INC, SSET k, SREF k, PNIL, LREF n, comparison, BRT o (a for loop's end)
   STEP_PUSH_CALL = 59,       // PNIL, SREF|LREF a, CALL n
   STEP_PUSH2_CALL = 60,      // PNIL, SREF|LREF a, PNIL, SREF|LREF b, CALL n
-  STEP_KIND_COUNT = 61,
+  STEP_PUSH_LOAD_OP_AREF = 61,  // PNIL, SREF b, PNIL, SREF|LREF c, op, AREF (an item such as a[i & 63])
+  STEP_KIND_COUNT = 67,
 };
 
 // The operations of the kinds above, by their offset from the kind's base.
