@@ -541,7 +541,7 @@ void ScriptInterpreter::Run() {
   static void* const kSteps[STEP_KIND_COUNT] = {
       &&badOp, &&slotStep, &&pushLoad, S(slotOpSet), S(slotOp), S(pushOp), S(slotTest), S(pushTest), S(stepTest),
       S(memberOpSet), S(pushLoadOp), &&L_OP_CALL, &&slotRet, S(countTest), &&pushCall, &&push2Call,
-      S(pushLoadOpAref),
+      S(pushLoadOpAref), S(pushOpAset),
   };
 #undef S
   // With the test hook on, every opcode passes through the collection step first.
@@ -1009,6 +1009,24 @@ stepped : {
     PutCell(sp[-1], STEP_CELL(index, *left, expression));                               \
     --sp;                                                                               \
     ip += 6;                                                                            \
+    NEXT();                                                                             \
+  }                                                                                     \
+  pushOpAset##index : { /* the value goes to the item and the array's cell */         \
+    const ScriptValue* right = stepOperand(ip);                                         \
+    if (sp->type != SV_LONG || right == nullptr) goto plainPnil;                        \
+    [[maybe_unused]] const uint32_t a = sp->w1;                                         \
+    const uint32_t b = right->w1;                                                       \
+    const CellBits cell = STEP_CELL(index, *sp, expression);                            \
+    ScriptValue* item = sp + 2 <= fp ? FastItem(sp[2], sp[1]) : nullptr;                \
+    if (item == nullptr) {                                                              \
+      PutCell(*sp, cell);                                                               \
+      ip += 3;                                                                          \
+      NEXT();                                                                           \
+    }                                                                                   \
+    PutCell(*item, cell);                                                               \
+    PutCell(sp[2], cell);                                                               \
+    sp += 2;                                                                            \
+    ip += 4;                                                                            \
     NEXT();                                                                             \
   }                                                                                     \
   pushLoadOpAref##index : { /* the item replaces the array on the top */               \

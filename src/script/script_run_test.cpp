@@ -166,6 +166,15 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
        " return 0;\n}\n",
        5},
       {"main() {\n var a = 3, i = 2;\n print(i);\n print(a[i + 1]);\n return 0;\n}\n", 4},
+      // Items stored from a value computed in one step: arrays, bytes of a
+      // string, the stored value as the expression's value, an index out of
+      // range.
+      {"main() {\n var a = new(array, 4), t = \"wxyz\", i, s = 0, f = 0.5;\n"
+       " for (i = 0; i < 4; i++) a[i] = 0;\n"
+       " for (i = 0; i < 10; i++) { a[i & 3] = a[i & 3] + i; t[i & 3] = t[i & 3] - 1; s = s + (a[1] = a[1] | 64); }\n"
+       " a[2] = f; a[2] = a[2] + 1;\n print(a[0], \" \", a[1], \" \", a[2], \" \", a[3], \" \", t, \" \", s);\n"
+       " i = 4;\n a[i] = a[0] + 1;\n return s;\n}\n",
+       8},
       // Floats and strings in the places of longs.
       {"main() {\n var f = 1.5, i = 0, t = \"ab\", n = 3;\n"
        " while (f < 4) { f = f + 1; i++; }\n f++; print(f, \" \", i, \" \");\n"

@@ -80,6 +80,7 @@ uint8_t KindAt(const int16_t* code, int32_t words, const ScriptValue* literals, 
   const int32_t op = word(at + 2);
   if (const int32_t a = IndexOf(kStepArithmetic, op); a >= 0) {
     if (slot && word(at + 3) == OP_SSET && at + 4 < words) return uint8_t(STEP_SLOT_OP_SET + a);
+    if (!slot && word(at + 3) == OP_ASET) return uint8_t(STEP_PUSH_OP_ASET + a);
     return uint8_t((slot ? STEP_SLOT_OP : STEP_PUSH_OP) + a);
   }
   if (const int32_t c = IndexOf(kStepCompare, op); c >= 0 && branch(at + 3))

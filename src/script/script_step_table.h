@@ -31,7 +31,8 @@ enum ScriptStepKind : uint8_t {
   STEP_PUSH_CALL = 59,       // PNIL, SREF|LREF a, CALL n
   STEP_PUSH2_CALL = 60,      // PNIL, SREF|LREF a, PNIL, SREF|LREF b, CALL n
   STEP_PUSH_LOAD_OP_AREF = 61,  // PNIL, SREF b, PNIL, SREF|LREF c, op, AREF (an item such as a[i & 63])
-  STEP_KIND_COUNT = 67,
+  STEP_PUSH_OP_ASET = 67,       // PNIL, SREF|LREF b, op, ASET (an item stored, such as a[k] = a[k] + i)
+  STEP_KIND_COUNT = 73,
 };
 
 // The operations of the kinds above, by their offset from the kind's base.
