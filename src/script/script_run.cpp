@@ -781,6 +781,7 @@ stepped : {
       if (object.type != SV_OBJECT) RaiseScriptTypeError(engine, object.type, SV_OBJECT);
       sp[n - 1] = object;  // the cell the compiler left for `this`
       ScriptValue target = find(object, id, true, op == OP_CALLM_IN ? callerClass(fp) : nullptr)->value;
+      FAST_CALL(n, target);
       CALL_VALUE(n, target, true);
       FUSE(OP_TSTA);
       FUSE(OP_BREAK);

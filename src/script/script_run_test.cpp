@@ -255,6 +255,20 @@ TEST(ScriptRunTest, CallsAndReturnsMatchTheGeneralEntry) {
       {"f(a) {\n return a;\n}\nmain() {\n var x = 0;\n x = f(2) - \"s\";\n return x;\n}\n", 6, false},
       {"r(n) {\n var a, b, c = n;\n return r(c + 1);\n}\nmain() {\n return r(0);\n}\n", 3, false},
       {"r(n) {\n return r(n + 1);\n}\nmain() {\n return r(0);\n}\n", 2, false},
+      // Methods: a recursion, one calling another, a callee that collects,
+      // members read after a return, a wrong count and a stack filled.
+      {"class T { public: var n, s; T(k); Depth(k); Grow(k); Sum(); }\n"
+       "T::T(k) { n = k; s = \"\"; }\n"
+       "T::Depth(k) { if (k == 0) return n; return this->Depth(k - 1) + 1; }\n"
+       "T::Grow(k) {\n var i;\n for (i = 0; i < k; i++) s = stradd(s, tostring(i & 7));\n return sizeof(s);\n}\n"
+       "T::Sum() { return this->Depth(3) + this->Grow(30) + n; }\n"
+       "main() {\n var t = new(T, 5), i, x = 0;\n for (i = 0; i < 200; i++) x = x + t->Sum();\n"
+       " print(x, \" \", t->n, \" \", sizeof(t->s));\n return x;\n}\n",
+       0, true},
+      {"class T { public: var n; M(a); }\nT::M(a) {\n return a + n;\n}\n"
+       "main() {\n var t = new(T);\n t->n = 1;\n print(t->M(2));\n return t->M(1, 2);\n}\n", 9, false},
+      {"class T { public: var n; M(a); }\nT::M(a) {\n return this->M(a + 1);\n}\n"
+       "main() {\n var t = new(T);\n return t->M(0);\n}\n", 3, false},
   };
   for (const Case& c : cases) {
     const std::string path = WriteScript("script_run_calls_", c.script);
