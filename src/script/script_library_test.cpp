@@ -96,6 +96,23 @@ TEST_F(ScriptLibraryTest, RegisteredInOrder) {
   for (const char* c : {"bytes", "string", "array", "file"}) EXPECT_NE(FindScriptClass(&engine, c), nullptr) << c;
 }
 
+// strcmp answers the first differing byte's difference (bytes unsigned), or
+// the longer text's next byte: differences and ends on each side of the
+// eight- and sixteen-byte steps the comparison takes.
+TEST_F(ScriptLibraryTest, StrcmpFindsTheFirstDifferenceAtAnyPosition) {
+  const std::string base = "abcdefghijklmnopqrstuvwxyz0123456789ABCD";
+  for (size_t at : {0, 1, 7, 8, 9, 15, 16, 17, 23, 24, 31, 32, 33, 39}) {
+    std::string changed = base;
+    changed[at] = '\xC8';
+    EXPECT_EQ(Lib("strcmp", {base.c_str(), changed.c_str()}).GetLong(), int32_t(uint8_t(base[at])) - 0xC8) << at;
+    EXPECT_EQ(Lib("strcmp", {changed.c_str(), base.c_str()}).GetLong(), 0xC8 - int32_t(uint8_t(base[at]))) << at;
+    const std::string cut = base.substr(0, at);
+    EXPECT_EQ(Lib("strcmp", {base.c_str(), cut.c_str()}).GetLong(), int32_t(base[at])) << at;
+    EXPECT_EQ(Lib("strcmp", {cut.c_str(), base.c_str()}).GetLong(), -int32_t(base[at])) << at;
+  }
+  EXPECT_EQ(Lib("strcmp", {base.c_str(), base.c_str()}).GetLong(), 0);
+}
+
 TEST_F(ScriptLibraryTest, StringFunctions) {
   EXPECT_EQ(Text(Lib("strmid", {"abcdef", 1, 2})), "bcd");
   EXPECT_EQ(Lib("strmid", {"abc", 5, 1}).type, SV_NIL);

@@ -1,8 +1,13 @@
 // String and byte functions of the built-in library. Each string function has
 // a byte twin; none changes a length, and every position is clamped to the
 // block so nothing reads or writes outside it.
+#include <bit>
 #include <cstddef>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "script/script_interface.h"
 #include "script/script_native.h"
@@ -32,11 +37,33 @@ Blob BlobOf(const ScriptValue& v) {
   return {reinterpret_cast<uint8_t*>(bytes) + offsetof(ScriptBytesBlock, data), bytes->length};
 }
 
-// The first position below n where a and b differ, or n; eight bytes a test
-// while they agree.
+// A string's text as a comparison reads it: up to its length, so nothing
+// need be terminated.
+inline Blob TextOf(const ScriptValue& v) {
+  if (v.w1 == 0) return {nullptr, 0};
+  auto* string = static_cast<ScriptStringBlock*>(ScriptAddress(v.w1));
+  return {reinterpret_cast<uint8_t*>(string) + offsetof(ScriptStringBlock, text), string->length};
+}
+
+// The first position below n where a and b differ, or n; sixteen bytes a
+// test while they agree, and the differing byte found from the mask.
 int32_t FirstDifference(const uint8_t* a, const uint8_t* b, int32_t n) {
   int32_t i = 0;
-  while (i + 8 <= n && std::memcmp(a + i, b + i, 8) == 0) i += 8;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    const auto same = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+    if (same != 0xFFFFu) return i + std::countr_zero(~same);
+  }
+#endif
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x;
+    uint64_t y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) break;
+  }
   while (i < n && a[i] == b[i]) ++i;
   return i;
 }
@@ -157,8 +184,8 @@ void Compare(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   c.Count(2);
   c.Type(0, SV_STRING);
   c.Type(1, SV_STRING);
-  Blob a = BlobOf(c.Arg(0));
-  Blob b = BlobOf(c.Arg(1));
+  const Blob a = TextOf(c.Arg(0));
+  const Blob b = TextOf(c.Arg(1));
   const int32_t n = a.length < b.length ? a.length : b.length;
   const int32_t i = FirstDifference(a.data, b.data, n);
   if (i < n) return c.ReturnLong(int32_t(a.data[i]) - int32_t(b.data[i]));

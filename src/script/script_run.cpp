@@ -40,12 +40,14 @@ void SetComponent(ScriptValue& v, int32_t c, float f) {
   (c == 1 ? v.w1 : c == 2 ? v.w2 : v.w3) = bits;
 }
 
-// The cell of an array item, or null when the general path must decide.
-inline ScriptValue* FastItem(const ScriptValue& container, const ScriptValue& at) {
-  if (container.type != SV_ARRAY || at.type != SV_LONG || container.w1 == 0) return nullptr;
+// The cell of item i of an array, or null when the general path must decide.
+inline ScriptValue* ArrayItem(const ScriptValue& container, uint32_t i) {
+  if (container.type != SV_ARRAY || container.w1 == 0) return nullptr;
   auto* array = static_cast<ScriptArrayBlock*>(ScriptAddress(container.w1));
-  if (at.w1 >= static_cast<uint32_t>(array->count)) return nullptr;
-  return &array->items[at.w1];
+  return i < static_cast<uint32_t>(array->count) ? &array->items[i] : nullptr;
+}
+inline ScriptValue* FastItem(const ScriptValue& container, const ScriptValue& at) {
+  return at.type == SV_LONG ? ArrayItem(container, at.w1) : nullptr;
 }
 
 // A long result written as one 16-byte store that keeps words 2 and 3 as
@@ -456,6 +458,13 @@ void ScriptInterpreter::Run() {
     if (cell < sp || cell >= stackTop) return nullptr;
     return cell->type == SV_LONG ? cell : nullptr;
   };
+  // The cell SREF or LREF b (at[0], at[1]) loads, a slot only at or above
+  // top; null where the single instructions must decide.
+  [[maybe_unused]] auto loadOperand = [&](const int16_t* at, const ScriptValue* top) INLINE -> const ScriptValue* {
+    if (at[0] != OP_SREF) return &literals->items[at[1]];
+    const ScriptValue* cell = fp + at[1];
+    return cell < top || cell >= stackTop ? nullptr : cell;
+  };
   // Member k of the running method's object where MREF k would find it, or
   // null where it would fail.
   [[maybe_unused]] auto memberCell = [&](int32_t k) INLINE -> ScriptValue* {
@@ -531,7 +540,8 @@ void ScriptInterpreter::Run() {
 #define S(label) &&label##0, &&label##1, &&label##2, &&label##3, &&label##4, &&label##5
   static void* const kSteps[STEP_KIND_COUNT] = {
       &&badOp, &&slotStep, &&pushLoad, S(slotOpSet), S(slotOp), S(pushOp), S(slotTest), S(pushTest), S(stepTest),
-      S(memberOpSet), S(pushLoadOp), &&L_OP_CALL, &&slotRet,
+      S(memberOpSet), S(pushLoadOp), &&L_OP_CALL, &&slotRet, S(countTest), &&pushCall, &&push2Call,
+      S(pushLoadOpAref), S(pushOpAset),
   };
 #undef S
   // With the test hook on, every opcode passes through the collection step first.
@@ -771,6 +781,7 @@ stepped : {
       if (object.type != SV_OBJECT) RaiseScriptTypeError(engine, object.type, SV_OBJECT);
       sp[n - 1] = object;  // the cell the compiler left for `this`
       ScriptValue target = find(object, id, true, op == OP_CALLM_IN ? callerClass(fp) : nullptr)->value;
+      FAST_CALL(n, target);
       CALL_VALUE(n, target, true);
       FUSE(OP_TSTA);
       FUSE(OP_BREAK);
@@ -1001,6 +1012,42 @@ stepped : {
     ip += 6;                                                                            \
     NEXT();                                                                             \
   }                                                                                     \
+  pushOpAset##index : { /* the value goes to the item and the array's cell */         \
+    const ScriptValue* right = stepOperand(ip);                                         \
+    if (sp->type != SV_LONG || right == nullptr) goto plainPnil;                        \
+    [[maybe_unused]] const uint32_t a = sp->w1;                                         \
+    const uint32_t b = right->w1;                                                       \
+    const CellBits cell = STEP_CELL(index, *sp, expression);                            \
+    ScriptValue* item = sp + 2 <= fp ? FastItem(sp[2], sp[1]) : nullptr;                \
+    if (item == nullptr) {                                                              \
+      PutCell(*sp, cell);                                                               \
+      ip += 3;                                                                          \
+      NEXT();                                                                           \
+    }                                                                                   \
+    PutCell(*item, cell);                                                               \
+    PutCell(sp[2], cell);                                                               \
+    sp += 2;                                                                            \
+    ip += 4;                                                                            \
+    NEXT();                                                                             \
+  }                                                                                     \
+  pushLoadOpAref##index : { /* the item replaces the array on the top */               \
+    const ScriptValue* left = fp + ip[1];                                               \
+    const ScriptValue* right = stepOperand(ip + 3);                                     \
+    if (left < sp || left >= stackTop || left->type != SV_LONG || right == nullptr ||   \
+        sp <= stackLimit + 1)                                                           \
+      goto plainPnil;                                                                   \
+    [[maybe_unused]] const uint32_t a = left->w1;                                       \
+    const uint32_t b = right->w1;                                                       \
+    if (const ScriptValue* item = ArrayItem(*sp, (expression))) {                       \
+      *sp = *item;                                                                      \
+      ip += 7;                                                                          \
+      NEXT();                                                                           \
+    }                                                                                   \
+    PutCell(sp[-1], STEP_CELL(index, *left, expression));                               \
+    --sp;                                                                               \
+    ip += 6;                                                                            \
+    NEXT();                                                                             \
+  }                                                                                     \
   memberOpSet##index : {                                                                \
     const ScriptValue* right = stepOperand(ip + 2);                                     \
     ScriptValue* cell = memberCell(ip[0]);                                              \
@@ -1064,6 +1111,15 @@ stepped : {
     ip += 6;                                                                            \
     BRANCH_ON(result);                                                                  \
     NEXT();                                                                             \
+  }                                                                                     \
+  countTest##index : {                                                                  \
+    ScriptValue* cell = fp + ip[0];                                                     \
+    if (cell < sp || cell >= stackTop || cell->type != SV_LONG || sp <= stackLimit) goto plainSref; \
+    const bool result = static_cast<int32_t>(cell->w1 + 1) relation L(literals->items[ip[8]]); \
+    PutCell(*cell, AddToLong(*cell, 1u));                                               \
+    StoreLong(*sp, result, *cell);                                                      \
+    ip += result ? 11 + ip[11] : 12;                                                    \
+    NEXT();                                                                             \
   }
   STEP_COMPARE(0, ==)
   STEP_COMPARE(1, !=)
@@ -1092,6 +1148,32 @@ slotRet : {
   this->sp = sp;
   op = OP_RET;
   goto L_OP_RET;
+}
+// PNIL, SREF or LREF a (and a second pair), CALL n: the arguments pushed
+// loaded, then the call. A slot must lie within the cells live before its
+// push (the pushed cell itself reads as nil); the literal's index the step
+// table checked.
+pushCall : {
+  const ScriptValue* a = loadOperand(ip, sp);
+  if (a == nullptr || sp <= stackLimit) goto plainPnil;
+  sp[-1] = *a;
+  --sp;
+  ip += 3;
+  this->sp = sp;
+  op = OP_CALL;
+  goto L_OP_CALL;
+}
+push2Call : {
+  const ScriptValue* a = loadOperand(ip, sp);
+  const ScriptValue* b = loadOperand(ip + 3, sp - 1);
+  if (a == nullptr || b == nullptr || sp <= stackLimit + 1) goto plainPnil;
+  sp[-1] = *a;
+  sp[-2] = *b;
+  sp -= 2;
+  ip += 6;
+  this->sp = sp;
+  op = OP_CALL;
+  goto L_OP_CALL;
 }
 // PNIL, SREF b of a cell other than the pushed one: the push is the load.
 pushLoad : {

@@ -131,6 +131,50 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
        "  if (i > 1) print(\"gt \"); if (i >= 4) print(\"ge \"); }\n"
        " i = 10; while (i > 0) i--; print(i);\n return s + i;\n}\n",
        0},
+      // Counted loops against a literal: each comparison, a counter that
+      // wraps past the largest long, and counters that the body turns into a
+      // float or a string.
+      {"main() {\n var i, s = 0;\n for (i = 0; i < 3; i++) print(i);\n for (i = 0; i <= 3; i++) print(i);\n"
+       " for (i = -3; i != 2; i++) print(i);\n for (i = 0; i == 0; i++) print(\"once\");\n"
+       " for (i = 2147483645; i > 0; i++) print(i, \" \");\n for (i = 2147483646; i >= 5; i++) s = s + i;\n"
+       " for (i = -5; i <= -2; i++) s = s + i;\n"
+       " for (i = 0; i < 5; i++) { if (i == 2) i = 2.5; print(i, \" \"); }\n return s + i;\n}\n",
+       0},
+      {"main() {\n var i, s = 0;\n for (i = 0;\n  i < 9;\n  i++)\n  if (i == 1) i = \"x\";\n return s;\n}\n", 5},
+      // Calls whose arguments are loaded straight: slots and literals of any
+      // type, native and byte-code callees, a wrong count and a callee that is
+      // no function.
+      {"two(a, b) { return stradd(tostring(a), \"/\", tostring(b)); }\n"
+       "one(a) { return a; }\n"
+       "main() {\n var s = \"ab\", f = 2.5, n = 7, g = 3;\n"
+       " print(strcmp(s, \"ab\"), \" \", strcmp(\"b\", s), \" \", two(f, n), \" \", two(\"x\", 1.25), \" \");\n"
+       " print(one(s), one(4), one(nil), \" \", tostring(n), \" \", two(s, s));\n"
+       " print(one(1, 2));\n return g(n);\n}\n",
+       7},
+      {"main() {\n var g = 3, n = 1;\n print(n);\n return g(n, 2);\n}\n", 4},
+      // Items read at a computed index: arrays, a string, an index out of
+      // range either way, and a float in the index's place.
+      {"main() {\n var a = new(array, 4), t = \"wxyz\", i, s = 0, f = 1.5;\n"
+       " for (i = 0; i < 4; i++) a[i] = i * 10;\n a[2] = \"two\";\n"
+       " for (i = 0; i < 9; i++) { print(a[i & 3], \" \", t[i & 3], \" \", a[i - i], \" \"); }\n"
+       " print(a[f - 1]);\n return s;\n}\n",
+       6},
+      {"main() {\n var a = new(array, 4), i = 2;\n a[1] = 5;\n print(a[i - 1]);\n print(a[i - 3]);\n"
+       " return 0;\n}\n",
+       5},
+      {"main() {\n var a = new(array, 4), i = 2;\n a[0] = 5;\n print(a[i - 2]);\n print(a[i + 2]);\n"
+       " return 0;\n}\n",
+       5},
+      {"main() {\n var a = 3, i = 2;\n print(i);\n print(a[i + 1]);\n return 0;\n}\n", 4},
+      // Items stored from a value computed in one step: arrays, bytes of a
+      // string, the stored value as the expression's value, an index out of
+      // range.
+      {"main() {\n var a = new(array, 4), t = \"wxyz\", i, s = 0, f = 0.5;\n"
+       " for (i = 0; i < 4; i++) a[i] = 0;\n"
+       " for (i = 0; i < 10; i++) { a[i & 3] = a[i & 3] + i; t[i & 3] = t[i & 3] - 1; s = s + (a[1] = a[1] | 64); }\n"
+       " a[2] = f; a[2] = a[2] + 1;\n print(a[0], \" \", a[1], \" \", a[2], \" \", a[3], \" \", t, \" \", s);\n"
+       " i = 4;\n a[i] = a[0] + 1;\n return s;\n}\n",
+       8},
       // Floats and strings in the places of longs.
       {"main() {\n var f = 1.5, i = 0, t = \"ab\", n = 3;\n"
        " while (f < 4) { f = f + 1; i++; }\n f++; print(f, \" \", i, \" \");\n"
@@ -211,6 +255,20 @@ TEST(ScriptRunTest, CallsAndReturnsMatchTheGeneralEntry) {
       {"f(a) {\n return a;\n}\nmain() {\n var x = 0;\n x = f(2) - \"s\";\n return x;\n}\n", 6, false},
       {"r(n) {\n var a, b, c = n;\n return r(c + 1);\n}\nmain() {\n return r(0);\n}\n", 3, false},
       {"r(n) {\n return r(n + 1);\n}\nmain() {\n return r(0);\n}\n", 2, false},
+      // Methods: a recursion, one calling another, a callee that collects,
+      // members read after a return, a wrong count and a stack filled.
+      {"class T { public: var n, s; T(k); Depth(k); Grow(k); Sum(); }\n"
+       "T::T(k) { n = k; s = \"\"; }\n"
+       "T::Depth(k) { if (k == 0) return n; return this->Depth(k - 1) + 1; }\n"
+       "T::Grow(k) {\n var i;\n for (i = 0; i < k; i++) s = stradd(s, tostring(i & 7));\n return sizeof(s);\n}\n"
+       "T::Sum() { return this->Depth(3) + this->Grow(30) + n; }\n"
+       "main() {\n var t = new(T, 5), i, x = 0;\n for (i = 0; i < 200; i++) x = x + t->Sum();\n"
+       " print(x, \" \", t->n, \" \", sizeof(t->s));\n return x;\n}\n",
+       0, true},
+      {"class T { public: var n; M(a); }\nT::M(a) {\n return a + n;\n}\n"
+       "main() {\n var t = new(T);\n t->n = 1;\n print(t->M(2));\n return t->M(1, 2);\n}\n", 9, false},
+      {"class T { public: var n; M(a); }\nT::M(a) {\n return this->M(a + 1);\n}\n"
+       "main() {\n var t = new(T);\n return t->M(0);\n}\n", 3, false},
   };
   for (const Case& c : cases) {
     const std::string path = WriteScript("script_run_calls_", c.script);

@@ -41,8 +41,19 @@ uint8_t KindAt(const int16_t* code, int32_t words, const ScriptValue* literals, 
     return STEP_NONE;
   }
   const bool slot = code[i] == OP_SREF;
+  // Arguments loaded straight before a call: SREF b, or LREF b of any literal
+  // the function has.
+  auto load = [&](int32_t at) {
+    return (word(at) == OP_SREF && at + 1 < words) ||
+           (word(at) == OP_LREF && word(at + 1) >= 1 && word(at + 1) < literalCount && literals != nullptr);
+  };
+  if (!slot && load(i + 1)) {
+    if (word(i + 3) == OP_CALL && i + 4 < words) return STEP_PUSH_CALL;
+    if (word(i + 3) == OP_PNIL && load(i + 4) && word(i + 6) == OP_CALL && i + 7 < words) return STEP_PUSH2_CALL;
+  }
   if (!slot && word(i + 1) == OP_SREF && i + 2 < words && word(i + 3) == OP_PNIL && operand(i + 4)) {
-    if (const int32_t a = IndexOf(kStepArithmetic, word(i + 6)); a >= 0) return uint8_t(STEP_PUSH_LOAD_OP + a);
+    if (const int32_t a = IndexOf(kStepArithmetic, word(i + 6)); a >= 0)
+      return uint8_t((word(i + 7) == OP_AREF ? STEP_PUSH_LOAD_OP_AREF : STEP_PUSH_LOAD_OP) + a);
   }
   int32_t at = i + 1;
   if (slot) {
@@ -50,6 +61,11 @@ uint8_t KindAt(const int16_t* code, int32_t words, const ScriptValue* literals, 
       // The loop's test of the same slot usually follows.
       if (word(at + 4) == OP_SREF && word(at + 5) == word(at)) {
         const uint8_t test = KindAt(code, words, literals, literalCount, at + 4);
+        // A counter stepped up against a long literal, looping back while
+        // the test holds: the shape of a for loop, which has a step of its own.
+        if (test >= STEP_SLOT_TEST && test < STEP_PUSH_TEST && word(at + 1) == OP_INC &&
+            word(at + 7) == OP_LREF && word(at + 10) == OP_BRT)
+          return uint8_t(STEP_COUNT_TEST + (test - STEP_SLOT_TEST));
         if (test >= STEP_SLOT_TEST && test < STEP_PUSH_TEST)
           return uint8_t(STEP_SLOT_STEP_TEST + (test - STEP_SLOT_TEST));
       }
@@ -64,6 +80,7 @@ uint8_t KindAt(const int16_t* code, int32_t words, const ScriptValue* literals, 
   const int32_t op = word(at + 2);
   if (const int32_t a = IndexOf(kStepArithmetic, op); a >= 0) {
     if (slot && word(at + 3) == OP_SSET && at + 4 < words) return uint8_t(STEP_SLOT_OP_SET + a);
+    if (!slot && word(at + 3) == OP_ASET) return uint8_t(STEP_PUSH_OP_ASET + a);
     return uint8_t((slot ? STEP_SLOT_OP : STEP_PUSH_OP) + a);
   }
   if (const int32_t c = IndexOf(kStepCompare, op); c >= 0 && branch(at + 3))

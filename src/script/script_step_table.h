@@ -27,7 +27,12 @@ enum ScriptStepKind : uint8_t {
   STEP_PUSH_LOAD_OP = 45,    // PNIL, SREF b, PNIL, SREF|LREF c, op (an argument such as n - 1)
   STEP_CALL = 51,            // CALL n: after a step its handler is entered without the table
   STEP_SLOT_RET = 52,        // SREF k, RET
-  STEP_KIND_COUNT = 53,
+  STEP_COUNT_TEST = 53,      // SREF k, INC, SSET k, SREF k, PNIL, LREF n, comparison, BRT o (a for loop's end)
+  STEP_PUSH_CALL = 59,       // PNIL, SREF|LREF a, CALL n
+  STEP_PUSH2_CALL = 60,      // PNIL, SREF|LREF a, PNIL, SREF|LREF b, CALL n
+  STEP_PUSH_LOAD_OP_AREF = 61,  // PNIL, SREF b, PNIL, SREF|LREF c, op, AREF (an item such as a[i & 63])
+  STEP_PUSH_OP_ASET = 67,       // PNIL, SREF|LREF b, op, ASET (an item stored, such as a[k] = a[k] + i)
+  STEP_KIND_COUNT = 73,
 };
 
 // The operations of the kinds above, by their offset from the kind's base.
