@@ -111,6 +111,17 @@ TEST_F(ScriptLibraryTest, StrcmpFindsTheFirstDifferenceAtAnyPosition) {
     EXPECT_EQ(Lib("strcmp", {cut.c_str(), base.c_str()}).GetLong(), -int32_t(base[at])) << at;
   }
   EXPECT_EQ(Lib("strcmp", {base.c_str(), base.c_str()}).GetLong(), 0);
+  // Texts of every length up to two steps, a difference at every position:
+  // the short tails are read as overlapping words.
+  for (size_t length = 1; length <= 34; ++length) {
+    const std::string text = base.substr(0, length);
+    for (size_t at = 0; at < length; ++at) {
+      std::string changed = text;
+      changed[at] = '\x01';
+      EXPECT_EQ(Lib("strcmp", {text.c_str(), changed.c_str()}).GetLong(), int32_t(text[at]) - 1) << length << " " << at;
+    }
+    EXPECT_EQ(Lib("strcmp", {text.c_str(), text.c_str()}).GetLong(), 0) << length;
+  }
 }
 
 TEST_F(ScriptLibraryTest, StringFunctions) {

@@ -45,24 +45,57 @@ inline Blob TextOf(const ScriptValue& v) {
   return {reinterpret_cast<uint8_t*>(string) + offsetof(ScriptStringBlock, text), string->length};
 }
 
-// The first position below n where a and b differ, or n; sixteen bytes a
-// test while they agree, and the differing byte found from the mask.
+// The position of the first differing byte of two words read from memory.
+template <typename Word>
+int32_t FirstByte(Word x, Word y) {
+  if constexpr (std::endian::native == std::endian::little) return std::countr_zero(x ^ y) / 8;
+  return std::countl_zero(x ^ y) / 8;
+}
+
+// The first position below n where a and b differ, or n. Whole words while
+// they agree, the differing byte found from their difference; a tail shorter
+// than a word is read as the last word, overlapping bytes known equal, so
+// no text is read byte by byte unless it is shorter than four.
 int32_t FirstDifference(const uint8_t* a, const uint8_t* b, int32_t n) {
   int32_t i = 0;
 #if defined(__SSE2__)
-  for (; i + 16 <= n; i += 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
-    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-    const auto same = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
-    if (same != 0xFFFFu) return i + std::countr_zero(~same);
+  if (n >= 16) {
+    auto differs = [&](int32_t at) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at));
+      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
+      const auto same = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+      return same == 0xFFFFu ? -1 : at + std::countr_zero(~same);
+    };
+    for (; i + 16 <= n; i += 16)
+      if (const int32_t d = differs(i); d >= 0) return d;
+    const int32_t d = i == n ? -1 : differs(n - 16);
+    return d >= 0 ? d : n;
   }
 #endif
-  for (; i + 8 <= n; i += 8) {
-    uint64_t x;
-    uint64_t y;
-    std::memcpy(&x, a + i, 8);
-    std::memcpy(&y, b + i, 8);
-    if (x != y) break;
+  if (n >= 8) {
+    auto differs = [&](int32_t at) {
+      uint64_t x;
+      uint64_t y;
+      std::memcpy(&x, a + at, 8);
+      std::memcpy(&y, b + at, 8);
+      return x == y ? -1 : at + FirstByte(x, y);
+    };
+    for (; i + 8 <= n; i += 8)
+      if (const int32_t d = differs(i); d >= 0) return d;
+    const int32_t d = i == n ? -1 : differs(n - 8);
+    return d >= 0 ? d : n;
+  }
+  if (n >= 4) {
+    auto differs = [&](int32_t at) {
+      uint32_t x;
+      uint32_t y;
+      std::memcpy(&x, a + at, 4);
+      std::memcpy(&y, b + at, 4);
+      return x == y ? -1 : at + FirstByte(x, y);
+    };
+    int32_t d = differs(0);
+    if (d < 0 && n > 4) d = differs(n - 4);
+    return d >= 0 ? d : n;
   }
   while (i < n && a[i] == b[i]) ++i;
   return i;
@@ -179,19 +212,36 @@ void FindChar(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   c.ReturnLong(-1);
 }
 
+// strcmp's answer: the first differing byte's difference, or the longer
+// text's next byte where one text begins the other.
+int32_t Difference(const ScriptValue& first, const ScriptValue& second) {
+  if (first.w1 == second.w1) return 0;  // one block
+  const Blob a = TextOf(first);
+  const Blob b = TextOf(second);
+  const int32_t n = a.length < b.length ? a.length : b.length;
+  const int32_t i = FirstDifference(a.data, b.data, n);
+  if (i < n) return int32_t(a.data[i]) - int32_t(b.data[i]);
+  if (a.length > b.length) return a.data[n];
+  if (b.length > a.length) return -int32_t(b.data[n]);
+  return 0;
+}
+
 void Compare(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   NativeCall c(e, sp, argc);
   c.Count(2);
   c.Type(0, SV_STRING);
   c.Type(1, SV_STRING);
-  const Blob a = TextOf(c.Arg(0));
-  const Blob b = TextOf(c.Arg(1));
-  const int32_t n = a.length < b.length ? a.length : b.length;
-  const int32_t i = FirstDifference(a.data, b.data, n);
-  if (i < n) return c.ReturnLong(int32_t(a.data[i]) - int32_t(b.data[i]));
-  if (a.length > b.length) return c.ReturnLong(a.data[n]);
-  if (b.length > a.length) return c.ReturnLong(-int32_t(b.data[n]));
-  c.ReturnLong(0);
+  c.ReturnLong(Difference(c.Arg(0), c.Arg(1)));
+}
+
+// Two strings compared where the call's arguments lie; anything else is left
+// to Compare, which raises.
+bool CompareInPlace(const ScriptValue& first, const ScriptValue& second, ScriptValue& result) {
+  if (first.type != SV_STRING || second.type != SV_STRING) return false;
+  ScriptValue answer{};
+  answer.SetLong(Difference(first, second));
+  result = answer;
+  return true;
 }
 
 }  // namespace
@@ -203,6 +253,7 @@ int32_t RegisterScriptTextFunctions(ScriptEngine* engine) {
       {"strcmp", Compare},           {"memins", Insert<SV_BYTES>}, {"memset", Set<SV_BYTES>},
       {"memmid", Mid<SV_BYTES>},     {"memadd", Add<SV_BYTES>},   {"memmem", Find<SV_BYTES>},
   };
+  SetScriptInPlaceForm(Compare, CompareInPlace);
   return RegisterScriptFunctions(engine, functions);
 }
 

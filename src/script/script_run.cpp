@@ -541,7 +541,7 @@ void ScriptInterpreter::Run() {
   static void* const kSteps[STEP_KIND_COUNT] = {
       &&badOp, &&slotStep, &&pushLoad, S(slotOpSet), S(slotOp), S(pushOp), S(slotTest), S(pushTest), S(stepTest),
       S(memberOpSet), S(pushLoadOp), &&L_OP_CALL, &&slotRet, S(countTest), &&pushCall, &&push2Call,
-      S(pushLoadOpAref), S(pushOpAset),
+      S(pushLoadOpAref), S(pushOpAset), &&native2Call,
   };
 #undef S
   // With the test hook on, every opcode passes through the collection step first.
@@ -604,6 +604,10 @@ stepped : {
       DISPATCH();
     }
     TARGET(OP_REF) : {
+#ifdef VORLAN_SCRIPT_THREADED
+      if (const uint8_t kind = KIND(ip - 1)) goto* kSteps[kind];
+    plainRef:
+#endif
       *sp = global(op, operand());
 #ifdef VORLAN_SCRIPT_THREADED
       NEXT();  // a function called with an argument computed in one step
@@ -1174,6 +1178,22 @@ push2Call : {
   this->sp = sp;
   op = OP_CALL;
   goto L_OP_CALL;
+}
+// REF g, two arguments loaded straight, CALL 2: a native with an in-place
+// form answers into the top, with no frame and no pushes. The callee is read
+// from the global each time, so a name bound anew is called as such; another
+// callee, or arguments the form leaves to its handler, run the single
+// instructions. The arguments lie above the top, where the sequence writes
+// nothing; room for the pushes is asked as they would.
+native2Call : {
+  const ScriptValue& callee = static_cast<ScriptEntry*>(ScriptAddress(literals->items[ip[0]].w1))->value;
+  if (callee.type != SV_CODE || sp <= stackLimit + 1) goto plainRef;
+  const ScriptInPlace2 form = ScriptInPlaceAt(callee.w1);
+  const ScriptValue* a = loadOperand(ip + 2, sp + 1);
+  const ScriptValue* b = loadOperand(ip + 5, sp + 1);
+  if (form == nullptr || a == nullptr || b == nullptr || !form(*a, *b, *sp)) goto plainRef;
+  ip += 9;
+  NEXT();
 }
 // PNIL, SREF b of a cell other than the pushed one: the push is the load.
 pushLoad : {

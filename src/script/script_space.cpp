@@ -126,6 +126,7 @@ uint64_t SetScriptSpaceCap(uint64_t bytes) {
 namespace script_space_detail {
 std::atomic<ScriptHandler> handlers[kMaxScriptHandlers] = {};
 std::atomic<uint32_t> handlerCount{0};
+std::atomic<ScriptInPlace2> inPlaceForms[kMaxScriptHandlers] = {};
 }  // namespace script_space_detail
 
 namespace {
@@ -152,6 +153,11 @@ uint32_t ScriptHandlerIndex(ScriptHandler handler) {
   handlerCount.store(n + 1);
   t.index[handler] = n + 1;
   return n + 1;
+}
+
+void SetScriptInPlaceForm(ScriptHandler handler, ScriptInPlace2 form) {
+  if (const uint32_t index = ScriptHandlerIndex(handler))
+    script_space_detail::inPlaceForms[index - 1].store(form, std::memory_order_relaxed);
 }
 
 }  // namespace vorlan

@@ -17,12 +17,20 @@ namespace vorlan {
 // with room to spare; the table is fixed so the interpreter reads it unlocked.
 constexpr uint32_t kMaxScriptHandlers = 16384;
 
+// The in-place form of a native that takes two arguments: it answers the
+// result from the arguments (in call order) into result and true, or false,
+// changing nothing, where the handler itself must run (to raise its error).
+// It may not allocate, raise or run script code, and reads its arguments
+// before it writes result.
+using ScriptInPlace2 = bool (*)(const ScriptValue& first, const ScriptValue& second, ScriptValue& result);
+
 namespace script_space_detail {
 extern unsigned char* base;  // set before the first region is handed out
 // The handler table (index i + 1 at i), appended under a lock; a handler is
 // stored before the count that shows it.
 extern std::atomic<ScriptHandler> handlers[kMaxScriptHandlers];
 extern std::atomic<uint32_t> handlerCount;
+extern std::atomic<ScriptInPlace2> inPlaceForms[kMaxScriptHandlers];
 }
 
 inline void* ScriptAddress(uint32_t offset) {
@@ -50,6 +58,14 @@ uint32_t ScriptHandlerIndex(ScriptHandler handler);
 inline ScriptHandler ScriptHandlerAt(uint32_t index) {
   if (index == 0 || index > script_space_detail::handlerCount.load(std::memory_order_acquire)) return nullptr;
   return script_space_detail::handlers[index - 1].load(std::memory_order_relaxed);
+}
+// Gives a handler an in-place form, which calls of it with two arguments
+// loaded straight may run instead (the same for every engine).
+void SetScriptInPlaceForm(ScriptHandler handler, ScriptInPlace2 form);
+// The in-place form of the handler at index, or null.
+inline ScriptInPlace2 ScriptInPlaceAt(uint32_t index) {
+  if (index == 0 || index > script_space_detail::handlerCount.load(std::memory_order_acquire)) return nullptr;
+  return script_space_detail::inPlaceForms[index - 1].load(std::memory_order_relaxed);
 }
 
 }  // namespace vorlan

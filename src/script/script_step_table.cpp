@@ -88,6 +88,22 @@ uint8_t KindAt(const int16_t* code, int32_t words, const ScriptValue* literals, 
   return !slot && word(at) == OP_SREF ? STEP_PUSH_LOAD : STEP_NONE;
 }
 
+// STEP_NATIVE2_CALL or none at word i, which holds REF.
+uint8_t CallKindAt(const int16_t* code, int32_t words, const ScriptValue* literals, int32_t literalCount, int32_t i) {
+  auto word = [&](int32_t at) -> int32_t { return at < words ? code[at] : INT32_MIN; };
+  auto load = [&](int32_t at) {
+    return (word(at) == OP_SREF && at + 1 < words) ||
+           (word(at) == OP_LREF && word(at + 1) >= 1 && word(at + 1) < literalCount && literals != nullptr);
+  };
+  const int32_t g = word(i + 1);
+  const bool entry =
+      g >= 1 && g < literalCount && literals != nullptr && literals[g].type == SV_ENTRY && literals[g].w1 != 0;
+  return entry && word(i + 2) == OP_PNIL && load(i + 3) && word(i + 5) == OP_PNIL && load(i + 6) &&
+                 word(i + 8) == OP_CALL && word(i + 9) == 2
+             ? STEP_NATIVE2_CALL
+             : STEP_NONE;
+}
+
 }  // namespace
 
 void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* literals, int32_t literalCount,
@@ -97,6 +113,8 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
   for (int32_t i = 0; i < words; ++i)
     if (code[i] == OP_SREF || code[i] == OP_PNIL || code[i] == OP_MREF)
       kinds[i] = KindAt(code, words, literals, literalCount, i);
+    else if (code[i] == OP_REF)
+      kinds[i] = CallKindAt(code, words, literals, literalCount, i);
     else if (code[i] == OP_CALL)
       kinds[i] = STEP_CALL;
 }
