@@ -152,6 +152,16 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
        " print(one(1, 2));\n return g(n);\n}\n",
        7},
       {"main() {\n var g = 3, n = 1;\n print(n);\n return g(n, 2);\n}\n", 4},
+      // Natives answered in place: texts in slots and literals, the same
+      // text twice, a native with no such form, counts other than two, and
+      // arguments the native refuses.
+      {"main() {\n var s = \"ab\", t = \"abc\", n = 3;\n"
+       " print(strcmp(s, \"ab\"), \" \", strcmp(t, s), \" \", strcmp(s, s), \" \", strstr(t, \"c\"), \" \");\n"
+       " if (strcmp(s, t) < 0) print(\"lt \");\n print(n);\n return strcmp(s, n);\n}\n",
+       6},
+      {"main() {\n var s = \"ab\";\n print(strcmp(s, \"ab\"));\n return strcmp(nil, s);\n}\n", 4},
+      {"main() {\n var s = \"ab\";\n print(strcmp(s, \"ab\"));\n return strcmp(s, s, s);\n}\n", 4},
+      {"main() {\n var s = \"ab\";\n print(strcmp(s, \"ab\"));\n return strcmp(s);\n}\n", 4},
       // Items read at a computed index: arrays, a string, an index out of
       // range either way, and a float in the index's place.
       {"main() {\n var a = new(array, 4), t = \"wxyz\", i, s = 0, f = 1.5;\n"
@@ -394,6 +404,39 @@ TEST(ScriptRunTest, AMethodAddedDuringARunHidesTheOneFoundBefore) {
   ScriptValue values[1] = {};
   ASSERT_EQ(CallScriptFunction(&engine, 0, 1, values), 1) << console.Text();
   EXPECT_EQ(values[0].GetLong(), 1122);
+  engine.Free();
+}
+
+// Binds strcmp anew, as a host may during a run: to the native M above after
+// the first turn, to the script's own mine after the second.
+void Rebind(ScriptEngine* engine, ScriptValue** sp, int32_t argc) {
+  ScriptValue* name = FindScriptGlobal(engine, "strcmp");
+  if ((*sp)[argc - 1].GetLong() == 0)
+    name->SetHandler(NativeM);
+  else
+    *name = *FindScriptGlobal(engine, "mine");
+  (*sp)[argc] = ScriptValue{};
+  *sp += argc;
+}
+
+// A call of a native that is answered in place reads the name each time: a
+// name bound anew calls what it now holds.
+TEST(ScriptRunTest, ANameBoundAnewCallsWhatItHolds) {
+  const std::string path = WriteScript("script_run_rebind_",
+                                       "mine(a, b) { return 7; }\n"
+                                       "main() {\n"
+                                       "  var i, s = \"ab\", total = 0;\n"
+                                       "  for (i = 0; i < 3; i++) { total = total * 100 + strcmp(s, \"x\") + 50; rebind(i); }\n"
+                                       "  return total;\n"
+                                       "}\n");
+  test::CaptureConsole console;
+  ScriptEngine engine;
+  ASSERT_EQ(engine.Init(4096), 1);
+  ASSERT_EQ(RegisterScriptFunction(&engine, "rebind", Rebind), 1);
+  ASSERT_EQ(CompileScript(&engine, path.c_str(), 0), 1) << console.Text();
+  ScriptValue values[1] = {};
+  ASSERT_EQ(CallScriptFunction(&engine, 0, 1, values), 1) << console.Text();
+  EXPECT_EQ(values[0].GetLong(), 275257);  // 'a' - 'x' + 50, then 2 + 50, then 7 + 50
   engine.Free();
 }
 
