@@ -152,7 +152,8 @@ TEST_F(ScriptInterpreterTest, UnaryOperationsAndFunctions) {
     int16_t op;
     ScriptValue in, expected;
   } cases[] = {
-      {OP_NOT, Long(0), Long(1)},        {OP_NOT, Vec(0, 0, 1), Long(0)},  {OP_NEG, Long(INT32_MIN), Long(INT32_MIN)},
+      {OP_NOT, Long(0), Long(1)},        {OP_NOT, Long(-5), Long(0)},      {OP_NOT, Float(0), Long(1)},
+      {OP_NOT, Vec(0, 0, 1), Long(0)},  {OP_NEG, Long(INT32_MIN), Long(INT32_MIN)},
       {OP_NEG, Float(2), Float(-2)},     {OP_INC, Long(1), Long(2)},       {OP_DEC, Float(1), Float(0)},
       {OP_BNOT, Long(0), Long(-1)},      {OP_SIN, Long(0), Float(0)},      {OP_COS, Long(0), Float(1)},
       {OP_TAN, Long(0), Float(0)},       {OP_ASIN, Long(2), Float(1.5707963f)}, {OP_ACOS, Long(-3), Float(3.1415927f)},

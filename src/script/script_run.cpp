@@ -871,7 +871,15 @@ stepped : {
       FUSE(OP_SSET);
       DISPATCH();
     }
-    TARGET(OP_NOT) : TARGET(OP_NEG) : TARGET(OP_BNOT) : TARGET(OP_VLEN) : TARGET(OP_VNORM) : TARGET(OP_INT)
+    TARGET(OP_NOT) : {
+      // A flag kept as a long, flipped inline.
+      if (sp->type == SV_LONG)
+        StoreLong(*sp, sp->w1 == 0);
+      else
+        ScriptUnary(engine, op, *sp);
+      DISPATCH();
+    }
+    TARGET(OP_NEG) : TARGET(OP_BNOT) : TARGET(OP_VLEN) : TARGET(OP_VNORM) : TARGET(OP_INT)
         : TARGET(OP_FLOAT) : TARGET(OP_VEKTOR) : TARGET(OP_SIN) : TARGET(OP_COS) : TARGET(OP_TAN) : TARGET(OP_ASIN)
         : TARGET(OP_ACOS) : TARGET(OP_ATAN) : TARGET(OP_EXP) : TARGET(OP_LOG) : TARGET(OP_LOG10) : TARGET(OP_SQRT)
         : TARGET(OP_FLOOR) : TARGET(OP_CEIL) : TARGET(OP_COSH) : TARGET(OP_SINH) : TARGET(OP_TANH) : {
