@@ -26,10 +26,13 @@ struct GridNode {
   Vector cellsPerUnit;  // resolution / size
   float volume = 0.0f;
   GridNode* parent = nullptr;  // the smallest containing node; null for the root
-  // nx x ny x nz lists (count, then the items; null for an empty cell). Null
-  // until built; stored only once both passes are complete, so a reader that
+  // One block: nx x ny x nz cell words, each the offset in the block of the
+  // cell's list (count, then the items) or 0 for an empty cell, then the lists.
+  // Offsets rather than pointers halve the table, which a large scene's many
+  // grids otherwise spend most of their cache misses and fresh pages on. Null
+  // until built; stored only once the lists are complete, so a reader that
   // sees it sees complete lists.
-  std::atomic<int32_t**> cells{nullptr};
+  std::atomic<int32_t*> cells{nullptr};
   int32_t nx = 0, ny = 0, nz = 0;
   std::mutex buildLock;  // one worker builds, the others wait for its cells
   // The node's own objects (scene indices) and child nodes, ascending, which

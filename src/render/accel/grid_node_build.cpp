@@ -275,11 +275,11 @@ int32_t GridNode::Build(RenderContext* context) {
   cellSize = Vector(size.x / float(nx), size.y / float(ny), size.z / float(nz));
   cellsPerUnit = Vector(float(nx) / size.x, float(ny) / size.y, float(nz) / size.z);
   const int64_t cellCount = int64_t(nx) * ny * nz;
-  if (cellCount * int64_t(sizeof(int32_t*)) >= kMaxBlockSize) return 0;
+  if (cellCount * int64_t(sizeof(int32_t)) >= kMaxBlockSize) return 0;
   auto* counts = static_cast<int32_t*>(MemAllocArray(int32_t(cellCount), int32_t(sizeof(int32_t)), kGridScratchTag));
   if (!counts) return 0;
 
-  // Counted first, then the cell table and all lists in one pool block.
+  // Counted first, then the cell words and all lists in one pool block.
   Fill fill;
   fill.counts = counts;
   int32_t ok = 0;
@@ -292,21 +292,21 @@ int32_t GridNode::Build(RenderContext* context) {
   } catch (const std::bad_alloc&) {
     ok = 0;
   }
-  int64_t words = 0;
+  int64_t words = cellCount;
   for (int64_t c = 0; ok && c < cellCount; ++c) words += counts[c] ? counts[c] + 1 : 0;
-  const int64_t bytes = cellCount * int64_t(sizeof(int32_t*)) + words * int64_t(sizeof(int32_t));
-  int32_t** table = nullptr;
-  if (ok && bytes < kMaxBlockSize) table = static_cast<int32_t**>(PoolAlloc(context->scene.pool, int32_t(bytes), false));
+  const int64_t bytes = words * int64_t(sizeof(int32_t));
+  int32_t* table = nullptr;
+  if (ok && bytes < kMaxBlockSize) table = static_cast<int32_t*>(PoolAlloc(context->scene.pool, int32_t(bytes), false));
   if (table) {
-    int32_t* lists = reinterpret_cast<int32_t*>(table + cellCount);
-    for (int64_t c = 0, at = 0; c < cellCount; ++c) {
-      table[c] = counts[c] ? lists + at : nullptr;
+    // The first list starts after the cell words, so no list has offset 0.
+    for (int64_t c = 0, at = cellCount; c < cellCount; ++c) {
+      table[c] = counts[c] ? int32_t(at) : 0;
       if (!counts[c]) continue;
-      table[c][0] = 0;
+      table[at] = 0;
       at += counts[c] + 1;
     }
     for (const auto& [index, item] : fill.entries) {
-      int32_t* list = table[index];
+      int32_t* list = table + table[index];
       list[1 + list[0]++] = item;
     }
   }

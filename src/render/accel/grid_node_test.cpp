@@ -187,10 +187,10 @@ TEST(GridNodeBuild, AFacePlaneThroughCellCornersEntersTheCellsOnBothSides) {
   RenderContext& context = scene.Context();
   ASSERT_EQ(node.Build(&context), 1);
   ASSERT_EQ(node.nx * node.ny * node.nz, 8);
-  int32_t** cells = node.cells.load();
+  const int32_t* cells = node.cells.load();
   for (int32_t c = 0; c < 8; ++c) {
-    ASSERT_NE(cells[c], nullptr) << c;
-    EXPECT_EQ(cells[c][0], 8) << c;
+    ASSERT_NE(cells[c], 0) << c;
+    EXPECT_EQ(cells[cells[c]], 8) << c;
   }
 }
 
@@ -218,11 +218,11 @@ TEST(GridNodeTraverse, TiesStepTheLaterAxis) {
     node.nx = node.ny = node.nz = 2;
     node.cellSize = Vector(1, 1, 1);
     node.cellsPerUnit = Vector(1, 1, 1);
-    int32_t lists[2][2] = {{1, 1}, {1, 2}};
-    int32_t* cells[8] = {};
+    // Eight cell words, then the two lists: one item each.
+    int32_t cells[12] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 2};
     auto at = [](const int32_t* xyz) { return xyz[2] + 2 * (xyz[1] + 2 * xyz[0]); };
-    cells[at(c.taken)] = lists[0];
-    cells[at(c.passed)] = lists[1];
+    cells[at(c.taken)] = 8;
+    cells[at(c.passed)] = 10;
     node.cells.store(cells);
     Ray ray = MakeRay(Vector(0.5f, 0.5f, 0.5f), c.direction);
     HitRecord hit;

@@ -72,7 +72,7 @@ int32_t TestElement(RenderContext* context, Ray* ray, HitRecord* hit, int32_t el
 }  // namespace
 
 int32_t GridNode::Traverse(Ray* ray, HitRecord* hit, const Vector& p0, const Vector& p1, RenderContext* context) {
-  int32_t** table = cells.load(std::memory_order_acquire);
+  const int32_t* table = cells.load(std::memory_order_acquire);
   if (!table) {
     if (!Build(context)) {
       context->failed = 1;
@@ -111,8 +111,8 @@ int32_t GridNode::Traverse(Ray* ray, HitRecord* hit, const Vector& p0, const Vec
   // it when rounding of the clipped ends disagrees with the direction.
   for (;;) {
     if (at[0] >= 0 && at[0] < n[0] && at[1] >= 0 && at[1] < n[1] && at[2] >= 0 && at[2] < n[2]) {
-      if (const int32_t* list = table[at[2] + nz * (at[1] + ny * at[0])]) {
-        if (VisitCell(ray, hit, list, at[0], at[1], at[2], context)) return 1;
+      if (const int32_t offset = table[at[2] + nz * (at[1] + ny * at[0])]) {
+        if (VisitCell(ray, hit, table + offset, at[0], at[1], at[2], context)) return 1;
         if (context->failed) return 0;
       }
     }

@@ -2,6 +2,7 @@
 // What the ray queries and the scan-line rasteriser need of one render mesh:
 // its face plane records, its smooth normals, and the sample lines each face
 // can cover.
+#include <algorithm>
 #include <cstdint>
 
 #include "render/convert/render_object.h"
@@ -24,15 +25,31 @@ int32_t MakeSmoothNormals(RecordBlock& records, RenderObject* mesh);
 // What MakePlaneRecords and MakeSmoothNormals take of a reserved RecordBlock.
 int64_t MeshRecordBytes(const RenderObject& mesh);
 
-// Room for the screen record of a mesh: two longs plus two per face.
+// Faces (triangles, then quadrangles) per run of a mesh's screen record.
+inline constexpr int32_t kFaceRunFaces = 32;
+
+inline int64_t MeshFaceRuns(const RenderObject& mesh) {
+  return (int64_t(mesh.triangleCount) + mesh.quadrangleCount + kFaceRunFaces - 1) / kFaceRunFaces;
+}
+
+// Room for the screen record of a mesh: two longs plus two per face plus two
+// per run of faces.
 inline int64_t MeshScreenWords(const RenderObject& mesh) {
-  return 2 + 2 * (int64_t(mesh.triangleCount) + mesh.quadrangleCount);
+  return 2 + 2 * (int64_t(mesh.triangleCount) + mesh.quadrangleCount) + 2 * MeshFaceRuns(mesh);
+}
+
+// The run ranges of a mesh's screen record, after its faces' ranges.
+inline const int32_t* MeshFaceRunRanges(const RenderObject& mesh, const int32_t* screen) {
+  return screen + 2 + 2 * (int64_t(mesh.triangleCount) + mesh.quadrangleCount);
 }
 
 // Fills a mesh's screen record from its camera-space points: per face its
 // first and last line clamped to the region, or (-1, -1) when it has no normal,
 // lies wholly behind the camera plane (with clip) or outside the region; then
-// the object's line range in words 0 and 1, or -1 when no face is in view.
+// the object's line range in words 0 and 1, or -1 when no face is in view;
+// after the faces, per run of kFaceRunFaces faces the lines its faces cover,
+// or (-1, -1), so that a sample line steps over the runs it cannot meet
+// instead of reading every face's range on every line of a large mesh.
 // rangeOf(p0, p1, p2) gives a triangle's SampleBox. True when a face is in view.
 template <class RangeOf>
 bool FillMeshScreenRecord(const RenderObject& mesh, const Vector* camera, int32_t clip, const SampleRegion& region,
@@ -69,6 +86,20 @@ bool FillMeshScreenRecord(const RenderObject& mesh, const Vector* camera, int32_
   const bool any = first <= last;
   screen[0] = any ? first : -1;
   screen[1] = any ? last : -1;
+  const int64_t faces = int64_t(mesh.triangleCount) + mesh.quadrangleCount;
+  int32_t* run = screen + 2 + 2 * faces;
+  for (int64_t begin = 0; begin < faces; begin += kFaceRunFaces, run += 2) {
+    int32_t runFirst = kSampleBoxEmpty, runLast = -kSampleBoxEmpty;
+    for (int64_t f = begin; f < faces && f < begin + kFaceRunFaces; ++f) {
+      const int32_t* range = screen + 2 + 2 * f;
+      if (range[0] < 0) continue;
+      runFirst = std::min(runFirst, range[0]);
+      runLast = std::max(runLast, range[1]);
+    }
+    const bool covered = runFirst <= runLast;
+    run[0] = covered ? runFirst : -1;
+    run[1] = covered ? runLast : -1;
+  }
   return any;
 }
 

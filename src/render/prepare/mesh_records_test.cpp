@@ -37,7 +37,8 @@ TEST_F(MeshRecordsTest, FacesOutOfViewBehindOrWithoutNormalGetMinusOne) {
   std::vector<int32_t> screen(MeshScreenWords(o), 99);
   const SampleRegion region{0, 0, 639, 479};
   ASSERT_TRUE(FillMeshScreenRecord(o, m.points.data(), 1, region, Flat, screen.data()));
-  const std::vector<int32_t> expected = {230, 290, 230, 240, -1, -1, -1, -1, -1, -1, 271, 290};
+  // The faces' ranges, then the one run's.
+  const std::vector<int32_t> expected = {230, 290, 230, 240, -1, -1, -1, -1, -1, -1, 271, 290, 230, 290};
   EXPECT_EQ(screen, expected);
 
   // Nothing in view: the object keeps -1.

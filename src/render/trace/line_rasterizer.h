@@ -20,6 +20,7 @@
 #include "render/context/render_context.h"
 #include "render/convert/render_object.h"
 #include "render/prepare/face_normals.h"
+#include "render/prepare/mesh_records.h"
 #include "render/trace/visibility_buffer.h"
 
 namespace vorlan::line_raster {
@@ -99,7 +100,6 @@ inline bool HasNormal(const float* plane) { return plane[0] != 0.0f || plane[1] 
 template <class Line>
 void DrawMesh(CameraProjection& p, const RenderObject& mesh, const Line& line) {
   const int32_t a = p.sampleLine;
-  const int32_t* face = mesh.screen + 2;
   auto covers = [a](const int32_t* range) { return range[0] >= 0 && range[0] <= a && a <= range[1]; };
   auto camera = [&p, &mesh](int32_t index) {
     const Vector& w = mesh.points[index];
@@ -107,20 +107,33 @@ void DrawMesh(CameraProjection& p, const RenderObject& mesh, const Line& line) {
     p.WorldToCamera(c, w.x, w.y, w.z);
     return c;
   };
-  for (int32_t i = 0; i < mesh.triangleCount; ++i, face += 2, ++p.elementIndex) {
-    const float* plane = mesh.trianglePlanes + kTrianglePlaneReals * i;
-    if (!covers(face) || !HasNormal(plane)) continue;
-    const Triangle& t = mesh.triangles[i];
-    const Vector corners[3] = {camera(t.a), camera(t.b), camera(t.c)};
-    DrawFace(p, corners, 3, plane, line);
+  const int32_t faces = mesh.triangleCount + mesh.quadrangleCount;
+  const int32_t first = p.elementIndex;
+  const int32_t* runs = MeshFaceRunRanges(mesh, mesh.screen);
+  for (int32_t f = 0; f < faces; ++f) {
+    // A run whose faces all miss the line is stepped over whole.
+    if (f % kFaceRunFaces == 0 && !covers(runs + 2 * (f / kFaceRunFaces))) {
+      f += kFaceRunFaces - 1;
+      continue;
+    }
+    if (!covers(mesh.screen + 2 + 2 * f)) continue;
+    p.elementIndex = first + f;
+    if (f < mesh.triangleCount) {
+      const float* plane = mesh.trianglePlanes + kTrianglePlaneReals * f;
+      if (!HasNormal(plane)) continue;
+      const Triangle& t = mesh.triangles[f];
+      const Vector corners[3] = {camera(t.a), camera(t.b), camera(t.c)};
+      DrawFace(p, corners, 3, plane, line);
+    } else {
+      const int32_t q = f - mesh.triangleCount;
+      const float* plane = mesh.quadranglePlanes + kQuadranglePlaneReals * q;
+      if (!HasNormal(plane)) continue;
+      const Quadrangle& face = mesh.quadrangles[q];
+      const Vector corners[4] = {camera(face.a), camera(face.b), camera(face.c), camera(face.d)};
+      DrawFace(p, corners, 4, plane, line);
+    }
   }
-  for (int32_t i = 0; i < mesh.quadrangleCount; ++i, face += 2, ++p.elementIndex) {
-    const float* plane = mesh.quadranglePlanes + kQuadranglePlaneReals * i;
-    if (!covers(face) || !HasNormal(plane)) continue;
-    const Quadrangle& q = mesh.quadrangles[i];
-    const Vector corners[4] = {camera(q.a), camera(q.b), camera(q.c), camera(q.d)};
-    DrawFace(p, corners, 4, plane, line);
-  }
+  p.elementIndex = first + faces;
 }
 
 // Planes on every line; spheres and faces only on the lines they can cover.

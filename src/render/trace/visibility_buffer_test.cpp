@@ -241,6 +241,37 @@ TEST(RasterizeLineTest, ATriangleWithoutNormalKeepsTheNumberingOfTheFacesAfterIt
   EXPECT_GT(seen[3], 0);
 }
 
+// A mesh of 130 faces (four whole runs of faces and a part run) after a
+// sphere: each sample's first layer names the very face the primary ray hits,
+// so the runs a line steps over keep the numbering of the faces after them.
+TEST(RasterizeLineTest, FacesOfALargeMeshKeepTheirElementNumbers) {
+  TraceScene scene(48, 36);
+  RenderMaterial* material = scene.AddMaterial(0);
+  scene.Sphere(Vector(-3.5f, 2.5f, 14), 1.0f, material);
+  testing::TestMesh ball = testing::LatitudeSphere(10, 13, [](int32_t ring) { return 2.0 + 0.05 * ring; });
+  for (Vector& p : ball.points) p = Vector(p.x, p.y, p.z + 10.0f);
+  ASSERT_GT(ball.triangles.size() + ball.quadrangles.size(), size_t(128));
+  scene.Mesh(ball, material);
+  RenderContext* context = scene.Build();
+  ASSERT_NE(context, nullptr);
+  int32_t compared = 0, differing = 0;
+  for (int32_t y = 0; y < context->height; ++y) {
+    RasterizeSampleLine(context, y);
+    for (int32_t x = 0; x < context->width; ++x) {
+      Ray ray;
+      float length = 1.0f;
+      context->projection->ScreenToRay(x, y, &ray, &length);
+      HitRecord hit;
+      if (!FindNearestHitAll(context, &ray, &hit, 1) || hit.object->kind != RENDER_MESH) continue;
+      ++compared;
+      differing += context->elementLine[x] != hit.element ? 1 : 0;
+    }
+  }
+  EXPECT_GT(compared, 200);
+  // Only samples on the edges between faces may differ.
+  EXPECT_LE(differing, compared / 20);
+}
+
 TEST(RasterizeLineTest, AFloorSeenEdgeOnLeavesItsLineEmpty) {
   TraceScene scene(24, 18);
   scene.Floor(Vector(0, -1, 0), Vector(0, 1, 0), scene.AddMaterial(0));
