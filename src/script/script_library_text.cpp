@@ -52,6 +52,16 @@ int32_t FirstByte(Word x, Word y) {
   return std::countl_zero(x ^ y) / 8;
 }
 
+// The first differing position of the words of a and b at `at`, or -1.
+template <typename Word>
+int32_t WordDifference(const uint8_t* a, const uint8_t* b, int32_t at) {
+  Word x;
+  Word y;
+  std::memcpy(&x, a + at, sizeof x);
+  std::memcpy(&y, b + at, sizeof y);
+  return x == y ? -1 : at + FirstByte(x, y);
+}
+
 // The first position below n where a and b differ, or n. Whole words while
 // they agree, the differing byte found from their difference; a tail shorter
 // than a word is read as the last word, overlapping bytes known equal, so
@@ -73,26 +83,14 @@ int32_t FirstDifference(const uint8_t* a, const uint8_t* b, int32_t n) {
   }
 #endif
   if (n >= 8) {
-    auto differs = [&](int32_t at) {
-      uint64_t x;
-      uint64_t y;
-      std::memcpy(&x, a + at, 8);
-      std::memcpy(&y, b + at, 8);
-      return x == y ? -1 : at + FirstByte(x, y);
-    };
+    auto differs = [&](int32_t at) { return WordDifference<uint64_t>(a, b, at); };
     for (; i + 8 <= n; i += 8)
       if (const int32_t d = differs(i); d >= 0) return d;
     const int32_t d = i == n ? -1 : differs(n - 8);
     return d >= 0 ? d : n;
   }
   if (n >= 4) {
-    auto differs = [&](int32_t at) {
-      uint32_t x;
-      uint32_t y;
-      std::memcpy(&x, a + at, 4);
-      std::memcpy(&y, b + at, 4);
-      return x == y ? -1 : at + FirstByte(x, y);
-    };
+    auto differs = [&](int32_t at) { return WordDifference<uint32_t>(a, b, at); };
     int32_t d = differs(0);
     if (d < 0 && n > 4) d = differs(n - 4);
     return d >= 0 ? d : n;

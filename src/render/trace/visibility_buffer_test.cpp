@@ -107,8 +107,10 @@ void FillScene(TraceScene& scene, RenderMaterial* material) {
 // Every sample's first layer against the nearest hit of its primary ray over
 // all objects: the same object at the same distance, but for a few samples on
 // silhouettes. Depths behind the start of the rays are not compared.
-void ExpectFirstLayerMatchesRays(RenderContext* context, const char* what) {
-  int32_t compared = 0, differing = 0;
+// Rasterizes every sample line and calls check(x, y, found, hit, length) with
+// the nearest hit of each sample's primary ray over all objects.
+template <class Check>
+void ForEachPrimaryHit(RenderContext* context, Check check) {
   for (int32_t y = 0; y < context->height; ++y) {
     RasterizeSampleLine(context, y);
     for (int32_t x = 0; x < context->width; ++x) {
@@ -117,20 +119,27 @@ void ExpectFirstLayerMatchesRays(RenderContext* context, const char* what) {
       context->projection->ScreenToRay(x, y, &ray, &length);
       HitRecord hit;
       const bool found = FindNearestHitAll(context, &ray, &hit, 1) != 0;
-      const int32_t element = context->elementLine[x];
-      // The oblique class draws what lies behind the rays' start; the queries cannot see it.
-      if (context->depthLine[x] < 0.0f) continue;
-      RenderObject* drawn = element ? context->elementTable[element] : nullptr;
-      ++compared;
-      if (!found || drawn != hit.object) {
-        differing += found || element != 0 ? 1 : 0;
-        continue;
-      }
-      EXPECT_NEAR(double(context->depthLine[x]) * length, context->query.nearestDistance,
-                  1e-3 * context->query.nearestDistance)
-          << what << " at " << x << ", " << y;
+      check(x, y, found, hit, length);
     }
   }
+}
+
+void ExpectFirstLayerMatchesRays(RenderContext* context, const char* what) {
+  int32_t compared = 0, differing = 0;
+  ForEachPrimaryHit(context, [&](int32_t x, int32_t y, bool found, const HitRecord& hit, float length) {
+    const int32_t element = context->elementLine[x];
+    // The oblique class draws what lies behind the rays' start; the queries cannot see it.
+    if (context->depthLine[x] < 0.0f) return;
+    RenderObject* drawn = element ? context->elementTable[element] : nullptr;
+    ++compared;
+    if (!found || drawn != hit.object) {
+      differing += found || element != 0 ? 1 : 0;
+      return;
+    }
+    EXPECT_NEAR(double(context->depthLine[x]) * length, context->query.nearestDistance,
+                1e-3 * context->query.nearestDistance)
+        << what << " at " << x << ", " << y;
+  });
   EXPECT_LE(differing, compared / 100) << what;
 }
 
@@ -255,18 +264,11 @@ TEST(RasterizeLineTest, FacesOfALargeMeshKeepTheirElementNumbers) {
   RenderContext* context = scene.Build();
   ASSERT_NE(context, nullptr);
   int32_t compared = 0, differing = 0;
-  for (int32_t y = 0; y < context->height; ++y) {
-    RasterizeSampleLine(context, y);
-    for (int32_t x = 0; x < context->width; ++x) {
-      Ray ray;
-      float length = 1.0f;
-      context->projection->ScreenToRay(x, y, &ray, &length);
-      HitRecord hit;
-      if (!FindNearestHitAll(context, &ray, &hit, 1) || hit.object->kind != RENDER_MESH) continue;
-      ++compared;
-      differing += context->elementLine[x] != hit.element ? 1 : 0;
-    }
-  }
+  ForEachPrimaryHit(context, [&](int32_t x, int32_t, bool found, const HitRecord& hit, float) {
+    if (!found || hit.object->kind != RENDER_MESH) return;
+    ++compared;
+    differing += context->elementLine[x] != hit.element ? 1 : 0;
+  });
   EXPECT_GT(compared, 200);
   // Only samples on the edges between faces may differ.
   EXPECT_LE(differing, compared / 20);
