@@ -22,27 +22,26 @@ struct Blob {
   int32_t length;
 };
 
-// Of a string or bytes value (the callers checked which); a null block has no data.
-Blob BlobOf(const ScriptValue& v) {
-  if (v.w1 == 0) return {nullptr, 0};
-  if (v.type == SV_STRING) {
-    auto* string = static_cast<ScriptStringBlock*>(ScriptAddress(v.w1));
-    // The text runs on past the block's declared array: address it as memory,
-    // terminated as GetString leaves it.
-    uint8_t* text = reinterpret_cast<uint8_t*>(string) + offsetof(ScriptStringBlock, text);
-    text[string->length] = 0;
-    return {text, string->length};
-  }
-  auto* bytes = static_cast<ScriptBytesBlock*>(ScriptAddress(v.w1));
-  return {reinterpret_cast<uint8_t*>(bytes) + offsetof(ScriptBytesBlock, data), bytes->length};
-}
-
 // A string's text as a comparison reads it: up to its length, so nothing
-// need be terminated.
+// need be terminated. The text runs on past the block's declared array, so it
+// is addressed as memory.
 inline Blob TextOf(const ScriptValue& v) {
   if (v.w1 == 0) return {nullptr, 0};
   auto* string = static_cast<ScriptStringBlock*>(ScriptAddress(v.w1));
   return {reinterpret_cast<uint8_t*>(string) + offsetof(ScriptStringBlock, text), string->length};
+}
+
+// Of a string or bytes value (the callers checked which); a null block has no
+// data. A string comes terminated, as GetString leaves it.
+Blob BlobOf(const ScriptValue& v) {
+  if (v.w1 == 0) return {nullptr, 0};
+  if (v.type == SV_STRING) {
+    const Blob text = TextOf(v);
+    text.data[text.length] = 0;
+    return text;
+  }
+  auto* bytes = static_cast<ScriptBytesBlock*>(ScriptAddress(v.w1));
+  return {reinterpret_cast<uint8_t*>(bytes) + offsetof(ScriptBytesBlock, data), bytes->length};
 }
 
 // The position of the first differing byte of two words read from memory.

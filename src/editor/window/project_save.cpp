@@ -22,6 +22,7 @@ namespace vorlan {
 
 namespace {
 
+constexpr int32_t kWriteFailedString = 9;
 constexpr int32_t kTexturesMissingString = 6503;
 
 // Every file the materials name, as found from the document's place now.
@@ -52,7 +53,10 @@ int32_t SaveProject(Document* document, DialogWindow* window, const char* folder
   if (!document || !folder || !folder[0]) return 0;
   // Looked for before the document moves: its old folder may hold them.
   const std::vector<std::string> textures = FindTextures(document, &result->missing);
-  if (!DirectoryExists(folder) && !MakeDirectory(folder)) return 0;
+  if (!DirectoryExists(folder) && !MakeDirectory(folder)) {
+    ShowMessage(window, kWriteFailedString);
+    return 0;
+  }
   char name[kDocumentPathLength];
   StrCopyBounded(name, document->GetName(), kDocumentPathLength - 4);
   SetSuffix(name, "vlx");

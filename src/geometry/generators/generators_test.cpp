@@ -1153,23 +1153,35 @@ TEST_F(PathTest, CapsCloseEveryBodyWithItsTurn) {
 }
 
 // Contour groups turn a hole like its outline, so the hole's wall must turn the
-// other way to face into the hole: the body is closed, turned like the body
-// without the hole, and a flat-capped prism loses exactly the hole's share.
+// other way to face into the hole; a child contour outside its parent is an
+// outline of its own and keeps its turn. The body is closed, turned like the
+// body without the child, and a flat-capped prism loses the hole's share or
+// gains the other outline's.
 TEST_F(GeneratorTest, HoleWallsFaceIntoTheHole) {
-  for (int32_t round : {0, 1}) {
+  const struct {
+    const char* what;
+    float low;
+    int32_t round;
+    double low_ratio, high_ratio;
+  } cases[] = {
+      {"hole", 40, 0, 0.96 - 1e-4, 0.96 + 1e-4},
+      {"hole rounded", 40, 1, 0.5, 1.0},
+      {"beside", 140, 0, 1.04 - 1e-4, 1.04 + 1e-4},
+  };
+  for (const auto& c : cases) {
     extrudeSettings.caps.closeStart = extrudeSettings.caps.closeEnd = 1;
-    extrudeSettings.caps.roundStart = extrudeSettings.caps.roundEnd = round;
+    extrudeSettings.caps.roundStart = extrudeSettings.caps.roundEnd = c.round;
     const double solid = testing::SignedVolume(Faces(Extrude(AddSquare())));
     SplineObject* outline = AddSquare();
-    NewSpline({{40, 40, 0}, {60, 40, 0}, {60, 60, 0}, {40, 60, 0}}, 1, "Hole")->InsertUnder(outline);
+    const float l = c.low, h = c.low + 20;
+    NewSpline({{l, l, 0}, {h, l, 0}, {h, h, 0}, {l, h, 0}}, 1, "Child")->InsertUnder(outline);
     SceneObject* body = Extrude(outline);
-    ASSERT_TRUE(body) << round;
+    ASSERT_TRUE(body) << c.what;
     const std::vector<testing::WorldTriangle> faces = Faces(body);
-    EXPECT_TRUE(testing::OpenSides(faces, 0.01).empty()) << round;
-    const double holed = testing::SignedVolume(faces);
-    EXPECT_GT(holed / solid, 0.5) << round;
-    EXPECT_LT(holed / solid, 1.0) << round;
-    if (!round) EXPECT_NEAR(holed / solid, 0.96, 1e-4);
+    EXPECT_TRUE(testing::OpenSides(faces, 0.01).empty()) << c.what;
+    const double ratio = testing::SignedVolume(faces) / solid;
+    EXPECT_GT(ratio, c.low_ratio) << c.what;
+    EXPECT_LT(ratio, c.high_ratio) << c.what;
   }
 }
 

@@ -1,10 +1,12 @@
 #include "geometry/generators/sweep_mesh.h"
 
 #include <utility>
+#include <vector>
 
 #include "geometry/mesh/mesh_append.h"
 #include "geometry/polygon/polygon_creation.h"
 #include "geometry/polygon/polygon_object.h"
+#include "geometry/triangulation/contour_tree.h"
 #include "scene/tags/tag.h"
 #include "scene/tags/uv_tag.h"
 
@@ -46,10 +48,38 @@ PolygonObject* CreateMeshWithUV(const char* name, int32_t points, int32_t edges,
   return object;
 }
 
+namespace {
+
+void MarkHoles(const ContourNode* first, int32_t depth, std::vector<char>* holes) {
+  for (const ContourNode* node = first; node; node = node->Next()) {
+    if (node->index >= 0 && node->index < int32_t(holes->size())) (*holes)[node->index] = depth % 2 == 0;
+    MarkHoles(node->Down(), depth + 1, holes);
+  }
+}
+
+// Which contours of a closed group are holes: those inside an odd number of
+// the others, as the caps' triangulation nests them, so that the walls meet
+// the caps. Contours of a group turn alike, so a hole's wall must turn the
+// other way to face into the hole. False when memory runs out.
+bool FindHoles(const ContourGroup* group, int32_t closed, std::vector<char>* holes) {
+  holes->assign(size_t(group->count), 0);
+  if (!closed || group->count < 2) return true;
+  ContourNode* root = BuildContourTree(nullptr, const_cast<ContourGroup*>(group), group->count);
+  if (!root) return false;
+  // The root's children are the outer contours (depth 1), theirs the holes.
+  MarkHoles(root->Down(), 1, holes);
+  root->Delete(1);
+  return true;
+}
+
+}  // namespace
+
 PolygonObject* BuildSweepMesh(const char* name, const ContourGroup* group, int32_t closed, int32_t rings,
                               int32_t segments, int32_t split, const ContourGroup* vSource) {
   SweepCounts n;
   if (!CountSweepMesh(group, closed, rings, segments, split, &n)) return nullptr;
+  std::vector<char> holes;
+  if (!FindHoles(group, closed, &holes)) return nullptr;
   PolygonObject* object =
       CreateMeshWithUV(name, int32_t(n.points), int32_t(n.edges), int32_t(n.triangles), int32_t(n.quadrangles));
   if (!object) return nullptr;
@@ -113,9 +143,7 @@ PolygonObject* BuildSweepMesh(const char* name, const ContourGroup* group, int32
           cc = at(k + 1, l + 1);
           d = at(k, l + 1);
         }
-        // Contours of a group turn alike, so a hole's wall would face into
-        // the solid: its faces turn the other way.
-        if (j > 0) std::swap(b, d);
+        if (holes[size_t(j)]) std::swap(b, d);
         if (split) {
           AppendTriangle(triangle, a, b, cc);
           AppendTriangle(triangle, a, cc, d);
