@@ -14,7 +14,8 @@ The text follows the id for buttons, check boxes, radio buttons, static and
 hidden texts and group boxes, and only for them.
     end
 Controls flow left to right in their row; the k-th control of every row shares
-column k, whose width is the widest of them. "at" places a control outside the
+column k, whose width is the widest of them (a control alone in its row only
+widens the dialog). "at" places a control outside the
 flow. Hidden texts take no place. An id "-" is a static text without id.
 
 Names: a control with name=Name in a dialog with name=Scope becomes

@@ -57,6 +57,16 @@ DialogLayout LayoutDialogUnits(const DialogTemplateData& dialog) {
   std::vector<Flow> flow;
   int32_t lastRow = -1, column = 0;
 
+  // A control alone in its row (a slider, a long check box or text) would
+  // otherwise widen the first column of every row; it widens only the dialog.
+  std::vector<int32_t> rowCount;
+  for (int32_t i = 0; i < dialog.controlCount; ++i) {
+    const DialogControlData& c = dialog.controls[i];
+    if (c.kind == CONTROL_HIDDEN || (c.x >= 0 && c.y >= 0)) continue;
+    if (int32_t(rowCount.size()) <= c.row) rowCount.resize(c.row + 1, 0);
+    ++rowCount[c.row];
+  }
+
   for (int32_t i = 0; i < dialog.controlCount; ++i) {
     const DialogControlData& c = dialog.controls[i];
     if (c.kind == CONTROL_HIDDEN) continue;
@@ -70,7 +80,9 @@ DialogLayout LayoutDialogUnits(const DialogTemplateData& dialog) {
     lastRow = c.row;
     if (int32_t(columnWidth.size()) <= column) columnWidth.resize(column + 1, 0);
     if (int32_t(rowHeight.size()) <= c.row) rowHeight.resize(c.row + 1, 0);
-    columnWidth[column] = std::max(columnWidth[column], w);
+    if (rowCount[c.row] > 1) {
+      columnWidth[column] = std::max(columnWidth[column], w);
+    }
     rowHeight[c.row] = std::max(rowHeight[c.row], h);
     flow.push_back({layout.places.size(), c.row, column, h});
     layout.places.push_back({i, 0, 0, w, h});

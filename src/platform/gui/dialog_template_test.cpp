@@ -91,6 +91,12 @@ TEST(DialogTemplate, RowsAndColumnsLineUp) {
     }
   }
   EXPECT_EQ(edit->x, 7 + widestFirst + 4);
+  // A control alone in its row widens the dialog, not the first column.
+  const ControlPlace* lone = PlaceOf(d, layout, 1011);
+  ASSERT_NE(lone, nullptr);
+  EXPECT_EQ(lone->x, 7);
+  EXPECT_GT(lone->width, widestFirst);
+  EXPECT_GE(layout.width, lone->x + lone->width + 7);
 
   // Explicit sizes hold; rows follow each other without overlap.
   EXPECT_EQ(edit->width, 80);
