@@ -72,12 +72,12 @@ Vector RenderContext::DisplacePoint(RenderObject* object, const Vector& point, c
   return vorlan::DisplacePoint(this, object, point, normal, texturePoint, textureNormal, 0, pointIndex);
 }
 
+// The other workers are not running yet: their processors help with the
+// quadrangles, the table and the meshes.
 int32_t RenderContext::SplitQuadrangles() {
-  return SplitQuadranglesOf(scene, [this] { return TestBreak(); });
+  return SplitQuadranglesOf(scene, [this] { return TestBreak(); }, PreparationThreads{workerCount});
 }
 
-// The other workers are not running yet: their processors help with the
-// table and the meshes.
 int32_t RenderContext::BuildElementTable() {
   return BuildElementTableOf(scene, &elementTable, [this] { return TestBreak(); }, PreparationThreads{workerCount});
 }

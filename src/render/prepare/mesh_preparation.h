@@ -25,9 +25,6 @@ using PointDisplacer = std::function<Vector(RenderObject* object, const Vector& 
 // its box renewed. 1 ok, 0 out of memory or stopped.
 int32_t DisplaceMeshesOf(RenderSceneData& scene, const ViewMapping& view, const PointDisplacer& displace,
                          const BreakTest& testBreak);
-// 1 ok, 0 out of memory or stopped.
-int32_t SplitQuadranglesOf(RenderSceneData& scene, const BreakTest& testBreak);
-
 // How the work of large scenes is shared out: count threads (the picture's
 // workers) take tasks of about facesPerTask faces (or table entries) each, so
 // that a small scene stays on the calling thread alone.
@@ -35,6 +32,10 @@ struct PreparationThreads {
   int32_t count = 1;
   int64_t facesPerTask = 65536;
 };
+
+// Quadrangles that are not flat become triangles. 1 ok, 0 out of memory or
+// stopped. The meshes are the same for any number of threads.
+int32_t SplitQuadranglesOf(RenderSceneData& scene, const BreakTest& testBreak, const PreparationThreads& threads = {});
 
 // The element table from the frame pool into table. 1 ok, 0 out of memory or stopped.
 int32_t BuildElementTableOf(RenderSceneData& scene, RenderObject*** table, const BreakTest& testBreak,
