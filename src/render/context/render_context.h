@@ -89,6 +89,8 @@ struct RenderContext {
   virtual int32_t BuildElementTable();
   virtual int32_t PrepareObjects(int32_t trace);
   virtual int32_t BuildAccelerationStructure();
+  // Set when PrepareObjects built the acceleration structure beside the meshes.
+  int32_t nodeSetBuilt = 0;
   virtual int32_t BuildShadowMaps();
   // The sample box of a camera-space triangle: first and last column and line.
   void TriangleLineRange(const Vector& p0, const Vector& p1, const Vector& p2, int32_t* firstColumn,

@@ -44,9 +44,11 @@ int32_t BuildElementTableOf(RenderSceneData& scene, RenderObject*** table, const
 // Element indices, in-view bytes, texture bytes, screen records, plane records,
 // tested-face bit sets and smooth normals; meshes out of view are left alone
 // without trace. Grows firstLine..lastLine to the lines any sphere or face
-// covers. 1 ok, 0 out of memory or stopped. The results are the same for
-// any number of threads.
+// covers. 1 ok, 0 out of memory, stopped or alongside failed. The results
+// are the same for any number of threads. alongside (1 ok, 0 failed), when
+// given, runs on the calling thread while the helpers take the first meshes.
 int32_t PrepareObjectsOf(RenderSceneData& scene, const ViewMapping& view, int32_t trace, int32_t* firstLine,
-                         int32_t* lastLine, const BreakTest& testBreak, const PreparationThreads& threads = {});
+                         int32_t* lastLine, const BreakTest& testBreak, const PreparationThreads& threads = {},
+                         const std::function<int32_t()>& alongside = {});
 
 }  // namespace vorlan
