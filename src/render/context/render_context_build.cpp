@@ -103,7 +103,7 @@ int32_t RenderContext::Build() {
   if (!AllocateLineBuffers()) return kBuildNoMemory;
   if (TestBreak()) return kBuildStopped;
   if (!DisplaceMeshes() || !SplitQuadrangles() || !BuildElementTable() || !PrepareObjects(trace) ||
-      (trace && !BuildAccelerationStructure())) {
+      (trace && !nodeSetBuilt && !BuildAccelerationStructure())) {
     return kBuildNoMemory;
   }
   if (!AllocateMailbox()) return kBuildNoMemory;

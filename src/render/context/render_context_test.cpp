@@ -114,6 +114,41 @@ TEST_F(RenderContextTest, BuildRunsItsStepsInOrder) {
   }
 }
 
+// Counts the node sets of a build that always traces; failNodeSet makes them fail.
+class CountingNodeSetContext : public RenderContext {
+ public:
+  int32_t ReconcileOptions() override {
+    RenderContext::ReconcileOptions();
+    return 1;
+  }
+  int32_t BuildAccelerationStructure() override {
+    ++nodeSets;
+    return failNodeSet ? 0 : RenderContext::BuildAccelerationStructure();
+  }
+  int32_t nodeSets = 0;
+  int32_t failNodeSet = 0;
+};
+
+// With several workers the building thread makes the node set while the
+// helpers prepare the meshes; with one after them. Either way once, and its
+// failure fails the build.
+TEST_F(RenderContextTest, TheNodeSetIsBuiltOnceBesideTheObjectsWithSeveralWorkers) {
+  for (int32_t i = 0; i < 3; ++i) AddSphere(20.0f)->SetPosition(-60.0f + 60.0f * float(i), 0.0f, 300.0f);
+  ConvertFrame();
+  for (const int32_t workers : {1, 4}) {
+    for (const int32_t fail : {0, 1}) {
+      CountingNodeSetContext context;
+      InitContext(&context, 0, workers);
+      context.failNodeSet = fail;
+      EXPECT_EQ(context.Build(), fail) << workers << " workers";
+      EXPECT_EQ(context.nodeSets, 1) << workers << " workers";
+      EXPECT_EQ(context.nodeSetBuilt, workers > 1 && !fail ? 1 : 0) << workers << " workers";
+      EXPECT_EQ(context.gridNodes != nullptr, !fail) << workers << " workers";
+      context.Release();
+    }
+  }
+}
+
 TEST_F(RenderContextTest, FailuresAndStopsEndTheBuild) {
   AddSphere(50.0f);
   ConvertFrame();

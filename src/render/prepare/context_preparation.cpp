@@ -72,19 +72,29 @@ Vector RenderContext::DisplacePoint(RenderObject* object, const Vector& point, c
   return vorlan::DisplacePoint(this, object, point, normal, texturePoint, textureNormal, 0, pointIndex);
 }
 
+// The other workers are not running yet: their processors help with the
+// quadrangles, the table and the meshes.
 int32_t RenderContext::SplitQuadrangles() {
-  return SplitQuadranglesOf(scene, [this] { return TestBreak(); });
+  return SplitQuadranglesOf(scene, [this] { return TestBreak(); }, PreparationThreads{workerCount});
 }
 
-// The other workers are not running yet: their processors help with the
-// table and the meshes.
 int32_t RenderContext::BuildElementTable() {
   return BuildElementTableOf(scene, &elementTable, [this] { return TestBreak(); }, PreparationThreads{workerCount});
 }
 
+// The node set reads only the objects' boxes, which the object preparation
+// leaves alone: the building thread makes it while the helpers take the first
+// meshes, instead of after them all on its own.
 int32_t RenderContext::PrepareObjects(int32_t trace) {
+  std::function<int32_t()> nodeSet;
+  if (trace && workerCount > 1) {
+    nodeSet = [this] {
+      nodeSetBuilt = BuildAccelerationStructure();
+      return nodeSetBuilt;
+    };
+  }
   return PrepareObjectsOf(scene, MapView(*this), trace, &geometryFirstLine, &geometryLastLine,
-                          [this] { return TestBreak(); }, PreparationThreads{workerCount});
+                          [this] { return TestBreak(); }, PreparationThreads{workerCount}, nodeSet);
 }
 
 void RenderContext::TriangleLineRange(const Vector& p0, const Vector& p1, const Vector& p2, int32_t* firstColumn,

@@ -63,21 +63,29 @@ int32_t DisplaceMeshesOf(RenderSceneData& scene, const ViewMapping& view, const 
   return 1;
 }
 
-int32_t SplitQuadranglesOf(RenderSceneData& scene, const BreakTest& testBreak) {
-  int32_t largest = 1;
-  for (int32_t i = 0; i < scene.objectCount; ++i) {
-    if (scene.objects[i].kind == RENDER_MESH) largest = std::max(largest, scene.objects[i].quadrangleCount);
-  }
-  auto* fates = static_cast<uint8_t*>(MemAllocBlock(largest, kPrepareBlockTag));
-  if (!fates) return 0;
-  int32_t ok = 1;
-  for (int32_t i = 0; i < scene.objectCount && ok; ++i) {
-    RenderObject& o = scene.objects[i];
-    if (o.kind != RENDER_MESH || o.quadrangleCount <= 0) continue;
-    ok = !testBreak() && SplitMeshQuadrangles(scene.pool, &o, fates);
-  }
-  MemFreeBlock(&fates);
-  return ok && !testBreak() ? 1 : 0;
+int32_t SplitQuadranglesOf(RenderSceneData& scene, const BreakTest& testBreak, const PreparationThreads& threads) {
+  auto quadrangles = [&scene](int32_t i) -> int64_t {
+    const RenderObject& o = scene.objects[i];
+    return o.kind == RENDER_MESH ? std::max(o.quadrangleCount, 0) : 0;
+  };
+  // Each mesh is split on its own, so runs of meshes go to the threads; each
+  // run has its own fate bytes.
+  const std::vector<int32_t> taskStart = CutIntoTasks(scene.objectCount, threads.facesPerTask, quadrangles);
+  auto split = [&](int32_t t) -> int32_t {
+    const int32_t begin = taskStart[size_t(t)], end = taskStart[size_t(t) + 1];
+    int32_t largest = 1;
+    for (int32_t i = begin; i < end; ++i) largest = std::max(largest, int32_t(quadrangles(i)));
+    auto* fates = static_cast<uint8_t*>(MemAllocBlock(largest, kPrepareBlockTag));
+    if (!fates) return 0;
+    int32_t ok = 1;
+    for (int32_t i = begin; i < end && ok; ++i) {
+      if (quadrangles(i) > 0) ok = SplitMeshQuadrangles(scene.pool, &scene.objects[i], fates);
+    }
+    MemFreeBlock(&fates);
+    return ok;
+  };
+  if (!RunPreparationTasks(threads.count, int32_t(taskStart.size()) - 1, split, testBreak)) return 0;
+  return testBreak() ? 0 : 1;
 }
 
 int32_t BuildElementTableOf(RenderSceneData& scene, RenderObject*** table, const BreakTest& testBreak,

@@ -25,9 +25,6 @@ using PointDisplacer = std::function<Vector(RenderObject* object, const Vector& 
 // its box renewed. 1 ok, 0 out of memory or stopped.
 int32_t DisplaceMeshesOf(RenderSceneData& scene, const ViewMapping& view, const PointDisplacer& displace,
                          const BreakTest& testBreak);
-// 1 ok, 0 out of memory or stopped.
-int32_t SplitQuadranglesOf(RenderSceneData& scene, const BreakTest& testBreak);
-
 // How the work of large scenes is shared out: count threads (the picture's
 // workers) take tasks of about facesPerTask faces (or table entries) each, so
 // that a small scene stays on the calling thread alone.
@@ -36,6 +33,10 @@ struct PreparationThreads {
   int64_t facesPerTask = 65536;
 };
 
+// Quadrangles that are not flat become triangles. 1 ok, 0 out of memory or
+// stopped. The meshes are the same for any number of threads.
+int32_t SplitQuadranglesOf(RenderSceneData& scene, const BreakTest& testBreak, const PreparationThreads& threads = {});
+
 // The element table from the frame pool into table. 1 ok, 0 out of memory or stopped.
 int32_t BuildElementTableOf(RenderSceneData& scene, RenderObject*** table, const BreakTest& testBreak,
                             const PreparationThreads& threads = {});
@@ -43,9 +44,11 @@ int32_t BuildElementTableOf(RenderSceneData& scene, RenderObject*** table, const
 // Element indices, in-view bytes, texture bytes, screen records, plane records,
 // tested-face bit sets and smooth normals; meshes out of view are left alone
 // without trace. Grows firstLine..lastLine to the lines any sphere or face
-// covers. 1 ok, 0 out of memory or stopped. The results are the same for
-// any number of threads.
+// covers. 1 ok, 0 out of memory, stopped or alongside failed. The results
+// are the same for any number of threads. alongside (1 ok, 0 failed), when
+// given, runs on the calling thread while the helpers take the first meshes.
 int32_t PrepareObjectsOf(RenderSceneData& scene, const ViewMapping& view, int32_t trace, int32_t* firstLine,
-                         int32_t* lastLine, const BreakTest& testBreak, const PreparationThreads& threads = {});
+                         int32_t* lastLine, const BreakTest& testBreak, const PreparationThreads& threads = {},
+                         const std::function<int32_t()>& alongside = {});
 
 }  // namespace vorlan

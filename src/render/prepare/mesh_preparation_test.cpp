@@ -130,6 +130,53 @@ TEST_F(MeshPreparationTest, SplitFailuresFreeTheFateBytes) {
   EXPECT_GE(runs.failed, 2);
 }
 
+// Meshes of flat, bent and arealess quadrangles among spheres: every thread
+// count and task size leaves each mesh with the faces one thread gives it.
+TEST_F(MeshPreparationTest, ThreadsSplitTheSameQuadranglesAsOne) {
+  std::vector<TestMesh> meshes(30);
+  for (size_t i = 0; i < meshes.size(); ++i) {
+    TestMesh& m = meshes[i];
+    m.points = {{0, 0, 5}, {1, 0, 5}, {1, 1, 5}, {0, 1, 5 + 0.5f * float(i % 3)}, {2, 2, 2}};
+    m.triangles.assign(i % 2, Triangle{0, 1, 4});
+    for (size_t k = 0; k < i % 7; ++k) {
+      // Flat, bent (unless the mesh is flat) and without area, in turn.
+      m.quadrangles.push_back(k % 3 == 2 ? Quadrangle{0, 1, 0, 1} : Quadrangle{0, 1, 2, 3});
+    }
+  }
+  auto facesOf = [](const RenderObject& o) {
+    std::vector<int32_t> faces;
+    for (int32_t k = 0; k < o.triangleCount; ++k) {
+      faces.insert(faces.end(), {o.triangles[k].a, o.triangles[k].b, o.triangles[k].c, -1});
+    }
+    for (int32_t k = 0; k < o.quadrangleCount; ++k) {
+      const Quadrangle& q = o.quadrangles[k];
+      faces.insert(faces.end(), {q.a, q.b, q.c, q.d, -2});
+    }
+    return faces;
+  };
+  std::vector<std::vector<int32_t>> single;
+  for (const PreparationThreads threads : {PreparationThreads{1, 1}, PreparationThreads{4, 1},
+                                           PreparationThreads{4, 7}, PreparationThreads{40, 3}}) {
+    s.objects.clear();
+    for (size_t i = 0; i < meshes.size(); ++i) {
+      if (i % 5 == 4) s.AddObject(RENDER_SPHERE);
+      s.objects.push_back(meshes[i].AsObject());
+    }
+    RenderSceneData scene = Scene();
+    ASSERT_EQ(SplitQuadranglesOf(scene, NoBreak, threads), 1);
+    EXPECT_EQ(MemGetTagUsage(kPrepareBlockTag).blocks, 0);
+    std::vector<std::vector<int32_t>> faces;
+    for (const RenderObject& o : s.objects) faces.push_back(facesOf(o));
+    if (single.empty()) {
+      // The bent quadrangle of mesh 1 became two triangles before its own.
+      EXPECT_EQ(faces[1], (std::vector<int32_t>{0, 1, 2, -1, 0, 2, 3, -1, 0, 1, 4, -1}));
+      single = faces;
+      continue;
+    }
+    EXPECT_EQ(faces, single) << threads.count << " threads, tasks of " << threads.facesPerTask;
+  }
+}
+
 // Planes, spheres, meshes of several sizes and faceless meshes in a row: the
 // same table for any number of threads and task sizes, each object's entries
 // where the running count puts them, null at 0 and in the faceless meshes' slots.

@@ -118,7 +118,8 @@ void FillObjectLineRuns(RenderSceneData& scene, ObjectLineRun* table) {
 }  // namespace
 
 int32_t PrepareObjectsOf(RenderSceneData& scene, const ViewMapping& view, int32_t trace, int32_t* firstLine,
-                         int32_t* lastLine, const BreakTest& testBreak, const PreparationThreads& threads) {
+                         int32_t* lastLine, const BreakTest& testBreak, const PreparationThreads& threads,
+                         const std::function<int32_t()>& alongside) {
   // Indices and view bytes in table order; then the spheres' screen records
   // from one block.
   int64_t counter = 1, spheres = 0;
@@ -180,7 +181,7 @@ int32_t PrepareObjectsOf(RenderSceneData& scene, const ViewMapping& view, int32_
     }
     return 1;
   };
-  if (!RunPreparationTasks(threads.count, tasks, prepareTask, testBreak)) return 0;
+  if (!RunPreparationTasks(threads.count, tasks, prepareTask, testBreak, alongside)) return 0;
   for (const auto& [first, last] : lines) {
     *firstLine = std::min(*firstLine, first);
     *lastLine = std::max(*lastLine, last);

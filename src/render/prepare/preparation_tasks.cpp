@@ -40,7 +40,7 @@ class TaskHelper : public Thread {
 }  // namespace
 
 int32_t RunPreparationTasks(int32_t threads, int32_t taskCount, const std::function<int32_t(int32_t task)>& run,
-                            const std::function<int32_t()>& stop) {
+                            const std::function<int32_t()>& stop, const std::function<int32_t()>& first) {
   TaskShare share;
   share.run = &run;
   share.count = taskCount;
@@ -51,6 +51,7 @@ int32_t RunPreparationTasks(int32_t threads, int32_t taskCount, const std::funct
     helper[i].share = &share;
     helper[i].Start(true, 0);
   }
+  if (first && !first()) share.halted.store(1);
   for (;;) {
     if (stop()) {
       share.halted.store(1);

@@ -13,9 +13,11 @@ namespace vorlan {
 // failed. The calling thread asks stop() before each task it takes; after a
 // failure or a stop no task starts any more. Returns once every started task
 // has ended: 1 when all ran and answered 1. A helper that cannot be started
-// leaves its share to the others.
+// leaves its share to the others. When given, first() runs on the calling
+// thread once the helpers are started, before it takes tasks; its 0 ends the
+// taking like a failed task.
 int32_t RunPreparationTasks(int32_t threads, int32_t taskCount, const std::function<int32_t(int32_t task)>& run,
-                            const std::function<int32_t()>& stop);
+                            const std::function<int32_t()>& stop, const std::function<int32_t()>& first = {});
 
 // Cuts items 0 .. itemCount - 1 into runs of consecutive items, each closed
 // once its weight reaches share: the first item of each run, then itemCount.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 namespace vorlan {
@@ -50,6 +51,40 @@ TEST(PreparationTasks, AFailureOrAStopStartsNoFurtherTask) {
     EXPECT_EQ(RunPreparationTasks(4, 1000, run, [stop] { return stop ? 1 : 0; }), 0);
     for (const auto& r : runs) EXPECT_LE(r.load(), 1);
   }
+}
+
+// The calling thread's own work runs once, on that thread, while helpers take
+// tasks; with one thread before its first task. Its failure ends the taking.
+TEST(PreparationTasks, TheCallersOwnWorkRunsOnItsThreadBesideTheTasks) {
+  const std::thread::id caller = std::this_thread::get_id();
+  for (const int32_t threads : {1, 4}) {
+    std::atomic<int32_t> ran{0};
+    int32_t firstRuns = 0, tasksBefore = -1;
+    bool onCaller = false;
+    auto first = [&] {
+      ++firstRuns;
+      onCaller = std::this_thread::get_id() == caller;
+      tasksBefore = ran.load();
+      return 1;
+    };
+    auto run = [&ran](int32_t) { return ran.fetch_add(1), 1; };
+    EXPECT_EQ(RunPreparationTasks(threads, 200, run, [] { return 0; }, first), 1) << threads;
+    EXPECT_EQ(firstRuns, 1) << threads;
+    EXPECT_TRUE(onCaller) << threads;
+    EXPECT_EQ(ran.load(), 200) << threads;
+    if (threads == 1) {
+      EXPECT_EQ(tasksBefore, 0);
+    }
+  }
+  // No task at all still runs it.
+  int32_t firstRuns = 0;
+  EXPECT_EQ(RunPreparationTasks(4, 0, [](int32_t) { return 1; }, [] { return 0; }, [&] { return ++firstRuns; }), 1);
+  EXPECT_EQ(firstRuns, 1);
+  // A failure ends the taking: one thread starts no task after it.
+  int32_t ran = 0;
+  auto count = [&ran](int32_t) { return ++ran, 1; };
+  EXPECT_EQ(RunPreparationTasks(1, 100, count, [] { return 0; }, [] { return 0; }), 0);
+  EXPECT_EQ(ran, 0);
 }
 
 TEST(PreparationTasks, CutsRunsByWeightAndSkipsLeadingWeightlessItems) {

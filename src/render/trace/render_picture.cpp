@@ -99,22 +99,38 @@ class PictureRender {
     return HandOut();
   }
 
-  // Each worker that finishes takes the second half of the band with the most
-  // lines left, until no band has more than 4 lines to give.
+  // Each worker that finishes takes over the end of the band that would
+  // finish last, judged by its lines left and the time its worker took for
+  // its last row (rows over the scene's objects cost many times the others),
+  // until no split would end any band sooner.
   int32_t HandOut() {
+    const int32_t lookBack = params_->antialiasing != 0 ? 2 : 0;
     for (;;) {
       auto* idle = static_cast<RenderWorker*>(group_.WaitAny());
       if (!idle) return RENDER_STOPPED;
       EnterGlobalLock();
+      int64_t known = 0, timed = 0;
+      for (int32_t i = 0; i < count_; ++i) {
+        if (workers_[i]->context.rowNanos > 0) {
+          known += workers_[i]->context.rowNanos;
+          ++timed;
+        }
+      }
+      // A worker that has not finished a row yet counts as the average.
+      const int64_t average = timed > 0 ? known / timed : 1;
       RenderWorker* donor = nullptr;
-      int32_t split = 0, donorLast = 0, most = kBandAlign;
+      int32_t split = 0, donorLast = 0;
+      int64_t longest = 0;
       for (int32_t i = 0; i < count_; ++i) {
         if (!workers_[i]->IsRunning()) continue;
+        RenderContext& context = workers_[i]->context;
         int32_t current = 0, last = 0;
-        workers_[i]->context.GetLineRange(&current, &last);
-        const int32_t line = SplitLine(current, last);
-        if (last - line > most) {
-          most = last - line;
+        context.GetLineRange(&current, &last);
+        const int32_t line = SplitLine(current, last, lookBack);
+        if (line < 0) continue;
+        const int64_t left = int64_t(last - current + 1) * (context.rowNanos > 0 ? context.rowNanos : average);
+        if (left > longest) {
+          longest = left;
           donor = workers_[i];
           split = line;
           donorLast = last;
@@ -173,7 +189,18 @@ int32_t SplitIntoBands(int32_t y1, int32_t y2, int32_t n, int32_t* first, int32_
   return band;
 }
 
-int32_t SplitLine(int32_t current, int32_t last) { return RoundUpToBand(current + (last - current) / 2); }
+int32_t SplitLine(int32_t current, int32_t last, int32_t lookBack) {
+  const int32_t alone = last - current + 1;
+  int32_t best = -1, bestRows = alone;
+  for (int32_t line = RoundUpToBand(current + 1); line <= last; line += kBandAlign) {
+    const int32_t rows = std::max(line - current, last - line + 1 + lookBack);
+    if (rows <= bestRows && (rows < bestRows || best >= 0)) {
+      best = line;
+      bestRows = rows;
+    }
+  }
+  return best;
+}
 
 int32_t RenderPictureOn(const PictureWorkers& workers, const char* directory, RenderParams* params,
                         DialogWindow* window, Bitmap* port, RenderProgress* progress, const RenderSceneData* scene,

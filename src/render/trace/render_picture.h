@@ -35,9 +35,11 @@ int32_t RenderPictureOn(const PictureWorkers& workers, const char* documentDirec
 // that runs to y2 are empty (first > last).
 int32_t SplitIntoBands(int32_t y1, int32_t y2, int32_t n, int32_t* first, int32_t* last);
 // The line an idle worker starts at when it takes over the rest of a band
-// (current, last), and the number of lines after it; nothing is taken unless
-// that number is above 4.
-int32_t SplitLine(int32_t current, int32_t last);
+// whose worker is on line current and ends at last, the idle worker first
+// rendering lookBack rows above it: the multiple of 4 after current that
+// leaves both the fewest rows to render, the later one of a tie; -1 when no
+// split ends the band sooner than its worker alone would.
+int32_t SplitLine(int32_t current, int32_t last, int32_t lookBack);
 
 // Makes RenderPicture the picture stage of the table.
 void InstallPictureStage(RenderStages* stages);

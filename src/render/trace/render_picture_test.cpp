@@ -178,10 +178,23 @@ TEST(RenderBandsTest, BandsStartOnMultiplesOfFourAndTheLastRunsToTheEnd) {
   }
 }
 
-TEST(RenderBandsTest, StealsTakeTheSecondHalfAfterAMultipleOfFour) {
-  EXPECT_EQ(SplitLine(50, 56), 56);  // nothing left to take
-  EXPECT_EQ(SplitLine(10, 60), 36);  // the donor keeps 10-35
-  EXPECT_EQ(SplitLine(0, 9), 4);
+TEST(RenderBandsTest, StealsSplitAtAMultipleOfFourThatEvensTheRowsLeft) {
+  struct Case {
+    int32_t current, last, lookBack, line;
+  } cases[] = {
+      {10, 60, 2, 36},  // the donor keeps 10-35 (26 rows), the taker 34-60 (27)
+      {0, 9, 0, 4},
+      {0, 11, 0, 8},    // 4 and 8 leave 8 rows each: the later one
+      {60, 67, 2, 64},  // 4 rows against 2 + 4
+      {61, 64, 2, 64},  // 3 rows against 2 + 1, both below 4
+      {50, 56, 2, 56},
+      {60, 63, 2, -1},  // no multiple of 4 after the current line
+      {62, 64, 2, -1},  // 2 + 1 rows are no sooner than 3 alone
+      {60, 64, 8, -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SplitLine(c.current, c.last, c.lookBack), c.line) << c.current << "-" << c.last << " " << c.lookBack;
+  }
 }
 
 TEST(RenderBandsTest, APendingLimitIsTheLastLineAlready) {
