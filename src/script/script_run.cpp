@@ -541,7 +541,8 @@ void ScriptInterpreter::Run() {
   static void* const kSteps[STEP_KIND_COUNT] = {
       &&badOp, &&slotStep, &&pushLoad, S(slotOpSet), S(slotOp), S(pushOp), S(slotTest), S(pushTest), S(stepTest),
       S(memberOpSet), S(pushLoadOp), &&L_OP_CALL, &&slotRet, S(countTest), &&pushCall, &&push2Call,
-      S(pushLoadOpAref), S(pushOpAset), &&native2Call,
+      S(pushLoadOpAref), S(pushOpAset), &&native2Call, &&native2CallLine1, &&native2CallLine2,
+      &&native2CallLine3, &&native2CallLine4, &&line,
   };
 #undef S
   // With the test hook on, every opcode passes through the collection step first.
@@ -580,6 +581,9 @@ stepped : {
     switch (op) {
 #endif
     TARGET(OP_BREAK) : {
+#ifdef VORLAN_SCRIPT_THREADED
+      if (const uint8_t kind = KIND(ip - 1)) goto* kSteps[kind];
+#endif
       int32_t f;
       int32_t line;
       operands(f, line);
@@ -1193,14 +1197,39 @@ push2Call : {
 // callee, or arguments the form leaves to its handler, run the single
 // instructions. The arguments lie above the top, where the sequence writes
 // nothing; room for the pushes is asked as they would.
-native2Call : {
-  const ScriptValue& callee = static_cast<ScriptEntry*>(ScriptAddress(literals->items[ip[0]].w1))->value;
-  if (callee.type != SV_CODE || sp <= stackLimit + 1) goto plainRef;
-  const ScriptInPlace2 form = ScriptInPlaceAt(callee.w1);
-  const ScriptValue* a = loadOperand(ip + 2, sp + 1);
-  const ScriptValue* b = loadOperand(ip + 5, sp + 1);
-  if (form == nullptr || a == nullptr || b == nullptr || !form(*a, *b, *sp)) goto plainRef;
-  ip += 9;
+// With a BREAK inside (a call that spans lines), the step sets its line too;
+// the form raises nothing, so the line is set as the single instructions
+// would have left it.
+#define NATIVE2_CALL(label, place)                                                                      \
+  label : {                                                                                           \
+    constexpr int32_t a_ = 2 + (place == 1 ? 3 : 0);                                                  \
+    constexpr int32_t b_ = a_ + 3 + (place == 2 ? 3 : 0) + (place == 3 ? 3 : 0);                      \
+    constexpr int32_t line_ = place == 1 ? 2 : place == 2 ? a_ + 2 : place == 3 ? a_ + 3 : b_ + 2;   \
+    constexpr int32_t next_ = b_ + 4 + (place == 4 ? 3 : 0);                                          \
+    const ScriptValue& callee = static_cast<ScriptEntry*>(ScriptAddress(literals->items[ip[0]].w1))->value; \
+    if (callee.type != SV_CODE || sp <= stackLimit + 1) goto plainRef;                                \
+    const ScriptInPlace2 form = ScriptInPlaceAt(callee.w1);                                           \
+    const ScriptValue* a = loadOperand(ip + a_, sp + 1);                                              \
+    const ScriptValue* b = loadOperand(ip + b_, sp + 1);                                              \
+    if (form == nullptr || a == nullptr || b == nullptr || !form(*a, *b, *sp)) goto plainRef;         \
+    if (place != 0) {                                                                                 \
+      state->currentSource = ip[line_ + 1];                                                           \
+      state->sources[ip[line_ + 1]].line = ip[line_ + 2];                                             \
+    }                                                                                                 \
+    ip += next_;                                                                                      \
+    NEXT();                                                                                           \
+  }
+NATIVE2_CALL(native2Call, 0)
+NATIVE2_CALL(native2CallLine1, 1)
+NATIVE2_CALL(native2CallLine2, 2)
+NATIVE2_CALL(native2CallLine3, 3)
+NATIVE2_CALL(native2CallLine4, 4)
+#undef NATIVE2_CALL
+// BREAK of a slot the step table saw exists.
+line : {
+  state->currentSource = ip[0];
+  state->sources[ip[0]].line = ip[1];
+  ip += 2;
   NEXT();
 }
 // PNIL, SREF b of a cell other than the pushed one: the push is the load.

@@ -4,11 +4,17 @@
 #include <cstddef>
 
 #include "script/script_blocks.h"
+#include "script/script_state.h"
 #include "script/script_value.h"
 
 namespace vorlan {
 
 namespace {
+
+// BREAK f, line at word i, its slot one that exists.
+bool IsLine(const int16_t* code, int32_t words, int32_t i) {
+  return i + 2 < words && code[i] == OP_BREAK && code[i + 1] >= 0 && code[i + 1] < kScriptSourceSlots;
+}
 
 int32_t IndexOf(const int16_t (&ops)[6], int32_t op) {
   for (int32_t i = 0; i < 6; ++i)
@@ -88,7 +94,8 @@ uint8_t KindAt(const int16_t* code, int32_t words, const ScriptValue* literals, 
   return !slot && word(at) == OP_SREF ? STEP_PUSH_LOAD : STEP_NONE;
 }
 
-// STEP_NATIVE2_CALL or none at word i, which holds REF.
+// STEP_NATIVE2_CALL (or a variant with one BREAK inside) or none at word i,
+// which holds REF.
 uint8_t CallKindAt(const int16_t* code, int32_t words, const ScriptValue* literals, int32_t literalCount, int32_t i) {
   auto word = [&](int32_t at) -> int32_t { return at < words ? code[at] : INT32_MIN; };
   auto load = [&](int32_t at) {
@@ -98,10 +105,27 @@ uint8_t CallKindAt(const int16_t* code, int32_t words, const ScriptValue* litera
   const int32_t g = word(i + 1);
   const bool entry =
       g >= 1 && g < literalCount && literals != nullptr && literals[g].type == SV_ENTRY && literals[g].w1 != 0;
-  return entry && word(i + 2) == OP_PNIL && load(i + 3) && word(i + 5) == OP_PNIL && load(i + 6) &&
-                 word(i + 8) == OP_CALL && word(i + 9) == 2
-             ? STEP_NATIVE2_CALL
-             : STEP_NONE;
+  if (!entry || word(i + 2) != OP_PNIL) return STEP_NONE;
+  // The words after REF g, PNIL: load a, PNIL, load b, CALL 2, with at most
+  // one BREAK (the line a call's arguments reach) before one of the last four.
+  int32_t at = i + 3;
+  int32_t lineAt = 0;
+  auto line = [&](int32_t place) {
+    if (lineAt != 0 || !IsLine(code, words, at)) return;
+    lineAt = place;
+    at += 3;
+  };
+  line(1);
+  if (!load(at)) return STEP_NONE;
+  at += 2;
+  line(2);
+  if (word(at) != OP_PNIL) return STEP_NONE;
+  at += 1;
+  line(3);
+  if (!load(at)) return STEP_NONE;
+  at += 2;
+  line(4);
+  return word(at) == OP_CALL && word(at + 1) == 2 ? uint8_t(STEP_NATIVE2_CALL + lineAt) : uint8_t(STEP_NONE);
 }
 
 }  // namespace
@@ -117,6 +141,8 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
       kinds[i] = CallKindAt(code, words, literals, literalCount, i);
     else if (code[i] == OP_CALL)
       kinds[i] = STEP_CALL;
+    else if (IsLine(code, words, i))
+      kinds[i] = STEP_LINE;
 }
 
 const ScriptCodeView* ScriptStepTable::Store(uint32_t function, uint64_t collections, const int16_t* code,

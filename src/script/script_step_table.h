@@ -33,9 +33,12 @@ enum ScriptStepKind : uint8_t {
   STEP_PUSH_LOAD_OP_AREF = 61,  // PNIL, SREF b, PNIL, SREF|LREF c, op, AREF (an item such as a[i & 63])
   STEP_PUSH_OP_ASET = 67,       // PNIL, SREF|LREF b, op, ASET (an item stored, such as a[k] = a[k] + i)
   // REF g, PNIL, SREF|LREF a, PNIL, SREF|LREF b, CALL 2 (g a global's entry):
-  // a native with an in-place form runs without a frame.
+  // a native with an in-place form runs without a frame. The next four have
+  // one BREAK in it, where a call spans lines: before a, before the second
+  // PNIL, before b or before CALL.
   STEP_NATIVE2_CALL = 73,
-  STEP_KIND_COUNT = 74,
+  STEP_LINE = 78,  // BREAK f, line of a source slot that exists
+  STEP_KIND_COUNT = 79,
 };
 
 // The operations of the kinds above, by their offset from the kind's base.
@@ -47,7 +50,7 @@ struct ScriptValue;
 // The kinds of one code block, words + 1 bytes (the end reads as none), with
 // the function's literals (literalCount cells, the code's at 0): a literal
 // operand of a sequence is a long. Sequences start at SREF, PNIL, MREF or
-// REF; CALL has a kind of its own.
+// REF; CALL and BREAK have kinds of their own.
 void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* literals, int32_t literalCount,
                      std::vector<uint8_t>& kinds);
 
