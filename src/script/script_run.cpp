@@ -538,13 +538,29 @@ void ScriptInterpreter::Run() {
   };
 #undef H
 #define S(label) &&label##0, &&label##1, &&label##2, &&label##3, &&label##4, &&label##5
-  static void* const kSteps[STEP_KIND_COUNT] = {
+#define LS(label) &&lined_##label##0, &&lined_##label##1, &&lined_##label##2, &&lined_##label##3, \
+                  &&lined_##label##4, &&lined_##label##5
+#define BAD8 &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp
+  // From kStepLined on: the same sequences after the BREAK that comes first.
+  static void* const kSteps[256] = {
       &&badOp, &&slotStep, &&pushLoad, S(slotOpSet), S(slotOp), S(pushOp), S(slotTest), S(pushTest), S(stepTest),
       S(memberOpSet), S(pushLoadOp), &&L_OP_CALL, &&slotRet, S(countTest), &&pushCall, &&push2Call,
       S(pushLoadOpAref), S(pushOpAset), &&native2Call, &&native2CallLine1, &&native2CallLine2,
       &&native2CallLine3, &&native2CallLine4, &&line,
+      // STEP_KIND_COUNT to kStepLined
+      BAD8, BAD8, BAD8, BAD8, BAD8, BAD8, &&badOp,
+      &&badOp, &&lined_slotStep, &&lined_pushLoad, LS(slotOpSet), LS(slotOp), LS(pushOp), LS(slotTest),
+      LS(pushTest), LS(stepTest), LS(memberOpSet), LS(pushLoadOp), &&lined_L_OP_CALL, &&lined_slotRet,
+      LS(countTest), &&lined_pushCall, &&lined_push2Call, LS(pushLoadOpAref), LS(pushOpAset),
+      &&lined_native2Call, &&lined_native2CallLine1, &&lined_native2CallLine2, &&lined_native2CallLine3,
+      &&lined_native2CallLine4,
+      // the rest
+      &&badOp, &&badOp, BAD8, BAD8, BAD8, BAD8, BAD8, BAD8,
   };
+  static_assert(STEP_KIND_COUNT == 79 && kStepLined == 128, "the table above lists every kind twice");
 #undef S
+#undef LS
+#undef BAD8
   // With the test hook on, every opcode passes through the collection step first.
   static void* const kStepped[2] = {&&badOp, &&stepped};
   ownTable = kHandlers;
@@ -1225,6 +1241,40 @@ NATIVE2_CALL(native2CallLine2, 2)
 NATIVE2_CALL(native2CallLine3, 3)
 NATIVE2_CALL(native2CallLine4, 4)
 #undef NATIVE2_CALL
+// BREAK of a slot the step table saw exists, and the sequence after it: the
+// line is set as BREAK sets it, and the sequence entered without the table.
+#define LINED(label)                          \
+  lined_##label : {                           \
+    state->currentSource = ip[0];             \
+    state->sources[ip[0]].line = ip[1];       \
+    ip += 3;                                  \
+    goto label;                               \
+  }
+#define LINED6(label) LINED(label##0) LINED(label##1) LINED(label##2) LINED(label##3) LINED(label##4) LINED(label##5)
+LINED(slotStep)
+LINED(pushLoad)
+LINED6(slotOpSet)
+LINED6(slotOp)
+LINED6(pushOp)
+LINED6(slotTest)
+LINED6(pushTest)
+LINED6(stepTest)
+LINED6(memberOpSet)
+LINED6(pushLoadOp)
+LINED(L_OP_CALL)
+LINED(slotRet)
+LINED6(countTest)
+LINED(pushCall)
+LINED(push2Call)
+LINED6(pushLoadOpAref)
+LINED6(pushOpAset)
+LINED(native2Call)
+LINED(native2CallLine1)
+LINED(native2CallLine2)
+LINED(native2CallLine3)
+LINED(native2CallLine4)
+#undef LINED6
+#undef LINED
 // BREAK of a slot the step table saw exists.
 line : {
   state->currentSource = ip[0];

@@ -143,6 +143,9 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
       kinds[i] = STEP_CALL;
     else if (IsLine(code, words, i))
       kinds[i] = STEP_LINE;
+  for (int32_t i = 0; i + 3 < words; ++i)
+    if (kinds[i] == STEP_LINE && kinds[i + 3] != STEP_NONE && kinds[i + 3] < STEP_LINE)
+      kinds[i] = uint8_t(kStepLined + kinds[i + 3]);
 }
 
 const ScriptCodeView* ScriptStepTable::Store(uint32_t function, uint64_t collections, const int16_t* code,

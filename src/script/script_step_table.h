@@ -40,6 +40,9 @@ enum ScriptStepKind : uint8_t {
   STEP_LINE = 78,  // BREAK f, line of a source slot that exists
   STEP_KIND_COUNT = 79,
 };
+// A BREAK followed by a sequence of kind k has the kind kStepLined + k: the
+// line is set and the sequence run as one step.
+constexpr uint8_t kStepLined = 128;
 
 // The operations of the kinds above, by their offset from the kind's base.
 constexpr int16_t kStepArithmetic[6] = {OP_ADD, OP_SUB, OP_MUL, OP_BAND, OP_BOR, OP_BXOR};
