@@ -546,18 +546,18 @@ void ScriptInterpreter::Run() {
       &&badOp, &&slotStep, &&pushLoad, S(slotOpSet), S(slotOp), S(pushOp), S(slotTest), S(pushTest), S(stepTest),
       S(memberOpSet), S(pushLoadOp), &&L_OP_CALL, &&slotRet, S(countTest), &&pushCall, &&push2Call,
       S(pushLoadOpAref), S(pushOpAset), &&native2Call, &&native2CallLine1, &&native2CallLine2,
-      &&native2CallLine3, &&native2CallLine4, &&line,
+      &&native2CallLine3, &&native2CallLine4, &&native2CallLine5, &&line,
       // STEP_KIND_COUNT to kStepLined
-      BAD8, BAD8, BAD8, BAD8, BAD8, BAD8, &&badOp,
+      BAD8, BAD8, BAD8, BAD8, BAD8, BAD8,
       &&badOp, &&lined_slotStep, &&lined_pushLoad, LS(slotOpSet), LS(slotOp), LS(pushOp), LS(slotTest),
       LS(pushTest), LS(stepTest), LS(memberOpSet), LS(pushLoadOp), &&lined_L_OP_CALL, &&lined_slotRet,
       LS(countTest), &&lined_pushCall, &&lined_push2Call, LS(pushLoadOpAref), LS(pushOpAset),
       &&lined_native2Call, &&lined_native2CallLine1, &&lined_native2CallLine2, &&lined_native2CallLine3,
-      &&lined_native2CallLine4,
+      &&lined_native2CallLine4, &&lined_native2CallLine5,
       // the rest
-      &&badOp, &&badOp, BAD8, BAD8, BAD8, BAD8, BAD8, BAD8,
+      &&badOp, BAD8, BAD8, BAD8, BAD8, BAD8, BAD8,
   };
-  static_assert(STEP_KIND_COUNT == 79 && kStepLined == 128, "the table above lists every kind twice");
+  static_assert(STEP_KIND_COUNT == 80 && kStepLined == 128, "the table above lists every kind twice");
 #undef S
 #undef LS
 #undef BAD8
@@ -1218,10 +1218,10 @@ push2Call : {
 // would have left it.
 #define NATIVE2_CALL(label, place)                                                                      \
   label : {                                                                                           \
-    constexpr int32_t a_ = 2 + (place == 1 ? 3 : 0);                                                  \
-    constexpr int32_t b_ = a_ + 3 + (place == 2 ? 3 : 0) + (place == 3 ? 3 : 0);                      \
-    constexpr int32_t line_ = place == 1 ? 2 : place == 2 ? a_ + 2 : place == 3 ? a_ + 3 : b_ + 2;   \
-    constexpr int32_t next_ = b_ + 4 + (place == 4 ? 3 : 0);                                          \
+    constexpr int32_t a_ = place == 1 || place == 2 ? 5 : 2;                                          \
+    constexpr int32_t b_ = a_ + (place == 3 || place == 4 ? 6 : 3);                                   \
+    constexpr int32_t line_ = place <= 2 ? place : place == 3 ? a_ + 2 : place == 4 ? a_ + 3 : b_ + 2; \
+    constexpr int32_t next_ = b_ + (place == 5 ? 7 : 4);                                              \
     const ScriptValue& callee = static_cast<ScriptEntry*>(ScriptAddress(literals->items[ip[0]].w1))->value; \
     if (callee.type != SV_CODE || sp <= stackLimit + 1) goto plainRef;                                \
     const ScriptInPlace2 form = ScriptInPlaceAt(callee.w1);                                           \
@@ -1240,6 +1240,7 @@ NATIVE2_CALL(native2CallLine1, 1)
 NATIVE2_CALL(native2CallLine2, 2)
 NATIVE2_CALL(native2CallLine3, 3)
 NATIVE2_CALL(native2CallLine4, 4)
+NATIVE2_CALL(native2CallLine5, 5)
 #undef NATIVE2_CALL
 // BREAK of a slot the step table saw exists, and the sequence after it: the
 // line is set as BREAK sets it, and the sequence entered without the table.
@@ -1273,6 +1274,7 @@ LINED(native2CallLine1)
 LINED(native2CallLine2)
 LINED(native2CallLine3)
 LINED(native2CallLine4)
+LINED(native2CallLine5)
 #undef LINED6
 #undef LINED
 // BREAK of a slot the step table saw exists.

@@ -162,6 +162,12 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
       {"main() {\n var s = \"ab\";\n print(strcmp(s, \"ab\"));\n return strcmp(nil, s);\n}\n", 4},
       {"main() {\n var s = \"ab\";\n print(strcmp(s, \"ab\"));\n return strcmp(s, s, s);\n}\n", 4},
       {"main() {\n var s = \"ab\";\n print(strcmp(s, \"ab\"));\n return strcmp(s);\n}\n", 4},
+      // Calls of it that span lines, at each place a line may begin, and
+      // one refused on the line of its last argument.
+      {"main() {\n var s = \"ab\", n = 0, i;\n for (i = 0; i < 3; i++) {\n  if (strcmp(s,\n   \"ab\") == 0) n = n + 1;\n"
+       "  if (strcmp(\n   s, \"ac\") < 0) n = n + 10;\n  n = n + strcmp(s, \"ab\"\n   );\n"
+       "  n = n + strcmp(s\n   , \"b\");\n }\n print(n);\n return strcmp(\"x\",\n  n);\n}\n",
+       15},
       // Items read at a computed index: arrays, a string, an index out of
       // range either way, and a float in the index's place.
       {"main() {\n var a = new(array, 4), t = \"wxyz\", i, s = 0, f = 1.5;\n"

@@ -105,10 +105,10 @@ uint8_t CallKindAt(const int16_t* code, int32_t words, const ScriptValue* litera
   const int32_t g = word(i + 1);
   const bool entry =
       g >= 1 && g < literalCount && literals != nullptr && literals[g].type == SV_ENTRY && literals[g].w1 != 0;
-  if (!entry || word(i + 2) != OP_PNIL) return STEP_NONE;
-  // The words after REF g, PNIL: load a, PNIL, load b, CALL 2, with at most
-  // one BREAK (the line a call's arguments reach) before one of the last four.
-  int32_t at = i + 3;
+  if (!entry) return STEP_NONE;
+  // The words after REF g: PNIL, load a, PNIL, load b, CALL 2, with at most
+  // one BREAK (the line a call's arguments reach) before one of them.
+  int32_t at = i + 2;
   int32_t lineAt = 0;
   auto line = [&](int32_t place) {
     if (lineAt != 0 || !IsLine(code, words, at)) return;
@@ -116,15 +116,18 @@ uint8_t CallKindAt(const int16_t* code, int32_t words, const ScriptValue* litera
     at += 3;
   };
   line(1);
-  if (!load(at)) return STEP_NONE;
-  at += 2;
-  line(2);
   if (word(at) != OP_PNIL) return STEP_NONE;
   at += 1;
-  line(3);
+  line(2);
   if (!load(at)) return STEP_NONE;
   at += 2;
+  line(3);
+  if (word(at) != OP_PNIL) return STEP_NONE;
+  at += 1;
   line(4);
+  if (!load(at)) return STEP_NONE;
+  at += 2;
+  line(5);
   return word(at) == OP_CALL && word(at + 1) == 2 ? uint8_t(STEP_NATIVE2_CALL + lineAt) : uint8_t(STEP_NONE);
 }
 

@@ -33,12 +33,12 @@ enum ScriptStepKind : uint8_t {
   STEP_PUSH_LOAD_OP_AREF = 61,  // PNIL, SREF b, PNIL, SREF|LREF c, op, AREF (an item such as a[i & 63])
   STEP_PUSH_OP_ASET = 67,       // PNIL, SREF|LREF b, op, ASET (an item stored, such as a[k] = a[k] + i)
   // REF g, PNIL, SREF|LREF a, PNIL, SREF|LREF b, CALL 2 (g a global's entry):
-  // a native with an in-place form runs without a frame. The next four have
-  // one BREAK in it, where a call spans lines: before a, before the second
-  // PNIL, before b or before CALL.
+  // a native with an in-place form runs without a frame. The next five have
+  // one BREAK in it, where a call spans lines, before the first PNIL, a, the
+  // second PNIL, b or CALL.
   STEP_NATIVE2_CALL = 73,
-  STEP_LINE = 78,  // BREAK f, line of a source slot that exists
-  STEP_KIND_COUNT = 79,
+  STEP_LINE = 79,  // BREAK f, line of a source slot that exists
+  STEP_KIND_COUNT = 80,
 };
 // A BREAK followed by a sequence of kind k has the kind kStepLined + k: the
 // line is set and the sequence run as one step.
