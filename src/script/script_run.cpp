@@ -546,18 +546,18 @@ void ScriptInterpreter::Run() {
       &&badOp, &&slotStep, &&pushLoad, S(slotOpSet), S(slotOp), S(pushOp), S(slotTest), S(pushTest), S(stepTest),
       S(memberOpSet), S(pushLoadOp), &&L_OP_CALL, &&slotRet, S(countTest), &&pushCall, &&push2Call,
       S(pushLoadOpAref), S(pushOpAset), &&native2Call, &&native2CallLine1, &&native2CallLine2,
-      &&native2CallLine3, &&native2CallLine4, &&native2CallLine5, &&line,
+      &&native2CallLine3, &&native2CallLine4, &&native2CallLine5, &&pushGlobal, &&line,
       // STEP_KIND_COUNT to kStepLined
-      BAD8, BAD8, BAD8, BAD8, BAD8, BAD8,
+      BAD8, BAD8, BAD8, BAD8, BAD8, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp,
       &&badOp, &&lined_slotStep, &&lined_pushLoad, LS(slotOpSet), LS(slotOp), LS(pushOp), LS(slotTest),
       LS(pushTest), LS(stepTest), LS(memberOpSet), LS(pushLoadOp), &&lined_L_OP_CALL, &&lined_slotRet,
       LS(countTest), &&lined_pushCall, &&lined_push2Call, LS(pushLoadOpAref), LS(pushOpAset),
       &&lined_native2Call, &&lined_native2CallLine1, &&lined_native2CallLine2, &&lined_native2CallLine3,
-      &&lined_native2CallLine4, &&lined_native2CallLine5,
+      &&lined_native2CallLine4, &&lined_native2CallLine5, &&lined_pushGlobal,
       // the rest
-      &&badOp, BAD8, BAD8, BAD8, BAD8, BAD8, BAD8,
+      BAD8, BAD8, BAD8, BAD8, BAD8, BAD8,
   };
-  static_assert(STEP_KIND_COUNT == 80 && kStepLined == 128, "the table above lists every kind twice");
+  static_assert(STEP_KIND_COUNT == 81 && kStepLined == 128, "the table above lists every kind twice");
 #undef S
 #undef LS
 #undef BAD8
@@ -1275,12 +1275,22 @@ LINED(native2CallLine2)
 LINED(native2CallLine3)
 LINED(native2CallLine4)
 LINED(native2CallLine5)
+LINED(pushGlobal)
 #undef LINED6
 #undef LINED
 // BREAK of a slot the step table saw exists.
 line : {
   state->currentSource = ip[0];
   state->sources[ip[0]].line = ip[1];
+  ip += 2;
+  NEXT();
+}
+// PNIL, REF g: the global's value pushed (an argument, or a function called
+// after another operand); the step table saw that g is an entry.
+pushGlobal : {
+  if (sp <= stackLimit) goto plainPnil;
+  sp[-1] = static_cast<ScriptEntry*>(ScriptAddress(literals->items[ip[1]].w1))->value;
+  --sp;
   ip += 2;
   NEXT();
 }

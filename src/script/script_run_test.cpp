@@ -209,6 +209,10 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
        " for (i = 0; i < 40; i++) { a[i & 7] = a[i & 7] + i; s = s + g(i - 1) + g(f - 1); }\n"
        " print(a[3], \" \", s);\n return a[3];\n}\n",
        0},
+      // Globals pushed as operands, changing between reads, then a string.
+      {"var g;\nmain() {\n var s = 0, i;\n g = 2;\n for (i = 0; i < 5; i++) { s = s + g; g = g * 3; }\n"
+       " print(s, \" \", g);\n g = \"x\";\n return s - g;\n}\n",
+       8},
       // Entries: a wrong argument count, and a recursion that fills the stack.
       {"f(a) { return a; }\nmain() {\n var x = 1;\n print(f(x));\n return f(x, 2);\n}\n", 5},
       {"r(n) {\n var a = n;\n return r(a + 1);\n}\nmain() {\n return r(0);\n}\n", 3},
@@ -271,6 +275,7 @@ TEST(ScriptRunTest, CallsAndReturnsMatchTheGeneralEntry) {
       {"f(a) {\n return a;\n}\nmain() {\n var x = 0;\n x = f(2) - \"s\";\n return x;\n}\n", 6, false},
       {"r(n) {\n var a, b, c = n;\n return r(c + 1);\n}\nmain() {\n return r(0);\n}\n", 3, false},
       {"r(n) {\n return r(n + 1);\n}\nmain() {\n return r(0);\n}\n", 2, false},
+      {"r(n) {\n return 1 + r(n + 1);\n}\nmain() {\n return r(0);\n}\n", 2, false},
       // Methods: a recursion, one calling another, a callee that collects,
       // members read after a return, a wrong count and a stack filled.
       {"class T { public: var n, s; T(k); Depth(k); Grow(k); Sum(); }\n"

@@ -138,7 +138,11 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
   kinds.assign(std::size_t(words) + 1, STEP_NONE);
   // Every word is tried, operands too: a jump may land anywhere.
   for (int32_t i = 0; i < words; ++i)
-    if (code[i] == OP_SREF || code[i] == OP_PNIL || code[i] == OP_MREF)
+    if (code[i] == OP_PNIL && i + 2 < words && code[i + 1] == OP_REF && code[i + 2] >= 1 &&
+        code[i + 2] < literalCount && literals != nullptr && literals[code[i + 2]].type == SV_ENTRY &&
+        literals[code[i + 2]].w1 != 0 && CallKindAt(code, words, literals, literalCount, i + 1) == STEP_NONE)
+      kinds[i] = STEP_PUSH_GLOBAL;
+    else if (code[i] == OP_SREF || code[i] == OP_PNIL || code[i] == OP_MREF)
       kinds[i] = KindAt(code, words, literals, literalCount, i);
     else if (code[i] == OP_REF)
       kinds[i] = CallKindAt(code, words, literals, literalCount, i);

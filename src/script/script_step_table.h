@@ -37,8 +37,9 @@ enum ScriptStepKind : uint8_t {
   // one BREAK in it, where a call spans lines, before the first PNIL, a, the
   // second PNIL, b or CALL.
   STEP_NATIVE2_CALL = 73,
-  STEP_LINE = 79,  // BREAK f, line of a source slot that exists
-  STEP_KIND_COUNT = 80,
+  STEP_PUSH_GLOBAL = 79,  // PNIL, REF g (g a global's entry), where REF starts no sequence
+  STEP_LINE = 80,         // BREAK f, line of a source slot that exists
+  STEP_KIND_COUNT = 81,
 };
 // A BREAK followed by a sequence of kind k has the kind kStepLined + k: the
 // line is set and the sequence run as one step.
