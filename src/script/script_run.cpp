@@ -839,7 +839,7 @@ stepped : {
             state->sources[ip[1]].line = ip[2];
             ip += 3;
           }
-          DISPATCH();
+          NEXT();
         }
       }
 #endif
