@@ -547,17 +547,21 @@ void ScriptInterpreter::Run() {
       S(memberOpSet), S(pushLoadOp), &&L_OP_CALL, &&slotRet, S(countTest), &&pushCall, &&push2Call,
       S(pushLoadOpAref), S(pushOpAset), &&native2Call, &&native2CallLine1, &&native2CallLine2,
       &&native2CallLine3, &&native2CallLine4, &&native2CallLine5, &&pushGlobal, &&line,
+      &&native2Call, &&native2SameLine1, &&native2SameLine2, &&native2SameLine3, &&native2SameLine4,
+      &&native2SameLine5,
       // STEP_KIND_COUNT to kStepLined
-      BAD8, BAD8, BAD8, BAD8, BAD8, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp,
+      BAD8, BAD8, BAD8, BAD8, BAD8, &&badOp,
       &&badOp, &&lined_slotStep, &&lined_pushLoad, LS(slotOpSet), LS(slotOp), LS(pushOp), LS(slotTest),
       LS(pushTest), LS(stepTest), LS(memberOpSet), LS(pushLoadOp), &&lined_L_OP_CALL, &&lined_slotRet,
       LS(countTest), &&lined_pushCall, &&lined_push2Call, LS(pushLoadOpAref), LS(pushOpAset),
       &&lined_native2Call, &&lined_native2CallLine1, &&lined_native2CallLine2, &&lined_native2CallLine3,
-      &&lined_native2CallLine4, &&lined_native2CallLine5, &&lined_pushGlobal,
+      &&lined_native2CallLine4, &&lined_native2CallLine5, &&lined_pushGlobal, &&badOp, &&lined_native2Same,
+      &&lined_native2SameLine1, &&lined_native2SameLine2, &&lined_native2SameLine3, &&lined_native2SameLine4,
+      &&lined_native2SameLine5,
       // the rest
-      BAD8, BAD8, BAD8, BAD8, BAD8, BAD8,
+      BAD8, BAD8, BAD8, BAD8, BAD8, &&badOp,
   };
-  static_assert(STEP_KIND_COUNT == 81 && kStepLined == 128, "the table above lists every kind twice");
+  static_assert(STEP_KIND_COUNT == 87 && kStepLined == 128, "the table above lists every kind twice");
 #undef S
 #undef LS
 #undef BAD8
@@ -1216,12 +1220,17 @@ push2Call : {
 // With a BREAK inside (a call that spans lines), the step sets its line too;
 // the form raises nothing, so the line is set as the single instructions
 // would have left it.
-#define NATIVE2_CALL(label, place)                                                                      \
+#define NATIVE2_CALL(label, place, lined, skip)                                                        \
   label : {                                                                                           \
     constexpr int32_t a_ = place == 1 || place == 2 ? 5 : 2;                                          \
     constexpr int32_t b_ = a_ + (place == 3 || place == 4 ? 6 : 3);                                   \
     constexpr int32_t line_ = place <= 2 ? place : place == 3 ? a_ + 2 : place == 4 ? a_ + 3 : b_ + 2; \
-    constexpr int32_t next_ = b_ + (place == 5 ? 7 : 4);                                              \
+    constexpr int32_t next_ = b_ + (place == 5 ? 7 : 4) + (skip ? 3 : 0);                             \
+    if (lined) {                                                                                      \
+      state->currentSource = ip[0];                                                                   \
+      state->sources[ip[0]].line = ip[1];                                                             \
+      ip += 3;                                                                                        \
+    }                                                                                                 \
     const ScriptValue& callee = static_cast<ScriptEntry*>(ScriptAddress(literals->items[ip[0]].w1))->value; \
     if (callee.type != SV_CODE || sp <= stackLimit + 1) goto plainRef;                                \
     const ScriptInPlace2 form = ScriptInPlaceAt(callee.w1);                                           \
@@ -1235,12 +1244,20 @@ push2Call : {
     ip += next_;                                                                                      \
     NEXT();                                                                                           \
   }
-NATIVE2_CALL(native2Call, 0)
-NATIVE2_CALL(native2CallLine1, 1)
-NATIVE2_CALL(native2CallLine2, 2)
-NATIVE2_CALL(native2CallLine3, 3)
-NATIVE2_CALL(native2CallLine4, 4)
-NATIVE2_CALL(native2CallLine5, 5)
+NATIVE2_CALL(native2Call, 0, false, false)
+NATIVE2_CALL(native2CallLine1, 1, false, false)
+NATIVE2_CALL(native2CallLine2, 2, false, false)
+NATIVE2_CALL(native2CallLine3, 3, false, false)
+NATIVE2_CALL(native2CallLine4, 4, false, false)
+NATIVE2_CALL(native2CallLine5, 5, false, false)
+// The BREAK after the call names the line in effect: no callee ran to change
+// it, so it is passed over.
+NATIVE2_CALL(lined_native2Same, 0, true, true)
+NATIVE2_CALL(native2SameLine1, 1, false, true)
+NATIVE2_CALL(native2SameLine2, 2, false, true)
+NATIVE2_CALL(native2SameLine3, 3, false, true)
+NATIVE2_CALL(native2SameLine4, 4, false, true)
+NATIVE2_CALL(native2SameLine5, 5, false, true)
 #undef NATIVE2_CALL
 // BREAK of a slot the step table saw exists, and the sequence after it: the
 // line is set as BREAK sets it, and the sequence entered without the table.
@@ -1275,6 +1292,11 @@ LINED(native2CallLine2)
 LINED(native2CallLine3)
 LINED(native2CallLine4)
 LINED(native2CallLine5)
+LINED(native2SameLine1)
+LINED(native2SameLine2)
+LINED(native2SameLine3)
+LINED(native2SameLine4)
+LINED(native2SameLine5)
 LINED(pushGlobal)
 #undef LINED6
 #undef LINED

@@ -168,6 +168,15 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
        "  if (strcmp(\n   s, \"ac\") < 0) n = n + 10;\n  n = n + strcmp(s, \"ab\"\n   );\n"
        "  n = n + strcmp(s\n   , \"b\");\n }\n print(n);\n return strcmp(\"x\",\n  n);\n}\n",
        15},
+      // The line after such a call, where it is the call's own and where the
+      // expression goes on on the next.
+      {"main() {\n var s = \"ab\", x;\n x = strcmp(s, \"ab\") + 1;\n print(x);\n x = strcmp(s,\n  \"ab\") + \"s\";\n"
+       " return x;\n}\n",
+       6},
+      {"main() {\n var s = \"ab\", x;\n x = strcmp(s, \"ab\") + 1;\n print(x);\n x = strcmp(s, \"ab\")\n  + \"s\";\n"
+       " return x;\n}\n",
+       6},
+      {"main() {\n var s = \"ab\", x;\n print(s);\n x = strcmp(s, \"ab\") + \"s\";\n return x;\n}\n", 4},
       // Items read at a computed index: arrays, a string, an index out of
       // range either way, and a float in the index's place.
       {"main() {\n var a = new(array, 4), t = \"wxyz\", i, s = 0, f = 1.5;\n"

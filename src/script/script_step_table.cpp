@@ -16,6 +16,11 @@ bool IsLine(const int16_t* code, int32_t words, int32_t i) {
   return i + 2 < words && code[i] == OP_BREAK && code[i + 1] >= 0 && code[i + 1] < kScriptSourceSlots;
 }
 
+// Two BREAKs of the same slot and line at words i and j.
+bool SameLine(const int16_t* code, int32_t words, int32_t i, int32_t j) {
+  return IsLine(code, words, i) && IsLine(code, words, j) && code[i + 1] == code[j + 1] && code[i + 2] == code[j + 2];
+}
+
 int32_t IndexOf(const int16_t (&ops)[6], int32_t op) {
   for (int32_t i = 0; i < 6; ++i)
     if (ops[i] == op) return i;
@@ -110,9 +115,11 @@ uint8_t CallKindAt(const int16_t* code, int32_t words, const ScriptValue* litera
   // one BREAK (the line a call's arguments reach) before one of them.
   int32_t at = i + 2;
   int32_t lineAt = 0;
+  int32_t linePos = 0;
   auto line = [&](int32_t place) {
     if (lineAt != 0 || !IsLine(code, words, at)) return;
     lineAt = place;
+    linePos = at;
     at += 3;
   };
   line(1);
@@ -128,7 +135,10 @@ uint8_t CallKindAt(const int16_t* code, int32_t words, const ScriptValue* litera
   if (!load(at)) return STEP_NONE;
   at += 2;
   line(5);
-  return word(at) == OP_CALL && word(at + 1) == 2 ? uint8_t(STEP_NATIVE2_CALL + lineAt) : uint8_t(STEP_NONE);
+  if (word(at) != OP_CALL || word(at + 1) != 2) return STEP_NONE;
+  // The line after the call, as the BREAK inside set it.
+  if (lineAt != 0 && SameLine(code, words, linePos, at + 2)) return uint8_t(STEP_NATIVE2_SAME + lineAt);
+  return uint8_t(STEP_NATIVE2_CALL + lineAt);
 }
 
 }  // namespace
@@ -150,9 +160,12 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
       kinds[i] = STEP_CALL;
     else if (IsLine(code, words, i))
       kinds[i] = STEP_LINE;
-  for (int32_t i = 0; i + 3 < words; ++i)
-    if (kinds[i] == STEP_LINE && kinds[i + 3] != STEP_NONE && kinds[i + 3] < STEP_LINE)
-      kinds[i] = uint8_t(kStepLined + kinds[i + 3]);
+  for (int32_t i = 0; i + 3 < words; ++i) {
+    if (kinds[i] != STEP_LINE || kinds[i + 3] == STEP_NONE || kinds[i + 3] == STEP_LINE) continue;
+    // REF g and the nine words of its call, then the same line again.
+    const bool same = kinds[i + 3] == STEP_NATIVE2_CALL && SameLine(code, words, i, i + 13);
+    kinds[i] = uint8_t(kStepLined + (same ? uint8_t(STEP_NATIVE2_SAME) : kinds[i + 3]));
+  }
 }
 
 const ScriptCodeView* ScriptStepTable::Store(uint32_t function, uint64_t collections, const int16_t* code,

@@ -39,7 +39,11 @@ enum ScriptStepKind : uint8_t {
   STEP_NATIVE2_CALL = 73,
   STEP_PUSH_GLOBAL = 79,  // PNIL, REF g (g a global's entry), where REF starts no sequence
   STEP_LINE = 80,         // BREAK f, line of a source slot that exists
-  STEP_KIND_COUNT = 81,
+  // A STEP_NATIVE2_CALL followed by the BREAK of the line it runs on, which
+  // it skips: after the BREAK before it (as kStepLined + this kind only),
+  // then with the BREAK inside at each of the five places.
+  STEP_NATIVE2_SAME = 81,
+  STEP_KIND_COUNT = 87,
 };
 // A BREAK followed by a sequence of kind k has the kind kStepLined + k: the
 // line is set and the sequence run as one step.
