@@ -108,6 +108,18 @@ inline CellBits LongCell(uint32_t value, const ScriptValue& high) {
   ((kind) == 0 ? AddToLong((left), b) : (kind) == 1 ? AddToLong((left), 0u - b) \
                                                     : LongCell((expression), (left)))
 
+// == or != (negated) answered into left as the general comparison would,
+// where neither side is a float, a vector or a pointer: the same word, of
+// the same type or beside a nil or a zero word. False where it must decide.
+inline bool PlainEqual(ScriptValue& left, const ScriptValue& right, bool negated) {
+  constexpr uint32_t kNumeric = 1u << SV_FLOAT | 1u << SV_VECTOR | 1u << SV_POINTER;
+  const uint32_t a = static_cast<uint32_t>(left.type);
+  const uint32_t b = static_cast<uint32_t>(right.type);
+  if (a >= 32 || b >= 32 || ((1u << a | 1u << b) & kNumeric) != 0) return false;
+  const bool comparable = a == b || a == SV_NIL || b == SV_NIL || left.w1 == 0 || right.w1 == 0;
+  StoreLong(left, (comparable && left.w1 == right.w1) != negated);
+  return true;
+}
 inline bool LongPair(const ScriptValue* sp) { return sp[0].type == SV_LONG && sp[1].type == SV_LONG; }
 inline int32_t L(const ScriptValue& v) { return static_cast<int32_t>(v.w1); }
 
@@ -764,7 +776,7 @@ stepped : {
   TARGET(opcode) : {                                        \
     if (LongPair(sp))                                       \
       StoreLong(sp[1], L(sp[1]) relation L(sp[0]));            \
-    else                                                    \
+    else if (opcode > OP_NE || !PlainEqual(sp[1], sp[0], opcode == OP_NE)) \
       ScriptCompare(engine, opcode, sp[1], sp[0]);          \
     pop(1);                                                 \
     FUSE(OP_BRF);                                           \
