@@ -16,6 +16,12 @@ bool IsLine(const int16_t* code, int32_t words, int32_t i) {
   return i + 2 < words && code[i] == OP_BREAK && code[i + 1] >= 0 && code[i + 1] < kScriptSourceSlots;
 }
 
+// Word i names a literal that holds a global's entry.
+bool IsEntry(const int16_t* code, int32_t words, const ScriptValue* literals, int32_t literalCount, int32_t i) {
+  return i < words && code[i] >= 1 && code[i] < literalCount && literals != nullptr &&
+         literals[code[i]].type == SV_ENTRY && literals[code[i]].w1 != 0;
+}
+
 // Two BREAKs of the same slot and line at words i and j.
 bool SameLine(const int16_t* code, int32_t words, int32_t i, int32_t j) {
   return IsLine(code, words, i) && IsLine(code, words, j) && code[i + 1] == code[j + 1] && code[i + 2] == code[j + 2];
@@ -148,15 +154,17 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
   kinds.assign(std::size_t(words) + 1, STEP_NONE);
   // Every word is tried, operands too: a jump may land anywhere.
   for (int32_t i = 0; i < words; ++i)
-    if (code[i] == OP_PNIL && i + 2 < words && code[i + 1] == OP_REF && code[i + 2] >= 1 &&
-        code[i + 2] < literalCount && literals != nullptr && literals[code[i + 2]].type == SV_ENTRY &&
-        literals[code[i + 2]].w1 != 0 && CallKindAt(code, words, literals, literalCount, i + 1) == STEP_NONE)
+    if (code[i] == OP_PNIL && i + 1 < words && code[i + 1] == OP_REF && IsEntry(code, words, literals, literalCount, i + 2) &&
+        CallKindAt(code, words, literals, literalCount, i + 1) == STEP_NONE)
       kinds[i] = STEP_PUSH_GLOBAL;
     else if (code[i] == OP_SREF || code[i] == OP_PNIL || code[i] == OP_MREF)
       kinds[i] = KindAt(code, words, literals, literalCount, i);
-    else if (code[i] == OP_REF)
-      kinds[i] = CallKindAt(code, words, literals, literalCount, i);
-    else if (code[i] == OP_CALL)
+    else if (code[i] == OP_REF) {
+      const uint8_t call = CallKindAt(code, words, literals, literalCount, i);
+      kinds[i] = call != STEP_NONE                                     ? call
+                 : IsEntry(code, words, literals, literalCount, i + 1) ? uint8_t(STEP_REF)
+                                                                       : uint8_t(STEP_NONE);
+    } else if (code[i] == OP_CALL)
       kinds[i] = STEP_CALL;
     else if (IsLine(code, words, i))
       kinds[i] = STEP_LINE;

@@ -43,7 +43,8 @@ enum ScriptStepKind : uint8_t {
   // it skips: after the BREAK before it (as kStepLined + this kind only),
   // then with the BREAK inside at each of the five places.
   STEP_NATIVE2_SAME = 81,
-  STEP_KIND_COUNT = 87,
+  STEP_REF = 87,  // REF g of a global's entry that starts no call above
+  STEP_KIND_COUNT = 88,
 };
 // A BREAK followed by a sequence of kind k has the kind kStepLined + k: the
 // line is set and the sequence run as one step.
