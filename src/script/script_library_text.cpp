@@ -94,6 +94,8 @@ __attribute__((always_inline)) inline int32_t FirstDifference(const uint8_t* a, 
     if (d < 0 && n > 4) d = differs(n - 4);
     return d >= 0 ? d : n;
   }
+  // One to three bytes: the first, middle and last together cover them all.
+  if (n > 0 && (a[0] | a[n / 2] << 8 | a[n - 1] << 16) == (b[0] | b[n / 2] << 8 | b[n - 1] << 16)) return n;
   while (i < n && a[i] == b[i]) ++i;
   return i;
 }
