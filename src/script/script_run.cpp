@@ -560,20 +560,20 @@ void ScriptInterpreter::Run() {
       S(pushLoadOpAref), S(pushOpAset), &&native2Call, &&native2CallLine1, &&native2CallLine2,
       &&native2CallLine3, &&native2CallLine4, &&native2CallLine5, &&pushGlobal, &&line,
       &&native2Call, &&native2SameLine1, &&native2SameLine2, &&native2SameLine3, &&native2SameLine4,
-      &&native2SameLine5, &&refGlobal,
+      &&native2SameLine5, &&refGlobal, &&memberLoad,
       // STEP_KIND_COUNT to kStepLined
-      BAD8, BAD8, BAD8, BAD8, BAD8,
+      BAD8, BAD8, BAD8, BAD8, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp,
       &&badOp, &&lined_slotStep, &&lined_pushLoad, LS(slotOpSet), LS(slotOp), LS(pushOp), LS(slotTest),
       LS(pushTest), LS(stepTest), LS(memberOpSet), LS(pushLoadOp), &&lined_L_OP_CALL, &&lined_slotRet,
       LS(countTest), &&lined_pushCall, &&lined_push2Call, LS(pushLoadOpAref), LS(pushOpAset),
       &&lined_native2Call, &&lined_native2CallLine1, &&lined_native2CallLine2, &&lined_native2CallLine3,
       &&lined_native2CallLine4, &&lined_native2CallLine5, &&lined_pushGlobal, &&badOp, &&lined_native2Same,
       &&lined_native2SameLine1, &&lined_native2SameLine2, &&lined_native2SameLine3, &&lined_native2SameLine4,
-      &&lined_native2SameLine5, &&lined_refGlobal,
+      &&lined_native2SameLine5, &&lined_refGlobal, &&lined_memberLoad,
       // the rest
-      BAD8, BAD8, BAD8, BAD8, BAD8,
+      BAD8, BAD8, BAD8, BAD8, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp,
   };
-  static_assert(STEP_KIND_COUNT == 88 && kStepLined == 128, "the table above lists every kind twice");
+  static_assert(STEP_KIND_COUNT == 89 && kStepLined == 128, "the table above lists every kind twice");
 #undef S
 #undef LS
 #undef BAD8
@@ -1310,6 +1310,7 @@ LINED(native2SameLine3)
 LINED(native2SameLine4)
 LINED(native2SameLine5)
 LINED(refGlobal)
+LINED(memberLoad)
 LINED(pushGlobal)
 #undef LINED6
 #undef LINED
@@ -1324,6 +1325,14 @@ line : {
 // g is an entry.
 refGlobal : {
   *sp = static_cast<ScriptEntry*>(ScriptAddress(literals->items[ip[0]].w1))->value;
+  ++ip;
+  NEXT();
+}
+// MREF m where the member is there; anything else raises in the single MREF.
+memberLoad : {
+  const ScriptValue* cell = memberCell(ip[0]);
+  if (cell == nullptr) goto plainMref;
+  *sp = *cell;
   ++ip;
   NEXT();
 }

@@ -55,7 +55,7 @@ uint8_t KindAt(const int16_t* code, int32_t words, const ScriptValue* literals, 
     const int32_t a = IndexOf(kStepArithmetic, word(i + 5));
     if (word(i + 2) == OP_PNIL && operand(i + 3) && a >= 0 && word(i + 6) == OP_MSET && word(i + 7) == m)
       return uint8_t(STEP_MEMBER_OP_SET + a);
-    return STEP_NONE;
+    return i + 1 < words ? STEP_MEMBER : STEP_NONE;
   }
   const bool slot = code[i] == OP_SREF;
   // Arguments loaded straight before a call: SREF b, or LREF b of any literal

@@ -43,8 +43,9 @@ enum ScriptStepKind : uint8_t {
   // it skips: after the BREAK before it (as kStepLined + this kind only),
   // then with the BREAK inside at each of the five places.
   STEP_NATIVE2_SAME = 81,
-  STEP_REF = 87,  // REF g of a global's entry that starts no call above
-  STEP_KIND_COUNT = 88,
+  STEP_REF = 87,     // REF g of a global's entry that starts no call above
+  STEP_MEMBER = 88,  // MREF m that starts no STEP_MEMBER_OP_SET
+  STEP_KIND_COUNT = 89,
 };
 // A BREAK followed by a sequence of kind k has the kind kStepLined + k: the
 // line is set and the sequence run as one step.
