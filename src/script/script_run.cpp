@@ -560,20 +560,20 @@ void ScriptInterpreter::Run() {
       S(pushLoadOpAref), S(pushOpAset), &&native2Call, &&native2CallLine1, &&native2CallLine2,
       &&native2CallLine3, &&native2CallLine4, &&native2CallLine5, &&pushGlobal, &&line,
       &&native2Call, &&native2SameLine1, &&native2SameLine2, &&native2SameLine3, &&native2SameLine4,
-      &&native2SameLine5, &&refGlobal, &&memberLoad,
+      &&native2SameLine5, &&refGlobal, &&memberLoad, &&slotLoad,
       // STEP_KIND_COUNT to kStepLined
-      BAD8, BAD8, BAD8, BAD8, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp,
+      BAD8, BAD8, BAD8, BAD8, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp,
       &&badOp, &&lined_slotStep, &&lined_pushLoad, LS(slotOpSet), LS(slotOp), LS(pushOp), LS(slotTest),
       LS(pushTest), LS(stepTest), LS(memberOpSet), LS(pushLoadOp), &&lined_L_OP_CALL, &&lined_slotRet,
       LS(countTest), &&lined_pushCall, &&lined_push2Call, LS(pushLoadOpAref), LS(pushOpAset),
       &&lined_native2Call, &&lined_native2CallLine1, &&lined_native2CallLine2, &&lined_native2CallLine3,
       &&lined_native2CallLine4, &&lined_native2CallLine5, &&lined_pushGlobal, &&badOp, &&lined_native2Same,
       &&lined_native2SameLine1, &&lined_native2SameLine2, &&lined_native2SameLine3, &&lined_native2SameLine4,
-      &&lined_native2SameLine5, &&lined_refGlobal, &&lined_memberLoad,
+      &&lined_native2SameLine5, &&lined_refGlobal, &&lined_memberLoad, &&lined_slotLoad,
       // the rest
-      BAD8, BAD8, BAD8, BAD8, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp,
+      BAD8, BAD8, BAD8, BAD8, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp,
   };
-  static_assert(STEP_KIND_COUNT == 89 && kStepLined == 128, "the table above lists every kind twice");
+  static_assert(STEP_KIND_COUNT == 90 && kStepLined == 128, "the table above lists every kind twice");
 #undef S
 #undef LS
 #undef BAD8
@@ -1311,6 +1311,7 @@ LINED(native2SameLine4)
 LINED(native2SameLine5)
 LINED(refGlobal)
 LINED(memberLoad)
+LINED(slotLoad)
 LINED(pushGlobal)
 #undef LINED6
 #undef LINED
@@ -1325,6 +1326,14 @@ line : {
 // g is an entry.
 refGlobal : {
   *sp = static_cast<ScriptEntry*>(ScriptAddress(literals->items[ip[0]].w1))->value;
+  ++ip;
+  NEXT();
+}
+// SREF k of a live cell; anything else raises in the single SREF.
+slotLoad : {
+  const ScriptValue* cell = fp + ip[0];
+  if (cell < sp || cell >= stackTop) goto plainSref;
+  *sp = *cell;
   ++ip;
   NEXT();
 }

@@ -158,7 +158,9 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
         CallKindAt(code, words, literals, literalCount, i + 1) == STEP_NONE)
       kinds[i] = STEP_PUSH_GLOBAL;
     else if (code[i] == OP_SREF || code[i] == OP_PNIL || code[i] == OP_MREF)
-      kinds[i] = KindAt(code, words, literals, literalCount, i);
+      kinds[i] = code[i] == OP_SREF && i + 1 < words && KindAt(code, words, literals, literalCount, i) == STEP_NONE
+                     ? uint8_t(STEP_SLOT)
+                     : KindAt(code, words, literals, literalCount, i);
     else if (code[i] == OP_REF) {
       const uint8_t call = CallKindAt(code, words, literals, literalCount, i);
       kinds[i] = call != STEP_NONE                                     ? call

@@ -45,7 +45,8 @@ enum ScriptStepKind : uint8_t {
   STEP_NATIVE2_SAME = 81,
   STEP_REF = 87,     // REF g of a global's entry that starts no call above
   STEP_MEMBER = 88,  // MREF m that starts no STEP_MEMBER_OP_SET
-  STEP_KIND_COUNT = 89,
+  STEP_SLOT = 89,    // SREF k that starts no sequence above
+  STEP_KIND_COUNT = 90,
 };
 // A BREAK followed by a sequence of kind k has the kind kStepLined + k: the
 // line is set and the sequence run as one step.
