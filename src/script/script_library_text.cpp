@@ -65,7 +65,7 @@ int32_t WordDifference(const uint8_t* a, const uint8_t* b, int32_t at) {
 // they agree, the differing byte found from their difference; a tail shorter
 // than a word is read as the last word, overlapping bytes known equal, so
 // no text is read byte by byte unless it is shorter than four.
-int32_t FirstDifference(const uint8_t* a, const uint8_t* b, int32_t n) {
+__attribute__((always_inline)) inline int32_t FirstDifference(const uint8_t* a, const uint8_t* b, int32_t n) {
   int32_t i = 0;
 #if defined(__SSE2__)
   if (n >= 16) {
@@ -94,6 +94,8 @@ int32_t FirstDifference(const uint8_t* a, const uint8_t* b, int32_t n) {
     if (d < 0 && n > 4) d = differs(n - 4);
     return d >= 0 ? d : n;
   }
+  // One to three bytes: the first, middle and last together cover them all.
+  if (n > 0 && (a[0] | a[n / 2] << 8 | a[n - 1] << 16) == (b[0] | b[n / 2] << 8 | b[n - 1] << 16)) return n;
   while (i < n && a[i] == b[i]) ++i;
   return i;
 }
@@ -211,7 +213,8 @@ void FindChar(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 
 // strcmp's answer: the first differing byte's difference, or the longer
 // text's next byte where one text begins the other.
-int32_t Difference(const ScriptValue& first, const ScriptValue& second) {
+// Inline: the in-place form runs it for every comparison in a loop.
+__attribute__((always_inline)) inline int32_t Difference(const ScriptValue& first, const ScriptValue& second) {
   if (first.w1 == second.w1) return 0;  // one block
   const Blob a = TextOf(first);
   const Blob b = TextOf(second);

@@ -108,6 +108,18 @@ inline CellBits LongCell(uint32_t value, const ScriptValue& high) {
   ((kind) == 0 ? AddToLong((left), b) : (kind) == 1 ? AddToLong((left), 0u - b) \
                                                     : LongCell((expression), (left)))
 
+// == or != (negated) answered into left as the general comparison would,
+// where neither side is a float, a vector or a pointer: the same word, of
+// the same type or beside a nil or a zero word. False where it must decide.
+inline bool PlainEqual(ScriptValue& left, const ScriptValue& right, bool negated) {
+  constexpr uint32_t kNumeric = 1u << SV_FLOAT | 1u << SV_VECTOR | 1u << SV_POINTER;
+  const uint32_t a = static_cast<uint32_t>(left.type);
+  const uint32_t b = static_cast<uint32_t>(right.type);
+  if (a >= 32 || b >= 32 || ((1u << a | 1u << b) & kNumeric) != 0) return false;
+  const bool comparable = a == b || a == SV_NIL || b == SV_NIL || left.w1 == 0 || right.w1 == 0;
+  StoreLong(left, (comparable && left.w1 == right.w1) != negated);
+  return true;
+}
 inline bool LongPair(const ScriptValue* sp) { return sp[0].type == SV_LONG && sp[1].type == SV_LONG; }
 inline int32_t L(const ScriptValue& v) { return static_cast<int32_t>(v.w1); }
 
@@ -538,12 +550,33 @@ void ScriptInterpreter::Run() {
   };
 #undef H
 #define S(label) &&label##0, &&label##1, &&label##2, &&label##3, &&label##4, &&label##5
-  static void* const kSteps[STEP_KIND_COUNT] = {
+#define LS(label) &&lined_##label##0, &&lined_##label##1, &&lined_##label##2, &&lined_##label##3, \
+                  &&lined_##label##4, &&lined_##label##5
+#define BAD8 &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp
+  // From kStepLined on: the same sequences after the BREAK that comes first.
+  static void* const kSteps[256] = {
       &&badOp, &&slotStep, &&pushLoad, S(slotOpSet), S(slotOp), S(pushOp), S(slotTest), S(pushTest), S(stepTest),
       S(memberOpSet), S(pushLoadOp), &&L_OP_CALL, &&slotRet, S(countTest), &&pushCall, &&push2Call,
-      S(pushLoadOpAref), S(pushOpAset), &&native2Call,
+      S(pushLoadOpAref), S(pushOpAset), &&native2Call, &&native2CallLine1, &&native2CallLine2,
+      &&native2CallLine3, &&native2CallLine4, &&native2CallLine5, &&pushGlobal, &&line,
+      &&native2Call, &&native2SameLine1, &&native2SameLine2, &&native2SameLine3, &&native2SameLine4,
+      &&native2SameLine5, &&refGlobal, &&memberLoad, &&slotLoad,
+      // STEP_KIND_COUNT to kStepLined
+      BAD8, BAD8, BAD8, BAD8, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp,
+      &&badOp, &&lined_slotStep, &&lined_pushLoad, LS(slotOpSet), LS(slotOp), LS(pushOp), LS(slotTest),
+      LS(pushTest), LS(stepTest), LS(memberOpSet), LS(pushLoadOp), &&lined_L_OP_CALL, &&lined_slotRet,
+      LS(countTest), &&lined_pushCall, &&lined_push2Call, LS(pushLoadOpAref), LS(pushOpAset),
+      &&lined_native2Call, &&lined_native2CallLine1, &&lined_native2CallLine2, &&lined_native2CallLine3,
+      &&lined_native2CallLine4, &&lined_native2CallLine5, &&lined_pushGlobal, &&badOp, &&lined_native2Same,
+      &&lined_native2SameLine1, &&lined_native2SameLine2, &&lined_native2SameLine3, &&lined_native2SameLine4,
+      &&lined_native2SameLine5, &&lined_refGlobal, &&lined_memberLoad, &&lined_slotLoad,
+      // the rest
+      BAD8, BAD8, BAD8, BAD8, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp,
   };
+  static_assert(STEP_KIND_COUNT == 90 && kStepLined == 128, "the table above lists every kind twice");
 #undef S
+#undef LS
+#undef BAD8
   // With the test hook on, every opcode passes through the collection step first.
   static void* const kStepped[2] = {&&badOp, &&stepped};
   ownTable = kHandlers;
@@ -580,6 +613,9 @@ stepped : {
     switch (op) {
 #endif
     TARGET(OP_BREAK) : {
+#ifdef VORLAN_SCRIPT_THREADED
+      if (const uint8_t kind = KIND(ip - 1)) goto* kSteps[kind];
+#endif
       int32_t f;
       int32_t line;
       operands(f, line);
@@ -740,7 +776,7 @@ stepped : {
   TARGET(opcode) : {                                        \
     if (LongPair(sp))                                       \
       StoreLong(sp[1], L(sp[1]) relation L(sp[0]));            \
-    else                                                    \
+    else if (opcode > OP_NE || !PlainEqual(sp[1], sp[0], opcode == OP_NE)) \
       ScriptCompare(engine, opcode, sp[1], sp[0]);          \
     pop(1);                                                 \
     FUSE(OP_BRF);                                           \
@@ -819,7 +855,7 @@ stepped : {
             state->sources[ip[1]].line = ip[2];
             ip += 3;
           }
-          DISPATCH();
+          NEXT();
         }
       }
 #endif
@@ -1193,14 +1229,129 @@ push2Call : {
 // callee, or arguments the form leaves to its handler, run the single
 // instructions. The arguments lie above the top, where the sequence writes
 // nothing; room for the pushes is asked as they would.
-native2Call : {
-  const ScriptValue& callee = static_cast<ScriptEntry*>(ScriptAddress(literals->items[ip[0]].w1))->value;
-  if (callee.type != SV_CODE || sp <= stackLimit + 1) goto plainRef;
-  const ScriptInPlace2 form = ScriptInPlaceAt(callee.w1);
-  const ScriptValue* a = loadOperand(ip + 2, sp + 1);
-  const ScriptValue* b = loadOperand(ip + 5, sp + 1);
-  if (form == nullptr || a == nullptr || b == nullptr || !form(*a, *b, *sp)) goto plainRef;
-  ip += 9;
+// With a BREAK inside (a call that spans lines), the step sets its line too;
+// the form raises nothing, so the line is set as the single instructions
+// would have left it.
+#define NATIVE2_CALL(label, place, lined, skip)                                                        \
+  label : {                                                                                           \
+    constexpr int32_t a_ = place == 1 || place == 2 ? 5 : 2;                                          \
+    constexpr int32_t b_ = a_ + (place == 3 || place == 4 ? 6 : 3);                                   \
+    constexpr int32_t line_ = place <= 2 ? place : place == 3 ? a_ + 2 : place == 4 ? a_ + 3 : b_ + 2; \
+    constexpr int32_t next_ = b_ + (place == 5 ? 7 : 4) + (skip ? 3 : 0);                             \
+    if (lined) {                                                                                      \
+      state->currentSource = ip[0];                                                                   \
+      state->sources[ip[0]].line = ip[1];                                                             \
+      ip += 3;                                                                                        \
+    }                                                                                                 \
+    const ScriptValue& callee = static_cast<ScriptEntry*>(ScriptAddress(literals->items[ip[0]].w1))->value; \
+    if (callee.type != SV_CODE || sp <= stackLimit + 1) goto plainRef;                                \
+    const ScriptInPlace2 form = ScriptInPlaceAt(callee.w1);                                           \
+    const ScriptValue* a = loadOperand(ip + a_, sp + 1);                                              \
+    const ScriptValue* b = loadOperand(ip + b_, sp + 1);                                              \
+    if (form == nullptr || a == nullptr || b == nullptr || !form(*a, *b, *sp)) goto plainRef;         \
+    if (place != 0) {                                                                                 \
+      state->currentSource = ip[line_ + 1];                                                           \
+      state->sources[ip[line_ + 1]].line = ip[line_ + 2];                                             \
+    }                                                                                                 \
+    ip += next_;                                                                                      \
+    NEXT();                                                                                           \
+  }
+NATIVE2_CALL(native2Call, 0, false, false)
+NATIVE2_CALL(native2CallLine1, 1, false, false)
+NATIVE2_CALL(native2CallLine2, 2, false, false)
+NATIVE2_CALL(native2CallLine3, 3, false, false)
+NATIVE2_CALL(native2CallLine4, 4, false, false)
+NATIVE2_CALL(native2CallLine5, 5, false, false)
+// The BREAK after the call names the line in effect: no callee ran to change
+// it, so it is passed over.
+NATIVE2_CALL(lined_native2Same, 0, true, true)
+NATIVE2_CALL(native2SameLine1, 1, false, true)
+NATIVE2_CALL(native2SameLine2, 2, false, true)
+NATIVE2_CALL(native2SameLine3, 3, false, true)
+NATIVE2_CALL(native2SameLine4, 4, false, true)
+NATIVE2_CALL(native2SameLine5, 5, false, true)
+#undef NATIVE2_CALL
+// BREAK of a slot the step table saw exists, and the sequence after it: the
+// line is set as BREAK sets it, and the sequence entered without the table.
+#define LINED(label)                          \
+  lined_##label : {                           \
+    state->currentSource = ip[0];             \
+    state->sources[ip[0]].line = ip[1];       \
+    ip += 3;                                  \
+    goto label;                               \
+  }
+#define LINED6(label) LINED(label##0) LINED(label##1) LINED(label##2) LINED(label##3) LINED(label##4) LINED(label##5)
+LINED(slotStep)
+LINED(pushLoad)
+LINED6(slotOpSet)
+LINED6(slotOp)
+LINED6(pushOp)
+LINED6(slotTest)
+LINED6(pushTest)
+LINED6(stepTest)
+LINED6(memberOpSet)
+LINED6(pushLoadOp)
+LINED(L_OP_CALL)
+LINED(slotRet)
+LINED6(countTest)
+LINED(pushCall)
+LINED(push2Call)
+LINED6(pushLoadOpAref)
+LINED6(pushOpAset)
+LINED(native2Call)
+LINED(native2CallLine1)
+LINED(native2CallLine2)
+LINED(native2CallLine3)
+LINED(native2CallLine4)
+LINED(native2CallLine5)
+LINED(native2SameLine1)
+LINED(native2SameLine2)
+LINED(native2SameLine3)
+LINED(native2SameLine4)
+LINED(native2SameLine5)
+LINED(refGlobal)
+LINED(memberLoad)
+LINED(slotLoad)
+LINED(pushGlobal)
+#undef LINED6
+#undef LINED
+// BREAK of a slot the step table saw exists.
+line : {
+  state->currentSource = ip[0];
+  state->sources[ip[0]].line = ip[1];
+  ip += 2;
+  NEXT();
+}
+// REF g where no call of a native in place starts: the step table saw that
+// g is an entry.
+refGlobal : {
+  *sp = static_cast<ScriptEntry*>(ScriptAddress(literals->items[ip[0]].w1))->value;
+  ++ip;
+  NEXT();
+}
+// SREF k of a live cell; anything else raises in the single SREF.
+slotLoad : {
+  const ScriptValue* cell = fp + ip[0];
+  if (cell < sp || cell >= stackTop) goto plainSref;
+  *sp = *cell;
+  ++ip;
+  NEXT();
+}
+// MREF m where the member is there; anything else raises in the single MREF.
+memberLoad : {
+  const ScriptValue* cell = memberCell(ip[0]);
+  if (cell == nullptr) goto plainMref;
+  *sp = *cell;
+  ++ip;
+  NEXT();
+}
+// PNIL, REF g: the global's value pushed (an argument, or a function called
+// after another operand); the step table saw that g is an entry.
+pushGlobal : {
+  if (sp <= stackLimit) goto plainPnil;
+  sp[-1] = static_cast<ScriptEntry*>(ScriptAddress(literals->items[ip[1]].w1))->value;
+  --sp;
+  ip += 2;
   NEXT();
 }
 // PNIL, SREF b of a cell other than the pushed one: the push is the load.

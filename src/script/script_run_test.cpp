@@ -162,6 +162,21 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
       {"main() {\n var s = \"ab\";\n print(strcmp(s, \"ab\"));\n return strcmp(nil, s);\n}\n", 4},
       {"main() {\n var s = \"ab\";\n print(strcmp(s, \"ab\"));\n return strcmp(s, s, s);\n}\n", 4},
       {"main() {\n var s = \"ab\";\n print(strcmp(s, \"ab\"));\n return strcmp(s);\n}\n", 4},
+      // Calls of it that span lines, at each place a line may begin, and
+      // one refused on the line of its last argument.
+      {"main() {\n var s = \"ab\", n = 0, i;\n for (i = 0; i < 3; i++) {\n  if (strcmp(s,\n   \"ab\") == 0) n = n + 1;\n"
+       "  if (strcmp(\n   s, \"ac\") < 0) n = n + 10;\n  n = n + strcmp(s, \"ab\"\n   );\n"
+       "  n = n + strcmp(s\n   , \"b\");\n }\n print(n);\n return strcmp(\"x\",\n  n);\n}\n",
+       15},
+      // The line after such a call, where it is the call's own and where the
+      // expression goes on on the next.
+      {"main() {\n var s = \"ab\", x;\n x = strcmp(s, \"ab\") + 1;\n print(x);\n x = strcmp(s,\n  \"ab\") + \"s\";\n"
+       " return x;\n}\n",
+       6},
+      {"main() {\n var s = \"ab\", x;\n x = strcmp(s, \"ab\") + 1;\n print(x);\n x = strcmp(s, \"ab\")\n  + \"s\";\n"
+       " return x;\n}\n",
+       6},
+      {"main() {\n var s = \"ab\", x;\n print(s);\n x = strcmp(s, \"ab\") + \"s\";\n return x;\n}\n", 4},
       // Items read at a computed index: arrays, a string, an index out of
       // range either way, and a float in the index's place.
       {"main() {\n var a = new(array, 4), t = \"wxyz\", i, s = 0, f = 1.5;\n"
@@ -203,6 +218,10 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
        " for (i = 0; i < 40; i++) { a[i & 7] = a[i & 7] + i; s = s + g(i - 1) + g(f - 1); }\n"
        " print(a[3], \" \", s);\n return a[3];\n}\n",
        0},
+      // Globals pushed as operands, changing between reads, then a string.
+      {"var g;\nmain() {\n var s = 0, i;\n g = 2;\n for (i = 0; i < 5; i++) { s = s + g; g = g * 3; }\n"
+       " print(s, \" \", g);\n g = \"x\";\n return s - g;\n}\n",
+       8},
       // Entries: a wrong argument count, and a recursion that fills the stack.
       {"f(a) { return a; }\nmain() {\n var x = 1;\n print(f(x));\n return f(x, 2);\n}\n", 5},
       {"r(n) {\n var a = n;\n return r(a + 1);\n}\nmain() {\n return r(0);\n}\n", 3},
@@ -265,6 +284,7 @@ TEST(ScriptRunTest, CallsAndReturnsMatchTheGeneralEntry) {
       {"f(a) {\n return a;\n}\nmain() {\n var x = 0;\n x = f(2) - \"s\";\n return x;\n}\n", 6, false},
       {"r(n) {\n var a, b, c = n;\n return r(c + 1);\n}\nmain() {\n return r(0);\n}\n", 3, false},
       {"r(n) {\n return r(n + 1);\n}\nmain() {\n return r(0);\n}\n", 2, false},
+      {"r(n) {\n return 1 + r(n + 1);\n}\nmain() {\n return r(0);\n}\n", 2, false},
       // Methods: a recursion, one calling another, a callee that collects,
       // members read after a return, a wrong count and a stack filled.
       {"class T { public: var n, s; T(k); Depth(k); Grow(k); Sum(); }\n"

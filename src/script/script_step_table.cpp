@@ -4,11 +4,28 @@
 #include <cstddef>
 
 #include "script/script_blocks.h"
+#include "script/script_state.h"
 #include "script/script_value.h"
 
 namespace vorlan {
 
 namespace {
+
+// BREAK f, line at word i, its slot one that exists.
+bool IsLine(const int16_t* code, int32_t words, int32_t i) {
+  return i + 2 < words && code[i] == OP_BREAK && code[i + 1] >= 0 && code[i + 1] < kScriptSourceSlots;
+}
+
+// Word i names a literal that holds a global's entry.
+bool IsEntry(const int16_t* code, int32_t words, const ScriptValue* literals, int32_t literalCount, int32_t i) {
+  return i < words && code[i] >= 1 && code[i] < literalCount && literals != nullptr &&
+         literals[code[i]].type == SV_ENTRY && literals[code[i]].w1 != 0;
+}
+
+// Two BREAKs of the same slot and line at words i and j.
+bool SameLine(const int16_t* code, int32_t words, int32_t i, int32_t j) {
+  return IsLine(code, words, i) && IsLine(code, words, j) && code[i + 1] == code[j + 1] && code[i + 2] == code[j + 2];
+}
 
 int32_t IndexOf(const int16_t (&ops)[6], int32_t op) {
   for (int32_t i = 0; i < 6; ++i)
@@ -38,7 +55,7 @@ uint8_t KindAt(const int16_t* code, int32_t words, const ScriptValue* literals, 
     const int32_t a = IndexOf(kStepArithmetic, word(i + 5));
     if (word(i + 2) == OP_PNIL && operand(i + 3) && a >= 0 && word(i + 6) == OP_MSET && word(i + 7) == m)
       return uint8_t(STEP_MEMBER_OP_SET + a);
-    return STEP_NONE;
+    return i + 1 < words ? STEP_MEMBER : STEP_NONE;
   }
   const bool slot = code[i] == OP_SREF;
   // Arguments loaded straight before a call: SREF b, or LREF b of any literal
@@ -88,7 +105,8 @@ uint8_t KindAt(const int16_t* code, int32_t words, const ScriptValue* literals, 
   return !slot && word(at) == OP_SREF ? STEP_PUSH_LOAD : STEP_NONE;
 }
 
-// STEP_NATIVE2_CALL or none at word i, which holds REF.
+// STEP_NATIVE2_CALL (or a variant with one BREAK inside) or none at word i,
+// which holds REF.
 uint8_t CallKindAt(const int16_t* code, int32_t words, const ScriptValue* literals, int32_t literalCount, int32_t i) {
   auto word = [&](int32_t at) -> int32_t { return at < words ? code[at] : INT32_MIN; };
   auto load = [&](int32_t at) {
@@ -98,10 +116,35 @@ uint8_t CallKindAt(const int16_t* code, int32_t words, const ScriptValue* litera
   const int32_t g = word(i + 1);
   const bool entry =
       g >= 1 && g < literalCount && literals != nullptr && literals[g].type == SV_ENTRY && literals[g].w1 != 0;
-  return entry && word(i + 2) == OP_PNIL && load(i + 3) && word(i + 5) == OP_PNIL && load(i + 6) &&
-                 word(i + 8) == OP_CALL && word(i + 9) == 2
-             ? STEP_NATIVE2_CALL
-             : STEP_NONE;
+  if (!entry) return STEP_NONE;
+  // The words after REF g: PNIL, load a, PNIL, load b, CALL 2, with at most
+  // one BREAK (the line a call's arguments reach) before one of them.
+  int32_t at = i + 2;
+  int32_t lineAt = 0;
+  int32_t linePos = 0;
+  auto line = [&](int32_t place) {
+    if (lineAt != 0 || !IsLine(code, words, at)) return;
+    lineAt = place;
+    linePos = at;
+    at += 3;
+  };
+  line(1);
+  if (word(at) != OP_PNIL) return STEP_NONE;
+  at += 1;
+  line(2);
+  if (!load(at)) return STEP_NONE;
+  at += 2;
+  line(3);
+  if (word(at) != OP_PNIL) return STEP_NONE;
+  at += 1;
+  line(4);
+  if (!load(at)) return STEP_NONE;
+  at += 2;
+  line(5);
+  if (word(at) != OP_CALL || word(at + 1) != 2) return STEP_NONE;
+  // The line after the call, as the BREAK inside set it.
+  if (lineAt != 0 && SameLine(code, words, linePos, at + 2)) return uint8_t(STEP_NATIVE2_SAME + lineAt);
+  return uint8_t(STEP_NATIVE2_CALL + lineAt);
 }
 
 }  // namespace
@@ -111,12 +154,28 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
   kinds.assign(std::size_t(words) + 1, STEP_NONE);
   // Every word is tried, operands too: a jump may land anywhere.
   for (int32_t i = 0; i < words; ++i)
-    if (code[i] == OP_SREF || code[i] == OP_PNIL || code[i] == OP_MREF)
-      kinds[i] = KindAt(code, words, literals, literalCount, i);
-    else if (code[i] == OP_REF)
-      kinds[i] = CallKindAt(code, words, literals, literalCount, i);
-    else if (code[i] == OP_CALL)
+    if (code[i] == OP_PNIL && i + 1 < words && code[i + 1] == OP_REF && IsEntry(code, words, literals, literalCount, i + 2) &&
+        CallKindAt(code, words, literals, literalCount, i + 1) == STEP_NONE)
+      kinds[i] = STEP_PUSH_GLOBAL;
+    else if (code[i] == OP_SREF || code[i] == OP_PNIL || code[i] == OP_MREF)
+      kinds[i] = code[i] == OP_SREF && i + 1 < words && KindAt(code, words, literals, literalCount, i) == STEP_NONE
+                     ? uint8_t(STEP_SLOT)
+                     : KindAt(code, words, literals, literalCount, i);
+    else if (code[i] == OP_REF) {
+      const uint8_t call = CallKindAt(code, words, literals, literalCount, i);
+      kinds[i] = call != STEP_NONE                                     ? call
+                 : IsEntry(code, words, literals, literalCount, i + 1) ? uint8_t(STEP_REF)
+                                                                       : uint8_t(STEP_NONE);
+    } else if (code[i] == OP_CALL)
       kinds[i] = STEP_CALL;
+    else if (IsLine(code, words, i))
+      kinds[i] = STEP_LINE;
+  for (int32_t i = 0; i + 3 < words; ++i) {
+    if (kinds[i] != STEP_LINE || kinds[i + 3] == STEP_NONE || kinds[i + 3] == STEP_LINE) continue;
+    // REF g and the nine words of its call, then the same line again.
+    const bool same = kinds[i + 3] == STEP_NATIVE2_CALL && SameLine(code, words, i, i + 13);
+    kinds[i] = uint8_t(kStepLined + (same ? uint8_t(STEP_NATIVE2_SAME) : kinds[i + 3]));
+  }
 }
 
 const ScriptCodeView* ScriptStepTable::Store(uint32_t function, uint64_t collections, const int16_t* code,

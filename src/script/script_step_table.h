@@ -33,10 +33,24 @@ enum ScriptStepKind : uint8_t {
   STEP_PUSH_LOAD_OP_AREF = 61,  // PNIL, SREF b, PNIL, SREF|LREF c, op, AREF (an item such as a[i & 63])
   STEP_PUSH_OP_ASET = 67,       // PNIL, SREF|LREF b, op, ASET (an item stored, such as a[k] = a[k] + i)
   // REF g, PNIL, SREF|LREF a, PNIL, SREF|LREF b, CALL 2 (g a global's entry):
-  // a native with an in-place form runs without a frame.
+  // a native with an in-place form runs without a frame. The next five have
+  // one BREAK in it, where a call spans lines, before the first PNIL, a, the
+  // second PNIL, b or CALL.
   STEP_NATIVE2_CALL = 73,
-  STEP_KIND_COUNT = 74,
+  STEP_PUSH_GLOBAL = 79,  // PNIL, REF g (g a global's entry), where REF starts no sequence
+  STEP_LINE = 80,         // BREAK f, line of a source slot that exists
+  // A STEP_NATIVE2_CALL followed by the BREAK of the line it runs on, which
+  // it skips: after the BREAK before it (as kStepLined + this kind only),
+  // then with the BREAK inside at each of the five places.
+  STEP_NATIVE2_SAME = 81,
+  STEP_REF = 87,     // REF g of a global's entry that starts no call above
+  STEP_MEMBER = 88,  // MREF m that starts no STEP_MEMBER_OP_SET
+  STEP_SLOT = 89,    // SREF k that starts no sequence above
+  STEP_KIND_COUNT = 90,
 };
+// A BREAK followed by a sequence of kind k has the kind kStepLined + k: the
+// line is set and the sequence run as one step.
+constexpr uint8_t kStepLined = 128;
 
 // The operations of the kinds above, by their offset from the kind's base.
 constexpr int16_t kStepArithmetic[6] = {OP_ADD, OP_SUB, OP_MUL, OP_BAND, OP_BOR, OP_BXOR};
@@ -47,7 +61,7 @@ struct ScriptValue;
 // The kinds of one code block, words + 1 bytes (the end reads as none), with
 // the function's literals (literalCount cells, the code's at 0): a literal
 // operand of a sequence is a long. Sequences start at SREF, PNIL, MREF or
-// REF; CALL has a kind of its own.
+// REF; CALL and BREAK have kinds of their own.
 void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* literals, int32_t literalCount,
                      std::vector<uint8_t>& kinds);
 
