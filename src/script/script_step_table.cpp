@@ -113,10 +113,7 @@ uint8_t CallKindAt(const int16_t* code, int32_t words, const ScriptValue* litera
     return (word(at) == OP_SREF && at + 1 < words) ||
            (word(at) == OP_LREF && word(at + 1) >= 1 && word(at + 1) < literalCount && literals != nullptr);
   };
-  const int32_t g = word(i + 1);
-  const bool entry =
-      g >= 1 && g < literalCount && literals != nullptr && literals[g].type == SV_ENTRY && literals[g].w1 != 0;
-  if (!entry) return STEP_NONE;
+  if (!IsEntry(code, words, literals, literalCount, i + 1)) return STEP_NONE;
   // The words after REF g: PNIL, load a, PNIL, load b, CALL 2, with at most
   // one BREAK (the line a call's arguments reach) before one of them.
   int32_t at = i + 2;
@@ -157,11 +154,10 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
     if (code[i] == OP_PNIL && i + 1 < words && code[i + 1] == OP_REF && IsEntry(code, words, literals, literalCount, i + 2) &&
         CallKindAt(code, words, literals, literalCount, i + 1) == STEP_NONE)
       kinds[i] = STEP_PUSH_GLOBAL;
-    else if (code[i] == OP_SREF || code[i] == OP_PNIL || code[i] == OP_MREF)
-      kinds[i] = code[i] == OP_SREF && i + 1 < words && KindAt(code, words, literals, literalCount, i) == STEP_NONE
-                     ? uint8_t(STEP_SLOT)
-                     : KindAt(code, words, literals, literalCount, i);
-    else if (code[i] == OP_REF) {
+    else if (code[i] == OP_SREF || code[i] == OP_PNIL || code[i] == OP_MREF) {
+      const uint8_t kind = KindAt(code, words, literals, literalCount, i);
+      kinds[i] = kind == STEP_NONE && code[i] == OP_SREF && i + 1 < words ? uint8_t(STEP_SLOT) : kind;
+    } else if (code[i] == OP_REF) {
       const uint8_t call = CallKindAt(code, words, literals, literalCount, i);
       kinds[i] = call != STEP_NONE                                     ? call
                  : IsEntry(code, words, literals, literalCount, i + 1) ? uint8_t(STEP_REF)

@@ -44,6 +44,7 @@ void NudgeCamera(Matrix* camera) {
 }  // namespace
 
 int32_t RenderContext::Build() {
+  nodeSetBuilt = 0;
   PrepareTables();
   contextPool = PoolCreate();
   if (!contextPool) return kBuildNoMemory;

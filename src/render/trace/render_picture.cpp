@@ -104,7 +104,8 @@ class PictureRender {
   // its last row (rows over the scene's objects cost many times the others),
   // until no split would end any band sooner.
   int32_t HandOut() {
-    const int32_t lookBack = params_->antialiasing != 0 ? 2 : 0;
+    // A split line is a multiple of 4 after a band's first, so never line 0.
+    const int32_t lookBack = LookBackRows(params_->antialiasing, params_->fields, kBandAlign, count_);
     for (;;) {
       auto* idle = static_cast<RenderWorker*>(group_.WaitAny());
       if (!idle) return RENDER_STOPPED;

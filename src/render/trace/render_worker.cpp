@@ -49,19 +49,17 @@ void RenderWorker::TraceRow(int32_t row, int32_t pass) {
 
 void RenderWorker::FinishRow(int32_t row) { DownsampleRow(&context, row); }
 
+int32_t LookBackRows(int32_t antialiasing, int32_t fields, int32_t firstLine, int32_t workerCount) {
+  if (antialiasing != 0 && firstLine >= 2 && (fields != 0 || workerCount > 1)) return 2;
+  return fields == 1 && antialiasing != 0 ? 1 : 0;
+}
+
 void RenderWorker::RenderLines() {
   RenderContext& c = context;
   if (c.firstLine > c.lastLine) return;
   const int32_t f = c.params.fields;
   const int32_t a = c.params.antialiasing;
-  // Rows above the band give the antialiasing kernel and the colour test
-  // their context; they are never turned into pixels here.
-  c.lookBack = 0;
-  if (a != 0 && c.firstLine >= 2 && (f != 0 || c.workerCount > 1)) {
-    c.lookBack = 2;
-  } else if (f == 1 && a != 0) {
-    c.lookBack = 1;
-  }
+  c.lookBack = LookBackRows(a, f, c.firstLine, c.workerCount);
   {
     GlobalLockGuard lock;
     c.currentLine = c.firstLine - c.lookBack;

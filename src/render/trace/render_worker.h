@@ -35,4 +35,9 @@ class RenderWorker : public Thread {
   RenderContext context;
 };
 
+// Rows rendered above a band starting at firstLine: they give the
+// antialiasing kernel and the colour test their context and never become
+// pixels here.
+int32_t LookBackRows(int32_t antialiasing, int32_t fields, int32_t firstLine, int32_t workerCount);
+
 }  // namespace vorlan
