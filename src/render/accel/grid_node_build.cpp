@@ -14,6 +14,7 @@
 #include "render/context/render_context.h"
 #include "render/convert/render_object.h"
 #include "render/prepare/face_normals.h"
+#include "render/prepare/mesh_records.h"
 
 namespace vorlan {
 
@@ -188,9 +189,11 @@ void GridNode::InsertChild(Fill* fill, int32_t item, const Vector& boxMin, const
 
 namespace {
 
-// Enters one object's faces or sphere; 0 on failure.
+// Enters one object's faces or sphere; 0 on failure. Runs under the node's
+// lock, which also guards a deferred mesh's records.
 int32_t EnterObject(GridNode* node, GridNode::Fill* fill, RenderObject& object, RenderContext* context) {
   if (object.kind == RENDER_MESH) {
+    if (!MakeDeferredMeshRecords(context->scene.pool, &object)) return 0;
     Vector corners[4], lo, hi;
     for (int32_t f = 0; f < object.triangleCount; ++f) {
       const Triangle& t = object.triangles[f];

@@ -12,6 +12,7 @@
 #include "render/camera/parallel_projection.h"
 #include "render/camera/central_projection.h"
 #include "render/context/render_context.h"
+#include "render/prepare/mesh_records.h"
 #include "render/render_progress.h"
 #include "scene/material.h"
 
@@ -104,7 +105,8 @@ int32_t RenderContext::Build() {
   if (!AllocateLineBuffers()) return kBuildNoMemory;
   if (TestBreak()) return kBuildStopped;
   if (!DisplaceMeshes() || !SplitQuadrangles() || !BuildElementTable() || !PrepareObjects(trace) ||
-      (trace && !nodeSetBuilt && !BuildAccelerationStructure())) {
+      (trace && !nodeSetBuilt && !BuildAccelerationStructure()) ||
+      !MakeRecordsOfMeshesWithoutNode(scene.objects, scene.objectCount, scene.pool)) {
     return kBuildNoMemory;
   }
   if (!AllocateMailbox()) return kBuildNoMemory;

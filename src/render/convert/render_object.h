@@ -69,6 +69,11 @@ struct RenderObject {
   int32_t firstQuadrangleIndex;
   uint8_t inView;
   uint8_t hasTextures;
+  // Set while an out-of-view mesh's plane records and smooth normals are not
+  // made yet: only ray queries read them, and in a large scene most such meshes
+  // are never entered. Made by the grid build of its node, under the node's
+  // lock, or by a query over all objects (mesh_records.h).
+  uint8_t recordsDeferred;
   GridNode* gridNode;  // the smallest enclosing node of the acceleration structure
   uint8_t shadowTransparent;
   uint8_t seeThrough;

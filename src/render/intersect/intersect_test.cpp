@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "render/convert/render_light.h"
 #include "render/intersect/ray_queries.h"
 #include "render/intersect/ray_test_scene.h"
+#include "render/prepare/mesh_records.h"
 
 namespace vorlan {
 namespace {
@@ -284,6 +286,46 @@ TEST(FindNearestHitAll, MeshesBehindTheOriginAreStillTestedAndPlanesOnRequest) {
   EXPECT_EQ(FindNearestHitAll(&context, &down, &hit, 0), 0);
   ASSERT_EQ(FindNearestHitAll(&context, &down, &hit, 1), 1);
   EXPECT_EQ(hit.object, &scene.Object(0));
+}
+
+// Out-of-view meshes may reach the queries without plane records: the grid
+// build of their node, or a query over all objects, makes them first, the
+// same records as made ahead, and a mesh the ray passes by keeps waiting.
+TEST(RayQueries, DeferredMeshRecordsAreMadeByTheQueryThatReachesThem) {
+  for (const bool grid : {true, false}) {
+    RayTestScene scene;
+    for (const float x : {0.0f, 50.0f}) {
+      scene.AddMesh({{x - 1, -1, 5}, {x + 1, -1, 5}, {x + 1, 1, 5}, {x - 1, 1, 5}, {x, 0, 8}},
+                    {{0, 1, 4}}, {{0, 1, 2, 3}});
+    }
+    scene.Finish(1, grid);
+    RenderContext& context = scene.Context();
+    std::vector<float> ahead;
+    for (const int32_t k : {0, 1}) {
+      RenderObject& mesh = scene.Object(k);
+      if (k == 0) {
+        ahead.assign(mesh.quadranglePlanes, mesh.quadranglePlanes + kQuadranglePlaneReals);
+        ahead.insert(ahead.end(), mesh.trianglePlanes, mesh.trianglePlanes + kTrianglePlaneReals);
+      }
+      mesh.trianglePlanes = mesh.quadranglePlanes = nullptr;
+      mesh.recordsDeferred = 1;
+    }
+    Ray ray = MakeRay(Vector(0.2f, 0.3f, 0), Vector(0, 0, 1));
+    HitRecord hit;
+    ASSERT_EQ(grid ? FindNearestHit(&context, &ray, &hit, 0, 0, 0) : FindNearestHitAll(&context, &ray, &hit, 0), 1);
+    const RenderObject& met = scene.Object(0);
+    EXPECT_EQ(hit.object, &met);
+    EXPECT_EQ(hit.element, met.firstQuadrangleIndex);
+    EXPECT_EQ(met.recordsDeferred, 0);
+    ASSERT_NE(met.quadranglePlanes, nullptr);
+    ASSERT_NE(met.trianglePlanes, nullptr);
+    std::vector<float> made(met.quadranglePlanes, met.quadranglePlanes + kQuadranglePlaneReals);
+    made.insert(made.end(), met.trianglePlanes, met.trianglePlanes + kTrianglePlaneReals);
+    EXPECT_EQ(made, ahead) << (grid ? "grid" : "all objects");
+    EXPECT_EQ(scene.Object(1).recordsDeferred, 1);
+    EXPECT_EQ(scene.Object(1).trianglePlanes, nullptr);
+    EXPECT_EQ(context.failed, 0);
+  }
 }
 
 TEST(RayQueries, BadGeometryGivesNoHitAndNoCrash) {

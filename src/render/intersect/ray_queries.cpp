@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "materials/shading/shading_record.h"
 #include "render/accel/grid_node.h"
@@ -10,6 +11,7 @@
 #include "render/convert/render_object.h"
 #include "render/intersect/hit_record.h"
 #include "render/intersect/intersect_primitives.h"
+#include "render/prepare/mesh_records.h"
 
 namespace vorlan {
 namespace {
@@ -41,6 +43,17 @@ void SetAllObjectsQuery(RayQuery* query, double distance, int32_t shadowMode) {
   query->originObject = nullptr;
 }
 
+// A deferred mesh's records, made under its node's lock as a grid build makes
+// them (a mesh without a node had them made before the workers started);
+// without memory the context fails.
+bool MakeRecordsUnderNodeLock(RenderContext* context, RenderObject* mesh) {
+  std::unique_lock<std::mutex> guard;
+  if (mesh->gridNode) guard = std::unique_lock<std::mutex>(mesh->gridNode->buildLock);
+  if (MakeDeferredMeshRecords(context->scene.pool, mesh)) return true;
+  context->failed = 1;
+  return false;
+}
+
 // Every object in table order with the face tests from the points; a mesh only
 // when the ray's line passes its bounding sphere.
 int32_t HitAllObjects(RenderContext* context, Ray* ray, HitRecord* hit, bool floors) {
@@ -61,6 +74,8 @@ int32_t HitAllObjects(RenderContext* context, Ray* ray, HitRecord* hit, bool flo
         const double b = ox * ray->direction.x + oy * ray->direction.y + oz * ray->direction.z;
         const double rho2 = double(h.x) * h.x + double(h.y) * h.y + double(h.z) * h.z;
         if (!(b * b - (ox * ox + oy * oy + oz * oz) + rho2 >= 0.0)) break;
+        // The tests here read the points, but a hit is shaded over the records.
+        if (MeshRecordsDeferred(*object) && !MakeRecordsUnderNodeLock(context, object)) break;
         for (int32_t f = 0; f < object->triangleCount; ++f) {
           if (IntersectTriangleDirect(context, ray, hit, object, f)) result = 1;
         }

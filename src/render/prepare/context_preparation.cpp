@@ -84,7 +84,8 @@ int32_t RenderContext::BuildElementTable() {
 
 // The node set reads only the objects' boxes, which the object preparation
 // leaves alone: the building thread makes it while the helpers take the first
-// meshes, instead of after them all on its own.
+// meshes, instead of after them all on its own. Meshes out of view keep their
+// plane records and normals for the grid build that first enters them.
 int32_t RenderContext::PrepareObjects(int32_t trace) {
   std::function<int32_t()> nodeSet;
   if (trace && workerCount > 1) {
@@ -94,7 +95,7 @@ int32_t RenderContext::PrepareObjects(int32_t trace) {
     };
   }
   return PrepareObjectsOf(scene, MapView(*this), trace, &geometryFirstLine, &geometryLastLine,
-                          [this] { return TestBreak(); }, PreparationThreads{workerCount}, nodeSet);
+                          [this] { return TestBreak(); }, PreparationThreads{workerCount}, nodeSet, true);
 }
 
 void RenderContext::TriangleLineRange(const Vector& p0, const Vector& p1, const Vector& p2, int32_t* firstColumn,

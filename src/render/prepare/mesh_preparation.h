@@ -47,8 +47,10 @@ int32_t BuildElementTableOf(RenderSceneData& scene, RenderObject*** table, const
 // covers. 1 ok, 0 out of memory, stopped or alongside failed. The results
 // are the same for any number of threads. alongside (1 ok, 0 failed), when
 // given, runs on the calling thread while the helpers take the first meshes.
+// With deferUnseen and trace, meshes out of view get no plane records and
+// smooth normals but their recordsDeferred flag (mesh_records.h makes them).
 int32_t PrepareObjectsOf(RenderSceneData& scene, const ViewMapping& view, int32_t trace, int32_t* firstLine,
                          int32_t* lastLine, const BreakTest& testBreak, const PreparationThreads& threads = {},
-                         const std::function<int32_t()>& alongside = {});
+                         const std::function<int32_t()>& alongside = {}, bool deferUnseen = false);
 
 }  // namespace vorlan

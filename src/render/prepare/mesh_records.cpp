@@ -1,5 +1,7 @@
 #include "render/prepare/mesh_records.h"
 
+#include <atomic>
+
 #include "platform/os/memory.h"
 #include "render/prepare/face_normals.h"
 #include "render/prepare/prepare_blocks.h"
@@ -77,6 +79,27 @@ int32_t MakeSmoothNormals(RecordBlock& records, RenderObject* mesh) {
   if (!mesh->uvwData) return 1;
   mesh->uvwSmoothNormals = UvwSmoothNormals(records, *mesh);
   return mesh->uvwSmoothNormals != nullptr;
+}
+
+bool MeshRecordsDeferred(const RenderObject& mesh) {
+  return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(mesh.recordsDeferred)).load(std::memory_order_acquire) != 0;
+}
+
+int32_t MakeDeferredMeshRecords(MemoryPool* pool, RenderObject* mesh) {
+  if (!MeshRecordsDeferred(*mesh)) return 1;
+  RecordBlock records(pool);
+  if (!records.Reserve(MeshRecordBytes(*mesh)) || !MakePlaneRecords(records, mesh) ||
+      !MakeSmoothNormals(records, mesh))
+    return 0;
+  std::atomic_ref<uint8_t>(mesh->recordsDeferred).store(0, std::memory_order_release);
+  return 1;
+}
+
+int32_t MakeRecordsOfMeshesWithoutNode(RenderObject* objects, int32_t count, MemoryPool* pool) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (!objects[i].gridNode && !MakeDeferredMeshRecords(pool, &objects[i])) return 0;
+  }
+  return 1;
 }
 
 int64_t MeshRecordBytes(const RenderObject& mesh) {

@@ -11,6 +11,7 @@
 
 namespace vorlan {
 
+class MemoryPool;
 class RecordBlock;
 
 // Plane records from records, normals and planes filled. 1 ok, 0 out of memory.
@@ -24,6 +25,21 @@ int32_t MakeSmoothNormals(RecordBlock& records, RenderObject* mesh);
 
 // What MakePlaneRecords and MakeSmoothNormals take of a reserved RecordBlock.
 int64_t MeshRecordBytes(const RenderObject& mesh);
+
+// True while the mesh's plane records and smooth normals are deferred. Safe
+// beside a thread that makes them, which clears the flag last.
+bool MeshRecordsDeferred(const RenderObject& mesh);
+
+// Makes a deferred mesh's plane records and smooth normals from the pool (one
+// block) and clears its flag; the caller holds the lock of the mesh's grid
+// node, or no other thread runs. The records are the ones the preparation
+// would have made. 1 ok (also when nothing was deferred), 0 out of memory,
+// the flag left set.
+int32_t MakeDeferredMeshRecords(MemoryPool* pool, RenderObject* mesh);
+
+// The deferred records of every mesh without a grid node, which no grid build
+// would make; after the node set, before the workers start. 1 ok, 0 out of memory.
+int32_t MakeRecordsOfMeshesWithoutNode(RenderObject* objects, int32_t count, MemoryPool* pool);
 
 // Faces (triangles, then quadrangles) per run of a mesh's screen record.
 inline constexpr int32_t kFaceRunFaces = 32;

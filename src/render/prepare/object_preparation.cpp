@@ -69,21 +69,26 @@ int32_t TestedFacesBytes(const RenderObject& o) {
   return int32_t((int64_t(o.triangleCount) + o.quadrangleCount + 31) / 32 * 4);
 }
 
-int32_t PrepareMesh(RecordBlock& records, RenderObject& o, const ViewMapping& view, int32_t trace, int32_t* firstLine,
-                    int32_t* lastLine) {
+// Only ray queries read an out-of-view mesh's planes and normals.
+bool DefersRecords(const RenderObject& o, int32_t trace, bool deferUnseen) { return deferUnseen && trace && !o.inView; }
+
+int32_t PrepareMesh(RecordBlock& records, RenderObject& o, const ViewMapping& view, int32_t trace, bool deferUnseen,
+                    int32_t* firstLine, int32_t* lastLine) {
   if (trace) {
     o.testedFacesBytes = TestedFacesBytes(o);
     o.testedFaces[0] = static_cast<uint32_t*>(records.Take(o.testedFacesBytes, true));
     if (!o.testedFaces[0]) return 0;
   }
+  o.recordsDeferred = uint8_t(DefersRecords(o, trace, deferUnseen) ? 1 : 0);
+  if (o.recordsDeferred) return 1;
   if (!MakePlaneRecords(records, &o)) return 0;
   if (o.inView && !MeshScreen(records, o, view, firstLine, lastLine)) return 0;
   return MakeSmoothNormals(records, &o);
 }
 
 // All that PrepareMesh takes of a reserved block.
-int64_t PreparedMeshBytes(const RenderObject& o, int32_t trace) {
-  int64_t bytes = MeshRecordBytes(o);
+int64_t PreparedMeshBytes(const RenderObject& o, int32_t trace, bool deferUnseen) {
+  int64_t bytes = DefersRecords(o, trace, deferUnseen) ? 0 : MeshRecordBytes(o);
   if (trace) bytes += RecordBlock::RecordBytes(TestedFacesBytes(o));
   if (o.inView) bytes += RecordBlock::RecordBytes(MeshScreenWords(o) * int64_t(sizeof(int32_t)));
   return bytes;
@@ -119,7 +124,7 @@ void FillObjectLineRuns(RenderSceneData& scene, ObjectLineRun* table) {
 
 int32_t PrepareObjectsOf(RenderSceneData& scene, const ViewMapping& view, int32_t trace, int32_t* firstLine,
                          int32_t* lastLine, const BreakTest& testBreak, const PreparationThreads& threads,
-                         const std::function<int32_t()>& alongside) {
+                         const std::function<int32_t()>& alongside, bool deferUnseen) {
   // Indices and view bytes in table order; then the spheres' screen records
   // from one block.
   int64_t counter = 1, spheres = 0;
@@ -171,13 +176,13 @@ int32_t PrepareObjectsOf(RenderSceneData& scene, const ViewMapping& view, int32_
     // One pool block for the records of all the task's meshes.
     int64_t bytes = 0;
     for (int32_t i = begin; i < end; ++i) {
-      if (PreparesFaces(scene.objects[i], trace)) bytes += PreparedMeshBytes(scene.objects[i], trace);
+      if (PreparesFaces(scene.objects[i], trace)) bytes += PreparedMeshBytes(scene.objects[i], trace, deferUnseen);
     }
     RecordBlock records(scene.pool);
     if (!records.Reserve(bytes)) return 0;
     for (int32_t i = begin; i < end; ++i) {
       RenderObject& o = scene.objects[i];
-      if (PreparesFaces(o, trace) && !PrepareMesh(records, o, view, trace, &first, &last)) return 0;
+      if (PreparesFaces(o, trace) && !PrepareMesh(records, o, view, trace, deferUnseen, &first, &last)) return 0;
     }
     return 1;
   };

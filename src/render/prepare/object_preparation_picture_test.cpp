@@ -1,12 +1,15 @@
 // Whole pictures of a scene of many meshes: the meshes prepared by the
-// building thread alone and by the threads of four workers give the same
-// picture, byte for byte.
+// building thread alone and by the threads of four workers, and with every
+// deferred mesh record made before tracing, give the same picture, byte for
+// byte.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "objects/sphere_object.h"
 #include "render/prepare/mesh_preparation.h"
+#include "render/prepare/mesh_records.h"
+#include "render/trace/render_worker.h"
 #include "render/trace/grid_picture_fixture.h"
 
 namespace vorlan {
@@ -48,6 +51,36 @@ TEST_F(MeshGridPictureTest, PicturesAreIdenticalWhoeverPreparesTheMeshes) {
   const std::vector<uint8_t> one = Render(1);
   EXPECT_GT(CountShades(one), 25);
   EXPECT_EQ(Render(4), one);
+}
+
+// One worker that makes the records of every out-of-view mesh before it
+// traces, as if nothing had been deferred.
+class EagerRecordsWorker : public RenderWorker {
+ public:
+  int32_t Main() override {
+    RenderSceneData& scene = context.scene;
+    for (int32_t i = 0; i < scene.objectCount; ++i) {
+      RenderObject& o = scene.objects[i];
+      if (!o.recordsDeferred) continue;
+      ++deferred;
+      if (!MakeDeferredMeshRecords(scene.pool, &o)) failed = true;
+    }
+    return RenderWorker::Main();
+  }
+  static inline int32_t deferred = 0;
+  static inline bool failed = false;
+};
+
+RenderWorker* MakeEagerRecordsWorker() { return new EagerRecordsWorker; }
+
+TEST_F(MeshGridPictureTest, DeferredMeshRecordsGiveThePictureOfRecordsMadeAhead) {
+  EagerRecordsWorker::deferred = 0;
+  const std::vector<uint8_t> ahead = Render(1, &MakeEagerRecordsWorker);
+  ASSERT_FALSE(EagerRecordsWorker::failed);
+  // Meshes beside and behind the view, some of them in reflections.
+  EXPECT_GT(EagerRecordsWorker::deferred, 10);
+  EXPECT_EQ(Render(1), ahead);
+  EXPECT_EQ(Render(4), ahead);
 }
 
 }  // namespace object_preparation_picture_test

@@ -44,12 +44,13 @@ class ObjectPreparationTest : public testing::PoolTest {
     o.halfSize = Vector(radius, radius, radius);
     return o;
   }
-  int32_t Prepare(int32_t trace, const ViewMapping& view = PinholeView(), const PreparationThreads& threads = {}) {
+  int32_t Prepare(int32_t trace, const ViewMapping& view = PinholeView(), const PreparationThreads& threads = {},
+                  bool deferUnseen = false) {
     RenderSceneData scene = s.Scene();
     scene.pool = pool;
     first = 2147483647;
     last = -2147483647;
-    return PrepareObjectsOf(scene, view, trace, &first, &last, NoBreak, threads);
+    return PrepareObjectsOf(scene, view, trace, &first, &last, NoBreak, threads, {}, deferUnseen);
   }
 
   PrepareScene s;
@@ -264,7 +265,8 @@ std::vector<uint8_t> Prepared(const std::vector<RenderObject>& objects, int32_t 
 
 // Meshes of many sizes in and out of view, smoothed per point, per corner and
 // with UVW points, spheres and a faceless mesh between them: the same records
-// and lines whether one thread prepares them or several share small tasks.
+// and lines whether one thread prepares them or several share small tasks, and
+// when the out-of-view meshes' planes and normals are made afterwards.
 TEST_F(ObjectPreparationTest, ThreadsPrepareTheSameRecordsAsOne) {
   std::deque<TestMesh> meshes;
   std::vector<std::vector<Vector>> uvw;
@@ -313,8 +315,51 @@ TEST_F(ObjectPreparationTest, ThreadsPrepareTheSameRecordsAsOne) {
       ASSERT_EQ(Prepare(trace, PinholeView(), {c.threads, c.facesPerTask}), 1);
       EXPECT_EQ(Prepared(s.objects, first, last), one)
           << c.objects << " objects, " << c.threads << " threads, trace " << trace;
+
+      build(c.objects);
+      ASSERT_EQ(Prepare(trace, PinholeView(), {c.threads, c.facesPerTask}, true), 1);
+      int32_t deferred = 0;
+      for (const RenderObject& o : s.objects) {
+        // Only meshes out of view wait, and only when rays may reach them.
+        EXPECT_EQ(o.recordsDeferred, trace && o.kind == RENDER_MESH && o.triangleCount + o.quadrangleCount > 0 &&
+                                         !o.inView);
+        if (!o.recordsDeferred) continue;
+        ++deferred;
+        EXPECT_EQ(o.trianglePlanes, nullptr);
+        EXPECT_EQ(o.smoothNormals, nullptr);
+      }
+      if (trace && c.objects >= 60) {
+        EXPECT_GT(deferred, 3);
+      }
+      ASSERT_EQ(MakeRecordsOfMeshesWithoutNode(s.objects.data(), int32_t(s.objects.size()), pool), 1);
+      for (const RenderObject& o : s.objects) EXPECT_EQ(o.recordsDeferred, 0);
+      EXPECT_EQ(Prepared(s.objects, first, last), one)
+          << c.objects << " objects deferred, " << c.threads << " threads, trace " << trace;
     }
   }
+}
+
+// A deferred mesh whose records cannot be made keeps its flag, and the next
+// try makes them.
+TEST_F(ObjectPreparationTest, DeferredRecordsWithoutMemoryAreTriedAgain) {
+  TestMesh behind = testing::LatitudeSphere(4, 6, [](int32_t) { return 1.0; });
+  for (Vector& p : behind.points) p.z -= 10.0f;
+  RenderObject& o = AddMesh(behind);
+  o.smooth = 1;
+  o.smoothingAngle = 0.5f;
+  ASSERT_EQ(Prepare(1, PinholeView(), {}, true), 1);
+  ASSERT_EQ(s.objects[0].recordsDeferred, 1);
+  const test::FailureRuns runs = test::FailEachAllocation(
+      [] {}, [&] { return MakeDeferredMeshRecords(pool, &s.objects[0]); },
+      [&](int32_t n, int32_t ok) {
+        EXPECT_EQ(s.objects[0].recordsDeferred, ok ? 0 : 1) << "failure " << n;
+        EXPECT_EQ(MemGetTagUsage(kPrepareBlockTag).blocks, 0) << "failure " << n;
+        return ok == 1;
+      });
+  EXPECT_TRUE(runs.succeeded);
+  EXPECT_GT(runs.failed, 0);
+  EXPECT_NE(s.objects[0].quadranglePlanes, nullptr);
+  EXPECT_NE(s.objects[0].smoothNormals, nullptr);
 }
 
 TEST_F(ObjectPreparationTest, AStopWhileThreadsPrepareAnswersZero) {
