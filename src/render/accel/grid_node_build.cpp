@@ -193,7 +193,7 @@ namespace {
 // lock, which also guards a deferred mesh's records.
 int32_t EnterObject(GridNode* node, GridNode::Fill* fill, RenderObject& object, RenderContext* context) {
   if (object.kind == RENDER_MESH) {
-    if (!MakeDeferredMeshRecords(context->scene.pool, &object)) return 0;
+    if (!MakeDeferredMeshRecords(context->scene.pool, context->elementTable, &object)) return 0;
     Vector corners[4], lo, hi;
     for (int32_t f = 0; f < object.triangleCount; ++f) {
       const Triangle& t = object.triangles[f];

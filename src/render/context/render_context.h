@@ -86,7 +86,7 @@ struct RenderContext {
   virtual int32_t ReconcileOptions();  // 1 when secondary rays are needed
   virtual int32_t DisplaceMeshes();    // these: 1 ok, 0 no memory or stopped
   virtual int32_t SplitQuadrangles();
-  virtual int32_t BuildElementTable();
+  virtual int32_t BuildElementTable(int32_t trace);
   virtual int32_t PrepareObjects(int32_t trace);
   virtual int32_t BuildAccelerationStructure();
   // Set when PrepareObjects built the acceleration structure beside the meshes.

@@ -104,9 +104,9 @@ int32_t RenderContext::Build() {
 
   if (!AllocateLineBuffers()) return kBuildNoMemory;
   if (TestBreak()) return kBuildStopped;
-  if (!DisplaceMeshes() || !SplitQuadrangles() || !BuildElementTable() || !PrepareObjects(trace) ||
+  if (!DisplaceMeshes() || !SplitQuadrangles() || !BuildElementTable(trace) || !PrepareObjects(trace) ||
       (trace && !nodeSetBuilt && !BuildAccelerationStructure()) ||
-      !MakeRecordsOfMeshesWithoutNode(scene.objects, scene.objectCount, scene.pool)) {
+      !MakeRecordsOfMeshesWithoutNode(scene.objects, scene.objectCount, scene.pool, elementTable)) {
     return kBuildNoMemory;
   }
   if (!AllocateMailbox()) return kBuildNoMemory;

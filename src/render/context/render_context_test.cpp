@@ -36,7 +36,7 @@ class RecordingContext : public RenderContext {
   }
   int32_t DisplaceMeshes() override { return Step(191); }
   int32_t SplitQuadrangles() override { return Step(192); }
-  int32_t BuildElementTable() override { return Step(193); }
+  int32_t BuildElementTable(int32_t) override { return Step(193); }
   int32_t PrepareObjects(int32_t traceFlag) override {
     seenTrace = traceFlag;
     return Step(194);

@@ -49,7 +49,7 @@ void SetAllObjectsQuery(RayQuery* query, double distance, int32_t shadowMode) {
 bool MakeRecordsUnderNodeLock(RenderContext* context, RenderObject* mesh) {
   std::unique_lock<std::mutex> guard;
   if (mesh->gridNode) guard = std::unique_lock<std::mutex>(mesh->gridNode->buildLock);
-  if (MakeDeferredMeshRecords(context->scene.pool, mesh)) return true;
+  if (MakeDeferredMeshRecords(context->scene.pool, context->elementTable, mesh)) return true;
   context->failed = 1;
   return false;
 }

@@ -78,8 +78,18 @@ int32_t RenderContext::SplitQuadrangles() {
   return SplitQuadranglesOf(scene, [this] { return TestBreak(); }, PreparationThreads{workerCount});
 }
 
-int32_t RenderContext::BuildElementTable() {
-  return BuildElementTableOf(scene, &elementTable, [this] { return TestBreak(); }, PreparationThreads{workerCount});
+// With trace, out-of-view meshes wait for rays (PrepareObjects below, which
+// decides by the same box test): their entries come with their records.
+int32_t RenderContext::BuildElementTable(int32_t trace) {
+  std::function<bool(const RenderObject&)> leaveOut;
+  const ViewMapping view = MapView(*this);
+  if (trace) {
+    leaveOut = [&view](const RenderObject& o) {
+      return o.kind == RENDER_MESH && !view.isBoxVisible(o.centre, o.halfSize);
+    };
+  }
+  return BuildElementTableOf(scene, &elementTable, [this] { return TestBreak(); }, PreparationThreads{workerCount},
+                             leaveOut);
 }
 
 // The node set reads only the objects' boxes, which the object preparation

@@ -89,7 +89,8 @@ int32_t SplitQuadranglesOf(RenderSceneData& scene, const BreakTest& testBreak, c
 }
 
 int32_t BuildElementTableOf(RenderSceneData& scene, RenderObject*** table, const BreakTest& testBreak,
-                            const PreparationThreads& threads) {
+                            const PreparationThreads& threads,
+                            const std::function<bool(const RenderObject&)>& leaveOut) {
   const int64_t size = ElementTableSize(scene.objects, scene.objectCount);
   if (size > INT32_MAX / int64_t(sizeof(RenderObject*))) return 0;
   // Every entry is written below: a cleared block would touch the memory
@@ -108,7 +109,16 @@ int32_t BuildElementTableOf(RenderSceneData& scene, RenderObject*** table, const
   entries[0] = nullptr;
   std::fill(entries + index, entries + size, nullptr);
   auto fill = [&](int32_t t) {
-    FillElementEntries(entries, taskIndex[size_t(t)], scene.objects, taskStart[size_t(t)], taskStart[size_t(t) + 1]);
+    const int32_t begin = taskStart[size_t(t)], end = taskStart[size_t(t) + 1];
+    if (!leaveOut) {
+      FillElementEntries(entries, taskIndex[size_t(t)], scene.objects, begin, end);
+      return 1;
+    }
+    int64_t next = taskIndex[size_t(t)];
+    for (int32_t i = begin; i < end; ++i) {
+      next = leaveOut(scene.objects[i]) ? next + ElementEntries(scene.objects[i])
+                                        : FillElementEntries(entries, next, scene.objects, i, i + 1);
+    }
     return 1;
   };
   if (!RunPreparationTasks(threads.count, int32_t(taskStart.size()) - 1, fill, testBreak)) return 0;

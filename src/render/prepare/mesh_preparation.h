@@ -37,9 +37,13 @@ struct PreparationThreads {
 // stopped. The meshes are the same for any number of threads.
 int32_t SplitQuadranglesOf(RenderSceneData& scene, const BreakTest& testBreak, const PreparationThreads& threads = {});
 
-// The element table from the frame pool into table. 1 ok, 0 out of memory or stopped.
+// The element table from the frame pool into table. 1 ok, 0 out of memory or
+// stopped. The entries of objects that leaveOut (when given) answers true for
+// are left unwritten: an out-of-view mesh's come with its deferred records
+// (MakeDeferredMeshRecords), so that table pages no ray reads stay untouched.
 int32_t BuildElementTableOf(RenderSceneData& scene, RenderObject*** table, const BreakTest& testBreak,
-                            const PreparationThreads& threads = {});
+                            const PreparationThreads& threads = {},
+                            const std::function<bool(const RenderObject&)>& leaveOut = {});
 
 // Element indices, in-view bytes, texture bytes, screen records, plane records,
 // tested-face bit sets and smooth normals; meshes out of view are left alone

@@ -7,6 +7,7 @@
 #include "alloc_failure.h"
 #include "platform/os/memory.h"
 #include "render/prepare/material_preparation.h"
+#include "render/prepare/mesh_records.h"
 #include "render/prepare/prepare_blocks.h"
 #include "render/prepare/prepare_test_support.h"
 
@@ -179,7 +180,9 @@ TEST_F(MeshPreparationTest, ThreadsSplitTheSameQuadranglesAsOne) {
 
 // Planes, spheres, meshes of several sizes and faceless meshes in a row: the
 // same table for any number of threads and task sizes, each object's entries
-// where the running count puts them, null at 0 and in the faceless meshes' slots.
+// where the running count puts them, null at 0 and in the faceless meshes' slots;
+// meshes left out get theirs with their deferred records, and the table is
+// the same again.
 TEST_F(MeshPreparationTest, ThreadsFillTheSameElementTable) {
   std::vector<TestMesh> meshes(24);
   for (size_t i = 0; i < meshes.size(); ++i) {
@@ -212,6 +215,23 @@ TEST_F(MeshPreparationTest, ThreadsFillTheSameElementTable) {
       ASSERT_EQ(BuildElementTableOf(scene, &table, NoBreak, threads), 1);
       EXPECT_EQ(std::vector<RenderObject*>(table, table + expected.size()), expected)
           << count << " objects, " << threads.count << " threads, tasks of " << threads.facesPerTask;
+
+      auto leftOut = [](const RenderObject& o) { return o.kind == RENDER_MESH && o.quadrangleCount % 4 == 2; };
+      ASSERT_EQ(BuildElementTableOf(scene, &table, NoBreak, threads, leftOut), 1);
+      int32_t index = 1;
+      for (RenderObject& o : s.objects) {
+        const int32_t entries = o.kind == RENDER_MESH ? o.triangleCount + o.quadrangleCount : 1;
+        if (leftOut(o)) {
+          o.firstTriangleIndex = index;
+          o.recordsDeferred = 1;
+          ASSERT_EQ(MakeDeferredMeshRecords(pool, table, &o), 1);
+        } else {
+          for (int32_t e = index; e < index + entries; ++e) ASSERT_EQ(table[e], &o) << e;
+        }
+        index += entries;
+      }
+      EXPECT_EQ(std::vector<RenderObject*>(table, table + expected.size()), expected)
+          << count << " objects, some left out, " << threads.count << " threads";
     }
   }
 }

@@ -1,5 +1,6 @@
 #include "render/prepare/mesh_records.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "platform/os/memory.h"
@@ -85,19 +86,23 @@ bool MeshRecordsDeferred(const RenderObject& mesh) {
   return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(mesh.recordsDeferred)).load(std::memory_order_acquire) != 0;
 }
 
-int32_t MakeDeferredMeshRecords(MemoryPool* pool, RenderObject* mesh) {
+int32_t MakeDeferredMeshRecords(MemoryPool* pool, RenderObject** table, RenderObject* mesh) {
   if (!MeshRecordsDeferred(*mesh)) return 1;
   RecordBlock records(pool);
   if (!records.Reserve(MeshRecordBytes(*mesh)) || !MakePlaneRecords(records, mesh) ||
       !MakeSmoothNormals(records, mesh))
     return 0;
+  if (table) {
+    const int64_t faces = int64_t(mesh->triangleCount) + mesh->quadrangleCount;
+    std::fill(table + mesh->firstTriangleIndex, table + mesh->firstTriangleIndex + faces, mesh);
+  }
   std::atomic_ref<uint8_t>(mesh->recordsDeferred).store(0, std::memory_order_release);
   return 1;
 }
 
-int32_t MakeRecordsOfMeshesWithoutNode(RenderObject* objects, int32_t count, MemoryPool* pool) {
+int32_t MakeRecordsOfMeshesWithoutNode(RenderObject* objects, int32_t count, MemoryPool* pool, RenderObject** table) {
   for (int32_t i = 0; i < count; ++i) {
-    if (!objects[i].gridNode && !MakeDeferredMeshRecords(pool, &objects[i])) return 0;
+    if (!objects[i].gridNode && !MakeDeferredMeshRecords(pool, table, &objects[i])) return 0;
   }
   return 1;
 }

@@ -31,15 +31,15 @@ int64_t MeshRecordBytes(const RenderObject& mesh);
 bool MeshRecordsDeferred(const RenderObject& mesh);
 
 // Makes a deferred mesh's plane records and smooth normals from the pool (one
-// block) and clears its flag; the caller holds the lock of the mesh's grid
-// node, or no other thread runs. The records are the ones the preparation
-// would have made. 1 ok (also when nothing was deferred), 0 out of memory,
-// the flag left set.
-int32_t MakeDeferredMeshRecords(MemoryPool* pool, RenderObject* mesh);
+// block) and, with table, its element entries, then clears its flag; the
+// caller holds the lock of the mesh's grid node, or no other thread runs. The
+// records are the ones the preparation would have made. 1 ok (also when
+// nothing was deferred), 0 out of memory, the flag left set.
+int32_t MakeDeferredMeshRecords(MemoryPool* pool, RenderObject** table, RenderObject* mesh);
 
 // The deferred records of every mesh without a grid node, which no grid build
 // would make; after the node set, before the workers start. 1 ok, 0 out of memory.
-int32_t MakeRecordsOfMeshesWithoutNode(RenderObject* objects, int32_t count, MemoryPool* pool);
+int32_t MakeRecordsOfMeshesWithoutNode(RenderObject* objects, int32_t count, MemoryPool* pool, RenderObject** table);
 
 // Faces (triangles, then quadrangles) per run of a mesh's screen record.
 inline constexpr int32_t kFaceRunFaces = 32;

@@ -63,7 +63,7 @@ class EagerRecordsWorker : public RenderWorker {
       RenderObject& o = scene.objects[i];
       if (!o.recordsDeferred) continue;
       ++deferred;
-      if (!MakeDeferredMeshRecords(scene.pool, &o)) failed = true;
+      if (!MakeDeferredMeshRecords(scene.pool, context.elementTable, &o)) failed = true;
     }
     return RenderWorker::Main();
   }

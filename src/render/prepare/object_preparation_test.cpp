@@ -331,7 +331,7 @@ TEST_F(ObjectPreparationTest, ThreadsPrepareTheSameRecordsAsOne) {
       if (trace && c.objects >= 60) {
         EXPECT_GT(deferred, 3);
       }
-      ASSERT_EQ(MakeRecordsOfMeshesWithoutNode(s.objects.data(), int32_t(s.objects.size()), pool), 1);
+      ASSERT_EQ(MakeRecordsOfMeshesWithoutNode(s.objects.data(), int32_t(s.objects.size()), pool, nullptr), 1);
       for (const RenderObject& o : s.objects) EXPECT_EQ(o.recordsDeferred, 0);
       EXPECT_EQ(Prepared(s.objects, first, last), one)
           << c.objects << " objects deferred, " << c.threads << " threads, trace " << trace;
@@ -350,7 +350,7 @@ TEST_F(ObjectPreparationTest, DeferredRecordsWithoutMemoryAreTriedAgain) {
   ASSERT_EQ(Prepare(1, PinholeView(), {}, true), 1);
   ASSERT_EQ(s.objects[0].recordsDeferred, 1);
   const test::FailureRuns runs = test::FailEachAllocation(
-      [] {}, [&] { return MakeDeferredMeshRecords(pool, &s.objects[0]); },
+      [] {}, [&] { return MakeDeferredMeshRecords(pool, nullptr, &s.objects[0]); },
       [&](int32_t n, int32_t ok) {
         EXPECT_EQ(s.objects[0].recordsDeferred, ok ? 0 : 1) << "failure " << n;
         EXPECT_EQ(MemGetTagUsage(kPrepareBlockTag).blocks, 0) << "failure " << n;
