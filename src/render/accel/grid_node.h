@@ -13,6 +13,7 @@ namespace vorlan {
 struct HitRecord;
 struct Ray;
 struct RenderContext;
+struct RenderSceneData;
 
 struct GridNode {
   // Cell items above this name a child node (item - kChildItem); the others are
@@ -91,6 +92,10 @@ enum class GridNodeSweeps { kNearby, kAllPairs };
 // ok, 0 no memory or stopped.
 int32_t BuildGridNodeSet(RenderContext* context, GridNodeSweeps sweeps);
 void GrowGridNodes(GridNode* nodes, int32_t count);
+// True when the node's grid would list faces of a mesh (or may: a node
+// without member lists looks at every object).
+bool GridListsMeshes(const GridNode& node, const RenderSceneData& scene);
+
 // Builds the grids of nodes that no worker has taken yet, one node at a time,
 // so that all workers share the builds before their first lines instead of
 // waiting for the one that entered a node first: the nodes with children and

@@ -327,14 +327,18 @@ namespace {
 // costly grids (building all of them ahead doubled the CPU time of a
 // 10,000-mesh picture).
 bool WorthBuildingAhead(const GridNode& node, const RenderContext* context) {
-  if (!node.listed || node.childCount > 0) return true;
-  for (int32_t m = 0; m < node.memberCount; ++m) {
-    if (context->scene.objects[node.members[m]].kind == RENDER_MESH) return false;
-  }
-  return true;
+  return !node.listed || node.childCount > 0 || !GridListsMeshes(node, context->scene);
 }
 
 }  // namespace
+
+bool GridListsMeshes(const GridNode& node, const RenderSceneData& scene) {
+  if (!node.listed) return true;
+  for (int32_t m = 0; m < node.memberCount; ++m) {
+    if (scene.objects[node.members[m]].kind == RENDER_MESH) return true;
+  }
+  return false;
+}
 
 void BuildGridsAhead(RenderContext* context) {
   GridNode* nodes = context->gridNodes;

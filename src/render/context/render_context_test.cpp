@@ -11,6 +11,7 @@
 #include "alloc_failure.h"
 #include "platform/os/memory.h"
 #include "platform/os/thread.h"
+#include "render/accel/grid_node.h"
 #include "render/camera/oblique_projection.h"
 #include "render/camera/panorama_projection.h"
 #include "render/camera/parallel_projection.h"
@@ -130,8 +131,9 @@ class CountingNodeSetContext : public RenderContext {
 };
 
 // With several workers the building thread makes the node set while the
-// helpers prepare the meshes; with one after them. Either way once, and its
-// failure fails the build.
+// helpers prepare the meshes, and then the root's grid, so that no worker
+// waits for it; with one after them, the grids left to the queries. Either
+// way once, and its failure fails the build.
 TEST_F(RenderContextTest, TheNodeSetIsBuiltOnceBesideTheObjectsWithSeveralWorkers) {
   for (int32_t i = 0; i < 3; ++i) AddSphere(20.0f)->SetPosition(-60.0f + 60.0f * float(i), 0.0f, 300.0f);
   ConvertFrame();
@@ -144,6 +146,9 @@ TEST_F(RenderContextTest, TheNodeSetIsBuiltOnceBesideTheObjectsWithSeveralWorker
       EXPECT_EQ(context.nodeSets, 1) << workers << " workers";
       EXPECT_EQ(context.nodeSetBuilt, workers > 1 && !fail ? 1 : 0) << workers << " workers";
       EXPECT_EQ(context.gridNodes != nullptr, !fail) << workers << " workers";
+      if (!fail) {
+        EXPECT_EQ(context.gridNodes[0].cells.load() != nullptr, workers > 1) << workers << " workers";
+      }
       context.Release();
     }
   }

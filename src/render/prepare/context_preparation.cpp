@@ -4,6 +4,7 @@
 #include "render/context/render_context.h"
 #include "render/prepare/light_preparation.h"
 #include "render/prepare/material_preparation.h"
+#include "render/accel/grid_node.h"
 #include "render/prepare/mesh_preparation.h"
 #include "render/prepare/sample_box.h"
 #include "render/prepare/view_mapping.h"
@@ -96,11 +97,18 @@ int32_t RenderContext::BuildElementTable(int32_t trace) {
 // leaves alone: the building thread makes it while the helpers take the first
 // meshes, instead of after them all on its own. Meshes out of view keep their
 // plane records and normals for the grid build that first enters them.
+// The root's grid, which every query enters, follows on the same thread when
+// it lists no meshes (whose records the helpers are still writing): built by
+// the first worker's query instead, it kept the others waiting for it.
 int32_t RenderContext::PrepareObjects(int32_t trace) {
   std::function<int32_t()> nodeSet;
   if (trace && workerCount > 1) {
     nodeSet = [this] {
       nodeSetBuilt = BuildAccelerationStructure();
+      if (nodeSetBuilt && gridNodes && gridNodeCount > 0 && !GridListsMeshes(gridNodes[0], scene) &&
+          !gridNodes[0].Build(this)) {
+        return 0;
+      }
       return nodeSetBuilt;
     };
   }
