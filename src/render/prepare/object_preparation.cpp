@@ -50,16 +50,27 @@ int32_t PrepareSphere(RecordBlock& records, RenderObject& o, const ViewMapping& 
   return 1;
 }
 
-// The screen record of a mesh in view, over its points in camera space.
+// The screen record of a mesh in view, over its points in camera space. A
+// triangle the camera plane does not clip is bounded by its projected
+// corners, so each point is projected once (in the same block) instead of
+// once for every triangle that has it.
 int32_t MeshScreen(RecordBlock& records, RenderObject& o, const ViewMapping& view, int32_t* firstLine,
                    int32_t* lastLine) {
   o.screen = ScreenRecord(records, MeshScreenWords(o));
   int32_t bytes = 0;
-  if (!o.screen || !MemArraySize(o.pointCount, int32_t(sizeof(Vector)), &bytes)) return 0;
+  if (!o.screen || !MemArraySize(o.pointCount, int32_t(2 * sizeof(Vector)), &bytes)) return 0;
   auto* camera = static_cast<Vector*>(MemAllocBlock(bytes, kPrepareBlockTag));
   if (!camera) return 0;
-  for (int32_t i = 0; i < o.pointCount; ++i) camera[i] = view.worldToCamera(o.points[i]);
-  auto range = [&view](const Vector& p0, const Vector& p1, const Vector& p2) { return view.TriangleRange(p0, p1, p2); };
+  Vector* screen = camera + o.pointCount;
+  for (int32_t i = 0; i < o.pointCount; ++i) {
+    camera[i] = view.worldToCamera(o.points[i]);
+    screen[i] = view.cameraToScreen(camera[i]);
+  }
+  auto range = [&view, camera, screen](const Vector& p0, const Vector& p1, const Vector& p2) {
+    if (view.clip && (p0.z < 0.0f || p1.z < 0.0f || p2.z < 0.0f)) return view.TriangleRange(p0, p1, p2);
+    const Vector corners[3] = {screen[&p0 - camera], screen[&p1 - camera], screen[&p2 - camera]};
+    return BoundSamples(corners, 3);
+  };
   if (FillMeshScreenRecord(o, camera, view.clip, view.region, range, o.screen)) GrowLines(o.screen, firstLine, lastLine);
   MemFreeBlock(&camera);
   return 1;

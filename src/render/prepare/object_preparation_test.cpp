@@ -128,6 +128,43 @@ TEST_F(ObjectPreparationTest, WithoutTraceMeshesOutOfViewStayUntouched) {
   EXPECT_EQ(s.objects[0].screen, nullptr);
 }
 
+// Each point is projected once for all its faces; the records are the ones
+// bounding each triangle on its own gives, for faces in front of the camera
+// plane, across it (clipped, or projected whole without clip) and with a
+// point that is not a number.
+TEST_F(ObjectPreparationTest, MeshScreenRecordsAreThoseOfEachTriangleBoundedAlone) {
+  TestMesh across = testing::LatitudeSphere(5, 7, [](int32_t k) { return 1.0 + 0.1 * k; });
+  for (Vector& p : across.points) p = Vector(p.x * 3.0f, p.y * 2.0f, p.z * 4.0f + 1.0f);
+  TestMesh ahead = testing::LatitudeSphere(4, 6, [](int32_t) { return 1.0; });
+  for (Vector& p : ahead.points) p.z += 6.0f;
+  TestMesh broken;
+  broken.points = {{0, 0, 3}, {1, 0, 3}, {std::nanf(""), 1, 3}, {0, 1, 3}, {0.5f, 2, 3}};
+  broken.triangles = {{0, 1, 4}, {3, 1, 4}};
+  broken.quadrangles = {{0, 1, 2, 3}};
+  // Clipped, this one starts 4 lines lower than its corners projected whole.
+  TestMesh sliver;
+  sliver.points = {{0, 0, 1}, {0.001f, 0.004f, -1}, {-0.001f, 0.004f, -1}};
+  sliver.triangles = {{0, 1, 2}};
+  for (const int32_t clip : {1, 0}) {
+    s.objects.clear();
+    for (TestMesh* m : {&across, &ahead, &broken, &sliver}) AddMesh(*m);
+    const ViewMapping view = PinholeView(clip);
+    ASSERT_EQ(Prepare(1, view), 1);
+    for (const RenderObject& o : s.objects) {
+      ASSERT_NE(o.screen, nullptr);
+      std::vector<Vector> camera(o.points, o.points + o.pointCount);
+      for (Vector& p : camera) p = view.worldToCamera(p);
+      std::vector<int32_t> alone(size_t(MeshScreenWords(o)), -1);
+      auto range = [&view](const Vector& p0, const Vector& p1, const Vector& p2) {
+        return view.TriangleRange(p0, p1, p2);
+      };
+      FillMeshScreenRecord(o, camera.data(), view.clip, view.region, range, alone.data());
+      EXPECT_EQ(std::vector<int32_t>(o.screen, o.screen + alone.size()), alone)
+          << o.pointCount << " points, clip " << clip;
+    }
+  }
+}
+
 TEST_F(ObjectPreparationTest, TexturedLayersAndSmoothNormals) {
   testing::ScriptedMaterial* textured = s.AddMaterial(RENDER_TEXTURED);
   TestMesh cube = testing::Cube();
