@@ -4,6 +4,7 @@
 // can cover.
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 
 #include "render/convert/render_object.h"
 #include "render/prepare/face_normals.h"
@@ -66,7 +67,9 @@ inline const int32_t* MeshFaceRunRanges(const RenderObject& mesh, const int32_t*
 // after the faces, per run of kFaceRunFaces faces the lines its faces cover,
 // or (-1, -1), so that a sample line steps over the runs it cannot meet
 // instead of reading every face's range on every line of a large mesh.
-// rangeOf(p0, p1, p2) gives a triangle's SampleBox. True when a face is in view.
+// rangeOf(p0, p1, p2) gives a triangle's SampleBox; a quadrangle's is the union
+// of its triangles (p0, p1, p2) and (p0, p2, p3), or rangeOf(p0, p1, p2, p3)
+// where rangeOf takes four points. True when a face is in view.
 template <class RangeOf>
 bool FillMeshScreenRecord(const RenderObject& mesh, const Vector* camera, int32_t clip, const SampleRegion& region,
                           const RangeOf& rangeOf, int32_t* screen) {
@@ -97,7 +100,11 @@ bool FillMeshScreenRecord(const RenderObject& mesh, const Vector* camera, int32_
     const Vector &p0 = camera[q.a], &p1 = camera[q.b], &p2 = camera[q.c], &p3 = camera[q.d];
     const bool behind = clip && p0.z < 0.0f && p1.z < 0.0f && p2.z < 0.0f && p3.z < 0.0f;
     const bool visible = hasNormal(mesh.quadranglePlanes + i * kQuadranglePlaneReals) && !behind;
-    store(visible, visible ? UniteBoxes(rangeOf(p0, p1, p2), rangeOf(p0, p2, p3)) : SampleBox{});
+    if constexpr (std::is_invocable_v<const RangeOf&, const Vector&, const Vector&, const Vector&, const Vector&>) {
+      store(visible, visible ? rangeOf(p0, p1, p2, p3) : SampleBox{});
+    } else {
+      store(visible, visible ? UniteBoxes(rangeOf(p0, p1, p2), rangeOf(p0, p2, p3)) : SampleBox{});
+    }
   }
   const bool any = first <= last;
   screen[0] = any ? first : -1;

@@ -3,6 +3,7 @@
 // face planes, tested-face bit sets and smooth normals.
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -50,10 +51,33 @@ int32_t PrepareSphere(RecordBlock& records, RenderObject& o, const ViewMapping& 
   return 1;
 }
 
-// The screen record of a mesh in view, over its points in camera space. A
-// triangle the camera plane does not clip is bounded by its projected
-// corners, so each point is projected once (in the same block) instead of
-// once for every triangle that has it.
+// A face's sample box from its points' projections, made once per point: a
+// triangle the camera plane does not clip is bounded by its projected corners,
+// and a quadrangle by its four when none is NaN (the union of its triangles'
+// boxes, since truncation and ceiling keep the order); the other faces as
+// each triangle is bounded alone.
+struct ProjectedFaceRange {
+  const ViewMapping& view;
+  const Vector* camera;
+  const Vector* screen;
+
+  bool Clipped(const Vector& p) const { return view.clip && p.z < 0.0f; }
+  const Vector& Screen(const Vector& p) const { return screen[&p - camera]; }
+  SampleBox operator()(const Vector& p0, const Vector& p1, const Vector& p2) const {
+    if (Clipped(p0) || Clipped(p1) || Clipped(p2)) return view.TriangleRange(p0, p1, p2);
+    const Vector corners[3] = {Screen(p0), Screen(p1), Screen(p2)};
+    return BoundSamples(corners, 3);
+  }
+  SampleBox operator()(const Vector& p0, const Vector& p1, const Vector& p2, const Vector& p3) const {
+    const Vector corners[4] = {Screen(p0), Screen(p1), Screen(p2), Screen(p3)};
+    bool plain = !(Clipped(p0) || Clipped(p1) || Clipped(p2) || Clipped(p3));
+    for (const Vector& c : corners) plain = plain && !std::isnan(c.x) && !std::isnan(c.y);
+    return plain ? BoundSamples(corners, 4) : UniteBoxes((*this)(p0, p1, p2), (*this)(p0, p2, p3));
+  }
+};
+
+// The screen record of a mesh in view, over its points in camera space, each
+// projected once (in the same block) instead of for every face that has it.
 int32_t MeshScreen(RecordBlock& records, RenderObject& o, const ViewMapping& view, int32_t* firstLine,
                    int32_t* lastLine) {
   o.screen = ScreenRecord(records, MeshScreenWords(o));
@@ -66,11 +90,7 @@ int32_t MeshScreen(RecordBlock& records, RenderObject& o, const ViewMapping& vie
     camera[i] = view.worldToCamera(o.points[i]);
     screen[i] = view.cameraToScreen(camera[i]);
   }
-  auto range = [&view, camera, screen](const Vector& p0, const Vector& p1, const Vector& p2) {
-    if (view.clip && (p0.z < 0.0f || p1.z < 0.0f || p2.z < 0.0f)) return view.TriangleRange(p0, p1, p2);
-    const Vector corners[3] = {screen[&p0 - camera], screen[&p1 - camera], screen[&p2 - camera]};
-    return BoundSamples(corners, 3);
-  };
+  const ProjectedFaceRange range{view, camera, screen};
   if (FillMeshScreenRecord(o, camera, view.clip, view.region, range, o.screen)) GrowLines(o.screen, firstLine, lastLine);
   MemFreeBlock(&camera);
   return 1;

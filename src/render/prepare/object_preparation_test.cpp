@@ -141,13 +141,16 @@ TEST_F(ObjectPreparationTest, MeshScreenRecordsAreThoseOfEachTriangleBoundedAlon
   broken.points = {{0, 0, 3}, {1, 0, 3}, {std::nanf(""), 1, 3}, {0, 1, 3}, {0.5f, 2, 3}};
   broken.triangles = {{0, 1, 4}, {3, 1, 4}};
   broken.quadrangles = {{0, 1, 2, 3}};
-  // Clipped, this one starts 4 lines lower than its corners projected whole.
+  // Clipped, these start 4 lines lower than their corners projected whole.
   TestMesh sliver;
   sliver.points = {{0, 0, 1}, {0.001f, 0.004f, -1}, {-0.001f, 0.004f, -1}};
   sliver.triangles = {{0, 1, 2}};
+  TestMesh sliverQuad;
+  sliverQuad.points = {{0.001f, 0, 1}, {0.001f, 0.004f, -1}, {-0.001f, 0.004f, -1}, {-0.001f, 0, 1}};
+  sliverQuad.quadrangles = {{0, 1, 2, 3}};
   for (const int32_t clip : {1, 0}) {
     s.objects.clear();
-    for (TestMesh* m : {&across, &ahead, &broken, &sliver}) AddMesh(*m);
+    for (TestMesh* m : {&across, &ahead, &broken, &sliver, &sliverQuad}) AddMesh(*m);
     const ViewMapping view = PinholeView(clip);
     ASSERT_EQ(Prepare(1, view), 1);
     for (const RenderObject& o : s.objects) {
