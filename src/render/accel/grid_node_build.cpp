@@ -82,7 +82,8 @@ float CornerCoordinate(float lo, float cellSize, int32_t k) { return lo + float(
 
 }  // namespace
 
-// Both face and sphere walk the cell range of a box and classify the corners.
+// Both face and sphere walk the cell range of a box and classify the corners,
+// each corner's value summed only when the classification asks for it.
 template <class Classify>
 static int32_t WalkRange(GridNode* node, GridNode::Fill* fill, int32_t item, const Vector& boxMin,
                          const Vector& boxMax, RenderContext* context, const Classify& classify) {
@@ -99,9 +100,8 @@ static int32_t WalkRange(GridNode* node, GridNode::Fill* fill, int32_t item, con
   for (int32_t z = z0; z <= z1; ++z) {
     for (int32_t y = y0; y <= y1; ++y) {
       for (int32_t x = x0; x <= x1; ++x) {
-        double v[8];
-        for (int32_t c = 0; c < 8; ++c) v[c] = terms.At(x - x0 + (c & 1), y - y0 + ((c >> 1) & 1), z - z0 + (c >> 2));
-        if (classify.Enters(node, x, y, z, v)) fill->Enter(*node, x, y, z, item);
+        auto corner = [&](int32_t c) { return terms.At(x - x0 + (c & 1), y - y0 + ((c >> 1) & 1), z - z0 + (c >> 2)); };
+        if (classify.Enters(node, x, y, z, corner)) fill->Enter(*node, x, y, z, item);
       }
     }
   }
@@ -122,11 +122,18 @@ struct FaceClassify {
     }
   }
   // A cell with all eight corners strictly on one side of the plane is left out;
-  // corners on the plane count for neither side.
-  bool Enters(const GridNode*, int32_t, int32_t, int32_t, const double* v) const {
-    int32_t sum = 0;
-    for (int32_t c = 0; c < 8; ++c) sum += v[c] > 0.0 ? 1 : v[c] < 0.0 ? -1 : 0;
-    return sum != 8 && sum != -8;
+  // corners on the plane (or not numbers) count for neither side, so the first
+  // corner off the first one's side decides.
+  template <class Corner>
+  bool Enters(const GridNode*, int32_t, int32_t, int32_t, const Corner& corner) const {
+    const double first = corner(0);
+    if (!(first > 0.0) && !(first < 0.0)) return true;
+    const bool above = first > 0.0;
+    for (int32_t c = 1; c < 8; ++c) {
+      const double v = corner(c);
+      if (above ? !(v > 0.0) : !(v < 0.0)) return true;
+    }
+    return false;
   }
 };
 
@@ -146,9 +153,10 @@ struct SphereClassify {
   }
   // Cells wholly inside the sphere hold none of its surface; the others near
   // enough to its centre get it.
-  bool Enters(const GridNode* node, int32_t x, int32_t y, int32_t z, const double* v) const {
+  template <class Corner>
+  bool Enters(const GridNode* node, int32_t x, int32_t y, int32_t z, const Corner& corner) const {
     bool inside = true;
-    for (int32_t c = 0; c < 8 && inside; ++c) inside = v[c] < 0.0;
+    for (int32_t c = 0; c < 8 && inside; ++c) inside = corner(c) < 0.0;
     if (inside) return false;
     const Vector& s = node->cellSize;
     const double dx = node->min.x + (x + 0.5) * s.x - centre.x;
