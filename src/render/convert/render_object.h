@@ -61,6 +61,9 @@ struct RenderObject {
   // Sphere: first line, last line, first column, last column; mesh: the
   // object's line range, then one per face; first word -1 when out of view.
   int32_t* screen;
+  // Mesh in view: its points in camera space, made with the screen record, so
+  // that the scan-line pass does not map every face's corners on every line.
+  Vector* cameraPoints;
   int16_t* smoothNormals;     // packed, per point or per face corner
   int16_t* uvwSmoothNormals;  // the same over the UVW points
   uint32_t* testedFaces[kMaxRenderWorkers];

@@ -76,23 +76,26 @@ struct ProjectedFaceRange {
   }
 };
 
-// The screen record of a mesh in view, over its points in camera space, each
-// projected once (in the same block) instead of for every face that has it.
+// The screen record of a mesh in view, over its points in camera space (kept
+// for the scan-line pass), each projected once (a temporary block) instead of
+// for every face that has it.
 int32_t MeshScreen(RecordBlock& records, RenderObject& o, const ViewMapping& view, int32_t* firstLine,
                    int32_t* lastLine) {
   o.screen = ScreenRecord(records, MeshScreenWords(o));
   int32_t bytes = 0;
-  if (!o.screen || !MemArraySize(o.pointCount, int32_t(2 * sizeof(Vector)), &bytes)) return 0;
-  auto* camera = static_cast<Vector*>(MemAllocBlock(bytes, kPrepareBlockTag));
-  if (!camera) return 0;
-  Vector* screen = camera + o.pointCount;
+  if (!o.screen || !MemArraySize(o.pointCount, int32_t(sizeof(Vector)), &bytes)) return 0;
+  Vector* camera = bytes ? static_cast<Vector*>(records.Take(bytes, false)) : nullptr;
+  if (bytes && !camera) return 0;
+  o.cameraPoints = camera;
+  auto* screen = static_cast<Vector*>(MemAllocBlock(std::max(bytes, 1), kPrepareBlockTag));
+  if (!screen) return 0;
   for (int32_t i = 0; i < o.pointCount; ++i) {
     camera[i] = view.worldToCamera(o.points[i]);
     screen[i] = view.cameraToScreen(camera[i]);
   }
   const ProjectedFaceRange range{view, camera, screen};
   if (FillMeshScreenRecord(o, camera, view.clip, view.region, range, o.screen)) GrowLines(o.screen, firstLine, lastLine);
-  MemFreeBlock(&camera);
+  MemFreeBlock(&screen);
   return 1;
 }
 
@@ -110,6 +113,7 @@ int32_t PrepareMesh(RecordBlock& records, RenderObject& o, const ViewMapping& vi
     o.testedFaces[0] = static_cast<uint32_t*>(records.Take(o.testedFacesBytes, true));
     if (!o.testedFaces[0]) return 0;
   }
+  o.cameraPoints = nullptr;
   o.recordsDeferred = uint8_t(DefersRecords(o, trace, deferUnseen) ? 1 : 0);
   if (o.recordsDeferred) return 1;
   if (!MakePlaneRecords(records, &o)) return 0;
@@ -121,7 +125,10 @@ int32_t PrepareMesh(RecordBlock& records, RenderObject& o, const ViewMapping& vi
 int64_t PreparedMeshBytes(const RenderObject& o, int32_t trace, bool deferUnseen) {
   int64_t bytes = DefersRecords(o, trace, deferUnseen) ? 0 : MeshRecordBytes(o);
   if (trace) bytes += RecordBlock::RecordBytes(TestedFacesBytes(o));
-  if (o.inView) bytes += RecordBlock::RecordBytes(MeshScreenWords(o) * int64_t(sizeof(int32_t)));
+  if (o.inView) {
+    bytes += RecordBlock::RecordBytes(MeshScreenWords(o) * int64_t(sizeof(int32_t))) +
+             RecordBlock::RecordBytes(int64_t(o.pointCount) * int64_t(sizeof(Vector)));
+  }
   return bytes;
 }
 

@@ -101,7 +101,10 @@ template <class Line>
 void DrawMesh(CameraProjection& p, const RenderObject& mesh, const Line& line) {
   const int32_t a = p.sampleLine;
   auto covers = [a](const int32_t* range) { return range[0] >= 0 && range[0] <= a && a <= range[1]; };
+  // The prepared camera-space points, made by the same map; a mesh drawn
+  // without them maps its corners here.
   auto camera = [&p, &mesh](int32_t index) {
+    if (mesh.cameraPoints) return mesh.cameraPoints[index];
     const Vector& w = mesh.points[index];
     Vector c;
     p.WorldToCamera(c, w.x, w.y, w.z);

@@ -274,6 +274,45 @@ TEST(RasterizeLineTest, FacesOfALargeMeshKeepTheirElementNumbers) {
   EXPECT_LE(differing, compared / 20);
 }
 
+// A mesh in view keeps its points in camera space from the preparation; its
+// lines are the ones its corners mapped on every line give, in view and
+// across the camera plane.
+TEST(RasterizeLineTest, PreparedCameraPointsDrawTheLinesOfCornersMappedPerLine) {
+  for (const float z : {10.0f, 1.0f}) {
+    TraceScene scene(48, 36);
+    RenderMaterial* material = scene.AddMaterial(0);
+    testing::TestMesh ball = testing::LatitudeSphere(10, 13, [](int32_t ring) { return 2.0 + 0.05 * ring; });
+    for (Vector& p : ball.points) p = Vector(p.x + 0.5f, p.y, p.z + z);
+    scene.Mesh(ball, material);
+    RenderContext* context = scene.Build();
+    ASSERT_NE(context, nullptr);
+    RenderObject* mesh = nullptr;
+    for (int32_t k = 0; k < context->scene.objectCount; ++k) {
+      if (context->scene.objects[k].kind == RENDER_MESH) mesh = &context->scene.objects[k];
+    }
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_NE(mesh->cameraPoints, nullptr);
+    auto lines = [context] {
+      std::vector<float> drawn;
+      for (int32_t line = 0; line < context->height; ++line) {
+        RasterizeSampleLine(context, line);
+        for (int32_t x = 0; x < context->width; ++x) {
+          drawn.push_back(float(context->elementLine[x]));
+          drawn.push_back(context->depthLine[x]);
+        }
+      }
+      return drawn;
+    };
+    const std::vector<float> prepared = lines();
+    mesh->cameraPoints = nullptr;
+    const std::vector<float> mapped = lines();
+    EXPECT_EQ(prepared, mapped) << "mesh at " << z;
+    int32_t faces = 0;
+    for (size_t i = 0; i < mapped.size(); i += 2) faces += mapped[i] >= float(mesh->firstTriangleIndex) ? 1 : 0;
+    EXPECT_GT(faces, 100) << z;
+  }
+}
+
 TEST(RasterizeLineTest, AFloorSeenEdgeOnLeavesItsLineEmpty) {
   TraceScene scene(24, 18);
   scene.Floor(Vector(0, -1, 0), Vector(0, 1, 0), scene.AddMaterial(0));
