@@ -560,20 +560,20 @@ void ScriptInterpreter::Run() {
       S(pushLoadOpAref), S(pushOpAset), &&native2Call, &&native2CallLine1, &&native2CallLine2,
       &&native2CallLine3, &&native2CallLine4, &&native2CallLine5, &&pushGlobal, &&line,
       &&native2Call, &&native2SameLine1, &&native2SameLine2, &&native2SameLine3, &&native2SameLine4,
-      &&native2SameLine5, &&refGlobal, &&memberLoad, &&slotLoad,
+      &&native2SameLine5, &&refGlobal, &&memberLoad, &&slotLoad, S(sumCount),
       // STEP_KIND_COUNT to kStepLined
-      BAD8, BAD8, BAD8, BAD8, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp,
+      BAD8, BAD8, BAD8, BAD8,
       &&badOp, &&lined_slotStep, &&lined_pushLoad, LS(slotOpSet), LS(slotOp), LS(pushOp), LS(slotTest),
       LS(pushTest), LS(stepTest), LS(memberOpSet), LS(pushLoadOp), &&lined_L_OP_CALL, &&lined_slotRet,
       LS(countTest), &&lined_pushCall, &&lined_push2Call, LS(pushLoadOpAref), LS(pushOpAset),
       &&lined_native2Call, &&lined_native2CallLine1, &&lined_native2CallLine2, &&lined_native2CallLine3,
       &&lined_native2CallLine4, &&lined_native2CallLine5, &&lined_pushGlobal, &&badOp, &&lined_native2Same,
       &&lined_native2SameLine1, &&lined_native2SameLine2, &&lined_native2SameLine3, &&lined_native2SameLine4,
-      &&lined_native2SameLine5, &&lined_refGlobal, &&lined_memberLoad, &&lined_slotLoad,
+      &&lined_native2SameLine5, &&lined_refGlobal, &&lined_memberLoad, &&lined_slotLoad, LS(sumCount),
       // the rest
-      BAD8, BAD8, BAD8, BAD8, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp,
+      BAD8, BAD8, BAD8, BAD8,
   };
-  static_assert(STEP_KIND_COUNT == 90 && kStepLined == 128, "the table above lists every kind twice");
+  static_assert(STEP_KIND_COUNT == 96 && kStepLined == 128, "the table above lists every kind twice");
 #undef S
 #undef LS
 #undef BAD8
@@ -1116,6 +1116,8 @@ stepped : {
   STEP_ARITHMETIC(4, a | b)
   STEP_ARITHMETIC(5, a ^ b)
 #undef STEP_ARITHMETIC
+// A cell within the live ones, [sp, stackTop), room being their span in bytes: one test.
+#define LIVE(cell, room) (uintptr_t(cell) - uintptr_t(sp) < (room))
 // A comparison's branch: BRT or BRF o at ip[0] and ip[1].
 #define BRANCH_ON(result)                                 \
   do {                                                    \
@@ -1168,6 +1170,52 @@ stepped : {
     StoreLong(*sp, result, *cell);                                                      \
     ip += result ? 11 + ip[11] : 12;                                                    \
     NEXT();                                                                             \
+  }                                                                                     \
+  sumCount##index : { /* slotOpSet of + or -, then countTest: one set of checks */     \
+    const int16_t* const start = ip - 1;                                                \
+    const uintptr_t room = uintptr_t(stackTop) - uintptr_t(sp);                         \
+    const ScriptValue* left = fp + ip[0];                                               \
+    const ScriptValue* right = ip[2] == OP_SREF ? fp + ip[3] : &literals->items[ip[3]]; \
+    ScriptValue* target = fp + ip[6];                                                   \
+    if (!LIVE(left, room) || left->type != SV_LONG || !LIVE(target, room) || sp <= stackLimit) \
+      goto plainSref;                                                                   \
+    if (ip[2] == OP_SREF) {                                                             \
+      if (!LIVE(right, room) || right->type != SV_LONG) goto plainSref;                 \
+      if (right == sp) right = left; /* the cell the first instruction loads */       \
+    }                                                                                   \
+    const uint32_t negate = ip[4] == OP_ADD ? 0u : ~0u;                                 \
+    const CellBits sum = AddToLong(*left, (right->w1 ^ negate) - negate);               \
+    PutCell(*target, sum);                                                              \
+    const int16_t* tail = ip + 7; /* SREF k, or the BREAK before it */                  \
+    if (tail[0] == OP_BREAK) {                                                          \
+      state->currentSource = tail[1];                                                   \
+      state->sources[tail[1]].line = tail[2];                                           \
+      tail += 3;                                                                        \
+    }                                                                                   \
+    ScriptValue* cell = fp + tail[1];                                                   \
+    if (!LIVE(cell, room) || cell->type != SV_LONG) { /* the loop's end alone */       \
+      PutCell(*sp, sum);                                                                \
+      ip = tail;                                                                        \
+      NEXT();                                                                           \
+    }                                                                                   \
+    const int32_t limit = L(literals->items[tail[9]]);                                  \
+    const int16_t* const back = tail + 12 + tail[12];                                  \
+    /* Where the branch comes back to this step (or to the BREAK before it, whose     \
+       line is in effect) and no cell is the top, a turn changes only the target       \
+       and the counter, as longs, and reads the top nowhere: the turns run here and    \
+       the top takes the last comparison. */                                           \
+    const bool turns = (back == start || (back + 3 == start && KIND(back) == kStepLined + STEP_SUM_COUNT + index)) && \
+                       left != sp && right != sp && target != sp && cell != sp;         \
+    for (;;) {                                                                          \
+      const bool result = static_cast<int32_t>(cell->w1 + 1) relation limit;            \
+      PutCell(*cell, AddToLong(*cell, 1u));                                             \
+      if (!result || !turns) {                                                          \
+        StoreLong(*sp, result, *cell);                                                  \
+        ip = result ? back : tail + 13;                                                 \
+        NEXT();                                                                         \
+      }                                                                                 \
+      PutCell(*target, AddToLong(*left, (right->w1 ^ negate) - negate));                \
+    }                                                                                   \
   }
   STEP_COMPARE(0, ==)
   STEP_COMPARE(1, !=)
@@ -1177,6 +1225,7 @@ stepped : {
   STEP_COMPARE(5, >=)
 #undef STEP_COMPARE
 #undef BRANCH_ON
+#undef LIVE
 // SREF k, INC or DEC, SSET k: the slot steps in place.
 slotStep : {
   ScriptValue* cell = fp + ip[0];
@@ -1313,6 +1362,7 @@ LINED(refGlobal)
 LINED(memberLoad)
 LINED(slotLoad)
 LINED(pushGlobal)
+LINED6(sumCount)
 #undef LINED6
 #undef LINED
 // BREAK of a slot the step table saw exists.

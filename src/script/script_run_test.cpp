@@ -141,6 +141,21 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
        " for (i = 0; i < 5; i++) { if (i == 2) i = 2.5; print(i, \" \"); }\n return s + i;\n}\n",
        0},
       {"main() {\n var i, s = 0;\n for (i = 0;\n  i < 9;\n  i++)\n  if (i == 1) i = \"x\";\n return s;\n}\n", 5},
+      // Counted loops whose body is one sum: lines between, each comparison,
+      // wrapping sums, a counter or a sum of its own as the target, a float
+      // target, a float counter, a function that ends after such a loop (the
+      // top is its result), and a string met on the first turn.
+      {"g() { var i, s = 0; for (i = 0; i < 4; i++) s += i; }\n"
+       "main() {\n var i, s = 0, t = 0, f = 0.5;\n for (i = 0; i < 5; i++)\n  s += i;\n"
+       " for (i = -3; i != 4; i++) t -= i;\n for (i = 0; i <= 6; i++) t = t - 7;\n"
+       " for (i = 2147483640; i > 0; i++) s = s + 2147483647;\n print(s, \" \", t, \" \", i, \" \", g(), \" \");\n"
+       " for (i = 0; i < 20; i++) i = i + 2;\n print(i, \" \");\n"
+       " for (i = 0; i < 6; i++) s = i + s;\n for (i = 0; i < 6; i++) s = s + s;\n print(s, \" \");\n"
+       " for (i = 0; i < 4; i++) f = f + i;\n for (i = 0; i == 0; i++) s = s - 1;\n"
+       " for (i = 5; i >= 5; i++) s -= i;\n print(f, \" \", s, \" \");\n"
+       " i = 0.5; while (i < 3) { t += 2; i++; }\n print(i, \" \", t);\n s = \"x\";\n"
+       " for (i = 0; i < 3; i++)\n  s = s + i;\n return s;\n}\n",
+       23},
       // Calls whose arguments are loaded straight: slots and literals of any
       // type, native and byte-code callees, a wrong count and a callee that is
       // no function.

@@ -46,7 +46,11 @@ enum ScriptStepKind : uint8_t {
   STEP_REF = 87,     // REF g of a global's entry that starts no call above
   STEP_MEMBER = 88,  // MREF m that starts no STEP_MEMBER_OP_SET
   STEP_SLOT = 89,    // SREF k that starts no sequence above
-  STEP_KIND_COUNT = 90,
+  // A STEP_SLOT_OP_SET of ADD or SUB followed by a STEP_COUNT_TEST (by its
+  // comparison), with at most a BREAK between: a counted loop whose body is
+  // one sum, run as one step.
+  STEP_SUM_COUNT = 90,
+  STEP_KIND_COUNT = 96,
 };
 // A BREAK followed by a sequence of kind k has the kind kStepLined + k: the
 // line is set and the sequence run as one step.
