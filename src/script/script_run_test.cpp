@@ -152,7 +152,7 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
        " for (i = 0; i < 20; i++) i = i + 2;\n print(i, \" \");\n"
        " for (i = 0; i < 6; i++) s = i + s;\n for (i = 0; i < 6; i++) s = s + s;\n print(s, \" \");\n"
        " for (i = 0; i < 4; i++) f = f + i;\n for (i = 0; i == 0; i++) s = s - 1;\n"
-       " for (i = 5; i >= 5; i++) s -= i;\n print(f, \" \", s, \" \");\n"
+       " for (i = 2147483645; i >= 5; i++) s -= i;\n print(f, \" \", s, \" \");\n"
        " i = 0.5; while (i < 3) { t += 2; i++; }\n print(i, \" \", t);\n s = \"x\";\n"
        " for (i = 0; i < 3; i++)\n  s = s + i;\n return s;\n}\n",
        23},
