@@ -184,7 +184,19 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
 
 const ScriptCodeView* ScriptStepTable::Store(uint32_t function, uint64_t collections, const int16_t* code,
                                              int32_t words, const void* literals, int32_t literalCount) {
-  Entry& e = entries_[Slot(function)];
+  // The slot Find tries first where it holds nothing of this collection,
+  // else the other of the pair, else the two in turn.
+  const uint32_t first = Slot(function);
+  bool& turn = secondNext_[first / 2];
+  uint32_t slot = first;
+  if (entries_[first].collections == collections) {
+    slot = first ^ 1;
+    if (entries_[slot].collections == collections) {
+      slot = (first & ~1u) + uint32_t(turn);
+      turn = !turn;
+    }
+  }
+  Entry& e = entries_[slot];
   const ScriptValue* items = literals ? static_cast<const ScriptArrayBlock*>(literals)->items : nullptr;
   FindScriptSteps(code, words, items, literalCount, e.kinds);
   e.function = function;

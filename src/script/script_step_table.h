@@ -92,8 +92,11 @@ class ScriptStepTable {
  public:
   // Inline where it hits: the loop asks after every call and return.
   const ScriptCodeView* Find(uint32_t function, uint64_t collections) const {
-    const Entry& e = entries_[Slot(function)];
-    return e.function == function && e.collections == collections ? &e.view : nullptr;
+    const uint32_t slot = Slot(function);
+    const Entry& e = entries_[slot];
+    if (e.function == function && e.collections == collections) return &e.view;
+    const Entry& other = entries_[slot ^ 1];
+    return other.function == function && other.collections == collections ? &other.view : nullptr;
   }
   // Keeps the view of function, its kinds found in its code, and answers the kept copy.
   const ScriptCodeView* Store(uint32_t function, uint64_t collections, const int16_t* code, int32_t words,
@@ -105,10 +108,12 @@ class ScriptStepTable {
   }
 
  private:
-  // Direct-mapped, with room for the methods of an object-heavy program
-  // (DeltaBlue runs some 80 functions in its hot paths, and a view found again
-  // costs a pass over the function's code). The offsets' middle bits spread
-  // by a multiplicative hash, since blocks of a class sit side by side.
+  // Two ways per pair of slots, with room for the methods of an object-heavy
+  // program (DeltaBlue runs some 80 functions in its hot paths, and a view
+  // found again costs a pass over the function's code; two functions that
+  // call each other and share a slot would find theirs again on every call).
+  // The offsets' middle bits spread by a multiplicative hash, since blocks of
+  // a class sit side by side.
   static constexpr int kEntryBits = 9;
   static constexpr int kEntries = 1 << kEntryBits;
   static uint32_t Slot(uint32_t function) { return (function * 0x9E3779B1u) >> (32 - kEntryBits); }
@@ -119,6 +124,7 @@ class ScriptStepTable {
     std::vector<uint8_t> kinds;
   };
   Entry entries_[kEntries];
+  bool secondNext_[kEntries / 2] = {};  // per pair: the way the next store replaces when both are live
   std::vector<uint8_t> none_;
 };
 
