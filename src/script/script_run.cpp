@@ -849,12 +849,7 @@ stepped : {
           *sp = result;
           this->fp = fp;
           ip = code + at;
-          // The caller's line after the call, as BREAK would set it.
-          if (end - ip >= 3 && ip[0] == OP_BREAK && uint32_t(ip[1]) < uint32_t(kScriptSourceSlots)) {
-            state->currentSource = ip[1];
-            state->sources[ip[1]].line = ip[2];
-            ip += 3;
-          }
+          // The caller's BREAK after the call has a kind of its own (with the sequence after it).
           NEXT();
         }
       }
