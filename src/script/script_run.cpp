@@ -1135,7 +1135,7 @@ stepped : {
     const ScriptValue* right = stepOperand(ip);                                         \
     if (sp->type != SV_LONG || right == nullptr) goto plainPnil;                        \
     const bool result = L(*sp) relation L(*right);                                      \
-    StoreLong(*sp, result);                                                             \
+    sp->w1 = result; /* a long already: the word alone (the branch rarely keeps it) */  \
     ip += 3;                                                                            \
     BRANCH_ON(result);                                                                  \
     NEXT();                                                                             \
