@@ -560,9 +560,10 @@ void ScriptInterpreter::Run() {
       S(pushLoadOpAref), S(pushOpAset), &&native2Call, &&native2CallLine1, &&native2CallLine2,
       &&native2CallLine3, &&native2CallLine4, &&native2CallLine5, &&pushGlobal, &&line,
       &&native2Call, &&native2SameLine1, &&native2SameLine2, &&native2SameLine3, &&native2SameLine4,
-      &&native2SameLine5, &&refGlobal, &&memberLoad, &&slotLoad, S(sumCount),
+      &&native2SameLine5, &&refGlobal, &&memberLoad, &&slotLoad, S(sumCount), &&badOp, &&badOp, &&badOp,
+      &&badOp, &&badOp, &&badOp,
       // STEP_KIND_COUNT to kStepLined
-      BAD8, BAD8, BAD8, BAD8,
+      BAD8, BAD8, BAD8, &&badOp, &&badOp,
       &&badOp, &&lined_slotStep, &&lined_pushLoad, LS(slotOpSet), LS(slotOp), LS(pushOp), LS(slotTest),
       LS(pushTest), LS(stepTest), LS(memberOpSet), LS(pushLoadOp), &&lined_L_OP_CALL, &&lined_slotRet,
       LS(countTest), &&lined_pushCall, &&lined_push2Call, LS(pushLoadOpAref), LS(pushOpAset),
@@ -570,10 +571,11 @@ void ScriptInterpreter::Run() {
       &&lined_native2CallLine4, &&lined_native2CallLine5, &&lined_pushGlobal, &&badOp, &&lined_native2Same,
       &&lined_native2SameLine1, &&lined_native2SameLine2, &&lined_native2SameLine3, &&lined_native2SameLine4,
       &&lined_native2SameLine5, &&lined_refGlobal, &&lined_memberLoad, &&lined_slotLoad, LS(sumCount),
+      LS(native2Test),
       // the rest
-      BAD8, BAD8, BAD8, BAD8,
+      BAD8, BAD8, BAD8, &&badOp, &&badOp,
   };
-  static_assert(STEP_KIND_COUNT == 96 && kStepLined == 128, "the table above lists every kind twice");
+  static_assert(STEP_KIND_COUNT == 102 && kStepLined == 128, "the table above lists every kind twice");
 #undef S
 #undef LS
 #undef BAD8
@@ -1315,6 +1317,36 @@ NATIVE2_CALL(native2SameLine3, 3, false, true)
 NATIVE2_CALL(native2SameLine4, 4, false, true)
 NATIVE2_CALL(native2SameLine5, 5, false, true)
 #undef NATIVE2_CALL
+// The same, with the line before it and the BREAK after it, then the answer
+// tested against a long literal and the branch, as pushTest runs them; an
+// answer of another type goes on to the test alone.
+#define NATIVE2_TEST(index, relation)                                                                \
+  lined_native2Test##index : {                                                                      \
+    state->currentSource = ip[0];                                                                   \
+    state->sources[ip[0]].line = ip[1];                                                             \
+    ip += 3;                                                                                        \
+    const ScriptValue& callee = static_cast<ScriptEntry*>(ScriptAddress(literals->items[ip[0]].w1))->value; \
+    if (callee.type != SV_CODE || sp <= stackLimit + 1) goto plainRef;                              \
+    const ScriptInPlace2 form = ScriptInPlaceAt(callee.w1);                                         \
+    const ScriptValue* a = loadOperand(ip + 2, sp + 1);                                             \
+    const ScriptValue* b = loadOperand(ip + 5, sp + 1);                                             \
+    if (form == nullptr || a == nullptr || b == nullptr || !form(*a, *b, *sp)) goto plainRef;       \
+    ip += 12;                                                                                       \
+    if (sp->type != SV_LONG) NEXT();                                                                \
+    const bool result = L(*sp) relation L(literals->items[ip[2]]);                                  \
+    sp->w1 = result;                                                                                \
+    ip += 4;                                                                                        \
+    if (result == (ip[0] == OP_BRT)) ip += 1 + ip[1];                                               \
+    else ip += 2;                                                                                   \
+    NEXT();                                                                                         \
+  }
+NATIVE2_TEST(0, ==)
+NATIVE2_TEST(1, !=)
+NATIVE2_TEST(2, <)
+NATIVE2_TEST(3, <=)
+NATIVE2_TEST(4, >)
+NATIVE2_TEST(5, >=)
+#undef NATIVE2_TEST
 // BREAK of a slot the step table saw exists, and the sequence after it: the
 // line is set as BREAK sets it, and the sequence entered without the table.
 #define LINED(label)                          \

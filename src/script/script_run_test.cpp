@@ -177,6 +177,14 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
       {"main() {\n var s = \"ab\";\n print(strcmp(s, \"ab\"));\n return strcmp(nil, s);\n}\n", 4},
       {"main() {\n var s = \"ab\";\n print(strcmp(s, \"ab\"));\n return strcmp(s, s, s);\n}\n", 4},
       {"main() {\n var s = \"ab\";\n print(strcmp(s, \"ab\"));\n return strcmp(s);\n}\n", 4},
+      // Its answer tested against a long literal, by each comparison, and
+      // against a float; then refused on a line of its own.
+      {"main() {\n var s = \"ab\", t = \"abc\", n = 0, i;\n for (i = 0; i < 3; i++) {\n"
+       "  if (strcmp(s, \"ab\") == 0) n = n + 1;\n  if (strcmp(s, t) != 0) n = n + 10;\n"
+       "  if (strcmp(t, s) > 0) n = n + 100;\n  if (strcmp(s, t) >= 5) n = n + 1000;\n"
+       "  if (strcmp(s, \"b\") <= 2) n = n + 10000;\n  if (strcmp(s, s) < 1) n = n + 100000;\n"
+       "  if (strcmp(s, \"ab\") == 0.5) n = n - 1;\n }\n print(n);\n if (strcmp(s, 3) == 0) n = 0;\n return n;\n}\n",
+       13},
       // Calls of it that span lines, at each place a line may begin, and
       // one refused on the line of its last argument.
       {"main() {\n var s = \"ab\", n = 0, i;\n for (i = 0; i < 3; i++) {\n  if (strcmp(s,\n   \"ab\") == 0) n = n + 1;\n"
@@ -461,7 +469,10 @@ TEST(ScriptRunTest, ANameBoundAnewCallsWhatItHolds) {
                                        "mine(a, b) { return 7; }\n"
                                        "main() {\n"
                                        "  var i, s = \"ab\", total = 0;\n"
-                                       "  for (i = 0; i < 3; i++) { total = total * 100 + strcmp(s, \"x\") + 50; rebind(i); }\n"
+                                       "  for (i = 0; i < 3; i++) {\n"
+                                       "    total = total * 100 + strcmp(s, \"x\") + 50; if (strcmp(s, \"x\") < 0) total = total + 1;\n"
+                                       "    rebind(i);\n"
+                                       "  }\n"
                                        "  return total;\n"
                                        "}\n");
   test::CaptureConsole console;
@@ -471,7 +482,8 @@ TEST(ScriptRunTest, ANameBoundAnewCallsWhatItHolds) {
   ASSERT_EQ(CompileScript(&engine, path.c_str(), 0), 1) << console.Text();
   ScriptValue values[1] = {};
   ASSERT_EQ(CallScriptFunction(&engine, 0, 1, values), 1) << console.Text();
-  EXPECT_EQ(values[0].GetLong(), 275257);  // 'a' - 'x' + 50, then 2 + 50, then 7 + 50
+  // 'a' - 'x' + 50 and below zero, then 2 + 50, then 7 + 50
+  EXPECT_EQ(values[0].GetLong(), 285257);
   engine.Free();
 }
 

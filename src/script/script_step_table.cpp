@@ -178,7 +178,12 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
     if (kinds[i] != STEP_LINE || kinds[i + 3] == STEP_NONE || kinds[i + 3] == STEP_LINE) continue;
     // REF g and the nine words of its call, then the same line again.
     const bool same = kinds[i + 3] == STEP_NATIVE2_CALL && SameLine(code, words, i, i + 13);
-    kinds[i] = uint8_t(kStepLined + (same ? uint8_t(STEP_NATIVE2_SAME) : kinds[i + 3]));
+    // And its answer tested against a long literal.
+    const bool test = same && i + 17 < words && kinds[i + 16] >= STEP_PUSH_TEST && kinds[i + 16] < STEP_PUSH_TEST + 6 &&
+                      code[i + 17] == OP_LREF;
+    kinds[i] = uint8_t(kStepLined + (test   ? uint8_t(STEP_NATIVE2_TEST + (kinds[i + 16] - STEP_PUSH_TEST))
+                                     : same ? uint8_t(STEP_NATIVE2_SAME)
+                                            : kinds[i + 3]));
   }
 }
 

@@ -50,7 +50,11 @@ enum ScriptStepKind : uint8_t {
   // comparison), with at most a BREAK between: a counted loop whose body is
   // one sum, run as one step.
   STEP_SUM_COUNT = 90,
-  STEP_KIND_COUNT = 96,
+  // A STEP_NATIVE2_SAME with no BREAK inside, then a STEP_PUSH_TEST of its
+  // answer against a long literal (by the test's comparison); as kStepLined +
+  // this kind only.
+  STEP_NATIVE2_TEST = 96,
+  STEP_KIND_COUNT = 102,
 };
 // A BREAK followed by a sequence of kind k has the kind kStepLined + k: the
 // line is set and the sequence run as one step.
