@@ -1203,6 +1203,22 @@ stepped : {
        the top takes the last comparison. */                                           \
     const bool turns = (back == start || (back + 3 == start && KIND(back) == kStepLined + STEP_SUM_COUNT + index)) && \
                        left != sp && right != sp && target != sp && cell != sp;         \
+    if (turns && left == target && target != cell && right != target) {                 \
+      /* s = s + x with x the counter or a cell no turn changes: in registers. */       \
+      uint32_t sum_ = target->w1;                                                       \
+      uint32_t count_ = cell->w1;                                                       \
+      const bool counted = right == cell;                                               \
+      const uint32_t other_ = right->w1;                                                \
+      while (static_cast<int32_t>(count_ + 1) relation limit) {                         \
+        ++count_;                                                                       \
+        sum_ += ((counted ? count_ : other_) ^ negate) - negate;                        \
+      }                                                                                 \
+      StoreLong(*target, sum_);                                                         \
+      StoreLong(*cell, count_ + 1);                                                     \
+      StoreLong(*sp, 0u, *cell);                                                        \
+      ip = tail + 13;                                                                   \
+      NEXT();                                                                           \
+    }                                                                                   \
     for (;;) {                                                                          \
       const bool result = static_cast<int32_t>(cell->w1 + 1) relation limit;            \
       PutCell(*cell, AddToLong(*cell, 1u));                                             \
