@@ -561,9 +561,9 @@ void ScriptInterpreter::Run() {
       &&native2CallLine3, &&native2CallLine4, &&native2CallLine5, &&pushGlobal, &&line,
       &&native2Call, &&native2SameLine1, &&native2SameLine2, &&native2SameLine3, &&native2SameLine4,
       &&native2SameLine5, &&refGlobal, &&memberLoad, &&slotLoad, S(sumCount), &&badOp, &&badOp, &&badOp,
-      &&badOp, &&badOp, &&badOp,
+      &&badOp, &&badOp, &&badOp, &&pushMember,
       // STEP_KIND_COUNT to kStepLined
-      BAD8, BAD8, BAD8, &&badOp, &&badOp,
+      BAD8, BAD8, BAD8, &&badOp,
       &&badOp, &&lined_slotStep, &&lined_pushLoad, LS(slotOpSet), LS(slotOp), LS(pushOp), LS(slotTest),
       LS(pushTest), LS(stepTest), LS(memberOpSet), LS(pushLoadOp), &&lined_L_OP_CALL, &&lined_slotRet,
       LS(countTest), &&lined_pushCall, &&lined_push2Call, LS(pushLoadOpAref), LS(pushOpAset),
@@ -571,11 +571,11 @@ void ScriptInterpreter::Run() {
       &&lined_native2CallLine4, &&lined_native2CallLine5, &&lined_pushGlobal, &&badOp, &&lined_native2Same,
       &&lined_native2SameLine1, &&lined_native2SameLine2, &&lined_native2SameLine3, &&lined_native2SameLine4,
       &&lined_native2SameLine5, &&lined_refGlobal, &&lined_memberLoad, &&lined_slotLoad, LS(sumCount),
-      LS(native2Test),
+      LS(native2Test), &&lined_pushMember,
       // the rest
-      BAD8, BAD8, BAD8, &&badOp, &&badOp,
+      BAD8, BAD8, BAD8, &&badOp,
   };
-  static_assert(STEP_KIND_COUNT == 102 && kStepLined == 128, "the table above lists every kind twice");
+  static_assert(STEP_KIND_COUNT == 103 && kStepLined == 128, "the table above lists every kind twice");
 #undef S
 #undef LS
 #undef BAD8
@@ -1406,6 +1406,7 @@ LINED(memberLoad)
 LINED(slotLoad)
 LINED(pushGlobal)
 LINED6(sumCount)
+LINED(pushMember)
 #undef LINED6
 #undef LINED
 // BREAK of a slot the step table saw exists.
@@ -1436,6 +1437,15 @@ memberLoad : {
   if (cell == nullptr) goto plainMref;
   *sp = *cell;
   ++ip;
+  NEXT();
+}
+// PNIL, MREF m where the member is there; anything else runs the single PNIL.
+pushMember : {
+  const ScriptValue* cell = memberCell(ip[1]);
+  if (cell == nullptr || sp <= stackLimit) goto plainPnil;
+  sp[-1] = *cell;
+  --sp;
+  ip += 2;
   NEXT();
 }
 // PNIL, REF g: the global's value pushed (an argument, or a function called

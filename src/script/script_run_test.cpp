@@ -254,6 +254,14 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
        "main() {\n var c = new(C), i;\n c->n = 0;\n for (i = 0; i < 5; i++) print(c->Add(i), \" \");\n"
        " c->n = 1.5;\n print(c->Add(2), \" \");\n c->n = \"s\";\n c->Add(1);\n return 0;\n}\n",
        2},
+      // Members pushed as arguments and operands: longs, then a string and a
+      // float, which fail in the callee.
+      {"two(x, y) { return x * 10 + y; }\n"
+       "class P { public: var a, b; P(x, y); F(); }\n"
+       "P::P(x, y) { a = x; b = y; }\n"
+       "P::F() {\n var t = b;\n return two(a, b) + two(t, a) + a;\n}\n"
+       "main() {\n var p = new(P, 1, 2), q = new(P, \"s\", 1.5), r;\n print(p->F(), \" \");\n r = q->F();\n return r;\n}\n",
+       1},
       // Calls inside loops; strings built, so collections move the code.
       {"add(a, b) { return a + b; }\n"
        "main() {\n var i, s = 0, t = \"\";\n"

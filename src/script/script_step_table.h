@@ -54,7 +54,8 @@ enum ScriptStepKind : uint8_t {
   // answer against a long literal (by the test's comparison); as kStepLined +
   // this kind only.
   STEP_NATIVE2_TEST = 96,
-  STEP_KIND_COUNT = 102,
+  STEP_PUSH_MEMBER = 102,  // PNIL, MREF m, where PNIL starts no sequence above (a member pushed)
+  STEP_KIND_COUNT = 103,
 };
 // A BREAK followed by a sequence of kind k has the kind kStepLined + k: the
 // line is set and the sequence run as one step.
