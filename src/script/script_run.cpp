@@ -561,9 +561,9 @@ void ScriptInterpreter::Run() {
       &&native2CallLine3, &&native2CallLine4, &&native2CallLine5, &&pushGlobal, &&line,
       &&native2Call, &&native2SameLine1, &&native2SameLine2, &&native2SameLine3, &&native2SameLine4,
       &&native2SameLine5, &&refGlobal, &&memberLoad, &&slotLoad, S(sumCount), &&badOp, &&badOp, &&badOp,
-      &&badOp, &&badOp, &&badOp, &&pushMember,
+      &&badOp, &&badOp, &&badOp, &&pushMember, &&stackAdd0, &&stackAdd1,
       // STEP_KIND_COUNT to kStepLined
-      BAD8, BAD8, BAD8, &&badOp,
+      BAD8, BAD8, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp,
       &&badOp, &&lined_slotStep, &&lined_pushLoad, LS(slotOpSet), LS(slotOp), LS(pushOp), LS(slotTest),
       LS(pushTest), LS(stepTest), LS(memberOpSet), LS(pushLoadOp), &&lined_L_OP_CALL, &&lined_slotRet,
       LS(countTest), &&lined_pushCall, &&lined_push2Call, LS(pushLoadOpAref), LS(pushOpAset),
@@ -571,11 +571,11 @@ void ScriptInterpreter::Run() {
       &&lined_native2CallLine4, &&lined_native2CallLine5, &&lined_pushGlobal, &&badOp, &&lined_native2Same,
       &&lined_native2SameLine1, &&lined_native2SameLine2, &&lined_native2SameLine3, &&lined_native2SameLine4,
       &&lined_native2SameLine5, &&lined_refGlobal, &&lined_memberLoad, &&lined_slotLoad, LS(sumCount),
-      LS(native2Test), &&lined_pushMember,
+      LS(native2Test), &&lined_pushMember, &&lined_stackAdd0, &&lined_stackAdd1,
       // the rest
-      BAD8, BAD8, BAD8, &&badOp,
+      BAD8, BAD8, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp,
   };
-  static_assert(STEP_KIND_COUNT == 103 && kStepLined == 128, "the table above lists every kind twice");
+  static_assert(STEP_KIND_COUNT == 105 && kStepLined == 128, "the table above lists every kind twice");
 #undef S
 #undef LS
 #undef BAD8
@@ -1407,6 +1407,8 @@ LINED(slotLoad)
 LINED(pushGlobal)
 LINED6(sumCount)
 LINED(pushMember)
+LINED(stackAdd0)
+LINED(stackAdd1)
 #undef LINED6
 #undef LINED
 // BREAK of a slot the step table saw exists.
@@ -1439,6 +1441,27 @@ memberLoad : {
   ++ip;
   NEXT();
 }
+// ADD or SUB of two longs on the top (an operand a call answered), and the
+// RET that often follows; anything else runs the single instruction.
+#define STACK_ADD(index, opcode, expression)                            \
+  stackAdd##index : {                                                   \
+    if (!LongPair(sp) || sp + 1 > fp) {                                 \
+      op = opcode;                                                      \
+      goto L_##opcode;                                                  \
+    }                                                                   \
+    StoreLong(sp[1], expression);                                       \
+    ++sp;                                                               \
+    if (ip < end && *ip == OP_RET) {                                    \
+      ++ip;                                                             \
+      this->sp = sp;                                                    \
+      op = OP_RET;                                                      \
+      goto L_OP_RET;                                                    \
+    }                                                                   \
+    NEXT();                                                             \
+  }
+STACK_ADD(0, OP_ADD, sp[1].w1 + sp[0].w1)
+STACK_ADD(1, OP_SUB, sp[1].w1 - sp[0].w1)
+#undef STACK_ADD
 // PNIL, MREF m where the member is there; anything else runs the single PNIL.
 pushMember : {
   const ScriptValue* cell = memberCell(ip[1]);

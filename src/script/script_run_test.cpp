@@ -313,6 +313,10 @@ TEST(ScriptRunTest, CallsAndReturnsMatchTheGeneralEntry) {
       {"f(a) {\n var b = a;\n return b + 1;\n}\nmain() {\n var x = f(1);\n x = x - \"s\";\n return x;\n}\n", 7,
        false},
       {"f(a) {\n return a;\n}\nmain() {\n var x = 0;\n x = f(2) - \"s\";\n return x;\n}\n", 6, false},
+      // Answers added and subtracted on the stack: longs that wrap, a float, then a string.
+      {"f(a) {\n return a;\n}\ng(a) {\n return f(a) + f(2147483647) - f(-3);\n}\n"
+       "main() {\n print(g(1), \" \", g(0.5), \" \");\n return g(\"s\");\n}\n",
+       5, false},
       {"r(n) {\n var a, b, c = n;\n return r(c + 1);\n}\nmain() {\n return r(0);\n}\n", 3, false},
       {"r(n) {\n return r(n + 1);\n}\nmain() {\n return r(0);\n}\n", 2, false},
       {"r(n) {\n return 1 + r(n + 1);\n}\nmain() {\n return r(0);\n}\n", 2, false},

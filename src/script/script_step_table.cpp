@@ -167,6 +167,8 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
                                                                        : uint8_t(STEP_NONE);
     } else if (code[i] == OP_CALL)
       kinds[i] = STEP_CALL;
+    else if (code[i] == OP_ADD || code[i] == OP_SUB)
+      kinds[i] = uint8_t(STEP_STACK_ADD + (code[i] == OP_SUB));
     else if (IsLine(code, words, i))
       kinds[i] = STEP_LINE;
   // A sum, then the loop's end (the BREAK between is the end's line).
