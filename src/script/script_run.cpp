@@ -320,7 +320,8 @@ void ScriptInterpreter::Run() {
   };
   // frame: the running method's, or null from outside a method.
   auto named = [&](const ScriptValue& object, int32_t id, ScriptValue* frame) INLINE -> ScriptValue& {
-    return member(object, find(object, id, false, frame ? callerClass(frame) : nullptr)->value.GetLong());
+    const ScriptValue& index = find(object, id, false, frame ? callerClass(frame) : nullptr)->value;
+    return member(object, index.type == SV_LONG ? L(index) : index.GetLong());
   };
   auto vector = [&](ScriptValue& v) -> ScriptValue& {
     if (v.type != SV_VECTOR) RaiseScriptTypeError(engine, v.type, SV_VECTOR);
