@@ -320,7 +320,8 @@ void ScriptInterpreter::Run() {
   };
   // frame: the running method's, or null from outside a method.
   auto named = [&](const ScriptValue& object, int32_t id, ScriptValue* frame) INLINE -> ScriptValue& {
-    return member(object, find(object, id, false, frame ? callerClass(frame) : nullptr)->value.GetLong());
+    const ScriptValue& index = find(object, id, false, frame ? callerClass(frame) : nullptr)->value;
+    return member(object, index.type == SV_LONG ? L(index) : index.GetLong());
   };
   auto vector = [&](ScriptValue& v) -> ScriptValue& {
     if (v.type != SV_VECTOR) RaiseScriptTypeError(engine, v.type, SV_VECTOR);
@@ -560,20 +561,22 @@ void ScriptInterpreter::Run() {
       S(pushLoadOpAref), S(pushOpAset), &&native2Call, &&native2CallLine1, &&native2CallLine2,
       &&native2CallLine3, &&native2CallLine4, &&native2CallLine5, &&pushGlobal, &&line,
       &&native2Call, &&native2SameLine1, &&native2SameLine2, &&native2SameLine3, &&native2SameLine4,
-      &&native2SameLine5, &&refGlobal, &&memberLoad, &&slotLoad,
+      &&native2SameLine5, &&refGlobal, &&memberLoad, &&slotLoad, S(sumCount), &&badOp, &&badOp, &&badOp,
+      &&badOp, &&badOp, &&badOp, &&pushMember, &&stackAdd0, &&stackAdd1,
       // STEP_KIND_COUNT to kStepLined
-      BAD8, BAD8, BAD8, BAD8, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp,
+      BAD8, BAD8, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp,
       &&badOp, &&lined_slotStep, &&lined_pushLoad, LS(slotOpSet), LS(slotOp), LS(pushOp), LS(slotTest),
       LS(pushTest), LS(stepTest), LS(memberOpSet), LS(pushLoadOp), &&lined_L_OP_CALL, &&lined_slotRet,
       LS(countTest), &&lined_pushCall, &&lined_push2Call, LS(pushLoadOpAref), LS(pushOpAset),
       &&lined_native2Call, &&lined_native2CallLine1, &&lined_native2CallLine2, &&lined_native2CallLine3,
       &&lined_native2CallLine4, &&lined_native2CallLine5, &&lined_pushGlobal, &&badOp, &&lined_native2Same,
       &&lined_native2SameLine1, &&lined_native2SameLine2, &&lined_native2SameLine3, &&lined_native2SameLine4,
-      &&lined_native2SameLine5, &&lined_refGlobal, &&lined_memberLoad, &&lined_slotLoad,
+      &&lined_native2SameLine5, &&lined_refGlobal, &&lined_memberLoad, &&lined_slotLoad, LS(sumCount),
+      LS(native2Test), &&lined_pushMember, &&lined_stackAdd0, &&lined_stackAdd1,
       // the rest
-      BAD8, BAD8, BAD8, BAD8, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp,
+      BAD8, BAD8, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp,
   };
-  static_assert(STEP_KIND_COUNT == 90 && kStepLined == 128, "the table above lists every kind twice");
+  static_assert(STEP_KIND_COUNT == 105 && kStepLined == 128, "the table above lists every kind twice");
 #undef S
 #undef LS
 #undef BAD8
@@ -849,12 +852,7 @@ stepped : {
           *sp = result;
           this->fp = fp;
           ip = code + at;
-          // The caller's line after the call, as BREAK would set it.
-          if (end - ip >= 3 && ip[0] == OP_BREAK && uint32_t(ip[1]) < uint32_t(kScriptSourceSlots)) {
-            state->currentSource = ip[1];
-            state->sources[ip[1]].line = ip[2];
-            ip += 3;
-          }
+          // The caller's BREAK after the call has a kind of its own (with the sequence after it).
           NEXT();
         }
       }
@@ -1116,6 +1114,8 @@ stepped : {
   STEP_ARITHMETIC(4, a | b)
   STEP_ARITHMETIC(5, a ^ b)
 #undef STEP_ARITHMETIC
+// A cell within the live ones, [sp, stackTop), room being their span in bytes: one test.
+#define LIVE(cell, room) (uintptr_t(cell) - uintptr_t(sp) < (room))
 // A comparison's branch: BRT or BRF o at ip[0] and ip[1].
 #define BRANCH_ON(result)                                 \
   do {                                                    \
@@ -1138,7 +1138,7 @@ stepped : {
     const ScriptValue* right = stepOperand(ip);                                         \
     if (sp->type != SV_LONG || right == nullptr) goto plainPnil;                        \
     const bool result = L(*sp) relation L(*right);                                      \
-    StoreLong(*sp, result);                                                             \
+    sp->w1 = result; /* a long already: the word alone (the branch rarely keeps it) */  \
     ip += 3;                                                                            \
     BRANCH_ON(result);                                                                  \
     NEXT();                                                                             \
@@ -1168,6 +1168,68 @@ stepped : {
     StoreLong(*sp, result, *cell);                                                      \
     ip += result ? 11 + ip[11] : 12;                                                    \
     NEXT();                                                                             \
+  }                                                                                     \
+  sumCount##index : { /* slotOpSet of + or -, then countTest: one set of checks */     \
+    const int16_t* const start = ip - 1;                                                \
+    const uintptr_t room = uintptr_t(stackTop) - uintptr_t(sp);                         \
+    const ScriptValue* left = fp + ip[0];                                               \
+    const ScriptValue* right = ip[2] == OP_SREF ? fp + ip[3] : &literals->items[ip[3]]; \
+    ScriptValue* target = fp + ip[6];                                                   \
+    if (!LIVE(left, room) || left->type != SV_LONG || !LIVE(target, room) || sp <= stackLimit) \
+      goto plainSref;                                                                   \
+    if (ip[2] == OP_SREF) {                                                             \
+      if (!LIVE(right, room) || right->type != SV_LONG) goto plainSref;                 \
+      if (right == sp) right = left; /* the cell the first instruction loads */       \
+    }                                                                                   \
+    const uint32_t negate = ip[4] == OP_ADD ? 0u : ~0u;                                 \
+    const CellBits sum = AddToLong(*left, (right->w1 ^ negate) - negate);               \
+    PutCell(*target, sum);                                                              \
+    const int16_t* tail = ip + 7; /* SREF k, or the BREAK before it */                  \
+    if (tail[0] == OP_BREAK) {                                                          \
+      state->currentSource = tail[1];                                                   \
+      state->sources[tail[1]].line = tail[2];                                           \
+      tail += 3;                                                                        \
+    }                                                                                   \
+    ScriptValue* cell = fp + tail[1];                                                   \
+    if (!LIVE(cell, room) || cell->type != SV_LONG) { /* the loop's end alone */       \
+      PutCell(*sp, sum);                                                                \
+      ip = tail;                                                                        \
+      NEXT();                                                                           \
+    }                                                                                   \
+    const int32_t limit = L(literals->items[tail[9]]);                                  \
+    const int16_t* const back = tail + 12 + tail[12];                                  \
+    /* Where the branch comes back to this step (or to the BREAK before it, whose     \
+       line is in effect) and no cell is the top, a turn changes only the target       \
+       and the counter, as longs, and reads the top nowhere: the turns run here and    \
+       the top takes the last comparison. */                                           \
+    const bool turns = (back == start || (back + 3 == start && KIND(back) == kStepLined + STEP_SUM_COUNT + index)) && \
+                       left != sp && right != sp && target != sp && cell != sp;         \
+    if (turns && left == target && target != cell && right != target) {                 \
+      /* s = s + x with x the counter or a cell no turn changes: in registers. */       \
+      uint32_t sum_ = target->w1;                                                       \
+      uint32_t count_ = cell->w1;                                                       \
+      const bool counted = right == cell;                                               \
+      const uint32_t other_ = right->w1;                                                \
+      while (static_cast<int32_t>(count_ + 1) relation limit) {                         \
+        ++count_;                                                                       \
+        sum_ += ((counted ? count_ : other_) ^ negate) - negate;                        \
+      }                                                                                 \
+      StoreLong(*target, sum_);                                                         \
+      StoreLong(*cell, count_ + 1);                                                     \
+      StoreLong(*sp, 0u, *cell);                                                        \
+      ip = tail + 13;                                                                   \
+      NEXT();                                                                           \
+    }                                                                                   \
+    for (;;) {                                                                          \
+      const bool result = static_cast<int32_t>(cell->w1 + 1) relation limit;            \
+      PutCell(*cell, AddToLong(*cell, 1u));                                             \
+      if (!result || !turns) {                                                          \
+        StoreLong(*sp, result, *cell);                                                  \
+        ip = result ? back : tail + 13;                                                 \
+        NEXT();                                                                         \
+      }                                                                                 \
+      PutCell(*target, AddToLong(*left, (right->w1 ^ negate) - negate));                \
+    }                                                                                   \
   }
   STEP_COMPARE(0, ==)
   STEP_COMPARE(1, !=)
@@ -1177,6 +1239,7 @@ stepped : {
   STEP_COMPARE(5, >=)
 #undef STEP_COMPARE
 #undef BRANCH_ON
+#undef LIVE
 // SREF k, INC or DEC, SSET k: the slot steps in place.
 slotStep : {
   ScriptValue* cell = fp + ip[0];
@@ -1271,6 +1334,36 @@ NATIVE2_CALL(native2SameLine3, 3, false, true)
 NATIVE2_CALL(native2SameLine4, 4, false, true)
 NATIVE2_CALL(native2SameLine5, 5, false, true)
 #undef NATIVE2_CALL
+// The same, with the line before it and the BREAK after it, then the answer
+// tested against a long literal and the branch, as pushTest runs them; an
+// answer of another type goes on to the test alone.
+#define NATIVE2_TEST(index, relation)                                                                \
+  lined_native2Test##index : {                                                                      \
+    state->currentSource = ip[0];                                                                   \
+    state->sources[ip[0]].line = ip[1];                                                             \
+    ip += 3;                                                                                        \
+    const ScriptValue& callee = static_cast<ScriptEntry*>(ScriptAddress(literals->items[ip[0]].w1))->value; \
+    if (callee.type != SV_CODE || sp <= stackLimit + 1) goto plainRef;                              \
+    const ScriptInPlace2 form = ScriptInPlaceAt(callee.w1);                                         \
+    const ScriptValue* a = loadOperand(ip + 2, sp + 1);                                             \
+    const ScriptValue* b = loadOperand(ip + 5, sp + 1);                                             \
+    if (form == nullptr || a == nullptr || b == nullptr || !form(*a, *b, *sp)) goto plainRef;       \
+    ip += 12;                                                                                       \
+    if (sp->type != SV_LONG) NEXT();                                                                \
+    const bool result = L(*sp) relation L(literals->items[ip[2]]);                                  \
+    sp->w1 = result;                                                                                \
+    ip += 4;                                                                                        \
+    if (result == (ip[0] == OP_BRT)) ip += 1 + ip[1];                                               \
+    else ip += 2;                                                                                   \
+    NEXT();                                                                                         \
+  }
+NATIVE2_TEST(0, ==)
+NATIVE2_TEST(1, !=)
+NATIVE2_TEST(2, <)
+NATIVE2_TEST(3, <=)
+NATIVE2_TEST(4, >)
+NATIVE2_TEST(5, >=)
+#undef NATIVE2_TEST
 // BREAK of a slot the step table saw exists, and the sequence after it: the
 // line is set as BREAK sets it, and the sequence entered without the table.
 #define LINED(label)                          \
@@ -1313,6 +1406,10 @@ LINED(refGlobal)
 LINED(memberLoad)
 LINED(slotLoad)
 LINED(pushGlobal)
+LINED6(sumCount)
+LINED(pushMember)
+LINED(stackAdd0)
+LINED(stackAdd1)
 #undef LINED6
 #undef LINED
 // BREAK of a slot the step table saw exists.
@@ -1343,6 +1440,36 @@ memberLoad : {
   if (cell == nullptr) goto plainMref;
   *sp = *cell;
   ++ip;
+  NEXT();
+}
+// ADD or SUB of two longs on the top (an operand a call answered), and the
+// RET that often follows; anything else runs the single instruction.
+#define STACK_ADD(index, opcode, expression)                            \
+  stackAdd##index : {                                                   \
+    if (!LongPair(sp) || sp + 1 > fp) {                                 \
+      op = opcode;                                                      \
+      goto L_##opcode;                                                  \
+    }                                                                   \
+    StoreLong(sp[1], expression);                                       \
+    ++sp;                                                               \
+    if (ip < end && *ip == OP_RET) {                                    \
+      ++ip;                                                             \
+      this->sp = sp;                                                    \
+      op = OP_RET;                                                      \
+      goto L_OP_RET;                                                    \
+    }                                                                   \
+    NEXT();                                                             \
+  }
+STACK_ADD(0, OP_ADD, sp[1].w1 + sp[0].w1)
+STACK_ADD(1, OP_SUB, sp[1].w1 - sp[0].w1)
+#undef STACK_ADD
+// PNIL, MREF m where the member is there; anything else runs the single PNIL.
+pushMember : {
+  const ScriptValue* cell = memberCell(ip[1]);
+  if (cell == nullptr || sp <= stackLimit) goto plainPnil;
+  sp[-1] = *cell;
+  --sp;
+  ip += 2;
   NEXT();
 }
 // PNIL, REF g: the global's value pushed (an argument, or a function called

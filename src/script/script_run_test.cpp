@@ -141,6 +141,21 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
        " for (i = 0; i < 5; i++) { if (i == 2) i = 2.5; print(i, \" \"); }\n return s + i;\n}\n",
        0},
       {"main() {\n var i, s = 0;\n for (i = 0;\n  i < 9;\n  i++)\n  if (i == 1) i = \"x\";\n return s;\n}\n", 5},
+      // Counted loops whose body is one sum: lines between, each comparison,
+      // wrapping sums, a counter or a sum of its own as the target, a float
+      // target, a float counter, a function that ends after such a loop (the
+      // top is its result), and a string met on the first turn.
+      {"g() { var i, s = 0; for (i = 0; i < 4; i++) s += i; }\n"
+       "main() {\n var i, s = 0, t = 0, f = 0.5;\n for (i = 0; i < 5; i++)\n  s += i;\n"
+       " for (i = -3; i != 4; i++) t -= i;\n for (i = 0; i <= 6; i++) t = t - 7;\n"
+       " for (i = 2147483640; i > 0; i++) s = s + 2147483647;\n print(s, \" \", t, \" \", i, \" \", g(), \" \");\n"
+       " for (i = 0; i < 20; i++) i = i + 2;\n print(i, \" \");\n"
+       " for (i = 0; i < 6; i++) s = i + s;\n for (i = 0; i < 6; i++) s = s + s;\n print(s, \" \");\n"
+       " for (i = 0; i < 4; i++) f = f + i;\n for (i = 0; i == 0; i++) s = s - 1;\n"
+       " for (i = 2147483645; i >= 5; i++) s -= i;\n print(f, \" \", s, \" \");\n"
+       " i = 0.5; while (i < 3) { t += 2; i++; }\n print(i, \" \", t);\n s = \"x\";\n"
+       " for (i = 0; i < 3; i++)\n  s = s + i;\n return s;\n}\n",
+       23},
       // Calls whose arguments are loaded straight: slots and literals of any
       // type, native and byte-code callees, a wrong count and a callee that is
       // no function.
@@ -162,6 +177,14 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
       {"main() {\n var s = \"ab\";\n print(strcmp(s, \"ab\"));\n return strcmp(nil, s);\n}\n", 4},
       {"main() {\n var s = \"ab\";\n print(strcmp(s, \"ab\"));\n return strcmp(s, s, s);\n}\n", 4},
       {"main() {\n var s = \"ab\";\n print(strcmp(s, \"ab\"));\n return strcmp(s);\n}\n", 4},
+      // Its answer tested against a long literal, by each comparison, and
+      // against a float; then refused on a line of its own.
+      {"main() {\n var s = \"ab\", t = \"abc\", n = 0, i;\n for (i = 0; i < 3; i++) {\n"
+       "  if (strcmp(s, \"ab\") == 0) n = n + 1;\n  if (strcmp(s, t) != 0) n = n + 10;\n"
+       "  if (strcmp(t, s) > 0) n = n + 100;\n  if (strcmp(s, t) >= 5) n = n + 1000;\n"
+       "  if (strcmp(s, \"b\") <= 2) n = n + 10000;\n  if (strcmp(s, s) < 1) n = n + 100000;\n"
+       "  if (strcmp(s, \"ab\") == 0.5) n = n - 1;\n }\n print(n);\n if (strcmp(s, 3) == 0) n = 0;\n return n;\n}\n",
+       13},
       // Calls of it that span lines, at each place a line may begin, and
       // one refused on the line of its last argument.
       {"main() {\n var s = \"ab\", n = 0, i;\n for (i = 0; i < 3; i++) {\n  if (strcmp(s,\n   \"ab\") == 0) n = n + 1;\n"
@@ -231,6 +254,14 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
        "main() {\n var c = new(C), i;\n c->n = 0;\n for (i = 0; i < 5; i++) print(c->Add(i), \" \");\n"
        " c->n = 1.5;\n print(c->Add(2), \" \");\n c->n = \"s\";\n c->Add(1);\n return 0;\n}\n",
        2},
+      // Members pushed as arguments and operands: longs, then a string and a
+      // float, which fail in the callee.
+      {"two(x, y) { return x * 10 + y; }\n"
+       "class P { public: var a, b; P(x, y); F(); }\n"
+       "P::P(x, y) { a = x; b = y; }\n"
+       "P::F() {\n var t = b;\n return two(a, b) + two(t, a) + a;\n}\n"
+       "main() {\n var p = new(P, 1, 2), q = new(P, \"s\", 1.5), r;\n print(p->F(), \" \");\n r = q->F();\n return r;\n}\n",
+       1},
       // Calls inside loops; strings built, so collections move the code.
       {"add(a, b) { return a + b; }\n"
        "main() {\n var i, s = 0, t = \"\";\n"
@@ -282,6 +313,10 @@ TEST(ScriptRunTest, CallsAndReturnsMatchTheGeneralEntry) {
       {"f(a) {\n var b = a;\n return b + 1;\n}\nmain() {\n var x = f(1);\n x = x - \"s\";\n return x;\n}\n", 7,
        false},
       {"f(a) {\n return a;\n}\nmain() {\n var x = 0;\n x = f(2) - \"s\";\n return x;\n}\n", 6, false},
+      // Answers added and subtracted on the stack: longs that wrap, a float, then a string.
+      {"f(a) {\n return a;\n}\ng(a) {\n return f(a) + f(2147483647) - f(-3);\n}\n"
+       "main() {\n print(g(1), \" \", g(0.5), \" \");\n return g(\"s\");\n}\n",
+       5, false},
       {"r(n) {\n var a, b, c = n;\n return r(c + 1);\n}\nmain() {\n return r(0);\n}\n", 3, false},
       {"r(n) {\n return r(n + 1);\n}\nmain() {\n return r(0);\n}\n", 2, false},
       {"r(n) {\n return 1 + r(n + 1);\n}\nmain() {\n return r(0);\n}\n", 2, false},
@@ -446,7 +481,10 @@ TEST(ScriptRunTest, ANameBoundAnewCallsWhatItHolds) {
                                        "mine(a, b) { return 7; }\n"
                                        "main() {\n"
                                        "  var i, s = \"ab\", total = 0;\n"
-                                       "  for (i = 0; i < 3; i++) { total = total * 100 + strcmp(s, \"x\") + 50; rebind(i); }\n"
+                                       "  for (i = 0; i < 3; i++) {\n"
+                                       "    total = total * 100 + strcmp(s, \"x\") + 50; if (strcmp(s, \"x\") < 0) total = total + 1;\n"
+                                       "    rebind(i);\n"
+                                       "  }\n"
                                        "  return total;\n"
                                        "}\n");
   test::CaptureConsole console;
@@ -456,7 +494,8 @@ TEST(ScriptRunTest, ANameBoundAnewCallsWhatItHolds) {
   ASSERT_EQ(CompileScript(&engine, path.c_str(), 0), 1) << console.Text();
   ScriptValue values[1] = {};
   ASSERT_EQ(CallScriptFunction(&engine, 0, 1, values), 1) << console.Text();
-  EXPECT_EQ(values[0].GetLong(), 275257);  // 'a' - 'x' + 50, then 2 + 50, then 7 + 50
+  // 'a' - 'x' + 50 and below zero, then 2 + 50, then 7 + 50
+  EXPECT_EQ(values[0].GetLong(), 285257);
   engine.Free();
 }
 

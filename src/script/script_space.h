@@ -62,9 +62,10 @@ inline ScriptHandler ScriptHandlerAt(uint32_t index) {
 // Gives a handler an in-place form, which calls of it with two arguments
 // loaded straight may run instead (the same for every engine).
 void SetScriptInPlaceForm(ScriptHandler handler, ScriptInPlace2 form);
-// The in-place form of the handler at index, or null.
+// The in-place form of the handler at index, or null. A slot of no handler
+// holds null, so the count need not be read.
 inline ScriptInPlace2 ScriptInPlaceAt(uint32_t index) {
-  if (index == 0 || index > script_space_detail::handlerCount.load(std::memory_order_acquire)) return nullptr;
+  if (index - 1 >= kMaxScriptHandlers) return nullptr;
   return script_space_detail::inPlaceForms[index - 1].load(std::memory_order_relaxed);
 }
 

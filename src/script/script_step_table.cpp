@@ -156,7 +156,10 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
       kinds[i] = STEP_PUSH_GLOBAL;
     else if (code[i] == OP_SREF || code[i] == OP_PNIL || code[i] == OP_MREF) {
       const uint8_t kind = KindAt(code, words, literals, literalCount, i);
-      kinds[i] = kind == STEP_NONE && code[i] == OP_SREF && i + 1 < words ? uint8_t(STEP_SLOT) : kind;
+      kinds[i] = kind != STEP_NONE                                          ? kind
+                 : code[i] == OP_SREF && i + 1 < words                      ? uint8_t(STEP_SLOT)
+                 : code[i] == OP_PNIL && i + 2 < words && code[i + 1] == OP_MREF ? uint8_t(STEP_PUSH_MEMBER)
+                                                                            : kind;
     } else if (code[i] == OP_REF) {
       const uint8_t call = CallKindAt(code, words, literals, literalCount, i);
       kinds[i] = call != STEP_NONE                                     ? call
@@ -164,19 +167,46 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
                                                                        : uint8_t(STEP_NONE);
     } else if (code[i] == OP_CALL)
       kinds[i] = STEP_CALL;
+    else if (code[i] == OP_ADD || code[i] == OP_SUB)
+      kinds[i] = uint8_t(STEP_STACK_ADD + (code[i] == OP_SUB));
     else if (IsLine(code, words, i))
       kinds[i] = STEP_LINE;
+  // A sum, then the loop's end (the BREAK between is the end's line).
+  for (int32_t i = 0; i < words; ++i) {
+    if (kinds[i] != STEP_SLOT_OP_SET && kinds[i] != STEP_SLOT_OP_SET + 1) continue;
+    int32_t end = i + 8;
+    if (IsLine(code, words, end)) end += 3;
+    if (end < words && kinds[end] >= STEP_COUNT_TEST && kinds[end] < STEP_COUNT_TEST + 6)
+      kinds[i] = uint8_t(STEP_SUM_COUNT + (kinds[end] - STEP_COUNT_TEST));
+  }
   for (int32_t i = 0; i + 3 < words; ++i) {
     if (kinds[i] != STEP_LINE || kinds[i + 3] == STEP_NONE || kinds[i + 3] == STEP_LINE) continue;
     // REF g and the nine words of its call, then the same line again.
     const bool same = kinds[i + 3] == STEP_NATIVE2_CALL && SameLine(code, words, i, i + 13);
-    kinds[i] = uint8_t(kStepLined + (same ? uint8_t(STEP_NATIVE2_SAME) : kinds[i + 3]));
+    // And its answer tested against a long literal.
+    const bool test = same && i + 17 < words && kinds[i + 16] >= STEP_PUSH_TEST && kinds[i + 16] < STEP_PUSH_TEST + 6 &&
+                      code[i + 17] == OP_LREF;
+    kinds[i] = uint8_t(kStepLined + (test   ? uint8_t(STEP_NATIVE2_TEST + (kinds[i + 16] - STEP_PUSH_TEST))
+                                     : same ? uint8_t(STEP_NATIVE2_SAME)
+                                            : kinds[i + 3]));
   }
 }
 
 const ScriptCodeView* ScriptStepTable::Store(uint32_t function, uint64_t collections, const int16_t* code,
                                              int32_t words, const void* literals, int32_t literalCount) {
-  Entry& e = entries_[Slot(function)];
+  // The slot Find tries first where it holds nothing of this collection,
+  // else the other of the pair, else the two in turn.
+  const uint32_t first = Slot(function);
+  bool& turn = secondNext_[first / 2];
+  uint32_t slot = first;
+  if (entries_[first].collections == collections) {
+    slot = first ^ 1;
+    if (entries_[slot].collections == collections) {
+      slot = (first & ~1u) + uint32_t(turn);
+      turn = !turn;
+    }
+  }
+  Entry& e = entries_[slot];
   const ScriptValue* items = literals ? static_cast<const ScriptArrayBlock*>(literals)->items : nullptr;
   FindScriptSteps(code, words, items, literalCount, e.kinds);
   e.function = function;

@@ -46,7 +46,17 @@ enum ScriptStepKind : uint8_t {
   STEP_REF = 87,     // REF g of a global's entry that starts no call above
   STEP_MEMBER = 88,  // MREF m that starts no STEP_MEMBER_OP_SET
   STEP_SLOT = 89,    // SREF k that starts no sequence above
-  STEP_KIND_COUNT = 90,
+  // A STEP_SLOT_OP_SET of ADD or SUB followed by a STEP_COUNT_TEST (by its
+  // comparison), with at most a BREAK between: a counted loop whose body is
+  // one sum, run as one step.
+  STEP_SUM_COUNT = 90,
+  // A STEP_NATIVE2_SAME with no BREAK inside, then a STEP_PUSH_TEST of its
+  // answer against a long literal (by the test's comparison); as kStepLined +
+  // this kind only.
+  STEP_NATIVE2_TEST = 96,
+  STEP_PUSH_MEMBER = 102,  // PNIL, MREF m, where PNIL starts no sequence above (a member pushed)
+  STEP_STACK_ADD = 103,  // ADD (then SUB at 104) of the two cells on the top
+  STEP_KIND_COUNT = 105,
 };
 // A BREAK followed by a sequence of kind k has the kind kStepLined + k: the
 // line is set and the sequence run as one step.
@@ -61,7 +71,7 @@ struct ScriptValue;
 // The kinds of one code block, words + 1 bytes (the end reads as none), with
 // the function's literals (literalCount cells, the code's at 0): a literal
 // operand of a sequence is a long. Sequences start at SREF, PNIL, MREF or
-// REF; CALL and BREAK have kinds of their own.
+// REF; CALL, BREAK, ADD and SUB have kinds of their own.
 void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* literals, int32_t literalCount,
                      std::vector<uint8_t>& kinds);
 
@@ -88,8 +98,11 @@ class ScriptStepTable {
  public:
   // Inline where it hits: the loop asks after every call and return.
   const ScriptCodeView* Find(uint32_t function, uint64_t collections) const {
-    const Entry& e = entries_[Slot(function)];
-    return e.function == function && e.collections == collections ? &e.view : nullptr;
+    const uint32_t slot = Slot(function);
+    const Entry& e = entries_[slot];
+    if (e.function == function && e.collections == collections) return &e.view;
+    const Entry& other = entries_[slot ^ 1];
+    return other.function == function && other.collections == collections ? &other.view : nullptr;
   }
   // Keeps the view of function, its kinds found in its code, and answers the kept copy.
   const ScriptCodeView* Store(uint32_t function, uint64_t collections, const int16_t* code, int32_t words,
@@ -101,10 +114,12 @@ class ScriptStepTable {
   }
 
  private:
-  // Direct-mapped, with room for the methods of an object-heavy program
-  // (DeltaBlue runs some 80 functions in its hot paths, and a view found again
-  // costs a pass over the function's code). The offsets' middle bits spread
-  // by a multiplicative hash, since blocks of a class sit side by side.
+  // Two ways per pair of slots, with room for the methods of an object-heavy
+  // program (DeltaBlue runs some 80 functions in its hot paths, and a view
+  // found again costs a pass over the function's code; two functions that
+  // call each other and share a slot would find theirs again on every call).
+  // The offsets' middle bits spread by a multiplicative hash, since blocks of
+  // a class sit side by side.
   static constexpr int kEntryBits = 9;
   static constexpr int kEntries = 1 << kEntryBits;
   static uint32_t Slot(uint32_t function) { return (function * 0x9E3779B1u) >> (32 - kEntryBits); }
@@ -115,6 +130,7 @@ class ScriptStepTable {
     std::vector<uint8_t> kinds;
   };
   Entry entries_[kEntries];
+  bool secondNext_[kEntries / 2] = {};  // per pair: the way the next store replaces when both are live
   std::vector<uint8_t> none_;
 };
 
