@@ -235,13 +235,16 @@ void Compare(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 }
 
 // Two strings compared where the call's arguments lie; anything else is left
-// to Compare, which raises.
-bool CompareInPlace(const ScriptValue& first, const ScriptValue& second, ScriptValue& result) {
-  if (first.type != SV_STRING || second.type != SV_STRING) return false;
-  ScriptValue answer{};
-  answer.SetLong(Difference(first, second));
-  result = answer;
-  return true;
+// to Compare, which raises. Asked only for equality, texts of two lengths
+// differ without a byte read.
+int64_t CompareInPlace(const ScriptValue& first, const ScriptValue& second, bool exact) {
+  if (first.type != SV_STRING || second.type != SV_STRING) return kScriptInPlaceRefused;
+  if (exact) return Difference(first, second);
+  if (first.w1 == second.w1) return 0;
+  const Blob a = TextOf(first);
+  const Blob b = TextOf(second);
+  if (a.length != b.length) return 1;
+  return FirstDifference(a.data, b.data, a.length) != a.length;
 }
 
 }  // namespace

@@ -1311,7 +1311,11 @@ push2Call : {
     const ScriptInPlace2 form = ScriptInPlaceAt(callee.w1);                                           \
     const ScriptValue* a = loadOperand(ip + a_, sp + 1);                                              \
     const ScriptValue* b = loadOperand(ip + b_, sp + 1);                                              \
-    if (form == nullptr || a == nullptr || b == nullptr || !form(*a, *b, *sp)) goto plainRef;         \
+    if (form == nullptr || a == nullptr || b == nullptr) goto plainRef;                               \
+    const int64_t answer = form(*a, *b, true);                                                        \
+    if (answer == kScriptInPlaceRefused) goto plainRef;                                               \
+    *sp = ScriptValue{};                                                                              \
+    sp->SetLong(static_cast<int32_t>(answer));                                                        \
     if (place != 0) {                                                                                 \
       state->currentSource = ip[line_ + 1];                                                           \
       state->sources[ip[line_ + 1]].line = ip[line_ + 2];                                             \
@@ -1337,7 +1341,7 @@ NATIVE2_CALL(native2SameLine5, 5, false, true)
 // The same, with the line before it and the BREAK after it, then the answer
 // tested against a long literal and the branch, as pushTest runs them; an
 // answer of another type goes on to the test alone.
-#define NATIVE2_TEST(index, relation)                                                                \
+#define NATIVE2_TEST(index, relation, equality)                                                             \
   lined_native2Test##index : {                                                                      \
     state->currentSource = ip[0];                                                                   \
     state->sources[ip[0]].line = ip[1];                                                             \
@@ -1347,22 +1351,24 @@ NATIVE2_CALL(native2SameLine5, 5, false, true)
     const ScriptInPlace2 form = ScriptInPlaceAt(callee.w1);                                         \
     const ScriptValue* a = loadOperand(ip + 2, sp + 1);                                             \
     const ScriptValue* b = loadOperand(ip + 5, sp + 1);                                             \
-    if (form == nullptr || a == nullptr || b == nullptr || !form(*a, *b, *sp)) goto plainRef;       \
-    ip += 12;                                                                                       \
-    if (sp->type != SV_LONG) NEXT();                                                                \
-    const bool result = L(*sp) relation L(literals->items[ip[2]]);                                  \
-    sp->w1 = result;                                                                                \
-    ip += 4;                                                                                        \
+    if (form == nullptr || a == nullptr || b == nullptr) goto plainRef;                             \
+    const int32_t against = L(literals->items[ip[14]]);                                             \
+    const int64_t answer = form(*a, *b, !equality || against != 0);                                 \
+    if (answer == kScriptInPlaceRefused) goto plainRef;                                             \
+    const bool result = static_cast<int32_t>(answer) relation against;                              \
+    *sp = ScriptValue{};                                                                            \
+    sp->SetLong(result);                                                                            \
+    ip += 16;                                                                                       \
     if (result == (ip[0] == OP_BRT)) ip += 1 + ip[1];                                               \
     else ip += 2;                                                                                   \
     NEXT();                                                                                         \
   }
-NATIVE2_TEST(0, ==)
-NATIVE2_TEST(1, !=)
-NATIVE2_TEST(2, <)
-NATIVE2_TEST(3, <=)
-NATIVE2_TEST(4, >)
-NATIVE2_TEST(5, >=)
+NATIVE2_TEST(0, ==, true)
+NATIVE2_TEST(1, !=, true)
+NATIVE2_TEST(2, <, false)
+NATIVE2_TEST(3, <=, false)
+NATIVE2_TEST(4, >, false)
+NATIVE2_TEST(5, >=, false)
 #undef NATIVE2_TEST
 // BREAK of a slot the step table saw exists, and the sequence after it: the
 // line is set as BREAK sets it, and the sequence entered without the table.
