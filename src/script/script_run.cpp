@@ -289,19 +289,17 @@ void ScriptInterpreter::Run() {
       RaiseScriptError(engine, SCRIPT_ERR_NO_MEMBER);
     return block->members[k];
   };
-  // GetObjectClass and GetClass, inline: every call and member access inside
-  // a method asks.
-  auto callerClass = [&](ScriptValue* frame) INLINE -> const ScriptClass* {
-    const ScriptValue& object = self(frame);
-    if (object.type != SV_OBJECT || object.w1 == 0) return nullptr;
-    const ScriptValue& cls = static_cast<ScriptObjectBlock*>(ScriptAddress(object.w1))->classValue;
+  // GetObjectClass and GetClass of the running method's object, read only
+  // where the member cache misses.
+  auto classOf = [](const ScriptValue* object) -> const ScriptClass* {
+    if (object == nullptr || object->type != SV_OBJECT || object->w1 == 0) return nullptr;
+    const ScriptValue& cls = static_cast<ScriptObjectBlock*>(ScriptAddress(object->w1))->classValue;
     return cls.type == SV_CLASS && cls.w1 != 0 ? static_cast<ScriptClass*>(ScriptAddress(cls.w1)) : nullptr;
   };
   // Public members and methods found by name (see memberCache). Others are
-  // looked up every time: access depends on the caller.
-  // The caller's class comes in, not the frame: this runs out of line, and
-  // locals it reached would have to live in memory for the whole loop.
-  auto find = [&](const ScriptValue& object, int32_t id, bool methods, const ScriptClass* caller) -> ScriptEntry* {
+  // looked up every time: access depends on the caller, whose object comes
+  // in (null outside a method).
+  auto find = [&](const ScriptValue& object, int32_t id, bool methods, const ScriptValue* caller) INLINE -> ScriptEntry* {
     uint32_t cls = 0;
     if (object.type == SV_OBJECT && object.w1 != 0) {
       const ScriptValue& classValue = static_cast<ScriptObjectBlock*>(ScriptAddress(object.w1))->classValue;
@@ -314,13 +312,13 @@ void ScriptInterpreter::Run() {
     const int32_t key = id * 2 + methods;
     CachedMember& c = memberCache[(uint32_t(key) ^ (cls >> 5)) & ((1u << kMemberCacheBits) - 1)];
     if (cls != 0 && c.cls == cls && c.key == key) return c.entry;
-    ScriptEntry* e = FindScriptMember(engine, object, id, methods, caller);
+    ScriptEntry* e = FindScriptMember(engine, object, id, methods, classOf(caller));
     if (cls != 0 && (e->kind == SE_METHOD_PUBLIC || e->kind == SE_MEMBER_PUBLIC)) c = CachedMember{cls, key, e};
     return e;
   };
   // frame: the running method's, or null from outside a method.
   auto named = [&](const ScriptValue& object, int32_t id, ScriptValue* frame) INLINE -> ScriptValue& {
-    const ScriptValue& index = find(object, id, false, frame ? callerClass(frame) : nullptr)->value;
+    const ScriptValue& index = find(object, id, false, frame ? &self(frame) : nullptr)->value;
     return member(object, index.type == SV_LONG ? L(index) : index.GetLong());
   };
   auto vector = [&](ScriptValue& v) -> ScriptValue& {
@@ -823,7 +821,7 @@ stepped : {
       ScriptValue& object = sp[n];
       if (object.type != SV_OBJECT) RaiseScriptTypeError(engine, object.type, SV_OBJECT);
       sp[n - 1] = object;  // the cell the compiler left for `this`
-      ScriptValue target = find(object, id, true, op == OP_CALLM_IN ? callerClass(fp) : nullptr)->value;
+      ScriptValue target = find(object, id, true, op == OP_CALLM_IN ? &self(fp) : nullptr)->value;
       FAST_CALL(n, target);
       CALL_VALUE(n, target, true);
       FUSE(OP_TSTA);
