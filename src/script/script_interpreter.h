@@ -109,7 +109,7 @@ class ScriptInterpreter {
     int32_t key;
     struct ScriptEntry* entry;
   };
-  static constexpr int kMemberCacheBits = 6;
+  static constexpr int kMemberCacheBits = 8;
   CachedMember memberCache[1 << kMemberCacheBits];
   uint64_t memberCacheEpoch;  // the heap's lookup epoch when the cache was emptied
   // Loops started so far: a native handler after which neither this nor the

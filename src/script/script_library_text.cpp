@@ -100,6 +100,23 @@ __attribute__((always_inline)) inline int32_t FirstDifference(const uint8_t* a, 
   return i;
 }
 
+// Whether n bytes at a and b agree, where only that is asked: whole vectors
+// with no position kept, the tail read as the last (overlapping) vector.
+__attribute__((always_inline)) inline bool SameBytes(const uint8_t* a, const uint8_t* b, int32_t n) {
+#if defined(__SSE2__)
+  if (n >= 16) {
+    auto differ = [&](int32_t at) {
+      return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at)),
+                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at)));
+    };
+    __m128i any = differ(n - 16);
+    for (int32_t i = 0; i + 16 < n; i += 16) any = _mm_or_si128(any, differ(i));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
+  }
+#endif
+  return FirstDifference(a, b, n) == n;
+}
+
 int64_t Clamp(int64_t v, int64_t low, int64_t high) { return v < low ? low : v > high ? high : v; }
 
 // Positions: numbers for strings, longs only for the byte twins that demand it.
@@ -235,13 +252,16 @@ void Compare(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 }
 
 // Two strings compared where the call's arguments lie; anything else is left
-// to Compare, which raises.
-bool CompareInPlace(const ScriptValue& first, const ScriptValue& second, ScriptValue& result) {
-  if (first.type != SV_STRING || second.type != SV_STRING) return false;
-  ScriptValue answer{};
-  answer.SetLong(Difference(first, second));
-  result = answer;
-  return true;
+// to Compare, which raises. Asked only for equality, texts of two lengths
+// differ without a byte read.
+int64_t CompareInPlace(const ScriptValue& first, const ScriptValue& second, bool exact) {
+  if (first.type != SV_STRING || second.type != SV_STRING) return kScriptInPlaceRefused;
+  if (exact) return Difference(first, second);
+  if (first.w1 == second.w1) return 0;
+  const Blob a = TextOf(first);
+  const Blob b = TextOf(second);
+  if (a.length != b.length) return 1;
+  return !SameBytes(a.data, b.data, a.length);
 }
 
 }  // namespace

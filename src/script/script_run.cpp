@@ -289,19 +289,17 @@ void ScriptInterpreter::Run() {
       RaiseScriptError(engine, SCRIPT_ERR_NO_MEMBER);
     return block->members[k];
   };
-  // GetObjectClass and GetClass, inline: every call and member access inside
-  // a method asks.
-  auto callerClass = [&](ScriptValue* frame) INLINE -> const ScriptClass* {
-    const ScriptValue& object = self(frame);
-    if (object.type != SV_OBJECT || object.w1 == 0) return nullptr;
-    const ScriptValue& cls = static_cast<ScriptObjectBlock*>(ScriptAddress(object.w1))->classValue;
+  // GetObjectClass and GetClass of the running method's object, read only
+  // where the member cache misses.
+  auto classOf = [](const ScriptValue* object) -> const ScriptClass* {
+    if (object == nullptr || object->type != SV_OBJECT || object->w1 == 0) return nullptr;
+    const ScriptValue& cls = static_cast<ScriptObjectBlock*>(ScriptAddress(object->w1))->classValue;
     return cls.type == SV_CLASS && cls.w1 != 0 ? static_cast<ScriptClass*>(ScriptAddress(cls.w1)) : nullptr;
   };
   // Public members and methods found by name (see memberCache). Others are
-  // looked up every time: access depends on the caller.
-  // The caller's class comes in, not the frame: this runs out of line, and
-  // locals it reached would have to live in memory for the whole loop.
-  auto find = [&](const ScriptValue& object, int32_t id, bool methods, const ScriptClass* caller) -> ScriptEntry* {
+  // looked up every time: access depends on the caller, whose object comes
+  // in (null outside a method).
+  auto find = [&](const ScriptValue& object, int32_t id, bool methods, const ScriptValue* caller) INLINE -> ScriptEntry* {
     uint32_t cls = 0;
     if (object.type == SV_OBJECT && object.w1 != 0) {
       const ScriptValue& classValue = static_cast<ScriptObjectBlock*>(ScriptAddress(object.w1))->classValue;
@@ -314,13 +312,13 @@ void ScriptInterpreter::Run() {
     const int32_t key = id * 2 + methods;
     CachedMember& c = memberCache[(uint32_t(key) ^ (cls >> 5)) & ((1u << kMemberCacheBits) - 1)];
     if (cls != 0 && c.cls == cls && c.key == key) return c.entry;
-    ScriptEntry* e = FindScriptMember(engine, object, id, methods, caller);
+    ScriptEntry* e = FindScriptMember(engine, object, id, methods, classOf(caller));
     if (cls != 0 && (e->kind == SE_METHOD_PUBLIC || e->kind == SE_MEMBER_PUBLIC)) c = CachedMember{cls, key, e};
     return e;
   };
   // frame: the running method's, or null from outside a method.
   auto named = [&](const ScriptValue& object, int32_t id, ScriptValue* frame) INLINE -> ScriptValue& {
-    const ScriptValue& index = find(object, id, false, frame ? callerClass(frame) : nullptr)->value;
+    const ScriptValue& index = find(object, id, false, frame ? &self(frame) : nullptr)->value;
     return member(object, index.type == SV_LONG ? L(index) : index.GetLong());
   };
   auto vector = [&](ScriptValue& v) -> ScriptValue& {
@@ -823,7 +821,7 @@ stepped : {
       ScriptValue& object = sp[n];
       if (object.type != SV_OBJECT) RaiseScriptTypeError(engine, object.type, SV_OBJECT);
       sp[n - 1] = object;  // the cell the compiler left for `this`
-      ScriptValue target = find(object, id, true, op == OP_CALLM_IN ? callerClass(fp) : nullptr)->value;
+      ScriptValue target = find(object, id, true, op == OP_CALLM_IN ? &self(fp) : nullptr)->value;
       FAST_CALL(n, target);
       CALL_VALUE(n, target, true);
       FUSE(OP_TSTA);
@@ -1311,7 +1309,11 @@ push2Call : {
     const ScriptInPlace2 form = ScriptInPlaceAt(callee.w1);                                           \
     const ScriptValue* a = loadOperand(ip + a_, sp + 1);                                              \
     const ScriptValue* b = loadOperand(ip + b_, sp + 1);                                              \
-    if (form == nullptr || a == nullptr || b == nullptr || !form(*a, *b, *sp)) goto plainRef;         \
+    if (form == nullptr || a == nullptr || b == nullptr) goto plainRef;                               \
+    const int64_t answer = form(*a, *b, true);                                                        \
+    if (answer == kScriptInPlaceRefused) goto plainRef;                                               \
+    *sp = ScriptValue{};                                                                              \
+    sp->SetLong(static_cast<int32_t>(answer));                                                        \
     if (place != 0) {                                                                                 \
       state->currentSource = ip[line_ + 1];                                                           \
       state->sources[ip[line_ + 1]].line = ip[line_ + 2];                                             \
@@ -1337,7 +1339,7 @@ NATIVE2_CALL(native2SameLine5, 5, false, true)
 // The same, with the line before it and the BREAK after it, then the answer
 // tested against a long literal and the branch, as pushTest runs them; an
 // answer of another type goes on to the test alone.
-#define NATIVE2_TEST(index, relation)                                                                \
+#define NATIVE2_TEST(index, relation, equality)                                                             \
   lined_native2Test##index : {                                                                      \
     state->currentSource = ip[0];                                                                   \
     state->sources[ip[0]].line = ip[1];                                                             \
@@ -1347,22 +1349,24 @@ NATIVE2_CALL(native2SameLine5, 5, false, true)
     const ScriptInPlace2 form = ScriptInPlaceAt(callee.w1);                                         \
     const ScriptValue* a = loadOperand(ip + 2, sp + 1);                                             \
     const ScriptValue* b = loadOperand(ip + 5, sp + 1);                                             \
-    if (form == nullptr || a == nullptr || b == nullptr || !form(*a, *b, *sp)) goto plainRef;       \
-    ip += 12;                                                                                       \
-    if (sp->type != SV_LONG) NEXT();                                                                \
-    const bool result = L(*sp) relation L(literals->items[ip[2]]);                                  \
-    sp->w1 = result;                                                                                \
-    ip += 4;                                                                                        \
+    if (form == nullptr || a == nullptr || b == nullptr) goto plainRef;                             \
+    const int32_t against = L(literals->items[ip[14]]);                                             \
+    const int64_t answer = form(*a, *b, !equality || against != 0);                                 \
+    if (answer == kScriptInPlaceRefused) goto plainRef;                                             \
+    const bool result = static_cast<int32_t>(answer) relation against;                              \
+    *sp = ScriptValue{};                                                                            \
+    sp->SetLong(result);                                                                            \
+    ip += 16;                                                                                       \
     if (result == (ip[0] == OP_BRT)) ip += 1 + ip[1];                                               \
     else ip += 2;                                                                                   \
     NEXT();                                                                                         \
   }
-NATIVE2_TEST(0, ==)
-NATIVE2_TEST(1, !=)
-NATIVE2_TEST(2, <)
-NATIVE2_TEST(3, <=)
-NATIVE2_TEST(4, >)
-NATIVE2_TEST(5, >=)
+NATIVE2_TEST(0, ==, true)
+NATIVE2_TEST(1, !=, true)
+NATIVE2_TEST(2, <, false)
+NATIVE2_TEST(3, <=, false)
+NATIVE2_TEST(4, >, false)
+NATIVE2_TEST(5, >=, false)
 #undef NATIVE2_TEST
 // BREAK of a slot the step table saw exists, and the sequence after it: the
 // line is set as BREAK sets it, and the sequence entered without the table.

@@ -185,6 +185,21 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
        "  if (strcmp(s, \"b\") <= 2) n = n + 10000;\n  if (strcmp(s, s) < 1) n = n + 100000;\n"
        "  if (strcmp(s, \"ab\") == 0.5) n = n - 1;\n }\n print(n);\n if (strcmp(s, 3) == 0) n = 0;\n return n;\n}\n",
        13},
+      // Tested against zero only whether the texts are equal: lengths that
+      // differ, a prefix, the empty text, a difference in the last byte past
+      // a whole vector and one inside a middle vector; against a nonzero
+      // literal the answer itself counts.
+      {"main() {\n var e = \"\", a = \"abcdefghijklmnopq\", b = \"abcdefghijklmnopr\", c = \"abcdefghijklmnop\";\n"
+       " var n = 0, i;\n for (i = 0; i < 2; i++) {\n"
+       "  if (strcmp(a, b) == 0) n = n + 1;\n  if (strcmp(a, c) == 0) n = n + 2;\n  if (strcmp(c, a) != 0) n = n + 4;\n"
+       "  if (strcmp(e, \"\") == 0) n = n + 8;\n  if (strcmp(a, \"abcdefghijklmnopq\") == 0) n = n + 16;\n"
+       "  if (strcmp(a, b) == -1) n = n + 32;\n  if (strcmp(c, a) != -113) n = n + 64;\n"
+       "  if (strcmp(\"ab\", \"abc\") != 0) n = n + 128;\n  if (strcmp(e, \"x\") == 0) n = n + 256;\n"
+       "  if (strcmp(\"xyz\", \"xyw\") != 0) n = n + 512;\n  if (strcmp(a, a) != 0) n = n + 1024;\n"
+       "  if (strcmp(\"xyz\", \"xyz\") != 0) n = n + 2048;\n"
+       "  if (strcmp(\"0123456789012345678901234567890123456789\", \"01234567890123456789X1234567890123456789\") == 0) n = n + 4096;\n"
+       " }\n print(n);\n return strcmp(e, nil) == 0;\n}\n",
+       20},
       // Calls of it that span lines, at each place a line may begin, and
       // one refused on the line of its last argument.
       {"main() {\n var s = \"ab\", n = 0, i;\n for (i = 0; i < 3; i++) {\n  if (strcmp(s,\n   \"ab\") == 0) n = n + 1;\n"

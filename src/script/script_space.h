@@ -17,12 +17,14 @@ namespace vorlan {
 // with room to spare; the table is fixed so the interpreter reads it unlocked.
 constexpr uint32_t kMaxScriptHandlers = 16384;
 
-// The in-place form of a native that takes two arguments: it answers the
-// result from the arguments (in call order) into result and true, or false,
-// changing nothing, where the handler itself must run (to raise its error).
-// It may not allocate, raise or run script code, and reads its arguments
-// before it writes result.
-using ScriptInPlace2 = bool (*)(const ScriptValue& first, const ScriptValue& second, ScriptValue& result);
+// The in-place form of a native that takes two arguments and answers a long:
+// it answers that long from the arguments (in call order), or
+// kScriptInPlaceRefused where the handler itself must run (to raise its
+// error). Where exact is false the caller asks only whether the answer is
+// zero, and any nonzero long may stand for a nonzero answer. It may not
+// allocate, raise or run script code.
+using ScriptInPlace2 = int64_t (*)(const ScriptValue& first, const ScriptValue& second, bool exact);
+constexpr int64_t kScriptInPlaceRefused = INT64_MIN;
 
 namespace script_space_detail {
 extern unsigned char* base;  // set before the first region is handed out
