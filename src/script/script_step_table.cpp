@@ -125,18 +125,14 @@ uint8_t CallKindAt(const int16_t* code, int32_t words, const ScriptValue* litera
     linePos = at;
     at += 3;
   };
-  line(1);
-  if (word(at) != OP_PNIL) return STEP_NONE;
-  at += 1;
-  line(2);
-  if (!load(at)) return STEP_NONE;
-  at += 2;
-  line(3);
-  if (word(at) != OP_PNIL) return STEP_NONE;
-  at += 1;
-  line(4);
-  if (!load(at)) return STEP_NONE;
-  at += 2;
+  for (int32_t place = 1; place <= 3; place += 2) {
+    line(place);
+    if (word(at) != OP_PNIL) return STEP_NONE;
+    at += 1;
+    line(place + 1);
+    if (!load(at)) return STEP_NONE;
+    at += 2;
+  }
   line(5);
   if (word(at) != OP_CALL || word(at + 1) != 2) return STEP_NONE;
   // The line after the call, as the BREAK inside set it.
