@@ -1,5 +1,6 @@
 #include "platform/os/memory.h"
 
+#include <sys/mman.h>
 #include <sys/sysinfo.h>
 
 #include <atomic>
@@ -371,6 +372,31 @@ void* SystemTryAlloc(size_t size) {
     if (systemRefusals.compare_exchange_weak(left, left - 1)) return nullptr;
   }
   return std::calloc(1, size);
+}
+
+void* SystemTryMapLarge(size_t size, size_t* mapped) {
+  constexpr size_t kLargePage = size_t(2) << 20;
+  *mapped = 0;
+  if (size == 0) return nullptr;
+  for (int32_t left = systemRefusals.load(); left > 0;) {
+    if (systemRefusals.compare_exchange_weak(left, left - 1)) return nullptr;
+  }
+  const size_t length = (size + kLargePage - 1) & ~(kLargePage - 1);
+  // Mapped one large page longer, then trimmed to an aligned start.
+  void* raw = mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  char* start = static_cast<char*>(raw);
+  char* aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + kLargePage - 1) & ~(kLargePage - 1));
+  if (aligned > start) munmap(start, size_t(aligned - start));
+  const size_t tail = size_t(start + length + kLargePage - (aligned + length));
+  if (tail > 0) munmap(aligned + length, tail);
+  madvise(aligned, length, MADV_HUGEPAGE);
+  *mapped = length;
+  return aligned;
+}
+
+void SystemUnmap(void* block, size_t mapped) {
+  if (block) munmap(block, mapped);
 }
 
 void* SystemAlloc(int32_t size) {

@@ -97,6 +97,12 @@ void* SystemAlloc(int32_t size);
 void SystemFree(void* block);
 // One zeroed request to the system: no purge, no retry, no question.
 void* SystemTryAlloc(size_t size);
+// Like SystemTryAlloc for large blocks, mapped on its own and aligned to 2 MB
+// with the system asked for 2 MB pages: a first-touched 4 KB page costs about
+// 10 us in a virtual machine, a 2 MB page about as much as clearing it. The
+// mapping's length goes to *mapped; give the block back with SystemUnmap.
+void* SystemTryMapLarge(size_t size, size_t* mapped);
+void SystemUnmap(void* block, size_t mapped);
 
 // Check word handling. The word holds 5 in bits 0-2, the rounded size in bits
 // 3-29, and copies of size bits 8 and 16 in bits 30 and 31.

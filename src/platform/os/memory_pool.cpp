@@ -56,21 +56,45 @@ void* MemoryPool::Alloc(int32_t size) {
 
 void* MemoryPool::NewChunk(int32_t size) {
   Compact();
-  const int32_t dataSize = std::max(size, kChunkBytes);
-  void* memory = SystemTryAlloc(sizeof(Chunk) + size_t(dataSize));
-  if (!memory) return nullptr;
-  Chunk* chunk = static_cast<Chunk*>(memory);
-  chunk->data = static_cast<char*>(memory) + sizeof(Chunk);
-  chunk->size = dataSize;
-  chunk->unused = dataSize - size;
+  Chunk* chunk = nullptr;
+  if (size >= kLargeRequestBytes) {
+    // A large chunk's data is mapped on its own, its record kept apart: the
+    // first touch of a large page clears it, which belongs to the thread that
+    // writes the block, not to this one under the memory lock. The rest of
+    // its last large page serves later requests.
+    size_t mapped = 0;
+    void* data = SystemTryMapLarge(size_t(size), &mapped);
+    if (!data) return nullptr;
+    chunk = static_cast<Chunk*>(SystemTryAlloc(sizeof(Chunk)));
+    if (!chunk) {
+      SystemUnmap(data, mapped);
+      return nullptr;
+    }
+    chunk->data = static_cast<char*>(data);
+    chunk->size = int32_t(std::min<size_t>(mapped, size_t(kMaxBlockSize)));
+    chunk->mapped = mapped;
+  } else {
+    const int32_t dataSize = std::max(size, kChunkBytes);
+    void* memory = SystemTryAlloc(sizeof(Chunk) + size_t(dataSize));
+    if (!memory) return nullptr;
+    chunk = static_cast<Chunk*>(memory);
+    chunk->data = static_cast<char*>(memory) + sizeof(Chunk);
+    chunk->size = dataSize;
+    chunk->mapped = 0;
+    if (map_) map_->Insert(chunk, sizeof(Chunk) + size_t(dataSize), mapIndex_);
+  }
+  chunk->unused = chunk->size - size;
   chunk->next = chunks_;
   chunks_ = chunk;
-  if (map_) map_->Insert(chunk, sizeof(Chunk) + size_t(dataSize), mapIndex_);
   return chunk->data + chunk->unused;
 }
 
 void MemoryPool::ReleaseChunk(Chunk* chunk) {
-  if (map_) map_->Remove(chunk, sizeof(Chunk) + size_t(chunk->size), mapIndex_);
+  if (chunk->mapped) {
+    SystemUnmap(chunk->data, chunk->mapped);
+  } else if (map_) {
+    map_->Remove(chunk, sizeof(Chunk) + size_t(chunk->size), mapIndex_);
+  }
   SystemFree(chunk);
 }
 

@@ -15,6 +15,9 @@ class MemoryPool {
   // {size, next}, and blocks stay 16-byte aligned.
   static constexpr int32_t kGranule = 16;
   static constexpr int32_t kChunkBytes = 524288;
+  // Requests of at least this many bytes get a chunk of their own mapped on
+  // 2 MB pages (SystemTryMapLarge).
+  static constexpr int32_t kLargeRequestBytes = 2 * kChunkBytes;
   // Every 1001st allocation compacts.
   static constexpr int32_t kCompactEvery = 1000;
 
@@ -65,6 +68,7 @@ class MemoryPool {
     int32_t unused;  // the still unused front part [data, data + unused)
     int32_t size;
     Chunk* next;
+    size_t mapped;  // the mapping's length for a large chunk, else 0
   };
 
   void* NewChunk(int32_t size);

@@ -417,6 +417,37 @@ TEST_F(MemoryPoolTest, LargeRequestMakesAChunkOfExactlyThatSize) {
   EXPECT_EQ(pool.ChunkCount(), 0);
 }
 
+TEST_F(MemoryPoolTest, VeryLargeRequestsTakeWholeAlignedLargePagesAndShareTheRest) {
+  constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+  const int32_t size = 3 * MemoryPool::kLargeRequestBytes + 100;
+  auto* first = static_cast<char*>(pool.Alloc(size));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(pool.NewestChunkBytes() % int32_t(kLargePage), 0);
+  EXPECT_GE(pool.NewestChunkBytes(), size);
+  // Cut from the chunk's end, so the chunk's start is the page boundary.
+  EXPECT_EQ((reinterpret_cast<uintptr_t>(first) + uintptr_t(MemoryPool::RoundSize(size))) % kLargePage, 0u);
+  std::memset(first, 0x5A, size_t(size));
+  // The rest of the last page serves the next request without a new chunk.
+  const int32_t rest = pool.NewestChunkBytes() - MemoryPool::RoundSize(size);
+  ASSERT_GE(rest, 4096);
+  auto* second = static_cast<char*>(pool.Alloc(4096));
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(pool.ChunkCount(), 1);
+  EXPECT_EQ(second + 4096, first);
+  EXPECT_TRUE(pool.Owns(first + size - 1));
+  EXPECT_TRUE(pool.Owns(second));
+  pool.Free(first, size);
+  pool.Free(second, 4096);
+  pool.Compact();
+  EXPECT_EQ(pool.ChunkCount(), 0);
+
+  // A refused mapping leaves no chunk behind.
+  SetSystemAllocRefusals(1);
+  EXPECT_EQ(pool.Alloc(size), nullptr);
+  SetSystemAllocRefusals(0);
+  EXPECT_EQ(pool.ChunkCount(), 0);
+}
+
 TEST(PrivatePoolTest, ClearZeroesOnlyTheRequestedBytes) {
   MemoryPool* pool = PoolCreate();
   ASSERT_NE(pool, nullptr);
