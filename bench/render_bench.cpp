@@ -122,7 +122,7 @@ void PrepareAndConvert(benchmark::State& state, bench::SphereForm form, bool par
       break;
     }
     RenderFrame frame;
-    frame.pool = PoolCreate();
+    frame.pool = CreateFramePool();
     frame.document = &document;
     FillRenderParams(&frame.params, *document.GetRenderSettings(), 1, 0, -1, 0, 0, 0, 0, 0, 0.0f, 0.0f);
     state.ResumeTiming();
@@ -176,7 +176,7 @@ double ContextSecondsPerFrame(int32_t* workers) {
   double seconds = 0.0;
   for (int32_t f = 0; f < kFrames; ++f) {
     RenderFrame frame;
-    frame.pool = PoolCreate();
+    frame.pool = CreateFramePool();
     frame.document = &document;
     FillRenderParams(&frame.params, *document.GetRenderSettings(), 1, 0, -1, 0, 0, 0, 0, 0, 0.0f, 0.0f);
     if (!PrepareSceneForFrame(&document, document.GetFirstObject(), 1.0f) || !frame.ConvertLights() ||
@@ -335,7 +335,7 @@ void BM_PrepareSphereMeshScene(benchmark::State& state) {
   double cpuSeconds = 0.0;
   for (auto _ : state) {
     RenderFrame frame;
-    frame.pool = PoolCreate();
+    frame.pool = CreateFramePool();
     frame.document = &document;
     FillRenderParams(&frame.params, *document.GetRenderSettings(), 1, 0, -1, 0, 0, 0, 0, 0, 0.0f, 0.0f);
     double seconds = 0.0;
@@ -384,7 +384,7 @@ void BM_PrepareMillionTriangleMesh(benchmark::State& state) {
   bench::SetRenderSceneSettings(&settings);
   for (auto _ : state) {
     RenderFrame frame;
-    frame.pool = PoolCreate();
+    frame.pool = CreateFramePool();
     FillRenderParams(&frame.params, settings, 1, 0, -1, 0, 0, 0, 0, 0, 0.0f, 0.0f);
     frame.focalLength = 50.0f;
     auto* mesh = static_cast<RenderObject*>(PoolAlloc(frame.pool, int32_t(sizeof(RenderObject)), true));
@@ -435,7 +435,7 @@ class TracedFrame {
     if (antialiasing >= 0) document.GetRenderSettings()->antialiasing = antialiasing;
     if (adjust) adjust(&document);
     if (output_.Init(bench::kSceneWidth, bench::kSceneHeight, 24) != 1) return false;
-    frame_.pool = PoolCreate();
+    frame_.pool = CreateFramePool();
     frame_.document = &document;
     FillRenderParams(&frame_.params, *document.GetRenderSettings(), 1, 0, -1, 0, 0, 0, 0, 0, 0.0f, 0.0f);
     if (!PrepareSceneForFrame(&document, document.GetFirstObject(), 1.0f) || !frame_.ConvertLights() ||

@@ -34,7 +34,7 @@ inline double ProcessCpuSeconds() {
 // Seconds of one whole picture, scene conversion excluded; -1 when it fails.
 inline double RenderPictureOnce(Document* document, int32_t processors, Bitmap* picture) {
   RenderFrame frame;
-  frame.pool = PoolCreate();
+  frame.pool = CreateFramePool();
   frame.document = document;
   RenderSettings* settings = document->GetRenderSettings();
   FillRenderParams(&frame.params, *settings, 1, 0, -1, 0, 0, 0, 0, 0, 0.0f, 0.0f);

@@ -9,6 +9,8 @@
 
 namespace vorlan {
 
+MemoryPool* CreateFramePool() { return PoolCreate(kLargePoolChunkBytes); }
+
 void RenderFrame::ClearSceneData() {
   static_cast<RenderSceneData&>(*this) = RenderSceneData();
 }
@@ -33,7 +35,7 @@ int32_t RenderFrame::Render(Document* doc, const ViewProjection* view, RenderSet
   time = doc->GetTime();
   framesPerSecond = renderSettings.frameRate;
 
-  pool = PoolCreate();
+  pool = CreateFramePool();
   if (!pool) return RENDER_NO_MEMORY;
 
   int32_t result = RENDER_FINISHED;

@@ -28,6 +28,10 @@ struct ObjectLineRun {
   int32_t elements;
 };
 
+// The frame pool of one render: its preparation touches hundreds of MB on
+// large scenes, so its chunks lie on 2 MB pages.
+MemoryPool* CreateFramePool();
+
 struct RenderSceneData {
   MemoryPool* pool = nullptr;
   Time time;

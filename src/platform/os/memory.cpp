@@ -290,9 +290,10 @@ void* MemAllocBlock(int32_t size, int32_t tag) {
 
 void MemFreeBlock(void** block) { FreeTracked(block, BlockPool(), GeneralPool(), true); }
 
-MemoryPool* PoolCreate() {
+MemoryPool* PoolCreate(int32_t chunkBytes) {
   void* memory = MemAllocUntagged(int32_t(sizeof(MemoryPool)));
-  return memory ? new (memory) MemoryPool : nullptr;
+  if (!memory) return nullptr;
+  return chunkBytes > 0 ? new (memory) MemoryPool(chunkBytes) : new (memory) MemoryPool;
 }
 
 void PoolDestroy(MemoryPool** pool) {

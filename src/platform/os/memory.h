@@ -59,7 +59,11 @@ void MemFreeBlock(T** block) {
 }
 
 // Private pools: many small records of one lifetime, released all at once.
-MemoryPool* PoolCreate();
+// chunkBytes 0 takes the pools' standard chunks; a pool for hundreds of MB
+// (a render frame) takes chunks of kLargePoolChunkBytes, each mapped on 2 MB
+// pages (see SystemTryMapLarge).
+inline constexpr int32_t kLargePoolChunkBytes = 2 << 20;
+MemoryPool* PoolCreate(int32_t chunkBytes = 0);
 void PoolDestroy(MemoryPool** pool);
 // Untracked block (no header; the caller remembers the size). Zeroed only when
 // clear is set. A null pool gives null.

@@ -57,13 +57,14 @@ void* MemoryPool::Alloc(int32_t size) {
 void* MemoryPool::NewChunk(int32_t size) {
   Compact();
   Chunk* chunk = nullptr;
-  if (size >= kLargeRequestBytes) {
+  const int32_t wanted = std::max(size, chunkBytes_);
+  if (wanted >= kLargeRequestBytes) {
     // A large chunk's data is mapped on its own, its record kept apart: the
     // first touch of a large page clears it, which belongs to the thread that
     // writes the block, not to this one under the memory lock. The rest of
     // its last large page serves later requests.
     size_t mapped = 0;
-    void* data = SystemTryMapLarge(size_t(size), &mapped);
+    void* data = SystemTryMapLarge(size_t(wanted), &mapped);
     if (!data) return nullptr;
     chunk = static_cast<Chunk*>(SystemTryAlloc(sizeof(Chunk)));
     if (!chunk) {

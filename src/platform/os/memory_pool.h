@@ -15,13 +15,16 @@ class MemoryPool {
   // {size, next}, and blocks stay 16-byte aligned.
   static constexpr int32_t kGranule = 16;
   static constexpr int32_t kChunkBytes = 524288;
-  // Requests of at least this many bytes get a chunk of their own mapped on
-  // 2 MB pages (SystemTryMapLarge).
+  // Chunks of at least this many bytes (a request's own, or a pool's chosen
+  // size) are mapped on 2 MB pages (SystemTryMapLarge).
   static constexpr int32_t kLargeRequestBytes = 2 * kChunkBytes;
   // Every 1001st allocation compacts.
   static constexpr int32_t kCompactEvery = 1000;
 
   MemoryPool() = default;
+  // Chunks made for small requests hold chunkBytes (at least kChunkBytes);
+  // from kLargeRequestBytes on they are mapped on 2 MB pages.
+  explicit MemoryPool(int32_t chunkBytes) : chunkBytes_(chunkBytes > kChunkBytes ? chunkBytes : kChunkBytes) {}
   ~MemoryPool() { FreeAll(); }
   MemoryPool(const MemoryPool&) = delete;
   MemoryPool& operator=(const MemoryPool&) = delete;
@@ -79,6 +82,7 @@ class MemoryPool {
   FreeBlock* freeList_ = nullptr;
   Chunk* chunks_ = nullptr;  // newest first
   int32_t allocations_ = 0;
+  int32_t chunkBytes_ = kChunkBytes;
   ChunkMap* map_ = nullptr;
   int32_t mapIndex_ = 0;
 };
