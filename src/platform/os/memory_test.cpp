@@ -448,6 +448,19 @@ TEST_F(MemoryPoolTest, VeryLargeRequestsTakeWholeAlignedLargePagesAndShareTheRes
   EXPECT_EQ(pool.ChunkCount(), 0);
 }
 
+TEST(PrivatePoolTest, APoolOfLargeChunksPutsSmallRequestsOnAlignedLargePages) {
+  MemoryPool* pool = PoolCreate(kLargePoolChunkBytes);
+  ASSERT_NE(pool, nullptr);
+  auto* block = static_cast<char*>(PoolAlloc(pool, 64, false));
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(pool->NewestChunkBytes(), kLargePoolChunkBytes);
+  // Cut from the end of a chunk that starts on a 2 MB boundary.
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(block + 64) % uintptr_t(kLargePoolChunkBytes), 0u);
+  EXPECT_NE(PoolAlloc(pool, kLargePoolChunkBytes - 64, false), nullptr);
+  EXPECT_EQ(pool->ChunkCount(), 1);
+  PoolDestroy(&pool);
+}
+
 TEST(PrivatePoolTest, ClearZeroesOnlyTheRequestedBytes) {
   MemoryPool* pool = PoolCreate();
   ASSERT_NE(pool, nullptr);
