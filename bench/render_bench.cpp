@@ -289,7 +289,9 @@ class TimedContext : public RenderContext {
   }
   int32_t ReconcileOptions() override { return Timed([this] { return RenderContext::ReconcileOptions(); }); }
   int32_t DisplaceMeshes() override { return Timed([this] { return RenderContext::DisplaceMeshes(); }); }
-  int32_t SplitQuadrangles() override { return Timed([this] { return RenderContext::SplitQuadrangles(); }); }
+  int32_t SplitQuadrangles(int32_t trace) override {
+    return Timed([this, trace] { return RenderContext::SplitQuadrangles(trace); });
+  }
   int32_t BuildElementTable(int32_t trace) override {
     return Timed([this, trace] { return RenderContext::BuildElementTable(trace); });
   }

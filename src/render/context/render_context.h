@@ -85,11 +85,11 @@ struct RenderContext {
   virtual void PrepareLights();
   virtual int32_t ReconcileOptions();  // 1 when secondary rays are needed
   virtual int32_t DisplaceMeshes();    // these: 1 ok, 0 no memory or stopped
-  virtual int32_t SplitQuadrangles();
+  virtual int32_t SplitQuadrangles(int32_t trace);
   virtual int32_t BuildElementTable(int32_t trace);
   virtual int32_t PrepareObjects(int32_t trace);
   virtual int32_t BuildAccelerationStructure();
-  // Set when PrepareObjects built the acceleration structure beside the meshes.
+  // Set when the acceleration structure was built beside the quadrangle splits.
   int32_t nodeSetBuilt = 0;
   virtual int32_t BuildShadowMaps();
   // The sample box of a camera-space triangle: first and last column and line.

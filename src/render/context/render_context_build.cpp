@@ -104,7 +104,7 @@ int32_t RenderContext::Build() {
 
   if (!AllocateLineBuffers()) return kBuildNoMemory;
   if (TestBreak()) return kBuildStopped;
-  if (!DisplaceMeshes() || !SplitQuadrangles() || !BuildElementTable(trace) || !PrepareObjects(trace) ||
+  if (!DisplaceMeshes() || !SplitQuadrangles(trace) || !BuildElementTable(trace) || !PrepareObjects(trace) ||
       (trace && !nodeSetBuilt && !BuildAccelerationStructure()) ||
       !MakeRecordsOfMeshesWithoutNode(scene.objects, scene.objectCount, scene.pool, elementTable)) {
     return kBuildNoMemory;

@@ -36,7 +36,7 @@ class RecordingContext : public RenderContext {
     return trace;
   }
   int32_t DisplaceMeshes() override { return Step(191); }
-  int32_t SplitQuadrangles() override { return Step(192); }
+  int32_t SplitQuadrangles(int32_t) override { return Step(192); }
   int32_t BuildElementTable(int32_t) override { return Step(193); }
   int32_t PrepareObjects(int32_t traceFlag) override {
     seenTrace = traceFlag;
@@ -131,10 +131,10 @@ class CountingNodeSetContext : public RenderContext {
 };
 
 // With several workers the building thread makes the node set while the
-// helpers prepare the meshes, and then the root's grid, so that no worker
-// waits for it; with one after them, the grids left to the queries. Either
-// way once, and its failure fails the build.
-TEST_F(RenderContextTest, TheNodeSetIsBuiltOnceBesideTheObjectsWithSeveralWorkers) {
+// helpers split the quadrangles, and the root's grid while they prepare the
+// meshes, so that no worker waits for it; with one after the objects, the
+// grids left to the queries. Either way once, and its failure fails the build.
+TEST_F(RenderContextTest, TheNodeSetIsBuiltOnceBesideThePreparationWithSeveralWorkers) {
   for (int32_t i = 0; i < 3; ++i) AddSphere(20.0f)->SetPosition(-60.0f + 60.0f * float(i), 0.0f, 300.0f);
   ConvertFrame();
   for (const int32_t workers : {1, 4}) {

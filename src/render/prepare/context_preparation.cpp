@@ -74,9 +74,19 @@ Vector RenderContext::DisplacePoint(RenderObject* object, const Vector& point, c
 }
 
 // The other workers are not running yet: their processors help with the
-// quadrangles, the table and the meshes.
-int32_t RenderContext::SplitQuadrangles() {
-  return SplitQuadranglesOf(scene, [this] { return TestBreak(); }, PreparationThreads{workerCount});
+// quadrangles, the table and the meshes. The node set reads only the objects'
+// boxes, which the splits leave alone: with trace the building thread makes
+// it while the helpers split, so that only the root's grid is left for the
+// object step.
+int32_t RenderContext::SplitQuadrangles(int32_t trace) {
+  std::function<int32_t()> nodeSet;
+  if (trace && workerCount > 1) {
+    nodeSet = [this] {
+      nodeSetBuilt = BuildAccelerationStructure();
+      return nodeSetBuilt;
+    };
+  }
+  return SplitQuadranglesOf(scene, [this] { return TestBreak(); }, PreparationThreads{workerCount}, nodeSet);
 }
 
 // With trace, out-of-view meshes wait for rays (PrepareObjects below, which
@@ -93,18 +103,16 @@ int32_t RenderContext::BuildElementTable(int32_t trace) {
                              leaveOut);
 }
 
-// The node set reads only the objects' boxes, which the object preparation
-// leaves alone: the building thread makes it while the helpers take the first
-// meshes, instead of after them all on its own. Meshes out of view keep their
-// plane records and normals for the grid build that first enters them.
-// The root's grid, which every query enters, follows on the same thread when
-// it lists no meshes (whose records the helpers are still writing): built by
-// the first worker's query instead, it kept the others waiting for it.
+// The root's grid, which every query enters, is built by the building thread
+// while the helpers prepare the meshes, when it lists no meshes (whose records
+// the helpers are still writing): built by the first worker's query instead,
+// it kept the others waiting for it. Meshes out of view keep their plane
+// records and normals for the grid build that first enters them.
 int32_t RenderContext::PrepareObjects(int32_t trace) {
-  std::function<int32_t()> nodeSet;
+  std::function<int32_t()> rootGrid;
   if (trace && workerCount > 1) {
-    nodeSet = [this] {
-      nodeSetBuilt = BuildAccelerationStructure();
+    rootGrid = [this] {
+      if (!nodeSetBuilt) nodeSetBuilt = BuildAccelerationStructure();
       if (nodeSetBuilt && gridNodes && gridNodeCount > 0 && !GridListsMeshes(gridNodes[0], scene) &&
           !gridNodes[0].Build(this)) {
         return 0;
@@ -113,7 +121,7 @@ int32_t RenderContext::PrepareObjects(int32_t trace) {
     };
   }
   return PrepareObjectsOf(scene, MapView(*this), trace, &geometryFirstLine, &geometryLastLine,
-                          [this] { return TestBreak(); }, PreparationThreads{workerCount}, nodeSet, true);
+                          [this] { return TestBreak(); }, PreparationThreads{workerCount}, rootGrid, true);
 }
 
 void RenderContext::TriangleLineRange(const Vector& p0, const Vector& p1, const Vector& p2, int32_t* firstColumn,

@@ -63,7 +63,8 @@ int32_t DisplaceMeshesOf(RenderSceneData& scene, const ViewMapping& view, const 
   return 1;
 }
 
-int32_t SplitQuadranglesOf(RenderSceneData& scene, const BreakTest& testBreak, const PreparationThreads& threads) {
+int32_t SplitQuadranglesOf(RenderSceneData& scene, const BreakTest& testBreak, const PreparationThreads& threads,
+                           const std::function<int32_t()>& alongside) {
   auto quadrangles = [&scene](int32_t i) -> int64_t {
     const RenderObject& o = scene.objects[i];
     return o.kind == RENDER_MESH ? std::max(o.quadrangleCount, 0) : 0;
@@ -84,7 +85,7 @@ int32_t SplitQuadranglesOf(RenderSceneData& scene, const BreakTest& testBreak, c
     MemFreeBlock(&fates);
     return ok;
   };
-  if (!RunPreparationTasks(threads.count, int32_t(taskStart.size()) - 1, split, testBreak)) return 0;
+  if (!RunPreparationTasks(threads.count, int32_t(taskStart.size()) - 1, split, testBreak, alongside)) return 0;
   return testBreak() ? 0 : 1;
 }
 

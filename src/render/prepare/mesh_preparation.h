@@ -35,7 +35,10 @@ struct PreparationThreads {
 
 // Quadrangles that are not flat become triangles. 1 ok, 0 out of memory or
 // stopped. The meshes are the same for any number of threads.
-int32_t SplitQuadranglesOf(RenderSceneData& scene, const BreakTest& testBreak, const PreparationThreads& threads = {});
+// When given, alongside() runs on the calling thread beside the helpers'
+// splits (see RunPreparationTasks); its 0 fails the step.
+int32_t SplitQuadranglesOf(RenderSceneData& scene, const BreakTest& testBreak, const PreparationThreads& threads = {},
+                           const std::function<int32_t()>& alongside = {});
 
 // The element table from the frame pool into table. 1 ok, 0 out of memory or
 // stopped. The entries of objects that leaveOut (when given) answers true for
