@@ -561,8 +561,9 @@ void ScriptInterpreter::Run() {
       &&native2Call, &&native2SameLine1, &&native2SameLine2, &&native2SameLine3, &&native2SameLine4,
       &&native2SameLine5, &&refGlobal, &&memberLoad, &&slotLoad, S(sumCount), &&badOp, &&badOp, &&badOp,
       &&badOp, &&badOp, &&badOp, &&pushMember, &&stackAdd0, &&stackAdd1,
+      &&badOp, &&badOp, &&badOp, &&badOp,
       // STEP_KIND_COUNT to kStepLined
-      BAD8, BAD8, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp,
+      BAD8, BAD8, &&badOp, &&badOp, &&badOp,
       &&badOp, &&lined_slotStep, &&lined_pushLoad, LS(slotOpSet), LS(slotOp), LS(pushOp), LS(slotTest),
       LS(pushTest), LS(stepTest), LS(memberOpSet), LS(pushLoadOp), &&lined_L_OP_CALL, &&lined_slotRet,
       LS(countTest), &&lined_pushCall, &&lined_push2Call, LS(pushLoadOpAref), LS(pushOpAset),
@@ -570,11 +571,12 @@ void ScriptInterpreter::Run() {
       &&lined_native2CallLine4, &&lined_native2CallLine5, &&lined_pushGlobal, &&badOp, &&lined_native2Same,
       &&lined_native2SameLine1, &&lined_native2SameLine2, &&lined_native2SameLine3, &&lined_native2SameLine4,
       &&lined_native2SameLine5, &&lined_refGlobal, &&lined_memberLoad, &&lined_slotLoad, LS(sumCount),
-      LS(native2Test), &&lined_pushMember, &&lined_stackAdd0, &&lined_stackAdd1,
+      LS(native2Test), &&lined_pushMember, &&lined_stackAdd0, &&lined_stackAdd1, &&lined_native2Zero0,
+      &&lined_native2Zero1, &&lined_native2Zero2, &&lined_native2Zero3,
       // the rest
-      BAD8, BAD8, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp,
+      BAD8, BAD8, &&badOp, &&badOp, &&badOp,
   };
-  static_assert(STEP_KIND_COUNT == 105 && kStepLined == 128, "the table above lists every kind twice");
+  static_assert(STEP_KIND_COUNT == 109 && kStepLined == 128, "the table above lists every kind twice");
 #undef S
 #undef LS
 #undef BAD8
@@ -1368,6 +1370,32 @@ NATIVE2_TEST(3, <=, false)
 NATIVE2_TEST(4, >, false)
 NATIVE2_TEST(5, >=, false)
 #undef NATIVE2_TEST
+// The same against a literal zero with == or !=, the branch's opcode known:
+// neither the literal nor the opcode is read.
+#define NATIVE2_ZERO(index, relation, jumpIf)                                                              \
+  lined_native2Zero##index : {                                                                             \
+    state->currentSource = ip[0];                                                                          \
+    state->sources[ip[0]].line = ip[1];                                                                    \
+    ip += 3;                                                                                               \
+    const ScriptValue& callee = static_cast<ScriptEntry*>(ScriptAddress(literals->items[ip[0]].w1))->value; \
+    if (callee.type != SV_CODE || sp <= stackLimit + 1) goto plainRef;                                     \
+    const ScriptInPlace2 form = ScriptInPlaceAt(callee.w1);                                                \
+    const ScriptValue* a = loadOperand(ip + 2, sp + 1);                                                    \
+    const ScriptValue* b = loadOperand(ip + 5, sp + 1);                                                    \
+    if (form == nullptr || a == nullptr || b == nullptr) goto plainRef;                                    \
+    const int64_t answer = form(*a, *b, false);                                                            \
+    if (answer == kScriptInPlaceRefused) goto plainRef;                                                    \
+    const bool result = answer relation 0;                                                                 \
+    *sp = ScriptValue{};                                                                                   \
+    sp->SetLong(result);                                                                                   \
+    ip += result == jumpIf ? 17 + ip[17] : 18;                                                             \
+    NEXT();                                                                                                \
+  }
+NATIVE2_ZERO(0, ==, false)
+NATIVE2_ZERO(1, ==, true)
+NATIVE2_ZERO(2, !=, false)
+NATIVE2_ZERO(3, !=, true)
+#undef NATIVE2_ZERO
 // BREAK of a slot the step table saw exists, and the sequence after it: the
 // line is set as BREAK sets it, and the sequence entered without the table.
 #define LINED(label)                          \

@@ -200,6 +200,12 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
        "  if (strcmp(\"0123456789012345678901234567890123456789\", \"01234567890123456789X1234567890123456789\") == 0) n = n + 4096;\n"
        " }\n print(n);\n return strcmp(e, nil) == 0;\n}\n",
        20},
+      // The same as a loop's test, whose branch jumps back while it holds,
+      // and refused there on the loop's line.
+      {"main() {\n var s = \"ab\", t = \"abcd\", n = 0;\n"
+       " while (strcmp(s, t) != 0) { n = n + 1; if (n == 2) t = \"ab\"; }\n"
+       " while (strcmp(t, s) == 0) { n = n + 10; print(n, \" \"); if (n > 40) t = 5; }\n return n;\n}\n",
+       4},
       // Calls of it that span lines, at each place a line may begin, and
       // one refused on the line of its last argument.
       {"main() {\n var s = \"ab\", n = 0, i;\n for (i = 0; i < 3; i++) {\n  if (strcmp(s,\n   \"ab\") == 0) n = n + 1;\n"
@@ -498,6 +504,7 @@ TEST(ScriptRunTest, ANameBoundAnewCallsWhatItHolds) {
                                        "  var i, s = \"ab\", total = 0;\n"
                                        "  for (i = 0; i < 3; i++) {\n"
                                        "    total = total * 100 + strcmp(s, \"x\") + 50; if (strcmp(s, \"x\") < 0) total = total + 1;\n"
+                                       "    if (strcmp(s, \"ab\") == 0) total = total + 1;\n"
                                        "    rebind(i);\n"
                                        "  }\n"
                                        "  return total;\n"
@@ -509,8 +516,8 @@ TEST(ScriptRunTest, ANameBoundAnewCallsWhatItHolds) {
   ASSERT_EQ(CompileScript(&engine, path.c_str(), 0), 1) << console.Text();
   ScriptValue values[1] = {};
   ASSERT_EQ(CallScriptFunction(&engine, 0, 1, values), 1) << console.Text();
-  // 'a' - 'x' + 50 and below zero, then 2 + 50, then 7 + 50
-  EXPECT_EQ(values[0].GetLong(), 285257);
+  // 'a' - 'x' + 50, below zero and equal text, then 2 + 50, then 7 + 50
+  EXPECT_EQ(values[0].GetLong(), 295257);
   engine.Free();
 }
 

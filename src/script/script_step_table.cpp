@@ -182,7 +182,12 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
     // And its answer tested against a long literal.
     const bool test = same && i + 17 < words && kinds[i + 16] >= STEP_PUSH_TEST && kinds[i + 16] < STEP_PUSH_TEST + 6 &&
                       code[i + 17] == OP_LREF;
-    kinds[i] = uint8_t(kStepLined + (test   ? uint8_t(STEP_NATIVE2_TEST + (kinds[i + 16] - STEP_PUSH_TEST))
+    // Of == or != against a literal zero, with the branch known from its opcode.
+    const int32_t relation = test ? kinds[i + 16] - STEP_PUSH_TEST : -1;
+    const bool zero = relation >= 0 && relation <= 1 && literals[code[i + 18]].type == SV_LONG &&
+                      literals[code[i + 18]].w1 == 0;
+    kinds[i] = uint8_t(kStepLined + (zero   ? uint8_t(STEP_NATIVE2_ZERO + 2 * relation + (code[i + 20] == OP_BRT))
+                                     : test ? uint8_t(STEP_NATIVE2_TEST + relation)
                                      : same ? uint8_t(STEP_NATIVE2_SAME)
                                             : kinds[i + 3]));
   }

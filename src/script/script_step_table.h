@@ -56,7 +56,11 @@ enum ScriptStepKind : uint8_t {
   STEP_NATIVE2_TEST = 96,
   STEP_PUSH_MEMBER = 102,  // PNIL, MREF m, where PNIL starts no sequence above (a member pushed)
   STEP_STACK_ADD = 103,  // ADD (then SUB at 104) of the two cells on the top
-  STEP_KIND_COUNT = 105,
+  // A STEP_NATIVE2_TEST of == (then !=) against a literal zero, followed by
+  // BRF (then BRT): only the answer's being zero counts, and the branch is
+  // known; as kStepLined + this kind only.
+  STEP_NATIVE2_ZERO = 105,
+  STEP_KIND_COUNT = 109,
 };
 // A BREAK followed by a sequence of kind k has the kind kStepLined + k: the
 // line is set and the sequence run as one step.
