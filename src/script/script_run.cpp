@@ -1136,9 +1136,16 @@ stepped : {
   }                                                                                     \
   pushTest##index : {                                                                   \
     const ScriptValue* right = stepOperand(ip);                                         \
-    if (sp->type != SV_LONG || right == nullptr) goto plainPnil;                        \
-    const bool result = L(*sp) relation L(*right);                                      \
-    sp->w1 = result; /* a long already: the word alone (the branch rarely keeps it) */  \
+    if (right == nullptr) goto plainPnil;                                               \
+    bool result;                                                                        \
+    if (sp->type == SV_LONG) {                                                          \
+      result = L(*sp) relation L(*right);                                               \
+      sp->w1 = result; /* a long already: the word alone (the branch rarely keeps it) */ \
+    } else if (index <= 1 && PlainEqual(*sp, *right, index == 1)) {                     \
+      result = sp->w1 != 0; /* == or != of another type against a long */              \
+    } else {                                                                            \
+      goto plainPnil;                                                                   \
+    }                                                                                   \
     ip += 3;                                                                            \
     BRANCH_ON(result);                                                                  \
     NEXT();                                                                             \

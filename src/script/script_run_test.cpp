@@ -200,6 +200,14 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
        "  if (strcmp(\"0123456789012345678901234567890123456789\", \"01234567890123456789X1234567890123456789\") == 0) n = n + 4096;\n"
        " }\n print(n);\n return strcmp(e, nil) == 0;\n}\n",
        20},
+      // == and != against a long of a string, a nil, a float and an object
+      // (a string against a number is false, not an error), then an order
+      // that raises.
+      {"main() {\n var s = \"123\", z = nil, f = 1.0, o = new(array, 2), n = 0, k = 0, i;\n"
+       " for (i = 0; i < 2; i++) {\n  if (s == 123) n = n + 1;\n  if (s != 123) n = n + 2;\n"
+       "  if (z == 0) n = n + 4;\n  if (z != k) n = n + 8;\n  if (f == 1) n = n + 16;\n  if (o == k) n = n + 32;\n"
+       "  if (o != 0) n = n + 64;\n }\n print(n);\n if (s < 5) n = 0;\n return n;\n}\n",
+       13},
       // The same as a loop's test, whose branch jumps back while it holds,
       // and refused there on the loop's line.
       {"main() {\n var s = \"ab\", t = \"abcd\", n = 0;\n"
