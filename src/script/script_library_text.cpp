@@ -109,8 +109,9 @@ __attribute__((always_inline)) inline bool SameBytes(const uint8_t* a, const uin
       return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at)),
                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at)));
     };
-    __m128i any = differ(n - 16);
-    for (int32_t i = 0; i + 16 < n; i += 16) any = _mm_or_si128(any, differ(i));
+    // The first and the last vector cover texts of up to 32 bytes.
+    __m128i any = _mm_or_si128(differ(0), differ(n - 16));
+    for (int32_t i = 16; i + 16 < n; i += 16) any = _mm_or_si128(any, differ(i));
     return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
   }
 #endif
@@ -254,9 +255,14 @@ void Compare(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 // Two strings compared where the call's arguments lie; anything else is left
 // to Compare, which raises. Asked only for equality, texts of two lengths
 // differ without a byte read.
+// Out of line, so that the test of equality saves no registers.
+[[gnu::noinline]] int64_t ExactDifference(const ScriptValue& first, const ScriptValue& second) {
+  return Difference(first, second);
+}
+
 int64_t CompareInPlace(const ScriptValue& first, const ScriptValue& second, bool exact) {
   if (first.type != SV_STRING || second.type != SV_STRING) return kScriptInPlaceRefused;
-  if (exact) return Difference(first, second);
+  if (exact) return ExactDifference(first, second);
   if (first.w1 == second.w1) return 0;
   const Blob a = TextOf(first);
   const Blob b = TextOf(second);

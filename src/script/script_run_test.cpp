@@ -198,8 +198,10 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
        "  if (strcmp(\"xyz\", \"xyw\") != 0) n = n + 512;\n  if (strcmp(a, a) != 0) n = n + 1024;\n"
        "  if (strcmp(\"xyz\", \"xyz\") != 0) n = n + 2048;\n"
        "  if (strcmp(\"0123456789012345678901234567890123456789\", \"01234567890123456789X1234567890123456789\") == 0) n = n + 4096;\n"
+       "  if (strcmp(\"0123456789012345678901234567890123456789012345678\", "
+       "\"01234567890123456789X1234567890123456789012345678\") == 0) n = n + 8192;\n"
        " }\n print(n);\n return strcmp(e, nil) == 0;\n}\n",
-       20},
+       21},
       // == and != against a long of a string, a nil, a float and an object
       // (a string against a number is false, not an error), then an order
       // that raises.
