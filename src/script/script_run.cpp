@@ -561,9 +561,9 @@ void ScriptInterpreter::Run() {
       &&native2Call, &&native2SameLine1, &&native2SameLine2, &&native2SameLine3, &&native2SameLine4,
       &&native2SameLine5, &&refGlobal, &&memberLoad, &&slotLoad, S(sumCount), &&badOp, &&badOp, &&badOp,
       &&badOp, &&badOp, &&badOp, &&pushMember, &&stackAdd0, &&stackAdd1,
-      &&badOp, &&badOp, &&badOp, &&badOp,
+      &&badOp, &&badOp, &&badOp, &&badOp, &&pushLiteral,
       // STEP_KIND_COUNT to kStepLined
-      BAD8, BAD8, &&badOp, &&badOp, &&badOp,
+      BAD8, BAD8, &&badOp, &&badOp,
       &&badOp, &&lined_slotStep, &&lined_pushLoad, LS(slotOpSet), LS(slotOp), LS(pushOp), LS(slotTest),
       LS(pushTest), LS(stepTest), LS(memberOpSet), LS(pushLoadOp), &&lined_L_OP_CALL, &&lined_slotRet,
       LS(countTest), &&lined_pushCall, &&lined_push2Call, LS(pushLoadOpAref), LS(pushOpAset),
@@ -572,11 +572,11 @@ void ScriptInterpreter::Run() {
       &&lined_native2SameLine1, &&lined_native2SameLine2, &&lined_native2SameLine3, &&lined_native2SameLine4,
       &&lined_native2SameLine5, &&lined_refGlobal, &&lined_memberLoad, &&lined_slotLoad, LS(sumCount),
       LS(native2Test), &&lined_pushMember, &&lined_stackAdd0, &&lined_stackAdd1, &&lined_native2Zero0,
-      &&lined_native2Zero1, &&lined_native2Zero2, &&lined_native2Zero3,
+      &&lined_native2Zero1, &&lined_native2Zero2, &&lined_native2Zero3, &&lined_pushLiteral,
       // the rest
-      BAD8, BAD8, &&badOp, &&badOp, &&badOp,
+      BAD8, BAD8, &&badOp, &&badOp,
   };
-  static_assert(STEP_KIND_COUNT == 109 && kStepLined == 128, "the table above lists every kind twice");
+  static_assert(STEP_KIND_COUNT == 110 && kStepLined == 128, "the table above lists every kind twice");
 #undef S
 #undef LS
 #undef BAD8
@@ -1173,7 +1173,7 @@ stepped : {
     const bool result = static_cast<int32_t>(cell->w1 + 1) relation L(literals->items[ip[8]]); \
     PutCell(*cell, AddToLong(*cell, 1u));                                               \
     StoreLong(*sp, result, *cell);                                                      \
-    ip += result ? 11 + ip[11] : 12;                                                    \
+    ip += __builtin_expect(result, true) ? 11 + ip[11] : 12; /* a loop mostly goes on */ \
     NEXT();                                                                             \
   }                                                                                     \
   sumCount##index : { /* slotOpSet of + or -, then countTest: one set of checks */     \
@@ -1447,6 +1447,7 @@ LINED(slotLoad)
 LINED(pushGlobal)
 LINED6(sumCount)
 LINED(pushMember)
+LINED(pushLiteral)
 LINED(stackAdd0)
 LINED(stackAdd1)
 #undef LINED6
@@ -1516,6 +1517,15 @@ pushMember : {
 pushGlobal : {
   if (sp <= stackLimit) goto plainPnil;
   sp[-1] = static_cast<ScriptEntry*>(ScriptAddress(literals->items[ip[1]].w1))->value;
+  --sp;
+  ip += 2;
+  NEXT();
+}
+// PNIL, LREF k: a literal pushed (a string or a float operand); the step
+// table saw that the function has k.
+pushLiteral : {
+  if (sp <= stackLimit) goto plainPnil;
+  sp[-1] = literals->items[ip[1]];
   --sp;
   ip += 2;
   NEXT();

@@ -155,7 +155,10 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
       kinds[i] = kind != STEP_NONE                                          ? kind
                  : code[i] == OP_SREF && i + 1 < words                      ? uint8_t(STEP_SLOT)
                  : code[i] == OP_PNIL && i + 2 < words && code[i + 1] == OP_MREF ? uint8_t(STEP_PUSH_MEMBER)
-                                                                            : kind;
+                 : code[i] == OP_PNIL && i + 2 < words && code[i + 1] == OP_LREF && code[i + 2] >= 1 &&
+                         code[i + 2] < literalCount && literals != nullptr
+                     ? uint8_t(STEP_PUSH_LITERAL)
+                     : kind;
     } else if (code[i] == OP_REF) {
       const uint8_t call = CallKindAt(code, words, literals, literalCount, i);
       kinds[i] = call != STEP_NONE                                     ? call

@@ -60,7 +60,8 @@ enum ScriptStepKind : uint8_t {
   // BRF (then BRT): only the answer's being zero counts, and the branch is
   // known; as kStepLined + this kind only.
   STEP_NATIVE2_ZERO = 105,
-  STEP_KIND_COUNT = 109,
+  STEP_PUSH_LITERAL = 109,  // PNIL, LREF k of any literal, where PNIL starts no sequence above
+  STEP_KIND_COUNT = 110,
 };
 // A BREAK followed by a sequence of kind k has the kind kStepLined + k: the
 // line is set and the sequence run as one step.
