@@ -263,11 +263,15 @@ void Compare(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 int64_t CompareInPlace(const ScriptValue& first, const ScriptValue& second, bool exact) {
   if (first.type != SV_STRING || second.type != SV_STRING) return kScriptInPlaceRefused;
   if (exact) return ExactDifference(first, second);
-  if (first.w1 == second.w1) return 0;
-  const Blob a = TextOf(first);
-  const Blob b = TextOf(second);
-  if (a.length != b.length) return 1;
-  return !SameBytes(a.data, b.data, a.length);
+  const uint32_t x = first.w1;
+  const uint32_t y = second.w1;
+  if (x == y) return 0;
+  if (x == 0 || y == 0) [[unlikely]] return ExactDifference(first, second);  // no block: the empty text
+  const auto* a = static_cast<const ScriptStringBlock*>(ScriptAddress(x));
+  const auto* b = static_cast<const ScriptStringBlock*>(ScriptAddress(y));
+  if (a->length != b->length) return 1;
+  return !SameBytes(reinterpret_cast<const uint8_t*>(a) + offsetof(ScriptStringBlock, text),
+                    reinterpret_cast<const uint8_t*>(b) + offsetof(ScriptStringBlock, text), a->length);
 }
 
 }  // namespace
