@@ -270,8 +270,21 @@ int64_t CompareInPlace(const ScriptValue& first, const ScriptValue& second, bool
   const auto* a = static_cast<const ScriptStringBlock*>(ScriptAddress(x));
   const auto* b = static_cast<const ScriptStringBlock*>(ScriptAddress(y));
   if (a->length != b->length) return 1;
-  return !SameBytes(reinterpret_cast<const uint8_t*>(a) + offsetof(ScriptStringBlock, text),
-                    reinterpret_cast<const uint8_t*>(b) + offsetof(ScriptStringBlock, text), a->length);
+  const auto* p = reinterpret_cast<const uint8_t*>(a) + offsetof(ScriptStringBlock, text);
+  const auto* q = reinterpret_cast<const uint8_t*>(b) + offsetof(ScriptStringBlock, text);
+  if constexpr (std::endian::native == std::endian::little) {
+    // Every block has room for four bytes of text: a shorter text is one
+    // word read with the bytes past its end masked off.
+    if (a->length < 4) {
+      static_assert(kStringBlockBytes - offsetof(ScriptStringBlock, text) >= 4);
+      uint32_t x;
+      uint32_t y;
+      std::memcpy(&x, p, sizeof x);
+      std::memcpy(&y, q, sizeof y);
+      return ((x ^ y) & uint32_t((uint64_t(1) << (8 * a->length)) - 1)) != 0;
+    }
+  }
+  return !SameBytes(p, q, a->length);
 }
 
 }  // namespace
