@@ -1011,9 +1011,13 @@ stepped : {
 #define STEP_ARITHMETIC(index, expression)                                              \
   slotOpSet##index : {                                                                  \
     const ScriptValue* left = fp + ip[0];                                               \
-    const ScriptValue* right = stepOperand(ip + 2);                                     \
-    if (left < sp || left >= stackTop || left->type != SV_LONG || right == nullptr) goto plainSref; \
-    if (right == sp) right = left; /* the cell the first instruction loads */         \
+    if (left < sp || left >= stackTop || left->type != SV_LONG || sp <= stackLimit) goto plainSref; \
+    const ScriptValue* right = &literals->items[ip[3]]; /* a long, the step table saw */ \
+    if (ip[2] == OP_SREF) {                                                             \
+      right = fp + ip[3];                                                               \
+      if (right < sp || right >= stackTop || right->type != SV_LONG) goto plainSref;    \
+      if (right == sp) right = left; /* the cell the first instruction loads */        \
+    }                                                                                   \
     [[maybe_unused]] const uint32_t a = left->w1;                                       \
     const uint32_t b = right->w1;                                                       \
     const CellBits cell = STEP_CELL(index, *left, expression);                          \
