@@ -1324,7 +1324,7 @@ push2Call : {
     const ScriptValue* b = loadOperand(ip + b_, sp + 1);                                              \
     if (form == nullptr || a == nullptr || b == nullptr) goto plainRef;                               \
     const int64_t answer = form(*a, *b, true);                                                        \
-    if (answer == kScriptInPlaceRefused) goto plainRef;                                               \
+    if (ScriptInPlaceRefused(answer)) goto plainRef;                                               \
     *sp = ScriptValue{};                                                                              \
     sp->SetLong(static_cast<int32_t>(answer));                                                        \
     if (place != 0) {                                                                                 \
@@ -1365,7 +1365,7 @@ NATIVE2_CALL(native2SameLine5, 5, false, true)
     if (form == nullptr || a == nullptr || b == nullptr) goto plainRef;                             \
     const int32_t against = L(literals->items[ip[14]]);                                             \
     const int64_t answer = form(*a, *b, !equality || against != 0);                                 \
-    if (answer == kScriptInPlaceRefused) goto plainRef;                                             \
+    if (ScriptInPlaceRefused(answer)) goto plainRef;                                             \
     const bool result = static_cast<int32_t>(answer) relation against;                              \
     *sp = ScriptValue{};                                                                            \
     sp->SetLong(result);                                                                            \
@@ -1395,7 +1395,7 @@ NATIVE2_TEST(5, >=, false)
     const ScriptValue* b = loadOperand(ip + 5, sp + 1);                                                    \
     if (form == nullptr || a == nullptr || b == nullptr) goto plainRef;                                    \
     const int64_t answer = form(*a, *b, false);                                                            \
-    if (answer == kScriptInPlaceRefused) goto plainRef;                                                    \
+    if (ScriptInPlaceRefused(answer)) goto plainRef;                                                    \
     const bool result = answer relation 0;                                                                 \
     *sp = ScriptValue{};                                                                                   \
     sp->SetLong(result);                                                                                   \
