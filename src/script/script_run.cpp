@@ -220,6 +220,12 @@ void ScriptInterpreter::Run() {
   ScriptValue* const& stackTop = this->stackTop;
   ScriptArrayBlock*& literals = runLiterals;
   int32_t& literalCount = runLiteralCount;
+  // Where each source slot's line is kept: a line set reads its address
+  // instead of scaling the slot by the size of a source's record.
+  int32_t* const sourceLines[kScriptSourceSlots] = {&state->sources[0].line, &state->sources[1].line,
+                                                    &state->sources[2].line, &state->sources[3].line,
+                                                    &state->sources[4].line};
+  static_assert(kScriptSourceSlots == 5);
   // The step table's kind of the code word at p is at kindBias + p / 2 (code
   // words are aligned): one register for both tables on the hot path.
   [[maybe_unused]] uintptr_t kindBias = 0;
@@ -391,7 +397,7 @@ void ScriptInterpreter::Run() {
     if (f_ < 0 || f_ >= kScriptSourceSlots) break;                                      \
     this->sp = sp;                                                                      \
     state->currentSource = f_;                                                          \
-    state->sources[f_].line = entry_->breakLine;                                        \
+    *sourceLines[f_] = entry_->breakLine;                                        \
     ip = code + 6;                                                                      \
   } while (0)
   // The locals of a frame just entered; one is the usual count.
@@ -443,7 +449,7 @@ void ScriptInterpreter::Run() {
     const int32_t f_ = view_->breakFile;                                                  \
     if (f_ >= 0 && f_ < kScriptSourceSlots) {                                             \
       state->currentSource = f_;                                                          \
-      state->sources[f_].line = view_->breakLine;                                         \
+      *sourceLines[f_] = view_->breakLine;                                         \
       ip = code + 6;                                                                      \
     }                                                                                     \
     NEXT();                                                                               \
@@ -624,7 +630,7 @@ stepped : {
       operands(f, line);
       if (f < 0 || f >= kScriptSourceSlots) RaiseScriptError(engine, SCRIPT_ERR_PCODE, op);
       state->currentSource = f;
-      state->sources[f].line = line;
+      *sourceLines[f] = line;
       DISPATCH();
     }
     TARGET(OP_SREF) : {
@@ -1198,7 +1204,7 @@ stepped : {
     const int16_t* tail = ip + 7; /* SREF k, or the BREAK before it */                  \
     if (tail[0] == OP_BREAK) {                                                          \
       state->currentSource = tail[1];                                                   \
-      state->sources[tail[1]].line = tail[2];                                           \
+      *sourceLines[tail[1]] = tail[2];                                           \
       tail += 3;                                                                        \
     }                                                                                   \
     ScriptValue* cell = fp + tail[1];                                                   \
@@ -1314,7 +1320,7 @@ push2Call : {
     constexpr int32_t next_ = b_ + (place == 5 ? 7 : 4) + (skip ? 3 : 0);                             \
     if (lined) {                                                                                      \
       state->currentSource = ip[0];                                                                   \
-      state->sources[ip[0]].line = ip[1];                                                             \
+      *sourceLines[ip[0]] = ip[1];                                                             \
       ip += 3;                                                                                        \
     }                                                                                                 \
     const ScriptValue& callee = static_cast<ScriptEntry*>(ScriptAddress(literals->items[ip[0]].w1))->value; \
@@ -1329,7 +1335,7 @@ push2Call : {
     sp->SetLong(static_cast<int32_t>(answer));                                                        \
     if (place != 0) {                                                                                 \
       state->currentSource = ip[line_ + 1];                                                           \
-      state->sources[ip[line_ + 1]].line = ip[line_ + 2];                                             \
+      *sourceLines[ip[line_ + 1]] = ip[line_ + 2];                                             \
     }                                                                                                 \
     ip += next_;                                                                                      \
     NEXT();                                                                                           \
@@ -1355,7 +1361,7 @@ NATIVE2_CALL(native2SameLine5, 5, false, true)
 #define NATIVE2_TEST(index, relation, equality)                                                             \
   lined_native2Test##index : {                                                                      \
     state->currentSource = ip[0];                                                                   \
-    state->sources[ip[0]].line = ip[1];                                                             \
+    *sourceLines[ip[0]] = ip[1];                                                             \
     ip += 3;                                                                                        \
     const ScriptValue& callee = static_cast<ScriptEntry*>(ScriptAddress(literals->items[ip[0]].w1))->value; \
     if (callee.type != SV_CODE || sp <= stackLimit + 1) goto plainRef;                              \
@@ -1386,7 +1392,7 @@ NATIVE2_TEST(5, >=, false)
 #define NATIVE2_ZERO(index, relation, jumpIf)                                                              \
   lined_native2Zero##index : {                                                                             \
     state->currentSource = ip[0];                                                                          \
-    state->sources[ip[0]].line = ip[1];                                                                    \
+    *sourceLines[ip[0]] = ip[1];                                                                    \
     ip += 3;                                                                                               \
     const ScriptValue& callee = static_cast<ScriptEntry*>(ScriptAddress(literals->items[ip[0]].w1))->value; \
     if (callee.type != SV_CODE || sp <= stackLimit + 1) goto plainRef;                                     \
@@ -1412,7 +1418,7 @@ NATIVE2_ZERO(3, !=, true)
 #define LINED(label)                          \
   lined_##label : {                           \
     state->currentSource = ip[0];             \
-    state->sources[ip[0]].line = ip[1];       \
+    *sourceLines[ip[0]] = ip[1];       \
     ip += 3;                                  \
     goto label;                               \
   }
@@ -1459,7 +1465,7 @@ LINED(stackAdd1)
 // BREAK of a slot the step table saw exists.
 line : {
   state->currentSource = ip[0];
-  state->sources[ip[0]].line = ip[1];
+  *sourceLines[ip[0]] = ip[1];
   ip += 2;
   NEXT();
 }
