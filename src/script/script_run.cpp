@@ -567,9 +567,9 @@ void ScriptInterpreter::Run() {
       &&native2Call, &&native2SameLine1, &&native2SameLine2, &&native2SameLine3, &&native2SameLine4,
       &&native2SameLine5, &&refGlobal, &&memberLoad, &&slotLoad, S(sumCount), &&badOp, &&badOp, &&badOp,
       &&badOp, &&badOp, &&badOp, &&pushMember, &&stackAdd0, &&stackAdd1,
-      &&badOp, &&badOp, &&badOp, &&badOp, &&pushLiteral,
+      &&badOp, &&badOp, &&badOp, &&badOp, &&pushLiteral, &&literalLoad,
       // STEP_KIND_COUNT to kStepLined
-      BAD8, BAD8, &&badOp, &&badOp,
+      BAD8, BAD8, &&badOp,
       &&badOp, &&lined_slotStep, &&lined_pushLoad, LS(slotOpSet), LS(slotOp), LS(pushOp), LS(slotTest),
       LS(pushTest), LS(stepTest), LS(memberOpSet), LS(pushLoadOp), &&lined_L_OP_CALL, &&lined_slotRet,
       LS(countTest), &&lined_pushCall, &&lined_push2Call, LS(pushLoadOpAref), LS(pushOpAset),
@@ -579,10 +579,11 @@ void ScriptInterpreter::Run() {
       &&lined_native2SameLine5, &&lined_refGlobal, &&lined_memberLoad, &&lined_slotLoad, LS(sumCount),
       LS(native2Test), &&lined_pushMember, &&lined_stackAdd0, &&lined_stackAdd1, &&lined_native2Zero0,
       &&lined_native2Zero1, &&lined_native2Zero2, &&lined_native2Zero3, &&lined_pushLiteral,
+      &&lined_literalLoad,
       // the rest
-      BAD8, BAD8, &&badOp, &&badOp,
+      BAD8, BAD8, &&badOp,
   };
-  static_assert(STEP_KIND_COUNT == 110 && kStepLined == 128, "the table above lists every kind twice");
+  static_assert(STEP_KIND_COUNT == 111 && kStepLined == 128, "the table above lists every kind twice");
 #undef S
 #undef LS
 #undef BAD8
@@ -665,6 +666,9 @@ stepped : {
       DISPATCH();
     }
     TARGET(OP_LREF) : {
+#ifdef VORLAN_SCRIPT_THREADED
+      if (const uint8_t kind = KIND(ip - 1)) goto* kSteps[kind];
+#endif
       *sp = literal(op, operand());
       DISPATCH();
     }
@@ -1458,6 +1462,7 @@ LINED(pushGlobal)
 LINED6(sumCount)
 LINED(pushMember)
 LINED(pushLiteral)
+LINED(literalLoad)
 LINED(stackAdd0)
 LINED(stackAdd1)
 #undef LINED6
@@ -1473,6 +1478,12 @@ line : {
 // g is an entry.
 refGlobal : {
   *sp = static_cast<ScriptEntry*>(ScriptAddress(literals->items[ip[0]].w1))->value;
+  ++ip;
+  NEXT();
+}
+// LREF k: the step table saw that the function has k.
+literalLoad : {
+  *sp = literals->items[ip[0]];
   ++ip;
   NEXT();
 }

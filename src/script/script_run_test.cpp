@@ -208,12 +208,13 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
       {"main() {\n var s = \"123\", z = nil, f = 1.0, o = new(array, 2), n = 0, k = 0, i;\n"
        " for (i = 0; i < 2; i++) {\n  if (s == 123) n = n + 1;\n  if (s != 123) n = n + 2;\n"
        "  if (z == 0) n = n + 4;\n  if (z != k) n = n + 8;\n  if (f == 1) n = n + 16;\n  if (o == k) n = n + 32;\n"
-       "  if (o != 0) n = n + 64;\n }\n print(n);\n if (s < 5) n = 0;\n return n;\n}\n",
+       "  if (o != 0) n = n + 64; if (\"123\" != 123) n = n + 128; if (0.5 == 0) n = n + 256;\n }\n print(n);\n"
+       " if (s < 5) n = 0;\n return n;\n}\n",
        13},
       // Literals of other types pushed as operands and arguments, then one
       // that a sum refuses.
       {"main() {\n var x = 3, s, i;\n for (i = 0; i < 3; i++) { x = x * 0.5; s = i - 0.25;\n"
-       "  print(x, \" \", s, \" \", \"lit\", nil, \" \"); }\n return x + \"s\";\n}\n",
+       "  print(x, \" \", s, \" \", \"lit\", nil, \" \"); s = 1.5; print(s); }\n return x + \"s\";\n}\n",
        5},
       // The same as a loop's test, whose branch jumps back while it holds,
       // and refused there on the loop's line.

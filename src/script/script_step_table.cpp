@@ -166,6 +166,9 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
                                                                        : uint8_t(STEP_NONE);
     } else if (code[i] == OP_CALL)
       kinds[i] = STEP_CALL;
+    else if (code[i] == OP_LREF && i + 1 < words && code[i + 1] >= 1 && code[i + 1] < literalCount &&
+             literals != nullptr)
+      kinds[i] = STEP_LITERAL;
     else if (code[i] == OP_ADD || code[i] == OP_SUB)
       kinds[i] = uint8_t(STEP_STACK_ADD + (code[i] == OP_SUB));
     else if (IsLine(code, words, i))
