@@ -266,7 +266,8 @@ int64_t CompareInPlace(const ScriptValue& first, const ScriptValue& second, bool
   const uint32_t x = first.w1;
   const uint32_t y = second.w1;
   if (x == y) return 0;
-  if (x == 0 || y == 0) [[unlikely]] return ExactDifference(first, second);  // no block: the empty text
+  // No block: the empty text.
+  if (x == 0 || y == 0) [[unlikely]] return ExactDifference(first, second);
   const auto* a = static_cast<const ScriptStringBlock*>(ScriptAddress(x));
   const auto* b = static_cast<const ScriptStringBlock*>(ScriptAddress(y));
   if (a->length != b->length) return 1;

@@ -397,7 +397,7 @@ void ScriptInterpreter::Run() {
     if (f_ < 0 || f_ >= kScriptSourceSlots) break;                                      \
     this->sp = sp;                                                                      \
     state->currentSource = f_;                                                          \
-    *sourceLines[f_] = entry_->breakLine;                                        \
+    *sourceLines[f_] = entry_->breakLine;                                               \
     ip = code + 6;                                                                      \
   } while (0)
   // The locals of a frame just entered; one is the usual count.
@@ -449,7 +449,7 @@ void ScriptInterpreter::Run() {
     const int32_t f_ = view_->breakFile;                                                  \
     if (f_ >= 0 && f_ < kScriptSourceSlots) {                                             \
       state->currentSource = f_;                                                          \
-      *sourceLines[f_] = view_->breakLine;                                         \
+      *sourceLines[f_] = view_->breakLine;                                                \
       ip = code + 6;                                                                      \
     }                                                                                     \
     NEXT();                                                                               \
@@ -1208,7 +1208,7 @@ stepped : {
     const int16_t* tail = ip + 7; /* SREF k, or the BREAK before it */                  \
     if (tail[0] == OP_BREAK) {                                                          \
       state->currentSource = tail[1];                                                   \
-      *sourceLines[tail[1]] = tail[2];                                           \
+      *sourceLines[tail[1]] = tail[2];                                                  \
       tail += 3;                                                                        \
     }                                                                                   \
     ScriptValue* cell = fp + tail[1];                                                   \
@@ -1324,7 +1324,7 @@ push2Call : {
     constexpr int32_t next_ = b_ + (place == 5 ? 7 : 4) + (skip ? 3 : 0);                             \
     if (lined) {                                                                                      \
       state->currentSource = ip[0];                                                                   \
-      *sourceLines[ip[0]] = ip[1];                                                             \
+      *sourceLines[ip[0]] = ip[1];                                                                    \
       ip += 3;                                                                                        \
     }                                                                                                 \
     const ScriptValue& callee = static_cast<ScriptEntry*>(ScriptAddress(literals->items[ip[0]].w1))->value; \
@@ -1334,12 +1334,12 @@ push2Call : {
     const ScriptValue* b = loadOperand(ip + b_, sp + 1);                                              \
     if (form == nullptr || a == nullptr || b == nullptr) goto plainRef;                               \
     const int64_t answer = form(*a, *b, true);                                                        \
-    if (ScriptInPlaceRefused(answer)) goto plainRef;                                               \
+    if (ScriptInPlaceRefused(answer)) goto plainRef;                                                  \
     *sp = ScriptValue{};                                                                              \
     sp->SetLong(static_cast<int32_t>(answer));                                                        \
     if (place != 0) {                                                                                 \
       state->currentSource = ip[line_ + 1];                                                           \
-      *sourceLines[ip[line_ + 1]] = ip[line_ + 2];                                             \
+      *sourceLines[ip[line_ + 1]] = ip[line_ + 2];                                                    \
     }                                                                                                 \
     ip += next_;                                                                                      \
     NEXT();                                                                                           \
@@ -1365,7 +1365,7 @@ NATIVE2_CALL(native2SameLine5, 5, false, true)
 #define NATIVE2_TEST(index, relation, equality)                                                             \
   lined_native2Test##index : {                                                                      \
     state->currentSource = ip[0];                                                                   \
-    *sourceLines[ip[0]] = ip[1];                                                             \
+    *sourceLines[ip[0]] = ip[1];                                                                    \
     ip += 3;                                                                                        \
     const ScriptValue& callee = static_cast<ScriptEntry*>(ScriptAddress(literals->items[ip[0]].w1))->value; \
     if (callee.type != SV_CODE || sp <= stackLimit + 1) goto plainRef;                              \
@@ -1375,7 +1375,7 @@ NATIVE2_CALL(native2SameLine5, 5, false, true)
     if (form == nullptr || a == nullptr || b == nullptr) goto plainRef;                             \
     const int32_t against = L(literals->items[ip[14]]);                                             \
     const int64_t answer = form(*a, *b, !equality || against != 0);                                 \
-    if (ScriptInPlaceRefused(answer)) goto plainRef;                                             \
+    if (ScriptInPlaceRefused(answer)) goto plainRef;                                                \
     const bool result = static_cast<int32_t>(answer) relation against;                              \
     *sp = ScriptValue{};                                                                            \
     sp->SetLong(result);                                                                            \
@@ -1396,7 +1396,7 @@ NATIVE2_TEST(5, >=, false)
 #define NATIVE2_ZERO(index, relation, jumpIf)                                                              \
   lined_native2Zero##index : {                                                                             \
     state->currentSource = ip[0];                                                                          \
-    *sourceLines[ip[0]] = ip[1];                                                                    \
+    *sourceLines[ip[0]] = ip[1];                                                                           \
     ip += 3;                                                                                               \
     const ScriptValue& callee = static_cast<ScriptEntry*>(ScriptAddress(literals->items[ip[0]].w1))->value; \
     if (callee.type != SV_CODE || sp <= stackLimit + 1) goto plainRef;                                     \
@@ -1405,7 +1405,7 @@ NATIVE2_TEST(5, >=, false)
     const ScriptValue* b = loadOperand(ip + 5, sp + 1);                                                    \
     if (form == nullptr || a == nullptr || b == nullptr) goto plainRef;                                    \
     const int64_t answer = form(*a, *b, false);                                                            \
-    if (ScriptInPlaceRefused(answer)) goto plainRef;                                                    \
+    if (ScriptInPlaceRefused(answer)) goto plainRef;                                                       \
     const bool result = answer relation 0;                                                                 \
     *sp = ScriptValue{};                                                                                   \
     sp->SetLong(result);                                                                                   \
@@ -1422,7 +1422,7 @@ NATIVE2_ZERO(3, !=, true)
 #define LINED(label)                          \
   lined_##label : {                           \
     state->currentSource = ip[0];             \
-    *sourceLines[ip[0]] = ip[1];       \
+    *sourceLines[ip[0]] = ip[1];              \
     ip += 3;                                  \
     goto label;                               \
   }

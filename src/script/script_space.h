@@ -71,7 +71,8 @@ void SetScriptInPlaceForm(ScriptHandler handler, ScriptInPlace2 form);
 // holds null, so the count need not be read.
 inline ScriptInPlace2 ScriptInPlaceAt(uint32_t index) {
   // An index out of range reads slot 0, without a branch.
-  return script_space_detail::inPlaceForms[index <= kMaxScriptHandlers ? index : 0].load(std::memory_order_relaxed);
+  const uint32_t slot = index <= kMaxScriptHandlers ? index : 0;
+  return script_space_detail::inPlaceForms[slot].load(std::memory_order_relaxed);
 }
 
 }  // namespace vorlan
