@@ -109,8 +109,9 @@ __attribute__((always_inline)) inline bool SameBytes(const uint8_t* a, const uin
       return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at)),
                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at)));
     };
-    __m128i any = differ(n - 16);
-    for (int32_t i = 0; i + 16 < n; i += 16) any = _mm_or_si128(any, differ(i));
+    // The first and the last vector cover texts of up to 32 bytes.
+    __m128i any = _mm_or_si128(differ(0), differ(n - 16));
+    for (int32_t i = 16; i + 16 < n; i += 16) any = _mm_or_si128(any, differ(i));
     return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
   }
 #endif
@@ -254,14 +255,37 @@ void Compare(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 // Two strings compared where the call's arguments lie; anything else is left
 // to Compare, which raises. Asked only for equality, texts of two lengths
 // differ without a byte read.
+// Out of line, so that the test of equality saves no registers.
+[[gnu::noinline]] int64_t ExactDifference(const ScriptValue& first, const ScriptValue& second) {
+  return Difference(first, second);
+}
+
 int64_t CompareInPlace(const ScriptValue& first, const ScriptValue& second, bool exact) {
   if (first.type != SV_STRING || second.type != SV_STRING) return kScriptInPlaceRefused;
-  if (exact) return Difference(first, second);
-  if (first.w1 == second.w1) return 0;
-  const Blob a = TextOf(first);
-  const Blob b = TextOf(second);
-  if (a.length != b.length) return 1;
-  return !SameBytes(a.data, b.data, a.length);
+  if (exact) return ExactDifference(first, second);
+  const uint32_t x = first.w1;
+  const uint32_t y = second.w1;
+  if (x == y) return 0;
+  // No block: the empty text.
+  if (x == 0 || y == 0) [[unlikely]] return ExactDifference(first, second);
+  const auto* a = static_cast<const ScriptStringBlock*>(ScriptAddress(x));
+  const auto* b = static_cast<const ScriptStringBlock*>(ScriptAddress(y));
+  if (a->length != b->length) return 1;
+  const auto* p = reinterpret_cast<const uint8_t*>(a) + offsetof(ScriptStringBlock, text);
+  const auto* q = reinterpret_cast<const uint8_t*>(b) + offsetof(ScriptStringBlock, text);
+  if constexpr (std::endian::native == std::endian::little) {
+    // Every block has room for four bytes of text: a shorter text is one
+    // word read with the bytes past its end masked off.
+    if (a->length < 4) {
+      static_assert(kStringBlockBytes - offsetof(ScriptStringBlock, text) >= 4);
+      uint32_t x;
+      uint32_t y;
+      std::memcpy(&x, p, sizeof x);
+      std::memcpy(&y, q, sizeof y);
+      return ((x ^ y) & uint32_t((uint64_t(1) << (8 * a->length)) - 1)) != 0;
+    }
+  }
+  return !SameBytes(p, q, a->length);
 }
 
 }  // namespace

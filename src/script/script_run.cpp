@@ -220,6 +220,12 @@ void ScriptInterpreter::Run() {
   ScriptValue* const& stackTop = this->stackTop;
   ScriptArrayBlock*& literals = runLiterals;
   int32_t& literalCount = runLiteralCount;
+  // Where each source slot's line is kept: a line set reads its address
+  // instead of scaling the slot by the size of a source's record.
+  int32_t* const sourceLines[kScriptSourceSlots] = {&state->sources[0].line, &state->sources[1].line,
+                                                    &state->sources[2].line, &state->sources[3].line,
+                                                    &state->sources[4].line};
+  static_assert(kScriptSourceSlots == 5);
   // The step table's kind of the code word at p is at kindBias + p / 2 (code
   // words are aligned): one register for both tables on the hot path.
   [[maybe_unused]] uintptr_t kindBias = 0;
@@ -391,7 +397,7 @@ void ScriptInterpreter::Run() {
     if (f_ < 0 || f_ >= kScriptSourceSlots) break;                                      \
     this->sp = sp;                                                                      \
     state->currentSource = f_;                                                          \
-    state->sources[f_].line = entry_->breakLine;                                        \
+    *sourceLines[f_] = entry_->breakLine;                                               \
     ip = code + 6;                                                                      \
   } while (0)
   // The locals of a frame just entered; one is the usual count.
@@ -443,7 +449,7 @@ void ScriptInterpreter::Run() {
     const int32_t f_ = view_->breakFile;                                                  \
     if (f_ >= 0 && f_ < kScriptSourceSlots) {                                             \
       state->currentSource = f_;                                                          \
-      state->sources[f_].line = view_->breakLine;                                         \
+      *sourceLines[f_] = view_->breakLine;                                                \
       ip = code + 6;                                                                      \
     }                                                                                     \
     NEXT();                                                                               \
@@ -561,8 +567,9 @@ void ScriptInterpreter::Run() {
       &&native2Call, &&native2SameLine1, &&native2SameLine2, &&native2SameLine3, &&native2SameLine4,
       &&native2SameLine5, &&refGlobal, &&memberLoad, &&slotLoad, S(sumCount), &&badOp, &&badOp, &&badOp,
       &&badOp, &&badOp, &&badOp, &&pushMember, &&stackAdd0, &&stackAdd1,
+      &&badOp, &&badOp, &&badOp, &&badOp, &&pushLiteral, &&literalLoad,
       // STEP_KIND_COUNT to kStepLined
-      BAD8, BAD8, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp,
+      BAD8, BAD8, &&badOp,
       &&badOp, &&lined_slotStep, &&lined_pushLoad, LS(slotOpSet), LS(slotOp), LS(pushOp), LS(slotTest),
       LS(pushTest), LS(stepTest), LS(memberOpSet), LS(pushLoadOp), &&lined_L_OP_CALL, &&lined_slotRet,
       LS(countTest), &&lined_pushCall, &&lined_push2Call, LS(pushLoadOpAref), LS(pushOpAset),
@@ -570,11 +577,13 @@ void ScriptInterpreter::Run() {
       &&lined_native2CallLine4, &&lined_native2CallLine5, &&lined_pushGlobal, &&badOp, &&lined_native2Same,
       &&lined_native2SameLine1, &&lined_native2SameLine2, &&lined_native2SameLine3, &&lined_native2SameLine4,
       &&lined_native2SameLine5, &&lined_refGlobal, &&lined_memberLoad, &&lined_slotLoad, LS(sumCount),
-      LS(native2Test), &&lined_pushMember, &&lined_stackAdd0, &&lined_stackAdd1,
+      LS(native2Test), &&lined_pushMember, &&lined_stackAdd0, &&lined_stackAdd1, &&lined_native2Zero0,
+      &&lined_native2Zero1, &&lined_native2Zero2, &&lined_native2Zero3, &&lined_pushLiteral,
+      &&lined_literalLoad,
       // the rest
-      BAD8, BAD8, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp,
+      BAD8, BAD8, &&badOp,
   };
-  static_assert(STEP_KIND_COUNT == 105 && kStepLined == 128, "the table above lists every kind twice");
+  static_assert(STEP_KIND_COUNT == 111 && kStepLined == 128, "the table above lists every kind twice");
 #undef S
 #undef LS
 #undef BAD8
@@ -622,7 +631,7 @@ stepped : {
       operands(f, line);
       if (f < 0 || f >= kScriptSourceSlots) RaiseScriptError(engine, SCRIPT_ERR_PCODE, op);
       state->currentSource = f;
-      state->sources[f].line = line;
+      *sourceLines[f] = line;
       DISPATCH();
     }
     TARGET(OP_SREF) : {
@@ -657,6 +666,9 @@ stepped : {
       DISPATCH();
     }
     TARGET(OP_LREF) : {
+#ifdef VORLAN_SCRIPT_THREADED
+      if (const uint8_t kind = KIND(ip - 1)) goto* kSteps[kind];
+#endif
       *sp = literal(op, operand());
       DISPATCH();
     }
@@ -1009,9 +1021,13 @@ stepped : {
 #define STEP_ARITHMETIC(index, expression)                                              \
   slotOpSet##index : {                                                                  \
     const ScriptValue* left = fp + ip[0];                                               \
-    const ScriptValue* right = stepOperand(ip + 2);                                     \
-    if (left < sp || left >= stackTop || left->type != SV_LONG || right == nullptr) goto plainSref; \
-    if (right == sp) right = left; /* the cell the first instruction loads */         \
+    if (left < sp || left >= stackTop || left->type != SV_LONG || sp <= stackLimit) goto plainSref; \
+    const ScriptValue* right = &literals->items[ip[3]]; /* a long, the step table saw */ \
+    if (ip[2] == OP_SREF) {                                                             \
+      right = fp + ip[3];                                                               \
+      if (right < sp || right >= stackTop || right->type != SV_LONG) goto plainSref;    \
+      if (right == sp) right = left; /* the cell the first instruction loads */        \
+    }                                                                                   \
     [[maybe_unused]] const uint32_t a = left->w1;                                       \
     const uint32_t b = right->w1;                                                       \
     const CellBits cell = STEP_CELL(index, *left, expression);                          \
@@ -1134,9 +1150,16 @@ stepped : {
   }                                                                                     \
   pushTest##index : {                                                                   \
     const ScriptValue* right = stepOperand(ip);                                         \
-    if (sp->type != SV_LONG || right == nullptr) goto plainPnil;                        \
-    const bool result = L(*sp) relation L(*right);                                      \
-    sp->w1 = result; /* a long already: the word alone (the branch rarely keeps it) */  \
+    if (right == nullptr) goto plainPnil;                                               \
+    bool result;                                                                        \
+    if (sp->type == SV_LONG) {                                                          \
+      result = L(*sp) relation L(*right);                                               \
+      sp->w1 = result; /* a long already: the word alone (the branch rarely keeps it) */ \
+    } else if (index <= 1 && PlainEqual(*sp, *right, index == 1)) {                     \
+      result = sp->w1 != 0; /* == or != of another type against a long */              \
+    } else {                                                                            \
+      goto plainPnil;                                                                   \
+    }                                                                                   \
     ip += 3;                                                                            \
     BRANCH_ON(result);                                                                  \
     NEXT();                                                                             \
@@ -1164,7 +1187,7 @@ stepped : {
     const bool result = static_cast<int32_t>(cell->w1 + 1) relation L(literals->items[ip[8]]); \
     PutCell(*cell, AddToLong(*cell, 1u));                                               \
     StoreLong(*sp, result, *cell);                                                      \
-    ip += result ? 11 + ip[11] : 12;                                                    \
+    ip += __builtin_expect(result, true) ? 11 + ip[11] : 12; /* a loop mostly goes on */ \
     NEXT();                                                                             \
   }                                                                                     \
   sumCount##index : { /* slotOpSet of + or -, then countTest: one set of checks */     \
@@ -1185,7 +1208,7 @@ stepped : {
     const int16_t* tail = ip + 7; /* SREF k, or the BREAK before it */                  \
     if (tail[0] == OP_BREAK) {                                                          \
       state->currentSource = tail[1];                                                   \
-      state->sources[tail[1]].line = tail[2];                                           \
+      *sourceLines[tail[1]] = tail[2];                                                  \
       tail += 3;                                                                        \
     }                                                                                   \
     ScriptValue* cell = fp + tail[1];                                                   \
@@ -1301,7 +1324,7 @@ push2Call : {
     constexpr int32_t next_ = b_ + (place == 5 ? 7 : 4) + (skip ? 3 : 0);                             \
     if (lined) {                                                                                      \
       state->currentSource = ip[0];                                                                   \
-      state->sources[ip[0]].line = ip[1];                                                             \
+      *sourceLines[ip[0]] = ip[1];                                                                    \
       ip += 3;                                                                                        \
     }                                                                                                 \
     const ScriptValue& callee = static_cast<ScriptEntry*>(ScriptAddress(literals->items[ip[0]].w1))->value; \
@@ -1311,12 +1334,12 @@ push2Call : {
     const ScriptValue* b = loadOperand(ip + b_, sp + 1);                                              \
     if (form == nullptr || a == nullptr || b == nullptr) goto plainRef;                               \
     const int64_t answer = form(*a, *b, true);                                                        \
-    if (answer == kScriptInPlaceRefused) goto plainRef;                                               \
+    if (ScriptInPlaceRefused(answer)) goto plainRef;                                                  \
     *sp = ScriptValue{};                                                                              \
     sp->SetLong(static_cast<int32_t>(answer));                                                        \
     if (place != 0) {                                                                                 \
       state->currentSource = ip[line_ + 1];                                                           \
-      state->sources[ip[line_ + 1]].line = ip[line_ + 2];                                             \
+      *sourceLines[ip[line_ + 1]] = ip[line_ + 2];                                                    \
     }                                                                                                 \
     ip += next_;                                                                                      \
     NEXT();                                                                                           \
@@ -1342,7 +1365,7 @@ NATIVE2_CALL(native2SameLine5, 5, false, true)
 #define NATIVE2_TEST(index, relation, equality)                                                             \
   lined_native2Test##index : {                                                                      \
     state->currentSource = ip[0];                                                                   \
-    state->sources[ip[0]].line = ip[1];                                                             \
+    *sourceLines[ip[0]] = ip[1];                                                                    \
     ip += 3;                                                                                        \
     const ScriptValue& callee = static_cast<ScriptEntry*>(ScriptAddress(literals->items[ip[0]].w1))->value; \
     if (callee.type != SV_CODE || sp <= stackLimit + 1) goto plainRef;                              \
@@ -1352,7 +1375,7 @@ NATIVE2_CALL(native2SameLine5, 5, false, true)
     if (form == nullptr || a == nullptr || b == nullptr) goto plainRef;                             \
     const int32_t against = L(literals->items[ip[14]]);                                             \
     const int64_t answer = form(*a, *b, !equality || against != 0);                                 \
-    if (answer == kScriptInPlaceRefused) goto plainRef;                                             \
+    if (ScriptInPlaceRefused(answer)) goto plainRef;                                                \
     const bool result = static_cast<int32_t>(answer) relation against;                              \
     *sp = ScriptValue{};                                                                            \
     sp->SetLong(result);                                                                            \
@@ -1368,12 +1391,38 @@ NATIVE2_TEST(3, <=, false)
 NATIVE2_TEST(4, >, false)
 NATIVE2_TEST(5, >=, false)
 #undef NATIVE2_TEST
+// The same against a literal zero with == or !=, the branch's opcode known:
+// neither the literal nor the opcode is read.
+#define NATIVE2_ZERO(index, relation, jumpIf)                                                              \
+  lined_native2Zero##index : {                                                                             \
+    state->currentSource = ip[0];                                                                          \
+    *sourceLines[ip[0]] = ip[1];                                                                           \
+    ip += 3;                                                                                               \
+    const ScriptValue& callee = static_cast<ScriptEntry*>(ScriptAddress(literals->items[ip[0]].w1))->value; \
+    if (callee.type != SV_CODE || sp <= stackLimit + 1) goto plainRef;                                     \
+    const ScriptInPlace2 form = ScriptInPlaceAt(callee.w1);                                                \
+    const ScriptValue* a = loadOperand(ip + 2, sp + 1);                                                    \
+    const ScriptValue* b = loadOperand(ip + 5, sp + 1);                                                    \
+    if (form == nullptr || a == nullptr || b == nullptr) goto plainRef;                                    \
+    const int64_t answer = form(*a, *b, false);                                                            \
+    if (ScriptInPlaceRefused(answer)) goto plainRef;                                                       \
+    const bool result = answer relation 0;                                                                 \
+    *sp = ScriptValue{};                                                                                   \
+    sp->SetLong(result);                                                                                   \
+    ip += result == jumpIf ? 17 + ip[17] : 18;                                                             \
+    NEXT();                                                                                                \
+  }
+NATIVE2_ZERO(0, ==, false)
+NATIVE2_ZERO(1, ==, true)
+NATIVE2_ZERO(2, !=, false)
+NATIVE2_ZERO(3, !=, true)
+#undef NATIVE2_ZERO
 // BREAK of a slot the step table saw exists, and the sequence after it: the
 // line is set as BREAK sets it, and the sequence entered without the table.
 #define LINED(label)                          \
   lined_##label : {                           \
     state->currentSource = ip[0];             \
-    state->sources[ip[0]].line = ip[1];       \
+    *sourceLines[ip[0]] = ip[1];              \
     ip += 3;                                  \
     goto label;                               \
   }
@@ -1412,6 +1461,8 @@ LINED(slotLoad)
 LINED(pushGlobal)
 LINED6(sumCount)
 LINED(pushMember)
+LINED(pushLiteral)
+LINED(literalLoad)
 LINED(stackAdd0)
 LINED(stackAdd1)
 #undef LINED6
@@ -1419,7 +1470,7 @@ LINED(stackAdd1)
 // BREAK of a slot the step table saw exists.
 line : {
   state->currentSource = ip[0];
-  state->sources[ip[0]].line = ip[1];
+  *sourceLines[ip[0]] = ip[1];
   ip += 2;
   NEXT();
 }
@@ -1427,6 +1478,12 @@ line : {
 // g is an entry.
 refGlobal : {
   *sp = static_cast<ScriptEntry*>(ScriptAddress(literals->items[ip[0]].w1))->value;
+  ++ip;
+  NEXT();
+}
+// LREF k: the step table saw that the function has k.
+literalLoad : {
+  *sp = literals->items[ip[0]];
   ++ip;
   NEXT();
 }
@@ -1481,6 +1538,15 @@ pushMember : {
 pushGlobal : {
   if (sp <= stackLimit) goto plainPnil;
   sp[-1] = static_cast<ScriptEntry*>(ScriptAddress(literals->items[ip[1]].w1))->value;
+  --sp;
+  ip += 2;
+  NEXT();
+}
+// PNIL, LREF k: a literal pushed (a string or a float operand); the step
+// table saw that the function has k.
+pushLiteral : {
+  if (sp <= stackLimit) goto plainPnil;
+  sp[-1] = literals->items[ip[1]];
   --sp;
   ip += 2;
   NEXT();

@@ -198,8 +198,30 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
        "  if (strcmp(\"xyz\", \"xyw\") != 0) n = n + 512;\n  if (strcmp(a, a) != 0) n = n + 1024;\n"
        "  if (strcmp(\"xyz\", \"xyz\") != 0) n = n + 2048;\n"
        "  if (strcmp(\"0123456789012345678901234567890123456789\", \"01234567890123456789X1234567890123456789\") == 0) n = n + 4096;\n"
+       "  if (strcmp(\"0123456789012345678901234567890123456789012345678\", "
+       "\"01234567890123456789X1234567890123456789012345678\") == 0) n = n + 8192;\n"
        " }\n print(n);\n return strcmp(e, nil) == 0;\n}\n",
-       20},
+       21},
+      // == and != against a long of a string, a nil, a float and an object
+      // (a string against a number is false, not an error), then an order
+      // that raises.
+      {"main() {\n var s = \"123\", z = nil, f = 1.0, o = new(array, 2), n = 0, k = 0, i;\n"
+       " for (i = 0; i < 2; i++) {\n  if (s == 123) n = n + 1;\n  if (s != 123) n = n + 2;\n"
+       "  if (z == 0) n = n + 4;\n  if (z != k) n = n + 8;\n  if (f == 1) n = n + 16;\n  if (o == k) n = n + 32;\n"
+       "  if (o != 0) n = n + 64; if (\"123\" != 123) n = n + 128; if (0.5 == 0) n = n + 256;\n }\n print(n);\n"
+       " if (s < 5) n = 0;\n return n;\n}\n",
+       13},
+      // Literals of other types pushed as operands and arguments, then one
+      // that a sum refuses.
+      {"main() {\n var x = 3, s, i;\n for (i = 0; i < 3; i++) { x = x * 0.5; s = i - 0.25;\n"
+       "  print(x, \" \", s, \" \", \"lit\", nil, \" \"); s = 1.5; print(s); }\n return x + \"s\";\n}\n",
+       5},
+      // The same as a loop's test, whose branch jumps back while it holds,
+      // and refused there on the loop's line.
+      {"main() {\n var s = \"ab\", t = \"abcd\", n = 0;\n"
+       " while (strcmp(s, t) != 0) { n = n + 1; if (n == 2) t = \"ab\"; }\n"
+       " while (strcmp(t, s) == 0) { n = n + 10; print(n, \" \"); if (n > 40) t = 5; }\n return n;\n}\n",
+       4},
       // Calls of it that span lines, at each place a line may begin, and
       // one refused on the line of its last argument.
       {"main() {\n var s = \"ab\", n = 0, i;\n for (i = 0; i < 3; i++) {\n  if (strcmp(s,\n   \"ab\") == 0) n = n + 1;\n"
@@ -498,6 +520,7 @@ TEST(ScriptRunTest, ANameBoundAnewCallsWhatItHolds) {
                                        "  var i, s = \"ab\", total = 0;\n"
                                        "  for (i = 0; i < 3; i++) {\n"
                                        "    total = total * 100 + strcmp(s, \"x\") + 50; if (strcmp(s, \"x\") < 0) total = total + 1;\n"
+                                       "    if (strcmp(s, \"ab\") == 0) total = total + 1;\n"
                                        "    rebind(i);\n"
                                        "  }\n"
                                        "  return total;\n"
@@ -509,8 +532,8 @@ TEST(ScriptRunTest, ANameBoundAnewCallsWhatItHolds) {
   ASSERT_EQ(CompileScript(&engine, path.c_str(), 0), 1) << console.Text();
   ScriptValue values[1] = {};
   ASSERT_EQ(CallScriptFunction(&engine, 0, 1, values), 1) << console.Text();
-  // 'a' - 'x' + 50 and below zero, then 2 + 50, then 7 + 50
-  EXPECT_EQ(values[0].GetLong(), 285257);
+  // 'a' - 'x' + 50, below zero and equal text, then 2 + 50, then 7 + 50
+  EXPECT_EQ(values[0].GetLong(), 295257);
   engine.Free();
 }
 

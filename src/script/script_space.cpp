@@ -126,7 +126,7 @@ uint64_t SetScriptSpaceCap(uint64_t bytes) {
 namespace script_space_detail {
 std::atomic<ScriptHandler> handlers[kMaxScriptHandlers] = {};
 std::atomic<uint32_t> handlerCount{0};
-std::atomic<ScriptInPlace2> inPlaceForms[kMaxScriptHandlers] = {};
+std::atomic<ScriptInPlace2> inPlaceForms[kMaxScriptHandlers + 1] = {};
 }  // namespace script_space_detail
 
 namespace {
@@ -157,7 +157,7 @@ uint32_t ScriptHandlerIndex(ScriptHandler handler) {
 
 void SetScriptInPlaceForm(ScriptHandler handler, ScriptInPlace2 form) {
   if (const uint32_t index = ScriptHandlerIndex(handler))
-    script_space_detail::inPlaceForms[index - 1].store(form, std::memory_order_relaxed);
+    script_space_detail::inPlaceForms[index].store(form, std::memory_order_relaxed);
 }
 
 }  // namespace vorlan

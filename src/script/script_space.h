@@ -25,6 +25,9 @@ constexpr uint32_t kMaxScriptHandlers = 16384;
 // allocate, raise or run script code.
 using ScriptInPlace2 = int64_t (*)(const ScriptValue& first, const ScriptValue& second, bool exact);
 constexpr int64_t kScriptInPlaceRefused = INT64_MIN;
+// Any answer below a long's range reads as refused: one compare with an
+// immediate instead of a 64-bit constant loaded.
+inline bool ScriptInPlaceRefused(int64_t answer) { return answer < INT32_MIN; }
 
 namespace script_space_detail {
 extern unsigned char* base;  // set before the first region is handed out
@@ -32,7 +35,7 @@ extern unsigned char* base;  // set before the first region is handed out
 // stored before the count that shows it.
 extern std::atomic<ScriptHandler> handlers[kMaxScriptHandlers];
 extern std::atomic<uint32_t> handlerCount;
-extern std::atomic<ScriptInPlace2> inPlaceForms[kMaxScriptHandlers];
+extern std::atomic<ScriptInPlace2> inPlaceForms[kMaxScriptHandlers + 1];  // by index; 0 holds null
 }
 
 inline void* ScriptAddress(uint32_t offset) {
@@ -67,8 +70,9 @@ void SetScriptInPlaceForm(ScriptHandler handler, ScriptInPlace2 form);
 // The in-place form of the handler at index, or null. A slot of no handler
 // holds null, so the count need not be read.
 inline ScriptInPlace2 ScriptInPlaceAt(uint32_t index) {
-  if (index - 1 >= kMaxScriptHandlers) return nullptr;
-  return script_space_detail::inPlaceForms[index - 1].load(std::memory_order_relaxed);
+  // An index out of range reads slot 0, without a branch.
+  const uint32_t slot = index <= kMaxScriptHandlers ? index : 0;
+  return script_space_detail::inPlaceForms[slot].load(std::memory_order_relaxed);
 }
 
 }  // namespace vorlan

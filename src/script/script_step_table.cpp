@@ -22,6 +22,12 @@ bool IsEntry(const int16_t* code, int32_t words, const ScriptValue* literals, in
          literals[code[i]].type == SV_ENTRY && literals[code[i]].w1 != 0;
 }
 
+// LREF k at word i, of a literal the function has.
+bool IsLiteral(const int16_t* code, int32_t words, const ScriptValue* literals, int32_t literalCount, int32_t i) {
+  return i + 1 < words && code[i] == OP_LREF && code[i + 1] >= 1 && code[i + 1] < literalCount &&
+         literals != nullptr;
+}
+
 // Two BREAKs of the same slot and line at words i and j.
 bool SameLine(const int16_t* code, int32_t words, int32_t i, int32_t j) {
   return IsLine(code, words, i) && IsLine(code, words, j) && code[i + 1] == code[j + 1] && code[i + 2] == code[j + 2];
@@ -155,7 +161,9 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
       kinds[i] = kind != STEP_NONE                                          ? kind
                  : code[i] == OP_SREF && i + 1 < words                      ? uint8_t(STEP_SLOT)
                  : code[i] == OP_PNIL && i + 2 < words && code[i + 1] == OP_MREF ? uint8_t(STEP_PUSH_MEMBER)
-                                                                            : kind;
+                 : code[i] == OP_PNIL && IsLiteral(code, words, literals, literalCount, i + 1)
+                     ? uint8_t(STEP_PUSH_LITERAL)
+                     : kind;
     } else if (code[i] == OP_REF) {
       const uint8_t call = CallKindAt(code, words, literals, literalCount, i);
       kinds[i] = call != STEP_NONE                                     ? call
@@ -163,6 +171,8 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
                                                                        : uint8_t(STEP_NONE);
     } else if (code[i] == OP_CALL)
       kinds[i] = STEP_CALL;
+    else if (IsLiteral(code, words, literals, literalCount, i))
+      kinds[i] = STEP_LITERAL;
     else if (code[i] == OP_ADD || code[i] == OP_SUB)
       kinds[i] = uint8_t(STEP_STACK_ADD + (code[i] == OP_SUB));
     else if (IsLine(code, words, i))
@@ -182,7 +192,13 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
     // And its answer tested against a long literal.
     const bool test = same && i + 17 < words && kinds[i + 16] >= STEP_PUSH_TEST && kinds[i + 16] < STEP_PUSH_TEST + 6 &&
                       code[i + 17] == OP_LREF;
-    kinds[i] = uint8_t(kStepLined + (test   ? uint8_t(STEP_NATIVE2_TEST + (kinds[i + 16] - STEP_PUSH_TEST))
+    // Of == or != against a literal zero, with the branch known from its opcode.
+    const int32_t relation = test ? kinds[i + 16] - STEP_PUSH_TEST : -1;
+    const bool zero = relation >= 0 && relation <= 1 && literals[code[i + 18]].type == SV_LONG &&
+                      literals[code[i + 18]].w1 == 0;
+    const int32_t branch = zero && code[i + 20] == OP_BRT;
+    kinds[i] = uint8_t(kStepLined + (zero   ? uint8_t(STEP_NATIVE2_ZERO + 2 * relation + branch)
+                                     : test ? uint8_t(STEP_NATIVE2_TEST + relation)
                                      : same ? uint8_t(STEP_NATIVE2_SAME)
                                             : kinds[i + 3]));
   }

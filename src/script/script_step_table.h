@@ -56,7 +56,13 @@ enum ScriptStepKind : uint8_t {
   STEP_NATIVE2_TEST = 96,
   STEP_PUSH_MEMBER = 102,  // PNIL, MREF m, where PNIL starts no sequence above (a member pushed)
   STEP_STACK_ADD = 103,  // ADD (then SUB at 104) of the two cells on the top
-  STEP_KIND_COUNT = 105,
+  // A STEP_NATIVE2_TEST of == (then !=) against a literal zero, followed by
+  // BRF (then BRT): only the answer's being zero counts, and the branch is
+  // known; as kStepLined + this kind only.
+  STEP_NATIVE2_ZERO = 105,
+  STEP_PUSH_LITERAL = 109,  // PNIL, LREF k of any literal, where PNIL starts no sequence above
+  STEP_LITERAL = 110,       // LREF k of any literal the function has
+  STEP_KIND_COUNT = 111,
 };
 // A BREAK followed by a sequence of kind k has the kind kStepLined + k: the
 // line is set and the sequence run as one step.
@@ -71,7 +77,7 @@ struct ScriptValue;
 // The kinds of one code block, words + 1 bytes (the end reads as none), with
 // the function's literals (literalCount cells, the code's at 0): a literal
 // operand of a sequence is a long. Sequences start at SREF, PNIL, MREF or
-// REF; CALL, BREAK, ADD and SUB have kinds of their own.
+// REF; CALL, BREAK, LREF, ADD and SUB have kinds of their own.
 void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* literals, int32_t literalCount,
                      std::vector<uint8_t>& kinds);
 
