@@ -560,9 +560,10 @@ void ScriptInterpreter::Run() {
       &&native2CallLine3, &&native2CallLine4, &&native2CallLine5, &&pushGlobal, &&line,
       &&native2Call, &&native2SameLine1, &&native2SameLine2, &&native2SameLine3, &&native2SameLine4,
       &&native2SameLine5, &&refGlobal, &&memberLoad, &&slotLoad, S(sumCount), &&badOp, &&badOp, &&badOp,
-      &&badOp, &&badOp, &&badOp, &&pushMember, &&stackAdd0, &&stackAdd1,
+      &&badOp, &&badOp, &&badOp, &&pushMember, &&stackAdd0, &&stackAdd1, &&methodCall, &&methodCallIn,
+      &&pushMethodCall, &&pushMethodCallIn,
       // STEP_KIND_COUNT to kStepLined
-      BAD8, BAD8, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp,
+      BAD8, BAD8, &&badOp, &&badOp, &&badOp,
       &&badOp, &&lined_slotStep, &&lined_pushLoad, LS(slotOpSet), LS(slotOp), LS(pushOp), LS(slotTest),
       LS(pushTest), LS(stepTest), LS(memberOpSet), LS(pushLoadOp), &&lined_L_OP_CALL, &&lined_slotRet,
       LS(countTest), &&lined_pushCall, &&lined_push2Call, LS(pushLoadOpAref), LS(pushOpAset),
@@ -570,11 +571,12 @@ void ScriptInterpreter::Run() {
       &&lined_native2CallLine4, &&lined_native2CallLine5, &&lined_pushGlobal, &&badOp, &&lined_native2Same,
       &&lined_native2SameLine1, &&lined_native2SameLine2, &&lined_native2SameLine3, &&lined_native2SameLine4,
       &&lined_native2SameLine5, &&lined_refGlobal, &&lined_memberLoad, &&lined_slotLoad, LS(sumCount),
-      LS(native2Test), &&lined_pushMember, &&lined_stackAdd0, &&lined_stackAdd1,
+      LS(native2Test), &&lined_pushMember, &&lined_stackAdd0, &&lined_stackAdd1, &&lined_methodCall,
+      &&lined_methodCallIn, &&lined_pushMethodCall, &&lined_pushMethodCallIn,
       // the rest
-      BAD8, BAD8, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp,
+      BAD8, BAD8, &&badOp, &&badOp, &&badOp,
   };
-  static_assert(STEP_KIND_COUNT == 105 && kStepLined == 128, "the table above lists every kind twice");
+  static_assert(STEP_KIND_COUNT == 109 && kStepLined == 128, "the table above lists every kind twice");
 #undef S
 #undef LS
 #undef BAD8
@@ -1414,6 +1416,10 @@ LINED6(sumCount)
 LINED(pushMember)
 LINED(stackAdd0)
 LINED(stackAdd1)
+LINED(methodCall)
+LINED(methodCallIn)
+LINED(pushMethodCall)
+LINED(pushMethodCallIn)
 #undef LINED6
 #undef LINED
 // BREAK of a slot the step table saw exists.
@@ -1475,6 +1481,32 @@ pushMember : {
   --sp;
   ip += 2;
   NEXT();
+}
+// CALLM or CALLM_IN after a step; with PNIL before it, the cell the call
+// fills with the object pushed first (nil, as PNIL leaves it).
+methodCall : {
+  op = OP_CALLM;
+  goto L_OP_CALLM;
+}
+methodCallIn : {
+  op = OP_CALLM_IN;
+  goto L_OP_CALLM_IN;
+}
+pushMethodCall : {
+  if (sp <= stackLimit) goto plainPnil;
+  *--sp = ScriptValue{};
+  this->sp = sp;
+  ++ip;
+  op = OP_CALLM;
+  goto L_OP_CALLM;
+}
+pushMethodCallIn : {
+  if (sp <= stackLimit) goto plainPnil;
+  *--sp = ScriptValue{};
+  this->sp = sp;
+  ++ip;
+  op = OP_CALLM_IN;
+  goto L_OP_CALLM_IN;
 }
 // PNIL, REF g: the global's value pushed (an argument, or a function called
 // after another operand); the step table saw that g is an entry.

@@ -155,7 +155,9 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
       kinds[i] = kind != STEP_NONE                                          ? kind
                  : code[i] == OP_SREF && i + 1 < words                      ? uint8_t(STEP_SLOT)
                  : code[i] == OP_PNIL && i + 2 < words && code[i + 1] == OP_MREF ? uint8_t(STEP_PUSH_MEMBER)
-                                                                            : kind;
+                 : code[i] == OP_PNIL && i + 3 < words && (code[i + 1] == OP_CALLM || code[i + 1] == OP_CALLM_IN)
+                     ? uint8_t(STEP_PUSH_CALLM + (code[i + 1] == OP_CALLM_IN))
+                     : kind;
     } else if (code[i] == OP_REF) {
       const uint8_t call = CallKindAt(code, words, literals, literalCount, i);
       kinds[i] = call != STEP_NONE                                     ? call
@@ -163,6 +165,8 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
                                                                        : uint8_t(STEP_NONE);
     } else if (code[i] == OP_CALL)
       kinds[i] = STEP_CALL;
+    else if (code[i] == OP_CALLM || code[i] == OP_CALLM_IN)
+      kinds[i] = uint8_t(STEP_CALLM + (code[i] == OP_CALLM_IN));
     else if (code[i] == OP_ADD || code[i] == OP_SUB)
       kinds[i] = uint8_t(STEP_STACK_ADD + (code[i] == OP_SUB));
     else if (IsLine(code, words, i))

@@ -56,7 +56,13 @@ enum ScriptStepKind : uint8_t {
   STEP_NATIVE2_TEST = 96,
   STEP_PUSH_MEMBER = 102,  // PNIL, MREF m, where PNIL starts no sequence above (a member pushed)
   STEP_STACK_ADD = 103,  // ADD (then SUB at 104) of the two cells on the top
-  STEP_KIND_COUNT = 105,
+  // CALLM (then CALLM_IN at 106) n, id: after a step its handler is entered
+  // without the table.
+  STEP_CALLM = 105,
+  // PNIL, CALLM (then CALLM_IN at 108) n, id: the cell the call fills with
+  // the object pushed, then the call (a method called with no arguments).
+  STEP_PUSH_CALLM = 107,
+  STEP_KIND_COUNT = 109,
 };
 // A BREAK followed by a sequence of kind k has the kind kStepLined + k: the
 // line is set and the sequence run as one step.
@@ -71,7 +77,7 @@ struct ScriptValue;
 // The kinds of one code block, words + 1 bytes (the end reads as none), with
 // the function's literals (literalCount cells, the code's at 0): a literal
 // operand of a sequence is a long. Sequences start at SREF, PNIL, MREF or
-// REF; CALL, BREAK, ADD and SUB have kinds of their own.
+// REF; CALL, CALLM, BREAK, ADD and SUB have kinds of their own.
 void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* literals, int32_t literalCount,
                      std::vector<uint8_t>& kinds);
 
