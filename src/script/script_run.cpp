@@ -299,7 +299,9 @@ void ScriptInterpreter::Run() {
   // Public members and methods found by name (see memberCache). Others are
   // looked up every time: access depends on the caller, whose object comes
   // in (null outside a method).
-  auto find = [&](const ScriptValue& object, int32_t id, bool methods, const ScriptValue* caller) INLINE -> ScriptEntry* {
+  // cached: where not null, the cache slot that holds the answer, or -1.
+  auto find = [&](const ScriptValue& object, int32_t id, bool methods, const ScriptValue* caller,
+                  int32_t* cached = nullptr) INLINE -> ScriptEntry* {
     uint32_t cls = 0;
     if (object.type == SV_OBJECT && object.w1 != 0) {
       const ScriptValue& classValue = static_cast<ScriptObjectBlock*>(ScriptAddress(object.w1))->classValue;
@@ -307,13 +309,21 @@ void ScriptInterpreter::Run() {
     }
     if (state->heap.lookupEpoch != memberCacheEpoch) {
       for (CachedMember& c : memberCache) c = CachedMember{};
+      for (const ScriptCodeView*& v : memberViews) v = nullptr;
       memberCacheEpoch = state->heap.lookupEpoch;
     }
     const int32_t key = id * 2 + methods;
-    CachedMember& c = memberCache[(uint32_t(key) ^ (cls >> 5)) & ((1u << kMemberCacheBits) - 1)];
+    const uint32_t at = (uint32_t(key) ^ (cls >> 5)) & ((1u << kMemberCacheBits) - 1);
+    CachedMember& c = memberCache[at];
+    if (cached != nullptr) *cached = int32_t(at);
     if (cls != 0 && c.cls == cls && c.key == key) return c.entry;
     ScriptEntry* e = FindScriptMember(engine, object, id, methods, classOf(caller));
-    if (cls != 0 && (e->kind == SE_METHOD_PUBLIC || e->kind == SE_MEMBER_PUBLIC)) c = CachedMember{cls, key, e};
+    if (cls != 0 && (e->kind == SE_METHOD_PUBLIC || e->kind == SE_MEMBER_PUBLIC)) {
+      c = CachedMember{cls, key, e};
+      memberViews[at] = nullptr;
+    } else if (cached != nullptr) {
+      *cached = -1;
+    }
     return e;
   };
   // frame: the running method's, or null from outside a method.
@@ -426,6 +436,25 @@ void ScriptInterpreter::Run() {
     const ScriptCodeView* view_ = callee_ == function.w1 ? runView                        \
                                   : fusing ? steps->Find(callee_, state->heap.MoveCount()) \
                                            : nullptr;                                     \
+    ENTER_VIEW(n, callee_, view_);                                                        \
+  } while (0)
+  // A method found through the member cache slot at (-1: none), whose view
+  // the slot keeps beside it: the view is the callee's while the step table
+  // did not give its place to another function (the cache is emptied when
+  // blocks move).
+#define FAST_METHOD_CALL(n, callee, at)                                                   \
+  do {                                                                                    \
+    if ((callee).type != SV_BYTECODE || !fusing) break;                                   \
+    const uint32_t callee_ = (callee).w1;                                                 \
+    const ScriptCodeView* view_ = (at) >= 0 ? memberViews[at] : nullptr;                  \
+    if (view_ == nullptr || view_->function != callee_) {                                 \
+      view_ = callee_ == function.w1 ? runView : steps->Find(callee_, state->heap.MoveCount()); \
+      if ((at) >= 0) memberViews[at] = view_;                                             \
+    }                                                                                     \
+    ENTER_VIEW(n, callee_, view_);                                                        \
+  } while (0)
+#define ENTER_VIEW(n, callee_, view_)                                                     \
+  do {                                                                                    \
     if (view_ == nullptr || view_->entryArgs != (n) || sp < stackLimit + 4 + view_->entryLocals) break; \
     sp -= 4;                                                                              \
     sp[3] = ScriptValue{SV_LONG, static_cast<uint32_t>(n), 0, 0};                         \
@@ -450,6 +479,7 @@ void ScriptInterpreter::Run() {
   } while (0)
 #else
 #define FAST_CALL(n, callee)
+#define FAST_METHOD_CALL(n, callee, at)
 #endif
   auto need = [&](int32_t cells) INLINE {
     if (cells < 0 || sp < stackLimit + cells) RaiseScriptError(engine, SCRIPT_ERR_STACK);
@@ -823,8 +853,9 @@ stepped : {
       ScriptValue& object = sp[n];
       if (object.type != SV_OBJECT) RaiseScriptTypeError(engine, object.type, SV_OBJECT);
       sp[n - 1] = object;  // the cell the compiler left for `this`
-      ScriptValue target = find(object, id, true, op == OP_CALLM_IN ? &self(fp) : nullptr)->value;
-      FAST_CALL(n, target);
+      int32_t cached;
+      ScriptValue target = find(object, id, true, op == OP_CALLM_IN ? &self(fp) : nullptr, &cached)->value;
+      FAST_METHOD_CALL(n, target, cached);
       CALL_VALUE(n, target, true);
       FUSE(OP_TSTA);
       FUSE(OP_BREAK);
@@ -1540,6 +1571,8 @@ badOp:
 #undef RELOAD
 #undef CALL_VALUE
 #undef FAST_CALL
+#undef FAST_METHOD_CALL
+#undef ENTER_VIEW
 #undef TAKE_VIEW
 #undef CLEAR_LOCALS
 #undef ENTER

@@ -212,7 +212,7 @@ const ScriptCodeView* ScriptStepTable::Store(uint32_t function, uint64_t collect
   e.function = function;
   e.collections = collections;
   const auto bias = reinterpret_cast<uintptr_t>(e.kinds.data()) - (reinterpret_cast<uintptr_t>(code) >> 1);
-  e.view = ScriptCodeView{code, code + words, literals, literalCount, bias, -1, 0, -1, 0, uint32_t(words)};
+  e.view = ScriptCodeView{code, code + words, literals, literalCount, bias, -1, 0, -1, 0, uint32_t(words), function};
   if (words >= 3 && code[0] == OP_TSTA && code[2] >= 0) {
     e.view.entryArgs = code[1];
     e.view.entryLocals = code[2];

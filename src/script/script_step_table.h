@@ -95,6 +95,7 @@ struct ScriptCodeView {
   int32_t breakFile;
   int32_t breakLine;
   uint32_t words;  // end - code, for a return's one test of its pc
+  uint32_t function;  // the function's offset
 };
 
 // Views of the functions the loop ran lately, with the kinds of their code,
