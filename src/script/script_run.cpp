@@ -591,9 +591,9 @@ void ScriptInterpreter::Run() {
       &&native2Call, &&native2SameLine1, &&native2SameLine2, &&native2SameLine3, &&native2SameLine4,
       &&native2SameLine5, &&refGlobal, &&memberLoad, &&slotLoad, S(sumCount), &&badOp, &&badOp, &&badOp,
       &&badOp, &&badOp, &&badOp, &&pushMember, &&stackAdd0, &&stackAdd1, &&methodCall, &&methodCallIn,
-      &&pushMethodCall, &&pushMethodCallIn,
+      &&pushMethodCall, &&pushMethodCallIn, &&namedLoad, &&namedLoadIn,
       // STEP_KIND_COUNT to kStepLined
-      BAD8, BAD8, &&badOp, &&badOp, &&badOp,
+      BAD8, BAD8, &&badOp,
       &&badOp, &&lined_slotStep, &&lined_pushLoad, LS(slotOpSet), LS(slotOp), LS(pushOp), LS(slotTest),
       LS(pushTest), LS(stepTest), LS(memberOpSet), LS(pushLoadOp), &&lined_L_OP_CALL, &&lined_slotRet,
       LS(countTest), &&lined_pushCall, &&lined_push2Call, LS(pushLoadOpAref), LS(pushOpAset),
@@ -602,11 +602,12 @@ void ScriptInterpreter::Run() {
       &&lined_native2SameLine1, &&lined_native2SameLine2, &&lined_native2SameLine3, &&lined_native2SameLine4,
       &&lined_native2SameLine5, &&lined_refGlobal, &&lined_memberLoad, &&lined_slotLoad, LS(sumCount),
       LS(native2Test), &&lined_pushMember, &&lined_stackAdd0, &&lined_stackAdd1, &&lined_methodCall,
-      &&lined_methodCallIn, &&lined_pushMethodCall, &&lined_pushMethodCallIn,
+      &&lined_methodCallIn, &&lined_pushMethodCall, &&lined_pushMethodCallIn, &&lined_namedLoad,
+      &&lined_namedLoadIn,
       // the rest
-      BAD8, BAD8, &&badOp, &&badOp, &&badOp,
+      BAD8, BAD8, &&badOp,
   };
-  static_assert(STEP_KIND_COUNT == 109 && kStepLined == 128, "the table above lists every kind twice");
+  static_assert(STEP_KIND_COUNT == 111 && kStepLined == 128, "the table above lists every kind twice");
 #undef S
 #undef LS
 #undef BAD8
@@ -1451,6 +1452,8 @@ LINED(methodCall)
 LINED(methodCallIn)
 LINED(pushMethodCall)
 LINED(pushMethodCallIn)
+LINED(namedLoad)
+LINED(namedLoadIn)
 #undef LINED6
 #undef LINED
 // BREAK of a slot the step table saw exists.
@@ -1538,6 +1541,16 @@ pushMethodCallIn : {
   ++ip;
   op = OP_CALLM_IN;
   goto L_OP_CALLM_IN;
+}
+// DREF or DREF_IN after a step. (The same for DSET cost more elsewhere than
+// it saved: the loop's registers fell out worse.)
+namedLoad : {
+  op = OP_DREF;
+  goto L_OP_DREF;
+}
+namedLoadIn : {
+  op = OP_DREF_IN;
+  goto L_OP_DREF_IN;
 }
 // PNIL, REF g: the global's value pushed (an argument, or a function called
 // after another operand); the step table saw that g is an entry.

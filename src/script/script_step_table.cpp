@@ -167,6 +167,8 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
       kinds[i] = STEP_CALL;
     else if (code[i] == OP_CALLM || code[i] == OP_CALLM_IN)
       kinds[i] = uint8_t(STEP_CALLM + (code[i] == OP_CALLM_IN));
+    else if ((code[i] == OP_DREF || code[i] == OP_DREF_IN) && i + 1 < words)
+      kinds[i] = uint8_t(STEP_NAMED + (code[i] == OP_DREF_IN));
     else if (code[i] == OP_ADD || code[i] == OP_SUB)
       kinds[i] = uint8_t(STEP_STACK_ADD + (code[i] == OP_SUB));
     else if (IsLine(code, words, i))

@@ -62,7 +62,10 @@ enum ScriptStepKind : uint8_t {
   // PNIL, CALLM (then CALLM_IN at 108) n, id: the cell the call fills with
   // the object pushed, then the call (a method called with no arguments).
   STEP_PUSH_CALLM = 107,
-  STEP_KIND_COUNT = 109,
+  // DREF (then DREF_IN at 110) id: a member found by name, after a step
+  // entered without the table.
+  STEP_NAMED = 109,
+  STEP_KIND_COUNT = 111,
 };
 // A BREAK followed by a sequence of kind k has the kind kStepLined + k: the
 // line is set and the sequence run as one step.
@@ -77,7 +80,7 @@ struct ScriptValue;
 // The kinds of one code block, words + 1 bytes (the end reads as none), with
 // the function's literals (literalCount cells, the code's at 0): a literal
 // operand of a sequence is a long. Sequences start at SREF, PNIL, MREF or
-// REF; CALL, CALLM, BREAK, ADD and SUB have kinds of their own.
+// REF; CALL, CALLM, DREF, BREAK, ADD and SUB have kinds of their own.
 void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* literals, int32_t literalCount,
                      std::vector<uint8_t>& kinds);
 
