@@ -388,6 +388,32 @@ TEST(ScriptRunTest, CallsAndReturnsMatchTheGeneralEntry) {
   }
 }
 
+// A method's view, kept beside its member cache slot, may lose its place in
+// the step table to other functions between two calls of the same site: the
+// second call must still enter the method's own code.
+TEST(ScriptRunTest, AMethodCalledAfterManyOtherFunctionsEntersItsOwnCode) {
+  constexpr int kOthers = 2000;
+  std::string text = "class T { public: var n; M(a); }\nT::M(a) { return a + n; }\n";
+  for (int k = 0; k < kOthers; ++k) text += "f" + std::to_string(k) + "(x, y) { return x + " + std::to_string(k) + "; }\n";
+  // Each group calls a hundred of them (a function's code has a limit);
+  // they take as many arguments as the method with its object.
+  for (int g = 0; g < kOthers / 100; ++g) {
+    text += "g" + std::to_string(g) + "() {\n var s = 0;\n";
+    for (int k = g * 100; k < g * 100 + 100; ++k) text += " s = s + f" + std::to_string(k) + "(0, 0);\n";
+    text += " return s;\n}\n";
+  }
+  text += "call(t) { return t->M(1); }\nmain() {\n var t = new(T), s;\n t->n = 1;\n s = call(t);\n s = call(t);\n";
+  for (int g = 0; g < kOthers / 100; ++g) text += " s = s + g" + std::to_string(g) + "();\n";
+  text += " return s + call(t) * 10000000;\n}\n";
+  const std::string path = WriteScript("script_run_evicted_", text.c_str());
+  const Outcome fused = RunScript(path, 0);
+  const Outcome single = RunScript(path, kSingleInstructions);
+  constexpr int32_t kExpected = 2 + kOthers * (kOthers - 1) / 2 + 20000000;
+  EXPECT_EQ(fused.ran, 1) << fused.text;
+  EXPECT_EQ(fused.result, kExpected);
+  EXPECT_EQ(single.result, kExpected);
+}
+
 // A script finalizer runs a nested loop inside a forced collection; the loop
 // that collected goes on with the instruction it had fetched.
 TEST(ScriptRunTest, ScriptFinalizersRunInsideForcedCollections) {
