@@ -111,6 +111,9 @@ class ScriptInterpreter {
   };
   static constexpr int kMemberCacheBits = 8;
   CachedMember memberCache[1 << kMemberCacheBits];
+  // Beside a method's slot: the view of the function it held when last
+  // called (the view says whose it is now).
+  const struct ScriptCodeView* memberViews[1 << kMemberCacheBits];
   uint64_t memberCacheEpoch;  // the heap's lookup epoch when the cache was emptied
   // Loops started so far: a native handler after which neither this nor the
   // heap's move count changed left the calling loop's code, literals, view

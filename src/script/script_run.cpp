@@ -305,7 +305,9 @@ void ScriptInterpreter::Run() {
   // Public members and methods found by name (see memberCache). Others are
   // looked up every time: access depends on the caller, whose object comes
   // in (null outside a method).
-  auto find = [&](const ScriptValue& object, int32_t id, bool methods, const ScriptValue* caller) INLINE -> ScriptEntry* {
+  // cached: where not null, the cache slot that holds the answer, or -1.
+  auto find = [&](const ScriptValue& object, int32_t id, bool methods, const ScriptValue* caller,
+                  int32_t* cached = nullptr) INLINE -> ScriptEntry* {
     uint32_t cls = 0;
     if (object.type == SV_OBJECT && object.w1 != 0) {
       const ScriptValue& classValue = static_cast<ScriptObjectBlock*>(ScriptAddress(object.w1))->classValue;
@@ -313,13 +315,21 @@ void ScriptInterpreter::Run() {
     }
     if (state->heap.lookupEpoch != memberCacheEpoch) {
       for (CachedMember& c : memberCache) c = CachedMember{};
+      for (const ScriptCodeView*& v : memberViews) v = nullptr;
       memberCacheEpoch = state->heap.lookupEpoch;
     }
     const int32_t key = id * 2 + methods;
-    CachedMember& c = memberCache[(uint32_t(key) ^ (cls >> 5)) & ((1u << kMemberCacheBits) - 1)];
+    const uint32_t at = (uint32_t(key) ^ (cls >> 5)) & ((1u << kMemberCacheBits) - 1);
+    CachedMember& c = memberCache[at];
+    if (cached != nullptr) *cached = int32_t(at);
     if (cls != 0 && c.cls == cls && c.key == key) return c.entry;
     ScriptEntry* e = FindScriptMember(engine, object, id, methods, classOf(caller));
-    if (cls != 0 && (e->kind == SE_METHOD_PUBLIC || e->kind == SE_MEMBER_PUBLIC)) c = CachedMember{cls, key, e};
+    if (cls != 0 && (e->kind == SE_METHOD_PUBLIC || e->kind == SE_MEMBER_PUBLIC)) {
+      c = CachedMember{cls, key, e};
+      memberViews[at] = nullptr;
+    } else if (cached != nullptr) {
+      *cached = -1;
+    }
     return e;
   };
   // frame: the running method's, or null from outside a method.
@@ -432,6 +442,25 @@ void ScriptInterpreter::Run() {
     const ScriptCodeView* view_ = callee_ == function.w1 ? runView                        \
                                   : fusing ? steps->Find(callee_, state->heap.MoveCount()) \
                                            : nullptr;                                     \
+    ENTER_VIEW(n, callee_, view_);                                                        \
+  } while (0)
+  // A method found through the member cache slot at (-1: none), whose view
+  // the slot keeps beside it: the view is the callee's while the step table
+  // did not give its place to another function (the cache is emptied when
+  // blocks move).
+#define FAST_METHOD_CALL(n, callee, at)                                                   \
+  do {                                                                                    \
+    if ((callee).type != SV_BYTECODE || !fusing) break;                                   \
+    const uint32_t callee_ = (callee).w1;                                                 \
+    const ScriptCodeView* view_ = (at) >= 0 ? memberViews[at] : nullptr;                  \
+    if (view_ == nullptr || view_->function != callee_) {                                 \
+      view_ = callee_ == function.w1 ? runView : steps->Find(callee_, state->heap.MoveCount()); \
+      if ((at) >= 0) memberViews[at] = view_;                                             \
+    }                                                                                     \
+    ENTER_VIEW(n, callee_, view_);                                                        \
+  } while (0)
+#define ENTER_VIEW(n, callee_, view_)                                                     \
+  do {                                                                                    \
     if (view_ == nullptr || view_->entryArgs != (n) || sp < stackLimit + 4 + view_->entryLocals) break; \
     sp -= 4;                                                                              \
     sp[3] = ScriptValue{SV_LONG, static_cast<uint32_t>(n), 0, 0};                         \
@@ -456,6 +485,7 @@ void ScriptInterpreter::Run() {
   } while (0)
 #else
 #define FAST_CALL(n, callee)
+#define FAST_METHOD_CALL(n, callee, at)
 #endif
   auto need = [&](int32_t cells) INLINE {
     if (cells < 0 || sp < stackLimit + cells) RaiseScriptError(engine, SCRIPT_ERR_STACK);
@@ -567,9 +597,10 @@ void ScriptInterpreter::Run() {
       &&native2Call, &&native2SameLine1, &&native2SameLine2, &&native2SameLine3, &&native2SameLine4,
       &&native2SameLine5, &&refGlobal, &&memberLoad, &&slotLoad, S(sumCount), &&badOp, &&badOp, &&badOp,
       &&badOp, &&badOp, &&badOp, &&pushMember, &&stackAdd0, &&stackAdd1,
-      &&badOp, &&badOp, &&badOp, &&badOp, &&pushLiteral, &&literalLoad,
+      &&badOp, &&badOp, &&badOp, &&badOp, &&pushLiteral, &&literalLoad, &&methodCall, &&methodCallIn,
+      &&pushMethodCall, &&pushMethodCallIn, &&namedLoad, &&namedLoadIn,
       // STEP_KIND_COUNT to kStepLined
-      BAD8, BAD8, &&badOp,
+      BAD8, &&badOp, &&badOp, &&badOp,
       &&badOp, &&lined_slotStep, &&lined_pushLoad, LS(slotOpSet), LS(slotOp), LS(pushOp), LS(slotTest),
       LS(pushTest), LS(stepTest), LS(memberOpSet), LS(pushLoadOp), &&lined_L_OP_CALL, &&lined_slotRet,
       LS(countTest), &&lined_pushCall, &&lined_push2Call, LS(pushLoadOpAref), LS(pushOpAset),
@@ -579,11 +610,12 @@ void ScriptInterpreter::Run() {
       &&lined_native2SameLine5, &&lined_refGlobal, &&lined_memberLoad, &&lined_slotLoad, LS(sumCount),
       LS(native2Test), &&lined_pushMember, &&lined_stackAdd0, &&lined_stackAdd1, &&lined_native2Zero0,
       &&lined_native2Zero1, &&lined_native2Zero2, &&lined_native2Zero3, &&lined_pushLiteral,
-      &&lined_literalLoad,
+      &&lined_literalLoad, &&lined_methodCall, &&lined_methodCallIn, &&lined_pushMethodCall,
+      &&lined_pushMethodCallIn, &&lined_namedLoad, &&lined_namedLoadIn,
       // the rest
-      BAD8, BAD8, &&badOp,
+      BAD8, &&badOp, &&badOp, &&badOp,
   };
-  static_assert(STEP_KIND_COUNT == 111 && kStepLined == 128, "the table above lists every kind twice");
+  static_assert(STEP_KIND_COUNT == 117 && kStepLined == 128, "the table above lists every kind twice");
 #undef S
 #undef LS
 #undef BAD8
@@ -833,8 +865,9 @@ stepped : {
       ScriptValue& object = sp[n];
       if (object.type != SV_OBJECT) RaiseScriptTypeError(engine, object.type, SV_OBJECT);
       sp[n - 1] = object;  // the cell the compiler left for `this`
-      ScriptValue target = find(object, id, true, op == OP_CALLM_IN ? &self(fp) : nullptr)->value;
-      FAST_CALL(n, target);
+      int32_t cached;
+      ScriptValue target = find(object, id, true, op == OP_CALLM_IN ? &self(fp) : nullptr, &cached)->value;
+      FAST_METHOD_CALL(n, target, cached);
       CALL_VALUE(n, target, true);
       FUSE(OP_TSTA);
       FUSE(OP_BREAK);
@@ -1465,6 +1498,12 @@ LINED(pushLiteral)
 LINED(literalLoad)
 LINED(stackAdd0)
 LINED(stackAdd1)
+LINED(methodCall)
+LINED(methodCallIn)
+LINED(pushMethodCall)
+LINED(pushMethodCallIn)
+LINED(namedLoad)
+LINED(namedLoadIn)
 #undef LINED6
 #undef LINED
 // BREAK of a slot the step table saw exists.
@@ -1533,6 +1572,42 @@ pushMember : {
   ip += 2;
   NEXT();
 }
+// CALLM or CALLM_IN after a step; with PNIL before it, the cell the call
+// fills with the object pushed first (nil, as PNIL leaves it).
+methodCall : {
+  op = OP_CALLM;
+  goto L_OP_CALLM;
+}
+methodCallIn : {
+  op = OP_CALLM_IN;
+  goto L_OP_CALLM_IN;
+}
+pushMethodCall : {
+  if (sp <= stackLimit) goto plainPnil;
+  *--sp = ScriptValue{};
+  this->sp = sp;
+  ++ip;
+  op = OP_CALLM;
+  goto L_OP_CALLM;
+}
+pushMethodCallIn : {
+  if (sp <= stackLimit) goto plainPnil;
+  *--sp = ScriptValue{};
+  this->sp = sp;
+  ++ip;
+  op = OP_CALLM_IN;
+  goto L_OP_CALLM_IN;
+}
+// DREF or DREF_IN after a step. (The same for DSET cost more elsewhere than
+// it saved: the loop's registers fell out worse.)
+namedLoad : {
+  op = OP_DREF;
+  goto L_OP_DREF;
+}
+namedLoadIn : {
+  op = OP_DREF_IN;
+  goto L_OP_DREF_IN;
+}
 // PNIL, REF g: the global's value pushed (an argument, or a function called
 // after another operand); the step table saw that g is an entry.
 pushGlobal : {
@@ -1574,6 +1649,8 @@ badOp:
 #undef RELOAD
 #undef CALL_VALUE
 #undef FAST_CALL
+#undef FAST_METHOD_CALL
+#undef ENTER_VIEW
 #undef TAKE_VIEW
 #undef CLEAR_LOCALS
 #undef ENTER

@@ -371,6 +371,26 @@ TEST(ScriptRunTest, CallsAndReturnsMatchTheGeneralEntry) {
        "main() {\n var t = new(T);\n t->n = 1;\n print(t->M(2));\n return t->M(1, 2);\n}\n", 9, false},
       {"class T { public: var n; M(a); }\nT::M(a) {\n return this->M(a + 1);\n}\n"
        "main() {\n var t = new(T);\n return t->M(0);\n}\n", 3, false},
+      // One call site and one member read by name meeting objects of several
+      // classes in turn (other methods, other member places), then one that
+      // lacks the method, one that lacks the member, a nil and a wrong count.
+#define KINDS_OF_OBJECTS                                                                                   \
+  "class A { public: var n; A(k); M(); }\nA::A(k) { n = k; }\nA::M() { return n + 1; }\n"                  \
+  "class B : A { public: var m; B(k); M(); }\nB::B(k) { super(k); m = k * 10; }\nB::M() { return m; }\n"    \
+  "class C { public: var w, n; C(); M(); N(a); }\nC::C() { w = 0; n = 7; }\nC::M() { return 100; }\n"       \
+  "C::N(a) { return a; }\nclass D { public: var n; D(); }\nD::D() { n = 3; }\n"                            \
+  "class E { public: var z; E(); M(); }\nE::E() { z = 1; }\nE::M() { return z; }\n"                        \
+  "each(all, k) {\n var s = 0, i, o;\n for (i = 0; i < k; i++) {\n  o = all[i];\n"                         \
+  "  s = s * 3 + o->M();\n  s = s + o->n;\n }\n return s;\n}\n"                                            \
+  "main() {\n var all = new(array, 6), r = 0, i;\n"                                                       \
+  " all[0] = new(A, 1); all[1] = new(B, 2); all[2] = new(C); all[3] = new(A, 4);\n"                       \
+  " all[4] = new(D); all[5] = new(E);\n"                                                                  \
+  " for (i = 0; i < 3; i++) print(each(all, 4), \" \");\n"
+      {KINDS_OF_OBJECTS " r = all[2];\n print(r->N(5), \" \");\n return r->N();\n}\n", 32, false},
+      {KINDS_OF_OBJECTS " return each(all, 5);\n}\n", 20, false},
+      {KINDS_OF_OBJECTS " all[4] = all[0];\n return each(all, 6);\n}\n", 21, false},
+      {KINDS_OF_OBJECTS " all[0] = nil;\n return each(all, 1);\n}\n", 20, false},
+#undef KINDS_OF_OBJECTS
   };
   for (const Case& c : cases) {
     const std::string path = WriteScript("script_run_calls_", c.script);
@@ -388,6 +408,32 @@ TEST(ScriptRunTest, CallsAndReturnsMatchTheGeneralEntry) {
       EXPECT_TRUE(fused.codeMoved) << c.script;
     }
   }
+}
+
+// A method's view, kept beside its member cache slot, may lose its place in
+// the step table to other functions between two calls of the same site: the
+// second call must still enter the method's own code.
+TEST(ScriptRunTest, AMethodCalledAfterManyOtherFunctionsEntersItsOwnCode) {
+  constexpr int kOthers = 2000;
+  std::string text = "class T { public: var n; M(a); }\nT::M(a) { return a + n; }\n";
+  for (int k = 0; k < kOthers; ++k) text += "f" + std::to_string(k) + "(x, y) { return x + " + std::to_string(k) + "; }\n";
+  // Each group calls a hundred of them (a function's code has a limit);
+  // they take as many arguments as the method with its object.
+  for (int g = 0; g < kOthers / 100; ++g) {
+    text += "g" + std::to_string(g) + "() {\n var s = 0;\n";
+    for (int k = g * 100; k < g * 100 + 100; ++k) text += " s = s + f" + std::to_string(k) + "(0, 0);\n";
+    text += " return s;\n}\n";
+  }
+  text += "call(t) { return t->M(1); }\nmain() {\n var t = new(T), s;\n t->n = 1;\n s = call(t);\n s = call(t);\n";
+  for (int g = 0; g < kOthers / 100; ++g) text += " s = s + g" + std::to_string(g) + "();\n";
+  text += " return s + call(t) * 10000000;\n}\n";
+  const std::string path = WriteScript("script_run_evicted_", text.c_str());
+  const Outcome fused = RunScript(path, 0);
+  const Outcome single = RunScript(path, kSingleInstructions);
+  constexpr int32_t kExpected = 2 + kOthers * (kOthers - 1) / 2 + 20000000;
+  EXPECT_EQ(fused.ran, 1) << fused.text;
+  EXPECT_EQ(fused.result, kExpected);
+  EXPECT_EQ(single.result, kExpected);
 }
 
 // A script finalizer runs a nested loop inside a forced collection; the loop

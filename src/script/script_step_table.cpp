@@ -163,6 +163,8 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
                  : code[i] == OP_PNIL && i + 2 < words && code[i + 1] == OP_MREF ? uint8_t(STEP_PUSH_MEMBER)
                  : code[i] == OP_PNIL && IsLiteral(code, words, literals, literalCount, i + 1)
                      ? uint8_t(STEP_PUSH_LITERAL)
+                 : code[i] == OP_PNIL && i + 3 < words && (code[i + 1] == OP_CALLM || code[i + 1] == OP_CALLM_IN)
+                     ? uint8_t(STEP_PUSH_CALLM + (code[i + 1] == OP_CALLM_IN))
                      : kind;
     } else if (code[i] == OP_REF) {
       const uint8_t call = CallKindAt(code, words, literals, literalCount, i);
@@ -173,6 +175,10 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
       kinds[i] = STEP_CALL;
     else if (IsLiteral(code, words, literals, literalCount, i))
       kinds[i] = STEP_LITERAL;
+    else if (code[i] == OP_CALLM || code[i] == OP_CALLM_IN)
+      kinds[i] = uint8_t(STEP_CALLM + (code[i] == OP_CALLM_IN));
+    else if ((code[i] == OP_DREF || code[i] == OP_DREF_IN) && i + 1 < words)
+      kinds[i] = uint8_t(STEP_NAMED + (code[i] == OP_DREF_IN));
     else if (code[i] == OP_ADD || code[i] == OP_SUB)
       kinds[i] = uint8_t(STEP_STACK_ADD + (code[i] == OP_SUB));
     else if (IsLine(code, words, i))
@@ -224,7 +230,7 @@ const ScriptCodeView* ScriptStepTable::Store(uint32_t function, uint64_t collect
   e.function = function;
   e.collections = collections;
   const auto bias = reinterpret_cast<uintptr_t>(e.kinds.data()) - (reinterpret_cast<uintptr_t>(code) >> 1);
-  e.view = ScriptCodeView{code, code + words, literals, literalCount, bias, -1, 0, -1, 0, uint32_t(words)};
+  e.view = ScriptCodeView{code, code + words, literals, literalCount, bias, -1, 0, -1, 0, uint32_t(words), function};
   if (words >= 3 && code[0] == OP_TSTA && code[2] >= 0) {
     e.view.entryArgs = code[1];
     e.view.entryLocals = code[2];

@@ -62,7 +62,16 @@ enum ScriptStepKind : uint8_t {
   STEP_NATIVE2_ZERO = 105,
   STEP_PUSH_LITERAL = 109,  // PNIL, LREF k of any literal, where PNIL starts no sequence above
   STEP_LITERAL = 110,       // LREF k of any literal the function has
-  STEP_KIND_COUNT = 111,
+  // CALLM (then CALLM_IN at 112) n, id: after a step its handler is entered
+  // without the table.
+  STEP_CALLM = 111,
+  // PNIL, CALLM (then CALLM_IN at 114) n, id: the cell the call fills with
+  // the object pushed, then the call (a method called with no arguments).
+  STEP_PUSH_CALLM = 113,
+  // DREF (then DREF_IN at 116) id: a member found by name, after a step
+  // entered without the table.
+  STEP_NAMED = 115,
+  STEP_KIND_COUNT = 117,
 };
 // A BREAK followed by a sequence of kind k has the kind kStepLined + k: the
 // line is set and the sequence run as one step.
@@ -77,7 +86,7 @@ struct ScriptValue;
 // The kinds of one code block, words + 1 bytes (the end reads as none), with
 // the function's literals (literalCount cells, the code's at 0): a literal
 // operand of a sequence is a long. Sequences start at SREF, PNIL, MREF or
-// REF; CALL, BREAK, LREF, ADD and SUB have kinds of their own.
+// REF; CALL, CALLM, DREF, BREAK, LREF, ADD and SUB have kinds of their own.
 void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* literals, int32_t literalCount,
                      std::vector<uint8_t>& kinds);
 
@@ -95,6 +104,7 @@ struct ScriptCodeView {
   int32_t breakFile;
   int32_t breakLine;
   uint32_t words;  // end - code, for a return's one test of its pc
+  uint32_t function;  // the function's offset
 };
 
 // Views of the functions the loop ran lately, with the kinds of their code,
