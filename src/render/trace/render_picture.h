@@ -7,11 +7,11 @@ namespace vorlan {
 
 class Bitmap;
 class DialogWindow;
-class RenderContext;
 class RenderFrame;
 class RenderProgress;
 class RenderWorker;
 class Thread;
+struct RenderContext;
 struct RenderParams;
 struct RenderSceneData;
 struct RenderStages;
