@@ -159,6 +159,9 @@ struct RenderContext {
   // Line hand-out: the band, the line being rendered, a last line set by the
   // hand-out (-1 none) and the look-back lines rendered above the band.
   int32_t firstLine = -1, lastLine = -1, currentLine = 0, pendingLimit = -1, lookBack = 0;
+  // Nanoseconds the worker's last row took (0 before its first), which the
+  // hand-out weighs the lines left with.
+  int64_t rowNanos = 0;
   int32_t workerIndex = 0, workerCount = 0;
   // One glow and one alpha byte per sample-cache entry.
   uint8_t* sampleGlow = nullptr;

@@ -1,7 +1,6 @@
 #include "render/trace/render_picture.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "render/effects/post_effects.h"
 #include "render/render_frame.h"
@@ -92,14 +91,7 @@ class PictureRender {
     // From here each context stops when its own thread is asked to.
     for (int32_t i = 0; i < n; ++i) workers_[i]->context.SetOwner(workers_[i]);
     int32_t first[ThreadGroup::kMaxThreads], last[ThreadGroup::kMaxThreads];
-    // Rows over the objects cost many times the others, so bands and steals
-    // are weighed by each row's estimated cost rather than counted in rows.
-    const int32_t rows = params_->y2 - params_->y1 + 1;
-    std::vector<double> cost(static_cast<size_t>(rows));
-    EstimateRowCosts(workers_[0]->context, params_->y1, params_->y2, cost.data());
-    SplitIntoCostBands(params_->y1, params_->y2, n, cost.data(), first, last);
-    costSum_.assign(size_t(rows) + 1, 0.0);
-    for (int32_t i = 0; i < rows; ++i) costSum_[size_t(i) + 1] = costSum_[size_t(i)] + cost[size_t(i)];
+    SplitIntoBands(params_->y1, params_->y2, n, first, last);
     for (int32_t i = 0; i < n; ++i) {
       workers_[i]->context.SetLineRange(first[i], last[i]);
       if (!workers_[i]->Start(true, 0)) return RENDER_MULTIPROCESSING_FAILED;
@@ -107,10 +99,10 @@ class PictureRender {
     return HandOut();
   }
 
-  // Each worker that finishes takes over the end of the band with the most
-  // estimated cost left, split where the two parts (the taker's look-back
-  // rows counted) cost the most evenly, until no split would end any band
-  // sooner.
+  // Each worker that finishes takes over the end of the band that would
+  // finish last, judged by its lines left and the time its worker took for
+  // its last row (rows over the scene's objects cost many times the others),
+  // until no split would end any band sooner.
   int32_t HandOut() {
     // A split line is a multiple of 4 after a band's first, so never line 0.
     const int32_t lookBack = LookBackRows(params_->antialiasing, params_->fields, kBandAlign, count_);
@@ -118,17 +110,26 @@ class PictureRender {
       auto* idle = static_cast<RenderWorker*>(group_.WaitAny());
       if (!idle) return RENDER_STOPPED;
       EnterGlobalLock();
+      int64_t known = 0, timed = 0;
+      for (int32_t i = 0; i < count_; ++i) {
+        if (workers_[i]->context.rowNanos > 0) {
+          known += workers_[i]->context.rowNanos;
+          ++timed;
+        }
+      }
+      // A worker that has not finished a row yet counts as the average.
+      const int64_t average = timed > 0 ? known / timed : 1;
       RenderWorker* donor = nullptr;
       int32_t split = 0, donorLast = 0;
-      double longest = 0.0;
+      int64_t longest = 0;
       for (int32_t i = 0; i < count_; ++i) {
         if (!workers_[i]->IsRunning()) continue;
         RenderContext& context = workers_[i]->context;
         int32_t current = 0, last = 0;
         context.GetLineRange(&current, &last);
-        const int32_t line = SplitLineByCost(current, last, lookBack, costSum_.data(), params_->y1);
+        const int32_t line = SplitLine(current, last, lookBack);
         if (line < 0) continue;
-        const double left = RowsCost(current, last);
+        const int64_t left = int64_t(last - current + 1) * (context.rowNanos > 0 ? context.rowNanos : average);
         if (left > longest) {
           longest = left;
           donor = workers_[i];
@@ -145,11 +146,6 @@ class PictureRender {
       idle->context.SetLineRange(split, donorLast);
       if (!idle->Start(true, 0)) return RENDER_MULTIPROCESSING_FAILED;
     }
-  }
-
-  // The estimated cost of rows a .. b of the picture.
-  double RowsCost(int32_t a, int32_t b) const {
-    return costSum_[size_t(b + 1 - params_->y1)] - costSum_[size_t(a - params_->y1)];
   }
 
   int32_t Finish() {
@@ -174,87 +170,34 @@ class PictureRender {
   ThreadGroup group_;
   RenderWorker* workers_[ThreadGroup::kMaxThreads] = {};
   int32_t count_ = 0;
-  // Estimated cost of the rows before each row, and of all rows at the end.
-  std::vector<double> costSum_;
   // Finished lines of all workers, for the progress display.
   int32_t finishedLines_ = 0;
 };
 
 }  // namespace
 
-void SplitIntoCostBands(int32_t y1, int32_t y2, int32_t n, const double* cost, int32_t* first, int32_t* last) {
-  const int32_t rows = y2 - y1 + 1;
-  double total = 0.0;
-  for (int32_t i = 0; i < rows; ++i) total += cost[i];
-  int32_t start = y1, row = y1;
-  double sum = 0.0;
+int32_t SplitIntoBands(int32_t y1, int32_t y2, int32_t n, int32_t* first, int32_t* last) {
+  const int32_t band = RoundUpToBand(std::max((y2 - y1 + 1) / std::max(n, 1), 1));
+  int32_t previousLast = y1 - 1;
   for (int32_t i = 0; i < n; ++i) {
-    first[i] = start;
-    if (start > y2) {
-      last[i] = y2;
-      continue;
-    }
-    int32_t next = y2 + 1;
-    if (i + 1 < n) {
-      const double share = total * double(i + 1) / double(n);
-      next = start + kBandAlign;
-      while (row < std::min(next, y2 + 1)) sum += cost[row++ - y1];
-      while (sum < share && next <= y2) {
-        next += kBandAlign;
-        while (row < std::min(next, y2 + 1)) sum += cost[row++ - y1];
-      }
-      // Fewer than 4 rows after it go to this band.
-      if (next > y2 - 3) next = y2 + 1;
-    }
-    last[i] = next - 1;
-    start = next;
+    // Once a band has been stretched to y2 the later ones stay empty, so that
+    // no line is rendered twice.
+    first[i] = std::max(y1 + i * band, previousLast + 1);
+    last[i] = first[i] + band - 1;
+    if (last[i] > y2 - 4) last[i] = y2;
+    previousLast = std::max(previousLast, last[i]);
   }
-}
-
-void EstimateRowCosts(const RenderContext& context, int32_t y1, int32_t y2, double* cost) {
-  const int32_t rows = y2 - y1 + 1;
-  const int32_t g = std::max(context.params.oversampling, 1);
-  // Covered samples per row, as differences from the row before.
-  std::vector<double> change(size_t(rows) + 1, 0.0);
-  const RenderSceneData& scene = context.scene;
-  for (int32_t k = 0; k < scene.objectCount; ++k) {
-    const RenderObject& o = scene.objects[k];
-    if ((o.kind != RENDER_SPHERE && o.kind != RENDER_MESH) || !o.inView || !o.screen || o.screen[0] == -1) continue;
-    const int32_t firstLine = o.screen[0], lastLine = o.screen[1];
-    const int32_t a = std::max(firstLine / g, y1), b = std::min(lastLine / g, y2);
-    if (a > b) continue;
-    const int64_t across = o.kind == RENDER_SPHERE ? int64_t(o.screen[3]) - o.screen[2] + 1
-                                                   : int64_t(lastLine) - firstLine + 1;
-    const double samples = double(std::clamp<int64_t>(across, 0, context.width)) * g;
-    change[size_t(a - y1)] += samples;
-    change[size_t(b - y1) + 1] -= samples;
-  }
-  const double row = double(std::max(context.width, 1)) * g;
-  double covered = 0.0;
-  for (int32_t i = 0; i < rows; ++i) {
-    covered += change[size_t(i)];
-    cost[i] = row + kCoveredSampleCost * std::max(covered, 0.0);
-  }
+  return band;
 }
 
 int32_t SplitLine(int32_t current, int32_t last, int32_t lookBack) {
-  return SplitLineByCost(current, last, lookBack, nullptr, 0);
-}
-
-int32_t SplitLineByCost(int32_t current, int32_t last, int32_t lookBack, const double* costSum, int32_t y1) {
-  // Rows a .. b, the look-back rows above a band's first line included.
-  const auto rowsCost = [&](int32_t a, int32_t b) {
-    if (!costSum) return double(b - a + 1);
-    a = std::max(a, y1);
-    return a > b ? 0.0 : costSum[b + 1 - y1] - costSum[a - y1];
-  };
-  int32_t best = -1;
-  double bestCost = rowsCost(current, last);
+  const int32_t alone = last - current + 1;
+  int32_t best = -1, bestRows = alone;
   for (int32_t line = RoundUpToBand(current + 1); line <= last; line += kBandAlign) {
-    const double cost = std::max(rowsCost(current, line - 1), rowsCost(line - lookBack, last));
-    if (cost <= bestCost && (cost < bestCost || best >= 0)) {
+    const int32_t rows = std::max(line - current, last - line + 1 + lookBack);
+    if (rows <= bestRows && (rows < bestRows || best >= 0)) {
       best = line;
-      bestCost = cost;
+      bestRows = rows;
     }
   }
   return best;

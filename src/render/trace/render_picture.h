@@ -11,7 +11,6 @@ class RenderFrame;
 class RenderProgress;
 class RenderWorker;
 class Thread;
-struct RenderContext;
 struct RenderParams;
 struct RenderSceneData;
 struct RenderStages;
@@ -31,28 +30,16 @@ int32_t RenderPictureOn(const PictureWorkers& workers, const char* documentDirec
                         DialogWindow* outputWindow, Bitmap* port, RenderProgress* progress,
                         const RenderSceneData* scene, Thread* breakThread);
 
-// The first bands of n workers over lines y1 .. y2, whose rows have
-// estimated costs (cost[i] for row y1 + i): each band's first line is y1
-// plus a multiple of 4, and a band ends at the first such line at which the
-// bands so far hold at least their share of the total cost. Fewer than 4 rows
-// after a band go to it; the last band runs to y2 and the bands after it are
-// empty (first > last).
-void SplitIntoCostBands(int32_t y1, int32_t y2, int32_t n, const double* cost, int32_t* first, int32_t* last);
-// A row's estimated cost: its samples, and the samples of the screen boxes of
-// spheres and meshes in view that cross it (a mesh as wide as it is high;
-// overlapping boxes each counted), kCoveredSampleCost times over, since every
-// box a ray passes adds grid cells, tests and shading to its samples.
-inline constexpr double kCoveredSampleCost = 4.0;
-void EstimateRowCosts(const RenderContext& context, int32_t y1, int32_t y2, double* cost);
+// The first band rows of n workers over lines y1 .. y2: the band height, a
+// multiple of 4, and each worker's first and last line. Bands after the one
+// that runs to y2 are empty (first > last).
+int32_t SplitIntoBands(int32_t y1, int32_t y2, int32_t n, int32_t* first, int32_t* last);
 // The line an idle worker starts at when it takes over the rest of a band
 // whose worker is on line current and ends at last, the idle worker first
 // rendering lookBack rows above it: the multiple of 4 after current that
 // leaves both the fewest rows to render, the later one of a tie; -1 when no
 // split ends the band sooner than its worker alone would.
 int32_t SplitLine(int32_t current, int32_t last, int32_t lookBack);
-// The same over estimated row costs: costSum[i] is the cost of the rows from
-// y1 up to row y1 + i - 1, and both parts are weighed by their rows' cost.
-int32_t SplitLineByCost(int32_t current, int32_t last, int32_t lookBack, const double* costSum, int32_t y1);
 
 // Makes RenderPicture the picture stage of the table.
 void InstallPictureStage(RenderStages* stages);

@@ -157,6 +157,27 @@ class RenderPictureTest : public testing::ConvertFixture {
   WorkerLog workerLog;
 };
 
+TEST(RenderBandsTest, BandsStartOnMultiplesOfFourAndTheLastRunsToTheEnd) {
+  struct Case {
+    int32_t y1, y2, n, band;
+    std::vector<int32_t> first, last;
+  } cases[] = {
+      {0, 99, 4, 28, {0, 28, 56, 84}, {27, 55, 83, 99}},
+      {0, 99, 2, 52, {0, 52}, {51, 99}},
+      {10, 29, 3, 8, {10, 18, 26}, {17, 25, 29}},
+      // A band stretched to the end leaves nothing for the bands after it.
+      {0, 20, 16, 4, {0, 4, 8, 12, 16, 21, 24, 28}, {3, 7, 11, 15, 20, 20, 20, 20}},
+  };
+  for (const Case& c : cases) {
+    std::vector<int32_t> first(size_t(c.n)), last(size_t(c.n));
+    EXPECT_EQ(SplitIntoBands(c.y1, c.y2, c.n, first.data(), last.data()), c.band);
+    first.resize(c.first.size());
+    last.resize(c.last.size());
+    EXPECT_EQ(first, c.first) << c.y1 << "-" << c.y2 << " by " << c.n;
+    EXPECT_EQ(last, c.last) << c.y1 << "-" << c.y2 << " by " << c.n;
+  }
+}
+
 TEST(RenderBandsTest, StealsSplitAtAMultipleOfFourThatEvensTheRowsLeft) {
   struct Case {
     int32_t current, last, lookBack, line;
@@ -174,82 +195,6 @@ TEST(RenderBandsTest, StealsSplitAtAMultipleOfFourThatEvensTheRowsLeft) {
   for (const Case& c : cases) {
     EXPECT_EQ(SplitLine(c.current, c.last, c.lookBack), c.line) << c.current << "-" << c.last << " " << c.lookBack;
   }
-}
-
-TEST(RenderBandsTest, BandsHoldEqualSharesOfTheCostOnTheGridOfFour) {
-  struct Case {
-    int32_t y1, y2, n;
-    std::vector<double> cost;  // one per row; missing rows cost 1
-    std::vector<int32_t> first, last;
-  } cases[] = {
-      {0, 99, 4, {}, {0, 28, 52, 76}, {27, 51, 75, 99}},
-      {0, 99, 2, {}, {0, 52}, {51, 99}},
-      {10, 29, 3, {}, {10, 18, 26}, {17, 25, 29}},
-      // A band stretched to the end leaves nothing for the bands after it.
-      {0, 20, 8, {}, {0, 4, 8, 12, 16, 21, 21, 21}, {3, 7, 11, 15, 20, 20, 20, 20}},
-      // Rows 0-19 cost ten times the others: the first bands are short.
-      {0, 99, 4, std::vector<double>(20, 10.0), {0, 8, 16, 32}, {7, 15, 31, 99}},
-      // A dear last row: the first band reaches it, and fewer than 4 rows
-      // are never a band of their own, so the others stay empty.
-      {0, 20, 3, [] { std::vector<double> c(21, 1.0); c[20] = 100.0; return c; }(), {0, 21, 21}, {20, 20, 20}},
-  };
-  for (const Case& c : cases) {
-    std::vector<double> cost(c.cost);
-    cost.resize(size_t(c.y2 - c.y1 + 1), 1.0);
-    std::vector<int32_t> first(size_t(c.n)), last(size_t(c.n));
-    SplitIntoCostBands(c.y1, c.y2, c.n, cost.data(), first.data(), last.data());
-    EXPECT_EQ(first, c.first) << c.y1 << "-" << c.y2 << " by " << c.n;
-    EXPECT_EQ(last, c.last) << c.y1 << "-" << c.y2 << " by " << c.n;
-  }
-}
-
-TEST(RenderBandsTest, StealsWeighTheRowsByTheirCost) {
-  // Rows 100-111 cost 1, rows 112-119 cost 10.
-  std::vector<double> costSum(21, 0.0);
-  for (int32_t i = 0; i < 20; ++i) costSum[size_t(i) + 1] = costSum[size_t(i)] + (i < 12 ? 1.0 : 10.0);
-  struct Case {
-    int32_t current, last, lookBack, line;
-  } cases[] = {
-      // By rows 112 would even the parts; by cost the taker's 110-119 would
-      // be 82 against the donor's 12, while 116 leaves 52 against 60.
-      {100, 119, 2, 116},
-      {100, 119, 0, 116},
-      {112, 119, 2, 116},  // 40 against 20 + 40, below 80 alone
-      {114, 119, 2, -1},   // 20 against 20 + 40 is not sooner than 60 alone
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(SplitLineByCost(c.current, c.last, c.lookBack, costSum.data(), 100), c.line)
-        << c.current << "-" << c.last << " " << c.lookBack;
-  }
-  EXPECT_EQ(SplitLine(100, 119, 2), 112);
-}
-
-TEST(RenderBandsTest, RowsCrossedByObjectsInViewCostMore) {
-  RenderContext context;
-  context.width = 8;
-  context.params.oversampling = 2;
-  // Sample lines, then for spheres columns; rows are sample lines / 2.
-  int32_t sphere[4] = {4, 9, 0, 3};      // rows 2-4, 4 columns
-  int32_t mesh[2] = {8, 13};              // rows 4-6, as wide as high: 6 columns
-  int32_t wide[4] = {14, 15, -50, 50};    // row 7, wider than the picture
-  int32_t away[4] = {-1, 0, 0, 0};
-  RenderObject objects[6] = {};
-  objects[0].kind = RENDER_SPHERE, objects[0].inView = 1, objects[0].screen = sphere;
-  objects[1].kind = RENDER_MESH, objects[1].inView = 1, objects[1].screen = mesh;
-  objects[2].kind = RENDER_SPHERE, objects[2].inView = 1, objects[2].screen = wide;
-  objects[3].kind = RENDER_SPHERE, objects[3].inView = 1, objects[3].screen = away;
-  objects[4].kind = RENDER_SPHERE, objects[4].inView = 0, objects[4].screen = sphere;
-  objects[5].kind = RENDER_PLANE, objects[5].inView = 1, objects[5].screen = sphere;
-  context.scene.objects = objects;
-  context.scene.objectCount = 6;
-  std::vector<double> cost(9);
-  EstimateRowCosts(context, 0, 8, cost.data());
-  const double row = 16.0, k = kCoveredSampleCost;
-  const std::vector<double> expected = {row,         row,          row + k * 8, row + k * 8, row + k * 20,
-                                        row + k * 12, row + k * 12, row + k * 16, row};
-  EXPECT_EQ(cost, expected);
-  context.scene.objects = nullptr;
-  context.scene.objectCount = 0;
 }
 
 TEST(RenderBandsTest, APendingLimitIsTheLastLineAlready) {

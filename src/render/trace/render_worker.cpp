@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 
 #include "platform/os/memory.h"
 #include "render/accel/grid_node.h"
@@ -74,10 +75,14 @@ void RenderWorker::RenderLines() {
     if (f == 2 && current >= c.lastLine) break;
     if (c.TestBreak() || c.failed) break;
     if (c.progress && c.sharedWord) c.progress->SetPercent(std::atomic_ref<int32_t>(*c.sharedWord).load() / total);
+    const auto start = std::chrono::steady_clock::now();
     TraceRow(current, pass);
     if (current >= c.firstLine && (f == 0 || pass == 0)) FinishRow(current);
     if (current >= c.firstLine && c.sharedWord) std::atomic_ref<int32_t>(*c.sharedWord).fetch_add(step);
+    const int64_t nanos =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
     GlobalLockGuard lock;
+    c.rowNanos = std::max<int64_t>(nanos, 1);
     c.currentLine = current + step;
     if (f != 0 && a != 0) pass ^= 1;
     if (c.pendingLimit != -1) {
