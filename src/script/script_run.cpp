@@ -520,7 +520,8 @@ void ScriptInterpreter::Run() {
     const ScriptValue& object = fp[3 + n];
     if (object.type != SV_OBJECT || object.w1 == 0) return nullptr;
     auto* block = static_cast<ScriptObjectBlock*>(ScriptAddress(object.w1));
-    if (k < 0 || static_cast<uint32_t>(k) >= block->classValue.w2) return nullptr;
+    // A negative k reads as beyond any count (an object's members fit the space).
+    if (static_cast<uint32_t>(k) >= block->classValue.w2) return nullptr;
     return &block->members[k];
   };
   // The forced collection of the test hook, before the instruction just fetched.
