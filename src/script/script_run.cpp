@@ -289,9 +289,9 @@ void ScriptInterpreter::Run() {
   };
   auto member = [&](const ScriptValue& object, int32_t k) INLINE -> ScriptValue& {
     if (object.type != SV_OBJECT) RaiseScriptTypeError(engine, object.type, SV_OBJECT);
-    // Beyond the object's own count: not a member.
+    // Beyond the object's own count (a negative k too): not a member.
     auto* block = object.w1 ? static_cast<ScriptObjectBlock*>(ScriptAddress(object.w1)) : nullptr;
-    if (block == nullptr || k < 0 || static_cast<uint32_t>(k) >= block->classValue.w2)
+    if (block == nullptr || static_cast<uint32_t>(k) >= block->classValue.w2)
       RaiseScriptError(engine, SCRIPT_ERR_NO_MEMBER);
     return block->members[k];
   };
