@@ -289,9 +289,9 @@ void ScriptInterpreter::Run() {
   };
   auto member = [&](const ScriptValue& object, int32_t k) INLINE -> ScriptValue& {
     if (object.type != SV_OBJECT) RaiseScriptTypeError(engine, object.type, SV_OBJECT);
-    // Beyond the object's own count: not a member.
+    // Beyond the object's own count (a negative k too): not a member.
     auto* block = object.w1 ? static_cast<ScriptObjectBlock*>(ScriptAddress(object.w1)) : nullptr;
-    if (block == nullptr || k < 0 || static_cast<uint32_t>(k) >= block->classValue.w2)
+    if (block == nullptr || static_cast<uint32_t>(k) >= block->classValue.w2)
       RaiseScriptError(engine, SCRIPT_ERR_NO_MEMBER);
     return block->members[k];
   };
@@ -520,7 +520,8 @@ void ScriptInterpreter::Run() {
     const ScriptValue& object = fp[3 + n];
     if (object.type != SV_OBJECT || object.w1 == 0) return nullptr;
     auto* block = static_cast<ScriptObjectBlock*>(ScriptAddress(object.w1));
-    if (k < 0 || static_cast<uint32_t>(k) >= block->classValue.w2) return nullptr;
+    // A negative k reads as beyond any count (an object's members fit the space).
+    if (static_cast<uint32_t>(k) >= block->classValue.w2) return nullptr;
     return &block->members[k];
   };
   // The forced collection of the test hook, before the instruction just fetched.

@@ -6,13 +6,16 @@
 
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "script/script_engine.h"
 #include "script/script_errors.h"
 #include "script/script_heap.h"
 #include "script/script_interface.h"
 #include "script/script_state.h"
+#include "script/script_step_table.h"
 #include "script/script_test_fixture.h"
 #include "temp_folder.h"
 
@@ -581,6 +584,62 @@ TEST(ScriptRunTest, ANameBoundAnewCallsWhatItHolds) {
   // 'a' - 'x' + 50, below zero and equal text, then 2 + 50, then 7 + 50
   EXPECT_EQ(values[0].GetLong(), 295257);
   engine.Free();
+}
+
+// After a collection a function may keep its offset with the same code, or
+// another function may take the offset: the kinds a view answers must always
+// be the ones its code and literals give, and its pointers the new ones.
+TEST(ScriptRunTest, StepTableViewsAfterACollectionMatchTheirCode) {
+  struct Literals {
+    ScriptArrayBlock block;
+    ScriptValue more[2];
+  };
+  auto kindsOf = [](const ScriptCodeView* view) {
+    std::vector<uint8_t> kinds;
+    for (const int16_t* p = view->code; p < view->end; ++p)
+      kinds.push_back(*reinterpret_cast<const uint8_t*>(view->kindBias + (reinterpret_cast<uintptr_t>(p) >> 1)));
+    return kinds;
+  };
+  struct Case {
+    std::vector<int16_t> code;
+    ScriptValue literal;  // literal 1
+  };
+  const ScriptValue five{SV_LONG, 5, 0, 0};
+  const ScriptValue zero{SV_LONG, 0, 0, 0};
+  const ScriptValue text{SV_STRING, 64, 0, 0};
+  const std::vector<int16_t> load = {OP_TSTA, 0, 0, OP_LREF, 1, OP_RET};
+  const std::vector<int16_t> far = {OP_TSTA, 0, 0, OP_LREF, 2, OP_RET};
+  const std::vector<int16_t> pushed = {OP_TSTA, 0, 1, OP_PNIL, OP_LREF, 1, OP_RET};
+  const Case cases[] = {
+      {load, five}, {load, five},  // kept as it was
+      {far, five},                 // other code at the offset
+      {far, five},   {load, zero}, {load, text}, {load, text},
+      {pushed, five}, {pushed, zero}, {load, five},
+  };
+  auto table = std::make_unique<ScriptStepTable>();
+  Literals literals{};
+  literals.block.count = 3;
+  uint64_t collections = 0;
+  bool sawKinds = false;
+  for (const Case& c : cases) {
+    // The code copied anew each time, as a collection would move it.
+    const std::vector<int16_t> code = c.code;
+    literals.block.items[1] = c.literal;
+    literals.more[0] = five;
+    const int32_t words = int32_t(code.size());
+    const ScriptCodeView* view = table->Store(4096, ++collections, code.data(), words, &literals.block, 3);
+    ASSERT_NE(view, nullptr);
+    std::vector<uint8_t> fresh;
+    FindScriptSteps(code.data(), words, literals.block.items, 3, fresh);
+    fresh.resize(code.size());
+    EXPECT_EQ(kindsOf(view), fresh) << collections;
+    EXPECT_EQ(view->code, code.data());
+    EXPECT_EQ(view->end, code.data() + words);
+    EXPECT_EQ(view->entryLocals, code[2]);
+    EXPECT_EQ(table->Find(4096, collections), view);
+    for (uint8_t k : fresh) sawKinds = sawKinds || k != 0;
+  }
+  EXPECT_TRUE(sawKinds);  // the cases reach kinds that are not none
 }
 
 }  // namespace script_run_test

@@ -1,7 +1,9 @@
 #include "script/script_step_table.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <cstring>
 
 #include "script/script_blocks.h"
 #include "script/script_state.h"
@@ -217,7 +219,20 @@ const ScriptCodeView* ScriptStepTable::Store(uint32_t function, uint64_t collect
   const uint32_t first = Slot(function);
   bool& turn = secondNext_[first / 2];
   uint32_t slot = first;
-  if (entries_[first].collections == collections) {
+  const ScriptValue* items = literals ? static_cast<const ScriptArrayBlock*>(literals)->items : nullptr;
+  const std::size_t itemCount = items ? std::size_t(std::max(literalCount, 0)) : 0;
+  auto same = [&](const Entry& e) {
+    return e.function == function && e.code.size() == std::size_t(words) && e.literals.size() == itemCount &&
+           std::memcmp(e.code.data(), code, std::size_t(words) * sizeof(int16_t)) == 0 &&
+           (itemCount == 0 || std::memcmp(e.literals.data(), items, itemCount * sizeof(ScriptValue)) == 0);
+  };
+  bool kept = false;
+  if (entries_[first].collections != collections && same(entries_[first])) {
+    kept = true;
+  } else if (entries_[first ^ 1].collections != collections && same(entries_[first ^ 1])) {
+    slot = first ^ 1;
+    kept = true;
+  } else if (entries_[first].collections == collections) {
     slot = first ^ 1;
     if (entries_[slot].collections == collections) {
       slot = (first & ~1u) + uint32_t(turn);
@@ -225,8 +240,11 @@ const ScriptCodeView* ScriptStepTable::Store(uint32_t function, uint64_t collect
     }
   }
   Entry& e = entries_[slot];
-  const ScriptValue* items = literals ? static_cast<const ScriptArrayBlock*>(literals)->items : nullptr;
-  FindScriptSteps(code, words, items, literalCount, e.kinds);
+  if (!kept) {
+    FindScriptSteps(code, words, items, literalCount, e.kinds);
+    e.code.assign(code, code + std::max(words, 0));
+    e.literals.assign(items, items + itemCount);
+  }
   e.function = function;
   e.collections = collections;
   const auto bias = reinterpret_cast<uintptr_t>(e.kinds.data()) - (reinterpret_cast<uintptr_t>(code) >> 1);

@@ -144,6 +144,10 @@ class ScriptStepTable {
     uint64_t collections = UINT64_MAX;  // no count matches an entry never stored
     ScriptCodeView view{};
     std::vector<uint8_t> kinds;
+    // What the kinds were found from: a function that a collection left with
+    // the same code and literals keeps them without another pass.
+    std::vector<int16_t> code;
+    std::vector<ScriptValue> literals;
   };
   Entry entries_[kEntries];
   bool secondNext_[kEntries / 2] = {};  // per pair: the way the next store replaces when both are live
