@@ -1067,7 +1067,8 @@ stepped : {
     PutCell(*sp, cell);                                                                 \
     ScriptValue* target = fp + ip[6];                                                   \
     ip += 5;                                                                            \
-    if (target < sp || target >= stackTop) DISPATCH();                                  \
+    /* a slot summed into itself was checked as the left operand */                    \
+    if (target != left && (target < sp || target >= stackTop)) DISPATCH();              \
     PutCell(*target, cell);                                                             \
     ip += 2;                                                                            \
     NEXT();                                                                             \
