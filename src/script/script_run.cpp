@@ -588,9 +588,8 @@ void ScriptInterpreter::Run() {
 #define S(label) &&label##0, &&label##1, &&label##2, &&label##3, &&label##4, &&label##5
 #define LS(label) &&lined_##label##0, &&lined_##label##1, &&lined_##label##2, &&lined_##label##3, \
                   &&lined_##label##4, &&lined_##label##5
-#define BAD8 &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp
   // From kStepLined on: the same sequences after the BREAK that comes first.
-  static void* const kSteps[256] = {
+  static void* const kSteps[] = {
       &&badOp, &&slotStep, &&pushLoad, S(slotOpSet), S(slotOp), S(pushOp), S(slotTest), S(pushTest), S(stepTest),
       S(memberOpSet), S(pushLoadOp), &&L_OP_CALL, &&slotRet, S(countTest), &&pushCall, &&push2Call,
       S(pushLoadOpAref), S(pushOpAset), &&native2Call, &&native2CallLine1, &&native2CallLine2,
@@ -599,9 +598,9 @@ void ScriptInterpreter::Run() {
       &&native2SameLine5, &&refGlobal, &&memberLoad, &&slotLoad, S(sumCount), &&badOp, &&badOp, &&badOp,
       &&badOp, &&badOp, &&badOp, &&pushMember, &&stackAdd0, &&stackAdd1,
       &&badOp, &&badOp, &&badOp, &&badOp, &&pushLiteral, &&literalLoad, &&methodCall, &&methodCallIn,
-      &&pushMethodCall, &&pushMethodCallIn, &&namedLoad, &&namedLoadIn,
+      &&pushMethodCall, &&pushMethodCallIn, &&namedLoad, &&namedLoadIn, &&badOp, &&badOp, &&badOp, &&badOp,
       // STEP_KIND_COUNT to kStepLined
-      BAD8, &&badOp, &&badOp, &&badOp,
+      &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp,
       &&badOp, &&lined_slotStep, &&lined_pushLoad, LS(slotOpSet), LS(slotOp), LS(pushOp), LS(slotTest),
       LS(pushTest), LS(stepTest), LS(memberOpSet), LS(pushLoadOp), &&lined_L_OP_CALL, &&lined_slotRet,
       LS(countTest), &&lined_pushCall, &&lined_push2Call, LS(pushLoadOpAref), LS(pushOpAset),
@@ -612,14 +611,15 @@ void ScriptInterpreter::Run() {
       LS(native2Test), &&lined_pushMember, &&lined_stackAdd0, &&lined_stackAdd1, &&lined_native2Zero0,
       &&lined_native2Zero1, &&lined_native2Zero2, &&lined_native2Zero3, &&lined_pushLiteral,
       &&lined_literalLoad, &&lined_methodCall, &&lined_methodCallIn, &&lined_pushMethodCall,
-      &&lined_pushMethodCallIn, &&lined_namedLoad, &&lined_namedLoadIn,
+      &&lined_pushMethodCallIn, &&lined_namedLoad, &&lined_namedLoadIn, &&lined_native2ZeroSpan0,
+      &&lined_native2ZeroSpan1, &&lined_native2ZeroSpan2, &&lined_native2ZeroSpan3,
       // the rest
-      BAD8, &&badOp, &&badOp, &&badOp,
+      &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp,
   };
-  static_assert(STEP_KIND_COUNT == 117 && kStepLined == 128, "the table above lists every kind twice");
+  static_assert(STEP_KIND_COUNT == 121 && kStepLined == 128 && std::size(kSteps) == 256,
+                "the table above lists every kind twice");
 #undef S
 #undef LS
-#undef BAD8
   // With the test hook on, every opcode passes through the collection step first.
   static void* const kStepped[2] = {&&badOp, &&stepped};
   ownTable = kHandlers;
@@ -1068,7 +1068,8 @@ stepped : {
     PutCell(*sp, cell);                                                                 \
     ScriptValue* target = fp + ip[6];                                                   \
     ip += 5;                                                                            \
-    if (target < sp || target >= stackTop) DISPATCH();                                  \
+    /* a slot summed into itself was checked as the left operand */                    \
+    if (target != left && (target < sp || target >= stackTop)) DISPATCH();              \
     PutCell(*target, cell);                                                             \
     ip += 2;                                                                            \
     NEXT();                                                                             \
@@ -1451,6 +1452,40 @@ NATIVE2_ZERO(1, ==, true)
 NATIVE2_ZERO(2, !=, false)
 NATIVE2_ZERO(3, !=, true)
 #undef NATIVE2_ZERO
+// The same where the call spans lines: the kind of the REF word names the
+// place of the BREAK inside (1 to 5, before the first PNIL, a, the second
+// PNIL, b or CALL), which moves the operands after it by three words.
+// By place: a's and b's PNIL at bits 0 and 4, the BREAK at bit 8.
+static constexpr uint16_t kSpanAt[8] = {0, 5 | 8 << 4 | 1 << 8, 5 | 8 << 4 | 2 << 8, 2 | 8 << 4 | 4 << 8,
+                                        2 | 8 << 4 | 5 << 8, 2 | 5 << 4 | 7 << 8, 0, 0};
+#define NATIVE2_ZERO_SPAN(index, relation, jumpIf)                                                         \
+  lined_native2ZeroSpan##index : {                                                                         \
+    state->currentSource = ip[0];                                                                          \
+    *sourceLines[ip[0]] = ip[1];                                                                           \
+    ip += 3;                                                                                               \
+    const ScriptValue& callee = static_cast<ScriptEntry*>(ScriptAddress(literals->items[ip[0]].w1))->value; \
+    if (callee.type != SV_CODE || sp <= stackLimit + 1) goto plainRef;                                     \
+    const uint32_t at = kSpanAt[KIND(ip - 1) - STEP_NATIVE2_SAME];                                         \
+    const ScriptInPlace2 form = ScriptInPlaceAt(callee.w1);                                                \
+    const ScriptValue* a = loadOperand(ip + (at & 15), sp + 1);                                            \
+    const ScriptValue* b = loadOperand(ip + (at >> 4 & 15), sp + 1);                                       \
+    if (form == nullptr || a == nullptr || b == nullptr) goto plainRef;                                    \
+    const int16_t* line = ip + (at >> 8);                                                                  \
+    const int64_t answer = form(*a, *b, false);                                                            \
+    if (ScriptInPlaceRefused(answer)) goto plainRef;                                                       \
+    state->currentSource = line[1];                                                                        \
+    *sourceLines[line[1]] = line[2];                                                                       \
+    const bool result = answer relation 0;                                                                 \
+    *sp = ScriptValue{};                                                                                   \
+    sp->SetLong(result);                                                                                   \
+    ip += result == jumpIf ? 20 + ip[20] : 21;                                                             \
+    NEXT();                                                                                                \
+  }
+NATIVE2_ZERO_SPAN(0, ==, false)
+NATIVE2_ZERO_SPAN(1, ==, true)
+NATIVE2_ZERO_SPAN(2, !=, false)
+NATIVE2_ZERO_SPAN(3, !=, true)
+#undef NATIVE2_ZERO_SPAN
 // BREAK of a slot the step table saw exists, and the sequence after it: the
 // line is set as BREAK sets it, and the sequence entered without the table.
 #define LINED(label)                          \

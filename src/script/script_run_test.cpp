@@ -231,6 +231,20 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
        "  if (strcmp(\n   s, \"ac\") < 0) n = n + 10;\n  n = n + strcmp(s, \"ab\"\n   );\n"
        "  n = n + strcmp(s\n   , \"b\");\n }\n print(n);\n return strcmp(\"x\",\n  n);\n}\n",
        15},
+      // Such calls tested against zero with == and !=, at each place a line
+      // may begin, taken and not, as a loop's test that jumps back, and one
+      // refused on the line of its last argument.
+      {"main() {\n var s = \"ab\", t = \"abc\", n = 0, i, k;\n for (i = 0; i < 2; i++) {\n"
+       "  if (strcmp(\n   s, t) == 0) n = n + 1;\n  if (strcmp(s\n   , \"ab\") == 0) n = n + 2;\n"
+       "  if (strcmp(s,\n   t) != 0) n = n + 4;\n  if (strcmp(s, \n   \"ab\") != 0) n = n + 8;\n"
+       "  if (strcmp(t, s\n   ) == 0) n = n + 16;\n  if (strcmp(s, s\n   ) == 0) n = n + 32;\n"
+       "  k = 0;\n  while (strcmp(s,\n   t) != 0) { k = k + 1; if (k == 3) t = \"ab\"; }\n  n = n + k * 64;\n"
+       "  t = \"abc\";\n }\n print(n);\n if (strcmp(s,\n  n) == 0) n = 0;\n return n;\n}\n",
+       24},
+      // The line such a call leaves, read by an error in the statement it guards.
+      {"main() {\n var s = \"ab\", n = 0;\n if (strcmp(s,\n   \"ab\") == 0) n = n + 1;\n print(n);\n"
+       " if (strcmp(\n   s, \"ab\") == 0) n = n + \"x\";\n return n;\n}\n",
+       7},
       // The line after such a call, where it is the call's own and where the
       // expression goes on on the next.
       {"main() {\n var s = \"ab\", x;\n x = strcmp(s, \"ab\") + 1;\n print(x);\n x = strcmp(s,\n  \"ab\") + \"s\";\n"

@@ -197,6 +197,15 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
     if (kinds[i] != STEP_LINE || kinds[i + 3] == STEP_NONE || kinds[i + 3] == STEP_LINE) continue;
     // REF g and the nine words of its call, then the same line again.
     const bool same = kinds[i + 3] == STEP_NATIVE2_CALL && SameLine(code, words, i, i + 13);
+    // A call that spans lines, the BREAK after it naming the line inside: its
+    // answer tested against a literal zero as below, three words further on.
+    if (kinds[i + 3] > STEP_NATIVE2_SAME && kinds[i + 3] <= STEP_NATIVE2_SAME + 5 && i + 24 < words &&
+        kinds[i + 19] >= STEP_PUSH_TEST && kinds[i + 19] < STEP_PUSH_TEST + 2 && code[i + 20] == OP_LREF &&
+        literals[code[i + 21]].type == SV_LONG && literals[code[i + 21]].w1 == 0) {
+      const int32_t spanRelation = kinds[i + 19] - STEP_PUSH_TEST;
+      kinds[i] = uint8_t(kStepLined + STEP_NATIVE2_ZERO_SPAN + 2 * spanRelation + (code[i + 23] == OP_BRT));
+      continue;
+    }
     // And its answer tested against a long literal.
     const bool test = same && i + 17 < words && kinds[i + 16] >= STEP_PUSH_TEST && kinds[i + 16] < STEP_PUSH_TEST + 6 &&
                       code[i + 17] == OP_LREF;

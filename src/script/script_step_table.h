@@ -71,7 +71,11 @@ enum ScriptStepKind : uint8_t {
   // DREF (then DREF_IN at 116) id: a member found by name, after a step
   // entered without the table.
   STEP_NAMED = 115,
-  STEP_KIND_COUNT = 117,
+  // A STEP_NATIVE2_SAME with its BREAK inside (the call spans lines), then the
+  // test of STEP_NATIVE2_ZERO: the step reads the BREAK's place from the kind
+  // of the REF word; as kStepLined + this kind only.
+  STEP_NATIVE2_ZERO_SPAN = 117,
+  STEP_KIND_COUNT = 121,
 };
 // A BREAK followed by a sequence of kind k has the kind kStepLined + k: the
 // line is set and the sequence run as one step.
