@@ -1618,22 +1618,18 @@ methodCallIn : {
   op = OP_CALLM_IN;
   goto L_OP_CALLM_IN;
 }
-pushMethodCall : {
-  if (sp <= stackLimit) goto plainPnil;
-  *--sp = ScriptValue{};
-  this->sp = sp;
-  ++ip;
-  op = OP_CALLM;
-  goto L_OP_CALLM;
-}
-pushMethodCallIn : {
-  if (sp <= stackLimit) goto plainPnil;
-  *--sp = ScriptValue{};
-  this->sp = sp;
-  ++ip;
-  op = OP_CALLM_IN;
-  goto L_OP_CALLM_IN;
-}
+#define PUSH_METHOD_CALL(label, opcode) \
+  label : {                              \
+    if (sp <= stackLimit) goto plainPnil; \
+    *--sp = ScriptValue{};               \
+    this->sp = sp;                       \
+    ++ip;                                \
+    op = opcode;                         \
+    goto L_##opcode;                     \
+  }
+PUSH_METHOD_CALL(pushMethodCall, OP_CALLM)
+PUSH_METHOD_CALL(pushMethodCallIn, OP_CALLM_IN)
+#undef PUSH_METHOD_CALL
 // DREF or DREF_IN after a step. (The same for DSET cost more elsewhere than
 // it saved: the loop's registers fell out worse.)
 namedLoad : {
