@@ -1394,20 +1394,24 @@ NATIVE2_CALL(native2SameLine3, 3, false, true)
 NATIVE2_CALL(native2SameLine4, 4, false, true)
 NATIVE2_CALL(native2SameLine5, 5, false, true)
 #undef NATIVE2_CALL
+// The line before a two-argument native call answered in place, then the
+// callee's form and both operands; anything missing runs the single REF.
+#define NATIVE2_LINED_OPERANDS(aAt, bAt)                                                            \
+  state->currentSource = ip[0];                                                                     \
+  *sourceLines[ip[0]] = ip[1];                                                                      \
+  ip += 3;                                                                                          \
+  const ScriptValue& callee = static_cast<ScriptEntry*>(ScriptAddress(literals->items[ip[0]].w1))->value; \
+  if (callee.type != SV_CODE || sp <= stackLimit + 1) goto plainRef;                                \
+  const ScriptInPlace2 form = ScriptInPlaceAt(callee.w1);                                           \
+  const ScriptValue* a = loadOperand(ip + (aAt), sp + 1);                                           \
+  const ScriptValue* b = loadOperand(ip + (bAt), sp + 1);                                           \
+  if (form == nullptr || a == nullptr || b == nullptr) goto plainRef;
 // The same, with the line before it and the BREAK after it, then the answer
 // tested against a long literal and the branch, as pushTest runs them; an
 // answer of another type goes on to the test alone.
 #define NATIVE2_TEST(index, relation, equality)                                                             \
   lined_native2Test##index : {                                                                      \
-    state->currentSource = ip[0];                                                                   \
-    *sourceLines[ip[0]] = ip[1];                                                                    \
-    ip += 3;                                                                                        \
-    const ScriptValue& callee = static_cast<ScriptEntry*>(ScriptAddress(literals->items[ip[0]].w1))->value; \
-    if (callee.type != SV_CODE || sp <= stackLimit + 1) goto plainRef;                              \
-    const ScriptInPlace2 form = ScriptInPlaceAt(callee.w1);                                         \
-    const ScriptValue* a = loadOperand(ip + 2, sp + 1);                                             \
-    const ScriptValue* b = loadOperand(ip + 5, sp + 1);                                             \
-    if (form == nullptr || a == nullptr || b == nullptr) goto plainRef;                             \
+    NATIVE2_LINED_OPERANDS(2, 5)                                                                   \
     const int32_t against = L(literals->items[ip[14]]);                                             \
     const int64_t answer = form(*a, *b, !equality || against != 0);                                 \
     if (ScriptInPlaceRefused(answer)) goto plainRef;                                                \
@@ -1430,15 +1434,7 @@ NATIVE2_TEST(5, >=, false)
 // neither the literal nor the opcode is read.
 #define NATIVE2_ZERO(index, relation, jumpIf)                                                              \
   lined_native2Zero##index : {                                                                             \
-    state->currentSource = ip[0];                                                                          \
-    *sourceLines[ip[0]] = ip[1];                                                                           \
-    ip += 3;                                                                                               \
-    const ScriptValue& callee = static_cast<ScriptEntry*>(ScriptAddress(literals->items[ip[0]].w1))->value; \
-    if (callee.type != SV_CODE || sp <= stackLimit + 1) goto plainRef;                                     \
-    const ScriptInPlace2 form = ScriptInPlaceAt(callee.w1);                                                \
-    const ScriptValue* a = loadOperand(ip + 2, sp + 1);                                                    \
-    const ScriptValue* b = loadOperand(ip + 5, sp + 1);                                                    \
-    if (form == nullptr || a == nullptr || b == nullptr) goto plainRef;                                    \
+    NATIVE2_LINED_OPERANDS(2, 5)                                                                           \
     const int64_t answer = form(*a, *b, false);                                                            \
     if (ScriptInPlaceRefused(answer)) goto plainRef;                                                       \
     const bool result = answer relation 0;                                                                 \
@@ -1460,16 +1456,8 @@ static constexpr uint16_t kSpanAt[8] = {0, 5 | 8 << 4 | 1 << 8, 5 | 8 << 4 | 2 <
                                         2 | 8 << 4 | 5 << 8, 2 | 5 << 4 | 7 << 8, 0, 0};
 #define NATIVE2_ZERO_SPAN(index, relation, jumpIf)                                                         \
   lined_native2ZeroSpan##index : {                                                                         \
-    state->currentSource = ip[0];                                                                          \
-    *sourceLines[ip[0]] = ip[1];                                                                           \
-    ip += 3;                                                                                               \
-    const ScriptValue& callee = static_cast<ScriptEntry*>(ScriptAddress(literals->items[ip[0]].w1))->value; \
-    if (callee.type != SV_CODE || sp <= stackLimit + 1) goto plainRef;                                     \
-    const uint32_t at = kSpanAt[KIND(ip - 1) - STEP_NATIVE2_SAME];                                         \
-    const ScriptInPlace2 form = ScriptInPlaceAt(callee.w1);                                                \
-    const ScriptValue* a = loadOperand(ip + (at & 15), sp + 1);                                            \
-    const ScriptValue* b = loadOperand(ip + (at >> 4 & 15), sp + 1);                                       \
-    if (form == nullptr || a == nullptr || b == nullptr) goto plainRef;                                    \
+    const uint32_t at = kSpanAt[KIND(ip + 2) - STEP_NATIVE2_SAME];                                         \
+    NATIVE2_LINED_OPERANDS(at & 15, at >> 4 & 15)                                                          \
     const int16_t* line = ip + (at >> 8);                                                                  \
     const int64_t answer = form(*a, *b, false);                                                            \
     if (ScriptInPlaceRefused(answer)) goto plainRef;                                                       \
@@ -1486,6 +1474,7 @@ NATIVE2_ZERO_SPAN(1, ==, true)
 NATIVE2_ZERO_SPAN(2, !=, false)
 NATIVE2_ZERO_SPAN(3, !=, true)
 #undef NATIVE2_ZERO_SPAN
+#undef NATIVE2_LINED_OPERANDS
 // BREAK of a slot the step table saw exists, and the sequence after it: the
 // line is set as BREAK sets it, and the sequence entered without the table.
 #define LINED(label)                          \
