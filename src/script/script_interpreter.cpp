@@ -31,6 +31,8 @@ int32_t ScriptInterpreter::Init(ScriptState* s, int32_t cells) {
   runView = nullptr;
   memberCacheEpoch = UINT64_MAX;  // emptied before its first use
   runsStarted = 0;
+  inPlaceKey = 0;
+  inPlaceForm = nullptr;
   function.SetNil();
   if (cells <= 0) return 0;
   if (steps == nullptr) steps = new ScriptStepTable;

@@ -197,6 +197,7 @@ __attribute__((noinline)) ScriptInterpreter::RunView ScriptInterpreter::TakeNewC
 
 void ScriptInterpreter::Run() {
   ++runsStarted;
+  inPlaceKey = 0;
   // Read where an error is raised only: a value less to keep in a register.
   ScriptEngine* const& engine = state->handle;
   const int16_t*& code = runCode;
@@ -371,6 +372,7 @@ void ScriptInterpreter::Run() {
       const uint64_t runs_ = runsStarted;                                                 \
       const uint64_t moves_ = state->heap.MoveCount();                                    \
       handler(engine, &this->sp, n);                                                      \
+      inPlaceKey = 0;                                                                     \
       kept = runs_ == runsStarted && moves_ == state->heap.MoveCount();                   \
     } else if (method) {                                                                  \
       RaiseScriptError(engine, SCRIPT_ERR_NOT_METHOD, GetScriptTypeName((callee).type));  \
@@ -599,7 +601,7 @@ void ScriptInterpreter::Run() {
       &&badOp, &&badOp, &&badOp, &&pushMember, &&stackAdd0, &&stackAdd1,
       &&badOp, &&badOp, &&badOp, &&badOp, &&pushLiteral, &&literalLoad, &&methodCall, &&methodCallIn,
       &&pushMethodCall, &&pushMethodCallIn, &&namedLoad, &&namedLoadIn, &&badOp, &&badOp, &&badOp, &&badOp,
-      // STEP_KIND_COUNT to kStepLined
+      // 121 to kStepLined: the kinds from 121 on run only after their BREAK
       &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp,
       &&badOp, &&lined_slotStep, &&lined_pushLoad, LS(slotOpSet), LS(slotOp), LS(pushOp), LS(slotTest),
       LS(pushTest), LS(stepTest), LS(memberOpSet), LS(pushLoadOp), &&lined_L_OP_CALL, &&lined_slotRet,
@@ -613,10 +615,12 @@ void ScriptInterpreter::Run() {
       &&lined_literalLoad, &&lined_methodCall, &&lined_methodCallIn, &&lined_pushMethodCall,
       &&lined_pushMethodCallIn, &&lined_namedLoad, &&lined_namedLoadIn, &&lined_native2ZeroSpan0,
       &&lined_native2ZeroSpan1, &&lined_native2ZeroSpan2, &&lined_native2ZeroSpan3,
+      &&lined_native2ZeroToLine0, &&lined_native2ZeroToLine1, &&lined_native2ZeroToLine2,
+      &&lined_native2ZeroToLine3,
       // the rest
-      &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp,
+      &&badOp, &&badOp, &&badOp,
   };
-  static_assert(STEP_KIND_COUNT == 121 && kStepLined == 128 && std::size(kSteps) == 256,
+  static_assert(STEP_KIND_COUNT == 125 && kStepLined == 128 && std::size(kSteps) == 256,
                 "the table above lists every kind twice");
 #undef S
 #undef LS
@@ -1351,6 +1355,18 @@ push2Call : {
 // With a BREAK inside (a call that spans lines), the step sets its line too;
 // the form raises nothing, so the line is set as the single instructions
 // would have left it.
+// The in-place form of the callee, or to the single instructions: a hit of
+// the loop's one-entry cache is one compare of the value's type and index.
+#define IN_PLACE_FORM(form, callee, fallback)                                    \
+  uint64_t formKey_;                                                             \
+  std::memcpy(&formKey_, &(callee), sizeof formKey_);                            \
+  ScriptInPlace2 form = inPlaceForm;                                             \
+  if (formKey_ != inPlaceKey) {                                                  \
+    form = (callee).type == SV_CODE ? ScriptInPlaceAt((callee).w1) : nullptr;    \
+    if (form == nullptr) goto fallback;                                          \
+    inPlaceKey = formKey_;                                                       \
+    inPlaceForm = form;                                                          \
+  }
 #define NATIVE2_CALL(label, place, lined, skip)                                                        \
   label : {                                                                                           \
     constexpr int32_t a_ = place == 1 || place == 2 ? 5 : 2;                                          \
@@ -1363,11 +1379,11 @@ push2Call : {
       ip += 3;                                                                                        \
     }                                                                                                 \
     const ScriptValue& callee = static_cast<ScriptEntry*>(ScriptAddress(literals->items[ip[0]].w1))->value; \
-    if (callee.type != SV_CODE || sp <= stackLimit + 1) goto plainRef;                                \
-    const ScriptInPlace2 form = ScriptInPlaceAt(callee.w1);                                           \
+    if (sp <= stackLimit + 1) goto plainRef;                                                          \
+    IN_PLACE_FORM(form, callee, plainRef)                                                             \
     const ScriptValue* a = loadOperand(ip + a_, sp + 1);                                              \
     const ScriptValue* b = loadOperand(ip + b_, sp + 1);                                              \
-    if (form == nullptr || a == nullptr || b == nullptr) goto plainRef;                               \
+    if (a == nullptr || b == nullptr) goto plainRef;                                                  \
     const int64_t answer = form(*a, *b, true);                                                        \
     if (ScriptInPlaceRefused(answer)) goto plainRef;                                                  \
     *sp = ScriptValue{};                                                                              \
@@ -1395,23 +1411,26 @@ NATIVE2_CALL(native2SameLine4, 4, false, true)
 NATIVE2_CALL(native2SameLine5, 5, false, true)
 #undef NATIVE2_CALL
 // The line before a two-argument native call answered in place, then the
-// callee's form and both operands; anything missing runs the single REF.
-#define NATIVE2_LINED_OPERANDS(aAt, bAt)                                                            \
-  state->currentSource = ip[0];                                                                     \
-  *sourceLines[ip[0]] = ip[1];                                                                      \
+// callee's form and both operands; anything missing runs the single REF
+// (fallback: plainRef, or lineThenRef where the step has not set the line).
+#define NATIVE2_LINED_OPERANDS(aAt, bAt, setLine, fallback)                                         \
+  if (setLine) {                                                                                    \
+    state->currentSource = ip[0];                                                                   \
+    *sourceLines[ip[0]] = ip[1];                                                                    \
+  }                                                                                                 \
   ip += 3;                                                                                          \
   const ScriptValue& callee = static_cast<ScriptEntry*>(ScriptAddress(literals->items[ip[0]].w1))->value; \
-  if (callee.type != SV_CODE || sp <= stackLimit + 1) goto plainRef;                                \
-  const ScriptInPlace2 form = ScriptInPlaceAt(callee.w1);                                           \
+  if (sp <= stackLimit + 1) goto fallback;                                                          \
+  IN_PLACE_FORM(form, callee, fallback)                                                             \
   const ScriptValue* a = loadOperand(ip + (aAt), sp + 1);                                           \
   const ScriptValue* b = loadOperand(ip + (bAt), sp + 1);                                           \
-  if (form == nullptr || a == nullptr || b == nullptr) goto plainRef;
+  if (a == nullptr || b == nullptr) goto fallback;
 // The same, with the line before it and the BREAK after it, then the answer
 // tested against a long literal and the branch, as pushTest runs them; an
 // answer of another type goes on to the test alone.
 #define NATIVE2_TEST(index, relation, equality)                                                             \
   lined_native2Test##index : {                                                                      \
-    NATIVE2_LINED_OPERANDS(2, 5)                                                                   \
+    NATIVE2_LINED_OPERANDS(2, 5, true, plainRef)                                                   \
     const int32_t against = L(literals->items[ip[14]]);                                             \
     const int64_t answer = form(*a, *b, !equality || against != 0);                                 \
     if (ScriptInPlaceRefused(answer)) goto plainRef;                                                \
@@ -1431,23 +1450,45 @@ NATIVE2_TEST(4, >, false)
 NATIVE2_TEST(5, >=, false)
 #undef NATIVE2_TEST
 // The same against a literal zero with == or !=, the branch's opcode known:
-// neither the literal nor the opcode is read.
-#define NATIVE2_ZERO(index, relation, jumpIf)                                                              \
-  lined_native2Zero##index : {                                                                             \
-    NATIVE2_LINED_OPERANDS(2, 5)                                                                           \
+// neither the literal nor the opcode is read. Where the branch lands on a
+// BREAK of the same source slot (the next statement), the step sets its line
+// only where it goes on without the branch: that BREAK sets both the slot and
+// its line before anything reads them, and the form raises nothing.
+#define NATIVE2_ZERO(label, index, relation, jumpIf, toLine)                                              \
+  label##index : {                                                                                         \
+    NATIVE2_LINED_OPERANDS(2, 5, !toLine, lineThenRef)                                                     \
     const int64_t answer = form(*a, *b, false);                                                            \
-    if (ScriptInPlaceRefused(answer)) goto plainRef;                                                       \
+    if (ScriptInPlaceRefused(answer)) goto lineThenRef;                                                    \
     const bool result = answer relation 0;                                                                 \
     *sp = ScriptValue{};                                                                                   \
     sp->SetLong(result);                                                                                   \
+    if (toLine && result == jumpIf) {                                                                      \
+      ip += 17 + ip[17];                                                                                   \
+      NEXT();                                                                                              \
+    }                                                                                                      \
+    if (toLine) {                                                                                          \
+      state->currentSource = ip[-3];                                                                       \
+      *sourceLines[ip[-3]] = ip[-2];                                                                       \
+    }                                                                                                      \
     ip += result == jumpIf ? 17 + ip[17] : 18;                                                             \
     NEXT();                                                                                                \
   }
-NATIVE2_ZERO(0, ==, false)
-NATIVE2_ZERO(1, ==, true)
-NATIVE2_ZERO(2, !=, false)
-NATIVE2_ZERO(3, !=, true)
+NATIVE2_ZERO(lined_native2Zero, 0, ==, false, false)
+NATIVE2_ZERO(lined_native2Zero, 1, ==, true, false)
+NATIVE2_ZERO(lined_native2Zero, 2, !=, false, false)
+NATIVE2_ZERO(lined_native2Zero, 3, !=, true, false)
+NATIVE2_ZERO(lined_native2ZeroToLine, 0, ==, false, true)
+NATIVE2_ZERO(lined_native2ZeroToLine, 1, ==, true, true)
+NATIVE2_ZERO(lined_native2ZeroToLine, 2, !=, false, true)
+NATIVE2_ZERO(lined_native2ZeroToLine, 3, !=, true, true)
 #undef NATIVE2_ZERO
+// The line a step left unset (its BREAK's operands three words before ip),
+// then the single REF.
+lineThenRef : {
+  state->currentSource = ip[-3];
+  *sourceLines[ip[-3]] = ip[-2];
+  goto plainRef;
+}
 // The same where the call spans lines: the kind of the REF word names the
 // place of the BREAK inside (1 to 5, before the first PNIL, a, the second
 // PNIL, b or CALL), which moves the operands after it by three words.
@@ -1457,7 +1498,7 @@ static constexpr uint16_t kSpanAt[8] = {0, 5 | 8 << 4 | 1 << 8, 5 | 8 << 4 | 2 <
 #define NATIVE2_ZERO_SPAN(index, relation, jumpIf)                                                         \
   lined_native2ZeroSpan##index : {                                                                         \
     const uint32_t at = kSpanAt[KIND(ip + 2) - STEP_NATIVE2_SAME];                                         \
-    NATIVE2_LINED_OPERANDS(at & 15, at >> 4 & 15)                                                          \
+    NATIVE2_LINED_OPERANDS(at & 15, at >> 4 & 15, true, plainRef)                                          \
     const int16_t* line = ip + (at >> 8);                                                                  \
     const int64_t answer = form(*a, *b, false);                                                            \
     if (ScriptInPlaceRefused(answer)) goto plainRef;                                                       \
@@ -1475,6 +1516,7 @@ NATIVE2_ZERO_SPAN(2, !=, false)
 NATIVE2_ZERO_SPAN(3, !=, true)
 #undef NATIVE2_ZERO_SPAN
 #undef NATIVE2_LINED_OPERANDS
+#undef IN_PLACE_FORM
 // BREAK of a slot the step table saw exists, and the sequence after it: the
 // line is set as BREAK sets it, and the sequence entered without the table.
 #define LINED(label)                          \

@@ -214,7 +214,12 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
     const bool zero = relation >= 0 && relation <= 1 && literals[code[i + 18]].type == SV_LONG &&
                       literals[code[i + 18]].w1 == 0;
     const int32_t branch = zero && code[i + 20] == OP_BRT;
-    kinds[i] = uint8_t(kStepLined + (zero   ? uint8_t(STEP_NATIVE2_ZERO + 2 * relation + branch)
+    // The branch's target: the next statement's BREAK, which sets the line anew.
+    const int64_t target = zero ? int64_t(i) + 21 + code[i + 21] : -1;
+    const bool toLine = target >= 0 && target < words && IsLine(code, words, int32_t(target)) &&
+                        code[target + 1] == code[i + 1];
+    kinds[i] = uint8_t(kStepLined + (toLine ? uint8_t(STEP_NATIVE2_ZERO_TO_LINE + 2 * relation + branch)
+                                     : zero ? uint8_t(STEP_NATIVE2_ZERO + 2 * relation + branch)
                                      : test ? uint8_t(STEP_NATIVE2_TEST + relation)
                                      : same ? uint8_t(STEP_NATIVE2_SAME)
                                             : kinds[i + 3]));

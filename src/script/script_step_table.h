@@ -75,7 +75,11 @@ enum ScriptStepKind : uint8_t {
   // test of STEP_NATIVE2_ZERO: the step reads the BREAK's place from the kind
   // of the REF word; as kStepLined + this kind only.
   STEP_NATIVE2_ZERO_SPAN = 117,
-  STEP_KIND_COUNT = 121,
+  // A STEP_NATIVE2_ZERO whose branch lands on a BREAK of the same source slot
+  // (the next statement's line): the step sets its own line only where it
+  // goes on without the branch; as kStepLined + this kind only.
+  STEP_NATIVE2_ZERO_TO_LINE = 121,
+  STEP_KIND_COUNT = 125,
 };
 // A BREAK followed by a sequence of kind k has the kind kStepLined + k: the
 // line is set and the sequence run as one step.
