@@ -601,8 +601,8 @@ void ScriptInterpreter::Run() {
       &&badOp, &&badOp, &&badOp, &&pushMember, &&stackAdd0, &&stackAdd1,
       &&badOp, &&badOp, &&badOp, &&badOp, &&pushLiteral, &&literalLoad, &&methodCall, &&methodCallIn,
       &&pushMethodCall, &&pushMethodCallIn, &&namedLoad, &&namedLoadIn, &&badOp, &&badOp, &&badOp, &&badOp,
-      // 121 to kStepLined: the kinds from 121 on run only after their BREAK
-      &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp,
+      // from 121: some kinds run only after their BREAK
+      &&badOp, &&badOp, &&badOp, &&badOp, &&slotAddLiteral0, &&slotAddLiteral1, &&badOp,
       &&badOp, &&lined_slotStep, &&lined_pushLoad, LS(slotOpSet), LS(slotOp), LS(pushOp), LS(slotTest),
       LS(pushTest), LS(stepTest), LS(memberOpSet), LS(pushLoadOp), &&lined_L_OP_CALL, &&lined_slotRet,
       LS(countTest), &&lined_pushCall, &&lined_push2Call, LS(pushLoadOpAref), LS(pushOpAset),
@@ -616,11 +616,11 @@ void ScriptInterpreter::Run() {
       &&lined_pushMethodCallIn, &&lined_namedLoad, &&lined_namedLoadIn, &&lined_native2ZeroSpan0,
       &&lined_native2ZeroSpan1, &&lined_native2ZeroSpan2, &&lined_native2ZeroSpan3,
       &&lined_native2ZeroToLine0, &&lined_native2ZeroToLine1, &&lined_native2ZeroToLine2,
-      &&lined_native2ZeroToLine3,
+      &&lined_native2ZeroToLine3, &&lined_slotAddLiteral0, &&lined_slotAddLiteral1,
       // the rest
-      &&badOp, &&badOp, &&badOp,
+      &&badOp,
   };
-  static_assert(STEP_KIND_COUNT == 125 && kStepLined == 128 && std::size(kSteps) == 256,
+  static_assert(STEP_KIND_COUNT == 127 && kStepLined == 128 && std::size(kSteps) == 256,
                 "the table above lists every kind twice");
 #undef S
 #undef LS
@@ -1310,6 +1310,22 @@ slotStep : {
   ip += 4;
   NEXT();
 }
+// SREF k, PNIL, LREF c, ADD or SUB, SSET k: the slot stepped by a long
+// literal, the result on the top as well. The slot's check covers the store.
+#define SLOT_ADD_LITERAL(index)                                                       \
+  slotAddLiteral##index : {                                                           \
+    ScriptValue* cell = fp + ip[0];                                                   \
+    if (cell < sp || cell >= stackTop || cell->type != SV_LONG || sp <= stackLimit) goto plainSref; \
+    const uint32_t b = literals->items[ip[3]].w1; /* a long, the step table saw */   \
+    const CellBits bits = AddToLong(*cell, index == 0 ? b : 0u - b);                 \
+    PutCell(*sp, bits);                                                               \
+    PutCell(*cell, bits);                                                             \
+    ip += 7;                                                                          \
+    NEXT();                                                                           \
+  }
+SLOT_ADD_LITERAL(0)
+SLOT_ADD_LITERAL(1)
+#undef SLOT_ADD_LITERAL
 // SREF k, RET: the slot is the result.
 slotRet : {
   const ScriptValue* cell = fp + ip[0];
@@ -1367,6 +1383,15 @@ push2Call : {
     inPlaceKey = formKey_;                                                       \
     inPlaceForm = form;                                                          \
   }
+// The cell an argument loaded by SREF or LREF k (at[0], at[1]) reads, a slot
+// only at or above top (the cell the argument's PNIL pushed reads as nil);
+// anything else goes to fallback.
+#define NATIVE2_ARGUMENT(cell, at, fallback)                                     \
+  const ScriptValue* cell = &literals_->items[(at)[1]];                          \
+  if ((at)[0] == OP_SREF) {                                                      \
+    cell = fp + (at)[1];                                                         \
+    if (cell <= sp || cell >= stackTop) goto fallback;                           \
+  }
 #define NATIVE2_CALL(label, place, lined, skip)                                                        \
   label : {                                                                                           \
     constexpr int32_t a_ = place == 1 || place == 2 ? 5 : 2;                                          \
@@ -1378,12 +1403,12 @@ push2Call : {
       *sourceLines[ip[0]] = ip[1];                                                                    \
       ip += 3;                                                                                        \
     }                                                                                                 \
-    const ScriptValue& callee = static_cast<ScriptEntry*>(ScriptAddress(literals->items[ip[0]].w1))->value; \
-    if (sp <= stackLimit + 1) goto plainRef;                                                          \
+    ScriptArrayBlock* const literals_ = literals;                                                     \
+    const ScriptValue& callee = static_cast<ScriptEntry*>(ScriptAddress(literals_->items[ip[0]].w1))->value; \
+    if (sp - 1 <= stackLimit) goto plainRef;                                                          \
     IN_PLACE_FORM(form, callee, plainRef)                                                             \
-    const ScriptValue* a = loadOperand(ip + a_, sp + 1);                                              \
-    const ScriptValue* b = loadOperand(ip + b_, sp + 1);                                              \
-    if (a == nullptr || b == nullptr) goto plainRef;                                                  \
+    NATIVE2_ARGUMENT(a, ip + a_, plainRef)                                                            \
+    NATIVE2_ARGUMENT(b, ip + b_, plainRef)                                                            \
     const int64_t answer = form(*a, *b, true);                                                        \
     if (ScriptInPlaceRefused(answer)) goto plainRef;                                                  \
     *sp = ScriptValue{};                                                                              \
@@ -1419,12 +1444,12 @@ NATIVE2_CALL(native2SameLine5, 5, false, true)
     *sourceLines[ip[0]] = ip[1];                                                                    \
   }                                                                                                 \
   ip += 3;                                                                                          \
-  const ScriptValue& callee = static_cast<ScriptEntry*>(ScriptAddress(literals->items[ip[0]].w1))->value; \
-  if (sp <= stackLimit + 1) goto fallback;                                                          \
+  ScriptArrayBlock* const literals_ = literals;                                                     \
+  const ScriptValue& callee = static_cast<ScriptEntry*>(ScriptAddress(literals_->items[ip[0]].w1))->value; \
+  if (sp - 1 <= stackLimit) goto fallback;                                                          \
   IN_PLACE_FORM(form, callee, fallback)                                                             \
-  const ScriptValue* a = loadOperand(ip + (aAt), sp + 1);                                           \
-  const ScriptValue* b = loadOperand(ip + (bAt), sp + 1);                                           \
-  if (a == nullptr || b == nullptr) goto fallback;
+  NATIVE2_ARGUMENT(a, ip + (aAt), fallback)                                                         \
+  NATIVE2_ARGUMENT(b, ip + (bAt), fallback)
 // The same, with the line before it and the BREAK after it, then the answer
 // tested against a long literal and the branch, as pushTest runs them; an
 // answer of another type goes on to the test alone.
@@ -1517,6 +1542,7 @@ NATIVE2_ZERO_SPAN(3, !=, true)
 #undef NATIVE2_ZERO_SPAN
 #undef NATIVE2_LINED_OPERANDS
 #undef IN_PLACE_FORM
+#undef NATIVE2_ARGUMENT
 // BREAK of a slot the step table saw exists, and the sequence after it: the
 // line is set as BREAK sets it, and the sequence entered without the table.
 #define LINED(label)                          \
@@ -1571,6 +1597,8 @@ LINED(pushMethodCall)
 LINED(pushMethodCallIn)
 LINED(namedLoad)
 LINED(namedLoadIn)
+LINED(slotAddLiteral0)
+LINED(slotAddLiteral1)
 #undef LINED6
 #undef LINED
 // BREAK of a slot the step table saw exists.

@@ -193,6 +193,11 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
     if (end < words && kinds[end] >= STEP_COUNT_TEST && kinds[end] < STEP_COUNT_TEST + 6)
       kinds[i] = uint8_t(STEP_SUM_COUNT + (kinds[end] - STEP_COUNT_TEST));
   }
+  // The rest of the sums and differences: of a literal into the slot they read.
+  for (int32_t i = 0; i < words; ++i)
+    if ((kinds[i] == STEP_SLOT_OP_SET || kinds[i] == STEP_SLOT_OP_SET + 1) && code[i + 3] == OP_LREF &&
+        code[i + 7] == code[i + 1])
+      kinds[i] = uint8_t(STEP_SLOT_ADD_LITERAL + (kinds[i] - STEP_SLOT_OP_SET));
   for (int32_t i = 0; i + 3 < words; ++i) {
     if (kinds[i] != STEP_LINE || kinds[i + 3] == STEP_NONE || kinds[i + 3] == STEP_LINE) continue;
     // REF g and the nine words of its call, then the same line again.

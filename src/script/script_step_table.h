@@ -79,7 +79,10 @@ enum ScriptStepKind : uint8_t {
   // (the next statement's line): the step sets its own line only where it
   // goes on without the branch; as kStepLined + this kind only.
   STEP_NATIVE2_ZERO_TO_LINE = 121,
-  STEP_KIND_COUNT = 125,
+  // A STEP_SLOT_OP_SET of ADD (then SUB at 126) of a long literal, stored
+  // back into the same slot (k = k + 1): no operand or target to tell apart.
+  STEP_SLOT_ADD_LITERAL = 125,
+  STEP_KIND_COUNT = 127,
 };
 // A BREAK followed by a sequence of kind k has the kind kStepLined + k: the
 // line is set and the sequence run as one step.
