@@ -68,6 +68,15 @@ inline void StoreLong(ScriptValue& cell, uint32_t value, const ScriptValue& high
 #endif
 }
 inline void StoreLong(ScriptValue& cell, uint32_t value) { StoreLong(cell, value, cell); }
+// A test's answer as a whole new cell, {SV_LONG, truth, 0, 0}: where each
+// branch stores its own constant, one 16-byte store of a constant.
+inline void StoreTruth(ScriptValue& cell, bool truth) {
+#if defined(__SSE2__)
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&cell), _mm_set_epi32(0, 0, truth ? 1 : 0, SV_LONG));
+#else
+  cell = ScriptValue{SV_LONG, truth ? 1u : 0u, 0, 0};
+#endif
+}
 
 // A whole cell held in a register, so that a step storing one result into
 // both the top and a slot does not read the first store back for the second
@@ -1484,18 +1493,17 @@ NATIVE2_TEST(5, >=, false)
     NATIVE2_LINED_OPERANDS(2, 5, !toLine, lineThenRef)                                                     \
     const int64_t answer = form(*a, *b, false);                                                            \
     if (ScriptInPlaceRefused(answer)) goto lineThenRef;                                                    \
-    const bool result = answer relation 0;                                                                 \
-    *sp = ScriptValue{};                                                                                   \
-    sp->SetLong(result);                                                                                   \
-    if (toLine && result == jumpIf) {                                                                      \
+    if ((answer relation 0) == jumpIf) {                                                                   \
+      StoreTruth(*sp, jumpIf);                                                                             \
       ip += 17 + ip[17];                                                                                   \
       NEXT();                                                                                              \
     }                                                                                                      \
+    StoreTruth(*sp, !jumpIf);                                                                              \
     if (toLine) {                                                                                          \
       state->currentSource = ip[-3];                                                                       \
       *sourceLines[ip[-3]] = ip[-2];                                                                       \
     }                                                                                                      \
-    ip += result == jumpIf ? 17 + ip[17] : 18;                                                             \
+    ip += 18;                                                                                              \
     NEXT();                                                                                                \
   }
 NATIVE2_ZERO(lined_native2Zero, 0, ==, false, false)
@@ -1529,10 +1537,13 @@ static constexpr uint16_t kSpanAt[8] = {0, 5 | 8 << 4 | 1 << 8, 5 | 8 << 4 | 2 <
     if (ScriptInPlaceRefused(answer)) goto plainRef;                                                       \
     state->currentSource = line[1];                                                                        \
     *sourceLines[line[1]] = line[2];                                                                       \
-    const bool result = answer relation 0;                                                                 \
-    *sp = ScriptValue{};                                                                                   \
-    sp->SetLong(result);                                                                                   \
-    ip += result == jumpIf ? 20 + ip[20] : 21;                                                             \
+    if ((answer relation 0) == jumpIf) {                                                                   \
+      StoreTruth(*sp, jumpIf);                                                                             \
+      ip += 20 + ip[20];                                                                                   \
+      NEXT();                                                                                              \
+    }                                                                                                      \
+    StoreTruth(*sp, !jumpIf);                                                                              \
+    ip += 21;                                                                                              \
     NEXT();                                                                                                \
   }
 NATIVE2_ZERO_SPAN(0, ==, false)
