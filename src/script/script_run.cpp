@@ -129,6 +129,16 @@ inline bool PlainEqual(ScriptValue& left, const ScriptValue& right, bool negated
   StoreLong(left, (comparable && left.w1 == right.w1) != negated);
   return true;
 }
+// The same of a cell that is no long against a long, the answer kept in result.
+inline bool PlainEqualToLong(ScriptValue& left, const ScriptValue& right, bool negated, bool& result) {
+  constexpr uint32_t kNumeric = 1u << SV_FLOAT | 1u << SV_VECTOR | 1u << SV_POINTER;
+  const uint32_t a = static_cast<uint32_t>(left.type);
+  if (a >= 32 || ((1u << a) & kNumeric) != 0) return false;
+  // Of two types, equal words count where one side is nil or a zero word.
+  result = (left.w1 == right.w1 && (a == SV_NIL || right.w1 == 0)) != negated;
+  StoreLong(left, result);
+  return true;
+}
 inline bool LongPair(const ScriptValue* sp) { return sp[0].type == SV_LONG && sp[1].type == SV_LONG; }
 inline int32_t L(const ScriptValue& v) { return static_cast<int32_t>(v.w1); }
 
@@ -1203,8 +1213,8 @@ stepped : {
     if (sp->type == SV_LONG) {                                                          \
       result = L(*sp) relation L(*right);                                               \
       sp->w1 = result; /* a long already: the word alone (the branch rarely keeps it) */ \
-    } else if (index <= 1 && PlainEqual(*sp, *right, index == 1)) {                     \
-      result = sp->w1 != 0; /* == or != of another type against a long */              \
+    } else if (index <= 1 && PlainEqualToLong(*sp, *right, index == 1, result)) {       \
+      /* == or != of another type against a long */                                     \
     } else {                                                                            \
       goto plainPnil;                                                                   \
     }                                                                                   \
