@@ -1534,17 +1534,19 @@ lineThenRef : {
 }
 // The same where the call spans lines: the kind of the REF word names the
 // place of the BREAK inside (1 to 5, before the first PNIL, a, the second
-// PNIL, b or CALL), which moves the operands after it by three words.
+// PNIL, b or CALL), which moves the operands after it by three words. That
+// BREAK names the same source slot, so only its line is set where the form
+// answers.
 // By place: a's and b's PNIL at bits 0 and 4, the BREAK at bit 8.
 static constexpr uint16_t kSpanAt[8] = {0, 5 | 8 << 4 | 1 << 8, 5 | 8 << 4 | 2 << 8, 2 | 8 << 4 | 4 << 8,
                                         2 | 8 << 4 | 5 << 8, 2 | 5 << 4 | 7 << 8, 0, 0};
 #define NATIVE2_ZERO_SPAN(index, relation, jumpIf)                                                         \
   lined_native2ZeroSpan##index : {                                                                         \
     const uint32_t at = kSpanAt[KIND(ip + 2) - STEP_NATIVE2_SAME];                                         \
-    NATIVE2_LINED_OPERANDS(at & 15, at >> 4 & 15, true, plainRef)                                          \
+    NATIVE2_LINED_OPERANDS(at & 15, at >> 4 & 15, false, lineThenRef)                                      \
     const int16_t* line = ip + (at >> 8);                                                                  \
     const int64_t answer = form(*a, *b, false);                                                            \
-    if (ScriptInPlaceRefused(answer)) goto plainRef;                                                       \
+    if (ScriptInPlaceRefused(answer)) goto lineThenRef;                                                    \
     state->currentSource = line[1];                                                                        \
     *sourceLines[line[1]] = line[2];                                                                       \
     if ((answer relation 0) == jumpIf) {                                                                   \

@@ -204,7 +204,11 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
     const bool same = kinds[i + 3] == STEP_NATIVE2_CALL && SameLine(code, words, i, i + 13);
     // A call that spans lines, the BREAK after it naming the line inside: its
     // answer tested against a literal zero as below, three words further on.
+    // (Its BREAK inside names the same source slot, so the line it sets
+    // replaces the first one whole.)
+    static constexpr int32_t kSpanBreak[6] = {0, 1, 2, 4, 5, 7};  // by place, from word i + 4
     if (kinds[i + 3] > STEP_NATIVE2_SAME && kinds[i + 3] <= STEP_NATIVE2_SAME + 5 && i + 24 < words &&
+        code[i + 5 + kSpanBreak[kinds[i + 3] - STEP_NATIVE2_SAME]] == code[i + 1] &&
         kinds[i + 19] >= STEP_PUSH_TEST && kinds[i + 19] < STEP_PUSH_TEST + 2 && code[i + 20] == OP_LREF &&
         literals[code[i + 21]].type == SV_LONG && literals[code[i + 21]].w1 == 0) {
       const int32_t spanRelation = kinds[i + 19] - STEP_PUSH_TEST;
