@@ -589,6 +589,16 @@ void ScriptInterpreter::Run() {
     }                                          \
     DISPATCH();                                \
   } while (0)
+// The same from a step that left sp where it found it: the member holds it
+// already (every way into a step writes it).
+#define NEXT_KEPT()                            \
+  do {                                         \
+    if (const uint8_t kind_ = KIND(ip)) {      \
+      ++ip;                                    \
+      goto* kSteps[kind_];                     \
+    }                                          \
+    DISPATCH();                                \
+  } while (0)
 #define H(opcode) &&L_##opcode
   static void* const kHandlers[kLastOpcode + 1] = {
       &&badOp,     H(OP_BREAK), H(OP_SREF),     H(OP_SSET),     H(OP_REF),      H(OP_SET),      H(OP_LREF),
@@ -1095,7 +1105,7 @@ stepped : {
     if (target != left && (target < sp || target >= stackTop)) DISPATCH();              \
     PutCell(*target, cell);                                                             \
     ip += 2;                                                                            \
-    NEXT();                                                                             \
+    NEXT_KEPT();                                                                             \
   }                                                                                     \
   slotOp##index : {                                                                     \
     const ScriptValue* left = fp + ip[0];                                               \
@@ -1106,7 +1116,7 @@ stepped : {
     const uint32_t b = right->w1;                                                       \
     PutCell(*sp, STEP_CELL(index, *left, expression));                                  \
     ip += 5;                                                                            \
-    NEXT();                                                                             \
+    NEXT_KEPT();                                                                             \
   }                                                                                     \
   pushOp##index : {                                                                     \
     const ScriptValue* right = stepOperand(ip);                                         \
@@ -1115,7 +1125,7 @@ stepped : {
     const uint32_t b = right->w1;                                                       \
     PutCell(*sp, STEP_CELL(index, *sp, expression));                                    \
     ip += 3;                                                                            \
-    NEXT();                                                                             \
+    NEXT_KEPT();                                                                             \
   }                                                                                     \
   pushLoadOp##index : {                                                                 \
     const ScriptValue* left = fp + ip[1];                                               \
@@ -1177,7 +1187,7 @@ stepped : {
     PutCell(*sp, bits);                                                                 \
     PutCell(*cell, bits);                                                               \
     ip += 7;                                                                            \
-    NEXT();                                                                             \
+    NEXT_KEPT();                                                                             \
   }
   STEP_ARITHMETIC(0, a + b)
   STEP_ARITHMETIC(1, a - b)
@@ -1204,7 +1214,7 @@ stepped : {
     StoreLong(*sp, result, *left);                                                      \
     ip += 5;                                                                            \
     BRANCH_ON(result);                                                                  \
-    NEXT();                                                                             \
+    NEXT_KEPT();                                                                             \
   }                                                                                     \
   pushTest##index : {                                                                   \
     const ScriptValue* right = stepOperand(ip);                                         \
@@ -1220,7 +1230,7 @@ stepped : {
     }                                                                                   \
     ip += 3;                                                                            \
     BRANCH_ON(result);                                                                  \
-    NEXT();                                                                             \
+    NEXT_KEPT();                                                                             \
   }                                                                                     \
   stepTest##index : {                                                                   \
     ScriptValue* cell = fp + ip[0];                                                     \
@@ -1232,12 +1242,12 @@ stepped : {
     PutCell(*cell, bits);                                                               \
     const ScriptValue* right = stepOperand(ip + 7);                                     \
     ip += 4;                                                                            \
-    if (right == nullptr) NEXT();                                                       \
+    if (right == nullptr) NEXT_KEPT();                                                       \
     const bool result = stepped relation L(*right);                                     \
     StoreLong(*sp, result, *cell);                                                      \
     ip += 6;                                                                            \
     BRANCH_ON(result);                                                                  \
-    NEXT();                                                                             \
+    NEXT_KEPT();                                                                             \
   }                                                                                     \
   countTest##index : {                                                                  \
     ScriptValue* cell = fp + ip[0];                                                     \
@@ -1246,7 +1256,7 @@ stepped : {
     PutCell(*cell, AddToLong(*cell, 1u));                                               \
     StoreLong(*sp, result, *cell);                                                      \
     ip += __builtin_expect(result, true) ? 11 + ip[11] : 12; /* a loop mostly goes on */ \
-    NEXT();                                                                             \
+    NEXT_KEPT();                                                                             \
   }                                                                                     \
   sumCount##index : { /* slotOpSet of + or -, then countTest: one set of checks */     \
     const int16_t* const start = ip - 1;                                                \
@@ -1273,7 +1283,7 @@ stepped : {
     if (!LIVE(cell, room) || cell->type != SV_LONG) { /* the loop's end alone */       \
       PutCell(*sp, sum);                                                                \
       ip = tail;                                                                        \
-      NEXT();                                                                           \
+      NEXT_KEPT();                                                                           \
     }                                                                                   \
     const int32_t limit = L(literals->items[tail[9]]);                                  \
     const int16_t* const back = tail + 12 + tail[12];                                  \
@@ -1297,7 +1307,7 @@ stepped : {
       StoreLong(*cell, count_ + 1);                                                     \
       StoreLong(*sp, 0u, *cell);                                                        \
       ip = tail + 13;                                                                   \
-      NEXT();                                                                           \
+      NEXT_KEPT();                                                                           \
     }                                                                                   \
     for (;;) {                                                                          \
       const bool result = static_cast<int32_t>(cell->w1 + 1) relation limit;            \
@@ -1305,7 +1315,7 @@ stepped : {
       if (!result || !turns) {                                                          \
         StoreLong(*sp, result, *cell);                                                  \
         ip = result ? back : tail + 13;                                                 \
-        NEXT();                                                                         \
+        NEXT_KEPT();                                                                         \
       }                                                                                 \
       PutCell(*target, AddToLong(*left, (right->w1 ^ negate) - negate));                \
     }                                                                                   \
@@ -1327,7 +1337,7 @@ slotStep : {
   PutCell(*sp, bits);
   PutCell(*cell, bits);
   ip += 4;
-  NEXT();
+  NEXT_KEPT();
 }
 // SREF k, PNIL, LREF c, ADD or SUB, SSET k: the slot stepped by a long
 // literal, the result on the top as well. The slot's check covers the store.
@@ -1340,7 +1350,7 @@ slotStep : {
     PutCell(*sp, bits);                                                               \
     PutCell(*cell, bits);                                                             \
     ip += 7;                                                                          \
-    NEXT();                                                                           \
+    NEXT_KEPT();                                                                           \
   }
 SLOT_ADD_LITERAL(0)
 SLOT_ADD_LITERAL(1)
@@ -1437,7 +1447,7 @@ push2Call : {
       *sourceLines[ip[line_ + 1]] = ip[line_ + 2];                                                    \
     }                                                                                                 \
     ip += next_;                                                                                      \
-    NEXT();                                                                                           \
+    NEXT_KEPT();                                                                                           \
   }
 NATIVE2_CALL(native2Call, 0, false, false)
 NATIVE2_CALL(native2CallLine1, 1, false, false)
@@ -1484,7 +1494,7 @@ NATIVE2_CALL(native2SameLine5, 5, false, true)
     ip += 16;                                                                                       \
     if (result == (ip[0] == OP_BRT)) ip += 1 + ip[1];                                               \
     else ip += 2;                                                                                   \
-    NEXT();                                                                                         \
+    NEXT_KEPT();                                                                                         \
   }
 NATIVE2_TEST(0, ==, true)
 NATIVE2_TEST(1, !=, true)
@@ -1506,7 +1516,7 @@ NATIVE2_TEST(5, >=, false)
     if ((answer relation 0) == jumpIf) {                                                                   \
       StoreTruth(*sp, jumpIf);                                                                             \
       ip += 17 + ip[17];                                                                                   \
-      NEXT();                                                                                              \
+      NEXT_KEPT();                                                                                              \
     }                                                                                                      \
     StoreTruth(*sp, !jumpIf);                                                                              \
     if (toLine) {                                                                                          \
@@ -1514,7 +1524,7 @@ NATIVE2_TEST(5, >=, false)
       *sourceLines[ip[-3]] = ip[-2];                                                                       \
     }                                                                                                      \
     ip += 18;                                                                                              \
-    NEXT();                                                                                                \
+    NEXT_KEPT();                                                                                                \
   }
 NATIVE2_ZERO(lined_native2Zero, 0, ==, false, false)
 NATIVE2_ZERO(lined_native2Zero, 1, ==, true, false)
@@ -1552,11 +1562,11 @@ static constexpr uint16_t kSpanAt[8] = {0, 5 | 8 << 4 | 1 << 8, 5 | 8 << 4 | 2 <
     if ((answer relation 0) == jumpIf) {                                                                   \
       StoreTruth(*sp, jumpIf);                                                                             \
       ip += 20 + ip[20];                                                                                   \
-      NEXT();                                                                                              \
+      NEXT_KEPT();                                                                                              \
     }                                                                                                      \
     StoreTruth(*sp, !jumpIf);                                                                              \
     ip += 21;                                                                                              \
-    NEXT();                                                                                                \
+    NEXT_KEPT();                                                                                                \
   }
 NATIVE2_ZERO_SPAN(0, ==, false)
 NATIVE2_ZERO_SPAN(1, ==, true)
@@ -1629,20 +1639,20 @@ line : {
   state->currentSource = ip[0];
   *sourceLines[ip[0]] = ip[1];
   ip += 2;
-  NEXT();
+  NEXT_KEPT();
 }
 // REF g where no call of a native in place starts: the step table saw that
 // g is an entry.
 refGlobal : {
   *sp = static_cast<ScriptEntry*>(ScriptAddress(literals->items[ip[0]].w1))->value;
   ++ip;
-  NEXT();
+  NEXT_KEPT();
 }
 // LREF k: the step table saw that the function has k.
 literalLoad : {
   *sp = literals->items[ip[0]];
   ++ip;
-  NEXT();
+  NEXT_KEPT();
 }
 // SREF k of a live cell; anything else raises in the single SREF.
 slotLoad : {
@@ -1650,7 +1660,7 @@ slotLoad : {
   if (cell < sp || cell >= stackTop) goto plainSref;
   *sp = *cell;
   ++ip;
-  NEXT();
+  NEXT_KEPT();
 }
 // MREF m where the member is there; anything else raises in the single MREF.
 memberLoad : {
@@ -1658,7 +1668,7 @@ memberLoad : {
   if (cell == nullptr) goto plainMref;
   *sp = *cell;
   ++ip;
-  NEXT();
+  NEXT_KEPT();
 }
 // ADD or SUB of two longs on the top (an operand a call answered), and the
 // RET that often follows; anything else runs the single instruction.
