@@ -14,6 +14,7 @@
 #include "script/script_errors.h"
 #include "script/script_heap.h"
 #include "script/script_interface.h"
+#include "script/script_space.h"
 #include "script/script_state.h"
 #include "script/script_step_table.h"
 #include "script/script_test_fixture.h"
@@ -214,6 +215,36 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
        "  if (o != 0) n = n + 64; if (\"123\" != 123) n = n + 128; if (0.5 == 0) n = n + 256;\n }\n print(n);\n"
        " if (s < 5) n = 0;\n return n;\n}\n",
        13},
+      // Zero tests whose branch lands on the next statement's line: taken and
+      // not, an error in the guarded statement on the test's own line, in the
+      // statement the branch lands on, and a refused call on its own line.
+      {"main() {\n var s = \"ab\", n = 0, i;\n for (i = 0; i < 3; i++) {\n"
+       "  if (strcmp(s, \"ab\") == 0) n = n + 1;\n  if (strcmp(s, \"x\") == 0) n = n + 10;\n"
+       "  if (strcmp(s, \"ab\") != 0) n = n + 100;\n  if (strcmp(s, \"x\") != 0) n = n + 1000;\n }\n"
+       " print(n);\n if (strcmp(s, \"x\") == 0) n = 0;\n return strcmp(s, n) == 0;\n}\n",
+       11},
+      {"main() {\n var s = \"ab\", n = 0;\n if (strcmp(s, \"x\") == 0) n = 1;\n print(n);\n"
+       " if (strcmp(s, \"ab\") == 0) n = n + \"x\";\n return n;\n}\n",
+       5},
+      {"main() {\n var s = \"ab\", n = \"x\";\n if (strcmp(s, \"x\") == 0) n = 1;\n n = n - 1;\n return n;\n}\n",
+       4},
+      {"main() {\n var s = \"ab\", n = 0;\n if (strcmp(s, \"x\") == 0) n = 1;\n if (strcmp(n, s) == 0) n = 2;\n"
+       " return n;\n}\n",
+       4},
+      // A long literal added to or taken from the slot it is stored back
+      // into: wrapping, a float and a string in the slot, and a stack filled
+      // at the push of the literal (three more locals bring it there).
+      {"main() {\n var k = 2147483646, f = 0.5, j = 3, i;\n for (i = 0; i < 3; i++) { k = k + 1; j = j - 5; f = f + 1; }\n"
+       " print(k, \" \", j, \" \", f, \" \");\n k = -2147483647;\n k = k - 2;\n print(k);\n j = \"s\";\n"
+       " j = j + 1;\n return j;\n}\n",
+       9},
+      {"r(n) {\n var a = n, p0, p1, p2;\n a = a + 1;\n return r(a);\n}\nmain() {\n return r(0);\n}\n", 3},
+      // == and != of other types against longs: a nil against nonzero and
+      // zero longs, a string against zero.
+      {"main() {\n var z = nil, s = \"t\", k = 5, n = 0, i;\n for (i = 0; i < 2; i++) {\n"
+       "  if (z == 5) n = n + 1;\n  if (z != k) n = n + 2;\n  if (z == 0) n = n + 4;\n  if (s == 0) n = n + 8;\n"
+       "  if (s != 0) n = n + 16;\n  if (\"\" == 0) n = n + 32;\n }\n return n;\n}\n",
+       0},
       // Literals of other types pushed as operands and arguments, then one
       // that a sum refuses.
       {"main() {\n var x = 3, s, i;\n for (i = 0; i < 3; i++) { x = x * 0.5; s = i - 0.25;\n"
@@ -598,6 +629,59 @@ TEST(ScriptRunTest, ANameBoundAnewCallsWhatItHolds) {
   // 'a' - 'x' + 50, below zero and equal text, then 2 + 50, then 7 + 50
   EXPECT_EQ(values[0].GetLong(), 295257);
   engine.Free();
+}
+
+// A native of two arguments with an in-place form, which a second native
+// takes away or replaces during a run: 5 or 0 by the mode, from the handler
+// and the form alike.
+int32_t g_pickMode = 0;
+int32_t PickAnswer() { return g_pickMode == 0 ? 5 : 0; }
+void Pick(ScriptEngine*, ScriptValue** sp, int32_t argc) {
+  (*sp)[argc] = ScriptValue{};
+  (*sp)[argc].SetLong(PickAnswer());
+  *sp += argc;
+}
+int64_t PickFive(const ScriptValue&, const ScriptValue&, bool) { return 5; }
+int64_t PickZero(const ScriptValue&, const ScriptValue&, bool) { return 0; }
+void Reform(ScriptEngine*, ScriptValue** sp, int32_t argc) {
+  g_pickMode = (*sp)[0].GetLong();
+  SetScriptInPlaceForm(Pick, g_pickMode == 0 ? PickFive : g_pickMode == 1 ? PickZero : nullptr);
+  (*sp)[argc] = ScriptValue{};
+  *sp += argc;
+}
+
+// A call answered in place takes the form the native has when it runs, also
+// after a handler gave it another form or none.
+TEST(ScriptRunTest, AFormChangedDuringARunIsTheOneCalled) {
+  const std::string path = WriteScript("script_run_reform_",
+                                       "main() {\n"
+                                       "  var i, s = \"ab\", n = 0;\n"
+                                       "  for (i = 0; i < 6; i++) {\n"
+                                       "    if (pick(s, \"x\") == 0) n = n + 1;\n"
+                                       "    n = n * 10 + pick(s, s);\n"
+                                       "    if (i == 1) reform(1);\n"
+                                       "    if (i == 3) reform(2);\n"
+                                       "  }\n"
+                                       "  return n;\n"
+                                       "}\n");
+  for (int32_t period : {0, kSingleInstructions}) {
+    g_pickMode = 0;
+    test::CaptureConsole console;
+    ScriptEngine engine;
+    ASSERT_EQ(engine.Init(4096), 1);
+    ASSERT_EQ(RegisterScriptFunction(&engine, "pick", Pick), 1);
+    ASSERT_EQ(RegisterScriptFunction(&engine, "reform", Reform), 1);
+    SetScriptInPlaceForm(Pick, PickFive);
+    ASSERT_EQ(CompileScript(&engine, path.c_str(), 0), 1) << console.Text();
+    engine.state->interpreter.collectPeriod = period;
+    ScriptValue values[1] = {};
+    ASSERT_EQ(CallScriptFunction(&engine, 0, 1, values), 1) << console.Text();
+    // Two turns of 5, then four of 0 that count (a form kept from the first
+    // turn would answer 555555).
+    EXPECT_EQ(values[0].GetLong(), 561110) << period;
+    engine.Free();
+  }
+  SetScriptInPlaceForm(Pick, nullptr);
 }
 
 // After a collection a function may keep its offset with the same code, or
