@@ -1465,33 +1465,34 @@ NATIVE2_CALL(native2SameLine4, 4, false, true)
 NATIVE2_CALL(native2SameLine5, 5, false, true)
 #undef NATIVE2_CALL
 // The line before a two-argument native call answered in place, then the
-// callee's form and both operands; anything missing runs the single REF
-// (fallback: plainRef, or lineThenRef where the step has not set the line).
+// callee's form and both operands (aAt and bAt from the REF's operand);
+// anything missing runs the single REF (fallback: refAfterLine, or
+// lineThenRef where the step has not set the line). ip stays at the BREAK's
+// operands until the step ends, so that only it is kept across the form's call.
 #define NATIVE2_LINED_OPERANDS(aAt, bAt, setLine, fallback)                                         \
   if (setLine) {                                                                                    \
     state->currentSource = ip[0];                                                                   \
     *sourceLines[ip[0]] = ip[1];                                                                    \
   }                                                                                                 \
-  ip += 3;                                                                                          \
   ScriptArrayBlock* const literals_ = literals;                                                     \
-  const ScriptValue& callee = static_cast<ScriptEntry*>(ScriptAddress(literals_->items[ip[0]].w1))->value; \
+  const ScriptValue& callee = static_cast<ScriptEntry*>(ScriptAddress(literals_->items[ip[3]].w1))->value; \
   if (sp - 1 <= stackLimit) goto fallback;                                                          \
   IN_PLACE_FORM(form, callee, fallback)                                                             \
-  NATIVE2_ARGUMENT(a, ip + (aAt), fallback)                                                         \
-  NATIVE2_ARGUMENT(b, ip + (bAt), fallback)
+  NATIVE2_ARGUMENT(a, ip + 3 + (aAt), fallback)                                                     \
+  NATIVE2_ARGUMENT(b, ip + 3 + (bAt), fallback)
 // The same, with the line before it and the BREAK after it, then the answer
 // tested against a long literal and the branch, as pushTest runs them; an
 // answer of another type goes on to the test alone.
 #define NATIVE2_TEST(index, relation, equality)                                                             \
   lined_native2Test##index : {                                                                      \
-    NATIVE2_LINED_OPERANDS(2, 5, true, plainRef)                                                   \
-    const int32_t against = L(literals->items[ip[14]]);                                             \
+    NATIVE2_LINED_OPERANDS(2, 5, true, refAfterLine)                                               \
+    const int32_t against = L(literals->items[ip[17]]);                                             \
     const int64_t answer = form(*a, *b, !equality || against != 0);                                 \
-    if (ScriptInPlaceRefused(answer)) goto plainRef;                                                \
+    if (ScriptInPlaceRefused(answer)) goto refAfterLine;                                            \
     const bool result = static_cast<int32_t>(answer) relation against;                              \
     *sp = ScriptValue{};                                                                            \
     sp->SetLong(result);                                                                            \
-    ip += 16;                                                                                       \
+    ip += 19;                                                                                       \
     if (result == (ip[0] == OP_BRT)) ip += 1 + ip[1];                                               \
     else ip += 2;                                                                                   \
     NEXT_KEPT();                                                                                         \
@@ -1515,15 +1516,15 @@ NATIVE2_TEST(5, >=, false)
     if (ScriptInPlaceRefused(answer)) goto lineThenRef;                                                    \
     if ((answer relation 0) == jumpIf) {                                                                   \
       StoreTruth(*sp, jumpIf);                                                                             \
-      ip += 17 + ip[17];                                                                                   \
+      ip += 20 + ip[20];                                                                                   \
       NEXT_KEPT();                                                                                              \
     }                                                                                                      \
     StoreTruth(*sp, !jumpIf);                                                                              \
     if (toLine) {                                                                                          \
-      state->currentSource = ip[-3];                                                                       \
-      *sourceLines[ip[-3]] = ip[-2];                                                                       \
+      state->currentSource = ip[0];                                                                        \
+      *sourceLines[ip[0]] = ip[1];                                                                         \
     }                                                                                                      \
-    ip += 18;                                                                                              \
+    ip += 21;                                                                                              \
     NEXT_KEPT();                                                                                                \
   }
 NATIVE2_ZERO(lined_native2Zero, 0, ==, false, false)
@@ -1535,11 +1536,14 @@ NATIVE2_ZERO(lined_native2ZeroToLine, 1, ==, true, true)
 NATIVE2_ZERO(lined_native2ZeroToLine, 2, !=, false, true)
 NATIVE2_ZERO(lined_native2ZeroToLine, 3, !=, true, true)
 #undef NATIVE2_ZERO
-// The line a step left unset (its BREAK's operands three words before ip),
-// then the single REF.
+// The line a step left unset (its BREAK's operands at ip), then the single
+// REF after it; or that REF alone, the line set.
 lineThenRef : {
-  state->currentSource = ip[-3];
-  *sourceLines[ip[-3]] = ip[-2];
+  state->currentSource = ip[0];
+  *sourceLines[ip[0]] = ip[1];
+}
+refAfterLine : {
+  ip += 3;
   goto plainRef;
 }
 // The same where the call spans lines: the kind of the REF word names the
@@ -1554,18 +1558,18 @@ static constexpr uint16_t kSpanAt[8] = {0, 5 | 8 << 4 | 1 << 8, 5 | 8 << 4 | 2 <
   lined_native2ZeroSpan##index : {                                                                         \
     const uint32_t at = kSpanAt[KIND(ip + 2) - STEP_NATIVE2_SAME];                                         \
     NATIVE2_LINED_OPERANDS(at & 15, at >> 4 & 15, false, lineThenRef)                                      \
-    const int16_t* line = ip + (at >> 8);                                                                  \
+    const int16_t* line = ip + 3 + (at >> 8);                                                              \
     const int64_t answer = form(*a, *b, false);                                                            \
     if (ScriptInPlaceRefused(answer)) goto lineThenRef;                                                    \
     state->currentSource = line[1];                                                                        \
     *sourceLines[line[1]] = line[2];                                                                       \
     if ((answer relation 0) == jumpIf) {                                                                   \
       StoreTruth(*sp, jumpIf);                                                                             \
-      ip += 20 + ip[20];                                                                                   \
+      ip += 23 + ip[23];                                                                                   \
       NEXT_KEPT();                                                                                              \
     }                                                                                                      \
     StoreTruth(*sp, !jumpIf);                                                                              \
-    ip += 21;                                                                                              \
+    ip += 24;                                                                                              \
     NEXT_KEPT();                                                                                                \
   }
 NATIVE2_ZERO_SPAN(0, ==, false)
