@@ -1253,8 +1253,10 @@ stepped : {
     ScriptValue* cell = fp + ip[0];                                                     \
     if (cell < sp || cell >= stackTop || cell->type != SV_LONG || sp <= stackLimit) goto plainSref; \
     const bool result = static_cast<int32_t>(cell->w1 + 1) relation L(literals->items[ip[8]]); \
-    PutCell(*cell, AddToLong(*cell, 1u));                                               \
-    StoreLong(*sp, result, *cell);                                                      \
+    const CellBits bits = AddToLong(*cell, 1u);                                         \
+    PutCell(*cell, bits);                                                               \
+    PutCell(*sp, bits); /* the counter's words 2 and 3, as the comparison keeps them */ \
+    sp->w1 = result;                                                                    \
     ip += __builtin_expect(result, true) ? 11 + ip[11] : 12; /* a loop mostly goes on */ \
     NEXT_KEPT();                                                                             \
   }                                                                                     \
