@@ -136,7 +136,10 @@ inline bool PlainEqualToLong(ScriptValue& left, const ScriptValue& right, bool n
   if (a >= 32 || ((1u << a) & kNumeric) != 0) return false;
   // Of two types, equal words count where one side is nil or a zero word.
   result = (left.w1 == right.w1 && (a == SV_NIL || right.w1 == 0)) != negated;
-  StoreLong(left, result);
+  // Type and word 1 in one store: the branch after the test reads the top
+  // only for its word 1.
+  const uint64_t typeAndWord = uint64_t(result) << 32 | uint32_t(SV_LONG);
+  std::memcpy(&left, &typeAndWord, sizeof typeAndWord);
   return true;
 }
 inline bool LongPair(const ScriptValue* sp) { return sp[0].type == SV_LONG && sp[1].type == SV_LONG; }
