@@ -1214,7 +1214,8 @@ stepped : {
     if (left < sp || left >= stackTop || left->type != SV_LONG || right == nullptr) goto plainSref; \
     if (right == sp) right = left; /* the cell the first instruction loads */         \
     const bool result = L(*left) relation L(*right);                                    \
-    StoreLong(*sp, result, *left);                                                      \
+    PutCell(*sp, LoadCell(*left)); /* its words 2 and 3, as the comparison keeps them */ \
+    sp->w1 = result;                                                                    \
     ip += 5;                                                                            \
     BRANCH_ON(result);                                                                  \
     NEXT_KEPT();                                                                             \
