@@ -272,8 +272,7 @@ int64_t CompareInPlace(const ScriptValue& first, const ScriptValue& second, bool
   if (exact) return ExactDifference(first, second);
   const uint32_t x = first.w1;
   const uint32_t y = second.w1;
-  // No block: the empty text.
-  if (x == 0 || y == 0) [[unlikely]] return ExactDifference(first, second);
+  // No block (offset 0) reads as an empty block with no tag: the empty text.
   const auto* a = static_cast<const ScriptStringBlock*>(ScriptAddress(x));
   const auto* b = static_cast<const ScriptStringBlock*>(ScriptAddress(y));
   // Two untouched literals: one tag for each text (16 bits each, so the

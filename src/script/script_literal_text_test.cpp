@@ -139,6 +139,35 @@ TEST(ScriptLiteralTextTest, MovedLiteralsCompareAsBefore) {
   engine.Free();
 }
 
+// none(): a string with no block, as a host may hand one over.
+void NoBlock(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
+  NativeCall c(e, sp, argc);
+  c.Return(ScriptValue{SV_STRING, 0, 0, 0});
+}
+
+// A string with no block is the empty text, to the equality test as to
+// strcmp's own answer.
+TEST(ScriptLiteralTextTest, AStringWithNoBlockIsTheEmptyText) {
+  const std::string path = WriteScript("none",
+                                       "main() {\n"
+                                       "  var e = none(), f = none(), n = 0, i;\n"
+                                       "  for (i = 0; i < 2; i++) {\n"
+                                       "    if (strcmp(e, \"\") == 0) n = n + 1;\n"
+                                       "    if (strcmp(\"\", e) == 0) n = n + 10;\n"
+                                       "    if (strcmp(e, f) == 0) n = n + 100;\n"
+                                       "    if (strcmp(e, \"x\") != 0) n = n + 1000;\n"
+                                       "    if (strcmp(\"abcdefghijklmnopqrstuvwxyz\", e) != 0) n = n + 10000;\n"
+                                       "  }\n"
+                                       "  return n + strcmp(e, \"a\") * 100000 + strcmp(e, \"\");\n"
+                                       "}\n");
+  ScriptEngine engine;
+  ASSERT_EQ(engine.Init(4096), 1);
+  ASSERT_EQ(RegisterScriptFunction(&engine, "none", NoBlock), 1);
+  std::string text;
+  EXPECT_EQ(RunMain(engine, path, &text), 22222 - 97 * 100000) << text;
+  engine.Free();
+}
+
 const char* const kTagScript =
     "one() { return \"same text\"; }\n"
     "main() {\n"

@@ -47,7 +47,13 @@ bool Reserve(Space& s) {
     if (p == MAP_FAILED) continue;
     script_space_detail::base = static_cast<unsigned char*>(p);
     s.size = size;
-    // The first page is never handed out, so offset 0 means "no block".
+    // The first page is never handed out, so offset 0 means "no block". It
+    // reads as zeros, as an empty block would: a reader that finds no block
+    // there sees a length of 0 and needs no test of its own. Writes fault.
+    if (mprotect(p, s.page, PROT_READ) != 0) {
+      munmap(p, size);
+      continue;
+    }
     s.free[s.page] = size - s.page;
     return true;
   }
