@@ -260,16 +260,16 @@ void Compare(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 }
 
 // Two strings compared where the call's arguments lie; anything else is left
-// to Compare, which raises. Asked only for equality, texts of two lengths
-// differ without a byte read.
-// Out of line, so that the test of equality saves no registers.
-[[gnu::noinline]] int64_t ExactDifference(const ScriptValue& first, const ScriptValue& second) {
+// to Compare, which raises.
+int64_t CompareInPlace(const ScriptValue& first, const ScriptValue& second) {
+  if (first.type != SV_STRING || second.type != SV_STRING) return kScriptInPlaceRefused;
   return Difference(first, second);
 }
 
-int64_t CompareInPlace(const ScriptValue& first, const ScriptValue& second, bool exact) {
+// The same asked only for equality: texts of two lengths differ without a
+// byte read.
+int64_t SameInPlace(const ScriptValue& first, const ScriptValue& second) {
   if (first.type != SV_STRING || second.type != SV_STRING) return kScriptInPlaceRefused;
-  if (exact) return ExactDifference(first, second);
   const uint32_t x = first.w1;
   const uint32_t y = second.w1;
   // No block (offset 0) reads as an empty block with no tag: the empty text.
@@ -308,7 +308,7 @@ int32_t RegisterScriptTextFunctions(ScriptEngine* engine) {
       {"strcmp", Compare},           {"memins", Insert<SV_BYTES>}, {"memset", Set<SV_BYTES>},
       {"memmid", Mid<SV_BYTES>},     {"memadd", Add<SV_BYTES>},   {"memmem", Find<SV_BYTES>},
   };
-  SetScriptInPlaceForm(Compare, CompareInPlace);
+  SetScriptInPlaceForm(Compare, CompareInPlace, SameInPlace);
   return RegisterScriptFunctions(engine, functions);
 }
 

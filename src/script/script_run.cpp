@@ -1368,7 +1368,7 @@ push2Call : {
     const ScriptValue* a = loadOperand(ip + a_, sp + 1);                                              \
     const ScriptValue* b = loadOperand(ip + b_, sp + 1);                                              \
     if (form == nullptr || a == nullptr || b == nullptr) goto plainRef;                               \
-    const int64_t answer = form(*a, *b, true);                                                        \
+    const int64_t answer = form(*a, *b);                                                              \
     if (ScriptInPlaceRefused(answer)) goto plainRef;                                                  \
     *sp = ScriptValue{};                                                                              \
     sp->SetLong(static_cast<int32_t>(answer));                                                        \
@@ -1395,14 +1395,15 @@ NATIVE2_CALL(native2SameLine4, 4, false, true)
 NATIVE2_CALL(native2SameLine5, 5, false, true)
 #undef NATIVE2_CALL
 // The line before a two-argument native call answered in place, then the
-// callee's form and both operands; anything missing runs the single REF.
-#define NATIVE2_LINED_OPERANDS(aAt, bAt)                                                            \
+// callee's form (the zero form where only a zero answer counts) and both
+// operands; anything missing runs the single REF.
+#define NATIVE2_LINED_OPERANDS(aAt, bAt, zero)                                                      \
   state->currentSource = ip[0];                                                                     \
   *sourceLines[ip[0]] = ip[1];                                                                      \
   ip += 3;                                                                                          \
   const ScriptValue& callee = static_cast<ScriptEntry*>(ScriptAddress(literals->items[ip[0]].w1))->value; \
   if (callee.type != SV_CODE || sp <= stackLimit + 1) goto plainRef;                                \
-  const ScriptInPlace2 form = ScriptInPlaceAt(callee.w1);                                           \
+  const ScriptInPlace2 form = (zero) ? ScriptInPlaceZeroAt(callee.w1) : ScriptInPlaceAt(callee.w1); \
   const ScriptValue* a = loadOperand(ip + (aAt), sp + 1);                                           \
   const ScriptValue* b = loadOperand(ip + (bAt), sp + 1);                                           \
   if (form == nullptr || a == nullptr || b == nullptr) goto plainRef;
@@ -1411,9 +1412,9 @@ NATIVE2_CALL(native2SameLine5, 5, false, true)
 // answer of another type goes on to the test alone.
 #define NATIVE2_TEST(index, relation, equality)                                                             \
   lined_native2Test##index : {                                                                      \
-    NATIVE2_LINED_OPERANDS(2, 5)                                                                   \
+    NATIVE2_LINED_OPERANDS(2, 5, equality && L(literals->items[ip[14]]) == 0)                      \
     const int32_t against = L(literals->items[ip[14]]);                                             \
-    const int64_t answer = form(*a, *b, !equality || against != 0);                                 \
+    const int64_t answer = form(*a, *b);                                                            \
     if (ScriptInPlaceRefused(answer)) goto plainRef;                                                \
     const bool result = static_cast<int32_t>(answer) relation against;                              \
     *sp = ScriptValue{};                                                                            \
@@ -1434,8 +1435,8 @@ NATIVE2_TEST(5, >=, false)
 // neither the literal nor the opcode is read.
 #define NATIVE2_ZERO(index, relation, jumpIf)                                                              \
   lined_native2Zero##index : {                                                                             \
-    NATIVE2_LINED_OPERANDS(2, 5)                                                                           \
-    const int64_t answer = form(*a, *b, false);                                                            \
+    NATIVE2_LINED_OPERANDS(2, 5, true)                                                                     \
+    const int64_t answer = form(*a, *b);                                                                   \
     if (ScriptInPlaceRefused(answer)) goto plainRef;                                                       \
     const bool result = answer relation 0;                                                                 \
     *sp = ScriptValue{};                                                                                   \
@@ -1457,9 +1458,9 @@ static constexpr uint16_t kSpanAt[8] = {0, 5 | 8 << 4 | 1 << 8, 5 | 8 << 4 | 2 <
 #define NATIVE2_ZERO_SPAN(index, relation, jumpIf)                                                         \
   lined_native2ZeroSpan##index : {                                                                         \
     const uint32_t at = kSpanAt[KIND(ip + 2) - STEP_NATIVE2_SAME];                                         \
-    NATIVE2_LINED_OPERANDS(at & 15, at >> 4 & 15)                                                          \
+    NATIVE2_LINED_OPERANDS(at & 15, at >> 4 & 15, true)                                                    \
     const int16_t* line = ip + (at >> 8);                                                                  \
-    const int64_t answer = form(*a, *b, false);                                                            \
+    const int64_t answer = form(*a, *b);                                                                   \
     if (ScriptInPlaceRefused(answer)) goto plainRef;                                                       \
     state->currentSource = line[1];                                                                        \
     *sourceLines[line[1]] = line[2];                                                                       \

@@ -133,6 +133,7 @@ namespace script_space_detail {
 std::atomic<ScriptHandler> handlers[kMaxScriptHandlers] = {};
 std::atomic<uint32_t> handlerCount{0};
 std::atomic<ScriptInPlace2> inPlaceForms[kMaxScriptHandlers + 1] = {};
+std::atomic<ScriptInPlace2> inPlaceZeroForms[kMaxScriptHandlers + 1] = {};
 }  // namespace script_space_detail
 
 namespace {
@@ -161,9 +162,11 @@ uint32_t ScriptHandlerIndex(ScriptHandler handler) {
   return n + 1;
 }
 
-void SetScriptInPlaceForm(ScriptHandler handler, ScriptInPlace2 form) {
-  if (const uint32_t index = ScriptHandlerIndex(handler))
-    script_space_detail::inPlaceForms[index].store(form, std::memory_order_relaxed);
+void SetScriptInPlaceForm(ScriptHandler handler, ScriptInPlace2 exact, ScriptInPlace2 zero) {
+  if (const uint32_t index = ScriptHandlerIndex(handler)) {
+    script_space_detail::inPlaceForms[index].store(exact, std::memory_order_relaxed);
+    script_space_detail::inPlaceZeroForms[index].store(zero, std::memory_order_relaxed);
+  }
 }
 
 }  // namespace vorlan
