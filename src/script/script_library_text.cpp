@@ -266,8 +266,8 @@ int64_t CompareInPlace(const ScriptValue& first, const ScriptValue& second) {
   return Difference(first, second);
 }
 
-// The same asked only for equality: texts of two lengths differ without a
-// byte read.
+// The same asked only for equality: tagged texts and texts of two lengths
+// are answered without a byte read.
 int64_t SameInPlace(const ScriptValue& first, const ScriptValue& second) {
   if (first.type != SV_STRING || second.type != SV_STRING) return kScriptInPlaceRefused;
   const uint32_t x = first.w1;
@@ -280,7 +280,6 @@ int64_t SameInPlace(const ScriptValue& first, const ScriptValue& second) {
   const uint32_t s = a->header.textTag;
   const uint32_t t = b->header.textTag;
   if (s * t != 0) return s ^ t;
-  if (x == y) return 0;
   if (a->length != b->length) return 1;
   const auto* p = reinterpret_cast<const uint8_t*>(a) + offsetof(ScriptStringBlock, text);
   const auto* q = reinterpret_cast<const uint8_t*>(b) + offsetof(ScriptStringBlock, text);
@@ -296,6 +295,7 @@ int64_t SameInPlace(const ScriptValue& first, const ScriptValue& second) {
       return ((x ^ y) & uint32_t((uint64_t(1) << (8 * a->length)) - 1)) != 0;
     }
   }
+  if (p == q) return 0;  // one block
   return !SameBytes(p, q, a->length);
 }
 
