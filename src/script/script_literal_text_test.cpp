@@ -146,7 +146,7 @@ void NoBlock(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 }
 
 // A string with no block is the empty text, to the equality test as to
-// strcmp's own answer.
+// strcmp's own answer; to == it is a zero word, equal to a zero long.
 TEST(ScriptLiteralTextTest, AStringWithNoBlockIsTheEmptyText) {
   const std::string path = WriteScript("none",
                                        "main() {\n"
@@ -157,14 +157,16 @@ TEST(ScriptLiteralTextTest, AStringWithNoBlockIsTheEmptyText) {
                                        "    if (strcmp(e, f) == 0) n = n + 100;\n"
                                        "    if (strcmp(e, \"x\") != 0) n = n + 1000;\n"
                                        "    if (strcmp(\"abcdefghijklmnopqrstuvwxyz\", e) != 0) n = n + 10000;\n"
+                                       "    if (e == 0) n = n + 100000;\n"
+                                       "    if (e != 1) n = n + 1000000;\n"
                                        "  }\n"
-                                       "  return n + strcmp(e, \"a\") * 100000 + strcmp(e, \"\");\n"
+                                       "  return n + strcmp(e, \"a\") * 10000000 + strcmp(e, \"\");\n"
                                        "}\n");
   ScriptEngine engine;
   ASSERT_EQ(engine.Init(4096), 1);
   ASSERT_EQ(RegisterScriptFunction(&engine, "none", NoBlock), 1);
   std::string text;
-  EXPECT_EQ(RunMain(engine, path, &text), 22222 - 97 * 100000) << text;
+  EXPECT_EQ(RunMain(engine, path, &text), 2222222 - 97 * 10000000) << text;
   engine.Free();
 }
 

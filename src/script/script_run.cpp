@@ -111,8 +111,8 @@ inline CellBits LongCell(uint32_t value, const ScriptValue& high) {
 // == or != (negated) answered into left as the general comparison would,
 // where neither side is a float, a vector or a pointer: the same word, of
 // the same type or beside a nil or a zero word. False where it must decide.
+constexpr uint32_t kNumeric = 1u << SV_FLOAT | 1u << SV_VECTOR | 1u << SV_POINTER;
 inline bool PlainEqual(ScriptValue& left, const ScriptValue& right, bool negated) {
-  constexpr uint32_t kNumeric = 1u << SV_FLOAT | 1u << SV_VECTOR | 1u << SV_POINTER;
   const uint32_t a = static_cast<uint32_t>(left.type);
   const uint32_t b = static_cast<uint32_t>(right.type);
   if (a >= 32 || b >= 32 || ((1u << a | 1u << b) & kNumeric) != 0) return false;
@@ -1190,8 +1190,12 @@ stepped : {
     if (sp->type == SV_LONG) {                                                          \
       result = L(*sp) relation L(*right);                                               \
       sp->w1 = result; /* a long already: the word alone (the branch rarely keeps it) */ \
-    } else if (index <= 1 && PlainEqual(*sp, *right, index == 1)) {                     \
-      result = sp->w1 != 0; /* == or != of another type against a long */              \
+    } else if (const uint32_t a = static_cast<uint32_t>(sp->type);                      \
+               index <= 1 && a < 32 && ((1u << a) & kNumeric) == 0) {                   \
+      /* == or != of another type against a long, as PlainEqual answers it: */          \
+      /* only a nil or a zero word of the same word equals it */                        \
+      result = (sp->w1 == right->w1 && (a == SV_NIL || sp->w1 == 0)) != (index == 1);   \
+      StoreLong(*sp, result);                                                           \
     } else {                                                                            \
       goto plainPnil;                                                                   \
     }                                                                                   \
