@@ -108,10 +108,11 @@ inline CellBits LongCell(uint32_t value, const ScriptValue& high) {
   ((kind) == 0 ? AddToLong((left), b) : (kind) == 1 ? AddToLong((left), 0u - b) \
                                                     : LongCell((expression), (left)))
 
+// The types whose equality the general comparison decides by value.
+constexpr uint32_t kNumeric = 1u << SV_FLOAT | 1u << SV_VECTOR | 1u << SV_POINTER;
 // == or != (negated) answered into left as the general comparison would,
 // where neither side is a float, a vector or a pointer: the same word, of
 // the same type or beside a nil or a zero word. False where it must decide.
-constexpr uint32_t kNumeric = 1u << SV_FLOAT | 1u << SV_VECTOR | 1u << SV_POINTER;
 inline bool PlainEqual(ScriptValue& left, const ScriptValue& right, bool negated) {
   const uint32_t a = static_cast<uint32_t>(left.type);
   const uint32_t b = static_cast<uint32_t>(right.type);
