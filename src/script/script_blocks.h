@@ -13,7 +13,11 @@ namespace vorlan {
 struct ScriptHeapBlock {
   uint8_t type;     // the value type that refers to the block: 1, 2, 3, 7, 8, 14, 15
   uint8_t flags;    // bit 0: mark, only during a collection
-  uint8_t spare[2];
+  // Strings only: nonzero while the block holds a literal's text untouched,
+  // the same number for every such block of equal text in the engine, so
+  // equality of two of them is read from the numbers. Whatever may change a
+  // string's bytes sets it to 0 first.
+  uint16_t textTag;
   uint32_t link;    // head of the reference chain, only during a collection
 };
 static_assert(sizeof(ScriptHeapBlock) == 8);

@@ -188,7 +188,16 @@ int32_t ScriptCodeGenerator::AddLiteral(const ScriptValue& value) {
 int32_t ScriptCodeGenerator::AddStringLiteral(const char* text) {
   // Collection is off while a declaration compiles: the block stays put.
   ScriptValue value{};
-  value.SetString(state->heap.NewStringFromText(text));
+  ScriptStringBlock* block = state->heap.NewStringFromText(text);
+  // Untouched literals of one text share a tag, so that comparing two of
+  // them reads no bytes; tags run out after 65535 texts.
+  auto& tags = state->literalTags;
+  const auto found = tags.find(text);
+  if (found != tags.end())
+    block->header.textTag = found->second;
+  else if (tags.size() < 0xFFFF)
+    block->header.textTag = tags.emplace(text, uint16_t(tags.size() + 1)).first->second;
+  value.SetString(block);
   return AddLiteral(value);
 }
 

@@ -33,6 +33,7 @@ int32_t ScriptInterpreter::Init(ScriptState* s, int32_t cells) {
   runsStarted = 0;
   inPlaceKey = 0;
   inPlaceForm = nullptr;
+  inPlaceZeroForm = nullptr;
   function.SetNil();
   if (cells <= 0) return 0;
   if (steps == nullptr) steps = new ScriptStepTable;

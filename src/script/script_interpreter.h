@@ -87,13 +87,14 @@ class ScriptInterpreter {
   int32_t runLiteralCount;
   int32_t runOp;             // the instruction being run, for its errors
   void* const* runTable;     // the dispatch table (another with the test hook)
-  // The in-place form of the native last called in place, by its value's
-  // first eight bytes (type and handler index; 0: none): one compare instead
-  // of the type's test and the form table's bounded read. Emptied when a loop
-  // starts and after every native handler, the only code that may give a
-  // handler another form.
+  // The in-place forms (exact and zero) of the native last called in place,
+  // by its value's first eight bytes (type and handler index; 0: none): one
+  // compare instead of the type's test and the form table's bounded read.
+  // Emptied when a loop starts and after every native handler, the only code
+  // that may give a handler other forms.
   uint64_t inPlaceKey;
-  int64_t (*inPlaceForm)(const ScriptValue& first, const ScriptValue& second, bool exact);
+  int64_t (*inPlaceForm)(const ScriptValue& first, const ScriptValue& second);
+  int64_t (*inPlaceZeroForm)(const ScriptValue& first, const ScriptValue& second);
   // Takes the running function's code and literals into the members above
   // (ScriptFunctionCode's checks, on the block in hand) and answers the
   // code's end and the step kinds' bias (see Run). By value: a local whose

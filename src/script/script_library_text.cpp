@@ -44,6 +44,13 @@ Blob BlobOf(const ScriptValue& v) {
   return {reinterpret_cast<uint8_t*>(bytes) + offsetof(ScriptBytesBlock, data), bytes->length};
 }
 
+// The same for a value whose bytes the caller changes: a string's text is no
+// longer known to be a literal's.
+Blob TargetOf(const ScriptValue& v) {
+  if (v.type == SV_STRING && v.w1 != 0) static_cast<ScriptStringBlock*>(ScriptAddress(v.w1))->header.textTag = 0;
+  return BlobOf(v);
+}
+
 // The position of the first differing byte of two words read from memory.
 template <typename Word>
 int32_t FirstByte(Word x, Word y) {
@@ -143,7 +150,7 @@ void Insert(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   c.Type(0, Kind);
   c.Type(1, Kind);
   int64_t at = Clamp(Position(c, 2, Kind, true), 0, INT32_MAX);
-  Blob to = BlobOf(c.Arg(0));
+  Blob to = TargetOf(c.Arg(0));
   Blob from = BlobOf(c.Arg(1));
   if (at < to.length) {
     int64_t n = from.length < to.length - at ? from.length : to.length - at;
@@ -160,7 +167,7 @@ void Set(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   int32_t ch = c.Number(1);
   int64_t start = c.Number(2);
   int64_t end = start + c.Number(3);
-  Blob b = BlobOf(c.Arg(0));
+  Blob b = TargetOf(c.Arg(0));
   start = Clamp(start, 0, b.length);
   end = Clamp(end, 0, b.length);
   if (end > start) std::memset(b.data + start, ch & 0xFF, size_t(end - start));
@@ -253,23 +260,26 @@ void Compare(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 }
 
 // Two strings compared where the call's arguments lie; anything else is left
-// to Compare, which raises. Asked only for equality, texts of two lengths
-// differ without a byte read.
-// Out of line, so that the test of equality saves no registers.
-[[gnu::noinline]] int64_t ExactDifference(const ScriptValue& first, const ScriptValue& second) {
+// to Compare, which raises.
+int64_t CompareInPlace(const ScriptValue& first, const ScriptValue& second) {
+  if (first.type != SV_STRING || second.type != SV_STRING) return kScriptInPlaceRefused;
   return Difference(first, second);
 }
 
-int64_t CompareInPlace(const ScriptValue& first, const ScriptValue& second, bool exact) {
+// The same asked only for equality: tagged texts and texts of two lengths
+// are answered without a byte read.
+int64_t SameInPlace(const ScriptValue& first, const ScriptValue& second) {
   if (first.type != SV_STRING || second.type != SV_STRING) return kScriptInPlaceRefused;
-  if (exact) return ExactDifference(first, second);
   const uint32_t x = first.w1;
   const uint32_t y = second.w1;
-  if (x == y) return 0;
-  // No block: the empty text.
-  if (x == 0 || y == 0) [[unlikely]] return ExactDifference(first, second);
+  // No block (offset 0) reads as an empty block with no tag: the empty text.
   const auto* a = static_cast<const ScriptStringBlock*>(ScriptAddress(x));
   const auto* b = static_cast<const ScriptStringBlock*>(ScriptAddress(y));
+  // Two untouched literals: one tag for each text (16 bits each, so the
+  // product is zero only where one is).
+  const uint32_t s = a->header.textTag;
+  const uint32_t t = b->header.textTag;
+  if (s * t != 0) return s ^ t;
   if (a->length != b->length) return 1;
   const auto* p = reinterpret_cast<const uint8_t*>(a) + offsetof(ScriptStringBlock, text);
   const auto* q = reinterpret_cast<const uint8_t*>(b) + offsetof(ScriptStringBlock, text);
@@ -285,6 +295,7 @@ int64_t CompareInPlace(const ScriptValue& first, const ScriptValue& second, bool
       return ((x ^ y) & uint32_t((uint64_t(1) << (8 * a->length)) - 1)) != 0;
     }
   }
+  if (p == q) return 0;  // one block
   return !SameBytes(p, q, a->length);
 }
 
@@ -297,7 +308,7 @@ int32_t RegisterScriptTextFunctions(ScriptEngine* engine) {
       {"strcmp", Compare},           {"memins", Insert<SV_BYTES>}, {"memset", Set<SV_BYTES>},
       {"memmid", Mid<SV_BYTES>},     {"memadd", Add<SV_BYTES>},   {"memmem", Find<SV_BYTES>},
   };
-  SetScriptInPlaceForm(Compare, CompareInPlace);
+  SetScriptInPlaceForm(Compare, CompareInPlace, SameInPlace);
   return RegisterScriptFunctions(engine, functions);
 }
 

@@ -117,11 +117,12 @@ inline CellBits LongCell(uint32_t value, const ScriptValue& high) {
   ((kind) == 0 ? AddToLong((left), b) : (kind) == 1 ? AddToLong((left), 0u - b) \
                                                     : LongCell((expression), (left)))
 
+// The types whose equality the general comparison decides by value.
+constexpr uint32_t kNumeric = 1u << SV_FLOAT | 1u << SV_VECTOR | 1u << SV_POINTER;
 // == or != (negated) answered into left as the general comparison would,
 // where neither side is a float, a vector or a pointer: the same word, of
 // the same type or beside a nil or a zero word. False where it must decide.
 inline bool PlainEqual(ScriptValue& left, const ScriptValue& right, bool negated) {
-  constexpr uint32_t kNumeric = 1u << SV_FLOAT | 1u << SV_VECTOR | 1u << SV_POINTER;
   const uint32_t a = static_cast<uint32_t>(left.type);
   const uint32_t b = static_cast<uint32_t>(right.type);
   if (a >= 32 || b >= 32 || ((1u << a | 1u << b) & kNumeric) != 0) return false;
@@ -1406,17 +1407,22 @@ push2Call : {
 // With a BREAK inside (a call that spans lines), the step sets its line too;
 // the form raises nothing, so the line is set as the single instructions
 // would have left it.
-// The in-place form of the callee, or to the single instructions: a hit of
-// the loop's one-entry cache is one compare of the value's type and index.
-#define IN_PLACE_FORM(form, callee, fallback)                                    \
+// The callee's in-place forms, or to the single instructions: a hit of the
+// loop's one-entry cache is one compare of the value's type and index. A
+// handler with an exact form always has a zero form (the exact one at least).
+#define IN_PLACE_FORM(exactForm, zeroForm, callee, fallback)                     \
   uint64_t formKey_;                                                             \
   std::memcpy(&formKey_, &(callee), sizeof formKey_);                            \
-  ScriptInPlace2 form = inPlaceForm;                                             \
+  ScriptInPlace2 exactForm = inPlaceForm;                                        \
+  ScriptInPlace2 zeroForm = inPlaceZeroForm;                                     \
   if (formKey_ != inPlaceKey) {                                                  \
-    form = (callee).type == SV_CODE ? ScriptInPlaceAt((callee).w1) : nullptr;    \
-    if (form == nullptr) goto fallback;                                          \
+    if ((callee).type != SV_CODE) goto fallback;                                 \
+    exactForm = ScriptInPlaceAt((callee).w1);                                    \
+    zeroForm = ScriptInPlaceZeroAt((callee).w1);                                 \
+    if (exactForm == nullptr || zeroForm == nullptr) goto fallback;              \
     inPlaceKey = formKey_;                                                       \
-    inPlaceForm = form;                                                          \
+    inPlaceForm = exactForm;                                                     \
+    inPlaceZeroForm = zeroForm;                                                  \
   }
 // The cell an argument loaded by SREF or LREF k (at[0], at[1]) reads, a slot
 // only at or above top (the cell the argument's PNIL pushed reads as nil);
@@ -1441,10 +1447,10 @@ push2Call : {
     ScriptArrayBlock* const literals_ = literals;                                                     \
     const ScriptValue& callee = static_cast<ScriptEntry*>(ScriptAddress(literals_->items[ip[0]].w1))->value; \
     if (sp - 1 <= stackLimit) goto plainRef;                                                          \
-    IN_PLACE_FORM(form, callee, plainRef)                                                             \
+    IN_PLACE_FORM(form, zeroForm_, callee, plainRef)                                                             \
     NATIVE2_ARGUMENT(a, ip + a_, plainRef)                                                            \
     NATIVE2_ARGUMENT(b, ip + b_, plainRef)                                                            \
-    const int64_t answer = form(*a, *b, true);                                                        \
+    const int64_t answer = form(*a, *b);                                                        \
     if (ScriptInPlaceRefused(answer)) goto plainRef;                                                  \
     *sp = ScriptValue{};                                                                              \
     sp->SetLong(static_cast<int32_t>(answer));                                                        \
@@ -1483,7 +1489,7 @@ NATIVE2_CALL(native2SameLine5, 5, false, true)
   ScriptArrayBlock* const literals_ = literals;                                                     \
   const ScriptValue& callee = static_cast<ScriptEntry*>(ScriptAddress(literals_->items[ip[3]].w1))->value; \
   if (sp - 1 <= stackLimit) goto fallback;                                                          \
-  IN_PLACE_FORM(form, callee, fallback)                                                             \
+  IN_PLACE_FORM(exactForm_, zeroForm_, callee, fallback)                                                             \
   NATIVE2_ARGUMENT(a, ip + 3 + (aAt), fallback)                                                     \
   NATIVE2_ARGUMENT(b, ip + 3 + (bAt), fallback)
 // The same, with the line before it and the BREAK after it, then the answer
@@ -1493,7 +1499,7 @@ NATIVE2_CALL(native2SameLine5, 5, false, true)
   lined_native2Test##index : {                                                                      \
     NATIVE2_LINED_OPERANDS(2, 5, true, refAfterLine)                                               \
     const int32_t against = L(literals->items[ip[17]]);                                             \
-    const int64_t answer = form(*a, *b, !equality || against != 0);                                 \
+    const int64_t answer = (!equality || against != 0 ? exactForm_ : zeroForm_)(*a, *b);                                 \
     if (ScriptInPlaceRefused(answer)) goto refAfterLine;                                            \
     const bool result = static_cast<int32_t>(answer) relation against;                              \
     *sp = ScriptValue{};                                                                            \
@@ -1518,7 +1524,7 @@ NATIVE2_TEST(5, >=, false)
 #define NATIVE2_ZERO(label, index, relation, jumpIf, toLine)                                              \
   label##index : {                                                                                         \
     NATIVE2_LINED_OPERANDS(2, 5, !toLine, lineThenRef)                                                     \
-    const int64_t answer = form(*a, *b, false);                                                            \
+    const int64_t answer = zeroForm_(*a, *b);                                                            \
     if (ScriptInPlaceRefused(answer)) goto lineThenRef;                                                    \
     if ((answer relation 0) == jumpIf) {                                                                   \
       StoreTruth(*sp, jumpIf);                                                                             \
@@ -1565,7 +1571,7 @@ static constexpr uint16_t kSpanAt[8] = {0, 5 | 8 << 4 | 1 << 8, 5 | 8 << 4 | 2 <
     const uint32_t at = kSpanAt[KIND(ip + 2) - STEP_NATIVE2_SAME];                                         \
     NATIVE2_LINED_OPERANDS(at & 15, at >> 4 & 15, false, lineThenRef)                                      \
     const int16_t* line = ip + 3 + (at >> 8);                                                              \
-    const int64_t answer = form(*a, *b, false);                                                            \
+    const int64_t answer = zeroForm_(*a, *b);                                                            \
     if (ScriptInPlaceRefused(answer)) goto lineThenRef;                                                    \
     state->currentSource = line[1];                                                                        \
     *sourceLines[line[1]] = line[2];                                                                       \

@@ -641,8 +641,8 @@ void Pick(ScriptEngine*, ScriptValue** sp, int32_t argc) {
   (*sp)[argc].SetLong(PickAnswer());
   *sp += argc;
 }
-int64_t PickFive(const ScriptValue&, const ScriptValue&, bool) { return 5; }
-int64_t PickZero(const ScriptValue&, const ScriptValue&, bool) { return 0; }
+int64_t PickFive(const ScriptValue&, const ScriptValue&) { return 5; }
+int64_t PickZero(const ScriptValue&, const ScriptValue&) { return 0; }
 void Reform(ScriptEngine*, ScriptValue** sp, int32_t argc) {
   g_pickMode = (*sp)[0].GetLong();
   SetScriptInPlaceForm(Pick, g_pickMode == 0 ? PickFive : g_pickMode == 1 ? PickZero : nullptr);

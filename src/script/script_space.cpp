@@ -47,7 +47,13 @@ bool Reserve(Space& s) {
     if (p == MAP_FAILED) continue;
     script_space_detail::base = static_cast<unsigned char*>(p);
     s.size = size;
-    // The first page is never handed out, so offset 0 means "no block".
+    // The first page is never handed out, so offset 0 means "no block". It
+    // reads as zeros, as an empty block would: a reader that finds no block
+    // there sees a length of 0 and needs no test of its own. Writes fault.
+    if (mprotect(p, s.page, PROT_READ) != 0) {
+      munmap(p, size);
+      continue;
+    }
     s.free[s.page] = size - s.page;
     return true;
   }
@@ -127,6 +133,7 @@ namespace script_space_detail {
 std::atomic<ScriptHandler> handlers[kMaxScriptHandlers] = {};
 std::atomic<uint32_t> handlerCount{0};
 std::atomic<ScriptInPlace2> inPlaceForms[kMaxScriptHandlers + 1] = {};
+std::atomic<ScriptInPlace2> inPlaceZeroForms[kMaxScriptHandlers + 1] = {};
 }  // namespace script_space_detail
 
 namespace {
@@ -155,9 +162,11 @@ uint32_t ScriptHandlerIndex(ScriptHandler handler) {
   return n + 1;
 }
 
-void SetScriptInPlaceForm(ScriptHandler handler, ScriptInPlace2 form) {
-  if (const uint32_t index = ScriptHandlerIndex(handler))
-    script_space_detail::inPlaceForms[index].store(form, std::memory_order_relaxed);
+void SetScriptInPlaceForm(ScriptHandler handler, ScriptInPlace2 exact, ScriptInPlace2 zero) {
+  if (const uint32_t index = ScriptHandlerIndex(handler)) {
+    script_space_detail::inPlaceForms[index].store(exact, std::memory_order_relaxed);
+    script_space_detail::inPlaceZeroForms[index].store(zero != nullptr ? zero : exact, std::memory_order_relaxed);
+  }
 }
 
 }  // namespace vorlan

@@ -17,13 +17,13 @@ namespace vorlan {
 // with room to spare; the table is fixed so the interpreter reads it unlocked.
 constexpr uint32_t kMaxScriptHandlers = 16384;
 
-// The in-place form of a native that takes two arguments and answers a long:
-// it answers that long from the arguments (in call order), or
+// The in-place forms of a native that takes two arguments and answers a long:
+// the exact form answers that long from the arguments (in call order), or
 // kScriptInPlaceRefused where the handler itself must run (to raise its
-// error). Where exact is false the caller asks only whether the answer is
-// zero, and any nonzero long may stand for a nonzero answer. It may not
+// error); the zero form answers only whether that long would be zero: zero
+// where it would, any other long where not, or the same refusal. Neither may
 // allocate, raise or run script code.
-using ScriptInPlace2 = int64_t (*)(const ScriptValue& first, const ScriptValue& second, bool exact);
+using ScriptInPlace2 = int64_t (*)(const ScriptValue& first, const ScriptValue& second);
 constexpr int64_t kScriptInPlaceRefused = INT64_MIN;
 // Any answer below a long's range reads as refused: one compare with an
 // immediate instead of a 64-bit constant loaded.
@@ -36,6 +36,7 @@ extern unsigned char* base;  // set before the first region is handed out
 extern std::atomic<ScriptHandler> handlers[kMaxScriptHandlers];
 extern std::atomic<uint32_t> handlerCount;
 extern std::atomic<ScriptInPlace2> inPlaceForms[kMaxScriptHandlers + 1];  // by index; 0 holds null
+extern std::atomic<ScriptInPlace2> inPlaceZeroForms[kMaxScriptHandlers + 1];
 }
 
 inline void* ScriptAddress(uint32_t offset) {
@@ -64,15 +65,21 @@ inline ScriptHandler ScriptHandlerAt(uint32_t index) {
   if (index == 0 || index > script_space_detail::handlerCount.load(std::memory_order_acquire)) return nullptr;
   return script_space_detail::handlers[index - 1].load(std::memory_order_relaxed);
 }
-// Gives a handler an in-place form, which calls of it with two arguments
-// loaded straight may run instead (the same for every engine).
-void SetScriptInPlaceForm(ScriptHandler handler, ScriptInPlace2 form);
-// The in-place form of the handler at index, or null. A slot of no handler
-// holds null, so the count need not be read.
+// Gives a handler its in-place forms, which calls of it with two arguments
+// loaded straight may run instead (the same for every engine). Without a zero
+// form the exact one serves, whose answers fit both.
+void SetScriptInPlaceForm(ScriptHandler handler, ScriptInPlace2 exact, ScriptInPlace2 zero = nullptr);
+// The exact in-place form of the handler at index, or null. A slot of no
+// handler holds null, so the count need not be read.
 inline ScriptInPlace2 ScriptInPlaceAt(uint32_t index) {
   // An index out of range reads slot 0, without a branch.
   const uint32_t slot = index <= kMaxScriptHandlers ? index : 0;
   return script_space_detail::inPlaceForms[slot].load(std::memory_order_relaxed);
+}
+// The zero form of the handler at index, or null, read the same way.
+inline ScriptInPlace2 ScriptInPlaceZeroAt(uint32_t index) {
+  const uint32_t slot = index <= kMaxScriptHandlers ? index : 0;
+  return script_space_detail::inPlaceZeroForms[slot].load(std::memory_order_relaxed);
 }
 
 }  // namespace vorlan

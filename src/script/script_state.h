@@ -3,6 +3,8 @@
 // script address space, since its root cells (root parent, tables, variable
 // slots, the running function) take part in the collector's reference chains.
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 #include "script/script_heap.h"
 #include "script/script_interpreter.h"
@@ -40,6 +42,9 @@ struct ScriptState {
   ScriptValue variables[kScriptVariableSlots];
   ScriptValue temps[kScriptTempRoots];
   ScriptValue thrown;  // a thrown value on its way out of nested run loops
+  // The tag of each literal text met so far (ScriptHeapBlock::textTag): one
+  // number per text for the engine's life, none once 65535 are given.
+  std::unordered_map<std::string, uint16_t> literalTags;
 
   // Sets the state up in this order: heap (chunk, tables, names, exception
   // constants), interpreter (value stack), compiler reset, built-in library.

@@ -266,6 +266,9 @@ int32_t ScriptValue::GetLength() const {
 char* ScriptValue::GetString() const {
   if (type != SV_STRING || w1 == 0) return nullptr;
   auto* string = static_cast<ScriptStringBlock*>(Block());
+  // The caller may write through the pointer: the text is no longer known to
+  // be a literal's.
+  string->header.textTag = 0;
   // The text runs on past the block's declared array: address it as memory.
   char* text = string->text;
   *(text + string->length) = 0;
