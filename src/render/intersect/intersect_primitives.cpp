@@ -37,7 +37,9 @@ int32_t DominantAxis(double nx, double ny, double nz) {
   return 1;
 }
 
-double DoubledArea(int32_t axis, const P3& u, const P3& v) {
+// Inlined: called out of line, its arguments went through memory on every
+// face test.
+__attribute__((always_inline)) inline double DoubledArea(int32_t axis, const P3& u, const P3& v) {
   switch (axis) {
     case 0: return u.y * v.z - u.z * v.y;
     case 1: return u.z * v.x - u.x * v.z;
@@ -200,9 +202,11 @@ int32_t IntersectSphere(RenderContext* context, Ray* ray, HitRecord* hit, Render
 
 int32_t IntersectTriangle(RenderContext* context, Ray* ray, HitRecord* hit, RenderObject* object, int32_t face) {
   if (Excluded(context->query, object, true)) return 0;
-  const Triangle& f = object->triangles[face];
-  const int32_t index[3] = {f.a, f.b, f.c};
-  auto corner = [object, &index](int32_t k) -> const Vector& { return object->points[index[k]]; };
+  // The corner numbers are read only when a corner is: no copy of them up front.
+  const Triangle* f = object->triangles + face;
+  auto corner = [object, f](int32_t k) -> const Vector& {
+    return object->points[k == 0 ? f->a : k == 1 ? f->b : f->c];
+  };
   return RecordFaceTest(context, ray, hit, object, object->firstTriangleIndex + face,
                         object->trianglePlanes + kTrianglePlaneReals * face, corner, 3);
 }
@@ -210,9 +214,10 @@ int32_t IntersectTriangle(RenderContext* context, Ray* ray, HitRecord* hit, Rend
 int32_t IntersectQuadrangle(RenderContext* context, Ray* ray, HitRecord* hit, RenderObject* object,
                             int32_t face) {
   if (Excluded(context->query, object, true)) return 0;
-  const Quadrangle& f = object->quadrangles[face];
-  const int32_t index[4] = {f.a, f.b, f.c, f.d};
-  auto corner = [object, &index](int32_t k) -> const Vector& { return object->points[index[k]]; };
+  const Quadrangle* f = object->quadrangles + face;
+  auto corner = [object, f](int32_t k) -> const Vector& {
+    return object->points[k == 0 ? f->a : k == 1 ? f->b : k == 2 ? f->c : f->d];
+  };
   return RecordFaceTest(context, ray, hit, object, object->firstQuadrangleIndex + face,
                         object->quadranglePlanes + kQuadranglePlaneReals * face, corner, 4);
 }
