@@ -31,6 +31,18 @@ double LeavingDistance(const GridNode& node, const Ray* ray) {
   return std::sqrt(cx * cx + cy * cy + cz * cz) + std::sqrt(hx * hx + hy * hy + hz * hz);
 }
 
+// The ray's line passes outside the ball: farther from its centre than its radius.
+bool MissesBall(const GridNode& node, const Ray* ray) {
+  const double ox = ray->origin.x - node.ballCentre.x, oy = ray->origin.y - node.ballCentre.y,
+               oz = ray->origin.z - node.ballCentre.z;
+  const double dx = ray->direction.x, dy = ray->direction.y, dz = ray->direction.z;
+  const double dd = dx * dx + dy * dy + dz * dz;
+  if (!(dd > 0.0)) return false;
+  const double b = ox * dx + oy * dy + oz * dz;
+  const double r = node.ballRadius;
+  return ox * ox + oy * oy + oz * oz - b * b / dd > r * r;
+}
+
 bool Blocked(const RayQuery& query, const Ray* ray) {
   return query.shadowMode && ray->colorWeights.x == 0.0f && ray->colorWeights.y == 0.0f &&
          ray->colorWeights.z == 0.0f;
@@ -102,6 +114,8 @@ int32_t GridNode::Traverse(Ray* ray, HitRecord* hit, const Vector& p0, const Vec
     }
     table = cells.load(std::memory_order_acquire);
   }
+  // The walk would meet no face: it ends as a walk without a hit does.
+  if (ballRadius > 0.0f && MissesBall(*this, ray)) return context->query.foundBeyond;
 
   const int32_t n[3] = {nx, ny, nz};
   const float lo[3] = {min.x, min.y, min.z};
