@@ -177,6 +177,13 @@ int32_t GridNode::VisitCell(Ray* ray, HitRecord* hit, const int32_t* list, int32
       // end stops where the ray has surely left the child's box: an end point
       // 9e18 away would leave the clipped ends without a single exact digit.
       GridNode& child = context->gridNodes[index];
+      // A built child of one mesh that the ray's line misses would walk no
+      // face and answer the query's found-beyond flag: while that is 0 its
+      // segment need not be clipped.
+      if (!query.foundBeyond && child.cells.load(std::memory_order_acquire) && child.ballRadius > 0.0f &&
+          MissesBall(child, ray)) {
+        continue;
+      }
       const double reach = std::min(query.nearestDistance, LeavingDistance(child, ray));
       Vector a(float(ray->origin.x), float(ray->origin.y), float(ray->origin.z));
       Vector b(float(ray->origin.x + ray->direction.x * reach), float(ray->origin.y + ray->direction.y * reach),
