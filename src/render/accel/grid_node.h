@@ -35,6 +35,12 @@ struct GridNode {
   // sees it sees complete lists.
   std::atomic<int32_t*> cells{nullptr};
   int32_t nx = 0, ny = 0, nz = 0;
+  // A node of one mesh only: a ball round the mesh's points, with a margin
+  // beyond any rounding of the face tests, set with the cells. A ray whose
+  // line misses it meets none of the faces, so the walk is skipped; radius 0
+  // for other nodes.
+  Vector ballCentre;
+  float ballRadius = 0.0f;
   std::mutex buildLock;  // one worker builds, the others wait for its cells
   // The node's own objects (scene indices) and child nodes, ascending, which
   // its grid lists; without them (listed false) the build looks at every

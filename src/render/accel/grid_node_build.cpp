@@ -275,6 +275,30 @@ int32_t CountItems(const GridNode* node, const RenderContext* context) {
   return int32_t(std::min<int64_t>(n, 2147483647));
 }
 
+// The ball of a node that holds one mesh and nothing else, centred on the box.
+void SetMeshBall(GridNode* node, const RenderContext* context) {
+  node->ballRadius = 0.0f;
+  if (!node->listed || node->memberCount != 1 || node->childCount != 0) return;
+  const RenderObject& mesh = context->scene.objects[node->members[0]];
+  if (mesh.kind != RENDER_MESH || mesh.pointCount <= 0 || !mesh.points) return;
+  const Vector c(0.5f * (node->min.x + node->max.x), 0.5f * (node->min.y + node->max.y),
+                 0.5f * (node->min.z + node->max.z));
+  double reach = 0.0;
+  for (int32_t k = 0; k < mesh.pointCount; ++k) {
+    const Vector& p = mesh.points[k];
+    const double dx = double(p.x) - c.x, dy = double(p.y) - c.y, dz = double(p.z) - c.z;
+    reach = std::max(reach, dx * dx + dy * dy + dz * dz);
+  }
+  reach = std::sqrt(reach);
+  // The face tests' float plane records and areas accept points within about
+  // 1e-6 of a face's size outside it; the margin is far beyond that.
+  const double far = std::max({std::fabs(double(c.x)), std::fabs(double(c.y)), std::fabs(double(c.z))});
+  const double radius = reach * 1.001 + 1e-5 * (far + reach);
+  if (!std::isfinite(radius) || radius <= 0.0) return;
+  node->ballCentre = c;
+  node->ballRadius = float(radius);
+}
+
 }  // namespace
 
 int32_t GridNode::Build(RenderContext* context) {
@@ -323,6 +347,7 @@ int32_t GridNode::Build(RenderContext* context) {
   }
   MemFree(counts);
   if (!table) return 0;
+  SetMeshBall(this, context);
   cells.store(table, std::memory_order_release);
   return 1;
 }

@@ -31,13 +31,58 @@ double LeavingDistance(const GridNode& node, const Ray* ray) {
   return std::sqrt(cx * cx + cy * cy + cz * cz) + std::sqrt(hx * hx + hy * hy + hz * hz);
 }
 
+// The ray's line passes outside the ball: farther from its centre than its radius.
+bool MissesBall(const GridNode& node, const Ray* ray) {
+  const double ox = ray->origin.x - node.ballCentre.x, oy = ray->origin.y - node.ballCentre.y,
+               oz = ray->origin.z - node.ballCentre.z;
+  const double dx = ray->direction.x, dy = ray->direction.y, dz = ray->direction.z;
+  const double dd = dx * dx + dy * dy + dz * dz;
+  if (!(dd > 0.0)) return false;
+  const double b = ox * dx + oy * dy + oz * dz;
+  const double r = node.ballRadius;
+  return ox * ox + oy * oy + oz * oz - b * b / dd > r * r;
+}
+
 bool Blocked(const RayQuery& query, const Ray* ray) {
   return query.shadowMode && ray->colorWeights.x == 0.0f && ray->colorWeights.y == 0.0f &&
          ray->colorWeights.z == 0.0f;
 }
 
-// Tests one element of a cell, once per query; 1 when it was hit.
-int32_t TestElement(RenderContext* context, Ray* ray, HitRecord* hit, int32_t element) {
+// The mesh of the faces last tested in a cell. A cell's faces of one mesh lie
+// together in its list, so the element table, the mailbox byte and the bit
+// set are looked up once for all of them.
+struct MeshRun {
+  RenderObject* mesh = nullptr;
+  int32_t first = 0;  // element of the mesh's first face
+  int32_t faces = 0;
+  uint32_t* tested = nullptr;
+
+  bool Holds(int32_t element) const { return mesh && uint32_t(element - first) < uint32_t(faces); }
+};
+
+// Tests a face of a mesh whose mailbox byte is the query's already, once per
+// query when the mesh has bit sets; 1 when it was hit.
+__attribute__((always_inline)) inline int32_t TestMeshFace(RenderContext* context, Ray* ray, HitRecord* hit,
+                                                          const MeshRun& run, int32_t local) {
+  RenderObject* object = run.mesh;
+  auto test = [&] {
+    return local < object->triangleCount
+               ? IntersectTriangle(context, ray, hit, object, local)
+               : IntersectQuadrangle(context, ray, hit, object, local - object->triangleCount);
+  };
+  // A mesh prepared without bit sets is tested at every meeting.
+  if (!run.tested) return test();
+  uint32_t& word = run.tested[local >> 5];
+  const uint32_t bit = 1u << (local & 31);
+  if (word & bit) return 0;
+  const int32_t result = test();
+  word |= bit;
+  return result;
+}
+
+// Tests one element of a cell, once per query; 1 when it was hit. A mesh's
+// face makes the mesh the run's.
+int32_t TestElement(RenderContext* context, Ray* ray, HitRecord* hit, int32_t element, MeshRun* run) {
   RenderObject* object = context->elementTable[element];
   if (!object) return 0;
   const uint8_t stamp = context->query.stamp;
@@ -49,24 +94,13 @@ int32_t TestElement(RenderContext* context, Ray* ray, HitRecord* hit, int32_t el
   }
   if (object->kind != RENDER_MESH) return 0;
   uint32_t* tested = object->testedFaces[context->workerIndex];
-  const int32_t local = element - object->firstTriangleIndex;
-  auto test = [&] {
-    return local < object->triangleCount
-               ? IntersectTriangle(context, ray, hit, object, local)
-               : IntersectQuadrangle(context, ray, hit, object, local - object->triangleCount);
-  };
-  // A mesh prepared without bit sets is tested at every meeting.
-  if (!tested) return test();
-  if (box != stamp) {
-    box = stamp;
-    std::memset(tested, 0, size_t(object->testedFacesBytes));
-  }
-  uint32_t& word = tested[local >> 5];
-  const uint32_t bit = 1u << (local & 31);
-  if (word & bit) return 0;
-  const int32_t result = test();
-  word |= bit;
-  return result;
+  if (tested && box != stamp) std::memset(tested, 0, size_t(object->testedFacesBytes));
+  box = stamp;
+  run->mesh = object;
+  run->first = object->firstTriangleIndex;
+  run->faces = object->triangleCount + object->quadrangleCount;
+  run->tested = tested;
+  return TestMeshFace(context, ray, hit, *run, element - run->first);
 }
 
 }  // namespace
@@ -80,6 +114,8 @@ int32_t GridNode::Traverse(Ray* ray, HitRecord* hit, const Vector& p0, const Vec
     }
     table = cells.load(std::memory_order_acquire);
   }
+  // The walk would meet no face: it ends as a walk without a hit does.
+  if (ballRadius > 0.0f && MissesBall(*this, ray)) return context->query.foundBeyond;
 
   const int32_t n[3] = {nx, ny, nz};
   const float lo[3] = {min.x, min.y, min.z};
@@ -129,6 +165,7 @@ int32_t GridNode::VisitCell(Ray* ray, HitRecord* hit, const int32_t* list, int32
                             RenderContext* context) {
   RayQuery& query = context->query;
   bool found = false;
+  MeshRun run;
   for (int32_t k = list[0]; k >= 1; --k) {
     const int32_t item = list[k];
     if (item > kChildItem) {
@@ -140,6 +177,13 @@ int32_t GridNode::VisitCell(Ray* ray, HitRecord* hit, const int32_t* list, int32
       // end stops where the ray has surely left the child's box: an end point
       // 9e18 away would leave the clipped ends without a single exact digit.
       GridNode& child = context->gridNodes[index];
+      // A built child of one mesh that the ray's line misses would walk no
+      // face and answer the query's found-beyond flag: while that is 0 its
+      // segment need not be clipped.
+      if (!query.foundBeyond && child.cells.load(std::memory_order_acquire) && child.ballRadius > 0.0f &&
+          MissesBall(child, ray)) {
+        continue;
+      }
       const double reach = std::min(query.nearestDistance, LeavingDistance(child, ray));
       Vector a(float(ray->origin.x), float(ray->origin.y), float(ray->origin.z));
       Vector b(float(ray->origin.x + ray->direction.x * reach), float(ray->origin.y + ray->direction.y * reach),
@@ -147,7 +191,8 @@ int32_t GridNode::VisitCell(Ray* ray, HitRecord* hit, const int32_t* list, int32
       if (!child.ClipSegment(&a, &b)) continue;
       if (child.Traverse(ray, hit, a, b, context)) found = true;
       if (context->failed) return 0;
-    } else if (TestElement(context, ray, hit, item)) {
+    } else if (run.Holds(item) ? TestMeshFace(context, ray, hit, run, item - run.first)
+                               : TestElement(context, ray, hit, item, &run)) {
       found = true;
     }
     if (found && Blocked(query, ray)) return 1;

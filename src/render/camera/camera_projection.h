@@ -101,12 +101,21 @@ class CameraProjection {
   RenderObject** elementTable = nullptr;
   // Set: depths behind the camera plane are refused.
   int32_t clipFlag = 0;
+  // ColumnU of the columns columnUFirst onwards, made once a picture: the
+  // scan-line pass asks for a column's value at every column of every span.
+  // Copies share it.
+  const double* columnU = nullptr;
+  int32_t columnUFirst = 0;
+  int32_t columnUCount = 0;
 
   Matrix camera;   // camera to world
   Matrix inverse;  // world to camera
   int32_t firstColumn = 0, firstLine = 0, lastColumn = 0, lastLine = 0;
   float cx = 0.0f, cy = 0.0f;
   float sx = 0.0f, sy = 0.0f, sz = 0.0f;
+
+  // The sample coordinate of column x over the scale; 0 for a zero scale.
+  double ColumnU(int32_t x) const { return sx != 0.0f ? (x - double(cx)) / sx : 0.0; }
 
  protected:
   // Camera, inverse, centre, scales (focal scale k), G and region of the planar classes.

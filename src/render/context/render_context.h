@@ -63,6 +63,8 @@ struct RenderContext {
   int32_t CopyFrom(RenderContext* first);
   // The line buffers from the frame pool: 1, or 0 without memory or when stopped.
   int32_t AllocateLineBuffers();
+  // The projection's table of column values (CameraProjection::columnU).
+  int32_t MakeColumnTable();
   // The media the camera stands in.
   void FindCameraMedia();
   // Enters the layer's medium, or leaves it when it is on the stack already

@@ -102,7 +102,7 @@ int32_t RenderContext::Build() {
   if (params.objectMotionBlur && !AllocateMotionBlur()) return kBuildNoMemory;
   if (params.glow && !AllocateGlowImage()) return kBuildNoMemory;
 
-  if (!AllocateLineBuffers()) return kBuildNoMemory;
+  if (!AllocateLineBuffers() || !MakeColumnTable()) return kBuildNoMemory;
   if (TestBreak()) return kBuildStopped;
   if (!DisplaceMeshes() || !SplitQuadrangles(trace) || !BuildElementTable(trace) || !PrepareObjects(trace) ||
       (trace && !nodeSetBuilt && !BuildAccelerationStructure()) ||

@@ -109,6 +109,18 @@ int32_t RenderContext::AllocateLineBuffers() {
   return TestBreak() ? 0 : 1;
 }
 
+int32_t RenderContext::MakeColumnTable() {
+  const int32_t count = projection->lastColumn - projection->firstColumn + 1;
+  if (count <= 0) return 1;
+  double* table = FrameArray<double>(scene.pool, count);
+  if (!table) return 0;
+  for (int32_t k = 0; k < count; ++k) table[k] = projection->ColumnU(projection->firstColumn + k);
+  projection->columnU = table;
+  projection->columnUFirst = projection->firstColumn;
+  projection->columnUCount = count;
+  return 1;
+}
+
 int32_t RenderContext::CopyFrom(RenderContext* first) {
   filter = first->filter;
   scene = first->scene;

@@ -37,12 +37,27 @@ int32_t DominantAxis(double nx, double ny, double nz) {
   return 1;
 }
 
-double DoubledArea(int32_t axis, const P3& u, const P3& v) {
-  switch (axis) {
-    case 0: return u.y * v.z - u.z * v.y;
-    case 1: return u.z * v.x - u.x * v.z;
-    default: return u.y * v.x - u.x * v.y;
+template <int32_t Axis>
+double DoubledArea(const P3& u, const P3& v) {
+  if constexpr (Axis == 0) return u.y * v.z - u.z * v.y;
+  if constexpr (Axis == 1) return u.z * v.x - u.x * v.z;
+  return u.y * v.x - u.x * v.y;
+}
+
+// The edge tests of the point x of a face's plane, on the plane of the
+// dominant axis, which is chosen once a test rather than at each of its
+// doubled areas.
+template <int32_t Axis, class Corner>
+bool InsideFace(const P3& x, const P3& q, const P3& w, double s, const float* plane, const Corner& corner,
+                int32_t cornerCount) {
+  const P3 xq = Sub(x, q);
+  const double e1 = DoubledArea<Axis>(xq, Sub(w, q));
+  if (e1 >= 0.0 || cornerCount == 3) {
+    const double e2 = DoubledArea<Axis>(Sub(ToP3(corner(1)), q), xq);
+    return e1 >= 0.0 && e2 >= 0.0 && e1 + e2 <= s;
   }
+  const double e3 = DoubledArea<Axis>(xq, Sub(ToP3(corner(3)), q));
+  return e3 >= 0.0 && e3 <= e1 + std::fabs(double(plane[5]));
 }
 
 // The tests before any arithmetic: see-through objects the query skips, and
@@ -82,7 +97,7 @@ const Vector& Corner(const RenderObject* object, int32_t index) { return object-
 // The face tests over a plane record: the triangle (q, m, w) with doubled area
 // s, and for a quadrangle the corner r beyond the diagonal q-w with |a2|.
 // corner(k) gives the face's corners, read only once the plane's distance is
-// accepted: most faces a ray meets in a cell are turned away before.
+// accepted.
 template <class Corner>
 int32_t RecordFaceTest(RenderContext* context, Ray* ray, HitRecord* hit, RenderObject* object, int32_t element,
                        const float* plane, const Corner& corner, int32_t cornerCount) {
@@ -94,20 +109,16 @@ int32_t RecordFaceTest(RenderContext* context, Ray* ray, HitRecord* hit, RenderO
 
   const double a1 = plane[4];
   const P3 q = ToP3(corner(a1 >= 0.0 ? 0 : 2));
-  const P3 m = ToP3(corner(1));
   const P3 w = ToP3(corner(a1 >= 0.0 ? 2 : 0));
   const double s = std::fabs(a1);
-  const int32_t axis = DominantAxis(n.x, n.y, n.z);
   const P3 x = PointAt(ray, t);
-  const P3 xq = Sub(x, q);
-  const double e1 = DoubledArea(axis, xq, Sub(w, q));
-  if (e1 >= 0.0 || cornerCount == 3) {
-    const double e2 = DoubledArea(axis, Sub(m, q), xq);
-    if (!(e1 >= 0.0 && e2 >= 0.0 && e1 + e2 <= s)) return 0;
-  } else {
-    const double e3 = DoubledArea(axis, xq, Sub(ToP3(corner(3)), q));
-    if (!(e3 >= 0.0 && e3 <= e1 + std::fabs(double(plane[5])))) return 0;
+  bool inside;
+  switch (DominantAxis(n.x, n.y, n.z)) {
+    case 0: inside = InsideFace<0>(x, q, w, s, plane, corner, cornerCount); break;
+    case 1: inside = InsideFace<1>(x, q, w, s, plane, corner, cornerCount); break;
+    default: inside = InsideFace<2>(x, q, w, s, plane, corner, cornerCount); break;
   }
+  if (!inside) return 0;
   return Accept(context, ray, hit, object, element, t, x, n);
 }
 
@@ -200,9 +211,11 @@ int32_t IntersectSphere(RenderContext* context, Ray* ray, HitRecord* hit, Render
 
 int32_t IntersectTriangle(RenderContext* context, Ray* ray, HitRecord* hit, RenderObject* object, int32_t face) {
   if (Excluded(context->query, object, true)) return 0;
-  const Triangle& f = object->triangles[face];
-  const int32_t index[3] = {f.a, f.b, f.c};
-  auto corner = [object, &index](int32_t k) -> const Vector& { return object->points[index[k]]; };
+  // The corner numbers are read only when a corner is: no copy of them up front.
+  const Triangle* f = object->triangles + face;
+  auto corner = [object, f](int32_t k) -> const Vector& {
+    return object->points[k == 0 ? f->a : k == 1 ? f->b : f->c];
+  };
   return RecordFaceTest(context, ray, hit, object, object->firstTriangleIndex + face,
                         object->trianglePlanes + kTrianglePlaneReals * face, corner, 3);
 }
@@ -210,9 +223,10 @@ int32_t IntersectTriangle(RenderContext* context, Ray* ray, HitRecord* hit, Rend
 int32_t IntersectQuadrangle(RenderContext* context, Ray* ray, HitRecord* hit, RenderObject* object,
                             int32_t face) {
   if (Excluded(context->query, object, true)) return 0;
-  const Quadrangle& f = object->quadrangles[face];
-  const int32_t index[4] = {f.a, f.b, f.c, f.d};
-  auto corner = [object, &index](int32_t k) -> const Vector& { return object->points[index[k]]; };
+  const Quadrangle* f = object->quadrangles + face;
+  auto corner = [object, f](int32_t k) -> const Vector& {
+    return object->points[k == 0 ? f->a : k == 1 ? f->b : k == 2 ? f->c : f->d];
+  };
   return RecordFaceTest(context, ray, hit, object, object->firstQuadrangleIndex + face,
                         object->quadranglePlanes + kQuadranglePlaneReals * face, corner, 4);
 }

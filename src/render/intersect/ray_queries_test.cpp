@@ -137,6 +137,64 @@ TEST(FindNearestHit, AgreesWithTheQueryOverAllObjects) {
   EXPECT_GT(hits, compared / 4);
 }
 
+// A node of one mesh skips the walk of a ray whose line misses the ball round
+// the mesh's points; rays that graze the mesh where it reaches farthest from
+// its box's centre (the ball's edge) must still hit it.
+TEST(FindNearestHit, RaysGrazingAMeshAtItsFarthestCornerStillHitIt) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  for (const bool alone : {true, false}) {
+    RayTestScene scene(8);
+    // A fan of triangles round a far corner f, so that f lies on the ball.
+    const Vector f(14.0f, 3.0f, -2.0f);
+    std::vector<Vector> points = {f};
+    std::vector<Triangle> fan;
+    for (int32_t k = 0; k < 6; ++k) {
+      const float a = 1.047f * float(k);
+      points.emplace_back(std::cos(a), std::sin(a), 0.3f * float(k % 2));
+      fan.push_back({0, 1 + k, 1 + (k + 1) % 6});
+    }
+    scene.AddMesh(points, fan);
+    // Without the sphere the mesh's node is the root.
+    if (!alone) scene.AddSphere(Vector(-40.0f, 0.0f, 0.0f), 2.0f);
+    scene.Finish();
+    RenderContext& context = scene.Context();
+    int32_t hits = 0;
+    for (int32_t face = 0; face < 6; ++face) {
+      const Vector& b = points[size_t(fan[size_t(face)].b)];
+      const Vector& c = points[size_t(fan[size_t(face)].c)];
+      // A point of the face 0.5 % of the way from f towards each other corner.
+      const Vector p(f.x + 0.005f * (b.x - f.x + c.x - f.x), f.y + 0.005f * (b.y - f.y + c.y - f.y),
+                     f.z + 0.005f * (b.z - f.z + c.z - f.z));
+      const Vector& centre = scene.Object(0).centre;
+      for (int32_t r = 0; r < 200; ++r) {
+        Vector d(unit(random), unit(random), unit(random));
+        // Half the rays nearly square to the way out from the mesh, so that
+        // their lines pass just inside the ball.
+        if (r % 2) {
+          const Vector out(p.x - centre.x, p.y - centre.y, p.z - centre.z);
+          const float along = (d.x * out.x + d.y * out.y + d.z * out.z) / (out.x * out.x + out.y * out.y + out.z * out.z);
+          d = Vector(d.x - along * out.x, d.y - along * out.y, d.z - along * out.z);
+        }
+        if (Vector::Length(d) < 0.05f) continue;
+        Ray ray = MakeRay(p, d);
+        ray.origin.Set(p.x - 30.0 * ray.direction.x, p.y - 30.0 * ray.direction.y, p.z - 30.0 * ray.direction.z);
+        Ray all = ray;
+        HitRecord gridHit, allHit;
+        const int32_t a = FindNearestHit(&context, &ray, &gridHit, 0, 0, 0);
+        const int32_t h = FindNearestHitAll(&context, &all, &allHit, 1);
+        ASSERT_EQ(h, 1) << "face " << face << " ray " << r;
+        if (EdgeDistance(allHit, all) < 1e-4) continue;
+        ASSERT_EQ(a, 1) << "alone " << alone << " face " << face << " ray " << r;
+        EXPECT_EQ(gridHit.element, allHit.element) << "alone " << alone << " face " << face << " ray " << r;
+        ++hits;
+      }
+    }
+    EXPECT_GT(hits, 1000);
+    EXPECT_EQ(context.failed, 0);
+  }
+}
+
 TEST(GridNodeBuild, EightWorkersEnteringOneUnbuiltNodeShareOneGrid) {
   std::mt19937 random(8);
   RayTestScene scene(64);

@@ -30,7 +30,10 @@ inline bool Stopped(RenderContext* context, Thread* breakThread) {
   return breakThread && breakThread->TestBreak() != 0;
 }
 
-inline double SampleU(const CameraProjection& p, int32_t x) { return p.sx != 0.0f ? (x - double(p.cx)) / p.sx : 0.0; }
+inline double SampleU(const CameraProjection& p, int32_t x) {
+  const uint32_t k = uint32_t(x - p.columnUFirst);
+  return p.columnU && k < uint32_t(p.columnUCount) ? p.columnU[k] : p.ColumnU(x);
+}
 inline double SampleV(const CameraProjection& p, int32_t y) { return p.sy != 0.0f ? (y - double(p.cy)) / p.sy : 0.0; }
 
 inline void Insert(CameraProjection& p, int32_t x, float depth) {
