@@ -28,21 +28,13 @@ P3 PointAt(const Ray* ray, double t) {
           ray->origin.z + t * ray->direction.z};
 }
 
-// The doubled-area function of the face's dominant normal axis, with the signs
-// of the prepared plane records: 0 x, 1 y, 2 z.
+// The face's dominant normal axis, whose doubled areas carry the signs of the
+// prepared plane records: 0 x, 1 y, 2 z.
 int32_t DominantAxis(double nx, double ny, double nz) {
   const double ax = std::fabs(nx), ay = std::fabs(ny), az = std::fabs(nz);
   if (az > ax && az > ay) return 2;
   if (ax >= az && ax > ay) return 0;
   return 1;
-}
-
-double DoubledArea(int32_t axis, const P3& u, const P3& v) {
-  switch (axis) {
-    case 0: return u.y * v.z - u.z * v.y;
-    case 1: return u.z * v.x - u.x * v.z;
-    default: return u.y * v.x - u.x * v.y;
-  }
 }
 
 // The tests before any arithmetic: see-through objects the query skips, and
@@ -79,6 +71,19 @@ int32_t Accept(RenderContext* context, Ray* ray, HitRecord* hit, RenderObject* o
 
 const Vector& Corner(const RenderObject* object, int32_t index) { return object->points[index]; }
 
+// The two coordinates each dominant axis's doubled areas read, ordered so that
+// every area is u.a v.b - u.b v.a: the same products and differences as the
+// three-coordinate forms, without working out the coordinate they drop.
+struct AreaPlane {
+  float Vector::*fa;
+  float Vector::*fb;
+  double DVector::*da;
+  double DVector::*db;
+};
+constexpr AreaPlane kAreaPlanes[3] = {{&Vector::y, &Vector::z, &DVector::y, &DVector::z},
+                                      {&Vector::z, &Vector::x, &DVector::z, &DVector::x},
+                                      {&Vector::y, &Vector::x, &DVector::y, &DVector::x}};
+
 // The face tests over a plane record: the triangle (q, m, w) with doubled area
 // s, and for a quadrangle the corner r beyond the diagonal q-w with |a2|.
 // corner(k) gives the face's corners, read only once the plane's distance is
@@ -93,22 +98,25 @@ int32_t RecordFaceTest(RenderContext* context, Ray* ray, HitRecord* hit, RenderO
   if (!DistanceAccepted(context->query, t)) return 0;
 
   const double a1 = plane[4];
-  const P3 q = ToP3(corner(a1 >= 0.0 ? 0 : 2));
-  const P3 m = ToP3(corner(1));
-  const P3 w = ToP3(corner(a1 >= 0.0 ? 2 : 0));
+  const AreaPlane& ab = kAreaPlanes[DominantAxis(n.x, n.y, n.z)];
+  const Vector& q = corner(a1 >= 0.0 ? 0 : 2);
+  const Vector& w = corner(a1 >= 0.0 ? 2 : 0);
+  const double qa = q.*ab.fa, qb = q.*ab.fb;
   const double s = std::fabs(a1);
-  const int32_t axis = DominantAxis(n.x, n.y, n.z);
-  const P3 x = PointAt(ray, t);
-  const P3 xq = Sub(x, q);
-  const double e1 = DoubledArea(axis, xq, Sub(w, q));
+  const double xa = ray->origin.*ab.da + t * ray->direction.*ab.da;
+  const double xb = ray->origin.*ab.db + t * ray->direction.*ab.db;
+  const double ua = xa - qa, ub = xb - qb;
+  const double e1 = ua * (double(w.*ab.fb) - qb) - ub * (double(w.*ab.fa) - qa);
   if (e1 >= 0.0 || cornerCount == 3) {
-    const double e2 = DoubledArea(axis, Sub(m, q), xq);
+    const Vector& m = corner(1);
+    const double e2 = (double(m.*ab.fa) - qa) * ub - (double(m.*ab.fb) - qb) * ua;
     if (!(e1 >= 0.0 && e2 >= 0.0 && e1 + e2 <= s)) return 0;
   } else {
-    const double e3 = DoubledArea(axis, xq, Sub(ToP3(corner(3)), q));
+    const Vector& r = corner(3);
+    const double e3 = ua * (double(r.*ab.fb) - qb) - ub * (double(r.*ab.fa) - qa);
     if (!(e3 >= 0.0 && e3 <= e1 + std::fabs(double(plane[5])))) return 0;
   }
-  return Accept(context, ray, hit, object, element, t, x, n);
+  return Accept(context, ray, hit, object, element, t, PointAt(ray, t), n);
 }
 
 // The plane and the barycentric test from the points (e0 = p2 - p0, e1 = p1 - p0).
