@@ -1,38 +1,44 @@
 #include "platform/math/box.h"
 
-#include <initializer_list>
-
 namespace vorlan {
 namespace {
 
-float& Component(Vector& v, int32_t axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
-float Component(const Vector& v, int32_t axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
-
-bool Beyond(const Vector& p, int32_t axis, float plane, bool low) {
-  return low ? Component(p, axis) < plane : Component(p, axis) > plane;
-}
-
-bool InsideBox(const Vector& min, const Vector& max, const Vector& p) {
-  return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y && p.z >= min.z &&
-         p.z <= max.z;
+bool InsideBox(const float* min, const float* max, const float* p) {
+  return p[0] >= min[0] && p[0] <= max[0] && p[1] >= min[1] && p[1] <= max[1] && p[2] >= min[2] &&
+         p[2] <= max[2];
 }
 
 // Moves 'outside' onto the plane when the segment crosses it within the face.
-void ClipEnd(const Vector& min, const Vector& max, int32_t axis, float plane, Vector& outside,
-             const Vector& inside) {
-  const double a = Component(outside, axis), b = Component(inside, axis);
+// The axis is a template argument so that the grids' many clips pick their
+// coordinates without a branch.
+template <int32_t kAxis>
+void ClipEnd(const float* min, const float* max, float plane, float* outside, const float* inside) {
+  const double a = outside[kAxis], b = inside[kAxis];
   const double t = (double(plane) - a) / (b - a);
-  Vector hit;
-  for (int32_t k = 0; k < 3; ++k) {
-    const double o = Component(outside, k);
-    Component(hit, k) = k == axis ? plane : float(o + t * (double(Component(inside, k)) - o));
-  }
-  for (int32_t k = 0; k < 3; ++k) {
-    if (k == axis) continue;
-    const float c = Component(hit, k);
-    if (!(c >= Component(min, k) && c <= Component(max, k))) return;
-  }
-  outside = hit;
+  const auto along = [&](int32_t k) {
+    const double o = outside[k];
+    return k == kAxis ? plane : float(o + t * (double(inside[k]) - o));
+  };
+  const float h0 = along(0), h1 = along(1), h2 = along(2);
+  const auto within = [&](int32_t k, float h) {
+    return k == kAxis || (h >= min[k] && h <= max[k]);
+  };
+  if (!(within(0, h0) && within(1, h1) && within(2, h2))) return;
+  outside[0] = h0;
+  outside[1] = h1;
+  outside[2] = h2;
+}
+
+// One face: false when both ends lie beyond it.
+template <int32_t kAxis, bool kLow>
+bool ClipAtFace(const float* min, const float* max, float* p1, float* p2) {
+  const float plane = kLow ? min[kAxis] : max[kAxis];
+  const bool out1 = kLow ? p1[kAxis] < plane : p1[kAxis] > plane;
+  const bool out2 = kLow ? p2[kAxis] < plane : p2[kAxis] > plane;
+  if (out1 && out2) return false;
+  if (out1) ClipEnd<kAxis>(min, max, plane, p1, p2);
+  if (out2) ClipEnd<kAxis>(min, max, plane, p2, p1);
+  return true;
 }
 
 }  // namespace
@@ -64,18 +70,15 @@ void BoxFromCenterSize(const Vector& centre, const Vector& halfSize, Vector& min
 }
 
 int32_t ClipSegmentToBox(const Vector& min, const Vector& max, Vector* p1, Vector* p2) {
-  static constexpr int32_t kAxes[3] = {2, 0, 1};
-  for (const int32_t axis : kAxes) {
-    for (const bool low : {true, false}) {
-      const float plane = Component(low ? min : max, axis);
-      const bool out1 = Beyond(*p1, axis, plane, low);
-      const bool out2 = Beyond(*p2, axis, plane, low);
-      if (out1 && out2) return 0;
-      if (out1) ClipEnd(min, max, axis, plane, *p1, *p2);
-      if (out2) ClipEnd(min, max, axis, plane, *p2, *p1);
-    }
-  }
-  return InsideBox(min, max, *p1) && InsideBox(min, max, *p2) ? 1 : 0;
+  const float lo[3] = {min.x, min.y, min.z}, hi[3] = {max.x, max.y, max.z};
+  float a[3] = {p1->x, p1->y, p1->z}, b[3] = {p2->x, p2->y, p2->z};
+  const bool crossing =
+      ClipAtFace<2, true>(lo, hi, a, b) && ClipAtFace<2, false>(lo, hi, a, b) &&
+      ClipAtFace<0, true>(lo, hi, a, b) && ClipAtFace<0, false>(lo, hi, a, b) &&
+      ClipAtFace<1, true>(lo, hi, a, b) && ClipAtFace<1, false>(lo, hi, a, b);
+  *p1 = Vector(a[0], a[1], a[2]);
+  *p2 = Vector(b[0], b[1], b[2]);
+  return crossing && InsideBox(lo, hi, a) && InsideBox(lo, hi, b) ? 1 : 0;
 }
 
 }  // namespace vorlan
