@@ -209,8 +209,9 @@ int32_t IntersectSphere(RenderContext* context, Ray* ray, HitRecord* hit, Render
 int32_t IntersectTriangle(RenderContext* context, Ray* ray, HitRecord* hit, RenderObject* object, int32_t face) {
   if (Excluded(context->query, object, true)) return 0;
   const Triangle& f = object->triangles[face];
-  const int32_t index[3] = {f.a, f.b, f.c};
-  auto corner = [object, &index](int32_t k) -> const Vector& { return object->points[index[k]]; };
+  auto corner = [object, &f](int32_t k) -> const Vector& {
+    return object->points[k == 0 ? f.a : k == 1 ? f.b : f.c];
+  };
   return RecordFaceTest(context, ray, hit, object, object->firstTriangleIndex + face,
                         object->trianglePlanes + kTrianglePlaneReals * face, corner, 3);
 }
@@ -219,8 +220,9 @@ int32_t IntersectQuadrangle(RenderContext* context, Ray* ray, HitRecord* hit, Re
                             int32_t face) {
   if (Excluded(context->query, object, true)) return 0;
   const Quadrangle& f = object->quadrangles[face];
-  const int32_t index[4] = {f.a, f.b, f.c, f.d};
-  auto corner = [object, &index](int32_t k) -> const Vector& { return object->points[index[k]]; };
+  auto corner = [object, &f](int32_t k) -> const Vector& {
+    return object->points[k == 0 ? f.a : k == 1 ? f.b : k == 2 ? f.c : f.d];
+  };
   return RecordFaceTest(context, ray, hit, object, object->firstQuadrangleIndex + face,
                         object->quadranglePlanes + kQuadranglePlaneReals * face, corner, 4);
 }
