@@ -92,9 +92,10 @@ TEST(IntersectSphere, ARayLeavingItsOwnSphereFindsTheExitOnlyBeyondOne) {
   }
 }
 
-// The unit square in the xy plane, wound both ways, split at the diagonal P0-P2.
+// The unit square, wound both ways and split at the diagonal P0-P2, in each of
+// the three axis planes: the doubled areas are taken over the two coordinates
+// the face's dominant normal axis leaves.
 TEST(IntersectQuadrangle, BothTrianglesAndTheDiagonalAreHit) {
-  const std::vector<Vector> points = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
   struct Case {
     const char* what;
     float x, y;
@@ -104,21 +105,37 @@ TEST(IntersectQuadrangle, BothTrianglesAndTheDiagonalAreHit) {
       {"near P3", 0.01f, 0.98f, 1},      {"near P1", 0.98f, 0.01f, 1},     {"left", -0.1f, 0.5f, 0},
       {"above", 0.5f, 1.1f, 0},          {"right", 1.1f, 0.5f, 0},        {"below", 0.5f, -0.1f, 0},
   };
-  for (const Quadrangle& winding : {Quadrangle{0, 1, 2, 3}, Quadrangle{2, 1, 0, 3}, Quadrangle{0, 3, 2, 1}}) {
-    RayTestScene scene;
-    RenderObject& mesh = scene.AddMesh(points, {}, {winding});
-    scene.Finish();
-    RenderContext& context = scene.Context();
-    for (const Case& c : cases) {
-      for (const float dz : {1.0f, -1.0f}) {
-        Ray ray = MakeRay(Vector(c.x, c.y, -3 * dz), Vector(0, 0, dz));
-        HitRecord hit;
-        context.BeginQuery(kFar, 0, 0, 0);
-        EXPECT_EQ(IntersectQuadrangle(&context, &ray, &hit, &mesh, 0), c.hit) << c.what << " " << winding.a;
-        context.BeginQuery(kFar, 0, 0, 0);
-        EXPECT_EQ(IntersectQuadrangleDirect(&context, &ray, &hit, &mesh, 0), c.hit) << c.what << " " << winding.a;
-        if (c.hit) {
-          EXPECT_EQ(hit.element, mesh.firstQuadrangleIndex);
+  // (u, v) in the square's plane and w along its normal, for a normal along z, x and y.
+  const std::vector<Vector (*)(float, float, float)> planes = {
+      [](float u, float v, float w) { return Vector(u, v, w); },
+      [](float u, float v, float w) { return Vector(w, u, v); },
+      [](float u, float v, float w) { return Vector(v, w, u); },
+  };
+  for (size_t axis = 0; axis < planes.size(); ++axis) {
+    const auto place = planes[axis];
+    const std::vector<Vector> points = {place(0, 0, 0), place(1, 0, 0), place(1, 1, 0), place(0, 1, 0)};
+    for (const Quadrangle& winding : {Quadrangle{0, 1, 2, 3}, Quadrangle{2, 1, 0, 3}, Quadrangle{0, 3, 2, 1}}) {
+      RayTestScene scene;
+      RenderObject& mesh = scene.AddMesh(points, {}, {winding});
+      scene.Finish();
+      RenderContext& context = scene.Context();
+      for (const Case& c : cases) {
+        for (const float dz : {1.0f, -1.0f}) {
+          Ray ray = MakeRay(place(c.x, c.y, -3 * dz), place(0, 0, dz));
+          HitRecord hit;
+          context.BeginQuery(kFar, 0, 0, 0);
+          EXPECT_EQ(IntersectQuadrangle(&context, &ray, &hit, &mesh, 0), c.hit)
+              << c.what << " plane " << axis << " winding " << winding.a;
+          if (c.hit) {
+            EXPECT_EQ(hit.element, mesh.firstQuadrangleIndex);
+            const Vector at = place(c.x, c.y, 0);
+            EXPECT_NEAR(hit.point.x, at.x, 1e-6) << c.what << " plane " << axis;
+            EXPECT_NEAR(hit.point.y, at.y, 1e-6) << c.what << " plane " << axis;
+            EXPECT_NEAR(hit.point.z, at.z, 1e-6) << c.what << " plane " << axis;
+          }
+          context.BeginQuery(kFar, 0, 0, 0);
+          EXPECT_EQ(IntersectQuadrangleDirect(&context, &ray, &hit, &mesh, 0), c.hit)
+              << c.what << " plane " << axis << " winding " << winding.a;
         }
       }
     }
