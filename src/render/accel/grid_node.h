@@ -55,7 +55,9 @@ struct GridNode {
 
   // Walks the cells along p0..p1, which lies inside the box: 1 when a hit was
   // found. Builds the grid first; a failed build sets the context's failure flag.
-  int32_t Traverse(Ray* ray, HitRecord* hit, const Vector& p0, const Vector& p1, RenderContext* context);
+  // ballMet: the caller found that the ray's line meets the ball already.
+  int32_t Traverse(Ray* ray, HitRecord* hit, const Vector& p0, const Vector& p1, RenderContext* context,
+                   bool ballMet = false);
   // Clips p1..p2 to the box in place: 1 when something is left.
   int32_t ClipSegment(Vector* p1, Vector* p2) const;
   // 1 when the node has its cells, 0 when they could not be made (no memory or

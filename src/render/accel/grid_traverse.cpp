@@ -54,21 +54,24 @@ bool Blocked(const RayQuery& query, const Ray* ray) {
 struct MeshRun {
   RenderObject* mesh = nullptr;
   int32_t first = 0;  // element of the mesh's first face
-  int32_t faces = 0;
+  int32_t faces = 0;  // 0 until a mesh is set, so that no element is held
   uint32_t* tested = nullptr;
+  // The query skips all of the mesh's faces.
+  bool excluded = false;
 
-  bool Holds(int32_t element) const { return mesh && uint32_t(element - first) < uint32_t(faces); }
+  bool Holds(int32_t element) const { return uint32_t(element - first) < uint32_t(faces); }
 };
 
 // Tests a face of a mesh whose mailbox byte is the query's already, once per
 // query when the mesh has bit sets; 1 when it was hit.
 __attribute__((always_inline)) inline int32_t TestMeshFace(RenderContext* context, Ray* ray, HitRecord* hit,
-                                                          const MeshRun& run, int32_t local) {
+                                                           const MeshRun& run, int32_t local) {
+  if (run.excluded) return 0;
   RenderObject* object = run.mesh;
   auto test = [&] {
     return local < object->triangleCount
-               ? IntersectTriangle(context, ray, hit, object, local)
-               : IntersectQuadrangle(context, ray, hit, object, local - object->triangleCount);
+               ? IntersectTriangleOf(context, ray, hit, object, local)
+               : IntersectQuadrangleOf(context, ray, hit, object, local - object->triangleCount);
   };
   // A mesh prepared without bit sets is tested at every meeting.
   if (!run.tested) return test();
@@ -100,12 +103,14 @@ int32_t TestElement(RenderContext* context, Ray* ray, HitRecord* hit, int32_t el
   run->first = object->firstTriangleIndex;
   run->faces = object->triangleCount + object->quadrangleCount;
   run->tested = tested;
+  run->excluded = QueryExcludes(context, object);
   return TestMeshFace(context, ray, hit, *run, element - run->first);
 }
 
 }  // namespace
 
-int32_t GridNode::Traverse(Ray* ray, HitRecord* hit, const Vector& p0, const Vector& p1, RenderContext* context) {
+int32_t GridNode::Traverse(Ray* ray, HitRecord* hit, const Vector& p0, const Vector& p1, RenderContext* context,
+                           bool ballMet) {
   const int32_t* table = cells.load(std::memory_order_acquire);
   if (!table) {
     if (!Build(context)) {
@@ -115,7 +120,7 @@ int32_t GridNode::Traverse(Ray* ray, HitRecord* hit, const Vector& p0, const Vec
     table = cells.load(std::memory_order_acquire);
   }
   // The walk would meet no face: it ends as a walk without a hit does.
-  if (ballRadius > 0.0f && MissesBall(*this, ray)) return context->query.foundBeyond;
+  if (!ballMet && ballRadius > 0.0f && MissesBall(*this, ray)) return context->query.foundBeyond;
 
   const int32_t n[3] = {nx, ny, nz};
   const float lo[3] = {min.x, min.y, min.z};
@@ -168,6 +173,7 @@ int32_t GridNode::VisitCell(Ray* ray, HitRecord* hit, const int32_t* list, int32
   MeshRun run;
   for (int32_t k = list[0]; k >= 1; --k) {
     const int32_t item = list[k];
+    int32_t met;
     if (item > kChildItem) {
       const int32_t index = item - kChildItem;
       uint8_t& box = query.mailbox[context->scene.objectCount + index];
@@ -180,22 +186,25 @@ int32_t GridNode::VisitCell(Ray* ray, HitRecord* hit, const int32_t* list, int32
       // A built child of one mesh that the ray's line misses would walk no
       // face and answer the query's found-beyond flag: while that is 0 its
       // segment need not be clipped.
-      if (!query.foundBeyond && child.cells.load(std::memory_order_acquire) && child.ballRadius > 0.0f &&
-          MissesBall(child, ray)) {
-        continue;
-      }
+      const bool ballTested =
+          !query.foundBeyond && child.cells.load(std::memory_order_acquire) && child.ballRadius > 0.0f;
+      if (ballTested && MissesBall(child, ray)) continue;
       const double reach = std::min(query.nearestDistance, LeavingDistance(child, ray));
       Vector a(float(ray->origin.x), float(ray->origin.y), float(ray->origin.z));
       Vector b(float(ray->origin.x + ray->direction.x * reach), float(ray->origin.y + ray->direction.y * reach),
                float(ray->origin.z + ray->direction.z * reach));
       if (!child.ClipSegment(&a, &b)) continue;
-      if (child.Traverse(ray, hit, a, b, context)) found = true;
+      met = child.Traverse(ray, hit, a, b, context, ballTested);
       if (context->failed) return 0;
-    } else if (run.Holds(item) ? TestMeshFace(context, ray, hit, run, item - run.first)
-                               : TestElement(context, ray, hit, item, &run)) {
-      found = true;
+    } else {
+      met = run.Holds(item) ? TestMeshFace(context, ray, hit, run, item - run.first)
+                            : TestElement(context, ray, hit, item, &run);
     }
-    if (found && Blocked(query, ray)) return 1;
+    // Only a hit can block the ray: an item without one leaves the weights.
+    if (met) {
+      found = true;
+      if (Blocked(query, ray)) return 1;
+    }
   }
   if (query.shadowMode || !found) return 0;
   // A hit counts as final only inside this cell: a nearer one may still lie in

@@ -209,8 +209,22 @@ int32_t IntersectSphere(RenderContext* context, Ray* ray, HitRecord* hit, Render
   return Accept(context, ray, hit, object, object->firstTriangleIndex, t, x, n);
 }
 
+bool QueryExcludes(const RenderContext* context, const RenderObject* object) {
+  return Excluded(context->query, object, true);
+}
+
 int32_t IntersectTriangle(RenderContext* context, Ray* ray, HitRecord* hit, RenderObject* object, int32_t face) {
   if (Excluded(context->query, object, true)) return 0;
+  return IntersectTriangleOf(context, ray, hit, object, face);
+}
+
+int32_t IntersectQuadrangle(RenderContext* context, Ray* ray, HitRecord* hit, RenderObject* object,
+                            int32_t face) {
+  if (Excluded(context->query, object, true)) return 0;
+  return IntersectQuadrangleOf(context, ray, hit, object, face);
+}
+
+int32_t IntersectTriangleOf(RenderContext* context, Ray* ray, HitRecord* hit, RenderObject* object, int32_t face) {
   // The corner numbers are read only when a corner is: no copy of them up front.
   const Triangle* f = object->triangles + face;
   auto corner = [object, f](int32_t k) -> const Vector& {
@@ -220,9 +234,8 @@ int32_t IntersectTriangle(RenderContext* context, Ray* ray, HitRecord* hit, Rend
                         object->trianglePlanes + kTrianglePlaneReals * face, corner, 3);
 }
 
-int32_t IntersectQuadrangle(RenderContext* context, Ray* ray, HitRecord* hit, RenderObject* object,
-                            int32_t face) {
-  if (Excluded(context->query, object, true)) return 0;
+int32_t IntersectQuadrangleOf(RenderContext* context, Ray* ray, HitRecord* hit, RenderObject* object,
+                              int32_t face) {
   const Quadrangle* f = object->quadrangles + face;
   auto corner = [object, f](int32_t k) -> const Vector& {
     return object->points[k == 0 ? f->a : k == 1 ? f->b : k == 2 ? f->c : f->d];

@@ -21,6 +21,13 @@ int32_t IntersectSphere(RenderContext* context, Ray* ray, HitRecord* hit, Render
 // Over the prepared plane records (normal, d, doubled areas).
 int32_t IntersectTriangle(RenderContext* context, Ray* ray, HitRecord* hit, RenderObject* object, int32_t face);
 int32_t IntersectQuadrangle(RenderContext* context, Ray* ray, HitRecord* hit, RenderObject* object, int32_t face);
+// True when the query skips all of the object's faces (see-through objects it
+// skips, objects without shadows in a shadow query).
+bool QueryExcludes(const RenderContext* context, const RenderObject* object);
+// The two above without that check, for a caller that made it once per object.
+int32_t IntersectTriangleOf(RenderContext* context, Ray* ray, HitRecord* hit, RenderObject* object, int32_t face);
+int32_t IntersectQuadrangleOf(RenderContext* context, Ray* ray, HitRecord* hit, RenderObject* object,
+                              int32_t face);
 // The plane from the points; for the queries that go without preparation.
 int32_t IntersectTriangleDirect(RenderContext* context, Ray* ray, HitRecord* hit, RenderObject* object,
                                 int32_t face);

@@ -286,6 +286,44 @@ TEST_F(ShadowRayTest, ParallelLightsEndAtTheGivenDistanceAndFloorsBlock) {
   }
 }
 
+// Two meshes with the same square at z 5, so that their faces share every
+// cell. Whether a query skips a mesh is settled once per mesh met in a cell:
+// a skipped mesh's faces must not make the next mesh's skipped too, nor stay
+// marked as tested for the next query.
+TEST_F(ShadowRayTest, MeshesSkippedByAQueryLeaveTheOtherMeshesAndTheNextQueryAlone) {
+  const std::vector<Vector> square{{-2, -2, 5}, {2, -2, 5}, {2, 2, 5}, {-2, 2, 5}};
+  struct Case {
+    uint8_t aCasts, bCasts;
+    float through;
+  };
+  for (const Case& c : {Case{0, 1, 0.0f}, Case{1, 0, 0.0f}, Case{0, 0, 1.0f}, Case{1, 1, 0.0f}}) {
+    RayTestScene scene;
+    RenderObject& a = scene.AddMesh(square, {{0, 1, 2}, {0, 2, 3}});
+    RenderObject& b = scene.AddMesh(square, {{0, 1, 2}, {0, 2, 3}});
+    scene.Finish();
+    a.castsShadows = c.aCasts;
+    b.castsShadows = c.bCasts;
+    RenderContext& context = scene.Context();
+    const RenderLight light = PointLight(Vector(0.3f, 0.2f, 20));
+    Vector colour(1, 1, 1);
+    TraceShadowRay(&context, &light, Vector(0.3f, 0.2f, 0), Vector(0, 0, 1), 20, 0, &colour);
+    EXPECT_EQ(colour.x, c.through) << int(c.aCasts) << int(c.bCasts);
+
+    // The nearest hit after it still meets the square; a see-through mesh is
+    // skipped on request and the other one met.
+    Ray ray = MakeRay(Vector(0.3f, 0.2f, 0), Vector(0, 0, 1));
+    HitRecord hit;
+    ASSERT_EQ(FindNearestHit(&context, &ray, &hit, 0, 0, 0), 1);
+    EXPECT_NEAR(hit.point.z, 5.0, 1e-6);
+    for (RenderObject* glass : {&a, &b}) {
+      glass->seeThrough = 1;
+      ASSERT_EQ(FindNearestHit(&context, &ray, &hit, 0, 0, 1), 1);
+      EXPECT_EQ(hit.object, glass == &a ? &b : &a);
+      glass->seeThrough = 0;
+    }
+  }
+}
+
 TEST(FindNearestHitAll, MeshesBehindTheOriginAreStillTestedAndPlanesOnRequest) {
   RayTestScene scene;
   scene.AddFloor(Vector(0, 0, 0), Vector(0, 1, 0));
