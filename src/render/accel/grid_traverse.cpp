@@ -155,6 +155,13 @@ int32_t GridNode::Traverse(Ray* ray, HitRecord* hit, const Vector& p0, const Vec
       if (const int32_t offset = table[at[2] + nz * (at[1] + ny * at[0])]) {
         if (VisitCell(ray, hit, table + offset, at[0], at[1], at[2], context)) return 1;
         if (context->failed) return 0;
+        // The best hit, met in an earlier cell, lies in this one: a nearer hit
+        // would have been met by now, as for a hit met in its own cell.
+        if (context->query.foundBeyond && CellOf(float(hit->point.x), min.x, cellsPerUnit.x) == at[0] &&
+            CellOf(float(hit->point.y), min.y, cellsPerUnit.y) == at[1] &&
+            CellOf(float(hit->point.z), min.z, cellsPerUnit.z) == at[2]) {
+          return 1;
+        }
       }
     }
     if ((left[0] < 1 && left[1] < 1 && left[2] < 1) || total-- <= 0) return context->query.foundBeyond;
