@@ -191,10 +191,10 @@ int32_t GridNode::VisitCell(Ray* ray, HitRecord* hit, const int32_t* list, int32
       // 9e18 away would leave the clipped ends without a single exact digit.
       GridNode& child = context->gridNodes[index];
       // A built child of one mesh that the ray's line misses would walk no
-      // face and answer the query's found-beyond flag: while that is 0 its
-      // segment need not be clipped.
-      const bool ballTested =
-          !query.foundBeyond && child.cells.load(std::memory_order_acquire) && child.ballRadius > 0.0f;
+      // face and answer the query's found-beyond flag, so its segment need
+      // not be clipped. With the flag set that answer would count as a hit
+      // here, whose cell the walk checks after the visit anyway.
+      const bool ballTested = child.cells.load(std::memory_order_acquire) && child.ballRadius > 0.0f;
       if (ballTested && MissesBall(child, ray)) continue;
       const double reach = std::min(query.nearestDistance, LeavingDistance(child, ray));
       Vector a(float(ray->origin.x), float(ray->origin.y), float(ray->origin.z));
