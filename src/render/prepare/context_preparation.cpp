@@ -77,10 +77,11 @@ Vector RenderContext::DisplacePoint(RenderObject* object, const Vector& point, c
 // quadrangles, the table and the meshes. The node set reads only the objects'
 // boxes, which the splits leave alone: with trace the building thread makes
 // it while the helpers split, so that only the root's grid is left for the
-// object step.
+// object step. A large scene has it made on a thread of its own already
+// (Build), which the object step waits for.
 int32_t RenderContext::SplitQuadrangles(int32_t trace) {
   std::function<int32_t()> nodeSet;
-  if (trace && workerCount > 1) {
+  if (trace && workerCount > 1 && !nodeSetThread) {
     nodeSet = [this] {
       nodeSetBuilt = BuildAccelerationStructure();
       return nodeSetBuilt;
@@ -109,6 +110,7 @@ int32_t RenderContext::BuildElementTable(int32_t trace) {
 // it kept the others waiting for it. Meshes out of view keep their plane
 // records and normals for the grid build that first enters them.
 int32_t RenderContext::PrepareObjects(int32_t trace) {
+  if (JoinNodeSetThread() && !nodeSetBuilt) return 0;
   std::function<int32_t()> rootGrid;
   if (trace && workerCount > 1) {
     rootGrid = [this] {
