@@ -110,10 +110,12 @@ int32_t RenderContext::BuildElementTable(int32_t trace) {
 // it kept the others waiting for it. Meshes out of view keep their plane
 // records and normals for the grid build that first enters them.
 int32_t RenderContext::PrepareObjects(int32_t trace) {
-  if (JoinNodeSetThread() && !nodeSetBuilt) return 0;
   std::function<int32_t()> rootGrid;
   if (trace && workerCount > 1) {
     rootGrid = [this] {
+      // A large scene's node set may still be on its own thread, beside the
+      // helpers' first meshes, which read no node.
+      if (JoinNodeSetThread() && !nodeSetBuilt) return 0;
       if (!nodeSetBuilt) nodeSetBuilt = BuildAccelerationStructure();
       if (nodeSetBuilt && gridNodes && gridNodeCount > 0 && !GridListsMeshes(gridNodes[0], scene) &&
           !gridNodes[0].Build(this)) {
