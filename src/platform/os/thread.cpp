@@ -33,10 +33,14 @@ void NotifyFinished() {
   finished.notify_all();
 }
 
-// Sleeps at most `slice` or until some thread finishes.
-void WaitForAnyFinish(std::chrono::milliseconds slice) {
+// Sleeps at most `slice` or until done() holds. done() is asked under the
+// finish lock, which a finishing thread takes after clearing its running word:
+// a finish between the caller's own check and the sleep is not missed, which
+// cost the picture hand-out up to its whole slice.
+template <class Done>
+void WaitForAnyFinish(std::chrono::milliseconds slice, const Done& done) {
   std::unique_lock<std::mutex> lock(finishMutex);
-  finished.wait_for(lock, slice);
+  finished.wait_for(lock, slice, done);
 }
 
 // Between polls the GUI thread handles its events, so a worker that needs a
@@ -125,7 +129,7 @@ int32_t Thread::Wait() {
   // No priority boost here: an unprivileged process may not raise it.
   while (running_.load() != 0) {
     PumpIfGui();
-    WaitForAnyFinish(std::chrono::milliseconds(1));
+    WaitForAnyFinish(std::chrono::milliseconds(1), [this] { return running_.load() == 0; });
   }
   JoinHandle();
   return result_.load();
@@ -172,7 +176,7 @@ void ThreadGroup::WaitAll() {
         return;
       }
       PumpIfGui();
-      WaitForAnyFinish(std::chrono::milliseconds(10));
+      WaitForAnyFinish(std::chrono::milliseconds(10), [this, i] { return !threads_[i]->IsRunning(); });
     }
     threads_[i]->Wait();
   }
@@ -188,7 +192,12 @@ Thread* ThreadGroup::WaitAny() {
     for (int32_t i = 0; i < count_; ++i) {
       if (!threads_[i]->IsRunning()) return threads_[i];
     }
-    WaitForAnyFinish(std::chrono::milliseconds(100));
+    WaitForAnyFinish(std::chrono::milliseconds(100), [this] {
+      for (int32_t i = 0; i < count_; ++i) {
+        if (!threads_[i]->IsRunning()) return true;
+      }
+      return false;
+    });
   }
 }
 

@@ -3,6 +3,7 @@
 // context is built from the frame's scene data (Build), which also prepares
 // what all workers share; every further worker's context copies it (CopyFrom)
 // and owns only its line buffers, query state and projection clone.
+#include <atomic>
 #include <cstdint>
 
 #include "materials/shading/shading_record.h"
@@ -93,6 +94,11 @@ struct RenderContext {
   virtual int32_t BuildAccelerationStructure();
   // Set when the acceleration structure was built beside the quadrangle splits.
   int32_t nodeSetBuilt = 0;
+  // During the build of a large scene with several workers: the thread making
+  // the node set beside the splits and the element table; null otherwise.
+  Thread* nodeSetThread = nullptr;
+  // 1 when it waited for that thread, whose result is then in nodeSetBuilt.
+  int32_t JoinNodeSetThread();
   virtual int32_t BuildShadowMaps();
   // The sample box of a camera-space triangle: first and last column and line.
   void TriangleLineRange(const Vector& p0, const Vector& p1, const Vector& p2, int32_t* firstColumn,
@@ -108,7 +114,8 @@ struct RenderContext {
   void ResetQuery(int32_t originElement);
 
   char documentPath[kPathBytes] = {};
-  int32_t breakLatch = 0;
+  // The node set's own thread asks the break test beside the building thread.
+  std::atomic<int32_t> breakLatch{0};
   int32_t failed = 0;  // set when a grid node cannot be built while rendering
   CameraProjection* projection = nullptr;
   // Copy of the frame's leading scene data; the arrays stay in the frame pool,

@@ -3,15 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <new>
 
 #include "platform/bitmaps/render_image.h"
 #include "platform/os/memory.h"
+#include "platform/os/thread.h"
 #include "render/camera/oblique_projection.h"
 #include "render/camera/panorama_projection.h"
 #include "render/camera/parallel_projection.h"
 #include "render/camera/central_projection.h"
 #include "render/context/render_context.h"
+#include "render/prepare/mesh_preparation.h"
 #include "render/prepare/mesh_records.h"
 #include "render/render_progress.h"
 #include "scene/material.h"
@@ -42,7 +45,38 @@ void NudgeCamera(Matrix* camera) {
   }
 }
 
+// Runs one job on its own thread; waits for it when it goes.
+class JobThread : public Thread {
+ public:
+  explicit JobThread(std::function<void()> job) : job_(std::move(job)) {}
+  ~JobThread() override { Wait(); }
+  int32_t Main() override {
+    job_();
+    return 1;
+  }
+
+ private:
+  std::function<void()> job_;
+};
+
+// A scene the preparation shares out over helper threads: more faces than one run.
+bool PreparedOnHelpers(const RenderSceneData& scene) {
+  int64_t faces = 0;
+  for (int32_t k = 0; k < scene.objectCount; ++k) {
+    const RenderObject& o = scene.objects[k];
+    if (o.kind == RENDER_MESH) faces += std::max(o.triangleCount, 0) + std::max(o.quadrangleCount, 0);
+  }
+  return faces > PreparationThreads{}.facesPerTask;
+}
+
 }  // namespace
+
+int32_t RenderContext::JoinNodeSetThread() {
+  if (!nodeSetThread) return 0;
+  nodeSetThread->Wait();
+  nodeSetThread = nullptr;
+  return 1;
+}
 
 int32_t RenderContext::Build() {
   nodeSetBuilt = 0;
@@ -104,8 +138,19 @@ int32_t RenderContext::Build() {
 
   if (!AllocateLineBuffers() || !MakeColumnTable()) return kBuildNoMemory;
   if (TestBreak()) return kBuildStopped;
-  if (!DisplaceMeshes() || !SplitQuadrangles(trace) || !BuildElementTable(trace) || !PrepareObjects(trace) ||
-      (trace && !nodeSetBuilt && !BuildAccelerationStructure()) ||
+  if (!DisplaceMeshes()) return kBuildNoMemory;
+  // The node set reads only the objects' boxes, which neither the splits nor
+  // the element table change: on a large scene it takes a thread of its own
+  // through both steps instead of holding up the splits on the building thread.
+  JobThread nodeSet([this] { nodeSetBuilt = BuildAccelerationStructure(); });
+  struct Joined {
+    RenderContext* context;
+    ~Joined() { context->JoinNodeSetThread(); }
+  } joined{this};
+  if (trace && workerCount > 1 && PreparedOnHelpers(scene) && nodeSet.Start(true, 0)) nodeSetThread = &nodeSet;
+  if (!SplitQuadrangles(trace) || !BuildElementTable(trace) || !PrepareObjects(trace)) return kBuildNoMemory;
+  if (JoinNodeSetThread() && !nodeSetBuilt) return kBuildNoMemory;
+  if ((trace && !nodeSetBuilt && !BuildAccelerationStructure()) ||
       !MakeRecordsOfMeshesWithoutNode(scene.objects, scene.objectCount, scene.pool, elementTable)) {
     return kBuildNoMemory;
   }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "alloc_failure.h"
@@ -85,6 +86,18 @@ class RenderContextTest : public testing::ConvertFixture {
     frame.camera = Matrix();
     frame.firstMaterial = document.GetFirstMaterial();
   }
+  // A strip of more triangles than one preparation run takes, in front of the camera.
+  void AddLargeStrip(int32_t triangles) {
+    std::vector<Vector> points;
+    std::vector<Triangle> faces;
+    for (int32_t k = 0; k < triangles / 2 + 1; ++k) {
+      const float x = -50.0f + 100.0f * float(k) / float(triangles / 2);
+      points.emplace_back(x, -5.0f, 300.0f);
+      points.emplace_back(x, 5.0f, 300.0f);
+    }
+    for (int32_t k = 0; k + 2 < int32_t(points.size()); ++k) faces.push_back({k, k + 1, k + 2});
+    AddMesh(points, faces);
+  }
   void InitContext(RenderContext* context, int32_t index = 0, int32_t count = 1) {
     context->Init(index, count, "/scenes", &frame.params, nullptr, &output, nullptr, &frame, &sharedWord);
   }
@@ -126,32 +139,56 @@ class CountingNodeSetContext : public RenderContext {
     ++nodeSets;
     return failNodeSet ? 0 : RenderContext::BuildAccelerationStructure();
   }
+  int32_t SplitQuadrangles(int32_t trace) override { return failSplits ? 0 : RenderContext::SplitQuadrangles(trace); }
   int32_t nodeSets = 0;
   int32_t failNodeSet = 0;
+  int32_t failSplits = 0;
 };
 
+
 // With several workers the building thread makes the node set while the
-// helpers split the quadrangles, and the root's grid while they prepare the
-// meshes, so that no worker waits for it; with one after the objects, the
+// helpers split the quadrangles (a large scene: on a thread of its own beside
+// the splits and the element table), and the root's grid while they prepare
+// the meshes, so that no worker waits for it; with one after the objects, the
 // grids left to the queries. Either way once, and its failure fails the build.
 TEST_F(RenderContextTest, TheNodeSetIsBuiltOnceBesideThePreparationWithSeveralWorkers) {
   for (int32_t i = 0; i < 3; ++i) AddSphere(20.0f)->SetPosition(-60.0f + 60.0f * float(i), 0.0f, 300.0f);
-  ConvertFrame();
-  for (const int32_t workers : {1, 4}) {
-    for (const int32_t fail : {0, 1}) {
-      CountingNodeSetContext context;
-      InitContext(&context, 0, workers);
-      context.failNodeSet = fail;
-      EXPECT_EQ(context.Build(), fail) << workers << " workers";
-      EXPECT_EQ(context.nodeSets, 1) << workers << " workers";
-      EXPECT_EQ(context.nodeSetBuilt, workers > 1 && !fail ? 1 : 0) << workers << " workers";
-      EXPECT_EQ(context.gridNodes != nullptr, !fail) << workers << " workers";
-      if (!fail) {
-        EXPECT_EQ(context.gridNodes[0].cells.load() != nullptr, workers > 1) << workers << " workers";
+  for (const bool large : {false, true}) {
+    if (large) AddLargeStrip(70000);
+    ConvertFrame();
+    for (const int32_t workers : {1, 4}) {
+      for (const int32_t fail : {0, 1}) {
+        CountingNodeSetContext context;
+        InitContext(&context, 0, workers);
+        context.failNodeSet = fail;
+        const std::string where = std::to_string(workers) + " workers" + (large ? ", large" : "");
+        EXPECT_EQ(context.Build(), fail) << where;
+        EXPECT_EQ(context.nodeSets, 1) << where;
+        EXPECT_EQ(context.nodeSetBuilt, workers > 1 && !fail ? 1 : 0) << where;
+        EXPECT_EQ(context.nodeSetThread, nullptr) << where;
+        EXPECT_EQ(context.gridNodes != nullptr, !fail) << where;
+        if (!fail && !large) {
+          EXPECT_EQ(context.gridNodes[0].cells.load() != nullptr, workers > 1) << where;
+        }
+        context.Release();
       }
-      context.Release();
     }
   }
+}
+
+// A step failing while the node set's own thread runs ends the build only
+// once that thread has ended.
+TEST_F(RenderContextTest, AFailedSplitWaitsForTheNodeSetsThread) {
+  AddLargeStrip(70000);
+  ConvertFrame();
+  CountingNodeSetContext context;
+  InitContext(&context, 0, 4);
+  context.failSplits = 1;
+  EXPECT_EQ(context.Build(), 1);
+  EXPECT_EQ(context.nodeSetThread, nullptr);
+  EXPECT_EQ(context.nodeSets, 1);
+  EXPECT_EQ(context.nodeSetBuilt, 1);
+  context.Release();
 }
 
 TEST_F(RenderContextTest, FailuresAndStopsEndTheBuild) {

@@ -54,9 +54,11 @@ void RenderContext::Init(int32_t index, int32_t count, const char* path, const R
 }
 
 int32_t RenderContext::TestBreak() {
-  if (breakLatch) return 1;
-  if (owner && owner->TestBreak()) breakLatch = 1;
-  return breakLatch;
+  // A flag only: it orders nothing else, so the loads stay plain.
+  if (breakLatch.load(std::memory_order_relaxed)) return 1;
+  if (!owner || !owner->TestBreak()) return 0;
+  breakLatch.store(1, std::memory_order_relaxed);
+  return 1;
 }
 
 void RenderContext::SetLineRange(int32_t first, int32_t last) {

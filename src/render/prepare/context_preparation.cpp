@@ -77,10 +77,11 @@ Vector RenderContext::DisplacePoint(RenderObject* object, const Vector& point, c
 // quadrangles, the table and the meshes. The node set reads only the objects'
 // boxes, which the splits leave alone: with trace the building thread makes
 // it while the helpers split, so that only the root's grid is left for the
-// object step.
+// object step. A large scene has it made on a thread of its own already
+// (Build), which the object step waits for.
 int32_t RenderContext::SplitQuadrangles(int32_t trace) {
   std::function<int32_t()> nodeSet;
-  if (trace && workerCount > 1) {
+  if (trace && workerCount > 1 && !nodeSetThread) {
     nodeSet = [this] {
       nodeSetBuilt = BuildAccelerationStructure();
       return nodeSetBuilt;
@@ -112,6 +113,9 @@ int32_t RenderContext::PrepareObjects(int32_t trace) {
   std::function<int32_t()> rootGrid;
   if (trace && workerCount > 1) {
     rootGrid = [this] {
+      // A large scene's node set may still be on its own thread, beside the
+      // helpers' first meshes, which read no node.
+      if (JoinNodeSetThread() && !nodeSetBuilt) return 0;
       if (!nodeSetBuilt) nodeSetBuilt = BuildAccelerationStructure();
       if (nodeSetBuilt && gridNodes && gridNodeCount > 0 && !GridListsMeshes(gridNodes[0], scene) &&
           !gridNodes[0].Build(this)) {

@@ -107,10 +107,17 @@ int32_t BuildElementTableOf(RenderSceneData& scene, RenderObject*** table, const
     taskIndex[t] = index;
     for (int32_t i = taskStart[t]; i < taskStart[t + 1]; ++i) index += ElementEntries(scene.objects[i]);
   }
-  entries[0] = nullptr;
-  std::fill(entries + index, entries + size, nullptr);
+  const int32_t tasks = int32_t(taskStart.size()) - 1;
+  // The entries outside every run: on a fresh chunk each is the first touch
+  // of a large page, which the runs' threads take on beside the others.
+  auto fillUnlisted = [entries, index, size] {
+    entries[0] = nullptr;
+    std::fill(entries + index, entries + size, nullptr);
+  };
+  if (tasks <= 0) fillUnlisted();
   auto fill = [&](int32_t t) {
     const int32_t begin = taskStart[size_t(t)], end = taskStart[size_t(t) + 1];
+    if (t == tasks - 1) fillUnlisted();
     if (!leaveOut) {
       FillElementEntries(entries, taskIndex[size_t(t)], scene.objects, begin, end);
       return 1;
@@ -122,7 +129,7 @@ int32_t BuildElementTableOf(RenderSceneData& scene, RenderObject*** table, const
     }
     return 1;
   };
-  if (!RunPreparationTasks(threads.count, int32_t(taskStart.size()) - 1, fill, testBreak)) return 0;
+  if (!RunPreparationTasks(threads.count, tasks, fill, testBreak)) return 0;
   *table = entries;
   return testBreak() ? 0 : 1;
 }
