@@ -271,10 +271,11 @@ const ScriptCodeView* ScriptStepTable::Store(uint32_t function, uint64_t collect
   e.function = function;
   e.collections = collections;
   const auto bias = reinterpret_cast<uintptr_t>(e.kinds.data()) - (reinterpret_cast<uintptr_t>(code) >> 1);
-  e.view = ScriptCodeView{code, code + words, literals, literalCount, bias, -1, 0, -1, 0, uint32_t(words), function};
+  e.view = ScriptCodeView{code, code + words, literals, literalCount, bias, -1, 0, 0, -1, 0, uint32_t(words), function, collections};
   if (words >= 3 && code[0] == OP_TSTA && code[2] >= 0) {
     e.view.entryArgs = code[1];
     e.view.entryLocals = code[2];
+    e.view.entryBytes = uint32_t(4 + code[2]) * uint32_t(sizeof(ScriptValue));
     if (words >= 6 && code[3] == OP_BREAK) {
       e.view.breakFile = code[4];
       e.view.breakLine = code[5];

@@ -112,10 +112,12 @@ struct ScriptCodeView {
   // opens otherwise), and the BREAK after it (file -1: none).
   int32_t entryArgs;
   int32_t entryLocals;
+  uint32_t entryBytes;  // the link cells and locals a call of it pushes, in bytes
   int32_t breakFile;
   int32_t breakLine;
   uint32_t words;  // end - code, for a return's one test of its pc
   uint32_t function;  // the function's offset
+  uint64_t collections;  // the heap's move count it was found for
 };
 
 // Views of the functions the loop ran lately, with the kinds of their code,
