@@ -528,7 +528,12 @@ void ScriptInterpreter::Run() {
       *sourceLines[f_] = view_->breakLine;                                                \
       ip = code + 6;                                                                      \
     }                                                                                     \
-    NEXT();                                                                               \
+    if (const uint8_t kind_ = view_->entryKind) {                                         \
+      this->sp = sp;                                                                      \
+      ++ip;                                                                               \
+      goto* kSteps[kind_];                                                                \
+    }                                                                                     \
+    DISPATCH();                                                                           \
   } while (0)
 #else
 #define FAST_CALL(n, callee)

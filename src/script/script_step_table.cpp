@@ -271,7 +271,7 @@ const ScriptCodeView* ScriptStepTable::Store(uint32_t function, uint64_t collect
   e.function = function;
   e.collections = collections;
   const auto bias = reinterpret_cast<uintptr_t>(e.kinds.data()) - (reinterpret_cast<uintptr_t>(code) >> 1);
-  e.view = ScriptCodeView{code, code + words, literals, literalCount, bias, -1, 0, 0, -1, 0, uint32_t(words), function, collections};
+  e.view = ScriptCodeView{code, code + words, literals, literalCount, bias, -1, 0, 0, -1, 0, STEP_NONE, uint32_t(words), function, collections};
   if (words >= 3 && code[0] == OP_TSTA && code[2] >= 0) {
     e.view.entryArgs = code[1];
     e.view.entryLocals = code[2];
@@ -280,6 +280,9 @@ const ScriptCodeView* ScriptStepTable::Store(uint32_t function, uint64_t collect
       e.view.breakFile = code[4];
       e.view.breakLine = code[5];
     }
+    // The loop sets the BREAK's line where its source slot exists.
+    const bool lined = e.view.breakFile >= 0 && e.view.breakFile < kScriptSourceSlots;
+    e.view.entryKind = e.kinds[lined ? 6 : 3];
   }
   return &e.view;
 }

@@ -115,6 +115,7 @@ struct ScriptCodeView {
   uint32_t entryBytes;  // the link cells and locals a call of it pushes, in bytes
   int32_t breakFile;
   int32_t breakLine;
+  uint8_t entryKind;  // the kind of the word a call goes on with after the entry
   uint32_t words;  // end - code, for a return's one test of its pc
   uint32_t function;  // the function's offset
   uint64_t collections;  // the heap's move count it was found for
