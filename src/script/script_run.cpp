@@ -923,9 +923,14 @@ stepped : {
       DISPATCH();
     }
     TARGET(OP_CALLM) : TARGET(OP_CALLM_IN) : {
-      int32_t n;
-      int32_t id;
-      operands(n, id);
+      // A cut pair fails as the first fetch would.
+      if (end - ip < 2) RaiseScriptError(engine, SCRIPT_ERR_PCODE, 0);
+      ip += 2;
+#ifdef VORLAN_SCRIPT_THREADED
+    methodCallOperands:  // from a step, whose operands the step table saw within the code
+#endif
+      const int32_t n = ip[-2];
+      const int32_t id = ip[-1];
       if (n < 1 || sp + n >= stackTop) RaiseScriptError(engine, SCRIPT_ERR_STACK);
       ScriptValue& object = sp[n];
       if (object.type != SV_OBJECT) RaiseScriptTypeError(engine, object.type, SV_OBJECT);
@@ -1752,20 +1757,22 @@ pushMember : {
 // fills with the object pushed first (nil, as PNIL leaves it).
 methodCall : {
   op = OP_CALLM;
-  goto L_OP_CALLM;
+  ip += 2;
+  goto methodCallOperands;
 }
 methodCallIn : {
   op = OP_CALLM_IN;
-  goto L_OP_CALLM_IN;
+  ip += 2;
+  goto methodCallOperands;
 }
 #define PUSH_METHOD_CALL(label, opcode) \
   label : {                              \
     if (sp <= stackLimit) goto plainPnil; \
     *--sp = ScriptValue{};               \
     this->sp = sp;                       \
-    ++ip;                                \
+    ip += 3;                             \
     op = opcode;                         \
-    goto L_##opcode;                     \
+    goto methodCallOperands;             \
   }
 PUSH_METHOD_CALL(pushMethodCall, OP_CALLM)
 PUSH_METHOD_CALL(pushMethodCallIn, OP_CALLM_IN)

@@ -177,7 +177,7 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
       kinds[i] = STEP_CALL;
     else if (IsLiteral(code, words, literals, literalCount, i))
       kinds[i] = STEP_LITERAL;
-    else if (code[i] == OP_CALLM || code[i] == OP_CALLM_IN)
+    else if ((code[i] == OP_CALLM || code[i] == OP_CALLM_IN) && i + 2 < words)
       kinds[i] = uint8_t(STEP_CALLM + (code[i] == OP_CALLM_IN));
     else if ((code[i] == OP_DREF || code[i] == OP_DREF_IN) && i + 1 < words)
       kinds[i] = uint8_t(STEP_NAMED + (code[i] == OP_DREF_IN));

@@ -62,8 +62,8 @@ enum ScriptStepKind : uint8_t {
   STEP_NATIVE2_ZERO = 105,
   STEP_PUSH_LITERAL = 109,  // PNIL, LREF k of any literal, where PNIL starts no sequence above
   STEP_LITERAL = 110,       // LREF k of any literal the function has
-  // CALLM (then CALLM_IN at 112) n, id: after a step its handler is entered
-  // without the table.
+  // CALLM (then CALLM_IN at 112) n, id, both within the code: after a step
+  // its handler is entered without the table or the operands' test.
   STEP_CALLM = 111,
   // PNIL, CALLM (then CALLM_IN at 114) n, id: the cell the call fills with
   // the object pushed, then the call (a method called with no arguments).
