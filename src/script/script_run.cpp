@@ -947,14 +947,21 @@ stepped : {
 #ifdef VORLAN_SCRIPT_THREADED
       // Back into a caller the step table knows: its view in one lookup, and
       // only the cells and members that the general path would change.
-      if (fp[2].w1 != 0 && fp[0].type == SV_POINTER) {
+      {
         ScriptValue* frame = fp;
-        const ScriptCodeView* view = runView;
+        // The view a call from this loop left in the frame while the step
+        // table holds it for this collection (such a frame is never a nested
+        // loop's first), else one lookup.
+        const ScriptCodeView* view = runView;  // a recursion keeps its code and view
         if (frame[0].w1 != function.w1) {
-          // The view the call left in the frame, else a lookup.
           std::memcpy(&view, &frame[1].w2, sizeof view);
-          if (view == nullptr || view->function != frame[0].w1 || view->collections != state->heap.MoveCount())
-            view = fusing ? steps->Find(frame[0].w1, state->heap.MoveCount()) : nullptr;
+          if (view == nullptr || view->function != frame[0].w1 ||
+              view->collections != state->heap.MoveCount() || frame[0].type != SV_POINTER)
+            view = frame[2].w1 == 0 || frame[0].type != SV_POINTER ? nullptr
+                   : fusing ? steps->Find(frame[0].w1, state->heap.MoveCount())
+                            : nullptr;
+        } else if (frame[2].w1 == 0 || frame[0].type != SV_POINTER) {
+          view = nullptr;
         }
         const uint32_t at = frame[1].w1;
         if (view != nullptr && at < view->words) {
