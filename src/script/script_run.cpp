@@ -10,6 +10,8 @@
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+
+#include <cstddef>
 #endif
 
 #include "script/script_arithmetic.h"
@@ -448,13 +450,22 @@ void ScriptInterpreter::Run() {
       for (int32_t i_ = count_; i_ > 0; --i_) *--sp = ScriptValue{};     \
     }                                                                    \
   } while (0)
-  // A view of the step table becomes the loop's code.
+  // A view of the step table becomes the loop's code. (The literals and their
+  // count sit side by side in both, with room after the count.)
+  static_assert(offsetof(ScriptCodeView, literalCount) == offsetof(ScriptCodeView, literals) + 8 &&
+                offsetof(ScriptCodeView, kindBias) == offsetof(ScriptCodeView, literals) + 16);
+  // (The interpreter's members are laid out in order; it is no standard-layout type.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+  static_assert(offsetof(ScriptInterpreter, runLiteralCount) == offsetof(ScriptInterpreter, runLiterals) + 8 &&
+                offsetof(ScriptInterpreter, runOp) == offsetof(ScriptInterpreter, runLiterals) + 16);
+#pragma GCC diagnostic pop
 #define TAKE_VIEW(view)                                                           \
   do {                                                                            \
     runView = (view);                                                             \
     runCode = (view)->code;                                                       \
-    runLiterals = static_cast<ScriptArrayBlock*>(const_cast<void*>((view)->literals)); \
-    runLiteralCount = (view)->literalCount;                                       \
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&runLiterals),                    \
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(&(view)->literals))); \
     end = (view)->end;                                                            \
     kindBias = (view)->kindBias;                                                  \
   } while (0)
