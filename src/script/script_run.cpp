@@ -534,7 +534,7 @@ void ScriptInterpreter::Run() {
     }                                                                                     \
     ip = code + 3;                                                                        \
     const int32_t f_ = view_->breakFile;                                                  \
-    if (f_ >= 0 && f_ < kScriptSourceSlots) {                                             \
+    if (__builtin_expect(uint32_t(f_) < uint32_t(kScriptSourceSlots), 1)) {               \
       state->currentSource = f_;                                                          \
       *sourceLines[f_] = view_->breakLine;                                                \
       ip = code + 6;                                                                      \
