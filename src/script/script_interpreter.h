@@ -83,8 +83,11 @@ class ScriptInterpreter {
   // on), taken with runCode: a call into the same function or a return into
   // it needs no lookup.
   const struct ScriptCodeView* runView;
+  // The literals and their count, then room for the view's padding: a call
+  // or return copies all sixteen bytes from the view at once.
   ScriptArrayBlock* runLiterals;
   int32_t runLiteralCount;
+  int32_t runLiteralSpare;
   int32_t runOp;             // the instruction being run, for its errors
   void* const* runTable;     // the dispatch table (another with the test hook)
   // The in-place forms (exact and zero) of the native last called in place,

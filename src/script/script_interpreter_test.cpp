@@ -494,6 +494,9 @@ TEST_F(ScriptInterpreterTest, CodeLeftByJumpsAndCutOperands) {
       {{OP_PNIL, OP_SREF}, false, SCRIPT_ERR_PCODE},  // push pair without its operand
       {{OP_PNIL, OP_LREF}, false, SCRIPT_ERR_PCODE},
       {{OP_PNIL, OP_LREF, 1, OP_LT, OP_BRT}, false, SCRIPT_ERR_PCODE},  // compare pair without its offset
+      // A method call without its name, alone and after a step (the object is the long 1).
+      {{OP_PNIL, OP_CALLM, 1}, false, SCRIPT_ERR_PCODE},
+      {{OP_PNIL, OP_LREF, 1, OP_CALLM_IN, 1}, false, SCRIPT_ERR_PCODE},
       // 1 < 1 is false, so BRF jumps over the CALL of a long; 1 <= 1 is true and falls into it.
       {{OP_PNIL, OP_LREF, 1, OP_LT, OP_BRF, 3, OP_CALL, 0}, true, SCRIPT_ERR_RANGE},
       {{OP_PNIL, OP_LREF, 1, OP_LE, OP_BRF, 3, OP_CALL, 0}, true, SCRIPT_ERR_NOT_FUNCTION},

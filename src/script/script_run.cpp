@@ -10,6 +10,8 @@
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+
+#include <cstddef>
 #endif
 
 #include "script/script_arithmetic.h"
@@ -260,6 +262,10 @@ void ScriptInterpreter::Run() {
 #else
   const bool fusing = false;
 #endif
+  // Views kept beside the member cache are entered without the step table's
+  // lookup: none while the test hook steps each instruction.
+  if (!fusing)
+    for (const ScriptCodeView*& v : memberViews) v = nullptr;
   // Blocks may move whenever native code runs: take the code and literals again,
   // and continue at pc (a pc outside the code fails at the next fetch).
 #define RELOAD()                                                      \
@@ -329,7 +335,8 @@ void ScriptInterpreter::Run() {
   // Public members and methods found by name (see memberCache). Others are
   // looked up every time: access depends on the caller, whose object comes
   // in (null outside a method).
-  // cached: where not null, the cache slot that holds the answer, or -1.
+  // cached: where not null, the cache slot of the answer (whose view hint
+  // names its function, so an answer not kept there may use it too).
   auto find = [&](const ScriptValue& object, int32_t id, bool methods, const ScriptValue* caller,
                   int32_t* cached = nullptr) INLINE -> ScriptEntry* {
     uint32_t cls = 0;
@@ -351,8 +358,6 @@ void ScriptInterpreter::Run() {
     if (cls != 0 && (e->kind == SE_METHOD_PUBLIC || e->kind == SE_MEMBER_PUBLIC)) {
       c = CachedMember{cls, key, e};
       memberViews[at] = nullptr;
-    } else if (cached != nullptr) {
-      *cached = -1;
     }
     return e;
   };
@@ -445,13 +450,22 @@ void ScriptInterpreter::Run() {
       for (int32_t i_ = count_; i_ > 0; --i_) *--sp = ScriptValue{};     \
     }                                                                    \
   } while (0)
-  // A view of the step table becomes the loop's code.
+  // A view of the step table becomes the loop's code. (The literals and their
+  // count sit side by side in both, with room after the count.)
+  static_assert(offsetof(ScriptCodeView, literalCount) == offsetof(ScriptCodeView, literals) + 8 &&
+                offsetof(ScriptCodeView, kindBias) == offsetof(ScriptCodeView, literals) + 16);
+  // (The interpreter's members are laid out in order; it is no standard-layout type.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+  static_assert(offsetof(ScriptInterpreter, runLiteralCount) == offsetof(ScriptInterpreter, runLiterals) + 8 &&
+                offsetof(ScriptInterpreter, runOp) == offsetof(ScriptInterpreter, runLiterals) + 16);
+#pragma GCC diagnostic pop
 #define TAKE_VIEW(view)                                                           \
   do {                                                                            \
     runView = (view);                                                             \
     runCode = (view)->code;                                                       \
-    runLiterals = static_cast<ScriptArrayBlock*>(const_cast<void*>((view)->literals)); \
-    runLiteralCount = (view)->literalCount;                                       \
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&runLiterals),                    \
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(&(view)->literals))); \
     end = (view)->end;                                                            \
     kindBias = (view)->kindBias;                                                  \
   } while (0)
@@ -469,44 +483,68 @@ void ScriptInterpreter::Run() {
                                            : nullptr;                                     \
     ENTER_VIEW(n, callee_, view_);                                                        \
   } while (0)
-  // A method found through the member cache slot at (-1: none), whose view
-  // the slot keeps beside it: the view is the callee's while the step table
-  // did not give its place to another function (the cache is emptied when
-  // blocks move).
+  // A method found through the member cache slot at, whose view the slot
+  // keeps beside it: the view is the callee's while the step table did not
+  // give its place to another function (the cache is emptied when blocks
+  // move). Only a loop that fuses keeps views there.
 #define FAST_METHOD_CALL(n, callee, at)                                                   \
   do {                                                                                    \
-    if ((callee).type != SV_BYTECODE || !fusing) break;                                   \
+    if ((callee).type != SV_BYTECODE) break;                                              \
     const uint32_t callee_ = (callee).w1;                                                 \
-    const ScriptCodeView* view_ = (at) >= 0 ? memberViews[at] : nullptr;                  \
+    const ScriptCodeView* view_ = memberViews[at];                                        \
     if (view_ == nullptr || view_->function != callee_) {                                 \
+      if (!fusing) break;                                                                 \
       view_ = callee_ == function.w1 ? runView : steps->Find(callee_, state->heap.MoveCount()); \
-      if ((at) >= 0) memberViews[at] = view_;                                             \
+      memberViews[at] = view_;                                                            \
     }                                                                                     \
     ENTER_VIEW(n, callee_, view_);                                                        \
   } while (0)
+// The link cells of a frame entered from this loop: only the words that are
+// read (a pointer's word 3 tells the collector whether it is a code link).
+// Words 2 and 3 of the pc's cell keep the caller's view, which its return
+// takes while the step table still holds it for this collection.
+#define WRITE_LINKS(n)                                                                    \
+  do {                                                                                    \
+    sp[3].type = SV_LONG;                                                                 \
+    sp[3].w1 = static_cast<uint32_t>(n);                                                  \
+    sp[2].type = SV_POINTER;                                                              \
+    sp[2].w1 = ScriptOffset(fp);                                                          \
+    sp[2].w3 = 0;                                                                         \
+    sp[1].type = SV_POINTER;                                                              \
+    sp[1].w1 = static_cast<uint32_t>(ip - code);                                          \
+    const ScriptCodeView* caller_ = runView;                                              \
+    std::memcpy(&sp[1].w2, &caller_, sizeof caller_);                                     \
+    sp[0].type = SV_POINTER;                                                              \
+    sp[0].w1 = function.w1;                                                               \
+    sp[0].w3 = kCodeLinkTag;                                                              \
+  } while (0)
 #define ENTER_VIEW(n, callee_, view_)                                                     \
   do {                                                                                    \
-    if (view_ == nullptr || view_->entryArgs != (n) || sp < stackLimit + 4 + view_->entryLocals) break; \
+    if (view_ == nullptr || view_->entryArgs != (n) ||                                    \
+        reinterpret_cast<uintptr_t>(sp) < reinterpret_cast<uintptr_t>(stackLimit) + view_->entryBytes) \
+      break;                                                                              \
     sp -= 4;                                                                              \
-    sp[3] = ScriptValue{SV_LONG, static_cast<uint32_t>(n), 0, 0};                         \
-    sp[2] = ScriptValue{SV_POINTER, ScriptOffset(fp), 0, 0};                              \
-    sp[1] = ScriptValue{SV_POINTER, static_cast<uint32_t>(ip - code), 0, 0};              \
-    sp[0] = ScriptValue{SV_POINTER, function.w1, 0, kCodeLinkTag};                        \
+    WRITE_LINKS(n);                                                                       \
     fp = sp;                                                                              \
     this->fp = fp;                                                                        \
     CLEAR_LOCALS(view_->entryLocals);                                                     \
     if (view_ != runView) {                                                               \
-      function = ScriptValue{SV_BYTECODE, callee_, 0, 0};                                 \
+      function.w1 = callee_; /* a view runs: function is byte code already */             \
       TAKE_VIEW(view_);                                                                   \
     }                                                                                     \
     ip = code + 3;                                                                        \
     const int32_t f_ = view_->breakFile;                                                  \
-    if (f_ >= 0 && f_ < kScriptSourceSlots) {                                             \
+    if (__builtin_expect(uint32_t(f_) < uint32_t(kScriptSourceSlots), 1)) {               \
       state->currentSource = f_;                                                          \
       *sourceLines[f_] = view_->breakLine;                                                \
       ip = code + 6;                                                                      \
     }                                                                                     \
-    NEXT();                                                                               \
+    if (const uint8_t kind_ = view_->entryKind) {                                         \
+      this->sp = sp;                                                                      \
+      ++ip;                                                                               \
+      goto* kSteps[kind_];                                                                \
+    }                                                                                     \
+    DISPATCH();                                                                           \
   } while (0)
 #else
 #define FAST_CALL(n, callee)
@@ -896,9 +934,14 @@ stepped : {
       DISPATCH();
     }
     TARGET(OP_CALLM) : TARGET(OP_CALLM_IN) : {
-      int32_t n;
-      int32_t id;
-      operands(n, id);
+      // A cut pair fails as the first fetch would.
+      if (end - ip < 2) RaiseScriptError(engine, SCRIPT_ERR_PCODE, 0);
+      ip += 2;
+#ifdef VORLAN_SCRIPT_THREADED
+    methodCallOperands:  // from a step, whose operands the step table saw within the code
+#endif
+      const int32_t n = ip[-2];
+      const int32_t id = ip[-1];
       if (n < 1 || sp + n >= stackTop) RaiseScriptError(engine, SCRIPT_ERR_STACK);
       ScriptValue& object = sp[n];
       if (object.type != SV_OBJECT) RaiseScriptTypeError(engine, object.type, SV_OBJECT);
@@ -915,16 +958,28 @@ stepped : {
 #ifdef VORLAN_SCRIPT_THREADED
       // Back into a caller the step table knows: its view in one lookup, and
       // only the cells and members that the general path would change.
-      if (fp[2].w1 != 0 && fp[0].type == SV_POINTER) {
+      {
         ScriptValue* frame = fp;
-        const ScriptCodeView* view = frame[0].w1 == function.w1 ? runView
-                                     : fusing ? steps->Find(frame[0].w1, state->heap.MoveCount())
-                                              : nullptr;
+        // The view a call from this loop left in the frame while the step
+        // table holds it for this collection (such a frame is never a nested
+        // loop's first), else one lookup.
+        const ScriptCodeView* view = runView;  // a recursion keeps its code and view
+        if (frame[0].w1 != function.w1) {
+          std::memcpy(&view, &frame[1].w2, sizeof view);
+          if (view == nullptr || view->function != frame[0].w1 ||
+              view->collections != state->heap.MoveCount() || frame[0].type != SV_POINTER)
+            view = frame[2].w1 == 0 || frame[0].type != SV_POINTER ? nullptr
+                   : fusing ? steps->Find(frame[0].w1, state->heap.MoveCount())
+                            : nullptr;
+        } else if (frame[2].w1 == 0 || frame[0].type != SV_POINTER) {
+          view = nullptr;
+        }
         const uint32_t at = frame[1].w1;
         if (view != nullptr && at < view->words) {
           // The same function (a recursion) keeps its code and view.
           if (view != runView) {
-            function = ScriptValue{SV_BYTECODE, frame[0].w1, 0, 0};
+            // A view runs, so function holds byte code already: only its offset changes.
+            function.w1 = frame[0].w1;
             TAKE_VIEW(view);
           }
           fp = static_cast<ScriptValue*>(ScriptAddress(frame[2].w1));
@@ -1720,20 +1775,22 @@ pushMember : {
 // fills with the object pushed first (nil, as PNIL leaves it).
 methodCall : {
   op = OP_CALLM;
-  goto L_OP_CALLM;
+  ip += 2;
+  goto methodCallOperands;
 }
 methodCallIn : {
   op = OP_CALLM_IN;
-  goto L_OP_CALLM_IN;
+  ip += 2;
+  goto methodCallOperands;
 }
 #define PUSH_METHOD_CALL(label, opcode) \
   label : {                              \
     if (sp <= stackLimit) goto plainPnil; \
     *--sp = ScriptValue{};               \
     this->sp = sp;                       \
-    ++ip;                                \
+    ip += 3;                             \
     op = opcode;                         \
-    goto L_##opcode;                     \
+    goto methodCallOperands;             \
   }
 PUSH_METHOD_CALL(pushMethodCall, OP_CALLM)
 PUSH_METHOD_CALL(pushMethodCallIn, OP_CALLM_IN)
@@ -1791,6 +1848,7 @@ badOp:
 #undef FAST_CALL
 #undef FAST_METHOD_CALL
 #undef ENTER_VIEW
+#undef WRITE_LINKS
 #undef TAKE_VIEW
 #undef CLEAR_LOCALS
 #undef ENTER

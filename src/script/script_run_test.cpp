@@ -484,6 +484,40 @@ TEST(ScriptRunTest, AMethodCalledAfterManyOtherFunctionsEntersItsOwnCode) {
   EXPECT_EQ(single.result, kExpected);
 }
 
+// A call keeps its caller's view in the frame for the return; while the
+// callee runs, other functions may take that view's place in the step table
+// (no collection between), and the return must go on in the caller's code,
+// not at the same place in the code of the function that took its place.
+TEST(ScriptRunTest, AReturnAfterManyOtherFunctionsGoesOnInTheCallersCode) {
+  constexpr int kOthers = 2000;
+  std::string text;
+  // Longer than the callers below, so that their return places lie inside.
+  for (int k = 0; k < kOthers; ++k)
+    text += "f" + std::to_string(k) + "(x) {\n var a = x + " + std::to_string(k) +
+            ";\n a = a * 2;\n a = a - x;\n a = a - x;\n return a - " + std::to_string(k) + ";\n}\n";
+  for (int g = 0; g < kOthers / 100; ++g) {
+    text += "g" + std::to_string(g) + "() {\n var s = 0;\n";
+    for (int k = g * 100; k < g * 100 + 100; ++k) text += " s = s + f" + std::to_string(k) + "(1);\n";
+    text += " return s;\n}\n";
+  }
+  text += "h() {\n var s = 0;\n";
+  for (int g = 0; g < kOthers / 100; ++g) text += " s = s + g" + std::to_string(g) + "();\n";
+  text += " return s;\n}\n";
+  text += "class T { public: var n; M(); }\nT::M() { var r = h(); return r * 3 + n; }\n";
+  text += "c(t) { var r = h(); return r * 5 + t; }\n";
+  text += "main() {\n var t = new(T);\n t->n = 7;\n return c(2) + t->M();\n}\n";
+  const std::string path = WriteScript("script_run_caller_evicted_", text.c_str());
+  const Outcome fused = RunScript(path, 0);
+  const Outcome single = RunScript(path, kSingleInstructions);
+  // Each f answers its k back: h sums 0 .. kOthers - 1.
+  constexpr int32_t kSum = kOthers * (kOthers - 1) / 2;
+  constexpr int32_t kExpected = kSum * 5 + 2 + kSum * 3 + 7;
+  EXPECT_EQ(fused.ran, 1) << fused.text;
+  EXPECT_EQ(fused.collections, 0u);
+  EXPECT_EQ(fused.result, kExpected);
+  EXPECT_EQ(single.result, kExpected);
+}
+
 // A script finalizer runs a nested loop inside a forced collection; the loop
 // that collected goes on with the instruction it had fetched.
 TEST(ScriptRunTest, ScriptFinalizersRunInsideForcedCollections) {

@@ -177,7 +177,7 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
       kinds[i] = STEP_CALL;
     else if (IsLiteral(code, words, literals, literalCount, i))
       kinds[i] = STEP_LITERAL;
-    else if (code[i] == OP_CALLM || code[i] == OP_CALLM_IN)
+    else if ((code[i] == OP_CALLM || code[i] == OP_CALLM_IN) && i + 2 < words)
       kinds[i] = uint8_t(STEP_CALLM + (code[i] == OP_CALLM_IN));
     else if ((code[i] == OP_DREF || code[i] == OP_DREF_IN) && i + 1 < words)
       kinds[i] = uint8_t(STEP_NAMED + (code[i] == OP_DREF_IN));
@@ -271,14 +271,18 @@ const ScriptCodeView* ScriptStepTable::Store(uint32_t function, uint64_t collect
   e.function = function;
   e.collections = collections;
   const auto bias = reinterpret_cast<uintptr_t>(e.kinds.data()) - (reinterpret_cast<uintptr_t>(code) >> 1);
-  e.view = ScriptCodeView{code, code + words, literals, literalCount, bias, -1, 0, -1, 0, uint32_t(words), function};
+  e.view = ScriptCodeView{code, code + words, literals, literalCount, bias, -1, 0, 0, -1, 0, STEP_NONE, uint32_t(words), function, collections};
   if (words >= 3 && code[0] == OP_TSTA && code[2] >= 0) {
     e.view.entryArgs = code[1];
     e.view.entryLocals = code[2];
+    e.view.entryBytes = uint32_t(4 + code[2]) * uint32_t(sizeof(ScriptValue));
     if (words >= 6 && code[3] == OP_BREAK) {
       e.view.breakFile = code[4];
       e.view.breakLine = code[5];
     }
+    // The loop sets the BREAK's line where its source slot exists.
+    const bool lined = e.view.breakFile >= 0 && e.view.breakFile < kScriptSourceSlots;
+    e.view.entryKind = e.kinds[lined ? 6 : 3];
   }
   return &e.view;
 }

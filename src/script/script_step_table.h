@@ -62,8 +62,8 @@ enum ScriptStepKind : uint8_t {
   STEP_NATIVE2_ZERO = 105,
   STEP_PUSH_LITERAL = 109,  // PNIL, LREF k of any literal, where PNIL starts no sequence above
   STEP_LITERAL = 110,       // LREF k of any literal the function has
-  // CALLM (then CALLM_IN at 112) n, id: after a step its handler is entered
-  // without the table.
+  // CALLM (then CALLM_IN at 112) n, id, both within the code: after a step
+  // its handler is entered without the table or the operands' test.
   STEP_CALLM = 111,
   // PNIL, CALLM (then CALLM_IN at 114) n, id: the cell the call fills with
   // the object pushed, then the call (a method called with no arguments).
@@ -112,10 +112,13 @@ struct ScriptCodeView {
   // opens otherwise), and the BREAK after it (file -1: none).
   int32_t entryArgs;
   int32_t entryLocals;
+  uint32_t entryBytes;  // the link cells and locals a call of it pushes, in bytes
   int32_t breakFile;
   int32_t breakLine;
+  uint8_t entryKind;  // the kind of the word a call goes on with after the entry
   uint32_t words;  // end - code, for a return's one test of its pc
   uint32_t function;  // the function's offset
+  uint64_t collections;  // the heap's move count it was found for
 };
 
 // Views of the functions the loop ran lately, with the kinds of their code,
