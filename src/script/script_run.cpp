@@ -306,16 +306,19 @@ void ScriptInterpreter::Run() {
     if (lit.type != SV_ENTRY || lit.w1 == 0) RaiseScriptError(engine, SCRIPT_ERR_PCODE, op);
     return static_cast<ScriptEntry*>(ScriptAddress(lit.w1))->value;
   };
+  // A count below 1 reads as one beyond any stack (the space is 4 GiB), so
+  // one compare checks both ends.
   auto self = [&](ScriptValue* frame) INLINE -> ScriptValue& {
-    int32_t n = static_cast<int32_t>(frame[3].w1);
-    if (n < 1 || frame + 3 + n >= stackTop) RaiseScriptError(engine, SCRIPT_ERR_NO_MEMBER);
-    return frame[3 + n];
+    ScriptValue* cell = frame + 4 + uint64_t(frame[3].w1 - 1);
+    if (cell >= stackTop) RaiseScriptError(engine, SCRIPT_ERR_NO_MEMBER);
+    return *cell;
   };
   auto member = [&](const ScriptValue& object, int32_t k) INLINE -> ScriptValue& {
     if (object.type != SV_OBJECT) RaiseScriptTypeError(engine, object.type, SV_OBJECT);
-    // Beyond the object's own count (a negative k too): not a member.
-    auto* block = object.w1 ? static_cast<ScriptObjectBlock*>(ScriptAddress(object.w1)) : nullptr;
-    if (block == nullptr || static_cast<uint32_t>(k) >= block->classValue.w2)
+    // Beyond the object's own count (a negative k too): not a member. An
+    // object with no block reads the space's first page: a count of 0.
+    auto* block = static_cast<ScriptObjectBlock*>(ScriptAddress(object.w1));
+    if (static_cast<uint32_t>(k) >= block->classValue.w2)
       RaiseScriptError(engine, SCRIPT_ERR_NO_MEMBER);
     return block->members[k];
   };
@@ -333,7 +336,7 @@ void ScriptInterpreter::Run() {
   auto find = [&](const ScriptValue& object, int32_t id, bool methods, const ScriptValue* caller,
                   int32_t* cached = nullptr) INLINE -> ScriptEntry* {
     uint32_t cls = 0;
-    if (object.type == SV_OBJECT && object.w1 != 0) {
+    if (object.type == SV_OBJECT) {  // no block: the first page, no class
       const ScriptValue& classValue = static_cast<ScriptObjectBlock*>(ScriptAddress(object.w1))->classValue;
       if (classValue.type == SV_CLASS) cls = classValue.w1;
     }
@@ -540,10 +543,8 @@ void ScriptInterpreter::Run() {
   // Member k of the running method's object where MREF k would find it, or
   // null where it would fail.
   [[maybe_unused]] auto memberCell = [&](int32_t k) INLINE -> ScriptValue* {
-    const int32_t n = static_cast<int32_t>(fp[3].w1);
-    if (n < 1 || fp + 3 + n >= stackTop) return nullptr;
-    const ScriptValue& object = fp[3 + n];
-    if (object.type != SV_OBJECT || object.w1 == 0) return nullptr;
+    const ScriptValue& object = fp[4 + uint64_t(fp[3].w1 - 1)];  // as self() checks
+    if (&object >= stackTop || object.type != SV_OBJECT) return nullptr;
     auto* block = static_cast<ScriptObjectBlock*>(ScriptAddress(object.w1));
     // A negative k reads as beyond any count (an object's members fit the space).
     if (static_cast<uint32_t>(k) >= block->classValue.w2) return nullptr;
