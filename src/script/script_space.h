@@ -41,10 +41,10 @@ namespace script_space_detail {
 extern SCRIPT_SPACE_LOCAL unsigned char* base;  // set before the first region is handed out
 // The handler table (index i + 1 at i), appended under a lock; a handler is
 // stored before the count that shows it.
-extern std::atomic<ScriptHandler> handlers[kMaxScriptHandlers];
-extern std::atomic<uint32_t> handlerCount;
-extern std::atomic<ScriptInPlace2> inPlaceForms[kMaxScriptHandlers + 1];  // by index; 0 holds null
-extern std::atomic<ScriptInPlace2> inPlaceZeroForms[kMaxScriptHandlers + 1];
+extern SCRIPT_SPACE_LOCAL std::atomic<ScriptHandler> handlers[kMaxScriptHandlers];
+extern SCRIPT_SPACE_LOCAL std::atomic<uint32_t> handlerCount;
+extern SCRIPT_SPACE_LOCAL std::atomic<ScriptInPlace2> inPlaceForms[kMaxScriptHandlers + 1];  // by index; 0 holds null
+extern SCRIPT_SPACE_LOCAL std::atomic<ScriptInPlace2> inPlaceZeroForms[kMaxScriptHandlers + 1];
 }
 
 inline void* ScriptAddress(uint32_t offset) {
