@@ -543,7 +543,9 @@ void ScriptInterpreter::Run() {
   // Member k of the running method's object where MREF k would find it, or
   // null where it would fail.
   [[maybe_unused]] auto memberCell = [&](int32_t k) INLINE -> ScriptValue* {
-    const ScriptValue& object = fp[4 + uint64_t(fp[3].w1 - 1)];  // as self() checks
+    // A negative count reads as beyond the stack; with a count of 0 the cell
+    // read is the count's own, an object only with no block (a count of 0).
+    const ScriptValue& object = fp[3 + uint64_t(fp[3].w1)];
     if (&object >= stackTop || object.type != SV_OBJECT) return nullptr;
     auto* block = static_cast<ScriptObjectBlock*>(ScriptAddress(object.w1));
     // A negative k reads as beyond any count (an object's members fit the space).
