@@ -760,8 +760,8 @@ stepped : {
       DISPATCH();
     }
     TARGET(OP_DREF) : TARGET(OP_DREF_IN) : {
-      ScriptValue object = *sp;
-      *sp = named(object, operand(), op == OP_DREF_IN ? fp : nullptr);
+      // The object is read in place: nothing before the member's copy writes the top.
+      *sp = named(*sp, operand(), op == OP_DREF_IN ? fp : nullptr);
       DISPATCH();
     }
     TARGET(OP_DSET) : TARGET(OP_DSET_IN) : {
