@@ -336,10 +336,9 @@ void ScriptInterpreter::Run() {
   auto find = [&](const ScriptValue& object, int32_t id, bool methods, const ScriptValue* caller,
                   int32_t* cached = nullptr) INLINE -> ScriptEntry* {
     uint32_t cls = 0;
-    if (object.type == SV_OBJECT) {  // no block: the first page, no class
-      const ScriptValue& classValue = static_cast<ScriptObjectBlock*>(ScriptAddress(object.w1))->classValue;
-      if (classValue.type == SV_CLASS) cls = classValue.w1;
-    }
+    // An object's class cell always holds a class (the heap makes it so);
+    // no block: the space's first page, no class.
+    if (object.type == SV_OBJECT) cls = static_cast<ScriptObjectBlock*>(ScriptAddress(object.w1))->classValue.w1;
     if (state->heap.lookupEpoch != memberCacheEpoch) {
       for (CachedMember& c : memberCache) c = CachedMember{};
       for (const ScriptCodeView*& v : memberViews) v = nullptr;
