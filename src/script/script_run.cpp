@@ -361,7 +361,11 @@ void ScriptInterpreter::Run() {
   // frame: the running method's, or null from outside a method.
   auto named = [&](const ScriptValue& object, int32_t id, ScriptValue* frame) INLINE -> ScriptValue& {
     const ScriptValue& index = find(object, id, false, frame ? &self(frame) : nullptr)->value;
-    return member(object, index.type == SV_LONG ? L(index) : index.GetLong());
+    const int32_t k = index.type == SV_LONG ? L(index) : index.GetLong();
+    // find answered, so the object is one: not, and it raised as member() would.
+    auto* block = static_cast<ScriptObjectBlock*>(ScriptAddress(object.w1));
+    if (static_cast<uint32_t>(k) >= block->classValue.w2) RaiseScriptError(engine, SCRIPT_ERR_NO_MEMBER);
+    return block->members[k];
   };
   auto vector = [&](ScriptValue& v) -> ScriptValue& {
     if (v.type != SV_VECTOR) RaiseScriptTypeError(engine, v.type, SV_VECTOR);
