@@ -68,6 +68,46 @@ TEST_F(ScriptCollectorTest, TheLongestPauseIsKept) {
   EXPECT_GE(Heap().LongestPause(), first);
 }
 
+// Objects that die without a finalizer in their class's chain are passed
+// over by class; a finalizer given to an ancestor later must still run for
+// the next ones that die, of that class and of classes derived from it.
+TEST_F(ScriptCollectorTest, AFinalizerAddedLaterRunsForClassesSeenWithout) {
+  std::vector<std::string> calls;
+  g_calls = &calls;
+  RegisterScriptClass(&engine, "Plain", nullptr);
+  RegisterScriptClass(&engine, "Child", "Plain");
+  RegisterScriptClass(&engine, "Other", nullptr);
+  Heap().EnableCollection(1);
+  auto dieAndCollect = [&] {
+    for (const char* name : {"Plain", "Child", "Other"}) ASSERT_NE(NewScriptObject(&engine, name), nullptr);
+    ASSERT_EQ(Run([&] { Heap().Collect(); }), 0);
+  };
+  dieAndCollect();
+  dieAndCollect();
+  EXPECT_TRUE(calls.empty());
+  // The class has moved with the collections.
+  RegisterScriptMethod(&engine, "finalize", FindScriptClass(&engine, "Plain")->GetClass(), SE_METHOD_PUBLIC, FinalizeA);
+  dieAndCollect();
+  EXPECT_EQ(calls, (std::vector<std::string>{"A:Plain", "A:Child"}));
+  dieAndCollect();
+  EXPECT_EQ(calls.size(), 4u);
+
+  // Given by a finalizer that runs between two objects of a class without
+  // one, in the same collection: the second is finalized.
+  calls.clear();
+  RegisterScriptClass(&engine, "Late", nullptr);
+  RegisterScriptClass(&engine, "Giver", nullptr);
+  RegisterScriptMethod(&engine, "finalize", FindScriptClass(&engine, "Giver")->GetClass(), SE_METHOD_PUBLIC,
+                       [](ScriptEngine* e, ScriptValue**, int32_t) {
+                         g_calls->push_back("give");
+                         RegisterScriptMethod(e, "finalize", FindScriptClass(e, "Late")->GetClass(),
+                                              SE_METHOD_PUBLIC, FinalizeA);
+                       });
+  for (const char* name : {"Late", "Giver", "Late"}) ASSERT_NE(NewScriptObject(&engine, name), nullptr);
+  ASSERT_EQ(Run([&] { Heap().Collect(); }), 0);
+  EXPECT_EQ(calls, (std::vector<std::string>{"give", "A:Late"}));
+}
+
 TEST_F(ScriptCollectorTest, FinalizersRunDerivedFirstOnceAndTheBlockGoes) {
   std::vector<std::string> calls;
   g_calls = &calls;

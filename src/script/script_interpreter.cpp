@@ -30,6 +30,7 @@ int32_t ScriptInterpreter::Init(ScriptState* s, int32_t cells) {
   collectPeriod = 0;
   runView = nullptr;
   memberCacheEpoch = UINT64_MAX;  // emptied before its first use
+  finalizelessEpoch = UINT64_MAX;
   runsStarted = 0;
   inPlaceKey = 0;
   inPlaceForm = nullptr;
@@ -146,11 +147,20 @@ void ScriptInterpreter::RunFinalizers(const ScriptValue& object) {
   ScriptObjectBlock* block = object.GetObject();
   if (block == nullptr) return;
   ScriptEngine* engine = state->handle;
+  if (finalizelessEpoch != state->heap.lookupEpoch) {
+    for (uint32_t& c : finalizeless) c = 0;
+    finalizelessEpoch = state->heap.lookupEpoch;
+  }
+  const uint32_t classOffset = block->classValue.type == SV_CLASS ? block->classValue.w1 : 0;
+  uint32_t& known = finalizeless[(classOffset >> 4) & 15];
+  if (classOffset != 0 && known == classOffset) return;
+  bool any = false;
   // Derived class first, then each ancestor's own "finalize".
   for (ScriptClass* cls = block->classValue.GetClass(); cls != nullptr;
        cls = cls->parent.type == SV_CLASS ? cls->parent.GetClass() : nullptr) {
     ScriptEntry* entry = ScriptDictionary::FindById(cls->methodTable, SCRIPT_NAME_FINALIZE);
     if (entry == nullptr) continue;
+    any = true;
     // An error ends this finalizer only; the collection goes on.
     if (ScriptHandler handler = entry->value.GetHandler()) {
       ScriptValue cell = object;
@@ -171,6 +181,7 @@ void ScriptInterpreter::RunFinalizers(const ScriptValue& object) {
       fp = savedFp;
     }
   }
+  if (!any && classOffset != 0) known = classOffset;
 }
 
 int32_t ScriptInterpreter::CallFunction(int32_t nameNumber, int32_t count, ScriptValue* values) {

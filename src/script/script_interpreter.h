@@ -130,6 +130,11 @@ class ScriptInterpreter {
   // heap's move count changed left the calling loop's code, literals, view
   // and dispatch table as they were, so the loop need not take them again.
   uint64_t runsStarted;
+  // Classes (offsets) none of whose chain has a finalizer, by a hash of the
+  // offset, until the heap's lookup epoch rises: most objects that die have
+  // none, and each would look the name up in every table of its chain.
+  uint32_t finalizeless[16];
+  uint64_t finalizelessEpoch;
 };
 
 }  // namespace vorlan

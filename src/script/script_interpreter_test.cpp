@@ -449,6 +449,14 @@ TEST_F(ScriptInterpreterTest, BadCodeAndStackFaults) {
       {{OP_TSTA, 0, 30000}, SCRIPT_ERR_STACK, "Stack overflow ..."},
       {{OP_TSTA, 0, 0, OP_PNIL, OP_CALL, 0}, SCRIPT_ERR_NOT_FUNCTION, "NIL is not a function ..."},
       {{OP_TSTA, 0, 0, OP_PNIL, OP_PNIL, OP_CALLM, 1, 3}, SCRIPT_ERR_INCOMPATIBLE, "Incompatible values... NIL / OBJECT ..."},
+      // `this` of a function called without one: alone, after a push, written, and by name.
+      {{OP_TSTA, 0, 0, OP_PNIL, OP_MREF, 0, OP_RET}, SCRIPT_ERR_NO_MEMBER, "Member not found ..."},
+      {{OP_TSTA, 0, 0, OP_PNIL, OP_PNIL, OP_MREF, 0, OP_RET}, SCRIPT_ERR_NO_MEMBER, "Member not found ..."},
+      {{OP_TSTA, 0, 0, OP_PNIL, OP_MSET, 0, OP_RET}, SCRIPT_ERR_NO_MEMBER, "Member not found ..."},
+      {{OP_TSTA, 0, 0, OP_PNIL, OP_PNIL, OP_DREF_IN, 1, OP_RET}, SCRIPT_ERR_NO_MEMBER, "Member not found ..."},
+      // A count cell written over: negative, and one that reaches past the stack.
+      {{OP_TSTA, 0, 0, OP_PNIL, OP_NOT, OP_NEG, OP_SSET, 3, OP_PNIL, OP_MREF, 0, OP_RET}, SCRIPT_ERR_NO_MEMBER, "Member not found ..."},
+      {{OP_TSTA, 0, 0, OP_PNIL, OP_NOT, OP_NEG, OP_SSET, 3, OP_PNIL, OP_DREF_IN, 1, OP_RET}, SCRIPT_ERR_NO_MEMBER, "Member not found ..."},
   };
   for (const Case& c : cases) {
     Assembler as;

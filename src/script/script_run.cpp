@@ -312,16 +312,19 @@ void ScriptInterpreter::Run() {
     if (lit.type != SV_ENTRY || lit.w1 == 0) RaiseScriptError(engine, SCRIPT_ERR_PCODE, op);
     return static_cast<ScriptEntry*>(ScriptAddress(lit.w1))->value;
   };
+  // A count below 1 reads as one beyond any stack (the space is 4 GiB), so
+  // one compare checks both ends.
   auto self = [&](ScriptValue* frame) INLINE -> ScriptValue& {
-    int32_t n = static_cast<int32_t>(frame[3].w1);
-    if (n < 1 || frame + 3 + n >= stackTop) RaiseScriptError(engine, SCRIPT_ERR_NO_MEMBER);
-    return frame[3 + n];
+    ScriptValue* cell = frame + 4 + uint64_t(frame[3].w1 - 1);
+    if (cell >= stackTop) RaiseScriptError(engine, SCRIPT_ERR_NO_MEMBER);
+    return *cell;
   };
   auto member = [&](const ScriptValue& object, int32_t k) INLINE -> ScriptValue& {
     if (object.type != SV_OBJECT) RaiseScriptTypeError(engine, object.type, SV_OBJECT);
-    // Beyond the object's own count (a negative k too): not a member.
-    auto* block = object.w1 ? static_cast<ScriptObjectBlock*>(ScriptAddress(object.w1)) : nullptr;
-    if (block == nullptr || static_cast<uint32_t>(k) >= block->classValue.w2)
+    // Beyond the object's own count (a negative k too): not a member. An
+    // object with no block reads the space's first page: a count of 0.
+    auto* block = static_cast<ScriptObjectBlock*>(ScriptAddress(object.w1));
+    if (static_cast<uint32_t>(k) >= block->classValue.w2)
       RaiseScriptError(engine, SCRIPT_ERR_NO_MEMBER);
     return block->members[k];
   };
@@ -340,10 +343,9 @@ void ScriptInterpreter::Run() {
   auto find = [&](const ScriptValue& object, int32_t id, bool methods, const ScriptValue* caller,
                   int32_t* cached = nullptr) INLINE -> ScriptEntry* {
     uint32_t cls = 0;
-    if (object.type == SV_OBJECT && object.w1 != 0) {
-      const ScriptValue& classValue = static_cast<ScriptObjectBlock*>(ScriptAddress(object.w1))->classValue;
-      if (classValue.type == SV_CLASS) cls = classValue.w1;
-    }
+    // An object's class cell always holds a class (the heap makes it so);
+    // no block: the space's first page, no class.
+    if (object.type == SV_OBJECT) cls = static_cast<ScriptObjectBlock*>(ScriptAddress(object.w1))->classValue.w1;
     if (state->heap.lookupEpoch != memberCacheEpoch) {
       for (CachedMember& c : memberCache) c = CachedMember{};
       for (const ScriptCodeView*& v : memberViews) v = nullptr;
@@ -364,7 +366,11 @@ void ScriptInterpreter::Run() {
   // frame: the running method's, or null from outside a method.
   auto named = [&](const ScriptValue& object, int32_t id, ScriptValue* frame) INLINE -> ScriptValue& {
     const ScriptValue& index = find(object, id, false, frame ? &self(frame) : nullptr)->value;
-    return member(object, index.type == SV_LONG ? L(index) : index.GetLong());
+    const int32_t k = index.type == SV_LONG ? L(index) : index.GetLong();
+    // find answered, so the object is one: not, and it raised as member() would.
+    auto* block = static_cast<ScriptObjectBlock*>(ScriptAddress(object.w1));
+    if (static_cast<uint32_t>(k) >= block->classValue.w2) RaiseScriptError(engine, SCRIPT_ERR_NO_MEMBER);
+    return block->members[k];
   };
   auto vector = [&](ScriptValue& v) -> ScriptValue& {
     if (v.type != SV_VECTOR) RaiseScriptTypeError(engine, v.type, SV_VECTOR);
@@ -578,10 +584,10 @@ void ScriptInterpreter::Run() {
   // Member k of the running method's object where MREF k would find it, or
   // null where it would fail.
   [[maybe_unused]] auto memberCell = [&](int32_t k) INLINE -> ScriptValue* {
-    const int32_t n = static_cast<int32_t>(fp[3].w1);
-    if (n < 1 || fp + 3 + n >= stackTop) return nullptr;
-    const ScriptValue& object = fp[3 + n];
-    if (object.type != SV_OBJECT || object.w1 == 0) return nullptr;
+    // A negative count reads as beyond the stack; with a count of 0 the cell
+    // read is the count's own, an object only with no block (a count of 0).
+    const ScriptValue& object = fp[3 + uint64_t(fp[3].w1)];
+    if (&object >= stackTop || object.type != SV_OBJECT) return nullptr;
     auto* block = static_cast<ScriptObjectBlock*>(ScriptAddress(object.w1));
     // A negative k reads as beyond any count (an object's members fit the space).
     if (static_cast<uint32_t>(k) >= block->classValue.w2) return nullptr;
@@ -795,8 +801,8 @@ stepped : {
       DISPATCH();
     }
     TARGET(OP_DREF) : TARGET(OP_DREF_IN) : {
-      ScriptValue object = *sp;
-      *sp = named(object, operand(), op == OP_DREF_IN ? fp : nullptr);
+      // The object is read in place: nothing before the member's copy writes the top.
+      *sp = named(*sp, operand(), op == OP_DREF_IN ? fp : nullptr);
       DISPATCH();
     }
     TARGET(OP_DSET) : TARGET(OP_DSET_IN) : {

@@ -774,6 +774,91 @@ TEST(ScriptRunTest, StepTableViewsAfterACollectionMatchTheirCode) {
   EXPECT_TRUE(sawKinds);  // the cases reach kinds that are not none
 }
 
+// Members read and written by name keep one cache slot per class and name:
+// the same site must find each class's own index, and raise for a missing
+// member, a non-public one, a nil or a long where it did before, also after
+// answers came from the cache and while collections move classes and objects.
+const char* const kMembers = R"(
+class A { public: var value, other; Swap(o); }
+class B { public: var pad, extra, value; Swap(o); }
+A::Swap(o) { var t = o->value; o->value = value; value = t; return o->value; }
+B::Swap(o) { var t = o->value; o->value = value; value = t; return value; }
+main() {
+  var list = new(array, 6), i, o;
+  for (i = 0; i < 6; i++) {
+    if (i % 2) { o = new(B); o->pad = 0; o->extra = 1; } else { o = new(A); o->other = 9; }
+    o->value = i;
+    list[i] = o;
+  }
+  for (i = 0; i < 6; i++) { print(list[i]->value); list[i]->value = list[i]->value + 1; }
+  println("");
+  for (i = 1; i < 6; i++) print(list[i - 1]->Swap(list[i]));
+  println("");
+  for (i = 0; i < 6; i++) print(list[i]->value);
+  println("");
+  return list[0]->other * 100 + list[1]->extra * 10 + list[1]->pad;
+}
+)";
+
+TEST(ScriptRunTest, MembersByNameFollowEachObjectsClass) {
+  const std::string path = WriteScript("script_run_members_", kMembers);
+  const Outcome plain = RunScript(path, 0);
+  ASSERT_EQ(plain.ran, 1) << plain.text;
+  EXPECT_EQ(plain.text, "012345\n13151\n234561\n");
+  EXPECT_EQ(plain.result, 910);
+  for (int32_t period : {1, 2, 7, 31}) {
+    const Outcome forced = RunScript(path, period);
+    EXPECT_EQ(forced.ran, 1) << period << forced.text;
+    EXPECT_EQ(forced.text, plain.text) << period;
+    EXPECT_EQ(forced.result, plain.result) << period;
+    EXPECT_GT(forced.collections, plain.collections) << period;
+  }
+
+  struct Case {
+    const char* call;  // what main runs after the site has read an A's value
+    int32_t code;
+    int32_t line;
+  };
+  const Case cases[] = {
+      {"get(new(C))", SCRIPT_ERR_NO_MEMBER, 5},   // a class without it, read outside a method
+      {"get(nil)", SCRIPT_ERR_INCOMPATIBLE, 5},   // no object
+      {"get(7)", SCRIPT_ERR_INCOMPATIBLE, 5},
+      {"get(new(P))", SCRIPT_ERR_NOT_PUBLIC, 5},  // there, but not for this caller
+      {"set(new(C))", SCRIPT_ERR_NO_MEMBER, 6},   // written
+      {"set(nil)", SCRIPT_ERR_INCOMPATIBLE, 6},
+      {"a->Peek(new(C))", SCRIPT_ERR_NO_MEMBER, 7},  // read inside a method
+      {"a->Peek(nil)", SCRIPT_ERR_INCOMPATIBLE, 7},
+      {"a->Put(new(C))", SCRIPT_ERR_NO_MEMBER, 8},   // written inside a method
+  };
+  for (const Case& c : cases) {
+    const std::string script = std::string(
+                                   "class A { public: var value; Peek(o); Put(o); }\n"
+                                   "class C { public: var other; }\n"
+                                   "class P { var value; }\n"
+                                   "zero() { return 0; }\n"
+                                   "get(o) { return o->value; }\n"
+                                   "set(o) { o->value = 3; }\n"
+                                   "A::Peek(o) { return o->value; }\n"
+                                   "A::Put(o) { o->value = 4; }\n"
+                                   "main() {\n"
+                                   "  var a = new(A);\n"
+                                   "  a->value = 1; set(a); a->Put(a); print(get(a)); print(a->Peek(a));\n"
+                                   "  ") +
+                               c.call + ";\n}\n";
+    const std::string file = WriteScript("script_run_member_errors_", script.c_str());
+    test::CaptureConsole console;
+    ScriptEngine engine;
+    ASSERT_TRUE(engine.Init(4096));
+    ASSERT_TRUE(CompileScript(&engine, file.c_str(), 0)) << c.call << console.Text();
+    ScriptValue values[1] = {};
+    EXPECT_EQ(CallScriptFunction(&engine, 0, 1, values), 0) << c.call;
+    EXPECT_EQ(engine.errorCode, c.code) << c.call;
+    EXPECT_EQ(engine.errorLine, c.line) << c.call;
+    EXPECT_EQ(console.Text().substr(0, 2), "44") << c.call;  // the cached reads before
+    engine.Free();
+  }
+}
+
 }  // namespace script_run_test
 }  // namespace
 }  // namespace vorlan

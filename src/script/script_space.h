@@ -29,14 +29,22 @@ constexpr int64_t kScriptInPlaceRefused = INT64_MIN;
 // immediate instead of a 64-bit constant loaded.
 inline bool ScriptInPlaceRefused(int64_t answer) { return answer < INT32_MIN; }
 
+// Every user links the library statically: hidden, the base is read straight
+// from its own address instead of through the global offset table (-fPIC).
+#if defined(__GNUC__)
+#define SCRIPT_SPACE_LOCAL __attribute__((visibility("hidden")))
+#else
+#define SCRIPT_SPACE_LOCAL
+#endif
+
 namespace script_space_detail {
-extern unsigned char* base;  // set before the first region is handed out
+extern SCRIPT_SPACE_LOCAL unsigned char* base;  // set before the first region is handed out
 // The handler table (index i + 1 at i), appended under a lock; a handler is
 // stored before the count that shows it.
-extern std::atomic<ScriptHandler> handlers[kMaxScriptHandlers];
-extern std::atomic<uint32_t> handlerCount;
-extern std::atomic<ScriptInPlace2> inPlaceForms[kMaxScriptHandlers + 1];  // by index; 0 holds null
-extern std::atomic<ScriptInPlace2> inPlaceZeroForms[kMaxScriptHandlers + 1];
+extern SCRIPT_SPACE_LOCAL std::atomic<ScriptHandler> handlers[kMaxScriptHandlers];
+extern SCRIPT_SPACE_LOCAL std::atomic<uint32_t> handlerCount;
+extern SCRIPT_SPACE_LOCAL std::atomic<ScriptInPlace2> inPlaceForms[kMaxScriptHandlers + 1];  // by index; 0 holds null
+extern SCRIPT_SPACE_LOCAL std::atomic<ScriptInPlace2> inPlaceZeroForms[kMaxScriptHandlers + 1];
 }
 
 inline void* ScriptAddress(uint32_t offset) {
