@@ -40,14 +40,28 @@ void EnlargedBox(const Vector* corners, int32_t count, Vector* lo, Vector* hi) {
 
 struct GridNode::Fill {
   int32_t* counts = nullptr;
-  // Every entry in the order it was made, so that the lists are filled
-  // without classifying the items a second time.
+  // Every entry of a face or sphere in the order it was made, so that the
+  // lists are filled without classifying the items a second time.
   std::vector<std::pair<int32_t, int32_t>> entries;
+  // Child boxes cost nothing to place again: they are only counted, and once
+  // the lists exist (table set) placed straight into them, after the objects
+  // as before. The root of a large scene has hundreds of thousands of them,
+  // whose kept entries cost more in fresh pages than in placing.
+  int32_t* table = nullptr;
 
   void Enter(const GridNode& node, int32_t x, int32_t y, int32_t z, int32_t item) {
     const int32_t index = z + node.nz * (y + node.ny * x);
     ++counts[index];
     entries.emplace_back(index, item);
+  }
+  void EnterChild(const GridNode& node, int32_t x, int32_t y, int32_t z, int32_t item) {
+    const int32_t index = z + node.nz * (y + node.ny * x);
+    if (!table) {
+      ++counts[index];
+      return;
+    }
+    int32_t* list = table + table[index];
+    list[1 + list[0]++] = item;
   }
 };
 
@@ -190,7 +204,7 @@ void GridNode::InsertChild(Fill* fill, int32_t item, const Vector& boxMin, const
   CellRange(boxMax, &x1, &y1, &z1);
   for (int32_t x = x0; x <= x1; ++x) {
     for (int32_t y = y0; y <= y1; ++y) {
-      for (int32_t z = z0; z <= z1; ++z) fill->Enter(*this, x, y, z, item);
+      for (int32_t z = z0; z <= z1; ++z) fill->EnterChild(*this, x, y, z, item);
     }
   }
 }
@@ -231,8 +245,20 @@ int32_t EnterObject(GridNode* node, GridNode::Fill* fill, RenderObject& object, 
   return 1;
 }
 
-// Calls visit with the scene index of each of the node's objects, then with
-// the index of each child node, ascending; stops when visit answers false.
+// Calls child with the index of each child node, ascending.
+template <class Child>
+void ForEachChild(const GridNode* node, const RenderContext* context, const Child& child) {
+  if (node->listed) {
+    for (int32_t c = 0; c < node->childCount; ++c) child(node->children[c]);
+    return;
+  }
+  for (int32_t i = 0; i < context->gridNodeCount; ++i) {
+    if (context->gridNodes[i].parent == node) child(i);
+  }
+}
+
+// Calls object with the scene index of each of the node's objects, then child
+// with the index of each child node, ascending; stops when object answers false.
 template <class Object, class Child>
 bool ForEachItem(const GridNode* node, const RenderContext* context, const Object& object, const Child& child) {
   const RenderSceneData& scene = context->scene;
@@ -240,16 +266,18 @@ bool ForEachItem(const GridNode* node, const RenderContext* context, const Objec
     for (int32_t m = 0; m < node->memberCount; ++m) {
       if (!object(node->members[m])) return false;
     }
-    for (int32_t c = 0; c < node->childCount; ++c) child(node->children[c]);
-    return true;
+  } else {
+    for (int32_t k = 0; k < scene.objectCount; ++k) {
+      if (scene.objects[k].gridNode == node && !object(k)) return false;
+    }
   }
-  for (int32_t k = 0; k < scene.objectCount; ++k) {
-    if (scene.objects[k].gridNode == node && !object(k)) return false;
-  }
-  for (int32_t i = 0; i < context->gridNodeCount; ++i) {
-    if (context->gridNodes[i].parent == node) child(i);
-  }
+  ForEachChild(node, context, child);
   return true;
+}
+
+void EnterChild(GridNode* node, GridNode::Fill* fill, RenderContext* context, int32_t i) {
+  const GridNode& box = context->gridNodes[i];
+  node->InsertChild(fill, GridNode::kChildItem + i, box.min, box.max);
 }
 
 // Enters every item of the node; 0 on failure or a break request.
@@ -257,21 +285,25 @@ int32_t EnterItems(GridNode* node, GridNode::Fill* fill, RenderContext* context)
   auto object = [&](int32_t k) {
     return EnterObject(node, fill, context->scene.objects[k], context) && !context->TestBreak();
   };
-  auto child = [&](int32_t i) {
-    const GridNode& box = context->gridNodes[i];
-    node->InsertChild(fill, GridNode::kChildItem + i, box.min, box.max);
-  };
-  return ForEachItem(node, context, object, child) ? 1 : 0;
+  return ForEachItem(node, context, object, [&](int32_t i) { EnterChild(node, fill, context, i); }) ? 1 : 0;
 }
 
-int32_t CountItems(const GridNode* node, const RenderContext* context) {
+// The child boxes again, into the lists after the objects' entries.
+void PlaceChildren(GridNode* node, GridNode::Fill* fill, RenderContext* context) {
+  ForEachChild(node, context, [&](int32_t i) { EnterChild(node, fill, context, i); });
+}
+
+// The weight for the resolution; faces: the node's own faces.
+int32_t CountItems(const GridNode* node, const RenderContext* context, int64_t* faces) {
   int64_t n = 0;
   auto object = [&](int32_t k) {
     const RenderObject& o = context->scene.objects[k];
     if (o.kind == RENDER_MESH) n += o.triangleCount + o.quadrangleCount;
     return true;
   };
-  ForEachItem(node, context, object, [&](int32_t) { n += kChildWeight; });
+  ForEachItem(node, context, object, [](int32_t) {});
+  *faces = n;
+  ForEachChild(node, context, [&](int32_t) { n += kChildWeight; });
   return int32_t(std::min<int64_t>(n, 2147483647));
 }
 
@@ -305,7 +337,8 @@ int32_t GridNode::Build(RenderContext* context) {
   std::lock_guard<std::mutex> guard(buildLock);
   if (cells.load(std::memory_order_acquire)) return 1;
 
-  const int32_t items = CountItems(this, context);
+  int64_t faces = 0;
+  const int32_t items = CountItems(this, context, &faces);
   ChooseGridResolution(items, size.x, size.y, size.z, &nx, &ny, &nz);
   cellSize = Vector(size.x / float(nx), size.y / float(ny), size.z / float(nz));
   cellsPerUnit = Vector(float(nx) / size.x, float(ny) / size.y, float(nz) / size.z);
@@ -321,8 +354,8 @@ int32_t GridNode::Build(RenderContext* context) {
   // The kept entries come from the heap: running short fails the build like
   // the pool does.
   try {
-    // About two cells a face; a hint only, kept modest for nodes of many items.
-    fill.entries.reserve(size_t(std::min<int64_t>(int64_t(items) * 2, int64_t(1) << 22)));
+    // About two cells a face; a hint only, kept modest for nodes of many faces.
+    fill.entries.reserve(size_t(std::min<int64_t>(faces * 2, int64_t(1) << 22)));
     ok = EnterItems(this, &fill, context);
   } catch (const std::bad_alloc&) {
     ok = 0;
@@ -344,6 +377,8 @@ int32_t GridNode::Build(RenderContext* context) {
       int32_t* list = table + table[index];
       list[1 + list[0]++] = item;
     }
+    fill.table = table;
+    PlaceChildren(this, &fill, context);
   }
   MemFree(counts);
   if (!table) return 0;
