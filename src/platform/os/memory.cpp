@@ -3,11 +3,14 @@
 #include <sys/mman.h>
 #include <sys/sysinfo.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "platform/os/debug_trace.h"
 #include "platform/os/hook.h"
@@ -85,10 +88,67 @@ void Account(int32_t tag, int32_t bytes, int32_t sign) {
   state.retired.Add(tag, bytes, sign);
 }
 
+// Large mappings given back are kept for the next ones, up to a share of the
+// memory: a render takes the same frame chunks again for every frame and
+// picture, and a kept page is written at memory speed, where a fresh one is
+// cleared by the system first (slowly on a virtual machine's memory that the
+// host has not backed yet).
+struct KeptMappings {
+  std::mutex lock;
+  std::vector<std::pair<void*, size_t>> blocks;
+  size_t bytes = 0;
+  size_t limit = 0;
+};
+
+KeptMappings& Kept() {
+  static KeptMappings* kept = [] {
+    auto* k = new KeptMappings;
+    struct sysinfo info {};
+    const uint64_t total = sysinfo(&info) == 0 ? uint64_t(info.totalram) * (info.mem_unit ? info.mem_unit : 1) : 0;
+    k->limit = size_t(std::min<uint64_t>(total / 8, uint64_t(1) << 30));
+    return k;
+  }();
+  return *kept;
+}
+
+bool KeepMapping(void* block, size_t mapped) {
+  KeptMappings& kept = Kept();
+  std::lock_guard<std::mutex> guard(kept.lock);
+  if (kept.bytes + mapped > kept.limit) return false;
+  kept.blocks.emplace_back(block, mapped);
+  kept.bytes += mapped;
+  return true;
+}
+
+// A kept mapping of exactly length (frames ask for the same sizes again).
+void* TakeKeptMapping(size_t length, size_t* mapped) {
+  KeptMappings& kept = Kept();
+  std::lock_guard<std::mutex> guard(kept.lock);
+  for (size_t i = kept.blocks.size(); i-- > 0;) {
+    if (kept.blocks[i].second != length) continue;
+    void* block = kept.blocks[i].first;
+    *mapped = length;
+    kept.bytes -= length;
+    kept.blocks[i] = kept.blocks.back();
+    kept.blocks.pop_back();
+    return block;
+  }
+  return nullptr;
+}
+
+void ReleaseKeptMappings() {
+  KeptMappings& kept = Kept();
+  std::lock_guard<std::mutex> guard(kept.lock);
+  for (const auto& [block, mapped] : kept.blocks) munmap(block, mapped);
+  kept.blocks.clear();
+  kept.bytes = 0;
+}
+
 // After the system refused memory, outside the memory lock: purge, compact, and
 // either ask the user (GUI thread) or allow one more try (workers). True: try again.
 bool RetryAfterRefusal(int32_t attempt) {
   PurgeUnusedResources();
+  ReleaseKeptMappings();
   // Both compactions first give back what every thread's cache keeps.
   MemCompact();
   MemCompactBlocks();
@@ -357,7 +417,7 @@ void MemCompactBlocks() {
   state.blocks.Compact();
 }
 
-void MemTrim() {}
+void MemTrim() { ReleaseKeptMappings(); }
 
 int32_t InitMemory() {
   // The lock and the empty pools exist from process start; nothing to undo here.
@@ -383,6 +443,7 @@ void* SystemTryMapLarge(size_t size, size_t* mapped) {
     if (systemRefusals.compare_exchange_weak(left, left - 1)) return nullptr;
   }
   const size_t length = (size + kLargePage - 1) & ~(kLargePage - 1);
+  if (void* kept = TakeKeptMapping(length, mapped)) return kept;
   // Mapped one large page longer, then trimmed to an aligned start.
   void* raw = mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (raw == MAP_FAILED) return nullptr;
@@ -397,7 +458,7 @@ void* SystemTryMapLarge(size_t size, size_t* mapped) {
 }
 
 void SystemUnmap(void* block, size_t mapped) {
-  if (block) munmap(block, mapped);
+  if (block && !KeepMapping(block, mapped)) munmap(block, mapped);
 }
 
 void* SystemAlloc(int32_t size) {

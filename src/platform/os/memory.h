@@ -89,7 +89,7 @@ void PoolFreeTracked(MemoryPool* pool, T** block) {
 
 void MemCompact();        // compacts the general pool
 void MemCompactBlocks();  // compacts the block pool
-void MemTrim();           // nothing to do; kept for callers after large releases
+void MemTrim();           // gives back the large mappings kept for reuse
 
 int32_t InitMemory();
 void ExitMemory();
@@ -104,7 +104,9 @@ void* SystemTryAlloc(size_t size);
 // Like SystemTryAlloc for large blocks, mapped on its own and aligned to 2 MB
 // with the system asked for 2 MB pages: a first-touched 4 KB page costs about
 // 10 us in a virtual machine, a 2 MB page about as much as clearing it. The
-// mapping's length goes to *mapped; give the block back with SystemUnmap.
+// mapping's length goes to *mapped; give the block back with SystemUnmap,
+// which keeps it for a later call (up to an eighth of the memory, at most
+// 1 GB) until MemTrim or a refused allocation.
 void* SystemTryMapLarge(size_t size, size_t* mapped);
 void SystemUnmap(void* block, size_t mapped);
 

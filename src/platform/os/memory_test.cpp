@@ -448,6 +448,45 @@ TEST_F(MemoryPoolTest, VeryLargeRequestsTakeWholeAlignedLargePagesAndShareTheRes
   EXPECT_EQ(pool.ChunkCount(), 0);
 }
 
+TEST(LargeMappingTest, AGivenBackMappingServesTheNextOfItsLengthUntilTrimmed) {
+  MemTrim();
+  constexpr size_t kLargePage = size_t(2) << 20;
+  size_t mapped = 0;
+  auto* first = static_cast<char*>(SystemTryMapLarge(3 * kLargePage / 2, &mapped));
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(mapped, 2 * kLargePage);
+  std::memset(first, 0x5A, mapped);
+  SystemUnmap(first, mapped);
+  // Another length gets a mapping of its own.
+  size_t otherMapped = 0;
+  auto* other = static_cast<char*>(SystemTryMapLarge(5 * kLargePage / 2, &otherMapped));
+  ASSERT_NE(other, nullptr);
+  EXPECT_NE(other, first);
+  EXPECT_EQ(otherMapped, 3 * kLargePage);
+  // The same length takes the kept one, still readable and writable.
+  size_t againMapped = 0;
+  auto* again = static_cast<char*>(SystemTryMapLarge(2 * kLargePage, &againMapped));
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(againMapped, mapped);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again[mapped - 1], 0x5A);
+  again[0] = 1;
+  // A refusal of the system is not hidden by a kept mapping.
+  SystemUnmap(again, againMapped);
+  SetSystemAllocRefusals(1);
+  EXPECT_EQ(SystemTryMapLarge(2 * kLargePage, &againMapped), nullptr);
+  SetSystemAllocRefusals(0);
+  SystemUnmap(other, otherMapped);
+  MemTrim();
+  // Trimmed: a fresh mapping, cleared by the system.
+  auto* fresh = static_cast<char*>(SystemTryMapLarge(2 * kLargePage, &againMapped));
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh[0], 0);
+  EXPECT_EQ(fresh[againMapped - 1], 0);
+  SystemUnmap(fresh, againMapped);
+  MemTrim();
+}
+
 TEST(PrivatePoolTest, APoolOfLargeChunksPutsSmallRequestsOnAlignedLargePages) {
   MemoryPool* pool = PoolCreate(kLargePoolChunkBytes);
   ASSERT_NE(pool, nullptr);
