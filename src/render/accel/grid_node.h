@@ -10,6 +10,7 @@
 
 namespace vorlan {
 
+class GridNodeSearch;
 struct HitRecord;
 struct Ray;
 struct RenderContext;
@@ -90,9 +91,10 @@ float BoxVolume(const Vector& size);
 int32_t MergeGridNodes(GridNode* nodes, int32_t count);
 int32_t DropContainedGridNodes(GridNode* nodes, int32_t count);
 void LinkGridParents(GridNode* nodes, int32_t count);
-int32_t MergeGridNodesNearby(GridNode* nodes, int32_t count);
-int32_t DropContainedGridNodesNearby(GridNode* nodes, int32_t count);
-void LinkGridParentsNearby(GridNode* nodes, int32_t count);
+// They share one search over the nodes, which follows the moves and growths.
+int32_t MergeGridNodesNearby(GridNode* nodes, int32_t count, GridNodeSearch& search);
+int32_t DropContainedGridNodesNearby(GridNode* nodes, int32_t count, GridNodeSearch& search);
+void LinkGridParentsNearby(GridNode* nodes, int32_t count, GridNodeSearch& search);
 
 enum class GridNodeSweeps { kNearby, kAllPairs };
 // The node set over the context's objects, each object given its smallest

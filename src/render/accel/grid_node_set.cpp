@@ -162,9 +162,8 @@ void LinkGridParents(GridNode* nodes, int32_t count) {
   for (int32_t i = 1; i < count; ++i) nodes[i].parent = SmallestContainer(nodes, nodes[i], i, AllPositions{count});
 }
 
-int32_t MergeGridNodesNearby(GridNode* nodes, int32_t count) {
+int32_t MergeGridNodesNearby(GridNode* nodes, int32_t count, GridNodeSearch& search) {
   const float rootVolume = nodes[0].volume;
-  GridNodeSearch search(nodes, count);
   std::vector<int32_t> near;
   for (bool merged = true; merged;) {
     merged = false;
@@ -190,8 +189,7 @@ int32_t MergeGridNodesNearby(GridNode* nodes, int32_t count) {
   return count;
 }
 
-int32_t DropContainedGridNodesNearby(GridNode* nodes, int32_t count) {
-  GridNodeSearch search(nodes, count);
+int32_t DropContainedGridNodesNearby(GridNode* nodes, int32_t count, GridNodeSearch& search) {
   std::vector<int32_t> near;
   for (bool dropped = true; dropped;) {
     dropped = false;
@@ -224,8 +222,7 @@ int32_t DropContainedGridNodesNearby(GridNode* nodes, int32_t count) {
   return count;
 }
 
-void LinkGridParentsNearby(GridNode* nodes, int32_t count) {
-  GridNodeSearch search(nodes, count);
+void LinkGridParentsNearby(GridNode* nodes, int32_t count, GridNodeSearch& search) {
   std::vector<int32_t> near;
   for (int32_t i = 1; i < count; ++i) {
     search.Containers(nodes[i].min, nodes[i].max, &near);
