@@ -135,12 +135,13 @@ int32_t BuildNodeSet(RenderContext* context, GridNodeSweeps sweeps) {
   // grown boxes too.
   std::optional<GridNodeSearch> search;
   if (nearby && !search.emplace(nodes, count, scene.pool).ok()) return 0;
-  count = nearby ? MergeGridNodesNearby(nodes, count, *search) : MergeGridNodes(nodes, count);
+  bool apart = false;
+  count = nearby ? MergeGridNodesNearby(nodes, count, *search, &apart) : MergeGridNodes(nodes, count);
   if (context->TestBreak()) return 0;
-  count = nearby ? DropContainedGridNodesNearby(nodes, count, *search) : DropContainedGridNodes(nodes, count);
+  count = nearby ? DropContainedGridNodesNearby(nodes, count, *search, apart) : DropContainedGridNodes(nodes, count);
   if (context->TestBreak()) return 0;
   // The dropped nodes' room stays unused until the frame pool goes.
-  nearby ? LinkGridParentsNearby(nodes, count, *search) : LinkGridParents(nodes, count);
+  nearby ? LinkGridParentsNearby(nodes, count, *search, apart) : LinkGridParents(nodes, count);
   if (context->TestBreak()) return 0;
   if (DebugFlags.load() & kDebugDrawGridNodes) DrawGridNodes(nodes, count);
   GrowGridNodes(nodes, count);
