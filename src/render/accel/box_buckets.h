@@ -13,7 +13,7 @@
 
 namespace vorlan {
 
-struct MemoryPool;
+class MemoryPool;
 
 class BoxBuckets {
  public:

@@ -10,6 +10,7 @@
 
 #include "platform/math/box.h"
 #include "platform/os/memory.h"
+#include "platform/os/memory_pool.h"
 #include "render/accel/grid_node.h"
 #include "render/context/render_context.h"
 #include "render/convert/render_object.h"
@@ -39,25 +40,25 @@ void EnlargedBox(const Vector* corners, int32_t count, Vector* lo, Vector* hi) {
 }  // namespace
 
 struct GridNode::Fill {
-  int32_t* counts = nullptr;
   // Every entry of a face or sphere in the order it was made, so that the
   // lists are filled without classifying the items a second time.
   std::vector<std::pair<int32_t, int32_t>> entries;
-  // Child boxes cost nothing to place again: they are only counted, and once
-  // the lists exist (table set) placed straight into them, after the objects
-  // as before. The root of a large scene has hundreds of thousands of them,
-  // whose kept entries cost more in fresh pages than in placing.
+  // Child boxes cost nothing to place again: they are not kept but measured
+  // (cells of their ranges), counted into the cell words and then placed
+  // straight into the lists, after the objects as before. The root of a large
+  // scene has hundreds of thousands of them, whose kept entries cost more in
+  // fresh pages than in placing.
+  enum class Pass { kMeasure, kCount, kPlace } pass = Pass::kMeasure;
+  int64_t childCells = 0;
   int32_t* table = nullptr;
 
   void Enter(const GridNode& node, int32_t x, int32_t y, int32_t z, int32_t item) {
-    const int32_t index = z + node.nz * (y + node.ny * x);
-    ++counts[index];
-    entries.emplace_back(index, item);
+    entries.emplace_back(z + node.nz * (y + node.ny * x), item);
   }
   void EnterChild(const GridNode& node, int32_t x, int32_t y, int32_t z, int32_t item) {
     const int32_t index = z + node.nz * (y + node.ny * x);
-    if (!table) {
-      ++counts[index];
+    if (pass == Pass::kCount) {
+      ++table[index];
       return;
     }
     int32_t* list = table + table[index];
@@ -202,6 +203,10 @@ void GridNode::InsertChild(Fill* fill, int32_t item, const Vector& boxMin, const
   int32_t x0, y0, z0, x1, y1, z1;
   CellRange(boxMin, &x0, &y0, &z0);
   CellRange(boxMax, &x1, &y1, &z1);
+  if (fill->pass == Fill::Pass::kMeasure) {
+    if (x1 >= x0 && y1 >= y0 && z1 >= z0) fill->childCells += int64_t(x1 - x0 + 1) * (y1 - y0 + 1) * (z1 - z0 + 1);
+    return;
+  }
   for (int32_t x = x0; x <= x1; ++x) {
     for (int32_t y = y0; y <= y1; ++y) {
       for (int32_t z = z0; z <= z1; ++z) fill->EnterChild(*this, x, y, z, item);
@@ -344,12 +349,13 @@ int32_t GridNode::Build(RenderContext* context) {
   cellsPerUnit = Vector(float(nx) / size.x, float(ny) / size.y, float(nz) / size.z);
   const int64_t cellCount = int64_t(nx) * ny * nz;
   if (cellCount * int64_t(sizeof(int32_t)) >= kMaxBlockSize) return 0;
-  auto* counts = static_cast<int32_t*>(MemAllocArray(int32_t(cellCount), int32_t(sizeof(int32_t)), kGridScratchTag));
-  if (!counts) return 0;
 
-  // Counted first, then the cell words and all lists in one pool block.
+  // The items are classified and measured first; then one pool block takes the
+  // cell words, which count the entries before they become the lists' offsets,
+  // and all lists. Its size is known up to the number of cells that get a list,
+  // and the rest goes back to the pool: a separate table of counts was fresh
+  // memory of its own (a megabyte for the root of 10,000 nodes).
   Fill fill;
-  fill.counts = counts;
   int32_t ok = 0;
   // The kept entries come from the heap: running short fails the build like
   // the pool does.
@@ -360,28 +366,39 @@ int32_t GridNode::Build(RenderContext* context) {
   } catch (const std::bad_alloc&) {
     ok = 0;
   }
-  int64_t words = cellCount;
-  for (int64_t c = 0; ok && c < cellCount; ++c) words += counts[c] ? counts[c] + 1 : 0;
-  const int64_t bytes = words * int64_t(sizeof(int32_t));
-  int32_t* table = nullptr;
-  if (ok && bytes < kMaxBlockSize) table = static_cast<int32_t*>(PoolAlloc(context->scene.pool, int32_t(bytes), false));
-  if (table) {
-    // The first list starts after the cell words, so no list has offset 0.
-    for (int64_t c = 0, at = cellCount; c < cellCount; ++c) {
-      table[c] = counts[c] ? int32_t(at) : 0;
-      if (!counts[c]) continue;
-      table[at] = 0;
-      at += counts[c] + 1;
-    }
-    for (const auto& [index, item] : fill.entries) {
-      int32_t* list = table + table[index];
-      list[1 + list[0]++] = item;
-    }
-    fill.table = table;
-    PlaceChildren(this, &fill, context);
-  }
-  MemFree(counts);
+  if (!ok) return 0;
+  const int64_t entries = int64_t(fill.entries.size()) + fill.childCells;
+  const int64_t most = cellCount + entries + std::min(cellCount, entries);
+  if (most * int64_t(sizeof(int32_t)) >= kMaxBlockSize) return 0;
+  MemoryPool* pool = context->scene.pool;
+  const int32_t mostBytes = int32_t(most * int64_t(sizeof(int32_t)));
+  auto* table = static_cast<int32_t*>(PoolAlloc(pool, mostBytes, false));
   if (!table) return 0;
+  std::memset(table, 0, size_t(cellCount) * sizeof(int32_t));
+  for (const auto& entry : fill.entries) ++table[entry.first];
+  fill.table = table;
+  fill.pass = Fill::Pass::kCount;
+  PlaceChildren(this, &fill, context);
+  // The first list starts after the cell words, so no list has offset 0.
+  int64_t words = cellCount;
+  for (int64_t c = 0; c < cellCount; ++c) {
+    const int32_t n = table[c];
+    table[c] = n ? int32_t(words) : 0;
+    if (!n) continue;
+    table[words] = 0;
+    words += n + 1;
+  }
+  const int32_t usedBytes = MemoryPool::RoundSize(int32_t(words * int64_t(sizeof(int32_t))));
+  if (usedBytes < MemoryPool::RoundSize(mostBytes)) {
+    void* rest = reinterpret_cast<char*>(table) + usedBytes;
+    PoolFree(pool, &rest, MemoryPool::RoundSize(mostBytes) - usedBytes);
+  }
+  for (const auto& [index, item] : fill.entries) {
+    int32_t* list = table + table[index];
+    list[1 + list[0]++] = item;
+  }
+  fill.pass = Fill::Pass::kPlace;
+  PlaceChildren(this, &fill, context);
   SetMeshBall(this, context);
   cells.store(table, std::memory_order_release);
   return 1;

@@ -11,7 +11,7 @@
 namespace vorlan {
 
 struct GridNode;
-struct MemoryPool;
+class MemoryPool;
 
 class GridNodeSearch {
  public:
