@@ -63,9 +63,10 @@ void BoxBuckets::Release() {
 
 void BoxBuckets::Range(const Vector& lo, const Vector& hi, int32_t* from, int32_t* to) const {
   const double a[3] = {lo.x, lo.y, lo.z}, b[3] = {hi.x, hi.y, hi.z};
-  // Monotonic in the coordinate, so that boxes that meet share a bucket.
+  // Monotonic in the coordinate, so that boxes that meet share a bucket. From
+  // 0 on the conversion rounds down, and the bounds are whole numbers.
   auto cell = [this](double p, int32_t k) {
-    const double c = std::floor((p - origin_[k]) * perUnit_[k]);
+    const double c = (p - origin_[k]) * perUnit_[k];
     if (!(c >= 0.0)) return 0;
     return c >= double(n_[k] - 1) ? n_[k] - 1 : int32_t(c);
   };
