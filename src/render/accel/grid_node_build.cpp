@@ -50,15 +50,19 @@ struct GridNode::Fill {
   // fresh pages than in placing.
   enum class Pass { kMeasure, kCount, kPlace } pass = Pass::kMeasure;
   int64_t childCells = 0;
+  // Per cell; null while a grid that counts in its table is measured.
+  int32_t* counts = nullptr;
   int32_t* table = nullptr;
 
   void Enter(const GridNode& node, int32_t x, int32_t y, int32_t z, int32_t item) {
-    entries.emplace_back(z + node.nz * (y + node.ny * x), item);
+    const int32_t index = z + node.nz * (y + node.ny * x);
+    if (counts) ++counts[index];
+    entries.emplace_back(index, item);
   }
   void EnterChild(const GridNode& node, int32_t x, int32_t y, int32_t z, int32_t item) {
     const int32_t index = z + node.nz * (y + node.ny * x);
     if (pass == Pass::kCount) {
-      ++table[index];
+      ++counts[index];
       return;
     }
     int32_t* list = table + table[index];
@@ -350,12 +354,23 @@ int32_t GridNode::Build(RenderContext* context) {
   const int64_t cellCount = int64_t(nx) * ny * nz;
   if (cellCount * int64_t(sizeof(int32_t)) >= kMaxBlockSize) return 0;
 
-  // The items are classified and measured first; then one pool block takes the
-  // cell words, which count the entries before they become the lists' offsets,
-  // and all lists. Its size is known up to the number of cells that get a list,
-  // and the rest goes back to the pool: a separate table of counts was fresh
-  // memory of its own (a megabyte for the root of 10,000 nodes).
+  // A grid whose counts would be a system block of their own (fresh pages each
+  // time: a megabyte for the root of 10,000 nodes) counts in the cell words of
+  // the table block instead. Its items are classified and its child ranges
+  // measured first; the block is taken for the most the lists can need, and
+  // what they leave goes back to the pool. Smaller grids, the many of a large
+  // scene, count into a block of the general pool as they classify, and take
+  // the table at its size: each returned rest would lengthen the frame pool's
+  // free list, which every allocation searches.
+  const bool countInTable = cellCount * int64_t(sizeof(int32_t)) + kBlockHeaderBytes > kMemPoolLimit;
+  int32_t* counts = nullptr;
+  if (!countInTable) {
+    counts = static_cast<int32_t*>(MemAllocArray(int32_t(cellCount), int32_t(sizeof(int32_t)), kGridScratchTag));
+    if (!counts) return 0;
+  }
   Fill fill;
+  fill.counts = counts;
+  fill.pass = countInTable ? Fill::Pass::kMeasure : Fill::Pass::kCount;
   int32_t ok = 0;
   // The kept entries come from the heap: running short fails the build like
   // the pool does.
@@ -366,37 +381,50 @@ int32_t GridNode::Build(RenderContext* context) {
   } catch (const std::bad_alloc&) {
     ok = 0;
   }
-  if (!ok) return 0;
-  const int64_t entries = int64_t(fill.entries.size()) + fill.childCells;
-  const int64_t most = cellCount + entries + std::min(cellCount, entries);
-  if (most * int64_t(sizeof(int32_t)) >= kMaxBlockSize) return 0;
+  int64_t most = cellCount;
+  if (countInTable) {
+    const int64_t entries = int64_t(fill.entries.size()) + fill.childCells;
+    most += entries + std::min(cellCount, entries);
+  } else {
+    for (int64_t c = 0; ok && c < cellCount; ++c) most += counts[c] ? counts[c] + 1 : 0;
+  }
   MemoryPool* pool = context->scene.pool;
-  const int32_t mostBytes = int32_t(most * int64_t(sizeof(int32_t)));
-  auto* table = static_cast<int32_t*>(PoolAlloc(pool, mostBytes, false));
-  if (!table) return 0;
-  std::memset(table, 0, size_t(cellCount) * sizeof(int32_t));
-  for (const auto& entry : fill.entries) ++table[entry.first];
-  fill.table = table;
-  fill.pass = Fill::Pass::kCount;
-  PlaceChildren(this, &fill, context);
+  const int32_t mostBytes = most * int64_t(sizeof(int32_t)) < kMaxBlockSize ? int32_t(most * int64_t(sizeof(int32_t))) : 0;
+  int32_t* table = ok && mostBytes ? static_cast<int32_t*>(PoolAlloc(pool, mostBytes, false)) : nullptr;
+  if (!table) {
+    MemFree(counts);
+    return 0;
+  }
+  if (countInTable) {
+    std::memset(table, 0, size_t(cellCount) * sizeof(int32_t));
+    for (const auto& entry : fill.entries) ++table[entry.first];
+    fill.counts = counts = table;
+    fill.pass = Fill::Pass::kCount;
+    PlaceChildren(this, &fill, context);
+  }
   // The first list starts after the cell words, so no list has offset 0.
   int64_t words = cellCount;
   for (int64_t c = 0; c < cellCount; ++c) {
-    const int32_t n = table[c];
+    const int32_t n = counts[c];
     table[c] = n ? int32_t(words) : 0;
     if (!n) continue;
     table[words] = 0;
     words += n + 1;
   }
-  const int32_t usedBytes = MemoryPool::RoundSize(int32_t(words * int64_t(sizeof(int32_t))));
-  if (usedBytes < MemoryPool::RoundSize(mostBytes)) {
-    void* rest = reinterpret_cast<char*>(table) + usedBytes;
-    PoolFree(pool, &rest, MemoryPool::RoundSize(mostBytes) - usedBytes);
+  if (countInTable) {
+    const int32_t usedBytes = MemoryPool::RoundSize(int32_t(words * int64_t(sizeof(int32_t))));
+    if (usedBytes < MemoryPool::RoundSize(mostBytes)) {
+      void* rest = reinterpret_cast<char*>(table) + usedBytes;
+      PoolFree(pool, &rest, MemoryPool::RoundSize(mostBytes) - usedBytes);
+    }
+  } else {
+    MemFree(counts);
   }
   for (const auto& [index, item] : fill.entries) {
     int32_t* list = table + table[index];
     list[1 + list[0]++] = item;
   }
+  fill.table = table;
   fill.pass = Fill::Pass::kPlace;
   PlaceChildren(this, &fill, context);
   SetMeshBall(this, context);
