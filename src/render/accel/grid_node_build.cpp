@@ -23,6 +23,8 @@ namespace {
 
 // Tag of the per-worker scratch block.
 constexpr int32_t kGridScratchTag = 5236;
+// Grids of up to this many cells count their entries on the stack.
+constexpr int64_t kStackCountCells = 512;
 // A child node counts like this many faces towards the resolution.
 constexpr int32_t kChildWeight = 10;
 // Spheres below this radius stay out of the grids; the rasteriser ignores them too.
@@ -58,15 +60,6 @@ struct GridNode::Fill {
     const int32_t index = z + node.nz * (y + node.ny * x);
     if (counts) ++counts[index];
     entries.emplace_back(index, item);
-  }
-  void EnterChild(const GridNode& node, int32_t x, int32_t y, int32_t z, int32_t item) {
-    const int32_t index = z + node.nz * (y + node.ny * x);
-    if (pass == Pass::kCount) {
-      ++counts[index];
-      return;
-    }
-    int32_t* list = table + table[index];
-    list[1 + list[0]++] = item;
   }
 };
 
@@ -211,9 +204,19 @@ void GridNode::InsertChild(Fill* fill, int32_t item, const Vector& boxMin, const
     if (x1 >= x0 && y1 >= y0 && z1 >= z0) fill->childCells += int64_t(x1 - x0 + 1) * (y1 - y0 + 1) * (z1 - z0 + 1);
     return;
   }
+  // A child covers whole runs of z cells: the row's first cell once per run.
+  const bool counting = fill->pass == Fill::Pass::kCount;
   for (int32_t x = x0; x <= x1; ++x) {
     for (int32_t y = y0; y <= y1; ++y) {
-      for (int32_t z = z0; z <= z1; ++z) fill->EnterChild(*this, x, y, z, item);
+      const int32_t row = nz * (y + ny * x);
+      if (counting) {
+        for (int32_t z = z0; z <= z1; ++z) ++fill->counts[row + z];
+        continue;
+      }
+      for (int32_t z = z0; z <= z1; ++z) {
+        int32_t* list = fill->table + fill->table[row + z];
+        list[1 + list[0]++] = item;
+      }
     }
   }
 }
@@ -361,11 +364,17 @@ int32_t GridNode::Build(RenderContext* context) {
   // what they leave goes back to the pool. Smaller grids, the many of a large
   // scene, count into a block of the general pool as they classify, and take
   // the table at its size: each returned rest would lengthen the frame pool's
-  // free list, which every allocation searches.
+  // free list, which every allocation searches. The smallest (a sphere's own
+  // node) count on the stack.
   const bool countInTable = cellCount * int64_t(sizeof(int32_t)) + kBlockHeaderBytes > kMemPoolLimit;
+  int32_t few[kStackCountCells];
+  int32_t* heapCounts = nullptr;
   int32_t* counts = nullptr;
-  if (!countInTable) {
-    counts = static_cast<int32_t*>(MemAllocArray(int32_t(cellCount), int32_t(sizeof(int32_t)), kGridScratchTag));
+  if (!countInTable && cellCount <= kStackCountCells) {
+    counts = few;
+    std::memset(few, 0, size_t(cellCount) * sizeof(int32_t));
+  } else if (!countInTable) {
+    counts = heapCounts = static_cast<int32_t*>(MemAllocArray(int32_t(cellCount), int32_t(sizeof(int32_t)), kGridScratchTag));
     if (!counts) return 0;
   }
   Fill fill;
@@ -392,7 +401,7 @@ int32_t GridNode::Build(RenderContext* context) {
   const int32_t mostBytes = most * int64_t(sizeof(int32_t)) < kMaxBlockSize ? int32_t(most * int64_t(sizeof(int32_t))) : 0;
   int32_t* table = ok && mostBytes ? static_cast<int32_t*>(PoolAlloc(pool, mostBytes, false)) : nullptr;
   if (!table) {
-    MemFree(counts);
+    MemFree(heapCounts);
     return 0;
   }
   if (countInTable) {
@@ -418,7 +427,7 @@ int32_t GridNode::Build(RenderContext* context) {
       PoolFree(pool, &rest, MemoryPool::RoundSize(mostBytes) - usedBytes);
     }
   } else {
-    MemFree(counts);
+    MemFree(heapCounts);
   }
   for (const auto& [index, item] : fill.entries) {
     int32_t* list = table + table[index];
