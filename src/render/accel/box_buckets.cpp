@@ -24,8 +24,9 @@ BoxBuckets::BoxBuckets(const Vector& lo, const Vector& hi, int32_t count) {
     extent[k] = std::fabs(b[k] - a[k]);
   }
   // The resolution rule gives up to ten cells per box for flat regions; fewer
-  // are asked for until about four per box remain.
-  const int64_t most = 4 * int64_t(std::max(count, 1)) + 64;
+  // are asked for until at most about two per box remain (four cost a flat
+  // grid of 10,000 spheres 15% more instructions in the searches).
+  const int64_t most = 2 * int64_t(std::max(count, 1)) + 64;
   for (int32_t asked = std::max(count, 1);; asked = std::max(asked / 2, 1)) {
     ChooseGridResolution(asked, float(extent[0]), float(extent[1]), float(extent[2]), &n_[0], &n_[1], &n_[2]);
     if (int64_t(n_[0]) * n_[1] * n_[2] <= most || asked == 1) break;
