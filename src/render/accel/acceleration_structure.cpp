@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "platform/math/box.h"
@@ -130,12 +131,17 @@ int32_t BuildNodeSet(RenderContext* context, GridNodeSweeps sweeps) {
 
   const bool nearby = sweeps == GridNodeSweeps::kNearby;
   if (context->TestBreak()) return 0;
-  count = nearby ? MergeGridNodesNearby(nodes, count) : MergeGridNodes(nodes, count);
+  // One search through all sweeps and the assignment: its buckets hold the
+  // grown boxes too.
+  std::optional<GridNodeSearch> search;
+  if (nearby && !search.emplace(nodes, count, scene.pool).ok()) return 0;
+  bool apart = false;
+  count = nearby ? MergeGridNodesNearby(nodes, count, *search, &apart) : MergeGridNodes(nodes, count);
   if (context->TestBreak()) return 0;
-  count = nearby ? DropContainedGridNodesNearby(nodes, count) : DropContainedGridNodes(nodes, count);
+  count = nearby ? DropContainedGridNodesNearby(nodes, count, *search, apart) : DropContainedGridNodes(nodes, count);
   if (context->TestBreak()) return 0;
   // The dropped nodes' room stays unused until the frame pool goes.
-  nearby ? LinkGridParentsNearby(nodes, count) : LinkGridParents(nodes, count);
+  nearby ? LinkGridParentsNearby(nodes, count, *search, apart) : LinkGridParents(nodes, count);
   if (context->TestBreak()) return 0;
   if (DebugFlags.load() & kDebugDrawGridNodes) DrawGridNodes(nodes, count);
   GrowGridNodes(nodes, count);
@@ -143,10 +149,9 @@ int32_t BuildNodeSet(RenderContext* context, GridNodeSweeps sweeps) {
   context->gridNodeCount = count;
 
   if (nearby) {
-    GridNodeSearch search(nodes, count);
     std::vector<int32_t> near;
     AssignNodes(context, nodes, [&](const GridNode& box) -> const std::vector<int32_t>& {
-      search.Containers(box.min, box.max, &near);
+      search->Containers(box.min, box.max, &near);
       return near;
     });
   } else {

@@ -10,6 +10,7 @@
 
 namespace vorlan {
 
+class GridNodeSearch;
 struct HitRecord;
 struct Ray;
 struct RenderContext;
@@ -90,9 +91,13 @@ float BoxVolume(const Vector& size);
 int32_t MergeGridNodes(GridNode* nodes, int32_t count);
 int32_t DropContainedGridNodes(GridNode* nodes, int32_t count);
 void LinkGridParents(GridNode* nodes, int32_t count);
-int32_t MergeGridNodesNearby(GridNode* nodes, int32_t count);
-int32_t DropContainedGridNodesNearby(GridNode* nodes, int32_t count);
-void LinkGridParentsNearby(GridNode* nodes, int32_t count);
+// They share one search over the nodes, which follows the moves and growths.
+// The merge tells through apart when no two nodes besides the root overlap or
+// contain one another in the end; the other two then skip the searches that
+// could find nothing (the root's pairs are still dropped, each parent is the root).
+int32_t MergeGridNodesNearby(GridNode* nodes, int32_t count, GridNodeSearch& search, bool* apart = nullptr);
+int32_t DropContainedGridNodesNearby(GridNode* nodes, int32_t count, GridNodeSearch& search, bool apart = false);
+void LinkGridParentsNearby(GridNode* nodes, int32_t count, GridNodeSearch& search, bool apart = false);
 
 enum class GridNodeSweeps { kNearby, kAllPairs };
 // The node set over the context's objects, each object given its smallest

@@ -10,6 +10,7 @@
 
 #include "platform/math/box.h"
 #include "platform/os/memory.h"
+#include "platform/os/memory_pool.h"
 #include "render/accel/grid_node.h"
 #include "render/context/render_context.h"
 #include "render/convert/render_object.h"
@@ -22,6 +23,8 @@ namespace {
 
 // Tag of the per-worker scratch block.
 constexpr int32_t kGridScratchTag = 5236;
+// Grids of up to this many cells count their entries on the stack.
+constexpr int64_t kStackCountCells = 512;
 // A child node counts like this many faces towards the resolution.
 constexpr int32_t kChildWeight = 10;
 // Spheres below this radius stay out of the grids; the rasteriser ignores them too.
@@ -39,29 +42,24 @@ void EnlargedBox(const Vector* corners, int32_t count, Vector* lo, Vector* hi) {
 }  // namespace
 
 struct GridNode::Fill {
-  int32_t* counts = nullptr;
   // Every entry of a face or sphere in the order it was made, so that the
   // lists are filled without classifying the items a second time.
   std::vector<std::pair<int32_t, int32_t>> entries;
-  // Child boxes cost nothing to place again: they are only counted, and once
-  // the lists exist (table set) placed straight into them, after the objects
-  // as before. The root of a large scene has hundreds of thousands of them,
-  // whose kept entries cost more in fresh pages than in placing.
+  // Child boxes cost nothing to place again: they are not kept but measured
+  // (cells of their ranges), counted into the cell words and then placed
+  // straight into the lists, after the objects as before. The root of a large
+  // scene has hundreds of thousands of them, whose kept entries cost more in
+  // fresh pages than in placing.
+  enum class Pass { kMeasure, kCount, kPlace } pass = Pass::kMeasure;
+  int64_t childCells = 0;
+  // Per cell; null while a grid that counts in its table is measured.
+  int32_t* counts = nullptr;
   int32_t* table = nullptr;
 
   void Enter(const GridNode& node, int32_t x, int32_t y, int32_t z, int32_t item) {
     const int32_t index = z + node.nz * (y + node.ny * x);
-    ++counts[index];
+    if (counts) ++counts[index];
     entries.emplace_back(index, item);
-  }
-  void EnterChild(const GridNode& node, int32_t x, int32_t y, int32_t z, int32_t item) {
-    const int32_t index = z + node.nz * (y + node.ny * x);
-    if (!table) {
-      ++counts[index];
-      return;
-    }
-    int32_t* list = table + table[index];
-    list[1 + list[0]++] = item;
   }
 };
 
@@ -202,9 +200,23 @@ void GridNode::InsertChild(Fill* fill, int32_t item, const Vector& boxMin, const
   int32_t x0, y0, z0, x1, y1, z1;
   CellRange(boxMin, &x0, &y0, &z0);
   CellRange(boxMax, &x1, &y1, &z1);
+  if (fill->pass == Fill::Pass::kMeasure) {
+    if (x1 >= x0 && y1 >= y0 && z1 >= z0) fill->childCells += int64_t(x1 - x0 + 1) * (y1 - y0 + 1) * (z1 - z0 + 1);
+    return;
+  }
+  // A child covers whole runs of z cells: the row's first cell once per run.
+  const bool counting = fill->pass == Fill::Pass::kCount;
   for (int32_t x = x0; x <= x1; ++x) {
     for (int32_t y = y0; y <= y1; ++y) {
-      for (int32_t z = z0; z <= z1; ++z) fill->EnterChild(*this, x, y, z, item);
+      const int32_t row = nz * (y + ny * x);
+      if (counting) {
+        for (int32_t z = z0; z <= z1; ++z) ++fill->counts[row + z];
+        continue;
+      }
+      for (int32_t z = z0; z <= z1; ++z) {
+        int32_t* list = fill->table + fill->table[row + z];
+        list[1 + list[0]++] = item;
+      }
     }
   }
 }
@@ -344,12 +356,30 @@ int32_t GridNode::Build(RenderContext* context) {
   cellsPerUnit = Vector(float(nx) / size.x, float(ny) / size.y, float(nz) / size.z);
   const int64_t cellCount = int64_t(nx) * ny * nz;
   if (cellCount * int64_t(sizeof(int32_t)) >= kMaxBlockSize) return 0;
-  auto* counts = static_cast<int32_t*>(MemAllocArray(int32_t(cellCount), int32_t(sizeof(int32_t)), kGridScratchTag));
-  if (!counts) return 0;
 
-  // Counted first, then the cell words and all lists in one pool block.
+  // A grid whose counts would be a system block of their own (fresh pages each
+  // time: a megabyte for the root of 10,000 nodes) counts in the cell words of
+  // the table block instead. Its items are classified and its child ranges
+  // measured first; the block is taken for the most the lists can need, and
+  // what they leave goes back to the pool. Smaller grids, the many of a large
+  // scene, count into a block of the general pool as they classify, and take
+  // the table at its size: each returned rest would lengthen the frame pool's
+  // free list, which every allocation searches. The smallest (a sphere's own
+  // node) count on the stack.
+  const bool countInTable = cellCount * int64_t(sizeof(int32_t)) + kBlockHeaderBytes > kMemPoolLimit;
+  int32_t few[kStackCountCells];
+  int32_t* heapCounts = nullptr;
+  int32_t* counts = nullptr;
+  if (!countInTable && cellCount <= kStackCountCells) {
+    counts = few;
+    std::memset(few, 0, size_t(cellCount) * sizeof(int32_t));
+  } else if (!countInTable) {
+    counts = heapCounts = static_cast<int32_t*>(MemAllocArray(int32_t(cellCount), int32_t(sizeof(int32_t)), kGridScratchTag));
+    if (!counts) return 0;
+  }
   Fill fill;
   fill.counts = counts;
+  fill.pass = countInTable ? Fill::Pass::kMeasure : Fill::Pass::kCount;
   int32_t ok = 0;
   // The kept entries come from the heap: running short fails the build like
   // the pool does.
@@ -360,28 +390,52 @@ int32_t GridNode::Build(RenderContext* context) {
   } catch (const std::bad_alloc&) {
     ok = 0;
   }
-  int64_t words = cellCount;
-  for (int64_t c = 0; ok && c < cellCount; ++c) words += counts[c] ? counts[c] + 1 : 0;
-  const int64_t bytes = words * int64_t(sizeof(int32_t));
-  int32_t* table = nullptr;
-  if (ok && bytes < kMaxBlockSize) table = static_cast<int32_t*>(PoolAlloc(context->scene.pool, int32_t(bytes), false));
-  if (table) {
-    // The first list starts after the cell words, so no list has offset 0.
-    for (int64_t c = 0, at = cellCount; c < cellCount; ++c) {
-      table[c] = counts[c] ? int32_t(at) : 0;
-      if (!counts[c]) continue;
-      table[at] = 0;
-      at += counts[c] + 1;
-    }
-    for (const auto& [index, item] : fill.entries) {
-      int32_t* list = table + table[index];
-      list[1 + list[0]++] = item;
-    }
-    fill.table = table;
+  int64_t most = cellCount;
+  if (countInTable) {
+    const int64_t entries = int64_t(fill.entries.size()) + fill.childCells;
+    most += entries + std::min(cellCount, entries);
+  } else {
+    for (int64_t c = 0; ok && c < cellCount; ++c) most += counts[c] ? counts[c] + 1 : 0;
+  }
+  MemoryPool* pool = context->scene.pool;
+  const int32_t mostBytes = most * int64_t(sizeof(int32_t)) < kMaxBlockSize ? int32_t(most * int64_t(sizeof(int32_t))) : 0;
+  int32_t* table = ok && mostBytes ? static_cast<int32_t*>(PoolAlloc(pool, mostBytes, false)) : nullptr;
+  if (!table) {
+    MemFree(heapCounts);
+    return 0;
+  }
+  if (countInTable) {
+    std::memset(table, 0, size_t(cellCount) * sizeof(int32_t));
+    for (const auto& entry : fill.entries) ++table[entry.first];
+    fill.counts = counts = table;
+    fill.pass = Fill::Pass::kCount;
     PlaceChildren(this, &fill, context);
   }
-  MemFree(counts);
-  if (!table) return 0;
+  // The first list starts after the cell words, so no list has offset 0.
+  int64_t words = cellCount;
+  for (int64_t c = 0; c < cellCount; ++c) {
+    const int32_t n = counts[c];
+    table[c] = n ? int32_t(words) : 0;
+    if (!n) continue;
+    table[words] = 0;
+    words += n + 1;
+  }
+  if (countInTable) {
+    const int32_t usedBytes = MemoryPool::RoundSize(int32_t(words * int64_t(sizeof(int32_t))));
+    if (usedBytes < MemoryPool::RoundSize(mostBytes)) {
+      void* rest = reinterpret_cast<char*>(table) + usedBytes;
+      PoolFree(pool, &rest, MemoryPool::RoundSize(mostBytes) - usedBytes);
+    }
+  } else {
+    MemFree(heapCounts);
+  }
+  for (const auto& [index, item] : fill.entries) {
+    int32_t* list = table + table[index];
+    list[1 + list[0]++] = item;
+  }
+  fill.table = table;
+  fill.pass = Fill::Pass::kPlace;
+  PlaceChildren(this, &fill, context);
   SetMeshBall(this, context);
   cells.store(table, std::memory_order_release);
   return 1;

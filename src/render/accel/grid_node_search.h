@@ -11,11 +11,17 @@
 namespace vorlan {
 
 struct GridNode;
+class MemoryPool;
 
 class GridNodeSearch {
  public:
   // Over nodes[0 .. count - 1]; the first is the root, which holds them all.
-  GridNodeSearch(const GridNode* nodes, int32_t count);
+  // Each box is entered with the margin GrowGridNodes adds, so that one search
+  // serves every sweep and then the objects' containers among the grown nodes.
+  // The buckets come from pool when one is given; ok() is false when they
+  // could not be had.
+  GridNodeSearch(const GridNode* nodes, int32_t count, MemoryPool* pool = nullptr);
+  bool ok() const { return ok_; }
 
   // The positions from `first` on of the nodes that may overlap, contain or
   // lie in lo..hi, ascending; every node that does is among them.
@@ -34,6 +40,7 @@ class GridNodeSearch {
   std::vector<int32_t> idAt_;     // by position
   std::vector<uint32_t> seen_;    // by id: the round that listed it
   uint32_t round_ = 0;
+  bool ok_ = false;
 };
 
 }  // namespace vorlan

@@ -111,8 +111,17 @@ TEST(GridNodeSearch, DegenerateScenesGiveTheSameSetAsAllPairs) {
       {"a huge and a tiny one", {{Vector(0, 0, 0), 1e6f}, {Vector(3, 0, 0), 1e-3f}, {Vector(50, 0, 0), 10}}},
       {"zero radii", {{Vector(0, 0, 0), 0}, {Vector(1, 0, 0), 0}, {Vector(0, 0, 0), 2}, {Vector(40, 0, 0), 0}}},
       {"negative radii", {{Vector(0, 0, 0), -5}, {Vector(2, 0, 0), 5}, {Vector(3, 1, 0), -40}, {Vector(90, 0, 0), 3}}},
+      // No two overlap: the sweeps after the merge only drop the root's pairs.
+      {"apart, each over a tenth of the root", {{Vector(0, 0, 0), 10}, {Vector(30, 0, 0), 10}}},
+      {"apart on a grid, gaps below the growth", {}},
+      {"all apart but two that touch", {}},
   };
   for (int32_t k = 0; k < 150; ++k) cases[2].spheres.push_back({Vector(0, 0, 0), 1.0f + float(k % 37)});
+  for (int32_t k = 0; k < 900; ++k) {
+    const Vector at(float(k % 30) * 2.0005f, 0.0f, float(k / 30) * 2.0005f);
+    cases[7].spheres.push_back({at, k == 437 ? 0.0002f : 1.0f});
+    cases[8].spheres.push_back({at, k == 437 ? 1.0005f : 1.0f});
+  }
   for (const Case& c : cases) {
     RayTestScene scene(int32_t(c.spheres.size()) + 1);
     for (const auto& [centre, radius] : c.spheres) scene.AddSphere(centre, radius);

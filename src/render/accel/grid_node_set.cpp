@@ -162,17 +162,20 @@ void LinkGridParents(GridNode* nodes, int32_t count) {
   for (int32_t i = 1; i < count; ++i) nodes[i].parent = SmallestContainer(nodes, nodes[i], i, AllPositions{count});
 }
 
-int32_t MergeGridNodesNearby(GridNode* nodes, int32_t count) {
+int32_t MergeGridNodesNearby(GridNode* nodes, int32_t count, GridNodeSearch& search, bool* apart) {
   const float rootVolume = nodes[0].volume;
-  GridNodeSearch search(nodes, count);
   std::vector<int32_t> near;
   for (bool merged = true; merged;) {
     merged = false;
+    // The last pass merges nothing and so sees every pair of the final boxes.
+    bool meet = false;
     for (int32_t i = 1; i < count; ++i) {
       search.Near(nodes[i].min, nodes[i].max, i + 1, &near);
       for (size_t c = 0; c < near.size();) {
         const int32_t j = near[c];
         if (!TryMerge(nodes, i, j, rootVolume)) {
+          meet = meet || BoxesOverlap(nodes[i], nodes[j]) || BoxContains(nodes[i], nodes[j]) ||
+                 BoxContains(nodes[j], nodes[i]);
           ++c;
           continue;
         }
@@ -186,16 +189,18 @@ int32_t MergeGridNodesNearby(GridNode* nodes, int32_t count) {
         c = 0;
       }
     }
+    if (apart) *apart = !meet;
   }
   return count;
 }
 
-int32_t DropContainedGridNodesNearby(GridNode* nodes, int32_t count) {
-  GridNodeSearch search(nodes, count);
+int32_t DropContainedGridNodesNearby(GridNode* nodes, int32_t count, GridNodeSearch& search, bool apart) {
   std::vector<int32_t> near;
   for (bool dropped = true; dropped;) {
     dropped = false;
-    for (int32_t i = 0; i < count; ++i) {
+    // Nodes apart from one another leave only the root's pairs, and dropping
+    // brings none together.
+    for (int32_t i = 0; i < (apart ? std::min(count, 1) : count); ++i) {
       search.Near(nodes[i].min, nodes[i].max, i + 1, &near);
       for (size_t c = 0; c < near.size();) {
         const int32_t j = near[c];
@@ -224,10 +229,13 @@ int32_t DropContainedGridNodesNearby(GridNode* nodes, int32_t count) {
   return count;
 }
 
-void LinkGridParentsNearby(GridNode* nodes, int32_t count) {
-  GridNodeSearch search(nodes, count);
+void LinkGridParentsNearby(GridNode* nodes, int32_t count, GridNodeSearch& search, bool apart) {
   std::vector<int32_t> near;
   for (int32_t i = 1; i < count; ++i) {
+    if (apart) {
+      nodes[i].parent = &nodes[0];
+      continue;
+    }
     search.Containers(nodes[i].min, nodes[i].max, &near);
     nodes[i].parent = SmallestContainer(nodes, nodes[i], i, near);
   }
