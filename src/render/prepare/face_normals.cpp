@@ -33,26 +33,6 @@ void StoreNormal(float* record, const Vector& n) {
 
 }  // namespace
 
-void PackNormal(const Vector& normal, int16_t* packed) {
-  if (!std::isfinite(normal.x) || !std::isfinite(normal.y) || !std::isfinite(normal.z)) {
-    packed[0] = packed[1] = packed[2] = 0;
-    return;
-  }
-  packed[0] = static_cast<int16_t>(static_cast<int32_t>(normal.x * 32000.0f));
-  packed[1] = static_cast<int16_t>(static_cast<int32_t>(normal.y * 32000.0f));
-  packed[2] = static_cast<int16_t>(static_cast<int32_t>(normal.z * 32000.0f));
-}
-
-void NormalizeOrZero(Vector* v, float length) {
-  if (length == 0.0f) {
-    v->Fill(0.0f);
-    return;
-  }
-  v->x /= length;
-  v->y /= length;
-  v->z /= length;
-}
-
 Vector* AveragePointNormals(const Vector* points, int32_t pointCount, const Triangle* triangles,
                             int32_t triangleCount, const Quadrangle* quadrangles, int32_t quadrangleCount) {
   int32_t bytes = 0;
