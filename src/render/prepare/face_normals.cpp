@@ -86,6 +86,48 @@ void ComputeFaceNormals(const Vector* points, const Triangle* triangles, int32_t
   }
 }
 
+void ComputePlaneRecords(const Vector* points, const Triangle* triangles, int32_t triangleCount,
+                         const Quadrangle* quadrangles, int32_t quadrangleCount, float* triangleRecords,
+                         float* quadrangleRecords) {
+  for (int32_t i = 0; i < triangleCount; ++i) {
+    const Triangle& t = triangles[i];
+    const Vector& p0 = points[t.a];
+    Vector u, v, c;
+    VectorSub(u, points[t.b], p0);
+    VectorSub(v, points[t.c], p0);
+    const Vector n = UnitOrZero(VectorCross(c, u, v));
+    float* record = triangleRecords + i * kTrianglePlaneReals;
+    StoreNormal(record, n);
+    record[3] = VectorDot(n, p0);
+    record[4] = DoubledArea(n, u, v);
+  }
+  for (int32_t i = 0; i < quadrangleCount; ++i) {
+    const Quadrangle& q = quadrangles[i];
+    const Vector& p0 = points[q.a];
+    Vector u, v, w, c;
+    VectorSub(u, points[q.b], p0);
+    VectorSub(v, points[q.c], p0);
+    VectorSub(w, points[q.d], p0);
+    VectorCross(c, u, v);
+    float length = Vector::Length(c);
+    if (length < kSmallQuadrangleCross) {
+      Vector second;
+      VectorCross(second, v, w);
+      const float secondLength = Vector::Length(second);
+      if (secondLength > length) {
+        c = second;
+        length = secondLength;
+      }
+    }
+    NormalizeOrZero(&c, length);
+    float* record = quadrangleRecords + i * kQuadranglePlaneReals;
+    StoreNormal(record, c);
+    record[3] = VectorDot(c, p0);
+    record[4] = DoubledArea(c, u, v);
+    record[5] = DoubledArea(c, w, v);
+  }
+}
+
 float DoubledArea(const Vector& n, const Vector& u, const Vector& v) {
   const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
   if (az > ax && az > ay) return u.y * v.x - u.x * v.y;

@@ -61,6 +61,13 @@ void CompleteTrianglePlane(const Vector& p0, const Vector& p1, const Vector& p2,
 void CompleteQuadranglePlane(const Vector& p0, const Vector& p1, const Vector& p2, const Vector& p3,
                              float* record);
 
+// Whole plane records in one pass over the faces: what ComputeFaceNormals
+// (not compact) and then CompleteTrianglePlane / CompleteQuadranglePlane give,
+// bit for bit, with each face's edges formed once.
+void ComputePlaneRecords(const Vector* points, const Triangle* triangles, int32_t triangleCount,
+                         const Quadrangle* quadrangles, int32_t quadrangleCount, float* triangleRecords,
+                         float* quadrangleRecords);
+
 // The normal at the start of a plane or compact record.
 inline Vector RecordNormal(const float* record) { return Vector(record[0], record[1], record[2]); }
 
