@@ -43,22 +43,23 @@ int32_t TrianglesMade(QuadrangleFate fate) {
                                                       const Vector& p3) {
   const DoubleVector e1 = Difference(p1, p0), e2 = Difference(p2, p0), e3 = Difference(p3, p0);
   const DoubleVector a = CrossOf(e1, e2), b = CrossOf(e2, e3);
-  const bool aZero = IsZero(a), bZero = IsZero(b);
-  if (aZero && bZero) return QUAD_DROPPED;
-  if (aZero) return QUAD_TRIANGLE_023;
-  if (bZero) return QUAD_TRIANGLE_012;
   const double aa = a.x * a.x + a.y * a.y + a.z * a.z, bb = b.x * b.x + b.y * b.y + b.z * b.z;
   const double dot = a.x * b.x + a.y * b.y + a.z * b.z;
   // Clearly flat or clearly bent, without the roots and the division: a
   // squared cosine above (1 - 4.9e-7)^2 or below 0.999998 (a cosine below
   // 0.999999), or a cosine of 0 or less. The margins are far above the
-  // rounding of the products; only normal, finite ones are read. The rest,
-  // near the tolerance, is decided as it always was.
+  // rounding of the products; only normal, finite ones are read (neither
+  // normal is zero then). The rest, near the tolerance or degenerate, is
+  // decided as it always was.
   const double squares = aa * bb;
   if (squares >= DBL_MIN && squares <= DBL_MAX) {
     if (dot > 0.0 && dot * dot > kClearlyFlatSquare * squares) return QUAD_KEPT;
     if (dot <= 0.0 || dot * dot < kClearlyBentSquare * squares) return QUAD_TWO_TRIANGLES;
   }
+  const bool aZero = IsZero(a), bZero = IsZero(b);
+  if (aZero && bZero) return QUAD_DROPPED;
+  if (aZero) return QUAD_TRIANGLE_023;
+  if (bZero) return QUAD_TRIANGLE_012;
   const double cosine = dot / (std::sqrt(aa) * std::sqrt(bb));
   return std::fabs(cosine - 1.0) <= kPlanarTolerance ? QUAD_KEPT : QUAD_TWO_TRIANGLES;
 }
