@@ -24,11 +24,12 @@ namespace vorlan {
 
 namespace {
 
-// A record of count longs, every one -1.
-int32_t* ScreenRecord(RecordBlock& records, int64_t count) {
+// A record of count longs, every one -1 with fill (a mesh's record is written
+// whole by FillMeshScreenRecord).
+int32_t* ScreenRecord(RecordBlock& records, int64_t count, bool fill) {
   if (count > INT32_MAX / int64_t(sizeof(int32_t))) return nullptr;
   auto* words = static_cast<int32_t*>(records.Take(int32_t(count * sizeof(int32_t)), false));
-  if (words) std::fill(words, words + count, -1);
+  if (words && fill) std::fill(words, words + count, -1);
   return words;
 }
 
@@ -43,7 +44,7 @@ bool SphereHasScreen(const RenderObject& o) { return o.kind == RENDER_SPHERE && 
 
 int32_t PrepareSphere(RecordBlock& records, RenderObject& o, const ViewMapping& view, int32_t* firstLine,
                       int32_t* lastLine) {
-  o.screen = ScreenRecord(records, kSphereScreenWords);
+  o.screen = ScreenRecord(records, kSphereScreenWords, true);
   if (!o.screen) return 0;
   if (FillSphereScreenRecord(view.worldToCamera(o.centre), o.halfSize.x, view.clip, view.region, view.cameraToScreen,
                              o.screen))
@@ -86,7 +87,7 @@ struct ProjectedFaceRange {
 // for every face that has it.
 int32_t MeshScreen(RecordBlock& records, RenderObject& o, const ViewMapping& view, int32_t* firstLine,
                    int32_t* lastLine) {
-  o.screen = ScreenRecord(records, MeshScreenWords(o));
+  o.screen = ScreenRecord(records, MeshScreenWords(o), false);
   int32_t bytes = 0;
   if (!o.screen || !MemArraySize(o.pointCount, int32_t(sizeof(Vector)), &bytes)) return 0;
   Vector* camera = bytes ? static_cast<Vector*>(records.Take(bytes, false)) : nullptr;
