@@ -6,29 +6,9 @@
 
 namespace vorlan {
 
-void Vector::Scale(float s) {
-  x *= s;
-  y *= s;
-  z *= s;
-}
-
-void Vector::Add(const Vector& v) {
-  x += v.x;
-  y += v.y;
-  z += v.z;
-}
-
 void Vector::MulMatrix(const Matrix& m) {
   Vector p = *this;
   MulMatrixTo(*this, p, m);
-}
-
-float Vector::Length(const Vector& v) {
-  return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-}
-
-int32_t VectorNotEqual(const Vector* a, const Vector* b) {
-  return a->x != b->x || a->y != b->y || a->z != b->z ? 1 : 0;
 }
 
 int32_t Vector::AnyDiffers(const Vector& v, const float& value) {
@@ -46,11 +26,6 @@ Vector& Vector::Normalized(Vector& out, const Vector& v) {
   return out;
 }
 
-Vector& Vector::Negated(Vector& out, const Vector& v) {
-  out = Vector(-v.x, -v.y, -v.z);
-  return out;
-}
-
 Vector& Vector::Divided(Vector& out, const Vector& v, float s) {
   if (s == 0.0f) {
     out = Vector();
@@ -60,17 +35,25 @@ Vector& Vector::Divided(Vector& out, const Vector& v, float s) {
   return out;
 }
 
+namespace {
+
+// Shared by both products, inline: the projections map every mesh point.
+inline Vector Direction(const Vector& v, const Matrix& m) {
+  return Vector(v.x * m.v1.x + v.y * m.v2.x + v.z * m.v3.x,
+                v.x * m.v1.y + v.y * m.v2.y + v.z * m.v3.y,
+                v.x * m.v1.z + v.y * m.v2.z + v.z * m.v3.z);
+}
+
+}  // namespace
+
 Vector& Vector::MulMatrixTo(Vector& out, const Vector& v, const Matrix& m) {
-  Vector d;
-  MulMatrixDirection(d, v, m);
+  const Vector d = Direction(v, m);
   out = Vector(m.offset.x + d.x, m.offset.y + d.y, m.offset.z + d.z);
   return out;
 }
 
 Vector& Vector::MulMatrixDirection(Vector& out, const Vector& v, const Matrix& m) {
-  out = Vector(v.x * m.v1.x + v.y * m.v2.x + v.z * m.v3.x,
-               v.x * m.v1.y + v.y * m.v2.y + v.z * m.v3.y,
-               v.x * m.v1.z + v.y * m.v2.z + v.z * m.v3.z);
+  out = Direction(v, m);
   return out;
 }
 
@@ -80,41 +63,6 @@ Vector& Vector::RotateByMatrix(const Matrix& m) {
   y = float(vx * m.v1.y + vy * m.v2.y + vz * m.v3.y);
   z = float(vx * m.v1.z + vy * m.v2.z + vz * m.v3.z);
   return *this;
-}
-
-Vector& VectorAdd(Vector& out, const Vector& a, const Vector& b) {
-  out = Vector(a.x + b.x, a.y + b.y, a.z + b.z);
-  return out;
-}
-
-Vector& VectorSub(Vector& out, const Vector& a, const Vector& b) {
-  out = Vector(a.x - b.x, a.y - b.y, a.z - b.z);
-  return out;
-}
-
-Vector& VectorMulReal(Vector& out, const Vector& v, float s) {
-  out = Vector(v.x * s, v.y * s, v.z * s);
-  return out;
-}
-
-Vector& RealMulVector(Vector& out, float s, const Vector& v) {
-  return VectorMulReal(out, v, s);
-}
-
-float VectorDot(const Vector& a, const Vector& b) {
-  return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-Vector& VectorMulComponents(Vector& out, const Vector& a, const Vector& b) {
-  out = Vector(a.x * b.x, a.y * b.y, a.z * b.z);
-  return out;
-}
-
-Vector& VectorCross(Vector& out, const Vector& a, const Vector& b) {
-  // Through a temporary: out may be a or b.
-  Vector c(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-  out = c;
-  return out;
 }
 
 Vector& LinePointOffset(Vector& out, const Vector& linePoint, const Vector& lineDirection,

@@ -33,26 +33,6 @@ void StoreNormal(float* record, const Vector& n) {
 
 }  // namespace
 
-void PackNormal(const Vector& normal, int16_t* packed) {
-  if (!std::isfinite(normal.x) || !std::isfinite(normal.y) || !std::isfinite(normal.z)) {
-    packed[0] = packed[1] = packed[2] = 0;
-    return;
-  }
-  packed[0] = static_cast<int16_t>(static_cast<int32_t>(normal.x * 32000.0f));
-  packed[1] = static_cast<int16_t>(static_cast<int32_t>(normal.y * 32000.0f));
-  packed[2] = static_cast<int16_t>(static_cast<int32_t>(normal.z * 32000.0f));
-}
-
-void NormalizeOrZero(Vector* v, float length) {
-  if (length == 0.0f) {
-    v->Fill(0.0f);
-    return;
-  }
-  v->x /= length;
-  v->y /= length;
-  v->z /= length;
-}
-
 Vector* AveragePointNormals(const Vector* points, int32_t pointCount, const Triangle* triangles,
                             int32_t triangleCount, const Quadrangle* quadrangles, int32_t quadrangleCount) {
   int32_t bytes = 0;
@@ -103,6 +83,48 @@ void ComputeFaceNormals(const Vector* points, const Triangle* triangles, int32_t
     }
     NormalizeOrZero(&c, length);
     StoreNormal(quadrangleRecords + i * quadrangleStride, c);
+  }
+}
+
+void ComputePlaneRecords(const Vector* points, const Triangle* triangles, int32_t triangleCount,
+                         const Quadrangle* quadrangles, int32_t quadrangleCount, float* triangleRecords,
+                         float* quadrangleRecords) {
+  for (int32_t i = 0; i < triangleCount; ++i) {
+    const Triangle& t = triangles[i];
+    const Vector& p0 = points[t.a];
+    Vector u, v, c;
+    VectorSub(u, points[t.b], p0);
+    VectorSub(v, points[t.c], p0);
+    const Vector n = UnitOrZero(VectorCross(c, u, v));
+    float* record = triangleRecords + i * kTrianglePlaneReals;
+    StoreNormal(record, n);
+    record[3] = VectorDot(n, p0);
+    record[4] = DoubledArea(n, u, v);
+  }
+  for (int32_t i = 0; i < quadrangleCount; ++i) {
+    const Quadrangle& q = quadrangles[i];
+    const Vector& p0 = points[q.a];
+    Vector u, v, w, c;
+    VectorSub(u, points[q.b], p0);
+    VectorSub(v, points[q.c], p0);
+    VectorSub(w, points[q.d], p0);
+    VectorCross(c, u, v);
+    float length = Vector::Length(c);
+    if (length < kSmallQuadrangleCross) {
+      Vector second;
+      VectorCross(second, v, w);
+      const float secondLength = Vector::Length(second);
+      if (secondLength > length) {
+        c = second;
+        length = secondLength;
+      }
+    }
+    NormalizeOrZero(&c, length);
+    float* record = quadrangleRecords + i * kQuadranglePlaneReals;
+    StoreNormal(record, c);
+    record[3] = VectorDot(c, p0);
+    record[4] = DoubledArea(c, u, v);
+    record[5] = DoubledArea(c, w, v);
   }
 }
 

@@ -5,6 +5,7 @@
 // the doubled areas of (0, 1, 2) and (0, 3, 2). Compact records are the bare
 // normal. The doubled areas use the face's dominant normal axis with the signs
 // the ray-face tests rely on.
+#include <cmath>
 #include <cstdint>
 
 #include "platform/math/vector.h"
@@ -18,10 +19,27 @@ inline constexpr int32_t kCompactRecordReals = 3;
 
 // A unit normal as three int16 components, each times 32000 truncated toward
 // zero; a normal with a component that is not finite packs as (0, 0, 0).
-void PackNormal(const Vector& normal, int16_t* packed);
+// Inline, as NormalizeOrZero: the smooth normals pack one per point or corner.
+inline void PackNormal(const Vector& normal, int16_t* packed) {
+  if (!std::isfinite(normal.x) || !std::isfinite(normal.y) || !std::isfinite(normal.z)) {
+    packed[0] = packed[1] = packed[2] = 0;
+    return;
+  }
+  packed[0] = static_cast<int16_t>(static_cast<int32_t>(normal.x * 32000.0f));
+  packed[1] = static_cast<int16_t>(static_cast<int32_t>(normal.y * 32000.0f));
+  packed[2] = static_cast<int16_t>(static_cast<int32_t>(normal.z * 32000.0f));
+}
 
 // Divides by the length, or makes the vector (0, 0, 0) for a length of 0.
-void NormalizeOrZero(Vector* v, float length);
+inline void NormalizeOrZero(Vector* v, float length) {
+  if (length == 0.0f) {
+    v->Fill(0.0f);
+    return;
+  }
+  v->x /= length;
+  v->y /= length;
+  v->z /= length;
+}
 
 // One unit Vector per point: the normalised sum of the unit normals of its
 // faces (zero for a point without a usable face). A block-pool block the
@@ -42,6 +60,13 @@ float DoubledArea(const Vector& n, const Vector& u, const Vector& v);
 void CompleteTrianglePlane(const Vector& p0, const Vector& p1, const Vector& p2, float* record);
 void CompleteQuadranglePlane(const Vector& p0, const Vector& p1, const Vector& p2, const Vector& p3,
                              float* record);
+
+// Whole plane records in one pass over the faces: what ComputeFaceNormals
+// (not compact) and then CompleteTrianglePlane / CompleteQuadranglePlane give,
+// bit for bit, with each face's edges formed once.
+void ComputePlaneRecords(const Vector* points, const Triangle* triangles, int32_t triangleCount,
+                         const Quadrangle* quadrangles, int32_t quadrangleCount, float* triangleRecords,
+                         float* quadrangleRecords);
 
 // The normal at the start of a plane or compact record.
 inline Vector RecordNormal(const float* record) { return Vector(record[0], record[1], record[2]); }

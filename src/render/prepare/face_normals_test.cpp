@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include "platform/os/memory.h"
 #include "render/prepare/prepare_blocks.h"
@@ -128,6 +130,53 @@ TEST(FacePlaneTest, AveragePointNormalsAreUnweightedUnitSums) {
   EXPECT_EQ(AveragePointNormals(m.points.data(), int32_t(m.points.size()), m.triangles.data(), 3, nullptr, 0),
             nullptr);
   SetAllocFailureCountdown(0);
+}
+
+// The one-pass records are the two-pass ones bit for bit: faces facing each
+// axis both ways, far from the origin (rounded corners), a quadrangle whose
+// first triangle is tiny (normal from the second), one wholly tiny, and
+// degenerate faces with zero normals.
+TEST(FacePlaneTest, OnePassPlaneRecordsAreTheTwoPassOnes) {
+  std::vector<Vector> points;
+  std::vector<Triangle> triangles;
+  std::vector<Quadrangle> quadrangles;
+  auto quadrangle = [&](const Vector& a, const Vector& b, const Vector& c, const Vector& d) {
+    const int32_t n = int32_t(points.size());
+    points.insert(points.end(), {a, b, c, d});
+    quadrangles.push_back({n, n + 1, n + 2, n + 3});
+    triangles.push_back({n, n + 1, n + 2});
+    triangles.push_back({n + 3, n + 2, n});
+  };
+  for (const float far : {0.0f, 1234.567f, -98765.4f}) {
+    for (int32_t k = 0; k < 8; ++k) {
+      const float s = 0.37f + float(k), o = far + 0.1f * float(k);
+      quadrangle({o, o, o}, {o + s, o + 0.01f, o}, {o + s, o + s, o + 0.2f * s}, {o, o + s, o - 0.1f});
+      quadrangle({o, o, o}, {o, o + s, o + 0.3f}, {o + 0.1f, o + s, o + s}, {o, o, o + s});
+      quadrangle({o, o, o}, {o + 0.0001f, o, o}, {o + 1, o + 1, o}, {o, o + 1, o});
+      quadrangle({o, o, o}, {o + 1e-4f, o, o}, {o, o + 1e-4f, o}, {o - 1e-4f, o, o + 1e-5f});
+      quadrangle({o, o, o}, {o, o, o}, {o, o, o}, {o + 1, o, o});
+    }
+  }
+  const int32_t tc = int32_t(triangles.size()), qc = int32_t(quadrangles.size());
+  std::vector<float> twoPassT(size_t(tc) * kTrianglePlaneReals), twoPassQ(size_t(qc) * kQuadranglePlaneReals);
+  ComputeFaceNormals(points.data(), triangles.data(), tc, quadrangles.data(), qc, twoPassT.data(), twoPassQ.data(),
+                     0);
+  for (int32_t i = 0; i < tc; ++i) {
+    const Triangle& t = triangles[size_t(i)];
+    CompleteTrianglePlane(points[t.a], points[t.b], points[t.c], twoPassT.data() + i * kTrianglePlaneReals);
+  }
+  for (int32_t i = 0; i < qc; ++i) {
+    const Quadrangle& q = quadrangles[size_t(i)];
+    CompleteQuadranglePlane(points[q.a], points[q.b], points[q.c], points[q.d],
+                            twoPassQ.data() + i * kQuadranglePlaneReals);
+  }
+  std::vector<float> onePassT(twoPassT.size(), -7.0f), onePassQ(twoPassQ.size(), -7.0f);
+  ComputePlaneRecords(points.data(), triangles.data(), tc, quadrangles.data(), qc, onePassT.data(),
+                      onePassQ.data());
+  ASSERT_EQ(std::memcmp(onePassT.data(), twoPassT.data(), twoPassT.size() * sizeof(float)), 0);
+  ASSERT_EQ(std::memcmp(onePassQ.data(), twoPassQ.data(), twoPassQ.size() * sizeof(float)), 0);
+  // The tiny first triangle's quadrangle took its normal from the second.
+  EXPECT_NE(onePassQ[2 * kQuadranglePlaneReals + 2], 0.0f);
 }
 
 }  // namespace face_normals_test

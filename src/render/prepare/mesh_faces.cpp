@@ -1,5 +1,6 @@
 #include "render/prepare/mesh_faces.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -14,6 +15,8 @@ namespace {
 // A quadrangle stays when the normals of its two triangles meet within this
 // cosine distance of 1.
 constexpr double kPlanarTolerance = 5e-7;
+constexpr double kClearlyFlatSquare = (1.0 - 4.9e-7) * (1.0 - 4.9e-7);
+constexpr double kClearlyBentSquare = 0.999998;
 
 struct DoubleVector {
   double x, y, z;
@@ -34,18 +37,37 @@ int32_t TrianglesMade(QuadrangleFate fate) {
   return fate == QUAD_TRIANGLE_012 || fate == QUAD_TRIANGLE_023 ? 1 : 0;
 }
 
-}  // namespace
-
-QuadrangleFate ClassifyQuadrangle(const Vector& p0, const Vector& p1, const Vector& p2, const Vector& p3) {
+// Inline into the split loop, which classifies every quadrangle of every mesh
+// on every picture.
+[[gnu::always_inline]] inline QuadrangleFate Classify(const Vector& p0, const Vector& p1, const Vector& p2,
+                                                      const Vector& p3) {
   const DoubleVector e1 = Difference(p1, p0), e2 = Difference(p2, p0), e3 = Difference(p3, p0);
   const DoubleVector a = CrossOf(e1, e2), b = CrossOf(e2, e3);
+  const double aa = a.x * a.x + a.y * a.y + a.z * a.z, bb = b.x * b.x + b.y * b.y + b.z * b.z;
+  const double dot = a.x * b.x + a.y * b.y + a.z * b.z;
+  // Clearly flat or clearly bent, without the roots and the division: a
+  // squared cosine above (1 - 4.9e-7)^2 or below 0.999998 (a cosine below
+  // 0.999999), or a cosine of 0 or less. The margins are far above the
+  // rounding of the products; only normal, finite ones are read (neither
+  // normal is zero then). The rest, near the tolerance or degenerate, is
+  // decided as it always was.
+  const double squares = aa * bb;
+  if (squares >= DBL_MIN && squares <= DBL_MAX) {
+    if (dot > 0.0 && dot * dot > kClearlyFlatSquare * squares) return QUAD_KEPT;
+    if (dot <= 0.0 || dot * dot < kClearlyBentSquare * squares) return QUAD_TWO_TRIANGLES;
+  }
   const bool aZero = IsZero(a), bZero = IsZero(b);
   if (aZero && bZero) return QUAD_DROPPED;
   if (aZero) return QUAD_TRIANGLE_023;
   if (bZero) return QUAD_TRIANGLE_012;
-  const double lengths = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z) * std::sqrt(b.x * b.x + b.y * b.y + b.z * b.z);
-  const double cosine = (a.x * b.x + a.y * b.y + a.z * b.z) / lengths;
+  const double cosine = dot / (std::sqrt(aa) * std::sqrt(bb));
   return std::fabs(cosine - 1.0) <= kPlanarTolerance ? QUAD_KEPT : QUAD_TWO_TRIANGLES;
+}
+
+}  // namespace
+
+QuadrangleFate ClassifyQuadrangle(const Vector& p0, const Vector& p1, const Vector& p2, const Vector& p3) {
+  return Classify(p0, p1, p2, p3);
 }
 
 int32_t SplitMeshQuadrangles(MemoryPool* pool, RenderObject* mesh, uint8_t* fates) {
@@ -54,7 +76,7 @@ int32_t SplitMeshQuadrangles(MemoryPool* pool, RenderObject* mesh, uint8_t* fate
   for (int32_t i = 0; i < quadrangleCount; ++i) {
     const Quadrangle& q = mesh->quadrangles[i];
     const Vector* p = mesh->points;
-    const QuadrangleFate fate = ClassifyQuadrangle(p[q.a], p[q.b], p[q.c], p[q.d]);
+    const QuadrangleFate fate = Classify(p[q.a], p[q.b], p[q.c], p[q.d]);
     fates[i] = fate;
     newTriangles += TrianglesMade(fate);
     kept += fate == QUAD_KEPT;

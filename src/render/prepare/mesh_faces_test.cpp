@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -31,6 +32,49 @@ TEST(QuadrangleSplitTest, FatesOfPlanarBentAndDegenerateQuadrangles) {
   EXPECT_EQ(ClassifyQuadrangle(a, b, c, a), QUAD_TRIANGLE_012);
   EXPECT_EQ(ClassifyQuadrangle(a, b, Vector(2, 0, 0), Vector(3, 0, 0)), QUAD_DROPPED);
   EXPECT_EQ(ClassifyQuadrangle(a, a, a, a), QUAD_DROPPED);
+}
+
+// The decision as written before its shortcuts: roots and a division always.
+QuadrangleFate ClassifiedWithRoots(const Vector& p0, const Vector& p1, const Vector& p2, const Vector& p3) {
+  auto difference = [](const Vector& a, const Vector& b) {
+    return std::array<double, 3>{double(a.x) - b.x, double(a.y) - b.y, double(a.z) - b.z};
+  };
+  auto cross = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    return std::array<double, 3>{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+  };
+  const auto e1 = difference(p1, p0), e2 = difference(p2, p0), e3 = difference(p3, p0);
+  const auto a = cross(e1, e2), b = cross(e2, e3);
+  const bool aZero = a[0] == 0 && a[1] == 0 && a[2] == 0, bZero = b[0] == 0 && b[1] == 0 && b[2] == 0;
+  if (aZero || bZero) return aZero && bZero ? QUAD_DROPPED : aZero ? QUAD_TRIANGLE_023 : QUAD_TRIANGLE_012;
+  const double lengths = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]) * std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
+  const double cosine = (a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) / lengths;
+  return std::fabs(cosine - 1.0) <= 5e-7 ? QUAD_KEPT : QUAD_TWO_TRIANGLES;
+}
+
+// The shortcuts for clearly flat and clearly bent quadrangles decide as the
+// roots do: lifts swept across both shortcut bounds and the tolerance, at
+// several sizes and places (far from the origin the corners round), folds
+// past 90 degrees, tiny and huge quadrangles.
+TEST(QuadrangleSplitTest, ShortcutsDecideAsTheRoots) {
+  int32_t kept = 0, split = 0;
+  for (const float scale : {1e-30f, 1e-3f, 1.0f, 40.0f, 1e6f, 1e18f}) {
+    for (const float offset : {0.0f, 3.0f, 1000.0f}) {
+      for (float h = 0.0f; h < 0.0012f; h += 0.000003f) {
+        const Vector p0(offset, offset, offset), p1(offset + scale, offset, offset),
+            p2(offset + scale, offset + scale, offset), p3(offset, offset + scale, offset + h * scale);
+        const QuadrangleFate fate = ClassifyQuadrangle(p0, p1, p2, p3);
+        ASSERT_EQ(fate, ClassifiedWithRoots(p0, p1, p2, p3)) << scale << " " << offset << " " << h;
+        (fate == QUAD_KEPT ? kept : split) += 1;
+      }
+    }
+  }
+  EXPECT_GT(kept, 1000);
+  EXPECT_GT(split, 1000);
+  // Folded back on itself and bent the other way.
+  for (const float z : {-3.0f, -1.0f, -0.001f, 0.001f}) {
+    const Vector p0(0, 0, 0), p1(1, 0, 0), p2(1, 1, 0), p3(2, -1, z);
+    EXPECT_EQ(ClassifyQuadrangle(p0, p1, p2, p3), ClassifiedWithRoots(p0, p1, p2, p3)) << z;
+  }
 }
 
 using SplitTest = testing::PoolTest;

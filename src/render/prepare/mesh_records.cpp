@@ -57,17 +57,8 @@ int32_t MakePlaneRecords(RecordBlock& records, RenderObject* mesh) {
   if (!AllocRecords(records, mesh->triangleCount, kTrianglePlaneReals, &mesh->trianglePlanes) ||
       !AllocRecords(records, mesh->quadrangleCount, kQuadranglePlaneReals, &mesh->quadranglePlanes))
     return 0;
-  const Vector* p = mesh->points;
-  ComputeFaceNormals(p, mesh->triangles, mesh->triangleCount, mesh->quadrangles, mesh->quadrangleCount,
-                     mesh->trianglePlanes, mesh->quadranglePlanes, 0);
-  for (int32_t i = 0; i < mesh->triangleCount; ++i) {
-    const Triangle& t = mesh->triangles[i];
-    CompleteTrianglePlane(p[t.a], p[t.b], p[t.c], mesh->trianglePlanes + i * kTrianglePlaneReals);
-  }
-  for (int32_t i = 0; i < mesh->quadrangleCount; ++i) {
-    const Quadrangle& q = mesh->quadrangles[i];
-    CompleteQuadranglePlane(p[q.a], p[q.b], p[q.c], p[q.d], mesh->quadranglePlanes + i * kQuadranglePlaneReals);
-  }
+  ComputePlaneRecords(mesh->points, mesh->triangles, mesh->triangleCount, mesh->quadrangles, mesh->quadrangleCount,
+                      mesh->trianglePlanes, mesh->quadranglePlanes);
   return 1;
 }
 

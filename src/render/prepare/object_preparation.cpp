@@ -24,11 +24,12 @@ namespace vorlan {
 
 namespace {
 
-// A record of count longs, every one -1.
-int32_t* ScreenRecord(RecordBlock& records, int64_t count) {
+// A record of count longs, every one -1 with fill (a mesh's record is written
+// whole by FillMeshScreenRecord).
+int32_t* ScreenRecord(RecordBlock& records, int64_t count, bool fill) {
   if (count > INT32_MAX / int64_t(sizeof(int32_t))) return nullptr;
   auto* words = static_cast<int32_t*>(records.Take(int32_t(count * sizeof(int32_t)), false));
-  if (words) std::fill(words, words + count, -1);
+  if (words && fill) std::fill(words, words + count, -1);
   return words;
 }
 
@@ -43,7 +44,7 @@ bool SphereHasScreen(const RenderObject& o) { return o.kind == RENDER_SPHERE && 
 
 int32_t PrepareSphere(RecordBlock& records, RenderObject& o, const ViewMapping& view, int32_t* firstLine,
                       int32_t* lastLine) {
-  o.screen = ScreenRecord(records, kSphereScreenWords);
+  o.screen = ScreenRecord(records, kSphereScreenWords, true);
   if (!o.screen) return 0;
   if (FillSphereScreenRecord(view.worldToCamera(o.centre), o.halfSize.x, view.clip, view.region, view.cameraToScreen,
                              o.screen))
@@ -60,19 +61,24 @@ struct ProjectedFaceRange {
   const ViewMapping& view;
   const Vector* camera;
   const Vector* screen;
+  // Per point: in front of the camera plane (or no clip) with a screen x and y
+  // that are numbers; decided once per point, not per corner.
+  const uint8_t* plain;
 
   bool Clipped(const Vector& p) const { return view.clip && p.z < 0.0f; }
   const Vector& Screen(const Vector& p) const { return screen[&p - camera]; }
+  bool Plain(const Vector& p) const { return plain[&p - camera] != 0; }
   SampleBox operator()(const Vector& p0, const Vector& p1, const Vector& p2) const {
     if (Clipped(p0) || Clipped(p1) || Clipped(p2)) return view.TriangleRange(p0, p1, p2);
     const Vector corners[3] = {Screen(p0), Screen(p1), Screen(p2)};
     return BoundSamples(corners, 3);
   }
   SampleBox operator()(const Vector& p0, const Vector& p1, const Vector& p2, const Vector& p3) const {
+    if (!(Plain(p0) && Plain(p1) && Plain(p2) && Plain(p3))) {
+      return UniteBoxes((*this)(p0, p1, p2), (*this)(p0, p2, p3));
+    }
     const Vector corners[4] = {Screen(p0), Screen(p1), Screen(p2), Screen(p3)};
-    bool plain = !(Clipped(p0) || Clipped(p1) || Clipped(p2) || Clipped(p3));
-    for (const Vector& c : corners) plain = plain && !std::isnan(c.x) && !std::isnan(c.y);
-    return plain ? BoundSamples(corners, 4) : UniteBoxes((*this)(p0, p1, p2), (*this)(p0, p2, p3));
+    return BoundSamples(corners, 4);
   }
 };
 
@@ -81,19 +87,24 @@ struct ProjectedFaceRange {
 // for every face that has it.
 int32_t MeshScreen(RecordBlock& records, RenderObject& o, const ViewMapping& view, int32_t* firstLine,
                    int32_t* lastLine) {
-  o.screen = ScreenRecord(records, MeshScreenWords(o));
+  o.screen = ScreenRecord(records, MeshScreenWords(o), false);
   int32_t bytes = 0;
   if (!o.screen || !MemArraySize(o.pointCount, int32_t(sizeof(Vector)), &bytes)) return 0;
   Vector* camera = bytes ? static_cast<Vector*>(records.Take(bytes, false)) : nullptr;
   if (bytes && !camera) return 0;
   o.cameraPoints = camera;
-  auto* screen = static_cast<Vector*>(MemAllocBlock(std::max(bytes, 1), kPrepareBlockTag));
+  // The projections, then a plain byte per point.
+  const int64_t scratch = int64_t(bytes) + std::max(o.pointCount, 0);
+  if (scratch > INT32_MAX) return 0;
+  auto* screen = static_cast<Vector*>(MemAllocBlock(int32_t(std::max<int64_t>(scratch, 1)), kPrepareBlockTag));
   if (!screen) return 0;
+  auto* plain = reinterpret_cast<uint8_t*>(screen + std::max(o.pointCount, 0));
   for (int32_t i = 0; i < o.pointCount; ++i) {
     camera[i] = view.worldToCamera(o.points[i]);
     screen[i] = view.cameraToScreen(camera[i]);
+    plain[i] = uint8_t(!(view.clip && camera[i].z < 0.0f) && !std::isnan(screen[i].x) && !std::isnan(screen[i].y));
   }
-  const ProjectedFaceRange range{view, camera, screen};
+  const ProjectedFaceRange range{view, camera, screen, plain};
   if (FillMeshScreenRecord(o, camera, view.clip, view.region, range, o.screen)) GrowLines(o.screen, firstLine, lastLine);
   MemFreeBlock(&screen);
   return 1;

@@ -5,46 +5,6 @@
 
 namespace vorlan {
 
-int32_t SaturatedTrunc(double v) {
-  if (std::isnan(v) || v >= 2147483648.0) return kSampleBoxEmpty;
-  if (v <= -2147483648.0) return -kSampleBoxEmpty;
-  return static_cast<int32_t>(v);
-}
-
-SampleBox BoundSamples(const Vector* screen, int32_t count) {
-  SampleBox box;
-  if (count <= 0) return box;
-  double minX = screen[0].x, maxX = minX, minY = screen[0].y, maxY = minY;
-  bool nan = false;
-  for (int32_t i = 0; i < count; ++i) {
-    const double x = screen[i].x, y = screen[i].y;
-    nan = nan || std::isnan(x) || std::isnan(y);
-    minX = std::min(minX, x);
-    maxX = std::max(maxX, x);
-    minY = std::min(minY, y);
-    maxY = std::max(maxY, y);
-  }
-  if (nan) return box;
-  box.x1 = SaturatedTrunc(minX);
-  box.x2 = SaturatedTrunc(maxX);
-  box.y1 = SaturatedTrunc(std::ceil(minY));
-  box.y2 = SaturatedTrunc(maxY);
-  return box;
-}
-
-SampleBox UniteBoxes(const SampleBox& a, const SampleBox& b) {
-  return {std::min(a.x1, b.x1), std::min(a.y1, b.y1), std::max(a.x2, b.x2), std::max(a.y2, b.y2)};
-}
-
-bool BoxOutside(const SampleBox& box, const SampleRegion& region) {
-  return box.x2 < region.left || box.x1 > region.right || box.y2 < region.top || box.y1 > region.bottom;
-}
-
-SampleBox ClampBox(const SampleBox& box, const SampleRegion& region) {
-  return {std::max(box.x1, region.left), std::max(box.y1, region.top), std::min(box.x2, region.right),
-          std::min(box.y2, region.bottom)};
-}
-
 bool ClampedPointBox(const Vector* screen, int32_t count, const SampleRegion& region, SampleBox* box) {
   if (count <= 0) return false;
   double minX = screen[0].x, maxX = minX, minY = screen[0].y, maxY = minY;

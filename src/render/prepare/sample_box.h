@@ -2,6 +2,8 @@
 // Boxes in sample coordinates (x to the right, y downward) bounding what a
 // sphere, a face or a light volume can cover, and the clipping of camera-space
 // polygons at the camera plane (z = 0) that comes before their projection.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "platform/math/vector.h"
@@ -29,17 +31,50 @@ struct SampleRegion {
 
 // Truncation toward zero that saturates at +-2147483647; a value that is not a
 // number gives 2147483647, so that a box made from it lies outside every region.
-int32_t SaturatedTrunc(double v);
+inline int32_t SaturatedTrunc(double v) {
+  if (std::isnan(v) || v >= 2147483648.0) return kSampleBoxEmpty;
+  if (v <= -2147483648.0) return -kSampleBoxEmpty;
+  return static_cast<int32_t>(v);
+}
 
 // Columns are the truncated x extremes, lines ceil(smallest y) and the
-// truncated largest y.
-SampleBox BoundSamples(const Vector* screen, int32_t count);
+// truncated largest y. Inline, as the three below: the mesh screen records
+// bound every face with them.
+inline SampleBox BoundSamples(const Vector* screen, int32_t count) {
+  SampleBox box;
+  if (count <= 0) return box;
+  // The extremes in float: widening is exact and keeps the order, so only
+  // they need it.
+  float minX = screen[0].x, maxX = minX, minY = screen[0].y, maxY = minY;
+  bool nan = false;
+  for (int32_t i = 0; i < count; ++i) {
+    const float x = screen[i].x, y = screen[i].y;
+    nan = nan || std::isnan(x) || std::isnan(y);
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x);
+    minY = std::min(minY, y);
+    maxY = std::max(maxY, y);
+  }
+  if (nan) return box;
+  box.x1 = SaturatedTrunc(minX);
+  box.x2 = SaturatedTrunc(maxX);
+  box.y1 = SaturatedTrunc(std::ceil(double(minY)));
+  box.y2 = SaturatedTrunc(maxY);
+  return box;
+}
 // The union of two boxes.
-SampleBox UniteBoxes(const SampleBox& a, const SampleBox& b);
+inline SampleBox UniteBoxes(const SampleBox& a, const SampleBox& b) {
+  return {std::min(a.x1, b.x1), std::min(a.y1, b.y1), std::max(a.x2, b.x2), std::max(a.y2, b.y2)};
+}
 // True when the box lies completely outside the region.
-bool BoxOutside(const SampleBox& box, const SampleRegion& region);
+inline bool BoxOutside(const SampleBox& box, const SampleRegion& region) {
+  return box.x2 < region.left || box.x1 > region.right || box.y2 < region.top || box.y1 > region.bottom;
+}
 // The box clamped to the region.
-SampleBox ClampBox(const SampleBox& box, const SampleRegion& region);
+inline SampleBox ClampBox(const SampleBox& box, const SampleRegion& region) {
+  return {std::max(box.x1, region.left), std::max(box.y1, region.top), std::min(box.x2, region.right),
+          std::min(box.y2, region.bottom)};
+}
 
 // The bounding box of real sample points clamped to the region and truncated;
 // false (nothing stored) when it lies completely outside or is not a number.

@@ -1,6 +1,7 @@
 #include "render/prepare/smooth_normals.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "platform/math/vector.h"
 #include "platform/os/memory.h"
@@ -156,8 +157,21 @@ int16_t* PerPointNormals(RecordBlock& records, int32_t pointCount, const CornerM
   if (!sums) return nullptr;
   auto* result = static_cast<int16_t*>(records.Take(resultBytes, false));
   if (result) {
-    const int64_t corners = mesh.CornerCount();
-    for (int64_t c = 0; c < corners; ++c) sums[mesh.Point(c)].Add(mesh.Normal(c));
+    // Face by face, each face's corners in turn: the corners' order, so the
+    // sums round as they would corner by corner, without finding each
+    // corner's face again.
+    const int32_t triangleStride = mesh.compact ? kCompactRecordReals : kTrianglePlaneReals;
+    const int32_t quadrangleStride = mesh.compact ? kCompactRecordReals : kQuadranglePlaneReals;
+    for (int32_t f = 0; f < mesh.triangleCount; ++f) {
+      const Vector normal = RecordNormal(mesh.triangleRecords + int64_t(f) * triangleStride);
+      const Triangle& t = mesh.triangles[f];
+      for (const int32_t point : {t.a, t.b, t.c}) sums[point].Add(normal);
+    }
+    for (int32_t f = 0; f < mesh.quadrangleCount; ++f) {
+      const Vector normal = RecordNormal(mesh.quadrangleRecords + int64_t(f) * quadrangleStride);
+      const Quadrangle& q = mesh.quadrangles[f];
+      for (const int32_t point : {q.a, q.b, q.c, q.d}) sums[point].Add(normal);
+    }
     for (int32_t i = 0; i < pointCount; ++i) PackUnitSum(sums[i], result + int64_t(i) * 3);
   }
   MemFreeBlock(&sums);
