@@ -25,22 +25,23 @@ constexpr int32_t kChildWeight = 10;
 constexpr float kMinSphereRadius = 0.00001f;
 
 // The box of corners enlarged on each axis by 0.0005 of its extent on both
-// sides. Starts and compares like BoxInit and BoxExtend, inline: it runs once a face.
-void EnlargedBox(const Vector* corners, int32_t count, Vector* lo, Vector* hi) {
-  *lo = Vector(9e18f, 9e18f, 9e18f);
-  *hi = Vector(-9e18f, -9e18f, -9e18f);
+// sides. Starts and compares like BoxInit and BoxExtend, inline and in locals
+// (the corners could alias the outputs): it runs once a face.
+template <int32_t count>
+void EnlargedBox(const Vector* corners, Vector* lo, Vector* hi) {
+  float lx = 9e18f, ly = 9e18f, lz = 9e18f, hx = -9e18f, hy = -9e18f, hz = -9e18f;
   for (int32_t k = 0; k < count; ++k) {
-    const Vector& c = corners[k];
-    if (c.x < lo->x) lo->x = c.x;
-    if (c.y < lo->y) lo->y = c.y;
-    if (c.z < lo->z) lo->z = c.z;
-    if (c.x > hi->x) hi->x = c.x;
-    if (c.y > hi->y) hi->y = c.y;
-    if (c.z > hi->z) hi->z = c.z;
+    const float x = corners[k].x, y = corners[k].y, z = corners[k].z;
+    if (x < lx) lx = x;
+    if (y < ly) ly = y;
+    if (z < lz) lz = z;
+    if (x > hx) hx = x;
+    if (y > hy) hy = y;
+    if (z > hz) hz = z;
   }
-  const float gx = 0.0005f * (hi->x - lo->x), gy = 0.0005f * (hi->y - lo->y), gz = 0.0005f * (hi->z - lo->z);
-  *lo = Vector(lo->x - gx, lo->y - gy, lo->z - gz);
-  *hi = Vector(hi->x + gx, hi->y + gy, hi->z + gz);
+  const float gx = 0.0005f * (hx - lx), gy = 0.0005f * (hy - ly), gz = 0.0005f * (hz - lz);
+  *lo = Vector(lx - gx, ly - gy, lz - gz);
+  *hi = Vector(hx + gx, hy + gy, hz + gz);
 }
 
 }  // namespace
@@ -127,8 +128,11 @@ struct CornerTerms {
   double* ax;
   double* ay;
   double* az;
+  bool finite = false;  // every term a finite number (set for faces)
 
   double At(int32_t i, int32_t j, int32_t k) const { return ax[i] + ay[j] + az[k]; }
+  // Corner c (bit 0 x, 1 y, 2 z) of the cell at (i, j, k) of the range.
+  double Corner(int32_t i, int32_t j, int32_t k, int32_t c) const { return At(i + (c & 1), j + ((c >> 1) & 1), k + (c >> 2)); }
 };
 
 // Cell corner coordinates of a range along one axis.
@@ -164,8 +168,9 @@ static int32_t WalkRange(GridNode* node, GridNode::Fill* fill, int32_t item, con
   for (int32_t z = z0; z <= z1; ++z) {
     for (int32_t y = y0; y <= y1; ++y) {
       for (int32_t x = x0; x <= x1; ++x) {
-        auto corner = [&](int32_t c) { return terms.At(x - x0 + (c & 1), y - y0 + ((c >> 1) & 1), z - z0 + (c >> 2)); };
-        if (classify.Enters(node, x, y, z, corner) && !fill->Enter(*node, x, y, z, item)) return 0;
+        if (classify.Enters(node, x, y, z, terms, x - x0, y - y0, z - z0) && !fill->Enter(*node, x, y, z, item)) {
+          return 0;
+        }
       }
     }
   }
@@ -179,22 +184,30 @@ struct FaceClassify {
 
   void Terms(const GridNode* node, int32_t x0, int32_t y0, int32_t z0, int32_t cx, int32_t cy, int32_t cz,
              CornerTerms* t) const {
-    for (int32_t k = 0; k < cx; ++k) t->ax[k] = double(plane[0]) * CornerCoordinate(node->min.x, node->cellSize.x, x0 + k);
-    for (int32_t k = 0; k < cy; ++k) t->ay[k] = double(plane[1]) * CornerCoordinate(node->min.y, node->cellSize.y, y0 + k);
+    double sum = 0.0;  // not finite when a term is not
+    for (int32_t k = 0; k < cx; ++k) sum += t->ax[k] = double(plane[0]) * CornerCoordinate(node->min.x, node->cellSize.x, x0 + k);
+    for (int32_t k = 0; k < cy; ++k) sum += t->ay[k] = double(plane[1]) * CornerCoordinate(node->min.y, node->cellSize.y, y0 + k);
     for (int32_t k = 0; k < cz; ++k) {
-      t->az[k] = double(plane[2]) * CornerCoordinate(node->min.z, node->cellSize.z, z0 + k) - double(plane[3]);
+      sum += t->az[k] = double(plane[2]) * CornerCoordinate(node->min.z, node->cellSize.z, z0 + k) - double(plane[3]);
     }
+    t->finite = std::isfinite(sum);
   }
   // A cell with all eight corners strictly on one side of the plane is left out;
-  // corners on the plane (or not numbers) count for neither side, so the first
-  // corner off the first one's side decides.
-  template <class Corner>
-  bool Enters(const GridNode*, int32_t, int32_t, int32_t, const Corner& corner) const {
-    const double first = corner(0);
+  // corners on the plane (or not numbers) count for neither side.
+  bool Enters(const GridNode*, int32_t, int32_t, int32_t, const CornerTerms& t, int32_t i, int32_t j, int32_t k) const {
+    if (t.finite) {
+      // Rounding keeps the order of sums, so the corner of the least (most)
+      // term on each axis has the least (most) value of the eight as summed.
+      const double lo = std::min(t.ax[i], t.ax[i + 1]) + std::min(t.ay[j], t.ay[j + 1]) + std::min(t.az[k], t.az[k + 1]);
+      const double hi = std::max(t.ax[i], t.ax[i + 1]) + std::max(t.ay[j], t.ay[j + 1]) + std::max(t.az[k], t.az[k + 1]);
+      return !(lo > 0.0) && !(hi < 0.0);
+    }
+    // The first corner off the first one's side decides.
+    const double first = t.Corner(i, j, k, 0);
     if (!(first > 0.0) && !(first < 0.0)) return true;
     const bool above = first > 0.0;
     for (int32_t c = 1; c < 8; ++c) {
-      const double v = corner(c);
+      const double v = t.Corner(i, j, k, c);
       if (above ? !(v > 0.0) : !(v < 0.0)) return true;
     }
     return false;
@@ -217,10 +230,10 @@ struct SphereClassify {
   }
   // Cells wholly inside the sphere hold none of its surface; the others near
   // enough to its centre get it.
-  template <class Corner>
-  bool Enters(const GridNode* node, int32_t x, int32_t y, int32_t z, const Corner& corner) const {
+  bool Enters(const GridNode* node, int32_t x, int32_t y, int32_t z, const CornerTerms& t, int32_t i, int32_t j,
+              int32_t k) const {
     bool inside = true;
-    for (int32_t c = 0; c < 8 && inside; ++c) inside = corner(c) < 0.0;
+    for (int32_t c = 0; c < 8 && inside; ++c) inside = t.Corner(i, j, k, c) < 0.0;
     if (inside) return false;
     const Vector& s = node->cellSize;
     const double dx = node->min.x + (x + 0.5) * s.x - centre.x;
@@ -243,7 +256,7 @@ int32_t GridNode::InsertSphere(Fill* fill, int32_t element, const Vector& centre
   Vector lo, hi;
   const Vector corners[2] = {Vector(centre.x - radius, centre.y - radius, centre.z - radius),
                              Vector(centre.x + radius, centre.y + radius, centre.z + radius)};
-  EnlargedBox(corners, 2, &lo, &hi);
+  EnlargedBox<2>(corners, &lo, &hi);
   return WalkRange(this, fill, element, lo, hi, SphereClassify{centre, radius});
 }
 
@@ -285,7 +298,7 @@ int32_t EnterObject(GridNode* node, GridNode::Fill* fill, RenderObject& object, 
       corners[0] = object.points[t.a];
       corners[1] = object.points[t.b];
       corners[2] = object.points[t.c];
-      EnlargedBox(corners, 3, &lo, &hi);
+      EnlargedBox<3>(corners, &lo, &hi);
       if (!node->InsertFace(fill, object.firstTriangleIndex + f, object.trianglePlanes + kTrianglePlaneReals * f, lo, hi)) {
         return 0;
       }
@@ -296,7 +309,7 @@ int32_t EnterObject(GridNode* node, GridNode::Fill* fill, RenderObject& object, 
       corners[1] = object.points[q.b];
       corners[2] = object.points[q.c];
       corners[3] = object.points[q.d];
-      EnlargedBox(corners, 4, &lo, &hi);
+      EnlargedBox<4>(corners, &lo, &hi);
       if (!node->InsertFace(fill, object.firstQuadrangleIndex + f, object.quadranglePlanes + kQuadranglePlaneReals * f, lo, hi)) {
         return 0;
       }
