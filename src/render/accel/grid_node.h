@@ -71,11 +71,10 @@ struct GridNode {
   void CellRange(const Vector& point, int32_t* x, int32_t* y, int32_t* z) const;
 
   // Build enters items through these: each entry is counted for its cell and
-  // kept for the lists. 0 when the grid scratch cannot be had.
+  // kept for the lists. 0 when the grid scratch cannot grow.
   struct Fill;
-  int32_t InsertFace(Fill* fill, int32_t element, const float* plane, const Vector& boxMin, const Vector& boxMax,
-                     RenderContext* context);
-  int32_t InsertSphere(Fill* fill, int32_t element, const Vector& centre, float radius, RenderContext* context);
+  int32_t InsertFace(Fill* fill, int32_t element, const float* plane, const Vector& boxMin, const Vector& boxMax);
+  int32_t InsertSphere(Fill* fill, int32_t element, const Vector& centre, float radius);
   void InsertChild(Fill* fill, int32_t item, const Vector& boxMin, const Vector& boxMax);
 };
 

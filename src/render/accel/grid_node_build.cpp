@@ -4,11 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <new>
-#include <utility>
-#include <vector>
 
-#include "platform/math/box.h"
 #include "platform/os/memory.h"
 #include "platform/os/memory_pool.h"
 #include "render/accel/grid_node.h"
@@ -23,28 +19,48 @@ namespace {
 
 // Tag of the per-worker scratch block.
 constexpr int32_t kGridScratchTag = 5236;
-// Grids of up to this many cells count their entries on the stack.
-constexpr int64_t kStackCountCells = 512;
 // A child node counts like this many faces towards the resolution.
 constexpr int32_t kChildWeight = 10;
 // Spheres below this radius stay out of the grids; the rasteriser ignores them too.
 constexpr float kMinSphereRadius = 0.00001f;
 
-// The box of corners enlarged on each axis by 0.0005 of its extent on both sides.
-void EnlargedBox(const Vector* corners, int32_t count, Vector* lo, Vector* hi) {
-  BoxInit(*lo, *hi);
-  for (int32_t k = 0; k < count; ++k) BoxExtend(*lo, *hi, corners[k].x, corners[k].y, corners[k].z);
-  const float gx = 0.0005f * (hi->x - lo->x), gy = 0.0005f * (hi->y - lo->y), gz = 0.0005f * (hi->z - lo->z);
-  *lo = Vector(lo->x - gx, lo->y - gy, lo->z - gz);
-  *hi = Vector(hi->x + gx, hi->y + gy, hi->z + gz);
+// The box of corners enlarged on each axis by 0.0005 of its extent on both
+// sides. Starts and compares like BoxInit and BoxExtend, inline and in locals
+// (the corners could alias the outputs): it runs once a face.
+template <int32_t count>
+void EnlargedBox(const Vector* corners, Vector* lo, Vector* hi) {
+  float lx = 9e18f, ly = 9e18f, lz = 9e18f, hx = -9e18f, hy = -9e18f, hz = -9e18f;
+  for (int32_t k = 0; k < count; ++k) {
+    const float x = corners[k].x, y = corners[k].y, z = corners[k].z;
+    if (x < lx) lx = x;
+    if (y < ly) ly = y;
+    if (z < lz) lz = z;
+    if (x > hx) hx = x;
+    if (y > hy) hy = y;
+    if (z > hz) hz = z;
+  }
+  const float gx = 0.0005f * (hx - lx), gy = 0.0005f * (hy - ly), gz = 0.0005f * (hz - lz);
+  *lo = Vector(lx - gx, ly - gy, lz - gz);
+  *hi = Vector(hx + gx, hy + gy, hz + gz);
 }
 
 }  // namespace
 
 struct GridNode::Fill {
+  struct Entry {
+    int32_t cell, item;
+  };
+  // The build's working memory is the worker's grid scratch, kept from build
+  // to build (a block per build cost pool calls under the memory lock and,
+  // for the entries, fresh pages): the corner terms (one a cell corner along
+  // each axis), the counts and the entries.
+  RenderContext* context = nullptr;
+  double* terms = nullptr;
   // Every entry of a face or sphere in the order it was made, so that the
   // lists are filled without classifying the items a second time.
-  std::vector<std::pair<int32_t, int32_t>> entries;
+  Entry* entries = nullptr;
+  int64_t entryCount = 0;
+  int64_t entryCapacity = 0;
   // Child boxes cost nothing to place again: they are not kept but measured
   // (cells of their ranges), counted into the cell words and then placed
   // straight into the lists, after the objects as before. The root of a large
@@ -56,10 +72,50 @@ struct GridNode::Fill {
   int32_t* counts = nullptr;
   int32_t* table = nullptr;
 
-  void Enter(const GridNode& node, int32_t x, int32_t y, int32_t z, int32_t item) {
+  // Takes the scratch for the terms of a grid of the node's resolution, its
+  // counts (when it has any) and about `hint` entries; 0 without memory.
+  int32_t Take(const GridNode& node, bool withCounts, int64_t hint) {
+    termsDoubles = int64_t(node.nx) + node.ny + node.nz + 3;
+    countWords = withCounts ? (int64_t(node.nx) * node.ny * node.nz + 1) / 2 * 2 : 0;
+    if (!Place(hint, false)) return 0;
+    if (withCounts) {
+      counts = reinterpret_cast<int32_t*>(terms + termsDoubles);
+      std::memset(counts, 0, size_t(countWords) * sizeof(int32_t));
+    }
+    return 1;
+  }
+  // 0 when the entries cannot grow.
+  int32_t Enter(const GridNode& node, int32_t x, int32_t y, int32_t z, int32_t item) {
     const int32_t index = z + node.nz * (y + node.ny * x);
+    if (entryCount == entryCapacity && !Place(entryCapacity * 2 + 64, true)) return 0;
     if (counts) ++counts[index];
-    entries.emplace_back(index, item);
+    entries[entryCount++] = Entry{index, item};
+    return 1;
+  }
+
+ private:
+  int64_t termsDoubles = 0;
+  int64_t countWords = 0;
+
+  // Lays out the scratch for `capacity` entries, taking a larger block when
+  // needed; keep: carry the counts and entries over.
+  int32_t Place(int64_t capacity, bool keep) {
+    const int64_t front = termsDoubles * int64_t(sizeof(double)) + countWords * int64_t(sizeof(int32_t));
+    const int64_t bytes = front + capacity * int64_t(sizeof(Entry));
+    if (bytes >= kMaxBlockSize) return 0;
+    if (context->gridScratchBytes < bytes) {
+      auto* block = static_cast<uint8_t*>(MemAlloc(int32_t(bytes), kGridScratchTag));
+      if (!block) return 0;
+      if (keep) std::memcpy(block, context->gridScratch, size_t(front + entryCount * int64_t(sizeof(Entry))));
+      MemFreePtr(&context->gridScratch);
+      context->gridScratch = block;
+      context->gridScratchBytes = int32_t(bytes);
+    }
+    terms = reinterpret_cast<double*>(context->gridScratch);
+    if (counts) counts = reinterpret_cast<int32_t*>(terms + termsDoubles);
+    entries = reinterpret_cast<Entry*>(context->gridScratch + front);
+    entryCapacity = (context->gridScratchBytes - front) / int64_t(sizeof(Entry));
+    return 1;
   }
 };
 
@@ -67,30 +123,27 @@ namespace {
 
 // A value over the cell corners of a range that is a sum of one term per axis
 // minus a constant (a plane's n.p - d, a sphere's |p - c|^2 - r^2), with the
-// terms kept per corner column, row and slab in the worker's scratch.
+// terms kept per corner column, row and slab in the fill's scratch.
 struct CornerTerms {
   double* ax;
   double* ay;
   double* az;
+  bool finite = false;  // every term a finite number (set for faces)
 
   double At(int32_t i, int32_t j, int32_t k) const { return ax[i] + ay[j] + az[k]; }
+  // Corner c (bit 0 x, 1 y, 2 z) of the cell at (i, j, k) of the range.
+  double Corner(int32_t i, int32_t j, int32_t k, int32_t c) const { return At(i + (c & 1), j + ((c >> 1) & 1), k + (c >> 2)); }
 };
-
-int32_t TakeScratch(RenderContext* context, int32_t doubles, CornerTerms* terms) {
-  const int32_t bytes = doubles * int32_t(sizeof(double));
-  if (context->gridScratchBytes < bytes) {
-    MemFreePtr(&context->gridScratch);
-    context->gridScratchBytes = 0;
-    context->gridScratch = static_cast<uint8_t*>(MemAlloc(bytes, kGridScratchTag));
-    if (!context->gridScratch) return 0;
-    context->gridScratchBytes = bytes;
-  }
-  terms->ax = reinterpret_cast<double*>(context->gridScratch);
-  return 1;
-}
 
 // Cell corner coordinates of a range along one axis.
 float CornerCoordinate(float lo, float cellSize, int32_t k) { return lo + float(k) * cellSize; }
+
+// GridNode::CellRange along one axis, inline for the per-face path.
+int32_t CellOf(float p, float lo, float extent, int32_t n) {
+  const float c = (p - lo) / extent * float(n);
+  if (!(c >= 1.0f)) return 0;
+  return c >= float(n - 1) ? n - 1 : int32_t(c);
+}
 
 }  // namespace
 
@@ -98,22 +151,26 @@ float CornerCoordinate(float lo, float cellSize, int32_t k) { return lo + float(
 // each corner's value summed only when the classification asks for it.
 template <class Classify>
 static int32_t WalkRange(GridNode* node, GridNode::Fill* fill, int32_t item, const Vector& boxMin,
-                         const Vector& boxMax, RenderContext* context, const Classify& classify) {
-  int32_t x0, y0, z0, x1, y1, z1;
-  node->CellRange(boxMin, &x0, &y0, &z0);
-  node->CellRange(boxMax, &x1, &y1, &z1);
+                         const Vector& boxMax, const Classify& classify) {
+  const int32_t x0 = CellOf(boxMin.x, node->min.x, node->size.x, node->nx);
+  const int32_t y0 = CellOf(boxMin.y, node->min.y, node->size.y, node->ny);
+  const int32_t z0 = CellOf(boxMin.z, node->min.z, node->size.z, node->nz);
+  const int32_t x1 = CellOf(boxMax.x, node->min.x, node->size.x, node->nx);
+  const int32_t y1 = CellOf(boxMax.y, node->min.y, node->size.y, node->ny);
+  const int32_t z1 = CellOf(boxMax.z, node->min.z, node->size.z, node->nz);
   if (x1 < x0 || y1 < y0 || z1 < z0) return 1;  // a box that is not a number
   const int32_t cx = x1 - x0 + 2, cy = y1 - y0 + 2, cz = z1 - z0 + 2;
   CornerTerms terms;
-  if (!TakeScratch(context, cx + cy + cz, &terms)) return 0;
+  terms.ax = fill->terms;
   terms.ay = terms.ax + cx;
   terms.az = terms.ay + cy;
   classify.Terms(node, x0, y0, z0, cx, cy, cz, &terms);
   for (int32_t z = z0; z <= z1; ++z) {
     for (int32_t y = y0; y <= y1; ++y) {
       for (int32_t x = x0; x <= x1; ++x) {
-        auto corner = [&](int32_t c) { return terms.At(x - x0 + (c & 1), y - y0 + ((c >> 1) & 1), z - z0 + (c >> 2)); };
-        if (classify.Enters(node, x, y, z, corner)) fill->Enter(*node, x, y, z, item);
+        if (classify.Enters(node, x, y, z, terms, x - x0, y - y0, z - z0) && !fill->Enter(*node, x, y, z, item)) {
+          return 0;
+        }
       }
     }
   }
@@ -127,22 +184,30 @@ struct FaceClassify {
 
   void Terms(const GridNode* node, int32_t x0, int32_t y0, int32_t z0, int32_t cx, int32_t cy, int32_t cz,
              CornerTerms* t) const {
-    for (int32_t k = 0; k < cx; ++k) t->ax[k] = double(plane[0]) * CornerCoordinate(node->min.x, node->cellSize.x, x0 + k);
-    for (int32_t k = 0; k < cy; ++k) t->ay[k] = double(plane[1]) * CornerCoordinate(node->min.y, node->cellSize.y, y0 + k);
+    double sum = 0.0;  // not finite when a term is not
+    for (int32_t k = 0; k < cx; ++k) sum += t->ax[k] = double(plane[0]) * CornerCoordinate(node->min.x, node->cellSize.x, x0 + k);
+    for (int32_t k = 0; k < cy; ++k) sum += t->ay[k] = double(plane[1]) * CornerCoordinate(node->min.y, node->cellSize.y, y0 + k);
     for (int32_t k = 0; k < cz; ++k) {
-      t->az[k] = double(plane[2]) * CornerCoordinate(node->min.z, node->cellSize.z, z0 + k) - double(plane[3]);
+      sum += t->az[k] = double(plane[2]) * CornerCoordinate(node->min.z, node->cellSize.z, z0 + k) - double(plane[3]);
     }
+    t->finite = std::isfinite(sum);
   }
   // A cell with all eight corners strictly on one side of the plane is left out;
-  // corners on the plane (or not numbers) count for neither side, so the first
-  // corner off the first one's side decides.
-  template <class Corner>
-  bool Enters(const GridNode*, int32_t, int32_t, int32_t, const Corner& corner) const {
-    const double first = corner(0);
+  // corners on the plane (or not numbers) count for neither side.
+  bool Enters(const GridNode*, int32_t, int32_t, int32_t, const CornerTerms& t, int32_t i, int32_t j, int32_t k) const {
+    if (t.finite) {
+      // Rounding keeps the order of sums, so the corner of the least (most)
+      // term on each axis has the least (most) value of the eight as summed.
+      const double lo = std::min(t.ax[i], t.ax[i + 1]) + std::min(t.ay[j], t.ay[j + 1]) + std::min(t.az[k], t.az[k + 1]);
+      const double hi = std::max(t.ax[i], t.ax[i + 1]) + std::max(t.ay[j], t.ay[j + 1]) + std::max(t.az[k], t.az[k + 1]);
+      return !(lo > 0.0) && !(hi < 0.0);
+    }
+    // The first corner off the first one's side decides.
+    const double first = t.Corner(i, j, k, 0);
     if (!(first > 0.0) && !(first < 0.0)) return true;
     const bool above = first > 0.0;
     for (int32_t c = 1; c < 8; ++c) {
-      const double v = corner(c);
+      const double v = t.Corner(i, j, k, c);
       if (above ? !(v > 0.0) : !(v < 0.0)) return true;
     }
     return false;
@@ -165,10 +230,10 @@ struct SphereClassify {
   }
   // Cells wholly inside the sphere hold none of its surface; the others near
   // enough to its centre get it.
-  template <class Corner>
-  bool Enters(const GridNode* node, int32_t x, int32_t y, int32_t z, const Corner& corner) const {
+  bool Enters(const GridNode* node, int32_t x, int32_t y, int32_t z, const CornerTerms& t, int32_t i, int32_t j,
+              int32_t k) const {
     bool inside = true;
-    for (int32_t c = 0; c < 8 && inside; ++c) inside = corner(c) < 0.0;
+    for (int32_t c = 0; c < 8 && inside; ++c) inside = t.Corner(i, j, k, c) < 0.0;
     if (inside) return false;
     const Vector& s = node->cellSize;
     const double dx = node->min.x + (x + 0.5) * s.x - centre.x;
@@ -182,18 +247,17 @@ struct SphereClassify {
 }  // namespace
 
 int32_t GridNode::InsertFace(Fill* fill, int32_t element, const float* plane, const Vector& boxMin,
-                             const Vector& boxMax, RenderContext* context) {
-  return WalkRange(this, fill, element, boxMin, boxMax, context, FaceClassify{plane});
+                             const Vector& boxMax) {
+  return WalkRange(this, fill, element, boxMin, boxMax, FaceClassify{plane});
 }
 
-int32_t GridNode::InsertSphere(Fill* fill, int32_t element, const Vector& centre, float radius,
-                               RenderContext* context) {
+int32_t GridNode::InsertSphere(Fill* fill, int32_t element, const Vector& centre, float radius) {
   if (!(radius >= kMinSphereRadius)) return 1;
   Vector lo, hi;
   const Vector corners[2] = {Vector(centre.x - radius, centre.y - radius, centre.z - radius),
                              Vector(centre.x + radius, centre.y + radius, centre.z + radius)};
-  EnlargedBox(corners, 2, &lo, &hi);
-  return WalkRange(this, fill, element, lo, hi, context, SphereClassify{centre, radius});
+  EnlargedBox<2>(corners, &lo, &hi);
+  return WalkRange(this, fill, element, lo, hi, SphereClassify{centre, radius});
 }
 
 void GridNode::InsertChild(Fill* fill, int32_t item, const Vector& boxMin, const Vector& boxMax) {
@@ -234,8 +298,8 @@ int32_t EnterObject(GridNode* node, GridNode::Fill* fill, RenderObject& object, 
       corners[0] = object.points[t.a];
       corners[1] = object.points[t.b];
       corners[2] = object.points[t.c];
-      EnlargedBox(corners, 3, &lo, &hi);
-      if (!node->InsertFace(fill, object.firstTriangleIndex + f, object.trianglePlanes + kTrianglePlaneReals * f, lo, hi, context)) {
+      EnlargedBox<3>(corners, &lo, &hi);
+      if (!node->InsertFace(fill, object.firstTriangleIndex + f, object.trianglePlanes + kTrianglePlaneReals * f, lo, hi)) {
         return 0;
       }
     }
@@ -245,14 +309,13 @@ int32_t EnterObject(GridNode* node, GridNode::Fill* fill, RenderObject& object, 
       corners[1] = object.points[q.b];
       corners[2] = object.points[q.c];
       corners[3] = object.points[q.d];
-      EnlargedBox(corners, 4, &lo, &hi);
-      if (!node->InsertFace(fill, object.firstQuadrangleIndex + f, object.quadranglePlanes + kQuadranglePlaneReals * f, lo, hi,
-                            context)) {
+      EnlargedBox<4>(corners, &lo, &hi);
+      if (!node->InsertFace(fill, object.firstQuadrangleIndex + f, object.quadranglePlanes + kQuadranglePlaneReals * f, lo, hi)) {
         return 0;
       }
     }
   } else if (object.kind == RENDER_SPHERE) {
-    if (!node->InsertSphere(fill, object.firstTriangleIndex, object.centre, object.halfSize.x, context)) return 0;
+    if (!node->InsertSphere(fill, object.firstTriangleIndex, object.centre, object.halfSize.x)) return 0;
   }
   return 1;
 }
@@ -362,37 +425,20 @@ int32_t GridNode::Build(RenderContext* context) {
   // the table block instead. Its items are classified and its child ranges
   // measured first; the block is taken for the most the lists can need, and
   // what they leave goes back to the pool. Smaller grids, the many of a large
-  // scene, count into a block of the general pool as they classify, and take
-  // the table at its size: each returned rest would lengthen the frame pool's
-  // free list, which every allocation searches. The smallest (a sphere's own
-  // node) count on the stack.
+  // scene, count in the worker's scratch as they classify, and take the table
+  // at its size: each returned rest would lengthen the frame pool's free list,
+  // which every allocation searches.
   const bool countInTable = cellCount * int64_t(sizeof(int32_t)) + kBlockHeaderBytes > kMemPoolLimit;
-  int32_t few[kStackCountCells];
-  int32_t* heapCounts = nullptr;
-  int32_t* counts = nullptr;
-  if (!countInTable && cellCount <= kStackCountCells) {
-    counts = few;
-    std::memset(few, 0, size_t(cellCount) * sizeof(int32_t));
-  } else if (!countInTable) {
-    counts = heapCounts = static_cast<int32_t*>(MemAllocArray(int32_t(cellCount), int32_t(sizeof(int32_t)), kGridScratchTag));
-    if (!counts) return 0;
-  }
   Fill fill;
-  fill.counts = counts;
+  fill.context = context;
   fill.pass = countInTable ? Fill::Pass::kMeasure : Fill::Pass::kCount;
-  int32_t ok = 0;
-  // The kept entries come from the heap: running short fails the build like
-  // the pool does.
-  try {
-    // About two cells a face; a hint only, kept modest for nodes of many faces.
-    fill.entries.reserve(size_t(std::min<int64_t>(faces * 2, int64_t(1) << 22)));
-    ok = EnterItems(this, &fill, context);
-  } catch (const std::bad_alloc&) {
-    ok = 0;
-  }
+  // About two cells a face; a hint only, kept modest for nodes of many faces.
+  if (!fill.Take(*this, !countInTable, std::min<int64_t>(faces * 2, int64_t(1) << 22))) return 0;
+  const int32_t ok = EnterItems(this, &fill, context);
+  int32_t* counts = fill.counts;  // where growing the entries left them
   int64_t most = cellCount;
   if (countInTable) {
-    const int64_t entries = int64_t(fill.entries.size()) + fill.childCells;
+    const int64_t entries = fill.entryCount + fill.childCells;
     most += entries + std::min(cellCount, entries);
   } else {
     for (int64_t c = 0; ok && c < cellCount; ++c) most += counts[c] ? counts[c] + 1 : 0;
@@ -400,13 +446,10 @@ int32_t GridNode::Build(RenderContext* context) {
   MemoryPool* pool = context->scene.pool;
   const int32_t mostBytes = most * int64_t(sizeof(int32_t)) < kMaxBlockSize ? int32_t(most * int64_t(sizeof(int32_t))) : 0;
   int32_t* table = ok && mostBytes ? static_cast<int32_t*>(PoolAlloc(pool, mostBytes, false)) : nullptr;
-  if (!table) {
-    MemFree(heapCounts);
-    return 0;
-  }
+  if (!table) return 0;
   if (countInTable) {
     std::memset(table, 0, size_t(cellCount) * sizeof(int32_t));
-    for (const auto& entry : fill.entries) ++table[entry.first];
+    for (int64_t e = 0; e < fill.entryCount; ++e) ++table[fill.entries[e].cell];
     fill.counts = counts = table;
     fill.pass = Fill::Pass::kCount;
     PlaceChildren(this, &fill, context);
@@ -426,12 +469,10 @@ int32_t GridNode::Build(RenderContext* context) {
       void* rest = reinterpret_cast<char*>(table) + usedBytes;
       PoolFree(pool, &rest, MemoryPool::RoundSize(mostBytes) - usedBytes);
     }
-  } else {
-    MemFree(heapCounts);
   }
-  for (const auto& [index, item] : fill.entries) {
-    int32_t* list = table + table[index];
-    list[1 + list[0]++] = item;
+  for (int64_t e = 0; e < fill.entryCount; ++e) {
+    int32_t* list = table + table[fill.entries[e].cell];
+    list[1 + list[0]++] = fill.entries[e].item;
   }
   fill.table = table;
   fill.pass = Fill::Pass::kPlace;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "platform/os/thread.h"
 #include "render/intersect/ray_queries.h"
 #include "render/intersect/ray_test_scene.h"
+#include "render/prepare/face_normals.h"
 #include "scene/documents/application.h"
 #include "scene/debug_flags.h"
 #include "scene/documents/document.h"
@@ -191,6 +194,125 @@ TEST(GridNodeBuild, AFacePlaneThroughCellCornersEntersTheCellsOnBothSides) {
   for (int32_t c = 0; c < 8; ++c) {
     ASSERT_NE(cells[c], 0) << c;
     EXPECT_EQ(cells[cells[c]], 8) << c;
+  }
+}
+
+// The lists of a mesh's grid by the rule itself: every face enters each cell of
+// its range (its box grown by 0.0005 of its extent) unless all eight corners,
+// each the plane's value summed over per-axis terms, lie strictly on one side.
+std::vector<std::vector<int32_t>> ExpectedGridLists(const GridNode& node, const RenderObject& mesh) {
+  std::vector<std::vector<int32_t>> lists(size_t(node.nx) * node.ny * node.nz);
+  for (int32_t f = 0; f < mesh.triangleCount; ++f) {
+    const Triangle& t = mesh.triangles[f];
+    Vector lo(9e18f, 9e18f, 9e18f), hi(-9e18f, -9e18f, -9e18f);
+    for (int32_t corner : {t.a, t.b, t.c}) {
+      const Vector& p = mesh.points[corner];
+      if (p.x < lo.x) lo.x = p.x;
+      if (p.y < lo.y) lo.y = p.y;
+      if (p.z < lo.z) lo.z = p.z;
+      if (p.x > hi.x) hi.x = p.x;
+      if (p.y > hi.y) hi.y = p.y;
+      if (p.z > hi.z) hi.z = p.z;
+    }
+    const Vector grow(0.0005f * (hi.x - lo.x), 0.0005f * (hi.y - lo.y), 0.0005f * (hi.z - lo.z));
+    lo = Vector(lo.x - grow.x, lo.y - grow.y, lo.z - grow.z);
+    hi = Vector(hi.x + grow.x, hi.y + grow.y, hi.z + grow.z);
+    int32_t x0, y0, z0, x1, y1, z1;
+    node.CellRange(lo, &x0, &y0, &z0);
+    node.CellRange(hi, &x1, &y1, &z1);
+    const float* plane = mesh.trianglePlanes + kTrianglePlaneReals * f;
+    auto value = [&](int32_t i, int32_t j, int32_t k) {
+      const float x = node.min.x + float(i) * node.cellSize.x, y = node.min.y + float(j) * node.cellSize.y,
+                  z = node.min.z + float(k) * node.cellSize.z;
+      return double(plane[0]) * x + double(plane[1]) * y + (double(plane[2]) * z - double(plane[3]));
+    };
+    for (int32_t z = z0; z <= z1; ++z) {
+      for (int32_t y = y0; y <= y1; ++y) {
+        for (int32_t x = x0; x <= x1; ++x) {
+          int32_t above = 0, below = 0;
+          for (int32_t c = 0; c < 8; ++c) {
+            const double v = value(x + (c & 1), y + ((c >> 1) & 1), z + (c >> 2));
+            above += v > 0.0;
+            below += v < 0.0;
+          }
+          if (above < 8 && below < 8) lists[size_t(z + node.nz * (y + node.ny * x))].push_back(mesh.firstTriangleIndex + f);
+        }
+      }
+    }
+  }
+  return lists;
+}
+
+TEST(GridNodeBuild, ListsFollowTheCornerRuleForSmallLargeFlatAndBrokenFaces) {
+  // Two meshes built one after the other by the same worker, so the second
+  // reuses the first one's scratch: a fine sphere (faces of one or two cells),
+  // large faces across the whole box (more entries than the build first
+  // reserves), faces on the cell walls (corners on the plane) and faces whose
+  // planes are not numbers or infinite.
+  RayTestScene scene;
+  std::vector<RenderObject*> meshes;
+  for (int32_t m = 0; m < 2; ++m) {
+    const float r = m ? 3.0f : 1.0f, shift = m ? 10.0f : 0.0f;
+    const int32_t rings = m ? 7 : 12, segments = m ? 11 : 24;
+    std::vector<Vector> p;
+    std::vector<Triangle> faces;
+    for (int32_t i = 0; i <= rings; ++i) {
+      for (int32_t j = 0; j < segments; ++j) {
+        const float a = 3.14159265f * float(i) / float(rings), b = 6.2831853f * float(j) / float(segments);
+        p.emplace_back(shift + r * std::sin(a) * std::cos(b), r * std::sin(a) * std::sin(b), r * std::cos(a));
+      }
+    }
+    for (int32_t i = 0; i < rings; ++i) {
+      for (int32_t j = 0; j < segments; ++j) {
+        const int32_t a = i * segments + j, b = i * segments + (j + 1) % segments;
+        faces.push_back(Triangle{a, b, b + segments});
+        faces.push_back(Triangle{a, b + segments, a + segments});
+      }
+    }
+    const int32_t n = int32_t(p.size());
+    for (const Vector& q : {Vector(-r, -r, -r), Vector(r, r, r), Vector(r, -r, 0), Vector(-r, r, 0), Vector(0, 0, 0),
+                            Vector(0, r, 0), Vector(0, 0, r)}) {
+      p.emplace_back(shift + q.x, q.y, q.z);
+    }
+    faces.push_back(Triangle{n, n + 1, n + 2});      // across the box
+    faces.push_back(Triangle{n, n + 1, n + 3});
+    faces.push_back(Triangle{n + 2, n + 3, n + 1});
+    faces.push_back(Triangle{n + 4, n + 5, n + 6});  // in the plane x = shift
+    faces.push_back(Triangle{n + 4, n + 2, n + 3});  // in the plane z = 0
+    faces.push_back(Triangle{n, n + 4, n + 5});      // plane made a NaN below
+    faces.push_back(Triangle{n + 1, n + 4, n + 6});  // plane made infinite below
+    meshes.push_back(&scene.AddMesh(p, faces));
+  }
+  scene.Finish(1, false);
+  RenderContext& context = scene.Context();
+  GridNode nodes[2];
+  for (int32_t m = 0; m < 2; ++m) {
+    RenderObject& mesh = *meshes[size_t(m)];
+    float* planes = mesh.trianglePlanes + kTrianglePlaneReals * (mesh.triangleCount - 2);
+    planes[0] = std::numeric_limits<float>::quiet_NaN();
+    planes[kTrianglePlaneReals + 3] = std::numeric_limits<float>::infinity();
+    GridNode& node = nodes[m];
+    const Vector& c = mesh.centre;
+    const float h = mesh.halfSize.x * 1.001f;
+    node.min = Vector(c.x - h, c.y - h, c.z - h);
+    node.max = Vector(c.x + h, c.y + h, c.z + h);
+    node.size = Vector(2 * h, 2 * h, 2 * h);
+    mesh.gridNode = &node;
+  }
+  for (int32_t m = 0; m < 2; ++m) {
+    GridNode& node = nodes[m];
+    ASSERT_EQ(node.Build(&context), 1) << m;
+    const std::vector<std::vector<int32_t>> expected = ExpectedGridLists(node, *meshes[size_t(m)]);
+    const int32_t* cells = node.cells.load();
+    size_t entries = 0;
+    for (size_t cell = 0; cell < expected.size(); ++cell) {
+      entries += expected[cell].size();
+      std::vector<int32_t> got;
+      if (cells[cell]) got.assign(cells + cells[cell] + 1, cells + cells[cell] + 1 + cells[cells[cell]]);
+      EXPECT_EQ(got, expected[cell]) << "mesh " << m << " cell " << cell;
+    }
+    EXPECT_GT(node.nx * node.ny * node.nz, 100) << m;
+    EXPECT_GT(entries, size_t(2 * meshes[size_t(m)]->triangleCount)) << m;
   }
 }
 
