@@ -168,8 +168,13 @@ static int32_t WalkRange(GridNode* node, GridNode::Fill* fill, int32_t item, con
   for (int32_t z = z0; z <= z1; ++z) {
     for (int32_t y = y0; y <= y1; ++y) {
       for (int32_t x = x0; x <= x1; ++x) {
-        if (classify.Enters(node, x, y, z, terms, x - x0, y - y0, z - z0) && !fill->Enter(*node, x, y, z, item)) {
-          return 0;
+        if (!classify.Enters(node, x, y, z, terms, x - x0, y - y0, z - z0)) continue;
+        if (!fill->Enter(*node, x, y, z, item)) return 0;
+        // Entries that outgrew the scratch moved it, the terms with them.
+        if (terms.ax != fill->terms) {
+          terms.ax = fill->terms;
+          terms.ay = terms.ax + cx;
+          terms.az = terms.ay + cy;
         }
       }
     }
