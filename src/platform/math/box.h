@@ -7,8 +7,19 @@
 namespace vorlan {
 
 // An empty box: min +9e18 and max -9e18, so that the first point sets both.
-void BoxInit(Vector& min, Vector& max);
-void BoxExtend(Vector& min, Vector& max, float x, float y, float z);
+// Inline: the grid builds run these once a face.
+inline void BoxInit(Vector& min, Vector& max) {
+  min.Fill(9e18f);
+  max.Fill(-9e18f);
+}
+inline void BoxExtend(Vector& min, Vector& max, float x, float y, float z) {
+  if (x < min.x) min.x = x;
+  if (y < min.y) min.y = y;
+  if (z < min.z) min.z = z;
+  if (x > max.x) max.x = x;
+  if (y > max.y) max.y = y;
+  if (z > max.z) max.z = z;
+}
 // halfSize = (max - min) / 2, centre = min + halfSize.
 void BoxToCenterSize(const Vector& min, const Vector& max, Vector& centre, Vector& halfSize);
 void BoxFromCenterSize(const Vector& centre, const Vector& halfSize, Vector& min, Vector& max);

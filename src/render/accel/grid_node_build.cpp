@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/math/box.h"
 #include "platform/os/memory.h"
 #include "platform/os/memory_pool.h"
 #include "render/accel/grid_node.h"
@@ -25,23 +26,15 @@ constexpr int32_t kChildWeight = 10;
 constexpr float kMinSphereRadius = 0.00001f;
 
 // The box of corners enlarged on each axis by 0.0005 of its extent on both
-// sides. Starts and compares like BoxInit and BoxExtend, inline and in locals
-// (the corners could alias the outputs): it runs once a face.
+// sides, made in locals (the compiler cannot tell the outputs from the corners).
 template <int32_t count>
 void EnlargedBox(const Vector* corners, Vector* lo, Vector* hi) {
-  float lx = 9e18f, ly = 9e18f, lz = 9e18f, hx = -9e18f, hy = -9e18f, hz = -9e18f;
-  for (int32_t k = 0; k < count; ++k) {
-    const float x = corners[k].x, y = corners[k].y, z = corners[k].z;
-    if (x < lx) lx = x;
-    if (y < ly) ly = y;
-    if (z < lz) lz = z;
-    if (x > hx) hx = x;
-    if (y > hy) hy = y;
-    if (z > hz) hz = z;
-  }
-  const float gx = 0.0005f * (hx - lx), gy = 0.0005f * (hy - ly), gz = 0.0005f * (hz - lz);
-  *lo = Vector(lx - gx, ly - gy, lz - gz);
-  *hi = Vector(hx + gx, hy + gy, hz + gz);
+  Vector l, h;
+  BoxInit(l, h);
+  for (int32_t k = 0; k < count; ++k) BoxExtend(l, h, corners[k].x, corners[k].y, corners[k].z);
+  const float gx = 0.0005f * (h.x - l.x), gy = 0.0005f * (h.y - l.y), gz = 0.0005f * (h.z - l.z);
+  *lo = Vector(l.x - gx, l.y - gy, l.z - gz);
+  *hi = Vector(h.x + gx, h.y + gy, h.z + gz);
 }
 
 }  // namespace
@@ -84,13 +77,17 @@ struct GridNode::Fill {
     }
     return 1;
   }
-  // 0 when the entries cannot grow.
-  int32_t Enter(const GridNode& node, int32_t x, int32_t y, int32_t z, int32_t item) {
+  // Room for `more` entries; the scratch (the terms with it) may move. 0 when
+  // it cannot grow.
+  int32_t Reserve(int64_t more) {
+    if (entryCount + more <= entryCapacity) return 1;
+    return Place(std::max(entryCapacity * 2 + 64, entryCount + more), true);
+  }
+  // Within the room reserved.
+  void Enter(const GridNode& node, int32_t x, int32_t y, int32_t z, int32_t item) {
     const int32_t index = z + node.nz * (y + node.ny * x);
-    if (entryCount == entryCapacity && !Place(entryCapacity * 2 + 64, true)) return 0;
     if (counts) ++counts[index];
     entries[entryCount++] = Entry{index, item};
-    return 1;
   }
 
  private:
@@ -159,6 +156,9 @@ static int32_t WalkRange(GridNode* node, GridNode::Fill* fill, int32_t item, con
   const int32_t y1 = CellOf(boxMax.y, node->min.y, node->size.y, node->ny);
   const int32_t z1 = CellOf(boxMax.z, node->min.z, node->size.z, node->nz);
   if (x1 < x0 || y1 < y0 || z1 < z0) return 1;  // a box that is not a number
+  // Room for an entry in every cell of the range first, so that the scratch
+  // does not move under the terms during the walk.
+  if (!fill->Reserve(int64_t(x1 - x0 + 1) * (y1 - y0 + 1) * (z1 - z0 + 1))) return 0;
   const int32_t cx = x1 - x0 + 2, cy = y1 - y0 + 2, cz = z1 - z0 + 2;
   CornerTerms terms;
   terms.ax = fill->terms;
@@ -168,14 +168,7 @@ static int32_t WalkRange(GridNode* node, GridNode::Fill* fill, int32_t item, con
   for (int32_t z = z0; z <= z1; ++z) {
     for (int32_t y = y0; y <= y1; ++y) {
       for (int32_t x = x0; x <= x1; ++x) {
-        if (!classify.Enters(node, x, y, z, terms, x - x0, y - y0, z - z0)) continue;
-        if (!fill->Enter(*node, x, y, z, item)) return 0;
-        // Entries that outgrew the scratch moved it, the terms with them.
-        if (terms.ax != fill->terms) {
-          terms.ax = fill->terms;
-          terms.ay = terms.ax + cx;
-          terms.az = terms.ay + cy;
-        }
+        if (classify.Enters(node, x, y, z, terms, x - x0, y - y0, z - z0)) fill->Enter(*node, x, y, z, item);
       }
     }
   }
