@@ -25,6 +25,33 @@ Vector UnitOrZero(Vector v) {
   return v;
 }
 
+// A quadrangle's unit normal from its corners' offsets to the first (u, v, w
+// to the second, third and fourth): its first triangle's, or the second's
+// when the first is tiny and the second larger.
+Vector QuadrangleNormal(const Vector& u, const Vector& v, const Vector& w) {
+  Vector c;
+  VectorCross(c, u, v);
+  float length = Vector::Length(c);
+  if (length < kSmallQuadrangleCross) {
+    Vector second;
+    VectorCross(second, v, w);
+    const float secondLength = Vector::Length(second);
+    if (secondLength > length) {
+      c = second;
+      length = secondLength;
+    }
+  }
+  NormalizeOrZero(&c, length);
+  return c;
+}
+
+void QuadrangleOffsets(const Vector* points, const Quadrangle& q, Vector* u, Vector* v, Vector* w) {
+  const Vector& p0 = points[q.a];
+  VectorSub(*u, points[q.b], p0);
+  VectorSub(*v, points[q.c], p0);
+  VectorSub(*w, points[q.d], p0);
+}
+
 void StoreNormal(float* record, const Vector& n) {
   record[0] = n.x;
   record[1] = n.y;
@@ -70,19 +97,9 @@ void ComputeFaceNormals(const Vector* points, const Triangle* triangles, int32_t
     StoreNormal(triangleRecords + i * triangleStride, UnitOrZero(Cross(points[t.a], points[t.b], points[t.c])));
   }
   for (int32_t i = 0; i < quadrangleCount; ++i) {
-    const Quadrangle& q = quadrangles[i];
-    Vector c = Cross(points[q.a], points[q.b], points[q.c]);
-    float length = Vector::Length(c);
-    if (length < kSmallQuadrangleCross) {
-      const Vector second = Cross(points[q.a], points[q.c], points[q.d]);
-      const float secondLength = Vector::Length(second);
-      if (secondLength > length) {
-        c = second;
-        length = secondLength;
-      }
-    }
-    NormalizeOrZero(&c, length);
-    StoreNormal(quadrangleRecords + i * quadrangleStride, c);
+    Vector u, v, w;
+    QuadrangleOffsets(points, quadrangles[i], &u, &v, &w);
+    StoreNormal(quadrangleRecords + i * quadrangleStride, QuadrangleNormal(u, v, w));
   }
 }
 
@@ -102,24 +119,10 @@ void ComputePlaneRecords(const Vector* points, const Triangle* triangles, int32_
     record[4] = DoubledArea(n, u, v);
   }
   for (int32_t i = 0; i < quadrangleCount; ++i) {
-    const Quadrangle& q = quadrangles[i];
-    const Vector& p0 = points[q.a];
-    Vector u, v, w, c;
-    VectorSub(u, points[q.b], p0);
-    VectorSub(v, points[q.c], p0);
-    VectorSub(w, points[q.d], p0);
-    VectorCross(c, u, v);
-    float length = Vector::Length(c);
-    if (length < kSmallQuadrangleCross) {
-      Vector second;
-      VectorCross(second, v, w);
-      const float secondLength = Vector::Length(second);
-      if (secondLength > length) {
-        c = second;
-        length = secondLength;
-      }
-    }
-    NormalizeOrZero(&c, length);
+    const Vector& p0 = points[quadrangles[i].a];
+    Vector u, v, w;
+    QuadrangleOffsets(points, quadrangles[i], &u, &v, &w);
+    const Vector c = QuadrangleNormal(u, v, w);
     float* record = quadrangleRecords + i * kQuadranglePlaneReals;
     StoreNormal(record, c);
     record[3] = VectorDot(c, p0);
