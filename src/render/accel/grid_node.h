@@ -2,6 +2,7 @@
 // The acceleration structure: a flat set of boxes over the render objects, each
 // with a uniform grid of cells that is built when a ray first enters the box.
 // A cell lists the faces, spheres and smaller boxes that overlap it.
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -104,6 +105,8 @@ enum class GridNodeSweeps { kNearby, kAllPairs };
 // ok, 0 no memory or stopped.
 int32_t BuildGridNodeSet(RenderContext* context, GridNodeSweeps sweeps);
 void GrowGridNodes(GridNode* nodes, int32_t count);
+// The margin GrowGridNodes adds on both sides of a box's extent along an axis.
+inline float GridGrowthMargin(float extent) { return std::max(0.0005f * extent, 0.0005f); }
 // True when the node's grid would list faces of a mesh (or may: a node
 // without member lists looks at every object).
 bool GridListsMeshes(const GridNode& node, const RenderSceneData& scene);

@@ -13,7 +13,7 @@ namespace {
 void PaddedBox(const GridNode& node, Vector* lo, Vector* hi) {
   auto pad = [](float a, float b, float* l, float* h) {
     const double lower = std::min(a, b), upper = std::max(a, b);
-    const double grow = std::max(0.0005 * (upper - lower), 0.0005);
+    const double grow = GridGrowthMargin(float(upper - lower));
     const double round = 1e-6 * std::max(std::fabs(lower), std::fabs(upper));
     *l = float(lower - 2.0 * grow - round);
     *h = float(upper + 2.0 * grow + round);

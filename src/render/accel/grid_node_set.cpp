@@ -244,9 +244,7 @@ void LinkGridParentsNearby(GridNode* nodes, int32_t count, GridNodeSearch& searc
 void GrowGridNodes(GridNode* nodes, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
     GridNode& node = nodes[i];
-    const float gx = std::max(0.0005f * node.size.x, 0.0005f);
-    const float gy = std::max(0.0005f * node.size.y, 0.0005f);
-    const float gz = std::max(0.0005f * node.size.z, 0.0005f);
+    const float gx = GridGrowthMargin(node.size.x), gy = GridGrowthMargin(node.size.y), gz = GridGrowthMargin(node.size.z);
     node.min = Vector(node.min.x - gx, node.min.y - gy, node.min.z - gz);
     node.max = Vector(node.max.x + gx, node.max.y + gy, node.max.z + gz);
     node.size = Vector(node.max.x - node.min.x, node.max.y - node.min.y, node.max.z - node.min.z);
