@@ -1,17 +1,20 @@
 // The renderer beside POV-Ray 3.7 on the bench scene (render_scene.h; the same
 // scene in POV's language is bench/povray/sphere_grid.pov): grids of 8 x 8,
 // 32 x 32 and 100 x 100 spheres, perfect and as 32-segment meshes, with 1 and
-// all workers. Each case renders the picture here and then has POV-Ray render
-// it with as many work threads, in the same run. The time is the project's
-// (context build, acceleration structure and tracing; scene conversion
-// excluded); the counters give POV-Ray's trace time (its parse and bounding
-// times excluded), the ratio project / POV-Ray, the CPU seconds both spent
-// (all threads) and their ratio, and with all workers the project's speed-up
-// over its one-worker figure of the same scene.
+// all workers. Each iteration renders the picture here and then has POV-Ray
+// render it with as many work threads, in the same run. The time is the
+// project's (context build, acceleration structure and tracing; scene
+// conversion excluded); the counters give the medians of the iterations: the
+// project's time, POV-Ray's trace time (its parse and bounding times
+// excluded) and their ratio; the CPU seconds both spent (all threads) and
+// their ratio; with all workers the project's speed-up over its one-worker
+// figure of the same scene, and for the larger grids the growth of both
+// programs' times over their 8 x 8 figures.
 // POV-Ray's antialiasing closest to "1.5 Edge" at 3 x 3: +A0.3 +AM1 +R3.
 // Without POV-Ray (scripts/install-deps bench installs it) the cases say so.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/bitmaps/bitmap.h"
 #include "platform/os/thread.h"
@@ -68,10 +72,24 @@ Seconds PovRayTraceSeconds(int32_t side, bool mesh, int32_t threads) {
 
 bool HavePovRay() { return std::system("command -v povray > /dev/null 2>&1") == 0; }
 
+// Median all-worker seconds of the 8 x 8 grids by sphere form, project and
+// POV-Ray, for the growth of the larger grids.
+std::map<int64_t, std::pair<double, double>>& SmallGridSeconds() {
+  static std::map<int64_t, std::pair<double, double>> seconds;
+  return seconds;
+}
+
 // One-worker times by scene, for the speed-up of the all-worker cases.
 std::map<std::pair<int64_t, int64_t>, double>& SingleWorkerSeconds() {
   static std::map<std::pair<int64_t, int64_t>, double> seconds;
   return seconds;
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0.0;
+  std::sort(values.begin(), values.end());
+  const size_t half = values.size() / 2;
+  return values.size() % 2 ? values[half] : 0.5 * (values[half - 1] + values[half]);
 }
 
 // Arguments: spheres per row, sphere form (0 perfect, 1 mesh), workers (0 all).
@@ -90,29 +108,33 @@ void BM_PictureBesidePovRay(benchmark::State& state) {
     return;
   }
   const bool peer = HavePovRay();
-  double project = 0.0, projectCpu = 0.0, povray = 0.0, povrayCpu = 0.0;
+  // Each iteration renders here and then has POV-Ray render, so that the two
+  // of a pair share the machine's state; the counters take the medians.
+  std::vector<double> project, povray;
+  double projectCpu = 0.0, povrayCpu = 0.0;
   for (auto _ : state) {
-    const double cpu = bench::ProcessCpuSeconds();
-    const double seconds = bench::RenderPictureOnce(&document, workers, &picture);
-    projectCpu += bench::ProcessCpuSeconds() - cpu;
+    double cpu = 0.0;
+    const double seconds = bench::RenderPictureOnce(&document, workers, &picture, &cpu);
+    projectCpu += cpu;
     if (seconds < 0.0) {
       state.SkipWithError("the render failed");
       return;
     }
     state.SetIterationTime(seconds);
-    project += seconds;
+    project.push_back(seconds);
     if (peer) {
       const Seconds pov = PovRayTraceSeconds(side, mesh, workers);
-      povray += pov.wall;
+      if (pov.wall > 0.0) povray.push_back(pov.wall);
       povrayCpu += pov.cpu;
     }
   }
   const double n = double(state.iterations());
-  project /= n;
+  const double ours = Median(project), theirs = Median(povray);
   state.counters["workers"] = workers;
-  if (peer && povray > 0.0) {
-    state.counters["povray_s"] = povray / n;
-    state.counters["ratio"] = project / (povray / n);
+  state.counters["project_s"] = ours;
+  if (peer && theirs > 0.0) {
+    state.counters["povray_s"] = theirs;
+    state.counters["ratio"] = ours / theirs;
   }
   // CPU seconds of all threads: on a loaded machine the fairer comparison of
   // the work done.
@@ -122,16 +144,34 @@ void BM_PictureBesidePovRay(benchmark::State& state) {
     state.counters["cpu_ratio"] = projectCpu / povrayCpu;
   }
   auto& single = SingleWorkerSeconds();
-  if (workers == 1) single[{side, state.range(1)}] = project;
+  if (workers == 1) single[{side, state.range(1)}] = ours;
   const auto one = single.find({side, state.range(1)});
-  if (workers > 1 && one != single.end()) state.counters["speedup"] = one->second / project;
+  if (workers > 1 && one != single.end()) state.counters["speedup"] = one->second / ours;
+  // With all workers: how the time grows from the 8 x 8 grid, both programs.
+  if (state.range(2) == 0) {
+    auto& small = SmallGridSeconds();
+    if (side == 8) small[state.range(1)] = {ours, theirs};
+    const auto base = small.find(state.range(1));
+    if (side > 8 && base != small.end() && base->second.first > 0.0) {
+      state.counters["growth"] = ours / base->second.first;
+      if (base->second.second > 0.0 && theirs > 0.0) state.counters["povray_growth"] = theirs / base->second.second;
+    }
+  }
   state.SetLabel(peer ? (mesh ? "mesh spheres" : "perfect spheres") : "povray not installed: scripts/install-deps bench");
 }
+// One-worker pictures take seconds: three pairs each. The all-worker ones
+// take a fraction of a second and vary by a fifth from run to run: five pairs.
 BENCHMARK(BM_PictureBesidePovRay)
-    ->ArgsProduct({{8, 32, 100}, {0, 1}, {1, 0}})
+    ->ArgsProduct({{8, 32, 100}, {0, 1}, {1}})
     ->ArgNames({"side", "mesh", "workers"})
     ->UseManualTime()
-    ->Iterations(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PictureBesidePovRay)
+    ->ArgsProduct({{8, 32, 100}, {0, 1}, {0}})
+    ->ArgNames({"side", "mesh", "workers"})
+    ->UseManualTime()
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

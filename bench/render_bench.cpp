@@ -336,13 +336,20 @@ void BM_PrepareSphereMeshScene(benchmark::State& state) {
   }
   double cpuSeconds = 0.0;
   for (auto _ : state) {
+    // Each frame converts a copy, as the render job does: the conversion moves
+    // the mesh points into world space in place.
+    Document copy;
+    if (!document.CopyTo(&copy)) {
+      state.SkipWithError("the scene could not be copied");
+      break;
+    }
     RenderFrame frame;
     frame.pool = CreateFramePool();
-    frame.document = &document;
-    FillRenderParams(&frame.params, *document.GetRenderSettings(), 1, 0, -1, 0, 0, 0, 0, 0, 0.0f, 0.0f);
+    frame.document = &copy;
+    FillRenderParams(&frame.params, *copy.GetRenderSettings(), 1, 0, -1, 0, 0, 0, 0, 0, 0.0f, 0.0f);
     double seconds = 0.0;
-    bool ok = PrepareSceneForFrame(&document, document.GetFirstObject(), 1.0f) && frame.ConvertLights() &&
-              frame.ConvertScene(document.GetRenderSettings(), nullptr, 1);
+    bool ok = PrepareSceneForFrame(&copy, copy.GetFirstObject(), 1.0f) && frame.ConvertLights() &&
+              frame.ConvertScene(copy.GetRenderSettings(), nullptr, 1);
     const double cpu = bench::ProcessCpuSeconds();
     ok = ok && TimePreparation(&frame, &seconds, workers);
     cpuSeconds += bench::ProcessCpuSeconds() - cpu;

@@ -32,7 +32,14 @@ inline double ProcessCpuSeconds() {
 }
 
 // Seconds of one whole picture, scene conversion excluded; -1 when it fails.
-inline double RenderPictureOnce(Document* document, int32_t processors, Bitmap* picture) {
+// Like the render job it renders a private copy of the document, untimed: the
+// conversion moves mesh points into world space in place, so a second picture
+// of the same document would show another scene.
+// cpu, when given, gets the CPU seconds of all threads over the timed part.
+inline double RenderPictureOnce(Document* source, int32_t processors, Bitmap* picture, double* cpu = nullptr) {
+  Document copy;
+  if (!source->CopyTo(&copy)) return -1.0;
+  Document* document = &copy;
   RenderFrame frame;
   frame.pool = CreateFramePool();
   frame.document = document;
@@ -46,10 +53,12 @@ inline double RenderPictureOnce(Document* document, int32_t processors, Bitmap* 
     workers.processors = processors;
     Unstopped job;
     RenderParams params = frame.params;
+    const double cpuStart = ProcessCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     if (RenderPictureOn(workers, "", &params, nullptr, picture, nullptr, &frame, &job) == 0) {
       seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
+    if (cpu) *cpu = ProcessCpuSeconds() - cpuStart;
   }
   PoolDestroy(&frame.pool);
   return seconds;
