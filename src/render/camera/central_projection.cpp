@@ -24,6 +24,13 @@ int32_t PerspectiveProjection::IsBoxVisible(float bx, float by, float bz, float 
   return BoxOverlapsRegion(bx, by, bz, hx, hy, hz, true);
 }
 
+Vector& PerspectiveProjection::CameraToScreen(Vector& out, float x, float y, float z) {
+  // Points on or behind the camera plane keep the smallest divisor.
+  const float q = z > 0.0f ? z + kEyeDistance : kEyeDistance;
+  out = Vector(x / q * sx + cx, y / q * sy + cy, z);
+  return out;
+}
+
 Vector& PerspectiveProjection::ScreenToCamera(Vector& out, float x, float y, float depth) {
   const float t = depth + kEyeDistance;
   out = Vector(float(t * U(x)), float(t * V(y)), depth);

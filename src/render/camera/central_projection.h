@@ -16,13 +16,7 @@ class PerspectiveProjection : public CameraProjection {
                      RenderObject** elements, int32_t layerStride, int32_t line, float* depths,
                      int32_t* elementIndices, int32_t layers, int32_t firstLine, int32_t lastLine) override;
   int32_t IsBoxVisible(float cx, float cy, float cz, float hx, float hy, float hz) override;
-  Vector& CameraToScreen(Vector& out, float x, float y, float z) override { return out = Screen(x, y, z); }
-  // CameraToScreen without the virtual call, for the scan-line pass. Points on
-  // or behind the camera plane keep the smallest divisor.
-  Vector Screen(float x, float y, float z) const {
-    const float q = z > 0.0f ? z + kEyeDistance : kEyeDistance;
-    return Vector(x / q * sx + cx, y / q * sy + cy, z);
-  }
+  Vector& CameraToScreen(Vector& out, float x, float y, float z) override;
   Vector& ScreenToCamera(Vector& out, float x, float y, float depth) override;
   void ScreenToRay(int32_t x, int32_t y, Ray* ray, float* length) override;
   int32_t IsPanoramic() override { return 0; }

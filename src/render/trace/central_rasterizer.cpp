@@ -45,8 +45,6 @@ struct PerspectiveLine {
     return count;
   }
 
-  Vector Screen(const Vector& c) const { return p.Screen(c.x, c.y, c.z); }
-
   bool Crossing(const Vector& a, const Vector& b, Vector* point) const {
     const double na = double(p.ny) * a.y + double(p.nz) * a.z;
     const double nd = double(p.ny) * (b.y - a.y) + double(p.nz) * (b.z - a.z);

@@ -9,9 +9,7 @@
 //       the depths of column x on the sphere, farther first;
 //   bool Crossing(const Vector& a, const Vector& b, Vector* point)
 //       where the edge a -> b crosses the line's plane, 0 <= t < 1;
-//   bool clips: segments are clipped at the camera plane;
-//   optionally Vector Screen(const Vector& c): the class's CameraToScreen of c,
-//       called without the virtual call.
+//   bool clips: segments are clipped at the camera plane.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -77,16 +75,9 @@ template <class Line>
 void FillSpan(CameraProjection& p, Vector a, Vector b, const Vector& corner, const float* plane, const Line& line) {
   if (line.clips && !ClipSegmentAtCameraPlane(&a, &b)) return;
   Vector n, sa, sb;
-  // The planar classes keep the base's direction map; a line that offers its
-  // class's screen map spares the virtual calls, once per face and line.
-  p.CameraProjection::WorldToCameraDir(n, plane[0], plane[1], plane[2]);
-  if constexpr (requires { line.Screen(a); }) {
-    sa = line.Screen(a);
-    sb = line.Screen(b);
-  } else {
-    p.CameraToScreen(sa, a.x, a.y, a.z);
-    p.CameraToScreen(sb, b.x, b.y, b.z);
-  }
+  p.WorldToCameraDir(n, plane[0], plane[1], plane[2]);
+  p.CameraToScreen(sa, a.x, a.y, a.z);
+  p.CameraToScreen(sb, b.x, b.y, b.z);
   if (!std::isfinite(sa.x) || !std::isfinite(sb.x)) return;
   const double lo = std::max(std::ceil(double(std::min(sa.x, sb.x))), double(p.firstColumn));
   const double hi = std::min(std::trunc(double(std::max(sa.x, sb.x))), double(p.lastColumn));
