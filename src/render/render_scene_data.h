@@ -68,6 +68,10 @@ struct RenderSceneData {
   int32_t objectCount = 0;
   // One per kLineRunObjects objects, made by the object preparation; null before.
   ObjectLineRun* lineRuns = nullptr;
+  // Beside lineRuns, one per object (a run of one): the walk reads these 12
+  // bytes instead of each object's record and screen record on every line,
+  // which on 10,000 objects missed the cache on every sample line.
+  ObjectLineRun* objectLines = nullptr;
   // The document's materials, or a preview's own render materials.
   RenderMaterial* firstMaterial = nullptr;
   int32_t alphaChannel = 0;

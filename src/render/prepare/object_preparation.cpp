@@ -148,8 +148,9 @@ bool PreparesFaces(const RenderObject& o, int32_t trace) {
   return o.kind == RENDER_MESH && int64_t(o.triangleCount) + o.quadrangleCount > 0 && (trace || o.inView);
 }
 
-// The scene's line runs into table, one per kLineRunObjects objects.
-void FillObjectLineRuns(RenderSceneData& scene, ObjectLineRun* table) {
+// The scene's line runs into table, one per kLineRunObjects objects, and
+// each object's own into lines.
+void FillObjectLineRuns(RenderSceneData& scene, ObjectLineRun* table, ObjectLineRun* lines) {
   const int32_t runs = (scene.objectCount + kLineRunObjects - 1) / kLineRunObjects;
   for (int32_t r = 0; r < runs; ++r) {
     ObjectLineRun run{kSampleBoxEmpty, -kSampleBoxEmpty, 0};
@@ -157,16 +158,21 @@ void FillObjectLineRuns(RenderSceneData& scene, ObjectLineRun* table) {
     for (int32_t k = r * kLineRunObjects; k < end; ++k) {
       const RenderObject& o = scene.objects[k];
       const bool mesh = o.kind == RENDER_MESH;
-      run.elements += mesh ? o.triangleCount + o.quadrangleCount : 1;
+      ObjectLineRun own{kSampleBoxEmpty, -kSampleBoxEmpty, mesh ? o.triangleCount + o.quadrangleCount : 1};
       // What the line walk draws: in-view spheres and meshes with screen records.
       if ((mesh || o.kind == RENDER_SPHERE) && o.inView && o.screen && o.screen[0] != -1) {
-        run.firstLine = std::min(run.firstLine, o.screen[0]);
-        run.lastLine = std::max(run.lastLine, o.screen[1]);
+        own.firstLine = o.screen[0];
+        own.lastLine = o.screen[1];
       }
+      run.elements += own.elements;
+      run.firstLine = std::min(run.firstLine, own.firstLine);
+      run.lastLine = std::max(run.lastLine, own.lastLine);
+      lines[k] = own;
     }
     table[r] = run;
   }
   scene.lineRuns = table;
+  scene.objectLines = lines;
 }
 
 }  // namespace
@@ -193,19 +199,22 @@ int32_t PrepareObjectsOf(RenderSceneData& scene, const ViewMapping& view, int32_
     counter += faces;
     if (faces == 0) o.inView = 0;
   }
-  // The line runs share the spheres' block.
+  // The line runs and the objects' own lines share the spheres' block.
   const int32_t runCount = (scene.objectCount + kLineRunObjects - 1) / kLineRunObjects;
   const int64_t runBytes = int64_t(runCount) * int64_t(sizeof(ObjectLineRun));
+  const int64_t lineBytes = int64_t(scene.objectCount) * int64_t(sizeof(ObjectLineRun));
   RecordBlock sphereRecords(scene.pool);
   if (!sphereRecords.Reserve(spheres * RecordBlock::RecordBytes(kSphereScreenWords * sizeof(int32_t)) +
-                             RecordBlock::RecordBytes(runBytes))) {
+                             RecordBlock::RecordBytes(runBytes) + RecordBlock::RecordBytes(lineBytes))) {
     return 0;
   }
   scene.lineRuns = nullptr;
-  auto* runs = runCount > 0 && runBytes < INT32_MAX
+  scene.objectLines = nullptr;
+  auto* runs = runCount > 0 && lineBytes < INT32_MAX
                    ? static_cast<ObjectLineRun*>(sphereRecords.Take(int32_t(runBytes), false))
                    : nullptr;
-  if (runCount > 0 && !runs) return 0;
+  auto* ownLines = runs ? static_cast<ObjectLineRun*>(sphereRecords.Take(int32_t(lineBytes), false)) : nullptr;
+  if (runCount > 0 && !ownLines) return 0;
   for (int32_t i = 0; i < scene.objectCount; ++i) {
     RenderObject& o = scene.objects[i];
     if (SphereHasScreen(o) && !PrepareSphere(sphereRecords, o, view, firstLine, lastLine)) return 0;
@@ -240,7 +249,7 @@ int32_t PrepareObjectsOf(RenderSceneData& scene, const ViewMapping& view, int32_
     *firstLine = std::min(*firstLine, first);
     *lastLine = std::max(*lastLine, last);
   }
-  if (runs) FillObjectLineRuns(scene, runs);
+  if (runs) FillObjectLineRuns(scene, runs, ownLines);
   return testBreak() ? 0 : 1;
 }
 

@@ -154,10 +154,12 @@ void DrawObjects(CameraProjection& p, RenderContext* context, Thread* breakThrea
   }
   if (a < firstLine || a > lastLine) return;
   // The prepared runs of the context's own table let a line step over the
-  // runs it cannot meet; a run is whole from its first object on.
+  // runs it cannot meet; a run is whole from its first object on. Inside a
+  // run the objects' own lines do the same for each object.
   const ObjectLineRun* runs =
       context && objects == context->scene.objects && count == context->scene.objectCount ? context->scene.lineRuns
                                                                                           : nullptr;
+  const ObjectLineRun* lines = runs ? context->scene.objectLines : nullptr;
   for (; k < count; ++k) {
     if (runs && k % kLineRunObjects == 0) {
       const ObjectLineRun& run = runs[k / kLineRunObjects];
@@ -166,6 +168,10 @@ void DrawObjects(CameraProjection& p, RenderContext* context, Thread* breakThrea
         k += kLineRunObjects - 1;
         continue;
       }
+    }
+    if (lines && (a < lines[k].firstLine || a > lines[k].lastLine)) {
+      p.elementIndex += lines[k].elements;
+      continue;
     }
     if (Stopped(context, breakThread)) return;
     const RenderObject& o = objects[k];

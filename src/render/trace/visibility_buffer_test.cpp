@@ -405,12 +405,19 @@ TEST(RasterizeLineTest, SkippedObjectRunsLeaveEveryLineAsTheFullWalk) {
     elements += runs[r].elements;
     narrow += runs[r].firstLine > 0 || runs[r].lastLine < context->height - 1 ? 1 : 0;
   }
-  int32_t expected = 0;
+  int32_t expected = 0, ownElements = 0, ownNarrow = 0;
+  const ObjectLineRun* lines = context->scene.objectLines;
+  ASSERT_NE(lines, nullptr);
   for (int32_t k = 0; k < context->scene.objectCount; ++k) {
     const RenderObject& o = context->scene.objects[k];
     expected += o.kind == RENDER_MESH ? o.triangleCount + o.quadrangleCount : 1;
+    ownElements += lines[k].elements;
+    ownNarrow += lines[k].firstLine > runs[k / kLineRunObjects].firstLine ? 1 : 0;
   }
   EXPECT_EQ(elements, expected);
+  EXPECT_EQ(ownElements, expected);
+  // Objects whose own lines start below their run's let a line skip them inside a run it meets.
+  EXPECT_GT(ownNarrow, 0);
   EXPECT_GT(narrow, 0);
 
   const size_t values = size_t(2 * context->width);
