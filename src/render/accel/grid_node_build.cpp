@@ -380,10 +380,12 @@ int32_t CountItems(const GridNode* node, const RenderContext* context, int64_t* 
   return int32_t(std::min<int64_t>(n, 2147483647));
 }
 
-// The ball of a node that holds one mesh and nothing else, centred on the box.
+bool MayHaveBall(const GridNode& node) { return node.listed && node.memberCount == 1 && node.childCount == 0; }
+
+// The ball of a node that holds one mesh and nothing else, centred on the box;
+// under the node's lock, once.
 void SetMeshBall(GridNode* node, const RenderContext* context) {
-  node->ballRadius = 0.0f;
-  if (!node->listed || node->memberCount != 1 || node->childCount != 0) return;
+  if (!MayHaveBall(*node)) return;
   const RenderObject& mesh = context->scene.objects[node->members[0]];
   if (mesh.kind != RENDER_MESH || mesh.pointCount <= 0 || !mesh.points) return;
   const Vector c(0.5f * (node->min.x + node->max.x), 0.5f * (node->min.y + node->max.y),
@@ -405,6 +407,14 @@ void SetMeshBall(GridNode* node, const RenderContext* context) {
 }
 
 }  // namespace
+
+void GridNode::KnowBall(const RenderContext* context) {
+  if (!MayHaveBall(*this) || ballKnown.load(std::memory_order_acquire)) return;
+  std::lock_guard<std::mutex> guard(buildLock);
+  if (ballKnown.load(std::memory_order_relaxed)) return;
+  SetMeshBall(this, context);
+  ballKnown.store(true, std::memory_order_release);
+}
 
 int32_t GridNode::Build(RenderContext* context) {
   std::lock_guard<std::mutex> guard(buildLock);
@@ -475,7 +485,10 @@ int32_t GridNode::Build(RenderContext* context) {
   fill.table = table;
   fill.pass = Fill::Pass::kPlace;
   PlaceChildren(this, &fill, context);
-  SetMeshBall(this, context);
+  if (!ballKnown.load(std::memory_order_relaxed)) {
+    SetMeshBall(this, context);
+    ballKnown.store(true, std::memory_order_release);
+  }
   cells.store(table, std::memory_order_release);
   return 1;
 }
