@@ -31,6 +31,8 @@ template <int32_t count>
 void EnlargedBox(const Vector* corners, Vector* lo, Vector* hi) {
   Vector l, h;
   BoxInit(l, h);
+  // Unrolled: the loop's copies of the six bounds cost more than the bounds.
+#pragma GCC unroll 4
   for (int32_t k = 0; k < count; ++k) BoxExtend(l, h, corners[k].x, corners[k].y, corners[k].z);
   const float gx = 0.0005f * (h.x - l.x), gy = 0.0005f * (h.y - l.y), gz = 0.0005f * (h.z - l.z);
   *lo = Vector(l.x - gx, l.y - gy, l.z - gz);
