@@ -38,11 +38,14 @@ struct GridNode {
   std::atomic<int32_t*> cells{nullptr};
   int32_t nx = 0, ny = 0, nz = 0;
   // A node of one mesh only: a ball round the mesh's points, with a margin
-  // beyond any rounding of the face tests, set with the cells. A ray whose
-  // line misses it meets none of the faces, so the walk is skipped; radius 0
-  // for other nodes.
+  // beyond any rounding of the face tests. A ray whose line misses it meets
+  // none of the faces, so the walk is skipped, and an unbuilt grid stays
+  // unbuilt; radius 0 for other nodes. Written once under the build lock, by
+  // the first Traverse of the node or its build (KnowBall), and published by
+  // ballKnown (release/acquire).
   Vector ballCentre;
   float ballRadius = 0.0f;
+  std::atomic<bool> ballKnown{false};
   std::mutex buildLock;  // one worker builds, the others wait for its cells
   // The node's own objects (scene indices) and child nodes, ascending, which
   // its grid lists; without them (listed false) the build looks at every
@@ -65,6 +68,8 @@ struct GridNode {
   // 1 when the node has its cells, 0 when they could not be made (no memory or
   // a break request); a later call tries again.
   int32_t Build(RenderContext* context);
+  // Sets the ball of a node of one mesh unless it is known; other nodes have none.
+  void KnowBall(const RenderContext* context);
   // Tests the items of one cell, last first: 1 when the search may stop.
   int32_t VisitCell(Ray* ray, HitRecord* hit, const int32_t* list, int32_t x, int32_t y, int32_t z,
                     RenderContext* context);

@@ -31,6 +31,8 @@ template <int32_t count>
 void EnlargedBox(const Vector* corners, Vector* lo, Vector* hi) {
   Vector l, h;
   BoxInit(l, h);
+  // Unrolled: the loop's copies of the six bounds cost more than the bounds.
+#pragma GCC unroll 4
   for (int32_t k = 0; k < count; ++k) BoxExtend(l, h, corners[k].x, corners[k].y, corners[k].z);
   const float gx = 0.0005f * (h.x - l.x), gy = 0.0005f * (h.y - l.y), gz = 0.0005f * (h.z - l.z);
   *lo = Vector(l.x - gx, l.y - gy, l.z - gz);
@@ -380,10 +382,12 @@ int32_t CountItems(const GridNode* node, const RenderContext* context, int64_t* 
   return int32_t(std::min<int64_t>(n, 2147483647));
 }
 
-// The ball of a node that holds one mesh and nothing else, centred on the box.
+bool MayHaveBall(const GridNode& node) { return node.listed && node.memberCount == 1 && node.childCount == 0; }
+
+// The ball of a node that holds one mesh and nothing else, centred on the box;
+// under the node's lock, once.
 void SetMeshBall(GridNode* node, const RenderContext* context) {
-  node->ballRadius = 0.0f;
-  if (!node->listed || node->memberCount != 1 || node->childCount != 0) return;
+  if (!MayHaveBall(*node)) return;
   const RenderObject& mesh = context->scene.objects[node->members[0]];
   if (mesh.kind != RENDER_MESH || mesh.pointCount <= 0 || !mesh.points) return;
   const Vector c(0.5f * (node->min.x + node->max.x), 0.5f * (node->min.y + node->max.y),
@@ -405,6 +409,14 @@ void SetMeshBall(GridNode* node, const RenderContext* context) {
 }
 
 }  // namespace
+
+void GridNode::KnowBall(const RenderContext* context) {
+  if (!MayHaveBall(*this) || ballKnown.load(std::memory_order_acquire)) return;
+  std::lock_guard<std::mutex> guard(buildLock);
+  if (ballKnown.load(std::memory_order_relaxed)) return;
+  SetMeshBall(this, context);
+  ballKnown.store(true, std::memory_order_release);
+}
 
 int32_t GridNode::Build(RenderContext* context) {
   std::lock_guard<std::mutex> guard(buildLock);
@@ -475,7 +487,10 @@ int32_t GridNode::Build(RenderContext* context) {
   fill.table = table;
   fill.pass = Fill::Pass::kPlace;
   PlaceChildren(this, &fill, context);
-  SetMeshBall(this, context);
+  if (!ballKnown.load(std::memory_order_relaxed)) {
+    SetMeshBall(this, context);
+    ballKnown.store(true, std::memory_order_release);
+  }
   cells.store(table, std::memory_order_release);
   return 1;
 }

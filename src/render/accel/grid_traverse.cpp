@@ -113,6 +113,12 @@ int32_t GridNode::Traverse(Ray* ray, HitRecord* hit, const Vector& p0, const Vec
                            bool ballMet) {
   const int32_t* table = cells.load(std::memory_order_acquire);
   if (!table) {
+    // The ball first: a pass over the mesh's points, where the grid costs many
+    // times that, and a ray that misses it needs no grid.
+    if (!ballMet) {
+      KnowBall(context);
+      if (ballRadius > 0.0f && MissesBall(*this, ray)) return context->query.foundBeyond;
+    }
     if (!Build(context)) {
       context->failed = 1;
       return 0;
@@ -190,11 +196,12 @@ int32_t GridNode::VisitCell(Ray* ray, HitRecord* hit, const int32_t* list, int32
       // end stops where the ray has surely left the child's box: an end point
       // 9e18 away would leave the clipped ends without a single exact digit.
       GridNode& child = context->gridNodes[index];
-      // A built child of one mesh that the ray's line misses would walk no
-      // face and answer the query's found-beyond flag, so its segment need
-      // not be clipped. With the flag set that answer would count as a hit
-      // here, whose cell the walk checks after the visit anyway.
-      const bool ballTested = child.cells.load(std::memory_order_acquire) && child.ballRadius > 0.0f;
+      // A child of one mesh whose ball is known (see Traverse) and missed by
+      // the ray's line would walk no face and answer the query's found-beyond
+      // flag, so its segment need not be clipped. With the flag set that
+      // answer would count as a hit here, whose cell the walk checks after the
+      // visit anyway.
+      const bool ballTested = child.ballKnown.load(std::memory_order_acquire) && child.ballRadius > 0.0f;
       if (ballTested && MissesBall(child, ray)) continue;
       const double reach = std::min(query.nearestDistance, LeavingDistance(child, ray));
       Vector a(float(ray->origin.x), float(ray->origin.y), float(ray->origin.z));

@@ -195,6 +195,67 @@ TEST(FindNearestHit, RaysGrazingAMeshAtItsFarthestCornerStillHitIt) {
   }
 }
 
+// Rays through a corner of an unbuilt mesh node's box that miss the ball
+// round the mesh answer as a walk of its grid would, and leave it unbuilt; the
+// first ray that meets the ball builds it.
+TEST(GridNodeBuild, RaysMissingAnUnbuiltMeshNodesBallLeaveItsGridUnbuilt) {
+  RayTestScene scene(8);
+  // An octahedron of radius 5: its box's corners lie far outside its ball.
+  const std::vector<Vector> points = {Vector(5, 0, 0), Vector(-5, 0, 0), Vector(0, 5, 0),
+                                      Vector(0, -5, 0), Vector(0, 0, 5),  Vector(0, 0, -5)};
+  std::vector<Triangle> faces;
+  for (const int32_t x : {0, 1}) {
+    for (const int32_t y : {2, 3}) {
+      for (const int32_t z : {4, 5}) faces.push_back({x, y, z});
+    }
+  }
+  scene.AddMesh(points, faces);
+  // A sphere beyond a corner on a ray across it, and one far off, which also
+  // gives the mesh's node a parent.
+  const Vector corner(4.2f, 4.2f, 4.2f), across(1, -1, 0);
+  scene.AddSphere(Vector(corner.x + 20, corner.y - 20, corner.z), 1.0f);
+  scene.AddSphere(Vector(-60.0f, 0.0f, 0.0f), 2.0f);
+  scene.Finish();
+  RenderContext& context = scene.Context();
+  const GridNode& node = *scene.Object(0).gridNode;
+  ASSERT_NE(&node, &context.gridNodes[0]);
+  struct Case {
+    Vector through, direction;
+    int32_t object;  // hit, -1 none
+  };
+  const Case cases[] = {
+      {corner, across, 1},
+      {Vector(4.2f, 4.2f, -4.2f), across, -1},
+      {Vector(-4.4f, 4.4f, 4.4f), Vector(-55.6f, -4.4f, -4.4f), 2},
+      {Vector(-4.4f, 4.4f, 4.4f), Vector(0.3f, 0.2f, -1.0f), -1},
+      {Vector(-4.4f, -4.4f, -4.4f), Vector(1, -1, 1), -1},
+  };
+  for (const Case& c : cases) {
+    Ray ray = MakeRay(c.through, c.direction);
+    ray.origin.Set(c.through.x - 30.0 * ray.direction.x, c.through.y - 30.0 * ray.direction.y,
+                   c.through.z - 30.0 * ray.direction.z);
+    Ray all = ray;
+    HitRecord hit, allHit;
+    const int32_t found = FindNearestHit(&context, &ray, &hit, 0, 0, 0);
+    ASSERT_EQ(FindNearestHitAll(&context, &all, &allHit, 1), c.object >= 0 ? 1 : 0);
+    ASSERT_EQ(found, c.object >= 0 ? 1 : 0) << c.through.x << " " << c.through.z;
+    if (found) {
+      EXPECT_EQ(hit.object, &scene.Object(c.object));
+      EXPECT_EQ(hit.element, allHit.element);
+      EXPECT_NEAR(hit.point.x, allHit.point.x, 1e-5);
+    }
+    EXPECT_EQ(node.cells.load(), nullptr) << c.through.x << " " << c.through.z;
+  }
+  EXPECT_TRUE(node.ballKnown.load());
+  EXPECT_GT(node.ballRadius, 5.0f);
+  Ray ray = MakeRay(Vector(-30, 1, 1), Vector(1, 0, 0));
+  HitRecord hit;
+  ASSERT_EQ(FindNearestHit(&context, &ray, &hit, 0, 0, 0), 1);
+  EXPECT_EQ(hit.object, &scene.Object(0));
+  EXPECT_NE(node.cells.load(), nullptr);
+  EXPECT_EQ(context.failed, 0);
+}
+
 TEST(GridNodeBuild, EightWorkersEnteringOneUnbuiltNodeShareOneGrid) {
   std::mt19937 random(8);
   RayTestScene scene(64);
