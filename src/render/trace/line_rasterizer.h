@@ -2,14 +2,19 @@
 // The walk over the object table that draws one sample line into the
 // visibility buffer. The planar projection classes differ only in the line's
 // geometry, which each hands in as a `Line`:
-//   bool PlaneDepth(const Vector& n, const Vector& p, int32_t x, float* depth)
-//       depth at column x of the plane with camera normal n through p; false
-//       when the column's ray misses it or the class refuses the depth;
+//   PlaneTerms(const Vector& n, const Vector& p)
+//       what the depths of the plane with camera normal n through p share
+//       along the line, made once per plane or span;
+//   bool PlaneDepth(const Terms& terms, double u, float* depth)
+//       depth at the column of sample coordinate u; false when the column's
+//       ray misses the plane or the class refuses the depth;
 //   int32_t SphereDepths(const Vector& centre, float radius, int32_t x, float depths[2])
 //       the depths of column x on the sphere, farther first;
 //   bool Crossing(const Vector& a, const Vector& b, Vector* point)
 //       where the edge a -> b crosses the line's plane, 0 <= t < 1;
-//   bool clips: segments are clipped at the camera plane.
+//   bool clips: segments are clipped at the camera plane;
+//   optionally float ScreenX(const Vector& c): the sample x of the class's
+//       CameraToScreen, without the virtual call.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -36,8 +41,31 @@ inline double SampleU(const CameraProjection& p, int32_t x) {
 }
 inline double SampleV(const CameraProjection& p, int32_t y) { return p.sy != 0.0f ? (y - double(p.cy)) / p.sy : 0.0; }
 
-inline void Insert(CameraProjection& p, int32_t x, float depth) {
-  InsertVisibilityLayer(&p, depth, p.depthLine + x, p.elementLine + x);
+// The settings of the current element's inserts.
+inline VisibilityInsert CurrentInsert(const CameraProjection& p) {
+  return {p.elementTable, p.elementIndex, p.layerCount, p.layerStride};
+}
+
+// Columns first..last of the plane with camera normal n through point: the
+// terms are made once, and the column table and buffer settings read once,
+// since the inserts store through pointers the compiler cannot tell apart
+// from the projection's fields.
+template <class Line>
+void DrawPlaneColumns(CameraProjection& p, const Vector& n, const Vector& point, int32_t first, int32_t last,
+                      const Line& line) {
+  const auto terms = line.PlaneTerms(n, point);
+  const VisibilityInsert insert = CurrentInsert(p);
+  float* depths = p.depthLine;
+  int32_t* elements = p.elementLine;
+  const double* columnU = p.columnU;
+  const int32_t tableFirst = p.columnUFirst;
+  const uint32_t tableCount = uint32_t(p.columnUCount);
+  float depth = 0.0f;
+  for (int32_t x = first; x <= last; ++x) {
+    const uint32_t k = uint32_t(x - tableFirst);
+    const double u = columnU && k < tableCount ? columnU[k] : p.ColumnU(x);
+    if (line.PlaneDepth(terms, u, &depth)) InsertVisibilityLayer(insert, depth, depths + x, elements + x);
+  }
 }
 
 template <class Line>
@@ -45,10 +73,7 @@ void DrawPlane(CameraProjection& p, const RenderObject& plane, const Line& line)
   Vector n, point;
   p.WorldToCameraDir(n, plane.upAxis.x, plane.upAxis.y, plane.upAxis.z);
   p.WorldToCamera(point, plane.centre.x, plane.centre.y, plane.centre.z);
-  float depth = 0.0f;
-  for (int32_t x = p.firstColumn; x <= p.lastColumn; ++x) {
-    if (line.PlaneDepth(n, point, x, &depth)) Insert(p, x, depth);
-  }
+  DrawPlaneColumns(p, n, point, p.firstColumn, p.lastColumn, line);
 }
 
 template <class Line>
@@ -59,14 +84,26 @@ void DrawSphere(CameraProjection& p, const RenderObject& sphere, const Line& lin
   p.WorldToCamera(centre, sphere.centre.x, sphere.centre.y, sphere.centre.z);
   const int32_t first = std::max(sphere.screen[2], p.firstColumn);
   const int32_t last = std::min(sphere.screen[3], p.lastColumn);
+  const VisibilityInsert insert = CurrentInsert(p);
   bool drawn = false;
   for (int32_t x = first; x <= last; ++x) {
     float depths[2];
     const int32_t count = line.SphereDepths(centre, radius, x, depths);
     // The span of a sphere on a line is one run of columns.
     if (count == 0 && drawn) return;
-    for (int32_t k = 0; k < count; ++k) Insert(p, x, depths[k]);
+    for (int32_t k = 0; k < count; ++k) InsertVisibilityLayer(insert, depths[k], p.depthLine + x, p.elementLine + x);
     drawn = drawn || count > 0;
+  }
+}
+
+// The sample x of a camera point.
+template <class Line>
+float ScreenX(CameraProjection& p, const Vector& c, const Line& line) {
+  if constexpr (requires { line.ScreenX(c); }) {
+    return line.ScreenX(c);
+  } else {
+    Vector s;
+    return p.CameraToScreen(s, c.x, c.y, c.z).x;
   }
 }
 
@@ -74,17 +111,16 @@ void DrawSphere(CameraProjection& p, const RenderObject& sphere, const Line& lin
 template <class Line>
 void FillSpan(CameraProjection& p, Vector a, Vector b, const Vector& corner, const float* plane, const Line& line) {
   if (line.clips && !ClipSegmentAtCameraPlane(&a, &b)) return;
-  Vector n, sa, sb;
-  p.WorldToCameraDir(n, plane[0], plane[1], plane[2]);
-  p.CameraToScreen(sa, a.x, a.y, a.z);
-  p.CameraToScreen(sb, b.x, b.y, b.z);
-  if (!std::isfinite(sa.x) || !std::isfinite(sb.x)) return;
-  const double lo = std::max(std::ceil(double(std::min(sa.x, sb.x))), double(p.firstColumn));
-  const double hi = std::min(std::trunc(double(std::max(sa.x, sb.x))), double(p.lastColumn));
-  float depth = 0.0f;
-  for (int32_t x = int32_t(lo); x <= int32_t(hi) && lo <= hi; ++x) {
-    if (line.PlaneDepth(n, corner, x, &depth)) Insert(p, x, depth);
-  }
+  const float xa = ScreenX(p, a, line), xb = ScreenX(p, b, line);
+  if (!std::isfinite(xa) || !std::isfinite(xb)) return;
+  const double lo = std::max(std::ceil(double(std::min(xa, xb))), double(p.firstColumn));
+  const double hi = std::min(std::trunc(double(std::max(xa, xb))), double(p.lastColumn));
+  if (!(lo <= hi)) return;
+  // The normal only for a span that holds a column; the planar classes keep
+  // the base's direction map.
+  Vector n;
+  p.CameraProjection::WorldToCameraDir(n, plane[0], plane[1], plane[2]);
+  DrawPlaneColumns(p, n, corner, int32_t(lo), int32_t(hi), line);
 }
 
 // A face's span: the first two of its edges, in order, that cross the line.
