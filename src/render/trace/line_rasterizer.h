@@ -107,20 +107,43 @@ float ScreenX(CameraProjection& p, const Vector& c, const Line& line) {
   }
 }
 
+// The columns between two finite sample x, the ceiling of the lesser to the
+// truncation of the greater, within first..last; false when none. Integer
+// conversions instead of ceil and trunc (without SSE4.1 each is a long
+// sequence), only where the value fits.
+inline bool SpanColumns(float xa, float xb, int32_t first, int32_t last, int32_t* lo, int32_t* hi) {
+  const double a = std::min(xa, xb), b = std::max(xa, xb);
+  if (!(a > first)) {
+    *lo = first;
+  } else if (a > last) {
+    return false;
+  } else {
+    const int32_t i = int32_t(a);
+    *lo = double(i) < a ? i + 1 : i;
+  }
+  if (b >= last) {
+    *hi = last;
+  } else if (b < double(first) - 1.0) {
+    return false;
+  } else {
+    *hi = int32_t(b);
+  }
+  return *lo <= *hi;
+}
+
 // The columns between the span's ends, each depth from the face's plane.
 template <class Line>
 void FillSpan(CameraProjection& p, Vector a, Vector b, const Vector& corner, const float* plane, const Line& line) {
   if (line.clips && !ClipSegmentAtCameraPlane(&a, &b)) return;
   const float xa = ScreenX(p, a, line), xb = ScreenX(p, b, line);
   if (!std::isfinite(xa) || !std::isfinite(xb)) return;
-  const double lo = std::max(std::ceil(double(std::min(xa, xb))), double(p.firstColumn));
-  const double hi = std::min(std::trunc(double(std::max(xa, xb))), double(p.lastColumn));
-  if (!(lo <= hi)) return;
+  int32_t lo = 0, hi = 0;
+  if (!SpanColumns(xa, xb, p.firstColumn, p.lastColumn, &lo, &hi)) return;
   // The normal only for a span that holds a column; the planar classes keep
   // the base's direction map.
   Vector n;
   p.CameraProjection::WorldToCameraDir(n, plane[0], plane[1], plane[2]);
-  DrawPlaneColumns(p, n, corner, int32_t(lo), int32_t(hi), line);
+  DrawPlaneColumns(p, n, corner, lo, hi, line);
 }
 
 // A face's span: the first two of its edges, in order, that cross the line.
@@ -129,7 +152,7 @@ void DrawFace(CameraProjection& p, const Vector* corners, int32_t count, const f
   Vector ends[2];
   int32_t found = 0;
   for (int32_t k = 0; k < count && found < 2; ++k) {
-    if (line.Crossing(corners[k], corners[(k + 1) % count], &ends[found])) ++found;
+    if (line.Crossing(corners[k], corners[k + 1 < count ? k + 1 : 0], &ends[found])) ++found;
   }
   if (found == 2) FillSpan(p, ends[0], ends[1], corners[0], plane, line);
 }
