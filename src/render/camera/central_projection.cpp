@@ -1,6 +1,5 @@
 #include "render/camera/central_projection.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "materials/shading/shading_record.h"
@@ -28,26 +27,6 @@ int32_t PerspectiveProjection::IsBoxVisible(float bx, float by, float bz, float 
 Vector& PerspectiveProjection::CameraToScreen(Vector& out, float x, float y, float z) {
   out = Vector(ScreenColumn(x, z), y / ScreenDivisor(z) * sy + cy, z);
   return out;
-}
-
-double PerspectiveProjection::SpanSlack(const Vector* camera, const Vector* screen, int32_t count) const {
-  // An interpolated point is off its edge by up to 3 float rounding steps of
-  // the corners' largest |x| and z (dx, dz), which moves its sample x by
-  // (sx dx - X dz) / q with X its offset from cx and q >= the least divisor;
-  // mapping it and the corners rounds each by a few steps of |X| + |cx|. The
-  // slack takes four times the first and twice the second.
-  double mostX = 0.0, mostZ = 0.0, mostOffset = 0.0, leastZ = 0.0;
-  for (int32_t i = 0; i < count; ++i) {
-    const Vector& c = camera[i];
-    if (!(c.z >= 0.0f) || !std::isfinite(c.x) || !std::isfinite(c.z) || !std::isfinite(screen[i].x)) return -1.0;
-    mostX = std::max(mostX, std::abs(double(c.x)));
-    mostZ = std::max(mostZ, double(c.z));
-    leastZ = i == 0 ? double(c.z) : std::min(leastZ, double(c.z));
-    mostOffset = std::max(mostOffset, std::abs(double(screen[i].x) - cx));
-  }
-  const double q = leastZ + kEyeDistance;
-  const double step = std::ldexp(1.0, -20);
-  return step * ((std::abs(double(sx)) * mostX + mostOffset * mostZ) / q + mostOffset + std::abs(double(cx)) + 1.0);
 }
 
 Vector& PerspectiveProjection::ScreenToCamera(Vector& out, float x, float y, float depth) {

@@ -21,11 +21,6 @@ class PerspectiveProjection : public CameraProjection {
   // points on or behind the camera plane keep the smallest divisor.
   static float ScreenDivisor(float z) { return z > 0.0f ? z + kEyeDistance : kEyeDistance; }
   float ScreenColumn(float x, float z) const { return x / ScreenDivisor(z) * sx + cx; }
-  // How far the sample x of a point the scan-line pass interpolates on an edge
-  // between the camera points (and maps, both rounded) may lie outside the
-  // points' own sample x; -1 when a point lies behind the camera plane or is
-  // not a number, where the pass clips or refuses.
-  double SpanSlack(const Vector* camera, const Vector* screen, int32_t count) const;
   Vector& ScreenToCamera(Vector& out, float x, float y, float depth) override;
   void ScreenToRay(int32_t x, int32_t y, Ray* ray, float* length) override;
   int32_t IsPanoramic() override { return 0; }

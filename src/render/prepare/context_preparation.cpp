@@ -1,7 +1,6 @@
 // The render context's preparation steps: each hands the context's scene
 // block, parameters, stop test and projection to its free function.
 #include "render/camera/camera_projection.h"
-#include "render/camera/central_projection.h"
 #include "render/context/render_context.h"
 #include "render/prepare/light_preparation.h"
 #include "render/prepare/material_preparation.h"
@@ -35,11 +34,6 @@ ViewMapping MapView(const RenderContext& c) {
   v.isBoxVisible = [p](const Vector& centre, const Vector& half) {
     return p->IsBoxVisible(centre.x, centre.y, centre.z, half.x, half.y, half.z);
   };
-  if (const auto* central = dynamic_cast<const PerspectiveProjection*>(p)) {
-    v.spanSlack = [central](const Vector* camera, const Vector* screen, int32_t count) {
-      return central->SpanSlack(camera, screen, count);
-    };
-  }
   return v;
 }
 

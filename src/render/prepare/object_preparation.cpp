@@ -56,10 +56,7 @@ int32_t PrepareSphere(RecordBlock& records, RenderObject& o, const ViewMapping& 
 // triangle the camera plane does not clip is bounded by its projected corners,
 // and a quadrangle by its four when none is NaN (the union of its triangles'
 // boxes, since truncation and ceiling keep the order); the other faces as
-// each triangle is bounded alone. A face whose corners' sample x, widened by
-// the view's span slack, hold no column draws none on any line, since its
-// spans' ends lie between them: its box is left empty, so that no line walks
-// it (many small far faces are narrower than a column).
+// each triangle is bounded alone.
 struct ProjectedFaceRange {
   const ViewMapping& view;
   const Vector* camera;
@@ -71,24 +68,9 @@ struct ProjectedFaceRange {
   bool Clipped(const Vector& p) const { return view.clip && p.z < 0.0f; }
   const Vector& Screen(const Vector& p) const { return screen[&p - camera]; }
   bool Plain(const Vector& p) const { return plain[&p - camera] != 0; }
-  bool HoldsNoColumn(const Vector* corners, const Vector* screens, int32_t count) const {
-    if (!view.spanSlack) return false;
-    const double slack = view.spanSlack(corners, screens, count);
-    if (!(slack >= 0.0)) return false;
-    double least = screens[0].x, most = least;
-    for (int32_t i = 1; i < count; ++i) {
-      least = std::min(least, double(screens[i].x));
-      most = std::max(most, double(screens[i].x));
-    }
-    // As the pass takes a span's columns: the ceiling of its lesser end to the
-    // truncation of its greater, both monotonic.
-    return std::ceil(least - slack) > std::trunc(most + slack);
-  }
   SampleBox operator()(const Vector& p0, const Vector& p1, const Vector& p2) const {
     if (Clipped(p0) || Clipped(p1) || Clipped(p2)) return view.TriangleRange(p0, p1, p2);
     const Vector corners[3] = {Screen(p0), Screen(p1), Screen(p2)};
-    const Vector points[3] = {p0, p1, p2};
-    if (Plain(p0) && Plain(p1) && Plain(p2) && HoldsNoColumn(points, corners, 3)) return SampleBox{};
     return BoundSamples(corners, 3);
   }
   SampleBox operator()(const Vector& p0, const Vector& p1, const Vector& p2, const Vector& p3) const {
@@ -96,8 +78,6 @@ struct ProjectedFaceRange {
       return UniteBoxes((*this)(p0, p1, p2), (*this)(p0, p2, p3));
     }
     const Vector corners[4] = {Screen(p0), Screen(p1), Screen(p2), Screen(p3)};
-    const Vector points[4] = {p0, p1, p2, p3};
-    if (HoldsNoColumn(points, corners, 4)) return SampleBox{};
     return BoundSamples(corners, 4);
   }
 };

@@ -19,11 +19,6 @@ struct ViewMapping {
   std::function<Vector(const Vector&)> worldToCamera;
   std::function<Vector(const Vector&)> cameraToScreen;
   std::function<int32_t(const Vector& centre, const Vector& halfSize)> isBoxVisible;
-  // For a face of count camera points and their sample points: how far, in
-  // samples, the scan-line pass's span ends on its edges may lie outside the
-  // points' own sample x after rounding, or a negative value when that is not
-  // bounded. Unset: not bounded for any face.
-  std::function<double(const Vector* camera, const Vector* screen, int32_t count)> spanSlack;
 
   Vector WorldToScreen(const Vector& p) const { return cameraToScreen(worldToCamera(p)); }
   SampleBox TriangleRange(const Vector& p0, const Vector& p1, const Vector& p2) const {

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <iterator>
-#include <utility>
 #include <vector>
 
 #include "materials/shading/shading_record.h"
@@ -16,7 +14,6 @@
 #include "render/camera/central_projection.h"
 #include "render/intersect/hit_record.h"
 #include "render/intersect/ray_queries.h"
-#include "render/prepare/mesh_records.h"
 #include "render/trace/trace_test_scene.h"
 
 namespace vorlan {
@@ -430,104 +427,6 @@ TEST(RasterizeLineTest, SkippedObjectRunsLeaveEveryLineAsTheFullWalk) {
     drawn += int32_t(std::count_if(ids.begin(), ids.end(), [](int32_t id) { return id > 1; }));
   }
   EXPECT_GT(drawn, 0);
-}
-
-// Faces narrower than a column between two columns are left out of the
-// screen records. Every line drawn from the records equals the walk that
-// gives every face every line: no face left out draws a column. Slivers seen
-// edge-on at a column (all corners at one sample x) are kept within the
-// rounding slack and left out beyond it.
-TEST(RasterizeLineTest, FacesLeftOutBetweenColumnsDrawNoColumnInTheFullWalk) {
-  const int32_t width = 64, height = 48;
-  const float column = 41.0f, top = 10.0f;
-  struct Case {
-    float offset;  // of every corner's sample x from the column
-    bool kept;
-  } cases[] = {{0.0f, true}, {2e-6f, true}, {-2e-6f, true}, {0.01f, false}, {-0.01f, false}, {0.5f, false}};
-  // The slivers' camera points from a context of the same view.
-  std::vector<testing::TestMesh> slivers;
-  {
-    TraceScene probe(width, height);
-    RenderContext* context = probe.Build();
-    ASSERT_NE(context, nullptr);
-    CameraProjection& p = *context->projection;
-    for (size_t i = 0; i < std::size(cases); ++i) {
-      testing::TestMesh sliver;
-      const float x = column + cases[i].offset, y = top + 5.0f * float(i);
-      for (const auto& [dy, depth] : {std::pair{0.0f, 10.0f}, {3.0f, 10.0f}, {1.5f, 12.0f}}) {
-        Vector c, w;
-        p.ScreenToCamera(c, x, y + dy, depth);
-        sliver.points.push_back(p.CameraToWorld(w, c.x, c.y, c.z));
-      }
-      sliver.triangles = {{0, 1, 2}};
-      slivers.push_back(sliver);
-    }
-  }
-  TraceScene scene(width, height);
-  scene.Params().rayDepth = 3;
-  scene.Params().transparencyMode = 1;
-  RenderMaterial* clear = scene.AddMaterial(VOL_TRANSPARENCY);
-  scene.Floor(Vector(0, -30, 0), Vector(0, 1, 0), clear);
-  // A far sphere of faces about a column wide, and a near one in front of it.
-  testing::TestMesh far = testing::LatitudeSphere(24, 32, [](int32_t ring) { return 6.0 + 0.01 * ring; });
-  for (Vector& p : far.points) p = Vector(p.x - 9.0f, p.y, p.z + 150.0f);
-  testing::TestMesh near = testing::LatitudeSphere(10, 13, [](int32_t) { return 1.0; });
-  for (Vector& p : near.points) p = Vector(p.x - 3.0f, p.y + 0.5f, p.z + 20.0f);
-  scene.Mesh(far, clear);
-  scene.Mesh(near, clear);
-  for (const testing::TestMesh& sliver : slivers) scene.Mesh(sliver, clear);
-  RenderContext* context = scene.Build();
-  ASSERT_NE(context, nullptr);
-
-  auto lines = [context] {
-    std::vector<float> drawn;
-    const int32_t values = context->width * 3;
-    for (int32_t y = 0; y < context->height; ++y) {
-      RasterizeSampleLine(context, y);
-      drawn.insert(drawn.end(), context->depthLine, context->depthLine + values);
-      for (int32_t x = 0; x < values; ++x) drawn.push_back(float(context->elementLine[x]));
-    }
-    return drawn;
-  };
-  const std::vector<float> recorded = lines();
-
-  // The records' faces left out: a normal, in front of the camera plane, no lines.
-  std::vector<int32_t> leftOut;
-  for (int32_t k = 0; k < context->scene.objectCount; ++k) {
-    RenderObject& o = context->scene.objects[k];
-    if (o.kind != RENDER_MESH) continue;
-    ASSERT_NE(o.screen, nullptr);
-    int32_t count = 0;
-    for (int32_t f = 0; f < o.triangleCount + o.quadrangleCount; ++f) count += o.screen[2 + 2 * f] < 0 ? 1 : 0;
-    leftOut.push_back(count);
-    // Every face on every line.
-    const int64_t words = MeshScreenWords(o);
-    for (int64_t w = 0; w < words; w += 2) {
-      o.screen[w] = 0;
-      o.screen[w + 1] = height - 1;
-    }
-  }
-  context->scene.lineRuns = nullptr;
-  context->geometryFirstLine = 0;
-  context->geometryLastLine = height - 1;
-  const std::vector<float> full = lines();
-  ASSERT_EQ(recorded.size(), full.size());
-  EXPECT_TRUE(recorded == full);
-  for (size_t i = 0; i < recorded.size() && recorded != full; ++i) {
-    ASSERT_EQ(recorded[i], full[i]) << "line " << i / size_t(6 * width) << " value " << i % size_t(6 * width);
-  }
-  ASSERT_EQ(leftOut.size(), 2 + std::size(cases));
-  EXPECT_GT(leftOut[0], 100) << "of the far sphere's faces";
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    EXPECT_EQ(leftOut[2 + i], cases[i].kept ? 0 : 1) << "sliver at " << cases[i].offset;
-  }
-  // The kept slivers at the column draw on it.
-  int32_t onColumn = 0;
-  for (size_t i = 0; i < full.size(); i += size_t(6 * width)) {
-    const float element = full[i + size_t(3 * width) + size_t(column)];
-    onColumn += element >= float(context->scene.objects[3].firstTriangleIndex) ? 1 : 0;
-  }
-  EXPECT_GT(onColumn, 0);
 }
 
 }  // namespace visibility_buffer_test
