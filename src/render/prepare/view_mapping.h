@@ -18,6 +18,9 @@ struct ViewMapping {
   double verticalToHorizontal = -1.0;  // the projection's sy / sx
   std::function<Vector(const Vector&)> worldToCamera;
   std::function<Vector(const Vector&)> cameraToScreen;
+  // The scan-line pass's map of a face normal to camera space; unset where the
+  // pass maps them itself.
+  std::function<Vector(const Vector&)> worldToCameraDir;
   std::function<int32_t(const Vector& centre, const Vector& halfSize)> isBoxVisible;
 
   Vector WorldToScreen(const Vector& p) const { return cameraToScreen(worldToCamera(p)); }

@@ -51,7 +51,7 @@ inline VisibilityInsert CurrentInsert(const CameraProjection& p) {
 // since the inserts store through pointers the compiler cannot tell apart
 // from the projection's fields.
 template <class Line>
-void DrawPlaneColumns(CameraProjection& p, const Vector& n, const Vector& point, int32_t first, int32_t last,
+[[gnu::always_inline]] inline void DrawPlaneColumns(CameraProjection& p, const Vector& n, const Vector& point, int32_t first, int32_t last,
                       const Line& line) {
   const auto terms = line.PlaneTerms(n, point);
   const VisibilityInsert insert = CurrentInsert(p);
@@ -131,14 +131,21 @@ inline bool SpanColumns(float xa, float xb, int32_t first, int32_t last, int32_t
   return *lo <= *hi;
 }
 
-// The columns between the span's ends, each depth from the face's plane.
+// The columns between the span's ends, each depth from the face's plane (its
+// prepared camera-space normal, or its record's normal mapped here).
 template <class Line>
-void FillSpan(CameraProjection& p, Vector a, Vector b, const Vector& corner, const float* plane, const Line& line) {
-  if (line.clips && !ClipSegmentAtCameraPlane(&a, &b)) return;
+void FillSpan(CameraProjection& p, Vector a, Vector b, const Vector& corner, const float* plane, const Vector* normal,
+              const Line& line) {
+  // Most spans lie wholly in front of the camera plane: no call for them.
+  if (line.clips && !(a.z >= 0.0f && b.z >= 0.0f) && !ClipSegmentAtCameraPlane(&a, &b)) return;
   const float xa = ScreenX(p, a, line), xb = ScreenX(p, b, line);
   if (!std::isfinite(xa) || !std::isfinite(xb)) return;
   int32_t lo = 0, hi = 0;
   if (!SpanColumns(xa, xb, p.firstColumn, p.lastColumn, &lo, &hi)) return;
+  if (normal) {
+    DrawPlaneColumns(p, *normal, corner, lo, hi, line);
+    return;
+  }
   // The normal only for a span that holds a column; the planar classes keep
   // the base's direction map.
   Vector n;
@@ -148,13 +155,14 @@ void FillSpan(CameraProjection& p, Vector a, Vector b, const Vector& corner, con
 
 // A face's span: the first two of its edges, in order, that cross the line.
 template <class Line>
-void DrawFace(CameraProjection& p, const Vector* corners, int32_t count, const float* plane, const Line& line) {
+void DrawFace(CameraProjection& p, const Vector* corners, int32_t count, const float* plane, const Vector* normal,
+              const Line& line) {
   Vector ends[2];
   int32_t found = 0;
   for (int32_t k = 0; k < count && found < 2; ++k) {
     if (line.Crossing(corners[k], corners[k + 1 < count ? k + 1 : 0], &ends[found])) ++found;
   }
-  if (found == 2) FillSpan(p, ends[0], ends[1], corners[0], plane, line);
+  if (found == 2) FillSpan(p, ends[0], ends[1], corners[0], plane, normal, line);
 }
 
 inline bool HasNormal(const float* plane) { return plane[0] != 0.0f || plane[1] != 0.0f || plane[2] != 0.0f; }
@@ -175,6 +183,7 @@ void DrawMesh(CameraProjection& p, const RenderObject& mesh, const Line& line) {
   const int32_t faces = mesh.triangleCount + mesh.quadrangleCount;
   const int32_t first = p.elementIndex;
   const int32_t* runs = MeshFaceRunRanges(mesh, mesh.screen);
+  const Vector* normals = mesh.cameraNormals;
   for (int32_t f = 0; f < faces; ++f) {
     // A run whose faces all miss the line is stepped over whole.
     if (f % kFaceRunFaces == 0 && !covers(runs + 2 * (f / kFaceRunFaces))) {
@@ -188,14 +197,14 @@ void DrawMesh(CameraProjection& p, const RenderObject& mesh, const Line& line) {
       if (!HasNormal(plane)) continue;
       const Triangle& t = mesh.triangles[f];
       const Vector corners[3] = {camera(t.a), camera(t.b), camera(t.c)};
-      DrawFace(p, corners, 3, plane, line);
+      DrawFace(p, corners, 3, plane, normals ? normals + f : nullptr, line);
     } else {
       const int32_t q = f - mesh.triangleCount;
       const float* plane = mesh.quadranglePlanes + kQuadranglePlaneReals * q;
       if (!HasNormal(plane)) continue;
       const Quadrangle& face = mesh.quadrangles[q];
       const Vector corners[4] = {camera(face.a), camera(face.b), camera(face.c), camera(face.d)};
-      DrawFace(p, corners, 4, plane, line);
+      DrawFace(p, corners, 4, plane, normals ? normals + f : nullptr, line);
     }
   }
   p.elementIndex = first + faces;

@@ -274,9 +274,9 @@ TEST(RasterizeLineTest, FacesOfALargeMeshKeepTheirElementNumbers) {
   EXPECT_LE(differing, compared / 20);
 }
 
-// A mesh in view keeps its points in camera space from the preparation; its
-// lines are the ones its corners mapped on every line give, in view and
-// across the camera plane.
+// A mesh in view keeps its points and its faces' normals in camera space from
+// the preparation; its lines are the ones its corners and normals mapped on
+// every line give, in view and across the camera plane.
 TEST(RasterizeLineTest, PreparedCameraPointsDrawTheLinesOfCornersMappedPerLine) {
   for (const float z : {10.0f, 1.0f}) {
     TraceScene scene(48, 36);
@@ -292,6 +292,7 @@ TEST(RasterizeLineTest, PreparedCameraPointsDrawTheLinesOfCornersMappedPerLine) 
     }
     ASSERT_NE(mesh, nullptr);
     ASSERT_NE(mesh->cameraPoints, nullptr);
+    ASSERT_NE(mesh->cameraNormals, nullptr);
     auto lines = [context] {
       std::vector<float> drawn;
       for (int32_t line = 0; line < context->height; ++line) {
@@ -304,9 +305,12 @@ TEST(RasterizeLineTest, PreparedCameraPointsDrawTheLinesOfCornersMappedPerLine) 
       return drawn;
     };
     const std::vector<float> prepared = lines();
+    mesh->cameraNormals = nullptr;
+    const std::vector<float> normalsMapped = lines();
     mesh->cameraPoints = nullptr;
     const std::vector<float> mapped = lines();
     EXPECT_EQ(prepared, mapped) << "mesh at " << z;
+    EXPECT_EQ(normalsMapped, mapped) << "mesh at " << z;
     int32_t faces = 0;
     for (size_t i = 0; i < mapped.size(); i += 2) faces += mapped[i] >= float(mesh->firstTriangleIndex) ? 1 : 0;
     EXPECT_GT(faces, 100) << z;
