@@ -32,12 +32,7 @@ ViewMapping MapView(const RenderContext& c) {
     return p->CameraToScreen(out, q.x, q.y, q.z);
   };
   // The planar classes' scan-line pass maps normals with the base's map.
-  if (!v.panoramic) {
-    v.worldToCameraDir = [p](const Vector& q) {
-      Vector out;
-      return p->CameraProjection::WorldToCameraDir(out, q.x, q.y, q.z);
-    };
-  }
+  if (!v.panoramic) v.normalMap = &p->inverse;
   v.isBoxVisible = [p](const Vector& centre, const Vector& half) {
     return p->IsBoxVisible(centre.x, centre.y, centre.z, half.x, half.y, half.z);
   };

@@ -94,7 +94,7 @@ int32_t MeshCameraNormals(RecordBlock& records, RenderObject& o, const ViewMappi
     if (o.screen[2 + 2 * f] < 0) continue;
     const float* plane = f < o.triangleCount ? o.trianglePlanes + kTrianglePlaneReals * f
                                              : o.quadranglePlanes + kQuadranglePlaneReals * (f - o.triangleCount);
-    normals[f] = view.worldToCameraDir(Vector(plane[0], plane[1], plane[2]));
+    Vector::MulMatrixDirection(normals[f], Vector(plane[0], plane[1], plane[2]), *view.normalMap);
   }
   o.cameraNormals = normals;
   return 1;
@@ -125,7 +125,7 @@ int32_t MeshScreen(RecordBlock& records, RenderObject& o, const ViewMapping& vie
   const ProjectedFaceRange range{view, camera, screen, plain};
   if (FillMeshScreenRecord(o, camera, view.clip, view.region, range, o.screen)) GrowLines(o.screen, firstLine, lastLine);
   MemFreeBlock(&screen);
-  return view.worldToCameraDir ? MeshCameraNormals(records, o, view) : 1;
+  return view.normalMap ? MeshCameraNormals(records, o, view) : 1;
 }
 
 int32_t TestedFacesBytes(const RenderObject& o) {
@@ -246,7 +246,7 @@ int32_t PrepareObjectsOf(RenderSceneData& scene, const ViewMapping& view, int32_
     // One pool block for the records of all the task's meshes.
     int64_t bytes = 0;
     for (int32_t i = begin; i < end; ++i) {
-      if (PreparesFaces(scene.objects[i], trace)) bytes += PreparedMeshBytes(scene.objects[i], trace, deferUnseen, bool(view.worldToCameraDir));
+      if (PreparesFaces(scene.objects[i], trace)) bytes += PreparedMeshBytes(scene.objects[i], trace, deferUnseen, view.normalMap != nullptr);
     }
     RecordBlock records(scene.pool);
     if (!records.Reserve(bytes)) return 0;

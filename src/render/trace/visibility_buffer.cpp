@@ -57,11 +57,16 @@ void RasterizeLineWithNeighbours(RenderContext* context, int32_t a) {
   context->lastRasterizedLine = a;
 }
 
+int32_t VisibilityLayers(const RenderContext* context) {
+  const bool deeper = context->params.transparencyMode != 0 || context->scene.lensLightCount > 0;
+  return deeper ? std::max(context->rayDepth, 1) : 1;
+}
+
 void RasterizeSampleLine(RenderContext* context, int32_t line) {
   if (context->elementLineAbove && context->elementLineBelow) {
     RasterizeLineWithNeighbours(context, line);
   } else {
-    RasterizeVisibility(context, line, std::max(context->rayDepth, 1));
+    RasterizeVisibility(context, line, VisibilityLayers(context));
   }
 }
 

@@ -81,8 +81,13 @@ void RasterizeVisibility(RenderContext* context, int32_t line, int32_t layers);
 // Sample line a with one layer, and the element lines of a - 1 (above) and
 // a + 1 (below) for the edge tests of the surface render modes.
 void RasterizeLineWithNeighbours(RenderContext* context, int32_t line);
+// The layers a sample line fills: those beyond the first are read only by
+// transmitted rays and the lens lights' occlusion, so without either one layer
+// (the first is the same with more: the nearest depth, the first of equal
+// ones), else the ray depth's.
+int32_t VisibilityLayers(const RenderContext* context);
 // What the line loop runs before each sample line: with neighbour lines in the
-// surface render modes, else the line with all its layers.
+// surface render modes, else the line with VisibilityLayers.
 void RasterizeSampleLine(RenderContext* context, int32_t line);
 
 }  // namespace vorlan
