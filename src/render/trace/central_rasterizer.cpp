@@ -59,7 +59,8 @@ struct PerspectiveLine {
     const double nd = double(p.ny) * (b.y - a.y) + double(p.nz) * (b.z - a.z);
     const double t = (p.lineOffset - na) / nd;
     if (!(t >= 0.0 && t < 1.0)) return false;
-    *point = Vector(float(a.x + t * (b.x - a.x)), float(a.y + t * (b.y - a.y)), float(a.z + t * (b.z - a.z)));
+    // A span's end is read for its sample x and its clip: y is left out.
+    *point = Vector(float(a.x + t * (b.x - a.x)), 0.0f, float(a.z + t * (b.z - a.z)));
     return true;
   }
 };

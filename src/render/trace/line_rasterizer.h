@@ -11,7 +11,8 @@
 //   int32_t SphereDepths(const Vector& centre, float radius, int32_t x, float depths[2])
 //       the depths of column x on the sphere, farther first;
 //   bool Crossing(const Vector& a, const Vector& b, Vector* point)
-//       where the edge a -> b crosses the line's plane, 0 <= t < 1;
+//       where the edge a -> b crosses the line's plane, 0 <= t < 1 (a class
+//       with ScreenX may leave y out: only x and z of a span's end are read);
 //   bool clips: segments are clipped at the camera plane;
 //   optionally float ScreenX(const Vector& c): the sample x of the class's
 //       CameraToScreen, without the virtual call.
