@@ -185,27 +185,27 @@ void DrawMesh(CameraProjection& p, const RenderObject& mesh, const Line& line) {
   const int32_t first = p.elementIndex;
   const int32_t* runs = MeshFaceRunRanges(mesh, mesh.screen);
   const Vector* normals = mesh.cameraNormals;
-  for (int32_t f = 0; f < faces; ++f) {
-    // A run whose faces all miss the line is stepped over whole.
-    if (f % kFaceRunFaces == 0 && !covers(runs + 2 * (f / kFaceRunFaces))) {
-      f += kFaceRunFaces - 1;
-      continue;
-    }
-    if (!covers(mesh.screen + 2 + 2 * f)) continue;
-    p.elementIndex = first + f;
-    if (f < mesh.triangleCount) {
-      const float* plane = mesh.trianglePlanes + kTrianglePlaneReals * f;
-      if (!HasNormal(plane)) continue;
-      const Triangle& t = mesh.triangles[f];
-      const Vector corners[3] = {camera(t.a), camera(t.b), camera(t.c)};
-      DrawFace(p, corners, 3, plane, normals ? normals + f : nullptr, line);
-    } else {
-      const int32_t q = f - mesh.triangleCount;
-      const float* plane = mesh.quadranglePlanes + kQuadranglePlaneReals * q;
-      if (!HasNormal(plane)) continue;
-      const Quadrangle& face = mesh.quadrangles[q];
-      const Vector corners[4] = {camera(face.a), camera(face.b), camera(face.c), camera(face.d)};
-      DrawFace(p, corners, 4, plane, normals ? normals + f : nullptr, line);
+  // A run whose faces all miss the line is stepped over whole.
+  for (int32_t run = 0, begin = 0; begin < faces; ++run, begin += kFaceRunFaces) {
+    if (!covers(runs + 2 * run)) continue;
+    const int32_t end = std::min(faces, begin + kFaceRunFaces);
+    for (int32_t f = begin; f < end; ++f) {
+      if (!covers(mesh.screen + 2 + 2 * f)) continue;
+      p.elementIndex = first + f;
+      if (f < mesh.triangleCount) {
+        const float* plane = mesh.trianglePlanes + kTrianglePlaneReals * f;
+        if (!HasNormal(plane)) continue;
+        const Triangle& t = mesh.triangles[f];
+        const Vector corners[3] = {camera(t.a), camera(t.b), camera(t.c)};
+        DrawFace(p, corners, 3, plane, normals ? normals + f : nullptr, line);
+      } else {
+        const int32_t q = f - mesh.triangleCount;
+        const float* plane = mesh.quadranglePlanes + kQuadranglePlaneReals * q;
+        if (!HasNormal(plane)) continue;
+        const Quadrangle& face = mesh.quadrangles[q];
+        const Vector corners[4] = {camera(face.a), camera(face.b), camera(face.c), camera(face.d)};
+        DrawFace(p, corners, 4, plane, normals ? normals + f : nullptr, line);
+      }
     }
   }
   p.elementIndex = first + faces;
