@@ -25,9 +25,7 @@ int32_t PerspectiveProjection::IsBoxVisible(float bx, float by, float bz, float 
 }
 
 Vector& PerspectiveProjection::CameraToScreen(Vector& out, float x, float y, float z) {
-  // Points on or behind the camera plane keep the smallest divisor.
-  const float q = z > 0.0f ? z + kEyeDistance : kEyeDistance;
-  out = Vector(x / q * sx + cx, y / q * sy + cy, z);
+  out = Vector(ScreenColumn(x, z), y / ScreenDivisor(z) * sy + cy, z);
   return out;
 }
 

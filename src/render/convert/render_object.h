@@ -64,6 +64,9 @@ struct RenderObject {
   // Mesh in view: its points in camera space, made with the screen record, so
   // that the scan-line pass does not map every face's corners on every line.
   Vector* cameraPoints;
+  // Mesh in view: per face with lines in its screen record, its plane's normal
+  // in camera space, made once instead of on every line the face crosses.
+  Vector* cameraNormals;
   int16_t* smoothNormals;     // packed, per point or per face corner
   int16_t* uvwSmoothNormals;  // the same over the UVW points
   uint32_t* testedFaces[kMaxRenderWorkers];

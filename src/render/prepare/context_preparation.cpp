@@ -31,6 +31,8 @@ ViewMapping MapView(const RenderContext& c) {
     Vector out;
     return p->CameraToScreen(out, q.x, q.y, q.z);
   };
+  // The planar classes' scan-line pass maps normals with the base's map.
+  if (!v.panoramic) v.normalMap = &p->inverse;
   v.isBoxVisible = [p](const Vector& centre, const Vector& half) {
     return p->IsBoxVisible(centre.x, centre.y, centre.z, half.x, half.y, half.z);
   };

@@ -82,6 +82,24 @@ struct ProjectedFaceRange {
   }
 };
 
+// The camera-space normals of a mesh's faces that have lines in its screen
+// record; the others are never read.
+int32_t MeshCameraNormals(RecordBlock& records, RenderObject& o, const ViewMapping& view) {
+  const int64_t faces = int64_t(o.triangleCount) + o.quadrangleCount;
+  const int64_t bytes = faces * int64_t(sizeof(Vector));
+  if (bytes > INT32_MAX) return 0;
+  auto* normals = static_cast<Vector*>(records.Take(int32_t(bytes), false));
+  if (!normals) return 0;
+  for (int64_t f = 0; f < faces; ++f) {
+    if (o.screen[2 + 2 * f] < 0) continue;
+    const float* plane = f < o.triangleCount ? o.trianglePlanes + kTrianglePlaneReals * f
+                                             : o.quadranglePlanes + kQuadranglePlaneReals * (f - o.triangleCount);
+    Vector::MulMatrixDirection(normals[f], Vector(plane[0], plane[1], plane[2]), *view.normalMap);
+  }
+  o.cameraNormals = normals;
+  return 1;
+}
+
 // The screen record of a mesh in view, over its points in camera space (kept
 // for the scan-line pass), each projected once (a temporary block) instead of
 // for every face that has it.
@@ -107,7 +125,7 @@ int32_t MeshScreen(RecordBlock& records, RenderObject& o, const ViewMapping& vie
   const ProjectedFaceRange range{view, camera, screen, plain};
   if (FillMeshScreenRecord(o, camera, view.clip, view.region, range, o.screen)) GrowLines(o.screen, firstLine, lastLine);
   MemFreeBlock(&screen);
-  return 1;
+  return view.normalMap ? MeshCameraNormals(records, o, view) : 1;
 }
 
 int32_t TestedFacesBytes(const RenderObject& o) {
@@ -125,6 +143,7 @@ int32_t PrepareMesh(RecordBlock& records, RenderObject& o, const ViewMapping& vi
     if (!o.testedFaces[0]) return 0;
   }
   o.cameraPoints = nullptr;
+  o.cameraNormals = nullptr;
   o.recordsDeferred = uint8_t(DefersRecords(o, trace, deferUnseen) ? 1 : 0);
   if (o.recordsDeferred) return 1;
   if (!MakePlaneRecords(records, &o)) return 0;
@@ -133,12 +152,14 @@ int32_t PrepareMesh(RecordBlock& records, RenderObject& o, const ViewMapping& vi
 }
 
 // All that PrepareMesh takes of a reserved block.
-int64_t PreparedMeshBytes(const RenderObject& o, int32_t trace, bool deferUnseen) {
+int64_t PreparedMeshBytes(const RenderObject& o, int32_t trace, bool deferUnseen, bool cameraNormals) {
   int64_t bytes = DefersRecords(o, trace, deferUnseen) ? 0 : MeshRecordBytes(o);
   if (trace) bytes += RecordBlock::RecordBytes(TestedFacesBytes(o));
   if (o.inView) {
+    const int64_t faces = int64_t(o.triangleCount) + o.quadrangleCount;
     bytes += RecordBlock::RecordBytes(MeshScreenWords(o) * int64_t(sizeof(int32_t))) +
-             RecordBlock::RecordBytes(int64_t(o.pointCount) * int64_t(sizeof(Vector)));
+             RecordBlock::RecordBytes(int64_t(o.pointCount) * int64_t(sizeof(Vector))) +
+             (cameraNormals ? RecordBlock::RecordBytes(faces * int64_t(sizeof(Vector))) : 0);
   }
   return bytes;
 }
@@ -234,7 +255,7 @@ int32_t PrepareObjectsOf(RenderSceneData& scene, const ViewMapping& view, int32_
     // One pool block for the records of all the task's meshes.
     int64_t bytes = 0;
     for (int32_t i = begin; i < end; ++i) {
-      if (PreparesFaces(scene.objects[i], trace)) bytes += PreparedMeshBytes(scene.objects[i], trace, deferUnseen);
+      if (PreparesFaces(scene.objects[i], trace)) bytes += PreparedMeshBytes(scene.objects[i], trace, deferUnseen, view.normalMap != nullptr);
     }
     RecordBlock records(scene.pool);
     if (!records.Reserve(bytes)) return 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/math/matrix.h"
 #include "platform/math/vector.h"
 #include "render/prepare/sample_box.h"
 
@@ -18,6 +19,9 @@ struct ViewMapping {
   double verticalToHorizontal = -1.0;  // the projection's sy / sx
   std::function<Vector(const Vector&)> worldToCamera;
   std::function<Vector(const Vector&)> cameraToScreen;
+  // The world-to-camera matrix the scan-line pass maps face normals by
+  // (Vector::MulMatrixDirection); null where the pass maps them itself.
+  const Matrix* normalMap = nullptr;
   std::function<int32_t(const Vector& centre, const Vector& halfSize)> isBoxVisible;
 
   Vector WorldToScreen(const Vector& p) const { return cameraToScreen(worldToCamera(p)); }

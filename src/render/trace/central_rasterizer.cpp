@@ -15,17 +15,26 @@ struct PerspectiveLine {
   double v;
   static constexpr bool clips = true;
 
-  bool PlaneDepth(const Vector& n, const Vector& point, int32_t x, float* depth) const {
-    const double u = SampleU(p, x);
-    const double across = n.x * u + n.y * v;
-    const double den = across + n.z;
+  // The normal's x and z, its y times the line's v, and its product with the
+  // plane's point, in the order the depth formula forms them.
+  struct Terms {
+    double nx, nz, nyv, dot;
+  };
+  Terms PlaneTerms(const Vector& n, const Vector& point) const {
+    return {n.x, n.z, n.y * v, double(n.x) * point.x + double(n.y) * point.y + double(n.z) * point.z};
+  }
+
+  bool PlaneDepth(const Terms& plane, double u, float* depth) const {
+    const double across = plane.nx * u + plane.nyv;
+    const double den = across + plane.nz;
     if (den == 0.0) return false;
-    const double dot = double(n.x) * point.x + double(n.y) * point.y + double(n.z) * point.z;
-    const double t = (dot - PerspectiveProjection::kEyeDistance * across) / den;
+    const double t = (plane.dot - PerspectiveProjection::kEyeDistance * across) / den;
     if (!(t >= 0.0)) return false;
     *depth = float(t);
     return true;
   }
+
+  float ScreenX(const Vector& c) const { return p.ScreenColumn(c.x, c.z); }
 
   int32_t SphereDepths(const Vector& c, float r, int32_t x, float depths[2]) const {
     const double e = PerspectiveProjection::kEyeDistance;
@@ -50,7 +59,8 @@ struct PerspectiveLine {
     const double nd = double(p.ny) * (b.y - a.y) + double(p.nz) * (b.z - a.z);
     const double t = (p.lineOffset - na) / nd;
     if (!(t >= 0.0 && t < 1.0)) return false;
-    *point = Vector(float(a.x + t * (b.x - a.x)), float(a.y + t * (b.y - a.y)), float(a.z + t * (b.z - a.z)));
+    // A span's end is read for its sample x and its clip: y is left out.
+    *point = Vector(float(a.x + t * (b.x - a.x)), 0.0f, float(a.z + t * (b.z - a.z)));
     return true;
   }
 };

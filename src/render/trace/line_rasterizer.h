@@ -2,14 +2,20 @@
 // The walk over the object table that draws one sample line into the
 // visibility buffer. The planar projection classes differ only in the line's
 // geometry, which each hands in as a `Line`:
-//   bool PlaneDepth(const Vector& n, const Vector& p, int32_t x, float* depth)
-//       depth at column x of the plane with camera normal n through p; false
-//       when the column's ray misses it or the class refuses the depth;
+//   PlaneTerms(const Vector& n, const Vector& p)
+//       what the depths of the plane with camera normal n through p share
+//       along the line, made once per plane or span;
+//   bool PlaneDepth(const Terms& terms, double u, float* depth)
+//       depth at the column of sample coordinate u; false when the column's
+//       ray misses the plane or the class refuses the depth;
 //   int32_t SphereDepths(const Vector& centre, float radius, int32_t x, float depths[2])
 //       the depths of column x on the sphere, farther first;
 //   bool Crossing(const Vector& a, const Vector& b, Vector* point)
-//       where the edge a -> b crosses the line's plane, 0 <= t < 1;
-//   bool clips: segments are clipped at the camera plane.
+//       where the edge a -> b crosses the line's plane, 0 <= t < 1 (a class
+//       with ScreenX may leave y out: only x and z of a span's end are read);
+//   bool clips: segments are clipped at the camera plane;
+//   optionally float ScreenX(const Vector& c): the sample x of the class's
+//       CameraToScreen, without the virtual call.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -36,8 +42,31 @@ inline double SampleU(const CameraProjection& p, int32_t x) {
 }
 inline double SampleV(const CameraProjection& p, int32_t y) { return p.sy != 0.0f ? (y - double(p.cy)) / p.sy : 0.0; }
 
-inline void Insert(CameraProjection& p, int32_t x, float depth) {
-  InsertVisibilityLayer(&p, depth, p.depthLine + x, p.elementLine + x);
+// The settings of the current element's inserts.
+inline VisibilityInsert CurrentInsert(const CameraProjection& p) {
+  return {p.elementTable, p.elementIndex, p.layerCount, p.layerStride};
+}
+
+// Columns first..last of the plane with camera normal n through point: the
+// terms are made once, and the column table and buffer settings read once,
+// since the inserts store through pointers the compiler cannot tell apart
+// from the projection's fields.
+template <class Line>
+[[gnu::always_inline]] inline void DrawPlaneColumns(CameraProjection& p, const Vector& n, const Vector& point, int32_t first, int32_t last,
+                      const Line& line) {
+  const auto terms = line.PlaneTerms(n, point);
+  const VisibilityInsert insert = CurrentInsert(p);
+  float* depths = p.depthLine;
+  int32_t* elements = p.elementLine;
+  const double* columnU = p.columnU;
+  const int32_t tableFirst = p.columnUFirst;
+  const uint32_t tableCount = uint32_t(p.columnUCount);
+  float depth = 0.0f;
+  for (int32_t x = first; x <= last; ++x) {
+    const uint32_t k = uint32_t(x - tableFirst);
+    const double u = columnU && k < tableCount ? columnU[k] : p.ColumnU(x);
+    if (line.PlaneDepth(terms, u, &depth)) InsertVisibilityLayer(insert, depth, depths + x, elements + x);
+  }
 }
 
 template <class Line>
@@ -45,10 +74,7 @@ void DrawPlane(CameraProjection& p, const RenderObject& plane, const Line& line)
   Vector n, point;
   p.WorldToCameraDir(n, plane.upAxis.x, plane.upAxis.y, plane.upAxis.z);
   p.WorldToCamera(point, plane.centre.x, plane.centre.y, plane.centre.z);
-  float depth = 0.0f;
-  for (int32_t x = p.firstColumn; x <= p.lastColumn; ++x) {
-    if (line.PlaneDepth(n, point, x, &depth)) Insert(p, x, depth);
-  }
+  DrawPlaneColumns(p, n, point, p.firstColumn, p.lastColumn, line);
 }
 
 template <class Line>
@@ -59,43 +85,85 @@ void DrawSphere(CameraProjection& p, const RenderObject& sphere, const Line& lin
   p.WorldToCamera(centre, sphere.centre.x, sphere.centre.y, sphere.centre.z);
   const int32_t first = std::max(sphere.screen[2], p.firstColumn);
   const int32_t last = std::min(sphere.screen[3], p.lastColumn);
+  const VisibilityInsert insert = CurrentInsert(p);
   bool drawn = false;
   for (int32_t x = first; x <= last; ++x) {
     float depths[2];
     const int32_t count = line.SphereDepths(centre, radius, x, depths);
     // The span of a sphere on a line is one run of columns.
     if (count == 0 && drawn) return;
-    for (int32_t k = 0; k < count; ++k) Insert(p, x, depths[k]);
+    for (int32_t k = 0; k < count; ++k) InsertVisibilityLayer(insert, depths[k], p.depthLine + x, p.elementLine + x);
     drawn = drawn || count > 0;
   }
 }
 
-// The columns between the span's ends, each depth from the face's plane.
+// The sample x of a camera point.
 template <class Line>
-void FillSpan(CameraProjection& p, Vector a, Vector b, const Vector& corner, const float* plane, const Line& line) {
-  if (line.clips && !ClipSegmentAtCameraPlane(&a, &b)) return;
-  Vector n, sa, sb;
-  p.WorldToCameraDir(n, plane[0], plane[1], plane[2]);
-  p.CameraToScreen(sa, a.x, a.y, a.z);
-  p.CameraToScreen(sb, b.x, b.y, b.z);
-  if (!std::isfinite(sa.x) || !std::isfinite(sb.x)) return;
-  const double lo = std::max(std::ceil(double(std::min(sa.x, sb.x))), double(p.firstColumn));
-  const double hi = std::min(std::trunc(double(std::max(sa.x, sb.x))), double(p.lastColumn));
-  float depth = 0.0f;
-  for (int32_t x = int32_t(lo); x <= int32_t(hi) && lo <= hi; ++x) {
-    if (line.PlaneDepth(n, corner, x, &depth)) Insert(p, x, depth);
+float ScreenX(CameraProjection& p, const Vector& c, const Line& line) {
+  if constexpr (requires { line.ScreenX(c); }) {
+    return line.ScreenX(c);
+  } else {
+    Vector s;
+    return p.CameraToScreen(s, c.x, c.y, c.z).x;
   }
+}
+
+// The columns between two finite sample x, the ceiling of the lesser to the
+// truncation of the greater, within first..last; false when none. Integer
+// conversions instead of ceil and trunc (without SSE4.1 each is a long
+// sequence), only where the value fits.
+inline bool SpanColumns(float xa, float xb, int32_t first, int32_t last, int32_t* lo, int32_t* hi) {
+  const double a = std::min(xa, xb), b = std::max(xa, xb);
+  if (!(a > first)) {
+    *lo = first;
+  } else if (a > last) {
+    return false;
+  } else {
+    const int32_t i = int32_t(a);
+    *lo = double(i) < a ? i + 1 : i;
+  }
+  if (b >= last) {
+    *hi = last;
+  } else if (b < double(first) - 1.0) {
+    return false;
+  } else {
+    *hi = int32_t(b);
+  }
+  return *lo <= *hi;
+}
+
+// The columns between the span's ends, each depth from the face's plane (its
+// prepared camera-space normal, or its record's normal mapped here).
+template <class Line>
+void FillSpan(CameraProjection& p, Vector a, Vector b, const Vector& corner, const float* plane, const Vector* normal,
+              const Line& line) {
+  // Most spans lie wholly in front of the camera plane: no call for them.
+  if (line.clips && !(a.z >= 0.0f && b.z >= 0.0f) && !ClipSegmentAtCameraPlane(&a, &b)) return;
+  const float xa = ScreenX(p, a, line), xb = ScreenX(p, b, line);
+  if (!std::isfinite(xa) || !std::isfinite(xb)) return;
+  int32_t lo = 0, hi = 0;
+  if (!SpanColumns(xa, xb, p.firstColumn, p.lastColumn, &lo, &hi)) return;
+  if (normal) {
+    DrawPlaneColumns(p, *normal, corner, lo, hi, line);
+    return;
+  }
+  // The normal only for a span that holds a column; the planar classes keep
+  // the base's direction map.
+  Vector n;
+  p.CameraProjection::WorldToCameraDir(n, plane[0], plane[1], plane[2]);
+  DrawPlaneColumns(p, n, corner, lo, hi, line);
 }
 
 // A face's span: the first two of its edges, in order, that cross the line.
 template <class Line>
-void DrawFace(CameraProjection& p, const Vector* corners, int32_t count, const float* plane, const Line& line) {
+void DrawFace(CameraProjection& p, const Vector* corners, int32_t count, const float* plane, const Vector* normal,
+              const Line& line) {
   Vector ends[2];
   int32_t found = 0;
   for (int32_t k = 0; k < count && found < 2; ++k) {
-    if (line.Crossing(corners[k], corners[(k + 1) % count], &ends[found])) ++found;
+    if (line.Crossing(corners[k], corners[k + 1 < count ? k + 1 : 0], &ends[found])) ++found;
   }
-  if (found == 2) FillSpan(p, ends[0], ends[1], corners[0], plane, line);
+  if (found == 2) FillSpan(p, ends[0], ends[1], corners[0], plane, normal, line);
 }
 
 inline bool HasNormal(const float* plane) { return plane[0] != 0.0f || plane[1] != 0.0f || plane[2] != 0.0f; }
@@ -116,27 +184,28 @@ void DrawMesh(CameraProjection& p, const RenderObject& mesh, const Line& line) {
   const int32_t faces = mesh.triangleCount + mesh.quadrangleCount;
   const int32_t first = p.elementIndex;
   const int32_t* runs = MeshFaceRunRanges(mesh, mesh.screen);
-  for (int32_t f = 0; f < faces; ++f) {
-    // A run whose faces all miss the line is stepped over whole.
-    if (f % kFaceRunFaces == 0 && !covers(runs + 2 * (f / kFaceRunFaces))) {
-      f += kFaceRunFaces - 1;
-      continue;
-    }
-    if (!covers(mesh.screen + 2 + 2 * f)) continue;
-    p.elementIndex = first + f;
-    if (f < mesh.triangleCount) {
-      const float* plane = mesh.trianglePlanes + kTrianglePlaneReals * f;
-      if (!HasNormal(plane)) continue;
-      const Triangle& t = mesh.triangles[f];
-      const Vector corners[3] = {camera(t.a), camera(t.b), camera(t.c)};
-      DrawFace(p, corners, 3, plane, line);
-    } else {
-      const int32_t q = f - mesh.triangleCount;
-      const float* plane = mesh.quadranglePlanes + kQuadranglePlaneReals * q;
-      if (!HasNormal(plane)) continue;
-      const Quadrangle& face = mesh.quadrangles[q];
-      const Vector corners[4] = {camera(face.a), camera(face.b), camera(face.c), camera(face.d)};
-      DrawFace(p, corners, 4, plane, line);
+  const Vector* normals = mesh.cameraNormals;
+  // A run whose faces all miss the line is stepped over whole.
+  for (int32_t run = 0, begin = 0; begin < faces; ++run, begin += kFaceRunFaces) {
+    if (!covers(runs + 2 * run)) continue;
+    const int32_t end = std::min(faces, begin + kFaceRunFaces);
+    for (int32_t f = begin; f < end; ++f) {
+      if (!covers(mesh.screen + 2 + 2 * f)) continue;
+      p.elementIndex = first + f;
+      if (f < mesh.triangleCount) {
+        const float* plane = mesh.trianglePlanes + kTrianglePlaneReals * f;
+        if (!HasNormal(plane)) continue;
+        const Triangle& t = mesh.triangles[f];
+        const Vector corners[3] = {camera(t.a), camera(t.b), camera(t.c)};
+        DrawFace(p, corners, 3, plane, normals ? normals + f : nullptr, line);
+      } else {
+        const int32_t q = f - mesh.triangleCount;
+        const float* plane = mesh.quadranglePlanes + kQuadranglePlaneReals * q;
+        if (!HasNormal(plane)) continue;
+        const Quadrangle& face = mesh.quadrangles[q];
+        const Vector corners[4] = {camera(face.a), camera(face.b), camera(face.c), camera(face.d)};
+        DrawFace(p, corners, 4, plane, normals ? normals + f : nullptr, line);
+      }
     }
   }
   p.elementIndex = first + faces;

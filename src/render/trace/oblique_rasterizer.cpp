@@ -18,11 +18,19 @@ struct ObliqueLine {
   double v;
   static constexpr bool clips = false;
 
-  bool PlaneDepth(const Vector& n, const Vector& point, int32_t x, float* depth) const {
+  // The normal's x, the plane point's x, the normal's product with the ray
+  // direction, and the y and z terms of the depth's dot product.
+  struct Terms {
+    double nx, px, nd, ny, nz;
+  };
+  Terms PlaneTerms(const Vector& n, const Vector& point) const {
     const Vector& d = p.rayDirection;
-    const double nd = Dot(n, d.x, d.y, d.z);
-    if (nd == 0.0) return false;
-    const double t = Dot(n, point.x - SampleU(p, x), point.y - v, point.z) / nd;
+    return {n.x, point.x, Dot(n, d.x, d.y, d.z), n.y * (point.y - v), n.z * double(point.z)};
+  }
+
+  bool PlaneDepth(const Terms& plane, double u, float* depth) const {
+    if (plane.nd == 0.0) return false;
+    const double t = (plane.nx * (plane.px - u) + plane.ny + plane.nz) / plane.nd;
     if (std::isnan(t)) return false;
     *depth = float(t);
     return true;

@@ -18,11 +18,19 @@ struct ParallelLine {
 
   bool Accepts(double z) const { return clips ? z >= 0.0 : !std::isnan(z); }
 
-  bool PlaneDepth(const Vector& n, const Vector& point, int32_t x, float* depth) const {
-    if (n.z == 0.0f) return false;
-    const double u = SampleU(p, x);
+  // The normal's x and z, and its product with the plane's point less its y
+  // times the line's v, in the order the depth formula forms them.
+  struct Terms {
+    double nx, nz, base;
+  };
+  Terms PlaneTerms(const Vector& n, const Vector& point) const {
     const double dot = double(n.x) * point.x + double(n.y) * point.y + double(n.z) * point.z;
-    const double z = (dot - n.y * v - n.x * u) / n.z;
+    return {n.x, n.z, dot - n.y * v};
+  }
+
+  bool PlaneDepth(const Terms& plane, double u, float* depth) const {
+    if (plane.nz == 0.0) return false;
+    const double z = (plane.base - plane.nx * u) / plane.nz;
     if (!Accepts(z)) return false;
     *depth = float(z);
     return true;

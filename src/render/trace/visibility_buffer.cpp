@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
 
 #include "platform/math/vector.h"
 #include "render/camera/camera_projection.h"
@@ -10,50 +9,14 @@
 #include "render/convert/render_object.h"
 
 namespace vorlan {
-namespace {
 
-bool IsSeeThrough(RenderObject** table, int32_t element) {
+bool VisibilityElementSeeThrough(RenderObject** table, int32_t element) {
   return table && element > 0 && table[element] && table[element]->seeThrough;
 }
 
-}  // namespace
-
 void InsertVisibilityLayer(CameraProjection* p, float d, float* depths, int32_t* elements) {
-  const int32_t element = p->elementIndex;
-  const int32_t layers = p->layerCount;
-  if (layers <= 1) {
-    if (d < *depths) {
-      *depths = d;
-      *elements = element;
-    }
-    return;
-  }
-  const int32_t stride = p->layerStride;
-  const int32_t last = layers - 1;
-  int32_t k = 0;
-  while (k < layers && !(d < depths[k * stride])) ++k;
-  if (k == layers) {
-    // Behind every layer: it still replaces a transparent last layer when it is solid.
-    if (IsSeeThrough(p->elementTable, elements[last * stride]) && !IsSeeThrough(p->elementTable, element)) {
-      depths[last * stride] = d;
-      elements[last * stride] = element;
-    }
-    return;
-  }
-  float carriedDepth = d;
-  int32_t carried = element;
-  while (k != last && elements[k * stride] != 0) {
-    std::swap(carriedDepth, depths[k * stride]);
-    std::swap(carried, elements[k * stride]);
-    ++k;
-  }
-  const int32_t stored = elements[k * stride];
-  if (k == last && carried != 0 && stored != 0 && IsSeeThrough(p->elementTable, carried) &&
-      !IsSeeThrough(p->elementTable, stored)) {
-    return;
-  }
-  depths[k * stride] = carriedDepth;
-  elements[k * stride] = carried;
+  InsertVisibilityLayer(VisibilityInsert{p->elementTable, p->elementIndex, p->layerCount, p->layerStride}, d, depths,
+                        elements);
 }
 
 int32_t ClipSegmentAtCameraPlane(Vector* a, Vector* b) {
@@ -94,11 +57,16 @@ void RasterizeLineWithNeighbours(RenderContext* context, int32_t a) {
   context->lastRasterizedLine = a;
 }
 
+int32_t VisibilityLayers(const RenderContext* context) {
+  const bool deeper = context->params.transparencyMode != 0 || context->scene.lensLightCount > 0;
+  return deeper ? std::max(context->rayDepth, 1) : 1;
+}
+
 void RasterizeSampleLine(RenderContext* context, int32_t line) {
   if (context->elementLineAbove && context->elementLineBelow) {
     RasterizeLineWithNeighbours(context, line);
   } else {
-    RasterizeVisibility(context, line, std::max(context->rayDepth, 1));
+    RasterizeVisibility(context, line, VisibilityLayers(context));
   }
 }
 

@@ -14,6 +14,7 @@
 #include "render/camera/central_projection.h"
 #include "render/intersect/hit_record.h"
 #include "render/intersect/ray_queries.h"
+#include "render/prepare/material_preparation.h"
 #include "render/trace/trace_test_scene.h"
 
 namespace vorlan {
@@ -274,9 +275,9 @@ TEST(RasterizeLineTest, FacesOfALargeMeshKeepTheirElementNumbers) {
   EXPECT_LE(differing, compared / 20);
 }
 
-// A mesh in view keeps its points in camera space from the preparation; its
-// lines are the ones its corners mapped on every line give, in view and
-// across the camera plane.
+// A mesh in view keeps its points and its faces' normals in camera space from
+// the preparation; its lines are the ones its corners and normals mapped on
+// every line give, in view and across the camera plane.
 TEST(RasterizeLineTest, PreparedCameraPointsDrawTheLinesOfCornersMappedPerLine) {
   for (const float z : {10.0f, 1.0f}) {
     TraceScene scene(48, 36);
@@ -292,6 +293,7 @@ TEST(RasterizeLineTest, PreparedCameraPointsDrawTheLinesOfCornersMappedPerLine) 
     }
     ASSERT_NE(mesh, nullptr);
     ASSERT_NE(mesh->cameraPoints, nullptr);
+    ASSERT_NE(mesh->cameraNormals, nullptr);
     auto lines = [context] {
       std::vector<float> drawn;
       for (int32_t line = 0; line < context->height; ++line) {
@@ -304,9 +306,12 @@ TEST(RasterizeLineTest, PreparedCameraPointsDrawTheLinesOfCornersMappedPerLine) 
       return drawn;
     };
     const std::vector<float> prepared = lines();
+    mesh->cameraNormals = nullptr;
+    const std::vector<float> normalsMapped = lines();
     mesh->cameraPoints = nullptr;
     const std::vector<float> mapped = lines();
     EXPECT_EQ(prepared, mapped) << "mesh at " << z;
+    EXPECT_EQ(normalsMapped, mapped) << "mesh at " << z;
     int32_t faces = 0;
     for (size_t i = 0; i < mapped.size(); i += 2) faces += mapped[i] >= float(mesh->firstTriangleIndex) ? 1 : 0;
     EXPECT_GT(faces, 100) << z;
@@ -434,6 +439,46 @@ TEST(RasterizeLineTest, SkippedObjectRunsLeaveEveryLineAsTheFullWalk) {
     drawn += int32_t(std::count_if(ids.begin(), ids.end(), [](int32_t id) { return id > 1; }));
   }
   EXPECT_GT(drawn, 0);
+}
+
+// Only transmitted rays and the lens lights' occlusion read the layers behind
+// the first: a reflecting scene without transparency fills one layer, the
+// first layer all of them hold (with two cubes at one depth, the first drawn in
+// front), and a see-through scene fills them all.
+TEST(RasterizeLineTest, OneLayerWithoutTransmittedRaysHoldsTheFirstOfAllLayers) {
+  for (const bool clear : {false, true}) {
+    TraceScene scene(48, 36);
+    scene.Params().rayDepth = 4;
+    scene.Params().reflectionMode = 1;
+    scene.Params().transparencyMode = 1;
+    RenderMaterial* material = scene.AddMaterial(RENDER_REFLECTS | (clear ? VOL_TRANSPARENCY : 0));
+    FillScene(scene, material);
+    testing::TestMesh cube = testing::Cube();
+    for (Vector& p : cube.points) p = Vector(p.x - 0.5f, p.y - 2.0f, p.z + 7.0f);
+    scene.Mesh(cube, material);
+    scene.Mesh(cube, material);
+    RenderContext* context = scene.Build();
+    ASSERT_NE(context, nullptr);
+    ASSERT_EQ(context->rayDepth, 4);
+    EXPECT_EQ(VisibilityLayers(context), clear ? 4 : 1) << clear;
+    const int32_t w = context->width;
+    int32_t first = 0, second = 0;
+    const RenderObject* twins = context->scene.objects + context->scene.objectCount - 2;
+    for (int32_t y = 0; y < context->height; ++y) {
+      RasterizeVisibility(context, y, 4);
+      const std::vector<float> depths(context->depthLine, context->depthLine + w);
+      const std::vector<int32_t> elements(context->elementLine, context->elementLine + w);
+      RasterizeSampleLine(context, y);
+      EXPECT_EQ(std::vector<float>(context->depthLine, context->depthLine + w), depths) << y;
+      EXPECT_EQ(std::vector<int32_t>(context->elementLine, context->elementLine + w), elements) << y;
+      for (int32_t x = 0; x < w; ++x) {
+        first += elements[size_t(x)] >= twins[0].firstTriangleIndex && elements[size_t(x)] < twins[1].firstTriangleIndex;
+        second += elements[size_t(x)] >= twins[1].firstTriangleIndex;
+      }
+    }
+    EXPECT_GT(first, 20) << clear;
+    EXPECT_EQ(second, 0) << clear;
+  }
 }
 
 }  // namespace visibility_buffer_test
