@@ -14,11 +14,6 @@ bool VisibilityElementSeeThrough(RenderObject** table, int32_t element) {
   return table && element > 0 && table[element] && table[element]->seeThrough;
 }
 
-void InsertVisibilityLayer(CameraProjection* p, float d, float* depths, int32_t* elements) {
-  InsertVisibilityLayer(VisibilityInsert{p->elementTable, p->elementIndex, p->layerCount, p->layerStride}, d, depths,
-                        elements);
-}
-
 int32_t ClipSegmentAtCameraPlane(Vector* a, Vector* b) {
   if (a->z >= 0.0f && b->z >= 0.0f) return 1;
   if (a->z < 0.0f && b->z < 0.0f) return 0;

@@ -16,11 +16,6 @@ struct Vector;
 // Depth of a sample that nothing covers.
 inline constexpr float kEmptyDepth = 9e18f;
 
-// Inserts one depth of the projection's current element at one sample: the
-// layers stay sorted by depth, and the last layer prefers an opaque surface so
-// that a chain of transparent layers ends on something solid.
-void InsertVisibilityLayer(CameraProjection* projection, float depth, float* depthSlot, int32_t* elementSlot);
-
 // What the inserts of one element read of the projection, read once: the
 // scan-line pass inserts at every column of every span.
 struct VisibilityInsert {
@@ -33,8 +28,10 @@ struct VisibilityInsert {
 // Element of the table drawn see-through (the last layer's rule).
 bool VisibilityElementSeeThrough(RenderObject** table, int32_t element);
 
-// InsertVisibilityLayer over the settings read once, inline in the columns'
-// loops (a call cost more than the insert: its registers saved and restored).
+// Inserts one depth of the element at one sample: the layers stay sorted by
+// depth, and the last layer prefers an opaque surface so that a chain of
+// transparent layers ends on something solid. Inline in the columns' loops (a
+// call cost more than the insert: its registers saved and restored).
 [[gnu::always_inline]] inline void InsertVisibilityLayer(const VisibilityInsert& in, float d, float* depths, int32_t* elements) {
   const int32_t layers = in.layers;
   if (layers <= 1) {

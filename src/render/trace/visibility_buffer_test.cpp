@@ -11,7 +11,6 @@
 
 #include "materials/shading/shading_record.h"
 #include "platform/math/vector.h"
-#include "render/camera/central_projection.h"
 #include "render/intersect/hit_record.h"
 #include "render/intersect/ray_queries.h"
 #include "render/prepare/material_preparation.h"
@@ -25,14 +24,14 @@ using testing::TraceScene;
 
 struct Layers {
   explicit Layers(int32_t count) : depths(size_t(count), kEmptyDepth), elements(size_t(count), 0) {
-    projection.layerCount = count;
-    projection.layerStride = 1;
+    insert.layers = count;
+    insert.stride = 1;
   }
   void Insert(int32_t element, float depth) {
-    projection.elementIndex = element;
-    InsertVisibilityLayer(&projection, depth, depths.data(), elements.data());
+    insert.element = element;
+    InsertVisibilityLayer(insert, depth, depths.data(), elements.data());
   }
-  PerspectiveProjection projection;
+  VisibilityInsert insert;
   std::vector<float> depths;
   std::vector<int32_t> elements;
 };
@@ -59,7 +58,7 @@ TEST(VisibilityLayerTest, ThreeLayersEndOnTheOpaqueSurfaceForEveryInsertionOrder
   int32_t orders = 0;
   do {
     Layers three(3);
-    three.projection.elementTable = table.data();
+    three.insert.table = table.data();
     for (int32_t element : order) three.Insert(element, float(element));
     EXPECT_EQ(three.elements, (std::vector<int32_t>{1, 2, 5}))
         << order[0] << order[1] << order[2] << order[3] << order[4];
