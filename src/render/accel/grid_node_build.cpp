@@ -288,10 +288,9 @@ void GridNode::InsertChild(Fill* fill, int32_t item, const Vector& boxMin, const
 namespace {
 
 // Enters one object's faces or sphere; 0 on failure. Runs under the node's
-// lock, which also guards a deferred mesh's records.
-int32_t EnterObject(GridNode* node, GridNode::Fill* fill, RenderObject& object, RenderContext* context) {
+// lock, after its meshes' deferred records were made (MakeMembersRecords).
+int32_t EnterObject(GridNode* node, GridNode::Fill* fill, RenderObject& object) {
   if (object.kind == RENDER_MESH) {
-    if (!MakeDeferredMeshRecords(context->scene.pool, context->elementTable, &object)) return 0;
     Vector corners[4], lo, hi;
     for (int32_t f = 0; f < object.triangleCount; ++f) {
       const Triangle& t = object.triangles[f];
@@ -358,7 +357,7 @@ void EnterChild(GridNode* node, GridNode::Fill* fill, RenderContext* context, in
 // Enters every item of the node; 0 on failure or a break request.
 int32_t EnterItems(GridNode* node, GridNode::Fill* fill, RenderContext* context) {
   auto object = [&](int32_t k) {
-    return EnterObject(node, fill, context->scene.objects[k], context) && !context->TestBreak();
+    return EnterObject(node, fill, context->scene.objects[k]) && !context->TestBreak();
   };
   return ForEachItem(node, context, object, [&](int32_t i) { EnterChild(node, fill, context, i); }) ? 1 : 0;
 }
@@ -366,6 +365,16 @@ int32_t EnterItems(GridNode* node, GridNode::Fill* fill, RenderContext* context)
 // The child boxes again, into the lists after the objects' entries.
 void PlaceChildren(GridNode* node, GridNode::Fill* fill, RenderContext* context) {
   ForEachChild(node, context, [&](int32_t i) { EnterChild(node, fill, context, i); });
+}
+
+// The deferred records of the node's meshes, made before their faces are
+// counted: a mesh whose split waited gets its faces with them.
+int32_t MakeMembersRecords(const GridNode* node, RenderContext* context) {
+  auto object = [&](int32_t k) {
+    RenderObject& o = context->scene.objects[k];
+    return o.kind != RENDER_MESH || MakeDeferredMeshRecords(context->scene.pool, context->elementTable, &o);
+  };
+  return ForEachItem(node, context, object, [](int32_t) {}) ? 1 : 0;
 }
 
 // The weight for the resolution; faces: the node's own faces.
@@ -422,6 +431,7 @@ int32_t GridNode::Build(RenderContext* context) {
   std::lock_guard<std::mutex> guard(buildLock);
   if (cells.load(std::memory_order_acquire)) return 1;
 
+  if (!MakeMembersRecords(this, context)) return 0;
   int64_t faces = 0;
   const int32_t items = CountItems(this, context, &faces);
   ChooseGridResolution(items, size.x, size.y, size.z, &nx, &ny, &nz);

@@ -80,10 +80,23 @@ struct RenderObject {
   // are never entered. Made by the grid build of its node, under the node's
   // lock, or by a query over all objects (mesh_records.h).
   uint8_t recordsDeferred;
+  // Set while an out-of-view mesh's quadrangles are not split yet: its split
+  // waits for its deferred records (mesh_records.h) and must not be read before.
+  uint8_t splitDeferred;
+  // Nonzero for a mesh whose split waited: the element indices it holds, the
+  // most its split can give (ElementEntries).
+  int32_t reservedElements;
   GridNode* gridNode;  // the smallest enclosing node of the acceleration structure
   uint8_t shadowTransparent;
   uint8_t seeThrough;
   uint8_t skipped;  // by the current ray query
 };
+
+// Element indices an object holds, in table order: a mesh's faces or the
+// range reserved for its split, none for a faceless mesh; 1 for any other.
+inline int64_t ElementEntries(const RenderObject& o) {
+  if (o.kind != RENDER_MESH) return 1;
+  return o.reservedElements ? o.reservedElements : int64_t(o.triangleCount) + o.quadrangleCount;
+}
 
 }  // namespace vorlan

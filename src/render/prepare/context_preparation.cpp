@@ -81,6 +81,8 @@ Vector RenderContext::DisplacePoint(RenderObject* object, const Vector& point, c
 // it while the helpers split, so that only the root's grid is left for the
 // object step. A large scene has it made on a thread of its own already
 // (Build), which the object step waits for.
+// With trace, a mesh out of view is split only when a ray first reaches it
+// (MakeDeferredMeshRecords), unless a shadow map draws it.
 int32_t RenderContext::SplitQuadrangles(int32_t trace) {
   std::function<int32_t()> nodeSet;
   if (trace && workerCount > 1 && !nodeSetThread) {
@@ -89,7 +91,16 @@ int32_t RenderContext::SplitQuadrangles(int32_t trace) {
       return nodeSetBuilt;
     };
   }
-  return SplitQuadranglesOf(scene, [this] { return TestBreak(); }, PreparationThreads{workerCount}, nodeSet);
+  std::function<bool(const RenderObject&)> leaveOut;
+  const ViewMapping view = MapView(*this);
+  if (trace) {
+    const bool shadowMaps = DrawsShadowMaps();
+    leaveOut = [&view, shadowMaps](const RenderObject& o) {
+      return !(shadowMaps && o.castsShadows) && !view.isBoxVisible(o.centre, o.halfSize);
+    };
+  }
+  return SplitQuadranglesOf(scene, [this] { return TestBreak(); }, PreparationThreads{workerCount}, nodeSet,
+                            leaveOut);
 }
 
 // With trace, out-of-view meshes wait for rays (PrepareObjects below, which

@@ -1,11 +1,13 @@
 #include "render/prepare/mesh_faces.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
 
 #include "platform/os/memory.h"
 #include "render/convert/render_object.h"
+#include "render/prepare/prepare_blocks.h"
 #include "scene/polygon_elements.h"
 
 namespace vorlan {
@@ -127,18 +129,26 @@ int32_t SplitMeshQuadrangles(MemoryPool* pool, RenderObject* mesh, uint8_t* fate
   return 1;
 }
 
-int64_t ElementTableSize(const RenderObject* objects, int32_t count) {
-  int64_t size = 1;
-  for (int32_t i = 0; i < count; ++i) {
-    const RenderObject& o = objects[i];
-    const int64_t faces = int64_t(o.triangleCount) + o.quadrangleCount;
-    size += o.kind == RENDER_MESH && faces > 0 ? faces : 1;
-  }
-  return size;
+int64_t MostSplitFaces(const RenderObject& mesh) {
+  return int64_t(std::max(mesh.triangleCount, 0)) + 2 * int64_t(std::max(mesh.quadrangleCount, 0));
 }
 
-int64_t ElementEntries(const RenderObject& o) {
-  return o.kind == RENDER_MESH ? int64_t(o.triangleCount) + o.quadrangleCount : 1;
+int32_t SplitDeferredQuadrangles(MemoryPool* pool, RenderObject* mesh) {
+  if (!mesh->splitDeferred) return 1;
+  auto* fates = static_cast<uint8_t*>(MemAllocBlock(std::max(mesh->quadrangleCount, 1), kPrepareBlockTag));
+  if (!fates) return 0;
+  const int32_t ok = SplitMeshQuadrangles(pool, mesh, fates);
+  MemFreeBlock(&fates);
+  if (!ok) return 0;
+  mesh->firstQuadrangleIndex = mesh->firstTriangleIndex + mesh->triangleCount;
+  mesh->splitDeferred = 0;
+  return 1;
+}
+
+int64_t ElementTableSize(const RenderObject* objects, int32_t count) {
+  int64_t size = 1;
+  for (int32_t i = 0; i < count; ++i) size += std::max<int64_t>(ElementEntries(objects[i]), 1);
+  return size;
 }
 
 int64_t FillElementEntries(RenderObject** table, int64_t index, RenderObject* objects, int32_t begin, int32_t end) {

@@ -29,16 +29,23 @@ QuadrangleFate ClassifyQuadrangle(const Vector& p0, const Vector& p1, const Vect
 // kept. 1 ok, 0 out of memory (the mesh is then unchanged).
 int32_t SplitMeshQuadrangles(MemoryPool* pool, RenderObject* mesh, uint8_t* fates);
 
-// 1 + one entry per face of each mesh with faces + one for every other object,
-// a faceless mesh included.
+// The element indices a mesh's split can give at most: its triangles and two
+// for each quadrangle. A mesh whose split waits holds that range.
+int64_t MostSplitFaces(const RenderObject& mesh);
+
+// The split of a mesh whose split waited (splitDeferred), within its range;
+// its quadrangles' indices follow its triangles'. 1 ok (also when nothing
+// waited), 0 out of memory (the mesh is then unchanged).
+int32_t SplitDeferredQuadrangles(MemoryPool* pool, RenderObject* mesh);
+
+// 1 + the element entries of each object (render_object.h), one for a
+// faceless mesh too.
 int64_t ElementTableSize(const RenderObject* objects, int32_t count);
 // The entries of objects begin .. end - 1 from table[index] on, in table
 // order: a mesh's triangles, then its quadrangles; one entry for any other
-// object, none for a faceless mesh. Answers the index after them. The table
-// starts with a null entry and ends with one per faceless mesh
-// (BuildElementTableOf).
+// object, none for a faceless mesh. A mesh whose split waits has its whole
+// range filled. Answers the index after them. The table starts with a null
+// entry and ends with one per faceless mesh (BuildElementTableOf).
 int64_t FillElementEntries(RenderObject** table, int64_t index, RenderObject* objects, int32_t begin, int32_t end);
-// Entries of one object in the table: its faces for a mesh, else 1.
-int64_t ElementEntries(const RenderObject& o);
 
 }  // namespace vorlan

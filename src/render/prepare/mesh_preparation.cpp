@@ -63,15 +63,38 @@ int32_t DisplaceMeshesOf(RenderSceneData& scene, const ViewMapping& view, const 
   return 1;
 }
 
+namespace {
+
+// Whether leaveOut may hold back splits: the ranges they reserve must still
+// fit the element table.
+bool ReservedRangesFit(const RenderSceneData& scene) {
+  int64_t size = 1;
+  for (int32_t i = 0; i < scene.objectCount; ++i) {
+    const RenderObject& o = scene.objects[i];
+    size += o.kind == RENDER_MESH ? std::max<int64_t>(MostSplitFaces(o), 1) : 1;
+  }
+  return size <= INT32_MAX / int64_t(sizeof(RenderObject*));
+}
+
+}  // namespace
+
 int32_t SplitQuadranglesOf(RenderSceneData& scene, const BreakTest& testBreak, const PreparationThreads& threads,
-                           const std::function<int32_t()>& alongside) {
+                           const std::function<int32_t()>& alongside,
+                           const std::function<bool(const RenderObject&)>& leaveOut) {
   auto quadrangles = [&scene](int32_t i) -> int64_t {
     const RenderObject& o = scene.objects[i];
     return o.kind == RENDER_MESH ? std::max(o.quadrangleCount, 0) : 0;
   };
+  const bool mayWait = leaveOut && ReservedRangesFit(scene);
   // Each mesh is split on its own, so runs of meshes go to the threads; each
   // run has its own fate bytes.
   const std::vector<int32_t> taskStart = CutIntoTasks(scene.objectCount, threads.facesPerTask, quadrangles);
+  // Objects before the first run have no quadrangles; an earlier picture's
+  // reservation must not outlive it.
+  for (int32_t i = 0; i < taskStart.front(); ++i) {
+    scene.objects[i].splitDeferred = 0;
+    scene.objects[i].reservedElements = 0;
+  }
   auto split = [&](int32_t t) -> int32_t {
     const int32_t begin = taskStart[size_t(t)], end = taskStart[size_t(t) + 1];
     int32_t largest = 1;
@@ -80,7 +103,11 @@ int32_t SplitQuadranglesOf(RenderSceneData& scene, const BreakTest& testBreak, c
     if (!fates) return 0;
     int32_t ok = 1;
     for (int32_t i = begin; i < end && ok; ++i) {
-      if (quadrangles(i) > 0) ok = SplitMeshQuadrangles(scene.pool, &scene.objects[i], fates);
+      RenderObject& o = scene.objects[i];
+      const bool waits = quadrangles(i) > 0 && mayWait && leaveOut(o);
+      o.splitDeferred = uint8_t(waits ? 1 : 0);
+      o.reservedElements = waits ? int32_t(MostSplitFaces(o)) : 0;
+      if (quadrangles(i) > 0 && !waits) ok = SplitMeshQuadrangles(scene.pool, &o, fates);
     }
     MemFreeBlock(&fates);
     return ok;

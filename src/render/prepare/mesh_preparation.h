@@ -36,9 +36,16 @@ struct PreparationThreads {
 // Quadrangles that are not flat become triangles. 1 ok, 0 out of memory or
 // stopped. The meshes are the same for any number of threads.
 // When given, alongside() runs on the calling thread beside the helpers'
-// splits (see RunPreparationTasks); its 0 fails the step.
+// splits (see RunPreparationTasks); its 0 fails the step. A mesh with
+// quadrangles that leaveOut (when given) answers true for is not split here:
+// it gets splitDeferred and reserves the most element indices its split can
+// give (reservedElements), and is split with its deferred records
+// (MakeDeferredMeshRecords). Every other object's reservation is cleared.
+// When the reserved ranges would not fit the element table, every mesh is
+// split here.
 int32_t SplitQuadranglesOf(RenderSceneData& scene, const BreakTest& testBreak, const PreparationThreads& threads = {},
-                           const std::function<int32_t()>& alongside = {});
+                           const std::function<int32_t()>& alongside = {},
+                           const std::function<bool(const RenderObject&)>& leaveOut = {});
 
 // The element table from the frame pool into table. 1 ok, 0 out of memory or
 // stopped. The entries of objects that leaveOut (when given) answers true for

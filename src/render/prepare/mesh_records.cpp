@@ -5,6 +5,7 @@
 
 #include "platform/os/memory.h"
 #include "render/prepare/face_normals.h"
+#include "render/prepare/mesh_faces.h"
 #include "render/prepare/prepare_blocks.h"
 #include "render/prepare/record_block.h"
 #include "render/prepare/smooth_normals.h"
@@ -79,6 +80,11 @@ bool MeshRecordsDeferred(const RenderObject& mesh) {
 
 int32_t MakeDeferredMeshRecords(MemoryPool* pool, RenderObject** table, RenderObject* mesh) {
   if (!MeshRecordsDeferred(*mesh)) return 1;
+  if (mesh->splitDeferred) {
+    if (!SplitDeferredQuadrangles(pool, mesh)) return 0;
+    mesh->testedFacesBytes = std::min(mesh->testedFacesBytes,
+                                      TestedFaceSetBytes(int64_t(mesh->triangleCount) + mesh->quadrangleCount));
+  }
   RecordBlock records(pool);
   if (!records.Reserve(MeshRecordBytes(*mesh)) || !MakePlaneRecords(records, mesh) ||
       !MakeSmoothNormals(records, mesh))

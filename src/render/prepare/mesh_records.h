@@ -15,6 +15,9 @@ namespace vorlan {
 class MemoryPool;
 class RecordBlock;
 
+// The bytes of a tested-face bit set over faces faces: whole 32-bit words.
+inline int32_t TestedFaceSetBytes(int64_t faces) { return int32_t((faces + 31) / 32 * 4); }
+
 // Plane records from records, normals and planes filled. 1 ok, 0 out of memory.
 int32_t MakePlaneRecords(RecordBlock& records, RenderObject* mesh);
 
@@ -32,10 +35,12 @@ int64_t MeshRecordBytes(const RenderObject& mesh);
 bool MeshRecordsDeferred(const RenderObject& mesh);
 
 // Makes a deferred mesh's plane records and smooth normals from the pool (one
-// block) and, with table, its element entries, then clears its flag; the
-// caller holds the lock of the mesh's grid node, or no other thread runs. The
-// records are the ones the preparation would have made. 1 ok (also when
-// nothing was deferred), 0 out of memory, the flag left set.
+// block) and, with table, its element entries, then clears its flag; a mesh
+// whose split waits is split first, within its element range, and its
+// tested-face sets are read over its faces from then on. The caller holds the
+// lock of the mesh's grid node, or no other thread runs. The records are the
+// ones the preparation would have made. 1 ok (also when nothing was
+// deferred), 0 out of memory, the flag left set.
 int32_t MakeDeferredMeshRecords(MemoryPool* pool, RenderObject** table, RenderObject* mesh);
 
 // The deferred records of every mesh without a grid node, which no grid build

@@ -128,12 +128,14 @@ int32_t MeshScreen(RecordBlock& records, RenderObject& o, const ViewMapping& vie
   return view.normalMap ? MeshCameraNormals(records, o, view) : 1;
 }
 
-int32_t TestedFacesBytes(const RenderObject& o) {
-  return int32_t((int64_t(o.triangleCount) + o.quadrangleCount + 31) / 32 * 4);
-}
+// Over the mesh's whole element range: a split that waits can give fewer faces.
+int32_t TestedFacesBytes(const RenderObject& o) { return TestedFaceSetBytes(ElementEntries(o)); }
 
-// Only ray queries read an out-of-view mesh's planes and normals.
-bool DefersRecords(const RenderObject& o, int32_t trace, bool deferUnseen) { return deferUnseen && trace && !o.inView; }
+// Only ray queries read an out-of-view mesh's planes and normals; a mesh whose
+// split waits has its records made with the split.
+bool DefersRecords(const RenderObject& o, int32_t trace, bool deferUnseen) {
+  return (deferUnseen && trace && !o.inView) || o.splitDeferred;
+}
 
 int32_t PrepareMesh(RecordBlock& records, RenderObject& o, const ViewMapping& view, int32_t trace, bool deferUnseen,
                     int32_t* firstLine, int32_t* lastLine) {
@@ -179,7 +181,7 @@ void FillObjectLineRuns(RenderSceneData& scene, ObjectLineRun* table, ObjectLine
     for (int32_t k = r * kLineRunObjects; k < end; ++k) {
       const RenderObject& o = scene.objects[k];
       const bool mesh = o.kind == RENDER_MESH;
-      ObjectLineRun own{kSampleBoxEmpty, -kSampleBoxEmpty, mesh ? o.triangleCount + o.quadrangleCount : 1};
+      ObjectLineRun own{kSampleBoxEmpty, -kSampleBoxEmpty, int32_t(ElementEntries(o))};
       // What the line walk draws: in-view spheres and meshes with screen records.
       if ((mesh || o.kind == RENDER_SPHERE) && o.inView && o.screen && o.screen[0] != -1) {
         own.firstLine = o.screen[0];
@@ -216,9 +218,8 @@ int32_t PrepareObjectsOf(RenderSceneData& scene, const ViewMapping& view, int32_
       spheres += SphereHasScreen(o);
       continue;
     }
-    const int64_t faces = int64_t(o.triangleCount) + o.quadrangleCount;
-    counter += faces;
-    if (faces == 0) o.inView = 0;
+    counter += ElementEntries(o);
+    if (int64_t(o.triangleCount) + o.quadrangleCount == 0) o.inView = 0;
   }
   // The line runs and the objects' own lines share the spheres' block.
   const int32_t runCount = (scene.objectCount + kLineRunObjects - 1) / kLineRunObjects;

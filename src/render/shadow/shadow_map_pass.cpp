@@ -30,6 +30,14 @@ bool TakesPart(const RenderLight& light) {
 // Scripts and the light track can store any byte; larger ones mean the largest map.
 int32_t ShadowMapSize(uint8_t sizeByte) { return kMapSizes[sizeByte < 4 ? sizeByte : 3]; }
 
+bool RenderContext::DrawsShadowMaps() const {
+  if (params.shadowMode == 0) return false;
+  for (int32_t k = 0; scene.lights && k < scene.lightCount; ++k) {
+    if (TakesPart(scene.lights[k])) return true;
+  }
+  return false;
+}
+
 int32_t RenderContext::BuildShadowMaps() {
   int32_t number = 1;
   for (int32_t k = 0; scene.lights && k < scene.lightCount; ++k) {

@@ -244,7 +244,7 @@ void DrawObjects(CameraProjection& p, RenderContext* context, Thread* breakThrea
     }
     if (Stopped(context, breakThread)) return;
     const RenderObject& o = objects[k];
-    const int32_t next = p.elementIndex + (o.kind == RENDER_MESH ? o.triangleCount + o.quadrangleCount : 1);
+    const int32_t next = p.elementIndex + int32_t(ElementEntries(o));
     const bool onLine = o.inView && o.screen && o.screen[0] != -1 && o.screen[0] <= a && a <= o.screen[1];
     if (onLine && o.kind == RENDER_SPHERE) DrawSphere(p, o, line);
     if (onLine && o.kind == RENDER_MESH) DrawMesh(p, o, line);
