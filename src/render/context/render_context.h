@@ -102,6 +102,8 @@ struct RenderContext {
   virtual int32_t BuildShadowMaps();
   // True when the build draws shadow maps, which read every shadow-casting mesh's faces.
   bool DrawsShadowMaps() const;
+  // Set by tests: every mesh is split at build, none waits for its records.
+  bool eagerSplits = false;
   // The sample box of a camera-space triangle: first and last column and line.
   void TriangleLineRange(const Vector& p0, const Vector& p1, const Vector& p2, int32_t* firstColumn,
                          int32_t* firstLine, int32_t* lastColumn, int32_t* lastLine);

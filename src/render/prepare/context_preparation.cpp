@@ -93,7 +93,7 @@ int32_t RenderContext::SplitQuadrangles(int32_t trace) {
   }
   std::function<bool(const RenderObject&)> leaveOut;
   const ViewMapping view = MapView(*this);
-  if (trace) {
+  if (trace && !eagerSplits) {
     const bool shadowMaps = DrawsShadowMaps();
     leaveOut = [&view, shadowMaps](const RenderObject& o) {
       return !(shadowMaps && o.castsShadows) && !view.isBoxVisible(o.centre, o.halfSize);

@@ -41,6 +41,19 @@ TestMesh SquareAt(float z) {
   return m;
 }
 
+// A mesh's faces in order, each closed by -1 (triangle) or -2 (quadrangle).
+std::vector<int32_t> FacesOf(const RenderObject& o) {
+  std::vector<int32_t> faces;
+  for (int32_t k = 0; k < o.triangleCount; ++k) {
+    faces.insert(faces.end(), {o.triangles[k].a, o.triangles[k].b, o.triangles[k].c, -1});
+  }
+  for (int32_t k = 0; k < o.quadrangleCount; ++k) {
+    const Quadrangle& q = o.quadrangles[k];
+    faces.insert(faces.end(), {q.a, q.b, q.c, q.d, -2});
+  }
+  return faces;
+}
+
 TEST_F(MeshPreparationTest, OnlyMeshesWithADisplacementMaterialMove) {
   testing::ScriptedMaterial* bumpy = s.AddMaterial(RENDER_DISPLACEMENT);
   testing::ScriptedMaterial* plain = s.AddMaterial(0);
@@ -144,17 +157,6 @@ TEST_F(MeshPreparationTest, ThreadsSplitTheSameQuadranglesAsOne) {
       m.quadrangles.push_back(k % 3 == 2 ? Quadrangle{0, 1, 0, 1} : Quadrangle{0, 1, 2, 3});
     }
   }
-  auto facesOf = [](const RenderObject& o) {
-    std::vector<int32_t> faces;
-    for (int32_t k = 0; k < o.triangleCount; ++k) {
-      faces.insert(faces.end(), {o.triangles[k].a, o.triangles[k].b, o.triangles[k].c, -1});
-    }
-    for (int32_t k = 0; k < o.quadrangleCount; ++k) {
-      const Quadrangle& q = o.quadrangles[k];
-      faces.insert(faces.end(), {q.a, q.b, q.c, q.d, -2});
-    }
-    return faces;
-  };
   std::vector<std::vector<int32_t>> single;
   for (const PreparationThreads threads : {PreparationThreads{1, 1}, PreparationThreads{4, 1},
                                            PreparationThreads{4, 7}, PreparationThreads{40, 3}}) {
@@ -167,7 +169,7 @@ TEST_F(MeshPreparationTest, ThreadsSplitTheSameQuadranglesAsOne) {
     ASSERT_EQ(SplitQuadranglesOf(scene, NoBreak, threads), 1);
     EXPECT_EQ(MemGetTagUsage(kPrepareBlockTag).blocks, 0);
     std::vector<std::vector<int32_t>> faces;
-    for (const RenderObject& o : s.objects) faces.push_back(facesOf(o));
+    for (const RenderObject& o : s.objects) faces.push_back(FacesOf(o));
     if (single.empty()) {
       // The bent quadrangle of mesh 1 became two triangles before its own.
       EXPECT_EQ(faces[1], (std::vector<int32_t>{0, 1, 2, -1, 0, 2, 3, -1, 0, 1, 4, -1}));
@@ -234,6 +236,92 @@ TEST_F(MeshPreparationTest, ThreadsFillTheSameElementTable) {
           << count << " objects, some left out, " << threads.count << " threads";
     }
   }
+}
+
+// Meshes behind the camera keep their quadrangles and hold the most indices
+// their splits can give; the objects after them are numbered past those
+// ranges, and a mesh split with its deferred records gets the faces a split at
+// build gives, numbered from its first index, the rest of the table unchanged.
+TEST_F(MeshPreparationTest, SplitsLeftOutWaitForTheirRecordsWithinTheirRanges) {
+  TestMesh bent = SquareAt(5);  // a triangle and a bent quadrangle
+  bent.points[3].z = 6.0f;
+  bent.quadrangles.push_back({0, 1, 2, 3});
+  TestMesh mixed = bent;  // bent, flat, without area
+  mixed.triangles.clear();
+  mixed.points.push_back({0, 1, 5});
+  mixed.quadrangles = {{0, 1, 2, 3}, {0, 1, 2, 4}, {0, 1, 0, 1}};
+  const ViewMapping view = PinholeView();
+  auto behind = [&view](const RenderObject& o) { return !view.isBoxVisible(o.centre, o.halfSize); };
+  // As split at build.
+  TestMesh bentCopy = bent, mixedCopy = mixed;
+  s.objects = {bentCopy.AsObject(), mixedCopy.AsObject()};
+  RenderSceneData eagerScene = Scene();
+  ASSERT_EQ(SplitQuadranglesOf(eagerScene, NoBreak), 1);
+  const std::vector<int32_t> bentFaces = FacesOf(s.objects[0]), mixedFaces = FacesOf(s.objects[1]);
+  ASSERT_EQ(bentFaces.size(), 20u);  // five triangles
+
+  s.objects.clear();
+  s.AddObject(RENDER_PLANE);
+  s.objects.push_back(bent.AsObject());
+  s.objects.push_back(bent.AsObject());
+  s.objects.back().centre.z = 5.5f;  // in view
+  s.AddObject(RENDER_SPHERE).centre.z = 20.0f;
+  s.objects.push_back(mixed.AsObject());
+  s.AddObject(RENDER_SPHERE).centre.z = 20.0f;
+  s.objects[1].centre.z = s.objects[4].centre.z = -10.0f;
+  RenderSceneData scene = Scene();
+  ASSERT_EQ(SplitQuadranglesOf(scene, NoBreak, {}, {}, behind), 1);
+  EXPECT_EQ(FacesOf(s.objects[2]), bentFaces);
+  EXPECT_EQ(std::vector<int32_t>({s.objects[1].quadrangleCount, s.objects[1].splitDeferred,
+                                  s.objects[1].reservedElements, s.objects[4].quadrangleCount,
+                                  s.objects[4].reservedElements, s.objects[2].splitDeferred,
+                                  s.objects[2].reservedElements}),
+            std::vector<int32_t>({2, 1, 5, 3, 6, 0, 0}));
+
+  RenderObject** table = nullptr;
+  ASSERT_EQ(BuildElementTableOf(scene, &table, NoBreak, {}, behind), 1);
+  int32_t first = kSampleBoxEmpty, last = -kSampleBoxEmpty;
+  ASSERT_EQ(PrepareObjectsOf(scene, view, 1, &first, &last, NoBreak), 1);
+  // Plane 1, the mesh behind 2 .. 6, the one in view 7 .. 11, sphere 12, the
+  // mixed mesh 13 .. 18, sphere 19.
+  std::vector<int32_t> firsts;
+  for (const RenderObject& o : s.objects) firsts.push_back(o.firstTriangleIndex);
+  EXPECT_EQ(firsts, (std::vector<int32_t>{1, 2, 7, 12, 13, 19}));
+  EXPECT_EQ(table[1], &s.objects[0]);
+  for (int32_t e = 7; e < 12; ++e) EXPECT_EQ(table[e], &s.objects[2]) << e;
+  EXPECT_EQ(table[12], &s.objects[3]);
+  EXPECT_EQ(table[19], &s.objects[5]);
+  EXPECT_EQ(s.objects[1].recordsDeferred, 1);
+  EXPECT_EQ(s.objects[1].trianglePlanes, nullptr);
+  ASSERT_NE(scene.objectLines, nullptr);
+  EXPECT_EQ(scene.objectLines[1].elements, 5);
+  EXPECT_EQ(scene.lineRuns[0].elements, 19);
+
+  ASSERT_EQ(MakeDeferredMeshRecords(pool, table, &s.objects[1]), 1);
+  EXPECT_EQ(FacesOf(s.objects[1]), bentFaces);
+  EXPECT_EQ(s.objects[1].firstQuadrangleIndex, 7);
+  EXPECT_EQ(s.objects[1].splitDeferred, 0);
+  EXPECT_NE(s.objects[1].trianglePlanes, nullptr);
+  for (int32_t e = 2; e < 7; ++e) EXPECT_EQ(table[e], &s.objects[1]) << e;
+  EXPECT_EQ(table[7], &s.objects[2]);
+
+  // Without memory the split or the records fail and the mesh still waits;
+  // no fate bytes stay behind.
+  const test::FailureRuns runs = test::FailEachAllocation(
+      [&] { return MakeDeferredMeshRecords(pool, table, &s.objects[4]); },
+      [&](int32_t n, int32_t made) {
+        EXPECT_EQ(MemGetTagUsage(kPrepareBlockTag).blocks, 0) << n;
+        if (made == 1) return true;
+        EXPECT_TRUE(MeshRecordsDeferred(s.objects[4])) << n;
+        return false;
+      });
+  EXPECT_TRUE(runs.succeeded);
+  EXPECT_GE(runs.failed, 2);
+  EXPECT_EQ(FacesOf(s.objects[4]), mixedFaces);
+  EXPECT_EQ(s.objects[4].firstQuadrangleIndex, 13 + s.objects[4].triangleCount);
+  EXPECT_EQ(s.objects[4].testedFacesBytes, 4);
+  EXPECT_EQ(table[13], &s.objects[4]);
+  EXPECT_EQ(table[19], &s.objects[5]);
 }
 
 }  // namespace mesh_preparation_test

@@ -1,7 +1,7 @@
 // Whole pictures of a scene of many meshes: the meshes prepared by the
-// building thread alone and by the threads of four workers, and with every
-// deferred mesh record made before tracing, give the same picture, byte for
-// byte.
+// building thread alone and by the threads of four workers, with every
+// deferred mesh record made before tracing, and with every quadrangle split at
+// build, give the same picture, byte for byte.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -81,6 +81,93 @@ TEST_F(MeshGridPictureTest, DeferredMeshRecordsGiveThePictureOfRecordsMadeAhead)
   EXPECT_GT(EagerRecordsWorker::deferred, 10);
   EXPECT_EQ(Render(1), ahead);
   EXPECT_EQ(Render(4), ahead);
+}
+
+// The same grid with every mesh point moved a little: most quadrangles are
+// bent, and the split of a mesh out of view gives fewer faces than it holds
+// indices for.
+class BentMeshGridPictureTest : public testing::GridPictureFixture {
+ protected:
+  void SetUp() override {
+    GridPictureFixture::SetUp();
+    StandardMaterial* material = AddReflectingMaterial(Vector(0.8f, 0.5f, 0.2f));
+    ASSERT_NE(material, nullptr);
+    for (int32_t i = 0; i < 16; ++i) {
+      for (int32_t k = 0; k < 16; ++k) {
+        auto* sphere = static_cast<SphereObject*>(AllocObject(OBJECT_SPHERE));
+        ASSERT_NE(sphere, nullptr);
+        sphere->data.radius = 30.0f + 15.0f * float((i * 3 + k) % 4);
+        sphere->SetPosition(-800.0f + 100.0f * float(i), 0.0f, 200.0f + 100.0f * float(k));
+        ASSERT_TRUE(sphere->SetTextureMaterial(material));
+        SceneObject* mesh = sphere->MakePolygonObject(nullptr, 16, nullptr);
+        ASSERT_NE(mesh, nullptr);
+        sphere->Delete(1);
+        Vector* points = mesh->GetPoints();
+        for (int32_t p = 0; p < mesh->GetPointCount(); ++p) {
+          points[p].x += 0.8f * float(p * 7 % 5 - 2);
+          points[p].y += 0.8f * float(p * 3 % 5 - 2);
+          points[p].z += 0.8f * float(p % 3 - 1);
+        }
+        mesh->Update();
+        Add(mesh);
+      }
+    }
+    FinishScene(-700.0f);
+  }
+};
+
+// Counts the meshes whose split waits when tracing starts, and after it.
+class SplitCountingWorker : public RenderWorker {
+ public:
+  int32_t Main() override {
+    waiting = Waiting();
+    const int32_t result = RenderWorker::Main();
+    stillWaiting = Waiting();
+    return result;
+  }
+  int32_t Waiting() const {
+    int32_t n = 0;
+    for (int32_t i = 0; i < context.scene.objectCount; ++i) n += context.scene.objects[i].splitDeferred;
+    return n;
+  }
+  static inline int32_t waiting = 0;
+  static inline int32_t stillWaiting = 0;
+};
+
+RenderWorker* MakeSplitCountingWorker() { return new SplitCountingWorker; }
+
+// Splits every mesh at build.
+class EagerSplitWorker : public RenderWorker {
+ public:
+  EagerSplitWorker() { context.eagerSplits = true; }
+};
+
+RenderWorker* MakeEagerSplitWorker() { return new EagerSplitWorker; }
+
+TEST_F(BentMeshGridPictureTest, SplitsThatWaitGiveThePictureOfSplitsAtBuild) {
+  const std::vector<uint8_t> atBuild = Render(1, &MakeEagerSplitWorker);
+  EXPECT_GT(CountShades(atBuild), 25);
+  EXPECT_EQ(Render(1, &MakeSplitCountingWorker), atBuild);
+  // Meshes beside and behind the view wait; the reflections reach some.
+  EXPECT_GT(SplitCountingWorker::waiting, 10);
+  EXPECT_LT(SplitCountingWorker::stillWaiting, SplitCountingWorker::waiting);
+  EXPECT_EQ(Render(4), atBuild);
+  EagerRecordsWorker::failed = false;
+  EXPECT_EQ(Render(1, &MakeEagerRecordsWorker), atBuild);
+  EXPECT_FALSE(EagerRecordsWorker::failed);
+}
+
+// Shadow maps draw the faces of meshes out of view as well: those are split at
+// build.
+TEST_F(BentMeshGridPictureTest, ShadowMapsSeeTheSplitsOfMeshesOutOfView) {
+  ASSERT_EQ(frame.ConvertLights(), 1);
+  ASSERT_GT(frame.lightCount, 0);
+  for (int32_t k = 0; k < frame.lightCount; ++k) frame.lights[k].shadowType = 1;
+  const std::vector<uint8_t> atBuild = Render(1, &MakeEagerSplitWorker);
+  SplitCountingWorker::waiting = -1;
+  EXPECT_EQ(Render(1, &MakeSplitCountingWorker), atBuild);
+  EXPECT_EQ(SplitCountingWorker::waiting, 0);
+  EXPECT_EQ(Render(4), atBuild);
 }
 
 }  // namespace object_preparation_picture_test
