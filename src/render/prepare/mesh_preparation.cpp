@@ -63,21 +63,6 @@ int32_t DisplaceMeshesOf(RenderSceneData& scene, const ViewMapping& view, const 
   return 1;
 }
 
-namespace {
-
-// Whether leaveOut may hold back splits: the ranges they reserve must still
-// fit the element table.
-bool ReservedRangesFit(const RenderSceneData& scene) {
-  int64_t size = 1;
-  for (int32_t i = 0; i < scene.objectCount; ++i) {
-    const RenderObject& o = scene.objects[i];
-    size += o.kind == RENDER_MESH ? std::max<int64_t>(MostSplitFaces(o), 1) : 1;
-  }
-  return size <= INT32_MAX / int64_t(sizeof(RenderObject*));
-}
-
-}  // namespace
-
 int32_t SplitQuadranglesOf(RenderSceneData& scene, const BreakTest& testBreak, const PreparationThreads& threads,
                            const std::function<int32_t()>& alongside,
                            const std::function<bool(const RenderObject&)>& leaveOut) {
@@ -85,10 +70,16 @@ int32_t SplitQuadranglesOf(RenderSceneData& scene, const BreakTest& testBreak, c
     const RenderObject& o = scene.objects[i];
     return o.kind == RENDER_MESH ? std::max(o.quadrangleCount, 0) : 0;
   };
-  const bool mayWait = leaveOut && ReservedRangesFit(scene);
   // Each mesh is split on its own, so runs of meshes go to the threads; each
-  // run has its own fate bytes.
-  const std::vector<int32_t> taskStart = CutIntoTasks(scene.objectCount, threads.facesPerTask, quadrangles);
+  // run has its own fate bytes. The same pass sizes the element table as if
+  // every split waited: the reserved ranges must still fit it.
+  int64_t mostEntries = 1;
+  const std::vector<int32_t> taskStart = CutIntoTasks(scene.objectCount, threads.facesPerTask, [&](int32_t i) {
+    const RenderObject& o = scene.objects[i];
+    mostEntries += o.kind == RENDER_MESH ? std::max<int64_t>(MostSplitFaces(o), 1) : 1;
+    return quadrangles(i);
+  });
+  const bool mayWait = leaveOut && mostEntries <= INT32_MAX / int64_t(sizeof(RenderObject*));
   // Objects before the first run have no quadrangles; an earlier picture's
   // reservation must not outlive it.
   for (int32_t i = 0; i < taskStart.front(); ++i) {
