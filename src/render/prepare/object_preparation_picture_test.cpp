@@ -18,12 +18,12 @@ namespace object_preparation_picture_test {
 
 // A 16 x 16 grid of smoothed, reflecting sphere meshes of several sizes on a
 // floor, lit with hard shadows, seen from above one corner; far more faces
-// than one preparation task takes.
-class MeshGridPictureTest : public testing::GridPictureFixture {
+// than one preparation task takes. bend moves every mesh point a little, so
+// that most quadrangles are not flat.
+class SphereMeshGridFixture : public testing::GridPictureFixture {
  protected:
-  void SetUp() override {
-    GridPictureFixture::SetUp();
-    StandardMaterial* material = AddReflectingMaterial(Vector(0.2f, 0.5f, 0.8f));
+  void AddGrid(const Vector& colour, int32_t subdivisions, bool bend) {
+    StandardMaterial* material = AddReflectingMaterial(colour);
     ASSERT_NE(material, nullptr);
     for (int32_t i = 0; i < 16; ++i) {
       for (int32_t k = 0; k < 16; ++k) {
@@ -32,13 +32,31 @@ class MeshGridPictureTest : public testing::GridPictureFixture {
         sphere->data.radius = 30.0f + 15.0f * float((i * 5 + k) % 4);
         sphere->SetPosition(-800.0f + 100.0f * float(i), 0.0f, 200.0f + 100.0f * float(k));
         ASSERT_TRUE(sphere->SetTextureMaterial(material));
-        SceneObject* mesh = sphere->MakePolygonObject(nullptr, 48, nullptr);
+        SceneObject* mesh = sphere->MakePolygonObject(nullptr, subdivisions, nullptr);
         ASSERT_NE(mesh, nullptr);
         sphere->Delete(1);
+        if (bend) Bend(mesh);
         Add(mesh);
       }
     }
     FinishScene(-700.0f);
+  }
+  static void Bend(SceneObject* mesh) {
+    Vector* points = mesh->GetPoints();
+    for (int32_t p = 0; p < mesh->GetPointCount(); ++p) {
+      points[p].x += 0.8f * float(p * 7 % 5 - 2);
+      points[p].y += 0.8f * float(p * 3 % 5 - 2);
+      points[p].z += 0.8f * float(p % 3 - 1);
+    }
+    mesh->Update();
+  }
+};
+
+class MeshGridPictureTest : public SphereMeshGridFixture {
+ protected:
+  void SetUp() override {
+    SphereMeshGridFixture::SetUp();
+    AddGrid(Vector(0.2f, 0.5f, 0.8f), 48, false);
   }
 };
 
@@ -83,36 +101,13 @@ TEST_F(MeshGridPictureTest, DeferredMeshRecordsGiveThePictureOfRecordsMadeAhead)
   EXPECT_EQ(Render(4), ahead);
 }
 
-// The same grid with every mesh point moved a little: most quadrangles are
-// bent, and the split of a mesh out of view gives fewer faces than it holds
-// indices for.
-class BentMeshGridPictureTest : public testing::GridPictureFixture {
+// Bent quadrangles: the split of a mesh out of view gives fewer faces than it
+// holds indices for.
+class BentMeshGridPictureTest : public SphereMeshGridFixture {
  protected:
   void SetUp() override {
-    GridPictureFixture::SetUp();
-    StandardMaterial* material = AddReflectingMaterial(Vector(0.8f, 0.5f, 0.2f));
-    ASSERT_NE(material, nullptr);
-    for (int32_t i = 0; i < 16; ++i) {
-      for (int32_t k = 0; k < 16; ++k) {
-        auto* sphere = static_cast<SphereObject*>(AllocObject(OBJECT_SPHERE));
-        ASSERT_NE(sphere, nullptr);
-        sphere->data.radius = 30.0f + 15.0f * float((i * 3 + k) % 4);
-        sphere->SetPosition(-800.0f + 100.0f * float(i), 0.0f, 200.0f + 100.0f * float(k));
-        ASSERT_TRUE(sphere->SetTextureMaterial(material));
-        SceneObject* mesh = sphere->MakePolygonObject(nullptr, 16, nullptr);
-        ASSERT_NE(mesh, nullptr);
-        sphere->Delete(1);
-        Vector* points = mesh->GetPoints();
-        for (int32_t p = 0; p < mesh->GetPointCount(); ++p) {
-          points[p].x += 0.8f * float(p * 7 % 5 - 2);
-          points[p].y += 0.8f * float(p * 3 % 5 - 2);
-          points[p].z += 0.8f * float(p % 3 - 1);
-        }
-        mesh->Update();
-        Add(mesh);
-      }
-    }
-    FinishScene(-700.0f);
+    SphereMeshGridFixture::SetUp();
+    AddGrid(Vector(0.8f, 0.5f, 0.2f), 16, true);
   }
 };
 
