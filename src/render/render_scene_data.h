@@ -72,6 +72,9 @@ struct RenderSceneData {
   // bytes instead of each object's record and screen record on every line,
   // which on 10,000 objects missed the cache on every sample line.
   ObjectLineRun* objectLines = nullptr;
+  // The workers whose tested-face sets the object preparation made (0 to
+  // this count - 1); a context copied for another worker makes its own.
+  int32_t testedSetWorkers = 0;
   // The document's materials, or a preview's own render materials.
   RenderMaterial* firstMaterial = nullptr;
   int32_t alphaChannel = 0;

@@ -160,7 +160,7 @@ int32_t RenderContext::CopyFrom(RenderContext* first) {
   media.depth = std::min(first->media.depth, media.capacity);
   std::memcpy(media.entries, first->media.entries, size_t(media.depth) * sizeof(MediumEntry));
 
-  if (workerIndex > 0 && workerIndex < kMaxRenderWorkers && scene.objects) {
+  if (workerIndex >= scene.testedSetWorkers && workerIndex > 0 && workerIndex < kMaxRenderWorkers && scene.objects) {
     auto hasBits = [](const RenderObject& o) {
       return o.kind == RENDER_MESH && o.testedFaces[0] && o.testedFacesBytes > 0;
     };

@@ -139,11 +139,6 @@ bool DefersRecords(const RenderObject& o, int32_t trace, bool deferUnseen) {
 
 int32_t PrepareMesh(RecordBlock& records, RenderObject& o, const ViewMapping& view, int32_t trace, bool deferUnseen,
                     int32_t* firstLine, int32_t* lastLine) {
-  if (trace) {
-    o.testedFacesBytes = TestedFacesBytes(o);
-    o.testedFaces[0] = static_cast<uint32_t*>(records.Take(o.testedFacesBytes, true));
-    if (!o.testedFaces[0]) return 0;
-  }
   o.cameraPoints = nullptr;
   o.cameraNormals = nullptr;
   o.recordsDeferred = uint8_t(DefersRecords(o, trace, deferUnseen) ? 1 : 0);
@@ -156,7 +151,6 @@ int32_t PrepareMesh(RecordBlock& records, RenderObject& o, const ViewMapping& vi
 // All that PrepareMesh takes of a reserved block.
 int64_t PreparedMeshBytes(const RenderObject& o, int32_t trace, bool deferUnseen, bool cameraNormals) {
   int64_t bytes = DefersRecords(o, trace, deferUnseen) ? 0 : MeshRecordBytes(o);
-  if (trace) bytes += RecordBlock::RecordBytes(TestedFacesBytes(o));
   if (o.inView) {
     const int64_t faces = int64_t(o.triangleCount) + o.quadrangleCount;
     bytes += RecordBlock::RecordBytes(MeshScreenWords(o) * int64_t(sizeof(int32_t))) +
@@ -169,6 +163,30 @@ int64_t PreparedMeshBytes(const RenderObject& o, int32_t trace, bool deferUnseen
 // Without trace only meshes in view need their faces.
 bool PreparesFaces(const RenderObject& o, int32_t trace) {
   return o.kind == RENDER_MESH && int64_t(o.triangleCount) + o.quadrangleCount > 0 && (trace || o.inView);
+}
+
+// With trace, every worker's tested-face sets of all meshes, one block per
+// worker (workers on one mesh write no shared cache line); the first worker's
+// cleared. Made here for all workers, the copies of the context need not each
+// walk every object's record again.
+int32_t MakeTestedFaceSets(RenderSceneData& scene, int64_t bytes, int32_t workers) {
+  scene.testedSetWorkers = 0;
+  if (workers == 0 || bytes == 0) return 1;
+  if (bytes > INT32_MAX) return 0;
+  uint32_t* sets[kMaxRenderWorkers] = {};
+  for (int32_t w = 0; w < workers; ++w) {
+    sets[w] = static_cast<uint32_t*>(PoolAlloc(scene.pool, int32_t(bytes), w == 0));
+    if (!sets[w]) return 0;
+  }
+  int64_t words = 0;
+  for (int32_t i = 0; i < scene.objectCount; ++i) {
+    RenderObject& o = scene.objects[i];
+    if (!PreparesFaces(o, 1)) continue;
+    for (int32_t w = 0; w < workers; ++w) o.testedFaces[w] = sets[w] + words;
+    words += o.testedFacesBytes / int32_t(sizeof(uint32_t));
+  }
+  scene.testedSetWorkers = workers;
+  return 1;
 }
 
 // The scene's line runs into table, one per kLineRunObjects objects, and
@@ -205,7 +223,7 @@ int32_t PrepareObjectsOf(RenderSceneData& scene, const ViewMapping& view, int32_
                          const std::function<int32_t()>& alongside, bool deferUnseen) {
   // Indices and view bytes in table order; then the spheres' screen records
   // from one block.
-  int64_t counter = 1, spheres = 0;
+  int64_t counter = 1, spheres = 0, setBytes = 0;
   for (int32_t i = 0; i < scene.objectCount; ++i) {
     if (testBreak()) return 0;
     RenderObject& o = scene.objects[i];
@@ -220,7 +238,12 @@ int32_t PrepareObjectsOf(RenderSceneData& scene, const ViewMapping& view, int32_
     }
     counter += ElementEntries(o);
     if (int64_t(o.triangleCount) + o.quadrangleCount == 0) o.inView = 0;
+    if (trace && PreparesFaces(o, trace)) {
+      o.testedFacesBytes = TestedFacesBytes(o);
+      setBytes += o.testedFacesBytes;
+    }
   }
+  if (!MakeTestedFaceSets(scene, setBytes, trace ? std::clamp(threads.count, 1, kMaxRenderWorkers) : 0)) return 0;
   // The line runs and the objects' own lines share the spheres' block.
   const int32_t runCount = (scene.objectCount + kLineRunObjects - 1) / kLineRunObjects;
   const int64_t runBytes = int64_t(runCount) * int64_t(sizeof(ObjectLineRun));

@@ -95,6 +95,28 @@ TEST_F(ObjectPreparationTest, ElementIndicesRunThroughTrianglesThenQuadrangles) 
   EXPECT_EQ(last, 242);
 }
 
+// Every worker's tested-face sets come from the preparation: per worker one
+// run of sets, the meshes' sets apart, the first worker's cleared.
+TEST_F(ObjectPreparationTest, EveryWorkerGetsItsOwnTestedFaceSets) {
+  TestMesh strip = Strip(10), other = Strip(12);
+  AddMesh(strip);
+  AddSphere({0, 0, 50}, 1);
+  AddMesh(other);
+  ASSERT_EQ(Prepare(1, PinholeView(), PreparationThreads{3}), 1);
+  const RenderObject& a = s.objects[0];
+  const RenderObject& b = s.objects[2];
+  ASSERT_EQ(a.testedFacesBytes, 8);
+  for (int32_t w = 0; w < 3; ++w) {
+    ASSERT_NE(a.testedFaces[w], nullptr);
+    EXPECT_EQ(b.testedFaces[w], a.testedFaces[w] + 2) << w;
+    for (int32_t v = 0; v < w; ++v) {
+      EXPECT_TRUE(a.testedFaces[w] + 4 <= a.testedFaces[v] || a.testedFaces[v] + 4 <= a.testedFaces[w]) << w;
+    }
+  }
+  EXPECT_EQ(a.testedFaces[0][0] | a.testedFaces[0][1] | b.testedFaces[0][0] | b.testedFaces[0][1], 0u);
+  EXPECT_EQ(s.objects[1].testedFaces[0], nullptr);  // a sphere has none
+}
+
 TEST_F(ObjectPreparationTest, ASphereBehindThePerspectiveCameraHasNoScreenRecord) {
   AddSphere({0, 0, -20}, 2);
   ASSERT_EQ(Prepare(0), 1);
@@ -227,17 +249,17 @@ TEST_F(ObjectPreparationTest, AllocationFailuresAnswerZeroAndFreeTheCameraPoints
         return false;
       });
   EXPECT_TRUE(runs.succeeded);
-  // The spheres' block, the task's block for all mesh records, the camera
-  // points and the three blocks of the corner lists.
-  EXPECT_EQ(runs.failed, 6);
+  // The spheres' block, the tested-face sets, the task's block for all mesh
+  // records, the camera points and the three blocks of the corner lists.
+  EXPECT_EQ(runs.failed, 7);
   RenderSceneData scene = s.Scene();
   scene.pool = pool;
   EXPECT_EQ(PrepareObjectsOf(scene, PinholeView(), 1, &first, &last, [] { return 1; }), 0);
 }
 
-// However many meshes a task holds, their records (tested faces, planes,
-// screen records, smooth normals over points, corners and UVW points) come
-// from one pool block sized up front; only the temporary blocks grow with the
+// However many meshes a task holds, their records (planes, screen records,
+// smooth normals over points, corners and UVW points) come from one pool
+// block sized up front, and the tested-face sets of all meshes from one more; only the temporary blocks grow with the
 // meshes: the camera points, per point sums or three corner blocks, and with
 // UVW points two blocks of face normals and the sums or corner blocks again.
 TEST_F(ObjectPreparationTest, ATaskTakesOnePoolBlockForAllItsMeshes) {
@@ -267,8 +289,9 @@ TEST_F(ObjectPreparationTest, ATaskTakesOnePoolBlockForAllItsMeshes) {
         },
         [&] { return Prepare(1); }, [](int32_t, int32_t ok) { return ok == 1; });
     EXPECT_TRUE(runs.succeeded);
-    // The task's block, the temporaries and the block of the objects' line runs.
-    EXPECT_EQ(runs.failed, 2 + temporaries) << count << " meshes";
+    // The task's block, the temporaries, the tested-face sets and the block of
+    // the objects' line runs.
+    EXPECT_EQ(runs.failed, 3 + temporaries) << count << " meshes";
   }
 }
 
