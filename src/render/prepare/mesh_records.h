@@ -75,6 +75,18 @@ bool FillMeshScreenRecord(const RenderObject& mesh, const Vector* camera, int32_
                           const RangeOf& rangeOf, int32_t* screen) {
   int32_t first = kSampleBoxEmpty, last = -kSampleBoxEmpty;
   int32_t* face = screen + 2;
+  // The runs' ranges grow face by face in the same pass.
+  int32_t* run = screen + 2 + 2 * (int64_t(mesh.triangleCount) + mesh.quadrangleCount);
+  int32_t runFirst = kSampleBoxEmpty, runLast = -kSampleBoxEmpty, runFaces = 0;
+  auto closeRun = [&] {
+    const bool covered = runFirst <= runLast;
+    run[0] = covered ? runFirst : -1;
+    run[1] = covered ? runLast : -1;
+    run += 2;
+    runFirst = kSampleBoxEmpty;
+    runLast = -kSampleBoxEmpty;
+    runFaces = 0;
+  };
   auto store = [&](bool visible, const SampleBox& box) {
     if (!visible || BoxOutside(box, region)) {
       face[0] = face[1] = -1;
@@ -85,7 +97,12 @@ bool FillMeshScreenRecord(const RenderObject& mesh, const Vector* camera, int32_
       if (clamped.y1 < first) first = clamped.y1;
       if (clamped.y2 > last) last = clamped.y2;
     }
+    if (face[0] >= 0) {
+      runFirst = std::min(runFirst, face[0]);
+      runLast = std::max(runLast, face[1]);
+    }
     face += 2;
+    if (++runFaces == kFaceRunFaces) closeRun();
   };
   auto hasNormal = [](const float* record) { return record[0] != 0.0f || record[1] != 0.0f || record[2] != 0.0f; };
   for (int32_t i = 0; i < mesh.triangleCount; ++i) {
@@ -109,20 +126,7 @@ bool FillMeshScreenRecord(const RenderObject& mesh, const Vector* camera, int32_
   const bool any = first <= last;
   screen[0] = any ? first : -1;
   screen[1] = any ? last : -1;
-  const int64_t faces = int64_t(mesh.triangleCount) + mesh.quadrangleCount;
-  int32_t* run = screen + 2 + 2 * faces;
-  for (int64_t begin = 0; begin < faces; begin += kFaceRunFaces, run += 2) {
-    int32_t runFirst = kSampleBoxEmpty, runLast = -kSampleBoxEmpty;
-    for (int64_t f = begin; f < faces && f < begin + kFaceRunFaces; ++f) {
-      const int32_t* range = screen + 2 + 2 * f;
-      if (range[0] < 0) continue;
-      runFirst = std::min(runFirst, range[0]);
-      runLast = std::max(runLast, range[1]);
-    }
-    const bool covered = runFirst <= runLast;
-    run[0] = covered ? runFirst : -1;
-    run[1] = covered ? runLast : -1;
-  }
+  if (runFaces > 0) closeRun();
   return any;
 }
 
