@@ -67,9 +67,10 @@ inline const int32_t* MeshFaceRunRanges(const RenderObject& mesh, const int32_t*
 // after the faces, per run of kFaceRunFaces faces the lines its faces cover,
 // or (-1, -1), so that a sample line steps over the runs it cannot meet
 // instead of reading every face's range on every line of a large mesh.
-// rangeOf(p0, p1, p2) gives a triangle's SampleBox; a quadrangle's is the union
-// of its triangles (p0, p1, p2) and (p0, p2, p3), or rangeOf(p0, p1, p2, p3)
-// where rangeOf takes four points. True when a face is in view.
+// rangeOf(p0, p1, p2) gives a triangle's SampleBox from its camera-space
+// corners and a quadrangle's is the union of its triangles (p0, p1, p2) and
+// (p0, p2, p3); or, where rangeOf takes a Triangle and a Quadrangle, it gives
+// each face's from the face's point indices. True when a face is in view.
 template <class RangeOf>
 bool FillMeshScreenRecord(const RenderObject& mesh, const Vector* camera, int32_t clip, const SampleRegion& region,
                           const RangeOf& rangeOf, int32_t* screen) {
@@ -110,15 +111,19 @@ bool FillMeshScreenRecord(const RenderObject& mesh, const Vector* camera, int32_
     const Vector &p0 = camera[t.a], &p1 = camera[t.b], &p2 = camera[t.c];
     const bool behind = clip && p0.z < 0.0f && p1.z < 0.0f && p2.z < 0.0f;
     const bool visible = hasNormal(mesh.trianglePlanes + i * kTrianglePlaneReals) && !behind;
-    store(visible, visible ? rangeOf(p0, p1, p2) : SampleBox{});
+    if constexpr (std::is_invocable_v<const RangeOf&, const Triangle&>) {
+      store(visible, visible ? rangeOf(t) : SampleBox{});
+    } else {
+      store(visible, visible ? rangeOf(p0, p1, p2) : SampleBox{});
+    }
   }
   for (int32_t i = 0; i < mesh.quadrangleCount; ++i) {
     const Quadrangle& q = mesh.quadrangles[i];
     const Vector &p0 = camera[q.a], &p1 = camera[q.b], &p2 = camera[q.c], &p3 = camera[q.d];
     const bool behind = clip && p0.z < 0.0f && p1.z < 0.0f && p2.z < 0.0f && p3.z < 0.0f;
     const bool visible = hasNormal(mesh.quadranglePlanes + i * kQuadranglePlaneReals) && !behind;
-    if constexpr (std::is_invocable_v<const RangeOf&, const Vector&, const Vector&, const Vector&, const Vector&>) {
-      store(visible, visible ? rangeOf(p0, p1, p2, p3) : SampleBox{});
+    if constexpr (std::is_invocable_v<const RangeOf&, const Quadrangle&>) {
+      store(visible, visible ? rangeOf(q) : SampleBox{});
     } else {
       store(visible, visible ? UniteBoxes(rangeOf(p0, p1, p2), rangeOf(p0, p2, p3)) : SampleBox{});
     }

@@ -77,9 +77,6 @@ struct ProjectedFaceRange {
   // that are numbers; decided once per point, not per corner.
   const uint8_t* plain;
 
-  bool Clipped(const Vector& p) const { return view.clip && p.z < 0.0f; }
-  const PointSamples& Samples(const Vector& p) const { return samples[&p - camera]; }
-  bool Plain(const Vector& p) const { return plain[&p - camera] != 0; }
   static SampleBox Extremes(const PointSamples& a, const PointSamples& b, const PointSamples& c) {
     return {std::min(std::min(a.column, b.column), c.column), std::min(std::min(a.top, b.top), c.top),
             std::max(std::max(a.column, b.column), c.column), std::max(std::max(a.bottom, b.bottom), c.bottom)};
@@ -91,16 +88,17 @@ struct ProjectedFaceRange {
             std::max(std::max(a.column, b.column), std::max(c.column, d.column)),
             std::max(std::max(a.bottom, b.bottom), std::max(c.bottom, d.bottom))};
   }
-  SampleBox operator()(const Vector& p0, const Vector& p1, const Vector& p2) const {
-    if (Plain(p0) && Plain(p1) && Plain(p2)) return Extremes(Samples(p0), Samples(p1), Samples(p2));
-    if (Clipped(p0) || Clipped(p1) || Clipped(p2)) return view.TriangleRange(p0, p1, p2);
+  bool Clipped(int32_t point) const { return view.clip && camera[point].z < 0.0f; }
+  SampleBox operator()(const Triangle& t) const {
+    if (plain[t.a] && plain[t.b] && plain[t.c]) return Extremes(samples[t.a], samples[t.b], samples[t.c]);
+    if (Clipped(t.a) || Clipped(t.b) || Clipped(t.c)) return view.TriangleRange(camera[t.a], camera[t.b], camera[t.c]);
     return SampleBox{};
   }
-  SampleBox operator()(const Vector& p0, const Vector& p1, const Vector& p2, const Vector& p3) const {
-    if (Plain(p0) && Plain(p1) && Plain(p2) && Plain(p3)) {
-      return Extremes(Samples(p0), Samples(p1), Samples(p2), Samples(p3));
+  SampleBox operator()(const Quadrangle& q) const {
+    if (plain[q.a] && plain[q.b] && plain[q.c] && plain[q.d]) {
+      return Extremes(samples[q.a], samples[q.b], samples[q.c], samples[q.d]);
     }
-    return UniteBoxes((*this)(p0, p1, p2), (*this)(p0, p2, p3));
+    return UniteBoxes((*this)(Triangle{q.a, q.b, q.c}), (*this)(Triangle{q.a, q.c, q.d}));
   }
 };
 
