@@ -159,7 +159,9 @@ int32_t MeshScreen(RecordBlock& records, RenderObject& o, const ViewMapping& vie
   auto* plain = reinterpret_cast<uint8_t*>(samples + std::max(o.pointCount, 0));
   if (const PerspectiveProjection* p = view.perspective) {
     const auto toCamera = [p](const Vector& q) { return MatrixPointOf(p->inverse, q); };
-    const auto toScreen = [p](const Vector& q) { return Vector(p->ScreenColumn(q.x, q.z), p->ScreenLine(q.y, q.z), q.z); };
+    const auto toScreen = [p](const Vector& q) {
+      return Vector(p->ScreenColumn(q.x, q.z), p->ScreenLine(q.y, q.z), q.z);
+    };
     MapMeshPoints(o, view.clip, toCamera, toScreen, camera, samples, plain);
   } else {
     MapMeshPoints(o, view.clip, view.worldToCamera, view.cameraToScreen, camera, samples, plain);

@@ -135,7 +135,9 @@ TEST_F(SmoothNormalsTest, AngleZeroNormalsAreTheScalarSumsPacked) {
   std::vector<Vector> sums(m.points.size());
   for (size_t f = 0; f < m.triangles.size(); ++f) {
     const Triangle& t = m.triangles[f];
-    for (const int32_t p : {t.a, t.b, t.c}) sums[size_t(p)].Add(RecordNormal(&m.triangleRecords[f * kTrianglePlaneReals]));
+    for (const int32_t p : {t.a, t.b, t.c}) {
+      sums[size_t(p)].Add(RecordNormal(&m.triangleRecords[f * kTrianglePlaneReals]));
+    }
   }
   for (size_t f = 0; f < m.quadrangles.size(); ++f) {
     const Quadrangle& q = m.quadrangles[f];
