@@ -1,7 +1,6 @@
 #include "render/prepare/smooth_normals.h"
 
 #include <cmath>
-#include <initializer_list>
 
 #include "platform/math/vector.h"
 #include "platform/os/memory.h"
@@ -184,12 +183,17 @@ int16_t* PerPointNormals(RecordBlock& records, int32_t pointCount, const CornerM
     for (int32_t f = 0; f < mesh.triangleCount; ++f) {
       const LaneSum normal = lanes(mesh.triangleRecords + int64_t(f) * triangleStride);
       const Triangle& t = mesh.triangles[f];
-      for (const int32_t point : {t.a, t.b, t.c}) sums[point] += normal;
+      sums[t.a] += normal;
+      sums[t.b] += normal;
+      sums[t.c] += normal;
     }
     for (int32_t f = 0; f < mesh.quadrangleCount; ++f) {
       const LaneSum normal = lanes(mesh.quadrangleRecords + int64_t(f) * quadrangleStride);
       const Quadrangle& q = mesh.quadrangles[f];
-      for (const int32_t point : {q.a, q.b, q.c, q.d}) sums[point] += normal;
+      sums[q.a] += normal;
+      sums[q.b] += normal;
+      sums[q.c] += normal;
+      sums[q.d] += normal;
     }
     for (int32_t i = 0; i < pointCount; ++i) PackLaneSum(sums[i], result + int64_t(i) * 3);
   }
