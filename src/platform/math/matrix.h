@@ -23,6 +23,19 @@ struct Matrix {
 
 static_assert(sizeof(Matrix) == 48, "Matrix is twelve packed floats");
 
+// m applied to v as a direction (without the offset) and as a point; what
+// Vector::MulMatrixDirection and Vector::MulMatrixTo give. Inline for loops
+// that map every point of a mesh.
+inline Vector MatrixDirectionOf(const Matrix& m, const Vector& v) {
+  return Vector(v.x * m.v1.x + v.y * m.v2.x + v.z * m.v3.x,
+                v.x * m.v1.y + v.y * m.v2.y + v.z * m.v3.y,
+                v.x * m.v1.z + v.y * m.v2.z + v.z * m.v3.z);
+}
+inline Vector MatrixPointOf(const Matrix& m, const Vector& p) {
+  const Vector d = MatrixDirectionOf(m, p);
+  return Vector(m.offset.x + d.x, m.offset.y + d.y, m.offset.z + d.z);
+}
+
 // out = a b: applies b first, then a. out may be a or b.
 Matrix& MatrixMul(Matrix& out, const Matrix& a, const Matrix& b);
 // out = m applied to p as a point.

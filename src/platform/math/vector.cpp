@@ -35,25 +35,13 @@ Vector& Vector::Divided(Vector& out, const Vector& v, float s) {
   return out;
 }
 
-namespace {
-
-// Shared by both products, inline: the projections map every mesh point.
-inline Vector Direction(const Vector& v, const Matrix& m) {
-  return Vector(v.x * m.v1.x + v.y * m.v2.x + v.z * m.v3.x,
-                v.x * m.v1.y + v.y * m.v2.y + v.z * m.v3.y,
-                v.x * m.v1.z + v.y * m.v2.z + v.z * m.v3.z);
-}
-
-}  // namespace
-
 Vector& Vector::MulMatrixTo(Vector& out, const Vector& v, const Matrix& m) {
-  const Vector d = Direction(v, m);
-  out = Vector(m.offset.x + d.x, m.offset.y + d.y, m.offset.z + d.z);
+  out = MatrixPointOf(m, v);
   return out;
 }
 
 Vector& Vector::MulMatrixDirection(Vector& out, const Vector& v, const Matrix& m) {
-  out = Direction(v, m);
+  out = MatrixDirectionOf(m, v);
   return out;
 }
 

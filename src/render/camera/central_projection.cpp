@@ -25,7 +25,7 @@ int32_t PerspectiveProjection::IsBoxVisible(float bx, float by, float bz, float 
 }
 
 Vector& PerspectiveProjection::CameraToScreen(Vector& out, float x, float y, float z) {
-  out = Vector(ScreenColumn(x, z), y / ScreenDivisor(z) * sy + cy, z);
+  out = Vector(ScreenColumn(x, z), ScreenLine(y, z), z);
   return out;
 }
 

@@ -17,10 +17,12 @@ class PerspectiveProjection : public CameraProjection {
                      int32_t* elementIndices, int32_t layers, int32_t firstLine, int32_t lastLine) override;
   int32_t IsBoxVisible(float cx, float cy, float cz, float hx, float hy, float hz) override;
   Vector& CameraToScreen(Vector& out, float x, float y, float z) override;
-  // CameraToScreen's divisor and sample x, inline for the scan-line pass:
-  // points on or behind the camera plane keep the smallest divisor.
+  // CameraToScreen's divisor, sample x and sample y, inline for the scan-line
+  // pass and the mesh preparation: points on or behind the camera plane keep
+  // the smallest divisor.
   static float ScreenDivisor(float z) { return z > 0.0f ? z + kEyeDistance : kEyeDistance; }
   float ScreenColumn(float x, float z) const { return x / ScreenDivisor(z) * sx + cx; }
+  float ScreenLine(float y, float z) const { return y / ScreenDivisor(z) * sy + cy; }
   Vector& ScreenToCamera(Vector& out, float x, float y, float depth) override;
   void ScreenToRay(int32_t x, int32_t y, Ray* ray, float* length) override;
   int32_t IsPanoramic() override { return 0; }

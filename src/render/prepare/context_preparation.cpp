@@ -1,6 +1,9 @@
 // The render context's preparation steps: each hands the context's scene
 // block, parameters, stop test and projection to its free function.
+#include <typeinfo>
+
 #include "render/camera/camera_projection.h"
+#include "render/camera/central_projection.h"
 #include "render/context/render_context.h"
 #include "render/prepare/light_preparation.h"
 #include "render/prepare/material_preparation.h"
@@ -31,6 +34,8 @@ ViewMapping MapView(const RenderContext& c) {
     Vector out;
     return p->CameraToScreen(out, q.x, q.y, q.z);
   };
+  // Only the class itself: a derived one may map otherwise.
+  if (typeid(*p) == typeid(PerspectiveProjection)) v.perspective = static_cast<const PerspectiveProjection*>(p);
   // The planar classes' scan-line pass maps normals with the base's map.
   if (!v.panoramic) v.normalMap = &p->inverse;
   v.isBoxVisible = [p](const Vector& centre, const Vector& half) {

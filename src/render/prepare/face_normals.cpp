@@ -126,16 +126,10 @@ void ComputePlaneRecords(const Vector* points, const Triangle* triangles, int32_
     float* record = quadrangleRecords + i * kQuadranglePlaneReals;
     StoreNormal(record, c);
     record[3] = VectorDot(c, p0);
-    record[4] = DoubledArea(c, u, v);
-    record[5] = DoubledArea(c, w, v);
+    const AreaAxis axis = DominantAxis(c);
+    record[4] = DoubledAreaAlong(axis, u, v);
+    record[5] = DoubledAreaAlong(axis, w, v);
   }
-}
-
-float DoubledArea(const Vector& n, const Vector& u, const Vector& v) {
-  const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
-  if (az > ax && az > ay) return u.y * v.x - u.x * v.y;
-  if (ax >= az && ax > ay) return u.y * v.z - u.z * v.y;
-  return u.z * v.x - u.x * v.z;
 }
 
 void CompleteTrianglePlane(const Vector& p0, const Vector& p1, const Vector& p2, float* record) {

@@ -53,8 +53,28 @@ void ComputeFaceNormals(const Vector* points, const Triangle* triangles, int32_t
                         const Quadrangle* quadrangles, int32_t quadrangleCount, float* triangleRecords,
                         float* quadrangleRecords, int32_t compact);
 
+// The dominant axis of n as the doubled areas take it: z where |z| is larger
+// than both others, else x where |x| is at least |z| and larger than |y|,
+// else y (also for a normal that is not a number).
+enum class AreaAxis : int32_t { kX = 0, kY = 1, kZ = 2 };
+inline AreaAxis DominantAxis(const Vector& n) {
+  const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
+  if (az > ax && az > ay) return AreaAxis::kZ;
+  return ax >= az && ax > ay ? AreaAxis::kX : AreaAxis::kY;
+}
+
+// The doubled signed area of (U, V) projected along the axis. All three are
+// formed and one is picked, so that the axis, which changes from face to face
+// around a mesh, costs no mispredicted branch.
+inline float DoubledAreaAlong(AreaAxis axis, const Vector& u, const Vector& v) {
+  const float areas[3] = {u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.y * v.x - u.x * v.y};
+  return areas[int32_t(axis)];
+}
+
 // The doubled signed area of (U, V) projected along the dominant axis of n.
-float DoubledArea(const Vector& n, const Vector& u, const Vector& v);
+inline float DoubledArea(const Vector& n, const Vector& u, const Vector& v) {
+  return DoubledAreaAlong(DominantAxis(n), u, v);
+}
 
 // d and the doubled area(s), from the normal already in the record.
 void CompleteTrianglePlane(const Vector& p0, const Vector& p1, const Vector& p2, float* record);

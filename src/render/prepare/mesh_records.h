@@ -72,14 +72,27 @@ inline const int32_t* MeshFaceRunRanges(const RenderObject& mesh, const int32_t*
 // after the faces, per run of kFaceRunFaces faces the lines its faces cover,
 // or (-1, -1), so that a sample line steps over the runs it cannot meet
 // instead of reading every face's range on every line of a large mesh.
-// rangeOf(p0, p1, p2) gives a triangle's SampleBox; a quadrangle's is the union
-// of its triangles (p0, p1, p2) and (p0, p2, p3), or rangeOf(p0, p1, p2, p3)
-// where rangeOf takes four points. True when a face is in view.
+// rangeOf(p0, p1, p2) gives a triangle's SampleBox from its camera-space
+// corners and a quadrangle's is the union of its triangles (p0, p1, p2) and
+// (p0, p2, p3); or, where rangeOf takes a Triangle and a Quadrangle, it gives
+// each face's from the face's point indices. True when a face is in view.
 template <class RangeOf>
 bool FillMeshScreenRecord(const RenderObject& mesh, const Vector* camera, int32_t clip, const SampleRegion& region,
                           const RangeOf& rangeOf, int32_t* screen) {
   int32_t first = kSampleBoxEmpty, last = -kSampleBoxEmpty;
   int32_t* face = screen + 2;
+  // The runs' ranges grow face by face in the same pass.
+  int32_t* run = screen + 2 + 2 * (int64_t(mesh.triangleCount) + mesh.quadrangleCount);
+  int32_t runFirst = kSampleBoxEmpty, runLast = -kSampleBoxEmpty, runFaces = 0;
+  auto closeRun = [&] {
+    const bool covered = runFirst <= runLast;
+    run[0] = covered ? runFirst : -1;
+    run[1] = covered ? runLast : -1;
+    run += 2;
+    runFirst = kSampleBoxEmpty;
+    runLast = -kSampleBoxEmpty;
+    runFaces = 0;
+  };
   auto store = [&](bool visible, const SampleBox& box) {
     if (!visible || BoxOutside(box, region)) {
       face[0] = face[1] = -1;
@@ -90,7 +103,12 @@ bool FillMeshScreenRecord(const RenderObject& mesh, const Vector* camera, int32_
       if (clamped.y1 < first) first = clamped.y1;
       if (clamped.y2 > last) last = clamped.y2;
     }
+    if (face[0] >= 0) {
+      runFirst = std::min(runFirst, face[0]);
+      runLast = std::max(runLast, face[1]);
+    }
     face += 2;
+    if (++runFaces == kFaceRunFaces) closeRun();
   };
   auto hasNormal = [](const float* record) { return record[0] != 0.0f || record[1] != 0.0f || record[2] != 0.0f; };
   for (int32_t i = 0; i < mesh.triangleCount; ++i) {
@@ -98,15 +116,19 @@ bool FillMeshScreenRecord(const RenderObject& mesh, const Vector* camera, int32_
     const Vector &p0 = camera[t.a], &p1 = camera[t.b], &p2 = camera[t.c];
     const bool behind = clip && p0.z < 0.0f && p1.z < 0.0f && p2.z < 0.0f;
     const bool visible = hasNormal(mesh.trianglePlanes + i * kTrianglePlaneReals) && !behind;
-    store(visible, visible ? rangeOf(p0, p1, p2) : SampleBox{});
+    if constexpr (std::is_invocable_v<const RangeOf&, const Triangle&>) {
+      store(visible, visible ? rangeOf(t) : SampleBox{});
+    } else {
+      store(visible, visible ? rangeOf(p0, p1, p2) : SampleBox{});
+    }
   }
   for (int32_t i = 0; i < mesh.quadrangleCount; ++i) {
     const Quadrangle& q = mesh.quadrangles[i];
     const Vector &p0 = camera[q.a], &p1 = camera[q.b], &p2 = camera[q.c], &p3 = camera[q.d];
     const bool behind = clip && p0.z < 0.0f && p1.z < 0.0f && p2.z < 0.0f && p3.z < 0.0f;
     const bool visible = hasNormal(mesh.quadranglePlanes + i * kQuadranglePlaneReals) && !behind;
-    if constexpr (std::is_invocable_v<const RangeOf&, const Vector&, const Vector&, const Vector&, const Vector&>) {
-      store(visible, visible ? rangeOf(p0, p1, p2, p3) : SampleBox{});
+    if constexpr (std::is_invocable_v<const RangeOf&, const Quadrangle&>) {
+      store(visible, visible ? rangeOf(q) : SampleBox{});
     } else {
       store(visible, visible ? UniteBoxes(rangeOf(p0, p1, p2), rangeOf(p0, p2, p3)) : SampleBox{});
     }
@@ -114,20 +136,7 @@ bool FillMeshScreenRecord(const RenderObject& mesh, const Vector* camera, int32_
   const bool any = first <= last;
   screen[0] = any ? first : -1;
   screen[1] = any ? last : -1;
-  const int64_t faces = int64_t(mesh.triangleCount) + mesh.quadrangleCount;
-  int32_t* run = screen + 2 + 2 * faces;
-  for (int64_t begin = 0; begin < faces; begin += kFaceRunFaces, run += 2) {
-    int32_t runFirst = kSampleBoxEmpty, runLast = -kSampleBoxEmpty;
-    for (int64_t f = begin; f < faces && f < begin + kFaceRunFaces; ++f) {
-      const int32_t* range = screen + 2 + 2 * f;
-      if (range[0] < 0) continue;
-      runFirst = std::min(runFirst, range[0]);
-      runLast = std::max(runLast, range[1]);
-    }
-    const bool covered = runFirst <= runLast;
-    run[0] = covered ? runFirst : -1;
-    run[1] = covered ? runLast : -1;
-  }
+  if (runFaces > 0) closeRun();
   return any;
 }
 

@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/math/matrix.h"
 #include "platform/os/memory.h"
+#include "render/camera/central_projection.h"
 #include "render/convert/render_object.h"
 #include "render/convert/texture_layer.h"
 #include "render/prepare/material_preparation.h"
@@ -52,35 +54,68 @@ int32_t PrepareSphere(RecordBlock& records, RenderObject& o, const ViewMapping& 
   return 1;
 }
 
-// A face's sample box from its points' projections, made once per point: a
-// triangle the camera plane does not clip is bounded by its projected corners,
-// and a quadrangle by its four when none is NaN (the union of its triangles'
-// boxes, since truncation and ceiling keep the order); the other faces as
-// each triangle is bounded alone.
+// A point's sample bounds: its truncated column and the lines BoundSamples
+// takes of its y (ceiling, truncation). These keep the order, so a face whose
+// corners all have bounds is bounded by their extremes, the box BoundSamples
+// gives of its projected corners.
+struct PointSamples {
+  int32_t column;
+  int32_t top;
+  int32_t bottom;
+};
+
+// A face's sample box from its points' bounds, made once per point: a
+// triangle or quadrangle whose corners are all plain by their extremes (for a
+// quadrangle the union of its triangles' boxes); a triangle the camera plane
+// clips as it is bounded alone, one with a coordinate that is not a number as
+// empty, and any other quadrangle as the union of its triangles.
 struct ProjectedFaceRange {
   const ViewMapping& view;
   const Vector* camera;
-  const Vector* screen;
+  const PointSamples* samples;
   // Per point: in front of the camera plane (or no clip) with a screen x and y
   // that are numbers; decided once per point, not per corner.
   const uint8_t* plain;
 
-  bool Clipped(const Vector& p) const { return view.clip && p.z < 0.0f; }
-  const Vector& Screen(const Vector& p) const { return screen[&p - camera]; }
-  bool Plain(const Vector& p) const { return plain[&p - camera] != 0; }
-  SampleBox operator()(const Vector& p0, const Vector& p1, const Vector& p2) const {
-    if (Clipped(p0) || Clipped(p1) || Clipped(p2)) return view.TriangleRange(p0, p1, p2);
-    const Vector corners[3] = {Screen(p0), Screen(p1), Screen(p2)};
-    return BoundSamples(corners, 3);
+  static SampleBox Extremes(const PointSamples& a, const PointSamples& b, const PointSamples& c) {
+    return {std::min(std::min(a.column, b.column), c.column), std::min(std::min(a.top, b.top), c.top),
+            std::max(std::max(a.column, b.column), c.column), std::max(std::max(a.bottom, b.bottom), c.bottom)};
   }
-  SampleBox operator()(const Vector& p0, const Vector& p1, const Vector& p2, const Vector& p3) const {
-    if (!(Plain(p0) && Plain(p1) && Plain(p2) && Plain(p3))) {
-      return UniteBoxes((*this)(p0, p1, p2), (*this)(p0, p2, p3));
+  static SampleBox Extremes(const PointSamples& a, const PointSamples& b, const PointSamples& c,
+                            const PointSamples& d) {
+    return {std::min(std::min(a.column, b.column), std::min(c.column, d.column)),
+            std::min(std::min(a.top, b.top), std::min(c.top, d.top)),
+            std::max(std::max(a.column, b.column), std::max(c.column, d.column)),
+            std::max(std::max(a.bottom, b.bottom), std::max(c.bottom, d.bottom))};
+  }
+  bool Clipped(int32_t point) const { return view.clip && camera[point].z < 0.0f; }
+  SampleBox operator()(const Triangle& t) const {
+    if (plain[t.a] && plain[t.b] && plain[t.c]) return Extremes(samples[t.a], samples[t.b], samples[t.c]);
+    if (Clipped(t.a) || Clipped(t.b) || Clipped(t.c)) return view.TriangleRange(camera[t.a], camera[t.b], camera[t.c]);
+    return SampleBox{};
+  }
+  SampleBox operator()(const Quadrangle& q) const {
+    if (plain[q.a] && plain[q.b] && plain[q.c] && plain[q.d]) {
+      return Extremes(samples[q.a], samples[q.b], samples[q.c], samples[q.d]);
     }
-    const Vector corners[4] = {Screen(p0), Screen(p1), Screen(p2), Screen(p3)};
-    return BoundSamples(corners, 4);
+    return UniteBoxes((*this)(Triangle{q.a, q.b, q.c}), (*this)(Triangle{q.a, q.c, q.d}));
   }
 };
+
+// A mesh's points in camera space, their sample bounds and plain bytes, each
+// point through toCamera and toScreen.
+template <class ToCamera, class ToScreen>
+void MapMeshPoints(const RenderObject& o, int32_t clip, const ToCamera& toCamera, const ToScreen& toScreen,
+                   Vector* camera, PointSamples* samples, uint8_t* plain) {
+  for (int32_t i = 0; i < o.pointCount; ++i) {
+    camera[i] = toCamera(o.points[i]);
+    const Vector screen = toScreen(camera[i]);
+    plain[i] = uint8_t(!(clip && camera[i].z < 0.0f) && !std::isnan(screen.x) && !std::isnan(screen.y));
+    if (plain[i]) {
+      samples[i] = {SaturatedTrunc(screen.x), SaturatedTrunc(std::ceil(double(screen.y))), SaturatedTrunc(screen.y)};
+    }
+  }
+}
 
 // The camera-space normals of a mesh's faces that have lines in its screen
 // record; the others are never read.
@@ -90,11 +125,15 @@ int32_t MeshCameraNormals(RecordBlock& records, RenderObject& o, const ViewMappi
   if (bytes > INT32_MAX) return 0;
   auto* normals = static_cast<Vector*>(records.Take(int32_t(bytes), false));
   if (!normals) return 0;
-  for (int64_t f = 0; f < faces; ++f) {
-    if (o.screen[2 + 2 * f] < 0) continue;
-    const float* plane = f < o.triangleCount ? o.trianglePlanes + kTrianglePlaneReals * f
-                                             : o.quadranglePlanes + kQuadranglePlaneReals * (f - o.triangleCount);
-    Vector::MulMatrixDirection(normals[f], Vector(plane[0], plane[1], plane[2]), *view.normalMap);
+  const Matrix& map = *view.normalMap;
+  const int32_t* range = o.screen + 2;
+  for (int32_t i = 0; i < o.triangleCount; ++i, range += 2) {
+    if (range[0] >= 0) normals[i] = MatrixDirectionOf(map, RecordNormal(o.trianglePlanes + kTrianglePlaneReals * i));
+  }
+  Vector* quadrangleNormals = normals + o.triangleCount;
+  for (int32_t i = 0; i < o.quadrangleCount; ++i, range += 2) {
+    if (range[0] < 0) continue;
+    quadrangleNormals[i] = MatrixDirectionOf(map, RecordNormal(o.quadranglePlanes + kQuadranglePlaneReals * i));
   }
   o.cameraNormals = normals;
   return 1;
@@ -111,20 +150,25 @@ int32_t MeshScreen(RecordBlock& records, RenderObject& o, const ViewMapping& vie
   Vector* camera = bytes ? static_cast<Vector*>(records.Take(bytes, false)) : nullptr;
   if (bytes && !camera) return 0;
   o.cameraPoints = camera;
-  // The projections, then a plain byte per point.
-  const int64_t scratch = int64_t(bytes) + std::max(o.pointCount, 0);
+  // The sample bounds, then a plain byte per point.
+  const int64_t scratch = int64_t(std::max(o.pointCount, 0)) * int64_t(sizeof(PointSamples) + 1);
   if (scratch > INT32_MAX) return 0;
-  auto* screen = static_cast<Vector*>(MemAllocBlock(int32_t(std::max<int64_t>(scratch, 1)), kPrepareBlockTag));
-  if (!screen) return 0;
-  auto* plain = reinterpret_cast<uint8_t*>(screen + std::max(o.pointCount, 0));
-  for (int32_t i = 0; i < o.pointCount; ++i) {
-    camera[i] = view.worldToCamera(o.points[i]);
-    screen[i] = view.cameraToScreen(camera[i]);
-    plain[i] = uint8_t(!(view.clip && camera[i].z < 0.0f) && !std::isnan(screen[i].x) && !std::isnan(screen[i].y));
+  auto* samples =
+      static_cast<PointSamples*>(MemAllocBlock(int32_t(std::max<int64_t>(scratch, 1)), kPrepareBlockTag));
+  if (!samples) return 0;
+  auto* plain = reinterpret_cast<uint8_t*>(samples + std::max(o.pointCount, 0));
+  if (const PerspectiveProjection* p = view.perspective) {
+    const auto toCamera = [p](const Vector& q) { return MatrixPointOf(p->inverse, q); };
+    const auto toScreen = [p](const Vector& q) {
+      return Vector(p->ScreenColumn(q.x, q.z), p->ScreenLine(q.y, q.z), q.z);
+    };
+    MapMeshPoints(o, view.clip, toCamera, toScreen, camera, samples, plain);
+  } else {
+    MapMeshPoints(o, view.clip, view.worldToCamera, view.cameraToScreen, camera, samples, plain);
   }
-  const ProjectedFaceRange range{view, camera, screen, plain};
+  const ProjectedFaceRange range{view, camera, samples, plain};
   if (FillMeshScreenRecord(o, camera, view.clip, view.region, range, o.screen)) GrowLines(o.screen, firstLine, lastLine);
-  MemFreeBlock(&screen);
+  MemFreeBlock(&samples);
   return view.normalMap ? MeshCameraNormals(records, o, view) : 1;
 }
 

@@ -3,10 +3,13 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <vector>
 
 #include "alloc_failure.h"
+#include "platform/math/matrix.h"
 #include "platform/os/memory.h"
+#include "render/camera/central_projection.h"
 #include "render/prepare/material_preparation.h"
 #include "render/prepare/mesh_preparation.h"
 #include "render/prepare/prepare_blocks.h"
@@ -187,6 +190,67 @@ TEST_F(ObjectPreparationTest, MeshScreenRecordsAreThoseOfEachTriangleBoundedAlon
       EXPECT_EQ(std::vector<int32_t>(o.screen, o.screen + alone.size()), alone)
           << o.pointCount << " points, clip " << clip;
     }
+  }
+}
+
+// The perspective projection's mesh points mapped through its inline steps
+// give the camera points and screen records of its two virtual maps, bit for
+// bit: points ahead of, on and behind the camera plane, far off the picture,
+// infinite and not numbers, with and without clip.
+TEST_F(ObjectPreparationTest, PerspectivePointsMapAsTheProjectionsOwnMaps) {
+  Matrix turn, camera;
+  MatrixMul(camera, MatrixTranslation(camera, Vector(0.3f, -0.7f, -4.0f)), MatrixRotY(turn, 0.4f));
+  ProjectionSetup setup;
+  setup.camera = camera;
+  setup.focal = 35.0f;
+  setup.width = 1280;
+  setup.height = 960;
+  setup.oversampling = 2;
+  setup.x2 = 1279;
+  setup.y2 = 959;
+  PerspectiveProjection p;
+  p.Setup(setup);
+
+  TestMesh m = testing::LatitudeSphere(6, 9, [](int32_t k) { return 1.5 + 0.2 * k; });
+  const float inf = std::numeric_limits<float>::infinity();
+  const int32_t n = int32_t(m.points.size());
+  for (const Vector extra : {Vector(0.3f, 0.2f, -4.0f), Vector(2e7f, -3e7f, 1.0f), Vector(0.1f, 0.1f, -30.0f),
+                             Vector(std::nanf(""), 0.0f, 2.0f), Vector(inf, 1.0f, 0.0f), Vector(0.5f, -0.5f, -3.9f)}) {
+    m.points.push_back(extra);
+  }
+  m.triangles.push_back({0, n, n + 1});
+  m.triangles.push_back({1, n + 2, n + 3});
+  m.quadrangles.push_back({2, n + 4, n + 5, n});
+  m.quadrangles.push_back({n + 5, n + 2, 3, 4});
+  for (const int32_t clip : {1, 0}) {
+    ViewMapping calls = PinholeView(clip);
+    calls.region = {0, 0, 1279, 959};
+    calls.worldToCamera = [&p](const Vector& q) {
+      Vector out;
+      return p.WorldToCamera(out, q.x, q.y, q.z);
+    };
+    calls.cameraToScreen = [&p](const Vector& q) {
+      Vector out;
+      return p.CameraToScreen(out, q.x, q.y, q.z);
+    };
+    calls.isBoxVisible = [](const Vector&, const Vector&) { return 1; };
+    ViewMapping inlined = calls;
+    inlined.perspective = &p;
+    std::vector<std::vector<int32_t>> records;
+    std::vector<std::vector<uint32_t>> points;
+    for (const ViewMapping* view : {&calls, &inlined}) {
+      s.objects.clear();
+      AddMesh(m);
+      ASSERT_EQ(Prepare(1, *view), 1);
+      const RenderObject& o = s.objects[0];
+      ASSERT_TRUE(o.screen && o.cameraPoints);
+      records.emplace_back(o.screen, o.screen + MeshScreenWords(o));
+      points.emplace_back(size_t(o.pointCount) * 3);
+      std::memcpy(points.back().data(), o.cameraPoints, points.back().size() * sizeof(uint32_t));
+    }
+    EXPECT_EQ(records[0], records[1]) << "clip " << clip;
+    EXPECT_EQ(points[0], points[1]) << "clip " << clip;
+    EXPECT_NE(records[0][0], -1);
   }
 }
 

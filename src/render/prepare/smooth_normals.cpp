@@ -1,7 +1,6 @@
 #include "render/prepare/smooth_normals.h"
 
 #include <cmath>
-#include <initializer_list>
 
 #include "platform/math/vector.h"
 #include "platform/os/memory.h"
@@ -148,12 +147,30 @@ void SmoothPoint(const CornerMesh& mesh, int32_t* list, int64_t begin, int64_t e
   }
 }
 
+// A point's sum of face normals in four float lanes, the fourth 0: a corner
+// adds its face's normal with one vector add, lane by lane the float additions
+// Vector::Add makes.
+using LaneSum = float __attribute__((vector_size(16), aligned(4)));
+
+// PackUnitSum of a lane sum: the same length, then the three divisions and
+// the three scalings each as one lane operation (the same float operations).
+void PackLaneSum(const LaneSum& sum, int16_t* packed) {
+  const float length = std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
+  const LaneSum unit = length == 0.0f ? LaneSum{} : sum / length;
+  if (!std::isfinite(unit[0]) || !std::isfinite(unit[1]) || !std::isfinite(unit[2])) {
+    packed[0] = packed[1] = packed[2] = 0;
+    return;
+  }
+  const LaneSum scaled = unit * 32000.0f;
+  for (int32_t c = 0; c < 3; ++c) packed[c] = static_cast<int16_t>(static_cast<int32_t>(scaled[c]));
+}
+
 int16_t* PerPointNormals(RecordBlock& records, int32_t pointCount, const CornerMesh& mesh) {
   int32_t sumBytes = 0, resultBytes = 0;
-  if (!MemArraySize(pointCount, int32_t(sizeof(Vector)), &sumBytes) ||
+  if (!MemArraySize(pointCount, int32_t(sizeof(LaneSum)), &sumBytes) ||
       !MemArraySize(pointCount, 3 * int32_t(sizeof(int16_t)), &resultBytes))
     return nullptr;
-  auto* sums = static_cast<Vector*>(MemAllocBlock(sumBytes, kPrepareBlockTag));
+  auto* sums = static_cast<LaneSum*>(MemAllocBlock(sumBytes, kPrepareBlockTag));
   if (!sums) return nullptr;
   auto* result = static_cast<int16_t*>(records.Take(resultBytes, false));
   if (result) {
@@ -162,17 +179,23 @@ int16_t* PerPointNormals(RecordBlock& records, int32_t pointCount, const CornerM
     // corner's face again.
     const int32_t triangleStride = mesh.compact ? kCompactRecordReals : kTrianglePlaneReals;
     const int32_t quadrangleStride = mesh.compact ? kCompactRecordReals : kQuadranglePlaneReals;
+    auto lanes = [](const float* record) { return LaneSum{record[0], record[1], record[2], 0.0f}; };
     for (int32_t f = 0; f < mesh.triangleCount; ++f) {
-      const Vector normal = RecordNormal(mesh.triangleRecords + int64_t(f) * triangleStride);
+      const LaneSum normal = lanes(mesh.triangleRecords + int64_t(f) * triangleStride);
       const Triangle& t = mesh.triangles[f];
-      for (const int32_t point : {t.a, t.b, t.c}) sums[point].Add(normal);
+      sums[t.a] += normal;
+      sums[t.b] += normal;
+      sums[t.c] += normal;
     }
     for (int32_t f = 0; f < mesh.quadrangleCount; ++f) {
-      const Vector normal = RecordNormal(mesh.quadrangleRecords + int64_t(f) * quadrangleStride);
+      const LaneSum normal = lanes(mesh.quadrangleRecords + int64_t(f) * quadrangleStride);
       const Quadrangle& q = mesh.quadrangles[f];
-      for (const int32_t point : {q.a, q.b, q.c, q.d}) sums[point].Add(normal);
+      sums[q.a] += normal;
+      sums[q.b] += normal;
+      sums[q.c] += normal;
+      sums[q.d] += normal;
     }
-    for (int32_t i = 0; i < pointCount; ++i) PackUnitSum(sums[i], result + int64_t(i) * 3);
+    for (int32_t i = 0; i < pointCount; ++i) PackLaneSum(sums[i], result + int64_t(i) * 3);
   }
   MemFreeBlock(&sums);
   return result;

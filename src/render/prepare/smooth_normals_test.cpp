@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <sstream>
+#include <vector>
 
 #include "alloc_failure.h"
+#include "platform/math/vector.h"
 #include "platform/os/memory.h"
+#include "render/prepare/face_normals.h"
 #include "python_script.h"
 #include "render/prepare/prepare_blocks.h"
 #include "render/prepare/prepare_test_support.h"
@@ -112,6 +116,40 @@ TEST_F(SmoothNormalsTest, NanPointsPackAsZeroWithoutCrashing) {
     ASSERT_NE(n, nullptr);
     const int32_t values = angle == 0.0f ? 4 * 3 : 7 * 3;
     for (int32_t i = 0; i < values; ++i) EXPECT_EQ(n[i], 0) << i;
+  }
+}
+
+// The per-point normals are, bit for bit, the face normals added one by one
+// in the corners' order into a Vector, normalised and packed: on a wobbled
+// sphere with tiny faces, a lone degenerate face and an infinite point.
+TEST_F(SmoothNormalsTest, AngleZeroNormalsAreTheScalarSumsPacked) {
+  std::mt19937 random(145);
+  std::uniform_real_distribution<double> wobble(0.999, 1.001);
+  testing::TestMesh m = testing::LatitudeSphere(40, 61, [&](int32_t) { return 1e-3 * wobble(random); });
+  const int32_t n = int32_t(m.points.size());
+  m.points.insert(m.points.end(), {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {std::numeric_limits<float>::infinity(), 0, 0}});
+  m.triangles.push_back({n, n + 1, n + 2});
+  m.triangles.push_back({n + 3, 0, 1});
+  const int16_t* packed = Smooth(m, 0.0f);
+  ASSERT_NE(packed, nullptr);
+  std::vector<Vector> sums(m.points.size());
+  for (size_t f = 0; f < m.triangles.size(); ++f) {
+    const Triangle& t = m.triangles[f];
+    for (const int32_t p : {t.a, t.b, t.c}) {
+      sums[size_t(p)].Add(RecordNormal(&m.triangleRecords[f * kTrianglePlaneReals]));
+    }
+  }
+  for (size_t f = 0; f < m.quadrangles.size(); ++f) {
+    const Quadrangle& q = m.quadrangles[f];
+    for (const int32_t p : {q.a, q.b, q.c, q.d}) {
+      sums[size_t(p)].Add(RecordNormal(&m.quadrangleRecords[f * kQuadranglePlaneReals]));
+    }
+  }
+  for (size_t i = 0; i < sums.size(); ++i) {
+    NormalizeOrZero(&sums[i], Vector::Length(sums[i]));
+    int16_t expected[3];
+    PackNormal(sums[i], expected);
+    for (int32_t c = 0; c < 3; ++c) EXPECT_EQ(packed[i * 3 + c], expected[c]) << "point " << i << " component " << c;
   }
 }
 

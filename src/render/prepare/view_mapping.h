@@ -10,6 +10,8 @@
 
 namespace vorlan {
 
+class PerspectiveProjection;
+
 struct ViewMapping {
   SampleRegion region;  // the projection's, top lowered while the build prepares
   int32_t clip = 1;     // depths behind the camera plane are refused
@@ -19,6 +21,10 @@ struct ViewMapping {
   double verticalToHorizontal = -1.0;  // the projection's sy / sx
   std::function<Vector(const Vector&)> worldToCamera;
   std::function<Vector(const Vector&)> cameraToScreen;
+  // Set where the two maps above are this projection's: the mesh preparation
+  // then maps its points through the projection's inline steps (the same
+  // operations) instead of two calls per point.
+  const PerspectiveProjection* perspective = nullptr;
   // The world-to-camera matrix the scan-line pass maps face normals by
   // (Vector::MulMatrixDirection); null where the pass maps them itself.
   const Matrix* normalMap = nullptr;
