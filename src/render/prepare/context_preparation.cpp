@@ -86,8 +86,10 @@ Vector RenderContext::DisplacePoint(RenderObject* object, const Vector& point, c
 // it while the helpers split, so that only the root's grid is left for the
 // object step. A large scene has it made on a thread of its own already
 // (Build), which the object step waits for.
-// With trace, a mesh out of view is split only when a ray first reaches it
-// (MakeDeferredMeshRecords), unless a shadow map draws it.
+// With trace, no mesh is split here unless a shadow map draws it: a mesh in
+// view is split by the object step's task that prepares it (its data read
+// once), one out of view only when a ray first reaches it
+// (MakeDeferredMeshRecords).
 int32_t RenderContext::SplitQuadrangles(int32_t trace) {
   std::function<int32_t()> nodeSet;
   if (trace && workerCount > 1 && !nodeSetThread) {
@@ -97,12 +99,9 @@ int32_t RenderContext::SplitQuadrangles(int32_t trace) {
     };
   }
   std::function<bool(const RenderObject&)> leaveOut;
-  const ViewMapping view = MapView(*this);
   if (trace && !eagerSplits) {
     const bool shadowMaps = DrawsShadowMaps();
-    leaveOut = [&view, shadowMaps](const RenderObject& o) {
-      return !(shadowMaps && o.castsShadows) && !view.isBoxVisible(o.centre, o.halfSize);
-    };
+    leaveOut = [shadowMaps](const RenderObject& o) { return !(shadowMaps && o.castsShadows); };
   }
   return SplitQuadranglesOf(scene, [this] { return TestBreak(); }, PreparationThreads{workerCount}, nodeSet,
                             leaveOut);

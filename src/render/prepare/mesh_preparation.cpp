@@ -70,22 +70,25 @@ int32_t SplitQuadranglesOf(RenderSceneData& scene, const BreakTest& testBreak, c
     const RenderObject& o = scene.objects[i];
     return o.kind == RENDER_MESH ? std::max(o.quadrangleCount, 0) : 0;
   };
-  // Each mesh is split on its own, so runs of meshes go to the threads; each
-  // run has its own fate bytes. The same pass sizes the element table as if
-  // every split waited: the reserved ranges must still fit it.
+  // The element table sized as if every split waited: the reserved ranges
+  // must still fit it.
   int64_t mostEntries = 1;
-  const std::vector<int32_t> taskStart = CutIntoTasks(scene.objectCount, threads.facesPerTask, [&](int32_t i) {
+  for (int32_t i = 0; i < scene.objectCount; ++i) {
     const RenderObject& o = scene.objects[i];
     mostEntries += o.kind == RENDER_MESH ? std::max<int64_t>(MostSplitFaces(o), 1) : 1;
-    return quadrangles(i);
-  });
-  const bool mayWait = leaveOut && mostEntries <= INT32_MAX / int64_t(sizeof(RenderObject*));
-  // Objects before the first run have no quadrangles; an earlier picture's
-  // reservation must not outlive it.
-  for (int32_t i = 0; i < taskStart.front(); ++i) {
-    scene.objects[i].splitDeferred = 0;
-    scene.objects[i].reservedElements = 0;
   }
+  const bool mayWait = leaveOut && mostEntries <= INT32_MAX / int64_t(sizeof(RenderObject*));
+  // Each mesh is split on its own, so runs of the meshes split here go to the
+  // threads; each run has its own fate bytes. The same pass decides which
+  // splits wait (every object: an earlier picture's reservation must not
+  // outlive it); when all do, no thread is started.
+  const std::vector<int32_t> taskStart = CutIntoTasks(scene.objectCount, threads.facesPerTask, [&](int32_t i) {
+    RenderObject& o = scene.objects[i];
+    const bool waits = quadrangles(i) > 0 && mayWait && leaveOut(o);
+    o.splitDeferred = uint8_t(waits ? 1 : 0);
+    o.reservedElements = waits ? int32_t(MostSplitFaces(o)) : 0;
+    return waits ? 0 : quadrangles(i);
+  });
   auto split = [&](int32_t t) -> int32_t {
     const int32_t begin = taskStart[size_t(t)], end = taskStart[size_t(t) + 1];
     int32_t largest = 1;
@@ -95,10 +98,7 @@ int32_t SplitQuadranglesOf(RenderSceneData& scene, const BreakTest& testBreak, c
     int32_t ok = 1;
     for (int32_t i = begin; i < end && ok; ++i) {
       RenderObject& o = scene.objects[i];
-      const bool waits = quadrangles(i) > 0 && mayWait && leaveOut(o);
-      o.splitDeferred = uint8_t(waits ? 1 : 0);
-      o.reservedElements = waits ? int32_t(MostSplitFaces(o)) : 0;
-      if (quadrangles(i) > 0 && !waits) ok = SplitMeshQuadrangles(scene.pool, &o, fates);
+      if (quadrangles(i) > 0 && !o.splitDeferred) ok = SplitMeshQuadrangles(scene.pool, &o, fates);
     }
     MemFreeBlock(&fates);
     return ok;

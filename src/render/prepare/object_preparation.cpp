@@ -13,6 +13,7 @@
 #include "render/convert/render_object.h"
 #include "render/convert/texture_layer.h"
 #include "render/prepare/material_preparation.h"
+#include "render/prepare/mesh_faces.h"
 #include "render/prepare/mesh_preparation.h"
 #include "render/prepare/mesh_records.h"
 #include "render/prepare/prepare_blocks.h"
@@ -266,22 +267,26 @@ int32_t PrepareObjectsOf(RenderSceneData& scene, const ViewMapping& view, int32_
                          int32_t* lastLine, const BreakTest& testBreak, const PreparationThreads& threads,
                          const std::function<int32_t()>& alongside, bool deferUnseen) {
   // Indices and view bytes in table order; then the spheres' screen records
-  // from one block.
+  // from one block. With trace every mesh with faces is prepared, and the task
+  // that prepares it decides its view byte: the box tests of a large scene
+  // kept the building thread alone here for milliseconds.
+  auto inView = [&view](const RenderObject& o) { return uint8_t(view.isBoxVisible(o.centre, o.halfSize) ? 1 : 0); };
   int64_t counter = 1, spheres = 0, setBytes = 0;
   for (int32_t i = 0; i < scene.objectCount; ++i) {
     if (testBreak()) return 0;
     RenderObject& o = scene.objects[i];
     o.hasTextures = LayersHaveFlags(o, RENDER_TEXTURED);
-    o.inView = uint8_t(view.isBoxVisible(o.centre, o.halfSize) ? 1 : 0);
     o.firstTriangleIndex = int32_t(counter);
     o.firstQuadrangleIndex = int32_t(counter + o.triangleCount);
     if (o.kind != RENDER_MESH) {
+      o.inView = inView(o);
       ++counter;
       spheres += SphereHasScreen(o);
       continue;
     }
     counter += ElementEntries(o);
-    if (int64_t(o.triangleCount) + o.quadrangleCount == 0) o.inView = 0;
+    const bool faceless = int64_t(o.triangleCount) + o.quadrangleCount == 0;
+    o.inView = faceless || trace ? 0 : inView(o);
     if (trace && PreparesFaces(o, trace)) {
       o.testedFacesBytes = TestedFacesBytes(o);
       setBytes += o.testedFacesBytes;
@@ -323,7 +328,13 @@ int32_t PrepareObjectsOf(RenderSceneData& scene, const ViewMapping& view, int32_
     // One pool block for the records of all the task's meshes.
     int64_t bytes = 0;
     for (int32_t i = begin; i < end; ++i) {
-      if (PreparesFaces(scene.objects[i], trace)) bytes += PreparedMeshBytes(scene.objects[i], trace, deferUnseen, view.normalMap != nullptr);
+      RenderObject& o = scene.objects[i];
+      if (!PreparesFaces(o, trace)) continue;
+      if (trace) o.inView = inView(o);
+      // A mesh in view whose split waited is split now, before its records
+      // are sized.
+      if (o.inView && o.splitDeferred && !SplitDeferredQuadrangles(scene.pool, &o)) return 0;
+      bytes += PreparedMeshBytes(o, trace, deferUnseen, view.normalMap != nullptr);
     }
     RecordBlock records(scene.pool);
     if (!records.Reserve(bytes)) return 0;

@@ -120,6 +120,38 @@ TEST_F(ObjectPreparationTest, EveryWorkerGetsItsOwnTestedFaceSets) {
   EXPECT_EQ(s.objects[1].testedFaces[0], nullptr);  // a sphere has none
 }
 
+// With trace the split of every mesh waits; the object step splits a mesh in
+// view (within its range, before its records) and leaves one out of view for
+// its first ray.
+TEST_F(ObjectPreparationTest, TheObjectStepSplitsTheMeshesInViewWhoseSplitWaited) {
+  TestMesh ahead, behind;
+  for (TestMesh* m : {&ahead, &behind}) {
+    const float z = m == &ahead ? 10.0f : -10.0f;
+    m->points = {{0, 0, z}, {1, 0, z}, {1, 1, z + 0.5f}, {0, 1, z}};
+    m->quadrangles = {{0, 1, 2, 3}};
+  }
+  AddMesh(ahead);
+  AddMesh(behind);
+  RenderSceneData scene = s.Scene();
+  scene.pool = pool;
+  ASSERT_EQ(SplitQuadranglesOf(scene, NoBreak, {}, {}, [](const RenderObject&) { return true; }), 1);
+  ASSERT_EQ(Prepare(1, PinholeView(), {}, true), 1);
+  const RenderObject& a = s.objects[0];
+  EXPECT_EQ(a.inView, 1);
+  EXPECT_EQ(a.splitDeferred, 0);
+  EXPECT_EQ(a.recordsDeferred, 0);
+  EXPECT_EQ(a.triangleCount, 2);  // bent: two triangles
+  EXPECT_EQ(a.quadrangleCount, 0);
+  EXPECT_EQ(a.reservedElements, 2);
+  EXPECT_NE(a.trianglePlanes, nullptr);
+  const RenderObject& b = s.objects[1];
+  EXPECT_EQ(b.inView, 0);
+  EXPECT_EQ(b.splitDeferred, 1);
+  EXPECT_EQ(b.recordsDeferred, 1);
+  EXPECT_EQ(b.quadrangleCount, 1);
+  EXPECT_EQ(b.firstTriangleIndex, a.firstTriangleIndex + 2);
+}
+
 TEST_F(ObjectPreparationTest, ASphereBehindThePerspectiveCameraHasNoScreenRecord) {
   AddSphere({0, 0, -20}, 2);
   ASSERT_EQ(Prepare(0), 1);
