@@ -107,18 +107,10 @@ int32_t RenderContext::SplitQuadrangles(int32_t trace) {
                             leaveOut);
 }
 
-// With trace, out-of-view meshes wait for rays (PrepareObjects below, which
-// decides by the same box test): their entries come with their records.
-int32_t RenderContext::BuildElementTable(int32_t trace) {
-  std::function<bool(const RenderObject&)> leaveOut;
-  const ViewMapping view = MapView(*this);
-  if (trace) {
-    leaveOut = [&view](const RenderObject& o) {
-      return o.kind == RENDER_MESH && !view.isBoxVisible(o.centre, o.halfSize);
-    };
-  }
-  return BuildElementTableOf(scene, &elementTable, [this] { return TestBreak(); }, PreparationThreads{workerCount},
-                             leaveOut);
+// The entries are written by the object step's tasks (PrepareObjects), which
+// leave out-of-view meshes' to their deferred records.
+int32_t RenderContext::BuildElementTable(int32_t) {
+  return AllocateElementTable(scene, &elementTable) && !TestBreak() ? 1 : 0;
 }
 
 // The root's grid, which every query enters, is built by the building thread
@@ -142,7 +134,8 @@ int32_t RenderContext::PrepareObjects(int32_t trace) {
     };
   }
   return PrepareObjectsOf(scene, MapView(*this), trace, &geometryFirstLine, &geometryLastLine,
-                          [this] { return TestBreak(); }, PreparationThreads{workerCount}, rootGrid, true);
+                          [this] { return TestBreak(); }, PreparationThreads{workerCount}, rootGrid, true,
+                          elementTable);
 }
 
 void RenderContext::TriangleLineRange(const Vector& p0, const Vector& p1, const Vector& p2, int32_t* firstColumn,

@@ -107,15 +107,21 @@ int32_t SplitQuadranglesOf(RenderSceneData& scene, const BreakTest& testBreak, c
   return testBreak() ? 0 : 1;
 }
 
+int32_t AllocateElementTable(RenderSceneData& scene, RenderObject*** table) {
+  const int64_t size = ElementTableSize(scene.objects, scene.objectCount);
+  if (size > INT32_MAX / int64_t(sizeof(RenderObject*))) return 0;
+  // Every entry is written before it is read: a cleared block would touch the
+  // memory twice on large scenes.
+  *table = static_cast<RenderObject**>(PoolAlloc(scene.pool, int32_t(size * sizeof(RenderObject*)), false));
+  return *table ? 1 : 0;
+}
+
 int32_t BuildElementTableOf(RenderSceneData& scene, RenderObject*** table, const BreakTest& testBreak,
                             const PreparationThreads& threads,
                             const std::function<bool(const RenderObject&)>& leaveOut) {
+  RenderObject** entries = nullptr;
+  if (!AllocateElementTable(scene, &entries)) return 0;
   const int64_t size = ElementTableSize(scene.objects, scene.objectCount);
-  if (size > INT32_MAX / int64_t(sizeof(RenderObject*))) return 0;
-  // Every entry is written below: a cleared block would touch the memory
-  // twice on large scenes.
-  auto** entries = static_cast<RenderObject**>(PoolAlloc(scene.pool, int32_t(size * sizeof(RenderObject*)), false));
-  if (!entries) return 0;
   // Runs of objects, each with the index its entries start at.
   const std::vector<int32_t> taskStart = CutIntoTasks(
       scene.objectCount, threads.facesPerTask, [&scene](int32_t i) { return ElementEntries(scene.objects[i]); });

@@ -47,6 +47,10 @@ int32_t SplitQuadranglesOf(RenderSceneData& scene, const BreakTest& testBreak, c
                            const std::function<int32_t()>& alongside = {},
                            const std::function<bool(const RenderObject&)>& leaveOut = {});
 
+// The element table's block from the frame pool into table, its entries not
+// written (PrepareObjectsOf's table). 1 ok, 0 out of memory.
+int32_t AllocateElementTable(RenderSceneData& scene, RenderObject*** table);
+
 // The element table from the frame pool into table. 1 ok, 0 out of memory or
 // stopped. The entries of objects that leaveOut (when given) answers true for
 // are left unwritten: an out-of-view mesh's come with its deferred records
@@ -63,8 +67,13 @@ int32_t BuildElementTableOf(RenderSceneData& scene, RenderObject*** table, const
 // given, runs on the calling thread while the helpers take the first meshes.
 // With deferUnseen and trace, meshes out of view get no plane records and
 // smooth normals but their recordsDeferred flag (mesh_records.h makes them).
+// With table (AllocateElementTable's), the tasks also write the entries of
+// the objects they prepare, those of a mesh whose records wait excepted
+// (MakeDeferredMeshRecords writes them): the table BuildElementTableOf gives
+// with the deferred meshes left out, without a step and threads of its own.
 int32_t PrepareObjectsOf(RenderSceneData& scene, const ViewMapping& view, int32_t trace, int32_t* firstLine,
                          int32_t* lastLine, const BreakTest& testBreak, const PreparationThreads& threads = {},
-                         const std::function<int32_t()>& alongside = {}, bool deferUnseen = false);
+                         const std::function<int32_t()>& alongside = {}, bool deferUnseen = false,
+                         RenderObject** table = nullptr);
 
 }  // namespace vorlan

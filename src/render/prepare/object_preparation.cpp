@@ -265,13 +265,13 @@ void FillObjectLineRuns(RenderSceneData& scene, ObjectLineRun* table, ObjectLine
 
 int32_t PrepareObjectsOf(RenderSceneData& scene, const ViewMapping& view, int32_t trace, int32_t* firstLine,
                          int32_t* lastLine, const BreakTest& testBreak, const PreparationThreads& threads,
-                         const std::function<int32_t()>& alongside, bool deferUnseen) {
+                         const std::function<int32_t()>& alongside, bool deferUnseen, RenderObject** table) {
   // Indices and view bytes in table order; then the spheres' screen records
   // from one block. With trace every mesh with faces is prepared, and the task
   // that prepares it decides its view byte: the box tests of a large scene
   // kept the building thread alone here for milliseconds.
   auto inView = [&view](const RenderObject& o) { return uint8_t(view.isBoxVisible(o.centre, o.halfSize) ? 1 : 0); };
-  int64_t counter = 1, spheres = 0, setBytes = 0;
+  int64_t counter = 1, spheres = 0, setBytes = 0, facelessMeshes = 0;
   for (int32_t i = 0; i < scene.objectCount; ++i) {
     if (testBreak()) return 0;
     RenderObject& o = scene.objects[i];
@@ -285,6 +285,7 @@ int32_t PrepareObjectsOf(RenderSceneData& scene, const ViewMapping& view, int32_
       continue;
     }
     counter += ElementEntries(o);
+    facelessMeshes += ElementEntries(o) == 0;
     const bool faceless = int64_t(o.triangleCount) + o.quadrangleCount == 0;
     o.inView = faceless || trace ? 0 : inView(o);
     if (trace && PreparesFaces(o, trace)) {
@@ -318,6 +319,24 @@ int32_t PrepareObjectsOf(RenderSceneData& scene, const ViewMapping& view, int32_
     return PreparesFaces(o, trace) ? int64_t(o.triangleCount) + o.quadrangleCount : 0;
   });
   const int32_t tasks = int32_t(taskStart.size()) - 1;
+  // The table's entries: each object's by the task that prepares it (a mesh
+  // whose records wait gets its own with them), those before every task here.
+  auto fillEntries = [&scene, table, trace](int32_t begin, int32_t end) {
+    for (int32_t i = begin; i < end; ++i) {
+      RenderObject& o = scene.objects[i];
+      if (!(PreparesFaces(o, trace) && o.recordsDeferred)) FillElementEntries(table, o.firstTriangleIndex, &o, 0, 1);
+    }
+  };
+  // The null entry and those of faceless meshes at the end: on a fresh chunk
+  // each is the first touch of a large page, taken by the last task.
+  auto fillUnlisted = [table, counter, facelessMeshes] {
+    table[0] = nullptr;
+    std::fill(table + counter, table + counter + facelessMeshes, nullptr);
+  };
+  if (table) {
+    fillEntries(0, taskStart.front());
+    if (tasks <= 0) fillUnlisted();
+  }
 
   // Each task prepares its meshes and keeps its own line range; the ranges
   // are joined afterwards, so the order the tasks ran in does not matter.
@@ -341,6 +360,10 @@ int32_t PrepareObjectsOf(RenderSceneData& scene, const ViewMapping& view, int32_
     for (int32_t i = begin; i < end; ++i) {
       RenderObject& o = scene.objects[i];
       if (PreparesFaces(o, trace) && !PrepareMesh(records, o, view, trace, deferUnseen, &first, &last)) return 0;
+    }
+    if (table) {
+      fillEntries(begin, end);
+      if (task == tasks - 1) fillUnlisted();
     }
     return 1;
   };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -11,6 +12,7 @@
 #include "platform/os/memory.h"
 #include "render/camera/central_projection.h"
 #include "render/prepare/material_preparation.h"
+#include "render/prepare/mesh_faces.h"
 #include "render/prepare/mesh_preparation.h"
 #include "render/prepare/prepare_blocks.h"
 #include "render/prepare/mesh_records.h"
@@ -48,12 +50,12 @@ class ObjectPreparationTest : public testing::PoolTest {
     return o;
   }
   int32_t Prepare(int32_t trace, const ViewMapping& view = PinholeView(), const PreparationThreads& threads = {},
-                  bool deferUnseen = false) {
+                  bool deferUnseen = false, RenderObject** table = nullptr) {
     RenderSceneData scene = s.Scene();
     scene.pool = pool;
     first = 2147483647;
     last = -2147483647;
-    return PrepareObjectsOf(scene, view, trace, &first, &last, NoBreak, threads, {}, deferUnseen);
+    return PrepareObjectsOf(scene, view, trace, &first, &last, NoBreak, threads, {}, deferUnseen, table);
   }
 
   PrepareScene s;
@@ -475,8 +477,19 @@ TEST_F(ObjectPreparationTest, ThreadsPrepareTheSameRecordsAsOne) {
       EXPECT_EQ(Prepared(s.objects, first, last), one)
           << c.objects << " objects, " << c.threads << " threads, trace " << trace;
 
+      // The whole element table, against the entries the tasks write beside
+      // the records and the deferred meshes' with theirs.
       build(c.objects);
-      ASSERT_EQ(Prepare(trace, PinholeView(), {c.threads, c.facesPerTask}, true), 1);
+      RenderSceneData scene = s.Scene();
+      scene.pool = pool;
+      RenderObject** whole = nullptr;
+      ASSERT_EQ(BuildElementTableOf(scene, &whole, NoBreak), 1);
+      const int64_t size = ElementTableSize(s.objects.data(), int32_t(s.objects.size()));
+      RenderObject** table = nullptr;
+      ASSERT_EQ(AllocateElementTable(scene, &table), 1);
+      RenderObject unwritten{};
+      std::fill(table, table + size, &unwritten);
+      ASSERT_EQ(Prepare(trace, PinholeView(), {c.threads, c.facesPerTask}, true, table), 1);
       int32_t deferred = 0;
       for (const RenderObject& o : s.objects) {
         // Only meshes out of view wait, and only when rays may reach them.
@@ -490,8 +503,10 @@ TEST_F(ObjectPreparationTest, ThreadsPrepareTheSameRecordsAsOne) {
       if (trace && c.objects >= 60) {
         EXPECT_GT(deferred, 3);
       }
-      ASSERT_EQ(MakeRecordsOfMeshesWithoutNode(s.objects.data(), int32_t(s.objects.size()), pool, nullptr), 1);
+      ASSERT_EQ(MakeRecordsOfMeshesWithoutNode(s.objects.data(), int32_t(s.objects.size()), pool, table), 1);
       for (const RenderObject& o : s.objects) EXPECT_EQ(o.recordsDeferred, 0);
+      EXPECT_EQ(std::vector<RenderObject*>(table, table + size), std::vector<RenderObject*>(whole, whole + size))
+          << c.objects << " objects, " << c.threads << " threads, trace " << trace;
       EXPECT_EQ(Prepared(s.objects, first, last), one)
           << c.objects << " objects deferred, " << c.threads << " threads, trace " << trace;
     }
