@@ -45,7 +45,7 @@ int64_t ElementTableSize(const RenderObject* objects, int32_t count);
 // order: a mesh's triangles, then its quadrangles; one entry for any other
 // object, none for a faceless mesh. A mesh whose split waits has its whole
 // range filled. Answers the index after them. The table starts with a null
-// entry and ends with one per faceless mesh (BuildElementTableOf).
+// entry and ends with one per faceless mesh (PrepareObjectsOf).
 int64_t FillElementEntries(RenderObject** table, int64_t index, RenderObject* objects, int32_t begin, int32_t end);
 
 }  // namespace vorlan

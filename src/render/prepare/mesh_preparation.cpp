@@ -116,46 +116,4 @@ int32_t AllocateElementTable(RenderSceneData& scene, RenderObject*** table) {
   return *table ? 1 : 0;
 }
 
-int32_t BuildElementTableOf(RenderSceneData& scene, RenderObject*** table, const BreakTest& testBreak,
-                            const PreparationThreads& threads,
-                            const std::function<bool(const RenderObject&)>& leaveOut) {
-  RenderObject** entries = nullptr;
-  if (!AllocateElementTable(scene, &entries)) return 0;
-  const int64_t size = ElementTableSize(scene.objects, scene.objectCount);
-  // Runs of objects, each with the index its entries start at.
-  const std::vector<int32_t> taskStart = CutIntoTasks(
-      scene.objectCount, threads.facesPerTask, [&scene](int32_t i) { return ElementEntries(scene.objects[i]); });
-  std::vector<int64_t> taskIndex(taskStart.size());
-  int64_t index = 1;
-  for (size_t t = 0; t + 1 < taskStart.size(); ++t) {
-    taskIndex[t] = index;
-    for (int32_t i = taskStart[t]; i < taskStart[t + 1]; ++i) index += ElementEntries(scene.objects[i]);
-  }
-  const int32_t tasks = int32_t(taskStart.size()) - 1;
-  // The entries outside every run: on a fresh chunk each is the first touch
-  // of a large page, which the runs' threads take on beside the others.
-  auto fillUnlisted = [entries, index, size] {
-    entries[0] = nullptr;
-    std::fill(entries + index, entries + size, nullptr);
-  };
-  if (tasks <= 0) fillUnlisted();
-  auto fill = [&](int32_t t) {
-    const int32_t begin = taskStart[size_t(t)], end = taskStart[size_t(t) + 1];
-    if (t == tasks - 1) fillUnlisted();
-    if (!leaveOut) {
-      FillElementEntries(entries, taskIndex[size_t(t)], scene.objects, begin, end);
-      return 1;
-    }
-    int64_t next = taskIndex[size_t(t)];
-    for (int32_t i = begin; i < end; ++i) {
-      next = leaveOut(scene.objects[i]) ? next + ElementEntries(scene.objects[i])
-                                        : FillElementEntries(entries, next, scene.objects, i, i + 1);
-    }
-    return 1;
-  };
-  if (!RunPreparationTasks(threads.count, tasks, fill, testBreak)) return 0;
-  *table = entries;
-  return testBreak() ? 0 : 1;
-}
-
 }  // namespace vorlan

@@ -48,16 +48,8 @@ int32_t SplitQuadranglesOf(RenderSceneData& scene, const BreakTest& testBreak, c
                            const std::function<bool(const RenderObject&)>& leaveOut = {});
 
 // The element table's block from the frame pool into table, its entries not
-// written (PrepareObjectsOf's table). 1 ok, 0 out of memory.
+// written (PrepareObjectsOf writes them). 1 ok, 0 out of memory.
 int32_t AllocateElementTable(RenderSceneData& scene, RenderObject*** table);
-
-// The element table from the frame pool into table. 1 ok, 0 out of memory or
-// stopped. The entries of objects that leaveOut (when given) answers true for
-// are left unwritten: an out-of-view mesh's come with its deferred records
-// (MakeDeferredMeshRecords), so that table pages no ray reads stay untouched.
-int32_t BuildElementTableOf(RenderSceneData& scene, RenderObject*** table, const BreakTest& testBreak,
-                            const PreparationThreads& threads = {},
-                            const std::function<bool(const RenderObject&)>& leaveOut = {});
 
 // Element indices, in-view bytes, texture bytes, screen records, plane records,
 // tested-face bit sets and smooth normals; meshes out of view are left alone
@@ -69,8 +61,8 @@ int32_t BuildElementTableOf(RenderSceneData& scene, RenderObject*** table, const
 // smooth normals but their recordsDeferred flag (mesh_records.h makes them).
 // With table (AllocateElementTable's), the tasks also write the entries of
 // the objects they prepare, those of a mesh whose records wait excepted
-// (MakeDeferredMeshRecords writes them): the table BuildElementTableOf gives
-// with the deferred meshes left out, without a step and threads of its own.
+// (MakeDeferredMeshRecords writes them); the null entry first and one per
+// faceless mesh at the end.
 int32_t PrepareObjectsOf(RenderSceneData& scene, const ViewMapping& view, int32_t trace, int32_t* firstLine,
                          int32_t* lastLine, const BreakTest& testBreak, const PreparationThreads& threads = {},
                          const std::function<int32_t()>& alongside = {}, bool deferUnseen = false,

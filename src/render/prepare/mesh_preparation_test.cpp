@@ -115,14 +115,16 @@ TEST_F(MeshPreparationTest, SplitThenElementTableCountsFacelessMeshesWithoutEntr
   EXPECT_EQ(s.objects[2].triangleCount + s.objects[2].quadrangleCount, 0);
 
   RenderObject** table = nullptr;
-  ASSERT_EQ(BuildElementTableOf(scene, &table, NoBreak), 1);
+  ASSERT_EQ(AllocateElementTable(scene, &table), 1);
+  int32_t first = 0, last = 0;
+  ASSERT_EQ(PrepareObjectsOf(scene, PinholeView(), 0, &first, &last, NoBreak, {}, {}, false, table), 1);
   // 1 + plane + 3 faces + the faceless mesh + sphere = 7 slots.
   const std::vector<RenderObject*> expected = {nullptr,          &s.objects[0], &s.objects[1], &s.objects[1],
                                                &s.objects[1], &s.objects[3], nullptr};
   EXPECT_EQ(std::vector<RenderObject*>(table, table + 7), expected);
 
   SetAllocFailureCountdown(1);
-  EXPECT_EQ(BuildElementTableOf(scene, &table, NoBreak), 0);
+  EXPECT_EQ(AllocateElementTable(scene, &table), 0);
   SetAllocFailureCountdown(0);
   EXPECT_EQ(SplitQuadranglesOf(scene, [] { return 1; }), 0);
 }
@@ -210,22 +212,29 @@ TEST_F(MeshPreparationTest, ThreadsFillTheSameElementTable) {
       expected.insert(expected.end(), size_t(entries), &o);
     }
     expected.insert(expected.end(), size_t(faceless), nullptr);
+    // Some meshes behind the camera: without trace they get their entries
+    // with the others, with it those come with their deferred records.
+    auto leftOut = [](const RenderObject& o) { return o.kind == RENDER_MESH && o.quadrangleCount % 4 == 2; };
+    for (RenderObject& o : s.objects) {
+      if (leftOut(o)) o.centre.z = -10.0f;
+    }
     RenderSceneData scene = Scene();
     for (const PreparationThreads threads : {PreparationThreads{1, 1}, PreparationThreads{4, 1},
                                              PreparationThreads{4, 5}, PreparationThreads{40, 3}}) {
       RenderObject** table = nullptr;
-      ASSERT_EQ(BuildElementTableOf(scene, &table, NoBreak, threads), 1);
+      int32_t first = 0, last = 0;
+      ASSERT_EQ(AllocateElementTable(scene, &table), 1);
+      ASSERT_EQ(PrepareObjectsOf(scene, PinholeView(), 0, &first, &last, NoBreak, threads, {}, true, table), 1);
       EXPECT_EQ(std::vector<RenderObject*>(table, table + expected.size()), expected)
           << count << " objects, " << threads.count << " threads, tasks of " << threads.facesPerTask;
 
-      auto leftOut = [](const RenderObject& o) { return o.kind == RENDER_MESH && o.quadrangleCount % 4 == 2; };
-      ASSERT_EQ(BuildElementTableOf(scene, &table, NoBreak, threads, leftOut), 1);
+      ASSERT_EQ(AllocateElementTable(scene, &table), 1);
+      ASSERT_EQ(PrepareObjectsOf(scene, PinholeView(), 1, &first, &last, NoBreak, threads, {}, true, table), 1);
       int32_t index = 1;
       for (RenderObject& o : s.objects) {
         const int32_t entries = o.kind == RENDER_MESH ? o.triangleCount + o.quadrangleCount : 1;
-        if (leftOut(o)) {
-          o.firstTriangleIndex = index;
-          o.recordsDeferred = 1;
+        if (leftOut(o) && entries > 0) {
+          EXPECT_EQ(o.recordsDeferred, 1);
           ASSERT_EQ(MakeDeferredMeshRecords(pool, table, &o), 1);
         } else {
           for (int32_t e = index; e < index + entries; ++e) ASSERT_EQ(table[e], &o) << e;
@@ -279,9 +288,9 @@ TEST_F(MeshPreparationTest, SplitsLeftOutWaitForTheirRecordsWithinTheirRanges) {
             std::vector<int32_t>({2, 1, 5, 3, 6, 0, 0}));
 
   RenderObject** table = nullptr;
-  ASSERT_EQ(BuildElementTableOf(scene, &table, NoBreak, {}, behind), 1);
+  ASSERT_EQ(AllocateElementTable(scene, &table), 1);
   int32_t first = kSampleBoxEmpty, last = -kSampleBoxEmpty;
-  ASSERT_EQ(PrepareObjectsOf(scene, view, 1, &first, &last, NoBreak), 1);
+  ASSERT_EQ(PrepareObjectsOf(scene, view, 1, &first, &last, NoBreak, {}, {}, false, table), 1);
   // Plane 1, the mesh behind 2 .. 6, the one in view 7 .. 11, sphere 12, the
   // mixed mesh 13 .. 18, sphere 19.
   std::vector<int32_t> firsts;

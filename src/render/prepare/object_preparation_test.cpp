@@ -482,9 +482,10 @@ TEST_F(ObjectPreparationTest, ThreadsPrepareTheSameRecordsAsOne) {
       build(c.objects);
       RenderSceneData scene = s.Scene();
       scene.pool = pool;
-      RenderObject** whole = nullptr;
-      ASSERT_EQ(BuildElementTableOf(scene, &whole, NoBreak), 1);
       const int64_t size = ElementTableSize(s.objects.data(), int32_t(s.objects.size()));
+      // Every object's entries in order, the faceless meshes' nulls after them.
+      std::vector<RenderObject*> whole(size_t(size), nullptr);
+      FillElementEntries(whole.data(), 1, s.objects.data(), 0, int32_t(s.objects.size()));
       RenderObject** table = nullptr;
       ASSERT_EQ(AllocateElementTable(scene, &table), 1);
       RenderObject unwritten{};
@@ -505,7 +506,7 @@ TEST_F(ObjectPreparationTest, ThreadsPrepareTheSameRecordsAsOne) {
       }
       ASSERT_EQ(MakeRecordsOfMeshesWithoutNode(s.objects.data(), int32_t(s.objects.size()), pool, table), 1);
       for (const RenderObject& o : s.objects) EXPECT_EQ(o.recordsDeferred, 0);
-      EXPECT_EQ(std::vector<RenderObject*>(table, table + size), std::vector<RenderObject*>(whole, whole + size))
+      EXPECT_EQ(std::vector<RenderObject*>(table, table + size), whole)
           << c.objects << " objects, " << c.threads << " threads, trace " << trace;
       EXPECT_EQ(Prepared(s.objects, first, last), one)
           << c.objects << " objects deferred, " << c.threads << " threads, trace " << trace;
