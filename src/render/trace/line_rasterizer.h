@@ -166,8 +166,6 @@ void DrawFace(CameraProjection& p, const Vector* corners, int32_t count, const f
   if (found == 2) FillSpan(p, ends[0], ends[1], corners[0], plane, normal, line);
 }
 
-inline bool HasNormal(const float* plane) { return plane[0] != 0.0f || plane[1] != 0.0f || plane[2] != 0.0f; }
-
 template <class Line>
 void DrawMesh(CameraProjection& p, const RenderObject& mesh, const Line& line) {
   const int32_t a = p.sampleLine;
@@ -185,7 +183,9 @@ void DrawMesh(CameraProjection& p, const RenderObject& mesh, const Line& line) {
   const int32_t first = p.elementIndex;
   const int32_t* runs = MeshFaceRunRanges(mesh, mesh.screen);
   const Vector* normals = mesh.cameraNormals;
-  // A run whose faces all miss the line is stepped over whole.
+  // A face without a normal has no lines in the screen record, so a face on
+  // the line is drawn without reading its plane when its camera normal is
+  // prepared. A run whose faces all miss the line is stepped over whole.
   for (int32_t run = 0, begin = 0; begin < faces; ++run, begin += kFaceRunFaces) {
     if (!covers(runs + 2 * run)) continue;
     const int32_t end = std::min(faces, begin + kFaceRunFaces);
@@ -194,14 +194,12 @@ void DrawMesh(CameraProjection& p, const RenderObject& mesh, const Line& line) {
       p.elementIndex = first + f;
       if (f < mesh.triangleCount) {
         const float* plane = mesh.trianglePlanes + kTrianglePlaneReals * f;
-        if (!HasNormal(plane)) continue;
         const Triangle& t = mesh.triangles[f];
         const Vector corners[3] = {camera(t.a), camera(t.b), camera(t.c)};
         DrawFace(p, corners, 3, plane, normals ? normals + f : nullptr, line);
       } else {
         const int32_t q = f - mesh.triangleCount;
         const float* plane = mesh.quadranglePlanes + kQuadranglePlaneReals * q;
-        if (!HasNormal(plane)) continue;
         const Quadrangle& face = mesh.quadrangles[q];
         const Vector corners[4] = {camera(face.a), camera(face.b), camera(face.c), camera(face.d)};
         DrawFace(p, corners, 4, plane, normals ? normals + f : nullptr, line);
