@@ -80,8 +80,9 @@ struct RenderObject {
   // are never entered. Made by the grid build of its node, under the node's
   // lock, or by a query over all objects (mesh_records.h).
   uint8_t recordsDeferred;
-  // Set while an out-of-view mesh's quadrangles are not split yet: its split
-  // waits for its deferred records (mesh_records.h) and must not be read before.
+  // Set while a mesh's quadrangles are not split yet: its split waits for the
+  // object step (in view) or for its deferred records (out of view,
+  // mesh_records.h), and its faces must not be read before.
   uint8_t splitDeferred;
   // Nonzero for a mesh whose split waited: the element indices it holds, the
   // most its split can give (ElementEntries).

@@ -7,6 +7,7 @@
 
 #include "platform/os/memory.h"
 #include "render/convert/render_object.h"
+#include "render/prepare/mesh_records.h"
 #include "render/prepare/prepare_blocks.h"
 #include "scene/polygon_elements.h"
 
@@ -141,6 +142,10 @@ int32_t SplitDeferredQuadrangles(MemoryPool* pool, RenderObject* mesh) {
   MemFreeBlock(&fates);
   if (!ok) return 0;
   mesh->firstQuadrangleIndex = mesh->firstTriangleIndex + mesh->triangleCount;
+  // Its tested-face sets were sized over the reserved range; queries now
+  // clear them over its faces only.
+  mesh->testedFacesBytes =
+      std::min(mesh->testedFacesBytes, TestedFaceSetBytes(int64_t(mesh->triangleCount) + mesh->quadrangleCount));
   mesh->splitDeferred = 0;
   return 1;
 }

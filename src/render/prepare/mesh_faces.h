@@ -34,8 +34,9 @@ int32_t SplitMeshQuadrangles(MemoryPool* pool, RenderObject* mesh, uint8_t* fate
 int64_t MostSplitFaces(const RenderObject& mesh);
 
 // The split of a mesh whose split waited (splitDeferred), within its range;
-// its quadrangles' indices follow its triangles'. 1 ok (also when nothing
-// waited), 0 out of memory (the mesh is then unchanged).
+// its quadrangles' indices follow its triangles' and its tested-face sets are
+// cleared over its faces. 1 ok (also when nothing waited), 0 out of memory
+// (the mesh is then unchanged).
 int32_t SplitDeferredQuadrangles(MemoryPool* pool, RenderObject* mesh);
 
 // 1 + the element entries of each object (render_object.h), one for a

@@ -80,11 +80,7 @@ bool MeshRecordsDeferred(const RenderObject& mesh) {
 
 int32_t MakeDeferredMeshRecords(MemoryPool* pool, RenderObject** table, RenderObject* mesh) {
   if (!MeshRecordsDeferred(*mesh)) return 1;
-  if (mesh->splitDeferred) {
-    if (!SplitDeferredQuadrangles(pool, mesh)) return 0;
-    mesh->testedFacesBytes = std::min(mesh->testedFacesBytes,
-                                      TestedFaceSetBytes(int64_t(mesh->triangleCount) + mesh->quadrangleCount));
-  }
+  if (!SplitDeferredQuadrangles(pool, mesh)) return 0;
   RecordBlock records(pool);
   if (!records.Reserve(MeshRecordBytes(*mesh)) || !MakePlaneRecords(records, mesh) ||
       !MakeSmoothNormals(records, mesh))

@@ -26,7 +26,7 @@ struct ViewMapping {
   // operations) instead of two calls per point.
   const PerspectiveProjection* perspective = nullptr;
   // The world-to-camera matrix the scan-line pass maps face normals by
-  // (Vector::MulMatrixDirection); null where the pass maps them itself.
+  // (MatrixDirectionOf); null where the pass maps them itself.
   const Matrix* normalMap = nullptr;
   std::function<int32_t(const Vector& centre, const Vector& halfSize)> isBoxVisible;
 
