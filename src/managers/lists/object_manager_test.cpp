@@ -4,8 +4,10 @@
 #include <fstream>
 
 #include "managers/browser/catalog_entry.h"
+#include "managers/drop_gesture_test_support.h"
 #include "managers/lists/object_manager_test_support.h"
 #include "managers/material_assignment.h"
+#include "managers/materials/material_manager.h"
 #include "materials/material_channel.h"
 #include "platform/os/display.h"
 #include "platform/os/file_type_hook.h"
@@ -352,6 +354,50 @@ TEST_F(ObjectManagerWindowTest, AMaterialDropWithShiftSkipsTheDialogAndRelinksAT
             0);
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(Count(TAG_TEXTURE, object), 1);
+}
+
+// A material dragged with the mouse from the Material Manager onto an object's
+// row: the texture dialog that the drop opens takes clicks, OK keeps the new
+// tag, Cancel takes it away, and Shift pressed during the drag skips the dialog.
+TEST_F(ObjectManagerWindowTest, AMaterialDraggedOntoARowOpensATextureDialogThatTakesClicks) {
+  SceneObject* object = Add("A");
+  Material* wood = AddMaterial("Wood");
+  OpenWindow();
+  testing::RecordingHost materialHost;
+  WindowPlacement placement;
+  MaterialManager materials(&materialHost, &placement);
+  ASSERT_NE(materials.Open(), nullptr);
+  materials.Move(450, 0, 215, 200);
+  materials.InitValues();
+  Settle();
+  const QPoint row = ClientOf(*window)->mapToGlobal(QPoint(NameX(object), RowMid(0)));
+
+  struct Case {
+    int32_t button;  // 1 OK, 2 Cancel, 0 Shift held: no dialog
+    int32_t done, textureTags;
+  };
+  for (const Case& c : {Case{1, 1, 1}, Case{2, 0, 1}, Case{0, 1, 2}}) {
+    SCOPED_TRACE(c.button);
+    bool inputFree = false;
+    if (c.button) testing::ClickInNextValueDialog(c.button, &inputFree);
+    document->GetUndoBuffer()->SetDepth(document->GetUndoBuffer()->GetDepth());
+    std::function<void()> shift;
+    if (!c.button) shift = [this] { SendKey(ClientOf(*window), Qt::Key_Shift, Qt::ShiftModifier); };
+    testing::DragBetween(materials, QPoint(10, 10), row, shift);
+    Settle();
+    Hold(Qt::Key_Shift, false);
+    if (c.button) {
+      EXPECT_TRUE(inputFree);
+    }
+    EXPECT_EQ(Count(TAG_TEXTURE, object), c.textureTags);
+    auto* last = static_cast<TextureTag*>(LastOfChain(object->GetFirstTag()));
+    if (c.done) {
+      EXPECT_EQ(last->data.material, wood);
+      EXPECT_EQ(LastUndoKind(), UNDO_TAG_NEW);
+    } else {
+      EXPECT_FALSE(document->GetUndoBuffer()->CanUndo());
+    }
+  }
 }
 
 TEST_F(ObjectManagerWindowTest, APictureBecomesTheColourTextureOfANewMaterial) {

@@ -47,7 +47,9 @@
 #include "scene/tracks/track.h"
 #include "scene/tracks/track_test_support.h"
 #include "scene/undo/undo_buffer.h"
+#include "managers/drop_gesture_test_support.h"
 #include "managers/lists/hierarchy_list.h"
+#include "platform/gui/message_box.h"
 
 namespace vorlan {
 namespace {
@@ -455,6 +457,58 @@ TEST_F(MaterialManagerTest, APictureFromOutsideIsCopiedIntoTheDocumentOnYes) {
   // Found now: no question the second time.
   EXPECT_EQ(window->Drop(10, 10, LIST_DRAG_PICTURE_FILE, &entry), 1);
   EXPECT_EQ(asked.size(), 1u);
+  SetPromptAnswerer(old, oldUser);
+  std::filesystem::remove_all(root);
+}
+
+// A Browser picture dragged with the mouse onto the Material Manager: the
+// question the drop asks shows as a real message box and takes clicks, Yes
+// copies the picture beside the document, No leaves it where it is; the new
+// material comes either way.
+TEST_F(MaterialManagerTest, APictureDraggedInAsksAQuestionThatTakesClicks) {
+  const std::filesystem::path root = std::filesystem::temp_directory_path() / ("mmq" + std::to_string(getpid()));
+  std::filesystem::create_directories(root / "doc");
+  std::filesystem::create_directories(root / "outside");
+  std::ofstream(root / "outside" / "grain.tga") << "picture";
+  std::strcpy(document->GetDirectory(), (root / "doc").c_str());
+  std::strcpy(document->GetName(), "scene.vlx");
+  OpenWindow();
+  CatalogEntry entry;
+  entry.SetPath((root / "outside" / "grain.tga").c_str(), 0, nullptr);
+  entry.kind = CATALOG_KIND_PICTURE;
+  // The Browser's side of the drag: a picture entry.
+  class PictureSource : public RecordingWindow {
+   public:
+    explicit PictureSource(CatalogEntry* entry) : RecordingWindow(kDrawnTemplate), entry_(entry) {}
+    int32_t DragStart(int32_t, int32_t, int32_t* type, void** data) override {
+      *type = LIST_DRAG_PICTURE_FILE;
+      *data = entry_;
+      return 1;
+    }
+
+   private:
+    CatalogEntry* entry_;
+  } browser(&entry);
+  ASSERT_NE(browser.Open(), nullptr);
+  browser.GetHwnd()->move(400, 0);
+  Settle();
+  void* oldUser = nullptr;
+  const PromptAnswerer old = SetPromptAnswerer(nullptr, nullptr, &oldUser);
+  InstallInteractivePrompt();
+
+  const QPoint cell = ClientOf(*window)->mapToGlobal(QPoint(10, 10));
+  for (auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+    SCOPED_TRACE(answer);
+    bool inputFree = false;
+    const size_t before = Names().size();
+    testing::ClickInNextMessageBox(answer, &inputFree);
+    testing::DragBetween(browser, QPoint(10, 10), cell);
+    Settle();
+    EXPECT_TRUE(inputFree);
+    EXPECT_EQ(std::filesystem::exists(root / "doc" / "grain.tga"), answer == QMessageBox::Yes);
+    EXPECT_EQ(Names().size(), before + 1);
+    EXPECT_EQ(UndoKind(), UNDO_MATERIAL_NEW);
+  }
   SetPromptAnswerer(old, oldUser);
   std::filesystem::remove_all(root);
 }

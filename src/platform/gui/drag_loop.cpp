@@ -11,6 +11,7 @@
 
 #include "platform/gui/dialog_widget.h"
 #include "platform/gui/dialog_window.h"
+#include "platform/gui/key_state.h"
 #include "platform/gui/window_messages.h"
 #include "platform/os/main_loop.h"
 #include "platform/os/message_ring.h"
@@ -24,7 +25,8 @@ namespace {
 constexpr int kWakeMs = 50;
 
 // The mouse grab: takes every move, release and Escape while the drag runs,
-// whichever widget they were meant for.
+// whichever widget they were meant for. The key state still hears what it
+// takes: a drop reads Shift and Ctrl, and the button is up again afterwards.
 class DragTracker : public QObject {
  public:
   explicit DragTracker(QPoint start) : start(start), pos(start) {
@@ -40,6 +42,7 @@ class DragTracker : public QObject {
 
  protected:
   bool eventFilter(QObject*, QEvent* e) override {
+    TrackKeyState(e);
     switch (e->type()) {
       case QEvent::MouseMove: {
         pos = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
@@ -86,15 +89,12 @@ QCursor CursorOfResource(int32_t id) {
 
 void WaitForInput() { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
 
-}  // namespace
-
-bool DragLoop(DialogWindow* source, int32_t x, int32_t y) {
-  int32_t type = 0;
-  void* data = nullptr;
-  QWidget* sourceClient = ClientOf(source);
-  if (!sourceClient || !source->DragStart(x, y, &type, &data)) return false;
-
-  DragTracker tracker(sourceClient->mapToGlobal(QPoint(x, y)));
+// Follows a drag until the button comes up or Escape cancels it. False when the
+// press turned out to be a click. The grab, the cursor and the swallowing of
+// input end with it, so that a drop can ask the user something.
+bool FollowDrag(DialogWindow* source, QWidget* sourceClient, QPoint start, int32_t type, void* data,
+                DialogWindow** target, QPoint* targetPoint) {
+  DragTracker tracker(sourceClient->mapToGlobal(start));
   QTimer wake;
   wake.start(kWakeMs);
 
@@ -107,15 +107,10 @@ bool DragLoop(DialogWindow* source, int32_t x, int32_t y) {
   QGuiApplication::setOverrideCursor(QCursor(Qt::ForbiddenCursor));
   QElapsedTimer zoneWait;
   zoneWait.start();
-  DialogWindow* target = nullptr;
-  QPoint targetPoint;
 
   for (;;) {
-    if (tracker.escaped || QuitFlag || !source->IsOpen()) {
-      target = nullptr;
-      break;
-    }
-    target = nullptr;
+    *target = nullptr;
+    if (tracker.escaped || QuitFlag || !source->IsOpen()) break;
     QCursor cursor(Qt::ForbiddenCursor);
     QWidget* under = QApplication::widgetAt(tracker.pos);
     DialogWindow* over = under ? DialogWindow::GetWindowObject(under) : nullptr;
@@ -132,8 +127,8 @@ bool DragLoop(DialogWindow* source, int32_t x, int32_t y) {
       }
       const int32_t answer = over->DropQuery(local.x(), local.y(), type, data);
       if (answer) {
-        target = over;
-        targetPoint = local;
+        *target = over;
+        *targetPoint = local;
         cursor = answer > 1 ? CursorOfResource(answer) : CursorOfResource(kDragCursor);
       }
     }
@@ -141,12 +136,24 @@ bool DragLoop(DialogWindow* source, int32_t x, int32_t y) {
     if (tracker.released) break;
     WaitForInput();
   }
-
-  if (target && tracker.released && target->IsOpen()) {
-    target->Drop(targetPoint.x(), targetPoint.y(), type, data);
-  }
+  if (!tracker.released) *target = nullptr;
   QGuiApplication::restoreOverrideCursor();
   if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+  return true;
+}
+
+}  // namespace
+
+bool DragLoop(DialogWindow* source, int32_t x, int32_t y) {
+  int32_t type = 0;
+  void* data = nullptr;
+  QWidget* sourceClient = ClientOf(source);
+  if (!sourceClient || !source->DragStart(x, y, &type, &data)) return false;
+
+  DialogWindow* target = nullptr;
+  QPoint targetPoint;
+  if (!FollowDrag(source, sourceClient, QPoint(x, y), type, data, &target, &targetPoint)) return false;
+  if (target && target->IsOpen()) target->Drop(targetPoint.x(), targetPoint.y(), type, data);
   source->DragDone(target);
   ResetMessageRing();
   DrainMessages();

@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/gui/key_state.h"
+#include "platform/gui/virtual_keys.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/message_ring.h"
 
@@ -13,10 +15,49 @@ namespace vorlan {
 namespace {
 namespace drag_loop_test {
 
+// A target whose drop asks a question in a modal dialog, as a material dropped
+// on an object opens its texture dialog. The question is answered by a click
+// on its OK button, which only arrives when the drag no longer holds input.
+class AskingTarget : public RecordingWindow {
+ public:
+  AskingTarget() : RecordingWindow(kDropTargetTemplate) {}
+  int32_t Drop(int32_t x, int32_t y, int32_t type, void* data) override {
+    RecordingWindow::Drop(x, y, type, data);
+    grabbed = QWidget::mouseGrabber() != nullptr;
+    overrideCursor = QGuiApplication::overrideCursor() != nullptr;
+    shift = KeyStateDown(VK_SHIFT);
+    RecordingWindow question(kEveryControlTemplate);
+    question.onCommand = [](int32_t) { return 0; };
+    QTimer click;
+    click.setSingleShot(true);
+    QObject::connect(&click, &QTimer::timeout, [&question] {
+      QWidget* ok = question.GetControl(1);
+      if (!ok) return;
+      const QPoint middle(ok->width() / 2, ok->height() / 2);
+      SendMouse(ok, QEvent::MouseButtonPress, middle);
+      SendMouse(ok, QEvent::MouseButtonRelease, middle);
+    });
+    // Swallowed input would leave the question open: it is closed without an answer.
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [&question] {
+      if (question.IsOpen()) question.SendCommand(2);
+    });
+    click.start(0);
+    giveUp.start(3000);
+    question.OpenModal(this);
+    answer = question.Count("Command 1") ? 1 : question.Count("Command 2") ? 2 : 0;
+    return 1;
+  }
+  bool grabbed = true, overrideCursor = true, shift = false;
+  int32_t answer = -1;
+};
+
 class DragLoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
     QuitFlag = 0;
+    InstallKeyState();
     ASSERT_NE(source.Open(), nullptr);
     ASSERT_NE(target.Open(), nullptr);
     source.GetHwnd()->move(100, 100);
@@ -118,6 +159,30 @@ TEST_F(DragLoopTest, APressThatMovesAtMostTwoPixelsIsAClick) {
   source.log.clear();
   SendMouse(ClientOf(source), QEvent::MouseButtonPress, {10, 10});
   EXPECT_EQ(source.Count("MouseDown 10,10,1"), 1);
+}
+
+TEST_F(DragLoopTest, ADropRunsItsDialogWithTheDragEndedAndTheKeysKnown) {
+  AskingTarget asking;
+  ASSERT_NE(asking.Open(), nullptr);
+  asking.GetHwnd()->move(300, 300);
+  Settle();
+  asking.dropAnswer = 1;
+  const QPoint over = ClientOf(asking)->mapToGlobal(QPoint(20, 15));
+  // Shift goes down during the drag, where the grab takes every key.
+  Press({10, 10}, {MoveTo(OnSource({14, 10})), MoveTo(over),
+                   [this] { SendKey(source.GetHwnd(), Qt::Key_Shift, Qt::ShiftModifier); }, ReleaseAt(over)});
+  EXPECT_EQ(asking.Count("Drop 20,15"), 1);
+  EXPECT_FALSE(asking.grabbed);
+  EXPECT_FALSE(asking.overrideCursor);
+  EXPECT_EQ(asking.answer, 1);  // the click on OK reached the question
+  EXPECT_TRUE(asking.shift);
+  EXPECT_EQ(source.Count("DragDone target"), 1);
+  // The release the drag took leaves the button up.
+  EXPECT_FALSE(KeyStateDown(1));
+  Settle();
+  QKeyEvent up(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+  QCoreApplication::sendEvent(source.GetHwnd(), &up);
+  EXPECT_FALSE(KeyStateDown(VK_SHIFT));
 }
 
 }  // namespace drag_loop_test

@@ -26,28 +26,7 @@ int32_t ButtonKey(Qt::MouseButton button) {
 class KeyStateFilter : public QObject {
  protected:
   bool eventFilter(QObject*, QEvent* e) override {
-    switch (e->type()) {
-      case QEvent::KeyPress:
-      case QEvent::KeyRelease: {
-        auto* key = static_cast<QKeyEvent*>(e);
-        if (key->isAutoRepeat()) break;
-        const bool keypad = (key->modifiers() & Qt::KeypadModifier) != 0;
-        Set(VirtualKeyFromQt(key->key(), keypad), e->type() == QEvent::KeyPress);
-        break;
-      }
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonDblClick:
-        Set(ButtonKey(static_cast<QMouseEvent*>(e)->button()), true);
-        break;
-      case QEvent::MouseButtonRelease:
-        Set(ButtonKey(static_cast<QMouseEvent*>(e)->button()), false);
-        break;
-      case QEvent::ApplicationDeactivate:
-        ClearKeyState();
-        break;
-      default:
-        break;
-    }
+    TrackKeyState(e);
     return false;
   }
 };
@@ -63,6 +42,31 @@ void InstallKeyState() {
   filter->setParent(app);
   app->installEventFilter(filter);
   QObject::connect(filter, &QObject::destroyed, [] { filter = nullptr; });
+}
+
+void TrackKeyState(const QEvent* e) {
+  switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+      auto* key = static_cast<const QKeyEvent*>(e);
+      if (key->isAutoRepeat()) break;
+      const bool keypad = (key->modifiers() & Qt::KeypadModifier) != 0;
+      Set(VirtualKeyFromQt(key->key(), keypad), e->type() == QEvent::KeyPress);
+      break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+      Set(ButtonKey(static_cast<const QMouseEvent*>(e)->button()), true);
+      break;
+    case QEvent::MouseButtonRelease:
+      Set(ButtonKey(static_cast<const QMouseEvent*>(e)->button()), false);
+      break;
+    case QEvent::ApplicationDeactivate:
+      ClearKeyState();
+      break;
+    default:
+      break;
+  }
 }
 
 bool KeyStateDown(int32_t key) { return key > 0 && key < kKeys && down[size_t(key)]; }
