@@ -417,6 +417,8 @@ int32_t HierarchyList::DropObject(Document* document, SceneObject* dragged, int3
   }
   document->InsertObject(placed, parent, after, 0);
   placed->SetMg(global);
+  // The new parent shows its children, or the object would seem to vanish.
+  if (parent) SetOpen(parent, 1);
   if (ctrl) undo->AddUndo(UNDO_OBJECT_NEW, placed);
   document->SetActiveObject(placed);
   document->SetActiveCamera(camera);

@@ -252,7 +252,7 @@ TEST_F(HierarchyListTest, DropsPlaceBeforeAfterAndUnderTheRow) {
     Add("C");
     SceneObject* m = Add("M", a);
     Open(a);
-    Open(b);
+    if (c.third != 0) Open(b);
     if (!window->IsOpen()) OpenWindow();
     window->Refresh();
     Drag drag = Start(NameX(m), window->RowY(m) + Rh() / 2);
@@ -263,6 +263,10 @@ TEST_F(HierarchyListTest, DropsPlaceBeforeAfterAndUnderTheRow) {
     window->Drop(20, y, drag.kind, drag.data);
     EXPECT_EQ(Tree(), c.tree);
     EXPECT_EQ(document->GetActiveObject(), m);
+    // Whatever parent it lands under shows it.
+    if (SceneObject* up = m->GetUp()) {
+      EXPECT_TRUE(window->IsOpen(up));
+    }
   }
 }
 
@@ -370,6 +374,9 @@ TEST_F(HierarchyListTest, AMouseDragRegroupsTheTree) {
   Settle();
   EXPECT_EQ(Tree(), "P(M) Z");
   EXPECT_EQ(document->GetActiveObject(), parent->GetDown());
+  // The new parent is unfolded, so the moved row stays in sight under it.
+  EXPECT_TRUE(window->IsOpen(parent));
+  EXPECT_EQ(window->RowAt(RowMid(1), nullptr, nullptr), parent->GetDown());
 }
 
 }  // namespace hierarchy_list_test

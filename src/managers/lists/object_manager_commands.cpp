@@ -327,6 +327,7 @@ int32_t ObjectManager::GroupObjects(Document* document) {
     });
     previous = object;
   }
+  SetOpen(group, 1);
   document->SetActiveObject(group);
   document->SetChanged();
   PostEvent(DOCUMENT_CHANGED, 0, 0);

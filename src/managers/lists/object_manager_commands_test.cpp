@@ -116,6 +116,10 @@ TEST_F(ObjectManagerCommandTest, GroupObjectsTakesSubtreesOnceAndKeepsTheWorld) 
   EXPECT_EQ(Tree(), "Object group(Parent(Child) Other) Outside");
   SceneObject* group = document->GetFirstObject();
   EXPECT_EQ(document->GetActiveObject(), group);
+  // The group shows what went into it.
+  EXPECT_TRUE(window->IsOpen(group));
+  window->Refresh();
+  EXPECT_EQ(window->RowAt(RowMid(1), nullptr, nullptr), parent);
   EXPECT_NEAR(group->GetPosition().x, (parentBefore.offset.x + otherBefore.offset.x) / 2, 1e-4f);
   EXPECT_NEAR(group->GetPosition().y, (parentBefore.offset.y + otherBefore.offset.y) / 2, 1e-4f);
   ExpectSameMatrix(Global(parent), parentBefore, "parent");
