@@ -240,7 +240,6 @@ void AppMain(const char* startFile) {
   InstallReliefMapDialog();
   InstallMaterialSheet();
   InstallKeyDialog();
-  InstallMaterialAssignment();
   // The triangulator's debug drawing reaches the pane on show.
   InstallTriangulatorPane();
   // Each document's view state gets its four panes from the editor.

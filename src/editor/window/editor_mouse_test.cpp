@@ -12,7 +12,7 @@
 #include "geometry/polygon/point_dialog_hook.h"
 #include "geometry/polygon/polygon_object.h"
 #include "geometry/spline/spline_object.h"
-#include "managers/material_assignment.h"
+#include "managers/browser/catalog_entry.h"
 #include "scene/documents/editor_view_state.h"
 #include "scene/element_factories.h"
 #include "scene/index_selection.h"
@@ -20,6 +20,8 @@
 #include "scene/tracks/psr_key_data.h"
 #include "scene/tracks/sequence.h"
 #include "scene/tracks/track.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/texture_tag.h"
 #include "scene/undo/undo_buffer.h"
 #include "animation/psr_tracks.h"
 
@@ -368,72 +370,52 @@ TEST_F(EditorMouseTest, ADoubleClickEditsTheActiveObjectAPathKeyOrPicksAnother) 
   EXPECT_TRUE(PendingEvents().empty());
 }
 
-// Drop hooks that record their calls and succeed.
-struct DropHooks {
-  static inline std::vector<std::string> calls;
-  static int32_t Material(Document*, DialogWindow*, SceneObject* object, vorlan::Material*, int32_t shift) {
-    calls.push_back(std::string("material ") + object->GetName() + " " + std::to_string(shift));
-    return 1;
-  }
-  static int32_t Picture(Document*, DialogWindow*, SceneObject* object, CatalogEntry*, int32_t shift) {
-    calls.push_back(std::string("picture ") + object->GetName() + " " + std::to_string(shift));
-    return 1;
-  }
-  static int32_t File(Document*, DialogWindow*, SceneObject* object, CatalogEntry*, int32_t shift) {
-    calls.push_back(std::string("file ") + object->GetName() + " " + std::to_string(shift));
-    return 1;
-  }
-};
-
+// Materials and Browser entries land on the object under the pointer, through
+// the one material assignment, with the Shift state skipping the tag dialog.
 TEST_F(EditorMouseTest, MaterialsAndPicturesDropOnTheObjectUnderThePointer) {
   other->SetName("Other");
   int32_t ox, oy, nx, ny;
   At(onOther, &ox, &oy);
   At(onNothing, &nx, &ny);
-  int32_t data = 0;
-  // An application main run before may have installed the managers' hooks.
-  const MaterialAssignHooks before = SetMaterialAssignHooks(MaterialAssignHooks());
-  for (int32_t type : {DRAG_MATERIAL, DRAG_PICTURE_FILE, DRAG_MATERIAL_FILE}) {
-    EXPECT_EQ(window.DropQuery(ox, oy, type, &data), 105) << type;
-    EXPECT_EQ(window.DropQuery(nx, ny, type, &data), 0) << type;
-    // Without the managers' hooks nothing happens.
-    InitEventList();
-    EXPECT_EQ(window.Drop(ox, oy, type, &data), 0) << type;
-    EXPECT_TRUE(PendingEvents().empty()) << type;
-  }
-  EXPECT_EQ(window.DropQuery(ox, oy, DRAG_OBJECT, &data), 0);
-
-  MaterialAssignHooks hooks;
-  hooks.assignMaterial = &DropHooks::Material;
-  hooks.assignPictureMaterial = &DropHooks::Picture;
-  hooks.assignMaterialFile = &DropHooks::File;
-  SetMaterialAssignHooks(hooks);
-  DropHooks::calls.clear();
+  Material* wood = AllocMaterial(MATERIAL_STANDARD);
+  ASSERT_NE(wood, nullptr);
+  wood->InitNew();
+  document.InsertMaterial(wood, nullptr, 1);
+  CatalogEntry picture, unreadable;
+  picture.SetPath("/no/such/folder/grain.bmp", 0, nullptr);
+  picture.kind = CATALOG_KIND_PICTURE;
+  unreadable.SetPath("/no/such/folder/stone.vlx", 0, nullptr);
+  unreadable.kind = CATALOG_KIND_MATERIAL;
   struct Case {
-    int32_t type, shift;
-    std::string call;
-    int32_t event;
-  } cases[] = {{DRAG_MATERIAL, 1, "material Other 1", DOCUMENT_CHANGED},
-               {DRAG_MATERIAL, 0, "material Other 0", DOCUMENT_CHANGED},
-               {DRAG_PICTURE_FILE, 0, "picture Other 0", ACTIVE_OBJECT_CHANGED},
-               {DRAG_MATERIAL_FILE, 1, "file Other 1", ACTIVE_OBJECT_CHANGED}};
+    int32_t type;
+    void* data;
+    int32_t done, event;
+  } cases[] = {{DRAG_MATERIAL, wood, 1, DOCUMENT_CHANGED},
+               {DRAG_PICTURE_FILE, &picture, 1, ACTIVE_OBJECT_CHANGED},
+               {DRAG_MATERIAL_FILE, &unreadable, 0, 0}};
+  window.shift = 1;
   for (const Case& c : cases) {
-    DropHooks::calls.clear();
-    InitEventList();
-    window.shift = c.shift;
-    EXPECT_EQ(window.Drop(ox, oy, c.type, &data), 1) << c.call;
-    EXPECT_EQ(DropHooks::calls, std::vector<std::string>{c.call});
-    EXPECT_EQ(PendingEvents(), std::vector<int32_t>{c.event}) << c.call;
+    SCOPED_TRACE(c.type);
+    EXPECT_EQ(window.DropQuery(ox, oy, c.type, c.data), 105);
+    EXPECT_EQ(window.DropQuery(nx, ny, c.type, c.data), 0);
     // Over empty space, or without data, nothing.
-    DropHooks::calls.clear();
     InitEventList();
-    EXPECT_EQ(window.Drop(nx, ny, c.type, &data), 0) << c.call;
-    EXPECT_EQ(window.Drop(ox, oy, c.type, nullptr), 0) << c.call;
-    EXPECT_TRUE(DropHooks::calls.empty()) << c.call;
-    EXPECT_TRUE(PendingEvents().empty()) << c.call;
+    EXPECT_EQ(window.Drop(nx, ny, c.type, c.data), 0);
+    EXPECT_EQ(window.Drop(ox, oy, c.type, nullptr), 0);
+    EXPECT_TRUE(PendingEvents().empty());
+    EXPECT_EQ(window.Drop(ox, oy, c.type, c.data), c.done);
+    EXPECT_EQ(PendingEvents(), c.event ? std::vector<int32_t>{c.event} : std::vector<int32_t>{});
   }
+  EXPECT_EQ(window.DropQuery(ox, oy, DRAG_OBJECT, wood), 0);
   window.shift = 0;
-  SetMaterialAssignHooks(before);
+  // The material's tag, then the picture's first; nothing on the active object.
+  auto* first = static_cast<TextureTag*>(other->GetTag(TAG_TEXTURE, 0));
+  auto* second = static_cast<TextureTag*>(other->GetTag(TAG_TEXTURE, 1));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->data.material, wood);
+  EXPECT_NE(first->data.material, wood);
+  EXPECT_EQ(active->GetTag(TAG_TEXTURE), nullptr);
 }
 
 }  // namespace editor_mouse_test

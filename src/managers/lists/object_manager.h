@@ -148,14 +148,4 @@ class ObjectManager : public HierarchyList, public LayoutWindow {
 // loses its activation tag. Other objects are left alone.
 void ResetBones(SceneObject* object, int32_t includeBelow);
 
-// The work behind AssignMaterial, AssignPictureMaterial and AssignMaterialFile,
-// installed at start-up.
-void InstallMaterialAssignment();
-int32_t AssignMaterialToObject(Document* document, DialogWindow* window, SceneObject* object, Material* material,
-                               int32_t skipDialog);
-int32_t AssignPictureMaterialToObject(Document* document, DialogWindow* window, SceneObject* object,
-                                      CatalogEntry* entry, int32_t skipDialog);
-int32_t AssignMaterialFileToObject(Document* document, DialogWindow* window, SceneObject* object,
-                                   CatalogEntry* entry, int32_t skipDialog);
-
 }  // namespace vorlan

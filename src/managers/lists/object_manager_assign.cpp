@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "managers/browser/catalog_entry.h"
-#include "managers/lists/object_manager.h"
 #include "managers/material_assignment.h"
 #include "materials/material_channel.h"
 #include "materials/material_preview_thread.h"
@@ -80,8 +79,8 @@ void RecordNewMaterial(Document* document, Tag* tag, Material* material) {
 
 }  // namespace
 
-int32_t AssignMaterialToObject(Document* document, DialogWindow* window, SceneObject* object, Material* material,
-                               int32_t skipDialog) {
+int32_t AssignMaterial(Document* document, DialogWindow* window, SceneObject* object, Material* material,
+                       int32_t skipDialog) {
   if (!document || !object || !material) return 0;
   TextureTag* tag = AppendTextureTag(object);
   if (!tag) return 0;
@@ -96,8 +95,8 @@ int32_t AssignMaterialToObject(Document* document, DialogWindow* window, SceneOb
   return 1;
 }
 
-int32_t AssignPictureMaterialToObject(Document* document, DialogWindow* window, SceneObject* object,
-                                      CatalogEntry* entry, int32_t skipDialog) {
+int32_t AssignPictureMaterial(Document* document, DialogWindow* window, SceneObject* object, CatalogEntry* entry,
+                              int32_t skipDialog) {
   char path[kPathLength];
   if (!document || !object || !EntryPath(entry, CATALOG_KIND_PICTURE, path)) return 0;
   Material* made = AllocMaterial(MATERIAL_STANDARD);
@@ -134,8 +133,8 @@ int32_t AssignPictureMaterialToObject(Document* document, DialogWindow* window, 
   return 1;
 }
 
-int32_t AssignMaterialFileToObject(Document* document, DialogWindow* window, SceneObject* object,
-                                   CatalogEntry* entry, int32_t skipDialog) {
+int32_t AssignMaterialFile(Document* document, DialogWindow* window, SceneObject* object, CatalogEntry* entry,
+                           int32_t skipDialog) {
   char path[kPathLength];
   if (!document || !object || !EntryPath(entry, CATALOG_KIND_MATERIAL, path)) return 0;
   SetMouseCursor(MOUSE_BUSY);
@@ -164,14 +163,6 @@ int32_t AssignMaterialFileToObject(Document* document, DialogWindow* window, Sce
   }
   SetMouseCursor(MOUSE_ARROW);
   return done;
-}
-
-void InstallMaterialAssignment() {
-  MaterialAssignHooks hooks;
-  hooks.assignMaterial = &AssignMaterialToObject;
-  hooks.assignPictureMaterial = &AssignPictureMaterialToObject;
-  hooks.assignMaterialFile = &AssignMaterialFileToObject;
-  SetMaterialAssignHooks(hooks);
 }
 
 }  // namespace vorlan

@@ -55,7 +55,6 @@ class ObjectManagerWindowTest : public ObjectManagerTest {
   void SetUp() override {
     ObjectManagerTest::SetUp();
     RegisterDocumentFileType();
-    InstallMaterialAssignment();
   }
   Material* AddMaterial(const char* name) {
     Material* material = AllocMaterial(MATERIAL_STANDARD);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "managers/dialogs/name_dialog.h"
+#include "managers/material_assignment.h"
 #include "managers/materials/material_manager.h"
 #include "materials/material_preview_thread.h"
 #include "platform/gui/file_requester.h"
@@ -22,8 +23,6 @@
 #include "scene/files/file_loading.h"
 #include "scene/material.h"
 #include "scene/scene_object.h"
-#include "scene/tags/tag.h"
-#include "scene/tags/texture_tag_data.h"
 #include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
@@ -247,14 +246,9 @@ int32_t MaterialManager::Apply(Document* document) {
   if (!host_ || !host_->RequireActiveObject()) return 0;
   SceneObject* object = document->GetActiveObject();
   if (!object) return 0;
-  TextureTagData* data = object->AddTextureTag();
-  Tag* tag = object->GetTag(TAG_TEXTURE, 0);
-  if (!data || !tag) return 0;
-  data->material = document->GetActiveMaterial();
-  if (!KeyStateDown(VK_SHIFT)) {
-    document->GetUndoBuffer()->AddUndo(UNDO_TAG_NEW, tag);
-    tag->Edit(this);
-  }
+  // The same assignment as a drop on the object: with Shift it skips the dialog.
+  if (!AssignMaterial(document, this, object, document->GetActiveMaterial(), KeyStateDown(VK_SHIFT) ? 1 : 0))
+    return 0;
   PostEvent(DOCUMENT_CHANGED, 0, 0);
   return 1;
 }
