@@ -4,6 +4,7 @@
 
 #include "managers/browser/catalog_entry.h"
 #include "managers/dialogs/name_dialog.h"
+#include "managers/lists/object_tree_edits.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/math/matrix.h"
@@ -384,46 +385,23 @@ int32_t HierarchyList::DropObject(Document* document, SceneObject* dragged, int3
   int32_t upper = 0, lower = 0;
   SceneObject* row = RowAt(y, &upper, &lower);
   if (row == dragged || (row && IsInSubtree(dragged, row))) return 0;
-  SceneObject* parent = nullptr;
-  SceneObject* after = nullptr;
+  TreePlace place;
   if (!row) {
     if (y < 0) return 0;
-    after = LastOfChain(document->GetFirstObject());
+    place.after = LastOfChain(document->GetFirstObject());
   } else if (lower) {
     if (row->GetDown() && IsOpen(row)) {
-      parent = row;
+      place.parent = row;
     } else {
-      after = row;
+      place.after = row;
     }
   } else if (upper) {
-    after = PreviousSibling(row);
-    if (!after) parent = row->GetUp();
+    place.after = PreviousSibling(row);
+    if (!place.after) place.parent = row->GetUp();
   } else {
-    parent = row;
+    place.parent = row;
   }
-  if (!ctrl && after == dragged) return 0;
-
-  SceneObject* camera = document->GetActiveCamera();
-  Matrix global;
-  dragged->GetGlobalMatrix(global);
-  UndoBuffer* undo = document->GetUndoBuffer();
-  SceneObject* placed = dragged;
-  if (ctrl) {
-    placed = dragged->Clone(1, nullptr, 0);
-    if (!placed) return 0;
-  } else {
-    undo->AddUndo(UNDO_OBJECT_DATA, dragged);
-    dragged->Unlink();
-  }
-  document->InsertObject(placed, parent, after, 0);
-  placed->SetMg(global);
-  // The new parent shows its children, or the object would seem to vanish.
-  if (parent) SetOpen(parent, 1);
-  if (ctrl) undo->AddUndo(UNDO_OBJECT_NEW, placed);
-  document->SetActiveObject(placed);
-  document->SetActiveCamera(camera);
-  PostEvent(DOCUMENT_CHANGED, 0, 0);
-  return 1;
+  return MoveObjectInTree(document, dragged, place, ctrl);
 }
 
 int32_t HierarchyList::DropSceneFile(Document* document, void* data) {

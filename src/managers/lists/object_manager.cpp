@@ -11,7 +11,6 @@
 #include "platform/os/event_list.h"
 #include "platform/os/mouse_cursor.h"
 #include "scene/documents/document.h"
-#include "scene/documents/stamp_lookup.h"
 #include "scene/element_factories.h"
 #include "scene/files/data_stream.h"
 #include "scene/material.h"
@@ -80,23 +79,6 @@ void MakeActiveTag(Document* document, SceneObject* object, Tag* tag) {
 }
 
 uint64_t KeyOf(const Stamp& stamp) { return (uint64_t(stamp.high) << 32) | stamp.low; }
-
-// A tag whose element count follows the object's points.
-int32_t FollowsPoints(int32_t type) { return type == TAG_UV || type == TAG_UVW; }
-
-// The tag that InsertTag will delete when the tag goes behind after on the
-// object: a tag of a single-instance type is replaced. Never skip itself.
-Tag* ReplacedBy(SceneObject* object, Tag* tag, Tag* after, Tag* skip) {
-  TagInfo info;
-  tag->GetInfo(&info);
-  if (info.multipleAllowed) return nullptr;
-  const int32_t type = tag->GetType();
-  if (after && after->GetType() == type) return after;
-  for (Tag* t = object->GetFirstTag(); t; t = t->GetNext()) {
-    if (t != skip && t->GetType() == type) return t;
-  }
-  return nullptr;
-}
 
 }  // namespace
 
@@ -395,7 +377,8 @@ int32_t ObjectManager::ColumnDrop(int32_t dragType, void* data, SceneObject* obj
   const int32_t shift = KeyStateDown(VK_SHIFT) ? 1 : 0;
   switch (dragType) {
     case LIST_DRAG_TAG:
-      return data == &DraggedTag() ? DropTag(document, object, x, ctrl) : 0;
+      return data == &DraggedTag() ? MoveTagToObject(document, DraggedTag(), object, DropTarget(object, x), ctrl)
+                                   : 0;
     case LIST_DRAG_MATERIAL:
       return DropMaterial(document, object, static_cast<Material*>(data), x, shift);
     case LIST_DRAG_PICTURE_FILE:
@@ -412,45 +395,14 @@ int32_t ObjectManager::ColumnDrop(int32_t dragType, void* data, SceneObject* obj
   }
 }
 
-int32_t ObjectManager::DropTag(Document* document, SceneObject* object, int32_t x, int32_t ctrl) {
-  // The drag's elements are found again: an event may have deleted them.
-  const TagDragRecord& record = DraggedTag();
-  SceneObject* source = FindObjectByStamp(document, record.objectStamp);
-  Tag* tag = FindTagByStamp(document, record.tagStamp);
-  if (!source || !tag || tag->GetObject() != source) return 0;
-  Tag* target = DropTarget(object, x);
-  if (!ctrl && target == tag) return 0;
-
-  UndoBuffer* undo = document->GetUndoBuffer();
-  // A replaced single-instance tag is recorded first, so undo brings it back
-  // after taking the drop back.
-  if (Tag* replaced = ReplacedBy(object, tag, target, ctrl ? nullptr : tag)) undo->AddUndo(UNDO_TAG_KILL, replaced);
-  Tag* placed = tag;
-  if (ctrl) {
-    placed = tag->Clone(nullptr, 0);
-    if (!placed) return 0;
-  } else {
-    undo->AddUndo(UNDO_TAG_DATA, tag);
-    ListNode::Remove(tag);
-  }
-  if (FollowsPoints(placed->GetType())) placed->Resize(object->GetPointCount(), placed->GetCount(), nullptr);
-  object->InsertTag(placed, target);
-  if (ctrl) undo->AddUndo(UNDO_TAG_NEW, placed);
-  MakeActiveTag(document, object, placed);
-  PostEvent(DOCUMENT_CHANGED, 0, 0);
-  return 1;
-}
-
 int32_t ObjectManager::DropMaterial(Document* document, SceneObject* object, Material* material, int32_t x,
                                     int32_t shift) {
   if (!material || material->GetDocument() != document) return 0;
   int32_t done = 0;
   if (x < treeColumnX_) {
     done = AssignMaterial(document, this, object, material, shift);
-  } else if (Tag* tag = GetPropertyIcons() ? TagAt(object, x) : nullptr; tag && tag->GetType() == TAG_TEXTURE) {
-    document->GetUndoBuffer()->AddUndo(UNDO_TAG_DATA, tag);
-    static_cast<TextureTag*>(tag)->data.material = material;
-    done = 1;
+  } else if (GetPropertyIcons()) {
+    done = RelinkTextureTag(document, TagAt(object, x), material);
   }
   PostEvent(DOCUMENT_CHANGED, 0, 0);
   return done;

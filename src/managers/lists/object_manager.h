@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "managers/lists/hierarchy_list.h"
+#include "managers/lists/object_tree_edits.h"
 #include "managers/manager_host.h"
 #include "platform/bitmaps/bitmap.h"
 #include "platform/os/type_registry.h"
@@ -32,15 +33,6 @@ inline constexpr int32_t kObjectManagerTemplate = 184;
 inline constexpr int32_t kObjectManagerMenu = 110;
 inline constexpr int32_t kPropertyCellWidth = 24;
 inline constexpr int32_t kMaterialPictureSize = 22;
-
-// The tag being dragged. The stamps find both again at the drop, so a drag
-// whose tag or object was deleted meanwhile drops nothing.
-struct TagDragRecord {
-  SceneObject* object = nullptr;
-  Tag* tag = nullptr;
-  Stamp objectStamp;
-  Stamp tagStamp;
-};
 
 class ObjectManager : public HierarchyList, public LayoutWindow {
  public:
@@ -109,14 +101,14 @@ class ObjectManager : public HierarchyList, public LayoutWindow {
   // The tag a dropped tag goes behind: the one whose cell holds x - 11, the
   // last when x lies past the second cell's middle, else none (first).
   Tag* DropTarget(SceneObject* object, int32_t x);
-  int32_t DropTag(Document* document, SceneObject* object, int32_t x, int32_t ctrl);
   int32_t DropMaterial(Document* document, SceneObject* object, Material* material, int32_t x, int32_t shift);
   void DrawMaterialPicture(Tag* tag, int32_t x, int32_t y);
 
-  // The menu's commands (object_manager_commands.cpp); each answers 1 when it
-  // changed the document.
+  // The menu's commands (object_manager_commands.cpp): they ask, hit-test and
+  // call the edits; each answers 1 when the document changed.
   int32_t DeleteActive(Document* document);
-  int32_t GroupObjects(Document* document);
+  // Group Objects over the rows of a band the user drags.
+  int32_t GroupBand(Document* document);
   int32_t ExpandGroup(Document* document);
   int32_t NewProperty(Document* document, int32_t type);
   int32_t SetSmoothingProperty(Document* document);
@@ -142,10 +134,5 @@ class ObjectManager : public HierarchyList, public LayoutWindow {
   Bitmap scaled_;
   std::unordered_map<uint64_t, NameWidth> nameWidths_;
 };
-
-// A bone (and with includeBelow every object below it, depth first) goes back
-// to the state Fix Bones stored: position, scale, rotation and length, and
-// loses its activation tag. Other objects are left alone.
-void ResetBones(SceneObject* object, int32_t includeBelow);
 
 }  // namespace vorlan

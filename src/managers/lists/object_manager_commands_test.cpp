@@ -9,6 +9,7 @@
 #include "managers/dialogs/object_info_dialog.h"
 #include "managers/dialogs/scene_info_dialog.h"
 #include "managers/lists/object_manager_test_support.h"
+#include "managers/lists/object_property_edits.h"
 #include "objects/bones/bone_object.h"
 #include "objects/bones/fix_bones.h"
 #include "platform/gui/system_file_requester.h"

@@ -1,0 +1,193 @@
+#include "managers/lists/object_tree_edits.h"
+
+#include "geometry/polygon/polygon_creation.h"
+#include "geometry/polygon/polygon_object.h"
+#include "platform/math/matrix.h"
+#include "platform/os/event_list.h"
+#include "platform/os/res_string.h"
+#include "scene/documents/document.h"
+#include "scene/documents/stamp_lookup.h"
+#include "scene/scene_object.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/texture_tag.h"
+#include "scene/undo/undo_buffer.h"
+
+namespace vorlan {
+
+namespace {
+
+constexpr int32_t kObjectGroupName = 6293;
+
+// Moves the object to a new place in the tree without moving it in the world.
+template <class Place>
+void MoveKeepingWorld(SceneObject* object, Place place) {
+  Matrix global;
+  object->GetGlobalMatrix(global);
+  object->Unlink();
+  place(object);
+  object->SetMg(global);
+}
+
+int32_t IsInSubtree(SceneObject* root, SceneObject* object) {
+  for (SceneObject* o = object; o; o = o->GetUp()) {
+    if (o == root) return 1;
+  }
+  return 0;
+}
+
+// A tag whose element count follows the object's points.
+int32_t FollowsPoints(int32_t type) { return type == TAG_UV || type == TAG_UVW; }
+
+// The tag that InsertTag will delete when the tag goes behind after on the
+// object: a tag of a single-instance type is replaced. Never skip itself.
+Tag* ReplacedBy(SceneObject* object, Tag* tag, Tag* after, Tag* skip) {
+  TagInfo info;
+  tag->GetInfo(&info);
+  if (info.multipleAllowed) return nullptr;
+  const int32_t type = tag->GetType();
+  if (after && after->GetType() == type) return after;
+  for (Tag* t = object->GetFirstTag(); t; t = t->GetNext()) {
+    if (t != skip && t->GetType() == type) return t;
+  }
+  return nullptr;
+}
+
+// The tag becomes the only active tag and its object the active object.
+void MakeActiveTag(Document* document, SceneObject* object, Tag* tag) {
+  if (!(object->GetFlags() & NODE_ACTIVE_OBJECT)) document->SetActiveObject(object);
+  document->ClearActive(0, 1, 0, nullptr);
+  tag->SetFlags(tag->GetFlags() | NODE_ACTIVE_TAG);
+}
+
+}  // namespace
+
+int32_t MoveObjectInTree(Document* document, SceneObject* dragged, const TreePlace& place, int32_t copy) {
+  if (!copy && place.after == dragged) return 0;
+  SceneObject* camera = document->GetActiveCamera();
+  Matrix global;
+  dragged->GetGlobalMatrix(global);
+  UndoBuffer* undo = document->GetUndoBuffer();
+  SceneObject* placed = dragged;
+  if (copy) {
+    placed = dragged->Clone(1, nullptr, 0);
+    if (!placed) return 0;
+  } else {
+    undo->AddUndo(UNDO_OBJECT_DATA, dragged);
+    dragged->Unlink();
+  }
+  document->InsertObject(placed, place.parent, place.after, 0);
+  placed->SetMg(global);
+  // The new parent shows its children, or the object would seem to vanish.
+  if (place.parent) place.parent->SetFlag(NODE_EXPANDED_MANAGER);
+  if (copy) undo->AddUndo(UNDO_OBJECT_NEW, placed);
+  document->SetActiveObject(placed);
+  document->SetActiveCamera(camera);
+  PostEvent(DOCUMENT_CHANGED, 0, 0);
+  return 1;
+}
+
+int32_t GroupObjects(Document* document, const std::vector<SceneObject*>& objects) {
+  // Each taken once with its subtree.
+  std::vector<SceneObject*> taken;
+  for (SceneObject* object : objects) {
+    bool inside = false;
+    for (SceneObject* t : taken) inside = inside || IsInSubtree(t, object);
+    if (!inside) taken.push_back(object);
+  }
+  if (taken.empty()) return 0;
+  PolygonObject* group = CreatePolygonObject(GetResString(kObjectGroupName), 0, 0, 0, 0);
+  if (!group) return 0;
+  Vector mean;
+  for (SceneObject* object : taken) {
+    Matrix global;
+    object->GetGlobalMatrix(global);
+    mean.Add(global.offset);
+  }
+  mean.Scale(1.0f / float(taken.size()));
+  group->SetPosition(mean.x, mean.y, mean.z);
+  document->InsertObject(group, nullptr, nullptr, 1);
+  SceneObject* previous = nullptr;
+  for (SceneObject* object : taken) {
+    MoveKeepingWorld(object, [&](SceneObject* o) {
+      if (previous) {
+        o->InsertAfter(previous);
+      } else {
+        o->InsertUnder(group);
+      }
+    });
+    previous = object;
+  }
+  group->SetFlag(NODE_EXPANDED_MANAGER);
+  document->SetActiveObject(group);
+  document->SetChanged();
+  PostEvent(DOCUMENT_CHANGED, 0, 0);
+  return 1;
+}
+
+int32_t ExpandObjectGroup(Document* document) {
+  SceneObject* group = document->GetActiveObject();
+  if (!group) return 0;
+  if (!group->GetDown()) return kTreeEditNoTarget;
+  SceneObject* after = group->GetPrev();
+  while (SceneObject* child = group->GetDown()) {
+    MoveKeepingWorld(child, [&](SceneObject* o) {
+      if (after) {
+        o->InsertAfter(after);
+      } else {
+        o->InsertBefore(group);
+      }
+    });
+    after = child;
+  }
+  UndoBuffer* undo = document->GetUndoBuffer();
+  if (undo->AddUndo(UNDO_OBJECT_KILL, group)) {
+    document->ClearActive(1, 1, 0, nullptr);
+    group->Delete(1);
+  }
+  PostEvent(DOCUMENT_CHANGED, 0, 0);
+  return 1;
+}
+
+int32_t OpenActiveObjectRow(Document* document) {
+  SceneObject* active = document->GetActiveObject();
+  if (!active) return 0;
+  for (SceneObject* o = active->GetUp(); o; o = o->GetUp()) o->SetFlag(NODE_EXPANDED_MANAGER);
+  return 1;
+}
+
+int32_t MoveTagToObject(Document* document, const TagDragRecord& dragged, SceneObject* object, Tag* after,
+                        int32_t copy) {
+  // The drag's elements are found again: an event may have deleted them.
+  SceneObject* source = FindObjectByStamp(document, dragged.objectStamp);
+  Tag* tag = FindTagByStamp(document, dragged.tagStamp);
+  if (!source || !tag || tag->GetObject() != source) return 0;
+  if (!copy && after == tag) return 0;
+
+  UndoBuffer* undo = document->GetUndoBuffer();
+  // A replaced single-instance tag is recorded first, so undo brings it back
+  // after taking the drop back.
+  if (Tag* replaced = ReplacedBy(object, tag, after, copy ? nullptr : tag)) undo->AddUndo(UNDO_TAG_KILL, replaced);
+  Tag* placed = tag;
+  if (copy) {
+    placed = tag->Clone(nullptr, 0);
+    if (!placed) return 0;
+  } else {
+    undo->AddUndo(UNDO_TAG_DATA, tag);
+    ListNode::Remove(tag);
+  }
+  if (FollowsPoints(placed->GetType())) placed->Resize(object->GetPointCount(), placed->GetCount(), nullptr);
+  object->InsertTag(placed, after);
+  if (copy) undo->AddUndo(UNDO_TAG_NEW, placed);
+  MakeActiveTag(document, object, placed);
+  PostEvent(DOCUMENT_CHANGED, 0, 0);
+  return 1;
+}
+
+int32_t RelinkTextureTag(Document* document, Tag* tag, Material* material) {
+  if (!tag || tag->GetType() != TAG_TEXTURE) return 0;
+  document->GetUndoBuffer()->AddUndo(UNDO_TAG_DATA, tag);
+  static_cast<TextureTag*>(tag)->data.material = material;
+  return 1;
+}
+
+}  // namespace vorlan
