@@ -40,6 +40,7 @@
 #include "scene/tags/data_tag_types.h"
 #include "scene/tags/document_tag_types.h"
 #include "scene/tags/tag.h"
+#include "scene/tags/texture_tag.h"
 #include "scene/tags/texture_tag_data.h"
 #include "scene/tracks/key.h"
 #include "scene/tracks/sequence.h"
@@ -409,6 +410,27 @@ TEST_F(MaterialManagerTest, RenderAllReportsProgressAndStopsOnEscape) {
   Hold(Qt::Key_Escape, true);
   window->Command(40484);
   EXPECT_TRUE(window->progress.empty());
+}
+
+// Apply is the assignment a drop on the object makes: Shift skips the dialog
+// and the step can still be taken back; without an active object nothing.
+TEST_F(MaterialManagerTest, ApplyGivesTheActiveObjectTheActiveMaterialAsOneUndoStep) {
+  Material* wood = Add("Wood");
+  document->SetActiveMaterial(wood);
+  OpenWindow();
+  window->Command(40192);
+  EXPECT_FALSE(document->GetUndoBuffer()->CanUndo());
+  SceneObject* box = AddObject("Box");
+  document->SetActiveObject(box);
+  Hold(Qt::Key_Shift, true);
+  window->Command(40192);
+  Hold(Qt::Key_Shift, false);
+  Tag* tag = box->GetTag(TAG_TEXTURE);
+  ASSERT_NE(tag, nullptr);
+  EXPECT_EQ(static_cast<TextureTag*>(tag)->data.material, wood);
+  EXPECT_EQ(UndoKind(), UNDO_TAG_NEW);
+  document->GetUndoBuffer()->Undo();
+  EXPECT_EQ(box->GetTag(TAG_TEXTURE), nullptr);
 }
 
 TEST_F(MaterialManagerTest, DroppingAMaterialOnItselfChangesNothingAndCtrlCopies) {
