@@ -1,0 +1,145 @@
+// The Object Manager's tree and tag edits called without a window: the
+// places a dropped object goes to, the copy, the unfolded new parent, the
+// world position kept, grouping and expanding, and tags moved between objects.
+#include "managers/lists/object_tree_edits.h"
+
+#include "managers/lists/object_manager_test_support.h"
+#include "platform/math/matrix.h"
+
+namespace vorlan {
+namespace {
+namespace object_tree_edits_test {
+
+using testing::ObjectManagerTest;
+
+// The fixture's window is never opened here.
+class ObjectTreeEditsTest : public ObjectManagerTest {
+ protected:
+  static Matrix Global(SceneObject* object) {
+    Matrix m;
+    object->GetGlobalMatrix(m);
+    return m;
+  }
+  static void ExpectNearMatrix(const Matrix& a, const Matrix& b) {
+    const Vector* va[] = {&a.offset, &a.v1, &a.v2, &a.v3};
+    const Vector* vb[] = {&b.offset, &b.v1, &b.v2, &b.v3};
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_NEAR(va[i]->x, vb[i]->x, 1e-4) << i;
+      EXPECT_NEAR(va[i]->y, vb[i]->y, 1e-4) << i;
+      EXPECT_NEAR(va[i]->z, vb[i]->z, 1e-4) << i;
+    }
+  }
+};
+
+TEST_F(ObjectTreeEditsTest, AnObjectGoesToItsPlaceKeepingTheWorldAndUnfoldsTheParent) {
+  struct Case {
+    const char* parent;  // "" for none
+    const char* after;
+    int32_t copy;
+    const char* tree;
+    int32_t undoKind;
+  } cases[] = {
+      {"B", "", 0, "A B(M B1) C", UNDO_OBJECT_DATA},  {"", "C", 0, "A B(B1) C M", UNDO_OBJECT_DATA},
+      {"", "", 0, "M A B(B1) C", UNDO_OBJECT_DATA},   {"", "B1", 1, "A(M) B(B1 M) C", UNDO_OBJECT_NEW},
+      {"", "M", 0, "A(M) B(B1) C", 0},                {"", "M", 1, "A(M M) B(B1) C", UNDO_OBJECT_NEW},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.parent) + "/" + c.after + " copy " + std::to_string(c.copy));
+    while (SceneObject* o = document->GetFirstObject()) o->Delete(1);
+    document->GetUndoBuffer()->SetDepth(document->GetUndoBuffer()->GetDepth());
+    SceneObject* a = Add("A");
+    a->SetPosition(5, 0, 0);
+    a->SetRotation(0.3f, 0.2f, 0.1f);
+    SceneObject* b = Add("B");
+    b->SetScale(2, 2, 2);
+    Add("B1", b);
+    Add("C");
+    SceneObject* m = Add("M", a);
+    m->SetPosition(1, 2, 3);
+    const Matrix before = Global(m);
+    TreePlace place;
+    place.parent = c.parent[0] ? document->FindObject(c.parent) : nullptr;
+    place.after = c.after[0] ? document->FindObject(c.after) : nullptr;
+    // "after M" names the M under A, before it moves.
+    if (c.after[0] == 'M') place.after = m;
+    InitEventList();
+    EXPECT_EQ(MoveObjectInTree(document, m, place, c.copy), c.undoKind ? 1 : 0);
+    EXPECT_EQ(Tree(), c.tree);
+    EXPECT_EQ(LastUndoKind(), c.undoKind);
+    if (!c.undoKind) continue;
+    SceneObject* placed = document->GetActiveObject();
+    ASSERT_NE(placed, nullptr);
+    ExpectNearMatrix(Global(placed), before);
+    EXPECT_TRUE(Posted(DOCUMENT_CHANGED));
+    if (place.parent) {
+      EXPECT_TRUE(place.parent->GetFlags() & NODE_EXPANDED_MANAGER);
+    }
+  }
+}
+
+TEST_F(ObjectTreeEditsTest, GroupingTakesSubtreesOnceUnfoldedAndExpandingNeedsChildren) {
+  SceneObject* parent = Add("Parent");
+  SceneObject* child = Add("Child", parent);
+  SceneObject* other = Add("Other");
+  Add("Outside");
+  parent->SetPosition(4, 0, 0);
+  other->SetPosition(0, 8, 0);
+  const Matrix childBefore = Global(child);
+  EXPECT_EQ(GroupObjects(document, {}), 0);
+  EXPECT_EQ(GroupObjects(document, {parent, child, other}), 1);
+  EXPECT_EQ(Tree(), "Object group(Parent(Child) Other) Outside");
+  SceneObject* group = document->GetFirstObject();
+  EXPECT_EQ(document->GetActiveObject(), group);
+  EXPECT_TRUE(group->GetFlags() & NODE_EXPANDED_MANAGER);
+  EXPECT_NEAR(group->GetPosition().x, 2.0f, 1e-5f);
+  EXPECT_NEAR(group->GetPosition().y, 4.0f, 1e-5f);
+  ExpectNearMatrix(Global(child), childBefore);
+
+  document->SetActiveObject(document->FindObject("Outside"));
+  EXPECT_EQ(ExpandObjectGroup(document), kTreeEditNoTarget);
+  document->SetActiveObject(group);
+  EXPECT_EQ(ExpandObjectGroup(document), 1);
+  EXPECT_EQ(Tree(), "Parent(Child) Other Outside");
+  ExpectNearMatrix(Global(child), childBefore);
+  EXPECT_EQ(LastUndoKind(), UNDO_OBJECT_KILL);
+
+  // The active object's row shows: every ancestor opens.
+  document->SetActiveObject(child);
+  parent->ClearFlag(NODE_EXPANDED_MANAGER);
+  EXPECT_EQ(OpenActiveObjectRow(document), 1);
+  EXPECT_TRUE(parent->GetFlags() & NODE_EXPANDED_MANAGER);
+}
+
+TEST_F(ObjectTreeEditsTest, TagsMoveOrCopyBehindTheTargetAndUvTagsFollowThePoints) {
+  SceneObject* from = Add("From");
+  SceneObject* to = Add("To");
+  Tag* uv = AddTag(from, TAG_UV, 3);
+  Tag* display = AddTag(to, TAG_DISPLAY);
+  auto record = [&](Tag* tag) {
+    SceneObject* object = tag->GetObject();
+    return TagDragRecord{object, tag, object->GetStamp(), tag->GetStamp()};
+  };
+  // Behind itself without copy: nothing.
+  EXPECT_EQ(MoveTagToObject(document, record(uv), from, uv, 0), 0);
+  EXPECT_EQ(Tags(from), std::to_string(TAG_UV));
+
+  EXPECT_EQ(MoveTagToObject(document, record(uv), to, display, 0), 1);
+  EXPECT_EQ(Tags(from), "");
+  EXPECT_EQ(Tags(to), std::to_string(TAG_DISPLAY) + " " + std::to_string(TAG_UV));
+  EXPECT_EQ(uv->GetCount(), to->GetPointCount());
+  EXPECT_TRUE(uv->GetFlags() & NODE_ACTIVE_TAG);
+  EXPECT_EQ(document->GetActiveObject(), to);
+  EXPECT_EQ(LastUndoKind(), UNDO_TAG_DATA);
+
+  // A copy goes first without a target; a deleted source drops nothing.
+  EXPECT_EQ(MoveTagToObject(document, record(display), from, nullptr, 1), 1);
+  EXPECT_EQ(Tags(from), std::to_string(TAG_DISPLAY));
+  EXPECT_EQ(LastUndoKind(), UNDO_TAG_NEW);
+  const TagDragRecord gone = record(display);
+  display->Delete(1);
+  EXPECT_EQ(MoveTagToObject(document, gone, from, nullptr, 1), 0);
+}
+
+}  // namespace object_tree_edits_test
+}  // namespace
+}  // namespace vorlan
