@@ -1,19 +1,15 @@
-// What the Material Manager takes from files: a shader file becomes a shader
-// material; from the Browser a picture becomes a new material's colour texture,
-// a scene file's materials are merged, and a material file's first material is
-// inserted.
+#include "managers/materials/material_drops.h"
+
 #include <cstring>
 
 #include "managers/browser/catalog_entry.h"
 #include "managers/lists/hierarchy_list.h"
-#include "managers/materials/material_manager.h"
 #include "materials/material_channel.h"
 #include "managers/relief_map_dialog.h"
 #include "materials/material_preview_thread.h"
 #include "materials/shader_material.h"
 #include "materials/standard_material.h"
 #include "materials/texture_file_search.h"
-#include "platform/gui/file_requester.h"
 #include "platform/gui/value_dialog.h"
 #include "platform/os/event_list.h"
 #include "platform/os/file_system.h"
@@ -63,7 +59,7 @@ void OfferCopyIntoDocument(DialogWindow* window, Document* document, const char*
   SetMouseCursor(MOUSE_ARROW);
 }
 
-int32_t MaterialManager::DropPicture(Document* document, CatalogEntry* entry, Material* target) {
+int32_t DropPictureMaterial(Document* document, CatalogEntry* entry, Material* target, DialogWindow* window) {
   char path[kMaxPath];
   if (!EntryPath(entry, CATALOG_KIND_PICTURE, path)) return 0;
   Material* made = AllocMaterial(MATERIAL_STANDARD);
@@ -79,7 +75,7 @@ int32_t MaterialManager::DropPicture(Document* document, CatalogEntry* entry, Ma
   color->col_s = 0.0f;
   color->tex_s = 1.0f;
   StrCopyBounded(color->tex, name, int32_t(sizeof color->tex));
-  OfferCopyIntoDocument(this, document, path);
+  OfferCopyIntoDocument(window, document, path);
   document->InsertMaterial(material, target, 1);
   document->GetUndoBuffer()->AddUndo(UNDO_MATERIAL_NEW, material);
   document->SetActiveMaterial(material);
@@ -87,10 +83,7 @@ int32_t MaterialManager::DropPicture(Document* document, CatalogEntry* entry, Ma
   return 1;
 }
 
-int32_t MaterialManager::OpenShader(Document* document) {
-  char path[kMaxPath] = {};
-  if (!SelectPictureFile(this, path, 1, nullptr)) return 0;
-  Invalidate();
+int32_t InsertShaderMaterial(Document* document, const char* path, DialogWindow* window) {
   Material* made = AllocMaterial(MATERIAL_SHADER);
   auto* shader = dynamic_cast<ShaderMaterial*>(made);
   if (!shader || !shader->InitNew()) {
@@ -104,10 +97,10 @@ int32_t MaterialManager::OpenShader(Document* document) {
   const int32_t code = shader->InitTextures(documentPath, nullptr, &missing);
   if (code != 0) {
     shader->Delete(1);
-    ShowShaderFileError(code, this);
+    ShowShaderFileError(code, window);
     return 0;
   }
-  OfferCopyIntoDocument(this, document, path);
+  OfferCopyIntoDocument(window, document, path);
   // The material keeps only the file name: it is found through the search paths.
   char folder[kMaxPath], name[kMaxPath];
   SplitPath(path, folder, name);
@@ -117,16 +110,15 @@ int32_t MaterialManager::OpenShader(Document* document) {
   document->SetActiveMaterial(shader);
   shader->FreeTextures();
   RenderMaterialPreview(0, document, shader);
-  Relayout();
   document->SetChanged();
   return 1;
 }
 
-int32_t MaterialManager::DropSceneFile(Document* document, CatalogEntry* entry) {
+int32_t DropSceneFileMaterials(Document* document, CatalogEntry* entry, DialogWindow* window) {
   char path[kMaxPath];
   if (!EntryPath(entry, CATALOG_KIND_SCENE, path)) return 0;
   SetMouseCursor(MOUSE_BUSY);
-  const int32_t merged = MergeFile(document, this, path, 0, 1);
+  const int32_t merged = MergeFile(document, window, path, 0, 1);
   SetMouseCursor(MOUSE_ARROW);
   if (!merged) return 0;
   PostEvent(DOCUMENT_CHANGED, 0, 0);
@@ -134,7 +126,7 @@ int32_t MaterialManager::DropSceneFile(Document* document, CatalogEntry* entry) 
   return 1;
 }
 
-int32_t MaterialManager::DropMaterialFile(Document* document, CatalogEntry* entry, Material* target) {
+int32_t DropMaterialFileMaterial(Document* document, CatalogEntry* entry, Material* target, DialogWindow* window) {
   char path[kMaxPath];
   if (!EntryPath(entry, CATALOG_KIND_MATERIAL, path)) return 0;
   // Only a scene file's materials are taken; nothing else is loaded or run.
@@ -144,7 +136,7 @@ int32_t MaterialManager::DropMaterialFile(Document* document, CatalogEntry* entr
   Document* temporary = new (kTemporaryDocumentTag) Document();
   int32_t done = 0;
   Material* material = nullptr;
-  if (temporary && temporary->CreateDefaultCamera() && LoadThroughHook(path, hook, this, temporary, 1) &&
+  if (temporary && temporary->CreateDefaultCamera() && LoadThroughHook(path, hook, window, temporary, 1) &&
       (material = temporary->GetFirstMaterial()) != nullptr) {
     Material::Remove(material);
     document->InsertMaterial(material, target, 1);

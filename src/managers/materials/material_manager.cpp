@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "managers/lists/hierarchy_list.h"
+#include "managers/materials/material_drops.h"
 #include "platform/bitmaps/bitmap.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/text_fit.h"
@@ -256,11 +257,11 @@ int32_t MaterialManager::Drop(int32_t x, int32_t y, int32_t type, void* data) {
     // Only a material of this document's list can be placed in it.
     if (material->GetDocument() == document) done = MoveMaterial(document, material, target, ctrl);
   } else if (type == LIST_DRAG_PICTURE_FILE) {
-    done = DropPicture(document, static_cast<CatalogEntry*>(data), target);
+    done = DropPictureMaterial(document, static_cast<CatalogEntry*>(data), target, this);
   } else if (type == LIST_DRAG_SCENE_FILE) {
-    done = DropSceneFile(document, static_cast<CatalogEntry*>(data));
+    done = DropSceneFileMaterials(document, static_cast<CatalogEntry*>(data), this);
   } else if (type == LIST_DRAG_MATERIAL_FILE) {
-    done = DropMaterialFile(document, static_cast<CatalogEntry*>(data), target);
+    done = DropMaterialFileMaterial(document, static_cast<CatalogEntry*>(data), target, this);
   }
   if (done) Relayout();
   return done;

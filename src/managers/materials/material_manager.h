@@ -24,10 +24,6 @@ inline constexpr int32_t kMaterialDragType = 200;
 // The sample whose height sets the rows.
 inline constexpr const char* kMaterialRowSample = "The Quick Brown Fox jumps Over the Lazy Dog";
 
-// Asks 6419 when the picture or shader file is not found through the
-// document's search paths, and on Yes copies it beside the document.
-void OfferCopyIntoDocument(DialogWindow* window, Document* document, const char* path);
-
 class MaterialManager : public PlacedManagerWindow {
  public:
   // The placement lives in record (the application's layouts) when given.
@@ -80,12 +76,8 @@ class MaterialManager : public PlacedManagerWindow {
   int32_t Sort(Document* document);
   void Relayout();
 
-  // Open 3D-Shader... and the Browser's drops (material_manager_drops.cpp); 1
-  // when the document changed.
+  // Open 3D-Shader...: the requester, then the shader material (material_drops.h).
   int32_t OpenShader(Document* document);
-  int32_t DropPicture(Document* document, CatalogEntry* entry, Material* target);
-  int32_t DropSceneFile(Document* document, CatalogEntry* entry);
-  int32_t DropMaterialFile(Document* document, CatalogEntry* entry, Material* target);
 
   MaterialManagerHost* host_;
   WindowPlacement own_;

@@ -5,6 +5,7 @@
 
 #include "managers/dialogs/name_dialog.h"
 #include "managers/material_assignment.h"
+#include "managers/materials/material_drops.h"
 #include "managers/materials/material_manager.h"
 #include "materials/material_preview_thread.h"
 #include "platform/gui/file_requester.h"
@@ -250,6 +251,15 @@ int32_t MaterialManager::Apply(Document* document) {
   if (!AssignMaterial(document, this, object, document->GetActiveMaterial(), KeyStateDown(VK_SHIFT) ? 1 : 0))
     return 0;
   PostEvent(DOCUMENT_CHANGED, 0, 0);
+  return 1;
+}
+
+int32_t MaterialManager::OpenShader(Document* document) {
+  char path[kPathLength] = {};
+  if (!SelectPictureFile(this, path, 1, nullptr)) return 0;
+  Invalidate();
+  if (!InsertShaderMaterial(document, path, this)) return 0;
+  Relayout();
   return 1;
 }
 

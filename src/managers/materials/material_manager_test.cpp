@@ -49,6 +49,7 @@
 #include "scene/tracks/track_test_support.h"
 #include "scene/undo/undo_buffer.h"
 #include "managers/drop_gesture_test_support.h"
+#include "managers/materials/material_drops.h"
 #include "managers/lists/hierarchy_list.h"
 #include "platform/gui/message_box.h"
 
@@ -452,8 +453,7 @@ TEST_F(MaterialManagerTest, APictureFromOutsideIsCopiedIntoTheDocumentOnYes) {
   std::ofstream(root / "outside" / "grain.tga") << "picture";
   std::strcpy(document->GetDirectory(), (root / "doc").c_str());
   std::strcpy(document->GetName(), "scene.vlx");
-  Add("Wood");
-  OpenWindow();
+  Material* wood = Add("Wood");
 
   CatalogEntry entry;
   entry.SetPath((root / "outside" / "grain.tga").c_str(), 0, nullptr);
@@ -466,7 +466,7 @@ TEST_F(MaterialManagerTest, APictureFromOutsideIsCopiedIntoTheDocumentOnYes) {
         return int32_t(ANSWER_YES);
       },
       &asked, &oldUser);
-  EXPECT_EQ(window->Drop(10, 10, LIST_DRAG_PICTURE_FILE, &entry), 1);
+  EXPECT_EQ(DropPictureMaterial(document, &entry, wood, nullptr), 1);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_NE(asked[0].find("not in the document search path"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(root / "doc" / "grain.tga"));
@@ -477,7 +477,7 @@ TEST_F(MaterialManagerTest, APictureFromOutsideIsCopiedIntoTheDocumentOnYes) {
   EXPECT_EQ(UndoKind(), UNDO_MATERIAL_NEW);
 
   // Found now: no question the second time.
-  EXPECT_EQ(window->Drop(10, 10, LIST_DRAG_PICTURE_FILE, &entry), 1);
+  EXPECT_EQ(DropPictureMaterial(document, &entry, wood, nullptr), 1);
   EXPECT_EQ(asked.size(), 1u);
   SetPromptAnswerer(old, oldUser);
   std::filesystem::remove_all(root);

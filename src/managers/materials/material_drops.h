@@ -1,0 +1,27 @@
+#pragma once
+// What the Material Manager takes from files, apart from the window: a shader
+// file becomes a shader material; from the Browser a picture becomes a new
+// material's colour texture, a scene file's materials are merged, and a
+// material file's first material is inserted. The window hit-tests the cell
+// the drop lands on (target: the new material goes after it) and passes
+// itself only as the parent of what is asked. Each answers 1 when the
+// document changed.
+#include <cstdint>
+
+namespace vorlan {
+
+class CatalogEntry;
+class DialogWindow;
+class Document;
+class Material;
+
+// Asks 6419 when the picture or shader file is not found through the
+// document's search paths, and on Yes copies it beside the document.
+void OfferCopyIntoDocument(DialogWindow* window, Document* document, const char* path);
+
+int32_t InsertShaderMaterial(Document* document, const char* path, DialogWindow* window);
+int32_t DropPictureMaterial(Document* document, CatalogEntry* entry, Material* target, DialogWindow* window);
+int32_t DropSceneFileMaterials(Document* document, CatalogEntry* entry, DialogWindow* window);
+int32_t DropMaterialFileMaterial(Document* document, CatalogEntry* entry, Material* target, DialogWindow* window);
+
+}  // namespace vorlan
