@@ -4,6 +4,7 @@
 
 #include "geometry/polygon/polygon_operations.h"
 #include "managers/dialogs/point_dialog.h"
+#include "managers/structure/structure_selection.h"
 #include "managers/structure/uv_coordinates_dialog.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/virtual_keys.h"
@@ -167,23 +168,8 @@ void StructureManager::MouseDown(int32_t, int32_t y, int32_t button) {
   if (table.kind == TABLE_NONE || table.kind == TABLE_EMPTY) return;
   const int32_t row = RowOf(y);
   if (row < 0 || row >= ModeElementCount(table.object, table.mode)) return;
-  SelectRow(document, row, KeyStateDown(VK_SHIFT) ? 1 : 0);
+  SelectStructureElement(document, row, KeyStateDown(VK_SHIFT) ? 1 : 0);
   SetMouseCursor(MOUSE_ARROW);
-}
-
-void StructureManager::SelectRow(Document* document, int32_t row, int32_t shift) {
-  SceneObject* object = document->GetActiveObject();
-  ElementSelections* selections = object->GetElementSelections();
-  const int32_t mode = document->GetToolMode();
-  IndexSelection* selection = ModeSelection(selections, mode);
-  if (shift) {
-    selection->Toggle(row);
-  } else {
-    selections->Clear();
-    selection->Select(row);
-  }
-  if (IsIndexMode(mode)) SelectElementPoints(object, mode == TOOL_MODE_EDGES);
-  PostEvent(ACTIVE_OBJECT_CHANGED, 0, 0);
 }
 
 void StructureManager::DoubleClick(int32_t, int32_t y) {

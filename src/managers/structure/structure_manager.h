@@ -59,7 +59,6 @@ class StructureManager : public PlacedManagerWindow {
  private:
   // Content row of a client y; negative above the first element row.
   int32_t RowOf(int32_t y);
-  void SelectRow(Document* document, int32_t row, int32_t shift);
   void EditRow(Document* document, int32_t row);
   void DrawGrid(const StructureTable& table, int32_t top, int32_t bottom);
 
