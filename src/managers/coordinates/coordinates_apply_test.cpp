@@ -93,9 +93,7 @@ TEST_F(CoordinatesApplyTest, ObjectAxisMovesOnlyTheAxis) {
   for (int32_t mode : {COORDINATES_OBJECT, COORDINATES_WORLD}) {
     SCOPED_TRACE(mode);
     layout.coordinateMode = mode;
-    OpenWindow();
-    TypeAll(Vector(33, 44, -55), Vector(2, 0.5f, 1.25f), Vector(30, -20, 10));
-    Press();
+    ApplyValues(Vector(33, 44, -55), Vector(2, 0.5f, 1.25f), Vector(30, -20, 10));
     ExpectAllNear(WorldPoints(box), before, 1e-3);
     ExpectAllNear(WorldPoints(child), childBefore, 1e-3);
     EXPECT_EQ(LastUndoKind(), UNDO_OBJECT_FULL_R);
@@ -239,9 +237,7 @@ TEST_F(CoordinatesApplyTest, TextureAxisInWorldCoordinatesPlacesTheProjectionInT
   TextureTagData* data = box->AddTextureTag();
   Activate(box, CoordinatesTool::kTextureAxis);
   layout.coordinateMode = COORDINATES_WORLD;
-  OpenWindow();
-  TypeAll(Vector(50, 60, 70), Vector(40, 80, 120), Vector(0, 0, 0));
-  Press();
+  ApplyValues(Vector(50, 60, 70), Vector(40, 80, 120), Vector(0, 0, 0));
   Matrix m;
   const DMatrix world = Mul(GlobalMatrix(box), DMatrix(data->GetMatrix(m)));
   ExpectNear(ToF(world.offset), Vector(50, 60, 70), 1e-3);
@@ -324,11 +320,9 @@ TEST_F(CoordinatesApplyTest, SingularMatricesAndEmptySelectionsLeaveTheSceneFini
     if (c.tool == CoordinatesTool::kPoints) box->GetElementSelections()->points.Select(0);
     layout.coordinateMode = c.coordinateMode;
     layout.sizeMode = SIZE_MODE_SCALE;
-    OpenWindow();
-    TypeAll(Vector(10, 20, 30), c.typedScale, Vector(10, 20, 30));
     const std::vector<Vector> before = Points(box);
     PromptRecorder prompts;
-    Press();
+    ApplyValues(Vector(10, 20, 30), c.typedScale, Vector(10, 20, 30));
     EXPECT_TRUE(prompts.shown.empty());
     EXPECT_TRUE(Finite(box->GetPosition()) && Finite(box->GetScale()) &&
                 Finite(box->GetRotation()));
@@ -336,15 +330,12 @@ TEST_F(CoordinatesApplyTest, SingularMatricesAndEmptySelectionsLeaveTheSceneFini
     EXPECT_TRUE(Finite(key->value) && Finite(key->left) && Finite(key->right));
     if (document->GetUndoBuffer()->CanUndo() == 0) ExpectAllNear(Points(box), before, 0);
     document->GetUndoBuffer()->SetDepth(UndoBuffer::kDefaultDepth);
-    window->Close();
   }
   // An empty selection moves nothing.
   SceneObject* box = AddCube("Lone", 100);
   Activate(box, CoordinatesTool::kPoints);
   const std::vector<Vector> before = Points(box);
-  OpenWindow();
-  TypeAll(Vector(10, 20, 30), Vector(3, 3, 3), Vector(45, 0, 0));
-  Press();
+  ApplyValues(Vector(10, 20, 30), Vector(3, 3, 3), Vector(45, 0, 0));
   ExpectAllNear(Points(box), before, 0);
 }
 

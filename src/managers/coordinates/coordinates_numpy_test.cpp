@@ -1,4 +1,4 @@
-// Every Apply case on random object trees, typed into the window, compared
+// Every Apply case on random object trees, called without the window, compared
 // with numpy's products of the matrices the cases are defined by.
 #include <cstdio>
 #include <fstream>
@@ -66,13 +66,13 @@ class CoordinatesNumpyTest : public CoordinatesTest {
     Place(c, 100);
     parentChain = Local(root) + " | " + Local(middle);
   }
-  // Typed values as the window reads them: floats, angles through degrees.
+  // Values as the fields would give them: floats, angles through degrees.
   void TypeRandom(Vector scaleLow, Vector scaleHigh) {
     typed = RandomVector(-300, 300);
     sizes = Vector(Uniform(scaleLow.x, scaleHigh.x), Uniform(scaleLow.y, scaleHigh.y),
                    Uniform(scaleLow.z, scaleHigh.z));
     degrees = RandomVector(-170, 170);
-    TypeAll(typed, sizes, degrees);
+    typedDegrees = degrees;
     char text[64];
     for (float* d : {&degrees.x, &degrees.y, &degrees.z}) {
       std::snprintf(text, sizeof text, "%.9g", *d);
@@ -101,8 +101,9 @@ class CoordinatesNumpyTest : public CoordinatesTest {
     document->SetToolMode(tool);
     layout.coordinateMode = coordinateMode;
     layout.sizeMode = SIZE_MODE_SCALE;
-    OpenWindow();
   }
+  // Apply on the values typed, without the window.
+  void Apply() { ApplyValues(typed, sizes, typedDegrees); }
 
   void RunNumpy() {
     const std::string input = ::testing::TempDir() + "coordinates_factors.txt";
@@ -146,7 +147,7 @@ class CoordinatesNumpyTest : public CoordinatesTest {
   std::mt19937 random{20261213};
   SceneObject *root = nullptr, *middle = nullptr, *a = nullptr, *c = nullptr;
   std::string parentChain, rotation;
-  Vector typed, sizes, degrees;
+  Vector typed, sizes, degrees, typedDegrees;
   std::vector<Check> checks;
 };
 
@@ -159,7 +160,7 @@ TEST_F(CoordinatesNumpyTest, EveryCaseMatchesTheProductsOfItsMatrices) {
       MakeTree();
       Run(CoordinatesTool::kObject, mode);
       TypeRandom({0.5f, 0.5f, 0.5f}, {2, 2, 2});
-      Press();
+      Apply();
       const std::string placed = Translate(typed) + " | " + rotation + " | " + Scale(sizes);
       Expect(name + "object", (mode ? "" : parentChain + " | ") + placed, Points(a),
              WorldPoints(a));
@@ -171,7 +172,7 @@ TEST_F(CoordinatesNumpyTest, EveryCaseMatchesTheProductsOfItsMatrices) {
       const std::vector<Vector> oldPoints = Points(a), oldChild = Points(c);
       Run(CoordinatesTool::kObjectAxis, mode);
       TypeRandom({0.5f, 0.5f, 0.5f}, {2, 2, 2});
-      Press();
+      Apply();
       Expect(name + "axis points", before, oldPoints, WorldPoints(a));
       Expect(name + "axis child", childBefore, oldChild, WorldPoints(c));
       Expect(name + "axis origin", (mode ? "" : parentChain + " | ") + Translate(typed), {Vector()},
@@ -185,7 +186,7 @@ TEST_F(CoordinatesNumpyTest, EveryCaseMatchesTheProductsOfItsMatrices) {
       const std::vector<Vector> modelPoints = Points(a), modelChild = Points(c);
       Run(CoordinatesTool::kModel, mode);
       TypeRandom({0.5f, 0.5f, 0.5f}, {2, 2, 2});
-      Press();
+      Apply();
       const Vector f(sizes.x / scale.x, sizes.y / scale.y, sizes.z / scale.z);
       std::string model;
       if (mode) {
@@ -218,7 +219,7 @@ TEST_F(CoordinatesNumpyTest, EveryCaseMatchesTheProductsOfItsMatrices) {
       Vector size(high.x - low.x, high.y - low.y, high.z - low.z);
       Run(CoordinatesTool::kPoints, mode);
       TypeRandom({20, 20, 20}, {200, 200, 200});
-      Press();
+      Apply();
       Vector target = typed;
       if (mode) {
         DMatrix inverse;
@@ -245,7 +246,7 @@ TEST_F(CoordinatesNumpyTest, EveryCaseMatchesTheProductsOfItsMatrices) {
       const std::string textureFrame = mode ? "" : parentChain + " | " + Local(a) + " | ";
       Run(CoordinatesTool::kTextureAxis, mode);
       TypeRandom({20, 20, 20}, {200, 200, 200});
-      Press();
+      Apply();
       Matrix projection;
       const DMatrix tw = Mul(GlobalMatrix(a), DMatrix(texture->GetMatrix(projection)));
       const std::vector<Vector> unit = {Vector(), Vector(1, 0, 0), Vector(0, 1, 0),
@@ -274,7 +275,7 @@ TEST_F(CoordinatesNumpyTest, EveryCaseMatchesTheProductsOfItsMatrices) {
     const std::string local = Local(a);
     Run(CoordinatesTool::kAnimationPath, COORDINATES_OBJECT);
     TypeRandom({0.5f, 0.5f, 0.5f}, {2, 2, 2});
-    Press();
+    Apply();
     const std::string path = local + " | " + Translate(typed) + " | " + Scale(sizes) + " | " +
                              rotation + " | inv " + local;
     const std::string what = "tree " + std::to_string(tree) + " path";

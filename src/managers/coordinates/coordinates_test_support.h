@@ -11,6 +11,7 @@
 #include "animation/animation_types.h"
 #include "geometry/polygon/polygon_object.h"
 #include "geometry/primitives/primitive_meshes.h"
+#include "managers/coordinates/coordinates_apply.h"
 #include "managers/coordinates/coordinates_manager.h"
 #include "managers/coordinates/coordinates_matrix.h"
 #include "objects/object_types.h"
@@ -120,6 +121,17 @@ class CoordinatesTest : public ::testing::Test {
           {CoordinatesManager::ITEM_HEADING, t[6]},
           {CoordinatesManager::ITEM_PITCH, t[7]},
           {CoordinatesManager::ITEM_BANK, t[8]}});
+  }
+
+  // What Apply does with these values, without the window: position, column 2
+  // and the angles in degrees, as the fields give them, in the layout's modes.
+  int32_t ApplyValues(const Vector& p, const Vector& s, const Vector& degrees, int32_t shift = 0) {
+    CoordinatesInput input;
+    input.position = p;
+    input.column2 = s;
+    input.direction = Vector(float(degrees.x * kRadiansPerDegree), float(degrees.y * kRadiansPerDegree),
+                             float(degrees.z * kRadiansPerDegree));
+    return ApplyCoordinates(document, input, layout.coordinateMode, layout.sizeMode, shift);
   }
 
   int32_t LastUndoKind() {
