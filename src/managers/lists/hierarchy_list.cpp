@@ -4,16 +4,14 @@
 
 #include "managers/browser/catalog_entry.h"
 #include "managers/dialogs/name_dialog.h"
+#include "managers/lists/object_property_edits.h"
 #include "managers/lists/object_tree_edits.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/math/matrix.h"
-#include "platform/os/event_list.h"
 #include "platform/os/mouse_cursor.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
-#include "scene/files/file_loading.h"
-#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 
@@ -268,22 +266,14 @@ void HierarchyList::DoubleClick(int32_t x, int32_t y) {
 
 // The name renames, the type icon before the property column edits the object.
 void HierarchyList::EditActiveRow(Document* document, SceneObject* row, int32_t x) {
-  UndoBuffer* undo = document->GetUndoBuffer();
   if (x < treeColumnX_ - kTypeIconWidth) {
     char name[kObjectNameLength];
     std::strncpy(name, row->GetName(), sizeof name);
     name[kObjectNameLength - 1] = 0;
-    if (!RunNameDialog(document, this, name)) return;
-    undo->AddUndo(UNDO_OBJECT_FULL, row);
-    row->SetName(name);
+    if (RunNameDialog(document, this, name)) RenameListedObject(document, row, name);
   } else {
-    undo->AddUndo(UNDO_OBJECT_FULL, row);
-    if (!row->Edit(this)) {
-      undo->DiscardLast();
-      return;
-    }
+    EditListedObject(document, row, this);
   }
-  PostEvent(DOCUMENT_CHANGED, 0, 0);
 }
 
 int32_t HierarchyList::KeyDown(int32_t key) {
@@ -409,12 +399,9 @@ int32_t HierarchyList::DropSceneFile(Document* document, void* data) {
   SetMouseCursor(MOUSE_BUSY);
   char path[kPathLength];
   entry->GetPath(path, 1, nullptr);
-  const int32_t merged = path[0] ? MergeFile(document, this, path, 1, 1) : 0;
+  const int32_t merged = path[0] ? MergeObjectFile(document, path, this) : 0;
   SetMouseCursor(MOUSE_ARROW);
-  if (!merged) return 0;
-  PostEvent(DOCUMENT_CHANGED, 0, 0);
-  document->SetChanged();
-  return 1;
+  return merged;
 }
 
 }  // namespace vorlan

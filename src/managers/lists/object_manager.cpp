@@ -70,14 +70,6 @@ int32_t OnActiveBranch(SceneObject* object) {
   return 0;
 }
 
-// The tag becomes the only active tag and its object the active object; the
-// caller records the undo steps it needs.
-void MakeActiveTag(Document* document, SceneObject* object, Tag* tag) {
-  if (!(object->GetFlags() & NODE_ACTIVE_OBJECT)) document->SetActiveObject(object);
-  document->ClearActive(0, 1, 0, nullptr);
-  tag->SetFlags(tag->GetFlags() | NODE_ACTIVE_TAG);
-}
-
 uint64_t KeyOf(const Stamp& stamp) { return (uint64_t(stamp.high) << 32) | stamp.low; }
 
 }  // namespace
@@ -265,27 +257,18 @@ Tag* ObjectManager::TagAt(SceneObject* object, int32_t x) {
 
 // --- Selection ---
 
-int32_t ObjectManager::Activate(Document* document, SceneObject* object) {
-  if (object->GetFlags() & NODE_ACTIVE_OBJECT) return 0;
-  document->GetUndoBuffer()->AddUndo(UNDO_OBJECT_ACTIVE, document->GetActiveObject());
-  document->SetActiveObject(object);
-  PostEvent(NEW_ACTIVE_OBJECT, 0, 0);
-  return 1;
-}
-
 void ObjectManager::RowClick(SceneObject* object, int32_t) {
   Document* document = ActiveDocument();
   if (!document) return;
-  document->ClearActive(0, 1, 0, nullptr);
-  if (!Activate(document, object)) Invalidate();
+  if (!SelectObjectRow(document, object)) Invalidate();
 }
 
 void ObjectManager::ColumnClick(SceneObject* object, int32_t x, int32_t, int32_t) {
   Document* document = ActiveDocument();
   if (!document || !object || !GetPropertyIcons()) return;
-  Activate(document, object);
+  ActivateObject(document, object);
   Tag* tag = TagAt(object, x);
-  if (tag) MakeActiveTag(document, object, tag);
+  if (tag) ActivateTag(document, object, tag);
   if (tag && tag->GetType() == TAG_TEXTURE) {
     PostEvent(DOCUMENT_CHANGED, 0, 0);
   } else {
@@ -311,7 +294,7 @@ int32_t ObjectManager::RowKey(int32_t key, int32_t, int32_t) {
   const int32_t y = RowY(active) + (key == VK_DOWN ? rowHeight_ : -rowHeight_);
   SceneObject* row = y >= 0 ? RowAt(y, nullptr, nullptr) : nullptr;
   if (!row) return 1;
-  Activate(document, row);
+  ActivateObject(document, row);
   // Keep the new row in sight.
   int32_t originX = 0, originY = 0;
   GetOrigin(&originX, &originY);
@@ -329,8 +312,8 @@ int32_t ObjectManager::ColumnDragStart(int32_t* dragType, void** data, SceneObje
   if (!document || !GetPropertyIcons()) return 0;
   Tag* tag = TagAt(object, x);
   if (!tag) return 0;
-  Activate(document, object);
-  MakeActiveTag(document, object, tag);
+  ActivateObject(document, object);
+  ActivateTag(document, object, tag);
   Invalidate();
   PostEvent(NEW_ACTIVE_OBJECT, 0, 0);
   TagDragRecord& record = DraggedTag();

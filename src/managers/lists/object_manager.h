@@ -96,8 +96,6 @@ class ObjectManager : public HierarchyList, public LayoutWindow {
   };
 
   int32_t NameWidthOf(SceneObject* object);
-  // Makes the object active with an undo step and event 603; 0 when it was.
-  int32_t Activate(Document* document, SceneObject* object);
   // The tag a dropped tag goes behind: the one whose cell holds x - 11, the
   // last when x lies past the second cell's middle, else none (first).
   Tag* DropTarget(SceneObject* object, int32_t x);

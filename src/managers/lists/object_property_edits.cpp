@@ -229,6 +229,24 @@ int32_t RenameActiveObject(Document* document, const char* name) {
   return 1;
 }
 
+int32_t RenameListedObject(Document* document, SceneObject* object, const char* name) {
+  document->GetUndoBuffer()->AddUndo(UNDO_OBJECT_FULL, object);
+  object->SetName(name);
+  PostEvent(DOCUMENT_CHANGED, 0, 0);
+  return 1;
+}
+
+int32_t EditListedObject(Document* document, SceneObject* object, DialogWindow* window) {
+  UndoBuffer* undo = document->GetUndoBuffer();
+  undo->AddUndo(UNDO_OBJECT_FULL, object);
+  if (!object->Edit(window)) {
+    undo->DiscardLast();
+    return 0;
+  }
+  PostEvent(DOCUMENT_CHANGED, 0, 0);
+  return 1;
+}
+
 int32_t MergeObjectFile(Document* document, const char* path, DialogWindow* window) {
   if (!MergeFile(document, window, path, 1, 1)) return 0;
   PostEvent(DOCUMENT_CHANGED, 0, 0);

@@ -36,6 +36,10 @@ int32_t DeleteChildProperty(Document* document);
 // The bones of the active object (with included its subtree) go back to what
 // Fix Bones stored.
 int32_t ResetActiveBones(Document* document, int32_t included);
+// A row's name, or its object's dialog, from a double click in the list; one
+// undo step of the whole object (Cancel discards it), event 604.
+int32_t RenameListedObject(Document* document, SceneObject* object, const char* name);
+int32_t EditListedObject(Document* document, SceneObject* object, DialogWindow* window);
 // Objects and materials of a file merged into the document.
 int32_t MergeObjectFile(Document* document, const char* path, DialogWindow* window);
 

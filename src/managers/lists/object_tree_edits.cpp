@@ -52,14 +52,27 @@ Tag* ReplacedBy(SceneObject* object, Tag* tag, Tag* after, Tag* skip) {
   return nullptr;
 }
 
-// The tag becomes the only active tag and its object the active object.
-void MakeActiveTag(Document* document, SceneObject* object, Tag* tag) {
+
+}  // namespace
+
+int32_t ActivateObject(Document* document, SceneObject* object) {
+  if (object->GetFlags() & NODE_ACTIVE_OBJECT) return 0;
+  document->GetUndoBuffer()->AddUndo(UNDO_OBJECT_ACTIVE, document->GetActiveObject());
+  document->SetActiveObject(object);
+  PostEvent(NEW_ACTIVE_OBJECT, 0, 0);
+  return 1;
+}
+
+void ActivateTag(Document* document, SceneObject* object, Tag* tag) {
   if (!(object->GetFlags() & NODE_ACTIVE_OBJECT)) document->SetActiveObject(object);
   document->ClearActive(0, 1, 0, nullptr);
   tag->SetFlags(tag->GetFlags() | NODE_ACTIVE_TAG);
 }
 
-}  // namespace
+int32_t SelectObjectRow(Document* document, SceneObject* object) {
+  document->ClearActive(0, 1, 0, nullptr);
+  return ActivateObject(document, object);
+}
 
 int32_t MoveObjectInTree(Document* document, SceneObject* dragged, const TreePlace& place, int32_t copy) {
   if (!copy && place.after == dragged) return 0;
@@ -178,7 +191,7 @@ int32_t MoveTagToObject(Document* document, const TagDragRecord& dragged, SceneO
   if (FollowsPoints(placed->GetType())) placed->Resize(object->GetPointCount(), placed->GetCount(), nullptr);
   object->InsertTag(placed, after);
   if (copy) undo->AddUndo(UNDO_TAG_NEW, placed);
-  MakeActiveTag(document, object, placed);
+  ActivateTag(document, object, placed);
   PostEvent(DOCUMENT_CHANGED, 0, 0);
   return 1;
 }

@@ -21,6 +21,18 @@ class Tag;
 // Nothing to work on: the window says so (Expand Object Group without children).
 inline constexpr int32_t kTreeEditNoTarget = -1;
 
+// --- Selection ---
+
+// The object becomes active as one undo step (kind 23) with event 603; 0 when
+// it already was.
+int32_t ActivateObject(Document* document, SceneObject* object);
+// The tag becomes the only active tag and its object the active object.
+void ActivateTag(Document* document, SceneObject* object, Tag* tag);
+// A click on a row's name: no active tag, the object active; 1 when it became so.
+int32_t SelectObjectRow(Document* document, SceneObject* object);
+
+// --- The tree ---
+
 // Where a dropped object goes: after `after`, or first under parent (first at
 // the top level without a parent).
 struct TreePlace {

@@ -6,6 +6,7 @@
 #include "managers/dialogs/name_dialog.h"
 #include "managers/material_assignment.h"
 #include "managers/materials/material_drops.h"
+#include "managers/materials/material_list_edits.h"
 #include "managers/materials/material_manager.h"
 #include "materials/material_preview_thread.h"
 #include "platform/gui/file_requester.h"
@@ -166,18 +167,8 @@ Material* MaterialManager::RequireMaterial(Document* document) {
 }
 
 int32_t MaterialManager::NewMaterial(Document* document) {
-  Material* material = AllocMaterial(MATERIAL_STANDARD);
-  if (!material) return 0;
-  if (!material->InitNew()) {
-    material->Delete(1);
-    return 0;
-  }
-  document->InsertMaterial(material, nullptr, 1);
-  document->GetUndoBuffer()->AddUndo(UNDO_MATERIAL_NEW, material);
-  document->SetActiveMaterial(material);
-  RenderMaterialPreview(0, document, material);
+  if (!NewStandardMaterial(document)) return 0;
   Relayout();
-  document->SetChanged();
   return 1;
 }
 
@@ -214,15 +205,9 @@ int32_t MaterialManager::SaveMaterials(Document* document, int32_t all) {
 }
 
 int32_t MaterialManager::CutOrDelete(Document* document, int32_t cut) {
-  Material* material = document->GetActiveMaterial();
-  if (cut) {
-    if (Clipboard* clipboard = TheClipboard()) clipboard->CopyMaterial(material);
-  }
-  document->GetUndoBuffer()->AddUndo(UNDO_MATERIAL_KILL, material);
-  material->Delete(1);
-  PostEvent(DOCUMENT_CHANGED, 0, 0);
+  const int32_t done = DeleteActiveMaterial(document, cut);
   Relayout();
-  return 1;
+  return done;
 }
 
 int32_t MaterialManager::RemoveUnused(Document* document) {
@@ -264,22 +249,15 @@ int32_t MaterialManager::OpenShader(Document* document) {
 }
 
 int32_t MaterialManager::Edit(Document* document) {
-  Material* material = document->GetActiveMaterial();
-  document->GetUndoBuffer()->AddUndo(UNDO_MATERIAL_DATA, material);
-  if (!material->Edit(document, this)) return 0;
-  RenderMaterialPreview(0, document, material);
-  PostEvent(DOCUMENT_CHANGED, 0, 0);
+  if (!EditActiveMaterial(document, this)) return 0;
   Invalidate();
   return 1;
 }
 
 int32_t MaterialManager::Rename(Document* document) {
-  Material* material = document->GetActiveMaterial();
   char name[kPathLength] = {};
-  StrCopyBounded(name, material->GetName(), kMaterialNameLength);
-  if (!RunNameDialog(document, this, name)) return 0;
-  document->GetUndoBuffer()->AddUndo(UNDO_MATERIAL_DATA, material);
-  material->SetName(name);
+  StrCopyBounded(name, document->GetActiveMaterial()->GetName(), kMaterialNameLength);
+  if (!RunNameDialog(document, this, name) || !RenameActiveMaterial(document, name)) return 0;
   Invalidate();
   return 1;
 }

@@ -1,0 +1,58 @@
+#include "managers/materials/material_list_edits.h"
+
+#include "materials/material_preview_thread.h"
+#include "platform/os/event_list.h"
+#include "scene/documents/application.h"
+#include "scene/documents/clipboard.h"
+#include "scene/documents/document.h"
+#include "scene/element_factories.h"
+#include "scene/material.h"
+#include "scene/undo/undo_buffer.h"
+
+namespace vorlan {
+
+int32_t NewStandardMaterial(Document* document) {
+  Material* material = AllocMaterial(MATERIAL_STANDARD);
+  if (!material) return 0;
+  if (!material->InitNew()) {
+    material->Delete(1);
+    return 0;
+  }
+  document->InsertMaterial(material, nullptr, 1);
+  document->GetUndoBuffer()->AddUndo(UNDO_MATERIAL_NEW, material);
+  document->SetActiveMaterial(material);
+  RenderMaterialPreview(0, document, material);
+  document->SetChanged();
+  return 1;
+}
+
+int32_t DeleteActiveMaterial(Document* document, int32_t cut) {
+  Material* material = document->GetActiveMaterial();
+  if (!material) return 0;
+  Application* application = GetApplication();
+  if (cut && application && application->clipboard) application->clipboard->CopyMaterial(material);
+  document->GetUndoBuffer()->AddUndo(UNDO_MATERIAL_KILL, material);
+  material->Delete(1);
+  PostEvent(DOCUMENT_CHANGED, 0, 0);
+  return 1;
+}
+
+int32_t EditActiveMaterial(Document* document, DialogWindow* window) {
+  Material* material = document->GetActiveMaterial();
+  if (!material) return 0;
+  document->GetUndoBuffer()->AddUndo(UNDO_MATERIAL_DATA, material);
+  if (!material->Edit(document, window)) return 0;
+  RenderMaterialPreview(0, document, material);
+  PostEvent(DOCUMENT_CHANGED, 0, 0);
+  return 1;
+}
+
+int32_t RenameActiveMaterial(Document* document, const char* name) {
+  Material* material = document->GetActiveMaterial();
+  if (!material) return 0;
+  document->GetUndoBuffer()->AddUndo(UNDO_MATERIAL_DATA, material);
+  material->SetName(name);
+  return 1;
+}
+
+}  // namespace vorlan
