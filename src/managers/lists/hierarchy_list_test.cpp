@@ -282,16 +282,6 @@ Matrix WorldOf(SceneObject* object) {
   return m;
 }
 
-void ExpectNear(const Matrix& a, const Matrix& b) {
-  const Vector* va[] = {&a.offset, &a.v1, &a.v2, &a.v3};
-  const Vector* vb[] = {&b.offset, &b.v1, &b.v2, &b.v3};
-  for (int i = 0; i < 4; ++i) {
-    EXPECT_NEAR(va[i]->x, vb[i]->x, 1e-4) << i;
-    EXPECT_NEAR(va[i]->y, vb[i]->y, 1e-4) << i;
-    EXPECT_NEAR(va[i]->z, vb[i]->z, 1e-4) << i;
-  }
-}
-
 // The same product computed by numpy, for one object.
 Matrix NumpyWorldOf(SceneObject* object) {
   std::vector<SceneObject*> chain;
@@ -336,14 +326,14 @@ TEST_F(HierarchyListTest, AMovedObjectKeepsItsPlaceInTheWorldAndUndoPutsItBack) 
   Drag drag = Start(NameX(moved), RowMid(1));
   window->Drop(NameX(parent), RowMid(0), drag.kind, drag.data);
   ASSERT_EQ(Tree(), "P(M) Z");
-  ExpectNear(WorldOf(moved), before);
-  ExpectNear(NumpyWorldOf(moved), before);
+  testing::ExpectMatrixNear(WorldOf(moved), before);
+  testing::ExpectMatrixNear(NumpyWorldOf(moved), before);
   EXPECT_EQ(LastUndoKind(), UNDO_OBJECT_DATA);
 
   document->GetUndoBuffer()->Undo();
   EXPECT_EQ(Tree(), "P M Z");
   SceneObject* back = document->FindObject("M");
-  ExpectNear(WorldOf(back), before);
+  testing::ExpectMatrixNear(WorldOf(back), before);
   EXPECT_FLOAT_EQ(back->GetPosition().x, 1.0f);
 }
 

@@ -34,6 +34,8 @@ Matrix Global(SceneObject* object) {
   return m;
 }
 
+// The commands' edits are called without the window where nothing is asked
+// or hit-tested first; the rest run through the window's command slot.
 class ObjectManagerCommandTest : public ObjectManagerTest {
  protected:
   void Place(SceneObject* o, float x, float y, float z, float h, float s) {
@@ -139,13 +141,15 @@ TEST_F(ObjectManagerCommandTest, NewDisplayPropertyReplacesOnlyWhenConfirmed) {
   const std::string tags = Tags(object);
 
   WhenValueDialogShown([](ValueDialog* d) { d->SendCommand(2); });
-  Run(40182);
+  InitEventList();
+  NewProperty(document, TAG_DISPLAY, nullptr);
   EXPECT_EQ(Tags(object), tags);
   EXPECT_EQ(object->GetTag(TAG_DISPLAY), old);
   EXPECT_FALSE(document->GetUndoBuffer()->CanUndo());
 
   WhenValueDialogShown([](ValueDialog* d) { d->SendCommand(1); });
-  Run(40182);
+  InitEventList();
+  NewProperty(document, TAG_DISPLAY, nullptr);
   ASSERT_EQ(CountType(object, TAG_DISPLAY), 1);
   Tag* made = object->GetTag(TAG_DISPLAY);
   EXPECT_NE(made->GetStamp().Value(), oldStamp.Value());
@@ -167,7 +171,7 @@ TEST_F(ObjectManagerCommandTest, DeleteChildPropertyReachesTheObjectAndUndoesInO
   for (SceneObject* o : {top, a, b}) AddTag(o, TAG_PROTECTION);
   AddTag(b, TAG_ANCHOR);
   document->SetActiveTag(top, top->GetTag(TAG_PROTECTION));
-  Run(40559);
+  DeleteChildProperty(document);
   for (SceneObject* o : {top, a, b}) EXPECT_EQ(CountType(o, TAG_PROTECTION), 0) << o->GetName();
   EXPECT_EQ(CountType(b, TAG_ANCHOR), 1);
   ASSERT_TRUE(document->GetUndoBuffer()->Undo());
@@ -189,7 +193,7 @@ TEST_F(ObjectManagerCommandTest, CopiedTextureProjectionStaysPutInTheWorld) {
   data->SetScale(2, 3, 4);
   data->SetRotation(0.4f, 0.1f, -0.3f);
   document->SetActiveTag(top, top->GetTag(TAG_TEXTURE));
-  Run(40551);
+  CopyPropertyToChildren(document);
   Matrix parentProjection, expected;
   data->GetMatrix(parentProjection);
   MatrixMul(expected, Global(top), parentProjection);

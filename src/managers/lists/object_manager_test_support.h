@@ -21,6 +21,7 @@
 #include "platform/gui/color_table.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/window_test_support.h"
+#include "platform/math/matrix.h"
 #include "platform/os/event_list.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
@@ -32,6 +33,17 @@
 #include "scene/undo/undo_buffer.h"
 
 namespace vorlan::testing {
+
+// Two matrices agree in offset and axes to 1e-4.
+inline void ExpectMatrixNear(const Matrix& a, const Matrix& b) {
+  const Vector* va[] = {&a.offset, &a.v1, &a.v2, &a.v3};
+  const Vector* vb[] = {&b.offset, &b.v1, &b.v2, &b.v3};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(va[i]->x, vb[i]->x, 1e-4) << i;
+    EXPECT_NEAR(va[i]->y, vb[i]->y, 1e-4) << i;
+    EXPECT_NEAR(va[i]->z, vb[i]->z, 1e-4) << i;
+  }
+}
 
 class RecordingHost : public ObjectManagerHost {
  public:

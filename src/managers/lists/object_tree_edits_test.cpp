@@ -20,15 +20,6 @@ class ObjectTreeEditsTest : public ObjectManagerTest {
     object->GetGlobalMatrix(m);
     return m;
   }
-  static void ExpectNearMatrix(const Matrix& a, const Matrix& b) {
-    const Vector* va[] = {&a.offset, &a.v1, &a.v2, &a.v3};
-    const Vector* vb[] = {&b.offset, &b.v1, &b.v2, &b.v3};
-    for (int i = 0; i < 4; ++i) {
-      EXPECT_NEAR(va[i]->x, vb[i]->x, 1e-4) << i;
-      EXPECT_NEAR(va[i]->y, vb[i]->y, 1e-4) << i;
-      EXPECT_NEAR(va[i]->z, vb[i]->z, 1e-4) << i;
-    }
-  }
 };
 
 TEST_F(ObjectTreeEditsTest, AnObjectGoesToItsPlaceKeepingTheWorldAndUnfoldsTheParent) {
@@ -69,7 +60,7 @@ TEST_F(ObjectTreeEditsTest, AnObjectGoesToItsPlaceKeepingTheWorldAndUnfoldsThePa
     if (!c.undoKind) continue;
     SceneObject* placed = document->GetActiveObject();
     ASSERT_NE(placed, nullptr);
-    ExpectNearMatrix(Global(placed), before);
+    testing::ExpectMatrixNear(Global(placed), before);
     EXPECT_TRUE(Posted(DOCUMENT_CHANGED));
     if (place.parent) {
       EXPECT_TRUE(place.parent->GetFlags() & NODE_EXPANDED_MANAGER);
@@ -93,14 +84,14 @@ TEST_F(ObjectTreeEditsTest, GroupingTakesSubtreesOnceUnfoldedAndExpandingNeedsCh
   EXPECT_TRUE(group->GetFlags() & NODE_EXPANDED_MANAGER);
   EXPECT_NEAR(group->GetPosition().x, 2.0f, 1e-5f);
   EXPECT_NEAR(group->GetPosition().y, 4.0f, 1e-5f);
-  ExpectNearMatrix(Global(child), childBefore);
+  testing::ExpectMatrixNear(Global(child), childBefore);
 
   document->SetActiveObject(document->FindObject("Outside"));
   EXPECT_EQ(ExpandObjectGroup(document), kTreeEditNoTarget);
   document->SetActiveObject(group);
   EXPECT_EQ(ExpandObjectGroup(document), 1);
   EXPECT_EQ(Tree(), "Parent(Child) Other Outside");
-  ExpectNearMatrix(Global(child), childBefore);
+  testing::ExpectMatrixNear(Global(child), childBefore);
   EXPECT_EQ(LastUndoKind(), UNDO_OBJECT_KILL);
 
   // The active object's row shows: every ancestor opens.
