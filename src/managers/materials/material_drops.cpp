@@ -114,16 +114,20 @@ int32_t InsertShaderMaterial(Document* document, const char* path, DialogWindow*
   return 1;
 }
 
+int32_t MergeMaterialsOfFile(Document* document, const char* path, DialogWindow* window) {
+  if (!MergeFile(document, window, path, 0, 1)) return 0;
+  PostEvent(DOCUMENT_CHANGED, 0, 0);
+  document->SetChanged();
+  return 1;
+}
+
 int32_t DropSceneFileMaterials(Document* document, CatalogEntry* entry, DialogWindow* window) {
   char path[kMaxPath];
   if (!EntryPath(entry, CATALOG_KIND_SCENE, path)) return 0;
   SetMouseCursor(MOUSE_BUSY);
-  const int32_t merged = MergeFile(document, window, path, 0, 1);
+  const int32_t merged = MergeMaterialsOfFile(document, path, window);
   SetMouseCursor(MOUSE_ARROW);
-  if (!merged) return 0;
-  PostEvent(DOCUMENT_CHANGED, 0, 0);
-  document->SetChanged();
-  return 1;
+  return merged;
 }
 
 int32_t DropMaterialFileMaterial(Document* document, CatalogEntry* entry, Material* target, DialogWindow* window) {

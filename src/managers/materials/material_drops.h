@@ -21,6 +21,8 @@ void OfferCopyIntoDocument(DialogWindow* window, Document* document, const char*
 
 int32_t InsertShaderMaterial(Document* document, const char* path, DialogWindow* window);
 int32_t DropPictureMaterial(Document* document, CatalogEntry* entry, Material* target, DialogWindow* window);
+// The materials of a scene file (Load... and a Browser scene entry).
+int32_t MergeMaterialsOfFile(Document* document, const char* path, DialogWindow* window);
 int32_t DropSceneFileMaterials(Document* document, CatalogEntry* entry, DialogWindow* window);
 int32_t DropMaterialFileMaterial(Document* document, CatalogEntry* entry, Material* target, DialogWindow* window);
 

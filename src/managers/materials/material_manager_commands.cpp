@@ -176,10 +176,7 @@ int32_t MaterialManager::LoadMaterials(Document* document) {
   char path[kPathLength] = {};
   if (!SelectSceneFile(this, path, 1, nullptr)) return 0;
   if (host_) host_->StopDrawing();
-  if (!MergeFile(document, this, path, 0, 1)) return 0;
-  PostEvent(DOCUMENT_CHANGED, 0, 0);
-  document->SetChanged();
-  return 1;
+  return MergeMaterialsOfFile(document, path, this);
 }
 
 // A document file holding only the materials, which Load... reads back.
