@@ -84,7 +84,7 @@ TEST(PolygonRingsTest, CornerHittingAnEdgeCutsTheRingAndBothPartsShrinkOn) {
   TraceCapture trace;
   const testing::RingResult r = ShrinkOutline(outline, 2.0f, kSpline);
   ASSERT_EQ(r.answer, 1);
-  EXPECT_TRUE(trace.Saw("001 zwei Polys erzeugen"));
+  EXPECT_TRUE(trace.Saw("001 make two polys"));
   ASSERT_EQ(r.shrunk.size(), r.origins.size());
   ASSERT_GT(r.shrunk.size(), outline.size());
 
