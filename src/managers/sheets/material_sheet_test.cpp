@@ -9,6 +9,7 @@
 #include <string>
 
 #include "managers/sheets/channel_page_rules.h"
+#include "platform/bitmaps/draw_dib.h"
 #include "managers/sheets/sheet_test_support.h"
 
 namespace vorlan {
@@ -179,6 +180,7 @@ QRgb MiddleOf(const Bitmap& picture) {
 }
 
 TEST_F(MaterialSheetTest, AnEditShowsOnTheSwatchAndTheSharedPreviewAtOnce) {
+  OpenDrawDib();
   RenderServices services;
   services.RenderPreviewDescription = &ChangingPreview::Render;
   InstallRenderServices(services);
@@ -197,7 +199,10 @@ TEST_F(MaterialSheetTest, AnEditShowsOnTheSwatchAndTheSharedPreviewAtOnce) {
     steps.push_back([&sheet, edit] { sheet.sheet.SelectPage(edit.page); });
     steps.push_back([&sheet, edit] {
       ChannelPage* page = sheet.Page(edit.page);
-      ASSERT_TRUE(WaitFor([&] { return page->GetShownPreviews() > 0; }));
+      // The first page shown renders at once; the others show the last picture.
+      if (edit.page == CHANNEL_COLOR) {
+        ASSERT_TRUE(WaitFor([&] { return page->GetShownPreviews() > 0; }));
+      }
       const QRgb previewBefore = OnScreen(page, CHANNEL_ITEM_PREVIEW);
       const int32_t shownBefore = page->GetShownPreviews();
       Type(page, CHANNEL_ITEM_FIELD_R, edit.r);
