@@ -154,7 +154,7 @@ TEST(PolygonRingsTest, EventBoundEndsTheShrinkWithEveryNodeLinkedBack) {
   ComputeRingBisectors(head, normal);
   TraceCapture trace;
   ASSERT_EQ(ProcessRing(&head, normal, 1.0f, 0), 1);
-  EXPECT_TRUE(trace.Saw("066 Zu viele Ereignisse: 65"));
+  EXPECT_TRUE(trace.Saw("066 Too many events: 65"));
   int32_t index = 0;
   const RingNode* node = head;
   do {

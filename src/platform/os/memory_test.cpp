@@ -215,7 +215,7 @@ TEST(MemLeakTest, ReportNamesEveryTagWithLiveBlocks) {
   TraceCapture trace;
   EXPECT_GE(MemReportLeaks(), 1);
   EXPECT_EQ(trace.Count("Block type 7100003 hangs with " + std::to_string(MemGetTagUsage(7100003).bytes) +
-                        " Bytes!"),
+                        " bytes!"),
             1);
   MemFree(a);
   MemFree(b);
