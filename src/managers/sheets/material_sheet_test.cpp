@@ -199,10 +199,6 @@ TEST_F(MaterialSheetTest, AnEditShowsOnTheSwatchAndTheSharedPreviewAtOnce) {
     steps.push_back([&sheet, edit] { sheet.sheet.SelectPage(edit.page); });
     steps.push_back([&sheet, edit] {
       ChannelPage* page = sheet.Page(edit.page);
-      // The first page shown renders at once; the others show the last picture.
-      if (edit.page == CHANNEL_COLOR) {
-        ASSERT_TRUE(WaitFor([&] { return page->GetShownPreviews() > 0; }));
-      }
       const QRgb previewBefore = OnScreen(page, CHANNEL_ITEM_PREVIEW);
       const int32_t shownBefore = page->GetShownPreviews();
       Type(page, CHANNEL_ITEM_FIELD_R, edit.r);

@@ -48,6 +48,19 @@ bool RowsHoldText(const QImage& image, int top, int bottom) {
   return false;
 }
 
+// Scrolled to the end: the content's bottom is the window's bottom, where the
+// newest line shows above the empty line being written.
+void ExpectNewestLineAtTheBottom(TestConsole& console) {
+  ASSERT_GT(console.ContentHeight(), console.Height());
+  EXPECT_EQ(console.OriginY(), console.Height() - console.ContentHeight());
+  int32_t lineHeight;
+  console.TextExtent("Xy", nullptr, &lineHeight);
+  const QImage shown = ClientOf(console)->grab().toImage();
+  const int newestTop = console.Height() - 2 * lineHeight;
+  EXPECT_TRUE(RowsHoldText(shown, newestTop, newestTop + lineHeight));
+  EXPECT_FALSE(RowsHoldText(shown, newestTop + lineHeight, console.Height()));
+}
+
 TEST(ConsoleWindow, ShowsTheNewestOfTheLast81LinesAtItsBottom) {
   TestConsole console;
   ASSERT_NE(console.Open(), nullptr);
@@ -59,15 +72,7 @@ TEST(ConsoleWindow, ShowsTheNewestOfTheLast81LinesAtItsBottom) {
   EXPECT_EQ(lines.front(), "line 120");
   EXPECT_EQ(lines[79], "line 199");
 
-  // Scrolled to the end: the content's bottom is the window's bottom.
-  ASSERT_GT(console.ContentHeight(), console.Height());
-  EXPECT_EQ(console.OriginY(), console.Height() - console.ContentHeight());
-  int32_t lineHeight;
-  console.TextExtent("Xy", nullptr, &lineHeight);
-  const QImage shown = ClientOf(console)->grab().toImage();
-  const int newestTop = console.Height() - 2 * lineHeight;
-  EXPECT_TRUE(RowsHoldText(shown, newestTop, newestTop + lineHeight));
-  EXPECT_FALSE(RowsHoldText(shown, newestTop + lineHeight, console.Height()));
+  ExpectNewestLineAtTheBottom(console);
 }
 
 TEST(ConsoleWindow, KeepsWhatIsPrintedWhileClosedAndShowsItWhenOpened) {
@@ -83,14 +88,7 @@ TEST(ConsoleWindow, KeepsWhatIsPrintedWhileClosedAndShowsItWhenOpened) {
     Settle();
     console.GetHwnd()->repaint();
     EXPECT_EQ(console.Lines(), lines);
-    // Scrolled to the newest line, which the window shows.
-    ASSERT_GT(console.ContentHeight(), console.Height());
-    EXPECT_EQ(console.OriginY(), console.Height() - console.ContentHeight());
-    int32_t lineHeight;
-    console.TextExtent("Xy", nullptr, &lineHeight);
-    const QImage shown = ClientOf(console)->grab().toImage();
-    const int newestTop = console.Height() - 2 * lineHeight;
-    EXPECT_TRUE(RowsHoldText(shown, newestTop, newestTop + lineHeight));
+    ExpectNewestLineAtTheBottom(console);
 
     // Closed again, it goes on keeping lines.
     console.Close();
