@@ -15,6 +15,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextOption>
 #include <QAbstractTextDocumentLayout>
 #include <cstdio>
@@ -167,8 +168,14 @@ void StyleBody(QTextDocument* doc, const std::vector<Heading>& headings) {
   }
 }
 
+// The page of the block's first line: a heading that would end a page is moved to
+// the next one, while its box (with its top margin) still starts on the first.
 int PageOf(QTextDocument* doc, const QTextBlock& block) {
-  const double top = doc->documentLayout()->blockBoundingRect(block).top();
+  double top = doc->documentLayout()->blockBoundingRect(block).top();
+  if (const QTextLayout* layout = block.layout(); layout && layout->lineCount() > 0) {
+    const QTextLine line = layout->lineAt(0);
+    top = layout->position().y() + line.y() + line.height() / 2;
+  }
   return int(top / doc->pageSize().height()) + 1;
 }
 

@@ -65,7 +65,7 @@ MaterialChannel::~MaterialChannel() {
 }
 
 int32_t MaterialChannel::GetType() const {
-  DebugTrace("Falscher Kanal-Typ");
+  DebugTrace("Wrong channel type");
   return 0;
 }
 
@@ -271,7 +271,7 @@ void MaterialChannel::ClearShaderData() {
 int32_t MaterialChannel::InitTexture(const char* documentPath, FrameTime* time) {
   if (!tex[0] || !(tex_s > 0.0f)) return TEXTURE_BOUND;
   if (resource) {
-    DebugTrace("Textur ist schon gebunden");
+    DebugTrace("Texture is already bound");
     return TEXTURE_BOUND;
   }
   const int32_t frame = TextureAnimationFrame(time, &animation);

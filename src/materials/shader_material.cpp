@@ -224,7 +224,7 @@ int32_t ShaderMaterial::CollectTextureNames(MissingTextureList* list) {
 int32_t ShaderMaterial::InitTextures(const char* documentPath, FrameTime*, MissingTextureList* errors) {
   if (!shaderFile[0]) return TEXTURE_BOUND;
   if (resource) {
-    DebugTrace("Shader ist schon gebunden");
+    DebugTrace("Shader is already bound");
     return TEXTURE_BOUND;
   }
   int32_t result = TEXTURE_BOUND;

@@ -35,11 +35,11 @@ Element* Allocate(const TypeEntry* entry) {
 }  // namespace
 
 SceneObject* AllocObject(int32_t type) {
-  return Allocate<SceneObject>(FindEntry(type, TYPE_OBJECT, "Urps, kenne diese Objekt nicht"));
+  return Allocate<SceneObject>(FindEntry(type, TYPE_OBJECT, "Oops, unknown object"));
 }
 
 Tag* AllocTag(int32_t type, int32_t count) {
-  Tag* tag = Allocate<Tag>(FindEntry(type, TYPE_TAG, "Urps, kenne dieses Tag nicht"));
+  Tag* tag = Allocate<Tag>(FindEntry(type, TYPE_TAG, "Oops, unknown tag"));
   if (tag && count > 0 && !tag->AllocateElements(count)) {
     tag->Delete(1);
     return nullptr;
@@ -48,26 +48,26 @@ Tag* AllocTag(int32_t type, int32_t count) {
 }
 
 Track* AllocTrack(int32_t type) {
-  return Allocate<Track>(FindEntry(type, TYPE_TRACK, "Urps, kenne diese Spur nicht"));
+  return Allocate<Track>(FindEntry(type, TYPE_TRACK, "Oops, unknown track"));
 }
 
 Sequence* AllocSequence(Track* track) {
   if (!track) return nullptr;
   Sequence* sequence =
-      Allocate<Sequence>(FindEntry(track->GetSequenceType(), TYPE_SEQUENCE, "Urps, kenne diese Seq nicht"));
+      Allocate<Sequence>(FindEntry(track->GetSequenceType(), TYPE_SEQUENCE, "Oops, unknown sequence"));
   if (sequence && track->GetBaseType() == TRACK_PLUGIN) sequence->SetPluginId(track->GetType());
   return sequence;
 }
 
 Key* AllocKey(Track* track) {
   if (!track) return nullptr;
-  Key* key = Allocate<Key>(FindEntry(track->GetKeyType(), TYPE_KEY, "Urps, kenne dieses Key nicht"));
+  Key* key = Allocate<Key>(FindEntry(track->GetKeyType(), TYPE_KEY, "Oops, unknown key"));
   if (key && track->GetBaseType() == TRACK_PLUGIN) key->SetPluginId(track->GetType());
   return key;
 }
 
 Material* AllocMaterial(int32_t type) {
-  Material* material = Allocate<Material>(FindEntry(type, TYPE_MATERIAL, "Urps, kenne dieses Material nicht"));
+  Material* material = Allocate<Material>(FindEntry(type, TYPE_MATERIAL, "Oops, unknown material"));
   if (material && !material->InitNew()) {
     material->Delete(1);
     return nullptr;

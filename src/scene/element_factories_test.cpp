@@ -158,13 +158,13 @@ TEST_F(ElementFactoriesTest, UnknownIdsAnswerNullWithTheirKindsText) {
   TraceCapture trace;
   EXPECT_EQ(AllocObject(5202), nullptr);
   EXPECT_EQ(AllocObject(kTrackId), nullptr);  // registered, but as a track
-  EXPECT_EQ(trace.Count("Urps, kenne diese Objekt nicht"), 2);
+  EXPECT_EQ(trace.Count("Oops, unknown object"), 2);
   EXPECT_EQ(AllocTag(kObjectId, 3), nullptr);
-  EXPECT_TRUE(trace.Saw("Urps, kenne dieses Tag nicht"));
+  EXPECT_TRUE(trace.Saw("Oops, unknown tag"));
   EXPECT_EQ(AllocTrack(kKeyId), nullptr);
-  EXPECT_TRUE(trace.Saw("Urps, kenne diese Spur nicht"));
+  EXPECT_TRUE(trace.Saw("Oops, unknown track"));
   EXPECT_EQ(AllocMaterial(kObjectId), nullptr);
-  EXPECT_TRUE(trace.Saw("Urps, kenne dieses Material nicht"));
+  EXPECT_TRUE(trace.Saw("Oops, unknown material"));
 
   // A track whose sequence and key types are not registered.
   class StrayTrack : public Track {
@@ -174,9 +174,9 @@ TEST_F(ElementFactoriesTest, UnknownIdsAnswerNullWithTheirKindsText) {
     int32_t GetKeyType() override { return kSequenceId; }
   } stray;
   EXPECT_EQ(AllocSequence(&stray), nullptr);
-  EXPECT_TRUE(trace.Saw("Urps, kenne diese Seq nicht"));
+  EXPECT_TRUE(trace.Saw("Oops, unknown sequence"));
   EXPECT_EQ(AllocKey(&stray), nullptr);
-  EXPECT_TRUE(trace.Saw("Urps, kenne dieses Key nicht"));
+  EXPECT_TRUE(trace.Saw("Oops, unknown key"));
   EXPECT_EQ(AllocSequence(nullptr), nullptr);
   EXPECT_EQ(AllocKey(nullptr), nullptr);
 }

@@ -19,7 +19,7 @@ void IndexList::Free() {
 
 void IndexList::Add(int32_t index) {
   if (count_ > 0 && data_[count_ - 1] >= index) {
-    DebugTrace("Daten nur aufsteigend erlaubt!");
+    DebugTrace("Data only allowed in ascending order!");
     return;
   }
   if (count_ >= blocks_ * kBlockIndices) {

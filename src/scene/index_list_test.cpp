@@ -20,7 +20,7 @@ TEST(IndexListTest, OnlyAscendingIndicesAreTaken) {
     list.Add(c.second);
     EXPECT_EQ(list.GetCount(), 1) << c.second;
     EXPECT_EQ(list.Get(0), 5);
-    EXPECT_EQ(trace.Count("Daten nur aufsteigend erlaubt!"), 1);
+    EXPECT_EQ(trace.Count("Data only allowed in ascending order!"), 1);
   }
 }
 

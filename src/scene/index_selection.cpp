@@ -90,7 +90,7 @@ void IndexSelection::ShrinkIfSparse() {
 
 int32_t IndexSelection::InsertRun(int32_t after, int32_t start, int32_t end) {
   if (count_ > 0 && !runs_) {
-    DebugTrace("Fehler1");
+    DebugTrace("Error1");
     count_ = 0;
     capacity_ = 0;
   }

@@ -231,7 +231,7 @@ TEST(IndexSelection, OutOfMemoryLeavesTheSelectionUnchanged) {
 }
 
 // A count without a run array is reported and treated as empty.
-TEST(IndexSelection, CountWithoutRunsIsReportedAsFehler1) {
+TEST(IndexSelection, CountWithoutRunsIsReportedAsError1) {
   static_assert(sizeof(IndexSelection) == 16, "runs pointer, count, capacity");
   std::string traced;
   SetDebugTraceSink([](const char* text, void* user) { *static_cast<std::string*>(user) += text; },
@@ -241,7 +241,7 @@ TEST(IndexSelection, CountWithoutRunsIsReportedAsFehler1) {
   std::memcpy(reinterpret_cast<char*>(&s) + sizeof(void*), &damagedCount, sizeof damagedCount);
   EXPECT_EQ(s.InsertRun(-1, 5, -1), 1);
   SetDebugTraceSink(nullptr, nullptr);
-  EXPECT_NE(traced.find("Fehler1"), std::string::npos);
+  EXPECT_NE(traced.find("Error1"), std::string::npos);
   EXPECT_EQ(RunsOf(s), (Runs{{5, -1}}));
 }
 

@@ -33,7 +33,7 @@ void ListNode::InsertAfter(ListNode* predecessor) {
 
 void ListNode::InsertBefore(ListNode* successor) {
   if (!successor || !successor->prev_) {
-    DebugTrace("ListNode::InsertBefore: Nachfolger ohne Vorgaenger");
+    DebugTrace("ListNode::InsertBefore: successor without predecessor");
     return;
   }
   ListNode* last = LastOfChain(this);

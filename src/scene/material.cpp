@@ -17,7 +17,7 @@ namespace {
 constexpr int32_t kNewMaterialName = 6026;
 
 void MissingOverride(const char* operation) {
-  DebugTrace("Falscher Material-Typ: %s", operation);
+  DebugTrace("Wrong material type: %s", operation);
 }
 
 }  // namespace

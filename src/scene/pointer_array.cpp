@@ -37,7 +37,7 @@ int32_t PointerArray::Append(void* pointer) {
 
 void* PointerArray::Get(int32_t index) const {
   if (index < 0 || index >= count_) {
-    DebugTrace("PointerArray::Get: Index %d ausserhalb 0..%d", index, count_ - 1);
+    DebugTrace("PointerArray::Get: index %d outside 0..%d", index, count_ - 1);
     return nullptr;
   }
   return data_[index];

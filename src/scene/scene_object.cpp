@@ -25,7 +25,7 @@ namespace {
 
 // Operations every concrete type must supply.
 void MissingOverride(const char* operation) {
-  DebugTrace("Falscher Objekt-Typ: %s", operation);
+  DebugTrace("Wrong object type: %s", operation);
 }
 
 // The half size counts 5 % larger for enlarged boxes, so a box drawn around an

@@ -524,7 +524,7 @@ TEST_F(SceneObjectTest, TagAndTrackBasesLeaveTheirDiagnostics) {
   TagInfo info{1, 1, 1, 1};
   tag.GetInfo(&info);
   EXPECT_EQ(info.multipleAllowed, 0);
-  EXPECT_EQ(trace.Count("Hier darf ich nicht hinkommen"), 2);
+  EXPECT_EQ(trace.Count("Should never get here"), 2);
   EXPECT_EQ(tag.GetObject(), nullptr);
   EXPECT_EQ(tag.AllocateElements(10), 1);  // no element size: nothing to allocate
   EXPECT_EQ(tag.GetCount(), 0);
@@ -539,7 +539,7 @@ TEST_F(SceneObjectTest, TagAndTrackBasesLeaveTheirDiagnostics) {
   EXPECT_EQ(track.GetBaseType(), 0);
   EXPECT_EQ(track.GetSequenceType(), 0);
   EXPECT_EQ(track.GetKeyType(), 0);
-  EXPECT_EQ(trace.Count("Falscher Spur-Typ"), 5);
+  EXPECT_EQ(trace.Count("Wrong track type"), 5);
   EXPECT_EQ(track.RunsInRestrictedPass(), 1);
   EXPECT_EQ(track.ReadData(nullptr, 0), 1);
   EXPECT_EQ(track.GetPass(), 0);

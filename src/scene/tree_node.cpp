@@ -22,7 +22,7 @@ void TreeNode::InsertAfter(TreeNode* sibling) {
 
 void TreeNode::InsertBefore(TreeNode* sibling) {
   if (!sibling || (!sibling->prev_ && !sibling->up_)) {
-    DebugTrace("TreeNode::InsertBefore: Knoten ausserhalb eines Baums");
+    DebugTrace("TreeNode::InsertBefore: node outside a tree");
     return;
   }
   TreeNode* last = LastOfChain(this);

@@ -261,7 +261,7 @@ TEST_F(ScriptLexerTest, ReplayOfAShortStreamEndsInZero) {
 TEST(ScriptTokens, NamesForMessages) {
   EXPECT_STREQ(GetScriptTokenName(TOKEN_NONE), "<?}");
   EXPECT_STREQ(GetScriptTokenName(TOKEN_EOF), "<EOF>");
-  EXPECT_STREQ(GetScriptTokenName(TOKEN_IDENT), "<Ausdruck>");
+  EXPECT_STREQ(GetScriptTokenName(TOKEN_IDENT), "<Identifier>");
   EXPECT_STREQ(GetScriptTokenName(TOKEN_NIL), "<nil>");
   EXPECT_STREQ(GetScriptTokenName(TOKEN_SHR_ASSIGN), ">>=");
   EXPECT_STREQ(GetScriptTokenName(TOKEN_OR_OR), "||");

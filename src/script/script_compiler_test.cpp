@@ -175,7 +175,7 @@ TEST_F(ScriptCompilerTest, ErrorReportNamesFileLineAndColumn) {
 
 TEST_F(ScriptCompilerTest, MissingTokenPrintsTheExpectedOne) {
   EXPECT_EQ(Compile("const K = 3;"), 124);
-  EXPECT_EQ(console.Text().rfind("[ Expected: 'var',found: '<Ausdruck>' ]\nError: 124 \n", 0), 0u) << console.Text();
+  EXPECT_EQ(console.Text().rfind("[ Expected: 'var',found: '<Identifier>' ]\nError: 124 \n", 0), 0u) << console.Text();
   EXPECT_EQ(Compile("enum { A = \"a\" }"), 124);
   EXPECT_NE(console.Text().find("[ Expected: '<Integer>',found: '<String>' ]"), std::string::npos) << console.Text();
   EXPECT_EQ(Compile("main() { try ; }"), 124);

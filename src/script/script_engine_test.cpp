@@ -216,7 +216,7 @@ TEST(ScriptSystem, StartHookRegistersLulal) {
   lulal->GetHandler()(&engine, &sp, 2);
   EXPECT_EQ(sp, &cells[2]);
   EXPECT_EQ(sp->type, SV_CODE);
-  EXPECT_EQ(console.Text(), "Urps\n");
+  EXPECT_EQ(console.Text(), "Oops\n");
   engine.Free();
   FreeScriptSystem();
   ScriptEngine without;

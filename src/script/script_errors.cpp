@@ -123,7 +123,7 @@ void RaiseScriptError(ScriptEngine* engine, int32_t code, ...) {
     engine->errorLine = source ? source->line : 0;
     if (engine->state != nullptr && engine->state->lineInfo) {
       NamePartOf(source, engine->errorFile, kScriptErrorFile);
-      ScriptPrintf(engine->errorMessage, kScriptErrorMessage, "%s \nin Zeile %d...", text, engine->errorLine);
+      ScriptPrintf(engine->errorMessage, kScriptErrorMessage, "%s \nin line %d...", text, engine->errorLine);
     } else {
       engine->errorFile[0] = 0;
       ScriptPrintf(engine->errorMessage, kScriptErrorMessage, "%s ...", text);

@@ -35,12 +35,12 @@ TEST_F(ScriptErrorsTest, RuntimeErrorCarriesLineOnlyWithLineInformation) {
   EXPECT_EQ(engine.errorCode, 15);
   EXPECT_EQ(engine.errorLine, 3);
   EXPECT_STREQ(engine.errorFile, "t.kav");
-  EXPECT_STREQ(engine.errorMessage, "Division by 0 \nin Zeile 3...");
+  EXPECT_STREQ(engine.errorMessage, "Division by 0 \nin line 3...");
 
   AtLine("C:\\scripts\\w.kav", 4, 1, 1);  // Windows paths split too
   Run([&] { RaiseScriptError(&engine, SCRIPT_ERR_RANGE, 7); });
   EXPECT_STREQ(engine.errorFile, "w.kav");
-  EXPECT_STREQ(engine.errorMessage, "Subscript out of range: 7 \nin Zeile 4...");
+  EXPECT_STREQ(engine.errorMessage, "Subscript out of range: 7 \nin line 4...");
 
   AtLine("/x/y/t.kav", 3, 9, 0);
   Run([&] { RaiseScriptError(&engine, SCRIPT_ERR_DIVISION); });

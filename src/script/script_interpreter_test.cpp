@@ -725,7 +725,7 @@ TEST_F(ScriptInterpreterTest, CallScriptFunctionContract) {
   int32_t ok = 1;
   Call(div, {}, &ok);
   EXPECT_EQ(ok, 0);
-  EXPECT_EQ(console.Text(), "Runtime error: 15 \nFile: t.kav\nDivision by 0 \nin Zeile 3... \n");
+  EXPECT_EQ(console.Text(), "Runtime error: 15 \nFile: t.kav\nDivision by 0 \nin line 3... \n");
 }
 
 TEST_F(ScriptInterpreterTest, CompiledFinalizersRunWhileAScriptRuns) {

@@ -130,7 +130,7 @@ TEST_P(ScriptLanguage, FromCompiledFile) {
   fs::remove(copy);
   const Outcome o = RunScript((fs::path(dir) / "p.kab").string());
   Check(e, o);
-  EXPECT_EQ(o.runText.find("in Zeile"), std::string::npos) << o.runText;
+  EXPECT_EQ(o.runText.find("in line"), std::string::npos) << o.runText;
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptLanguage, ::testing::ValuesIn(LanguageScripts()),

@@ -23,7 +23,7 @@ int16_t g_startHookId = 0;
 // Prints and drops its arguments; writes no result, so the callee cell (the
 // function value itself) stays as the result.
 void Lulal(ScriptEngine*, ScriptValue** sp, int32_t argc) {
-  PrintScriptText("Urps\n");
+  PrintScriptText("Oops\n");
   *sp += argc;
 }
 

@@ -34,7 +34,7 @@ struct TokenName {
 // Tokens whose name is not their keyword text.
 const TokenName ScriptTokenNames[] = {
     {TOKEN_NONE, "<?}"},         {TOKEN_EOF, "<EOF>"},       {TOKEN_STRING, "<String>"},
-    {TOKEN_IDENT, "<Ausdruck>"}, {TOKEN_INTEGER, "<Integer>"}, {TOKEN_FLOAT, "<Float>"},
+    {TOKEN_IDENT, "<Identifier>"}, {TOKEN_INTEGER, "<Integer>"}, {TOKEN_FLOAT, "<Float>"},
     {TOKEN_NIL, "<nil>"},        {TOKEN_LE, "<="},           {TOKEN_EQ, "=="},
     {TOKEN_NE, "!="},            {TOKEN_GE, ">="},           {TOKEN_SHL, "<<"},
     {TOKEN_SHR, ">>"},           {TOKEN_AND_AND, "&&"},      {TOKEN_OR_OR, "||"},

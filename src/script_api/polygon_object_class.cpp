@@ -287,6 +287,21 @@ void Optimize(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   c.ReturnLong(1);
 }
 
+// The views draw a polygon object by its edges. A script that built its mesh
+// from points and polygons alone has none, so they are made from the polygon
+// sides, as for a mesh made from the menus; edges a script set stay.
+void UpdatePolygonObject(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
+  ApiCall c(e, sp, argc);
+  SceneObject* obj = ApiObject(c, 1);
+  if (obj == nullptr) return c.ReturnLong(0);
+  if (obj->GetEdgeCount() == 0 && (obj->GetTriangleCount() > 0 || obj->GetQuadrangleCount() > 0)) {
+    StopViewDrawing();
+    BuildEdges(obj);
+  }
+  obj->Update();
+  c.ReturnLong(1);
+}
+
 template <int32_t (*Function)(SceneObject*)>
 void MeshFunction(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
@@ -327,7 +342,7 @@ int32_t RegisterPolygonObjectClasses(ScriptEngine* engine) {
   ScriptClass* cls = RegisterScriptClass(engine, "PolygonObject", "BaseObject");
   if (cls == nullptr) return 0;
   const ScriptMethodRow methods[] = {
-      {"UpdateObject", UpdateObjectMethod},
+      {"UpdateObject", UpdatePolygonObject},
       {"Separate", MeshFunction<SeparatePolygons>},
       {"GetPointNumber", PointCountMethod},
       {"GetPointCount", PointCountMethod},

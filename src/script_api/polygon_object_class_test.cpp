@@ -264,6 +264,42 @@ test(o) {
 )", {Obj(cube)});
 }
 
+// The views draw polygon objects by their edges: a mesh a script built from
+// points and polygons gets the edges a mesh made from the menus has, and its
+// box. Edges a script set stay; a mesh without polygons gets none.
+TEST_F(PolygonObjectClassTest, UpdateObjectGivesAScriptBuiltMeshTheEdgesOfItsPolygonSides) {
+  std::vector<Vector> moved = kCubeCorners;
+  for (Vector& p : moved) p = Vector(p.x * 4 + 1, p.y * 2, p.z - 3);
+  PolygonObject* built = AddMesh(moved, {}, kCubeFaces);
+  PolygonObject* menu = AddMesh(moved, {}, kCubeFaces);
+  ASSERT_EQ(BuildEdges(menu), 1);
+  PolygonObject* ownEdges = AddStrip();
+  PolygonObject* pointsOnly = AddMesh(moved, {});
+  Expect(R"(
+test(a, b, c) {
+  println(a->GetEdgeCount(), " ", a->UpdateObject(), " ", a->GetEdgeCount());  // expect: 0 1 12
+  println(b->UpdateObject(), " ", b->GetEdgeCount());  // expect: 1 2
+  println(c->UpdateObject(), " ", c->GetEdgeCount());  // expect: 1 0
+}
+)", {Obj(built), Obj(ownEdges), Obj(pointsOnly)});
+  ASSERT_EQ(built->GetEdgeCount(), menu->GetEdgeCount());
+  for (int32_t i = 0; i < built->GetEdgeCount(); ++i) {
+    EXPECT_EQ(built->GetEdges()[i].a, menu->GetEdges()[i].a) << i;
+    EXPECT_EQ(built->GetEdges()[i].b, menu->GetEdges()[i].b) << i;
+  }
+  EXPECT_EQ(ownEdges->GetEdges()[1].a, 3);
+  EXPECT_EQ(ownEdges->GetEdges()[1].b, 4);
+  Vector centre, size;
+  built->GetBoxCenter(centre);
+  built->GetBoxSize(size);
+  EXPECT_FLOAT_EQ(centre.x, 3.0f);
+  EXPECT_FLOAT_EQ(centre.y, 1.0f);
+  EXPECT_FLOAT_EQ(centre.z, -2.5f);
+  EXPECT_FLOAT_EQ(size.x, 2.0f);
+  EXPECT_FLOAT_EQ(size.y, 1.0f);
+  EXPECT_FLOAT_EQ(size.z, 0.5f);
+}
+
 // A point deleted under its polygons: every modelling method reads only inside
 // the point array, and the sound polygons come out as without the others.
 TEST_F(PolygonObjectClassTest, ModellingAfterDeletingAUsedPoint) {

@@ -62,7 +62,11 @@ void RegisterPluginCommands() {
 int32_t RunPluginHookCommand(Document* document, DialogWindow* window, int32_t id) {
   if (InRange(id, kMenuHookFirstId)) {
     ScriptHook* hook = FindHookOfKind(SCRIPT_HOOK_MENU, id - kMenuHookFirstId);
-    if (hook) CallMenuHook(static_cast<ScriptMenuHook*>(hook), document);
+    if (!hook) return 1;
+    CallMenuHook(static_cast<ScriptMenuHook*>(hook), document);
+    // As after the program's own commands: the managers show what the
+    // plug-in made and the views draw it.
+    PostEvent(DOCUMENT_CHANGED, 0, 0);
     return 1;
   }
   if (InRange(id, kFilterSaveFirstId)) {

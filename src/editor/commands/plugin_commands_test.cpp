@@ -4,15 +4,22 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "editor/draw/draw_test_support.h"
+#include "editor/draw/view_draw_pane.h"
 #include "editor/window/main_window_commands_test_support.h"
 #include "editor/window/render_control.h"
+#include "geometry/polygon/polygon_creation.h"
+#include "geometry/polygon/polygon_object.h"
+#include "platform/os/event_list.h"
 #include "platform/os/type_registry.h"
 #include "render/render_test_support.h"
 #include "scene/script_hook.h"
@@ -63,6 +70,9 @@ class PluginReloadTest : public MainWindowCommandTest {
     previousStop = SetScriptCallersStop(&StopPluginCallers);
   }
   void TearDown() override {
+    // No plug-in of a test outlives it.
+    if (ScriptHookList* hooks = GetScriptHookList()) hooks->FreeAll();
+    if (ScriptPluginList* plugins = GetScriptPluginList()) plugins->FreeAll();
     SetScriptCallersStop(previousStop);
     MainWindowCommandTest::TearDown();
     std::error_code ignored;
@@ -103,6 +113,96 @@ recognize(head, name) { var i; for (i = 0; i < 20; i++) {} return 1; }
   EXPECT_FALSE(PluginLoaded());
   EXPECT_EQ(FindFilterHook(filterUser), nullptr);
   job->document.FreeContents();
+}
+
+// A plug-in command that builds a pyramid from points and polygons only: the
+// command tells the managers the document changed, and the views draw the
+// pyramid as they draw the same mesh made from the menus.
+TEST_F(PluginReloadTest, AMeshAPluginCommandBuildsShowsInTheManagersAndTheViews) {
+  const std::string plugin = dir + "/pyramid.kav";
+  std::ofstream(plugin) << R"(main() { RegisterMenuHook("Pyramid", "Pyramid"); }
+Pyramid(doc) {
+  var o = doc->NewPolygonObject("Pyramid", nil, nil, 5, 0, 4, 1);
+  o->SetPoint(0, vector(-40, -20, 0)); o->SetPoint(1, vector(40, -20, 0));
+  o->SetPoint(2, vector(40, -20, 60)); o->SetPoint(3, vector(-40, -20, 60));
+  o->SetPoint(4, vector(0, 30, 30));
+  o->SetTriangle(0, 0, 1, 4); o->SetTriangle(1, 1, 2, 4);
+  o->SetTriangle(2, 2, 3, 4); o->SetTriangle(3, 3, 0, 4);
+  o->SetQuadrangle(0, 0, 3, 2, 1);
+  o->UpdateObject();
+}
+)";
+  test::CaptureConsole console;
+  ASSERT_EQ(LoadPlugin(plugin.c_str(), kPluginEngineKind), 1) << console.Text();
+  GetEventList().Init();
+  ASSERT_EQ(RunPluginHookCommand(document, &window, kMenuHookFirstId), 1);
+  EXPECT_EQ(console.Text(), "");
+  ASSERT_EQ(GetEventList().Count(), 1);
+  EXPECT_EQ(GetEventList().Pending(0).level, DOCUMENT_CHANGED);
+
+  SceneObject* made = document->GetFirstObject();
+  ASSERT_NE(made, nullptr);
+  PolygonObject* menu = CreatePolygonObject("Menu", 5, 0, 4, 1);
+  ASSERT_NE(menu, nullptr);
+  std::copy(made->GetPoints(), made->GetPoints() + 5, menu->GetPoints());
+  std::copy(made->GetTriangles(), made->GetTriangles() + 4, menu->GetTriangles());
+  std::copy(made->GetQuadrangles(), made->GetQuadrangles() + 1, menu->GetQuadrangles());
+  ASSERT_EQ(BuildEdges(menu), 1);
+  menu->Update();
+
+  auto wireframe = [&](SceneObject* object) {
+    RecordingPort port;
+    ViewDrawPane pane;
+    pane.Init(document, nullptr, &port, nullptr, nullptr, 0, 1, 0);
+    SetAxisView(pane, PROJECTION_FRONT);
+    EXPECT_EQ(pane.DrawPolygonObject(object, object->GetPoints(), nullptr, nullptr, 0, 1, 1, 0), 1);
+    std::vector<std::string> lines;
+    for (const std::string& entry : port.log) {
+      if (entry.rfind("line ", 0) == 0) lines.push_back(entry);
+    }
+    return lines;
+  };
+  const std::vector<std::string> drawn = wireframe(made);
+  EXPECT_EQ(drawn.size(), 8u);
+  EXPECT_EQ(drawn, wireframe(menu));
+  menu->Delete(1);
+}
+
+// The manual's example plug-ins, as they ship in samples/plugins: each loads
+// without a message and registers its command, and the commands do what the
+// manual says.
+TEST_F(PluginReloadTest, TheSamplePluginsLoadAndTheirCommandsWork) {
+  const std::filesystem::path samples = VORLAN_SOURCE_DIR "/samples/plugins";
+  std::vector<std::string> menus;
+  test::CaptureConsole console;
+  for (const auto& entry : std::filesystem::directory_iterator(samples)) {
+    if (entry.path().extension() != ".kav") continue;
+    ASSERT_EQ(LoadPlugin(entry.path().c_str(), kPluginEngineKind), 1) << entry.path();
+    EXPECT_EQ(console.Text(), "") << entry.path();
+    ScriptHook* hook = FindHookOfKind(SCRIPT_HOOK_MENU, 0);
+    ASSERT_NE(hook, nullptr) << entry.path();
+    menus.push_back(hook->GetMenuText());
+  }
+  std::sort(menus.begin(), menus.end());
+  EXPECT_EQ(menus, (std::vector<std::string>{"Add pyramid", "Lift active object"}));
+
+  auto run = [&](const char* text) {
+    for (int32_t n = 0; ScriptHook* hook = FindHookOfKind(SCRIPT_HOOK_MENU, n); ++n) {
+      if (std::string(hook->GetMenuText()) == text) return RunPluginHookCommand(document, &window, kMenuHookFirstId + n);
+    }
+    return 0;
+  };
+  // Without an active object the lift says so.
+  ASSERT_EQ(run("Lift active object"), 1);
+  EXPECT_EQ(console.Text(), "Please select an object first.\n");
+  ASSERT_EQ(run("Add pyramid"), 1);
+  SceneObject* pyramid = document->GetFirstObject();
+  ASSERT_NE(pyramid, nullptr);
+  EXPECT_STREQ(pyramid->GetName(), "Pyramid");
+  EXPECT_EQ(pyramid->GetEdgeCount(), 8);
+  document->SetActiveObject(pyramid);
+  ASSERT_EQ(run("Lift active object"), 1);
+  EXPECT_EQ(pyramid->GetPosition().y, 100.0f);
 }
 
 }  // namespace plugin_commands_test

@@ -93,7 +93,7 @@ int32_t PsOutline::Load(const char* path, bool wholeFont) {
     for (int32_t code = 0; code < 256; ++code) {
       if (!FindGlyph(encoding[code])) StrCopyBounded(encoding[code], "-", kPsNameSize);
     }
-    DebugTrace("PsFont erfolgreich geladen");
+    DebugTrace("PsFont loaded");
   }
   ReleaseLoadBuffers();
   return 1;

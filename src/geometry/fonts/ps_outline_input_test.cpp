@@ -248,7 +248,7 @@ TEST_F(PsInputTest, OutlinesBeyondTheRecordAnswerZero) {
       EXPECT_EQ(font.contourCount, 0) << c.what;
       bool burst = false;
       for (const std::string& text : trace.texts)
-        burst |= text.rfind("FontPoly 1 gesprengt", 0) == 0;
+        burst |= text.rfind("FontPoly 1 burst", 0) == 0;
       EXPECT_TRUE(burst) << c.what;
     }
   }

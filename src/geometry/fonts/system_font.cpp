@@ -98,7 +98,7 @@ bool SystemFont::HasRoom(int32_t morePoints, int32_t moreSegments, int32_t moreC
       contourCount_ + moreContours <= kOutlineContourLimit) {
     return true;
   }
-  DebugTrace("FontPoly 1 gesprengt (%ld, %ld, %ld)", long(pointCount_ + morePoints),
+  DebugTrace("FontPoly 1 burst (%ld, %ld, %ld)", long(pointCount_ + morePoints),
              long(segmentCount_ + moreSegments), long(contourCount_ + moreContours));
   return false;
 }

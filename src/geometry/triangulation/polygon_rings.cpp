@@ -40,7 +40,7 @@ void CheckRingOrder(const RingNode* head) {
   const RingNode* node = head;
   do {
     if (node->index >= 0) {
-      if (node->index < last) DebugTrace("%ssehr komisch %d -> %d", "", last, node->index);
+      if (node->index < last) DebugTrace("%svery strange %d -> %d", "", last, node->index);
       last = node->index;
     }
     node = node->next;

@@ -84,7 +84,7 @@ TEST(PolygonRingsTest, CornerHittingAnEdgeCutsTheRingAndBothPartsShrinkOn) {
   TraceCapture trace;
   const testing::RingResult r = ShrinkOutline(outline, 2.0f, kSpline);
   ASSERT_EQ(r.answer, 1);
-  EXPECT_TRUE(trace.Saw("001 zwei Polys erzeugen"));
+  EXPECT_TRUE(trace.Saw("001 make two polys"));
   ASSERT_EQ(r.shrunk.size(), r.origins.size());
   ASSERT_GT(r.shrunk.size(), outline.size());
 
@@ -154,7 +154,7 @@ TEST(PolygonRingsTest, EventBoundEndsTheShrinkWithEveryNodeLinkedBack) {
   ComputeRingBisectors(head, normal);
   TraceCapture trace;
   ASSERT_EQ(ProcessRing(&head, normal, 1.0f, 0), 1);
-  EXPECT_TRUE(trace.Saw("066 Zu viele Ereignisse: 65"));
+  EXPECT_TRUE(trace.Saw("066 Too many events: 65"));
   int32_t index = 0;
   const RingNode* node = head;
   do {

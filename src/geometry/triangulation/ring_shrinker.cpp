@@ -122,7 +122,7 @@ void RingShrinker::ProcessRing(const Task& task) {
   const char* prefix = depthPrefix.text;
   if (events_ > eventBound_) {
     if (!boundReported_)
-      DebugTrace("%sZu viele Ereignisse: %lld", prefix, static_cast<long long>(events_));
+      DebugTrace("%sToo many events: %lld", prefix, static_cast<long long>(events_));
     boundReported_ = true;
     return;
   }
@@ -131,7 +131,7 @@ void RingShrinker::ProcessRing(const Task& task) {
     RingNode* node = head;
     do {
       if (SamePosition(node, node->next)) {
-        DebugTrace(node->blunt ? "%sSTUMPF GleicherPunkt: %d <-> %d" : "%sGleicherPunkt: %d <-> %d",
+        DebugTrace(node->blunt ? "%sBLUNT SamePoint: %d <-> %d" : "%sSamePoint: %d <-> %d",
                    prefix, node->index, node->next->index);
         MergeRingNodes(task, node, node->next, 1);
         return;
@@ -142,7 +142,7 @@ void RingShrinker::ProcessRing(const Task& task) {
   const int32_t count = CountRingNodes(head, 4);
   if (count <= 2) return;
   if (task.stall >= kMaxStall) {
-    DebugTrace("%sRing ohne Fortschritt", prefix);
+    DebugTrace("%sRing without progress", prefix);
     return;
   }
   RingEvent event{kRingEventNone, nullptr, nullptr, distance_, 0.0f};
@@ -167,7 +167,7 @@ void RingShrinker::HandleEvent(const Task& task, const RingEvent& event, int32_t
     if (t->next == o) std::swap(o, t);
     if (o->next != t) return;
     if (o->blunt || t->blunt) {
-      DebugTrace("%sSTUMPF zwei Polys erzeugen WINKEL WINKEL", prefix.text);
+      DebugTrace("%sBLUNT make two polys ANGLE ANGLE", prefix.text);
       SplitRing(task, o, t, stall);
     } else {
       MergeRingNodes(task, o, t, !moved);
@@ -175,10 +175,10 @@ void RingShrinker::HandleEvent(const Task& task, const RingEvent& event, int32_t
     return;
   }
   if (!o->blunt && t == o->next) {
-    DebugTrace("%sNachbarn", prefix.text);
+    DebugTrace("%sNeighbours", prefix.text);
     MergeRingNodes(task, o, t, !moved);
   } else if (!o->blunt && t->next == o->prev) {
-    DebugTrace("%sNachbarn", prefix.text);
+    DebugTrace("%sNeighbours", prefix.text);
     MergeRingNodes(task, o->prev, o, !moved);
   } else {
     RingNode* copy = CopyRingNode(o);
@@ -187,7 +187,7 @@ void RingShrinker::HandleEvent(const Task& task, const RingEvent& event, int32_t
       return;
     }
     LinkAfter(t, copy);
-    DebugTrace("%szwei Polys erzeugen", prefix.text);
+    DebugTrace("%smake two polys", prefix.text);
     SplitRing(task, o, copy, stall);
   }
 }
@@ -281,7 +281,7 @@ void RingShrinker::RestoreSplit(const Task& task) {
   // where a and b go back in, so the two loops always join into one.
   RingNode* firstHead = a1->next;
   RingNode* secondHead = b1->next;
-  if (slots_[task.slot] != task.b2 || slots_[task.slot2] != task.a2) DebugTrace("absolute komisch");
+  if (slots_[task.slot] != task.b2 || slots_[task.slot2] != task.a2) DebugTrace("absolutely strange");
   a1->next = a;
   a->prev = a1;
   a->next = secondHead;

@@ -222,7 +222,7 @@ int32_t Triangulator::FindBoundingEdges() {
       }
     }
     if (left < 0 || right < 0) {
-      DebugTrace("TRIANG-ERROR 3 (Überlappungen)");
+      DebugTrace("TRIANG-ERROR 3 (overlaps)");
       continue;
     }
     if (!AddRecord({v, left, right, Prev(v), 0, -1})) return 0;
@@ -342,7 +342,7 @@ void Triangulator::TracePieces() {
       }
       if (c == piece_[0]) break;
       if (inPiece_[c]) {
-        DebugTrace("TRIANG-ERROR 7 (Falsche Konturführung)");
+        DebugTrace("TRIANG-ERROR 7 (wrong contour direction)");
         break;
       }
       piece_[m++] = c;
@@ -353,7 +353,7 @@ void Triangulator::TracePieces() {
     for (int32_t k = 0; k < m; ++k) inPiece_[piece_[k]] = 0;
     if (m < 3) continue;
     if (m - 2 > budget) {
-      DebugTrace("TRIANG-ERROR 6 (Falsche Konturführung)");
+      DebugTrace("TRIANG-ERROR 6 (wrong contour direction)");
       continue;
     }
     TriangulateMonotonePiece(piece_, m);
@@ -423,7 +423,7 @@ void Triangulator::TriangulateMonotonePiece(const int32_t* piece, int32_t m) {
       chainBackward = !chainBackward;
     }
     if (size >= m) {
-      DebugTrace("MIST");
+      DebugTrace("DAMN");
       continue;
     }
     stack_[size++] = g;

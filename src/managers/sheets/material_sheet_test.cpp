@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <string>
 
 #include "managers/sheets/channel_page_rules.h"
+#include "platform/bitmaps/draw_dib.h"
 #include "managers/sheets/sheet_test_support.h"
 
 namespace vorlan {
@@ -147,6 +151,70 @@ TEST_F(MaterialSheetTest, CancelKeepsTheMaterialAndOkCopiesTheWorkingCopyBack) {
   int16_t r, g, b;
   preview->GetRgb(3, 3, &r, &g, &b);
   EXPECT_EQ(r + g + b, 6);
+}
+
+// A render whose picture has another colour each time.
+struct ChangingPreview {
+  static inline std::atomic<int32_t> renders{0};
+  static int32_t Render(const PreviewSceneDescription*, Thread*, Bitmap* target) {
+    const int32_t n = ++renders;
+    target->Clear(int16_t(n * 37 % 256), 90, 160);
+    return 1;
+  }
+};
+
+// What the screen shows at the middle of an item: the window's flushed
+// picture, not a paint made for the asking.
+QRgb OnScreen(DialogWindow* page, int32_t item) {
+  QWidget* control = page->GetControl(item);
+  QWidget* top = control->window();
+  const QPoint middle = control->mapTo(top, control->rect().center());
+  const QImage shot = top->screen()->grabWindow(top->winId(), middle.x(), middle.y(), 1, 1).toImage();
+  return shot.isNull() ? 0 : shot.pixel(0, 0);
+}
+
+QRgb MiddleOf(const Bitmap& picture) {
+  int16_t r = 0, g = 0, b = 0;
+  const_cast<Bitmap&>(picture).GetRgb(picture.width / 2, picture.height / 2, &r, &g, &b);
+  return qRgb(r, g, b);
+}
+
+TEST_F(MaterialSheetTest, AnEditShowsOnTheSwatchAndTheSharedPreviewAtOnce) {
+  OpenDrawDib();
+  RenderServices services;
+  services.RenderPreviewDescription = &ChangingPreview::Render;
+  InstallRenderServices(services);
+  MaterialSheet sheet(&material);
+  struct Edit {
+    int32_t page;
+    const char *r, *g, *b, *brightness;
+    QRgb swatch;
+  };
+  // Percent fields; the swatch is the colour times the brightness.
+  const Edit edits[] = {{CHANNEL_COLOR, "100", "50", "0", "100", qRgb(255, 127, 0)},
+                        {CHANNEL_LUMINANCE, "20", "40", "100", "50", qRgb(25, 51, 127)},
+                        {CHANNEL_HIGHLIGHT_COLOR, "0", "100", "0", "100", qRgb(0, 255, 0)}};
+  std::vector<std::function<void()>> steps;
+  for (const Edit& edit : edits) {
+    steps.push_back([&sheet, edit] { sheet.sheet.SelectPage(edit.page); });
+    steps.push_back([&sheet, edit] {
+      ChannelPage* page = sheet.Page(edit.page);
+      const QRgb previewBefore = OnScreen(page, CHANNEL_ITEM_PREVIEW);
+      const int32_t shownBefore = page->GetShownPreviews();
+      Type(page, CHANNEL_ITEM_FIELD_R, edit.r);
+      Type(page, CHANNEL_ITEM_FIELD_G, edit.g);
+      Type(page, CHANNEL_ITEM_FIELD_B, edit.b);
+      Type(page, CHANNEL_ITEM_BRIGHTNESS, edit.brightness);
+      EXPECT_TRUE(WaitFor([&] { return OnScreen(page, CHANNEL_ITEM_SWATCH) == edit.swatch; }))
+          << edit.page << ": " << std::hex << OnScreen(page, CHANNEL_ITEM_SWATCH);
+      const Bitmap& shown = page->GetState()->shown;
+      EXPECT_TRUE(WaitFor([&] {
+        return page->GetShownPreviews() > shownBefore && OnScreen(page, CHANNEL_ITEM_PREVIEW) == MiddleOf(shown);
+      })) << edit.page;
+      EXPECT_NE(OnScreen(page, CHANNEL_ITEM_PREVIEW), previewBefore) << edit.page;
+    });
+  }
+  RunSheet(sheet, steps);
 }
 
 TEST_F(MaterialSheetTest, HighlightPageDrawsItsCurveAndClampsItsFields) {

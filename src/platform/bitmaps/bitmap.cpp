@@ -121,7 +121,7 @@ int32_t Bitmap::SelectPixelSpan() {
 int32_t Bitmap::SetFromDib(const uint8_t* source) {
   if (!source) return 0;
   if (DibCompression(source) != 0) {
-    DebugTrace("Schrott DeKompression");
+    DebugTrace("Broken decompression");
     return 0;
   }
   const int32_t result = Init(DibWidth(source), DibHeight(source), DibBitCount(source));

@@ -8,6 +8,7 @@
 
 #include "platform/bitmaps/bitmap.h"
 #include "platform/bitmaps/draw_dib.h"
+#include "platform/gui/client_update.h"
 #include "platform/gui/dialog_window.h"
 
 namespace vorlan {
@@ -25,6 +26,22 @@ bool SourceInside(const Bitmap& bitmap, int32_t sourceX, int32_t sourceY, int32_
 // what painting copies to the screen.
 QImage* TargetOf(DialogWindow* window) { return window ? window->GetDrawingImage() : nullptr; }
 
+// A picture blitted straight into what the window shows appears at once, not
+// only when something else repaints the window; a worker's blit asks the GUI
+// thread.
+void ShowBlit(DialogWindow* window, const QImage* target, const QRect& part) {
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (!app || !target || target != window->GetBackingImage()) return;
+  if (QThread::currentThread() == app->thread()) {
+    UpdateClient(window, part);
+    return;
+  }
+  DialogWidget* widget = DialogWidget::Of(window->GetHwnd());
+  if (!widget) return;
+  ClientArea* client = widget->Client();
+  QMetaObject::invokeMethod(client, [client, part] { client->update(part); }, Qt::QueuedConnection);
+}
+
 }  // namespace
 
 void Bitmap::Blit(DialogWindow* window, int32_t item) {
@@ -36,6 +53,7 @@ void Bitmap::Blit(DialogWindow* window, int32_t item) {
   const QRect rect = control->geometry();
   DrawDibBlit(target, rect.x(), rect.y(), rect.width(), rect.height(), 0, 0, width, height,
               pixels, dib, palette);
+  ShowBlit(window, target, rect);
 }
 
 void Bitmap::BlitPart(DialogWindow* window, int32_t x, int32_t y, int32_t sourceX,
@@ -44,8 +62,10 @@ void Bitmap::BlitPart(DialogWindow* window, int32_t x, int32_t y, int32_t source
   // Unscaled: a part reaching past the picture's edge is cut there.
   partWidth = std::min(partWidth, width - sourceX);
   partHeight = std::min(partHeight, height - sourceY);
-  DrawDibBlit(TargetOf(window), x, y, partWidth, partHeight, sourceX, sourceY, partWidth,
+  QImage* target = TargetOf(window);
+  DrawDibBlit(target, x, y, partWidth, partHeight, sourceX, sourceY, partWidth,
               partHeight, pixels, dib, palette);
+  if (window) ShowBlit(window, target, QRect(x, y, partWidth, partHeight));
 }
 
 void Bitmap::BlitScaled(DialogWindow* window, int32_t x, int32_t y, int32_t targetWidth,

@@ -132,7 +132,7 @@ void Bitmap::Clear(int32_t r, int32_t g, int32_t b) {
 
 void Bitmap::PlotPixel(int32_t x, int32_t y) {
   if (!pixels || !Inside(x, y)) {
-    DebugTrace("SetPixel: X/Y FALSCH %i,%i", x, y);
+    DebugTrace("SetPixel: X/Y WRONG %i,%i", x, y);
     return;
   }
   if (writer) writer->Pixel(x, y);
@@ -140,7 +140,7 @@ void Bitmap::PlotPixel(int32_t x, int32_t y) {
 
 void Bitmap::SetPixel(int32_t x, int32_t y, int32_t r, int32_t g, int32_t b) {
   if (!pixels || !Inside(x, y)) {
-    DebugTrace("SetPixel: X/Y FALSCH %i,%i", x, y);
+    DebugTrace("SetPixel: X/Y WRONG %i,%i", x, y);
     return;
   }
   if (writer) writer->PixelRgb(x, y, r, g, b);
@@ -149,7 +149,7 @@ void Bitmap::SetPixel(int32_t x, int32_t y, int32_t r, int32_t g, int32_t b) {
 void Bitmap::GetRgb(int32_t x, int32_t y, int16_t* r, int16_t* g, int16_t* b) {
   *r = *g = *b = 0;
   if (!pixels || !Inside(x, y)) {
-    DebugTrace("GetPixel: X/Y FALSCH %i,%i", x, y);
+    DebugTrace("GetPixel: X/Y WRONG %i,%i", x, y);
     return;
   }
   if (writer) {
@@ -243,7 +243,7 @@ void Bitmap::ClearZBuffer(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 
 void Bitmap::SetZPixel(int32_t x, int32_t y, int32_t z) {
   if (!Inside(x, y)) {
-    DebugTrace("ZbufPixel X/Y Falsch");
+    DebugTrace("ZbufPixel X/Y wrong");
     return;
   }
   if (pixels && writer && zBuffer) writer->PixelZ(x, y, z);

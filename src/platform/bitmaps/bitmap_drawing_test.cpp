@@ -156,9 +156,9 @@ TEST(BitmapDrawingTest, PixelsAndLinesOutsideAreRefusedWhole) {
   bitmap->SetPixel(0, -1, 1, 1, 1);
   EXPECT_EQ(At(*bitmap, 4, 3), (Rgb{9, 8, 7}));
   EXPECT_EQ(At(*bitmap, 7, 7), (Rgb{0, 0, 0}));
-  EXPECT_TRUE(trace.Saw("SetPixel: X/Y FALSCH 5,0"));
-  EXPECT_TRUE(trace.Saw("SetPixel: X/Y FALSCH 0,-1"));
-  EXPECT_TRUE(trace.Saw("GetPixel: X/Y FALSCH 7,7"));
+  EXPECT_TRUE(trace.Saw("SetPixel: X/Y WRONG 5,0"));
+  EXPECT_TRUE(trace.Saw("SetPixel: X/Y WRONG 0,-1"));
+  EXPECT_TRUE(trace.Saw("GetPixel: X/Y WRONG 7,7"));
 
   bitmap->Line(0, 0, 4, 4);  // second end outside: nothing
   EXPECT_EQ(At(*bitmap, 0, 0), (Rgb{0, 0, 0}));
@@ -233,7 +233,7 @@ TEST(BitmapDrawingTest, DepthBuffer) {
   bitmap->SetZPixel(1, 1, 200);  // behind
   EXPECT_EQ(At(*bitmap, 1, 1), (Rgb{255, 0, 0}));
   bitmap->SetZPixel(4, 1, 1);
-  EXPECT_TRUE(trace.Saw("ZbufPixel X/Y Falsch"));
+  EXPECT_TRUE(trace.Saw("ZbufPixel X/Y wrong"));
 
   std::fill_n(bitmap->zBuffer, 12, 5);
   bitmap->ClearZBuffer(0, 0, 0, 1);

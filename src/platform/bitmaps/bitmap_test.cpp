@@ -398,7 +398,7 @@ TEST(BitmapTest, CopiesAndDibsKeepPixelsAndPalette) {
   std::vector<uint8_t> compressed(source.dib, source.dib + 40 + 1024 + 8);
   DibSetLong(compressed.data(), kDibCompressionField, 1);
   EXPECT_EQ(fromDib.SetFromDib(compressed.data()), 0);
-  EXPECT_TRUE(traces.Saw("Schrott DeKompression"));
+  EXPECT_TRUE(traces.Saw("Broken decompression"));
   EXPECT_EQ(fromDib.width, 3);
 }
 

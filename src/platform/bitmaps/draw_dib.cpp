@@ -46,7 +46,7 @@ QImage::Format FormatOf(int32_t depth) {
 
 void OpenDrawDib() {
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-    DebugTrace("Konnte VFW nicht öffnen!");
+    DebugTrace("Could not open VFW!");
     return;
   }
   drawDibOpen = true;

@@ -59,9 +59,12 @@ int32_t ConsoleWindow::InitValues() {
 
 void ConsoleWindow::Append(const char* text) {
   GlobalLockGuard guard;
-  if (!open_ || lines_.Empty() || !text || !*text) return;
+  if (!text || !*text) return;
+  // The lines are kept while the window is closed (start-up messages, a
+  // plug-in's compile errors), so that opening it shows them.
+  if (!lines_.Allocate()) return;
   if (lines_.Append(text)) newLine_ = true;
-  SendRedraw(this);
+  if (open_) SendRedraw(this);
 }
 
 void ConsoleWindow::GetScrollLayout() {

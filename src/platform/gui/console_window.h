@@ -1,6 +1,6 @@
 #pragma once
-// The console window: the last 81 printed lines, always scrolled to the
-// newest. Prints may come from any thread; they only change the lines and ask
+// The console window: the last 81 printed lines, kept also while the window
+// is closed, always scrolled to the newest. Prints may come from any thread; they only change the lines and ask
 // for a redraw, and the GUI thread alone lays out and draws, reading the lines
 // under the global lock.
 #include <atomic>
@@ -21,7 +21,8 @@ class ConsoleWindow : public ScrollWindow, public Console {
   // Frees the lines and stops being the console.
   ~ConsoleWindow() override;
 
-  // Nothing when the window is not open, has no lines or the text is empty.
+  // Stores the text whether the window is open or not (the lines are
+  // allocated at the first print); nothing for an empty text or without lines.
   void Append(const char* text) override;
 
   int32_t Translate(int32_t message, int32_t first, int32_t second) override;

@@ -48,6 +48,19 @@ bool RowsHoldText(const QImage& image, int top, int bottom) {
   return false;
 }
 
+// Scrolled to the end: the content's bottom is the window's bottom, where the
+// newest line shows above the empty line being written.
+void ExpectNewestLineAtTheBottom(TestConsole& console) {
+  ASSERT_GT(console.ContentHeight(), console.Height());
+  EXPECT_EQ(console.OriginY(), console.Height() - console.ContentHeight());
+  int32_t lineHeight;
+  console.TextExtent("Xy", nullptr, &lineHeight);
+  const QImage shown = ClientOf(console)->grab().toImage();
+  const int newestTop = console.Height() - 2 * lineHeight;
+  EXPECT_TRUE(RowsHoldText(shown, newestTop, newestTop + lineHeight));
+  EXPECT_FALSE(RowsHoldText(shown, newestTop + lineHeight, console.Height()));
+}
+
 TEST(ConsoleWindow, ShowsTheNewestOfTheLast81LinesAtItsBottom) {
   TestConsole console;
   ASSERT_NE(console.Open(), nullptr);
@@ -59,35 +72,43 @@ TEST(ConsoleWindow, ShowsTheNewestOfTheLast81LinesAtItsBottom) {
   EXPECT_EQ(lines.front(), "line 120");
   EXPECT_EQ(lines[79], "line 199");
 
-  // Scrolled to the end: the content's bottom is the window's bottom.
-  ASSERT_GT(console.ContentHeight(), console.Height());
-  EXPECT_EQ(console.OriginY(), console.Height() - console.ContentHeight());
-  int32_t lineHeight;
-  console.TextExtent("Xy", nullptr, &lineHeight);
-  const QImage shown = ClientOf(console)->grab().toImage();
-  const int newestTop = console.Height() - 2 * lineHeight;
-  EXPECT_TRUE(RowsHoldText(shown, newestTop, newestTop + lineHeight));
-  EXPECT_FALSE(RowsHoldText(shown, newestTop + lineHeight, console.Height()));
+  ExpectNewestLineAtTheBottom(console);
 }
 
-TEST(ConsoleWindow, PrintsReachNothingWithoutAnOpenConsole) {
+TEST(ConsoleWindow, KeepsWhatIsPrintedWhileClosedAndShowsItWhenOpened) {
   {
-    TestConsole console;  // registered, but never opened
-    ConsolePrint("lost\n");
-    EXPECT_TRUE(console.Lines().empty());
+    TestConsole console;  // registered, not opened yet: start-up messages
+    for (int i = 0; i < 100; ++i) ConsolePrint("early %d\n", i);
+    std::vector<std::string> lines = console.Lines();
+    ASSERT_EQ(lines.size(), 81u);
+    EXPECT_EQ(lines.front(), "early 20");
+    EXPECT_EQ(lines[79], "early 99");
+
+    ASSERT_NE(console.Open(), nullptr);
+    Settle();
+    console.GetHwnd()->repaint();
+    EXPECT_EQ(console.Lines(), lines);
+    ExpectNewestLineAtTheBottom(console);
+
+    // Closed again, it goes on keeping lines.
+    console.Close();
+    ConsolePrint("after\n");
+    lines = console.Lines();
+    ASSERT_EQ(lines.size(), 81u);
+    EXPECT_EQ(lines[79], "after");
+    ASSERT_NE(console.Open(), nullptr);
+    EXPECT_EQ(console.Lines(), lines);
   }
   // The console went: printing does nothing, even texts of 100,000 characters.
   const std::string huge(100000, 'x');
   ConsolePrint("%s\n", huge.c_str());
 
   TestConsole console;
-  ASSERT_NE(console.Open(), nullptr);
   ConsolePrint("%s", huge.c_str());
-  EXPECT_EQ(console.Lines().front().size(), 255u);
-  const std::vector<std::string> shown = console.Lines();
-  console.Close();
-  ConsolePrint("after\n");
-  EXPECT_EQ(console.Lines(), shown);
+  const std::vector<std::string> lines = console.Lines();
+  EXPECT_EQ(lines.front().size(), 255u);
+  ConsolePrint("%s", "");
+  EXPECT_EQ(console.Lines(), lines);
 }
 
 TEST(ConsoleWindow, WorkerThreadsPrintWhileTheGuiThreadRepaints) {

@@ -45,7 +45,11 @@ class OwnerItem : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    if (DialogWindow* owner = dialog_->Owner()) owner->DrawItem(id_);
+    if (DialogWindow* owner = dialog_->Owner()) {
+      dialog_->SetPaintingItem(true);
+      owner->DrawItem(id_);
+      dialog_->SetPaintingItem(false);
+    }
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), dialog_->Client()->image, geometry());
   }

@@ -60,6 +60,10 @@ class DialogWidget : public QDialog {
   QMenuBar* MenuBar() const { return menuBar_; }
   const std::vector<Control>& Controls() const { return controls_; }
   QWidget* ControlById(int32_t id) const;
+  // True while an owner-drawn control paints: what it draws then is shown by
+  // that paint, and asking for another would repaint for ever.
+  bool PaintingItem() const { return paintingItem_; }
+  void SetPaintingItem(bool on) { paintingItem_ = on; }
   // The id Enter presses: the focused button, else the default button, else 1.
   int32_t DefaultCommandId() const;
 
@@ -84,6 +88,7 @@ class DialogWidget : public QDialog {
 
   DialogWindow* owner_;
   bool started_ = false;
+  bool paintingItem_ = false;
   int32_t templateId_;
   ClientArea* client_;
   QMenuBar* menuBar_ = nullptr;

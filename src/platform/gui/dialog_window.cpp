@@ -459,7 +459,7 @@ DialogWindow* DialogWindow::GetWindowObjectAt(int32_t screenX, int32_t screenY) 
 // --- Hooks ---
 
 int32_t DialogWindow::GetTemplate() {
-  if (!templateId_) DebugTrace("Achtung GetTemplate nicht überladen");
+  if (!templateId_) DebugTrace("Warning: GetTemplate not overridden");
   return templateId_;
 }
 int32_t DialogWindow::HasStatus() { return 0; }

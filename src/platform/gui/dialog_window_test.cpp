@@ -479,7 +479,7 @@ TEST_F(DialogWindowTest, AnUnknownTemplateSaysSoAndLeavesTheObjectClosed) {
   TraceCapture trace;
   RecordingWindow unnamed(0);
   EXPECT_EQ(unnamed.Open(), nullptr);
-  EXPECT_TRUE(trace.Saw("Achtung GetTemplate nicht überladen"));
+  EXPECT_TRUE(trace.Saw("Warning: GetTemplate not overridden"));
 }
 
 // Each level opens the next modal dialog from inside its own run.

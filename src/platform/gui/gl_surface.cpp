@@ -82,7 +82,7 @@ int32_t GlSurface::Attach(DialogWindow* window) {
   auto* context = new QOpenGLContext;
   context->setFormat(GlPixelFormat());
   if (!glWindow->handle() || !context->create()) {
-    DebugTrace("Kein OpenGL-Kontext");
+    DebugTrace("No OpenGL context");
     delete context;
     Free();
     return 0;

@@ -21,7 +21,7 @@ enum : int32_t { kPlainLimits = 0, kDegreeLimits = 1, kPercentLimits = 2 };
 int32_t AskWithIcon(DialogWindow* window, int32_t stringId, int32_t flags, va_list args) {
   char text[kResStringSize];
   const char* format = FindResString(stringId);
-  std::vsnprintf(text, sizeof text, format ? format : "String nicht gefunden", args);
+  std::vsnprintf(text, sizeof text, format ? format : "String not found", args);
   return MessageBoxText(text, flags, window);
 }
 

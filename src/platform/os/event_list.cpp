@@ -19,7 +19,7 @@ void EventList::Post(int32_t level, int32_t p1, int32_t p2) {
   // Before the list is set up there is nobody to deliver to; waiting here would
   // spin a worker or eat the GUI thread's input.
   if (!ready_) {
-    DebugTrace("Event %li vor InitEventList verworfen", long(level));
+    DebugTrace("Event %li dropped before InitEventList", long(level));
     return;
   }
   GlobalLockGuard lock;
@@ -29,7 +29,7 @@ void EventList::Post(int32_t level, int32_t p1, int32_t p2) {
     if (e.level == level && e.p1 == p1 && e.p2 == p2) return;
   }
   if (count >= kMaxEvents) {
-    DebugTrace("Ups, Event-Liste ist voll");
+    DebugTrace("Oops, event list is full");
     return;
   }
   entries_[count] = {level, p1, p2};

@@ -105,7 +105,7 @@ TEST(EventList, FullListDropsTheNewEvent) {
   EXPECT_EQ(list.Count(), 400);
   list.Post(-1, 400, 0);
   EXPECT_EQ(list.Count(), 400);
-  EXPECT_NE(trace.text.find("Ups, Event-Liste ist voll"), std::string::npos);
+  EXPECT_NE(trace.text.find("Oops, event list is full"), std::string::npos);
 }
 
 TEST(EventList, ManyThreadsPostingNeverExceedTheList) {

@@ -71,7 +71,7 @@ int32_t ReserveOrReport() {
   }
   // The message goes out only after the lock is left.
   if (slot == 0) {
-    DebugTrace("Keine FileHandle mehr frei!!");
+    DebugTrace("No free file handle left!!");
     ReportFileTableFull();
   }
   return slot;
@@ -147,19 +147,19 @@ void FileSetError(int32_t code, int32_t slotNumber) {
     slot.state = SLOT_FREE;
     slot.error = code;
   }
-  DebugTrace("FileFehler %li: %s", static_cast<long>(code), slot.path);
+  DebugTrace("FileError %li: %s", static_cast<long>(code), slot.path);
 }
 
 FileHandle FileOpen(const char* path, int32_t mode, int32_t userValue) {
   if (!path || StrLen(path) >= FILE_PATH_SIZE) {
-    DebugTrace("FileFehler %li: %.64s...", static_cast<long>(FILE_ERROR_OPEN), path ? path : "");
+    DebugTrace("FileError %li: %.64s...", static_cast<long>(FILE_ERROR_OPEN), path ? path : "");
     return 0;
   }
   // Reads find a file whose name differs only in case, as files made on Windows expect.
   char realPath[FILE_PATH_SIZE];
   if (mode == FILE_READ) {
     if (!FindExistingFile(path, realPath, FILE_PATH_SIZE)) {
-      DebugTrace("FileFehler %li: %s", static_cast<long>(FILE_ERROR_OPEN), path);
+      DebugTrace("FileError %li: %s", static_cast<long>(FILE_ERROR_OPEN), path);
       return 0;
     }
   } else {

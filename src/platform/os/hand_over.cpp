@@ -49,11 +49,11 @@ std::unique_ptr<QLockFile> instanceLock;
 void Accept(Peer& peer) {
   peer.done = true;
   if (peer.parser.GetState() == HandOverParser::GARBAGE) {
-    DebugTrace("Uebergabe: unbekannte Nachricht verworfen");
+    DebugTrace("Hand-over: unknown message dropped");
     return;
   }
   if (!peer.parser.Path()[0]) {
-    DebugTrace("Uebergabe: leerer Pfad verworfen");
+    DebugTrace("Hand-over: empty path dropped");
     return;
   }
   receiver->pending.emplace_back(peer.parser.Path());
@@ -71,7 +71,7 @@ void ReadPeer(Peer& peer) {
 void PeerClosed(Peer& peer) {
   ReadPeer(peer);
   if (!peer.done) {
-    DebugTrace("Uebergabe: Verbindung vor dem Ende geschlossen");
+    DebugTrace("Hand-over: connection closed before the end");
     peer.done = true;
   }
 }
@@ -96,7 +96,7 @@ void DropFinishedPeers() {
   for (auto it = peers.begin(); it != peers.end();) {
     Peer& peer = **it;
     if (!peer.done && peer.age.elapsed() > kPeerIdleMs) {
-      DebugTrace("Uebergabe: Verbindung ohne Ende abgebrochen");
+      DebugTrace("Hand-over: connection broken off without an end");
       peer.done = true;
     }
     if (peer.done) {
@@ -152,7 +152,7 @@ std::string HandOverServerPath() {
 int32_t HandOverToRunningInstance(const std::string& serverPath, const char* startFile) {
   instanceLock = std::make_unique<QLockFile>(QString::fromStdString(serverPath + ".lock"));
   if (!instanceLock->tryLock(kLockWaitMs)) {
-    DebugTrace("Instanz-Sperre nicht erhalten");
+    DebugTrace("Instance lock not obtained");
     instanceLock.reset();
   }
   QLocalSocket socket;
@@ -169,7 +169,7 @@ int32_t HandOverToRunningInstance(const std::string& serverPath, const char* sta
   socket.write(message.data(), qint64(message.size()));
   while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(kWriteMs)) {
   }
-  if (socket.bytesToWrite() > 0) DebugTrace("Uebergabe an die laufende Instanz fehlgeschlagen");
+  if (socket.bytesToWrite() > 0) DebugTrace("Hand-over to the running instance failed");
   socket.disconnectFromServer();
   if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(kConnectMs);
   instanceLock.reset();
@@ -187,7 +187,7 @@ int32_t StartHandOverReceiver(const std::string& serverPath) {
     QLocalServer::removeServer(name);
     listening = server.listen(name);
   }
-  if (!listening) DebugTrace("Uebergabe-Server: %s", server.errorString().toLocal8Bit().constData());
+  if (!listening) DebugTrace("Hand-over server: %s", server.errorString().toLocal8Bit().constData());
   QObject::connect(&server, &QLocalServer::newConnection, [] { TakeConnections(); });
   instanceLock.reset();
   return listening ? 1 : 0;

@@ -274,7 +274,7 @@ void FreeTracked(void** pointer, MemoryPool* allowedA, MemoryPool* allowedB, boo
                                                : nullptr;
   int32_t size = 0;
   if ((!systemBlock && !owner) || header->pool != owner || !CheckBlockHeader(block, &size)) {
-    DebugTrace("Speicher ueberschrieben");
+    DebugTrace("Memory overwritten");
     return;
   }
   if (account) Account(header->tag, size, -1);
@@ -309,7 +309,7 @@ bool RoundBlockSize(int32_t* size, int32_t headerBytes) {
   if (!size || *size <= 0) return false;
   // Checked before adding, so that a size near 2^31 cannot wrap to a tiny block.
   if (headerBytes < 0 || headerBytes > 64 || *size > kMaxBlockSize - 8 - headerBytes) {
-    DebugTrace("SizeFehler in MemoryModul.....");
+    DebugTrace("SizeError in MemoryModule.....");
     return false;
   }
   *size = (*size + headerBytes + 7) & ~7;
@@ -334,7 +334,7 @@ void* MemAllocUntagged(int32_t size) { return MemAllocRaw(size, 0); }
 void* MemAllocArray(int32_t count, int32_t elementSize, int32_t tag) {
   int32_t size = 0;
   if (!MemArraySize(count, elementSize, &size)) {
-    DebugTrace("SizeFehler in MemoryModul.....");
+    DebugTrace("SizeError in MemoryModule.....");
     return nullptr;
   }
   return MemAllocRaw(size, tag);
@@ -495,7 +495,7 @@ int32_t MemReportLeaks() {
   std::lock_guard<std::recursive_mutex> guard(state.lock);
   int32_t tags = 0;
   AllCounts(state).ForEachLive([&tags](int32_t tag, const MemUsage& usage) {
-    DebugTrace("Block Typ %li haengt mit %li Bytes!", long(tag), long(usage.bytes));
+    DebugTrace("Block type %li hangs with %li bytes!", long(tag), long(usage.bytes));
     ++tags;
   });
   return tags;
@@ -511,8 +511,8 @@ void MemReportStatus() {
   MemoryState& state = State();
   std::lock_guard<std::recursive_mutex> guard(state.lock);
   for (MemoryPool* pool : {GeneralPool(), BlockPool()}) {
-    DebugTrace("SBl\xF6" "cke %li", long(pool->ChunkCount()));
-    DebugTrace("FBl\xF6" "cke %li", long(pool->FreeBlockCount()));
+    DebugTrace("SBlocks %li", long(pool->ChunkCount()));
+    DebugTrace("FBlocks %li", long(pool->FreeBlockCount()));
   }
 }
 

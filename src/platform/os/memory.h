@@ -132,7 +132,7 @@ MemUsage MemGetTagUsage(int32_t tag);
 MemUsage MemGetTotalUsage();
 // Live tracked blocks that came straight from the system.
 int32_t MemSystemBlockCount();
-// Sends one "Block Typ %li haengt mit %li Bytes!" line per tag with live blocks to
+// Sends one "Block type %li hangs with %li bytes!" line per tag with live blocks to
 // the developer sink; returns the number of such tags.
 int32_t MemReportLeaks();
 // Free physical memory and the pools' chunk and free-block counts, to the developer sink.

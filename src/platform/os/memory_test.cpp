@@ -64,7 +64,7 @@ TEST(RoundBlockSizeTest, OversizeIsReportedButZeroIsQuiet) {
   EXPECT_TRUE(trace.texts.empty());
   size = std::numeric_limits<int32_t>::max();
   EXPECT_FALSE(RoundBlockSize(&size, 4));
-  EXPECT_EQ(trace.Count("SizeFehler in MemoryModul....."), 1);
+  EXPECT_EQ(trace.Count("SizeError in MemoryModule....."), 1);
 }
 
 TEST(BlockHeaderTest, CheckWordHoldsSizeAndCopiesOfBits8And16) {
@@ -119,7 +119,7 @@ TEST(MemAllocTest, RefusesEmptyAndOversizeRequests) {
   EXPECT_EQ(MemAlloc(-5, 1), nullptr);
   EXPECT_TRUE(trace.texts.empty());
   EXPECT_EQ(MemAlloc(std::numeric_limits<int32_t>::max(), 1), nullptr);
-  EXPECT_EQ(trace.texts, (std::vector<std::string>{"SizeFehler in MemoryModul....."}));
+  EXPECT_EQ(trace.texts, (std::vector<std::string>{"SizeError in MemoryModule....."}));
   EXPECT_EQ(MemAllocBlock(std::numeric_limits<int32_t>::max() - 2, 1), nullptr);
   EXPECT_EQ(MemAllocArray(0x10000, 0x10000, 1), nullptr);  // 2^32 would wrap to 0
   EXPECT_EQ(MemAllocArray(-1, 8, 1), nullptr);
@@ -163,10 +163,10 @@ TEST(MemFreeTest, DoubleReleaseAndDamagedHeaderAreReportedNotFreed) {
     void* copy = block;
     MemFreePtr(&block);
     EXPECT_EQ(block, nullptr);
-    EXPECT_EQ(trace.Count("Speicher ueberschrieben"), 0);
+    EXPECT_EQ(trace.Count("Memory overwritten"), 0);
     MemFreePtr(&copy);  // second release of the same block
     EXPECT_EQ(copy, nullptr);
-    EXPECT_EQ(trace.Count("Speicher ueberschrieben"), 1) << size;
+    EXPECT_EQ(trace.Count("Memory overwritten"), 1) << size;
     EXPECT_EQ(MemGetTagUsage(kTag).blocks, 0);
     trace.texts.clear();
   }
@@ -180,7 +180,7 @@ TEST(MemFreeTest, DoubleReleaseAndDamagedHeaderAreReportedNotFreed) {
   std::memcpy(block - 4, &damaged, 4);
   MemFreePtr(&block);
   EXPECT_EQ(block, nullptr);
-  EXPECT_EQ(trace.Count("Speicher ueberschrieben"), 1);
+  EXPECT_EQ(trace.Count("Memory overwritten"), 1);
   EXPECT_EQ(MemGetTagUsage(kTag).blocks, 1);
   // Mended, it can be released after all.
   std::memcpy(static_cast<char*>(keep) - 4, &word, 4);
@@ -193,7 +193,7 @@ TEST(MemFreeTest, DoubleReleaseAndDamagedHeaderAreReportedNotFreed) {
   void* none = nullptr;
   MemFreePtr(&none);
   MemFreeBlock(&none);
-  EXPECT_EQ(trace.Count("Speicher ueberschrieben"), 1);
+  EXPECT_EQ(trace.Count("Memory overwritten"), 1);
 }
 
 TEST(MemFreeTest, TypedPointersAreClearedThroughTheirAddress) {
@@ -214,8 +214,8 @@ TEST(MemLeakTest, ReportNamesEveryTagWithLiveBlocks) {
   void* b = MemAlloc(20, 7100003);
   TraceCapture trace;
   EXPECT_GE(MemReportLeaks(), 1);
-  EXPECT_EQ(trace.Count("Block Typ 7100003 haengt mit " + std::to_string(MemGetTagUsage(7100003).bytes) +
-                        " Bytes!"),
+  EXPECT_EQ(trace.Count("Block type 7100003 hangs with " + std::to_string(MemGetTagUsage(7100003).bytes) +
+                        " bytes!"),
             1);
   MemFree(a);
   MemFree(b);
@@ -542,15 +542,15 @@ TEST(PrivatePoolTest, TrackedBlocksGoBackOnlyToTheirOwnPool) {
   void* wrong = block;
   PoolFreeTracked(b, &wrong);
   EXPECT_EQ(wrong, nullptr);
-  EXPECT_EQ(trace.Count("Speicher ueberschrieben"), 1);
+  EXPECT_EQ(trace.Count("Memory overwritten"), 1);
   PoolFreeTracked(a, &block);
   EXPECT_EQ(block, nullptr);
-  EXPECT_EQ(trace.Count("Speicher ueberschrieben"), 1);
+  EXPECT_EQ(trace.Count("Memory overwritten"), 1);
   // A private pool's block is no MemAlloc block.
   void* other = PoolAllocTracked(a, 10, false);
   void* copy = other;
   MemFree(other);
-  EXPECT_EQ(trace.Count("Speicher ueberschrieben"), 2);
+  EXPECT_EQ(trace.Count("Memory overwritten"), 2);
   PoolFreeTracked(a, &copy);
   PoolDestroy(&a);
   PoolDestroy(&b);
@@ -735,7 +735,7 @@ TEST(MemStatusTest, ReportsPoolFigures) {
   MemReportStatus();
   MemFree(block);
   int chunkLines = 0;
-  for (const std::string& text : trace.texts) chunkLines += text.rfind("SBl\xF6" "cke ", 0) == 0;
+  for (const std::string& text : trace.texts) chunkLines += text.rfind("SBlocks ", 0) == 0;
   EXPECT_EQ(chunkLines, 2);
   EXPECT_EQ(InitMemory(), 1);
 }

@@ -33,7 +33,7 @@ int32_t MessageRing::Queue(int32_t windowId, int32_t message, int32_t first, int
   if (int16_t(windowId) == 0) return 0;
   if (IsNeverQueued(message, second)) return 0;
   if (Pending() >= kMaxPending) {
-    DebugTrace("Ups, Message-Ring ist voll");
+    DebugTrace("Oops, message ring is full");
     return 0;
   }
   QueuedMessage& e = entries_[write_ % kEntries];

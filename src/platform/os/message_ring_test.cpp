@@ -53,7 +53,7 @@ TEST(MessageRing, FullRingDropsTheNewMessageAndKeepsThePendingOnes) {
   for (int i = 0; i < MessageRing::kMaxPending; ++i) ASSERT_EQ(ring.Queue(window.id, 513, i, 0), 1);
   EXPECT_EQ(ring.Queue(window.id, 513, 999, 0), 0);
   SetDebugTraceSink(nullptr, nullptr);
-  EXPECT_NE(trace.find("voll"), std::string::npos);
+  EXPECT_NE(trace.find("full"), std::string::npos);
   ring.Deliver();
   ASSERT_EQ(window.translated.size(), 255u);
   for (int i = 0; i < 255; ++i) EXPECT_EQ(window.translated[i].b, i);

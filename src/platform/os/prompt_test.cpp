@@ -49,10 +49,10 @@ TEST(DebugTrace, ReachesOnlyAnInstalledSink) {
   DebugTrace("dropped %d", 1);
   SetDebugTraceSink([](const char* text, void* user) { *static_cast<std::string*>(user) += text; },
                     &captured);
-  DebugTrace("%li -> Ist schon registriert", 5100L);
+  DebugTrace("%li -> already registered", 5100L);
   SetDebugTraceSink(nullptr, nullptr);
   DebugTrace("dropped again");
-  EXPECT_EQ(captured, "5100 -> Ist schon registriert");
+  EXPECT_EQ(captured, "5100 -> already registered");
 }
 
 }  // namespace prompt_test

@@ -7,7 +7,7 @@
 
 namespace vorlan {
 namespace {
-const char kNotFound[] = "String nicht gefunden";
+const char kNotFound[] = "String not found";
 
 void BreakLines(char* text) {
   for (; *text; ++text)

@@ -9,10 +9,10 @@ namespace vorlan {
 constexpr int32_t kResStringSize = 256;
 
 // The entry in one static buffer that the next call overwrites (GUI thread only);
-// a missing id gives "String nicht gefunden".
+// a missing id gives "String not found".
 const char* GetResString(int32_t id);
 // The same into the caller's buffer of kResStringSize bytes: 1, or 0 when the id
-// is missing (the buffer then holds "String nicht gefunden").
+// is missing (the buffer then holds "String not found").
 int32_t LoadResString(int32_t id, char* buffer);
 // The raw entry as compiled in ('|' kept), or null when missing.
 const char* FindResString(int32_t id);

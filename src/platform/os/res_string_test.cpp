@@ -23,10 +23,10 @@ TEST(ResString, BarsBecomeCarriageReturns) {
 
 TEST(ResString, MissingIdsGiveTheStandIn) {
   for (int32_t id : {-1, 999999, INT32_MAX}) {
-    EXPECT_STREQ(GetResString(id), "String nicht gefunden");
+    EXPECT_STREQ(GetResString(id), "String not found");
     char buffer[kResStringSize] = "untouched";
     EXPECT_EQ(LoadResString(id, buffer), 0);
-    EXPECT_STREQ(buffer, "String nicht gefunden");
+    EXPECT_STREQ(buffer, "String not found");
     EXPECT_EQ(FindResString(id), nullptr);
   }
 }

@@ -54,7 +54,7 @@ Thread::Thread() = default;
 
 Thread::~Thread() {
   if (IsRunning()) {
-    DebugTrace("URPS, THREAD abgew\xFCrgt");
+    DebugTrace("OOPS, THREAD killed");
     Thread::End();
   }
   JoinHandle();
@@ -120,7 +120,7 @@ int32_t Thread::End() {
     Wait();
     const auto took =
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begin).count();
-    if (took > 600) DebugTrace("Abw\xFCrgen dauerte:%li ms", long(took));
+    if (took > 600) DebugTrace("Killing took:%li ms", long(took));
   }
   return result_.load();
 }

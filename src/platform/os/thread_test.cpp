@@ -169,7 +169,7 @@ TEST(ThreadTest, DestroyingARunningThreadEndsItAndSaysSo) {
     ASSERT_EQ(bare.Start(true, 0), 1);
     while (!bare.started.load()) std::this_thread::sleep_for(1ms);
   }
-  EXPECT_EQ(trace.texts, (std::vector<std::string>{"URPS, THREAD abgew\xFCrgt"}));
+  EXPECT_EQ(trace.texts, (std::vector<std::string>{"OOPS, THREAD killed"}));
 }
 
 TEST(ThreadGroupTest, HoldsSixteenThreadsUnderAController) {

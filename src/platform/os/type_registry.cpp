@@ -20,7 +20,7 @@ int32_t TypeTable::Register(int32_t id, int32_t kind, int32_t flags, void* point
   if (shortId == 0) return 0;
   TypeEntry* held = nullptr;
   if (Find(shortId, &held, 0)) {
-    DebugTrace("%li -> Ist schon registriert", long(shortId));
+    DebugTrace("%li -> already registered", long(shortId));
     return 0;
   }
   for (TypeEntry& entry : rows_[RowOf(shortKind)]) {
@@ -31,7 +31,7 @@ int32_t TypeTable::Register(int32_t id, int32_t kind, int32_t flags, void* point
     entry.pointer = pointer;
     return 1;
   }
-  DebugTrace("Registry ist voll....");
+  DebugTrace("Registry is full....");
   return 0;
 }
 

@@ -36,7 +36,7 @@ TEST_F(TypeTableTest, IdHeldByAnyKindIsRefusedAndFirstEntryStays) {
   TraceCapture trace;
   EXPECT_EQ(table->Register(5100, TYPE_OBJECT, 0, &marker[0]), 1);
   EXPECT_EQ(table->Register(5100, TYPE_TRACK, 0, &marker[1]), 0);
-  EXPECT_TRUE(trace.Saw("5100 -> Ist schon registriert"));
+  EXPECT_TRUE(trace.Saw("5100 -> already registered"));
   TypeEntry* entry = nullptr;
   ASSERT_EQ(table->Find(5100, &entry, 0), 1);
   EXPECT_EQ(entry->kind, TYPE_OBJECT);
@@ -79,7 +79,7 @@ TEST_F(TypeTableTest, KindsFrom15UpShareRowZeroButKeepTheirKind) {
   for (int32_t i = 1; i < 100; ++i) ASSERT_EQ(table->Register(7000 + i, 0, 0, nullptr), 1);
   for (int32_t i = 100; i < 200; ++i) ASSERT_EQ(table->Register(7000 + i, 15 + i % 3, 0, nullptr), 1);
   EXPECT_EQ(table->Register(9999, 30, 0, nullptr), 0);
-  EXPECT_TRUE(trace.Saw("Registry ist voll...."));
+  EXPECT_TRUE(trace.Saw("Registry is full...."));
   // Other rows are unaffected.
   EXPECT_EQ(table->Register(9999, TYPE_KEY, 0, nullptr), 1);
 }
@@ -90,7 +90,7 @@ TEST_F(TypeTableTest, RowHolds200Entries) {
     ASSERT_EQ(table->Register(5600 + i, TYPE_TAG, 0, nullptr), 1) << i;
   }
   EXPECT_EQ(table->Register(5600 + 200, TYPE_TAG, 0, nullptr), 0);
-  EXPECT_TRUE(trace.Saw("Registry ist voll...."));
+  EXPECT_TRUE(trace.Saw("Registry is full...."));
   EXPECT_EQ(Iterate(TYPE_TAG).size(), 200u);
   // A removed entry frees its slot for the next registration.
   EXPECT_EQ(table->Remove(5650), 1);

@@ -217,7 +217,7 @@ uint8_t* ReduceColors(const uint8_t* dib, int32_t colors, int32_t options) {
     MemFreePtr(&copy);
     return nullptr;
   }
-  DebugTrace("Farben auf 15Bit..");
+  DebugTrace("Colours to 15 bits..");
   const int32_t sourceRow = DibRowSize(source);
   const uint8_t* in = DibPixelData(source);
   // Rows of no pixels are not walked, however many a header claims.
@@ -228,20 +228,20 @@ uint8_t* ReduceColors(const uint8_t* dib, int32_t colors, int32_t options) {
   }
   uint8_t* palette = result + kDibHeaderBytes;
   if (options & REDUCE_MEDIAN_CUT) {
-    DebugTrace("Farbauswahl Median..");
+    DebugTrace("Colour choice median..");
     int32_t used = 0;
     MedianCut(histogram, palette, &used, colors, 0, kCellsPerAxis - 1, 0, kCellsPerAxis - 1, 0,
               kCellsPerAxis - 1, colors, int64_t(width) * height);
   } else if (options & REDUCE_STANDARD_PALETTE) {
-    DebugTrace("Farbauswahl Standard..");
+    DebugTrace("Colour choice standard..");
     ChooseStandard(palette, colors);
   } else {
-    DebugTrace("Farbauswahl Popular..");
+    DebugTrace("Colour choice popular..");
     ChoosePopular(histogram, palette, colors);
   }
-  DebugTrace("Farbzuordnung..");
+  DebugTrace("Colour mapping..");
   MapCells(histogram, palette, colors, diffuse);
-  DebugTrace("DIB umsetzen..");
+  DebugTrace("Converting the DIB..");
   Convert(source, result, histogram, palette, diffuse);
   MemFreePtr(&histogram);
   MemFreePtr(&copy);

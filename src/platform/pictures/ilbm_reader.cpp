@@ -38,7 +38,7 @@ class IlbmReader {
   // The picture, or null (traced).
   uint8_t* Read() {
     if (!ReadHeader() || !ReadChunks() || !DecodeBody() || !ApplyDisplayMode()) {
-      DebugTrace("Fehler in iff");
+      DebugTrace("Error in IFF");
       return nullptr;
     }
     uint8_t* result = dib_;
@@ -60,11 +60,11 @@ class IlbmReader {
     fileSize_ = s_->fileSize(file_);
     uint8_t head[12];
     if (!ReadBytes(head, 4) || std::memcmp(head, "FORM", 4) != 0) {
-      DebugTrace("Kein FORM");
+      DebugTrace("No FORM");
       return false;
     }
     if (!ReadBytes(head + 4, 8) || std::memcmp(head + 8, "ILBM", 4) != 0) {
-      DebugTrace("Kein ILBM");
+      DebugTrace("No ILBM");
       return false;
     }
     return true;
@@ -104,7 +104,7 @@ class IlbmReader {
     bmhd_.compression = b[10];
     const int32_t planes = bmhd_.planes;
     if (planes < 1 || (planes > 8 && planes != 24)) {
-      DebugTrace("Planes nicht unterstützt");
+      DebugTrace("Planes not supported");
       return false;
     }
     haveBmhd_ = true;
@@ -115,7 +115,7 @@ class IlbmReader {
 
   bool ReadCmap(int64_t size) {
     if (!haveBmhd_) {
-      DebugTrace("Shit, CMAP ist da, aber wo ist BMHD?");
+      DebugTrace("CMAP found, but where is BMHD?");
       return false;
     }
     const int64_t entries = size / 3 < colors_ ? size / 3 : colors_;
@@ -131,7 +131,7 @@ class IlbmReader {
 
   bool ReadBody(int64_t size) {
     if (!haveBmhd_) {
-      DebugTrace("Shit, BODY ist da, aber wo ist BMHD?");
+      DebugTrace("BODY found, but where is BMHD?");
       return false;
     }
     // A BODY cut short by the end of the file holds what is there.
@@ -279,7 +279,7 @@ uint8_t* ReadIlbm(const char* path) {
   if (!s || !path) return nullptr;
   const FileHandle file = s->open(path, FILE_READ);
   if (!file) {
-    DebugTrace("Fehler in iff");
+    DebugTrace("Error in IFF");
     return nullptr;
   }
   uint8_t* dib = IlbmReader(s, file).Read();

@@ -213,12 +213,12 @@ TEST_F(IlbmReaderTest, BrokenFilesFailWithoutReadingPastTheirData) {
       std::string(bytes).replace(bytes.find("CMAP") + 4, 4, "\xFF\xFF\xFF\xF0"),
   };
   for (const std::string& c : cases) EXPECT_FALSE(Load(c)) << &c - cases;
-  EXPECT_TRUE(trace.Saw("Planes nicht unterstützt"));
-  EXPECT_TRUE(trace.Saw("Shit, BODY ist da, aber wo ist BMHD?"));
-  EXPECT_TRUE(trace.Saw("Shit, CMAP ist da, aber wo ist BMHD?"));
-  EXPECT_TRUE(trace.Saw("Kein ILBM"));
-  EXPECT_TRUE(trace.Saw("Kein FORM"));
-  EXPECT_TRUE(trace.Saw("Fehler in iff"));
+  EXPECT_TRUE(trace.Saw("Planes not supported"));
+  EXPECT_TRUE(trace.Saw("BODY found, but where is BMHD?"));
+  EXPECT_TRUE(trace.Saw("CMAP found, but where is BMHD?"));
+  EXPECT_TRUE(trace.Saw("No ILBM"));
+  EXPECT_TRUE(trace.Saw("No FORM"));
+  EXPECT_TRUE(trace.Saw("Error in IFF"));
 }
 
 TEST_F(IlbmReaderTest, LoadsByContentThroughTheRegistry) {

@@ -20,7 +20,7 @@ constexpr int32_t kCompressionPackBits = 32773;
 // PackBits gives at most 128 bytes from 2.
 constexpr int64_t kPackBitsGrowth = 64;
 constexpr double kMetresPerInch = 39.37007874015747;
-constexpr const char* kDecodeFailure = "Fehler beim Dekodieren der TIFF-Datei!";
+constexpr const char* kDecodeFailure = "Error decoding the TIFF file!";
 
 // Where a tag's values lie in the file buffer.
 struct TiffEntry {
@@ -85,7 +85,7 @@ class TiffReader {
   int32_t LoadFile(const char* path) {
     const FileHandle file = s_->open(path, FILE_READ);
     if (!file) {
-      DebugTrace("TIFF-Datei nicht lesbar!");
+      DebugTrace("The TIFF file cannot be read!");
       return -1;
     }
     size_ = s_->fileSize(file);
@@ -93,16 +93,16 @@ class TiffReader {
     if (!data_) {
       s_->close(file);
       if (size_ <= 0) {
-        DebugTrace("Fehler beim Lesen der TIFF-Datei!");
+        DebugTrace("Error reading the TIFF file!");
         return -1;
       }
-      DebugTrace("Zu wenig Speicher fuer TIFF-Datei vorhanden!");
+      DebugTrace("Not enough memory for the TIFF file!");
       return -4;
     }
     const bool read = s_->seek(file, 0) >= 0 && s_->read(file, data_, int32_t(size_)) == size_;
     s_->close(file);
     if (!read) {
-      DebugTrace("Fehler beim Lesen der TIFF-Datei!");
+      DebugTrace("Error reading the TIFF file!");
       return -1;
     }
     return 1;
@@ -138,17 +138,17 @@ class TiffReader {
 
   bool ReadHeader() {
     if (size_ < 8 || !((data_[0] == 'I' && data_[1] == 'I') || (data_[0] == 'M' && data_[1] == 'M'))) {
-      DebugTrace("Falsche Byte-Reihenfolge!\nKeine TIFF-Datei!");
+      DebugTrace("Wrong byte order!\nNot a TIFF file!");
       return false;
     }
     little_ = data_[0] == 'I';
     if (U16(2) != 42) {
-      DebugTrace("Falsche TIFF-Kennung!");
+      DebugTrace("Wrong TIFF identifier!");
       return false;
     }
     ifd_ = U32(4);
     if (ifd_ == 0) {
-      DebugTrace("Kein IFD-Eintrag!");
+      DebugTrace("No IFD entry!");
       return false;
     }
     return true;
@@ -240,7 +240,7 @@ class TiffReader {
     FillTags();
     const TiffTags& t = tags_;
     if (!t.stripOffsets.present || !t.stripByteCounts.present) {
-      DebugTrace("TIFF-Datenbereich ist nicht vorhanden!");
+      DebugTrace("The TIFF data area is missing!");
       return false;
     }
     bool ok = true;
@@ -249,19 +249,19 @@ class TiffReader {
       ok = false;
     };
     switch (t.compression) {
-      case 3: refuse("Gruppe 3 Fax-Format wird nicht unterstuetzt!"); break;
-      case 4: refuse("Gruppe 4 Fax-Format wird nicht unterstuetzt!"); break;
-      case 5: refuse("LZW-Format wird nicht unterstuetzt!"); break;
-      case 6: refuse("JPEG-Format wird nicht unterstuetzt!"); break;
+      case 3: refuse("Group 3 fax format is not supported!"); break;
+      case 4: refuse("Group 4 fax format is not supported!"); break;
+      case 5: refuse("LZW format is not supported!"); break;
+      case 6: refuse("JPEG format is not supported!"); break;
       default: break;
     }
-    if (t.fillOrder != 1) refuse("Dieser Datenaufbau (Fillorder != 1) wird nicht unterstuetzt!");
-    if (t.planar != 1) refuse("Die Aufteilung in Farbebenen wird nicht unterstuetzt!");
-    if (t.extraSamples != 0) refuse("ExtraSamples werden nicht unterstuetzt!");
+    if (t.fillOrder != 1) refuse("This data layout (fill order != 1) is not supported!");
+    if (t.planar != 1) refuse("Separate colour planes are not supported!");
+    if (t.extraSamples != 0) refuse("ExtraSamples are not supported!");
     if (t.predictor != 1 && (t.predictor != 2 || t.bitsPerSample != 8)) {
-      refuse("Predictor wird fuer dieses Farbformat nicht unterstuetzt!");
+      refuse("The predictor is not supported for this colour format!");
     }
-    if (t.tiled || StripCount() == 0) refuse("Dieser Bildaufbau (Tiled Image) wird nicht unterstuetzt!");
+    if (t.tiled || StripCount() == 0) refuse("This picture layout (tiled image) is not supported!");
     return ok;
   }
 
@@ -287,13 +287,13 @@ class TiffReader {
           return int32_t(t.bitsPerSample);
         }
         break;
-      case 4: DebugTrace("Transparenzmasken-Farbformat wird nicht unterstuetzt!"); return 0;
-      case 5: DebugTrace("CMYK-Farbformat wird nicht unterstuetzt!"); return 0;
-      case 6: DebugTrace("YCbCr-Farbformat wird nicht unterstuetzt!"); return 0;
-      case 8: DebugTrace("CIE L*a*b*-Farbformat wird nicht unterstuetzt!"); return 0;
+      case 4: DebugTrace("The transparency mask colour format is not supported!"); return 0;
+      case 5: DebugTrace("The CMYK colour format is not supported!"); return 0;
+      case 6: DebugTrace("The YCbCr colour format is not supported!"); return 0;
+      case 8: DebugTrace("The CIE L*a*b* colour format is not supported!"); return 0;
       default: break;
     }
-    DebugTrace("Falsches Farbformat in der TIFF-Datei!");
+    DebugTrace("Wrong colour format in the TIFF file!");
     return 0;
   }
 
@@ -320,8 +320,8 @@ class TiffReader {
     // Compressions without a decoder are refused before the size check below.
     if (t.compression != kCompressionNone && t.compression != kCompressionPackBits) {
       DebugTrace(t.compression == kCompressionCcitt && bits_ == 1
-                     ? "CCITT-Komprimierung wird nicht unterstuetzt!"
-                     : "Unbekanntes Komprimierungsformat!");
+                     ? "CCITT compression is not supported!"
+                     : "Unknown compression format!");
       return false;
     }
     const int64_t bitsPerFilePixel = bits_ == 24 ? 8 * t.samples : bits_;
@@ -340,7 +340,7 @@ class TiffReader {
     }
     dib_ = s_->createDib(int32_t(t.width), int32_t(t.height), bits_, colors);
     if (!dib_) {
-      DebugTrace("Zu wenig Speicher fuer DIB vorhanden!");
+      DebugTrace("Not enough memory for the DIB!");
       return false;
     }
     DibSetLong(dib_, kDibXResolutionField, PixelsPerMetre(t.xResolution));
@@ -369,7 +369,7 @@ class TiffReader {
       strip_ = static_cast<uint8_t*>(s_->alloc(int32_t(rowsPerStrip * fileRowBytes_)));
     }
     if (!row_ || (t.compression == kCompressionPackBits && !strip_)) {
-      DebugTrace("Zu wenig Speicher fuer die Dekomprimierung vorhanden!");
+      DebugTrace("Not enough memory for decompression!");
       return false;
     }
     const int64_t strips = StripCount();

@@ -207,7 +207,7 @@ TEST_F(TiffReaderTest, PackBitsWithTheHorizontalPredictor) {
   SetTag(tags, {258, 3, {4}});
   tags.back() = {278, 3, {1}};
   EXPECT_EQ(Load(BuildTiff(false, tags, {Literal(row0), Literal(row1)})), -1);
-  EXPECT_TRUE(trace.Saw("Predictor wird fuer dieses Farbformat nicht unterstuetzt!"));
+  EXPECT_TRUE(trace.Saw("The predictor is not supported for this colour format!"));
 }
 
 TEST_F(TiffReaderTest, UnsupportedLayoutsAreRefusedWithTheirTrace) {
@@ -216,21 +216,21 @@ TEST_F(TiffReaderTest, UnsupportedLayoutsAreRefusedWithTheirTrace) {
     const char* trace;
   };
   const Case cases[] = {
-      {{259, 3, {5}}, "LZW-Format wird nicht unterstuetzt!"},
-      {{259, 3, {3}}, "Gruppe 3 Fax-Format wird nicht unterstuetzt!"},
-      {{259, 3, {4}}, "Gruppe 4 Fax-Format wird nicht unterstuetzt!"},
-      {{259, 3, {6}}, "JPEG-Format wird nicht unterstuetzt!"},
-      {{259, 3, {8}}, "Unbekanntes Komprimierungsformat!"},
-      {{266, 3, {2}}, "Dieser Datenaufbau (Fillorder != 1) wird nicht unterstuetzt!"},
-      {{284, 3, {2}}, "Die Aufteilung in Farbebenen wird nicht unterstuetzt!"},
-      {{338, 3, {2}}, "ExtraSamples werden nicht unterstuetzt!"},
-      {{322, 3, {16}}, "Dieser Bildaufbau (Tiled Image) wird nicht unterstuetzt!"},
-      {{262, 3, {5}}, "CMYK-Farbformat wird nicht unterstuetzt!"},
-      {{262, 3, {6}}, "YCbCr-Farbformat wird nicht unterstuetzt!"},
-      {{262, 3, {4}}, "Transparenzmasken-Farbformat wird nicht unterstuetzt!"},
-      {{262, 3, {8}}, "CIE L*a*b*-Farbformat wird nicht unterstuetzt!"},
-      {{277, 3, {2}}, "Falsches Farbformat in der TIFF-Datei!"},
-      {{273, 4, {}}, "Dieser Bildaufbau (Tiled Image) wird nicht unterstuetzt!"},
+      {{259, 3, {5}}, "LZW format is not supported!"},
+      {{259, 3, {3}}, "Group 3 fax format is not supported!"},
+      {{259, 3, {4}}, "Group 4 fax format is not supported!"},
+      {{259, 3, {6}}, "JPEG format is not supported!"},
+      {{259, 3, {8}}, "Unknown compression format!"},
+      {{266, 3, {2}}, "This data layout (fill order != 1) is not supported!"},
+      {{284, 3, {2}}, "Separate colour planes are not supported!"},
+      {{338, 3, {2}}, "ExtraSamples are not supported!"},
+      {{322, 3, {16}}, "This picture layout (tiled image) is not supported!"},
+      {{262, 3, {5}}, "The CMYK colour format is not supported!"},
+      {{262, 3, {6}}, "The YCbCr colour format is not supported!"},
+      {{262, 3, {4}}, "The transparency mask colour format is not supported!"},
+      {{262, 3, {8}}, "The CIE L*a*b* colour format is not supported!"},
+      {{277, 3, {2}}, "Wrong colour format in the TIFF file!"},
+      {{273, 4, {}}, "This picture layout (tiled image) is not supported!"},
   };
   for (const Case& c : cases) {
     auto tags = BaseTags(4, 2, 2, 3, 8);
@@ -244,13 +244,13 @@ TEST_F(TiffReaderTest, UnsupportedLayoutsAreRefusedWithTheirTrace) {
   bilevel.push_back({259, 3, {2}});
   TraceCapture trace;
   EXPECT_EQ(Load(BuildTiff(true, bilevel, {"x"})), -1);
-  EXPECT_TRUE(trace.Saw("CCITT-Komprimierung wird nicht unterstuetzt!"));
+  EXPECT_TRUE(trace.Saw("CCITT compression is not supported!"));
   auto many = BaseTags(4, 2, 2, 3, 8);
   many.push_back({259, 3, {5}});
   many.push_back({284, 3, {2}});
   EXPECT_EQ(Load(BuildTiff(true, many, {RgbRows(4, 0, 2)})), -1);
-  EXPECT_TRUE(trace.Saw("Die Aufteilung in Farbebenen wird nicht unterstuetzt!"));
-  EXPECT_TRUE(trace.Saw("LZW-Format wird nicht unterstuetzt!"));
+  EXPECT_TRUE(trace.Saw("Separate colour planes are not supported!"));
+  EXPECT_TRUE(trace.Saw("LZW format is not supported!"));
 }
 
 TEST_F(TiffReaderTest, OffsetsAndCountsOutsideTheFileRefuseThePicture) {
@@ -285,10 +285,10 @@ TEST_F(TiffReaderTest, OffsetsAndCountsOutsideTheFileRefuseThePicture) {
       std::string(good).replace(0, 2, "IM"),
   };
   for (const std::string& c : cases) EXPECT_EQ(Load(c), -1) << &c - cases;
-  EXPECT_TRUE(trace.Saw("Fehler beim Dekodieren der TIFF-Datei!"));
-  EXPECT_TRUE(trace.Saw("Kein IFD-Eintrag!"));
-  EXPECT_TRUE(trace.Saw("Falsche TIFF-Kennung!"));
-  EXPECT_TRUE(trace.Saw("Falsche Byte-Reihenfolge!\nKeine TIFF-Datei!"));
+  EXPECT_TRUE(trace.Saw("Error decoding the TIFF file!"));
+  EXPECT_TRUE(trace.Saw("No IFD entry!"));
+  EXPECT_TRUE(trace.Saw("Wrong TIFF identifier!"));
+  EXPECT_TRUE(trace.Saw("Wrong byte order!\nNot a TIFF file!"));
 }
 
 // libtiff's tools make the samples from one picture.
@@ -320,10 +320,10 @@ TEST_F(TiffLibtiffTest, LibtiffFilesLoadOrAreRefusedAsTheyShouldBe) {
     const char* trace;
   };
   const Refused refused[] = {
-      {"-c lzw", "LZW-Format wird nicht unterstuetzt!"},
-      {"-c zip", "Unbekanntes Komprimierungsformat!"},
-      {"-p separate", "Die Aufteilung in Farbebenen wird nicht unterstuetzt!"},
-      {"-t -w 16 -l 16", "TIFF-Datenbereich ist nicht vorhanden!"},
+      {"-c lzw", "LZW format is not supported!"},
+      {"-c zip", "Unknown compression format!"},
+      {"-p separate", "Separate colour planes are not supported!"},
+      {"-t -w 16 -l 16", "The TIFF data area is missing!"},
   };
   for (const Refused& r : refused) {
     TraceCapture trace;

@@ -101,23 +101,23 @@ class TiffWriter {
     // temporary file, keeping the old target.
     strip_ = static_cast<uint8_t*>(s_->alloc(int32_t(rowsPerStrip_ * rowBytes_)));
     if (!strip_) {
-      DebugTrace("Zu wenig Speicher fuer TIFF-Konvertierung vorhanden!");
+      DebugTrace("Not enough memory for the TIFF conversion!");
       return -4;
     }
     file_ = s_->open(path, FILE_WRITE);
     if (!file_) {
-      DebugTrace("TIFF-Datei konnte nicht erzeugt werden!");
+      DebugTrace("The TIFF file could not be created!");
       return -1;
     }
     uint8_t header[8] = {'I', 'I'};
     PutLe16(header + 2, 42);
     PutLe32(header + 4, uint32_t(ifdAt_));
     if (!Put(header, 8)) {
-      DebugTrace("Fehler beim Schreiben der TIFF-Datei!");
+      DebugTrace("Error writing the TIFF file!");
       return -1;
     }
     if (!WriteStrips() || !WriteDirectory() || !s_->close(file_)) {
-      DebugTrace("Fehler beim Schreiben der TIFF-Datei");
+      DebugTrace("Error writing the TIFF file");
       return -1;
     }
     return 1;

@@ -24,10 +24,10 @@ void ChunkReader::ReadChunk(int32_t size, int32_t level) {
   if (!ok || stream->GetError()) return;
   int32_t used = stream->GetPosition() - start;
   if (used < size) {
-    DebugTrace("Zu wenig Chunk-Bytes gelesen");
+    DebugTrace("Too few chunk bytes read");
     stream->Skip(size - used);
   } else if (used > size) {
-    DebugTrace("Zu viele Chunk-Bytes gelesen");
+    DebugTrace("Too many chunk bytes read");
     stream->SetError(FILE_RESULT_CHUNK_SIZE);
   }
 }

@@ -115,7 +115,7 @@ TEST(ChunkReaderTest, ReaderConsumingMoreStopsTheList) {
   SetDebugTraceSink(nullptr, nullptr);
   EXPECT_EQ(run.error, FILE_RESULT_CHUNK_SIZE);
   EXPECT_EQ(run.record.values, (std::vector<int32_t>{11}));
-  EXPECT_EQ(traces, (std::vector<std::string>{"Zu viele Chunk-Bytes gelesen"}));
+  EXPECT_EQ(traces, (std::vector<std::string>{"Too many chunk bytes read"}));
 }
 
 TEST(ChunkReaderTest, BrokenListsEndWithAnError) {

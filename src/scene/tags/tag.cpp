@@ -17,7 +17,7 @@ constexpr int32_t kElementsTag = 293876;
 constexpr int32_t kResizedElementsTag = 96734;
 
 void NotHere() {
-  DebugTrace("Hier darf ich nicht hinkommen");
+  DebugTrace("Should never get here");
 }
 
 }  // namespace

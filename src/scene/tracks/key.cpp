@@ -13,7 +13,7 @@ namespace vorlan {
 namespace {
 
 void WrongKeyType() {
-  DebugTrace("Falscher Key-Typ");
+  DebugTrace("Wrong key type");
 }
 
 }  // namespace

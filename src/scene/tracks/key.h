@@ -4,7 +4,7 @@
 // created by type id; their registry entry's pointer is a KeyAllocator. Keys reach
 // their owners by walking back to the list head: key, sequence, track, object,
 // document. Operations a concrete type must supply answer 0 and leave the
-// developer text "Falscher Key-Typ".
+// developer text "Wrong key type".
 #include <cstdint>
 
 #include "scene/list_node.h"

@@ -112,7 +112,7 @@ TEST(KeyBaseTest, TypeOperationsOfTheBaseLeaveADeveloperText) {
   EXPECT_EQ(key.GetTrackType(), 0);
   EXPECT_EQ(key.Read(nullptr, 0, nullptr), 0);
   EXPECT_EQ(key.GetValueCount(), 0);
-  EXPECT_EQ(trace.texts, (std::vector<std::string>(3, "Falscher Key-Typ")));
+  EXPECT_EQ(trace.texts, (std::vector<std::string>(3, "Wrong key type")));
 }
 
 }  // namespace key_test

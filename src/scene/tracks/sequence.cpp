@@ -16,7 +16,7 @@ namespace vorlan {
 namespace {
 
 void WrongSequenceType() {
-  DebugTrace("Falscher Seq-Typ");
+  DebugTrace("Wrong sequence type");
 }
 
 // Bytes of one stored time key: its value vector, and its two tangents where
@@ -201,7 +201,7 @@ int32_t Sequence::InsertKeyAfter(Key* key, Key* last) {
 
 int32_t Sequence::InsertKey(Key* key) {
   if (!key || key->GetTrackType() != GetTrackType()) {
-    DebugTrace("Falscher Key-Typ");
+    DebugTrace("Wrong key type");
     return 0;
   }
   Key* reached = GetFirstKey();
@@ -240,7 +240,7 @@ int32_t Sequence::InsertTimeKeyAfter(Key* key, Key* last) {
 int32_t Sequence::InsertTimeKey(Key* key) {
   PSRKeyData* data = key ? PSRKeyData::Of(key) : nullptr;
   if (!data || key->GetTrackType() != TRACK_POSITION || !(data->value.x >= 0.0f && data->value.x <= 1.0f)) {
-    DebugTrace("Falscher Key-Typ oder au\xDF" "erhalb range");
+    DebugTrace("Wrong key type or out of range");
     return 0;
   }
   Key* reached = GetFirstTimeKey();

@@ -5,7 +5,7 @@
 // sequence classes (ids 5301-5327, track id + 100) derive from Sequence and are
 // created by type id; their registry entry's pointer is a SequenceAllocator.
 // Operations a concrete class must supply answer 0 and leave the developer text
-// "Falscher Seq-Typ".
+// "Wrong sequence type".
 #include <cstdint>
 
 #include "scene/tracks/key_list_head.h"

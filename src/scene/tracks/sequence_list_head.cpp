@@ -38,7 +38,7 @@ int32_t SequenceListHead::InsertSorted(Sequence* sequence) {
     sequence->GetTotalEnd(totalEnd);
   }
   if (Track::HasOverlap(owner_, start, totalEnd, nullptr)) {
-    DebugTrace("ACHTUNG: \xDC" "berlapp");
+    DebugTrace("WARNING: overlap");
     return 0;
   }
   Sequence* after = this;

@@ -75,7 +75,7 @@ TEST_F(SequenceTest, SequencesAreSortedAndRepetitionsMayNotOverlap) {
   touching->SetStart(Frames(42));
   touching->SetEnd(Frames(50));
   EXPECT_EQ(visibility->InsertSequence(touching), 0);
-  EXPECT_EQ(trace.texts, (std::vector<std::string>{"ACHTUNG: \xDC" "berlapp"}));
+  EXPECT_EQ(trace.texts, (std::vector<std::string>{"WARNING: overlap"}));
   touching->SetStart(Frames(43));
   EXPECT_EQ(visibility->InsertSequence(touching), 1);
   Sequence* early = AddSequence(visibility, 0, 5);
@@ -95,7 +95,7 @@ TEST_F(SequenceTest, SequencesAreSortedAndRepetitionsMayNotOverlap) {
   Sequence* other = AllocSequence(position);
   other->SetStart(Frames(100));
   EXPECT_EQ(visibility->InsertSequence(other), 0);
-  EXPECT_EQ(trace.texts.back(), "Falscher Seq-Typ");
+  EXPECT_EQ(trace.texts.back(), "Wrong sequence type");
   other->Delete(1);
 }
 
@@ -116,7 +116,7 @@ TEST_F(SequenceTest, KeyInsertionKeepsTimeOrderAndReplacesAtEqualTimes) {
   TraceCapture trace;
   Key* wrong = AllocKey(position);
   EXPECT_EQ(sequence->InsertKey(wrong), 0);
-  EXPECT_EQ(trace.texts, (std::vector<std::string>{"Falscher Key-Typ"}));
+  EXPECT_EQ(trace.texts, (std::vector<std::string>{"Wrong key type"}));
   wrong->Delete(1);
 }
 
@@ -189,7 +189,7 @@ TEST_F(SequenceTest, TimeKeysMustLieInTheUnitRangeAndSortByX) {
   EXPECT_EQ(sequence->GetTimeKeyCount(), 3);
   EXPECT_FLOAT_EQ(PSRKeyData::Of(sequence->GetFirstTimeKey()->GetNext())->value.y, 0.7f);
   EXPECT_EQ(trace.texts.size(), 3u);
-  EXPECT_EQ(trace.texts[0], "Falscher Key-Typ oder au\xDF" "erhalb range");
+  EXPECT_EQ(trace.texts[0], "Wrong key type or out of range");
   // A key of another kind is no time key.
   Key* real = AllocKey(visibility);
   EXPECT_EQ(sequence->InsertTimeKey(real), 0);

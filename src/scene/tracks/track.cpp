@@ -12,7 +12,7 @@ namespace vorlan {
 namespace {
 
 void WrongTrackType() {
-  DebugTrace("Falscher Spur-Typ");
+  DebugTrace("Wrong track type");
 }
 
 }  // namespace
@@ -128,7 +128,7 @@ void Track::CopyName(char* destination) {
 int32_t Track::InsertSequence(Sequence* sequence) {
   if (!sequence) return 0;
   if (sequence->GetTrackType() != GetType()) {
-    DebugTrace("Falscher Seq-Typ");
+    DebugTrace("Wrong sequence type");
     return 0;
   }
   return sequences_.InsertSorted(sequence);
@@ -155,7 +155,7 @@ Track* Track::Clone(RemapTable* table, int32_t keepStamp) {
 
 int32_t Track::HasOverlap(Track* track, const Time& from, const Time& to, Sequence* ignore) {
   if (!track) {
-    DebugTrace("Hoppla");
+    DebugTrace("Oops");
     return 0;
   }
   for (Sequence* s = track->GetFirstSequence(); s; s = s->GetNext()) {

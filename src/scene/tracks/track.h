@@ -2,7 +2,7 @@
 // Animates one channel of an object over time through its sequences. The concrete
 // track classes (ids 5201-5227) derive from Track and are created by type id;
 // their registry entry's pointer is a TrackAllocator. Operations that a concrete
-// class must supply answer 0 and leave the developer text "Falscher Spur-Typ".
+// class must supply answer 0 and leave the developer text "Wrong track type".
 // The evaluation chain turns a document time into a value: fold it into the first
 // pass of a repeating sequence, find the keys around it, pass it through the
 // sequence's time curve and interpolate the keys.

@@ -258,7 +258,7 @@ TEST(TrackBaseTest, OperationsOfTheBaseAnswerZeroWithADeveloperText) {
   EXPECT_EQ(track.IsPSRTrack(), 0);
   EXPECT_EQ(track.GetVersion(), 0);
   EXPECT_EQ(Track::HasOverlap(nullptr, Frames(0), Frames(1), nullptr), 0);
-  EXPECT_EQ(trace.texts, (std::vector<std::string>{"Falscher Spur-Typ", "Falscher Spur-Typ", "Hoppla"}));
+  EXPECT_EQ(trace.texts, (std::vector<std::string>{"Wrong track type", "Wrong track type", "Oops"}));
 }
 
 }  // namespace track_evaluation_test
