@@ -19,6 +19,7 @@
 #include "scene/deformer_list.h"
 #include "scene/display_info.h"
 #include "scene/documents/document.h"
+#include "scene/tags/element_sharing.h"
 #include "scene/tags/object_property_tags.h"
 #include "scene/settings/render_settings.h"
 #include "scene/scene_object.h"
@@ -58,11 +59,16 @@ bool HasRenderGeometry(SceneObject* drawObject) {
          drawObject->GetQuadrangleCount() > 0;
 }
 
-// The tag's array when it holds exactly one element of that size per point.
-void* PerPointData(SceneObject* object, int32_t type, int32_t elementSize, int32_t pointCount) {
+// The first tag of the type when it holds exactly one element of that size per point.
+Tag* PerPointTag(SceneObject* object, int32_t type, int32_t elementSize, int32_t pointCount) {
   Tag* tag = object->GetTag(type);
-  if (!tag || tag->GetElementSize() != elementSize || tag->GetCount() != pointCount) return nullptr;
-  return tag->GetData();
+  return tag && tag->GetElementSize() == elementSize && tag->GetCount() == pointCount ? tag : nullptr;
+}
+
+// Its array, writable.
+void* PerPointData(SceneObject* object, int32_t type, int32_t elementSize, int32_t pointCount) {
+  Tag* tag = PerPointTag(object, type, elementSize, pointCount);
+  return tag ? tag->GetData() : nullptr;
 }
 
 bool InRange(int32_t index, int32_t pointCount) {
@@ -81,11 +87,21 @@ template <class Face>
 Face* KeepValidFaces(SceneObject* object, int32_t type, int32_t pointCount, int32_t* count) {
   Tag* tag = object->GetTag(type);
   *count = 0;
-  if (!tag || tag->GetElementSize() != int32_t(sizeof(Face)) || !tag->GetData()) return nullptr;
-  auto* faces = static_cast<Face*>(tag->GetData());
+  if (!tag || tag->GetElementSize() != int32_t(sizeof(Face)) || !ReadTagElements(tag)) return nullptr;
+  // The copy's faces may still be the document's array: read them where they
+  // are and take them writable only when some must go. The renderer never
+  // writes into a mesh's faces.
+  const auto* read = static_cast<const Face*>(ReadTagElements(tag));
   const int32_t total = tag->GetCount();
   int32_t kept = 0;
-  for (int32_t i = 0; i < total; ++i) {
+  while (kept < total && FaceInRange(read[kept], pointCount)) ++kept;
+  if (kept == total) {
+    *count = kept;
+    return const_cast<Face*>(read);
+  }
+  auto* faces = static_cast<Face*>(tag->GetData());
+  if (!faces) return nullptr;
+  for (int32_t i = kept; i < total; ++i) {
     if (FaceInRange(faces[i], pointCount)) faces[kept++] = faces[i];
   }
   // Shrinking keeps the leading faces; should it fail, the count alone hides the rest.
@@ -118,8 +134,9 @@ void ConvertMesh(SceneObject* object, RenderObject* record, const Matrix& global
   record->quadrangles =
       KeepValidFaces<Quadrangle>(object, TAG_QUADRANGLE, record->pointCount, &record->quadrangleCount);
   if (auto* uv = dynamic_cast<UVTag*>(object->GetTag(TAG_UV));
-      uv && PerPointData(object, TAG_UV, int32_t(sizeof(UVCoord)), n)) {
-    record->uvData = static_cast<UVCoord*>(uv->GetData());
+      uv && PerPointTag(object, TAG_UV, int32_t(sizeof(UVCoord)), n) && ReadTagElements(uv)) {
+    // Only read, so a copy's coordinates may stay the document's.
+    record->uvData = static_cast<UVCoord*>(const_cast<void*>(ReadTagElements(uv)));
     record->uvCyclicX = uv->xCyclic ? 1 : 0;
     record->uvCyclicY = uv->yCyclic ? 1 : 0;
   }
