@@ -99,6 +99,18 @@ std::map<std::pair<int64_t, int64_t>, double>& SingleWorkerSeconds() {
   return seconds;
 }
 
+// A 32-bit FNV-1a hash of the picture's pixel rows: changes to the renderer
+// that must not change a picture are checked against it between builds.
+uint32_t PictureHash(const Bitmap& picture) {
+  uint32_t hash = 2166136261u;
+  const int32_t bytes = picture.width * ((picture.depth + 7) / 8);
+  for (int32_t y = 0; picture.pixels && y < picture.height; ++y) {
+    const uint8_t* row = picture.pixels + int64_t(y) * picture.rowBytes;
+    for (int32_t x = 0; x < bytes; ++x) hash = (hash ^ row[x]) * 16777619u;
+  }
+  return hash;
+}
+
 double Median(std::vector<double> values) {
   if (values.empty()) return 0.0;
   std::sort(values.begin(), values.end());
@@ -187,7 +199,10 @@ void BM_PictureBesidePovRay(benchmark::State& state) {
       if (base->second.second > 0.0 && theirs > 0.0) state.counters["povray_growth"] = theirs / base->second.second;
     }
   }
-  state.SetLabel(peer ? (mesh ? "mesh spheres" : "perfect spheres") : "povray not installed: scripts/install-deps bench");
+  char hash[32];
+  std::snprintf(hash, sizeof(hash), ", picture %08x", unsigned(PictureHash(picture)));
+  state.SetLabel(std::string(peer ? (mesh ? "mesh spheres" : "perfect spheres") : "povray not installed: scripts/install-deps bench") +
+                 hash);
 }
 // One-worker pictures take seconds: three pairs each. The all-worker ones
 // take a fraction of a second and vary by a fifth from run to run: five pairs.

@@ -1,6 +1,7 @@
 // The scene of a frame as flat render records: camera values, then two passes
 // over the hierarchy (caches and count, then the table), then foreground,
 // background and sky.
+#include <climits>
 #include <cmath>
 
 #include "objects/bones/bone_deform.h"
@@ -110,18 +111,27 @@ Face* KeepValidFaces(SceneObject* object, int32_t type, int32_t pointCount, int3
   return kept > 0 ? faces : nullptr;
 }
 
-void ConvertMesh(SceneObject* object, RenderObject* record, const Matrix& global) {
+// 0 when the frame pool runs out.
+int32_t ConvertMesh(MemoryPool* pool, SceneObject* object, RenderObject* record, const Matrix& global) {
   const int32_t n = record->pointCount;
   record->kind = RENDER_MESH;
   record->uvwData = static_cast<Vector*>(PerPointData(object, TAG_UVW, int32_t(sizeof(Vector)), n));
   if (record->points && n > 0) {
+    // The world-space points go into the frame pool: the copy's own may still
+    // be the document's, and the pool's memory serves the next picture again.
+    if (n > INT32_MAX / int32_t(sizeof(Vector))) return 0;
+    auto* world = static_cast<Vector*>(PoolAlloc(pool, n * int32_t(sizeof(Vector)), false));
+    if (!world) return 0;
+    const Vector* local = record->points;
     Vector min, max;
     BoxInit(min, max);
     for (int32_t i = 0; i < n; ++i) {
-      Vector& p = record->points[i];
+      Vector& p = world[i];
+      p = local[i];
       p.MulMatrix(global);
       BoxExtend(min, max, p.x, p.y, p.z);
     }
+    record->points = world;
     BoxToCenterSize(min, max, record->centre, record->halfSize);
   } else {
     record->points = nullptr;
@@ -144,6 +154,7 @@ void ConvertMesh(SceneObject* object, RenderObject* record, const Matrix& global
     record->smooth = 1;
     record->smoothingAngle = smoothing->angle;
   }
+  return 1;
 }
 
 float MotionBlurValue(SceneObject* object, float inherited) {
@@ -374,7 +385,8 @@ int32_t RenderFrame::ConvertObject(SceneObject* object, RenderObject* record, fl
     record->motionMatrix = referenceMatrix;
   }
   Vector::Normalized(record->upAxis, global.v2);
-  record->points = object->GetPoints();
+  // Only read here; a mesh's are moved into world space in a block of its own.
+  record->points = static_cast<Vector*>(const_cast<void*>(ReadTagElements(object->GetTag(TAG_POINT))));
   record->pointCount = record->points ? object->GetPointCount() : 0;
   record->visibility = visibility;
   record->motionBlur = motionBlur;
@@ -400,7 +412,7 @@ int32_t RenderFrame::ConvertObject(SceneObject* object, RenderObject* record, fl
       break;
     }
     default:
-      ConvertMesh(object, record, global);
+      if (!ConvertMesh(pool, object, record, global)) return 0;
       break;
   }
   return MakeTextureLayers(object, global, &record->layers, &record->layerCount);
