@@ -9,7 +9,10 @@
 // excluded) and their ratio; the CPU seconds both spent (all threads) and
 // their ratio; with all workers the project's speed-up over its one-worker
 // figure of the same scene, and for the larger grids the growth of both
-// programs' times over their 8 x 8 figures.
+// programs' times over their 8 x 8 figures. What the user waits for is
+// counted too: the render job's copy of the document, the conversion and the
+// picture together (`job_s`) beside POV-Ray's parse, bounding and trace
+// (`povray_job_s`), and the copy with its freeing over the picture (`copy_share`).
 // POV-Ray's antialiasing closest to "1.5 Edge" at 3 x 3: +A0.3 +AM1 +R3.
 // Without POV-Ray (scripts/install-deps bench installs it) the cases say so.
 #include <benchmark/benchmark.h>
@@ -41,7 +44,14 @@ using namespace vorlan;
 struct Seconds {
   double wall = -1.0;
   double cpu = -1.0;  // all threads together
+  double job = -1.0;  // parse, bounding and trace
 };
+
+// The seconds in brackets of a line of POV-Ray's statistics.
+double BracketSeconds(const std::string& text) {
+  const size_t open = text.rfind('(');
+  return open == std::string::npos ? 0.0 : std::atof(text.c_str() + open + 1);
+}
 
 // POV-Ray's trace time from its statistics; -1 when it failed.
 Seconds PovRayTraceSeconds(int32_t side, bool mesh, int32_t threads) {
@@ -53,13 +63,16 @@ Seconds PovRayTraceSeconds(int32_t side, bool mesh, int32_t threads) {
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return {};
   Seconds seconds;
+  double before = 0.0;  // parse and bounding
   bool traced = false;
   char line[512];
   while (std::fgets(line, sizeof(line), pipe)) {
     const std::string text(line);
     const size_t open = text.rfind('(');
     const size_t with = text.find(" with ");
-    if (text.find("Trace Time:") != std::string::npos && open != std::string::npos) {
+    if (text.find("Parse Time:") != std::string::npos || text.find("Bounding Time:") != std::string::npos) {
+      before += BracketSeconds(text);
+    } else if (text.find("Trace Time:") != std::string::npos && open != std::string::npos) {
       seconds.wall = std::atof(text.c_str() + open + 1);
       traced = true;
     } else if (traced && with != std::string::npos && text.find("CPU-seconds") != std::string::npos) {
@@ -67,6 +80,7 @@ Seconds PovRayTraceSeconds(int32_t side, bool mesh, int32_t threads) {
       traced = false;
     }
   }
+  if (seconds.wall > 0.0) seconds.job = before + seconds.wall;
   return pclose(pipe) == 0 ? seconds : Seconds{};
 }
 
@@ -83,6 +97,18 @@ std::map<int64_t, std::pair<double, double>>& SmallGridSeconds() {
 std::map<std::pair<int64_t, int64_t>, double>& SingleWorkerSeconds() {
   static std::map<std::pair<int64_t, int64_t>, double> seconds;
   return seconds;
+}
+
+// A 32-bit FNV-1a hash of the picture's pixel rows: changes to the renderer
+// that must not change a picture are checked against it between builds.
+uint32_t PictureHash(const Bitmap& picture) {
+  uint32_t hash = 2166136261u;
+  const int32_t bytes = picture.width * ((picture.depth + 7) / 8);
+  for (int32_t y = 0; picture.pixels && y < picture.height; ++y) {
+    const uint8_t* row = picture.pixels + int64_t(y) * picture.rowBytes;
+    for (int32_t x = 0; x < bytes; ++x) hash = (hash ^ row[x]) * 16777619u;
+  }
+  return hash;
 }
 
 double Median(std::vector<double> values) {
@@ -110,11 +136,12 @@ void BM_PictureBesidePovRay(benchmark::State& state) {
   const bool peer = HavePovRay();
   // Each iteration renders here and then has POV-Ray render, so that the two
   // of a pair share the machine's state; the counters take the medians.
-  std::vector<double> project, povray;
+  std::vector<double> project, povray, copy, convert, freeing, job, povrayJob, share;
   double projectCpu = 0.0, povrayCpu = 0.0;
   for (auto _ : state) {
     double cpu = 0.0;
-    const double seconds = bench::RenderPictureOnce(&document, workers, &picture, &cpu);
+    bench::JobPhases phases;
+    const double seconds = bench::RenderPictureOnce(&document, workers, &picture, &cpu, &phases);
     projectCpu += cpu;
     if (seconds < 0.0) {
       state.SkipWithError("the render failed");
@@ -122,9 +149,15 @@ void BM_PictureBesidePovRay(benchmark::State& state) {
     }
     state.SetIterationTime(seconds);
     project.push_back(seconds);
+    copy.push_back(phases.copy);
+    convert.push_back(phases.convert);
+    freeing.push_back(phases.free);
+    job.push_back(phases.copy + phases.convert + seconds);
+    share.push_back((phases.copy + phases.free) / seconds);
     if (peer) {
       const Seconds pov = PovRayTraceSeconds(side, mesh, workers);
       if (pov.wall > 0.0) povray.push_back(pov.wall);
+      if (pov.job > 0.0) povrayJob.push_back(pov.job);
       povrayCpu += pov.cpu;
     }
   }
@@ -139,6 +172,15 @@ void BM_PictureBesidePovRay(benchmark::State& state) {
   // CPU seconds of all threads: on a loaded machine the fairer comparison of
   // the work done.
   state.counters["cpu_s"] = projectCpu / n;
+  state.counters["copy_s"] = Median(copy);
+  state.counters["convert_s"] = Median(convert);
+  state.counters["free_s"] = Median(freeing);
+  state.counters["copy_share"] = Median(share);
+  state.counters["job_s"] = Median(job);
+  if (peer && !povrayJob.empty()) {
+    state.counters["povray_job_s"] = Median(povrayJob);
+    state.counters["job_ratio"] = Median(job) / Median(povrayJob);
+  }
   if (peer && povrayCpu > 0.0) {
     state.counters["povray_cpu_s"] = povrayCpu / n;
     state.counters["cpu_ratio"] = projectCpu / povrayCpu;
@@ -157,7 +199,10 @@ void BM_PictureBesidePovRay(benchmark::State& state) {
       if (base->second.second > 0.0 && theirs > 0.0) state.counters["povray_growth"] = theirs / base->second.second;
     }
   }
-  state.SetLabel(peer ? (mesh ? "mesh spheres" : "perfect spheres") : "povray not installed: scripts/install-deps bench");
+  char hash[32];
+  std::snprintf(hash, sizeof(hash), ", picture %08x", unsigned(PictureHash(picture)));
+  state.SetLabel(std::string(peer ? (mesh ? "mesh spheres" : "perfect spheres") : "povray not installed: scripts/install-deps bench") +
+                 hash);
 }
 // One-worker pictures take seconds: three pairs each. The all-worker ones
 // take a fraction of a second and vary by a fifth from run to run: five pairs.

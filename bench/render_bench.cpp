@@ -371,6 +371,37 @@ BENCHMARK(BM_PrepareSphereMeshScene)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// The render job's private copy of the sphere-grid scene's mesh form and its
+// freeing (the time is both; copy_ms and free_ms each). Arguments: spheres per row.
+void BM_RenderJobCopy(benchmark::State& state) {
+  std::optional<Document> holder;
+  Document& document = holder.emplace();
+  if (!bench::BuildRenderScene(&document, bench::SphereForm::kMesh, int32_t(state.range(0)))) {
+    state.SkipWithError("the scene could not be built");
+    return;
+  }
+  double copySeconds = 0.0, freeSeconds = 0.0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    Document copy;
+    if (!document.CopyTo(&copy)) {
+      state.SkipWithError("the scene could not be copied");
+      break;
+    }
+    const double copied = bench::SecondsSince(start);
+    start = std::chrono::steady_clock::now();
+    copy.FreeContents();
+    const double freed = bench::SecondsSince(start);
+    copySeconds += copied;
+    freeSeconds += freed;
+    state.SetIterationTime(copied + freed);
+  }
+  const double n = double(std::max<int64_t>(state.iterations(), 1));
+  state.counters["copy_ms"] = 1000.0 * copySeconds / n;
+  state.counters["free_ms"] = 1000.0 * freeSeconds / n;
+}
+BENCHMARK(BM_RenderJobCopy)->Arg(8)->Arg(100)->ArgName("side")->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // A subdivided plane of about 1,000,000 triangles in front of the camera,
 // gently waved and smoothed at 40 degrees, through the same steps per frame.
 void BM_PrepareMillionTriangleMesh(benchmark::State& state) {

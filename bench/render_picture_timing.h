@@ -31,14 +31,31 @@ inline double ProcessCpuSeconds() {
   return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
+// What the render job spends around the picture, in seconds: its private copy
+// of the document, the scene conversion and the copy's freeing.
+struct JobPhases {
+  double copy = 0.0;
+  double convert = 0.0;
+  double free = 0.0;
+};
+
+inline double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 // Seconds of one whole picture, scene conversion excluded; -1 when it fails.
-// Like the render job it renders a private copy of the document, untimed: the
+// Like the render job it renders a private copy of the document: the
 // conversion moves mesh points into world space in place, so a second picture
 // of the same document would show another scene.
-// cpu, when given, gets the CPU seconds of all threads over the timed part.
-inline double RenderPictureOnce(Document* source, int32_t processors, Bitmap* picture, double* cpu = nullptr) {
+// cpu, when given, gets the CPU seconds of all threads over the timed part;
+// phases, when given, the times of the copy, the conversion and the freeing.
+inline double RenderPictureOnce(Document* source, int32_t processors, Bitmap* picture, double* cpu = nullptr,
+                                JobPhases* phases = nullptr) {
+  JobPhases times;
+  auto mark = std::chrono::steady_clock::now();
   Document copy;
   if (!source->CopyTo(&copy)) return -1.0;
+  times.copy = SecondsSince(mark);
   Document* document = &copy;
   RenderFrame frame;
   frame.pool = CreateFramePool();
@@ -46,8 +63,11 @@ inline double RenderPictureOnce(Document* source, int32_t processors, Bitmap* pi
   RenderSettings* settings = document->GetRenderSettings();
   FillRenderParams(&frame.params, *settings, 1, 0, -1, 0, 0, 0, 0, 0, 0.0f, 0.0f);
   double seconds = -1.0;
-  if (PrepareSceneForFrame(document, document->GetFirstObject(), 1.0f) && frame.ConvertLights() &&
-      frame.ConvertScene(settings, nullptr, 1)) {
+  mark = std::chrono::steady_clock::now();
+  const bool converted = PrepareSceneForFrame(document, document->GetFirstObject(), 1.0f) && frame.ConvertLights() &&
+                         frame.ConvertScene(settings, nullptr, 1);
+  times.convert = SecondsSince(mark);
+  if (converted) {
     frame.firstMaterial = document->GetFirstMaterial();
     PictureWorkers workers;
     workers.processors = processors;
@@ -61,6 +81,10 @@ inline double RenderPictureOnce(Document* source, int32_t processors, Bitmap* pi
     if (cpu) *cpu = ProcessCpuSeconds() - cpuStart;
   }
   PoolDestroy(&frame.pool);
+  mark = std::chrono::steady_clock::now();
+  copy.FreeContents();
+  times.free = SecondsSince(mark);
+  if (phases) *phases = times;
   return seconds;
 }
 

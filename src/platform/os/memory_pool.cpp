@@ -38,20 +38,30 @@ void* MemoryPool::Alloc(int32_t size) {
   }
 
   // Then best fit among the unused front parts of the chunks.
-  Chunk* bestChunk = nullptr;
-  for (Chunk* chunk = chunks_; chunk; chunk = chunk->next) {
-    const int32_t rest = chunk->unused - size;
-    if (rest < 0) continue;
-    if (!bestChunk || rest < bestChunk->unused - size) {
-      bestChunk = chunk;
-      if (rest == 0) break;
-    }
-  }
-  if (bestChunk) {
-    bestChunk->unused -= size;
-    return bestChunk->data + bestChunk->unused;
+  const auto room = byRoom_.lower_bound(RoomKey{size, 0});
+  if (room != byRoom_.end()) {
+    Chunk* best = room->second;
+    SetUnused(best, best->unused - size);
+    return best->data + best->unused;
   }
   return NewChunk(size);
+}
+
+void MemoryPool::Enter(Chunk* chunk) {
+  if (chunk->unused > 0) byRoom_.emplace(RoomOf(chunk), chunk);
+  if (!byUnusedEnd_.emplace(chunk->data + chunk->unused, chunk).second) ++sharedEnds_;
+}
+
+void MemoryPool::Leave(Chunk* chunk) {
+  if (chunk->unused > 0) byRoom_.erase(RoomOf(chunk));
+  const auto end = byUnusedEnd_.find(chunk->data + chunk->unused);
+  if (end != byUnusedEnd_.end() && end->second == chunk) byUnusedEnd_.erase(end);
+}
+
+void MemoryPool::SetUnused(Chunk* chunk, int32_t unused) {
+  Leave(chunk);
+  chunk->unused = unused;
+  Enter(chunk);
 }
 
 void* MemoryPool::NewChunk(int32_t size) {
@@ -85,12 +95,15 @@ void* MemoryPool::NewChunk(int32_t size) {
     if (map_) map_->Insert(chunk, sizeof(Chunk) + size_t(dataSize), mapIndex_);
   }
   chunk->unused = chunk->size - size;
+  chunk->age = ++chunksMade_;
   chunk->next = chunks_;
   chunks_ = chunk;
+  Enter(chunk);
   return chunk->data + chunk->unused;
 }
 
 void MemoryPool::ReleaseChunk(Chunk* chunk) {
+  Leave(chunk);
   if (chunk->mapped) {
     SystemUnmap(chunk->data, chunk->mapped);
   } else if (map_) {
@@ -100,6 +113,10 @@ void MemoryPool::ReleaseChunk(Chunk* chunk) {
 }
 
 MemoryPool::Chunk* MemoryPool::ChunkWithUnusedEndAt(const char* address) const {
+  if (sharedEnds_ == 0) {
+    const auto found = byUnusedEnd_.find(address);
+    return found == byUnusedEnd_.end() ? nullptr : found->second;
+  }
   for (Chunk* chunk = chunks_; chunk; chunk = chunk->next) {
     if (chunk->data + chunk->unused == address) return chunk;
   }
@@ -144,7 +161,7 @@ void MemoryPool::Free(void* block, int32_t size) {
   }
 
   if (Chunk* chunk = ChunkWithUnusedEndAt(start)) {
-    chunk->unused += size;
+    SetUnused(chunk, chunk->unused + size);
     return;
   }
   FreeBlock* inserted = reinterpret_cast<FreeBlock*>(start);
@@ -176,7 +193,7 @@ void MemoryPool::Compact() {
       Chunk* chunk = ChunkWithUnusedEndAt(reinterpret_cast<char*>(free));
       if (!chunk) continue;
       *link = free->next;
-      chunk->unused += free->size;
+      SetUnused(chunk, chunk->unused + free->size);
       if (chunk->unused == chunk->size) {
         for (Chunk** chunkLink = &chunks_; *chunkLink; chunkLink = &(*chunkLink)->next) {
           if (*chunkLink != chunk) continue;
@@ -198,6 +215,9 @@ void MemoryPool::FreeAll() {
     chunks_ = next;
   }
   freeList_ = nullptr;
+  byRoom_.clear();
+  byUnusedEnd_.clear();
+  sharedEnds_ = 0;
 }
 
 int32_t MemoryPool::ChunkCount() const {

@@ -2,8 +2,13 @@
 // A pool that carves blocks from large system chunks: best fit over a free list
 // kept in address order (so neighbours merge on release), then over the unused
 // front parts of its chunks. Not locked: the memory manager serialises callers.
+// The chunks are found by their unused room and by its end through two indexes,
+// so that a pool of a thousand chunks (a large scene) costs no walk over them.
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <unordered_map>
+#include <utility>
 
 namespace vorlan {
 
@@ -72,12 +77,21 @@ class MemoryPool {
     int32_t size;
     Chunk* next;
     size_t mapped;  // the mapping's length for a large chunk, else 0
+    uint64_t age;   // counts the pool's chunks made: larger is newer
   };
+  // Newest first among chunks of equal unused room, as in the chunk list.
+  using RoomKey = std::pair<int32_t, uint64_t>;
+  static RoomKey RoomOf(const Chunk* chunk) { return {chunk->unused, ~chunk->age}; }
 
   void* NewChunk(int32_t size);
   void ReleaseChunk(Chunk* chunk);
   void MergeFreeNeighbours();
   Chunk* ChunkWithUnusedEndAt(const char* address) const;
+  // Every change of a chunk's unused room goes through these, which keep the
+  // indexes.
+  void Enter(Chunk* chunk);
+  void Leave(Chunk* chunk);
+  void SetUnused(Chunk* chunk, int32_t unused);
 
   FreeBlock* freeList_ = nullptr;
   Chunk* chunks_ = nullptr;  // newest first
@@ -85,6 +99,13 @@ class MemoryPool {
   int32_t chunkBytes_ = kChunkBytes;
   ChunkMap* map_ = nullptr;
   int32_t mapIndex_ = 0;
+  uint64_t chunksMade_ = 0;
+  // Chunks with unused room, by it.
+  std::map<RoomKey, Chunk*> byRoom_;
+  // Chunks by the end of their unused part. Two chunks with one end (a large
+  // mapping right behind another chunk's full data) make it fall back to the list.
+  std::unordered_map<const char*, Chunk*> byUnusedEnd_;
+  int32_t sharedEnds_ = 0;
 };
 
 }  // namespace vorlan

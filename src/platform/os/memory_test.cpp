@@ -381,6 +381,54 @@ TEST_F(MemoryPoolTest, BestFitPrefersExactThenSmallestRemainder) {
   EXPECT_EQ(pool.FreeBlockCount(), 1);
 }
 
+TEST_F(MemoryPoolTest, AmongManyChunksTheBestFittingRoomServesAndAReleaseAtItsEndReturnsToIt) {
+  // Forty chunks whose unused rooms differ, made in a shuffled order, and two
+  // with the same room: the newer of those serves first, as in the chunk list.
+  constexpr int32_t kChunk = MemoryPool::kChunkBytes;
+  std::vector<int32_t> rooms;
+  for (int32_t i = 0; i < 40; ++i) rooms.push_back(1024 + 32 * i);
+  rooms.push_back(1024 + 32 * 7);
+  std::mt19937 random(11);
+  std::shuffle(rooms.begin(), rooms.end() - 1, random);
+  std::vector<char*> starts;  // each chunk's data
+  for (int32_t room : rooms) {
+    char* block = static_cast<char*>(pool.Alloc(kChunk - room));
+    ASSERT_NE(block, nullptr);
+    starts.push_back(block - room);
+  }
+  ASSERT_EQ(pool.ChunkCount(), 41);
+  const auto chunkOf = [&](int32_t room, bool newest) {
+    size_t found = rooms.size();
+    for (size_t i = 0; i < rooms.size(); ++i) {
+      if (rooms[i] == room && (found == rooms.size() || newest)) found = i;
+    }
+    return starts[found];
+  };
+  const struct {
+    int32_t size;
+    int32_t room;  // of the chunk that must serve it
+  } cases[] = {
+      {1024 + 32 * 20, 1024 + 32 * 20},  // exact
+      {1024 + 32 * 20 - 16, 1024 + 32 * 21},  // the smallest room that holds it
+      {1024 + 32 * 7, 1024 + 32 * 7},  // exact, the newer of two
+      {1024 + 32 * 7, 1024 + 32 * 7},  // and then the older
+  };
+  bool newerTaken = false;
+  for (const auto& c : cases) {
+    const bool newest = c.room == 1024 + 32 * 7 && !newerTaken;
+    if (c.room == 1024 + 32 * 7) newerTaken = true;
+    char* block = static_cast<char*>(pool.Alloc(c.size));
+    EXPECT_EQ(block, chunkOf(c.room, newest) + (c.room - c.size)) << c.size;
+  }
+  // Released right before a chunk's unused room, a block returns to it: the
+  // same request is served from the same place, and no free block is left.
+  char* block = static_cast<char*>(pool.Alloc(1024 + 32 * 30));
+  ASSERT_EQ(block, chunkOf(1024 + 32 * 30, true));
+  pool.Free(block, 1024 + 32 * 30);
+  EXPECT_EQ(pool.FreeBlockCount(), 0);
+  EXPECT_EQ(pool.Alloc(1024 + 32 * 30), block);
+}
+
 TEST_F(MemoryPoolTest, ReleasingAWholeChunkAndCompactingGivesItBack) {
   std::vector<void*> blocks;
   std::mt19937 random(7);

@@ -417,6 +417,40 @@ void SetMeshBall(GridNode* node, const RenderContext* context) {
   node->ballRadius = float(radius);
 }
 
+// Small grid tables are cut from the building worker's own stretch of the
+// frame pool: ten thousand small grids built by eight workers would otherwise
+// queue at the memory lock once each.
+constexpr int32_t kTableStretchBytes = 64 * 1024;
+constexpr int32_t kLargestStretchTable = 4 * 1024;
+
+int32_t* TakeTable(RenderContext* context, MemoryPool* pool, int32_t bytes) {
+  const int32_t rounded = MemoryPool::RoundSize(bytes);
+  if (rounded > kLargestStretchTable) return static_cast<int32_t*>(PoolAlloc(pool, bytes, false));
+  if (context->gridTablesLeft < rounded) {
+    // The rest of the old stretch stays unused until the frame pool goes.
+    context->gridTables = static_cast<char*>(PoolAlloc(pool, kTableStretchBytes, false));
+    context->gridTablesLeft = context->gridTables ? kTableStretchBytes : 0;
+    if (!context->gridTables) return nullptr;
+  }
+  auto* table = reinterpret_cast<int32_t*>(context->gridTables);
+  context->gridTables += rounded;
+  context->gridTablesLeft -= rounded;
+  return table;
+}
+
+// The unused end of a table taken for `mostBytes` of which `usedBytes` are used.
+void GiveBackTableRest(RenderContext* context, MemoryPool* pool, int32_t* table, int32_t mostBytes, int32_t usedBytes) {
+  const int32_t rounded = MemoryPool::RoundSize(mostBytes);
+  char* rest = reinterpret_cast<char*>(table) + usedBytes;
+  if (rounded > kLargestStretchTable) {
+    void* block = rest;
+    PoolFree(pool, &block, rounded - usedBytes);
+  } else if (reinterpret_cast<char*>(table) + rounded == context->gridTables) {
+    context->gridTables = rest;
+    context->gridTablesLeft += rounded - usedBytes;
+  }
+}
+
 }  // namespace
 
 void GridNode::KnowBall(const RenderContext* context) {
@@ -465,7 +499,7 @@ int32_t GridNode::Build(RenderContext* context) {
   }
   MemoryPool* pool = context->scene.pool;
   const int32_t mostBytes = most * int64_t(sizeof(int32_t)) < kMaxBlockSize ? int32_t(most * int64_t(sizeof(int32_t))) : 0;
-  int32_t* table = ok && mostBytes ? static_cast<int32_t*>(PoolAlloc(pool, mostBytes, false)) : nullptr;
+  int32_t* table = ok && mostBytes ? TakeTable(context, pool, mostBytes) : nullptr;
   if (!table) return 0;
   if (countInTable) {
     std::memset(table, 0, size_t(cellCount) * sizeof(int32_t));
@@ -485,10 +519,7 @@ int32_t GridNode::Build(RenderContext* context) {
   }
   if (countInTable) {
     const int32_t usedBytes = MemoryPool::RoundSize(int32_t(words * int64_t(sizeof(int32_t))));
-    if (usedBytes < MemoryPool::RoundSize(mostBytes)) {
-      void* rest = reinterpret_cast<char*>(table) + usedBytes;
-      PoolFree(pool, &rest, MemoryPool::RoundSize(mostBytes) - usedBytes);
-    }
+    if (usedBytes < MemoryPool::RoundSize(mostBytes)) GiveBackTableRest(context, pool, table, mostBytes, usedBytes);
   }
   for (int64_t e = 0; e < fill.entryCount; ++e) {
     int32_t* list = table + table[fill.entries[e].cell];
@@ -512,6 +543,10 @@ namespace {
 // enters it: in a large scene many are never entered, and theirs are the
 // costly grids (building all of them ahead doubled the CPU time of a
 // 10,000-mesh picture).
+constexpr int32_t kNodesPerAheadWorker = 4096;
+// Nodes taken from the shared counter at a time.
+constexpr int32_t kAheadBatch = 16;
+
 bool WorthBuildingAhead(const GridNode& node, const RenderContext* context) {
   return !node.listed || node.childCount > 0 || !GridListsMeshes(node, context->scene);
 }
@@ -529,10 +564,18 @@ bool GridListsMeshes(const GridNode& node, const RenderSceneData& scene) {
 void BuildGridsAhead(RenderContext* context) {
   GridNode* nodes = context->gridNodes;
   if (!nodes) return;
+  // A further worker joins only for each full share of nodes: below that it
+  // costs more in waking and in the shared counter than it saves (10,000 grids
+  // of single spheres take about 8 ms on one worker, and four or more workers
+  // made them slower than one). The others start their lines at once and
+  // build what they meet.
+  if (int64_t(context->workerIndex) * kNodesPerAheadWorker >= context->gridNodeCount) return;
   for (;;) {
-    const int32_t i = nodes[0].handedOut.fetch_add(1, std::memory_order_relaxed);
-    if (i >= context->gridNodeCount || context->TestBreak()) return;
-    if (WorthBuildingAhead(nodes[i], context) && !nodes[i].Build(context)) return;
+    const int32_t first = nodes[0].handedOut.fetch_add(kAheadBatch, std::memory_order_relaxed);
+    for (int32_t i = first; i < first + kAheadBatch; ++i) {
+      if (i >= context->gridNodeCount || context->TestBreak()) return;
+      if (WorthBuildingAhead(nodes[i], context) && !nodes[i].Build(context)) return;
+    }
   }
 }
 

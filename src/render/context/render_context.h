@@ -137,6 +137,9 @@ struct RenderContext {
   int32_t* elementLineBelow = nullptr;
   uint8_t* gridScratch = nullptr;
   int32_t gridScratchBytes = 0;
+  // This worker's stretch of the frame pool that small grid tables are cut from.
+  char* gridTables = nullptr;
+  int32_t gridTablesLeft = 0;
   int32_t sampleX = 0, sampleY = 0;  // the sample being shaded
   int32_t width = 0, height = 0;     // supersampled
   // Sample lines any sphere or face covers.

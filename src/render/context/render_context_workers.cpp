@@ -202,6 +202,8 @@ int32_t RenderContext::Release() {
 int32_t RenderContext::ReleaseCopy() {
   MemFreePtr(&gridScratch);
   gridScratchBytes = 0;
+  gridTables = nullptr;  // goes with the frame pool
+  gridTablesLeft = 0;
   delete projection;
   projection = nullptr;
   return failed ? 0 : 1;

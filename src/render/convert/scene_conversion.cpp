@@ -1,6 +1,7 @@
 // The scene of a frame as flat render records: camera values, then two passes
 // over the hierarchy (caches and count, then the table), then foreground,
 // background and sky.
+#include <climits>
 #include <cmath>
 
 #include "objects/bones/bone_deform.h"
@@ -19,6 +20,7 @@
 #include "scene/deformer_list.h"
 #include "scene/display_info.h"
 #include "scene/documents/document.h"
+#include "scene/tags/element_sharing.h"
 #include "scene/tags/object_property_tags.h"
 #include "scene/settings/render_settings.h"
 #include "scene/scene_object.h"
@@ -58,11 +60,16 @@ bool HasRenderGeometry(SceneObject* drawObject) {
          drawObject->GetQuadrangleCount() > 0;
 }
 
-// The tag's array when it holds exactly one element of that size per point.
-void* PerPointData(SceneObject* object, int32_t type, int32_t elementSize, int32_t pointCount) {
+// The first tag of the type when it holds exactly one element of that size per point.
+Tag* PerPointTag(SceneObject* object, int32_t type, int32_t elementSize, int32_t pointCount) {
   Tag* tag = object->GetTag(type);
-  if (!tag || tag->GetElementSize() != elementSize || tag->GetCount() != pointCount) return nullptr;
-  return tag->GetData();
+  return tag && tag->GetElementSize() == elementSize && tag->GetCount() == pointCount ? tag : nullptr;
+}
+
+// Its array, writable.
+void* PerPointData(SceneObject* object, int32_t type, int32_t elementSize, int32_t pointCount) {
+  Tag* tag = PerPointTag(object, type, elementSize, pointCount);
+  return tag ? tag->GetData() : nullptr;
 }
 
 bool InRange(int32_t index, int32_t pointCount) {
@@ -81,11 +88,21 @@ template <class Face>
 Face* KeepValidFaces(SceneObject* object, int32_t type, int32_t pointCount, int32_t* count) {
   Tag* tag = object->GetTag(type);
   *count = 0;
-  if (!tag || tag->GetElementSize() != int32_t(sizeof(Face)) || !tag->GetData()) return nullptr;
-  auto* faces = static_cast<Face*>(tag->GetData());
+  if (!tag || tag->GetElementSize() != int32_t(sizeof(Face)) || !ReadTagElements(tag)) return nullptr;
+  // The copy's faces may still be the document's array: read them where they
+  // are and take them writable only when some must go. The renderer never
+  // writes into a mesh's faces.
+  const auto* read = static_cast<const Face*>(ReadTagElements(tag));
   const int32_t total = tag->GetCount();
   int32_t kept = 0;
-  for (int32_t i = 0; i < total; ++i) {
+  while (kept < total && FaceInRange(read[kept], pointCount)) ++kept;
+  if (kept == total) {
+    *count = kept;
+    return const_cast<Face*>(read);
+  }
+  auto* faces = static_cast<Face*>(tag->GetData());
+  if (!faces) return nullptr;
+  for (int32_t i = kept; i < total; ++i) {
     if (FaceInRange(faces[i], pointCount)) faces[kept++] = faces[i];
   }
   // Shrinking keeps the leading faces; should it fail, the count alone hides the rest.
@@ -94,18 +111,27 @@ Face* KeepValidFaces(SceneObject* object, int32_t type, int32_t pointCount, int3
   return kept > 0 ? faces : nullptr;
 }
 
-void ConvertMesh(SceneObject* object, RenderObject* record, const Matrix& global) {
+// 0 when the frame pool runs out.
+int32_t ConvertMesh(MemoryPool* pool, SceneObject* object, RenderObject* record, const Matrix& global) {
   const int32_t n = record->pointCount;
   record->kind = RENDER_MESH;
   record->uvwData = static_cast<Vector*>(PerPointData(object, TAG_UVW, int32_t(sizeof(Vector)), n));
   if (record->points && n > 0) {
+    // The world-space points go into the frame pool: the copy's own may still
+    // be the document's, and the pool's memory serves the next picture again.
+    if (n > INT32_MAX / int32_t(sizeof(Vector))) return 0;
+    auto* world = static_cast<Vector*>(PoolAlloc(pool, n * int32_t(sizeof(Vector)), false));
+    if (!world) return 0;
+    const Vector* local = record->points;
     Vector min, max;
     BoxInit(min, max);
     for (int32_t i = 0; i < n; ++i) {
-      Vector& p = record->points[i];
+      Vector& p = world[i];
+      p = local[i];
       p.MulMatrix(global);
       BoxExtend(min, max, p.x, p.y, p.z);
     }
+    record->points = world;
     BoxToCenterSize(min, max, record->centre, record->halfSize);
   } else {
     record->points = nullptr;
@@ -118,8 +144,9 @@ void ConvertMesh(SceneObject* object, RenderObject* record, const Matrix& global
   record->quadrangles =
       KeepValidFaces<Quadrangle>(object, TAG_QUADRANGLE, record->pointCount, &record->quadrangleCount);
   if (auto* uv = dynamic_cast<UVTag*>(object->GetTag(TAG_UV));
-      uv && PerPointData(object, TAG_UV, int32_t(sizeof(UVCoord)), n)) {
-    record->uvData = static_cast<UVCoord*>(uv->GetData());
+      uv && PerPointTag(object, TAG_UV, int32_t(sizeof(UVCoord)), n) && ReadTagElements(uv)) {
+    // Only read, so a copy's coordinates may stay the document's.
+    record->uvData = static_cast<UVCoord*>(const_cast<void*>(ReadTagElements(uv)));
     record->uvCyclicX = uv->xCyclic ? 1 : 0;
     record->uvCyclicY = uv->yCyclic ? 1 : 0;
   }
@@ -127,6 +154,7 @@ void ConvertMesh(SceneObject* object, RenderObject* record, const Matrix& global
     record->smooth = 1;
     record->smoothingAngle = smoothing->angle;
   }
+  return 1;
 }
 
 float MotionBlurValue(SceneObject* object, float inherited) {
@@ -357,7 +385,8 @@ int32_t RenderFrame::ConvertObject(SceneObject* object, RenderObject* record, fl
     record->motionMatrix = referenceMatrix;
   }
   Vector::Normalized(record->upAxis, global.v2);
-  record->points = object->GetPoints();
+  // Only read here; a mesh's are moved into world space in a block of its own.
+  record->points = static_cast<Vector*>(const_cast<void*>(ReadTagElements(object->GetTag(TAG_POINT))));
   record->pointCount = record->points ? object->GetPointCount() : 0;
   record->visibility = visibility;
   record->motionBlur = motionBlur;
@@ -383,7 +412,7 @@ int32_t RenderFrame::ConvertObject(SceneObject* object, RenderObject* record, fl
       break;
     }
     default:
-      ConvertMesh(object, record, global);
+      if (!ConvertMesh(pool, object, record, global)) return 0;
       break;
   }
   return MakeTextureLayers(object, global, &record->layers, &record->layerCount);

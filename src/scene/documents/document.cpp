@@ -11,6 +11,7 @@
 #include "scene/remap_table.h"
 #include "scene/tracks/sequence.h"
 #include "scene/tags/tag.h"
+#include "scene/tags/element_sharing.h"
 #include "scene/tags/texture_tag_data.h"
 #include "scene/tracks/track.h"
 
@@ -399,6 +400,9 @@ int32_t Document::CopyTo(Document* destination) {
     SetCameraFocalLength(camera, GetCameraFocalLength(defaultCamera_));
   }
 
+  // Workers mostly read the copy's meshes: their point, edge and face arrays
+  // stay shared until either side writes to them.
+  SharedElementCopies sharing;
   RemapTable table;
   bool failed = false;
   Material* previous = nullptr;

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "scene/files/data_stream.h"
 #include "scene/documents/document_list.h"
 #include "scene/documents/document_test_support.h"
 #include "scene/element_factories.h"
+#include "scene/tags/element_sharing.h"
 #include "scene/tags/tag.h"
 #include "scene/tags/texture_tag_data.h"
 #include "scene/tracks/track_test_support.h"
@@ -304,6 +306,38 @@ TEST_F(DocumentTest, CopyGivesAWorkerItsOwnScene) {
   EXPECT_EQ(copy.GetFirstObject(), nullptr);
   EXPECT_EQ(copy.GetFirstMaterial(), nullptr);
 }
+
+TEST_F(DocumentTest, ACopysMeshIsSharedUntilEitherSideWritesIt) {
+  SceneObject* mesh = Add("Mesh");
+  ASSERT_NE(mesh->MakeTag(TAG_POINT, 3, nullptr), nullptr);
+  mesh->GetPoints()[1] = Vector(1.0f, 2.0f, 3.0f);
+  Document first;
+  Document second;
+  ASSERT_EQ(document.CopyTo(&first), 1);
+  ASSERT_EQ(document.CopyTo(&second), 1);
+  SceneObject* firstMesh = first.FindObject("Mesh");
+  SceneObject* secondMesh = second.FindObject("Mesh");
+  ASSERT_NE(firstMesh, nullptr);
+  ASSERT_NE(secondMesh, nullptr);
+  EXPECT_EQ(ReadTagElements(firstMesh->GetTag(TAG_POINT)), ReadTagElements(mesh->GetTag(TAG_POINT)));
+  EXPECT_EQ(ReadTagElements(secondMesh->GetTag(TAG_POINT)), ReadTagElements(mesh->GetTag(TAG_POINT)));
+
+  // An edit of the document after the copy reaches neither copy; a copy that
+  // moves its points (as the renderer does) leaves the document and the other copy.
+  mesh->GetPoints()[1].x = 10.0f;
+  firstMesh->GetPoints()[1].y = 20.0f;
+  auto xyz = [](SceneObject* o) {
+    const Vector& p = o->GetPoints()[1];
+    return std::vector<float>{p.x, p.y, p.z};
+  };
+  EXPECT_EQ(xyz(mesh), (std::vector<float>{10.0f, 2.0f, 3.0f}));
+  EXPECT_EQ(xyz(firstMesh), (std::vector<float>{1.0f, 20.0f, 3.0f}));
+  EXPECT_EQ(xyz(secondMesh), (std::vector<float>{1.0f, 2.0f, 3.0f}));
+  // A deleted point in the document leaves the copies' counts.
+  EXPECT_EQ(mesh->GetTag(TAG_POINT)->Resize(2, 3, nullptr), 1);
+  EXPECT_EQ(secondMesh->GetPointCount(), 3);
+}
+
 
 TEST_F(DocumentTest, DrawObjectFollowsToolAndAnimationEffects) {
   SceneObject* object = Add("Deformed");

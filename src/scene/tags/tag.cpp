@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 #include "platform/os/debug_trace.h"
 #include "platform/os/memory.h"
 #include "scene/element_factories.h"
 #include "scene/index_list.h"
+#include "scene/tags/element_sharing.h"
 #include "scene/translation_table.h"
 
 namespace vorlan {
@@ -20,9 +23,92 @@ void NotHere() {
   DebugTrace("Should never get here");
 }
 
+// The capacity of a tag whose array other tags hold too.
+constexpr int32_t kSharedCapacity = -1;
+
+// Kinds whose arrays copies may share: plain elements that nothing but the
+// array's own writers change.
+bool ShareableType(int32_t type) {
+  return type == TAG_POINT || type == TAG_EDGE || type == TAG_TRIANGLE || type == TAG_QUADRANGLE || type == TAG_UV;
+}
+
+// How many tags hold each shared array. The tags of one array may live in
+// different threads (the document's and the render job's copy), so counts
+// change under the lock.
+struct ShareTable {
+  std::mutex lock;
+  std::unordered_map<const void*, int32_t> holders;
+};
+
+ShareTable& Shares() {
+  static ShareTable table;
+  return table;
+}
+
+thread_local bool sharingCopies = false;
+
+// Protected access for the free functions of element_sharing.h.
+struct ElementAccess : Tag {
+  static void* Data(Tag* tag) { return tag->*(&ElementAccess::data_); }
+};
+
+// Lets go of a shared array: null when other tags still hold it, else it is
+// the caller's to free.
+void DropShare(void** data) {
+  ShareTable& table = Shares();
+  std::lock_guard<std::mutex> guard(table.lock);
+  const auto found = table.holders.find(*data);
+  if (found == table.holders.end()) return;
+  if (--found->second == 0) {
+    table.holders.erase(found);
+  } else {
+    *data = nullptr;
+  }
+}
+
+// Makes a shared array the caller's own, copying it while others hold it;
+// false when memory runs out (the array stays shared then).
+bool TakeOwnership(void** data, int32_t count, int32_t size) {
+  ShareTable& table = Shares();
+  std::lock_guard<std::mutex> guard(table.lock);
+  const auto found = table.holders.find(*data);
+  if (found == table.holders.end()) return true;
+  if (found->second == 1) {
+    table.holders.erase(found);
+    return true;
+  }
+  void* own = MemAllocArray(count, size, kElementsTag);
+  if (!own) return false;
+  std::memcpy(own, *data, size_t(count) * size_t(size));
+  --found->second;
+  *data = own;
+  return true;
+}
+
 }  // namespace
 
+SharedElementCopies::SharedElementCopies() : outer_(!sharingCopies) {
+  sharingCopies = true;
+}
+
+SharedElementCopies::~SharedElementCopies() {
+  if (outer_) sharingCopies = false;
+}
+
+const void* ReadTagElements(Tag* tag) {
+  return tag ? ElementAccess::Data(tag) : nullptr;
+}
+
+bool TagSharesElements(Tag* tag) {
+  if (!tag || !ElementAccess::Data(tag)) return false;
+  ShareTable& table = Shares();
+  std::lock_guard<std::mutex> guard(table.lock);
+  const auto found = table.holders.find(ElementAccess::Data(tag));
+  return found != table.holders.end() && found->second > 1;
+}
+
 Tag::~Tag() {
+  if (capacity_ == kSharedCapacity) DropShare(&data_);
   MemFreePtr(&data_);
   count_ = 0;
   capacity_ = 0;
@@ -45,6 +131,10 @@ int32_t Tag::GetType() {
 }
 
 void* Tag::GetData() {
+  if (capacity_ == kSharedCapacity) {
+    if (!TakeOwnership(&data_, count_, GetElementSize())) return nullptr;
+    capacity_ = count_;
+  }
   return data_;
 }
 
@@ -75,6 +165,11 @@ void Tag::MarkUsedMaterials() {}
 void Tag::CopyData(Tag* destination, RemapTable*) {
   const int32_t size = GetElementSize();
   if (size == 0 || !destination || !data_ || !destination->data_) return;
+  if (destination->data_ == data_) return;  // shared already
+  if (destination->capacity_ == kSharedCapacity) {
+    if (!TakeOwnership(&destination->data_, destination->count_, size)) return;
+    destination->capacity_ = destination->count_;
+  }
   const int32_t count = std::min(count_, destination->count_);
   std::memcpy(destination->data_, data_, size_t(count) * size_t(size));
 }
@@ -90,6 +185,7 @@ int32_t Tag::AllocateElements(int32_t count) {
   if (size == 0) return 1;
   void* data = count > 0 ? MemAllocArray(count, size, kElementsTag) : nullptr;
   if (count > 0 && !data) return 0;
+  if (capacity_ == kSharedCapacity) DropShare(&data_);
   MemFreePtr(&data_);
   data_ = data;
   count_ = count > 0 ? count : 0;
@@ -105,18 +201,33 @@ int32_t Tag::CopyTo(Tag* destination, RemapTable* table) {
 
 Tag* Tag::Clone(RemapTable* table, int32_t keepStamp) {
   Tag* clone = nullptr;
+  const bool share = sharingCopies && data_ && count_ > 0 && GetElementSize() > 0 && ShareableType(GetType());
+  const int32_t allocated = share ? 0 : count_;
   const TypeEntry* entry = GetTypeEntry();
   if (entry && entry->pointer) {
     clone = reinterpret_cast<TagAllocator>(entry->pointer)();
     if (!clone) return nullptr;
     clone->SetTypeEntry(entry);
-    if (!clone->AllocateElements(count_)) {
+    if (!clone->AllocateElements(allocated)) {
       clone->Delete(1);
       return nullptr;
     }
   } else {
-    clone = AllocTag(GetType(), count_);
+    clone = AllocTag(GetType(), allocated);
     if (!clone) return nullptr;
+  }
+  if (share && clone->GetElementSize() == GetElementSize()) {
+    ShareTable& shares = Shares();
+    std::lock_guard<std::mutex> guard(shares.lock);
+    if (capacity_ == kSharedCapacity) {
+      ++shares.holders[data_];
+    } else {
+      shares.holders[data_] = 2;
+      capacity_ = kSharedCapacity;
+    }
+    clone->data_ = data_;
+    clone->count_ = count_;
+    clone->capacity_ = kSharedCapacity;
   }
   if (keepStamp) clone->SetStamp(GetStamp());
   CopyTo(clone, table);
@@ -127,6 +238,10 @@ int32_t Tag::Resize(int32_t newCount, int32_t oldCount, const int32_t* table) {
   const int32_t size = GetElementSize();
   if (size == 0 || newCount < 0) return 0;
   if (newCount == count_) return 1;
+  if (capacity_ == kSharedCapacity) {
+    if (!TakeOwnership(&data_, count_, size)) return 0;
+    capacity_ = count_;
+  }
   if (oldCount != count_) table = nullptr;
   if (!table && newCount > count_) return GrowAtEnd(newCount);
   // Every entry is checked before anything changes: a wrong table must not
@@ -158,6 +273,10 @@ int32_t Tag::Resize(int32_t newCount, int32_t oldCount, const int32_t* table) {
 
 int32_t Tag::GrowAtEnd(int32_t newCount) {
   const size_t size = size_t(GetElementSize());
+  if (capacity_ == kSharedCapacity) {
+    if (!TakeOwnership(&data_, count_, int32_t(size))) return 0;
+    capacity_ = count_;
+  }
   if (newCount > capacity_) {
     // Half as much again: n appends then copy each element a bounded number of times.
     const int32_t capacity = int32_t(std::min<int64_t>(int64_t(newCount) + newCount / 2, INT32_MAX));
@@ -186,6 +305,7 @@ int32_t Tag::ApplyIndexList(const IndexList* list, int32_t insert) {
   } else if (newCount > 0) {
     result = Resize(newCount, count_, table);
   } else {
+    if (capacity_ == kSharedCapacity) DropShare(&data_);
     MemFreePtr(&data_);
     count_ = 0;
     capacity_ = 0;

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include "platform/os/memory.h"
 #include "scene/index_list.h"
 #include "scene/node_test_support.h"
+#include "scene/tags/element_sharing.h"
 #include "scene/tags/point_tag.h"
 #include "scene/tags/tag_list_head.h"
 
@@ -25,9 +28,14 @@ class TagTest : public ::testing::Test {
     EXPECT_EQ(MemGetTotalUsage().blocks, baseline_) << "blocks leaked";
   }
 
-  // A tag of one-long elements holding the given values.
-  Tag* LongTag(const std::vector<int32_t>& values) {
-    Tag* tag = AllocTestTag<5690, 4, 0, 0>();
+  // A tag of one-long elements holding the given values; of a kind whose
+  // copies may share them when `shareable`.
+  Tag* LongTag(const std::vector<int32_t>& values, bool shareable = false) {
+    static TypeEntry faces =
+        MakeEntry(TAG_QUADRANGLE, TYPE_TAG, reinterpret_cast<void*>(&AllocTestTag<TAG_QUADRANGLE, 4, 0, 0>));
+    static TypeEntry longs = MakeEntry(5690, TYPE_TAG, reinterpret_cast<void*>(&AllocTestTag<5690, 4, 0, 0>));
+    Tag* tag = shareable ? AllocTestTag<TAG_QUADRANGLE, 4, 0, 0>() : AllocTestTag<5690, 4, 0, 0>();
+    tag->SetTypeEntry(shareable ? &faces : &longs);
     tag->AllocateElements(int32_t(values.size()));
     for (size_t i = 0; i < values.size(); ++i) Elements(tag)[i] = values[i];
     return tag;
@@ -174,6 +182,151 @@ TEST_F(TagTest, CloneCopiesElementsFlagsAndOnRequestTheStamp) {
   EXPECT_EQ(tag->Clone(nullptr, 0), nullptr);
   SetAllocFailureCountdown(0);
   tag->Delete(1);
+}
+
+TEST_F(TagTest, SharedCopiesKeepTheirElementsWhicheverSideWrites) {
+  // Every way of changing an array, each applied once to the source and once to
+  // the copy: the writer sees its change, the other side its old elements.
+  const struct {
+    const char* name;
+    std::function<int32_t(Tag*)> write;
+    std::vector<int32_t> written;
+  } cases[] = {
+      {"through GetData", [](Tag* t) { return Elements(t) ? (Elements(t)[0] = 99, 1) : 0; }, {99, 2, 3, 4}},
+      {"shrunk", [](Tag* t) { return t->Resize(2, 4, nullptr); }, {1, 2}},
+      {"grown", [](Tag* t) { return t->Resize(6, 4, nullptr); }, {1, 2, 3, 4, 0, 0}},
+      {"moved by a table",
+       [](Tag* t) {
+         const int32_t table[] = {3, 2, 1, 0};
+         return t->Resize(5, 4, table);
+       },
+       {4, 3, 2, 1, 0}},
+      {"element deleted",
+       [](Tag* t) {
+         IndexList list;
+         return t->ApplyIndexList(List(list, {1}), 0);
+       },
+       {1, 3, 4}},
+      {"element added at the end",
+       [](Tag* t) {
+         IndexList list;
+         return t->ApplyIndexList(List(list, {4}), 1);
+       },
+       {1, 2, 3, 4, 0}},
+      {"all deleted",
+       [](Tag* t) {
+         IndexList list;
+         return t->ApplyIndexList(List(list, {0, 1, 2, 3}), 0);
+       },
+       {}},
+      {"allocated anew", [](Tag* t) { return t->AllocateElements(2); }, {0, 0}},
+  };
+  for (const auto& c : cases) {
+    for (bool writeCopy : {false, true}) {
+      Tag* source = LongTag({1, 2, 3, 4}, true);
+      Tag* copy = nullptr;
+      {
+        SharedElementCopies sharing;
+        copy = source->Clone(nullptr, 0);
+      }
+      ASSERT_NE(copy, nullptr);
+      ASSERT_EQ(ReadTagElements(copy), ReadTagElements(source));
+      EXPECT_TRUE(TagSharesElements(source));
+      Tag* writer = writeCopy ? copy : source;
+      Tag* other = writeCopy ? source : copy;
+      EXPECT_EQ(c.write(writer), 1) << c.name;
+      EXPECT_EQ(Values(writer), c.written) << c.name << (writeCopy ? " (copy)" : " (source)");
+      EXPECT_EQ(Values(other), (std::vector<int32_t>{1, 2, 3, 4})) << c.name << (writeCopy ? " (copy)" : " (source)");
+      EXPECT_FALSE(TagSharesElements(source));
+      EXPECT_FALSE(TagSharesElements(copy));
+      source->Delete(1);
+      copy->Delete(1);
+    }
+  }
+}
+
+TEST_F(TagTest, CopyDataIntoASharedTagWritesOnlyThatTag) {
+  Tag* source = LongTag({1, 2, 3}, true);
+  Tag* copy = nullptr;
+  {
+    SharedElementCopies sharing;
+    copy = source->Clone(nullptr, 0);
+  }
+  Tag* other = LongTag({7, 8, 9}, true);
+  other->CopyData(copy, nullptr);
+  EXPECT_EQ(Values(copy), (std::vector<int32_t>{7, 8, 9}));
+  EXPECT_EQ(Values(source), (std::vector<int32_t>{1, 2, 3}));
+  for (Tag* t : {source, copy, other}) t->Delete(1);
+}
+
+TEST_F(TagTest, OnlyPointAndFaceArraysAreSharedAndOnlyWhereAsked) {
+  Tag* faces = LongTag({1, 2, 3}, true);
+  Tag* other = LongTag({1, 2, 3});
+  Tag* unshared = faces->Clone(nullptr, 0);  // no sharing asked for
+  Tag* otherCopy = nullptr;
+  Tag* first = nullptr;
+  Tag* second = nullptr;
+  {
+    SharedElementCopies sharing;
+    SharedElementCopies nested;  // leaving it keeps the outer one's sharing
+    { SharedElementCopies inner; }
+    otherCopy = other->Clone(nullptr, 0);
+    first = faces->Clone(nullptr, 0);
+    second = faces->Clone(nullptr, 0);
+  }
+  Tag* after = faces->Clone(nullptr, 0);
+  EXPECT_NE(ReadTagElements(unshared), ReadTagElements(faces));
+  EXPECT_NE(ReadTagElements(otherCopy), ReadTagElements(other));
+  EXPECT_NE(ReadTagElements(after), ReadTagElements(faces));
+  EXPECT_EQ(ReadTagElements(first), ReadTagElements(faces));
+  EXPECT_EQ(ReadTagElements(second), ReadTagElements(faces));
+  // Three holders: letting go of them in any order frees the array once (the
+  // fixture checks that no block is left).
+  first->Delete(1);
+  EXPECT_TRUE(TagSharesElements(faces));
+  EXPECT_EQ(Values(second), (std::vector<int32_t>{1, 2, 3}));  // takes it over: faces alone is left
+  EXPECT_FALSE(TagSharesElements(faces));
+  for (Tag* t : {faces, other, unshared, otherCopy, second, after}) t->Delete(1);
+}
+
+TEST_F(TagTest, ASharedArrayStaysSharedWhenItsCopyCannotBeMade) {
+  Tag* source = LongTag({1, 2, 3}, true);
+  Tag* copy = nullptr;
+  {
+    SharedElementCopies sharing;
+    copy = source->Clone(nullptr, 0);
+  }
+  SetAllocFailureCountdown(1);
+  EXPECT_EQ(source->GetData(), nullptr);
+  SetAllocFailureCountdown(0);
+  EXPECT_TRUE(TagSharesElements(source));
+  EXPECT_EQ(Values(copy), (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(Values(source), (std::vector<int32_t>{1, 2, 3}));
+  source->Delete(1);
+  copy->Delete(1);
+}
+
+TEST_F(TagTest, ACopyFreedOnAnotherThreadWhileTheSourceWrites) {
+  // The render job frees its copy on its own thread while the editor may be
+  // writing the document; run under ThreadSanitizer this shows the counts safe.
+  for (int32_t round = 0; round < 200; ++round) {
+    Tag* source = LongTag({1, 2, 3, 4}, true);
+    std::vector<Tag*> copies;
+    {
+      SharedElementCopies sharing;
+      for (int32_t i = 0; i < 3; ++i) copies.push_back(source->Clone(nullptr, 0));
+    }
+    std::thread worker([&copies] {
+      for (Tag* copy : copies) {
+        EXPECT_EQ(Values(copy), (std::vector<int32_t>{1, 2, 3, 4}));
+        copy->Delete(1);
+      }
+    });
+    Elements(source)[3] = round;
+    worker.join();
+    EXPECT_EQ(Values(source), (std::vector<int32_t>{1, 2, 3, round}));
+    source->Delete(1);
+  }
 }
 
 TEST_F(TagTest, ListHeadOwnsItsTags) {

@@ -1,0 +1,31 @@
+#pragma once
+// Copies of point, edge, face and UV tags that share the source's element array
+// until either side writes: the render job copies whole documents whose meshes
+// it mostly only reads. A shared array is made a tag's own by anything that
+// may write to it (GetData, Resize, ApplyIndexList, AllocateElements, CopyData
+// into it), so no edit of the document reaches the copy, nor the other way.
+#include <cstdint>
+
+namespace vorlan {
+
+class Tag;
+
+// While one lives, Tag::Clone on this thread shares element arrays.
+class SharedElementCopies {
+ public:
+  SharedElementCopies();
+  ~SharedElementCopies();
+  SharedElementCopies(const SharedElementCopies&) = delete;
+  SharedElementCopies& operator=(const SharedElementCopies&) = delete;
+
+ private:
+  bool outer_;
+};
+
+// The tag's element array for reading only: a shared array stays shared. Any
+// write must go through GetData.
+const void* ReadTagElements(Tag* tag);
+// True while the tag's array is shared with another tag.
+bool TagSharesElements(Tag* tag);
+
+}  // namespace vorlan
