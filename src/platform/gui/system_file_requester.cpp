@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <cstring>
 
 #include "platform/gui/dialog_window.h"
@@ -151,8 +152,12 @@ int32_t SystemFileRequester(char* path, int32_t filterId, int32_t* filterIndex,
     *filterIndex = at >= 0 ? int32_t(at) + 1 : 1;
   }
   QString result = chosen.front();
-  // Callers take the folder part of the path: a chosen folder ends in a separator.
-  if (directory && !result.endsWith(QLatin1Char('/'))) result += QLatin1Char('/');
+  if (directory) {
+    // A name typed in the chooser that is no folder stands for its folder;
+    // callers take the folder part of the path, so it ends in a separator.
+    if (!QFileInfo(result).isDir()) result = QFileInfo(result).absolutePath();
+    if (!result.endsWith(QLatin1Char('/'))) result += QLatin1Char('/');
+  }
   TextFromQString(result, path, kSelectPathSize);
   return 1;
 }
