@@ -323,8 +323,9 @@ TEST_F(ValueDialogTest, EveryFieldAcceptsItsLimitsAsItsMessagePrintsThem) {
 
       value = -1;
       EXPECT_EQ(check(c, limit, &value), end.inclusive ? 1 : 0);
-      if (end.inclusive && c.field == kReal) EXPECT_EQ(value, float(end.limit));
-      if (end.inclusive && c.field == kLong) EXPECT_EQ(value, float(end.limit));
+      if (end.inclusive && (c.field == kReal || c.field == kLong)) {
+        EXPECT_EQ(value, float(end.limit));
+      }
     }
   }
 }
