@@ -206,6 +206,13 @@ void EditorWindow::TakeFirstPlaces(const ScreenRect& area, const FrameMargins& w
   Application* application = GetApplication();
   if (!application) return;
   application->layouts.editor = layout_;
+  // The managers that keep the size of their fields are placed at that size.
+  for (int32_t slot : {LAYOUT_COORDINATES_MANAGER, LAYOUT_TIME_MANAGER}) {
+    LayoutWindow* manager = application->layoutWindows[slot];
+    auto* shown = dynamic_cast<DialogWindow*>(manager);
+    WindowPlacement* record = ManagerPlacement(&application->layouts, slot);
+    if (shown && record && shown->IsOpen()) shown->GetRect(nullptr, nullptr, &record->width, &record->height);
+  }
   PlaceFirstStart(area, window, palette, &application->layouts, MeasureFirstPlaceNeeds(window));
   layout_ = application->layouts.editor;
   WindowPlacement::Apply(this, layout_.placement, true);

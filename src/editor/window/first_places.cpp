@@ -204,8 +204,14 @@ void PlaceFirstStart(const ScreenRect& area, const FrameMargins& window, const F
   WindowPlacement& main = editor.placement;
   main.x = scale.X(kArrangeLeft);
   main.y = scale.Y(kArrangeTop);
-  // Never smaller than the stored size, the least the window was made for.
+  // Never smaller than the stored size, the least the window was made for,
+  // and leaving the column at its right room for the Coordinates Manager,
+  // which keeps the size of its fields.
   main.width = std::max(scale.Width(kArrangeMainRight - kArrangeLeft), kArrangeMainRight - kArrangeLeft);
+  if (coordinates.valid) {
+    main.width = std::max(std::min(main.width, area.right - main.x - coordinates.width),
+                          kArrangeMainRight - kArrangeLeft);
+  }
   main.height = std::max({scale.Height(kArrangeMainBottom - kArrangeTop), kArrangeMainBottom - kArrangeTop,
                           lastTop - main.y});
   FitSize(area, &main);

@@ -250,6 +250,22 @@ TEST(FirstPlaces, LaterWindowsFindRoomBeforeTheyCascade) {
   }
 }
 
+// The Coordinates Manager keeps the size of its fields: the column at the
+// main window's right is made wide enough for it.
+TEST(FirstPlaces, TheCoordinatesManagerShowsWholeBesideTheMainWindow) {
+  for (const ScreenRect& area : {ScreenRect{0, 0, 1024, 768}, ScreenRect{0, 0, 1600, 1200}}) {
+    SCOPED_TRACE(area.right);
+    WindowLayouts layouts = FreshLayouts(true);
+    layouts.coordinates.placement.width = 372;
+    layouts.coordinates.placement.height = 160;
+    PlaceFirstStart(area, {}, {}, &layouts, kNeeds);
+    const WindowPlacement& c = layouts.coordinates.placement;
+    EXPECT_TRUE(Inside(RectOf(c), area));
+    EXPECT_FALSE(Overlap(RectOf(c), RectOf(layouts.editor.placement)));
+    EXPECT_GE(layouts.editor.placement.width, 480);
+  }
+}
+
 TEST(FirstPlaces, APaletteTooLowForTheColumnStartsTheNextAndTheMainWindowMovesOn) {
   WindowLayouts layouts = FreshLayouts(true);
   const FrameMargins frame{1, 20, 1, 5};

@@ -80,9 +80,10 @@ TEST_F(WindowPlacementsRun, OnAFreshRecordEachWindowOpensAtItsOwnFirstPlace) {
     }
   });
   EXPECT_EQ(main, mainRecord);
-  // Scaled from the place made for a screen of 800 x 600 to the work area.
+  // Scaled from the place made for a screen of 800 x 600 to the work area,
+  // never below it; the Coordinates Manager at its right keeps its own width.
   EXPECT_GE(main.height, 345 * (area.bottom - area.top) / 642);
-  EXPECT_GE(main.width, 480 * (area.right - area.left - main.x) / 719);
+  EXPECT_GE(main.width, 480);
   ASSERT_EQ(rects.size(), std::size(kFirstPlaces));
   for (size_t n = 0; n < rects.size(); ++n) {
     const FirstPlace& place = kFirstPlaces[n];
