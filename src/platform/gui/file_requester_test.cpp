@@ -205,37 +205,35 @@ TEST_F(FileRequesterTest, AnUntitledScenesRequestersStartWhereTheUserLastChose) 
     const char* suffix;
   } requesters[] = {{SelectSceneFile, 0, "vlx"}, {SelectPictureFile, 0, "tif"}, {SelectSceneFile, 1, nullptr},
                     {SelectAnyFile, 1, nullptr}};
-  for (const Case& c : requesters) {
+  // Every requester of the untitled scene, and the folder requester.
+  const auto expectStart = [&](const QString& directory) {
+    for (const Case& c : requesters) {
+      path[0] = 0;
+      c.select(nullptr, path, c.load, c.suffix);
+      EXPECT_EQ(seen.directory, directory);
+    }
     path[0] = 0;
-    c.select(nullptr, path, c.load, c.suffix);
-    EXPECT_EQ(seen.directory, QDir::homePath());
-  }
-  path[0] = 0;
-  SelectFileOrDirectory(nullptr, path, 2005, nullptr);
-  EXPECT_EQ(seen.directory, QDir::homePath());
+    SelectFileOrDirectory(nullptr, path, 2005, nullptr);
+    EXPECT_EQ(seen.directory, directory);
+  };
+  expectStart(QDir::homePath());
 
   // A choice in one requester leads the others that remember nothing yet.
-  seen.accept = 1;
-  seen.choose = Q(folder + "/sub/a.tga");
-  Touch(folder + "/sub/a.tga");
-  path[0] = 0;
-  ASSERT_EQ(SelectPictureFile(nullptr, path, 1, nullptr), 1);
-  seen.accept = 0;
+  const auto choose = [&](int32_t (*select)(DialogWindow*, char*, int32_t, const char*), const std::string& file) {
+    seen.accept = 1;
+    seen.choose = Q(file);
+    Touch(file);
+    path[0] = 0;
+    ASSERT_EQ(select(nullptr, path, 1, nullptr), 1);
+    seen.accept = 0;
+  };
+  choose(SelectPictureFile, folder + "/sub/a.tga");
   GetFileSelectDirs().SetAll((programDir + "New.vlx").c_str());  // Open after a New
   documentFolder = programDir;
-  for (const Case& c : requesters) {
-    path[0] = 0;
-    c.select(nullptr, path, c.load, c.suffix);
-    EXPECT_EQ(seen.directory, Q(folder + "/sub"));
-  }
+  expectStart(Q(folder + "/sub"));
 
   // The user may go to the program folder himself; then it counts.
-  seen.accept = 1;
-  seen.choose = Q(programDir + "mine.vlx");
-  Touch(programDir + "mine.vlx");
-  path[0] = 0;
-  ASSERT_EQ(SelectSceneFile(nullptr, path, 1, nullptr), 1);
-  seen.accept = 0;
+  choose(SelectSceneFile, programDir + "mine.vlx");
   path[0] = 0;
   SelectSceneFile(nullptr, path, 1, nullptr);
   EXPECT_EQ(seen.directory, Q(folder + "/bin"));
