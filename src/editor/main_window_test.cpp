@@ -65,9 +65,12 @@ TEST_F(MainWindowRun, StartsWithTheFactoryPalettesChecksAndCamera) {
   bool enabled[4] = {};
   bool pressed = false;
   Vector camera;
+  WindowPlacement mainPlace, records[3];
   Run("", [&] {
     EditorWindow* window = MainWindow();
     ASSERT_NE(window, nullptr);
+    WindowPlacement::Store(window, &mainPlace, true);
+    for (int32_t n = 0; n < 3; ++n) records[n] = GetApplication()->layouts.editor.palettes[n];
     title = window->GetHwnd()->windowTitle().toStdString();
     for (int32_t n = 0; n < kPaletteCount; ++n) {
       PaletteWindow* palette = window->GetPalette(n);
@@ -92,14 +95,14 @@ TEST_F(MainWindowRun, StartsWithTheFactoryPalettesChecksAndCamera) {
   });
   // "Untitled 1" in a process of its own; the numbers never go back.
   EXPECT_TRUE(std::regex_match(title, std::regex(R"(Vorlan QM - \[Untitled \d+\])"))) << title;
-  const int32_t expected[3][3] = {{0, 0, 12}, {0, 198, 12}, {1, 395, 10}};
+  // The first start stacks them at their first places, sized to their icons.
+  const int32_t icons[3] = {12, 12, 10};
   for (int32_t n = 0; n < 3; ++n) {
     ASSERT_TRUE(seen[n].open) << n;
-    // Narrowed to whole icons, a palette beside the main window docks against
-    // its left edge (x 67).
-    EXPECT_LE(std::abs(seen[n].placement.x - expected[n][0]), 5) << n;
-    EXPECT_EQ(seen[n].placement.y, expected[n][1]) << n;
-    EXPECT_EQ(seen[n].icons, expected[n][2]) << n;
+    // Each docks against the main window's left edge.
+    EXPECT_LE(std::abs(seen[n].placement.x + seen[n].placement.width - mainPlace.x), 5) << n;
+    EXPECT_EQ(seen[n].placement.y, records[n].y) << n;
+    EXPECT_EQ(seen[n].icons, icons[n]) << n;
   }
   for (int32_t n = 3; n < kPaletteCount; ++n) EXPECT_FALSE(seen[n].open) << n;
   EXPECT_TRUE(checks[0]) << "the active document in the Window menu";
@@ -435,10 +438,12 @@ TEST_F(MainWindowRun, TheShippedTemplateShowsItsCubeInTheFilmFrame) {
   EXPECT_EQ(points, 8);
   EXPECT_FALSE(active);
   ASSERT_GT(width, 100);
-  // Beside the floor grid's Y axis, which runs up through the middle.
+  // Beside the floor grid's Y axis, which runs up through the middle. The
+  // film bars lie left and right or above and below, by the window's shape.
   const auto colours =
-      ColoursAt(png, {{2, height / 2}, {width / 2 + 20, 20}, {width / 2, height / 2}});
-  EXPECT_EQ(colours[0], "153,153,179") << "a film bar";
+      ColoursAt(png, {{2, height / 2}, {width / 2 + 20, 20}, {width / 2, height / 2}, {width / 2 + 20, 1}});
+  const bool barsBeside = width * 3 > height * 4;
+  EXPECT_EQ(colours[barsBeside ? 0 : 3], "153,153,179") << "a film bar";
   EXPECT_EQ(colours[1], "153,153,153") << "inside the film frame";
 }
 

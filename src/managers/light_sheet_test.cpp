@@ -1,5 +1,6 @@
 #include "managers/light_sheet.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QSlider>
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "managers/sheets/sheet_test_support.h"
+#include "platform/gui/dialog_widget.h"
 #include "platform/gui/window_test_support.h"
 #include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
@@ -83,6 +85,29 @@ class LightSheetTest : public ::testing::Test {
   Document document;
   PromptRecorder prompts;
 };
+
+// The sheet opens as large as its largest page: the first page's fields are
+// not cut at first, and no later page widens the sheet.
+TEST_F(LightSheetTest, TheSheetHoldsEveryPageFromTheStart) {
+  LightData light;
+  LightSheet sheet("Light", light, &document);
+  QSize atStart, generalAtStart, afterAll;
+  std::vector<std::function<void()>> steps{[&] {
+    atStart = sheet.general.GetHwnd()->window()->size();
+    generalAtStart = sheet.general.GetHwnd()->size();
+  }};
+  for (int32_t page : {kVisible, kLens, kGlow, kReflexes, kGeneral}) {
+    steps.push_back([&, page] { sheet.sheet.SelectPage(page); });
+  }
+  steps.push_back([&] { afterAll = sheet.general.GetHwnd()->window()->size(); });
+  RunWith(sheet, std::move(steps));
+  EXPECT_EQ(atStart, afterAll);
+  for (DialogWindow* page : {static_cast<DialogWindow*>(&sheet.glow), static_cast<DialogWindow*>(&sheet.reflexes)}) {
+    const QSize template_ = DialogTemplateClientSize(page->GetTemplate(), QApplication::font());
+    EXPECT_GE(generalAtStart.width(), template_.width());
+    EXPECT_GE(generalAtStart.height(), template_.height());
+  }
+}
 
 TEST_F(LightSheetTest, SwitchesDecideTheFieldsAndAParallelLightLosesItsSoftShadow) {
   using namespace dialog_ids::LightSheet;

@@ -309,7 +309,7 @@ TEST_F(TimeControlCommandsTest, SaveAsAndOpenCarryTheFirstCurveToEverySequence) 
   CurveRequesters requesters;
   requesters.choose = folder.Path("curve");
   control->Command(40535);
-  EXPECT_NE(requesters.filters.find("*.[fF][cC][vV]"), std::string::npos) << requesters.filters;
+  EXPECT_NE(requesters.filters.find("(*.fcv)"), std::string::npos) << requesters.filters;
   const Bytes file = testing::ReadFileBytes(folder.Path("curve.FCV"));
   ASSERT_EQ(file.size(), 16u + 8 + 4 + 36 * 4 + 8);
   EXPECT_EQ(file[16 + 7], 4 + 36 * 4);

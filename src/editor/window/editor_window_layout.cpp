@@ -1,4 +1,7 @@
 // The main window's placement, its eight palettes and their stored form.
+#include <QApplication>
+#include <QFontMetrics>
+#include <QStyle>
 #include <algorithm>
 #include <vector>
 
@@ -33,6 +36,22 @@ constexpr DefaultPalette kDefaultPalettes[kPaletteCount] = {
     {0, 0, 0, 0, 93, 341, {}},
     {0, 0, 0, 0, 93, 341, {}},
 };
+
+// The Structure Manager's widest table: the point table's index and three
+// coordinate columns, or the quadrangle table's four corner columns, as its
+// layout measures them, with a scroll bar and the frame.
+FirstPlaceNeeds MeasureFirstPlaceNeeds(const FrameMargins& frame) {
+  constexpr int32_t kColumnRoom = 30;
+  const QFontMetrics metrics(QApplication::font());
+  const int32_t index = std::max(metrics.horizontalAdvance(QStringLiteral("1000000")),
+                                 metrics.horizontalAdvance(QStringLiteral("Quadrangle"))) + kColumnRoom;
+  const int32_t coordinate = metrics.horizontalAdvance(QStringLiteral("88888.888")) + kColumnRoom;
+  const int32_t corner = metrics.horizontalAdvance(QStringLiteral("65530")) + kColumnRoom;
+  const int32_t bar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  FirstPlaceNeeds needs;
+  needs.structureWidth = index + std::max(3 * coordinate, 4 * corner) + bar + frame.left + frame.right + 4;
+  return needs;
+}
 
 }  // namespace
 
@@ -150,6 +169,10 @@ void EditorWindow::ApplyLayout() {
 }
 
 void EditorWindow::SettleFirstPlaces() {
+  // Placed at once as if without frames, so that the places hold even where
+  // no window manager ever frames a window; framed, they are taken again.
+  ScreenRect area;
+  if (GetScreenArea(this, &area)) TakeFirstPlaces(area, FrameMargins(), FrameMargins());
   if (!FrameExpected(this)) return;
   // Framed at their stored sizes the palettes would first lose icons behind
   // a bar and then get them back: each resize there goes to the window
@@ -183,7 +206,14 @@ void EditorWindow::TakeFirstPlaces(const ScreenRect& area, const FrameMargins& w
   Application* application = GetApplication();
   if (!application) return;
   application->layouts.editor = layout_;
-  PlaceFirstStart(area, window, palette, &application->layouts);
+  // The managers that keep the size of their fields are placed at that size.
+  for (int32_t slot : {LAYOUT_COORDINATES_MANAGER, LAYOUT_TIME_MANAGER}) {
+    LayoutWindow* manager = application->layoutWindows[slot];
+    auto* shown = dynamic_cast<DialogWindow*>(manager);
+    WindowPlacement* record = ManagerPlacement(&application->layouts, slot);
+    if (shown && record && shown->IsOpen()) shown->GetRect(nullptr, nullptr, &record->width, &record->height);
+  }
+  PlaceFirstStart(area, window, palette, &application->layouts, MeasureFirstPlaceNeeds(window));
   layout_ = application->layouts.editor;
   WindowPlacement::Apply(this, layout_.placement, true);
   for (int32_t slot = 0; slot < kPaletteCount; ++slot) {

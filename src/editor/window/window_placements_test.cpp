@@ -36,32 +36,39 @@ struct FirstPlace {
   int32_t slot;
   int32_t command;
   int32_t openOnWideScreen;
-  Rect rect;  // width 0: the window keeps its own size
+  bool ownSize;  // the window keeps the size its template gives it
 };
 
 constexpr FirstPlace kFirstPlaces[] = {
-    {"Time Manager", LAYOUT_TIME_MANAGER, 40201, 1, {67, 492, 0, 0}},
-    {"Coordinates Manager", LAYOUT_COORDINATES_MANAGER, 40241, 1, {547, 437, 0, 0}},
-    {"Structure Manager", LAYOUT_STRUCTURE_MANAGER, 40250, 0, {90, 50, 200, 200}},
-    {"Material Manager", LAYOUT_MATERIAL_MANAGER, 40169, 1, {67, 344, 480, 148}},
-    {"Object Manager", LAYOUT_OBJECT_MANAGER, 40168, 1, {547, 0, 239, 437}},
-    {"Time Line", LAYOUT_TIME_LINE, 40170, 0, {90, 50, 400, 200}},
-    {"Space Control", LAYOUT_SPACE_CONTROL, 40506, 0, {90, 50, 400, 200}},
-    {"Browser", LAYOUT_BROWSER, 40501, 0, {90, 50, 400, 200}},
-    {"Time Control", LAYOUT_TIME_CONTROL, 40200, 0, {90, 50, 400, 200}},
-    {"Output", LAYOUT_OUTPUT_WINDOW, 40584, 0, {80, 80, 360, 340}},
-    {"Console", LAYOUT_CONSOLE, 40566, 0, {80, 80, 320, 300}},
+    {"Time Manager", LAYOUT_TIME_MANAGER, 40201, 1, true},
+    {"Coordinates Manager", LAYOUT_COORDINATES_MANAGER, 40241, 1, true},
+    {"Structure Manager", LAYOUT_STRUCTURE_MANAGER, 40250, 0, false},
+    {"Material Manager", LAYOUT_MATERIAL_MANAGER, 40169, 1, false},
+    {"Object Manager", LAYOUT_OBJECT_MANAGER, 40168, 1, false},
+    {"Time Line", LAYOUT_TIME_LINE, 40170, 0, false},
+    {"Space Control", LAYOUT_SPACE_CONTROL, 40506, 0, false},
+    {"Browser", LAYOUT_BROWSER, 40501, 0, false},
+    {"Time Control", LAYOUT_TIME_CONTROL, 40200, 0, false},
+    {"Output", LAYOUT_OUTPUT_WINDOW, 40584, 0, false},
+    {"Console", LAYOUT_CONSOLE, 40566, 0, false},
 };
 
 class WindowPlacementsRun : public MainWindowRun {};
 
+// The first start places the windows for the screen it finds; each window
+// then opens where its layout record says, the later ones each at a spot of
+// their own.
 TEST_F(WindowPlacementsRun, OnAFreshRecordEachWindowOpensAtItsOwnFirstPlace) {
   ASSERT_EQ(IsScreenWide(), 1) << "the first places below are those of a wide screen";
   std::vector<int32_t> openAtStart;
   std::vector<Rect> rects, records;
-  Rect main;
+  Rect main, mainRecord;
+  ScreenRect area;
   Run("", [&] {
+    ASSERT_TRUE(GetScreenArea(MainWindow(), &area));
     main = RectOf(MainWindow());
+    const WindowPlacement& m = GetApplication()->layouts.editor.placement;
+    mainRecord = {m.x, m.y, m.width, m.height};
     ManagerWindows* managers = MainWindow()->GetManagerWindows();
     for (const FirstPlace& place : kFirstPlaces) {
       DialogWindow* window = managers->Window(place.slot);
@@ -72,23 +79,25 @@ TEST_F(WindowPlacementsRun, OnAFreshRecordEachWindowOpensAtItsOwnFirstPlace) {
       rects.push_back(RectOf(window));
     }
   });
-  EXPECT_EQ(main, (Rect{67, 0, 480, 345}));
+  EXPECT_EQ(main, mainRecord);
+  // Scaled from the place made for a screen of 800 x 600 to the work area,
+  // never below it; the Coordinates Manager at its right keeps its own width.
+  EXPECT_GE(main.height, 345 * (area.bottom - area.top) / 642);
+  EXPECT_GE(main.width, 480);
   ASSERT_EQ(rects.size(), std::size(kFirstPlaces));
   for (size_t n = 0; n < rects.size(); ++n) {
     const FirstPlace& place = kFirstPlaces[n];
     SCOPED_TRACE(place.name);
     EXPECT_EQ(openAtStart[n], place.openOnWideScreen);
-    Rect expected = place.rect;
-    if (!expected.width) {
-      expected.width = rects[n].width;
-      expected.height = rects[n].height;
+    EXPECT_EQ(rects[n].x, records[n].x);
+    EXPECT_EQ(rects[n].y, records[n].y);
+    if (!place.ownSize) {
+      EXPECT_EQ(rects[n], records[n]);
     }
-    EXPECT_EQ(rects[n], expected);
-    // The window's layout record held the place before it opened.
-    EXPECT_EQ(records[n].x, expected.x);
-    EXPECT_EQ(records[n].y, expected.y);
-    if (place.rect.width) {
-      EXPECT_EQ(records[n], expected);
+    for (size_t k = 0; k < n; ++k) {
+      if (!kFirstPlaces[k].openOnWideScreen && !place.openOnWideScreen) {
+        EXPECT_FALSE(rects[n].x == rects[k].x && rects[n].y == rects[k].y) << kFirstPlaces[k].name;
+      }
     }
   }
 }

@@ -118,6 +118,15 @@ void ClientArea::resizeEvent(QResizeEvent*) {
   dialog_->Send(MSG_SIZE, minimized ? kSizeMinimized : 0, PackWords(width(), height()));
 }
 
+QSize DialogTemplateClientSize(int32_t templateId, const QFont& font) {
+  const DialogTemplateData* dialog = FindDialogTemplate(templateId);
+  if (!dialog) return {};
+  QFont f = font;
+  if (dialog->fontPoints > 0) f.setPointSize(dialog->fontPoints);
+  const DialogLayout layout = LayoutToPixels(LayoutDialogUnits(*dialog), UnitBaseOf(f));
+  return {std::max(layout.width, 1), std::max(layout.height, 1)};
+}
+
 DialogWidget::DialogWidget(DialogWindow* owner, QWidget* parent, const DialogTemplateData& dialog)
     : QDialog(parent, Qt::Window), owner_(owner), templateId_(dialog.id) {
   setWindowTitle(QStringFromText(dialog.title));

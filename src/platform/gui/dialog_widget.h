@@ -98,5 +98,8 @@ class DialogWidget : public QDialog {
 // Fills a Qt menu with the items of a menu-resource range; actions carry the
 // item id in their data.
 void FillMenu(QMenu* menu, const struct MenuRange& range);
+// The client size a window of that template gets in that font (the
+// template's own font size applied); empty for an unknown template.
+QSize DialogTemplateClientSize(int32_t templateId, const QFont& font);
 
 }  // namespace vorlan

@@ -10,6 +10,7 @@
 #include "platform/os/file_system.h"
 #include "platform/os/main_loop.h"
 #include "platform/os/path.h"
+#include "platform/os/startup.h"
 #include "platform/os/qt_text.h"
 #include "platform/os/text.h"
 
@@ -28,6 +29,8 @@ enum : int32_t {
 
 bool started = false;
 FileSelectDirs dirs;
+// The folder of the user's last choice in any requester this run.
+char lastChosen[kSelectPathSize] = "";
 DocumentFolderHook documentFolder = nullptr;
 
 void DirectoryOf(const char* path, char* out) {
@@ -36,10 +39,36 @@ void DirectoryOf(const char* path, char* out) {
   StrCopyBounded(out, directory, kSelectPathSize);
 }
 
+bool SameFolder(const char* a, const char* b) {
+  return a[0] && b[0] && QDir::cleanPath(QStringFromText(a)) == QDir::cleanPath(QStringFromText(b));
+}
+
+// The program's own files (the template, New.vlx) lie there, not the user's
+// work: a requester starts there only when the user went there himself.
+bool ForeignProgramFolder(const char* directory) {
+  return SameFolder(directory, GetProgramDir()) && !SameFolder(directory, lastChosen);
+}
+
+void HomeFolder(char* out) { TextFromQString(QDir::homePath() + QLatin1Char('/'), out, kSelectPathSize); }
+
 // A program folder that cannot be written (an installed program) is no place to save.
 void WritablePlace(char* directory) {
   if (directory[0] && access(directory, W_OK) == 0) return;
-  TextFromQString(QDir::homePath() + QLatin1Char('/'), directory, kSelectPathSize);
+  HomeFolder(directory);
+}
+
+// Without a folder in the path: the document's, else the kind's, else the
+// last one chosen, else home.
+void StartFolder(const char* remembered, char* folder) {
+  char own[kSelectPathSize] = "";
+  if (documentFolder) documentFolder(own);
+  for (const char* candidate : {static_cast<const char*>(own), remembered, static_cast<const char*>(lastChosen)}) {
+    if (candidate[0] && !ForeignProgramFolder(candidate)) {
+      StrCopyBounded(folder, candidate, kMaxPath);
+      return;
+    }
+  }
+  HomeFolder(folder);
 }
 
 }  // namespace
@@ -47,6 +76,7 @@ void WritablePlace(char* directory) {
 void FileSelectDirs::SetAll(const char* path) {
   char directory[kSelectPathSize];
   DirectoryOf(path ? path : "", directory);
+  if (ForeignProgramFolder(directory)) return;
   for (char* d : {prefs, all, scenes, pictures, generic, catalogs, curves}) {
     StrCopyBounded(d, directory, kSelectPathSize);
   }
@@ -54,9 +84,10 @@ void FileSelectDirs::SetAll(const char* path) {
 
 void InitFileSelectDirs() {
   started = true;
-  char home[kSelectPathSize];
-  TextFromQString(QDir::homePath() + QLatin1Char('/'), home, kSelectPathSize);
-  dirs.SetAll(home);
+  lastChosen[0] = 0;
+  for (char* d : {dirs.prefs, dirs.all, dirs.scenes, dirs.pictures, dirs.generic, dirs.catalogs, dirs.curves}) {
+    d[0] = 0;
+  }
 }
 
 DocumentFolderHook SetDocumentFolderHook(DocumentFolderHook hook) {
@@ -73,15 +104,11 @@ FileSelectDirs& GetFileSelectDirs() {
 int32_t SelectFile(DialogWindow* window, char* path, int32_t filterId, int32_t load,
                    const char* suffix, char* directory) {
   if (!path || !directory) return 0;
+  if (!started) InitFileSelectDirs();
   char folder[kMaxPath], name[kMaxPath];
   SplitPath(path, folder, name);
-  if (!folder[0] && documentFolder) {
-    char own[kSelectPathSize] = "";
-    documentFolder(own);
-    StrCopyBounded(folder, own, sizeof folder);
-  }
-  if (!folder[0]) StrCopyBounded(folder, directory, sizeof folder);
-  if (!folder[0] || !load) WritablePlace(folder);
+  if (!folder[0]) StartFolder(directory, folder);
+  if (!load) WritablePlace(folder);
   const bool withSuffix = !load && suffix && suffix[0];
   if (withSuffix && name[0]) SetSuffix(name, suffix);
 
@@ -108,6 +135,7 @@ int32_t SelectFile(DialogWindow* window, char* path, int32_t filterId, int32_t l
   }
   StrCopyBounded(path, chosen, kSelectPathSize);
   DirectoryOf(chosen, directory);
+  DirectoryOf(chosen, lastChosen);
   // The area under the closed requester is repainted at once.
   PumpPaintMessages();
   return 1;

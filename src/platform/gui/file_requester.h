@@ -25,8 +25,9 @@ struct FileSelectDirs {
   void SetAll(const char* path);
 };
 
-// The run's folders; the first use starts them at the user's home, since the
-// program folder holds no work of the user's.
+// The run's folders, empty until a choice or a document's path sets them.
+// The program folder holds no work of the user's: SetAll from a path there
+// changes nothing unless the user chose that folder in a requester this run.
 FileSelectDirs& GetFileSelectDirs();
 void InitFileSelectDirs();
 
@@ -36,8 +37,10 @@ using DocumentFolderHook = void (*)(char* out);
 DocumentFolderHook SetDocumentFolderHook(DocumentFolderHook hook);
 
 // Opens the open (load) or save requester of filter list filterId on the
-// path's folder, else on the document's folder, else on the remembered one;
-// a save requester on a folder it cannot write starts in the home folder.
+// path's folder, else on the document's folder, else on the remembered one,
+// else on the folder of the last choice in any requester, else at home; the
+// program folder is passed over unless the user chose it. A save requester on
+// a folder it cannot write starts in the home folder.
 // 1 with path and the remembered folder set to the choice; 0 when cancelled
 // or when the user would not overwrite the file that the suffix names.
 int32_t SelectFile(DialogWindow* window, char* path, int32_t filterId, int32_t load,

@@ -12,6 +12,7 @@
 #include "platform/gui/system_file_requester.h"
 #include "platform/os/path.h"
 #include "platform/os/prompt.h"
+#include "platform/os/startup.h"
 #include "temp_folder.h"
 
 namespace vorlan {
@@ -181,6 +182,65 @@ TEST_F(FileRequesterTest, RequestersStartInTheDocumentsFolderElseTheLastOneElseH
   SelectSceneFile(nullptr, path, 1, nullptr);
   EXPECT_EQ(seen.directory, QDir::homePath());
   SetDocumentFolderHook(old);
+}
+
+// The template and New.vlx open from the program folder; an untitled scene's
+// requesters start where the user last chose, else at home, never there.
+TEST_F(FileRequesterTest, AnUntitledScenesRequestersStartWhereTheUserLastChose) {
+  const std::string programDir = folder + "/bin/";
+  const std::string oldProgramPath = ProgramPath;
+  ASSERT_TRUE(QDir().mkpath(Q(programDir)));
+  InitProgramDirFrom((programDir + "vorlan").c_str());
+  static std::string documentFolder;
+  DocumentFolderHook old = SetDocumentFolderHook([](char* out) {
+    std::snprintf(out, kSelectPathSize, "%s", documentFolder.c_str());
+  });
+  InitFileSelectDirs();
+  GetFileSelectDirs().SetAll((programDir + "Template.vlx").c_str());
+  seen.accept = 0;
+  char path[kSelectPathSize] = "";
+  struct Case {
+    int32_t (*select)(DialogWindow*, char*, int32_t, const char*);
+    int32_t load;
+    const char* suffix;
+  } requesters[] = {{SelectSceneFile, 0, "vlx"}, {SelectPictureFile, 0, "tif"}, {SelectSceneFile, 1, nullptr},
+                    {SelectAnyFile, 1, nullptr}};
+  // Every requester of the untitled scene, and the folder requester.
+  const auto expectStart = [&](const QString& directory) {
+    for (const Case& c : requesters) {
+      path[0] = 0;
+      c.select(nullptr, path, c.load, c.suffix);
+      EXPECT_EQ(seen.directory, directory);
+    }
+    path[0] = 0;
+    SelectFileOrDirectory(nullptr, path, 2005, nullptr);
+    EXPECT_EQ(seen.directory, directory);
+  };
+  expectStart(QDir::homePath());
+
+  // A choice in one requester leads the others that remember nothing yet.
+  const auto choose = [&](int32_t (*select)(DialogWindow*, char*, int32_t, const char*), const std::string& file) {
+    seen.accept = 1;
+    seen.choose = Q(file);
+    Touch(file);
+    path[0] = 0;
+    ASSERT_EQ(select(nullptr, path, 1, nullptr), 1);
+    seen.accept = 0;
+  };
+  choose(SelectPictureFile, folder + "/sub/a.tga");
+  GetFileSelectDirs().SetAll((programDir + "New.vlx").c_str());  // Open after a New
+  documentFolder = programDir;
+  expectStart(Q(folder + "/sub"));
+
+  // The user may go to the program folder himself; then it counts.
+  choose(SelectSceneFile, programDir + "mine.vlx");
+  path[0] = 0;
+  SelectSceneFile(nullptr, path, 1, nullptr);
+  EXPECT_EQ(seen.directory, Q(folder + "/bin"));
+
+  SetDocumentFolderHook(old);
+  documentFolder.clear();
+  InitProgramDirFrom(oldProgramPath.c_str());
 }
 
 TEST_F(FileRequesterTest, SaveRequestersLeaveAnUnwritableStartFolder) {

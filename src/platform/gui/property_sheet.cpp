@@ -7,6 +7,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "platform/gui/dialog_widget.h"
 #include "platform/gui/dialog_window.h"
 #include "platform/gui/modal_stack.h"
 #include "platform/os/main_loop.h"
@@ -105,9 +106,16 @@ int32_t PropertySheet::Run(int32_t captionId, DialogWindow* parent) {
   sheet_->setWindowTitle(QStringFromText(caption));
   // The sheet is the modal window; its pages start inside it.
   stack.WindowStarted(sheet_);
+  // As large as the largest page from the start, as the system's sheet is:
+  // a page opened later would otherwise widen the sheet under the user's eyes.
+  QSize largest;
+  for (int32_t i = 0; i < count_; ++i) {
+    largest = largest.expandedTo(DialogTemplateClientSize(pages_[i].window->GetTemplate(), sheet_->font()));
+  }
   for (int32_t i = 0; i < count_; ++i) {
     pages_[i].shown = 0;
     auto* place = new QWidget;
+    place->setMinimumSize(largest);
     new QVBoxLayout(place);
     place->layout()->setContentsMargins(0, 0, 0, 0);
     char title[kResStringSize];

@@ -1,7 +1,8 @@
 #include "platform/gui/system_file_requester.h"
 
+#include <QDir>
 #include <QFileDialog>
-#include <cctype>
+#include <QFileInfo>
 #include <cstring>
 
 #include "platform/gui/dialog_window.h"
@@ -38,21 +39,35 @@ std::string ResText(int32_t id) {
 
 }  // namespace
 
-std::string CaseFreePattern(const std::string& pattern) {
+namespace {
+
+// "**.iff" matches what "*.iff" matches and reads as a slip.
+std::string PlainPattern(const std::string& pattern) {
   std::string out;
   for (char c : pattern) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (std::isalpha(u) && std::toupper(u) != std::tolower(u)) {
-      out += '[';
-      out += char(std::tolower(u));
-      out += char(std::toupper(u));
-      out += ']';
-    } else {
-      out += c;
-    }
+    if (c == '*' && !out.empty() && out.back() == '*') continue;
+    out += c;
   }
   return out;
 }
+
+// The description without a pattern list of its own in closing brackets:
+// the filter's own list follows it.
+std::string BareDescription(std::string description) {
+  if (!description.empty() && description.back() == ')') {
+    const size_t open = description.rfind('(');
+    if (open != std::string::npos) description.erase(open);
+  }
+  while (!description.empty() && description.back() == ' ') description.pop_back();
+  std::string out;
+  for (char c : description) {
+    if (c == ' ' && !out.empty() && out.back() == ' ') continue;
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace
 
 std::vector<std::string> FileNameFilters(const char* list) {
   std::vector<std::string> filters;
@@ -65,9 +80,11 @@ std::vector<std::string> FileNameFilters(const char* list) {
     for (const std::string& p : SplitAt(all ? "*" : parts[i + 1], ';')) {
       if (p.empty()) continue;
       if (!patterns.empty()) patterns += ' ';
-      patterns += CaseFreePattern(p);
+      patterns += PlainPattern(p);
     }
-    (all ? everything : filters).push_back(parts[i] + " (" + patterns + ")");
+    std::string description = BareDescription(parts[i]);
+    if (description.empty()) description = parts[i + 1];
+    (all ? everything : filters).push_back(description + " (" + patterns + ")");
   }
   // The command's own types come first and are chosen at the start.
   filters.insert(filters.end(), everything.begin(), everything.end());
@@ -87,6 +104,7 @@ int32_t SystemFileRequester(char* path, int32_t filterId, int32_t* filterIndex,
   // Save ids 3001... name the open lists 2001...: 3008 is the save requester of 2008.
   const bool save = filterId > kSaveFilterBase;
   if (save) filterId -= kSaveFilterBase - kOpenFilterBase;
+  const bool directory = filterId == kDirectoryFilter;
   const char* raw = FindResString(filterId);
   std::string list = raw ? std::string(raw).substr(0, kFilterTextMax) : "*.*,*.*";
   QStringList filters;
@@ -97,24 +115,26 @@ int32_t SystemFileRequester(char* path, int32_t filterId, int32_t* filterIndex,
   // Our own dialog, the same on every desktop, and one the tests can drive.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setNameFilters(filters);
+  // The patterns read as a person writes them and match names in any case.
+  dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
   if (path[0]) {
-    char directory[kMaxPath], name[kMaxPath];
-    SplitPath(path, directory, name);
-    if (directory[0]) dialog.setDirectory(QStringFromText(directory));
+    char folder[kMaxPath], name[kMaxPath];
+    SplitPath(path, folder, name);
+    if (folder[0]) dialog.setDirectory(QStringFromText(folder));
     if (name[0]) dialog.selectFile(QStringFromText(name));
   }
   if (filterIndex && *filterIndex >= 1 && *filterIndex <= filters.size()) {
     dialog.selectNameFilter(filters[*filterIndex - 1]);
   }
-  if (save) {
+  if (directory) {
+    // A folder chooser, for saving into a folder as for reading one.
+    dialog.setWindowTitle(QStringFromText(ResText(save ? 6330 : 6328).c_str()));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+  } else if (save) {
     dialog.setWindowTitle(QStringFromText(ResText(6330).c_str()));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-  } else if (filterId == kDirectoryFilter) {
-    // A directory is chosen by a name inside it, which need not exist.
-    dialog.setWindowTitle(QStringFromText(ResText(6328).c_str()));
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.selectFile(QStringFromText(ResText(6326).c_str()));
   } else {
     dialog.setWindowTitle(QStringFromText(ResText(6329).c_str()));
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -131,7 +151,14 @@ int32_t SystemFileRequester(char* path, int32_t filterId, int32_t* filterIndex,
     const qsizetype at = filters.indexOf(dialog.selectedNameFilter());
     *filterIndex = at >= 0 ? int32_t(at) + 1 : 1;
   }
-  TextFromQString(chosen.front(), path, kSelectPathSize);
+  QString result = chosen.front();
+  if (directory) {
+    // A name typed in the chooser that is no folder stands for its folder;
+    // callers take the folder part of the path, so it ends in a separator.
+    if (!QFileInfo(result).isDir()) result = QFileInfo(result).absolutePath();
+    if (!result.endsWith(QLatin1Char('/'))) result += QLatin1Char('/');
+  }
+  TextFromQString(result, path, kSelectPathSize);
   return 1;
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 // The system's open and save file dialog (QFileDialog). Filter lists of the
-// string table ("description,pattern,...") become name filters whose
-// patterns match regardless of case, since files made elsewhere may be
-// named in capitals.
+// string table ("description,pattern,...") become name filters that match
+// regardless of case, since files made elsewhere may be named in capitals.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,11 +18,10 @@ inline constexpr int32_t kOpenFilterBase = 2000;
 // The filter id of the directory chooser.
 inline constexpr int32_t kDirectoryFilter = 2004;
 
-// "Preferences (*.prf),*.prf" -> {"Preferences (*.prf) (*.[pP][rR][fF])"};
-// pairs of the pattern "*.*" match every name and go last.
+// "Preferences (*.prf),*.prf" -> {"Preferences (*.prf)"}: each description
+// with its patterns as written; pairs of the pattern "*.*" match every name,
+// read "(*)" and go last.
 std::vector<std::string> FileNameFilters(const char* list);
-// *.prf -> *.[pP][rR][fF]; characters without case stay as they are.
-std::string CaseFreePattern(const std::string& pattern);
 
 // path: 256 bytes in and out (cut to 255 characters). filterIndex (from 1) in
 // and out, or null. 1 when the user chose, 0 (path unchanged) on cancel.

@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QRegularExpression>
+#include <QCoreApplication>
+#include <QFileSystemModel>
+#include <QThread>
 #include <cstring>
 #include <string>
 
@@ -60,13 +62,13 @@ class SystemFileRequesterTest : public ::testing::Test {
   FileDialogAnswerer old;
 };
 
-TEST(FileNameFiltersTest, PairsBecomeFiltersThatIgnoreCase) {
+TEST(FileNameFiltersTest, PairsBecomeFiltersAsAPersonWritesThem) {
   const std::vector<std::string> filters =
-      FileNameFilters("Preferences (*.prf),*.prf,Pictures,*.bmp;*.JPG,odd");
-  ASSERT_EQ(filters.size(), 2u);
-  EXPECT_EQ(filters[0], "Preferences (*.prf) (*.[pP][rR][fF])");
-  EXPECT_EQ(filters[1], "Pictures (*.[bB][mM][pP] *.[jJ][pP][gG])");
-  EXPECT_EQ(CaseFreePattern("*.*"), "*.*");
+      FileNameFilters("Preferences (*.prf),*.prf,Pictures,*.bmp;**.JPG,Catalogs  (*.cat),*.cat,odd");
+  ASSERT_EQ(filters.size(), 3u);
+  EXPECT_EQ(filters[0], "Preferences (*.prf)");
+  EXPECT_EQ(filters[1], "Pictures (*.bmp *.JPG)");
+  EXPECT_EQ(filters[2], "Catalogs (*.cat)");
   EXPECT_TRUE(FileNameFilters("").empty());
 }
 
@@ -75,11 +77,10 @@ TEST_F(SystemFileRequesterTest, TheCommandsOwnTypesComeFirstAndAllFilesLast) {
     int32_t filterId;
     QStringList filters;
   } cases[] = {
-      {2001, {"Picture formats (*.[aA][vV][iI] *.[bB][mM][pP] **.[iI][fF][fF] *.[jJ][pP][gG] *.[tT][iI][fF] "
-              "*.[tT][gG][aA] *.[sS][hH]2 *.[sS][hH]3)",
-              "All files (*)"}},
-      {2008, {"Preferences (*.prf) (*.[pP][rR][fF])", "All files (*.*) (*)"}},
-      {3008, {"Preferences (*.prf) (*.[pP][rR][fF])", "All files (*.*) (*)"}},
+      {2001, {"Picture formats (*.avi *.bmp *.iff *.jpg *.tif *.tga *.sh2 *.sh3)", "All files (*)"}},
+      {2008, {"Preferences (*.prf)", "All files (*)"}},
+      {3008, {"Preferences (*.prf)", "All files (*)"}},
+      {2009, {"Catalogs (*.cat)", "All files (*)"}},
   };
   for (const Case& c : cases) {
     char path[256] = "";
@@ -90,23 +91,50 @@ TEST_F(SystemFileRequesterTest, TheCommandsOwnTypesComeFirstAndAllFilesLast) {
   char path[256] = "";
   SystemFileRequester(path, 2002, nullptr, nullptr);
   ASSERT_EQ(seen.filters.size(), 2);
-  EXPECT_TRUE(seen.filters[0].startsWith("3D-Formats"));
+  EXPECT_TRUE(seen.filters[0].startsWith("3D-Formats (*.vlx *.dem "));
   EXPECT_EQ(seen.filters[1], "All files (*)");
 }
 
-TEST(FileNameFiltersTest, AFileInCapitalsMatchesTheLowerCasePattern) {
-  const std::string pattern = CaseFreePattern("*.prf");
-  const QRegularExpression re = QRegularExpression::fromWildcard(
-      QString::fromStdString(pattern), Qt::CaseSensitive);
-  EXPECT_TRUE(re.match("X.PRF").hasMatch());
-  EXPECT_TRUE(re.match("x.prf").hasMatch());
-  EXPECT_FALSE(re.match("X.PRG").hasMatch());
+// What the requester's own file list offers under the first filter, once it
+// has read the folder: names and whether each can be chosen.
+struct Offered {
+  QStringList enabled, disabled;
+};
+
+int32_t ListOffered(QFileDialog* dialog, void* user) {
+  auto* offered = static_cast<Offered*>(user);
+  auto* model = dialog->findChild<QFileSystemModel*>();
+  if (!model) return 0;
+  const QModelIndex folder = model->index(dialog->directory().absolutePath());
+  for (int32_t round = 0; round < 500 && model->rowCount(folder) < 3; ++round) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(2);
+  }
+  for (int32_t row = 0; row < model->rowCount(folder); ++row) {
+    const QModelIndex index = model->index(row, 0, folder);
+    const bool enabled = model->flags(index) & Qt::ItemIsEnabled;
+    (enabled ? offered->enabled : offered->disabled) << model->fileName(index);
+  }
+  offered->enabled.sort();
+  offered->disabled.sort();
+  return 0;
+}
+
+TEST_F(SystemFileRequesterTest, PatternsMatchNamesInAnyCase) {
+  for (const char* name : {"A.AVI", "b.avi", "Sun.Tga", "notes.txt"}) {
+    QFile file(QString::fromStdString(folder + "/" + name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  Offered offered;
+  SetFileDialogAnswerer(ListOffered, &offered);
+  char path[256];
+  std::snprintf(path, sizeof path, "%s/", folder.c_str());
+  EXPECT_EQ(SystemFileRequester(path, 2001, nullptr, nullptr), 0);
+  EXPECT_EQ(offered.enabled, (QStringList{"A.AVI", "Sun.Tga", "b.avi"}));
+  EXPECT_FALSE(offered.enabled.contains("notes.txt"));
 }
 
 TEST_F(SystemFileRequesterTest, SaveIdsOpenASaveRequesterWithTheListOfIdLess1000) {
-  QFile file(QString::fromStdString(folder + "/X.PRF"));
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.close();
   char path[256];
   std::snprintf(path, sizeof path, "%s/new.prf", folder.c_str());
   seen.accept = 1;
@@ -115,14 +143,10 @@ TEST_F(SystemFileRequesterTest, SaveIdsOpenASaveRequesterWithTheListOfIdLess1000
   EXPECT_EQ(seen.title, "Save file");
   EXPECT_EQ(seen.mode, QFileDialog::AcceptSave);
   ASSERT_EQ(seen.filters.size(), 2);
-  EXPECT_EQ(seen.filters[0], "Preferences (*.prf) (*.[pP][rR][fF])");
+  EXPECT_EQ(seen.filters[0], "Preferences (*.prf)");
   EXPECT_EQ(seen.directory, QString::fromStdString(folder));
   EXPECT_EQ(seen.modalDepth, 1);
   EXPECT_EQ(GetModalStack().Depth(), 0);
-  // The existing file is offered by the first filter.
-  const QStringList offered = QDir(QString::fromStdString(folder))
-                                  .entryList({"*.[pP][rR][fF]"}, QDir::Files | QDir::CaseSensitive);
-  EXPECT_EQ(offered, QStringList{"X.PRF"});
   EXPECT_EQ(std::string(path), folder + "/new.prf");
   EXPECT_EQ(index, 1);
 }
@@ -135,14 +159,21 @@ TEST_F(SystemFileRequesterTest, OpenAndDirectoryRequestersAndCancel) {
   EXPECT_EQ(seen.fileMode, QFileDialog::ExistingFile);
   EXPECT_STREQ(path, "");
 
+  // The folder requester is a folder chooser starting where it was asked to;
+  // the choice comes back as a folder path.
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder + "/sub")));
   seen.accept = 1;
-  seen.choose = QString::fromStdString(folder + "/Here");
+  seen.choose = QString::fromStdString(folder + "/sub");
   std::snprintf(path, sizeof path, "%s/", folder.c_str());
   EXPECT_EQ(SystemFileRequester(path, 2004, nullptr, nullptr), 1);
   EXPECT_EQ(seen.title, "Enter directory");
-  ASSERT_FALSE(seen.proposed.isEmpty());
-  EXPECT_TRUE(seen.proposed.front().endsWith("/Here"));
-  EXPECT_EQ(std::string(path), folder + "/Here");
+  EXPECT_EQ(seen.fileMode, QFileDialog::Directory);
+  EXPECT_EQ(seen.directory, QString::fromStdString(folder));
+  EXPECT_EQ(std::string(path), folder + "/sub/");
+  std::snprintf(path, sizeof path, "%s/", folder.c_str());
+  EXPECT_EQ(SystemFileRequester(path, 3004, nullptr, nullptr), 1);
+  EXPECT_EQ(seen.fileMode, QFileDialog::Directory);
+  EXPECT_EQ(std::string(path), folder + "/sub/");
 
   // A missing filter list falls back to all files.
   EXPECT_EQ(SystemFileRequester(path, 2999, nullptr, nullptr), 1);
@@ -153,7 +184,7 @@ TEST_F(SystemFileRequesterTest, LongChoicesAreCutTo255Characters) {
   char path[256] = "";
   seen.accept = 1;
   seen.choose = QString::fromStdString(folder + "/" + std::string(400, 'n'));
-  seen.chooseFilter = "All files (*.*) (*)";
+  seen.chooseFilter = "All files (*)";
   int32_t index = 1;
   EXPECT_EQ(SystemFileRequester(path, 3008, &index, nullptr), 1);
   EXPECT_EQ(std::strlen(path), 255u);

@@ -279,9 +279,9 @@ int32_t ValueDialog::ReadTimeField(int32_t item, TimeFraction* out, int32_t* has
 
 // --- Checks ---
 
-int32_t ValueDialog::CheckValue(int32_t item, int32_t read, double value, RangeCheck compare,
-                                double a, double b, int32_t kind) {
-  if (read && CompareValue(compare, value, a, b)) {
+int32_t ValueDialog::CheckValue(int32_t item, bool passes, RangeCheck compare, double a, double b,
+                                int32_t kind) {
+  if (passes) {
     result_ = item;
     return 1;
   }
@@ -299,7 +299,11 @@ int32_t ValueDialog::CheckFloat(int32_t item, float* out, FloatReader read, doub
   // on a limit (-90 degrees) can land just outside it.
   float shown = v;
   if (shownScale != 1.0 && !(understood && ParseReal(item, &shown, true))) shown = float(v * shownScale);
-  if (!CheckValue(item, understood, shown, compare, a, b, kind)) return 0;
+  // The field holds a float: a limit that no float holds exactly (9e18, 33.3)
+  // is compared as the float it rounds to, so that typing the limit as the
+  // message prints it lands on it and not one rounding step beyond.
+  const bool passes = understood && CompareValue(compare, shown, float(a), float(b));
+  if (!CheckValue(item, passes, compare, a, b, kind)) return 0;
   *out = v;
   return 1;
 }
@@ -317,7 +321,8 @@ int32_t ValueDialog::CheckLong(int32_t item, int32_t* out, RangeCheck compare, d
   if (result_ == kCheckFailed) return 0;
   int32_t v;
   const int32_t understood = ParseLong(item, &v);
-  if (!CheckValue(item, understood, v, compare, a, b, kPlainLimits)) return 0;
+  if (!CheckValue(item, understood && CompareValue(compare, v, a, b), compare, a, b, kPlainLimits))
+    return 0;
   *out = v;
   return 1;
 }

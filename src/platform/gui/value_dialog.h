@@ -151,9 +151,10 @@ class ValueDialog : public DialogWindow {
 
  private:
   int32_t ReadTimeField(int32_t item, TimeFraction* out, int32_t* hasValue);
-  // Shared body of the single checks: kind as in the range message.
-  int32_t CheckValue(int32_t item, int32_t read, double value, RangeCheck compare, double a,
-                     double b, int32_t kind);
+  // Shared end of the single checks: the message for a value that did not pass,
+  // its limits shown as kind says.
+  int32_t CheckValue(int32_t item, bool passes, RangeCheck compare, double a, double b,
+                     int32_t kind);
   // A real field read by read, compared as value x shownScale.
   using FloatReader = int32_t (ValueDialog::*)(int32_t, float*);
   int32_t CheckFloat(int32_t item, float* out, FloatReader read, double shownScale,

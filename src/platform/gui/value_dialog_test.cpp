@@ -7,8 +7,11 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <cmath>
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/gui/window_test_support.h"
 #include "platform/math/vector.h"
@@ -223,6 +226,108 @@ TEST_F(ValueDialogTest, ValuesOnTheLimitsPassAsTyped) {
   float fraction = 0.0f;
   EXPECT_EQ(d.CheckPercent(1002, &fraction, RangeCheck::kWithin, 0.0, 33.3), 1);
   EXPECT_FLOAT_EQ(fraction, 0.333f);
+}
+
+// Limits the dialogs pass, many of them no exact float: each inclusive end
+// typed as its message prints it passes, an exclusive end and a value just
+// beyond either end are refused.
+TEST_F(ValueDialogTest, EveryFieldAcceptsItsLimitsAsItsMessagePrintsThem) {
+  enum Field { kReal, kMeter, kPercent, kDegree, kLong };
+  struct Case {
+    Field field;
+    RangeCheck compare;
+    double a, b;
+  } cases[] = {
+      {kReal, RangeCheck::kWithin, 0, 9e18},  // fog distance
+      {kReal, RangeCheck::kWithin, -9e18, 9e18},
+      {kReal, RangeCheck::kAtMost, 9e18, 0},
+      {kReal, RangeCheck::kAtLeast, -9e18, 0},
+      {kReal, RangeCheck::kAboveAtMost, 0, 1e7},
+      {kReal, RangeCheck::kWithin, 0.25, 4},
+      {kReal, RangeCheck::kBetween, 0.1, 0.7},
+      {kMeter, RangeCheck::kWithin, 0.001, 1000},
+      {kMeter, RangeCheck::kAbove, 0, 0},
+      {kMeter, RangeCheck::kBelow, 1e-3, 0},
+      {kPercent, RangeCheck::kWithin, 0, 33.3},
+      {kPercent, RangeCheck::kAtLeastBelow, 0, 100},
+      {kPercent, RangeCheck::kWithin, 0.1 * 100.0, 0.7 * 100.0},  // 10.000000000000002, 70.00000000000001
+      {kPercent, RangeCheck::kWithin, -9e18, 9e18},
+      {kDegree, RangeCheck::kWithin, -90, 90},
+      {kDegree, RangeCheck::kAboveAtMost, -33.3, 359.9},
+      {kLong, RangeCheck::kWithin, 1, 500},
+      {kLong, RangeCheck::kAboveAtMost, 0, 32000},
+      {kLong, RangeCheck::kWithin, -1000000, 1000000},
+      {kLong, RangeCheck::kAtLeastBelow, 0, 10},
+  };
+  PromptRecorder prompts;
+  FieldsDialog d;
+  Record r;
+  ASSERT_TRUE(OpenOn(d, r));
+  // Runs one check on text; 1 when it passed. Each run is a new OK press.
+  const auto check = [&](const Case& c, const std::string& text, float* value) {
+    d.Command(1007);
+    d.SetString(1001, text.c_str());
+    int32_t whole = 0;
+    switch (c.field) {
+      case kReal: return d.CheckReal(1001, value, c.compare, c.a, c.b);
+      case kMeter: return d.CheckMeter(1001, value, c.compare, c.a, c.b);
+      case kPercent: return d.CheckPercent(1001, value, c.compare, c.a, c.b);
+      case kDegree: return d.CheckDegree(1001, value, c.compare, c.a, c.b);
+      case kLong: {
+        const int32_t passed = d.CheckLong(1001, &whole, c.compare, c.a, c.b);
+        *value = float(whole);
+        return passed;
+      }
+    }
+    return 0;
+  };
+  const auto printed = [](const Case& c, double limit) {
+    char text[kFieldTextSize];
+    FormatFieldReal(limit, text);
+    return std::string(text) + (c.field == kPercent ? " %" : c.field == kDegree ? " \xB0" : "");
+  };
+  // The smallest step a person would type beyond a limit that the field can tell apart.
+  const auto beyond = [](const Case& c, double limit, double direction) {
+    const double step = c.field == kLong ? 1.0 : std::max(std::fabs(limit) * 1e-6, 1e-4);
+    char text[kFieldTextSize];
+    std::snprintf(text, sizeof text, c.field == kLong ? "%.0f" : "%.6f", limit + direction * step);
+    return std::string(text);
+  };
+  for (const Case& c : cases) {
+    struct End {
+      double limit;
+      bool inclusive;
+      double outward;
+    };
+    std::vector<End> ends;
+    switch (c.compare) {
+      case RangeCheck::kAbove: ends = {{c.a, false, -1}}; break;
+      case RangeCheck::kAtLeast: ends = {{c.a, true, -1}}; break;
+      case RangeCheck::kBelow: ends = {{c.a, false, 1}}; break;
+      case RangeCheck::kAtMost: ends = {{c.a, true, 1}}; break;
+      case RangeCheck::kBetween: ends = {{c.a, false, -1}, {c.b, false, 1}}; break;
+      case RangeCheck::kWithin: ends = {{c.a, true, -1}, {c.b, true, 1}}; break;
+      case RangeCheck::kAtLeastBelow: ends = {{c.a, true, -1}, {c.b, false, 1}}; break;
+      default: ends = {{c.a, false, -1}, {c.b, true, 1}}; break;
+    }
+    for (const End& end : ends) {
+      const std::string limit = printed(c, end.limit);
+      const std::string far = beyond(c, end.limit, end.outward);
+      SCOPED_TRACE(::testing::Message() << "field " << c.field << " compare " << int(c.compare)
+                                        << " limit " << limit << " beyond " << far);
+      float value = -1;
+      const size_t before = prompts.shown.size();
+      EXPECT_EQ(check(c, far, &value), 0);
+      ASSERT_EQ(prompts.shown.size(), before + 1);
+      EXPECT_NE(prompts.shown.back().text.find(limit), std::string::npos) << prompts.shown.back().text;
+
+      value = -1;
+      EXPECT_EQ(check(c, limit, &value), end.inclusive ? 1 : 0);
+      if (end.inclusive && (c.field == kReal || c.field == kLong)) {
+        EXPECT_EQ(value, float(end.limit));
+      }
+    }
+  }
 }
 
 TEST_F(ValueDialogTest, CancelRestoresTheRecordFromTheBackup) {

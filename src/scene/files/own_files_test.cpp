@@ -95,7 +95,7 @@ class PreferencesFileTest : public ::testing::Test {
     app->layouts.editor.commands[7][511] = 40573;
     app->layouts.editor.palettes[3].x = -20;
     app->layouts.spaceControl.offsets[2] = Vector(1, 2, 3);
-    app->layouts.output.zoom = 4;
+    app->layouts.output.zoom = 6;
     app->layouts.timeLine.zoom = 0.5f;
     StrCopyBounded(app->batchPaths[4], "/scenes/batch.vlx", kMaxStoredString + 1);
     SetTextureSearchPath(9, std::string(255, 't').c_str());
@@ -116,6 +116,18 @@ TEST_F(PreferencesFileTest, ANewRecordHoldsTheDefaults) {
   EXPECT_STREQ(p.filters.directX.suffix, "ppm");
   EXPECT_EQ(p.viewThreshold, 200.0f);
   EXPECT_EQ(p.viewCount, 3);
+}
+
+// A fresh start shows pictures at 100 %; a file that stored another zoom,
+// the smallest step included, keeps it.
+TEST_F(PreferencesFileTest, PicturesShowAtFullSizeUnlessTheFileSaysOtherwise) {
+  EXPECT_EQ(GetApplication()->layouts.output.zoom, 4);
+  GetApplication()->layouts.output.zoom = 1;
+  const Bytes file = Written();
+  ASSERT_NE(CreateApplication(), nullptr);
+  EXPECT_EQ(GetApplication()->layouts.output.zoom, 4);
+  ASSERT_EQ(ReadBytes(file), FILE_RESULT_OK);
+  EXPECT_EQ(GetApplication()->layouts.output.zoom, 1);
 }
 
 TEST_F(PreferencesFileTest, Vrml2FactorStandsAfterTheThreeFlags) {

@@ -111,7 +111,8 @@ struct SpaceControlLayout {
 struct OutputLayout {
   WindowPlacement placement = DefaultOutputPlacement();
   int32_t channels[5] = {1, 1, 1, 0, 0};  // red, green, blue, alpha, greyscale
-  int32_t zoom = 1;
+  // 100 %: the smallest step made a first render a spot in the window.
+  int32_t zoom = 4;
 
   // A stored zoom outside 0..7 reads as 0 (fit).
   void Clamp();
