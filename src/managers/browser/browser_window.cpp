@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "managers/browser/browser_edits.h"
 #include "managers/browser/browser_thread.h"
 #include "platform/bitmaps/bitmap.h"
 #include "platform/gui/key_state.h"
@@ -23,9 +24,7 @@
 #include "platform/os/thread.h"
 #include "scene/documents/document.h"
 #include "scene/files/data_stream.h"
-#include "scene/files/file_loading.h"
 #include "scene/files/file_type.h"
-#include "scene/material.h"
 
 namespace vorlan {
 
@@ -40,8 +39,6 @@ enum : int32_t {
 };
 
 constexpr int32_t kCommandDelete = 40023;
-constexpr int32_t kTemporaryDocumentTag = 11;
-constexpr int32_t kMaterialsChanged = 604;
 
 enum : int32_t { kNoticeRefresh = 1, kNoticeTitle = 2 };
 
@@ -423,15 +420,7 @@ void BrowserWindow::OpenMaterialEntry(const char* path) {
   FileTypeHook* hook = FindFileType(path, FILE_MASK_SCENE);
   if (!active || !hook || hook->kind != FILE_KIND_SCENE) return;
   SetMouseCursor(MOUSE_BUSY);
-  auto* temporary = new (kTemporaryDocumentTag) Document();
-  if (temporary && temporary->CreateDefaultCamera() && LoadThroughHook(path, hook, this, temporary, 1)) {
-    if (Material* material = temporary->GetFirstMaterial()) {
-      Material::Remove(material);
-      active->InsertMaterial(material, nullptr, 0);
-      PostEvent(kMaterialsChanged, 2, 0);
-    }
-  }
-  delete temporary;
+  InsertFirstMaterialOfFile(active, path, hook, this);
   SetMouseCursor(MOUSE_ARROW);
 }
 

@@ -232,17 +232,9 @@ void ObjectManager::Measure(int32_t* treeWidth, int32_t* columnsWidth, int32_t* 
   *totalHeight = rows * rowHeight_;
 }
 
-void ObjectManager::SetOpen(SceneObject* object, int32_t open) {
-  if (open) {
-    object->SetFlag(NODE_EXPANDED_MANAGER);
-  } else {
-    object->ClearFlag(NODE_EXPANDED_MANAGER);
-  }
-}
+void ObjectManager::SetOpen(SceneObject* object, int32_t open) { SetObjectRowOpen(object, open); }
 
-int32_t ObjectManager::IsOpen(SceneObject* object) {
-  return object && (object->GetFlags() & NODE_EXPANDED_MANAGER) ? 1 : 0;
-}
+int32_t ObjectManager::IsOpen(SceneObject* object) { return IsObjectRowOpen(object); }
 
 Tag* ObjectManager::TagAt(SceneObject* object, int32_t x) {
   if (!object || x < treeColumnX_) return nullptr;

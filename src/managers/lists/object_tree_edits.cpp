@@ -203,4 +203,18 @@ int32_t RelinkTextureTag(Document* document, Tag* tag, Material* material) {
   return 1;
 }
 
+int32_t SetObjectRowOpen(SceneObject* object, int32_t open) {
+  if (!object || IsObjectRowOpen(object) == (open ? 1 : 0)) return 0;
+  if (open) {
+    object->SetFlag(NODE_EXPANDED_MANAGER);
+  } else {
+    object->ClearFlag(NODE_EXPANDED_MANAGER);
+  }
+  return 1;
+}
+
+int32_t IsObjectRowOpen(const SceneObject* object) {
+  return object && (object->GetFlags() & NODE_EXPANDED_MANAGER) ? 1 : 0;
+}
+
 }  // namespace vorlan

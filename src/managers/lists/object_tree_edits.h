@@ -53,6 +53,10 @@ int32_t GroupObjects(Document* document, const std::vector<SceneObject*>& object
 int32_t ExpandObjectGroup(Document* document);
 // Opens every ancestor of the active object, so that its row shows.
 int32_t OpenActiveObjectRow(Document* document);
+// A row's fold state is its object's flag 0x800, saved and copied with the
+// object but never an undo step; 1 when it changed.
+int32_t SetObjectRowOpen(SceneObject* object, int32_t open);
+int32_t IsObjectRowOpen(const SceneObject* object);
 
 // The tag being dragged. The stamps find both again at the drop, so a drag
 // whose tag or object was deleted meanwhile drops nothing.

@@ -131,6 +131,30 @@ TEST_F(ObjectTreeEditsTest, TagsMoveOrCopyBehindTheTargetAndUvTagsFollowThePoint
   EXPECT_EQ(MoveTagToObject(document, gone, from, nullptr, 1), 0);
 }
 
+// A fold box changes flag 0x800 alone: no undo step, no event, and never the
+// active flag, whose change would activate the object.
+TEST_F(ObjectTreeEditsTest, FoldingARowSetsOnlyItsFlagWithoutAStep) {
+  SceneObject* parent = Add("Parent");
+  Add("Child", parent);
+  ActivateObject(document, parent);
+  document->GetUndoBuffer()->SetDepth(document->GetUndoBuffer()->GetDepth());
+  InitEventList();
+  const int32_t others = parent->GetFlags() & ~NODE_EXPANDED_MANAGER;
+  struct Case {
+    int32_t open, changed;
+  } cases[] = {{1, 1}, {1, 0}, {0, 1}, {0, 0}, {1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.open));
+    EXPECT_EQ(SetObjectRowOpen(parent, c.open), c.changed);
+    EXPECT_EQ(IsObjectRowOpen(parent), c.open);
+    EXPECT_EQ(parent->GetFlags() & ~NODE_EXPANDED_MANAGER, others);
+  }
+  EXPECT_EQ(LastUndoKind(), 0);
+  EXPECT_EQ(GetEventList().Count(), 0);
+  EXPECT_EQ(SetObjectRowOpen(nullptr, 1), 0);
+  EXPECT_EQ(IsObjectRowOpen(nullptr), 0);
+}
+
 }  // namespace object_tree_edits_test
 }  // namespace
 }  // namespace vorlan

@@ -1,5 +1,7 @@
 #include "managers/materials/material_list_edits.h"
 
+#include "managers/materials/material_grid.h"
+
 #include "materials/material_preview_thread.h"
 #include "platform/os/event_list.h"
 #include "scene/documents/application.h"
@@ -52,6 +54,55 @@ int32_t RenameActiveMaterial(Document* document, const char* name) {
   if (!material) return 0;
   document->GetUndoBuffer()->AddUndo(UNDO_MATERIAL_DATA, material);
   material->SetName(name);
+  return 1;
+}
+
+int32_t CopyActiveMaterial(Document* document) {
+  Material* material = document ? document->GetActiveMaterial() : nullptr;
+  if (!material) return 0;
+  Application* application = GetApplication();
+  if (application && application->clipboard) application->clipboard->CopyMaterial(material);
+  document->SetChanged();
+  return 1;
+}
+
+int32_t ActivateMaterial(Document* document, Material* material) {
+  if (!document || !material) return 0;
+  document->SetActiveMaterial(material);
+  return 1;
+}
+
+int32_t DeleteUnusedMaterials(Document* document) {
+  if (!document) return 0;
+  const int32_t removed = RemoveUnusedMaterials(document);
+  document->SetChanged();
+  return removed;
+}
+
+int32_t MergeDuplicateMaterials(Document* document) {
+  if (!document) return 0;
+  const int32_t removed = RemoveDuplicateMaterials(document);
+  PostEvent(DOCUMENT_CHANGED, 0, 0);
+  return removed;
+}
+
+int32_t RenderActiveMaterialPreview(Document* document) {
+  Material* material = document ? document->GetActiveMaterial() : nullptr;
+  if (!material) return 0;
+  RenderMaterialPreview(0, document, material);
+  PostEvent(DOCUMENT_CHANGED, 0, 0);
+  return 1;
+}
+
+int32_t RenderMaterialPreviews(Document* document, const std::function<int32_t(int32_t index, int32_t count)>& step) {
+  const int32_t count = MaterialCount(document);
+  if (count == 0) return 0;
+  int32_t i = 0;
+  for (Material* m = document->GetFirstMaterial(); m; m = m->GetNext(), ++i) {
+    if (step && !step(i, count)) break;
+    RenderMaterialPreview(0, document, m);
+  }
+  PostEvent(DOCUMENT_CHANGED, 0, 0);
   return 1;
 }
 

@@ -4,6 +4,7 @@
 
 #include "managers/lists/hierarchy_list.h"
 #include "managers/materials/material_drops.h"
+#include "managers/materials/material_list_edits.h"
 #include "platform/bitmaps/bitmap.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/text_fit.h"
@@ -149,9 +150,7 @@ void MaterialManager::Redraw() {
 // --- Input ---
 
 void MaterialManager::Activate(Document* document, Material* material) {
-  if (!material) return;
-  document->SetActiveMaterial(material);
-  Invalidate();
+  if (ActivateMaterial(document, material)) Invalidate();
 }
 
 void MaterialManager::MouseDown(int32_t x, int32_t y, int32_t button) {

@@ -121,10 +121,7 @@ int32_t MaterialManager::Command(int32_t id) {
       if (RequireMaterial(document)) CutOrDelete(document, id == kCut);
       break;
     case kCopy:
-      if (Material* material = RequireMaterial(document)) {
-        if (Clipboard* clipboard = TheClipboard()) clipboard->CopyMaterial(material);
-        document->SetChanged();
-      }
+      if (RequireMaterial(document)) CopyActiveMaterial(document);
       break;
     case kRemoveUnused:
       RemoveUnused(document);
@@ -209,8 +206,7 @@ int32_t MaterialManager::CutOrDelete(Document* document, int32_t cut) {
 
 int32_t MaterialManager::RemoveUnused(Document* document) {
   SetMouseCursor(MOUSE_BUSY);
-  RemoveUnusedMaterials(document);
-  document->SetChanged();
+  DeleteUnusedMaterials(document);
   Relayout();
   SetMouseCursor(MOUSE_ARROW);
   return 1;
@@ -218,8 +214,7 @@ int32_t MaterialManager::RemoveUnused(Document* document) {
 
 int32_t MaterialManager::RemoveDuplicates(Document* document) {
   SetMouseCursor(MOUSE_BUSY);
-  const int32_t removed = RemoveDuplicateMaterials(document);
-  PostEvent(DOCUMENT_CHANGED, 0, 0);
+  const int32_t removed = MergeDuplicateMaterials(document);
   Relayout();
   SetMouseCursor(MOUSE_ARROW);
   return removed > 0;
@@ -261,28 +256,24 @@ int32_t MaterialManager::Rename(Document* document) {
 
 int32_t MaterialManager::RenderActive(Document* document) {
   SetMouseCursor(MOUSE_BUSY);
-  RenderMaterialPreview(0, document, document->GetActiveMaterial());
+  RenderActiveMaterialPreview(document);
   Invalidate();
-  PostEvent(DOCUMENT_CHANGED, 0, 0);
   SetMouseCursor(MOUSE_ARROW);
   return 1;
 }
 
 int32_t MaterialManager::RenderAll(Document* document) {
-  const int32_t count = MaterialCount(document);
-  if (count == 0) return 0;
+  if (MaterialCount(document) == 0) return 0;
   SetStatusText(GetResString(kRenderingMaterials), 1);
-  int32_t i = 0;
-  for (Material* m = document->GetFirstMaterial(); m; m = m->GetNext(), ++i) {
+  RenderMaterialPreviews(document, [this](int32_t index, int32_t count) {
     // Escape is tested between materials; events run so that it can arrive.
     QCoreApplication::processEvents();
-    if (KeyStateDown(VK_ESCAPE)) break;
-    SetProgress(i * 100 / count, 1);
-    RenderMaterialPreview(0, document, m);
-  }
+    if (KeyStateDown(VK_ESCAPE)) return 0;
+    SetProgress(index * 100 / count, 1);
+    return 1;
+  });
   ClearStatus();
   Invalidate();
-  PostEvent(DOCUMENT_CHANGED, 0, 0);
   return 1;
 }
 

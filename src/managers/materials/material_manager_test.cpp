@@ -50,6 +50,7 @@
 #include "scene/undo/undo_buffer.h"
 #include "managers/drop_gesture_test_support.h"
 #include "managers/materials/material_drops.h"
+#include "managers/materials/material_list_edits.h"
 #include "managers/lists/hierarchy_list.h"
 #include "platform/gui/message_box.h"
 
@@ -295,6 +296,58 @@ TEST_F(MaterialManagerTest, RemoveDuplicatesMovesTagAndKeyLinksToTheFirst) {
 
   document->GetUndoBuffer()->Undo();
   EXPECT_EQ(Names().size(), 3u);
+}
+
+// The list commands as the window runs them, called without it: what each
+// leaves marked, posted or recorded, and the Render All run a step can stop.
+TEST_F(MaterialManagerTest, ListCommandsMarkTheDocumentAsTheWindowsDid) {
+  Material* wood = Add("Wood");
+  Add("Unused");
+  Material* twin = Add("Wood");
+  Link(AddObject("Cube"), wood);
+  Link(AddObject("Ball"), twin);
+  Clipboard clipboard;
+  GetApplication()->clipboard = &clipboard;
+  // Copy needs an active material; it marks the document changed, with no step.
+  document->ClearChanged();
+  EXPECT_EQ(CopyActiveMaterial(document), 0);
+  EXPECT_FALSE(document->IsChanged());
+  EXPECT_EQ(ActivateMaterial(document, nullptr), 0);
+  EXPECT_EQ(ActivateMaterial(document, wood), 1);
+  EXPECT_EQ(document->GetActiveMaterial(), wood);
+  EXPECT_EQ(CopyActiveMaterial(document), 1);
+  EXPECT_EQ(clipboard.GetKind(), CLIPBOARD_MATERIAL);
+  EXPECT_TRUE(document->IsChanged());
+  EXPECT_FALSE(document->GetUndoBuffer()->CanUndo());
+  GetApplication()->clipboard = nullptr;
+
+  document->ClearChanged();
+  EXPECT_EQ(DeleteUnusedMaterials(document), 1);
+  EXPECT_TRUE(document->IsChanged());
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Wood", "Wood"}));
+  InitEventList();
+  EXPECT_EQ(MergeDuplicateMaterials(document), 1);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Wood"}));
+  ASSERT_GE(GetEventList().Count(), 1);
+  EXPECT_EQ(GetEventList().Pending(GetEventList().Count() - 1).level, DOCUMENT_CHANGED);
+
+  Add("Stone");
+  Add("Glass");
+  std::vector<int32_t> steps;
+  InitEventList();
+  EXPECT_EQ(RenderMaterialPreviews(document,
+                                   [&](int32_t index, int32_t count) {
+                                     steps.push_back(index * 10 + count);
+                                     return index < 1 ? 1 : 0;
+                                   }),
+            1);
+  EXPECT_EQ(steps, (std::vector<int32_t>{3, 13}));
+  EXPECT_EQ(GetEventList().Count(), 1);
+  EXPECT_EQ(GetEventList().Pending(0).level, DOCUMENT_CHANGED);
+  while (SceneObject* o = document->GetFirstObject()) o->Delete(1);
+  while (Material* m = document->GetFirstMaterial()) m->Delete(1);
+  EXPECT_EQ(RenderMaterialPreviews(document, nullptr), 0);
+  EXPECT_EQ(RenderActiveMaterialPreview(document), 0);
 }
 
 TEST_F(MaterialManagerTest, UsedByActiveObjectFollowsTheActiveTextureTag) {

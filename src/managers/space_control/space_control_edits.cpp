@@ -242,4 +242,8 @@ void DragSpaceKeyStep(SpaceKeyDrag* drag, SpaceView* view, int32_t mx, int32_t m
   drag->key->SetTime(time);
 }
 
+void CancelSpaceKeyDrag(Document* document) {
+  if (document) document->GetUndoBuffer()->Undo();
+}
+
 }  // namespace vorlan

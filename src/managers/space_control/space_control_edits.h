@@ -90,5 +90,8 @@ Vector SpaceDragVector(const SpaceKeyDrag& drag);
 // opposite tangent mirrors. The view follows the key out of the plot.
 void DragSpaceKeyStep(SpaceKeyDrag* drag, SpaceView* view, int32_t mx, int32_t my, bool rightButton, bool shift,
                       int32_t fps);
+// A drag ended with Escape: the step BeginSpaceKeyDrag recorded is undone, so
+// the key is back where it was.
+void CancelSpaceKeyDrag(Document* document);
 
 }  // namespace vorlan

@@ -216,6 +216,25 @@ TEST_F(SpaceEditsTest, ADraggedValueKeepsTheViewOnIt) {
   EXPECT_NEAR(view.CurveToPixel(0.4, value.z).y, 20.0, 1e-3);
 }
 
+// Escape ends a drag with the key where it was, in time and value.
+TEST_F(SpaceEditsTest, AnEscapedDragPutsTheKeyBack) {
+  Sequence* sequence = AddSequence(TRACK_POSITION, 0, 100);
+  AddKey(sequence, 10, Vector(0, 2, 0));
+  AddKey(sequence, 40, Vector());
+  SpaceView view = ViewOfSize();
+  SpaceKeyDrag drag;
+  ASSERT_EQ(BeginSpaceKeyDrag(document, sequence, SpaceHit{0, SPACE_HIT_KEY, 1}, &drag), 1);
+  DragSpaceKeyStep(&drag, &view, 0, 30, false, false, kFps);
+  DragSpaceKeyStep(&drag, &view, 50, 0, true, false, kFps);
+  ASSERT_NE(PSRKeyData::Of(SpaceKeyAt(sequence, 0))->value.y, 2.0f);
+  CancelSpaceKeyDrag(document);
+  Key* key = SpaceKeyAt(sequence, 0);
+  ASSERT_NE(key, nullptr);
+  EXPECT_FLOAT_EQ(key->GetTime().Get(), 0.4f);
+  EXPECT_EQ(PSRKeyData::Of(key)->value.y, 2.0f);
+  EXPECT_FALSE(document->GetUndoBuffer()->CanUndo());
+}
+
 }  // namespace space_control_edits_test
 }  // namespace
 }  // namespace vorlan

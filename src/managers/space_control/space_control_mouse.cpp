@@ -10,7 +10,6 @@
 #include "scene/documents/document.h"
 #include "scene/tracks/key.h"
 #include "scene/tracks/sequence.h"
-#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {
@@ -55,7 +54,7 @@ void SpaceControl::MouseDown(int32_t x, int32_t y, int32_t) {
   bool moved = false;
   const int32_t escaped = TrackMouse(x, y, onKey ? &drag : nullptr, &moved);
   statusComponent = -1;
-  if (escaped && onKey) document->GetUndoBuffer()->Undo();
+  if (escaped && onKey) CancelSpaceKeyDrag(document);
   if (moved && !escaped) {
     PostEvent(ACTIVE_OBJECT_CHANGED, 2, 0);
   } else {

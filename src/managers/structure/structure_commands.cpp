@@ -1,28 +1,21 @@
 // The Structure Manager's menu: element commands, the Polygons and Splines
 // menus, spline insertion and the ASCII point files.
-#include <cstring>
-#include <vector>
-
 #include "animation/dialogs/object_dialogs.h"
-#include "filters/illustrator/ascii_points.h"
 #include "geometry/polygon/polygon_object.h"
 #include "geometry/polygon/polygon_operations.h"
 #include "geometry/spline/spline_data.h"
 #include "geometry/spline/spline_eval.h"
-#include "geometry/spline/spline_object.h"
 #include "geometry/spline/spline_point_commands.h"
 #include "managers/structure/ascii_points_export.h"
+#include "managers/structure/structure_edits.h"
 #include "managers/structure/structure_manager.h"
 #include "platform/gui/file_requester.h"
 #include "platform/gui/value_dialog.h"
-#include "platform/math/matrix.h"
 #include "platform/os/event_list.h"
 #include "platform/os/mouse_cursor.h"
 #include "scene/documents/document.h"
-#include "scene/index_selection.h"
 #include "scene/scene_object.h"
 #include "scene/tags/tag.h"
-#include "scene/tags/tangent_tag.h"
 #include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
@@ -62,33 +55,24 @@ constexpr int32_t kElementCommands[] = {kNewElement,       kImportAscii, kSaveAl
                                         kDeselectAll,      kInvertAll};
 constexpr int32_t kPolygonCommands[] = {kSplit, kLevelPolygons, kAlignPolygons, kConvertToSpline};
 
-Matrix Global(SceneObject* object) {
-  Matrix m;
-  object->GetGlobalMatrix(m);
-  return m;
-}
-
 }  // namespace
 
 int32_t StructureManager::RequireObject(Document* document) {
   return document && host_ && host_->RequireActiveObject() && document->GetActiveObject();
 }
 
-template <class Operation>
-int32_t StructureManager::RunOnObject(Document* document, int32_t type, Operation operation) {
-  if (!RequireObject(document)) return 0;
+SceneObject* StructureManager::Target(Document* document, int32_t type) {
+  if (!RequireObject(document)) return nullptr;
   SceneObject* object = document->GetActiveObject();
-  if (object->GetType() != type) return 0;
+  if (type && object->GetType() != type) return nullptr;
   // The views' drawing thread reads the object's points and tags.
   if (host_) host_->StopDrawing();
-  UndoBuffer* undo = document->GetUndoBuffer();
-  if (!undo->AddUndo(UNDO_OBJECT_FULL, object)) return 0;
-  if (!operation(object)) {
-    undo->DiscardLast();
-    return 0;
-  }
-  PostEvent(ACTIVE_OBJECT_CHANGED, 0, 0);
-  return 1;
+  return object;
+}
+
+int32_t StructureManager::RunOnObject(Document* document, int32_t type, const StructureOperation& operation) {
+  SceneObject* object = Target(document, type);
+  return object ? RunStructureOperation(document, object, operation) : 0;
 }
 
 int32_t StructureManager::Command(int32_t id) {
@@ -186,87 +170,36 @@ int32_t StructureManager::MenuLoop() {
 }
 
 int32_t StructureManager::NewElement(Document* document) {
-  if (!RequireObject(document)) return 0;
-  SceneObject* object = document->GetActiveObject();
-  if (host_) host_->StopDrawing();
-  UndoBuffer* undo = document->GetUndoBuffer();
-  if (!undo->AddUndo(UNDO_OBJECT_FULL, object)) return 0;
-  if (!object->NewElement(this, document->GetToolMode())) {
-    undo->DiscardLast();
-    return 0;
-  }
-  PostEvent(ACTIVE_OBJECT_CHANGED, 0, 0);
-  return 1;
+  return RunOnObject(document, 0,
+                     [&](SceneObject* o) { return o->NewElement(this, document->GetToolMode()); });
 }
 
 int32_t StructureManager::SelectionCommand(Document* document, int32_t id) {
   if (!RequireObject(document)) return 0;
-  SceneObject* object = document->GetActiveObject();
-  const int32_t mode = document->GetToolMode();
-  if (id == kSelectAll) {
-    object->SelectAll(mode);
-  } else if (id == kDeselectAll) {
-    object->DeselectAll(mode);
-  } else if (IndexSelection* selection = ModeSelection(object->GetElementSelections(), mode)) {
-    const int32_t count = ModeElementCount(object, mode);
-    if (count > 0) selection->ToggleRange(0, count - 1);
-  }
-  PostEvent(ACTIVE_OBJECT_CHANGED, 0, 0);
-  return 1;
-}
-
-void StructureManager::InsertBesideSource(Document* document, SceneObject* made,
-                                          SceneObject* source) {
-  const Matrix global = Global(source);
-  document->InsertObject(made, nullptr, nullptr, 1);
-  made->SetMg(global);
+  const StructureSelectionCommand command = id == kSelectAll     ? STRUCTURE_SELECT_ALL
+                                            : id == kDeselectAll ? STRUCTURE_DESELECT_ALL
+                                                                 : STRUCTURE_INVERT_ALL;
+  return ChangeAllStructureElements(document, document->GetActiveObject(), command);
 }
 
 int32_t StructureManager::SplitPolygons(Document* document) {
-  if (!RequireObject(document)) return 0;
-  SceneObject* object = document->GetActiveObject();
-  if (object->GetType() != OBJECT_POLYGON) return 0;
-  if (host_) host_->StopDrawing();
+  SceneObject* object = Target(document, OBJECT_POLYGON);
+  if (!object) return 0;
   SetMouseCursor(MOUSE_BUSY);
-  PolygonObject* made = vorlan::SplitPolygons(object);
-  if (made) {
-    InsertBesideSource(document, made, object);
-    // One undo takes the split part back out.
-    document->GetUndoBuffer()->AddUndo(UNDO_OBJECT_NEW, made);
-    PostEvent(DOCUMENT_CHANGED, 0, 0);
-  }
-  return made ? 1 : 0;
+  return SplitStructurePolygons(document, object);
 }
 
 int32_t StructureManager::ConvertToSpline(Document* document) {
-  if (!RequireObject(document)) return 0;
-  SceneObject* object = document->GetActiveObject();
-  if (object->GetType() != OBJECT_POLYGON) return 0;
-  if (host_) host_->StopDrawing();
-  SceneObject* made = vorlan::ConvertToSpline(object);
-  if (!made) return 0;
-  InsertBesideSource(document, made, object);
-  document->GetUndoBuffer()->AddUndo(UNDO_OBJECT_NEW, made);
-  document->SetActiveObject(made);
-  PostEvent(DOCUMENT_CHANGED, 0, 0);
-  return 1;
+  SceneObject* object = Target(document, OBJECT_POLYGON);
+  return object ? ConvertStructureToSpline(document, object) : 0;
 }
 
 int32_t StructureManager::ImportAscii(Document* document) {
   if (!RequireObject(document)) return 0;
   char path[kPathLength] = {};
   if (!SelectFileOrDirectory(this, path, 1, nullptr)) return 0;
-  SceneObject* object = document->GetActiveObject();
-  if (host_) host_->StopDrawing();
-  UndoBuffer* undo = document->GetUndoBuffer();
-  if (!undo->AddUndo(UNDO_OBJECT_FULL, object)) return 0;
-  if (!ImportAsciiPoints(document, path)) {
-    undo->DiscardLast();
-    return 0;
-  }
-  object->OnActivate();
-  PostEvent(ACTIVE_OBJECT_CHANGED, 0, 0);
-  return 1;
+  SceneObject* object = Target(document, 0);
+  return object ? ImportStructurePoints(document, object, path) : 0;
 }
 
 int32_t StructureManager::ExportAscii(Document* document, int32_t selectedOnly) {
@@ -279,58 +212,12 @@ int32_t StructureManager::ExportAscii(Document* document, int32_t selectedOnly) 
 int32_t StructureManager::InsertSplineCommand(Document* document) {
   return RunOnObject(document, OBJECT_SPLINE, [&](SceneObject*) {
     char name[kPathLength] = {};
-    return RunObjectNameDialog(document, this, name) && InsertSpline(document, name);
+    if (!RunObjectNameDialog(document, this, name)) return 0;
+    const int32_t done = InsertSplinePoints(document, name);
+    if (done == INSERT_SPLINE_NOT_A_SPLINE) ShowMessage(this, kSelectSplineMessage);
+    if (done == INSERT_SPLINE_NO_POINT) ShowMessage(this, kSelectPointMessage);
+    return done > 0 ? 1 : 0;
   });
-}
-
-int32_t StructureManager::InsertSpline(Document* document, const char* name) {
-  SceneObject* active = document ? document->GetActiveObject() : nullptr;
-  SceneObject* source = active && name ? document->FindObject(name) : nullptr;
-  if (!source) return 0;
-  if (source->GetType() != OBJECT_SPLINE) {
-    ShowMessage(this, kSelectSplineMessage);
-    return 0;
-  }
-  SplineData* activeData = GetSplineData(active);
-  SplineData* sourceData = GetSplineData(source);
-  ElementSelections* selections = active->GetElementSelections();
-  if (!activeData || !sourceData || !selections) return 0;
-  int32_t at = -1;
-  for (int32_t i = 0; i < active->GetPointCount() && at < 0; ++i) {
-    if (selections->points.IsSelected(i)) at = i;
-  }
-  if (at < 0) {
-    ShowMessage(this, kSelectPointMessage);
-    return 0;
-  }
-  // The source may be the active spline itself, whose arrays grow below: the
-  // points and tangents are copied first.
-  const bool tangents = activeData->type == SPL_HERMITE && sourceData->type == SPL_HERMITE;
-  const int32_t count = source->GetPointCount();
-  std::vector<Vector> points(source->GetPoints(), source->GetPoints() + count);
-  std::vector<Tangent> pairs;
-  auto* sourceTangents =
-      tangents ? static_cast<Tangent*>(source->GetTagData(TAG_TANGENT, 0)) : nullptr;
-  if (sourceTangents) pairs.assign(sourceTangents, sourceTangents + count);
-  Matrix inverse, frame, turn;
-  MatrixInvert(inverse, Global(active));
-  MatrixMul(frame, inverse, Global(source));
-  turn = frame;
-  turn.offset = Vector();
-  for (int32_t k = 0; k < count; ++k) {
-    Vector p;
-    MatrixMulVector(p, frame, points[k]);
-    const int32_t index = at + 1 + k;
-    if (!AddSplinePoint(active, index, p.x, p.y, p.z)) break;
-    active->GetElementSelections()->points.Select(index);
-    auto* made = static_cast<Tangent*>(active->GetTagData(TAG_TANGENT, 0));
-    if (made && !pairs.empty()) {
-      MatrixMulVector(made[index].left, turn, pairs[k].left);
-      MatrixMulVector(made[index].right, turn, pairs[k].right);
-    }
-  }
-  active->Update();
-  return 1;
 }
 
 }  // namespace vorlan

@@ -15,9 +15,7 @@
 #include "scene/files/data_stream.h"
 #include "scene/index_selection.h"
 #include "scene/scene_object.h"
-#include "scene/tags/tag.h"
 #include "scene/tags/uv_tag.h"
-#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 
@@ -180,34 +178,13 @@ void StructureManager::DoubleClick(int32_t, int32_t y) {
 }
 
 void StructureManager::EditRow(Document* document, int32_t row) {
-  const StructureTable table = Table();
-  UndoBuffer* undo = document->GetUndoBuffer();
-  if (table.kind == TABLE_UV || table.kind == TABLE_UVW) {
-    // The tag may hold fewer elements than the object has points.
-    if (row >= table.tag->GetCount() || !undo->AddUndo(UNDO_TAG_DATA, table.tag)) return;
-    int32_t done = 0;
-    if (table.kind == TABLE_UV) {
-      done =
-          RunUVCoordinatesDialog(document, this, &static_cast<UVCoord*>(table.tag->GetData())[row]);
-    } else {
-      done = RunPointDialog(document, this, &static_cast<Vector*>(table.tag->GetData())[row]);
-    }
-    if (done) {
-      PostEvent(ACTIVE_OBJECT_CHANGED, 0, 0);
-    } else {
-      undo->DiscardLast();
-    }
-    return;
-  }
-  if (table.kind < TABLE_POINTS) return;
-  int32_t index = row;
-  if (layout_->onlyActive) {
-    if (row >= int32_t(table.rows.size())) return;
-    index = table.rows[row];
-  }
-  if (index >= table.ElementCount() || !table.IsSelected(index)) return;
-  // The element editor records its own undo step, and only when confirmed.
-  if (table.object->EditElement(this, index, table.mode)) PostEvent(ACTIVE_OBJECT_CHANGED, 0, 0);
+  StructureRowDialogs dialogs;
+  dialogs.uv = [&](UVCoord* coordinate) { return RunUVCoordinatesDialog(document, this, coordinate); };
+  dialogs.uvw = [&](Vector* point) { return RunPointDialog(document, this, point); };
+  dialogs.element = [this](SceneObject* object, int32_t index, int32_t mode) {
+    return object->EditElement(this, index, mode);
+  };
+  EditStructureRow(document, Table(), row, layout_->onlyActive, dialogs);
 }
 
 int32_t StructureManager::KeyDown(int32_t key) {

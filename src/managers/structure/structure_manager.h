@@ -7,6 +7,7 @@
 
 #include "managers/manager_host.h"
 #include "managers/placed_manager_window.h"
+#include "managers/structure/structure_edits.h"
 #include "managers/structure/structure_table.h"
 #include "scene/settings/window_layouts.h"
 
@@ -52,10 +53,6 @@ class StructureManager : public PlacedManagerWindow {
   void ReadLayout(DataStream* stream);
   const StructureLayout& GetLayout() const { return *layout_; }
 
-  // Inserts the points of the named spline after the active spline's first
-  // selected point; 1 when it changed the active spline.
-  int32_t InsertSpline(Document* document, const char* name);
-
  private:
   // Content row of a client y; negative above the first element row.
   int32_t RowOf(int32_t y);
@@ -64,10 +61,11 @@ class StructureManager : public PlacedManagerWindow {
 
   // The commands (structure_commands.cpp).
   int32_t RequireObject(Document* document);
-  // Requires an object of the type, records undo kind 2, runs the operation;
-  // event 602 when it answers nonzero, else the step is discarded.
-  template <class Operation>
-  int32_t RunOnObject(Document* document, int32_t type, Operation operation);
+  // The active object when it is of the type (any type for 0), with the views'
+  // drawing stopped; null otherwise.
+  SceneObject* Target(Document* document, int32_t type);
+  // RunStructureOperation on that object.
+  int32_t RunOnObject(Document* document, int32_t type, const StructureOperation& operation);
   int32_t NewElement(Document* document);
   int32_t SelectionCommand(Document* document, int32_t id);
   int32_t SplitPolygons(Document* document);
@@ -75,8 +73,6 @@ class StructureManager : public PlacedManagerWindow {
   int32_t ImportAscii(Document* document);
   int32_t ExportAscii(Document* document, int32_t selectedOnly);
   int32_t InsertSplineCommand(Document* document);
-  // Places a new object first at the top level with the source's global matrix.
-  void InsertBesideSource(Document* document, SceneObject* made, SceneObject* source);
 
   StructureManagerHost* host_;
   StructureLayout own_;

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QWidget>
 #include <cstdio>
 #include <cstring>
@@ -33,6 +34,7 @@
 #include "platform/gui/window_test_support.h"
 #include "platform/math/matrix.h"
 #include "platform/os/event_list.h"
+#include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/element_factories.h"
@@ -560,37 +562,38 @@ TEST_F(StructureManagerTest, PolygonAndSplineCommandsTakeOneUndoStep) {
   EXPECT_EQ(DrainUndo(), 0);
 }
 
-TEST_F(StructureManagerTest, InsertWithItselfAsSourceDoublesThePoints) {
-  SceneObject* spline = Spline("Path", 4, SPL_HERMITE);
-  const std::vector<Vector> original(spline->GetPoints(), spline->GetPoints() + 4);
-  auto* tangents = static_cast<Tangent*>(spline->GetTagData(TAG_TANGENT, 0));
-  ASSERT_NE(tangents, nullptr);
-  for (int32_t k = 0; k < 4; ++k)
-    tangents[k] = Tangent{Vector(float(k), 0, 0), Vector(0, float(k), 0)};
-  EXPECT_EQ(window->InsertSpline(document, "Path"), 0);
-  ASSERT_EQ(prompts.shown.size(), 1u);
-  EXPECT_EQ(prompts.shown[0].text, "Please select a single point");
-  spline->GetElementSelections()->points.Select(1);
-  ASSERT_EQ(window->InsertSpline(document, "Path"), 1);
-  ASSERT_EQ(spline->GetPointCount(), 8);
-  // Behind point 1 the four old points, selected; then the old rest.
-  const Vector* p = spline->GetPoints();
-  for (int32_t k = 0; k < 4; ++k) {
-    EXPECT_EQ(p[2 + k].y, original[k].y) << k;
-    EXPECT_TRUE(spline->GetElementSelections()->points.IsSelected(2 + k)) << k;
-    // Both Hermite: the source's tangents come along.
-    const Tangent& t = static_cast<Tangent*>(spline->GetTagData(TAG_TANGENT, 0))[2 + k];
-    EXPECT_EQ(t.left.x, float(k)) << k;
-    EXPECT_EQ(t.right.y, float(k)) << k;
-  }
-  EXPECT_EQ(p[6].y, original[2].y);
-  EXPECT_EQ(p[7].y, original[3].y);
-  // Another kind of object, or none of the name.
+// Insert... asks for the source by name and tells why it inserts nothing.
+TEST_F(StructureManagerTest, InsertAsksForTheSourceAndTellsWhyNothingCame) {
   Mesh("Mesh", 4, 5);
-  document->SetActiveObject(spline);
-  EXPECT_EQ(window->InsertSpline(document, "Mesh"), 0);
-  EXPECT_EQ(prompts.shown.back().text, "Please select a spline");
-  EXPECT_EQ(window->InsertSpline(document, "Nowhere"), 0);
+  SceneObject* spline = Spline("Path", 4, SPL_HERMITE);
+  struct Case {
+    const char* source;
+    int32_t selected;
+    const char* message;  // "" for none
+    int32_t points;
+  } cases[] = {
+      {"Path", -1, "Please select a single point", 4},
+      {"Mesh", 1, "Please select a spline", 4},
+      {"Path", 1, "", 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    WhenValueDialogShown([&](ValueDialog* d) {
+      static_cast<QLineEdit*>(d->GetControl(dialog_ids::ObjectDialogs::kSearchItem))->setText(c.source);
+      d->SendCommand(1);
+    });
+    if (c.selected >= 0) spline->GetElementSelections()->points.Select(c.selected);
+    prompts.shown.clear();
+    window->Command(40550);
+    if (c.message[0]) {
+      ASSERT_EQ(prompts.shown.size(), 1u);
+      EXPECT_EQ(prompts.shown[0].text, c.message);
+    } else {
+      EXPECT_TRUE(prompts.shown.empty());
+    }
+    EXPECT_EQ(spline->GetPointCount(), c.points);
+    EXPECT_EQ(DrainUndo(), c.points > 4 ? 1 : 0);
+  }
 }
 
 TEST_F(StructureManagerTest, MenuAndKeys) {
