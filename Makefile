@@ -42,8 +42,11 @@ bench:
 	for b in $(BUILD)/bin/*_bench; do "$$b"; done
 	if [ -x $(BUILD)/bin/embree_check ]; then $(BUILD)/bin/embree_check; fi
 
+# LeakSanitizer is told of fontconfig's patterns that Qt's font fallback keeps
+# until exit (scripts/lsan-qt.supp).
 asan:
-	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DVORLAN_SANITIZE=ON -DVORLAN_BENCH=OFF"
+	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-qt.supp \
+	  $(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DVORLAN_SANITIZE=ON -DVORLAN_BENCH=OFF"
 
 # The threaded parts under ThreadSanitizer (clang), each binary in one process;
 # not part of `make test`. Qt's own locks are not instrumented, so

@@ -1,10 +1,14 @@
 #pragma once
 // The fuzz targets hand their input to readers that take a path: one private
-// file, in a memory-backed folder when there is one, removed at the end. Our own chunk files wrap
+// file, in a memory-backed folder when there is one, removed at the end (or by
+// a later target when the run was cut off). Our own chunk files wrap
 // the input in their head first; and no reader's blocks may outlive a run.
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,20 +23,40 @@
 
 namespace vorlan {
 
-// The run's private folder, removed with what it holds when the run ends. The
-// path is kept apart from the string, which is gone by the time exit handlers
-// registered during its making run.
+// Folders of targets that ended without removing theirs (by a finding, a
+// timeout or an interrupt) carry the process id of their target; those whose
+// process is gone are removed.
+inline void RemoveLeftFuzzFolders(const char* parent) {
+  namespace fs = std::filesystem;
+  const std::string prefix = "vorlan-fuzz-";
+  std::vector<fs::path> left;
+  std::error_code error;
+  for (fs::directory_iterator it(parent, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string digits = name.substr(prefix.size());
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = pid_t(std::stol(digits));
+    if (pid == getpid() || (kill(pid, 0) != 0 && errno == ESRCH)) left.push_back(it->path());
+  }
+  for (const fs::path& path : left) fs::remove_all(path, error);
+}
+
+// The run's private folder, named by the process id, removed with what it
+// holds when the run ends. The path is kept apart from the string, which is
+// gone by the time exit handlers registered during its making run.
 inline const std::string& FuzzFolder() {
   static char made[64];
   static const std::string folder = [] {
-    std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm/vorlan-fuzz-XXXXXX" : "/tmp/vorlan-fuzz-XXXXXX";
-    if (!mkdtemp(pattern.data())) abort();
-    std::snprintf(made, sizeof made, "%s", pattern.c_str());
+    const char* parent = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    RemoveLeftFuzzFolders(parent);
+    std::snprintf(made, sizeof made, "%s/vorlan-fuzz-%d", parent, int(getpid()));
+    if (mkdir(made, 0700) != 0) abort();
     std::atexit([] {
       std::error_code ignored;
       std::filesystem::remove_all(made, ignored);
     });
-    return pattern;
+    return std::string(made);
   }();
   return folder;
 }

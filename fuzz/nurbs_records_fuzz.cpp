@@ -48,7 +48,8 @@ constexpr int64_t kMostIsoparmPoints = 200000;
 
 void BoundIsoparms(BezierInfo& bezier) {
   const int64_t perCurve = 10 * (int64_t(bezier.n) + bezier.m);
-  if (perCurve > 0 && perCurve * (int64_t(bezier.nurbs.sub_iso) + 1) > kMostIsoparmPoints) {
+  // Compared by division: the counts may be any 32-bit values, negative too.
+  if (perCurve > 0 && int64_t(bezier.nurbs.sub_iso) + 1 > kMostIsoparmPoints / perCurve) {
     bezier.nurbs.sub_iso = int32_t(kMostIsoparmPoints / perCurve);
   }
 }

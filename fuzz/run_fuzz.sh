@@ -1,6 +1,7 @@
 #!/bin/bash
 # Runs every fuzz target of build-fuzz/ (make fuzz) for a while, a few at once,
-# each from its seeds in fuzz/corpus/<name> and with its dictionary where
+# each from its seeds (fuzz/corpus/<name> and the folders of seed_folders.sh)
+# and with its dictionary where
 # fuzz/dict has one. New inputs go to a work folder, never into fuzz/corpus;
 # findings (crash-*, leak-*, timeout-*, oom-*) are kept beside each log.
 #   fuzz/run_fuzz.sh [seconds per target, 60] [targets at once, 4] [target names...]
@@ -14,6 +15,7 @@ build=${FUZZ_BUILD:-build-fuzz}
 out=${FUZZ_OUT:-$build/fuzz-out}
 cpus=${FUZZ_CPUS:-2-7}
 mkdir -p "$out"
+. fuzz/seed_folders.sh
 
 # Targets that read a format with a dictionary of another name.
 dict_of() {
@@ -34,7 +36,7 @@ run_one() {
   local dict="fuzz/dict/$(dict_of "$name").dict"
   [ -f "$dict" ] && args+=(-dict="$dict")
   local seeds=()
-  [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
+  mapfile -t seeds < <(seed_folders "$name")
   taskset -c "$cpus" "$build/bin/$target" "${args[@]}" "$work/corpus" "${seeds[@]}" >"$work/log" 2>&1
   local status=$?
   local start end

@@ -15,9 +15,12 @@ inited() {
   grep -m1 -o 'INITED cov: [0-9]* ft: [0-9]*' <<<"$log" | sed 's/INITED //'
 }
 if [ $# -gt 0 ]; then targets=("$@"); else mapfile -t targets < <(cd "$build/bin" && ls ./*_fuzz | sed 's|^\./||'); fi
+. fuzz/seed_folders.sh
 for target in "${targets[@]}"; do
   name=${target%_fuzz}
-  seeds=$(ls "fuzz/corpus/$name" 2>/dev/null | wc -l)
+  mapfile -t folders < <(seed_folders "$name")
+  seeds=0
+  for folder in "${folders[@]}"; do seeds=$((seeds + $(ls "$folder" | wc -l))); done
   printf '%-32s empty: %-22s seeds (%2s): %s\n' "$target" "$(inited "$target" "$empty")" "$seeds" \
-    "$( [ "$seeds" -gt 0 ] && inited "$target" "fuzz/corpus/$name")"
+    "$( [ "$seeds" -gt 0 ] && inited "$target" "${folders[@]}")"
 done

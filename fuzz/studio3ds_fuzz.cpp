@@ -1,7 +1,7 @@
 // Arbitrary bytes as a 3D Studio file, loaded whole so that the public sample
 // files seed it as they are; the input's length picks whether texture names
-// are adapted and whether the load merges. None of the reader's blocks may
-// outlive the load.
+// are adapted and whether the load merges. Only the documented codes may come
+// back, and none of the reader's blocks may outlive the load.
 #include <cstdint>
 #include <string>
 
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FileContext context = FuzzContext(&document, path, &settings);
     context.loadMaterials = 1;
     context.loadEnvironment = int32_t((size >> 1) & 1);
-    AbortUnlessDocumented(LoadStudio3ds(&context), {FILE_RESULT_READ});
+    AbortUnlessDocumented(LoadStudio3ds(&context), {FILE_RESULT_READ, FILE_RESULT_STRUCTURE, FILE_RESULT_MEMORY});
   }
   AbortIfBlocksLeft({97530, 97531, 234, 124578});
   return 0;

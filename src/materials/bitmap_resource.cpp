@@ -17,6 +17,10 @@ namespace {
 
 // Up to this many pixels 255 x pixels fits 32 bits.
 constexpr uint64_t kNarrowSumPixels = 16843009;
+// Pictures of other depths than 24 bits are converted pixel by pixel; beyond
+// 8192 x 8192 that takes seconds and three bytes a pixel, and a reader's tiny
+// file may still declare such a size.
+constexpr uint64_t kMostConvertedPixels = uint64_t(64) << 20;
 
 // Blocks the memory manager cannot hand out in one piece come from the system.
 void* AllocLarge(size_t size, bool* fromSystem) {
@@ -174,6 +178,7 @@ int32_t BitmapResource::TakePicture() {
     return 1;
   }
   // Other depths once into 24-bit texels, so no filter reads through the bitmap.
+  if (uint64_t(width) * uint64_t(height) > kMostConvertedPixels) return 0;
   const size_t bytes = size_t(width) * size_t(height) * 3;
   if (bytes >= size_t(kMaxBlockSize) - 64) return 0;
   converted_ = static_cast<uint8_t*>(MemAlloc(int32_t(bytes), kTagTextureLevels));

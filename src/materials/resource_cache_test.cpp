@@ -284,6 +284,45 @@ TEST_F(ResourceCacheTest, OtherDepthsAreConvertedAtLoad) {
   }
 }
 
+// A one-bit BMP of the size with a black and white palette and the given bytes
+// of pixel data.
+std::string OneBitBmp(int32_t width, int32_t height, size_t dataBytes) {
+  std::string f(62, '\0');
+  const auto put = [&f](size_t at, uint32_t v) {
+    for (int32_t i = 0; i < 4; ++i) f[at + size_t(i)] = char((v >> (8 * i)) & 0xFF);
+  };
+  f[0] = 'B', f[1] = 'M';
+  put(2, uint32_t(62 + dataBytes));
+  put(10, 62);
+  put(14, 40);
+  put(18, uint32_t(width));
+  put(22, uint32_t(height));
+  f[26] = 1, f[28] = 1;
+  put(46, 2);
+  f[58] = f[59] = f[60] = char(0xFF);
+  return f + std::string(dataBytes, '\x55');
+}
+
+// A tiny file must not make a gigabyte of texels: the reader refuses a picture
+// its data cannot describe, and the conversion one too large to convert quickly.
+TEST_F(ResourceCacheTest, PicturesTooLargeToConvertAreRefused) {
+  // 66 bytes declaring 32 x 11,000,000 one-bit pixels, with one row of data.
+  const std::string tiny = WriteBytes("tiny.bmp", OneBitBmp(32, 11000000, 4));
+  // 8193 x 8192 with an eighth of its rows of 1,028 bytes: the reader takes it.
+  const std::string wide = WriteBytes("wide.bmp", OneBitBmp(8193, 8192, 1028 * 8192 / 8));
+  Bitmap plain;
+  ASSERT_EQ(plain.Load(wide.c_str(), -1, nullptr), 1) << "the plain picture loads";
+  plain.Free();
+  const MemUsage before = MemGetTotalUsage();
+  for (const std::string& path : {tiny, wide}) {
+    int32_t error = 0;
+    EXPECT_EQ(LoadBitmapResource(path.c_str(), TEXTURE_NONE, -1, &error), nullptr) << path;
+    EXPECT_EQ(error, -100) << path;
+    EXPECT_EQ(CountCachedResources(), 0) << path;
+  }
+  EXPECT_EQ(MemGetTotalUsage().blocks, before.blocks);
+}
+
 // A thread that loses the race to insert gets the winner's entry, with the
 // structure its filter needs.
 TEST_F(ResourceCacheTest, LosingTheInsertionRaceGivesTheCachedEntry) {

@@ -142,7 +142,7 @@ TEST_F(WindowPlacementsRun, FirstPlacesMadeForTheFramesAreTakenByTheOpenWindowsA
   const ScreenRect area{0, 0, 1024, 768};
   std::vector<Rect> palettes, expectedPalettes;
   std::vector<int32_t> bars;
-  Rect main, expectedMain, objects, materials;
+  Rect main, objects, materials;
   WindowLayouts expected, stored;
   Run("", [&] {
     EditorWindow* window = MainWindow();

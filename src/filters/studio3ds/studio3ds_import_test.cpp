@@ -8,7 +8,6 @@
 #include "filters/studio3ds/studio3ds_test_support.h"
 #include "materials/standard_material.h"
 #include "objects/camera_object.h"
-#include "platform/os/file_table.h"
 #include "scene/documents/editor_view_state.h"
 #include "scene/light_data.h"
 #include "scene/material.h"
@@ -38,18 +37,6 @@ class Studio3dsImportTest : public Studio3dsTest {
   StandardMaterial* LoadMaterial(const std::string& content) {
     EXPECT_EQ(Load(File(MaterialChunk("M", content))), 0);
     return static_cast<StandardMaterial*>(document.GetFirstMaterial());
-  }
-
-  // A load through a reader of the test's own, so its records can be looked at.
-  FileResult LoadWithReader(Studio3dsReader* reader, const std::string& bytes) {
-    const std::string path = Path("direct.3ds");
-    std::ofstream(path, std::ios::binary) << bytes;
-    const FileHandle file = FileOpen(path.c_str(), FILE_READ, 1);
-    EXPECT_NE(file, 0);
-    EXPECT_EQ(reader->Open(file, &document, FileSize(file), nullptr, settings.studio3ds, 1, 1, 1), 1);
-    const FileResult result = reader->ParseFile();
-    FileClose(file);
-    return result;
   }
 };
 

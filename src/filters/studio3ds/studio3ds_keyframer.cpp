@@ -190,9 +190,37 @@ void Studio3dsReader::InsertTrackKey(Sequence* sequence, Key* key, int32_t frame
     if (time.Get() < sequence->GetStart().Get()) sequence->SetStart(time);
     if (time.Get() > sequence->GetEnd().Get()) sequence->SetEnd(time);
   }
-  if (sequence->InsertKey(key)) return;
-  if (Key* existing = sequence->FindKeyAt(time)) existing->Delete(1);
-  if (!sequence->InsertKey(key)) key->Delete(1);
+  try {
+    heldKeys_.push_back({frame, key});
+  } catch (const std::bad_alloc&) {
+    key->Delete(1);
+  }
+}
+
+void Studio3dsReader::PlaceTrackKeys(Sequence* sequence) {
+  // Keys may run backwards (a damaged file, the steps of a large turn towards an
+  // earlier frame): inserting each in turn would walk the list for every key.
+  int64_t steps = 0;
+  std::stable_sort(heldKeys_.begin(), heldKeys_.end(), [&steps](const HeldKey& a, const HeldKey& b) {
+    ++steps;
+    return a.frame < b.frame;
+  });
+  Key* last = nullptr;
+  for (size_t i = 0; i < heldKeys_.size(); ++i) {
+    ++steps;
+    Key* key = heldKeys_[i].key;
+    if (i + 1 < heldKeys_.size() && heldKeys_[i + 1].frame == heldKeys_[i].frame) {
+      key->Delete(1);  // replaced by a later key at its time
+      continue;
+    }
+    if (last ? sequence->InsertKeyAfter(key, last) : sequence->InsertKey(key)) {
+      last = key;
+    } else {
+      key->Delete(1);
+    }
+  }
+  heldKeys_.clear();
+  keyOrderSteps_ += steps;
 }
 
 void Studio3dsReader::ReadTrack(int32_t id, int32_t contentLength, SceneObject* object, int32_t recordIndex) {
@@ -220,6 +248,12 @@ void Studio3dsReader::ReadTrack(int32_t id, int32_t contentLength, SceneObject* 
       sequence->SetEnd(Time());
       track->InsertSequence(sequence);
     }
+  }
+
+  heldKeys_.clear();
+  try {
+    if (track) heldKeys_.reserve(size_t(count));
+  } catch (const std::bad_alloc&) {
   }
 
   Matrix accumulated;  // the rotation so far
@@ -306,6 +340,7 @@ void Studio3dsReader::ReadTrack(int32_t id, int32_t contentLength, SceneObject* 
     }
   }
   if (track) {
+    PlaceTrackKeys(sequence);
     // Dropped and replaced keys can leave fewer than two: no track then.
     const Key* first = sequence->GetFirstKey();
     if (!first || !first->GetNext() || !AddImportedTrack(object, track)) track->Delete(1);

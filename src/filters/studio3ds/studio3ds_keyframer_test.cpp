@@ -2,6 +2,7 @@
 // and one node per object on writing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -202,6 +203,60 @@ TEST_F(KeyframerTest, AHugeRotationAngleIsAStructureError) {
   const std::vector<float> times = KeyTimes(track);
   EXPECT_GE(times.size(), size_t(3));
   EXPECT_LE(times.size(), size_t(20003));
+}
+
+TEST_F(KeyframerTest, KeysOutOfTimeOrderEndSortedAndALaterKeyAtATimeReplaces) {
+  const struct {
+    uint32_t id;
+    std::vector<std::pair<uint32_t, std::string>> keys;
+    std::vector<float> frames;  // of the track's keys, in list order
+    const char* what;
+  } cases[] = {
+      {0xB020, {{20, Vec(1, 0, 0)}, {10, Vec(2, 0, 0)}, {20, Vec(3, 0, 0)}, {5, Vec(4, 0, 0)}},
+       {5, 10, 20}, "positions back and forth; the second key at 20 replaces the first"},
+      {0xB021, {{0, Rot(0, 0, 0, 1)}, {40, Rot(0, 0, 0, 1)}, {20, Rot(3.0f, 0, 0, 1)}},
+       {0, 20, 30, 40}, "a divided turn towards an earlier frame: its step lies at 30"},
+      {0xB021, {{0, Rot(0, 0, 0, 1)}, {40, Rot(0, 0, 0, 1)}, {20, Rot(130.0f, 0, 0, 1)}},
+       {0, 20, 40}, "68 steps of 0 frames replace the key at 40 one after another"},
+  };
+  for (const auto& c : cases) {
+    document.GetObjectList()->Clear();
+    ASSERT_EQ(Load(FileWith(Mesh("Box", {0, 0, 0, 1, 0, 0, 0, 1, 0}),
+                            Keyframer(Node(0xB002, 0, "Box", -1, Track3ds(c.id, c.keys))))),
+              FILE_RESULT_OK)
+        << c.what;
+    Track* track = Find("Box")->FindTrack(c.id == 0xB020 ? TRACK_POSITION : TRACK_DIRECTION);
+    ASSERT_NE(track, nullptr) << c.what;
+    std::vector<float> frames;
+    for (float t : KeyTimes(track)) frames.push_back(std::round(t * 25.0f));
+    EXPECT_EQ(frames, c.frames) << c.what;
+    if (c.id == 0xB020) {
+      Key* at20 = track->GetFirstSequence()->GetLastKey();
+      EXPECT_EQ(static_cast<PSRKey*>(at20)->data.value.x, 3.0f) << "the key read last wins";
+    }
+  }
+}
+
+TEST_F(KeyframerTest, ATurnOfSixtyFiveThousandStepsBackwardsIsOrderedInLinearWork) {
+  // The shape of a damaged file: 125,800 radians from frame 65535 back to frame
+  // 0 make 65,525 steps one frame apart, each earlier than the one before.
+  const std::string rotation = Track3ds(
+      0xB021, {{0, Rot(0, 0, 0, 1)}, {65535, Rot(0, 0, 0, 1)}, {0, Rot(125800.0f, 0, 0, 1)}});
+  Studio3dsReader reader;
+  ASSERT_EQ(LoadWithReader(&reader, FileWith(Mesh("Box", {0, 0, 0, 1, 0, 0, 0, 1, 0}),
+                                             Keyframer(Node(0xB002, 0, "Box", -1, rotation)))),
+            FILE_RESULT_OK);
+  const std::vector<float> times = KeyTimes(Find("Box")->FindTrack(TRACK_DIRECTION));
+  // Frame 0 (the last key, which replaced the first), the steps at 10 .. 65534, 65535.
+  ASSERT_EQ(times.size(), size_t(65527));
+  EXPECT_EQ(times.front(), 0.0f);
+  EXPECT_EQ(std::round(times[1] * 25.0f), 10.0f);
+  EXPECT_EQ(std::round(times.back() * 25.0f), 65535.0f);
+  EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+  // Inserting each step by a walk from the end costs about 2e9 steps; ordering
+  // them costs n log n (about 16 n here).
+  EXPECT_LT(reader.GetKeyOrderSteps(), int64_t(40) * int64_t(times.size()));
+  EXPECT_GT(reader.GetKeyOrderSteps(), int64_t(times.size()));
 }
 
 TEST_F(KeyframerTest, InstancesParentsAndTheirPlaceInSpace) {

@@ -58,8 +58,9 @@ int32_t Studio3dsIsOrthonormal(const Matrix& m);
 // chunk ids (4D4D, 3D3D, C23D, 3DAA, 3DC2, 3DFF).
 int32_t RecognizeStudio3ds(const char* path, const uint8_t* head, int32_t headLength, int32_t user);
 // 0; -2 when the file cannot be opened; -7 after a short read or a chunk
-// length below 6 or beyond its container, keeping what was inserted before.
-// Sets materialsAdded.
+// length below 6 or beyond its container, keeping what was inserted before;
+// -6 when a rotation track would need more than 100,000 intermediate keys; -1
+// when memory is short. Sets materialsAdded.
 FileResult LoadStudio3ds(FileContext* context);
 
 class Studio3dsReader {
@@ -121,6 +122,9 @@ class Studio3dsReader {
   Studio3dsNodeRecord* GetNode(int32_t index) const {
     return static_cast<Studio3dsNodeRecord*>(nodes_.Get(index));
   }
+  // Steps taken to put track keys in time order (comparisons and placings), over
+  // the whole load: it grows with n log n of a track's keys in any file order.
+  int64_t GetKeyOrderSteps() const { return keyOrderSteps_; }
   int32_t GetMaterialCount() const { return materials_.GetCount(); }
   Studio3dsMaterialRecord* GetMaterialRecord(int32_t index) const {
     return static_cast<Studio3dsMaterialRecord*>(materials_.Get(index));
@@ -171,9 +175,12 @@ class Studio3dsReader {
   void ReadNodeHeader(int32_t id, int32_t contentLength, int32_t nodeId, SceneObject** current,
                       int32_t* recordIndex);
   void ReadTrack(int32_t id, int32_t contentLength, SceneObject* object, int32_t recordIndex);
-  // Inserts the key at the frame; a key at the time of an existing one replaces
-  // it. extend: the key widens the sequence and the latest key time.
+  // Gives the key its time and holds it for PlaceTrackKeys. extend: the key
+  // widens the sequence and the latest key time.
   void InsertTrackKey(Sequence* sequence, Key* key, int32_t frame, bool extend);
+  // The held keys into the sequence in time order; of keys at one time the one
+  // read last is kept, as if each had been inserted in turn.
+  void PlaceTrackKeys(Sequence* sequence);
   // PostProcess over a sibling list whose parent has the given global matrix
   // (asking a deep object for its parent walks its siblings).
   void PlaceObjects(SceneObject* first, const Matrix& parentGlobal);
@@ -213,6 +220,13 @@ class Studio3dsReader {
   int32_t nodeCounter_ = 0;  // signed 16 bits: numbers the node chunks
   int32_t revision_ = 0;     // of the keyframer header
   float latestKeyTime_ = 0.0f;
+  // The keys of the track being read, in file order.
+  struct HeldKey {
+    int32_t frame;
+    Key* key;
+  };
+  std::vector<HeldKey> heldKeys_;
+  int64_t keyOrderSteps_ = 0;
   std::unordered_map<const SceneObject*, int32_t> objectRecords_;
 };
 

@@ -12,6 +12,7 @@
 #include "filters/studio3ds/studio3ds_reader.h"
 #include "objects/camera_object.h"
 #include "objects/light_object.h"
+#include "platform/os/file_table.h"
 #include "platform/os/text.h"
 #include "scene/documents/document.h"
 #include "scene/documents/document_file_test_support.h"
@@ -125,6 +126,17 @@ class Studio3dsTest : public ::testing::Test {
     const std::string path = Path("in.3ds");
     std::ofstream(path, std::ios::binary) << bytes;
     return LoadFile(path, &document, environment);
+  }
+  // A load through a reader of the test's own, so its records can be looked at.
+  FileResult LoadWithReader(Studio3dsReader* reader, const std::string& bytes) {
+    const std::string path = Path("direct.3ds");
+    std::ofstream(path, std::ios::binary) << bytes;
+    const FileHandle file = FileOpen(path.c_str(), FILE_READ, 1);
+    EXPECT_NE(file, 0);
+    EXPECT_EQ(reader->Open(file, &document, FileSize(file), nullptr, settings.studio3ds, 1, 1, 1), 1);
+    const FileResult result = reader->ParseFile();
+    FileClose(file);
+    return result;
   }
 
   std::vector<SceneObject*> Objects() {

@@ -149,7 +149,7 @@ TEST_F(AxisSystemTest, TheTransferDialogShowsTheBestMatchAndRefusesUnknownNames)
   Add(Cube("Target"));
   SceneObject* active = Add(Placed(Cube("Active"), Vector(7, 8, 9), Vector(), Vector(1, 1, 1)));
   GetApplication()->optionDialogs = 0;  // it opens all the same
-  WhenValueDialogShown([this](ValueDialog* d) {
+  WhenValueDialogShown([](ValueDialog* d) {
     char shown[32] = {};
     Type(d, kNameEdit, "");
     d->GetString(kNameDisplay, shown, 32);

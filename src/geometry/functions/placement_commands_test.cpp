@@ -121,7 +121,7 @@ TEST_F(PlacementTest, ArrangeWithFewerThanTwoChildrenOrNoSplineAnswers0) {
   // The dialog refuses a name that is no spline.
   Add(testing::MakeCube("Cube", 0, 0, 0), group);
   document.SetActiveObject(group);
-  WhenValueDialogShown([this](ValueDialog* d) {
+  WhenValueDialogShown([](ValueDialog* d) {
     Type(d, kNameEdit, "Grou");
     char shown[32] = {};
     d->GetString(kNameDisplay, shown, 32);

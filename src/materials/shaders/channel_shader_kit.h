@@ -104,7 +104,8 @@ class DerivingShaderDialog : public ShaderDialog {
   using ShaderDialog::ShaderDialog;
   int32_t EditChanged(int32_t item) override {
     const int32_t result = ShaderDialog::EditChanged(item);
-    if (((item == Inputs) || ...)) {
+    const bool input = ((item == Inputs) || ...);
+    if (input) {
       StopPreview();
       Derive(GetShaderData());
       RestartPreview();

@@ -328,7 +328,7 @@ TEST_F(FfdTest, LatticePointsArePickedSelectedAndEditedWithOneUndoStep) {
   EXPECT_EQ(ffd->GetPoints()[26].x, 13.0f);
   ASSERT_EQ(document.GetUndoBuffer()->CanUndo(), 1);
   EXPECT_EQ(document.GetUndoBuffer()->GetLastEntry()->kind, UNDO_OBJECT_FULL);
-  Vector centre, half;
+  Vector centre;
   ffd->GetBoxCenter(centre);
   EXPECT_EQ(centre.x, 5.0f);  // the box follows: -3 .. 13
 }

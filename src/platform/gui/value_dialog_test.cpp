@@ -415,7 +415,6 @@ TEST_F(ValueDialogTest, HostileFieldTextsFailCleanly) {
     d.SetString(1001, text.c_str());
     float v = -1;
     int32_t n = -1;
-    Vector c;
     char name[kFieldTextSize];
     d.GetReal(1001, &v);
     d.GetPercent(1001, &v);

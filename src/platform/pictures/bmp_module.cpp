@@ -18,11 +18,14 @@ constexpr int32_t kCompressionRle4 = 2;
 constexpr int32_t kCompressionBitFields = 3;
 // Compressed data beyond this many times the picture is not believable.
 constexpr int64_t kMaxRleFactor = 4;
-// Delta escapes and an early end skip any area, so run-length pictures up to
-// this size load from any file; a larger one needs a file that could describe
-// it, at most this many pixels a byte (a run of two bytes gives 255).
-constexpr int64_t kRlePixelsFromAnyFile = int64_t(64) << 20;
+// Pictures up to this size load in moments, so they load from any file that
+// has data for them (delta escapes and an early end skip any area of a
+// run-length picture). A larger one needs data that could describe it: run
+// lengths give at most this many pixels a byte (a run of two bytes gives 255),
+// plain rows at least this part of the picture's bytes.
+constexpr int64_t kPixelsFromAnyFile = int64_t(16) << 20;
 constexpr int64_t kMostPixelsPerRleByte = 128;
+constexpr int64_t kLeastPlainShare = 8;
 // Later info headers extend the 40-byte one: colour masks (52, 56 bytes),
 // colour space (108) and colour profile (124).
 constexpr int32_t kLongestInfoHeader = 124;
@@ -218,11 +221,12 @@ uint8_t* ReadBmp(FileHandle file) {
   const int64_t pixelsLeft = fileSize - dataStart;
   // A cut file loads with its missing rows black, but one whose data could not
   // come near filling the picture is refused before its memory is taken: less
-  // than one row, or for a large run-length picture more than a run gives per
-  // byte.
+  // than one row, or for a large picture less than its data could be.
   const int64_t pixels = int64_t(width) * height;
-  if (rle ? pixelsLeft <= 0 || (pixels > kRlePixelsFromAnyFile && pixels > pixelsLeft * kMostPixelsPerRleByte)
-          : pixelsLeft < (int64_t(width) * bits + 7) / 8) {
+  const bool large = pixels > kPixelsFromAnyFile;
+  if (rle ? pixelsLeft <= 0 || (large && pixels > pixelsLeft * kMostPixelsPerRleByte)
+          : pixelsLeft < (int64_t(width) * bits + 7) / 8 ||
+                (large && DibRowBytes(width, bits) * height > pixelsLeft * kLeastPlainShare)) {
     return nullptr;
   }
 

@@ -239,6 +239,42 @@ TEST_F(BmpModuleTest, HeadersOfEveryKind) {
   EXPECT_EQ(IdentifyBmp(head), 1);
 }
 
+// Pictures that load in moments load from a cut file; larger ones need data
+// that could describe them (a run of two bytes gives 255 pixels, plain rows
+// need an eighth of their bytes), so a few bytes never take a gigabyte.
+TEST_F(BmpModuleTest, LargePicturesNeedDataThatCouldDescribeThem) {
+  const std::vector<uint8_t> twoGreys = GreyPalette(2);
+  // 4097 one-bit pixels make rows of 516 bytes; an eighth of 4096 rows is 264,192.
+  const int32_t eighth = 516 * 4096 / 8;
+  struct Row {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool loads;
+  } rows[] = {
+      {"66 bytes: 32 x 11,000,000 at one bit, one row", BmpFile(32, 11000000, 1, 0, 2, twoGreys, {1, 2, 3, 4}),
+       false},
+      {"4096 x 4096 at one bit, one row: a cut file of an ordinary size",
+       BmpFile(4096, 4096, 1, 0, 2, twoGreys, std::vector<uint8_t>(512, 0xF0)), true},
+      {"4097 x 4096, an eighth of the rows", BmpFile(4097, 4096, 1, 0, 2, twoGreys, std::vector<uint8_t>(eighth)),
+       true},
+      {"4097 x 4096, a byte less", BmpFile(4097, 4096, 1, 0, 2, twoGreys, std::vector<uint8_t>(eighth - 1)),
+       false},
+      {"RLE8 4096 x 4096 in 2 bytes (end of picture)", BmpFile(4096, 4096, 8, 1, 2, twoGreys, {0, 1}), true},
+      {"RLE8 5000 x 5000 in 2 bytes", BmpFile(5000, 5000, 8, 1, 2, twoGreys, {0, 1}), false},
+      {"RLE8 5000 x 5000 in 195,313 bytes of runs", BmpFile(5000, 5000, 8, 1, 2, twoGreys,
+                                                              std::vector<uint8_t>(195313, 1)),
+       true},
+  };
+  for (const Row& r : rows) {
+    DibPtr dib(LoadBmpFile(folder.File("large.bmp", Bytes(r.bytes)).c_str()));
+    EXPECT_EQ(bool(dib), r.loads) << r.what;
+  }
+  DibPtr cut(LoadBmpFile(folder.File("cut.bmp", Bytes(rows[1].bytes)).c_str()));
+  ASSERT_TRUE(cut);
+  EXPECT_EQ(DibPixelData(cut.get())[0], 0xF0) << "the row the file holds";
+  EXPECT_EQ(DibPixelData(cut.get())[int64_t(DibRowSize(cut.get())) * 4095], 0) << "the rest stays 0";
+}
+
 // Our decoding of a file next to ImageMagick's, pixel for pixel.
 void ExpectAgreesWithImageMagick(const std::string& file) {
   DibPtr ours(LoadBmpFile(file.c_str()));

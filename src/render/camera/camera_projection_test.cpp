@@ -438,7 +438,8 @@ TEST(CameraProjectionTest, CloneCopiesEveryFieldIntoItsOwnBlock) {
     CameraProjection* copy = e.original->Clone();
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy, e.original);
-    EXPECT_EQ(std::memcmp(copy, e.original, e.size), 0);
+    // The bytes of the whole object, its table pointer too: a clone is a copy.
+    EXPECT_EQ(std::memcmp(static_cast<const void*>(copy), static_cast<const void*>(e.original), e.size), 0);
     EXPECT_EQ(MemGetTagUsage(kProjectionCloneTag).blocks, before.blocks + 1);
     copy->SetLine(40);
     EXPECT_EQ(e.original->sampleLine, 17);

@@ -4,6 +4,7 @@
 // own functions), tested-face bit sets and the worker contexts' mailboxes, as
 // the object preparation leaves them.
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -109,6 +110,8 @@ class RayTestScene {
 
  private:
   RenderObject& Next(uint8_t kind) {
+    // A scene made for fewer objects would write past its table.
+    if (count_ >= capacity_) std::abort();
     RenderObject& o = objects_[count_++];
     o.kind = kind;
     return o;

@@ -20,7 +20,7 @@ class DownsampleTest : public testing::EffectsFixture {
  protected:
   // A picture of width x height pixels at oversampling g with the box (narrow)
   // or the Gaussian kernel, samples of the given size.
-  void Setup(int32_t width, int32_t height, int32_t g, int32_t box, int32_t bytes = 3) {
+  void MakeRing(int32_t width, int32_t height, int32_t g, int32_t box, int32_t bytes = 3) {
     MakePicture(width, height, g);
     context.params.antialiasing = 1;
     MakeFilterWeights(g, box, &context.filter);
@@ -49,7 +49,7 @@ class DownsampleTest : public testing::EffectsFixture {
 };
 
 TEST_F(DownsampleTest, BoxFilterGivesTheRoundedMeanOfFourSamples) {
-  Setup(16, 6, 2, 1);
+  MakeRing(16, 6, 2, 1);
   std::mt19937 random(3);
   for (int32_t a = 0; a < 6; ++a) {
     for (int32_t line = 2 * a; line < 2 * a + 2; ++line) {
@@ -70,7 +70,7 @@ TEST_F(DownsampleTest, BoxFilterGivesTheRoundedMeanOfFourSamples) {
 }
 
 TEST_F(DownsampleTest, LeftEdgeRepeatsTheRegionsFirstSampleColumn) {
-  Setup(8, 4, 2, 0);
+  MakeRing(8, 4, 2, 0);
   context.params.x1 = 1;
   projection.firstColumn = 2;
   std::mt19937 random(5);
@@ -89,7 +89,7 @@ TEST_F(DownsampleTest, LeftEdgeRepeatsTheRegionsFirstSampleColumn) {
 TEST_F(DownsampleTest, BandsFirstRowRepeatsItsFirstSampleLineUnlessLookedBack) {
   // Row 5 of a band starting there reads sample lines 7 .. 11 with the
   // Gaussian of G = 2; lines 7 .. 9 lie above the band.
-  Setup(8, 8, 2, 0);
+  MakeRing(8, 8, 2, 0);
   context.firstLine = 5;
   std::mt19937 random(9);
   for (int32_t line = 10; line < 12; ++line) {
@@ -112,7 +112,7 @@ TEST_F(DownsampleTest, BandsFirstRowRepeatsItsFirstSampleLineUnlessLookedBack) {
 }
 
 TEST_F(DownsampleTest, AlphaGlowAndDepthBytesGoToTheirPlaces) {
-  Setup(4, 2, 2, 1, 6);
+  MakeRing(4, 2, 2, 1, 6);
   context.scene.alphaChannel = picture.AddChannel(1);
   context.scene.depthChannel = picture.AddChannel(0);
   RenderImage glow;
@@ -139,7 +139,7 @@ TEST_F(DownsampleTest, AlphaGlowAndDepthBytesGoToTheirPlaces) {
 }
 
 TEST_F(DownsampleTest, WithoutAntialiasingThePictureStays) {
-  Setup(4, 2, 1, 1);
+  MakeRing(4, 2, 1, 1);
   context.params.antialiasing = 0;
   picture.SetPixel(1, 1, 1, 2, 3);
   SetGrey(1, 1, 200);
@@ -149,7 +149,7 @@ TEST_F(DownsampleTest, WithoutAntialiasingThePictureStays) {
 TEST_F(DownsampleTest, BoxFilterAgreesWithImageMagickScale) {
   if (!HaveTool("convert")) GTEST_SKIP() << "ImageMagick's convert is missing";
   const int32_t width = 24, height = 10;
-  Setup(width, height, 2, 1);
+  MakeRing(width, height, 2, 1);
   std::mt19937 random(11);
   std::string pgm = "P5\n" + std::to_string(2 * width) + " " + std::to_string(2 * height) + "\n255\n";
   std::vector<uint8_t> samples(size_t(4) * width * height);
