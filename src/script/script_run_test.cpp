@@ -160,6 +160,23 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
        " i = 0.5; while (i < 3) { t += 2; i++; }\n print(i, \" \", t);\n s = \"x\";\n"
        " for (i = 0; i < 3; i++)\n  s = s + i;\n return s;\n}\n",
        23},
+      // Floats in every shape of those sequences, alone and beside longs: a
+      // slot summed into itself, the top read as an operand, members, items
+      // stored, tests of each relation (NaN among them, and a long on the
+      // left, which truncates the float), and a string met among floats.
+      {"class P { public: var x; Step(k); }\n"
+       "P::Step(k) { x = x + k; x = x * k; x = x - 0.5; return x; }\n"
+       "main() {\n var f = 1.5, g = 0.25, n = 3, s = 0.0, i, a = new(array, 4), p = new(P), q = sqrt(-1.0);\n"
+       " for (i = 0; i < 4; i++) { s = s + f; s = g * s; s = n - s; a[i] = s * g; }\n"
+       " print(s, \" \", a[3], \" \", a[0] + a[1], \" \");\n"
+       " s = f; s = s + s; s = s * n; print(s, \" \", n + f, \" \", f - n, \" \", (f + g) * (g - f), \" \");\n"
+       " p->x = 2; print(p->Step(1.5), \" \", p->Step(2), \" \");\n"
+       " for (i = 0; i < 3; i++) {\n  if (f < g) print(\"lt \"); if (f <= 1.5) print(\"le \"); if (f > n) print(\"gt \");\n"
+       "  if (f >= g) print(\"ge \"); if (f == 1.5) print(\"eq \"); if (f != g) print(\"ne \");\n"
+       "  if (q < f) print(\"qlt \"); if (q <= f) print(\"qle \"); if (q >= g) print(\"qge \"); if (q != q) print(\"qne \");\n"
+       "  if (n > 2.5) print(\"trunc \"); if (n == 3.5) print(\"eq3 \"); f = f - 0.5;\n }\n"
+       " s = \"x\";\n for (i = 0; i < 2; i++)\n  s = s * f;\n return s;\n}\n",
+       17},
       // Calls whose arguments are loaded straight: slots and literals of any
       // type, native and byte-code callees, a wrong count and a callee that is
       // no function.

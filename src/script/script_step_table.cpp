@@ -185,14 +185,6 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
       kinds[i] = uint8_t(STEP_STACK_ADD + (code[i] == OP_SUB));
     else if (IsLine(code, words, i))
       kinds[i] = STEP_LINE;
-  // A sum, then the loop's end (the BREAK between is the end's line).
-  for (int32_t i = 0; i < words; ++i) {
-    if (kinds[i] != STEP_SLOT_OP_SET && kinds[i] != STEP_SLOT_OP_SET + 1) continue;
-    int32_t end = i + 8;
-    if (IsLine(code, words, end)) end += 3;
-    if (end < words && kinds[end] >= STEP_COUNT_TEST && kinds[end] < STEP_COUNT_TEST + 6)
-      kinds[i] = uint8_t(STEP_SUM_COUNT + (kinds[end] - STEP_COUNT_TEST));
-  }
   // The rest of the sums and differences: of a literal into the slot they read.
   for (int32_t i = 0; i < words; ++i)
     if ((kinds[i] == STEP_SLOT_OP_SET || kinds[i] == STEP_SLOT_OP_SET + 1) && code[i + 3] == OP_LREF &&

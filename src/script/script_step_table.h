@@ -46,10 +46,7 @@ enum ScriptStepKind : uint8_t {
   STEP_REF = 87,     // REF g of a global's entry that starts no call above
   STEP_MEMBER = 88,  // MREF m that starts no STEP_MEMBER_OP_SET
   STEP_SLOT = 89,    // SREF k that starts no sequence above
-  // A STEP_SLOT_OP_SET of ADD or SUB followed by a STEP_COUNT_TEST (by its
-  // comparison), with at most a BREAK between: a counted loop whose body is
-  // one sum, run as one step.
-  STEP_SUM_COUNT = 90,
+  // 90-95: none.
   // A STEP_NATIVE2_SAME with no BREAK inside, then a STEP_PUSH_TEST of its
   // answer against a long literal (by the test's comparison); as kStepLined +
   // this kind only.
