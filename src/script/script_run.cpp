@@ -700,6 +700,9 @@ void ScriptInterpreter::Run() {
     }                                          \
     DISPATCH();                                \
   } while (0)
+// After a single instruction: straight into the next word's step where it
+// has one, else through the opcode table.
+#define GO_ON() NEXT()
 #define H(opcode) &&L_##opcode
   static void* const kHandlers[kLastOpcode + 1] = {
       &&badOp,     H(OP_BREAK), H(OP_SREF),     H(OP_SSET),     H(OP_REF),      H(OP_SET),      H(OP_LREF),
@@ -777,6 +780,7 @@ stepped : {
 #define TARGET(opcode) case opcode
 #define DISPATCH() continue
 #define FUSE(next)
+#define GO_ON() DISPATCH()
   RELOAD();
   for (;;) {
     this->sp = sp;
@@ -813,8 +817,7 @@ stepped : {
     }
     TARGET(OP_SSET) : {
       slot(operand()) = *sp;
-      FUSE(OP_SREF);
-      DISPATCH();
+      GO_ON();
     }
     TARGET(OP_REF) : {
 #ifdef VORLAN_SCRIPT_THREADED
@@ -851,12 +854,12 @@ stepped : {
     }
     TARGET(OP_MSET) : {
       member(self(fp), operand()) = *sp;
-      DISPATCH();
+      GO_ON();
     }
     TARGET(OP_DREF) : TARGET(OP_DREF_IN) : {
       // The object is read in place: nothing before the member's copy writes the top.
       *sp = named(*sp, operand(), op == OP_DREF_IN ? fp : nullptr);
-      DISPATCH();
+      GO_ON();
     }
     TARGET(OP_DSET) : TARGET(OP_DSET_IN) : {
       int32_t id = operand();
@@ -864,7 +867,7 @@ stepped : {
       sp[1] = sp[0];
       named(object, id, op == OP_DSET_IN ? fp : nullptr) = sp[0];
       pop(1);
-      DISPATCH();
+      GO_ON();
     }
     TARGET(OP_AREF) : {
       ScriptValue& container = sp[1];
@@ -880,8 +883,7 @@ stepped : {
           container.SetLong(static_cast<int8_t>(container.GetString()[i]));
       }
       pop(1);
-      FUSE(OP_PNIL);
-      DISPATCH();
+      GO_ON();
     }
     TARGET(OP_ASET) : {
       ScriptValue& container = sp[2];
@@ -890,7 +892,7 @@ stepped : {
         *item = value;
         container = value;
         pop(2);
-        DISPATCH();
+        GO_ON();
       }
       int32_t i = index(container, sp[1]);
       if (container.type == SV_ARRAY) {
@@ -908,7 +910,7 @@ stepped : {
         }
       }
       pop(2);
-      DISPATCH();
+      GO_ON();
     }
     TARGET(OP_VSREF) : TARGET(OP_VREF) : TARGET(OP_VMREF) : TARGET(OP_VDREF) : TARGET(OP_VDREF_IN) : {
       int32_t k = operand();
@@ -964,7 +966,7 @@ stepped : {
     pop(1);                                                 \
     FUSE(OP_BRF);                                           \
     FUSE(OP_BRT);                                           \
-    DISPATCH();                                             \
+    GO_ON();                                                \
   }
     COMPARE(OP_EQ, ==, 0)
     COMPARE(OP_NE, !=, 1)
@@ -976,14 +978,14 @@ stepped : {
     TARGET(OP_BR) : {
       const int16_t* at = ip;
       jumpTo(at, operand());
-      DISPATCH();
+      GO_ON();
     }
     TARGET(OP_BRT) : TARGET(OP_BRF) : {
       const int16_t* at = ip;
       int32_t offset = operand();
       bool zero = sp->type == SV_LONG ? sp->w1 == 0 : sp->IsZero() != 0;
       if (zero == (op == OP_BRF)) jumpTo(at, offset);
-      DISPATCH();
+      GO_ON();
     }
     TARGET(OP_CALL) : {
       int32_t n = operand();
@@ -1093,7 +1095,7 @@ stepped : {
       else
         ScriptUnary(engine, op, *sp);
       FUSE(OP_SSET);
-      DISPATCH();
+      GO_ON();
     }
     TARGET(OP_DEC) : {
       if (sp->type == SV_LONG)
@@ -1101,7 +1103,7 @@ stepped : {
       else
         ScriptUnary(engine, op, *sp);
       FUSE(OP_SSET);
-      DISPATCH();
+      GO_ON();
     }
     TARGET(OP_NOT) : {
       // A flag kept as a long, flipped inline.
@@ -1109,7 +1111,9 @@ stepped : {
         StoreLong(*sp, sp->w1 == 0);
       else
         ScriptUnary(engine, op, *sp);
-      DISPATCH();
+      FUSE(OP_BRF);
+      FUSE(OP_BRT);
+      GO_ON();
     }
     TARGET(OP_NEG) : {
       if (sp->type == SV_FLOAT)
@@ -1118,7 +1122,7 @@ stepped : {
         StoreLong(*sp, 0u - sp->w1);
       else
         ScriptUnary(engine, op, *sp);
-      DISPATCH();
+      GO_ON();
     }
     TARGET(OP_SQRT) : {
       float f;
@@ -1126,7 +1130,7 @@ stepped : {
         StoreFloat(*sp, std::sqrt(f));
       else
         ScriptUnary(engine, op, *sp);
-      DISPATCH();
+      GO_ON();
     }
     TARGET(OP_BNOT) : TARGET(OP_VLEN) : TARGET(OP_VNORM) : TARGET(OP_INT)
         : TARGET(OP_FLOAT) : TARGET(OP_VEKTOR) : TARGET(OP_SIN) : TARGET(OP_COS) : TARGET(OP_TAN) : TARGET(OP_ASIN)
@@ -1143,7 +1147,7 @@ stepped : {
       ScriptBinary(engine, opcode, sp[1], sp[0]);           \
     pop(1);                                                 \
     FUSE(OP_RET);                                           \
-    DISPATCH();                                             \
+    GO_ON();                                                \
   }
 // The same with two numbers of which one is a float, as floats.
 #define NUMBER_ARITHMETIC(opcode, expression, relation)     \
@@ -1157,7 +1161,7 @@ stepped : {
       ScriptBinary(engine, opcode, sp[1], sp[0]);           \
     pop(1);                                                 \
     FUSE(OP_RET);                                           \
-    DISPATCH();                                             \
+    GO_ON();                                                \
   }
     NUMBER_ARITHMETIC(OP_ADD, sp[1].w1 + sp[0].w1, +)
     NUMBER_ARITHMETIC(OP_SUB, sp[1].w1 - sp[0].w1, -)
@@ -1177,7 +1181,7 @@ stepped : {
       else
         ScriptBinary(engine, op, sp[1], sp[0]);
       pop(1);
-      DISPATCH();
+      GO_ON();
     }
     TARGET(OP_MOD) : {
       if (LongPair(sp) && sp[0].w1 + 1u > 1u)
@@ -1185,7 +1189,7 @@ stepped : {
       else
         ScriptBinary(engine, op, sp[1], sp[0]);
       pop(1);
-      DISPATCH();
+      GO_ON();
     }
     TARGET(OP_SHL) : TARGET(OP_SHR) : TARGET(OP_POW) : TARGET(OP_VCROSS) : {
       ScriptBinary(engine, op, sp[1], sp[0]);
@@ -1205,7 +1209,7 @@ stepped : {
       need(1);
       --sp;
       sp[0] = sp[1];
-      DISPATCH();
+      GO_ON();
     }
     TARGET(OP_DUP2) : {
       need(2);
@@ -1216,7 +1220,7 @@ stepped : {
     }
     TARGET(OP_POP) : {
       pop(1);
-      DISPATCH();
+      GO_ON();
     }
     TARGET(OP_VEKTCN) : {
       float x = ScriptToFloat(engine, sp[2]);
