@@ -98,6 +98,12 @@ inline CellBits LongCell(uint32_t value, const ScriptValue& high) {
   const __m128i low = _mm_cvtsi64_si128(static_cast<long long>(uint64_t(value) << 32 | uint32_t(SV_LONG)));
   return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(&high.w2)));
 }
+// {SV_FLOAT, value} with words 2 and 3 of high.
+inline CellBits FloatCell(float value, const ScriptValue& high) {
+  const uint64_t low64 = uint64_t(__builtin_bit_cast(uint32_t, value)) << 32 | uint32_t(SV_FLOAT);
+  const __m128i low = _mm_cvtsi64_si128(static_cast<long long>(low64));
+  return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(&high.w2)));
+}
 #else
 using CellBits = ScriptValue;
 inline CellBits LoadCell(const ScriptValue& cell) { return cell; }
@@ -110,6 +116,11 @@ inline CellBits AddToLong(const ScriptValue& cell, uint32_t delta) {
 inline CellBits LongCell(uint32_t value, const ScriptValue& high) {
   ScriptValue v = high;
   v.SetLong(static_cast<int32_t>(value));
+  return v;
+}
+inline CellBits FloatCell(float value, const ScriptValue& high) {
+  ScriptValue v = high;
+  v.SetFloat(value);
   return v;
 }
 #endif
@@ -188,6 +199,23 @@ inline float FloatStep(float a, float b) {
   if constexpr (kIndex == 0) return a + b;
   if constexpr (kIndex == 1) return a - b;
   return a * b;
+}
+// DIV (kMod 0) or MOD (1) of two longs, or DIV with a float among two
+// numbers, as the cell the single instruction leaves (left's words 2 and 3);
+// false where the general way must decide: a divisor of 0 (an error) or -1
+// (the quotient that wraps), a float remainder, anything not a number.
+template <int kMod>
+inline bool DivCell(const ScriptValue& left, const ScriptValue& right, CellBits& out) {
+  if (left.type == SV_LONG && right.type == SV_LONG) {
+    if (right.w1 + 1u <= 1u) return false;
+    const int32_t r = kMod ? L(left) % L(right) : L(left) / L(right);
+    out = LongCell(static_cast<uint32_t>(r), left);
+    return true;
+  }
+  float a, b;
+  if (kMod || !NumberAsFloat(left, a) || !NumberAsFloat(right, b) || b == 0.0f) return false;
+  out = FloatCell(a / b, left);
+  return true;
 }
 // The comparisons by their offset from EQ, as the general ordering answers
 // them for a float on the left: an unordered pair (a NaN) orders as equal.
@@ -730,7 +758,8 @@ void ScriptInterpreter::Run() {
       S(pushLoadOpAref), S(pushOpAset), &&native2Call, &&native2CallLine1, &&native2CallLine2,
       &&native2CallLine3, &&native2CallLine4, &&native2CallLine5, &&pushGlobal, &&line,
       &&native2Call, &&native2SameLine1, &&native2SameLine2, &&native2SameLine3, &&native2SameLine4,
-      &&native2SameLine5, &&refGlobal, &&memberLoad, &&slotLoad, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp,
+      &&native2SameLine5, &&refGlobal, &&memberLoad, &&slotLoad, &&slotDivSet0, &&slotDivSet1, &&slotDiv0, &&slotDiv1,
+      &&pushDiv0, &&pushDiv1, &&badOp, &&badOp, &&badOp,
       &&badOp, &&badOp, &&badOp, &&pushMember, &&stackAdd0, &&stackAdd1,
       &&badOp, &&badOp, &&badOp, &&badOp, &&pushLiteral, &&literalLoad, &&methodCall, &&methodCallIn,
       &&pushMethodCall, &&pushMethodCallIn, &&namedLoad, &&namedLoadIn, &&badOp, &&badOp, &&badOp, &&badOp,
@@ -742,7 +771,8 @@ void ScriptInterpreter::Run() {
       &&lined_native2Call, &&lined_native2CallLine1, &&lined_native2CallLine2, &&lined_native2CallLine3,
       &&lined_native2CallLine4, &&lined_native2CallLine5, &&lined_pushGlobal, &&badOp, &&lined_native2Same,
       &&lined_native2SameLine1, &&lined_native2SameLine2, &&lined_native2SameLine3, &&lined_native2SameLine4,
-      &&lined_native2SameLine5, &&lined_refGlobal, &&lined_memberLoad, &&lined_slotLoad, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp, &&badOp,
+      &&lined_native2SameLine5, &&lined_refGlobal, &&lined_memberLoad, &&lined_slotLoad, &&lined_slotDivSet0, &&lined_slotDivSet1,
+      &&lined_slotDiv0, &&lined_slotDiv1, &&lined_pushDiv0, &&lined_pushDiv1,
       LS(native2Test), &&lined_pushMember, &&lined_stackAdd0, &&lined_stackAdd1, &&lined_native2Zero0,
       &&lined_native2Zero1, &&lined_native2Zero2, &&lined_native2Zero3, &&lined_pushLiteral,
       &&lined_literalLoad, &&lined_methodCall, &&lined_methodCallIn, &&lined_pushMethodCall,
@@ -1550,6 +1580,46 @@ stepped : {
   STEP_COMPARE(5, >=)
 #undef STEP_COMPARE
 #undef BRANCH_ON
+// Quotients and remainders: SREF a, PNIL, SREF|LREF b, DIV|MOD, then SSET c
+// or alone; PNIL, SREF|LREF b, DIV|MOD of the top.
+#define DIV_STEP(index)                                                                 \
+  slotDivSet##index : {                                                                 \
+    const ScriptValue* left = fp + ip[0];                                               \
+    const ScriptValue* right = loadOperand(ip + 2, sp);                                 \
+    CellBits cell;                                                                      \
+    if (left < sp || left >= stackTop || right == nullptr || sp <= stackLimit) goto plainSref; \
+    if (right == sp) right = left; /* the cell the first instruction loads */         \
+    if (!DivCell<index>(*left, *right, cell)) goto plainSref;                           \
+    PutCell(*sp, cell);                                                                 \
+    ScriptValue* target = fp + ip[6];                                                   \
+    ip += 5;                                                                            \
+    if (target < sp || target >= stackTop) DISPATCH();                                  \
+    PutCell(*target, cell);                                                             \
+    ip += 2;                                                                            \
+    NEXT_KEPT();                                                                        \
+  }                                                                                     \
+  slotDiv##index : {                                                                    \
+    const ScriptValue* left = fp + ip[0];                                               \
+    const ScriptValue* right = loadOperand(ip + 2, sp);                                 \
+    CellBits cell;                                                                      \
+    if (left < sp || left >= stackTop || right == nullptr || sp <= stackLimit) goto plainSref; \
+    if (right == sp) right = left;                                                      \
+    if (!DivCell<index>(*left, *right, cell)) goto plainSref;                           \
+    PutCell(*sp, cell);                                                                 \
+    ip += 5;                                                                            \
+    NEXT_KEPT();                                                                        \
+  }                                                                                     \
+  pushDiv##index : {                                                                    \
+    const ScriptValue* right = loadOperand(ip, sp);                                     \
+    CellBits cell;                                                                      \
+    if (right == nullptr || sp <= stackLimit || !DivCell<index>(*sp, *right, cell)) goto plainPnil; \
+    PutCell(*sp, cell);                                                                 \
+    ip += 3;                                                                            \
+    NEXT_KEPT();                                                                        \
+  }
+DIV_STEP(0)
+DIV_STEP(1)
+#undef DIV_STEP
 // SREF k, INC or DEC, SSET k: the slot steps in place.
 slotStep : {
   ScriptValue* cell = fp + ip[0];
@@ -1861,6 +1931,12 @@ LINED(namedLoad)
 LINED(namedLoadIn)
 LINED(slotAddLiteral0)
 LINED(slotAddLiteral1)
+LINED(slotDivSet0)
+LINED(slotDivSet1)
+LINED(slotDiv0)
+LINED(slotDiv1)
+LINED(pushDiv0)
+LINED(pushDiv1)
 #undef LINED6
 #undef LINED
 // BREAK of a slot the step table saw exists.

@@ -177,6 +177,17 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
        "  if (n > 2.5) print(\"trunc \"); if (n == 3.5) print(\"eq3 \"); f = f - 0.5;\n }\n"
        " s = \"x\";\n for (i = 0; i < 2; i++)\n  s = s * f;\n return s;\n}\n",
        17},
+      // Quotients and remainders of slots, literals and the top: signs, a
+      // divisor of -1 (the quotient that wraps), floats, a float remainder,
+      // a caught division by zero, then one that ends the run.
+      {"main() {\n var a = 17, b = -5, m = -2147483647 - 1, f = 7.5, z = 0, i, q = 0;\n"
+       " for (i = 1; i < 4; i++) { q = a / i; print(q, \" \", a % i, \" \", b / i, \" \", b % i, \" \"); }\n"
+       " q = m / -1; print(q, \" \", m % -1, \" \", (a + b) / 4, \" \", (a + b) % 5, \" \", f / 2, \" \", a / f, \" \", f % 2, \" \");\n"
+       " q = f; q = q / 3; print(q, \" \");\n"
+       " try { q = a / z; } catch (ExDivisionByZero) { print(\"div \"); }\n"
+       " try { q = (a + 1) % z; } catch (ExDivisionByZero) { print(\"mod \"); }\n"
+       " q = f / 0.0;\n return q;\n}\n",
+       7},
       // Calls whose arguments are loaded straight: slots and literals of any
       // type, native and byte-code callees, a wrong count and a callee that is
       // no function.

@@ -108,6 +108,11 @@ uint8_t KindAt(const int16_t* code, int32_t words, const ScriptValue* literals, 
     if (!slot && word(at + 3) == OP_ASET) return uint8_t(STEP_PUSH_OP_ASET + a);
     return uint8_t((slot ? STEP_SLOT_OP : STEP_PUSH_OP) + a);
   }
+  if (op == OP_DIV || op == OP_MOD) {
+    const int32_t d = op == OP_MOD;
+    if (slot && word(at + 3) == OP_SSET && at + 4 < words) return uint8_t(STEP_SLOT_DIV_SET + d);
+    return uint8_t((slot ? STEP_SLOT_DIV : STEP_PUSH_DIV) + d);
+  }
   if (const int32_t c = IndexOf(kStepCompare, op); c >= 0 && branch(at + 3))
     return uint8_t((slot ? STEP_SLOT_TEST : STEP_PUSH_TEST) + c);
   return !slot && word(at) == OP_SREF ? STEP_PUSH_LOAD : STEP_NONE;

@@ -46,7 +46,11 @@ enum ScriptStepKind : uint8_t {
   STEP_REF = 87,     // REF g of a global's entry that starts no call above
   STEP_MEMBER = 88,  // MREF m that starts no STEP_MEMBER_OP_SET
   STEP_SLOT = 89,    // SREF k that starts no sequence above
-  // 90-95: none.
+  // DIV (then MOD one further) of SREF a, PNIL, SREF|LREF b, then SSET c, or
+  // alone; and of PNIL, SREF|LREF b on the top.
+  STEP_SLOT_DIV_SET = 90,
+  STEP_SLOT_DIV = 92,
+  STEP_PUSH_DIV = 94,
   // A STEP_NATIVE2_SAME with no BREAK inside, then a STEP_PUSH_TEST of its
   // answer against a long literal (by the test's comparison); as kStepLined +
   // this kind only.
