@@ -764,7 +764,7 @@ void ScriptInterpreter::Run() {
       &&badOp, &&badOp, &&badOp, &&badOp, &&pushLiteral, &&literalLoad, &&methodCall, &&methodCallIn,
       &&pushMethodCall, &&pushMethodCallIn, &&namedLoad, &&namedLoadIn, &&badOp, &&badOp, &&badOp, &&badOp,
       // from 121: some kinds run only after their BREAK
-      &&badOp, &&badOp, &&badOp, &&badOp, &&slotAddLiteral0, &&slotAddLiteral1, &&badOp,
+      &&badOp, &&badOp, &&badOp, &&badOp, &&slotAddLiteral0, &&slotAddLiteral1, &&pushLoadAref,
       &&badOp, &&lined_slotStep, &&lined_pushLoad, LS(slotOpSet), LS(slotOp), LS(pushOp), LS(slotTest),
       LS(pushTest), LS(stepTest), LS(memberOpSet), LS(pushLoadOp), &&lined_L_OP_CALL, &&lined_slotRet,
       LS(countTest), &&lined_pushCall, &&lined_push2Call, LS(pushLoadOpAref), LS(pushOpAset),
@@ -780,10 +780,9 @@ void ScriptInterpreter::Run() {
       &&lined_native2ZeroSpan1, &&lined_native2ZeroSpan2, &&lined_native2ZeroSpan3,
       &&lined_native2ZeroToLine0, &&lined_native2ZeroToLine1, &&lined_native2ZeroToLine2,
       &&lined_native2ZeroToLine3, &&lined_slotAddLiteral0, &&lined_slotAddLiteral1,
-      // the rest
-      &&badOp,
+      &&lined_pushLoadAref,
   };
-  static_assert(STEP_KIND_COUNT == 127 && kStepLined == 128 && std::size(kSteps) == 256,
+  static_assert(STEP_KIND_COUNT == 128 && kStepLined == 128 && std::size(kSteps) == 256,
                 "the table above lists every kind twice");
 #undef S
 #undef LS
@@ -1931,6 +1930,7 @@ LINED(namedLoad)
 LINED(namedLoadIn)
 LINED(slotAddLiteral0)
 LINED(slotAddLiteral1)
+LINED(pushLoadAref)
 LINED(slotDivSet0)
 LINED(slotDivSet1)
 LINED(slotDiv0)
@@ -2065,6 +2065,17 @@ pushLoad : {
   --sp;
   ip += 2;
   NEXT();
+}
+// PNIL, SREF b, AREF: item b of the array on the top replaces it (a[i]);
+// anything but a long index within an array takes the single instructions.
+pushLoadAref : {
+  const ScriptValue* cell = fp + ip[1];
+  if (cell < sp || cell >= stackTop || sp <= stackLimit || sp > fp) goto plainPnil;
+  const ScriptValue* item = FastItem(*sp, *cell);
+  if (item == nullptr) goto plainPnil;
+  *sp = *item;
+  ip += 3;
+  NEXT_KEPT();
 }
 #endif
 badPc:

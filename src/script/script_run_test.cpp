@@ -188,6 +188,15 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
        " try { q = (a + 1) % z; } catch (ExDivisionByZero) { print(\"mod \"); }\n"
        " q = f / 0.0;\n return q;\n}\n",
        7},
+      // Items read by a slot's index: arrays of arrays, a string, the index
+      // slot being the array itself, a caught index out of range, then a
+      // float index that ends the run.
+      {"main() {\n var a = new(array, 3), s = \"abc\", i, j, t = 0, f = 1.0, m = new(array, 2);\n"
+       " for (i = 0; i < 3; i++) a[i] = i * 2;\n m[0] = a; m[1] = m;\n"
+       " for (i = 0; i < 3; i++) { j = 2 - i; t = t + a[i] + s[i] + m[0][j]; }\n print(t, \" \", m[1][0][2], \" \");\n"
+       " try { i = 3; t = a[i]; } catch (ExOutOfRange) { print(\"range \"); }\n"
+       " return a[f];\n}\n",
+       7},
       // Calls whose arguments are loaded straight: slots and literals of any
       // type, native and byte-code callees, a wrong count and a callee that is
       // no function.

@@ -115,6 +115,7 @@ uint8_t KindAt(const int16_t* code, int32_t words, const ScriptValue* literals, 
   }
   if (const int32_t c = IndexOf(kStepCompare, op); c >= 0 && branch(at + 3))
     return uint8_t((slot ? STEP_SLOT_TEST : STEP_PUSH_TEST) + c);
+  if (!slot && word(at) == OP_SREF && op == OP_AREF) return STEP_PUSH_LOAD_AREF;
   return !slot && word(at) == OP_SREF ? STEP_PUSH_LOAD : STEP_NONE;
 }
 

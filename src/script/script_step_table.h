@@ -83,7 +83,8 @@ enum ScriptStepKind : uint8_t {
   // A STEP_SLOT_OP_SET of ADD (then SUB at 126) of a long literal, stored
   // back into the same slot (k = k + 1): no operand or target to tell apart.
   STEP_SLOT_ADD_LITERAL = 125,
-  STEP_KIND_COUNT = 127,
+  STEP_PUSH_LOAD_AREF = 127,  // PNIL, SREF b, AREF (an item read by a slot's index)
+  STEP_KIND_COUNT = 128,
 };
 // A BREAK followed by a sequence of kind k has the kind kStepLined + k: the
 // line is set and the sequence run as one step.
