@@ -1315,8 +1315,9 @@ stepped : {
   }                                                                                     \
   slotOp##index : {                                                                     \
     const ScriptValue* left = fp + ip[0];                                               \
+    if (left < sp || left >= stackTop || left->type != SV_LONG) goto floatSlotOp##index; \
     const ScriptValue* right = stepOperand(ip + 2);                                     \
-    if (left < sp || left >= stackTop || left->type != SV_LONG || right == nullptr) goto floatSlotOp##index; \
+    if (right == nullptr) goto floatSlotOp##index;     \
     if (right == sp) right = left; /* the cell the first instruction loads */         \
     [[maybe_unused]] const uint32_t a = left->w1;                                       \
     const uint32_t b = right->w1;                                                       \
@@ -1325,8 +1326,9 @@ stepped : {
     NEXT_KEPT();                                                                             \
   }                                                                                     \
   pushOp##index : {                                                                     \
+    if (sp->type != SV_LONG) goto floatPushOp##index;                                   \
     const ScriptValue* right = stepOperand(ip);                                         \
-    if (sp->type != SV_LONG || right == nullptr) goto floatPushOp##index;               \
+    if (right == nullptr) goto floatPushOp##index;                                      \
     [[maybe_unused]] const uint32_t a = sp->w1;                                         \
     const uint32_t b = right->w1;                                                       \
     PutCell(*sp, STEP_CELL(index, *sp, expression));                                    \
@@ -1492,8 +1494,9 @@ stepped : {
 #define STEP_COMPARE(index, relation)                                                   \
   slotTest##index : {                                                                   \
     const ScriptValue* left = fp + ip[0];                                               \
+    if (left < sp || left >= stackTop || left->type != SV_LONG) goto floatSlotTest##index; \
     const ScriptValue* right = stepOperand(ip + 2);                                     \
-    if (left < sp || left >= stackTop || left->type != SV_LONG || right == nullptr) goto floatSlotTest##index; \
+    if (right == nullptr) goto floatSlotTest##index;   \
     if (right == sp) right = left; /* the cell the first instruction loads */         \
     const bool result = L(*left) relation L(*right);                                    \
     PutCell(*sp, LoadCell(*left)); /* its words 2 and 3, as the comparison keeps them */ \
@@ -1504,7 +1507,7 @@ stepped : {
   }                                                                                     \
   pushTest##index : {                                                                   \
     const ScriptValue* right = stepOperand(ip);                                         \
-    if (right == nullptr) goto plainPnil;                                               \
+    if (right == nullptr) goto floatPushTest##index;                                    \
     bool result;                                                                        \
     if (sp->type == SV_LONG) {                                                          \
       result = L(*sp) relation L(*right);                                               \
