@@ -650,7 +650,10 @@ void ScriptInterpreter::Run() {
   // The step table made sure that a literal is a long of the function.
   [[maybe_unused]] auto stepOperand = [&](const int16_t* at) INLINE -> const ScriptValue* {
     if (sp <= stackLimit) return nullptr;
-    if (at[0] != OP_SREF) return &literals->items[at[1]];  // a long, the step table saw
+    if (at[0] != OP_SREF) {  // a long or a float, the step table saw
+      const ScriptValue* literal = &literals->items[at[1]];
+      return literal->type == SV_LONG ? literal : nullptr;
+    }
     const ScriptValue* cell = fp + at[1];
     if (cell < sp || cell >= stackTop) return nullptr;
     return cell->type == SV_LONG ? cell : nullptr;
@@ -1295,7 +1298,8 @@ stepped : {
   slotOpSet##index : {                                                                  \
     const ScriptValue* left = fp + ip[0];                                               \
     if (left < sp || left >= stackTop || left->type != SV_LONG || sp <= stackLimit) goto floatSlotOpSet##index; \
-    const ScriptValue* right = &literals->items[ip[3]]; /* a long, the step table saw */ \
+    const ScriptValue* right = &literals->items[ip[3]]; /* a long or a float */       \
+    if (ip[2] != OP_SREF && right->type != SV_LONG) goto floatSlotOpSet##index;        \
     if (ip[2] == OP_SREF) {                                                             \
       right = fp + ip[3];                                                               \
       if (right < sp || right >= stackTop || right->type != SV_LONG) goto floatSlotOpSet##index; \

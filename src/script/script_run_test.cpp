@@ -177,6 +177,22 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
        "  if (n > 2.5) print(\"trunc \"); if (n == 3.5) print(\"eq3 \"); f = f - 0.5;\n }\n"
        " s = \"x\";\n for (i = 0; i < 2; i++)\n  s = s * f;\n return s;\n}\n",
        17},
+      // Float literals as operands of every shape: of float and long slots,
+      // members and items, tests of each relation (a long on the left
+      // truncates), a counted loop against a float bound, a slot stepped by a
+      // float literal, and a string met on the way.
+      {"class P { public: var x; Step(); }\n"
+       "P::Step() { x = x * 1.5; x = x - 0.25; return x; }\n"
+       "main() {\n var f = 2.0, n = 3, i, s = 0.0, a = new(array, 3), p = new(P), t = 0;\n"
+       " for (i = 0; i < 3; i++) { s = f * 0.5; s = s + 0.25; a[i] = s * 2.5; f = f - 0.75; n = n + 0.5; }\n"
+       " print(s, \" \", f, \" \", n, \" \", a[0] + a[2], \" \", (f + 1.0) * (n - 2.5), \" \");\n"
+       " p->x = 2; print(p->Step(), \" \", p->Step(), \" \");\n"
+       " for (i = 0; i < 4; i++) {\n  if (f < 0.5) t += 1; if (f <= -0.25) t += 10; if (f > -1.5) t += 100;\n"
+       "  if (f >= 0.5) t += 1000; if (f == -0.25) t += 10000; if (f != 0.5) t += 100000;\n"
+       "  if (i > 1.5) t += 1000000; if (i == 2.5) t += 10000000; f = f + 0.25;\n }\n"
+       " for (i = 0; i < 2.5; i++) t = t + 1;\n i = 1; i = i + 0.5; print(t, \" \", i, \" \");\n"
+       " s = \"x\";\n for (i = 0; i < 2; i++)\n  s = s * 2.0;\n return s;\n}\n",
+       17},
       // Quotients and remainders of slots, literals and the top: signs, a
       // divisor of -1 (the quotient that wraps), floats, a float remainder,
       // a caught division by zero, then one that ends the run.
