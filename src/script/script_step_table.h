@@ -98,7 +98,9 @@ struct ScriptValue;
 
 // The kinds of one code block, words + 1 bytes (the end reads as none), with
 // the function's literals (literalCount cells, the code's at 0): a literal
-// operand of a sequence is a long. Sequences start at SREF, PNIL, MREF or
+// operand of a sequence is a long or a float (a long only where a step reads
+// it without a test: a loop's bound, a slot's step, a native's answer's
+// test). Sequences start at SREF, PNIL, MREF or
 // REF; CALL, CALLM, DREF, BREAK, LREF, ADD and SUB have kinds of their own.
 void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* literals, int32_t literalCount,
                      std::vector<uint8_t>& kinds);
