@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -96,6 +97,16 @@ const Program kPrograms[] = {
     {"wren delta_blue", nullptr, nullptr, "delta_blue"},
     {"wren map_numeric", nullptr, nullptr, "map_numeric"},
     {"wren string_equals", nullptr, nullptr, "string_equals"},
+    {"sieve", nullptr, nullptr, "sieve"},
+    {"nbody", nullptr, nullptr, "nbody"},
+    {"spectral_norm", nullptr, nullptr, "spectral_norm"},
+    {"mandelbrot", nullptr, nullptr, "mandelbrot"},
+    {"matrix_multiply", nullptr, nullptr, "matrix_multiply"},
+    {"collatz", nullptr, nullptr, "collatz"},
+    {"particles", nullptr, nullptr, "particles"},
+    {"quicksort", nullptr, nullptr, "quicksort"},
+    {"queens", nullptr, nullptr, "queens"},
+    {"words", nullptr, nullptr, "words"},
 };
 
 const std::filesystem::path kScriptFolder = std::filesystem::path(VORLAN_BENCH_DIR) / "scripts";
@@ -280,6 +291,9 @@ int Main(const char* only) {
   std::printf("%-20s %10s %10s %8s %9s %9s %12s  %s\n", "program", "engine", "lua5.4", "ratio", "eng MB", "lua MB",
               "gc ms", "result");
   int failures = 0;
+  double logRatios = 0;
+  int rows = 0;
+  double worst = 0;
   for (const Program& p : kPrograms) {
     if (only && !std::strstr(p.name, only)) continue;
     std::filesystem::path source = folder / "program.kav";
@@ -310,7 +324,12 @@ int Main(const char* only) {
     const bool same = !engine.empty() && !lua.empty() && engineLast.output == luaLast.output;
     if (!same) ++failures;
     char ratio[32] = "-";
-    if (!ratios.empty()) std::snprintf(ratio, sizeof ratio, "%.2f", Median(ratios));
+    if (!ratios.empty()) {
+      std::snprintf(ratio, sizeof ratio, "%.2f", Median(ratios));
+      logRatios += std::log(Median(ratios));
+      worst = std::max(worst, Median(ratios));
+      ++rows;
+    }
     char pause[32] = "-";
     if (!pauses.empty())
       std::snprintf(pause, sizeof pause, "%.2f/%.2f", Median(pauses), *std::max_element(pauses.begin(), pauses.end()));
@@ -320,6 +339,7 @@ int Main(const char* only) {
       std::printf("  *** MISMATCH: the engine printed\n%s  *** and Lua printed\n%s", engineLast.output.c_str(),
                   lua.empty() ? "(lua5.4 did not run)\n" : luaLast.output.c_str());
   }
+  if (rows) std::printf("geometric mean of %d ratios %.2f, highest %.2f\n", rows, std::exp(logRatios / rows), worst);
   std::filesystem::remove_all(folder);
   return failures ? 1 : 0;
 }

@@ -30,14 +30,17 @@ class NativeCall {
     if (argc < low) RaiseScriptArgCountError(engine, argc, low);
     if (argc > high) RaiseScriptArgCountError(engine, argc, high);
   }
+  // A number (SV_NUMBER) is a long or a float, which no value's type equals.
   void Type(int32_t i, int32_t type) const {
     const ScriptValue& v = Arg(i);
-    if (v.type != type) CheckArgType(engine, v, type);
+    if (v.type == type || (type == SV_NUMBER && (v.type == SV_LONG || v.type == SV_FLOAT))) return;
+    CheckArgType(engine, v, type);
   }
   // A number argument taken as a whole number (floats truncated).
   int32_t Number(int32_t i) const {
     Type(i, SV_NUMBER);
-    return Arg(i).GetLong();
+    const ScriptValue& v = Arg(i);
+    return v.type == SV_LONG ? static_cast<int32_t>(v.w1) : v.GetLong();
   }
   ScriptHeap& Heap() const { return engine->state->heap; }
 

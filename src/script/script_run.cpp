@@ -7,6 +7,7 @@
 // the general paths stays, at the same moment. Frequent sequences on longs
 // run as one step (threaded build only, and never while the test hook steps
 // each instruction); any other case falls back to the single instructions.
+#include <cmath>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -97,6 +98,12 @@ inline CellBits LongCell(uint32_t value, const ScriptValue& high) {
   const __m128i low = _mm_cvtsi64_si128(static_cast<long long>(uint64_t(value) << 32 | uint32_t(SV_LONG)));
   return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(&high.w2)));
 }
+// {SV_FLOAT, value} with words 2 and 3 of high.
+inline CellBits FloatCell(float value, const ScriptValue& high) {
+  const uint64_t low64 = uint64_t(__builtin_bit_cast(uint32_t, value)) << 32 | uint32_t(SV_FLOAT);
+  const __m128i low = _mm_cvtsi64_si128(static_cast<long long>(low64));
+  return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(&high.w2)));
+}
 #else
 using CellBits = ScriptValue;
 inline CellBits LoadCell(const ScriptValue& cell) { return cell; }
@@ -109,6 +116,11 @@ inline CellBits AddToLong(const ScriptValue& cell, uint32_t delta) {
 inline CellBits LongCell(uint32_t value, const ScriptValue& high) {
   ScriptValue v = high;
   v.SetLong(static_cast<int32_t>(value));
+  return v;
+}
+inline CellBits FloatCell(float value, const ScriptValue& high) {
+  ScriptValue v = high;
+  v.SetFloat(value);
   return v;
 }
 #endif
@@ -147,6 +159,75 @@ inline bool PlainEqualToLong(ScriptValue& left, const ScriptValue& right, bool n
 }
 inline bool LongPair(const ScriptValue* sp) { return sp[0].type == SV_LONG && sp[1].type == SV_LONG; }
 inline int32_t L(const ScriptValue& v) { return static_cast<int32_t>(v.w1); }
+inline bool LongPair2(const ScriptValue& a, const ScriptValue& b) { return a.type == SV_LONG && b.type == SV_LONG; }
+
+// A float result into cell as SetFloat leaves it (type and word 1; words 2
+// and 3 of high), as one 16-byte store.
+inline void StoreFloat(ScriptValue& cell, float value, const ScriptValue& high) {
+#if defined(__SSE2__)
+  const uint64_t low64 = uint64_t(__builtin_bit_cast(uint32_t, value)) << 32 | uint32_t(SV_FLOAT);
+  const __m128i low = _mm_cvtsi64_si128(static_cast<long long>(low64));
+  const __m128d cell16 = _mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(&high.w2));
+  _mm_storeu_pd(reinterpret_cast<double*>(&cell), cell16);
+#else
+  ScriptValue v = high;
+  v.SetFloat(value);
+  cell = v;
+#endif
+}
+inline void StoreFloat(ScriptValue& cell, float value) { StoreFloat(cell, value, cell); }
+// The value of a long or a float as the general arithmetic takes it; false
+// for any other type.
+inline bool NumberAsFloat(const ScriptValue& v, float& f) {
+  if (v.type == SV_FLOAT) {
+    f = __builtin_bit_cast(float, v.w1);
+    return true;
+  }
+  f = static_cast<float>(static_cast<int32_t>(v.w1));
+  return v.type == SV_LONG;
+}
+// Both operands as floats where at least the left one is a float and the
+// right one a number: an ordering then compares them as floats (a long on
+// the left truncates a float on the right instead).
+inline bool FloatLeftPair(const ScriptValue& left, const ScriptValue& right, float& a, float& b) {
+  a = __builtin_bit_cast(float, left.w1);
+  return left.type == SV_FLOAT && NumberAsFloat(right, b);
+}
+// The step table's operations by their offset (ADD, SUB, MUL), on floats.
+template <int kIndex>
+inline float FloatStep(float a, float b) {
+  if constexpr (kIndex == 0) return a + b;
+  if constexpr (kIndex == 1) return a - b;
+  return a * b;
+}
+// DIV (kMod 0) or MOD (1) of two longs, or DIV with a float among two
+// numbers, as the cell the single instruction leaves (left's words 2 and 3);
+// false where the general way must decide: a divisor of 0 (an error) or -1
+// (the quotient that wraps), a float remainder, anything not a number.
+template <int kMod>
+inline bool DivCell(const ScriptValue& left, const ScriptValue& right, CellBits& out) {
+  if (left.type == SV_LONG && right.type == SV_LONG) {
+    if (right.w1 + 1u <= 1u) return false;
+    const int32_t r = kMod ? L(left) % L(right) : L(left) / L(right);
+    out = LongCell(static_cast<uint32_t>(r), left);
+    return true;
+  }
+  float a, b;
+  if (kMod || !NumberAsFloat(left, a) || !NumberAsFloat(right, b) || b == 0.0f) return false;
+  out = FloatCell(a / b, left);
+  return true;
+}
+// The comparisons by their offset from EQ, as the general ordering answers
+// them for a float on the left: an unordered pair (a NaN) orders as equal.
+template <int kIndex>
+inline bool FloatRelation(float a, float b) {
+  if constexpr (kIndex == 0) return a == b;
+  if constexpr (kIndex == 1) return !(a == b);
+  if constexpr (kIndex == 2) return a < b;
+  if constexpr (kIndex == 3) return !(a > b);
+  if constexpr (kIndex == 4) return a > b;
+  return !(a < b);
+}
 
 }  // namespace
 
@@ -569,7 +650,10 @@ void ScriptInterpreter::Run() {
   // The step table made sure that a literal is a long of the function.
   [[maybe_unused]] auto stepOperand = [&](const int16_t* at) INLINE -> const ScriptValue* {
     if (sp <= stackLimit) return nullptr;
-    if (at[0] != OP_SREF) return &literals->items[at[1]];  // a long, the step table saw
+    if (at[0] != OP_SREF) {  // a long or a float, the step table saw
+      const ScriptValue* literal = &literals->items[at[1]];
+      return literal->type == SV_LONG ? literal : nullptr;
+    }
     const ScriptValue* cell = fp + at[1];
     if (cell < sp || cell >= stackTop) return nullptr;
     return cell->type == SV_LONG ? cell : nullptr;
@@ -647,6 +731,9 @@ void ScriptInterpreter::Run() {
     }                                          \
     DISPATCH();                                \
   } while (0)
+// After a single instruction: straight into the next word's step where it
+// has one, else through the opcode table.
+#define GO_ON() NEXT()
 #define H(opcode) &&L_##opcode
   static void* const kHandlers[kLastOpcode + 1] = {
       &&badOp,     H(OP_BREAK), H(OP_SREF),     H(OP_SSET),     H(OP_REF),      H(OP_SET),      H(OP_LREF),
@@ -674,19 +761,21 @@ void ScriptInterpreter::Run() {
       S(pushLoadOpAref), S(pushOpAset), &&native2Call, &&native2CallLine1, &&native2CallLine2,
       &&native2CallLine3, &&native2CallLine4, &&native2CallLine5, &&pushGlobal, &&line,
       &&native2Call, &&native2SameLine1, &&native2SameLine2, &&native2SameLine3, &&native2SameLine4,
-      &&native2SameLine5, &&refGlobal, &&memberLoad, &&slotLoad, S(sumCount), &&badOp, &&badOp, &&badOp,
+      &&native2SameLine5, &&refGlobal, &&memberLoad, &&slotLoad, &&slotDivSet0, &&slotDivSet1, &&slotDiv0, &&slotDiv1,
+      &&pushDiv0, &&pushDiv1, &&badOp, &&badOp, &&badOp,
       &&badOp, &&badOp, &&badOp, &&pushMember, &&stackAdd0, &&stackAdd1,
       &&badOp, &&badOp, &&badOp, &&badOp, &&pushLiteral, &&literalLoad, &&methodCall, &&methodCallIn,
       &&pushMethodCall, &&pushMethodCallIn, &&namedLoad, &&namedLoadIn, &&badOp, &&badOp, &&badOp, &&badOp,
       // from 121: some kinds run only after their BREAK
-      &&badOp, &&badOp, &&badOp, &&badOp, &&slotAddLiteral0, &&slotAddLiteral1, &&badOp,
+      &&badOp, &&badOp, &&badOp, &&badOp, &&slotAddLiteral0, &&slotAddLiteral1, &&pushLoadAref,
       &&badOp, &&lined_slotStep, &&lined_pushLoad, LS(slotOpSet), LS(slotOp), LS(pushOp), LS(slotTest),
       LS(pushTest), LS(stepTest), LS(memberOpSet), LS(pushLoadOp), &&lined_L_OP_CALL, &&lined_slotRet,
       LS(countTest), &&lined_pushCall, &&lined_push2Call, LS(pushLoadOpAref), LS(pushOpAset),
       &&lined_native2Call, &&lined_native2CallLine1, &&lined_native2CallLine2, &&lined_native2CallLine3,
       &&lined_native2CallLine4, &&lined_native2CallLine5, &&lined_pushGlobal, &&badOp, &&lined_native2Same,
       &&lined_native2SameLine1, &&lined_native2SameLine2, &&lined_native2SameLine3, &&lined_native2SameLine4,
-      &&lined_native2SameLine5, &&lined_refGlobal, &&lined_memberLoad, &&lined_slotLoad, LS(sumCount),
+      &&lined_native2SameLine5, &&lined_refGlobal, &&lined_memberLoad, &&lined_slotLoad, &&lined_slotDivSet0, &&lined_slotDivSet1,
+      &&lined_slotDiv0, &&lined_slotDiv1, &&lined_pushDiv0, &&lined_pushDiv1,
       LS(native2Test), &&lined_pushMember, &&lined_stackAdd0, &&lined_stackAdd1, &&lined_native2Zero0,
       &&lined_native2Zero1, &&lined_native2Zero2, &&lined_native2Zero3, &&lined_pushLiteral,
       &&lined_literalLoad, &&lined_methodCall, &&lined_methodCallIn, &&lined_pushMethodCall,
@@ -694,10 +783,9 @@ void ScriptInterpreter::Run() {
       &&lined_native2ZeroSpan1, &&lined_native2ZeroSpan2, &&lined_native2ZeroSpan3,
       &&lined_native2ZeroToLine0, &&lined_native2ZeroToLine1, &&lined_native2ZeroToLine2,
       &&lined_native2ZeroToLine3, &&lined_slotAddLiteral0, &&lined_slotAddLiteral1,
-      // the rest
-      &&badOp,
+      &&lined_pushLoadAref,
   };
-  static_assert(STEP_KIND_COUNT == 127 && kStepLined == 128 && std::size(kSteps) == 256,
+  static_assert(STEP_KIND_COUNT == 128 && kStepLined == 128 && std::size(kSteps) == 256,
                 "the table above lists every kind twice");
 #undef S
 #undef LS
@@ -724,6 +812,7 @@ stepped : {
 #define TARGET(opcode) case opcode
 #define DISPATCH() continue
 #define FUSE(next)
+#define GO_ON() DISPATCH()
   RELOAD();
   for (;;) {
     this->sp = sp;
@@ -760,8 +849,7 @@ stepped : {
     }
     TARGET(OP_SSET) : {
       slot(operand()) = *sp;
-      FUSE(OP_SREF);
-      DISPATCH();
+      GO_ON();
     }
     TARGET(OP_REF) : {
 #ifdef VORLAN_SCRIPT_THREADED
@@ -798,12 +886,12 @@ stepped : {
     }
     TARGET(OP_MSET) : {
       member(self(fp), operand()) = *sp;
-      DISPATCH();
+      GO_ON();
     }
     TARGET(OP_DREF) : TARGET(OP_DREF_IN) : {
       // The object is read in place: nothing before the member's copy writes the top.
       *sp = named(*sp, operand(), op == OP_DREF_IN ? fp : nullptr);
-      DISPATCH();
+      GO_ON();
     }
     TARGET(OP_DSET) : TARGET(OP_DSET_IN) : {
       int32_t id = operand();
@@ -811,7 +899,7 @@ stepped : {
       sp[1] = sp[0];
       named(object, id, op == OP_DSET_IN ? fp : nullptr) = sp[0];
       pop(1);
-      DISPATCH();
+      GO_ON();
     }
     TARGET(OP_AREF) : {
       ScriptValue& container = sp[1];
@@ -827,8 +915,7 @@ stepped : {
           container.SetLong(static_cast<int8_t>(container.GetString()[i]));
       }
       pop(1);
-      FUSE(OP_PNIL);
-      DISPATCH();
+      GO_ON();
     }
     TARGET(OP_ASET) : {
       ScriptValue& container = sp[2];
@@ -837,7 +924,7 @@ stepped : {
         *item = value;
         container = value;
         pop(2);
-        DISPATCH();
+        GO_ON();
       }
       int32_t i = index(container, sp[1]);
       if (container.type == SV_ARRAY) {
@@ -855,7 +942,7 @@ stepped : {
         }
       }
       pop(2);
-      DISPATCH();
+      GO_ON();
     }
     TARGET(OP_VSREF) : TARGET(OP_VREF) : TARGET(OP_VMREF) : TARGET(OP_VDREF) : TARGET(OP_VDREF_IN) : {
       int32_t k = operand();
@@ -899,35 +986,38 @@ stepped : {
       sp->SetFloat(f);
       DISPATCH();
     }
-#define COMPARE(opcode, relation)                           \
+#define COMPARE(opcode, relation, index)                    \
   TARGET(opcode) : {                                        \
+    float a_, b_;                                           \
     if (LongPair(sp))                                       \
       StoreLong(sp[1], L(sp[1]) relation L(sp[0]));            \
+    else if (FloatLeftPair(sp[1], sp[0], a_, b_))           \
+      StoreLong(sp[1], FloatRelation<index>(a_, b_));       \
     else if (opcode > OP_NE || !PlainEqual(sp[1], sp[0], opcode == OP_NE)) \
       ScriptCompare(engine, opcode, sp[1], sp[0]);          \
     pop(1);                                                 \
     FUSE(OP_BRF);                                           \
     FUSE(OP_BRT);                                           \
-    DISPATCH();                                             \
+    GO_ON();                                                \
   }
-    COMPARE(OP_EQ, ==)
-    COMPARE(OP_NE, !=)
-    COMPARE(OP_LT, <)
-    COMPARE(OP_LE, <=)
-    COMPARE(OP_GT, >)
-    COMPARE(OP_GE, >=)
+    COMPARE(OP_EQ, ==, 0)
+    COMPARE(OP_NE, !=, 1)
+    COMPARE(OP_LT, <, 2)
+    COMPARE(OP_LE, <=, 3)
+    COMPARE(OP_GT, >, 4)
+    COMPARE(OP_GE, >=, 5)
 #undef COMPARE
     TARGET(OP_BR) : {
       const int16_t* at = ip;
       jumpTo(at, operand());
-      DISPATCH();
+      GO_ON();
     }
     TARGET(OP_BRT) : TARGET(OP_BRF) : {
       const int16_t* at = ip;
       int32_t offset = operand();
       bool zero = sp->type == SV_LONG ? sp->w1 == 0 : sp->IsZero() != 0;
       if (zero == (op == OP_BRF)) jumpTo(at, offset);
-      DISPATCH();
+      GO_ON();
     }
     TARGET(OP_CALL) : {
       int32_t n = operand();
@@ -1037,7 +1127,7 @@ stepped : {
       else
         ScriptUnary(engine, op, *sp);
       FUSE(OP_SSET);
-      DISPATCH();
+      GO_ON();
     }
     TARGET(OP_DEC) : {
       if (sp->type == SV_LONG)
@@ -1045,7 +1135,7 @@ stepped : {
       else
         ScriptUnary(engine, op, *sp);
       FUSE(OP_SSET);
-      DISPATCH();
+      GO_ON();
     }
     TARGET(OP_NOT) : {
       // A flag kept as a long, flipped inline.
@@ -1053,11 +1143,30 @@ stepped : {
         StoreLong(*sp, sp->w1 == 0);
       else
         ScriptUnary(engine, op, *sp);
-      DISPATCH();
+      FUSE(OP_BRF);
+      FUSE(OP_BRT);
+      GO_ON();
     }
-    TARGET(OP_NEG) : TARGET(OP_BNOT) : TARGET(OP_VLEN) : TARGET(OP_VNORM) : TARGET(OP_INT)
+    TARGET(OP_NEG) : {
+      if (sp->type == SV_FLOAT)
+        StoreFloat(*sp, -__builtin_bit_cast(float, sp->w1));
+      else if (sp->type == SV_LONG)
+        StoreLong(*sp, 0u - sp->w1);
+      else
+        ScriptUnary(engine, op, *sp);
+      GO_ON();
+    }
+    TARGET(OP_SQRT) : {
+      float f;
+      if (NumberAsFloat(*sp, f))
+        StoreFloat(*sp, std::sqrt(f));
+      else
+        ScriptUnary(engine, op, *sp);
+      GO_ON();
+    }
+    TARGET(OP_BNOT) : TARGET(OP_VLEN) : TARGET(OP_VNORM) : TARGET(OP_INT)
         : TARGET(OP_FLOAT) : TARGET(OP_VEKTOR) : TARGET(OP_SIN) : TARGET(OP_COS) : TARGET(OP_TAN) : TARGET(OP_ASIN)
-        : TARGET(OP_ACOS) : TARGET(OP_ATAN) : TARGET(OP_EXP) : TARGET(OP_LOG) : TARGET(OP_LOG10) : TARGET(OP_SQRT)
+        : TARGET(OP_ACOS) : TARGET(OP_ATAN) : TARGET(OP_EXP) : TARGET(OP_LOG) : TARGET(OP_LOG10)
         : TARGET(OP_FLOOR) : TARGET(OP_CEIL) : TARGET(OP_COSH) : TARGET(OP_SINH) : TARGET(OP_TANH) : {
       ScriptUnary(engine, op, *sp);
       DISPATCH();
@@ -1070,16 +1179,51 @@ stepped : {
       ScriptBinary(engine, opcode, sp[1], sp[0]);           \
     pop(1);                                                 \
     FUSE(OP_RET);                                           \
-    DISPATCH();                                             \
+    GO_ON();                                                \
   }
-    LONG_ARITHMETIC(OP_ADD, sp[1].w1 + sp[0].w1)
-    LONG_ARITHMETIC(OP_SUB, sp[1].w1 - sp[0].w1)
-    LONG_ARITHMETIC(OP_MUL, sp[1].w1 * sp[0].w1)
+// The same with two numbers of which one is a float, as floats.
+#define NUMBER_ARITHMETIC(opcode, expression, relation)     \
+  TARGET(opcode) : {                                        \
+    float a_, b_;                                           \
+    if (LongPair(sp))                                       \
+      StoreLong(sp[1], expression);                         \
+    else if (NumberAsFloat(sp[1], a_) && NumberAsFloat(sp[0], b_)) \
+      StoreFloat(sp[1], a_ relation b_);                    \
+    else                                                    \
+      ScriptBinary(engine, opcode, sp[1], sp[0]);           \
+    pop(1);                                                 \
+    FUSE(OP_RET);                                           \
+    GO_ON();                                                \
+  }
+    NUMBER_ARITHMETIC(OP_ADD, sp[1].w1 + sp[0].w1, +)
+    NUMBER_ARITHMETIC(OP_SUB, sp[1].w1 - sp[0].w1, -)
+    NUMBER_ARITHMETIC(OP_MUL, sp[1].w1 * sp[0].w1, *)
     LONG_ARITHMETIC(OP_BAND, sp[1].w1 & sp[0].w1)
     LONG_ARITHMETIC(OP_BOR, sp[1].w1 | sp[0].w1)
     LONG_ARITHMETIC(OP_BXOR, sp[1].w1 ^ sp[0].w1)
 #undef LONG_ARITHMETIC
-    TARGET(OP_DIV) : TARGET(OP_MOD) : TARGET(OP_SHL) : TARGET(OP_SHR) : TARGET(OP_POW) : TARGET(OP_VCROSS) : {
+#undef NUMBER_ARITHMETIC
+    TARGET(OP_DIV) : {
+      // A divisor of 0 (an error) or -1 (the quotient that wraps) takes the general way.
+      float a_, b_;
+      if (LongPair(sp) && sp[0].w1 + 1u > 1u)
+        StoreLong(sp[1], static_cast<uint32_t>(L(sp[1]) / L(sp[0])));
+      else if (!LongPair(sp) && NumberAsFloat(sp[1], a_) && NumberAsFloat(sp[0], b_) && b_ != 0.0f)
+        StoreFloat(sp[1], a_ / b_);
+      else
+        ScriptBinary(engine, op, sp[1], sp[0]);
+      pop(1);
+      GO_ON();
+    }
+    TARGET(OP_MOD) : {
+      if (LongPair(sp) && sp[0].w1 + 1u > 1u)
+        StoreLong(sp[1], static_cast<uint32_t>(L(sp[1]) % L(sp[0])));
+      else
+        ScriptBinary(engine, op, sp[1], sp[0]);
+      pop(1);
+      GO_ON();
+    }
+    TARGET(OP_SHL) : TARGET(OP_SHR) : TARGET(OP_POW) : TARGET(OP_VCROSS) : {
       ScriptBinary(engine, op, sp[1], sp[0]);
       pop(1);
       DISPATCH();
@@ -1097,7 +1241,7 @@ stepped : {
       need(1);
       --sp;
       sp[0] = sp[1];
-      DISPATCH();
+      GO_ON();
     }
     TARGET(OP_DUP2) : {
       need(2);
@@ -1108,7 +1252,7 @@ stepped : {
     }
     TARGET(OP_POP) : {
       pop(1);
-      DISPATCH();
+      GO_ON();
     }
     TARGET(OP_VEKTCN) : {
       float x = ScriptToFloat(engine, sp[2]);
@@ -1153,11 +1297,12 @@ stepped : {
 #define STEP_ARITHMETIC(index, expression)                                              \
   slotOpSet##index : {                                                                  \
     const ScriptValue* left = fp + ip[0];                                               \
-    if (left < sp || left >= stackTop || left->type != SV_LONG || sp <= stackLimit) goto plainSref; \
-    const ScriptValue* right = &literals->items[ip[3]]; /* a long, the step table saw */ \
+    if (left < sp || left >= stackTop || left->type != SV_LONG || sp <= stackLimit) goto floatSlotOpSet##index; \
+    const ScriptValue* right = &literals->items[ip[3]]; /* a long or a float */       \
+    if (ip[2] != OP_SREF && right->type != SV_LONG) goto floatSlotOpSet##index;        \
     if (ip[2] == OP_SREF) {                                                             \
       right = fp + ip[3];                                                               \
-      if (right < sp || right >= stackTop || right->type != SV_LONG) goto plainSref;    \
+      if (right < sp || right >= stackTop || right->type != SV_LONG) goto floatSlotOpSet##index; \
       if (right == sp) right = left; /* the cell the first instruction loads */        \
     }                                                                                   \
     [[maybe_unused]] const uint32_t a = left->w1;                                       \
@@ -1174,8 +1319,9 @@ stepped : {
   }                                                                                     \
   slotOp##index : {                                                                     \
     const ScriptValue* left = fp + ip[0];                                               \
+    if (left < sp || left >= stackTop || left->type != SV_LONG) goto floatSlotOp##index; \
     const ScriptValue* right = stepOperand(ip + 2);                                     \
-    if (left < sp || left >= stackTop || left->type != SV_LONG || right == nullptr) goto plainSref; \
+    if (right == nullptr) goto floatSlotOp##index;     \
     if (right == sp) right = left; /* the cell the first instruction loads */         \
     [[maybe_unused]] const uint32_t a = left->w1;                                       \
     const uint32_t b = right->w1;                                                       \
@@ -1184,8 +1330,9 @@ stepped : {
     NEXT_KEPT();                                                                             \
   }                                                                                     \
   pushOp##index : {                                                                     \
+    if (sp->type != SV_LONG) goto floatPushOp##index;                                   \
     const ScriptValue* right = stepOperand(ip);                                         \
-    if (sp->type != SV_LONG || right == nullptr) goto plainPnil;                        \
+    if (right == nullptr) goto floatPushOp##index;                                      \
     [[maybe_unused]] const uint32_t a = sp->w1;                                         \
     const uint32_t b = right->w1;                                                       \
     PutCell(*sp, STEP_CELL(index, *sp, expression));                                    \
@@ -1197,7 +1344,7 @@ stepped : {
     const ScriptValue* right = stepOperand(ip + 3);                                     \
     if (left < sp || left >= stackTop || left->type != SV_LONG || right == nullptr ||   \
         sp <= stackLimit + 1)                                                           \
-      goto plainPnil;                                                                   \
+      goto floatPushLoadOp##index;                                                      \
     [[maybe_unused]] const uint32_t a = left->w1;                                       \
     const uint32_t b = right->w1;                                                       \
     PutCell(sp[-1], STEP_CELL(index, *left, expression));                               \
@@ -1207,7 +1354,7 @@ stepped : {
   }                                                                                     \
   pushOpAset##index : { /* the value goes to the item and the array's cell */         \
     const ScriptValue* right = stepOperand(ip);                                         \
-    if (sp->type != SV_LONG || right == nullptr) goto plainPnil;                        \
+    if (sp->type != SV_LONG || right == nullptr) goto floatPushOpAset##index;           \
     [[maybe_unused]] const uint32_t a = sp->w1;                                         \
     const uint32_t b = right->w1;                                                       \
     const CellBits cell = STEP_CELL(index, *sp, expression);                            \
@@ -1244,7 +1391,7 @@ stepped : {
   memberOpSet##index : {                                                                \
     const ScriptValue* right = stepOperand(ip + 2);                                     \
     ScriptValue* cell = memberCell(ip[0]);                                              \
-    if (cell == nullptr || cell->type != SV_LONG || right == nullptr) goto plainMref;   \
+    if (cell == nullptr || cell->type != SV_LONG || right == nullptr) goto floatMemberOpSet##index; \
     if (right == sp) right = cell; /* the cell the first instruction loads */         \
     [[maybe_unused]] const uint32_t a = cell->w1;                                       \
     const uint32_t b = right->w1;                                                       \
@@ -1253,6 +1400,87 @@ stepped : {
     PutCell(*cell, bits);                                                               \
     ip += 7;                                                                            \
     NEXT_KEPT();                                                                             \
+  }                                                                                     \
+  /* The same where an operand is a float: both taken as floats, the result  \
+     a float cell with the left cell's words 2 and 3, as the single            \
+     instructions leave it. Bit operations and anything else go to them. */    \
+  floatSlotOpSet##index : {                                                             \
+    const ScriptValue* left = fp + ip[0];                                               \
+    const ScriptValue* right = ip[2] == OP_SREF ? fp + ip[3] : &literals->items[ip[3]]; \
+    float fa, fb;                                                                       \
+    if (index > 2 || left < sp || left >= stackTop || sp <= stackLimit ||               \
+        (ip[2] == OP_SREF && (right < sp || right >= stackTop)))                        \
+      goto plainSref;                                                                   \
+    if (right == sp) right = left;                                                      \
+    if (!NumberAsFloat(*left, fa) || !NumberAsFloat(*right, fb) || LongPair2(*left, *right)) goto plainSref;       \
+    StoreFloat(*sp, FloatStep<index>(fa, fb), *left);                                   \
+    ScriptValue* target = fp + ip[6];                                                   \
+    ip += 5;                                                                            \
+    if (target < sp || target >= stackTop) DISPATCH();                                  \
+    *target = *sp;                                                                      \
+    ip += 2;                                                                            \
+    NEXT_KEPT();                                                                        \
+  }                                                                                     \
+  floatSlotOp##index : {                                                                \
+    const ScriptValue* left = fp + ip[0];                                               \
+    const ScriptValue* right = loadOperand(ip + 2, sp);                                 \
+    float fa, fb;                                                                       \
+    if (index > 2 || left < sp || left >= stackTop || right == nullptr || sp <= stackLimit) goto plainSref; \
+    if (right == sp) right = left;                                                      \
+    if (!NumberAsFloat(*left, fa) || !NumberAsFloat(*right, fb) || LongPair2(*left, *right)) goto plainSref;       \
+    StoreFloat(*sp, FloatStep<index>(fa, fb), *left);                                   \
+    ip += 5;                                                                            \
+    NEXT_KEPT();                                                                        \
+  }                                                                                     \
+  floatPushOp##index : {                                                                \
+    const ScriptValue* right = loadOperand(ip, sp);                                     \
+    float fa, fb;                                                                       \
+    if (index > 2 || right == nullptr || sp <= stackLimit || !NumberAsFloat(*sp, fa) || \
+        !NumberAsFloat(*right, fb) || LongPair2(*sp, *right))                          \
+      goto plainPnil;                                                                   \
+    StoreFloat(*sp, FloatStep<index>(fa, fb));                                          \
+    ip += 3;                                                                            \
+    NEXT_KEPT();                                                                        \
+  }                                                                                     \
+  floatPushLoadOp##index : {                                                            \
+    const ScriptValue* left = fp + ip[1];                                               \
+    const ScriptValue* right = loadOperand(ip + 3, sp);                                 \
+    float fa, fb;                                                                       \
+    if (index > 2 || left < sp || left >= stackTop || right == nullptr || sp <= stackLimit + 1 || \
+        !NumberAsFloat(*left, fa) || !NumberAsFloat(*right, fb) || LongPair2(*left, *right)) \
+      goto plainPnil;                                                                   \
+    StoreFloat(sp[-1], FloatStep<index>(fa, fb), *left);                                \
+    --sp;                                                                               \
+    ip += 6;                                                                            \
+    NEXT();                                                                             \
+  }                                                                                     \
+  floatPushOpAset##index : {                                                            \
+    const ScriptValue* right = loadOperand(ip, sp);                                     \
+    float fa, fb;                                                                       \
+    if (index > 2 || right == nullptr || sp <= stackLimit || !NumberAsFloat(*sp, fa) || \
+        !NumberAsFloat(*right, fb) || LongPair2(*sp, *right))                          \
+      goto plainPnil;                                                                   \
+    StoreFloat(*sp, FloatStep<index>(fa, fb));                                          \
+    ScriptValue* item = sp + 2 <= fp ? FastItem(sp[2], sp[1]) : nullptr;                \
+    ip += 3;                                                                            \
+    if (item == nullptr) NEXT();                                                        \
+    *item = *sp;                                                                        \
+    sp[2] = *sp;                                                                        \
+    sp += 2;                                                                            \
+    ip += 1;                                                                            \
+    NEXT();                                                                             \
+  }                                                                                     \
+  floatMemberOpSet##index : {                                                           \
+    const ScriptValue* right = loadOperand(ip + 2, sp);                                 \
+    ScriptValue* cell = memberCell(ip[0]);                                              \
+    float fa, fb;                                                                       \
+    if (index > 2 || cell == nullptr || right == nullptr || sp <= stackLimit) goto plainMref; \
+    if (right == sp) right = cell;                                                      \
+    if (!NumberAsFloat(*cell, fa) || !NumberAsFloat(*right, fb) || LongPair2(*cell, *right)) goto plainMref; \
+    StoreFloat(*sp, FloatStep<index>(fa, fb), *cell);                                   \
+    *cell = *sp;                                                                        \
+    ip += 7;                                                                            \
+    NEXT_KEPT();                                                                        \
   }
   STEP_ARITHMETIC(0, a + b)
   STEP_ARITHMETIC(1, a - b)
@@ -1261,8 +1489,6 @@ stepped : {
   STEP_ARITHMETIC(4, a | b)
   STEP_ARITHMETIC(5, a ^ b)
 #undef STEP_ARITHMETIC
-// A cell within the live ones, [sp, stackTop), room being their span in bytes: one test.
-#define LIVE(cell, room) (uintptr_t(cell) - uintptr_t(sp) < (room))
 // A comparison's branch: BRT or BRF o at ip[0] and ip[1].
 #define BRANCH_ON(result)                                 \
   do {                                                    \
@@ -1272,8 +1498,9 @@ stepped : {
 #define STEP_COMPARE(index, relation)                                                   \
   slotTest##index : {                                                                   \
     const ScriptValue* left = fp + ip[0];                                               \
+    if (left < sp || left >= stackTop || left->type != SV_LONG) goto floatSlotTest##index; \
     const ScriptValue* right = stepOperand(ip + 2);                                     \
-    if (left < sp || left >= stackTop || left->type != SV_LONG || right == nullptr) goto plainSref; \
+    if (right == nullptr) goto floatSlotTest##index;   \
     if (right == sp) right = left; /* the cell the first instruction loads */         \
     const bool result = L(*left) relation L(*right);                                    \
     PutCell(*sp, LoadCell(*left)); /* its words 2 and 3, as the comparison keeps them */ \
@@ -1284,7 +1511,7 @@ stepped : {
   }                                                                                     \
   pushTest##index : {                                                                   \
     const ScriptValue* right = stepOperand(ip);                                         \
-    if (right == nullptr) goto plainPnil;                                               \
+    if (right == nullptr) goto floatPushTest##index;                                    \
     bool result;                                                                        \
     if (sp->type == SV_LONG) {                                                          \
       result = L(*sp) relation L(*right);                                               \
@@ -1292,11 +1519,36 @@ stepped : {
     } else if (index <= 1 && PlainEqualToLong(*sp, *right, index == 1, result)) {       \
       /* == or != of another type against a long */                                     \
     } else {                                                                            \
-      goto plainPnil;                                                                   \
+      goto floatPushTest##index;                                                        \
     }                                                                                   \
     ip += 3;                                                                            \
     BRANCH_ON(result);                                                                  \
     NEXT_KEPT();                                                                             \
+  }                                                                                     \
+  /* A float on the left against a number, as the general ordering answers; */        \
+  /* the answer a long with the left cell's words 2 and 3. */                          \
+  floatSlotTest##index : {                                                              \
+    const ScriptValue* left = fp + ip[0];                                               \
+    const ScriptValue* right = loadOperand(ip + 2, sp);                                 \
+    float fa, fb;                                                                       \
+    if (left < sp || left >= stackTop || right == nullptr || sp <= stackLimit) goto plainSref; \
+    if (right == sp) right = left;                                                      \
+    if (!FloatLeftPair(*left, *right, fa, fb)) goto plainSref;                          \
+    const bool result = FloatRelation<index>(fa, fb);                                   \
+    StoreLong(*sp, result, *left);                                                      \
+    ip += 5;                                                                            \
+    BRANCH_ON(result);                                                                  \
+    NEXT_KEPT();                                                                        \
+  }                                                                                     \
+  floatPushTest##index : {                                                              \
+    const ScriptValue* right = loadOperand(ip, sp);                                     \
+    float fa, fb;                                                                       \
+    if (right == nullptr || sp <= stackLimit || !FloatLeftPair(*sp, *right, fa, fb)) goto plainPnil; \
+    const bool result = FloatRelation<index>(fa, fb);                                   \
+    StoreLong(*sp, result);                                                             \
+    ip += 3;                                                                            \
+    BRANCH_ON(result);                                                                  \
+    NEXT_KEPT();                                                                        \
   }                                                                                     \
   stepTest##index : {                                                                   \
     ScriptValue* cell = fp + ip[0];                                                     \
@@ -1325,68 +1577,6 @@ stepped : {
     sp->w1 = result;                                                                    \
     ip += __builtin_expect(result, true) ? 11 + ip[11] : 12; /* a loop mostly goes on */ \
     NEXT_KEPT();                                                                             \
-  }                                                                                     \
-  sumCount##index : { /* slotOpSet of + or -, then countTest: one set of checks */     \
-    const int16_t* const start = ip - 1;                                                \
-    const uintptr_t room = uintptr_t(stackTop) - uintptr_t(sp);                         \
-    const ScriptValue* left = fp + ip[0];                                               \
-    const ScriptValue* right = ip[2] == OP_SREF ? fp + ip[3] : &literals->items[ip[3]]; \
-    ScriptValue* target = fp + ip[6];                                                   \
-    if (!LIVE(left, room) || left->type != SV_LONG || !LIVE(target, room) || sp <= stackLimit) \
-      goto plainSref;                                                                   \
-    if (ip[2] == OP_SREF) {                                                             \
-      if (!LIVE(right, room) || right->type != SV_LONG) goto plainSref;                 \
-      if (right == sp) right = left; /* the cell the first instruction loads */       \
-    }                                                                                   \
-    const uint32_t negate = ip[4] == OP_ADD ? 0u : ~0u;                                 \
-    const CellBits sum = AddToLong(*left, (right->w1 ^ negate) - negate);               \
-    PutCell(*target, sum);                                                              \
-    const int16_t* tail = ip + 7; /* SREF k, or the BREAK before it */                  \
-    if (tail[0] == OP_BREAK) {                                                          \
-      state->currentSource = tail[1];                                                   \
-      *sourceLines[tail[1]] = tail[2];                                                  \
-      tail += 3;                                                                        \
-    }                                                                                   \
-    ScriptValue* cell = fp + tail[1];                                                   \
-    if (!LIVE(cell, room) || cell->type != SV_LONG) { /* the loop's end alone */       \
-      PutCell(*sp, sum);                                                                \
-      ip = tail;                                                                        \
-      NEXT_KEPT();                                                                           \
-    }                                                                                   \
-    const int32_t limit = L(literals->items[tail[9]]);                                  \
-    const int16_t* const back = tail + 12 + tail[12];                                  \
-    /* Where the branch comes back to this step (or to the BREAK before it, whose     \
-       line is in effect) and no cell is the top, a turn changes only the target       \
-       and the counter, as longs, and reads the top nowhere: the turns run here and    \
-       the top takes the last comparison. */                                           \
-    const bool turns = (back == start || (back + 3 == start && KIND(back) == kStepLined + STEP_SUM_COUNT + index)) && \
-                       left != sp && right != sp && target != sp && cell != sp;         \
-    if (turns && left == target && target != cell && right != target) {                 \
-      /* s = s + x with x the counter or a cell no turn changes: in registers. */       \
-      uint32_t sum_ = target->w1;                                                       \
-      uint32_t count_ = cell->w1;                                                       \
-      const bool counted = right == cell;                                               \
-      const uint32_t other_ = right->w1;                                                \
-      while (static_cast<int32_t>(count_ + 1) relation limit) {                         \
-        ++count_;                                                                       \
-        sum_ += ((counted ? count_ : other_) ^ negate) - negate;                        \
-      }                                                                                 \
-      StoreLong(*target, sum_);                                                         \
-      StoreLong(*cell, count_ + 1);                                                     \
-      StoreLong(*sp, 0u, *cell);                                                        \
-      ip = tail + 13;                                                                   \
-      NEXT_KEPT();                                                                           \
-    }                                                                                   \
-    for (;;) {                                                                          \
-      const bool result = static_cast<int32_t>(cell->w1 + 1) relation limit;            \
-      PutCell(*cell, AddToLong(*cell, 1u));                                             \
-      if (!result || !turns) {                                                          \
-        StoreLong(*sp, result, *cell);                                                  \
-        ip = result ? back : tail + 13;                                                 \
-        NEXT_KEPT();                                                                         \
-      }                                                                                 \
-      PutCell(*target, AddToLong(*left, (right->w1 ^ negate) - negate));                \
-    }                                                                                   \
   }
   STEP_COMPARE(0, ==)
   STEP_COMPARE(1, !=)
@@ -1396,7 +1586,46 @@ stepped : {
   STEP_COMPARE(5, >=)
 #undef STEP_COMPARE
 #undef BRANCH_ON
-#undef LIVE
+// Quotients and remainders: SREF a, PNIL, SREF|LREF b, DIV|MOD, then SSET c
+// or alone; PNIL, SREF|LREF b, DIV|MOD of the top.
+#define DIV_STEP(index)                                                                 \
+  slotDivSet##index : {                                                                 \
+    const ScriptValue* left = fp + ip[0];                                               \
+    const ScriptValue* right = loadOperand(ip + 2, sp);                                 \
+    CellBits cell;                                                                      \
+    if (left < sp || left >= stackTop || right == nullptr || sp <= stackLimit) goto plainSref; \
+    if (right == sp) right = left; /* the cell the first instruction loads */         \
+    if (!DivCell<index>(*left, *right, cell)) goto plainSref;                           \
+    PutCell(*sp, cell);                                                                 \
+    ScriptValue* target = fp + ip[6];                                                   \
+    ip += 5;                                                                            \
+    if (target < sp || target >= stackTop) DISPATCH();                                  \
+    PutCell(*target, cell);                                                             \
+    ip += 2;                                                                            \
+    NEXT_KEPT();                                                                        \
+  }                                                                                     \
+  slotDiv##index : {                                                                    \
+    const ScriptValue* left = fp + ip[0];                                               \
+    const ScriptValue* right = loadOperand(ip + 2, sp);                                 \
+    CellBits cell;                                                                      \
+    if (left < sp || left >= stackTop || right == nullptr || sp <= stackLimit) goto plainSref; \
+    if (right == sp) right = left;                                                      \
+    if (!DivCell<index>(*left, *right, cell)) goto plainSref;                           \
+    PutCell(*sp, cell);                                                                 \
+    ip += 5;                                                                            \
+    NEXT_KEPT();                                                                        \
+  }                                                                                     \
+  pushDiv##index : {                                                                    \
+    const ScriptValue* right = loadOperand(ip, sp);                                     \
+    CellBits cell;                                                                      \
+    if (right == nullptr || sp <= stackLimit || !DivCell<index>(*sp, *right, cell)) goto plainPnil; \
+    PutCell(*sp, cell);                                                                 \
+    ip += 3;                                                                            \
+    NEXT_KEPT();                                                                        \
+  }
+DIV_STEP(0)
+DIV_STEP(1)
+#undef DIV_STEP
 // SREF k, INC or DEC, SSET k: the slot steps in place.
 slotStep : {
   ScriptValue* cell = fp + ip[0];
@@ -1695,7 +1924,6 @@ LINED(refGlobal)
 LINED(memberLoad)
 LINED(slotLoad)
 LINED(pushGlobal)
-LINED6(sumCount)
 LINED(pushMember)
 LINED(pushLiteral)
 LINED(literalLoad)
@@ -1709,6 +1937,13 @@ LINED(namedLoad)
 LINED(namedLoadIn)
 LINED(slotAddLiteral0)
 LINED(slotAddLiteral1)
+LINED(pushLoadAref)
+LINED(slotDivSet0)
+LINED(slotDivSet1)
+LINED(slotDiv0)
+LINED(slotDiv1)
+LINED(pushDiv0)
+LINED(pushDiv1)
 #undef LINED6
 #undef LINED
 // BREAK of a slot the step table saw exists.
@@ -1837,6 +2072,17 @@ pushLoad : {
   --sp;
   ip += 2;
   NEXT();
+}
+// PNIL, SREF b, AREF: item b of the array on the top replaces it (a[i]);
+// anything but a long index within an array takes the single instructions.
+pushLoadAref : {
+  const ScriptValue* cell = fp + ip[1];
+  if (cell < sp || cell >= stackTop || sp <= stackLimit || sp > fp) goto plainPnil;
+  const ScriptValue* item = FastItem(*sp, *cell);
+  if (item == nullptr) goto plainPnil;
+  *sp = *item;
+  ip += 3;
+  NEXT_KEPT();
 }
 #endif
 badPc:

@@ -160,6 +160,59 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
        " i = 0.5; while (i < 3) { t += 2; i++; }\n print(i, \" \", t);\n s = \"x\";\n"
        " for (i = 0; i < 3; i++)\n  s = s + i;\n return s;\n}\n",
        23},
+      // Floats in every shape of those sequences, alone and beside longs: a
+      // slot summed into itself, the top read as an operand, members, items
+      // stored, tests of each relation (NaN among them, and a long on the
+      // left, which truncates the float), and a string met among floats.
+      {"class P { public: var x; Step(k); }\n"
+       "P::Step(k) { x = x + k; x = x * k; x = x - 0.5; return x; }\n"
+       "main() {\n var f = 1.5, g = 0.25, n = 3, s = 0.0, i, a = new(array, 4), p = new(P), q = sqrt(-1.0);\n"
+       " for (i = 0; i < 4; i++) { s = s + f; s = g * s; s = n - s; a[i] = s * g; }\n"
+       " print(s, \" \", a[3], \" \", a[0] + a[1], \" \");\n"
+       " s = f; s = s + s; s = s * n; print(s, \" \", n + f, \" \", f - n, \" \", (f + g) * (g - f), \" \");\n"
+       " p->x = 2; print(p->Step(1.5), \" \", p->Step(2), \" \");\n"
+       " for (i = 0; i < 3; i++) {\n  if (f < g) print(\"lt \"); if (f <= 1.5) print(\"le \"); if (f > n) print(\"gt \");\n"
+       "  if (f >= g) print(\"ge \"); if (f == 1.5) print(\"eq \"); if (f != g) print(\"ne \");\n"
+       "  if (q < f) print(\"qlt \"); if (q <= f) print(\"qle \"); if (q >= g) print(\"qge \"); if (q != q) print(\"qne \");\n"
+       "  if (n > 2.5) print(\"trunc \"); if (n == 3.5) print(\"eq3 \"); f = f - 0.5;\n }\n"
+       " s = \"x\";\n for (i = 0; i < 2; i++)\n  s = s * f;\n return s;\n}\n",
+       17},
+      // Float literals as operands of every shape: of float and long slots,
+      // members and items, tests of each relation (a long on the left
+      // truncates), a counted loop against a float bound, a slot stepped by a
+      // float literal, and a string met on the way.
+      {"class P { public: var x; Step(); }\n"
+       "P::Step() { x = x * 1.5; x = x - 0.25; return x; }\n"
+       "main() {\n var f = 2.0, n = 3, i, s = 0.0, a = new(array, 3), p = new(P), t = 0;\n"
+       " for (i = 0; i < 3; i++) { s = f * 0.5; s = s + 0.25; a[i] = s * 2.5; f = f - 0.75; n = n + 0.5; }\n"
+       " print(s, \" \", f, \" \", n, \" \", a[0] + a[2], \" \", (f + 1.0) * (n - 2.5), \" \");\n"
+       " p->x = 2; print(p->Step(), \" \", p->Step(), \" \");\n"
+       " for (i = 0; i < 4; i++) {\n  if (f < 0.5) t += 1; if (f <= -0.25) t += 10; if (f > -1.5) t += 100;\n"
+       "  if (f >= 0.5) t += 1000; if (f == -0.25) t += 10000; if (f != 0.5) t += 100000;\n"
+       "  if (i > 1.5) t += 1000000; if (i == 2.5) t += 10000000; f = f + 0.25;\n }\n"
+       " for (i = 0; i < 2.5; i++) t = t + 1;\n i = 1; i = i + 0.5; print(t, \" \", i, \" \");\n"
+       " s = \"x\";\n for (i = 0; i < 2; i++)\n  s = s * 2.0;\n return s;\n}\n",
+       17},
+      // Quotients and remainders of slots, literals and the top: signs, a
+      // divisor of -1 (the quotient that wraps), floats, a float remainder,
+      // a caught division by zero, then one that ends the run.
+      {"main() {\n var a = 17, b = -5, m = -2147483647 - 1, f = 7.5, z = 0, i, q = 0;\n"
+       " for (i = 1; i < 4; i++) { q = a / i; print(q, \" \", a % i, \" \", b / i, \" \", b % i, \" \"); }\n"
+       " q = m / -1; print(q, \" \", m % -1, \" \", (a + b) / 4, \" \", (a + b) % 5, \" \", f / 2, \" \", a / f, \" \", f % 2, \" \");\n"
+       " q = f; q = q / 3; print(q, \" \");\n"
+       " try { q = a / z; } catch (ExDivisionByZero) { print(\"div \"); }\n"
+       " try { q = (a + 1) % z; } catch (ExDivisionByZero) { print(\"mod \"); }\n"
+       " q = f / 0.0;\n return q;\n}\n",
+       7},
+      // Items read by a slot's index: arrays of arrays, a string, the index
+      // slot being the array itself, a caught index out of range, then a
+      // float index that ends the run.
+      {"main() {\n var a = new(array, 3), s = \"abc\", i, j, t = 0, f = 1.0, m = new(array, 2);\n"
+       " for (i = 0; i < 3; i++) a[i] = i * 2;\n m[0] = a; m[1] = m;\n"
+       " for (i = 0; i < 3; i++) { j = 2 - i; t = t + a[i] + s[i] + m[0][j]; }\n print(t, \" \", m[1][0][2], \" \");\n"
+       " try { i = 3; t = a[i]; } catch (ExOutOfRange) { print(\"range \"); }\n"
+       " return a[f];\n}\n",
+       7},
       // Calls whose arguments are loaded straight: slots and literals of any
       // type, native and byte-code callees, a wrong count and a callee that is
       // no function.

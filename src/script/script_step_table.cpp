@@ -45,12 +45,17 @@ int32_t IndexOf(const int16_t (&ops)[6], int32_t op) {
 uint8_t KindAt(const int16_t* code, int32_t words, const ScriptValue* literals, int32_t literalCount, int32_t i) {
   // Past the end: a value no code word holds.
   auto word = [&](int32_t at) -> int32_t { return at < words ? code[at] : INT32_MIN; };
-  // SREF b, or LREF b of a long literal the function has (no literal changes
-  // while the kinds are kept, so the loop need not test its type again).
+  // SREF b, or LREF b of a long or float literal the function has (the loop
+  // tests a literal's type where its long form takes it).
   auto operand = [&](int32_t at) {
     return (word(at) == OP_SREF && at + 1 < words) ||
-           (word(at) == OP_LREF && word(at + 1) >= 1 && word(at + 1) < literalCount &&
-            literals != nullptr && literals[word(at + 1)].type == SV_LONG);
+           (word(at) == OP_LREF && word(at + 1) >= 1 && word(at + 1) < literalCount && literals != nullptr &&
+            (literals[word(at + 1)].type == SV_LONG || literals[word(at + 1)].type == SV_FLOAT));
+  };
+  // LREF b of a long literal, which a step reads without testing its type.
+  auto longLiteral = [&](int32_t at) {
+    return word(at) == OP_LREF && word(at + 1) >= 1 && word(at + 1) < literalCount && literals != nullptr &&
+           literals[word(at + 1)].type == SV_LONG;
   };
   // A branch whose target lies within the code.
   auto branch = [&](int32_t at) {
@@ -89,7 +94,7 @@ uint8_t KindAt(const int16_t* code, int32_t words, const ScriptValue* literals, 
         // A counter stepped up against a long literal, looping back while
         // the test holds: the shape of a for loop, which has a step of its own.
         if (test >= STEP_SLOT_TEST && test < STEP_PUSH_TEST && word(at + 1) == OP_INC &&
-            word(at + 7) == OP_LREF && word(at + 10) == OP_BRT)
+            longLiteral(at + 7) && word(at + 10) == OP_BRT)
           return uint8_t(STEP_COUNT_TEST + (test - STEP_SLOT_TEST));
         if (test >= STEP_SLOT_TEST && test < STEP_PUSH_TEST)
           return uint8_t(STEP_SLOT_STEP_TEST + (test - STEP_SLOT_TEST));
@@ -108,8 +113,14 @@ uint8_t KindAt(const int16_t* code, int32_t words, const ScriptValue* literals, 
     if (!slot && word(at + 3) == OP_ASET) return uint8_t(STEP_PUSH_OP_ASET + a);
     return uint8_t((slot ? STEP_SLOT_OP : STEP_PUSH_OP) + a);
   }
+  if (op == OP_DIV || op == OP_MOD) {
+    const int32_t d = op == OP_MOD;
+    if (slot && word(at + 3) == OP_SSET && at + 4 < words) return uint8_t(STEP_SLOT_DIV_SET + d);
+    return uint8_t((slot ? STEP_SLOT_DIV : STEP_PUSH_DIV) + d);
+  }
   if (const int32_t c = IndexOf(kStepCompare, op); c >= 0 && branch(at + 3))
     return uint8_t((slot ? STEP_SLOT_TEST : STEP_PUSH_TEST) + c);
+  if (!slot && word(at) == OP_SREF && op == OP_AREF) return STEP_PUSH_LOAD_AREF;
   return !slot && word(at) == OP_SREF ? STEP_PUSH_LOAD : STEP_NONE;
 }
 
@@ -185,18 +196,10 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
       kinds[i] = uint8_t(STEP_STACK_ADD + (code[i] == OP_SUB));
     else if (IsLine(code, words, i))
       kinds[i] = STEP_LINE;
-  // A sum, then the loop's end (the BREAK between is the end's line).
-  for (int32_t i = 0; i < words; ++i) {
-    if (kinds[i] != STEP_SLOT_OP_SET && kinds[i] != STEP_SLOT_OP_SET + 1) continue;
-    int32_t end = i + 8;
-    if (IsLine(code, words, end)) end += 3;
-    if (end < words && kinds[end] >= STEP_COUNT_TEST && kinds[end] < STEP_COUNT_TEST + 6)
-      kinds[i] = uint8_t(STEP_SUM_COUNT + (kinds[end] - STEP_COUNT_TEST));
-  }
   // The rest of the sums and differences: of a literal into the slot they read.
   for (int32_t i = 0; i < words; ++i)
     if ((kinds[i] == STEP_SLOT_OP_SET || kinds[i] == STEP_SLOT_OP_SET + 1) && code[i + 3] == OP_LREF &&
-        code[i + 7] == code[i + 1])
+        literals[code[i + 4]].type == SV_LONG && code[i + 7] == code[i + 1])
       kinds[i] = uint8_t(STEP_SLOT_ADD_LITERAL + (kinds[i] - STEP_SLOT_OP_SET));
   for (int32_t i = 0; i + 3 < words; ++i) {
     if (kinds[i] != STEP_LINE || kinds[i + 3] == STEP_NONE || kinds[i + 3] == STEP_LINE) continue;
@@ -216,8 +219,8 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
       continue;
     }
     // And its answer tested against a long literal.
-    const bool test = same && i + 17 < words && kinds[i + 16] >= STEP_PUSH_TEST && kinds[i + 16] < STEP_PUSH_TEST + 6 &&
-                      code[i + 17] == OP_LREF;
+    const bool test = same && i + 18 < words && kinds[i + 16] >= STEP_PUSH_TEST && kinds[i + 16] < STEP_PUSH_TEST + 6 &&
+                      code[i + 17] == OP_LREF && literals[code[i + 18]].type == SV_LONG;
     // Of == or != against a literal zero, with the branch known from its opcode.
     const int32_t relation = test ? kinds[i + 16] - STEP_PUSH_TEST : -1;
     const bool zero = relation >= 0 && relation <= 1 && literals[code[i + 18]].type == SV_LONG &&

@@ -46,10 +46,11 @@ enum ScriptStepKind : uint8_t {
   STEP_REF = 87,     // REF g of a global's entry that starts no call above
   STEP_MEMBER = 88,  // MREF m that starts no STEP_MEMBER_OP_SET
   STEP_SLOT = 89,    // SREF k that starts no sequence above
-  // A STEP_SLOT_OP_SET of ADD or SUB followed by a STEP_COUNT_TEST (by its
-  // comparison), with at most a BREAK between: a counted loop whose body is
-  // one sum, run as one step.
-  STEP_SUM_COUNT = 90,
+  // DIV (then MOD one further) of SREF a, PNIL, SREF|LREF b, then SSET c, or
+  // alone; and of PNIL, SREF|LREF b on the top.
+  STEP_SLOT_DIV_SET = 90,
+  STEP_SLOT_DIV = 92,
+  STEP_PUSH_DIV = 94,
   // A STEP_NATIVE2_SAME with no BREAK inside, then a STEP_PUSH_TEST of its
   // answer against a long literal (by the test's comparison); as kStepLined +
   // this kind only.
@@ -82,7 +83,8 @@ enum ScriptStepKind : uint8_t {
   // A STEP_SLOT_OP_SET of ADD (then SUB at 126) of a long literal, stored
   // back into the same slot (k = k + 1): no operand or target to tell apart.
   STEP_SLOT_ADD_LITERAL = 125,
-  STEP_KIND_COUNT = 127,
+  STEP_PUSH_LOAD_AREF = 127,  // PNIL, SREF b, AREF (an item read by a slot's index)
+  STEP_KIND_COUNT = 128,
 };
 // A BREAK followed by a sequence of kind k has the kind kStepLined + k: the
 // line is set and the sequence run as one step.
@@ -96,7 +98,9 @@ struct ScriptValue;
 
 // The kinds of one code block, words + 1 bytes (the end reads as none), with
 // the function's literals (literalCount cells, the code's at 0): a literal
-// operand of a sequence is a long. Sequences start at SREF, PNIL, MREF or
+// operand of a sequence is a long or a float (a long only where a step reads
+// it without a test: a loop's bound, a slot's step, a native's answer's
+// test). Sequences start at SREF, PNIL, MREF or
 // REF; CALL, CALLM, DREF, BREAK, LREF, ADD and SUB have kinds of their own.
 void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* literals, int32_t literalCount,
                      std::vector<uint8_t>& kinds);

@@ -105,11 +105,6 @@ int32_t ScriptValue::IsZero() const {
   }
 }
 
-void ScriptValue::SetFloat(float f) {
-  type = SV_FLOAT;
-  w1 = FloatToWord(f);
-}
-
 void ScriptValue::SetVector(const float v[3]) { SetVector(v[0], v[1], v[2]); }
 
 void ScriptValue::SetVector(float x, float y, float z) {
@@ -144,10 +139,6 @@ void ScriptValue::SetBlock(int32_t blockType, const void* block) {
 void ScriptValue::SetHandler(ScriptHandler handler) {
   type = SV_CODE;
   w1 = ScriptHandlerIndex(handler);
-}
-
-float ScriptValue::FloatAt(int word) const {
-  return WordToFloat(word == 1 ? w1 : word == 2 ? w2 : w3);
 }
 
 void* ScriptValue::Block() const { return w1 ? ScriptAddress(w1) : nullptr; }

@@ -62,7 +62,10 @@ struct ScriptValue {
   // Setters write type and word 1 only, except SetVector and SetPointer.
   void SetNil() { type = SV_NIL; w1 = 0; }
   int32_t SetLong(int32_t v) { type = SV_LONG; w1 = static_cast<uint32_t>(v); return v; }
-  void SetFloat(float f);
+  void SetFloat(float f) {
+    type = SV_FLOAT;
+    w1 = __builtin_bit_cast(uint32_t, f);
+  }
   void SetVector(const float v[3]);
   void SetVector(float x, float y, float z);
   void SetVector(const Vector& v);
@@ -97,7 +100,8 @@ struct ScriptValue {
   int32_t CopyToString(const void* data, int32_t count) const;
   int32_t CopyToBytes(const void* data, int32_t count) const;
 
-  float FloatAt(int word) const;  // word 1..3 read as a float
+  // word 1..3 read as a float
+  float FloatAt(int word) const { return __builtin_bit_cast(float, word == 1 ? w1 : word == 2 ? w2 : w3); }
   void* Block() const;            // word 1 as an address in the script space
   ScriptHandler GetHandler() const;  // type 10, else null
 };
