@@ -6,6 +6,10 @@ CMAKE_FLAGS ?=
 # the user chose a platform (taken before the tests' default below).
 RUN_PLATFORM := $(if $(filter environment command line,$(origin QT_QPA_PLATFORM)),$(QT_QPA_PLATFORM),xcb)
 export QT_QPA_PLATFORM ?= offscreen
+# ccache keys on paths relative to the checkout, so a fresh clone elsewhere (CI)
+# reuses what a developer's build already compiled.
+export CCACHE_BASEDIR ?= $(CURDIR)
+export CCACHE_NOHASHDIR ?= 1
 
 .PHONY: all deps configure build run test bench asan tsan fuzz clean
 
