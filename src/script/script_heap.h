@@ -60,6 +60,7 @@ class ScriptHeap {
   // it, since finalizers run code after a collection began but before the move.
   uint64_t MoveCount() const { return moves; }
   // Size in bytes of the block at p (raises 1 for an unknown type byte).
+  // Inline: every collection walks every block by it.
   uint64_t BlockBytes(const ScriptHeapBlock* block) const;
 
   ScriptState* state;
@@ -78,6 +79,7 @@ class ScriptHeap {
 
  private:
   void CollectNow();
+  [[noreturn]] void RaiseBadBlock(const ScriptHeapBlock* block) const;
   uint8_t* Fit(uint64_t words);
   uint8_t* TakeFrom(uint64_t words);
   ScriptChunk* NewChunk(uint64_t words);
@@ -93,5 +95,27 @@ class ScriptHeap {
   template <class Visit>
   void WalkBlocks(uint8_t* begin, uint8_t* end, Visit&& visit);
 };
+
+inline uint64_t ScriptHeap::BlockBytes(const ScriptHeapBlock* block) const {
+  const auto round = [](uint64_t bytes) { return (bytes + 3) & ~uint64_t(3); };
+  switch (block->type) {
+    case SV_STRING:
+      return round(kStringBlockBytes + uint32_t(reinterpret_cast<const ScriptStringBlock*>(block)->length));
+    case SV_OBJECT:
+      return round(kObjectBlockBytes + 16 * uint64_t(reinterpret_cast<const ScriptObjectBlock*>(block)->classValue.w2));
+    case SV_ARRAY:
+      return round(kArrayBlockBytes + 16 * uint64_t(uint32_t(reinterpret_cast<const ScriptArrayBlock*>(block)->count)));
+    case SV_BYTES:
+      return round(kBytesBlockBytes + uint32_t(reinterpret_cast<const ScriptBytesBlock*>(block)->length));
+    case SV_CLASS:
+      return round(kClassBlockBytes);
+    case SV_DICTIONARY:
+      return round(kDictionaryBlockBytes);
+    case SV_ENTRY:
+      return round(kEntryBlockBytes);
+    default:
+      RaiseBadBlock(block);
+  }
+}
 
 }  // namespace vorlan
