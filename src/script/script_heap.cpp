@@ -16,7 +16,6 @@ namespace {
 
 // The largest block: its size must fit the 32-bit offsets of the space.
 constexpr uint64_t kMaxBlockBytes = uint64_t(1) << 31;
-constexpr uint64_t kSmallClear = 32;
 
 // Restores the collection switch when a maker ends, by return or by unwind.
 class CollectionOff {
@@ -177,7 +176,7 @@ void ScriptHeap::GrowWhenCrowded(uint64_t words) {
   }
 }
 
-ScriptHeapBlock* ScriptHeap::Alloc(int32_t type, uint64_t bytes, uint64_t fillFrom, uint64_t filled) {
+ScriptHeapBlock* ScriptHeap::AllocOther(int32_t type, uint64_t bytes, uint64_t fillFrom, uint64_t filled) {
   ScriptEngine* engine = state->handle;
   if (bytes > kMaxBlockBytes) RaiseScriptError(engine, SCRIPT_ERR_MEMORY);
   uint64_t words = Words(bytes);

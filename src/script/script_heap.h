@@ -2,6 +2,7 @@
 // An engine's collected heap: chunks from the script address space filled by
 // bump allocation, and a two-phase mark-and-compact collector with finalizers.
 #include <cstdint>
+#include <cstring>
 
 #include "script/script_blocks.h"
 
@@ -33,6 +34,8 @@ class ScriptHeap {
   // when no room can be made. It is all zeros but the filled bytes from
   // offset fillFrom, which the maker writes at once.
   ScriptHeapBlock* Alloc(int32_t type, uint64_t bytes, uint64_t fillFrom = 0, uint64_t filled = 0);
+  // Blocks up to this size are cleared whole by fixed stores.
+  static constexpr uint64_t kSmallClear = 32;
   // Texts of length bytes; with filled set, the maker writes every byte of
   // the text before anything else may look at it.
   ScriptStringBlock* NewString(int64_t length, bool filled = false);
@@ -80,6 +83,7 @@ class ScriptHeap {
  private:
   void CollectNow();
   [[noreturn]] void RaiseBadBlock(const ScriptHeapBlock* block) const;
+  ScriptHeapBlock* AllocOther(int32_t type, uint64_t bytes, uint64_t fillFrom, uint64_t filled);
   uint8_t* Fit(uint64_t words);
   uint8_t* TakeFrom(uint64_t words);
   ScriptChunk* NewChunk(uint64_t words);
@@ -95,6 +99,20 @@ class ScriptHeap {
   template <class Visit>
   void WalkBlocks(uint8_t* begin, uint8_t* end, Visit&& visit);
 };
+
+// Inline where the current chunk has room for a small block, which is cleared
+// whole (the maker writes its filled bytes afterwards); the stores may run on
+// into the chunk's free part.
+inline ScriptHeapBlock* ScriptHeap::Alloc(int32_t type, uint64_t bytes, uint64_t fillFrom, uint64_t filled) {
+  uint8_t* p = alloc;
+  if (bytes > kSmallClear || current == nullptr || uint64_t(chunkEnd - p) < kSmallClear)
+    return AllocOther(type, bytes, fillFrom, filled);
+  alloc = p + ((bytes + 3) & ~uint64_t(3));
+  std::memset(p, 0, kSmallClear);
+  auto* block = reinterpret_cast<ScriptHeapBlock*>(p);
+  block->type = static_cast<uint8_t>(type);
+  return block;
+}
 
 inline uint64_t ScriptHeap::BlockBytes(const ScriptHeapBlock* block) const {
   const auto round = [](uint64_t bytes) { return (bytes + 3) & ~uint64_t(3); };
