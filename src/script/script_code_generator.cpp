@@ -111,6 +111,12 @@ int32_t ScriptCodeGenerator::EmitJump(int32_t opcode, int32_t chain) {
   return EmitWord(chain);
 }
 
+void ScriptCodeGenerator::EmitWithoutLine(int32_t opcode) {
+  Need(1);
+  landingCount = 0;
+  code[length++] = static_cast<int16_t>(opcode);
+}
+
 int32_t ScriptCodeGenerator::EmitJumpWithoutLine(int32_t opcode, int32_t chain) {
   Need(2);
   code[length++] = static_cast<int16_t>(opcode);

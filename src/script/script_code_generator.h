@@ -47,6 +47,9 @@ class ScriptCodeGenerator {
   int32_t EmitJump(int32_t opcode, int32_t chain);
   // The same without the pending BREAK, which stays for the code after it.
   int32_t EmitJumpWithoutLine(int32_t opcode, int32_t chain);
+  // An opcode without operands that the code after it never runs into (it
+  // is jumped over), so the pending BREAK stays for that code.
+  void EmitWithoutLine(int32_t opcode);
   // A jump to a known position.
   void EmitJumpTo(int32_t opcode, int32_t target);
   // Lands every jump of the chain at target.

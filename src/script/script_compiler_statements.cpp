@@ -346,7 +346,10 @@ void ScriptCompiler::CompileTry() {
     token = Next();
   }
   lexer->PushBack(token);
-  Emit(OP_THROW);  // no catch matched: on to the next handler
+  // No catch matched: on to the next handler. Reading past the last catch
+  // may have begun the next line; its BREAK belongs to the code after the
+  // try, which the way out of a catch jumps to.
+  code.EmitWithoutLine(OP_THROW);
   PatchChain(toEnd, code.Here());
   Pop(caseStack);
   Pop(continueStack);

@@ -176,14 +176,23 @@ void ScriptHeap::GrowWhenCrowded(uint64_t words) {
   }
 }
 
-ScriptHeapBlock* ScriptHeap::Alloc(int32_t type, uint64_t bytes, uint64_t fillFrom, uint64_t filled) {
+ScriptHeapBlock* ScriptHeap::AllocOther(int32_t type, uint64_t bytes, uint64_t fillFrom, uint64_t filled) {
   ScriptEngine* engine = state->handle;
   if (bytes > kMaxBlockBytes) RaiseScriptError(engine, SCRIPT_ERR_MEMORY);
   uint64_t words = Words(bytes);
-  uint8_t* p = Fit(words);
-  if (p == nullptr) RaiseScriptError(engine, SCRIPT_ERR_MEMORY);
+  uint8_t* p = alloc;
+  if (current != nullptr && uint64_t(chunkEnd - p) >= words * 4) {
+    alloc = p + words * 4;
+  } else {
+    p = Fit(words);
+    if (p == nullptr) RaiseScriptError(engine, SCRIPT_ERR_MEMORY);
+  }
   // Compaction leaves old contents behind the live blocks; makers rely on zeros.
-  if (filled == 0) {
+  // A small block is cleared whole by a few fixed stores (the maker writes its
+  // filled bytes afterwards), which may run on into the chunk's free part.
+  if (words * 4 <= kSmallClear && uint64_t(chunkEnd - p) >= kSmallClear) {
+    std::memset(p, 0, kSmallClear);
+  } else if (filled == 0) {
     std::memset(p, 0, words * 4);
   } else {
     std::memset(p, 0, fillFrom);
@@ -295,25 +304,8 @@ ScriptEntry* ScriptHeap::AddEntry(const ScriptValue& table, const char* name, in
   return e;
 }
 
-uint64_t ScriptHeap::BlockBytes(const ScriptHeapBlock* block) const {
-  switch (block->type) {
-    case SV_CLASS:
-      return Words(kClassBlockBytes) * 4;
-    case SV_OBJECT:
-      return Words(kObjectBlockBytes + 16 * uint64_t(reinterpret_cast<const ScriptObjectBlock*>(block)->classValue.w2)) * 4;
-    case SV_ARRAY:
-      return Words(kArrayBlockBytes + 16 * uint64_t(uint32_t(reinterpret_cast<const ScriptArrayBlock*>(block)->count))) * 4;
-    case SV_BYTES:
-      return Words(kBytesBlockBytes + uint64_t(uint32_t(reinterpret_cast<const ScriptBytesBlock*>(block)->length))) * 4;
-    case SV_STRING:
-      return Words(kStringBlockBytes + uint64_t(uint32_t(reinterpret_cast<const ScriptStringBlock*>(block)->length))) * 4;
-    case SV_DICTIONARY:
-      return Words(kDictionaryBlockBytes) * 4;
-    case SV_ENTRY:
-      return Words(kEntryBlockBytes) * 4;
-    default:
-      RaiseScriptError(state->handle, SCRIPT_ERR_BAD_TYPE, static_cast<int32_t>(block->type));
-  }
+void ScriptHeap::RaiseBadBlock(const ScriptHeapBlock* block) const {
+  RaiseScriptError(state->handle, SCRIPT_ERR_BAD_TYPE, static_cast<int32_t>(block->type));
 }
 
 }  // namespace vorlan

@@ -2,6 +2,7 @@
 // An engine's collected heap: chunks from the script address space filled by
 // bump allocation, and a two-phase mark-and-compact collector with finalizers.
 #include <cstdint>
+#include <cstring>
 
 #include "script/script_blocks.h"
 
@@ -33,6 +34,8 @@ class ScriptHeap {
   // when no room can be made. It is all zeros but the filled bytes from
   // offset fillFrom, which the maker writes at once.
   ScriptHeapBlock* Alloc(int32_t type, uint64_t bytes, uint64_t fillFrom = 0, uint64_t filled = 0);
+  // Blocks up to this size are cleared whole by fixed stores.
+  static constexpr uint64_t kSmallClear = 32;
   // Texts of length bytes; with filled set, the maker writes every byte of
   // the text before anything else may look at it.
   ScriptStringBlock* NewString(int64_t length, bool filled = false);
@@ -60,6 +63,7 @@ class ScriptHeap {
   // it, since finalizers run code after a collection began but before the move.
   uint64_t MoveCount() const { return moves; }
   // Size in bytes of the block at p (raises 1 for an unknown type byte).
+  // Inline: every collection walks every block by it.
   uint64_t BlockBytes(const ScriptHeapBlock* block) const;
 
   ScriptState* state;
@@ -78,6 +82,8 @@ class ScriptHeap {
 
  private:
   void CollectNow();
+  [[noreturn]] void RaiseBadBlock(const ScriptHeapBlock* block) const;
+  ScriptHeapBlock* AllocOther(int32_t type, uint64_t bytes, uint64_t fillFrom, uint64_t filled);
   uint8_t* Fit(uint64_t words);
   uint8_t* TakeFrom(uint64_t words);
   ScriptChunk* NewChunk(uint64_t words);
@@ -93,5 +99,41 @@ class ScriptHeap {
   template <class Visit>
   void WalkBlocks(uint8_t* begin, uint8_t* end, Visit&& visit);
 };
+
+// Inline where the current chunk has room for a small block, which is cleared
+// whole (the maker writes its filled bytes afterwards); the stores may run on
+// into the chunk's free part.
+inline ScriptHeapBlock* ScriptHeap::Alloc(int32_t type, uint64_t bytes, uint64_t fillFrom, uint64_t filled) {
+  uint8_t* p = alloc;
+  if (bytes > kSmallClear || current == nullptr || uint64_t(chunkEnd - p) < kSmallClear)
+    return AllocOther(type, bytes, fillFrom, filled);
+  alloc = p + ((bytes + 3) & ~uint64_t(3));
+  std::memset(p, 0, kSmallClear);
+  auto* block = reinterpret_cast<ScriptHeapBlock*>(p);
+  block->type = static_cast<uint8_t>(type);
+  return block;
+}
+
+inline uint64_t ScriptHeap::BlockBytes(const ScriptHeapBlock* block) const {
+  const auto round = [](uint64_t bytes) { return (bytes + 3) & ~uint64_t(3); };
+  switch (block->type) {
+    case SV_STRING:
+      return round(kStringBlockBytes + uint32_t(reinterpret_cast<const ScriptStringBlock*>(block)->length));
+    case SV_OBJECT:
+      return round(kObjectBlockBytes + 16 * uint64_t(reinterpret_cast<const ScriptObjectBlock*>(block)->classValue.w2));
+    case SV_ARRAY:
+      return round(kArrayBlockBytes + 16 * uint64_t(uint32_t(reinterpret_cast<const ScriptArrayBlock*>(block)->count)));
+    case SV_BYTES:
+      return round(kBytesBlockBytes + uint32_t(reinterpret_cast<const ScriptBytesBlock*>(block)->length));
+    case SV_CLASS:
+      return round(kClassBlockBytes);
+    case SV_DICTIONARY:
+      return round(kDictionaryBlockBytes);
+    case SV_ENTRY:
+      return round(kEntryBlockBytes);
+    default:
+      RaiseBadBlock(block);
+  }
+}
 
 }  // namespace vorlan

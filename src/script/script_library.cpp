@@ -137,7 +137,7 @@ void SizeOf(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   c.Count(1);
   int32_t t = c.Arg(0).type;
   if (t == SV_ARRAY || t == SV_BYTES || t == SV_STRING)
-    c.ReturnLong(c.Arg(0).GetLength());
+    c.ReturnLong(LengthOf(c.Arg(0)));
   else
     c.ReturnNil();
 }

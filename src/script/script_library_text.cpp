@@ -33,7 +33,7 @@ inline Blob TextOf(const ScriptValue& v) {
 
 // Of a string or bytes value (the callers checked which); a null block has no
 // data. A string comes terminated, as GetString leaves it.
-Blob BlobOf(const ScriptValue& v) {
+inline Blob BlobOf(const ScriptValue& v) {
   if (v.w1 == 0) return {nullptr, 0};
   if (v.type == SV_STRING) {
     const Blob text = TextOf(v);
@@ -181,7 +181,7 @@ void Mid(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   c.Type(0, Kind);
   int64_t start = c.Number(1);
   int64_t end = start + c.Number(2);
-  int32_t length = c.Arg(0).GetLength();
+  int32_t length = LengthOf(c.Arg(0));
   if (start < 0) start = 0;
   if (end < 0) end = 0;
   if (end >= length) end = length - 1;

@@ -75,6 +75,21 @@ class NativeCall {
   int32_t argc;
 };
 
+// ScriptValue::GetLength inline, for the functions called most often.
+inline int32_t LengthOf(const ScriptValue& v) {
+  if (v.w1 == 0) return 0;
+  switch (v.type) {
+    case SV_ARRAY:
+      return static_cast<const ScriptArrayBlock*>(ScriptAddress(v.w1))->count;
+    case SV_BYTES:
+      return static_cast<const ScriptBytesBlock*>(ScriptAddress(v.w1))->length;
+    case SV_STRING:
+      return static_cast<const ScriptStringBlock*>(ScriptAddress(v.w1))->length;
+    default:
+      return 0;
+  }
+}
+
 struct ScriptFunctionRow {
   const char* name;
   ScriptHandler handler;

@@ -1024,10 +1024,10 @@ stepped : {
       if (n < 0 || sp + n >= stackTop) RaiseScriptError(engine, SCRIPT_ERR_STACK);
       FAST_CALL(n, sp[n]);
       CALL_VALUE(n, sp[n], false);
-      // A function opens with TSTA; a native handler's caller goes on with its line.
+      // A function opens with TSTA; a native handler's caller goes on with its
+      // line, straight into the step of that BREAK where it has one.
       FUSE(OP_TSTA);
-      FUSE(OP_BREAK);
-      DISPATCH();
+      GO_ON();
     }
     TARGET(OP_CALLM) : TARGET(OP_CALLM_IN) : {
       // A cut pair fails as the first fetch would.
@@ -1047,8 +1047,7 @@ stepped : {
       FAST_METHOD_CALL(n, target, cached);
       CALL_VALUE(n, target, true);
       FUSE(OP_TSTA);
-      FUSE(OP_BREAK);
-      DISPATCH();
+      GO_ON();
     }
     TARGET(OP_RET) : {
 #ifdef VORLAN_SCRIPT_THREADED

@@ -203,7 +203,7 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
        " try { q = a / z; } catch (ExDivisionByZero) { print(\"div \"); }\n"
        " try { q = (a + 1) % z; } catch (ExDivisionByZero) { print(\"mod \"); }\n"
        " q = f / 0.0;\n return q;\n}\n",
-       7},
+       8},
       // Items read by a slot's index: arrays of arrays, a string, the index
       // slot being the array itself, a caught index out of range, then a
       // float index that ends the run.
@@ -212,7 +212,7 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
        " for (i = 0; i < 3; i++) { j = 2 - i; t = t + a[i] + s[i] + m[0][j]; }\n print(t, \" \", m[1][0][2], \" \");\n"
        " try { i = 3; t = a[i]; } catch (ExOutOfRange) { print(\"range \"); }\n"
        " return a[f];\n}\n",
-       7},
+       8},
       // Calls whose arguments are loaded straight: slots and literals of any
       // type, native and byte-code callees, a wrong count and a callee that is
       // no function.
@@ -640,6 +640,34 @@ TEST(ScriptRunTest, ErrorsInLoopTestsAndStepsNameTheirLines) {
     EXPECT_EQ(CallScriptFunction(&engine, 0, 1, values), 0) << c.script;
     EXPECT_EQ(engine.errorLine, c.line) << c.script;
     EXPECT_EQ(console.Text().substr(0, std::strlen(c.printed)), c.printed) << c.script;
+    engine.Free();
+  }
+}
+
+// Reading past a try's last catch begins the next line; the statement there
+// still names its own line, whether a catch ran or not.
+TEST(ScriptRunTest, ErrorsAfterTryCatchNameTheirLines) {
+  struct Case {
+    const char* script;
+    int32_t line;
+  };
+  const Case cases[] = {
+      {"main() {\n var a = 1;\n try { a = 2; } catch (1) { a = 3; }\n a = a + \"x\";\n}\n", 4},
+      {"main() {\n var a = 1;\n try { a = 2; } catch (1) { a = 3; }\n"
+       " try { throw(1); } catch (1) { a = 4; }\n a = a + \"x\";\n}\n",
+       5},
+      {"main() {\n var a = 1;\n try {\n  a = 2;\n }\n catch (1) {\n  a = 3;\n }\n"
+       " catch (2) {\n  a = 5;\n }\n a = a + \"x\";\n}\n",
+       12},
+  };
+  for (const Case& c : cases) {
+    const std::string path = WriteScript("script_run_try_lines_", c.script);
+    ScriptEngine engine;
+    ASSERT_TRUE(engine.Init(4096));
+    ASSERT_TRUE(CompileScript(&engine, path.c_str(), 0)) << c.script;
+    ScriptValue values[1] = {};
+    EXPECT_EQ(CallScriptFunction(&engine, 0, 1, values), 0) << c.script;
+    EXPECT_EQ(engine.errorLine, c.line) << c.script;
     engine.Free();
   }
 }
