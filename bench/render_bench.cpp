@@ -595,6 +595,7 @@ void GridBuild(benchmark::State& state, bench::SphereForm form) {
   state.counters["cpu_ms"] = 1000.0 * cpuSeconds / n;
   state.counters["start_ms"] = 1000.0 * startSeconds / n;
   state.counters["ahead_ms"] = 1000.0 * aheadSeconds / n;
+  state.counters["wake_us"] = double(ThreadWakeNanos()) / 1000.0;
 }
 
 void BM_GridBuildPerfectSpheres(benchmark::State& state) { GridBuild(state, bench::SphereForm::kPerfect); }
