@@ -51,7 +51,8 @@ class PictureRender {
         port_(port),
         progress_(progress),
         scene_(scene),
-        breakThread_(breakThread) {}
+        breakThread_(breakThread),
+        park_(workers.park ? workers.park : &ownPark_) {}
 
   int32_t Run() {
     int32_t n = processors_;
@@ -75,8 +76,8 @@ class PictureRender {
     // The build's helpers, the bands and every hand-out run on the same few
     // system threads: each start after the first is a wake-up.
     if (n > 1) {
-      worker->SetPark(&park_);
-      context.threadPark = &park_;
+      worker->SetPark(park_);
+      context.threadPark = park_;
     }
     int32_t result = index == 0 ? context.Build() : context.CopyFrom(&workers_[0]->context);
     if (breakThread_ && breakThread_->TestBreak()) result = RENDER_STOPPED;
@@ -178,7 +179,8 @@ class PictureRender {
   const RenderSceneData* scene_;
   Thread* breakThread_;
   // Declared before the group and outliving the workers: its threads run them.
-  ThreadPark park_;
+  ThreadPark ownPark_;
+  ThreadPark* park_;
   ThreadGroup group_;
   RenderWorker* workers_[ThreadGroup::kMaxThreads] = {};
   int32_t count_ = 0;
@@ -226,6 +228,7 @@ int32_t RenderPicture(const char* directory, RenderParams* params, DialogWindow*
                       RenderProgress* progress, RenderFrame* frame, Thread* breakThread) {
   PictureWorkers workers;
   workers.processors = GetProcessorCount();
+  workers.park = frame ? frame->threadPark : nullptr;
   return RenderPictureOn(workers, directory, params, window, port, progress, frame, breakThread);
 }
 

@@ -131,7 +131,7 @@ class RenderPictureTest : public testing::ConvertFixture {
     frame.params.oversampling = oversampling;
     frame.params.narrowFilter = narrow;
   }
-  int32_t Render(int32_t processors) {
+  int32_t Render(int32_t processors, ThreadPark* park = nullptr) {
     workerLog.finished.clear();
     workerLog.traced.clear();
     workerLog.made = 0;
@@ -142,6 +142,7 @@ class RenderPictureTest : public testing::ConvertFixture {
     PictureWorkers workers;
     workers.processors = processors;
     workers.make = &MakePatternWorker;
+    workers.park = park;
     RenderParams params = frame.params;
     return RenderPictureOn(workers, "", &params, nullptr, &output, nullptr, &frame, &stop);
   }
@@ -250,6 +251,24 @@ TEST_F(RenderPictureTest, PicturesAreTheSameForEveryWorkerCount) {
       workerLog.slowWorker = -1;
     }
   }
+}
+
+// A render job's pictures run on the threads its park keeps: the second
+// picture makes none.
+TEST_F(RenderPictureTest, PicturesOfOneParkShareItsThreads) {
+  ThreadPark park;
+  workerLog.slowWorker = 0;
+  ASSERT_EQ(Render(4, &park), RENDER_FINISHED);
+  const std::set<int32_t> first = workerLog.bandThreads;
+  const int32_t made = park.ThreadCount();
+  EXPECT_EQ(int32_t(first.size()), 4);
+  EXPECT_EQ(made, 4);
+  const std::vector<uint8_t> picture = PictureBytes();
+  ASSERT_EQ(Render(4, &park), RENDER_FINISHED);
+  EXPECT_EQ(workerLog.bandThreads, first);
+  EXPECT_EQ(park.ThreadCount(), made);
+  EXPECT_EQ(PictureBytes(), picture);
+  workerLog.slowWorker = -1;
 }
 
 TEST_F(RenderPictureTest, SmallRegionsAndOneProcessorRenderInTheCallingThread) {
