@@ -51,6 +51,7 @@
 #include "render/intersect/hit_record.h"
 #include "render/intersect/ray_queries.h"
 #include "render/prepare/face_normals.h"
+#include "render/prepare/preparation_tasks.h"
 #include "render/convert/render_object.h"
 #include "render/convert/scene_preparation.h"
 #include "render/output/output_stages.h"
@@ -502,15 +503,39 @@ class TracedFrame {
   int32_t workers_ = 0;
 };
 
+// One worker of the grid build: the grids ahead, then its share of the rest.
+class GridBuildWorker : public Thread {
+ public:
+  GridBuildWorker() { SetStackBytes(kRenderStackBytes); }
+  ~GridBuildWorker() override { End(); }
+  int32_t Main() override {
+    begun = std::chrono::steady_clock::now();
+    BuildGridsAhead(context);
+    ahead = std::chrono::steady_clock::now();
+    // Then the grids of faces, which the renderer leaves to the queries.
+    for (int32_t i = index; i < context->gridNodeCount; i += count) context->gridNodes[i].Build(context);
+    return 1;
+  }
+  RenderContext* context = nullptr;
+  int32_t index = 0, count = 1;
+  std::chrono::steady_clock::time_point begun, ahead;
+};
+
 // The node set made again and every node's grid built, the grids shared by
-// the workers as they build them ahead of their first lines, then the rest. Arguments:
-// spheres per row, workers (0 all).
+// the workers as they build them ahead of their first lines, then the rest.
+// Arguments: spheres per row, workers (0 all), and 1 when the workers run on
+// threads kept across the builds (as a render's phases do) instead of new ones.
+// start_ms is the wait from the first start until the last worker begins,
+// ahead_ms until the last one has left the grids ahead.
 void GridBuild(benchmark::State& state, bench::SphereForm form) {
   InitThreads();
   const int32_t side = int32_t(state.range(0));
   const int32_t workers = std::clamp(state.range(1) ? int32_t(state.range(1)) : GetProcessorCount(), 1, kMaxRenderWorkers);
+  const bool kept = state.range(2) != 0;
+  ThreadWakeNanos();
+  ThreadPark park;
   int64_t cells = 0;
-  double setSeconds = 0.0, cpuSeconds = 0.0;
+  double setSeconds = 0.0, cpuSeconds = 0.0, startSeconds = 0.0, aheadSeconds = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
     TracedFrame traced;
@@ -519,26 +544,38 @@ void GridBuild(benchmark::State& state, bench::SphereForm form) {
       break;
     }
     RenderContext& context = traced.Context(0);
+    std::vector<std::unique_ptr<GridBuildWorker>> threads;
+    for (int32_t w = 0; w < workers; ++w) {
+      threads.push_back(std::make_unique<GridBuildWorker>());
+      threads.back()->context = &traced.Context(w);
+      threads.back()->index = w;
+      threads.back()->count = workers;
+      if (kept) threads.back()->SetPark(&park);
+    }
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
     const double cpu = bench::ProcessCpuSeconds();
     int32_t ok = context.BuildAccelerationStructure();
-    setSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::vector<std::thread> threads;
+    const auto setDone = std::chrono::steady_clock::now();
+    setSeconds += std::chrono::duration<double>(setDone - start).count();
     for (int32_t w = 0; ok && w < workers; ++w) {
-      RenderContext& other = traced.Context(w);
-      other.gridNodes = context.gridNodes;
-      other.gridNodeCount = context.gridNodeCount;
-      // Then the grids of faces, which the renderer leaves to the queries.
-      threads.emplace_back([&other, w, workers] {
-        BuildGridsAhead(&other);
-        for (int32_t i = w; i < other.gridNodeCount; i += workers) other.gridNodes[i].Build(&other);
-      });
+      traced.Context(w).gridNodes = context.gridNodes;
+      traced.Context(w).gridNodeCount = context.gridNodeCount;
     }
-    for (std::thread& t : threads) t.join();
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    // Every worker on a thread of its own, as the render's bands are.
+    for (int32_t w = 0; ok && w < workers; ++w) ok = threads[size_t(w)]->Start(true, 0);
+    for (auto& t : threads) t->Wait();
+    const auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     cpuSeconds += bench::ProcessCpuSeconds() - cpu;
     state.PauseTiming();
+    auto lastBegun = setDone, lastAhead = setDone;
+    for (auto& t : threads) {
+      lastBegun = std::max(lastBegun, t->begun);
+      lastAhead = std::max(lastAhead, t->ahead);
+    }
+    startSeconds += std::chrono::duration<double>(lastBegun - setDone).count();
+    aheadSeconds += std::chrono::duration<double>(lastAhead - setDone).count();
     cells = 0;
     for (int32_t i = 0; i < context.gridNodeCount; ++i) {
       ok = ok && context.gridNodes[i].cells.load() != nullptr;
@@ -546,6 +583,7 @@ void GridBuild(benchmark::State& state, bench::SphereForm form) {
     }
     state.counters["nodes"] = double(context.gridNodeCount);
     if (!ok) state.SkipWithError("a grid could not be built");
+    threads.clear();
     state.ResumeTiming();
   }
   state.counters["cells"] = double(cells);
@@ -555,18 +593,21 @@ void GridBuild(benchmark::State& state, bench::SphereForm form) {
   const double n = double(std::max<int64_t>(state.iterations(), 1));
   state.counters["set_ms"] = 1000.0 * setSeconds / n;
   state.counters["cpu_ms"] = 1000.0 * cpuSeconds / n;
+  state.counters["start_ms"] = 1000.0 * startSeconds / n;
+  state.counters["ahead_ms"] = 1000.0 * aheadSeconds / n;
+  state.counters["wake_us"] = double(ThreadWakeNanos()) / 1000.0;
 }
 
 void BM_GridBuildPerfectSpheres(benchmark::State& state) { GridBuild(state, bench::SphereForm::kPerfect); }
 BENCHMARK(BM_GridBuildPerfectSpheres)
-    ->ArgsProduct({{8, 100}, {1, 0}})
-    ->ArgNames({"side", "workers"})
+    ->ArgsProduct({{8, 100}, {1, 0}, {0, 1}})
+    ->ArgNames({"side", "workers", "kept"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 void BM_GridBuildSphereMeshes(benchmark::State& state) { GridBuild(state, bench::SphereForm::kMesh); }
 BENCHMARK(BM_GridBuildSphereMeshes)
-    ->ArgsProduct({{8, 100}, {1, 0}})
-    ->ArgNames({"side", "workers"})
+    ->ArgsProduct({{8, 100}, {1, 0}, {0, 1}})
+    ->ArgNames({"side", "workers", "kept"})
     ->UseManualTime()
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);

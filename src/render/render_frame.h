@@ -23,6 +23,7 @@ class RenderProgress;
 class RenderSettings;
 class SceneObject;
 class Thread;
+class ThreadPark;
 class ViewProjection;
 struct RenderObject;
 struct TextureLayer;
@@ -51,6 +52,8 @@ class RenderFrame : public RenderSceneData {
   int32_t lensIndex = 0;
   int32_t objectIndex = 0;
   Thread* breakThread = nullptr;
+  // Threads kept by the render job across its pictures; null: the picture keeps its own.
+  ThreadPark* threadPark = nullptr;
 
   RenderParams params;
 

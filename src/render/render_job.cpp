@@ -298,6 +298,7 @@ int32_t RenderJob::RenderIntoView() {
   settings.objectMotionBlur = 0;
   document.SetTime(document.GetTime(), 0, 1, 0, 0);
   RenderFrame frame;
+  frame.threadPark = &threadPark_;
   int32_t result = frame.Render(&document, &viewProjection, settings, outputWindow, port, 0, 0,
                                 &logRecord.missingTextures, &progress, this, 0, askUser, region[0],
                                 region[1], region[2], region[3], region[4], region[5], 0.0f, 0.0f);

@@ -109,6 +109,9 @@ class RenderJob : public Thread {
   int32_t RenderFramePasses(const Time& t, Document* subDocument, AccumulationPicture* sums,
                             int32_t alphaChannel, int32_t depthChannel, int32_t* result);
   int32_t RenderVRViews(int32_t mode, Document* view, int32_t alphaChannel, int32_t depthChannel);
+
+  // The render workers' system threads, kept from one picture to the next.
+  ThreadPark threadPark_;
 };
 
 // The application's two long-lived jobs, made without being started and

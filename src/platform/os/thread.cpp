@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/os/debug_trace.h"
 #include "platform/os/hook.h"
@@ -78,6 +79,13 @@ int32_t Thread::Start(bool async, int32_t parameter) {
   parameter_ = parameter;
   creator_ = CurrentThreadId();
 
+  if (async && park_) {
+    if (park_->Launch(this)) return 1;
+    running_.store(0);
+    result_.store(0);
+    stop_.store(1);
+    return 0;
+  }
   if (async) {
     pthread_attr_t attr;
     pthread_attr_init(&attr);
@@ -141,6 +149,90 @@ void Thread::JoinHandle() {
   // Only one waiter joins; the others see the handle gone.
   if (running_.load() != 0 || !hasHandle_.exchange(false)) return;
   pthread_join(handle_, nullptr);
+}
+
+struct ThreadPark::Slot {
+  ThreadPark::State* state = nullptr;
+  pthread_t handle{};
+  int32_t stackBytes = 0;
+  Thread* job = nullptr;
+  std::condition_variable wake;
+};
+
+struct ThreadPark::State {
+  std::mutex mutex;
+  bool closing = false;
+  // At most one slot per thread that can run at once; a render has at most 16 workers and their helpers.
+  std::vector<Slot*> slots;
+};
+
+ThreadPark::ThreadPark() : state_(new State) {}
+
+ThreadPark::~ThreadPark() {
+  {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->closing = true;
+    for (Slot* slot : state_->slots) slot->wake.notify_one();
+  }
+  for (Slot* slot : state_->slots) {
+    pthread_join(slot->handle, nullptr);
+    delete slot;
+  }
+  delete state_;
+}
+
+int32_t ThreadPark::ThreadCount() const {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  return int32_t(state_->slots.size());
+}
+
+bool ThreadPark::Launch(Thread* thread) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  for (Slot* slot : state_->slots) {
+    if (!slot->job && slot->stackBytes >= thread->GetStackBytes()) {
+      slot->job = thread;
+      slot->wake.notify_one();
+      return true;
+    }
+  }
+  auto* slot = new Slot;
+  slot->state = state_;
+  slot->stackBytes = thread->GetStackBytes();
+  slot->job = thread;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, static_cast<size_t>(slot->stackBytes));
+  const int error = pthread_create(&slot->handle, &attr, &ThreadPark::SlotEntry, slot);
+  pthread_attr_destroy(&attr);
+  if (error != 0) {
+    delete slot;
+    return false;
+  }
+  state_->slots.push_back(slot);
+  return true;
+}
+
+void* ThreadPark::SlotEntry(void* object) {
+  Slot* slot = static_cast<Slot*>(object);
+  State* state = slot->state;
+  std::unique_lock<std::mutex> lock(state->mutex);
+  for (;;) {
+    slot->wake.wait(lock, [&] { return slot->job || state->closing; });
+    if (!slot->job) return nullptr;
+    Thread* job = slot->job;
+    lock.unlock();
+    job->running_.store(CurrentThreadId());
+    const int32_t result = job->Main();
+    job->result_.store(result);
+    // Idle again before the thread reads as finished, so that a start right
+    // after the finish finds this slot rather than making another.
+    lock.lock();
+    slot->job = nullptr;
+    lock.unlock();
+    job->running_.store(0);
+    NotifyFinished();
+    lock.lock();
+  }
 }
 
 ThreadGroup::~ThreadGroup() {

@@ -8,6 +8,8 @@
 
 namespace vorlan {
 
+class ThreadPark;
+
 // 0 while the program runs, 1 from the moment it quits; never reset. Set by the
 // main-loop step; tested by loops and Thread::TestBreak.
 extern std::atomic<int32_t> QuitFlag;
@@ -43,6 +45,9 @@ class Thread {
   // Stack of the next system thread; values below kStackBytes give kStackBytes.
   void SetStackBytes(int32_t bytes) { stackBytes_ = bytes > kStackBytes ? bytes : kStackBytes; }
   int32_t GetStackBytes() const { return stackBytes_; }
+  // With a park, an async Start runs Main on one of its idle system threads
+  // (a new one only when none is idle); the park must outlive the run.
+  void SetPark(ThreadPark* park) { park_ = park; }
 
   int32_t Parameter() const { return parameter_; }
   int32_t Result() const { return result_.load(); }
@@ -51,6 +56,7 @@ class Thread {
   static void* ThreadEntry(void* thread);
 
  private:
+  friend class ThreadPark;
   void JoinHandle();
 
   // 0 not running, 1 starting, else the system id of the thread running Main.
@@ -60,8 +66,32 @@ class Thread {
   std::atomic<bool> hasHandle_{false};
   int32_t parameter_ = 0;
   int32_t stackBytes_ = kStackBytes;
+  ThreadPark* park_ = nullptr;
   std::atomic<int32_t> stop_{0};
   std::atomic<int32_t> result_{0};
+};
+
+// System threads kept between runs: starting a run on an idle one is a wake-up,
+// not a thread creation. The destructor ends the idle threads; every Thread
+// started through the park must have finished by then.
+class ThreadPark {
+ public:
+  ThreadPark();
+  ~ThreadPark();
+  ThreadPark(const ThreadPark&) = delete;
+  ThreadPark& operator=(const ThreadPark&) = delete;
+
+  // Runs ThreadEntry(thread) on an idle system thread with at least the
+  // thread's stack, or on a new one; false when none could be made.
+  bool Launch(Thread* thread);
+  // System threads made so far.
+  int32_t ThreadCount() const;
+
+ private:
+  struct Slot;
+  static void* SlotEntry(void* slot);
+  struct State;
+  State* state_;
 };
 
 // Up to 16 workers under a controlling thread whose break test stops them all.

@@ -172,6 +172,107 @@ TEST(ThreadTest, DestroyingARunningThreadEndsItAndSaysSo) {
   EXPECT_EQ(trace.texts, (std::vector<std::string>{"OOPS, THREAD killed"}));
 }
 
+// A kept thread behaves as a new one to its Thread: running state, break
+// test, stop and result; a later start wakes the same system thread.
+TEST(ThreadParkTest, StartsThroughAParkReuseTheIdleSystemThread) {
+  ThreadPark park;
+  LoopThread loop;
+  loop.SetPark(&park);
+  ASSERT_EQ(loop.Start(true, 7), 1);
+  while (loop.ranOn.load() == 0) std::this_thread::sleep_for(1ms);
+  EXPECT_NE(loop.ranOn.load(), CurrentThreadId());
+  EXPECT_EQ(loop.IsRunning(), 1);
+  EXPECT_EQ(loop.TestBreak(), 0);
+  EXPECT_EQ(loop.End(), 7);
+  EXPECT_EQ(loop.lastBreak.load(), 2);
+  EXPECT_EQ(loop.IsRunning(), 0);
+  const int32_t first = loop.ranOn.exchange(0);
+
+  ShortThread quick(2);
+  quick.SetPark(&park);
+  for (int32_t round = 0; round < 3; ++round) {
+    ASSERT_EQ(quick.Start(true, round), 1);
+    EXPECT_EQ(quick.Wait(), 100 + round);
+  }
+  ASSERT_EQ(loop.Start(true, 8), 1);
+  while (loop.ranOn.load() == 0) std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(loop.ranOn.load(), first);
+  EXPECT_EQ(loop.End(), 8);
+  EXPECT_EQ(park.ThreadCount(), 1);
+}
+
+// Busy threads are never shared: runs at once get threads of their own, and a
+// run needing a larger stack than any idle thread has gets a new one.
+TEST(ThreadParkTest, GrowsOnlyForRunsAtOnceAndForLargerStacks) {
+  ThreadPark park;
+  LoopThread loops[3];
+  for (LoopThread& loop : loops) {
+    loop.SetPark(&park);
+    ASSERT_EQ(loop.Start(true, 0), 1);
+  }
+  for (LoopThread& loop : loops) {
+    while (loop.ranOn.load() == 0) std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_NE(loops[0].ranOn.load(), loops[1].ranOn.load());
+  EXPECT_NE(loops[1].ranOn.load(), loops[2].ranOn.load());
+  EXPECT_NE(loops[0].ranOn.load(), loops[2].ranOn.load());
+  for (LoopThread& loop : loops) loop.End();
+  EXPECT_EQ(park.ThreadCount(), 3);
+
+  StackThread big;
+  big.SetStackBytes(4 * Thread::kStackBytes);
+  big.SetPark(&park);
+  ASSERT_EQ(big.Start(true, 0), 1);
+  big.Wait();
+  EXPECT_GE(big.stack.load(), size_t{4 * Thread::kStackBytes});
+  EXPECT_EQ(park.ThreadCount(), 4);
+  StackThread small;
+  small.SetPark(&park);
+  for (int32_t round = 0; round < 4; ++round) {
+    ASSERT_EQ(small.Start(true, 0), 1);
+    small.Wait();
+  }
+  EXPECT_EQ(park.ThreadCount(), 4);
+}
+
+// The group's hand-out pattern: a finished worker found by WaitAny is started
+// again at once, and the park's threads end with the park.
+TEST(ThreadParkTest, WaitAnyAndRestartOverKeptThreads) {
+  Controller controller;
+  std::atomic<int32_t> runs{0};
+  class Counting : public Thread {
+   public:
+    ~Counting() override { End(); }
+    int32_t Main() override {
+      runs->fetch_add(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(Parameter()));
+      return 1;
+    }
+    std::atomic<int32_t>* runs = nullptr;
+  };
+  {
+    ThreadPark park;
+    Counting workers[4];
+    ThreadGroup group;
+    ASSERT_EQ(group.Init(&controller), 1);
+    for (Counting& worker : workers) {
+      worker.runs = &runs;
+      worker.SetPark(&park);
+      ASSERT_EQ(group.Add(&worker), 1);
+      ASSERT_EQ(worker.Start(true, 1), 1);
+    }
+    for (int32_t handOut = 0; handOut < 40; ++handOut) {
+      Thread* idle = group.WaitAny();
+      ASSERT_NE(idle, nullptr);
+      ASSERT_EQ(idle->Start(true, handOut % 3), 1);
+    }
+    group.WaitAll();
+    EXPECT_EQ(runs.load(), 44);
+    EXPECT_LE(park.ThreadCount(), 4);
+    group.EndAll();
+  }
+}
+
 TEST(ThreadGroupTest, HoldsSixteenThreadsUnderAController) {
   ShortThread threads[17];
   Controller controller;

@@ -2,6 +2,8 @@
 // its faces, spheres and child nodes counts per cell and keeps the entries,
 // which then fill one packed block of the cell table and its lists.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -13,6 +15,7 @@
 #include "render/convert/render_object.h"
 #include "render/prepare/face_normals.h"
 #include "render/prepare/mesh_records.h"
+#include "render/prepare/preparation_tasks.h"
 
 namespace vorlan {
 
@@ -543,9 +546,23 @@ namespace {
 // enters it: in a large scene many are never entered, and theirs are the
 // costly grids (building all of them ahead doubled the CPU time of a
 // 10,000-mesh picture).
-constexpr int32_t kNodesPerAheadWorker = 4096;
 // Nodes taken from the shared counter at a time.
 constexpr int32_t kAheadBatch = 16;
+// Nodes for each further worker until a batch has been timed.
+constexpr int32_t kNodesPerAheadWorkerUntilTimed = 4096;
+
+// Nanoseconds of one node built ahead, from the first batch the process
+// timed; 0 until then.
+std::atomic<int64_t> aheadNodeNanos{0};
+
+// A further worker pays for its wake-up and the shared counter only when its
+// share of the nodes takes longer than one wake: the nodes built in a wake,
+// at least one batch.
+int64_t NodesPerAheadWorker() {
+  const int64_t perNode = aheadNodeNanos.load(std::memory_order_relaxed);
+  if (perNode <= 0) return kNodesPerAheadWorkerUntilTimed;
+  return std::max<int64_t>(kAheadBatch, ThreadWakeNanos() / perNode);
+}
 
 bool WorthBuildingAhead(const GridNode& node, const RenderContext* context) {
   return !node.listed || node.childCount > 0 || !GridListsMeshes(node, context->scene);
@@ -569,12 +586,22 @@ void BuildGridsAhead(RenderContext* context) {
   // of single spheres take about 8 ms on one worker, and four or more workers
   // made them slower than one). The others start their lines at once and
   // build what they meet.
-  if (int64_t(context->workerIndex) * kNodesPerAheadWorker >= context->gridNodeCount) return;
+  if (int64_t(context->workerIndex) * NodesPerAheadWorker() >= context->gridNodeCount) return;
   for (;;) {
     const int32_t first = nodes[0].handedOut.fetch_add(kAheadBatch, std::memory_order_relaxed);
+    const bool timed = aheadNodeNanos.load(std::memory_order_relaxed) > 0;
+    const auto start = std::chrono::steady_clock::now();
+    int32_t built = 0;
     for (int32_t i = first; i < first + kAheadBatch; ++i) {
       if (i >= context->gridNodeCount || context->TestBreak()) return;
-      if (WorthBuildingAhead(nodes[i], context) && !nodes[i].Build(context)) return;
+      if (!WorthBuildingAhead(nodes[i], context)) continue;
+      if (!nodes[i].Build(context)) return;
+      ++built;
+    }
+    if (!timed && built == kAheadBatch) {
+      const int64_t nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+      int64_t unknown = 0;
+      aheadNodeNanos.compare_exchange_strong(unknown, std::max<int64_t>(nanos / kAheadBatch, 1), std::memory_order_relaxed);
     }
   }
 }

@@ -26,6 +26,7 @@ class MemoryPool;
 class RenderImage;
 class RenderProgress;
 class Thread;
+class ThreadPark;
 struct GridNode;
 
 struct RenderContext {
@@ -97,6 +98,8 @@ struct RenderContext {
   // During the build of a large scene with several workers: the thread making
   // the node set beside the splits and the element table; null otherwise.
   Thread* nodeSetThread = nullptr;
+  // The picture's kept system threads for the build's helpers; null: new threads.
+  ThreadPark* threadPark = nullptr;
   // 1 when it waited for that thread, whose result is then in nodeSetBuilt.
   int32_t JoinNodeSetThread();
   virtual int32_t BuildShadowMaps();

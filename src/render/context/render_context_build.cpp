@@ -16,6 +16,7 @@
 #include "render/context/render_context.h"
 #include "render/prepare/mesh_preparation.h"
 #include "render/prepare/mesh_records.h"
+#include "render/render_job.h"
 #include "render/render_progress.h"
 #include "scene/material.h"
 
@@ -143,6 +144,8 @@ int32_t RenderContext::Build() {
   // the element table change: on a large scene it takes a thread of its own
   // through both steps instead of holding up the splits on the building thread.
   JobThread nodeSet([this] { nodeSetBuilt = BuildAccelerationStructure(); });
+  nodeSet.SetStackBytes(kRenderStackBytes);
+  nodeSet.SetPark(threadPark);
   struct Joined {
     RenderContext* context;
     ~Joined() { context->JoinNodeSetThread(); }

@@ -48,6 +48,7 @@ int32_t RenderJob::RenderFramePasses(const Time& t, Document* subDocument,
       float offsetY = 0.0f;
       if (subFrames > 1) GetSubPixelOffset(subFrames, s, &offsetX, &offsetY);
       RenderFrame frame;
+      frame.threadPark = &threadPark_;
       *result = frame.Render(subDocument, nullptr, settings, outputWindow, port, alphaChannel,
                              depthChannel, &logRecord.missingTextures, &progress, breakThread, 1,
                              askUser, -1, -1, -1, -1, -1, -1, offsetX, offsetY);

@@ -103,7 +103,7 @@ int32_t RenderContext::SplitQuadrangles(int32_t trace) {
     const bool shadowMaps = DrawsShadowMaps();
     leaveOut = [shadowMaps](const RenderObject& o) { return !(shadowMaps && o.castsShadows); };
   }
-  return SplitQuadranglesOf(scene, [this] { return TestBreak(); }, PreparationThreads{workerCount}, nodeSet,
+  return SplitQuadranglesOf(scene, [this] { return TestBreak(); }, PreparationThreads{workerCount, PreparationThreads{}.facesPerTask, threadPark}, nodeSet,
                             leaveOut);
 }
 
@@ -134,7 +134,7 @@ int32_t RenderContext::PrepareObjects(int32_t trace) {
     };
   }
   return PrepareObjectsOf(scene, MapView(*this), trace, &geometryFirstLine, &geometryLastLine,
-                          [this] { return TestBreak(); }, PreparationThreads{workerCount}, rootGrid, true,
+                          [this] { return TestBreak(); }, PreparationThreads{workerCount, PreparationThreads{}.facesPerTask, threadPark}, rootGrid, true,
                           elementTable);
 }
 

@@ -103,7 +103,7 @@ int32_t SplitQuadranglesOf(RenderSceneData& scene, const BreakTest& testBreak, c
     MemFreeBlock(&fates);
     return ok;
   };
-  if (!RunPreparationTasks(threads.count, int32_t(taskStart.size()) - 1, split, testBreak, alongside)) return 0;
+  if (!RunPreparationTasks(threads.count, int32_t(taskStart.size()) - 1, split, testBreak, alongside, threads.park)) return 0;
   return testBreak() ? 0 : 1;
 }
 

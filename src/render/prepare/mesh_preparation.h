@@ -10,6 +10,7 @@
 
 namespace vorlan {
 
+class ThreadPark;
 struct RenderObject;
 struct RenderSceneData;
 struct ViewMapping;
@@ -31,6 +32,8 @@ int32_t DisplaceMeshesOf(RenderSceneData& scene, const ViewMapping& view, const 
 struct PreparationThreads {
   int32_t count = 1;
   int64_t facesPerTask = 65536;
+  // The render's kept threads, when it has them.
+  ThreadPark* park = nullptr;
 };
 
 // Quadrangles that are not flat become triangles. 1 ok, 0 out of memory or

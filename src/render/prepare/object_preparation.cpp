@@ -367,7 +367,7 @@ int32_t PrepareObjectsOf(RenderSceneData& scene, const ViewMapping& view, int32_
     }
     return 1;
   };
-  if (!RunPreparationTasks(threads.count, tasks, prepareTask, testBreak, alongside)) return 0;
+  if (!RunPreparationTasks(threads.count, tasks, prepareTask, testBreak, alongside, threads.park)) return 0;
   for (const auto& [first, last] : lines) {
     *firstLine = std::min(*firstLine, first);
     *lastLine = std::max(*lastLine, last);

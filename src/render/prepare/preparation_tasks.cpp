@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <climits>
 
 #include "platform/os/thread.h"
+#include "render/render_job.h"
 
 namespace vorlan {
 
@@ -37,10 +40,45 @@ class TaskHelper : public Thread {
   TaskShare* share = nullptr;
 };
 
+// Notes when its work began.
+class WakeProbe : public Thread {
+ public:
+  ~WakeProbe() override { End(); }
+  int32_t Main() override {
+    begun = std::chrono::steady_clock::now();
+    return 1;
+  }
+  std::chrono::steady_clock::time_point begun;
+};
+
+int64_t MeasureWake() {
+  ThreadPark park;
+  WakeProbe probe;
+  probe.SetStackBytes(kRenderStackBytes);
+  probe.SetPark(&park);
+  // The first start makes the thread; the later ones only wake it.
+  if (!probe.Start(true, 0)) return 0;
+  probe.Wait();
+  int64_t least = INT64_MAX;
+  for (int32_t k = 0; k < 3; ++k) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!probe.Start(true, 0)) return 0;
+    probe.Wait();
+    least = std::min<int64_t>(least, std::chrono::duration_cast<std::chrono::nanoseconds>(probe.begun - start).count());
+  }
+  return std::max<int64_t>(least, 1);
+}
+
 }  // namespace
 
+int64_t ThreadWakeNanos() {
+  static const int64_t nanos = MeasureWake();
+  return nanos;
+}
+
 int32_t RunPreparationTasks(int32_t threads, int32_t taskCount, const std::function<int32_t(int32_t task)>& run,
-                            const std::function<int32_t()>& stop, const std::function<int32_t()>& first) {
+                            const std::function<int32_t()>& stop, const std::function<int32_t()>& first,
+                            ThreadPark* park) {
   TaskShare share;
   share.run = &run;
   share.count = taskCount;
@@ -49,6 +87,8 @@ int32_t RunPreparationTasks(int32_t threads, int32_t taskCount, const std::funct
   TaskHelper helper[ThreadGroup::kMaxThreads - 1];
   for (int32_t i = 0; i < helpers; ++i) {
     helper[i].share = &share;
+    helper[i].SetStackBytes(kRenderStackBytes);
+    helper[i].SetPark(park);
     helper[i].Start(true, 0);
   }
   if (first && !first()) share.halted.store(1);

@@ -8,6 +8,8 @@
 
 namespace vorlan {
 
+class ThreadPark;
+
 // Runs run(0) .. run(taskCount - 1), each once, on the calling thread and up
 // to threads - 1 helper threads, in no fixed order. run answers 1 done, 0
 // failed. The calling thread asks stop() before each task it takes; after a
@@ -15,9 +17,14 @@ namespace vorlan {
 // has ended: 1 when all ran and answered 1. A helper that cannot be started
 // leaves its share to the others. When given, first() runs on the calling
 // thread once the helpers are started, before it takes tasks; its 0 ends the
-// taking like a failed task.
+// taking like a failed task. With a park the helpers run on its threads.
 int32_t RunPreparationTasks(int32_t threads, int32_t taskCount, const std::function<int32_t(int32_t task)>& run,
-                            const std::function<int32_t()>& stop, const std::function<int32_t()>& first = {});
+                            const std::function<int32_t()>& stop, const std::function<int32_t()>& first = {},
+                            ThreadPark* park = nullptr);
+
+// The time a kept render thread takes from its start until its work begins,
+// measured once per process on first use (the least of a few wakes).
+int64_t ThreadWakeNanos();
 
 // Cuts items 0 .. itemCount - 1 into runs of consecutive items, each closed
 // once its weight reaches share: the first item of each run, then itemCount.

@@ -5,6 +5,7 @@
 #include "render/effects/post_effects.h"
 #include "render/render_frame.h"
 #include "render/render_log_record.h"
+#include "render/prepare/preparation_tasks.h"
 #include "render/render_stages.h"
 #include "render/trace/render_worker.h"
 #include "scene/debug_flags.h"
@@ -50,7 +51,8 @@ class PictureRender {
         port_(port),
         progress_(progress),
         scene_(scene),
-        breakThread_(breakThread) {}
+        breakThread_(breakThread),
+        park_(workers.park ? workers.park : &ownPark_) {}
 
   int32_t Run() {
     int32_t n = processors_;
@@ -71,6 +73,12 @@ class PictureRender {
     RenderContext& context = worker->context;
     context.Init(index, n, directory_, params_, window_, port_, progress_, scene_, &finishedLines_);
     context.SetOwner(breakThread_);
+    // The build's helpers, the bands and every hand-out run on the same few
+    // system threads: each start after the first is a wake-up.
+    if (n > 1) {
+      worker->SetPark(park_);
+      context.threadPark = park_;
+    }
     int32_t result = index == 0 ? context.Build() : context.CopyFrom(&workers_[0]->context);
     if (breakThread_ && breakThread_->TestBreak()) result = RENDER_STOPPED;
     return result;
@@ -85,6 +93,9 @@ class PictureRender {
 
   int32_t RunSeveral(int32_t n) {
     if (!group_.Init(breakThread_)) return RENDER_MULTIPROCESSING_FAILED;
+    // Measured here, before any worker runs, rather than by the first worker
+    // that asks while the others load the processors.
+    ThreadWakeNanos();
     for (int32_t i = 0; i < n; ++i) {
       if (const int32_t result = AddWorker(i, n)) return result;
     }
@@ -167,6 +178,9 @@ class PictureRender {
   RenderProgress* progress_;
   const RenderSceneData* scene_;
   Thread* breakThread_;
+  // Declared before the group and outliving the workers: its threads run them.
+  ThreadPark ownPark_;
+  ThreadPark* park_;
   ThreadGroup group_;
   RenderWorker* workers_[ThreadGroup::kMaxThreads] = {};
   int32_t count_ = 0;
@@ -214,6 +228,7 @@ int32_t RenderPicture(const char* directory, RenderParams* params, DialogWindow*
                       RenderProgress* progress, RenderFrame* frame, Thread* breakThread) {
   PictureWorkers workers;
   workers.processors = GetProcessorCount();
+  workers.park = frame ? frame->threadPark : nullptr;
   return RenderPictureOn(workers, directory, params, window, port, progress, frame, breakThread);
 }
 

@@ -11,6 +11,7 @@ class RenderFrame;
 class RenderProgress;
 class RenderWorker;
 class Thread;
+class ThreadPark;
 struct RenderParams;
 struct RenderSceneData;
 struct RenderStages;
@@ -25,6 +26,8 @@ int32_t RenderPicture(const char* documentDirectory, RenderParams* params, Dialo
 struct PictureWorkers {
   int32_t processors = 1;
   RenderWorker* (*make)() = nullptr;
+  // The system threads to run on; null: the picture keeps its own.
+  ThreadPark* park = nullptr;
 };
 int32_t RenderPictureOn(const PictureWorkers& workers, const char* documentDirectory, RenderParams* params,
                         DialogWindow* outputWindow, Bitmap* port, RenderProgress* progress,

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <mutex>
 #include <numeric>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -29,6 +30,7 @@ struct WorkerLog {
   std::atomic<int32_t> made{0};
   std::atomic<int32_t> bands{0};
   std::atomic<int32_t> otherThreadRows{0};
+  std::set<int32_t> bandThreads;  // the system threads that ran bands
   std::thread::id caller;
   // This worker is slowed down (SlowDown), so that the others take over its rows.
   int32_t slowWorker = -1;
@@ -59,6 +61,10 @@ class PatternWorker : public RenderWorker {
  public:
   int32_t Main() override {
     ++log->bands;
+    {
+      std::lock_guard<std::mutex> lock(log->mutex);
+      log->bandThreads.insert(CurrentThreadId());
+    }
     return RenderWorker::Main();
   }
   void TraceRow(int32_t row, int32_t) override {
@@ -125,16 +131,18 @@ class RenderPictureTest : public testing::ConvertFixture {
     frame.params.oversampling = oversampling;
     frame.params.narrowFilter = narrow;
   }
-  int32_t Render(int32_t processors) {
+  int32_t Render(int32_t processors, ThreadPark* park = nullptr) {
     workerLog.finished.clear();
     workerLog.traced.clear();
     workerLog.made = 0;
     workerLog.bands = 0;
     workerLog.otherThreadRows = 0;
+    workerLog.bandThreads.clear();
     output.Clear(0, 0, 0);
     PictureWorkers workers;
     workers.processors = processors;
     workers.make = &MakePatternWorker;
+    workers.park = park;
     RenderParams params = frame.params;
     return RenderPictureOn(workers, "", &params, nullptr, &output, nullptr, &frame, &stop);
   }
@@ -233,14 +241,34 @@ TEST_F(RenderPictureTest, PicturesAreTheSameForEveryWorkerCount) {
         EXPECT_EQ(PictureBytes(), single) << c.kind << " " << processors << " slow " << slow;
         // Every row becomes pixels exactly once, look-back rows never.
         EXPECT_EQ(SortedFinished(), Rows(0, 99)) << c.kind << " " << processors << " slow " << slow;
-        // A slow first worker gives its rows away.
+        // A slow first worker gives its rows away; the hand-outs wake the
+        // picture's threads rather than making more.
         if (slow == 0) {
           EXPECT_GT(workerLog.bands, processors) << c.kind << " " << processors;
         }
+        EXPECT_LE(int32_t(workerLog.bandThreads.size()), processors) << c.kind << " " << processors;
       }
       workerLog.slowWorker = -1;
     }
   }
+}
+
+// A render job's pictures run on the threads its park keeps: the second
+// picture makes none.
+TEST_F(RenderPictureTest, PicturesOfOneParkShareItsThreads) {
+  ThreadPark park;
+  workerLog.slowWorker = 0;
+  ASSERT_EQ(Render(4, &park), RENDER_FINISHED);
+  const std::set<int32_t> first = workerLog.bandThreads;
+  const int32_t made = park.ThreadCount();
+  EXPECT_EQ(int32_t(first.size()), 4);
+  EXPECT_EQ(made, 4);
+  const std::vector<uint8_t> picture = PictureBytes();
+  ASSERT_EQ(Render(4, &park), RENDER_FINISHED);
+  EXPECT_EQ(workerLog.bandThreads, first);
+  EXPECT_EQ(park.ThreadCount(), made);
+  EXPECT_EQ(PictureBytes(), picture);
+  workerLog.slowWorker = -1;
 }
 
 TEST_F(RenderPictureTest, SmallRegionsAndOneProcessorRenderInTheCallingThread) {
