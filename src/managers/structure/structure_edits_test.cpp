@@ -15,6 +15,7 @@
 #include "geometry/spline/spline_eval.h"
 #include "geometry/spline/spline_object.h"
 #include "managers/structure/structure_table.h"
+#include "managers/structure/structure_test_support.h"
 #include "objects/object_types.h"
 #include "platform/math/matrix.h"
 #include "platform/os/event_list.h"
@@ -51,26 +52,13 @@ class StructureEditsTest : public ::testing::Test {
 
   // n points (i, 2i, 3i), edges (i, i+1) and one quadrangle, active in the mode.
   PolygonObject* Mesh(const char* name, int32_t n, int32_t mode, SceneObject* parent = nullptr) {
-    PolygonObject* mesh = CreatePolygonObject(name, n, n - 1, 0, 1);
+    PolygonObject* mesh = StructureTestMesh(document, name, n, mode, parent);
     EXPECT_NE(mesh, nullptr);
-    for (int32_t i = 0; i < n; ++i) mesh->GetPoints()[i] = Vector(float(i), float(2 * i), float(3 * i));
-    for (int32_t i = 0; i + 1 < n; ++i) mesh->GetEdges()[i] = Edge{i, i + 1};
-    mesh->GetQuadrangles()[0] = Quadrangle{0, 1, 2, 3};
-    document->InsertObject(mesh, parent, nullptr, 1);
-    document->SetActiveObject(mesh);
-    document->SetToolMode(mode);
     return mesh;
   }
   SceneObject* Spline(const char* name, int32_t n, int32_t type) {
-    SplineObject* spline = CreateSplineObject(name, n);
+    SplineObject* spline = StructureTestSpline(document, name, n, type);
     EXPECT_NE(spline, nullptr);
-    for (int32_t i = 0; i < n; ++i) spline->GetPoints()[i] = Vector(float(i), float(i * i), 1);
-    SplineData data = spline->data;
-    data.type = type;
-    SetSplineData(spline, data);
-    document->InsertObject(spline, nullptr, nullptr, 1);
-    document->SetActiveObject(spline);
-    document->SetToolMode(TOOL_MODE_POINTS);
     return spline;
   }
   int32_t Steps() {

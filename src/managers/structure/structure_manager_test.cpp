@@ -27,6 +27,7 @@
 #include "geometry/spline/spline_object.h"
 #include "managers/dialogs/point_dialog.h"
 #include "managers/structure/ascii_points_export.h"
+#include "managers/structure/structure_test_support.h"
 #include "objects/object_types.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/system_file_requester.h"
@@ -145,30 +146,14 @@ class StructureManagerTest : public ::testing::Test {
     std::filesystem::remove_all(folder);
   }
 
-  // A polygon object of n points (i, 2i, 3i), edges (i, i+1), and one
-  // quadrangle; active in the mode.
   PolygonObject* Mesh(const char* name, int32_t n, int32_t mode, SceneObject* parent = nullptr) {
-    PolygonObject* mesh = CreatePolygonObject(name, n, n - 1, 0, 1);
+    PolygonObject* mesh = StructureTestMesh(document, name, n, mode, parent);
     EXPECT_NE(mesh, nullptr);
-    for (int32_t i = 0; i < n; ++i)
-      mesh->GetPoints()[i] = Vector(float(i), float(2 * i), float(3 * i));
-    for (int32_t i = 0; i + 1 < n; ++i) mesh->GetEdges()[i] = Edge{i, i + 1};
-    mesh->GetQuadrangles()[0] = Quadrangle{0, 1, 2, 3};
-    document->InsertObject(mesh, parent, nullptr, 1);
-    document->SetActiveObject(mesh);
-    document->SetToolMode(mode);
     return mesh;
   }
   SceneObject* Spline(const char* name, int32_t n, int32_t type) {
-    SplineObject* spline = CreateSplineObject(name, n);
+    SplineObject* spline = StructureTestSpline(document, name, n, type);
     EXPECT_NE(spline, nullptr);
-    for (int32_t i = 0; i < n; ++i) spline->GetPoints()[i] = Vector(float(i), float(i * i), 1);
-    SplineData data = spline->data;
-    data.type = type;
-    SetSplineData(spline, data);
-    document->InsertObject(spline, nullptr, nullptr, 1);
-    document->SetActiveObject(spline);
-    document->SetToolMode(5);
     return spline;
   }
   void OpenWindow() {
