@@ -532,11 +532,11 @@ TEST_F(DialogWindowTest, SendRedrawFromAWorkerReturnsAtOnceAndRepaintsOnTheGuiTh
   SendRedraw(nullptr);
 }
 
-// Debug builds name the widget entry point a worker reaches; the queued
+// The checked build names the widget entry point a worker reaches; the queued
 // redraw above is the worker's way and reports nothing.
 TEST_F(DialogWindowTest, AWidgetCallOffTheGuiThreadIsReportedByName) {
-#ifdef NDEBUG
-  GTEST_SKIP() << "the check is built into debug builds only";
+#ifndef VORLAN_GUI_THREAD_CHECK
+  GTEST_SKIP() << "built without VORLAN_GUI_THREAD_CHECK";
 #else
   RecordingWindow window(kEveryControlTemplate);
   ASSERT_NE(window.Open(), nullptr);
