@@ -27,6 +27,7 @@
 #include "platform/gui/window_test_support.h"
 #include "scene/documents/application.h"
 #include "scene/tracks/track_test_support.h"
+#include "temp_folder.h"
 
 namespace vorlan {
 namespace {
@@ -221,8 +222,9 @@ TEST_F(OutputWindowTest, DropsTakeOnlyPictureEntries) {
   InitPictureFormats();
   Open(30, 20);
   window->SetTitle("Output");
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("outdrop" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
+  const test::TempFolder temp("outdrop");
+  ASSERT_TRUE(temp.Made());
+  const std::filesystem::path folder = temp.Root();
   const std::string file = (folder / "shot.bmp").string();
   Bitmap source;
   ASSERT_EQ(source.Init(11, 5, 24), 1);
@@ -254,20 +256,21 @@ TEST_F(OutputWindowTest, DropsTakeOnlyPictureEntries) {
   EXPECT_EQ(blue, 30);
   EXPECT_EQ(window->GetHwnd()->windowTitle().toStdString(), "Output");
   EXPECT_EQ(window->Drop(5, 5, LIST_DRAG_PICTURE_FILE, nullptr), 0);
-  std::filesystem::remove_all(folder);
 }
 
 TEST_F(OutputWindowTest, BadFilesAndOddSizesChangeNothing) {
   Open(30, 20);
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("out" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
-  std::ofstream(folder / "garbage.jpg") << "not a picture at all";
-  std::ofstream(folder / "cut.bmp") << "BM\x36\x00";
-  for (const char* name : {"garbage.jpg", "cut.bmp", "missing.tif"}) {
-    EXPECT_EQ(window->LoadPicture((folder / name).c_str()), 0) << name;
-    EXPECT_EQ(window->GetPicture()->width, 30);
+  {
+    const test::TempFolder temp("out");
+    ASSERT_TRUE(temp.Made());
+    const std::filesystem::path folder = temp.Root();
+    std::ofstream(folder / "garbage.jpg") << "not a picture at all";
+    std::ofstream(folder / "cut.bmp") << "BM\x36\x00";
+    for (const char* name : {"garbage.jpg", "cut.bmp", "missing.tif"}) {
+      EXPECT_EQ(window->LoadPicture((folder / name).c_str()), 0) << name;
+      EXPECT_EQ(window->GetPicture()->width, 30);
+    }
   }
-  std::filesystem::remove_all(folder);
 
   for (auto size : {std::pair{1, 1}, std::pair{16384, 1}}) {
     Open(size.first, size.second);
@@ -341,9 +344,9 @@ TEST_F(OutputWindowTest, SaveCommandsWriteFilesTheOutsideToolsRead) {
       {40600, "out.bmp", "BMP3", "bmptopnm", nullptr, 0},   {40601, "out.iff", nullptr, "ilbmtoppm", nullptr, 0},
       {40602, "out.jpg", "JPEG", "jpegtopnm", "75", 14},   {40603, "out2.jpg", "JPEG", "jpegtopnm", "95", 10},
   };
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("outsave" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
+  const test::TempFolder temp("outsave");
+  ASSERT_TRUE(temp.Made());
+  const std::filesystem::path folder = temp.Root();
   std::string chosen;
   FileDialogAnswerer old = SetFileDialogAnswerer(
       [](QFileDialog* dialog, void* user) {
@@ -382,7 +385,6 @@ TEST_F(OutputWindowTest, SaveCommandsWriteFilesTheOutsideToolsRead) {
     EXPECT_LE(error / (7 * 5 * 3), c.meanError);
   }
   SetFileDialogAnswerer(old, nullptr);
-  std::filesystem::remove_all(folder);
 }
 
 // Open... takes a picture at its own size and titles the window with its path;
@@ -390,8 +392,9 @@ TEST_F(OutputWindowTest, SaveCommandsWriteFilesTheOutsideToolsRead) {
 TEST_F(OutputWindowTest, OpenRetitlesWithThePathOnlyForAPicture) {
   InitPictureFormats();
   Open(30, 20);
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("outopen" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
+  const test::TempFolder temp("outopen");
+  ASSERT_TRUE(temp.Made());
+  const std::filesystem::path folder = temp.Root();
   const std::string jpeg = (folder / "seen.jpg").string(), garbage = (folder / "bad.jpg").string();
   Bitmap source;
   ASSERT_EQ(source.Init(9, 4, 24), 1);
@@ -421,7 +424,6 @@ TEST_F(OutputWindowTest, OpenRetitlesWithThePathOnlyForAPicture) {
     EXPECT_EQ(window->GetHwnd()->windowTitle().toStdString(), c.title);
   }
   SetFileDialogAnswerer(old, nullptr);
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace output_window_test

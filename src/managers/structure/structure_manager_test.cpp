@@ -45,6 +45,7 @@
 #include "scene/tags/tag.h"
 #include "scene/tags/tangent_tag.h"
 #include "scene/tags/uv_tag.h"
+#include "temp_folder.h"
 #include "scene/tracks/track_test_support.h"
 #include "scene/undo/undo_buffer.h"
 
@@ -126,9 +127,7 @@ class StructureManagerTest : public ::testing::Test {
     window = new MeasuredStructureManager(&host, &layout);
     oldPointDialog = SetPointDialogHook(nullptr);
     InstallPointDialog();
-    char pattern[] = "/tmp/structureXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
+    ASSERT_TRUE(folder.Made());
     oldDialog = SetFileDialogAnswerer(
         [](QFileDialog* dialog, void* user) {
           dialog->selectFile(QString::fromStdString(*static_cast<std::string*>(user)));
@@ -142,7 +141,6 @@ class StructureManagerTest : public ::testing::Test {
     Hold(Qt::Key_Shift, false);
     delete window;
     FreeApplication();
-    std::filesystem::remove_all(folder);
   }
 
   // A polygon object of n points (i, 2i, 3i), edges (i, i+1), and one
@@ -212,7 +210,7 @@ class StructureManagerTest : public ::testing::Test {
     }
     return steps;
   }
-  std::string Path(const char* name) { return folder + "/" + name; }
+  std::string Path(const char* name) { return folder.Path(name); }
   static std::string Shell(const std::string& command) {
     std::string out;
     FILE* pipe = popen(command.c_str(), "r");
@@ -228,7 +226,8 @@ class StructureManagerTest : public ::testing::Test {
   Document* document = nullptr;
   MeasuredStructureManager* window = nullptr;
   QWidget elsewhere;
-  std::string folder, chosen;
+  test::TempFolder folder{"structure"};
+  std::string chosen;
   FileDialogAnswerer oldDialog = nullptr;
   PointDialogHook oldPointDialog = nullptr;
   PromptRecorder prompts;
