@@ -4,12 +4,12 @@
 #include <cstdint>
 
 #include "platform/math/vector.h"
+#include "scene/object_type_ids.h"
 #include "scene/tags/tag.h"
 #include "scene/time.h"
 
 namespace vorlan {
 
-inline constexpr int32_t OBJECT_EMITTER = 5110;
 inline constexpr int32_t TAG_PARTICLE = 5630;
 
 struct EmitterInfo {

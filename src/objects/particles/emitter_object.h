@@ -7,13 +7,13 @@
 
 #include "objects/particle_data.h"
 #include "platform/math/random.h"
+#include "scene/object_type_ids.h"
 #include "scene/scene_object.h"
 #include "scene/tags/tag.h"
 #include "scene/time.h"
 
 namespace vorlan {
 
-inline constexpr int32_t OBJECT_DEFLECTOR = 5111;
 // Above this many particles a reset is refused: the store would not fit sanely.
 inline constexpr double kMaxParticleCapacity = 5000000.0;
 // The dialog's own bound of a birth rate.
