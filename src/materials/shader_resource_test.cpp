@@ -22,6 +22,7 @@
 #include "platform/os/prompt.h"
 #include "platform/os/type_registry.h"
 #include "scene/element_factories.h"
+#include "scene/object_type_ids.h"
 #include "scene/scene_object.h"
 #include "script/compile_script.h"
 #include "script/script_native.h"
@@ -442,7 +443,7 @@ TEST_F(ScriptShaderTest, TakenIdsAndMissingHooksFailWithoutLeftovers) {
   const std::string lightScript = Write("light.kav", "main() { RegisterChannelShader(5102); }\n");
   EXPECT_EQ(LoadChannelShaderResource(lightScript.c_str(), &error, &hook), nullptr);
   EXPECT_EQ(error, -100);
-  SceneObject* light = AllocObject(5102);
+  SceneObject* light = AllocObject(OBJECT_LIGHT);
   ASSERT_NE(light, nullptr);
   light->Delete(1);
 

@@ -1,6 +1,7 @@
 #include "script_api/instance_wrappers.h"
 
 #include "scene/documents/document.h"
+#include "scene/object_type_ids.h"
 #include "scene/tracks/key.h"
 #include "scene/live_elements.h"
 #include "scene/material.h"
@@ -33,15 +34,15 @@ constexpr ClassRow kKeyClasses[] = {
 };
 
 constexpr ClassRow kObjectClasses[] = {
-    {5100, "PolygonObject"},    {5101, "SplineObject"},     {5102, "LightObject"},
-    {5103, "CameraObject"},     {5104, "FloorObject"},      {5105, "SkyObject"},
-    {5106, "SphereObject"},     {5107, "EnviromentObject"}, {5108, "LoftObject"},
-    {5109, "FFDObject"},        {5110, "EmitterObject"},    {5111, "DeflectorObject"},
-    {5112, "GravityObject"},    {5113, "RotationObject"},   {5114, "WindObject"},
-    {5115, "FrictionObject"},   {5116, "TurbulenceObject"}, {5117, "ExtrudeObject"},
-    {5118, "LatheObject"},      {5119, "SweepObject"},      {5121, "AttractorObject"},
-    {5122, "BezierObject"},     {5123, "ForegroundObject"}, {5124, "BackgroundObject"},
-    {5125, "BoneObject"},       {5126, "DestructorObject"},
+    {OBJECT_POLYGON, "PolygonObject"},    {OBJECT_SPLINE, "SplineObject"},     {OBJECT_LIGHT, "LightObject"},
+    {OBJECT_CAMERA, "CameraObject"},     {OBJECT_FLOOR, "FloorObject"},      {OBJECT_SKY, "SkyObject"},
+    {OBJECT_SPHERE, "SphereObject"},     {OBJECT_ENVIROMENT, "EnviromentObject"}, {OBJECT_LOFT_NURBS, "LoftObject"},
+    {OBJECT_FFD, "FFDObject"},        {OBJECT_EMITTER, "EmitterObject"},    {OBJECT_DEFLECTOR, "DeflectorObject"},
+    {OBJECT_GRAVITY, "GravityObject"},    {OBJECT_ROTATION, "RotationObject"},   {OBJECT_WIND, "WindObject"},
+    {OBJECT_FRICTION, "FrictionObject"},   {OBJECT_TURBULENCE, "TurbulenceObject"}, {OBJECT_EXTRUDE_NURBS, "ExtrudeObject"},
+    {OBJECT_LATHE_NURBS, "LatheObject"},      {OBJECT_SWEEP_NURBS, "SweepObject"},      {OBJECT_ATTRACTOR, "AttractorObject"},
+    {OBJECT_BEZIER_NURBS, "BezierObject"},     {OBJECT_FOREGROUND, "ForegroundObject"}, {OBJECT_BACKGROUND, "BackgroundObject"},
+    {OBJECT_BONE, "BoneObject"},       {OBJECT_DESTRUCTOR, "DestructorObject"},
 };
 
 constexpr ClassRow kTagClasses[] = {

@@ -5,6 +5,7 @@
 
 #include "platform/os/display.h"
 #include "platform/os/event_list.h"
+#include "resources/command_ids.h"
 #include "scene/documents/document.h"
 
 namespace vorlan {
@@ -223,7 +224,7 @@ int32_t TimeManager::OnCommand(int32_t id) {
       lastTick_ = Now();
       return 1;
     }
-    case 40004:
+    case command_ids::kClose:
       Close();
       return 1;
     default:

@@ -30,12 +30,14 @@
 #include "platform/gui/virtual_keys.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/event_list.h"
+#include "resources/command_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/clipboard.h"
 #include "scene/documents/document.h"
 #include "scene/documents/document_file.h"
 #include "scene/element_factories.h"
 #include "scene/files/file_loading.h"
+#include "scene/object_type_ids.h"
 #include "scene/scene_object.h"
 #include "scene/tags/data_tag_types.h"
 #include "scene/tags/document_tag_types.h"
@@ -112,7 +114,7 @@ class MaterialManagerTest : public ::testing::Test {
       return 1;
     }
     int32_t MapKey(int32_t key, int32_t ctrl, int32_t, int32_t* command) override {
-      *command = ctrl && key == 'T' ? 40483 : 0;
+      *command = ctrl && key == 'T' ? command_ids::kRenderMaterial : 0;
       return *command ? 1 : 0;
     }
     int32_t RequireActiveObject() override { return ActiveDocument() && ActiveDocument()->GetActiveObject(); }
@@ -179,7 +181,7 @@ class MaterialManagerTest : public ::testing::Test {
     return m;
   }
   SceneObject* AddObject(const char* name) {
-    SceneObject* object = AllocObject(5100);
+    SceneObject* object = AllocObject(OBJECT_POLYGON);
     EXPECT_NE(object, nullptr);
     object->SetName(name);
     document->InsertObject(object, nullptr, nullptr, 0);
@@ -410,8 +412,8 @@ TEST_F(MaterialManagerTest, NarrowWindowStacksCellsWithoutCrashing) {
 
 TEST_F(MaterialManagerTest, NewMaterialCopyAndCommandsWithoutAMaterial) {
   OpenWindow();
-  window->Command(40001);
-  window->Command(40001);
+  window->Command(command_ids::kNewMaterial);
+  window->Command(command_ids::kNewMaterial);
   EXPECT_EQ(Names(), (std::vector<std::string>{"New.1", "New"}));
   EXPECT_EQ(UndoKind(), UNDO_MATERIAL_NEW);
   EXPECT_STREQ(document->GetActiveMaterial()->GetName(), "New.1");
@@ -420,25 +422,25 @@ TEST_F(MaterialManagerTest, NewMaterialCopyAndCommandsWithoutAMaterial) {
   Clipboard clipboard;
   GetApplication()->clipboard = &clipboard;
   document->ClearChanged();
-  window->Command(40021);
+  window->Command(command_ids::kCopy);
   EXPECT_TRUE(document->IsChanged());
   EXPECT_EQ(clipboard.GetKind(), CLIPBOARD_MATERIAL);
   GetApplication()->clipboard = nullptr;
 
-  window->Command(40023);
+  window->Command(command_ids::kDelete);
   EXPECT_EQ(Names(), (std::vector<std::string>{"New"}));
   EXPECT_EQ(UndoKind(), UNDO_MATERIAL_KILL);
 
   // Nothing active: the message, and nothing happens.
   document->ClearActive(0, 0, 1, nullptr);
   PromptRecorder prompts;
-  window->Command(40023);
+  window->Command(command_ids::kDelete);
   EXPECT_EQ(Names().size(), 1u);
   ASSERT_EQ(prompts.shown.size(), 1u);
   EXPECT_EQ(prompts.shown[0].text, "Please select a material");
 
-  window->Command(40019);
-  EXPECT_EQ(host.forwarded, (std::vector<int32_t>{40019}));
+  window->Command(command_ids::kUndo);
+  EXPECT_EQ(host.forwarded, (std::vector<int32_t>{command_ids::kUndo}));
 }
 
 TEST_F(MaterialManagerTest, DeleteLeavesNoLinkBehind) {
@@ -448,7 +450,7 @@ TEST_F(MaterialManagerTest, DeleteLeavesNoLinkBehind) {
   Key* key = LinkByKey(object, doomed);
   document->SetActiveMaterial(doomed);
   OpenWindow();
-  window->Command(40023);
+  window->Command(command_ids::kDelete);
   EXPECT_EQ(tag->material, nullptr);
   EXPECT_EQ(GetTextureKeyData(key)->material, nullptr);
 }
@@ -456,13 +458,13 @@ TEST_F(MaterialManagerTest, DeleteLeavesNoLinkBehind) {
 TEST_F(MaterialManagerTest, RenderAllReportsProgressAndStopsOnEscape) {
   for (const char* name : {"A", "B", "C", "D"}) Add(name);
   OpenWindow();
-  window->Command(40484);
+  window->Command(command_ids::kRenderAllMaterials);
   EXPECT_EQ(window->status, "Rendering materials...");
   EXPECT_EQ(window->progress, (std::vector<int32_t>{0, 25, 50, 75}));
 
   window->progress.clear();
   Hold(Qt::Key_Escape, true);
-  window->Command(40484);
+  window->Command(command_ids::kRenderAllMaterials);
   EXPECT_TRUE(window->progress.empty());
 }
 
@@ -472,12 +474,12 @@ TEST_F(MaterialManagerTest, ApplyGivesTheActiveObjectTheActiveMaterialAsOneUndoS
   Material* wood = Add("Wood");
   document->SetActiveMaterial(wood);
   OpenWindow();
-  window->Command(40192);
+  window->Command(command_ids::kApply);
   EXPECT_FALSE(document->GetUndoBuffer()->CanUndo());
   SceneObject* box = AddObject("Box");
   document->SetActiveObject(box);
   Hold(Qt::Key_Shift, true);
-  window->Command(40192);
+  window->Command(command_ids::kApply);
   Hold(Qt::Key_Shift, false);
   Tag* tag = box->GetTag(TAG_TEXTURE);
   ASSERT_NE(tag, nullptr);
@@ -599,7 +601,7 @@ TEST_F(MaterialManagerTest, SceneAndMaterialEntriesBringTheFilesMaterials) {
   auto save = [&](const char* file, std::vector<const char*> materials) {
     Document source;
     source.CreateDefaultCamera();
-    SceneObject* object = AllocObject(5100);
+    SceneObject* object = AllocObject(OBJECT_POLYGON);
     object->SetName("Cube");
     source.InsertObject(object, nullptr, nullptr, 0);
     for (const char* name : materials) {
@@ -664,7 +666,7 @@ TEST_F(MaterialManagerTest, AShaderFileThatCannotBeBoundIsReportedAndNotInserted
       &chosen);
   OpenWindow();
   PromptRecorder prompts;
-  window->Command(40002);
+  window->Command(command_ids::kOpenShader);
   SetFileDialogAnswerer(old, nullptr);
   std::filesystem::remove(file);
   EXPECT_TRUE(Names().empty());
@@ -698,7 +700,7 @@ TEST_F(MaterialManagerTest, SavedMaterialsLoadBackTheSame) {
     const char* file;
     std::vector<const Saved*> expected;
   };
-  const Case cases[] = {{40190, "all.vlx", {&woodWas, &glassWas}}, {40005, "one.vlx", {&glassWas}}};
+  const Case cases[] = {{command_ids::kSaveAllMaterialsAs, "all.vlx", {&woodWas, &glassWas}}, {command_ids::kSaveMaterialAs, "one.vlx", {&glassWas}}};
 
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("matsave" + std::to_string(getpid()));
@@ -720,7 +722,7 @@ TEST_F(MaterialManagerTest, SavedMaterialsLoadBackTheSame) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     chosen = (folder / c.file).string();
-    window->Command(40003);
+    window->Command(command_ids::kLoadMaterial);
     // A merge puts the file's materials first, in reverse file order.
     std::vector<std::string> names;
     for (auto saved = c.expected.rbegin(); saved != c.expected.rend(); ++saved) names.push_back((*saved)->name);

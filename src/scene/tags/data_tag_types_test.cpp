@@ -14,6 +14,7 @@
 #include "platform/os/res_string.h"
 #include "platform/os/type_registry.h"
 #include "scene/element_factories.h"
+#include "scene/object_type_ids.h"
 #include "scene/tags/internal_tags.h"
 #include "scene/tags/object_property_tags.h"
 #include "scene/tags/point_selection_tag.h"
@@ -35,7 +36,7 @@ using testing::WriteTagBytes;
 
 // A scene object that answers a type, for holding tags.
 class Holder : public SceneObject {
-  int32_t GetType() override { return 5100; }
+  int32_t GetType() override { return OBJECT_POLYGON; }
 };
 
 class DataTagsTest : public ::testing::Test {
