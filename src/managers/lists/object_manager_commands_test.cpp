@@ -18,6 +18,7 @@
 #include "scene/documents/clipboard.h"
 #include "scene/documents/document_file.h"
 #include "scene/tags/texture_tag.h"
+#include "temp_folder.h"
 
 namespace vorlan::testing {
 namespace {
@@ -309,9 +310,9 @@ TEST_F(ObjectManagerCommandTest, DeleteTakesTheActiveTagElseTheSelection) {
 
 TEST_F(ObjectManagerCommandTest, SavedObjectsLoadBackWithTheirMaterials) {
   RegisterDocumentFileType();
-  char pattern[] = "/tmp/vorlan-omsave-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  std::string path = std::string(pattern) + "/part.vlx";
+  const test::TempFolder temp("omsave");
+  ASSERT_TRUE(temp.Made());
+  std::string path = temp.Path("part.vlx");
   const FileDialogAnswerer old = SetFileDialogAnswerer(
       [](QFileDialog* dialog, void* user) {
         dialog->selectFile(QString::fromStdString(*static_cast<std::string*>(user)));
@@ -347,7 +348,6 @@ TEST_F(ObjectManagerCommandTest, SavedObjectsLoadBackWithTheirMaterials) {
   EXPECT_EQ(document->GetFirstMaterial(), material);
   EXPECT_TRUE(Posted(DOCUMENT_CHANGED));
   SetFileDialogAnswerer(old, nullptr);
-  std::filesystem::remove_all(pattern);
 }
 
 // --- Information ---

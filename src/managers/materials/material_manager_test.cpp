@@ -55,6 +55,7 @@
 #include "managers/materials/material_list_edits.h"
 #include "managers/lists/hierarchy_list.h"
 #include "platform/gui/message_box.h"
+#include "temp_folder.h"
 
 namespace vorlan {
 namespace {
@@ -502,7 +503,9 @@ TEST_F(MaterialManagerTest, DroppingAMaterialOnItselfChangesNothingAndCtrlCopies
 }
 
 TEST_F(MaterialManagerTest, APictureFromOutsideIsCopiedIntoTheDocumentOnYes) {
-  const std::filesystem::path root = std::filesystem::temp_directory_path() / ("mm" + std::to_string(getpid()));
+  const test::TempFolder temp("mm");
+  ASSERT_TRUE(temp.Made());
+  const std::filesystem::path root = temp.Root();
   std::filesystem::create_directories(root / "doc");
   std::filesystem::create_directories(root / "outside");
   std::ofstream(root / "outside" / "grain.tga") << "picture";
@@ -535,7 +538,6 @@ TEST_F(MaterialManagerTest, APictureFromOutsideIsCopiedIntoTheDocumentOnYes) {
   EXPECT_EQ(DropPictureMaterial(document, &entry, wood, nullptr), 1);
   EXPECT_EQ(asked.size(), 1u);
   SetPromptAnswerer(old, oldUser);
-  std::filesystem::remove_all(root);
 }
 
 // A Browser picture dragged with the mouse onto the Material Manager: the
@@ -543,7 +545,9 @@ TEST_F(MaterialManagerTest, APictureFromOutsideIsCopiedIntoTheDocumentOnYes) {
 // copies the picture beside the document, No leaves it where it is; the new
 // material comes either way.
 TEST_F(MaterialManagerTest, APictureDraggedInAsksAQuestionThatTakesClicks) {
-  const std::filesystem::path root = std::filesystem::temp_directory_path() / ("mmq" + std::to_string(getpid()));
+  const test::TempFolder temp("mmq");
+  ASSERT_TRUE(temp.Made());
+  const std::filesystem::path root = temp.Root();
   std::filesystem::create_directories(root / "doc");
   std::filesystem::create_directories(root / "outside");
   std::ofstream(root / "outside" / "grain.tga") << "picture";
@@ -587,7 +591,6 @@ TEST_F(MaterialManagerTest, APictureDraggedInAsksAQuestionThatTakesClicks) {
     EXPECT_EQ(UndoKind(), UNDO_MATERIAL_NEW);
   }
   SetPromptAnswerer(old, oldUser);
-  std::filesystem::remove_all(root);
 }
 
 // A scene entry (401) merges the file's materials and nothing else; a material
@@ -596,8 +599,9 @@ TEST_F(MaterialManagerTest, APictureDraggedInAsksAQuestionThatTakesClicks) {
 // change nothing.
 TEST_F(MaterialManagerTest, SceneAndMaterialEntriesBringTheFilesMaterials) {
   ASSERT_EQ(RegisterDocumentFileType(), 1);
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("mmdrop" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
+  const test::TempFolder temp("mmdrop");
+  ASSERT_TRUE(temp.Made());
+  const std::filesystem::path folder = temp.Root();
   auto save = [&](const char* file, std::vector<const char*> materials) {
     Document source;
     source.CreateDefaultCamera();
@@ -651,11 +655,12 @@ TEST_F(MaterialManagerTest, SceneAndMaterialEntriesBringTheFilesMaterials) {
   bool posted = false;
   for (int32_t i = 0; i < GetEventList().Count(); ++i) posted |= GetEventList().Pending(i).level == DOCUMENT_CHANGED;
   EXPECT_TRUE(posted);
-  std::filesystem::remove_all(folder);
 }
 
 TEST_F(MaterialManagerTest, AShaderFileThatCannotBeBoundIsReportedAndNotInserted) {
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / ("bad" + std::to_string(getpid()) + ".dll");
+  const test::TempFolder temp("badshader");
+  ASSERT_TRUE(temp.Made());
+  const std::filesystem::path file = temp.Path("bad.dll");
   std::ofstream(file) << "garbage, no shader";
   std::string chosen = file.string();
   FileDialogAnswerer old = SetFileDialogAnswerer(
@@ -668,7 +673,6 @@ TEST_F(MaterialManagerTest, AShaderFileThatCannotBeBoundIsReportedAndNotInserted
   PromptRecorder prompts;
   window->Command(command_ids::kOpenShader);
   SetFileDialogAnswerer(old, nullptr);
-  std::filesystem::remove(file);
   EXPECT_TRUE(Names().empty());
   EXPECT_LE(prompts.shown.size(), 1u);
   EXPECT_FALSE(document->GetUndoBuffer()->CanUndo());
@@ -702,9 +706,9 @@ TEST_F(MaterialManagerTest, SavedMaterialsLoadBackTheSame) {
   };
   const Case cases[] = {{command_ids::kSaveAllMaterialsAs, "all.vlx", {&woodWas, &glassWas}}, {command_ids::kSaveMaterialAs, "one.vlx", {&glassWas}}};
 
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("matsave" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
+  const test::TempFolder temp("matsave");
+  ASSERT_TRUE(temp.Made());
+  const std::filesystem::path folder = temp.Root();
   std::string chosen;
   FileDialogAnswerer old = SetFileDialogAnswerer(
       [](QFileDialog* dialog, void* user) {
@@ -736,7 +740,6 @@ TEST_F(MaterialManagerTest, SavedMaterialsLoadBackTheSame) {
     while (Material* loaded = document->GetFirstMaterial()) loaded->Delete(1);
   }
   SetFileDialogAnswerer(old, nullptr);
-  std::filesystem::remove_all(folder);
   woodWas.copy->Delete(1);
   glassWas.copy->Delete(1);
 }
