@@ -178,12 +178,11 @@ TEST_F(FileLoadingTest, AReopenedSceneShowsTheViewsItWasSavedWith) {
   // The editor's fit would replace the stored zoom and pan; only foreign
   // formats, which store no views, fit themselves.
   static int32_t fits = 0;
-  EditorViewState::Hooks hooks{};
-  hooks.fit = [](EditorViewState* state, int32_t, int32_t) {
-    ++fits;
-    state->SetZoom(1.0f);
-  };
-  EditorViewState::SetHooks(hooks);
+  const auto oldFit =
+      EditorViewState::GetHooks().fit.Set([](EditorViewState* state, int32_t, int32_t) {
+        ++fits;
+        state->SetZoom(1.0f);
+      });
   Document source;
   source.CreateDefaultCamera();
   source.GetViewState()->SetZoom(2.5f);
@@ -192,7 +191,7 @@ TEST_F(FileLoadingTest, AReopenedSceneShowsTheViewsItWasSavedWith) {
   Document loaded;
   loaded.CreateDefaultCamera();
   const int32_t result = LoadThroughHook(path.c_str(), DocumentHook(), nullptr, &loaded, 1);
-  EditorViewState::SetHooks(EditorViewState::Hooks{});
+  EditorViewState::GetHooks().fit.Set(oldFit);
   ASSERT_EQ(result, 1);
   EXPECT_EQ(fits, 0);
   EXPECT_FLOAT_EQ(loaded.GetViewState()->GetZoom(), 2.5f);
