@@ -67,6 +67,9 @@ int32_t RegisterSizedVolumeModule(VolumeShaderTable* table) {
   return TypeRegistry::Register(8808, TYPE_VOLUMESHADER, 0, table);
 }
 
+// Installs this test's script shader hooks, or removes them all.
+void SetTestHooks(bool installed);
+
 class ShaderResourceTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -81,7 +84,7 @@ class ShaderResourceTest : public ::testing::Test {
     SetChannelShaderModule(5802, cloudModule);
     SetChannelShaderModule(5801, marbleModule);
     SetVolumeShaderModule(8808, terrain_);
-    SetScriptShaderHooks(nullptr);
+    SetTestHooks(false);
   }
   VolumeShaderRegistration terrain_ = nullptr;  // the built-in module, put back after
   std::string Write(const std::string& name, const std::string& content) {
@@ -361,14 +364,13 @@ int32_t RegisterVolumeCallbacks(VolumeShaderTable* table, int32_t id, int32_t, i
   return TypeRegistry::Register(id, TYPE_VOLUMESHADER, 0, table);
 }
 
-const ScriptShaderHooks kTestHooks = [] {
-  ScriptShaderHooks hooks;
-  hooks.GetVolumeShaderRegistration = GetVolumeRegistration;
-  hooks.RegisterVolumeShaderCallbacks = RegisterVolumeCallbacks;
-  hooks.GetChannelShaderRegistration = GetRegistration;
-  hooks.RegisterChannelShaderCallbacks = RegisterCallbacks;
-  return hooks;
-}();
+void SetTestHooks(bool installed) {
+  ScriptShaderHooks& hooks = GetScriptShaderHooks();
+  hooks.GetVolumeShaderRegistration.Set(installed ? GetVolumeRegistration : nullptr);
+  hooks.RegisterVolumeShaderCallbacks.Set(installed ? RegisterVolumeCallbacks : nullptr);
+  hooks.GetChannelShaderRegistration.Set(installed ? GetRegistration : nullptr);
+  hooks.RegisterChannelShaderCallbacks.Set(installed ? RegisterCallbacks : nullptr);
+}
 
 ScriptEngine* LoadTestScript(const char* path, int32_t kind, int32_t) { return LoadScriptFile(path, kind); }
 
@@ -384,7 +386,7 @@ class ScriptShaderTest : public ShaderResourceTest {
     g_scriptId = 0;
     hook.kind = FILE_KIND_SCRIPT;
     hook.LoadScript = LoadTestScript;
-    SetScriptShaderHooks(&kTestHooks);
+    SetTestHooks(true);
   }
   void TearDown() override {
     ShaderResourceTest::TearDown();
@@ -447,7 +449,7 @@ TEST_F(ScriptShaderTest, TakenIdsAndMissingHooksFailWithoutLeftovers) {
   ASSERT_NE(light, nullptr);
   light->Delete(1);
 
-  SetScriptShaderHooks(nullptr);
+  SetTestHooks(false);
   const std::string free = Write("free.kav", "main() { RegisterChannelShader(7002); }\n");
   EXPECT_EQ(LoadChannelShaderResource(free.c_str(), &error, &hook), nullptr);
   EXPECT_EQ(error, -100);
