@@ -105,8 +105,9 @@ int32_t MaxBirthRate(double lifetimeSeconds);
 // current time. Nothing below 1 frame per second.
 void ReplayEmitter(Document* document, DialogWindow* window);
 // Tests answer the replay's Escape question through this; null asks the window.
+// Answers the one installed before.
 using EmitterReplayEscape = bool (*)();
-extern EmitterReplayEscape emitterReplayEscape;
+EmitterReplayEscape SetEmitterReplayEscape(EmitterReplayEscape escape);
 extern EmitterDefaults emitterDefaults;
 
 void FillEmitterDefaults();
