@@ -10,8 +10,6 @@
 
 namespace vorlan {
 
-inline constexpr int32_t TAG_PARTICLE = 5630;
-
 struct EmitterInfo {
   int32_t editor_count = 100;
   int32_t render_count = 100;

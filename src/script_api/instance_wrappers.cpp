@@ -1,13 +1,14 @@
 #include "script_api/instance_wrappers.h"
 
 #include "scene/documents/document.h"
-#include "scene/object_type_ids.h"
-#include "scene/tracks/key.h"
 #include "scene/live_elements.h"
 #include "scene/material.h"
+#include "scene/object_type_ids.h"
 #include "scene/scene_object.h"
-#include "scene/tracks/sequence.h"
+#include "scene/tags/object_property_tags.h"
 #include "scene/tags/tag.h"
+#include "scene/tracks/key.h"
+#include "scene/tracks/sequence.h"
 #include "scene/tracks/track.h"
 #include "script/script_interface.h"
 #include "script_api/api_call.h"
@@ -46,9 +47,16 @@ constexpr ClassRow kObjectClasses[] = {
 };
 
 constexpr ClassRow kTagClasses[] = {
-    {5608, "AnchorTag"},     {5612, "SmoothingTag"}, {5613, "DisplayTag"}, {5614, "KinematicTag"},
-    {5616, "TextureTag"},    {5629, "ProtectionTag"}, {5636, "MotionblurTag"}, {5637, "ShadowTag"},
-    {5647, "URLTag"},        {5651, "ActivationTag"},
+    {TAG_ANCHOR, "AnchorTag"},
+    {TAG_SMOOTHING, "SmoothingTag"},
+    {TAG_DISPLAY, "DisplayTag"},
+    {TAG_KINEMATIC, "KinematicTag"},
+    {TAG_TEXTURE, "TextureTag"},
+    {TAG_PROTECTION, "ProtectionTag"},
+    {TAG_MOTIONBLUR, "MotionblurTag"},
+    {TAG_SHADOW, "ShadowTag"},
+    {TAG_URL, "URLTag"},
+    {TAG_ACTIVATION, "ActivationTag"},
 };
 
 // Until a type's class is registered its instances use the family's base class.
