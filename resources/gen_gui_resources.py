@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Compiles dialog templates, menus and accelerator tables into one C++ source.
 
-Usage: gen_gui_resources.py OUTPUT.cpp [--ids=OUTPUT.h] FILE.txt ...
+Usage: gen_gui_resources.py OUTPUT.cpp [--ids=OUTPUT.h] [--commands=OUTPUT.h] FILE.txt ...
 A file may hold any number of "dialog", "menu" and "accelerators" blocks.
 
 Dialog template (sizes in dialog units: x in quarters, y in eighths of the
@@ -30,12 +30,19 @@ only when they change, so layout edits rebuild nothing that includes it.
 Menu:
     menu <id>
     popup "<text>" ... end       (nested popups allowed)
-    item <id> "<text>"           ("\\t" separates the shortcut text)
+    item <id> "<text>" [name=<Name>]   ("\\t" separates the shortcut text)
     separator
+A named item's id becomes vorlan::command_ids::kName in the header written
+with --commands (include it as "resources/command_ids.h"); the code and its
+tests name command ids only through it. Items of one command in several menus
+share its name; one id may carry several names where a window's own menu
+gives it another command (40001 is New in the main menu, New Material in the
+Material Manager's), but a name always means one id.
 
 Accelerator table:
     accelerators <id>
-    [Alt+][Ctrl+][Shift+]<key> <command id>
+    [Alt+][Ctrl+][Shift+]<key> <command id> [name=<Name>]
+A key's command that no menu item holds takes its name here.
 """
 import os
 import shlex
@@ -138,6 +145,7 @@ class Compiler:
         self.menus = {}
         self.accels = {}
         self.names = {}  # scope -> {name: (control id, dialog id)}
+        self.commands = {}  # name -> (command id, where first named)
         self.block = None  # ("dialog" | "menu" | "accelerators", record)
 
     def close_block(self, where):
@@ -268,9 +276,11 @@ class Compiler:
         elif head == "separator":
             record["items"].append((record["depth"], 2, 0, b""))
         elif head == "item":
-            if len(words) != 3:
+            if len(words) not in (3, 4):
                 raise Fail(f"{where}: item needs an id and its text")
             ident = number(words[1], where, "item id")
+            if len(words) == 4:
+                self.name_command(ident, words[3], where)
             if ident in record["ids"]:
                 raise Fail(f"{where}: item id {ident} given twice in menu {record['id']}")
             record["ids"].add(ident)
@@ -280,8 +290,21 @@ class Compiler:
         if head != "end" and record["depth"] == 0 and head != "popup":
             raise Fail(f"{where}: menu entries belong into a popup")
 
+    def name_command(self, ident, option, where):
+        key, _, name = option.partition("=")
+        if key != "name" or not name:
+            raise Fail(f"{where}: unknown option {option!r}")
+        name = identifier(name, where)
+        known = self.commands.get(name)
+        if known and known[0] != ident:
+            raise Fail(f"{where}: command {name} is {known[0]} at {known[1]}")
+        self.commands.setdefault(name, (ident, where))
+
     def accel_line(self, words, where):
         record = self.block[1]
+        if len(words) == 3:
+            self.name_command(number(words[1], where, "command id"), words[2], where)
+            words = words[:2]
         if len(words) != 2:
             raise Fail(f"{where}: key and command id expected")
         *mods, key = words[0].split("+")
@@ -380,6 +403,22 @@ def emit_ids(compiler):
     return "\n".join(out)
 
 
+def emit_command_ids(compiler):
+    out = [
+        "// Generated from resources/menus/ by gen_gui_resources.py; do not edit.",
+        "// Named command ids, the items' ids of the menus.",
+        "#pragma once",
+        "#include <cstdint>",
+        "",
+        "namespace vorlan::command_ids {",
+        "",
+    ]
+    for name, (ident, _) in sorted(compiler.commands.items()):
+        out.append(f"inline constexpr int32_t k{name} = {ident};")
+    out += ["", "}  // namespace vorlan::command_ids", ""]
+    return "\n".join(out)
+
+
 def parse_files(paths):
     """The checked compiler state for the files; raises Fail on the first fault."""
     compiler = Compiler()
@@ -405,11 +444,18 @@ def compile_ids(paths):
     return emit_ids(parse_files(paths))
 
 
+def compile_command_ids(paths):
+    """The header of named command ids for the files."""
+    return emit_command_ids(parse_files(paths))
+
+
 def main():
     args = sys.argv[1:]
-    ids_path = None
-    if len(args) > 1 and args[1].startswith("--ids="):
-        ids_path = args.pop(1)[len("--ids="):]
+    headers = {"--ids=": None, "--commands=": None}
+    while len(args) > 1 and args[1].partition("=")[0] + "=" in headers:
+        option = args.pop(1)
+        key = option.partition("=")[0] + "="
+        headers[key] = option[len(key):]
     if not args:
         sys.exit(__doc__)
     try:
@@ -417,9 +463,11 @@ def main():
     except Fail as e:
         sys.exit(str(e))
     write_if_changed(args[0], emit(compiler))
-    if ids_path:
-        os.makedirs(os.path.dirname(ids_path) or ".", exist_ok=True)
-        write_if_changed(ids_path, emit_ids(compiler))
+    for key, emit_header in (("--ids=", emit_ids), ("--commands=", emit_command_ids)):
+        path = headers[key]
+        if path:
+            os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
+            write_if_changed(path, emit_header(compiler))
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 
 #include "animation/animation_types.h"
 #include "platform/os/type_registry.h"
+#include "scene/object_type_ids.h"
 #include "scene/tags/data_tag_types.h"
 #include "scene/documents/document.h"
 #include "scene/element_factories.h"
@@ -21,7 +22,7 @@ namespace vorlan::testing {
 
 class PlainObject : public SceneObject {
  public:
-  int32_t GetType() override { return 5100; }
+  int32_t GetType() override { return OBJECT_POLYGON; }
 };
 
 class AnimationTypesTest : public ::testing::Test {

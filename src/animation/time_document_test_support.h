@@ -9,6 +9,7 @@
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/element_factories.h"
+#include "scene/object_type_ids.h"
 #include "scene/tracks/key.h"
 #include "scene/list_node.h"
 #include "scene/scene_object.h"
@@ -20,7 +21,7 @@ namespace vorlan::testing {
 // A bare object that carries tracks.
 class TimeTestObject : public SceneObject {
  public:
-  int32_t GetType() override { return 5100; }
+  int32_t GetType() override { return OBJECT_POLYGON; }
 };
 
 // Registers the animation types once, makes the application and an active

@@ -58,6 +58,7 @@
 #include "platform/gui/icon_palettes.h"
 #include "platform/gui/value_dialog.h"
 #include "platform/os/mouse_cursor.h"
+#include "resources/command_ids.h"
 #include "scene/documents/document_list.h"
 #include "platform/os/event_list.h"
 #include "platform/os/main_loop.h"
@@ -174,7 +175,7 @@ int32_t AppCommand(int32_t id) {
     mainWindow->Close();
     return 1;
   }
-  if (id == kCommandQuit) {
+  if (id == command_ids::kQuit) {
     QuitFlag = 1;
     return 1;
   }

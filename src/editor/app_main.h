@@ -5,8 +5,6 @@
 
 namespace vorlan {
 
-// Quit (menu Quit, Alt+F4): closes every document, asking about changed ones.
-inline constexpr int32_t kCommandQuit = 40018;
 // Dialog template of the main window.
 inline constexpr int32_t kMainWindowTemplate = 182;
 

@@ -34,6 +34,7 @@
 #include "managers/browser/browser_thread.h"
 #include "managers/browser/browser_window.h"
 #include "filters/studio3ds/studio3ds_test_support.h"
+#include "resources/command_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/documents/document_file.h"
@@ -141,7 +142,7 @@ TEST_F(AppMainRun, OpensTheStartFileAndEndsOnQuit) {
   RunMain(scene.c_str(), [&] {
     windowsWhileRunning = VisibleWindows();
     state = ReadMainWindow();
-    EXPECT_EQ(AppCommand(kCommandQuit), 1);
+    EXPECT_EQ(AppCommand(command_ids::kQuit), 1);
   });
   // The main window, its Action, Tools and View palettes and, on a wide
   // screen, the Object, Coordinates, Material and Time Managers.
@@ -152,7 +153,7 @@ TEST_F(AppMainRun, OpensTheStartFileAndEndsOnQuit) {
   EXPECT_EQ(state.documents, 1);
   EXPECT_EQ(state.title, "Vorlan QM - [Scene.vlx]");
   EXPECT_EQ(state.windowMenu, (std::vector<std::string>{"Scene.vlx"}));
-  EXPECT_EQ(AppCommand(40001), 0);
+  EXPECT_EQ(AppCommand(command_ids::kNew), 0);
   EXPECT_TRUE(Opened().empty()) << "the application's own opening stood in for the hook";
 }
 
@@ -164,19 +165,19 @@ TEST_F(AppMainRun, TheBrowserMakesSceneThumbnailsInEveryPreviewMode) {
   SaveScene(scenes + "/Scene.vlx");
   std::vector<int32_t> kinds;
   RunMain(nullptr, [&] {
-    EXPECT_EQ(AppCommand(40501), 1);
+    EXPECT_EQ(AppCommand(command_ids::kBrowser), 1);
     auto* browser = dynamic_cast<BrowserWindow*>(GetApplication()->layoutWindows[LAYOUT_BROWSER]);
     ASSERT_TRUE(browser && browser->IsOpen());
     EXPECT_EQ(browser->GetHwnd()->windowTitle().toStdString(), "Browser - [Untitled]");
     for (int32_t mode : {0, 1, 2}) {
       GetApplication()->preferences.browser.rendermode = mode;
-      browser->Command(40001);
+      browser->Command(command_ids::kNew);
       browser->StartJob(scenes.c_str(), 1, BROWSER_JOB_FOLDER, 0);
       browser->GetThread()->Wait();
       CatalogEntry* entry = browser->GetCatalog()->GetFirst();
       kinds.push_back(entry ? entry->kind : -2);
     }
-    EXPECT_EQ(AppCommand(kCommandQuit), 1);
+    EXPECT_EQ(AppCommand(command_ids::kQuit), 1);
   });
   EXPECT_EQ(kinds, (std::vector<int32_t>{CATALOG_KIND_SCENE, CATALOG_KIND_SCENE, CATALOG_KIND_SCENE}));
 }
@@ -190,8 +191,8 @@ TEST_F(AppMainRun, AThreeDsFileOpensAndItsPreferencesHaveACommand) {
     if (Document* active = ActiveDocument()) {
       if (SceneObject* object = active->GetFirstObject()) firstObject = object->GetName();
     }
-    preferences = FindCommand(40567);
-    EXPECT_EQ(AppCommand(kCommandQuit), 1);
+    preferences = FindCommand(command_ids::kPreferencesStudio3ds);
+    EXPECT_EQ(AppCommand(command_ids::kQuit), 1);
   });
   EXPECT_EQ(firstObject, "Box");
   ASSERT_NE(preferences, nullptr);
@@ -210,7 +211,7 @@ TEST_F(AppMainRun, ScriptsGivenOnTheCommandLineAreRefusedByName) {
   MainWindowState state;
   RunMain(script.c_str(), [&] {
     state = ReadMainWindow();
-    AppCommand(kCommandQuit);
+    AppCommand(command_ids::kQuit);
   });
   ASSERT_EQ(prompts.texts.size(), 1u);
   EXPECT_NE(prompts.texts[0].find(script), std::string::npos) << prompts.texts[0];
@@ -255,10 +256,10 @@ hello(doc) { println("hello ", getclass(doc)); }
     AppCommand(kMenuHookFirstId);
     afterItem = console.Text();
     console.Clear();
-    AppCommand(40563);  // Reload Plug-ins
+    AppCommand(command_ids::kReloadPlugins);  // Reload Plug-ins
     AppCommand(kMenuHookFirstId);
     afterReload = console.Text();
-    AppCommand(kCommandQuit);
+    AppCommand(command_ids::kQuit);
   });
   EXPECT_EQ(itemText, "Say hello");
   EXPECT_EQ(afterItem, "hello [Class-Document]\n");

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/os/event_list.h"
+#include "resources/command_ids.h"
+
 namespace vorlan {
 namespace {
 namespace command_table_test {
@@ -11,17 +14,17 @@ int32_t Two(Document*, DialogWindow*) { return 2; }
 
 TEST(CommandTable, FindsAddedEntriesAndReplacesById) {
   ClearCommands();
-  for (int32_t id : {40048, 40037, 40500}) AddCommand({id, 0, 0, 10, &One, 0});
-  EXPECT_EQ(FindCommand(40049), nullptr);
-  ASSERT_NE(FindCommand(40037), nullptr);
-  EXPECT_EQ(FindCommand(40037)->undoKind, 10);
-  AddCommand({40048, 1, 1, 0, &Two, 604});
-  const CommandEntry* cube = FindCommand(40048);
+  for (int32_t id : {command_ids::kCube, command_ids::kEmptyObject, command_ids::kSurfaceSphere}) AddCommand({id, 0, 0, 10, &One, 0});
+  EXPECT_EQ(FindCommand(command_ids::kCylinder), nullptr);
+  ASSERT_NE(FindCommand(command_ids::kEmptyObject), nullptr);
+  EXPECT_EQ(FindCommand(command_ids::kEmptyObject)->undoKind, 10);
+  AddCommand({command_ids::kCube, 1, 1, 0, &Two, DOCUMENT_CHANGED});
+  const CommandEntry* cube = FindCommand(command_ids::kCube);
   ASSERT_NE(cube, nullptr);
   EXPECT_EQ(cube->handler(nullptr, nullptr), 2);
-  EXPECT_EQ(cube->event, 604);
+  EXPECT_EQ(cube->event, DOCUMENT_CHANGED);
   ClearCommands();
-  EXPECT_EQ(FindCommand(40048), nullptr);
+  EXPECT_EQ(FindCommand(command_ids::kCube), nullptr);
 }
 
 }  // namespace command_table_test

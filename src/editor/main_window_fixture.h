@@ -26,6 +26,7 @@
 #include "platform/os/startup.h"
 #include "platform/os/thread.h"
 #include "platform/os/type_registry.h"
+#include "resources/command_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/documents/document_file.h"
@@ -144,7 +145,7 @@ class MainWindowRun : public HandOverFixture {
       // Quit without questions; a quit message would be posted again and
       // reach the next test's start.
       for (Document* d = GetApplication()->GetFirstDocument(); d; d = d->GetNext()) d->ClearChanged();
-      AppCommand(kCommandQuit);
+      AppCommand(command_ids::kQuit);
     });
     loop.start(0);
     AppMain(startFile);

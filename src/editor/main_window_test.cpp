@@ -40,6 +40,7 @@
 #include "platform/os/thread.h"
 #include "platform/os/type_registry.h"
 #include "render/render_job.h"
+#include "resources/command_ids.h"
 #include "scene/documents/application.h"
 #include "scene/display_info.h"
 #include "scene/documents/document.h"
@@ -81,14 +82,14 @@ TEST_F(MainWindowRun, StartsWithTheFactoryPalettesChecksAndCamera) {
       seen[n].icons = palette->PlacedCount();
     }
     checks[0] = Checked(kWindowMenuFirstId);
-    checks[1] = Checked(40151);
-    checks[2] = Checked(40007);
-    checks[3] = Checked(40303);
-    enabled[0] = Enabled(kCommandQuit);
-    enabled[1] = Enabled(40020);  // Cut: no active object
-    enabled[2] = Enabled(40487);  // Save Project
-    enabled[3] = Enabled(40170);  // Time Line
-    pressed = IconPressed(40303);
+    checks[1] = Checked(command_ids::kPerspectiveView);
+    checks[2] = Checked(command_ids::kFrontView);
+    checks[3] = Checked(command_ids::kCameraEditor);
+    enabled[0] = Enabled(command_ids::kQuit);
+    enabled[1] = Enabled(command_ids::kCut);  // Cut: no active object
+    enabled[2] = Enabled(command_ids::kSaveProject);  // Save Project
+    enabled[3] = Enabled(command_ids::kTimeLine);  // Time Line
+    pressed = IconPressed(command_ids::kCameraEditor);
     Matrix m;
     ActiveDocument()->GetDefaultCamera()->GetGlobalMatrix(m);
     camera = m.offset;
@@ -160,13 +161,13 @@ TEST_F(MainWindowRun, EventsRedrawAllOrTheEditedAndRefreshTheMenus) {
       depth.push_back(front && front->HasZBuffer());
     }
     window->SetDisplayMode(DISPLAY_FLAT);
-    flatChecked = Checked(40196);
+    flatChecked = Checked(command_ids::kFlatShading);
     window->SetViewLayout(4);
     window->SetViewLayout(99);
     layout = document->GetViewState()->paneLayout;
-    pointsChecked = Checked(40102);
-    objectChecked = Checked(40013);
-    pointsPressed = IconPressed(40102);
+    pointsChecked = Checked(command_ids::kPointsMode);
+    objectChecked = Checked(command_ids::kObjectMode);
+    pointsPressed = IconPressed(command_ids::kPointsMode);
     // An editor render's end gives the window its saved drawing mode back.
     GetApplication()->preferences.savedOpenGL = 0;
     renderEndAnswer = window->OnEvent(kEditorRenderDoneEvent, 0, 0);
@@ -213,7 +214,7 @@ TEST_F(MainWindowRun, QuitAsksAboutAChangedDocumentAndKeepsOneWhoseSaveFailed) {
       std::snprintf(document->GetDirectory(), kDocumentPathLength, "%s", directory.c_str());
       std::snprintf(document->GetName(), kDocumentPathLength, "changed.vlx");
       document->SetChanged();
-      commandResult = MainWindow()->Command(kCommandQuit);
+      commandResult = MainWindow()->Command(command_ids::kQuit);
       quitFlag = QuitFlag.load() != 0;
       visible = MainWindow()->GetHwnd()->isVisible();
       documents = GetApplication()->GetDocumentCount();
@@ -316,7 +317,7 @@ TEST_F(MainWindowRun, BadPaletteIdsFromThePreferencesAreSkipped) {
     EditorWindow* window = MainWindow();
     EditorLayout& layout = GetApplication()->layouts.editor;
     layout = window->Layout();
-    const int32_t ids[] = {0, 40012, 99999, -999, 40013, -1};
+    const int32_t ids[] = {0, command_ids::kCameraMode, 99999, -999, command_ids::kObjectMode, -1};
     for (int32_t i = 0; i < 6; ++i) layout.commands[1][i] = ids[i];
     window->ApplyLayout();
     icons = window->GetPalette(1)->PlacedCount();
@@ -332,15 +333,15 @@ TEST_F(MainWindowRun, TheWindowMenuShowsAManagerWhoseCommandsReachTheMainWindow)
     auto* timeLine = dynamic_cast<DialogWindow*>(application->layoutWindows[LAYOUT_TIME_LINE]);
     ASSERT_NE(timeLine, nullptr);
     closedFirst = timeLine->IsOpen();
-    EXPECT_EQ(MainWindow()->Command(40170), 1);
+    EXPECT_EQ(MainWindow()->Command(command_ids::kTimeLine), 1);
     shown = timeLine->IsOpen();
     if (shown) caption = timeLine->GetHwnd()->windowTitle().toStdString();
     isTimeLine = dynamic_cast<TimeLineWindow*>(timeLine) != nullptr;
     for (QAction* action : timeLine->GetHwnd()->findChildren<QAction*>())
-      zoomItem |= action->data().toInt() == 40224;
+      zoomItem |= action->data().toInt() == command_ids::kZoomIn;
     // A command the window does not handle itself: Quit through the main window.
     ScriptedPrompts prompts({ANSWER_OK});
-    timeLine->Command(kCommandQuit);
+    timeLine->Command(command_ids::kQuit);
   });
   EXPECT_FALSE(closedFirst);
   EXPECT_TRUE(shown);
@@ -357,7 +358,7 @@ TEST_F(MainWindowRun, DamagedPreferencesStartWithDefaultsOrSkippedIds) {
   const std::string prefs = folder + "/VorlanQM.prf";
   Run("", [&] {
     EditorLayout& layout = MainWindow()->Layout();
-    const int32_t ids[] = {0, 40012, 99999, -999, -1};
+    const int32_t ids[] = {0, command_ids::kCameraMode, 99999, -999, -1};
     for (int32_t i = 0; i < 5; ++i) layout.commands[1][i] = ids[i];
     GetApplication()->layouts.editor = layout;
     EXPECT_EQ(WritePreferences(), FILE_RESULT_OK);

@@ -16,6 +16,7 @@
 #include "scene/element_factories.h"
 #include "scene/files/file_reader.h"
 #include "scene/files/file_type_hook.h"
+#include "scene/object_type_ids.h"
 #include "scene/tracks/key.h"
 #include "scene/scene_object.h"
 #include "scene/tags/tag.h"
@@ -109,8 +110,8 @@ struct UnbuiltLoft {
 TEST_F(ProgramTypesTest, TypesNotBuiltAnswerNullAndTheLoaderDropsThem) {
   const UnbuiltLoft unbuilt;
   TypeEntry* entry = nullptr;
-  ASSERT_TRUE(TypeRegistry::Find(5108, &entry, TYPE_OBJECT));
-  EXPECT_EQ(AllocObject(5108), nullptr);
+  ASSERT_TRUE(TypeRegistry::Find(OBJECT_LOFT_NURBS, &entry, TYPE_OBJECT));
+  EXPECT_EQ(AllocObject(OBJECT_LOFT_NURBS), nullptr);
 
   // A saved camera, with an object of the missing type put in front of it.
   Document saved;

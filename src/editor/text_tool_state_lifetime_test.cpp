@@ -9,6 +9,7 @@
 #include "platform/os/hand_over_fixture.h"
 #include "platform/os/main_loop.h"
 #include "platform/os/thread.h"
+#include "resources/command_ids.h"
 
 namespace vorlan {
 namespace {
@@ -40,7 +41,7 @@ TEST_F(TextToolStateLifetime, MadeAtStartWithTheSystemFontKindAndGoneAtTheEnd) {
       EXPECT_STREQ(state->systemFont.name, "VLX Standard Font");
       EXPECT_STREQ(state->psOutline.name, "*.*");
     }
-    AppCommand(kCommandQuit);
+    AppCommand(command_ids::kQuit);
   });
   AppMain("/tmp/none.vlx");
   EXPECT_TRUE(seen);

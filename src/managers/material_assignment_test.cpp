@@ -15,6 +15,7 @@
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/element_factories.h"
+#include "scene/object_type_ids.h"
 #include "scene/tags/data_tag_types.h"
 #include "scene/tags/document_tag_types.h"
 #include "scene/tags/tag.h"
@@ -38,7 +39,7 @@ class MaterialAssignmentTest : public ::testing::Test {
     InstallDocumentOperations();
     document = new (4717) Document();
     AddDocument(document);
-    object = AllocObject(5100);
+    object = AllocObject(OBJECT_POLYGON);
     ASSERT_NE(object, nullptr);
     document->InsertObject(object, nullptr, nullptr, 0);
     // A tag before, so that "behind the last tag" and "first" differ.

@@ -85,10 +85,9 @@ void ShowShaderFileError(int32_t code, DialogWindow* parent) {
 }
 
 void InstallReliefMapDialog() {
-  ReliefMapServices services;
-  services.runDialog = &RunReliefMapDialog;
-  services.showFileError = &ShowShaderFileError;
-  InstallReliefMapServices(services);
+  ReliefMapServices& services = GetReliefMapServices();
+  services.runDialog.Set(&RunReliefMapDialog);
+  services.showFileError.Set(&ShowShaderFileError);
 }
 
 }  // namespace vorlan

@@ -51,9 +51,7 @@ int32_t BindReliefTexture(const char* documentPath, const char* path, ReliefText
 }
 
 void InstallReliefTexture() {
-  ReliefMapServices services;
-  services.bindTexture = &BindReliefTexture;
-  InstallReliefMapServices(services);
+  GetReliefMapServices().bindTexture.Set(&BindReliefTexture);
 }
 
 }  // namespace vorlan

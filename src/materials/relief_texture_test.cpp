@@ -30,10 +30,10 @@ class ReliefTextureTest : public TextureFileTest {
     CreateApplication();
     GetApplication()->optionDialogs = 0;
     FillCommandDefaults();
-    saved_ = GetReliefMapServices();
-    ReliefMapServices services;
-    services.showFileError = &RecordError;
-    SetReliefMapServices(services);
+    ReliefMapServices& services = GetReliefMapServices();
+    oldBind_ = services.bindTexture.Set(nullptr);
+    oldDialog_ = services.runDialog.Set(nullptr);
+    oldError_ = services.showFileError.Set(&RecordError);
     InstallReliefTexture();
     shownErrors.clear();
     StrCopyBounded(document.GetDirectory(), root_.c_str(), 256);
@@ -41,7 +41,10 @@ class ReliefTextureTest : public TextureFileTest {
   }
   void TearDown() override {
     document.FreeContents();
-    SetReliefMapServices(saved_);
+    ReliefMapServices& services = GetReliefMapServices();
+    services.bindTexture.Set(oldBind_);
+    services.runDialog.Set(oldDialog_);
+    services.showFileError.Set(oldError_);
     FreeApplication();
     FillCommandDefaults();
     TextureFileTest::TearDown();
@@ -50,7 +53,10 @@ class ReliefTextureTest : public TextureFileTest {
     StrCopyBounded(reliefMapDefaults.picturePath, picture, kReliefPathLength);
     return CmdReliefMap(&document, nullptr);
   }
-  ReliefMapServices saved_;
+  // The services before the test's own.
+  decltype(ReliefMapServices::bindTexture)::Function oldBind_ = nullptr;
+  decltype(ReliefMapServices::runDialog)::Function oldDialog_ = nullptr;
+  decltype(ReliefMapServices::showFileError)::Function oldError_ = nullptr;
   Document document;
 };
 

@@ -87,9 +87,8 @@ int32_t LoadScriptShader(const char* path, const FileTypeHook* hook, int32_t eng
                          ScriptEngine** engine, Register registerShader) {
   return RunOnGuiThread([&]() -> int32_t {
     GlobalLockGuard lock;
-    const ScriptShaderHooks* hooks = GetScriptShaderHooks();
     if (hook->LoadScript) *engine = hook->LoadScript(path, engineKind, 0);
-    if (*engine && hooks && registerShader(*hooks)) return 0;
+    if (*engine && registerShader(GetScriptShaderHooks())) return 0;
     FreeEngine(engine);
     return kNoMemory;
   });
@@ -254,10 +253,12 @@ int32_t ChannelShaderResource::InitScript(const char* path, const FileTypeHook* 
   call.resource = this;
   return LoadScriptShader(path, hook, 2, &engine, [this](const ScriptShaderHooks& hooks) {
     int32_t shaderId = 0;
-    if (!hooks.GetChannelShaderRegistration || !hooks.RegisterChannelShaderCallbacks) return 0;
-    hooks.GetChannelShaderRegistration(&shaderId, &registrationValue, scriptFunctions);
+    const auto getRegistration = hooks.GetChannelShaderRegistration.Get();
+    const auto registerCallbacks = hooks.RegisterChannelShaderCallbacks.Get();
+    if (!getRegistration || !registerCallbacks) return 0;
+    getRegistration(&shaderId, &registrationValue, scriptFunctions);
     dataClass = InternScriptName("ChannelData");
-    if (!hooks.RegisterChannelShaderCallbacks(&table, shaderId)) return 0;
+    if (!registerCallbacks(&table, shaderId)) return 0;
     lockCount = 1;
     frame = -1;
     id = shaderId;
@@ -269,12 +270,13 @@ int32_t VolumeShaderResource::InitScript(const char* path, const FileTypeHook* h
   call.resource = this;
   return LoadScriptShader(path, hook, 3, &engine, [this](const ScriptShaderHooks& hooks) {
     int32_t shaderId = 0;
-    if (!hooks.GetVolumeShaderRegistration || !hooks.RegisterVolumeShaderCallbacks) return 0;
-    hooks.GetVolumeShaderRegistration(&shaderId, &registrationValue, &flags, scriptFunctions,
-                                      scriptFunctions + 4);
+    const auto getRegistration = hooks.GetVolumeShaderRegistration.Get();
+    const auto registerCallbacks = hooks.RegisterVolumeShaderCallbacks.Get();
+    if (!getRegistration || !registerCallbacks) return 0;
+    getRegistration(&shaderId, &registrationValue, &flags, scriptFunctions, scriptFunctions + 4);
     dataClass = InternScriptName("VolumeData");
     shaderClass = InternScriptName("VolumeShader");
-    if (!hooks.RegisterVolumeShaderCallbacks(&table, shaderId, flags, scriptFunctions[7] != -1)) {
+    if (!registerCallbacks(&table, shaderId, flags, scriptFunctions[7] != -1)) {
       return 0;
     }
     lockCount = 1;

@@ -22,6 +22,7 @@
 #include "platform/os/prompt.h"
 #include "platform/os/type_registry.h"
 #include "scene/element_factories.h"
+#include "scene/object_type_ids.h"
 #include "scene/scene_object.h"
 #include "script/compile_script.h"
 #include "script/script_native.h"
@@ -66,6 +67,9 @@ int32_t RegisterSizedVolumeModule(VolumeShaderTable* table) {
   return TypeRegistry::Register(8808, TYPE_VOLUMESHADER, 0, table);
 }
 
+// Installs this test's script shader hooks, or removes them all.
+void SetTestHooks(bool installed);
+
 class ShaderResourceTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -80,7 +84,7 @@ class ShaderResourceTest : public ::testing::Test {
     SetChannelShaderModule(5802, cloudModule);
     SetChannelShaderModule(5801, marbleModule);
     SetVolumeShaderModule(8808, terrain_);
-    SetScriptShaderHooks(nullptr);
+    SetTestHooks(false);
   }
   VolumeShaderRegistration terrain_ = nullptr;  // the built-in module, put back after
   std::string Write(const std::string& name, const std::string& content) {
@@ -360,14 +364,13 @@ int32_t RegisterVolumeCallbacks(VolumeShaderTable* table, int32_t id, int32_t, i
   return TypeRegistry::Register(id, TYPE_VOLUMESHADER, 0, table);
 }
 
-const ScriptShaderHooks kTestHooks = [] {
-  ScriptShaderHooks hooks;
-  hooks.GetVolumeShaderRegistration = GetVolumeRegistration;
-  hooks.RegisterVolumeShaderCallbacks = RegisterVolumeCallbacks;
-  hooks.GetChannelShaderRegistration = GetRegistration;
-  hooks.RegisterChannelShaderCallbacks = RegisterCallbacks;
-  return hooks;
-}();
+void SetTestHooks(bool installed) {
+  ScriptShaderHooks& hooks = GetScriptShaderHooks();
+  hooks.GetVolumeShaderRegistration.Set(installed ? GetVolumeRegistration : nullptr);
+  hooks.RegisterVolumeShaderCallbacks.Set(installed ? RegisterVolumeCallbacks : nullptr);
+  hooks.GetChannelShaderRegistration.Set(installed ? GetRegistration : nullptr);
+  hooks.RegisterChannelShaderCallbacks.Set(installed ? RegisterCallbacks : nullptr);
+}
 
 ScriptEngine* LoadTestScript(const char* path, int32_t kind, int32_t) { return LoadScriptFile(path, kind); }
 
@@ -383,7 +386,7 @@ class ScriptShaderTest : public ShaderResourceTest {
     g_scriptId = 0;
     hook.kind = FILE_KIND_SCRIPT;
     hook.LoadScript = LoadTestScript;
-    SetScriptShaderHooks(&kTestHooks);
+    SetTestHooks(true);
   }
   void TearDown() override {
     ShaderResourceTest::TearDown();
@@ -442,11 +445,11 @@ TEST_F(ScriptShaderTest, TakenIdsAndMissingHooksFailWithoutLeftovers) {
   const std::string lightScript = Write("light.kav", "main() { RegisterChannelShader(5102); }\n");
   EXPECT_EQ(LoadChannelShaderResource(lightScript.c_str(), &error, &hook), nullptr);
   EXPECT_EQ(error, -100);
-  SceneObject* light = AllocObject(5102);
+  SceneObject* light = AllocObject(OBJECT_LIGHT);
   ASSERT_NE(light, nullptr);
   light->Delete(1);
 
-  SetScriptShaderHooks(nullptr);
+  SetTestHooks(false);
   const std::string free = Write("free.kav", "main() { RegisterChannelShader(7002); }\n");
   EXPECT_EQ(LoadChannelShaderResource(free.c_str(), &error, &hook), nullptr);
   EXPECT_EQ(error, -100);

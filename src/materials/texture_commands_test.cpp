@@ -12,6 +12,7 @@
 #include "platform/gui/system_file_requester.h"
 #include "platform/math/rotation.h"
 #include "platform/os/prompt.h"
+#include "scene/object_type_ids.h"
 #include "scene/tags/tag.h"
 #include "scene/tags/texture_tag_data.h"
 
@@ -113,7 +114,7 @@ TEST_F(TextureCommandsTest, AlignmentsTurnTheTextureToObjectWorldAndView) {
   ExpectVector(data->angles, Vector(0, -kPi / 2, 0), "floor");
 
   // A turned, scaled child of a turned parent: world alignment undoes both turns.
-  SceneObject* parent = testing::Place(&document, new (4751) Thing(5102), nullptr);
+  SceneObject* parent = testing::Place(&document, new (4751) Thing(OBJECT_LIGHT), nullptr);
   parent->SetRotation(0.5f, 0, 0);
   SceneObject* mesh = testing::AddMesh(&document, "Turned", {{0, 0, 0}}, parent);
   mesh->SetRotation(0.3f, 0.4f, -0.2f);

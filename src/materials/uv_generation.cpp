@@ -7,6 +7,7 @@
 #include "objects/view_projection.h"
 #include "platform/os/memory.h"
 #include "scene/element_factories.h"
+#include "scene/object_type_ids.h"
 #include "scene/scene_object.h"
 #include "scene/tags/texture_tag_data.h"
 #include "scene/tags/uv_tag.h"
@@ -16,7 +17,6 @@ namespace vorlan {
 namespace {
 
 constexpr int32_t kTagPointNormals = 456123;
-constexpr int32_t kPolygonObjectType = 5100;
 constexpr double kPi = 3.14159265358979323846;
 
 Vector& UnitNormal(Vector& out, const Vector& a, const Vector& b, const Vector& c) {
@@ -247,7 +247,7 @@ UVTag* MakeUVTag(SceneObject* object, const TextureTagData* data, const Matrix& 
 int32_t GenerateUVTag(SceneObject* object, const TextureTagData* data, const Matrix& owner,
                       const ViewProjection* view) {
   if (!object || !data || data->projection == PROJECTION_UV || !HasLengths(data)) return 0;
-  if (object->GetType() != kPolygonObjectType) return 1;
+  if (object->GetType() != OBJECT_POLYGON) return 1;
   // Filled apart from the object, so a failure keeps the old coordinates.
   Tag* tag = AllocTag(TAG_UV, object->GetPointCount());
   if (!tag) return 0;

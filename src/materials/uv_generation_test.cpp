@@ -10,6 +10,7 @@
 #include "materials/mesh_test_scene.h"
 #include "objects/view_projection.h"
 #include "platform/os/memory.h"
+#include "scene/object_type_ids.h"
 #include "scene/tags/texture_tag_data.h"
 #include "scene/tags/uv_tag.h"
 
@@ -220,7 +221,7 @@ TEST_F(UVGenerationTest, GenerateStoresWhatMakeComputesAndKeepsTheOldTagOnFailur
 // An object without points of its own, as a light or a spline stands here.
 class PointlessThing : public SceneObject {
  public:
-  int32_t GetType() override { return 5102; }
+  int32_t GetType() override { return OBJECT_LIGHT; }
 };
 
 TEST_F(UVGenerationTest, GenerateLeavesOtherObjectsAlone) {

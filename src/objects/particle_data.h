@@ -4,13 +4,11 @@
 #include <cstdint>
 
 #include "platform/math/vector.h"
+#include "scene/object_type_ids.h"
 #include "scene/tags/tag.h"
 #include "scene/time.h"
 
 namespace vorlan {
-
-inline constexpr int32_t OBJECT_EMITTER = 5110;
-inline constexpr int32_t TAG_PARTICLE = 5630;
 
 struct EmitterInfo {
   int32_t editor_count = 100;

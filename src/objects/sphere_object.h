@@ -4,11 +4,11 @@
 // polygon form is made on request.
 #include <cstdint>
 
+#include "scene/object_type_ids.h"
 #include "scene/scene_object.h"
 
 namespace vorlan {
 
-inline constexpr int32_t OBJECT_SPHERE = 5106;
 // The largest radius the dialog and readers accept.
 inline constexpr float kMaxSphereRadius = 10000000.0f;
 

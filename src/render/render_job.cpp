@@ -20,6 +20,7 @@
 #include "render/render_stages.h"
 #include "scene/display_info.h"
 #include "scene/files/file_loading.h"
+#include "scene/object_type_ids.h"
 #include "scene/scene_object.h"
 
 namespace vorlan {
@@ -227,7 +228,7 @@ int32_t RenderJob::Prepare(RenderRequest request) {
 
 int32_t RenderJob::ResetEmitters(SceneObject* first) {
   for (SceneObject* object = first; object; object = object->GetNext()) {
-    if (object->GetType() == kEmitterType) {
+    if (object->GetType() == OBJECT_EMITTER) {
       auto reset = GetRenderStages().resetParticlesForRender;
       if (!reset) {
         DebugTrace("Render stage ResetParticlesForRender missing");

@@ -20,6 +20,7 @@
 #include "scene/documents/document_test_support.h"
 #include "scene/element_factories.h"
 #include "scene/files/file_loading.h"
+#include "scene/object_type_ids.h"
 
 namespace vorlan {
 namespace {
@@ -31,7 +32,7 @@ using testing::StagesScope;
 // Stands for the particle emitter: animated for two seconds.
 class TestEmitter : public SceneObject {
  public:
-  int32_t GetType() override { return kEmitterType; }
+  int32_t GetType() override { return OBJECT_EMITTER; }
   void GetInfo(ObjectInfo* info) override { *info = ObjectInfo{}; }
   void GetMaxTime(Time* out) override { out->Set(2, 1); }
 };
@@ -104,21 +105,21 @@ class RenderJobTest : public ::testing::Test {
     if (!TypeRegistry::Find(MATERIAL_STANDARD, &entry, TYPE_MATERIAL)) {
       TypeRegistry::Register(MATERIAL_STANDARD, TYPE_MATERIAL, 0, reinterpret_cast<void*>(&testing::AllocTestMaterial));
     }
-    if (!TypeRegistry::Find(kEmitterType, &entry, TYPE_OBJECT)) {
-      TypeRegistry::Register(kEmitterType, TYPE_OBJECT, 0,
+    if (!TypeRegistry::Find(OBJECT_EMITTER, &entry, TYPE_OBJECT)) {
+      TypeRegistry::Register(OBJECT_EMITTER, TYPE_OBJECT, 0,
                              reinterpret_cast<void*>(&AllocTestEmitter));
     }
     rec = JobRecord();
     oldPump_ = SetWaitPumpHook(&Pump);
     oldAnswerer_ = SetPromptAnswerer(&Answer, nullptr);
-    source.InsertObject(AllocObject(5100), nullptr, nullptr, 0);
+    source.InsertObject(AllocObject(OBJECT_POLYGON), nullptr, nullptr, 0);
   }
   void TearDown() override {
     SetWaitPumpHook(oldPump_);
     SetPromptAnswerer(oldAnswerer_, nullptr);
   }
 
-  void AddEmitter() { source.InsertObject(AllocObject(kEmitterType), nullptr, nullptr, 0); }
+  void AddEmitter() { source.InsertObject(AllocObject(OBJECT_EMITTER), nullptr, nullptr, 0); }
 
   RenderRequest Request(int32_t toPicture = 1) {
     RenderRequest r;

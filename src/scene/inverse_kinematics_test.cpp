@@ -10,6 +10,7 @@
 #include "scene/documents/document.h"
 #include "scene/documents/document_test_support.h"
 #include "scene/element_factories.h"
+#include "scene/object_type_ids.h"
 #include "scene/tags/kinematic_tag.h"
 #include "scene/tracks/track_test_support.h"
 
@@ -46,7 +47,7 @@ class KinematicsTest : public ::testing::Test {
   }
 
   SceneObject* Add(SceneObject* parent, const Vector& position) {
-    SceneObject* object = AllocObject(5100);
+    SceneObject* object = AllocObject(OBJECT_POLYGON);
     object->SetPosition(position.x, position.y, position.z);
     document.InsertObject(object, parent, nullptr, 0);
     return object;

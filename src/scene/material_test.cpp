@@ -8,6 +8,7 @@
 #include "platform/math/vector.h"
 #include "scene/documents/document_test_support.h"
 #include "scene/element_factories.h"
+#include "scene/object_type_ids.h"
 #include "scene/tags/tag.h"
 #include "scene/tags/texture_tag_data.h"
 #include "scene/time_unit_names.h"
@@ -30,7 +31,7 @@ TEST(MaterialTest, ListHeadRemoveAndClone) {
   document.InsertMaterial(wood, nullptr, 0);
   EXPECT_EQ(wood->GetDocument(), &document);
 
-  SceneObject* object = AllocObject(5100);
+  SceneObject* object = AllocObject(OBJECT_POLYGON);
   document.InsertObject(object, nullptr, nullptr, 0);
   object->SetTextureMaterial(wood);
   wood->SetUsedMark();
@@ -62,7 +63,7 @@ TEST(MaterialTest, DeletingAMaterialUnlinksItsTagsUnlessTheDocumentGoes) {
   document.InsertMaterial(stone, nullptr, 0);
   SceneObject* objects[4];
   for (SceneObject*& object : objects) {
-    object = AllocObject(5100);
+    object = AllocObject(OBJECT_POLYGON);
     document.InsertObject(object, nullptr, nullptr, 0);
     object->SetTextureMaterial(wood);
   }

@@ -5,13 +5,13 @@
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/material.h"
+#include "scene/object_type_ids.h"
 #include "scene/scene_object.h"
 
 namespace vorlan {
 
 namespace {
 
-constexpr int32_t kSplineObjectType = 5101;
 constexpr int32_t kSelectObject = 6178, kSelectSpline = 6177;
 
 template <class Element, class Find>
@@ -32,7 +32,7 @@ int32_t GetNameField(ValueDialog* dialog, int32_t item, int32_t focusItem, char*
   dialog->GetString(item, out, kNameFieldLength);
   Document* document = ActiveDocument();
   SceneObject* found = document && out[0] ? document->FindObjectBestMatch(out) : nullptr;
-  if (found && (!spline || found->GetType() == kSplineObjectType)) return 1;
+  if (found && (!spline || found->GetType() == OBJECT_SPLINE)) return 1;
   ShowMessage(dialog, spline ? kSelectSpline : kSelectObject);
   dialog->FailCheck();
   dialog->FocusItem(focusItem);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/os/memory.h"
+#include "scene/object_type_ids.h"
 #include "scene/tags/marker_tags.h"
 #include "scene/tags/point_selection_tag.h"
 #include "scene/tags/point_tag.h"
@@ -22,7 +23,7 @@ inline constexpr int32_t kTestMemoryTag = 4711;
 // CopyData, so a copy onto another type leaves it behind.
 class TestObject : public SceneObject {
  public:
-  int32_t type = 5100;
+  int32_t type = OBJECT_POLYGON;
   int32_t record = 0;
   int32_t activations = 0;
   int32_t deactivations = 0;
@@ -55,7 +56,7 @@ inline SceneObject* AllocPolygon() {
 }
 inline SceneObject* AllocOther() {
   TestObject* object = new (kTestMemoryTag) TestObject();
-  if (object) object->type = 5101;
+  if (object) object->type = OBJECT_SPLINE;
   return object;
 }
 inline SceneObject* AllocBone() {
@@ -66,7 +67,7 @@ inline SceneObject* AllocBone() {
 inline SceneObject* AllocDeformer() {
   TestObject* object = new (kTestMemoryTag) TestObject();
   if (object) {
-    object->type = 5109;
+    object->type = OBJECT_FFD;
     object->info.worksThroughHierarchy = 1;
   }
   return object;
@@ -125,10 +126,10 @@ inline TypeEntry MakeEntry(int32_t id, int32_t kind, void* allocator) {
 // Type entries of the stand-ins, and makers that create elements through them as
 // the factories do.
 struct TestTypes {
-  TypeEntry polygon = MakeEntry(5100, TYPE_OBJECT, reinterpret_cast<void*>(&AllocPolygon));
-  TypeEntry other = MakeEntry(5101, TYPE_OBJECT, reinterpret_cast<void*>(&AllocOther));
+  TypeEntry polygon = MakeEntry(OBJECT_POLYGON, TYPE_OBJECT, reinterpret_cast<void*>(&AllocPolygon));
+  TypeEntry other = MakeEntry(OBJECT_SPLINE, TYPE_OBJECT, reinterpret_cast<void*>(&AllocOther));
   TypeEntry bone = MakeEntry(OBJECT_BONE, TYPE_OBJECT, reinterpret_cast<void*>(&AllocBone));
-  TypeEntry deformer = MakeEntry(5109, TYPE_OBJECT, reinterpret_cast<void*>(&AllocDeformer));
+  TypeEntry deformer = MakeEntry(OBJECT_FFD, TYPE_OBJECT, reinterpret_cast<void*>(&AllocDeformer));
   TypeEntry points = MakeEntry(TAG_POINT, TYPE_TAG, reinterpret_cast<void*>(&AllocRealTag<PointTag>));
   TypeEntry smoothing =
       MakeEntry(TAG_SMOOTHING, TYPE_TAG, reinterpret_cast<void*>(&AllocTestTag<TAG_SMOOTHING, 0, 1, 0>));

@@ -13,6 +13,7 @@
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
 #include "scene/object_info.h"
+#include "scene/object_type_ids.h"
 #include "scene/polygon_elements.h"
 #include "scene/tags/tag_list_head.h"
 #include "scene/tracks/track_list_head.h"
@@ -37,18 +38,6 @@ struct ElementSelections;
 struct Particle;
 
 using ObjectAllocator = SceneObject* (*)();
-
-// Object type ids the scene model itself tests.
-enum : int32_t {
-  OBJECT_LIGHT = 5102,
-  OBJECT_CAMERA = 5103,
-  OBJECT_FLOOR = 5104,
-  OBJECT_SKY = 5105,
-  OBJECT_ENVIROMENT = 5107,
-  OBJECT_FOREGROUND = 5123,
-  OBJECT_BACKGROUND = 5124,
-  OBJECT_BONE = 5125,
-};
 
 // Bits of the flags of CopyTo and Clone.
 enum : int32_t {

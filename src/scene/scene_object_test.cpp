@@ -10,6 +10,7 @@
 #include "node_test_support.h"
 #include "platform/os/memory.h"
 #include "platform/os/type_registry.h"
+#include "scene/object_type_ids.h"
 #include "scene/tags/data_tag_types.h"
 #include "scene/element_factories.h"
 #include "scene/index_list.h"
@@ -213,7 +214,7 @@ TEST_F(SceneObjectTest, CloneWithChildrenKeepsTheTreeAndItsOrder) {
   SceneObject* cb = ca->GetNext();
   ASSERT_NE(cb, nullptr);
   EXPECT_STREQ(cb->GetName(), "b");
-  EXPECT_EQ(cb->GetType(), 5101);
+  EXPECT_EQ(cb->GetType(), OBJECT_SPLINE);
   EXPECT_EQ(cb->GetUp(), clone);
   ASSERT_NE(cb->GetDown(), nullptr);
   EXPECT_STREQ(cb->GetDown()->GetName(), "c");

@@ -12,6 +12,7 @@
 #include "platform/os/console.h"
 #include "platform/os/file_search.h"
 #include "platform/os/file_system.h"
+#include "platform/os/hook.h"
 #include "platform/os/memory.h"
 #include "platform/os/mouse_cursor.h"
 #include "platform/os/path.h"
@@ -40,13 +41,13 @@ void FreeEngine(ScriptEngine*& engine) {
   engine = nullptr;
 }
 
-ScriptCallersStop callersStop = nullptr;
+Hook<ScriptCallersStop> callersStop;
 
 // Nothing may be inside a plug-in's engine while plug-ins go.
 void StopScriptCallers() {
   Application* application = GetApplication();
   if (application && application->stopDrawing) application->stopDrawing();
-  if (callersStop) callersStop();
+  callersStop.Call();
 }
 
 using FolderId = std::pair<dev_t, ino_t>;
@@ -90,11 +91,7 @@ void RemoveHooksBefore(ScriptHookList* list, ScriptHook* oldFirst) {
 
 }  // namespace
 
-ScriptCallersStop SetScriptCallersStop(ScriptCallersStop stop) {
-  ScriptCallersStop old = callersStop;
-  callersStop = stop;
-  return old;
-}
+ScriptCallersStop SetScriptCallersStop(ScriptCallersStop stop) { return callersStop.Set(stop); }
 
 ScriptPlugin::~ScriptPlugin() {
   FreeEngine(engine);

@@ -7,6 +7,7 @@
 #include "scene/element_factories.h"
 #include "scene/scene_object.h"
 #include "scene/script_hook.h"
+#include "scene/tags/object_property_tags.h"
 #include "scene/tags/tag.h"
 #include "scene/tracks/track.h"
 #include "script/script_blocks.h"
@@ -19,9 +20,16 @@ namespace vorlan {
 namespace {
 
 constexpr ScriptConstantRow kTagConstants[] = {
-    {"TAG_TEXTURE", 5616},    {"TAG_ANCHOR", 5608},     {"TAG_SMOOTHING", 5612}, {"TAG_DISPLAY", 5613},
-    {"TAG_KINEMATIC", 5614},  {"TAG_PROTECTION", 5629}, {"TAG_MOTIONBLUR", 5636}, {"TAG_SHADOW", 5637},
-    {"TAG_URL", 5647},        {"TAG_ACTIVATION", 5651},
+    {"TAG_TEXTURE", TAG_TEXTURE},
+    {"TAG_ANCHOR", TAG_ANCHOR},
+    {"TAG_SMOOTHING", TAG_SMOOTHING},
+    {"TAG_DISPLAY", TAG_DISPLAY},
+    {"TAG_KINEMATIC", TAG_KINEMATIC},
+    {"TAG_PROTECTION", TAG_PROTECTION},
+    {"TAG_MOTIONBLUR", TAG_MOTIONBLUR},
+    {"TAG_SHADOW", TAG_SHADOW},
+    {"TAG_URL", TAG_URL},
+    {"TAG_ACTIVATION", TAG_ACTIVATION},
 };
 
 // The object of the instance (argument 1), after the count check; null when

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "animation/plugin_track.h"
+#include "scene/object_type_ids.h"
 #include "script_api/api_call.h"
 #include "objects/sphere_object.h"
 #include "platform/os/thread.h"
@@ -52,8 +53,8 @@ TEST_F(BaseObjectTest, WrapperPicksTheClassAndNeverOwnsTheObject) {
   wrapped.SetObject(MakeScriptDocument(&engine, document));
   EXPECT_EQ(GetNativeMember(wrapped), document);
 
-  SceneObject* plain = Add(5127);
-  SceneObject* spline = Add(5101);
+  SceneObject* plain = Add(OBJECT_SECOND_FFD);
+  SceneObject* spline = Add(OBJECT_SPLINE);
   Expect(R"(
 test(a, b) {
   println(a->GetType(), " ", getclass(a), " ", b->GetType(), " ", getclass(b)); // expect: 5127 [Class-BaseObject] 5101 [Class-SplineObject]
@@ -68,10 +69,10 @@ test(a, b) {
 }
 
 TEST_F(BaseObjectTest, HierarchyAndName) {
-  SceneObject* a = Add(5127);
+  SceneObject* a = Add(OBJECT_SECOND_FFD);
   SceneObject* b = Add(5127, a);
   SceneObject* c = Add(5127, a);
-  SceneObject* d = Add(5127);
+  SceneObject* d = Add(OBJECT_SECOND_FFD);
   a->SetName("A");
   b->SetName("B");
   c->SetName("C");
@@ -89,7 +90,7 @@ test(a, b, c, d) {
 }
 
 TEST_F(BaseObjectTest, PlacementAndBox) {
-  SceneObject* o = Add(5127);
+  SceneObject* o = Add(OBJECT_SECOND_FFD);
   o->SetBoxCenter(1, 2, 3);
   o->SetBoxSize(0.5f, 1, 2);
   Expect(R"(
@@ -104,7 +105,7 @@ test(o) {
 }
 
 TEST_F(BaseObjectTest, ProtectedObjectAnswersOneAndStays) {
-  SceneObject* o = Add(5127);
+  SceneObject* o = Add(OBJECT_SECOND_FFD);
   o->SetPosition(1, 1, 1);
   ASSERT_NE(o->MakeTag(TAG_PROTECTION, 0, nullptr), nullptr);
   Expect(R"(
@@ -118,7 +119,7 @@ test(o) {
 }
 
 TEST_F(BaseObjectTest, MatricesOfAScaledHierarchy) {
-  SceneObject* parent = Add(5127);
+  SceneObject* parent = Add(OBJECT_SECOND_FFD);
   parent->SetPosition(10, -4, 2);
   parent->SetScale(2, 3, 0.5f);
   parent->SetRotation(0.4f, -0.3f, 1.2f);
@@ -150,8 +151,8 @@ test(p, c) {
 }
 
 TEST_F(BaseObjectTest, TracksAppendInsertAndKill) {
-  SceneObject* o = Add(5127);
-  SceneObject* other = Add(5127);
+  SceneObject* o = Add(OBJECT_SECOND_FFD);
+  SceneObject* other = Add(OBJECT_SECOND_FFD);
   Track* foreign = AllocTrack(TRACK_SCALE);
   other->InsertTrack(foreign, 0);
   Expect(R"(
@@ -172,7 +173,7 @@ test(o, foreign) {
 }
 
 TEST_F(BaseObjectTest, PluginTrackNeedsARegistration) {
-  SceneObject* o = Add(5127);
+  SceneObject* o = Add(OBJECT_SECOND_FFD);
   ASSERT_EQ(Compile(R"(
 test(o) { println(o->NewPluginTrack(7, nil) != nil); }
 )"), 1);
@@ -207,8 +208,8 @@ TEST_F(BaseObjectTest, TagsKeepOnePerSingleTypeAndDieAnywhere) {
   InitThreads();
   stopCalls = 0;
   GetApplication()->stopDrawing = [] { ++stopCalls; };
-  SceneObject* o = Add(5127);
-  SceneObject* other = Add(5127);
+  SceneObject* o = Add(OBJECT_SECOND_FFD);
+  SceneObject* other = Add(OBJECT_SECOND_FFD);
   Tag* foreign = other->MakeTag(TAG_PROTECTION, 0, nullptr);
   Expect(R"(
 test(o, foreign) {
@@ -227,7 +228,7 @@ test(o, foreign) {
 }
 
 TEST_F(BaseObjectTest, PolygonObjectGoesRightAfterTheSource) {
-  SceneObject* parent = Add(5127);
+  SceneObject* parent = Add(OBJECT_SECOND_FFD);
   SceneObject* sphere = AllocObject(OBJECT_SPHERE);
   ASSERT_NE(sphere, nullptr);
   document->InsertObject(sphere, parent, nullptr, 0);
@@ -251,7 +252,7 @@ test(sphere, camera, loose) {
 )", {Obj(sphere), Obj(camera), Obj(loose)});
   SceneObject* mesh = sphere->GetNext();
   ASSERT_NE(mesh, nullptr);
-  EXPECT_EQ(mesh->GetType(), 5100);
+  EXPECT_EQ(mesh->GetType(), OBJECT_POLYGON);
   EXPECT_EQ(mesh->GetPointCount(), points);
   EXPECT_EQ(mesh->GetNext(), sibling);
   EXPECT_EQ(camera->GetNext(), nullptr);
@@ -262,7 +263,7 @@ test(sphere, camera, loose) {
 // Instances kept in globals after their object went away by undo, by a
 // closed document, or by KillTag through another instance.
 TEST_F(BaseObjectTest, InstancesOfVanishedElementsFail) {
-  SceneObject* undone = Add(5127);
+  SceneObject* undone = Add(OBJECT_SECOND_FFD);
   ASSERT_EQ(document->GetUndoBuffer()->AddUndo(10, undone), 1);
   GetApplication()->documents = new (test::kApiTestMemoryTag) DocumentList();
   // A document that stays open, so closing the other one replaces nothing.
@@ -273,7 +274,7 @@ TEST_F(BaseObjectTest, InstancesOfVanishedElementsFail) {
   AddDocument(closing);
   SceneObject* inClosing = AllocObject(OBJECT_CAMERA);
   closing->InsertObject(inClosing, nullptr, nullptr, 0);
-  SceneObject* o = Add(5127);
+  SceneObject* o = Add(OBJECT_SECOND_FFD);
   ASSERT_EQ(Compile(R"(
 var kept, closed, owner, t1, t2, tr;
 keep(a, b, c) {

@@ -19,6 +19,7 @@
 #include "scene/documents/document_file.h"
 #include "scene/element_factories.h"
 #include "scene/files/file_loading.h"
+#include "scene/object_type_ids.h"
 #include "scene/scene_object.h"
 #include "scene/tracks/key.h"
 #include "scene/tracks/sequence.h"
@@ -42,15 +43,15 @@ constexpr ScriptConstantRow kUndoConstants[] = {
 };
 
 constexpr ScriptConstantRow kObjectConstants[] = {
-    {"OBJECT_POLYGON", 5100},    {"OBJECT_SPLINE", 5101},     {"OBJECT_SPHERE", 5106},
-    {"OBJECT_LIGHT", 5102},      {"OBJECT_CAMERA", 5103},     {"OBJECT_FLOOR", 5104},
-    {"OBJECT_SKY", 5105},        {"OBJECT_ENVIROMENT", 5107}, {"OBJECT_FOREGROUND", 5123},
-    {"OBJECT_BACKGROUND", 5124}, {"OBJECT_FFD", 5109},        {"OBJECT_BONE", 5125},
-    {"OBJECT_EMITTER", 5110},    {"OBJECT_DEFLECTOR", 5111},  {"OBJECT_GRAVITY", 5112},
-    {"OBJECT_ROTATION", 5113},   {"OBJECT_WIND", 5114},       {"OBJECT_FRICTION", 5115},
-    {"OBJECT_TURBULENCE", 5116}, {"OBJECT_ATTRACTOR", 5121},  {"OBJECT_DESTRUCTOR", 5126},
-    {"OBJECT_EXTRUDE", 5117},    {"OBJECT_LOFT", 5108},       {"OBJECT_LATHE", 5118},
-    {"OBJECT_SWEEP", 5119},      {"OBJECT_BEZIER", 5122},
+    {"OBJECT_POLYGON", OBJECT_POLYGON},    {"OBJECT_SPLINE", OBJECT_SPLINE},     {"OBJECT_SPHERE", OBJECT_SPHERE},
+    {"OBJECT_LIGHT", OBJECT_LIGHT},      {"OBJECT_CAMERA", OBJECT_CAMERA},     {"OBJECT_FLOOR", OBJECT_FLOOR},
+    {"OBJECT_SKY", OBJECT_SKY},        {"OBJECT_ENVIROMENT", OBJECT_ENVIROMENT}, {"OBJECT_FOREGROUND", OBJECT_FOREGROUND},
+    {"OBJECT_BACKGROUND", OBJECT_BACKGROUND}, {"OBJECT_FFD", OBJECT_FFD},        {"OBJECT_BONE", OBJECT_BONE},
+    {"OBJECT_EMITTER", OBJECT_EMITTER},    {"OBJECT_DEFLECTOR", OBJECT_DEFLECTOR},  {"OBJECT_GRAVITY", OBJECT_GRAVITY},
+    {"OBJECT_ROTATION", OBJECT_ROTATION},   {"OBJECT_WIND", OBJECT_WIND},       {"OBJECT_FRICTION", OBJECT_FRICTION},
+    {"OBJECT_TURBULENCE", OBJECT_TURBULENCE}, {"OBJECT_ATTRACTOR", OBJECT_ATTRACTOR},  {"OBJECT_DESTRUCTOR", OBJECT_DESTRUCTOR},
+    {"OBJECT_EXTRUDE", OBJECT_EXTRUDE_NURBS},    {"OBJECT_LOFT", OBJECT_LOFT_NURBS},       {"OBJECT_LATHE", OBJECT_LATHE_NURBS},
+    {"OBJECT_SWEEP", OBJECT_SWEEP_NURBS},      {"OBJECT_BEZIER", OBJECT_BEZIER_NURBS},
 };
 
 // Format 8 (AVI with the system's compressor) has no name but can be set.
@@ -65,7 +66,6 @@ constexpr ScriptConstantRow kOtherConstants[] = {
 };
 
 constexpr int32_t kLastPictureFormat = 8;
-constexpr int32_t kFirstScriptEvent = 601;
 constexpr int32_t kStandardMaterial = 5703;
 constexpr int32_t kNewMaterialName = 6026;
 constexpr int32_t kCopyKeepStamps = 0x10;
@@ -242,7 +242,7 @@ void NewBezierObject(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   char name[kObjectNameLength];
   Placement p;
   if (!CreateArgs(c, 4, &doc, name, &p)) return c.ReturnNil();
-  SceneObject* object = AllocObject(5122);
+  SceneObject* object = AllocObject(OBJECT_BEZIER_NURBS);
   auto* bezier = dynamic_cast<BezierObject*>(object);
   if (bezier == nullptr || !bezier->BuildGrid()) {
     if (object) object->Delete(1);
@@ -391,7 +391,7 @@ void SendMessage(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ApiCall c(e, sp, argc);
   c.Count(2);
   const int32_t code = c.Number(1);
-  if (code >= 0 && code <= 3) PostEvent(kFirstScriptEvent + code, 0, 0);
+  if (code >= 0 && code <= 3) PostEvent(REDRAW_ALL + code, 0, 0);
   c.ReturnLong(1);
 }
 
@@ -574,14 +574,14 @@ int32_t RegisterDocumentClass(ScriptEngine* engine) {
   const ScriptMethodRow methods[] = {
       {"NewPolygonObject", NewPolygonObject},
       {"NewSplineObject", NewSplineObject},
-      {"NewCameraObject", NewObjectOfType<5103>},
-      {"NewLightObject", NewObjectOfType<5102>},
-      {"NewExtrudeObject", NewObjectOfType<5117>},
-      {"NewLatheObject", NewObjectOfType<5118>},
-      {"NewLoftObject", NewObjectOfType<5108>},
-      {"NewSweepObject", NewObjectOfType<5119>},
+      {"NewCameraObject", NewObjectOfType<OBJECT_CAMERA>},
+      {"NewLightObject", NewObjectOfType<OBJECT_LIGHT>},
+      {"NewExtrudeObject", NewObjectOfType<OBJECT_EXTRUDE_NURBS>},
+      {"NewLatheObject", NewObjectOfType<OBJECT_LATHE_NURBS>},
+      {"NewLoftObject", NewObjectOfType<OBJECT_LOFT_NURBS>},
+      {"NewSweepObject", NewObjectOfType<OBJECT_SWEEP_NURBS>},
       {"NewBezierObject", NewBezierObject},
-      {"NewBoneObject", NewObjectOfType<5125>},
+      {"NewBoneObject", NewObjectOfType<OBJECT_BONE>},
       {"NewObject", NewObject},
       {"GetFirstObject", Getter<FirstObject>},
       {"FindObject", FindObject},

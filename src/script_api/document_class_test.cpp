@@ -16,6 +16,7 @@
 #include "scene/element_factories.h"
 #include "scene/files/file_loading.h"
 #include "scene/files/file_type.h"
+#include "scene/object_type_ids.h"
 #include "scene/tracks/track.h"
 #include "script/script_interface.h"
 #include "script_api/script_api_test_support.h"
@@ -143,7 +144,7 @@ test(doc) {
 }
 
 TEST_F(DocumentClassTest, UndoStepsRecordOnlyTheirKinds) {
-  SceneObject* o = Add(5127);
+  SceneObject* o = Add(OBJECT_SECOND_FFD);
   Material* material = AddMaterial("Red");
   ASSERT_EQ(Compile(R"(
 depth(doc) { println(doc->SetUndoDepth(500), doc->SetUndoDepth(0)); }
@@ -188,15 +189,15 @@ test(doc) {
   ASSERT_EQ(Compile("test(doc) { println(doc->SendMessage(DOCUMENT_CHANGED)); }"), 1);
   EXPECT_EQ(Call("test", {Doc(document)}), "1\n");
   ASSERT_EQ(GetEventList().Count(), 1);
-  EXPECT_EQ(GetEventList().Pending(0).level, 604);
+  EXPECT_EQ(GetEventList().Pending(0).level, DOCUMENT_CHANGED);
   GetEventList().Init();
 }
 
 TEST_F(DocumentClassTest, KilledObjectsLeaveEveryInstanceHarmless) {
   ASSERT_EQ(document->CreateDefaultCamera(), 1);
-  SceneObject* a = Add(5127);
+  SceneObject* a = Add(OBJECT_SECOND_FFD);
   Add(5127, a);
-  Add(5127);
+  Add(OBJECT_SECOND_FFD);
   Expect(R"(
 test(doc, a, same) {
   println(doc->KillObject(a), doc->KillObject(a));      // expect: 11
@@ -210,10 +211,10 @@ test(doc, a, same) {
 }
 
 TEST_F(DocumentClassTest, MovesThatWouldCloseACycleAreRefused) {
-  SceneObject* a = Add(5127);
+  SceneObject* a = Add(OBJECT_SECOND_FFD);
   SceneObject* child = Add(5127, a);
   SceneObject* grandchild = Add(5127, child);
-  SceneObject* b = Add(5127);
+  SceneObject* b = Add(OBJECT_SECOND_FFD);
   Expect(R"(
 test(doc, a, child, grandchild, b) {
   println(doc->MoveObject(a, child, nil), doc->MoveObject(a, nil, grandchild), doc->MoveObject(a, a, nil)); // expect: 000
@@ -229,7 +230,7 @@ test(doc, a, child, grandchild, b) {
 }
 
 TEST_F(DocumentClassTest, CopiesTakeFreshStampsAndHonourTheirFlags) {
-  SceneObject* a = Add(5127);
+  SceneObject* a = Add(OBJECT_SECOND_FFD);
   SceneObject* child = Add(5127, a);
   Track* track = AllocTrack(5202);
   ASSERT_NE(track, nullptr);

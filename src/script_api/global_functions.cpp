@@ -8,6 +8,7 @@
 #include "platform/gui/dialog_window.h"
 #include "platform/gui/message_box.h"
 #include "platform/math/rotation.h"
+#include "platform/os/event_list.h"
 #include "platform/os/mouse_cursor.h"
 #include "platform/os/file_system.h"
 #include "platform/os/open_file_hook.h"
@@ -56,7 +57,6 @@ constexpr float kHalfPiBelow = std::bit_cast<float>(0x3FC90FDAu);
 constexpr int32_t kTextDialogLength = 4096;
 constexpr int32_t kStatusTextLength = 256;
 constexpr int32_t kExclamationOk = 48;
-constexpr int32_t kDocumentChangedEvent = 604;
 
 int32_t RegisterRealConstant(ScriptEngine* engine, const char* name, float v) {
   ScriptValue value{};
@@ -158,7 +158,7 @@ void LoadBenchDocument(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
     return c.ReturnNil();
   // Shipped with the program: opened as data, never run as a script.
   if (!Application::OpenFileByType(path, OPEN_FROM_PROGRAM_FOLDER)) return c.ReturnNil();
-  if (DialogWindow* window = MainWindow()) window->EventHook(kDocumentChangedEvent, 0, 0);
+  if (DialogWindow* window = MainWindow()) window->EventHook(DOCUMENT_CHANGED, 0, 0);
   ReturnActiveDocument(c);
 }
 

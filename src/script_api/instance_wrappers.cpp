@@ -1,12 +1,14 @@
 #include "script_api/instance_wrappers.h"
 
 #include "scene/documents/document.h"
-#include "scene/tracks/key.h"
 #include "scene/live_elements.h"
 #include "scene/material.h"
+#include "scene/object_type_ids.h"
 #include "scene/scene_object.h"
-#include "scene/tracks/sequence.h"
+#include "scene/tags/object_property_tags.h"
 #include "scene/tags/tag.h"
+#include "scene/tracks/key.h"
+#include "scene/tracks/sequence.h"
 #include "scene/tracks/track.h"
 #include "script/script_interface.h"
 #include "script_api/api_call.h"
@@ -33,21 +35,28 @@ constexpr ClassRow kKeyClasses[] = {
 };
 
 constexpr ClassRow kObjectClasses[] = {
-    {5100, "PolygonObject"},    {5101, "SplineObject"},     {5102, "LightObject"},
-    {5103, "CameraObject"},     {5104, "FloorObject"},      {5105, "SkyObject"},
-    {5106, "SphereObject"},     {5107, "EnviromentObject"}, {5108, "LoftObject"},
-    {5109, "FFDObject"},        {5110, "EmitterObject"},    {5111, "DeflectorObject"},
-    {5112, "GravityObject"},    {5113, "RotationObject"},   {5114, "WindObject"},
-    {5115, "FrictionObject"},   {5116, "TurbulenceObject"}, {5117, "ExtrudeObject"},
-    {5118, "LatheObject"},      {5119, "SweepObject"},      {5121, "AttractorObject"},
-    {5122, "BezierObject"},     {5123, "ForegroundObject"}, {5124, "BackgroundObject"},
-    {5125, "BoneObject"},       {5126, "DestructorObject"},
+    {OBJECT_POLYGON, "PolygonObject"},    {OBJECT_SPLINE, "SplineObject"},     {OBJECT_LIGHT, "LightObject"},
+    {OBJECT_CAMERA, "CameraObject"},     {OBJECT_FLOOR, "FloorObject"},      {OBJECT_SKY, "SkyObject"},
+    {OBJECT_SPHERE, "SphereObject"},     {OBJECT_ENVIROMENT, "EnviromentObject"}, {OBJECT_LOFT_NURBS, "LoftObject"},
+    {OBJECT_FFD, "FFDObject"},        {OBJECT_EMITTER, "EmitterObject"},    {OBJECT_DEFLECTOR, "DeflectorObject"},
+    {OBJECT_GRAVITY, "GravityObject"},    {OBJECT_ROTATION, "RotationObject"},   {OBJECT_WIND, "WindObject"},
+    {OBJECT_FRICTION, "FrictionObject"},   {OBJECT_TURBULENCE, "TurbulenceObject"}, {OBJECT_EXTRUDE_NURBS, "ExtrudeObject"},
+    {OBJECT_LATHE_NURBS, "LatheObject"},      {OBJECT_SWEEP_NURBS, "SweepObject"},      {OBJECT_ATTRACTOR, "AttractorObject"},
+    {OBJECT_BEZIER_NURBS, "BezierObject"},     {OBJECT_FOREGROUND, "ForegroundObject"}, {OBJECT_BACKGROUND, "BackgroundObject"},
+    {OBJECT_BONE, "BoneObject"},       {OBJECT_DESTRUCTOR, "DestructorObject"},
 };
 
 constexpr ClassRow kTagClasses[] = {
-    {5608, "AnchorTag"},     {5612, "SmoothingTag"}, {5613, "DisplayTag"}, {5614, "KinematicTag"},
-    {5616, "TextureTag"},    {5629, "ProtectionTag"}, {5636, "MotionblurTag"}, {5637, "ShadowTag"},
-    {5647, "URLTag"},        {5651, "ActivationTag"},
+    {TAG_ANCHOR, "AnchorTag"},
+    {TAG_SMOOTHING, "SmoothingTag"},
+    {TAG_DISPLAY, "DisplayTag"},
+    {TAG_KINEMATIC, "KinematicTag"},
+    {TAG_TEXTURE, "TextureTag"},
+    {TAG_PROTECTION, "ProtectionTag"},
+    {TAG_MOTIONBLUR, "MotionblurTag"},
+    {TAG_SHADOW, "ShadowTag"},
+    {TAG_URL, "URLTag"},
+    {TAG_ACTIVATION, "ActivationTag"},
 };
 
 // Until a type's class is registered its instances use the family's base class.

@@ -13,6 +13,7 @@
 #include "animation/plugin_track.h"
 #include "objects/tracks/camera_light_tracks.h"
 #include "scene/material.h"
+#include "scene/object_type_ids.h"
 #include "scene/tracks/key.h"
 #include "scene/tracks/psr_key_data.h"
 #include "scene/tracks/sequence.h"
@@ -33,7 +34,7 @@ class KeyClassesTest : public test::ScriptApiTest {
     static const int32_t cameraLight = RegisterCameraLightTracks();
     ASSERT_EQ(cameraLight, 1);
     document->SetFps(25);
-    object = Add(5127);
+    object = Add(OBJECT_SECOND_FFD);
   }
 
   // The members of the script global from index first on, as the script

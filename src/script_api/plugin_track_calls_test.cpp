@@ -4,6 +4,7 @@
 
 #include "animation/plugin_track.h"
 #include "platform/os/text.h"
+#include "scene/object_type_ids.h"
 #include "scene/script_hook.h"
 #include "scene/script_plugin.h"
 #include "scene/tracks/track_test_support.h"
@@ -42,7 +43,7 @@ class PluginTrackCallsTest : public test::ScriptApiTest {
     static const int32_t registered = RegisterScriptFileType();
     ASSERT_EQ(registered, 1);
     document->SetFps(25);
-    object = AllocObject(5100);
+    object = AllocObject(OBJECT_POLYGON);
     object->SetPosition(1, 2, 3);
     document->InsertObject(object, nullptr, nullptr, 0);
   }

@@ -30,6 +30,7 @@
 #include "scene/debug_flags.h"
 #include "scene/documents/document_file.h"
 #include "scene/element_factories.h"
+#include "scene/object_type_ids.h"
 #include "scene/tags/tag.h"
 #include "scene/tracks/track.h"
 #include "script/script_interface.h"
@@ -144,7 +145,7 @@ std::string RandomDocumentCalls(std::mt19937& random, int32_t count) {
 using RandomCallsTest = ScriptApiTest;
 
 TEST_F(RandomCallsTest, OnlyCountAndKindErrorsAndFailureResults) {
-  SceneObject* parent = Add(5127);
+  SceneObject* parent = Add(OBJECT_SECOND_FFD);
   test::StandInObject* o = Add(5106, parent);
   o->makesPolygons = true;
   SceneObject* child = Add(5127, o);
@@ -159,7 +160,7 @@ TEST_F(RandomCallsTest, OnlyCountAndKindErrorsAndFailureResults) {
     ASSERT_EQ(Compile(source), 1) << console.Text();
     FindScriptGlobal(&engine, "nan")->SetFloat(std::numeric_limits<float>::quiet_NaN());
     FindScriptGlobal(&engine, "huge")->SetFloat(3.0e38f);
-    SceneObject* gone = Add(5127);
+    SceneObject* gone = Add(OBJECT_SECOND_FFD);
     Call("keep", {Obj(gone)});
     gone->Delete(1);
     Tag* tag = child->MakeTag(TAG_PROTECTION, 0, nullptr);
@@ -206,7 +207,7 @@ TEST_F(RandomDocumentCallsTest, OnlyCountAndKindErrorsAndFailureResults) {
   ASSERT_EQ(CreateNewDocument(), 1);
   std::mt19937 random(1209);
   for (int round = 0; round < 4; ++round) {
-    SceneObject* o = Add(5127);
+    SceneObject* o = Add(OBJECT_SECOND_FFD);
     SceneObject* child = Add(5127, o);
     Track* track = AllocTrack(5202);
     ASSERT_NE(track, nullptr);
@@ -222,7 +223,7 @@ TEST_F(RandomDocumentCallsTest, OnlyCountAndKindErrorsAndFailureResults) {
     ASSERT_EQ(Compile(source), 1) << console.Text();
     ASSERT_TRUE(SetWildGlobals(&engine));
     Document* dead = new (test::kApiTestMemoryTag) Document();
-    SceneObject* gone = Add(5127);
+    SceneObject* gone = Add(OBJECT_SECOND_FFD);
     Call("keep", {test::Doc(dead), Obj(gone)});
     dead->Delete(1);
     gone->Delete(1);

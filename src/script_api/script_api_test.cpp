@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/os/type_registry.h"
+#include "scene/object_type_ids.h"
 #include "script/script_interface.h"
 #include "script_api/script_api_test_support.h"
 
@@ -48,7 +49,7 @@ test(o) {
   try { println(o->op); } catch (ExMemberNotPublic) { println("hidden"); }     // expect: hidden
   try { println(new(Matrix)->m); } catch (ExMemberNotPublic) { println("hidden"); } // expect: hidden
 }
-)", {Obj(Add(5127))});
+)", {Obj(Add(OBJECT_SECOND_FFD))});
 }
 
 int32_t Refuse(ScriptEngine*) {

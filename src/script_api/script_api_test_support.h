@@ -19,6 +19,7 @@
 #include "objects/object_types.h"
 #include "platform/os/thread.h"
 #include "scene/documents/application.h"
+#include "scene/object_type_ids.h"
 #include "scene/tags/data_tag_types.h"
 #include "scene/documents/document.h"
 #include "scene/documents/document_file.h"
@@ -47,7 +48,7 @@ class StandInObject : public SceneObject {
   void CopyData(SceneObject*, RemapTable*) override {}
   // A small mesh whatever the number asks for.
   SceneObject* MakePolygonObject(SceneObject*, int32_t, DeformerList*) override {
-    return makesPolygons ? AllocObject(5100) : nullptr;
+    return makesPolygons ? AllocObject(OBJECT_POLYGON) : nullptr;
   }
 
   bool makesPolygons = false;

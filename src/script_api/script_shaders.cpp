@@ -565,9 +565,11 @@ int32_t RegisterVolumeShaderCallbacks(VolumeShaderTable* table, int32_t id, int3
 }
 
 void InstallScriptShaderHooks() {
-  static const ScriptShaderHooks hooks{GetChannelShaderRegistration, GetVolumeShaderRegistration,
-                                       RegisterChannelShaderCallbacks, RegisterVolumeShaderCallbacks};
-  SetScriptShaderHooks(&hooks);
+  ScriptShaderHooks& hooks = GetScriptShaderHooks();
+  hooks.GetChannelShaderRegistration.Set(GetChannelShaderRegistration);
+  hooks.GetVolumeShaderRegistration.Set(GetVolumeShaderRegistration);
+  hooks.RegisterChannelShaderCallbacks.Set(RegisterChannelShaderCallbacks);
+  hooks.RegisterVolumeShaderCallbacks.Set(RegisterVolumeShaderCallbacks);
 }
 
 }  // namespace vorlan

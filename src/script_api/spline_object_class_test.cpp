@@ -8,6 +8,7 @@
 #include "geometry/spline/spline_object.h"
 #include "geometry/spline/spline_tags.h"
 #include "scene/index_selection.h"
+#include "scene/object_type_ids.h"
 #include "scene/tags/tag.h"
 #include "scene/tags/tangent_tag.h"
 #include "script_api/script_api_test_support.h"
@@ -161,7 +162,7 @@ test(s) {
 
 TEST_F(SplineObjectClassTest, TriangulateInsertsTheOutlineMeshAfterTheSpline) {
   SplineObject* square = AddSpline({{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}});
-  SceneObject* after = Add(5127);
+  SceneObject* after = Add(OBJECT_SECOND_FFD);
   SplineObject* loose = CreateSplineObject("L", 4);
   std::copy(square->GetPoints(), square->GetPoints() + 4, loose->GetPoints());
   Expect(R"(

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "scene/object_type_ids.h"
 #include "scene/tags/display_tag.h"
 #include "scene/tags/kinematic_tag.h"
 #include "scene/tags/object_property_tags.h"
@@ -45,7 +46,7 @@ test() {
 }
 
 TEST_F(TagClassesTest, BaseTagWalksTheListAndKnowsItsType) {
-  SceneObject* o = Add(5100);
+  SceneObject* o = Add(OBJECT_POLYGON);
   Tag* point = o->MakeTag(TAG_POINT, 0, nullptr);
   ASSERT_NE(point, nullptr);
   auto* display = Put<DisplayTag>(o);
@@ -61,7 +62,7 @@ test(t) {
 }
 
 TEST_F(TagClassesTest, DisplayInfoMapsByNameAndChecksTheMode) {
-  SceneObject* o = Add(5100);
+  SceneObject* o = Add(OBJECT_POLYGON);
   auto* tag = Put<DisplayTag>(o);
   tag->info.hide_render = 1;
   Expect(R"(
@@ -81,7 +82,7 @@ test(t) {
 }
 
 TEST_F(TagClassesTest, RecordsRoundTripThroughTheirTags) {
-  SceneObject* o = Add(5100);
+  SceneObject* o = Add(OBJECT_POLYGON);
   auto* smoothing = Put<SmoothingTag>(o);
   auto* kinematic = Put<KinematicTag>(o);
   auto* blur = Put<MotionblurTag>(o);
@@ -105,7 +106,7 @@ test(s, k, m, h) {
 }
 
 TEST_F(TagClassesTest, UrlTextsAreCutToTheirFields) {
-  SceneObject* o = Add(5100);
+  SceneObject* o = Add(OBJECT_POLYGON);
   auto* tag = Put<URLTag>(o);
   Expect(R"(
 test(t, long) {
@@ -124,7 +125,7 @@ test(t, long) {
 // garbage made before it: the string must land in the instance where it is
 // after the move.
 TEST_F(TagClassesTest, TextsFilledWhileBlocksMoveLandInTheirInstances) {
-  SceneObject* o = Add(5100);
+  SceneObject* o = Add(OBJECT_POLYGON);
   auto* tag = Put<URLTag>(o);
   std::strcpy(tag->data.url, "http://example.org");
   std::strcpy(tag->data.info, "info");
@@ -148,7 +149,7 @@ TEST_F(TagClassesTest, TextureTagNeedsAnObjectInADocument) {
   ASSERT_NE(wood, nullptr);
   wood->SetName("Wood");
   document->InsertMaterial(wood, nullptr, 0);
-  SceneObject* o = Add(5100);
+  SceneObject* o = Add(OBJECT_POLYGON);
   auto* tag = Put<TextureTag>(o);
   auto* loose = new (test::kApiTestMemoryTag) TextureTag();
   Expect(R"(
@@ -168,7 +169,7 @@ test(t, loose) {
 }
 
 TEST_F(TagClassesTest, TagGoneLeavesNilAndZero) {
-  SceneObject* o = Add(5100);
+  SceneObject* o = Add(OBJECT_POLYGON);
   auto* tag = Put<ShadowTag>(o);
   ASSERT_EQ(Compile(R"(
 var kept;

@@ -10,6 +10,7 @@
 
 #include "materials/shader_material.h"
 #include "materials/standard_material.h"
+#include "scene/object_type_ids.h"
 #include "scene/tags/display_tag.h"
 #include "scene/tags/kinematic_tag.h"
 #include "scene/tags/marker_tags.h"
@@ -151,7 +152,7 @@ TEST_F(TagMaterialRandomTest, OnlyCountAndKindErrorsAndFailureResults) {
     SetInstance("vdata", "VolumeData");
     SetInstance("vshader", "VolumeShader");
 
-    SceneObject* o = Add(5100);
+    SceneObject* o = Add(OBJECT_POLYGON);
     Tag* point = o->MakeTag(TAG_POINT, 0, nullptr);
     Call("tags", {TagArg(point), TagArg(Put<AnchorTag>(o)), TagArg(Put<TextureTag>(o)),
                   TagArg(Put<SmoothingTag>(o)), TagArg(Put<DisplayTag>(o)), TagArg(Put<KinematicTag>(o)),

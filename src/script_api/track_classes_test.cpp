@@ -10,6 +10,7 @@
 
 #include "objects/tracks/camera_light_tracks.h"
 #include "python_script.h"
+#include "scene/object_type_ids.h"
 #include "scene/tracks/key.h"
 #include "scene/tracks/sequence.h"
 #include "scene/tracks/track.h"
@@ -27,7 +28,7 @@ class TrackClassesTest : public test::ScriptApiTest {
   void SetUp() override {
     ScriptApiTest::SetUp();
     document->SetFps(25);
-    object = Add(5127);
+    object = Add(OBJECT_SECOND_FFD);
   }
 
   std::vector<float> SequenceStarts(Track* track) {

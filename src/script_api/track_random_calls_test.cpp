@@ -12,6 +12,7 @@
 
 #include "objects/tracks/camera_light_tracks.h"
 #include "scene/element_factories.h"
+#include "scene/object_type_ids.h"
 #include "script/script_interface.h"
 #include "script_api/script_api_test_support.h"
 
@@ -133,7 +134,7 @@ class TrackRandomCallsTest : public test::ScriptApiTest {
 TEST_F(TrackRandomCallsTest, OnlyCountKindAndMemberErrorsAndFailureResults) {
   std::mt19937 random(1370);
   for (int round = 0; round < 10; ++round) {
-    SceneObject* object = Add(5127);
+    SceneObject* object = Add(OBJECT_SECOND_FFD);
     SceneObject* sphere = AddObject(5106);
     SceneObject* enviroment = AddObject(5107);
     SceneObject* floor = AddObject(5104);

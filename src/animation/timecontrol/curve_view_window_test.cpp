@@ -5,6 +5,7 @@
 #include <string>
 
 #include "animation/timecontrol/time_control_test_support.h"
+#include "resources/command_ids.h"
 #include "scene/files/data_stream.h"
 #include "scene/tracks/track_test_support.h"
 
@@ -84,12 +85,12 @@ TEST_F(CurveViewTest, KeysGoToTheWindowItselfOrToTheMainWindow) {
     std::vector<int32_t> own, forwarded;
   };
   const Case cases[] = {
-      {'K', true, {40507}, {}},        // the curve view's own Edit Data...
-      {'E', true, {}, {40199}},        // a main-window command
+      {'K', true, {command_ids::kTimeControlEditData}, {}},        // the curve view's own Edit Data...
+      {'E', true, {}, {command_ids::kPreferencesGeneral}},        // a main-window command
       {'K', false, {}, {}},            // unmapped
-      {VK_BACK, false, {40023}, {}},   // Delete
-      {VK_DELETE, false, {40023}, {}},
-      {VK_RETURN, false, {40507}, {}},
+      {VK_BACK, false, {command_ids::kDelete}, {}},   // Delete
+      {VK_DELETE, false, {command_ids::kDelete}, {}},
+      {VK_RETURN, false, {command_ids::kTimeControlEditData}, {}},
   };
   for (const Case& c : cases) {
     window->commands.clear();
@@ -101,7 +102,7 @@ TEST_F(CurveViewTest, KeysGoToTheWindowItselfOrToTheMainWindow) {
   }
   window->commands.clear();
   window->DoubleClick(100, 100);
-  EXPECT_EQ(window->commands, std::vector<int32_t>{40507});
+  EXPECT_EQ(window->commands, std::vector<int32_t>{command_ids::kTimeControlEditData});
 }
 
 TEST_F(CurveViewTest, WithoutASelectedSequenceOnlyTheClearedPictureShows) {

@@ -2,6 +2,7 @@
 
 #include "animation/timeline/timeline_selection.h"
 #include "platform/os/event_list.h"
+#include "resources/command_ids.h"
 #include "scene/documents/application.h"
 #include "scene/files/data_stream.h"
 #include "scene/documents/document.h"
@@ -73,13 +74,13 @@ int32_t NiceStep(int32_t a, int32_t b) {
 TimeControl::TimeControl(CurveViewHost* host, WindowPlacement* record)
     : CurveViewWindow(kTimeControlTemplate, host, record) {}
 
-void TimeControl::DoubleClick(int32_t, int32_t) { SendCommand(kCommandTimeControlEditData); }
+void TimeControl::DoubleClick(int32_t, int32_t) { SendCommand(command_ids::kTimeControlEditData); }
 
 int32_t TimeControl::OnKey(int32_t key) {
   switch (key) {
     case kKeyBackspace:
-    case kKeyDelete: SendCommand(kCommandTimeControlDelete); break;
-    case kKeyReturn: SendCommand(kCommandTimeControlEditData); break;
+    case kKeyDelete: SendCommand(command_ids::kDelete); break;
+    case kKeyReturn: SendCommand(command_ids::kTimeControlEditData); break;
     default: CurveViewWindow::OnKey(key); break;
   }
   return 1;

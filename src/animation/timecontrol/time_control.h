@@ -18,8 +18,6 @@ class Sequence;
 
 inline constexpr int32_t kTimeControlTemplate = 356;
 inline constexpr int32_t kTimeControlMenu = 113;
-inline constexpr int32_t kCommandTimeControlDelete = 40023;
-inline constexpr int32_t kCommandTimeControlEditData = 40507;
 
 // The selection of a time-curve key, in its node flags: a selected handle
 // always comes with the key's own flag.

@@ -9,6 +9,7 @@
 #include "platform/os/event_list.h"
 #include "platform/os/mouse_cursor.h"
 #include "platform/os/path.h"
+#include "resources/command_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/files/file_loading.h"
@@ -20,19 +21,6 @@
 namespace vorlan {
 namespace {
 
-enum : int32_t {
-  kCommandNew = 40001,
-  kCommandOpen = 40002,
-  kCommandClose = 40004,
-  kCommandUndo = 40019,
-  kCommandDelete = 40023,
-  kCommandEditData = 40507,
-  kCommandFormula = 40508,
-  kCommandLinearise = 40509,
-  kCommandSaveAs = 40535,
-  kCommandInsertKey = 40545,
-  kCommandRedo = 40555,
-};
 
 constexpr int32_t kNoActiveSequenceMessage = 6427;
 constexpr int32_t kWriteErrorMessage = 9;
@@ -97,12 +85,12 @@ int32_t TimeControl::MenuLoop() {
   UndoBuffer* undo = document->GetUndoBuffer();
   const bool sequence = ActiveSequenceIterator().First() != nullptr;
   const bool single = sequence && HasSingleSelectedTimeKey();
-  EnableMenuItem(kCommandUndo, undo->CanUndo());
-  EnableMenuItem(kCommandRedo, undo->CanRedo());
-  for (int32_t id : {kCommandEditData, kCommandInsertKey, kCommandSaveAs}) EnableMenuItem(id, single);
-  for (int32_t id : {kCommandLinearise, kCommandFormula, kCommandNew, kCommandOpen}) EnableMenuItem(id, sequence);
-  EnableMenuItem(kCommandClose, true);
-  EnableMenuItem(kCommandDelete, true);
+  EnableMenuItem(command_ids::kUndo, undo->CanUndo());
+  EnableMenuItem(command_ids::kRedo, undo->CanRedo());
+  for (int32_t id : {command_ids::kTimeControlEditData, command_ids::kInsertKey, command_ids::kTimeControlSaveAs}) EnableMenuItem(id, single);
+  for (int32_t id : {command_ids::kTimeControlLinearise, command_ids::kTimeControlFormula, command_ids::kNew, command_ids::kOpen}) EnableMenuItem(id, sequence);
+  EnableMenuItem(command_ids::kClose, true);
+  EnableMenuItem(command_ids::kDelete, true);
   UpdateWindowTitle();
   return 1;
 }
@@ -113,17 +101,17 @@ int32_t TimeControl::Command(int32_t id) {
   const SequenceList sequences = ActiveSequences();
   Sequence* first = sequences.empty() ? nullptr : sequences.front();
   switch (id) {
-    case kCommandNew:
-    case kCommandOpen:
-    case kCommandSaveAs:
-    case kCommandDelete:
-    case kCommandEditData:
-    case kCommandInsertKey:
-    case kCommandLinearise:
-    case kCommandFormula:
+    case command_ids::kNew:
+    case command_ids::kOpen:
+    case command_ids::kTimeControlSaveAs:
+    case command_ids::kDelete:
+    case command_ids::kTimeControlEditData:
+    case command_ids::kInsertKey:
+    case command_ids::kTimeControlLinearise:
+    case command_ids::kTimeControlFormula:
       if (!RequireActiveSequence(first, this)) return 1;
       break;
-    case kCommandClose:
+    case command_ids::kClose:
       Close();
       return 1;
     default:
@@ -132,28 +120,28 @@ int32_t TimeControl::Command(int32_t id) {
   }
   const bool single = HasSingleSelectedTimeKey();
   switch (id) {
-    case kCommandNew:
+    case command_ids::kNew:
       if (ClearTimeCurvesStep(document, sequences)) TellDocumentChanged();
       break;
-    case kCommandOpen:
+    case command_ids::kOpen:
       OpenCurveFile(this, document, sequences);
       break;
-    case kCommandSaveAs:
+    case command_ids::kTimeControlSaveAs:
       if (single) SaveCurveFile(this, first);
       break;
-    case kCommandDelete:
+    case command_ids::kDelete:
       if (DeleteSelectedTimeKeysStep(document, sequences)) RefreshCurves(this);
       break;
-    case kCommandEditData:
+    case command_ids::kTimeControlEditData:
       if (single) EditSelectedKey(this, document, first);
       break;
-    case kCommandInsertKey:
+    case command_ids::kInsertKey:
       if (single) InsertKey(this, document, first);
       break;
-    case kCommandLinearise:
+    case command_ids::kTimeControlLinearise:
       if (LineariseTimeCurvesStep(document, sequences)) RefreshCurves(this);
       break;
-    case kCommandFormula: {
+    case command_ids::kTimeControlFormula: {
       if (!RunFormulaDialog(document, this)) break;
       const FormulaCurveSettings& settings = FormulaCurveSettings::Current();
       if (BuildFormulaCurvesStep(document, sequences, settings.formula, settings.keyCount)) RefreshCurves(this);

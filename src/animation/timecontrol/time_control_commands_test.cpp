@@ -14,6 +14,7 @@
 #include "animation/timecontrol/time_control_test_support.h"
 #include "platform/gui/system_file_requester.h"
 #include "platform/gui/window_test_support.h"
+#include "resources/command_ids.h"
 #include "scene/files/file_format_test_support.h"
 #include "scene/undo/undo_buffer.h"
 #include "resources/dialog_ids.h"
@@ -139,22 +140,22 @@ TEST_F(TimeControlCommandsTest, MenuFollowsTheActiveSequencesAndTheSelection) {
     control->enabled.clear();
     control->MenuLoop();
     EXPECT_EQ(TimeControl::HasSingleSelectedTimeKey(), c.single) << c.what;
-    for (int32_t id : {40507, 40545, 40535}) EXPECT_EQ(control->enabled[id], c.single) << c.what << " " << id;
-    for (int32_t id : {40509, 40508, 40001, 40002}) EXPECT_EQ(control->enabled[id], c.active) << c.what << " " << id;
-    for (int32_t id : {40004, 40023}) EXPECT_TRUE(control->enabled[id]) << c.what << " " << id;
-    EXPECT_FALSE(control->enabled[40019]);
-    EXPECT_FALSE(control->enabled[40555]);
+    for (int32_t id : {command_ids::kTimeControlEditData, command_ids::kInsertKey, command_ids::kTimeControlSaveAs}) EXPECT_EQ(control->enabled[id], c.single) << c.what << " " << id;
+    for (int32_t id : {command_ids::kTimeControlLinearise, command_ids::kTimeControlFormula, command_ids::kNew, command_ids::kOpen}) EXPECT_EQ(control->enabled[id], c.active) << c.what << " " << id;
+    for (int32_t id : {command_ids::kClose, command_ids::kDelete}) EXPECT_TRUE(control->enabled[id]) << c.what << " " << id;
+    EXPECT_FALSE(control->enabled[command_ids::kUndo]);
+    EXPECT_FALSE(control->enabled[command_ids::kRedo]);
   }
   // Undo and Redo follow the document's lists; the commands themselves go to the main window.
-  control->Command(40509);
+  control->Command(command_ids::kTimeControlLinearise);
   control->MenuLoop();
-  EXPECT_TRUE(control->enabled[40019]);
+  EXPECT_TRUE(control->enabled[command_ids::kUndo]);
   document->GetUndoBuffer()->Undo();
   control->MenuLoop();
-  EXPECT_TRUE(control->enabled[40555]);
-  control->Command(40019);
-  control->Command(40555);
-  EXPECT_EQ(host.forwarded, (std::vector<int32_t>{40019, 40555}));
+  EXPECT_TRUE(control->enabled[command_ids::kRedo]);
+  control->Command(command_ids::kUndo);
+  control->Command(command_ids::kRedo);
+  EXPECT_EQ(host.forwarded, (std::vector<int32_t>{command_ids::kUndo, command_ids::kRedo}));
 }
 
 TEST_F(TimeControlCommandsTest, WithoutAnActiveSequenceEveryCurveCommandOnlySaysSo) {
@@ -163,7 +164,7 @@ TEST_F(TimeControlCommandsTest, WithoutAnActiveSequenceEveryCurveCommandOnlySays
   Select(first, 1);
   CurveRequesters requesters;
   requesters.choose = folder.Path("never.fcv");
-  for (int32_t id : {40001, 40002, 40535, 40023, 40507, 40545, 40509, 40508}) {
+  for (int32_t id : {command_ids::kNew, command_ids::kOpen, command_ids::kTimeControlSaveAs, command_ids::kDelete, command_ids::kTimeControlEditData, command_ids::kInsertKey, command_ids::kTimeControlLinearise, command_ids::kTimeControlFormula}) {
     prompts.shown.clear();
     EXPECT_EQ(control->Command(id), 1) << id;
     EXPECT_EQ(Texts(), std::vector<std::string>{kNoSequenceText}) << id;
@@ -175,14 +176,14 @@ TEST_F(TimeControlCommandsTest, WithoutAnActiveSequenceEveryCurveCommandOnlySays
 
   // Without an active document the window closes.
   ActivateDocument(nullptr);
-  EXPECT_EQ(control->Command(40001), 0);
+  EXPECT_EQ(control->Command(command_ids::kNew), 0);
 }
 
 // The steps the commands record are time_control_edits_test's.
 TEST_F(TimeControlCommandsTest, NewClearsEveryActiveCurve) {
   SetCurve(first, {{0.0f, 0.0f}, {0.5f, 0.3f}, {1.0f, 1.0f}});
   SetCurve(second, {{0.0f, 0.2f}, {1.0f, 0.8f}});
-  control->Command(40001);
+  control->Command(command_ids::kNew);
   EXPECT_EQ(first->GetTimeKeyCount() + second->GetTimeKeyCount(), 0);
   EXPECT_TRUE(Posted(DOCUMENT_CHANGED, 2));
 }
@@ -203,7 +204,7 @@ TEST_F(TimeControlCommandsTest, FormulaTakesTheDialogsSettingsAndRefusesBadOnes)
     SetField(dialog, kKeyCountItem, "5");
     dialog->SendCommand(1);
   });
-  control->Command(40508);
+  control->Command(command_ids::kTimeControlFormula);
   const std::vector<Point> twice = {{0.0f, 0.0f}, {0.25f, 0.5f}, {0.5f, 1.0f}, {0.75f, 1.0f}, {1.0f, 1.0f}};
   EXPECT_EQ(Curve(first), twice);
   EXPECT_EQ(Curve(second), twice);
@@ -216,7 +217,7 @@ TEST_F(TimeControlCommandsTest, FormulaTakesTheDialogsSettingsAndRefusesBadOnes)
     SetField(dialog, kFormulaItem, "t");
     dialog->SendCommand(2);
   });
-  control->Command(40508);
+  control->Command(command_ids::kTimeControlFormula);
   EXPECT_EQ(LastStep(), before);
   EXPECT_EQ(Curve(first), twice);
   EXPECT_EQ(std::string(TimeControl::FormulaCurveSettings::Current().formula), "2*t");
@@ -233,7 +234,7 @@ TEST_F(TimeControlCommandsTest, EditDataKeepsTheEndsTAndTheNeighboursOrder) {
       SetField(dialog, kSItem, "30");
       dialog->SendCommand(1);
     });
-    control->Command(40507);
+    control->Command(command_ids::kTimeControlEditData);
     ExpectKey(first, index, {t, 0.3f});
     EXPECT_EQ(LastStep()->element.Value(), first->GetStamp().Value());
     KeyAt(first, index)->SetFlags(0);
@@ -252,7 +253,7 @@ TEST_F(TimeControlCommandsTest, EditDataKeepsTheEndsTAndTheNeighboursOrder) {
     SetField(dialog, kSItem, "70");
     dialog->SendCommand(1);
   });
-  control->Command(40507);
+  control->Command(command_ids::kTimeControlEditData);
   ExpectKey(first, 2, {0.8f, 0.7f});
   EXPECT_EQ(first->GetTimeKeyCount(), 5);
 
@@ -262,7 +263,7 @@ TEST_F(TimeControlCommandsTest, EditDataKeepsTheEndsTAndTheNeighboursOrder) {
     SetField(dialog, kSItem, "10");
     dialog->SendCommand(2);
   });
-  control->Command(40507);
+  control->Command(command_ids::kTimeControlEditData);
   ExpectKey(first, 2, {0.8f, 0.7f});
   EXPECT_NE(LastStep(), before);
 }
@@ -273,7 +274,7 @@ TEST_F(TimeControlCommandsTest, InsertKeyAddsToTheSelectionAndRemembersItsValue)
 
   // Cancel: the curve and the undo list as they were.
   WhenValueDialogShown([](ValueDialog* dialog) { dialog->SendCommand(2); });
-  control->Command(40545);
+  control->Command(command_ids::kInsertKey);
   ExpectCurve(first, {{0.0f, 0.0f}, {0.5f, 0.2f}, {1.0f, 1.0f}});
   EXPECT_FALSE(document->GetUndoBuffer()->CanUndo());
 
@@ -282,7 +283,7 @@ TEST_F(TimeControlCommandsTest, InsertKeyAddsToTheSelectionAndRemembersItsValue)
     SetField(dialog, kSItem, "40");
     dialog->SendCommand(1);
   });
-  control->Command(40545);
+  control->Command(command_ids::kInsertKey);
   ExpectCurve(first, {{0.0f, 0.0f}, {0.5f, 0.4f}, {1.0f, 1.0f}});
   const PSRKeyData& made = *PSRKeyData::Of(KeyAt(first, 1));
   EXPECT_EQ(Vector::Length(made.left) + Vector::Length(made.right), 0.0f);
@@ -298,7 +299,7 @@ TEST_F(TimeControlCommandsTest, InsertKeyAddsToTheSelectionAndRemembersItsValue)
     SetField(dialog, kTItem, "25");
     dialog->SendCommand(1);
   });
-  control->Command(40545);
+  control->Command(command_ids::kInsertKey);
   ExpectCurve(first, {{0.0f, 0.0f}, {0.25f, 0.4f}, {0.5f, 0.4f}, {1.0f, 1.0f}});
 }
 
@@ -308,7 +309,7 @@ TEST_F(TimeControlCommandsTest, SaveAsAndOpenCarryTheFirstCurveToEverySequence) 
   Select(first, 1);
   CurveRequesters requesters;
   requesters.choose = folder.Path("curve");
-  control->Command(40535);
+  control->Command(command_ids::kTimeControlSaveAs);
   EXPECT_NE(requesters.filters.find("(*.fcv)"), std::string::npos) << requesters.filters;
   const Bytes file = testing::ReadFileBytes(folder.Path("curve.FCV"));
   ASSERT_EQ(file.size(), 16u + 8 + 4 + 36 * 4 + 8);
@@ -318,7 +319,7 @@ TEST_F(TimeControlCommandsTest, SaveAsAndOpenCarryTheFirstCurveToEverySequence) 
   first->GetTimeKeyList()->Clear();
   SetCurve(second, {{0.0f, 0.5f}, {1.0f, 0.5f}});
   requesters.choose = folder.Path("curve.FCV");
-  control->Command(40002);
+  control->Command(command_ids::kOpen);
   for (Sequence* sequence : {first, second}) {
     EXPECT_EQ(Curve(sequence), saved);
     EXPECT_EQ(PSRKeyData::Of(KeyAt(sequence, 1))->right.y, 0.05f);
@@ -330,7 +331,7 @@ TEST_F(TimeControlCommandsTest, SaveAsAndOpenCarryTheFirstCurveToEverySequence) 
   // A cancelled requester does nothing.
   UndoEntry* before = LastStep();
   requesters.choose.clear();
-  control->Command(40002);
+  control->Command(command_ids::kOpen);
   EXPECT_EQ(LastStep(), before);
 }
 
@@ -340,7 +341,7 @@ TEST_F(TimeControlCommandsTest, FileFailuresAreShownAndChangeNothing) {
   Select(first, 1);
   CurveRequesters requesters;
   requesters.choose = folder.Path("whole");
-  control->Command(40535);
+  control->Command(command_ids::kTimeControlSaveAs);
   const Bytes whole = testing::ReadFileBytes(folder.Path("whole.FCV"));
   ASSERT_FALSE(whole.empty());
 
@@ -352,7 +353,7 @@ TEST_F(TimeControlCommandsTest, FileFailuresAreShownAndChangeNothing) {
     if (directory == locked && !lockedHolds) continue;
     prompts.shown.clear();
     requesters.choose = directory + "/curve";
-    control->Command(40535);
+    control->Command(command_ids::kTimeControlSaveAs);
     EXPECT_EQ(Texts(), std::vector<std::string>{"Unable to write file..."}) << directory;
     EXPECT_NE(access((directory + "/curve.FCV").c_str(), F_OK), 0) << directory;
   }
@@ -371,7 +372,7 @@ TEST_F(TimeControlCommandsTest, FileFailuresAreShownAndChangeNothing) {
     prompts.shown.clear();
     UndoEntry* before = LastStep();
     requesters.choose = path;
-    control->Command(40002);
+    control->Command(command_ids::kOpen);
     EXPECT_EQ(prompts.shown.size(), path == cut ? 1u : 0u) << path;
     EXPECT_EQ(Curve(first), firstCurve) << path;
     EXPECT_EQ(Curve(second), secondCurve) << path;
@@ -410,7 +411,7 @@ TEST_F(TimeControlCommandsTest, KeysAndDoubleClickReachTheCommands) {
   WhenValueDialogShown(cancel);
   press('K');
   EXPECT_EQ(dialogs, 3);
-  EXPECT_EQ(control->commands, (std::vector<int32_t>{40023, 40023, 40507, 40507, 40507}));
+  EXPECT_EQ(control->commands, (std::vector<int32_t>{command_ids::kDelete, command_ids::kDelete, command_ids::kTimeControlEditData, command_ids::kTimeControlEditData, command_ids::kTimeControlEditData}));
 }
 
 }  // namespace time_control_commands_test

@@ -7,6 +7,7 @@
 
 #include "animation/timecontrol/time_control_test_support.h"
 #include "magick_pixel.h"
+#include "platform/os/event_list.h"
 #include "scene/undo/undo_buffer.h"
 #include "temp_folder.h"
 
@@ -335,7 +336,7 @@ TEST_F(TimeControlTest, FollowsTheTimeLineSelectionAndDocumentEvents) {
                         int32_t(ALL_CHANGED), kSelectedSequenceEvent}) {
     EXPECT_EQ(window->OnEvent(event, 0, 0), 1) << event;
   }
-  EXPECT_EQ(window->OnEvent(603, 0, 0), 0);
+  EXPECT_EQ(window->OnEvent(NEW_ACTIVE_OBJECT, 0, 0), 0);
   GetApplication()->layoutWindows[LAYOUT_TIME_CONTROL] = nullptr;
 }
 

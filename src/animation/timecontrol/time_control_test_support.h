@@ -17,6 +17,7 @@
 #include "platform/gui/color_table.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/os/event_list.h"
+#include "resources/command_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/element_factories.h"
@@ -41,7 +42,7 @@ class RecordingCurveHost : public CurveViewHost {
     return 1;
   }
   int32_t MapKey(int32_t key, int32_t ctrl, int32_t, int32_t* command) override {
-    *command = ctrl && key == 'K' ? 40507 : ctrl && key == 'E' ? 40199 : 0;
+    *command = ctrl && key == 'K' ? command_ids::kTimeControlEditData : ctrl && key == 'E' ? command_ids::kPreferencesGeneral : 0;
     return ctrl && key == 'K' ? 1 : 0;
   }
   int32_t stops = 0;

@@ -9,6 +9,7 @@
 #include "platform/gui/dialog_window.h"
 #include "scene/documents/document.h"
 #include "scene/list_node.h"
+#include "scene/object_type_ids.h"
 #include "scene/scene_object.h"
 
 namespace vorlan {
@@ -18,7 +19,7 @@ namespace hierarchy_tree_painter_test {
 class Node : public SceneObject {
  public:
   explicit Node(int32_t rows) : rows(rows) {}
-  int32_t GetType() override { return 5100; }
+  int32_t GetType() override { return OBJECT_POLYGON; }
   int32_t rows;
 };
 

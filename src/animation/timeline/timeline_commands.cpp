@@ -9,6 +9,7 @@
 #include "animation/timeline/timeline_selection.h"
 #include "animation/timeline/timeline_window.h"
 #include "platform/os/event_list.h"
+#include "resources/command_ids.h"
 #include "scene/documents/document.h"
 #include "scene/script_hook.h"
 #include "scene/tracks/sequence.h"
@@ -48,23 +49,23 @@ int32_t TimeLineWindow::RunOwnCommand(int32_t id) {
     return 1;
   }
   switch (id) {
-    case kCommandTimeLineDelete: DeleteSelection(); return 1;
-    case kCommandDeleteHierarchy: DeleteHierarchy(); return 1;
-    case kCommandNewSequence: {
+    case command_ids::kDelete: DeleteSelection(); return 1;
+    case command_ids::kDeleteHierarchy: DeleteHierarchy(); return 1;
+    case command_ids::kNewSequence: {
       Time start, end;
       if (Document* document = ActiveDocument()) document->GetMaxTime(end, 0);
       if (NewSequence(start, end)) PostTimeLineChange(2);
       return 1;
     }
-    case kCommandNewKey: NewKey(); return 1;
-    case kCommandAdjust: Adjust(); return 1;
-    case kCommandDivide: Divide(); return 1;
-    case kCommandConnect:
-    case kCommandConnectContext: Connect(); return 1;
-    case kCommandScale: Scale(); return 1;
-    case kCommandScaleDocument: ScaleDocument(); return 1;
-    case kCommandEditData: EditData(); return 1;
-    case kCommandEditTime: EditTime(); return 1;
+    case command_ids::kNewKey: NewKey(); return 1;
+    case command_ids::kAdjust: Adjust(); return 1;
+    case command_ids::kDivide: Divide(); return 1;
+    case command_ids::kTrackConnect:
+    case command_ids::kConnect: Connect(); return 1;
+    case command_ids::kTimeLineScale: Scale(); return 1;
+    case command_ids::kScaleDocument: ScaleDocument(); return 1;
+    case command_ids::kEditData: EditData(); return 1;
+    case command_ids::kEditTime: EditTime(); return 1;
     default: return 0;
   }
 }

@@ -15,20 +15,6 @@ class Sequence;
 class Time;
 class Track;
 
-enum : int32_t {
-  kCommandTimeLineDelete = 40023,
-  kCommandDeleteHierarchy = 40583,
-  kCommandNewSequence = 40439,
-  kCommandNewKey = 40455,
-  kCommandAdjust = 40204,
-  kCommandDivide = 40203,
-  kCommandConnect = 40482,
-  kCommandConnectContext = 40115,
-  kCommandScale = 40532,
-  kCommandScaleDocument = 40531,
-  kCommandEditData = 40228,
-  kCommandEditTime = 40227,
-};
 
 // The New Track items' track type; 0 for another id.
 int32_t NewTrackTypeOf(int32_t command);

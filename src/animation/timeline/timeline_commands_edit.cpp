@@ -12,6 +12,7 @@
 #include "platform/gui/key_state.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/os/hook.h"
+#include "resources/command_ids.h"
 #include "scene/documents/document.h"
 #include "scene/element_factories.h"
 #include "scene/tracks/key.h"
@@ -38,10 +39,10 @@ struct NewTrackItem {
 };
 
 constexpr NewTrackItem kNewTrackItems[] = {
-    {40206, 5202}, {40207, 5203}, {40208, 5204}, {40209, 5208}, {40211, 5209}, {40409, 5207}, {40430, 5205},
-    {40434, 5206}, {40205, 5201}, {40425, 5210}, {40441, 5211}, {40440, 5213}, {40442, 5212}, {40437, 5222},
-    {40466, 5224}, {40218, 5215}, {40492, 5225}, {40217, 5214}, {40221, 5217}, {40392, 5219}, {40438, 5223},
-    {40435, 5220}, {40436, 5221}, {40220, 5216}, {40222, 5218},
+    {command_ids::kPosition, 5202}, {command_ids::kGeometryScale, 5203}, {command_ids::kDirection, 5204}, {command_ids::kAlignToPath, 5208}, {command_ids::kGeometryAlignToObject, 5209}, {command_ids::kGeometryInverseKinematics, 5207}, {command_ids::kSpline, 5205},
+    {command_ids::kTangentialSpline, 5206}, {command_ids::kVisibility, 5201}, {command_ids::kOpticalTexture, 5210}, {command_ids::kParameterCamera, 5211}, {command_ids::kParameterLight, 5213}, {command_ids::kParameterEnvironment, 5212}, {command_ids::kBend, 5222},
+    {command_ids::kSpecialEffectsBoolean, 5224}, {command_ids::kExplosion, 5215}, {command_ids::kSpecialEffectsFormula, 5225}, {command_ids::kMorph, 5214}, {command_ids::kPulsate, 5217}, {command_ids::kMelt, 5219}, {command_ids::kShatter, 5223},
+    {command_ids::kTaper, 5220}, {command_ids::kTwist, 5221}, {command_ids::kSpecialEffectsWind, 5216}, {command_ids::kVibrate, 5218},
 };
 
 Hook<KeyTimeDialog> keyTimeDialog;

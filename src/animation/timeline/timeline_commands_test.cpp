@@ -17,6 +17,7 @@
 #include "animation/timeline/timeline_window.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/event_list.h"
+#include "resources/command_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/element_factories.h"
@@ -166,7 +167,7 @@ TEST_F(TimeLineCommandsTest, DivideOffersTheMiddleFrameAndRefusesPointsOutside) 
       d->SendCommand(1);
       stayedOpen = d->IsOpen();
     });
-    window->Command(kCommandDivide);
+    window->Command(command_ids::kDivide);
     EXPECT_TRUE(stayedOpen) << typed;
     EXPECT_EQ(answers.texts.size(), 1u) << typed;
     EXPECT_EQ(Spans(track), (std::vector<Span>{{0, 100}})) << typed;
@@ -174,7 +175,7 @@ TEST_F(TimeLineCommandsTest, DivideOffersTheMiddleFrameAndRefusesPointsOutside) 
   EXPECT_EQ(Undo()->CanUndo(), 0);
 
   AnswerOk();  // the proposal: frame 50
-  window->Command(kCommandDivide);
+  window->Command(command_ids::kDivide);
   EXPECT_EQ(Spans(track), (std::vector<Span>{{0, 49}, {50, 100}}));
   EXPECT_EQ(Posted(), std::make_pair(int32_t(DOCUMENT_CHANGED), 2));
 }
@@ -187,7 +188,7 @@ TEST_F(TimeLineCommandsTest, ScalingASequenceStopsOneFrameBeforeItsNeighbour) {
   Sequence* next = AddSequence(track, 45, 60);
   SelectAnimSequence(first);
   AnswerFactor("2");
-  window->Command(kCommandScale);
+  window->Command(command_ids::kTimeLineScale);
   EXPECT_EQ(FrameOf(first->GetEnd()), 44);
   EXPECT_EQ(KeyFrames(first), (std::vector<int32_t>{44}));
   EXPECT_EQ(FrameOf(next->GetStart()), 45);
@@ -205,14 +206,14 @@ TEST_F(TimeLineCommandsTest, ScalingThatMergesKeysAsksFirst) {
 
   answers.answer = ANSWER_NO;
   AnswerFactor("0.5");
-  window->Command(kCommandScale);
+  window->Command(command_ids::kTimeLineScale);
   EXPECT_TRUE(answers.Asked("Overlaping keys will get lost!"));
   EXPECT_EQ(KeyFrames(sequence), (std::vector<int32_t>{10, 11}));
   EXPECT_EQ(Undo()->CanUndo(), 0);
 
   answers.answer = ANSWER_YES;
   AnswerFactor("0.5");
-  window->Command(kCommandScale);
+  window->Command(command_ids::kTimeLineScale);
   EXPECT_EQ(KeyFrames(sequence), (std::vector<int32_t>{5}));
   EXPECT_EQ(sequence->GetFirstKey(), ten) << "the earlier key stays";
   EXPECT_EQ(FrameOf(sequence->GetEnd()), 10);
@@ -225,11 +226,11 @@ TEST_F(TimeLineCommandsTest, ScaleDocumentScalesEveryObjectAfterItsDialog) {
   Sequence* other = AddSequence(AddTrack(Add(a)), 4, 8);
   InitEventList();
   Answer([](ValueDialog* d) { d->SendCommand(2); });
-  window->Command(kCommandScaleDocument);
+  window->Command(command_ids::kScaleDocument);
   EXPECT_EQ(KeyFrames(sequence), (std::vector<int32_t>{10})) << "cancelled";
   EXPECT_EQ(Posted(), std::make_pair(0, 0));
   AnswerFactor("2");
-  window->Command(kCommandScaleDocument);
+  window->Command(command_ids::kScaleDocument);
   EXPECT_EQ(KeyFrames(sequence), (std::vector<int32_t>{20}));
   EXPECT_EQ(FrameOf(other->GetEnd()), 16) << "the descendants too";
   EXPECT_EQ(Posted(), std::make_pair(int32_t(DOCUMENT_CHANGED), 2));
@@ -243,7 +244,7 @@ TEST_F(TimeLineCommandsTest, TheFactorIsAPlainNumberInEveryLengthUnitAndWithinIt
   AddKey(sequence, 10);
   SelectAnimTrack(track);
   AnswerFactor("2");
-  window->Command(kCommandScale);
+  window->Command(command_ids::kTimeLineScale);
   EXPECT_EQ(KeyFrames(sequence), (std::vector<int32_t>{20}));
 
   for (const char* typed : {"0", "101", "x"}) {
@@ -253,7 +254,7 @@ TEST_F(TimeLineCommandsTest, TheFactorIsAPlainNumberInEveryLengthUnitAndWithinIt
       d->SendCommand(1);
       stayedOpen = d->IsOpen();
     });
-    window->Command(kCommandScale);
+    window->Command(command_ids::kTimeLineScale);
     EXPECT_TRUE(stayedOpen) << typed;
     EXPECT_EQ(KeyFrames(sequence), (std::vector<int32_t>{20})) << typed;
   }
@@ -271,7 +272,7 @@ TEST_F(TimeLineCommandsTest, ConnectJoinsSequencesAndUndoSeparatesThem) {
   };
   build();
   SelectAnimTrack(track);
-  window->Command(kCommandConnect);
+  window->Command(command_ids::kTrackConnect);
   ASSERT_EQ(Spans(track), (std::vector<Span>{{0, 50}}));
   EXPECT_EQ(KeyFrames(track->GetFirstSequence()), (std::vector<int32_t>{5, 25, 45}));
   Undo()->Undo();
@@ -286,7 +287,7 @@ TEST_F(TimeLineCommandsTest, ConnectJoinsSequencesAndUndoSeparatesThem) {
     right = d->DialogWindow::GetCheck(kRightItem);
     d->SendCommand(1);
   });
-  window->Command(kCommandConnectContext);
+  window->Command(command_ids::kConnect);
   EXPECT_EQ(left, 1);
   EXPECT_EQ(right, 1);
   EXPECT_EQ(Spans(track), (std::vector<Span>{{0, 50}}));
@@ -303,7 +304,7 @@ TEST_F(TimeLineCommandsTest, ConnectJoinsSequencesAndUndoSeparatesThem) {
     d->SendCommand(1);
   });
   InitEventList();
-  window->Command(kCommandConnect);
+  window->Command(command_ids::kTrackConnect);
   EXPECT_EQ(left, 0);
   EXPECT_EQ(Spans(track), three);
   EXPECT_EQ(Posted(), std::make_pair(int32_t(DOCUMENT_CHANGED), 2));
@@ -314,7 +315,7 @@ TEST_F(TimeLineCommandsTest, NewTrackGoesToTheOwnerOfTheSelection) {
   Track* scale = AddTrack(a, TRACK_SCALE);
   Key* key = AddKey(AddSequence(scale, 0, 10), 5);
   SelectAnimKey(key);
-  window->Command(40206);  // Position
+  window->Command(command_ids::kPosition);  // Position
   Track* added = scale->GetNext();
   ASSERT_NE(added, nullptr) << "appended";
   EXPECT_EQ(added->GetType(), TRACK_POSITION);
@@ -323,7 +324,7 @@ TEST_F(TimeLineCommandsTest, NewTrackGoesToTheOwnerOfTheSelection) {
   struct Row {
     int32_t command, type;
   };
-  for (const Row& row : {Row{40206, 5202}, Row{40205, 5201}, Row{40222, 5218}, Row{40492, 5225}}) {
+  for (const Row& row : {Row{command_ids::kPosition, 5202}, Row{command_ids::kVisibility, 5201}, Row{command_ids::kVibrate, 5218}, Row{command_ids::kSpecialEffectsFormula, 5225}}) {
     window->Command(row.command);
     Track* last = a->GetFirstTrack();
     while (last->GetNext()) last = last->GetNext();
@@ -343,7 +344,7 @@ TEST_F(TimeLineCommandsTest, DeleteCommandsTellOnlyWhatTheyDeleted) {
   Sequence* sequence = AddSequence(position, 0, 10);
   AddKey(sequence, 5);
   AddKey(AddSequence(AddTrack(Add(a)), 0, 10), 5);
-  for (int32_t command : {kCommandTimeLineDelete, kCommandDeleteHierarchy}) {
+  for (int32_t command : {command_ids::kDelete, command_ids::kDeleteHierarchy}) {
     InitEventList();
     DeselectAnimElements();
     window->Command(command);
@@ -351,14 +352,14 @@ TEST_F(TimeLineCommandsTest, DeleteCommandsTellOnlyWhatTheyDeleted) {
     EXPECT_TRUE(answers.texts.empty()) << command;
   }
   SelectAnimKey(sequence->GetFirstKey());
-  window->Command(kCommandDeleteHierarchy);
+  window->Command(command_ids::kDeleteHierarchy);
   EXPECT_EQ(sequence->GetKeyCount(), 0);
   EXPECT_EQ(a->GetDown()->GetFirstTrack()->GetFirstSequence()->GetKeyCount(), 0)
       << "and the child's";
   EXPECT_EQ(Posted(), std::make_pair(int32_t(DOCUMENT_CHANGED), 2));
   InitEventList();
   SelectAnimSequence(sequence);
-  window->Command(kCommandTimeLineDelete);
+  window->Command(command_ids::kDelete);
   EXPECT_EQ(position->GetFirstSequence(), nullptr);
   EXPECT_EQ(Posted(), std::make_pair(int32_t(DOCUMENT_CHANGED), 2));
 }
@@ -370,15 +371,15 @@ TEST_F(TimeLineCommandsTest, CommandsWithoutTheirSelectionSaySo) {
   };
   SceneObject* a = Add();
   const Row rows[] = {
-      {kCommandAdjust, "Please select a sequence or track"},
-      {kCommandConnect, "Please select a sequence or track"},
-      {kCommandScale, "Please select a sequence or track"},
-      {kCommandDivide, "Please select sequence"},
-      {kCommandEditData, "Please select key"},
-      {kCommandEditTime, "Please select a sequence or key"},
-      {kCommandNewKey, "Please select a sequence or key"},
-      {kCommandNewSequence, "Please select a track, sequence or key"},
-      {40206, "Please select an object"},
+      {command_ids::kAdjust, "Please select a sequence or track"},
+      {command_ids::kTrackConnect, "Please select a sequence or track"},
+      {command_ids::kTimeLineScale, "Please select a sequence or track"},
+      {command_ids::kDivide, "Please select sequence"},
+      {command_ids::kEditData, "Please select key"},
+      {command_ids::kEditTime, "Please select a sequence or key"},
+      {command_ids::kNewKey, "Please select a sequence or key"},
+      {command_ids::kNewSequence, "Please select a track, sequence or key"},
+      {command_ids::kPosition, "Please select an object"},
       {kTrackHookFirstId, "Please select an object"},
   };
   for (const Row& row : rows) {
@@ -390,7 +391,7 @@ TEST_F(TimeLineCommandsTest, CommandsWithoutTheirSelectionSaySo) {
   // An object alone is not enough for the sequence and key commands.
   SelectAnimObject(a);
   for (int32_t command :
-       {kCommandDivide, kCommandEditData, kCommandEditTime, kCommandNewSequence}) {
+       {command_ids::kDivide, command_ids::kEditData, command_ids::kEditTime, command_ids::kNewSequence}) {
     answers.texts.clear();
     window->Command(command);
     EXPECT_EQ(answers.texts.size(), 1u) << command;
@@ -405,10 +406,10 @@ TEST_F(TimeLineCommandsTest, EditDataIsOneKeyStepThatCancelDrops) {
   Key* key = AddKey(AddSequence(track, 0, 10), 5);
   SelectAnimKey(key);
   valuesDialogAnswer = 0;
-  window->Command(kCommandEditData);
+  window->Command(command_ids::kEditData);
   EXPECT_EQ(Undo()->CanUndo(), 0) << "Cancel discards the step";
   valuesDialogAnswer = 1;
-  window->Command(kCommandEditData);
+  window->Command(command_ids::kEditData);
   EXPECT_EQ(LastUndoKind(), UNDO_KEY_DATA);
   EXPECT_EQ(PSRKeyData::Of(key)->value.x, 99.0f);
   EXPECT_EQ(Posted(), std::make_pair(int32_t(DOCUMENT_CHANGED), 2));
@@ -423,7 +424,7 @@ TEST_F(TimeLineCommandsTest, EditTimeKeepsTheKeysInOrderWithinTheSequence) {
   AddKey(sequence, 30);
   SelectAnimKey(moved);
   keyDialog.answer = F(20);
-  window->Command(kCommandEditTime);
+  window->Command(command_ids::kEditTime);
   EXPECT_EQ(FrameOf(keyDialog.lower), 2) << "limits: the sequence";
   EXPECT_EQ(FrameOf(keyDialog.upper), 40);
   EXPECT_EQ(FrameOf(keyDialog.offered), 5);
@@ -433,7 +434,7 @@ TEST_F(TimeLineCommandsTest, EditTimeKeepsTheKeysInOrderWithinTheSequence) {
   InitEventList();
   keyDialog.ok = 0;
   SelectAnimKey(landedOn);
-  window->Command(kCommandEditTime);
+  window->Command(command_ids::kEditTime);
   EXPECT_EQ(KeyFrames(sequence), (std::vector<int32_t>{10, 20, 30}));
   EXPECT_EQ(Posted(), std::make_pair(0, 0)) << "cancelled";
 }
@@ -446,7 +447,7 @@ TEST_F(TimeLineCommandsTest, NewKeyOffersTheSequenceAndTakesTheObjectsValues) {
   AddKey(sequence, 30);
   SelectAnimSequence(sequence);
   keyDialog.answer = F(20);
-  window->Command(kCommandNewKey);
+  window->Command(command_ids::kNewKey);
   EXPECT_EQ(FrameOf(keyDialog.offered), 10) << "offers the start";
   EXPECT_EQ(FrameOf(keyDialog.upper), 40);
   ASSERT_EQ(KeyFrames(sequence), (std::vector<int32_t>{20, 30}));
@@ -457,13 +458,13 @@ TEST_F(TimeLineCommandsTest, NewKeyOffersTheSequenceAndTakesTheObjectsValues) {
 
   // With a key selected its sequence is used.
   keyDialog.answer = F(25);
-  window->Command(kCommandNewKey);
+  window->Command(command_ids::kNewKey);
   EXPECT_EQ(KeyFrames(sequence), (std::vector<int32_t>{20, 25, 30}));
 
   InitEventList();
   keyDialog.ok = 0;
   SelectAnimSequence(sequence);
-  window->Command(kCommandNewKey);
+  window->Command(command_ids::kNewKey);
   EXPECT_EQ(KeyFrames(sequence).size(), 3u) << "Cancel adds nothing";
   EXPECT_EQ(Posted(), std::make_pair(0, 0));
 }
@@ -483,7 +484,7 @@ TEST_F(TimeLineCommandsTest, NewSequenceAndEditTimeGoThroughTheSequenceDialog) {
     d->SetString(kLoopsItem, "1");
     d->SendCommand(1);
   });
-  window->Command(kCommandNewSequence);
+  window->Command(command_ids::kNewSequence);
   using Span = std::pair<int32_t, int32_t>;
   ASSERT_EQ(Spans(track), (std::vector<Span>{{10, 20}, {40, 50}}));
   Sequence* added = track->GetFirstSequence();
@@ -500,7 +501,7 @@ TEST_F(TimeLineCommandsTest, NewSequenceAndEditTimeGoThroughTheSequenceDialog) {
     d->SetString(kLoopsItem, "0");
     d->SendCommand(1);
   });
-  window->Command(kCommandEditTime);
+  window->Command(command_ids::kEditTime);
   EXPECT_EQ(Spans(track), (std::vector<Span>{{40, 50}, {60, 70}}));
   EXPECT_EQ(LastUndoKind(), UNDO_SEQUENCE_DATA);
   Undo()->Undo();
@@ -509,7 +510,7 @@ TEST_F(TimeLineCommandsTest, NewSequenceAndEditTimeGoThroughTheSequenceDialog) {
 
   SelectAnimTrack(a->GetFirstTrack());
   Answer([](ValueDialog* d) { d->SendCommand(2); });
-  window->Command(kCommandNewSequence);
+  window->Command(command_ids::kNewSequence);
   EXPECT_EQ(Spans(a->GetFirstTrack()).size(), 2u);
 }
 
@@ -547,11 +548,11 @@ TEST_F(TimeLineCommandsTest, PluginItemsCountTheRegisteredTrackHooks) {
 }
 
 TEST_F(TimeLineCommandsTest, OtherIdsGoToTheMainWindow) {
-  for (int32_t id : {40019, 40555, 40506, 40200}) EXPECT_EQ(window->Command(id), 1);
-  EXPECT_EQ(host.forwarded, (std::vector<int32_t>{40019, 40555, 40506, 40200}));
+  for (int32_t id : {command_ids::kUndo, command_ids::kRedo, command_ids::kSpaceControl, command_ids::kTimeControl}) EXPECT_EQ(window->Command(id), 1);
+  EXPECT_EQ(host.forwarded, (std::vector<int32_t>{command_ids::kUndo, command_ids::kRedo, command_ids::kSpaceControl, command_ids::kTimeControl}));
   ActivateDocument(nullptr);
   ASSERT_EQ(ActiveDocument(), nullptr);
-  EXPECT_EQ(window->Command(kCommandAdjust), 0) << "no active document";
+  EXPECT_EQ(window->Command(command_ids::kAdjust), 0) << "no active document";
   ActivateDocument(document);
 }
 
@@ -562,8 +563,8 @@ TEST_F(TimeLineCommandsTest, BadInputLeavesTheDocumentConsistent) {
   Track* empty = AddTrack(a, TRACK_SCALE);
   SelectAnimTrack(empty);
   for (int32_t command :
-       {kCommandAdjust, kCommandConnect, kCommandScale, kCommandDivide, kCommandDeleteHierarchy}) {
-    if (command == kCommandScale) AnswerFactor("2");
+       {command_ids::kAdjust, command_ids::kTrackConnect, command_ids::kTimeLineScale, command_ids::kDivide, command_ids::kDeleteHierarchy}) {
+    if (command == command_ids::kTimeLineScale) AnswerFactor("2");
     window->Command(command);
   }
 
@@ -572,12 +573,12 @@ TEST_F(TimeLineCommandsTest, BadInputLeavesTheDocumentConsistent) {
   Sequence* sequence = AddSequence(track, 0, 20);
   SelectAnimSequence(sequence);
   keyDialog.answer = F(5);
-  window->Command(kCommandNewKey);
+  window->Command(command_ids::kNewKey);
   ASSERT_NE(FindActiveAnimKey(), nullptr);
   Undo()->Undo();
   EXPECT_EQ(FindActiveAnimKey(), nullptr);
   for (int32_t command :
-       {kCommandEditData, kCommandEditTime, kCommandTimeLineDelete, kCommandDeleteHierarchy}) {
+       {command_ids::kEditData, command_ids::kEditTime, command_ids::kDelete, command_ids::kDeleteHierarchy}) {
     window->Command(command);
   }
 
@@ -591,7 +592,7 @@ TEST_F(TimeLineCommandsTest, BadInputLeavesTheDocumentConsistent) {
   lastKey->SetTime(far);
   late->InsertKey(lastKey);
   AnswerFactor("100");
-  window->Command(kCommandScaleDocument);
+  window->Command(command_ids::kScaleDocument);
   EXPECT_NEAR(late->GetEnd().Get(), 1.0e9, 1.0e3);
   ExpectConsistent(document->GetFirstObject());
 
@@ -602,10 +603,10 @@ TEST_F(TimeLineCommandsTest, BadInputLeavesTheDocumentConsistent) {
   for (int32_t frame = 0; frame < 10000; ++frame) AddKey(dense, frame);
   SelectAnimTrack(many);
   AnswerFactor("0.5");
-  window->Command(kCommandScale);
+  window->Command(command_ids::kTimeLineScale);
   EXPECT_EQ(dense->GetKeyCount(), 5000);
   SelectAnimTrack(many);
-  window->Command(kCommandAdjust);
+  window->Command(command_ids::kAdjust);
   EXPECT_EQ(FrameOf(dense->GetEnd()), 4999);
   ExpectConsistent(document->GetFirstObject());
 }

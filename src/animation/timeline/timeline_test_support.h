@@ -9,6 +9,7 @@
 
 #include "animation/time_document_test_support.h"
 #include "platform/os/type_registry.h"
+#include "scene/object_type_ids.h"
 #include "scene/undo/undo_buffer.h"
 
 namespace vorlan::testing {
@@ -22,8 +23,8 @@ inline SceneObject* AllocTimeTestObject() {
 
 inline void RegisterTimeTestObjectType() {
   TypeEntry* entry = nullptr;
-  if (!TypeRegistry::Find(5100, &entry, TYPE_OBJECT)) {
-    TypeRegistry::Register(5100, TYPE_OBJECT, 0, reinterpret_cast<void*>(&AllocTimeTestObject));
+  if (!TypeRegistry::Find(OBJECT_POLYGON, &entry, TYPE_OBJECT)) {
+    TypeRegistry::Register(OBJECT_POLYGON, TYPE_OBJECT, 0, reinterpret_cast<void*>(&AllocTimeTestObject));
   }
 }
 
@@ -67,7 +68,7 @@ class TimeLineDocumentTest : public ::testing::Test {
   void TearDown() override { FreeApplication(); }
 
   SceneObject* Add(SceneObject* parent = nullptr) {
-    return AppendObject(document, AllocObject(5100), parent);
+    return AppendObject(document, AllocObject(OBJECT_POLYGON), parent);
   }
   Track* AddTrack(SceneObject* object, int32_t type = TRACK_POSITION) {
     return AppendTrack(object, type);

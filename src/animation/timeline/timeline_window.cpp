@@ -11,6 +11,7 @@
 #include "platform/os/mouse_cursor.h"
 #include "platform/os/event_list.h"
 #include "platform/gui/virtual_keys.h"
+#include "resources/command_ids.h"
 #include "scene/documents/application.h"
 #include "scene/files/data_stream.h"
 #include "scene/documents/document.h"
@@ -45,11 +46,6 @@ enum : int32_t {
   kKeyMinus = 189,
 };
 
-enum : int32_t {
-  kCommandClose = 40004,
-  kCommandUndo = 40019,
-  kCommandRedo = 40555,
-};
 
 // The current object of the keyboard: the selected object, else the one whose
 // track, sequence or key is selected.
@@ -89,13 +85,13 @@ int32_t TimeLineWindow::CanClose() {
 
 int32_t TimeLineWindow::Command(int32_t id) {
   if (!ActiveDocument()) return 0;
-  if (id == kCommandZoomIn || id == kCommandZoomOut) {
+  if (id == command_ids::kZoomIn || id == command_ids::kZoomOut) {
     float& zoom = layout_->zoom;
-    zoom = id == kCommandZoomIn ? std::min(zoom * 2.0f, kMaxTimeLineZoom) : std::max(zoom * 0.5f, kMinTimeLineZoom);
+    zoom = id == command_ids::kZoomIn ? std::min(zoom * 2.0f, kMaxTimeLineZoom) : std::max(zoom * 0.5f, kMinTimeLineZoom);
     Relayout();
     return 1;
   }
-  if (id == kCommandClose) {
+  if (id == command_ids::kClose) {
     Close();
     return 1;
   }
@@ -134,13 +130,13 @@ void TimeLineWindow::UpdateMenu() {
   const bool sequence = FindActiveAnimSequence() != nullptr;
   const bool track = FindActiveAnimTrack() != nullptr;
   const bool object = FindActiveAnimObject() != nullptr;
-  EnableMenuItem(kCommandUndo, undo && undo->CanUndo());
-  EnableMenuItem(kCommandRedo, undo && undo->CanRedo());
-  EnableMenuItem(kCommandTimeLineDelete, key || sequence || track);
-  for (int32_t id : {kCommandConnect, kCommandAdjust, kCommandScale}) EnableMenuItem(id, sequence || track || object);
-  EnableMenuItem(kCommandDivide, sequence);
-  EnableMenuItem(kCommandEditData, key);
-  EnableMenuItem(kCommandEditTime, key || sequence);
+  EnableMenuItem(command_ids::kUndo, undo && undo->CanUndo());
+  EnableMenuItem(command_ids::kRedo, undo && undo->CanRedo());
+  EnableMenuItem(command_ids::kDelete, key || sequence || track);
+  for (int32_t id : {command_ids::kTrackConnect, command_ids::kAdjust, command_ids::kTimeLineScale}) EnableMenuItem(id, sequence || track || object);
+  EnableMenuItem(command_ids::kDivide, sequence);
+  EnableMenuItem(command_ids::kEditData, key);
+  EnableMenuItem(command_ids::kEditTime, key || sequence);
 }
 
 void TimeLineWindow::SetObjectExpanded(SceneObject* object, int32_t expanded) {
@@ -159,7 +155,7 @@ int32_t TimeLineWindow::KeyDown(int32_t key) {
   switch (key) {
     case kKeyBackspace:
     case kKeyDelete:
-      Command(kCommandTimeLineDelete);
+      Command(command_ids::kDelete);
       return 1;
     case kKeyLeft:
     case kKeyRight:
@@ -173,17 +169,17 @@ int32_t TimeLineWindow::KeyDown(int32_t key) {
       MoveSelection(document, key == kKeyDown);
       return 1;
     case kKeyPlus:
-      Command(kCommandZoomIn);
+      Command(command_ids::kZoomIn);
       return 1;
     case kKeyMinus:
-      Command(kCommandZoomOut);
+      Command(command_ids::kZoomOut);
       return 1;
     default:
       break;
   }
   int32_t command = 0;
   if (!host_ || !host_->MapKey(key, KeyStateDown(VK_CONTROL), KeyStateDown(VK_SHIFT), &command) || !command) return 0;
-  if (command == kCommandEditData || command == kCommandEditTime) {
+  if (command == command_ids::kEditData || command == command_ids::kEditTime) {
     Command(command);
   } else {
     host_->ForwardCommand(command);

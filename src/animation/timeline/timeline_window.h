@@ -42,8 +42,6 @@ struct TimeLineDragFeedback {
 
 inline constexpr int32_t kTimeLineTemplate = 191;
 inline constexpr int32_t kTimeLineMenu = 106;
-inline constexpr int32_t kCommandZoomIn = 40224;
-inline constexpr int32_t kCommandZoomOut = 40225;
 inline constexpr float kMinTimeLineZoom = 0.05f;
 inline constexpr float kMaxTimeLineZoom = 20.0f;
 

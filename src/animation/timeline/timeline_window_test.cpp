@@ -17,9 +17,11 @@
 #include "animation/timeline/timeline_selection.h"
 #include "animation/windows/time_manager.h"
 #include "platform/os/event_list.h"
+#include "resources/command_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/element_factories.h"
+#include "scene/object_type_ids.h"
 #include "scene/tracks/key.h"
 #include "scene/scene_object.h"
 #include "scene/tracks/sequence.h"
@@ -36,7 +38,7 @@ using testing::WrittenBytes;
 
 class Thing : public SceneObject {
  public:
-  int32_t GetType() override { return 5100; }
+  int32_t GetType() override { return OBJECT_POLYGON; }
 };
 
 class NullManagerHost : public TimeManagerHost {
@@ -57,7 +59,7 @@ class HostStub : public TimeLineHost {
     return 1;
   }
   int32_t MapKey(int32_t key, int32_t ctrl, int32_t, int32_t* command) override {
-    *command = ctrl && key == 'K' ? 40228 : ctrl && key == 'E' ? 40199 : 0;
+    *command = ctrl && key == 'K' ? command_ids::kEditData : ctrl && key == 'E' ? command_ids::kPreferencesGeneral : 0;
     return *command != 0;
   }
   TimeManager* GetTimeManager() override { return timeManager; }
@@ -113,10 +115,10 @@ TEST_F(TimeLineTest, TheTimeAxisFollowsTheZoomWithinItsLimits) {
     EXPECT_NEAR(window->PixelsPerFrame(), row.pixels, 1e-6) << row.zoom;
   }
   layout.zoom = 16.0f;
-  window->Command(kCommandZoomIn);
+  window->Command(command_ids::kZoomIn);
   EXPECT_EQ(layout.zoom, 20.0f);
   layout.zoom = 0.08f;
-  window->Command(kCommandZoomOut);
+  window->Command(command_ids::kZoomOut);
   EXPECT_FLOAT_EQ(layout.zoom, 0.05f);
 
   // TimeToX: a time lies at its frame cell's left edge; long documents pass 32 bits.

@@ -5,6 +5,8 @@
 
 #include "platform/os/display.h"
 #include "platform/os/event_list.h"
+#include "platform/os/hook.h"
+#include "resources/command_ids.h"
 #include "scene/documents/document.h"
 
 namespace vorlan {
@@ -15,12 +17,13 @@ uint32_t SteadyTicks() {
   return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-TickClock& Clock() {
-  static TickClock clock = &SteadyTicks;
-  return clock;
-}
+// Unset, the steady clock ticks.
+Hook<TickClock> tickClock;
 
-uint32_t Now() { return Clock()(); }
+uint32_t Now() {
+  const TickClock standIn = tickClock.Get();
+  return standIn ? standIn() : SteadyTicks();
+}
 
 const UnitSettings* ApplicationUnits() {
   Application* application = GetApplication();
@@ -30,9 +33,8 @@ const UnitSettings* ApplicationUnits() {
 }  // namespace
 
 TickClock SetTickClock(TickClock clock) {
-  TickClock previous = Clock();
-  Clock() = clock ? clock : &SteadyTicks;
-  return previous;
+  const TickClock previous = tickClock.Set(clock);
+  return previous ? previous : &SteadyTicks;
 }
 
 TimeManager::TimeManager(TimeManagerHost* host, TimeManagerLayout* record)
@@ -223,7 +225,7 @@ int32_t TimeManager::OnCommand(int32_t id) {
       lastTick_ = Now();
       return 1;
     }
-    case 40004:
+    case command_ids::kClose:
       Close();
       return 1;
     default:

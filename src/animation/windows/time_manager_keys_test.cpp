@@ -7,6 +7,7 @@
 #include "animation/animation_test_support.h"
 #include "animation/psr_tracks.h"
 #include "scene/documents/document_test_support.h"
+#include "scene/object_type_ids.h"
 #include "scene/tracks/psr_key_data.h"
 #include "scene/undo/undo_buffer.h"
 
@@ -27,7 +28,7 @@ class TimeManagerKeysTest : public AnimationTypesTest {
     document.SetActiveObject(object);
   }
   SceneObject* AddObject(SceneObject* parent) {
-    SceneObject* made = AllocObject(5100);
+    SceneObject* made = AllocObject(OBJECT_POLYGON);
     document.InsertObject(made, parent, nullptr, 0);
     return made;
   }

@@ -10,6 +10,7 @@
 #include "platform/os/event_list.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
+#include "scene/object_type_ids.h"
 #include "scene/scene_object.h"
 
 namespace vorlan {
@@ -197,7 +198,7 @@ TEST_F(TimeManagerTest, StepsAndSliderSetTheTime) {
 // An object whose animation ends before the first frame at 30 fps is over.
 class BriefObject : public SceneObject {
  public:
-  int32_t GetType() override { return 5100; }
+  int32_t GetType() override { return OBJECT_POLYGON; }
   void GetMaxTime(Time* out) override { out->Set(1, 50); }
 };
 

@@ -2,11 +2,13 @@
 
 #include "editor/command_table.h"
 #include "geometry/boolean/boolean_command.h"
+#include "platform/os/event_list.h"
+#include "resources/command_ids.h"
 
 namespace vorlan {
 
 void RegisterBooleanCommands() {
-  AddCommand({40280, 0, 0, 0, &CmdBoolean, 604});
+  AddCommand({command_ids::kToolsBoolean, 0, 0, 0, &CmdBoolean, DOCUMENT_CHANGED});
 }
 
 }  // namespace vorlan

@@ -3,7 +3,7 @@
 
 namespace vorlan {
 
-// "Boolean..." (40280): a create command that records its own undo step.
+// "Boolean..." (kToolsBoolean): a create command that records its own undo step.
 void RegisterBooleanCommands();
 
 }  // namespace vorlan

@@ -16,6 +16,8 @@
 #include "geometry/primitives/solid_commands.h"
 #include "geometry/primitives/solid_shapes.h"
 #include "platform/gui/window_test_support.h"
+#include "platform/os/event_list.h"
+#include "resources/command_ids.h"
 #include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/display_info.h"
@@ -30,12 +32,12 @@ using namespace dialog_ids::BooleanDialog;
 
 TEST(BooleanCommandsTest, TheMenuIdRunsTheBooleanCommand) {
   RegisterBooleanCommands();
-  const CommandEntry* entry = FindCommand(40280);
+  const CommandEntry* entry = FindCommand(command_ids::kToolsBoolean);
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->handler, &CmdBoolean);
   EXPECT_EQ(entry->needsObject, 0) << "the dialog names the objects";
   EXPECT_EQ(entry->undoKind, 0) << "the command records its own step";
-  EXPECT_EQ(entry->event, 604);
+  EXPECT_EQ(entry->event, DOCUMENT_CHANGED);
 }
 
 class BooleanMenuRun : public MainWindowRun {};
@@ -86,9 +88,9 @@ TEST_F(BooleanMenuRun, BooleanFromTheMenuInsertsTheResultOrNothing) {
     SceneObject* a = AddCube(document, "Cube", 0, 0, 0, 200);
     // The item needs objects in the document.
     MainWindow()->UpdateMenus();
-    enabled = Enabled(40280);
+    enabled = Enabled(command_ids::kToolsBoolean);
     AnswerDialog("cube", "bl", BOOLEAN_MINUS);
-    answered = AppCommand(40280);
+    answered = AppCommand(command_ids::kToolsBoolean);
     SceneObject* result = document->GetFirstObject();
     first = result->GetName();
     active = document->GetActiveObject() ? document->GetActiveObject()->GetName() : "";
@@ -101,7 +103,7 @@ TEST_F(BooleanMenuRun, BooleanFromTheMenuInsertsTheResultOrNothing) {
     document->SetActiveObject(far);
     before = far->GetPosition();
     AnswerDialog("inner", "box", BOOLEAN_WITHOUT);
-    answeredEmpty = AppCommand(40280);
+    answeredEmpty = AppCommand(command_ids::kToolsBoolean);
     after = far->GetPosition();
     EXPECT_EQ(document->GetFirstObject(), far);
     EXPECT_EQ(inner->GetNext()->GetNext(), result);

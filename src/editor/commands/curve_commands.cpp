@@ -4,14 +4,14 @@
 #include "geometry/primitives/formula_curve.h"
 #include "geometry/primitives/math_curves.h"
 #include "geometry/spline/spline_shapes.h"
+#include "platform/os/event_list.h"
+#include "resources/command_ids.h"
 
 namespace vorlan {
 
 namespace {
 
 // The document changed: the views and managers refresh.
-constexpr int32_t kDocumentChangedEvent = 604;
-constexpr int32_t kFormulaCommand = 40437;
 
 }  // namespace
 
@@ -20,9 +20,9 @@ void RegisterCurveCommands() {
                                                      CmdCycloid,    CmdEpicycloid,        CmdHypocycloid,
                                                      CmdLogarithmicSpiral, CmdHyperbolicSpiral, CmdArchimedesSpiral};
   CommandEntry entry;
-  entry.id = kFormulaCommand;
+  entry.id = command_ids::kFormula;
   entry.handler = CmdFormula;
-  entry.event = kDocumentChangedEvent;
+  entry.event = DOCUMENT_CHANGED;
   AddCommand(entry);
   for (int32_t kind = 0; kind < CURVE_KIND_COUNT; ++kind) {
     entry.id = GetMathCurveInfo(MathCurveKind(kind)).commandId;

@@ -6,6 +6,8 @@
 #include "geometry/primitives/formula_curve.h"
 #include "geometry/primitives/math_curves.h"
 #include "geometry/spline/spline_shapes.h"
+#include "platform/os/event_list.h"
+#include "resources/command_ids.h"
 
 namespace vorlan {
 namespace {
@@ -17,20 +19,20 @@ TEST(CurveCommandsTest, EachMenuIdRunsItsCurve) {
     int32_t id;
     CommandHandler handler;
   };
-  for (const Case& c : {Case{40437, CmdFormula}, Case{40438, CmdCissoid}, Case{40439, CmdStrophoid},
-                        Case{40441, CmdLemniscate}, Case{40442, CmdCycloid}, Case{40449, CmdEpicycloid},
-                        Case{40451, CmdHypocycloid}, Case{40452, CmdLogarithmicSpiral},
-                        Case{40450, CmdHyperbolicSpiral}, Case{40448, CmdArchimedesSpiral},
-                        Case{40054, CmdLine}, Case{40053, CmdCircle}, Case{40055, CmdNSide},
-                        Case{40377, CmdSquare}, Case{40378, CmdSplineRectangle},
-                        Case{40050, CmdStar}, Case{40376, CmdEllipse}, Case{40379, CmdSplineTriangle},
-                        Case{40383, CmdTrapezium}, Case{40384, CmdDiamond}, Case{40391, CmdKite}, Case{40343, CmdHelix}}) {
+  for (const Case& c : {Case{command_ids::kFormula, CmdFormula}, Case{command_ids::kCissoid, CmdCissoid}, Case{command_ids::kStrophoid, CmdStrophoid},
+                        Case{command_ids::kLemniscate, CmdLemniscate}, Case{command_ids::kCycloid, CmdCycloid}, Case{command_ids::kEpicycloid, CmdEpicycloid},
+                        Case{command_ids::kHypocycloid, CmdHypocycloid}, Case{command_ids::kLogarithmicSpiral, CmdLogarithmicSpiral},
+                        Case{command_ids::kHyperbolicSpiral, CmdHyperbolicSpiral}, Case{command_ids::kArchimedesSpiral, CmdArchimedesSpiral},
+                        Case{command_ids::kLine, CmdLine}, Case{command_ids::kCircle, CmdCircle}, Case{command_ids::kNSide, CmdNSide},
+                        Case{command_ids::kSquare, CmdSquare}, Case{command_ids::kSplineRectangle, CmdSplineRectangle},
+                        Case{command_ids::kStar, CmdStar}, Case{command_ids::kEllipse, CmdEllipse}, Case{command_ids::kSplineTriangle, CmdSplineTriangle},
+                        Case{command_ids::kTrapezium, CmdTrapezium}, Case{command_ids::kDiamond, CmdDiamond}, Case{command_ids::kKite, CmdKite}, Case{command_ids::kHelix, CmdHelix}}) {
     const CommandEntry* entry = FindCommand(c.id);
     ASSERT_NE(entry, nullptr) << c.id;
     EXPECT_EQ(entry->handler, c.handler) << c.id;
     EXPECT_EQ(entry->needsObject, 0);
     EXPECT_EQ(entry->undoKind, 0) << "the command records its own step";
-    EXPECT_EQ(entry->event, 604);
+    EXPECT_EQ(entry->event, DOCUMENT_CHANGED);
   }
 }
 

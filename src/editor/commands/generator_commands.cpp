@@ -6,16 +6,18 @@
 #include "geometry/generators/loft_object.h"
 #include "geometry/generators/path_object.h"
 #include "geometry/generators/skin_object.h"
+#include "platform/os/event_list.h"
+#include "resources/command_ids.h"
 
 namespace vorlan {
 
 void RegisterGeneratorCommands() {
-  AddCommand({40056, 0, 1, 0, &CmdExtrudeObject, 604});
-  AddCommand({40060, 0, 1, 0, &CmdLatheObject, 604});
-  AddCommand({40058, 0, 1, 0, &CmdLoftObject, 604});
-  AddCommand({40059, 0, 1, 0, &CmdSkinObject, 604});
-  AddCommand({40057, 0, 1, 0, &CmdPathObject, 604});
-  AddCommand({40338, 0, 1, 0, &CmdPipeObject, 604});
+  AddCommand({command_ids::kExtrudeObject, 0, 1, 0, &CmdExtrudeObject, DOCUMENT_CHANGED});
+  AddCommand({command_ids::kLatheObject, 0, 1, 0, &CmdLatheObject, DOCUMENT_CHANGED});
+  AddCommand({command_ids::kLoftObject, 0, 1, 0, &CmdLoftObject, DOCUMENT_CHANGED});
+  AddCommand({command_ids::kSkinObject, 0, 1, 0, &CmdSkinObject, DOCUMENT_CHANGED});
+  AddCommand({command_ids::kPathObject, 0, 1, 0, &CmdPathObject, DOCUMENT_CHANGED});
+  AddCommand({command_ids::kPipeObject, 0, 1, 0, &CmdPipeObject, DOCUMENT_CHANGED});
 }
 
 }  // namespace vorlan

@@ -4,6 +4,8 @@
 
 #include "editor/command_table.h"
 #include "geometry/generators/extrude_object.h"
+#include "platform/os/event_list.h"
+#include "resources/command_ids.h"
 
 namespace vorlan {
 namespace {
@@ -13,12 +15,12 @@ namespace generator_commands_test {
 // has the views refresh.
 TEST(GeneratorCommandsTest, ExtrudeObjectIsEnteredWithItsConditions) {
   RegisterGeneratorCommands();
-  const CommandEntry* entry = FindCommand(40056);
+  const CommandEntry* entry = FindCommand(command_ids::kExtrudeObject);
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->handler, &CmdExtrudeObject);
   EXPECT_EQ(entry->needsObject, 1);
   EXPECT_EQ(entry->undoKind, 0);
-  EXPECT_EQ(entry->event, 604);
+  EXPECT_EQ(entry->event, DOCUMENT_CHANGED);
 }
 
 }  // namespace generator_commands_test

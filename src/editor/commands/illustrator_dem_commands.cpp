@@ -3,16 +3,17 @@
 #include "editor/command_table.h"
 #include "filters/dem/dem_options_dialog.h"
 #include "filters/illustrator/illustrator_options_dialog.h"
+#include "resources/command_ids.h"
 
 namespace vorlan {
 
 void RegisterIllustratorDemCommands() {
   CommandEntry illustrator;
-  illustrator.id = kCommandIllustratorPreferences;
+  illustrator.id = command_ids::kPreferencesIllustrator;
   illustrator.handler = CmdIllustratorPreferences;
   AddCommand(illustrator);
   CommandEntry dem;
-  dem.id = kCommandDemPreferences;
+  dem.id = command_ids::kPreferencesDem;
   dem.handler = CmdDemPreferences;
   AddCommand(dem);
 }

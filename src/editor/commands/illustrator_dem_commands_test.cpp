@@ -5,6 +5,7 @@
 #include "editor/command_table.h"
 #include "filters/dem/dem_options_dialog.h"
 #include "filters/illustrator/illustrator_options_dialog.h"
+#include "resources/command_ids.h"
 
 namespace vorlan {
 namespace {
@@ -16,7 +17,7 @@ TEST(IllustratorDemCommandsTest, ThePreferencesItemsRunTheirDialogs) {
     int32_t id;
     CommandHandler handler;
   };
-  for (const Case& c : {Case{40575, CmdIllustratorPreferences}, Case{40577, CmdDemPreferences}}) {
+  for (const Case& c : {Case{command_ids::kPreferencesIllustrator, CmdIllustratorPreferences}, Case{command_ids::kPreferencesDem, CmdDemPreferences}}) {
     const CommandEntry* entry = FindCommand(c.id);
     ASSERT_NE(entry, nullptr) << c.id;
     EXPECT_EQ(entry->handler, c.handler) << c.id;

@@ -8,6 +8,7 @@
 #include "editor/window/render_control.h"
 #include "editor/window/walkthrough.h"
 #include "platform/os/event_list.h"
+#include "resources/command_ids.h"
 #include "scene/documents/document.h"
 #include "scene/documents/editor_view_state.h"
 #include "scene/undo/undo_buffer.h"
@@ -53,18 +54,18 @@ int32_t CmdAnimationObject(Document* document, DialogWindow* window) {
 
 void RegisterMainWindowCommands() {
   // {id, level, needsObject, undoKind, handler, event}
-  AddCommand({40181, 3, 0, 0, &CmdRenderView<0>, 0});
-  AddCommand({40180, 3, 1, 0, &CmdRenderView<1>, 0});
-  AddCommand({40183, 3, 0, 0, &CmdRenderRegion, 0});
-  AddCommand({40011, 3, 0, 0, &CmdRenderWindow, 0});
-  AddCommand({40454, 3, 0, 0, &CmdBatchRender, 0});
-  AddCommand({40193, 1, 0, 0, &CmdWalkthrough, 0});
-  AddCommand({40513, 3, 1, 0, &PositionTrackToSpline, NEW_ACTIVE_OBJECT});
-  AddCommand({40536, 2, 1, UNDO_OBJECT_FULL, &CmdSplineToTrack, 0});
-  AddCommand({40456, 2, 1, 0, &CmdAnimationObject, DOCUMENT_CHANGED});
-  AddCommand({40552, 2, 0, 0, &CmdSelectArea, 0});
-  AddCommand({40086, 3, 1, UNDO_OBJECT_DATA, &CmdAlignToObject, ACTIVE_OBJECT_CHANGED});
-  AddCommand({40282, 3, 1, UNDO_OBJECT_DATA, &CmdAlignToPoint, ACTIVE_OBJECT_CHANGED});
+  AddCommand({command_ids::kRenderPictureAll, 3, 0, 0, &CmdRenderView<0>, 0});
+  AddCommand({command_ids::kRenderPictureActiveObject, 3, 1, 0, &CmdRenderView<1>, 0});
+  AddCommand({command_ids::kRenderRegion, 3, 0, 0, &CmdRenderRegion, 0});
+  AddCommand({command_ids::kNewWindow, 3, 0, 0, &CmdRenderWindow, 0});
+  AddCommand({command_ids::kBatchRendering, 3, 0, 0, &CmdBatchRender, 0});
+  AddCommand({command_ids::kVirtualWalkthrough, 1, 0, 0, &CmdWalkthrough, 0});
+  AddCommand({command_ids::kPositionTrackToSpline, 3, 1, 0, &PositionTrackToSpline, NEW_ACTIVE_OBJECT});
+  AddCommand({command_ids::kSplineToPositionTrack, 2, 1, UNDO_OBJECT_FULL, &CmdSplineToTrack, 0});
+  AddCommand({command_ids::kAnimationObject, 2, 1, 0, &CmdAnimationObject, DOCUMENT_CHANGED});
+  AddCommand({command_ids::kSelectArea, 2, 0, 0, &CmdSelectArea, 0});
+  AddCommand({command_ids::kToolsAlignToObject, 3, 1, UNDO_OBJECT_DATA, &CmdAlignToObject, ACTIVE_OBJECT_CHANGED});
+  AddCommand({command_ids::kAlignToPoint, 3, 1, UNDO_OBJECT_DATA, &CmdAlignToPoint, ACTIVE_OBJECT_CHANGED});
 }
 
 }  // namespace vorlan

@@ -11,8 +11,10 @@
 #include "geometry/primitives/primitive_meshes.h"
 #include "geometry/spline/spline_object.h"
 #include "objects/nurbs/extrude_object.h"
+#include "resources/command_ids.h"
 #include "scene/element_factories.h"
 #include "platform/os/event_list.h"
+#include "scene/object_type_ids.h"
 #include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
@@ -24,7 +26,7 @@ TEST(ModellingCommandsTest, EachNeedsAnObjectAndRecordsItWithItsChildren) {
   const struct {
     int32_t id;
     CommandHandler handler;
-  } expected[] = {{40078, &CmdSubdivide}, {40075, &CmdCrumple}, {40079, &CmdDeform}, {40080, &CmdWrap}};
+  } expected[] = {{command_ids::kSubdivide, &CmdSubdivide}, {command_ids::kCrumple, &CmdCrumple}, {command_ids::kDeform, &CmdDeform}, {command_ids::kWrap, &CmdWrap}};
   for (const auto& e : expected) {
     const CommandEntry* entry = FindCommand(e.id);
     ASSERT_NE(entry, nullptr) << e.id;
@@ -40,12 +42,12 @@ TEST(ModellingCommandsTest, TheToolsAndStructureEntriesCarryTheirLevelsUndoKinds
   const struct {
     int32_t id, level, needsObject, undoKind, event;
   } expected[] = {
-      {40076, 3, 1, UNDO_OBJECT_DATA, ACTIVE_OBJECT_CHANGED},      {40077, 3, 1, UNDO_OBJECT_DATA, ACTIVE_OBJECT_CHANGED},
-      {40579, 3, 1, 0, ACTIVE_OBJECT_CHANGED},                     {40460, 2, 1, 0, NEW_ACTIVE_OBJECT},
-      {40116, 3, 1, UNDO_OBJECT_FULL_R, ACTIVE_OBJECT_CHANGED},    {40114, 3, 1, UNDO_OBJECT_FULL_R, ACTIVE_OBJECT_CHANGED},
-      {40069, 3, kNeedsGroup, UNDO_OBJECT_DATA_R, ACTIVE_OBJECT_CHANGED},
-      {40081, 3, kNeedsGroup, UNDO_OBJECT_DATA_R, ACTIVE_OBJECT_CHANGED},
-      {40082, 3, 1, UNDO_OBJECT_DATA_R, ACTIVE_OBJECT_CHANGED},   {40074, 3, 1, 0, NEW_ACTIVE_OBJECT},
+      {command_ids::kMirror, 3, 1, UNDO_OBJECT_DATA, ACTIVE_OBJECT_CHANGED},      {command_ids::kTransfer, 3, 1, UNDO_OBJECT_DATA, ACTIVE_OBJECT_CHANGED},
+      {command_ids::kResetSystem, 3, 1, 0, ACTIVE_OBJECT_CHANGED},                     {command_ids::kConvertToPolygons, 2, 1, 0, NEW_ACTIVE_OBJECT},
+      {command_ids::kTriangulate, 3, 1, UNDO_OBJECT_FULL_R, ACTIVE_OBJECT_CHANGED},    {command_ids::kOptimise, 3, 1, UNDO_OBJECT_FULL_R, ACTIVE_OBJECT_CHANGED},
+      {command_ids::kArrange, 3, kNeedsGroup, UNDO_OBJECT_DATA_R, ACTIVE_OBJECT_CHANGED},
+      {command_ids::kCentre, 3, kNeedsGroup, UNDO_OBJECT_DATA_R, ACTIVE_OBJECT_CHANGED},
+      {command_ids::kRandomise, 3, 1, UNDO_OBJECT_DATA_R, ACTIVE_OBJECT_CHANGED},   {command_ids::kDuplicate, 3, 1, 0, NEW_ACTIVE_OBJECT},
   };
   for (const auto& e : expected) {
     const CommandEntry* entry = FindCommand(e.id);
@@ -75,17 +77,17 @@ TEST_F(ModellingMenuRun, StructureAndPlacementCommandsRunFromTheMenuUnderOneStep
     document->InsertObject(box, nullptr, nullptr, 1);
     document->SetActiveObject(box);
     UndoBuffer* undo = document->GetUndoBuffer();
-    window->Command(40460);
+    window->Command(command_ids::kConvertToPolygons);
     convertedName = document->GetActiveObject()->GetName();
     convertedKind = undo->GetLastEntry()->kind;
     document->SetActiveObject(box);
-    window->Command(40074);
+    window->Command(command_ids::kDuplicate);
     groupName = document->GetActiveObject()->GetName();
     duplicatedKind = undo->GetLastEntry()->kind;
     document->SetActiveObject(box);
     box->SetScale(3, 1, 1);
     UndoEntry* before = undo->GetLastEntry();
-    window->Command(40579);
+    window->Command(command_ids::kResetSystem);
     resetKind = undo->GetLastEntry()->kind;
     scaleAfterReset = document->GetActiveObject()->GetScale().x;
     undo->Undo();
@@ -93,7 +95,7 @@ TEST_F(ModellingMenuRun, StructureAndPlacementCommandsRunFromTheMenuUnderOneStep
     scaleAfterUndo = document->GetActiveObject()->GetScale().x;
     // Without children Arrange shows 6019 and keeps no step.
     before = undo->GetLastEntry();
-    window->Command(40069);
+    window->Command(command_ids::kArrange);
     arrangeSteps = undo->GetLastEntry() == before ? 0 : 1;
   });
   EXPECT_EQ(convertedName, "Box.1");
@@ -119,28 +121,28 @@ TEST_F(ModellingMenuRun, TheToolsMenuRunsThemUnderOneUndoStep) {
     Document* document = ActiveDocument();
     GetApplication()->optionDialogs = 0;
     window->UpdateMenus();
-    enabledWithout = Enabled(40078);
+    enabledWithout = Enabled(command_ids::kSubdivide);
     SceneObject* box = MakeBoxMesh("Box", 100, 100, 100);
     document->InsertObject(box, nullptr, nullptr, 1);
     document->SetActiveObject(box);
     window->UpdateMenus();
-    enabledWith = Enabled(40078) && Enabled(40075) && Enabled(40079) && Enabled(40080);
+    enabledWith = Enabled(command_ids::kSubdivide) && Enabled(command_ids::kCrumple) && Enabled(command_ids::kDeform) && Enabled(command_ids::kWrap);
     UndoBuffer* undo = document->GetUndoBuffer();
-    window->Command(40078);
+    window->Command(command_ids::kSubdivide);
     box = document->GetActiveObject();
     quadrangles = box->GetQuadrangleCount();
     kind = undo->GetLastEntry() ? undo->GetLastEntry()->kind : 0;
     undo->Undo();
     undone = document->GetActiveObject()->GetQuadrangleCount();
     const Vector corner = document->GetActiveObject()->GetPoints()[0];
-    window->Command(40079);
+    window->Command(command_ids::kDeform);
     deformed = VectorNotEqual(&corner, &document->GetActiveObject()->GetPoints()[0]);
     // Wrap of an object without points changes nothing and keeps no step.
     SceneObject* empty = CreatePolygonObject("Empty", 0, 0, 0, 0);
     document->InsertObject(empty, nullptr, nullptr, 1);
     document->SetActiveObject(empty);
     UndoEntry* last = undo->GetLastEntry();
-    window->Command(40080);
+    window->Command(command_ids::kWrap);
     keptSteps = undo->GetLastEntry() == last ? 1 : 0;
   });
   EXPECT_FALSE(enabledWithout);
@@ -173,7 +175,7 @@ TEST_F(ModellingMenuRun, ConvertToPolygonsTurnsAnExtrudeGeneratorIntoItsRibbon) 
     document->InsertObject(spline, extrude, nullptr, 1);
     document->SetActiveObject(extrude);
     extrude->Update();
-    window->Command(40460);
+    window->Command(command_ids::kConvertToPolygons);
     SceneObject* made = document->GetActiveObject();
     type = made->GetType();
     quadrangles = made->GetQuadrangleCount();
@@ -182,9 +184,9 @@ TEST_F(ModellingMenuRun, ConvertToPolygonsTurnsAnExtrudeGeneratorIntoItsRibbon) 
     wanted = extrude->GetPosition();
     generatorStays = made->GetNext() == extrude && extrude->GetDown() == spline;
   });
-  EXPECT_EQ(type, 5100);
+  EXPECT_EQ(type, OBJECT_POLYGON);
   EXPECT_GT(quadrangles, 0);
-  EXPECT_EQ(childType, 5101);
+  EXPECT_EQ(childType, OBJECT_SPLINE);
   EXPECT_NEAR(offset.x, wanted.x, 1e-4);
   EXPECT_NEAR(offset.z, wanted.z, 1e-4);
   EXPECT_EQ(generatorStays, 1);

@@ -15,6 +15,7 @@
 #include "objects/particles/particle_modifiers.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/virtual_keys.h"
+#include "resources/command_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "platform/os/event_list.h"
@@ -37,27 +38,27 @@ struct ObjectCommand {
 };
 
 constexpr ObjectCommand kObjectCommands[] = {
-    {40066, &CreateObject<&CmdFloor>},      {40067, &CreateObject<&CmdSky>},
-    {40519, &CreateObject<&CmdBackground>}, {40518, &CreateObject<&CmdForeground>},
-    {40068, &CreateObject<&CmdEnvironment>}, {40186, &CreateObject<&CmdCamera>},
-    {40041, &CreateObject<&CmdPerfectSphere>},
-    {40042, &CreateObject<&CmdLight>},
-    {40469, &CreateObject<&CmdEmitter>},
-    {40491, &CreateObject<&CmdAttractor>},
-    {40471, &CreateObject<&CmdGravity>},
-    {40473, &CreateObject<&CmdDeflector>},
-    {40477, &CreateObject<&CmdFriction>},
-    {40472, &CreateObject<&CmdRotation>},
-    {40478, &CreateObject<&CmdTurbulence>},
-    {40565, &CreateObject<&CmdDestructor>},
-    {40470, &CreateObject<&CmdWind>},
-    {40479, &CreateObject<&CmdBoneObject>},
-    {40467, &CreateObject<&CmdFfdObject>},
-    {40461, &CreateObject<&CmdExtrudeNurbs>},
-    {40462, &CreateObject<&CmdLatheNurbs>},
-    {40457, &CreateObject<&CmdLoftNurbs>},
-    {40463, &CreateObject<&CmdSweepNurbs>},
-    {40516, &CreateObject<&CmdBezierNurbs>},
+    {command_ids::kFloor, &CreateObject<&CmdFloor>},      {command_ids::kSky, &CreateObject<&CmdSky>},
+    {command_ids::kBackground, &CreateObject<&CmdBackground>}, {command_ids::kForeground, &CreateObject<&CmdForeground>},
+    {command_ids::kEnvironment, &CreateObject<&CmdEnvironment>}, {command_ids::kCamera, &CreateObject<&CmdCamera>},
+    {command_ids::kPerfectSphere, &CreateObject<&CmdPerfectSphere>},
+    {command_ids::kLight, &CreateObject<&CmdLight>},
+    {command_ids::kEmitter, &CreateObject<&CmdEmitter>},
+    {command_ids::kAttractor, &CreateObject<&CmdAttractor>},
+    {command_ids::kGravity, &CreateObject<&CmdGravity>},
+    {command_ids::kDeflector, &CreateObject<&CmdDeflector>},
+    {command_ids::kFriction, &CreateObject<&CmdFriction>},
+    {command_ids::kRotation, &CreateObject<&CmdRotation>},
+    {command_ids::kTurbulence, &CreateObject<&CmdTurbulence>},
+    {command_ids::kDestructor, &CreateObject<&CmdDestructor>},
+    {command_ids::kParticleSystemWind, &CreateObject<&CmdWind>},
+    {command_ids::kBoneObject, &CreateObject<&CmdBoneObject>},
+    {command_ids::kFfdObject, &CreateObject<&CmdFfdObject>},
+    {command_ids::kExtrudeNurbs, &CreateObject<&CmdExtrudeNurbs>},
+    {command_ids::kLatheNurbs, &CreateObject<&CmdLatheNurbs>},
+    {command_ids::kLoftNurbs, &CreateObject<&CmdLoftNurbs>},
+    {command_ids::kSweepNurbs, &CreateObject<&CmdSweepNurbs>},
+    {command_ids::kBezierNurbs, &CreateObject<&CmdBezierNurbs>},
 };
 
 int32_t FixActiveBones(Document* document, DialogWindow* parent) {
@@ -75,7 +76,7 @@ void RegisterObjectCommands() {
     AddCommand(entry);
   }
   CommandEntry fix;
-  fix.id = 40481;
+  fix.id = command_ids::kFixBones;
   fix.needsObject = 1;
   fix.undoKind = 1;
   fix.handler = &FixActiveBones;

@@ -10,6 +10,8 @@
 #include "objects/object_types.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/window_test_support.h"
+#include "platform/os/event_list.h"
+#include "resources/command_ids.h"
 #include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/tags/data_tag_types.h"
@@ -31,10 +33,10 @@ TEST(ObjectCommands, MenuIdsCreateTheirObjectsAndShiftSkipsTheDialog) {
   ASSERT_EQ(RegisterObjectTypes(), 1);
   ClearCommands();
   RegisterObjectCommands();
-  for (int32_t id : {40066, 40067, 40519, 40518, 40068, 40186, 40041, 40461, 40462, 40457, 40463, 40516}) {
+  for (int32_t id : {command_ids::kFloor, command_ids::kSky, command_ids::kBackground, command_ids::kForeground, command_ids::kEnvironment, command_ids::kCamera, command_ids::kPerfectSphere, command_ids::kExtrudeNurbs, command_ids::kLatheNurbs, command_ids::kLoftNurbs, command_ids::kSweepNurbs, command_ids::kBezierNurbs}) {
     const CommandEntry* entry = FindCommand(id);
     ASSERT_NE(entry, nullptr) << id;
-    EXPECT_EQ(entry->event, 604) << id;
+    EXPECT_EQ(entry->event, DOCUMENT_CHANGED) << id;
     EXPECT_EQ(entry->handler(nullptr, nullptr), 0) << "no document, " << id;
   }
   Application* application = CreateApplication();
@@ -48,7 +50,7 @@ TEST(ObjectCommands, MenuIdsCreateTheirObjectsAndShiftSkipsTheDialog) {
     d->SetString(dialog_ids::NameOnlyDialog::kNameField, "Blue");
     d->SendCommand(1);
   });
-  ASSERT_EQ(FindCommand(40067)->handler(&document, nullptr), 1);
+  ASSERT_EQ(FindCommand(command_ids::kSky)->handler(&document, nullptr), 1);
   EXPECT_STREQ(document.GetActiveObject()->GetName(), "Blue");
   EXPECT_EQ(application->optionDialogs, 1);
 
@@ -57,7 +59,7 @@ TEST(ObjectCommands, MenuIdsCreateTheirObjectsAndShiftSkipsTheDialog) {
   QWidget target;
   SendShift(&target, QEvent::KeyPress);
   ASSERT_TRUE(KeyStateDown(16));
-  EXPECT_EQ(FindCommand(40066)->handler(&document, nullptr), 1);
+  EXPECT_EQ(FindCommand(command_ids::kFloor)->handler(&document, nullptr), 1);
   SendShift(&target, QEvent::KeyRelease);
   EXPECT_EQ(document.GetActiveObject()->GetType(), OBJECT_FLOOR);
   EXPECT_STREQ(document.GetActiveObject()->GetName(), "Floor");
@@ -74,12 +76,12 @@ TEST(ObjectCommands, FixBonesWorksOnTheActiveObject) {
   ASSERT_EQ(RegisterObjectTypes(), 1);
   ClearCommands();
   RegisterObjectCommands();
-  const CommandEntry* entry = FindCommand(40481);
+  const CommandEntry* entry = FindCommand(command_ids::kFixBones);
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->needsObject, 1);
   EXPECT_EQ(entry->undoKind, 1);
-  EXPECT_EQ(entry->event, 604);
-  ASSERT_NE(FindCommand(40479), nullptr);
+  EXPECT_EQ(entry->event, DOCUMENT_CHANGED);
+  ASSERT_NE(FindCommand(command_ids::kBoneObject), nullptr);
   Document document;
   EXPECT_EQ(entry->handler(&document, nullptr), 0);
   SceneObject* bone = AllocObject(OBJECT_BONE);

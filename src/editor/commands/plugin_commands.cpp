@@ -8,6 +8,7 @@
 #include "platform/os/event_list.h"
 #include "platform/os/path.h"
 #include "render/render_job.h"
+#include "resources/command_ids.h"
 #include "scene/files/file_loading.h"
 #include "scene/script_hook.h"
 #include "scene/script_plugin.h"
@@ -17,12 +18,11 @@ namespace vorlan {
 
 namespace {
 
-constexpr int32_t kAllChanged = 605;
 constexpr int32_t kPluginsReloaded = 2;
 
 int32_t CmdReloadPlugins(Document*, DialogWindow*) {
   if (!ReloadPlugins()) return 0;
-  PostEvent(kAllChanged, kPluginsReloaded, 0);
+  PostEvent(ALL_CHANGED, kPluginsReloaded, 0);
   return 1;
 }
 
@@ -53,7 +53,7 @@ void StopPluginCallers() {
 
 void RegisterPluginCommands() {
   CommandEntry reload;
-  reload.id = kCommandReloadPlugins;
+  reload.id = command_ids::kReloadPlugins;
   reload.level = 3;
   reload.handler = CmdReloadPlugins;
   AddCommand(reload);

@@ -8,7 +8,6 @@ namespace vorlan {
 class DialogWindow;
 class Document;
 
-inline constexpr int32_t kCommandReloadPlugins = 40563;
 
 void RegisterPluginCommands();
 // Ends the threads that may be inside a plug-in's engine: the batch render,

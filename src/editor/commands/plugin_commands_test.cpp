@@ -26,6 +26,7 @@
 #include "scene/script_plugin.h"
 #include "script/script_system.h"
 #include "script/script_test_fixture.h"
+#include "temp_folder.h"
 
 namespace vorlan::testing {
 namespace {
@@ -62,9 +63,8 @@ class PluginReloadTest : public MainWindowCommandTest {
   void SetUp() override {
     MainWindowCommandTest::SetUp();
     ASSERT_EQ(InitScriptSystem(), 1);
-    char pattern[] = "/tmp/vorlan-plugins-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
+    ASSERT_TRUE(folder.Made());
+    dir = folder.Root();
     framesCalls = 0;
     pluginGoneInside = 0;
     previousStop = SetScriptCallersStop(&StopPluginCallers);
@@ -75,10 +75,9 @@ class PluginReloadTest : public MainWindowCommandTest {
     if (ScriptPluginList* plugins = GetScriptPluginList()) plugins->FreeAll();
     SetScriptCallersStop(previousStop);
     MainWindowCommandTest::TearDown();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
   }
 
+  test::TempFolder folder{"plugins"};
   std::string dir;
   ScriptCallersStop previousStop = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "editor/command_table.h"
 #include "geometry/primitives/primitive_commands.h"
+#include "resources/command_ids.h"
 
 namespace vorlan {
 
@@ -11,10 +12,10 @@ void RegisterPrimitiveCommands() {
     int32_t id;
     CommandHandler handler;
   } commands[] = {
-      {40037, &CmdEmptyObject}, {40048, &CmdCube},    {40474, &CmdCuboid},        {40043, &CmdPyramid},
-      {40049, &CmdCylinder},    {40040, &CmdCone},    {40045, &CmdDisc},          {40044, &CmdTorus},
-      {40039, &CmdPlane},       {40500, &CmdSurfaceSphere}, {40038, &CmdTriangle}, {40047, &CmdRectangle},
-      {40062, &CmdFractal},     {40063, &CmdReliefMap}, {40061, &CmdFigure},
+      {command_ids::kEmptyObject, &CmdEmptyObject}, {command_ids::kCube, &CmdCube},    {command_ids::kCuboid, &CmdCuboid},        {command_ids::kPyramid, &CmdPyramid},
+      {command_ids::kCylinder, &CmdCylinder},    {command_ids::kCone, &CmdCone},    {command_ids::kDisc, &CmdDisc},          {command_ids::kTorus, &CmdTorus},
+      {command_ids::kPlane, &CmdPlane},       {command_ids::kSurfaceSphere, &CmdSurfaceSphere}, {command_ids::kTriangle, &CmdTriangle}, {command_ids::kRectangle, &CmdRectangle},
+      {command_ids::kFractal, &CmdFractal},     {command_ids::kReliefMap, &CmdReliefMap}, {command_ids::kFigure, &CmdFigure},
   };
   for (const auto& c : commands) AddCommand({c.id, 0, 0, 0, c.handler, 0});
 }

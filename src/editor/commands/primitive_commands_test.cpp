@@ -4,6 +4,7 @@
 
 #include "editor/command_table.h"
 #include "platform/gui/menu_resource.h"
+#include "resources/command_ids.h"
 
 namespace vorlan {
 namespace {
@@ -21,8 +22,8 @@ bool MenuHasCommand(int32_t menuId, int32_t id) {
 TEST(PrimitiveCommandsTest, EveryCreateCommandIsInTheTableAndTheMenu) {
   ClearCommands();
   RegisterPrimitiveCommands();
-  for (int32_t id : {40037, 40048, 40474, 40043, 40049, 40040, 40045, 40044, 40039, 40500, 40038, 40047, 40062,
-                     40063, 40061}) {
+  for (int32_t id : {command_ids::kEmptyObject, command_ids::kCube, command_ids::kCuboid, command_ids::kPyramid, command_ids::kCylinder, command_ids::kCone, command_ids::kDisc, command_ids::kTorus, command_ids::kPlane, command_ids::kSurfaceSphere, command_ids::kTriangle, command_ids::kRectangle, command_ids::kFractal,
+                     command_ids::kReliefMap, command_ids::kFigure}) {
     const CommandEntry* entry = FindCommand(id);
     ASSERT_NE(entry, nullptr) << id;
     EXPECT_NE(entry->handler, nullptr) << id;

@@ -12,21 +12,13 @@
 #include "platform/gui/dialog_window.h"
 #include "platform/os/event_list.h"
 #include "platform/os/text.h"
+#include "resources/command_ids.h"
 #include "scene/documents/document.h"
 
 namespace vorlan {
 
 namespace {
 
-constexpr int32_t kCommandAbout = 40017;
-constexpr int32_t kCommandRenderSettings = 40179;
-constexpr int32_t kCommandPalettes = 40357;
-constexpr int32_t kCommandFramesPerSecond = 40406;
-constexpr int32_t kCommandMagnetSettings = 40490;
-constexpr int32_t kCommandEditorOptions = 40540;
-constexpr int32_t kCommandPreferences = 40199;
-constexpr int32_t kEventRedraw = 601;
-constexpr int32_t kEventDocumentChanged = 604;
 // The size "As Editor" takes while no window is given.
 constexpr int32_t kDefaultEditorWidth = 320, kDefaultEditorHeight = 240;
 
@@ -96,9 +88,9 @@ int32_t Preferences(Document* document, DialogWindow* parent) {
     if (window) window->RedrawViews(0, 0, 0);
   };
   if (RunPreferencesSheet(document, parent, redraw)) {
-    PostEvent(kEventDocumentChanged, 2, 0);
+    PostEvent(DOCUMENT_CHANGED, 2, 0);
   } else {
-    PostEvent(kEventRedraw, 0, 0);
+    PostEvent(REDRAW_ALL, 0, 0);
   }
   return 0;
 }
@@ -106,13 +98,13 @@ int32_t Preferences(Document* document, DialogWindow* parent) {
 }  // namespace
 
 void RegisterSettingsCommands() {
-  AddCommand({kCommandAbout, 0, 0, 0, &About, 0});
-  AddCommand({kCommandRenderSettings, 0, 0, 0, &RenderSettingsCommand, kEventDocumentChanged});
-  AddCommand({kCommandPalettes, 0, 0, 0, &Palettes, 0});
-  AddCommand({kCommandFramesPerSecond, 0, 0, 0, &FramesPerSecond, kEventDocumentChanged});
-  AddCommand({kCommandMagnetSettings, 0, 0, 0, &MagnetSettingsCommand, 0});
-  AddCommand({kCommandEditorOptions, 0, 0, 0, &EditorOptions, kEventRedraw});
-  AddCommand({kCommandPreferences, 0, 0, 0, &Preferences, 0});
+  AddCommand({command_ids::kAbout, 0, 0, 0, &About, 0});
+  AddCommand({command_ids::kPreferencesRender, 0, 0, 0, &RenderSettingsCommand, DOCUMENT_CHANGED});
+  AddCommand({command_ids::kPalettes, 0, 0, 0, &Palettes, 0});
+  AddCommand({command_ids::kFramesPerSecond, 0, 0, 0, &FramesPerSecond, DOCUMENT_CHANGED});
+  AddCommand({command_ids::kMagnetSettings, 0, 0, 0, &MagnetSettingsCommand, 0});
+  AddCommand({command_ids::kOptions, 0, 0, 0, &EditorOptions, REDRAW_ALL});
+  AddCommand({command_ids::kPreferencesGeneral, 0, 0, 0, &Preferences, 0});
 }
 
 }  // namespace vorlan

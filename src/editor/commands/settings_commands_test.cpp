@@ -9,6 +9,7 @@
 #include "editor/command_table.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/event_list.h"
+#include "resources/command_ids.h"
 #include "scene/documents/application.h"
 #include "resources/dialog_ids.h"
 #include "scene/documents/document.h"
@@ -23,8 +24,8 @@ TEST(SettingsCommandsTest, MenuIdsReachTheDialogs) {
   struct Case {
     int32_t id, event;
   };
-  for (const Case& c : {Case{40017, 0}, Case{40179, 604}, Case{40357, 0}, Case{40406, 604},
-                        Case{40490, 0}, Case{40540, 601}}) {
+  for (const Case& c : {Case{command_ids::kAbout, 0}, Case{command_ids::kPreferencesRender, DOCUMENT_CHANGED}, Case{command_ids::kPalettes, 0}, Case{command_ids::kFramesPerSecond, DOCUMENT_CHANGED},
+                        Case{command_ids::kMagnetSettings, 0}, Case{command_ids::kOptions, REDRAW_ALL}}) {
     const CommandEntry* entry = FindCommand(c.id);
     ASSERT_NE(entry, nullptr) << c.id;
     EXPECT_NE(entry->handler, nullptr);
@@ -36,17 +37,17 @@ TEST(SettingsCommandsTest, MenuIdsReachTheDialogs) {
   document.ClearChanged();
   WhenValueDialogShown(
       [](ValueDialog* d) { d->SetString(dialog_ids::FramesPerSecondDialog::kRateField, "12"); });
-  EXPECT_EQ(FindCommand(40406)->handler(&document, nullptr), 0);
+  EXPECT_EQ(FindCommand(command_ids::kFramesPerSecond)->handler(&document, nullptr), 0);
   EXPECT_EQ(document.IsChanged(), 0);
   WhenValueDialogShown([](ValueDialog* d) {
     d->SetString(dialog_ids::FramesPerSecondDialog::kRateField, "12");
     d->SendCommand(1);
   });
-  EXPECT_EQ(FindCommand(40406)->handler(&document, nullptr), 1);
+  EXPECT_EQ(FindCommand(command_ids::kFramesPerSecond)->handler(&document, nullptr), 1);
   EXPECT_EQ(document.IsChanged(), 1);
   EXPECT_EQ(document.GetFps(), 12);
   // Without a main window that keeps palettes there is nothing to show.
-  EXPECT_EQ(FindCommand(40357)->handler(&document, nullptr), 0);
+  EXPECT_EQ(FindCommand(command_ids::kPalettes)->handler(&document, nullptr), 0);
   ClearCommands();
   Settle();
 }
@@ -68,13 +69,13 @@ TEST(SettingsCommandsTest, GeneralRunsThePreferencesAndPostsByTheAnswer) {
   ClearCommands();
   RegisterSettingsCommands();
   ASSERT_NE(CreateApplication(), nullptr);
-  const CommandEntry* entry = FindCommand(40199);
+  const CommandEntry* entry = FindCommand(command_ids::kPreferencesGeneral);
   ASSERT_NE(entry, nullptr);
   Document document;
   struct Case {
     QDialogButtonBox::StandardButton button;
     int32_t level, p1;
-  } cases[] = {{QDialogButtonBox::Ok, 604, 2}, {QDialogButtonBox::Cancel, 601, 0}};
+  } cases[] = {{QDialogButtonBox::Ok, DOCUMENT_CHANGED, 2}, {QDialogButtonBox::Cancel, REDRAW_ALL, 0}};
   for (const Case& c : cases) {
     InitEventList();
     std::string title;

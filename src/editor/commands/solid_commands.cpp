@@ -3,13 +3,13 @@
 #include "editor/command_table.h"
 #include "geometry/primitives/solid_commands.h"
 #include "geometry/primitives/solid_shapes.h"
+#include "platform/os/event_list.h"
 
 namespace vorlan {
 
 namespace {
 
 // The document changed: the views and managers refresh.
-constexpr int32_t kDocumentChangedEvent = 604;
 
 }  // namespace
 
@@ -20,7 +20,7 @@ void RegisterSolidCommands() {
     CommandEntry entry;
     entry.id = GetSolidShape(SolidKind(kind)).commandId;
     entry.handler = handlers[kind];
-    entry.event = kDocumentChangedEvent;
+    entry.event = DOCUMENT_CHANGED;
     AddCommand(entry);
   }
 }

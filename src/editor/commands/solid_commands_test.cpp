@@ -4,6 +4,8 @@
 
 #include "editor/command_table.h"
 #include "geometry/primitives/solid_commands.h"
+#include "platform/os/event_list.h"
+#include "resources/command_ids.h"
 
 namespace vorlan {
 namespace {
@@ -15,14 +17,14 @@ TEST(SolidCommandsTest, EachMenuIdRunsItsSolid) {
     int32_t id;
     CommandHandler handler;
   };
-  for (const Case& c : {Case{40046, CmdTetrahedron}, Case{40496, CmdHexahedron}, Case{40433, CmdOctahedron},
-                        Case{40434, CmdDodecahedron}, Case{40435, CmdIcosahedron}}) {
+  for (const Case& c : {Case{command_ids::kTetrahedron, CmdTetrahedron}, Case{command_ids::kHexahedron, CmdHexahedron}, Case{command_ids::kOctahedron, CmdOctahedron},
+                        Case{command_ids::kDodecahedron, CmdDodecahedron}, Case{command_ids::kIcosahedron, CmdIcosahedron}}) {
     const CommandEntry* entry = FindCommand(c.id);
     ASSERT_NE(entry, nullptr) << c.id;
     EXPECT_EQ(entry->handler, c.handler) << c.id;
     EXPECT_EQ(entry->needsObject, 0);
     EXPECT_EQ(entry->undoKind, 0) << "the command records its own step";
-    EXPECT_EQ(entry->event, 604);
+    EXPECT_EQ(entry->event, DOCUMENT_CHANGED);
   }
 }
 

@@ -3,12 +3,12 @@
 #include "editor/command_table.h"
 #include "geometry/spline/text_command.h"
 #include "platform/os/event_list.h"
+#include "resources/command_ids.h"
 
 namespace vorlan {
 
 namespace {
 
-constexpr int32_t kTextCommand = 40347;
 constexpr int32_t kCreateLevel = 3;
 
 }  // namespace
@@ -16,7 +16,7 @@ constexpr int32_t kCreateLevel = 3;
 void RegisterTextCommands() {
   // A create command: it records its own undo step, then the new object moves into view.
   CommandEntry entry;
-  entry.id = kTextCommand;
+  entry.id = command_ids::kText;
   entry.level = kCreateLevel;
   entry.handler = &CmdText;
   entry.event = DOCUMENT_CHANGED;

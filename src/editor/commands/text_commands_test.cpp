@@ -9,6 +9,7 @@
 #include "editor/main_window_fixture.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/event_list.h"
+#include "resources/command_ids.h"
 #include "resources/dialog_ids.h"
 #include "scene/undo/undo_buffer.h"
 
@@ -40,7 +41,7 @@ TEST_F(TextCommandRun, TheMenuCommandInsertsTheActiveTextObject) {
     Document* document = ActiveDocument();
     AnswerTextDialog("Hi", 200);
     InitEventList();
-    MainWindow()->Command(40347);
+    MainWindow()->Command(command_ids::kText);
     for (int32_t n = 0; n < GetEventList().Count(); ++n) events.push_back(GetEventList().Pending(n).level);
     InitEventList();
     SceneObject* text = document->GetFirstObject();

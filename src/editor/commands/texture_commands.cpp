@@ -8,6 +8,7 @@
 #include "platform/gui/message_box.h"
 #include "platform/os/event_list.h"
 #include "platform/os/prompt.h"
+#include "resources/command_ids.h"
 #include "scene/documents/document.h"
 #include "scene/documents/editor_view_state.h"
 #include "scene/scene_object.h"
@@ -82,14 +83,14 @@ struct TextureCommandEntry {
 };
 
 constexpr TextureCommandEntry kTextureCommands[] = {
-    {40094, &TextureCommand<&TextureAdaptToObject>},
-    {40261, &TextureCommand<&TextureAdaptToImage>},
-    {40262, &TextureCommand<&AdaptToRegion>},
-    {40092, &TextureCommand<&DocumentOnly<&TextureAlignToObjectAxis>>},
-    {40093, &TextureCommand<&DocumentOnly<&TextureAlignToWorldAxis>>},
-    {40095, &TextureCommand<&AlignToView>},
-    {40096, &TextureCommand<&DocumentOnly<&TextureMirrorHorizontally>>},
-    {40097, &TextureCommand<&DocumentOnly<&TextureMirrorVertically>>},
+    {command_ids::kAdaptToObject, &TextureCommand<&TextureAdaptToObject>},
+    {command_ids::kAdaptToImage, &TextureCommand<&TextureAdaptToImage>},
+    {command_ids::kAdaptToRegion, &TextureCommand<&AdaptToRegion>},
+    {command_ids::kAlignToObjectAxis, &TextureCommand<&DocumentOnly<&TextureAlignToObjectAxis>>},
+    {command_ids::kWorldAxis, &TextureCommand<&DocumentOnly<&TextureAlignToWorldAxis>>},
+    {command_ids::kAdaptToView, &TextureCommand<&AlignToView>},
+    {command_ids::kMirrorHorizontally, &TextureCommand<&DocumentOnly<&TextureMirrorHorizontally>>},
+    {command_ids::kMirrorVertically, &TextureCommand<&DocumentOnly<&TextureMirrorVertically>>},
 };
 
 }  // namespace
@@ -164,12 +165,12 @@ void RegisterTextureCommands() {
     AddCommand(entry);
   }
   CommandEntry uv;
-  uv.id = 40459;
+  uv.id = command_ids::kGenerateUvCoordinates;
   uv.needsObject = 1;
   uv.handler = &GenerateUvCoordinates;
   AddCommand(uv);
   CommandEntry uvw;
-  uvw.id = 40497;
+  uvw.id = command_ids::kUvwCoordinates;
   uvw.level = 2;
   uvw.needsObject = 1;
   uvw.handler = &GenerateUvwCoordinates;

@@ -12,6 +12,7 @@
 #include "platform/gui/dialog_window.h"
 #include "platform/os/event_list.h"
 #include "platform/os/prompt.h"
+#include "resources/command_ids.h"
 #include "scene/documents/editor_view_state.h"
 #include "scene/tags/tag.h"
 #include "scene/tags/texture_tag_data.h"
@@ -64,15 +65,15 @@ class TextureMenuTest : public ::testing::Test {
 TEST_F(TextureMenuTest, EveryEntryIsRegisteredForTheActiveObject) {
   ClearCommands();
   RegisterTextureCommands();
-  for (int32_t id : {40094, 40261, 40262, 40092, 40093, 40095, 40096, 40097, 40459, 40497}) {
+  for (int32_t id : {command_ids::kAdaptToObject, command_ids::kAdaptToImage, command_ids::kAdaptToRegion, command_ids::kAlignToObjectAxis, command_ids::kWorldAxis, command_ids::kAdaptToView, command_ids::kMirrorHorizontally, command_ids::kMirrorVertically, command_ids::kGenerateUvCoordinates, command_ids::kUvwCoordinates}) {
     const CommandEntry* entry = FindCommand(id);
     ASSERT_NE(entry, nullptr) << id;
     EXPECT_EQ(entry->needsObject, 1) << id;
     EXPECT_EQ(entry->undoKind, 0) << "records its own step, " << id;
     EXPECT_EQ(entry->handler(nullptr, nullptr), 0) << "no document, " << id;
   }
-  EXPECT_EQ(FindCommand(40096)->event, ACTIVE_OBJECT_CHANGED);
-  EXPECT_EQ(FindCommand(40497)->level, 2);
+  EXPECT_EQ(FindCommand(command_ids::kMirrorHorizontally)->event, ACTIVE_OBJECT_CHANGED);
+  EXPECT_EQ(FindCommand(command_ids::kUvwCoordinates)->level, 2);
 }
 
 TEST_F(TextureMenuTest, OneUndoStepRestoresTheWholeTag) {
@@ -80,12 +81,12 @@ TEST_F(TextureMenuTest, OneUndoStepRestoresTheWholeTag) {
   RegisterTextureCommands();
   UndoBuffer* undo = document.GetUndoBuffer();
   // Without an active object: the message, no step.
-  EXPECT_EQ(FindCommand(40094)->handler(&document, nullptr), 0);
+  EXPECT_EQ(FindCommand(command_ids::kAdaptToObject)->handler(&document, nullptr), 0);
   ASSERT_EQ(answers.texts.size(), 1u);
   EXPECT_EQ(answers.texts[0], "Please select an object");
   // Without a texture tag: nothing.
   document.SetActiveObject(mesh);
-  EXPECT_EQ(FindCommand(40094)->handler(&document, nullptr), 0);
+  EXPECT_EQ(FindCommand(command_ids::kAdaptToObject)->handler(&document, nullptr), 0);
   EXPECT_EQ(undo->CanUndo(), 0);
 
   TextureTagData* data = Textured(mesh, PROJECTION_CYLINDRICAL);
@@ -95,7 +96,7 @@ TEST_F(TextureMenuTest, OneUndoStepRestoresTheWholeTag) {
   data->len_y = 3;
   float before[TextureTagData::kValueCount];
   data->GetValues(before);
-  ASSERT_EQ(FindCommand(40094)->handler(&document, nullptr), 1);
+  ASSERT_EQ(FindCommand(command_ids::kAdaptToObject)->handler(&document, nullptr), 1);
   EXPECT_EQ(ActiveData()->len_y, 1.0f);
   ASSERT_EQ(undo->Undo(), 1);
   float after[TextureTagData::kValueCount];
@@ -106,7 +107,7 @@ TEST_F(TextureMenuTest, OneUndoStepRestoresTheWholeTag) {
   // "Image" needs a flat projection: the message and no step left behind.
   answers.texts.clear();
   EXPECT_EQ(undo->CanUndo(), 0);
-  EXPECT_EQ(FindCommand(40261)->handler(&document, nullptr), 0);
+  EXPECT_EQ(FindCommand(command_ids::kAdaptToImage)->handler(&document, nullptr), 0);
   ASSERT_EQ(answers.texts.size(), 1u);
   EXPECT_EQ(answers.texts[0], "Only works with planar projection");
   EXPECT_EQ(undo->CanUndo(), 0);
@@ -175,7 +176,7 @@ TEST_F(TextureMenuTest, ViewTakesTheCameraOfTheShownPane) {
   for (const Case& c : cases) {
     state->paneLayout = c.layout;
     ActiveData()->SetRotation(0.3f, 0.2f, 0.1f);
-    ASSERT_EQ(FindCommand(40095)->handler(&document, nullptr), 1) << c.layout;
+    ASSERT_EQ(FindCommand(command_ids::kAdaptToView)->handler(&document, nullptr), 1) << c.layout;
     Matrix m;
     ActiveData()->GetMatrix(m);
     Vector::Normalized(m.v3, m.v3);

@@ -11,16 +11,13 @@
 #include "scene/light_data.h"
 #include "scene/material.h"
 #include "scene/object_info.h"
+#include "scene/object_type_ids.h"
 #include "scene/scene_object.h"
 
 namespace vorlan {
 
 namespace {
 
-constexpr int32_t kTypeSpline = 5101;
-constexpr int32_t kTypeFfd = 5109;
-constexpr int32_t kTypeEmitter = 5110;
-constexpr int32_t kTypeBezier = 5122;
 
 uint32_t SteadyTicks() {
   using namespace std::chrono;
@@ -99,11 +96,11 @@ Vector& ViewDrawPane::GetObjectColor(Vector& out, SceneObject* object, Material*
   const int32_t type = object->GetType();
   auto ownOr = [&](int32_t element) { return own ? MeanColor(own) : settings.colors[element]; };
   switch (type) {
-    case kTypeSpline: out = ownOr(COLOR_SPLINES); break;
+    case OBJECT_SPLINE: out = ownOr(COLOR_SPLINES); break;
     case OBJECT_CAMERA: out = ownOr(COLOR_CAMERA); break;
-    case kTypeFfd: out = ownOr(COLOR_FFD); break;
-    case kTypeEmitter: out = ownOr(COLOR_PARTICLES); break;
-    case kTypeBezier: out = ownOr(COLOR_BEZIER); break;
+    case OBJECT_FFD: out = ownOr(COLOR_FFD); break;
+    case OBJECT_EMITTER: out = ownOr(COLOR_PARTICLES); break;
+    case OBJECT_BEZIER_NURBS: out = ownOr(COLOR_BEZIER); break;
     case OBJECT_BONE: out = ownOr(COLOR_BONES); break;
     case OBJECT_LIGHT:
       if (material) {

@@ -13,18 +13,13 @@
 #include "scene/documents/document.h"
 #include "scene/object_info.h"
 #include "scene/object_list_head.h"
+#include "scene/object_type_ids.h"
 #include "scene/scene_object.h"
 
 namespace vorlan {
 
 namespace {
 
-constexpr int32_t kTypeSpline = 5101;
-constexpr int32_t kTypeLoft = 5108;
-constexpr int32_t kTypeFfd = 5109;
-constexpr int32_t kTypeExtrude = 5117;
-constexpr int32_t kTypeLathe = 5118;
-constexpr int32_t kTypeSweep = 5119;
 constexpr int32_t kRefreshMs = 1000;
 
 enum : int32_t { kToolTexture = 3, kToolTextureAxis = 4, kToolPoints = 5, kToolMagnet = 9 };
@@ -38,7 +33,7 @@ void MarkSubtree(Marks& marks, SceneObject* object) {
 
 bool IsGeneratorOfSplines(SceneObject* object) {
   const int32_t type = object ? object->GetType() : 0;
-  return type == kTypeLoft || type == kTypeExtrude || type == kTypeLathe || type == kTypeSweep;
+  return type == OBJECT_LOFT_NURBS || type == OBJECT_EXTRUDE_NURBS || type == OBJECT_LATHE_NURBS || type == OBJECT_SWEEP_NURBS;
 }
 
 // An FFD or bone changes what lies around it: mark its lists up the tree for as
@@ -73,8 +68,8 @@ void MarkEdited(Marks& marks, SceneObject* first, bool inside) {
     } else if (object->GetFlags() & NODE_ACTIVE_OBJECT) {
       const int32_t type = object->GetType();
       auto* parent = static_cast<SceneObject*>(object->GetUp());
-      if (type == kTypeSpline && IsGeneratorOfSplines(parent)) marks.insert(parent);
-      if (type == kTypeFfd || type == OBJECT_BONE) MarkDeformerSurroundings(marks, object);
+      if (type == OBJECT_SPLINE && IsGeneratorOfSplines(parent)) marks.insert(parent);
+      if (type == OBJECT_FFD || type == OBJECT_BONE) MarkDeformerSurroundings(marks, object);
       marks.insert(object);
       childrenInside = true;
     }

@@ -10,6 +10,7 @@
 #include "platform/gui/draw_area.h"
 #include "platform/os/editor_switches.h"
 #include "platform/os/thread.h"
+#include "scene/object_type_ids.h"
 #include "scene/tags/data_tag_types.h"
 #include "scene/display_info.h"
 #include "scene/documents/document.h"
@@ -30,7 +31,7 @@ std::vector<std::string> gDrawn;
 
 class Probe : public SceneObject {
  public:
-  explicit Probe(const char* label, int32_t type = 5100) : type_(type) { SetName(label); }
+  explicit Probe(const char* label, int32_t type = OBJECT_POLYGON) : type_(type) { SetName(label); }
   int32_t GetType() override { return type_; }
   void GetInfo(ObjectInfo* info) override { *info = ObjectInfo{}; }
   int32_t Draw(ViewDraw*, SceneObject*, const DisplayInfo* display, const Matrix&, Material*,
@@ -75,7 +76,7 @@ struct TreeScene {
     pane.settings.grid.showGrid = 0;
     SetAxisView(pane, PROJECTION_FRONT);
   }
-  Probe* Add(const char* label, SceneObject* parent = nullptr, int32_t type = 5100) {
+  Probe* Add(const char* label, SceneObject* parent = nullptr, int32_t type = OBJECT_POLYGON) {
     auto* probe = new (kProbeMemoryTag) Probe(label, type);
     document.InsertObject(probe, parent, nullptr, 0);
     return probe;
@@ -151,8 +152,8 @@ TEST(ViewDrawPanePassesTest, HiddenActiveObjectKeepsAxesAndSelectionBox) {
 // while a draw runs, so the draw never writes them.
 TEST(ViewDrawPanePassesTest, EditedPassMarksDrawsInTwoPassesAndClears) {
   TreeScene scene;
-  Probe* extrude = scene.Add("extrude", nullptr, 5117);
-  Probe* spline = scene.Add("spline", extrude, 5101);
+  Probe* extrude = scene.Add("extrude", nullptr, OBJECT_EXTRUDE_NURBS);
+  Probe* spline = scene.Add("spline", extrude, OBJECT_SPLINE);
   Probe* inner = scene.Add("inner", spline);
   Probe* other = scene.Add("other");
   scene.document.SetActiveObject(spline);
@@ -226,7 +227,7 @@ TEST(ViewDrawPanePassesTest, AnActiveDeformerMarksItsParentAndBoneSiblings) {
   Probe* parent = scene.Add("parent");
   Probe* bone = scene.Add("bone", parent, OBJECT_BONE);
   Probe* below = scene.Add("below", bone);
-  Probe* ffd = scene.Add("ffd", parent, 5109);
+  Probe* ffd = scene.Add("ffd", parent, OBJECT_FFD);
   scene.document.SetActiveObject(ffd);
   scene.pane.MarkEditedObjects();
   for (SceneObject* o : {static_cast<SceneObject*>(parent), static_cast<SceneObject*>(bone),

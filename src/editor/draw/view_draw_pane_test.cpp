@@ -6,6 +6,7 @@
 #include "scene/documents/document_test_support.h"
 #include "scene/light_data.h"
 #include "scene/material.h"
+#include "scene/object_type_ids.h"
 
 namespace vorlan {
 namespace {
@@ -58,7 +59,7 @@ TEST(ViewDrawPaneTest, SetColorTruncatesToPenValues) {
 TEST(ViewDrawPaneTest, ObjectColourByTypeAndAgainstTheBackground) {
   PaneFixture f;
   TestThing spline;
-  spline.type = 5101;
+  spline.type = OBJECT_SPLINE;
   ExpectColour(f.pane.GetObjectColor(&spline, nullptr), f.pane.settings.colors[COLOR_SPLINES]);
   f.pane.SetColor(f.pane.GetObjectColor(&spline, nullptr));
   EXPECT_EQ(f.port.log.back(), "pen 204 204 0");

@@ -119,19 +119,20 @@ ViewPaneSet* ViewPaneSet::Of(EditorViewState* state) {
 }
 
 void ViewPaneSet::InstallHooks() {
-  EditorViewState::Hooks hooks;
-  hooks.bind = [](EditorViewState* state, DialogWindow* window, void* port, void* settings, void* progress,
-                  int32_t mode, int32_t flag) {
+  EditorViewState::Hooks& hooks = EditorViewState::GetHooks();
+  hooks.bind.Set([](EditorViewState* state, DialogWindow* window, void* port, void* settings,
+                    void* progress, int32_t mode, int32_t flag) {
     Of(state)->Bind(dynamic_cast<DrawArea*>(window), static_cast<Bitmap*>(port),
                     static_cast<const DisplaySettings*>(settings), static_cast<Thread*>(progress), mode, flag);
-  };
-  hooks.update = [](EditorViewState* state) { Of(state)->UpdateViews(); };
-  hooks.fit = [](EditorViewState* state, int32_t what, int32_t allPanes) { Of(state)->FitView(what, allPanes); };
-  hooks.destroy = [](EditorViewState* state) {
+  });
+  hooks.update.Set([](EditorViewState* state) { Of(state)->UpdateViews(); });
+  hooks.fit.Set([](EditorViewState* state, int32_t what, int32_t allPanes) {
+    Of(state)->FitView(what, allPanes);
+  });
+  hooks.destroy.Set([](EditorViewState* state) {
     std::lock_guard<std::mutex> lock(g_setsLock);
     g_sets.erase(state);
-  };
-  EditorViewState::SetHooks(hooks);
+  });
 }
 
 void ViewPaneSet::Bind(DrawArea* window, Bitmap* port, const DisplaySettings* settings, Thread* progress,

@@ -11,6 +11,7 @@
 #include "geometry/primitives/primitive_meshes.h"
 #include "managers/coordinates/coordinates_manager.h"
 #include "platform/gui/value_fields.h"
+#include "resources/command_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/scene_object.h"
@@ -43,7 +44,7 @@ TEST_F(CoordinatesManagerWiringRun, CommandOpensItDragsRefreshItAndApplyIsOneUnd
     document->InsertObject(box, nullptr, nullptr, 1);
     document->SetActiveObject(box);
     document->SetToolMode(CoordinatesTool::kObject);
-    window->Command(40241);
+    window->Command(command_ids::kCoordinatesManager);
     opened = manager->IsOpen();
     placementOpen = GetApplication()->layouts.coordinates.placement.valid != 0;
 
@@ -58,7 +59,7 @@ TEST_F(CoordinatesManagerWiringRun, CommandOpensItDragsRefreshItAndApplyIsOneUnd
     manager->SendCommand(CoordinatesManager::ITEM_APPLY);
     applied = box->GetPosition().x;
     // Undo is the main window's command, handed on by the manager.
-    manager->SendCommand(40019);
+    manager->SendCommand(command_ids::kUndo);
     undone = box->GetPosition().x;
   });
   EXPECT_TRUE(opened);

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "resources/command_ids.h"
+
 namespace vorlan {
 namespace {
 
@@ -20,7 +22,7 @@ int32_t Find(const KeyCommand (&table)[N], int32_t key) {
   return 0;
 }
 
-constexpr KeyCommand kCommon[] = {{'B', 40179}, {'E', 40199}, {'R', 40181}};
+constexpr KeyCommand kCommon[] = {{'B', command_ids::kPreferencesRender}, {'E', command_ids::kPreferencesGeneral}, {'R', command_ids::kRenderPictureAll}};
 
 // A manager's own Ctrl keys, the common ones after them.
 template <size_t N>
@@ -36,29 +38,29 @@ int32_t ManagerMap(const KeyCommand (&own)[N], int32_t key, int32_t ctrl, int32_
 }
 
 constexpr KeyCommand kMainWithCtrl[] = {
-    {'0', 40489}, {'1', 40007}, {'2', 40083}, {'3', 40134}, {'4', 40151}, {'5', 40153}, {'6', 40194},
-    {'7', 40196}, {'8', 40197}, {'9', 40423}, {'B', 40179}, {'D', 40030}, {'E', 40199}, {'F', 40154},
-    {'H', 40003}, {'I', 40017}, {'J', 40198}, {'K', 40540}, {'L', 40302}, {'M', 40011}, {'R', 40181},
-    {'T', 40180}, {'U', 40303}, {'Y', 40555},
+    {'0', command_ids::kSkeleton}, {'1', command_ids::kFrontView}, {'2', command_ids::kTopView}, {'3', command_ids::kSideView}, {'4', command_ids::kPerspectiveView}, {'5', command_ids::kFourWayView}, {'6', command_ids::kGouraudShading},
+    {'7', command_ids::kFlatShading}, {'8', command_ids::kWireframe}, {'9', command_ids::kBoundingBox}, {'B', command_ids::kPreferencesRender}, {'D', command_ids::kDeselectAll}, {'E', command_ids::kPreferencesGeneral}, {'F', command_ids::kRedraw},
+    {'H', command_ids::kImport}, {'I', command_ids::kAbout}, {'J', command_ids::kAsPreset}, {'K', command_ids::kOptions}, {'L', command_ids::kCameraObject}, {'M', command_ids::kNewWindow}, {'R', command_ids::kRenderPictureAll},
+    {'T', command_ids::kRenderPictureActiveObject}, {'U', command_ids::kCameraEditor}, {'Y', command_ids::kRedo},
 };
 constexpr KeyCommand kMainWithoutCtrl[] = {
-    {'0', 40563}, {'1', 40488}, {'2', 40159}, {'3', 40161}, {'4', 40025}, {'5', 40026}, {'A', 40266},
-    {'B', 40160}, {'C', 40012}, {'D', 40242}, {'E', 40103}, {'F', 40490}, {'G', 40552}, {'H', 40157},
-    {'I', 40027}, {'J', 40158}, {'K', 40407}, {'L', 40166}, {'M', 40556}, {'N', 40101}, {'O', 40013},
-    {'P', 40102}, {'Q', 40243}, {'R', 40014}, {'S', 40543}, {'T', 40238}, {'U', 40239}, {'V', 40193},
-    {'W', 40165}, {'X', 40162}, {'Y', 40163}, {'Z', 40164},
+    {'0', command_ids::kReloadPlugins}, {'1', command_ids::kSelection}, {'2', command_ids::kMagnify}, {'3', command_ids::kMove}, {'4', command_ids::kScale}, {'5', command_ids::kRotate}, {'A', command_ids::kAnimation},
+    {'B', command_ids::kFitActiveObject}, {'C', command_ids::kCameraMode}, {'D', command_ids::kTriangles}, {'E', command_ids::kEdgesMode}, {'F', command_ids::kMagnetSettings}, {'G', command_ids::kSelectArea}, {'H', command_ids::kFitSceneNoCameraLights},
+    {'I', command_ids::kInverseKinematicsMode}, {'J', command_ids::kFitDefault}, {'K', command_ids::kRecord}, {'L', command_ids::kObjectSystem}, {'M', command_ids::kModel}, {'N', command_ids::kMagnet}, {'O', command_ids::kObjectMode},
+    {'P', command_ids::kPointsMode}, {'Q', command_ids::kQuadrangles}, {'R', command_ids::kObjectAxisMode}, {'S', command_ids::kFitScene}, {'T', command_ids::kTextureMode}, {'U', command_ids::kTextureAxisMode}, {'V', command_ids::kVirtualWalkthrough},
+    {'W', command_ids::kWorldSystem}, {'X', command_ids::kXAxisHeading}, {'Y', command_ids::kYAxisPitch}, {'Z', command_ids::kZAxisBank},
 };
-constexpr KeyCommand kBrowser[] = {{'B', 40524}, {'D', 40530}, {'E', 40578},
-                                   {'F', 40527}, {'H', 40525}, {'I', 40528}};
-constexpr KeyCommand kSpaceControl[] = {{'G', 40537}, {'J', 40515}, {'K', 40404}, {'L', 40405}, {'T', 40401}};
-constexpr KeyCommand kMaterialManager[] = {{'T', 40483}};
-constexpr KeyCommand kObjectManager[] = {{'G', 40032}, {'H', 40364}, {'I', 40554}};
-constexpr KeyCommand kStructureManager[] = {{'D', 40030}, {'H', 40345}};
-constexpr KeyCommand kTimeLine[] = {{'K', 40228}, {'L', 40227}};
-constexpr KeyCommand kCurveView[] = {{'K', 40507}};
-constexpr KeyCommand kOutput[] = {{'1', 40585}, {'2', 40586}, {'3', 40588}, {'4', 40587}, {'5', 40589},
-                                  {'6', 40590}, {'7', 40591}, {'8', 40592}, {'A', 40596}, {'B', 40595},
-                                  {'G', 40594}, {'R', 40593}, {'W', 40597}};
+constexpr KeyCommand kBrowser[] = {{'B', command_ids::kImportDirectory}, {'D', command_ids::kBrowserDeselectAll}, {'E', command_ids::kBrowserPreferences},
+                                   {'F', command_ids::kSearchFor}, {'H', command_ids::kImportFile}, {'I', command_ids::kInfo}};
+constexpr KeyCommand kSpaceControl[] = {{'G', command_ids::kOverview}, {'J', command_ids::kDefaultSize}, {'K', command_ids::kSpaceControlEditData}, {'L', command_ids::kSpaceControlEditTime}, {'T', command_ids::kSpaceControlTangents}};
+constexpr KeyCommand kMaterialManager[] = {{'T', command_ids::kRenderMaterial}};
+constexpr KeyCommand kObjectManager[] = {{'G', command_ids::kGroupObjects}, {'H', command_ids::kLoadObject}, {'I', command_ids::kInformationObject}};
+constexpr KeyCommand kStructureManager[] = {{'D', command_ids::kDeselectAll}, {'H', command_ids::kImportAscii}};
+constexpr KeyCommand kTimeLine[] = {{'K', command_ids::kEditData}, {'L', command_ids::kEditTime}};
+constexpr KeyCommand kCurveView[] = {{'K', command_ids::kTimeControlEditData}};
+constexpr KeyCommand kOutput[] = {{'1', command_ids::kFitToSize}, {'2', command_ids::kZoom12_5}, {'3', command_ids::kZoom25}, {'4', command_ids::kZoom50}, {'5', command_ids::kZoom100},
+                                  {'6', command_ids::kZoom200}, {'7', command_ids::kZoom400}, {'8', command_ids::kZoom800}, {'A', command_ids::kChannelAlpha}, {'B', command_ids::kChannelBlue},
+                                  {'G', command_ids::kChannelGreen}, {'R', command_ids::kChannelRed}, {'W', command_ids::kChannelGreyscale}};
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "editor/window/editor_commands.h"
 #include "editor/window/main_window_commands_test_support.h"
 #include "platform/gui/value_fields.h"
+#include "resources/command_ids.h"
 #include "resources/dialog_ids.h"
 #include "scene/element_factories.h"
 #include "scene/index_selection.h"
@@ -58,7 +59,7 @@ TEST_F(EditCommandsTest, AlignToPointStraightAboveLooksUp) {
     d->SetString(1134, "30");
     d->SendCommand(1);
   });
-  EXPECT_EQ(window.Command(40282), 1);
+  EXPECT_EQ(window.Command(command_ids::kAlignToPoint), 1);
   EXPECT_NEAR(std::fabs(cube->GetRotation().y), kPi / 2, 1e-5f);
   EXPECT_EQ(cube->GetRotation().x, 0.0f);
   EXPECT_EQ(cube->GetRotation().z, 0.0f);
@@ -72,7 +73,7 @@ TEST_F(EditCommandsTest, AlignToPointStraightAboveLooksUp) {
     d->SetString(106, "-999");
     d->SendCommand(2);
   });
-  EXPECT_EQ(window.Command(40282), 1);
+  EXPECT_EQ(window.Command(command_ids::kAlignToPoint), 1);
   EXPECT_EQ(cube->GetRotation().y, rotation.y);
   EXPECT_EQ(document->GetUndoBuffer()->GetLastEntry(), before);
 }
@@ -96,7 +97,7 @@ TEST_F(EditCommandsTest, ADrawAskedForDuringACommandStartsWhenItEnds) {
     d->EditChanged(dialog_ids::ObjectDialogs::kSearchItem);
     d->SendCommand(1);
   });
-  EXPECT_EQ(window.Command(40086), 1);
+  EXPECT_EQ(window.Command(command_ids::kToolsAlignToObject), 1);
   EXPECT_EQ(drewInside, 0);
   EXPECT_EQ(window.drawThread.document, document);
   window.StopDrawing();
@@ -121,7 +122,7 @@ TEST_F(EditCommandsTest, AlignToObjectWorksInTheParentsFrame) {
     d->EditChanged(dialog_ids::ObjectDialogs::kSearchItem);
     d->SendCommand(1);
   });
-  EXPECT_EQ(window.Command(40086), 1);
+  EXPECT_EQ(window.Command(command_ids::kToolsAlignToObject), 1);
   // The child's Z axis, in the world, points at the target; bank stays 0.
   const Vector z = GlobalZ(child);
   Matrix m;
@@ -152,7 +153,7 @@ TEST_F(EditCommandsTest, AlignToObjectWorksInTheParentsFrame) {
     d->SendCommand(1);
     EXPECT_TRUE(d->IsOpen());
   });
-  EXPECT_EQ(window.Command(40086), 1);
+  EXPECT_EQ(window.Command(command_ids::kToolsAlignToObject), 1);
   EXPECT_EQ(child->GetRotation().x, rotation.x);
   EXPECT_EQ(document->GetUndoBuffer()->GetLastEntry(), before);
 }
@@ -186,7 +187,7 @@ TEST_F(EditCommandsTest, AnimationObjectFreezesTheCurrentStateWithChildren) {
   document->SetActiveObject(cube);
   InitEventList();
 
-  EXPECT_EQ(window.Command(40456), 1);
+  EXPECT_EQ(window.Command(command_ids::kAnimationObject), 1);
   SceneObject* copy = document->GetActiveObject();
   ASSERT_NE(copy, cube);
   char time[kFieldTextSize];
@@ -217,7 +218,7 @@ TEST_F(EditCommandsTest, SelectAreaSelectsPointsOrPicks) {
   window.bandWidth = middle - pane.left;
   window.bandHeight = pane.bottom - pane.top;
   InitEventList();
-  EXPECT_EQ(window.Command(40552), 1);
+  EXPECT_EQ(window.Command(command_ids::kSelectArea), 1);
   EXPECT_TRUE(EventPending(ACTIVE_OBJECT_CHANGED));
   const IndexSelection& points = cube->GetElementSelections()->points;
   int32_t inside = 0;
@@ -241,14 +242,14 @@ TEST_F(EditCommandsTest, SelectAreaSelectsPointsOrPicks) {
   window.bandY = int32_t(centre.y);
   window.bandWidth = window.bandHeight = 0;
   InitEventList();
-  EXPECT_EQ(window.Command(40552), 1);
+  EXPECT_EQ(window.Command(command_ids::kSelectArea), 1);
   EXPECT_EQ(document->GetActiveObject(), cube);
   EXPECT_TRUE(EventPending(NEW_ACTIVE_OBJECT));
 
   // Escape: nothing.
   window.bandButton = 0;
   InitEventList();
-  EXPECT_EQ(window.Command(40552), 1);
+  EXPECT_EQ(window.Command(command_ids::kSelectArea), 1);
   EXPECT_TRUE(PendingEventLevels().empty());
 }
 

@@ -15,6 +15,7 @@
 #include "geometry/polygon/polygon_object.h"
 #include "managers/dialogs/key_dialog.h"
 #include "objects/view_projection.h"
+#include "resources/command_ids.h"
 #include "vrml/vrml_options_dialogs.h"
 #include "platform/gui/dialog_window.h"
 #include "platform/gui/file_requester.h"
@@ -144,7 +145,7 @@ struct ExportCommand {
   int32_t hook;
 };
 constexpr ExportCommand kExports[] = {
-    {40564, 1014}, {40420, 1005}, {40421, 1007}, {40538, 1010}, {40547, 1012}, {40548, 1011},
+    {command_ids::kSaveAsDirectX, 1014}, {command_ids::kSaveAsDxf, 1005}, {command_ids::kSaveAsQuickDraw3d, 1007}, {command_ids::kSaveAsVrml1, 1010}, {command_ids::kSaveAsVrml2, 1012}, {command_ids::kSaveAsStudio3ds, 1011},
 };
 
 FileTypeHook* ExportHook(int32_t id) {
@@ -414,9 +415,9 @@ void Add(int32_t id, int32_t level, CommandHandler handler, int32_t event = 0, i
 // dispatch, keeping their handlers.
 void AdjustRegisteredEntries() {
   // Create commands: the views refresh, then the new object moves into view.
-  const int32_t creates[] = {40037, 40038, 40047, 40039, 40045, 40046, 40496, 40433, 40434, 40435, 40041,
-                             40500, 40040, 40043, 40474, 40044, 40048, 40049, 40061, 40062, 40063, 40066,
-                             40067, 40042, 40068, 40518, 40519, 40479, 40467, 40280};
+  const int32_t creates[] = {command_ids::kEmptyObject, command_ids::kTriangle, command_ids::kRectangle, command_ids::kPlane, command_ids::kDisc, command_ids::kTetrahedron, command_ids::kHexahedron, command_ids::kOctahedron, command_ids::kDodecahedron, command_ids::kIcosahedron, command_ids::kPerfectSphere,
+                             command_ids::kSurfaceSphere, command_ids::kCone, command_ids::kPyramid, command_ids::kCuboid, command_ids::kTorus, command_ids::kCube, command_ids::kCylinder, command_ids::kFigure, command_ids::kFractal, command_ids::kReliefMap, command_ids::kFloor,
+                             command_ids::kSky, command_ids::kLight, command_ids::kEnvironment, command_ids::kForeground, command_ids::kBackground, command_ids::kBoneObject, command_ids::kFfdObject, command_ids::kToolsBoolean};
   for (int32_t id : creates) {
     const CommandEntry* found = FindCommand(id);
     if (!found || !found->handler) continue;
@@ -427,7 +428,7 @@ void AdjustRegisteredEntries() {
     AddCommand(entry);
   }
   // The camera stays where its command put it.
-  if (const CommandEntry* camera = FindCommand(40186)) {
+  if (const CommandEntry* camera = FindCommand(command_ids::kCamera)) {
     CommandEntry entry = *camera;
     entry.level = 3;
     entry.event = DOCUMENT_CHANGED;
@@ -436,8 +437,8 @@ void AdjustRegisteredEntries() {
   // Save As Wavefront is a file command; the settings dialogs run at the last level.
   const struct {
     int32_t id, level;
-  } levels[] = {{40549, 1}, {40576, 3}, {40017, 3}, {40179, 3}, {40357, 3}, {40406, 3}, {40490, 3}, {40540, 3},
-                {40567, 3}, {40573, 3}};
+  } levels[] = {{command_ids::kSaveAsWavefront, 1}, {command_ids::kPreferencesWavefront, 3}, {command_ids::kAbout, 3}, {command_ids::kPreferencesRender, 3}, {command_ids::kPalettes, 3}, {command_ids::kFramesPerSecond, 3}, {command_ids::kMagnetSettings, 3}, {command_ids::kOptions, 3},
+                {command_ids::kPreferencesStudio3ds, 3}, {command_ids::kPreferencesDirectX, 3}};
   for (const auto& l : levels) {
     if (const CommandEntry* found = FindCommand(l.id)) {
       CommandEntry entry = *found;
@@ -451,18 +452,18 @@ void AdjustRegisteredEntries() {
 
 void RegisterEditorCommands() {
   // File, document and program commands.
-  Add(40001, 1, &CmdNew);
-  Add(40002, 1, &CmdOpen);
-  Add(40003, 1, &CmdImport);
-  Add(40514, 1, &CmdRevert);
-  Add(40004, 3, &CmdClose);
-  Add(40005, 1, &CmdSave);
-  Add(40418, 1, &CmdSaveAs);
-  Add(40487, 1, &CmdSaveProject);
-  Add(40371, 1, &CmdSavePreferences);
-  Add(40370, 1, &CmdSavePreferencesAs);
-  const CommandHandler exports[] = {&CmdExport<40564>, &CmdExport<40420>, &CmdExport<40421>,
-                                    &CmdExport<40538>, &CmdExport<40547>, &CmdExport<40548>};
+  Add(command_ids::kNew, 1, &CmdNew);
+  Add(command_ids::kOpen, 1, &CmdOpen);
+  Add(command_ids::kImport, 1, &CmdImport);
+  Add(command_ids::kRevertToSaved, 1, &CmdRevert);
+  Add(command_ids::kClose, 3, &CmdClose);
+  Add(command_ids::kSave, 1, &CmdSave);
+  Add(command_ids::kSaveAsVorlanV5, 1, &CmdSaveAs);
+  Add(command_ids::kSaveProject, 1, &CmdSaveProject);
+  Add(command_ids::kSavePreferences, 1, &CmdSavePreferences);
+  Add(command_ids::kSavePreferencesAs, 1, &CmdSavePreferencesAs);
+  const CommandHandler exports[] = {&CmdExport<command_ids::kSaveAsDirectX>, &CmdExport<command_ids::kSaveAsDxf>, &CmdExport<command_ids::kSaveAsQuickDraw3d>,
+                                    &CmdExport<command_ids::kSaveAsVrml1>, &CmdExport<command_ids::kSaveAsVrml2>, &CmdExport<command_ids::kSaveAsStudio3ds>};
   for (int32_t n = 0; n < int32_t(std::size(kExports)); ++n) {
     FileTypeHook* hook = ExportHook(kExports[n].id);
     bool writable = hook && hook->Save;
@@ -470,62 +471,62 @@ void RegisterEditorCommands() {
     if (writable) Add(kExports[n].id, 1, exports[n]);
   }
   // Options of the filters that have them.
-  Add(40571, 3, [](Document*, DialogWindow* window) { return Vrml1OptionsDialog::Run(window); });
-  Add(40572, 3, [](Document*, DialogWindow* window) { return Vrml2OptionsDialog::Run(window); });
+  Add(command_ids::kPreferencesVrml1, 3, [](Document*, DialogWindow* window) { return Vrml1OptionsDialog::Run(window); });
+  Add(command_ids::kPreferencesVrml2, 3, [](Document*, DialogWindow* window) { return Vrml2OptionsDialog::Run(window); });
   // Edit commands.
-  Add(40019, 3, &CmdUndo, DOCUMENT_CHANGED);
-  Add(40555, 3, &CmdRedo, DOCUMENT_CHANGED);
-  Add(40020, 2, &CmdCut, 0, 1);
-  Add(40021, 2, &CmdCopy, 0, 1);
-  Add(40022, 2, &CmdPaste);
-  Add(40023, 3, &CmdDelete, 0, 1);
-  Add(40029, 1, &CmdSelectAll);
-  Add(40030, 2, &CmdDeselectAll);
+  Add(command_ids::kUndo, 3, &CmdUndo, DOCUMENT_CHANGED);
+  Add(command_ids::kRedo, 3, &CmdRedo, DOCUMENT_CHANGED);
+  Add(command_ids::kCut, 2, &CmdCut, 0, 1);
+  Add(command_ids::kCopy, 2, &CmdCopy, 0, 1);
+  Add(command_ids::kPaste, 2, &CmdPaste);
+  Add(command_ids::kDelete, 3, &CmdDelete, 0, 1);
+  Add(command_ids::kSelectAll, 1, &CmdSelectAll);
+  Add(command_ids::kDeselectAll, 2, &CmdDeselectAll);
   // View commands.
-  Add(40007, 3, &CmdViewLayout<0>);
-  Add(40134, 3, &CmdViewLayout<1>);
-  Add(40083, 3, &CmdViewLayout<2>);
-  Add(40151, 3, &CmdViewLayout<3>);
-  Add(40153, 3, &CmdViewLayout<4>);
-  Add(40160, 3, &CmdFitView<0>);
-  Add(40157, 3, &CmdFitView<1>);
-  Add(40543, 3, &CmdFitView<2>);
-  Add(40158, 3, &CmdFitView<-1>);
-  Add(40194, 3, &CmdDisplayMode<0>);
-  Add(40196, 3, &CmdDisplayMode<1>);
-  Add(40197, 3, &CmdDisplayMode<2>);
-  Add(40423, 3, &CmdDisplayMode<3>);
-  Add(40489, 3, &CmdDisplayMode<4>);
-  Add(40198, 3, &CmdDisplayMode<5>);
-  Add(40302, 1, &CmdCameraChoice<1>);
-  Add(40303, 1, &CmdCameraChoice<0>);
-  Add(40154, 1, &CmdRedraw);
+  Add(command_ids::kFrontView, 3, &CmdViewLayout<0>);
+  Add(command_ids::kSideView, 3, &CmdViewLayout<1>);
+  Add(command_ids::kTopView, 3, &CmdViewLayout<2>);
+  Add(command_ids::kPerspectiveView, 3, &CmdViewLayout<3>);
+  Add(command_ids::kFourWayView, 3, &CmdViewLayout<4>);
+  Add(command_ids::kFitActiveObject, 3, &CmdFitView<0>);
+  Add(command_ids::kFitSceneNoCameraLights, 3, &CmdFitView<1>);
+  Add(command_ids::kFitScene, 3, &CmdFitView<2>);
+  Add(command_ids::kFitDefault, 3, &CmdFitView<-1>);
+  Add(command_ids::kGouraudShading, 3, &CmdDisplayMode<0>);
+  Add(command_ids::kFlatShading, 3, &CmdDisplayMode<1>);
+  Add(command_ids::kWireframe, 3, &CmdDisplayMode<2>);
+  Add(command_ids::kBoundingBox, 3, &CmdDisplayMode<3>);
+  Add(command_ids::kSkeleton, 3, &CmdDisplayMode<4>);
+  Add(command_ids::kAsPreset, 3, &CmdDisplayMode<5>);
+  Add(command_ids::kCameraObject, 1, &CmdCameraChoice<1>);
+  Add(command_ids::kCameraEditor, 1, &CmdCameraChoice<0>);
+  Add(command_ids::kRedraw, 1, &CmdRedraw);
   // Animation and structure commands.
-  Add(40408, 1, &CmdGoToTime);
-  Add(40119, 3, &CmdAlignNormals, DOCUMENT_CHANGED, 1, UNDO_OBJECT_FULL_R);
+  Add(command_ids::kGoToTime, 1, &CmdGoToTime);
+  Add(command_ids::kAlignNormals, 3, &CmdAlignNormals, DOCUMENT_CHANGED, 1, UNDO_OBJECT_FULL_R);
   // Connect records the new object itself: undo takes it out again.
-  Add(40115, 3, &CmdConnect, DOCUMENT_CHANGED, kNeedsGroup);
+  Add(command_ids::kConnect, 3, &CmdConnect, DOCUMENT_CHANGED, kNeedsGroup);
   // Tools: actions, axes, systems and tool modes.
-  Add(40161, 3, &CmdEditAction<0>);
-  Add(40025, 3, &CmdEditAction<1>);
-  Add(40026, 3, &CmdEditAction<2>);
-  Add(40159, 3, &CmdEditAction<4>);
-  Add(40488, 3, &CmdEditAction<3>);
-  Add(40162, 3, &CmdToggleAxis<0>);
-  Add(40163, 3, &CmdToggleAxis<1>);
-  Add(40164, 3, &CmdToggleAxis<2>);
-  Add(40165, 3, &CmdCoordinateSystem<1>);
-  Add(40166, 3, &CmdCoordinateSystem<0>);
+  Add(command_ids::kMove, 3, &CmdEditAction<0>);
+  Add(command_ids::kScale, 3, &CmdEditAction<1>);
+  Add(command_ids::kRotate, 3, &CmdEditAction<2>);
+  Add(command_ids::kMagnify, 3, &CmdEditAction<4>);
+  Add(command_ids::kSelection, 3, &CmdEditAction<3>);
+  Add(command_ids::kXAxisHeading, 3, &CmdToggleAxis<0>);
+  Add(command_ids::kYAxisPitch, 3, &CmdToggleAxis<1>);
+  Add(command_ids::kZAxisBank, 3, &CmdToggleAxis<2>);
+  Add(command_ids::kWorldSystem, 3, &CmdCoordinateSystem<1>);
+  Add(command_ids::kObjectSystem, 3, &CmdCoordinateSystem<0>);
   const struct {
     int32_t id;
     CommandHandler handler;
-  } modes[] = {{40012, &CmdToolMode<0>},  {40013, &CmdToolMode<1>},  {40014, &CmdToolMode<2>},
-               {40556, &CmdToolMode<12>}, {40238, &CmdToolMode<3>},  {40239, &CmdToolMode<4>},
-               {40102, &CmdToolMode<5>},  {40103, &CmdToolMode<6>},  {40242, &CmdToolMode<7>},
-               {40243, &CmdToolMode<8>},  {40101, &CmdToolMode<9>},  {40266, &CmdToolMode<10>},
-               {40027, &CmdToolMode<11>}};
+  } modes[] = {{command_ids::kCameraMode, &CmdToolMode<0>},  {command_ids::kObjectMode, &CmdToolMode<1>},  {command_ids::kObjectAxisMode, &CmdToolMode<2>},
+               {command_ids::kModel, &CmdToolMode<12>}, {command_ids::kTextureMode, &CmdToolMode<3>},  {command_ids::kTextureAxisMode, &CmdToolMode<4>},
+               {command_ids::kPointsMode, &CmdToolMode<5>},  {command_ids::kEdgesMode, &CmdToolMode<6>},  {command_ids::kTriangles, &CmdToolMode<7>},
+               {command_ids::kQuadrangles, &CmdToolMode<8>},  {command_ids::kMagnet, &CmdToolMode<9>},  {command_ids::kAnimation, &CmdToolMode<10>},
+               {command_ids::kInverseKinematicsMode, &CmdToolMode<11>}};
   for (const auto& m : modes) Add(m.id, 3, m.handler);
-  Add(40407, 3, &CmdRecord, 0, 1);
+  Add(command_ids::kRecord, 3, &CmdRecord, 0, 1);
   AdjustRegisteredEntries();
 }
 

@@ -21,6 +21,7 @@
 #include "platform/gui/virtual_keys.h"
 #include "platform/os/event_list.h"
 #include "platform/os/text.h"
+#include "resources/command_ids.h"
 #include "scene/documents/editor_view_state.h"
 #include "scene/element_factories.h"
 #include "scene/index_selection.h"
@@ -98,11 +99,11 @@ TEST_F(DispatchRun, EveryLevelAnswersZeroWithoutADocumentAndEachIdHasOneLevel) {
     int32_t level;
   };
   const Case cases[] = {
-      {40001, 1}, {40002, 1}, {40003, 1}, {40514, 1}, {40004, 3}, {40005, 1}, {40418, 1}, {40549, 1},
-      {40371, 1}, {40370, 1}, {40018, 3}, {20000, 3}, {40334, 1}, {40335, 1}, {1966, 1},  {40019, 3},
-      {40555, 3}, {40020, 2}, {40021, 2}, {40022, 2}, {40023, 3}, {40029, 1}, {40030, 2}, {40007, 3},
-      {40153, 3}, {40160, 3}, {40158, 3}, {40194, 3}, {40198, 3}, {40302, 1}, {40303, 1}, {40154, 1},
-      {40161, 3}, {40162, 3}, {40165, 3}, {40012, 3}, {40027, 3}, {40048, 3}, {40186, 3}, {40241, 3},
+      {command_ids::kNew, 1}, {command_ids::kOpen, 1}, {command_ids::kImport, 1}, {command_ids::kRevertToSaved, 1}, {command_ids::kClose, 3}, {command_ids::kSave, 1}, {command_ids::kSaveAsVorlanV5, 1}, {command_ids::kSaveAsWavefront, 1},
+      {command_ids::kSavePreferences, 1}, {command_ids::kSavePreferencesAs, 1}, {command_ids::kQuit, 3}, {20000, 3}, {command_ids::kHelp, 1}, {command_ids::kManual, 1}, {1966, 1},  {command_ids::kUndo, 3},
+      {command_ids::kRedo, 3}, {command_ids::kCut, 2}, {command_ids::kCopy, 2}, {command_ids::kPaste, 2}, {command_ids::kDelete, 3}, {command_ids::kSelectAll, 1}, {command_ids::kDeselectAll, 2}, {command_ids::kFrontView, 3},
+      {command_ids::kFourWayView, 3}, {command_ids::kFitActiveObject, 3}, {command_ids::kFitDefault, 3}, {command_ids::kGouraudShading, 3}, {command_ids::kAsPreset, 3}, {command_ids::kCameraObject, 1}, {command_ids::kCameraEditor, 1}, {command_ids::kRedraw, 1},
+      {command_ids::kMove, 3}, {command_ids::kXAxisHeading, 3}, {command_ids::kWorldSystem, 3}, {command_ids::kCameraMode, 3}, {command_ids::kInverseKinematicsMode, 3}, {command_ids::kCube, 3}, {command_ids::kCamera, 3}, {command_ids::kCoordinatesManager, 3},
   };
   std::vector<std::string> wrong;
   std::vector<int32_t> answers;
@@ -128,7 +129,7 @@ TEST_F(DispatchRun, CommandsWithoutAnActiveObjectRefuseWithOneMessage) {
   std::vector<int32_t> messages;
   RunRecording([&](EditorWindow* window, Document* document) {
     document->SetToolMode(5);
-    for (int32_t id : {40020, 40021, 40023, 40029, 40030, 40119, 40115}) {
+    for (int32_t id : {command_ids::kCut, command_ids::kCopy, command_ids::kDelete, command_ids::kSelectAll, command_ids::kDeselectAll, command_ids::kAlignNormals, command_ids::kConnect}) {
       prompts.texts.clear();
       EXPECT_EQ(window->Command(id), 1);
       messages.push_back(int32_t(prompts.texts.size()));
@@ -139,7 +140,7 @@ TEST_F(DispatchRun, CommandsWithoutAnActiveObjectRefuseWithOneMessage) {
     // Connect needs a group: an object without children gets the other message only.
     InsertBox(document);
     prompts.texts.clear();
-    window->Command(40115);
+    window->Command(command_ids::kConnect);
     EXPECT_EQ(prompts.texts, std::vector<std::string>{"Please select an object group"});
     EXPECT_FALSE(document->GetUndoBuffer()->CanUndo());
   });
@@ -153,30 +154,30 @@ TEST_F(DispatchRun, EditCommandsRecordTheirUndoKindAndPostTheirEvent) {
 
     // Select All in the Points mode selects every point.
     document->SetToolMode(5);
-    EXPECT_EQ(EventsOf([&] { window->Command(40029); }), Events{602});
+    EXPECT_EQ(EventsOf([&] { window->Command(command_ids::kSelectAll); }), Events{ACTIVE_OBJECT_CHANGED});
     auto* points = static_cast<IndexSelection*>(box->GetTag(TAG_POINT_SELECTION)->GetData());
     EXPECT_EQ(points->GetCount(), box->GetPointCount());
-    EXPECT_EQ(EventsOf([&] { window->Command(40030); }), Events{602});
+    EXPECT_EQ(EventsOf([&] { window->Command(command_ids::kDeselectAll); }), Events{ACTIVE_OBJECT_CHANGED});
     EXPECT_EQ(points->GetCount(), 0);
 
     // Deselect All in the Object mode leaves no active object.
     document->SetToolMode(1);
-    EXPECT_EQ(EventsOf([&] { window->Command(40030); }), Events{603});
+    EXPECT_EQ(EventsOf([&] { window->Command(command_ids::kDeselectAll); }), Events{NEW_ACTIVE_OBJECT});
     EXPECT_EQ(document->GetActiveObject(), nullptr);
     EXPECT_EQ(LastUndoKind(document), UNDO_OBJECT_ACTIVE);
 
     // Select All with one top-level object only makes it active.
-    EXPECT_EQ(EventsOf([&] { window->Command(40029); }), Events{604});
+    EXPECT_EQ(EventsOf([&] { window->Command(command_ids::kSelectAll); }), Events{DOCUMENT_CHANGED});
     EXPECT_EQ(document->GetActiveObject(), box);
     EXPECT_EQ(LastUndoKind(document), UNDO_OBJECT_ACTIVE);
 
     // Delete, then Undo and Redo.
-    EXPECT_EQ(EventsOf([&] { window->Command(40023); }), Events{604});
+    EXPECT_EQ(EventsOf([&] { window->Command(command_ids::kDelete); }), Events{DOCUMENT_CHANGED});
     EXPECT_EQ(document->GetFirstObject(), nullptr);
     EXPECT_EQ(LastUndoKind(document), UNDO_OBJECT_KILL);
-    EXPECT_EQ(EventsOf([&] { window->Command(40019); }), Events{604});
+    EXPECT_EQ(EventsOf([&] { window->Command(command_ids::kUndo); }), Events{DOCUMENT_CHANGED});
     ASSERT_NE(document->GetFirstObject(), nullptr);
-    EXPECT_EQ(EventsOf([&] { window->Command(40555); }), Events{604});
+    EXPECT_EQ(EventsOf([&] { window->Command(command_ids::kRedo); }), Events{DOCUMENT_CHANGED});
     EXPECT_EQ(document->GetFirstObject(), nullptr);
   });
   EXPECT_TRUE(prompts.texts.empty());
@@ -189,7 +190,7 @@ TEST_F(DispatchRun, SelectAllGroupsSeveralObjectsWithoutMovingThem) {
     SceneObject* b = InsertBox(document);
     b->SetPosition(-300, 50, 0);
     document->SetToolMode(1);
-    EXPECT_EQ(EventsOf([&] { window->Command(40029); }), Events{604});
+    EXPECT_EQ(EventsOf([&] { window->Command(command_ids::kSelectAll); }), Events{DOCUMENT_CHANGED});
     SceneObject* group = document->GetFirstObject();
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->GetNext(), nullptr);
@@ -205,11 +206,11 @@ TEST_F(DispatchRun, SelectAllGroupsSeveralObjectsWithoutMovingThem) {
     EXPECT_TRUE(document->IsChanged());
 
     // The group connects into one new object of both boxes' points.
-    EXPECT_EQ(EventsOf([&] { window->Command(40115); }), Events{604});
+    EXPECT_EQ(EventsOf([&] { window->Command(command_ids::kConnect); }), Events{DOCUMENT_CHANGED});
     EXPECT_EQ(LastUndoKind(document), UNDO_OBJECT_NEW);
     ASSERT_NE(group->GetNext(), nullptr);
     EXPECT_EQ(group->GetNext()->GetPointCount(), 16);
-    window->Command(40019);
+    window->Command(command_ids::kUndo);
     EXPECT_EQ(group->GetNext(), nullptr) << "one Undo takes it out";
   });
 }
@@ -228,7 +229,7 @@ TEST_F(DispatchRun, TheTableFrameDropsTheUndoStepOfAFailedCommand) {
       EXPECT_EQ(EventsOf([&] { EXPECT_EQ(window->Command(kTestId), 1); }), Events{});
       EXPECT_EQ(document->GetUndoBuffer()->CanUndo(), before);
       AddCommand({kTestId, level, 1, UNDO_OBJECT_FULL_R, &SucceedingCommand, ACTIVE_OBJECT_CHANGED, 0});
-      EXPECT_EQ(EventsOf([&] { window->Command(kTestId); }), Events{602});
+      EXPECT_EQ(EventsOf([&] { window->Command(kTestId); }), Events{ACTIVE_OBJECT_CHANGED});
       EXPECT_EQ(LastUndoKind(document), UNDO_OBJECT_FULL_R);
     }
     ClearCommands();
@@ -240,7 +241,7 @@ TEST_F(DispatchRun, ACreateCommandPlacesItsObjectWhereTheViewLooks) {
     GetApplication()->preferences.center = 1;
     document->GetViewState()->paneLayout = 0;
     document->GetViewState()->SetViewOffset(120, -40, 7);
-    EXPECT_EQ(EventsOf([&] { window->Command(40048); }), Events{604});
+    EXPECT_EQ(EventsOf([&] { window->Command(command_ids::kCube); }), Events{DOCUMENT_CHANGED});
     SceneObject* cube = document->GetActiveObject();
     ASSERT_NE(cube, nullptr);
     EXPECT_FLOAT_EQ(cube->GetPosition().x, 120.0f);
@@ -273,13 +274,13 @@ TEST_F(DispatchRun, AFailedSaveKeepsFileMarkAndDocumentAndStopsClose) {
       document->SetChanged();
       prompts.texts.clear();
       prompts.answers = {ANSWER_OK};
-      window->Command(40005);
+      window->Command(command_ids::kSave);
       EXPECT_EQ(prompts.texts.size(), 1u) << "the writer's message";
       EXPECT_TRUE(document->IsChanged());
       // Close: Yes to saving, which fails again: the document stays.
       prompts.texts.clear();
       prompts.answers = {ANSWER_YES, ANSWER_OK};
-      window->Command(40004);
+      window->Command(command_ids::kClose);
       EXPECT_EQ(prompts.texts.size(), 2u);
       EXPECT_EQ(ActiveDocument(), document);
       EXPECT_EQ(GetApplication()->GetDocumentCount(), 1);
@@ -299,19 +300,19 @@ TEST_F(DispatchRun, SaveOfAnUntitledDocumentAsksForAPathAndWritesIt) {
   RunRecording([&](EditorWindow* window, Document* document) {
     InsertBox(document);
     document->SetChanged();
-    window->Command(40005);
+    window->Command(command_ids::kSave);
     EXPECT_EQ(requesters.asked, 1);
     EXPECT_TRUE(document->IsChanged()) << "cancelled: nothing written";
     requesters.choose = path;
-    window->Command(40005);
+    window->Command(command_ids::kSave);
     EXPECT_EQ(requesters.asked, 2);
     EXPECT_STREQ(document->GetName(), "named.vlx");
     EXPECT_FALSE(document->IsChanged());
     // Save As writes the same document byte for byte, and it reads back.
     requesters.choose = again;
-    window->Command(40418);
+    window->Command(command_ids::kSaveAsVorlanV5);
     EXPECT_STREQ(document->GetName(), "again.vlx");
-    window->Command(40004);
+    window->Command(command_ids::kClose);
     ASSERT_EQ(OpenSceneFile(again.c_str()), 1);
     SceneObject* box = ActiveDocument()->GetFirstObject();
     ASSERT_NE(box, nullptr);
@@ -345,16 +346,16 @@ TEST_F(DispatchRun, SaveProjectPutsTheDocumentAndItsTexturesInOneFolder) {
     document->InsertMaterial(material, nullptr, 1);
 
     requesters.choose = project + "/folder";
-    EXPECT_EQ(window->Command(40487), 1);
+    EXPECT_EQ(window->Command(command_ids::kSaveProject), 1);
     EXPECT_EQ(requesters.asked, 1);
     EXPECT_EQ(std::string(document->GetDirectory()), project + "/");
     ASSERT_EQ(prompts.texts.size(), 1u);
     EXPECT_NE(prompts.texts[0].find(": 1"), std::string::npos) << prompts.texts[0];
     // Again into the same folder: the copy already there is the one it finds.
     prompts.texts.clear();
-    EXPECT_EQ(window->Command(40487), 1);
+    EXPECT_EQ(window->Command(command_ids::kSaveProject), 1);
     EXPECT_EQ(prompts.texts.size(), 1u);
-    window->Command(40004);
+    window->Command(command_ids::kClose);
     ASSERT_EQ(OpenSceneFile((project + "/scene.vlx").c_str()), 1);
     EXPECT_NE(ActiveDocument()->GetFirstMaterial(), nullptr);
   });
@@ -367,12 +368,12 @@ TEST_F(DispatchRun, SaveAsThreeDStudioAndDirectXWriteThroughTheirHooks) {
   ScriptedPrompts prompts({ANSWER_OK});
   RunRecording([&](EditorWindow* window, Document* document) {
     InsertBox(document);
-    for (int32_t id : {40548, 40564}) EXPECT_NE(FindCommand(id), nullptr) << id << " is no longer greyed";
-    EXPECT_EQ(CommandLevel(40573), 3);
+    for (int32_t id : {command_ids::kSaveAsStudio3ds, command_ids::kSaveAsDirectX}) EXPECT_NE(FindCommand(id), nullptr) << id << " is no longer greyed";
+    EXPECT_EQ(CommandLevel(command_ids::kPreferencesDirectX), 3);
     requesters.choose = folder + "/scene.out";
-    EXPECT_EQ(window->Command(40548), 1);
+    EXPECT_EQ(window->Command(command_ids::kSaveAsStudio3ds), 1);
     requesters.choose = folder + "/scene.x";
-    EXPECT_EQ(window->Command(40564), 1);
+    EXPECT_EQ(window->Command(command_ids::kSaveAsDirectX), 1);
   });
   EXPECT_EQ(ReadAll(folder + "/scene.3ds").substr(0, 2), std::string("\x4D\x4D")) << "the suffix becomes 3ds";
   EXPECT_EQ(ReadAll(folder + "/scene.x").substr(0, 16), "xof 0302txt 0064");
@@ -384,9 +385,9 @@ TEST_F(DispatchRun, SaveAsVrml2WritesAWorldThatOpensAgain) {
   ScriptedPrompts prompts({ANSWER_OK});
   RunRecording([&](EditorWindow* window, Document* document) {
     InsertBox(document);
-    EXPECT_NE(FindCommand(40547), nullptr) << "VRML 2... is no longer greyed";
+    EXPECT_NE(FindCommand(command_ids::kSaveAsVrml2), nullptr) << "VRML 2... is no longer greyed";
     requesters.choose = folder + "/world.wrl";
-    EXPECT_EQ(window->Command(40547), 1);
+    EXPECT_EQ(window->Command(command_ids::kSaveAsVrml2), 1);
     ASSERT_EQ(OpenSceneFile((folder + "/world.wrl").c_str()), 1);
     // Each Transform's group holds its mesh.
     int32_t meshes = 0;
@@ -404,9 +405,9 @@ TEST_F(DispatchRun, SaveAsDxfWritesADrawingThatOpensAgain) {
   ScriptedPrompts prompts({ANSWER_OK});
   RunRecording([&](EditorWindow* window, Document* document) {
     InsertBox(document);
-    EXPECT_NE(FindCommand(40420), nullptr) << "DXF... is no longer greyed";
+    EXPECT_NE(FindCommand(command_ids::kSaveAsDxf), nullptr) << "DXF... is no longer greyed";
     requesters.choose = folder + "/drawing.dxf";
-    EXPECT_EQ(window->Command(40420), 1);
+    EXPECT_EQ(window->Command(command_ids::kSaveAsDxf), 1);
     ASSERT_EQ(OpenSceneFile((folder + "/drawing.dxf").c_str()), 1);
     SceneObject* opened = ActiveDocument()->GetFirstObject();
     ASSERT_NE(opened, nullptr);
@@ -450,7 +451,7 @@ TEST_F(DispatchRun, RevertNeedsTheFileAsksAndOpensOnlyScenes) {
       if (!document->GetFirstObject()) InsertBox(document);
       prompts.texts.clear();
       prompts.answers = {c.answer, ANSWER_OK};
-      window->Command(40514);
+      window->Command(command_ids::kRevertToSaved);
       Document* active = ActiveDocument();
       SceneObject* first = active->GetFirstObject();
       EXPECT_EQ(active == document, !c.reverted);
@@ -501,7 +502,7 @@ TEST_F(DispatchRun, KeysCycleActionsDocumentsAndToolsAndRunTheirMaps) {
     ASSERT_EQ(CreateNewDocument(), 1);
     Document* last = ActiveDocument();
     ActivateDocument(first);
-    EXPECT_EQ(EventsOf([&] { EXPECT_EQ(window->OnKeyWith(VK_TAB, 0, 1), 1); }), Events{605});
+    EXPECT_EQ(EventsOf([&] { EXPECT_EQ(window->OnKeyWith(VK_TAB, 0, 1), 1); }), Events{ALL_CHANGED});
     EXPECT_EQ(ActiveDocument(), last);
     window->OnKeyWith(VK_TAB, 0, 0);
     EXPECT_EQ(ActiveDocument(), first);
@@ -519,7 +520,7 @@ TEST_F(DispatchRun, ArrowsAndZoomMoveTheViewOrTheCameraInOneUndoStep) {
     document->SetEditAction(0);
     state->paneLayout = 0;
     state->SetViewOffset(0, 0, 0);
-    EXPECT_EQ(EventsOf([&] { window->OnKeyWith(VK_LEFT, 0, 1); }), Events{604});
+    EXPECT_EQ(EventsOf([&] { window->OnKeyWith(VK_LEFT, 0, 1); }), Events{DOCUMENT_CHANGED});
     state->GetViewOffset(offset);
     EXPECT_FLOAT_EQ(offset.z, -50.0f);
     window->OnKeyWith(VK_DOWN, 0, 0);
@@ -570,7 +571,7 @@ TEST_F(DispatchRun, ArrowsAndZoomMoveTheViewOrTheCameraInOneUndoStep) {
     window->OnKeyWith(VK_LEFT, 0, 1);
     EXPECT_FLOAT_EQ(texture->position.z, -step);
     EXPECT_FLOAT_EQ(box->GetPosition().y, step) << "the object stays";
-    EXPECT_EQ(EventsOf([&] { window->OnKeyWith(VK_DELETE, 0, 0); }), Events{602});
+    EXPECT_EQ(EventsOf([&] { window->OnKeyWith(VK_DELETE, 0, 0); }), Events{ACTIVE_OBJECT_CHANGED});
     EXPECT_EQ(box->GetTag(TAG_TEXTURE), nullptr);
     EXPECT_EQ(LastUndoKind(document), UNDO_TAG_KILL);
   });
@@ -584,17 +585,17 @@ TEST(CtrlKeyMaps, MapsAnswerOwnCommandsForwardCommonOnesAndCompareTheLowByte) {
     int32_t result, command;
   };
   const Case cases[] = {
-      {"main Ctrl+R", &CtrlKeyMapMainWindow, 'R', 1, 1, 40181},
-      {"main R", &CtrlKeyMapMainWindow, 'R', 0, 1, 40014},
+      {"main Ctrl+R", &CtrlKeyMapMainWindow, 'R', 1, 1, command_ids::kRenderPictureAll},
+      {"main R", &CtrlKeyMapMainWindow, 'R', 0, 1, command_ids::kObjectAxisMode},
       {"main 6 alone", &CtrlKeyMapMainWindow, '6', 0, 0, 0},
       {"main Ctrl+A (an accelerator)", &CtrlKeyMapMainWindow, 'A', 1, 0, 0},
-      {"output Ctrl+B blue", &CtrlKeyMapOutput, 'B', 1, 1, 40595},
-      {"object manager Ctrl+B forwards", &CtrlKeyMapObjectManager, 'B', 1, 0, 40179},
-      {"browser Ctrl+B imports", &CtrlKeyMapBrowser, 'B', 1, 1, 40524},
+      {"output Ctrl+B blue", &CtrlKeyMapOutput, 'B', 1, 1, command_ids::kChannelBlue},
+      {"object manager Ctrl+B forwards", &CtrlKeyMapObjectManager, 'B', 1, 0, command_ids::kPreferencesRender},
+      {"browser Ctrl+B imports", &CtrlKeyMapBrowser, 'B', 1, 1, command_ids::kImportDirectory},
       {"browser B alone", &CtrlKeyMapBrowser, 'B', 0, 0, 0},
-      {"structure Ctrl+D", &CtrlKeyMapStructureManager, 'D', 1, 1, 40030},
-      {"time line Ctrl+E forwards", &CtrlKeyMapTimeLine, 'E', 1, 0, 40199},
-      {"high bits ignored", &CtrlKeyMapSpaceControl, 0x100 | 'G', 1, 1, 40537},
+      {"structure Ctrl+D", &CtrlKeyMapStructureManager, 'D', 1, 1, command_ids::kDeselectAll},
+      {"time line Ctrl+E forwards", &CtrlKeyMapTimeLine, 'E', 1, 0, command_ids::kPreferencesGeneral},
+      {"high bits ignored", &CtrlKeyMapSpaceControl, 0x100 | 'G', 1, 1, command_ids::kOverview},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -628,7 +629,7 @@ TEST_F(DispatchRun, BadPathsPluginIdsAndCommandsDuringADrawLoseNothing) {
     for (const std::string& path : paths) {
       SCOPED_TRACE(path.substr(0, 60));
       requesters.choose = path;
-      for (int32_t id : {40002, 40003}) {
+      for (int32_t id : {command_ids::kOpen, command_ids::kImport}) {
         EXPECT_EQ(window->Command(id), 1);
         EXPECT_EQ(ActiveDocument(), document);
         EXPECT_EQ(GetApplication()->GetDocumentCount(), 1);
@@ -643,7 +644,7 @@ TEST_F(DispatchRun, BadPathsPluginIdsAndCommandsDuringADrawLoseNothing) {
     // A command given while the views draw stops the draw first.
     document->SetToolMode(1);
     window->RedrawViews(1, 0, 0);
-    EXPECT_EQ(window->Command(40023), 1);
+    EXPECT_EQ(window->Command(command_ids::kDelete), 1);
     EXPECT_EQ(document->GetFirstObject(), nullptr);
     EXPECT_FALSE(window->drawThread.IsRunning());
     document->ClearChanged();
@@ -672,13 +673,13 @@ TEST_F(DispatchRun, ViewAndToolCommandsSetTheirDocumentField) {
   auto xLock = [](Document* d) { return d->GetAxisLocks(d->GetEditAction())->x; };
   auto world = [](Document* d) { return d->GetAxisLocks(d->GetEditAction())->world; };
   const Case cases[] = {
-      {40007, layout, 0, {601}}, {40134, layout, 1, {601}}, {40083, layout, 2, {601}},
-      {40153, layout, 4, {601}}, {40151, layout, 3, {601}}, {40196, display, 1, {601}},
-      {40423, display, 3, {601}}, {40489, display, 4, {601}}, {40194, display, 0, {601}},
-      {40025, action, 1, {}},    {40159, action, 4, {}},    {40488, action, 3, {}},
-      {40161, action, 0, {}},    {40162, xLock, 0, {}},     {40162, xLock, 1, {}},
-      {40165, world, 1, {}},     {40166, world, 0, {}},     {40102, tool, 5, {602}},
-      {40556, tool, 12, {602}},  {40027, tool, 11, {602}},  {40012, tool, 0, {602}},
+      {command_ids::kFrontView, layout, 0, {REDRAW_ALL}}, {command_ids::kSideView, layout, 1, {REDRAW_ALL}}, {command_ids::kTopView, layout, 2, {REDRAW_ALL}},
+      {command_ids::kFourWayView, layout, 4, {REDRAW_ALL}}, {command_ids::kPerspectiveView, layout, 3, {REDRAW_ALL}}, {command_ids::kFlatShading, display, 1, {REDRAW_ALL}},
+      {command_ids::kBoundingBox, display, 3, {REDRAW_ALL}}, {command_ids::kSkeleton, display, 4, {REDRAW_ALL}}, {command_ids::kGouraudShading, display, 0, {REDRAW_ALL}},
+      {command_ids::kScale, action, 1, {}},    {command_ids::kMagnify, action, 4, {}},    {command_ids::kSelection, action, 3, {}},
+      {command_ids::kMove, action, 0, {}},    {command_ids::kXAxisHeading, xLock, 0, {}},     {command_ids::kXAxisHeading, xLock, 1, {}},
+      {command_ids::kWorldSystem, world, 1, {}},     {command_ids::kObjectSystem, world, 0, {}},     {command_ids::kPointsMode, tool, 5, {ACTIVE_OBJECT_CHANGED}},
+      {command_ids::kModel, tool, 12, {ACTIVE_OBJECT_CHANGED}},  {command_ids::kInverseKinematicsMode, tool, 11, {ACTIVE_OBJECT_CHANGED}},  {command_ids::kCameraMode, tool, 0, {ACTIVE_OBJECT_CHANGED}},
   };
   RunRecording([&](EditorWindow* window, Document* document) {
     for (const Case& c : cases) {
@@ -688,11 +689,11 @@ TEST_F(DispatchRun, ViewAndToolCommandsSetTheirDocumentField) {
     }
     // The camera, texture and animation tools re-animate first (p1 2).
     InitEventList();
-    window->Command(40266);
+    window->Command(command_ids::kAnimation);
     ASSERT_EQ(GetEventList().Count(), 1);
     EXPECT_EQ(GetEventList().Pending(0).p1, 2);
     InitEventList();
-    window->Command(40013);
+    window->Command(command_ids::kObjectMode);
     EXPECT_EQ(GetEventList().Pending(0).p1, 0);
   });
 }

@@ -7,6 +7,7 @@
 #include "platform/math/rotation.h"
 #include "platform/os/event_list.h"
 #include "platform/os/mouse_cursor.h"
+#include "resources/command_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/documents/document_list.h"
@@ -19,7 +20,6 @@
 namespace vorlan {
 namespace {
 
-constexpr int32_t kCommandDelete = 40023;
 constexpr int32_t ACTION_MOVE = 0, ACTION_SCALE = 1, ACTION_ROTATE = 2;
 // Steps of the view when the keys move it rather than a selection.
 constexpr float kViewMoveStep = 50.0f;
@@ -165,7 +165,7 @@ int32_t EditorWindow::OnKeyWith(int32_t key, int32_t ctrl, int32_t shift) {
   switch (key) {
     case VK_BACK:
     case VK_DELETE:
-      SendCommand(kCommandDelete);
+      SendCommand(command_ids::kDelete);
       break;
     case VK_TAB:
       CycleDocument(shift);

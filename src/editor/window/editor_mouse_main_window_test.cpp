@@ -20,6 +20,7 @@
 #include "platform/os/editor_switches.h"
 #include "platform/os/mouse_cursor.h"
 #include "python_script.h"
+#include "resources/command_ids.h"
 #include "scene/documents/editor_view_state.h"
 #include "scene/element_factories.h"
 #include "scene/undo/undo_buffer.h"
@@ -172,7 +173,7 @@ TEST_F(EditorMouseMainWindowTest, FittingInFourPanesAsksForThePane) {
       });
       waiting->start(5);
       // "Scene No Camera/Lights", sent as the menu sends it.
-      window->SendCommand(40157);
+      window->SendCommand(command_ids::kFitSceneNoCameraLights);
       state->GetViewOffset(offsets[n]);
       layouts[n] = state->paneLayout;
       undone[n] = document->GetUndoBuffer()->CanUndo();

@@ -14,6 +14,7 @@
 #include "platform/os/thread.h"
 #include "platform/gui/virtual_keys.h"
 #include "render/render_job.h"
+#include "resources/command_ids.h"
 #include "scene/documents/application.h"
 #include "scene/display_info.h"
 #include "scene/documents/document.h"
@@ -52,7 +53,7 @@ int32_t EditorWindow::CanClose() {
   StopDrawing();
   if (closing) return 1;
   StoreLayout();
-  return Command(kCommandQuit) == 0 ? 1 : 0;
+  return Command(command_ids::kQuit) == 0 ? 1 : 0;
 }
 
 int32_t EditorWindow::BeginEvent() {

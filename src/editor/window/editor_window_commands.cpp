@@ -26,6 +26,7 @@
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
 #include "platform/os/thread.h"
+#include "resources/command_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/documents/editor_view_state.h"
@@ -35,8 +36,6 @@
 namespace vorlan {
 namespace {
 
-constexpr int32_t kCommandHelp = 40334;
-constexpr int32_t kCommandManual = 40335;
 constexpr int32_t kWindowMenuLastId = kWindowMenuFirstId + 99;
 constexpr int32_t kSelectObjectString = 4078;
 constexpr int32_t kSelectGroupString = 6019;
@@ -54,7 +53,7 @@ int32_t AskSaveChanges(DialogWindow* window, Document* document) {
 }  // namespace
 
 bool IsCommandBuilt(int32_t id) {
-  if (id == kCommandQuit || id == kCommandHelp || id == kCommandManual || id == kCommandOpenGL) return true;
+  if (id == command_ids::kQuit || id == command_ids::kHelp || id == command_ids::kManual || id == kCommandOpenGL) return true;
   if (id >= kWindowMenuFirstId && id <= kWindowMenuLastId) return true;
   const CommandEntry* entry = FindCommand(id);
   return entry && entry->handler;
@@ -97,7 +96,7 @@ int32_t SaveDocumentAsking(Document* document, DialogWindow* window, int32_t ask
 }
 
 int32_t CommandLevel(int32_t id) {
-  if (id == kCommandHelp || id == kCommandManual || id == kCommandOpenGL) return 1;
+  if (id == command_ids::kHelp || id == command_ids::kManual || id == kCommandOpenGL) return 1;
   const CommandEntry* entry = FindCommand(id);
   return entry && entry->level >= 1 && entry->level <= 3 ? entry->level : 3;
 }
@@ -119,7 +118,7 @@ int32_t EditorWindow::Command(int32_t id) {
 
 int32_t EditorWindow::RunCommand(Document* document, int32_t id) {
   int32_t result = 1;
-  if (id == kCommandHelp || id == kCommandManual) {
+  if (id == command_ids::kHelp || id == command_ids::kManual) {
     OpenManual();
   } else if (id == kCommandOpenGL) {
     SetOpenGL(IsOpenGL() ? 0 : 1, 1);
@@ -149,7 +148,7 @@ int32_t HandleEditCommand(EditorWindow* window, int32_t id) {
 int32_t HandleEditorCommand(EditorWindow* window, int32_t id) {
   Document* document = ActiveDocument();
   if (!document) return 0;
-  if (id == kCommandQuit) return window->Quit();
+  if (id == command_ids::kQuit) return window->Quit();
   if (window->managers_ && window->managers_->Show(id)) return 1;
   if (id >= kWindowMenuFirstId && id <= kWindowMenuLastId) {
     StopEditorRenderThread(1);

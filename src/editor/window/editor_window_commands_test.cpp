@@ -17,12 +17,12 @@
 #include "platform/gui/dialog_window.h"
 #include "platform/os/programs.h"
 #include "platform/os/startup.h"
+#include "resources/command_ids.h"
 
 namespace vorlan {
 namespace {
 namespace editor_window_commands_test {
 
-constexpr int32_t kCommandHelp = 40334;
 // The manual has about thirty pages; far fewer means chapters went missing.
 constexpr int kLeastManualPages = 25;
 
@@ -97,7 +97,7 @@ class HelpRun : public MainWindowRun {
   // The menu item and the F1 key, one after the other.
   void AskForHelpTwice() {
     Run("", [&] {
-      QAction* item = MenuAction(kCommandHelp);
+      QAction* item = MenuAction(command_ids::kHelp);
       ASSERT_NE(item, nullptr);
       item->trigger();
       QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);

@@ -12,6 +12,7 @@
 #include "platform/gui/palette_window.h"
 #include "platform/os/display.h"
 #include "platform/os/res_string.h"
+#include "resources/command_ids.h"
 #include "scene/files/data_stream.h"
 
 namespace vorlan {
@@ -26,13 +27,13 @@ struct DefaultPalette {
 
 constexpr DefaultPalette kDefaultPalettes[kPaletteCount] = {
     {6216, 1, 0, 0, 66, 198,
-     {40488, 40159, 40161, 40025, 40026, 40162, 40163, 40164, 40165, 40166, 40303, 40302}},
+     {command_ids::kSelection, command_ids::kMagnify, command_ids::kMove, command_ids::kScale, command_ids::kRotate, command_ids::kXAxisHeading, command_ids::kYAxisPitch, command_ids::kZAxisBank, command_ids::kWorldSystem, command_ids::kObjectSystem, command_ids::kCameraEditor, command_ids::kCameraObject}},
     {6227, 1, 0, 198, 66, 198,
-     {40012, 40013, 40556, 40014, 40238, 40239, 40102, 40103, 40242, 40243, 40027, 40101}},
-    {6226, -1, 1, 395, 66, 169, {40151, 40083, 40134, 40007, 40153, 40181, 40183, 40011, -2, -3}},
-    {6217, 0, 0, 0, 93, 341, {40094, 40261, 40262, 40092, 40093, 40095, 40096, 40097, 40459}},
-    {6225, 0, 0, 0, 93, 341, {40001, 40002, 40005, 40199, 40179, 40019, 40020, 40021, 40022}},
-    {6219, 0, 0, 0, 93, 341, {-4, -5, -8, -6, -7, -9, -10, -11, 40479, 40467}},
+     {command_ids::kCameraMode, command_ids::kObjectMode, command_ids::kModel, command_ids::kObjectAxisMode, command_ids::kTextureMode, command_ids::kTextureAxisMode, command_ids::kPointsMode, command_ids::kEdgesMode, command_ids::kTriangles, command_ids::kQuadrangles, command_ids::kInverseKinematicsMode, command_ids::kMagnet}},
+    {6226, -1, 1, 395, 66, 169, {command_ids::kPerspectiveView, command_ids::kTopView, command_ids::kSideView, command_ids::kFrontView, command_ids::kFourWayView, command_ids::kRenderPictureAll, command_ids::kRenderRegion, command_ids::kNewWindow, -2, -3}},
+    {6217, 0, 0, 0, 93, 341, {command_ids::kAdaptToObject, command_ids::kAdaptToImage, command_ids::kAdaptToRegion, command_ids::kAlignToObjectAxis, command_ids::kWorldAxis, command_ids::kAdaptToView, command_ids::kMirrorHorizontally, command_ids::kMirrorVertically, command_ids::kGenerateUvCoordinates}},
+    {6225, 0, 0, 0, 93, 341, {command_ids::kNew, command_ids::kOpen, command_ids::kSave, command_ids::kPreferencesGeneral, command_ids::kPreferencesRender, command_ids::kUndo, command_ids::kCut, command_ids::kCopy, command_ids::kPaste}},
+    {6219, 0, 0, 0, 93, 341, {-4, -5, -8, -6, -7, -9, -10, -11, command_ids::kBoneObject, command_ids::kFfdObject}},
     {0, 0, 0, 0, 93, 341, {}},
     {0, 0, 0, 0, 93, 341, {}},
 };

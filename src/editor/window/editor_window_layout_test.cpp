@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 
 #include "editor/window/editor_window.h"
+#include "resources/command_ids.h"
 #include "scene/files/file_result.h"
 #include "scene/tracks/track_test_support.h"
 
@@ -54,7 +55,7 @@ TEST(EditorWindowLayoutTest, ReadingRestoresPlacementsAndIds) {
   EXPECT_EQ(read.Layout().palettes[6].valid, 1);
   EXPECT_EQ(read.Layout().palettes[6].y, 44);
   EXPECT_EQ(read.Layout().commands[7][511], 40511);
-  EXPECT_EQ(read.Layout().commands[0][2], 40161);
+  EXPECT_EQ(read.Layout().commands[0][2], command_ids::kMove);
   EXPECT_EQ(read.Layout().commands[0][3], -1);
   EXPECT_EQ(Written(read), bytes);
 }

@@ -8,6 +8,7 @@
 #include "platform/gui/icon_palettes.h"
 #include "platform/gui/menu_resource.h"
 #include "platform/os/editor_switches.h"
+#include "resources/command_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/clipboard.h"
 #include "scene/display_info.h"
@@ -18,18 +19,18 @@
 namespace vorlan {
 namespace {
 
-constexpr int32_t kTextureCommands[] = {40094, 40261, 40262, 40092, 40093, 40095, 40096, 40097, 40459};
-constexpr int32_t kObjectCommands[] = {40460, 40407, 40160, 40180, 40058, 40057, 40059, 40338, 40060,
-                                       40056, 40114, 40116, 40115, 40119, 40069, 40086, 40282, 40076,
-                                       40077, 40081, 40074, 40075, 40078, 40079, 40080, 40082,
+constexpr int32_t kTextureCommands[] = {command_ids::kAdaptToObject, command_ids::kAdaptToImage, command_ids::kAdaptToRegion, command_ids::kAlignToObjectAxis, command_ids::kWorldAxis, command_ids::kAdaptToView, command_ids::kMirrorHorizontally, command_ids::kMirrorVertically, command_ids::kGenerateUvCoordinates};
+constexpr int32_t kObjectCommands[] = {command_ids::kConvertToPolygons, command_ids::kRecord, command_ids::kFitActiveObject, command_ids::kRenderPictureActiveObject, command_ids::kLoftObject, command_ids::kPathObject, command_ids::kSkinObject, command_ids::kPipeObject, command_ids::kLatheObject,
+                                       command_ids::kExtrudeObject, command_ids::kOptimise, command_ids::kTriangulate, command_ids::kConnect, command_ids::kAlignNormals, command_ids::kArrange, command_ids::kToolsAlignToObject, command_ids::kAlignToPoint, command_ids::kMirror,
+                                       command_ids::kTransfer, command_ids::kCentre, command_ids::kDuplicate, command_ids::kCrumple, command_ids::kSubdivide, command_ids::kDeform, command_ids::kWrap, command_ids::kRandomise,
                                        // the animation group
-                                       40513, 40536, 40456, 40579};
-constexpr int32_t kSceneCommands[] = {40029, 40030, 40157, 40543, 40552, 40280};
-constexpr int32_t kLayoutChecks[] = {40007, 40134, 40083, 40151, 40153};
-constexpr int32_t kToolChecks[] = {40012, 40013, 40014, 40238, 40239, 40102, 40103,
-                                   40242, 40243, 40101, 40266, 40027, 40556};
-constexpr int32_t kActionChecks[] = {40161, 40025, 40026, 40488, 40159};
-constexpr int32_t kDisplayChecks[] = {40194, 40196, 40197, 40423, 40489, 40198};
+                                       command_ids::kPositionTrackToSpline, command_ids::kSplineToPositionTrack, command_ids::kAnimationObject, command_ids::kResetSystem};
+constexpr int32_t kSceneCommands[] = {command_ids::kSelectAll, command_ids::kDeselectAll, command_ids::kFitSceneNoCameraLights, command_ids::kFitScene, command_ids::kSelectArea, command_ids::kToolsBoolean};
+constexpr int32_t kLayoutChecks[] = {command_ids::kFrontView, command_ids::kSideView, command_ids::kTopView, command_ids::kPerspectiveView, command_ids::kFourWayView};
+constexpr int32_t kToolChecks[] = {command_ids::kCameraMode, command_ids::kObjectMode, command_ids::kObjectAxisMode, command_ids::kTextureMode, command_ids::kTextureAxisMode, command_ids::kPointsMode, command_ids::kEdgesMode,
+                                   command_ids::kTriangles, command_ids::kQuadrangles, command_ids::kMagnet, command_ids::kAnimation, command_ids::kInverseKinematicsMode, command_ids::kModel};
+constexpr int32_t kActionChecks[] = {command_ids::kMove, command_ids::kScale, command_ids::kRotate, command_ids::kSelection, command_ids::kMagnify};
+constexpr int32_t kDisplayChecks[] = {command_ids::kGouraudShading, command_ids::kFlatShading, command_ids::kWireframe, command_ids::kBoundingBox, command_ids::kSkeleton, command_ids::kAsPreset};
 
 AxisLocks* CurrentLocks(Document* document) {
   const int32_t action = document->GetEditAction();
@@ -72,10 +73,10 @@ void EditorWindow::UpdateEditMenu() {
   Application* application = GetApplication();
   UndoBuffer* undo = document ? document->GetUndoBuffer() : nullptr;
   const bool active = document && document->GetActiveObject();
-  EnableCommand(40019, undo && undo->CanUndo());
-  EnableCommand(40555, undo && undo->CanRedo());
-  for (int32_t id : {40020, 40021, 40023}) EnableCommand(id, active);
-  EnableCommand(40022, application && application->clipboard && application->clipboard->GetKind() != 0);
+  EnableCommand(command_ids::kUndo, undo && undo->CanUndo());
+  EnableCommand(command_ids::kRedo, undo && undo->CanRedo());
+  for (int32_t id : {command_ids::kCut, command_ids::kCopy, command_ids::kDelete}) EnableCommand(id, active);
+  EnableCommand(command_ids::kPaste, application && application->clipboard && application->clipboard->GetKind() != 0);
   const bool texture = active && document->GetActiveTextureTagData();
   for (int32_t id : kTextureCommands) EnableCommand(id, texture);
   for (int32_t id : kObjectCommands) EnableCommand(id, active);
@@ -92,16 +93,16 @@ void EditorWindow::UpdateViewMenu() {
 void EditorWindow::UpdateAxisMenu() {
   Document* document = GetActiveDocument();
   AxisLocks* locks = document ? CurrentLocks(document) : nullptr;
-  CheckMenuItem(40162, locks && locks->x);
-  CheckMenuItem(40163, locks && locks->y);
-  CheckMenuItem(40164, locks && locks->z);
+  CheckMenuItem(command_ids::kXAxisHeading, locks && locks->x);
+  CheckMenuItem(command_ids::kYAxisPitch, locks && locks->y);
+  CheckMenuItem(command_ids::kZAxisBank, locks && locks->z);
 }
 
 void EditorWindow::UpdateSystemMenu() {
   Document* document = GetActiveDocument();
   AxisLocks* locks = document ? CurrentLocks(document) : nullptr;
-  CheckMenuItem(40165, locks && locks->world);
-  CheckMenuItem(40166, locks && !locks->world);
+  CheckMenuItem(command_ids::kWorldSystem, locks && locks->world);
+  CheckMenuItem(command_ids::kObjectSystem, locks && !locks->world);
 }
 
 void EditorWindow::UpdateToolMenu() {
@@ -127,8 +128,8 @@ void EditorWindow::UpdateDisplayMenu() {
 void EditorWindow::UpdateCameraMenu() {
   Document* document = GetActiveDocument();
   const bool editorCamera = document && document->GetActiveCamera() == document->GetDefaultCamera();
-  CheckMenuItem(40302, document && !editorCamera);
-  CheckMenuItem(40303, editorCamera);
+  CheckMenuItem(command_ids::kCameraObject, document && !editorCamera);
+  CheckMenuItem(command_ids::kCameraEditor, editorCamera);
 }
 
 }  // namespace vorlan

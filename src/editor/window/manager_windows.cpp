@@ -5,6 +5,7 @@
 #include "editor/window/editor_window.h"
 #include "editor/window/output_window.h"
 #include "platform/os/programs.h"
+#include "resources/command_ids.h"
 #include <new>
 
 namespace vorlan {
@@ -16,10 +17,10 @@ struct SlotCommand {
 };
 
 constexpr SlotCommand kSlotCommands[] = {
-    {LAYOUT_COORDINATES_MANAGER, 40241}, {LAYOUT_MATERIAL_MANAGER, 40169}, {LAYOUT_OBJECT_MANAGER, 40168},
-    {LAYOUT_STRUCTURE_MANAGER, 40250},   {LAYOUT_TIME_MANAGER, 40201},     {LAYOUT_TIME_LINE, 40170},
-    {LAYOUT_SPACE_CONTROL, 40506},       {LAYOUT_TIME_CONTROL, 40200},     {LAYOUT_BROWSER, 40501},
-    {LAYOUT_CONSOLE, 40566},             {LAYOUT_OUTPUT_WINDOW, 40584},
+    {LAYOUT_COORDINATES_MANAGER, command_ids::kCoordinatesManager}, {LAYOUT_MATERIAL_MANAGER, command_ids::kMaterialManager}, {LAYOUT_OBJECT_MANAGER, command_ids::kObjectManager},
+    {LAYOUT_STRUCTURE_MANAGER, command_ids::kStructureManager},   {LAYOUT_TIME_MANAGER, command_ids::kTimeManager},     {LAYOUT_TIME_LINE, command_ids::kTimeLine},
+    {LAYOUT_SPACE_CONTROL, command_ids::kSpaceControl},       {LAYOUT_TIME_CONTROL, command_ids::kTimeControl},     {LAYOUT_BROWSER, command_ids::kBrowser},
+    {LAYOUT_CONSOLE, command_ids::kConsole},             {LAYOUT_OUTPUT_WINDOW, command_ids::kOutput},
 };
 
 WindowPlacement* PlacementOf(int32_t slot) {

@@ -10,6 +10,7 @@
 #include "objects/nurbs/loft_object.h"
 #include "objects/nurbs/sweep_object.h"
 #include "platform/gui/window_test_support.h"
+#include "resources/command_ids.h"
 #include "resources/dialog_ids.h"
 #include "scene/documents/document.h"
 
@@ -41,25 +42,25 @@ TEST_F(NurbsWiringRun, TheNurbsMenuCreatesBothGeneratorsAndTheViewsDrawThem) {
   std::string latheName;
   bool drawn = false;
   Run("", [&] {
-    ASSERT_NE(MenuAction(40461), nullptr);
-    ASSERT_NE(MenuAction(40462), nullptr);
+    ASSERT_NE(MenuAction(command_ids::kExtrudeNurbs), nullptr);
+    ASSERT_NE(MenuAction(command_ids::kLatheNurbs), nullptr);
     Document* document = ActiveDocument();
     WhenDialogOpens([](ValueDialog* d) { d->SendCommand(1); });
-    MainWindow()->Command(40461);
+    MainWindow()->Command(command_ids::kExtrudeNurbs);
     extrudeType = document->GetActiveObject() ? document->GetActiveObject()->GetType() : 0;
     WhenDialogOpens([](ValueDialog* d) {
       d->SetString(kNameField, "Vase");
       d->SetCheck(kShowIsoparmsBox, 0);
       d->SendCommand(1);
     });
-    MainWindow()->Command(40462);
+    MainWindow()->Command(command_ids::kLatheNurbs);
     SceneObject* made = document->GetActiveObject();
     ASSERT_NE(made, nullptr);
     latheType = made->GetType();
     latheName = made->GetName();
     SceneObject* cancelledFrom = made;
     WhenDialogOpens([](ValueDialog* d) { d->SendCommand(2); });
-    MainWindow()->Command(40462);
+    MainWindow()->Command(command_ids::kLatheNurbs);
     cancelled = document->GetActiveObject() == cancelledFrom ? 1 : 0;
 
     // A profile under the lathe: the views draw its polygon form.
@@ -86,7 +87,7 @@ TEST_F(NurbsWiringRun, LoftSweepAndBezierComeFromTheMenuAndTheBezierShowsItsGrid
   bool drawn = false;
   Run("", [&] {
     Document* document = ActiveDocument();
-    for (int32_t id : {40457, 40463, 40516}) {
+    for (int32_t id : {command_ids::kLoftNurbs, command_ids::kSweepNurbs, command_ids::kBezierNurbs}) {
       ASSERT_NE(MenuAction(id), nullptr) << id;
       WhenDialogOpens([](ValueDialog* d) {
         d->SetCheck(kShowIsoparmsBox, 0);

@@ -9,6 +9,7 @@
 #include "geometry/polygon/polygon_object.h"
 #include "geometry/primitives/primitive_meshes.h"
 #include "managers/material_assignment.h"
+#include "resources/command_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/element_factories.h"
@@ -33,9 +34,9 @@ TEST_F(ObjectManagerWiringRun, WindowMenuOpensItAndViewDropsAssignMaterials) {
     ObjectManager* manager = window->GetManagerWindows()->GetObjectManager();
     manager->Close();
     closed = !manager->IsOpen() && !GetApplication()->layouts.objectManager.placement.valid;
-    window->Command(40168);
+    window->Command(command_ids::kObjectManager);
     opened = manager->IsOpen();
-    window->Command(40168);
+    window->Command(command_ids::kObjectManager);
     stillOpen = manager->IsOpen();
     placementOpen = GetApplication()->layouts.objectManager.placement.valid != 0;
 

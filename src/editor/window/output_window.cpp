@@ -18,6 +18,7 @@
 #include "platform/os/file_type_hook.h"
 #include "platform/os/mouse_cursor.h"
 #include "platform/os/thread.h"
+#include "resources/command_ids.h"
 #include "scene/files/data_stream.h"
 #include "scene/files/file_type.h"
 
@@ -27,23 +28,23 @@ namespace {
 
 enum : int32_t {
   kStopRendering = 101,
-  kOpen = 40002,
-  kClose = 40004,
-  kQuit = 40018,
-  kCopy = 40021,
-  kAlphaToggle = 40029,
-  kFitToSize = 40585,
-  kRed = 40593,
-  kGreen = 40594,
-  kBlue = 40595,
-  kAlpha = 40596,
-  kGreyscale = 40597,
-  kSaveTiff = 40598,
-  kSaveJpegDefault = 40603,
+  kOpen = command_ids::kOpen,
+  kClose = command_ids::kClose,
+  kQuit = command_ids::kQuit,
+  kCopy = command_ids::kCopy,
+  kAlphaToggle = command_ids::kSelectAll,
+  kFitToSize = command_ids::kFitToSize,
+  kRed = command_ids::kChannelRed,
+  kGreen = command_ids::kChannelGreen,
+  kBlue = command_ids::kChannelBlue,
+  kAlpha = command_ids::kChannelAlpha,
+  kGreyscale = command_ids::kChannelGreyscale,
+  kSaveTiff = command_ids::kSavePictureTiff,
+  kSaveJpegDefault = command_ids::kSavePictureJpegDefault,
 };
 
 // The zoom items by zoom 0 to 7.
-constexpr int32_t kZoomItems[kOutputZoomCount] = {40585, 40586, 40588, 40587, 40589, 40590, 40591, 40592};
+constexpr int32_t kZoomItems[kOutputZoomCount] = {command_ids::kFitToSize, command_ids::kZoom12_5, command_ids::kZoom25, command_ids::kZoom50, command_ids::kZoom100, command_ids::kZoom200, command_ids::kZoom400, command_ids::kZoom800};
 constexpr int32_t kColorGrey192 = 3;
 constexpr int32_t kBandLines = 4;
 constexpr int32_t kPathLength = 256;

@@ -25,8 +25,10 @@
 #include "platform/pictures/picture_registry.h"
 #include "platform/os/thread.h"
 #include "platform/gui/window_test_support.h"
+#include "resources/command_ids.h"
 #include "scene/documents/application.h"
 #include "scene/tracks/track_test_support.h"
+#include "temp_folder.h"
 
 namespace vorlan {
 namespace {
@@ -124,7 +126,7 @@ TEST_F(OutputWindowTest, OpenedForAPictureItGrowsUntilThePictureShowsWhole) {
 TEST_F(OutputWindowTest, DrawsAtTheZoomWithGreyMargins) {
   Open(100, 50);
   window->GetPicture()->Clear(30, 60, 90);
-  window->Command(40585);
+  window->Command(command_ids::kFitToSize);
   const OutputRect fit = OutputZoomedRect(0, 100, 50, window->Width(), window->Height());
   QImage shown = Picture();
   EXPECT_EQ(shown.pixel(fit.x + 1, fit.y + 1), Rgb(30, 60, 90));
@@ -132,7 +134,7 @@ TEST_F(OutputWindowTest, DrawsAtTheZoomWithGreyMargins) {
   EXPECT_EQ(shown.pixel(fit.x + 1, fit.y - 1), ColorTableRgb(3) | 0xff000000u);
   EXPECT_EQ(fit.width, 100);
 
-  window->Command(40590);  // 200 %
+  window->Command(command_ids::kZoom200);  // 200 %
   EXPECT_EQ(window->GetZoom(), 5);
   const OutputRect zoomed = OutputZoomedRect(5, 100, 50, window->Width(), window->Height());
   shown = Picture();
@@ -143,33 +145,33 @@ TEST_F(OutputWindowTest, DrawsAtTheZoomWithGreyMargins) {
 TEST_F(OutputWindowTest, ChannelsFilterTheShownPicture) {
   Open(100, 50);
   window->GetPicture()->Clear(30, 60, 90);
-  window->Command(40589);  // 100 %
+  window->Command(command_ids::kZoom100);  // 100 %
   const OutputRect r = OutputZoomedRect(4, 100, 50, window->Width(), window->Height());
-  window->Command(40597);  // greyscale
+  window->Command(command_ids::kChannelGreyscale);  // greyscale
   EXPECT_EQ(Picture().pixel(r.x + 5, r.y + 5), Rgb(60, 60, 60));
-  for (int32_t id : {40593, 40594, 40595}) window->Command(id);
+  for (int32_t id : {command_ids::kChannelRed, command_ids::kChannelGreen, command_ids::kChannelBlue}) window->Command(id);
   EXPECT_EQ(Picture().pixel(r.x + 5, r.y + 5), Rgb(0, 0, 0));
-  window->Command(40597);
+  window->Command(command_ids::kChannelGreyscale);
   EXPECT_EQ(Picture().pixel(r.x + 5, r.y + 5), Rgb(0, 0, 0));
 
   // Red, green and blue stay as they are while alpha is shown.
-  window->Command(40596);
-  window->Command(40593);
+  window->Command(command_ids::kChannelAlpha);
+  window->Command(command_ids::kChannelRed);
   EXPECT_EQ(window->GetLayout().channels[0], 0);
 }
 
 TEST_F(OutputWindowTest, HugePicturesAreFitted) {
-  window->Command(40589);
+  window->Command(command_ids::kZoom100);
   Open(2400, 1800);
   EXPECT_EQ(window->GetZoom(), 0);
-  window->Command(40589);
+  window->Command(command_ids::kZoom100);
   window->MenuLoop();
   EXPECT_EQ(window->GetZoom(), 0);
 }
 
 TEST_F(OutputWindowTest, RedrawLineDrawsOnlyItsBand) {
   Open(100, 50);
-  window->Command(40589);
+  window->Command(command_ids::kZoom100);
   const OutputRect r = OutputZoomedRect(4, 100, 50, window->Width(), window->Height());
   Picture();
   window->GetPicture()->Clear(255, 255, 255);
@@ -187,7 +189,7 @@ TEST_F(OutputWindowTest, RedrawLineDrawsOnlyItsBand) {
 TEST_F(OutputWindowTest, ARenderWritingLinesWhileTheGuiDrawsBandsShowsEveryLine) {
   constexpr int32_t kWidth = 64, kHeight = 240;
   Open(kWidth, kHeight);
-  window->Command(40589);
+  window->Command(command_ids::kZoom100);
   const OutputRect r = OutputZoomedRect(4, kWidth, kHeight, window->Width(), window->Height());
   Picture();
   Bitmap* picture = window->GetPicture();
@@ -221,8 +223,9 @@ TEST_F(OutputWindowTest, DropsTakeOnlyPictureEntries) {
   InitPictureFormats();
   Open(30, 20);
   window->SetTitle("Output");
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("outdrop" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
+  const test::TempFolder temp("outdrop");
+  ASSERT_TRUE(temp.Made());
+  const std::filesystem::path folder = temp.Root();
   const std::string file = (folder / "shot.bmp").string();
   Bitmap source;
   ASSERT_EQ(source.Init(11, 5, 24), 1);
@@ -254,29 +257,30 @@ TEST_F(OutputWindowTest, DropsTakeOnlyPictureEntries) {
   EXPECT_EQ(blue, 30);
   EXPECT_EQ(window->GetHwnd()->windowTitle().toStdString(), "Output");
   EXPECT_EQ(window->Drop(5, 5, LIST_DRAG_PICTURE_FILE, nullptr), 0);
-  std::filesystem::remove_all(folder);
 }
 
 TEST_F(OutputWindowTest, BadFilesAndOddSizesChangeNothing) {
   Open(30, 20);
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("out" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
-  std::ofstream(folder / "garbage.jpg") << "not a picture at all";
-  std::ofstream(folder / "cut.bmp") << "BM\x36\x00";
-  for (const char* name : {"garbage.jpg", "cut.bmp", "missing.tif"}) {
-    EXPECT_EQ(window->LoadPicture((folder / name).c_str()), 0) << name;
-    EXPECT_EQ(window->GetPicture()->width, 30);
+  {
+    const test::TempFolder temp("out");
+    ASSERT_TRUE(temp.Made());
+    const std::filesystem::path folder = temp.Root();
+    std::ofstream(folder / "garbage.jpg") << "not a picture at all";
+    std::ofstream(folder / "cut.bmp") << "BM\x36\x00";
+    for (const char* name : {"garbage.jpg", "cut.bmp", "missing.tif"}) {
+      EXPECT_EQ(window->LoadPicture((folder / name).c_str()), 0) << name;
+      EXPECT_EQ(window->GetPicture()->width, 30);
+    }
   }
-  std::filesystem::remove_all(folder);
 
   for (auto size : {std::pair{1, 1}, std::pair{16384, 1}}) {
     Open(size.first, size.second);
-    for (int32_t id : {40585, 40586, 40592, 40597, 40596}) window->Command(id);
+    for (int32_t id : {command_ids::kFitToSize, command_ids::kZoom12_5, command_ids::kZoom800, command_ids::kChannelGreyscale, command_ids::kChannelAlpha}) window->Command(id);
     Picture();
   }
   delete window;
   window = new OutputWindow(0, nullptr);
-  for (int32_t id : {40585, 40592, 40593}) window->Command(id);
+  for (int32_t id : {command_ids::kFitToSize, command_ids::kZoom800, command_ids::kChannelRed}) window->Command(id);
 }
 
 TEST_F(OutputWindowTest, PicturesOpenedByKindShowOnlyWithTheWindow) {
@@ -337,13 +341,13 @@ TEST_F(OutputWindowTest, SaveCommandsWriteFilesTheOutsideToolsRead) {
     double meanError;     // per sample; a 7 x 5 picture of sharp colours is JPEG's worst case
   };
   const Case cases[] = {
-      {40598, "out.tif", "TIFF", "tifftopnm", nullptr, 0}, {40599, "out.tga", "TGA", "tgatoppm", nullptr, 0},
-      {40600, "out.bmp", "BMP3", "bmptopnm", nullptr, 0},   {40601, "out.iff", nullptr, "ilbmtoppm", nullptr, 0},
-      {40602, "out.jpg", "JPEG", "jpegtopnm", "75", 14},   {40603, "out2.jpg", "JPEG", "jpegtopnm", "95", 10},
+      {command_ids::kSavePictureTiff, "out.tif", "TIFF", "tifftopnm", nullptr, 0}, {command_ids::kSavePictureTga, "out.tga", "TGA", "tgatoppm", nullptr, 0},
+      {command_ids::kSavePictureBmp, "out.bmp", "BMP3", "bmptopnm", nullptr, 0},   {command_ids::kSavePictureIff, "out.iff", nullptr, "ilbmtoppm", nullptr, 0},
+      {command_ids::kSavePictureJpegHigh, "out.jpg", "JPEG", "jpegtopnm", "75", 14},   {command_ids::kSavePictureJpegDefault, "out2.jpg", "JPEG", "jpegtopnm", "95", 10},
   };
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("outsave" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
+  const test::TempFolder temp("outsave");
+  ASSERT_TRUE(temp.Made());
+  const std::filesystem::path folder = temp.Root();
   std::string chosen;
   FileDialogAnswerer old = SetFileDialogAnswerer(
       [](QFileDialog* dialog, void* user) {
@@ -382,7 +386,6 @@ TEST_F(OutputWindowTest, SaveCommandsWriteFilesTheOutsideToolsRead) {
     EXPECT_LE(error / (7 * 5 * 3), c.meanError);
   }
   SetFileDialogAnswerer(old, nullptr);
-  std::filesystem::remove_all(folder);
 }
 
 // Open... takes a picture at its own size and titles the window with its path;
@@ -390,8 +393,9 @@ TEST_F(OutputWindowTest, SaveCommandsWriteFilesTheOutsideToolsRead) {
 TEST_F(OutputWindowTest, OpenRetitlesWithThePathOnlyForAPicture) {
   InitPictureFormats();
   Open(30, 20);
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("outopen" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
+  const test::TempFolder temp("outopen");
+  ASSERT_TRUE(temp.Made());
+  const std::filesystem::path folder = temp.Root();
   const std::string jpeg = (folder / "seen.jpg").string(), garbage = (folder / "bad.jpg").string();
   Bitmap source;
   ASSERT_EQ(source.Init(9, 4, 24), 1);
@@ -415,13 +419,12 @@ TEST_F(OutputWindowTest, OpenRetitlesWithThePathOnlyForAPicture) {
   for (const Case& c : {Case{&garbage, 30, 20, "before"}, Case{&jpeg, 9, 4, jpeg}}) {
     SCOPED_TRACE(*c.file);
     chosen = *c.file;
-    window->Command(40002);
+    window->Command(command_ids::kOpen);
     EXPECT_EQ(window->GetPicture()->width, c.width);
     EXPECT_EQ(window->GetPicture()->height, c.height);
     EXPECT_EQ(window->GetHwnd()->windowTitle().toStdString(), c.title);
   }
   SetFileDialogAnswerer(old, nullptr);
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace output_window_test

@@ -6,6 +6,7 @@
 #include "editor/window/position_track_spline.h"
 #include "geometry/spline/spline_test_support.h"
 #include "platform/os/res_string.h"
+#include "resources/command_ids.h"
 #include "resources/dialog_ids.h"
 #include "scene/element_factories.h"
 #include "scene/tracks/key.h"
@@ -117,7 +118,7 @@ TEST_F(PositionTrackSplineTest, TheKeysOfAChildBecomeAWorldSplineAndComeBack) {
   document->SetActiveObject(child);
   InitEventList();
 
-  EXPECT_EQ(window.Command(40513), 1);
+  EXPECT_EQ(window.Command(command_ids::kPositionTrackToSpline), 1);
   SceneObject* spline = document->GetActiveObject();
   ASSERT_NE(spline, child);
   ASSERT_EQ(spline->GetType(), OBJECT_SPLINE);
@@ -142,7 +143,7 @@ TEST_F(PositionTrackSplineTest, TheKeysOfAChildBecomeAWorldSplineAndComeBack) {
   // With the parent only moved, the points lie 100 further along x.
   parent->SetRotation(0, 0, 0);
   document->SetActiveObject(child);
-  EXPECT_EQ(window.Command(40513), 1);
+  EXPECT_EQ(window.Command(command_ids::kPositionTrackToSpline), 1);
   SceneObject* moved = document->GetActiveObject();
   for (int32_t i = 0; i < 3; ++i) {
     Vector want = original[i].value;
@@ -154,7 +155,7 @@ TEST_F(PositionTrackSplineTest, TheKeysOfAChildBecomeAWorldSplineAndComeBack) {
   document->SetActiveObject(child);
   InitEventList();
   AnswerName(moved->GetName());
-  EXPECT_EQ(window.Command(40536), 1);
+  EXPECT_EQ(window.Command(command_ids::kSplineToPositionTrack), 1);
   EXPECT_EQ(document->GetUndoBuffer()->GetLastEntry()->kind, UNDO_OBJECT_FULL);
   ASSERT_TRUE(EventPending(ACTIVE_OBJECT_CHANGED));
   EXPECT_EQ(GetEventList().Pending(0).p1, 2);
@@ -219,7 +220,7 @@ TEST_F(PositionTrackSplineTest, RefusalsChangeNothing) {
   // A name that is no spline: the message, and the undo step is dropped.
   const UndoEntry* before = document->GetUndoBuffer()->GetLastEntry();
   AnswerName("Parent");
-  EXPECT_EQ(window.Command(40536), 1);
+  EXPECT_EQ(window.Command(command_ids::kSplineToPositionTrack), 1);
   ASSERT_EQ(prompts.texts.size(), 1u);
   EXPECT_EQ(prompts.texts[0], GetResString(4476));
   EXPECT_EQ(document->GetUndoBuffer()->GetLastEntry(), before);

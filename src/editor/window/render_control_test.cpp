@@ -10,6 +10,7 @@
 #include "editor/window/view_draw_thread.h"
 #include "geometry/primitives/primitive_meshes.h"
 #include "objects/sphere_object.h"
+#include "resources/command_ids.h"
 #include "scene/element_factories.h"
 #include "platform/os/res_string.h"
 #include "platform/pictures/outside_tool_support.h"
@@ -167,7 +168,7 @@ TEST_F(RenderControlTest, OutputWindowStopAndCloseAskWhileARenderRuns) {
   RenderJob* job = GetPictureRenderJob();
   while (!framesEntered.load()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   ASSERT_TRUE(job->IsRunning());
-  for (int32_t command : {101, 40004}) {  // Stop Rendering, Close
+  for (int32_t command : {101, command_ids::kClose}) {  // Stop Rendering, Close
     SCOPED_TRACE(command);
     ScriptedPrompts prompts({ANSWER_NO});
     Output()->Command(command);
@@ -178,7 +179,7 @@ TEST_F(RenderControlTest, OutputWindowStopAndCloseAskWhileARenderRuns) {
   }
   {
     ScriptedPrompts prompts({ANSWER_YES});
-    Output()->Command(40004);
+    Output()->Command(command_ids::kClose);
     EXPECT_EQ(prompts.texts.size(), 1u);
   }
   EXPECT_FALSE(job->IsRunning());
@@ -323,7 +324,7 @@ TEST_F(RenderControlTest, RendersIntoThePaneOrRegionTheUserChose) {
   window.clickPending = 1;
   window.clickX = front.left - 1;
   window.clickY = front.top + 10;
-  EXPECT_EQ(window.Command(40181), 1);
+  EXPECT_EQ(window.Command(command_ids::kRenderPictureAll), 1);
   EXPECT_EQ(job->region[0], -1);
   EXPECT_FALSE(job->IsRunning());
 
@@ -332,7 +333,7 @@ TEST_F(RenderControlTest, RendersIntoThePaneOrRegionTheUserChose) {
   window.clickPending = 1;
   window.clickX = top.left + 5;
   window.clickY = top.top + 5;
-  EXPECT_EQ(window.Command(40181), 1);
+  EXPECT_EQ(window.Command(command_ids::kRenderPictureAll), 1);
   job->Wait();
   EXPECT_EQ(timeManager->IsPlaying(), 0);
   const int32_t whole[6] = {top.left, top.top, top.left, top.top, top.right, top.bottom};
@@ -353,7 +354,7 @@ TEST_F(RenderControlTest, RendersIntoThePaneOrRegionTheUserChose) {
     window.bandY = front.top + 10;
     window.bandWidth = b.width;
     window.bandHeight = b.height;
-    EXPECT_EQ(window.Command(40183), 1);
+    EXPECT_EQ(window.Command(command_ids::kRenderRegion), 1);
     job->Wait();
     EXPECT_EQ(job->region[0], b.renders ? front.left : -1) << b.width << "x" << b.height;
     if (b.renders) {
@@ -370,7 +371,7 @@ TEST_F(RenderControlTest, ARenderIntoTheViewSwitchesOpenGlOffUntilItsEndEvent) {
   document->GetViewState()->paneLayout = 0;
   window.gl = 1;
   InitEventList();
-  EXPECT_EQ(window.Command(40181), 1);
+  EXPECT_EQ(window.Command(command_ids::kRenderPictureAll), 1);
   GetEditorRenderJob()->Wait();
   EXPECT_EQ(window.gl, 0);
   EXPECT_EQ(GetApplication()->preferences.savedOpenGL, 1);

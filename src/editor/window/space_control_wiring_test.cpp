@@ -11,9 +11,11 @@
 #include "editor/window/manager_windows.h"
 #include "managers/space_control/space_control.h"
 #include "platform/gui/color_table.h"
+#include "resources/command_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/element_factories.h"
+#include "scene/object_type_ids.h"
 #include "scene/scene_object.h"
 #include "scene/tracks/sequence.h"
 #include "scene/tracks/track.h"
@@ -40,14 +42,14 @@ TEST_F(SpaceControlWiringRun, AltSixOpensItAndTheTimeLineSelectionReachesIt) {
     EditorWindow* window = MainWindow();
     SpaceControl* control = window->GetManagerWindows()->GetSpaceControl();
     inSlot = GetApplication()->layoutWindows[LAYOUT_SPACE_CONTROL] == control;
-    window->Command(40506);
+    window->Command(command_ids::kSpaceControl);
     opened = control->IsOpen() && control->GetTemplate() == 247;
     for (QAction* action : control->GetHwnd()->findChildren<QAction*>()) {
       withMenu = withMenu || action->text().startsWith("Overview");
     }
 
     Document* document = ActiveDocument();
-    SceneObject* object = AllocObject(5100);
+    SceneObject* object = AllocObject(OBJECT_POLYGON);
     document->InsertObject(object, nullptr, nullptr, 1);
     Track* track = AllocTrack(TRACK_POSITION);
     object->InsertTrack(track, 0);

@@ -17,6 +17,7 @@
 #include "geometry/spline/spline_object.h"
 #include "geometry/spline/spline_point_commands.h"
 #include "platform/os/event_list.h"
+#include "resources/command_ids.h"
 #include "scene/index_selection.h"
 #include "scene/undo/undo_buffer.h"
 
@@ -24,7 +25,6 @@ namespace vorlan {
 namespace {
 namespace structure_manager_run_test {
 
-constexpr int32_t kReverse = 40111, kLevel = 40561, kHard = 40258;
 
 class StructureSplineRun : public MainWindowRun {
  protected:
@@ -83,16 +83,16 @@ TEST_F(StructureSplineRun, ChangedSplinesKeepOneUndoStepAndPost602) {
     GetApplication()->optionDialogs = 0;
     Document* document = ActiveDocument();
     SceneObject* spline = InsertSpline(document, SPL_HERMITE);
-    outcomes.push_back(Send(document, kReverse));  // changes the spline
-    outcomes.push_back(Send(document, kLevel));    // nothing selected: refused
+    outcomes.push_back(Send(document, command_ids::kReverseSequence));  // changes the spline
+    outcomes.push_back(Send(document, command_ids::kSplinesLevel));    // nothing selected: refused
     spline->GetElementSelections()->points.Select(1);
-    outcomes.push_back(Send(document, kLevel));
+    outcomes.push_back(Send(document, command_ids::kSplinesLevel));
     // A polygon object is left alone.
     other = CreatePolygonObject("Mesh", 1, 0, 0, 0);
     other->GetPoints()[0] = Vector(1, 2, 3);
     document->InsertObject(other, nullptr, nullptr, 1);
     document->SetActiveObject(other);
-    outcomes.push_back(Send(document, kReverse));
+    outcomes.push_back(Send(document, command_ids::kReverseSequence));
     otherPoint = other->GetPoints()[0];
   });
   ASSERT_EQ(outcomes.size(), 4u);
@@ -113,11 +113,11 @@ TEST_F(StructureSplineRun, TheMenuEnablesTheSplineCommandsForWhatIsActive) {
   std::vector<Seen> seen;
   Run("", [&] {
     Document* document = ActiveDocument();
-    MainWindow()->Command(40250);  // opens the Structure Manager
+    MainWindow()->Command(command_ids::kStructureManager);  // opens the Structure Manager
     ASSERT_TRUE(Structure()->IsOpen());
     const auto look = [&] {
       Structure()->MenuLoop();
-      seen.push_back({MenuEnabled(kHard), MenuEnabled(kReverse)});
+      seen.push_back({MenuEnabled(command_ids::kSplinesHardInterpolation), MenuEnabled(command_ids::kReverseSequence)});
     };
     look();  // nothing active
     InsertSpline(document, SPL_LINEAR);

@@ -6,6 +6,7 @@
 #include "editor/main_window_fixture.h"
 #include "editor/window/editor_window.h"
 #include "editor/window/manager_windows.h"
+#include "resources/command_ids.h"
 #include "scene/documents/application.h"
 
 namespace vorlan {
@@ -21,7 +22,7 @@ TEST_F(TimeControlWiringRun, WindowMenuOpensItInItsLayoutSlot) {
     EditorWindow* window = MainWindow();
     TimeControl* control = window->GetManagerWindows()->GetTimeControl();
     inSlot = GetApplication()->layoutWindows[LAYOUT_TIME_CONTROL] == control;
-    window->Command(40200);
+    window->Command(command_ids::kTimeControl);
     opened = control->IsOpen();
     ownTemplate = control->GetTemplate() == 356;
     StoreAllLayouts();

@@ -9,6 +9,7 @@
 #include "geometry/polygon/polygon_object.h"
 #include "geometry/primitives/primitive_meshes.h"
 #include "platform/os/event_list.h"
+#include "resources/command_ids.h"
 #include "scene/documents/document.h"
 #include "scene/scene_object.h"
 #include "scene/tracks/track.h"
@@ -26,7 +27,7 @@ TEST_F(TimeManagerWiringRun, WindowMenuOpensItAndRecordKeysTheActiveObject) {
   Run("", [&] {
     EditorWindow* window = MainWindow();
     TimeManager* manager = window->GetManagerWindows()->GetTimeManager();
-    window->Command(40201);
+    window->Command(command_ids::kTimeManager);
     opened = manager->IsOpen();
 
     Document* document = ActiveDocument();
@@ -37,7 +38,7 @@ TEST_F(TimeManagerWiringRun, WindowMenuOpensItAndRecordKeysTheActiveObject) {
     Time t;
     document->SetTime(t.Set(1, 1), 1, 0, 0, 0);
     InitEventList();
-    window->Command(40407);
+    window->Command(command_ids::kRecord);
     for (int32_t n = 0; n < GetEventList().Count(); ++n) {
       if (GetEventList().Pending(n).level == ACTIVE_OBJECT_CHANGED) posted = true;
     }

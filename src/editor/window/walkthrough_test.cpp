@@ -5,6 +5,7 @@
 #include "editor/window/main_window_commands_test_support.h"
 #include "editor/window/walkthrough.h"
 #include "platform/gui/virtual_keys.h"
+#include "resources/command_ids.h"
 #include "scene/documents/editor_view_state.h"
 
 namespace vorlan::testing {
@@ -39,7 +40,7 @@ class WalkthroughTest : public MainWindowCommandTest {
     const Vector rotation = camera->GetRotation();
     const UndoEntry* undo = document->GetUndoBuffer()->GetLastEntry();
     InitEventList();
-    EXPECT_EQ(window.Command(40193), 1);
+    EXPECT_EQ(window.Command(command_ids::kVirtualWalkthrough), 1);
     EXPECT_EQ(camera->GetPosition().x, position.x);
     EXPECT_EQ(camera->GetPosition().y, position.y);
     EXPECT_EQ(camera->GetPosition().z, position.z);
@@ -120,7 +121,7 @@ TEST_F(WalkthroughTest, OnlyThePerspectiveLayoutsWalkAndBadCameraDataSurvives) {
   document->GetViewState()->paneLayout = 0;
   window.steps = {{0, 0, {1}}};
   window.next = 0;
-  EXPECT_EQ(window.Command(40193), 1);
+  EXPECT_EQ(window.Command(command_ids::kVirtualWalkthrough), 1);
   EXPECT_EQ(window.next, 0u);
 
   document->GetViewState()->paneLayout = ViewPaneSet::kFourPanes;
@@ -128,7 +129,7 @@ TEST_F(WalkthroughTest, OnlyThePerspectiveLayoutsWalkAndBadCameraDataSurvives) {
   camera->SetPosition(nan, 0, nan);
   positions.clear();
   window.steps = {{3, 4, {1, VK_SHIFT}}, {3, 4, {1}}};
-  EXPECT_EQ(window.Command(40193), 1);
+  EXPECT_EQ(window.Command(command_ids::kVirtualWalkthrough), 1);
   EXPECT_EQ(window.next, 2u);
   EXPECT_TRUE(std::isnan(camera->GetPosition().x));
   EXPECT_EQ(camera->GetPosition().y, 0.0f);

@@ -12,6 +12,7 @@
 #include "platform/gui/window_scroll_bars.h"
 #include "platform/os/display.h"
 #include "platform/os/path.h"
+#include "resources/command_ids.h"
 #include "scene/documents/application.h"
 
 namespace vorlan {
@@ -40,17 +41,17 @@ struct FirstPlace {
 };
 
 constexpr FirstPlace kFirstPlaces[] = {
-    {"Time Manager", LAYOUT_TIME_MANAGER, 40201, 1, true},
-    {"Coordinates Manager", LAYOUT_COORDINATES_MANAGER, 40241, 1, true},
-    {"Structure Manager", LAYOUT_STRUCTURE_MANAGER, 40250, 0, false},
-    {"Material Manager", LAYOUT_MATERIAL_MANAGER, 40169, 1, false},
-    {"Object Manager", LAYOUT_OBJECT_MANAGER, 40168, 1, false},
-    {"Time Line", LAYOUT_TIME_LINE, 40170, 0, false},
-    {"Space Control", LAYOUT_SPACE_CONTROL, 40506, 0, false},
-    {"Browser", LAYOUT_BROWSER, 40501, 0, false},
-    {"Time Control", LAYOUT_TIME_CONTROL, 40200, 0, false},
-    {"Output", LAYOUT_OUTPUT_WINDOW, 40584, 0, false},
-    {"Console", LAYOUT_CONSOLE, 40566, 0, false},
+    {"Time Manager", LAYOUT_TIME_MANAGER, command_ids::kTimeManager, 1, true},
+    {"Coordinates Manager", LAYOUT_COORDINATES_MANAGER, command_ids::kCoordinatesManager, 1, true},
+    {"Structure Manager", LAYOUT_STRUCTURE_MANAGER, command_ids::kStructureManager, 0, false},
+    {"Material Manager", LAYOUT_MATERIAL_MANAGER, command_ids::kMaterialManager, 1, false},
+    {"Object Manager", LAYOUT_OBJECT_MANAGER, command_ids::kObjectManager, 1, false},
+    {"Time Line", LAYOUT_TIME_LINE, command_ids::kTimeLine, 0, false},
+    {"Space Control", LAYOUT_SPACE_CONTROL, command_ids::kSpaceControl, 0, false},
+    {"Browser", LAYOUT_BROWSER, command_ids::kBrowser, 0, false},
+    {"Time Control", LAYOUT_TIME_CONTROL, command_ids::kTimeControl, 0, false},
+    {"Output", LAYOUT_OUTPUT_WINDOW, command_ids::kOutput, 0, false},
+    {"Console", LAYOUT_CONSOLE, command_ids::kConsole, 0, false},
 };
 
 class WindowPlacementsRun : public MainWindowRun {};
@@ -108,7 +109,7 @@ TEST_F(WindowPlacementsRun, WhatTheUserArrangedIsWrittenAtTheEndAndComesBackAtTh
   Run("", [&] {
     MainWindow()->Move(mainMoved.x, mainMoved.y, mainMoved.width, mainMoved.height);
     ManagerWindows* managers = MainWindow()->GetManagerWindows();
-    managers->Show(40170);
+    managers->Show(command_ids::kTimeLine);
     DialogWindow* timeLine = managers->Window(LAYOUT_TIME_LINE);
     timeLine->Move(timeLineMoved.x, timeLineMoved.y, timeLineMoved.width, timeLineMoved.height);
     managers->Window(LAYOUT_MATERIAL_MANAGER)->Close();

@@ -9,7 +9,6 @@ namespace vorlan {
 class Document;
 struct PreferencesRecord;
 
-inline constexpr int32_t kCommandDemPreferences = 40577;
 
 class DemOptionsDialog : public FactorOptionsDialog {
  public:

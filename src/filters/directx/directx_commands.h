@@ -8,7 +8,6 @@ namespace vorlan {
 class DialogWindow;
 class Document;
 
-inline constexpr int32_t kCommandDirectXPreferences = 40573;
 
 // The options dialog over the main window; 1 for OK.
 int32_t CmdDirectXPreferences(Document* document, DialogWindow* parent);

@@ -20,6 +20,7 @@
 #include "scene/documents/document.h"
 #include "scene/files/file_context.h"
 #include "scene/material.h"
+#include "scene/object_type_ids.h"
 #include "scene/polygon_elements.h"
 #include "scene/settings/preferences_record.h"
 #include "scene/scene_object.h"
@@ -38,8 +39,6 @@ constexpr int32_t kIdentifierLength = 255;
 constexpr int32_t kTextureNameCut = 253;
 constexpr const char* kMaterialPrefix = "VLXMAT_";
 
-constexpr int32_t kPolygonType = 5100;
-constexpr int32_t kSphereType = 5106;
 // Types written through a polygon copy of themselves.
 constexpr int32_t kGeneratorTypes[] = {5106, 5108, 5117, 5118, 5119, 5122};
 
@@ -97,7 +96,7 @@ struct MeshSource {
   SceneObject* polygon = nullptr;
   bool copy = false;
   explicit MeshSource(SceneObject* object) : source(object) {
-    if (object->GetType() == kPolygonType) {
+    if (object->GetType() == OBJECT_POLYGON) {
       polygon = object;
     } else if (IsGenerator(object->GetType())) {
       polygon = object->MakePolygonObject(object, 0, nullptr);
@@ -351,8 +350,8 @@ void XFileWriter::WriteFrames(SceneObject* first) {
   for (SceneObject* object = first; object && error_ == FILE_RESULT_OK; object = object->GetNext()) {
     Progress();
     const int32_t type = object->GetType();
-    bool frame = type == kSphereType;
-    if (type == kPolygonType || IsGenerator(type)) {
+    bool frame = type == OBJECT_SPHERE;
+    if (type == OBJECT_POLYGON || IsGenerator(type)) {
       frame = frame || object->GetDown() ||
               (object->GetPointCount() >= 2 && object->GetTriangleCount() + object->GetQuadrangleCount() > 0);
     }

@@ -17,6 +17,7 @@
 #include "scene/documents/document.h"
 #include "scene/files/file_context.h"
 #include "scene/files/file_format_test_support.h"
+#include "scene/object_type_ids.h"
 #include "scene/polygon_elements.h"
 #include "scene/settings/preferences_record.h"
 #include "scene/scene_object.h"
@@ -26,9 +27,6 @@ namespace vorlan {
 namespace {
 namespace dxf_builders_test {
 
-constexpr int32_t kPolygon = 5100;
-constexpr int32_t kSpline = 5101;
-constexpr int32_t kSmoothingTag = 5612;
 
 class DxfBuildTest : public ::testing::Test {
  protected:
@@ -147,7 +145,7 @@ TEST_F(DxfBuildTest, FacesLandInSceneCoordinatesAsTrianglesOrQuadrangles) {
     e.extrusion = row.extrusion;
     e.thickness = row.thickness;
     AddDxfFace(&reader, "F", row.p[0], row.p[1], row.p[2], row.p[3], row.solid, &e);
-    const std::vector<SceneObject*> built = Built(kPolygon);
+    const std::vector<SceneObject*> built = Built(OBJECT_POLYGON);
     ASSERT_EQ(built.size(), 1u) << row.what;
     SceneObject* o = built[0];
     EXPECT_EQ(o->GetPointCount(), row.points) << row.what;
@@ -168,12 +166,12 @@ TEST_F(DxfBuildTest, FacesOfOneLayerAndColourMakeOneSmoothedObjectInAnyOrder) {
     AddDxfFace(&reader, i % 3 ? "A" : "B", Vector(shift, 0, 0), Vector(shift + 1, 0, 0), Vector(shift, 1, 0),
                Vector(shift, 1, 0), 0, &e);
   }
-  const std::vector<SceneObject*> built = Built(kPolygon);
+  const std::vector<SceneObject*> built = Built(OBJECT_POLYGON);
   ASSERT_EQ(built.size(), 4u) << "two layers by two colours";
   int32_t triangles = 0;
   for (SceneObject* o : built) {
     triangles += o->GetTriangleCount();
-    EXPECT_NE(o->GetTag(kSmoothingTag, 0), nullptr);
+    EXPECT_NE(o->GetTag(TAG_SMOOTHING, 0), nullptr);
   }
   EXPECT_EQ(triangles, 120);
 }
@@ -193,10 +191,10 @@ TEST_F(DxfBuildTest, LinesAndPointsByThicknessAndTwoDElements) {
     DxfEntity e;
     e.thickness = row.thickness;
     AddDxfLine(&reader, "L", Vector(0, 0, 0), Vector(4, 0, 0), &e);
-    EXPECT_EQ(Built(kPolygon).size(), row.polygons) << row.what;
-    EXPECT_EQ(Built(kSpline).size(), row.splines) << row.what;
+    EXPECT_EQ(Built(OBJECT_POLYGON).size(), row.polygons) << row.what;
+    EXPECT_EQ(Built(OBJECT_SPLINE).size(), row.splines) << row.what;
     if (row.polygons) {
-      EXPECT_EQ(Built(kPolygon)[0]->GetQuadrangleCount(), 1);
+      EXPECT_EQ(Built(OBJECT_POLYGON)[0]->GetQuadrangleCount(), 1);
     }
   }
 }
@@ -226,8 +224,8 @@ TEST_F(DxfBuildTest, CirclesAndArcsBySweepThicknessAndTwoDElements) {
     DxfEntity e;
     e.thickness = row.thickness;
     AddDxfCircle(&reader, "C", Vector(1, 2, 3), 5.0f, row.start, row.end, &e);
-    const std::vector<SceneObject*> splines = Built(kSpline);
-    EXPECT_EQ(Built(kPolygon).size(), row.polygons) << row.what;
+    const std::vector<SceneObject*> splines = Built(OBJECT_SPLINE);
+    EXPECT_EQ(Built(OBJECT_POLYGON).size(), row.polygons) << row.what;
     if (row.splinePoints < 0) {
       EXPECT_TRUE(splines.empty()) << row.what;
       continue;
@@ -255,7 +253,7 @@ TEST_F(DxfBuildTest, BulgesAddArcPointsOnTheirCircle) {
     reader = DxfReader();
     SetUp();
     Polyline(0, {V(0, 0, 0, row.bulge), V(2, 0)});
-    const std::vector<SceneObject*> splines = Built(kSpline);
+    const std::vector<SceneObject*> splines = Built(OBJECT_SPLINE);
     ASSERT_EQ(splines.size(), 1u) << row.bulge;
     ASSERT_EQ(splines[0]->GetPointCount(), row.points) << row.bulge;
     const float radius = std::hypot(1.0f, row.centreY);
@@ -300,9 +298,9 @@ TEST_F(DxfBuildTest, PolylinesByClosureWidthAndThickness) {
     SetUp();
     settings.dxf.elements2D = row.flags >= 8 ? 0 : 1;  // 3D polylines stay regardless
     Polyline(row.flags, row.vertices, row.thickness);
-    const std::vector<SceneObject*> polygons = Built(kPolygon);
+    const std::vector<SceneObject*> polygons = Built(OBJECT_POLYGON);
     EXPECT_EQ(polygons.size(), row.polygons) << row.what;
-    EXPECT_EQ(Built(kSpline).size(), row.splines) << row.what;
+    EXPECT_EQ(Built(OBJECT_SPLINE).size(), row.splines) << row.what;
     if (!polygons.empty()) {
       EXPECT_EQ(polygons[0]->GetPointCount(), row.firstPolygonPoints) << row.what;
     }
@@ -313,7 +311,7 @@ TEST_F(DxfBuildTest, PolylinesByClosureWidthAndThickness) {
 TEST_F(DxfBuildTest, AWidePolylineIsOffsetHalfItsWidthToEachSide) {
   settings.dxf.elements2D = 0;
   Polyline(0, {V(0, 0, 0, 0, 2), V(10, 0, 0, 0, 2)});
-  const std::vector<SceneObject*> built = Built(kPolygon);
+  const std::vector<SceneObject*> built = Built(OBJECT_POLYGON);
   ASSERT_EQ(built.size(), 1u);
   const Vector* p = built[0]->GetPoints();
   ExpectNear(p[0], Vector(0, 0, 1), "left start");
@@ -338,7 +336,7 @@ TEST_F(DxfBuildTest, PolygonMeshesByClosure) {
       for (int32_t x = 0; x < 4; ++x)
         grid.push_back(V(std::cos(x * 1.5707964f) * (w + 1), std::sin(x * 1.5707964f) * (w + 1), float(w), 0, 0, 64));
     Polyline(row.flags, grid, 0, 3, 4);
-    const std::vector<SceneObject*> built = Built(kPolygon);
+    const std::vector<SceneObject*> built = Built(OBJECT_POLYGON);
     ASSERT_EQ(built.size(), 1u) << row.flags;
     EXPECT_EQ(built[0]->GetPointCount(), 12) << row.flags;
     EXPECT_EQ(built[0]->GetEdgeCount(), row.edges) << row.flags;
@@ -355,7 +353,7 @@ TEST_F(DxfBuildTest, PolyfaceIndicesCountByAbsoluteValueAndStopAtTheLastPoint) {
   settings.dxf.alignNormals = 0;
   Polyline(64, {V(0, 0, 0, 0, 0, 192), V(1, 0, 0, 0, 0, 192), V(0, 1, 0, 0, 0, 192), V(0, 0, 1, 0, 0, 192),
                 face(1, -2, 3, 0), face(1, 2, 99, 0), face(0, 1, 2, 0)});
-  const std::vector<SceneObject*> built = Built(kPolygon);
+  const std::vector<SceneObject*> built = Built(OBJECT_POLYGON);
   ASSERT_EQ(built.size(), 1u);
   ASSERT_EQ(built[0]->GetTriangleCount(), 2);
   const Triangle* t = built[0]->GetTriangles();
@@ -367,7 +365,7 @@ TEST_F(DxfBuildTest, PolyfaceIndicesCountByAbsoluteValueAndStopAtTheLastPoint) {
   reader = DxfReader();
   SetUp();
   Polyline(64, {face(1, 2, 3, 0), face(1, 2, 3, 4)});
-  EXPECT_TRUE(Built(kPolygon).empty());
+  EXPECT_TRUE(Built(OBJECT_POLYGON).empty());
   EXPECT_EQ(reader.result, 0);
 }
 
@@ -389,7 +387,7 @@ TEST_F(DxfBuildTest, HostileNumbersBuildNothingOrFiniteObjects) {
     reader = DxfReader();
     SetUp();
     Polyline(row.flags, row.vertices, 1.0f, row.m, row.n);
-    for (int32_t type : {kPolygon, kSpline}) {
+    for (int32_t type : {OBJECT_POLYGON, OBJECT_SPLINE}) {
       for (SceneObject* o : Built(type)) {
         for (int32_t i = 0; i < o->GetPointCount(); ++i) {
           const Vector& p = o->GetPoints()[i];
@@ -403,7 +401,7 @@ TEST_F(DxfBuildTest, HostileNumbersBuildNothingOrFiniteObjects) {
   e.extrusion = Vector();
   AddDxfCircle(&reader, "Z", Vector(1, 1, 0), 2.0f, 0, 360, &e);
   AddDxfFace(&reader, "Z", Vector(0, 0, 0), Vector(1, 0, 0), Vector(1, 1, 0), Vector(1, 1, 0), 1, &e);
-  for (SceneObject* o : Built(kSpline))
+  for (SceneObject* o : Built(OBJECT_SPLINE))
     for (int32_t i = 0; i < o->GetPointCount(); ++i) EXPECT_TRUE(std::isfinite(o->GetPoints()[i].x));
 }
 

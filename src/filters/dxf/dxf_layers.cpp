@@ -15,6 +15,7 @@
 #include "scene/documents/document.h"
 #include "scene/element_factories.h"
 #include "scene/material.h"
+#include "scene/object_type_ids.h"
 #include "scene/polygon_elements.h"
 #include "scene/settings/preferences_record.h"
 #include "scene/scene_object.h"
@@ -27,7 +28,6 @@ namespace {
 
 constexpr int32_t kMergeTagType = 47777;
 constexpr int32_t kMergeSlots = 75;
-constexpr int32_t kPolygonType = 5100;
 constexpr int64_t kMaxElements = 1000000000;
 
 // The geometry tags of merged objects, held until they are appended to the
@@ -96,7 +96,7 @@ Material* MakeAciMaterial(DxfReader* reader, int32_t index) {
 SceneObject* FindDxfMergeTarget(DxfReader* reader, SceneObject* firstChild, SceneObject* object) {
   const bool byColour = reader->settings && reader->settings->dxf.connectMode == 2;
   for (SceneObject* target = firstChild; target; target = target->GetNext()) {
-    if (target->GetType() != kPolygonType) continue;
+    if (target->GetType() != OBJECT_POLYGON) continue;
     if (byColour && target->GetTextureMaterial(0) != object->GetTextureMaterial(0)) continue;
     if (Sum(target, object, &SceneObject::GetPointCount) >= kMaxElements ||
         Sum(target, object, &SceneObject::GetEdgeCount) >= kMaxElements ||
@@ -206,7 +206,7 @@ void AddDxfObjectToLayer(DxfReader* reader, SceneObject** object) {
     layer->group->InsertUnder(reader->root);
   } else if (reader->settings && reader->settings->dxf.connectMode != 0) {
     SceneObject* target = FindDxfMergeTarget(reader, layer->group->GetDown(), placed);
-    if (placed->GetType() == kPolygonType && target) {
+    if (placed->GetType() == OBJECT_POLYGON && target) {
       // A flush that cannot be completed fails the load.
       if (!MergeDxfObject(reader, target, object)) reader->result = FILE_RESULT_MEMORY;
       return;

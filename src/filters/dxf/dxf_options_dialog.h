@@ -11,7 +11,6 @@ namespace vorlan {
 class Document;
 struct PreferencesRecord;
 
-inline constexpr int32_t kCommandDxfPreferences = 40574;
 
 class DxfOptionsDialog : public ValueDialog {
  public:

@@ -22,6 +22,7 @@
 #include "scene/documents/document.h"
 #include "scene/files/file_context.h"
 #include "scene/files/file_format_test_support.h"
+#include "scene/object_type_ids.h"
 #include "scene/settings/preferences_record.h"
 #include "scene/scene_object.h"
 
@@ -200,11 +201,11 @@ struct Built {
 
 void Collect(SceneObject* object, Built* built) {
   for (; object; object = object->GetNext()) {
-    if (object->GetType() == 5100) {
+    if (object->GetType() == OBJECT_POLYGON) {
       built->points += object->GetPointCount();
       built->triangles += object->GetTriangleCount();
       built->quadrangles += object->GetQuadrangleCount();
-    } else if (object->GetType() == 5101) {
+    } else if (object->GetType() == OBJECT_SPLINE) {
       built->splinePoints += object->GetPointCount();
       Matrix global;
       object->GetGlobalMatrix(global);

@@ -17,6 +17,7 @@
 #include "platform/os/number_text.h"
 #include "scene/documents/document.h"
 #include "scene/files/file_context.h"
+#include "scene/object_type_ids.h"
 #include "scene/polygon_elements.h"
 #include "scene/settings/preferences_record.h"
 #include "scene/scene_object.h"
@@ -25,7 +26,6 @@ namespace vorlan {
 
 namespace {
 
-constexpr int32_t kPolygonType = 5100;
 // Primitives and generators, written through their polygon objects.
 constexpr int32_t kMeshSourceTypes[] = {5106, 5108, 5117, 5118, 5119, 5122};
 constexpr int32_t kLayerNameLimit = 31;
@@ -121,7 +121,7 @@ void DxfWriter::Collect(SceneObject* first) {
   for (SceneObject* object = first; object; object = object->GetNext()) {
     SceneObject* mesh = nullptr;
     const int32_t type = object->GetType();
-    if (type == kPolygonType) {
+    if (type == OBJECT_POLYGON) {
       mesh = object;
     } else {
       for (int32_t source : kMeshSourceTypes)

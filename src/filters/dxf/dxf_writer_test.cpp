@@ -20,6 +20,7 @@
 #include "scene/documents/document.h"
 #include "scene/files/file_context.h"
 #include "scene/files/file_format_test_support.h"
+#include "scene/object_type_ids.h"
 #include "scene/polygon_elements.h"
 #include "scene/settings/preferences_record.h"
 #include "scene/scene_object.h"
@@ -164,7 +165,7 @@ TEST_F(DxfWriterTest, OurReaderReadsTheCubeBack) {
       if (!o) continue;
       stack.push_back(o->GetNext());
       stack.push_back(o->GetDown());
-      if (o->GetType() != 5100 || !o->GetPointCount()) continue;
+      if (o->GetType() != OBJECT_POLYGON || !o->GetPointCount()) continue;
       const std::vector<Vector> world = WorldCorners(o);
       for (const Vector& p : world) EXPECT_TRUE(AmongCorners(p, corners, 1e-2f)) << row.form;
       points += o->GetPointCount();

@@ -9,7 +9,6 @@ namespace vorlan {
 class Document;
 struct PreferencesRecord;
 
-inline constexpr int32_t kCommandIllustratorPreferences = 40575;
 
 class IllustratorOptionsDialog : public FactorOptionsDialog {
  public:

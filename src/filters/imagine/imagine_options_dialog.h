@@ -9,7 +9,6 @@ namespace vorlan {
 class Document;
 struct PreferencesRecord;
 
-inline constexpr int32_t kCommandImaginePreferences = 40569;
 
 class ImagineOptionsDialog : public FactorOptionsDialog {
  public:

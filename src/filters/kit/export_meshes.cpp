@@ -1,12 +1,12 @@
 #include "filters/kit/export_meshes.h"
 
+#include "scene/object_type_ids.h"
 #include "scene/scene_object.h"
 
 namespace vorlan {
 
 namespace {
 
-constexpr int32_t kPolygonType = 5100;
 // Types that make a polygon copy of themselves for writing.
 constexpr int32_t kMeshSourceTypes[] = {5106, 5108, 5117, 5118, 5119, 5122};
 
@@ -15,7 +15,7 @@ constexpr int32_t kMeshSourceTypes[] = {5106, 5108, 5117, 5118, 5119, 5122};
 SceneObject* MakeExportMesh(SceneObject* object, int32_t* temporary) {
   *temporary = 0;
   const int32_t type = object->GetType();
-  if (type == kPolygonType) return object;
+  if (type == OBJECT_POLYGON) return object;
   for (int32_t source : kMeshSourceTypes) {
     if (type != source) continue;
     SceneObject* copy = object->MakePolygonObject(object, 0, nullptr);

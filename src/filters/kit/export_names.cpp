@@ -10,6 +10,7 @@
 #include "platform/os/sorter.h"
 #include "platform/os/text.h"
 #include "scene/documents/document.h"
+#include "scene/object_type_ids.h"
 #include "scene/object_walk.h"
 #include "scene/scene_object.h"
 
@@ -19,7 +20,6 @@ namespace {
 
 constexpr int32_t kTagExportName = 567834;
 constexpr int32_t kTagObjectArray = 456;
-constexpr int32_t kPolygonObject = 5100;
 // Names copied from objects keep at most 36 characters, copies at most 38.
 constexpr int32_t kObjectNameCopy = 37;
 constexpr int32_t kTagNameCopy = 39;
@@ -209,7 +209,7 @@ SceneObject* FindIdenticalMesh(SceneObject* list, SceneObject* object, int32_t* 
       *stop = 1;
       return nullptr;
     }
-    if (candidate->GetType() == kPolygonObject && GetExportMark(candidate) != 0 && SameMesh(candidate, object)) {
+    if (candidate->GetType() == OBJECT_POLYGON && GetExportMark(candidate) != 0 && SameMesh(candidate, object)) {
       ++*stop;
       return candidate;
     }

@@ -9,6 +9,7 @@
 #include "filters/scene_formats.h"
 #include "materials/mesh_test_scene.h"
 #include "materials/standard_material.h"
+#include "scene/object_type_ids.h"
 
 namespace vorlan::testing {
 
@@ -17,7 +18,7 @@ inline constexpr int32_t kKitTestMemoryTag = 4714;
 // An object without geometry of its own (a light, a group).
 class KitThing : public SceneObject {
  public:
-  int32_t GetType() override { return 5102; }
+  int32_t GetType() override { return OBJECT_LIGHT; }
 };
 
 inline void RegisterKitTypes() {

@@ -9,6 +9,7 @@
 #include "platform/math/vector.h"
 #include "platform/os/res_string.h"
 #include "scene/element_factories.h"
+#include "scene/object_type_ids.h"
 #include "scene/scene_object.h"
 
 namespace vorlan {
@@ -19,7 +20,6 @@ constexpr int32_t kAxisName = 6345;
 constexpr int32_t kBaseName = 4498;
 constexpr int32_t kTopCapName = 4489;
 constexpr int32_t kBottomCapName = 4490;
-constexpr int32_t kSphereObjectType = 5106;
 constexpr double kFullTurn = 6.28318530718;
 
 // A name from the string table, copied because the table's buffer is shared.
@@ -112,7 +112,7 @@ SceneObject* MakeCylinderMesh(const char* name, float radius, float height, int3
 SceneObject* MakeSphereObject(const char* name, float radius, int32_t parametric, int32_t n) {
   SceneObject* sphere = nullptr;
   if (parametric) {
-    sphere = AllocObject(kSphereObjectType);
+    sphere = AllocObject(OBJECT_SPHERE);
     auto* data = sphere ? static_cast<float*>(sphere->GetData()) : nullptr;
     if (data) data[0] = radius;
   } else {

@@ -15,6 +15,7 @@
 #include "scene/enviroment_info.h"
 #include "scene/files/file_context.h"
 #include "scene/material.h"
+#include "scene/object_type_ids.h"
 #include "scene/scene_object.h"
 #include "scene/tags/object_property_tags.h"
 #include "scene/tags/tag.h"
@@ -24,7 +25,6 @@ namespace vorlan {
 
 namespace {
 
-constexpr int32_t kEnvironmentObject = 5107;
 constexpr int32_t kEnvironmentString = 6263;
 constexpr float kDefaultDiffuseStrength = 0.1f;
 constexpr int32_t kHeaderBytes = 12;
@@ -70,7 +70,7 @@ void ReadPlatform(LegacyReadState* state) {
 }
 
 FileResult MakeDefaultEnvironment(Document* document) {
-  SceneObject* environment = AllocObject(kEnvironmentObject);
+  SceneObject* environment = AllocObject(OBJECT_ENVIROMENT);
   if (!environment) return FILE_RESULT_MEMORY;
   environment->SetName(GetResString(kEnvironmentString));
   if (auto* info = static_cast<EnviromentInfo*>(environment->GetData())) info->diffuse_strength = kDefaultDiffuseStrength;

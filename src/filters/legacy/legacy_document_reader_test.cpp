@@ -42,6 +42,7 @@
 #include "scene/files/file_type.h"
 #include "scene/lens_presets.h"
 #include "scene/light_data.h"
+#include "scene/object_type_ids.h"
 #include "scene/scene_object.h"
 #include "scene/settings/preferences_record.h"
 #include "scene/settings/render_settings.h"
@@ -485,7 +486,7 @@ TEST_F(LegacyDocumentTest, MaterialsOnlySkipsObjectsButMakesTheEnvironment) {
   EXPECT_EQ(Find(&document, "Skipped"), nullptr);
   EXPECT_NE(FindMaterial(&document, "Kept"), nullptr);
   ASSERT_NE(document.GetFirstObject(), nullptr);
-  EXPECT_EQ(document.GetFirstObject()->GetType(), 5107);
+  EXPECT_EQ(document.GetFirstObject()->GetType(), OBJECT_ENVIROMENT);
 }
 
 // Each MAT4 chunk numbers its materials from 0; texture records reach only the
@@ -580,7 +581,7 @@ TEST_F(LegacyDocumentTest, EmptyChildLevelGivesOneEmptyPolygonObject) {
   SceneObject* child = Find(&document, "Parent")->GetDown();
   ASSERT_NE(child, nullptr);
   EXPECT_EQ(child->GetNext(), nullptr);
-  EXPECT_EQ(child->GetType(), 5100);
+  EXPECT_EQ(child->GetType(), OBJECT_POLYGON);
   for (int32_t type : {TAG_POINT, TAG_EDGE, TAG_TRIANGLE, TAG_QUADRANGLE}) EXPECT_NE(child->GetTag(type), nullptr);
 }
 

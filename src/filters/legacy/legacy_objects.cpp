@@ -21,6 +21,7 @@
 #include "scene/element_factories.h"
 #include "scene/enviroment_info.h"
 #include "scene/light_data.h"
+#include "scene/object_type_ids.h"
 #include "scene/polygon_elements.h"
 #include "scene/scene_object.h"
 #include "scene/tags/kinematic_tag_data.h"
@@ -37,14 +38,6 @@ namespace vorlan {
 namespace {
 
 enum : int32_t {
-  OBJECT_POLYGON = 5100,
-  OBJECT_LIGHT = 5102,
-  OBJECT_CAMERA = 5103,
-  OBJECT_FLOOR = 5104,
-  OBJECT_SKY = 5105,
-  OBJECT_ENVIRONMENT = 5107,
-  kForegroundObject = 5123,
-  kBackgroundObject = 5124,
   MATERIAL_STANDARD = 5703,
 };
 
@@ -297,7 +290,7 @@ int32_t KindObjectType(int32_t kind) {
     case 25: return OBJECT_FLOOR;
     case 26: return OBJECT_SKY;
     case 27: return OBJECT_SPHERE;
-    case 29: return OBJECT_ENVIRONMENT;
+    case 29: return OBJECT_ENVIROMENT;
     default: return 0;
   }
 }
@@ -430,7 +423,7 @@ StandardMaterial* MakePictureMaterial(const char* name, float strength, bool for
 
 void AddLegacyPicture(LegacyReadState* state, const char* name, float strength, bool foreground) {
   StandardMaterial* material = MakePictureMaterial(name, strength, foreground);
-  SceneObject* object = material ? AllocObject(foreground ? kForegroundObject : kBackgroundObject) : nullptr;
+  SceneObject* object = material ? AllocObject(foreground ? OBJECT_FOREGROUND : OBJECT_BACKGROUND) : nullptr;
   TextureTagData* texture = object ? object->AddTextureTag() : nullptr;
   if (!texture) {
     if (object) object->Delete(1);

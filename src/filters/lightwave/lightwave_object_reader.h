@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "scene/files/file_result.h"
+#include "scene/tags/tag.h"
 
 namespace vorlan {
 
@@ -16,7 +17,6 @@ struct FilterSettings;
 struct Vector;
 
 // Tag holding the surface number of a part; it lives only while a file is read.
-inline constexpr int32_t kSurfaceIndexTag = 5642;
 
 // 1 when the head's first long is "FORM" and its third "LWOB".
 int32_t RecognizeLightwaveObject(const char* path, const uint8_t* head, int32_t headLength, int32_t user);

@@ -10,7 +10,6 @@ namespace vorlan {
 class Document;
 struct PreferencesRecord;
 
-inline constexpr int32_t kCommandLightwavePreferences = 40568;
 
 class LightwaveOptionsDialog : public ValueDialog {
  public:

@@ -11,7 +11,6 @@ namespace vorlan {
 class Document;
 struct PreferencesRecord;
 
-inline constexpr int32_t kCommandQuickDraw3DPreferences = 40570;
 
 class QuickDraw3DOptionsDialog : public ValueDialog {
  public:

@@ -17,6 +17,7 @@
 #include "filters/quickdraw3d/quickdraw3d_test_support.h"
 #include "geometry/spline/spline_object.h"
 #include "objects/sphere_object.h"
+#include "scene/object_type_ids.h"
 
 namespace vorlan {
 namespace {
@@ -179,7 +180,7 @@ TEST_F(QuickDraw3DReaderTest, GeometryOfTheGeneratedModels) {
   EXPECT_NEAR(sphereWorld.offset.z, -10.0f, 1e-3);
   SceneObject* ellipsoid = Find(first, "Part 6");
   ASSERT_NE(ellipsoid, nullptr);
-  EXPECT_EQ(ellipsoid->GetType(), 5100);
+  EXPECT_EQ(ellipsoid->GetType(), OBJECT_POLYGON);
   EXPECT_GT(ellipsoid->GetPointCount(), 24 * 10);
   ASSERT_NE(Find(first, "Part 8"), nullptr);
   EXPECT_EQ(Find(first, "Part 8")->GetPointCount(), 3) << "the polyline";

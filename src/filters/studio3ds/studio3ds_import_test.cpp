@@ -28,11 +28,9 @@ class Studio3dsImportTest : public Studio3dsTest {
   void SetUp() override {
     Studio3dsTest::SetUp();
     fitCount = 0;
-    EditorViewState::Hooks hooks{};
-    hooks.fit = [](EditorViewState*, int32_t, int32_t) { ++fitCount; };
-    EditorViewState::SetHooks(hooks);
+    EditorViewState::GetHooks().fit.Set([](EditorViewState*, int32_t, int32_t) { ++fitCount; });
   }
-  void TearDown() override { EditorViewState::SetHooks({}); }
+  void TearDown() override { EditorViewState::GetHooks().fit.Set(nullptr); }
 
   StandardMaterial* LoadMaterial(const std::string& content) {
     EXPECT_EQ(Load(File(MaterialChunk("M", content))), 0);

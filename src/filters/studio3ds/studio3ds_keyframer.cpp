@@ -19,6 +19,7 @@
 #include "scene/documents/document.h"
 #include "scene/element_factories.h"
 #include "scene/light_data.h"
+#include "scene/object_type_ids.h"
 #include "scene/scene_object.h"
 #include "scene/tracks/sequence.h"
 #include "scene/time.h"
@@ -28,7 +29,6 @@ namespace vorlan {
 
 namespace {
 
-constexpr int32_t kPolygonType = 5100;
 constexpr int32_t kNodeNameLength = 50;  // 49 characters
 constexpr int32_t kFramesPerSecond = 25;
 constexpr int32_t kTrackHeaderBytes = 14;
@@ -356,7 +356,7 @@ void Studio3dsReader::ApplyMeshMatrix(SceneObject* object, const Matrix& m) {
 void Studio3dsReader::PlaceMesh(SceneObject* object, const Matrix& m, const Matrix& parentGlobal) {
   Matrix inverse;
   MatrixInvert(inverse, m);
-  if (object->GetType() == kPolygonType && object->GetPointCount() > 0) {
+  if (object->GetType() == OBJECT_POLYGON && object->GetPointCount() > 0) {
     Vector* points = object->GetPoints();
     for (int32_t i = 0, n = object->GetPointCount(); i < n; ++i) {
       Vector moved;
@@ -405,7 +405,7 @@ void Studio3dsReader::PlaceObjects(SceneObject* first, const Matrix& parentGloba
       recordIndex = NodeIndex(r);
     }
     const int32_t type = object->GetType();
-    if (recordIndex >= 0 && !GetNode(recordIndex)->target && type == kPolygonType) {
+    if (recordIndex >= 0 && !GetNode(recordIndex)->target && type == OBJECT_POLYGON) {
       const Studio3dsNodeRecord r = *GetNode(recordIndex);
       Matrix m = r.meshMatrix;
       if (!Studio3dsIsOrthonormal(m) && std::min({r.scale.x, r.scale.y, r.scale.z}) >= 0.001f) {

@@ -24,6 +24,7 @@
 #include "python_script.h"
 #include "scene/element_factories.h"
 #include "scene/light_data.h"
+#include "scene/object_type_ids.h"
 #include "scene/tracks/sequence.h"
 #include "scene/tracks/track.h"
 
@@ -761,7 +762,7 @@ struct Bounds {
 
 void AddWorldPoints(SceneObject* object, Bounds* bounds) {
   for (; object; object = object->GetNext()) {
-    if (object->GetType() == 5100) {
+    if (object->GetType() == OBJECT_POLYGON) {
       for (int32_t i = 0; i < object->GetPointCount(); ++i) bounds->Add(World(object, object->GetPoints()[i]));
     }
     AddWorldPoints(object->GetDown(), bounds);
@@ -805,7 +806,7 @@ TEST_F(KeyframerTest, KeyframedSamplesArePlacedAsAssimpPlacesThem) {
 // A generator (type 5117) whose polygon form is a strip of triangles.
 class StripGenerator : public SceneObject {
  public:
-  int32_t GetType() override { return 5117; }
+  int32_t GetType() override { return OBJECT_EXTRUDE_NURBS; }
   SceneObject* MakePolygonObject(SceneObject*, int32_t, DeformerList*) override { return Strip("strip"); }
   static SceneObject* Strip(const char* name) {
     const int32_t triangles = 70000;

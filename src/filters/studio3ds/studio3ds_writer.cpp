@@ -25,6 +25,7 @@
 #include "scene/files/file_context.h"
 #include "scene/light_data.h"
 #include "scene/material.h"
+#include "scene/object_type_ids.h"
 #include "scene/polygon_elements.h"
 #include "scene/scene_object.h"
 #include "scene/tags/tag.h"
@@ -49,7 +50,6 @@ constexpr float kRadianDegrees = 57.29578f;
 // Cameras and lights without a target look this far along their z axis.
 constexpr float kTargetDistance = 100.0f;
 
-constexpr int32_t kPolygonType = 5100;
 // Types written through a polygon copy of themselves.
 constexpr int32_t kGeneratorTypes[] = {5106, 5108, 5117, 5118, 5119, 5122};
 
@@ -394,7 +394,7 @@ void Studio3dsWriter::WriteObjects(SceneObject* first) {
     parentGlobal_ = savedGlobal;
     parentMaterial_ = savedMaterial;
     const int32_t type = object->GetType();
-    if (type == kPolygonType) WriteMesh(object, object);
+    if (type == OBJECT_POLYGON) WriteMesh(object, object);
     else if (type == OBJECT_LIGHT) WriteLight(object);
     else if (type == OBJECT_CAMERA) WriteCamera(object);
     else if (IsGenerator(type)) WriteGenerator(object);
@@ -731,7 +731,7 @@ void Studio3dsWriter::WriteNodes(SceneObject* first, int32_t parentId) {
     const char* name = GetExportName(object);
     int32_t childParent = -1;
     const int32_t type = object->GetType();
-    if (type == kPolygonType) {
+    if (type == OBJECT_POLYGON) {
       SceneObject* owner = Studio3dsTargetOwner(document_, object);
       if (object->GetPointCount() <= 0 && owner) {
         BeginChunk(CHUNK_3DS_TARGET_NODE);

@@ -7,8 +7,6 @@ namespace vorlan {
 class DialogWindow;
 class Document;
 
-inline constexpr int32_t kCommandSaveAsWavefront = 40549;
-inline constexpr int32_t kCommandWavefrontPreferences = 40576;
 
 // Asks for an .obj path and writes the document there with the preferences'
 // options; a failure shows its message. 1 when written.

@@ -9,9 +9,10 @@
 
 #include "alloc_failure.h"
 #include "filters/kit/primitive_meshes.h"
+#include "filters/scene_formats.h"
+#include "filters/wavefront/wavefront_test_support.h"
 #include "geometry/polygon/polygon_object.h"
 #include "geometry/primitives/primitive_meshes.h"
-#include "filters/wavefront/wavefront_test_support.h"
 #include "platform/os/memory.h"
 #include "scene/element_factories.h"
 #include "scene/material.h"
@@ -52,7 +53,7 @@ bool HasExportNameTag(Document* document) {
   bool found = false;
   std::function<void(SceneObject*)> walk = [&](SceneObject* o) {
     for (; o; o = o->GetNext()) {
-      if (o->GetTag(5650)) found = true;
+      if (o->GetTag(kExportNameTag)) found = true;
       walk(o->GetDown());
     }
   };

@@ -39,7 +39,7 @@ BooleanSettings* GetBooleanSettings();
 // units, Cancel restoring the block; 1 when it ended with OK.
 int32_t RunBooleanDialog(Document* document, DialogWindow* parent, BooleanSettings* settings, int32_t locked);
 
-// Command 40280; the window also shows the engine's progress and is where Escape
+// Command kToolsBoolean; the window also shows the engine's progress and is where Escape
 // ends the run. 1 only when a result object was inserted.
 int32_t CmdBoolean(Document* document, DialogWindow* window);
 

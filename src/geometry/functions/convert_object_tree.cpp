@@ -4,13 +4,13 @@
 #include "geometry/polygon/polygon_object.h"
 #include "scene/deformer_list.h"
 #include "scene/documents/document.h"
+#include "scene/object_type_ids.h"
 #include "scene/scene_object.h"
 
 namespace vorlan {
 
 namespace {
 
-constexpr int32_t kFfdObjectType = 5109;
 
 // The list works as a stack: what an object added is dropped again on the way back.
 class DeformerMark {
@@ -50,7 +50,7 @@ SceneObject* ConvertOne(SceneObject* object, int32_t subdivisions, DeformerList*
   SceneObject* shown = object->GetCacheOrSelf();
   if (SceneObject* converted = object->MakePolygonObject(shown, subdivisions, list)) return converted;
   const int32_t type = object->GetType();
-  if (placeholder && (type == OBJECT_BONE || type == kFfdObjectType)) {
+  if (placeholder && (type == OBJECT_BONE || type == OBJECT_FFD)) {
     PolygonObject* empty = CreatePolygonObject(object->GetName(), 0, 0, 0, 0);
     if (empty && !object->CopyTo(empty, nullptr, COPY_SHOWN_TAGS_ONLY)) {
       empty->Delete(1);

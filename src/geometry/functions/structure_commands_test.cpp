@@ -10,6 +10,7 @@
 #include "geometry/spline/spline_test_support.h"
 #include "resources/dialog_ids.h"
 #include "scene/node_test_support.h"
+#include "scene/object_type_ids.h"
 #include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
@@ -35,7 +36,7 @@ int32_t TracksBelow(SceneObject* object) {
 // An extrude generator: its polygon form is a cube that carries a track of its own.
 class FakeExtrude : public SceneObject {
  public:
-  int32_t GetType() override { return 5117; }
+  int32_t GetType() override { return OBJECT_EXTRUDE_NURBS; }
   SceneObject* MakePolygonObject(SceneObject*, int32_t, DeformerList*) override {
     SceneObject* cube = testing::MakeCube(GetName(), 0, 0, 0, 50.0f);
     if (cube) Types().AddTrack(cube, 1);

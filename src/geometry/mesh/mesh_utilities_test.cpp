@@ -16,6 +16,7 @@
 #include "geometry/polygon/polygon_test_support.h"
 #include "platform/os/memory.h"
 #include "scene/documents/document.h"
+#include "scene/object_type_ids.h"
 #include "scene/undo/undo_buffer.h"
 #include "scene/tags/uv_tag.h"
 
@@ -32,7 +33,7 @@ using Pairs = std::vector<std::pair<int32_t, int32_t>>;
 // An object of another type: the mesh functions leave it alone.
 class GroupObject : public SceneObject {
  public:
-  int32_t GetType() override { return 5101; }
+  int32_t GetType() override { return OBJECT_SPLINE; }
 };
 
 Pairs EdgesOf(SceneObject* object) {

@@ -5,11 +5,10 @@
 // active object it carries a point selection tag and an active element tag.
 #include <cstdint>
 
+#include "scene/object_type_ids.h"
 #include "scene/scene_object.h"
 
 namespace vorlan {
-
-enum : int32_t { OBJECT_POLYGON = 5100 };
 
 class PolygonObject : public SceneObject {
  public:

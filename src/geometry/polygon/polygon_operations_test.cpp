@@ -13,6 +13,7 @@
 #include "geometry/spline/spline_object.h"
 #include "platform/os/memory.h"
 #include "scene/index_selection.h"
+#include "scene/object_type_ids.h"
 #include "scene/tags/tag.h"
 
 namespace vorlan {
@@ -170,7 +171,7 @@ TEST(ConvertToSpline, TakesTheSelectedPointsInIndexOrder) {
   for (int32_t i : {7, 2, 5}) s.points.Select(i);
   ObjectPtr spline(ConvertToSpline(mesh.get()));
   ASSERT_NE(spline, nullptr);
-  EXPECT_EQ(spline->GetType(), 5101);
+  EXPECT_EQ(spline->GetType(), OBJECT_SPLINE);
   EXPECT_STREQ(spline->GetName(), "Mesh");
   ASSERT_EQ(spline->GetPointCount(), 3);
   EXPECT_EQ(spline->GetPoints()[0].z, 2.0f);

@@ -10,13 +10,6 @@
 
 namespace vorlan {
 
-enum : int32_t {
-  TAG_TRIANGLE16 = 5601,
-  TAG_QUADRANGLE16 = 5602,
-  TAG_EDGE16 = 5603,
-  TAG_ACTIVE_ELEMENT = 5646,
-};
-
 // Elements of count indices of type Index, stored index by index, big-endian.
 template <class Index, int32_t Count>
 class IndexArrayTag : public Tag {

@@ -13,6 +13,7 @@
 #include "platform/os/text.h"
 #include "scene/documents/document.h"
 #include "scene/element_factories.h"
+#include "scene/object_type_ids.h"
 #include "scene/tags/kinematic_tag.h"
 #include "scene/object_matrices.h"
 #include "scene/tags/tag.h"
@@ -21,7 +22,6 @@ namespace vorlan {
 
 namespace {
 
-constexpr int32_t kSphereType = 5106;
 constexpr int32_t kSphereSegments = 10;
 constexpr int32_t kSegments = 12;
 constexpr float kSegmentAngle = 0.5235988f;
@@ -122,10 +122,10 @@ PolygonObject* BoxPart(const char* name, float q, Vector a, Vector b) {
 }
 
 SceneObject* SpherePart(const char* name, float q, float x, float y, float radius) {
-  SceneObject* sphere = AllocObject(kSphereType);
+  SceneObject* sphere = AllocObject(OBJECT_SPHERE);
   if (!sphere) return nullptr;
   auto* data = static_cast<float*>(sphere->GetData());
-  if (sphere->GetType() != kSphereType || !data) {
+  if (sphere->GetType() != OBJECT_SPHERE || !data) {
     sphere->Delete(1);
     return nullptr;
   }

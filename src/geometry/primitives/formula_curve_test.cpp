@@ -11,6 +11,7 @@
 #include "geometry/spline/spline_test_support.h"
 #include "platform/gui/window_test_support.h"
 #include "resources/dialog_ids.h"
+#include "scene/object_type_ids.h"
 
 namespace vorlan {
 namespace {
@@ -36,7 +37,7 @@ TEST_F(FormulaCurveTest, DefaultsInsertALinearOpenSineOf41Points) {
   ASSERT_EQ(CmdFormula(&document, nullptr), 1);
   SceneObject* made = document.GetFirstObject();
   ASSERT_NE(made, nullptr);
-  EXPECT_EQ(made->GetType(), 5101);
+  EXPECT_EQ(made->GetType(), OBJECT_SPLINE);
   EXPECT_STREQ(made->GetName(), "Formula");
   EXPECT_EQ(document.GetActiveObject(), made);
   EXPECT_EQ(document.GetUndoBuffer()->GetLastEntry()->kind, UNDO_OBJECT_NEW);

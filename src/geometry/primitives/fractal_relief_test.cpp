@@ -105,21 +105,26 @@ class ReliefMapTest : public CreateCommandTest {
  protected:
   void SetUp() override {
     CreateCommandTest::SetUp();
-    saved_ = GetReliefMapServices();
-    ReliefMapServices fake;
-    fake.bindTexture = &FakeBind;
-    fake.showFileError = &FakeError;
-    SetReliefMapServices(fake);
+    ReliefMapServices& services = GetReliefMapServices();
+    oldBind_ = services.bindTexture.Set(&FakeBind);
+    oldDialog_ = services.runDialog.Set(nullptr);
+    oldError_ = services.showFileError.Set(&FakeError);
     std::strcpy(reliefMapDefaults.picturePath, "hills.bmp");
     FakePicture::released = 0;
     errorsShown.clear();
     bindAnswer = 0;
   }
   void TearDown() override {
-    SetReliefMapServices(saved_);
+    ReliefMapServices& services = GetReliefMapServices();
+    services.bindTexture.Set(oldBind_);
+    services.runDialog.Set(oldDialog_);
+    services.showFileError.Set(oldError_);
     CreateCommandTest::TearDown();
   }
-  ReliefMapServices saved_;
+  // The services before the test's own.
+  decltype(ReliefMapServices::bindTexture)::Function oldBind_ = nullptr;
+  decltype(ReliefMapServices::runDialog)::Function oldDialog_ = nullptr;
+  decltype(ReliefMapServices::showFileError)::Function oldError_ = nullptr;
 };
 
 TEST_F(ReliefMapTest, SmallPictureUsesBlocksOfOnePixel) {

@@ -9,6 +9,7 @@
 #include "platform/math/vector.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
+#include "resources/command_ids.h"
 #include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
@@ -68,13 +69,13 @@ constexpr CurveField With(CurveField f, double start) {
 }
 
 const CurveRow kRows[CURVE_KIND_COUNT] = {
-    {{40438, 318, 6381}, SAMPLE_T, 0, 3, {kTMin, kTMax, kLengthA}},
-    {{40439, 316, 6382}, SAMPLE_T, 0, 3, {kTMin, kTMax, kLengthA}},
-    {{40441, 312, 6384}, SAMPLE_FIXED, 0, 1, {kLengthA}},
-    {{40442, 319, 6385}, SAMPLE_W, 2, 4, {With(kRadiusR, 50.0), With(kDistanceA, 50.0), kWMin, kWMax}},
-    {{40449, 309, 6386}, SAMPLE_W, 3, 5, {kRadiusR, kRadiusSmall, kDistanceA, kWMin, kWMax}},
-    {{40451, 306, 6387}, SAMPLE_W, 3, 5, {kRadiusR, kRadiusSmall, kDistanceA, kWMin, kWMax}},
-    {{40452, 313, 6389},
+    {{command_ids::kCissoid, 318, 6381}, SAMPLE_T, 0, 3, {kTMin, kTMax, kLengthA}},
+    {{command_ids::kStrophoid, 316, 6382}, SAMPLE_T, 0, 3, {kTMin, kTMax, kLengthA}},
+    {{command_ids::kLemniscate, 312, 6384}, SAMPLE_FIXED, 0, 1, {kLengthA}},
+    {{command_ids::kCycloid, 319, 6385}, SAMPLE_W, 2, 4, {With(kRadiusR, 50.0), With(kDistanceA, 50.0), kWMin, kWMax}},
+    {{command_ids::kEpicycloid, 309, 6386}, SAMPLE_W, 3, 5, {kRadiusR, kRadiusSmall, kDistanceA, kWMin, kWMax}},
+    {{command_ids::kHypocycloid, 306, 6387}, SAMPLE_W, 3, 5, {kRadiusR, kRadiusSmall, kDistanceA, kWMin, kWMax}},
+    {{command_ids::kLogarithmicSpiral, 313, 6389},
      SAMPLE_W,
      2,
      4,
@@ -82,12 +83,12 @@ const CurveRow kRows[CURVE_KIND_COUNT] = {
       {1246, FIELD_LENGTH, kWithin, -kMax, kMax, false, 0.1},
       kSpiralWMin,
       kSpiralWMax}},
-    {{40450, 310, 6390},
+    {{command_ids::kHyperbolicSpiral, 310, 6390},
      SAMPLE_W,
      1,
      3,
      {{1165, FIELD_LENGTH, kAbove, 0.0, 0.0, false, 200.0}, With(kWMin, kPi / 6.0), With(kWMax, 4.0 * kPi)}},
-    {{40448, 305, 6391},
+    {{command_ids::kArchimedesSpiral, 305, 6391},
      SAMPLE_W,
      1,
      3,

@@ -24,8 +24,6 @@ constexpr int32_t kShaderSize = 80;
 constexpr int64_t kMaxEdges = 999999999;
 constexpr int64_t kMaxQuadrangles = 1000000000;
 
-ReliefMapServices services;
-
 // Block sizes and counts along one side of the picture.
 struct Blocks {
   int32_t size;
@@ -53,18 +51,9 @@ int32_t TooLarge(const Blocks& x, const Blocks& y) {
 
 }  // namespace
 
-void InstallReliefMapServices(const ReliefMapServices& installed) {
-  if (installed.bindTexture) services.bindTexture = installed.bindTexture;
-  if (installed.runDialog) services.runDialog = installed.runDialog;
-  if (installed.showFileError) services.showFileError = installed.showFileError;
-}
-
-ReliefMapServices GetReliefMapServices() {
+ReliefMapServices& GetReliefMapServices() {
+  static ReliefMapServices services;
   return services;
-}
-
-void SetReliefMapServices(const ReliefMapServices& replacement) {
-  services = replacement;
 }
 
 PolygonObject* MakeReliefMesh(const char* name, ReliefTexture* texture, float W, float H, int32_t factor) {
@@ -126,15 +115,17 @@ PolygonObject* MakeReliefMesh(const char* name, ReliefTexture* texture, float W,
 }
 
 int32_t CmdReliefMap(Document* document, DialogWindow* parent) {
-  if (!document || !services.bindTexture) return 0;
+  const ReliefMapServices& services = GetReliefMapServices();
+  const auto bindTexture = services.bindTexture.Get();
+  if (!document || !bindTexture) return 0;
   ReliefMapDefaults& r = reliefMapDefaults;
-  if (OptionDialogsOn() && !(services.runDialog && services.runDialog(document, parent, &r))) return 0;
+  if (OptionDialogsOn() && services.runDialog.CallOr(0, document, parent, &r) == 0) return 0;
   char documentPath[kMaxPath];
   JoinPath(documentPath, document->GetDirectory(), document->GetName());
   ReliefTexture* texture = nullptr;
-  const int32_t error = services.bindTexture(documentPath, r.picturePath, &texture);
+  const int32_t error = bindTexture(documentPath, r.picturePath, &texture);
   if (error || !texture) {
-    if (services.showFileError) services.showFileError(error, parent);
+    services.showFileError.Call(error, parent);
     return 0;
   }
   SetMouseCursor(MOUSE_BUSY);

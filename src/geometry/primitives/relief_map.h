@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/math/vector.h"
+#include "platform/os/hook.h"
 
 namespace vorlan {
 
@@ -26,18 +27,16 @@ class ReliefTexture {
 struct ReliefMapServices {
   // Binds the texture of path, searched from the document's file path first: 0
   // with *out set, or a negative texture error code.
-  int32_t (*bindTexture)(const char* documentPath, const char* path, ReliefTexture** out) = nullptr;
+  Hook<int32_t (*)(const char* documentPath, const char* path, ReliefTexture** out)> bindTexture;
   // The modal Relief Map dialog on the record; 1 for OK.
-  int32_t (*runDialog)(Document* document, DialogWindow* parent, ReliefMapDefaults* record) = nullptr;
+  Hook<int32_t (*)(Document* document, DialogWindow* parent, ReliefMapDefaults* record)> runDialog;
   // The message of a texture error code.
-  void (*showFileError)(int32_t code, DialogWindow* parent) = nullptr;
+  Hook<void (*)(int32_t code, DialogWindow* parent)> showFileError;
 };
 
-// Each installs the services it gives; a null entry keeps the installed one.
-void InstallReliefMapServices(const ReliefMapServices& services);
-// The services installed so far (tests put their own in and restore these).
-ReliefMapServices GetReliefMapServices();
-void SetReliefMapServices(const ReliefMapServices& services);
+// Each library sets the services it gives at start-up; tests put their own in
+// and restore the ones before.
+ReliefMapServices& GetReliefMapServices();
 
 // The mesh of the record's values over a bound texture: blocks of factor x factor
 // pixels (smaller for small pictures, larger while the mesh would exceed the

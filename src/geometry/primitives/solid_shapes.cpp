@@ -1,5 +1,7 @@
 #include "geometry/primitives/solid_shapes.h"
 
+#include "resources/command_ids.h"
+
 namespace vorlan {
 
 namespace {
@@ -79,19 +81,19 @@ constexpr int32_t CountOf(const T (&)[N]) {
 }
 
 const SolidShape kShapes[SOLID_KIND_COUNT] = {
-    {40046, 133, 4251, 300.0f, kSqrt6 / 12, kSqrt6 / 4, CountOf(kTetrahedronPoints), kTetrahedronPoints,
+    {command_ids::kTetrahedron, 133, 4251, 300.0f, kSqrt6 / 12, kSqrt6 / 4, CountOf(kTetrahedronPoints), kTetrahedronPoints,
      CountOf(kTetrahedronTriangles), kTetrahedronTriangles, 0, nullptr, CountOf(kTetrahedronEdges),
      kTetrahedronEdges, true},
-    {40496, 347, 6410, 200.0f, 0.5, kSqrt3 / 2, CountOf(kHexahedronPoints), kHexahedronPoints, 0, nullptr,
+    {command_ids::kHexahedron, 347, 6410, 200.0f, 0.5, kSqrt3 / 2, CountOf(kHexahedronPoints), kHexahedronPoints, 0, nullptr,
      CountOf(kHexahedronQuadrangles), kHexahedronQuadrangles, CountOf(kHexahedronEdges), kHexahedronEdges, false},
-    {40433, 314, 6396, 500.0f, kSqrt6 / 6, kSqrt2 / 2, CountOf(kOctahedronPoints), kOctahedronPoints,
+    {command_ids::kOctahedron, 314, 6396, 500.0f, kSqrt6 / 6, kSqrt2 / 2, CountOf(kOctahedronPoints), kOctahedronPoints,
      CountOf(kOctahedronTriangles), kOctahedronTriangles, 0, nullptr, CountOf(kOctahedronEdges), kOctahedronEdges,
      false},
-    {40434, 308, 6395, 100.0f, 1.1135163644116068, 1.4012585384440734, CountOf(kDodecahedronPoints),
+    {command_ids::kDodecahedron, 308, 6395, 100.0f, 1.1135163644116068, 1.4012585384440734, CountOf(kDodecahedronPoints),
      kDodecahedronPoints, CountOf(kDodecahedronTriangles), kDodecahedronTriangles,
      CountOf(kDodecahedronQuadrangles), kDodecahedronQuadrangles, CountOf(kDodecahedronEdges),
      kDodecahedronEdges, false},
-    {40435, 307, 6394, 200.0f, 0.7557613140761706, 0.9510565162951535, CountOf(kIcosahedronPoints),
+    {command_ids::kIcosahedron, 307, 6394, 200.0f, 0.7557613140761706, 0.9510565162951535, CountOf(kIcosahedronPoints),
      kIcosahedronPoints, CountOf(kIcosahedronTriangles), kIcosahedronTriangles, 0, nullptr,
      CountOf(kIcosahedronEdges), kIcosahedronEdges, false},
 };

@@ -3,11 +3,11 @@
 // is cut into intermediate points. Copied whole by value.
 #include <cstdint>
 
+#include "scene/object_type_ids.h"
+
 namespace vorlan {
 
 class DataStream;
-
-inline constexpr int32_t OBJECT_SPLINE = 5101;
 
 // Curve types.
 enum : int32_t {

@@ -10,6 +10,7 @@
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
 #include "platform/os/memory.h"
+#include "resources/command_ids.h"
 #include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
@@ -416,20 +417,20 @@ int32_t IsSplinePointCommand(int32_t id) {
 }
 
 int32_t IsHermiteOnlyCommand(int32_t id) {
-  return id == 40258 || id == 40259 ? 1 : 0;
+  return id == command_ids::kSplinesHardInterpolation || id == command_ids::kSplinesSoftInterpolation ? 1 : 0;
 }
 
 int32_t RunSplinePointCommand(int32_t id, SceneObject* spline, DialogWindow* window) {
   switch (id) {
-    case 40258: return SetHardInterpolation(spline);
-    case 40259: return SetSoftInterpolation(spline, 0);
-    case 40113: return MoveSplineSequenceDown(spline);
-    case 40112: return MoveSplineSequenceUp(spline);
-    case 40111: return ReverseSplineSequence(spline);
-    case 40522: return CircularArcSplinePoints(spline, window);
-    case 40521: return RoundSplinePoints(spline, window);
-    case 40561: return LevelSplinePoints(spline);
-    case 40562: return AlignSplinePointsToGrid(spline, window);
+    case command_ids::kSplinesHardInterpolation: return SetHardInterpolation(spline);
+    case command_ids::kSplinesSoftInterpolation: return SetSoftInterpolation(spline, 0);
+    case command_ids::kMoveDownSequence: return MoveSplineSequenceDown(spline);
+    case command_ids::kMoveUpSequence: return MoveSplineSequenceUp(spline);
+    case command_ids::kReverseSequence: return ReverseSplineSequence(spline);
+    case command_ids::kCircularArc: return CircularArcSplinePoints(spline, window);
+    case command_ids::kRound: return RoundSplinePoints(spline, window);
+    case command_ids::kSplinesLevel: return LevelSplinePoints(spline);
+    case command_ids::kSplinesAlignToGrid: return AlignSplinePointsToGrid(spline, window);
     default: return 0;
   }
 }

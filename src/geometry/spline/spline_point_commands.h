@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/gui/value_dialog.h"
+#include "resources/command_ids.h"
 
 namespace vorlan {
 
@@ -77,8 +78,8 @@ int32_t RoundSplinePoints(SceneObject* spline, DialogWindow* window);
 int32_t CircularArcSplinePoints(SceneObject* spline, DialogWindow* window);
 
 // The Splines menu's ids, in menu order.
-inline constexpr int32_t kSplinePointCommandIds[] = {40258, 40259, 40113, 40112, 40111,
-                                                     40522, 40521, 40561, 40562};
+inline constexpr int32_t kSplinePointCommandIds[] = {command_ids::kSplinesHardInterpolation, command_ids::kSplinesSoftInterpolation, command_ids::kMoveDownSequence, command_ids::kMoveUpSequence, command_ids::kReverseSequence,
+                                                     command_ids::kCircularArc, command_ids::kRound, command_ids::kSplinesLevel, command_ids::kSplinesAlignToGrid};
 // 1 when id is one of them.
 int32_t IsSplinePointCommand(int32_t id);
 // Hard and Soft Interpolation need a Hermite spline.

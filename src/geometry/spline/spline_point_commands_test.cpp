@@ -12,6 +12,7 @@
 #include "geometry/spline/spline_test_support.h"
 #include "platform/gui/window_test_support.h"
 #include "python_script.h"
+#include "resources/command_ids.h"
 #include "resources/dialog_ids.h"
 #include "scene/index_selection.h"
 #include "scene/tags/tag.h"
@@ -362,8 +363,8 @@ TEST_F(SplinePointTest, TinySplinesInEveryCommand) {
         selected.push_back(i);
       }
       SceneObject* s = Insert(points, SPL_HERMITE, 1, selected);
-      if (id == 40562 && n > 0) WhenValueDialogShown([](ValueDialog* d) { d->SendCommand(1); });
-      const int32_t expected = n == 0 || (id == 40521 && n < 2) ? 0 : 1;
+      if (id == command_ids::kSplinesAlignToGrid && n > 0) WhenValueDialogShown([](ValueDialog* d) { d->SendCommand(1); });
+      const int32_t expected = n == 0 || (id == command_ids::kRound && n < 2) ? 0 : 1;
       EXPECT_EQ(RunSplinePointCommand(id, s, nullptr), expected) << id << " on " << n;
       EXPECT_GE(s->GetPointCount(), 0);
       document.FreeContents();

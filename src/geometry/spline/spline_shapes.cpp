@@ -11,6 +11,7 @@
 #include "geometry/spline/spline_object.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
+#include "resources/command_ids.h"
 #include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
@@ -68,12 +69,12 @@ constexpr ShapeField Above(int32_t item, double start, int32_t lowerField) {
 
 
 const ShapeRow kRows[SHAPE_KIND_COUNT] = {
-    {40054, 139, 6440, 1, {Length(1047, 200)}, SPL_LINEAR, 0, INT_NONE},
-    {40053, 138, 6441, 1, {Length(1003, 100)}, SPL_CUBIC, 1, kKeep},
-    {40055, 140, 6442, 2, {{1048, FIELD_COUNT, kWithin, 3, 10000, 8}, Length(1003, 100)}, SPL_LINEAR, 1, INT_NONE},
-    {40377, 273, 6443, 1, {Length(1165, 100)}, SPL_LINEAR, 1, INT_NONE},
-    {40378, 274, 6444, 2, {Length(1165, 100), Length(1166, 50)}, SPL_LINEAR, 1, INT_NONE},
-    {40050,
+    {command_ids::kLine, 139, 6440, 1, {Length(1047, 200)}, SPL_LINEAR, 0, INT_NONE},
+    {command_ids::kCircle, 138, 6441, 1, {Length(1003, 100)}, SPL_CUBIC, 1, kKeep},
+    {command_ids::kNSide, 140, 6442, 2, {{1048, FIELD_COUNT, kWithin, 3, 10000, 8}, Length(1003, 100)}, SPL_LINEAR, 1, INT_NONE},
+    {command_ids::kSquare, 273, 6443, 1, {Length(1165, 100)}, SPL_LINEAR, 1, INT_NONE},
+    {command_ids::kSplineRectangle, 274, 6444, 2, {Length(1165, 100), Length(1166, 50)}, SPL_LINEAR, 1, INT_NONE},
+    {command_ids::kStar,
      141,
      6445,
      3,
@@ -81,12 +82,12 @@ const ShapeRow kRows[SHAPE_KIND_COUNT] = {
      SPL_LINEAR,
      1,
      INT_NONE},
-    {40376, 272, 6446, 2, {Length(1165, 100), Length(1166, 50)}, SPL_CUBIC, 1, kKeep},
-    {40379, 275, 6447, 1, {Length(1165, 100)}, SPL_LINEAR, 1, INT_NONE},
-    {40383, 279, 6448, 3, {Length(1165, 100), Length(1166, 75), Length(1167, 50)}, SPL_LINEAR, 1, INT_NONE},
-    {40384, 280, 6449, 2, {Length(1165, 100), Length(1166, 50)}, SPL_LINEAR, 1, INT_NONE},
-    {40391, 287, 6450, 2, {Length(1165, 200), Length(1166, 100)}, SPL_LINEAR, 1, INT_NONE},
-    {40343,
+    {command_ids::kEllipse, 272, 6446, 2, {Length(1165, 100), Length(1166, 50)}, SPL_CUBIC, 1, kKeep},
+    {command_ids::kSplineTriangle, 275, 6447, 1, {Length(1165, 100)}, SPL_LINEAR, 1, INT_NONE},
+    {command_ids::kTrapezium, 279, 6448, 3, {Length(1165, 100), Length(1166, 75), Length(1167, 50)}, SPL_LINEAR, 1, INT_NONE},
+    {command_ids::kDiamond, 280, 6449, 2, {Length(1165, 100), Length(1166, 50)}, SPL_LINEAR, 1, INT_NONE},
+    {command_ids::kKite, 287, 6450, 2, {Length(1165, 200), Length(1166, 100)}, SPL_LINEAR, 1, INT_NONE},
+    {command_ids::kHelix,
      270,
      6451,
      5,
@@ -98,7 +99,7 @@ const ShapeRow kRows[SHAPE_KIND_COUNT] = {
      SPL_CUBIC,
      0,
      kKeep},
-    {40052,
+    {command_ids::kFlower,
      137,
      6452,
      3,
@@ -106,13 +107,13 @@ const ShapeRow kRows[SHAPE_KIND_COUNT] = {
      SPL_HERMITE,
      1,
      kKeep},
-    {40380, 276, 6453, 4, {Length(1167, 100), Length(1166, 50), Length(1139, 10), Length(1273, 5)}, SPL_LINEAR, 1, INT_NONE},
-    {40381, 277, 6454, 4, {Length(1165, 100), Length(1166, 50), Length(1139, 10), Length(1273, 5)}, SPL_LINEAR, 1, INT_NONE},
-    {40382, 278, 6455, 4, {Length(1167, 100), Length(1166, 50), Length(1139, 10), Length(1273, 5)}, SPL_LINEAR, 1, INT_NONE},
-    {40486, 340, 6456, 4, {Length(1167, 50), Length(1166, 100), Length(1139, 10), Length(1273, 5)}, SPL_LINEAR, 1, INT_NONE},
-    {40485, 339, 6457, 4, {Length(1167, 100), Length(1166, 50), Length(1139, 10), Length(1273, 5)}, SPL_LINEAR, 1, INT_NONE},
-    {40385, 281, 6458, 2, {Angle(1165, 90, kBetween, 360), Positive(1215, 100)}, SPL_LINEAR, 1, kKeep},
-    {40386,
+    {command_ids::kUProfile, 276, 6453, 4, {Length(1167, 100), Length(1166, 50), Length(1139, 10), Length(1273, 5)}, SPL_LINEAR, 1, INT_NONE},
+    {command_ids::kLProfile, 277, 6454, 4, {Length(1165, 100), Length(1166, 50), Length(1139, 10), Length(1273, 5)}, SPL_LINEAR, 1, INT_NONE},
+    {command_ids::kTProfile, 278, 6455, 4, {Length(1167, 100), Length(1166, 50), Length(1139, 10), Length(1273, 5)}, SPL_LINEAR, 1, INT_NONE},
+    {command_ids::kHProfile, 340, 6456, 4, {Length(1167, 50), Length(1166, 100), Length(1139, 10), Length(1273, 5)}, SPL_LINEAR, 1, INT_NONE},
+    {command_ids::kZProfile, 339, 6457, 4, {Length(1167, 100), Length(1166, 50), Length(1139, 10), Length(1273, 5)}, SPL_LINEAR, 1, INT_NONE},
+    {command_ids::kSegment, 281, 6458, 2, {Angle(1165, 90, kBetween, 360), Positive(1215, 100)}, SPL_LINEAR, 1, kKeep},
+    {command_ids::kCogWheel,
      282,
      6459,
      5,
@@ -125,8 +126,8 @@ const ShapeRow kRows[SHAPE_KIND_COUNT] = {
      1,
      kKeep,
      {0, 3, 2, 1, 4}},
-    {40387, 283, 6460, 3, {Length(1165, 100), Length(1166, 100), Angle(1138, 30, kBetween, 90)}, SPL_LINEAR, 1, kKeep},
-    {40388,
+    {command_ids::kParallelogram, 283, 6460, 3, {Length(1165, 100), Length(1166, 100), Angle(1138, 30, kBetween, 90)}, SPL_LINEAR, 1, kKeep},
+    {command_ids::kRing,
      284,
      6461,
      3,
@@ -135,7 +136,7 @@ const ShapeRow kRows[SHAPE_KIND_COUNT] = {
      1,
      kKeep,
      {0, 2, 1}},
-    {40389,
+    {command_ids::kLayer,
      285,
      6462,
      3,
@@ -143,10 +144,9 @@ const ShapeRow kRows[SHAPE_KIND_COUNT] = {
      SPL_LINEAR,
      1,
      kKeep},
-    {40390, 286, 6463, 2, {Angle(1165, 90, kBetween, 360), Positive(1215, 100)}, SPL_LINEAR, 1, kKeep},
+    {command_ids::kSector, 286, 6463, 2, {Angle(1165, 90, kBetween, 360), Positive(1215, 100)}, SPL_LINEAR, 1, kKeep},
 };
 
-constexpr int32_t kEmptySplineCommand = 40279;
 SplineData emptySplineDefaults;
 bool emptySplineFirstUse = false;
 
@@ -549,7 +549,7 @@ int32_t CmdSector(Document* document, DialogWindow* parent) {
 }
 
 int32_t GetEmptySplineCommandId() {
-  return kEmptySplineCommand;
+  return command_ids::kEmptySpline;
 }
 
 SplineData* GetEmptySplineDefaults() {

@@ -9,12 +9,6 @@
 
 namespace vorlan {
 
-enum : int32_t {
-  TAG_SPLINE_COEFFICIENT = 5607,
-  TAG_SPLINE_LENGTH = 5639,
-  TAG_SPLINE_ACTIVE_ELEMENT = 5645,
-};
-
 // Elements of three reals. Only the first count reals of the 3 x count are
 // stored: the cache is rebuilt from the points after loading.
 class SplineCoefficientTag : public Tag {

@@ -11,7 +11,6 @@ namespace vorlan {
 namespace {
 
 constexpr int32_t kTemporaryDocumentTag = 11;
-constexpr int32_t kMaterialsChanged = 604;
 
 }  // namespace
 
@@ -23,7 +22,7 @@ int32_t InsertFirstMaterialOfFile(Document* document, const char* path, FileType
     if (Material* material = temporary->GetFirstMaterial()) {
       Material::Remove(material);
       document->InsertMaterial(material, nullptr, 0);
-      PostEvent(kMaterialsChanged, 2, 0);
+      PostEvent(DOCUMENT_CHANGED, 2, 0);
       done = 1;
     }
   }

@@ -3,7 +3,6 @@
 #include "managers/browser/browser_edits.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -27,6 +26,7 @@
 #include "scene/tags/data_tag_types.h"
 #include "scene/tags/document_tag_types.h"
 #include "scene/undo/undo_buffer.h"
+#include "temp_folder.h"
 
 namespace vorlan {
 namespace {
@@ -47,12 +47,11 @@ class BrowserEditsTest : public ::testing::Test {
     document = new (4720) Document();
     AddDocument(document);
     InitEventList();
-    folder = std::filesystem::temp_directory_path() / ("browseredits" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(temp.Made());
+    folder = temp.Root();
   }
   void TearDown() override {
     FreeApplication();
-    std::filesystem::remove_all(folder);
   }
   static Material* Standard(const char* name) {
     Material* m = AllocMaterial(MATERIAL_STANDARD);
@@ -68,6 +67,7 @@ class BrowserEditsTest : public ::testing::Test {
   }
 
   Document* document = nullptr;
+  test::TempFolder temp{"browseredits"};
   std::filesystem::path folder;
   PromptRecorder prompts;
 };

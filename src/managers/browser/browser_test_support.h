@@ -37,6 +37,7 @@
 #include "platform/os/type_registry.h"
 #include "platform/pictures/picture_file_types.h"
 #include "platform/pictures/picture_registry.h"
+#include "resources/command_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/documents/document_file.h"
@@ -44,6 +45,7 @@
 #include "scene/files/file_loading.h"
 #include "scene/files/own_files.h"
 #include "scene/material.h"
+#include "scene/object_type_ids.h"
 #include "scene/scene_object.h"
 #include "scene/scene_types.h"
 #include "scene/builtin_types.h"
@@ -84,8 +86,8 @@ class BrowserRecordingHost : public BrowserHost {
   }
   int32_t MapKey(int32_t key, int32_t ctrl, int32_t, int32_t* command) override {
     *command = 0;
-    if (ctrl && key == 'D') *command = 40530;
-    if (ctrl && key == 'N') *command = 40001;
+    if (ctrl && key == 'D') *command = command_ids::kBrowserDeselectAll;
+    if (ctrl && key == 'N') *command = command_ids::kNewCatalog;
     return ctrl && key == 'D' ? 1 : 0;
   }
   void OpenMovie(const char* path) override { movies.push_back(path); }
@@ -214,7 +216,7 @@ class BrowserFixture : public ::testing::Test {
       document.InsertMaterial(m, nullptr, 1);
     }
     for (int32_t i = 0; i < objects; ++i) {
-      SceneObject* object = AllocObject(5100);
+      SceneObject* object = AllocObject(OBJECT_POLYGON);
       EXPECT_NE(object, nullptr);
       document.InsertObject(object, nullptr, nullptr, 1);
     }

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -19,6 +18,7 @@
 #include "platform/gui/key_state.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/os/file_type_hook.h"
+#include "platform/os/hook.h"
 #include "platform/os/memory.h"
 #include "platform/os/path.h"
 #include "platform/os/res_string.h"
@@ -44,7 +44,7 @@ constexpr int32_t kUnchangedBrightness = 256;
 enum : int32_t { kPreviewWireframe = 0, kPreviewGouraud = 1, kPreviewRaytracer = 2 };
 enum : int32_t { kDisplayGouraud = 0, kDisplayWireframe = 2 };
 
-std::atomic<ScenePreviewDrawer> g_drawer{nullptr};
+Hook<ScenePreviewDrawer> g_drawer;
 
 // The names of a folder in byte order, so a walk visits them the same way each time.
 std::vector<std::string> FolderNames(const char* folder) {
@@ -107,7 +107,7 @@ int32_t WalkFolder(const char* folder, int32_t recurse, const std::function<bool
 }
 
 ScenePreviewDrawer SetScenePreviewDrawer(ScenePreviewDrawer drawer) {
-  return g_drawer.exchange(drawer);
+  return g_drawer.Set(drawer);
 }
 
 void ReadFolderDescription(const char* folder, char* out) {
@@ -286,8 +286,8 @@ int32_t BrowserThread::DrawScenePreview(Document* document, Bitmap* picture, int
   picture->Clear(192, 192, 192);
   if (mode == kPreviewGouraud && !picture->AddZBuffer()) return 0;
   // Without the editor's drawing the preview stays a plain picture.
-  const ScenePreviewDrawer drawer = g_drawer.load();
-  if (drawer) drawer(document, picture, mode == kPreviewGouraud ? kDisplayGouraud : kDisplayWireframe, this);
+  g_drawer.CallOr(0, document, picture,
+                  mode == kPreviewGouraud ? kDisplayGouraud : kDisplayWireframe, this);
   return 1;
 }
 

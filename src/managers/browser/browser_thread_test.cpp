@@ -14,6 +14,7 @@
 #include "managers/browser/browser_test_support.h"
 #include "managers/browser/render_scene_preview.h"
 #include "platform/pictures/outside_tool_support.h"
+#include "resources/command_ids.h"
 #include "scene/debug_flags.h"
 #include "scene/settings/render_settings.h"
 
@@ -39,7 +40,7 @@ TEST_F(BrowserThreadTest, FolderWithoutRecursionCountsSubfoldersAndSkipsThem) {
   EXPECT_EQ(window->GetHwnd()->windowTitle().toStdString(), "Browser - [Untitled]");
 
   Preferences().rekursion = 1;
-  window->Command(40001);
+  window->Command(command_ids::kNewCatalog);
   EXPECT_EQ(CountFiles(folder.Root().c_str(), 1, nullptr, nullptr), 4);
   ImportFolder(folder.Root());
   EXPECT_EQ(Names(), (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp", "inner.bmp"}));
@@ -53,13 +54,13 @@ TEST_F(BrowserThreadTest, ImportCommandsTakeTheChosenFolderAndFile) {
   Picture("single.bmp");
   testing::BrowserChosenFile chosen(folder.Path("pics/any name"));
   OpenWindow();
-  window->Command(40524);
+  window->Command(command_ids::kImportDirectory);
   window->GetThread()->Wait();
   Settle();
   EXPECT_EQ(Names(), (std::vector<std::string>{"a.bmp", "b.bmp"}));
   EXPECT_EQ(window->Titles().front(), "Browser 0.0 %");
   chosen.path = folder.Path("single.bmp");
-  window->Command(40525);
+  window->Command(command_ids::kImportFile);
   window->GetThread()->Wait();
   Settle();
   EXPECT_EQ(Names(), (std::vector<std::string>{"a.bmp", "b.bmp", "single.bmp"}));
@@ -125,7 +126,7 @@ TEST_F(BrowserThreadTest, ScenesBecomeSceneOrMaterialEntriesOnlyWithTheScenesPre
   EXPECT_EQ(scene->thumbnail->width, 80);
 
   Preferences().scenes = 0;
-  window->Command(40001);
+  window->Command(command_ids::kNewCatalog);
   Picture("p.bmp");
   ImportFolder(folder.Root());
   EXPECT_EQ(Names(), std::vector<std::string>{"p.bmp"});
@@ -146,7 +147,7 @@ TEST_F(BrowserThreadTest, ALongNameIsFoundAndStoredCut) {
   EXPECT_EQ(e->width, 20);
   EXPECT_EQ(std::string(e->path), folder.Path(name));
   // A name the path field cannot hold is cut too, never a crash.
-  window->Command(40001);
+  window->Command(command_ids::kNewCatalog);
   const std::string longest = std::string(251, 'x') + ".bmp";
   Picture(longest);
   ImportFolder(folder.Root());
@@ -302,7 +303,7 @@ TEST_F(BrowserThreadTest, PicturesAndAMovieMadeByOutsideTools) {
                     "' > '" + probe + "'"),
             0);
   EXPECT_EQ(testing::ReadAll(probe), "160,120\n");
-  window->Command(40001);
+  window->Command(command_ids::kNewCatalog);
   RunJob(avi, BROWSER_JOB_FILE);
   ASSERT_EQ(Names(), std::vector<std::string>{"clip.avi"});
   CatalogEntry* movie = window->GetCatalog()->GetFirst();

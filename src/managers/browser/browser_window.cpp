@@ -22,6 +22,7 @@
 #include "platform/os/path.h"
 #include "platform/os/text.h"
 #include "platform/os/thread.h"
+#include "resources/command_ids.h"
 #include "scene/documents/document.h"
 #include "scene/files/data_stream.h"
 #include "scene/files/file_type.h"
@@ -38,7 +39,6 @@ enum : int32_t {
   kColorRed = 9,
 };
 
-constexpr int32_t kCommandDelete = 40023;
 
 enum : int32_t { kNoticeRefresh = 1, kNoticeTitle = 2 };
 
@@ -379,7 +379,7 @@ int32_t BrowserWindow::DragStart(int32_t x, int32_t y, int32_t* type, void** dat
 int32_t BrowserWindow::KeyDown(int32_t key) {
   if (key == VK_BACK || key == VK_OEM_PERIOD || key == VK_DECIMAL) {
     StopThread();
-    Command(kCommandDelete);
+    Command(command_ids::kDelete);
   } else if (key == VK_ESCAPE) {
     StopThread();
   } else {

@@ -21,6 +21,7 @@
 #include "platform/os/text.h"
 #include "platform/os/thread.h"
 #include "platform/os/type_registry.h"
+#include "resources/command_ids.h"
 #include "scene/files/file_context.h"
 #include "scene/files/own_files.h"
 
@@ -28,30 +29,14 @@ namespace vorlan {
 
 namespace {
 
-enum : int32_t {
-  kNewCatalog = 40001,
-  kOpenCatalog = 40002,
-  kClose = 40004,
-  kSaveCatalog = 40005,
-  kSaveCatalogAs = 40503,
-  kDelete = 40023,
-  kSelectAll = 40029,
-  kDeselectAll = 40530,
-  kRenderAll = 40520,
-  kImportDirectory = 40524,
-  kImportFile = 40525,
-  kSearch = 40527,
-  kInfo = 40528,
-  kPreferences = 40578,
-};
 
 struct SortCommand {
   int32_t id;
   int32_t key;
 };
 constexpr SortCommand kSortCommands[] = {
-    {40439, CATALOG_SORT_NAME},  {40440, CATALOG_SORT_FILE_SIZE}, {40441, CATALOG_SORT_WIDTH},
-    {40442, CATALOG_SORT_HEIGHT}, {40526, CATALOG_SORT_DEPTH},     {40444, CATALOG_SORT_MEMORY},
+    {command_ids::kSortByFileName, CATALOG_SORT_NAME},  {command_ids::kSortByFileSize, CATALOG_SORT_FILE_SIZE}, {command_ids::kSortByWidth, CATALOG_SORT_WIDTH},
+    {command_ids::kSortByHeight, CATALOG_SORT_HEIGHT}, {command_ids::kSortByColourDepth, CATALOG_SORT_DEPTH},     {command_ids::kSortByMemory, CATALOG_SORT_MEMORY},
 };
 
 constexpr int32_t kCountingFiles = 6501;
@@ -75,48 +60,48 @@ int32_t BrowserWindow::Command(int32_t id) {
     }
   }
   switch (id) {
-    case kNewCatalog:
+    case command_ids::kNewCatalog:
       SetMouseCursor(MOUSE_BUSY);
       catalog_.Clear();
       Refresh();
       SetMouseCursor(MOUSE_ARROW);
       break;
-    case kOpenCatalog:
+    case command_ids::kOpenCatalog:
       OpenCatalog();
       break;
-    case kClose:
+    case command_ids::kClose:
       Close();
       break;
-    case kSaveCatalog:
+    case command_ids::kSaveCatalog:
       SaveCatalog(0);
       break;
-    case kSaveCatalogAs:
+    case command_ids::kSaveCatalogAs:
       SaveCatalog(1);
       break;
-    case kDelete:
+    case command_ids::kDelete:
       DeleteSelected();
       break;
-    case kSelectAll:
-    case kDeselectAll:
-      SelectAll(id == kSelectAll);
+    case command_ids::kSelectAll:
+    case command_ids::kBrowserDeselectAll:
+      SelectAll(id == command_ids::kSelectAll);
       Invalidate();
       break;
-    case kRenderAll:
+    case command_ids::kRenderAllCatalog:
       StartJob(nullptr, 0, BROWSER_JOB_RENDER_ALL, 0);
       break;
-    case kImportDirectory:
+    case command_ids::kImportDirectory:
       ImportDirectory();
       break;
-    case kImportFile:
+    case command_ids::kImportFile:
       ImportFile();
       break;
-    case kSearch:
+    case command_ids::kSearchFor:
       Search();
       break;
-    case kInfo:
+    case command_ids::kInfo:
       if (CatalogEntry* entry = FirstSelected()) RunCatalogInfoDialog(ActiveDocument(), this, entry);
       break;
-    case kPreferences:
+    case command_ids::kBrowserPreferences:
       Preferences();
       break;
     default:

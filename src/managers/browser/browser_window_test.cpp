@@ -16,6 +16,7 @@
 #include "managers/browser/browser_search.h"
 #include "managers/browser/browser_test_support.h"
 #include "platform/gui/virtual_keys.h"
+#include "resources/command_ids.h"
 #include "resources/dialog_ids.h"
 
 namespace vorlan {
@@ -230,7 +231,7 @@ TEST_F(BrowserWindowTest, ANewBrowserIsUntitledAndClosingEmptiesIt) {
   window->GetCatalog()->SetCatalogLocation("/tmp/", "pictures.cat");
   window->EventHook(kCatalogRefreshEvent, 0, 0);
   EXPECT_EQ(window->GetHwnd()->windowTitle().toStdString(), "Browser - [pictures.cat]");
-  window->Command(40004);
+  window->Command(command_ids::kClose);
   EXPECT_FALSE(window->IsOpen());
   EXPECT_EQ(window->GetCatalog()->GetCount(), 0);
   EXPECT_STREQ(window->GetCatalog()->name, "Untitled");
@@ -267,9 +268,9 @@ TEST_F(BrowserWindowTest, ClicksSelectAndShiftAdds) {
   EXPECT_EQ(selected(), "100");
   EXPECT_EQ(window->RightClickQuery(240, 10, -1, &index), 0);
 
-  window->Command(40029);
+  window->Command(command_ids::kSelectAll);
   EXPECT_EQ(selected(), "111");
-  window->Command(40530);
+  window->Command(command_ids::kBrowserDeselectAll);
   EXPECT_EQ(selected(), "000");
   window->MouseDown(10, 110, 1);
   window->KeyDown(VK_BACK);
@@ -342,8 +343,8 @@ TEST_F(BrowserWindowTest, KeysAndUnknownCommandsReachTheMainWindow) {
   window->KeyDown('N');  // a common one
   Hold(Qt::Key_Control, false);
   EXPECT_FALSE(window->GetCatalog()->GetFirst()->IsSelected());
-  window->Command(40154);
-  EXPECT_EQ(host.forwarded, (std::vector<int32_t>{40001, 40154}));
+  window->Command(command_ids::kRedraw);
+  EXPECT_EQ(host.forwarded, (std::vector<int32_t>{command_ids::kNewCatalog, command_ids::kRedraw}));
 }
 
 TEST_F(BrowserWindowTest, ChangedThumbnailSizeRescalesEveryThumbnail) {
@@ -359,7 +360,7 @@ TEST_F(BrowserWindowTest, ChangedThumbnailSizeRescalesEveryThumbnail) {
     d->SetString(kHeight, "40");
     d->SendCommand(kIdOk);
   });
-  window->Command(40578);
+  window->Command(command_ids::kBrowserPreferences);
   EXPECT_EQ(Preferences().width, 120);
   for (CatalogEntry* e = window->GetCatalog()->GetFirst(); e; e = e->Next()) {
     EXPECT_EQ(e->thumbnail->width, 120);
@@ -381,7 +382,7 @@ TEST_F(BrowserWindowTest, SearchCommandSelectsTheMatches) {
     d->SetString(kWidth, "320");
     d->SendCommand(kIdOk);
   });
-  window->Command(40527);
+  window->Command(command_ids::kSearchFor);
   std::string s;
   for (CatalogEntry* e = window->GetCatalog()->GetFirst(); e; e = e->Next()) s += e->IsSelected() ? '1' : '0';
   EXPECT_EQ(s, "101");
@@ -407,16 +408,16 @@ TEST_F(BrowserWindowTest, SaveThenOpenGivesTheSameCatalogAndAFailedSaveSaysWhere
   const std::string first = testing::ReadAll(chosen);
   // Save again goes to the same file without asking, byte for byte the same.
   chosen = folder.Path("elsewhere.cat");
-  window->Command(40005);
+  window->Command(command_ids::kSaveCatalog);
   EXPECT_FALSE(std::filesystem::exists(chosen));
   EXPECT_EQ(testing::ReadAll(folder.Path("pictures.cat")), first);
 
-  window->Command(40001);
+  window->Command(command_ids::kNewCatalog);
   EXPECT_EQ(window->GetCatalog()->GetCount(), 0);
   chosen = folder.Path("pictures.cat");
   // Opening files asks through the main window.
   GetApplication()->mainWindow = window;
-  window->Command(40002);
+  window->Command(command_ids::kOpenCatalog);
   GetApplication()->mainWindow = nullptr;
   EXPECT_EQ(ListNames(window->GetCatalog()), (std::vector<std::string>{"x.tif", "y.bmp"}));
   EXPECT_STREQ(window->GetCatalog()->GetFirst()->description, "made here");

@@ -6,6 +6,7 @@
 #include "platform/gui/virtual_keys.h"
 #include "platform/os/event_list.h"
 #include "platform/os/res_string.h"
+#include "resources/command_ids.h"
 #include "scene/documents/document.h"
 
 namespace vorlan {
@@ -106,7 +107,7 @@ int32_t CoordinatesManager::EventHook(int32_t level, int32_t, int32_t) {
 
 int32_t CoordinatesManager::Command(int32_t id) {
   // Closing is Cancel without a record to restore.
-  return ValueDialog::Command(id == kCloseCommand ? 2 : id);
+  return ValueDialog::Command(id == command_ids::kClose ? 2 : id);
 }
 
 int32_t CoordinatesManager::OnCommand(int32_t id) {

@@ -47,7 +47,6 @@ class CoordinatesManager : public PictureDialog, public LayoutWindow {
     ITEM_SIZE_MODE = 1346,
     ITEM_COORDINATE_MODE = 1347,
   };
-  static constexpr int32_t kCloseCommand = 40004;
   static constexpr int32_t kCaptionCount = 11;
   static constexpr int32_t kCaptionSize = 32;
   static constexpr int32_t kFirstCaption = 6271;

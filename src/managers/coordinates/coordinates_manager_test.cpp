@@ -3,6 +3,7 @@
 #include "managers/coordinates/coordinates_test_support.h"
 #include "objects/sphere_object.h"
 #include "platform/os/display.h"
+#include "resources/command_ids.h"
 #include "scene/tracks/track_test_support.h"
 
 namespace vorlan {
@@ -204,9 +205,9 @@ TEST_F(CoordinatesWindowTest, ApplyKeepsItOpenCommandsItLacksGoToTheMainWindowAn
   Press();
   EXPECT_TRUE(window->IsOpen());
   EXPECT_EQ(window->GetResult(), kCheckFailed);
-  window->SendCommand(40019);
-  EXPECT_EQ(host.forwarded, std::vector<int32_t>{40019});
-  window->SendCommand(CM::kCloseCommand);
+  window->SendCommand(command_ids::kUndo);
+  EXPECT_EQ(host.forwarded, std::vector<int32_t>{command_ids::kUndo});
+  window->SendCommand(command_ids::kClose);
   Settle();
   EXPECT_FALSE(window->IsOpen());
   EXPECT_EQ(layout.placement.valid, 0);

@@ -8,10 +8,12 @@
 #include "managers/dialogs/key_dialog.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/event_list.h"
+#include "resources/command_ids.h"
 #include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/element_factories.h"
+#include "scene/object_type_ids.h"
 #include "scene/tracks/key.h"
 #include "scene/scene_object.h"
 #include "scene/tracks/sequence.h"
@@ -25,7 +27,7 @@ using namespace dialog_ids::KeyDialog;
 
 class Thing : public SceneObject {
  public:
-  int32_t GetType() override { return 5100; }
+  int32_t GetType() override { return OBJECT_POLYGON; }
 };
 
 class QuietHost : public TimeLineHost {
@@ -73,7 +75,7 @@ TEST(KeyDialogTimeLineTest, EditTimeRefusesATimeOutsideTheKeysSequence) {
       d->SendCommand(1);
       stayedOpen = d->IsOpen();
     });
-    window.Command(kCommandEditTime);
+    window.Command(command_ids::kEditTime);
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(key->GetTime().GetFrame(25), 15);
@@ -81,7 +83,7 @@ TEST(KeyDialogTimeLineTest, EditTimeRefusesATimeOutsideTheKeysSequence) {
       d->SetString(kTimeField, "20F");
       d->SendCommand(1);
     });
-    window.Command(kCommandEditTime);
+    window.Command(command_ids::kEditTime);
     EXPECT_EQ(key->GetTime().GetFrame(25), 20);
   }
   SetKeyTimeDialog(nullptr);

@@ -4,27 +4,28 @@
 #include <QLabel>
 #include <QMetaObject>
 #include <QPixmap>
-
 #include <algorithm>
 #include <atomic>
 
 #include "platform/bitmaps/bitmap.h"
 #include "platform/bitmaps/draw_dib.h"
 #include "platform/gui/dialog_window.h"
+#include "platform/os/hook.h"
 #include "render/effects/lens_previews.h"
 
 namespace vorlan {
 
 namespace {
 
-std::atomic<FlarePreviewRenderer> flareRenderer{&RenderFlarePreview};
-std::atomic<LensPreviewRenderer> lensRenderer{&RenderLensPreview};
+// Unset, the real renderers draw.
+Hook<FlarePreviewRenderer> flareRenderer;
+Hook<LensPreviewRenderer> lensRenderer;
 
 }  // namespace
 
 void SetLensPreviewRenderers(FlarePreviewRenderer flare, LensPreviewRenderer lens) {
-  flareRenderer = flare ? flare : &RenderFlarePreview;
-  lensRenderer = lens ? lens : &RenderLensPreview;
+  flareRenderer.Set(flare);
+  lensRenderer.Set(lens);
 }
 
 ItemPreviewThread::ItemPreviewThread() : ends_(std::make_shared<int32_t>(0)) {}
@@ -74,7 +75,8 @@ void VisibleLightPreviewThread::Init(DialogWindow* page, Bitmap* picture, int32_
 int32_t VisibleLightPreviewThread::Main() {
   const int32_t run = RunsSoFar();
   if (!picture_) return 0;
-  const int32_t result = flareRenderer.load()(this, picture_, flag_, &data_);
+  const FlarePreviewRenderer flare = flareRenderer.Get();
+  const int32_t result = (flare ? flare : &RenderFlarePreview)(this, picture_, flag_, &data_);
   ShowSquare(run);
   return result;
 }
@@ -94,8 +96,9 @@ void LensPreviewThread::Init(DialogWindow* page, Bitmap* picture, const LightDat
 int32_t LensPreviewThread::Main() {
   const int32_t run = RunsSoFar();
   if (!picture_) return 0;
-  const int32_t result =
-      lensRenderer.load()(this, picture_, hasReflex_ ? &reflex_ : nullptr, hasBeam_ ? &beam_ : nullptr);
+  const LensPreviewRenderer lens = lensRenderer.Get();
+  const int32_t result = (lens ? lens : &RenderLensPreview)(
+      this, picture_, hasReflex_ ? &reflex_ : nullptr, hasBeam_ ? &beam_ : nullptr);
   ShowSquare(run);
   return result;
 }

@@ -20,6 +20,7 @@
 #include "scene/display_info.h"
 #include "scene/documents/document.h"
 #include "scene/documents/document_test_support.h"
+#include "scene/object_type_ids.h"
 #include "scene/settings/render_settings.h"
 
 namespace vorlan {
@@ -303,7 +304,7 @@ class NameFieldsTest : public SmallDialogsTest {
     camera->SetName("Camera");
     owned->InsertObject(camera, nullptr, nullptr, 0);
     spline = new (testing::kDocumentTestMemoryTag) testing::TestThing();
-    spline->type = 5101;
+    spline->type = OBJECT_SPLINE;
     spline->SetName("Path");
     owned->InsertObject(spline, nullptr, nullptr, 0);
     AddDocument(owned);

@@ -10,6 +10,7 @@
 #include "platform/gui/virtual_keys.h"
 #include "platform/math/matrix.h"
 #include "platform/os/mouse_cursor.h"
+#include "resources/command_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 
@@ -22,7 +23,6 @@ constexpr int32_t kMinTextRowHeight = 8;
 constexpr int32_t kSmallFontRowHeight = 10;
 // The object's type icon sits in the last pixels before the property column.
 constexpr int32_t kTypeIconWidth = 31;
-constexpr int32_t kCommandDelete = 40023;
 constexpr int32_t kObjectContextMenu = 1;
 constexpr int32_t kPathLength = 256;
 
@@ -283,7 +283,7 @@ int32_t HierarchyList::KeyDown(int32_t key) {
   const int32_t shift = KeyStateDown(VK_SHIFT) ? 1 : 0;
   const int32_t left = KeyStateDown(1) ? 1 : 0;
   if (key == VK_BACK || key == VK_OEM_PERIOD || key == VK_DECIMAL) {
-    Command(kCommandDelete);
+    Command(command_ids::kDelete);
   } else if (key == VK_LEFT || key == VK_RIGHT) {
     SceneObject* active = document->GetActiveObject();
     const int32_t open = key == VK_RIGHT ? 1 : 0;

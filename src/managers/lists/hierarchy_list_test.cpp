@@ -9,6 +9,7 @@
 #include "platform/gui/virtual_keys.h"
 #include "platform/math/matrix.h"
 #include "platform/pictures/outside_tool_support.h"
+#include "resources/command_ids.h"
 
 namespace vorlan {
 namespace {
@@ -166,7 +167,7 @@ TEST_F(HierarchyListTest, ArrowsFoldTheActiveRowAndUpDownMoveTheSelection) {
   EXPECT_EQ(host.deletes, std::vector<int32_t>{1});
   Hold(Qt::Key_Control, true);
   Key(Qt::Key_G);
-  EXPECT_EQ(host.forwarded.back(), 40032);
+  EXPECT_EQ(host.forwarded.back(), command_ids::kGroupObjects);
 }
 
 TEST_F(HierarchyListTest, AnObjectDroppedOnItselfOrItsSubtreeChangesNothing) {

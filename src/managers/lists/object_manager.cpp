@@ -10,6 +10,7 @@
 #include "platform/os/display.h"
 #include "platform/os/event_list.h"
 #include "platform/os/mouse_cursor.h"
+#include "resources/command_ids.h"
 #include "scene/documents/document.h"
 #include "scene/element_factories.h"
 #include "scene/files/data_stream.h"
@@ -22,8 +23,6 @@ namespace vorlan {
 
 namespace {
 
-constexpr int32_t kCommandEditProperty = 40299;
-constexpr int32_t kCommandEditObject = 40517;
 constexpr int32_t kKeyEnter = 13;
 // Rows are at least as high as a property icon with its frame.
 constexpr int32_t kIconRowHeight = 25;
@@ -270,14 +269,14 @@ void ObjectManager::ColumnClick(SceneObject* object, int32_t x, int32_t, int32_t
 
 void ObjectManager::ColumnDoubleClick(SceneObject*, int32_t, int32_t) {
   Document* document = ActiveDocument();
-  if (document && GetPropertyIcons() && document->GetActiveTag()) Command(kCommandEditProperty);
+  if (document && GetPropertyIcons() && document->GetActiveTag()) Command(command_ids::kEditProperty);
 }
 
 int32_t ObjectManager::RowKey(int32_t key, int32_t, int32_t) {
   Document* document = ActiveDocument();
   if (!document) return 0;
   if (key == kKeyEnter) {
-    Command(kCommandEditObject);
+    Command(command_ids::kEditObject);
     return 1;
   }
   if (key != VK_UP && key != VK_DOWN) return 0;

@@ -20,6 +20,7 @@
 #include "platform/os/prompt.h"
 #include "platform/os/res_string.h"
 #include "platform/os/type_registry.h"
+#include "resources/command_ids.h"
 #include "scene/documents/clipboard.h"
 #include "scene/documents/document.h"
 #include "scene/documents/document_file.h"
@@ -37,42 +38,6 @@ namespace vorlan {
 
 namespace {
 
-enum : int32_t {
-  kClose = 40004,
-  kUndo = 40019,
-  kCut = 40020,
-  kCopy = 40021,
-  kPaste = 40022,
-  kDelete = 40023,
-  kGroupObjects = 40032,
-  kDisplay = 40182,
-  kSmoothing = 40267,
-  kRename = 40288,
-  kPropertyIcons = 40297,
-  kEditProperty = 40299,
-  kUseAsCamera = 40302,
-  kLoadObject = 40364,
-  kSaveObject = 40365,
-  kAnchor = 40416,
-  kKinematics = 40417,
-  kTexture = 40424,
-  kProtection = 40476,
-  kFixBones = 40481,
-  kMotionBlur = 40493,
-  kShadow = 40494,
-  kUvwCoordinates = 40497,
-  kEditObject = 40517,
-  kSearchActive = 40539,
-  kUrl = 40546,
-  kCopyToChildren = 40551,
-  kSceneInfo = 40553,
-  kObjectInfo = 40554,
-  kRedo = 40555,
-  kResetBones = 40557,
-  kActivation = 40558,
-  kDeleteChildProperty = 40559,
-  kExpandGroup = 40582,
-};
 
 constexpr int32_t kIncludeQuestion = 6174;
 constexpr int32_t kSelectGroupMessage = 6019;
@@ -86,40 +51,40 @@ struct PropertyCommand {
 };
 
 constexpr PropertyCommand kPropertyCommands[] = {
-    {kAnchor, TAG_ANCHOR},         {kDisplay, TAG_DISPLAY},
-    {kKinematics, TAG_KINEMATIC},  {kTexture, TAG_TEXTURE},
-    {kProtection, TAG_PROTECTION}, {kMotionBlur, TAG_MOTIONBLUR},
-    {kShadow, TAG_SHADOW},         {kUrl, TAG_URL},
+    {command_ids::kAnchor, TAG_ANCHOR},         {command_ids::kDisplay, TAG_DISPLAY},
+    {command_ids::kNewPropertyInverseKinematics, TAG_KINEMATIC},  {command_ids::kNewPropertyTexture, TAG_TEXTURE},
+    {command_ids::kProtection, TAG_PROTECTION}, {command_ids::kMotionBlur, TAG_MOTIONBLUR},
+    {command_ids::kShadow, TAG_SHADOW},         {command_ids::kUrlAddress, TAG_URL},
 };
 
 // Enabled exactly while an object is active.
 constexpr int32_t kNeedActiveObject[] = {
-    kCut,
-    kCopy,
-    kDelete,
-    kSaveObject,
-    kRename,
-    kKinematics,
-    kSmoothing,
-    kTexture,
-    kAnchor,
-    kDisplay,
-    kObjectInfo,
-    kEditProperty,
-    kCopyToChildren,
-    kDeleteChildProperty,
-    kEditObject,
-    kUseAsCamera,
-    kSearchActive,
-    kUvwCoordinates,
-    kUrl,
-    kActivation,
-    kFixBones,
-    kResetBones,
-    kMotionBlur,
-    kProtection,
-    kShadow,
-    kExpandGroup,
+    command_ids::kCut,
+    command_ids::kCopy,
+    command_ids::kDelete,
+    command_ids::kSaveObjectAs,
+    command_ids::kRenameObject,
+    command_ids::kNewPropertyInverseKinematics,
+    command_ids::kSmoothing,
+    command_ids::kNewPropertyTexture,
+    command_ids::kAnchor,
+    command_ids::kDisplay,
+    command_ids::kInformationObject,
+    command_ids::kEditProperty,
+    command_ids::kCopyPropertyToChildObjects,
+    command_ids::kDeleteChildObjectProperty,
+    command_ids::kEditObject,
+    command_ids::kCameraObject,
+    command_ids::kSearchActiveObject,
+    command_ids::kUvwCoordinates,
+    command_ids::kUrlAddress,
+    command_ids::kActivation,
+    command_ids::kFixBones,
+    command_ids::kResetBones,
+    command_ids::kMotionBlur,
+    command_ids::kProtection,
+    command_ids::kShadow,
+    command_ids::kExpandObjectGroup,
 };
 
 }  // namespace
@@ -131,19 +96,19 @@ int32_t ObjectManager::Command(int32_t id) {
     int32_t id;
     Handler run;
   } kOnObject[] = {
-      {kDelete, &ObjectManager::DeleteActive},
-      {kExpandGroup, &ObjectManager::ExpandGroup},
-      {kSmoothing, &ObjectManager::SetSmoothingProperty},
-      {kRename, &ObjectManager::RenameObject},
-      {kEditProperty, &ObjectManager::EditProperty},
-      {kEditObject, &ObjectManager::EditObject},
-      {kSearchActive, &ObjectManager::SearchActiveObject},
-      {kCopyToChildren, &ObjectManager::CopyPropertyToChildren},
-      {kDeleteChildProperty, &ObjectManager::DeleteChildProperty},
-      {kObjectInfo, &ObjectManager::ShowObjectInfo},
-      {kResetBones, &ObjectManager::ResetBonesCommand},
-      {kActivation, &ObjectManager::SetActivation},
-      {kSaveObject, &ObjectManager::SaveObjectAs},
+      {command_ids::kDelete, &ObjectManager::DeleteActive},
+      {command_ids::kExpandObjectGroup, &ObjectManager::ExpandGroup},
+      {command_ids::kSmoothing, &ObjectManager::SetSmoothingProperty},
+      {command_ids::kRenameObject, &ObjectManager::RenameObject},
+      {command_ids::kEditProperty, &ObjectManager::EditProperty},
+      {command_ids::kEditObject, &ObjectManager::EditObject},
+      {command_ids::kSearchActiveObject, &ObjectManager::SearchActiveObject},
+      {command_ids::kCopyPropertyToChildObjects, &ObjectManager::CopyPropertyToChildren},
+      {command_ids::kDeleteChildObjectProperty, &ObjectManager::DeleteChildProperty},
+      {command_ids::kInformationObject, &ObjectManager::ShowObjectInfo},
+      {command_ids::kResetBones, &ObjectManager::ResetBonesCommand},
+      {command_ids::kActivation, &ObjectManager::SetActivation},
+      {command_ids::kSaveObjectAs, &ObjectManager::SaveObjectAs},
   };
   Document* document = ActiveDocument();
   auto hasObject = [&] {
@@ -162,19 +127,19 @@ int32_t ObjectManager::Command(int32_t id) {
   }
   if (!handled) {
     switch (id) {
-      case kClose:
+      case command_ids::kClose:
         Close();
         break;
-      case kPropertyIcons:
+      case command_ids::kDisplayPropertyIcons:
         SetPropertyIcons(!GetPropertyIcons());
         break;
-      case kGroupObjects:
+      case command_ids::kGroupObjects:
         if (document) GroupBand(document);
         break;
-      case kSceneInfo:
+      case command_ids::kInformationScene:
         RunSceneInfoDialog(document, this);
         break;
-      case kLoadObject:
+      case command_ids::kLoadObject:
         if (document) LoadObject(document);
         break;
       default:
@@ -189,17 +154,17 @@ int32_t ObjectManager::Command(int32_t id) {
 int32_t ObjectManager::MenuLoop() {
   Document* document = ActiveDocument();
   const bool active = document && document->GetActiveObject();
-  CheckMenuItem(kPropertyIcons, GetPropertyIcons() != 0);
+  CheckMenuItem(command_ids::kDisplayPropertyIcons, GetPropertyIcons() != 0);
   UpdateWindowTitle();
   UndoBuffer* undo = document ? document->GetUndoBuffer() : nullptr;
-  EnableMenuItem(kUndo, undo && undo->CanUndo());
-  EnableMenuItem(kRedo, undo && undo->CanRedo());
+  EnableMenuItem(command_ids::kUndo, undo && undo->CanUndo());
+  EnableMenuItem(command_ids::kRedo, undo && undo->CanRedo());
   Application* application = GetApplication();
-  EnableMenuItem(kPaste,
+  EnableMenuItem(command_ids::kPaste,
                  application && application->clipboard && application->clipboard->GetKind() != 0);
-  EnableMenuItem(kGroupObjects, document && document->GetFirstObject());
+  EnableMenuItem(command_ids::kGroupObjects, document && document->GetFirstObject());
   for (int32_t id : kNeedActiveObject) EnableMenuItem(id, active);
-  EnableMenuItem(kSceneInfo, true);
+  EnableMenuItem(command_ids::kInformationScene, true);
   return 1;
 }
 

@@ -14,9 +14,11 @@
 #include "objects/bones/fix_bones.h"
 #include "platform/gui/system_file_requester.h"
 #include "platform/math/matrix.h"
+#include "resources/command_ids.h"
 #include "scene/documents/clipboard.h"
 #include "scene/documents/document_file.h"
 #include "scene/tags/texture_tag.h"
+#include "temp_folder.h"
 
 namespace vorlan::testing {
 namespace {
@@ -65,7 +67,7 @@ class ObjectManagerCommandTest : public ObjectManagerTest {
 TEST_F(ObjectManagerCommandTest, ExpandObjectGroup) {
   SceneObject* lone = Add("Lone");
   document->SetActiveObject(lone);
-  Run(40582);
+  Run(command_ids::kExpandObjectGroup);
   ASSERT_EQ(prompts.shown.size(), 1u);
   EXPECT_EQ(prompts.shown[0].text, "Please select an object group");
   EXPECT_EQ(Tree(), "Lone");
@@ -81,7 +83,7 @@ TEST_F(ObjectManagerCommandTest, ExpandObjectGroup) {
     before[i] = Global(kids[i]);
   }
   document->SetActiveObject(group);
-  Run(40582);
+  Run(command_ids::kExpandObjectGroup);
   EXPECT_EQ(Tree(), "Lone K0 K1 K2 After");
   for (int i = 0; i < 3; ++i) ExpectSameMatrix(Global(kids[i]), before[i], kids[i]->GetName());
   EXPECT_TRUE(Posted(DOCUMENT_CHANGED));
@@ -108,14 +110,14 @@ TEST_F(ObjectManagerCommandTest, GroupObjectsTakesSubtreesOnceAndKeepsTheWorld) 
   window->band[0] = 5;
   window->band[1] = Rh() * 10;
   window->band[3] = Rh();
-  Run(40032);
+  Run(command_ids::kGroupObjects);
   EXPECT_EQ(Tree(), "Parent(Child) Other Outside");
   EXPECT_FALSE(Posted(DOCUMENT_CHANGED));
 
   // Rows 0 to 2: Parent, Child, Other.
   window->band[1] = RowMid(0);
   window->band[3] = RowMid(2) - RowMid(0);
-  Run(40032);
+  Run(command_ids::kGroupObjects);
   EXPECT_EQ(Tree(), "Object group(Parent(Child) Other) Outside");
   SceneObject* group = document->GetFirstObject();
   EXPECT_EQ(document->GetActiveObject(), group);
@@ -250,7 +252,7 @@ TEST_F(ObjectManagerCommandTest, ActivationReachesTheSubObjectsWhenAsked) {
     const PromptAnswerer old = SetPromptAnswerer(
         [](const PromptRequest&, void* user) { return *static_cast<int32_t*>(user); }, &answer,
         &oldUser);
-    Run(40558);
+    Run(command_ids::kActivation);
     SetPromptAnswerer(old, oldUser);
     EXPECT_NE(top->GetTag(TAG_ACTIVATION), nullptr) << answer;
     EXPECT_EQ(kid->GetTag(TAG_ACTIVATION) != nullptr, answer == ANSWER_YES) << answer;
@@ -264,9 +266,9 @@ TEST_F(ObjectManagerCommandTest, ActivationReachesTheSubObjectsWhenAsked) {
 }
 
 TEST_F(ObjectManagerCommandTest, MenuFollowsTheActiveObject) {
-  const int32_t needObject[] = {40020, 40021, 40023, 40365, 40288, 40417, 40267, 40424, 40416,
-                                40182, 40554, 40299, 40551, 40559, 40517, 40302, 40539, 40497,
-                                40546, 40558, 40481, 40557, 40493, 40476, 40494, 40582};
+  const int32_t needObject[] = {command_ids::kCut, command_ids::kCopy, command_ids::kDelete, command_ids::kSaveObjectAs, command_ids::kRenameObject, command_ids::kNewPropertyInverseKinematics, command_ids::kSmoothing, command_ids::kNewPropertyTexture, command_ids::kAnchor,
+                                command_ids::kDisplay, command_ids::kInformationObject, command_ids::kEditProperty, command_ids::kCopyPropertyToChildObjects, command_ids::kDeleteChildObjectProperty, command_ids::kEditObject, command_ids::kCameraObject, command_ids::kSearchActiveObject, command_ids::kUvwCoordinates,
+                                command_ids::kUrlAddress, command_ids::kActivation, command_ids::kFixBones, command_ids::kResetBones, command_ids::kMotionBlur, command_ids::kProtection, command_ids::kShadow, command_ids::kExpandObjectGroup};
   OpenWindow();
   Application* application = GetApplication();
   Clipboard* saved = application->clipboard;
@@ -274,16 +276,16 @@ TEST_F(ObjectManagerCommandTest, MenuFollowsTheActiveObject) {
   application->clipboard = &clipboard;
   window->MenuLoop();
   for (int32_t id : needObject) EXPECT_FALSE(Enabled(id)) << id;
-  EXPECT_TRUE(Enabled(40553));
-  EXPECT_FALSE(Enabled(40022));
-  EXPECT_FALSE(Enabled(40032));
+  EXPECT_TRUE(Enabled(command_ids::kInformationScene));
+  EXPECT_FALSE(Enabled(command_ids::kPaste));
+  EXPECT_FALSE(Enabled(command_ids::kGroupObjects));
 
   SceneObject* object = Add("Cube");
   clipboard.CopyObject(object);
   window->MenuLoop();
   for (int32_t id : needObject) EXPECT_FALSE(Enabled(id)) << id;
-  EXPECT_TRUE(Enabled(40022));
-  EXPECT_TRUE(Enabled(40032));
+  EXPECT_TRUE(Enabled(command_ids::kPaste));
+  EXPECT_TRUE(Enabled(command_ids::kGroupObjects));
   document->SetActiveObject(object);
   window->MenuLoop();
   for (int32_t id : needObject) EXPECT_TRUE(Enabled(id)) << id;
@@ -295,22 +297,22 @@ TEST_F(ObjectManagerCommandTest, DeleteTakesTheActiveTagElseTheSelection) {
   SceneObject* object = Add("Cube");
   AddTag(object, TAG_ANCHOR);
   document->SetActiveTag(object, object->GetTag(TAG_ANCHOR));
-  Run(40023);
+  Run(command_ids::kDelete);
   EXPECT_EQ(object->GetTag(TAG_ANCHOR), nullptr);
   EXPECT_EQ(LastUndoKind(), UNDO_TAG_KILL);
   EXPECT_TRUE(host.deletes.empty());
-  Run(40023);
+  Run(command_ids::kDelete);
   EXPECT_EQ(host.deletes, std::vector<int32_t>{1});
   // Ids of the main window go there.
-  Run(40019);
-  EXPECT_EQ(host.forwarded, std::vector<int32_t>{40019});
+  Run(command_ids::kUndo);
+  EXPECT_EQ(host.forwarded, std::vector<int32_t>{command_ids::kUndo});
 }
 
 TEST_F(ObjectManagerCommandTest, SavedObjectsLoadBackWithTheirMaterials) {
   RegisterDocumentFileType();
-  char pattern[] = "/tmp/vorlan-omsave-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  std::string path = std::string(pattern) + "/part.vlx";
+  const test::TempFolder temp("omsave");
+  ASSERT_TRUE(temp.Made());
+  std::string path = temp.Path("part.vlx");
   const FileDialogAnswerer old = SetFileDialogAnswerer(
       [](QFileDialog* dialog, void* user) {
         dialog->selectFile(QString::fromStdString(*static_cast<std::string*>(user)));
@@ -327,7 +329,7 @@ TEST_F(ObjectManagerCommandTest, SavedObjectsLoadBackWithTheirMaterials) {
   document->InsertMaterial(stone, nullptr, 0);
   ASSERT_EQ(part->SetTextureMaterial(stone), 1);
   document->SetActiveObject(part);
-  Run(40365);
+  Run(command_ids::kSaveObjectAs);
   ASSERT_TRUE(std::filesystem::exists(path));
 
   // Loaded into an empty scene: the part, its child and its material.
@@ -336,7 +338,7 @@ TEST_F(ObjectManagerCommandTest, SavedObjectsLoadBackWithTheirMaterials) {
     Material::Remove(m);
     m->Delete(1);
   }
-  Run(40364);
+  Run(command_ids::kLoadObject);
   EXPECT_EQ(Tree(), "Part(Kid)");
   SceneObject* loaded = document->GetFirstObject();
   ASSERT_NE(loaded, nullptr);
@@ -346,7 +348,6 @@ TEST_F(ObjectManagerCommandTest, SavedObjectsLoadBackWithTheirMaterials) {
   EXPECT_EQ(document->GetFirstMaterial(), material);
   EXPECT_TRUE(Posted(DOCUMENT_CHANGED));
   SetFileDialogAnswerer(old, nullptr);
-  std::filesystem::remove_all(pattern);
 }
 
 // --- Information ---
@@ -363,7 +364,7 @@ TEST_F(ObjectManagerCommandTest, InformationCountsAndTexts) {
   WhenValueDialogShown([&](ValueDialog* d) {
     for (int32_t item : {1090, 1008, 1007, 1093, 1094, 1095}) shown.push_back(Field(d, item));
   });
-  Run(40553);
+  Run(command_ids::kInformationScene);
   EXPECT_EQ(shown, (std::vector<std::string>{"1 KBytes", "None", "None", "None", "None", "None"}));
 
   RegisterSplineTypes();
@@ -375,7 +376,7 @@ TEST_F(ObjectManagerCommandTest, InformationCountsAndTexts) {
   WhenValueDialogShown([&](ValueDialog* d) {
     for (int32_t item : {1006, 1008, 1007, 1093, 1094, 1095}) shown.push_back(Field(d, item));
   });
-  Run(40554);
+  Run(command_ids::kInformationObject);
   EXPECT_EQ(shown, (std::vector<std::string>{"Path", "5", "None", "None", "None", "None"}));
 
   // Memory: count x element size + 36 for every tag, in whole kilobytes.

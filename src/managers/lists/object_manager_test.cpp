@@ -12,8 +12,10 @@
 #include "platform/os/display.h"
 #include "platform/os/file_type_hook.h"
 #include "platform/os/type_registry.h"
+#include "resources/command_ids.h"
 #include "scene/documents/document_file.h"
 #include "scene/files/file_loading.h"
+#include "scene/object_type_ids.h"
 #include "scene/tags/texture_tag.h"
 #include "scene/tracks/track_test_support.h"
 #include "temp_folder.h"
@@ -455,7 +457,7 @@ TEST_F(ObjectManagerWindowTest, ASceneEntryDroppedAnywhereIsMerged) {
   Add("A");
   Document source;
   source.CreateDefaultCamera();
-  SceneObject* merged = AllocObject(5100);
+  SceneObject* merged = AllocObject(OBJECT_POLYGON);
   merged->SetName("Merged");
   source.InsertObject(merged, nullptr, nullptr, 0);
   const std::string path = Path("scene.vlx");
@@ -539,9 +541,9 @@ TEST_F(ObjectManagerWindowTest, EventsRefreshTheOpenList) {
   EXPECT_EQ(window->GetTreeColumnX(), 6 * 4 + 15 + 25 + 15 + 4);
   EXPECT_EQ(window->EventHook(600, 0, 0), 0);
   // Commands of the main window go there; Close closes.
-  window->Command(40302);
-  EXPECT_EQ(host.forwarded.back(), 40302);
-  window->Command(40004);
+  window->Command(command_ids::kCameraObject);
+  EXPECT_EQ(host.forwarded.back(), command_ids::kCameraObject);
+  window->Command(command_ids::kClose);
   EXPECT_FALSE(window->IsOpen());
   EXPECT_EQ(layout.placement.valid, 0);
 }

@@ -23,9 +23,11 @@
 #include "platform/gui/window_test_support.h"
 #include "platform/math/matrix.h"
 #include "platform/os/event_list.h"
+#include "resources/command_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/element_factories.h"
+#include "scene/object_type_ids.h"
 #include "scene/scene_object.h"
 #include "scene/tags/data_tag_types.h"
 #include "scene/tags/document_tag_types.h"
@@ -53,7 +55,7 @@ class RecordingHost : public ObjectManagerHost {
     return 1;
   }
   int32_t MapKey(int32_t key, int32_t ctrl, int32_t, int32_t* command) override {
-    *command = ctrl && key == 'G' ? 40032 : 0;
+    *command = ctrl && key == 'G' ? command_ids::kGroupObjects : 0;
     return 0;
   }
   int32_t RequireActiveObject() override { return 1; }
@@ -121,7 +123,7 @@ class ObjectManagerTest : public ::testing::Test {
 
   // A polygon object after the last child of parent, or last at the top level.
   SceneObject* Add(const char* name, SceneObject* parent = nullptr) {
-    SceneObject* object = AllocObject(5100);
+    SceneObject* object = AllocObject(OBJECT_POLYGON);
     EXPECT_NE(object, nullptr);
     object->SetName(name);
     SceneObject* first = parent ? parent->GetDown() : document->GetFirstObject();

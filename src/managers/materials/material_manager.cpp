@@ -11,6 +11,7 @@
 #include "platform/gui/virtual_keys.h"
 #include "platform/os/event_list.h"
 #include "platform/os/mouse_cursor.h"
+#include "resources/command_ids.h"
 #include "scene/documents/document.h"
 #include "scene/files/data_stream.h"
 #include "scene/material.h"
@@ -27,11 +28,6 @@ enum : int32_t {
   kColorRed = 9,
 };
 
-enum : int32_t {
-  kCommandDelete = 40023,
-  kCommandEdit = 40333,
-  kCommandRename = 40422,
-};
 
 constexpr int32_t kMaterialContextMenu = 0;
 constexpr int32_t kPreviewSize = 64;
@@ -167,7 +163,7 @@ void MaterialManager::DoubleClick(int32_t x, int32_t y) {
   int32_t onName = 0;
   Material* material = MaterialAt(x, y, &onName);
   if (!material || material != document->GetActiveMaterial()) return;
-  Command(onName ? kCommandRename : kCommandEdit);
+  Command(onName ? command_ids::kRename : command_ids::kEdit);
 }
 
 int32_t MaterialManager::RightClickQuery(int32_t x, int32_t y, int32_t, int32_t* index) {
@@ -200,9 +196,9 @@ int32_t MaterialManager::KeyDown(int32_t key) {
   const int32_t index = IndexOfMaterial(document, active);
   int32_t next = -1;
   if (key == VK_BACK || key == VK_OEM_PERIOD || key == VK_DECIMAL) {
-    Command(kCommandDelete);
+    Command(command_ids::kDelete);
   } else if (key == VK_RETURN) {
-    Command(kCommandEdit);
+    Command(command_ids::kEdit);
   } else if (key == VK_LEFT || key == VK_RIGHT) {
     if (index >= 0) next = std::clamp(index + (key == VK_LEFT ? -1 : 1), 0, count - 1);
   } else if (key == VK_UP || key == VK_DOWN) {

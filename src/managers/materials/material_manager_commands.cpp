@@ -18,6 +18,7 @@
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
 #include "platform/os/type_registry.h"
+#include "resources/command_ids.h"
 #include "scene/documents/clipboard.h"
 #include "scene/documents/document.h"
 #include "scene/documents/document_file.h"
@@ -31,29 +32,6 @@ namespace vorlan {
 
 namespace {
 
-enum : int32_t {
-  kNewMaterial = 40001,
-  kOpenShader = 40002,
-  kLoad = 40003,
-  kClose = 40004,
-  kSaveMaterial = 40005,
-  kUndo = 40019,
-  kCut = 40020,
-  kCopy = 40021,
-  kPaste = 40022,
-  kDelete = 40023,
-  kSaveAs = 40189,
-  kSaveAll = 40190,
-  kRemoveUnused = 40191,
-  kApply = 40192,
-  kEdit = 40333,
-  kRemoveDuplicates = 40374,
-  kRename = 40422,
-  kRenderMaterial = 40483,
-  kRenderAll = 40484,
-  kRedo = 40555,
-  kSort = 40604,
-};
 
 constexpr int32_t kSelectMaterialMessage = 6181;
 constexpr int32_t kRenderingMaterials = 6500;
@@ -62,10 +40,10 @@ constexpr int32_t kTemporaryMaterialDocument = 12;
 constexpr int32_t kPathLength = 256;
 
 // Enabled exactly while a material is active.
-constexpr int32_t kNeedActiveMaterial[] = {kCut,           kCopy, kDelete,  kSaveMaterial,
-                                           kRenderMaterial, kEdit, kApply, kRename};
+constexpr int32_t kNeedActiveMaterial[] = {command_ids::kCut,           command_ids::kCopy, command_ids::kDelete,  command_ids::kSaveMaterialAs,
+                                           command_ids::kRenderMaterial, command_ids::kEdit, command_ids::kApply, command_ids::kRename};
 // Enabled while the document has a material.
-constexpr int32_t kNeedAnyMaterial[] = {kSaveAll, kRenderAll, kRemoveUnused, kRemoveDuplicates, kSort};
+constexpr int32_t kNeedAnyMaterial[] = {command_ids::kSaveAllMaterialsAs, command_ids::kRenderAllMaterials, command_ids::kRemoveUnusedMaterials, command_ids::kRemoveDuplicateMaterials, command_ids::kSortMaterials};
 
 Clipboard* TheClipboard() {
   Application* application = GetApplication();
@@ -82,57 +60,57 @@ int32_t MaterialManager::Command(int32_t id) {
     Run run;
   };
   static constexpr OnMaterial kOnMaterial[] = {
-      {kEdit, &MaterialManager::Edit},
-      {kRename, &MaterialManager::Rename},
-      {kRenderMaterial, &MaterialManager::RenderActive},
-      {kApply, &MaterialManager::Apply},
+      {command_ids::kEdit, &MaterialManager::Edit},
+      {command_ids::kRename, &MaterialManager::Rename},
+      {command_ids::kRenderMaterial, &MaterialManager::RenderActive},
+      {command_ids::kApply, &MaterialManager::Apply},
   };
   for (const OnMaterial& c : kOnMaterial) {
     if (c.id != id) continue;
     if (document && RequireMaterial(document)) (this->*c.run)(document);
     return 1;
   }
-  if (!document && id != kClose) {
+  if (!document && id != command_ids::kClose) {
     ForwardCommand(id);
     return 1;
   }
   switch (id) {
-    case kClose:
+    case command_ids::kClose:
       Close();
       break;
-    case kNewMaterial:
+    case command_ids::kNewMaterial:
       NewMaterial(document);
       break;
-    case kOpenShader:
+    case command_ids::kOpenShader:
       OpenShader(document);
       break;
-    case kLoad:
+    case command_ids::kLoadMaterial:
       LoadMaterials(document);
       break;
-    case kSaveMaterial:
-    case kSaveAs:
+    case command_ids::kSaveMaterialAs:
+    case command_ids::kMaterialSaveAs:
       if (RequireMaterial(document)) SaveMaterials(document, 0);
       break;
-    case kSaveAll:
+    case command_ids::kSaveAllMaterialsAs:
       SaveMaterials(document, 1);
       break;
-    case kCut:
-    case kDelete:
-      if (RequireMaterial(document)) CutOrDelete(document, id == kCut);
+    case command_ids::kCut:
+    case command_ids::kDelete:
+      if (RequireMaterial(document)) CutOrDelete(document, id == command_ids::kCut);
       break;
-    case kCopy:
+    case command_ids::kCopy:
       if (RequireMaterial(document)) CopyActiveMaterial(document);
       break;
-    case kRemoveUnused:
+    case command_ids::kRemoveUnusedMaterials:
       RemoveUnused(document);
       break;
-    case kRemoveDuplicates:
+    case command_ids::kRemoveDuplicateMaterials:
       RemoveDuplicates(document);
       break;
-    case kRenderAll:
+    case command_ids::kRenderAllMaterials:
       RenderAll(document);
       break;
-    case kSort:
+    case command_ids::kSortMaterials:
       Sort(document);
       break;
     default:
@@ -146,12 +124,12 @@ int32_t MaterialManager::MenuLoop() {
   Document* document = ActiveDocument();
   UpdateWindowTitle();
   UndoBuffer* undo = document ? document->GetUndoBuffer() : nullptr;
-  EnableMenuItem(kUndo, undo && undo->CanUndo());
-  EnableMenuItem(kRedo, undo && undo->CanRedo());
+  EnableMenuItem(command_ids::kUndo, undo && undo->CanUndo());
+  EnableMenuItem(command_ids::kRedo, undo && undo->CanRedo());
   const bool active = document && document->GetActiveMaterial();
   for (int32_t id : kNeedActiveMaterial) EnableMenuItem(id, active);
   Clipboard* clipboard = TheClipboard();
-  EnableMenuItem(kPaste, clipboard && clipboard->GetKind() != CLIPBOARD_EMPTY);
+  EnableMenuItem(command_ids::kPaste, clipboard && clipboard->GetKind() != CLIPBOARD_EMPTY);
   const bool any = document && document->GetFirstMaterial();
   for (int32_t id : kNeedAnyMaterial) EnableMenuItem(id, any);
   return 1;

@@ -30,12 +30,14 @@
 #include "platform/gui/virtual_keys.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/event_list.h"
+#include "resources/command_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/clipboard.h"
 #include "scene/documents/document.h"
 #include "scene/documents/document_file.h"
 #include "scene/element_factories.h"
 #include "scene/files/file_loading.h"
+#include "scene/object_type_ids.h"
 #include "scene/scene_object.h"
 #include "scene/tags/data_tag_types.h"
 #include "scene/tags/document_tag_types.h"
@@ -53,6 +55,7 @@
 #include "managers/materials/material_list_edits.h"
 #include "managers/lists/hierarchy_list.h"
 #include "platform/gui/message_box.h"
+#include "temp_folder.h"
 
 namespace vorlan {
 namespace {
@@ -112,7 +115,7 @@ class MaterialManagerTest : public ::testing::Test {
       return 1;
     }
     int32_t MapKey(int32_t key, int32_t ctrl, int32_t, int32_t* command) override {
-      *command = ctrl && key == 'T' ? 40483 : 0;
+      *command = ctrl && key == 'T' ? command_ids::kRenderMaterial : 0;
       return *command ? 1 : 0;
     }
     int32_t RequireActiveObject() override { return ActiveDocument() && ActiveDocument()->GetActiveObject(); }
@@ -179,7 +182,7 @@ class MaterialManagerTest : public ::testing::Test {
     return m;
   }
   SceneObject* AddObject(const char* name) {
-    SceneObject* object = AllocObject(5100);
+    SceneObject* object = AllocObject(OBJECT_POLYGON);
     EXPECT_NE(object, nullptr);
     object->SetName(name);
     document->InsertObject(object, nullptr, nullptr, 0);
@@ -410,8 +413,8 @@ TEST_F(MaterialManagerTest, NarrowWindowStacksCellsWithoutCrashing) {
 
 TEST_F(MaterialManagerTest, NewMaterialCopyAndCommandsWithoutAMaterial) {
   OpenWindow();
-  window->Command(40001);
-  window->Command(40001);
+  window->Command(command_ids::kNewMaterial);
+  window->Command(command_ids::kNewMaterial);
   EXPECT_EQ(Names(), (std::vector<std::string>{"New.1", "New"}));
   EXPECT_EQ(UndoKind(), UNDO_MATERIAL_NEW);
   EXPECT_STREQ(document->GetActiveMaterial()->GetName(), "New.1");
@@ -420,25 +423,25 @@ TEST_F(MaterialManagerTest, NewMaterialCopyAndCommandsWithoutAMaterial) {
   Clipboard clipboard;
   GetApplication()->clipboard = &clipboard;
   document->ClearChanged();
-  window->Command(40021);
+  window->Command(command_ids::kCopy);
   EXPECT_TRUE(document->IsChanged());
   EXPECT_EQ(clipboard.GetKind(), CLIPBOARD_MATERIAL);
   GetApplication()->clipboard = nullptr;
 
-  window->Command(40023);
+  window->Command(command_ids::kDelete);
   EXPECT_EQ(Names(), (std::vector<std::string>{"New"}));
   EXPECT_EQ(UndoKind(), UNDO_MATERIAL_KILL);
 
   // Nothing active: the message, and nothing happens.
   document->ClearActive(0, 0, 1, nullptr);
   PromptRecorder prompts;
-  window->Command(40023);
+  window->Command(command_ids::kDelete);
   EXPECT_EQ(Names().size(), 1u);
   ASSERT_EQ(prompts.shown.size(), 1u);
   EXPECT_EQ(prompts.shown[0].text, "Please select a material");
 
-  window->Command(40019);
-  EXPECT_EQ(host.forwarded, (std::vector<int32_t>{40019}));
+  window->Command(command_ids::kUndo);
+  EXPECT_EQ(host.forwarded, (std::vector<int32_t>{command_ids::kUndo}));
 }
 
 TEST_F(MaterialManagerTest, DeleteLeavesNoLinkBehind) {
@@ -448,7 +451,7 @@ TEST_F(MaterialManagerTest, DeleteLeavesNoLinkBehind) {
   Key* key = LinkByKey(object, doomed);
   document->SetActiveMaterial(doomed);
   OpenWindow();
-  window->Command(40023);
+  window->Command(command_ids::kDelete);
   EXPECT_EQ(tag->material, nullptr);
   EXPECT_EQ(GetTextureKeyData(key)->material, nullptr);
 }
@@ -456,13 +459,13 @@ TEST_F(MaterialManagerTest, DeleteLeavesNoLinkBehind) {
 TEST_F(MaterialManagerTest, RenderAllReportsProgressAndStopsOnEscape) {
   for (const char* name : {"A", "B", "C", "D"}) Add(name);
   OpenWindow();
-  window->Command(40484);
+  window->Command(command_ids::kRenderAllMaterials);
   EXPECT_EQ(window->status, "Rendering materials...");
   EXPECT_EQ(window->progress, (std::vector<int32_t>{0, 25, 50, 75}));
 
   window->progress.clear();
   Hold(Qt::Key_Escape, true);
-  window->Command(40484);
+  window->Command(command_ids::kRenderAllMaterials);
   EXPECT_TRUE(window->progress.empty());
 }
 
@@ -472,12 +475,12 @@ TEST_F(MaterialManagerTest, ApplyGivesTheActiveObjectTheActiveMaterialAsOneUndoS
   Material* wood = Add("Wood");
   document->SetActiveMaterial(wood);
   OpenWindow();
-  window->Command(40192);
+  window->Command(command_ids::kApply);
   EXPECT_FALSE(document->GetUndoBuffer()->CanUndo());
   SceneObject* box = AddObject("Box");
   document->SetActiveObject(box);
   Hold(Qt::Key_Shift, true);
-  window->Command(40192);
+  window->Command(command_ids::kApply);
   Hold(Qt::Key_Shift, false);
   Tag* tag = box->GetTag(TAG_TEXTURE);
   ASSERT_NE(tag, nullptr);
@@ -500,7 +503,9 @@ TEST_F(MaterialManagerTest, DroppingAMaterialOnItselfChangesNothingAndCtrlCopies
 }
 
 TEST_F(MaterialManagerTest, APictureFromOutsideIsCopiedIntoTheDocumentOnYes) {
-  const std::filesystem::path root = std::filesystem::temp_directory_path() / ("mm" + std::to_string(getpid()));
+  const test::TempFolder temp("mm");
+  ASSERT_TRUE(temp.Made());
+  const std::filesystem::path root = temp.Root();
   std::filesystem::create_directories(root / "doc");
   std::filesystem::create_directories(root / "outside");
   std::ofstream(root / "outside" / "grain.tga") << "picture";
@@ -533,7 +538,6 @@ TEST_F(MaterialManagerTest, APictureFromOutsideIsCopiedIntoTheDocumentOnYes) {
   EXPECT_EQ(DropPictureMaterial(document, &entry, wood, nullptr), 1);
   EXPECT_EQ(asked.size(), 1u);
   SetPromptAnswerer(old, oldUser);
-  std::filesystem::remove_all(root);
 }
 
 // A Browser picture dragged with the mouse onto the Material Manager: the
@@ -541,7 +545,9 @@ TEST_F(MaterialManagerTest, APictureFromOutsideIsCopiedIntoTheDocumentOnYes) {
 // copies the picture beside the document, No leaves it where it is; the new
 // material comes either way.
 TEST_F(MaterialManagerTest, APictureDraggedInAsksAQuestionThatTakesClicks) {
-  const std::filesystem::path root = std::filesystem::temp_directory_path() / ("mmq" + std::to_string(getpid()));
+  const test::TempFolder temp("mmq");
+  ASSERT_TRUE(temp.Made());
+  const std::filesystem::path root = temp.Root();
   std::filesystem::create_directories(root / "doc");
   std::filesystem::create_directories(root / "outside");
   std::ofstream(root / "outside" / "grain.tga") << "picture";
@@ -585,7 +591,6 @@ TEST_F(MaterialManagerTest, APictureDraggedInAsksAQuestionThatTakesClicks) {
     EXPECT_EQ(UndoKind(), UNDO_MATERIAL_NEW);
   }
   SetPromptAnswerer(old, oldUser);
-  std::filesystem::remove_all(root);
 }
 
 // A scene entry (401) merges the file's materials and nothing else; a material
@@ -594,12 +599,13 @@ TEST_F(MaterialManagerTest, APictureDraggedInAsksAQuestionThatTakesClicks) {
 // change nothing.
 TEST_F(MaterialManagerTest, SceneAndMaterialEntriesBringTheFilesMaterials) {
   ASSERT_EQ(RegisterDocumentFileType(), 1);
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("mmdrop" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
+  const test::TempFolder temp("mmdrop");
+  ASSERT_TRUE(temp.Made());
+  const std::filesystem::path folder = temp.Root();
   auto save = [&](const char* file, std::vector<const char*> materials) {
     Document source;
     source.CreateDefaultCamera();
-    SceneObject* object = AllocObject(5100);
+    SceneObject* object = AllocObject(OBJECT_POLYGON);
     object->SetName("Cube");
     source.InsertObject(object, nullptr, nullptr, 0);
     for (const char* name : materials) {
@@ -649,11 +655,12 @@ TEST_F(MaterialManagerTest, SceneAndMaterialEntriesBringTheFilesMaterials) {
   bool posted = false;
   for (int32_t i = 0; i < GetEventList().Count(); ++i) posted |= GetEventList().Pending(i).level == DOCUMENT_CHANGED;
   EXPECT_TRUE(posted);
-  std::filesystem::remove_all(folder);
 }
 
 TEST_F(MaterialManagerTest, AShaderFileThatCannotBeBoundIsReportedAndNotInserted) {
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / ("bad" + std::to_string(getpid()) + ".dll");
+  const test::TempFolder temp("badshader");
+  ASSERT_TRUE(temp.Made());
+  const std::filesystem::path file = temp.Path("bad.dll");
   std::ofstream(file) << "garbage, no shader";
   std::string chosen = file.string();
   FileDialogAnswerer old = SetFileDialogAnswerer(
@@ -664,9 +671,8 @@ TEST_F(MaterialManagerTest, AShaderFileThatCannotBeBoundIsReportedAndNotInserted
       &chosen);
   OpenWindow();
   PromptRecorder prompts;
-  window->Command(40002);
+  window->Command(command_ids::kOpenShader);
   SetFileDialogAnswerer(old, nullptr);
-  std::filesystem::remove(file);
   EXPECT_TRUE(Names().empty());
   EXPECT_LE(prompts.shown.size(), 1u);
   EXPECT_FALSE(document->GetUndoBuffer()->CanUndo());
@@ -698,11 +704,11 @@ TEST_F(MaterialManagerTest, SavedMaterialsLoadBackTheSame) {
     const char* file;
     std::vector<const Saved*> expected;
   };
-  const Case cases[] = {{40190, "all.vlx", {&woodWas, &glassWas}}, {40005, "one.vlx", {&glassWas}}};
+  const Case cases[] = {{command_ids::kSaveAllMaterialsAs, "all.vlx", {&woodWas, &glassWas}}, {command_ids::kSaveMaterialAs, "one.vlx", {&glassWas}}};
 
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("matsave" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
+  const test::TempFolder temp("matsave");
+  ASSERT_TRUE(temp.Made());
+  const std::filesystem::path folder = temp.Root();
   std::string chosen;
   FileDialogAnswerer old = SetFileDialogAnswerer(
       [](QFileDialog* dialog, void* user) {
@@ -720,7 +726,7 @@ TEST_F(MaterialManagerTest, SavedMaterialsLoadBackTheSame) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     chosen = (folder / c.file).string();
-    window->Command(40003);
+    window->Command(command_ids::kLoadMaterial);
     // A merge puts the file's materials first, in reverse file order.
     std::vector<std::string> names;
     for (auto saved = c.expected.rbegin(); saved != c.expected.rend(); ++saved) names.push_back((*saved)->name);
@@ -734,7 +740,6 @@ TEST_F(MaterialManagerTest, SavedMaterialsLoadBackTheSame) {
     while (Material* loaded = document->GetFirstMaterial()) loaded->Delete(1);
   }
   SetFileDialogAnswerer(old, nullptr);
-  std::filesystem::remove_all(folder);
   woodWas.copy->Delete(1);
   glassWas.copy->Delete(1);
 }

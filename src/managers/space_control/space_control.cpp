@@ -6,6 +6,7 @@
 #include "platform/gui/virtual_keys.h"
 #include "platform/os/event_list.h"
 #include "platform/os/mouse_cursor.h"
+#include "resources/command_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/files/data_stream.h"
@@ -140,10 +141,10 @@ int32_t SpaceControl::Command(int32_t id) {
   Document* document = ActiveDocument();
   if (!document) return 0;
   Sequence* sequence = GetShownSequence();
-  const bool needsKey = id == kSpaceCommandDelete || id == kSpaceCommandEditData || id == kSpaceCommandEditTime;
-  const bool needsSequence = needsKey || id == kSpaceCommandTangents || id == kSpaceCommandSoft ||
-                             id == kSpaceCommandHard || id == kSpaceCommandLinearise ||
-                             id == kSpaceCommandDefaultSize || id == kSpaceCommandOverview;
+  const bool needsKey = id == command_ids::kDelete || id == command_ids::kSpaceControlEditData || id == command_ids::kSpaceControlEditTime;
+  const bool needsSequence = needsKey || id == command_ids::kSpaceControlTangents || id == command_ids::kSpaceControlSoftInterpolation ||
+                             id == command_ids::kSpaceControlHardInterpolation || id == command_ids::kSpaceControlLinearise ||
+                             id == command_ids::kDefaultSize || id == command_ids::kOverview;
   Key* key = GetSelectedKey();
   if ((needsSequence && !CheckSequence(sequence)) || (needsKey && !CheckKeySelected(key))) {
     SetMouseCursor(MOUSE_ARROW);
@@ -151,24 +152,24 @@ int32_t SpaceControl::Command(int32_t id) {
   }
   int32_t changed = 0;
   switch (id) {
-    case kSpaceCommandClose: Close(); break;
-    case kSpaceCommandDelete: changed = DeleteSpaceKey(document, key); break;
-    case kSpaceCommandTangents:
+    case command_ids::kClose: Close(); break;
+    case command_ids::kDelete: changed = DeleteSpaceKey(document, key); break;
+    case command_ids::kSpaceControlTangents:
       layout_->tangents = !layout_->tangents;
       Redraw();
       break;
-    case kSpaceCommandSoft:
-    case kSpaceCommandHard: changed = SetSpaceTangents(document, sequence, id == kSpaceCommandSoft); break;
-    case kSpaceCommandEditData:
+    case command_ids::kSpaceControlSoftInterpolation:
+    case command_ids::kSpaceControlHardInterpolation: changed = SetSpaceTangents(document, sequence, id == command_ids::kSpaceControlSoftInterpolation); break;
+    case command_ids::kSpaceControlEditData:
       changed = EditSpaceKeyData(document, key, [this](Key* k) { return RunKeyEdit(k); });
       break;
-    case kSpaceCommandEditTime:
+    case command_ids::kSpaceControlEditTime:
       changed = EditSpaceKeyTime(document, key, [this, document](Time* time, const Time& lower, const Time& upper) {
         return RunTimeDialog(document, time, lower, upper);
       });
       break;
-    case kSpaceCommandLinearise: changed = LineariseSpaceKeys(document, sequence); break;
-    case kSpaceCommandDefaultSize: {
+    case command_ids::kSpaceControlLinearise: changed = LineariseSpaceKeys(document, sequence); break;
+    case command_ids::kDefaultSize: {
       SpaceView view = ShownView();
       view.sx = view.sy = 1.0f;
       view.ox = view.oy = 0.0f;
@@ -177,7 +178,7 @@ int32_t SpaceControl::Command(int32_t id) {
       Refresh();
       break;
     }
-    case kSpaceCommandOverview: Overview(sequence); break;
+    case command_ids::kOverview: Overview(sequence); break;
     default:
       // Undo, Redo and the rest are the main window's.
       if (host_) host_->ForwardCommand(id);
@@ -212,9 +213,9 @@ int32_t SpaceControl::MenuLoop() {
   if (!document) return 0;
   UpdateWindowTitle();
   UndoBuffer* undo = document->GetUndoBuffer();
-  EnableMenuItem(kSpaceCommandUndo, undo->CanUndo());
-  EnableMenuItem(kSpaceCommandRedo, undo->CanRedo());
-  CheckMenuItem(kSpaceCommandTangents, layout_->tangents != 0);
+  EnableMenuItem(command_ids::kUndo, undo->CanUndo());
+  EnableMenuItem(command_ids::kRedo, undo->CanRedo());
+  CheckMenuItem(command_ids::kSpaceControlTangents, layout_->tangents != 0);
   return 1;
 }
 
@@ -222,8 +223,8 @@ int32_t SpaceControl::KeyDown(int32_t key) {
   if (!ActiveDocument() || !GetShownSequence()) return 0;
   switch (key) {
     case VK_BACK:
-    case VK_DELETE: SendCommand(kSpaceCommandDelete); return 1;
-    case VK_RETURN: SendCommand(kSpaceCommandEditData); return 1;
+    case VK_DELETE: SendCommand(command_ids::kDelete); return 1;
+    case VK_RETURN: SendCommand(command_ids::kSpaceControlEditData); return 1;
     case VK_LEFT:
     case VK_RIGHT: return 1;
     default: break;
@@ -239,7 +240,7 @@ int32_t SpaceControl::KeyDown(int32_t key) {
 }
 
 void SpaceControl::DoubleClick(int32_t, int32_t) {
-  if (GetSelectedKey()) SendCommand(kSpaceCommandEditData);
+  if (GetSelectedKey()) SendCommand(command_ids::kSpaceControlEditData);
 }
 
 }  // namespace vorlan

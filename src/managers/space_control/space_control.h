@@ -25,21 +25,6 @@ class Sequence;
 inline constexpr int32_t kSpaceControlTemplate = 247;
 inline constexpr int32_t kSpaceControlMenu = 107;
 
-// The commands of menu 107.
-enum : int32_t {
-  kSpaceCommandClose = 40004,
-  kSpaceCommandUndo = 40019,
-  kSpaceCommandDelete = 40023,
-  kSpaceCommandTangents = 40401,
-  kSpaceCommandSoft = 40402,
-  kSpaceCommandEditData = 40404,
-  kSpaceCommandEditTime = 40405,
-  kSpaceCommandHard = 40410,
-  kSpaceCommandLinearise = 40432,
-  kSpaceCommandDefaultSize = 40515,
-  kSpaceCommandOverview = 40537,
-  kSpaceCommandRedo = 40555,
-};
 
 class SpaceControl : public ScrollWindow, public LayoutWindow {
  public:

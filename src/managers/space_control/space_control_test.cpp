@@ -9,6 +9,8 @@
 
 #include "managers/space_control/space_control_test_support.h"
 #include "platform/gui/window_test_support.h"
+#include "platform/os/event_list.h"
+#include "resources/command_ids.h"
 #include "scene/files/file_format_test_support.h"
 #include "scene/files/file_header.h"
 #include "scene/files/file_reader.h"
@@ -164,30 +166,30 @@ TEST_F(SpaceControlTest, BadValuesPaintWithoutHanging) {
     layout.offsets[0] = Vector(c.ox, c.oy, 0.0f);
     EXPECT_FALSE(Picture().isNull());
   }
-  for (int32_t id : {kSpaceCommandOverview, kSpaceCommandSoft}) window->Command(id);
+  for (int32_t id : {command_ids::kOverview, command_ids::kSpaceControlSoftInterpolation}) window->Command(id);
   EXPECT_FALSE(Picture().isNull());
 }
 
 TEST_F(SpaceControlTest, CommandsNeedASequenceAndAKey) {
   OpenAt(kWidth, kHeight);
   PromptRecorder prompts;
-  for (int32_t id : {kSpaceCommandHard, kSpaceCommandDelete, kSpaceCommandOverview}) EXPECT_EQ(window->Command(id), 1);
+  for (int32_t id : {command_ids::kSpaceControlHardInterpolation, command_ids::kDelete, command_ids::kOverview}) EXPECT_EQ(window->Command(id), 1);
   ASSERT_EQ(prompts.shown.size(), 3u);
   EXPECT_NE(prompts.shown[0].text.find("position, scale"), std::string::npos);
   Sequence* sequence = Rising();
-  for (int32_t id : {kSpaceCommandDelete, kSpaceCommandEditData, kSpaceCommandEditTime}) window->Command(id);
+  for (int32_t id : {command_ids::kDelete, command_ids::kSpaceControlEditData, command_ids::kSpaceControlEditTime}) window->Command(id);
   ASSERT_EQ(prompts.shown.size(), 6u);
   EXPECT_EQ(prompts.shown[5].text, "Please select key");
   EXPECT_EQ(window->edits, 0);
 
   window->selectedKey = 1;
   InitEventList();
-  window->Command(kSpaceCommandDelete);
+  window->Command(command_ids::kDelete);
   EXPECT_EQ(sequence->GetKeyCount(), 1);
   EXPECT_EQ(LastUndoKind(), UNDO_KEY_KILL);
   EXPECT_TRUE(Posted(DOCUMENT_CHANGED));
-  window->Command(kSpaceCommandUndo);
-  EXPECT_EQ(host.forwarded, (std::vector<int32_t>{kSpaceCommandUndo}));
+  window->Command(command_ids::kUndo);
+  EXPECT_EQ(host.forwarded, (std::vector<int32_t>{command_ids::kUndo}));
   EXPECT_EQ(prompts.shown.size(), 6u);
 }
 
@@ -197,17 +199,17 @@ TEST_F(SpaceControlTest, EditDataAndEditTimeRunTheirDialogs) {
   window->selectedKey = 0;
   const Vector answered(5, 6, 7);
   window->editValue = &answered;
-  window->Command(kSpaceCommandEditData);
+  window->Command(command_ids::kSpaceControlEditData);
   EXPECT_EQ(PSRKeyData::Of(sequence->GetFirstKey())->value.z, 7.0f);
   EXPECT_EQ(LastUndoKind(), UNDO_KEY_DATA);
   window->editAnswer = 0;
-  window->Command(kSpaceCommandEditData);
+  window->Command(command_ids::kSpaceControlEditData);
   EXPECT_EQ(window->edits, 2);
   Undo()->Undo();
   EXPECT_EQ(PSRKeyData::Of(sequence->GetFirstKey())->value.z, 60.0f);
 
   window->answeredTime.Set(10, kFps);
-  window->Command(kSpaceCommandEditTime);
+  window->Command(command_ids::kSpaceControlEditTime);
   EXPECT_EQ(window->timeLimits, (std::vector<float>{0.0f, 0.96f}));
   EXPECT_FLOAT_EQ(sequence->GetFirstKey()->GetTime().Get(), 0.4f);
 }
@@ -224,9 +226,9 @@ TEST_F(SpaceControlTest, KeysGiveCommandsOnlyWithASequence) {
   window->KeyDown('G');
   window->KeyDown('E');
   window->held.clear();
-  EXPECT_EQ(window->sent, (std::vector<int32_t>{kSpaceCommandDelete, kSpaceCommandDelete, kSpaceCommandEditData,
-                                                kSpaceCommandOverview}));
-  EXPECT_EQ(host.forwarded, (std::vector<int32_t>{40199}));
+  EXPECT_EQ(window->sent, (std::vector<int32_t>{command_ids::kDelete, command_ids::kDelete, command_ids::kSpaceControlEditData,
+                                                command_ids::kOverview}));
+  EXPECT_EQ(host.forwarded, (std::vector<int32_t>{command_ids::kPreferencesGeneral}));
 }
 
 TEST_F(SpaceControlTest, AClickOnAKeyRecordsItButPostsNothing) {
@@ -241,7 +243,7 @@ TEST_F(SpaceControlTest, AClickOnAKeyRecordsItButPostsNothing) {
   EXPECT_EQ(LastUndoKind(), UNDO_KEY_DATA);
   EXPECT_FALSE(Posted(ACTIVE_OBJECT_CHANGED));
   window->DoubleClick(int32_t(p.x), int32_t(p.y));
-  EXPECT_EQ(window->sent, (std::vector<int32_t>{kSpaceCommandEditData}));
+  EXPECT_EQ(window->sent, (std::vector<int32_t>{command_ids::kSpaceControlEditData}));
 }
 
 TEST_F(SpaceControlTest, EscapeRestoresADraggedKeyButNotThePannedView) {
@@ -309,7 +311,7 @@ TEST_F(SpaceControlTest, OverviewFitsTheKeysAndDefaultSizeResetsTheScales) {
   AddKey(sequence, 25, Vector(1, 1, 1));
   AddKey(sequence, 49, Vector(1, 1, 1));
   window->Redraw();
-  window->Command(kSpaceCommandOverview);
+  window->Command(command_ids::kOverview);
   SpaceView view = window->ShownView();
   EXPECT_EQ(view.index, 1);
   EXPECT_FLOAT_EQ(view.sy, 0.9f);
@@ -320,13 +322,13 @@ TEST_F(SpaceControlTest, OverviewFitsTheKeysAndDefaultSizeResetsTheScales) {
   // Each track type keeps its own view.
   EXPECT_EQ(layout.scales[0], 1.0f);
 
-  window->Command(kSpaceCommandDefaultSize);
+  window->Command(command_ids::kDefaultSize);
   view = window->ShownView();
   EXPECT_EQ(view.sx, 1.0f);
   EXPECT_EQ(view.sy, 1.0f);
   EXPECT_EQ(view.ox, 0.0f);
 
-  window->Command(kSpaceCommandTangents);
+  window->Command(command_ids::kSpaceControlTangents);
   EXPECT_EQ(layout.tangents, 0);
 }
 
@@ -409,7 +411,7 @@ TEST_F(SpaceControlTest, EventsAndTheTimeLineNoticeRedrawTheOpenWindow) {
   for (int32_t level : {int32_t(ACTIVE_OBJECT_CHANGED), int32_t(DOCUMENT_CHANGED), int32_t(ALL_CHANGED), -1001}) {
     EXPECT_EQ(window->EventHook(level, 2, 0), 1) << level;
   }
-  EXPECT_EQ(window->EventHook(601, 2, 0), 0);
+  EXPECT_EQ(window->EventHook(REDRAW_ALL, 2, 0), 0);
   EXPECT_EQ(window->BeginEvent(), 1);
   EXPECT_EQ(host.stops, 1);
 }

@@ -16,6 +16,7 @@
 #include "platform/gui/color_table.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/os/event_list.h"
+#include "resources/command_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/tracks/key.h"
@@ -31,7 +32,7 @@ namespace vorlan::testing {
 class RecordingSpaceHost : public RecordingCurveHost {
  public:
   int32_t MapKey(int32_t key, int32_t ctrl, int32_t, int32_t* command) override {
-    *command = ctrl && key == 'G' ? 40537 : ctrl && key == 'E' ? 40199 : 0;
+    *command = ctrl && key == 'G' ? command_ids::kOverview : ctrl && key == 'E' ? command_ids::kPreferencesGeneral : 0;
     return ctrl && key == 'G' ? 1 : 0;
   }
 };

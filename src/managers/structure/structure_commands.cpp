@@ -13,6 +13,7 @@
 #include "platform/gui/value_dialog.h"
 #include "platform/os/event_list.h"
 #include "platform/os/mouse_cursor.h"
+#include "resources/command_ids.h"
 #include "scene/documents/document.h"
 #include "scene/scene_object.h"
 #include "scene/tags/tag.h"
@@ -22,27 +23,6 @@ namespace vorlan {
 
 namespace {
 
-enum : int32_t {
-  kNewElement = 40001,
-  kClose = 40004,
-  kUndo = 40019,
-  kDelete = 40023,
-  kSelectAll = 40029,
-  kDeselectAll = 40030,
-  kInvertAll = 40031,
-  kLevelPolygons = 40099,
-  kSplit = 40100,
-  kSaveActivePoints = 40252,
-  kAlignPolygons = 40254,
-  kSaveAllPoints = 40255,
-  kImportAscii = 40345,
-  kWorldCoordinates = 40393,
-  kReverseNormals = 40498,
-  kConvertToSpline = 40499,
-  kInsertSpline = 40550,
-  kRedo = 40555,
-  kOnlyActive = 40581,
-};
 
 constexpr int32_t kSelectSplineMessage = 4476;
 constexpr int32_t kSelectPointMessage = 4135;
@@ -50,10 +30,10 @@ constexpr int32_t kAsciiFilter = 2011;
 constexpr int32_t kPathLength = 256;
 
 // Enabled with an element table (a point tag outside the texture modes).
-constexpr int32_t kElementCommands[] = {kNewElement,       kImportAscii, kSaveAllPoints,
-                                        kSaveActivePoints, kDelete,      kSelectAll,
-                                        kDeselectAll,      kInvertAll};
-constexpr int32_t kPolygonCommands[] = {kSplit, kLevelPolygons, kAlignPolygons, kConvertToSpline};
+constexpr int32_t kElementCommands[] = {command_ids::kNewElement,       command_ids::kImportAscii, command_ids::kSaveAllPointsAsAscii,
+                                        command_ids::kSaveActivePointsAsAscii, command_ids::kDelete,      command_ids::kSelectAll,
+                                        command_ids::kDeselectAll,      command_ids::kInvertAll};
+constexpr int32_t kPolygonCommands[] = {command_ids::kSplit, command_ids::kPolygonsLevel, command_ids::kPolygonsAlignToGrid, command_ids::kConvertToSpline};
 
 }  // namespace
 
@@ -84,50 +64,50 @@ int32_t StructureManager::Command(int32_t id) {
     return 1;
   }
   switch (id) {
-    case kClose:
+    case command_ids::kClose:
       Close();
       break;
-    case kNewElement:
+    case command_ids::kNewElement:
       NewElement(document);
       break;
-    case kSelectAll:
-    case kDeselectAll:
-    case kInvertAll:
+    case command_ids::kSelectAll:
+    case command_ids::kDeselectAll:
+    case command_ids::kInvertAll:
       SelectionCommand(document, id);
       break;
-    case kLevelPolygons:
+    case command_ids::kPolygonsLevel:
       RunOnObject(document, OBJECT_POLYGON, LevelPolygonPoints);
       break;
-    case kAlignPolygons:
+    case command_ids::kPolygonsAlignToGrid:
       RunOnObject(document, OBJECT_POLYGON,
                   [this](SceneObject* o) { return AlignPolygonPointsToGrid(o, this); });
       break;
-    case kReverseNormals:
+    case command_ids::kReverseNormals:
       RunOnObject(document, OBJECT_POLYGON, ReversePolygonNormals);
       break;
-    case kSplit:
+    case command_ids::kSplit:
       SplitPolygons(document);
       break;
-    case kConvertToSpline:
+    case command_ids::kConvertToSpline:
       ConvertToSpline(document);
       break;
-    case kInsertSpline:
+    case command_ids::kInsert:
       InsertSplineCommand(document);
       break;
-    case kImportAscii:
+    case command_ids::kImportAscii:
       ImportAscii(document);
       break;
-    case kSaveAllPoints:
+    case command_ids::kSaveAllPointsAsAscii:
       ExportAscii(document, 0);
       break;
-    case kSaveActivePoints:
+    case command_ids::kSaveActivePointsAsAscii:
       ExportAscii(document, 1);
       break;
-    case kWorldCoordinates:
+    case command_ids::kWorldCoordinates:
       layout_->localCoordinates = !layout_->localCoordinates;
       if (IsOpen()) Redraw();
       break;
-    case kOnlyActive:
+    case command_ids::kOnlyActiveElements:
       layout_->onlyActive = !layout_->onlyActive;
       if (IsOpen()) {
         InitValues();
@@ -149,8 +129,8 @@ int32_t StructureManager::MenuLoop() {
   const bool texture = mode == TOOL_MODE_TEXTURE || mode == TOOL_MODE_TEXTURE_AXIS;
   UpdateWindowTitle();
   UndoBuffer* undo = document ? document->GetUndoBuffer() : nullptr;
-  EnableMenuItem(kUndo, undo && undo->CanUndo());
-  EnableMenuItem(kRedo, undo && undo->CanRedo());
+  EnableMenuItem(command_ids::kUndo, undo && undo->CanUndo());
+  EnableMenuItem(command_ids::kRedo, undo && undo->CanRedo());
   const bool elements = object && object->GetTag(TAG_POINT) && !texture;
   const bool polygon = elements && object->GetType() == OBJECT_POLYGON;
   const bool spline = elements && object->GetType() == OBJECT_SPLINE;
@@ -158,14 +138,14 @@ int32_t StructureManager::MenuLoop() {
       spline && GetSplineData(object) && GetSplineData(object)->type == SPL_HERMITE;
   for (int32_t id : kElementCommands) EnableMenuItem(id, elements);
   for (int32_t id : kPolygonCommands) EnableMenuItem(id, polygon);
-  EnableMenuItem(kReverseNormals,
+  EnableMenuItem(command_ids::kReverseNormals,
                  polygon && (mode == TOOL_MODE_TRIANGLES || mode == TOOL_MODE_QUADRANGLES));
   for (int32_t id : kSplinePointCommandIds)
     EnableMenuItem(id, IsHermiteOnlyCommand(id) ? hermite : spline);
-  EnableMenuItem(kInsertSpline, spline);
-  EnableMenuItem(kWorldCoordinates, !texture);
-  CheckMenuItem(kWorldCoordinates, !layout_->localCoordinates);
-  CheckMenuItem(kOnlyActive, layout_->onlyActive != 0);
+  EnableMenuItem(command_ids::kInsert, spline);
+  EnableMenuItem(command_ids::kWorldCoordinates, !texture);
+  CheckMenuItem(command_ids::kWorldCoordinates, !layout_->localCoordinates);
+  CheckMenuItem(command_ids::kOnlyActiveElements, layout_->onlyActive != 0);
   return 1;
 }
 
@@ -176,8 +156,8 @@ int32_t StructureManager::NewElement(Document* document) {
 
 int32_t StructureManager::SelectionCommand(Document* document, int32_t id) {
   if (!RequireObject(document)) return 0;
-  const StructureSelectionCommand command = id == kSelectAll     ? STRUCTURE_SELECT_ALL
-                                            : id == kDeselectAll ? STRUCTURE_DESELECT_ALL
+  const StructureSelectionCommand command = id == command_ids::kSelectAll     ? STRUCTURE_SELECT_ALL
+                                            : id == command_ids::kDeselectAll ? STRUCTURE_DESELECT_ALL
                                                                  : STRUCTURE_INVERT_ALL;
   return ChangeAllStructureElements(document, document->GetActiveObject(), command);
 }

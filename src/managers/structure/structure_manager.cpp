@@ -11,6 +11,7 @@
 #include "platform/os/event_list.h"
 #include "platform/os/mouse_cursor.h"
 #include "platform/os/number_text.h"
+#include "resources/command_ids.h"
 #include "scene/documents/document.h"
 #include "scene/files/data_stream.h"
 #include "scene/index_selection.h"
@@ -21,7 +22,6 @@ namespace vorlan {
 
 namespace {
 
-constexpr int32_t kCommandDelete = 40023;
 // Room beside the widest text of a column.
 constexpr int32_t kColumnRoom = 30;
 constexpr int32_t kTextInset = 3;
@@ -189,7 +189,7 @@ void StructureManager::EditRow(Document* document, int32_t row) {
 
 int32_t StructureManager::KeyDown(int32_t key) {
   if (key == VK_BACK || key == VK_OEM_PERIOD || key == VK_DECIMAL) {
-    Command(kCommandDelete);
+    Command(command_ids::kDelete);
   } else {
     CommandForKey(key);
   }

@@ -35,6 +35,7 @@
 #include "platform/gui/window_test_support.h"
 #include "platform/math/matrix.h"
 #include "platform/os/event_list.h"
+#include "resources/command_ids.h"
 #include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
@@ -46,6 +47,7 @@
 #include "scene/tags/tag.h"
 #include "scene/tags/tangent_tag.h"
 #include "scene/tags/uv_tag.h"
+#include "temp_folder.h"
 #include "scene/tracks/track_test_support.h"
 #include "scene/undo/undo_buffer.h"
 
@@ -61,7 +63,7 @@ class Host : public StructureManagerHost {
     return 1;
   }
   int32_t MapKey(int32_t key, int32_t ctrl, int32_t, int32_t* command) override {
-    *command = ctrl && key == 'D' ? 40030 : 0;
+    *command = ctrl && key == 'D' ? command_ids::kDeselectAll : 0;
     return *command ? 1 : 0;
   }
   int32_t RequireActiveObject() override {
@@ -127,9 +129,7 @@ class StructureManagerTest : public ::testing::Test {
     window = new MeasuredStructureManager(&host, &layout);
     oldPointDialog = SetPointDialogHook(nullptr);
     InstallPointDialog();
-    char pattern[] = "/tmp/structureXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
+    ASSERT_TRUE(folder.Made());
     oldDialog = SetFileDialogAnswerer(
         [](QFileDialog* dialog, void* user) {
           dialog->selectFile(QString::fromStdString(*static_cast<std::string*>(user)));
@@ -143,7 +143,6 @@ class StructureManagerTest : public ::testing::Test {
     Hold(Qt::Key_Shift, false);
     delete window;
     FreeApplication();
-    std::filesystem::remove_all(folder);
   }
 
   PolygonObject* Mesh(const char* name, int32_t n, int32_t mode, SceneObject* parent = nullptr) {
@@ -197,7 +196,7 @@ class StructureManagerTest : public ::testing::Test {
     }
     return steps;
   }
-  std::string Path(const char* name) { return folder + "/" + name; }
+  std::string Path(const char* name) { return folder.Path(name); }
   static std::string Shell(const std::string& command) {
     std::string out;
     FILE* pipe = popen(command.c_str(), "r");
@@ -213,7 +212,8 @@ class StructureManagerTest : public ::testing::Test {
   Document* document = nullptr;
   MeasuredStructureManager* window = nullptr;
   QWidget elsewhere;
-  std::string folder, chosen;
+  test::TempFolder folder{"structure"};
+  std::string chosen;
   FileDialogAnswerer oldDialog = nullptr;
   PointDialogHook oldPointDialog = nullptr;
   PromptRecorder prompts;
@@ -291,7 +291,7 @@ TEST_F(StructureManagerTest, DrawnCellsShowValuesAndSelection) {
   // Only the selected points, packed, with their own index.
   document->SetToolMode(5);
   mesh->GetElementSelections()->points.Select(0);
-  window->Command(40581);
+  window->Command(command_ids::kOnlyActiveElements);
   Draw();
   EXPECT_EQ(window->Row(1)[0], "0");
   EXPECT_EQ(window->Row(2)[0], "2");
@@ -329,7 +329,7 @@ TEST_F(StructureManagerTest, ClicksSelectElements) {
   EXPECT_EQ(Selected(s->points, 5), (std::vector<int32_t>{2, 3}));
   EXPECT_TRUE(Posted(ACTIVE_OBJECT_CHANGED));
   // Only Active Elements: clicks change nothing.
-  window->Command(40581);
+  window->Command(command_ids::kOnlyActiveElements);
   window->MouseDown(10, RowY(0), 1);
   EXPECT_EQ(Selected(s->edges, 4), std::vector<int32_t>{2});
 }
@@ -340,7 +340,7 @@ TEST_F(StructureManagerTest, DoubleClickEditsTheListedElement) {
   s->points.Select(1);
   s->points.Select(3);
   OpenWindow();
-  window->Command(40581);
+  window->Command(command_ids::kOnlyActiveElements);
   // Cancelled: nothing changes and no older step is lost.
   document->GetUndoBuffer()->AddUndo(UNDO_OBJECT_DATA, mesh);
   WhenValueDialogShown([](ValueDialog* d) { d->SendCommand(2); });
@@ -408,7 +408,7 @@ TEST_F(StructureManagerTest, WorldCoordinatesOfAGrandchildAgreeWithNumpy) {
   leaf->SetPosition(0, 5, 0);
   document->SetActiveObject(leaf);
   OpenWindow();
-  window->Command(40393);
+  window->Command(command_ids::kWorldCoordinates);
   EXPECT_EQ(layout.localCoordinates, 0);
   const StructureTable table = window->Table();
   ASSERT_TRUE(WriteAsciiPoints(Path("leaf.txt").c_str(), leaf, 0));
@@ -454,9 +454,9 @@ TEST_F(StructureManagerTest, SavedPointsImportBackIntoAnEmptyObject) {
   mesh->SetRotation(0.5f, 0, 0.25f);
   mesh->GetElementSelections()->points.Select(4);
   chosen = Path("all.txt");
-  window->Command(40255);
+  window->Command(command_ids::kSaveAllPointsAsAscii);
   chosen = Path("active.txt");
-  window->Command(40252);
+  window->Command(command_ids::kSaveActivePointsAsAscii);
   // awk agrees with the count line of both.
   for (const char* name : {"all.txt", "active.txt"}) {
     EXPECT_EQ(Shell("awk 'NR==1{n=$1} NR>1{c++} END{exit !(c==n)}' " + Path(name) + " && echo yes"),
@@ -471,7 +471,7 @@ TEST_F(StructureManagerTest, SavedPointsImportBackIntoAnEmptyObject) {
   document->SetActiveObject(empty);
   chosen = Path("all.txt");
   DrainUndo();
-  window->Command(40345);
+  window->Command(command_ids::kImportAscii);
   ASSERT_EQ(empty->GetPointCount(), 6);
   EXPECT_EQ(DrainUndo(), 1);
   Matrix a, b;
@@ -503,7 +503,7 @@ TEST_F(StructureManagerTest, BadAsciiFilesAddOnlyWhatTheyHold) {
     std::ofstream(Path(c.name), std::ios::binary) << c.text;
     const int32_t before = mesh->GetPointCount();
     chosen = Path(c.name);
-    window->Command(40345);
+    window->Command(command_ids::kImportAscii);
     EXPECT_EQ(mesh->GetPointCount() - before, c.added) << c.name;
     EXPECT_EQ(DrainUndo(), c.added ? 1 : 0) << c.name;
   }
@@ -517,7 +517,7 @@ TEST_F(StructureManagerTest, PolygonAndSplineCommandsTakeOneUndoStep) {
   mesh->GetElementSelections()->points.SelectOnly(0, 3);
   mesh->GetElementSelections()->quadrangles.Select(0);
   const std::string before = document->GetFirstObject()->GetName();
-  for (int32_t id : {40099, 40498, 40100, 40499}) {
+  for (int32_t id : {command_ids::kPolygonsLevel, command_ids::kReverseNormals, command_ids::kSplit, command_ids::kConvertToSpline}) {
     document->SetActiveObject(mesh);
     InitEventList();
     const int32_t stops = host.stops;
@@ -533,17 +533,17 @@ TEST_F(StructureManagerTest, PolygonAndSplineCommandsTakeOneUndoStep) {
   document->SetActiveObject(mesh);
   GetApplication()->optionDialogs = 1;
   WhenValueDialogShown([](ValueDialog* d) { d->SendCommand(2); });
-  window->Command(40254);
+  window->Command(command_ids::kPolygonsAlignToGrid);
   EXPECT_EQ(DrainUndo(), 0);
 
   SceneObject* spline = Spline("Path", 4, SPL_HERMITE);
   spline->GetElementSelections()->points.Select(1);
-  for (int32_t id : {40111, 40112, 40113, 40258, 40259, 40561}) {
+  for (int32_t id : {command_ids::kReverseSequence, command_ids::kMoveUpSequence, command_ids::kMoveDownSequence, command_ids::kSplinesHardInterpolation, command_ids::kSplinesSoftInterpolation, command_ids::kSplinesLevel}) {
     window->Command(id);
     EXPECT_EQ(DrainUndo(), 1) << id;
   }
   // A polygon command leaves a spline alone.
-  window->Command(40099);
+  window->Command(command_ids::kPolygonsLevel);
   EXPECT_EQ(DrainUndo(), 0);
 }
 
@@ -569,7 +569,7 @@ TEST_F(StructureManagerTest, InsertAsksForTheSourceAndTellsWhyNothingCame) {
     });
     if (c.selected >= 0) spline->GetElementSelections()->points.Select(c.selected);
     prompts.shown.clear();
-    window->Command(40550);
+    window->Command(command_ids::kInsert);
     if (c.message[0]) {
       ASSERT_EQ(prompts.shown.size(), 1u);
       EXPECT_EQ(prompts.shown[0].text, c.message);
@@ -592,20 +592,20 @@ TEST_F(StructureManagerTest, MenuAndKeys) {
   };
   Mesh("Mesh", 4, 5);
   window->MenuLoop();
-  EXPECT_TRUE(enabled(40100));
-  EXPECT_FALSE(enabled(40498));
-  EXPECT_FALSE(enabled(40111));
+  EXPECT_TRUE(enabled(command_ids::kSplit));
+  EXPECT_FALSE(enabled(command_ids::kReverseNormals));
+  EXPECT_FALSE(enabled(command_ids::kReverseSequence));
   document->SetToolMode(3);
   window->MenuLoop();
-  EXPECT_FALSE(enabled(40029));
-  EXPECT_FALSE(enabled(40393));
+  EXPECT_FALSE(enabled(command_ids::kSelectAll));
+  EXPECT_FALSE(enabled(command_ids::kWorldCoordinates));
   Spline("Path", 3, SPL_LINEAR);
   window->MenuLoop();
-  EXPECT_TRUE(enabled(40550));
-  EXPECT_FALSE(enabled(40258));
+  EXPECT_TRUE(enabled(command_ids::kInsert));
+  EXPECT_FALSE(enabled(command_ids::kSplinesHardInterpolation));
   // Delete goes to the main window; Ctrl+D is the window's own.
   window->KeyDown(VK_BACK);
-  EXPECT_EQ(host.forwarded, std::vector<int32_t>{40023});
+  EXPECT_EQ(host.forwarded, std::vector<int32_t>{command_ids::kDelete});
 }
 
 // --- Layout record ---

@@ -4,6 +4,8 @@
 // state there, so these are called only under the global lock, right after main.
 #include <cstdint>
 
+#include "platform/os/hook.h"
+
 namespace vorlan {
 
 struct ChannelShaderTable;
@@ -11,21 +13,19 @@ struct VolumeShaderTable;
 
 struct ScriptShaderHooks {
   // The last accepted RegisterChannelShader: id, value and three function numbers.
-  void (*GetChannelShaderRegistration)(int32_t* id, int32_t* value, int32_t* functions) = nullptr;
+  Hook<void (*)(int32_t* id, int32_t* value, int32_t* functions)> GetChannelShaderRegistration;
   // The last accepted RegisterVolumeShader: id, value, VOL_* flags, four function
   // numbers and four optional ones (-1 when absent).
-  void (*GetVolumeShaderRegistration)(int32_t* id, int32_t* value, int32_t* flags,
-                                      int32_t* functions, int32_t* optional) = nullptr;
+  Hook<void (*)(int32_t* id, int32_t* value, int32_t* flags, int32_t* functions, int32_t* optional)>
+      GetVolumeShaderRegistration;
   // Fill the table with script bridges and register it under id (kind 9 or 10):
   // 1 registered, 0 refused.
-  int32_t (*RegisterChannelShaderCallbacks)(ChannelShaderTable* table, int32_t id) = nullptr;
-  int32_t (*RegisterVolumeShaderCallbacks)(VolumeShaderTable* table, int32_t id, int32_t flags,
-                                           int32_t hasExtraFunction) = nullptr;
+  Hook<int32_t (*)(ChannelShaderTable* table, int32_t id)> RegisterChannelShaderCallbacks;
+  Hook<int32_t (*)(VolumeShaderTable* table, int32_t id, int32_t flags, int32_t hasExtraFunction)>
+      RegisterVolumeShaderCallbacks;
 };
 
-// Null uninstalls; answers the hooks installed before. Without hooks every script
-// shader fails to load.
-const ScriptShaderHooks* SetScriptShaderHooks(const ScriptShaderHooks* hooks);
-const ScriptShaderHooks* GetScriptShaderHooks();
+// Without its hooks a script shader fails to load.
+ScriptShaderHooks& GetScriptShaderHooks();
 
 }  // namespace vorlan

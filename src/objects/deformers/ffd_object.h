@@ -6,11 +6,11 @@
 
 #include "geometry/polygon/command_defaults.h"
 #include "objects/point_editing_kit.h"
+#include "scene/object_type_ids.h"
 #include "scene/scene_object.h"
 
 namespace vorlan {
 
-inline constexpr int32_t OBJECT_FFD = 5109;
 // Lattices beyond this many points are refused.
 inline constexpr int64_t kMaxFfdLatticePoints = 1000000;
 

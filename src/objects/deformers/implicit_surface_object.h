@@ -5,11 +5,10 @@
 // is not rendered and stores nothing.
 #include <cstdint>
 
+#include "scene/object_type_ids.h"
 #include "scene/scene_object.h"
 
 namespace vorlan {
-
-inline constexpr int32_t OBJECT_SECOND_FFD = 5127;
 
 struct SecondFFDData {
   float threshold = 0.2f;

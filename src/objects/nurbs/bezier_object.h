@@ -8,10 +8,10 @@
 #include "geometry/polygon/command_defaults.h"
 #include "objects/nurbs/nurbs_generator.h"
 #include "objects/point_editing_kit.h"
+#include "scene/object_type_ids.h"
 
 namespace vorlan {
 
-inline constexpr int32_t OBJECT_BEZIER_NURBS = 5122;
 // Grids beyond this many control points are refused.
 inline constexpr int64_t kMaxBezierControlPoints = 1000000000;
 

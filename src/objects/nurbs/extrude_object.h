@@ -6,10 +6,9 @@
 
 #include "geometry/polygon/command_defaults.h"
 #include "objects/nurbs/nurbs_generator.h"
+#include "scene/object_type_ids.h"
 
 namespace vorlan {
-
-inline constexpr int32_t OBJECT_EXTRUDE_NURBS = 5117;
 
 struct ExtrudeData {
   NURBSInfo nurbs;

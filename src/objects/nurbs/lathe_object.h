@@ -5,10 +5,10 @@
 
 #include "geometry/polygon/command_defaults.h"
 #include "objects/nurbs/nurbs_generator.h"
+#include "scene/object_type_ids.h"
 
 namespace vorlan {
 
-inline constexpr int32_t OBJECT_LATHE_NURBS = 5118;
 // 2 pi as a 32-bit real; an angle within 0.001 of it is a full turn.
 inline constexpr float kLatheFullTurn = 6.2831855f;
 

@@ -7,10 +7,9 @@
 
 #include "geometry/polygon/command_defaults.h"
 #include "objects/nurbs/nurbs_generator.h"
+#include "scene/object_type_ids.h"
 
 namespace vorlan {
-
-inline constexpr int32_t OBJECT_LOFT_NURBS = 5108;
 
 struct LoftData {
   NURBSInfo nurbs;

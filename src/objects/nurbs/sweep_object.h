@@ -7,10 +7,9 @@
 
 #include "geometry/polygon/command_defaults.h"
 #include "objects/nurbs/nurbs_generator.h"
+#include "scene/object_type_ids.h"
 
 namespace vorlan {
-
-inline constexpr int32_t OBJECT_SWEEP_NURBS = 5119;
 
 struct SweepData {
   NURBSInfo nurbs = {12, 20, 30, 1};

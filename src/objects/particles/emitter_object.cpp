@@ -7,13 +7,14 @@
 #include "objects/object_type_kit.h"
 #include "platform/gui/dialog_window.h"
 #include "platform/gui/virtual_keys.h"
+#include "platform/os/hook.h"
 #include "platform/os/mouse_cursor.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
-#include "scene/documents/application.h"
 #include "scene/builtin_types.h"
-#include "scene/files/data_stream.h"
+#include "scene/documents/application.h"
 #include "scene/documents/document.h"
+#include "scene/files/data_stream.h"
 #include "scene/view_draw.h"
 
 namespace vorlan {
@@ -203,16 +204,20 @@ int32_t EmitterObject::ApplyTransform(SceneObject* source, const Matrix& m, int3
   return 1;
 }
 
-EmitterReplayEscape emitterReplayEscape = nullptr;
-
 namespace {
 
+Hook<EmitterReplayEscape> replayEscape;
+
 bool ReplayEscaped(DialogWindow* window) {
-  if (emitterReplayEscape) return emitterReplayEscape();
+  if (const EmitterReplayEscape escape = replayEscape.Get()) return escape();
   return window && window->IsKeyDown(VK_ESCAPE);
 }
 
 }  // namespace
+
+EmitterReplayEscape SetEmitterReplayEscape(EmitterReplayEscape escape) {
+  return replayEscape.Set(escape);
+}
 
 void ReplayEmitter(Document* document, DialogWindow* window) {
   const int32_t fps = document->GetFps();

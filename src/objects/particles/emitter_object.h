@@ -7,13 +7,13 @@
 
 #include "objects/particle_data.h"
 #include "platform/math/random.h"
+#include "scene/object_type_ids.h"
 #include "scene/scene_object.h"
 #include "scene/tags/tag.h"
 #include "scene/time.h"
 
 namespace vorlan {
 
-inline constexpr int32_t OBJECT_DEFLECTOR = 5111;
 // Above this many particles a reset is refused: the store would not fit sanely.
 inline constexpr double kMaxParticleCapacity = 5000000.0;
 // The dialog's own bound of a birth rate.
@@ -105,8 +105,9 @@ int32_t MaxBirthRate(double lifetimeSeconds);
 // current time. Nothing below 1 frame per second.
 void ReplayEmitter(Document* document, DialogWindow* window);
 // Tests answer the replay's Escape question through this; null asks the window.
+// Answers the one installed before.
 using EmitterReplayEscape = bool (*)();
-extern EmitterReplayEscape emitterReplayEscape;
+EmitterReplayEscape SetEmitterReplayEscape(EmitterReplayEscape escape);
 extern EmitterDefaults emitterDefaults;
 
 void FillEmitterDefaults();

@@ -35,7 +35,7 @@ class EmitterSheetTest : public ::testing::Test {
  protected:
   void SetUp() override { testing::RegisterObjectTestTypes(); }
   void TearDown() override {
-    emitterReplayEscape = nullptr;
+    SetEmitterReplayEscape(nullptr);
     Settle();
   }
 
@@ -183,7 +183,7 @@ TEST_F(EmitterEditTest, AChangeResetsAndReplaysFrameByFrameUntilEscape) {
   emitter->times.clear();
   static int32_t asked;
   asked = 0;
-  emitterReplayEscape = [] { return ++asked == 10; };
+  SetEmitterReplayEscape([] { return ++asked == 10; });
   ASSERT_EQ(Edit([](EmitterSheet& s) {
               s.particle.SetString(kSizeField, "3");
               s.sheet.PressOk();

@@ -11,6 +11,7 @@
 #include "objects/particles/emitter_object.h"
 #include "objects/particles/particle_model_test_support.h"
 #include "objects/particles/visibility_keys_test_support.h"
+#include "scene/object_type_ids.h"
 #include "scene/tracks/sequence.h"
 #include "scene/tracks/track.h"
 #include "scene/documents/document.h"
@@ -25,7 +26,7 @@ namespace emitter_step_test {
 class Proposer : public SceneObject {
  public:
   Proposer(Vector change, bool perStep) : change(change), perStep(perStep) {}
-  int32_t GetType() override { return 5112; }
+  int32_t GetType() override { return OBJECT_GRAVITY; }
   void ModifyParticles(Particle* particles, Vector* accumulator, int32_t count, float dt) override {
     ++calls;
     auto* records = reinterpret_cast<ParticleAccumulator*>(accumulator);

@@ -9,6 +9,7 @@
 #include "objects/particles/particle_modifiers.h"
 #include "platform/gui/menu_resource.h"
 #include "platform/gui/window_test_support.h"
+#include "resources/command_ids.h"
 #include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
@@ -150,7 +151,7 @@ TEST(ModifierMenu, TheParticleSystemMenuListsEmitterASeparatorAndTheEight) {
       depth = item.depth;
     }
   }
-  EXPECT_EQ(ids, (std::vector<int32_t>{40469, 0, 40491, 40471, 40473, 40477, 40472, 40478, 40565, 40470}));
+  EXPECT_EQ(ids, (std::vector<int32_t>{command_ids::kEmitter, 0, command_ids::kAttractor, command_ids::kGravity, command_ids::kDeflector, command_ids::kFriction, command_ids::kRotation, command_ids::kTurbulence, command_ids::kDestructor, command_ids::kParticleSystemWind}));
 }
 
 }  // namespace modifier_commands_test

@@ -4,6 +4,7 @@
 
 #include "objects/particles/particle_modifiers.h"
 #include "platform/math/random.h"
+#include "platform/os/hook.h"
 
 namespace vorlan {
 
@@ -15,10 +16,10 @@ constexpr float kAttractorScale = 1000.0f;
 constexpr float kFrictionScale = 0.00125f;
 constexpr float kRotationScale = 5.0f;
 
-ModifierTickSource tickSource = nullptr;
+Hook<ModifierTickSource> tickSource;
 
 uint32_t MillisecondTick() {
-  if (tickSource) return tickSource();
+  if (const ModifierTickSource source = tickSource.Get()) return source();
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
   return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
@@ -26,7 +27,7 @@ uint32_t MillisecondTick() {
 }  // namespace
 
 void SetModifierTickSource(ModifierTickSource source) {
-  tickSource = source;
+  tickSource.Set(source);
 }
 
 void AttractorObject::ModifyParticles(Particle* particles, Vector* accumulator, int32_t count, float dt) {

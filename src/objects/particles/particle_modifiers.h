@@ -7,18 +7,11 @@
 
 #include "objects/particle_data.h"
 #include "objects/particles/emitter_object.h"
+#include "scene/object_type_ids.h"
 #include "scene/scene_object.h"
 #include "scene/time.h"
 
 namespace vorlan {
-
-inline constexpr int32_t OBJECT_GRAVITY = 5112;
-inline constexpr int32_t OBJECT_ROTATION = 5113;
-inline constexpr int32_t OBJECT_WIND = 5114;
-inline constexpr int32_t OBJECT_FRICTION = 5115;
-inline constexpr int32_t OBJECT_TURBULENCE = 5116;
-inline constexpr int32_t OBJECT_ATTRACTOR = 5121;
-inline constexpr int32_t OBJECT_DESTRUCTOR = 5126;
 
 // The box types' record: a size (the box's full extent along the local axes)
 // and one value, in the order of the type (value first or size first).

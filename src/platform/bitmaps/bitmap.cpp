@@ -139,20 +139,20 @@ int32_t Bitmap::Load(const char* path, int32_t frame, int32_t* isMovie) {
   const PictureHooks& hooks = GetPictureHooks();
   {
     GlobalLockGuard lock;
-    if (hooks.loadBitmapFile && hooks.loadBitmapFile(this, path) >= 1) return 1;
+    if (hooks.loadBitmapFile.CallOr(0, this, path) >= 1) return 1;
   }
   uint8_t* block = nullptr;
   int32_t loaded = -3;
   {
     GlobalLockGuard lock;
-    if (hooks.loadPictureDib) loaded = hooks.loadPictureDib(path, &block);
+    loaded = hooks.loadPictureDib.CallOr(loaded, path, &block);
   }
   if (loaded >= 1 && block) return AdoptDib(block);
   MemFreePtr(&block);
   int32_t result = loaded == -2 ? -2 : 0;
-  if (loaded != -2 && hooks.loadMovieFrame) {
+  if (const auto loadMovieFrame = hooks.loadMovieFrame.Get(); loaded != -2 && loadMovieFrame) {
     GlobalLockGuard lock;
-    if (hooks.loadMovieFrame(path, frame, this) == 1) {
+    if (loadMovieFrame(path, frame, this) == 1) {
       if (isMovie) *isMovie = 1;
       result = 1;
     }
@@ -178,7 +178,7 @@ int32_t Bitmap::LoadResource(int32_t id) {
     const int32_t compression = DibCompression(header);
     if (compression == kCompressionRle8 || compression == kCompressionRle4) {
       GlobalLockGuard lock;
-      if (hooks.rleDecode) block = hooks.rleDecode(header, available);
+      block = hooks.rleDecode.CallOr(nullptr, header, available);
       if (!block) return -4;
     } else {
       const int32_t colors = DibColorCount(header);
@@ -195,7 +195,7 @@ int32_t Bitmap::LoadResource(int32_t id) {
     int32_t decoded = -1;
     {
       GlobalLockGuard lock;
-      if (hooks.jpegDecode) decoded = hooks.jpegDecode(data, size, &block);
+      decoded = hooks.jpegDecode.CallOr(decoded, data, size, &block);
     }
     if (decoded < 0 || !block) {
       MemFreePtr(&block);
@@ -211,20 +211,18 @@ int32_t Bitmap::Save(const char* path, int32_t saveDepth, int32_t option, int32_
   GlobalLockGuard lock;
   if (saveDepth >= 24 && (format == FORMAT_TIFF || format == FORMAT_TARGA)) {
     DebugTrace("NewSave!");
-    return hooks.saveBitmapFile && hooks.saveBitmapFile(this, path, format) == 1 ? 1 : 0;
+    return hooks.saveBitmapFile.CallOr(0, this, path, format) == 1 ? 1 : 0;
   }
-  return hooks.savePictureDib &&
-                 hooks.savePictureDib(this, path, saveDepth, option, format) == 1
-             ? 1
-             : 0;
+  return hooks.savePictureDib.CallOr(0, this, path, saveDepth, option, format) == 1 ? 1 : 0;
 }
 
 int32_t Bitmap::MovieOpen(const char* path, int32_t movieDepth, int32_t rate, int32_t option,
                           int32_t codec, void* compressorSettings) {
   if (movie) return 0;
   const PictureHooks& hooks = GetPictureHooks();
-  MovieWriter* opened = hooks.newMovieWriter ? hooks.newMovieWriter() : nullptr;
-  if (!opened || !hooks.convertDibDepth || !pixels) {
+  MovieWriter* opened = hooks.newMovieWriter.CallOr(nullptr);
+  const auto convertDibDepth = hooks.convertDibDepth.Get();
+  if (!opened || !convertDibDepth || !pixels) {
     delete opened;
     return 0;
   }
@@ -234,7 +232,7 @@ int32_t Bitmap::MovieOpen(const char* path, int32_t movieDepth, int32_t rate, in
   uint8_t* converted;
   {
     GlobalLockGuard lock;
-    converted = hooks.convertDibDepth(this, movieDepth, option, &allocated);
+    converted = convertDibDepth(this, movieDepth, option, &allocated);
   }
   opened->frameCount = 0;
   opened->depth = movieDepth;
@@ -258,9 +256,8 @@ int32_t Bitmap::MovieWriteFrame() {
   GlobalLockGuard lock;
   int32_t allocated = 0;
   uint8_t* converted =
-      hooks.convertDibDepth && pixels
-          ? hooks.convertDibDepth(this, movie->depth, movie->option, &allocated)
-          : nullptr;
+      pixels ? hooks.convertDibDepth.CallOr(nullptr, this, movie->depth, movie->option, &allocated)
+             : nullptr;
   const bool written = converted && movie->WriteFrame(converted) == 1;
   if (allocated) MemFree(converted);
   if (written) {

@@ -217,7 +217,7 @@ int32_t Bitmap::SaveChannel(int32_t n, const char* path) {
   if (!channel) return -1;
   const PictureHooks& hooks = GetPictureHooks();
   GlobalLockGuard lock;
-  return hooks.saveBitmapFile && hooks.saveBitmapFile(channel->picture, path, FORMAT_TIFF) == 1 ? 1 : 0;
+  return hooks.saveBitmapFile.CallOr(0, channel->picture, path, FORMAT_TIFF) == 1 ? 1 : 0;
 }
 
 int32_t Bitmap::FirstChannel() {

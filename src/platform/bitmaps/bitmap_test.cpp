@@ -30,11 +30,34 @@ std::vector<uint8_t> PictureFile(const char* name) {
   return ReadFile(std::string(VORLAN_SOURCE_DIR) + "/resources/pictures/" + name);
 }
 
+// The picture hooks a test installs; those it leaves null are removed for it.
+struct PictureFunctions {
+  decltype(PictureHooks::loadBitmapFile)::Function loadBitmapFile = nullptr;
+  decltype(PictureHooks::loadPictureDib)::Function loadPictureDib = nullptr;
+  decltype(PictureHooks::loadMovieFrame)::Function loadMovieFrame = nullptr;
+  decltype(PictureHooks::saveBitmapFile)::Function saveBitmapFile = nullptr;
+  decltype(PictureHooks::savePictureDib)::Function savePictureDib = nullptr;
+  decltype(PictureHooks::convertDibDepth)::Function convertDibDepth = nullptr;
+  decltype(PictureHooks::rleDecode)::Function rleDecode = nullptr;
+  decltype(PictureHooks::jpegDecode)::Function jpegDecode = nullptr;
+  decltype(PictureHooks::newMovieWriter)::Function newMovieWriter = nullptr;
+
+  // Installs these and answers the ones they replace.
+  PictureFunctions Install() const {
+    PictureHooks& hooks = GetPictureHooks();
+    return {hooks.loadBitmapFile.Set(loadBitmapFile), hooks.loadPictureDib.Set(loadPictureDib),
+            hooks.loadMovieFrame.Set(loadMovieFrame), hooks.saveBitmapFile.Set(saveBitmapFile),
+            hooks.savePictureDib.Set(savePictureDib), hooks.convertDibDepth.Set(convertDibDepth),
+            hooks.rleDecode.Set(rleDecode),           hooks.jpegDecode.Set(jpegDecode),
+            hooks.newMovieWriter.Set(newMovieWriter)};
+  }
+};
+
 // Installs hooks for one test and puts the old ones back.
 struct HookScope {
-  PictureHooks saved = GetPictureHooks();
-  explicit HookScope(const PictureHooks& hooks) { SetPictureHooks(hooks); }
-  ~HookScope() { SetPictureHooks(saved); }
+  PictureFunctions saved;
+  explicit HookScope(const PictureFunctions& hooks) : saved(hooks.Install()) {}
+  ~HookScope() { saved.Install(); }
 };
 
 int64_t LivePictureBlocks() {
@@ -184,7 +207,7 @@ TEST(RenderImageTest, BytesPerPixelWriterAndCursor) {
 }
 
 TEST(BitmapTest, LoadResourceFindsBuiltInPicturesByTheLowSixteenBits) {
-  HookScope noModules{PictureHooks{}};
+  HookScope noModules{PictureFunctions{}};
   Bitmap bitmap;
   for (int id : {0, 1, 229, 234, 0x10000}) EXPECT_EQ(bitmap.LoadResource(id), 0) << id;
   EXPECT_EQ(bitmap.dib, nullptr);
@@ -221,7 +244,7 @@ TEST(BitmapTest, LoadResourceFindsBuiltInPicturesByTheLowSixteenBits) {
 TEST(BitmapTest, LoadResourceHandsCompressedAndJpegPicturesToTheirDecoders) {
   static const uint8_t* seenHeader;
   static int32_t seenSize;
-  PictureHooks hooks;
+  PictureFunctions hooks;
   hooks.rleDecode = [](const uint8_t* dib, int32_t size) -> uint8_t* {
     seenHeader = dib;
     seenSize = size;
@@ -265,7 +288,7 @@ struct FakeMovie : MovieWriter {
 
 TEST(BitmapTest, MoviesOpenOnceAndEndAtTheFirstFailedFrame) {
   static int32_t lastOption;
-  PictureHooks hooks;
+  PictureFunctions hooks;
   hooks.newMovieWriter = []() -> MovieWriter* { return new FakeMovie; };
   hooks.convertDibDepth = [](Bitmap* bitmap, int32_t depth, int32_t option, int32_t* allocated) -> uint8_t* {
     lastOption = option;
@@ -320,7 +343,7 @@ TEST(BitmapTest, MoviesOpenOnceAndEndAtTheFirstFailedFrame) {
 
 TEST(BitmapTest, LoadAndSaveGoThroughThePictureRegistry) {
   static int32_t loadAnswer, movieAnswer, bitmapSaves, dibSaves;
-  PictureHooks hooks;
+  PictureFunctions hooks;
   hooks.loadBitmapFile = [](Bitmap*, const char*) -> int32_t { return -3; };
   hooks.loadPictureDib = [](const char*, uint8_t** dib) -> int32_t {
     if (loadAnswer == 1) {

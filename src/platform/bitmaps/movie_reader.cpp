@@ -188,8 +188,8 @@ int32_t LoadMovieFrame(const char* path, int32_t frame, Bitmap* bitmap) {
   if (compression == 0 || compression == kCodeUncompressed) {
     dib = UncompressedFrame(stream.format, data);
   } else if (compression == kCodeMotionJpeg) {
-    const PictureHooks& hooks = GetPictureHooks();
-    if (hooks.jpegDecode && hooks.jpegDecode(data.data(), int32_t(data.size()), &dib) != 1) dib = nullptr;
+    if (GetPictureHooks().jpegDecode.CallOr(-1, data.data(), int32_t(data.size()), &dib) != 1)
+      dib = nullptr;
   }
   if (!dib) return 0;
   const int32_t result = bitmap->SetFromDib(dib) == 1 ? 1 : 0;

@@ -2,12 +2,9 @@
 
 namespace vorlan {
 
-namespace {
-PictureHooks hooks;
+PictureHooks& GetPictureHooks() {
+  static PictureHooks hooks;
+  return hooks;
 }
-
-void SetPictureHooks(const PictureHooks& newHooks) { hooks = newHooks; }
-
-const PictureHooks& GetPictureHooks() { return hooks; }
 
 }  // namespace vorlan

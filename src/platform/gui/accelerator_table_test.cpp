@@ -5,6 +5,7 @@
 #include <Qt>
 
 #include "platform/gui/virtual_keys.h"
+#include "resources/command_ids.h"
 
 namespace vorlan {
 namespace {
@@ -15,14 +16,14 @@ TEST(AcceleratorTable, TheProgramTableHoldsItsTwentyTwoKeys) {
     int32_t modifiers, key, command;
   };
   const Entry table[] = {
-      {ACCEL_ALT, '0', 40241}, {ACCEL_ALT, '1', 40169},  {ACCEL_ALT, '2', 40168},
-      {ACCEL_ALT, '3', 40250}, {ACCEL_ALT, '4', 40201},  {ACCEL_ALT, '5', 40170},
-      {ACCEL_ALT, '6', 40506}, {ACCEL_ALT, '7', 40200},  {ACCEL_ALT, '8', 40501},
-      {ACCEL_ALT, '9', 40566}, {ACCEL_CTRL, 'A', 40029}, {ACCEL_CTRL, 'C', 40021},
-      {ACCEL_CTRL, 'N', 40001}, {ACCEL_CTRL, 'O', 40002}, {ACCEL_CTRL, 'S', 40005},
-      {ACCEL_CTRL, 'V', 40022}, {0, VK_F1, 40335},       {ACCEL_CTRL, VK_F1 + 3, 40004},
-      {ACCEL_ALT, VK_F1 + 3, 40018}, {ACCEL_CTRL, 'X', 40020}, {ACCEL_CTRL, 'Y', 40555},
-      {ACCEL_CTRL, 'Z', 40019},
+      {ACCEL_ALT, '0', command_ids::kCoordinatesManager}, {ACCEL_ALT, '1', command_ids::kMaterialManager},  {ACCEL_ALT, '2', command_ids::kObjectManager},
+      {ACCEL_ALT, '3', command_ids::kStructureManager}, {ACCEL_ALT, '4', command_ids::kTimeManager},  {ACCEL_ALT, '5', command_ids::kTimeLine},
+      {ACCEL_ALT, '6', command_ids::kSpaceControl}, {ACCEL_ALT, '7', command_ids::kTimeControl},  {ACCEL_ALT, '8', command_ids::kBrowser},
+      {ACCEL_ALT, '9', command_ids::kConsole}, {ACCEL_CTRL, 'A', command_ids::kSelectAll}, {ACCEL_CTRL, 'C', command_ids::kCopy},
+      {ACCEL_CTRL, 'N', command_ids::kNew}, {ACCEL_CTRL, 'O', command_ids::kOpen}, {ACCEL_CTRL, 'S', command_ids::kSave},
+      {ACCEL_CTRL, 'V', command_ids::kPaste}, {0, VK_F1, command_ids::kManual},       {ACCEL_CTRL, VK_F1 + 3, command_ids::kClose},
+      {ACCEL_ALT, VK_F1 + 3, command_ids::kQuit}, {ACCEL_CTRL, 'X', command_ids::kCut}, {ACCEL_CTRL, 'Y', command_ids::kRedo},
+      {ACCEL_CTRL, 'Z', command_ids::kUndo},
   };
   for (const Entry& e : table) {
     EXPECT_EQ(FindAccelerator(kAppAccelerators, e.key, e.modifiers), e.command) << e.command;

@@ -7,6 +7,7 @@
 
 #include "platform/gui/window_layer.h"
 #include "platform/os/display.h"
+#include "platform/os/hook.h"
 #include "platform/os/main_loop.h"
 #include "platform/os/text.h"
 #include "platform/os/thread.h"
@@ -37,7 +38,13 @@ void ReadDesktopPointer(int32_t* x, int32_t* y) {
   *x = p.x();
   *y = p.y();
 }
-PointerReader g_readPointer = ReadDesktopPointer;
+// Unset, the desktop pointer is read.
+Hook<PointerReader> g_pointerReader;
+
+void ReadPointer(int32_t* x, int32_t* y) {
+  const PointerReader standIn = g_pointerReader.Get();
+  (standIn ? standIn : ReadDesktopPointer)(x, y);
+}
 
 // Calls fn(start, length) for each line: control characters cut lines, and
 // runs of them count as one cut.
@@ -65,7 +72,7 @@ void ToClient(DialogWindow* window, int32_t* x, int32_t* y) {
 // The window's text at the pointer now, or false when the pointer left it.
 bool TextAtPointer(DialogWindow* window, char* text) {
   int32_t x, y;
-  g_readPointer(&x, &y);
+  ReadPointer(&x, &y);
   if (DialogWindow::GetWindowObjectAt(x, y) != window) return false;
   ToClient(window, &x, &y);
   text[0] = 0;
@@ -162,9 +169,8 @@ BubbleHelpWindow& GetBubbleHelpWindow() {
 }
 
 PointerReader SetBubblePointerReader(PointerReader reader) {
-  PointerReader old = g_readPointer;
-  g_readPointer = reader ? reader : ReadDesktopPointer;
-  return old;
+  const PointerReader old = g_pointerReader.Set(reader);
+  return old ? old : ReadDesktopPointer;
 }
 
 void InitBubbleHelp() {
@@ -195,7 +201,7 @@ void BubbleHelpCheck() {
   if (!g_bubble.enabled || g_bubble.busy) return;
   g_bubble.busy = true;
   int32_t x, y;
-  g_readPointer(&x, &y);
+  ReadPointer(&x, &y);
   DialogWindow* window = DialogWindow::GetWindowObjectAt(x, y);
   if (window && window == g_bubble.lastWindow && x == g_bubble.lastX && y == g_bubble.lastY) {
     char text[BubbleHelpWindow::kTextSize] = {};

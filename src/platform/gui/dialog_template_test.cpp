@@ -191,7 +191,9 @@ TEST_F(TemplateCompiler, AcceptsGoodFilesAndRefusesFaults) {
   const Case cases[] = {
       {"good", "dialog 5 \"T\" menu=7\nrow\n button 1 \"OK\"\n combo 10\n hidden 4010 \"a|b\"\n"
                " static - \"x = y\"\n static - \"default\"\nend\n"
-               "menu 7\npopup \"F\"\n item 1 \"x\"\nend\naccelerators 240\nCtrl+S 40005\n"},
+               "menu 7\npopup \"F\"\n item 1 \"x\" name=Go\n item 2 \"y\"\nend\n"
+               "menu 8\npopup \"G\"\n item 1 \"x\" name=Go\n item 2 \"z\" name=Zoom\nend\n"
+               "accelerators 240\nCtrl+S 40005\n"},
       {"unknown control kind", "dialog 5 \"T\"\nrow\n knob 10\nend\n"},
       {"control id twice", "dialog 5 \"T\"\nrow\n edit 10\n button 10 \"B\"\nend\n"},
       {"dialog id twice", "dialog 5 \"T\"\nend\ndialog 5 \"U\"\nend\n"},
@@ -214,6 +216,13 @@ TEST_F(TemplateCompiler, AcceptsGoodFilesAndRefusesFaults) {
       {"name that is no identifier", "dialog 5 \"T\" name=S\nrow\n edit 10 name=2nd\nend\n"},
       {"dialog name that is no identifier", "dialog 5 \"T\" name=a-b\nend\n"},
       {"named static without id", "dialog 5 \"T\" name=S\nrow\n static - \"x\" name=X\nend\n"},
+      {"one command name for two ids",
+       "menu 7\npopup \"F\"\n item 1 \"x\" name=Go\nend\n"
+       "menu 8\npopup \"G\"\n item 2 \"y\" name=Go\nend\n"},
+      {"command name that is no identifier", "menu 7\npopup \"F\"\n item 1 \"x\" name=1st\nend\n"},
+      {"unknown item option", "menu 7\npopup \"F\"\n item 1 \"x\" key=Go\nend\n"},
+      {"key name for another id", "menu 7\npopup \"F\"\n item 1 \"x\" name=Go\nend\n"
+                                  "accelerators 240\nF1 2 name=Go\n"},
   };
   std::vector<std::string> texts;
   for (const Case& c : cases) texts.push_back(c.text);
@@ -244,6 +253,28 @@ TEST_F(TemplateCompiler, NamesMakeOneHeaderThatLayoutAndTitlesLeaveAlone) {
     EXPECT_NE(header.find(line), std::string::npos) << line << "\n" << header;
   }
   EXPECT_EQ(header.find("1013"), std::string::npos) << "an unnamed control";
+}
+
+// A command shared by several menus keeps one name; a window's own menu may
+// give an id another command under another name; a key's command outside the
+// menus is named in its table.
+TEST_F(TemplateCompiler, MenuItemNamesMakeTheCommandHeader) {
+  const std::string header = RunCompiler(
+      "out = g.compile_command_ids([" +
+      WriteFiles({"menu 7\npopup \"F\"\n item 40023 \"Delete\" name=Delete\n"
+                  " item 40001 \"New\" name=New\n item 40002 \"Open\"\nend\n"
+                  "menu 8\npopup \"G\"\n item 40023 \"Delete\\tDel\" name=Delete\n"
+                  " item 40001 \"New Material\" name=NewMaterial\nend\n"
+                  "accelerators 240\nF1 40335 name=Manual\nCtrl+N 40001\n"}) +
+      "])\n");
+  for (const char* line : {"namespace vorlan::command_ids {",
+                           "inline constexpr int32_t kDelete = 40023;",
+                           "inline constexpr int32_t kNew = 40001;",
+                           "inline constexpr int32_t kNewMaterial = 40001;",
+                           "inline constexpr int32_t kManual = 40335;"}) {
+    EXPECT_NE(header.find(line), std::string::npos) << line << "\n" << header;
+  }
+  EXPECT_EQ(header.find("40002"), std::string::npos) << "an unnamed item";
 }
 
 }  // namespace dialog_template_test

@@ -28,6 +28,7 @@
 #include "platform/os/programs.h"
 #include "platform/os/startup.h"
 #include "platform/os/type_registry.h"
+#include "resources/command_ids.h"
 #include "temp_folder.h"
 #include "trace_capture.h"
 
@@ -193,9 +194,9 @@ TEST_F(DialogWindowTest, TheAcceleratorTableTurnsKeysIntoCommands) {
   SendKey(window.GetHwnd(), Qt::Key_S, Qt::ControlModifier);
   SendKey(window.GetHwnd(), Qt::Key_F4, Qt::AltModifier);
   SendKey(window.GetHwnd(), Qt::Key_1, Qt::AltModifier);
-  EXPECT_EQ(window.Count("Command 40005"), 1);
-  EXPECT_EQ(window.Count("Command 40018"), 1);
-  EXPECT_EQ(window.Count("Command 40169"), 1);
+  EXPECT_EQ(window.Count("Command " + std::to_string(command_ids::kSave)), 1);
+  EXPECT_EQ(window.Count("Command " + std::to_string(command_ids::kQuit)), 1);
+  EXPECT_EQ(window.Count("Command " + std::to_string(command_ids::kMaterialManager)), 1);
   EXPECT_EQ(window.Count("KeyDown"), 0);
   // Keys outside the table go to KeyDown.
   SendKey(window.GetHwnd(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
@@ -209,7 +210,7 @@ TEST_F(DialogWindowTest, ACommandAnswerOfZeroClosesTheWindow) {
     bool closes;
   };
   const Case cases[] = {
-      {40001, true, true}, {1, true, true}, {2, false, true}, {1, false, false}, {40001, false, false},
+      {command_ids::kNew, true, true}, {1, true, true}, {2, false, true}, {1, false, false}, {command_ids::kNew, false, false},
   };
   for (const Case& c : cases) {
     RecordingWindow window(kEveryControlTemplate);
@@ -266,7 +267,7 @@ TEST_F(DialogWindowTest, ControlsReportToTheirHooks) {
   static_cast<QLineEdit*>(dialog.GetControl(1001))->setText("abc");
   EXPECT_EQ(dialog.Count("EditChanged 1001"), 1);
   EXPECT_EQ(dialog.nestedTranslate, 0);
-  EXPECT_EQ(dialog.Count("Command 40001"), 0);
+  EXPECT_EQ(dialog.Count("Command " + std::to_string(command_ids::kNew)), 0);
 
   auto* slider = static_cast<QSlider*>(dialog.GetControl(1007));
   slider->setSliderDown(true);
@@ -423,8 +424,8 @@ TEST_F(DialogWindowTest, MenuItemsSendTheirCommands) {
   EXPECT_EQ(texts, (QStringList{"&New\tCtrl+N", "", "&Recent", "&Quit\tAlt+F4"}));
   file->actions()[0]->trigger();
   file->actions()[2]->menu()->actions()[0]->trigger();
-  EXPECT_EQ(window.Count("Command 40001"), 1);
-  EXPECT_EQ(window.Count("Command 40100"), 1);
+  EXPECT_EQ(window.Count("Command " + std::to_string(command_ids::kNew)), 1);
+  EXPECT_EQ(window.Count("Command " + std::to_string(command_ids::kTestFirst)), 1);
 }
 
 TEST_F(DialogWindowTest, AModalRunEatsClicksOnOtherWindowsAndAnswersOne) {
@@ -532,11 +533,11 @@ TEST_F(DialogWindowTest, SendRedrawFromAWorkerReturnsAtOnceAndRepaintsOnTheGuiTh
   SendRedraw(nullptr);
 }
 
-// Debug builds name the widget entry point a worker reaches; the queued
+// The checked build names the widget entry point a worker reaches; the queued
 // redraw above is the worker's way and reports nothing.
 TEST_F(DialogWindowTest, AWidgetCallOffTheGuiThreadIsReportedByName) {
-#ifdef NDEBUG
-  GTEST_SKIP() << "the check is built into debug builds only";
+#ifndef VORLAN_GUI_THREAD_CHECK
+  GTEST_SKIP() << "built without VORLAN_GUI_THREAD_CHECK";
 #else
   RecordingWindow window(kEveryControlTemplate);
   ASSERT_NE(window.Open(), nullptr);

@@ -16,6 +16,7 @@
 #include "platform/gui/gl_binding.h"
 #include "platform/os/display.h"
 #include "platform/os/editor_switches.h"
+#include "resources/command_ids.h"
 #include "window_test_support.h"
 
 namespace vorlan {
@@ -230,7 +231,7 @@ TEST_F(DrawAreaTest, WithoutOpenGLTheWindowStaysInSoftware) {
   TestArea area(kMainWindowTemplate);
   ASSERT_NE(area.Open(), nullptr);
   EXPECT_FALSE(MenuHasItem(area, 2, 7, kCommandOpenGL));
-  EXPECT_TRUE(MenuHasItem(area, 2, 7, 40154));  // the place itself exists
+  EXPECT_TRUE(MenuHasItem(area, 2, 7, command_ids::kRedraw));  // the place itself exists
   Bitmap* front = area.Front();
   ASSERT_EQ(front->AddZBuffer(), 1);
   EXPECT_EQ(area.SetOpenGL(1, 1), 0);
@@ -266,13 +267,13 @@ TEST_F(DrawAreaTest, ClosedWindowsDrawNothingAndCrashNothing) {
 TEST_F(DrawAreaTest, HandlerFollowsMenuChecksAndMoves) {
   TestArea area(kMainWindowTemplate);
   ASSERT_NE(area.Open(), nullptr);
-  EXPECT_EQ(area.CheckMenuItem(40154, true), 1);
+  EXPECT_EQ(area.CheckMenuItem(command_ids::kRedraw, true), 1);
   EXPECT_EQ(area.CheckMenuItem(4711, true), 0);
   Handler handler;
   area.SetHandler(&handler);
-  EXPECT_EQ(area.CheckMenuItem(40154, false), 7);
+  EXPECT_EQ(area.CheckMenuItem(command_ids::kRedraw, false), 7);
   ASSERT_EQ(handler.checks.size(), 1u);
-  EXPECT_EQ(handler.checks[0], std::make_pair(40154, 0));
+  EXPECT_EQ(handler.checks[0], std::make_pair(command_ids::kRedraw, 0));
   EXPECT_EQ(area.Moved(), 1);
   EXPECT_EQ(handler.changes, 1);
   EXPECT_EQ(area.PaletteOpened(nullptr), 1);

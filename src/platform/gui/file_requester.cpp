@@ -8,6 +8,7 @@
 #include "platform/gui/system_file_requester.h"
 #include "platform/gui/value_dialog.h"
 #include "platform/os/file_system.h"
+#include "platform/os/hook.h"
 #include "platform/os/main_loop.h"
 #include "platform/os/path.h"
 #include "platform/os/startup.h"
@@ -31,7 +32,7 @@ bool started = false;
 FileSelectDirs dirs;
 // The folder of the user's last choice in any requester this run.
 char lastChosen[kSelectPathSize] = "";
-DocumentFolderHook documentFolder = nullptr;
+Hook<DocumentFolderHook> documentFolder;
 
 void DirectoryOf(const char* path, char* out) {
   char directory[kMaxPath], name[kMaxPath];
@@ -61,7 +62,7 @@ void WritablePlace(char* directory) {
 // last one chosen, else home.
 void StartFolder(const char* remembered, char* folder) {
   char own[kSelectPathSize] = "";
-  if (documentFolder) documentFolder(own);
+  documentFolder.Call(own);
   for (const char* candidate : {static_cast<const char*>(own), remembered, static_cast<const char*>(lastChosen)}) {
     if (candidate[0] && !ForeignProgramFolder(candidate)) {
       StrCopyBounded(folder, candidate, kMaxPath);
@@ -90,11 +91,7 @@ void InitFileSelectDirs() {
   }
 }
 
-DocumentFolderHook SetDocumentFolderHook(DocumentFolderHook hook) {
-  DocumentFolderHook old = documentFolder;
-  documentFolder = hook;
-  return old;
-}
+DocumentFolderHook SetDocumentFolderHook(DocumentFolderHook hook) { return documentFolder.Set(hook); }
 
 FileSelectDirs& GetFileSelectDirs() {
   if (!started) InitFileSelectDirs();

@@ -2,9 +2,10 @@
 
 #include <QCoreApplication>
 #include <QThread>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+
+#include "platform/os/hook.h"
 
 namespace vorlan {
 
@@ -15,18 +16,21 @@ void ReportAndAbort(const char* function) {
   std::abort();
 }
 
-std::atomic<OffGuiThreadHandler> offGuiThreadHandler{ReportAndAbort};
+// Unset, ReportAndAbort handles it.
+Hook<OffGuiThreadHandler> offGuiThreadHandler;
 
 }  // namespace
 
 OffGuiThreadHandler SetOffGuiThreadHandler(OffGuiThreadHandler handler) {
-  return offGuiThreadHandler.exchange(handler ? handler : ReportAndAbort);
+  const OffGuiThreadHandler old = offGuiThreadHandler.Set(handler);
+  return old ? old : ReportAndAbort;
 }
 
 void CheckGuiThread(const char* function) {
   const QCoreApplication* app = QCoreApplication::instance();
   if (app == nullptr || QThread::currentThread() == app->thread()) return;
-  offGuiThreadHandler.load()(function);
+  const OffGuiThreadHandler standIn = offGuiThreadHandler.Get();
+  (standIn ? standIn : ReportAndAbort)(function);
 }
 
 }  // namespace vorlan

@@ -1,6 +1,6 @@
 #pragma once
-// Widgets belong to the GUI thread. In debug builds the window layer's widget
-// entry points check that they run there and report the one that did not, so
+// Widgets belong to the GUI thread. In builds with VORLAN_GUI_THREAD_CHECK (the
+// default, and so the test build) the window layer's widget entry points check that they run there and report the one that did not, so
 // that a worker reaching a window is found at once, not by a rare crash.
 namespace vorlan {
 
@@ -16,8 +16,8 @@ void CheckGuiThread(const char* function);
 
 }  // namespace vorlan
 
-#ifdef NDEBUG
-#define VORLAN_GUI_THREAD_ONLY() ((void)0)
-#else
+#ifdef VORLAN_GUI_THREAD_CHECK
 #define VORLAN_GUI_THREAD_ONLY() ::vorlan::CheckGuiThread(__PRETTY_FUNCTION__)
+#else
+#define VORLAN_GUI_THREAD_ONLY() ((void)0)
 #endif

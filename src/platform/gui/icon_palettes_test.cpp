@@ -15,6 +15,7 @@
 #include "platform/pictures/picture_registry.h"
 #include "platform/gui/window_frames.h"
 #include "platform/gui/window_scroll_bars.h"
+#include "resources/command_ids.h"
 #include "window_test_support.h"
 
 namespace vorlan {
@@ -159,8 +160,8 @@ TEST_F(IconPalettesTest, TheTableAnswersForItsEntriesAndRefusesOthers) {
   EXPECT_EQ(twoStates, 6);
   EXPECT_STREQ(palettes.GetIconText(kNewFile), "New File");
   EXPECT_STREQ(palettes.GetIconText(110), "Console");
-  EXPECT_EQ(palettes.FindIcon(40162, kMainTemplate), kXAxisLock);
-  EXPECT_EQ(palettes.FindIcon(40162, 999), -1);
+  EXPECT_EQ(palettes.FindIcon(command_ids::kXAxisHeading, kMainTemplate), kXAxisLock);
+  EXPECT_EQ(palettes.FindIcon(command_ids::kXAxisHeading, 999), -1);
   EXPECT_EQ(palettes.GetIconOwner(kNewFile, 0), kMainTemplate);
   EXPECT_EQ(palettes.GetIconCommand(kDisplayPopup), -3);
   int32_t w = 0, h = 0;
@@ -281,7 +282,7 @@ TEST_F(IconPalettesTest, DropsAreRefusedForFullPalettesIconsHeldAndForeignData) 
   EXPECT_EQ(palette.PlacedIcon(1), kNewFile);
   int32_t command = 0;
   ASSERT_EQ(palette.GetPlacedCommand(1, &command), 1);
-  EXPECT_EQ(command, 40001);
+  EXPECT_EQ(command, command_ids::kNew);
   EXPECT_EQ(palette.GetPlacedCommand(2, &command), 0);
 
   palette.FillWith(kMaxPaletteIcons, kNewFile);
@@ -302,12 +303,12 @@ TEST_F(IconPalettesTest, AClickSendsTheCommandOnlyWhenReleasedOnTheIcon) {
   ExpectPicture(Shown(palette), kIcon, 0, 1, "released outside: plain look again");
 
   Press(onIcon, {PointTo(outside), PointTo(onIcon), Release(onIcon)});
-  EXPECT_EQ(owner.commands, (std::vector<int32_t>{40002}));
+  EXPECT_EQ(owner.commands, (std::vector<int32_t>{command_ids::kOpen}));
   EXPECT_EQ(owner.fronts, 1);
   EXPECT_EQ(palettes.TestIconFlags(kOpenFile, ICON_PRESSED), 0);
 
   // A disabled icon sends nothing.
-  palettes.SetCommandEnabled(40002, false);
+  palettes.SetCommandEnabled(command_ids::kOpen, false);
   owner.commands.clear();
   Press(onIcon, {Release(onIcon)});
   EXPECT_TRUE(owner.commands.empty());
@@ -316,8 +317,8 @@ TEST_F(IconPalettesTest, AClickSendsTheCommandOnlyWhenReleasedOnTheIcon) {
 TEST_F(IconPalettesTest, IconsShowTheirStates) {
   OpenPalette({kXAxisLock, kNewFile, kOpenFile});
   owner.SetHandler(&palettes);
-  palettes.SetCommandEnabled(40001, false);
-  EXPECT_EQ(owner.CheckMenuItem(40002, true), 1);  // the handler marks the icon
+  palettes.SetCommandEnabled(command_ids::kNew, false);
+  EXPECT_EQ(owner.CheckMenuItem(command_ids::kOpen, true), 1);  // the handler marks the icon
   Settle();
   const QImage shown = Shown(palette);
   // A released two-state icon shows the strip picture after its own.
@@ -366,14 +367,14 @@ TEST_F(IconPalettesTest, TheContextMenuUndocksDeletesAndPassesCommands) {
   ASSERT_EQ(palette.RightClickQuery(kIcon + 4, 4, -1, &index), 1);
   EXPECT_EQ(index, 4);
   EXPECT_EQ(palette.RightClickQuery(-1, 4, -1, &index), 0);
-  palette.Command(PaletteWindow::kCommandDeleteIcon);
+  palette.Command(command_ids::kDeleteIcon);
   EXPECT_EQ(palette.PlacedCount(), 1);
   EXPECT_EQ(palette.FindPlacedIcon(kOpenFile), -1);
-  palette.Command(40005);
-  EXPECT_EQ(owner.commands, (std::vector<int32_t>{40005}));
+  palette.Command(command_ids::kSave);
+  EXPECT_EQ(owner.commands, (std::vector<int32_t>{command_ids::kSave}));
   palette.KeyDown(65);
   EXPECT_EQ(owner.keys, (std::vector<int32_t>{65}));
-  palette.Command(PaletteWindow::kCommandManager);
+  palette.Command(command_ids::kPaletteManager);
   EXPECT_TRUE(palettes.Manager()->IsOpen());
   palettes.Manager()->Close();
 }
@@ -391,11 +392,11 @@ TEST_F(IconPalettesTest, FreePalettesAreHandedOutOnceAndOwnersMayRefuse) {
   // Calls on a closed palette refuse or do nothing.
   first->SetPalettes(nullptr);
   EXPECT_EQ(first->InsertIcon(-1, kNewFile), 0);
-  EXPECT_EQ(first->AddCommand(40001), 0);
+  EXPECT_EQ(first->AddCommand(command_ids::kNew), 0);
   EXPECT_EQ(first->IconAt(1, 1), -1);
   first->RedrawIcon(kNewFile);
   first->MouseDown(1, 1, 1);
-  first->Command(PaletteWindow::kCommandDeleteIcon);
+  first->Command(command_ids::kDeleteIcon);
   first->FollowOwner();
   char text[512];
   EXPECT_EQ(first->BubbleText(1, 1, text), 0);
@@ -430,7 +431,7 @@ TEST_F(IconPalettesTest, PalettesDockAgainstTheOwnerAndFollowIt) {
   EXPECT_EQ(py + ph, oy + oh);
 
   // Undocked, the title bar comes back keeping the bottom edge.
-  palette.Command(PaletteWindow::kCommandUndock);
+  palette.Command(command_ids::kUndockPalette);
   Settle();
   palette.GetRect(&px, &py, &pw, &ph);
   EXPECT_TRUE(palette.HasCaption());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gui/menu_resource.h"
+#include "resources/command_ids.h"
 
 namespace vorlan {
 namespace {
@@ -46,7 +47,7 @@ TEST(MenuResource, PopupsAndSubPopupsAreFoundByIndex) {
   const MenuRange recent = FindSubPopup(file, 0);
   ASSERT_NE(recent.popup, nullptr);
   ASSERT_EQ(recent.end - recent.first, 1);
-  EXPECT_EQ(recent.first->id, 40100);
+  EXPECT_EQ(recent.first->id, command_ids::kTestFirst);
   EXPECT_EQ(FindPopup(*menu, 1).popup, nullptr);
   EXPECT_EQ(FindPopup(*menu, -1).popup, nullptr);
   EXPECT_EQ(FindSubPopup(recent, 0).popup, nullptr);

@@ -15,6 +15,7 @@
 #include "platform/os/message_ring.h"
 #include "platform/os/text.h"
 #include "platform/os/thread.h"
+#include "resources/command_ids.h"
 
 namespace vorlan {
 namespace {
@@ -373,14 +374,14 @@ int32_t PaletteWindow::RightClickQuery(int32_t x, int32_t y, int32_t, int32_t* i
 
 int32_t PaletteWindow::Command(int32_t id) {
   switch (id) {
-    case kCommandManager:
+    case command_ids::kPaletteManager:
       if (palettes_ && owner_) palettes_->OpenManager(owner_);
       break;
-    case kCommandUndock:
+    case command_ids::kUndockPalette:
       if (vertical_ >= 3 && vertical_ <= 5) SetCaption(true, CaptionKeepsTop(vertical_));
       horizontal_ = vertical_ = 0;
       break;
-    case kCommandDeleteIcon: {
+    case command_ids::kDeleteIcon: {
       const int32_t position = IconAt(rightClickX_, rightClickY_);
       if (position >= 0) RemoveIcon(placed_[position].icon);
       break;

@@ -15,9 +15,6 @@ class PaletteWindow : public ScrollWindow {
  public:
   static constexpr int32_t kTemplate = kPaletteTemplate;
   // Commands of the palette's context menu (popup 4 of menu 111).
-  static constexpr int32_t kCommandManager = 40353;
-  static constexpr int32_t kCommandUndock = 40366;
-  static constexpr int32_t kCommandDeleteIcon = 40367;
   static constexpr int32_t kContextPopup = 4;
 
   PaletteWindow() : ScrollWindow(kTemplate) {}

@@ -21,6 +21,7 @@
 #include "platform/os/main_loop.h"
 #include "platform/os/prompt.h"
 #include "platform/os/thread.h"
+#include "resources/command_ids.h"
 
 namespace vorlan {
 
@@ -68,7 +69,7 @@ class RecordingWindow : public DialogWindow {
   int32_t EditChanged(int32_t id) override {
     Add("EditChanged " + std::to_string(id));
     // Messages that arrive while it runs are ignored.
-    nestedTranslate = Translate(MSG_COMMAND, 40001, 0);
+    nestedTranslate = Translate(MSG_COMMAND, command_ids::kNew, 0);
     return 1;
   }
   int32_t SliderTrack(int32_t id, int32_t position) override {

@@ -30,12 +30,12 @@ TEST(EventList, HighestLevelSubsumesPlainLowerLevels) {
     std::vector<Call> delivered;
   };
   const Case cases[] = {
-      {{{604, 0, 0}, {602, 0, 0}, {604, 0, 0}}, {{604, 0, 0}}},
-      {{{601, 0, 0}, {605, 0, 0}}, {{605, 0, 0}}},
-      {{{-1003, 0, 0}, {604, 0, 0}}, {{-1003, 0, 0}, {604, 0, 0}}},
-      {{{604, 2, 0}, {604, 0, 0}}, {{604, 2, 0}, {604, 0, 0}}},
+      {{{DOCUMENT_CHANGED, 0, 0}, {ACTIVE_OBJECT_CHANGED, 0, 0}, {DOCUMENT_CHANGED, 0, 0}}, {{DOCUMENT_CHANGED, 0, 0}}},
+      {{{REDRAW_ALL, 0, 0}, {ALL_CHANGED, 0, 0}}, {{ALL_CHANGED, 0, 0}}},
+      {{{-1003, 0, 0}, {DOCUMENT_CHANGED, 0, 0}}, {{-1003, 0, 0}, {DOCUMENT_CHANGED, 0, 0}}},
+      {{{DOCUMENT_CHANGED, 2, 0}, {DOCUMENT_CHANGED, 0, 0}}, {{DOCUMENT_CHANGED, 2, 0}, {DOCUMENT_CHANGED, 0, 0}}},
       // A request to re-animate (p1 = 2) survives a pending plain 605.
-      {{{604, 2, 0}, {605, 0, 0}, {602, 0, 0}}, {{604, 2, 0}, {605, 0, 0}}},
+      {{{DOCUMENT_CHANGED, 2, 0}, {ALL_CHANGED, 0, 0}, {ACTIVE_OBJECT_CHANGED, 0, 0}}, {{DOCUMENT_CHANGED, 2, 0}, {ALL_CHANGED, 0, 0}}},
       {{{-5, 1, 1}, {-5, 1, 1}, {0, 0, 0}}, {{-5, 1, 1}, {0, 0, 0}}},
   };
   for (const Case& c : cases) {
@@ -56,14 +56,14 @@ TEST(EventList, EventPostedDuringDeliveryArrivesAtTheNextDelivery) {
   EventList list;
   list.Init();
   window.onEvent = [&](int32_t level, int32_t, int32_t) {
-    if (level == 604) list.Post(-7, 0, 0);
+    if (level == DOCUMENT_CHANGED) list.Post(-7, 0, 0);
   };
-  list.Post(604, 0, 0);
+  list.Post(DOCUMENT_CHANGED, 0, 0);
   list.Deliver();
-  EXPECT_EQ(window.events, (std::vector<Call>{{604, 0, 0}}));
+  EXPECT_EQ(window.events, (std::vector<Call>{{DOCUMENT_CHANGED, 0, 0}}));
   EXPECT_EQ(list.Count(), 1);
   list.Deliver();
-  EXPECT_EQ(window.events, (std::vector<Call>{{604, 0, 0}, {-7, 0, 0}}));
+  EXPECT_EQ(window.events, (std::vector<Call>{{DOCUMENT_CHANGED, 0, 0}, {-7, 0, 0}}));
 }
 
 TEST(EventList, NestedDeliveryInsideAHookDoesNothing) {
@@ -71,11 +71,11 @@ TEST(EventList, NestedDeliveryInsideAHookDoesNothing) {
   EventList list;
   list.Init();
   window.onEvent = [&](int32_t level, int32_t, int32_t) {
-    if (level != 604) return;
+    if (level != DOCUMENT_CHANGED) return;
     list.Post(-7, 0, 0);
     list.Deliver();  // a modal loop opened by the hook
   };
-  list.Post(604, 0, 0);
+  list.Post(DOCUMENT_CHANGED, 0, 0);
   list.Deliver();
   EXPECT_EQ(window.events.size(), 1u);
   list.Deliver();
@@ -86,11 +86,11 @@ TEST(EventList, PostingBeforeInitIsDroppedWithoutWaiting) {
   TraceCapture trace;
   TestWindow window;
   EventList list;
-  list.Post(604, 0, 0);
+  list.Post(DOCUMENT_CHANGED, 0, 0);
   EXPECT_EQ(list.Count(), 0);
   EXPECT_NE(trace.text.find("InitEventList"), std::string::npos);
   list.Init();
-  list.Post(604, 0, 0);
+  list.Post(DOCUMENT_CHANGED, 0, 0);
   EXPECT_EQ(list.Count(), 1);
   list.Init();  // dropping what is pending, as around a document switch
   list.Deliver();

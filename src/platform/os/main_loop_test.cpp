@@ -58,7 +58,7 @@ class MainLoop : public ::testing::Test {
 TEST_F(MainLoop, StepReturnsAtOnceWhenQuitting) {
   Wake(&recorder);
   TestWindow window;
-  PostEvent(604, 0, 0);
+  PostEvent(DOCUMENT_CHANGED, 0, 0);
   QuitFlag = 1;
   EXPECT_EQ(MainLoopStep(), 1);
   EXPECT_EQ(recorder.wakes, 0);
@@ -67,24 +67,24 @@ TEST_F(MainLoop, StepReturnsAtOnceWhenQuitting) {
 
 TEST_F(MainLoop, StepDeliversEventsBeforeAndAfterTheQtEvents) {
   TestWindow window;
-  PostEvent(604, 0, 0);
-  PostEvent(602, 0, 0);
-  PostEvent(604, 0, 0);
+  PostEvent(DOCUMENT_CHANGED, 0, 0);
+  PostEvent(ACTIVE_OBJECT_CHANGED, 0, 0);
+  PostEvent(DOCUMENT_CHANGED, 0, 0);
   // Posted while Qt events are handled: delivered in the same step.
   QTimer::singleShot(0, [] { PostEvent(-1003, 0, 0); });
   EXPECT_EQ(MainLoopStep(), 0);
-  EXPECT_EQ(window.events, (std::vector<Call>{{604, 0, 0}, {-1003, 0, 0}}));
+  EXPECT_EQ(window.events, (std::vector<Call>{{DOCUMENT_CHANGED, 0, 0}, {-1003, 0, 0}}));
 }
 
 TEST_F(MainLoop, QuitInANestedLoopEndsEveryEnclosingLoop) {
   TestWindow window;
   int nestedSteps = 0;
   window.onEvent = [&](int32_t level, int32_t, int32_t) {
-    if (level != 604) return;
+    if (level != DOCUMENT_CHANGED) return;
     QTimer::singleShot(0, [] { PostQuitMessage(); });
     while (!MainLoopStep()) ++nestedSteps;  // a modal loop opened by the hook
   };
-  PostEvent(604, 0, 0);
+  PostEvent(DOCUMENT_CHANGED, 0, 0);
   int outerSteps = 0;
   while (!MainLoopStep()) {
     ASSERT_LT(++outerSteps, 5);

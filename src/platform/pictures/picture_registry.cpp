@@ -70,17 +70,16 @@ uint8_t* DecodeRle(const uint8_t* dib, int32_t size) {
 }
 
 void InstallBitmapHooks() {
-  PictureHooks hooks = GetPictureHooks();
-  hooks.loadBitmapFile = LoadBitmapFile;
-  hooks.loadPictureDib = LoadDibForBitmap;
-  hooks.saveBitmapFile = SaveBitmapFile;
-  hooks.savePictureDib = SavePictureDib;
-  hooks.convertDibDepth = ConvertDibDepth;
-  hooks.rleDecode = DecodeRle;
-  hooks.jpegDecode = DecodeJpegDib;
-  hooks.loadMovieFrame = LoadMovieFrame;
-  hooks.newMovieWriter = NewAviWriter;
-  SetPictureHooks(hooks);
+  PictureHooks& hooks = GetPictureHooks();
+  hooks.loadBitmapFile.Set(LoadBitmapFile);
+  hooks.loadPictureDib.Set(LoadDibForBitmap);
+  hooks.saveBitmapFile.Set(SaveBitmapFile);
+  hooks.savePictureDib.Set(SavePictureDib);
+  hooks.convertDibDepth.Set(ConvertDibDepth);
+  hooks.rleDecode.Set(DecodeRle);
+  hooks.jpegDecode.Set(DecodeJpegDib);
+  hooks.loadMovieFrame.Set(LoadMovieFrame);
+  hooks.newMovieWriter.Set(NewAviWriter);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/gui/message_box.h"
 #include "platform/os/debug_trace.h"
+#include "platform/os/hook.h"
 #include "platform/os/path.h"
 #include "platform/os/programs.h"
 #include "platform/os/prompt.h"
@@ -20,7 +21,8 @@ namespace {
 constexpr int32_t kStringStartProgram = 6990;
 constexpr char kConfirmedPrefix[] = "Confirmed render program ";
 
-ProgramRunner runner = &RunProgram;
+// Unset, RunProgram starts it.
+Hook<ProgramRunner> runner;
 
 std::string ValueName(const char* program) { return std::string(kConfirmedPrefix) + program; }
 
@@ -37,9 +39,8 @@ int32_t AskToStart(const char* program, RenderProgress* progress) {
 }  // namespace
 
 ProgramRunner SetProgramRunner(ProgramRunner newRunner) {
-  const ProgramRunner old = runner;
-  runner = newRunner ? newRunner : &RunProgram;
-  return old;
+  const ProgramRunner old = runner.Set(newRunner);
+  return old ? old : &RunProgram;
 }
 
 int32_t IsExternalProgramConfirmed(const char* program) {
@@ -69,7 +70,8 @@ int32_t StartExternalProgram(RenderSettings* settings, const char* pictureName, 
     // Not remembered when the store cannot be written: the next render asks again.
     ConfirmExternalProgram(program);
   }
-  return runner(program, pictureName);
+  const ProgramRunner standIn = runner.Get();
+  return (standIn ? standIn : &RunProgram)(program, pictureName);
 }
 
 }  // namespace vorlan

@@ -23,7 +23,8 @@ int32_t IsExternalProgramConfirmed(const char* program);
 // Remembers the path as confirmed; 1, or 0 when the store cannot be written.
 int32_t ConfirmExternalProgram(const char* program);
 
-// What starts the program (RunProgram unless a test puts its own in); returns the old one.
+// What starts the program (RunProgram unless a test puts its own in; null puts
+// RunProgram back); returns the old one.
 using ProgramRunner = int32_t (*)(const char* program, const char* argument);
 ProgramRunner SetProgramRunner(ProgramRunner runner);
 

@@ -9,6 +9,7 @@
 #include "platform/gui/value_dialog.h"
 #include "platform/os/event_list.h"
 #include "platform/os/file_system.h"
+#include "platform/os/hook.h"
 #include "platform/os/memory.h"
 #include "platform/os/open_file_hook.h"
 #include "platform/os/path.h"
@@ -135,17 +136,13 @@ void DrawIconCell(DialogWindow* window, int32_t x, int32_t y, int32_t cellX, int
 }
 
 namespace {
-ShowPictureHook showPictureHook = nullptr;
+Hook<ShowPictureHook> showPictureHook;
 }  // namespace
 
-ShowPictureHook SetShowPictureHook(ShowPictureHook hook) {
-  ShowPictureHook old = showPictureHook;
-  showPictureHook = hook;
-  return old;
-}
+ShowPictureHook SetShowPictureHook(ShowPictureHook hook) { return showPictureHook.Set(hook); }
 
 int32_t ShowPictureInOutput(Bitmap* picture, const char* path) {
-  return showPictureHook && picture ? showPictureHook(picture, path) : 0;
+  return picture ? showPictureHook.CallOr(0, picture, path) : 0;
 }
 
 void DistributePreferences() {

@@ -13,6 +13,7 @@
 #include "platform/os/text.h"
 #include "platform/os/type_registry.h"
 #include "scene/documents/application.h"
+#include "scene/object_type_ids.h"
 #include "scene/script_plugin.h"
 #include "scene/documents/document.h"
 #include "scene/documents/document_file.h"
@@ -113,7 +114,7 @@ class ApplicationDocumentsTest : public ::testing::Test {
   Document* AddWithObject(const char* objectName) {
     Document* document = new (testing::kDocumentTestMemoryTag) Document();
     document->CreateDefaultCamera();
-    SceneObject* object = AllocObject(5100);
+    SceneObject* object = AllocObject(OBJECT_POLYGON);
     object->SetName(objectName);
     document->InsertObject(object, nullptr, nullptr, 0);
     AddDocument(document);
@@ -124,7 +125,7 @@ class ApplicationDocumentsTest : public ::testing::Test {
   std::string SaveScene(const char* name, const char* objectName) {
     Document source;
     source.CreateDefaultCamera();
-    SceneObject* object = AllocObject(5100);
+    SceneObject* object = AllocObject(OBJECT_POLYGON);
     object->SetName(objectName);
     source.InsertObject(object, nullptr, nullptr, 0);
     const std::string path = folder.Path(name);

@@ -7,6 +7,7 @@
 #include "scene/documents/document.h"
 #include "scene/documents/document_test_support.h"
 #include "scene/element_factories.h"
+#include "scene/object_type_ids.h"
 
 namespace vorlan {
 namespace {
@@ -19,7 +20,7 @@ class ClipboardTest : public ::testing::Test {
   void SetUp() override { testing::RegisterDocumentStandIns(); }
 
   SceneObject* Add(Document& document, const char* name, SceneObject* parent = nullptr) {
-    SceneObject* object = AllocObject(5100);
+    SceneObject* object = AllocObject(OBJECT_POLYGON);
     object->SetName(name);
     document.InsertObject(object, parent, nullptr, 0);
     return object;
@@ -124,7 +125,7 @@ TEST_F(ClipboardTest, MaterialsAndFailures) {
   EXPECT_EQ(clipboard.GetKind(), CLIPBOARD_MATERIAL);
 
   // An object in no document is not copied.
-  SceneObject* loose = AllocObject(5100);
+  SceneObject* loose = AllocObject(OBJECT_POLYGON);
   clipboard.CopyObject(loose);
   EXPECT_EQ(clipboard.GetKind(), CLIPBOARD_MATERIAL);
   loose->Delete(1);

@@ -6,6 +6,7 @@
 #include "scene/documents/document.h"
 #include "scene/documents/document_test_support.h"
 #include "scene/element_factories.h"
+#include "scene/object_type_ids.h"
 #include "scene/tracks/track_test_support.h"
 
 namespace vorlan {
@@ -44,7 +45,7 @@ class PassesTest : public ::testing::Test {
     runLog.clear();
   }
 
-  SceneObject* Add(const char* name, SceneObject* parent = nullptr, int32_t type = 5100) {
+  SceneObject* Add(const char* name, SceneObject* parent = nullptr, int32_t type = OBJECT_POLYGON) {
     SceneObject* object = AllocObject(type);
     object->SetName(name);
     SceneObject* last = parent ? parent->GetDown() : document.GetFirstObject();

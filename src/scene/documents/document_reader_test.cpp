@@ -110,9 +110,12 @@ class DocumentReaderTest : public ::testing::Test {
     RegisterIfFree(kEnvironment, TYPE_OBJECT, reinterpret_cast<void*>(&MakeObject<TestEnvironment>));
     RegisterIfFree(kOldThing, TYPE_OBJECT, reinterpret_cast<void*>(&MakeObject<TypedThing<kOldThing>>));
     RegisterIfFree(kDroppingThing, TYPE_OBJECT, reinterpret_cast<void*>(&MakeObject<TypedThing<kDroppingThing>>));
-    RegisterIfFree(5601, TYPE_TAG, reinterpret_cast<void*>(&MakeTag<IndexTag<5601, uint16_t, 3>>));
-    RegisterIfFree(5602, TYPE_TAG, reinterpret_cast<void*>(&MakeTag<IndexTag<5602, uint16_t, 4>>));
-    RegisterIfFree(5603, TYPE_TAG, reinterpret_cast<void*>(&MakeTag<IndexTag<5603, uint16_t, 2>>));
+    RegisterIfFree(TAG_TRIANGLE16, TYPE_TAG,
+                   reinterpret_cast<void*>(&MakeTag<IndexTag<TAG_TRIANGLE16, uint16_t, 3>>));
+    RegisterIfFree(TAG_QUADRANGLE16, TYPE_TAG,
+                   reinterpret_cast<void*>(&MakeTag<IndexTag<TAG_QUADRANGLE16, uint16_t, 4>>));
+    RegisterIfFree(TAG_EDGE16, TYPE_TAG,
+                   reinterpret_cast<void*>(&MakeTag<IndexTag<TAG_EDGE16, uint16_t, 2>>));
     RegisterIfFree(TAG_TRIANGLE, TYPE_TAG, reinterpret_cast<void*>(&MakeTag<IndexTag<TAG_TRIANGLE, int32_t, 3>>));
     RegisterIfFree(TAG_QUADRANGLE, TYPE_TAG, reinterpret_cast<void*>(&MakeTag<IndexTag<TAG_QUADRANGLE, int32_t, 4>>));
     RegisterIfFree(TAG_EDGE, TYPE_TAG, reinterpret_cast<void*>(&MakeTag<IndexTag<TAG_EDGE, int32_t, 2>>));
@@ -207,13 +210,13 @@ TEST_F(DocumentReaderTest, OldTriangleTagsBecomeLongs) {
   for (uint16_t v : {0, 1, 65535, 2, 3, 4}) PutWord(words, v);
   Bytes point;
   PutVector(point, 1, 2, 3);
-  Bytes tags = TagChunk(5601, 2, words);
+  Bytes tags = TagChunk(TAG_TRIANGLE16, 2, words);
   Bytes points = TagChunk(TAG_POINT, 1, point);
   tags.insert(tags.end(), points.begin(), points.end());
   ASSERT_EQ(LoadBytes(DocumentFile({ObjectChunk(kThing, 0, "Mesh", tags)}), &document), FILE_RESULT_OK);
   SceneObject* mesh = document.GetFirstObject();
   ASSERT_NE(mesh, nullptr);
-  EXPECT_EQ(mesh->GetTag(5601), nullptr);
+  EXPECT_EQ(mesh->GetTag(TAG_TRIANGLE16), nullptr);
   Tag* triangles = mesh->GetFirstTag();
   ASSERT_EQ(triangles->GetType(), TAG_TRIANGLE) << "the new tag takes the old one's place";
   EXPECT_EQ(triangles->GetNext()->GetType(), TAG_POINT);
@@ -380,7 +383,8 @@ TEST_F(DocumentReaderTest, HandBuiltFixtures) {
   Bytes words;
   for (uint16_t v : {0, 1, 65535, 2, 3, 4}) PutWord(words, v);
   const Bytes triangles = Fixture("old_triangles.vlx");
-  EXPECT_EQ(triangles, DocumentFile({ObjectChunk(kThing, 0, "Mesh", TagChunk(5601, 2, words))}));
+  EXPECT_EQ(triangles,
+            DocumentFile({ObjectChunk(kThing, 0, "Mesh", TagChunk(TAG_TRIANGLE16, 2, words))}));
   ASSERT_EQ(LoadBytes(triangles, &document), FILE_RESULT_OK);
   Tag* tag = document.GetFirstObject()->GetTag(TAG_TRIANGLE);
   ASSERT_NE(tag, nullptr);

@@ -10,6 +10,7 @@
 #include "scene/documents/document_list.h"
 #include "scene/documents/document_test_support.h"
 #include "scene/element_factories.h"
+#include "scene/object_type_ids.h"
 #include "scene/tags/element_sharing.h"
 #include "scene/tags/tag.h"
 #include "scene/tags/texture_tag_data.h"
@@ -30,7 +31,7 @@ class DocumentTest : public ::testing::Test {
  protected:
   void SetUp() override { testing::RegisterDocumentStandIns(); }
 
-  SceneObject* Add(const char* name, SceneObject* parent = nullptr, int32_t type = 5100) {
+  SceneObject* Add(const char* name, SceneObject* parent = nullptr, int32_t type = OBJECT_POLYGON) {
     SceneObject* object = AllocObject(type);
     object->SetName(name);
     SceneObject* after = parent ? parent->GetDown() : document.GetFirstObject();
@@ -275,7 +276,7 @@ TEST_F(DocumentTest, CopyGivesAWorkerItsOwnScene) {
   ASSERT_EQ(cube->SetTextureMaterial(wood), 1);
 
   Document copy;  // no default camera yet
-  SceneObject* old = AllocObject(5100);
+  SceneObject* old = AllocObject(OBJECT_POLYGON);
   old->SetName("Old");
   copy.InsertObject(old, nullptr, nullptr, 0);
   ASSERT_EQ(document.CopyTo(&copy), 1);
@@ -341,7 +342,7 @@ TEST_F(DocumentTest, ACopysMeshIsSharedUntilEitherSideWritesIt) {
 
 TEST_F(DocumentTest, DrawObjectFollowsToolAndAnimationEffects) {
   SceneObject* object = Add("Deformed");
-  SceneObject* cache = AllocObject(5100);
+  SceneObject* cache = AllocObject(OBJECT_POLYGON);
   object->SetCache(cache);
   EXPECT_EQ(object->GetDrawObject(), cache);  // not active
   document.SetActiveObject(object);
@@ -360,7 +361,7 @@ TEST_F(DocumentTest, DrawObjectFollowsToolAndAnimationEffects) {
 }
 
 TEST_F(DocumentTest, TransformObjectTreeBringsTheFirstTextureIntoTheObjectsFrame) {
-  auto* object = static_cast<testing::TestThing*>(AllocObject(5100));
+  auto* object = static_cast<testing::TestThing*>(AllocObject(OBJECT_POLYGON));
   ASSERT_NE(object, nullptr);
   object->SetPosition(10.0f, 0.0f, 0.0f);
   object->SetRotation(0.5f, 0.0f, 0.0f);
@@ -394,7 +395,7 @@ TEST_F(DocumentTest, TextureTagsFitTheObjectType) {
                         Case{OBJECT_SKY, PROJECTION_SPHERICAL, 1, 500.0f, 0.0f},
                         Case{OBJECT_BACKGROUND, PROJECTION_FRONTAL, 0, 100.0f, 0.0f},
                         Case{5100, PROJECTION_SPHERICAL, 1, 100.0f, 0.0f}}) {
-    auto* object = static_cast<testing::TestThing*>(AllocObject(5100));
+    auto* object = static_cast<testing::TestThing*>(AllocObject(OBJECT_POLYGON));
     object->type = c.type;
     TextureTagData* data = object->AddTextureTag();
     ASSERT_NE(data, nullptr);

@@ -5,6 +5,7 @@
 
 #include "platform/os/type_registry.h"
 #include "scene/files/data_stream.h"
+#include "scene/object_type_ids.h"
 #include "scene/tags/data_tag_types.h"
 #include "scene/documents/document.h"
 #include "scene/tags/document_tag_types.h"
@@ -31,7 +32,7 @@ class TestCamera : public SceneObject {
 // Any other object; particle modifiers and emitters count their calls.
 class TestThing : public SceneObject {
  public:
-  int32_t type = 5100;
+  int32_t type = OBJECT_POLYGON;
   int32_t modifier = 0;
   int32_t emitted = 0;
   int32_t forcesSeen = 0;
@@ -93,7 +94,7 @@ inline void RegisterDocumentStandIns() {
   static const bool done = [] {
     TypeRegistry::Register(OBJECT_CAMERA, TYPE_OBJECT, 0,
                            reinterpret_cast<void*>(&AllocTestCamera));
-    TypeRegistry::Register(5100, TYPE_OBJECT, 0, reinterpret_cast<void*>(&AllocTestThing));
+    TypeRegistry::Register(OBJECT_POLYGON, TYPE_OBJECT, 0, reinterpret_cast<void*>(&AllocTestThing));
     TypeRegistry::Register(MATERIAL_STANDARD, TYPE_MATERIAL, 0,
                            reinterpret_cast<void*>(&AllocTestMaterial));
     RegisterDocumentTagTypes();

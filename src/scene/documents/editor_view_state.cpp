@@ -2,28 +2,27 @@
 
 namespace vorlan {
 
-namespace {
-EditorViewState::Hooks g_hooks{};
+EditorViewState::Hooks& EditorViewState::GetHooks() {
+  static Hooks hooks;
+  return hooks;
 }
 
-void EditorViewState::SetHooks(const Hooks& hooks) { g_hooks = hooks; }
-
 EditorViewState::~EditorViewState() {
-  if (g_hooks.destroy) g_hooks.destroy(this);
+  GetHooks().destroy.Call(this);
 }
 
 void EditorViewState::Bind(Document* document, DialogWindow* window, void* port, void* displaySettings,
                            void* progress, int32_t displayMode, int32_t flag) {
   document_ = document;
-  if (g_hooks.bind) g_hooks.bind(this, window, port, displaySettings, progress, displayMode, flag);
+  GetHooks().bind.Call(this, window, port, displaySettings, progress, displayMode, flag);
 }
 
 void EditorViewState::FitView(int32_t what, int32_t allPanes) {
-  if (g_hooks.fit) g_hooks.fit(this, what, allPanes);
+  GetHooks().fit.Call(this, what, allPanes);
 }
 
 void EditorViewState::UpdateViews() {
-  if (g_hooks.update) g_hooks.update(this);
+  GetHooks().update.Call(this);
 }
 
 void EditorViewState::SetZoom(float zoom) {

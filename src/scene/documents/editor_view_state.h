@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/math/vector.h"
+#include "platform/os/hook.h"
 
 namespace vorlan {
 
@@ -16,15 +17,16 @@ class EditorViewState {
   static constexpr float kMinZoom = 0.0001f;
   static constexpr float kMaxZoom = 10000.0f;
 
-  // The editor attaches its panes through these; null until it installs them.
+  // The editor attaches its panes through these; unset until it installs them.
   struct Hooks {
-    void (*bind)(EditorViewState* state, DialogWindow* window, void* port, void* displaySettings,
-                 void* progress, int32_t displayMode, int32_t flag);
-    void (*update)(EditorViewState* state);
-    void (*destroy)(EditorViewState* state);
-    void (*fit)(EditorViewState* state, int32_t what, int32_t allPanes);
+    Hook<void (*)(EditorViewState* state, DialogWindow* window, void* port, void* displaySettings,
+                  void* progress, int32_t displayMode, int32_t flag)>
+        bind;
+    Hook<void (*)(EditorViewState* state)> update;
+    Hook<void (*)(EditorViewState* state)> destroy;
+    Hook<void (*)(EditorViewState* state, int32_t what, int32_t allPanes)> fit;
   };
-  static void SetHooks(const Hooks& hooks);
+  static Hooks& GetHooks();
 
   EditorViewState() = default;
   virtual ~EditorViewState();

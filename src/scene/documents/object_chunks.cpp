@@ -25,7 +25,8 @@ struct OldPolygonForm {
   int32_t oldType;
   int32_t newType;
 };
-constexpr OldPolygonForm kOldPolygonForms[] = {{5601, TAG_TRIANGLE}, {5602, TAG_QUADRANGLE}, {5603, TAG_EDGE}};
+constexpr OldPolygonForm kOldPolygonForms[] = {
+    {TAG_TRIANGLE16, TAG_TRIANGLE}, {TAG_QUADRANGLE16, TAG_QUADRANGLE}, {TAG_EDGE16, TAG_EDGE}};
 
 int32_t NewTypeOf(int32_t oldType) {
   for (const OldPolygonForm& form : kOldPolygonForms) {

@@ -22,6 +22,7 @@
 #include "scene/files/file_context.h"
 #include "scene/files/file_type.h"
 #include "scene/files/file_type_hook.h"
+#include "scene/object_type_ids.h"
 #include "scene/object_walk.h"
 #include "scene/remap_table.h"
 
@@ -307,7 +308,7 @@ int32_t SaveDocument(Document* document, DialogWindow* window) {
 }
 
 int32_t ContainsEmitter(SceneObject* first) {
-  return WalkObjects(first, [](SceneObject* o) { return o->GetType() == kEmitterType; }) ? 1 : 0;
+  return WalkObjects(first, [](SceneObject* o) { return o->GetType() == OBJECT_EMITTER; }) ? 1 : 0;
 }
 
 int32_t LoadErrorMessage(DialogWindow* window, FileResult code, int32_t show) {

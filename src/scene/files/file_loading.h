@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "scene/files/file_result.h"
+#include "scene/object_type_ids.h"
 
 namespace vorlan {
 
@@ -13,7 +14,6 @@ class Material;
 class SceneObject;
 struct FileTypeHook;
 
-inline constexpr int32_t kEmitterType = 5110;
 
 // Loads the file into the target: a Bitmap for pictures and movies, a Document
 // for scenes and preferences, nothing for catalogs (they go to the browser).

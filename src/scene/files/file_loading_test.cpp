@@ -18,6 +18,7 @@
 #include "scene/element_factories.h"
 #include "scene/files/file_context.h"
 #include "scene/files/file_type_hook.h"
+#include "scene/object_type_ids.h"
 #include "scene/object_walk.h"
 
 namespace vorlan {
@@ -34,7 +35,7 @@ constexpr int32_t kThing = 5100;
 // A particle emitter stand-in; emitters and every other object count the passes.
 class TestEmitter : public TestThing {
  public:
-  TestEmitter() { type = kEmitterType; }
+  TestEmitter() { type = OBJECT_EMITTER; }
 };
 
 SceneObject* MakeEmitter() {
@@ -103,7 +104,7 @@ class FileLoadingTest : public ::testing::Test {
     testing::RegisterDocumentStandIns();
     static const bool registered = [] {
       TypeRegistry::Register(900, TYPE_FILEHOOK, 0, &pictureHook);
-      TypeRegistry::Register(kEmitterType, TYPE_OBJECT, 0, reinterpret_cast<void*>(&MakeEmitter));
+      TypeRegistry::Register(OBJECT_EMITTER, TYPE_OBJECT, 0, reinterpret_cast<void*>(&MakeEmitter));
       return RegisterDocumentFileType() == 1;
     }();
     ASSERT_TRUE(registered);
@@ -152,7 +153,7 @@ TEST_F(FileLoadingTest, EmittersAreRunUpToTheCurrentTimeFrameByFrame) {
     source.CreateDefaultCamera();
     source.SetFps(25);
     AddThing(&source, "Counter");
-    if (withEmitter) AddThing(&source, "Emitter", kEmitterType);
+    if (withEmitter) AddThing(&source, "Emitter", OBJECT_EMITTER);
     Time two;
     source.SetTime(two.SetSeconds(2), 1, 0, 0, 0);
     const std::string path = Save(&source, "particles.lwo");
@@ -177,12 +178,11 @@ TEST_F(FileLoadingTest, AReopenedSceneShowsTheViewsItWasSavedWith) {
   // The editor's fit would replace the stored zoom and pan; only foreign
   // formats, which store no views, fit themselves.
   static int32_t fits = 0;
-  EditorViewState::Hooks hooks{};
-  hooks.fit = [](EditorViewState* state, int32_t, int32_t) {
-    ++fits;
-    state->SetZoom(1.0f);
-  };
-  EditorViewState::SetHooks(hooks);
+  const auto oldFit =
+      EditorViewState::GetHooks().fit.Set([](EditorViewState* state, int32_t, int32_t) {
+        ++fits;
+        state->SetZoom(1.0f);
+      });
   Document source;
   source.CreateDefaultCamera();
   source.GetViewState()->SetZoom(2.5f);
@@ -191,7 +191,7 @@ TEST_F(FileLoadingTest, AReopenedSceneShowsTheViewsItWasSavedWith) {
   Document loaded;
   loaded.CreateDefaultCamera();
   const int32_t result = LoadThroughHook(path.c_str(), DocumentHook(), nullptr, &loaded, 1);
-  EditorViewState::SetHooks(EditorViewState::Hooks{});
+  EditorViewState::GetHooks().fit.Set(oldFit);
   ASSERT_EQ(result, 1);
   EXPECT_EQ(fits, 0);
   EXPECT_FLOAT_EQ(loaded.GetViewState()->GetZoom(), 2.5f);
@@ -206,7 +206,7 @@ TEST_F(FileLoadingTest, EscapeEndsTheRunAtTheCurrentTime) {
   Document source;
   source.CreateDefaultCamera();
   AddThing(&source, "Counter");
-  AddThing(&source, "Emitter", kEmitterType);
+  AddThing(&source, "Emitter", OBJECT_EMITTER);
   Time late;
   source.SetTime(late.SetSeconds(100000), 1, 0, 0, 0);
   const std::string path = Save(&source, "late.vlx");

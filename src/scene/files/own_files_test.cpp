@@ -10,6 +10,7 @@
 #include "platform/os/editor_switches.h"
 #include "platform/os/path.h"
 #include "platform/os/startup.h"
+#include "resources/command_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document_file_test_support.h"
 #include "scene/tracks/key.h"
@@ -92,7 +93,7 @@ class PreferencesFileTest : public ::testing::Test {
     StrCopyBounded(p.filters.directX.suffix, "bmp", kSuffixLength);
     app->layouts.editor.placement = {};
     app->layouts.editor.placement.valid = 1;
-    app->layouts.editor.commands[7][511] = 40573;
+    app->layouts.editor.commands[7][511] = command_ids::kPreferencesDirectX;
     app->layouts.editor.palettes[3].x = -20;
     app->layouts.spaceControl.offsets[2] = Vector(1, 2, 3);
     app->layouts.output.zoom = 6;
@@ -150,7 +151,7 @@ TEST_F(PreferencesFileTest, TheWholeChunkRoundTripsByteForByte) {
   for (int32_t i = 0; i < kTextureSearchPathCount; ++i) SetTextureSearchPath(i, "");
   SetEditorSwitch(SWITCH_OPENGL, 0);
   ASSERT_EQ(ReadBytes(first), FILE_RESULT_OK);
-  EXPECT_EQ(GetApplication()->layouts.editor.commands[7][511], 40573);
+  EXPECT_EQ(GetApplication()->layouts.editor.commands[7][511], command_ids::kPreferencesDirectX);
   EXPECT_EQ(GetApplication()->layouts.editor.commands[0][0], -1);
   EXPECT_EQ(GetEditorSwitch(SWITCH_OPENGL), 1);
   EXPECT_EQ(GetEditorSwitch(SWITCH_TABLET), 1);

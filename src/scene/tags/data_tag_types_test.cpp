@@ -14,6 +14,7 @@
 #include "platform/os/res_string.h"
 #include "platform/os/type_registry.h"
 #include "scene/element_factories.h"
+#include "scene/object_type_ids.h"
 #include "scene/tags/internal_tags.h"
 #include "scene/tags/object_property_tags.h"
 #include "scene/tags/point_selection_tag.h"
@@ -35,7 +36,7 @@ using testing::WriteTagBytes;
 
 // A scene object that answers a type, for holding tags.
 class Holder : public SceneObject {
-  int32_t GetType() override { return 5100; }
+  int32_t GetType() override { return OBJECT_POLYGON; }
 };
 
 class DataTagsTest : public ::testing::Test {
@@ -77,11 +78,13 @@ TEST_F(DataTagsTest, EveryTypeAnswersItsIdInfoElementSizeAndName) {
     int32_t elementSize;
     int32_t nameString;  // 0: no name
   } types[] = {
-      {5600, {1, 0, 0, 0}, 12, 0},  {5617, {1, 0, 0, 0}, 24, 0}, {5618, {1, 1, 0, 0}, 8, 6350},
-      {5638, {1, 1, 0, 0}, 12, 6411}, {5608, {1, 1, 0, 0}, 0, 6343}, {5629, {1, 1, 0, 0}, 0, 6365},
-      {5651, {1, 1, 0, 0}, 0, 6473}, {5644, {0, 0, 0, 0}, 0, 0},    {5642, {0, 0, 0, 0}, 4, 0},
-      {5640, {0, 0, 0, 0}, 0, 0},    {5612, {1, 1, 0, 0}, 0, 6239}, {5636, {1, 1, 0, 0}, 0, 6406},
-      {5637, {1, 1, 0, 0}, 0, 6407}, {5647, {1, 1, 0, 0}, 0, 6469},
+      {TAG_POINT, {1, 0, 0, 0}, 12, 0},        {TAG_TANGENT, {1, 0, 0, 0}, 24, 0},
+      {TAG_UV, {1, 1, 0, 0}, 8, 6350},         {TAG_UVW, {1, 1, 0, 0}, 12, 6411},
+      {TAG_ANCHOR, {1, 1, 0, 0}, 0, 6343},     {TAG_PROTECTION, {1, 1, 0, 0}, 0, 6365},
+      {TAG_ACTIVATION, {1, 1, 0, 0}, 0, 6473}, {TAG_POINT_SELECTION, {0, 0, 0, 0}, 0, 0},
+      {TAG_SURFACE_INDEX, {0, 0, 0, 0}, 4, 0}, {TAG_5640, {0, 0, 0, 0}, 0, 0},
+      {TAG_SMOOTHING, {1, 1, 0, 0}, 0, 6239},  {TAG_MOTIONBLUR, {1, 1, 0, 0}, 0, 6406},
+      {TAG_SHADOW, {1, 1, 0, 0}, 0, 6407},     {TAG_URL, {1, 1, 0, 0}, 0, 6469},
   };
   for (const auto& t : types) {
     SCOPED_TRACE(t.id);

@@ -8,12 +8,6 @@
 
 namespace vorlan {
 
-enum : int32_t {
-  TAG_MOTIONBLUR = 5636,
-  TAG_SHADOW = 5637,
-  TAG_URL = 5647,
-};
-
 inline constexpr int32_t kURLTextBytes = 256;
 
 struct MotionblurTagData {

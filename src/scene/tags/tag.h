@@ -7,6 +7,7 @@
 
 #include "scene/list_node.h"
 #include "scene/tags/tag_info.h"
+#include "scene/tags/tag_type_ids.h"
 
 namespace vorlan {
 
@@ -19,27 +20,6 @@ class Tag;
 
 // The registry entry of a tag type points at one of these.
 using TagAllocator = Tag* (*)();
-
-// Tag ids the scene model itself looks for.
-enum : int32_t {
-  TAG_POINT = 5600,
-  TAG_ANCHOR = 5608,
-  TAG_SMOOTHING = 5612,
-  TAG_DISPLAY = 5613,
-  TAG_KINEMATIC = 5614,
-  TAG_TEXTURE = 5616,
-  TAG_TANGENT = 5617,
-  TAG_UV = 5618,
-  TAG_PROTECTION = 5629,
-  TAG_UVW = 5638,
-  TAG_5640 = 5640,
-  TAG_SURFACE_INDEX = 5642,
-  TAG_POINT_SELECTION = 5644,
-  TAG_ACTIVATION = 5651,
-  TAG_TRIANGLE = 5653,
-  TAG_QUADRANGLE = 5654,
-  TAG_EDGE = 5655,
-};
 
 class Tag : public ListNode {
  public:

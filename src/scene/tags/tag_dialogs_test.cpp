@@ -1,4 +1,5 @@
 #include "resources/dialog_ids.h"
+#include "scene/object_type_ids.h"
 #include "scene/tags/tag_dialogs.h"
 
 #include <gtest/gtest.h>
@@ -209,7 +210,7 @@ TEST_F(TagDialogsTest, CancelLeavesEveryRecordByteForByte) {
 TEST_F(TagDialogsTest, EditingATagOfADocumentsObjectStoresOnOk) {
   testing::RegisterDocumentStandIns();
   ASSERT_EQ(RegisterDataTagTypes(), 1);
-  SceneObject* object = AllocObject(5100);
+  SceneObject* object = AllocObject(OBJECT_POLYGON);
   ASSERT_NE(object, nullptr);
   document.InsertObject(object, nullptr, nullptr, 0);
   auto* uv = static_cast<UVTag*>(object->MakeTag(TAG_UV, 2, nullptr));
@@ -231,7 +232,7 @@ TEST_F(TagDialogsTest, ASecondShadowTagReplacesTheFirstWhileTextureTagsStack) {
   testing::RegisterDocumentStandIns();
   ASSERT_EQ(RegisterDataTagTypes(), 1);
   ASSERT_EQ(RegisterDocumentTagTypes(), 1);
-  SceneObject* object = AllocObject(5100);
+  SceneObject* object = AllocObject(OBJECT_POLYGON);
   ASSERT_NE(object, nullptr);
   document.InsertObject(object, nullptr, nullptr, 0);
   auto* first = static_cast<ShadowTag*>(object->MakeTag(TAG_SHADOW, 0, nullptr));
@@ -270,7 +271,7 @@ TEST_F(TagDialogsTest, TextureDialogCouplesLengthsAndTilesFindsMaterialsAndStore
   InitDisplay();
   testing::RegisterDocumentStandIns();
   ASSERT_EQ(RegisterDocumentTagTypes(), 1);
-  SceneObject* object = AllocObject(5100);
+  SceneObject* object = AllocObject(OBJECT_POLYGON);
   ASSERT_NE(object, nullptr);
   document.InsertObject(object, nullptr, nullptr, 0);
   auto* brick = new (testing::kDocumentTestMemoryTag) PreviewMaterial();

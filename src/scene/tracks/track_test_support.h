@@ -20,6 +20,7 @@
 #include "scene/files/file_format_test_support.h"
 #include "scene/files/file_header.h"
 #include "scene/files/file_reader.h"
+#include "scene/object_type_ids.h"
 #include "scene/tracks/psr_key_data.h"
 #include "scene/scene_object.h"
 #include "scene/tracks/sequence.h"
@@ -158,10 +159,10 @@ class TrackFixture : public ::testing::Test {
 
   class SceneObjectStandIn : public SceneObject {
    public:
-    int32_t GetType() override { return 5100; }
+    int32_t GetType() override { return OBJECT_POLYGON; }
   };
   static SceneObject* MakeObject() { return new (kStandInMemoryTag) SceneObjectStandIn(); }
-  TypeEntry objectEntry{5100, TYPE_OBJECT, 0, reinterpret_cast<void*>(&MakeObject)};
+  TypeEntry objectEntry{OBJECT_POLYGON, TYPE_OBJECT, 0, reinterpret_cast<void*>(&MakeObject)};
 
   // A sequence of the track from..to (in frames) holding the keys given.
   Sequence* AddSequence(Track* track, double fromFrame, double toFrame, int32_t loops = 0, int32_t soft = 0) {

@@ -7,6 +7,7 @@
 #include "scene/documents/document.h"
 #include "scene/documents/document_test_support.h"
 #include "scene/element_factories.h"
+#include "scene/object_type_ids.h"
 #include "scene/tracks/key.h"
 #include "scene/tracks/sequence.h"
 #include "scene/documents/stamp_lookup.h"
@@ -55,7 +56,7 @@ class UndoBufferTest : public ::testing::Test {
   }
 
   SceneObject* Add(const char* name, SceneObject* parent = nullptr, SceneObject* after = nullptr) {
-    SceneObject* object = AllocObject(5100);
+    SceneObject* object = AllocObject(OBJECT_POLYGON);
     object->SetName(name);
     document.InsertObject(object, parent, after, 0);
     return object;
@@ -318,7 +319,7 @@ TEST_F(UndoBufferTest, ChangedMarkKeepsTheSavePoint) {
 
   // Dropped entries never bring the first state back.
   Document small;
-  SceneObject* ball = AllocObject(5100);
+  SceneObject* ball = AllocObject(OBJECT_POLYGON);
   small.InsertObject(ball, nullptr, nullptr, 0);
   UndoBuffer* history = small.GetUndoBuffer();
   ASSERT_EQ(history->SetDepth(2), 1);
@@ -328,7 +329,7 @@ TEST_F(UndoBufferTest, ChangedMarkKeepsTheSavePoint) {
 
   // Without drops or saves, undoing everything leaves the document unchanged.
   Document fresh;
-  SceneObject* cone = AllocObject(5100);
+  SceneObject* cone = AllocObject(OBJECT_POLYGON);
   fresh.InsertObject(cone, nullptr, nullptr, 0);
   ASSERT_EQ(fresh.GetUndoBuffer()->AddUndo(UNDO_OBJECT_DATA, cone), 1);
   ASSERT_EQ(fresh.GetUndoBuffer()->AddUndo(UNDO_OBJECT_DATA, cone), 1);

@@ -31,16 +31,14 @@ class Vrml1Test : public ::testing::Test {
     RegisterKitTypes();
     ASSERT_EQ(RegisterObjectTypes(), 1);
     doc.emplace();
-    EditorViewState::Hooks hooks{};
-    hooks.fit = [](EditorViewState*, int32_t what, int32_t) {
+    EditorViewState::GetHooks().fit.Set([](EditorViewState*, int32_t what, int32_t) {
       if (what == 1) ++fits;
-    };
-    EditorViewState::SetHooks(hooks);
+    });
     fits = 0;
   }
   void TearDown() override {
     doc.reset();
-    EditorViewState::SetHooks({});
+    EditorViewState::GetHooks().fit.Set(nullptr);
   }
 
   std::string Write(const std::string& text, const char* name = "in.wrl") {

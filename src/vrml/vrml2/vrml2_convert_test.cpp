@@ -39,13 +39,11 @@ class Vrml2ConvertTest : public Vrml2Test {
     RegisterKitTypes();
     ASSERT_EQ(RegisterCameraType(), 1);
     fits = 0;
-    EditorViewState::Hooks hooks{};
-    hooks.fit = [](EditorViewState*, int32_t what, int32_t) {
+    EditorViewState::GetHooks().fit.Set([](EditorViewState*, int32_t what, int32_t) {
       if (what == 1) ++fits;
-    };
-    EditorViewState::SetHooks(hooks);
+    });
   }
-  void TearDown() override { EditorViewState::SetHooks({}); }
+  void TearDown() override { EditorViewState::GetHooks().fit.Set(nullptr); }
 
   FileResult Load(const std::string& body, float factor = 100.0f) { return LoadText(body, &*doc, factor); }
   SceneObject* First() { return doc->GetFirstObject(); }

@@ -35,13 +35,11 @@ class Vrml2LoadTest : public Vrml2Test {
   void SetUp() override {
     RegisterKitTypes();
     fitCount = 0;
-    EditorViewState::Hooks hooks{};
-    hooks.fit = [](EditorViewState*, int32_t what, int32_t) {
+    EditorViewState::GetHooks().fit.Set([](EditorViewState*, int32_t what, int32_t) {
       if (what == 1) ++fitCount;
-    };
-    EditorViewState::SetHooks(hooks);
+    });
   }
-  void TearDown() override { EditorViewState::SetHooks({}); }
+  void TearDown() override { EditorViewState::GetHooks().fit.Set(nullptr); }
 
   FileResult LoadPath(const std::string& path, DialogWindow* progress = nullptr) {
     FileContext context;

@@ -25,6 +25,7 @@
 #include "scene/files/file_context.h"
 #include "scene/light_data.h"
 #include "scene/material.h"
+#include "scene/object_type_ids.h"
 #include "scene/tags/object_property_tags.h"
 #include "scene/polygon_elements.h"
 #include "scene/settings/preferences_record.h"
@@ -39,7 +40,6 @@ namespace {
 
 constexpr int32_t kOutputFlush = 5000;
 constexpr int32_t kNameBuffer = 256;
-constexpr int32_t kPolygonType = 5100;
 constexpr int32_t kGeneratedTypes[] = {5108, 5117, 5118, 5119, 5122};
 constexpr float kDefaultCreaseAngle = 1.56207f;  // 89.5 degrees
 constexpr float kUnlimitedRadius = 1.0e8f;
@@ -274,7 +274,7 @@ void Vrml2Writer::WriteTransform(SceneObject* object) {
     BeginField("children", 1);
   }
   const int32_t type = object->GetType();
-  if (type == kPolygonType) {
+  if (type == OBJECT_POLYGON) {
     WriteMesh(object, object);
   } else if (type == OBJECT_LIGHT) {
     WriteLight(object);
