@@ -265,7 +265,8 @@ TEST_F(RenderPictureTest, PicturesOfOneParkShareItsThreads) {
   EXPECT_EQ(made, 4);
   const std::vector<uint8_t> picture = PictureBytes();
   ASSERT_EQ(Render(4, &park), RENDER_FINISHED);
-  EXPECT_EQ(workerLog.bandThreads, first);
+  // Which of the kept threads take bands depends on the wake order.
+  EXPECT_TRUE(std::includes(first.begin(), first.end(), workerLog.bandThreads.begin(), workerLog.bandThreads.end()));
   EXPECT_EQ(park.ThreadCount(), made);
   EXPECT_EQ(PictureBytes(), picture);
   workerLog.slowWorker = -1;
