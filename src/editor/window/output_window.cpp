@@ -28,23 +28,12 @@ namespace {
 
 enum : int32_t {
   kStopRendering = 101,
-  kOpen = command_ids::kOpen,
-  kClose = command_ids::kClose,
-  kQuit = command_ids::kQuit,
-  kCopy = command_ids::kCopy,
-  kAlphaToggle = command_ids::kSelectAll,
-  kFitToSize = command_ids::kFitToSize,
-  kRed = command_ids::kChannelRed,
-  kGreen = command_ids::kChannelGreen,
-  kBlue = command_ids::kChannelBlue,
-  kAlpha = command_ids::kChannelAlpha,
-  kGreyscale = command_ids::kChannelGreyscale,
-  kSaveTiff = command_ids::kSavePictureTiff,
-  kSaveJpegDefault = command_ids::kSavePictureJpegDefault,
 };
 
 // The zoom items by zoom 0 to 7.
-constexpr int32_t kZoomItems[kOutputZoomCount] = {command_ids::kFitToSize, command_ids::kZoom12_5, command_ids::kZoom25, command_ids::kZoom50, command_ids::kZoom100, command_ids::kZoom200, command_ids::kZoom400, command_ids::kZoom800};
+constexpr int32_t kZoomItems[kOutputZoomCount] = {
+    command_ids::kFitToSize, command_ids::kZoom12_5, command_ids::kZoom25,  command_ids::kZoom50,
+    command_ids::kZoom100,   command_ids::kZoom200,  command_ids::kZoom400, command_ids::kZoom800};
 constexpr int32_t kColorGrey192 = 3;
 constexpr int32_t kBandLines = 4;
 constexpr int32_t kPathLength = 256;
@@ -281,36 +270,36 @@ int32_t OutputWindow::Command(int32_t id) {
       return 1;
     }
   }
-  if (id >= kSaveTiff && id <= kSaveJpegDefault) {
-    SavePicture(id - kSaveTiff);
+  if (id >= command_ids::kSavePictureTiff && id <= command_ids::kSavePictureJpegDefault) {
+    SavePicture(id - command_ids::kSavePictureTiff);
     return 1;
   }
   switch (id) {
     case kStopRendering:
       if (StopRenderAsking(mainWindow_ ? mainWindow_ : this)) StopRender();
       break;
-    case kOpen: {
+    case command_ids::kOpen: {
       char path[kPathLength] = {};
       if (SelectPictureFile(this, path, 1, nullptr) && LoadPicture(path)) SetTitle(path);
       break;
     }
-    case kClose:
-    case kQuit:
+    case command_ids::kClose:
+    case command_ids::kQuit:
       Close();
       break;
-    case kCopy:
+    case command_ids::kCopy:
       picture_.CopyToClipboard(this);
       break;
-    case kAlphaToggle:
-    case kAlpha:
+    case command_ids::kSelectAll:
+    case command_ids::kChannelAlpha:
       ToggleChannel(OUTPUT_ALPHA);
       break;
-    case kRed:
-    case kGreen:
-    case kBlue:
-      ToggleChannel(id - kRed);
+    case command_ids::kChannelRed:
+    case command_ids::kChannelGreen:
+    case command_ids::kChannelBlue:
+      ToggleChannel(id - command_ids::kChannelRed);
       break;
-    case kGreyscale:
+    case command_ids::kChannelGreyscale:
       ToggleChannel(OUTPUT_GREY);
       break;
     default:
@@ -328,13 +317,13 @@ int32_t OutputWindow::MenuLoop() {
   }
   const bool hasAlpha = picture_.FirstChannel() > 0;
   const bool alpha = layout_->channels[OUTPUT_ALPHA] != 0;
-  EnableMenuItem(kAlpha, hasAlpha);
-  CheckMenuItem(kAlpha, hasAlpha && alpha);
+  EnableMenuItem(command_ids::kChannelAlpha, hasAlpha);
+  CheckMenuItem(command_ids::kChannelAlpha, hasAlpha && alpha);
   for (int32_t c = OUTPUT_RED; c <= OUTPUT_BLUE; ++c) {
-    EnableMenuItem(kRed + c, !alpha);
-    CheckMenuItem(kRed + c, !alpha && layout_->channels[c]);
+    EnableMenuItem(command_ids::kChannelRed + c, !alpha);
+    CheckMenuItem(command_ids::kChannelRed + c, !alpha && layout_->channels[c]);
   }
-  CheckMenuItem(kGreyscale, !alpha && layout_->channels[OUTPUT_GREY]);
+  CheckMenuItem(command_ids::kChannelGreyscale, !alpha && layout_->channels[OUTPUT_GREY]);
   return 1;
 }
 
