@@ -99,7 +99,7 @@ const Program kPrograms[] = {
     {"wren string_equals", nullptr, nullptr, "string_equals"},
     {"sieve", nullptr, nullptr, "sieve"},
     {"nbody", nullptr, nullptr, "nbody"},
-    {"spectral_norm", nullptr, nullptr, "spectral_norm"},
+    {"power_iteration", nullptr, nullptr, "power_iteration"},
     {"mandelbrot", nullptr, nullptr, "mandelbrot"},
     {"matrix_multiply", nullptr, nullptr, "matrix_multiply"},
     {"collatz", nullptr, nullptr, "collatz"},

@@ -1,4 +1,4 @@
--- The spectral norm of the infinite matrix A(i, j) = 1 / ((i + j)(i + j + 1)/2 + i + 1),
+-- The largest singular value of the infinite matrix A(i, j) = 1 / ((i + j)(i + j + 1)/2 + i + 1),
 -- by the power method over arrays of 300.
 local function a(i, j)
   local ij = i + j
