@@ -72,9 +72,6 @@ struct GridNode {
   int32_t TryBuild(RenderContext* context);
   // Sets the ball of a node of one mesh unless it is known; other nodes have none.
   void KnowBall(const RenderContext* context);
-  // Tests the items of one cell, last first: 1 when the search may stop.
-  int32_t VisitCell(Ray* ray, HitRecord* hit, const int32_t* list, int32_t x, int32_t y, int32_t z,
-                    RenderContext* context);
   // The cell of a point of the box, clamped to the grid.
   void CellRange(const Vector& point, int32_t* x, int32_t* y, int32_t* z) const;
 
