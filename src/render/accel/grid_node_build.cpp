@@ -26,6 +26,7 @@ constexpr int32_t kGridScratchTag = 5236;
 // About 20 to 50 microseconds of pauses: longer than most single grids take
 // to build, far shorter than a wake-up on a busy machine.
 constexpr int32_t kBuildSpins = 2000;
+constexpr int32_t kSpinsPerTry = 64;
 
 inline void SpinPause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -478,7 +479,10 @@ int32_t GridNode::Build(RenderContext* context) {
   // Another worker's build of this node takes microseconds: spin on it a
   // while before sleeping on the lock, since on a loaded machine a thread put
   // to sleep waits milliseconds for a processor when it is woken.
-  for (int32_t spin = 0; !buildLock.try_lock(); ++spin) {
+  // The lock is tried only now and then: each try takes its cache line from
+  // the builder, whose own writes may lie on it.
+  for (int32_t spin = 0;; ++spin) {
+    if (spin % kSpinsPerTry == 0 && buildLock.try_lock()) break;
     if (cells.load(std::memory_order_acquire)) return 1;
     if (spin == kBuildSpins) {
       buildLock.lock();
