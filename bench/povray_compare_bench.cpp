@@ -13,6 +13,8 @@
 // counted too: the render job's copy of the document, the conversion and the
 // picture together (`job_s`) beside POV-Ray's parse, bounding and trace
 // (`povray_job_s`), and the copy with its freeing over the picture (`copy_share`).
+// BM_GrowthBesidePovRay gives the growth from 8 x 8 to 100 x 100 from pairs of
+// renders taken close together, which a changing load disturbs less.
 // POV-Ray's antialiasing closest to "1.5 Edge" at 3 x 3: +A0.3 +AM1 +R3.
 // Without POV-Ray (scripts/install-deps bench installs it) the cases say so.
 #include <benchmark/benchmark.h>
@@ -204,6 +206,60 @@ void BM_PictureBesidePovRay(benchmark::State& state) {
   state.SetLabel(std::string(peer ? (mesh ? "mesh spheres" : "perfect spheres") : "povray not installed: scripts/install-deps bench") +
                  hash);
 }
+// The growth from the 8 x 8 to the 100 x 100 grid with all workers, measured
+// in pairs: each iteration renders both grids here and has POV-Ray render
+// both, one after the other, so that a load that changes during the run
+// stretches both sizes alike. Argument: sphere form (0 perfect, 1 mesh).
+// growth and povray_growth are the medians of the iterations' ratios,
+// over_povray the median of their quotients.
+void BM_GrowthBesidePovRay(benchmark::State& state) {
+  InitThreads();
+  InstallIlluminationServices();
+  const bool mesh = state.range(0) != 0;
+  const bench::SphereForm form = mesh ? bench::SphereForm::kMesh : bench::SphereForm::kPerfect;
+  const int32_t workers = GetProcessorCount();
+  std::optional<Document> small, large;
+  Bitmap picture;
+  if (!bench::BuildRenderScene(&small.emplace(), form, 8) || !bench::BuildRenderScene(&large.emplace(), form, 100) ||
+      picture.Init(bench::kSceneWidth, bench::kSceneHeight, 24) != 1) {
+    state.SkipWithError("the scenes could not be made");
+    return;
+  }
+  if (!HavePovRay()) {
+    state.SkipWithError("povray not installed: scripts/install-deps bench");
+    return;
+  }
+  std::vector<double> growth, povrayGrowth, quotient;
+  for (auto _ : state) {
+    const double ours8 = bench::RenderPictureOnce(&*small, workers, &picture);
+    const Seconds pov8 = PovRayTraceSeconds(8, mesh, workers);
+    const double ours100 = bench::RenderPictureOnce(&*large, workers, &picture);
+    const Seconds pov100 = PovRayTraceSeconds(100, mesh, workers);
+    if (ours8 <= 0.0 || ours100 <= 0.0 || pov8.wall <= 0.0 || pov100.wall <= 0.0) {
+      state.SkipWithError("a render failed");
+      return;
+    }
+    state.SetIterationTime(ours8 + ours100);
+    growth.push_back(ours100 / ours8);
+    povrayGrowth.push_back(pov100.wall / pov8.wall);
+    quotient.push_back(growth.back() / povrayGrowth.back());
+  }
+  state.counters["workers"] = workers;
+  state.counters["growth"] = Median(growth);
+  state.counters["povray_growth"] = Median(povrayGrowth);
+  state.counters["over_povray"] = Median(quotient);
+  char hash[32];
+  std::snprintf(hash, sizeof(hash), "picture %08x", unsigned(PictureHash(picture)));
+  state.SetLabel(std::string(mesh ? "mesh spheres, 100 x 100 " : "perfect spheres, 100 x 100 ") + hash);
+}
+BENCHMARK(BM_GrowthBesidePovRay)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("mesh")
+    ->UseManualTime()
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
+
 // One-worker pictures take seconds: three pairs each. The all-worker ones
 // take a fraction of a second and vary by a fifth from run to run: five pairs.
 BENCHMARK(BM_PictureBesidePovRay)

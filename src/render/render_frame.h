@@ -8,6 +8,7 @@
 
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
+#include "render/convert/shared_face_arrays.h"
 #include "render/render_params.h"
 #include "render/render_scene_data.h"
 
@@ -97,6 +98,8 @@ class RenderFrame : public RenderSceneData {
   // ancestor; carried down since a child finds its parent only through its siblings.
   SceneObject* textureSource_ = nullptr;
   Matrix textureSourceGlobal_;
+  // Equal face arrays of the second pass's meshes, read as one.
+  SharedFaceArrays sharedFaces_;
 };
 
 }  // namespace vorlan

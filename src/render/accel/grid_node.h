@@ -68,14 +68,15 @@ struct GridNode {
   // 1 when the node has its cells, 0 when they could not be made (no memory or
   // a break request); a later call tries again.
   int32_t Build(RenderContext* context);
+  // Build without waiting: -1 when another thread is building the node.
+  int32_t TryBuild(RenderContext* context);
   // Sets the ball of a node of one mesh unless it is known; other nodes have none.
   void KnowBall(const RenderContext* context);
-  // Tests the items of one cell, last first: 1 when the search may stop.
-  int32_t VisitCell(Ray* ray, HitRecord* hit, const int32_t* list, int32_t x, int32_t y, int32_t z,
-                    RenderContext* context);
   // The cell of a point of the box, clamped to the grid.
   void CellRange(const Vector& point, int32_t* x, int32_t* y, int32_t* z) const;
 
+  // Build and TryBuild holding buildLock.
+  int32_t BuildLocked(RenderContext* context);
   // Build enters items through these: each entry is counted for its cell and
   // kept for the lists. 0 when the grid scratch cannot grow.
   struct Fill;

@@ -23,6 +23,17 @@ namespace {
 
 // Tag of the per-worker scratch block.
 constexpr int32_t kGridScratchTag = 5236;
+// About 20 to 50 microseconds of pauses: longer than most single grids take
+// to build, far shorter than a wake-up on a busy machine.
+constexpr int32_t kBuildSpins = 2000;
+constexpr int32_t kSpinsPerTry = 64;
+
+inline void SpinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
 // A child node counts like this many faces towards the resolution.
 constexpr int32_t kChildWeight = 10;
 // Spheres below this radius stay out of the grids; the rasteriser ignores them too.
@@ -465,7 +476,32 @@ void GridNode::KnowBall(const RenderContext* context) {
 }
 
 int32_t GridNode::Build(RenderContext* context) {
-  std::lock_guard<std::mutex> guard(buildLock);
+  // Another worker's build of this node takes microseconds: spin on it a
+  // while before sleeping on the lock, since on a loaded machine a thread put
+  // to sleep waits milliseconds for a processor when it is woken.
+  // The lock is tried only now and then: each try takes its cache line from
+  // the builder, whose own writes may lie on it.
+  for (int32_t spin = 0;; ++spin) {
+    if (spin % kSpinsPerTry == 0 && buildLock.try_lock()) break;
+    if (cells.load(std::memory_order_acquire)) return 1;
+    if (spin == kBuildSpins) {
+      buildLock.lock();
+      break;
+    }
+    SpinPause();
+  }
+  std::lock_guard<std::mutex> guard(buildLock, std::adopt_lock);
+  return BuildLocked(context);
+}
+
+int32_t GridNode::TryBuild(RenderContext* context) {
+  if (cells.load(std::memory_order_acquire)) return 1;
+  if (!buildLock.try_lock()) return -1;
+  std::lock_guard<std::mutex> guard(buildLock, std::adopt_lock);
+  return BuildLocked(context);
+}
+
+int32_t GridNode::BuildLocked(RenderContext* context) {
   if (cells.load(std::memory_order_acquire)) return 1;
 
   if (!MakeMembersRecords(this, context)) return 0;
@@ -595,8 +631,11 @@ void BuildGridsAhead(RenderContext* context) {
     for (int32_t i = first; i < first + kAheadBatch; ++i) {
       if (i >= context->gridNodeCount || context->TestBreak()) return;
       if (!WorthBuildingAhead(nodes[i], context)) continue;
-      if (!nodes[i].Build(context)) return;
-      ++built;
+      // A node another worker is building is left to it: waiting for it here
+      // would only idle this one.
+      const int32_t result = nodes[i].TryBuild(context);
+      if (result == 0) return;
+      if (result > 0) ++built;
     }
     if (!timed && built == kAheadBatch) {
       const int64_t nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();

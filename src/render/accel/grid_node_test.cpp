@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "geometry/triangulation/triangulator_debug.h"
@@ -153,6 +156,33 @@ TEST(AccelerationStructure, SpheresOnlyGiveAOneCellGrid) {
   // The root counts its three children.
   ASSERT_EQ(context.gridNodes[0].Build(&context), 1);
   EXPECT_GT(context.gridNodes[0].nx * context.gridNodes[0].ny * context.gridNodes[0].nz, 1);
+}
+
+TEST(AccelerationStructure, ABuildInProgressIsLeftToItsBuilderOrWaitedFor) {
+  RayTestScene scene;
+  scene.AddSphere(Vector(0, 0, 0), 1);
+  scene.AddSphere(Vector(50, 0, 0), 1);
+  scene.Finish();
+  RenderContext& context = scene.Context();
+  GridNode& node = context.gridNodes[1];
+  // Another worker holds the node: building ahead passes it by, a query waits.
+  node.buildLock.lock();
+  EXPECT_EQ(node.TryBuild(&context), -1);
+  EXPECT_EQ(node.cells.load(), nullptr);
+  std::atomic<int32_t> waited{-1};
+  std::thread query([&] { waited = node.Build(&context); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(waited.load(), -1);
+  node.buildLock.unlock();
+  query.join();
+  EXPECT_EQ(waited.load(), 1);
+  ASSERT_NE(node.cells.load(), nullptr);
+  EXPECT_EQ(node.TryBuild(&context), 1);
+  // A built node answers at once, even while its lock is held.
+  node.buildLock.lock();
+  EXPECT_EQ(node.TryBuild(&context), 1);
+  EXPECT_EQ(node.Build(&context), 1);
+  node.buildLock.unlock();
 }
 
 TEST(AccelerationStructure, FlatSceneKeepsOnlyTheRoot) {

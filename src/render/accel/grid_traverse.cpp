@@ -10,6 +10,7 @@
 #include "render/convert/render_object.h"
 #include "render/intersect/hit_record.h"
 #include "render/intersect/intersect_primitives.h"
+#include "render/prepare/face_normals.h"
 
 namespace vorlan {
 namespace {
@@ -83,6 +84,30 @@ __attribute__((always_inline)) inline int32_t TestMeshFace(RenderContext* contex
   return result;
 }
 
+// Asks for the plane records of the run's faces among the cell's items still
+// to be tested, and for the two corners each test reads first: in a large scene
+// they are mostly out of the caches, and the tests would otherwise wait for
+// them one after the other.
+void PrefetchRunFaces(const MeshRun& run, const int32_t* list, int32_t last) {
+  const RenderObject* mesh = run.mesh;
+  for (int32_t k = last; k >= 1; --k) {
+    const int32_t local = list[k] - run.first;
+    if (uint32_t(local) >= uint32_t(run.faces)) continue;
+    if (local < mesh->triangleCount) {
+      const Triangle& f = mesh->triangles[local];
+      __builtin_prefetch(mesh->trianglePlanes + kTrianglePlaneReals * local);
+      __builtin_prefetch(mesh->points + f.a);
+      __builtin_prefetch(mesh->points + f.c);
+    } else {
+      const int32_t q = local - mesh->triangleCount;
+      const Quadrangle& f = mesh->quadrangles[q];
+      __builtin_prefetch(mesh->quadranglePlanes + kQuadranglePlaneReals * q);
+      __builtin_prefetch(mesh->points + f.a);
+      __builtin_prefetch(mesh->points + f.c);
+    }
+  }
+}
+
 // Tests one element of a cell, once per query; 1 when it was hit. A mesh's
 // face makes the mesh the run's.
 int32_t TestElement(RenderContext* context, Ray* ray, HitRecord* hit, int32_t element, MeshRun* run) {
@@ -105,6 +130,67 @@ int32_t TestElement(RenderContext* context, Ray* ray, HitRecord* hit, int32_t el
   run->tested = tested;
   run->excluded = QueryExcludes(context, object);
   return TestMeshFace(context, ray, hit, *run, element - run->first);
+}
+
+// Tests the items of one cell, last first: 1 when the search may stop. The
+// run is the walk's: the cells of a mesh's grid list its faces, so after the
+// first cell its faces are tested without their element table entries.
+int32_t VisitCell(const GridNode& node, Ray* ray, HitRecord* hit, const int32_t* list, int32_t x, int32_t y,
+                  int32_t z, RenderContext* context, MeshRun& run) {
+  RayQuery& query = context->query;
+  bool found = false;
+  if (run.faces > 0) PrefetchRunFaces(run, list, list[0]);
+  for (int32_t k = list[0]; k >= 1; --k) {
+    const int32_t item = list[k];
+    int32_t met;
+    if (item > GridNode::kChildItem) {
+      const int32_t index = item - GridNode::kChildItem;
+      uint8_t& box = query.mailbox[context->scene.objectCount + index];
+      if (box == query.stamp) continue;
+      box = query.stamp;
+      // The rest of the ray up to the best hit so far, inside the child. The
+      // end stops where the ray has surely left the child's box: an end point
+      // 9e18 away would leave the clipped ends without a single exact digit.
+      GridNode& child = context->gridNodes[index];
+      // A child of one mesh whose ball is known (see Traverse) and missed by
+      // the ray's line would walk no face and answer the query's found-beyond
+      // flag, so its segment need not be clipped. With the flag set that
+      // answer would count as a hit here, whose cell the walk checks after the
+      // visit anyway.
+      const bool ballTested = child.ballKnown.load(std::memory_order_acquire) && child.ballRadius > 0.0f;
+      if (ballTested && MissesBall(child, ray)) continue;
+      const double reach = std::min(query.nearestDistance, LeavingDistance(child, ray));
+      Vector a(float(ray->origin.x), float(ray->origin.y), float(ray->origin.z));
+      Vector b(float(ray->origin.x + ray->direction.x * reach), float(ray->origin.y + ray->direction.y * reach),
+               float(ray->origin.z + ray->direction.z * reach));
+      if (!child.ClipSegment(&a, &b)) continue;
+      met = child.Traverse(ray, hit, a, b, context, ballTested);
+      if (context->failed) return 0;
+    } else {
+      if (run.Holds(item)) {
+        met = TestMeshFace(context, ray, hit, run, item - run.first);
+      } else {
+        const RenderObject* before = run.mesh;
+        met = TestElement(context, ray, hit, item, &run);
+        if (run.mesh != before && k > 1) PrefetchRunFaces(run, list, k - 1);
+      }
+    }
+    // Only a hit can block the ray: an item without one leaves the weights.
+    if (met) {
+      found = true;
+      if (Blocked(query, ray)) return 1;
+    }
+  }
+  if (query.shadowMode || !found) return 0;
+  // A hit counts as final only inside this cell: a nearer one may still lie in
+  // a cell before the one that holds it.
+  const Vector p(float(hit->point.x), float(hit->point.y), float(hit->point.z));
+  if (CellOf(p.x, node.min.x, node.cellsPerUnit.x) == x && CellOf(p.y, node.min.y, node.cellsPerUnit.y) == y &&
+      CellOf(p.z, node.min.z, node.cellsPerUnit.z) == z) {
+    return 1;
+  }
+  query.foundBeyond = 1;
+  return 0;
 }
 
 }  // namespace
@@ -138,6 +224,7 @@ int32_t GridNode::Traverse(Ray* ray, HitRecord* hit, const Vector& p0, const Vec
   int32_t at[3], step[3], left[3];
   double tMax[3], tDelta[3];
   int32_t total = 0;
+  MeshRun run;
   for (int32_t k = 0; k < 3; ++k) {
     at[k] = CellOf(from[k], lo[k], perUnit[k]);
     const int32_t end = CellOf(to[k], lo[k], perUnit[k]);
@@ -159,7 +246,7 @@ int32_t GridNode::Traverse(Ray* ray, HitRecord* hit, const Vector& p0, const Vec
   for (;;) {
     if (at[0] >= 0 && at[0] < n[0] && at[1] >= 0 && at[1] < n[1] && at[2] >= 0 && at[2] < n[2]) {
       if (const int32_t offset = table[at[2] + nz * (at[1] + ny * at[0])]) {
-        if (VisitCell(ray, hit, table + offset, at[0], at[1], at[2], context)) return 1;
+        if (VisitCell(*this, ray, hit, table + offset, at[0], at[1], at[2], context, run)) return 1;
         if (context->failed) return 0;
         // The best hit, met in an earlier cell, lies in this one: a nearer hit
         // would have been met by now, as for a hit met in its own cell.
@@ -179,57 +266,5 @@ int32_t GridNode::Traverse(Ray* ray, HitRecord* hit, const Vector& p0, const Vec
   }
 }
 
-int32_t GridNode::VisitCell(Ray* ray, HitRecord* hit, const int32_t* list, int32_t x, int32_t y, int32_t z,
-                            RenderContext* context) {
-  RayQuery& query = context->query;
-  bool found = false;
-  MeshRun run;
-  for (int32_t k = list[0]; k >= 1; --k) {
-    const int32_t item = list[k];
-    int32_t met;
-    if (item > kChildItem) {
-      const int32_t index = item - kChildItem;
-      uint8_t& box = query.mailbox[context->scene.objectCount + index];
-      if (box == query.stamp) continue;
-      box = query.stamp;
-      // The rest of the ray up to the best hit so far, inside the child. The
-      // end stops where the ray has surely left the child's box: an end point
-      // 9e18 away would leave the clipped ends without a single exact digit.
-      GridNode& child = context->gridNodes[index];
-      // A child of one mesh whose ball is known (see Traverse) and missed by
-      // the ray's line would walk no face and answer the query's found-beyond
-      // flag, so its segment need not be clipped. With the flag set that
-      // answer would count as a hit here, whose cell the walk checks after the
-      // visit anyway.
-      const bool ballTested = child.ballKnown.load(std::memory_order_acquire) && child.ballRadius > 0.0f;
-      if (ballTested && MissesBall(child, ray)) continue;
-      const double reach = std::min(query.nearestDistance, LeavingDistance(child, ray));
-      Vector a(float(ray->origin.x), float(ray->origin.y), float(ray->origin.z));
-      Vector b(float(ray->origin.x + ray->direction.x * reach), float(ray->origin.y + ray->direction.y * reach),
-               float(ray->origin.z + ray->direction.z * reach));
-      if (!child.ClipSegment(&a, &b)) continue;
-      met = child.Traverse(ray, hit, a, b, context, ballTested);
-      if (context->failed) return 0;
-    } else {
-      met = run.Holds(item) ? TestMeshFace(context, ray, hit, run, item - run.first)
-                            : TestElement(context, ray, hit, item, &run);
-    }
-    // Only a hit can block the ray: an item without one leaves the weights.
-    if (met) {
-      found = true;
-      if (Blocked(query, ray)) return 1;
-    }
-  }
-  if (query.shadowMode || !found) return 0;
-  // A hit counts as final only inside this cell: a nearer one may still lie in
-  // a cell before the one that holds it.
-  const Vector p(float(hit->point.x), float(hit->point.y), float(hit->point.z));
-  if (CellOf(p.x, min.x, cellsPerUnit.x) == x && CellOf(p.y, min.y, cellsPerUnit.y) == y &&
-      CellOf(p.z, min.z, cellsPerUnit.z) == z) {
-    return 1;
-  }
-  query.foundBeyond = 1;
-  return 0;
-}
 
 }  // namespace vorlan

@@ -16,6 +16,7 @@
 #include "render/convert/pool_records.h"
 #include "render/convert/render_object.h"
 #include "render/convert/render_visibility.h"
+#include "render/convert/shared_face_arrays.h"
 #include "render/render_frame.h"
 #include "scene/deformer_list.h"
 #include "scene/display_info.h"
@@ -112,7 +113,8 @@ Face* KeepValidFaces(SceneObject* object, int32_t type, int32_t pointCount, int3
 }
 
 // 0 when the frame pool runs out.
-int32_t ConvertMesh(MemoryPool* pool, SceneObject* object, RenderObject* record, const Matrix& global) {
+int32_t ConvertMesh(MemoryPool* pool, SceneObject* object, RenderObject* record, const Matrix& global,
+                    SharedFaceArrays* shared) {
   const int32_t n = record->pointCount;
   record->kind = RENDER_MESH;
   record->uvwData = static_cast<Vector*>(PerPointData(object, TAG_UVW, int32_t(sizeof(Vector)), n));
@@ -143,6 +145,10 @@ int32_t ConvertMesh(MemoryPool* pool, SceneObject* object, RenderObject* record,
   record->triangles = KeepValidFaces<Triangle>(object, TAG_TRIANGLE, record->pointCount, &record->triangleCount);
   record->quadrangles =
       KeepValidFaces<Quadrangle>(object, TAG_QUADRANGLE, record->pointCount, &record->quadrangleCount);
+  record->triangles = static_cast<Triangle*>(const_cast<void*>(
+      shared->Share(record->triangles, int64_t(record->triangleCount) * int64_t(sizeof(Triangle)))));
+  record->quadrangles = static_cast<Quadrangle*>(const_cast<void*>(
+      shared->Share(record->quadrangles, int64_t(record->quadrangleCount) * int64_t(sizeof(Quadrangle)))));
   if (auto* uv = dynamic_cast<UVTag*>(object->GetTag(TAG_UV));
       uv && PerPointTag(object, TAG_UV, int32_t(sizeof(UVCoord)), n) && ReadTagElements(uv)) {
     // Only read, so a copy's coordinates may stay the document's.
@@ -238,6 +244,7 @@ int32_t RenderFrame::ConvertScene(RenderSettings* renderSettings, const ViewProj
   objectCount = objectIndex = 0;
   counted_.clear();
   visit_ = 0;
+  sharedFaces_.Clear();
 
   DeformerList deformers;
   if (!deformers.Init(nullptr)) return 0;
@@ -255,6 +262,7 @@ int32_t RenderFrame::ConvertScene(RenderSettings* renderSettings, const ViewProj
   // The records filled, which a stop request may leave below the count.
   objectCount = objectIndex;
   counted_.clear();
+  sharedFaces_.Clear();
 
   return ConvertSingleRecord(OBJECT_FOREGROUND, &foreground) && ConvertSingleRecord(OBJECT_BACKGROUND, &background) &&
                  ConvertSingleRecord(OBJECT_SKY, &sky)
@@ -412,7 +420,7 @@ int32_t RenderFrame::ConvertObject(SceneObject* object, RenderObject* record, fl
       break;
     }
     default:
-      if (!ConvertMesh(pool, object, record, global)) return 0;
+      if (!ConvertMesh(pool, object, record, global, &sharedFaces_)) return 0;
       break;
   }
   return MakeTextureLayers(object, global, &record->layers, &record->layerCount);

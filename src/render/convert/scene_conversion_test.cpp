@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "objects/camera_object.h"
 #include "objects/view_projection.h"
@@ -222,6 +223,41 @@ TEST_F(ConversionTest, FacesNamingMissingPointsAreDropped) {
   ASSERT_EQ(r.triangleCount, 2);
   EXPECT_EQ(r.triangles[0].c, 2);
   EXPECT_EQ(r.triangles[1].a, 2);
+}
+
+TEST_F(ConversionTest, CopiesOfOneMeshReadOneFaceArray) {
+  // A fan of 60 triangles (720 bytes of faces) over 62 points.
+  std::vector<Vector> points{{0, 0, 0}};
+  std::vector<Triangle> fan;
+  for (int32_t i = 0; i <= 60; ++i) points.emplace_back(std::cos(0.1f * i), std::sin(0.1f * i), 0.0f);
+  for (int32_t i = 1; i <= 60; ++i) fan.push_back(Triangle{0, i, i + 1});
+  std::vector<Triangle> bent = fan;
+  bent[30].c = 0;
+  SceneObject* a = AddMesh(points, fan);
+  SceneObject* b = AddMesh(points, fan);
+  SceneObject* c = AddMesh(points, bent);
+  SceneObject* small = AddMesh(points, {fan[0], fan[1]});
+  SceneObject* smallCopy = AddMesh(points, {fan[0], fan[1]});
+  b->SetPosition(10, 0, 0);
+  c->SetPosition(20, 0, 0);
+  smallCopy->SetPosition(30, 0, 0);
+  ASSERT_NE(a->GetTriangles(), b->GetTriangles());
+
+  ASSERT_EQ(Convert(), 1);
+  ASSERT_EQ(frame.objectCount, 5);
+  const RenderObject* r = frame.objects;
+  EXPECT_EQ(r[1].triangles, r[0].triangles) << "equal faces of a copy placed elsewhere";
+  EXPECT_NE(r[2].triangles, r[0].triangles) << "one face differs";
+  EXPECT_NE(r[4].triangles, r[3].triangles) << "too small to look up";
+  EXPECT_FLOAT_EQ(r[1].points[1].x, 11.0f) << "the points stay each copy's own";
+  SceneObject* sources[] = {a, b, c, small, smallCopy};
+  for (int32_t i = 0; i < 5; ++i) {
+    ASSERT_EQ(r[i].triangleCount, sources[i]->GetTriangleCount()) << i;
+    EXPECT_EQ(std::memcmp(r[i].triangles, sources[i]->GetTriangles(),
+                          sizeof(Triangle) * size_t(r[i].triangleCount)),
+              0)
+        << i;
+  }
 }
 
 TEST_F(ConversionTest, TheCameraIgnoresItsParentsScale) {
