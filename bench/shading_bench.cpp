@@ -38,9 +38,7 @@ BitmapResource* MakePicture() {
 }
 
 void ShadeHits(benchmark::State& state, CachedResource* texture) {
-  RenderServices light;
-  light.ComputeIllumination = &FixedLight;
-  InstallRenderServices(light);
+  GetRenderServices().ComputeIllumination.Set(&FixedLight);
   StandardMaterial material;
   material.used[CHANNEL_HIGHLIGHT] = 1;
   material.used[CHANNEL_TRANSPARENCY] = 1;

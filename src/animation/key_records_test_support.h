@@ -17,9 +17,15 @@
 namespace vorlan::testing {
 
 // The track types of the animation library, in id order.
-inline constexpr int32_t kAnimationTrackTypes[] = {5201, 5202, 5203, 5204, 5205, 5206, 5207, 5208,
-                                                   5209, 5210, 5212, 5214, 5215, 5216, 5217, 5218,
-                                                   5219, 5220, 5221, 5222, 5223, 5224, 5225, 5227};
+inline constexpr int32_t kAnimationTrackTypes[] = {
+    TRACK_VISIBILITY, TRACK_POSITION,      TRACK_SCALE,
+    TRACK_DIRECTION,  TRACK_SPLINE,        TRACK_TANGENTIAL_SPLINE,
+    TRACK_KINEMATIC,  TRACK_ALIGN_TO_PATH, TRACK_ALIGN_TO_OBJECT,
+    TRACK_TEXTURE,    TRACK_ENVIROMENT,    TRACK_MORPH,
+    TRACK_EXPLOSION,  TRACK_WIND,          TRACK_PULSATE,
+    TRACK_VIBRATE,    TRACK_MELT,          TRACK_TAPER,
+    TRACK_TWIST,      TRACK_BEND,          TRACK_SHATTER,
+    TRACK_BOOLE,      TRACK_FORMULA,       TRACK_PLUGIN};
 
 template <class K>
 K* As(Key* key) {

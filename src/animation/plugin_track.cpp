@@ -1,7 +1,5 @@
 #include "animation/plugin_track.h"
 
-#include <atomic>
-
 #include "platform/os/text.h"
 #include "scene/documents/document.h"
 #include "scene/scene_object.h"
@@ -12,7 +10,7 @@ namespace vorlan {
 
 namespace {
 
-std::atomic<const PluginTrackCalls*> installedCalls{nullptr};
+constinit PluginTrackCalls pluginCalls;
 
 // Key times against the document time folded into the first pass of a looping
 // sequence, before any time curve, so that every pass sees the same delta.
@@ -27,16 +25,14 @@ double DeltaToNext(Track* track, Key* key, Key* next, const Time& time, int32_t 
 
 }  // namespace
 
-void InstallPluginTrackCalls(const PluginTrackCalls* calls) {
-  installedCalls.store(calls);
-}
+PluginTrackCalls& GetPluginTrackCalls() { return pluginCalls; }
 
 int32_t RunPluginKeyFunction(Track* track, PluginKeyData* data, int32_t mode) {
   ScriptTrackHook* hook = PluginTrack::FindRegistration(track);
-  const PluginTrackCalls* calls = installedCalls.load();
-  if (!hook || !hook->GetEngine() || !data || !calls || (mode != 0 && mode != 1)) return 0;
+  const auto callKeyFunction = pluginCalls.callKeyFunction.Get();
+  if (!hook || !hook->GetEngine() || !data || !callKeyFunction || (mode != 0 && mode != 1)) return 0;
   ScriptEngineLockGuard lock(hook->GetEngine());
-  return calls->callKeyFunction(hook, data, mode) == 1 ? 1 : 0;
+  return callKeyFunction(hook, data, mode) == 1 ? 1 : 0;
 }
 
 void PluginKeyData::Write(DataStream* stream) const {
@@ -105,8 +101,8 @@ void PluginTrack::Animate(Document* document, SceneObject* object, const Time& t
   static_cast<PluginKey*>(key)->data.CopyTo(&current);
   for (int32_t i = 0; i < MAX_A_PLUGDATA; ++i) current.inter_values[i] = v[i];
   ScriptTrackHook* hook = FindRegistration(this);
-  const PluginTrackCalls* calls = installedCalls.load();
-  if (!hook || !hook->GetEngine() || !calls) return;
+  const auto callAnimate = pluginCalls.callAnimate.Get();
+  if (!hook || !hook->GetEngine() || !callAnimate) return;
   ScriptEngineLockGuard lock(hook->GetEngine());
   SceneObject* copy = object->CloneCurrentState();
   if (!copy) return;
@@ -123,7 +119,7 @@ void PluginTrack::Animate(Document* document, SceneObject* object, const Time& t
     call.next = &next;
     call.delta = DeltaToNext(this, key, n, time, document->GetFps());
   }
-  if (!calls->callAnimate(hook, call)) {
+  if (!callAnimate(hook, call)) {
     copy->Delete(1);
     return;
   }

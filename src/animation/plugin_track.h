@@ -2,11 +2,12 @@
 // Tracks of the kinds scripts register (5227). Every such track, its sequences and
 // its keys remember the registered plug-in id, which they answer as their track
 // type; the file keeps them under 5227. The keys blend 20 values and carry texts
-// and fixed values for the script. The script functions run through a call table
+// and fixed values for the script. The script functions run through hooks
 // that the script bindings install; until then nothing runs.
 #include <cstdint>
 
 #include "animation/track_family.h"
+#include "platform/os/hook.h"
 #include "platform/os/type_registry.h"
 
 namespace vorlan {
@@ -50,18 +51,18 @@ struct PluginAnimateCall {
 };
 
 // What the script bindings do for plug-in tracks: only they can make script
-// instances. Both calls run while the hook's engine is locked.
+// instances. Both calls run while the hook's engine is locked; unset, no script
+// runs.
 struct PluginTrackCalls {
   // The edit (mode 1) or record (mode 0) function with a KeyData over data, which
   // the script edits in place; 1 when it answered the integer 1.
-  int32_t (*callKeyFunction)(ScriptTrackHook* hook, PluginKeyData* data, int32_t mode);
+  Hook<int32_t (*)(ScriptTrackHook* hook, PluginKeyData* data, int32_t mode)> callKeyFunction;
   // The evaluation function; 1 when it was called (its answer does not count),
   // 0 when an instance could not be made.
-  int32_t (*callAnimate)(ScriptTrackHook* hook, const PluginAnimateCall& call);
+  Hook<int32_t (*)(ScriptTrackHook* hook, const PluginAnimateCall& call)> callAnimate;
 };
 
-// The table the calls go through; null (the start) runs no script.
-void InstallPluginTrackCalls(const PluginTrackCalls* calls);
+PluginTrackCalls& GetPluginTrackCalls();
 
 class PluginTrack : public TypedTrack<TRACK_PLUGIN, 0, 3, MOVES_POSITION | MOVES_SCALE | MOVES_ROTATION, 0,
                                       EVALUATE_LINEAR> {
@@ -130,7 +131,7 @@ class PluginKey : public TypedKey<TRACK_PLUGIN> {
 };
 
 // The plug-in's edit (mode 1) or record (mode 0) function on the data; 1 when it
-// answered 1, 0 without a registration, an installed table or another mode.
+// answered 1, 0 without a registration, an installed hook or another mode.
 int32_t RunPluginKeyFunction(Track* track, PluginKeyData* data, int32_t mode);
 
 }  // namespace vorlan

@@ -62,7 +62,11 @@ int32_t OverlapAnimateCall(ScriptTrackHook*, const PluginAnimateCall&) {
   return 1;
 }
 
-const PluginTrackCalls kRecordingCalls = {&RecordKeyCall, &RecordAnimateCall};
+// The recording key function with the given evaluation; null removes both.
+void InstallCalls(decltype(&RecordAnimateCall) animate) {
+  GetPluginTrackCalls().callKeyFunction.Set(animate ? &RecordKeyCall : nullptr);
+  GetPluginTrackCalls().callAnimate.Set(animate);
+}
 
 class PluginTrackTest : public AnimationTypesTest {
  protected:
@@ -76,11 +80,11 @@ class PluginTrackTest : public AnimationTypesTest {
     hook->trackId = kPluginId;
     StrCopyBounded(hook->name, "Waves", kScriptHookNameLength);
     GetScriptHookList()->AddFirst(hook);
-    InstallPluginTrackCalls(&kRecordingCalls);
+    InstallCalls(&RecordAnimateCall);
     object->SetPosition(1, 2, 3);
   }
   void TearDown() override {
-    InstallPluginTrackCalls(nullptr);
+    InstallCalls(nullptr);
     if (hook) hook->Delete(1);
     FreeApplication();
     recorder = nullptr;
@@ -196,9 +200,9 @@ TEST_F(PluginTrackTest, UnboundTracksKeepTheirDataAndRunNothing) {
   PluginTrack* track = AddPluginTrack(object);
   for (int32_t step = 0; step < 2; ++step) {
     if (step == 0) {
-      InstallPluginTrackCalls(nullptr);
+      InstallCalls(nullptr);
     } else {
-      InstallPluginTrackCalls(&kRecordingCalls);
+      InstallCalls(&RecordAnimateCall);
       hook->Delete(1);
       hook = nullptr;
       track->SetPlugin(0, 0, kPluginId, "Waves");
@@ -250,8 +254,7 @@ TEST_F(PluginTrackTest, KeysWithoutNumbersStillReachTheScript) {
 }
 
 TEST_F(PluginTrackTest, ThreadsNeverRunOnePluginsEngineAtOnce) {
-  const PluginTrackCalls overlap = {&RecordKeyCall, &OverlapAnimateCall};
-  InstallPluginTrackCalls(&overlap);
+  InstallCalls(&OverlapAnimateCall);
   Document other;
   other.SetFps(25);
   SceneObject* second = new (4713) PlainObject();

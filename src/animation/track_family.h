@@ -15,30 +15,6 @@ namespace vorlan {
 
 class DialogWindow;
 
-// Ids of the built-in track types; the sequence is id + 100, the key id + 200.
-enum : int32_t {
-  TRACK_SPLINE = 5205,
-  TRACK_TANGENTIAL_SPLINE = 5206,
-  TRACK_KINEMATIC = 5207,
-  TRACK_ALIGN_TO_PATH = 5208,
-  TRACK_ALIGN_TO_OBJECT = 5209,
-  TRACK_CAMERA = 5211,
-  TRACK_ENVIROMENT = 5212,
-  TRACK_LIGHT = 5213,
-  TRACK_MORPH = 5214,
-  TRACK_EXPLOSION = 5215,
-  TRACK_WIND = 5216,
-  TRACK_PULSATE = 5217,
-  TRACK_VIBRATE = 5218,
-  TRACK_MELT = 5219,
-  TRACK_TAPER = 5220,
-  TRACK_TWIST = 5221,
-  TRACK_BEND = 5222,
-  TRACK_SHATTER = 5223,
-  TRACK_BOOLE = 5224,
-  TRACK_FORMULA = 5225,
-};
-
 // Channels a track sets, for the Moves... answers.
 enum : int32_t {
   MOVES_POSITION = 1,

@@ -145,11 +145,11 @@ void TearDown(Application* application, EditorWindow* window, IconPalettes* pale
     InitEventList();
     window->StopDrawing();
   }
-  application->stopDrawing = nullptr;
+  application->stopDrawing.Set(nullptr);
   SetScriptCallersStop(nullptr);
-  application->redrawViews = nullptr;
-  application->startRender = nullptr;
-  application->openGLDrawing = nullptr;
+  application->redrawViews.Set(nullptr);
+  application->startRender.Set(nullptr);
+  application->openGLDrawing.Set(nullptr);
   if (application->documents) application->documents->FreeAll();
   application->layoutWindows[LAYOUT_MAIN_WINDOW] = nullptr;
   application->mainWindow = nullptr;
@@ -283,18 +283,18 @@ void AppMain(const char* startFile) {
     application->mainWindow = window;
     mainWindow = window;
     // Documents are closed and replaced only after the views stopped drawing them.
-    application->stopDrawing = [] { mainWindow->StopDrawing(); };
+    application->stopDrawing.Set([] { mainWindow->StopDrawing(); });
     SetScriptCallersStop(&StopPluginCallers);
-    application->redrawViews = [](int32_t background, int32_t b, int32_t c) {
+    application->redrawViews.Set([](int32_t background, int32_t b, int32_t c) {
       mainWindow->RedrawViews(background, b, c);
-    };
-    application->startRender = [](const RenderSettings* settings, int32_t background) {
+    });
+    application->startRender.Set([](const RenderSettings* settings, int32_t background) {
       return RenderScriptPicture(mainWindow, settings, background);
-    };
-    application->openGLDrawing = [](int32_t on, int32_t refresh) {
+    });
+    application->openGLDrawing.Set([](int32_t on, int32_t refresh) {
       if (on >= 0) mainWindow->SetOpenGL(on, refresh);
       return mainWindow->IsOpenGL();
-    };
+    });
     CreateNewDocument();
     // A missing or unreadable preferences file keeps the defaults.
     const bool firstStart = ReadStartupPreferences() != FILE_RESULT_OK;

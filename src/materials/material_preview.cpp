@@ -147,7 +147,7 @@ int32_t PreviewColorMaterial::GetRenderFlags() {
 
 void PreviewColorMaterial::Shade(ShadingRecord* record) {
   Vector diffuse, specular;
-  GetRenderServices().ComputeIllumination(record, &diffuse, &specular, 0.0f);
+  GetRenderServices().ComputeIllumination.Call(record, &diffuse, &specular, 0.0f);
   record->color = Vector(diffuse.x + 0.1f, 0.0f, 0.0f);
 }
 
@@ -212,7 +212,7 @@ int32_t RenderPreviewScene(Document* document, Thread* thread, Bitmap* bitmap, M
   FillDescription(&scene, document, materials.sphere, size);
   std::lock_guard<std::mutex> lock(renderMutex);
   if (thread && thread->TestBreak()) return 0;
-  if (!GetRenderServices().RenderPreviewDescription(&scene, thread, bitmap)) return 0;
+  if (!GetRenderServices().RenderPreviewDescription.Call(&scene, thread, bitmap)) return 0;
   ReplaceTopRow(bitmap, std::min(size, bitmap->width));
   return 1;
 }

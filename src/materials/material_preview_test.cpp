@@ -90,9 +90,8 @@ class MaterialPreviewTest : public TextureFileTest {
     FreeMaterialPreviewBitmaps();
     Recorder::calls = 0;
     Recorder::fail = false;
-    RenderServices services;
-    services.RenderPreviewDescription = &Recorder::Render;
-    InstallRenderServices(services);
+    RenderServices& services = GetRenderServices();
+    services.RenderPreviewDescription.Set(&Recorder::Render);
   }
   void TearDown() override {
     ResetRenderServices();
@@ -269,9 +268,8 @@ TEST_F(MaterialPreviewTest, FailuresAndStopsLeaveTheBitmap) {
   EXPECT_TRUE(r == 1 && g == 2 && b == 3);
 
   // Sizes of 0, 1 and 4,096.
-  RenderServices services;
-  services.RenderPreviewDescription = &Recorder::Render;
-  InstallRenderServices(services);
+  RenderServices& services = GetRenderServices();
+  services.RenderPreviewDescription.Set(&Recorder::Render);
   EXPECT_EQ(RenderFullPreview(&document, nullptr, &target, material, 0), 0);
   Bitmap one, big;
   ASSERT_EQ(one.Init(1, 1, 24), 1);

@@ -298,7 +298,7 @@ void ShaderMaterial::Shade(ShadingRecord* record) {
   }
   if (!record) return;
   Vector diffuse, specular;
-  GetRenderServices().ComputeIllumination(record, &diffuse, &specular, 0.0f);
+  GetRenderServices().ComputeIllumination.Call(record, &diffuse, &specular, 0.0f);
   const Vector mean = MeanColor(meanColors, MEAN_COLOR);
   const Vector& a = record->ambient;
   record->color = Vector((a.x + diffuse.x) * mean.x, (a.y + diffuse.y) * mean.y, (a.z + diffuse.z) * mean.z);

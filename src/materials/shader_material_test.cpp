@@ -172,9 +172,8 @@ TEST_F(ShaderMaterialTest, WithoutItsShaderItRendersTheMeanColourLitByDiffuseLig
   EXPECT_EQ(material.resource, nullptr);
 
   EXPECT_EQ(material.GetRenderFlags(), 0x10001);
-  RenderServices light;
-  light.ComputeIllumination = &test::FakeLight::Illuminate;
-  InstallRenderServices(light);
+  RenderServices& services = GetRenderServices();
+  services.ComputeIllumination.Set(&test::FakeLight::Illuminate);
   test::FakeLight::diffuse = Vector(0.5f, 1.0f, 0.0f);
   test::FakeLight::exponents.clear();
   test::Hit hit;

@@ -195,13 +195,13 @@ void StandardMaterial::Shade(ShadingRecord* record) {
     r->color = col;
     r->color.Add(lum);
   } else if (!used[CHANNEL_HIGHLIGHT]) {
-    services.ComputeIllumination(r, &diffuse, &specular, 0.0f);
+    services.ComputeIllumination.Call(r, &diffuse, &specular, 0.0f);
     r->color = Times(VectorAdd(diffuse, r->ambient, diffuse), col);
     r->color.Add(lum);
   } else {
     Vector hc(1.0f, 1.0f, 1.0f);
     if (used[CHANNEL_HIGHLIGHT_COLOR]) hc = AddChannel(highlightColor, r, Vector());
-    services.ComputeIllumination(r, &diffuse, &specular, 2.0f / (highlight.width + 0.01f));
+    services.ComputeIllumination.Call(r, &diffuse, &specular, 2.0f / (highlight.width + 0.01f));
     float k = highlight.height;
     if (highlight.shader == 1) {
       // Metal: the narrower the highlight, the more of the light it takes.

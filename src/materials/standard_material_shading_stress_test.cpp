@@ -91,9 +91,8 @@ void ShadeEverything(StandardMaterial& m, int32_t i, std::vector<float>& out) {
 class ShadingStressTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RenderServices light;
-    light.ComputeIllumination = &NormalLight;
-    InstallRenderServices(light);
+    RenderServices& services = GetRenderServices();
+    services.ComputeIllumination.Set(&NormalLight);
   }
   void TearDown() override { ResetRenderServices(); }
 };

@@ -6,6 +6,7 @@
 
 #include "platform/gui/dialog_window.h"
 #include "platform/gui/value_fields.h"
+#include "platform/os/hook.h"
 #include "platform/os/res_string.h"
 
 namespace vorlan {
@@ -17,15 +18,15 @@ uint32_t SteadyTicks() {
       duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-std::atomic<RenderProgress::TickSource> tickSource{&SteadyTicks};
+constinit Hook<RenderProgress::TickSource> tickSource(&SteadyTicks);
 
 }  // namespace
 
 RenderProgress::TickSource RenderProgress::SetTickSource(TickSource source) {
-  return tickSource.exchange(source ? source : &SteadyTicks);
+  return tickSource.Set(source);
 }
 
-uint32_t RenderProgress::Now() { return tickSource.load()(); }
+uint32_t RenderProgress::Now() { return tickSource.Call(); }
 
 void RenderProgress::FormatElapsed(uint32_t elapsedMs, char* out) {
   std::snprintf(out, 16, "%2lu:%2lu:%2lu", static_cast<unsigned long>(elapsedMs / 3600000u),

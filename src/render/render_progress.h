@@ -41,6 +41,7 @@ class RenderProgress {
 
   // Milliseconds of the monotonic clock, as 32 bits that wrap.
   using TickSource = uint32_t (*)();
+  // Null puts the steady clock back; answers the stand-in before (null for none).
   static TickSource SetTickSource(TickSource source);
   static uint32_t Now();
 

@@ -7,6 +7,7 @@
 #include "platform/os/type_registry.h"
 #include "scene/object_type_ids.h"
 #include "scene/tags/tag_type_ids.h"
+#include "scene/tracks/track_type_ids.h"
 
 namespace vorlan {
 
@@ -18,32 +19,32 @@ struct BuiltinType {
 
 // Tracks, sequences and keys share these numbers, in this order.
 #define VORLAN_TRACK_FAMILIES(X) \
-  X(5201, 1)                     \
-  X(5202, 2)                     \
-  X(5203, 3)                     \
-  X(5204, 4)                     \
-  X(5205, 5)                     \
-  X(5206, 6)                     \
-  X(5207, 7)                     \
-  X(5208, 8)                     \
-  X(5209, 9)                     \
-  X(5210, 10)                    \
-  X(5211, 11)                    \
-  X(5212, 12)                    \
-  X(5213, 13)                    \
-  X(5217, 14)                    \
-  X(5218, 15)                    \
-  X(5214, 16)                    \
-  X(5215, 17)                    \
-  X(5216, 18)                    \
-  X(5219, 19)                    \
-  X(5220, 20)                    \
-  X(5221, 21)                    \
-  X(5222, 22)                    \
-  X(5223, 23)                    \
-  X(5225, 25)                    \
-  X(5227, 26)                    \
-  X(5224, 24)
+  X(TRACK_VISIBILITY, 1)         \
+  X(TRACK_POSITION, 2)           \
+  X(TRACK_SCALE, 3)              \
+  X(TRACK_DIRECTION, 4)          \
+  X(TRACK_SPLINE, 5)             \
+  X(TRACK_TANGENTIAL_SPLINE, 6)  \
+  X(TRACK_KINEMATIC, 7)          \
+  X(TRACK_ALIGN_TO_PATH, 8)      \
+  X(TRACK_ALIGN_TO_OBJECT, 9)    \
+  X(TRACK_TEXTURE, 10)           \
+  X(TRACK_CAMERA, 11)            \
+  X(TRACK_ENVIROMENT, 12)        \
+  X(TRACK_LIGHT, 13)             \
+  X(TRACK_PULSATE, 14)           \
+  X(TRACK_VIBRATE, 15)           \
+  X(TRACK_MORPH, 16)             \
+  X(TRACK_EXPLOSION, 17)         \
+  X(TRACK_WIND, 18)              \
+  X(TRACK_MELT, 19)              \
+  X(TRACK_TAPER, 20)             \
+  X(TRACK_TWIST, 21)             \
+  X(TRACK_BEND, 22)              \
+  X(TRACK_SHATTER, 23)           \
+  X(TRACK_FORMULA, 25)           \
+  X(TRACK_PLUGIN, 26)            \
+  X(TRACK_BOOLE, 24)
 
 #define VORLAN_TRACK_ROW(id, n) {id, TYPE_TRACK, 925000 + n},
 #define VORLAN_SEQUENCE_ROW(id, n) {id + 100, TYPE_SEQUENCE, 925100 + n},

@@ -46,7 +46,7 @@ Hook<ScriptCallersStop> callersStop;
 // Nothing may be inside a plug-in's engine while plug-ins go.
 void StopScriptCallers() {
   Application* application = GetApplication();
-  if (application && application->stopDrawing) application->stopDrawing();
+  if (application) application->stopDrawing.Call();
   callersStop.Call();
 }
 

@@ -33,7 +33,7 @@ int32_t IsEngineKind(ScriptEngine* engine, int32_t kind) {
 void StopViewDrawing() {
   if (!IsGuiThread()) return;
   Application* application = GetApplication();
-  if (application != nullptr && application->stopDrawing != nullptr) application->stopDrawing();
+  if (application != nullptr) application->stopDrawing.Call();
 }
 
 void* GetNativeMember(const ScriptValue& instance) {

@@ -207,7 +207,7 @@ TEST_F(BaseObjectTest, TagsKeepOnePerSingleTypeAndDieAnywhere) {
   // Changes of the tree stop the views' drawing first, on the GUI thread.
   InitThreads();
   stopCalls = 0;
-  GetApplication()->stopDrawing = [] { ++stopCalls; };
+  GetApplication()->stopDrawing.Set([] { ++stopCalls; });
   SceneObject* o = Add(OBJECT_SECOND_FFD);
   SceneObject* other = Add(OBJECT_SECOND_FFD);
   Tag* foreign = other->MakeTag(TAG_PROTECTION, 0, nullptr);

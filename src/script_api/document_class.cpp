@@ -402,7 +402,7 @@ void RedrawAll(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   const int32_t background = c.Number(1), b = c.Number(2), third = c.Number(3);
   Application* application = GetApplication();
   if (!IsGuiThread()) return c.ReturnLong(0);
-  if (application && application->redrawViews) application->redrawViews(background != 0, b != 0, third != 0);
+  if (application) application->redrawViews.Call(background != 0, b != 0, third != 0);
   c.ReturnLong(1);
 }
 
@@ -515,9 +515,9 @@ void StartRaytracer(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   Document* doc = This(c, 2);
   const int32_t background = c.Number(1);
   Application* application = GetApplication();
-  if (doc == nullptr || !IsGuiThread() || !application || !application->startRender) return c.ReturnLong(0);
+  if (doc == nullptr || !IsGuiThread() || !application || !application->startRender.Get()) return c.ReturnLong(0);
   const RenderSettings copy = *doc->GetRenderSettings();
-  c.ReturnLong(application->startRender(&copy, background != 0) ? 1 : 0);
+  c.ReturnLong(application->startRender.Call(&copy, background != 0) ? 1 : 0);
 }
 
 void SetUndoDepth(ScriptEngine* e, ScriptValue** sp, int32_t argc) {

@@ -232,7 +232,7 @@ test(doc, a, child, grandchild, b) {
 TEST_F(DocumentClassTest, CopiesTakeFreshStampsAndHonourTheirFlags) {
   SceneObject* a = Add(OBJECT_SECOND_FFD);
   SceneObject* child = Add(5127, a);
-  Track* track = AllocTrack(5202);
+  Track* track = AllocTrack(TRACK_POSITION);
   ASSERT_NE(track, nullptr);
   a->InsertTrack(track, 0);
   Expect(R"(

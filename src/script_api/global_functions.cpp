@@ -312,7 +312,7 @@ void PointLineDist(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 
 int32_t OpenGLDrawing(int32_t on, int32_t refresh) {
   Application* application = GetApplication();
-  return application && application->openGLDrawing ? application->openGLDrawing(on, refresh) : 0;
+  return application ? application->openGLDrawing.CallOr(0, on, refresh) : 0;
 }
 
 void GetAcceleratorStatus(ScriptEngine* e, ScriptValue** sp, int32_t argc) {

@@ -126,6 +126,28 @@ test() {
 )");
 }
 
+// Set by the main window, the OpenGL switch answers what the views draw with;
+// off the GUI thread the script still gets 0 and the switch is not touched.
+TEST_F(GlobalFunctionsTest, AcceleratorStatusGoesThroughTheMainWindowsSwitch) {
+  static std::vector<std::pair<int32_t, int32_t>> switched;
+  switched.clear();
+  Application* application = GetApplication();
+  ASSERT_NE(application, nullptr);
+  application->openGLDrawing.Set([](int32_t on, int32_t refresh) {
+    switched.emplace_back(on, refresh);
+    return int32_t(on >= 0 ? on : 1);
+  });
+  ASSERT_EQ(Compile(R"(
+ask() { println(GetAcceleratorStatus()); }
+turn() { println(SetAcceleratorStatus(0, 1)); }
+)"), 1) << console.Text();
+  EXPECT_EQ(Call("ask", {}), "1\n");
+  EXPECT_EQ(Call("turn", {}), "1\n");
+  EXPECT_EQ(CallFromWorker("ask", {}), "0\n");
+  application->openGLDrawing.Set(nullptr);
+  EXPECT_EQ(switched, (std::vector<std::pair<int32_t, int32_t>>{{-1, 0}, {0, 1}}));
+}
+
 TEST_F(GlobalFunctionsTest, TextDialogAsksOnlyOnTheGuiThread) {
   ASSERT_EQ(Compile(R"(
 plain() { println(TextDialog("a|b")); }

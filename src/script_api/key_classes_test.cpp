@@ -77,9 +77,9 @@ struct InfoRow {
 };
 
 const InfoRow kInfoRows[] = {
-    {"TaperInfo", 5220, "TaperInfo", 0, 2, "1.000000 0.500000", "i->strength = 0.25; i->curvature = 0.75;",
+    {"TaperInfo", TRACK_TAPER, "TaperInfo", 0, 2, "1.000000 0.500000", "i->strength = 0.25; i->curvature = 0.75;",
      "0.250000 0.750000"},
-    {"EnviromentInfo", 5212, "EnviromentInfo", 0, 13,
+    {"EnviromentInfo", TRACK_ENVIROMENT, "EnviromentInfo", 0, 13,
      "[1.000000,1.000000,1.000000] [1.000000,1.000000,1.000000] 0.000000 1.000000 10000.000000 0.890118 12.000000 "
      "21.000000 9.000000 0.000000 1 0 0",
      "i->diffuse_color = vector(0.5, 0.25, 1); i->fog_color = vector(0, 1, 0); i->diffuse_strength = 0.5; "
@@ -87,30 +87,30 @@ const InfoRow kInfoRows[] = {
      "i->minutes = 59.99; i->shadow = 0; i->fog_active = 1; i->sun_active = 1;",
      "[0.500000,0.250000,1.000000] [0.000000,1.000000,0.000000] 0.500000 2.000000 300.000000 0.500000 12.000000 "
      "3.000000 4.000000 59.000000 0 1 1"},
-    {"ExplosionInfo", 5215, "ExplosionInfo", 0, 4, "100.000000 1.745329 0.000000 1.000000",
+    {"ExplosionInfo", TRACK_EXPLOSION, "ExplosionInfo", 0, 4, "100.000000 1.745329 0.000000 1.000000",
      "i->speed = 1; i->angle = 2; i->size = 3; i->random = 4;", "1.000000 2.000000 3.000000 4.000000"},
-    {"WindInfo", 5216, "WindInfo", 0, 6, "50.000000 1.000000 0.500000 1.000000 1.000000 1",
+    {"WindInfo", TRACK_WIND, "WindInfo", 0, 6, "50.000000 1.000000 0.500000 1.000000 1.000000 1",
      "i->amp = 1; i->freq = 2; i->turb = 3; i->fx = 4; i->fy = 5; i->flag = 0;",
      "1.000000 2.000000 3.000000 4.000000 5.000000 0"},
-    {"PulsateInfo", 5217, "PulsateInfo", 0, 6,
+    {"PulsateInfo", TRACK_PULSATE, "PulsateInfo", 0, 6,
      "[0.000000,0.000000,0.000000] [2.000000,2.000000,2.000000] [0.000000,0.000000,0.000000] 1.000000 1.000000 "
      "1.000000",
      "i->pos_amp = vector(1, 0, 0); i->scal_amp = vector(0, 1, 0); i->rot_amp = vector(0, 0, 1); i->pos_freq = 2; "
      "i->scal_freq = 3; i->rot_freq = 4;",
      "[1.000000,0.000000,0.000000] [0.000000,1.000000,0.000000] [0.000000,0.000000,1.000000] 2.000000 3.000000 "
      "4.000000"},
-    {"VibrateInfo", 5218, "VibrateInfo", 0, 4,
+    {"VibrateInfo", TRACK_VIBRATE, "VibrateInfo", 0, 4,
      "[10.000000,10.000000,10.000000] [1.000000,1.000000,1.000000] [0.000000,0.000000,0.000000] 0.500000",
      "i->pos = vector(1, 2, 3); i->scal = vector(4, 5, 6); i->rot = vector(7, 8, 9); i->random = 0;",
      "[1.000000,2.000000,3.000000] [4.000000,5.000000,6.000000] [7.000000,8.000000,9.000000] 0.000000"},
-    {"MeltInfo", 5219, "MeltInfo", 0, 3, "50.000000 50.000000 0.000000",
+    {"MeltInfo", TRACK_MELT, "MeltInfo", 0, 3, "50.000000 50.000000 0.000000",
      "i->radius = 1; i->thickness = 2; i->random = 3;", "1.000000 2.000000 3.000000"},
-    {"ShatterInfo", 5223, "ShatterInfo", 0, 3, "1.745329 1.000000 1.000000",
+    {"ShatterInfo", TRACK_SHATTER, "ShatterInfo", 0, 3, "1.745329 1.000000 1.000000",
      "i->angle = 1; i->size = 2; i->random = 3;", "1.000000 2.000000 3.000000"},
-    {"FormulaInfo", 5225, "FormulaInfo", 0, 5, "0 0 x + Sin(t)*50.0 y z + Cos(t)*50.0",
+    {"FormulaInfo", TRACK_FORMULA, "FormulaInfo", 0, 5, "0 0 x + Sin(t)*50.0 y z + Cos(t)*50.0",
      "i->source = 3; i->dest = 2; i->formula_x = \"1\"; i->formula_y = \"2\"; i->formula_z = \"t\";", "3 2 1 2 t"},
-    {"BooleInfo", 5224, "BooleInfo", 0, 3, "  1", "i->name_a = \"A\"; i->name_b = \"B\"; i->type = 3;", "A B 3"},
-    {"TextureInfo", 5210, "TextureInfo", 1, 9, "0.000000 0.000000 1.000000 1.000000 1 0 0 0 ",
+    {"BooleInfo", TRACK_BOOLE, "BooleInfo", 0, 3, "  1", "i->name_a = \"A\"; i->name_b = \"B\"; i->type = 3;", "A B 3"},
+    {"TextureInfo", TRACK_TEXTURE, "TextureInfo", 1, 9, "0.000000 0.000000 1.000000 1.000000 1 0 0 0 ",
      "i->off_x = 0.25; i->off_y = 0.5; i->len_x = 2; i->len_y = 3; i->tile = 0; i->seamless = 1; i->mix = 1; "
      "i->projection = 7;",
      "0.250000 0.500000 2.000000 3.000000 0 1 1 7 "},
@@ -270,7 +270,7 @@ test(o) {
 
 TEST_F(KeyClassesTest, TextureKeyOutsideADocumentRefusesTheRecord) {
   auto* loose = new (test::kApiTestMemoryTag) test::StandInObject(5127);
-  Track* track = AllocTrack(5210);
+  Track* track = AllocTrack(TRACK_TEXTURE);
   ASSERT_NE(track, nullptr);
   loose->InsertTrack(track, 0);
   Sequence* sequence = AllocSequence(track);

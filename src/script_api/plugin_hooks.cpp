@@ -267,8 +267,6 @@ int32_t CallPluginAnimate(ScriptTrackHook* hook, const PluginAnimateCall& call) 
   return 1;
 }
 
-const PluginTrackCalls kScriptPluginTrackCalls = {&CallPluginKeyFunction, &CallPluginAnimate};
-
 }  // namespace
 
 int32_t RegisterPluginTrackFunctions(ScriptEngine* engine) {
@@ -276,7 +274,8 @@ int32_t RegisterPluginTrackFunctions(ScriptEngine* engine) {
 }
 
 void InstallScriptPluginTrackCalls() {
-  InstallPluginTrackCalls(&kScriptPluginTrackCalls);
+  GetPluginTrackCalls().callKeyFunction.Set(&CallPluginKeyFunction);
+  GetPluginTrackCalls().callAnimate.Set(&CallPluginAnimate);
 }
 
 int32_t RegisterMenuHookFunction(ScriptEngine* engine) {

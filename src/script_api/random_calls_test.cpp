@@ -209,7 +209,7 @@ TEST_F(RandomDocumentCallsTest, OnlyCountAndKindErrorsAndFailureResults) {
   for (int round = 0; round < 4; ++round) {
     SceneObject* o = Add(OBJECT_SECOND_FFD);
     SceneObject* child = Add(5127, o);
-    Track* track = AllocTrack(5202);
+    Track* track = AllocTrack(TRACK_POSITION);
     ASSERT_NE(track, nullptr);
     o->InsertTrack(track, 0);
     Material* material = AllocMaterial(5703);

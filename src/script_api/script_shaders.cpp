@@ -246,7 +246,7 @@ void GetIlluminance1(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   const float r = c.Real(2);
   if (hit == nullptr) return c.ReturnLong(0);
   Vector diffuse, specular;
-  GetRenderServices().ComputeIllumination(hit, &diffuse, &specular, r);
+  GetRenderServices().ComputeIllumination.Call(hit, &diffuse, &specular, r);
   c.ReturnLong(SetIllumination(c.Arg(1), diffuse, specular) ? 1 : 0);
 }
 
@@ -259,7 +259,7 @@ void GetIlluminance2(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   const int32_t flag = c.Number(6);
   if (hit == nullptr) return c.ReturnLong(0);
   Vector diffuse, specular;
-  GetRenderServices().ComputeIlluminationAt(hit, &diffuse, &specular, r, &hit->point, &a, &b, &d,
+  GetRenderServices().ComputeIlluminationAt.Call(hit, &diffuse, &specular, r, &hit->point, &a, &b, &d,
                                             flag != 0);
   c.ReturnLong(SetIllumination(c.Arg(1), diffuse, specular) ? 1 : 0);
 }
@@ -271,7 +271,7 @@ void GetIlluminance3(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   const int32_t flag = c.Number(2);
   if (hit == nullptr) return c.ReturnNil();
   Vector light;
-  GetRenderServices().ComputeLightAt(hit, &light, &point, flag != 0);
+  GetRenderServices().ComputeLightAt.Call(hit, &light, &point, flag != 0);
   c.ReturnVector(light);
 }
 

@@ -39,10 +39,31 @@ struct NewTrackItem {
 };
 
 constexpr NewTrackItem kNewTrackItems[] = {
-    {command_ids::kPosition, 5202}, {command_ids::kGeometryScale, 5203}, {command_ids::kDirection, 5204}, {command_ids::kAlignToPath, 5208}, {command_ids::kGeometryAlignToObject, 5209}, {command_ids::kGeometryInverseKinematics, 5207}, {command_ids::kSpline, 5205},
-    {command_ids::kTangentialSpline, 5206}, {command_ids::kVisibility, 5201}, {command_ids::kOpticalTexture, 5210}, {command_ids::kParameterCamera, 5211}, {command_ids::kParameterLight, 5213}, {command_ids::kParameterEnvironment, 5212}, {command_ids::kBend, 5222},
-    {command_ids::kSpecialEffectsBoolean, 5224}, {command_ids::kExplosion, 5215}, {command_ids::kSpecialEffectsFormula, 5225}, {command_ids::kMorph, 5214}, {command_ids::kPulsate, 5217}, {command_ids::kMelt, 5219}, {command_ids::kShatter, 5223},
-    {command_ids::kTaper, 5220}, {command_ids::kTwist, 5221}, {command_ids::kSpecialEffectsWind, 5216}, {command_ids::kVibrate, 5218},
+    {command_ids::kPosition, TRACK_POSITION},
+    {command_ids::kGeometryScale, TRACK_SCALE},
+    {command_ids::kDirection, TRACK_DIRECTION},
+    {command_ids::kAlignToPath, TRACK_ALIGN_TO_PATH},
+    {command_ids::kGeometryAlignToObject, TRACK_ALIGN_TO_OBJECT},
+    {command_ids::kGeometryInverseKinematics, TRACK_KINEMATIC},
+    {command_ids::kSpline, TRACK_SPLINE},
+    {command_ids::kTangentialSpline, TRACK_TANGENTIAL_SPLINE},
+    {command_ids::kVisibility, TRACK_VISIBILITY},
+    {command_ids::kOpticalTexture, TRACK_TEXTURE},
+    {command_ids::kParameterCamera, TRACK_CAMERA},
+    {command_ids::kParameterLight, TRACK_LIGHT},
+    {command_ids::kParameterEnvironment, TRACK_ENVIROMENT},
+    {command_ids::kBend, TRACK_BEND},
+    {command_ids::kSpecialEffectsBoolean, TRACK_BOOLE},
+    {command_ids::kExplosion, TRACK_EXPLOSION},
+    {command_ids::kSpecialEffectsFormula, TRACK_FORMULA},
+    {command_ids::kMorph, TRACK_MORPH},
+    {command_ids::kPulsate, TRACK_PULSATE},
+    {command_ids::kMelt, TRACK_MELT},
+    {command_ids::kShatter, TRACK_SHATTER},
+    {command_ids::kTaper, TRACK_TAPER},
+    {command_ids::kTwist, TRACK_TWIST},
+    {command_ids::kSpecialEffectsWind, TRACK_WIND},
+    {command_ids::kVibrate, TRACK_VIBRATE},
 };
 
 Hook<KeyTimeDialog> keyTimeDialog;

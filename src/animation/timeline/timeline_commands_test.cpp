@@ -324,7 +324,9 @@ TEST_F(TimeLineCommandsTest, NewTrackGoesToTheOwnerOfTheSelection) {
   struct Row {
     int32_t command, type;
   };
-  for (const Row& row : {Row{command_ids::kPosition, 5202}, Row{command_ids::kVisibility, 5201}, Row{command_ids::kVibrate, 5218}, Row{command_ids::kSpecialEffectsFormula, 5225}}) {
+  for (const Row& row : {Row{command_ids::kPosition, TRACK_POSITION}, Row{command_ids::kVisibility, TRACK_VISIBILITY},
+                         Row{command_ids::kVibrate, TRACK_VIBRATE},
+                         Row{command_ids::kSpecialEffectsFormula, TRACK_FORMULA}}) {
     window->Command(row.command);
     Track* last = a->GetFirstTrack();
     while (last->GetNext()) last = last->GetNext();

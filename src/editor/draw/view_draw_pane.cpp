@@ -7,6 +7,7 @@
 #include "materials/material_mean_color.h"
 #include "objects/view_clipping.h"
 #include "platform/bitmaps/bitmap.h"
+#include "platform/os/hook.h"
 #include "platform/os/thread.h"
 #include "scene/light_data.h"
 #include "scene/material.h"
@@ -24,7 +25,7 @@ uint32_t SteadyTicks() {
   return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-ViewDrawPane::TickSource gTickSource = SteadyTicks;
+constinit Hook<ViewDrawPane::TickSource> gTickSource(&SteadyTicks);
 
 float Clamp01(float v) {
   return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
@@ -63,11 +64,11 @@ int32_t BiasedDepth(float z) {
 ViewDrawPane::ViewDrawPane() = default;
 
 void ViewDrawPane::SetTickSource(TickSource source) {
-  gTickSource = source ? source : SteadyTicks;
+  gTickSource.Set(source);
 }
 
 uint32_t ViewDrawPane::CurrentTick() {
-  return gTickSource();
+  return gTickSource.Call();
 }
 
 void ViewDrawPane::Init(Document* doc, DrawArea* win, Bitmap* p, const DisplaySettings* s, Thread* prog,
@@ -80,7 +81,7 @@ void ViewDrawPane::Init(Document* doc, DrawArea* win, Bitmap* p, const DisplaySe
   minDisplayMode = minMode;
   noFilmFrame = noFilm;
   clearBeforeEditedPass = clearBefore;
-  lastRedrawTick = gTickSource();
+  lastRedrawTick = gTickSource.Call();
 }
 
 int32_t ViewDrawPane::TestBreak() {

@@ -362,7 +362,7 @@ void Check(Document* d, const std::string& key, std::istringstream& in, const st
     if (key == "keyname") {
       std::string want;
       in >> want;
-      EXPECT_STREQ((static_cast<ObjectNameKey<5214, 0>*>(key_)->data.name), want.c_str()) << line;
+      EXPECT_STREQ((static_cast<ObjectNameKey<TRACK_MORPH, 0>*>(key_)->data.name), want.c_str()) << line;
       return;
     }
     const PSRKeyData* data = PSRKeyData::Of(key_);
@@ -527,8 +527,11 @@ TEST_F(LegacyDocumentTest, LongNamesAreCutAndTheStreamStaysInStep) {
 // Every old track number makes its track with one sequence and one key whose
 // data is read by the track's key type; numbers of no track fail the file.
 TEST_F(LegacyDocumentTest, OldTrackNumbersMakeTheirTracks) {
-  const int32_t types[] = {5201, 5202, 5203, 5204, 5206, 5207, 5208, 5209, 5210, 5210, 5210,
-                           5210, 5210, 5211, 5212, 5213, 5214, 5215, 5216, 5217, 5218, 5219};
+  const int32_t types[] = {TRACK_VISIBILITY, TRACK_POSITION, TRACK_SCALE, TRACK_DIRECTION,
+                           TRACK_TANGENTIAL_SPLINE, TRACK_KINEMATIC, TRACK_ALIGN_TO_PATH,
+                           TRACK_ALIGN_TO_OBJECT, TRACK_TEXTURE, TRACK_TEXTURE, TRACK_TEXTURE, TRACK_TEXTURE,
+                           TRACK_TEXTURE, TRACK_CAMERA, TRACK_ENVIROMENT, TRACK_LIGHT, TRACK_MORPH,
+                           TRACK_EXPLOSION, TRACK_WIND, TRACK_PULSATE, TRACK_VIBRATE, TRACK_MELT};
   for (int32_t old = 0; old < 22; ++old) {
     Document into;
     // Key data of zeros as long as the longest record: each type takes its part.
@@ -640,8 +643,8 @@ TEST_F(LegacyDocumentTest, SurvivesTheOwnFormat) {
   ASSERT_NE(moving, nullptr);
   ASSERT_NE(moving->GetTextureMaterial(0), nullptr);
   EXPECT_STREQ(moving->GetTextureMaterial(0)->GetName(), "Paint");
-  ASSERT_NE(NthKey(NthSequence(moving, 5202, 0), 0), nullptr);
-  EXPECT_NEAR(NthKey(NthSequence(moving, 5202, 0), 0)->GetTime().Get(), 0.5f, 1e-6f);
+  ASSERT_NE(NthKey(NthSequence(moving, TRACK_POSITION, 0), 0), nullptr);
+  EXPECT_NEAR(NthKey(NthSequence(moving, TRACK_POSITION, 0), 0)->GetTime().Get(), 0.5f, 1e-6f);
   ASSERT_NE(Find(&back, "Ball"), nullptr);
   EXPECT_FLOAT_EQ(static_cast<SphereData*>(Find(&back, "Ball")->GetData())->radius, 7.0f);
   EXPECT_NE(Find(&back, "Environment"), nullptr);

@@ -200,8 +200,12 @@ bool ReadLegacyString(const LegacyReadState* state, LegacyBytes* in, char* buffe
 }
 
 int32_t MapLegacyTrackType(int32_t old) {
-  static constexpr int32_t kTypes[] = {5201, 5202, 5203, 5204, 5206, 5207, 5208, 5209, 5210, 5210, 5210,
-                                       5210, 5210, 5211, 5212, 5213, 5214, 5215, 5216, 5217, 5218, 5219};
+  static constexpr int32_t kTypes[] = {TRACK_VISIBILITY, TRACK_POSITION, TRACK_SCALE, TRACK_DIRECTION,
+                                       TRACK_TANGENTIAL_SPLINE, TRACK_KINEMATIC, TRACK_ALIGN_TO_PATH,
+                                       TRACK_ALIGN_TO_OBJECT, TRACK_TEXTURE, TRACK_TEXTURE, TRACK_TEXTURE,
+                                       TRACK_TEXTURE, TRACK_TEXTURE, TRACK_CAMERA, TRACK_ENVIROMENT,
+                                       TRACK_LIGHT, TRACK_MORPH, TRACK_EXPLOSION, TRACK_WIND, TRACK_PULSATE,
+                                       TRACK_VIBRATE, TRACK_MELT};
   if (old < 0 || old >= int32_t(sizeof kTypes / sizeof kTypes[0])) return 0;
   return kTypes[old];
 }
@@ -234,63 +238,73 @@ void ReadLegacyKeyData(LegacyReadState* state, LegacyBytes* in, Key* key) {
   // of another class (a plug-in's) is left as made.
   if (key->GetType() != key->GetTrackType() + 200) return;
   switch (key->GetTrackType()) {
-    case 5201: in->Real(&static_cast<VisibilityKey*>(key)->visibility); return;
-    case 5208: in->Real(&static_cast<AlignToPathKey*>(key)->data.angle); return;
-    case 5202:
-    case 5203:
-    case 5204: {
+    case TRACK_VISIBILITY:
+      in->Real(&static_cast<VisibilityKey*>(key)->visibility);
+      return;
+    case TRACK_ALIGN_TO_PATH:
+      in->Real(&static_cast<AlignToPathKey*>(key)->data.angle);
+      return;
+    case TRACK_POSITION:
+    case TRACK_SCALE:
+    case TRACK_DIRECTION: {
       PSRKeyData* data = PSRKeyData::Of(key);
       if (data) ReadVector(in, &data->value) && ReadVector(in, &data->left) && ReadVector(in, &data->right);
       return;
     }
-    case 5206:
+    case TRACK_TANGENTIAL_SPLINE:
       ReadLegacyString(state, in, name, kLegacyNameBytes, false);
       in->Skip(1);
       CopyKeyName<SplineTangentialKey>(key, name);
       return;
-    case 5207:
+    case TRACK_KINEMATIC:
       ReadLegacyString(state, in, name, kLegacyNameBytes, false);
       CopyKeyName<KinematicKey>(key, name);
       return;
-    case 5209:
+    case TRACK_ALIGN_TO_OBJECT:
       ReadLegacyString(state, in, name, kLegacyNameBytes, false);
       CopyKeyName<AlignToObjectKey>(key, name);
       return;
-    case 5214:
+    case TRACK_MORPH:
       ReadLegacyString(state, in, name, kLegacyNameBytes, false);
       CopyKeyName<MorphKey>(key, name);
       return;
-    case 5210: {
+    case TRACK_TEXTURE: {
       TextureTagData texture;
       ReadLegacyTexture(state, in, &texture);
       texture.CopyTo(GetTextureKeyData(key), nullptr);
       return;
     }
-    case 5211: ReadLegacyCamera(in, &static_cast<CameraKey*>(key)->data); return;
-    case 5212: ReadLegacyEnvironment(state, in, &static_cast<EnviromentKey*>(key)->data, false); return;
-    case 5213: ReadLegacyLight(in, &static_cast<LightKey*>(key)->data); return;
-    case 5215: {
+    case TRACK_CAMERA:
+      ReadLegacyCamera(in, &static_cast<CameraKey*>(key)->data);
+      return;
+    case TRACK_ENVIROMENT:
+      ReadLegacyEnvironment(state, in, &static_cast<EnviromentKey*>(key)->data, false);
+      return;
+    case TRACK_LIGHT:
+      ReadLegacyLight(in, &static_cast<LightKey*>(key)->data);
+      return;
+    case TRACK_EXPLOSION: {
       ExplosionInfo& e = static_cast<ExplosionKey*>(key)->data;
       ReadFloats(in, {&e.speed, &e.angle, &e.size, &e.random});
       return;
     }
-    case 5216: {
+    case TRACK_WIND: {
       WindInfo& w = static_cast<WindKey*>(key)->data;
       ReadFloats(in, {&w.amp, &w.freq, &w.turb});
       return;
     }
-    case 5217: {
+    case TRACK_PULSATE: {
       PulsateInfo& p = static_cast<PulsateKey*>(key)->data;
       ReadVector(in, &p.pos_amp) && ReadVector(in, &p.scal_amp) && ReadVector(in, &p.rot_amp) &&
           ReadFloats(in, {&p.pos_freq, &p.scal_freq, &p.rot_freq});
       return;
     }
-    case 5218: {
+    case TRACK_VIBRATE: {
       VibrateInfo& v = static_cast<VibrateKey*>(key)->data;
       ReadVector(in, &v.pos) && ReadVector(in, &v.scal) && ReadVector(in, &v.rot) && in->Real(&v.random);
       return;
     }
-    case 5219: {
+    case TRACK_MELT: {
       MeltInfo& m = static_cast<MeltKey*>(key)->data;
       ReadFloats(in, {&m.radius, &m.thickness, &m.random});
       return;

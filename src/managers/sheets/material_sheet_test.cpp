@@ -181,9 +181,8 @@ QRgb MiddleOf(const Bitmap& picture) {
 
 TEST_F(MaterialSheetTest, AnEditShowsOnTheSwatchAndTheSharedPreviewAtOnce) {
   OpenDrawDib();
-  RenderServices services;
-  services.RenderPreviewDescription = &ChangingPreview::Render;
-  InstallRenderServices(services);
+  RenderServices& services = GetRenderServices();
+  services.RenderPreviewDescription.Set(&ChangingPreview::Render);
   MaterialSheet sheet(&material);
   struct Edit {
     int32_t page;

@@ -84,9 +84,8 @@ class SheetTest : public TextureFileTest {
     AddDocument(document);
     FreeMaterialPreviewBitmaps();
     PreviewCounter::renders = 0;
-    RenderServices services;
-    services.RenderPreviewDescription = &PreviewCounter::Render;
-    InstallRenderServices(services);
+    RenderServices& services = GetRenderServices();
+    services.RenderPreviewDescription.Set(&PreviewCounter::Render);
     material.InitNew();
   }
   void TearDown() override {

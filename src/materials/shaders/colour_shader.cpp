@@ -46,7 +46,7 @@ struct Colour {
   static void VolumeSample(ShaderData* data, ShadingRecord* record, ShaderCallRecord*) {
     if (!BlockOf(data, kColourShaderValues)) return;
     Vector diffuse, specular, waves;
-    GetRenderServices().ComputeIllumination(record, &diffuse, &specular, 0.0f);
+    GetRenderServices().ComputeIllumination.Call(record, &diffuse, &specular, 0.0f);
     const Vector& p = record->texturePoint;
     ColourWaves(&waves, data, p.x, p.y, p.z);
     Vector light;

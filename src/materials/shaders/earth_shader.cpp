@@ -63,7 +63,7 @@ void VolumeSampleEarth(ShaderData* data, ShadingRecord* record, ShaderCallRecord
   // Only the sea shines.
   const float exponent = h < 0.0f ? values[EARTH_HIGHLIGHT] : 0.0f;
   Vector diffuse, specular, color, light;
-  GetRenderServices().ComputeIllumination(record, &diffuse, &specular, exponent);
+  GetRenderServices().ComputeIllumination.Call(record, &diffuse, &specular, exponent);
   EarthColor(&color, values, h);
   VectorAdd(light, record->ambient, diffuse);
   VectorMulComponents(color, color, light);

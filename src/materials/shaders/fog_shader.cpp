@@ -113,7 +113,7 @@ void VolumeSampleFog(ShaderData* data, ShadingRecord* record, ShaderCallRecord*)
     if (volumetric) {
       const Vector at(start.x + t * path.x, start.y + t * path.y, start.z + t * path.z);
       Vector light;
-      GetRenderServices().ComputeLightAt(record, &light, &at, 1);
+      GetRenderServices().ComputeLightAt.Call(record, &light, &at, 1);
       VectorMulComponents(color, color, light);
     }
     sum.Add(color);

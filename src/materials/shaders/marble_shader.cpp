@@ -132,7 +132,7 @@ void VolumeSample3D(ShaderData* data, ShadingRecord* record, ShaderCallRecord*) 
   const float r = values[kReflection];
   record->reflection.Fill(r);
   Vector diffuse, specular, light, lit;
-  GetRenderServices().ComputeIllumination(record, &diffuse, &specular, values[kHighlight]);
+  GetRenderServices().ComputeIllumination.Call(record, &diffuse, &specular, values[kHighlight]);
   const Vector pattern = Marble3DPattern(data, record->texturePoint, record->footprint);
   VectorAdd(light, record->ambient, diffuse);
   VectorMulComponents(lit, pattern, light);

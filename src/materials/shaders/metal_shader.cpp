@@ -110,7 +110,7 @@ void VolumeSampleMetal(ShaderData* data, ShadingRecord* record, ShaderCallRecord
   const float* values = BlockOf(data, kMetalShaderValues);
   if (!values) return;
   Vector diffuse, specular, light;
-  GetRenderServices().ComputeIllumination(record, &diffuse, &specular, values[kMetal.highlight]);
+  GetRenderServices().ComputeIllumination.Call(record, &diffuse, &specular, values[kMetal.highlight]);
   VectorAdd(light, record->ambient, diffuse);
   ShadeMetal(ColorAt(values, 0), light, specular, values[kMetal.reflection], &record->color,
              &record->reflection);
@@ -127,7 +127,7 @@ void VolumeSampleRust(ShaderData* data, ShadingRecord* record, ShaderCallRecord*
   const float* values = BlockOf(data, kRustShaderValues);
   if (!values) return;
   Vector diffuse, specular, light;
-  GetRenderServices().ComputeIllumination(record, &diffuse, &specular, values[kRust.highlight]);
+  GetRenderServices().ComputeIllumination.Call(record, &diffuse, &specular, values[kRust.highlight]);
   const float r = RustField(values, record->texturePoint, MetalOctaves(record->footprint));
   VectorAdd(light, record->ambient, diffuse);
   ShadeRust(values, r, light, specular, &record->color, &record->reflection);

@@ -7,7 +7,7 @@ namespace vorlan {
 
 void LightPatternDiffusely(ShadingRecord* record, const Vector& pattern) {
   Vector diffuse, specular, light;
-  GetRenderServices().ComputeIllumination(record, &diffuse, &specular, 0.0f);
+  GetRenderServices().ComputeIllumination.Call(record, &diffuse, &specular, 0.0f);
   VectorAdd(light, record->ambient, diffuse);
   VectorMulComponents(record->color, pattern, light);
 }

@@ -223,9 +223,8 @@ TEST(PatternShaderTest, MarbleThresholdFromTheNoiseValues) {
 }
 
 TEST(PatternShaderTest, MarbleVolumeWeightsTheLitVeinsAndAddsTheHighlightOnTop) {
-  RenderServices fake;
-  fake.ComputeIllumination = &FakeLight::Illuminate;
-  InstallRenderServices(fake);
+  RenderServices& services = GetRenderServices();
+  services.ComputeIllumination.Set(&FakeLight::Illuminate);
   FakeLight::diffuse = Vector(0.5f, 0.6f, 0.7f);
   FakeLight::specular = Vector(0.2f, 0.3f, 0.4f);
   FakeLight::exponents.clear();
@@ -254,9 +253,8 @@ TEST(PatternShaderTest, MetalUnderTheDefaultLightAndUnderAHighlight) {
   ExpectColor(plain.record.color, Vector(0.0f, 0.25f, 0.5f), 1e-6f, "default light");
   ExpectColor(plain.record.reflection, Vector(0.4f, 0.4f, 0.4f), 0.0f, "reflection");
 
-  RenderServices fake;
-  fake.ComputeIllumination = &FakeLight::Illuminate;
-  InstallRenderServices(fake);
+  RenderServices& services = GetRenderServices();
+  services.ComputeIllumination.Set(&FakeLight::Illuminate);
   FakeLight::diffuse = Vector(0.5f, 0.5f, 0.5f);
   FakeLight::specular = Vector(1.0f, 0.5f, 0.0f);
   FakeLight::exponents.clear();
@@ -376,9 +374,8 @@ TEST(PatternShaderTest, VenusTwistsAboutTheYAxisByTheSquaredDistance) {
 }
 
 TEST(PatternShaderTest, WoodAndVenusAreLitDiffuselyWithoutAHighlight) {
-  RenderServices fake;
-  fake.ComputeIllumination = &FakeLight::Illuminate;
-  InstallRenderServices(fake);
+  RenderServices& services = GetRenderServices();
+  services.ComputeIllumination.Set(&FakeLight::Illuminate);
   FakeLight::diffuse = Vector(0.5f, 0.25f, 1.0f);
   FakeLight::specular = Vector(1.0f, 1.0f, 1.0f);
   const struct {

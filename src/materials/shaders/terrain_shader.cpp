@@ -342,7 +342,7 @@ void VolumeSampleTerrain(ShaderData* data, ShadingRecord* record, ShaderCallReco
   Vector unit, direction, diffuse, specular, light;
   Vector::Normalized(unit, normal);
   DVectorToVector(direction, record->ray->direction);
-  GetRenderServices().ComputeIlluminationAt(record, &diffuse, &specular, 0.0f, &world, &unit, &unit, &direction,
+  GetRenderServices().ComputeIlluminationAt.Call(record, &diffuse, &specular, 0.0f, &world, &unit, &unit, &direction,
                                             1);
   VectorAdd(light, record->ambient, diffuse);
   VectorMulComponents(record->color, light, color);

@@ -81,11 +81,10 @@ class FakeRendererTest : public ::testing::Test {
     FakeRenderer::light = Vector(1.0f, 1.0f, 1.0f);
     FakeRenderer::lightCalls = 0;
     FakeRenderer::exponents.clear();
-    RenderServices fake;
-    fake.ComputeIllumination = &FakeRenderer::Illuminate;
-    fake.ComputeIlluminationAt = &FakeRenderer::IlluminateAt;
-    fake.ComputeLightAt = &FakeRenderer::LightAt;
-    InstallRenderServices(fake);
+    RenderServices& services = GetRenderServices();
+    services.ComputeIllumination.Set(&FakeRenderer::Illuminate);
+    services.ComputeIlluminationAt.Set(&FakeRenderer::IlluminateAt);
+    services.ComputeLightAt.Set(&FakeRenderer::LightAt);
     record.ray = &ray;
   }
   void TearDown() override { ResetRenderServices(); }

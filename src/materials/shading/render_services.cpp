@@ -17,39 +17,25 @@ void WhiteIlluminationAt(ShadingRecord* record, Vector* diffuse, Vector* specula
 
 void WhiteLightAt(ShadingRecord*, Vector* color, const Vector*, int32_t) { color->Fill(1.0f); }
 
-int32_t NoTessellation(RenderObject*, float, float, float, float, int32_t) { return 0; }
-
-int32_t NoPreviewRender(const PreviewSceneDescription*, Thread*, Bitmap*) { return 0; }
-
-RenderServices Defaults() {
-  RenderServices table;
-  table.ComputeIllumination = &WhiteIllumination;
-  table.ComputeIlluminationAt = &WhiteIlluminationAt;
-  table.ComputeLightAt = &WhiteLightAt;
-  table.TessellateSphere = &NoTessellation;
-  table.RenderPreviewDescription = &NoPreviewRender;
-  return table;
-}
-
-RenderServices installed = Defaults();
-
-template <typename Entry>
-void Take(Entry& slot, Entry entry) {
-  if (entry) slot = entry;
-}
+// Constant-initialized: workers read it without a guard, before and after main.
+constinit RenderServices renderServices{
+    .ComputeIllumination{&WhiteIllumination},
+    .ComputeIlluminationAt{&WhiteIlluminationAt},
+    .ComputeLightAt{&WhiteLightAt},
+    .TessellateSphere{},
+    .RenderPreviewDescription{},
+};
 
 }  // namespace
 
-const RenderServices& GetRenderServices() { return installed; }
+RenderServices& GetRenderServices() { return renderServices; }
 
-void InstallRenderServices(const RenderServices& services) {
-  Take(installed.ComputeIllumination, services.ComputeIllumination);
-  Take(installed.ComputeIlluminationAt, services.ComputeIlluminationAt);
-  Take(installed.ComputeLightAt, services.ComputeLightAt);
-  Take(installed.TessellateSphere, services.TessellateSphere);
-  Take(installed.RenderPreviewDescription, services.RenderPreviewDescription);
+void ResetRenderServices() {
+  renderServices.ComputeIllumination.Set(nullptr);
+  renderServices.ComputeIlluminationAt.Set(nullptr);
+  renderServices.ComputeLightAt.Set(nullptr);
+  renderServices.TessellateSphere.Set(nullptr);
+  renderServices.RenderPreviewDescription.Set(nullptr);
 }
-
-void ResetRenderServices() { installed = Defaults(); }
 
 }  // namespace vorlan

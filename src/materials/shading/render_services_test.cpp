@@ -20,18 +20,18 @@ TEST(RenderServices, DefaultsAnswerLikeARecordWithoutLighting) {
   const RenderServices& s = GetRenderServices();
   ShadingRecord record;
   Vector diffuse(5, 5, 5), specular(5, 5, 5), light, point;
-  s.ComputeIllumination(&record, &diffuse, &specular, 8.0f);
+  s.ComputeIllumination.Call(&record, &diffuse, &specular, 8.0f);
   ExpectVectorNear(diffuse, 1, 1, 1);
   ExpectVectorNear(specular, 0, 0, 0);
   diffuse = specular = Vector(5, 5, 5);
-  s.ComputeIlluminationAt(&record, &diffuse, &specular, 8.0f, &point, &point, &point, &point, 1);
+  s.ComputeIlluminationAt.Call(&record, &diffuse, &specular, 8.0f, &point, &point, &point, &point, 1);
   ExpectVectorNear(diffuse, 1, 1, 1);
   ExpectVectorNear(specular, 0, 0, 0);
-  s.ComputeLightAt(&record, &light, &point, 1);
+  s.ComputeLightAt.Call(&record, &light, &point, 1);
   ExpectVectorNear(light, 1, 1, 1);
-  EXPECT_EQ(s.TessellateSphere(nullptr, 0, 0, 0, 100, 60), 0);
+  EXPECT_EQ(s.TessellateSphere.Call(nullptr, 0, 0, 0, 100, 60), 0);
   PreviewSceneDescription scene;
-  EXPECT_EQ(s.RenderPreviewDescription(&scene, nullptr, nullptr), 0);
+  EXPECT_EQ(s.RenderPreviewDescription.Call(&scene, nullptr, nullptr), 0);
 
   // A material shading without a renderer gets white light, not a crash.
   StandardMaterial material;
@@ -42,18 +42,16 @@ TEST(RenderServices, DefaultsAnswerLikeARecordWithoutLighting) {
   ExpectVectorNear(record.color, 0.3f, 0.6f, 0.9f);
 }
 
-TEST(RenderServices, InstallingReplacesOnlyTheGivenEntries) {
-  RenderServices one;
-  one.ComputeLightAt = &RedLight;
-  InstallRenderServices(one);
+TEST(RenderServices, SettingOneHookLeavesTheOthersAlone) {
+  EXPECT_EQ(GetRenderServices().ComputeLightAt.Set(&RedLight), nullptr);
   ShadingRecord record;
   Vector light, point, diffuse, specular;
-  GetRenderServices().ComputeLightAt(&record, &light, &point, 0);
+  GetRenderServices().ComputeLightAt.Call(&record, &light, &point, 0);
   ExpectVectorNear(light, 1, 0, 0);
-  GetRenderServices().ComputeIllumination(&record, &diffuse, &specular, 0.0f);
+  GetRenderServices().ComputeIllumination.Call(&record, &diffuse, &specular, 0.0f);
   ExpectVectorNear(diffuse, 1, 1, 1);  // left as it was
   ResetRenderServices();
-  GetRenderServices().ComputeLightAt(&record, &light, &point, 0);
+  GetRenderServices().ComputeLightAt.Call(&record, &light, &point, 0);
   ExpectVectorNear(light, 1, 1, 1);
 }
 

@@ -64,9 +64,8 @@ class FakeLightTest : public ::testing::Test {
     FakeLight::diffuse = Vector(1.0f, 1.0f, 1.0f);
     FakeLight::specular = Vector();
     FakeLight::exponents.clear();
-    RenderServices fake;
-    fake.ComputeIllumination = &FakeLight::Illuminate;
-    InstallRenderServices(fake);
+    RenderServices& services = GetRenderServices();
+    services.ComputeIllumination.Set(&FakeLight::Illuminate);
   }
   void TearDown() override { ResetRenderServices(); }
 };

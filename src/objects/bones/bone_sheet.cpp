@@ -1,6 +1,7 @@
 #include "objects/bones/bone_sheet.h"
 
 #include "platform/gui/property_sheet.h"
+#include "platform/os/hook.h"
 #include "platform/gui/value_dialog.h"
 #include "resources/dialog_ids.h"
 
@@ -15,8 +16,7 @@ using namespace dialog_ids::BoneSheet;
 constexpr double kLargest = 10000000.0;
 using enum RangeCheck;
 
-BoneSheetObserver observer = nullptr;
-void* observerUser = nullptr;
+constinit UserHook<BoneSheetObserver> observer;
 
 int32_t IsOkCommand(int32_t id) {
   return id == kIdOk || id == kIdLeavePage;
@@ -102,13 +102,10 @@ int32_t RunBoneSheet(DialogWindow* parent, BoneSheetBlock* block) {
   PropertySheet sheet;
   sheet.AddPage(kBoneTitle, &bonePage);
   sheet.AddPage(kFixingTitle, &fixingPage);
-  if (observer) observer(&sheet, &bonePage, &fixingPage, observerUser);
+  observer.Call(&sheet, &bonePage, &fixingPage);
   return sheet.Run(kCaption, parent);
 }
 
-void SetBoneSheetObserver(BoneSheetObserver hook, void* user) {
-  observer = hook;
-  observerUser = user;
-}
+void SetBoneSheetObserver(BoneSheetObserver hook, void* user) { observer.Set(hook, user); }
 
 }  // namespace vorlan

@@ -8,22 +8,21 @@
 #include "platform/gui/dialog_window.h"
 #include "platform/gui/modal_stack.h"
 #include "platform/math/vector.h"
+#include "platform/os/hook.h"
 
 namespace vorlan {
 namespace {
 
-ColorDialogAnswerer colorAnswerer = nullptr;
-void* colorAnswererUser = nullptr;
+int32_t RunColorDialog(QColorDialog* dialog, void*) { return int32_t(dialog->exec() == QDialog::Accepted); }
+
+constinit UserHook<ColorDialogAnswerer> colorAnswerer(&RunColorDialog);
 
 int ByteOf(float component) { return std::clamp(int(component * 255.0f), 0, 255); }
 
 }  // namespace
 
 ColorDialogAnswerer SetColorDialogAnswerer(ColorDialogAnswerer answerer, void* user) {
-  ColorDialogAnswerer old = colorAnswerer;
-  colorAnswerer = answerer;
-  colorAnswererUser = user;
-  return old;
+  return colorAnswerer.Set(answerer, user).function;
 }
 
 bool DialogWindow::ChooseColor(Vector* color) {
@@ -37,8 +36,7 @@ bool DialogWindow::ChooseColor(Vector* color) {
   dialog.setOption(QColorDialog::DontUseNativeDialog);
   ModalStack& stack = GetModalStack();
   const bool pushed = stack.Push(GetHwnd());
-  const int32_t accepted = colorAnswerer ? colorAnswerer(&dialog, colorAnswererUser)
-                                         : int32_t(dialog.exec() == QDialog::Accepted);
+  const int32_t accepted = colorAnswerer.Call(&dialog);
   if (pushed) stack.Pop();
   // The custom colours stay for the whole run, chosen or not.
   for (int i = 0; i < kCustomColorCount; ++i) {

@@ -9,14 +9,16 @@
 
 #include "platform/gui/dialog_window.h"
 #include "platform/gui/modal_stack.h"
+#include "platform/os/hook.h"
 #include "platform/os/qt_text.h"
 #include "platform/os/text.h"
 
 namespace vorlan {
 namespace {
 
-FontDialogAnswerer fontAnswerer = nullptr;
-void* fontAnswererUser = nullptr;
+int32_t RunFontDialog(QFontDialog* dialog, void*) { return int32_t(dialog->exec() == QDialog::Accepted); }
+
+constinit UserHook<FontDialogAnswerer> fontAnswerer(&RunFontDialog);
 
 // The chooser starts at this height.
 constexpr int kChooserPointSize = 10;
@@ -52,10 +54,7 @@ void ShowOutlineFamiliesOnly(QFontDialog& dialog) {
 }  // namespace
 
 FontDialogAnswerer SetFontDialogAnswerer(FontDialogAnswerer answerer, void* user) {
-  FontDialogAnswerer old = fontAnswerer;
-  fontAnswerer = answerer;
-  fontAnswererUser = user;
-  return old;
+  return fontAnswerer.Set(answerer, user).function;
 }
 
 FontHandle* CreateFontAtEmSize(const LogFont& description) {
@@ -77,8 +76,7 @@ int32_t ChooseSystemFont(SystemFontRecord* font, DialogWindow* window) {
   ShowOutlineFamiliesOnly(dialog);
   ModalStack& stack = GetModalStack();
   const bool pushed = stack.Push(owner);
-  const int32_t accepted = fontAnswerer ? fontAnswerer(&dialog, fontAnswererUser)
-                                        : int32_t(dialog.exec() == QDialog::Accepted);
+  const int32_t accepted = fontAnswerer.Call(&dialog);
   if (pushed) stack.Pop();
   if (!accepted) return 0;
 

@@ -8,6 +8,7 @@
 #include "platform/gui/dialog_window.h"
 #include "platform/gui/file_requester.h"
 #include "platform/gui/modal_stack.h"
+#include "platform/os/hook.h"
 #include "platform/os/path.h"
 #include "platform/os/qt_text.h"
 #include "platform/os/res_string.h"
@@ -17,8 +18,9 @@ namespace {
 
 constexpr size_t kFilterTextMax = 250;
 
-FileDialogAnswerer dialogAnswerer = nullptr;
-void* dialogAnswererUser = nullptr;
+int32_t RunFileDialog(QFileDialog* dialog, void*) { return int32_t(dialog->exec() == QDialog::Accepted); }
+
+constinit UserHook<FileDialogAnswerer> dialogAnswerer(&RunFileDialog);
 
 std::vector<std::string> SplitAt(const std::string& text, char separator) {
   std::vector<std::string> parts;
@@ -92,10 +94,7 @@ std::vector<std::string> FileNameFilters(const char* list) {
 }
 
 FileDialogAnswerer SetFileDialogAnswerer(FileDialogAnswerer answerer, void* user) {
-  FileDialogAnswerer old = dialogAnswerer;
-  dialogAnswerer = answerer;
-  dialogAnswererUser = user;
-  return old;
+  return dialogAnswerer.Set(answerer, user).function;
 }
 
 int32_t SystemFileRequester(char* path, int32_t filterId, int32_t* filterIndex,
@@ -142,8 +141,7 @@ int32_t SystemFileRequester(char* path, int32_t filterId, int32_t* filterIndex,
 
   ModalStack& stack = GetModalStack();
   const bool pushed = stack.Push(owner ? owner->GetHwnd() : nullptr);
-  const int32_t accepted = dialogAnswerer ? dialogAnswerer(&dialog, dialogAnswererUser)
-                                          : int32_t(dialog.exec() == QDialog::Accepted);
+  const int32_t accepted = dialogAnswerer.Call(&dialog);
   if (pushed) stack.Pop();
   const QStringList chosen = dialog.selectedFiles();
   if (!accepted || chosen.isEmpty()) return 0;

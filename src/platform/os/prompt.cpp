@@ -1,14 +1,19 @@
 #include "platform/os/prompt.h"
 
-#include <mutex>
-
 #include "platform/os/debug_trace.h"
+#include "platform/os/hook.h"
 
 namespace vorlan {
 namespace {
-std::mutex answererMutex;
-PromptAnswerer answerer = nullptr;
-void* answererUser = nullptr;
+
+int32_t AnswerCautiously(const PromptRequest& request, void*) {
+  DebugTrace("Prompt without answerer: %s", request.text ? request.text : "");
+  return CautiousAnswer(request.style);
+}
+
+// The answerer runs outside the hook's lock: it may show a window and pump events.
+constinit UserHook<PromptAnswerer> answerer(&AnswerCautiously);
+
 }  // namespace
 
 int32_t CautiousAnswer(int32_t style) {
@@ -23,26 +28,11 @@ int32_t CautiousAnswer(int32_t style) {
 }
 
 PromptAnswerer SetPromptAnswerer(PromptAnswerer newAnswerer, void* user, void** oldUser) {
-  std::lock_guard<std::mutex> lock(answererMutex);
-  PromptAnswerer old = answerer;
-  if (oldUser) *oldUser = answererUser;
-  answerer = newAnswerer;
-  answererUser = user;
-  return old;
+  const auto old = answerer.Set(newAnswerer, user);
+  if (oldUser) *oldUser = old.user;
+  return old.function;
 }
 
-int32_t Prompt(const PromptRequest& request) {
-  PromptAnswerer current;
-  void* user;
-  {
-    std::lock_guard<std::mutex> lock(answererMutex);
-    current = answerer;
-    user = answererUser;
-  }
-  // The answerer runs outside the lock: it may show a window and pump events.
-  if (current) return current(request, user);
-  DebugTrace("Prompt without answerer: %s", request.text ? request.text : "");
-  return CautiousAnswer(request.style);
-}
+int32_t Prompt(const PromptRequest& request) { return answerer.Call(request); }
 
 }  // namespace vorlan

@@ -16,7 +16,7 @@ int32_t DefaultMaterial::GetRenderFlags() {
 
 void DefaultMaterial::Shade(ShadingRecord* record) {
   Vector specular;
-  GetRenderServices().ComputeIllumination(record, &record->color, &specular, 0.0f);
+  GetRenderServices().ComputeIllumination.Call(record, &record->color, &specular, 0.0f);
   record->color.Add(record->ambient);
 }
 

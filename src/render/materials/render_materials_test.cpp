@@ -247,14 +247,13 @@ TEST(DefaultMaterialTest, PlainWhiteUnderTheLightsPlusAmbient) {
   material.Shade(&r);
   ExpectVector(r.color, 1.1f, 1.2f, 1.3f, "white default light");
 
-  RenderServices services;
+  RenderServices& services = GetRenderServices();
   static float exponentSeen = -1.0f;
-  services.ComputeIllumination = [](ShadingRecord*, Vector* diffuse, Vector* specular, float exponent) {
+  services.ComputeIllumination.Set([](ShadingRecord*, Vector* diffuse, Vector* specular, float exponent) {
     *diffuse = Vector(0.25f, 0.5f, 0.0f);
     *specular = Vector(9, 9, 9);
     exponentSeen = exponent;
-  };
-  InstallRenderServices(services);
+  });
   material.Shade(&r);
   ResetRenderServices();
   ExpectVector(r.color, 0.35f, 0.7f, 0.3f, "lit");

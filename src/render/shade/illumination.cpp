@@ -180,11 +180,10 @@ void ComputeLightAt(ShadingRecord* record, Vector* colour, const Vector* point, 
 }
 
 void InstallIlluminationServices() {
-  RenderServices services;
-  services.ComputeIllumination = &ComputeIllumination;
-  services.ComputeIlluminationAt = &ComputeIlluminationAt;
-  services.ComputeLightAt = &ComputeLightAt;
-  InstallRenderServices(services);
+  RenderServices& services = GetRenderServices();
+  services.ComputeIllumination.Set(&ComputeIllumination);
+  services.ComputeIlluminationAt.Set(&ComputeIlluminationAt);
+  services.ComputeLightAt.Set(&ComputeLightAt);
 }
 
 }  // namespace vorlan

@@ -272,10 +272,10 @@ TEST(Illumination, InstalledInTheMaterialsServiceTable) {
   LitPoint lit({PointLight(Vector(0, 0, 10), Vector(0.25f, 0.25f, 0.25f))});
   lit.At(Vector(0, 0, 0), 1.0f);
   Vector diffuse, specular, colour;
-  GetRenderServices().ComputeIllumination(&lit.record, &diffuse, &specular, 0.0f);
+  GetRenderServices().ComputeIllumination.Call(&lit.record, &diffuse, &specular, 0.0f);
   EXPECT_NEAR(diffuse.x, 0.25f, 1e-6f);
   const Vector point(0, 0, 0);
-  GetRenderServices().ComputeLightAt(&lit.record, &colour, &point, 0);
+  GetRenderServices().ComputeLightAt.Call(&lit.record, &colour, &point, 0);
   EXPECT_NEAR(colour.x, 0.25f, 1e-6f);
   ResetRenderServices();
 }

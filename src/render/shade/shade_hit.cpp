@@ -143,7 +143,7 @@ void ShadeHit(ShadingRecord* r, Ray* incoming, Ray* reflected, Ray* transmitted,
   if (!layer) {
     if (useDefault) {
       Vector diffuse, specular;
-      GetRenderServices().ComputeIllumination(r, &diffuse, &specular, 0.0f);
+      GetRenderServices().ComputeIllumination.Call(r, &diffuse, &specular, 0.0f);
       VectorAdd(r->color, r->ambient, diffuse);
       Clamp01(r->color);
     } else if (cut && transparencyAllowed) {

@@ -181,10 +181,9 @@ int32_t RenderPreviewDescription(const PreviewSceneDescription* scene, Thread* t
 }
 
 void InstallPreviewServices() {
-  RenderServices services;
-  services.TessellateSphere = &TessellateSphere;
-  services.RenderPreviewDescription = &RenderPreviewDescription;
-  InstallRenderServices(services);
+  RenderServices& services = GetRenderServices();
+  services.TessellateSphere.Set(&TessellateSphere);
+  services.RenderPreviewDescription.Set(&RenderPreviewDescription);
 }
 
 }  // namespace vorlan

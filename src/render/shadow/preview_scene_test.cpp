@@ -153,7 +153,7 @@ TEST(PreviewSceneTest, RendersThroughThePictureStageWithTheCallersThread) {
   testing::StagesScope scope(stages);
   seen = Seen();
   InstallPreviewServices();
-  EXPECT_EQ(GetRenderServices().RenderPreviewDescription(&d, &thread, &picture), 1);
+  EXPECT_EQ(GetRenderServices().RenderPreviewDescription.Call(&d, &thread, &picture), 1);
   EXPECT_EQ(seen.calls, 1);
   EXPECT_EQ(seen.objects, 2);
   EXPECT_EQ(seen.thread, &thread);

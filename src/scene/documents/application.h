@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/bitmaps/bitmap.h"
+#include "platform/os/hook.h"
 #include "platform/os/open_file_hook.h"
 #include "scene/files/data_stream.h"
 #include "scene/files/file_result.h"
@@ -87,17 +88,17 @@ class Application {
   Clipboard* clipboard = nullptr;
   LayoutWindow* layoutWindows[kLayoutWindowCount] = {};
   // Stops the views' drawing thread; the editor window installs it.
-  void (*stopDrawing)() = nullptr;
+  Hook<void (*)()> stopDrawing;
   // The main window's services that scripts reach, installed with stopDrawing
   // (GUI thread only). Redraws the active document's views.
-  void (*redrawViews)(int32_t background, int32_t b, int32_t c) = nullptr;
+  Hook<void (*)(int32_t background, int32_t b, int32_t c)> redrawViews;
   // Renders the active document with the settings into a new picture of the
   // Output window; without background it returns when the picture is done.
   // 1 when a render started.
-  int32_t (*startRender)(const RenderSettings* settings, int32_t background) = nullptr;
+  Hook<int32_t (*)(const RenderSettings* settings, int32_t background)> startRender;
   // Switches the views' OpenGL drawing (on < 0 only asks); 1 when they draw
   // through OpenGL afterwards.
-  int32_t (*openGLDrawing)(int32_t on, int32_t refresh) = nullptr;
+  Hook<int32_t (*)(int32_t on, int32_t refresh)> openGLDrawing;
 
   PreferencesRecord preferences;
   WindowLayouts layouts;

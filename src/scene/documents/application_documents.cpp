@@ -60,7 +60,7 @@ DialogWindow* MainWindow() {
 
 void StopDrawing() {
   Application* application = GetApplication();
-  if (application && application->stopDrawing) application->stopDrawing();
+  if (application) application->stopDrawing.Call();
 }
 
 void NameUntitled(Document* document) {

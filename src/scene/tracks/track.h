@@ -10,6 +10,7 @@
 
 #include "scene/list_node.h"
 #include "scene/tracks/sequence_list_head.h"
+#include "scene/tracks/track_type_ids.h"
 
 namespace vorlan {
 
@@ -23,15 +24,6 @@ class Track;
 struct Vector;
 
 using TrackAllocator = Track* (*)();
-
-enum : int32_t {
-  TRACK_VISIBILITY = 5201,
-  TRACK_POSITION = 5202,
-  TRACK_SCALE = 5203,
-  TRACK_DIRECTION = 5204,
-  TRACK_TEXTURE = 5210,
-  TRACK_PLUGIN = 5227,
-};
 
 // Longest track name, with its terminator.
 inline constexpr int32_t kTrackNameLength = 256;
