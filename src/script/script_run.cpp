@@ -43,6 +43,13 @@ void SetComponent(ScriptValue& v, int32_t c, float f) {
   (c == 1 ? v.w1 : c == 2 ? v.w2 : v.w3) = bits;
 }
 
+// A BREAK's two operand words at p as one (ScriptState::pendingLine).
+inline uint32_t LinePair(const int16_t* p) {
+  uint32_t pair;
+  std::memcpy(&pair, p, sizeof pair);
+  return pair;
+}
+
 // The cell of item i of an array, or null when the general path must decide.
 inline ScriptValue* ArrayItem(const ScriptValue& container, uint32_t i) {
   if (container.type != SV_ARRAY || container.w1 == 0) return nullptr;
@@ -327,12 +334,9 @@ void ScriptInterpreter::Run() {
   ScriptValue* const& stackTop = this->stackTop;
   ScriptArrayBlock*& literals = runLiterals;
   int32_t& literalCount = runLiteralCount;
-  // Where each source slot's line is kept: a line set reads its address
-  // instead of scaling the slot by the size of a source's record.
-  int32_t* const sourceLines[kScriptSourceSlots] = {&state->sources[0].line, &state->sources[1].line,
-                                                    &state->sources[2].line, &state->sources[3].line,
-                                                    &state->sources[4].line};
-  static_assert(kScriptSourceSlots == 5);
+  // A statement's line: its BREAK's two operand words at p, kept as they are
+  // (see ScriptState::pendingLine).
+#define SET_LINE(p) (state->pendingLine = LinePair(p))
   // The step table's kind of the code word at p is at kindBias + p / 2 (code
   // words are aligned): one register for both tables on the hot path.
   [[maybe_unused]] uintptr_t kindBias = 0;
@@ -523,8 +527,7 @@ void ScriptInterpreter::Run() {
     const int32_t f_ = entry_->breakFile;                                               \
     if (f_ < 0 || f_ >= kScriptSourceSlots) break;                                      \
     this->sp = sp;                                                                      \
-    state->currentSource = f_;                                                          \
-    *sourceLines[f_] = entry_->breakLine;                                               \
+    state->pendingLine = entry_->breakWord;                                             \
     ip = code + 6;                                                                      \
   } while (0)
   // The locals of a frame just entered; one is the usual count.
@@ -622,8 +625,7 @@ void ScriptInterpreter::Run() {
     ip = code + 3;                                                                        \
     const int32_t f_ = view_->breakFile;                                                  \
     if (__builtin_expect(uint32_t(f_) < uint32_t(kScriptSourceSlots), 1)) {               \
-      state->currentSource = f_;                                                          \
-      *sourceLines[f_] = view_->breakLine;                                                \
+      state->pendingLine = view_->breakWord;                                              \
       ip = code + 6;                                                                      \
     }                                                                                     \
     if (const uint8_t kind_ = view_->entryKind) {                                         \
@@ -833,8 +835,8 @@ stepped : {
       int32_t line;
       operands(f, line);
       if (f < 0 || f >= kScriptSourceSlots) RaiseScriptError(engine, SCRIPT_ERR_PCODE, op);
-      state->currentSource = f;
-      *sourceLines[f] = line;
+      (void)line;
+      SET_LINE(ip - 2);
       DISPATCH();
     }
     TARGET(OP_SREF) : {
@@ -1099,7 +1101,10 @@ stepped : {
       fp = savedFp ? static_cast<ScriptValue*>(ScriptAddress(savedFp)) : nullptr;
       this->sp = sp;
       this->fp = fp;
-      if (fp == nullptr) return;
+      if (fp == nullptr) {
+        state->TakePendingLine();
+        return;
+      }
       RELOAD();
       // The caller's next line after the call.
       FUSE(OP_BREAK);
@@ -1729,8 +1734,7 @@ push2Call : {
     constexpr int32_t line_ = place <= 2 ? place : place == 3 ? a_ + 2 : place == 4 ? a_ + 3 : b_ + 2; \
     constexpr int32_t next_ = b_ + (place == 5 ? 7 : 4) + (skip ? 3 : 0);                             \
     if (lined) {                                                                                      \
-      state->currentSource = ip[0];                                                                   \
-      *sourceLines[ip[0]] = ip[1];                                                                    \
+      SET_LINE(ip);                                                                                   \
       ip += 3;                                                                                        \
     }                                                                                                 \
     ScriptArrayBlock* const literals_ = literals;                                                     \
@@ -1744,8 +1748,7 @@ push2Call : {
     *sp = ScriptValue{};                                                                              \
     sp->SetLong(static_cast<int32_t>(answer));                                                        \
     if (place != 0) {                                                                                 \
-      state->currentSource = ip[line_ + 1];                                                           \
-      *sourceLines[ip[line_ + 1]] = ip[line_ + 2];                                                    \
+      SET_LINE(ip + line_ + 1);                                                                       \
     }                                                                                                 \
     ip += next_;                                                                                      \
     NEXT_KEPT();                                                                                           \
@@ -1772,8 +1775,7 @@ NATIVE2_CALL(native2SameLine5, 5, false, true)
 // operands until the step ends, so that only it is kept across the form's call.
 #define NATIVE2_LINED_OPERANDS(aAt, bAt, setLine, fallback)                                         \
   if (setLine) {                                                                                    \
-    state->currentSource = ip[0];                                                                   \
-    *sourceLines[ip[0]] = ip[1];                                                                    \
+    SET_LINE(ip);                                                                                   \
   }                                                                                                 \
   ScriptArrayBlock* const literals_ = literals;                                                     \
   const ScriptValue& callee = static_cast<ScriptEntry*>(ScriptAddress(literals_->items[ip[3]].w1))->value; \
@@ -1822,8 +1824,7 @@ NATIVE2_TEST(5, >=, false)
     }                                                                                                      \
     StoreTruth(*sp, !jumpIf);                                                                              \
     if (toLine) {                                                                                          \
-      state->currentSource = ip[0];                                                                        \
-      *sourceLines[ip[0]] = ip[1];                                                                         \
+      SET_LINE(ip);                                                                                        \
     }                                                                                                      \
     ip += 21;                                                                                              \
     NEXT_KEPT();                                                                                                \
@@ -1840,8 +1841,7 @@ NATIVE2_ZERO(lined_native2ZeroToLine, 3, !=, true, true)
 // The line a step left unset (its BREAK's operands at ip), then the single
 // REF after it; or that REF alone, the line set.
 lineThenRef : {
-  state->currentSource = ip[0];
-  *sourceLines[ip[0]] = ip[1];
+  SET_LINE(ip);
 }
 refAfterLine : {
   ip += 3;
@@ -1862,8 +1862,7 @@ static constexpr uint16_t kSpanAt[8] = {0, 5 | 8 << 4 | 1 << 8, 5 | 8 << 4 | 2 <
     const int16_t* line = ip + 3 + (at >> 8);                                                              \
     const int64_t answer = zeroForm_(*a, *b);                                                            \
     if (ScriptInPlaceRefused(answer)) goto lineThenRef;                                                    \
-    state->currentSource = line[1];                                                                        \
-    *sourceLines[line[1]] = line[2];                                                                       \
+    SET_LINE(line + 1);                                                                                    \
     if ((answer relation 0) == jumpIf) {                                                                   \
       StoreTruth(*sp, jumpIf);                                                                             \
       ip += 23 + ip[23];                                                                                   \
@@ -1885,8 +1884,7 @@ NATIVE2_ZERO_SPAN(3, !=, true)
 // line is set as BREAK sets it, and the sequence entered without the table.
 #define LINED(label)                          \
   lined_##label : {                           \
-    state->currentSource = ip[0];             \
-    *sourceLines[ip[0]] = ip[1];              \
+    SET_LINE(ip);                             \
     ip += 3;                                  \
     goto label;                               \
   }
@@ -1947,8 +1945,7 @@ LINED(pushDiv1)
 #undef LINED
 // BREAK of a slot the step table saw exists.
 line : {
-  state->currentSource = ip[0];
-  *sourceLines[ip[0]] = ip[1];
+  SET_LINE(ip);
   ip += 2;
   NEXT_KEPT();
 }

@@ -672,6 +672,39 @@ TEST(ScriptRunTest, ErrorsAfterTryCatchNameTheirLines) {
   }
 }
 
+// The line an error names is the last one the running code reached: a
+// return goes on in the caller's line, a function's first line is set on
+// entry, and a native's error names the line of its call.
+TEST(ScriptRunTest, ErrorLinesAcrossCallsNativesAndCatches) {
+  struct Case {
+    const char* script;
+    int32_t line;
+  };
+  const Case cases[] = {
+      {"f() {\n return 1;\n}\nmain() {\n var a;\n a = f() + \"x\";\n}\n", 6},
+      {"f() {\n return 1;\n}\nmain() {\n var a = 0;\n a = f(); a = a + \"x\";\n}\n", 6},
+      {"f() {\n return 1;\n}\nmain() {\n var a = 0;\n a = f();\n a = a + \"x\";\n}\n", 7},
+      {"f(x) {\n return x + \"x\";\n}\nmain() {\n f(1);\n}\n", 2},
+      {"f(x) { return x + \"x\"; }\nmain() {\n f(1);\n}\n", 1},
+      {"main() {\n var a = 1;\n a = strmid(5, 0, 1);\n}\n", 3},
+      {"main() {\n var s = \"ab\", n = 0;\n if (strcmp(s,\n   \"ab\") == 0)\n  n = n + \"x\";\n}\n", 5},
+      {"main() {\n var s = \"ab\", n = 0;\n if (strcmp(s, \"ab\") == 0) n = n + \"x\";\n}\n", 3},
+      {"main() {\n var a = 1;\n try {\n  throw(1);\n }\n catch (1) {\n  a = a + \"x\";\n }\n}\n", 7},
+      {"f(i) {\n return i < 3;\n}\nmain() {\n var i = 0;\n while (f(i)) {\n  i++;\n }\n i = i + \"x\";\n}\n", 9},
+      {"f(i) {\n return i;\n}\nmain() {\n var i;\n for (i = 0; i < 3; i++) {\n  if (f(i) == 2)\n   i = i + \"x\";\n }\n}\n", 8},
+  };
+  for (const Case& c : cases) {
+    const std::string path = WriteScript("script_run_call_lines_", c.script);
+    ScriptEngine engine;
+    ASSERT_TRUE(engine.Init(4096));
+    ASSERT_TRUE(CompileScript(&engine, path.c_str(), 0)) << c.script;
+    ScriptValue values[1] = {};
+    EXPECT_EQ(CallScriptFunction(&engine, 0, 1, values), 0) << c.script;
+    EXPECT_EQ(engine.errorLine, c.line) << c.script;
+    engine.Free();
+  }
+}
+
 // A native handler that gives class A a native M, hiding the script's own as
 // a later registration does; the native M answers 2.
 void NativeM(ScriptEngine*, ScriptValue** sp, int32_t argc) {

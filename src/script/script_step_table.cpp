@@ -281,7 +281,7 @@ const ScriptCodeView* ScriptStepTable::Store(uint32_t function, uint64_t collect
     e.view.entryBytes = uint32_t(4 + code[2]) * uint32_t(sizeof(ScriptValue));
     if (words >= 6 && code[3] == OP_BREAK) {
       e.view.breakFile = code[4];
-      e.view.breakLine = code[5];
+      e.view.breakWord = uint32_t(uint16_t(code[4])) | uint32_t(uint16_t(code[5])) << 16;
     }
     // The loop sets the BREAK's line where its source slot exists.
     const bool lined = e.view.breakFile >= 0 && e.view.breakFile < kScriptSourceSlots;

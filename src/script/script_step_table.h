@@ -118,7 +118,7 @@ struct ScriptCodeView {
   int32_t entryLocals;
   uint32_t entryBytes;  // the link cells and locals a call of it pushes, in bytes
   int32_t breakFile;
-  int32_t breakLine;
+  uint32_t breakWord;  // the BREAK's two operand words as one (ScriptState::pendingLine)
   uint8_t entryKind;  // the kind of the word a call goes on with after the entry
   uint32_t words;  // end - code, for a return's one test of its pc
   uint32_t function;  // the function's offset
