@@ -449,9 +449,16 @@ void ScriptInterpreter::Run() {
     return e;
   };
   // frame: the running method's, or null from outside a method.
-  auto named = [&](const ScriptValue& object, int32_t id, ScriptValue* frame) INLINE -> ScriptValue& {
-    const ScriptValue& index = find(object, id, false, frame ? &self(frame) : nullptr)->value;
+  // remember: where not null, the instruction's own slot, which keeps a
+  // public member's index for the object's class.
+  auto named = [&](const ScriptValue& object, int32_t id, ScriptValue* frame,
+                   ScriptMemberSlot* remember = nullptr) INLINE -> ScriptValue& {
+    const ScriptEntry* e = find(object, id, false, frame ? &self(frame) : nullptr);
+    const ScriptValue& index = e->value;
     const int32_t k = index.type == SV_LONG ? L(index) : index.GetLong();
+    if (remember != nullptr && e->kind == SE_MEMBER_PUBLIC && index.type == SV_LONG)
+      *remember = ScriptMemberSlot{static_cast<ScriptObjectBlock*>(ScriptAddress(object.w1))->classValue.w1, k,
+                                   state->heap.lookupEpoch};
     // find answered, so the object is one: not, and it raised as member() would.
     auto* block = static_cast<ScriptObjectBlock*>(ScriptAddress(object.w1));
     if (static_cast<uint32_t>(k) >= block->classValue.w2) RaiseScriptError(engine, SCRIPT_ERR_NO_MEMBER);
@@ -891,15 +898,45 @@ stepped : {
       GO_ON();
     }
     TARGET(OP_DREF) : TARGET(OP_DREF_IN) : {
+      // A public member this instruction found for the object's class before
+      // (a class's count of members is in every object of it).
+      ScriptMemberSlot* remember = nullptr;
+      if (const ScriptCodeView* view = runView; view != nullptr && ip < end) {
+        remember = &view->memberSlots[*reinterpret_cast<const uint8_t*>(view->slotBias + (uintptr_t(ip - 1) >> 1))];
+        if (sp->type == SV_OBJECT) {
+          auto* block = static_cast<ScriptObjectBlock*>(ScriptAddress(sp->w1));
+          if (remember->cls == block->classValue.w1 && remember->epoch == state->heap.lookupEpoch &&
+              uint32_t(remember->index) < block->classValue.w2) {
+            *sp = block->members[remember->index];
+            ++ip;
+            GO_ON();
+          }
+        }
+      }
       // The object is read in place: nothing before the member's copy writes the top.
-      *sp = named(*sp, operand(), op == OP_DREF_IN ? fp : nullptr);
+      *sp = named(*sp, operand(), op == OP_DREF_IN ? fp : nullptr, remember);
       GO_ON();
     }
     TARGET(OP_DSET) : TARGET(OP_DSET_IN) : {
+      ScriptMemberSlot* remember = nullptr;
+      if (const ScriptCodeView* view = runView; view != nullptr && ip < end) {
+        remember = &view->memberSlots[*reinterpret_cast<const uint8_t*>(view->slotBias + (uintptr_t(ip - 1) >> 1))];
+        if (sp[1].type == SV_OBJECT && sp + 1 <= fp) {
+          auto* block = static_cast<ScriptObjectBlock*>(ScriptAddress(sp[1].w1));
+          if (remember->cls == block->classValue.w1 && remember->epoch == state->heap.lookupEpoch &&
+              uint32_t(remember->index) < block->classValue.w2) {
+            block->members[remember->index] = sp[0];
+            sp[1] = sp[0];
+            ++sp;
+            ++ip;
+            GO_ON();
+          }
+        }
+      }
       int32_t id = operand();
       ScriptValue object = sp[1];
       sp[1] = sp[0];
-      named(object, id, op == OP_DSET_IN ? fp : nullptr) = sp[0];
+      named(object, id, op == OP_DSET_IN ? fp : nullptr, remember) = sp[0];
       pop(1);
       GO_ON();
     }

@@ -400,6 +400,25 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
        "P::F() {\n var t = b;\n return two(a, b) + two(t, a) + a;\n}\n"
        "main() {\n var p = new(P, 1, 2), q = new(P, \"s\", 1.5), r;\n print(p->F(), \" \");\n r = q->F();\n return r;\n}\n",
        1},
+      // Members by name at one instruction for objects of three classes
+      // whose members sit at other indexes (a derived one too), read and
+      // written from a plain function and from a method, while strings built
+      // make collections move the objects; then a member the class hides.
+      {"class A { public: var x, y; A(v); Sum(o); }\n"
+       "class B { public: var y, z, x; B(v); }\n"
+       "class D : A { public: var w; D(v); }\n"
+       "class H { var x; public: H(); }\n"
+       "A::A(v) { x = v; y = 1; }\nB::B(v) { x = v; y = 2; z = 3; }\nD::D(v) { super(v); w = 4; }\n"
+       "H::H() { x = 5; }\n"
+       "A::Sum(o) { o->x = o->x + 1; return o->x + o->y; }\n"
+       "bump(o, k) { o->x = o->x + k; return o->x * o->y; }\n"
+       "main() {\n var all = new(array, 3), i, s = 0, t = \"\", a = new(A, 0);\n"
+       " all[0] = new(A, 1); all[1] = new(B, 2); all[2] = new(D, 3);\n"
+       " for (i = 0; i < 900; i++) { s = s + bump(all[i % 3], i) + a->Sum(all[(i + 1) % 3]);\n"
+       "  t = stradd(t, tostring(i & 7)); }\n"
+       " print(s, \" \", all[0]->x, \" \", all[1]->x, \" \", all[2]->x, \" \", sizeof(t));\n"
+       " s = s + bump(new(H), 1);\n return s;\n}\n",
+       10},
       // Calls inside loops; strings built, so collections move the code.
       {"add(a, b) { return a + b; }\n"
        "main() {\n var i, s = 0, t = \"\";\n"

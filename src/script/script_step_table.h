@@ -105,6 +105,15 @@ struct ScriptValue;
 void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* literals, int32_t literalCount,
                      std::vector<uint8_t>& kinds);
 
+// Where one DREF, DSET or their in-method forms found a public member by name
+// last: the object's class (an offset), the member's index and the heap's
+// lookup epoch then. Slot 0 of a view matches nothing.
+struct ScriptMemberSlot {
+  uint32_t cls;
+  int32_t index;
+  uint64_t epoch;
+};
+
 // What the loop takes from a function block before it runs its code.
 struct ScriptCodeView {
   const int16_t* code;
@@ -123,6 +132,9 @@ struct ScriptCodeView {
   uint32_t words;  // end - code, for a return's one test of its pc
   uint32_t function;  // the function's offset
   uint64_t collections;  // the heap's move count it was found for
+  // The member slot of the DREF or DSET word at p is memberSlots[*(slotBias + p / 2)].
+  uintptr_t slotBias;
+  ScriptMemberSlot* memberSlots;
 };
 
 // Views of the functions the loop ran lately, with the kinds of their code,
@@ -162,6 +174,8 @@ class ScriptStepTable {
     uint64_t collections = UINT64_MAX;  // no count matches an entry never stored
     ScriptCodeView view{};
     std::vector<uint8_t> kinds;
+    std::vector<uint8_t> slotOf;  // per code word: its member slot, 0 for none
+    std::vector<ScriptMemberSlot> memberSlots;
     // What the kinds were found from: a function that a collection left with
     // the same code and literals keeps them without another pass.
     std::vector<int16_t> code;
