@@ -771,8 +771,8 @@ void ScriptInterpreter::Run() {
       &&native2CallLine3, &&native2CallLine4, &&native2CallLine5, &&pushGlobal, &&line,
       &&native2Call, &&native2SameLine1, &&native2SameLine2, &&native2SameLine3, &&native2SameLine4,
       &&native2SameLine5, &&refGlobal, &&memberLoad, &&slotLoad, &&slotDivSet0, &&slotDivSet1, &&slotDiv0, &&slotDiv1,
-      &&pushDiv0, &&pushDiv1, &&badOp, &&badOp, &&badOp,
-      &&badOp, &&badOp, &&badOp, &&pushMember, &&stackAdd0, &&stackAdd1,
+      &&pushDiv0, &&pushDiv1, &&branchFalse, &&branchTrue, &&notBranchFalse,
+      &&notBranchTrue, &&jump, &&badOp, &&pushMember, &&stackAdd0, &&stackAdd1,
       &&badOp, &&badOp, &&badOp, &&badOp, &&pushLiteral, &&literalLoad, &&methodCall, &&methodCallIn,
       &&pushMethodCall, &&pushMethodCallIn, &&namedLoad, &&namedLoadIn, &&badOp, &&badOp, &&badOp, &&badOp,
       // from 121: some kinds run only after their BREAK
@@ -1179,6 +1179,9 @@ stepped : {
       GO_ON();
     }
     TARGET(OP_NOT) : {
+#ifdef VORLAN_SCRIPT_THREADED
+    plainNot:
+#endif
       // A flag kept as a long, flipped inline.
       if (sp->type == SV_LONG)
         StoreLong(*sp, sp->w1 == 0);
@@ -1980,6 +1983,42 @@ LINED(pushDiv0)
 LINED(pushDiv1)
 #undef LINED6
 #undef LINED
+// BRF or BRT o, BR o, NOT then BRF or BRT o: the step table saw the targets
+// within the code.
+branchFalse : {
+  const bool zero = sp->type == SV_LONG ? sp->w1 == 0 : sp->IsZero() != 0;
+  ip += zero ? ip[0] : 1;
+  NEXT_KEPT();
+}
+branchTrue : {
+  const bool zero = sp->type == SV_LONG ? sp->w1 == 0 : sp->IsZero() != 0;
+  ip += zero ? 1 : ip[0];
+  NEXT_KEPT();
+}
+jump : {
+  ip += ip[0];
+  NEXT_KEPT();
+}
+notBranchFalse : {
+  if (sp->type != SV_LONG) {
+    op = OP_NOT;
+    goto plainNot;
+  }
+  const bool truth = sp->w1 == 0;
+  StoreLong(*sp, truth);
+  ip += truth ? 2 : 1 + ip[1];
+  NEXT_KEPT();
+}
+notBranchTrue : {
+  if (sp->type != SV_LONG) {
+    op = OP_NOT;
+    goto plainNot;
+  }
+  const bool truth = sp->w1 == 0;
+  StoreLong(*sp, truth);
+  ip += truth ? 1 + ip[1] : 2;
+  NEXT_KEPT();
+}
 // BREAK of a slot the step table saw exists.
 line : {
   SET_LINE(ip);

@@ -400,6 +400,19 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
        "P::F() {\n var t = b;\n return two(a, b) + two(t, a) + a;\n}\n"
        "main() {\n var p = new(P, 1, 2), q = new(P, \"s\", 1.5), r;\n print(p->F(), \" \");\n r = q->F();\n return r;\n}\n",
        1},
+      // Branches on every kind of value: && and || chains, ! of longs,
+      // floats, strings and nil, loops left by break and continue, an else
+      // on its own line; then ! of an object.
+      {"class K { public: var v; }\n"
+       "main() {\n var vals = new(array, 6), i, j, n = 0, t;\n"
+       " vals[0] = 0; vals[1] = 3; vals[2] = 0.0; vals[3] = 2.5; vals[4] = \"s\"; vals[5] = nil;\n"
+       " for (i = 0; i < 6; i++) {\n  t = vals[i];\n"
+       "  if (!t) n = n + 1; if (!t && i > 1) n = n + 10; if (t || i == 0) n = n + 100;\n"
+       "  if (!(!t)) n = n + 1000;\n  while (!t) { t = 1; n = n + 10000; }\n"
+       "  for (j = 0; j < 9; j++) { if (j == 5) break; if (j & 1) continue; n = n + 3; }\n"
+       "  if (i > 2)\n   n = n - 1;\n  else\n   n = n + 2;\n  print(n, \" \");\n }\n"
+       " t = new(K);\n if (!t) n = 0;\n return n;\n}\n",
+       0},
       // Members by name at one instruction for objects of three classes
       // whose members sit at other indexes (a derived one too), read and
       // written from a plain function and from a method, while strings built

@@ -30,6 +30,13 @@ bool IsLiteral(const int16_t* code, int32_t words, const ScriptValue* literals, 
          literals != nullptr;
 }
 
+// BR, BRT or BRF at word i whose target lies within the code.
+bool Branches(const int16_t* code, int32_t words, int32_t i) {
+  if (i + 1 >= words) return false;
+  const int64_t target = int64_t(i + 1) + code[i + 1];
+  return target >= 0 && target < words;
+}
+
 // Two BREAKs of the same slot and line at words i and j.
 bool SameLine(const int16_t* code, int32_t words, int32_t i, int32_t j) {
   return IsLine(code, words, i) && IsLine(code, words, j) && code[i + 1] == code[j + 1] && code[i + 2] == code[j + 2];
@@ -194,6 +201,11 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
       kinds[i] = uint8_t(STEP_NAMED + (code[i] == OP_DREF_IN));
     else if (code[i] == OP_ADD || code[i] == OP_SUB)
       kinds[i] = uint8_t(STEP_STACK_ADD + (code[i] == OP_SUB));
+    else if ((code[i] == OP_BRF || code[i] == OP_BRT || code[i] == OP_BR) && Branches(code, words, i))
+      kinds[i] = code[i] == OP_BR ? uint8_t(STEP_JUMP) : uint8_t(STEP_BRANCH + (code[i] == OP_BRT));
+    else if (code[i] == OP_NOT && i + 1 < words && (code[i + 1] == OP_BRF || code[i + 1] == OP_BRT) &&
+             Branches(code, words, i + 1))
+      kinds[i] = uint8_t(STEP_NOT_BRANCH + (code[i + 1] == OP_BRT));
     else if (IsLine(code, words, i))
       kinds[i] = STEP_LINE;
   // The rest of the sums and differences: of a literal into the slot they read.
@@ -203,6 +215,8 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
       kinds[i] = uint8_t(STEP_SLOT_ADD_LITERAL + (kinds[i] - STEP_SLOT_OP_SET));
   for (int32_t i = 0; i + 3 < words; ++i) {
     if (kinds[i] != STEP_LINE || kinds[i + 3] == STEP_NONE || kinds[i + 3] == STEP_LINE) continue;
+    // (A branch after a BREAK runs as its own step after the line's.)
+    if (kinds[i + 3] >= STEP_BRANCH && kinds[i + 3] <= STEP_JUMP) continue;
     // REF g and the nine words of its call, then the same line again.
     const bool same = kinds[i + 3] == STEP_NATIVE2_CALL && SameLine(code, words, i, i + 13);
     // A call that spans lines, the BREAK after it naming the line inside: its

@@ -55,6 +55,13 @@ enum ScriptStepKind : uint8_t {
   // answer against a long literal (by the test's comparison); as kStepLined +
   // this kind only.
   STEP_NATIVE2_TEST = 96,
+  // Kinds that exist only without a BREAK before them, numbered where the
+  // lined kinds above have no unlined form: BRF (then BRT at 97) and BR
+  // whose targets lie within the code, and NOT followed by such a BRF (then
+  // BRT at 99).
+  STEP_BRANCH = 96,
+  STEP_NOT_BRANCH = 98,
+  STEP_JUMP = 100,
   STEP_PUSH_MEMBER = 102,  // PNIL, MREF m, where PNIL starts no sequence above (a member pushed)
   STEP_STACK_ADD = 103,  // ADD (then SUB at 104) of the two cells on the top
   // A STEP_NATIVE2_TEST of == (then !=) against a literal zero, followed by
