@@ -772,9 +772,10 @@ void ScriptInterpreter::Run() {
       &&native2Call, &&native2SameLine1, &&native2SameLine2, &&native2SameLine3, &&native2SameLine4,
       &&native2SameLine5, &&refGlobal, &&memberLoad, &&slotLoad, &&slotDivSet0, &&slotDivSet1, &&slotDiv0, &&slotDiv1,
       &&pushDiv0, &&pushDiv1, &&branchFalse, &&branchTrue, &&notBranchFalse,
-      &&notBranchTrue, &&jump, &&badOp, &&pushMember, &&stackAdd0, &&stackAdd1,
-      &&badOp, &&badOp, &&badOp, &&badOp, &&pushLiteral, &&literalLoad, &&methodCall, &&methodCallIn,
-      &&pushMethodCall, &&pushMethodCallIn, &&namedLoad, &&namedLoadIn, &&badOp, &&badOp, &&badOp, &&badOp,
+      &&notBranchTrue, &&jump, &&storeSlot, &&pushMember, &&stackAdd0, &&stackAdd1,
+      &&singleMul, &&singleAset, &&singleAref, &&singleDup, &&pushLiteral, &&literalLoad, &&methodCall, &&methodCallIn,
+      &&pushMethodCall, &&pushMethodCallIn, &&namedLoad, &&namedLoadIn, &&singleDset, &&singleDsetIn, &&singleDiv,
+      &&singleRet,
       // from 121: some kinds run only after their BREAK
       &&badOp, &&badOp, &&badOp, &&badOp, &&slotAddLiteral0, &&slotAddLiteral1, &&pushLoadAref,
       &&badOp, &&lined_slotStep, &&lined_pushLoad, LS(slotOpSet), LS(slotOp), LS(pushOp), LS(slotTest),
@@ -2019,6 +2020,31 @@ notBranchTrue : {
   ip += truth ? 1 + ip[1] : 2;
   NEXT_KEPT();
 }
+// SSET k, whose operand the step table saw within the code.
+storeSlot : {
+  ScriptValue* cell = fp + ip[0];
+  if (cell < sp || cell >= stackTop) {
+    op = OP_SSET;
+    goto L_OP_SSET;
+  }
+  *cell = *sp;
+  ++ip;
+  NEXT_KEPT();
+}
+#define SINGLE(label, opcode) \
+  label : {                   \
+    op = opcode;              \
+    goto L_##opcode;          \
+  }
+SINGLE(singleMul, OP_MUL)
+SINGLE(singleAset, OP_ASET)
+SINGLE(singleAref, OP_AREF)
+SINGLE(singleDup, OP_DUP)
+SINGLE(singleDset, OP_DSET)
+SINGLE(singleDsetIn, OP_DSET_IN)
+SINGLE(singleDiv, OP_DIV)
+SINGLE(singleRet, OP_RET)
+#undef SINGLE
 // BREAK of a slot the step table saw exists.
 line : {
   SET_LINE(ip);

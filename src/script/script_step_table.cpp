@@ -37,6 +37,28 @@ bool Branches(const int16_t* code, int32_t words, int32_t i) {
   return target >= 0 && target < words;
 }
 
+// The kind of a single instruction entered without the opcode table, or none.
+uint8_t SingleKind(int32_t opcode) {
+  switch (opcode) {
+    case OP_SSET: return STEP_STORE;
+    case OP_MUL: return STEP_MUL;
+    case OP_ASET: return STEP_MUL + 1;
+    case OP_AREF: return STEP_MUL + 2;
+    case OP_DUP: return STEP_MUL + 3;
+    case OP_DSET: return STEP_DSET;
+    case OP_DSET_IN: return STEP_DSET + 1;
+    case OP_DIV: return STEP_DSET + 2;
+    case OP_RET: return STEP_DSET + 3;
+    default: return STEP_NONE;
+  }
+}
+
+// Kinds that have no form after a BREAK.
+bool UnlinedOnly(uint8_t kind) {
+  return (kind >= STEP_BRANCH && kind <= STEP_STORE) || (kind >= STEP_MUL && kind <= STEP_MUL + 3) ||
+         (kind >= STEP_DSET && kind <= STEP_DSET + 3);
+}
+
 // Two BREAKs of the same slot and line at words i and j.
 bool SameLine(const int16_t* code, int32_t words, int32_t i, int32_t j) {
   return IsLine(code, words, i) && IsLine(code, words, j) && code[i + 1] == code[j + 1] && code[i + 2] == code[j + 2];
@@ -206,6 +228,8 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
     else if (code[i] == OP_NOT && i + 1 < words && (code[i + 1] == OP_BRF || code[i + 1] == OP_BRT) &&
              Branches(code, words, i + 1))
       kinds[i] = uint8_t(STEP_NOT_BRANCH + (code[i + 1] == OP_BRT));
+    else if (SingleKind(code[i]) != STEP_NONE && i + ScriptOpcodeOperands(code[i]) < words)
+      kinds[i] = SingleKind(code[i]);
     else if (IsLine(code, words, i))
       kinds[i] = STEP_LINE;
   // The rest of the sums and differences: of a literal into the slot they read.
@@ -215,8 +239,8 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
       kinds[i] = uint8_t(STEP_SLOT_ADD_LITERAL + (kinds[i] - STEP_SLOT_OP_SET));
   for (int32_t i = 0; i + 3 < words; ++i) {
     if (kinds[i] != STEP_LINE || kinds[i + 3] == STEP_NONE || kinds[i + 3] == STEP_LINE) continue;
-    // (A branch after a BREAK runs as its own step after the line's.)
-    if (kinds[i + 3] >= STEP_BRANCH && kinds[i + 3] <= STEP_JUMP) continue;
+    // (A branch or single instruction after a BREAK runs as its own step after the line's.)
+    if (UnlinedOnly(kinds[i + 3])) continue;
     // REF g and the nine words of its call, then the same line again.
     const bool same = kinds[i + 3] == STEP_NATIVE2_CALL && SameLine(code, words, i, i + 13);
     // A call that spans lines, the BREAK after it naming the line inside: its

@@ -62,6 +62,13 @@ enum ScriptStepKind : uint8_t {
   STEP_BRANCH = 96,
   STEP_NOT_BRANCH = 98,
   STEP_JUMP = 100,
+  // Single instructions entered from a step without the opcode table, also
+  // only without a BREAK before them: SSET k (stored inline), then MUL, ASET,
+  // AREF, DUP (105-108), DSET, DSET_IN, DIV and RET (117-120), which go to
+  // their handlers.
+  STEP_STORE = 101,
+  STEP_MUL = 105,
+  STEP_DSET = 117,
   STEP_PUSH_MEMBER = 102,  // PNIL, MREF m, where PNIL starts no sequence above (a member pushed)
   STEP_STACK_ADD = 103,  // ADD (then SUB at 104) of the two cells on the top
   // A STEP_NATIVE2_TEST of == (then !=) against a literal zero, followed by
@@ -94,7 +101,8 @@ enum ScriptStepKind : uint8_t {
   STEP_KIND_COUNT = 128,
 };
 // A BREAK followed by a sequence of kind k has the kind kStepLined + k: the
-// line is set and the sequence run as one step.
+// line is set and the sequence run as one step (not for the kinds above
+// that exist only without a BREAK).
 constexpr uint8_t kStepLined = 128;
 
 // The operations of the kinds above, by their offset from the kind's base.
