@@ -776,8 +776,7 @@ void ScriptInterpreter::Run() {
       &&singleMul, &&singleAset, &&singleAref, &&singleDup, &&pushLiteral, &&literalLoad, &&methodCall, &&methodCallIn,
       &&pushMethodCall, &&pushMethodCallIn, &&namedLoad, &&namedLoadIn, &&singleDset, &&singleDsetIn, &&singleDiv,
       &&singleRet,
-      // from 121: some kinds run only after their BREAK
-      &&badOp, &&badOp, &&badOp, &&badOp, &&slotAddLiteral0, &&slotAddLiteral1, &&pushLoadAref,
+      &&memberStore, &&pushNil, &&nilLoad, &&stackCompare, &&slotAddLiteral0, &&slotAddLiteral1, &&pushLoadAref,
       &&badOp, &&lined_slotStep, &&lined_pushLoad, LS(slotOpSet), LS(slotOp), LS(pushOp), LS(slotTest),
       LS(pushTest), LS(stepTest), LS(memberOpSet), LS(pushLoadOp), &&lined_L_OP_CALL, &&lined_slotRet,
       LS(countTest), &&lined_pushCall, &&lined_push2Call, LS(pushLoadOpAref), LS(pushOpAset),
@@ -1036,8 +1035,6 @@ stepped : {
     else if (opcode > OP_NE || !PlainEqual(sp[1], sp[0], opcode == OP_NE)) \
       ScriptCompare(engine, opcode, sp[1], sp[0]);          \
     pop(1);                                                 \
-    FUSE(OP_BRF);                                           \
-    FUSE(OP_BRT);                                           \
     GO_ON();                                                \
   }
     COMPARE(OP_EQ, ==, 0)
@@ -2045,6 +2042,32 @@ SINGLE(singleDsetIn, OP_DSET_IN)
 SINGLE(singleDiv, OP_DIV)
 SINGLE(singleRet, OP_RET)
 #undef SINGLE
+// MSET m where the member is there.
+memberStore : {
+  ScriptValue* cell = memberCell(ip[0]);
+  if (cell == nullptr) {
+    op = OP_MSET;
+    goto L_OP_MSET;
+  }
+  *cell = *sp;
+  ++ip;
+  NEXT_KEPT();
+}
+// PNIL that starts no sequence, where there is room.
+pushNil : {
+  if (sp <= stackLimit) goto plainPnil;
+  *--sp = ScriptValue{};
+  NEXT();
+}
+nilLoad : {
+  *sp = ScriptValue{};
+  NEXT_KEPT();
+}
+// EQ to GE on the two cells on the top.
+stackCompare : {
+  op = ip[-1];
+  goto* kHandlers[op];
+}
 // BREAK of a slot the step table saw exists.
 line : {
   SET_LINE(ip);

@@ -49,6 +49,14 @@ uint8_t SingleKind(int32_t opcode) {
     case OP_DSET_IN: return STEP_DSET + 1;
     case OP_DIV: return STEP_DSET + 2;
     case OP_RET: return STEP_DSET + 3;
+    case OP_MSET: return STEP_MEMBER_STORE;
+    case OP_NIL: return STEP_NIL;
+    case OP_EQ:
+    case OP_NE:
+    case OP_LT:
+    case OP_LE:
+    case OP_GT:
+    case OP_GE: return STEP_STACK_COMPARE;
     default: return STEP_NONE;
   }
 }
@@ -56,7 +64,7 @@ uint8_t SingleKind(int32_t opcode) {
 // Kinds that have no form after a BREAK.
 bool UnlinedOnly(uint8_t kind) {
   return (kind >= STEP_BRANCH && kind <= STEP_STORE) || (kind >= STEP_MUL && kind <= STEP_MUL + 3) ||
-         (kind >= STEP_DSET && kind <= STEP_DSET + 3);
+         (kind >= STEP_DSET && kind <= STEP_STACK_COMPARE);
 }
 
 // Two BREAKs of the same slot and line at words i and j.
@@ -207,7 +215,8 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
                      ? uint8_t(STEP_PUSH_LITERAL)
                  : code[i] == OP_PNIL && i + 3 < words && (code[i + 1] == OP_CALLM || code[i + 1] == OP_CALLM_IN)
                      ? uint8_t(STEP_PUSH_CALLM + (code[i + 1] == OP_CALLM_IN))
-                     : kind;
+                 : code[i] == OP_PNIL ? uint8_t(STEP_PUSH_NIL)
+                                      : kind;
     } else if (code[i] == OP_REF) {
       const uint8_t call = CallKindAt(code, words, literals, literalCount, i);
       kinds[i] = call != STEP_NONE                                     ? call

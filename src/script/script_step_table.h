@@ -69,6 +69,12 @@ enum ScriptStepKind : uint8_t {
   STEP_STORE = 101,
   STEP_MUL = 105,
   STEP_DSET = 117,
+  // The same for MSET m (stored inline), a PNIL that starts no sequence
+  // above, NIL, and the six comparisons of the two cells on the top.
+  STEP_MEMBER_STORE = 121,
+  STEP_PUSH_NIL = 122,
+  STEP_NIL = 123,
+  STEP_STACK_COMPARE = 124,
   STEP_PUSH_MEMBER = 102,  // PNIL, MREF m, where PNIL starts no sequence above (a member pushed)
   STEP_STACK_ADD = 103,  // ADD (then SUB at 104) of the two cells on the top
   // A STEP_NATIVE2_TEST of == (then !=) against a literal zero, followed by
