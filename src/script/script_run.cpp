@@ -781,7 +781,7 @@ void ScriptInterpreter::Run() {
       LS(pushTest), LS(stepTest), LS(memberOpSet), LS(pushLoadOp), &&lined_L_OP_CALL, &&lined_slotRet,
       LS(countTest), &&lined_pushCall, &&lined_push2Call, LS(pushLoadOpAref), LS(pushOpAset),
       &&lined_native2Call, &&lined_native2CallLine1, &&lined_native2CallLine2, &&lined_native2CallLine3,
-      &&lined_native2CallLine4, &&lined_native2CallLine5, &&lined_pushGlobal, &&badOp, &&lined_native2Same,
+      &&lined_native2CallLine4, &&lined_native2CallLine5, &&lined_pushGlobal, &&itemStore, &&lined_native2Same,
       &&lined_native2SameLine1, &&lined_native2SameLine2, &&lined_native2SameLine3, &&lined_native2SameLine4,
       &&lined_native2SameLine5, &&lined_refGlobal, &&lined_memberLoad, &&lined_slotLoad, &&lined_slotDivSet0, &&lined_slotDivSet1,
       &&lined_slotDiv0, &&lined_slotDiv1, &&lined_pushDiv0, &&lined_pushDiv1,
@@ -2196,6 +2196,24 @@ pushLoad : {
 }
 // PNIL, SREF b, AREF: item b of the array on the top replaces it (a[i]);
 // anything but a long index within an array takes the single instructions.
+// SREF a, PNIL, SREF i, PNIL, SREF|LREF v, ASET where a holds an array, i a
+// long within it, and the slots read lie above the top (which SREF a
+// overwrites): v goes to the item and the top, as ASET leaves it.
+itemStore : {
+  const ScriptValue* array = fp + ip[0];
+  const ScriptValue* at = fp + ip[3];
+  const ScriptValue* value = ip[5] == OP_SREF ? fp + ip[6] : &literals->items[ip[6]];
+  if (array < sp || array >= stackTop || at <= sp || at >= stackTop || sp <= stackLimit + 1 ||
+      (ip[5] == OP_SREF && (value <= sp || value >= stackTop)))
+    goto plainSref;
+  ScriptValue* item = FastItem(*array, *at);
+  if (item == nullptr) goto plainSref;
+  const CellBits v = LoadCell(*value);
+  PutCell(*item, v);
+  PutCell(*sp, v);
+  ip += 8;
+  NEXT_KEPT();
+}
 pushLoadAref : {
   const ScriptValue* cell = fp + ip[1];
   if (cell < sp || cell >= stackTop || sp <= stackLimit || sp > fp) goto plainPnil;

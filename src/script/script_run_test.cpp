@@ -413,6 +413,15 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
        "  if (i > 2)\n   n = n - 1;\n  else\n   n = n + 2;\n  print(n, \" \");\n }\n"
        " t = new(K);\n if (!t) n = 0;\n return n;\n}\n",
        0},
+      // Items stored from slots and literals of every kind, into arrays and
+      // a byte string, an index that is its own value, the stored value read
+      // back as the statement's; then an index past the end.
+      {"main() {\n var a = new(array, 4), b = new(array, 2), t = \"abcd\", i, v = 2.5, w, n = 0;\n"
+       " for (i = 0; i < 4; i++) { a[i] = i; a[i] = v; a[i] = \"x\"; a[i] = nil; a[i] = 7; a[i] = i; }\n"
+       " b[0] = a; b[1] = b; i = 1; a[i] = i; w = a[i] = 9;\n"
+       " for (i = 0; i < 4; i++) { t[i] = 65; n = n + a[i]; }\n"
+       " print(n, \" \", w, \" \", t, \" \", sizeof(b[0]));\n i = 4;\n a[i] = 1;\n return n;\n}\n",
+       8},
       // Members by name at one instruction for objects of three classes
       // whose members sit at other indexes (a derived one too), read and
       // written from a plain function and from a method, while strings built

@@ -64,7 +64,7 @@ uint8_t SingleKind(int32_t opcode) {
 // Kinds that have no form after a BREAK.
 bool UnlinedOnly(uint8_t kind) {
   return (kind >= STEP_BRANCH && kind <= STEP_STORE) || (kind >= STEP_MUL && kind <= STEP_MUL + 3) ||
-         (kind >= STEP_DSET && kind <= STEP_STACK_COMPARE);
+         (kind >= STEP_DSET && kind <= STEP_STACK_COMPARE) || kind == STEP_ITEM_STORE;
 }
 
 // Two BREAKs of the same slot and line at words i and j.
@@ -206,6 +206,10 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
     if (code[i] == OP_PNIL && i + 1 < words && code[i + 1] == OP_REF && IsEntry(code, words, literals, literalCount, i + 2) &&
         CallKindAt(code, words, literals, literalCount, i + 1) == STEP_NONE)
       kinds[i] = STEP_PUSH_GLOBAL;
+    else if (code[i] == OP_SREF && i + 8 < words && code[i + 2] == OP_PNIL && code[i + 3] == OP_SREF &&
+             code[i + 5] == OP_PNIL && (code[i + 6] == OP_SREF || IsLiteral(code, words, literals, literalCount, i + 6)) &&
+             code[i + 8] == OP_ASET)
+      kinds[i] = STEP_ITEM_STORE;
     else if (code[i] == OP_SREF || code[i] == OP_PNIL || code[i] == OP_MREF) {
       const uint8_t kind = KindAt(code, words, literals, literalCount, i);
       kinds[i] = kind != STEP_NONE                                          ? kind

@@ -105,6 +105,10 @@ enum ScriptStepKind : uint8_t {
   STEP_SLOT_ADD_LITERAL = 125,
   STEP_PUSH_LOAD_AREF = 127,  // PNIL, SREF b, AREF (an item read by a slot's index)
   STEP_KIND_COUNT = 128,
+  // SREF a, PNIL, SREF i, PNIL, SREF|LREF v (any literal the function has),
+  // ASET: an item stored (a[i] = v), numbered where BREAK has no lined form;
+  // only without a BREAK before it.
+  STEP_ITEM_STORE = 128 + STEP_LINE,
 };
 // A BREAK followed by a sequence of kind k has the kind kStepLined + k: the
 // line is set and the sequence run as one step (not for the kinds above
