@@ -105,11 +105,14 @@ inline CellBits LongCell(uint32_t value, const ScriptValue& high) {
   const __m128i low = _mm_cvtsi64_si128(static_cast<long long>(uint64_t(value) << 32 | uint32_t(SV_LONG)));
   return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(&high.w2)));
 }
-// {SV_FLOAT, value} with words 2 and 3 of high.
+// {SV_FLOAT, value} with words 2 and 3 of high, put together by shuffles in
+// the vector registers where the arithmetic left the float: a move to the
+// integer registers and back would lengthen the chain of a float loop by
+// several cycles per operation. Shuffles pass every bit (NaNs too) unchanged.
 inline CellBits FloatCell(float value, const ScriptValue& high) {
-  const uint64_t low64 = uint64_t(__builtin_bit_cast(uint32_t, value)) << 32 | uint32_t(SV_FLOAT);
-  const __m128i low = _mm_cvtsi64_si128(static_cast<long long>(low64));
-  return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(&high.w2)));
+  const __m128 type = _mm_castsi128_ps(_mm_cvtsi32_si128(SV_FLOAT));
+  const __m128 low = _mm_unpacklo_ps(type, _mm_set_ss(value));  // type, value
+  return _mm_castps_si128(_mm_loadh_pi(low, reinterpret_cast<const __m64*>(&high.w2)));
 }
 #else
 using CellBits = ScriptValue;
@@ -172,10 +175,7 @@ inline bool LongPair2(const ScriptValue& a, const ScriptValue& b) { return a.typ
 // and 3 of high), as one 16-byte store.
 inline void StoreFloat(ScriptValue& cell, float value, const ScriptValue& high) {
 #if defined(__SSE2__)
-  const uint64_t low64 = uint64_t(__builtin_bit_cast(uint32_t, value)) << 32 | uint32_t(SV_FLOAT);
-  const __m128i low = _mm_cvtsi64_si128(static_cast<long long>(low64));
-  const __m128d cell16 = _mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(&high.w2));
-  _mm_storeu_pd(reinterpret_cast<double*>(&cell), cell16);
+  PutCell(cell, FloatCell(value, high));
 #else
   ScriptValue v = high;
   v.SetFloat(value);
