@@ -1336,6 +1336,20 @@ stepped : {
 // Each checks what the single instructions would check (a slot within the
 // frame's live cells, room for a push, long operands) before it changes
 // anything, and otherwise runs that first instruction alone.
+// An SSET k right after a step that left its result on the top: the cell in
+// hand goes to the slot too, without reading the top back (which would wait
+// for the store just made), where SSET would store it.
+#define STORE_AFTER(cell)                                                          \
+  do {                                                                             \
+    if (end - ip > 4 && ip[3] == OP_SSET) {                                        \
+      ScriptValue* target_ = fp + ip[4];                                           \
+      if (target_ >= sp && target_ < stackTop) {                                   \
+        PutCell(*target_, cell);                                                   \
+        ip += 5;                                                                   \
+        NEXT_KEPT();                                                               \
+      }                                                                            \
+    }                                                                              \
+  } while (0)
 #define STEP_ARITHMETIC(index, expression)                                              \
   slotOpSet##index : {                                                                  \
     const ScriptValue* left = fp + ip[0];                                               \
@@ -1377,7 +1391,9 @@ stepped : {
     if (right == nullptr) goto floatPushOp##index;                                      \
     [[maybe_unused]] const uint32_t a = sp->w1;                                         \
     const uint32_t b = right->w1;                                                       \
-    PutCell(*sp, STEP_CELL(index, *sp, expression));                                    \
+    const CellBits cell = STEP_CELL(index, *sp, expression);                            \
+    PutCell(*sp, cell);                                                                 \
+    STORE_AFTER(cell);                                                                  \
     ip += 3;                                                                            \
     NEXT_KEPT();                                                                             \
   }                                                                                     \
@@ -1480,7 +1496,9 @@ stepped : {
     if (index > 2 || right == nullptr || sp <= stackLimit || !NumberAsFloat(*sp, fa) || \
         !NumberAsFloat(*right, fb) || LongPair2(*sp, *right))                          \
       goto plainPnil;                                                                   \
-    StoreFloat(*sp, FloatStep<index>(fa, fb));                                          \
+    const CellBits cell = FloatCell(FloatStep<index>(fa, fb), *sp);                     \
+    PutCell(*sp, cell);                                                                 \
+    STORE_AFTER(cell);                                                                  \
     ip += 3;                                                                            \
     NEXT_KEPT();                                                                        \
   }                                                                                     \
@@ -1531,6 +1549,7 @@ stepped : {
   STEP_ARITHMETIC(4, a | b)
   STEP_ARITHMETIC(5, a ^ b)
 #undef STEP_ARITHMETIC
+#undef STORE_AFTER
 // A comparison's branch: BRT or BRF o at ip[0] and ip[1].
 #define BRANCH_ON(result)                                 \
   do {                                                    \
