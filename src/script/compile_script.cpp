@@ -30,6 +30,7 @@ namespace {
 constexpr int32_t kLoadedEngineCells = 512;
 
 void CloseAllSources(ScriptState* s, ScriptLexer* lexer) {
+  s->TakePendingLine();
   while (s->currentSource > 0) lexer->PopFile();
 }
 

@@ -153,6 +153,7 @@ void ScriptCompiler::FreeNames(ScriptNameNode*& list, ScriptNameNode* until) {
 int32_t ScriptCompiler::CompileUnit(int32_t lexerMode) {
   ScriptEngine* engine = state->handle;
   lexer = state->lexer;
+  state->TakePendingLine();
   ScriptSourceFile& source = state->sources[state->currentSource];
   source.line = 1;
   source.column = 1;

@@ -79,6 +79,7 @@ const ScriptErrorRow* FindRow(int32_t code) {
 const ScriptSourceFile* CurrentSource(ScriptEngine* engine) {
   if (engine == nullptr || engine->state == nullptr) return nullptr;
   ScriptState* s = engine->state;
+  s->TakePendingLine();
   if (s->currentSource < 0 || s->currentSource >= kScriptSourceSlots) return nullptr;
   return &s->sources[s->currentSource];
 }

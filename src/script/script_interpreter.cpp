@@ -189,6 +189,7 @@ int32_t ScriptInterpreter::CallFunction(int32_t nameNumber, int32_t count, Scrip
   // A running engine (a handler, or a track re-entered from its own menu
   // function) would have its stack restarted under the running script.
   if (sp != nullptr) return 0;
+  state->pendingLine = kNoPendingLine;
   state->currentSource = 0;
   state->sources[0].line = 0;
   engine->errorCode = engine->errorLine = engine->errorPosition = 0;

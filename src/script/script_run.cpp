@@ -43,6 +43,13 @@ void SetComponent(ScriptValue& v, int32_t c, float f) {
   (c == 1 ? v.w1 : c == 2 ? v.w2 : v.w3) = bits;
 }
 
+// A BREAK's two operand words at p as one (ScriptState::pendingLine).
+inline uint32_t LinePair(const int16_t* p) {
+  uint32_t pair;
+  std::memcpy(&pair, p, sizeof pair);
+  return pair;
+}
+
 // The cell of item i of an array, or null when the general path must decide.
 inline ScriptValue* ArrayItem(const ScriptValue& container, uint32_t i) {
   if (container.type != SV_ARRAY || container.w1 == 0) return nullptr;
@@ -98,11 +105,14 @@ inline CellBits LongCell(uint32_t value, const ScriptValue& high) {
   const __m128i low = _mm_cvtsi64_si128(static_cast<long long>(uint64_t(value) << 32 | uint32_t(SV_LONG)));
   return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(&high.w2)));
 }
-// {SV_FLOAT, value} with words 2 and 3 of high.
+// {SV_FLOAT, value} with words 2 and 3 of high, put together by shuffles in
+// the vector registers where the arithmetic left the float: a move to the
+// integer registers and back would lengthen the chain of a float loop by
+// several cycles per operation. Shuffles pass every bit (NaNs too) unchanged.
 inline CellBits FloatCell(float value, const ScriptValue& high) {
-  const uint64_t low64 = uint64_t(__builtin_bit_cast(uint32_t, value)) << 32 | uint32_t(SV_FLOAT);
-  const __m128i low = _mm_cvtsi64_si128(static_cast<long long>(low64));
-  return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(&high.w2)));
+  const __m128 type = _mm_castsi128_ps(_mm_cvtsi32_si128(SV_FLOAT));
+  const __m128 low = _mm_unpacklo_ps(type, _mm_set_ss(value));  // type, value
+  return _mm_castps_si128(_mm_loadh_pi(low, reinterpret_cast<const __m64*>(&high.w2)));
 }
 #else
 using CellBits = ScriptValue;
@@ -165,10 +175,7 @@ inline bool LongPair2(const ScriptValue& a, const ScriptValue& b) { return a.typ
 // and 3 of high), as one 16-byte store.
 inline void StoreFloat(ScriptValue& cell, float value, const ScriptValue& high) {
 #if defined(__SSE2__)
-  const uint64_t low64 = uint64_t(__builtin_bit_cast(uint32_t, value)) << 32 | uint32_t(SV_FLOAT);
-  const __m128i low = _mm_cvtsi64_si128(static_cast<long long>(low64));
-  const __m128d cell16 = _mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(&high.w2));
-  _mm_storeu_pd(reinterpret_cast<double*>(&cell), cell16);
+  PutCell(cell, FloatCell(value, high));
 #else
   ScriptValue v = high;
   v.SetFloat(value);
@@ -327,12 +334,9 @@ void ScriptInterpreter::Run() {
   ScriptValue* const& stackTop = this->stackTop;
   ScriptArrayBlock*& literals = runLiterals;
   int32_t& literalCount = runLiteralCount;
-  // Where each source slot's line is kept: a line set reads its address
-  // instead of scaling the slot by the size of a source's record.
-  int32_t* const sourceLines[kScriptSourceSlots] = {&state->sources[0].line, &state->sources[1].line,
-                                                    &state->sources[2].line, &state->sources[3].line,
-                                                    &state->sources[4].line};
-  static_assert(kScriptSourceSlots == 5);
+  // A statement's line: its BREAK's two operand words at p, kept as they are
+  // (see ScriptState::pendingLine).
+#define SET_LINE(p) (state->pendingLine = LinePair(p))
   // The step table's kind of the code word at p is at kindBias + p / 2 (code
   // words are aligned): one register for both tables on the hot path.
   [[maybe_unused]] uintptr_t kindBias = 0;
@@ -445,9 +449,16 @@ void ScriptInterpreter::Run() {
     return e;
   };
   // frame: the running method's, or null from outside a method.
-  auto named = [&](const ScriptValue& object, int32_t id, ScriptValue* frame) INLINE -> ScriptValue& {
-    const ScriptValue& index = find(object, id, false, frame ? &self(frame) : nullptr)->value;
+  // remember: where not null, the instruction's own slot, which keeps a
+  // public member's index for the object's class.
+  auto named = [&](const ScriptValue& object, int32_t id, ScriptValue* frame,
+                   ScriptMemberSlot* remember = nullptr) INLINE -> ScriptValue& {
+    const ScriptEntry* e = find(object, id, false, frame ? &self(frame) : nullptr);
+    const ScriptValue& index = e->value;
     const int32_t k = index.type == SV_LONG ? L(index) : index.GetLong();
+    if (remember != nullptr && e->kind == SE_MEMBER_PUBLIC && index.type == SV_LONG)
+      *remember = ScriptMemberSlot{static_cast<ScriptObjectBlock*>(ScriptAddress(object.w1))->classValue.w1, k,
+                                   state->heap.lookupEpoch};
     // find answered, so the object is one: not, and it raised as member() would.
     auto* block = static_cast<ScriptObjectBlock*>(ScriptAddress(object.w1));
     if (static_cast<uint32_t>(k) >= block->classValue.w2) RaiseScriptError(engine, SCRIPT_ERR_NO_MEMBER);
@@ -523,8 +534,7 @@ void ScriptInterpreter::Run() {
     const int32_t f_ = entry_->breakFile;                                               \
     if (f_ < 0 || f_ >= kScriptSourceSlots) break;                                      \
     this->sp = sp;                                                                      \
-    state->currentSource = f_;                                                          \
-    *sourceLines[f_] = entry_->breakLine;                                               \
+    state->pendingLine = entry_->breakWord;                                             \
     ip = code + 6;                                                                      \
   } while (0)
   // The locals of a frame just entered; one is the usual count.
@@ -622,8 +632,7 @@ void ScriptInterpreter::Run() {
     ip = code + 3;                                                                        \
     const int32_t f_ = view_->breakFile;                                                  \
     if (__builtin_expect(uint32_t(f_) < uint32_t(kScriptSourceSlots), 1)) {               \
-      state->currentSource = f_;                                                          \
-      *sourceLines[f_] = view_->breakLine;                                                \
+      state->pendingLine = view_->breakWord;                                              \
       ip = code + 6;                                                                      \
     }                                                                                     \
     if (const uint8_t kind_ = view_->entryKind) {                                         \
@@ -762,17 +771,17 @@ void ScriptInterpreter::Run() {
       &&native2CallLine3, &&native2CallLine4, &&native2CallLine5, &&pushGlobal, &&line,
       &&native2Call, &&native2SameLine1, &&native2SameLine2, &&native2SameLine3, &&native2SameLine4,
       &&native2SameLine5, &&refGlobal, &&memberLoad, &&slotLoad, &&slotDivSet0, &&slotDivSet1, &&slotDiv0, &&slotDiv1,
-      &&pushDiv0, &&pushDiv1, &&badOp, &&badOp, &&badOp,
-      &&badOp, &&badOp, &&badOp, &&pushMember, &&stackAdd0, &&stackAdd1,
-      &&badOp, &&badOp, &&badOp, &&badOp, &&pushLiteral, &&literalLoad, &&methodCall, &&methodCallIn,
-      &&pushMethodCall, &&pushMethodCallIn, &&namedLoad, &&namedLoadIn, &&badOp, &&badOp, &&badOp, &&badOp,
-      // from 121: some kinds run only after their BREAK
-      &&badOp, &&badOp, &&badOp, &&badOp, &&slotAddLiteral0, &&slotAddLiteral1, &&pushLoadAref,
+      &&pushDiv0, &&pushDiv1, &&branchFalse, &&branchTrue, &&notBranchFalse,
+      &&notBranchTrue, &&jump, &&storeSlot, &&pushMember, &&stackAdd0, &&stackAdd1,
+      &&singleMul, &&singleAset, &&singleAref, &&singleDup, &&pushLiteral, &&literalLoad, &&methodCall, &&methodCallIn,
+      &&pushMethodCall, &&pushMethodCallIn, &&namedLoad, &&namedLoadIn, &&singleDset, &&singleDsetIn, &&singleDiv,
+      &&singleRet,
+      &&memberStore, &&pushNil, &&nilLoad, &&stackCompare, &&slotAddLiteral0, &&slotAddLiteral1, &&pushLoadAref,
       &&badOp, &&lined_slotStep, &&lined_pushLoad, LS(slotOpSet), LS(slotOp), LS(pushOp), LS(slotTest),
       LS(pushTest), LS(stepTest), LS(memberOpSet), LS(pushLoadOp), &&lined_L_OP_CALL, &&lined_slotRet,
       LS(countTest), &&lined_pushCall, &&lined_push2Call, LS(pushLoadOpAref), LS(pushOpAset),
       &&lined_native2Call, &&lined_native2CallLine1, &&lined_native2CallLine2, &&lined_native2CallLine3,
-      &&lined_native2CallLine4, &&lined_native2CallLine5, &&lined_pushGlobal, &&badOp, &&lined_native2Same,
+      &&lined_native2CallLine4, &&lined_native2CallLine5, &&lined_pushGlobal, &&itemStore, &&lined_native2Same,
       &&lined_native2SameLine1, &&lined_native2SameLine2, &&lined_native2SameLine3, &&lined_native2SameLine4,
       &&lined_native2SameLine5, &&lined_refGlobal, &&lined_memberLoad, &&lined_slotLoad, &&lined_slotDivSet0, &&lined_slotDivSet1,
       &&lined_slotDiv0, &&lined_slotDiv1, &&lined_pushDiv0, &&lined_pushDiv1,
@@ -833,8 +842,8 @@ stepped : {
       int32_t line;
       operands(f, line);
       if (f < 0 || f >= kScriptSourceSlots) RaiseScriptError(engine, SCRIPT_ERR_PCODE, op);
-      state->currentSource = f;
-      *sourceLines[f] = line;
+      (void)line;
+      SET_LINE(ip - 2);
       DISPATCH();
     }
     TARGET(OP_SREF) : {
@@ -889,15 +898,45 @@ stepped : {
       GO_ON();
     }
     TARGET(OP_DREF) : TARGET(OP_DREF_IN) : {
+      // A public member this instruction found for the object's class before
+      // (a class's count of members is in every object of it).
+      ScriptMemberSlot* remember = nullptr;
+      if (const ScriptCodeView* view = runView; view != nullptr && ip < end) {
+        remember = &view->memberSlots[*reinterpret_cast<const uint8_t*>(view->slotBias + (uintptr_t(ip - 1) >> 1))];
+        if (sp->type == SV_OBJECT) {
+          auto* block = static_cast<ScriptObjectBlock*>(ScriptAddress(sp->w1));
+          if (remember->cls == block->classValue.w1 && remember->epoch == state->heap.lookupEpoch &&
+              uint32_t(remember->index) < block->classValue.w2) {
+            *sp = block->members[remember->index];
+            ++ip;
+            GO_ON();
+          }
+        }
+      }
       // The object is read in place: nothing before the member's copy writes the top.
-      *sp = named(*sp, operand(), op == OP_DREF_IN ? fp : nullptr);
+      *sp = named(*sp, operand(), op == OP_DREF_IN ? fp : nullptr, remember);
       GO_ON();
     }
     TARGET(OP_DSET) : TARGET(OP_DSET_IN) : {
+      ScriptMemberSlot* remember = nullptr;
+      if (const ScriptCodeView* view = runView; view != nullptr && ip < end) {
+        remember = &view->memberSlots[*reinterpret_cast<const uint8_t*>(view->slotBias + (uintptr_t(ip - 1) >> 1))];
+        if (sp[1].type == SV_OBJECT && sp + 1 <= fp) {
+          auto* block = static_cast<ScriptObjectBlock*>(ScriptAddress(sp[1].w1));
+          if (remember->cls == block->classValue.w1 && remember->epoch == state->heap.lookupEpoch &&
+              uint32_t(remember->index) < block->classValue.w2) {
+            block->members[remember->index] = sp[0];
+            sp[1] = sp[0];
+            ++sp;
+            ++ip;
+            GO_ON();
+          }
+        }
+      }
       int32_t id = operand();
       ScriptValue object = sp[1];
       sp[1] = sp[0];
-      named(object, id, op == OP_DSET_IN ? fp : nullptr) = sp[0];
+      named(object, id, op == OP_DSET_IN ? fp : nullptr, remember) = sp[0];
       pop(1);
       GO_ON();
     }
@@ -996,8 +1035,6 @@ stepped : {
     else if (opcode > OP_NE || !PlainEqual(sp[1], sp[0], opcode == OP_NE)) \
       ScriptCompare(engine, opcode, sp[1], sp[0]);          \
     pop(1);                                                 \
-    FUSE(OP_BRF);                                           \
-    FUSE(OP_BRT);                                           \
     GO_ON();                                                \
   }
     COMPARE(OP_EQ, ==, 0)
@@ -1099,7 +1136,10 @@ stepped : {
       fp = savedFp ? static_cast<ScriptValue*>(ScriptAddress(savedFp)) : nullptr;
       this->sp = sp;
       this->fp = fp;
-      if (fp == nullptr) return;
+      if (fp == nullptr) {
+        state->TakePendingLine();
+        return;
+      }
       RELOAD();
       // The caller's next line after the call.
       FUSE(OP_BREAK);
@@ -1137,6 +1177,9 @@ stepped : {
       GO_ON();
     }
     TARGET(OP_NOT) : {
+#ifdef VORLAN_SCRIPT_THREADED
+    plainNot:
+#endif
       // A flag kept as a long, flipped inline.
       if (sp->type == SV_LONG)
         StoreLong(*sp, sp->w1 == 0);
@@ -1293,6 +1336,20 @@ stepped : {
 // Each checks what the single instructions would check (a slot within the
 // frame's live cells, room for a push, long operands) before it changes
 // anything, and otherwise runs that first instruction alone.
+// An SSET k right after a step that left its result on the top: the cell in
+// hand goes to the slot too, without reading the top back (which would wait
+// for the store just made), where SSET would store it.
+#define STORE_AFTER(cell)                                                          \
+  do {                                                                             \
+    if (end - ip > 4 && ip[3] == OP_SSET) {                                        \
+      ScriptValue* target_ = fp + ip[4];                                           \
+      if (target_ >= sp && target_ < stackTop) {                                   \
+        PutCell(*target_, cell);                                                   \
+        ip += 5;                                                                   \
+        NEXT_KEPT();                                                               \
+      }                                                                            \
+    }                                                                              \
+  } while (0)
 #define STEP_ARITHMETIC(index, expression)                                              \
   slotOpSet##index : {                                                                  \
     const ScriptValue* left = fp + ip[0];                                               \
@@ -1334,7 +1391,9 @@ stepped : {
     if (right == nullptr) goto floatPushOp##index;                                      \
     [[maybe_unused]] const uint32_t a = sp->w1;                                         \
     const uint32_t b = right->w1;                                                       \
-    PutCell(*sp, STEP_CELL(index, *sp, expression));                                    \
+    const CellBits cell = STEP_CELL(index, *sp, expression);                            \
+    PutCell(*sp, cell);                                                                 \
+    STORE_AFTER(cell);                                                                  \
     ip += 3;                                                                            \
     NEXT_KEPT();                                                                             \
   }                                                                                     \
@@ -1437,7 +1496,9 @@ stepped : {
     if (index > 2 || right == nullptr || sp <= stackLimit || !NumberAsFloat(*sp, fa) || \
         !NumberAsFloat(*right, fb) || LongPair2(*sp, *right))                          \
       goto plainPnil;                                                                   \
-    StoreFloat(*sp, FloatStep<index>(fa, fb));                                          \
+    const CellBits cell = FloatCell(FloatStep<index>(fa, fb), *sp);                     \
+    PutCell(*sp, cell);                                                                 \
+    STORE_AFTER(cell);                                                                  \
     ip += 3;                                                                            \
     NEXT_KEPT();                                                                        \
   }                                                                                     \
@@ -1488,6 +1549,7 @@ stepped : {
   STEP_ARITHMETIC(4, a | b)
   STEP_ARITHMETIC(5, a ^ b)
 #undef STEP_ARITHMETIC
+#undef STORE_AFTER
 // A comparison's branch: BRT or BRF o at ip[0] and ip[1].
 #define BRANCH_ON(result)                                 \
   do {                                                    \
@@ -1729,8 +1791,7 @@ push2Call : {
     constexpr int32_t line_ = place <= 2 ? place : place == 3 ? a_ + 2 : place == 4 ? a_ + 3 : b_ + 2; \
     constexpr int32_t next_ = b_ + (place == 5 ? 7 : 4) + (skip ? 3 : 0);                             \
     if (lined) {                                                                                      \
-      state->currentSource = ip[0];                                                                   \
-      *sourceLines[ip[0]] = ip[1];                                                                    \
+      SET_LINE(ip);                                                                                   \
       ip += 3;                                                                                        \
     }                                                                                                 \
     ScriptArrayBlock* const literals_ = literals;                                                     \
@@ -1744,8 +1805,7 @@ push2Call : {
     *sp = ScriptValue{};                                                                              \
     sp->SetLong(static_cast<int32_t>(answer));                                                        \
     if (place != 0) {                                                                                 \
-      state->currentSource = ip[line_ + 1];                                                           \
-      *sourceLines[ip[line_ + 1]] = ip[line_ + 2];                                                    \
+      SET_LINE(ip + line_ + 1);                                                                       \
     }                                                                                                 \
     ip += next_;                                                                                      \
     NEXT_KEPT();                                                                                           \
@@ -1772,8 +1832,7 @@ NATIVE2_CALL(native2SameLine5, 5, false, true)
 // operands until the step ends, so that only it is kept across the form's call.
 #define NATIVE2_LINED_OPERANDS(aAt, bAt, setLine, fallback)                                         \
   if (setLine) {                                                                                    \
-    state->currentSource = ip[0];                                                                   \
-    *sourceLines[ip[0]] = ip[1];                                                                    \
+    SET_LINE(ip);                                                                                   \
   }                                                                                                 \
   ScriptArrayBlock* const literals_ = literals;                                                     \
   const ScriptValue& callee = static_cast<ScriptEntry*>(ScriptAddress(literals_->items[ip[3]].w1))->value; \
@@ -1822,8 +1881,7 @@ NATIVE2_TEST(5, >=, false)
     }                                                                                                      \
     StoreTruth(*sp, !jumpIf);                                                                              \
     if (toLine) {                                                                                          \
-      state->currentSource = ip[0];                                                                        \
-      *sourceLines[ip[0]] = ip[1];                                                                         \
+      SET_LINE(ip);                                                                                        \
     }                                                                                                      \
     ip += 21;                                                                                              \
     NEXT_KEPT();                                                                                                \
@@ -1840,8 +1898,7 @@ NATIVE2_ZERO(lined_native2ZeroToLine, 3, !=, true, true)
 // The line a step left unset (its BREAK's operands at ip), then the single
 // REF after it; or that REF alone, the line set.
 lineThenRef : {
-  state->currentSource = ip[0];
-  *sourceLines[ip[0]] = ip[1];
+  SET_LINE(ip);
 }
 refAfterLine : {
   ip += 3;
@@ -1862,8 +1919,7 @@ static constexpr uint16_t kSpanAt[8] = {0, 5 | 8 << 4 | 1 << 8, 5 | 8 << 4 | 2 <
     const int16_t* line = ip + 3 + (at >> 8);                                                              \
     const int64_t answer = zeroForm_(*a, *b);                                                            \
     if (ScriptInPlaceRefused(answer)) goto lineThenRef;                                                    \
-    state->currentSource = line[1];                                                                        \
-    *sourceLines[line[1]] = line[2];                                                                       \
+    SET_LINE(line + 1);                                                                                    \
     if ((answer relation 0) == jumpIf) {                                                                   \
       StoreTruth(*sp, jumpIf);                                                                             \
       ip += 23 + ip[23];                                                                                   \
@@ -1885,8 +1941,7 @@ NATIVE2_ZERO_SPAN(3, !=, true)
 // line is set as BREAK sets it, and the sequence entered without the table.
 #define LINED(label)                          \
   lined_##label : {                           \
-    state->currentSource = ip[0];             \
-    *sourceLines[ip[0]] = ip[1];              \
+    SET_LINE(ip);                             \
     ip += 3;                                  \
     goto label;                               \
   }
@@ -1945,10 +2000,96 @@ LINED(pushDiv0)
 LINED(pushDiv1)
 #undef LINED6
 #undef LINED
+// BRF or BRT o, BR o, NOT then BRF or BRT o: the step table saw the targets
+// within the code.
+branchFalse : {
+  const bool zero = sp->type == SV_LONG ? sp->w1 == 0 : sp->IsZero() != 0;
+  ip += zero ? ip[0] : 1;
+  NEXT_KEPT();
+}
+branchTrue : {
+  const bool zero = sp->type == SV_LONG ? sp->w1 == 0 : sp->IsZero() != 0;
+  ip += zero ? 1 : ip[0];
+  NEXT_KEPT();
+}
+jump : {
+  ip += ip[0];
+  NEXT_KEPT();
+}
+notBranchFalse : {
+  if (sp->type != SV_LONG) {
+    op = OP_NOT;
+    goto plainNot;
+  }
+  const bool truth = sp->w1 == 0;
+  StoreLong(*sp, truth);
+  ip += truth ? 2 : 1 + ip[1];
+  NEXT_KEPT();
+}
+notBranchTrue : {
+  if (sp->type != SV_LONG) {
+    op = OP_NOT;
+    goto plainNot;
+  }
+  const bool truth = sp->w1 == 0;
+  StoreLong(*sp, truth);
+  ip += truth ? 1 + ip[1] : 2;
+  NEXT_KEPT();
+}
+// SSET k, whose operand the step table saw within the code.
+storeSlot : {
+  ScriptValue* cell = fp + ip[0];
+  if (cell < sp || cell >= stackTop) {
+    op = OP_SSET;
+    goto L_OP_SSET;
+  }
+  *cell = *sp;
+  ++ip;
+  NEXT_KEPT();
+}
+#define SINGLE(label, opcode) \
+  label : {                   \
+    op = opcode;              \
+    goto L_##opcode;          \
+  }
+SINGLE(singleMul, OP_MUL)
+SINGLE(singleAset, OP_ASET)
+SINGLE(singleAref, OP_AREF)
+SINGLE(singleDup, OP_DUP)
+SINGLE(singleDset, OP_DSET)
+SINGLE(singleDsetIn, OP_DSET_IN)
+SINGLE(singleDiv, OP_DIV)
+SINGLE(singleRet, OP_RET)
+#undef SINGLE
+// MSET m where the member is there.
+memberStore : {
+  ScriptValue* cell = memberCell(ip[0]);
+  if (cell == nullptr) {
+    op = OP_MSET;
+    goto L_OP_MSET;
+  }
+  *cell = *sp;
+  ++ip;
+  NEXT_KEPT();
+}
+// PNIL that starts no sequence, where there is room.
+pushNil : {
+  if (sp <= stackLimit) goto plainPnil;
+  *--sp = ScriptValue{};
+  NEXT();
+}
+nilLoad : {
+  *sp = ScriptValue{};
+  NEXT_KEPT();
+}
+// EQ to GE on the two cells on the top.
+stackCompare : {
+  op = ip[-1];
+  goto* kHandlers[op];
+}
 // BREAK of a slot the step table saw exists.
 line : {
-  state->currentSource = ip[0];
-  *sourceLines[ip[0]] = ip[1];
+  SET_LINE(ip);
   ip += 2;
   NEXT_KEPT();
 }
@@ -2074,6 +2215,24 @@ pushLoad : {
 }
 // PNIL, SREF b, AREF: item b of the array on the top replaces it (a[i]);
 // anything but a long index within an array takes the single instructions.
+// SREF a, PNIL, SREF i, PNIL, SREF|LREF v, ASET where a holds an array, i a
+// long within it, and the slots read lie above the top (which SREF a
+// overwrites): v goes to the item and the top, as ASET leaves it.
+itemStore : {
+  const ScriptValue* array = fp + ip[0];
+  const ScriptValue* at = fp + ip[3];
+  const ScriptValue* value = ip[5] == OP_SREF ? fp + ip[6] : &literals->items[ip[6]];
+  if (array < sp || array >= stackTop || at <= sp || at >= stackTop || sp <= stackLimit + 1 ||
+      (ip[5] == OP_SREF && (value <= sp || value >= stackTop)))
+    goto plainSref;
+  ScriptValue* item = FastItem(*array, *at);
+  if (item == nullptr) goto plainSref;
+  const CellBits v = LoadCell(*value);
+  PutCell(*item, v);
+  PutCell(*sp, v);
+  ip += 8;
+  NEXT_KEPT();
+}
 pushLoadAref : {
   const ScriptValue* cell = fp + ip[1];
   if (cell < sp || cell >= stackTop || sp <= stackLimit || sp > fp) goto plainPnil;

@@ -400,6 +400,47 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
        "P::F() {\n var t = b;\n return two(a, b) + two(t, a) + a;\n}\n"
        "main() {\n var p = new(P, 1, 2), q = new(P, \"s\", 1.5), r;\n print(p->F(), \" \");\n r = q->F();\n return r;\n}\n",
        1},
+      // Branches on every kind of value: && and || chains, ! of longs,
+      // floats, strings and nil, loops left by break and continue, an else
+      // on its own line; then ! of an object.
+      {"class K { public: var v; }\n"
+       "main() {\n var vals = new(array, 6), i, j, n = 0, t;\n"
+       " vals[0] = 0; vals[1] = 3; vals[2] = 0.0; vals[3] = 2.5; vals[4] = \"s\"; vals[5] = nil;\n"
+       " for (i = 0; i < 6; i++) {\n  t = vals[i];\n"
+       "  if (!t) n = n + 1; if (!t && i > 1) n = n + 10; if (t || i == 0) n = n + 100;\n"
+       "  if (!(!t)) n = n + 1000;\n  while (!t) { t = 1; n = n + 10000; }\n"
+       "  for (j = 0; j < 9; j++) { if (j == 5) break; if (j & 1) continue; n = n + 3; }\n"
+       "  if (i > 2)\n   n = n - 1;\n  else\n   n = n + 2;\n  print(n, \" \");\n }\n"
+       " t = new(K);\n if (!t) n = 0;\n return n;\n}\n",
+       0},
+      // Items stored from slots and literals of every kind, into arrays and
+      // a byte string, an index that is its own value, the stored value read
+      // back as the statement's; then an index past the end.
+      {"main() {\n var a = new(array, 4), b = new(array, 2), t = \"abcd\", i, v = 2.5, w, n = 0;\n"
+       " for (i = 0; i < 4; i++) { a[i] = i; a[i] = v; a[i] = \"x\"; a[i] = nil; a[i] = 7; a[i] = i; }\n"
+       " b[0] = a; b[1] = b; i = 1; a[i] = i; w = a[i] = 9;\n"
+       " for (i = 0; i < 4; i++) { t[i] = 65; n = n + a[i]; }\n"
+       " print(n, \" \", w, \" \", t, \" \", sizeof(b[0]));\n i = 4;\n a[i] = 1;\n return n;\n}\n",
+       8},
+      // Members by name at one instruction for objects of three classes
+      // whose members sit at other indexes (a derived one too), read and
+      // written from a plain function and from a method, while strings built
+      // make collections move the objects; then a member the class hides.
+      {"class A { public: var x, y; A(v); Sum(o); }\n"
+       "class B { public: var y, z, x; B(v); }\n"
+       "class D : A { public: var w; D(v); }\n"
+       "class H { var x; public: H(); }\n"
+       "A::A(v) { x = v; y = 1; }\nB::B(v) { x = v; y = 2; z = 3; }\nD::D(v) { super(v); w = 4; }\n"
+       "H::H() { x = 5; }\n"
+       "A::Sum(o) { o->x = o->x + 1; return o->x + o->y; }\n"
+       "bump(o, k) { o->x = o->x + k; return o->x * o->y; }\n"
+       "main() {\n var all = new(array, 3), i, s = 0, t = \"\", a = new(A, 0);\n"
+       " all[0] = new(A, 1); all[1] = new(B, 2); all[2] = new(D, 3);\n"
+       " for (i = 0; i < 900; i++) { s = s + bump(all[i % 3], i) + a->Sum(all[(i + 1) % 3]);\n"
+       "  t = stradd(t, tostring(i & 7)); }\n"
+       " print(s, \" \", all[0]->x, \" \", all[1]->x, \" \", all[2]->x, \" \", sizeof(t));\n"
+       " s = s + bump(new(H), 1);\n return s;\n}\n",
+       10},
       // Calls inside loops; strings built, so collections move the code.
       {"add(a, b) { return a + b; }\n"
        "main() {\n var i, s = 0, t = \"\";\n"
@@ -662,6 +703,39 @@ TEST(ScriptRunTest, ErrorsAfterTryCatchNameTheirLines) {
   };
   for (const Case& c : cases) {
     const std::string path = WriteScript("script_run_try_lines_", c.script);
+    ScriptEngine engine;
+    ASSERT_TRUE(engine.Init(4096));
+    ASSERT_TRUE(CompileScript(&engine, path.c_str(), 0)) << c.script;
+    ScriptValue values[1] = {};
+    EXPECT_EQ(CallScriptFunction(&engine, 0, 1, values), 0) << c.script;
+    EXPECT_EQ(engine.errorLine, c.line) << c.script;
+    engine.Free();
+  }
+}
+
+// The line an error names is the last one the running code reached: a
+// return goes on in the caller's line, a function's first line is set on
+// entry, and a native's error names the line of its call.
+TEST(ScriptRunTest, ErrorLinesAcrossCallsNativesAndCatches) {
+  struct Case {
+    const char* script;
+    int32_t line;
+  };
+  const Case cases[] = {
+      {"f() {\n return 1;\n}\nmain() {\n var a;\n a = f() + \"x\";\n}\n", 6},
+      {"f() {\n return 1;\n}\nmain() {\n var a = 0;\n a = f(); a = a + \"x\";\n}\n", 6},
+      {"f() {\n return 1;\n}\nmain() {\n var a = 0;\n a = f();\n a = a + \"x\";\n}\n", 7},
+      {"f(x) {\n return x + \"x\";\n}\nmain() {\n f(1);\n}\n", 2},
+      {"f(x) { return x + \"x\"; }\nmain() {\n f(1);\n}\n", 1},
+      {"main() {\n var a = 1;\n a = strmid(5, 0, 1);\n}\n", 3},
+      {"main() {\n var s = \"ab\", n = 0;\n if (strcmp(s,\n   \"ab\") == 0)\n  n = n + \"x\";\n}\n", 5},
+      {"main() {\n var s = \"ab\", n = 0;\n if (strcmp(s, \"ab\") == 0) n = n + \"x\";\n}\n", 3},
+      {"main() {\n var a = 1;\n try {\n  throw(1);\n }\n catch (1) {\n  a = a + \"x\";\n }\n}\n", 7},
+      {"f(i) {\n return i < 3;\n}\nmain() {\n var i = 0;\n while (f(i)) {\n  i++;\n }\n i = i + \"x\";\n}\n", 9},
+      {"f(i) {\n return i;\n}\nmain() {\n var i;\n for (i = 0; i < 3; i++) {\n  if (f(i) == 2)\n   i = i + \"x\";\n }\n}\n", 8},
+  };
+  for (const Case& c : cases) {
+    const std::string path = WriteScript("script_run_call_lines_", c.script);
     ScriptEngine engine;
     ASSERT_TRUE(engine.Init(4096));
     ASSERT_TRUE(CompileScript(&engine, path.c_str(), 0)) << c.script;

@@ -10,6 +10,7 @@ int32_t ScriptState::Init(ScriptEngine* engine, int32_t stackCells) {
   handle = engine;
   self = this;
   currentSource = 0;
+  pendingLine = kNoPendingLine;
   std::memset(static_cast<void*>(sources), 0, sizeof sources);
   rootParent = ScriptValue{};
   globalTable = ScriptValue{};

@@ -24,6 +24,8 @@ constexpr int kScriptVariableSlots = 10;
 // Root cells in which the engine's own code keeps a value across an
 // allocation that may move it; two suffice for any of its operations.
 constexpr int kScriptTempRoots = 2;
+// ScriptState::pendingLine when no line waits.
+constexpr uint32_t kNoPendingLine = 0xFFFFFFFFu;
 
 struct ScriptState {
   ScriptEngine* handle;
@@ -33,6 +35,11 @@ struct ScriptState {
   ScriptInterpreter interpreter;
   ScriptLexer* lexer;        // made by the compile entry from private memory
   int32_t currentSource;     // runtime errors take this slot's line and path
+  // The line running code set last, as its BREAK's two operand words (source
+  // slot in the low half, line in the high), kept in one store per statement
+  // and moved into currentSource and sources[] by TakePendingLine before
+  // anything reads or writes those.
+  uint32_t pendingLine;
   ScriptSourceFile sources[kScriptSourceSlots];
   int32_t contextSwitch;     // compiler prints context messages 200-203
   int32_t lineInfo;          // 1 after compiling source text, 0 after reading a compiled file
@@ -45,6 +52,16 @@ struct ScriptState {
   // The tag of each literal text met so far (ScriptHeapBlock::textTag): one
   // number per text for the engine's life, none once 65535 are given.
   std::unordered_map<std::string, uint16_t> literalTags;
+
+  void TakePendingLine() {
+    if (pendingLine == kNoPendingLine) return;
+    const int32_t slot = static_cast<int16_t>(pendingLine & 0xFFFFu);
+    const int32_t line = static_cast<int16_t>(pendingLine >> 16);
+    pendingLine = kNoPendingLine;
+    if (slot < 0 || slot >= kScriptSourceSlots) return;  // every writer checked it
+    currentSource = slot;
+    sources[slot].line = line;
+  }
 
   // Sets the state up in this order: heap (chunk, tables, names, exception
   // constants), interpreter (value stack), compiler reset, built-in library.

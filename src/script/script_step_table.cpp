@@ -30,6 +30,43 @@ bool IsLiteral(const int16_t* code, int32_t words, const ScriptValue* literals, 
          literals != nullptr;
 }
 
+// BR, BRT or BRF at word i whose target lies within the code.
+bool Branches(const int16_t* code, int32_t words, int32_t i) {
+  if (i + 1 >= words) return false;
+  const int64_t target = int64_t(i + 1) + code[i + 1];
+  return target >= 0 && target < words;
+}
+
+// The kind of a single instruction entered without the opcode table, or none.
+uint8_t SingleKind(int32_t opcode) {
+  switch (opcode) {
+    case OP_SSET: return STEP_STORE;
+    case OP_MUL: return STEP_MUL;
+    case OP_ASET: return STEP_MUL + 1;
+    case OP_AREF: return STEP_MUL + 2;
+    case OP_DUP: return STEP_MUL + 3;
+    case OP_DSET: return STEP_DSET;
+    case OP_DSET_IN: return STEP_DSET + 1;
+    case OP_DIV: return STEP_DSET + 2;
+    case OP_RET: return STEP_DSET + 3;
+    case OP_MSET: return STEP_MEMBER_STORE;
+    case OP_NIL: return STEP_NIL;
+    case OP_EQ:
+    case OP_NE:
+    case OP_LT:
+    case OP_LE:
+    case OP_GT:
+    case OP_GE: return STEP_STACK_COMPARE;
+    default: return STEP_NONE;
+  }
+}
+
+// Kinds that have no form after a BREAK.
+bool UnlinedOnly(uint8_t kind) {
+  return (kind >= STEP_BRANCH && kind <= STEP_STORE) || (kind >= STEP_MUL && kind <= STEP_MUL + 3) ||
+         (kind >= STEP_DSET && kind <= STEP_STACK_COMPARE) || kind == STEP_ITEM_STORE;
+}
+
 // Two BREAKs of the same slot and line at words i and j.
 bool SameLine(const int16_t* code, int32_t words, int32_t i, int32_t j) {
   return IsLine(code, words, i) && IsLine(code, words, j) && code[i + 1] == code[j + 1] && code[i + 2] == code[j + 2];
@@ -169,6 +206,10 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
     if (code[i] == OP_PNIL && i + 1 < words && code[i + 1] == OP_REF && IsEntry(code, words, literals, literalCount, i + 2) &&
         CallKindAt(code, words, literals, literalCount, i + 1) == STEP_NONE)
       kinds[i] = STEP_PUSH_GLOBAL;
+    else if (code[i] == OP_SREF && i + 8 < words && code[i + 2] == OP_PNIL && code[i + 3] == OP_SREF &&
+             code[i + 5] == OP_PNIL && (code[i + 6] == OP_SREF || IsLiteral(code, words, literals, literalCount, i + 6)) &&
+             code[i + 8] == OP_ASET)
+      kinds[i] = STEP_ITEM_STORE;
     else if (code[i] == OP_SREF || code[i] == OP_PNIL || code[i] == OP_MREF) {
       const uint8_t kind = KindAt(code, words, literals, literalCount, i);
       kinds[i] = kind != STEP_NONE                                          ? kind
@@ -178,7 +219,8 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
                      ? uint8_t(STEP_PUSH_LITERAL)
                  : code[i] == OP_PNIL && i + 3 < words && (code[i + 1] == OP_CALLM || code[i + 1] == OP_CALLM_IN)
                      ? uint8_t(STEP_PUSH_CALLM + (code[i + 1] == OP_CALLM_IN))
-                     : kind;
+                 : code[i] == OP_PNIL ? uint8_t(STEP_PUSH_NIL)
+                                      : kind;
     } else if (code[i] == OP_REF) {
       const uint8_t call = CallKindAt(code, words, literals, literalCount, i);
       kinds[i] = call != STEP_NONE                                     ? call
@@ -194,6 +236,13 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
       kinds[i] = uint8_t(STEP_NAMED + (code[i] == OP_DREF_IN));
     else if (code[i] == OP_ADD || code[i] == OP_SUB)
       kinds[i] = uint8_t(STEP_STACK_ADD + (code[i] == OP_SUB));
+    else if ((code[i] == OP_BRF || code[i] == OP_BRT || code[i] == OP_BR) && Branches(code, words, i))
+      kinds[i] = code[i] == OP_BR ? uint8_t(STEP_JUMP) : uint8_t(STEP_BRANCH + (code[i] == OP_BRT));
+    else if (code[i] == OP_NOT && i + 1 < words && (code[i + 1] == OP_BRF || code[i + 1] == OP_BRT) &&
+             Branches(code, words, i + 1))
+      kinds[i] = uint8_t(STEP_NOT_BRANCH + (code[i + 1] == OP_BRT));
+    else if (SingleKind(code[i]) != STEP_NONE && i + ScriptOpcodeOperands(code[i]) < words)
+      kinds[i] = SingleKind(code[i]);
     else if (IsLine(code, words, i))
       kinds[i] = STEP_LINE;
   // The rest of the sums and differences: of a literal into the slot they read.
@@ -203,6 +252,8 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
       kinds[i] = uint8_t(STEP_SLOT_ADD_LITERAL + (kinds[i] - STEP_SLOT_OP_SET));
   for (int32_t i = 0; i + 3 < words; ++i) {
     if (kinds[i] != STEP_LINE || kinds[i + 3] == STEP_NONE || kinds[i + 3] == STEP_LINE) continue;
+    // (A branch or single instruction after a BREAK runs as its own step after the line's.)
+    if (UnlinedOnly(kinds[i + 3])) continue;
     // REF g and the nine words of its call, then the same line again.
     const bool same = kinds[i + 3] == STEP_NATIVE2_CALL && SameLine(code, words, i, i + 13);
     // A call that spans lines, the BREAK after it naming the line inside: its
@@ -274,14 +325,26 @@ const ScriptCodeView* ScriptStepTable::Store(uint32_t function, uint64_t collect
   e.function = function;
   e.collections = collections;
   const auto bias = reinterpret_cast<uintptr_t>(e.kinds.data()) - (reinterpret_cast<uintptr_t>(code) >> 1);
-  e.view = ScriptCodeView{code, code + words, literals, literalCount, bias, -1, 0, 0, -1, 0, STEP_NONE, uint32_t(words), function, collections};
+  // Every word that could be a DREF or DSET gets a slot of its own (a jump may land anywhere), the
+  // first 255 of them; found again after a collection, the slots start empty.
+  static constexpr ScriptMemberSlot kNoSlot{0, 0, UINT64_MAX};
+  e.slotOf.assign(std::size_t(std::max(words, 0)) + 1, 0);
+  e.memberSlots.assign(1, kNoSlot);
+  for (int32_t i = 0; i < words && e.memberSlots.size() < 256; ++i)
+    if (code[i] == OP_DREF || code[i] == OP_DREF_IN || code[i] == OP_DSET || code[i] == OP_DSET_IN) {
+      e.slotOf[std::size_t(i)] = uint8_t(e.memberSlots.size());
+      e.memberSlots.push_back(kNoSlot);
+    }
+  const auto slotBias = reinterpret_cast<uintptr_t>(e.slotOf.data()) - (reinterpret_cast<uintptr_t>(code) >> 1);
+  e.view = ScriptCodeView{code,     code + words, literals, literalCount,      bias, -1, 0, 0, -1, 0, STEP_NONE,
+                          uint32_t(words), function, collections, slotBias, e.memberSlots.data()};
   if (words >= 3 && code[0] == OP_TSTA && code[2] >= 0) {
     e.view.entryArgs = code[1];
     e.view.entryLocals = code[2];
     e.view.entryBytes = uint32_t(4 + code[2]) * uint32_t(sizeof(ScriptValue));
     if (words >= 6 && code[3] == OP_BREAK) {
       e.view.breakFile = code[4];
-      e.view.breakLine = code[5];
+      e.view.breakWord = uint32_t(uint16_t(code[4])) | uint32_t(uint16_t(code[5])) << 16;
     }
     // The loop sets the BREAK's line where its source slot exists.
     const bool lined = e.view.breakFile >= 0 && e.view.breakFile < kScriptSourceSlots;

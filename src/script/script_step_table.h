@@ -55,6 +55,26 @@ enum ScriptStepKind : uint8_t {
   // answer against a long literal (by the test's comparison); as kStepLined +
   // this kind only.
   STEP_NATIVE2_TEST = 96,
+  // Kinds that exist only without a BREAK before them, numbered where the
+  // lined kinds above have no unlined form: BRF (then BRT at 97) and BR
+  // whose targets lie within the code, and NOT followed by such a BRF (then
+  // BRT at 99).
+  STEP_BRANCH = 96,
+  STEP_NOT_BRANCH = 98,
+  STEP_JUMP = 100,
+  // Single instructions entered from a step without the opcode table, also
+  // only without a BREAK before them: SSET k (stored inline), then MUL, ASET,
+  // AREF, DUP (105-108), DSET, DSET_IN, DIV and RET (117-120), which go to
+  // their handlers.
+  STEP_STORE = 101,
+  STEP_MUL = 105,
+  STEP_DSET = 117,
+  // The same for MSET m (stored inline), a PNIL that starts no sequence
+  // above, NIL, and the six comparisons of the two cells on the top.
+  STEP_MEMBER_STORE = 121,
+  STEP_PUSH_NIL = 122,
+  STEP_NIL = 123,
+  STEP_STACK_COMPARE = 124,
   STEP_PUSH_MEMBER = 102,  // PNIL, MREF m, where PNIL starts no sequence above (a member pushed)
   STEP_STACK_ADD = 103,  // ADD (then SUB at 104) of the two cells on the top
   // A STEP_NATIVE2_TEST of == (then !=) against a literal zero, followed by
@@ -85,9 +105,14 @@ enum ScriptStepKind : uint8_t {
   STEP_SLOT_ADD_LITERAL = 125,
   STEP_PUSH_LOAD_AREF = 127,  // PNIL, SREF b, AREF (an item read by a slot's index)
   STEP_KIND_COUNT = 128,
+  // SREF a, PNIL, SREF i, PNIL, SREF|LREF v (any literal the function has),
+  // ASET: an item stored (a[i] = v), numbered where BREAK has no lined form;
+  // only without a BREAK before it.
+  STEP_ITEM_STORE = 128 + STEP_LINE,
 };
 // A BREAK followed by a sequence of kind k has the kind kStepLined + k: the
-// line is set and the sequence run as one step.
+// line is set and the sequence run as one step (not for the kinds above
+// that exist only without a BREAK).
 constexpr uint8_t kStepLined = 128;
 
 // The operations of the kinds above, by their offset from the kind's base.
@@ -105,6 +130,15 @@ struct ScriptValue;
 void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* literals, int32_t literalCount,
                      std::vector<uint8_t>& kinds);
 
+// Where one DREF, DSET or their in-method forms found a public member by name
+// last: the object's class (an offset), the member's index and the heap's
+// lookup epoch then. Slot 0 of a view matches nothing.
+struct ScriptMemberSlot {
+  uint32_t cls;
+  int32_t index;
+  uint64_t epoch;
+};
+
 // What the loop takes from a function block before it runs its code.
 struct ScriptCodeView {
   const int16_t* code;
@@ -118,11 +152,14 @@ struct ScriptCodeView {
   int32_t entryLocals;
   uint32_t entryBytes;  // the link cells and locals a call of it pushes, in bytes
   int32_t breakFile;
-  int32_t breakLine;
+  uint32_t breakWord;  // the BREAK's two operand words as one (ScriptState::pendingLine)
   uint8_t entryKind;  // the kind of the word a call goes on with after the entry
   uint32_t words;  // end - code, for a return's one test of its pc
   uint32_t function;  // the function's offset
   uint64_t collections;  // the heap's move count it was found for
+  // The member slot of the DREF or DSET word at p is memberSlots[*(slotBias + p / 2)].
+  uintptr_t slotBias;
+  ScriptMemberSlot* memberSlots;
 };
 
 // Views of the functions the loop ran lately, with the kinds of their code,
@@ -162,6 +199,8 @@ class ScriptStepTable {
     uint64_t collections = UINT64_MAX;  // no count matches an entry never stored
     ScriptCodeView view{};
     std::vector<uint8_t> kinds;
+    std::vector<uint8_t> slotOf;  // per code word: its member slot, 0 for none
+    std::vector<ScriptMemberSlot> memberSlots;
     // What the kinds were found from: a function that a collection left with
     // the same code and literals keeps them without another pass.
     std::vector<int16_t> code;
