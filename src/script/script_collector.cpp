@@ -1,6 +1,8 @@
 // The collector of an engine's heap: mark from the roots, finalize unreachable
-// objects, then mark again threading every reference into a chain at its block,
-// rewrite the chains to the blocks' new places and slide the live blocks down.
+// objects (where the heap holds any object), then mark again threading every
+// reference into a chain at its block, rewrite the chains to the blocks' new
+// places while noting each run of dead blocks, and slide the live blocks down
+// over those runs.
 // No forwarding table is needed; the mark stack is reserved before marking so a
 // collection never stops half-way for want of memory.
 #include <algorithm>
@@ -194,8 +196,20 @@ void ScriptHeap::FinalizePhase() {
 
 void ScriptHeap::RelocateChunk(ScriptChunk* chunk) {
   uint8_t* to = chunk->Data();
+  // Each run of dead blocks keeps its length in the link word of its first
+  // block (a dead block is in no chain), so the slide steps over it at once.
+  ScriptHeapBlock* gap = nullptr;
+  auto closeGap = [&](const uint8_t* at) {
+    if (gap == nullptr) return;
+    gap->link = static_cast<uint32_t>(at - reinterpret_cast<uint8_t*>(gap));
+    gap = nullptr;
+  };
   WalkBlocks(chunk->Data(), chunk->fill, [&](ScriptHeapBlock* block, uint64_t bytes) {
-    if (!(block->flags & kBlockMarked)) return;
+    if (!(block->flags & kBlockMarked)) {
+      if (gap == nullptr) gap = block;
+      return;
+    }
+    closeGap(reinterpret_cast<uint8_t*>(block));
     uint32_t target = ScriptOffset(to);
     for (uint32_t link = block->link; link != 0;) {
       auto* cell = static_cast<ScriptValue*>(ScriptAddress(link));
@@ -205,20 +219,35 @@ void ScriptHeap::RelocateChunk(ScriptChunk* chunk) {
     block->link = 0;
     to += bytes;
   });
+  closeGap(chunk->fill);
 }
 
-void ScriptHeap::CompactChunk(ScriptChunk* chunk) {
+uint64_t ScriptHeap::CompactChunk(ScriptChunk* chunk) {
   uint8_t* to = chunk->Data();
-  WalkBlocks(chunk->Data(), chunk->fill, [&](ScriptHeapBlock* block, uint64_t bytes) {
-    if (!(block->flags & kBlockMarked)) return;
-    if (to != reinterpret_cast<uint8_t*>(block)) std::memmove(to, block, bytes);
+  uint64_t objects = 0;
+  // Only live blocks and the gaps' first blocks are read; a block moves down
+  // over space already passed, so no gap length is overwritten before use.
+  for (uint8_t* p = chunk->Data(); p < chunk->fill;) {
+    auto* block = reinterpret_cast<ScriptHeapBlock*>(p);
+    if (!(block->flags & kBlockMarked)) {
+      if (block->link == 0) RaiseBadBlock(block);
+      p += block->link;
+      continue;
+    }
+    const uint64_t bytes = BlockBytes(block);
+    objects += block->type == SV_OBJECT;
+    if (to != p) std::memmove(to, p, bytes);
     reinterpret_cast<ScriptHeapBlock*>(to)->flags &= uint8_t(~kBlockMarked);
     to += bytes;
-  });
+    p += bytes;
+  }
   chunk->fill = to;
+  return objects;
 }
 
 void ScriptHeap::Collect() {
+  if (requestLimit != 0 && ++requests > requestLimit && state != nullptr && state->interpreter.sp != nullptr)
+    RaiseScriptError(state->handle, SCRIPT_ERR_BAD_TYPE, 0);
   if (!collection || finalizing || state == nullptr || firstChunk == nullptr) return;
   const auto start = std::chrono::steady_clock::now();
   CollectNow();
@@ -228,15 +257,20 @@ void ScriptHeap::Collect() {
 
 void ScriptHeap::CollectNow() {
   ++collections;
-  // Phase 0: finalize what no root reaches; nothing is freed yet.
-  if (!ReserveMarkStack()) return;
-  MarkRoots(0);
-  FinalizePhase();
+  // Phase 0: finalize what no root reaches; nothing is freed yet. Only
+  // objects have finalizers: a heap without one skips the mark and the walk.
+  if (objectBlocks != 0) {
+    if (!ReserveMarkStack()) return;
+    MarkRoots(0);
+    FinalizePhase();
+  }
   // Phase 1: thread, rewrite, slide.
   if (!ReserveMarkStack()) return;
   MarkRoots(1);
   for (ScriptChunk* c = firstChunk; c != nullptr; c = c->next) RelocateChunk(c);
-  for (ScriptChunk* c = firstChunk; c != nullptr; c = c->next) CompactChunk(c);
+  uint64_t objects = 0;
+  for (ScriptChunk* c = firstChunk; c != nullptr; c = c->next) objects += CompactChunk(c);
+  objectBlocks = objects;
   ++moves;
   ++lookupEpoch;
   current = firstChunk;

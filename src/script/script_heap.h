@@ -1,6 +1,7 @@
 #pragma once
 // An engine's collected heap: chunks from the script address space filled by
 // bump allocation, and a two-phase mark-and-compact collector with finalizers.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -77,13 +78,22 @@ class ScriptHeap {
   uint64_t moves;
   uint64_t longestPause;
   uint64_t lookupEpoch;    // raised when blocks move or a table gains an entry: what caches of lookups key on
+  uint64_t objectBlocks;   // object blocks in the heap (the last collection's live ones and those made since)
   uint32_t* markStack;     // offsets of marked blocks whose contents wait; reserved per collection
   uint64_t markCapacity;
+  // Test and fuzz hook: with the interpreter's collectPeriod, every
+  // collectPeriod-th instruction asks for a collection. Past requestLimit
+  // requests (0: no limit) each request made while a script runs ends the run
+  // with error 1, which no try takes (as a broken heap does), so any program
+  // stops, finalizers and endless loops inside try blocks included.
+  uint64_t requestLimit;
+  uint64_t requests;
 
  private:
   void CollectNow();
   [[noreturn]] void RaiseBadBlock(const ScriptHeapBlock* block) const;
   ScriptHeapBlock* AllocOther(int32_t type, uint64_t bytes, uint64_t fillFrom, uint64_t filled);
+  [[noreturn]] void RaiseBadLength(int64_t length);
   uint8_t* Fit(uint64_t words);
   uint8_t* TakeFrom(uint64_t words);
   ScriptChunk* NewChunk(uint64_t words);
@@ -93,7 +103,8 @@ class ScriptHeap {
   void MarkRoots(int32_t phase);
   void FinalizePhase();
   void RelocateChunk(ScriptChunk* chunk);
-  void CompactChunk(ScriptChunk* chunk);
+  // Answers the object blocks left in the chunk.
+  uint64_t CompactChunk(ScriptChunk* chunk);
   // Steps through the blocks of [begin, end); raises 1 for an unknown type or a
   // block that runs past the end.
   template <class Visit>
@@ -112,6 +123,15 @@ inline ScriptHeapBlock* ScriptHeap::Alloc(int32_t type, uint64_t bytes, uint64_t
   auto* block = reinterpret_cast<ScriptHeapBlock*>(p);
   block->type = static_cast<uint8_t>(type);
   return block;
+}
+
+// Inline: the text functions make a string in nearly every call.
+inline ScriptStringBlock* ScriptHeap::NewString(int64_t length, bool filled) {
+  if (static_cast<uint64_t>(length) > INT32_MAX) RaiseBadLength(length);
+  auto* s = reinterpret_cast<ScriptStringBlock*>(Alloc(SV_STRING, kStringBlockBytes + uint64_t(length),
+                                                       offsetof(ScriptStringBlock, text), filled ? length : 0));
+  s->length = static_cast<int32_t>(length);
+  return s;
 }
 
 inline uint64_t ScriptHeap::BlockBytes(const ScriptHeapBlock* block) const {
