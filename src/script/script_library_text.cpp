@@ -133,14 +133,55 @@ int32_t Position(NativeCall& c, int32_t i, int32_t kind, bool longOnly) {
   return c.Number(i);
 }
 
-// filled: the caller copies every byte of the new text at once.
-ScriptValue NewBlob(NativeCall& c, int32_t kind, int64_t length, bool filled = false) {
+// The bytes of a string or bytes value (the callers checked which) as a copy
+// reads them: a string is left unterminated, since only its length counts.
+inline Blob DataOf(const ScriptValue& v) {
+  if (v.type == SV_STRING) return TextOf(v);
+  if (v.w1 == 0) return {nullptr, 0};
+  auto* bytes = static_cast<ScriptBytesBlock*>(ScriptAddress(v.w1));
+  return {reinterpret_cast<uint8_t*>(bytes) + offsetof(ScriptBytesBlock, data), bytes->length};
+}
+
+// filled: the caller copies every byte of the new text at once. The cell is
+// written here, the block being new and never null.
+inline ScriptValue NewBlob(NativeCall& c, int32_t kind, int64_t length, bool filled = false) {
   ScriptValue r{};
+  r.type = kind;
   if (kind == SV_STRING)
-    r.SetString(c.Heap().NewString(length, filled));
+    r.w1 = ScriptOffset(c.Heap().NewString(length, filled));
   else
-    r.SetBytes(c.Heap().NewBytes(length, filled));
+    r.w1 = ScriptOffset(c.Heap().NewBytes(length, filled));
   return r;
+}
+
+// n bytes between two blocks: a word or two read and written whole where the
+// text is short (most are), the library's copy otherwise.
+__attribute__((always_inline)) inline void CopyBytes(uint8_t* to, const uint8_t* from, size_t n) {
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    uint64_t head;
+    uint64_t tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    uint32_t head;
+    uint32_t tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else if (n > 0) {
+    // One to three bytes: the first, middle and last cover them all.
+    const uint8_t a = from[0];
+    const uint8_t b = from[n / 2];
+    const uint8_t z = from[n - 1];
+    to[0] = a;
+    to[n / 2] = b;
+    to[n - 1] = z;
+  }
 }
 
 template <int32_t Kind>
@@ -186,8 +227,8 @@ void Mid(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   if (end < 0) end = 0;
   if (end >= length) end = length - 1;
   if (start >= length || end < start) return c.ReturnNil();
-  c.Result() = NewBlob(c, Kind, end - start + 1);
-  std::memcpy(BlobOf(c.Result()).data, BlobOf(c.Arg(0)).data + start, size_t(end - start + 1));
+  c.Result() = NewBlob(c, Kind, end - start + 1, true);
+  CopyBytes(DataOf(c.Result()).data, DataOf(c.Arg(0)).data + start, size_t(end - start + 1));
   c.Done();
 }
 
@@ -197,13 +238,13 @@ void Add(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   int64_t total = 0;
   for (int32_t i = 0; i < argc; ++i) {
     c.Type(i, Kind);
-    total += c.Arg(i).GetLength();
+    total += LengthOf(c.Arg(i));
   }
   c.Result() = NewBlob(c, Kind, total, true);
-  uint8_t* to = BlobOf(c.Result()).data;
+  uint8_t* to = DataOf(c.Result()).data;
   for (int32_t i = 0; i < argc; ++i) {
-    Blob part = BlobOf(c.Arg(i));  // read after the allocation
-    std::memcpy(to, part.data, size_t(part.length));
+    Blob part = DataOf(c.Arg(i));  // read after the allocation
+    CopyBytes(to, part.data, size_t(part.length));
     to += part.length;
   }
   c.Done();
@@ -230,9 +271,13 @@ void FindChar(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   c.Type(0, SV_STRING);
   int32_t ch = c.Number(1);
   int64_t start = argc == 3 ? Clamp(c.Number(2), 0, INT32_MAX) : 0;
-  Blob text = BlobOf(c.Arg(0));
-  for (int64_t p = start; p < text.length; ++p)
-    if (static_cast<int8_t>(text.data[p]) == ch) return c.ReturnLong(int32_t(p));
+  Blob text = TextOf(c.Arg(0));
+  // A byte matches where its signed value is ch: no byte matches a ch outside
+  // the signed byte's range.
+  if (ch >= -128 && ch <= 127 && start < text.length) {
+    const void* at = std::memchr(text.data + start, static_cast<uint8_t>(ch), size_t(text.length - start));
+    if (at != nullptr) return c.ReturnLong(int32_t(static_cast<const uint8_t*>(at) - text.data));
+  }
   c.ReturnLong(-1);
 }
 
