@@ -144,13 +144,13 @@ inline Blob DataOf(const ScriptValue& v) {
 
 // filled: the caller copies every byte of the new text at once. The cell is
 // written here, the block being new and never null.
-inline ScriptValue NewBlob(NativeCall& c, int32_t kind, int64_t length, bool filled = false) {
+inline ScriptValue NewBlob(ScriptHeap& heap, int32_t kind, int64_t length, bool filled = false) {
   ScriptValue r{};
   r.type = kind;
   if (kind == SV_STRING)
-    r.w1 = ScriptOffset(c.Heap().NewString(length, filled));
+    r.w1 = ScriptOffset(heap.NewString(length, filled));
   else
-    r.w1 = ScriptOffset(c.Heap().NewBytes(length, filled));
+    r.w1 = ScriptOffset(heap.NewBytes(length, filled));
   return r;
 }
 
@@ -215,21 +215,36 @@ void Set(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   c.Return(c.Arg(0));
 }
 
+// The common call (a text and two longs) is read straight from the stack,
+// which never moves; anything else takes the checks, which raise.
 template <int32_t Kind>
 void Mid(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  NativeCall c(e, sp, argc);
-  c.Count(3);
-  c.Type(0, Kind);
-  int64_t start = c.Number(1);
-  int64_t end = start + c.Number(2);
-  int32_t length = LengthOf(c.Arg(0));
+  ScriptValue* const top = *sp;  // text, start and count at 2, 1 and 0; the result at 3
+  int64_t start;
+  int64_t count;
+  if (argc == 3 && top[2].type == Kind && top[1].type == SV_LONG && top[0].type == SV_LONG) {
+    start = static_cast<int32_t>(top[1].w1);
+    count = static_cast<int32_t>(top[0].w1);
+  } else {
+    NativeCall c(e, sp, argc);
+    c.Count(3);
+    c.Type(0, Kind);
+    start = c.Number(1);
+    count = c.Number(2);
+  }
+  int64_t end = start + count;
+  const int32_t length = LengthOf(top[2]);
   if (start < 0) start = 0;
   if (end < 0) end = 0;
   if (end >= length) end = length - 1;
-  if (start >= length || end < start) return c.ReturnNil();
-  c.Result() = NewBlob(c, Kind, end - start + 1, true);
-  CopyBytes(DataOf(c.Result()).data, DataOf(c.Arg(0)).data + start, size_t(end - start + 1));
-  c.Done();
+  if (start >= length || end < start) {
+    top[3] = ScriptValue{};
+  } else {
+    // The text is read after the allocation, which may move it.
+    top[3] = NewBlob(e->state->heap, Kind, end - start + 1, true);
+    CopyBytes(DataOf(top[3]).data, DataOf(top[2]).data + start, size_t(end - start + 1));
+  }
+  *sp = top + 3;
 }
 
 template <int32_t Kind>
@@ -240,7 +255,7 @@ void Add(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
     c.Type(i, Kind);
     total += LengthOf(c.Arg(i));
   }
-  c.Result() = NewBlob(c, Kind, total, true);
+  c.Result() = NewBlob(c.Heap(), Kind, total, true);
   uint8_t* to = DataOf(c.Result()).data;
   for (int32_t i = 0; i < argc; ++i) {
     Blob part = DataOf(c.Arg(i));  // read after the allocation
@@ -266,19 +281,31 @@ void Find(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 }
 
 void FindChar(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  NativeCall c(e, sp, argc);
-  c.CountBetween(2, 3);
-  c.Type(0, SV_STRING);
-  int32_t ch = c.Number(1);
-  int64_t start = argc == 3 ? Clamp(c.Number(2), 0, INT32_MAX) : 0;
-  Blob text = TextOf(c.Arg(0));
+  ScriptValue* const top = *sp;  // text, character and start from argc - 1 down; the result at argc
+  int32_t ch;
+  int64_t start = 0;
+  if (argc == 3 && top[2].type == SV_STRING && top[1].type == SV_LONG && top[0].type == SV_LONG) {
+    ch = static_cast<int32_t>(top[1].w1);
+    start = static_cast<int32_t>(top[0].w1);
+    if (start < 0) start = 0;
+  } else {
+    NativeCall c(e, sp, argc);
+    c.CountBetween(2, 3);
+    c.Type(0, SV_STRING);
+    ch = c.Number(1);
+    if (argc == 3) start = Clamp(c.Number(2), 0, INT32_MAX);
+  }
+  const Blob text = TextOf(top[argc - 1]);
+  int32_t found = -1;
   // A byte matches where its signed value is ch: no byte matches a ch outside
   // the signed byte's range.
   if (ch >= -128 && ch <= 127 && start < text.length) {
     const void* at = std::memchr(text.data + start, static_cast<uint8_t>(ch), size_t(text.length - start));
-    if (at != nullptr) return c.ReturnLong(int32_t(static_cast<const uint8_t*>(at) - text.data));
+    if (at != nullptr) found = int32_t(static_cast<const uint8_t*>(at) - text.data);
   }
-  c.ReturnLong(-1);
+  top[argc] = ScriptValue{};
+  top[argc].SetLong(found);
+  *sp = top + argc;
 }
 
 // strcmp's answer: the first differing byte's difference, or the longer
@@ -297,11 +324,17 @@ __attribute__((always_inline)) inline int32_t Difference(const ScriptValue& firs
 }
 
 void Compare(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  NativeCall c(e, sp, argc);
-  c.Count(2);
-  c.Type(0, SV_STRING);
-  c.Type(1, SV_STRING);
-  c.ReturnLong(Difference(c.Arg(0), c.Arg(1)));
+  ScriptValue* const top = *sp;
+  if (argc != 2 || top[1].type != SV_STRING || top[0].type != SV_STRING) {
+    NativeCall c(e, sp, argc);
+    c.Count(2);
+    c.Type(0, SV_STRING);
+    c.Type(1, SV_STRING);
+  }
+  const int32_t difference = Difference(top[1], top[0]);
+  top[2] = ScriptValue{};
+  top[2].SetLong(difference);
+  *sp = top + 2;
 }
 
 // Two strings compared where the call's arguments lie; anything else is left
