@@ -37,6 +37,9 @@ class ScriptHeap {
   ScriptHeapBlock* Alloc(int32_t type, uint64_t bytes, uint64_t fillFrom = 0, uint64_t filled = 0);
   // Blocks up to this size are cleared whole by fixed stores.
   static constexpr uint64_t kSmallClear = 32;
+  // Alloc's inline part alone: a small block where the current chunk has
+  // room, or null (nothing happened, no collection ran). It never raises.
+  ScriptHeapBlock* AllocSmall(int32_t type, uint64_t bytes);
   // Texts of length bytes; with filled set, the maker writes every byte of
   // the text before anything else may look at it.
   ScriptStringBlock* NewString(int64_t length, bool filled = false);
@@ -114,15 +117,19 @@ class ScriptHeap {
 // Inline where the current chunk has room for a small block, which is cleared
 // whole (the maker writes its filled bytes afterwards); the stores may run on
 // into the chunk's free part.
-inline ScriptHeapBlock* ScriptHeap::Alloc(int32_t type, uint64_t bytes, uint64_t fillFrom, uint64_t filled) {
+inline ScriptHeapBlock* ScriptHeap::AllocSmall(int32_t type, uint64_t bytes) {
   uint8_t* p = alloc;
-  if (bytes > kSmallClear || current == nullptr || uint64_t(chunkEnd - p) < kSmallClear)
-    return AllocOther(type, bytes, fillFrom, filled);
+  if (bytes > kSmallClear || current == nullptr || uint64_t(chunkEnd - p) < kSmallClear) return nullptr;
   alloc = p + ((bytes + 3) & ~uint64_t(3));
   std::memset(p, 0, kSmallClear);
   auto* block = reinterpret_cast<ScriptHeapBlock*>(p);
   block->type = static_cast<uint8_t>(type);
   return block;
+}
+
+inline ScriptHeapBlock* ScriptHeap::Alloc(int32_t type, uint64_t bytes, uint64_t fillFrom, uint64_t filled) {
+  if (ScriptHeapBlock* block = AllocSmall(type, bytes)) return block;
+  return AllocOther(type, bytes, fillFrom, filled);
 }
 
 // Inline: the text functions make a string in nearly every call.

@@ -133,7 +133,7 @@ void Collect(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 void New(ScriptEngine* e, ScriptValue**, int32_t argc) { e->state->interpreter.NewObject(argc); }
 
 void SizeOf(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  if (argc != 1) NativeCall(e, sp, argc).Count(1);
+  if (argc != 1) RaiseScriptArgCountError(e, argc, 1);
   ScriptValue* const top = *sp;  // the argument, then the result
   const int32_t t = top[0].type;
   ScriptValue r{};

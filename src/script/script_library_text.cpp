@@ -215,24 +215,16 @@ void Set(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   c.Return(c.Arg(0));
 }
 
-// The common call (a text and two longs) is read straight from the stack,
-// which never moves; anything else takes the checks, which raise.
+// The general form: every argument checked (the checks raise), any number
+// taken as a whole number, any length of result.
 template <int32_t Kind>
-void Mid(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
+void MidChecked(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ScriptValue* const top = *sp;  // text, start and count at 2, 1 and 0; the result at 3
-  int64_t start;
-  int64_t count;
-  if (argc == 3 && top[2].type == Kind && top[1].type == SV_LONG && top[0].type == SV_LONG) {
-    start = static_cast<int32_t>(top[1].w1);
-    count = static_cast<int32_t>(top[0].w1);
-  } else {
-    NativeCall c(e, sp, argc);
-    c.Count(3);
-    c.Type(0, Kind);
-    start = c.Number(1);
-    count = c.Number(2);
-  }
-  int64_t end = start + count;
+  NativeCall c(e, sp, argc);
+  c.Count(3);
+  c.Type(0, Kind);
+  int64_t start = c.Number(1);
+  int64_t end = start + c.Number(2);
   const int32_t length = LengthOf(top[2]);
   if (start < 0) start = 0;
   if (end < 0) end = 0;
@@ -244,6 +236,42 @@ void Mid(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
     top[3] = NewBlob(e->state->heap, Kind, end - start + 1, true);
     CopyBytes(DataOf(top[3]).data, DataOf(top[2]).data + start, size_t(end - start + 1));
   }
+  *sp = top + 3;
+}
+
+// The common call (a text and two longs, a short result where the heap's
+// current chunk has room) is read straight from the stack, which never moves,
+// and makes no call; anything else goes the general way, whose answer is the same.
+template <int32_t Kind>
+void Mid(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
+  ScriptValue* const top = *sp;
+  if (argc != 3 || top[2].type != Kind || top[1].type != SV_LONG || top[0].type != SV_LONG)
+    return MidChecked<Kind>(e, sp, argc);
+  int64_t start = static_cast<int32_t>(top[1].w1);
+  int64_t end = start + static_cast<int32_t>(top[0].w1);
+  const Blob text = DataOf(top[2]);
+  if (start < 0) start = 0;
+  if (end < 0) end = 0;
+  if (end >= text.length) end = text.length - 1;
+  if (start >= text.length || end < start) {
+    top[3] = ScriptValue{};
+    *sp = top + 3;
+    return;
+  }
+  const uint64_t n = uint64_t(end - start + 1);
+  constexpr uint64_t kHeader = Kind == SV_STRING ? kStringBlockBytes : kBytesBlockBytes;
+  ScriptHeapBlock* block = e->state->heap.AllocSmall(Kind, kHeader + n);
+  if (block == nullptr) return MidChecked<Kind>(e, sp, argc);
+  // Nothing moved: no collection ran.
+  static_assert(offsetof(ScriptStringBlock, length) == offsetof(ScriptBytesBlock, length) &&
+                offsetof(ScriptStringBlock, text) == offsetof(ScriptBytesBlock, data));
+  auto* made = reinterpret_cast<ScriptStringBlock*>(block);
+  made->length = static_cast<int32_t>(n);
+  CopyBytes(reinterpret_cast<uint8_t*>(made) + offsetof(ScriptStringBlock, text), text.data + start, size_t(n));
+  ScriptValue r{};
+  r.type = Kind;
+  r.w1 = ScriptOffset(made);
+  top[3] = r;
   *sp = top + 3;
 }
 
@@ -323,17 +351,22 @@ __attribute__((always_inline)) inline int32_t Difference(const ScriptValue& firs
   return 0;
 }
 
+void CompareChecked(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
+  NativeCall c(e, sp, argc);
+  c.Count(2);
+  c.Type(0, SV_STRING);
+  c.Type(1, SV_STRING);
+  c.ReturnLong(Difference(c.Arg(0), c.Arg(1)));
+}
+
+// Two strings read straight from the stack; anything else is checked (and raises).
 void Compare(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ScriptValue* const top = *sp;
-  if (argc != 2 || top[1].type != SV_STRING || top[0].type != SV_STRING) {
-    NativeCall c(e, sp, argc);
-    c.Count(2);
-    c.Type(0, SV_STRING);
-    c.Type(1, SV_STRING);
-  }
+  if (argc != 2 || top[1].type != SV_STRING || top[0].type != SV_STRING) return CompareChecked(e, sp, argc);
   const int32_t difference = Difference(top[1], top[0]);
-  top[2] = ScriptValue{};
-  top[2].SetLong(difference);
+  ScriptValue r{};
+  r.SetLong(difference);
+  top[2] = r;
   *sp = top + 2;
 }
 
