@@ -218,7 +218,7 @@ void Set(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 // The general form: every argument checked (the checks raise), any number
 // taken as a whole number, any length of result.
 template <int32_t Kind>
-void MidChecked(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
+[[gnu::noinline]] void MidChecked(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   ScriptValue* const top = *sp;  // text, start and count at 2, 1 and 0; the result at 3
   NativeCall c(e, sp, argc);
   c.Count(3);
@@ -351,7 +351,7 @@ __attribute__((always_inline)) inline int32_t Difference(const ScriptValue& firs
   return 0;
 }
 
-void CompareChecked(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
+[[gnu::noinline]] void CompareChecked(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   NativeCall c(e, sp, argc);
   c.Count(2);
   c.Type(0, SV_STRING);
