@@ -1,14 +1,16 @@
 // The collector of an engine's heap: mark from the roots, finalize unreachable
-// objects (where the heap holds any object), then mark again threading every
+// objects (where the heap holds any object), then mark again, thread every
 // reference into a chain at its block, rewrite the chains to the blocks' new
-// places while noting each run of dead blocks, and slide the live blocks down
-// over those runs.
+// places and slide the live blocks down. A heap of few live blocks is slid by
+// the sorted list of the marked ones; a denser one by a walk over every block
+// that notes each run of dead blocks, which the slide then steps over.
 // No forwarding table is needed; the mark stack is reserved before marking so a
 // collection never stops half-way for want of memory.
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "script/script_errors.h"
@@ -65,6 +67,10 @@ void ScriptHeap::WalkBlocks(uint8_t* begin, uint8_t* end, Visit&& visit) {
   }
 }
 
+// Used heap bytes per marked block at or above which the slide goes by the
+// sorted list of marked blocks instead of walking every block.
+constexpr uint64_t kListedSlideBytes = 64;
+
 // Mark stack entries reserved from the heap's size alone (4 MB); larger heaps
 // count their blocks instead.
 constexpr uint64_t kMarkStackBound = uint64_t(1) << 20;
@@ -94,81 +100,102 @@ bool ScriptHeap::ReserveMarkStack() {
   return markStack != nullptr;
 }
 
-void ScriptHeap::MarkRoots(int32_t phase) {
+// The reference cells a block holds (none for texts and bytes).
+template <class Visit>
+void ForEachCell(ScriptHeapBlock* block, Visit&& visit) {
+  switch (block->type) {
+    case SV_CLASS: {
+      auto* cls = reinterpret_cast<ScriptClass*>(block);
+      visit(&cls->name);
+      visit(&cls->parent);
+      visit(&cls->memberTable);
+      visit(&cls->methodTable);
+      break;
+    }
+    case SV_OBJECT: {
+      auto* object = reinterpret_cast<ScriptObjectBlock*>(block);
+      visit(&object->classValue);
+      for (uint32_t i = 0; i < object->classValue.w2; ++i) visit(&object->members[i]);
+      break;
+    }
+    case SV_ARRAY: {
+      auto* array = reinterpret_cast<ScriptArrayBlock*>(block);
+      for (int32_t i = 0; i < array->count; ++i) visit(&array->items[i]);
+      break;
+    }
+    case SV_DICTIONARY: {
+      auto* table = reinterpret_cast<ScriptDictionary*>(block);
+      visit(&table->owner);
+      visit(&table->first);
+      break;
+    }
+    case SV_ENTRY: {
+      auto* entry = reinterpret_cast<ScriptEntry*>(block);
+      visit(&entry->owner);
+      visit(&entry->name);
+      visit(&entry->value);
+      visit(&entry->next);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// Every root cell, each once; after is called between them (marking drains
+// its queue there, so the queue stays short).
+template <class Visit, class After>
+void ScriptHeap::ForEachRoot(Visit&& visit, After&& after) {
+  ScriptState* s = state;
+  ScriptInterpreter& vm = s->interpreter;
+  if (vm.sp != nullptr) {
+    visit(&vm.function);
+    after();
+    for (ScriptValue* c = vm.sp; c < vm.stackTop; ++c) {
+      visit(c);
+      after();
+    }
+  }
+  for (ScriptValue& v : s->variables) visit(&v), after();
+  for (ScriptValue& v : s->temps) visit(&v), after();
+  visit(&s->thrown);
+  after();
+  visit(&s->rootParent);
+  visit(&s->globalTable);
+  after();
+  visit(&s->classTable);
+  after();
+}
+
+void ScriptHeap::MarkRoots() {
+  // A queue rather than a stack: every block marked stays listed, in
+  // markStack[0, top), for the threading and the slide that go by the list.
   uint64_t top = 0;
+  uint64_t next = 0;
   auto markCell = [&](ScriptValue* cell) {
     if (!IsReference(*cell)) return;
     auto* block = static_cast<ScriptHeapBlock*>(ScriptAddress(cell->w1));
-    if (phase == 1) {
-      uint32_t link = block->link;
-      block->link = ScriptOffset(cell);
-      cell->w1 = link;
-    }
     if (block->flags & kBlockMarked) return;
     block->flags |= kBlockMarked;
     markStack[top++] = ScriptOffset(block);
   };
   auto drain = [&] {
-    while (top > 0) {
-      auto* block = static_cast<ScriptHeapBlock*>(ScriptAddress(markStack[--top]));
-      switch (block->type) {
-        case SV_CLASS: {
-          auto* cls = reinterpret_cast<ScriptClass*>(block);
-          markCell(&cls->name);
-          markCell(&cls->parent);
-          markCell(&cls->memberTable);
-          markCell(&cls->methodTable);
-          break;
-        }
-        case SV_OBJECT: {
-          auto* object = reinterpret_cast<ScriptObjectBlock*>(block);
-          markCell(&object->classValue);
-          for (uint32_t i = 0; i < object->classValue.w2; ++i) markCell(&object->members[i]);
-          break;
-        }
-        case SV_ARRAY: {
-          auto* array = reinterpret_cast<ScriptArrayBlock*>(block);
-          for (int32_t i = 0; i < array->count; ++i) markCell(&array->items[i]);
-          break;
-        }
-        case SV_DICTIONARY: {
-          auto* table = reinterpret_cast<ScriptDictionary*>(block);
-          markCell(&table->owner);
-          markCell(&table->first);
-          break;
-        }
-        case SV_ENTRY: {
-          auto* entry = reinterpret_cast<ScriptEntry*>(block);
-          markCell(&entry->owner);
-          markCell(&entry->name);
-          markCell(&entry->value);
-          markCell(&entry->next);
-          break;
-        }
-        default:
-          break;
-      }
-    }
+    while (next < top) ForEachCell(static_cast<ScriptHeapBlock*>(ScriptAddress(markStack[next++])), markCell);
   };
-  ScriptState* s = state;
-  ScriptInterpreter& vm = s->interpreter;
-  if (vm.sp != nullptr) {
-    markCell(&vm.function);
-    drain();
-    for (ScriptValue* c = vm.sp; c < vm.stackTop; ++c) {
-      markCell(c);
-      drain();
-    }
-  }
-  for (ScriptValue& v : s->variables) markCell(&v), drain();
-  for (ScriptValue& v : s->temps) markCell(&v), drain();
-  markCell(&s->thrown);
-  drain();
-  markCell(&s->rootParent);
-  markCell(&s->globalTable);
-  drain();
-  markCell(&s->classTable);
-  drain();
+  ForEachRoot(markCell, drain);
+  markedBlocks = top;
+}
+
+void ScriptHeap::ThreadReferences() {
+  auto thread = [](ScriptValue* cell) {
+    if (!IsReference(*cell)) return;
+    auto* block = static_cast<ScriptHeapBlock*>(ScriptAddress(cell->w1));
+    uint32_t link = block->link;
+    block->link = ScriptOffset(cell);
+    cell->w1 = link;
+  };
+  ForEachRoot(thread, [] {});
+  for (uint64_t i = 0; i < markedBlocks; ++i) ForEachCell(static_cast<ScriptHeapBlock*>(ScriptAddress(markStack[i])), thread);
 }
 
 void ScriptHeap::FinalizePhase() {
@@ -245,6 +272,49 @@ uint64_t ScriptHeap::CompactChunk(ScriptChunk* chunk) {
   return objects;
 }
 
+// The slide by the list of marked blocks, in address order: where few blocks
+// live in a large heap, the dead ones are never read. Chunks are disjoint
+// regions of the space, so each one's blocks are one run of the sorted list.
+uint64_t ScriptHeap::SlideListed() {
+  uint32_t* const listed = markStack;
+  uint32_t* const listedEnd = markStack + markedBlocks;
+  std::sort(listed, listedEnd);
+  auto blocksOf = [&](ScriptChunk* chunk) {
+    return std::pair{std::lower_bound(listed, listedEnd, ScriptOffset(chunk->Data())),
+                     std::lower_bound(listed, listedEnd, ScriptOffset(chunk->fill))};
+  };
+  for (ScriptChunk* c = firstChunk; c != nullptr; c = c->next) {
+    uint8_t* to = c->Data();
+    const auto [begin, end] = blocksOf(c);
+    for (const uint32_t* at = begin; at != end; ++at) {
+      auto* block = static_cast<ScriptHeapBlock*>(ScriptAddress(*at));
+      const uint32_t target = ScriptOffset(to);
+      for (uint32_t link = block->link; link != 0;) {
+        auto* cell = static_cast<ScriptValue*>(ScriptAddress(link));
+        link = cell->w1;
+        cell->w1 = target;
+      }
+      block->link = 0;
+      to += BlockBytes(block);
+    }
+  }
+  uint64_t objects = 0;
+  for (ScriptChunk* c = firstChunk; c != nullptr; c = c->next) {
+    uint8_t* to = c->Data();
+    const auto [begin, end] = blocksOf(c);
+    for (const uint32_t* at = begin; at != end; ++at) {
+      auto* block = static_cast<ScriptHeapBlock*>(ScriptAddress(*at));
+      const uint64_t bytes = BlockBytes(block);
+      objects += block->type == SV_OBJECT;
+      if (to != reinterpret_cast<uint8_t*>(block)) std::memmove(to, block, bytes);
+      reinterpret_cast<ScriptHeapBlock*>(to)->flags &= uint8_t(~kBlockMarked);
+      to += bytes;
+    }
+    c->fill = to;
+  }
+  return objects;
+}
+
 void ScriptHeap::Collect() {
   if (requestLimit != 0 && ++requests > requestLimit && state != nullptr && state->interpreter.sp != nullptr)
     RaiseScriptError(state->handle, SCRIPT_ERR_BAD_TYPE, 0);
@@ -257,20 +327,53 @@ void ScriptHeap::Collect() {
 
 void ScriptHeap::CollectNow() {
   ++collections;
+  // An unknown block raises before anything is threaded; the marks made so
+  // far go with it, so the next collection marks afresh.
+  struct MarksClearedOnUnwind {
+    ScriptHeap& heap;
+    bool armed = true;
+    ~MarksClearedOnUnwind() {
+      if (!armed) return;
+      for (uint64_t i = 0; i < heap.markedBlocks; ++i)
+        static_cast<ScriptHeapBlock*>(ScriptAddress(heap.markStack[i]))->flags &= uint8_t(~kBlockMarked);
+    }
+  } unwind{*this};
+  markedBlocks = 0;
   // Phase 0: finalize what no root reaches; nothing is freed yet. Only
-  // objects have finalizers: a heap without one skips the mark and the walk.
-  if (objectBlocks != 0) {
+  // objects have finalizers: a heap without one skips it.
+  const bool finalized = objectBlocks != 0;
+  if (finalized) {
     if (!ReserveMarkStack()) return;
-    MarkRoots(0);
+    MarkRoots();
     FinalizePhase();
+    markedBlocks = 0;  // the walk cleared every mark; the list may be given back below
   }
-  // Phase 1: thread, rewrite, slide.
+  // Phase 1: mark, thread, rewrite, slide. Every block the slide reads is
+  // checked before any reference is threaded: an unknown block met after
+  // that would leave the heap broken.
   if (!ReserveMarkStack()) return;
-  MarkRoots(1);
-  for (ScriptChunk* c = firstChunk; c != nullptr; c = c->next) RelocateChunk(c);
-  uint64_t objects = 0;
-  for (ScriptChunk* c = firstChunk; c != nullptr; c = c->next) objects += CompactChunk(c);
-  objectBlocks = objects;
+  MarkRoots();
+  uint64_t usedBytes = 0;
+  for (ScriptChunk* c = firstChunk; c != nullptr; c = c->next) usedBytes += uint64_t(c->fill - c->Data());
+  // Sorting the list costs some tens of instructions a live block, a walk
+  // some ten a block, dead or alive: the list serves where blocks of an
+  // average size or more are mostly dead, and its slide reads no dead block.
+  const bool listed = markedBlocks * kListedSlideBytes <= usedBytes;
+  if (listed) {
+    for (uint64_t i = 0; i < markedBlocks; ++i) BlockBytes(static_cast<ScriptHeapBlock*>(ScriptAddress(markStack[i])));
+  } else if (!finalized) {
+    for (ScriptChunk* c = firstChunk; c != nullptr; c = c->next) WalkBlocks(c->Data(), c->fill, [](ScriptHeapBlock*, uint64_t) {});
+  }
+  unwind.armed = false;
+  ThreadReferences();
+  if (listed) {
+    objectBlocks = SlideListed();
+  } else {
+    for (ScriptChunk* c = firstChunk; c != nullptr; c = c->next) RelocateChunk(c);
+    uint64_t objects = 0;
+    for (ScriptChunk* c = firstChunk; c != nullptr; c = c->next) objects += CompactChunk(c);
+    objectBlocks = objects;
+  }
   ++moves;
   ++lookupEpoch;
   current = firstChunk;

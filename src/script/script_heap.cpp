@@ -59,6 +59,7 @@ int32_t ScriptHeap::Init(ScriptState* s) {
   objectBlocks = 0;
   markStack = nullptr;
   markCapacity = 0;
+  markedBlocks = 0;
   requestLimit = 0;
   requests = 0;
   ScriptEngine* engine = s->handle;

@@ -82,8 +82,9 @@ class ScriptHeap {
   uint64_t longestPause;
   uint64_t lookupEpoch;    // raised when blocks move or a table gains an entry: what caches of lookups key on
   uint64_t objectBlocks;   // object blocks in the heap (the last collection's live ones and those made since)
-  uint32_t* markStack;     // offsets of marked blocks whose contents wait; reserved per collection
+  uint32_t* markStack;     // offsets of the blocks marked, in marking order; reserved per collection
   uint64_t markCapacity;
+  uint64_t markedBlocks;   // entries of markStack the last marking filled
   // Test and fuzz hook: with the interpreter's collectPeriod, every
   // collectPeriod-th instruction asks for a collection. Past requestLimit
   // requests (0: no limit) each request made while a script runs ends the run
@@ -103,11 +104,20 @@ class ScriptHeap {
   void GrowWhenCrowded(uint64_t words);
   uint64_t CountBlocks();
   bool ReserveMarkStack();
-  void MarkRoots(int32_t phase);
+  // Marks what the roots reach, listing each block marked in markStack.
+  void MarkRoots();
+  // Threads every reference cell of the roots and of the listed blocks into
+  // the chain at its block.
+  void ThreadReferences();
+  template <class Visit, class After>
+  void ForEachRoot(Visit&& visit, After&& after);
   void FinalizePhase();
   void RelocateChunk(ScriptChunk* chunk);
   // Answers the object blocks left in the chunk.
   uint64_t CompactChunk(ScriptChunk* chunk);
+  // Relocates and slides every chunk by the sorted list of marked blocks;
+  // answers the object blocks left.
+  uint64_t SlideListed();
   // Steps through the blocks of [begin, end); raises 1 for an unknown type or a
   // block that runs past the end.
   template <class Visit>
