@@ -7,6 +7,7 @@
 // No forwarding table is needed; the mark stack is reserved before marking so a
 // collection never stops half-way for want of memory.
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstring>
 #include <new>
@@ -67,9 +68,13 @@ void ScriptHeap::WalkBlocks(uint8_t* begin, uint8_t* end, Visit&& visit) {
   }
 }
 
-// Used heap bytes per marked block at or above which the slide goes by the
-// sorted list of marked blocks instead of walking every block.
-constexpr uint64_t kListedSlideBytes = 64;
+// Sorting the list of n marked blocks costs some ten instructions per block
+// and halving, a walk some twenty a block, dead or alive, and blocks average
+// some tens of bytes: the list pays where the heap's used bytes exceed
+// 16 n log2 n.
+bool ListedSlidePays(uint64_t marked, uint64_t usedBytes) {
+  return marked * 16 * uint64_t(std::bit_width(marked)) <= usedBytes;
+}
 
 // Mark stack entries reserved from the heap's size alone (4 MB); larger heaps
 // count their blocks instead.
@@ -167,7 +172,7 @@ void ScriptHeap::ForEachRoot(Visit&& visit, After&& after) {
   after();
 }
 
-void ScriptHeap::MarkRoots() {
+void ScriptHeap::MarkRoots(bool thread) {
   // A queue rather than a stack: every block marked stays listed, in
   // markStack[0, top), for the threading and the slide that go by the list.
   uint64_t top = 0;
@@ -175,6 +180,11 @@ void ScriptHeap::MarkRoots() {
   auto markCell = [&](ScriptValue* cell) {
     if (!IsReference(*cell)) return;
     auto* block = static_cast<ScriptHeapBlock*>(ScriptAddress(cell->w1));
+    if (thread) {
+      uint32_t link = block->link;
+      block->link = ScriptOffset(cell);
+      cell->w1 = link;
+    }
     if (block->flags & kBlockMarked) return;
     block->flags |= kBlockMarked;
     markStack[top++] = ScriptOffset(block);
@@ -344,28 +354,34 @@ void ScriptHeap::CollectNow() {
   const bool finalized = objectBlocks != 0;
   if (finalized) {
     if (!ReserveMarkStack()) return;
-    MarkRoots();
+    MarkRoots(false);
     FinalizePhase();
     markedBlocks = 0;  // the walk cleared every mark; the list may be given back below
   }
   // Phase 1: mark, thread, rewrite, slide. Every block the slide reads is
   // checked before any reference is threaded: an unknown block met after
-  // that would leave the heap broken.
+  // that would leave the heap broken. The slide goes by the list where the
+  // last collection's count of live blocks says it pays; then references are
+  // threaded after the marking, else while marking, as the walk needs.
   if (!ReserveMarkStack()) return;
-  MarkRoots();
   uint64_t usedBytes = 0;
   for (ScriptChunk* c = firstChunk; c != nullptr; c = c->next) usedBytes += uint64_t(c->fill - c->Data());
-  // Sorting the list costs some tens of instructions a live block, a walk
-  // some ten a block, dead or alive: the list serves where blocks of an
-  // average size or more are mostly dead, and its slide reads no dead block.
-  const bool listed = markedBlocks * kListedSlideBytes <= usedBytes;
-  if (listed) {
-    for (uint64_t i = 0; i < markedBlocks; ++i) BlockBytes(static_cast<ScriptHeapBlock*>(ScriptAddress(markStack[i])));
-  } else if (!finalized) {
+  auto checkEveryBlock = [&] {
     for (ScriptChunk* c = firstChunk; c != nullptr; c = c->next) WalkBlocks(c->Data(), c->fill, [](ScriptHeapBlock*, uint64_t) {});
+  };
+  if (ListedSlidePays(lastMarked, usedBytes)) {
+    MarkRoots(false);
+    for (uint64_t i = 0; i < markedBlocks; ++i) BlockBytes(static_cast<ScriptHeapBlock*>(ScriptAddress(markStack[i])));
+    if (!finalized && !ListedSlidePays(markedBlocks, usedBytes)) checkEveryBlock();
+    unwind.armed = false;
+    ThreadReferences();
+  } else {
+    if (!finalized) checkEveryBlock();
+    unwind.armed = false;
+    MarkRoots(true);
   }
-  unwind.armed = false;
-  ThreadReferences();
+  lastMarked = markedBlocks;
+  const bool listed = ListedSlidePays(markedBlocks, usedBytes);
   if (listed) {
     objectBlocks = SlideListed();
   } else {

@@ -60,6 +60,7 @@ int32_t ScriptHeap::Init(ScriptState* s) {
   markStack = nullptr;
   markCapacity = 0;
   markedBlocks = 0;
+  lastMarked = 0;
   requestLimit = 0;
   requests = 0;
   ScriptEngine* engine = s->handle;

@@ -85,6 +85,7 @@ class ScriptHeap {
   uint32_t* markStack;     // offsets of the blocks marked, in marking order; reserved per collection
   uint64_t markCapacity;
   uint64_t markedBlocks;   // entries of markStack the last marking filled
+  uint64_t lastMarked;     // blocks the last collection found alive
   // Test and fuzz hook: with the interpreter's collectPeriod, every
   // collectPeriod-th instruction asks for a collection. Past requestLimit
   // requests (0: no limit) each request made while a script runs ends the run
@@ -104,8 +105,9 @@ class ScriptHeap {
   void GrowWhenCrowded(uint64_t words);
   uint64_t CountBlocks();
   bool ReserveMarkStack();
-  // Marks what the roots reach, listing each block marked in markStack.
-  void MarkRoots();
+  // Marks what the roots reach, listing each block marked in markStack;
+  // with thread set it threads every reference cell as it goes.
+  void MarkRoots(bool thread);
   // Threads every reference cell of the roots and of the listed blocks into
   // the chain at its block.
   void ThreadReferences();
