@@ -154,25 +154,27 @@ inline ScriptValue NewBlob(ScriptHeap& heap, int32_t kind, int64_t length, bool 
   return r;
 }
 
+// n bytes, from one to two words, as the first and the last word (they overlap
+// where n is less than two words).
+template <typename Word>
+__attribute__((always_inline)) inline void CopyEnds(uint8_t* to, const uint8_t* from, size_t n) {
+  Word head;
+  Word tail;
+  std::memcpy(&head, from, sizeof head);
+  std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
+  std::memcpy(to, &head, sizeof head);
+  std::memcpy(to + n - sizeof tail, &tail, sizeof tail);
+}
+
 // n bytes between two blocks: a word or two read and written whole where the
 // text is short (most are), the library's copy otherwise.
 __attribute__((always_inline)) inline void CopyBytes(uint8_t* to, const uint8_t* from, size_t n) {
   if (n > 16) {
     std::memcpy(to, from, n);
   } else if (n >= 8) {
-    uint64_t head;
-    uint64_t tail;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + n - 8, 8);
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + n - 8, &tail, 8);
+    CopyEnds<uint64_t>(to, from, n);
   } else if (n >= 4) {
-    uint32_t head;
-    uint32_t tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + n - 4, 4);
-    std::memcpy(to, &head, 4);
-    std::memcpy(to + n - 4, &tail, 4);
+    CopyEnds<uint32_t>(to, from, n);
   } else if (n > 0) {
     // One to three bytes: the first, middle and last cover them all.
     const uint8_t a = from[0];
