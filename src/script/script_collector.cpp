@@ -72,6 +72,13 @@ void ScriptHeap::WalkBlocks(uint8_t* begin, uint8_t* end, Visit&& visit) {
 // and halving, a walk some twenty a block, dead or alive, and blocks average
 // some tens of bytes: the list pays where the heap's used bytes exceed
 // 16 n log2 n.
+// The types a block may have (BlockBytes raises for any other).
+bool KnownBlockType(uint8_t type) {
+  constexpr uint32_t kKnown = 1u << SV_STRING | 1u << SV_OBJECT | 1u << SV_ARRAY | 1u << SV_BYTES |
+                              1u << SV_CLASS | 1u << SV_DICTIONARY | 1u << SV_ENTRY;
+  return type < 32 && (kKnown >> type & 1) != 0;
+}
+
 bool ListedSlidePays(uint64_t marked, uint64_t usedBytes) {
   return marked * 16 * uint64_t(std::bit_width(marked)) <= usedBytes;
 }
@@ -174,7 +181,7 @@ void ScriptHeap::ForEachRoot(Visit&& visit, After&& after) {
 
 void ScriptHeap::MarkRoots(bool thread) {
   // A queue rather than a stack: every block marked stays listed, in
-  // markStack[0, top), for the threading and the slide that go by the list.
+  // markStack[0, top), for the slide that may go by the list.
   uint64_t top = 0;
   uint64_t next = 0;
   auto markCell = [&](ScriptValue* cell) {
@@ -189,23 +196,31 @@ void ScriptHeap::MarkRoots(bool thread) {
     block->flags |= kBlockMarked;
     markStack[top++] = ScriptOffset(block);
   };
+  // A block of unknown type holds no cells that are drained.
   auto drain = [&] {
     while (next < top) ForEachCell(static_cast<ScriptHeapBlock*>(ScriptAddress(markStack[next++])), markCell);
   };
   ForEachRoot(markCell, drain);
   markedBlocks = top;
-}
-
-void ScriptHeap::ThreadReferences() {
-  auto thread = [](ScriptValue* cell) {
-    if (!IsReference(*cell)) return;
-    auto* block = static_cast<ScriptHeapBlock*>(ScriptAddress(cell->w1));
-    uint32_t link = block->link;
-    block->link = ScriptOffset(cell);
-    cell->w1 = link;
-  };
-  ForEachRoot(thread, [] {});
-  for (uint64_t i = 0; i < markedBlocks; ++i) ForEachCell(static_cast<ScriptHeapBlock*>(ScriptAddress(markStack[i])), thread);
+  if (!thread) return;
+  // A block the slide could not size: every threaded cell is in the chain of
+  // a listed block, so each gets its block's offset back, and the blocks
+  // lose their marks, before the error.
+  for (uint64_t i = 0; i < top; ++i) {
+    auto* unknown = static_cast<ScriptHeapBlock*>(ScriptAddress(markStack[i]));
+    if (KnownBlockType(unknown->type)) continue;
+    for (uint64_t k = 0; k < top; ++k) {
+      auto* block = static_cast<ScriptHeapBlock*>(ScriptAddress(markStack[k]));
+      for (uint32_t link = block->link; link != 0;) {
+        auto* cell = static_cast<ScriptValue*>(ScriptAddress(link));
+        link = cell->w1;
+        cell->w1 = markStack[k];
+      }
+      block->link = 0;
+      block->flags &= uint8_t(~kBlockMarked);
+    }
+    RaiseBadBlock(unknown);
+  }
 }
 
 void ScriptHeap::FinalizePhase() {
@@ -337,8 +352,9 @@ void ScriptHeap::Collect() {
 
 void ScriptHeap::CollectNow() {
   ++collections;
-  // An unknown block raises before anything is threaded; the marks made so
-  // far go with it, so the next collection marks afresh.
+  // An unknown block raises before anything is threaded (or after the
+  // threads are undone); the marks made so far go with it, so the next
+  // collection marks afresh.
   struct MarksClearedOnUnwind {
     ScriptHeap& heap;
     bool armed = true;
@@ -358,31 +374,23 @@ void ScriptHeap::CollectNow() {
     FinalizePhase();
     markedBlocks = 0;  // the walk cleared every mark; the list may be given back below
   }
-  // Phase 1: mark, thread, rewrite, slide. Every block the slide reads is
-  // checked before any reference is threaded: an unknown block met after
-  // that would leave the heap broken. The slide goes by the list where the
-  // last collection's count of live blocks says it pays; then references are
-  // threaded after the marking, else while marking, as the walk needs.
+  // Phase 1: mark and thread, rewrite, slide. Every block the slide reads is
+  // checked before or while its references are threaded: the marking undoes
+  // its threads at an unknown block, a walk checks every block first. The
+  // slide goes by the list where the last collection's count of live blocks
+  // says it pays (a first collection walks).
   if (!ReserveMarkStack()) return;
   uint64_t usedBytes = 0;
   for (ScriptChunk* c = firstChunk; c != nullptr; c = c->next) usedBytes += uint64_t(c->fill - c->Data());
-  auto checkEveryBlock = [&] {
+  const bool listed = collections > 1 && ListedSlidePays(lastMarked, usedBytes);
+  if (!listed && !finalized)
     for (ScriptChunk* c = firstChunk; c != nullptr; c = c->next) WalkBlocks(c->Data(), c->fill, [](ScriptHeapBlock*, uint64_t) {});
-  };
-  if (ListedSlidePays(lastMarked, usedBytes)) {
-    MarkRoots(false);
-    for (uint64_t i = 0; i < markedBlocks; ++i) BlockBytes(static_cast<ScriptHeapBlock*>(ScriptAddress(markStack[i])));
-    if (!finalized && !ListedSlidePays(markedBlocks, usedBytes)) checkEveryBlock();
-    unwind.armed = false;
-    ThreadReferences();
-  } else {
-    if (!finalized) checkEveryBlock();
-    unwind.armed = false;
-    MarkRoots(true);
-  }
+  MarkRoots(true);
+  unwind.armed = false;
   lastMarked = markedBlocks;
-  const bool listed = ListedSlidePays(markedBlocks, usedBytes);
-  if (listed) {
+  // Where every block was checked (by a walk here or by the finalizing walk),
+  // the count just found decides; else the dead blocks must stay unread.
+  if ((listed && !finalized) || ListedSlidePays(markedBlocks, usedBytes)) {
     objectBlocks = SlideListed();
   } else {
     for (ScriptChunk* c = firstChunk; c != nullptr; c = c->next) RelocateChunk(c);

@@ -106,11 +106,9 @@ class ScriptHeap {
   uint64_t CountBlocks();
   bool ReserveMarkStack();
   // Marks what the roots reach, listing each block marked in markStack;
-  // with thread set it threads every reference cell as it goes.
+  // with thread set it threads every reference cell as it goes, and at a
+  // block of unknown type undoes that and raises 1.
   void MarkRoots(bool thread);
-  // Threads every reference cell of the roots and of the listed blocks into
-  // the chain at its block.
-  void ThreadReferences();
   template <class Visit, class After>
   void ForEachRoot(Visit&& visit, After&& after);
   void FinalizePhase();
