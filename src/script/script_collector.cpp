@@ -340,9 +340,13 @@ uint64_t ScriptHeap::SlideListed() {
   return objects;
 }
 
-void ScriptHeap::Collect() {
+void ScriptHeap::CountRequest() {
   if (requestLimit != 0 && ++requests > requestLimit && state != nullptr && state->interpreter.sp != nullptr)
     RaiseScriptError(state->handle, SCRIPT_ERR_BAD_TYPE, 0);
+}
+
+void ScriptHeap::Collect() {
+  CountRequest();
   if (!collection || finalizing || state == nullptr || firstChunk == nullptr) return;
   const auto start = std::chrono::steady_clock::now();
   CollectNow();

@@ -597,8 +597,9 @@ TEST_F(ScriptCollectorTest, ObjectsMadeAfterObjectFreeCollectionsAreFinalized) {
 }
 
 // Past the request limit, a script stops at the next forced collection with
-// error 1, which no try takes: an endless loop inside a try, and one inside a
-// finalizer that a collection runs, both end, and the engine runs on after.
+// error 1, which no try takes: an endless loop inside a try, one inside a
+// finalizer that a collection runs, and endless short constructors all end,
+// and the engine runs on after.
 TEST_F(ScriptCollectorTest, ARequestLimitEndsEveryRun) {
   const test::TempFolder folder("script-collector");
   const std::string path = folder.Path("endless.kav");
@@ -611,6 +612,12 @@ class Stubborn {
 Stubborn::Stubborn() { }
 Stubborn::finalize() { var k = 0; while (1) k++; }
 spin() { var i = 0; while (1) { try { new(Stubborn); throw(i++); } catch (ExLastException) { } } }
+class Leaf {
+  public:
+    Leaf(n);
+}
+Leaf::Leaf(n) { if (n > 0) { new(Leaf, n - 1); new(Leaf, n - 1); } }
+grow() { new(Leaf, 20); return 1; }
 fine() { return 7; }
 )";
   ASSERT_EQ(CompileScript(&engine, path.c_str(), 0), 1) << console.Text();
@@ -623,6 +630,23 @@ fine() { return 7; }
   EXPECT_EQ(engine.errorCode, SCRIPT_ERR_BAD_TYPE);
   EXPECT_GT(Heap().requests, 200u);
   EXPECT_LT(Heap().requests, 400u);
+  // Two million constructors nested twenty deep (a stack of their own),
+  // each too short for the period: the objects made ask, with the
+  // collections their allocation needs, so the run ends before they are all
+  // made.
+  {
+    ScriptEngine deep;
+    ASSERT_EQ(deep.Init(4096), 1);
+    ASSERT_EQ(CompileScript(&deep, path.c_str(), 0), 1);
+    deep.state->interpreter.collectPeriod = 64;
+    deep.state->heap.requestLimit = 200;
+    ScriptValue made[1] = {};
+    EXPECT_EQ(CallScriptFunction(&deep, InternScriptName("grow"), 1, made), 0);
+    EXPECT_EQ(deep.errorCode, SCRIPT_ERR_BAD_TYPE);
+    EXPECT_LE(deep.state->heap.requestObjects, 201 * ScriptHeap::kObjectsPerRequest);
+    deep.state->heap.requestLimit = 0;
+    deep.Free();
+  }
   // Outside a run the limit stops nothing.
   ASSERT_EQ(Run([&] { Heap().Collect(); }), 0);
   Heap().requestLimit = 0;

@@ -63,6 +63,7 @@ int32_t ScriptHeap::Init(ScriptState* s) {
   lastMarked = 0;
   requestLimit = 0;
   requests = 0;
+  requestObjects = 0;
   ScriptEngine* engine = s->handle;
   int32_t code = ScriptBoundary([&] {
     ScriptChunk* chunk = NewChunk(kChunkWords);
@@ -232,6 +233,7 @@ ScriptArrayBlock* ScriptHeap::NewArray(int64_t count) {
 ScriptObjectBlock* ScriptHeap::NewObject(const ScriptValue& classValue) {
   ScriptClass* cls = classValue.GetClass();
   if (cls == nullptr) RaiseScriptTypeError(state->handle, classValue.type, SV_CLASS);
+  if (requestLimit != 0 && ++requestObjects % kObjectsPerRequest == 0) CountRequest();
   uint32_t members = static_cast<uint32_t>(cls->memberCount < 0 ? 0 : cls->memberCount);
   // The class may move while room is made: keep it in a root cell meanwhile.
   // A finalizer run by that collection may make objects too, so the cell's

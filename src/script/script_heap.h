@@ -87,15 +87,22 @@ class ScriptHeap {
   uint64_t markedBlocks;   // entries of markStack the last marking filled
   uint64_t lastMarked;     // blocks the last collection found alive
   // Test and fuzz hook: with the interpreter's collectPeriod, every
-  // collectPeriod-th instruction asks for a collection. Past requestLimit
-  // requests (0: no limit) each request made while a script runs ends the run
-  // with error 1, which no try takes (as a broken heap does), so any program
-  // stops, finalizers and endless loops inside try blocks included.
+  // collectPeriod-th instruction of a run loop asks for a collection, and
+  // with a limit set every kObjectsPerRequest-th object made asks too (each
+  // constructor runs a loop of its own, which may end before its period).
+  // Past requestLimit requests (0: no limit) each request made while a
+  // script runs ends the run with error 1, which no try takes (as a broken
+  // heap does), so any program stops, finalizers and endless loops inside
+  // try blocks included.
   uint64_t requestLimit;
   uint64_t requests;
+  uint64_t requestObjects;
+  static constexpr uint64_t kObjectsPerRequest = 1024;
 
  private:
   void CollectNow();
+  // One request against requestLimit (see there).
+  void CountRequest();
   [[noreturn]] void RaiseBadBlock(const ScriptHeapBlock* block) const;
   ScriptHeapBlock* AllocOther(int32_t type, uint64_t bytes, uint64_t fillFrom, uint64_t filled);
   [[noreturn]] void RaiseBadLength(int64_t length);
