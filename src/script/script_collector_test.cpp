@@ -2,6 +2,7 @@
 #include <pthread.h>
 
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "script/script_names.h"
 #include "script/script_space.h"
 #include "script/script_test_fixture.h"
+#include "temp_folder.h"
 
 namespace vorlan {
 namespace {
@@ -498,6 +500,159 @@ TEST_F(ScriptCollectorTest, RandomisedAgainstAShadowModel) {
   EXPECT_GT(Heap().CollectionCount(), uint64_t(collections));
   // Shared roots stay one block, not copies.
   for (int k = 0; k < kRoots; ++k) ExpectSame(*root(k), shadow[size_t(k)], "final " + std::to_string(k));
+}
+
+// A heap of few live blocks among many dead ones is slid by the list of the
+// marked blocks, a heap of mostly live blocks by a walk over every block: both
+// keep every live text and reference, free every dead byte, and leave the
+// heap as good for the next collection.
+TEST_F(ScriptCollectorTest, SparseAndDenseHeapsKeepTheirBlocks) {
+  Heap().EnableCollection(1);
+  ScriptValue* slot = GetScriptVariable(&engine, 0);
+  auto text = [](int i) { return "text " + std::to_string(i * 7919); };
+  for (const int live : {3, 3000}) {
+    slot->SetNil();
+    ASSERT_EQ(Run([&] { Heap().Collect(); }), 0);
+    const uint64_t empty = UsedBytes();
+    ASSERT_EQ(Run([&] {
+                slot->SetArray(Heap().NewArray(live));
+                for (int i = 0; i < live; ++i) {
+                  // Dead blocks before, between and after the live ones.
+                  Heap().NewString(40);
+                  if (live < 100) Heap().NewArray(i + 1);
+                  const std::string t = text(i);
+                  ScriptStringBlock* b = Heap().NewString(int64_t(t.size()));
+                  std::memcpy(b->text, t.data(), t.size());
+                  slot->GetItem(i)->SetString(b);
+                }
+                Heap().NewString(40);
+              }),
+              0);
+    for (int round = 0; round < 2; ++round) {
+      ASSERT_EQ(Run([&] { Heap().Collect(); }), 0);
+      uint64_t expected = empty + Heap().BlockBytes(static_cast<ScriptHeapBlock*>(slot->Block()));
+      for (int i = 0; i < live; ++i) {
+        const ScriptValue* item = slot->GetItem(i);
+        ASSERT_EQ(std::string(item->GetString(), size_t(item->GetLength())), text(i)) << live << " " << i;
+        expected += Heap().BlockBytes(static_cast<ScriptHeapBlock*>(item->Block()));
+      }
+      EXPECT_EQ(UsedBytes(), expected) << live;
+    }
+  }
+}
+
+// An unknown type byte in a live block raises before anything is threaded,
+// whichever way the slide would go, and takes its marks with it: mended, the
+// heap collects again with nothing lost.
+TEST_F(ScriptCollectorTest, AnUnknownLiveBlockLeavesTheHeapUsable) {
+  Heap().EnableCollection(1);
+  ScriptValue* slot = GetScriptVariable(&engine, 0);
+  for (const int garbage : {5000, 0}) {
+    ASSERT_EQ(Run([&] {
+                slot->SetArray(Heap().NewArray(2));
+                ScriptStringBlock* b = Heap().NewString(5);
+                std::memcpy(b->text, "kept!", 5);
+                slot->GetItem(0)->SetString(b);
+                for (int i = 0; i < garbage; ++i) Heap().NewString(20);
+                ScriptStringBlock* bad = Heap().NewString(3);
+                slot->GetItem(1)->SetString(bad);
+              }),
+              0);
+    auto* bad = static_cast<ScriptHeapBlock*>(slot->GetItem(1)->Block());
+    bad->type = 99;
+    EXPECT_EQ(Run([&] { Heap().Collect(); }), SCRIPT_ERR_BAD_TYPE) << garbage;
+    bad->type = SV_STRING;
+    ASSERT_EQ(Run([&] { Heap().Collect(); }), 0) << garbage;
+    ASSERT_EQ(Run([&] { Heap().Collect(); }), 0) << garbage;
+    EXPECT_EQ(std::string(slot->GetItem(0)->GetString(), 5), "kept!") << garbage;
+    EXPECT_EQ(slot->GetItem(1)->GetLength(), 3) << garbage;
+    EXPECT_NE(FindScriptGlobal(&engine, "ExOutOfMemory"), nullptr);
+  }
+}
+
+// A heap without objects skips the finalizing pass; the first object made
+// after such collections, and the first after all objects died, is still
+// finalized when it dies.
+TEST_F(ScriptCollectorTest, ObjectsMadeAfterObjectFreeCollectionsAreFinalized) {
+  std::vector<std::string> calls;
+  g_calls = &calls;
+  ScriptClass* cls = RegisterScriptClass(&engine, "Late", nullptr);
+  RegisterScriptMethod(&engine, "finalize", cls, SE_METHOD_PUBLIC, FinalizeA);
+  Heap().EnableCollection(1);
+  ScriptValue* slot = GetScriptVariable(&engine, 0);
+  for (int round = 0; round < 3; ++round) {
+    MakeGarbage(500);
+    ASSERT_EQ(Run([&] { Heap().Collect(); }), 0);
+    EXPECT_EQ(Heap().objectBlocks, 0u);
+    slot->SetObject(NewScriptObject(&engine, "Late"));
+    MakeGarbage(500);
+    ASSERT_EQ(Run([&] { Heap().Collect(); }), 0);
+    EXPECT_EQ(Heap().objectBlocks, 1u);
+    EXPECT_EQ(calls.size(), size_t(round));
+    slot->SetNil();
+    ASSERT_EQ(Run([&] { Heap().Collect(); }), 0);
+    EXPECT_EQ(calls.size(), size_t(round + 1));
+  }
+  g_calls = nullptr;
+}
+
+// Past the request limit, a script stops at the next forced collection with
+// error 1, which no try takes: an endless loop inside a try, one inside a
+// finalizer that a collection runs, and endless short constructors all end,
+// and the engine runs on after.
+TEST_F(ScriptCollectorTest, ARequestLimitEndsEveryRun) {
+  const test::TempFolder folder("script-collector");
+  const std::string path = folder.Path("endless.kav");
+  std::ofstream(path) << R"(
+class Stubborn {
+  public:
+    Stubborn();
+    finalize();
+}
+Stubborn::Stubborn() { }
+Stubborn::finalize() { var k = 0; while (1) k++; }
+spin() { var i = 0; while (1) { try { new(Stubborn); throw(i++); } catch (ExLastException) { } } }
+class Leaf {
+  public:
+    Leaf(n);
+}
+Leaf::Leaf(n) { if (n > 0) { new(Leaf, n - 1); new(Leaf, n - 1); } }
+grow() { new(Leaf, 20); return 1; }
+fine() { return 7; }
+)";
+  ASSERT_EQ(CompileScript(&engine, path.c_str(), 0), 1) << console.Text();
+  ScriptInterpreter& vm = State().interpreter;
+  vm.collectPeriod = 64;
+  Heap().requests = 0;
+  Heap().requestLimit = 200;
+  ScriptValue values[1] = {};
+  EXPECT_EQ(CallScriptFunction(&engine, InternScriptName("spin"), 1, values), 0);
+  EXPECT_EQ(engine.errorCode, SCRIPT_ERR_BAD_TYPE);
+  EXPECT_GT(Heap().requests, 200u);
+  EXPECT_LT(Heap().requests, 400u);
+  // Two million constructors nested twenty deep (a stack of their own),
+  // each too short for the period: the objects made ask, with the
+  // collections their allocation needs, so the run ends before they are all
+  // made.
+  {
+    ScriptEngine deep;
+    ASSERT_EQ(deep.Init(4096), 1);
+    ASSERT_EQ(CompileScript(&deep, path.c_str(), 0), 1);
+    deep.state->interpreter.collectPeriod = 64;
+    deep.state->heap.requestLimit = 200;
+    ScriptValue made[1] = {};
+    EXPECT_EQ(CallScriptFunction(&deep, InternScriptName("grow"), 1, made), 0);
+    EXPECT_EQ(deep.errorCode, SCRIPT_ERR_BAD_TYPE);
+    EXPECT_LE(deep.state->heap.requestObjects, 201 * ScriptHeap::kObjectsPerRequest);
+    deep.state->heap.requestLimit = 0;
+    deep.Free();
+  }
+  // Outside a run the limit stops nothing.
+  ASSERT_EQ(Run([&] { Heap().Collect(); }), 0);
+  Heap().requestLimit = 0;
+  vm.collectPeriod = 0;
+  EXPECT_EQ(CallScriptFunction(&engine, InternScriptName("fine"), 1, values), 1);
+  EXPECT_EQ(values[0].GetLong(), 7);
 }
 
 }  // namespace script_collector_test

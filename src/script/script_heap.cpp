@@ -56,8 +56,14 @@ int32_t ScriptHeap::Init(ScriptState* s) {
   moves = 0;
   longestPause = 0;
   lookupEpoch = 0;
+  objectBlocks = 0;
   markStack = nullptr;
   markCapacity = 0;
+  markedBlocks = 0;
+  lastMarked = 0;
+  requestLimit = 0;
+  requests = 0;
+  requestObjects = 0;
   ScriptEngine* engine = s->handle;
   int32_t code = ScriptBoundary([&] {
     ScriptChunk* chunk = NewChunk(kChunkWords);
@@ -203,18 +209,13 @@ ScriptHeapBlock* ScriptHeap::AllocOther(int32_t type, uint64_t bytes, uint64_t f
   return block;
 }
 
-ScriptStringBlock* ScriptHeap::NewString(int64_t length, bool filled) {
+void ScriptHeap::RaiseBadLength(int64_t length) {
   if (length < 0) RaiseScriptError(state->handle, SCRIPT_ERR_RANGE, static_cast<int32_t>(length));
-  if (length > INT32_MAX) RaiseScriptError(state->handle, SCRIPT_ERR_MEMORY);
-  auto* s = reinterpret_cast<ScriptStringBlock*>(Alloc(SV_STRING, kStringBlockBytes + uint64_t(length),
-                                                       offsetof(ScriptStringBlock, text), filled ? length : 0));
-  s->length = static_cast<int32_t>(length);
-  return s;
+  RaiseScriptError(state->handle, SCRIPT_ERR_MEMORY);
 }
 
 ScriptBytesBlock* ScriptHeap::NewBytes(int64_t length, bool filled) {
-  if (length < 0) RaiseScriptError(state->handle, SCRIPT_ERR_RANGE, static_cast<int32_t>(length));
-  if (length > INT32_MAX) RaiseScriptError(state->handle, SCRIPT_ERR_MEMORY);
+  if (static_cast<uint64_t>(length) > INT32_MAX) RaiseBadLength(length);
   auto* b = reinterpret_cast<ScriptBytesBlock*>(Alloc(SV_BYTES, kBytesBlockBytes + uint64_t(length),
                                                       offsetof(ScriptBytesBlock, data), filled ? length : 0));
   b->length = static_cast<int32_t>(length);
@@ -232,6 +233,7 @@ ScriptArrayBlock* ScriptHeap::NewArray(int64_t count) {
 ScriptObjectBlock* ScriptHeap::NewObject(const ScriptValue& classValue) {
   ScriptClass* cls = classValue.GetClass();
   if (cls == nullptr) RaiseScriptTypeError(state->handle, classValue.type, SV_CLASS);
+  if (requestLimit != 0 && ++requestObjects % kObjectsPerRequest == 0) CountRequest();
   uint32_t members = static_cast<uint32_t>(cls->memberCount < 0 ? 0 : cls->memberCount);
   // The class may move while room is made: keep it in a root cell meanwhile.
   // A finalizer run by that collection may make objects too, so the cell's
@@ -243,6 +245,7 @@ ScriptObjectBlock* ScriptHeap::NewObject(const ScriptValue& classValue) {
   } keep{state->temps[0], state->temps[0]};
   keep.cell = classValue;
   auto* o = reinterpret_cast<ScriptObjectBlock*>(Alloc(SV_OBJECT, kObjectBlockBytes + 16 * uint64_t(members)));
+  ++objectBlocks;
   o->classValue.type = SV_CLASS;
   o->classValue.w1 = keep.cell.w1;
   o->classValue.w2 = members;

@@ -1,6 +1,7 @@
 #pragma once
 // An engine's collected heap: chunks from the script address space filled by
 // bump allocation, and a two-phase mark-and-compact collector with finalizers.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -36,6 +37,9 @@ class ScriptHeap {
   ScriptHeapBlock* Alloc(int32_t type, uint64_t bytes, uint64_t fillFrom = 0, uint64_t filled = 0);
   // Blocks up to this size are cleared whole by fixed stores.
   static constexpr uint64_t kSmallClear = 32;
+  // Alloc's inline part alone: a small block where the current chunk has
+  // room, or null (nothing happened, no collection ran). It never raises.
+  ScriptHeapBlock* AllocSmall(int32_t type, uint64_t bytes);
   // Texts of length bytes; with filled set, the maker writes every byte of
   // the text before anything else may look at it.
   ScriptStringBlock* NewString(int64_t length, bool filled = false);
@@ -77,23 +81,50 @@ class ScriptHeap {
   uint64_t moves;
   uint64_t longestPause;
   uint64_t lookupEpoch;    // raised when blocks move or a table gains an entry: what caches of lookups key on
-  uint32_t* markStack;     // offsets of marked blocks whose contents wait; reserved per collection
+  uint64_t objectBlocks;   // object blocks in the heap (the last collection's live ones and those made since)
+  uint32_t* markStack;     // offsets of the blocks marked, in marking order; reserved per collection
   uint64_t markCapacity;
+  uint64_t markedBlocks;   // entries of markStack the last marking filled
+  uint64_t lastMarked;     // blocks the last collection found alive
+  // Test and fuzz hook: with the interpreter's collectPeriod, every
+  // collectPeriod-th instruction of a run loop asks for a collection, and
+  // with a limit set every kObjectsPerRequest-th object made asks too (each
+  // constructor runs a loop of its own, which may end before its period).
+  // Past requestLimit requests (0: no limit) each request made while a
+  // script runs ends the run with error 1, which no try takes (as a broken
+  // heap does), so any program stops, finalizers and endless loops inside
+  // try blocks included.
+  uint64_t requestLimit;
+  uint64_t requests;
+  uint64_t requestObjects;
+  static constexpr uint64_t kObjectsPerRequest = 1024;
 
  private:
   void CollectNow();
+  // One request against requestLimit (see there).
+  void CountRequest();
   [[noreturn]] void RaiseBadBlock(const ScriptHeapBlock* block) const;
   ScriptHeapBlock* AllocOther(int32_t type, uint64_t bytes, uint64_t fillFrom, uint64_t filled);
+  [[noreturn]] void RaiseBadLength(int64_t length);
   uint8_t* Fit(uint64_t words);
   uint8_t* TakeFrom(uint64_t words);
   ScriptChunk* NewChunk(uint64_t words);
   void GrowWhenCrowded(uint64_t words);
   uint64_t CountBlocks();
   bool ReserveMarkStack();
-  void MarkRoots(int32_t phase);
+  // Marks what the roots reach, listing each block marked in markStack;
+  // with thread set it threads every reference cell as it goes, and at a
+  // block of unknown type undoes that and raises 1.
+  void MarkRoots(bool thread);
+  template <class Visit, class After>
+  void ForEachRoot(Visit&& visit, After&& after);
   void FinalizePhase();
   void RelocateChunk(ScriptChunk* chunk);
-  void CompactChunk(ScriptChunk* chunk);
+  // Answers the object blocks left in the chunk.
+  uint64_t CompactChunk(ScriptChunk* chunk);
+  // Relocates and slides every chunk by the sorted list of marked blocks;
+  // answers the object blocks left.
+  uint64_t SlideListed();
   // Steps through the blocks of [begin, end); raises 1 for an unknown type or a
   // block that runs past the end.
   template <class Visit>
@@ -103,15 +134,28 @@ class ScriptHeap {
 // Inline where the current chunk has room for a small block, which is cleared
 // whole (the maker writes its filled bytes afterwards); the stores may run on
 // into the chunk's free part.
-inline ScriptHeapBlock* ScriptHeap::Alloc(int32_t type, uint64_t bytes, uint64_t fillFrom, uint64_t filled) {
+inline ScriptHeapBlock* ScriptHeap::AllocSmall(int32_t type, uint64_t bytes) {
   uint8_t* p = alloc;
-  if (bytes > kSmallClear || current == nullptr || uint64_t(chunkEnd - p) < kSmallClear)
-    return AllocOther(type, bytes, fillFrom, filled);
+  if (bytes > kSmallClear || current == nullptr || uint64_t(chunkEnd - p) < kSmallClear) return nullptr;
   alloc = p + ((bytes + 3) & ~uint64_t(3));
   std::memset(p, 0, kSmallClear);
   auto* block = reinterpret_cast<ScriptHeapBlock*>(p);
   block->type = static_cast<uint8_t>(type);
   return block;
+}
+
+inline ScriptHeapBlock* ScriptHeap::Alloc(int32_t type, uint64_t bytes, uint64_t fillFrom, uint64_t filled) {
+  if (ScriptHeapBlock* block = AllocSmall(type, bytes)) return block;
+  return AllocOther(type, bytes, fillFrom, filled);
+}
+
+// Inline: the text functions make a string in nearly every call.
+inline ScriptStringBlock* ScriptHeap::NewString(int64_t length, bool filled) {
+  if (static_cast<uint64_t>(length) > INT32_MAX) RaiseBadLength(length);
+  auto* s = reinterpret_cast<ScriptStringBlock*>(Alloc(SV_STRING, kStringBlockBytes + uint64_t(length),
+                                                       offsetof(ScriptStringBlock, text), filled ? length : 0));
+  s->length = static_cast<int32_t>(length);
+  return s;
 }
 
 inline uint64_t ScriptHeap::BlockBytes(const ScriptHeapBlock* block) const {

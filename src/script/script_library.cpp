@@ -133,13 +133,13 @@ void Collect(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 void New(ScriptEngine* e, ScriptValue**, int32_t argc) { e->state->interpreter.NewObject(argc); }
 
 void SizeOf(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  NativeCall c(e, sp, argc);
-  c.Count(1);
-  int32_t t = c.Arg(0).type;
-  if (t == SV_ARRAY || t == SV_BYTES || t == SV_STRING)
-    c.ReturnLong(LengthOf(c.Arg(0)));
-  else
-    c.ReturnNil();
+  if (argc != 1) RaiseScriptArgCountError(e, argc, 1);
+  ScriptValue* const top = *sp;  // the argument, then the result
+  const int32_t t = top[0].type;
+  ScriptValue r{};
+  if (t == SV_ARRAY || t == SV_BYTES || t == SV_STRING) r.SetLong(LengthOf(top[0]));
+  top[1] = r;
+  *sp = top + 1;
 }
 
 void TypeOf(ScriptEngine* e, ScriptValue** sp, int32_t argc) {

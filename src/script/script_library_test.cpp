@@ -154,6 +154,72 @@ TEST_F(ScriptLibraryTest, StringFunctions) {
   EXPECT_STREQ(engine.errorMessage, "Incompatible values... INTEGER / STRING ...");
 }
 
+// strmid, memmid and strchr against a model: every length of text and result
+// around the word sizes the copies take, positions before, inside and past
+// the text, with longs (read straight from the stack) and with floats (the
+// checked way), and results too long for the inline block.
+TEST_F(ScriptLibraryTest, MidAndStrchrAgreeWithAModel) {
+  const std::string base = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGH";
+  auto model = [](const std::string& text, int64_t start, int64_t count, std::string* out) {
+    int64_t end = start + count;
+    const int64_t length = int64_t(text.size());
+    if (start < 0) start = 0;
+    if (end < 0) end = 0;
+    if (end >= length) end = length - 1;
+    if (start >= length || end < start) return false;
+    *out = text.substr(size_t(start), size_t(end - start + 1));
+    return true;
+  };
+  for (const size_t length : {0, 1, 3, 4, 7, 8, 15, 16, 17, 44}) {
+    const std::string text = base.substr(0, length);
+    const int n = int(length);
+    for (const int start : {-2, -1, 0, 1, n / 2, n - 1, n, n + 1}) {
+      for (const int count : {-1, 0, 1, 3, 4, 7, 8, 15, 16, 17, 50}) {
+        std::string expected;
+        const bool some = model(text, start, count, &expected);
+        const std::string where = std::to_string(length) + " " + std::to_string(start) + " " + std::to_string(count);
+        for (const bool floats : {false, true}) {
+          const ScriptValue r = floats ? Lib("strmid", {text, double(start), double(count)})
+                                       : Lib("strmid", {text, start, count});
+          if (!some) {
+            EXPECT_EQ(r.type, SV_NIL) << where;
+            continue;
+          }
+          EXPECT_EQ(Text(r), expected) << where << (floats ? " floats" : "");
+        }
+        const ScriptValue bytes = Bytes(std::vector<uint8_t>(text.begin(), text.end()), 1);
+        const ScriptValue r = Lib("memmid", {bytes, start, count});
+        if (!some) {
+          EXPECT_EQ(r.type, SV_NIL) << where;
+        } else {
+          ASSERT_EQ(r.type, SV_BYTES) << where;
+          EXPECT_EQ(std::string(reinterpret_cast<char*>(r.GetBytes()), size_t(r.GetLength())), expected) << where;
+        }
+      }
+      for (const char ch : {'0', '7', 'f', 'H', 'z'}) {
+        const size_t from = start < 0 ? 0 : size_t(start);
+        const size_t at = from >= text.size() ? std::string::npos : text.find(ch, from);
+        const int32_t expected = at == std::string::npos ? -1 : int32_t(at);
+        EXPECT_EQ(Lib("strchr", {text, int32_t(ch), start}).GetLong(), expected) << length << " " << start << ch;
+        EXPECT_EQ(Lib("strchr", {text, double(ch), double(start)}).GetLong(), expected) << length << " " << start << ch;
+      }
+    }
+  }
+  // The checked ways raise as before.
+  int32_t ok = 1;
+  Lib("strmid", {"abc", "b", 1}, &ok);
+  EXPECT_EQ(ok, 0);
+  EXPECT_EQ(engine.errorCode, SCRIPT_ERR_INCOMPATIBLE);
+  Lib("strcmp", {"abc", 1}, &ok);
+  EXPECT_EQ(engine.errorCode, SCRIPT_ERR_INCOMPATIBLE);
+  Lib("strcmp", {"abc"}, &ok);
+  EXPECT_EQ(engine.errorCode, SCRIPT_ERR_TOO_FEW_ARGS);
+  Lib("sizeof", {"abc", "d"}, &ok);
+  EXPECT_EQ(engine.errorCode, SCRIPT_ERR_TOO_MANY_ARGS);
+  Lib("strchr", {1, 2}, &ok);
+  EXPECT_EQ(engine.errorCode, SCRIPT_ERR_INCOMPATIBLE);
+}
+
 TEST_F(ScriptLibraryTest, ToStringFormats) {
   struct Case {
     std::vector<Arg> args;

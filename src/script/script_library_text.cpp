@@ -133,14 +133,57 @@ int32_t Position(NativeCall& c, int32_t i, int32_t kind, bool longOnly) {
   return c.Number(i);
 }
 
-// filled: the caller copies every byte of the new text at once.
-ScriptValue NewBlob(NativeCall& c, int32_t kind, int64_t length, bool filled = false) {
+// The bytes of a string or bytes value (the callers checked which) as a copy
+// reads them: a string is left unterminated, since only its length counts.
+inline Blob DataOf(const ScriptValue& v) {
+  if (v.type == SV_STRING) return TextOf(v);
+  if (v.w1 == 0) return {nullptr, 0};
+  auto* bytes = static_cast<ScriptBytesBlock*>(ScriptAddress(v.w1));
+  return {reinterpret_cast<uint8_t*>(bytes) + offsetof(ScriptBytesBlock, data), bytes->length};
+}
+
+// filled: the caller copies every byte of the new text at once. The cell is
+// written here, the block being new and never null.
+inline ScriptValue NewBlob(ScriptHeap& heap, int32_t kind, int64_t length, bool filled = false) {
   ScriptValue r{};
+  r.type = kind;
   if (kind == SV_STRING)
-    r.SetString(c.Heap().NewString(length, filled));
+    r.w1 = ScriptOffset(heap.NewString(length, filled));
   else
-    r.SetBytes(c.Heap().NewBytes(length, filled));
+    r.w1 = ScriptOffset(heap.NewBytes(length, filled));
   return r;
+}
+
+// n bytes, from one to two words, as the first and the last word (they overlap
+// where n is less than two words).
+template <typename Word>
+__attribute__((always_inline)) inline void CopyEnds(uint8_t* to, const uint8_t* from, size_t n) {
+  Word head;
+  Word tail;
+  std::memcpy(&head, from, sizeof head);
+  std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
+  std::memcpy(to, &head, sizeof head);
+  std::memcpy(to + n - sizeof tail, &tail, sizeof tail);
+}
+
+// n bytes between two blocks: a word or two read and written whole where the
+// text is short (most are), the library's copy otherwise.
+__attribute__((always_inline)) inline void CopyBytes(uint8_t* to, const uint8_t* from, size_t n) {
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    CopyEnds<uint64_t>(to, from, n);
+  } else if (n >= 4) {
+    CopyEnds<uint32_t>(to, from, n);
+  } else if (n > 0) {
+    // One to three bytes: the first, middle and last cover them all.
+    const uint8_t a = from[0];
+    const uint8_t b = from[n / 2];
+    const uint8_t z = from[n - 1];
+    to[0] = a;
+    to[n / 2] = b;
+    to[n - 1] = z;
+  }
 }
 
 template <int32_t Kind>
@@ -174,21 +217,64 @@ void Set(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   c.Return(c.Arg(0));
 }
 
+// The general form: every argument checked (the checks raise), any number
+// taken as a whole number, any length of result.
 template <int32_t Kind>
-void Mid(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
+[[gnu::noinline]] void MidChecked(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
+  ScriptValue* const top = *sp;  // text, start and count at 2, 1 and 0; the result at 3
   NativeCall c(e, sp, argc);
   c.Count(3);
   c.Type(0, Kind);
   int64_t start = c.Number(1);
   int64_t end = start + c.Number(2);
-  int32_t length = LengthOf(c.Arg(0));
+  const int32_t length = LengthOf(top[2]);
   if (start < 0) start = 0;
   if (end < 0) end = 0;
   if (end >= length) end = length - 1;
-  if (start >= length || end < start) return c.ReturnNil();
-  c.Result() = NewBlob(c, Kind, end - start + 1);
-  std::memcpy(BlobOf(c.Result()).data, BlobOf(c.Arg(0)).data + start, size_t(end - start + 1));
-  c.Done();
+  if (start >= length || end < start) {
+    top[3] = ScriptValue{};
+  } else {
+    // The text is read after the allocation, which may move it.
+    top[3] = NewBlob(e->state->heap, Kind, end - start + 1, true);
+    CopyBytes(DataOf(top[3]).data, DataOf(top[2]).data + start, size_t(end - start + 1));
+  }
+  *sp = top + 3;
+}
+
+// The common call (a text and two longs, a short result where the heap's
+// current chunk has room) is read straight from the stack, which never moves,
+// and makes no call; anything else goes the general way, whose answer is the same.
+template <int32_t Kind>
+void Mid(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
+  ScriptValue* const top = *sp;
+  if (argc != 3 || top[2].type != Kind || top[1].type != SV_LONG || top[0].type != SV_LONG)
+    return MidChecked<Kind>(e, sp, argc);
+  int64_t start = static_cast<int32_t>(top[1].w1);
+  int64_t end = start + static_cast<int32_t>(top[0].w1);
+  const Blob text = DataOf(top[2]);
+  if (start < 0) start = 0;
+  if (end < 0) end = 0;
+  if (end >= text.length) end = text.length - 1;
+  if (start >= text.length || end < start) {
+    top[3] = ScriptValue{};
+    *sp = top + 3;
+    return;
+  }
+  const uint64_t n = uint64_t(end - start + 1);
+  constexpr uint64_t kHeader = Kind == SV_STRING ? kStringBlockBytes : kBytesBlockBytes;
+  ScriptHeapBlock* block = e->state->heap.AllocSmall(Kind, kHeader + n);
+  if (block == nullptr) return MidChecked<Kind>(e, sp, argc);
+  // Nothing moved: no collection ran.
+  static_assert(offsetof(ScriptStringBlock, length) == offsetof(ScriptBytesBlock, length) &&
+                offsetof(ScriptStringBlock, text) == offsetof(ScriptBytesBlock, data));
+  auto* made = reinterpret_cast<ScriptStringBlock*>(block);
+  made->length = static_cast<int32_t>(n);
+  CopyBytes(reinterpret_cast<uint8_t*>(made) + offsetof(ScriptStringBlock, text), text.data + start, size_t(n));
+  ScriptValue r{};
+  r.type = Kind;
+  r.w1 = ScriptOffset(made);
+  top[3] = r;
+  *sp = top + 3;
 }
 
 template <int32_t Kind>
@@ -197,13 +283,13 @@ void Add(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   int64_t total = 0;
   for (int32_t i = 0; i < argc; ++i) {
     c.Type(i, Kind);
-    total += c.Arg(i).GetLength();
+    total += LengthOf(c.Arg(i));
   }
-  c.Result() = NewBlob(c, Kind, total, true);
-  uint8_t* to = BlobOf(c.Result()).data;
+  c.Result() = NewBlob(c.Heap(), Kind, total, true);
+  uint8_t* to = DataOf(c.Result()).data;
   for (int32_t i = 0; i < argc; ++i) {
-    Blob part = BlobOf(c.Arg(i));  // read after the allocation
-    std::memcpy(to, part.data, size_t(part.length));
+    Blob part = DataOf(c.Arg(i));  // read after the allocation
+    CopyBytes(to, part.data, size_t(part.length));
     to += part.length;
   }
   c.Done();
@@ -225,15 +311,31 @@ void Find(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
 }
 
 void FindChar(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
-  NativeCall c(e, sp, argc);
-  c.CountBetween(2, 3);
-  c.Type(0, SV_STRING);
-  int32_t ch = c.Number(1);
-  int64_t start = argc == 3 ? Clamp(c.Number(2), 0, INT32_MAX) : 0;
-  Blob text = BlobOf(c.Arg(0));
-  for (int64_t p = start; p < text.length; ++p)
-    if (static_cast<int8_t>(text.data[p]) == ch) return c.ReturnLong(int32_t(p));
-  c.ReturnLong(-1);
+  ScriptValue* const top = *sp;  // text, character and start from argc - 1 down; the result at argc
+  int32_t ch;
+  int64_t start = 0;
+  if (argc == 3 && top[2].type == SV_STRING && top[1].type == SV_LONG && top[0].type == SV_LONG) {
+    ch = static_cast<int32_t>(top[1].w1);
+    start = static_cast<int32_t>(top[0].w1);
+    if (start < 0) start = 0;
+  } else {
+    NativeCall c(e, sp, argc);
+    c.CountBetween(2, 3);
+    c.Type(0, SV_STRING);
+    ch = c.Number(1);
+    if (argc == 3) start = Clamp(c.Number(2), 0, INT32_MAX);
+  }
+  const Blob text = TextOf(top[argc - 1]);
+  int32_t found = -1;
+  // A byte matches where its signed value is ch: no byte matches a ch outside
+  // the signed byte's range.
+  if (ch >= -128 && ch <= 127 && start < text.length) {
+    const void* at = std::memchr(text.data + start, static_cast<uint8_t>(ch), size_t(text.length - start));
+    if (at != nullptr) found = int32_t(static_cast<const uint8_t*>(at) - text.data);
+  }
+  top[argc] = ScriptValue{};
+  top[argc].SetLong(found);
+  *sp = top + argc;
 }
 
 // strcmp's answer: the first differing byte's difference, or the longer
@@ -251,12 +353,23 @@ __attribute__((always_inline)) inline int32_t Difference(const ScriptValue& firs
   return 0;
 }
 
-void Compare(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
+[[gnu::noinline]] void CompareChecked(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   NativeCall c(e, sp, argc);
   c.Count(2);
   c.Type(0, SV_STRING);
   c.Type(1, SV_STRING);
   c.ReturnLong(Difference(c.Arg(0), c.Arg(1)));
+}
+
+// Two strings read straight from the stack; anything else is checked (and raises).
+void Compare(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
+  ScriptValue* const top = *sp;
+  if (argc != 2 || top[1].type != SV_STRING || top[0].type != SV_STRING) return CompareChecked(e, sp, argc);
+  const int32_t difference = Difference(top[1], top[0]);
+  ScriptValue r{};
+  r.SetLong(difference);
+  top[2] = r;
+  *sp = top + 2;
 }
 
 // Two strings compared where the call's arguments lie; anything else is left
