@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/os/thread.h"
+
 #include "script/script_blocks.h"
 #include "script/script_engine.h"
 #include "script/script_errors.h"
@@ -83,7 +85,39 @@ int32_t ScriptInterpreter::Throw(const ScriptValue& value) {
   return 1;
 }
 
+namespace {
+
+// The frame of the innermost run loop on this thread: a nested loop measures
+// from it how much machine stack one level takes.
+thread_local const char* t_runFrame = nullptr;
+
+class RunFrameMark {
+ public:
+  RunFrameMark() : outer_(t_runFrame) { t_runFrame = Here(); }
+  ~RunFrameMark() { t_runFrame = outer_; }
+  static const char* Here() { return static_cast<const char*>(__builtin_frame_address(0)); }
+  // Machine stack one level of nesting took, 0 before any loop ran on this thread.
+  static size_t LevelBytes() {
+    const char* here = Here();
+    return t_runFrame != nullptr && t_runFrame > here ? static_cast<size_t>(t_runFrame - here) : 0;
+  }
+
+ private:
+  const char* outer_;
+};
+
+// Kept free below the deepest run loop for the natives a script calls.
+constexpr size_t kNativeStackReserve = 128 * 1024;
+
+}  // namespace
+
 void ScriptInterpreter::RunNested(ScriptValue* savedSp, ScriptValue* savedFp) {
+  // Constructors and finalizers run in loops nested on the machine stack, which
+  // may be far smaller than the value stack allows (a worker's 512 KB): end the
+  // recursion as a stack overflow before the thread's stack does.
+  if (GetStackBytesLeft() < 2 * RunFrameMark::LevelBytes() + kNativeStackReserve)
+    RaiseScriptError(state->handle, SCRIPT_ERR_STACK);
+  RunFrameMark mark;
   // The caller's function and pc wait in the link cells of the frame just entered.
   ScriptValue savedFunction = fp[0].w1 ? LinkCell(SV_BYTECODE, fp[0].w1) : ScriptValue{};
   int32_t savedPc = static_cast<int32_t>(fp[1].w1);
@@ -211,6 +245,7 @@ int32_t ScriptInterpreter::CallFunction(int32_t nameNumber, int32_t count, Scrip
   int32_t result = 0;
   if (CodeWord(0) == OP_TSTA && CodeWord(1) == n) {
     state->heap.EnableCollection(1);
+    RunFrameMark mark;
     for (;;) {
       int32_t code = 0;
       try {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/thread.h"
 #include "script/script_engine.h"
 #include "script/script_errors.h"
 #include "script/script_heap.h"
@@ -1011,6 +1012,58 @@ TEST(ScriptRunTest, MembersByNameFollowEachObjectsClass) {
     EXPECT_EQ(engine.errorLine, c.line) << c.call;
     EXPECT_EQ(console.Text().substr(0, 2), "44") << c.call;  // the cached reads before
     engine.Free();
+  }
+}
+
+
+// Constructors run in run loops nested on the machine stack; a value stack far
+// larger than the thread's stack allows must end a runaway recursion as a
+// stack overflow, not a crash, while a bounded one still runs.
+class ScriptOnThread : public Thread {
+ public:
+  ScriptOnThread(std::string path, int32_t cells) : path_(std::move(path)), cells_(cells) {}
+  ~ScriptOnThread() override { End(); }
+  int32_t Main() override {
+    ScriptEngine engine;
+    if (!engine.Init(cells_)) return 0;
+    if (CompileScript(&engine, path_.c_str(), 0)) {
+      ScriptValue values[1] = {};
+      ran = CallScriptFunction(&engine, 0, 1, values);
+      result = values[0].GetLong();
+      errorCode = engine.errorCode;
+    }
+    engine.Free();
+    return 1;
+  }
+  int32_t ran = -1, result = 0, errorCode = 0;
+
+ private:
+  std::string path_;
+  int32_t cells_;
+};
+
+TEST(ScriptRunTest, ConstructorRecursionEndsAsAStackOverflowOnASmallThreadStack) {
+  struct Case {
+    const char* script;
+    int32_t stackBytes;
+    int32_t ran, result, errorCode;
+  };
+  const Case cases[] = {
+      {"class R { public: R(); }\nR::R() { new(R); }\nmain() { new(R); return 1; }\n", Thread::kStackBytes, 0,
+       0, SCRIPT_ERR_STACK},
+      {"class R { public: var n; R(k); }\nR::R(k) { n = k; if (k > 0) new(R, k - 1); }\n"
+       "main() { return new(R, 12)->n; }\n",
+       16 * 1024 * 1024, 1, 12, 0},
+  };
+  test::CaptureConsole console;
+  for (const Case& c : cases) {
+    ScriptOnThread thread(WriteScript("script_run_nested_", c.script), 1 << 20);
+    thread.SetStackBytes(c.stackBytes);
+    ASSERT_EQ(thread.Start(true, 0), 1);
+    thread.Wait();
+    EXPECT_EQ(thread.ran, c.ran) << c.script;
+    EXPECT_EQ(thread.result, c.result) << c.script;
+    EXPECT_EQ(thread.errorCode, c.errorCode) << c.script;
   }
 }
 

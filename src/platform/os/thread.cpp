@@ -357,4 +357,22 @@ void WaitTenths(int32_t n) {
 
 WaitPumpHook SetWaitPumpHook(WaitPumpHook hook) { return waitPumpHook.Set(hook); }
 
+size_t GetStackBytesLeft() {
+  // The stack's lowest address, asked once per thread.
+  thread_local uintptr_t low = [] {
+    uintptr_t address = 0;
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+      void* base = nullptr;
+      size_t size = 0;
+      if (pthread_attr_getstack(&attr, &base, &size) == 0) address = reinterpret_cast<uintptr_t>(base);
+      pthread_attr_destroy(&attr);
+    }
+    return address;
+  }();
+  const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  if (low == 0) return SIZE_MAX;
+  return here > low ? here - low : 0;
+}
+
 }  // namespace vorlan

@@ -4,6 +4,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace vorlan {
@@ -130,6 +131,12 @@ void InitThreads();
 void ExitThreads();
 // 1 to 16; 1 before InitThreads.
 int32_t GetProcessorCount();
+
+// Bytes of the calling thread's stack below the caller's frame: how deep code that
+// recurses on the machine stack may still go. Very large where the system does
+// not say.
+size_t GetStackBytesLeft();
+
 // Processors from the number of set bits of the affinity mask: at least 1, at most 16.
 int32_t ClampProcessorCount(int32_t setBits);
 // The system id of the calling thread.
