@@ -211,7 +211,7 @@ void AppMain(const char* startFile) {
   InstallResourceCache();
   // The create commands' defaults take their names from the string table.
   FillAllCommandDefaults();
-  GetRenderStages().resetParticlesForRender = &ResetEmitterForRender;
+  GetRenderStages().resetParticlesForRender.Set(&ResetEmitterForRender);
   RegisterObjectCommands();
   RegisterPrimitiveCommands();
   RegisterSolidCommands();

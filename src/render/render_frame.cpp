@@ -22,8 +22,9 @@ int32_t RenderFrame::Render(Document* doc, const ViewProjection* view, RenderSet
                             int32_t paneLeft, int32_t paneTop, int32_t x1, int32_t y1, int32_t x2,
                             int32_t y2, float subPixelX, float subPixelY) {
   const RenderStages& stages = GetRenderStages();
-  if (!stages.prepareSceneForFrame) return MissingRenderStage("PrepareSceneForFrame");
-  if (!stages.prepareSceneForFrame(doc, doc->GetFirstObject(), 1.0f)) return RENDER_NO_MEMORY;
+  const auto prepare = stages.prepareSceneForFrame.Get();
+  if (!prepare) return MissingRenderStage("PrepareSceneForFrame");
+  if (!prepare(doc, doc->GetFirstObject(), 1.0f)) return RENDER_NO_MEMORY;
   breakThread = stopThread;
   FillRenderParams(&params, renderSettings, frameKind, askUser, paneLeft, paneTop, x1, y1, x2, y2,
                    subPixelX, subPixelY);
@@ -41,19 +42,19 @@ int32_t RenderFrame::Render(Document* doc, const ViewProjection* view, RenderSet
   int32_t result = RENDER_FINISHED;
   document = doc;
   settings = &renderSettings;
-  if (!stages.convertLights || !stages.convertScene) {
+  const auto convertLights = stages.convertLights.Get();
+  const auto convertScene = stages.convertScene.Get();
+  if (!convertLights || !convertScene) {
     result = MissingRenderStage("ConvertLights/ConvertScene");
-  } else if (!stages.convertLights(this) ||
-             !stages.convertScene(this, &renderSettings, view, frameKind)) {
+  } else if (!convertLights(this) || !convertScene(this, &renderSettings, view, frameKind)) {
     result = RENDER_NO_MEMORY;
   }
   firstMaterial = doc->GetFirstMaterial();
   // A stop counts even when the conversion failed.
   if (breakThread && breakThread->TestBreak()) result = RENDER_STOPPED;
   if (result == RENDER_FINISHED) {
-    if (stages.renderPicture) {
-      result = stages.renderPicture(doc->GetDirectory(), &params, outputWindow, port, progress,
-                                    this, breakThread);
+    if (const auto renderPicture = stages.renderPicture.Get()) {
+      result = renderPicture(doc->GetDirectory(), &params, outputWindow, port, progress, this, breakThread);
     } else {
       result = MissingRenderStage("RenderPicture");
     }

@@ -25,8 +25,8 @@ struct FrameRecord {
   StopSwitch* stop = nullptr;
 } record;
 
-RenderStages RecordingStages() {
-  RenderStages s;
+RenderStageFunctions RecordingStages() {
+  RenderStageFunctions s;
   s.prepareSceneForFrame = [](Document*, SceneObject*, float) { return 1; };
   s.convertLights = [](RenderFrame*) { return 1; };
   s.convertScene = [](RenderFrame* frame, RenderSettings*, const ViewProjection*, int32_t) {
@@ -106,10 +106,10 @@ TEST(RenderFrameTest, MissingStagesAndPoolFailureNeverReportAPicture) {
   Document document;
   StopSwitch stop;
   {
-    StagesScope scope(RenderStages{});
+    StagesScope scope(RenderStageFunctions{});
     EXPECT_EQ(RenderOnce(&document, &stop), RENDER_MULTIPROCESSING_FAILED);
   }
-  RenderStages partial = RecordingStages();
+  RenderStageFunctions partial = RecordingStages();
   partial.renderPicture = nullptr;
   StagesScope scope(partial);
   record = FrameRecord();

@@ -135,9 +135,7 @@ int32_t RenderJob::Prepare(RenderRequest request) {
 
   if (!toPicture) {
     const int32_t pane = PaneOfCorner(region[0], region[1]);
-    const RenderStages& stages = GetRenderStages();
-    if (!stages.bindEditorPane ||
-        !stages.bindEditorPane(source, outputWindow, port, pane, &viewProjection)) {
+    if (!GetRenderStages().bindEditorPane.CallOr(0, source, outputWindow, port, pane, &viewProjection)) {
       return FailPrepare();
     }
     settings.frameRate = source->GetFps();
@@ -229,7 +227,7 @@ int32_t RenderJob::Prepare(RenderRequest request) {
 int32_t RenderJob::ResetEmitters(SceneObject* first) {
   for (SceneObject* object = first; object; object = object->GetNext()) {
     if (object->GetType() == OBJECT_EMITTER) {
-      auto reset = GetRenderStages().resetParticlesForRender;
+      const auto reset = GetRenderStages().resetParticlesForRender.Get();
       if (!reset) {
         DebugTrace("Render stage ResetParticlesForRender missing");
         return 0;
@@ -269,7 +267,7 @@ int32_t RenderJob::ChoosePath() {
   const RenderStages& stages = GetRenderStages();
   if (settings.renderMode == 0) return RenderAsEditor();
   if (!toPicture) return RenderIntoView();
-  auto path = settings.panorama != 0 ? stages.renderVR : stages.renderFrames;
+  const auto path = settings.panorama != 0 ? stages.renderVR.Get() : stages.renderFrames.Get();
   if (path) return path(this);
   // The path would have ended the progress and emptied the copy.
   progress.End(toPicture);
@@ -282,11 +280,11 @@ int32_t RenderJob::Main() {
   const bool protocol = toPicture && settings.protocolFile;
   if (toPicture) {
     TitleOutputWindow();
-    if (protocol && stages.fillLogRecord) stages.fillLogRecord(this);
+    if (protocol) stages.fillLogRecord.Call(this);
   }
   const int32_t result = ChoosePath();
   logRecord.result = result;
-  if (protocol && stages.writeRenderLog) stages.writeRenderLog(&logRecord, &document);
+  if (protocol) stages.writeRenderLog.Call(&logRecord, &document);
   logRecord.missingTextures.Clear();
   if (!toPicture) PostEvent(kEditorRenderDoneEvent, 0, 0);
   return result == RENDER_FINISHED ? 1 : 0;
@@ -315,16 +313,21 @@ int32_t RenderJob::RenderAsEditor() {
   const int32_t firstFrame = start.GetFrame(fps);
   int32_t result = RENDER_FINISHED;
   if (toPicture) {
+    // Read once: the whole path runs with the stages it started with.
     const RenderStages& stages = GetRenderStages();
-    if (!stages.confirmOverwrite || !stages.openMovieOutput || !stages.saveFrame ||
-        !stages.closeMovieOutput || !stages.drawEditorFrame) {
+    const auto confirmOverwrite = stages.confirmOverwrite.Get();
+    const auto openMovieOutput = stages.openMovieOutput.Get();
+    const auto saveFrame = stages.saveFrame.Get();
+    const auto closeMovieOutput = stages.closeMovieOutput.Get();
+    const auto drawEditorFrame = stages.drawEditorFrame.Get();
+    if (!confirmOverwrite || !openMovieOutput || !saveFrame || !closeMovieOutput || !drawEditorFrame) {
       progress.End(toPicture);
       FreeDocument();
       return MissingRenderStage("picture output");
     }
-    if (!stages.confirmOverwrite(this, firstFrame)) {
+    if (!confirmOverwrite(this, firstFrame)) {
       result = RENDER_STOPPED;
-    } else if (!stages.openMovieOutput(this)) {
+    } else if (!openMovieOutput(this)) {
       result = RENDER_SAVE_FAILED;
     } else {
       Time span;
@@ -346,18 +349,18 @@ int32_t RenderJob::RenderAsEditor() {
             port->AddZBuffer();
           }
         }
-        stages.drawEditorFrame(&document, outputWindow, port, &progress);
+        drawEditorFrame(&document, outputWindow, port, &progress);
         if (outputWindow) {
           DialogWindow* window = outputWindow;
           WaitOnGuiThread([window] { window->Invalidate(); });
         }
-        if (!TestBreak() && !stages.saveFrame(this, firstFrame + i, 0, 0)) {
+        if (!TestBreak() && !saveFrame(this, firstFrame + i, 0, 0)) {
           result = RENDER_SAVE_FAILED;
           break;
         }
       }
     }
-    const int32_t closed = stages.closeMovieOutput(this);
+    const int32_t closed = closeMovieOutput(this);
     if (result == RENDER_FINISHED) result = closed;
   }
   progress.End(toPicture);

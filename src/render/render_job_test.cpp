@@ -60,8 +60,8 @@ int32_t RecordPath(RenderJob* job, const char* name) {
   return rec.waitForStop ? RENDER_STOPPED : rec.pathResult;
 }
 
-RenderStages RecordingStages() {
-  RenderStages s;
+RenderStageFunctions RecordingStages() {
+  RenderStageFunctions s;
   s.prepareSceneForFrame = [](Document*, SceneObject*, float) { return 1; };
   s.convertLights = [](RenderFrame*) { return 1; };
   s.convertScene = [](RenderFrame*, RenderSettings*, const ViewProjection*, int32_t) { return 1; };
@@ -375,8 +375,8 @@ struct OutputRecord {
   std::vector<int32_t> saved;
 } out;
 
-RenderStages WithEditorOutput() {
-  RenderStages s = RecordingStages();
+RenderStageFunctions WithEditorOutput() {
+  RenderStageFunctions s = RecordingStages();
   s.confirmOverwrite = [](RenderJob*, int32_t) { return out.confirm; };
   s.openMovieOutput = [](RenderJob*) { return 1; };
   s.saveFrame = [](RenderJob*, int32_t frame, int32_t, int32_t) {

@@ -79,14 +79,18 @@ class StopSwitch : public Thread {
   std::atomic<int32_t> stop{0};
 };
 
-// Puts a table in for the scope of a test and restores the old one.
+// Saves every render stage for the scope of a test and puts them back after;
+// given functions, it installs them in place of all stages meanwhile.
 class StagesScope {
  public:
-  explicit StagesScope(const RenderStages& stages) : old_(SetRenderStages(stages)) {}
-  ~StagesScope() { SetRenderStages(old_); }
+  StagesScope() : old_(SaveRenderStages()) {}
+  explicit StagesScope(const RenderStageFunctions& stages) : StagesScope() { RestoreRenderStages(stages); }
+  StagesScope(const StagesScope&) = delete;
+  StagesScope& operator=(const StagesScope&) = delete;
+  ~StagesScope() { RestoreRenderStages(old_); }
 
  private:
-  RenderStages old_;
+  RenderStageFunctions old_;
 };
 
 }  // namespace vorlan::testing

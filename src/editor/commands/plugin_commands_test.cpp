@@ -95,10 +95,8 @@ recognize(head, name) { var i; for (i = 0; i < 20; i++) {} return 1; }
   ASSERT_NE(hook, nullptr) << console.Text();
   filterUser = static_cast<ScriptFilterHook*>(hook)->fileType.user;
 
-  RenderStages stages;
-  stages.bindEditorPane = GetRenderStages().bindEditorPane;
-  stages.renderFrames = &FramesInsidePlugin;
-  StagesScope scope(stages);
+  StagesScope scope(RenderStageFunctions{.renderFrames = &FramesInsidePlugin,
+                                         .bindEditorPane = GetRenderStages().bindEditorPane.Get()});
   document->GetRenderSettings()->width = 32;
   document->GetRenderSettings()->height = 24;
   ASSERT_EQ(RenderToPictureWindow(&window), 1);

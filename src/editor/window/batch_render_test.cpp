@@ -82,8 +82,8 @@ class BatchRenderTest : public MainWindowCommandTest {
     return path;
   }
   void SetPath(int32_t n, const std::string& path) { std::strncpy(paths[n], path.c_str(), kMaxStoredString); }
-  RenderStages Stages() {
-    RenderStages stages;
+  RenderStageFunctions Stages() {
+    RenderStageFunctions stages;
     stages.renderFrames = &RecordingFrames;
     return stages;
   }

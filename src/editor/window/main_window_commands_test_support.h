@@ -183,8 +183,8 @@ class MainWindowCommandTest : public ::testing::Test {
     window.StopDrawing();
     if (RenderJob* job = GetPictureRenderJob()) job->End();
     DestroyApplicationRenderJobs();
-    GetRenderStages().bindEditorPane = nullptr;
-    GetRenderStages().drawEditorFrame = nullptr;
+    GetRenderStages().bindEditorPane.Set(nullptr);
+    GetRenderStages().drawEditorFrame.Set(nullptr);
     Application* application = GetApplication();
     application->mainWindow = nullptr;
     if (application->documents) application->documents->FreeAll();

@@ -231,8 +231,8 @@ int32_t StartBatchRender(EditorWindow* window) {
 
 void InstallEditorRenderStages() {
   RenderStages& stages = GetRenderStages();
-  stages.bindEditorPane = &BindEditorPane;
-  stages.drawEditorFrame = &DrawEditorFrame;
+  stages.bindEditorPane.Set(&BindEditorPane);
+  stages.drawEditorFrame.Set(&DrawEditorFrame);
 }
 
 }  // namespace vorlan

@@ -42,11 +42,8 @@ class RenderControlTest : public MainWindowCommandTest {
     releaseFrames = 0;
     framesEntered = 0;
   }
-  RenderStages Stages() {
-    RenderStages stages;
-    stages.bindEditorPane = GetRenderStages().bindEditorPane;
-    stages.renderFrames = &HoldingFrames;
-    return stages;
+  RenderStageFunctions Stages() {
+    return {.renderFrames = &HoldingFrames, .bindEditorPane = GetRenderStages().bindEditorPane.Get()};
   }
 };
 
@@ -195,12 +192,10 @@ TEST_F(RenderControlTest, OutputWindowStopAndCloseAskWhileARenderRuns) {
 // The whole road a user takes: a scene in the editor, "Render to Picture
 // Window", and the picture in the file the render settings name.
 TEST_F(RenderControlTest, ThePictureWindowCommandRendersTheSceneIntoItsFile) {
-  RenderStages stages;
-  stages.bindEditorPane = GetRenderStages().bindEditorPane;
-  InstallConversionStages(&stages);
-  InstallPictureStage(&stages);
-  InstallOutputStages(&stages);
-  StagesScope scope(stages);
+  StagesScope scope(RenderStageFunctions{.bindEditorPane = GetRenderStages().bindEditorPane.Get()});
+  RegisterConversionStages();
+  RegisterPictureStage();
+  RegisterOutputStages();
   InitPictureFormats();
   InstallIlluminationServices();
   testing::ProgramDirScope programDir;
@@ -237,12 +232,10 @@ TEST_F(RenderControlTest, ThePictureWindowCommandRendersTheSceneIntoItsFile) {
 }
 
 TEST_F(RenderControlTest, AsEditorDrawsTheEditorsViewIntoThePictureAndTheMovie) {
-  RenderStages stages;
-  stages.bindEditorPane = GetRenderStages().bindEditorPane;
-  stages.drawEditorFrame = GetRenderStages().drawEditorFrame;
-  ASSERT_NE(stages.drawEditorFrame, nullptr);
-  InstallOutputStages(&stages);
-  StagesScope scope(stages);
+  ASSERT_NE(GetRenderStages().drawEditorFrame.Get(), nullptr);
+  StagesScope scope(RenderStageFunctions{.bindEditorPane = GetRenderStages().bindEditorPane.Get(),
+                                         .drawEditorFrame = GetRenderStages().drawEditorFrame.Get()});
+  RegisterOutputStages();
   InitPictureFormats();
   testing::ProgramDirScope programDir;
   PictureTempFolder folder;

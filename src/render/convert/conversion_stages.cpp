@@ -19,14 +19,11 @@ int32_t ConvertFrameScene(RenderFrame* frame, RenderSettings* settings, const Vi
 
 }  // namespace
 
-void InstallConversionStages(RenderStages* stages) {
-  stages->prepareSceneForFrame = &PrepareSceneForFrame;
-  stages->convertScene = &ConvertFrameScene;
-  stages->convertLights = &ConvertFrameLights;
-}
-
 void RegisterConversionStages() {
-  InstallConversionStages(&GetRenderStages());
+  RenderStages& stages = GetRenderStages();
+  stages.prepareSceneForFrame.Set(&PrepareSceneForFrame);
+  stages.convertScene.Set(&ConvertFrameScene);
+  stages.convertLights.Set(&ConvertFrameLights);
 }
 
 }  // namespace vorlan

@@ -1,13 +1,9 @@
 #pragma once
 // Puts the per-frame scene preparation, the light conversion and the scene
-// conversion into the render stage table.
+// conversion into the render stages.
 
 namespace vorlan {
 
-struct RenderStages;
-
-void InstallConversionStages(RenderStages* stages);
-// InstallConversionStages on the process-wide table.
 void RegisterConversionStages();
 
 }  // namespace vorlan

@@ -278,17 +278,17 @@ TEST_F(LightConversionTest, BadValuesAreCopiedWithoutHarm) {
 }
 
 TEST_F(LightConversionTest, FramesConvertTheirLightsThroughTheStageTable) {
-  RenderStages stages;
-  InstallConversionStages(&stages);
   static int32_t lightsSeen = -1;
   static float ambientSeen = -1.0f;
-  stages.renderPicture = [](const char*, RenderParams*, DialogWindow*, Bitmap*, RenderProgress*, RenderFrame* f,
-                            Thread*) {
-    lightsSeen = f->lightCount;
-    ambientSeen = f->ambient.y;
-    return int32_t(RENDER_FINISHED);
-  };
-  testing::StagesScope scope(stages);
+  testing::StagesScope scope(RenderStageFunctions{
+      .renderPicture = [](const char*, RenderParams*, DialogWindow*, Bitmap*, RenderProgress*, RenderFrame* f,
+                          Thread*) {
+        lightsSeen = f->lightCount;
+        ambientSeen = f->ambient.y;
+        return int32_t(RENDER_FINISHED);
+      },
+  });
+  RegisterConversionStages();
   AddLight();
   AddLight()->decay = VISIBLE_LIGHT_CONSTANT;
   AddEnvironment()->diffuse_strength = 0.25f;

@@ -354,15 +354,15 @@ TEST_F(ConversionTest, MotionMatricesMapTheFrameToThePreviousOne) {
 }
 
 TEST_F(ConversionTest, FramesReachTheConversionThroughTheStageTable) {
-  RenderStages stages;
-  InstallConversionStages(&stages);
   static int32_t seen = -1;
-  stages.renderPicture = [](const char*, RenderParams*, DialogWindow*, Bitmap*, RenderProgress*,
-                            RenderFrame* f, Thread*) {
-    seen = f->objectCount;
-    return int32_t(RENDER_FINISHED);
-  };
-  testing::StagesScope scope(stages);
+  testing::StagesScope scope(RenderStageFunctions{
+      .renderPicture = [](const char*, RenderParams*, DialogWindow*, Bitmap*, RenderProgress*, RenderFrame* f,
+                          Thread*) {
+        seen = f->objectCount;
+        return int32_t(RENDER_FINISHED);
+      },
+  });
+  RegisterConversionStages();
   AddSphere(1);
   AddSphere(2);
   RenderFrame renderFrame;

@@ -37,17 +37,16 @@ void WriteJobLog(RenderLogRecord* record, Document* document) { WriteRenderLog(r
 
 }  // namespace
 
-void InstallOutputStages(RenderStages* stages) {
-  stages->renderFrames = &RenderJobFrames;
-  stages->renderVR = &RenderJobVR;
-  stages->confirmOverwrite = &ConfirmJobOverwrite;
-  stages->openMovieOutput = &OpenJobMovie;
-  stages->saveFrame = &SaveJobFrame;
-  stages->closeMovieOutput = &CloseJobMovie;
-  stages->fillLogRecord = &FillJobLogRecord;
-  stages->writeRenderLog = &WriteJobLog;
+void RegisterOutputStages() {
+  RenderStages& stages = GetRenderStages();
+  stages.renderFrames.Set(&RenderJobFrames);
+  stages.renderVR.Set(&RenderJobVR);
+  stages.confirmOverwrite.Set(&ConfirmJobOverwrite);
+  stages.openMovieOutput.Set(&OpenJobMovie);
+  stages.saveFrame.Set(&SaveJobFrame);
+  stages.closeMovieOutput.Set(&CloseJobMovie);
+  stages.fillLogRecord.Set(&FillJobLogRecord);
+  stages.writeRenderLog.Set(&WriteJobLog);
 }
-
-void RegisterOutputStages() { InstallOutputStages(&GetRenderStages()); }
 
 }  // namespace vorlan

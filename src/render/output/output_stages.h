@@ -1,13 +1,9 @@
 #pragma once
 // Puts the frame and VR paths, the picture output of the As Editor path and
-// the render log into the render stage table.
+// the render log into the render stages.
 
 namespace vorlan {
 
-struct RenderStages;
-
-void InstallOutputStages(RenderStages* stages);
-// InstallOutputStages on the process-wide table.
 void RegisterOutputStages();
 
 }  // namespace vorlan

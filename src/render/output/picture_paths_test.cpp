@@ -67,8 +67,8 @@ struct Recorder {
   StopSwitch* stopper = nullptr;
 } rec;
 
-RenderStages FrameStages() {
-  RenderStages s;
+RenderStageFunctions FrameStages() {
+  RenderStageFunctions s;
   s.prepareSceneForFrame = [](Document*, SceneObject*, float) { return 1; };
   s.convertLights = [](RenderFrame*) { return 1; };
   s.convertScene = [](RenderFrame*, RenderSettings*, const ViewProjection*, int32_t) { return 1; };
@@ -84,7 +84,6 @@ RenderStages FrameStages() {
     if (int32_t(rec.shots.size()) == rec.stopAfter && rec.stopper) rec.stopper->stop = 2;
     return rec.result;
   };
-  InstallOutputStages(&s);
   return s;
 }
 
@@ -93,6 +92,7 @@ void Pump() { QCoreApplication::processEvents(); }
 class PicturePathTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    RegisterOutputStages();
     InitThreads();
     InitEventList();
     InitPictureFormats();

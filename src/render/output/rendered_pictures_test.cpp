@@ -24,12 +24,10 @@ namespace vorlan {
 namespace {
 namespace rendered_pictures_test {
 
-RenderStages ProgramStages() {
-  RenderStages s;
-  InstallConversionStages(&s);
-  InstallPictureStage(&s);
-  InstallOutputStages(&s);
-  return s;
+void RegisterProgramStages() {
+  RegisterConversionStages();
+  RegisterPictureStage();
+  RegisterOutputStages();
 }
 
 std::string ToolOutput(const std::string& command) {
@@ -44,6 +42,7 @@ class RenderedPictureTest : public testing::ConvertFixture {
  protected:
   void SetUp() override {
     ConvertFixture::SetUp();
+    RegisterProgramStages();
     InitEventList();
     InitPictureFormats();
     InstallIlluminationServices();
@@ -85,7 +84,8 @@ class RenderedPictureTest : public testing::ConvertFixture {
     return folder.path + "/" + sub + "/" + name;
   }
 
-  testing::StagesScope stages{ProgramStages()};
+  // Only the program's own stages.
+  testing::StagesScope stages{RenderStageFunctions{}};
   PictureTempFolder folder;
   testing::Answers answers;
   Bitmap port;

@@ -166,7 +166,7 @@ int32_t RenderPreview(const PreviewSceneDescription* scene, Thread* thread, Bitm
   RenderFrame frame;
   int32_t result = RENDER_NO_MEMORY;
   if (BuildPreviewFrame(scene, &frame)) {
-    const auto render = GetRenderStages().renderPicture;
+    const auto render = GetRenderStages().renderPicture.Get();
     RenderProgress progress;
     result = render ? render(scene->folder ? scene->folder : "", &frame.params, nullptr, target, &progress, &frame,
                              thread)

@@ -144,13 +144,10 @@ TEST(PreviewSceneTest, RendersThroughThePictureStageWithTheCallersThread) {
   Bitmap picture;
   testing::StopSwitch thread;
   {
-    RenderStages stages;
-    testing::StagesScope scope(stages);
+    testing::StagesScope scope(RenderStageFunctions{});
     EXPECT_EQ(RenderPreview(&d, &thread, &picture), RENDER_MULTIPROCESSING_FAILED);
   }
-  RenderStages stages;
-  stages.renderPicture = &RecordingPicture;
-  testing::StagesScope scope(stages);
+  testing::StagesScope scope(RenderStageFunctions{.renderPicture = &RecordingPicture});
   seen = Seen();
   InstallPreviewServices();
   EXPECT_EQ(GetRenderServices().RenderPreviewDescription.Call(&d, &thread, &picture), 1);
@@ -181,9 +178,8 @@ struct ColouredMaterials {
 
 TEST(PreviewSceneTest, RendersARedBallBeforeAGreyWall) {
   InstallIlluminationServices();
-  RenderStages stages;
-  InstallPictureStage(&stages);
-  testing::StagesScope scope(stages);
+  testing::StagesScope scope(RenderStageFunctions{});
+  RegisterPictureStage();
   ColouredMaterials m;
   for (const int32_t segments : {0, 60}) {
     const PreviewSceneDescription d = Description(&m.ball, segments);

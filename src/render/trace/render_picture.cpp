@@ -232,8 +232,6 @@ int32_t RenderPicture(const char* directory, RenderParams* params, DialogWindow*
   return RenderPictureOn(workers, directory, params, window, port, progress, frame, breakThread);
 }
 
-void InstallPictureStage(RenderStages* stages) { stages->renderPicture = &RenderPicture; }
-
-void RegisterPictureStage() { InstallPictureStage(&GetRenderStages()); }
+void RegisterPictureStage() { GetRenderStages().renderPicture.Set(&RenderPicture); }
 
 }  // namespace vorlan

@@ -14,7 +14,6 @@ class Thread;
 class ThreadPark;
 struct RenderParams;
 struct RenderSceneData;
-struct RenderStages;
 
 // A result code: 0 finished, 1 no memory, 2 texture error, 4 multiprocessing
 // failed, 6 stopped.
@@ -44,9 +43,7 @@ int32_t SplitIntoBands(int32_t y1, int32_t y2, int32_t n, int32_t* first, int32_
 // split ends the band sooner than its worker alone would.
 int32_t SplitLine(int32_t current, int32_t last, int32_t lookBack);
 
-// Makes RenderPicture the picture stage of the table.
-void InstallPictureStage(RenderStages* stages);
-// InstallPictureStage on the process-wide table.
+// Makes RenderPicture the picture stage.
 void RegisterPictureStage();
 
 }  // namespace vorlan
