@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -655,25 +656,16 @@ TEST(ScriptRunTest, FinalizersCallingSharedFunctionsDuringRealCollections) {
   EXPECT_EQ(fused.result, single.result);
 }
 
-// A loop's test and step run after its body; an error there still names the
-// line the source gives them, also where the body's last line held a call.
-TEST(ScriptRunTest, ErrorsInLoopTestsAndStepsNameTheirLines) {
-  struct Case {
-    const char* script;
-    int32_t line;
-    const char* printed;
-  };
-  const Case cases[] = {
-      {"main() {\n var i = 0;\n while (i < 3 + (i == 2 ? \"x\" : 0)) {\n  i++;\n  print(i);\n }\n}\n", 3, "12"},
-      {"main() {\n var i;\n for (i = 0;\n  i < 5;\n  i = i + (i == 2 ? \"x\" : 1))\n  print(i);\n}\n", 5, "012"},
-      {"main() {\n var i;\n for (i = 0;\n  i < (i == 2 ? \"x\" : 5);\n  i++)\n  print(i);\n}\n", 4, "01"},
-      {"main() {\n var i;\n for (i = 0; i < 5; i++) {\n  if (i == 3) continue;\n  print(i);\n }\n"
-       " i = i + \"x\";\n}\n",
-       7, "0124"},
-      {"main() {\n var i = 0;\n do {\n  print(i);\n } while (i++ < (i == 2 ? \"x\" : 5));\n}\n", 5, "01"},
-  };
-  for (const Case& c : cases) {
-    const std::string path = WriteScript("script_run_lines_", c.script);
+// A script that must fail: the line its error names and what it printed first.
+struct ErrorLineCase {
+  const char* script;
+  int32_t line;
+  const char* printed = "";
+};
+
+void ExpectErrorLines(const char* stem, std::initializer_list<ErrorLineCase> cases) {
+  for (const ErrorLineCase& c : cases) {
+    const std::string path = WriteScript(stem, c.script);
     test::CaptureConsole console;
     ScriptEngine engine;
     ASSERT_TRUE(engine.Init(4096));
@@ -686,14 +678,24 @@ TEST(ScriptRunTest, ErrorsInLoopTestsAndStepsNameTheirLines) {
   }
 }
 
+// A loop's test and step run after its body; an error there still names the
+// line the source gives them, also where the body's last line held a call.
+TEST(ScriptRunTest, ErrorsInLoopTestsAndStepsNameTheirLines) {
+  ExpectErrorLines("script_run_lines_", {
+      {"main() {\n var i = 0;\n while (i < 3 + (i == 2 ? \"x\" : 0)) {\n  i++;\n  print(i);\n }\n}\n", 3, "12"},
+      {"main() {\n var i;\n for (i = 0;\n  i < 5;\n  i = i + (i == 2 ? \"x\" : 1))\n  print(i);\n}\n", 5, "012"},
+      {"main() {\n var i;\n for (i = 0;\n  i < (i == 2 ? \"x\" : 5);\n  i++)\n  print(i);\n}\n", 4, "01"},
+      {"main() {\n var i;\n for (i = 0; i < 5; i++) {\n  if (i == 3) continue;\n  print(i);\n }\n"
+       " i = i + \"x\";\n}\n",
+       7, "0124"},
+      {"main() {\n var i = 0;\n do {\n  print(i);\n } while (i++ < (i == 2 ? \"x\" : 5));\n}\n", 5, "01"},
+  });
+}
+
 // Reading past a try's last catch begins the next line; the statement there
 // still names its own line, whether a catch ran or not.
 TEST(ScriptRunTest, ErrorsAfterTryCatchNameTheirLines) {
-  struct Case {
-    const char* script;
-    int32_t line;
-  };
-  const Case cases[] = {
+  ExpectErrorLines("script_run_try_lines_", {
       {"main() {\n var a = 1;\n try { a = 2; } catch (1) { a = 3; }\n a = a + \"x\";\n}\n", 4},
       {"main() {\n var a = 1;\n try { a = 2; } catch (1) { a = 3; }\n"
        " try { throw(1); } catch (1) { a = 4; }\n a = a + \"x\";\n}\n",
@@ -701,28 +703,14 @@ TEST(ScriptRunTest, ErrorsAfterTryCatchNameTheirLines) {
       {"main() {\n var a = 1;\n try {\n  a = 2;\n }\n catch (1) {\n  a = 3;\n }\n"
        " catch (2) {\n  a = 5;\n }\n a = a + \"x\";\n}\n",
        12},
-  };
-  for (const Case& c : cases) {
-    const std::string path = WriteScript("script_run_try_lines_", c.script);
-    ScriptEngine engine;
-    ASSERT_TRUE(engine.Init(4096));
-    ASSERT_TRUE(CompileScript(&engine, path.c_str(), 0)) << c.script;
-    ScriptValue values[1] = {};
-    EXPECT_EQ(CallScriptFunction(&engine, 0, 1, values), 0) << c.script;
-    EXPECT_EQ(engine.errorLine, c.line) << c.script;
-    engine.Free();
-  }
+  });
 }
 
 // The line an error names is the last one the running code reached: a
 // return goes on in the caller's line, a function's first line is set on
 // entry, and a native's error names the line of its call.
 TEST(ScriptRunTest, ErrorLinesAcrossCallsNativesAndCatches) {
-  struct Case {
-    const char* script;
-    int32_t line;
-  };
-  const Case cases[] = {
+  ExpectErrorLines("script_run_call_lines_", {
       {"f() {\n return 1;\n}\nmain() {\n var a;\n a = f() + \"x\";\n}\n", 6},
       {"f() {\n return 1;\n}\nmain() {\n var a = 0;\n a = f(); a = a + \"x\";\n}\n", 6},
       {"f() {\n return 1;\n}\nmain() {\n var a = 0;\n a = f();\n a = a + \"x\";\n}\n", 7},
@@ -734,17 +722,7 @@ TEST(ScriptRunTest, ErrorLinesAcrossCallsNativesAndCatches) {
       {"main() {\n var a = 1;\n try {\n  throw(1);\n }\n catch (1) {\n  a = a + \"x\";\n }\n}\n", 7},
       {"f(i) {\n return i < 3;\n}\nmain() {\n var i = 0;\n while (f(i)) {\n  i++;\n }\n i = i + \"x\";\n}\n", 9},
       {"f(i) {\n return i;\n}\nmain() {\n var i;\n for (i = 0; i < 3; i++) {\n  if (f(i) == 2)\n   i = i + \"x\";\n }\n}\n", 8},
-  };
-  for (const Case& c : cases) {
-    const std::string path = WriteScript("script_run_call_lines_", c.script);
-    ScriptEngine engine;
-    ASSERT_TRUE(engine.Init(4096));
-    ASSERT_TRUE(CompileScript(&engine, path.c_str(), 0)) << c.script;
-    ScriptValue values[1] = {};
-    EXPECT_EQ(CallScriptFunction(&engine, 0, 1, values), 0) << c.script;
-    EXPECT_EQ(engine.errorLine, c.line) << c.script;
-    engine.Free();
-  }
+  });
 }
 
 // A native handler that gives class A a native M, hiding the script's own as
