@@ -1,6 +1,8 @@
 #include "platform/os/thread.h"
 
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -358,21 +360,37 @@ void WaitTenths(int32_t n) {
 WaitPumpHook SetWaitPumpHook(WaitPumpHook hook) { return waitPumpHook.Set(hook); }
 
 size_t GetStackBytesLeft() {
-  // The stack's lowest address, asked once per thread.
-  thread_local uintptr_t low = [] {
-    uintptr_t address = 0;
+  // The stack's bounds, asked once per thread. A frame outside them (a tool
+  // that runs the program on a stack of its own, as valgrind does with the
+  // main thread) means the system's answer is not this stack's: unknown.
+  struct Bounds {
+    uintptr_t low = 0, high = 0;
+  };
+  thread_local const Bounds bounds = [] {
+    Bounds b;
     pthread_attr_t attr;
     if (pthread_getattr_np(pthread_self(), &attr) == 0) {
       void* base = nullptr;
       size_t size = 0;
-      if (pthread_attr_getstack(&attr, &base, &size) == 0) address = reinterpret_cast<uintptr_t>(base);
+      if (pthread_attr_getstack(&attr, &base, &size) == 0) {
+        b.low = reinterpret_cast<uintptr_t>(base);
+        b.high = b.low + size;
+      }
       pthread_attr_destroy(&attr);
     }
-    return address;
+    // The main thread's stack grows on demand up to its limit; the size the
+    // system reports for it stops at the pages mapped so far under valgrind.
+    rlimit limit{};
+    if (b.high != 0 && getpid() == static_cast<pid_t>(syscall(SYS_gettid)) &&
+        getrlimit(RLIMIT_STACK, &limit) == 0) {
+      const uintptr_t most = limit.rlim_cur == RLIM_INFINITY ? uintptr_t{8} << 20 : limit.rlim_cur;
+      if (b.high - b.low < most && most < b.high) b.low = b.high - most;
+    }
+    return b;
   }();
   const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-  if (low == 0) return SIZE_MAX;
-  return here > low ? here - low : 0;
+  if (here <= bounds.low || here >= bounds.high) return SIZE_MAX;
+  return here - bounds.low;
 }
 
 }  // namespace vorlan
