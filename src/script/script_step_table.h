@@ -150,7 +150,8 @@ struct ScriptCodeView {
   // opens otherwise), and the BREAK after it (file -1: none).
   int32_t entryArgs;
   int32_t entryLocals;
-  uint32_t entryBytes;  // the link cells and locals a call of it pushes, in bytes
+  uint32_t entryBytes;  // the link cells and locals a call of it pushes, in bytes, and room
+                        // for at least four locals (the loop clears four at once)
   int32_t breakFile;
   uint32_t breakWord;  // the BREAK's two operand words as one (ScriptState::pendingLine)
   uint8_t entryKind;  // the kind of the word a call goes on with after the entry
@@ -160,6 +161,10 @@ struct ScriptCodeView {
   // The member slot of the DREF or DSET word at p is memberSlots[*(slotBias + p / 2)].
   uintptr_t slotBias;
   ScriptMemberSlot* memberSlots;
+  // entryArgs where the entry's BREAK sets a line the loop can keep, so that a
+  // call from the loop enters past it without a test (-1: such calls go the
+  // general way).
+  int32_t fastArgs = -1;
 };
 
 // Views of the functions the loop ran lately, with the kinds of their code,
