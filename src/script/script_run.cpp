@@ -608,11 +608,11 @@ void ScriptInterpreter::Run() {
     sp[0].w1 = (caller);                                                                  \
     sp[0].w3 = kCodeLinkTag;                                                              \
   } while (0)
-// A view whose entry sets a line: the frame, its TSTA and that BREAK. same:
-// the callee is the running function (its code and view stay).
+// The frame, its TSTA and the BREAK after it. same: the callee is the
+// running function (its code and view stay).
 #define ENTER_VIEW(n, callee_, view_, same)                                               \
   do {                                                                                    \
-    if (view_ == nullptr || view_->fastArgs != (n) ||                                     \
+    if (view_ == nullptr || view_->entryArgs != (n) ||                                     \
         reinterpret_cast<uintptr_t>(sp) < reinterpret_cast<uintptr_t>(stackLimit) + view_->entryBytes) \
       break;                                                                              \
     sp -= 4;                                                                              \
@@ -624,8 +624,12 @@ void ScriptInterpreter::Run() {
       function.w1 = callee_; /* a view runs: function is byte code already */             \
       TAKE_VIEW(view_);                                                                   \
     }                                                                                     \
-    state->pendingLine = view_->breakWord;                                                \
-    ip = code + 6;                                                                        \
+    ip = code + 3;                                                                        \
+    const int32_t f_ = view_->breakFile;                                                  \
+    if (__builtin_expect(uint32_t(f_) < uint32_t(kScriptSourceSlots), 1)) {               \
+      state->pendingLine = view_->breakWord;                                              \
+      ip = code + 6;                                                                      \
+    }                                                                                     \
     if (const uint8_t kind_ = view_->entryKind) {                                         \
       this->sp = sp;                                                                      \
       ++ip;                                                                               \

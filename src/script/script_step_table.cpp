@@ -349,7 +349,6 @@ const ScriptCodeView* ScriptStepTable::Store(uint32_t function, uint64_t collect
     // The loop sets the BREAK's line where its source slot exists.
     const bool lined = e.view.breakFile >= 0 && e.view.breakFile < kScriptSourceSlots;
     e.view.entryKind = e.kinds[lined ? 6 : 3];
-    if (lined) e.view.fastArgs = e.view.entryArgs;
   }
   return &e.view;
 }

@@ -161,10 +161,6 @@ struct ScriptCodeView {
   // The member slot of the DREF or DSET word at p is memberSlots[*(slotBias + p / 2)].
   uintptr_t slotBias;
   ScriptMemberSlot* memberSlots;
-  // entryArgs where the entry's BREAK sets a line the loop can keep, so that a
-  // call from the loop enters past it without a test (-1: such calls go the
-  // general way).
-  int32_t fastArgs = -1;
 };
 
 // Views of the functions the loop ran lately, with the kinds of their code,
