@@ -537,16 +537,6 @@ void ScriptInterpreter::Run() {
     state->pendingLine = entry_->breakWord;                                             \
     ip = code + 6;                                                                      \
   } while (0)
-  // The locals of a frame just entered; one is the usual count.
-#define CLEAR_LOCALS(count)                                              \
-  do {                                                                   \
-    const int32_t count_ = (count);                                      \
-    if (count_ == 1) {                                                   \
-      *--sp = ScriptValue{};                                             \
-    } else {                                                             \
-      for (int32_t i_ = count_; i_ > 0; --i_) *--sp = ScriptValue{};     \
-    }                                                                    \
-  } while (0)
   // A view of the step table becomes the loop's code. (The literals and their
   // count sit side by side in both, with room after the count.)
   static_assert(offsetof(ScriptCodeView, literalCount) == offsetof(ScriptCodeView, literals) + 8 &&
@@ -575,10 +565,13 @@ void ScriptInterpreter::Run() {
   do {                                                                                    \
     if ((callee).type != SV_BYTECODE) break;                                              \
     const uint32_t callee_ = (callee).w1;                                                 \
-    const ScriptCodeView* view_ = callee_ == function.w1 ? runView                        \
-                                  : fusing ? steps->Find(callee_, state->heap.MoveCount()) \
-                                           : nullptr;                                     \
-    ENTER_VIEW(n, callee_, view_);                                                        \
+    if (callee_ == function.w1) { /* a recursion keeps its code and view */               \
+      const ScriptCodeView* view_ = runView;                                              \
+      ENTER_VIEW(n, callee_, view_, true);                                                \
+      break;                                                                              \
+    }                                                                                     \
+    const ScriptCodeView* view_ = fusing ? steps->Find(callee_, state->heap.MoveCount()) : nullptr; \
+    ENTER_VIEW(n, callee_, view_, false);                                                 \
   } while (0)
   // A method found through the member cache slot at, whose view the slot
   // keeps beside it: the view is the callee's while the step table did not
@@ -594,13 +587,13 @@ void ScriptInterpreter::Run() {
       view_ = callee_ == function.w1 ? runView : steps->Find(callee_, state->heap.MoveCount()); \
       memberViews[at] = view_;                                                            \
     }                                                                                     \
-    ENTER_VIEW(n, callee_, view_);                                                        \
+    ENTER_VIEW(n, callee_, view_, false);                                                 \
   } while (0)
 // The link cells of a frame entered from this loop: only the words that are
 // read (a pointer's word 3 tells the collector whether it is a code link).
 // Words 2 and 3 of the pc's cell keep the caller's view, which its return
 // takes while the step table still holds it for this collection.
-#define WRITE_LINKS(n)                                                                    \
+#define WRITE_LINKS(n, caller)                                                            \
   do {                                                                                    \
     sp[3].type = SV_LONG;                                                                 \
     sp[3].w1 = static_cast<uint32_t>(n);                                                  \
@@ -612,20 +605,22 @@ void ScriptInterpreter::Run() {
     const ScriptCodeView* caller_ = runView;                                              \
     std::memcpy(&sp[1].w2, &caller_, sizeof caller_);                                     \
     sp[0].type = SV_POINTER;                                                              \
-    sp[0].w1 = function.w1;                                                               \
+    sp[0].w1 = (caller);                                                                  \
     sp[0].w3 = kCodeLinkTag;                                                              \
   } while (0)
-#define ENTER_VIEW(n, callee_, view_)                                                     \
+// The frame, its TSTA and the BREAK after it. same: the callee is the
+// running function (its code and view stay).
+#define ENTER_VIEW(n, callee_, view_, same)                                               \
   do {                                                                                    \
-    if (view_ == nullptr || view_->entryArgs != (n) ||                                    \
+    if (view_ == nullptr || view_->entryArgs != (n) ||                                     \
         reinterpret_cast<uintptr_t>(sp) < reinterpret_cast<uintptr_t>(stackLimit) + view_->entryBytes) \
       break;                                                                              \
     sp -= 4;                                                                              \
-    WRITE_LINKS(n);                                                                       \
+    WRITE_LINKS(n, (same) ? callee_ : function.w1);                                       \
     fp = sp;                                                                              \
     this->fp = fp;                                                                        \
-    CLEAR_LOCALS(view_->entryLocals);                                                     \
-    if (view_ != runView) {                                                               \
+    CLEAR_LOCALS(view_->entryLocals);                                               \
+    if (!(same) && view_ != runView) {                                                    \
       function.w1 = callee_; /* a view runs: function is byte code already */             \
       TAKE_VIEW(view_);                                                                   \
     }                                                                                     \
@@ -641,6 +636,23 @@ void ScriptInterpreter::Run() {
       goto* kSteps[kind_];                                                                \
     }                                                                                     \
     DISPATCH();                                                                           \
+  } while (0)
+  // The locals of a frame entered by a view, which left room for four below
+  // the links: up to four cleared at once.
+#define CLEAR_LOCALS(count)                                        \
+  do {                                                                   \
+    const int32_t count_ = (count);                                      \
+    if (count_ == 1) {                                                   \
+      *--sp = ScriptValue{};                                             \
+    } else if (count_ <= 4) {                                            \
+      sp[-1] = ScriptValue{};                                            \
+      sp[-2] = ScriptValue{};                                            \
+      sp[-3] = ScriptValue{};                                            \
+      sp[-4] = ScriptValue{};                                            \
+      sp -= count_;                                                      \
+    } else {                                                             \
+      for (int32_t i_ = count_; i_ > 0; --i_) *--sp = ScriptValue{};     \
+    }                                                                    \
   } while (0)
 #else
 #define FAST_CALL(n, callee)

@@ -341,7 +341,7 @@ const ScriptCodeView* ScriptStepTable::Store(uint32_t function, uint64_t collect
   if (words >= 3 && code[0] == OP_TSTA && code[2] >= 0) {
     e.view.entryArgs = code[1];
     e.view.entryLocals = code[2];
-    e.view.entryBytes = uint32_t(4 + code[2]) * uint32_t(sizeof(ScriptValue));
+    e.view.entryBytes = uint32_t(4 + std::max<int32_t>(code[2], 4)) * uint32_t(sizeof(ScriptValue));
     if (words >= 6 && code[3] == OP_BREAK) {
       e.view.breakFile = code[4];
       e.view.breakWord = uint32_t(uint16_t(code[4])) | uint32_t(uint16_t(code[5])) << 16;

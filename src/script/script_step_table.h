@@ -150,7 +150,8 @@ struct ScriptCodeView {
   // opens otherwise), and the BREAK after it (file -1: none).
   int32_t entryArgs;
   int32_t entryLocals;
-  uint32_t entryBytes;  // the link cells and locals a call of it pushes, in bytes
+  uint32_t entryBytes;  // the link cells and locals a call of it pushes, in bytes, and room
+                        // for at least four locals (the loop clears four at once)
   int32_t breakFile;
   uint32_t breakWord;  // the BREAK's two operand words as one (ScriptState::pendingLine)
   uint8_t entryKind;  // the kind of the word a call goes on with after the entry
