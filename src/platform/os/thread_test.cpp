@@ -86,6 +86,26 @@ TEST(ThreadTest, StackSizeIsSetPerThreadAndNeverBelowTheDefault) {
   EXPECT_LT(small.stack.load(), size_t{4 * 1024 * 1024});
 }
 
+// Recursion guards trust this figure: it must lie within the stack the thread
+// was given, and the main thread's must reach past what is mapped so far.
+TEST(ThreadTest, StackLeftLiesWithinTheThreadsStack) {
+  class Measure : public Thread {
+   public:
+    int32_t Main() override {
+      left = GetStackBytesLeft();
+      return 1;
+    }
+    size_t left = 0;
+  };
+  Measure thread;
+  thread.SetStackBytes(1024 * 1024);
+  ASSERT_EQ(thread.Start(true, 0), 1);
+  thread.Wait();
+  EXPECT_GT(thread.left, size_t{768 * 1024});
+  EXPECT_LE(thread.left, size_t{1024 * 1024});
+  EXPECT_GT(GetStackBytesLeft(), size_t{1024 * 1024});
+}
+
 TEST(ThreadTest, StartInTheCallersThreadRunsMainBeforeReturning) {
   class Once : public Thread {
    public:
