@@ -93,16 +93,22 @@ TEST(ThreadTest, StackLeftLiesWithinTheThreadsStack) {
    public:
     int32_t Main() override {
       left = GetStackBytesLeft();
+      pthread_attr_t attr;
+      if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+        pthread_attr_getstacksize(&attr, &size);
+        pthread_attr_destroy(&attr);
+      }
       return 1;
     }
-    size_t left = 0;
+    size_t left = 0, size = 0;
   };
+  // A kept thread with a larger stack may run it.
   Measure thread;
   thread.SetStackBytes(1024 * 1024);
   ASSERT_EQ(thread.Start(true, 0), 1);
   thread.Wait();
   EXPECT_GT(thread.left, size_t{768 * 1024});
-  EXPECT_LE(thread.left, size_t{1024 * 1024});
+  EXPECT_LT(thread.left, thread.size);
   EXPECT_GT(GetStackBytesLeft(), size_t{1024 * 1024});
 }
 
