@@ -914,8 +914,8 @@ stepped : {
       // (a class's count of members is in every object of it).
       ScriptMemberSlot* remember = nullptr;
       if (const ScriptCodeView* view = runView; view != nullptr && ip < end) {
-        remember = &view->memberSlots[*reinterpret_cast<const uint8_t*>(view->slotBias + (uintptr_t(ip - 1) >> 1))];
-        if (sp->type == SV_OBJECT) {
+        remember = MemberSlotAt(view, ip - 1);
+        if (remember != nullptr && sp->type == SV_OBJECT) {
           auto* block = static_cast<ScriptObjectBlock*>(ScriptAddress(sp->w1));
           if (remember->cls == block->classValue.w1 && remember->epoch == state->heap.lookupEpoch &&
               uint32_t(remember->index) < block->classValue.w2) {
@@ -932,8 +932,8 @@ stepped : {
     TARGET(OP_DSET) : TARGET(OP_DSET_IN) : {
       ScriptMemberSlot* remember = nullptr;
       if (const ScriptCodeView* view = runView; view != nullptr && ip < end) {
-        remember = &view->memberSlots[*reinterpret_cast<const uint8_t*>(view->slotBias + (uintptr_t(ip - 1) >> 1))];
-        if (sp[1].type == SV_OBJECT && sp + 1 <= fp) {
+        remember = MemberSlotAt(view, ip - 1);
+        if (remember != nullptr && sp[1].type == SV_OBJECT && sp + 1 <= fp) {
           auto* block = static_cast<ScriptObjectBlock*>(ScriptAddress(sp[1].w1));
           if (remember->cls == block->classValue.w1 && remember->epoch == state->heap.lookupEpoch &&
               uint32_t(remember->index) < block->classValue.w2) {

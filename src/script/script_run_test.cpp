@@ -994,6 +994,25 @@ TEST(ScriptRunTest, MembersByNameFollowEachObjectsClass) {
 }
 
 
+// Only the first member sites of a function get a remembered slot of their
+// own; the sites after them must look their member up every time.
+TEST(ScriptRunTest, MemberSitesBeyondTheRememberedOnesReadTheirOwnMember) {
+  std::string script = "class P { public: var x, y; }\nmain() {\n var p = new(P), t = 0;\n p->x = 1; p->y = 2;\n";
+  for (int i = 0; i < 400; ++i) script += " t = p->x;\n";
+  script += " return p->x * 10 + p->y;\n}\n";
+  const std::string path = WriteScript("script_run_many_sites_", script.c_str());
+  test::CaptureConsole console;
+  ScriptEngine engine;
+  ASSERT_TRUE(engine.Init(4096));
+  ASSERT_TRUE(CompileScript(&engine, path.c_str(), 0)) << console.Text();
+  for (int run = 0; run < 2; ++run) {
+    ScriptValue values[1] = {};
+    ASSERT_EQ(CallScriptFunction(&engine, 0, 1, values), 1) << console.Text();
+    EXPECT_EQ(values[0].GetLong(), 12) << "run " << run;
+  }
+  engine.Free();
+}
+
 // Constructors run in run loops nested on the machine stack; a value stack far
 // larger than the thread's stack allows must end a runaway recursion as a
 // stack overflow, not a crash, while a bounded one still runs.

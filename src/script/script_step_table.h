@@ -163,6 +163,13 @@ struct ScriptCodeView {
   ScriptMemberSlot* memberSlots;
 };
 
+// The own slot of the DREF or DSET word at p; null for the words beyond the
+// first 255, which look their member up every time (slot 0 is no one's).
+inline ScriptMemberSlot* MemberSlotAt(const ScriptCodeView* view, const int16_t* p) {
+  const uint8_t slot = *reinterpret_cast<const uint8_t*>(view->slotBias + (reinterpret_cast<uintptr_t>(p) >> 1));
+  return slot != 0 ? &view->memberSlots[slot] : nullptr;
+}
+
 // Views of the functions the loop ran lately, with the kinds of their code,
 // keyed by the function's script-space offset and kept only while no
 // collection has moved a block since (blocks move or go only then).
