@@ -22,7 +22,6 @@ namespace vorlan {
 
 namespace {
 
-constexpr int32_t kTemporaryDocumentTag = 11;
 constexpr int32_t kPathLength = 256;
 
 // A new texture tag, moved behind the object's last tag; null when it cannot
@@ -39,7 +38,7 @@ TextureTag* AppendTextureTag(SceneObject* object) {
   return static_cast<TextureTag*>(tag);
 }
 
-// The new first texture tag, where the Part's picture and file drops put it.
+// The new first texture tag, where picture and material-file drops put it.
 TextureTag* FirstTextureTag(SceneObject* object) {
   if (!object->AddTextureTag()) return nullptr;
   return static_cast<TextureTag*>(object->GetTag(TAG_TEXTURE, 0));
@@ -55,19 +54,6 @@ void FreeMaterial(Material* material) {
   if (!material) return;
   Material::Remove(material);
   material->Delete(1);
-}
-
-void RenderPreview(Document* document, Material* material) {
-  MaterialPreviewThread preview;
-  preview.Init(0, document, material, material->GetPreview());
-  preview.Start(false, 0);
-}
-
-// The entry's full path when the entry names a file of the kind; else 0.
-int32_t EntryPath(CatalogEntry* entry, int32_t kind, char* path) {
-  if (!entry || entry->kind != kind) return 0;
-  entry->GetPath(path, 1, nullptr);
-  return path[0] != 0;
 }
 
 // The tag, its material and the undo steps of a successful assignment.
@@ -98,7 +84,7 @@ int32_t AssignMaterial(Document* document, DialogWindow* window, SceneObject* ob
 int32_t AssignPictureMaterial(Document* document, DialogWindow* window, SceneObject* object, CatalogEntry* entry,
                               int32_t skipDialog) {
   char path[kPathLength];
-  if (!document || !object || !EntryPath(entry, CATALOG_KIND_PICTURE, path)) return 0;
+  if (!document || !object || !CatalogEntryPath(entry, CATALOG_KIND_PICTURE, path)) return 0;
   Material* made = AllocMaterial(MATERIAL_STANDARD);
   auto* material = dynamic_cast<StandardMaterial*>(made);
   if (!material) {
@@ -123,7 +109,7 @@ int32_t AssignPictureMaterial(Document* document, DialogWindow* window, SceneObj
   }
   tag->data.material = material;
   InsertLast(document, material);
-  RenderPreview(document, material);
+  RenderMaterialPreview(0, document, material);
   if (!skipDialog && !tag->Edit(window)) {
     tag->Delete(1);
     FreeMaterial(material);
@@ -136,25 +122,19 @@ int32_t AssignPictureMaterial(Document* document, DialogWindow* window, SceneObj
 int32_t AssignMaterialFile(Document* document, DialogWindow* window, SceneObject* object, CatalogEntry* entry,
                            int32_t skipDialog) {
   char path[kPathLength];
-  if (!document || !object || !EntryPath(entry, CATALOG_KIND_MATERIAL, path)) return 0;
+  if (!document || !object || !CatalogEntryPath(entry, CATALOG_KIND_MATERIAL, path)) return 0;
   SetMouseCursor(MOUSE_BUSY);
   // Only a scene file's materials are taken; nothing else is loaded or run.
   FileTypeHook* hook = FindFileType(path, FILE_MASK_SCENE);
-  Document* temporary = nullptr;
   TextureTag* tag = nullptr;
   Material* material = nullptr;
   int32_t done = 0;
-  if (hook && hook->kind == FILE_KIND_SCENE && (tag = FirstTextureTag(object)) != nullptr) {
-    temporary = new (kTemporaryDocumentTag) Document();
-    if (temporary && temporary->CreateDefaultCamera() && LoadThroughHook(path, hook, window, temporary, 1) &&
-        (material = temporary->GetFirstMaterial()) != nullptr) {
-      Material::Remove(material);
-      InsertLast(document, material);
-      tag->data.material = material;
-      done = skipDialog || tag->Edit(window);
-    }
+  if (hook && hook->kind == FILE_KIND_SCENE && (tag = FirstTextureTag(object)) != nullptr &&
+      (material = TakeFirstMaterialOfFile(path, hook, window)) != nullptr) {
+    InsertLast(document, material);
+    tag->data.material = material;
+    done = skipDialog || tag->Edit(window);
   }
-  if (temporary) temporary->Delete(1);
   if (done) {
     RecordNewMaterial(document, tag, material);
   } else {

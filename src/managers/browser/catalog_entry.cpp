@@ -164,4 +164,10 @@ void CatalogEntry::Write(DataStream* stream) {
   WritePictureBlock(stream, thumbnail);
 }
 
+int32_t CatalogEntryPath(const CatalogEntry* entry, int32_t kind, char* path) {
+  if (!entry || entry->kind != kind) return 0;
+  entry->GetPath(path, 1, nullptr);
+  return path[0] != 0;
+}
+
 }  // namespace vorlan

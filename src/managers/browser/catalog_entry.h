@@ -67,4 +67,7 @@ class CatalogEntry : public ListNode, public CatalogItem {
   Bitmap* thumbnail = nullptr;
 };
 
+// The entry's full path in path when the entry names a file of the kind; else 0.
+int32_t CatalogEntryPath(const CatalogEntry* entry, int32_t kind, char* path);
+
 }  // namespace vorlan

@@ -215,13 +215,6 @@ int32_t HierarchyList::RowY(SceneObject* object) {
   return first ? painter_.GetRowTop(first, object) : 0;
 }
 
-int32_t HierarchyList::IsInSubtree(SceneObject* root, SceneObject* object) {
-  for (SceneObject* o = object; o; o = o->GetUp()) {
-    if (o == root) return 1;
-  }
-  return 0;
-}
-
 void HierarchyList::DrawFoldGlyph(int32_t x, int32_t y, int32_t kind) { painter_.DrawConnector(x, y, kind); }
 
 // --- Mouse and keys ---

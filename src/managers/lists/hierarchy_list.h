@@ -101,7 +101,6 @@ class HierarchyList : public ScrollWindow {
   int32_t RowX(SceneObject* object);
   // Content y of the row's top.
   int32_t RowY(SceneObject* object);
-  static int32_t IsInSubtree(SceneObject* root, SceneObject* object);
   void DrawFoldGlyph(int32_t x, int32_t y, int32_t kind);
 
   int32_t GetRowHeight() const { return rowHeight_; }

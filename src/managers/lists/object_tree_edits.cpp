@@ -14,6 +14,13 @@
 
 namespace vorlan {
 
+int32_t IsInSubtree(SceneObject* root, SceneObject* object) {
+  for (SceneObject* o = object; o; o = o->GetUp()) {
+    if (o == root) return 1;
+  }
+  return 0;
+}
+
 namespace {
 
 constexpr int32_t kObjectGroupName = 6293;
@@ -26,13 +33,6 @@ void MoveKeepingWorld(SceneObject* object, Place place) {
   object->Unlink();
   place(object);
   object->SetMg(global);
-}
-
-int32_t IsInSubtree(SceneObject* root, SceneObject* object) {
-  for (SceneObject* o = object; o; o = o->GetUp()) {
-    if (o == root) return 1;
-  }
-  return 0;
 }
 
 // A tag whose element count follows the object's points.

@@ -18,6 +18,9 @@ class Material;
 class SceneObject;
 class Tag;
 
+// 1 when the object is the root or lies below it.
+int32_t IsInSubtree(SceneObject* root, SceneObject* object);
+
 // Nothing to work on: the window says so (Expand Object Group without children).
 inline constexpr int32_t kTreeEditNoTarget = -1;
 

@@ -31,14 +31,6 @@ namespace vorlan {
 namespace {
 
 constexpr int32_t kNotInSearchPath = 6419;
-constexpr int32_t kTemporaryDocumentTag = 11;
-
-// The entry's full path when the entry names a file of the kind; else 0.
-int32_t EntryPath(CatalogEntry* entry, int32_t kind, char* path) {
-  if (!entry || entry->kind != kind) return 0;
-  entry->GetPath(path, 1, nullptr);
-  return path[0] != 0;
-}
 
 }  // namespace
 
@@ -61,7 +53,7 @@ void OfferCopyIntoDocument(DialogWindow* window, Document* document, const char*
 
 int32_t DropPictureMaterial(Document* document, CatalogEntry* entry, Material* target, DialogWindow* window) {
   char path[kMaxPath];
-  if (!EntryPath(entry, CATALOG_KIND_PICTURE, path)) return 0;
+  if (!CatalogEntryPath(entry, CATALOG_KIND_PICTURE, path)) return 0;
   Material* made = AllocMaterial(MATERIAL_STANDARD);
   auto* material = dynamic_cast<StandardMaterial*>(made);
   if (!material || !material->InitNew()) {
@@ -123,7 +115,7 @@ int32_t MergeMaterialsOfFile(Document* document, const char* path, DialogWindow*
 
 int32_t DropSceneFileMaterials(Document* document, CatalogEntry* entry, DialogWindow* window) {
   char path[kMaxPath];
-  if (!EntryPath(entry, CATALOG_KIND_SCENE, path)) return 0;
+  if (!CatalogEntryPath(entry, CATALOG_KIND_SCENE, path)) return 0;
   SetMouseCursor(MOUSE_BUSY);
   const int32_t merged = MergeMaterialsOfFile(document, path, window);
   SetMouseCursor(MOUSE_ARROW);
@@ -132,24 +124,18 @@ int32_t DropSceneFileMaterials(Document* document, CatalogEntry* entry, DialogWi
 
 int32_t DropMaterialFileMaterial(Document* document, CatalogEntry* entry, Material* target, DialogWindow* window) {
   char path[kMaxPath];
-  if (!EntryPath(entry, CATALOG_KIND_MATERIAL, path)) return 0;
+  if (!CatalogEntryPath(entry, CATALOG_KIND_MATERIAL, path)) return 0;
   // Only a scene file's materials are taken; nothing else is loaded or run.
   FileTypeHook* hook = FindFileType(path, FILE_MASK_SCENE);
   if (!hook || hook->kind != FILE_KIND_SCENE) return 0;
   SetMouseCursor(MOUSE_BUSY);
-  Document* temporary = new (kTemporaryDocumentTag) Document();
-  int32_t done = 0;
-  Material* material = nullptr;
-  if (temporary && temporary->CreateDefaultCamera() && LoadThroughHook(path, hook, window, temporary, 1) &&
-      (material = temporary->GetFirstMaterial()) != nullptr) {
-    Material::Remove(material);
+  Material* material = TakeFirstMaterialOfFile(path, hook, window);
+  if (material) {
     document->InsertMaterial(material, target, 1);
     document->GetUndoBuffer()->AddUndo(UNDO_MATERIAL_NEW, material);
-    done = 1;
   }
-  if (temporary) temporary->Delete(1);
   SetMouseCursor(MOUSE_ARROW);
-  return done;
+  return material != nullptr;
 }
 
 }  // namespace vorlan

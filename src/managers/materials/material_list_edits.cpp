@@ -94,7 +94,7 @@ int32_t RenderActiveMaterialPreview(Document* document) {
   return 1;
 }
 
-int32_t RenderMaterialPreviews(Document* document, const std::function<int32_t(int32_t index, int32_t count)>& step) {
+int32_t RenderEveryMaterialPreview(Document* document, const std::function<int32_t(int32_t index, int32_t count)>& step) {
   const int32_t count = MaterialCount(document);
   if (count == 0) return 0;
   int32_t i = 0;

@@ -31,6 +31,6 @@ int32_t MergeDuplicateMaterials(Document* document);
 // anew; event 601. Before each material step (index, count) is called, which
 // answers 0 to stop the run there.
 int32_t RenderActiveMaterialPreview(Document* document);
-int32_t RenderMaterialPreviews(Document* document, const std::function<int32_t(int32_t index, int32_t count)>& step);
+int32_t RenderEveryMaterialPreview(Document* document, const std::function<int32_t(int32_t index, int32_t count)>& step);
 
 }  // namespace vorlan

@@ -243,7 +243,7 @@ int32_t MaterialManager::RenderActive(Document* document) {
 int32_t MaterialManager::RenderAll(Document* document) {
   if (MaterialCount(document) == 0) return 0;
   SetStatusText(GetResString(kRenderingMaterials), 1);
-  RenderMaterialPreviews(document, [this](int32_t index, int32_t count) {
+  RenderEveryMaterialPreview(document, [this](int32_t index, int32_t count) {
     // Escape is tested between materials; events run so that it can arrive.
     QCoreApplication::processEvents();
     if (KeyStateDown(VK_ESCAPE)) return 0;

@@ -338,7 +338,7 @@ TEST_F(MaterialManagerTest, ListCommandsMarkTheDocumentAsTheWindowsDid) {
   Add("Glass");
   std::vector<int32_t> steps;
   InitEventList();
-  EXPECT_EQ(RenderMaterialPreviews(document,
+  EXPECT_EQ(RenderEveryMaterialPreview(document,
                                    [&](int32_t index, int32_t count) {
                                      steps.push_back(index * 10 + count);
                                      return index < 1 ? 1 : 0;
@@ -349,7 +349,7 @@ TEST_F(MaterialManagerTest, ListCommandsMarkTheDocumentAsTheWindowsDid) {
   EXPECT_EQ(GetEventList().Pending(0).level, DOCUMENT_CHANGED);
   while (SceneObject* o = document->GetFirstObject()) o->Delete(1);
   while (Material* m = document->GetFirstMaterial()) m->Delete(1);
-  EXPECT_EQ(RenderMaterialPreviews(document, nullptr), 0);
+  EXPECT_EQ(RenderEveryMaterialPreview(document, nullptr), 0);
   EXPECT_EQ(RenderActiveMaterialPreview(document), 0);
 }
 

@@ -260,6 +260,18 @@ int32_t MergeFile(Document* target, DialogWindow* window, const char* path, int3
   return LoadErrorMessage(window, result, 1) ? 0 : 1;
 }
 
+Material* TakeFirstMaterialOfFile(const char* path, FileTypeHook* hook, DialogWindow* window) {
+  if (!path || !hook) return nullptr;
+  Document* temporary = new (kTemporaryDocumentTag) Document();
+  if (!temporary) return nullptr;
+  Material* material = nullptr;
+  if (temporary->CreateDefaultCamera() && LoadThroughHook(path, hook, window, temporary, 1) &&
+      (material = temporary->GetFirstMaterial()) != nullptr)
+    Material::Remove(material);
+  temporary->Delete(1);
+  return material;
+}
+
 int32_t SaveThroughHook(const char* path, FileTypeHook* hook, DialogWindow* window, Document* document,
                         int32_t show) {
   if (!path || !hook || !hook->Save || !document) return 0;

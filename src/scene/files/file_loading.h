@@ -39,6 +39,10 @@ int32_t SaveDocument(Document* document, DialogWindow* window);
 // that does not fit kMaxPath bytes.
 int32_t BackupPath(const char* path, char* out);
 
+// Loads a scene file into a document of its own and takes its first material out
+// of it: null when the file cannot be read or holds none.
+Material* TakeFirstMaterialOfFile(const char* path, FileTypeHook* hook, DialogWindow* window);
+
 // 1 when the tree from this object on holds a particle emitter.
 int32_t ContainsEmitter(SceneObject* first);
 // Shows the message of a file result when show is set: 1 for a known error
