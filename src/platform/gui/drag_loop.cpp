@@ -136,7 +136,6 @@ bool FollowDrag(DialogWindow* source, QWidget* sourceClient, QPoint start, int32
     if (tracker.released) break;
     WaitForInput();
   }
-  if (!tracker.released) *target = nullptr;
   QGuiApplication::restoreOverrideCursor();
   if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
   return true;

@@ -2,7 +2,6 @@
 
 #include <sched.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -381,7 +380,7 @@ size_t GetStackBytesLeft() {
     // The main thread's stack grows on demand up to its limit; the size the
     // system reports for it stops at the pages mapped so far under valgrind.
     rlimit limit{};
-    if (b.high != 0 && getpid() == static_cast<pid_t>(syscall(SYS_gettid)) &&
+    if (b.high != 0 && getpid() == CurrentThreadId() &&
         getrlimit(RLIMIT_STACK, &limit) == 0) {
       const uintptr_t most = limit.rlim_cur == RLIM_INFINITY ? uintptr_t{8} << 20 : limit.rlim_cur;
       if (b.high - b.low < most && most < b.high) b.low = b.high - most;

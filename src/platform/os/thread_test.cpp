@@ -102,7 +102,7 @@ TEST(ThreadTest, StackLeftLiesWithinTheThreadsStack) {
     }
     size_t left = 0, size = 0;
   };
-  // A kept thread with a larger stack may run it.
+  // The system may give the thread a larger stack it kept from an earlier one.
   Measure thread;
   thread.SetStackBytes(1024 * 1024);
   ASSERT_EQ(thread.Start(true, 0), 1);
