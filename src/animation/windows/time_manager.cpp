@@ -18,12 +18,9 @@ uint32_t SteadyTicks() {
 }
 
 // Unset, the steady clock ticks.
-Hook<TickClock> tickClock;
+constinit Hook<TickClock> tickClock(&SteadyTicks);
 
-uint32_t Now() {
-  const TickClock standIn = tickClock.Get();
-  return standIn ? standIn() : SteadyTicks();
-}
+uint32_t Now() { return tickClock.Call(); }
 
 const UnitSettings* ApplicationUnits() {
   Application* application = GetApplication();

@@ -39,12 +39,9 @@ void ReadDesktopPointer(int32_t* x, int32_t* y) {
   *y = p.y();
 }
 // Unset, the desktop pointer is read.
-Hook<PointerReader> g_pointerReader;
+constinit Hook<PointerReader> g_pointerReader(&ReadDesktopPointer);
 
-void ReadPointer(int32_t* x, int32_t* y) {
-  const PointerReader standIn = g_pointerReader.Get();
-  (standIn ? standIn : ReadDesktopPointer)(x, y);
-}
+void ReadPointer(int32_t* x, int32_t* y) { g_pointerReader.Call(x, y); }
 
 // Calls fn(start, length) for each line: control characters cut lines, and
 // runs of them count as one cut.

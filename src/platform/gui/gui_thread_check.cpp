@@ -17,7 +17,7 @@ void ReportAndAbort(const char* function) {
 }
 
 // Unset, ReportAndAbort handles it.
-Hook<OffGuiThreadHandler> offGuiThreadHandler;
+constinit Hook<OffGuiThreadHandler> offGuiThreadHandler(&ReportAndAbort);
 
 }  // namespace
 
@@ -29,8 +29,7 @@ OffGuiThreadHandler SetOffGuiThreadHandler(OffGuiThreadHandler handler) {
 void CheckGuiThread(const char* function) {
   const QCoreApplication* app = QCoreApplication::instance();
   if (app == nullptr || QThread::currentThread() == app->thread()) return;
-  const OffGuiThreadHandler standIn = offGuiThreadHandler.Get();
-  (standIn ? standIn : ReportAndAbort)(function);
+  offGuiThreadHandler.Call(function);
 }
 
 }  // namespace vorlan

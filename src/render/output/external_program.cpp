@@ -22,7 +22,7 @@ constexpr int32_t kStringStartProgram = 6990;
 constexpr char kConfirmedPrefix[] = "Confirmed render program ";
 
 // Unset, RunProgram starts it.
-Hook<ProgramRunner> runner;
+constinit Hook<ProgramRunner> runner(&RunProgram);
 
 std::string ValueName(const char* program) { return std::string(kConfirmedPrefix) + program; }
 
@@ -70,8 +70,7 @@ int32_t StartExternalProgram(RenderSettings* settings, const char* pictureName, 
     // Not remembered when the store cannot be written: the next render asks again.
     ConfirmExternalProgram(program);
   }
-  const ProgramRunner standIn = runner.Get();
-  return (standIn ? standIn : &RunProgram)(program, pictureName);
+  return runner.Call(program, pictureName);
 }
 
 }  // namespace vorlan
