@@ -100,12 +100,12 @@ class ScriptInterpreter {
   int64_t (*inPlaceZeroForm)(const ScriptValue& first, const ScriptValue& second);
   // Takes the running function's code and literals into the members above
   // (ScriptFunctionCode's checks, on the block in hand) and answers the
-  // code's end and the step kinds' bias (see Run). By value: a local whose
+  // code's end and the step labels' bias (see Run). By value: a local whose
   // address some callee gets stays in memory for the whole loop. The step
   // table keeps what it found per function until the next collection.
   struct RunView {
     const int16_t* end;
-    uintptr_t kindBias;
+    uintptr_t stepBias;
     const struct ScriptCodeView* view;  // null with the test hook on
   };
   RunView TakeCode(bool fusing);

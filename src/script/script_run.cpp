@@ -278,7 +278,7 @@ __attribute__((always_inline)) inline ScriptInterpreter::RunView ScriptInterpret
   runCode = view->code;
   runLiterals = static_cast<ScriptArrayBlock*>(const_cast<void*>(view->literals));
   runLiteralCount = view->literalCount;
-  return RunView{view->end, view->kindBias, view};
+  return RunView{view->end, view->stepBias, view};
 }
 
 __attribute__((noinline)) ScriptInterpreter::RunView ScriptInterpreter::TakeNewCode(bool fusing) {
@@ -301,10 +301,10 @@ __attribute__((noinline)) ScriptInterpreter::RunView ScriptInterpreter::TakeNewC
     const ScriptCodeView* view = steps->Store(function.w1, state->heap.MoveCount(), runCode, codeWords,
                                               runLiterals, runLiteralCount);
     runView = view;
-    return RunView{view->end, view->kindBias, view};
+    return RunView{view->end, view->stepBias, view};
   }
-  const uint8_t* none = steps->None(codeWords);
-  return RunView{runCode + codeWords, reinterpret_cast<uintptr_t>(none) - (reinterpret_cast<uintptr_t>(runCode) >> 1),
+  const void* const* none = steps->None(codeWords);
+  return RunView{runCode + codeWords, reinterpret_cast<uintptr_t>(none) - (reinterpret_cast<uintptr_t>(runCode) << 2),
                  nullptr};
 }
 
@@ -337,10 +337,13 @@ void ScriptInterpreter::Run() {
   // A statement's line: its BREAK's two operand words at p, kept as they are
   // (see ScriptState::pendingLine).
 #define SET_LINE(p) (state->pendingLine = LinePair(p))
-  // The step table's kind of the code word at p is at kindBias + p / 2 (code
-  // words are aligned): one register for both tables on the hot path.
-  [[maybe_unused]] uintptr_t kindBias = 0;
-#define KIND(p) (*reinterpret_cast<const uint8_t*>(kindBias + (reinterpret_cast<uintptr_t>(p) >> 1)))
+  // The loop's label for the step of the code word at p (its kind's, or the
+  // one that goes through the opcode table) is at stepBias + p * 4 (code
+  // words are aligned): a step goes on into the next with one indirect jump.
+  [[maybe_unused]] uintptr_t stepBias = 0;
+#define STEP_AT(p) (*reinterpret_cast<void* const*>(stepBias + (reinterpret_cast<uintptr_t>(p) << 2)))
+  // The kind itself, read where a step needs its number.
+#define KIND(p) (*reinterpret_cast<const uint8_t*>(runView->kindBias + (reinterpret_cast<uintptr_t>(p) >> 1)))
 #ifdef VORLAN_SCRIPT_THREADED
   // Not while the test hook steps each instruction.
   const bool fusing = collectPeriod <= 0;
@@ -357,7 +360,7 @@ void ScriptInterpreter::Run() {
   do {                                                                \
     const RunView view_ = TakeCode(fusing);                           \
     end = view_.end;                                                  \
-    kindBias = view_.kindBias;                                        \
+    stepBias = view_.stepBias;                                        \
     ip = uint32_t(pc) < uint32_t(end - code) ? code + pc : end;       \
     table = ownTable;                                                 \
   } while (0)
@@ -519,7 +522,7 @@ void ScriptInterpreter::Run() {
   do {                                                                                  \
     const RunView view_ = TakeCode(fusing);                                             \
     end = view_.end;                                                                    \
-    kindBias = view_.kindBias;                                                          \
+    stepBias = view_.stepBias;                                                          \
     ip = code < end ? code : end;                                                       \
     table = ownTable;                                                                   \
     const ScriptCodeView* entry_ = view_.view;                                          \
@@ -554,7 +557,7 @@ void ScriptInterpreter::Run() {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(&runLiterals),                    \
                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(&(view)->literals))); \
     end = (view)->end;                                                            \
-    kindBias = (view)->kindBias;                                                  \
+    stepBias = (view)->stepBias;                                                  \
   } while (0)
   // A call of a byte-code function that the step table knows, with the
   // caller's argument count and room for its link cells and locals: nothing
@@ -630,12 +633,9 @@ void ScriptInterpreter::Run() {
       state->pendingLine = view_->breakWord;                                              \
       ip = code + 6;                                                                      \
     }                                                                                     \
-    if (const uint8_t kind_ = view_->entryKind) {                                         \
-      this->sp = sp;                                                                      \
-      ++ip;                                                                               \
-      goto* kSteps[kind_];                                                                \
-    }                                                                                     \
-    DISPATCH();                                                                           \
+    this->sp = sp;                                                                        \
+    ++ip;                                                                                 \
+    goto* view_->entryStep;                                                               \
   } while (0)
   // The locals of a frame entered by a view, which left room for four below
   // the links: up to four cleared at once.
@@ -735,22 +735,16 @@ void ScriptInterpreter::Run() {
 // error that names it, and those set it again before they dispatch.)
 #define NEXT()                                 \
   do {                                         \
-    if (const uint8_t kind_ = KIND(ip)) {      \
-      this->sp = sp;                           \
-      ++ip;                                    \
-      goto* kSteps[kind_];                     \
-    }                                          \
-    DISPATCH();                                \
+    this->sp = sp;                             \
+    ++ip;                                      \
+    goto* STEP_AT(ip - 1);                     \
   } while (0)
 // The same from a step that left sp where it found it: the member holds it
 // already (every way into a step writes it).
 #define NEXT_KEPT()                            \
   do {                                         \
-    if (const uint8_t kind_ = KIND(ip)) {      \
-      ++ip;                                    \
-      goto* kSteps[kind_];                     \
-    }                                          \
-    DISPATCH();                                \
+    ++ip;                                      \
+    goto* STEP_AT(ip - 1);                     \
   } while (0)
 // After a single instruction: straight into the next word's step where it
 // has one, else through the opcode table.
@@ -818,6 +812,7 @@ void ScriptInterpreter::Run() {
     for (int32_t i = 0; i <= kLastOpcode; ++i) steppedTable[i] = kStepped[i != 0];
     ownTable = steppedTable;
   }
+  steps->SetLabels(kSteps, &&plainWord);
   RELOAD();
   DISPATCH();
 // (The opcode waits in a local: a finalizer run by the collection runs a
@@ -827,6 +822,12 @@ stepped : {
   STEP_COLLECT();
   op = fetched;
   goto* kHandlers[fetched];
+}
+// The label of a word that starts no step, entered past it: through the
+// opcode table.
+plainWord : {
+  --ip;
+  DISPATCH();
 }
   {
 #else
@@ -848,7 +849,7 @@ stepped : {
 #endif
     TARGET(OP_BREAK) : {
 #ifdef VORLAN_SCRIPT_THREADED
-      if (const uint8_t kind = KIND(ip - 1)) goto* kSteps[kind];
+      if (void* const step = STEP_AT(ip - 1); step != &&plainWord) goto* step;
 #endif
       int32_t f;
       int32_t line;
@@ -860,7 +861,7 @@ stepped : {
     }
     TARGET(OP_SREF) : {
 #ifdef VORLAN_SCRIPT_THREADED
-      if (const uint8_t kind = KIND(ip - 1)) goto* kSteps[kind];
+      if (void* const step = STEP_AT(ip - 1); step != &&plainWord) goto* step;
     plainSref:
 #endif
       *sp = slot(operand());
@@ -874,7 +875,7 @@ stepped : {
     }
     TARGET(OP_REF) : {
 #ifdef VORLAN_SCRIPT_THREADED
-      if (const uint8_t kind = KIND(ip - 1)) goto* kSteps[kind];
+      if (void* const step = STEP_AT(ip - 1); step != &&plainWord) goto* step;
     plainRef:
 #endif
       *sp = global(op, operand());
@@ -890,14 +891,14 @@ stepped : {
     }
     TARGET(OP_LREF) : {
 #ifdef VORLAN_SCRIPT_THREADED
-      if (const uint8_t kind = KIND(ip - 1)) goto* kSteps[kind];
+      if (void* const step = STEP_AT(ip - 1); step != &&plainWord) goto* step;
 #endif
       *sp = literal(op, operand());
       DISPATCH();
     }
     TARGET(OP_MREF) : {
 #ifdef VORLAN_SCRIPT_THREADED
-      if (const uint8_t kind = KIND(ip - 1)) goto* kSteps[kind];
+      if (void* const step = STEP_AT(ip - 1); step != &&plainWord) goto* step;
     plainMref:
 #endif
       *sp = member(self(fp), operand());
@@ -1163,7 +1164,7 @@ stepped : {
     }
     TARGET(OP_PNIL) : {
 #ifdef VORLAN_SCRIPT_THREADED
-      if (const uint8_t kind = KIND(ip - 1)) goto* kSteps[kind];
+      if (void* const step = STEP_AT(ip - 1); step != &&plainWord) goto* step;
     plainPnil:
 #endif
       need(1);
@@ -2265,6 +2266,7 @@ badOp:
 #undef NEXT
 #undef INLINE
 #undef KIND
+#undef STEP_AT
 #undef RELOAD
 #undef CALL_VALUE
 #undef FAST_CALL

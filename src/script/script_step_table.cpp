@@ -322,6 +322,10 @@ const ScriptCodeView* ScriptStepTable::Store(uint32_t function, uint64_t collect
     e.code.assign(code, code + std::max(words, 0));
     e.literals.assign(items, items + itemCount);
   }
+  if (!kept || e.labels.size() != e.kinds.size()) {
+    e.labels.resize(e.kinds.size());
+    for (std::size_t i = 0; i < e.kinds.size(); ++i) e.labels[i] = e.kinds[i] != STEP_NONE && labels_ != nullptr ? labels_[e.kinds[i]] : plain_;
+  }
   e.function = function;
   e.collections = collections;
   const auto bias = reinterpret_cast<uintptr_t>(e.kinds.data()) - (reinterpret_cast<uintptr_t>(code) >> 1);
@@ -336,8 +340,9 @@ const ScriptCodeView* ScriptStepTable::Store(uint32_t function, uint64_t collect
       e.memberSlots.push_back(kNoSlot);
     }
   const auto slotBias = reinterpret_cast<uintptr_t>(e.slotOf.data()) - (reinterpret_cast<uintptr_t>(code) >> 1);
-  e.view = ScriptCodeView{code,     code + words, literals, literalCount,      bias, -1, 0, 0, -1, 0, STEP_NONE,
-                          uint32_t(words), function, collections, slotBias, e.memberSlots.data()};
+  const auto stepBias = reinterpret_cast<uintptr_t>(e.labels.data()) - (reinterpret_cast<uintptr_t>(code) << 2);
+  e.view = ScriptCodeView{code,     code + words,    literals, literalCount, bias, stepBias, -1, 0, 0, -1, 0, STEP_NONE,
+                          plain_,   uint32_t(words), function, collections,  slotBias, e.memberSlots.data()};
   if (words >= 3 && code[0] == OP_TSTA && code[2] >= 0) {
     e.view.entryArgs = code[1];
     e.view.entryLocals = code[2];
@@ -349,6 +354,7 @@ const ScriptCodeView* ScriptStepTable::Store(uint32_t function, uint64_t collect
     // The loop sets the BREAK's line where its source slot exists.
     const bool lined = e.view.breakFile >= 0 && e.view.breakFile < kScriptSourceSlots;
     e.view.entryKind = e.kinds[lined ? 6 : 3];
+    e.view.entryStep = e.labels[lined ? 6 : 3];
   }
   return &e.view;
 }

@@ -146,6 +146,7 @@ struct ScriptCodeView {
   const void* literals;  // the function's block, literal 0 being the code
   int32_t literalCount;
   uintptr_t kindBias;    // the kind of the code word at p is at kindBias + p / 2
+  uintptr_t stepBias;    // the loop's label for the word at p is at stepBias + p * 4
   // The entry: TSTA with its declared arguments and local slots (-1: the code
   // opens otherwise), and the BREAK after it (file -1: none).
   int32_t entryArgs;
@@ -155,6 +156,7 @@ struct ScriptCodeView {
   int32_t breakFile;
   uint32_t breakWord;  // the BREAK's two operand words as one (ScriptState::pendingLine)
   uint8_t entryKind;  // the kind of the word a call goes on with after the entry
+  const void* entryStep;  // its label
   uint32_t words;  // end - code, for a return's one test of its pc
   uint32_t function;  // the function's offset
   uint64_t collections;  // the heap's move count it was found for
@@ -186,10 +188,18 @@ class ScriptStepTable {
   // Keeps the view of function, its kinds found in its code, and answers the kept copy.
   const ScriptCodeView* Store(uint32_t function, uint64_t collections, const int16_t* code, int32_t words,
                               const void* literals, int32_t literalCount);
-  // A table of words + 1 kinds of none.
-  const uint8_t* None(int32_t words) {
-    if (none_.size() <= std::size_t(words)) none_.assign(std::size_t(words) + 1, STEP_NONE);
-    return none_.data();
+  // The loop's labels: one per kind (256), and the one of a word of none,
+  // which goes through the opcode table. Views name a label per code word,
+  // so that a step goes on into the next with one indirect jump.
+  void SetLabels(const void* const* byKind, const void* plain) {
+    if (plain != plain_) plainSteps_.clear();
+    labels_ = byKind;
+    plain_ = plain;
+  }
+  // A table of words + 1 labels of none.
+  const void* const* None(int32_t words) {
+    if (plainSteps_.size() <= std::size_t(words)) plainSteps_.assign(std::size_t(words) + 1, plain_);
+    return plainSteps_.data();
   }
 
  private:
@@ -207,6 +217,7 @@ class ScriptStepTable {
     uint64_t collections = UINT64_MAX;  // no count matches an entry never stored
     ScriptCodeView view{};
     std::vector<uint8_t> kinds;
+    std::vector<const void*> labels;  // per code word: the loop's label of its kind
     std::vector<uint8_t> slotOf;  // per code word: its member slot, 0 for none
     std::vector<ScriptMemberSlot> memberSlots;
     // What the kinds were found from: a function that a collection left with
@@ -216,7 +227,9 @@ class ScriptStepTable {
   };
   Entry entries_[kEntries];
   bool secondNext_[kEntries / 2] = {};  // per pair: the way the next store replaces when both are live
-  std::vector<uint8_t> none_;
+  const void* const* labels_ = nullptr;
+  const void* plain_ = nullptr;
+  std::vector<const void*> plainSteps_;
 };
 
 }  // namespace vorlan
