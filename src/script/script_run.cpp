@@ -783,7 +783,8 @@ void ScriptInterpreter::Run() {
       &&pushMethodCall, &&pushMethodCallIn, &&namedLoad, &&namedLoadIn, &&singleDset, &&singleDsetIn, &&singleDiv,
       &&singleRet,
       &&memberStore, &&pushNil, &&nilLoad, &&stackCompare, &&slotAddLiteral0, &&slotAddLiteral1, &&pushLoadAref,
-      &&badOp, &&lined_slotStep, &&lined_pushLoad, LS(slotOpSet), LS(slotOp), LS(pushOp), LS(slotTest),
+      &&badOp, &&lined_slotStep, &&lined_pushLoad, LS(slotOpSet), LS(slotOp), &&slotItem, &&pushItem,
+      &&slotItemOp0, &&slotItemOp1, &&pushOpAref0, &&pushOpAref1, LS(slotTest),
       LS(pushTest), LS(stepTest), LS(memberOpSet), LS(pushLoadOp), &&lined_L_OP_CALL, &&lined_slotRet,
       LS(countTest), &&lined_pushCall, &&lined_push2Call, LS(pushLoadOpAref), LS(pushOpAset),
       &&lined_native2Call, &&lined_native2CallLine1, &&lined_native2CallLine2, &&lined_native2CallLine3,
@@ -1963,7 +1964,6 @@ LINED(slotStep)
 LINED(pushLoad)
 LINED6(slotOpSet)
 LINED6(slotOp)
-LINED6(pushOp)
 LINED6(slotTest)
 LINED6(pushTest)
 LINED6(stepTest)
@@ -2255,6 +2255,71 @@ pushLoadAref : {
   ip += 3;
   NEXT_KEPT();
 }
+// SREF a, PNIL, SREF|LREF i, AREF: item i of the array in slot a, into the
+// top. An index slot at or below the top (which holds the array by then) and
+// anything FastItem leaves to the general path run the single instructions,
+// as does a pop that would cross the frame.
+slotItem : {
+  const ScriptValue* array = fp + ip[0];
+  const ScriptValue* at = ip[2] == OP_SREF ? fp + ip[3] : &literals->items[ip[3]];
+  if (array < sp || array >= stackTop || sp <= stackLimit || sp > fp ||
+      (ip[2] == OP_SREF && (at <= sp || at >= stackTop)))
+    goto plainSref;
+  const ScriptValue* item = FastItem(*array, *at);
+  if (item == nullptr) goto plainSref;
+  *sp = *item;
+  ip += 5;
+  NEXT_KEPT();
+}
+// PNIL, SREF a, PNIL, SREF|LREF i, AREF: the same item pushed.
+pushItem : {
+  const ScriptValue* array = fp + ip[1];
+  const ScriptValue* at = ip[3] == OP_SREF ? fp + ip[4] : &literals->items[ip[4]];
+  if (array < sp || array >= stackTop || sp <= stackLimit + 1 || sp > fp ||
+      (ip[3] == OP_SREF && (at < sp || at >= stackTop)))
+    goto plainPnil;
+  const ScriptValue* item = FastItem(*array, *at);
+  if (item == nullptr) goto plainPnil;
+  sp[-1] = *item;
+  --sp;
+  ip += 6;
+  NEXT();
+}
+// SREF a, PNIL, SREF b, PNIL, SREF|LREF c, ADD or SUB, AREF: the item at the
+// sum or difference of two longs (wrapped as the single ADD and SUB wrap).
+#define SLOT_ITEM_OP(index)                                                                          \
+  slotItemOp##index : {                                                                              \
+    const ScriptValue* array = fp + ip[0];                                                           \
+    const ScriptValue* left = fp + ip[3];                                                            \
+    const ScriptValue* right = ip[5] == OP_SREF ? fp + ip[6] : &literals->items[ip[6]];              \
+    if (array < sp || array >= stackTop || left <= sp || left >= stackTop || sp <= stackLimit + 1 ||  \
+        sp > fp || (ip[5] == OP_SREF && (right <= sp || right >= stackTop)) || !LongPair2(*left, *right)) \
+      goto plainSref;                                                                                \
+    const ScriptValue* item = ArrayItem(*array, index == 0 ? left->w1 + right->w1 : left->w1 - right->w1); \
+    if (item == nullptr) goto plainSref;                                                             \
+    *sp = *item;                                                                                     \
+    ip += 9;                                                                                         \
+    NEXT_KEPT();                                                                                     \
+  }
+SLOT_ITEM_OP(0)
+SLOT_ITEM_OP(1)
+#undef SLOT_ITEM_OP
+// PNIL, SREF|LREF b, ADD or SUB, AREF: the long on the top and b give the
+// index of the array below it, whose cell takes the item.
+#define PUSH_OP_AREF(index)                                                                          \
+  pushOpAref##index : {                                                                              \
+    const ScriptValue* right = stepOperand(ip);                                                      \
+    if (sp->type != SV_LONG || right == nullptr || sp >= fp) goto plainPnil;                         \
+    const ScriptValue* item = ArrayItem(sp[1], index == 0 ? sp->w1 + right->w1 : sp->w1 - right->w1); \
+    if (item == nullptr) goto plainPnil;                                                             \
+    sp[1] = *item;                                                                                   \
+    ++sp;                                                                                            \
+    ip += 4;                                                                                         \
+    NEXT();                                                                                          \
+  }
+PUSH_OP_AREF(0)
+PUSH_OP_AREF(1)
+#undef PUSH_OP_AREF
 #endif
 badPc:
   RaiseScriptError(engine, SCRIPT_ERR_PCODE, 0);

@@ -61,10 +61,34 @@ uint8_t SingleKind(int32_t opcode) {
   }
 }
 
-// Kinds that have no form after a BREAK.
+// Kinds that have no form after a BREAK (a STEP_PUSH_OP's lined numbers name item reads).
 bool UnlinedOnly(uint8_t kind) {
   return (kind >= STEP_BRANCH && kind <= STEP_STORE) || (kind >= STEP_MUL && kind <= STEP_MUL + 3) ||
-         (kind >= STEP_DSET && kind <= STEP_STACK_COMPARE) || kind == STEP_ITEM_STORE;
+         (kind >= STEP_DSET && kind <= STEP_STACK_COMPARE) || kind >= kStepLined ||
+         (kind >= STEP_PUSH_OP && kind < STEP_PUSH_OP + 6);
+}
+
+// An item read by an index in a slot or literal at word i, which holds SREF
+// or PNIL, or none.
+uint8_t ItemKindAt(const int16_t* code, int32_t words, const ScriptValue* literals, int32_t literalCount,
+                   int32_t i) {
+  auto word = [&](int32_t at) -> int32_t { return at < words ? code[at] : INT32_MIN; };
+  // SREF k, or LREF k of a literal the function has.
+  auto load = [&](int32_t at) {
+    return (word(at) == OP_SREF && at + 1 < words) ||
+           (word(at) == OP_LREF && word(at + 1) >= 1 && word(at + 1) < literalCount && literals != nullptr);
+  };
+  auto sum = [&](int32_t at) { return word(at) == OP_ADD || word(at) == OP_SUB; };
+  if (code[i] == OP_SREF && word(i + 2) == OP_PNIL) {
+    if (load(i + 3) && word(i + 5) == OP_AREF) return STEP_SLOT_ITEM;
+    if (word(i + 3) == OP_SREF && word(i + 5) == OP_PNIL && load(i + 6) && sum(i + 8) && word(i + 9) == OP_AREF)
+      return uint8_t(STEP_SLOT_ITEM_OP + (word(i + 8) == OP_SUB));
+  } else if (code[i] == OP_PNIL) {
+    if (word(i + 1) == OP_SREF && word(i + 3) == OP_PNIL && load(i + 4) && word(i + 6) == OP_AREF)
+      return STEP_PUSH_ITEM;
+    if (load(i + 1) && sum(i + 3) && word(i + 4) == OP_AREF) return uint8_t(STEP_PUSH_OP_AREF + (word(i + 3) == OP_SUB));
+  }
+  return STEP_NONE;
 }
 
 // Two BREAKs of the same slot and line at words i and j.
@@ -210,6 +234,8 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
              code[i + 5] == OP_PNIL && (code[i + 6] == OP_SREF || IsLiteral(code, words, literals, literalCount, i + 6)) &&
              code[i + 8] == OP_ASET)
       kinds[i] = STEP_ITEM_STORE;
+    else if ((code[i] == OP_SREF || code[i] == OP_PNIL) && ItemKindAt(code, words, literals, literalCount, i) != STEP_NONE)
+      kinds[i] = ItemKindAt(code, words, literals, literalCount, i);
     else if (code[i] == OP_SREF || code[i] == OP_PNIL || code[i] == OP_MREF) {
       const uint8_t kind = KindAt(code, words, literals, literalCount, i);
       kinds[i] = kind != STEP_NONE                                          ? kind

@@ -109,6 +109,14 @@ enum ScriptStepKind : uint8_t {
   // ASET: an item stored (a[i] = v), numbered where BREAK has no lined form;
   // only without a BREAK before it.
   STEP_ITEM_STORE = 128 + STEP_LINE,
+  // Items read by an index in a slot or literal, numbered where STEP_PUSH_OP
+  // (which works on the top a statement leaves, so no BREAK comes before
+  // it) has its lined kinds; only without a BREAK before them:
+  STEP_SLOT_ITEM = 128 + STEP_PUSH_OP,  // SREF a, PNIL, SREF|LREF i, AREF (a[i])
+  STEP_PUSH_ITEM = STEP_SLOT_ITEM + 1,  // PNIL, SREF a, PNIL, SREF|LREF i, AREF (a[i] pushed)
+  // SREF a, PNIL, SREF b, PNIL, SREF|LREF c, ADD (then SUB one further), AREF (a[b + c])
+  STEP_SLOT_ITEM_OP = STEP_SLOT_ITEM + 2,
+  STEP_PUSH_OP_AREF = STEP_SLOT_ITEM + 4,  // PNIL, SREF|LREF b, ADD (then SUB), AREF (the index's last term)
 };
 // A BREAK followed by a sequence of kind k has the kind kStepLined + k: the
 // line is set and the sequence run as one step (not for the kinds above
