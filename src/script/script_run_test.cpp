@@ -354,6 +354,34 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
        " return 0;\n}\n",
        5},
       {"main() {\n var a = 3, i = 2;\n print(i);\n print(a[i + 1]);\n return 0;\n}\n", 4},
+      // Items read by a slot's or literal's index, into the top and pushed,
+      // and by a sum or difference of two slots or a slot and a literal:
+      // longs, floats, strings, nil and objects as items, arrays of arrays,
+      // bytes of a string, branches on items, a negative index and one past
+      // the end caught, then one past the end inside an expression.
+      {"main() {\n var a = new(array, 5), m = new(array, 2), s = \"abc\", i, j, k = -1, t = 0, u, o = new(array, 1);\n"
+       " a[0] = 1; a[1] = 2.5; a[2] = \"x\"; a[3] = nil; a[4] = o; m[0] = a; m[1] = m;\n"
+       " for (i = 0; i < 5; i++) { u = a[i]; print(u == o, \" \"); if (!a[i] && i < 9) t = t + 1; if (a[i]) t = t + 10; }\n"
+       " for (i = 0; i < 3; i++) { j = 2 - i; print(m[0][j], \" \", m[1][0][i], \" \", s[i], \" \", a[i + j], \" \", a[j - i + 2], \" \", a[i - 0], \" \");\n"
+       "  u = a[i + j]; print(u, \" \"); u = a[i - k]; print(u, \" \"); u = a[j - j]; t = t + u; u = a[i - 0]; if (u == o || !a[j + 1]) t = t + 100; }\n"
+       " print(t, \" \", a[0] + a[1], \" \", m[1][1][0][1]);\n"
+       " try { u = a[k]; } catch (ExOutOfRange) { print(\" neg\"); }\n"
+       " try { u = a[i + 3]; } catch (ExOutOfRange) { print(\" past\"); }\n"
+       " u = m[0][j] + a[i - 9];\n return u;\n}\n",
+       10},
+      // An index that is no long, and containers that are no arrays.
+      {"main() {\n var b = new(array, 2), i = 1, f = 0.5;\n b[0] = 4; b[1] = 5;\n"
+       " print(b[i], \" \", b[i - 1] + b[i + 0], \" \", b[1]);\n print(b[f + i]);\n return 0;\n}\n",
+       5},
+      {"main() {\n var a = 3, i = 1;\n print(i);\n return a[i] + 1;\n}\n", 4},
+      {"main() {\n var a = nil, i = 1;\n print(i);\n print(a[i + 1]);\n return 0;\n}\n", 4},
+      {"main() {\n var a = \"ab\", i = 1, n;\n n = a[i] + a[i - 1];\n print(n);\n return a[i + 1];\n}\n", 5},
+      // Items read while strings built make collections move the arrays.
+      {"main() {\n var a = new(array, 3), m = new(array, 1), i, t = 0, w = \"\";\n"
+       " a[0] = 1; a[1] = 2; a[2] = 3; m[0] = a;\n"
+       " for (i = 0; i < 3000; i++) { t = t + m[0][i % 3] + a[i - i] + a[2 - (i & 1)]; w = stradd(w, tostring(i & 7)); }\n"
+       " print(t, \" \", sizeof(w));\n return t;\n}\n",
+       0},
       // Items stored from a value computed in one step: arrays, bytes of a
       // string, the stored value as the expression's value, an index out of
       // range.
