@@ -51,8 +51,9 @@ inline uint32_t LinePair(const int16_t* p) {
 }
 
 // The cell of item i of an array, or null when the general path must decide.
+// An array with no block reads the space's first page: a count of 0.
 inline ScriptValue* ArrayItem(const ScriptValue& container, uint32_t i) {
-  if (container.type != SV_ARRAY || container.w1 == 0) return nullptr;
+  if (container.type != SV_ARRAY) return nullptr;
   auto* array = static_cast<ScriptArrayBlock*>(ScriptAddress(container.w1));
   return i < static_cast<uint32_t>(array->count) ? &array->items[i] : nullptr;
 }
@@ -785,8 +786,8 @@ void ScriptInterpreter::Run() {
       &&memberStore, &&pushNil, &&nilLoad, &&stackCompare, &&slotAddLiteral0, &&slotAddLiteral1, &&pushLoadAref,
       &&badOp, &&lined_slotStep, &&lined_pushLoad, LS(slotOpSet), LS(slotOp), &&slotItem, &&pushItem,
       &&slotItemOp0, &&slotItemOp1, &&pushOpAref0, &&pushOpAref1, LS(slotTest),
-      LS(pushTest), LS(stepTest), LS(memberOpSet), LS(pushLoadOp), &&lined_L_OP_CALL, &&lined_slotRet,
-      LS(countTest), &&lined_pushCall, &&lined_push2Call, LS(pushLoadOpAref), LS(pushOpAset),
+      S(countSlotTest), LS(stepTest), LS(memberOpSet), LS(pushLoadOp), &&lined_L_OP_CALL, &&lined_slotRet,
+      LS(countTest), &&lined_pushCall, &&lined_push2Call, LS(pushLoadOpAref), LS(countSlotTest),
       &&lined_native2Call, &&lined_native2CallLine1, &&lined_native2CallLine2, &&lined_native2CallLine3,
       &&lined_native2CallLine4, &&lined_native2CallLine5, &&lined_pushGlobal, &&itemStore, &&lined_native2Same,
       &&lined_native2SameLine1, &&lined_native2SameLine2, &&lined_native2SameLine3, &&lined_native2SameLine4,
@@ -1652,6 +1653,27 @@ plainWord : {
     sp->w1 = result;                                                                    \
     ip += __builtin_expect(result, true) ? 11 + ip[11] : 12; /* a loop mostly goes on */ \
     NEXT_KEPT();                                                                             \
+  }                                                                                     \
+  /* The same against a bound in a slot (the stepped counter where it is the  */       \
+  /* counter's or the top's), stepped either way; a bound that is no long goes */      \
+  /* on with the test as its own step. */                                              \
+  countSlotTest##index : {                                                              \
+    ScriptValue* cell = fp + ip[0];                                                     \
+    if (cell < sp || cell >= stackTop || cell->type != SV_LONG) goto plainSref;         \
+    const uint32_t delta = ip[1] == OP_INC ? 1u : ~0u;                                  \
+    const int32_t stepped = static_cast<int32_t>(cell->w1 + delta);                     \
+    const CellBits bits = AddToLong(*cell, delta);                                      \
+    PutCell(*cell, bits);                                                               \
+    PutCell(*sp, bits);                                                                 \
+    const ScriptValue* bound = fp + ip[8];                                              \
+    if (bound < sp || bound >= stackTop || sp <= stackLimit || bound->type != SV_LONG) { \
+      ip += 4;                                                                          \
+      NEXT_KEPT();                                                                      \
+    }                                                                                   \
+    const bool result = stepped relation L(*bound);                                     \
+    sp->w1 = result; /* the counter's words 2 and 3, as the comparison keeps them */   \
+    ip += __builtin_expect(result, true) ? 11 + ip[11] : 12;                            \
+    NEXT_KEPT();                                                                        \
   }
   STEP_COMPARE(0, ==)
   STEP_COMPARE(1, !=)
@@ -1965,7 +1987,7 @@ LINED(pushLoad)
 LINED6(slotOpSet)
 LINED6(slotOp)
 LINED6(slotTest)
-LINED6(pushTest)
+LINED6(countSlotTest)
 LINED6(stepTest)
 LINED6(memberOpSet)
 LINED6(pushLoadOp)
@@ -1975,7 +1997,6 @@ LINED6(countTest)
 LINED(pushCall)
 LINED(push2Call)
 LINED6(pushLoadOpAref)
-LINED6(pushOpAset)
 LINED(native2Call)
 LINED(native2CallLine1)
 LINED(native2CallLine2)

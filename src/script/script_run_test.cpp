@@ -147,6 +147,20 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
        " for (i = 0; i < 5; i++) { if (i == 2) i = 2.5; print(i, \" \"); }\n return s + i;\n}\n",
        0},
       {"main() {\n var i, s = 0;\n for (i = 0;\n  i < 9;\n  i++)\n  if (i == 1) i = \"x\";\n return s;\n}\n", 5},
+      // Loops stepped either way against a bound in a slot: each comparison,
+      // the bound changed by the body, the counter as its own bound, a
+      // counter that wraps past the largest long, a float bound, a counter
+      // the body turns into a float; then a bound that becomes a string.
+      {"main() {\n var i, n = 3, m = -2, z = 0, s = 0, f = 2.5, k;\n"
+       " for (i = 0; i < n; i++) print(i);\n for (i = 0; i <= n; i++) print(i);\n for (i = 5; i > m; i--) print(i);\n"
+       " for (i = 5; i >= n; i--) s = s + i;\n for (i = -3; i != n; i++) s = s + i;\n for (i = 0; i == z; i++) print(\"once\");\n"
+       " for (i = 0; i < n; i++) { n = n - 1; print(i, n, \" \"); }\n for (i = 0; i == i; i--) if (i < -3) break;\n"
+       " for (k = 2147483645; k > m; k++) print(k, \" \");\n for (i = 0; i < f; i++) print(i, \" \");\n"
+       " n = 3;\n for (i = 0; i < n; i++) { if (i == 1) i = 1.5; print(i, \" \"); }\n print(s, \" \", i, \" \", k);\n"
+       " for (i = 0; i < n; i++) if (i == 1) n = \"x\";\n return s;\n}\n",
+       17},
+      // (The loop's end is read with the next statement's line.)
+      {"main() {\n var i, s = 0, n = 9;\n for (i = 0; i < n; i++)\n  if (i == 1) i = \"x\";\n return s;\n}\n", 5},
       // Counted loops whose body is one sum: lines between, each comparison,
       // wrapping sums, a counter or a sum of its own as the target, a float
       // target, a float counter, a function that ends after such a loop (the

@@ -61,11 +61,13 @@ uint8_t SingleKind(int32_t opcode) {
   }
 }
 
-// Kinds that have no form after a BREAK (a STEP_PUSH_OP's lined numbers name item reads).
+// Kinds that have no form after a BREAK (the lined numbers of those that
+// work on the top a statement leaves name other kinds).
 bool UnlinedOnly(uint8_t kind) {
   return (kind >= STEP_BRANCH && kind <= STEP_STORE) || (kind >= STEP_MUL && kind <= STEP_MUL + 3) ||
          (kind >= STEP_DSET && kind <= STEP_STACK_COMPARE) || kind >= kStepLined ||
-         (kind >= STEP_PUSH_OP && kind < STEP_PUSH_OP + 6);
+         (kind >= STEP_PUSH_OP && kind < STEP_PUSH_OP + 6) || (kind >= STEP_PUSH_TEST && kind < STEP_PUSH_TEST + 6) ||
+         (kind >= STEP_PUSH_OP_ASET && kind < STEP_PUSH_OP_ASET + 6);
 }
 
 // An item read by an index in a slot or literal at word i, which holds SREF
@@ -157,6 +159,9 @@ uint8_t KindAt(const int16_t* code, int32_t words, const ScriptValue* literals, 
         if (test >= STEP_SLOT_TEST && test < STEP_PUSH_TEST && word(at + 1) == OP_INC &&
             longLiteral(at + 7) && word(at + 10) == OP_BRT)
           return uint8_t(STEP_COUNT_TEST + (test - STEP_SLOT_TEST));
+        // The same against a bound in a slot, stepped either way.
+        if (test >= STEP_SLOT_TEST && test < STEP_PUSH_TEST && word(at + 7) == OP_SREF && word(at + 10) == OP_BRT)
+          return uint8_t(STEP_COUNT_SLOT_TEST + (test - STEP_SLOT_TEST));
         if (test >= STEP_SLOT_TEST && test < STEP_PUSH_TEST)
           return uint8_t(STEP_SLOT_STEP_TEST + (test - STEP_SLOT_TEST));
       }
@@ -278,6 +283,10 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
       kinds[i] = uint8_t(STEP_SLOT_ADD_LITERAL + (kinds[i] - STEP_SLOT_OP_SET));
   for (int32_t i = 0; i + 3 < words; ++i) {
     if (kinds[i] != STEP_LINE || kinds[i + 3] == STEP_NONE || kinds[i + 3] == STEP_LINE) continue;
+    if (kinds[i + 3] >= STEP_COUNT_SLOT_TEST && kinds[i + 3] < STEP_COUNT_SLOT_TEST + 6) {
+      kinds[i] = uint8_t(STEP_LINED_COUNT_SLOT_TEST + (kinds[i + 3] - STEP_COUNT_SLOT_TEST));
+      continue;
+    }
     // (A branch or single instruction after a BREAK runs as its own step after the line's.)
     if (UnlinedOnly(kinds[i + 3])) continue;
     // REF g and the nine words of its call, then the same line again.

@@ -117,6 +117,11 @@ enum ScriptStepKind : uint8_t {
   // SREF a, PNIL, SREF b, PNIL, SREF|LREF c, ADD (then SUB one further), AREF (a[b + c])
   STEP_SLOT_ITEM_OP = STEP_SLOT_ITEM + 2,
   STEP_PUSH_OP_AREF = STEP_SLOT_ITEM + 4,  // PNIL, SREF|LREF b, ADD (then SUB), AREF (the index's last term)
+  // SREF k, INC|DEC, SSET k, SREF k, PNIL, SREF n, comparison, BRT o: a
+  // loop's end against a bound in a slot, by the comparison's offset, at
+  // STEP_PUSH_TEST's lined numbers; after a BREAK at STEP_PUSH_OP_ASET's.
+  STEP_COUNT_SLOT_TEST = 128 + STEP_PUSH_TEST,
+  STEP_LINED_COUNT_SLOT_TEST = 128 + STEP_PUSH_OP_ASET,
 };
 // A BREAK followed by a sequence of kind k has the kind kStepLined + k: the
 // line is set and the sequence run as one step (not for the kinds above
