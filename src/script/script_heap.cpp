@@ -186,13 +186,9 @@ ScriptHeapBlock* ScriptHeap::AllocOther(int32_t type, uint64_t bytes, uint64_t f
   ScriptEngine* engine = state->handle;
   if (bytes > kMaxBlockBytes) RaiseScriptError(engine, SCRIPT_ERR_MEMORY);
   uint64_t words = Words(bytes);
-  uint8_t* p = alloc;
-  if (current != nullptr && uint64_t(chunkEnd - p) >= words * 4) {
-    alloc = p + words * 4;
-  } else {
-    p = Fit(words);
-    if (p == nullptr) RaiseScriptError(engine, SCRIPT_ERR_MEMORY);
-  }
+  // Fit takes from the current chunk first.
+  uint8_t* p = Fit(words);
+  if (p == nullptr) RaiseScriptError(engine, SCRIPT_ERR_MEMORY);
   // Compaction leaves old contents behind the live blocks; makers rely on zeros.
   // A small block is cleared whole by a few fixed stores (the maker writes its
   // filled bytes afterwards), which may run on into the chunk's free part.

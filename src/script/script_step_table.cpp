@@ -365,15 +365,20 @@ const ScriptCodeView* ScriptStepTable::Store(uint32_t function, uint64_t collect
   e.collections = collections;
   const auto bias = reinterpret_cast<uintptr_t>(e.kinds.data()) - (reinterpret_cast<uintptr_t>(code) >> 1);
   // Every word that could be a DREF or DSET gets a slot of its own (a jump may land anywhere), the
-  // first 255 of them; found again after a collection, the slots start empty.
+  // first 255 of them; found again after a collection, the slots start empty (a kept copy of
+  // the code keeps where they are).
   static constexpr ScriptMemberSlot kNoSlot{0, 0, UINT64_MAX};
-  e.slotOf.assign(std::size_t(std::max(words, 0)) + 1, 0);
-  e.memberSlots.assign(1, kNoSlot);
-  for (int32_t i = 0; i < words && e.memberSlots.size() < 256; ++i)
-    if (code[i] == OP_DREF || code[i] == OP_DREF_IN || code[i] == OP_DSET || code[i] == OP_DSET_IN) {
-      e.slotOf[std::size_t(i)] = uint8_t(e.memberSlots.size());
-      e.memberSlots.push_back(kNoSlot);
-    }
+  if (kept && e.slotOf.size() == std::size_t(std::max(words, 0)) + 1) {
+    std::fill(e.memberSlots.begin(), e.memberSlots.end(), kNoSlot);
+  } else {
+    e.slotOf.assign(std::size_t(std::max(words, 0)) + 1, 0);
+    e.memberSlots.assign(1, kNoSlot);
+    for (int32_t i = 0; i < words && e.memberSlots.size() < 256; ++i)
+      if (code[i] == OP_DREF || code[i] == OP_DREF_IN || code[i] == OP_DSET || code[i] == OP_DSET_IN) {
+        e.slotOf[std::size_t(i)] = uint8_t(e.memberSlots.size());
+        e.memberSlots.push_back(kNoSlot);
+      }
+  }
   const auto slotBias = reinterpret_cast<uintptr_t>(e.slotOf.data()) - (reinterpret_cast<uintptr_t>(code) >> 1);
   const auto stepBias = reinterpret_cast<uintptr_t>(e.labels.data()) - (reinterpret_cast<uintptr_t>(code) << 2);
   e.view = ScriptCodeView{code,     code + words,    literals, literalCount, bias, stepBias, -1, 0, 0, -1, 0, STEP_NONE,
