@@ -1,8 +1,10 @@
 #include "script/script_code_generator.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "script/script_blocks.h"
 #include "script/script_engine.h"
@@ -207,7 +209,43 @@ int32_t ScriptCodeGenerator::AddStringLiteral(const char* text) {
   return AddLiteral(value);
 }
 
+namespace {
+
+// A branch that lands on a branch taken for the same top (BRF on BRF, BRT on
+// BRT, anything on BR) goes where that one goes: neither reads anything but
+// the top, changes it or can fail, so `if (a && b && c)` leaves at once where
+// a is false. Targets must be instruction starts; code that does not decode
+// is left as it is.
+void ThreadJumps(int16_t* code, int32_t length) {
+  std::vector<uint8_t> starts(size_t(length) + 1, 0);
+  for (int32_t i = 0; i < length;) {
+    const int32_t operands = ScriptOpcodeOperands(code[i]);
+    if (operands < 0) return;
+    starts[size_t(i)] = 1;
+    i += 1 + operands;
+    if (i > length) return;
+  }
+  auto isJump = [](int32_t op) { return op == OP_BR || op == OP_BRF || op == OP_BRT; };
+  for (int32_t i = 0; i + 1 < length; ++i) {
+    if (!starts[size_t(i)] || !isJump(code[i])) continue;
+    int32_t target = i + 1 + code[i + 1];
+    for (int hops = 0; hops < 8; ++hops) {
+      if (target < 0 || target + 1 >= length || !starts[size_t(target)] || target == i) break;
+      const int32_t next = code[target];
+      if (next != OP_BR && (next != code[i] || code[i] == OP_BR)) break;
+      const int32_t further = target + 1 + code[target + 1];
+      if (further == target) break;
+      target = further;
+    }
+    const int32_t offset = target - (i + 1);
+    if (offset >= INT16_MIN && offset <= INT16_MAX) code[i + 1] = static_cast<int16_t>(offset);
+  }
+}
+
+}  // namespace
+
 ScriptArrayBlock* ScriptCodeGenerator::BuildFunction() {
+  ThreadJumps(code, length);
   ScriptArrayBlock* function = state->heap.NewArray(int64_t(literalCount) + 1);
   ScriptStringBlock* text = state->heap.NewString(int64_t(length) * 2);
   std::memcpy(text->text, code, size_t(length) * 2);

@@ -22,6 +22,7 @@
 #include "script/script_engine.h"
 #include "script/script_errors.h"
 #include "script/script_interface.h"
+#include "script/script_opcodes.h"
 #include "script/script_state.h"
 #include "script/script_system.h"
 #include "script/script_test_fixture.h"
@@ -307,6 +308,32 @@ TEST_F(ScriptCompilerTest, ConstructorsCallTheirOwnMethodsDirectly) {
   const std::string body = text.substr(constructor, method - constructor);
   EXPECT_NE(body.find("REF    0001 ; A::M"), std::string::npos) << body;
   EXPECT_EQ(body.find("<UNKNOWN>"), std::string::npos) << body;  // no dispatched call
+}
+
+// A branch of && or || that lands on a branch taken for the same value goes
+// where that one goes; the results stay those of the chains.
+TEST_F(ScriptCompilerTest, BranchesOfChainsGoStraightToTheirEnd) {
+  ASSERT_EQ(Compile("f(a, b, c) { if (a && b && c) return 1; if (a || b || !c) return 2; while (a && b) a = 0;"
+                    " return a && b; }\n"
+                    "main() { print(f(1, 1, 1), f(1, 0, 1), f(0, 1, 0), f(0, 0, 1), f(1, 1, 0), f(\"\", nil, 0)); }\n"),
+            0);
+  const std::vector<int16_t> code = CodeOf("f");
+  int32_t branches = 0;
+  for (size_t i = 0; i + 1 < code.size();) {
+    const int32_t op = code[i];
+    const int32_t operands = ScriptOpcodeOperands(op);
+    ASSERT_GE(operands, 0);
+    if (op == OP_BRF || op == OP_BRT) {
+      ++branches;
+      const size_t target = i + 1 + size_t(code[i + 1]);
+      ASSERT_LT(target, code.size());
+      EXPECT_NE(code[target], op) << "branch at " << i;
+      EXPECT_NE(code[target], OP_BR) << "branch at " << i;
+    }
+    i += 1 + size_t(operands);
+  }
+  EXPECT_GE(branches, 6);
+  EXPECT_EQ(RunMain(), "122022");
 }
 
 TEST_F(ScriptCompilerTest, FunctionsStopAtTheirCodeLimit) {
