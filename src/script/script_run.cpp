@@ -792,7 +792,7 @@ void ScriptInterpreter::Run() {
       &&lined_native2CallLine4, &&lined_native2CallLine5, &&lined_pushGlobal, &&itemStore, &&lined_native2Same,
       &&lined_native2SameLine1, &&lined_native2SameLine2, &&lined_native2SameLine3, &&lined_native2SameLine4,
       &&lined_native2SameLine5, &&lined_refGlobal, &&lined_memberLoad, &&lined_slotLoad, &&lined_slotDivSet0, &&lined_slotDivSet1,
-      &&lined_slotDiv0, &&lined_slotDiv1, &&lined_pushDiv0, &&lined_pushDiv1,
+      &&lined_slotDiv0, &&lined_slotDiv1, &&deadLine, &&badOp,
       LS(native2Test), &&lined_pushMember, &&lined_stackAdd0, &&lined_stackAdd1, &&lined_native2Zero0,
       &&lined_native2Zero1, &&lined_native2Zero2, &&lined_native2Zero3, &&lined_pushLiteral,
       &&lined_literalLoad, &&lined_methodCall, &&lined_methodCallIn, &&lined_pushMethodCall,
@@ -2030,8 +2030,6 @@ LINED(slotDivSet0)
 LINED(slotDivSet1)
 LINED(slotDiv0)
 LINED(slotDiv1)
-LINED(pushDiv0)
-LINED(pushDiv1)
 #undef LINED6
 #undef LINED
 // BRF or BRT o, BR o, NOT then BRF or BRT o: the step table saw the targets
@@ -2068,6 +2066,11 @@ notBranchTrue : {
   const bool truth = sp->w1 == 0;
   StoreLong(*sp, truth);
   ip += truth ? 1 + ip[1] : 2;
+  NEXT_KEPT();
+}
+// A BREAK whose line nothing reads before the next BREAK sets another.
+deadLine : {
+  ip += 2;
   NEXT_KEPT();
 }
 // SSET k, whose operand the step table saw within the code.

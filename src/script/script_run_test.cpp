@@ -411,6 +411,17 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
        " n = n + 0.25; print(n, \" \"); n = i + f; print(n, \" \");\n"
        " if (t == \"ab\") print(\"same \"); n = 2; n = n * f; print(n);\n return i;\n}\n",
        0},
+      // Lines that nothing reads (a block's end before a loop's test, an
+      // else's jump) passed over: errors after them name their own lines,
+      // and a continue's line is read by the loop's step it jumps to.
+      {"main() {\n var x = 27, n = 0;\n while (x != 1) {\n  if (x % 2 == 0)\n   x = x / 2;\n  else\n   x = 3 * x + 1;\n"
+       "  n++;\n }\n print(n);\n x = \"s\";\n while (x > 1) {\n  n++;\n }\n return n;\n}\n",
+       12},
+      {"main() {\n var i, n = 0;\n for (i = 0; i < 5; i++) {\n  if (i == 2) {\n   i = \"x\";\n   continue;\n  }\n  n++;\n }\n"
+       " return n;\n}\n",
+       6},
+      {"main() {\n var n = 5;\n if (n > 100)\n  n = 0;\n else\n  n = n - 1;\n n = n + \"x\";\n return n;\n}\n", 7},
+      {"main() {\n var n = 500;\n if (n > 100)\n  n = 0;\n else\n  n = n - 1;\n n = n + \"x\";\n return n;\n}\n", 7},
       // An error inside a sequence: the line and code of the single instruction.
       {"main() {\n var i, s = 0;\n for (i = 0; i < 4; i++) s = s + i;\n print(s);\n"
        " s = \"x\";\n s = s - i;\n return s;\n}\n",

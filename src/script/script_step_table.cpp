@@ -67,7 +67,7 @@ bool UnlinedOnly(uint8_t kind) {
   return (kind >= STEP_BRANCH && kind <= STEP_STORE) || (kind >= STEP_MUL && kind <= STEP_MUL + 3) ||
          (kind >= STEP_DSET && kind <= STEP_STACK_COMPARE) || kind >= kStepLined ||
          (kind >= STEP_PUSH_OP && kind < STEP_PUSH_OP + 6) || (kind >= STEP_PUSH_TEST && kind < STEP_PUSH_TEST + 6) ||
-         (kind >= STEP_PUSH_OP_ASET && kind < STEP_PUSH_OP_ASET + 6);
+         (kind >= STEP_PUSH_OP_ASET && kind < STEP_PUSH_OP_ASET + 6) || kind == STEP_PUSH_DIV || kind == STEP_PUSH_DIV + 1;
 }
 
 // An item read by an index in a slot or literal at word i, which holds SREF
@@ -282,6 +282,12 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
         literals[code[i + 4]].type == SV_LONG && code[i + 7] == code[i + 1])
       kinds[i] = uint8_t(STEP_SLOT_ADD_LITERAL + (kinds[i] - STEP_SLOT_OP_SET));
   for (int32_t i = 0; i + 3 < words; ++i) {
+    if (kinds[i] == STEP_LINE && (IsLine(code, words, i + 3) ||
+                                  (code[i + 3] == OP_BR && Branches(code, words, i + 3) &&
+                                   IsLine(code, words, i + 4 + code[i + 4])))) {
+      kinds[i] = STEP_DEAD_LINE;
+      continue;
+    }
     if (kinds[i] != STEP_LINE || kinds[i + 3] == STEP_NONE || kinds[i + 3] == STEP_LINE) continue;
     if (kinds[i + 3] >= STEP_COUNT_SLOT_TEST && kinds[i + 3] < STEP_COUNT_SLOT_TEST + 6) {
       kinds[i] = uint8_t(STEP_LINED_COUNT_SLOT_TEST + (kinds[i + 3] - STEP_COUNT_SLOT_TEST));

@@ -122,6 +122,10 @@ enum ScriptStepKind : uint8_t {
   // STEP_PUSH_TEST's lined numbers; after a BREAK at STEP_PUSH_OP_ASET's.
   STEP_COUNT_SLOT_TEST = 128 + STEP_PUSH_TEST,
   STEP_LINED_COUNT_SLOT_TEST = 128 + STEP_PUSH_OP_ASET,
+  // A BREAK whose line nothing reads: the next word is another BREAK, or a
+  // BR to one (the end of a block before a loop's test, an else's jump); at
+  // STEP_PUSH_DIV's lined number.
+  STEP_DEAD_LINE = 128 + STEP_PUSH_DIV,
 };
 // A BREAK followed by a sequence of kind k has the kind kStepLined + k: the
 // line is set and the sequence run as one step (not for the kinds above
