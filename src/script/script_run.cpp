@@ -1369,12 +1369,14 @@ plainWord : {
   slotOpSet##index : {                                                                  \
     const ScriptValue* left = fp + ip[0];                                               \
     if (left < sp || left >= stackTop || left->type != SV_LONG || sp <= stackLimit) goto floatSlotOpSet##index; \
-    const ScriptValue* right = &literals->items[ip[3]]; /* a long or a float */       \
-    if (ip[2] != OP_SREF && right->type != SV_LONG) goto floatSlotOpSet##index;        \
-    if (ip[2] == OP_SREF) {                                                             \
+    const ScriptValue* right;                                                           \
+    if (__builtin_expect(ip[2] == OP_SREF, 1)) {                                        \
       right = fp + ip[3];                                                               \
-      if (right < sp || right >= stackTop || right->type != SV_LONG) goto floatSlotOpSet##index; \
-      if (right == sp) right = left; /* the cell the first instruction loads */        \
+      /* the top, which holds left by then, goes the float way, which knows it */      \
+      if (right <= sp || right >= stackTop || right->type != SV_LONG) goto floatSlotOpSet##index; \
+    } else {                                                                            \
+      right = &literals->items[ip[3]]; /* a long or a float */                         \
+      if (right->type != SV_LONG) goto floatSlotOpSet##index;                           \
     }                                                                                   \
     [[maybe_unused]] const uint32_t a = left->w1;                                       \
     const uint32_t b = right->w1;                                                       \
