@@ -119,6 +119,34 @@ TEST(ScriptRunTest, ForcedCollectionsAtAnyInstructionChangeNothing) {
   }
 }
 
+// Quotients and remainders of longs, by powers of two and other divisors,
+// from slots, literals and the top, against C++'s own.
+TEST(ScriptRunTest, LongQuotientsTruncateTowardZero) {
+  const int32_t numbers[] = {0, 1, 7, -7, 8, -8, 9, -9, 1023, -1025, INT32_MAX, INT32_MIN, INT32_MIN + 1};
+  const int32_t divisors[] = {1, 2, 4, 8, 1024, 1 << 30, 3, -2, -4, 6, INT32_MIN, INT32_MAX};
+  std::string script = "main() {\n var n, d, q, r;\n";
+  std::string expected;
+  for (const int32_t n : numbers)
+    for (const int32_t d : divisors) {
+      // A literal of the most negative long is written as a difference.
+      auto text = [](int32_t v) {
+        return v == INT32_MIN ? std::string("(-2147483647 - 1)") : std::to_string(v);
+      };
+      script += " n = " + text(n) + "; d = " + text(d) + "; q = n / d; r = n % d;\n";
+      script += " print(q, \" \", r, \" \", n / " + text(d) + ", \" \", (n + 0) % d, \" \");\n";
+      const int32_t q = n / d;
+      const int32_t r = n % d;
+      expected += std::to_string(q) + " " + std::to_string(r) + " " + std::to_string(q) + " " + std::to_string(r) + " ";
+    }
+  script += " return 0;\n}\n";
+  const std::string path = WriteScript("script_run_quotients_", script.c_str());
+  for (const int32_t period : {0, kSingleInstructions}) {
+    const Outcome o = RunScript(path, period);
+    EXPECT_EQ(o.ran, 1) << o.text;
+    EXPECT_EQ(o.text, expected) << period;
+  }
+}
+
 // Sequences of instructions that run as one step when their operands are
 // longs must answer, print and fail exactly as the single instructions do:
 // operands of other types, wrapping longs, slots stepped in place, branches
