@@ -1570,7 +1570,7 @@ plainWord : {
 // A comparison's branch: BRT or BRF o at ip[0] and ip[1].
 #define BRANCH_ON(result)                                 \
   do {                                                    \
-    if ((result) == (ip[0] == OP_BRT)) ip += 1 + ip[1];   \
+    if ((result) == (ip[0] == OP_BRT)) ip += 1 + ptrdiff_t(ip[1]); \
     else ip += 2;                                         \
   } while (0)
 #define STEP_COMPARE(index, relation)                                                   \
@@ -1653,7 +1653,7 @@ plainWord : {
     PutCell(*cell, bits);                                                               \
     PutCell(*sp, bits); /* the counter's words 2 and 3, as the comparison keeps them */ \
     sp->w1 = result;                                                                    \
-    ip += __builtin_expect(result, true) ? 11 + ip[11] : 12; /* a loop mostly goes on */ \
+    ip += __builtin_expect(result, true) ? 11 + ptrdiff_t(ip[11]) : 12; /* a loop mostly goes on */ \
     NEXT_KEPT();                                                                             \
   }                                                                                     \
   /* The same against a bound in a slot (the stepped counter where it is the  */       \
@@ -1674,7 +1674,7 @@ plainWord : {
     }                                                                                   \
     const bool result = stepped relation L(*bound);                                     \
     sp->w1 = result; /* the counter's words 2 and 3, as the comparison keeps them */   \
-    ip += __builtin_expect(result, true) ? 11 + ip[11] : 12;                            \
+    ip += __builtin_expect(result, true) ? 11 + ptrdiff_t(ip[11]) : 12;                 \
     NEXT_KEPT();                                                                        \
   }
   STEP_COMPARE(0, ==)
@@ -2038,12 +2038,12 @@ LINED(slotDiv1)
 // within the code.
 branchFalse : {
   const bool zero = sp->type == SV_LONG ? sp->w1 == 0 : sp->IsZero() != 0;
-  ip += zero ? ip[0] : 1;
+  ip += zero ? ptrdiff_t(ip[0]) : 1;
   NEXT_KEPT();
 }
 branchTrue : {
   const bool zero = sp->type == SV_LONG ? sp->w1 == 0 : sp->IsZero() != 0;
-  ip += zero ? 1 : ip[0];
+  ip += zero ? 1 : ptrdiff_t(ip[0]);
   NEXT_KEPT();
 }
 jump : {
@@ -2057,7 +2057,7 @@ notBranchFalse : {
   }
   const bool truth = sp->w1 == 0;
   StoreLong(*sp, truth);
-  ip += truth ? 2 : 1 + ip[1];
+  ip += truth ? 2 : 1 + ptrdiff_t(ip[1]);
   NEXT_KEPT();
 }
 notBranchTrue : {
@@ -2067,7 +2067,7 @@ notBranchTrue : {
   }
   const bool truth = sp->w1 == 0;
   StoreLong(*sp, truth);
-  ip += truth ? 1 + ip[1] : 2;
+  ip += truth ? 1 + ptrdiff_t(ip[1]) : 2;
   NEXT_KEPT();
 }
 // A BREAK whose line nothing reads before the next BREAK sets another.
