@@ -55,6 +55,11 @@ struct GridNode {
   int32_t memberCount = 0;
   int32_t childCount = 0;
   bool listed = false;
+  // A node of one mesh and nothing else lists that mesh's faces by their
+  // index in it (triangles first) rather than by element: grids of copies of
+  // one mesh placed apart then hold the same words, and one block serves them
+  // all (SharedGridBlocks). Set by the build before the cells are published.
+  bool localFaces = false;
   // The root's count of nodes handed to the workers that build grids ahead.
   std::atomic<int32_t> handedOut{0};
 
@@ -83,6 +88,30 @@ struct GridNode {
   int32_t InsertFace(Fill* fill, int32_t element, const float* plane, const Vector& boxMin, const Vector& boxMax);
   int32_t InsertSphere(Fill* fill, int32_t element, const Vector& centre, float radius);
   void InsertChild(Fill* fill, int32_t item, const Vector& boxMin, const Vector& boxMax);
+};
+
+// The blocks of one-mesh grids built for a picture, by their words: a build
+// whose block holds the same words as one built before takes that one, so
+// that rays crossing many copies of a mesh find its grid in the caches (the
+// same words give the same walk: no picture changes). Shared by the workers;
+// entries are only added, each published by the count.
+struct SharedGridBlocks {
+  static constexpr int32_t kMaxBlocks = 64;
+  struct Entry {
+    uint64_t key = 0;
+    int64_t words = 0;
+    const int32_t* table = nullptr;
+  };
+  std::mutex addLock;
+  std::atomic<int32_t> count{0};
+  Entry entries[kMaxBlocks];
+
+  static uint64_t Key(const int32_t* table, int64_t words);
+  // A block added before with the same words, or null.
+  const int32_t* Find(uint64_t key, const int32_t* table, int64_t words) const;
+  // Adds a block of the frame pool, which stays until the picture ends; a full
+  // table adds nothing.
+  void Add(uint64_t key, const int32_t* table, int64_t words);
 };
 
 // Resolutions that give about n cells of roughly cubic shape over a box of size
