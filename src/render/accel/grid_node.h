@@ -46,6 +46,13 @@ struct GridNode {
   Vector ballCentre;
   float ballRadius = 0.0f;
   std::atomic<bool> ballKnown{false};
+  // A node of one mesh and nothing else: the mesh's scene index, and its lists
+  // name the faces by their index in it (triangles first) rather than by
+  // element, so that grids of copies of one mesh placed apart hold the same
+  // words and one block serves them all (SharedGridBlocks); -1 for other
+  // nodes. Set by the build before the cells are published, beside the fields
+  // the walk reads.
+  int32_t localMesh = -1;
   std::mutex buildLock;  // one worker builds, the others wait for its cells
   // The node's own objects (scene indices) and child nodes, ascending, which
   // its grid lists; without them (listed false) the build looks at every
@@ -55,11 +62,6 @@ struct GridNode {
   int32_t memberCount = 0;
   int32_t childCount = 0;
   bool listed = false;
-  // A node of one mesh and nothing else lists that mesh's faces by their
-  // index in it (triangles first) rather than by element: grids of copies of
-  // one mesh placed apart then hold the same words, and one block serves them
-  // all (SharedGridBlocks). Set by the build before the cells are published.
-  bool localFaces = false;
   // The root's count of nodes handed to the workers that build grids ahead.
   std::atomic<int32_t> handedOut{0};
 

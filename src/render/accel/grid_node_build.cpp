@@ -303,12 +303,13 @@ namespace {
 
 // Enters one object's faces or sphere; 0 on failure. Runs under the node's
 // lock, after its meshes' deferred records were made (MakeMembersRecords).
-// A node with localFaces names a face by its index in its mesh.
+// A node of one mesh (localMesh) names a face by its index in it.
 int32_t EnterObject(GridNode* node, GridNode::Fill* fill, RenderObject& object) {
   if (object.kind == RENDER_MESH) {
     Vector corners[4], lo, hi;
-    const int32_t triangleItems = node->localFaces ? 0 : object.firstTriangleIndex;
-    const int32_t quadrangleItems = node->localFaces ? object.triangleCount : object.firstQuadrangleIndex;
+    const bool local = node->localMesh >= 0;
+    const int32_t triangleItems = local ? 0 : object.firstTriangleIndex;
+    const int32_t quadrangleItems = local ? object.triangleCount : object.firstQuadrangleIndex;
     for (int32_t f = 0; f < object.triangleCount; ++f) {
       const Triangle& t = object.triangles[f];
       corners[0] = object.points[t.a];
@@ -512,7 +513,7 @@ int32_t GridNode::BuildLocked(RenderContext* context) {
   if (cells.load(std::memory_order_acquire)) return 1;
 
   if (!MakeMembersRecords(this, context)) return 0;
-  localFaces = OfOneMesh(*this, context);
+  localMesh = OfOneMesh(*this, context) ? members[0] : -1;
   int64_t faces = 0;
   const int32_t items = CountItems(this, context, &faces);
   ChooseGridResolution(items, size.x, size.y, size.z, &nx, &ny, &nz);
@@ -549,7 +550,7 @@ int32_t GridNode::BuildLocked(RenderContext* context) {
   if (!ok || !mostBytes) return 0;
   // A one-mesh grid is laid out in the scratch after the entries first, and
   // takes a table of its own only when no block built before holds its words.
-  bool shared = localFaces && !countInTable && context->sharedGrids && fill.Reserve((most + 1) / 2);
+  bool shared = localMesh >= 0 && !countInTable && context->sharedGrids && fill.Reserve((most + 1) / 2);
   if (shared) counts = fill.counts;
   int32_t* table = shared ? reinterpret_cast<int32_t*>(fill.entries + fill.entryCount) : TakeTable(context, pool, mostBytes);
   if (!table) return 0;

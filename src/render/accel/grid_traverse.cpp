@@ -149,7 +149,7 @@ int32_t VisitCell(const GridNode& node, Ray* ray, HitRecord* hit, const int32_t*
   bool found = false;
   // A grid of one mesh lists only its faces, by their index in it: the walk's
   // first list makes the mesh the run's, as its first face's element would.
-  if (node.localFaces && run.faces == 0) StartRun(context, &context->scene.objects[node.members[0]], 0, &run);
+  if (node.localMesh >= 0 && run.faces == 0) StartRun(context, &context->scene.objects[node.localMesh], 0, &run);
   if (run.faces > 0) PrefetchRunFaces(run, list, list[0]);
   for (int32_t k = list[0]; k >= 1; --k) {
     const int32_t item = list[k];

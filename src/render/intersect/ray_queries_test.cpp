@@ -340,7 +340,7 @@ TEST(GridNodeBuild, CopiesOfOneMeshShareTheirGridBlockWithoutChangingAHit) {
   for (int32_t k = 0; k < kCopies; ++k) {
     const GridNode& node = *shared.Object(k).gridNode;
     ASSERT_NE(&node, &shared.Context().gridNodes[0]);
-    ASSERT_TRUE(node.localFaces);
+    ASSERT_EQ(node.localMesh, k);
     ASSERT_NE(node.cells.load(), nullptr);
     EXPECT_EQ(words(node), words(*own.Object(k).gridNode)) << k;
     for (int32_t j = 0; j < k; ++j) {
