@@ -14,6 +14,7 @@
 #include "scene/index_list.h"
 #include "scene/index_selection.h"
 #include "scene/tracks/key.h"
+#include "scene/tags/element_sharing.h"
 #include "scene/tags/texture_tag_data.h"
 #include "scene/translation_table.h"
 #include "scene/time.h"
@@ -227,7 +228,7 @@ Vector* SceneObject::GetSelectionBox(Vector* centre, Vector* halfSize) {
   *centre = Vector();
   *halfSize = Vector();
   const auto* selections = GetElementSelections();
-  const Vector* points = GetPoints();
+  const Vector* points = ReadPoints(this);
   if (!selections || !points) return nullptr;
   Vector low(FLT_MAX, FLT_MAX, FLT_MAX);
   Vector high(-FLT_MAX, -FLT_MAX, -FLT_MAX);
@@ -288,6 +289,28 @@ Triangle* SceneObject::GetTriangles() const {
 
 Quadrangle* SceneObject::GetQuadrangles() const {
   return static_cast<Quadrangle*>(GetTagData(TAG_QUADRANGLE, 0));
+}
+
+namespace {
+const void* ReadFirstTag(const SceneObject* object, int32_t type) {
+  return object ? ReadTagElements(object->GetTag(type)) : nullptr;
+}
+}  // namespace
+
+const Vector* ReadPoints(const SceneObject* object) {
+  return static_cast<const Vector*>(ReadFirstTag(object, TAG_POINT));
+}
+
+const Edge* ReadEdges(const SceneObject* object) {
+  return static_cast<const Edge*>(ReadFirstTag(object, TAG_EDGE));
+}
+
+const Triangle* ReadTriangles(const SceneObject* object) {
+  return static_cast<const Triangle*>(ReadFirstTag(object, TAG_TRIANGLE));
+}
+
+const Quadrangle* ReadQuadrangles(const SceneObject* object) {
+  return static_cast<const Quadrangle*>(ReadFirstTag(object, TAG_QUADRANGLE));
 }
 
 namespace {

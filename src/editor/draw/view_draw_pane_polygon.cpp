@@ -5,6 +5,7 @@
 #include "platform/bitmaps/bitmap.h"
 #include "platform/os/memory.h"
 #include "scene/documents/document.h"
+#include "scene/tags/element_sharing.h"
 #include "scene/tags/point_selection_tag.h"
 #include "scene/polygon_elements.h"
 #include "scene/scene_object.h"
@@ -102,8 +103,8 @@ int32_t ViewDrawPane::DrawPolygonObject(SceneObject* object, const Vector* point
   GetObjectColor(colour, object, material);
 
   const int32_t n = points ? object->GetPointCount() : 0;
-  const Triangle* triangles = object->GetTriangles();
-  const Quadrangle* quadrangles = object->GetQuadrangles();
+  const Triangle* triangles = ReadTriangles(object);
+  const Quadrangle* quadrangles = ReadQuadrangles(object);
   const int32_t triangleCount = object->GetTriangleCount();
   const int32_t quadCount = object->GetQuadrangleCount();
   int32_t* counters = nullptr;
@@ -115,7 +116,7 @@ int32_t ViewDrawPane::DrawPolygonObject(SceneObject* object, const Vector* point
   }
   auto visible = [&](int32_t i) { return InRange(i, n) && (!counters || counters[i]); };
 
-  const Edge* edges = object->GetEdges();
+  const Edge* edges = ReadEdges(object);
   const int32_t edgeCount = object->GetEdgeCount();
   port->BeginPrimitive(1);
   if (elementDisplay && toolMode == kToolEdges) {

@@ -16,6 +16,7 @@
 #include "scene/material.h"
 #include "scene/polygon_elements.h"
 #include "scene/scene_object.h"
+#include "scene/tags/element_sharing.h"
 #include "scene/tags/tag.h"
 #include "scene/tags/uv_tag.h"
 
@@ -294,8 +295,8 @@ int32_t ViewDrawPane::DrawShadedPolygonObject(SceneObject* object, const Vector*
                                               int32_t gouraud, int32_t hideBack, int32_t clipToView,
                                               int32_t clipNear) {
   const int32_t n = points ? object->GetPointCount() : 0;
-  const Triangle* triangles = object->GetTriangles();
-  const Quadrangle* quadrangles = object->GetQuadrangles();
+  const Triangle* triangles = ReadTriangles(object);
+  const Quadrangle* quadrangles = ReadQuadrangles(object);
   const int32_t triangleCount = triangles ? object->GetTriangleCount() : 0;
   const int32_t quadCount = quadrangles ? object->GetQuadrangleCount() : 0;
   if (triangleCount <= 0 && quadCount <= 0) return 1;

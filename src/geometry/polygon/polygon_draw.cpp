@@ -7,6 +7,7 @@
 #include "platform/os/memory.h"
 #include "scene/display_info.h"
 #include "scene/documents/document.h"
+#include "scene/tags/element_sharing.h"
 #include "scene/tags/tag.h"
 #include "scene/view_draw.h"
 
@@ -38,9 +39,9 @@ void DrawNormals(ViewDraw* view, SceneObject* object, const Matrix& m) {
   Vector colour;
   view->GetNormalColor(colour);
   view->SetColor(colour.x, colour.y, colour.z);
-  const Vector* p = object->GetPoints();
+  const Vector* p = ReadPoints(object);
   const int32_t n = object->GetPointCount();
-  const Triangle* triangles = object->GetTriangles();
+  const Triangle* triangles = ReadTriangles(object);
   for (int32_t i = 0; triangles && i < object->GetTriangleCount(); ++i) {
     const Triangle& t = triangles[i];
     if (!ElementInRange(t, n)) continue;
@@ -50,7 +51,7 @@ void DrawNormals(ViewDraw* view, SceneObject* object, const Matrix& m) {
     centre.Scale(kOneThird);
     DrawNormal(view, m, centre, VectorSub(side1, p[t.b], p[t.a]), VectorSub(side2, p[t.c], p[t.a]));
   }
-  const Quadrangle* quadrangles = object->GetQuadrangles();
+  const Quadrangle* quadrangles = ReadQuadrangles(object);
   for (int32_t i = 0; quadrangles && i < object->GetQuadrangleCount(); ++i) {
     const Quadrangle& q = quadrangles[i];
     if (!ElementInRange(q, n)) continue;
@@ -71,7 +72,7 @@ int32_t DrawMesh(ViewDraw* view, SceneObject* owner, SceneObject* drawn, const D
   const int32_t count = drawn->GetPointCount();
   auto* camera = static_cast<Vector*>(MemAllocArray(count, int32_t(sizeof(Vector)), kCameraPointsTag));
   if (!camera) return 0;
-  view->PointsToCamera(m, drawn->GetPoints(), camera, count);
+  view->PointsToCamera(m, ReadPoints(drawn), camera, count);
 
   const int32_t mode = display ? display->display : DISPLAY_WIREFRAME;
   const int32_t elementMode = IsElementMode(document->GetToolMode()) ? 1 : 0;
@@ -129,7 +130,7 @@ int32_t PolygonObject::Draw(ViewDraw* view, SceneObject* object, const DisplayIn
   drawn->GetBoxSize(halfSize);
   int32_t clipToView = 0, clipNear = 0;
   if (view->IsBoxVisible(centre, halfSize, m, &clipToView, &clipNear)) {
-    if (drawn->GetPoints() && drawn->GetPointCount() > 0) {
+    if (ReadPoints(drawn) && drawn->GetPointCount() > 0) {
       ok = DrawMesh(view, this, drawn, display, m, material, clipToView, clipNear);
     } else {
       Vector colour;
@@ -145,9 +146,9 @@ int32_t PolygonObject::Draw(ViewDraw* view, SceneObject* object, const DisplayIn
 int32_t PolygonObject::HitTest(int32_t x, int32_t y, const Matrix& m, ViewDraw* view) {
   if (!HitsProjectedBox(this, x, y, m, view)) return 0;
 
-  const Vector* p = GetPoints();
+  const Vector* p = ReadPoints(this);
   const int32_t n = p ? GetPointCount() : 0;
-  const Triangle* triangles = GetTriangles();
+  const Triangle* triangles = ReadTriangles(this);
   for (int32_t i = 0; triangles && i < GetTriangleCount(); ++i) {
     const Triangle& t = triangles[i];
     if (!ElementInRange(t, n)) continue;
@@ -155,7 +156,7 @@ int32_t PolygonObject::HitTest(int32_t x, int32_t y, const Matrix& m, ViewDraw* 
       return 1;
     }
   }
-  const Quadrangle* quadrangles = GetQuadrangles();
+  const Quadrangle* quadrangles = ReadQuadrangles(this);
   for (int32_t i = 0; quadrangles && i < GetQuadrangleCount(); ++i) {
     const Quadrangle& q = quadrangles[i];
     if (!ElementInRange(q, n)) continue;

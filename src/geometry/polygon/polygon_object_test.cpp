@@ -13,6 +13,8 @@
 #include "scene/display_info.h"
 #include "scene/documents/document.h"
 #include "scene/index_selection.h"
+#include "scene/tags/element_sharing.h"
+#include "scene/tags/tag.h"
 
 namespace vorlan {
 namespace {
@@ -194,6 +196,48 @@ TEST(PolygonObjectTest, NormalsOfTheActiveObjectAndTheOriginOfAnEmptyOne) {
   EXPECT_EQ(empty.pane.calls, (std::vector<std::string>{"point"}));
   ExpectVector(empty.pane.pointsDrawn[0], 10, 20, 30, "origin");
   ExpectVector(empty.pane.colour, 0.5f, 0.25f, 0.125f, "object colour");
+}
+
+// The editor's redraw and hit tests after a render job copied the document
+// only read the mesh: its arrays stay shared with the copy (the copy is not
+// made again on the GUI thread), and an edit afterwards still reaches only
+// the document.
+TEST(PolygonObjectTest, DrawingAfterACopyLeavesTheArraysSharedAndAnEditStaysOutOfTheCopy) {
+  DrawScene scene(MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2}}, {{0, 2, 3, 1}}));
+  scene.mesh->SetName("Mesh");
+  ASSERT_NE(scene.mesh->MakeTag(TAG_EDGE, 1, nullptr), nullptr);
+  scene.mesh->GetEdges()[0] = Edge{0, 1};
+  Document copy;
+  ASSERT_EQ(scene.document.CopyTo(&copy), 1);
+  SceneObject* copied = copy.FindObject("Mesh");
+  ASSERT_NE(copied, nullptr);
+  const int32_t types[] = {TAG_POINT, TAG_EDGE, TAG_TRIANGLE, TAG_QUADRANGLE};
+  for (const int32_t type : types) ASSERT_TRUE(TagSharesElements(scene.mesh->GetTag(type))) << type;
+
+  scene.document.GetDisplayInfo()->show_normals = 1;
+  scene.mesh->SetFlag(NODE_ACTIVE_OBJECT);
+  for (const int32_t display : {DISPLAY_GOURAUD, DISPLAY_WIREFRAME}) {
+    scene.display.display = display;
+    EXPECT_EQ(scene.Draw(), 1);
+  }
+  EXPECT_EQ(scene.pane.lines.size(), 4u) << "two faces' normals, twice";
+  RecordingPane pane;
+  EXPECT_EQ(scene.mesh->HitTest(102, 98, Matrix(), &pane), 1);
+  Vector centre, halfSize;
+  scene.mesh->GetSelectionBox(&centre, &halfSize);
+  EXPECT_EQ(ReadPoints(scene.mesh), ReadPoints(copied));
+  EXPECT_EQ(ReadEdges(scene.mesh), ReadEdges(copied));
+  EXPECT_EQ(ReadTriangles(scene.mesh), ReadTriangles(copied));
+  EXPECT_EQ(ReadQuadrangles(scene.mesh), ReadQuadrangles(copied));
+  for (const int32_t type : types) EXPECT_TRUE(TagSharesElements(scene.mesh->GetTag(type))) << type;
+
+  scene.mesh->GetPoints()[1].x = 7.0f;
+  scene.mesh->GetQuadrangles()[0].d = 0;
+  EXPECT_EQ(copied->GetPoints()[1].x, 1.0f);
+  EXPECT_EQ(copied->GetQuadrangles()[0].d, 1);
+  EXPECT_EQ(ReadPoints(scene.mesh)[1].x, 7.0f);
+  EXPECT_FALSE(TagSharesElements(scene.mesh->GetTag(TAG_POINT)));
+  EXPECT_TRUE(TagSharesElements(scene.mesh->GetTag(TAG_TRIANGLE)));
 }
 
 TEST(PolygonObjectTest, HitTestThroughTheParallelProjection) {

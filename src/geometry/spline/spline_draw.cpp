@@ -11,6 +11,7 @@
 #include "scene/documents/document.h"
 #include "scene/index_selection.h"
 #include "scene/list_node.h"
+#include "scene/tags/element_sharing.h"
 #include "scene/tags/tag.h"
 #include "scene/tags/tangent_tag.h"
 #include "scene/view_draw.h"
@@ -40,7 +41,7 @@ Vector Mapped(const Matrix& m, const Vector& p) {
 // else the points with the first again when closed. Null when it cannot be had.
 Vector* BuildPolyline(SceneObject* drawn, int32_t closed, int32_t* count) {
   const int32_t n = drawn->GetPointCount();
-  const Vector* points = drawn->GetPoints();
+  const Vector* points = ReadPoints(drawn);
   if (GetSplineType(drawn) != SPL_LINEAR) {
     // 64-bit: a crafted point count must fail here, not wrap.
     const int64_t m = int64_t(kSamplesPerPoint) * n;
@@ -75,7 +76,7 @@ void DrawTangent(ViewDraw* view, const Matrix& m, const Vector& p, const Vector&
 // Tangents of the selected points (Hermite), then unselected and selected markers.
 void DrawHandles(ViewDraw* view, SceneObject* drawn, const IndexSelection& selected, const Matrix& m) {
   const int32_t n = drawn->GetPointCount();
-  const Vector* points = drawn->GetPoints();
+  const Vector* points = ReadPoints(drawn);
   Tag* tangentTag = drawn->GetTag(TAG_TANGENT);
   const auto* tangents = tangentTag && tangentTag->GetCount() == n
                              ? static_cast<const Tangent*>(tangentTag->GetData())
@@ -111,7 +112,7 @@ int32_t SplineObject::Draw(ViewDraw* view, SceneObject* object, const DisplayInf
     return 1;
   }
   Document* document = GetDocument();
-  if (!document || !drawn->GetPoints()) return 0;
+  if (!document || !ReadPoints(drawn)) return 0;
   view->SetColor(view->GetObjectColor(drawn, material));
 
   int32_t count = 0;

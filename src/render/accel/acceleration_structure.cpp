@@ -105,6 +105,7 @@ int32_t BuildNodeSet(RenderContext* context, GridNodeSweeps sweeps) {
   RenderSceneData& scene = context->scene;
   context->gridNodes = nullptr;
   context->gridNodeCount = 0;
+  context->sharedGrids = nullptr;
   if (scene.objectCount <= 0 || !scene.objects) return 1;
   const int64_t bytes = int64_t(scene.objectCount + 1) * int64_t(sizeof(GridNode));
   void* block = bytes < kMaxBlockSize ? PoolAlloc(scene.pool, int32_t(bytes), true) : nullptr;
@@ -147,6 +148,10 @@ int32_t BuildNodeSet(RenderContext* context, GridNodeSweeps sweeps) {
   GrowGridNodes(nodes, count);
   context->gridNodes = nodes;
   context->gridNodeCount = count;
+  // Like the nodes, freed with the frame pool without its destructor.
+  if (void* shared = PoolAlloc(scene.pool, int32_t(sizeof(SharedGridBlocks)), false)) {
+    context->sharedGrids = new (shared) SharedGridBlocks;
+  }
 
   if (nearby) {
     std::vector<int32_t> near;
@@ -172,6 +177,7 @@ int32_t BuildGridNodeSet(RenderContext* context, GridNodeSweeps sweeps) {
   } catch (const std::bad_alloc&) {
     context->gridNodes = nullptr;
     context->gridNodeCount = 0;
+    context->sharedGrids = nullptr;
     return 0;
   }
 }

@@ -46,6 +46,13 @@ struct GridNode {
   Vector ballCentre;
   float ballRadius = 0.0f;
   std::atomic<bool> ballKnown{false};
+  // A node of one mesh and nothing else: the mesh's scene index, and its lists
+  // name the faces by their index in it (triangles first) rather than by
+  // element, so that grids of copies of one mesh placed apart hold the same
+  // words and one block serves them all (SharedGridBlocks); -1 for other
+  // nodes. Set by the build before the cells are published, beside the fields
+  // the walk reads.
+  int32_t localMesh = -1;
   std::mutex buildLock;  // one worker builds, the others wait for its cells
   // The node's own objects (scene indices) and child nodes, ascending, which
   // its grid lists; without them (listed false) the build looks at every
@@ -83,6 +90,30 @@ struct GridNode {
   int32_t InsertFace(Fill* fill, int32_t element, const float* plane, const Vector& boxMin, const Vector& boxMax);
   int32_t InsertSphere(Fill* fill, int32_t element, const Vector& centre, float radius);
   void InsertChild(Fill* fill, int32_t item, const Vector& boxMin, const Vector& boxMax);
+};
+
+// The blocks of one-mesh grids built for a picture, by their words: a build
+// whose block holds the same words as one built before takes that one, so
+// that rays crossing many copies of a mesh find its grid in the caches (the
+// same words give the same walk: no picture changes). Shared by the workers;
+// entries are only added, each published by the count.
+struct SharedGridBlocks {
+  static constexpr int32_t kMaxBlocks = 64;
+  struct Entry {
+    uint64_t key = 0;
+    int64_t words = 0;
+    const int32_t* table = nullptr;
+  };
+  std::mutex addLock;
+  std::atomic<int32_t> count{0};
+  Entry entries[kMaxBlocks];
+
+  static uint64_t Key(const int32_t* table, int64_t words);
+  // A block added before with the same words, or null.
+  const int32_t* Find(uint64_t key, const int32_t* table, int64_t words) const;
+  // Adds a block of the frame pool, which stays until the picture ends; a full
+  // table adds nothing.
+  void Add(uint64_t key, const int32_t* table, int64_t words);
 };
 
 // Resolutions that give about n cells of roughly cubic shape over a box of size

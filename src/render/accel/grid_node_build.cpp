@@ -303,16 +303,20 @@ namespace {
 
 // Enters one object's faces or sphere; 0 on failure. Runs under the node's
 // lock, after its meshes' deferred records were made (MakeMembersRecords).
+// A node of one mesh (localMesh) names a face by its index in it.
 int32_t EnterObject(GridNode* node, GridNode::Fill* fill, RenderObject& object) {
   if (object.kind == RENDER_MESH) {
     Vector corners[4], lo, hi;
+    const bool local = node->localMesh >= 0;
+    const int32_t triangleItems = local ? 0 : object.firstTriangleIndex;
+    const int32_t quadrangleItems = local ? object.triangleCount : object.firstQuadrangleIndex;
     for (int32_t f = 0; f < object.triangleCount; ++f) {
       const Triangle& t = object.triangles[f];
       corners[0] = object.points[t.a];
       corners[1] = object.points[t.b];
       corners[2] = object.points[t.c];
       EnlargedBox<3>(corners, &lo, &hi);
-      if (!node->InsertFace(fill, object.firstTriangleIndex + f, object.trianglePlanes + kTrianglePlaneReals * f, lo, hi)) {
+      if (!node->InsertFace(fill, triangleItems + f, object.trianglePlanes + kTrianglePlaneReals * f, lo, hi)) {
         return 0;
       }
     }
@@ -323,7 +327,7 @@ int32_t EnterObject(GridNode* node, GridNode::Fill* fill, RenderObject& object) 
       corners[2] = object.points[q.c];
       corners[3] = object.points[q.d];
       EnlargedBox<4>(corners, &lo, &hi);
-      if (!node->InsertFace(fill, object.firstQuadrangleIndex + f, object.quadranglePlanes + kQuadranglePlaneReals * f, lo, hi)) {
+      if (!node->InsertFace(fill, quadrangleItems + f, object.quadranglePlanes + kQuadranglePlaneReals * f, lo, hi)) {
         return 0;
       }
     }
@@ -406,6 +410,10 @@ int32_t CountItems(const GridNode* node, const RenderContext* context, int64_t* 
 }
 
 bool MayHaveBall(const GridNode& node) { return node.listed && node.memberCount == 1 && node.childCount == 0; }
+
+bool OfOneMesh(const GridNode& node, const RenderContext* context) {
+  return MayHaveBall(node) && context->scene.objects[node.members[0]].kind == RENDER_MESH;
+}
 
 // The ball of a node that holds one mesh and nothing else, centred on the box;
 // under the node's lock, once.
@@ -505,6 +513,7 @@ int32_t GridNode::BuildLocked(RenderContext* context) {
   if (cells.load(std::memory_order_acquire)) return 1;
 
   if (!MakeMembersRecords(this, context)) return 0;
+  localMesh = OfOneMesh(*this, context) ? members[0] : -1;
   int64_t faces = 0;
   const int32_t items = CountItems(this, context, &faces);
   ChooseGridResolution(items, size.x, size.y, size.z, &nx, &ny, &nz);
@@ -538,7 +547,12 @@ int32_t GridNode::BuildLocked(RenderContext* context) {
   }
   MemoryPool* pool = context->scene.pool;
   const int32_t mostBytes = most * int64_t(sizeof(int32_t)) < kMaxBlockSize ? int32_t(most * int64_t(sizeof(int32_t))) : 0;
-  int32_t* table = ok && mostBytes ? TakeTable(context, pool, mostBytes) : nullptr;
+  if (!ok || !mostBytes) return 0;
+  // A one-mesh grid is laid out in the scratch after the entries first, and
+  // takes a table of its own only when no block built before holds its words.
+  bool shared = localMesh >= 0 && !countInTable && context->sharedGrids && fill.Reserve((most + 1) / 2);
+  if (shared) counts = fill.counts;
+  int32_t* table = shared ? reinterpret_cast<int32_t*>(fill.entries + fill.entryCount) : TakeTable(context, pool, mostBytes);
   if (!table) return 0;
   if (countInTable) {
     std::memset(table, 0, size_t(cellCount) * sizeof(int32_t));
@@ -567,12 +581,53 @@ int32_t GridNode::BuildLocked(RenderContext* context) {
   fill.table = table;
   fill.pass = Fill::Pass::kPlace;
   PlaceChildren(this, &fill, context);
+  if (shared) {
+    SharedGridBlocks& blocks = *context->sharedGrids;
+    const uint64_t key = SharedGridBlocks::Key(table, words);
+    const int32_t* same = blocks.Find(key, table, words);
+    if (!same) {
+      int32_t* own = TakeTable(context, pool, mostBytes);
+      if (!own) return 0;
+      std::memcpy(own, table, size_t(words) * sizeof(int32_t));
+      blocks.Add(key, own, words);
+      same = own;
+    }
+    // Only read from here on, by every node that shares it.
+    table = const_cast<int32_t*>(same);
+  }
   if (!ballKnown.load(std::memory_order_relaxed)) {
     SetMeshBall(this, context);
     ballKnown.store(true, std::memory_order_release);
   }
   cells.store(table, std::memory_order_release);
   return 1;
+}
+
+uint64_t SharedGridBlocks::Key(const int32_t* table, int64_t words) {
+  // A few words spread over the block: Find compares the whole block anyway.
+  uint64_t key = 0x9e3779b97f4a7c15ull ^ uint64_t(words);
+  const int64_t step = std::max<int64_t>(words / 16, 1);
+  for (int64_t w = 0; w < words; w += step) key = (key ^ uint32_t(table[w])) * 0xff51afd7ed558ccdull;
+  return key ^ uint32_t(table[words - 1]);
+}
+
+const int32_t* SharedGridBlocks::Find(uint64_t key, const int32_t* table, int64_t words) const {
+  const int32_t n = count.load(std::memory_order_acquire);
+  for (int32_t i = 0; i < n; ++i) {
+    const Entry& e = entries[i];
+    if (e.key == key && e.words == words && std::memcmp(e.table, table, size_t(words) * sizeof(int32_t)) == 0) {
+      return e.table;
+    }
+  }
+  return nullptr;
+}
+
+void SharedGridBlocks::Add(uint64_t key, const int32_t* table, int64_t words) {
+  std::lock_guard<std::mutex> guard(addLock);
+  const int32_t n = count.load(std::memory_order_relaxed);
+  if (n >= kMaxBlocks) return;
+  entries[n] = Entry{key, words, table};
+  count.store(n + 1, std::memory_order_release);
 }
 
 namespace {

@@ -108,27 +108,35 @@ void PrefetchRunFaces(const MeshRun& run, const int32_t* list, int32_t last) {
   }
 }
 
+// Makes the mesh the run's, its items numbered from first: its mailbox byte
+// is stamped, and its bit set cleared at the query's first meeting.
+void StartRun(RenderContext* context, RenderObject* object, int32_t first, MeshRun* run) {
+  const uint8_t stamp = context->query.stamp;
+  uint8_t& box = context->query.mailbox[object - context->scene.objects];
+  uint32_t* tested = object->testedFaces[context->workerIndex];
+  if (tested && box != stamp) std::memset(tested, 0, size_t(object->testedFacesBytes));
+  box = stamp;
+  run->mesh = object;
+  run->first = first;
+  run->faces = object->triangleCount + object->quadrangleCount;
+  run->tested = tested;
+  run->excluded = QueryExcludes(context, object);
+}
+
 // Tests one element of a cell, once per query; 1 when it was hit. A mesh's
 // face makes the mesh the run's.
 int32_t TestElement(RenderContext* context, Ray* ray, HitRecord* hit, int32_t element, MeshRun* run) {
   RenderObject* object = context->elementTable[element];
   if (!object) return 0;
-  const uint8_t stamp = context->query.stamp;
-  uint8_t& box = context->query.mailbox[object - context->scene.objects];
   if (object->kind == RENDER_SPHERE) {
+    const uint8_t stamp = context->query.stamp;
+    uint8_t& box = context->query.mailbox[object - context->scene.objects];
     if (box == stamp) return 0;
     box = stamp;
     return IntersectSphere(context, ray, hit, object);
   }
   if (object->kind != RENDER_MESH) return 0;
-  uint32_t* tested = object->testedFaces[context->workerIndex];
-  if (tested && box != stamp) std::memset(tested, 0, size_t(object->testedFacesBytes));
-  box = stamp;
-  run->mesh = object;
-  run->first = object->firstTriangleIndex;
-  run->faces = object->triangleCount + object->quadrangleCount;
-  run->tested = tested;
-  run->excluded = QueryExcludes(context, object);
+  StartRun(context, object, object->firstTriangleIndex, run);
   return TestMeshFace(context, ray, hit, *run, element - run->first);
 }
 
@@ -139,6 +147,9 @@ int32_t VisitCell(const GridNode& node, Ray* ray, HitRecord* hit, const int32_t*
                   int32_t z, RenderContext* context, MeshRun& run) {
   RayQuery& query = context->query;
   bool found = false;
+  // A grid of one mesh lists only its faces, by their index in it: the walk's
+  // first list makes the mesh the run's, as its first face's element would.
+  if (node.localMesh >= 0 && run.faces == 0) StartRun(context, &context->scene.objects[node.localMesh], 0, &run);
   if (run.faces > 0) PrefetchRunFaces(run, list, list[0]);
   for (int32_t k = list[0]; k >= 1; --k) {
     const int32_t item = list[k];

@@ -28,6 +28,7 @@ class RenderProgress;
 class Thread;
 class ThreadPark;
 struct GridNode;
+struct SharedGridBlocks;
 
 struct RenderContext {
   static constexpr int32_t kPathBytes = 256;
@@ -173,6 +174,9 @@ struct RenderContext {
   RenderProgress* progress = nullptr;
   GridNode* gridNodes = nullptr;
   int32_t gridNodeCount = 0;
+  // The one-mesh grids' blocks by their words, shared with the nodes; null
+  // where a test set the nodes up by hand (nothing is shared then).
+  SharedGridBlocks* sharedGrids = nullptr;
   // Copy of the frame's parameters, adjusted for this picture.
   RenderParams params;
   // Line hand-out: the band, the line being rendered, a last line set by the

@@ -149,6 +149,7 @@ int32_t RenderContext::CopyFrom(RenderContext* first) {
   elementTable = first->elementTable;
   gridNodes = first->gridNodes;
   gridNodeCount = first->gridNodeCount;
+  sharedGrids = first->sharedGrids;
   // Every worker lights with the same automatic light.
   autoLightDirection = first->autoLightDirection;
   for (int32_t k = 0; k < CoverageTable::kCount; ++k) coverage[k].CopyFrom(first->coverage[k]);

@@ -26,18 +26,32 @@ enum : uint8_t {
 inline constexpr int32_t kMaxRenderWorkers = 16;
 
 struct RenderObject {
+  // What a ray query reads of a mesh it meets comes first, in two cache lines:
+  // spread over the record it was six or seven lines a mesh, cold for most of
+  // the meshes of a large scene.
+  Vector* points;   // meshes: in world space (conversion)
+  Triangle* triangles;
+  Quadrangle* quadrangles;
+  float* trianglePlanes;    // 5 reals per triangle (preparation)
+  float* quadranglePlanes;  // 6 reals per quadrangle (preparation)
+  int32_t triangleCount;
+  int32_t quadrangleCount;
+  int32_t firstTriangleIndex;  // planes and spheres: the object's element index
+  int32_t firstQuadrangleIndex;
+  int32_t testedFacesBytes;
+  uint8_t kind;
+  uint8_t castsShadows;
+  uint8_t seeThrough;
+  uint8_t shadowTransparent;
+  uint32_t* testedFaces[kMaxRenderWorkers];
+
   // Filled by the conversion.
   Vector upAxis;    // unit second axis of the global matrix; a floor's normal
   Vector centre;    // floor, sphere: global position; mesh: box centre; sky: zero
   Vector halfSize;  // mesh: box half size; sphere: (r, r, r)
-  Vector* points;   // meshes: in world space
-  Triangle* triangles;
-  Quadrangle* quadrangles;
   UVCoord* uvData;   // only when the UV tag has one element per point
   Vector* uvwData;   // likewise, moved into world space
   int32_t pointCount;
-  int32_t triangleCount;
-  int32_t quadrangleCount;
   float smoothingAngle;
   // The motion-blur tag's strength in force (1 = 100 %); 0 without one.
   float motionBlur;
@@ -45,9 +59,7 @@ struct RenderObject {
   // Maps a point at the frame time to where it was at the previous frame, seen
   // relative to the camera.
   Matrix motionMatrix;
-  uint8_t kind;
   uint8_t smooth;
-  uint8_t castsShadows;
   uint8_t receivesShadows;
   uint8_t uvCyclicX;
   uint8_t uvCyclicY;
@@ -56,8 +68,6 @@ struct RenderObject {
   RenderObject* layerOwner;  // whose layers these are: itself, an ancestor's record or null
 
   // Filled by the render context's object preparation; zero until then.
-  float* trianglePlanes;    // 5 reals per triangle
-  float* quadranglePlanes;  // 6 reals per quadrangle
   // Sphere: first line, last line, first column, last column; mesh: the
   // object's line range, then one per face; first word -1 when out of view.
   int32_t* screen;
@@ -69,10 +79,6 @@ struct RenderObject {
   Vector* cameraNormals;
   int16_t* smoothNormals;     // packed, per point or per face corner
   int16_t* uvwSmoothNormals;  // the same over the UVW points
-  uint32_t* testedFaces[kMaxRenderWorkers];
-  int32_t testedFacesBytes;
-  int32_t firstTriangleIndex;  // planes and spheres: the object's element index
-  int32_t firstQuadrangleIndex;
   uint8_t inView;
   uint8_t hasTextures;
   // Set while an out-of-view mesh's plane records and smooth normals are not
@@ -88,8 +94,6 @@ struct RenderObject {
   // most its split can give (ElementEntries).
   int32_t reservedElements;
   GridNode* gridNode;  // the smallest enclosing node of the acceleration structure
-  uint8_t shadowTransparent;
-  uint8_t seeThrough;
   uint8_t skipped;  // by the current ray query
 };
 

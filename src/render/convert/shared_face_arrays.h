@@ -13,6 +13,8 @@ class SharedFaceArrays {
  public:
   // faces itself, or an array met before with the same bytes; arrays smaller
   // than a few cache lines are not worth the lookup and are answered as given.
+  // The key is a few words spread over the array, so a mesh costs a lookup,
+  // not a pass over its faces; equal keys are confirmed byte for byte.
   const void* Share(const void* faces, int64_t bytes);
   void Clear() { seen_.clear(); }
 

@@ -256,6 +256,104 @@ TEST(GridNodeBuild, RaysMissingAnUnbuiltMeshNodesBallLeaveItsGridUnbuilt) {
   EXPECT_EQ(context.failed, 0);
 }
 
+// A ball of quadrangles round centre, with triangle fans at the poles; its
+// coordinates are multiples of 1/64, so that copies moved by whole numbers
+// hold exactly moved points.
+void AddBallMesh(RayTestScene& scene, const Vector& centre, bool reversed) {
+  constexpr int32_t kRings = 8, kSegments = 12;
+  auto snap = [](double v) { return float(std::round(v * 64.0) / 64.0); };
+  std::vector<Vector> points = {Vector(centre.x, centre.y + 5.0f, centre.z), Vector(centre.x, centre.y - 5.0f, centre.z)};
+  for (int32_t r = 1; r < kRings; ++r) {
+    const double a = 3.14159265 * r / kRings;
+    for (int32_t s = 0; s < kSegments; ++s) {
+      const double b = 6.2831853 * s / kSegments;
+      points.emplace_back(centre.x + snap(5.0 * std::sin(a) * std::cos(b)), centre.y + snap(5.0 * std::cos(a)),
+                          centre.z + snap(5.0 * std::sin(a) * std::sin(b)));
+    }
+  }
+  auto at = [](int32_t r, int32_t s) { return 2 + (r - 1) * kSegments + (s % kSegments); };
+  std::vector<Triangle> triangles;
+  std::vector<Quadrangle> quadrangles;
+  for (int32_t s = 0; s < kSegments; ++s) {
+    triangles.push_back({0, at(1, s + 1), at(1, s)});
+    triangles.push_back({1, at(kRings - 1, s), at(kRings - 1, s + 1)});
+    for (int32_t r = 1; r + 1 < kRings; ++r) quadrangles.push_back({at(r, s), at(r, s + 1), at(r + 1, s + 1), at(r + 1, s)});
+  }
+  if (reversed) std::reverse(quadrangles.begin(), quadrangles.end());
+  scene.AddMesh(points, triangles, quadrangles);
+}
+
+// Copies of one mesh placed apart share one grid block where their lists hold
+// the same words (they name faces by their index in the mesh), a copy with
+// its faces in another order keeps its own, and every query answers as with
+// a block of each node's own, bit for bit.
+TEST(GridNodeBuild, CopiesOfOneMeshShareTheirGridBlockWithoutChangingAHit) {
+  constexpr int32_t kCopies = 6;
+  auto build = [](RayTestScene& scene) {
+    for (int32_t k = 0; k < kCopies; ++k) AddBallMesh(scene, Vector(float(16 * k), 0, float(8 * (k % 2))), k == kCopies - 1);
+    scene.AddSphere(Vector(40.0f, -30.0f, 0.0f), 3.0f);
+    scene.Finish();
+  };
+  RayTestScene shared(16), own(16);
+  build(shared);
+  build(own);
+  ASSERT_NE(shared.Context().sharedGrids, nullptr);
+  own.Context().sharedGrids = nullptr;
+  std::mt19937 random(167);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  int32_t hits = 0;
+  for (int32_t r = 0; r < 4000; ++r) {
+    // From around the row of copies towards one of them.
+    const int32_t k = r % kCopies;
+    const Vector target(float(16 * k) + 4.0f * unit(random), 4.0f * unit(random), float(8 * (k % 2)) + 4.0f * unit(random));
+    const Vector from(target.x + 30.0f * unit(random), target.y + 30.0f * unit(random), target.z + 30.0f * unit(random));
+    const Vector direction(target.x - from.x, target.y - from.y, target.z - from.z);
+    if (Vector::Length(direction) < 0.01f) continue;
+    Ray a = MakeRay(from, direction), b = a, all = a;
+    HitRecord hitA, hitB, allHit;
+    const int32_t foundA = FindNearestHit(&shared.Context(), &a, &hitA, 0, 0, 0);
+    ASSERT_EQ(foundA, FindNearestHit(&own.Context(), &b, &hitB, 0, 0, 0)) << r;
+    ASSERT_EQ(foundA, FindNearestHitAll(&shared.Context(), &all, &allHit, 1)) << r;
+    if (!foundA) continue;
+    ++hits;
+    EXPECT_EQ(hitA.element, hitB.element) << r;
+    // Which of two faces met on their shared edge the query over all objects
+    // takes is its own choice; the mesh must be the same.
+    EXPECT_EQ(hitA.object, allHit.object) << r;
+    EXPECT_EQ(hitA.object - &shared.Object(0), hitB.object - &own.Object(0)) << r;
+    EXPECT_EQ(hitA.point.x, hitB.point.x) << r;
+    EXPECT_EQ(hitA.point.y, hitB.point.y) << r;
+    EXPECT_EQ(hitA.point.z, hitB.point.z) << r;
+  }
+  EXPECT_GT(hits, 2000);
+  // The words of each copy's block, from its own (unshared) grid.
+  auto words = [](const GridNode& node) {
+    const int32_t* cells = node.cells.load();
+    const int32_t n = node.nx * node.ny * node.nz;
+    int32_t end = n;
+    for (int32_t c = 0; c < n; ++c) {
+      if (cells[c]) end = std::max(end, cells[c] + 1 + cells[cells[c]]);
+    }
+    return std::vector<int32_t>(cells, cells + end);
+  };
+  int32_t sharing = 0;
+  for (int32_t k = 0; k < kCopies; ++k) {
+    const GridNode& node = *shared.Object(k).gridNode;
+    ASSERT_NE(&node, &shared.Context().gridNodes[0]);
+    ASSERT_EQ(node.localMesh, k);
+    ASSERT_NE(node.cells.load(), nullptr);
+    EXPECT_EQ(words(node), words(*own.Object(k).gridNode)) << k;
+    for (int32_t j = 0; j < k; ++j) {
+      const GridNode& other = *shared.Object(j).gridNode;
+      EXPECT_EQ(node.cells.load() == other.cells.load(), words(node) == words(other)) << j << " " << k;
+      sharing += node.cells.load() == other.cells.load();
+    }
+  }
+  EXPECT_GE(sharing, 1);
+  EXPECT_NE(words(*shared.Object(kCopies - 1).gridNode), words(*shared.Object(0).gridNode));
+  EXPECT_EQ(shared.Context().failed, 0);
+}
+
 TEST(GridNodeBuild, EightWorkersEnteringOneUnbuiltNodeShareOneGrid) {
   std::mt19937 random(8);
   RayTestScene scene(64);

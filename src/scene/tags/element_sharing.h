@@ -8,7 +8,12 @@
 
 namespace vorlan {
 
+class SceneObject;
 class Tag;
+struct Edge;
+struct Quadrangle;
+struct Triangle;
+struct Vector;
 
 // While one lives, Tag::Clone on this thread shares element arrays.
 class SharedElementCopies {
@@ -27,5 +32,14 @@ class SharedElementCopies {
 const void* ReadTagElements(Tag* tag);
 // True while the tag's array is shared with another tag.
 bool TagSharesElements(Tag* tag);
+
+// The arrays of the object's first point, edge, triangle and quadrangle tag
+// for reading only (drawing, hit tests, boxes): a shared array stays shared,
+// so the editor's redraw after a render job's copy copies nothing. Writers go
+// through SceneObject::GetPoints and its kin, which make the array the tag's own.
+const Vector* ReadPoints(const SceneObject* object);
+const Edge* ReadEdges(const SceneObject* object);
+const Triangle* ReadTriangles(const SceneObject* object);
+const Quadrangle* ReadQuadrangles(const SceneObject* object);
 
 }  // namespace vorlan
