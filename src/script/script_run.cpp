@@ -114,8 +114,28 @@ inline CellBits FloatCell(float value, const ScriptValue& high) {
   const __m128 low = _mm_unpacklo_ps(type, _mm_set_ss(value));  // type, value
   return _mm_castps_si128(_mm_loadh_pi(low, reinterpret_cast<const __m64*>(&high.w2)));
 }
+// {SV_FLOAT, value} and {SV_LONG, value} with words 2 and 3 of a cell held
+// in a register (a float chain's, whose words 2 and 3 stay those of the
+// cell it began with).
+inline CellBits FloatWithHigh(float value, CellBits high) {
+  const __m128 type = _mm_castsi128_ps(_mm_cvtsi32_si128(SV_FLOAT));
+  const __m128 low = _mm_unpacklo_ps(type, _mm_set_ss(value));
+  return _mm_castps_si128(_mm_shuffle_ps(low, _mm_castsi128_ps(high), _MM_SHUFFLE(3, 2, 1, 0)));
+}
+inline CellBits LongWithHigh(uint32_t value, CellBits high) {
+  const __m128i low = _mm_cvtsi64_si128(static_cast<long long>(uint64_t(value) << 32 | uint32_t(SV_LONG)));
+  return _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(low), _mm_castsi128_pd(high), 2));
+}
 #else
 using CellBits = ScriptValue;
+inline CellBits FloatWithHigh(float value, CellBits high) {
+  high.SetFloat(value);
+  return high;
+}
+inline CellBits LongWithHigh(uint32_t value, CellBits high) {
+  high.SetLong(static_cast<int32_t>(value));
+  return high;
+}
 inline CellBits LoadCell(const ScriptValue& cell) { return cell; }
 inline void PutCell(ScriptValue& cell, CellBits bits) { cell = bits; }
 inline CellBits AddToLong(const ScriptValue& cell, uint32_t delta) {
@@ -224,6 +244,14 @@ inline bool DivCell(const ScriptValue& left, const ScriptValue& right, CellBits&
   out = FloatCell(a / b, left);
   return true;
 }
+// The float quotient DivCell answers: two numbers, not both longs, the
+// divisor not zero.
+inline bool FloatQuotient(const ScriptValue& left, const ScriptValue& right, float& q) {
+  float a, b;
+  if (LongPair2(left, right) || !NumberAsFloat(left, a) || !NumberAsFloat(right, b) || b == 0.0f) return false;
+  q = a / b;
+  return true;
+}
 // The comparisons by their offset from EQ, as the general ordering answers
 // them for a float on the left: an unordered pair (a NaN) orders as equal.
 template <int kIndex>
@@ -323,6 +351,12 @@ void ScriptInterpreter::Run() {
   void* const* ownTable = nullptr;
   void* const*& table = runTable;
   int32_t countdown = collectPeriod;
+#ifdef VORLAN_SCRIPT_THREADED
+  // The top's float while a chain of float steps keeps it in a register (see
+  // floatChain), and the words 2 and 3 its cell will have.
+  float chain = 0.0f;
+  CellBits chainHigh{};
+#endif
   // The top cell lives in a register. The member is written at every dispatch,
   // so errors, handlers, calls and the collector find it as the old loop left
   // it (no instruction moves sp before its last check), and read back after
@@ -1201,9 +1235,36 @@ stepped : {
       FUSE(OP_BRT);
       GO_ON();
     }
+// A float answer of a single instruction for the top (FLOAT_RESULT) or for
+// the cell below it, popping the top where the frame allows (the pop's
+// check fails in the instruction itself otherwise): the steps after it go
+// on with it in a register (see floatChain).
+#ifdef VORLAN_SCRIPT_THREADED
+#define FLOAT_RESULT(value)                 \
+  do {                                      \
+    chain = (value);                        \
+    chainHigh = LoadCell(*sp);              \
+    goto floatChain;                        \
+  } while (0)
+#define FLOAT_RESULT_POP(value)             \
+  do {                                      \
+    const float value_ = (value);           \
+    if (sp + 1 > fp) {                      \
+      StoreFloat(sp[1], value_);            \
+      break;                                \
+    }                                       \
+    chain = value_;                         \
+    chainHigh = LoadCell(sp[1]);            \
+    ++sp;                                   \
+    goto floatChain;                        \
+  } while (0)
+#else
+#define FLOAT_RESULT(value) StoreFloat(*sp, (value))
+#define FLOAT_RESULT_POP(value) StoreFloat(sp[1], (value))
+#endif
     TARGET(OP_NEG) : {
       if (sp->type == SV_FLOAT)
-        StoreFloat(*sp, -__builtin_bit_cast(float, sp->w1));
+        FLOAT_RESULT(-__builtin_bit_cast(float, sp->w1));
       else if (sp->type == SV_LONG)
         StoreLong(*sp, 0u - sp->w1);
       else
@@ -1213,7 +1274,7 @@ stepped : {
     TARGET(OP_SQRT) : {
       float f;
       if (NumberAsFloat(*sp, f))
-        StoreFloat(*sp, std::sqrt(f));
+        FLOAT_RESULT(std::sqrt(f));
       else
         ScriptUnary(engine, op, *sp);
       GO_ON();
@@ -1242,7 +1303,7 @@ stepped : {
     if (LongPair(sp))                                       \
       StoreLong(sp[1], expression);                         \
     else if (NumberAsFloat(sp[1], a_) && NumberAsFloat(sp[0], b_)) \
-      StoreFloat(sp[1], a_ relation b_);                    \
+      FLOAT_RESULT_POP(a_ relation b_);                     \
     else                                                    \
       ScriptBinary(engine, opcode, sp[1], sp[0]);           \
     pop(1);                                                 \
@@ -1263,7 +1324,7 @@ stepped : {
       if (LongPair(sp) && sp[0].w1 + 1u > 1u)
         StoreLong(sp[1], static_cast<uint32_t>(L(sp[1]) / L(sp[0])));
       else if (!LongPair(sp) && NumberAsFloat(sp[1], a_) && NumberAsFloat(sp[0], b_) && b_ != 0.0f)
-        StoreFloat(sp[1], a_ / b_);
+        FLOAT_RESULT_POP(a_ / b_);
       else
         ScriptBinary(engine, op, sp[1], sp[0]);
       pop(1);
@@ -1483,11 +1544,12 @@ stepped : {
       goto plainSref;                                                                   \
     if (right == sp) right = left;                                                      \
     if (!NumberAsFloat(*left, fa) || !NumberAsFloat(*right, fb) || LongPair2(*left, *right)) goto plainSref;       \
-    StoreFloat(*sp, FloatStep<index>(fa, fb), *left);                                   \
+    const CellBits cell = FloatCell(FloatStep<index>(fa, fb), *left);                  \
+    PutCell(*sp, cell);                                                                 \
     ScriptValue* target = fp + ip[6];                                                   \
     ip += 5;                                                                            \
     if (target < sp || target >= stackTop) DISPATCH();                                  \
-    *target = *sp;                                                                      \
+    PutCell(*target, cell);                                                             \
     ip += 2;                                                                            \
     NEXT_KEPT();                                                                        \
   }                                                                                     \
@@ -1498,9 +1560,10 @@ stepped : {
     if (index > 2 || left < sp || left >= stackTop || right == nullptr || sp <= stackLimit) goto plainSref; \
     if (right == sp) right = left;                                                      \
     if (!NumberAsFloat(*left, fa) || !NumberAsFloat(*right, fb) || LongPair2(*left, *right)) goto plainSref;       \
-    StoreFloat(*sp, FloatStep<index>(fa, fb), *left);                                   \
+    chain = FloatStep<index>(fa, fb);                                                   \
+    chainHigh = LoadCell(*left);                                                        \
     ip += 5;                                                                            \
-    NEXT_KEPT();                                                                        \
+    goto floatChain;                                                                    \
   }                                                                                     \
   floatPushOp##index : {                                                                \
     const ScriptValue* right = loadOperand(ip, sp);                                     \
@@ -1508,11 +1571,10 @@ stepped : {
     if (index > 2 || right == nullptr || sp <= stackLimit || !NumberAsFloat(*sp, fa) || \
         !NumberAsFloat(*right, fb) || LongPair2(*sp, *right))                          \
       goto plainPnil;                                                                   \
-    const CellBits cell = FloatCell(FloatStep<index>(fa, fb), *sp);                     \
-    PutCell(*sp, cell);                                                                 \
-    STORE_AFTER(cell);                                                                  \
+    chain = FloatStep<index>(fa, fb);                                                   \
+    chainHigh = LoadCell(*sp);                                                          \
     ip += 3;                                                                            \
-    NEXT_KEPT();                                                                        \
+    goto floatChain;                                                                    \
   }                                                                                     \
   floatPushLoadOp##index : {                                                            \
     const ScriptValue* left = fp + ip[1];                                               \
@@ -1521,10 +1583,11 @@ stepped : {
     if (index > 2 || left < sp || left >= stackTop || right == nullptr || sp <= stackLimit + 1 || \
         !NumberAsFloat(*left, fa) || !NumberAsFloat(*right, fb) || LongPair2(*left, *right)) \
       goto plainPnil;                                                                   \
-    StoreFloat(sp[-1], FloatStep<index>(fa, fb), *left);                                \
+    chain = FloatStep<index>(fa, fb);                                                   \
+    chainHigh = LoadCell(*left);                                                        \
     --sp;                                                                               \
     ip += 6;                                                                            \
-    NEXT();                                                                             \
+    goto floatChain;                                                                    \
   }                                                                                     \
   floatPushOpAset##index : {                                                            \
     const ScriptValue* right = loadOperand(ip, sp);                                     \
@@ -1532,12 +1595,13 @@ stepped : {
     if (index > 2 || right == nullptr || sp <= stackLimit || !NumberAsFloat(*sp, fa) || \
         !NumberAsFloat(*right, fb) || LongPair2(*sp, *right))                          \
       goto plainPnil;                                                                   \
-    StoreFloat(*sp, FloatStep<index>(fa, fb));                                          \
+    const CellBits cell = FloatCell(FloatStep<index>(fa, fb), *sp);                     \
+    PutCell(*sp, cell);                                                                 \
     ScriptValue* item = sp + 2 <= fp ? FastItem(sp[2], sp[1]) : nullptr;                \
     ip += 3;                                                                            \
     if (item == nullptr) NEXT();                                                        \
-    *item = *sp;                                                                        \
-    sp[2] = *sp;                                                                        \
+    PutCell(*item, cell);                                                               \
+    PutCell(sp[2], cell);                                                               \
     sp += 2;                                                                            \
     ip += 1;                                                                            \
     NEXT();                                                                             \
@@ -1549,8 +1613,9 @@ stepped : {
     if (index > 2 || cell == nullptr || right == nullptr || sp <= stackLimit) goto plainMref; \
     if (right == sp) right = cell;                                                      \
     if (!NumberAsFloat(*cell, fa) || !NumberAsFloat(*right, fb) || LongPair2(*cell, *right)) goto plainMref; \
-    StoreFloat(*sp, FloatStep<index>(fa, fb), *cell);                                   \
-    *cell = *sp;                                                                        \
+    const CellBits bits = FloatCell(FloatStep<index>(fa, fb), *cell);                   \
+    PutCell(*sp, bits);                                                                 \
+    PutCell(*cell, bits);                                                               \
     ip += 7;                                                                            \
     NEXT_KEPT();                                                                        \
   }
@@ -1683,6 +1748,11 @@ stepped : {
     CellBits cell;                                                                      \
     if (left < sp || left >= stackTop || right == nullptr || sp <= stackLimit) goto plainSref; \
     if (right == sp) right = left;                                                      \
+    if (index == 0 && FloatQuotient(*left, *right, chain)) {                            \
+      chainHigh = LoadCell(*left);                                                      \
+      ip += 5;                                                                          \
+      goto floatChain;                                                                  \
+    }                                                                                   \
     if (!DivCell<index>(*left, *right, cell)) goto plainSref;                           \
     PutCell(*sp, cell);                                                                 \
     ip += 5;                                                                            \
@@ -1691,7 +1761,13 @@ stepped : {
   pushDiv##index : {                                                                    \
     const ScriptValue* right = loadOperand(ip, sp);                                     \
     CellBits cell;                                                                      \
-    if (right == nullptr || sp <= stackLimit || !DivCell<index>(*sp, *right, cell)) goto plainPnil; \
+    if (right == nullptr || sp <= stackLimit) goto plainPnil;                           \
+    if (index == 0 && FloatQuotient(*sp, *right, chain)) {                              \
+      chainHigh = LoadCell(*sp);                                                        \
+      ip += 3;                                                                          \
+      goto floatChain;                                                                  \
+    }                                                                                   \
+    if (!DivCell<index>(*sp, *right, cell)) goto plainPnil;                             \
     PutCell(*sp, cell);                                                                 \
     ip += 3;                                                                            \
     NEXT_KEPT();                                                                        \
@@ -2253,6 +2329,153 @@ pushLoadAref : {
   *sp = *item;
   ip += 3;
   NEXT_KEPT();
+}
+// A float just computed for the top, held in chain (its cell's words 2 and 3
+// in chainHigh) rather than stored, with ip at the next word: the steps after
+// it that take the top as their left operand go on with the register, and
+// the cell is stored once where the chain ends (a slot or member stored, a
+// branch, or any step it does not take). Each step taken checks first what
+// its single instructions would (room for the push, slots within the live
+// cells, numbers, no division by zero, a frame to pop into) and raises
+// nothing; where a check fails the chain ends there and the step runs as
+// usual, so errors and lines stay those of the single instructions. A BREAK
+// ends it too (its kinds are the lined ones).
+floatChain : {
+  for (;;) {
+    const uint8_t kind = KIND(ip);
+    // PNIL, SREF|LREF b, op: b's value, or the chain's where b is the top.
+    float b;
+#define CHAIN_OPERAND(at)                                                  \
+  do {                                                                     \
+    const ScriptValue* right_ = loadOperand((at), sp);                     \
+    if (right_ == nullptr || sp <= stackLimit) goto chainEnd;              \
+    if (right_ == sp)                                                      \
+      b = chain;                                                           \
+    else if (!NumberAsFloat(*right_, b))                                   \
+      goto chainEnd;                                                       \
+  } while (0)
+// The two cells on the top, the chain's the right one: the left one's
+// value, and its words 2 and 3 for the result; the pop has a frame.
+#define CHAIN_STACK(expression)                                            \
+  do {                                                                     \
+    float a_;                                                              \
+    if (sp + 1 > fp || !NumberAsFloat(sp[1], a_)) goto chainEnd;           \
+    chain = (expression);                                                  \
+    chainHigh = LoadCell(sp[1]);                                           \
+    ++sp;                                                                  \
+    ip += 1;                                                               \
+  } while (0)
+    switch (kind) {
+      case STEP_PUSH_OP:
+        CHAIN_OPERAND(ip + 1);
+        chain = chain + b;
+        ip += 4;
+        continue;
+      case STEP_PUSH_OP + 1:
+        CHAIN_OPERAND(ip + 1);
+        chain = chain - b;
+        ip += 4;
+        continue;
+      case STEP_PUSH_OP + 2:
+        CHAIN_OPERAND(ip + 1);
+        chain = chain * b;
+        ip += 4;
+        continue;
+      case STEP_PUSH_DIV:
+        CHAIN_OPERAND(ip + 1);
+        if (b == 0.0f) goto chainEnd;
+        chain = chain / b;
+        ip += 4;
+        continue;
+      case STEP_STACK_ADD:
+        CHAIN_STACK(a_ + chain);
+        continue;
+      case STEP_STACK_ADD + 1:
+        CHAIN_STACK(a_ - chain);
+        continue;
+      case STEP_MUL:
+        CHAIN_STACK(a_ * chain);
+        continue;
+      case STEP_DSET + 2: {  // DIV
+        if (chain == 0.0f) goto chainEnd;
+        CHAIN_STACK(a_ / chain);
+        continue;
+      }
+      case STEP_PUSH_LOAD_OP:
+      case STEP_PUSH_LOAD_OP + 1:
+      case STEP_PUSH_LOAD_OP + 2: {
+        // PNIL, SREF a, PNIL, SREF|LREF c, op: a new operand computed above
+        // the chain's cell, which is stored now and becomes its left one.
+        const ScriptValue* left = fp + ip[2];
+        const ScriptValue* right = loadOperand(ip + 4, sp);
+        if (left < sp || left >= stackTop || right == nullptr || sp <= stackLimit + 1) goto chainEnd;
+        float a;
+        if (left == sp)
+          a = chain;
+        else if (!NumberAsFloat(*left, a))
+          goto chainEnd;
+        if (right == sp)
+          b = chain;
+        else if (!NumberAsFloat(*right, b) || (right->type == SV_LONG && left != sp && left->type == SV_LONG))
+          goto chainEnd;  // two longs: the long step's
+        const CellBits high = left == sp ? chainHigh : LoadCell(*left);
+        PutCell(*sp, FloatWithHigh(chain, chainHigh));
+        chain = kind == STEP_PUSH_LOAD_OP ? a + b : kind == STEP_PUSH_LOAD_OP + 1 ? a - b : a * b;
+        chainHigh = high;
+        --sp;
+        ip += 7;
+        continue;
+      }
+      case STEP_PUSH_TEST:
+      case STEP_PUSH_TEST + 1:
+      case STEP_PUSH_TEST + 2:
+      case STEP_PUSH_TEST + 3:
+      case STEP_PUSH_TEST + 4:
+      case STEP_PUSH_TEST + 5: {
+        // PNIL, SREF|LREF b, a comparison, BRT|BRF o (its target within the
+        // code): the answer a long with the chain's words 2 and 3.
+        CHAIN_OPERAND(ip + 1);
+        bool result;
+        switch (kind - STEP_PUSH_TEST) {
+          case 0: result = FloatRelation<0>(chain, b); break;
+          case 1: result = FloatRelation<1>(chain, b); break;
+          case 2: result = FloatRelation<2>(chain, b); break;
+          case 3: result = FloatRelation<3>(chain, b); break;
+          case 4: result = FloatRelation<4>(chain, b); break;
+          default: result = FloatRelation<5>(chain, b); break;
+        }
+        PutCell(*sp, LongWithHigh(result, chainHigh));
+        ip += 4;
+        ip += result == (ip[0] == OP_BRT) ? 1 + ip[1] : 2;
+        NEXT();
+      }
+      case STEP_STORE: {  // SSET k
+        ScriptValue* target = fp + ip[1];
+        if (target < sp || target >= stackTop) goto chainEnd;
+        const CellBits cell = FloatWithHigh(chain, chainHigh);
+        PutCell(*sp, cell);
+        PutCell(*target, cell);
+        ip += 2;
+        NEXT();
+      }
+      case STEP_MEMBER_STORE: {  // MSET m
+        ScriptValue* target = memberCell(ip[1]);
+        if (target == nullptr) goto chainEnd;
+        const CellBits cell = FloatWithHigh(chain, chainHigh);
+        PutCell(*sp, cell);
+        PutCell(*target, cell);
+        ip += 2;
+        NEXT();
+      }
+      default:
+        goto chainEnd;
+    }
+#undef CHAIN_OPERAND
+#undef CHAIN_STACK
+  }
+chainEnd:
+  PutCell(*sp, FloatWithHigh(chain, chainHigh));
+  NEXT();
 }
 #endif
 badPc:
