@@ -114,28 +114,8 @@ inline CellBits FloatCell(float value, const ScriptValue& high) {
   const __m128 low = _mm_unpacklo_ps(type, _mm_set_ss(value));  // type, value
   return _mm_castps_si128(_mm_loadh_pi(low, reinterpret_cast<const __m64*>(&high.w2)));
 }
-// {SV_FLOAT, value} and {SV_LONG, value} with words 2 and 3 of a cell held
-// in a register (a float chain's, whose words 2 and 3 stay those of the
-// cell it began with).
-inline CellBits FloatWithHigh(float value, CellBits high) {
-  const __m128 type = _mm_castsi128_ps(_mm_cvtsi32_si128(SV_FLOAT));
-  const __m128 low = _mm_unpacklo_ps(type, _mm_set_ss(value));
-  return _mm_castps_si128(_mm_shuffle_ps(low, _mm_castsi128_ps(high), _MM_SHUFFLE(3, 2, 1, 0)));
-}
-inline CellBits LongWithHigh(uint32_t value, CellBits high) {
-  const __m128i low = _mm_cvtsi64_si128(static_cast<long long>(uint64_t(value) << 32 | uint32_t(SV_LONG)));
-  return _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(low), _mm_castsi128_pd(high), 2));
-}
 #else
 using CellBits = ScriptValue;
-inline CellBits FloatWithHigh(float value, CellBits high) {
-  high.SetFloat(value);
-  return high;
-}
-inline CellBits LongWithHigh(uint32_t value, CellBits high) {
-  high.SetLong(static_cast<int32_t>(value));
-  return high;
-}
 inline CellBits LoadCell(const ScriptValue& cell) { return cell; }
 inline void PutCell(ScriptValue& cell, CellBits bits) { cell = bits; }
 inline CellBits AddToLong(const ScriptValue& cell, uint32_t delta) {
@@ -193,14 +173,30 @@ inline bool LongPair2(const ScriptValue& a, const ScriptValue& b) { return a.typ
 
 // A float result into cell as SetFloat leaves it (type and word 1; words 2
 // and 3 of high), as one 16-byte store.
+// Words 2 and 3 of a cell, as one.
+inline uint64_t HighWords(const ScriptValue& cell) {
+  uint64_t high;
+  std::memcpy(&high, &cell.w2, sizeof high);
+  return high;
+}
+// A float or long cell written as three plain stores of its parts (type,
+// word 1, words 2 and 3 as one) rather than one of 16 bytes: the value read
+// back soon after (by the next step, or the next turn of a loop through a
+// slot) is forwarded at once from a store of its own size and place, where
+// a read from a 16-byte vector store waits several times as long. A 16-byte
+// copy of the cell reads such stores back without that wait.
+inline void PutFloat(ScriptValue& cell, float value, uint64_t high) {
+  cell.type = SV_FLOAT;
+  std::memcpy(&cell.w1, &value, sizeof value);
+  std::memcpy(&cell.w2, &high, sizeof high);
+}
+inline void PutLong(ScriptValue& cell, uint32_t value, uint64_t high) {
+  cell.type = SV_LONG;
+  cell.w1 = value;
+  std::memcpy(&cell.w2, &high, sizeof high);
+}
 inline void StoreFloat(ScriptValue& cell, float value, const ScriptValue& high) {
-#if defined(__SSE2__)
-  PutCell(cell, FloatCell(value, high));
-#else
-  ScriptValue v = high;
-  v.SetFloat(value);
-  cell = v;
-#endif
+  PutFloat(cell, value, HighWords(high));
 }
 inline void StoreFloat(ScriptValue& cell, float value) { StoreFloat(cell, value, cell); }
 // The value of a long or a float as the general arithmetic takes it; false
@@ -263,6 +259,32 @@ inline bool FloatRelation(float a, float b) {
   if constexpr (kIndex == 4) return a > b;
   return !(a < b);
 }
+
+// The step a float chain (see floatChain in the loop) takes at a word of
+// each kind: 0 ends the chain there.
+enum : uint8_t {
+  kChainEnd, kChainAdd, kChainSub, kChainMul, kChainDiv, kChainStackAdd, kChainStackSub, kChainStackMul,
+  kChainStackDiv, kChainPushLoadOp, kChainTest, kChainStore = kChainTest + 6, kChainMemberStore, kChainSteps_
+};
+struct ChainStepTable {
+  uint8_t step[256] = {};
+  constexpr ChainStepTable() {
+    step[STEP_PUSH_OP] = kChainAdd;
+    step[STEP_PUSH_OP + 1] = kChainSub;
+    step[STEP_PUSH_OP + 2] = kChainMul;
+    step[STEP_PUSH_DIV] = kChainDiv;
+    step[STEP_STACK_ADD] = kChainStackAdd;
+    step[STEP_STACK_ADD + 1] = kChainStackSub;
+    step[STEP_MUL] = kChainStackMul;
+    step[STEP_DSET + 2] = kChainStackDiv;  // DIV
+    for (int i = 0; i < 3; ++i) step[STEP_PUSH_LOAD_OP + i] = kChainPushLoadOp;
+    for (int i = 0; i < 6; ++i) step[STEP_PUSH_TEST + i] = uint8_t(kChainTest + i);
+    step[STEP_STORE] = kChainStore;
+    step[STEP_MEMBER_STORE] = kChainMemberStore;
+  }
+};
+constexpr ChainStepTable kChainStepTable;
+constexpr const uint8_t (&kChainStep)[256] = kChainStepTable.step;
 
 }  // namespace
 
@@ -355,7 +377,7 @@ void ScriptInterpreter::Run() {
   // The top's float while a chain of float steps keeps it in a register (see
   // floatChain), and the words 2 and 3 its cell will have.
   float chain = 0.0f;
-  CellBits chainHigh{};
+  uint64_t chainHigh = 0;
 #endif
   // The top cell lives in a register. The member is written at every dispatch,
   // so errors, handlers, calls and the collector find it as the old loop left
@@ -842,6 +864,13 @@ void ScriptInterpreter::Run() {
   };
   static_assert(STEP_KIND_COUNT == 128 && kStepLined == 128 && std::size(kSteps) == 256,
                 "the table above lists every kind twice");
+  // The steps a float chain takes, by kChainStep.
+  static void* const kChainSteps[] = {
+      &&chainEnd,   &&chainAdd,        &&chainSub,      &&chainMul,      &&chainDiv,   &&chainStackAdd,
+      &&chainStackSub, &&chainStackMul, &&chainStackDiv, &&chainPushLoadOp, &&chainTest0, &&chainTest1,
+      &&chainTest2, &&chainTest3,      &&chainTest4,    &&chainTest5,    &&chainStore, &&chainMemberStore,
+  };
+  static_assert(std::size(kChainSteps) == kChainSteps_, "a label for each chain step");
 #undef S
 #undef LS
   // With the test hook on, every opcode passes through the collection step first.
@@ -1243,7 +1272,7 @@ stepped : {
 #define FLOAT_RESULT(value)                 \
   do {                                      \
     chain = (value);                        \
-    chainHigh = LoadCell(*sp);              \
+    chainHigh = HighWords(*sp);              \
     goto floatChain;                        \
   } while (0)
 #define FLOAT_RESULT_POP(value)             \
@@ -1254,7 +1283,7 @@ stepped : {
       break;                                \
     }                                       \
     chain = value_;                         \
-    chainHigh = LoadCell(sp[1]);            \
+    chainHigh = HighWords(sp[1]);            \
     ++sp;                                   \
     goto floatChain;                        \
   } while (0)
@@ -1544,12 +1573,13 @@ stepped : {
       goto plainSref;                                                                   \
     if (right == sp) right = left;                                                      \
     if (!NumberAsFloat(*left, fa) || !NumberAsFloat(*right, fb) || LongPair2(*left, *right)) goto plainSref;       \
-    const CellBits cell = FloatCell(FloatStep<index>(fa, fb), *left);                  \
-    PutCell(*sp, cell);                                                                 \
+    const float value = FloatStep<index>(fa, fb);                                       \
+    const uint64_t high = HighWords(*left);                                             \
+    PutFloat(*sp, value, high);                                                         \
     ScriptValue* target = fp + ip[6];                                                   \
     ip += 5;                                                                            \
     if (target < sp || target >= stackTop) DISPATCH();                                  \
-    PutCell(*target, cell);                                                             \
+    PutFloat(*target, value, high);                                                     \
     ip += 2;                                                                            \
     NEXT_KEPT();                                                                        \
   }                                                                                     \
@@ -1561,7 +1591,7 @@ stepped : {
     if (right == sp) right = left;                                                      \
     if (!NumberAsFloat(*left, fa) || !NumberAsFloat(*right, fb) || LongPair2(*left, *right)) goto plainSref;       \
     chain = FloatStep<index>(fa, fb);                                                   \
-    chainHigh = LoadCell(*left);                                                        \
+    chainHigh = HighWords(*left);                                                        \
     ip += 5;                                                                            \
     goto floatChain;                                                                    \
   }                                                                                     \
@@ -1572,7 +1602,7 @@ stepped : {
         !NumberAsFloat(*right, fb) || LongPair2(*sp, *right))                          \
       goto plainPnil;                                                                   \
     chain = FloatStep<index>(fa, fb);                                                   \
-    chainHigh = LoadCell(*sp);                                                          \
+    chainHigh = HighWords(*sp);                                                          \
     ip += 3;                                                                            \
     goto floatChain;                                                                    \
   }                                                                                     \
@@ -1584,7 +1614,7 @@ stepped : {
         !NumberAsFloat(*left, fa) || !NumberAsFloat(*right, fb) || LongPair2(*left, *right)) \
       goto plainPnil;                                                                   \
     chain = FloatStep<index>(fa, fb);                                                   \
-    chainHigh = LoadCell(*left);                                                        \
+    chainHigh = HighWords(*left);                                                        \
     --sp;                                                                               \
     ip += 6;                                                                            \
     goto floatChain;                                                                    \
@@ -1595,13 +1625,14 @@ stepped : {
     if (index > 2 || right == nullptr || sp <= stackLimit || !NumberAsFloat(*sp, fa) || \
         !NumberAsFloat(*right, fb) || LongPair2(*sp, *right))                          \
       goto plainPnil;                                                                   \
-    const CellBits cell = FloatCell(FloatStep<index>(fa, fb), *sp);                     \
-    PutCell(*sp, cell);                                                                 \
+    const float value = FloatStep<index>(fa, fb);                                       \
+    const uint64_t high = HighWords(*sp);                                               \
+    PutFloat(*sp, value, high);                                                         \
     ScriptValue* item = sp + 2 <= fp ? FastItem(sp[2], sp[1]) : nullptr;                \
     ip += 3;                                                                            \
     if (item == nullptr) NEXT();                                                        \
-    PutCell(*item, cell);                                                               \
-    PutCell(sp[2], cell);                                                               \
+    PutFloat(*item, value, high);                                                       \
+    PutFloat(sp[2], value, high);                                                       \
     sp += 2;                                                                            \
     ip += 1;                                                                            \
     NEXT();                                                                             \
@@ -1613,9 +1644,10 @@ stepped : {
     if (index > 2 || cell == nullptr || right == nullptr || sp <= stackLimit) goto plainMref; \
     if (right == sp) right = cell;                                                      \
     if (!NumberAsFloat(*cell, fa) || !NumberAsFloat(*right, fb) || LongPair2(*cell, *right)) goto plainMref; \
-    const CellBits bits = FloatCell(FloatStep<index>(fa, fb), *cell);                   \
-    PutCell(*sp, bits);                                                                 \
-    PutCell(*cell, bits);                                                               \
+    const float value = FloatStep<index>(fa, fb);                                       \
+    const uint64_t high = HighWords(*cell);                                             \
+    PutFloat(*sp, value, high);                                                         \
+    PutFloat(*cell, value, high);                                                       \
     ip += 7;                                                                            \
     NEXT_KEPT();                                                                        \
   }
@@ -1749,7 +1781,7 @@ stepped : {
     if (left < sp || left >= stackTop || right == nullptr || sp <= stackLimit) goto plainSref; \
     if (right == sp) right = left;                                                      \
     if (index == 0 && FloatQuotient(*left, *right, chain)) {                            \
-      chainHigh = LoadCell(*left);                                                      \
+      chainHigh = HighWords(*left);                                                      \
       ip += 5;                                                                          \
       goto floatChain;                                                                  \
     }                                                                                   \
@@ -1763,7 +1795,7 @@ stepped : {
     CellBits cell;                                                                      \
     if (right == nullptr || sp <= stackLimit) goto plainPnil;                           \
     if (index == 0 && FloatQuotient(*sp, *right, chain)) {                              \
-      chainHigh = LoadCell(*sp);                                                        \
+      chainHigh = HighWords(*sp);                                                        \
       ip += 3;                                                                          \
       goto floatChain;                                                                  \
     }                                                                                   \
@@ -2340,12 +2372,11 @@ pushLoadAref : {
 // nothing; where a check fails the chain ends there and the step runs as
 // usual, so errors and lines stay those of the single instructions. A BREAK
 // ends it too (its kinds are the lined ones).
-floatChain : {
-  for (;;) {
-    const uint8_t kind = KIND(ip);
-    // PNIL, SREF|LREF b, op: b's value, or the chain's where b is the top.
-    float b;
-#define CHAIN_OPERAND(at)                                                  \
+// Each step taken goes on into the next word's through a table of its own
+// (kChainSteps, by kChainStep of the kind), so each has its own jump.
+#define CHAIN_NEXT() goto* kChainSteps[kChainStep[KIND(ip)]]
+// PNIL, SREF|LREF b, op: b's value, or the chain's where b is the top.
+#define CHAIN_OPERAND(at, b)                                               \
   do {                                                                     \
     const ScriptValue* right_ = loadOperand((at), sp);                     \
     if (right_ == nullptr || sp <= stackLimit) goto chainEnd;              \
@@ -2354,129 +2385,118 @@ floatChain : {
     else if (!NumberAsFloat(*right_, b))                                   \
       goto chainEnd;                                                       \
   } while (0)
+#define CHAIN_PUSH_OP(label, expression)                                   \
+  label : {                                                                \
+    float b;                                                               \
+    CHAIN_OPERAND(ip + 1, b);                                              \
+    chain = (expression);                                                  \
+    ip += 4;                                                               \
+    CHAIN_NEXT();                                                          \
+  }
 // The two cells on the top, the chain's the right one: the left one's
 // value, and its words 2 and 3 for the result; the pop has a frame.
-#define CHAIN_STACK(expression)                                            \
-  do {                                                                     \
-    float a_;                                                              \
-    if (sp + 1 > fp || !NumberAsFloat(sp[1], a_)) goto chainEnd;           \
+#define CHAIN_STACK(label, expression)                                     \
+  label : {                                                                \
+    float a;                                                               \
+    if (sp + 1 > fp || !NumberAsFloat(sp[1], a)) goto chainEnd;            \
     chain = (expression);                                                  \
-    chainHigh = LoadCell(sp[1]);                                           \
+    chainHigh = HighWords(sp[1]);                                           \
     ++sp;                                                                  \
     ip += 1;                                                               \
-  } while (0)
-    switch (kind) {
-      case STEP_PUSH_OP:
-        CHAIN_OPERAND(ip + 1);
-        chain = chain + b;
-        ip += 4;
-        continue;
-      case STEP_PUSH_OP + 1:
-        CHAIN_OPERAND(ip + 1);
-        chain = chain - b;
-        ip += 4;
-        continue;
-      case STEP_PUSH_OP + 2:
-        CHAIN_OPERAND(ip + 1);
-        chain = chain * b;
-        ip += 4;
-        continue;
-      case STEP_PUSH_DIV:
-        CHAIN_OPERAND(ip + 1);
-        if (b == 0.0f) goto chainEnd;
-        chain = chain / b;
-        ip += 4;
-        continue;
-      case STEP_STACK_ADD:
-        CHAIN_STACK(a_ + chain);
-        continue;
-      case STEP_STACK_ADD + 1:
-        CHAIN_STACK(a_ - chain);
-        continue;
-      case STEP_MUL:
-        CHAIN_STACK(a_ * chain);
-        continue;
-      case STEP_DSET + 2: {  // DIV
-        if (chain == 0.0f) goto chainEnd;
-        CHAIN_STACK(a_ / chain);
-        continue;
-      }
-      case STEP_PUSH_LOAD_OP:
-      case STEP_PUSH_LOAD_OP + 1:
-      case STEP_PUSH_LOAD_OP + 2: {
-        // PNIL, SREF a, PNIL, SREF|LREF c, op: a new operand computed above
-        // the chain's cell, which is stored now and becomes its left one.
-        const ScriptValue* left = fp + ip[2];
-        const ScriptValue* right = loadOperand(ip + 4, sp);
-        if (left < sp || left >= stackTop || right == nullptr || sp <= stackLimit + 1) goto chainEnd;
-        float a;
-        if (left == sp)
-          a = chain;
-        else if (!NumberAsFloat(*left, a))
-          goto chainEnd;
-        if (right == sp)
-          b = chain;
-        else if (!NumberAsFloat(*right, b) || (right->type == SV_LONG && left != sp && left->type == SV_LONG))
-          goto chainEnd;  // two longs: the long step's
-        const CellBits high = left == sp ? chainHigh : LoadCell(*left);
-        PutCell(*sp, FloatWithHigh(chain, chainHigh));
-        chain = kind == STEP_PUSH_LOAD_OP ? a + b : kind == STEP_PUSH_LOAD_OP + 1 ? a - b : a * b;
-        chainHigh = high;
-        --sp;
-        ip += 7;
-        continue;
-      }
-      case STEP_PUSH_TEST:
-      case STEP_PUSH_TEST + 1:
-      case STEP_PUSH_TEST + 2:
-      case STEP_PUSH_TEST + 3:
-      case STEP_PUSH_TEST + 4:
-      case STEP_PUSH_TEST + 5: {
-        // PNIL, SREF|LREF b, a comparison, BRT|BRF o (its target within the
-        // code): the answer a long with the chain's words 2 and 3.
-        CHAIN_OPERAND(ip + 1);
-        bool result;
-        switch (kind - STEP_PUSH_TEST) {
-          case 0: result = FloatRelation<0>(chain, b); break;
-          case 1: result = FloatRelation<1>(chain, b); break;
-          case 2: result = FloatRelation<2>(chain, b); break;
-          case 3: result = FloatRelation<3>(chain, b); break;
-          case 4: result = FloatRelation<4>(chain, b); break;
-          default: result = FloatRelation<5>(chain, b); break;
-        }
-        PutCell(*sp, LongWithHigh(result, chainHigh));
-        ip += 4;
-        ip += result == (ip[0] == OP_BRT) ? 1 + ip[1] : 2;
-        NEXT();
-      }
-      case STEP_STORE: {  // SSET k
-        ScriptValue* target = fp + ip[1];
-        if (target < sp || target >= stackTop) goto chainEnd;
-        const CellBits cell = FloatWithHigh(chain, chainHigh);
-        PutCell(*sp, cell);
-        PutCell(*target, cell);
-        ip += 2;
-        NEXT();
-      }
-      case STEP_MEMBER_STORE: {  // MSET m
-        ScriptValue* target = memberCell(ip[1]);
-        if (target == nullptr) goto chainEnd;
-        const CellBits cell = FloatWithHigh(chain, chainHigh);
-        PutCell(*sp, cell);
-        PutCell(*target, cell);
-        ip += 2;
-        NEXT();
-      }
-      default:
-        goto chainEnd;
-    }
-#undef CHAIN_OPERAND
-#undef CHAIN_STACK
+    CHAIN_NEXT();                                                          \
   }
-chainEnd:
-  PutCell(*sp, FloatWithHigh(chain, chainHigh));
+floatChain:
+  CHAIN_NEXT();
+CHAIN_PUSH_OP(chainAdd, chain + b)
+CHAIN_PUSH_OP(chainSub, chain - b)
+CHAIN_PUSH_OP(chainMul, chain * b)
+chainDiv : {
+  float b;
+  CHAIN_OPERAND(ip + 1, b);
+  if (b == 0.0f) goto chainEnd;
+  chain = chain / b;
+  ip += 4;
+  CHAIN_NEXT();
+}
+CHAIN_STACK(chainStackAdd, a + chain)
+CHAIN_STACK(chainStackSub, a - chain)
+CHAIN_STACK(chainStackMul, a * chain)
+chainStackDiv : {
+  if (chain == 0.0f) goto chainEnd;
+  float a;
+  if (sp + 1 > fp || !NumberAsFloat(sp[1], a)) goto chainEnd;
+  chain = a / chain;
+  chainHigh = HighWords(sp[1]);
+  ++sp;
+  ip += 1;
+  CHAIN_NEXT();
+}
+// PNIL, SREF a, PNIL, SREF|LREF c, op: a new operand computed above the
+// chain's cell, which is stored now and becomes its left one.
+chainPushLoadOp : {
+  const ScriptValue* left = fp + ip[2];
+  const ScriptValue* right = loadOperand(ip + 4, sp);
+  if (left < sp || left >= stackTop || right == nullptr || sp <= stackLimit + 1) goto chainEnd;
+  float a, b;
+  if (left == sp)
+    a = chain;
+  else if (!NumberAsFloat(*left, a))
+    goto chainEnd;
+  if (right == sp)
+    b = chain;
+  else if (!NumberAsFloat(*right, b) || (right->type == SV_LONG && left != sp && left->type == SV_LONG))
+    goto chainEnd;  // two longs: the long step's
+  const uint8_t kind = KIND(ip);
+  const uint64_t high = left == sp ? chainHigh : HighWords(*left);
+  PutFloat(*sp, chain, chainHigh);
+  chain = kind == STEP_PUSH_LOAD_OP ? a + b : kind == STEP_PUSH_LOAD_OP + 1 ? a - b : a * b;
+  chainHigh = high;
+  --sp;
+  ip += 7;
+  CHAIN_NEXT();
+}
+// PNIL, SREF|LREF b, a comparison, BRT|BRF o (its target within the code):
+// the answer a long with the chain's words 2 and 3.
+#define CHAIN_TEST(index)                                                  \
+  chainTest##index : {                                                     \
+    float b;                                                               \
+    CHAIN_OPERAND(ip + 1, b);                                              \
+    const bool result = FloatRelation<index>(chain, b);                    \
+    PutLong(*sp, result, chainHigh);                                       \
+    ip += 4;                                                               \
+    ip += result == (ip[0] == OP_BRT) ? 1 + ip[1] : 2;                     \
+    NEXT();                                                                \
+  }
+CHAIN_TEST(0)
+CHAIN_TEST(1)
+CHAIN_TEST(2)
+CHAIN_TEST(3)
+CHAIN_TEST(4)
+CHAIN_TEST(5)
+#undef CHAIN_TEST
+chainStore : {  // SSET k
+  ScriptValue* target = fp + ip[1];
+  if (target < sp || target >= stackTop) goto chainEnd;
+  PutFloat(*sp, chain, chainHigh);
+  PutFloat(*target, chain, chainHigh);
+  ip += 2;
   NEXT();
 }
+chainMemberStore : {  // MSET m
+  ScriptValue* target = memberCell(ip[1]);
+  if (target == nullptr) goto chainEnd;
+  PutFloat(*sp, chain, chainHigh);
+  PutFloat(*target, chain, chainHigh);
+  ip += 2;
+  NEXT();
+}
+#undef CHAIN_OPERAND
+#undef CHAIN_PUSH_OP
+#undef CHAIN_STACK
+#undef CHAIN_NEXT
+chainEnd:
+  PutFloat(*sp, chain, chainHigh);
+  NEXT();
 #endif
 badPc:
   RaiseScriptError(engine, SCRIPT_ERR_PCODE, 0);
