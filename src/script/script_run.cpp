@@ -1308,10 +1308,30 @@ stepped : {
         ScriptUnary(engine, op, *sp);
       GO_ON();
     }
+// The functions of one number answered inline as the general routine
+// answers them (the same float functions of the library).
+#define FLOAT_FUNCTION(opcode, function)  \
+  TARGET(opcode) : {                      \
+    float f;                              \
+    if (NumberAsFloat(*sp, f))            \
+      FLOAT_RESULT(function(f));          \
+    else                                  \
+      ScriptUnary(engine, op, *sp);       \
+    GO_ON();                              \
+  }
+    FLOAT_FUNCTION(OP_SIN, std::sin)
+    FLOAT_FUNCTION(OP_COS, std::cos)
+    FLOAT_FUNCTION(OP_TAN, std::tan)
+    FLOAT_FUNCTION(OP_ATAN, std::atan)
+    FLOAT_FUNCTION(OP_EXP, std::exp)
+    FLOAT_FUNCTION(OP_LOG, std::log)
+    FLOAT_FUNCTION(OP_LOG10, std::log10)
+    FLOAT_FUNCTION(OP_FLOOR, std::floor)
+    FLOAT_FUNCTION(OP_CEIL, std::ceil)
+#undef FLOAT_FUNCTION
     TARGET(OP_BNOT) : TARGET(OP_VLEN) : TARGET(OP_VNORM) : TARGET(OP_INT)
-        : TARGET(OP_FLOAT) : TARGET(OP_VEKTOR) : TARGET(OP_SIN) : TARGET(OP_COS) : TARGET(OP_TAN) : TARGET(OP_ASIN)
-        : TARGET(OP_ACOS) : TARGET(OP_ATAN) : TARGET(OP_EXP) : TARGET(OP_LOG) : TARGET(OP_LOG10)
-        : TARGET(OP_FLOOR) : TARGET(OP_CEIL) : TARGET(OP_COSH) : TARGET(OP_SINH) : TARGET(OP_TANH) : {
+        : TARGET(OP_FLOAT) : TARGET(OP_VEKTOR) : TARGET(OP_ASIN)
+        : TARGET(OP_ACOS) : TARGET(OP_COSH) : TARGET(OP_SINH) : TARGET(OP_TANH) : {
       ScriptUnary(engine, op, *sp);
       DISPATCH();
     }
