@@ -264,7 +264,7 @@ inline bool FloatRelation(float a, float b) {
 // each kind: 0 ends the chain there.
 enum : uint8_t {
   kChainEnd, kChainAdd, kChainSub, kChainMul, kChainDiv, kChainStackAdd, kChainStackSub, kChainStackMul,
-  kChainStackDiv, kChainPushLoadOp, kChainTest, kChainStore = kChainTest + 6, kChainMemberStore, kChainSteps_
+  kChainStackDiv, kChainPushLoadOp, kChainTest, kChainStore = kChainTest + 6, kChainMemberStore
 };
 struct ChainStepTable {
   uint8_t step[256] = {};
@@ -864,13 +864,6 @@ void ScriptInterpreter::Run() {
   };
   static_assert(STEP_KIND_COUNT == 128 && kStepLined == 128 && std::size(kSteps) == 256,
                 "the table above lists every kind twice");
-  // The steps a float chain takes, by kChainStep.
-  static void* const kChainSteps[] = {
-      &&chainEnd,   &&chainAdd,        &&chainSub,      &&chainMul,      &&chainDiv,   &&chainStackAdd,
-      &&chainStackSub, &&chainStackMul, &&chainStackDiv, &&chainPushLoadOp, &&chainTest0, &&chainTest1,
-      &&chainTest2, &&chainTest3,      &&chainTest4,    &&chainTest5,    &&chainStore, &&chainMemberStore,
-  };
-  static_assert(std::size(kChainSteps) == kChainSteps_, "a label for each chain step");
 #undef S
 #undef LS
   // With the test hook on, every opcode passes through the collection step first.
@@ -2392,131 +2385,145 @@ pushLoadAref : {
 // nothing; where a check fails the chain ends there and the step runs as
 // usual, so errors and lines stay those of the single instructions. A BREAK
 // ends it too (its kinds are the lined ones).
-// Each step taken goes on into the next word's through a table of its own
-// (kChainSteps, by kChainStep of the kind), so each has its own jump.
-#define CHAIN_NEXT() goto* kChainSteps[kChainStep[KIND(ip)]]
-// PNIL, SREF|LREF b, op: b's value, or the chain's where b is the top.
-#define CHAIN_OPERAND(at, b)                                               \
+floatChain : {
+  // Locals of this block, which the compiler keeps in registers across the
+  // steps of a chain (a variable that a step reached through a label table
+  // reads would be live everywhere in the loop, and live in memory). The
+  // steps go by a switch for the same reason.
+  float kept = chain;
+  uint64_t keptHigh = chainHigh;
+  for (;;) {
+    float a, b;
+    // PNIL, SREF|LREF b, op: b's value, or the kept one's where b is the top.
+#define CHAIN_OPERAND(at)                                                  \
   do {                                                                     \
     const ScriptValue* right_ = loadOperand((at), sp);                     \
     if (right_ == nullptr || sp <= stackLimit) goto chainEnd;              \
     if (right_ == sp)                                                      \
-      b = chain;                                                           \
+      b = kept;                                                            \
     else if (!NumberAsFloat(*right_, b))                                   \
       goto chainEnd;                                                       \
   } while (0)
-#define CHAIN_PUSH_OP(label, expression)                                   \
-  label : {                                                                \
-    float b;                                                               \
-    CHAIN_OPERAND(ip + 1, b);                                              \
-    chain = (expression);                                                  \
-    ip += 4;                                                               \
-    CHAIN_NEXT();                                                          \
-  }
-// The two cells on the top, the chain's the right one: the left one's
-// value, and its words 2 and 3 for the result; the pop has a frame.
-#define CHAIN_STACK(label, expression)                                     \
-  label : {                                                                \
-    float a;                                                               \
+// The two cells on the top, the kept one the right one: the left one's
+// value (a), and its words 2 and 3 for the result; the pop has a frame.
+#define CHAIN_STACK()                                                      \
+  do {                                                                     \
     if (sp + 1 > fp || !NumberAsFloat(sp[1], a)) goto chainEnd;            \
-    chain = (expression);                                                  \
-    chainHigh = HighWords(sp[1]);                                           \
+    keptHigh = HighWords(sp[1]);                                           \
     ++sp;                                                                  \
     ip += 1;                                                               \
-    CHAIN_NEXT();                                                          \
-  }
-floatChain:
-  CHAIN_NEXT();
-CHAIN_PUSH_OP(chainAdd, chain + b)
-CHAIN_PUSH_OP(chainSub, chain - b)
-CHAIN_PUSH_OP(chainMul, chain * b)
-chainDiv : {
-  float b;
-  CHAIN_OPERAND(ip + 1, b);
-  if (b == 0.0f) goto chainEnd;
-  chain = chain / b;
-  ip += 4;
-  CHAIN_NEXT();
-}
-CHAIN_STACK(chainStackAdd, a + chain)
-CHAIN_STACK(chainStackSub, a - chain)
-CHAIN_STACK(chainStackMul, a * chain)
-chainStackDiv : {
-  if (chain == 0.0f) goto chainEnd;
-  float a;
-  if (sp + 1 > fp || !NumberAsFloat(sp[1], a)) goto chainEnd;
-  chain = a / chain;
-  chainHigh = HighWords(sp[1]);
-  ++sp;
-  ip += 1;
-  CHAIN_NEXT();
-}
-// PNIL, SREF a, PNIL, SREF|LREF c, op: a new operand computed above the
-// chain's cell, which is stored now and becomes its left one.
-chainPushLoadOp : {
-  const ScriptValue* left = fp + ip[2];
-  const ScriptValue* right = loadOperand(ip + 4, sp);
-  if (left < sp || left >= stackTop || right == nullptr || sp <= stackLimit + 1) goto chainEnd;
-  float a, b;
-  if (left == sp)
-    a = chain;
-  else if (!NumberAsFloat(*left, a))
-    goto chainEnd;
-  if (right == sp)
-    b = chain;
-  else if (!NumberAsFloat(*right, b) || (right->type == SV_LONG && left != sp && left->type == SV_LONG))
-    goto chainEnd;  // two longs: the long step's
-  const uint8_t kind = KIND(ip);
-  const uint64_t high = left == sp ? chainHigh : HighWords(*left);
-  PutFloat(*sp, chain, chainHigh);
-  chain = kind == STEP_PUSH_LOAD_OP ? a + b : kind == STEP_PUSH_LOAD_OP + 1 ? a - b : a * b;
-  chainHigh = high;
-  --sp;
-  ip += 7;
-  CHAIN_NEXT();
-}
-// PNIL, SREF|LREF b, a comparison, BRT|BRF o (its target within the code):
-// the answer a long with the chain's words 2 and 3.
-#define CHAIN_TEST(index)                                                  \
-  chainTest##index : {                                                     \
-    float b;                                                               \
-    CHAIN_OPERAND(ip + 1, b);                                              \
-    const bool result = FloatRelation<index>(chain, b);                    \
-    PutLong(*sp, result, chainHigh);                                       \
-    ip += 4;                                                               \
-    ip += result == (ip[0] == OP_BRT) ? 1 + ip[1] : 2;                     \
-    NEXT();                                                                \
-  }
-CHAIN_TEST(0)
-CHAIN_TEST(1)
-CHAIN_TEST(2)
-CHAIN_TEST(3)
-CHAIN_TEST(4)
-CHAIN_TEST(5)
-#undef CHAIN_TEST
-chainStore : {  // SSET k
-  ScriptValue* target = fp + ip[1];
-  if (target < sp || target >= stackTop) goto chainEnd;
-  PutFloat(*sp, chain, chainHigh);
-  PutFloat(*target, chain, chainHigh);
-  ip += 2;
-  NEXT();
-}
-chainMemberStore : {  // MSET m
-  ScriptValue* target = memberCell(ip[1]);
-  if (target == nullptr) goto chainEnd;
-  PutFloat(*sp, chain, chainHigh);
-  PutFloat(*target, chain, chainHigh);
-  ip += 2;
-  NEXT();
-}
+  } while (0)
+    switch (kChainStep[KIND(ip)]) {
+      case kChainAdd:
+        CHAIN_OPERAND(ip + 1);
+        kept = kept + b;
+        ip += 4;
+        continue;
+      case kChainSub:
+        CHAIN_OPERAND(ip + 1);
+        kept = kept - b;
+        ip += 4;
+        continue;
+      case kChainMul:
+        CHAIN_OPERAND(ip + 1);
+        kept = kept * b;
+        ip += 4;
+        continue;
+      case kChainDiv:
+        CHAIN_OPERAND(ip + 1);
+        if (b == 0.0f) goto chainEnd;
+        kept = kept / b;
+        ip += 4;
+        continue;
+      case kChainStackAdd:
+        CHAIN_STACK();
+        kept = a + kept;
+        continue;
+      case kChainStackSub:
+        CHAIN_STACK();
+        kept = a - kept;
+        continue;
+      case kChainStackMul:
+        CHAIN_STACK();
+        kept = a * kept;
+        continue;
+      case kChainStackDiv:
+        if (kept == 0.0f) goto chainEnd;
+        CHAIN_STACK();
+        kept = a / kept;
+        continue;
+      case kChainPushLoadOp: {
+        // PNIL, SREF a, PNIL, SREF|LREF c, op: a new operand computed above
+        // the kept one's cell, which is stored now and becomes its left one.
+        const ScriptValue* left = fp + ip[2];
+        const ScriptValue* right = loadOperand(ip + 4, sp);
+        if (left < sp || left >= stackTop || right == nullptr || sp <= stackLimit + 1) goto chainEnd;
+        if (left == sp)
+          a = kept;
+        else if (!NumberAsFloat(*left, a))
+          goto chainEnd;
+        if (right == sp)
+          b = kept;
+        else if (!NumberAsFloat(*right, b) || (right->type == SV_LONG && left != sp && left->type == SV_LONG))
+          goto chainEnd;  // two longs: the long step's
+        const uint8_t kind = KIND(ip);
+        const uint64_t high = left == sp ? keptHigh : HighWords(*left);
+        PutFloat(*sp, kept, keptHigh);
+        kept = kind == STEP_PUSH_LOAD_OP ? a + b : kind == STEP_PUSH_LOAD_OP + 1 ? a - b : a * b;
+        keptHigh = high;
+        --sp;
+        ip += 7;
+        continue;
+      }
+      case kChainTest:
+      case kChainTest + 1:
+      case kChainTest + 2:
+      case kChainTest + 3:
+      case kChainTest + 4:
+      case kChainTest + 5: {
+        // PNIL, SREF|LREF b, a comparison, BRT|BRF o (its target within the
+        // code): the answer a long with the kept one's words 2 and 3.
+        CHAIN_OPERAND(ip + 1);
+        bool result;
+        switch (KIND(ip) - STEP_PUSH_TEST) {
+          case 0: result = FloatRelation<0>(kept, b); break;
+          case 1: result = FloatRelation<1>(kept, b); break;
+          case 2: result = FloatRelation<2>(kept, b); break;
+          case 3: result = FloatRelation<3>(kept, b); break;
+          case 4: result = FloatRelation<4>(kept, b); break;
+          default: result = FloatRelation<5>(kept, b); break;
+        }
+        PutLong(*sp, result, keptHigh);
+        ip += 4;
+        ip += result == (ip[0] == OP_BRT) ? 1 + ip[1] : 2;
+        NEXT();
+      }
+      case kChainStore: {  // SSET k
+        ScriptValue* target = fp + ip[1];
+        if (target < sp || target >= stackTop) goto chainEnd;
+        PutFloat(*sp, kept, keptHigh);
+        PutFloat(*target, kept, keptHigh);
+        ip += 2;
+        NEXT();
+      }
+      case kChainMemberStore: {  // MSET m
+        ScriptValue* target = memberCell(ip[1]);
+        if (target == nullptr) goto chainEnd;
+        PutFloat(*sp, kept, keptHigh);
+        PutFloat(*target, kept, keptHigh);
+        ip += 2;
+        NEXT();
+      }
+      default:
+        goto chainEnd;
+    }
 #undef CHAIN_OPERAND
-#undef CHAIN_PUSH_OP
 #undef CHAIN_STACK
-#undef CHAIN_NEXT
+  }
 chainEnd:
-  PutFloat(*sp, chain, chainHigh);
+  PutFloat(*sp, kept, keptHigh);
   NEXT();
+}
 #endif
 badPc:
   RaiseScriptError(engine, SCRIPT_ERR_PCODE, 0);
