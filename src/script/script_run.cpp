@@ -260,32 +260,6 @@ inline bool FloatRelation(float a, float b) {
   return !(a < b);
 }
 
-// The step a float chain (see floatChain in the loop) takes at a word of
-// each kind: 0 ends the chain there.
-enum : uint8_t {
-  kChainEnd, kChainAdd, kChainSub, kChainMul, kChainDiv, kChainStackAdd, kChainStackSub, kChainStackMul,
-  kChainStackDiv, kChainPushLoadOp, kChainTest, kChainStore = kChainTest + 6, kChainMemberStore
-};
-struct ChainStepTable {
-  uint8_t step[256] = {};
-  constexpr ChainStepTable() {
-    step[STEP_PUSH_OP] = kChainAdd;
-    step[STEP_PUSH_OP + 1] = kChainSub;
-    step[STEP_PUSH_OP + 2] = kChainMul;
-    step[STEP_PUSH_DIV] = kChainDiv;
-    step[STEP_STACK_ADD] = kChainStackAdd;
-    step[STEP_STACK_ADD + 1] = kChainStackSub;
-    step[STEP_MUL] = kChainStackMul;
-    step[STEP_DSET + 2] = kChainStackDiv;  // DIV
-    for (int i = 0; i < 3; ++i) step[STEP_PUSH_LOAD_OP + i] = kChainPushLoadOp;
-    for (int i = 0; i < 6; ++i) step[STEP_PUSH_TEST + i] = uint8_t(kChainTest + i);
-    step[STEP_STORE] = kChainStore;
-    step[STEP_MEMBER_STORE] = kChainMemberStore;
-  }
-};
-constexpr ChainStepTable kChainStepTable;
-constexpr const uint8_t (&kChainStep)[256] = kChainStepTable.step;
-
 }  // namespace
 
 inline void ScriptInterpreter::PushFrame(const ScriptValue& fn, int32_t n, bool nested) {
@@ -2413,46 +2387,49 @@ floatChain : {
     ++sp;                                                                  \
     ip += 1;                                                               \
   } while (0)
-    switch (kChainStep[KIND(ip)]) {
-      case kChainAdd:
+    // By the kind itself, every value a case or the end: no range test.
+    switch (KIND(ip)) {
+      case STEP_PUSH_OP:
         CHAIN_OPERAND(ip + 1);
         kept = kept + b;
         ip += 4;
         continue;
-      case kChainSub:
+      case STEP_PUSH_OP + 1:
         CHAIN_OPERAND(ip + 1);
         kept = kept - b;
         ip += 4;
         continue;
-      case kChainMul:
+      case STEP_PUSH_OP + 2:
         CHAIN_OPERAND(ip + 1);
         kept = kept * b;
         ip += 4;
         continue;
-      case kChainDiv:
+      case STEP_PUSH_DIV:
         CHAIN_OPERAND(ip + 1);
         if (b == 0.0f) goto chainEnd;
         kept = kept / b;
         ip += 4;
         continue;
-      case kChainStackAdd:
+      case STEP_STACK_ADD:
         CHAIN_STACK();
         kept = a + kept;
         continue;
-      case kChainStackSub:
+      case STEP_STACK_ADD + 1:
         CHAIN_STACK();
         kept = a - kept;
         continue;
-      case kChainStackMul:
+      case STEP_MUL:
         CHAIN_STACK();
         kept = a * kept;
         continue;
-      case kChainStackDiv:
+      case STEP_DSET + 2:  // DIV
         if (kept == 0.0f) goto chainEnd;
         CHAIN_STACK();
         kept = a / kept;
         continue;
-      case kChainPushLoadOp: {
+      case STEP_PUSH_LOAD_OP:
+      case STEP_PUSH_LOAD_OP + 1:
+      case STEP_PUSH_LOAD_OP + 2: {
         // PNIL, SREF a, PNIL, SREF|LREF c, op: a new operand computed above
         // the kept one's cell, which is stored now and becomes its left one.
         const ScriptValue* left = fp + ip[2];
@@ -2475,30 +2452,25 @@ floatChain : {
         ip += 7;
         continue;
       }
-      case kChainTest:
-      case kChainTest + 1:
-      case kChainTest + 2:
-      case kChainTest + 3:
-      case kChainTest + 4:
-      case kChainTest + 5: {
-        // PNIL, SREF|LREF b, a comparison, BRT|BRF o (its target within the
-        // code): the answer a long with the kept one's words 2 and 3.
-        CHAIN_OPERAND(ip + 1);
-        bool result;
-        switch (KIND(ip) - STEP_PUSH_TEST) {
-          case 0: result = FloatRelation<0>(kept, b); break;
-          case 1: result = FloatRelation<1>(kept, b); break;
-          case 2: result = FloatRelation<2>(kept, b); break;
-          case 3: result = FloatRelation<3>(kept, b); break;
-          case 4: result = FloatRelation<4>(kept, b); break;
-          default: result = FloatRelation<5>(kept, b); break;
-        }
-        PutLong(*sp, result, keptHigh);
-        ip += 4;
-        ip += result == (ip[0] == OP_BRT) ? 1 + ip[1] : 2;
-        NEXT();
-      }
-      case kChainStore: {  // SSET k
+#define CHAIN_TEST(index)                                                  \
+  case STEP_PUSH_TEST + index: {                                           \
+    /* PNIL, SREF|LREF b, a comparison, BRT|BRF o (its target within the   \
+       code): the answer a long with the kept one's words 2 and 3. */       \
+    CHAIN_OPERAND(ip + 1);                                                 \
+    const bool result = FloatRelation<index>(kept, b);                     \
+    PutLong(*sp, result, keptHigh);                                        \
+    ip += 4;                                                               \
+    ip += result == (ip[0] == OP_BRT) ? 1 + ip[1] : 2;                     \
+    NEXT();                                                                \
+  }
+      CHAIN_TEST(0)
+      CHAIN_TEST(1)
+      CHAIN_TEST(2)
+      CHAIN_TEST(3)
+      CHAIN_TEST(4)
+      CHAIN_TEST(5)
+#undef CHAIN_TEST
+      case STEP_STORE: {  // SSET k
         ScriptValue* target = fp + ip[1];
         if (target < sp || target >= stackTop) goto chainEnd;
         PutFloat(*sp, kept, keptHigh);
@@ -2506,7 +2478,7 @@ floatChain : {
         ip += 2;
         NEXT();
       }
-      case kChainMemberStore: {  // MSET m
+      case STEP_MEMBER_STORE: {  // MSET m
         ScriptValue* target = memberCell(ip[1]);
         if (target == nullptr) goto chainEnd;
         PutFloat(*sp, kept, keptHigh);
@@ -2514,6 +2486,7 @@ floatChain : {
         ip += 2;
         NEXT();
       }
+      case 255:
       default:
         goto chainEnd;
     }
