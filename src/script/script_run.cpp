@@ -2484,6 +2484,24 @@ floatChain : {
         ip += 2;
         NEXT();
       }
+      case STEP_DSET:
+      case STEP_DSET + 1: {
+        // DSET or DSET_IN id of a member its slot found for the object's
+        // class before (as DSET's own first way): the value goes to the
+        // member and to the object's cell, which becomes the top.
+        const ScriptCodeView* view = runView;
+        ScriptMemberSlot* remember = view != nullptr ? MemberSlotAt(view, ip) : nullptr;
+        if (remember == nullptr || sp[1].type != SV_OBJECT || sp + 1 > fp) goto chainEnd;
+        auto* block = static_cast<ScriptObjectBlock*>(ScriptAddress(sp[1].w1));
+        if (remember->cls != block->classValue.w1 || remember->epoch != state->heap.lookupEpoch ||
+            uint32_t(remember->index) >= block->classValue.w2)
+          goto chainEnd;
+        PutFloat(block->members[remember->index], kept, keptHigh);
+        PutFloat(sp[1], kept, keptHigh);
+        ++sp;
+        ip += 2;
+        NEXT();
+      }
       case STEP_MEMBER_STORE: {  // MSET m
         ScriptValue* target = memberCell(ip[1]);
         if (target == nullptr) goto chainEnd;
