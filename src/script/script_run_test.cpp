@@ -477,6 +477,18 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
        " for (i = 0; i < 300; i++) { u = u + c->Mix(0.75, i) * 0.125; t = stradd(t, tostring(i & 7)); }\n"
        " print(c->v * 1048576.0, \" \", u * 1024.0, \" \", sizeof(t), \" \");\n c->Mix(2.0, nil);\n return 0;\n}\n",
        2},
+      // Float members written by name from a plain function at the end of a
+      // chain, for objects of two classes whose members sit at other
+      // indexes, while strings built move the objects; then an object that
+      // is none.
+      {"class A { public: var x, y; A(v); }\nclass B { public: var y, z, x; B(v); }\n"
+       "A::A(v) { x = v; y = 1.5; }\nB::B(v) { x = v; y = 2.5; z = 0; }\n"
+       "bump(o, k) { o->x = o->x * k + o->y; o->y -= k * 0.5; return o->x; }\n"
+       "main() {\n var all = new(array, 2), i, s = 0.0, t = \"\";\n all[0] = new(A, 0.5); all[1] = new(B, 1);\n"
+       " for (i = 0; i < 200; i++) { s = s + bump(all[i & 1], 1.0625) * 0.001; t = stradd(t, tostring(i & 7)); }\n"
+       " print(s * 1024.0, \" \", all[0]->x, \" \", all[1]->y, \" \", sizeof(t), \" \");\n"
+       " all[1] = 5;\n return bump(all[1], 2.0);\n}\n",
+       5},
       // The functions of one number on floats and longs, then on a string.
       {"main() {\n var f = 0.75, n = 2, s = \"x\", r;\n"
        " r = sin(f) + cos(n) * tan(f) - atan(n) + exp(f) * log(n + 0.5) - log10(f) + floor(-f) + ceil(f * 3.0);\n"
