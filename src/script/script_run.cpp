@@ -209,14 +209,6 @@ inline bool NumberAsFloat(const ScriptValue& v, float& f) {
   f = static_cast<float>(static_cast<int32_t>(v.w1));
   return v.type == SV_LONG;
 }
-// Two numbers of which one at least is a float, as floats (two floats
-// tested first: a float step's common case).
-inline bool FloatPair(const ScriptValue& left, const ScriptValue& right, float& a, float& b) {
-  a = __builtin_bit_cast(float, left.w1);
-  b = __builtin_bit_cast(float, right.w1);
-  if (left.type == SV_FLOAT && right.type == SV_FLOAT) return true;
-  return NumberAsFloat(left, a) && NumberAsFloat(right, b) && !LongPair2(left, right);
-}
 // Both operands as floats where at least the left one is a float and the
 // right one a number: an ordering then compares them as floats (a long on
 // the left truncates a float on the right instead).
@@ -1567,7 +1559,7 @@ stepped : {
         (ip[2] == OP_SREF && (right < sp || right >= stackTop)))                        \
       goto plainSref;                                                                   \
     if (right == sp) right = left;                                                      \
-    if (!FloatPair(*left, *right, fa, fb)) goto plainSref;       \
+    if (!NumberAsFloat(*left, fa) || !NumberAsFloat(*right, fb) || LongPair2(*left, *right)) goto plainSref;       \
     const float value = FloatStep<index>(fa, fb);                                       \
     const uint64_t high = HighWords(*left);                                             \
     PutFloat(*sp, value, high);                                                         \
@@ -1584,7 +1576,7 @@ stepped : {
     float fa, fb;                                                                       \
     if (index > 2 || left < sp || left >= stackTop || right == nullptr || sp <= stackLimit) goto plainSref; \
     if (right == sp) right = left;                                                      \
-    if (!FloatPair(*left, *right, fa, fb)) goto plainSref;       \
+    if (!NumberAsFloat(*left, fa) || !NumberAsFloat(*right, fb) || LongPair2(*left, *right)) goto plainSref;       \
     chain = FloatStep<index>(fa, fb);                                                   \
     chainHigh = HighWords(*left);                                                        \
     ip += 5;                                                                            \
@@ -1593,7 +1585,8 @@ stepped : {
   floatPushOp##index : {                                                                \
     const ScriptValue* right = loadOperand(ip, sp);                                     \
     float fa, fb;                                                                       \
-    if (index > 2 || right == nullptr || sp <= stackLimit || !FloatPair(*sp, *right, fa, fb)) \
+    if (index > 2 || right == nullptr || sp <= stackLimit || !NumberAsFloat(*sp, fa) || \
+        !NumberAsFloat(*right, fb) || LongPair2(*sp, *right))                          \
       goto plainPnil;                                                                   \
     chain = FloatStep<index>(fa, fb);                                                   \
     chainHigh = HighWords(*sp);                                                          \
@@ -1605,7 +1598,7 @@ stepped : {
     const ScriptValue* right = loadOperand(ip + 3, sp);                                 \
     float fa, fb;                                                                       \
     if (index > 2 || left < sp || left >= stackTop || right == nullptr || sp <= stackLimit + 1 || \
-        !FloatPair(*left, *right, fa, fb)) \
+        !NumberAsFloat(*left, fa) || !NumberAsFloat(*right, fb) || LongPair2(*left, *right)) \
       goto plainPnil;                                                                   \
     chain = FloatStep<index>(fa, fb);                                                   \
     chainHigh = HighWords(*left);                                                        \
@@ -1616,7 +1609,8 @@ stepped : {
   floatPushOpAset##index : {                                                            \
     const ScriptValue* right = loadOperand(ip, sp);                                     \
     float fa, fb;                                                                       \
-    if (index > 2 || right == nullptr || sp <= stackLimit || !FloatPair(*sp, *right, fa, fb)) \
+    if (index > 2 || right == nullptr || sp <= stackLimit || !NumberAsFloat(*sp, fa) || \
+        !NumberAsFloat(*right, fb) || LongPair2(*sp, *right))                          \
       goto plainPnil;                                                                   \
     const float value = FloatStep<index>(fa, fb);                                       \
     const uint64_t high = HighWords(*sp);                                               \
@@ -1636,7 +1630,7 @@ stepped : {
     float fa, fb;                                                                       \
     if (index > 2 || cell == nullptr || right == nullptr || sp <= stackLimit) goto plainMref; \
     if (right == sp) right = cell;                                                      \
-    if (!FloatPair(*cell, *right, fa, fb)) goto plainMref; \
+    if (!NumberAsFloat(*cell, fa) || !NumberAsFloat(*right, fb) || LongPair2(*cell, *right)) goto plainMref; \
     const float value = FloatStep<index>(fa, fb);                                       \
     const uint64_t high = HighWords(*cell);                                             \
     PutFloat(*sp, value, high);                                                         \
