@@ -195,18 +195,6 @@ inline void PutLong(ScriptValue& cell, uint32_t value, uint64_t high) {
   cell.w1 = value;
   std::memcpy(&cell.w2, &high, sizeof high);
 }
-// A literal copied to the stack as those three parts (a literal's own cell
-// is never stored while a loop runs): the step after it reads its type and
-// word 1 (a float operand such as the 2.0 of 2.0 * x).
-inline void CopyLiteral(ScriptValue& to, const ScriptValue& literal) {
-  const int32_t type = literal.type;
-  uint32_t word = literal.w1;
-  const uint64_t high = HighWords(literal);
-  asm("" : "+r"(word));  // kept apart from the type: one 8-byte store would be read back slowly
-  to.type = type;
-  to.w1 = word;
-  std::memcpy(&to.w2, &high, sizeof high);
-}
 inline void StoreFloat(ScriptValue& cell, float value, const ScriptValue& high) {
   PutFloat(cell, value, HighWords(high));
 }
@@ -2221,7 +2209,7 @@ refGlobal : {
 }
 // LREF k: the step table saw that the function has k.
 literalLoad : {
-  CopyLiteral(*sp, literals->items[ip[0]]);
+  *sp = literals->items[ip[0]];
   ++ip;
   NEXT_KEPT();
 }
@@ -2318,7 +2306,7 @@ pushGlobal : {
 // table saw that the function has k.
 pushLiteral : {
   if (sp <= stackLimit) goto plainPnil;
-  CopyLiteral(sp[-1], literals->items[ip[1]]);
+  sp[-1] = literals->items[ip[1]];
   --sp;
   ip += 2;
   NEXT();
