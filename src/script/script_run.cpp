@@ -174,14 +174,30 @@ inline bool LongPair2(const ScriptValue& a, const ScriptValue& b) { return a.typ
 
 // A float result into cell as SetFloat leaves it (type and word 1; words 2
 // and 3 of high), as one 16-byte store.
+// Words 2 and 3 of a cell, as one.
+inline uint64_t HighWords(const ScriptValue& cell) {
+  uint64_t high;
+  std::memcpy(&high, &cell.w2, sizeof high);
+  return high;
+}
+// A float or long cell written as three plain stores of its parts (type,
+// word 1, words 2 and 3 as one) rather than one of 16 bytes: the value read
+// back soon after (by the next step, or the next turn of a loop through a
+// slot) is forwarded at once from a store of its own size and place, where
+// a read from a 16-byte vector store waits several times as long. A 16-byte
+// copy of the cell reads such stores back without that wait.
+inline void PutFloat(ScriptValue& cell, float value, uint64_t high) {
+  cell.type = SV_FLOAT;
+  std::memcpy(&cell.w1, &value, sizeof value);
+  std::memcpy(&cell.w2, &high, sizeof high);
+}
+inline void PutLong(ScriptValue& cell, uint32_t value, uint64_t high) {
+  cell.type = SV_LONG;
+  cell.w1 = value;
+  std::memcpy(&cell.w2, &high, sizeof high);
+}
 inline void StoreFloat(ScriptValue& cell, float value, const ScriptValue& high) {
-#if defined(__SSE2__)
-  PutCell(cell, FloatCell(value, high));
-#else
-  ScriptValue v = high;
-  v.SetFloat(value);
-  cell = v;
-#endif
+  PutFloat(cell, value, HighWords(high));
 }
 inline void StoreFloat(ScriptValue& cell, float value) { StoreFloat(cell, value, cell); }
 // The value of a long or a float as the general arithmetic takes it; false
@@ -223,6 +239,14 @@ inline bool DivCell(const ScriptValue& left, const ScriptValue& right, CellBits&
   float a, b;
   if (kMod || !NumberAsFloat(left, a) || !NumberAsFloat(right, b) || b == 0.0f) return false;
   out = FloatCell(a / b, left);
+  return true;
+}
+// The float quotient DivCell answers: two numbers, not both longs, the
+// divisor not zero.
+inline bool FloatQuotient(const ScriptValue& left, const ScriptValue& right, float& q) {
+  float a, b;
+  if (LongPair2(left, right) || !NumberAsFloat(left, a) || !NumberAsFloat(right, b) || b == 0.0f) return false;
+  q = a / b;
   return true;
 }
 // The comparisons by their offset from EQ, as the general ordering answers
@@ -324,6 +348,12 @@ void ScriptInterpreter::Run() {
   void* const* ownTable = nullptr;
   void* const*& table = runTable;
   int32_t countdown = collectPeriod;
+#ifdef VORLAN_SCRIPT_THREADED
+  // The top's float while a chain of float steps keeps it in a register (see
+  // floatChain), and the words 2 and 3 its cell will have.
+  float chain = 0.0f;
+  uint64_t chainHigh = 0;
+#endif
   // The top cell lives in a register. The member is written at every dispatch,
   // so errors, handlers, calls and the collector find it as the old loop left
   // it (no instruction moves sp before its last check), and read back after
@@ -1204,9 +1234,36 @@ plainWord : {
       FUSE(OP_BRT);
       GO_ON();
     }
+// A float answer of a single instruction for the top (FLOAT_RESULT) or for
+// the cell below it, popping the top where the frame allows (the pop's
+// check fails in the instruction itself otherwise): the steps after it go
+// on with it in a register (see floatChain).
+#ifdef VORLAN_SCRIPT_THREADED
+#define FLOAT_RESULT(value)                 \
+  do {                                      \
+    chain = (value);                        \
+    chainHigh = HighWords(*sp);              \
+    goto floatChain;                        \
+  } while (0)
+#define FLOAT_RESULT_POP(value)             \
+  do {                                      \
+    const float value_ = (value);           \
+    if (sp + 1 > fp) {                      \
+      StoreFloat(sp[1], value_);            \
+      break;                                \
+    }                                       \
+    chain = value_;                         \
+    chainHigh = HighWords(sp[1]);            \
+    ++sp;                                   \
+    goto floatChain;                        \
+  } while (0)
+#else
+#define FLOAT_RESULT(value) StoreFloat(*sp, (value))
+#define FLOAT_RESULT_POP(value) StoreFloat(sp[1], (value))
+#endif
     TARGET(OP_NEG) : {
       if (sp->type == SV_FLOAT)
-        StoreFloat(*sp, -__builtin_bit_cast(float, sp->w1));
+        FLOAT_RESULT(-__builtin_bit_cast(float, sp->w1));
       else if (sp->type == SV_LONG)
         StoreLong(*sp, 0u - sp->w1);
       else
@@ -1216,15 +1273,35 @@ plainWord : {
     TARGET(OP_SQRT) : {
       float f;
       if (NumberAsFloat(*sp, f))
-        StoreFloat(*sp, std::sqrt(f));
+        FLOAT_RESULT(std::sqrt(f));
       else
         ScriptUnary(engine, op, *sp);
       GO_ON();
     }
+// The functions of one number answered inline as the general routine
+// answers them (the same float functions of the library).
+#define FLOAT_FUNCTION(opcode, function)  \
+  TARGET(opcode) : {                      \
+    float f;                              \
+    if (NumberAsFloat(*sp, f))            \
+      FLOAT_RESULT(function(f));          \
+    else                                  \
+      ScriptUnary(engine, op, *sp);       \
+    GO_ON();                              \
+  }
+    FLOAT_FUNCTION(OP_SIN, std::sin)
+    FLOAT_FUNCTION(OP_COS, std::cos)
+    FLOAT_FUNCTION(OP_TAN, std::tan)
+    FLOAT_FUNCTION(OP_ATAN, std::atan)
+    FLOAT_FUNCTION(OP_EXP, std::exp)
+    FLOAT_FUNCTION(OP_LOG, std::log)
+    FLOAT_FUNCTION(OP_LOG10, std::log10)
+    FLOAT_FUNCTION(OP_FLOOR, std::floor)
+    FLOAT_FUNCTION(OP_CEIL, std::ceil)
+#undef FLOAT_FUNCTION
     TARGET(OP_BNOT) : TARGET(OP_VLEN) : TARGET(OP_VNORM) : TARGET(OP_INT)
-        : TARGET(OP_FLOAT) : TARGET(OP_VEKTOR) : TARGET(OP_SIN) : TARGET(OP_COS) : TARGET(OP_TAN) : TARGET(OP_ASIN)
-        : TARGET(OP_ACOS) : TARGET(OP_ATAN) : TARGET(OP_EXP) : TARGET(OP_LOG) : TARGET(OP_LOG10)
-        : TARGET(OP_FLOOR) : TARGET(OP_CEIL) : TARGET(OP_COSH) : TARGET(OP_SINH) : TARGET(OP_TANH) : {
+        : TARGET(OP_FLOAT) : TARGET(OP_VEKTOR) : TARGET(OP_ASIN)
+        : TARGET(OP_ACOS) : TARGET(OP_COSH) : TARGET(OP_SINH) : TARGET(OP_TANH) : {
       ScriptUnary(engine, op, *sp);
       DISPATCH();
     }
@@ -1245,7 +1322,7 @@ plainWord : {
     if (LongPair(sp))                                       \
       StoreLong(sp[1], expression);                         \
     else if (NumberAsFloat(sp[1], a_) && NumberAsFloat(sp[0], b_)) \
-      StoreFloat(sp[1], a_ relation b_);                    \
+      FLOAT_RESULT_POP(a_ relation b_);                     \
     else                                                    \
       ScriptBinary(engine, opcode, sp[1], sp[0]);           \
     pop(1);                                                 \
@@ -1266,7 +1343,7 @@ plainWord : {
       if (LongPair(sp) && sp[0].w1 + 1u > 1u)
         StoreLong(sp[1], static_cast<uint32_t>(L(sp[1]) / L(sp[0])));
       else if (!LongPair(sp) && NumberAsFloat(sp[1], a_) && NumberAsFloat(sp[0], b_) && b_ != 0.0f)
-        StoreFloat(sp[1], a_ / b_);
+        FLOAT_RESULT_POP(a_ / b_);
       else
         ScriptBinary(engine, op, sp[1], sp[0]);
       pop(1);
@@ -1488,11 +1565,13 @@ plainWord : {
       goto plainSref;                                                                   \
     if (right == sp) right = left;                                                      \
     if (!NumberAsFloat(*left, fa) || !NumberAsFloat(*right, fb) || LongPair2(*left, *right)) goto plainSref;       \
-    StoreFloat(*sp, FloatStep<index>(fa, fb), *left);                                   \
+    const float value = FloatStep<index>(fa, fb);                                       \
+    const uint64_t high = HighWords(*left);                                             \
+    PutFloat(*sp, value, high);                                                         \
     ScriptValue* target = fp + ip[6];                                                   \
     ip += 5;                                                                            \
     if (target < sp || target >= stackTop) DISPATCH();                                  \
-    *target = *sp;                                                                      \
+    PutFloat(*target, value, high);                                                     \
     ip += 2;                                                                            \
     NEXT_KEPT();                                                                        \
   }                                                                                     \
@@ -1503,9 +1582,10 @@ plainWord : {
     if (index > 2 || left < sp || left >= stackTop || right == nullptr || sp <= stackLimit) goto plainSref; \
     if (right == sp) right = left;                                                      \
     if (!NumberAsFloat(*left, fa) || !NumberAsFloat(*right, fb) || LongPair2(*left, *right)) goto plainSref;       \
-    StoreFloat(*sp, FloatStep<index>(fa, fb), *left);                                   \
+    chain = FloatStep<index>(fa, fb);                                                   \
+    chainHigh = HighWords(*left);                                                        \
     ip += 5;                                                                            \
-    NEXT_KEPT();                                                                        \
+    goto floatChain;                                                                    \
   }                                                                                     \
   floatPushOp##index : {                                                                \
     const ScriptValue* right = loadOperand(ip, sp);                                     \
@@ -1513,11 +1593,10 @@ plainWord : {
     if (index > 2 || right == nullptr || sp <= stackLimit || !NumberAsFloat(*sp, fa) || \
         !NumberAsFloat(*right, fb) || LongPair2(*sp, *right))                          \
       goto plainPnil;                                                                   \
-    const CellBits cell = FloatCell(FloatStep<index>(fa, fb), *sp);                     \
-    PutCell(*sp, cell);                                                                 \
-    STORE_AFTER(cell);                                                                  \
+    chain = FloatStep<index>(fa, fb);                                                   \
+    chainHigh = HighWords(*sp);                                                          \
     ip += 3;                                                                            \
-    NEXT_KEPT();                                                                        \
+    goto floatChain;                                                                    \
   }                                                                                     \
   floatPushLoadOp##index : {                                                            \
     const ScriptValue* left = fp + ip[1];                                               \
@@ -1526,10 +1605,11 @@ plainWord : {
     if (index > 2 || left < sp || left >= stackTop || right == nullptr || sp <= stackLimit + 1 || \
         !NumberAsFloat(*left, fa) || !NumberAsFloat(*right, fb) || LongPair2(*left, *right)) \
       goto plainPnil;                                                                   \
-    StoreFloat(sp[-1], FloatStep<index>(fa, fb), *left);                                \
+    chain = FloatStep<index>(fa, fb);                                                   \
+    chainHigh = HighWords(*left);                                                        \
     --sp;                                                                               \
     ip += 6;                                                                            \
-    NEXT();                                                                             \
+    goto floatChain;                                                                    \
   }                                                                                     \
   floatPushOpAset##index : {                                                            \
     const ScriptValue* right = loadOperand(ip, sp);                                     \
@@ -1537,12 +1617,14 @@ plainWord : {
     if (index > 2 || right == nullptr || sp <= stackLimit || !NumberAsFloat(*sp, fa) || \
         !NumberAsFloat(*right, fb) || LongPair2(*sp, *right))                          \
       goto plainPnil;                                                                   \
-    StoreFloat(*sp, FloatStep<index>(fa, fb));                                          \
+    const float value = FloatStep<index>(fa, fb);                                       \
+    const uint64_t high = HighWords(*sp);                                               \
+    PutFloat(*sp, value, high);                                                         \
     ScriptValue* item = sp + 2 <= fp ? FastItem(sp[2], sp[1]) : nullptr;                \
     ip += 3;                                                                            \
     if (item == nullptr) NEXT();                                                        \
-    *item = *sp;                                                                        \
-    sp[2] = *sp;                                                                        \
+    PutFloat(*item, value, high);                                                       \
+    PutFloat(sp[2], value, high);                                                       \
     sp += 2;                                                                            \
     ip += 1;                                                                            \
     NEXT();                                                                             \
@@ -1554,8 +1636,10 @@ plainWord : {
     if (index > 2 || cell == nullptr || right == nullptr || sp <= stackLimit) goto plainMref; \
     if (right == sp) right = cell;                                                      \
     if (!NumberAsFloat(*cell, fa) || !NumberAsFloat(*right, fb) || LongPair2(*cell, *right)) goto plainMref; \
-    StoreFloat(*sp, FloatStep<index>(fa, fb), *cell);                                   \
-    *cell = *sp;                                                                        \
+    const float value = FloatStep<index>(fa, fb);                                       \
+    const uint64_t high = HighWords(*cell);                                             \
+    PutFloat(*sp, value, high);                                                         \
+    PutFloat(*cell, value, high);                                                       \
     ip += 7;                                                                            \
     NEXT_KEPT();                                                                        \
   }
@@ -1709,6 +1793,11 @@ plainWord : {
     CellBits cell;                                                                      \
     if (left < sp || left >= stackTop || right == nullptr || sp <= stackLimit) goto plainSref; \
     if (right == sp) right = left;                                                      \
+    if (index == 0 && FloatQuotient(*left, *right, chain)) {                            \
+      chainHigh = HighWords(*left);                                                      \
+      ip += 5;                                                                          \
+      goto floatChain;                                                                  \
+    }                                                                                   \
     if (!DivCell<index>(*left, *right, cell)) goto plainSref;                           \
     PutCell(*sp, cell);                                                                 \
     ip += 5;                                                                            \
@@ -1717,7 +1806,13 @@ plainWord : {
   pushDiv##index : {                                                                    \
     const ScriptValue* right = loadOperand(ip, sp);                                     \
     CellBits cell;                                                                      \
-    if (right == nullptr || sp <= stackLimit || !DivCell<index>(*sp, *right, cell)) goto plainPnil; \
+    if (right == nullptr || sp <= stackLimit) goto plainPnil;                           \
+    if (index == 0 && FloatQuotient(*sp, *right, chain)) {                              \
+      chainHigh = HighWords(*sp);                                                        \
+      ip += 3;                                                                          \
+      goto floatChain;                                                                  \
+    }                                                                                   \
+    if (!DivCell<index>(*sp, *right, cell)) goto plainPnil;                             \
     PutCell(*sp, cell);                                                                 \
     ip += 3;                                                                            \
     NEXT_KEPT();                                                                        \
@@ -2346,6 +2441,172 @@ SLOT_ITEM_OP(1)
 PUSH_OP_AREF(0)
 PUSH_OP_AREF(1)
 #undef PUSH_OP_AREF
+// A float just computed for the top, held in chain (its cell's words 2 and 3
+// in chainHigh) rather than stored, with ip at the next word: the steps after
+// it that take the top as their left operand go on with the register, and
+// the cell is stored once where the chain ends (a slot or member stored, a
+// branch, or any step it does not take). Each step taken checks first what
+// its single instructions would (room for the push, slots within the live
+// cells, numbers, no division by zero, a frame to pop into) and raises
+// nothing; where a check fails the chain ends there and the step runs as
+// usual, so errors and lines stay those of the single instructions. A BREAK
+// ends it too (its kinds are the lined ones).
+floatChain : {
+  // Locals of this block, which the compiler keeps in registers across the
+  // steps of a chain (a variable that a step reached through a label table
+  // reads would be live everywhere in the loop, and live in memory). The
+  // steps go by a switch for the same reason.
+  float kept = chain;
+  uint64_t keptHigh = chainHigh;
+  for (;;) {
+    float a, b;
+    // PNIL, SREF|LREF b, op: b's value, or the kept one's where b is the top.
+#define CHAIN_OPERAND(at)                                                  \
+  do {                                                                     \
+    const ScriptValue* right_ = loadOperand((at), sp);                     \
+    if (right_ == nullptr || sp <= stackLimit) goto chainEnd;              \
+    if (right_ == sp)                                                      \
+      b = kept;                                                            \
+    else if (!NumberAsFloat(*right_, b))                                   \
+      goto chainEnd;                                                       \
+  } while (0)
+// The two cells on the top, the kept one the right one: the left one's
+// value (a), and its words 2 and 3 for the result; the pop has a frame.
+#define CHAIN_STACK()                                                      \
+  do {                                                                     \
+    if (sp + 1 > fp || !NumberAsFloat(sp[1], a)) goto chainEnd;            \
+    keptHigh = HighWords(sp[1]);                                           \
+    ++sp;                                                                  \
+    ip += 1;                                                               \
+  } while (0)
+    // By the kind itself, every value a case or the end: no range test.
+    switch (KIND(ip)) {
+      case STEP_PUSH_OP:
+        CHAIN_OPERAND(ip + 1);
+        kept = kept + b;
+        ip += 4;
+        continue;
+      case STEP_PUSH_OP + 1:
+        CHAIN_OPERAND(ip + 1);
+        kept = kept - b;
+        ip += 4;
+        continue;
+      case STEP_PUSH_OP + 2:
+        CHAIN_OPERAND(ip + 1);
+        kept = kept * b;
+        ip += 4;
+        continue;
+      case STEP_PUSH_DIV:
+        CHAIN_OPERAND(ip + 1);
+        if (b == 0.0f) goto chainEnd;
+        kept = kept / b;
+        ip += 4;
+        continue;
+      case STEP_STACK_ADD:
+        CHAIN_STACK();
+        kept = a + kept;
+        continue;
+      case STEP_STACK_ADD + 1:
+        CHAIN_STACK();
+        kept = a - kept;
+        continue;
+      case STEP_MUL:
+        CHAIN_STACK();
+        kept = a * kept;
+        continue;
+      case STEP_DSET + 2:  // DIV
+        if (kept == 0.0f) goto chainEnd;
+        CHAIN_STACK();
+        kept = a / kept;
+        continue;
+      case STEP_PUSH_LOAD_OP:
+      case STEP_PUSH_LOAD_OP + 1:
+      case STEP_PUSH_LOAD_OP + 2: {
+        // PNIL, SREF a, PNIL, SREF|LREF c, op: a new operand computed above
+        // the kept one's cell, which is stored now and becomes its left one.
+        const ScriptValue* left = fp + ip[2];
+        const ScriptValue* right = loadOperand(ip + 4, sp);
+        if (left < sp || left >= stackTop || right == nullptr || sp <= stackLimit + 1) goto chainEnd;
+        if (left == sp)
+          a = kept;
+        else if (!NumberAsFloat(*left, a))
+          goto chainEnd;
+        if (right == sp)
+          b = kept;
+        else if (!NumberAsFloat(*right, b) || (right->type == SV_LONG && left != sp && left->type == SV_LONG))
+          goto chainEnd;  // two longs: the long step's
+        const uint8_t kind = KIND(ip);
+        const uint64_t high = left == sp ? keptHigh : HighWords(*left);
+        PutFloat(*sp, kept, keptHigh);
+        kept = kind == STEP_PUSH_LOAD_OP ? a + b : kind == STEP_PUSH_LOAD_OP + 1 ? a - b : a * b;
+        keptHigh = high;
+        --sp;
+        ip += 7;
+        continue;
+      }
+#define CHAIN_TEST(index)                                                  \
+  case STEP_PUSH_TEST + index: {                                           \
+    /* PNIL, SREF|LREF b, a comparison, BRT|BRF o (its target within the   \
+       code): the answer a long with the kept one's words 2 and 3. */       \
+    CHAIN_OPERAND(ip + 1);                                                 \
+    const bool result = FloatRelation<index>(kept, b);                     \
+    PutLong(*sp, result, keptHigh);                                        \
+    ip += 4;                                                               \
+    ip += result == (ip[0] == OP_BRT) ? 1 + ip[1] : 2;                     \
+    NEXT();                                                                \
+  }
+      CHAIN_TEST(0)
+      CHAIN_TEST(1)
+      CHAIN_TEST(2)
+      CHAIN_TEST(3)
+      CHAIN_TEST(4)
+      CHAIN_TEST(5)
+#undef CHAIN_TEST
+      case STEP_STORE: {  // SSET k
+        ScriptValue* target = fp + ip[1];
+        if (target < sp || target >= stackTop) goto chainEnd;
+        PutFloat(*sp, kept, keptHigh);
+        PutFloat(*target, kept, keptHigh);
+        ip += 2;
+        NEXT();
+      }
+      case STEP_DSET:
+      case STEP_DSET + 1: {
+        // DSET or DSET_IN id of a member its slot found for the object's
+        // class before (as DSET's own first way): the value goes to the
+        // member and to the object's cell, which becomes the top.
+        const ScriptCodeView* view = runView;
+        ScriptMemberSlot* remember = view != nullptr ? MemberSlotAt(view, ip) : nullptr;
+        if (remember == nullptr || sp[1].type != SV_OBJECT || sp + 1 > fp) goto chainEnd;
+        auto* block = static_cast<ScriptObjectBlock*>(ScriptAddress(sp[1].w1));
+        if (remember->cls != block->classValue.w1 || remember->epoch != state->heap.lookupEpoch ||
+            uint32_t(remember->index) >= block->classValue.w2)
+          goto chainEnd;
+        PutFloat(block->members[remember->index], kept, keptHigh);
+        PutFloat(sp[1], kept, keptHigh);
+        ++sp;
+        ip += 2;
+        NEXT();
+      }
+      case STEP_MEMBER_STORE: {  // MSET m
+        ScriptValue* target = memberCell(ip[1]);
+        if (target == nullptr) goto chainEnd;
+        PutFloat(*sp, kept, keptHigh);
+        PutFloat(*target, kept, keptHigh);
+        ip += 2;
+        NEXT();
+      }
+      case 255:
+      default:
+        goto chainEnd;
+    }
+#undef CHAIN_OPERAND
+#undef CHAIN_STACK
+  }
+chainEnd:
+  PutFloat(*sp, kept, keptHigh);
+  NEXT();
+}
 #endif
 badPc:
   RaiseScriptError(engine, SCRIPT_ERR_PCODE, 0);

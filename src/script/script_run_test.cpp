@@ -524,6 +524,58 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
        " print(s, \" \", all[0]->x, \" \", all[1]->x, \" \", all[2]->x, \" \", sizeof(t));\n"
        " s = s + bump(new(H), 1);\n return s;\n}\n",
        10},
+      // Float results kept in a register across the steps after them: every
+      // operation on float and long slots and literals, mixed; sums of
+      // products (an operand computed above the kept one), quotients, tests
+      // of each relation with NaN and infinities, member and item stores, a
+      // vector met on the way (which the single instructions answer), the
+      // functions of one number; then a division by zero inside a chain.
+      {"class P { public: var x, y; Scale(k); }\n"
+       "P::Scale(k) { x = x * k + 0.5; y = y / k - x * 2; return x + y; }\n"
+       "main() {\n var f = 1.5, g = -0.25, n = 3, m = -7, z = 0.0, s = 0.0, i, a = new(array, 4), p = new(P);\n"
+       " var q = sqrt(-1.0), h = 1000000.0, v = vector(1, 2, 3), t;\n h = h * h * h * h * h * h * h;\n"
+       " for (i = 0; i < 4; i++) {\n  s = f * g + n * 0.5 - m / 4.0 + f * f * f; t = 2.0 * s * f + g; s = t - s + n;\n"
+       "  a[i] = s * g + i; print(s * 1048576.0, \" \", t * 1048576.0, \" \", a[i] * 1048576.0, \" \");\n"
+       "  if (s * 2.0 + f > t) print(\"gt \"); if (s - 1.0 < q) print(\"nan \"); if (g * g >= 0.0625) print(\"ge \");\n"
+       "  if (f * 2.0 != 3) print(\"ne \"); if (n * 1.0 == 3) print(\"eq \"); if (q * 1.0 <= f) print(\"qle \");\n"
+       "  if (s / 2 < f * f) print(\"lt \"); if (n * 0.5 > m * 1.0) print(\"nm \");\n"
+       "  t = h * h - h * h; print(t, \" \", h * 2.0 * h, \" \", -h * h, \" \", h * 0.0, \" \");\n"
+       "  f = f * 0.5 + sqrt(f) * sin(g) * 0.25 - cos(f) / 3 - n * m * 0.01 + 1.0; print(f * 1048576.0, \" \");\n"
+       "  p->x = f; p->y = n; print(p->Scale(f + 1.0) * 1048576.0, \" \", (f + g) * (g - f) * (n - f), \" \");\n"
+       "  g = g - 0.125; n = n * 2 - 1; m = m * 3;\n }\n"
+       " t = f * 2.0 + v; print(t, \" \", v * f * 2.0, \" \", f * 2.0 - n * 0.5 * v, \" \");\n"
+       " t = f * 2.0 / z;\n return t;\n}\n",
+       19},
+      // A chain that meets a string and a nil: the error of the single
+      // instruction, on the line that holds it; members mixed in a method while
+      // strings built make collections move the objects.
+      {"main() {\n var f = 2.5, s = \"x\", r = 0.0, i;\n"
+       " for (i = 0; i < 3; i++) { r = r * 0.5 + f * i; print(r, \" \"); }\n r = f * 2.0\n  + s;\n return r;\n}\n",
+       5},
+      {"class C { public: var v; Mix(k, w); }\n"
+       "C::Mix(k, w) { v = v * k + w; return v; }\n"
+       "main() {\n var c = new(C), i, t = \"\", u = 0.0;\n c->v = 0.5;\n"
+       " for (i = 0; i < 300; i++) { u = u + c->Mix(0.75, i) * 0.125; t = stradd(t, tostring(i & 7)); }\n"
+       " print(c->v * 1048576.0, \" \", u * 1024.0, \" \", sizeof(t), \" \");\n c->Mix(2.0, nil);\n return 0;\n}\n",
+       2},
+      // Float members written by name from a plain function at the end of a
+      // chain, for objects of two classes whose members sit at other
+      // indexes, while strings built move the objects; then an object that
+      // is none.
+      {"class A { public: var x, y; A(v); }\nclass B { public: var y, z, x; B(v); }\n"
+       "A::A(v) { x = v; y = 1.5; }\nB::B(v) { x = v; y = 2.5; z = 0; }\n"
+       "bump(o, k) { o->x = o->x * k + o->y; o->y -= k * 0.5; return o->x; }\n"
+       "main() {\n var all = new(array, 2), i, s = 0.0, t = \"\";\n all[0] = new(A, 0.5); all[1] = new(B, 1);\n"
+       " for (i = 0; i < 200; i++) { s = s + bump(all[i & 1], 1.0625) * 0.001; t = stradd(t, tostring(i & 7)); }\n"
+       " print(s * 1024.0, \" \", all[0]->x, \" \", all[1]->y, \" \", sizeof(t), \" \");\n"
+       " all[1] = 5;\n return bump(all[1], 2.0);\n}\n",
+       5},
+      // The functions of one number on floats and longs, then on a string.
+      {"main() {\n var f = 0.75, n = 2, s = \"x\", r;\n"
+       " r = sin(f) + cos(n) * tan(f) - atan(n) + exp(f) * log(n + 0.5) - log10(f) + floor(-f) + ceil(f * 3.0);\n"
+       " print(r * 1048576.0, \" \", floor(n), \" \", ceil(-2.5), \" \", log(0.0), \" \", sqrt(-f), \" \", exp(100.0), \" \");\n"
+       " r = exp(s);\n return r;\n}\n",
+       5},
       // Calls inside loops; strings built, so collections move the code.
       {"add(a, b) { return a + b; }\n"
        "main() {\n var i, s = 0, t = \"\";\n"
