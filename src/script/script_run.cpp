@@ -2458,6 +2458,8 @@ floatChain : {
   // steps go by a switch for the same reason.
   float kept = chain;
   uint64_t keptHigh = chainHigh;
+  // Without a view (the test hook on) no word has a kind to go on by.
+  if (runView == nullptr) goto chainEnd;
   for (;;) {
     float a, b;
     // PNIL, SREF|LREF b, op: b's value, or the kept one's where b is the top.
