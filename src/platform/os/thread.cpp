@@ -113,13 +113,17 @@ int32_t Thread::Start(bool async, int32_t parameter) {
 }
 
 void* Thread::ThreadEntry(void* object) {
-  Thread* thread = static_cast<Thread*>(object);
-  thread->running_.store(CurrentThreadId());
-  thread->result_.store(thread->Main());
-  // The object may be gone as soon as running reads 0: touch it no more.
-  thread->running_.store(0);
-  NotifyFinished();
+  static_cast<Thread*>(object)->RunMain(nullptr, nullptr);
   return nullptr;
+}
+
+void Thread::RunMain(void (*beforeFinish)(void*), void* argument) {
+  running_.store(CurrentThreadId());
+  result_.store(Main());
+  if (beforeFinish) beforeFinish(argument);
+  // The object may be gone as soon as running reads 0: touch it no more.
+  running_.store(0);
+  NotifyFinished();
 }
 
 int32_t Thread::End() {
@@ -156,7 +160,11 @@ struct ThreadPark::Slot {
   ThreadPark::State* state = nullptr;
   pthread_t handle{};
   int32_t stackBytes = 0;
+  // Taken: a run is given to it or runs on it.
+  bool busy = false;
+  // The run: a Thread's Main or posted work.
   Thread* job = nullptr;
+  PostedWork* posted = nullptr;
   std::condition_variable wake;
 };
 
@@ -187,19 +195,17 @@ int32_t ThreadPark::ThreadCount() const {
   return int32_t(state_->slots.size());
 }
 
-bool ThreadPark::Launch(Thread* thread) {
-  std::lock_guard<std::mutex> lock(state_->mutex);
+ThreadPark::Slot* ThreadPark::TakeSlot(int32_t stackBytes) {
   for (Slot* slot : state_->slots) {
-    if (!slot->job && slot->stackBytes >= thread->GetStackBytes()) {
-      slot->job = thread;
-      slot->wake.notify_one();
-      return true;
+    if (!slot->busy && slot->stackBytes >= stackBytes) {
+      slot->busy = true;
+      return slot;
     }
   }
   auto* slot = new Slot;
   slot->state = state_;
-  slot->stackBytes = thread->GetStackBytes();
-  slot->job = thread;
+  slot->stackBytes = stackBytes;
+  slot->busy = true;
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setstacksize(&attr, static_cast<size_t>(slot->stackBytes));
@@ -207,9 +213,30 @@ bool ThreadPark::Launch(Thread* thread) {
   pthread_attr_destroy(&attr);
   if (error != 0) {
     delete slot;
-    return false;
+    return nullptr;
   }
   state_->slots.push_back(slot);
+  return slot;
+}
+
+bool ThreadPark::Launch(Thread* thread) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  Slot* slot = TakeSlot(thread->GetStackBytes());
+  if (!slot) return false;
+  slot->job = thread;
+  slot->wake.notify_one();
+  return true;
+}
+
+bool ThreadPark::Post(PostedWork* work, int32_t stackBytes) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  Slot* slot = TakeSlot(std::max(stackBytes, Thread::kStackBytes));
+  if (!slot) {
+    delete work;
+    return false;
+  }
+  slot->posted = work;
+  slot->wake.notify_one();
   return true;
 }
 
@@ -218,21 +245,30 @@ void* ThreadPark::SlotEntry(void* object) {
   State* state = slot->state;
   std::unique_lock<std::mutex> lock(state->mutex);
   for (;;) {
-    slot->wake.wait(lock, [&] { return slot->job || state->closing; });
-    if (!slot->job) return nullptr;
-    Thread* job = slot->job;
+    slot->wake.wait(lock, [&] { return slot->busy || state->closing; });
+    if (!slot->busy) return nullptr;
+    if (Thread* job = slot->job) {
+      lock.unlock();
+      // Idle again before the thread reads as finished, so that a start right
+      // after the finish finds this slot rather than making another.
+      job->RunMain(
+          [](void* argument) {
+            Slot* done = static_cast<Slot*>(argument);
+            std::lock_guard<std::mutex> relock(done->state->mutex);
+            done->job = nullptr;
+            done->busy = false;
+          },
+          slot);
+      lock.lock();
+      continue;
+    }
+    PostedWork* work = slot->posted;
+    slot->posted = nullptr;
     lock.unlock();
-    job->running_.store(CurrentThreadId());
-    const int32_t result = job->Main();
-    job->result_.store(result);
-    // Idle again before the thread reads as finished, so that a start right
-    // after the finish finds this slot rather than making another.
+    work->Run();
+    delete work;
     lock.lock();
-    slot->job = nullptr;
-    lock.unlock();
-    job->running_.store(0);
-    NotifyFinished();
-    lock.lock();
+    slot->busy = false;
   }
 }
 

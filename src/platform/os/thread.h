@@ -59,6 +59,9 @@ class Thread {
  private:
   friend class ThreadPark;
   void JoinHandle();
+  // Runs Main on the calling system thread and keeps its result; beforeFinish
+  // (when given) runs after that and before the thread reads as finished.
+  void RunMain(void (*beforeFinish)(void* argument), void* argument);
 
   // 0 not running, 1 starting, else the system id of the thread running Main.
   std::atomic<int32_t> running_{0};
@@ -70,6 +73,13 @@ class Thread {
   ThreadPark* park_ = nullptr;
   std::atomic<int32_t> stop_{0};
   std::atomic<int32_t> result_{0};
+};
+
+// Work for a park's thread that nobody waits for (ThreadPark::Post).
+class PostedWork {
+ public:
+  virtual ~PostedWork() = default;
+  virtual void Run() = 0;
 };
 
 // System threads kept between runs: starting a run on an idle one is a wake-up,
@@ -85,12 +95,19 @@ class ThreadPark {
   // Runs ThreadEntry(thread) on an idle system thread with at least the
   // thread's stack, or on a new one; false when none could be made.
   bool Launch(Thread* thread);
+  // Runs work on an idle system thread with at least stackBytes, or on a new
+  // one, with no Thread to wait on: for helpers nobody waits for. The park
+  // deletes the work once it has run (at once when no thread could be made:
+  // false); work still waiting when the park ends runs before its thread ends.
+  bool Post(PostedWork* work, int32_t stackBytes);
   // System threads made so far.
   int32_t ThreadCount() const;
 
  private:
   struct Slot;
   static void* SlotEntry(void* slot);
+  // An idle slot with at least that stack, or a new one; null when none could be made.
+  Slot* TakeSlot(int32_t stackBytes);
   struct State;
   State* state_;
 };

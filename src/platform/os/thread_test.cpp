@@ -469,6 +469,34 @@ TEST(WaitPumpTest, GuiThreadKeepsHandlingEventsWhileItWaits) {
   SetWaitPumpHook(old);
 }
 
+// Posted work runs on the park's kept threads and is deleted after its run;
+// work still on its way when the park ends runs before the threads end.
+TEST(ThreadParkTest, PostedWorkRunsOnceAndIsDeletedAlsoAtTheParksEnd) {
+  struct Counted : public PostedWork {
+    Counted(std::atomic<int32_t>* runs, std::atomic<int32_t>* gone) : runs(runs), gone(gone) {}
+    ~Counted() override { gone->fetch_add(1); }
+    void Run() override {
+      std::this_thread::sleep_for(2ms);
+      runs->fetch_add(1);
+    }
+    std::atomic<int32_t>* runs;
+    std::atomic<int32_t>* gone;
+  };
+  std::atomic<int32_t> runs{0}, gone{0};
+  {
+    ThreadPark park;
+    for (int32_t k = 0; k < 6; ++k) ASSERT_TRUE(park.Post(new Counted(&runs, &gone), Thread::kStackBytes));
+    EXPECT_LE(park.ThreadCount(), 6);
+    // A Thread started meanwhile never shares a thread with posted work.
+    ShortThread quick(1);
+    quick.SetPark(&park);
+    ASSERT_EQ(quick.Start(true, 5), 1);
+    EXPECT_EQ(quick.Wait(), 105);
+  }
+  EXPECT_EQ(runs.load(), 6);
+  EXPECT_EQ(gone.load(), 6);
+}
+
 }  // namespace thread_test
 }  // namespace
 }  // namespace vorlan
