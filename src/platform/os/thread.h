@@ -88,7 +88,7 @@ class PostedWork {
 class ThreadPark {
  public:
   ThreadPark();
-  ~ThreadPark();
+  virtual ~ThreadPark();
   ThreadPark(const ThreadPark&) = delete;
   ThreadPark& operator=(const ThreadPark&) = delete;
 
@@ -99,7 +99,8 @@ class ThreadPark {
   // one, with no Thread to wait on: for helpers nobody waits for. The park
   // deletes the work once it has run (at once when no thread could be made:
   // false); work still waiting when the park ends runs before its thread ends.
-  bool Post(PostedWork* work, int32_t stackBytes);
+  // Tests hold work back to see a phase whose helpers wake late.
+  virtual bool Post(PostedWork* work, int32_t stackBytes);
   // System threads made so far.
   int32_t ThreadCount() const;
 
