@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -503,7 +504,16 @@ class TracedFrame {
   int32_t workers_ = 0;
 };
 
-// One worker of the grid build: the grids ahead, then its share of the rest.
+// The grids of faces, which the renderer leaves to the queries, taken from a
+// shared counter here; then any node still unbuilt, waiting for those under
+// way: the build is done when this returns on any thread.
+void BuildRestOfGrids(RenderContext* context, std::atomic<int32_t>* next) {
+  for (int32_t i = next->fetch_add(1); i < context->gridNodeCount; i = next->fetch_add(1)) {
+    context->gridNodes[i].Build(context);
+  }
+}
+
+// One further worker of the grid build: the grids ahead, then its share of the rest.
 class GridBuildWorker : public Thread {
  public:
   GridBuildWorker() { SetStackBytes(kRenderStackBytes); }
@@ -512,21 +522,25 @@ class GridBuildWorker : public Thread {
     begun = std::chrono::steady_clock::now();
     BuildGridsAhead(context);
     ahead = std::chrono::steady_clock::now();
-    // Then the grids of faces, which the renderer leaves to the queries.
-    for (int32_t i = index; i < context->gridNodeCount; i += count) context->gridNodes[i].Build(context);
+    BuildRestOfGrids(context, next);
     return 1;
   }
   RenderContext* context = nullptr;
-  int32_t index = 0, count = 1;
+  std::atomic<int32_t>* next = nullptr;
   std::chrono::steady_clock::time_point begun, ahead;
 };
 
-// The node set made again and every node's grid built, the grids shared by
-// the workers as they build them ahead of their first lines, then the rest.
-// Arguments: spheres per row, workers (0 all), and 1 when the workers run on
-// threads kept across the builds (as a render's phases do) instead of new ones.
-// start_ms is the wait from the first start until the last worker begins,
-// ahead_ms until the last one has left the grids ahead.
+// The node set made again and every node's grid built, as a picture does: the
+// building thread makes the node set, wakes the further workers and begins on
+// the grids ahead at once, the workers joining as they wake; then the rest.
+// The build ends when every grid is there; a worker that woke too late to
+// take any is not waited for (it is joined outside the timing).
+// Arguments: spheres per row, workers (0 all), and 1 when the further workers
+// run on threads kept across the builds (as a render's phases do) instead of
+// new ones. start_ms is the wait from the node set until the last further
+// worker begins, ahead_ms until the last one has left the grids ahead, both
+// 0 with one worker (all on the building thread, which, unlike a picture of
+// one worker, builds the grids ahead too, so that both do the same work).
 void GridBuild(benchmark::State& state, bench::SphereForm form) {
   InitThreads();
   const int32_t side = int32_t(state.range(0));
@@ -544,12 +558,12 @@ void GridBuild(benchmark::State& state, bench::SphereForm form) {
       break;
     }
     RenderContext& context = traced.Context(0);
+    std::atomic<int32_t> next{0};
     std::vector<std::unique_ptr<GridBuildWorker>> threads;
-    for (int32_t w = 0; w < workers; ++w) {
+    for (int32_t w = 1; w < workers; ++w) {
       threads.push_back(std::make_unique<GridBuildWorker>());
       threads.back()->context = &traced.Context(w);
-      threads.back()->index = w;
-      threads.back()->count = workers;
+      threads.back()->next = &next;
       if (kept) threads.back()->SetPark(&park);
     }
     state.ResumeTiming();
@@ -562,13 +576,16 @@ void GridBuild(benchmark::State& state, bench::SphereForm form) {
       traced.Context(w).gridNodes = context.gridNodes;
       traced.Context(w).gridNodeCount = context.gridNodeCount;
     }
-    // Every worker on a thread of its own, as the render's bands are.
-    for (int32_t w = 0; ok && w < workers; ++w) ok = threads[size_t(w)]->Start(true, 0);
-    for (auto& t : threads) t->Wait();
+    for (auto& t : threads) ok = ok && t->Start(true, 0);
+    if (ok) BuildGridsAhead(&context);
+    BuildRestOfGrids(&context, &next);
+    // Nodes another thread still builds: Build waits for them.
+    for (int32_t i = 0; ok && i < context.gridNodeCount; ++i) ok = context.gridNodes[i].Build(&context);
     const auto end = std::chrono::steady_clock::now();
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    cpuSeconds += bench::ProcessCpuSeconds() - cpu;
     state.PauseTiming();
+    for (auto& t : threads) t->Wait();
+    cpuSeconds += bench::ProcessCpuSeconds() - cpu;
     auto lastBegun = setDone, lastAhead = setDone;
     for (auto& t : threads) {
       lastBegun = std::max(lastBegun, t->begun);
