@@ -48,20 +48,49 @@ void* MemoryPool::Alloc(int32_t size) {
 }
 
 void MemoryPool::Enter(Chunk* chunk) {
-  if (chunk->unused > 0) byRoom_.emplace(RoomOf(chunk), chunk);
+  byRoom_.emplace(RoomOf(chunk), chunk);
   if (!byUnusedEnd_.emplace(chunk->data + chunk->unused, chunk).second) ++sharedEnds_;
 }
 
 void MemoryPool::Leave(Chunk* chunk) {
-  if (chunk->unused > 0) byRoom_.erase(RoomOf(chunk));
+  byRoom_.erase(RoomOf(chunk));
   const auto end = byUnusedEnd_.find(chunk->data + chunk->unused);
   if (end != byUnusedEnd_.end() && end->second == chunk) byUnusedEnd_.erase(end);
 }
 
 void MemoryPool::SetUnused(Chunk* chunk, int32_t unused) {
-  Leave(chunk);
+  // The chunk's own index entries move to their new keys: a carve or a return,
+  // under the memory lock, allocates and frees nothing.
+  auto room = byRoom_.extract(RoomOf(chunk));
+  decltype(byUnusedEnd_)::node_type end;
+  const auto found = byUnusedEnd_.find(chunk->data + chunk->unused);
+  if (found != byUnusedEnd_.end() && found->second == chunk) end = byUnusedEnd_.extract(found);
   chunk->unused = unused;
-  Enter(chunk);
+  if (room.empty()) {
+    byRoom_.emplace(RoomOf(chunk), chunk);
+  } else {
+    room.key() = RoomOf(chunk);
+    byRoom_.insert(std::move(room));
+  }
+  // Only a chunk whose end another held before has no entry to move.
+  if (end.empty()) {
+    if (!byUnusedEnd_.emplace(chunk->data + chunk->unused, chunk).second) ++sharedEnds_;
+    return;
+  }
+  end.key() = chunk->data + chunk->unused;
+  if (!byUnusedEnd_.insert(std::move(end)).inserted) ++sharedEnds_;
+}
+
+bool MemoryPool::IndexesAgree() const {
+  size_t count = 0;
+  for (Chunk* chunk = chunks_; chunk; chunk = chunk->next) {
+    ++count;
+    const auto room = byRoom_.find(RoomOf(chunk));
+    if (room == byRoom_.end() || room->second != chunk) return false;
+    const auto end = byUnusedEnd_.find(chunk->data + chunk->unused);
+    if (sharedEnds_ == 0 && (end == byUnusedEnd_.end() || end->second != chunk)) return false;
+  }
+  return byRoom_.size() == count && (sharedEnds_ != 0 || byUnusedEnd_.size() == count);
 }
 
 void* MemoryPool::NewChunk(int32_t size) {
@@ -162,6 +191,7 @@ void MemoryPool::Free(void* block, int32_t size) {
 
   if (Chunk* chunk = ChunkWithUnusedEndAt(start)) {
     SetUnused(chunk, chunk->unused + size);
+    if (chunk->unused == chunk->size) wholeChunks_ = true;
     return;
   }
   FreeBlock* inserted = reinterpret_cast<FreeBlock*>(start);
@@ -206,6 +236,18 @@ void MemoryPool::Compact() {
       break;
     }
   }
+  // Chunks a release made whole without passing the free list.
+  if (!wholeChunks_) return;
+  wholeChunks_ = false;
+  for (Chunk** chunkLink = &chunks_; *chunkLink;) {
+    Chunk* chunk = *chunkLink;
+    if (chunk->unused != chunk->size) {
+      chunkLink = &chunk->next;
+      continue;
+    }
+    *chunkLink = chunk->next;
+    ReleaseChunk(chunk);
+  }
 }
 
 void MemoryPool::FreeAll() {
@@ -215,6 +257,7 @@ void MemoryPool::FreeAll() {
     chunks_ = next;
   }
   freeList_ = nullptr;
+  wholeChunks_ = false;
   byRoom_.clear();
   byUnusedEnd_.clear();
   sharedEnds_ = 0;
