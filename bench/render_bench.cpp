@@ -508,8 +508,13 @@ class TracedFrame {
 // shared counter here; then any node still unbuilt, waiting for those under
 // way: the build is done when this returns on any thread.
 void BuildRestOfGrids(RenderContext* context, std::atomic<int32_t>* next) {
-  for (int32_t i = next->fetch_add(1); i < context->gridNodeCount; i = next->fetch_add(1)) {
-    context->gridNodes[i].Build(context);
+  // Sixteen at a time, as the grids ahead: one shared counter per node cost
+  // more than a sphere's grid.
+  constexpr int32_t kBatch = 16;
+  for (int32_t first = next->fetch_add(kBatch); first < context->gridNodeCount; first = next->fetch_add(kBatch)) {
+    for (int32_t i = first; i < std::min(first + kBatch, context->gridNodeCount); ++i) {
+      if (!context->gridNodes[i].cells.load(std::memory_order_acquire)) context->gridNodes[i].Build(context);
+    }
   }
 }
 
@@ -550,6 +555,7 @@ void GridBuild(benchmark::State& state, bench::SphereForm form) {
   ThreadPark park;
   int64_t cells = 0;
   double setSeconds = 0.0, cpuSeconds = 0.0, startSeconds = 0.0, aheadSeconds = 0.0;
+  double launchSeconds = 0.0, ownAheadSeconds = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
     TracedFrame traced;
@@ -576,11 +582,17 @@ void GridBuild(benchmark::State& state, bench::SphereForm form) {
       traced.Context(w).gridNodes = context.gridNodes;
       traced.Context(w).gridNodeCount = context.gridNodeCount;
     }
-    for (auto& t : threads) ok = ok && t->Start(true, 0);
+    std::vector<Thread*> others;
+    for (auto& t : threads) others.push_back(t.get());
+    if (ok && !others.empty()) ok = Thread::StartAll(others.data(), int32_t(others.size()), 0);
+    const auto launched = std::chrono::steady_clock::now();
     if (ok) BuildGridsAhead(&context);
+    const auto ownAhead = std::chrono::steady_clock::now();
     BuildRestOfGrids(&context, &next);
     // Nodes another thread still builds: Build waits for them.
-    for (int32_t i = 0; ok && i < context.gridNodeCount; ++i) ok = context.gridNodes[i].Build(&context);
+    for (int32_t i = 0; ok && i < context.gridNodeCount; ++i) {
+      ok = context.gridNodes[i].cells.load(std::memory_order_acquire) || context.gridNodes[i].Build(&context);
+    }
     const auto end = std::chrono::steady_clock::now();
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     state.PauseTiming();
@@ -592,6 +604,8 @@ void GridBuild(benchmark::State& state, bench::SphereForm form) {
       lastAhead = std::max(lastAhead, t->ahead);
     }
     startSeconds += std::chrono::duration<double>(lastBegun - setDone).count();
+    launchSeconds += std::chrono::duration<double>(launched - setDone).count();
+    ownAheadSeconds += std::chrono::duration<double>(ownAhead - launched).count();
     aheadSeconds += std::chrono::duration<double>(lastAhead - setDone).count();
     cells = 0;
     for (int32_t i = 0; i < context.gridNodeCount; ++i) {
@@ -612,6 +626,8 @@ void GridBuild(benchmark::State& state, bench::SphereForm form) {
   state.counters["cpu_ms"] = 1000.0 * cpuSeconds / n;
   state.counters["start_ms"] = 1000.0 * startSeconds / n;
   state.counters["ahead_ms"] = 1000.0 * aheadSeconds / n;
+  state.counters["launch_ms"] = 1000.0 * launchSeconds / n;
+  state.counters["own_ahead_ms"] = 1000.0 * ownAheadSeconds / n;
   state.counters["wake_us"] = double(ThreadWakeNanos()) / 1000.0;
 }
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -495,6 +496,35 @@ TEST(ThreadParkTest, PostedWorkRunsOnceAndIsDeletedAlsoAtTheParksEnd) {
   }
   EXPECT_EQ(runs.load(), 6);
   EXPECT_EQ(gone.load(), 6);
+}
+
+// Threads started together on a park each run once on a thread of their
+// own, passed the wake-up from one another; a second start reuses them, and
+// threads without a common park start each on a new thread.
+TEST(ThreadParkTest, StartingManyAtOnceRunsEachOnItsOwnKeptThread) {
+  ThreadPark park;
+  LoopThread loops[6];
+  Thread* all[6];
+  for (int32_t i = 0; i < 6; ++i) {
+    loops[i].SetPark(&park);
+    all[i] = &loops[i];
+  }
+  for (int32_t round = 0; round < 2; ++round) {
+    ASSERT_EQ(Thread::StartAll(all, 6, 40 + round), 1);
+    std::set<int32_t> ids;
+    for (LoopThread& loop : loops) {
+      while (loop.ranOn.load() == 0) std::this_thread::sleep_for(1ms);
+      ids.insert(loop.ranOn.exchange(0));
+    }
+    EXPECT_EQ(ids.size(), 6u);
+    EXPECT_EQ(ids.count(CurrentThreadId()), 0u);
+    for (LoopThread& loop : loops) EXPECT_EQ(loop.End(), 40 + round);
+    EXPECT_EQ(park.ThreadCount(), 6);
+  }
+  LoopThread apart[2];
+  Thread* own[2] = {&apart[0], &apart[1]};
+  ASSERT_EQ(Thread::StartAll(own, 2, 3), 1);
+  for (LoopThread& loop : apart) EXPECT_EQ(loop.End(), 3);
 }
 
 }  // namespace thread_test

@@ -1,6 +1,7 @@
 #include "platform/os/work_share.h"
 
 #include <atomic>
+#include <vector>
 
 #include "platform/os/thread.h"
 
@@ -62,7 +63,10 @@ void WorkShare::Wake(ThreadPark* park, int32_t helpers, int32_t stackBytes) {
     if (!ownPark_) ownPark_ = std::make_unique<ThreadPark>();
     park = ownPark_.get();
   }
-  for (int32_t hand = 1; hand <= helpers; ++hand) park->Post(Helper(hand), stackBytes);
+  if (helpers <= 0) return;
+  std::vector<PostedWork*> works;
+  for (int32_t hand = 1; hand <= helpers; ++hand) works.push_back(Helper(hand));
+  park->PostAll(works.data(), helpers, stackBytes);
 }
 
 PostedWork* WorkShare::Helper(int32_t hand) { return new ShareHelper(state_, hand); }

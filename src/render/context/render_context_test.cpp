@@ -200,6 +200,10 @@ class LatePark : public ThreadPark {
     held.emplace_back(work);
     return true;
   }
+  int32_t PostAll(PostedWork* const* works, int32_t count, int32_t) override {
+    for (int32_t k = 0; k < count; ++k) held.emplace_back(works[k]);
+    return count;
+  }
   void RunHeld() {
     for (auto& work : held) work->Run();
     held.clear();

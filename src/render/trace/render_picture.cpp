@@ -105,10 +105,12 @@ class PictureRender {
     for (int32_t i = 1; i < n; ++i) workers_[i]->context.SetOwner(workers_[i]);
     int32_t first[ThreadGroup::kMaxThreads], last[ThreadGroup::kMaxThreads];
     SplitIntoBands(params_->y1, params_->y2, n, first, last);
+    Thread* others[ThreadGroup::kMaxThreads];
     for (int32_t i = 1; i < n; ++i) {
       workers_[i]->context.SetLineRange(first[i], last[i]);
-      if (!workers_[i]->Start(true, 0)) return RENDER_MULTIPROCESSING_FAILED;
+      others[i - 1] = workers_[i];
     }
+    if (!Thread::StartAll(others, n - 1, 0)) return RENDER_MULTIPROCESSING_FAILED;
     // This thread begins on the grids built ahead at once, in the first
     // worker's context, instead of waiting for that worker's wake-up, which a
     // loaded machine delays by milliseconds: the others join as they wake,
