@@ -545,7 +545,9 @@ class GridBuildWorker : public Thread {
 // new ones. start_ms is the wait from the node set until the last further
 // worker begins, ahead_ms until the last one has left the grids ahead, both
 // 0 with one worker (all on the building thread, which, unlike a picture of
-// one worker, builds the grids ahead too, so that both do the same work).
+// one worker, builds the grids ahead too, so that both do the same work);
+// launch_ms is what starting the further workers cost the building thread,
+// own_ahead_ms its own time in the grids ahead.
 void GridBuild(benchmark::State& state, bench::SphereForm form) {
   InitThreads();
   const int32_t side = int32_t(state.range(0));
