@@ -191,7 +191,6 @@ void MemoryPool::Free(void* block, int32_t size) {
 
   if (Chunk* chunk = ChunkWithUnusedEndAt(start)) {
     SetUnused(chunk, chunk->unused + size);
-    if (chunk->unused == chunk->size) wholeChunks_ = true;
     return;
   }
   FreeBlock* inserted = reinterpret_cast<FreeBlock*>(start);
@@ -236,18 +235,6 @@ void MemoryPool::Compact() {
       break;
     }
   }
-  // Chunks a release made whole without passing the free list.
-  if (!wholeChunks_) return;
-  wholeChunks_ = false;
-  for (Chunk** chunkLink = &chunks_; *chunkLink;) {
-    Chunk* chunk = *chunkLink;
-    if (chunk->unused != chunk->size) {
-      chunkLink = &chunk->next;
-      continue;
-    }
-    *chunkLink = chunk->next;
-    ReleaseChunk(chunk);
-  }
 }
 
 void MemoryPool::FreeAll() {
@@ -257,7 +244,6 @@ void MemoryPool::FreeAll() {
     chunks_ = next;
   }
   freeList_ = nullptr;
-  wholeChunks_ = false;
   byRoom_.clear();
   byUnusedEnd_.clear();
   sharedEnds_ = 0;

@@ -102,8 +102,6 @@ class MemoryPool {
   ChunkMap* map_ = nullptr;
   int32_t mapIndex_ = 0;
   uint64_t chunksMade_ = 0;
-  // A release made a chunk wholly unused: the next compaction gives it back.
-  bool wholeChunks_ = false;
   // Every chunk by its unused room (a full one too, which no request reaches,
   // so that a carve or a return only moves the chunk's entry).
   std::map<RoomKey, Chunk*> byRoom_;
