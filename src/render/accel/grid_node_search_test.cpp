@@ -170,27 +170,30 @@ class SphereGridPictureTest : public testing::GridPictureFixture {
   }
 };
 
-// Every worker but the first wakes late, as on a loaded machine: the calling
-// thread has built every grid that is built ahead before the first worker
-// begins its band, and the picture is the one of a single worker.
+// Every worker wakes late, as on a loaded machine: meanwhile the calling
+// thread has built every grid that is built ahead, and the picture is the one
+// of a single worker.
 class LateWakingWorker : public RenderWorker {
  public:
   int32_t Main() override {
-    if (context.workerIndex > 0 && !woken_) std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    woken_ = true;
-    if (context.workerIndex == 0) {
-      bool built = context.gridNodeCount > 0;
-      for (int32_t i = 0; i < context.gridNodeCount; ++i) {
-        const GridNode& node = context.gridNodes[i];
-        // Nodes of faces alone are left to the queries.
-        const bool ahead = !node.listed || node.childCount > 0 || !GridListsMeshes(node, context.scene);
-        built = built && (!ahead || node.cells.load() != nullptr);
-      }
-      aheadDoneAtFirstBand = built;
+    if (!woken_) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      if (context.workerIndex == 0) aheadDoneOnWaking = GridsAheadBuilt();
     }
+    woken_ = true;
     return RenderWorker::Main();
   }
-  static inline std::atomic<bool> aheadDoneAtFirstBand{false};
+  bool GridsAheadBuilt() const {
+    bool built = context.gridNodeCount > 0;
+    for (int32_t i = 0; i < context.gridNodeCount; ++i) {
+      const GridNode& node = context.gridNodes[i];
+      // Nodes of faces alone are left to the queries.
+      const bool ahead = !node.listed || node.childCount > 0 || !GridListsMeshes(node, context.scene);
+      built = built && (!ahead || node.cells.load() != nullptr);
+    }
+    return built;
+  }
+  static inline std::atomic<bool> aheadDoneOnWaking{false};
 
  private:
   bool woken_ = false;
@@ -200,9 +203,9 @@ RenderWorker* MakeLateWakingWorker() { return new LateWakingWorker; }
 
 TEST_F(SphereGridPictureTest, WorkersWakingLateFindTheGridsBuiltAhead) {
   const std::vector<uint8_t> single = Render(1);
-  LateWakingWorker::aheadDoneAtFirstBand = false;
+  LateWakingWorker::aheadDoneOnWaking = false;
   EXPECT_EQ(Render(4, &MakeLateWakingWorker), single);
-  EXPECT_TRUE(LateWakingWorker::aheadDoneAtFirstBand.load());
+  EXPECT_TRUE(LateWakingWorker::aheadDoneOnWaking.load());
 }
 
 TEST_F(SphereGridPictureTest, PicturesAreIdenticalThroughEitherBuild) {

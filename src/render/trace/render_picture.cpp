@@ -105,22 +105,23 @@ class PictureRender {
     for (int32_t i = 1; i < n; ++i) workers_[i]->context.SetOwner(workers_[i]);
     int32_t first[ThreadGroup::kMaxThreads], last[ThreadGroup::kMaxThreads];
     SplitIntoBands(params_->y1, params_->y2, n, first, last);
-    Thread* others[ThreadGroup::kMaxThreads];
-    for (int32_t i = 1; i < n; ++i) {
+    Thread* all[ThreadGroup::kMaxThreads];
+    for (int32_t i = 0; i < n; ++i) {
       workers_[i]->context.SetLineRange(first[i], last[i]);
-      others[i - 1] = workers_[i];
+      all[i] = workers_[i];
     }
-    if (!Thread::StartAll(others, n - 1, 0)) return RENDER_MULTIPROCESSING_FAILED;
     // This thread begins on the grids built ahead at once, in the first
-    // worker's context, instead of waiting for that worker's wake-up, which a
+    // worker's context, instead of waiting for the workers' wake-ups, which a
     // loaded machine delays by milliseconds: the others join as they wake,
-    // and the first worker starts once no node is left to hand out.
-    RenderContext& context = workers_[0]->context;
-    BuildGridsAhead(&context);
-    if (context.TestBreak()) return RENDER_STOPPED;
-    context.SetOwner(workers_[0]);
-    context.SetLineRange(first[0], last[0]);
-    if (!workers_[0]->Start(true, 0)) return RENDER_MULTIPROCESSING_FAILED;
+    // and the first worker begins its band once this thread hands its
+    // context back, when no node is left to hand out.
+    RenderWorker& firstWorker = *workers_[0];
+    firstWorker.contextLent.store(true, std::memory_order_relaxed);
+    const int32_t started = Thread::StartAll(all, n, 0);
+    if (started) BuildGridsAhead(&firstWorker.context);
+    firstWorker.context.SetOwner(&firstWorker);
+    firstWorker.HandBackContext();
+    if (!started) return RENDER_MULTIPROCESSING_FAILED;
     return HandOut();
   }
 
