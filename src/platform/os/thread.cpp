@@ -192,8 +192,6 @@ struct ThreadPark::Slot {
   // The run: a Thread's Main or posted work, published by the kRun bit.
   Thread* job = nullptr;
   PostedWork* posted = nullptr;
-  // Slots this one wakes before its run (ThreadPark::GiveAll).
-  Slot* passOn[2] = {nullptr, nullptr};
 
   void Give() {
     signal.fetch_or(kRun, std::memory_order_release);
@@ -267,14 +265,6 @@ bool ThreadPark::Launch(Thread* thread) {
   return true;
 }
 
-void ThreadPark::GiveAll(Slot* const* slots, int32_t count) {
-  for (int32_t k = 0; k < count; ++k) {
-    slots[k]->passOn[0] = 2 * k + 1 < count ? slots[2 * k + 1] : nullptr;
-    slots[k]->passOn[1] = 2 * k + 2 < count ? slots[2 * k + 2] : nullptr;
-  }
-  if (count > 0) slots[0]->Give();
-}
-
 int32_t ThreadPark::LaunchAll(Thread* const* threads, int32_t count) {
   std::lock_guard<std::mutex> lock(state_->mutex);
   std::vector<Slot*> taken;
@@ -284,7 +274,7 @@ int32_t ThreadPark::LaunchAll(Thread* const* threads, int32_t count) {
     slot->job = threads[i];
     taken.push_back(slot);
   }
-  GiveAll(taken.data(), int32_t(taken.size()));
+  for (Slot* slot : taken) slot->Give();
   return int32_t(taken.size());
 }
 
@@ -300,7 +290,7 @@ int32_t ThreadPark::PostAll(PostedWork* const* works, int32_t count, int32_t sta
     slot->posted = works[i];
     taken.push_back(slot);
   }
-  GiveAll(taken.data(), int32_t(taken.size()));
+  for (Slot* slot : taken) slot->Give();
   return int32_t(taken.size());
 }
 
@@ -321,10 +311,6 @@ void* ThreadPark::SlotEntry(void* object) {
   for (;;) {
     const uint32_t signal = slot->signal.load(std::memory_order_acquire);
     if (signal & Slot::kRun) {
-      for (Slot*& next : slot->passOn) {
-        if (next) next->Give();
-        next = nullptr;
-      }
       if (Thread* job = slot->job) {
         slot->job = nullptr;
         // Idle again before the thread reads as finished, so that a start

@@ -37,11 +37,11 @@ class Thread {
   // async: on a new thread, 1 when started. Otherwise Main runs before this
   // returns, and the object is left not running with its stop request set; 0.
   virtual int32_t Start(bool async, int32_t parameter);
-  // Starts count threads on new system threads, or together on their park
-  // when all share one: the caller wakes the first only, and each woken
-  // thread wakes up to two more before its run, so that the caller, which
-  // goes on with its own work, loses no time to the others' wake-ups. 1 when
-  // every one started; one that could not be started is left not running.
+  // Starts count threads as Start(true, parameter) does, those that share one
+  // park under one taking of its lock. 1 when every one started; one that
+  // could not be started is left not running. (Passing the wake-ups on from
+  // thread to thread spared the caller but delayed the last ones: slower
+  // pictures on a loaded machine.)
   static int32_t StartAll(Thread* const* threads, int32_t count, int32_t parameter);
   // Requests the stop and waits; returns Main's result.
   virtual int32_t End();
@@ -105,8 +105,8 @@ class ThreadPark {
   // Runs ThreadEntry(thread) on an idle system thread with at least the
   // thread's stack, or on a new one; false when none could be made.
   bool Launch(Thread* thread);
-  // Launches count threads (ThreadEntry each) as Thread::StartAll describes:
-  // the number launched, the first ones.
+  // Launches count threads (ThreadEntry each) as Launch does: the number
+  // launched, the first ones.
   int32_t LaunchAll(Thread* const* threads, int32_t count);
   // Runs work on an idle system thread with at least stackBytes, or on a new
   // one, with no Thread to wait on: for helpers nobody waits for. The park
@@ -114,8 +114,8 @@ class ThreadPark {
   // false); work still waiting when the park ends runs before its thread ends.
   // Tests hold work back to see a phase whose helpers wake late.
   virtual bool Post(PostedWork* work, int32_t stackBytes);
-  // Posts count works at once, woken as LaunchAll's threads are; the number
-  // posted (the first ones; the park deletes the others).
+  // Posts count works as Post does: the number posted (the first ones; the
+  // park deletes the others).
   virtual int32_t PostAll(PostedWork* const* works, int32_t count, int32_t stackBytes);
   // System threads made so far.
   int32_t ThreadCount() const;
@@ -125,8 +125,6 @@ class ThreadPark {
   static void* SlotEntry(void* slot);
   // An idle slot with at least that stack, or a new one; null when none could be made.
   Slot* TakeSlot(int32_t stackBytes);
-  // Wakes slots[0]; slot k passes the wake on to 2k + 1 and 2k + 2.
-  static void GiveAll(Slot* const* slots, int32_t count);
   struct State;
   State* state_;
 };

@@ -499,8 +499,8 @@ TEST(ThreadParkTest, PostedWorkRunsOnceAndIsDeletedAlsoAtTheParksEnd) {
 }
 
 // Threads started together on a park each run once on a thread of their
-// own, passed the wake-up from one another; a second start reuses them, and
-// threads without a common park start each on a new thread.
+// own; a second start reuses them, and threads without a common park start
+// each on a new thread.
 TEST(ThreadParkTest, StartingManyAtOnceRunsEachOnItsOwnKeptThread) {
   ThreadPark park;
   LoopThread loops[6];
