@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -503,7 +504,21 @@ class TracedFrame {
   int32_t workers_ = 0;
 };
 
-// One worker of the grid build: the grids ahead, then its share of the rest.
+// The grids of faces, which the renderer leaves to the queries, taken from a
+// shared counter here; then any node still unbuilt, waiting for those under
+// way: the build is done when this returns on any thread.
+void BuildRestOfGrids(RenderContext* context, std::atomic<int32_t>* next) {
+  // Sixteen at a time, as the grids ahead: one shared counter per node cost
+  // more than a sphere's grid.
+  constexpr int32_t kBatch = 16;
+  for (int32_t first = next->fetch_add(kBatch); first < context->gridNodeCount; first = next->fetch_add(kBatch)) {
+    for (int32_t i = first; i < std::min(first + kBatch, context->gridNodeCount); ++i) {
+      if (!context->gridNodes[i].cells.load(std::memory_order_acquire)) context->gridNodes[i].Build(context);
+    }
+  }
+}
+
+// One further worker of the grid build: the grids ahead, then its share of the rest.
 class GridBuildWorker : public Thread {
  public:
   GridBuildWorker() { SetStackBytes(kRenderStackBytes); }
@@ -512,21 +527,27 @@ class GridBuildWorker : public Thread {
     begun = std::chrono::steady_clock::now();
     BuildGridsAhead(context);
     ahead = std::chrono::steady_clock::now();
-    // Then the grids of faces, which the renderer leaves to the queries.
-    for (int32_t i = index; i < context->gridNodeCount; i += count) context->gridNodes[i].Build(context);
+    BuildRestOfGrids(context, next);
     return 1;
   }
   RenderContext* context = nullptr;
-  int32_t index = 0, count = 1;
+  std::atomic<int32_t>* next = nullptr;
   std::chrono::steady_clock::time_point begun, ahead;
 };
 
-// The node set made again and every node's grid built, the grids shared by
-// the workers as they build them ahead of their first lines, then the rest.
-// Arguments: spheres per row, workers (0 all), and 1 when the workers run on
-// threads kept across the builds (as a render's phases do) instead of new ones.
-// start_ms is the wait from the first start until the last worker begins,
-// ahead_ms until the last one has left the grids ahead.
+// The node set made again and every node's grid built, as a picture does: the
+// building thread makes the node set, wakes the further workers and begins on
+// the grids ahead at once, the workers joining as they wake; then the rest.
+// The build ends when every grid is there; a worker that woke too late to
+// take any is not waited for (it is joined outside the timing).
+// Arguments: spheres per row, workers (0 all), and 1 when the further workers
+// run on threads kept across the builds (as a render's phases do) instead of
+// new ones. start_ms is the wait from the node set until the last further
+// worker begins, ahead_ms until the last one has left the grids ahead, both
+// 0 with one worker (all on the building thread, which, unlike a picture of
+// one worker, builds the grids ahead too, so that both do the same work);
+// launch_ms is what starting the further workers cost the building thread,
+// own_ahead_ms its own time in the grids ahead.
 void GridBuild(benchmark::State& state, bench::SphereForm form) {
   InitThreads();
   const int32_t side = int32_t(state.range(0));
@@ -536,6 +557,7 @@ void GridBuild(benchmark::State& state, bench::SphereForm form) {
   ThreadPark park;
   int64_t cells = 0;
   double setSeconds = 0.0, cpuSeconds = 0.0, startSeconds = 0.0, aheadSeconds = 0.0;
+  double launchSeconds = 0.0, ownAheadSeconds = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
     TracedFrame traced;
@@ -544,12 +566,12 @@ void GridBuild(benchmark::State& state, bench::SphereForm form) {
       break;
     }
     RenderContext& context = traced.Context(0);
+    std::atomic<int32_t> next{0};
     std::vector<std::unique_ptr<GridBuildWorker>> threads;
-    for (int32_t w = 0; w < workers; ++w) {
+    for (int32_t w = 1; w < workers; ++w) {
       threads.push_back(std::make_unique<GridBuildWorker>());
       threads.back()->context = &traced.Context(w);
-      threads.back()->index = w;
-      threads.back()->count = workers;
+      threads.back()->next = &next;
       if (kept) threads.back()->SetPark(&park);
     }
     state.ResumeTiming();
@@ -562,19 +584,30 @@ void GridBuild(benchmark::State& state, bench::SphereForm form) {
       traced.Context(w).gridNodes = context.gridNodes;
       traced.Context(w).gridNodeCount = context.gridNodeCount;
     }
-    // Every worker on a thread of its own, as the render's bands are.
-    for (int32_t w = 0; ok && w < workers; ++w) ok = threads[size_t(w)]->Start(true, 0);
-    for (auto& t : threads) t->Wait();
+    std::vector<Thread*> others;
+    for (auto& t : threads) others.push_back(t.get());
+    if (ok && !others.empty()) ok = Thread::StartAll(others.data(), int32_t(others.size()), 0);
+    const auto launched = std::chrono::steady_clock::now();
+    if (ok) BuildGridsAhead(&context);
+    const auto ownAhead = std::chrono::steady_clock::now();
+    BuildRestOfGrids(&context, &next);
+    // Nodes another thread still builds: Build waits for them.
+    for (int32_t i = 0; ok && i < context.gridNodeCount; ++i) {
+      ok = context.gridNodes[i].cells.load(std::memory_order_acquire) || context.gridNodes[i].Build(&context);
+    }
     const auto end = std::chrono::steady_clock::now();
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    cpuSeconds += bench::ProcessCpuSeconds() - cpu;
     state.PauseTiming();
+    for (auto& t : threads) t->Wait();
+    cpuSeconds += bench::ProcessCpuSeconds() - cpu;
     auto lastBegun = setDone, lastAhead = setDone;
     for (auto& t : threads) {
       lastBegun = std::max(lastBegun, t->begun);
       lastAhead = std::max(lastAhead, t->ahead);
     }
     startSeconds += std::chrono::duration<double>(lastBegun - setDone).count();
+    launchSeconds += std::chrono::duration<double>(launched - setDone).count();
+    ownAheadSeconds += std::chrono::duration<double>(ownAhead - launched).count();
     aheadSeconds += std::chrono::duration<double>(lastAhead - setDone).count();
     cells = 0;
     for (int32_t i = 0; i < context.gridNodeCount; ++i) {
@@ -595,6 +628,8 @@ void GridBuild(benchmark::State& state, bench::SphereForm form) {
   state.counters["cpu_ms"] = 1000.0 * cpuSeconds / n;
   state.counters["start_ms"] = 1000.0 * startSeconds / n;
   state.counters["ahead_ms"] = 1000.0 * aheadSeconds / n;
+  state.counters["launch_ms"] = 1000.0 * launchSeconds / n;
+  state.counters["own_ahead_ms"] = 1000.0 * ownAheadSeconds / n;
   state.counters["wake_us"] = double(ThreadWakeNanos()) / 1000.0;
 }
 

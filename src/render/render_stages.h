@@ -63,28 +63,25 @@ struct RenderStages {
 // The one set; a stage is missing until its code sets it.
 RenderStages& GetRenderStages();
 
+// Every stage's name, once: the function set below, its saving and its
+// restoring follow this list.
+#define VORLAN_RENDER_STAGE_NAMES(X)                                                                    \
+  X(prepareSceneForFrame) X(convertLights) X(convertScene) X(renderPicture) X(renderFrames) X(renderVR) \
+  X(confirmOverwrite) X(openMovieOutput) X(saveFrame) X(closeMovieOutput) X(fillLogRecord)              \
+  X(writeRenderLog) X(bindEditorPane) X(drawEditorFrame) X(resetParticlesForRender)
+
 // Every stage's installed function at once, null where none is: what tests save
 // and put back, or install as a whole.
 struct RenderStageFunctions {
   template <typename H>
   using Of = typename H::Function;
 
-  Of<decltype(RenderStages::prepareSceneForFrame)> prepareSceneForFrame = nullptr;
-  Of<decltype(RenderStages::convertLights)> convertLights = nullptr;
-  Of<decltype(RenderStages::convertScene)> convertScene = nullptr;
-  Of<decltype(RenderStages::renderPicture)> renderPicture = nullptr;
-  Of<decltype(RenderStages::renderFrames)> renderFrames = nullptr;
-  Of<decltype(RenderStages::renderVR)> renderVR = nullptr;
-  Of<decltype(RenderStages::confirmOverwrite)> confirmOverwrite = nullptr;
-  Of<decltype(RenderStages::openMovieOutput)> openMovieOutput = nullptr;
-  Of<decltype(RenderStages::saveFrame)> saveFrame = nullptr;
-  Of<decltype(RenderStages::closeMovieOutput)> closeMovieOutput = nullptr;
-  Of<decltype(RenderStages::fillLogRecord)> fillLogRecord = nullptr;
-  Of<decltype(RenderStages::writeRenderLog)> writeRenderLog = nullptr;
-  Of<decltype(RenderStages::bindEditorPane)> bindEditorPane = nullptr;
-  Of<decltype(RenderStages::drawEditorFrame)> drawEditorFrame = nullptr;
-  Of<decltype(RenderStages::resetParticlesForRender)> resetParticlesForRender = nullptr;
+#define VORLAN_RENDER_STAGE_FUNCTION(name) Of<decltype(RenderStages::name)> name = nullptr;
+  VORLAN_RENDER_STAGE_NAMES(VORLAN_RENDER_STAGE_FUNCTION)
+#undef VORLAN_RENDER_STAGE_FUNCTION
 };
+// A hook holds its function and its fallback: a stage missing from the list fails this.
+static_assert(sizeof(RenderStages) == 2 * sizeof(RenderStageFunctions), "every render stage is in the list of names");
 
 RenderStageFunctions SaveRenderStages();
 // Sets every stage to the given function (null removes it).

@@ -48,20 +48,49 @@ void* MemoryPool::Alloc(int32_t size) {
 }
 
 void MemoryPool::Enter(Chunk* chunk) {
-  if (chunk->unused > 0) byRoom_.emplace(RoomOf(chunk), chunk);
+  byRoom_.emplace(RoomOf(chunk), chunk);
   if (!byUnusedEnd_.emplace(chunk->data + chunk->unused, chunk).second) ++sharedEnds_;
 }
 
 void MemoryPool::Leave(Chunk* chunk) {
-  if (chunk->unused > 0) byRoom_.erase(RoomOf(chunk));
+  byRoom_.erase(RoomOf(chunk));
   const auto end = byUnusedEnd_.find(chunk->data + chunk->unused);
   if (end != byUnusedEnd_.end() && end->second == chunk) byUnusedEnd_.erase(end);
 }
 
 void MemoryPool::SetUnused(Chunk* chunk, int32_t unused) {
-  Leave(chunk);
+  // The chunk's own index entries move to their new keys: a carve or a return,
+  // under the memory lock, allocates and frees nothing.
+  auto room = byRoom_.extract(RoomOf(chunk));
+  decltype(byUnusedEnd_)::node_type end;
+  const auto found = byUnusedEnd_.find(chunk->data + chunk->unused);
+  if (found != byUnusedEnd_.end() && found->second == chunk) end = byUnusedEnd_.extract(found);
   chunk->unused = unused;
-  Enter(chunk);
+  if (room.empty()) {
+    byRoom_.emplace(RoomOf(chunk), chunk);
+  } else {
+    room.key() = RoomOf(chunk);
+    byRoom_.insert(std::move(room));
+  }
+  // Only a chunk whose end another held before has no entry to move.
+  if (end.empty()) {
+    if (!byUnusedEnd_.emplace(chunk->data + chunk->unused, chunk).second) ++sharedEnds_;
+    return;
+  }
+  end.key() = chunk->data + chunk->unused;
+  if (!byUnusedEnd_.insert(std::move(end)).inserted) ++sharedEnds_;
+}
+
+bool MemoryPool::IndexesAgree() const {
+  size_t count = 0;
+  for (Chunk* chunk = chunks_; chunk; chunk = chunk->next) {
+    ++count;
+    const auto room = byRoom_.find(RoomOf(chunk));
+    if (room == byRoom_.end() || room->second != chunk) return false;
+    const auto end = byUnusedEnd_.find(chunk->data + chunk->unused);
+    if (sharedEnds_ == 0 && (end == byUnusedEnd_.end() || end->second != chunk)) return false;
+  }
+  return byRoom_.size() == count && (sharedEnds_ != 0 || byUnusedEnd_.size() == count);
 }
 
 void* MemoryPool::NewChunk(int32_t size) {

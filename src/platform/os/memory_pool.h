@@ -51,6 +51,8 @@ class MemoryPool {
   int32_t NewestChunkBytes() const;
   // True when the block lies in one of this pool's chunks.
   bool Owns(const void* block) const;
+  // True when both chunk indexes hold every chunk under its present keys.
+  bool IndexesAgree() const;
 
   static int32_t RoundSize(int32_t size) { return (size + kGranule - 1) & ~(kGranule - 1); }
   // System bytes of a chunk made for requests up to kChunkBytes.
@@ -100,7 +102,8 @@ class MemoryPool {
   ChunkMap* map_ = nullptr;
   int32_t mapIndex_ = 0;
   uint64_t chunksMade_ = 0;
-  // Chunks with unused room, by it.
+  // Every chunk by its unused room (a full one too, which no request reaches,
+  // so that a carve or a return only moves the chunk's entry).
   std::map<RoomKey, Chunk*> byRoom_;
   // Chunks by the end of their unused part. Two chunks with one end (a large
   // mapping right behind another chunk's full data) make it fall back to the list.

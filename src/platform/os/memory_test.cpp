@@ -429,6 +429,42 @@ TEST_F(MemoryPoolTest, AmongManyChunksTheBestFittingRoomServesAndAReleaseAtItsEn
   EXPECT_EQ(pool.Alloc(1024 + 32 * 30), block);
 }
 
+// Carves and returns move a chunk's index entries to its new room and end:
+// after every step, through full chunks, chunks emptied again, compaction
+// and chunks given back, both indexes hold every chunk under its own keys,
+// what the pool hands out never overlaps, and all of it returns to the chunks.
+TEST_F(MemoryPoolTest, CarvesAndReturnsKeepBothChunkIndexesInStep) {
+  std::mt19937 random(23);
+  std::vector<std::pair<char*, int32_t>> live;
+  for (int32_t step = 0; step < 6000; ++step) {
+    const bool carve = live.empty() || random() % 5 < 3;
+    if (carve) {
+      // Mostly small, some near a chunk's size so that chunks fill up.
+      const int32_t size = random() % 50 == 0 ? MemoryPool::kChunkBytes - int32_t(random() % 4096)
+                                               : 16 + int32_t(random() % 20000);
+      char* block = static_cast<char*>(pool.Alloc(size));
+      ASSERT_NE(block, nullptr);
+      live.emplace_back(block, size);
+    } else {
+      const size_t k = random() % live.size();
+      pool.Free(live[k].first, live[k].second);
+      live[k] = live.back();
+      live.pop_back();
+    }
+    if (step % 700 == 0) pool.Compact();
+    ASSERT_TRUE(pool.IndexesAgree()) << step;
+  }
+  std::sort(live.begin(), live.end());
+  for (size_t k = 1; k < live.size(); ++k) {
+    ASSERT_LE(live[k - 1].first + MemoryPool::RoundSize(live[k - 1].second), live[k].first);
+  }
+  EXPECT_GT(pool.ChunkCount(), 10);
+  for (const auto& [block, size] : live) pool.Free(block, size);
+  pool.Compact();
+  EXPECT_TRUE(pool.IndexesAgree());
+  EXPECT_EQ(pool.FreeBlockCount(), 0);
+}
+
 TEST_F(MemoryPoolTest, ReleasingAWholeChunkAndCompactingGivesItBack) {
   std::vector<void*> blocks;
   std::mt19937 random(7);

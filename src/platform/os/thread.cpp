@@ -71,7 +71,7 @@ int32_t Thread::TestBreak() {
   return 0;
 }
 
-int32_t Thread::Start(bool async, int32_t parameter) {
+void Thread::Prepare(int32_t parameter) {
   if (IsRunning()) End();
   JoinHandle();
   running_.store(1);
@@ -79,12 +79,19 @@ int32_t Thread::Start(bool async, int32_t parameter) {
   stop_.store(0);
   parameter_ = parameter;
   creator_ = CurrentThreadId();
+}
 
+void Thread::FailStart() {
+  running_.store(0);
+  result_.store(0);
+  stop_.store(1);
+}
+
+int32_t Thread::Start(bool async, int32_t parameter) {
+  Prepare(parameter);
   if (async && park_) {
     if (park_->Launch(this)) return 1;
-    running_.store(0);
-    result_.store(0);
-    stop_.store(1);
+    FailStart();
     return 0;
   }
   if (async) {
@@ -97,9 +104,7 @@ int32_t Thread::Start(bool async, int32_t parameter) {
       hasHandle_.store(true);
       return 1;
     }
-    running_.store(0);
-    result_.store(0);
-    stop_.store(1);
+    FailStart();
     return 0;
   }
 
@@ -112,14 +117,35 @@ int32_t Thread::Start(bool async, int32_t parameter) {
   return 0;
 }
 
+int32_t Thread::StartAll(Thread* const* threads, int32_t count, int32_t parameter) {
+  if (count <= 0) return 1;
+  ThreadPark* park = threads[0]->park_;
+  for (int32_t i = 1; i < count; ++i) {
+    if (threads[i]->park_ != park) park = nullptr;
+  }
+  if (!park) {
+    int32_t all = 1;
+    for (int32_t i = 0; i < count; ++i) all &= threads[i]->Start(true, parameter);
+    return all;
+  }
+  for (int32_t i = 0; i < count; ++i) threads[i]->Prepare(parameter);
+  const int32_t launched = park->LaunchAll(threads, count);
+  for (int32_t i = launched; i < count; ++i) threads[i]->FailStart();
+  return launched == count ? 1 : 0;
+}
+
 void* Thread::ThreadEntry(void* object) {
-  Thread* thread = static_cast<Thread*>(object);
-  thread->running_.store(CurrentThreadId());
-  thread->result_.store(thread->Main());
-  // The object may be gone as soon as running reads 0: touch it no more.
-  thread->running_.store(0);
-  NotifyFinished();
+  static_cast<Thread*>(object)->RunMain(nullptr, nullptr);
   return nullptr;
+}
+
+void Thread::RunMain(void (*beforeFinish)(void*), void* argument) {
+  running_.store(CurrentThreadId());
+  result_.store(Main());
+  if (beforeFinish) beforeFinish(argument);
+  // The object may be gone as soon as running reads 0: touch it no more.
+  running_.store(0);
+  NotifyFinished();
 }
 
 int32_t Thread::End() {
@@ -152,17 +178,35 @@ void Thread::JoinHandle() {
   pthread_join(handle_, nullptr);
 }
 
+// A slot's thread sleeps on its own word: a start wakes it without any lock
+// the woken thread must take, since a starter that had to wait for such a
+// lock lost its processor, and on a loaded machine milliseconds with it.
 struct ThreadPark::Slot {
-  ThreadPark::State* state = nullptr;
+  static constexpr uint32_t kRun = 1;    // a run is given
+  static constexpr uint32_t kClose = 2;  // the park ends
   pthread_t handle{};
   int32_t stackBytes = 0;
+  // Set by a starter under the park's lock, cleared by the slot's thread once its run is over.
+  std::atomic<bool> busy{false};
+  std::atomic<uint32_t> signal{0};
+  // The run: a Thread's Main or posted work, published by the kRun bit.
   Thread* job = nullptr;
-  std::condition_variable wake;
+  PostedWork* posted = nullptr;
+
+  void Give() {
+    signal.fetch_or(kRun, std::memory_order_release);
+    signal.notify_one();
+  }
+  // Idle again: the next start may take it.
+  void Idle() {
+    signal.fetch_and(~kRun, std::memory_order_relaxed);
+    busy.store(false, std::memory_order_release);
+  }
 };
 
 struct ThreadPark::State {
+  // Guards the slot list and the taking of slots.
   std::mutex mutex;
-  bool closing = false;
   // At most one slot per thread that can run at once; a render has at most 16 workers and their helpers.
   std::vector<Slot*> slots;
 };
@@ -172,8 +216,10 @@ ThreadPark::ThreadPark() : state_(new State) {}
 ThreadPark::~ThreadPark() {
   {
     std::lock_guard<std::mutex> lock(state_->mutex);
-    state_->closing = true;
-    for (Slot* slot : state_->slots) slot->wake.notify_one();
+    for (Slot* slot : state_->slots) {
+      slot->signal.fetch_or(Slot::kClose, std::memory_order_release);
+      slot->signal.notify_one();
+    }
   }
   for (Slot* slot : state_->slots) {
     pthread_join(slot->handle, nullptr);
@@ -187,19 +233,16 @@ int32_t ThreadPark::ThreadCount() const {
   return int32_t(state_->slots.size());
 }
 
-bool ThreadPark::Launch(Thread* thread) {
-  std::lock_guard<std::mutex> lock(state_->mutex);
+ThreadPark::Slot* ThreadPark::TakeSlot(int32_t stackBytes) {
   for (Slot* slot : state_->slots) {
-    if (!slot->job && slot->stackBytes >= thread->GetStackBytes()) {
-      slot->job = thread;
-      slot->wake.notify_one();
-      return true;
+    if (slot->stackBytes >= stackBytes && !slot->busy.load(std::memory_order_acquire)) {
+      slot->busy.store(true, std::memory_order_relaxed);
+      return slot;
     }
   }
   auto* slot = new Slot;
-  slot->state = state_;
-  slot->stackBytes = thread->GetStackBytes();
-  slot->job = thread;
+  slot->stackBytes = stackBytes;
+  slot->busy.store(true, std::memory_order_relaxed);
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setstacksize(&attr, static_cast<size_t>(slot->stackBytes));
@@ -207,32 +250,84 @@ bool ThreadPark::Launch(Thread* thread) {
   pthread_attr_destroy(&attr);
   if (error != 0) {
     delete slot;
-    return false;
+    return nullptr;
   }
   state_->slots.push_back(slot);
+  return slot;
+}
+
+bool ThreadPark::Launch(Thread* thread) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  Slot* slot = TakeSlot(thread->GetStackBytes());
+  if (!slot) return false;
+  slot->job = thread;
+  slot->Give();
+  return true;
+}
+
+int32_t ThreadPark::LaunchAll(Thread* const* threads, int32_t count) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  std::vector<Slot*> taken;
+  for (int32_t i = 0; i < count; ++i) {
+    Slot* slot = TakeSlot(threads[i]->GetStackBytes());
+    if (!slot) break;
+    slot->job = threads[i];
+    taken.push_back(slot);
+  }
+  for (Slot* slot : taken) slot->Give();
+  return int32_t(taken.size());
+}
+
+int32_t ThreadPark::PostAll(PostedWork* const* works, int32_t count, int32_t stackBytes) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  std::vector<Slot*> taken;
+  for (int32_t i = 0; i < count; ++i) {
+    Slot* slot = TakeSlot(std::max(stackBytes, Thread::kStackBytes));
+    if (!slot) {
+      for (int32_t k = i; k < count; ++k) delete works[k];
+      break;
+    }
+    slot->posted = works[i];
+    taken.push_back(slot);
+  }
+  for (Slot* slot : taken) slot->Give();
+  return int32_t(taken.size());
+}
+
+bool ThreadPark::Post(PostedWork* work, int32_t stackBytes) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  Slot* slot = TakeSlot(std::max(stackBytes, Thread::kStackBytes));
+  if (!slot) {
+    delete work;
+    return false;
+  }
+  slot->posted = work;
+  slot->Give();
   return true;
 }
 
 void* ThreadPark::SlotEntry(void* object) {
   Slot* slot = static_cast<Slot*>(object);
-  State* state = slot->state;
-  std::unique_lock<std::mutex> lock(state->mutex);
   for (;;) {
-    slot->wake.wait(lock, [&] { return slot->job || state->closing; });
-    if (!slot->job) return nullptr;
-    Thread* job = slot->job;
-    lock.unlock();
-    job->running_.store(CurrentThreadId());
-    const int32_t result = job->Main();
-    job->result_.store(result);
-    // Idle again before the thread reads as finished, so that a start right
-    // after the finish finds this slot rather than making another.
-    lock.lock();
-    slot->job = nullptr;
-    lock.unlock();
-    job->running_.store(0);
-    NotifyFinished();
-    lock.lock();
+    const uint32_t signal = slot->signal.load(std::memory_order_acquire);
+    if (signal & Slot::kRun) {
+      if (Thread* job = slot->job) {
+        slot->job = nullptr;
+        // Idle again before the thread reads as finished, so that a start
+        // right after the finish finds this slot rather than making another.
+        job->RunMain([](void* done) { static_cast<Slot*>(done)->Idle(); }, slot);
+      } else {
+        PostedWork* work = slot->posted;
+        slot->posted = nullptr;
+        work->Run();
+        delete work;
+        slot->Idle();
+      }
+      continue;
+    }
+    // Work still given when the park ends has run above.
+    if (signal & Slot::kClose) return nullptr;
+    slot->signal.wait(signal, std::memory_order_acquire);
   }
 }
 

@@ -37,6 +37,12 @@ class Thread {
   // async: on a new thread, 1 when started. Otherwise Main runs before this
   // returns, and the object is left not running with its stop request set; 0.
   virtual int32_t Start(bool async, int32_t parameter);
+  // Starts count threads as Start(true, parameter) does, those that share one
+  // park under one taking of its lock. 1 when every one started; one that
+  // could not be started is left not running. (Passing the wake-ups on from
+  // thread to thread spared the caller but delayed the last ones: slower
+  // pictures on a loaded machine.)
+  static int32_t StartAll(Thread* const* threads, int32_t count, int32_t parameter);
   // Requests the stop and waits; returns Main's result.
   virtual int32_t End();
   // Waits until the thread no longer runs; on the GUI thread events keep flowing.
@@ -59,6 +65,13 @@ class Thread {
  private:
   friend class ThreadPark;
   void JoinHandle();
+  // Start's state for a new run.
+  void Prepare(int32_t parameter);
+  // Not running after a start that failed.
+  void FailStart();
+  // Runs Main on the calling system thread and keeps its result; beforeFinish
+  // (when given) runs after that and before the thread reads as finished.
+  void RunMain(void (*beforeFinish)(void* argument), void* argument);
 
   // 0 not running, 1 starting, else the system id of the thread running Main.
   std::atomic<int32_t> running_{0};
@@ -72,25 +85,46 @@ class Thread {
   std::atomic<int32_t> result_{0};
 };
 
+// Work for a park's thread that nobody waits for (ThreadPark::Post).
+class PostedWork {
+ public:
+  virtual ~PostedWork() = default;
+  virtual void Run() = 0;
+};
+
 // System threads kept between runs: starting a run on an idle one is a wake-up,
 // not a thread creation. The destructor ends the idle threads; every Thread
 // started through the park must have finished by then.
 class ThreadPark {
  public:
   ThreadPark();
-  ~ThreadPark();
+  virtual ~ThreadPark();
   ThreadPark(const ThreadPark&) = delete;
   ThreadPark& operator=(const ThreadPark&) = delete;
 
   // Runs ThreadEntry(thread) on an idle system thread with at least the
   // thread's stack, or on a new one; false when none could be made.
   bool Launch(Thread* thread);
+  // Launches count threads (ThreadEntry each) as Launch does: the number
+  // launched, the first ones.
+  int32_t LaunchAll(Thread* const* threads, int32_t count);
+  // Runs work on an idle system thread with at least stackBytes, or on a new
+  // one, with no Thread to wait on: for helpers nobody waits for. The park
+  // deletes the work once it has run (at once when no thread could be made:
+  // false); work still waiting when the park ends runs before its thread ends.
+  // Tests hold work back to see a phase whose helpers wake late.
+  virtual bool Post(PostedWork* work, int32_t stackBytes);
+  // Posts count works as Post does: the number posted (the first ones; the
+  // park deletes the others).
+  virtual int32_t PostAll(PostedWork* const* works, int32_t count, int32_t stackBytes);
   // System threads made so far.
   int32_t ThreadCount() const;
 
  private:
   struct Slot;
   static void* SlotEntry(void* slot);
+  // An idle slot with at least that stack, or a new one; null when none could be made.
+  Slot* TakeSlot(int32_t stackBytes);
   struct State;
   State* state_;
 };

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -467,6 +468,63 @@ TEST(WaitPumpTest, GuiThreadKeepsHandlingEventsWhileItWaits) {
   std::thread([] { WaitTenths(1); }).join();
   EXPECT_EQ(pumped.load(), 0);
   SetWaitPumpHook(old);
+}
+
+// Posted work runs on the park's kept threads and is deleted after its run;
+// work still on its way when the park ends runs before the threads end.
+TEST(ThreadParkTest, PostedWorkRunsOnceAndIsDeletedAlsoAtTheParksEnd) {
+  struct Counted : public PostedWork {
+    Counted(std::atomic<int32_t>* runs, std::atomic<int32_t>* gone) : runs(runs), gone(gone) {}
+    ~Counted() override { gone->fetch_add(1); }
+    void Run() override {
+      std::this_thread::sleep_for(2ms);
+      runs->fetch_add(1);
+    }
+    std::atomic<int32_t>* runs;
+    std::atomic<int32_t>* gone;
+  };
+  std::atomic<int32_t> runs{0}, gone{0};
+  {
+    ThreadPark park;
+    for (int32_t k = 0; k < 6; ++k) ASSERT_TRUE(park.Post(new Counted(&runs, &gone), Thread::kStackBytes));
+    EXPECT_LE(park.ThreadCount(), 6);
+    // A Thread started meanwhile never shares a thread with posted work.
+    ShortThread quick(1);
+    quick.SetPark(&park);
+    ASSERT_EQ(quick.Start(true, 5), 1);
+    EXPECT_EQ(quick.Wait(), 105);
+  }
+  EXPECT_EQ(runs.load(), 6);
+  EXPECT_EQ(gone.load(), 6);
+}
+
+// Threads started together on a park each run once on a thread of their
+// own; a second start reuses them, and threads without a common park start
+// each on a new thread.
+TEST(ThreadParkTest, StartingManyAtOnceRunsEachOnItsOwnKeptThread) {
+  ThreadPark park;
+  LoopThread loops[6];
+  Thread* all[6];
+  for (int32_t i = 0; i < 6; ++i) {
+    loops[i].SetPark(&park);
+    all[i] = &loops[i];
+  }
+  for (int32_t round = 0; round < 2; ++round) {
+    ASSERT_EQ(Thread::StartAll(all, 6, 40 + round), 1);
+    std::set<int32_t> ids;
+    for (LoopThread& loop : loops) {
+      while (loop.ranOn.load() == 0) std::this_thread::sleep_for(1ms);
+      ids.insert(loop.ranOn.exchange(0));
+    }
+    EXPECT_EQ(ids.size(), 6u);
+    EXPECT_EQ(ids.count(CurrentThreadId()), 0u);
+    for (LoopThread& loop : loops) EXPECT_EQ(loop.End(), 40 + round);
+    EXPECT_EQ(park.ThreadCount(), 6);
+  }
+  LoopThread apart[2];
+  Thread* own[2] = {&apart[0], &apart[1]};
+  ASSERT_EQ(Thread::StartAll(own, 2, 3), 1);
+  for (LoopThread& loop : apart) EXPECT_EQ(loop.End(), 3);
 }
 
 }  // namespace thread_test

@@ -62,8 +62,10 @@ struct GridNode {
   int32_t memberCount = 0;
   int32_t childCount = 0;
   bool listed = false;
-  // The root's count of nodes handed to the workers that build grids ahead.
+  // The root's count of nodes handed to the workers that build grids ahead,
+  // and the nanoseconds one of this picture's nodes took there (0 until timed).
   std::atomic<int32_t> handedOut{0};
+  std::atomic<int32_t> aheadNodeNanos{0};
 
   // Walks the cells along p0..p1, which lies inside the box: 1 when a hit was
   // found. Builds the grid first; a failed build sets the context's failure flag.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -642,15 +643,13 @@ constexpr int32_t kAheadBatch = 16;
 // Nodes for each further worker until a batch has been timed.
 constexpr int32_t kNodesPerAheadWorkerUntilTimed = 4096;
 
-// Nanoseconds of one node built ahead, from the first batch the process
-// timed; 0 until then.
-std::atomic<int64_t> aheadNodeNanos{0};
-
 // A further worker pays for its wake-up and the shared counter only when its
 // share of the nodes takes longer than one wake: the nodes built in a wake,
-// at least one batch.
-int64_t NodesPerAheadWorker() {
-  const int64_t perNode = aheadNodeNanos.load(std::memory_order_relaxed);
+// at least one batch. The time of a node is this picture's, from the first
+// batch the building thread (or a worker) built: a preview's grids or another
+// scene's say nothing about these.
+int64_t NodesPerAheadWorker(const GridNode& root) {
+  const int64_t perNode = root.aheadNodeNanos.load(std::memory_order_relaxed);
   if (perNode <= 0) return kNodesPerAheadWorkerUntilTimed;
   return std::max<int64_t>(kAheadBatch, ThreadWakeNanos() / perNode);
 }
@@ -677,25 +676,27 @@ void BuildGridsAhead(RenderContext* context) {
   // of single spheres take about 8 ms on one worker, and four or more workers
   // made them slower than one). The others start their lines at once and
   // build what they meet.
-  if (int64_t(context->workerIndex) * NodesPerAheadWorker() >= context->gridNodeCount) return;
+  if (int64_t(context->workerIndex) * NodesPerAheadWorker(nodes[0]) >= context->gridNodeCount) return;
   for (;;) {
     const int32_t first = nodes[0].handedOut.fetch_add(kAheadBatch, std::memory_order_relaxed);
-    const bool timed = aheadNodeNanos.load(std::memory_order_relaxed) > 0;
+    const bool timed = nodes[0].aheadNodeNanos.load(std::memory_order_relaxed) > 0;
     const auto start = std::chrono::steady_clock::now();
     int32_t built = 0;
     for (int32_t i = first; i < first + kAheadBatch; ++i) {
       if (i >= context->gridNodeCount || context->TestBreak()) return;
-      if (!WorthBuildingAhead(nodes[i], context)) continue;
+      // Nodes built already (by a query) cost nothing here and are not timed.
+      if (!WorthBuildingAhead(nodes[i], context) || nodes[i].cells.load(std::memory_order_acquire)) continue;
       // A node another worker is building is left to it: waiting for it here
       // would only idle this one.
       const int32_t result = nodes[i].TryBuild(context);
       if (result == 0) return;
       if (result > 0) ++built;
     }
-    if (!timed && built == kAheadBatch) {
+    if (!timed && 2 * built >= kAheadBatch) {
       const int64_t nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
-      int64_t unknown = 0;
-      aheadNodeNanos.compare_exchange_strong(unknown, std::max<int64_t>(nanos / kAheadBatch, 1), std::memory_order_relaxed);
+      int32_t unknown = 0;
+      nodes[0].aheadNodeNanos.compare_exchange_strong(unknown, int32_t(std::clamp<int64_t>(nanos / built, 1, INT32_MAX)),
+                                                      std::memory_order_relaxed);
     }
   }
 }

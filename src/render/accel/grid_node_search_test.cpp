@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <random>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -166,6 +169,44 @@ class SphereGridPictureTest : public testing::GridPictureFixture {
     FinishScene(-1500.0f);
   }
 };
+
+// Every worker wakes late, as on a loaded machine: meanwhile the calling
+// thread has built every grid that is built ahead, and the picture is the one
+// of a single worker.
+class LateWakingWorker : public RenderWorker {
+ public:
+  int32_t Main() override {
+    if (!woken_) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      if (context.workerIndex == 0) aheadDoneOnWaking = GridsAheadBuilt();
+    }
+    woken_ = true;
+    return RenderWorker::Main();
+  }
+  bool GridsAheadBuilt() const {
+    bool built = context.gridNodeCount > 0;
+    for (int32_t i = 0; i < context.gridNodeCount; ++i) {
+      const GridNode& node = context.gridNodes[i];
+      // Nodes of faces alone are left to the queries.
+      const bool ahead = !node.listed || node.childCount > 0 || !GridListsMeshes(node, context.scene);
+      built = built && (!ahead || node.cells.load() != nullptr);
+    }
+    return built;
+  }
+  static inline std::atomic<bool> aheadDoneOnWaking{false};
+
+ private:
+  bool woken_ = false;
+};
+
+RenderWorker* MakeLateWakingWorker() { return new LateWakingWorker; }
+
+TEST_F(SphereGridPictureTest, WorkersWakingLateFindTheGridsBuiltAhead) {
+  const std::vector<uint8_t> single = Render(1);
+  LateWakingWorker::aheadDoneOnWaking = false;
+  EXPECT_EQ(Render(4, &MakeLateWakingWorker), single);
+  EXPECT_TRUE(LateWakingWorker::aheadDoneOnWaking.load());
+}
 
 TEST_F(SphereGridPictureTest, PicturesAreIdenticalThroughEitherBuild) {
   AllPairsWorker::mismatched = false;

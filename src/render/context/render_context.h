@@ -27,6 +27,7 @@ class RenderImage;
 class RenderProgress;
 class Thread;
 class ThreadPark;
+class WorkShare;
 struct GridNode;
 struct SharedGridBlocks;
 
@@ -96,12 +97,13 @@ struct RenderContext {
   virtual int32_t BuildAccelerationStructure();
   // Set when the acceleration structure was built beside the quadrangle splits.
   int32_t nodeSetBuilt = 0;
-  // During the build of a large scene with several workers: the thread making
-  // the node set beside the splits and the element table; null otherwise.
-  Thread* nodeSetThread = nullptr;
+  // During the build of a large scene with several workers: the node set,
+  // made by a helper beside the splits and the element table; null otherwise.
+  WorkShare* nodeSetShare = nullptr;
   // The picture's kept system threads for the build's helpers; null: new threads.
   ThreadPark* threadPark = nullptr;
-  // 1 when it waited for that thread, whose result is then in nodeSetBuilt.
+  // 1 when there was that share: its node set made, by this thread when the
+  // helper had not begun on it; the result is then in nodeSetBuilt.
   int32_t JoinNodeSetThread();
   virtual int32_t BuildShadowMaps();
   // True when the build draws shadow maps, which read every shadow-casting mesh's faces.

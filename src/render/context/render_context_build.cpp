@@ -9,11 +9,14 @@
 #include "platform/bitmaps/render_image.h"
 #include "platform/os/memory.h"
 #include "platform/os/thread.h"
+#include "platform/os/work_share.h"
 #include "render/camera/oblique_projection.h"
 #include "render/camera/panorama_projection.h"
 #include "render/camera/parallel_projection.h"
 #include "render/camera/central_projection.h"
 #include "render/context/render_context.h"
+
+#include "platform/os/work_share.h"
 #include "render/prepare/mesh_preparation.h"
 #include "render/prepare/mesh_records.h"
 #include "render/render_job.h"
@@ -46,20 +49,6 @@ void NudgeCamera(Matrix* camera) {
   }
 }
 
-// Runs one job on its own thread; waits for it when it goes.
-class JobThread : public Thread {
- public:
-  explicit JobThread(std::function<void()> job) : job_(std::move(job)) {}
-  ~JobThread() override { Wait(); }
-  int32_t Main() override {
-    job_();
-    return 1;
-  }
-
- private:
-  std::function<void()> job_;
-};
-
 // A scene the preparation shares out over helper threads: more faces than one run.
 bool PreparedOnHelpers(const RenderSceneData& scene) {
   int64_t faces = 0;
@@ -73,9 +62,11 @@ bool PreparedOnHelpers(const RenderSceneData& scene) {
 }  // namespace
 
 int32_t RenderContext::JoinNodeSetThread() {
-  if (!nodeSetThread) return 0;
-  nodeSetThread->Wait();
-  nodeSetThread = nullptr;
+  if (!nodeSetShare) return 0;
+  // Made here when its helper has not begun on it yet.
+  nodeSetShare->TakeOne();
+  nodeSetShare->Finish();
+  nodeSetShare = nullptr;
   return 1;
 }
 
@@ -141,16 +132,23 @@ int32_t RenderContext::Build() {
   if (TestBreak()) return kBuildStopped;
   if (!DisplaceMeshes()) return kBuildNoMemory;
   // The node set reads only the objects' boxes, which neither the splits nor
-  // the element table change: on a large scene it takes a thread of its own
-  // through both steps instead of holding up the splits on the building thread.
-  JobThread nodeSet([this] { nodeSetBuilt = BuildAccelerationStructure(); });
-  nodeSet.SetStackBytes(kRenderStackBytes);
-  nodeSet.SetPark(threadPark);
-  struct Joined {
+  // the element table change: on a large scene a helper makes it through both
+  // steps instead of holding up the splits on the building thread, unless the
+  // object step, which needs it, comes before the helper has woken.
+  WorkShare nodeSet(1, [this](int32_t, int32_t) {
+    nodeSetBuilt = BuildAccelerationStructure();
+    return true;
+  });
+  // A failed step leaves a node set not begun yet undone; the share's end
+  // waits for one under way.
+  struct Dropped {
     RenderContext* context;
-    ~Joined() { context->JoinNodeSetThread(); }
-  } joined{this};
-  if (trace && workerCount > 1 && PreparedOnHelpers(scene) && nodeSet.Start(true, 0)) nodeSetThread = &nodeSet;
+    ~Dropped() { context->nodeSetShare = nullptr; }
+  } dropped{this};
+  if (trace && workerCount > 1 && PreparedOnHelpers(scene)) {
+    nodeSet.Wake(threadPark, 1, kRenderStackBytes);
+    nodeSetShare = &nodeSet;
+  }
   if (!SplitQuadrangles(trace) || !BuildElementTable(trace) || !PrepareObjects(trace)) return kBuildNoMemory;
   if (JoinNodeSetThread() && !nodeSetBuilt) return kBuildNoMemory;
   if ((trace && !nodeSetBuilt && !BuildAccelerationStructure()) ||

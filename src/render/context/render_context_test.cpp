@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -165,7 +166,7 @@ TEST_F(RenderContextTest, TheNodeSetIsBuiltOnceBesideThePreparationWithSeveralWo
         EXPECT_EQ(context.Build(), fail) << where;
         EXPECT_EQ(context.nodeSets, 1) << where;
         EXPECT_EQ(context.nodeSetBuilt, workers > 1 && !fail ? 1 : 0) << where;
-        EXPECT_EQ(context.nodeSetThread, nullptr) << where;
+        EXPECT_EQ(context.nodeSetShare, nullptr) << where;
         EXPECT_EQ(context.gridNodes != nullptr, !fail) << where;
         if (!fail && !large) {
           EXPECT_EQ(context.gridNodes[0].cells.load() != nullptr, workers > 1) << where;
@@ -176,18 +177,61 @@ TEST_F(RenderContextTest, TheNodeSetIsBuiltOnceBesideThePreparationWithSeveralWo
   }
 }
 
-// A step failing while the node set's own thread runs ends the build only
-// once that thread has ended.
-TEST_F(RenderContextTest, AFailedSplitWaitsForTheNodeSetsThread) {
+// A step failing while the node set's helper runs ends the build only once
+// that helper has ended; a node set not begun by then is left undone.
+TEST_F(RenderContextTest, AFailedSplitWaitsForTheNodeSetsHelper) {
   AddLargeStrip(70000);
   ConvertFrame();
   CountingNodeSetContext context;
   InitContext(&context, 0, 4);
   context.failSplits = 1;
   EXPECT_EQ(context.Build(), 1);
-  EXPECT_EQ(context.nodeSetThread, nullptr);
+  EXPECT_EQ(context.nodeSetShare, nullptr);
+  EXPECT_LE(context.nodeSets, 1);
+  EXPECT_EQ(context.nodeSetBuilt, context.nodeSets);
+  context.Release();
+}
+
+// Keeps the helpers posted to it until told: wake-ups that a loaded machine
+// delays past the phase they were meant for.
+class LatePark : public ThreadPark {
+ public:
+  bool Post(PostedWork* work, int32_t) override {
+    held.emplace_back(work);
+    return true;
+  }
+  int32_t PostAll(PostedWork* const* works, int32_t count, int32_t) override {
+    for (int32_t k = 0; k < count; ++k) held.emplace_back(works[k]);
+    return count;
+  }
+  void RunHeld() {
+    for (auto& work : held) work->Run();
+    held.clear();
+  }
+  std::vector<std::unique_ptr<PostedWork>> held;
+};
+
+// Helpers that have not woken by the time their work is needed leave it to
+// the building thread: the node set and every preparation run are made there,
+// the build does not wait for them, and when they wake at last they find
+// nothing to do.
+TEST_F(RenderContextTest, HelpersThatWakeLateLeaveTheBuildToTheBuildingThread) {
+  for (int32_t i = 0; i < 3; ++i) AddSphere(20.0f)->SetPosition(-60.0f + 60.0f * float(i), 0.0f, 300.0f);
+  for (int32_t k = 0; k < 3; ++k) AddLargeStrip(70000);
+  ConvertFrame();
+  LatePark park;
+  CountingNodeSetContext context;
+  InitContext(&context, 0, 4);
+  context.threadPark = &park;
+  EXPECT_EQ(context.Build(), 0);
+  EXPECT_GE(park.held.size(), 2u);
   EXPECT_EQ(context.nodeSets, 1);
   EXPECT_EQ(context.nodeSetBuilt, 1);
+  ASSERT_NE(context.gridNodes, nullptr);
+  const int32_t nodes = context.gridNodeCount;
+  park.RunHeld();
+  EXPECT_EQ(context.nodeSets, 1);
+  EXPECT_EQ(context.gridNodeCount, nodes);
   context.Release();
 }
 

@@ -58,6 +58,7 @@ struct Shot {
   float previousX;
   Vector rotation;  // of the first object
   Matrix camera;    // the active camera's global matrix
+  ThreadPark* park;
 };
 
 struct Recorder {
@@ -79,7 +80,7 @@ RenderStageFunctions FrameStages() {
     frame->document->GetActiveCamera()->GetGlobalMatrix(camera);
     rec.shots.push_back({frame->time.Get(), p->fields, p->oversampling, p->antialiasing,
                          p->subPixelX, p->subPixelY, first ? first->renderMatrix.offset.x : 0.0f,
-                         first ? first->GetRotation() : Vector(), camera});
+                         first ? first->GetRotation() : Vector(), camera, frame->threadPark});
     testing::PaintPort(port, int32_t(rec.shots.size()));
     if (int32_t(rec.shots.size()) == rec.stopAfter && rec.stopper) rec.stopper->stop = 2;
     return rec.result;
@@ -347,6 +348,9 @@ TEST_F(PicturePathTest, VrViewsFollowTheGridOfAngles) {
   for (int32_t k = 0; k < 108; ++k) {
     EXPECT_NEAR(rec.shots[k].rotation.x, (k % 36) * 10 * kDegree, 1e-4) << k;
     EXPECT_NEAR(rec.shots[k].rotation.y, (-45 + 30 * (k / 36)) * kDegree, 1e-4) << k;
+    // Every view runs on the job's kept threads, as the frames do.
+    EXPECT_NE(rec.shots[k].park, nullptr) << k;
+    EXPECT_EQ(rec.shots[k].park, rec.shots[0].park) << k;
   }
 
   // Without an active object the same view is rendered every time.
@@ -392,6 +396,7 @@ TEST_F(PicturePathTest, SightseeingCamerasCircleTheOriginAtTheirDistance) {
   r.settings.panorama = 4;
   EXPECT_EQ(Run(r), RENDER_FINISHED);
   EXPECT_EQ(rec.shots.size(), 1u);
+  EXPECT_NE(rec.shots[0].park, nullptr);
   EXPECT_EQ(job.logRecord.frameCount, 1);
   EXPECT_TRUE(std::filesystem::exists(File("shot.tif")));
 }

@@ -77,6 +77,7 @@ int32_t RenderJob::RenderVRViews(int32_t mode, Document* view, int32_t alphaChan
       VrViewAngles(settings, i, j, &heading, &pitch);
       PlaceVrView(view, mode, heading, pitch);
       RenderFrame render;
+      render.threadPark = &threadPark_;
       const int32_t result = render.Render(view, nullptr, settings, outputWindow, port, alphaChannel,
                                            depthChannel, &logRecord.missingTextures, &progress, this,
                                            1, askUser, -1, -1, -1, -1, -1, -1, 0.0f, 0.0f);
@@ -107,6 +108,7 @@ int32_t RenderJob::RenderVR() {
     logRecord.fields = 0;
     if (mode == VR_PANORAMIC_PICTURE) {
       RenderFrame render;
+      render.threadPark = &threadPark_;
       result = render.Render(&document, nullptr, settings, outputWindow, port, alphaChannel,
                              depthChannel, &logRecord.missingTextures, &progress, this, 1, askUser,
                              -1, -1, -1, -1, -1, -1, 0.0f, 0.0f);

@@ -84,7 +84,7 @@ Vector RenderContext::DisplacePoint(RenderObject* object, const Vector& point, c
 // quadrangles, the table and the meshes. The node set reads only the objects'
 // boxes, which the splits leave alone: with trace the building thread makes
 // it while the helpers split, so that only the root's grid is left for the
-// object step. A large scene has it made on a thread of its own already
+// object step. A large scene has it made by a helper of its own already
 // (Build), which the object step waits for.
 // With trace, no mesh is split here unless a shadow map draws it: a mesh in
 // view is split by the object step's task that prepares it (its data read
@@ -92,7 +92,7 @@ Vector RenderContext::DisplacePoint(RenderObject* object, const Vector& point, c
 // (MakeDeferredMeshRecords).
 int32_t RenderContext::SplitQuadrangles(int32_t trace) {
   std::function<int32_t()> nodeSet;
-  if (trace && workerCount > 1 && !nodeSetThread) {
+  if (trace && workerCount > 1 && !nodeSetShare) {
     nodeSet = [this] {
       nodeSetBuilt = BuildAccelerationStructure();
       return nodeSetBuilt;

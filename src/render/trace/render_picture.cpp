@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "render/accel/grid_node.h"
 #include "render/effects/post_effects.h"
 #include "render/render_frame.h"
 #include "render/render_log_record.h"
@@ -99,14 +100,28 @@ class PictureRender {
     for (int32_t i = 0; i < n; ++i) {
       if (const int32_t result = AddWorker(i, n)) return result;
     }
-    // From here each context stops when its own thread is asked to.
-    for (int32_t i = 0; i < n; ++i) workers_[i]->context.SetOwner(workers_[i]);
+    // From here each context stops when its own thread is asked to; the first
+    // one once this thread no longer works in it.
+    for (int32_t i = 1; i < n; ++i) workers_[i]->context.SetOwner(workers_[i]);
     int32_t first[ThreadGroup::kMaxThreads], last[ThreadGroup::kMaxThreads];
     SplitIntoBands(params_->y1, params_->y2, n, first, last);
+    Thread* all[ThreadGroup::kMaxThreads];
     for (int32_t i = 0; i < n; ++i) {
       workers_[i]->context.SetLineRange(first[i], last[i]);
-      if (!workers_[i]->Start(true, 0)) return RENDER_MULTIPROCESSING_FAILED;
+      all[i] = workers_[i];
     }
+    // This thread begins on the grids built ahead at once, in the first
+    // worker's context, instead of waiting for the workers' wake-ups, which a
+    // loaded machine delays by milliseconds: the others join as they wake,
+    // and the first worker begins its band once this thread hands its
+    // context back, when no node is left to hand out.
+    RenderWorker& firstWorker = *workers_[0];
+    firstWorker.contextLent.store(true, std::memory_order_relaxed);
+    const int32_t started = Thread::StartAll(all, n, 0);
+    if (started) BuildGridsAhead(&firstWorker.context);
+    firstWorker.context.SetOwner(&firstWorker);
+    firstWorker.HandBackContext();
+    if (!started) return RENDER_MULTIPROCESSING_FAILED;
     return HandOut();
   }
 

@@ -38,6 +38,9 @@ struct WorkerLog {
   int32_t failAtRow = -1;
   testing::StopSwitch* stop = nullptr;
   const uint8_t* motionBlur = nullptr;  // the first worker's buffer
+  // Milliseconds every worker but the first sleeps before its first band: a
+  // loaded machine's late wake-ups.
+  int32_t lateWake = 0;
 };
 WorkerLog* log = nullptr;
 
@@ -330,10 +333,17 @@ TEST_F(RenderPictureTest, AFailureWhileRenderingGivesNoMemory) {
 class TracingWorker : public RenderWorker {
  public:
   int32_t Main() override {
+    if (context.workerIndex > 0 && log->lateWake > 0 && !wokenOnce_) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(log->lateWake));
+    }
+    wokenOnce_ = true;
     ++log->bands;
     if (context.workerIndex == 0) log->motionBlur = context.motionBlurBuffer;
     return RenderWorker::Main();
   }
+
+ private:
+  bool wokenOnce_ = false;
   void TraceRow(int32_t row, int32_t pass) override {
     SlowDown(context);
     RenderWorker::TraceRow(row, pass);
@@ -406,6 +416,20 @@ TEST_F(TracedPictureTest, PicturesAreByteIdenticalForEveryWorkerCount) {
     }
   }
   workerLog.slowWorker = -1;
+}
+
+// Workers that wake late (the first one starts once the calling thread has
+// left the grids ahead) give the same picture, whoever rendered which lines.
+TEST_F(TracedPictureTest, LateWakingWorkersChangeNothing) {
+  Antialiasing(1, 2, 0);
+  ASSERT_EQ(Trace(1), RENDER_FINISHED);
+  const std::vector<uint8_t> single = PictureBytes();
+  workerLog.lateWake = 40;
+  for (int32_t processors : {2, 4}) {
+    ASSERT_EQ(Trace(processors), RENDER_FINISHED);
+    EXPECT_EQ(PictureBytes(), single) << processors;
+  }
+  workerLog.lateWake = 0;
 }
 
 TEST_F(TracedPictureTest, MotionBlurBufferIsTheSameForOneAndFourWorkers) {

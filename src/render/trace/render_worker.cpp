@@ -24,7 +24,13 @@ void* RenderWorker::operator new(size_t size) noexcept { return MemAlloc(int32_t
 
 void RenderWorker::operator delete(void* block) noexcept { MemFree(block); }
 
+void RenderWorker::HandBackContext() {
+  contextLent.store(false, std::memory_order_release);
+  contextLent.notify_one();
+}
+
 int32_t RenderWorker::Main() {
+  while (contextLent.load(std::memory_order_acquire)) contextLent.wait(true, std::memory_order_acquire);
   // The grids are built by all workers together before the first lines; a
   // band handed out later finds them done.
   if (context.workerCount > 1) BuildGridsAhead(&context);

@@ -2,6 +2,7 @@
 // One render worker: a thread with its own render context that renders bands of
 // picture lines, the first one it is given and then halves it takes over from
 // slower workers.
+#include <atomic>
 #include <cstdint>
 
 #include "platform/os/thread.h"
@@ -33,6 +34,11 @@ class RenderWorker : public Thread {
   virtual void FinishRow(int32_t row);
 
   RenderContext context;
+  // While set, the starting thread works in the context (the grids ahead):
+  // Main waits until it is handed back, so that the worker can be woken
+  // together with the others instead of after that work.
+  std::atomic<bool> contextLent{false};
+  void HandBackContext();
 };
 
 // Rows rendered above a band starting at firstLine: they give the
