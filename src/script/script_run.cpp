@@ -61,22 +61,18 @@ inline ScriptValue* FastItem(const ScriptValue& container, const ScriptValue& at
   return at.type == SV_LONG ? ArrayItem(container, at.w1) : nullptr;
 }
 
-// A long result written as one 16-byte store that keeps words 2 and 3 as
-// SetLong does: the next instruction copies the whole cell, and a copy of a
-// cell whose last store was narrower waits for it instead of forwarding.
-// Words 2 and 3 come into the high half with one load (a plain move, so
-// any bits pass unchanged) from high: the cell that the single instructions
-// would have copied into cell before storing the long.
+// A long result written as its parts: the type (a constant, ready at
+// once), word 1 and words 2 and 3 as one, these from high: the cell that the
+// single instructions would have copied into cell before storing the long.
+// A read of the type or of the value soon after is forwarded from a store
+// of its own size, where a read from part of a 16-byte store built from the
+// value waits for the value and longer.
 inline void StoreLong(ScriptValue& cell, uint32_t value, const ScriptValue& high) {
-#if defined(__SSE2__)
-  const __m128i low = _mm_cvtsi64_si128(static_cast<long long>(uint64_t(value) << 32 | uint32_t(SV_LONG)));
-  const __m128d cell16 = _mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(&high.w2));
-  _mm_storeu_pd(reinterpret_cast<double*>(&cell), cell16);
-#else
-  ScriptValue v = high;
-  v.SetLong(static_cast<int32_t>(value));
-  cell = v;
-#endif
+  uint64_t words;
+  std::memcpy(&words, &high.w2, sizeof words);
+  cell.type = SV_LONG;
+  cell.w1 = value;
+  std::memcpy(&cell.w2, &words, sizeof words);
 }
 inline void StoreLong(ScriptValue& cell, uint32_t value) { StoreLong(cell, value, cell); }
 // A test's answer as a whole new cell, {SV_LONG, truth, 0, 0}: where each
@@ -89,6 +85,46 @@ inline void StoreTruth(ScriptValue& cell, bool truth) {
 #endif
 }
 
+// A long or float result as its parts, which PutCell writes as three
+// stores (see StoreLong).
+struct CellParts {
+  uint32_t type;
+  uint32_t w1;
+  uint64_t high;
+};
+inline void PutCell(ScriptValue& cell, const CellParts& parts) {
+  cell.type = static_cast<decltype(cell.type)>(parts.type);
+  cell.w1 = parts.w1;
+  std::memcpy(&cell.w2, &parts.high, sizeof parts.high);
+}
+inline uint64_t HighOf(const ScriptValue& cell) {
+  uint64_t high;
+  std::memcpy(&high, &cell.w2, sizeof high);
+  return high;
+}
+// The long cell with delta added to its word 1; the type and words 2 and 3
+// pass unchanged, as SetLong leaves them.
+inline CellParts AddToLong(const ScriptValue& cell, uint32_t delta) {
+  return CellParts{uint32_t(SV_LONG), cell.w1 + delta, HighOf(cell)};
+}
+// A cell read as its parts: each read is forwarded from a store of the
+// parts or of the whole cell, where a 16-byte read of a cell last written as
+// parts waits for the stores to complete.
+inline CellParts PartsOf(const ScriptValue& cell) {
+  return CellParts{static_cast<uint32_t>(cell.type), cell.w1, HighOf(cell)};
+}
+// A copy of a cell: a long (a result written as parts, see StoreLong) as its
+// parts, anything else whole, as its readers take it.
+inline void CopyCell(ScriptValue& to, const ScriptValue& from) {
+  if (from.type == SV_LONG)
+    PutCell(to, PartsOf(from));
+  else
+    to = from;
+}
+// {SV_LONG, value} with words 2 and 3 of high.
+inline CellParts LongCell(uint32_t value, const ScriptValue& high) {
+  return CellParts{uint32_t(SV_LONG), value, HighOf(high)};
+}
 // A whole cell held in a register, so that a step storing one result into
 // both the top and a slot does not read the first store back for the second
 // (that reload waits on store forwarding in the middle of the loop's chain).
@@ -96,16 +132,6 @@ inline void StoreTruth(ScriptValue& cell, bool truth) {
 using CellBits = __m128i;
 inline CellBits LoadCell(const ScriptValue& cell) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&cell)); }
 inline void PutCell(ScriptValue& cell, CellBits bits) { _mm_storeu_si128(reinterpret_cast<__m128i*>(&cell), bits); }
-// The long cell with delta added to its word 1; the type and words 2 and 3
-// pass unchanged, as SetLong leaves them: one vector add on the loaded cell.
-inline CellBits AddToLong(const ScriptValue& cell, uint32_t delta) {
-  return _mm_add_epi32(LoadCell(cell), _mm_set_epi32(0, 0, static_cast<int32_t>(delta), 0));
-}
-// {SV_LONG, value} with words 2 and 3 of high.
-inline CellBits LongCell(uint32_t value, const ScriptValue& high) {
-  const __m128i low = _mm_cvtsi64_si128(static_cast<long long>(uint64_t(value) << 32 | uint32_t(SV_LONG)));
-  return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(&high.w2)));
-}
 // {SV_FLOAT, value} with words 2 and 3 of high, put together by shuffles in
 // the vector registers where the arithmetic left the float: a move to the
 // integer registers and back would lengthen the chain of a float loop by
@@ -119,16 +145,6 @@ inline CellBits FloatCell(float value, const ScriptValue& high) {
 using CellBits = ScriptValue;
 inline CellBits LoadCell(const ScriptValue& cell) { return cell; }
 inline void PutCell(ScriptValue& cell, CellBits bits) { cell = bits; }
-inline CellBits AddToLong(const ScriptValue& cell, uint32_t delta) {
-  ScriptValue v = cell;
-  v.w1 += delta;
-  return v;
-}
-inline CellBits LongCell(uint32_t value, const ScriptValue& high) {
-  ScriptValue v = high;
-  v.SetLong(static_cast<int32_t>(value));
-  return v;
-}
 inline CellBits FloatCell(float value, const ScriptValue& high) {
   ScriptValue v = high;
   v.SetFloat(value);
@@ -229,7 +245,7 @@ inline float FloatStep(float a, float b) {
 // false where the general way must decide: a divisor of 0 (an error) or -1
 // (the quotient that wraps), a float remainder, anything not a number.
 template <int kMod>
-inline bool DivCell(const ScriptValue& left, const ScriptValue& right, CellBits& out) {
+inline bool DivCell(const ScriptValue& left, const ScriptValue& right, CellParts& out) {
   if (left.type == SV_LONG && right.type == SV_LONG) {
     if (right.w1 + 1u <= 1u) return false;
     const int32_t r = kMod ? L(left) % L(right) : L(left) / L(right);
@@ -238,7 +254,8 @@ inline bool DivCell(const ScriptValue& left, const ScriptValue& right, CellBits&
   }
   float a, b;
   if (kMod || !NumberAsFloat(left, a) || !NumberAsFloat(right, b) || b == 0.0f) return false;
-  out = FloatCell(a / b, left);
+  const float q = a / b;
+  out = CellParts{uint32_t(SV_FLOAT), __builtin_bit_cast(uint32_t, q), HighOf(left)};
   return true;
 }
 // The float quotient DivCell answers: two numbers, not both longs, the
@@ -1160,9 +1177,9 @@ plainWord : {
             TAKE_VIEW(view);
           }
           fp = static_cast<ScriptValue*>(ScriptAddress(frame[2].w1));
-          const ScriptValue result = *sp;
+          const CellParts result = PartsOf(*sp);
           sp = frame + static_cast<int32_t>(frame[3].w1) + 4;
-          *sp = result;
+          PutCell(*sp, result);
           this->fp = fp;
           ip = code + at;
           // The caller's BREAK after the call has a kind of its own (with the sequence after it).
@@ -1457,7 +1474,7 @@ plainWord : {
     }                                                                                   \
     [[maybe_unused]] const uint32_t a = left->w1;                                       \
     const uint32_t b = right->w1;                                                       \
-    const CellBits cell = STEP_CELL(index, *left, expression);                          \
+    const CellParts cell = STEP_CELL(index, *left, expression);                          \
     PutCell(*sp, cell);                                                                 \
     ScriptValue* target = fp + ip[6];                                                   \
     ip += 5;                                                                            \
@@ -1485,7 +1502,7 @@ plainWord : {
     if (right == nullptr) goto floatPushOp##index;                                      \
     [[maybe_unused]] const uint32_t a = sp->w1;                                         \
     const uint32_t b = right->w1;                                                       \
-    const CellBits cell = STEP_CELL(index, *sp, expression);                            \
+    const CellParts cell = STEP_CELL(index, *sp, expression);                            \
     PutCell(*sp, cell);                                                                 \
     STORE_AFTER(cell);                                                                  \
     ip += 3;                                                                            \
@@ -1509,7 +1526,7 @@ plainWord : {
     if (sp->type != SV_LONG || right == nullptr) goto floatPushOpAset##index;           \
     [[maybe_unused]] const uint32_t a = sp->w1;                                         \
     const uint32_t b = right->w1;                                                       \
-    const CellBits cell = STEP_CELL(index, *sp, expression);                            \
+    const CellParts cell = STEP_CELL(index, *sp, expression);                            \
     ScriptValue* item = sp + 2 <= fp ? FastItem(sp[2], sp[1]) : nullptr;                \
     if (item == nullptr) {                                                              \
       PutCell(*sp, cell);                                                               \
@@ -1547,7 +1564,7 @@ plainWord : {
     if (right == sp) right = cell; /* the cell the first instruction loads */         \
     [[maybe_unused]] const uint32_t a = cell->w1;                                       \
     const uint32_t b = right->w1;                                                       \
-    const CellBits bits = STEP_CELL(index, *cell, expression);                          \
+    const CellParts bits = STEP_CELL(index, *cell, expression);                          \
     PutCell(*sp, bits);                                                                 \
     PutCell(*cell, bits);                                                               \
     ip += 7;                                                                            \
@@ -1717,7 +1734,7 @@ plainWord : {
     if (cell < sp || cell >= stackTop || cell->type != SV_LONG) goto plainSref;         \
     const uint32_t delta = ip[1] == OP_INC ? 1u : ~0u;                                  \
     const int32_t stepped = static_cast<int32_t>(cell->w1 + delta);                     \
-    const CellBits bits = AddToLong(*cell, delta);                                      \
+    const CellParts bits = AddToLong(*cell, delta);                                      \
     PutCell(*sp, bits);                                                                 \
     PutCell(*cell, bits);                                                               \
     const ScriptValue* right = stepOperand(ip + 7);                                     \
@@ -1733,7 +1750,7 @@ plainWord : {
     ScriptValue* cell = fp + ip[0];                                                     \
     if (cell < sp || cell >= stackTop || cell->type != SV_LONG || sp <= stackLimit) goto plainSref; \
     const bool result = static_cast<int32_t>(cell->w1 + 1) relation L(literals->items[ip[8]]); \
-    const CellBits bits = AddToLong(*cell, 1u);                                         \
+    const CellParts bits = AddToLong(*cell, 1u);                                         \
     PutCell(*cell, bits);                                                               \
     PutCell(*sp, bits); /* the counter's words 2 and 3, as the comparison keeps them */ \
     sp->w1 = result;                                                                    \
@@ -1748,7 +1765,7 @@ plainWord : {
     if (cell < sp || cell >= stackTop || cell->type != SV_LONG) goto plainSref;         \
     const uint32_t delta = ip[1] == OP_INC ? 1u : ~0u;                                  \
     const int32_t stepped = static_cast<int32_t>(cell->w1 + delta);                     \
-    const CellBits bits = AddToLong(*cell, delta);                                      \
+    const CellParts bits = AddToLong(*cell, delta);                                      \
     PutCell(*cell, bits);                                                               \
     PutCell(*sp, bits);                                                                 \
     const ScriptValue* bound = fp + ip[8];                                              \
@@ -1775,7 +1792,7 @@ plainWord : {
   slotDivSet##index : {                                                                 \
     const ScriptValue* left = fp + ip[0];                                               \
     const ScriptValue* right = loadOperand(ip + 2, sp);                                 \
-    CellBits cell;                                                                      \
+    CellParts cell;                                                                     \
     if (left < sp || left >= stackTop || right == nullptr || sp <= stackLimit) goto plainSref; \
     if (right == sp) right = left; /* the cell the first instruction loads */         \
     if (!DivCell<index>(*left, *right, cell)) goto plainSref;                           \
@@ -1790,7 +1807,7 @@ plainWord : {
   slotDiv##index : {                                                                    \
     const ScriptValue* left = fp + ip[0];                                               \
     const ScriptValue* right = loadOperand(ip + 2, sp);                                 \
-    CellBits cell;                                                                      \
+    CellParts cell;                                                                     \
     if (left < sp || left >= stackTop || right == nullptr || sp <= stackLimit) goto plainSref; \
     if (right == sp) right = left;                                                      \
     if (index == 0 && FloatQuotient(*left, *right, chain)) {                            \
@@ -1805,7 +1822,7 @@ plainWord : {
   }                                                                                     \
   pushDiv##index : {                                                                    \
     const ScriptValue* right = loadOperand(ip, sp);                                     \
-    CellBits cell;                                                                      \
+    CellParts cell;                                                                     \
     if (right == nullptr || sp <= stackLimit) goto plainPnil;                           \
     if (index == 0 && FloatQuotient(*sp, *right, chain)) {                              \
       chainHigh = HighWords(*sp);                                                        \
@@ -1824,7 +1841,7 @@ DIV_STEP(1)
 slotStep : {
   ScriptValue* cell = fp + ip[0];
   if (cell < sp || cell >= stackTop || cell->type != SV_LONG) goto plainSref;
-  const CellBits bits = AddToLong(*cell, ip[1] == OP_INC ? 1u : ~0u);
+  const CellParts bits = AddToLong(*cell, ip[1] == OP_INC ? 1u : ~0u);
   PutCell(*sp, bits);
   PutCell(*cell, bits);
   ip += 4;
@@ -1837,7 +1854,7 @@ slotStep : {
     ScriptValue* cell = fp + ip[0];                                                   \
     if (cell < sp || cell >= stackTop || cell->type != SV_LONG || sp <= stackLimit) goto plainSref; \
     const uint32_t b = literals->items[ip[3]].w1; /* a long, the step table saw */   \
-    const CellBits bits = AddToLong(*cell, index == 0 ? b : 0u - b);                 \
+    const CellParts bits = AddToLong(*cell, index == 0 ? b : 0u - b);                 \
     PutCell(*sp, bits);                                                               \
     PutCell(*cell, bits);                                                             \
     ip += 7;                                                                          \
@@ -1850,7 +1867,7 @@ SLOT_ADD_LITERAL(1)
 slotRet : {
   const ScriptValue* cell = fp + ip[0];
   if (cell < sp || cell >= stackTop) goto plainSref;
-  *sp = *cell;
+  PutCell(*sp, PartsOf(*cell));
   ip += 2;
   this->sp = sp;
   op = OP_RET;
@@ -2244,7 +2261,7 @@ literalLoad : {
 slotLoad : {
   const ScriptValue* cell = fp + ip[0];
   if (cell < sp || cell >= stackTop) goto plainSref;
-  *sp = *cell;
+  CopyCell(*sp, *cell);
   ++ip;
   NEXT_KEPT();
 }
@@ -2342,7 +2359,7 @@ pushLiteral : {
 pushLoad : {
   const ScriptValue* cell = fp + ip[1];
   if (cell < sp || cell >= stackTop || sp <= stackLimit) goto plainPnil;
-  sp[-1] = *cell;
+  CopyCell(sp[-1], *cell);
   --sp;
   ip += 2;
   NEXT();

@@ -157,6 +157,16 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
     int32_t errorLine;  // 0: runs through
   };
   const Case cases[] = {
+      // Long results written as parts and read back by slot loads, returns
+      // and returned slots: calls of small functions per item, products
+      // that wrap, quotients and remainders, a float quotient of a long sum,
+      // returned slots of every kind, then a returned long used as an array.
+      {"a(i, j) {\n var ij = i + j;\n return 1.0 / (ij * (ij + 1) / 2 + i + 1);\n}\n"
+       "k(x) { var y = x * 65537; return y; }\nq(x) { return x / 3 - x % 3; }\ns(x) { var t = x; return t; }\n"
+       "main() {\n var i, j, sum = 0.0, n = 0;\n for (i = 0; i < 4; i++) for (j = 0; j < 4; j++) sum += a(i, j) * j;\n"
+       " print(sum, \" \");\n for (i = 2147483640; i > 0; i += 3) { n = n + k(i); print(q(i), \" \"); }\n"
+       " print(n, \" \", s(5), s(2.5), s(\"x\"), s(nil), \" \", s(n) + s(-n));\n n = s(7);\n return n[1];\n}\n",
+       15},
       // Longs that wrap, negative operands, every operation and comparison.
       {"main() {\n var a = 2147483647, b = -7, s = 0, i;\n"
        " for (i = 0; i < 5; i++) { s = a + i; print(s, \" \"); s = b - i; s = s * a; print(s, \" \");\n"
