@@ -16,7 +16,6 @@
 #include "render/camera/central_projection.h"
 #include "render/context/render_context.h"
 
-#include "platform/os/work_share.h"
 #include "render/prepare/mesh_preparation.h"
 #include "render/prepare/mesh_records.h"
 #include "render/render_job.h"
