@@ -262,25 +262,7 @@ void ScriptUnary(ScriptEngine* engine, int32_t op, ScriptValue& v) {
       break;
   }
   float x = ScriptToFloat(engine, v);
-  float r = 0.0f;
-  switch (op) {
-    case OP_SIN: r = std::sin(x); break;
-    case OP_COS: r = std::cos(x); break;
-    case OP_TAN: r = std::tan(x); break;
-    case OP_ASIN: r = x >= 1.0f ? 1.5707963f : x <= -1.0f ? -1.5707963f : std::asin(x); break;
-    case OP_ACOS: r = x >= 1.0f ? 0.0f : x <= -1.0f ? 3.1415927f : std::acos(x); break;
-    case OP_ATAN: r = std::atan(x); break;
-    case OP_EXP: r = std::exp(x); break;
-    case OP_LOG: r = std::log(x); break;
-    case OP_LOG10: r = std::log10(x); break;
-    case OP_SQRT: r = std::sqrt(x); break;
-    case OP_FLOOR: r = std::floor(x); break;
-    case OP_CEIL: r = std::ceil(x); break;
-    case OP_COSH: r = std::cosh(x); break;
-    case OP_SINH: r = std::sinh(x); break;
-    default: r = std::tanh(x); break;
-  }
-  v.SetFloat(r);
+  v.SetFloat(ScriptFloatFunction(op, x));
 }
 
 }  // namespace vorlan

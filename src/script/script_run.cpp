@@ -1297,24 +1297,24 @@ plainWord : {
     }
 // The functions of one number answered inline as the general routine
 // answers them (the same float functions of the library).
-#define FLOAT_FUNCTION(opcode, function)  \
+#define FLOAT_FUNCTION(opcode)            \
   TARGET(opcode) : {                      \
     float f;                              \
     if (NumberAsFloat(*sp, f))            \
-      FLOAT_RESULT(function(f));          \
+      FLOAT_RESULT(ScriptFloatFunction(opcode, f)); \
     else                                  \
       ScriptUnary(engine, op, *sp);       \
     GO_ON();                              \
   }
-    FLOAT_FUNCTION(OP_SIN, std::sin)
-    FLOAT_FUNCTION(OP_COS, std::cos)
-    FLOAT_FUNCTION(OP_TAN, std::tan)
-    FLOAT_FUNCTION(OP_ATAN, std::atan)
-    FLOAT_FUNCTION(OP_EXP, std::exp)
-    FLOAT_FUNCTION(OP_LOG, std::log)
-    FLOAT_FUNCTION(OP_LOG10, std::log10)
-    FLOAT_FUNCTION(OP_FLOOR, std::floor)
-    FLOAT_FUNCTION(OP_CEIL, std::ceil)
+    FLOAT_FUNCTION(OP_SIN)
+    FLOAT_FUNCTION(OP_COS)
+    FLOAT_FUNCTION(OP_TAN)
+    FLOAT_FUNCTION(OP_ATAN)
+    FLOAT_FUNCTION(OP_EXP)
+    FLOAT_FUNCTION(OP_LOG)
+    FLOAT_FUNCTION(OP_LOG10)
+    FLOAT_FUNCTION(OP_FLOOR)
+    FLOAT_FUNCTION(OP_CEIL)
 #undef FLOAT_FUNCTION
     TARGET(OP_BNOT) : TARGET(OP_VLEN) : TARGET(OP_VNORM) : TARGET(OP_INT)
         : TARGET(OP_FLOAT) : TARGET(OP_VEKTOR) : TARGET(OP_ASIN)
