@@ -4,6 +4,7 @@
 #include "objects/object_type_kit.h"
 #include "scene/index_selection.h"
 #include "scene/scene_object.h"
+#include "scene/tags/element_sharing.h"
 #include "scene/tags/tag.h"
 #include "scene/view_draw.h"
 
@@ -45,7 +46,7 @@ int32_t PickPointIntoSelection(SceneObject* object, ViewDraw* pane, int32_t x, i
 int32_t SelectPointsInRect(SceneObject* object, ViewDraw* pane, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                            int32_t qualifier, int32_t mode) {
   ElementSelections* selections = object->GetElementSelections();
-  const Vector* points = object->GetPoints();
+  const Vector* points = ReadPoints(object);
   const int32_t count = object->GetPointCount();
   if (mode != kPointsToolMode || !selections || !points) return 0;
   if (!qualifier) selections->points.DeselectAll();

@@ -307,8 +307,8 @@ int32_t ViewDrawPane::DrawShadedPolygonObject(SceneObject* object, const Vector*
   s.pointCount = n;
   s.gouraud = gouraud, s.hideBack = hideBack, s.clipToView = clipToView, s.clipNear = clipNear;
   Tag* uvTag = object->GetTag(TAG_UV);
-  if (GetEditorSwitch(SWITCH_GL_TEXTURES) && uvTag && uvTag->GetCount() >= n && uvTag->GetData()) {
-    s.uvs = static_cast<const UVCoord*>(uvTag->GetData());
+  if (GetEditorSwitch(SWITCH_GL_TEXTURES) && uvTag && uvTag->GetCount() >= n && ReadTagElements(uvTag)) {
+    s.uvs = static_cast<const UVCoord*>(ReadTagElements(uvTag));
   }
   if (s.uvs) {
     s.base = Vector(1.0f, 1.0f, 1.0f);

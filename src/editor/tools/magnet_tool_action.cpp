@@ -14,6 +14,7 @@
 #include "scene/settings/display_settings.h"
 #include "scene/index_selection.h"
 #include "scene/scene_object.h"
+#include "scene/tags/element_sharing.h"
 #include "scene/tags/tag.h"
 #include "scene/undo/undo_buffer.h"
 
@@ -28,7 +29,7 @@ constexpr float kFarAway = 9e18f;
 
 int32_t PickNearestScreenPoint(Document*, SceneObject* object, const Matrix& g, int32_t x,
                                int32_t y, const ViewProjection* pane) {
-  const Vector* points = object ? object->GetPoints() : nullptr;
+  const Vector* points = object ? ReadPoints(object) : nullptr;
   if (!points || !pane) return -1;
   const int32_t count = object->GetPointCount();
   float best = kFarAway, bestDepth = kFarAway;

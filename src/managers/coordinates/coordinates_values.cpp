@@ -5,6 +5,7 @@
 #include "platform/math/rotation.h"
 #include "scene/documents/document.h"
 #include "scene/scene_object.h"
+#include "scene/tags/element_sharing.h"
 #include "scene/tags/tag.h"
 #include "scene/tags/texture_tag_data.h"
 
@@ -159,7 +160,7 @@ CoordinatesShown ComputeCoordinates(Document* document, int32_t* coordinateMode,
 
 void ExtendBox(SceneObject* object, const DMatrix& m, int32_t withChildren, Vector& min,
                Vector& max) {
-  const Vector* points = object->GetPoints();
+  const Vector* points = ReadPoints(object);
   const int32_t count = points ? object->GetPointCount() : 0;
   auto extend = [&](const Vector& p) {
     const Vector q = ToF(MulPoint(m, ToD(p)));

@@ -7,6 +7,9 @@
 
 #include "geometry/polygon/polygon_creation.h"
 #include "geometry/polygon/polygon_object.h"
+#include "managers/coordinates/coordinates_matrix.h"
+#include "managers/coordinates/coordinates_values.h"
+#include "managers/structure/structure_table.h"
 #include "objects/object_types.h"
 #include "platform/os/event_list.h"
 #include "scene/documents/application.h"
@@ -15,6 +18,8 @@
 #include "scene/polygon_elements.h"
 #include "scene/tags/data_tag_types.h"
 #include "scene/tags/document_tag_types.h"
+#include "scene/tags/element_sharing.h"
+#include "scene/tags/tag.h"
 
 namespace vorlan {
 namespace {
@@ -82,6 +87,32 @@ TEST_F(StructureSelectionTest, APlainClickSelectsOneShiftTogglesAndEdgesBringThe
   EXPECT_EQ(SelectStructureElement(document, 4, 0), 0);
   document->ClearActive(1, 1, 0, nullptr);
   EXPECT_EQ(SelectStructureElement(document, 0, 0), 0);
+}
+
+// A render job's copy shares the mesh's arrays; the table's cells and the
+// coordinates' box only read them, so the sharing stays (no copy made on the
+// GUI thread while the render runs).
+TEST_F(StructureSelectionTest, ReadingCellsAndTheBoxLeavesARenderCopysArraysShared) {
+  ASSERT_NE(mesh->MakeTag(TAG_UV, 5, nullptr), nullptr);
+  Document copy;
+  ASSERT_EQ(document->CopyTo(&copy), 1);
+  const int32_t types[] = {TAG_POINT, TAG_EDGE, TAG_UV};
+  for (const int32_t type : types) ASSERT_TRUE(TagSharesElements(mesh->GetTag(type))) << type;
+  for (const int32_t mode : {TOOL_MODE_POINTS, TOOL_MODE_EDGES, TOOL_MODE_TEXTURE}) {
+    document->SetToolMode(mode);
+    for (const int32_t local : {0, 1}) {
+      const StructureTable table = StructureTable::Build(document, 0, local);
+      ASSERT_GT(table.ElementCount(), 0) << mode;
+      char text[kStructureCellText];
+      for (int32_t i = 0; i < table.ElementCount(); ++i) {
+        for (int32_t c = 0; c <= table.ValueColumns(); ++c) table.CellText(i, c, text);
+      }
+    }
+  }
+  Vector min(1e9f, 1e9f, 1e9f), max(-1e9f, -1e9f, -1e9f);
+  ExtendBox(mesh, DMatrix(), 1, min, max);
+  EXPECT_EQ(max.x, 0.0f);
+  for (const int32_t type : types) EXPECT_TRUE(TagSharesElements(mesh->GetTag(type))) << type;
 }
 
 }  // namespace structure_selection_test

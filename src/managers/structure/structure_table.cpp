@@ -7,6 +7,7 @@
 #include "scene/index_selection.h"
 #include "scene/polygon_elements.h"
 #include "scene/scene_object.h"
+#include "scene/tags/element_sharing.h"
 #include "scene/tags/tag.h"
 #include "scene/tags/uv_tag.h"
 
@@ -161,7 +162,7 @@ int32_t StructureTable::IsSelected(int32_t index) const {
 }
 
 Vector StructureTable::ShownPoint(int32_t index) const {
-  Vector point = object->GetPoints()[index];
+  Vector point = ReadPoints(object)[index];
   if (local_) return point;
   Vector world;
   MatrixMulVector(world, global_, point);
@@ -178,12 +179,12 @@ void StructureTable::CellText(int32_t index, int32_t column, char* text) const {
   const int32_t c = column - 1;
   switch (kind) {
     case TABLE_UV: {
-      const UVCoord& uv = static_cast<const UVCoord*>(tag->GetData())[index];
+      const UVCoord& uv = static_cast<const UVCoord*>(ReadTagElements(tag))[index];
       RealText(c == 0 ? uv.u : uv.v, text);
       break;
     }
     case TABLE_UVW: {
-      const Vector& uvw = static_cast<const Vector*>(tag->GetData())[index];
+      const Vector& uvw = static_cast<const Vector*>(ReadTagElements(tag))[index];
       RealText(c == 0 ? uvw.x : c == 1 ? uvw.y : uvw.z, text);
       break;
     }
@@ -193,17 +194,17 @@ void StructureTable::CellText(int32_t index, int32_t column, char* text) const {
       break;
     }
     case TABLE_EDGES: {
-      const Edge& e = object->GetEdges()[index];
+      const Edge& e = ReadEdges(object)[index];
       LongToText(c == 0 ? e.a : e.b, text, 0);
       break;
     }
     case TABLE_TRIANGLES: {
-      const Triangle& t = object->GetTriangles()[index];
+      const Triangle& t = ReadTriangles(object)[index];
       LongToText(c == 0 ? t.a : c == 1 ? t.b : t.c, text, 0);
       break;
     }
     case TABLE_QUADRANGLES: {
-      const Quadrangle& q = object->GetQuadrangles()[index];
+      const Quadrangle& q = ReadQuadrangles(object)[index];
       LongToText(c == 0 ? q.a : c == 1 ? q.b : c == 2 ? q.c : q.d, text, 0);
       break;
     }

@@ -11,6 +11,7 @@
 #include "scene/display_info.h"
 #include "scene/documents/document.h"
 #include "scene/index_selection.h"
+#include "scene/tags/element_sharing.h"
 #include "scene/tags/tag.h"
 #include "scene/undo/undo_buffer.h"
 #include "scene/view_draw.h"
@@ -41,7 +42,7 @@ int32_t FFDObject::Draw(ViewDraw* view, SceneObject* object, const DisplayInfo*,
   Document* document = GetDocument();
   if (!document) return 0;
   SceneObject* drawn = object ? object : this;
-  const Vector* points = drawn->GetPoints();
+  const Vector* points = ReadPoints(drawn);
   const int32_t count = drawn->GetPointCount();
   // A lattice not built yet is nothing to draw; a 0 would end the view's redraw.
   if (!points || count <= 0) return 1;
