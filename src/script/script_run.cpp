@@ -2475,8 +2475,12 @@ floatChain : {
   // steps go by a switch for the same reason.
   float kept = chain;
   uint64_t keptHigh = chainHigh;
+  // The view stays for the whole chain (no call or collection inside), so
+  // its kinds are read through a local rather than the member each step.
+  const uintptr_t chainKinds = runView != nullptr ? runView->kindBias : 0;
   // Without a view (the test hook on) no word has a kind to go on by.
   if (runView == nullptr) goto chainEnd;
+#define CHAIN_KIND(p) (*reinterpret_cast<const uint8_t*>(chainKinds + (reinterpret_cast<uintptr_t>(p) >> 1)))
   for (;;) {
     float a, b;
     // PNIL, SREF|LREF b, op: b's value, or the kept one's where b is the top.
@@ -2499,7 +2503,7 @@ floatChain : {
     ip += 1;                                                               \
   } while (0)
     // By the kind itself, every value a case or the end: no range test.
-    switch (KIND(ip)) {
+    switch (CHAIN_KIND(ip)) {
       case STEP_PUSH_OP:
         CHAIN_OPERAND(ip + 1);
         kept = kept + b;
@@ -2554,7 +2558,7 @@ floatChain : {
           b = kept;
         else if (!NumberAsFloat(*right, b) || (right->type == SV_LONG && left != sp && left->type == SV_LONG))
           goto chainEnd;  // two longs: the long step's
-        const uint8_t kind = KIND(ip);
+        const uint8_t kind = CHAIN_KIND(ip);
         const uint64_t high = left == sp ? keptHigh : HighWords(*left);
         PutFloat(*sp, kept, keptHigh);
         kept = kind == STEP_PUSH_LOAD_OP ? a + b : kind == STEP_PUSH_LOAD_OP + 1 ? a - b : a * b;
@@ -2615,12 +2619,29 @@ floatChain : {
         ip += 2;
         NEXT();
       }
-      case 255:
-      default:
+      // Every other kind named, so that the jump table covers all 256 and
+      // the kind needs no range test (the ranges lie between the cases above
+      // in this order).
+      static_assert(STEP_PUSH_OP + 3 <= STEP_PUSH_TEST && STEP_PUSH_TEST + 6 <= STEP_PUSH_LOAD_OP &&
+                    STEP_PUSH_LOAD_OP + 3 <= STEP_PUSH_DIV && STEP_PUSH_DIV < STEP_STORE &&
+                    STEP_STORE < STEP_STACK_ADD && STEP_STACK_ADD + 2 == STEP_MUL && STEP_MUL < STEP_DSET &&
+                    STEP_DSET + 3 <= STEP_MEMBER_STORE && STEP_MEMBER_STORE < 255);
+      case 0 ... STEP_PUSH_OP - 1:
+      case STEP_PUSH_OP + 3 ... STEP_PUSH_TEST - 1:
+      case STEP_PUSH_TEST + 6 ... STEP_PUSH_LOAD_OP - 1:
+      case STEP_PUSH_LOAD_OP + 3 ... STEP_PUSH_DIV - 1:
+      case STEP_PUSH_DIV + 1 ... STEP_STORE - 1:
+      case STEP_STORE + 1 ... STEP_STACK_ADD - 1:
+      case STEP_MUL + 1 ... STEP_DSET - 1:
+      case STEP_DSET + 3 ... STEP_MEMBER_STORE - 1:
+      case STEP_MEMBER_STORE + 1 ... 255:
         goto chainEnd;
+      default:
+        __builtin_unreachable();
     }
 #undef CHAIN_OPERAND
 #undef CHAIN_STACK
+#undef CHAIN_KIND
   }
 chainEnd:
   PutFloat(*sp, kept, keptHigh);
