@@ -1461,40 +1461,67 @@ plainWord : {
   } while (0)
 #define STEP_ARITHMETIC(index, expression)                                              \
   slotOpSet##index : {                                                                  \
+    /* The slots' and the push's checks first, shared by both ways: a failed  \
+       one runs the single instructions, as the float way would. */            \
     const ScriptValue* left = fp + ip[0];                                               \
-    if (left < sp || left >= stackTop || left->type != SV_LONG || sp <= stackLimit) goto floatSlotOpSet##index; \
+    if (left < sp || left >= stackTop || sp <= stackLimit) goto plainSref;             \
     const ScriptValue* right;                                                           \
     if (__builtin_expect(ip[2] == OP_SREF, 1)) {                                        \
       right = fp + ip[3];                                                               \
-      /* the top, which holds left by then, goes the float way, which knows it */      \
-      if (right <= sp || right >= stackTop || right->type != SV_LONG) goto floatSlotOpSet##index; \
+      if (right < sp || right >= stackTop) goto plainSref;                              \
     } else {                                                                            \
       right = &literals->items[ip[3]]; /* a long or a float */                         \
-      if (right->type != SV_LONG) goto floatSlotOpSet##index;                           \
     }                                                                                   \
-    [[maybe_unused]] const uint32_t a = left->w1;                                       \
-    const uint32_t b = right->w1;                                                       \
-    const CellParts cell = STEP_CELL(index, *left, expression);                          \
-    PutCell(*sp, cell);                                                                 \
+    /* the top, which holds left by then, goes the float way, which knows it */        \
+    if (__builtin_expect(left->type == SV_LONG && right != sp && right->type == SV_LONG, 1)) { \
+      [[maybe_unused]] const uint32_t a = left->w1;                                     \
+      const uint32_t b = right->w1;                                                     \
+      const CellParts cell = STEP_CELL(index, *left, expression);                        \
+      PutCell(*sp, cell);                                                               \
+      ScriptValue* target = fp + ip[6];                                                 \
+      ip += 5;                                                                          \
+      /* a slot summed into itself was checked as the left operand */                  \
+      if (target != left && (target < sp || target >= stackTop)) DISPATCH();            \
+      PutCell(*target, cell);                                                           \
+      ip += 2;                                                                          \
+      NEXT_KEPT();                                                                      \
+    }                                                                                   \
+    /* Where an operand is a float: both taken as floats, the result a float  \
+       cell with the left cell's words 2 and 3, as the single instructions    \
+       leave it. Bit operations and anything else go to them. */              \
+    if (right == sp) right = left;                                                      \
+    float fa, fb;                                                                       \
+    if (index > 2 || !NumberAsFloat(*left, fa) || !NumberAsFloat(*right, fb) || LongPair2(*left, *right)) \
+      goto plainSref;                                                                   \
+    const float value = FloatStep<index>(fa, fb);                                       \
+    const uint64_t high = HighWords(*left);                                             \
+    PutFloat(*sp, value, high);                                                         \
     ScriptValue* target = fp + ip[6];                                                   \
     ip += 5;                                                                            \
-    /* a slot summed into itself was checked as the left operand */                    \
-    if (target != left && (target < sp || target >= stackTop)) DISPATCH();              \
-    PutCell(*target, cell);                                                             \
+    if (target < sp || target >= stackTop) DISPATCH();                                  \
+    PutFloat(*target, value, high);                                                     \
     ip += 2;                                                                            \
-    NEXT_KEPT();                                                                             \
+    NEXT_KEPT();                                                                        \
   }                                                                                     \
   slotOp##index : {                                                                     \
+    /* The same checks first, then the long or the float way. */               \
     const ScriptValue* left = fp + ip[0];                                               \
-    if (left < sp || left >= stackTop || left->type != SV_LONG) goto floatSlotOp##index; \
-    const ScriptValue* right = stepOperand(ip + 2);                                     \
-    if (right == nullptr) goto floatSlotOp##index;     \
+    const ScriptValue* right = loadOperand(ip + 2, sp);                                 \
+    if (left < sp || left >= stackTop || right == nullptr || sp <= stackLimit) goto plainSref; \
     if (right == sp) right = left; /* the cell the first instruction loads */         \
-    [[maybe_unused]] const uint32_t a = left->w1;                                       \
-    const uint32_t b = right->w1;                                                       \
-    PutCell(*sp, STEP_CELL(index, *left, expression));                                  \
+    if (__builtin_expect(left->type == SV_LONG && right->type == SV_LONG, 1)) {         \
+      [[maybe_unused]] const uint32_t a = left->w1;                                     \
+      const uint32_t b = right->w1;                                                     \
+      PutCell(*sp, STEP_CELL(index, *left, expression));                                \
+      ip += 5;                                                                          \
+      NEXT_KEPT();                                                                      \
+    }                                                                                   \
+    float fa, fb;                                                                       \
+    if (index > 2 || !NumberAsFloat(*left, fa) || !NumberAsFloat(*right, fb)) goto plainSref; \
+    chain = FloatStep<index>(fa, fb);                                                   \
+    chainHigh = HighWords(*left);                                                        \
     ip += 5;                                                                            \
-    NEXT_KEPT();                                                                             \
+    goto floatChain;                                                                    \
   }                                                                                     \
   pushOp##index : {                                                                     \
     if (sp->type != SV_LONG) goto floatPushOp##index;                                   \
@@ -1570,40 +1597,7 @@ plainWord : {
     ip += 7;                                                                            \
     NEXT_KEPT();                                                                             \
   }                                                                                     \
-  /* The same where an operand is a float: both taken as floats, the result  \
-     a float cell with the left cell's words 2 and 3, as the single            \
-     instructions leave it. Bit operations and anything else go to them. */    \
-  floatSlotOpSet##index : {                                                             \
-    const ScriptValue* left = fp + ip[0];                                               \
-    const ScriptValue* right = ip[2] == OP_SREF ? fp + ip[3] : &literals->items[ip[3]]; \
-    float fa, fb;                                                                       \
-    if (index > 2 || left < sp || left >= stackTop || sp <= stackLimit ||               \
-        (ip[2] == OP_SREF && (right < sp || right >= stackTop)))                        \
-      goto plainSref;                                                                   \
-    if (right == sp) right = left;                                                      \
-    if (!NumberAsFloat(*left, fa) || !NumberAsFloat(*right, fb) || LongPair2(*left, *right)) goto plainSref;       \
-    const float value = FloatStep<index>(fa, fb);                                       \
-    const uint64_t high = HighWords(*left);                                             \
-    PutFloat(*sp, value, high);                                                         \
-    ScriptValue* target = fp + ip[6];                                                   \
-    ip += 5;                                                                            \
-    if (target < sp || target >= stackTop) DISPATCH();                                  \
-    PutFloat(*target, value, high);                                                     \
-    ip += 2;                                                                            \
-    NEXT_KEPT();                                                                        \
-  }                                                                                     \
-  floatSlotOp##index : {                                                                \
-    const ScriptValue* left = fp + ip[0];                                               \
-    const ScriptValue* right = loadOperand(ip + 2, sp);                                 \
-    float fa, fb;                                                                       \
-    if (index > 2 || left < sp || left >= stackTop || right == nullptr || sp <= stackLimit) goto plainSref; \
-    if (right == sp) right = left;                                                      \
-    if (!NumberAsFloat(*left, fa) || !NumberAsFloat(*right, fb) || LongPair2(*left, *right)) goto plainSref;       \
-    chain = FloatStep<index>(fa, fb);                                                   \
-    chainHigh = HighWords(*left);                                                        \
-    ip += 5;                                                                            \
-    goto floatChain;                                                                    \
-  }                                                                                     \
+  /* The same where an operand is a float (see slotOpSet). */                  \
   floatPushOp##index : {                                                                \
     const ScriptValue* right = loadOperand(ip, sp);                                     \
     float fa, fb;                                                                       \
@@ -1676,17 +1670,28 @@ plainWord : {
   } while (0)
 #define STEP_COMPARE(index, relation)                                                   \
   slotTest##index : {                                                                   \
+    /* The checks first, shared by the long and the float way. */              \
     const ScriptValue* left = fp + ip[0];                                               \
-    if (left < sp || left >= stackTop || left->type != SV_LONG) goto floatSlotTest##index; \
-    const ScriptValue* right = stepOperand(ip + 2);                                     \
-    if (right == nullptr) goto floatSlotTest##index;   \
+    const ScriptValue* right = loadOperand(ip + 2, sp);                                 \
+    if (left < sp || left >= stackTop || right == nullptr || sp <= stackLimit) goto plainSref; \
     if (right == sp) right = left; /* the cell the first instruction loads */         \
-    const bool result = L(*left) relation L(*right);                                    \
-    PutCell(*sp, LoadCell(*left)); /* its words 2 and 3, as the comparison keeps them */ \
-    sp->w1 = result;                                                                    \
+    if (__builtin_expect(left->type == SV_LONG && right->type == SV_LONG, 1)) {         \
+      const bool result = L(*left) relation L(*right);                                  \
+      PutCell(*sp, LoadCell(*left)); /* its words 2 and 3, as the comparison keeps them */ \
+      sp->w1 = result;                                                                  \
+      ip += 5;                                                                          \
+      BRANCH_ON(result);                                                                \
+      NEXT_KEPT();                                                                      \
+    }                                                                                   \
+    /* A float on the left against a number, as the general ordering answers; */      \
+    /* the answer a long with the left cell's words 2 and 3. */                        \
+    float fa, fb;                                                                       \
+    if (!FloatLeftPair(*left, *right, fa, fb)) goto plainSref;                          \
+    const bool result = FloatRelation<index>(fa, fb);                                   \
+    StoreLong(*sp, result, *left);                                                      \
     ip += 5;                                                                            \
     BRANCH_ON(result);                                                                  \
-    NEXT_KEPT();                                                                             \
+    NEXT_KEPT();                                                                        \
   }                                                                                     \
   pushTest##index : {                                                                   \
     const ScriptValue* right = stepOperand(ip);                                         \
@@ -1704,21 +1709,7 @@ plainWord : {
     BRANCH_ON(result);                                                                  \
     NEXT_KEPT();                                                                             \
   }                                                                                     \
-  /* A float on the left against a number, as the general ordering answers; */        \
-  /* the answer a long with the left cell's words 2 and 3. */                          \
-  floatSlotTest##index : {                                                              \
-    const ScriptValue* left = fp + ip[0];                                               \
-    const ScriptValue* right = loadOperand(ip + 2, sp);                                 \
-    float fa, fb;                                                                       \
-    if (left < sp || left >= stackTop || right == nullptr || sp <= stackLimit) goto plainSref; \
-    if (right == sp) right = left;                                                      \
-    if (!FloatLeftPair(*left, *right, fa, fb)) goto plainSref;                          \
-    const bool result = FloatRelation<index>(fa, fb);                                   \
-    StoreLong(*sp, result, *left);                                                      \
-    ip += 5;                                                                            \
-    BRANCH_ON(result);                                                                  \
-    NEXT_KEPT();                                                                        \
-  }                                                                                     \
+  /* The same of the top (see slotTest). */                                    \
   floatPushTest##index : {                                                              \
     const ScriptValue* right = loadOperand(ip, sp);                                     \
     float fa, fb;                                                                       \
