@@ -1938,6 +1938,20 @@ push2Call : {
     ScriptArrayBlock* const literals_ = literals;                                                     \
     const ScriptValue& callee = static_cast<ScriptEntry*>(ScriptAddress(literals_->items[ip[0]].w1))->value; \
     if (sp - 1 <= stackLimit) goto plainRef;                                                          \
+    if (place == 0 && callee.type == SV_BYTECODE) {                                                   \
+      /* A script function: the callee and both arguments pushed as the single                      \
+         instructions would (the checks above and below are theirs), then the call. */              \
+      NATIVE2_ARGUMENT(a, ip + a_, plainRef)                                                          \
+      NATIVE2_ARGUMENT(b, ip + b_, plainRef)                                                          \
+      *sp = callee;                                                                                   \
+      sp[-1] = *a;                                                                                    \
+      sp[-2] = *b;                                                                                    \
+      sp -= 2;                                                                                        \
+      ip += b_ + 3; /* CALL's operand */                                                              \
+      this->sp = sp;                                                                                  \
+      op = OP_CALL;                                                                                   \
+      goto L_OP_CALL;                                                                                 \
+    }                                                                                                 \
     IN_PLACE_FORM(form, zeroForm_, callee, plainRef)                                                             \
     NATIVE2_ARGUMENT(a, ip + a_, plainRef)                                                            \
     NATIVE2_ARGUMENT(b, ip + b_, plainRef)                                                            \

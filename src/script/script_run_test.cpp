@@ -659,6 +659,18 @@ TEST(ScriptRunTest, CallsAndReturnsMatchTheGeneralEntry) {
       {"r(n) {\n var a, b, c = n;\n return r(c + 1);\n}\nmain() {\n return r(0);\n}\n", 3, false},
       {"r(n) {\n return r(n + 1);\n}\nmain() {\n return r(0);\n}\n", 2, false},
       {"r(n) {\n return 1 + r(n + 1);\n}\nmain() {\n return r(0);\n}\n", 2, false},
+      // Script functions of two arguments loaded by slots and literals, called
+      // straight from the step that would have asked a native for an answer
+      // in place: longs and floats, a recursion, strings built so that the
+      // code moves; then too few arguments, and a recursion past the stack.
+      {"two(a, b) { return a * 10 + b; }\npair(a, b) { return a - b; }\n"
+       "deep(n, k) {\n var m = n - 1;\n return n == 0 ? k : deep(m, k) + 1;\n}\n"
+       "main() {\n var i, s = 0, t = \"\", f = 2.5;\n"
+       " for (i = 0; i < 2000; i++) { s = s + two(i, 3) - pair(s, i) + two(f, i); t = stradd(t, tostring(i & 7)); }\n"
+       " print(s, \" \", deep(50, 7), \" \", two(1, 2.5), \" \", pair(f, 1), \" \", sizeof(t));\n return s;\n}\n",
+       0, true},
+      {"three(a, b, c) { return a; }\nmain() {\n var x = 1;\n x = three(x, 2);\n return x;\n}\n", 4, false},
+      {"r(n, k) {\n var m = n + 1;\n return r(m, k);\n}\nmain() {\n return r(0, 0);\n}\n", 3, false},
       // Methods: a recursion, one calling another, a callee that collects,
       // members read after a return, a wrong count and a stack filled.
       {"class T { public: var n, s; T(k); Depth(k); Grow(k); Sum(); }\n"
