@@ -1468,12 +1468,12 @@ plainWord : {
     const ScriptValue* right;                                                           \
     if (__builtin_expect(ip[2] == OP_SREF, 1)) {                                        \
       right = fp + ip[3];                                                               \
-      if (right < sp || right >= stackTop) goto plainSref;                              \
+      /* (the top, which holds left by then, as well) */                                \
+      if (right <= sp || right >= stackTop) goto plainSref;                             \
     } else {                                                                            \
       right = &literals->items[ip[3]]; /* a long or a float */                         \
     }                                                                                   \
-    /* the top, which holds left by then, goes the float way, which knows it */        \
-    if (__builtin_expect(left->type == SV_LONG && right != sp && right->type == SV_LONG, 1)) { \
+    if (__builtin_expect(left->type == SV_LONG && right->type == SV_LONG, 1)) {         \
       [[maybe_unused]] const uint32_t a = left->w1;                                     \
       const uint32_t b = right->w1;                                                     \
       const CellParts cell = STEP_CELL(index, *left, expression);                        \
@@ -1488,8 +1488,10 @@ plainWord : {
     }                                                                                   \
     /* Where an operand is a float: both taken as floats, the result a float  \
        cell with the left cell's words 2 and 3, as the single instructions    \
-       leave it. Bit operations and anything else go to them. */              \
-    if (right == sp) right = left;                                                      \
+       leave it. Bit operations and anything else go to them. (The types are  \
+       read again: kept from the test above, they would cost the long way a    \
+       register and a load each.) */                                           \
+    asm volatile("" ::: "memory");                                                      \
     float fa, fb;                                                                       \
     if (index > 2 || !NumberAsFloat(*left, fa) || !NumberAsFloat(*right, fb) || LongPair2(*left, *right)) \
       goto plainSref;                                                                   \
@@ -1516,6 +1518,7 @@ plainWord : {
       ip += 5;                                                                          \
       NEXT_KEPT();                                                                      \
     }                                                                                   \
+    asm volatile("" ::: "memory"); /* the types read again, as above */               \
     float fa, fb;                                                                       \
     if (index > 2 || !NumberAsFloat(*left, fa) || !NumberAsFloat(*right, fb)) goto plainSref; \
     chain = FloatStep<index>(fa, fb);                                                   \
@@ -1685,6 +1688,7 @@ plainWord : {
     }                                                                                   \
     /* A float on the left against a number, as the general ordering answers; */      \
     /* the answer a long with the left cell's words 2 and 3. */                        \
+    asm volatile("" ::: "memory"); /* the types read again (see slotOpSet) */         \
     float fa, fb;                                                                       \
     if (!FloatLeftPair(*left, *right, fa, fb)) goto plainSref;                          \
     const bool result = FloatRelation<index>(fa, fb);                                   \
