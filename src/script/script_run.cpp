@@ -379,7 +379,10 @@ void ScriptInterpreter::Run() {
   // The frame pointer changes only by RET here and by the calls that read it
   // back; the stack's end never changes while a loop runs.
   ScriptValue* fp = this->fp;
-  ScriptValue* const& stackTop = this->stackTop;
+  // Both ends of the stack in locals, which the compiler may keep in
+  // registers: members are read again after every store of a cell.
+  ScriptValue* const stackTop = this->stackTop;
+  ScriptValue* const stackLimit = this->stackLimit;
   ScriptArrayBlock*& literals = runLiterals;
   int32_t& literalCount = runLiteralCount;
   // A statement's line: its BREAK's two operand words at p, kept as they are
