@@ -379,7 +379,10 @@ void ScriptInterpreter::Run() {
   // The frame pointer changes only by RET here and by the calls that read it
   // back; the stack's end never changes while a loop runs.
   ScriptValue* fp = this->fp;
-  ScriptValue* const& stackTop = this->stackTop;
+  // Both ends of the stack in locals, which the compiler may keep in
+  // registers: members are read again after every store of a cell.
+  ScriptValue* const stackTop = this->stackTop;
+  ScriptValue* const stackLimit = this->stackLimit;
   ScriptArrayBlock*& literals = runLiterals;
   int32_t& literalCount = runLiteralCount;
   // A statement's line: its BREAK's two operand words at p, kept as they are
@@ -1461,40 +1464,70 @@ plainWord : {
   } while (0)
 #define STEP_ARITHMETIC(index, expression)                                              \
   slotOpSet##index : {                                                                  \
+    /* The slots' and the push's checks first, shared by both ways: a failed  \
+       one runs the single instructions, as the float way would. */            \
     const ScriptValue* left = fp + ip[0];                                               \
-    if (left < sp || left >= stackTop || left->type != SV_LONG || sp <= stackLimit) goto floatSlotOpSet##index; \
+    if (left < sp || left >= stackTop || sp <= stackLimit) goto plainSref;             \
     const ScriptValue* right;                                                           \
     if (__builtin_expect(ip[2] == OP_SREF, 1)) {                                        \
       right = fp + ip[3];                                                               \
-      /* the top, which holds left by then, goes the float way, which knows it */      \
-      if (right <= sp || right >= stackTop || right->type != SV_LONG) goto floatSlotOpSet##index; \
+      /* (the top, which holds left by then, as well) */                                \
+      if (right <= sp || right >= stackTop) goto plainSref;                             \
     } else {                                                                            \
       right = &literals->items[ip[3]]; /* a long or a float */                         \
-      if (right->type != SV_LONG) goto floatSlotOpSet##index;                           \
     }                                                                                   \
-    [[maybe_unused]] const uint32_t a = left->w1;                                       \
-    const uint32_t b = right->w1;                                                       \
-    const CellParts cell = STEP_CELL(index, *left, expression);                          \
-    PutCell(*sp, cell);                                                                 \
+    if (__builtin_expect(left->type == SV_LONG && right->type == SV_LONG, 1)) {         \
+      [[maybe_unused]] const uint32_t a = left->w1;                                     \
+      const uint32_t b = right->w1;                                                     \
+      const CellParts cell = STEP_CELL(index, *left, expression);                        \
+      PutCell(*sp, cell);                                                               \
+      ScriptValue* target = fp + ip[6];                                                 \
+      ip += 5;                                                                          \
+      /* a slot summed into itself was checked as the left operand */                  \
+      if (target != left && (target < sp || target >= stackTop)) DISPATCH();            \
+      PutCell(*target, cell);                                                           \
+      ip += 2;                                                                          \
+      NEXT_KEPT();                                                                      \
+    }                                                                                   \
+    /* Where an operand is a float: both taken as floats, the result a float  \
+       cell with the left cell's words 2 and 3, as the single instructions    \
+       leave it. Bit operations and anything else go to them. (The types are  \
+       read again: kept from the test above, they would cost the long way a    \
+       register and a load each.) */                                           \
+    asm volatile("" ::: "memory");                                                      \
+    float fa, fb;                                                                       \
+    if (index > 2 || !NumberAsFloat(*left, fa) || !NumberAsFloat(*right, fb) || LongPair2(*left, *right)) \
+      goto plainSref;                                                                   \
+    const float value = FloatStep<index>(fa, fb);                                       \
+    const uint64_t high = HighWords(*left);                                             \
+    PutFloat(*sp, value, high);                                                         \
     ScriptValue* target = fp + ip[6];                                                   \
     ip += 5;                                                                            \
-    /* a slot summed into itself was checked as the left operand */                    \
-    if (target != left && (target < sp || target >= stackTop)) DISPATCH();              \
-    PutCell(*target, cell);                                                             \
+    if (target < sp || target >= stackTop) DISPATCH();                                  \
+    PutFloat(*target, value, high);                                                     \
     ip += 2;                                                                            \
-    NEXT_KEPT();                                                                             \
+    NEXT_KEPT();                                                                        \
   }                                                                                     \
   slotOp##index : {                                                                     \
+    /* The same checks first, then the long or the float way. */               \
     const ScriptValue* left = fp + ip[0];                                               \
-    if (left < sp || left >= stackTop || left->type != SV_LONG) goto floatSlotOp##index; \
-    const ScriptValue* right = stepOperand(ip + 2);                                     \
-    if (right == nullptr) goto floatSlotOp##index;     \
+    const ScriptValue* right = loadOperand(ip + 2, sp);                                 \
+    if (left < sp || left >= stackTop || right == nullptr || sp <= stackLimit) goto plainSref; \
     if (right == sp) right = left; /* the cell the first instruction loads */         \
-    [[maybe_unused]] const uint32_t a = left->w1;                                       \
-    const uint32_t b = right->w1;                                                       \
-    PutCell(*sp, STEP_CELL(index, *left, expression));                                  \
+    if (__builtin_expect(left->type == SV_LONG && right->type == SV_LONG, 1)) {         \
+      [[maybe_unused]] const uint32_t a = left->w1;                                     \
+      const uint32_t b = right->w1;                                                     \
+      PutCell(*sp, STEP_CELL(index, *left, expression));                                \
+      ip += 5;                                                                          \
+      NEXT_KEPT();                                                                      \
+    }                                                                                   \
+    asm volatile("" ::: "memory"); /* the types read again, as above */               \
+    float fa, fb;                                                                       \
+    if (index > 2 || !NumberAsFloat(*left, fa) || !NumberAsFloat(*right, fb)) goto plainSref; \
+    chain = FloatStep<index>(fa, fb);                                                   \
+    chainHigh = HighWords(*left);                                                        \
     ip += 5;                                                                            \
-    NEXT_KEPT();                                                                             \
+    goto floatChain;                                                                    \
   }                                                                                     \
   pushOp##index : {                                                                     \
     if (sp->type != SV_LONG) goto floatPushOp##index;                                   \
@@ -1570,40 +1603,7 @@ plainWord : {
     ip += 7;                                                                            \
     NEXT_KEPT();                                                                             \
   }                                                                                     \
-  /* The same where an operand is a float: both taken as floats, the result  \
-     a float cell with the left cell's words 2 and 3, as the single            \
-     instructions leave it. Bit operations and anything else go to them. */    \
-  floatSlotOpSet##index : {                                                             \
-    const ScriptValue* left = fp + ip[0];                                               \
-    const ScriptValue* right = ip[2] == OP_SREF ? fp + ip[3] : &literals->items[ip[3]]; \
-    float fa, fb;                                                                       \
-    if (index > 2 || left < sp || left >= stackTop || sp <= stackLimit ||               \
-        (ip[2] == OP_SREF && (right < sp || right >= stackTop)))                        \
-      goto plainSref;                                                                   \
-    if (right == sp) right = left;                                                      \
-    if (!NumberAsFloat(*left, fa) || !NumberAsFloat(*right, fb) || LongPair2(*left, *right)) goto plainSref;       \
-    const float value = FloatStep<index>(fa, fb);                                       \
-    const uint64_t high = HighWords(*left);                                             \
-    PutFloat(*sp, value, high);                                                         \
-    ScriptValue* target = fp + ip[6];                                                   \
-    ip += 5;                                                                            \
-    if (target < sp || target >= stackTop) DISPATCH();                                  \
-    PutFloat(*target, value, high);                                                     \
-    ip += 2;                                                                            \
-    NEXT_KEPT();                                                                        \
-  }                                                                                     \
-  floatSlotOp##index : {                                                                \
-    const ScriptValue* left = fp + ip[0];                                               \
-    const ScriptValue* right = loadOperand(ip + 2, sp);                                 \
-    float fa, fb;                                                                       \
-    if (index > 2 || left < sp || left >= stackTop || right == nullptr || sp <= stackLimit) goto plainSref; \
-    if (right == sp) right = left;                                                      \
-    if (!NumberAsFloat(*left, fa) || !NumberAsFloat(*right, fb) || LongPair2(*left, *right)) goto plainSref;       \
-    chain = FloatStep<index>(fa, fb);                                                   \
-    chainHigh = HighWords(*left);                                                        \
-    ip += 5;                                                                            \
-    goto floatChain;                                                                    \
-  }                                                                                     \
+  /* The same where an operand is a float (see slotOpSet). */                  \
   floatPushOp##index : {                                                                \
     const ScriptValue* right = loadOperand(ip, sp);                                     \
     float fa, fb;                                                                       \
@@ -1676,17 +1676,29 @@ plainWord : {
   } while (0)
 #define STEP_COMPARE(index, relation)                                                   \
   slotTest##index : {                                                                   \
+    /* The checks first, shared by the long and the float way. */              \
     const ScriptValue* left = fp + ip[0];                                               \
-    if (left < sp || left >= stackTop || left->type != SV_LONG) goto floatSlotTest##index; \
-    const ScriptValue* right = stepOperand(ip + 2);                                     \
-    if (right == nullptr) goto floatSlotTest##index;   \
+    const ScriptValue* right = loadOperand(ip + 2, sp);                                 \
+    if (left < sp || left >= stackTop || right == nullptr || sp <= stackLimit) goto plainSref; \
     if (right == sp) right = left; /* the cell the first instruction loads */         \
-    const bool result = L(*left) relation L(*right);                                    \
-    PutCell(*sp, LoadCell(*left)); /* its words 2 and 3, as the comparison keeps them */ \
-    sp->w1 = result;                                                                    \
+    if (__builtin_expect(left->type == SV_LONG && right->type == SV_LONG, 1)) {         \
+      const bool result = L(*left) relation L(*right);                                  \
+      PutCell(*sp, LoadCell(*left)); /* its words 2 and 3, as the comparison keeps them */ \
+      sp->w1 = result;                                                                  \
+      ip += 5;                                                                          \
+      BRANCH_ON(result);                                                                \
+      NEXT_KEPT();                                                                      \
+    }                                                                                   \
+    /* A float on the left against a number, as the general ordering answers; */      \
+    /* the answer a long with the left cell's words 2 and 3. */                        \
+    asm volatile("" ::: "memory"); /* the types read again (see slotOpSet) */         \
+    float fa, fb;                                                                       \
+    if (!FloatLeftPair(*left, *right, fa, fb)) goto plainSref;                          \
+    const bool result = FloatRelation<index>(fa, fb);                                   \
+    StoreLong(*sp, result, *left);                                                      \
     ip += 5;                                                                            \
     BRANCH_ON(result);                                                                  \
-    NEXT_KEPT();                                                                             \
+    NEXT_KEPT();                                                                        \
   }                                                                                     \
   pushTest##index : {                                                                   \
     const ScriptValue* right = stepOperand(ip);                                         \
@@ -1704,21 +1716,7 @@ plainWord : {
     BRANCH_ON(result);                                                                  \
     NEXT_KEPT();                                                                             \
   }                                                                                     \
-  /* A float on the left against a number, as the general ordering answers; */        \
-  /* the answer a long with the left cell's words 2 and 3. */                          \
-  floatSlotTest##index : {                                                              \
-    const ScriptValue* left = fp + ip[0];                                               \
-    const ScriptValue* right = loadOperand(ip + 2, sp);                                 \
-    float fa, fb;                                                                       \
-    if (left < sp || left >= stackTop || right == nullptr || sp <= stackLimit) goto plainSref; \
-    if (right == sp) right = left;                                                      \
-    if (!FloatLeftPair(*left, *right, fa, fb)) goto plainSref;                          \
-    const bool result = FloatRelation<index>(fa, fb);                                   \
-    StoreLong(*sp, result, *left);                                                      \
-    ip += 5;                                                                            \
-    BRANCH_ON(result);                                                                  \
-    NEXT_KEPT();                                                                        \
-  }                                                                                     \
+  /* The same of the top (see slotTest). */                                    \
   floatPushTest##index : {                                                              \
     const ScriptValue* right = loadOperand(ip, sp);                                     \
     float fa, fb;                                                                       \
@@ -1947,6 +1945,20 @@ push2Call : {
     ScriptArrayBlock* const literals_ = literals;                                                     \
     const ScriptValue& callee = static_cast<ScriptEntry*>(ScriptAddress(literals_->items[ip[0]].w1))->value; \
     if (sp - 1 <= stackLimit) goto plainRef;                                                          \
+    if (place == 0 && callee.type == SV_BYTECODE) {                                                   \
+      /* A script function: the callee and both arguments pushed as the single                      \
+         instructions would (the checks above and below are theirs), then the call. */              \
+      NATIVE2_ARGUMENT(a, ip + a_, plainRef)                                                          \
+      NATIVE2_ARGUMENT(b, ip + b_, plainRef)                                                          \
+      *sp = callee;                                                                                   \
+      sp[-1] = *a;                                                                                    \
+      sp[-2] = *b;                                                                                    \
+      sp -= 2;                                                                                        \
+      ip += b_ + 3; /* CALL's operand */                                                              \
+      this->sp = sp;                                                                                  \
+      op = OP_CALL;                                                                                   \
+      goto L_OP_CALL;                                                                                 \
+    }                                                                                                 \
     IN_PLACE_FORM(form, zeroForm_, callee, plainRef)                                                             \
     NATIVE2_ARGUMENT(a, ip + a_, plainRef)                                                            \
     NATIVE2_ARGUMENT(b, ip + b_, plainRef)                                                            \
@@ -2475,8 +2487,12 @@ floatChain : {
   // steps go by a switch for the same reason.
   float kept = chain;
   uint64_t keptHigh = chainHigh;
+  // The view stays for the whole chain (no call or collection inside), so
+  // its kinds are read through a local rather than the member each step.
+  const uintptr_t chainKinds = runView != nullptr ? runView->kindBias : 0;
   // Without a view (the test hook on) no word has a kind to go on by.
   if (runView == nullptr) goto chainEnd;
+#define CHAIN_KIND(p) (*reinterpret_cast<const uint8_t*>(chainKinds + (reinterpret_cast<uintptr_t>(p) >> 1)))
   for (;;) {
     float a, b;
     // PNIL, SREF|LREF b, op: b's value, or the kept one's where b is the top.
@@ -2499,7 +2515,7 @@ floatChain : {
     ip += 1;                                                               \
   } while (0)
     // By the kind itself, every value a case or the end: no range test.
-    switch (KIND(ip)) {
+    switch (CHAIN_KIND(ip)) {
       case STEP_PUSH_OP:
         CHAIN_OPERAND(ip + 1);
         kept = kept + b;
@@ -2554,7 +2570,7 @@ floatChain : {
           b = kept;
         else if (!NumberAsFloat(*right, b) || (right->type == SV_LONG && left != sp && left->type == SV_LONG))
           goto chainEnd;  // two longs: the long step's
-        const uint8_t kind = KIND(ip);
+        const uint8_t kind = CHAIN_KIND(ip);
         const uint64_t high = left == sp ? keptHigh : HighWords(*left);
         PutFloat(*sp, kept, keptHigh);
         kept = kind == STEP_PUSH_LOAD_OP ? a + b : kind == STEP_PUSH_LOAD_OP + 1 ? a - b : a * b;
@@ -2615,12 +2631,29 @@ floatChain : {
         ip += 2;
         NEXT();
       }
-      case 255:
-      default:
+      // Every other kind named, so that the jump table covers all 256 and
+      // the kind needs no range test (the ranges lie between the cases above
+      // in this order).
+      static_assert(STEP_PUSH_OP + 3 <= STEP_PUSH_TEST && STEP_PUSH_TEST + 6 <= STEP_PUSH_LOAD_OP &&
+                    STEP_PUSH_LOAD_OP + 3 <= STEP_PUSH_DIV && STEP_PUSH_DIV < STEP_STORE &&
+                    STEP_STORE < STEP_STACK_ADD && STEP_STACK_ADD + 2 == STEP_MUL && STEP_MUL < STEP_DSET &&
+                    STEP_DSET + 3 <= STEP_MEMBER_STORE && STEP_MEMBER_STORE < 255);
+      case 0 ... STEP_PUSH_OP - 1:
+      case STEP_PUSH_OP + 3 ... STEP_PUSH_TEST - 1:
+      case STEP_PUSH_TEST + 6 ... STEP_PUSH_LOAD_OP - 1:
+      case STEP_PUSH_LOAD_OP + 3 ... STEP_PUSH_DIV - 1:
+      case STEP_PUSH_DIV + 1 ... STEP_STORE - 1:
+      case STEP_STORE + 1 ... STEP_STACK_ADD - 1:
+      case STEP_MUL + 1 ... STEP_DSET - 1:
+      case STEP_DSET + 3 ... STEP_MEMBER_STORE - 1:
+      case STEP_MEMBER_STORE + 1 ... 255:
         goto chainEnd;
+      default:
+        __builtin_unreachable();
     }
 #undef CHAIN_OPERAND
 #undef CHAIN_STACK
+#undef CHAIN_KIND
   }
 chainEnd:
   PutFloat(*sp, kept, keptHigh);

@@ -586,6 +586,21 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
        " print(r * 1048576.0, \" \", floor(n), \" \", ceil(-2.5), \" \", log(0.0), \" \", sqrt(-f), \" \", exp(100.0), \" \");\n"
        " r = exp(s);\n return r;\n}\n",
        5},
+      // Two slots or a slot and a literal, one step whose checks the long and
+      // float ways share: floats, longs and both mixed on either side, stored
+      // and kept on, every relation (NaN too), a long on the left of a float;
+      // then a string met on the right, and a bit operation of a float.
+      {"main() {\n var f = 1.5, g = -0.25, n = 3, m = -7, q = sqrt(-1.0), s = \"x\", r, i, c = 0;\n"
+       " for (i = 0; i < 3; i++) {\n  r = f * g; print(r, \" \"); r = f + n; print(r, \" \"); r = m - f; print(r, \" \");\n"
+       "  r = n * m; print(r, \" \"); r = f * 2.5; print(r, \" \"); r = n - 0.5; print(r, \" \");\n"
+       "  r = f - g + n; print(r, \" \"); r = n * f * g; print(r, \" \"); r = m + n * f; print(r, \" \");\n"
+       "  if (f < g) c++; if (f <= n) c++; if (g > m) c++; if (f >= 1.5) c++; if (f == f) c++; if (g != n) c++;\n"
+       "  if (q < f) c++; if (q >= f) c++; if (f > q) c++; if (n < f) c++; if (m <= g) c++; print(c, \" \");\n"
+       "  r = n & m; print(r, \" \"); r = m ^ n; print(r, \" \");\n"
+       "  f = f * g - 1.0; g = g + n; n = n * 2 + m; }\n"
+       " r = f + s;\n return r;\n}\n",
+       11},
+      {"main() {\n var f = 1.5, n = 3, r;\n r = n * f + n;\n r = n & f;\n return r;\n}\n", 4},
       // Calls inside loops; strings built, so collections move the code.
       {"add(a, b) { return a + b; }\n"
        "main() {\n var i, s = 0, t = \"\";\n"
@@ -644,6 +659,18 @@ TEST(ScriptRunTest, CallsAndReturnsMatchTheGeneralEntry) {
       {"r(n) {\n var a, b, c = n;\n return r(c + 1);\n}\nmain() {\n return r(0);\n}\n", 3, false},
       {"r(n) {\n return r(n + 1);\n}\nmain() {\n return r(0);\n}\n", 2, false},
       {"r(n) {\n return 1 + r(n + 1);\n}\nmain() {\n return r(0);\n}\n", 2, false},
+      // Script functions of two arguments loaded by slots and literals, called
+      // straight from the step that would have asked a native for an answer
+      // in place: longs and floats, a recursion, strings built so that the
+      // code moves; then too few arguments, and a recursion past the stack.
+      {"two(a, b) { return a * 10 + b; }\npair(a, b) { return a - b; }\n"
+       "deep(n, k) {\n var m = n - 1;\n return n == 0 ? k : deep(m, k) + 1;\n}\n"
+       "main() {\n var i, s = 0, t = \"\", f = 2.5;\n"
+       " for (i = 0; i < 2000; i++) { s = s + two(i, 3) - pair(s, i) + two(f, i); t = stradd(t, tostring(i & 7)); }\n"
+       " print(s, \" \", deep(50, 7), \" \", two(1, 2.5), \" \", pair(f, 1), \" \", sizeof(t));\n return s;\n}\n",
+       0, true},
+      {"three(a, b, c) { return a; }\nmain() {\n var x = 1;\n x = three(x, 2);\n return x;\n}\n", 4, false},
+      {"r(n, k) {\n var m = n + 1;\n return r(m, k);\n}\nmain() {\n return r(0, 0);\n}\n", 3, false},
       // Methods: a recursion, one calling another, a callee that collects,
       // members read after a return, a wrong count and a stack filled.
       {"class T { public: var n, s; T(k); Depth(k); Grow(k); Sum(); }\n"
