@@ -583,6 +583,8 @@ void GridBuild(benchmark::State& state, bench::SphereForm form) {
     for (int32_t w = 0; ok && w < workers; ++w) {
       traced.Context(w).gridNodes = context.gridNodes;
       traced.Context(w).gridNodeCount = context.gridNodeCount;
+      traced.Context(w).sharedGrids = context.sharedGrids;
+      traced.Context(w).gridsAhead = context.gridsAhead;
     }
     std::vector<Thread*> others;
     for (auto& t : threads) others.push_back(t.get());
