@@ -1019,15 +1019,28 @@ void TimePictures(benchmark::State& state, bench::SphereForm form, int32_t worke
     return;
   }
   adjust(&document);
+  // The render job keeps its threads from picture to picture.
+  ThreadPark park;
+  double build = 0.0, ahead = 0.0, bands = 0.0;
   for (auto _ : state) {
-    const double seconds = bench::RenderPictureOnce(&document, workers, &picture);
+    bench::JobPhases phases;
+    const double seconds = bench::RenderPictureOnce(&document, workers, &picture, nullptr, &phases, &park);
     if (seconds < 0.0) {
       state.SkipWithError("the render failed");
       return;
     }
     state.SetIterationTime(seconds);
+    build += phases.build;
+    ahead += phases.ahead;
+    bands += phases.bands;
   }
   state.counters["workers"] = workers;
+  // The picture's phases: the first context's build (preparation runs, node
+  // set, root grid), the calling thread's grids ahead, the bands and the rest.
+  const double n = double(std::max<int64_t>(state.iterations(), 1));
+  state.counters["build_ms"] = 1000.0 * build / n;
+  state.counters["ahead_ms"] = 1000.0 * ahead / n;
+  state.counters["bands_ms"] = 1000.0 * bands / n;
 }
 
 // 0 stands for all processors, counted once the thread layer has counted them.
