@@ -786,7 +786,9 @@ bool BuildBatches(RenderContext* context, GridsAhead* ahead, std::atomic<int32_t
     int32_t built = 0;
     for (int32_t i = first; i < std::min(first + kAheadBatch, context->gridNodeCount); ++i) {
       if (context->TestBreak()) return false;
-      // Nodes built already (by a query) cost nothing here and are not timed.
+      // Nodes built already (by a query) cost nothing here and are not timed;
+      // the root is the calling thread's.
+      if (i == 0 && context->workerIndex != 0) continue;
       if (!WorthBuildingAhead(nodes[i], context) || nodes[i].cells.load(std::memory_order_acquire)) continue;
       // A node another worker is building is left to it: waiting for it here
       // would only idle this one.
@@ -823,6 +825,14 @@ void BuildGridsAhead(RenderContext* context) {
   // build what they meet.
   if (int64_t(context->workerIndex) * NodesPerAheadWorker(*ahead) >= context->gridNodeCount) return;
   const int32_t hand = context->workerIndex;
+  // The root, the largest grid and the one every query enters first, is built
+  // by the calling thread before it takes batches: a helper that took it in
+  // the first batch and was put aside held every worker's first query.
+  GridNode& root = context->gridNodes[0];
+  if (hand == 0 && WorthBuildingAhead(root, context) && !root.cells.load(std::memory_order_acquire) &&
+      root.TryBuild(context) == 0) {
+    return;
+  }
   std::atomic<int32_t>* batchOf = hand >= 0 && hand < GridsAhead::kMaxHands ? &ahead->batchOf[hand] : nullptr;
   const bool done = BuildBatches(context, ahead, batchOf);
   if (batchOf) batchOf->store(-1, std::memory_order_relaxed);
