@@ -299,8 +299,9 @@ TEST(AccelerationStructure, TheCallingThreadBuildsTheNodesLeftUnderWayAhead) {
   BuildGridsAhead(&context);
   held.buildLock.unlock();
   for (int32_t i = 0; i < count; ++i) {
-    // Batches nobody took stay unbuilt: the calling thread builds what was handed out.
-    const bool handed = i >= 16 && i < 48;
+    // The calling thread builds the root first, then what was handed out to
+    // others; batches nobody took stay unbuilt.
+    const bool handed = i == 0 || (i >= 16 && i < 48);
     const bool ahead = context.gridNodes[i].listed && !GridListsMeshes(context.gridNodes[i], context.scene);
     EXPECT_EQ(context.gridNodes[i].cells.load() != nullptr, handed && ahead) << i;
   }
