@@ -307,6 +307,20 @@ TEST(AccelerationStructure, TheCallingThreadBuildsTheNodesLeftUnderWayAhead) {
   }
 }
 
+TEST(AccelerationStructure, OnlyTheCallingThreadBuildsTheRootAhead) {
+  RayTestScene scene(160);
+  AddSphereClusters(scene);
+  scene.Finish(2);
+  RenderContext& helper = scene.Context(1);
+  // Timed nodes so slow that a helper joins for a single batch.
+  helper.gridsAhead->nodeNanos.store(std::numeric_limits<int32_t>::max());
+  BuildGridsAhead(&helper);
+  EXPECT_EQ(helper.gridNodes[0].cells.load(), nullptr);
+  for (int32_t i = 1; i < helper.gridNodeCount; ++i) EXPECT_NE(helper.gridNodes[i].cells.load(), nullptr) << i;
+  BuildGridsAhead(&scene.Context(0));
+  EXPECT_NE(helper.gridNodes[0].cells.load(), nullptr);
+}
+
 TEST(AccelerationStructure, FlatSceneKeepsOnlyTheRoot) {
   RayTestScene scene;
   scene.AddMesh({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, 1, 2}});
