@@ -531,6 +531,13 @@ void CopyBoxAndLists(const GridNode& node, GridNode* layout) {
   layout->listed = node.listed;
 }
 
+// The node a build lays its grid out on, one per thread and kept: making one
+// per build (its lock and atomics) cost more than a sphere's grid.
+GridNode& LayoutNode() {
+  thread_local GridNode layout;
+  return layout;
+}
+
 // Gives back the table of a build whose twin published first. A table cut
 // from the worker's stretch goes back only while it is the stretch's last.
 void GiveBackTable(RenderContext* context, int32_t* table, int32_t ownBytes) {
@@ -559,8 +566,7 @@ int32_t GridNode::BuildLocked(RenderContext* context) {
   if (!MakeMembersRecords(this, context)) return 0;
   // A node without lists finds its items by its own address: laid out in place
   // (it is never built twice).
-  GridNode copy;
-  GridNode* layout = listed ? &copy : this;
+  GridNode* layout = listed ? &LayoutNode() : this;
   if (listed) CopyBoxAndLists(*this, layout);
   int32_t ownBytes = 0;
   int32_t* table = layout->LayOutCells(context, &ownBytes);
@@ -574,7 +580,7 @@ int32_t GridNode::BuildLocked(RenderContext* context) {
 
 int32_t GridNode::BuildTwice(RenderContext* context) {
   if (cells.load(std::memory_order_acquire)) return 2;
-  GridNode layout;
+  GridNode& layout = LayoutNode();
   CopyBoxAndLists(*this, &layout);
   int32_t ownBytes = 0;
   int32_t* table = layout.LayOutCells(context, &ownBytes);
